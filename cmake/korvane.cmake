@@ -1,0 +1,72 @@
+# Build helpers shared by every subsystem folder.
+include_guard(GLOBAL)
+find_package(PkgConfig REQUIRED)
+
+# korvane_pkg(<module>): imported target pkg::<module> for a pkg-config module.
+function(korvane_pkg module)
+  if(NOT TARGET pkg::${module})
+    string(MAKE_C_IDENTIFIER "KV_PKG_${module}" var)
+    pkg_check_modules(${var} REQUIRED IMPORTED_TARGET GLOBAL ${module})
+    add_library(pkg::${module} ALIAS PkgConfig::${var})
+  endif()
+endfunction()
+
+# korvane_library(<name> [DEPS targets...] [PKG pkg-config modules...] [PRIVATE_PKG ...] [LIBS libs...])
+# One static library of every .cpp file in the calling folder. DEPS and PKG are
+# public (their headers reach users); PRIVATE_PKG stays inside the library.
+function(korvane_library name)
+  cmake_parse_arguments(A "" "" "DEPS;PKG;PRIVATE_PKG;LIBS;SOURCES" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_LIBS})
+  foreach(m IN LISTS A_PKG)
+    korvane_pkg(${m})
+    target_link_libraries(${name} PUBLIC pkg::${m})
+  endforeach()
+  foreach(m IN LISTS A_PRIVATE_PKG)
+    korvane_pkg(${m})
+    target_link_libraries(${name} PRIVATE pkg::${m})
+  endforeach()
+endfunction()
+
+# korvane_test(<name> [DEPS targets...] [PKG modules...] [LIBS libs...])
+# One GoogleTest executable test_<name> of every .cpp file in the calling folder,
+# registered with CTest. The shared test main gives each run a fresh home folder.
+function(korvane_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;PKG;LIBS;SOURCES" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE kv_testmain ${A_DEPS} ${A_LIBS})
+  foreach(m IN LISTS A_PKG)
+    korvane_pkg(${m})
+    target_link_libraries(test_${name} PRIVATE pkg::${m})
+  endforeach()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  gtest_discover_tests(test_${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# korvane_bench(<name> SOURCES files... [DEPS targets...] [PKG modules...] [LIBS libs...])
+function(korvane_bench name)
+  cmake_parse_arguments(A "" "" "DEPS;PKG;LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_LIBS})
+  foreach(m IN LISTS A_PKG)
+    korvane_pkg(${m})
+    target_link_libraries(${name} PRIVATE pkg::${m})
+  endforeach()
+endfunction()

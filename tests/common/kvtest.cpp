@@ -1,0 +1,138 @@
+#include "tests/common/kvtest.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kvtest {
+
+namespace fs = std::filesystem;
+
+std::string& rootStorage() {
+  static std::string root;
+  return root;
+}
+
+const std::string& testRoot() { return rootStorage(); }
+
+std::string freshDir(const std::string& name) {
+  static std::atomic<int> counter{0};
+  std::string base = testRoot().empty() ? fs::temp_directory_path().string() + "/" : testRoot();
+  for (;;) {
+    std::string dir = base + "work/" + name + "-" + std::to_string(counter++) + "/";
+    std::error_code ec;
+    fs::create_directories(base + "work", ec);
+    if (fs::create_directory(dir, ec)) return dir;
+  }
+}
+
+std::string sourceDir() { return std::string(KORVANE_SOURCE_DIR) + "/"; }
+
+std::string sharedDataDir() {
+  std::error_code ec;
+  fs::path p = fs::path(KORVANE_SOURCE_DIR).parent_path() / "shared" / "data";
+  if (fs::is_directory(p, ec)) return p.string() + "/";
+  return "";
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(f);
+}
+
+std::string readFile(const std::string& path, bool* ok) {
+  std::ifstream f(path, std::ios::binary);
+  if (ok) *ok = bool(f);
+  if (!f) return "";
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool haveTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream ss(path);
+  std::string dir;
+  while (std::getline(ss, dir, ':')) {
+    if (dir.empty()) continue;
+    std::string p = dir + "/" + name;
+    if (access(p.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+ToolResult runTool(const std::vector<std::string>& args, const std::string& input) {
+  ToolResult r;
+  if (args.empty()) return r;
+  int pin[2], pout[2], perr[2];
+  if (pipe2(pin, O_CLOEXEC) || pipe2(pout, O_CLOEXEC) || pipe2(perr, O_CLOEXEC)) return r;
+  pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    dup2(pin[0], 0);
+    dup2(pout[1], 1);
+    dup2(perr[1], 2);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pin[0]);
+  close(pout[1]);
+  close(perr[1]);
+  signal(SIGPIPE, SIG_IGN);
+  size_t written = 0;
+  if (input.empty()) {
+    close(pin[1]);
+    pin[1] = -1;
+  }
+  pollfd fds[3] = {{pout[0], POLLIN, 0}, {perr[0], POLLIN, 0}, {pin[1], POLLOUT, 0}};
+  int open = 2;
+  char buf[65536];
+  while (open > 0 || fds[2].fd >= 0) {
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+        ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) (i == 0 ? r.out : r.err).append(buf, size_t(n));
+        else {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+          --open;
+        }
+      }
+    }
+    if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t n = (fds[2].revents & POLLOUT) ? write(fds[2].fd, input.data() + written, input.size() - written) : -1;
+      if (n > 0) written += size_t(n);
+      if (n <= 0 || written >= input.size()) {
+        close(fds[2].fd);
+        fds[2].fd = -1;
+      }
+    }
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+} // namespace kvtest

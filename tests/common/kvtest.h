@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by every test: the per-run home folder, files, and running the
+// third-party tools that judge our output (gdalinfo, ogrinfo, cs2cs, sqlite3 ...).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kvtest {
+
+// The fresh folder that HOME, the XDG folders and TMPDIR point into for this run.
+const std::string& testRoot();
+// A new empty folder below the test root, named after `name` and made unique.
+// The text ends with '/'.
+std::string freshDir(const std::string& name);
+// The project's source folder, ending with '/'.
+std::string sourceDir();
+// The shared data folder beside the project (OSTN15 shifts, OS test points),
+// ending with '/'; empty when it is absent.
+std::string sharedDataDir();
+
+bool writeFile(const std::string& path, const std::string& bytes);
+// The whole file; empty when it cannot be read (ok, when given, says which).
+std::string readFile(const std::string& path, bool* ok = nullptr);
+
+// True when an executable of that name is on PATH.
+bool haveTool(const std::string& name);
+
+struct ToolResult {
+  int exitCode = -1;   // the program's exit status; -1 when it could not start or was killed
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+// Runs a program with an argument list (no shell), feeding `input` to its
+// standard input, and waits for it.
+ToolResult runTool(const std::vector<std::string>& args, const std::string& input = "");
+
+} // namespace kvtest
+
+// Skips the current test, saying why, when a judge tool is not installed.
+#define KV_NEED_TOOL(name)                                                                         \
+  do {                                                                                             \
+    if (!kvtest::haveTool(name)) GTEST_SKIP() << name << " is not installed";                      \
+  } while (0)
