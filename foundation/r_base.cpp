@@ -1,0 +1,509 @@
+// The base module: TzqObject, the procedure trace, the environment object's
+// construction, folders, progress relay, freeing and destruction, the free
+// routine log and the module's globals.
+#include "foundation/r_base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cxxabi.h>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <system_error>
+
+#include "foundation/r_log.h"
+#include "graphics/r_Font.h"
+#include "graphics/r_Monitors.h"
+#include "graphics/r_blend.h"
+#include "graphics/r_dpi.h"
+#include "platform/gdi/dib.h"
+#include "platform/shell/sh_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace korvane {
+
+// ---------------------------------------------------------------------------
+// Globals of the base module.
+std::string appTitle = "Korvane";
+int32_t dlgColour = 0;
+int32_t dlgFontColour = 0;
+int32_t instanceID = 0;
+std::string lastUnassign;
+bool suppressCursors = false;
+bool logging = true;
+bool yoActive = false, closing = false, unassignBug = false, testing = false, delayActive = false;
+int32_t busyCnt = 0, progOption = 0;
+std::function<void()> onChangedChanged;
+
+namespace {
+
+alignas(Tos) unsigned char osStorage[sizeof(Tos)];
+bool osLive = false;
+
+struct OsService {
+  std::string name;
+  std::function<void()> make, free;
+};
+std::vector<OsService>& services() {
+  static std::vector<OsService> list;
+  return list;
+}
+
+std::string withSlash(std::string s) {
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+bool dirExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+void deleteIfPresent(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_regular_file(fs::symlink_status(path, ec))) fs::remove(path, ec);
+}
+
+// Round half to even, the program's rounding of floats to integers.
+int32_t roundEven(double v) {
+  return int32_t(std::nearbyint(v));
+}
+
+// c taken `percent` percent of the way to `to`, channel by channel.
+int32_t fade(int32_t c, int32_t to, int32_t percent) {
+  int32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int32_t a = (c >> shift) & 0xFF, b = (to >> shift) & 0xFF;
+    out |= roundEven(a + (b - a) * percent / 100.0) << shift;
+  }
+  return out;
+}
+
+// Reads a file of text lines (LF or CR LF); false when it cannot be read.
+bool readLines(const std::string& path, TStrings& lines) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string all;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+  std::fclose(f);
+  lines.clear();
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    std::string l = all.substr(start, end - start);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    start = end + 1;
+  }
+  return true;
+}
+
+bool writeLines(const std::string& path, const TStrings& lines) {
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + "\r\n";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+std::string className(const std::type_info& info) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && d ? d : info.name();
+  std::free(d);
+  // drop namespaces and template arguments: "korvane::TlineMan" -> "TlineMan"
+  const size_t lt = name.find('<');
+  if (lt != std::string::npos) name.erase(lt);
+  const size_t colon = name.rfind("::");
+  if (colon != std::string::npos) name.erase(0, colon + 2);
+  return name.empty() ? "?" : name;
+}
+
+std::string appNameFromPath(const std::string& path) {
+  std::string name = fs::path(path).filename().string();
+  if (name.size() > 4) {
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = char(std::tolower((unsigned char)c));
+    if (ext == ".exe") name.erase(name.size() - 4);
+  }
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
+}
+
+void addOsService(const std::string& name, std::function<void()> make, std::function<void()> free) {
+  for (OsService& s : services())
+    if (s.name == name) {
+      s.make = std::move(make);
+      s.free = std::move(free);
+      return;
+    }
+  services().push_back({name, std::move(make), std::move(free)});
+}
+
+// ---------------------------------------------------------------------------
+// The environment object's storage.
+Tos& os = *std::launder(reinterpret_cast<Tos*>(osStorage));
+
+bool osExists() {
+  return osLive;
+}
+
+Tos& createOs(double magnify) {
+  if (!osLive) {
+    new (osStorage) Tos(magnify);
+    osLive = true;
+  }
+  return os;
+}
+
+void freeOs() {
+  if (!osLive) return;
+  os.~Tos();
+  osLive = false;
+}
+
+// ---------------------------------------------------------------------------
+// TzqObject
+
+TzqObject::TzqObject() = default;
+TzqObject::TzqObject(const std::string& id_) : id(id_) {}
+TzqObject::~TzqObject() = default;
+
+void TzqObject::setpercent(int32_t value) {
+  fpercent = value;
+  if (finishPC == 0) finishPC = 100;
+  if (startPc > 0 || finishPC < 100)
+    fpercent = roundEven(startPc + value / 100.0 * (finishPC - startPc));
+  if (onPercent) {
+    onPercent(this);
+    return;
+  }
+  if (osExists() && this != static_cast<TzqObject*>(&os)) os.setpercent(fpercent);
+}
+
+void TzqObject::seterr(const std::string& text) {
+  std::string t = text;
+  if (osExists()) {
+    while (!os.procnames.empty() && os.procOb != this) {
+      os.procnames.pop_back();
+      os.procOb = os.procnames.empty() ? nullptr : os.procnames.back().ob;
+    }
+  }
+  if (!t.empty() && fprocname.empty())
+    t = std::string(moduleName()) + "." + getClassName() + "." + t;
+  ferr = t;
+  if (osExists()) os.err = t;
+}
+
+void TzqObject::setproc(const std::string& name) {
+  const std::string q = name.empty() ? std::string() : getClassName() + "." + name;
+  fprocname = q;
+  if (osExists()) {
+    if (!q.empty()) os.procOb = this;
+    os.procEntry(q, this, TprocEntry::worker, &ferr);
+  }
+  // Clear the error texts without unwinding: after ending, the current object
+  // is the caller's, whose entry must stay.
+  ferr.clear();
+  if (osExists()) os.err.clear();
+  if (name.empty()) extraLogging = false;
+}
+
+void TzqObject::log(const std::string& text) {
+  if (logging) korvane::log(std::string(moduleName()) + "." + getClassName() + "." + text);
+}
+
+void TzqObject::logEx(const std::string& text) {
+  if (extraLogging) log(text);
+}
+
+// ---------------------------------------------------------------------------
+// The procedure trace.
+
+void Tos::procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
+                    const std::string* errText) {
+  if (!name.empty()) {
+    procnames.push_back({name, ob, kind, errText});
+  } else if (!procnames.empty()) {
+    procnames.pop_back();
+  }
+  procOb = procnames.empty() ? nullptr : procnames.back().ob;
+  err.clear();
+}
+
+void Tos::setproc(const std::string& name) {
+  // a named entry carries the current object; its kind comes from an entry
+  // that object began before
+  TprocEntry::Kind kind = TprocEntry::none;
+  const std::string* errText = nullptr;
+  if (procOb == static_cast<const void*>(static_cast<TzqObject*>(this))) {
+    kind = TprocEntry::worker;
+    errText = &ferr;
+  } else {
+    for (auto it = procnames.rbegin(); it != procnames.rend(); ++it)
+      if (it->ob == procOb) {
+        kind = it->kind;
+        errText = it->errText;
+        break;
+      }
+  }
+  procEntry(name, procOb, kind, errText);
+}
+
+std::string Tos::getProc() const {
+  std::string out;
+  for (size_t i = 0; i < procnames.size(); ++i) {
+    const TprocEntry& e = procnames[i];
+    if (i) out += ":";
+    out += e.name;
+    if (e.ob && e.errText) {
+      if (e.kind == TprocEntry::control)
+        out += " [" + *e.errText + "]]";
+      else if (e.kind == TprocEntry::worker)
+        out += " [[" + *e.errText + "]";
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Freeing.
+
+bool Tos::unassignFailed(bool freeing, const std::string& step, bool showerror,
+                         const std::string& context, const std::string& what) {
+  try {
+    if (!freeing) {
+      korvane::log(step + " | " + context);
+      return false;
+    }
+    std::string ctx = context.empty() ? std::string() : "context: " + context + "\r";
+    const std::string detail = what.empty() ? std::string() : "  " + what;
+    if (showerror)
+      yo(ctx + "unassign: " + step + " \r" + step + detail + " previous: " + lastUnassign);
+    korvane::log(ctx + "unassign: " + step + " |" + step + "  |" + "previous: " + lastUnassign);
+  } catch (...) {
+    try {
+      korvane::log("unassign error A: " + step + " |" + context);
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+void Tos::lastUnassignSet(const std::string& cls) {
+  lastUnassign = cls + " ";
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction.
+
+Tos::Tos(double magnify) {
+  logging = true;
+  appTitle = "Korvane";
+  std::random_device rd;
+  std::mt19937 gen(rd());
+  sessionID = std::uniform_int_distribution<uint32_t>(0, 9999998)(gen);
+  dlgColour = fade(0xEAC8AC, 0xFFFFFF, 70);
+  dlgFontColour = 0;
+  refbm = std::make_unique<TdibSection>(1, 1, 24);
+  fffontMagnification = 1;
+  userFontMagnification = 1;
+  fontTypeFactor = 1;
+  fontTypeTopFactor = 0.25;
+  maxPercent = 100;
+  fOptions = std::make_unique<TStrings>();
+
+  const std::string exe = platform::programPath();
+  const std::string progDir = withSlash(fs::path(exe).parent_path().string());
+  setBaseDir(progDir);
+  fapp = appNameFromPath(exe);
+
+  ftempdir = progDir;
+  fsettings = std::make_unique<TStrings>();
+  setconfig(progDir);
+
+  setAppDir(withSlash(platform::localAppDataFolder()) + "Korvane/");
+  CommonAppDir = fappdir;
+  MakeDirectory(CommonAppDir);
+  epsgDir = fappdir + "epsg/";
+  documents = withSlash(platform::documentsFolder());
+
+  thousandseparator = GetLocaleChar(LocaleItem::thousandSeparator, ",");
+  decimalseparator = GetLocaleChar(LocaleItem::decimalSeparator, ".");
+
+  fcorrect = magnify != 0 ? 1.0 / magnify : 1.0;
+  constructGraphics1();
+  fRawPpmm = getdpi() / 25.4 * fcorrect;
+  fppmm = fRawPpmm;
+
+  fwinID = 90;
+  f64 = sizeof(void*) == 8;
+  useOEM = true;
+  procnames.clear();
+  WindowsUserName = platform::userName();
+  basecolour = 0xC40000;
+  baseColourHigh = 0xFFFFFF;
+  selColour = 0x80503C;
+
+  for (OsService& s : services())
+    if (s.make) s.make();
+
+  constructGraphics2();
+}
+
+Tos::~Tos() {
+  try {
+    log("destroying Tos");
+    if (!discardchanges && fsettings && !fsettings->empty()) {
+      TStrings sorted = *fsettings;
+      std::sort(sorted.begin(), sorted.end());
+      writeLines(fconfig + fapp + ".settings", sorted);
+    }
+    if (!discardchanges && flingua && !flinguafile.empty()) {
+      TStrings sorted = *flingua;
+      std::sort(sorted.begin(), sorted.end());
+      writeLines(flinguafile, sorted);
+    }
+    unassign(flingua);
+    destructGraphics1();
+    random.reset();
+    unassign(bbm);
+    unassign(ebm);
+    unassign(fsettings);
+    unassign(fOptions);
+    unassign(stripBM);
+    unassign(commonBM1);
+    unassign(commonBM2);
+    unassign(refbm);
+    unassign(tempbm);
+    for (OsService& s : services())
+      if (s.free) s.free();
+    destructGraphics2();
+    procnames.clear();
+    log("destroyed Tos");
+    if (r_log::log) {
+      r_log::log.reset();
+      logging = false;
+    }
+  } catch (...) {
+    yo("! ");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Folders.
+
+void Tos::setBaseDir(const std::string& value) {
+  fbasedir = withSlash(value);
+  // parent: up to and including the '/' before the last folder name
+  const size_t last =
+      fbasedir.size() >= 2 ? fbasedir.rfind('/', fbasedir.size() - 2) : std::string::npos;
+  parentdir = last == std::string::npos ? "/" : fbasedir.substr(0, last + 1);
+  addonDir = parentdir + "add-ons/";
+  resourcedir = dirExists(fbasedir + "resources") ? fbasedir + "resources/" : fbasedir;
+}
+
+void Tos::setAppDir(const std::string& value) {
+  fappdir = withSlash(value);
+  MakeDirectory(fappdir);
+}
+
+void Tos::setconfig(const std::string& value) {
+  if (value == fconfig) return;
+  if (!fconfig.empty()) deleteIfPresent(fconfig + "log.txt");
+  fconfig = withSlash(value);
+  if (!fsettings) fsettings = std::make_unique<TStrings>();
+  fsettings->clear();
+  readLines(fconfig + fapp + ".settings", *fsettings);
+  MakeDirectory(fconfig);
+  deleteIfPresent(fconfig + "log.txt");
+}
+
+void Tos::setTempDir(const std::string& value) {
+  if (!ftempdir.empty()) deleteIfPresent(ftempdir + "log.txt");
+  ftempdir = value;
+  MakeDirectory(ftempdir);
+  deleteIfPresent(withSlash(ftempdir) + "log.txt");
+  writeLines(withSlash(ftempdir) + "log.txt", {platform::programPath()});
+}
+
+void Tos::initDirectories(const std::string& progName, bool inMyDocuments, bool underKorvane) {
+  const std::string common = withSlash(platform::commonAppDataFolder()) + "Korvane/";
+  commonDataDir = common + "common data/";
+  epsgDir = commonDataDir + "epsg/";
+  std::string a;
+  if (inMyDocuments && underKorvane) {
+    a = documents + "Korvane/" + progName + "/";
+    commonDataDir = documents + "Korvane/common data/";
+    epsgDir = commonDataDir + "epsg/";
+  } else if (inMyDocuments) {
+    a = documents + progName + "/";
+    commonDataDir = a + "common data/";
+    epsgDir = commonDataDir + "epsg/";
+  } else {
+    MakeDirectory(common + WindowsUserName + "/");
+    a = common + WindowsUserName + "/" + progName + "/";
+  }
+  MakeDirectory(a);
+  MakeDirectory(commonDataDir);
+  MakeDirectory(epsgDir);
+  setconfig(a);
+  CommonAppDir = a;
+  setAppDir(a);
+  MakeDirectory(a + "log/");
+  MakeDirectory(a + "log/archive/");
+  if (!r_log::log) {
+    r_log::log = std::make_unique<Tlog>(fconfig + "log/");
+    r_log::log->setUserDir(fconfig + "log/archive/");
+    r_log::log->saveEachTime = true;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Progress and status.
+
+void Tos::doPercent(TzqObject* sender) {
+  if (supressPercent || !onPercent || !sender) return;
+  const int64_t prod = int64_t(maxPercent - minPercent) * sender->fpercent;
+  const int32_t v = roundEven(minPercent + double(prod) / 100.0);
+  sender->setpercent(v);
+  onPercent(sender);
+  if (sender != this && sender->onPercent) sender->onPercent(sender);
+}
+
+void Tos::setstatus(const std::string& value) {
+  fstatusStr = value;
+  if (onStatus) onStatus(this);
+}
+
+std::string Tos::GetLocaleChar(LocaleItem item, const std::string& def) const {
+  return localeChar(item == LocaleItem::decimalSeparator, def);
+}
+
+// ---------------------------------------------------------------------------
+// The free routine log.
+
+void log(const std::string& s) {
+  logging = true;
+  if (!r_log::log) {
+    if (!osExists() && r_log::loggingdir.empty()) return;
+    std::string folder = !r_log::loggingdir.empty() ? r_log::loggingdir : os.configdir();
+    if (instanceID > 0 && osExists())
+      folder = os.configdir() + "instance " + std::to_string(instanceID) + "/";
+    r_log::log = std::make_unique<Tlog>(folder);
+    r_log::log->saveEachTime = true;
+    r_log::log->log(platform::programPath() +
+                    "  compiled:" + fileStampText(platform::programPath()));
+  }
+  r_log::log->log(s);
+}
+
+} // namespace korvane

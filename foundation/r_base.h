@@ -1,0 +1,542 @@
+#pragma once
+// The program's environment: the one environment object `os` (folders,
+// options, shared service objects, screen scaling, the procedure trace,
+// freeing objects for everyone), the base class of worker objects
+// `TzqObject`, the free routine `log`, the message routines and the
+// base module's process-wide globals.
+//
+// Everything here runs on the main thread and takes no lock.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace korvane {
+
+class TzqObject;
+class Tos;
+class TfontMan;
+class TmyMonitors;
+class TscreenInfo2;
+class Tblend;
+class TdibSection;
+class Tutil;
+class Ttrig;
+class Tunits;
+class Trandom;
+class TdateMan;
+
+// An ordered list of text lines, used for key=value lists (options, the
+// environment's own settings) and the procedure trace texts.
+using TStrings = std::vector<std::string>;
+
+// A notify event: called with the object that reports.
+using TNotifyEvent = std::function<void(TzqObject* sender)>;
+
+// The class name of an object's dynamic type without namespaces
+// ("TlineMan"); "?" when it cannot be read.
+std::string className(const std::type_info& info);
+
+// ---------------------------------------------------------------------------
+// Worker base class: identifier, logging switches, progress percentage mapped
+// into a sub-range, error text and the procedure under way.
+class TzqObject {
+public:
+  TzqObject();
+  explicit TzqObject(const std::string& id);
+  virtual ~TzqObject();
+  TzqObject(const TzqObject&) = delete;
+  TzqObject& operator=(const TzqObject&) = delete;
+
+  // The class name of the dynamic type, as it appears in log lines, error
+  // texts and the procedure trace.
+  std::string getClassName() const { return className(typeid(*this)); }
+  // The module that declares the class ("r_base"); descendants override it.
+  virtual const char* moduleName() const { return "r_base"; }
+
+  // Progress change: maps `value` (0..100) into startPc..finishPC (rounding
+  // halves to even), then calls onPercent, or passes the value on to `os`.
+  void setpercent(int32_t value);
+  // Sets the error text or step label; unwinds the procedure trace to this
+  // object. Outside a procedure the text is prefixed "module.Class.".
+  void seterr(const std::string& text);
+  // Begins the named procedure; an empty name ends the procedure under way.
+  void setproc(const std::string& name);
+  // One line "module.Class.text" to the program log when `logging` is on.
+  void log(const std::string& text);
+  // The same as log when `extraLogging` is on.
+  void logEx(const std::string& text);
+
+  int32_t percent() const { return fpercent; }
+  const std::string& err() const { return ferr; }
+  const std::string& procname() const { return fprocname; }
+
+  int32_t fpercent = 0;      // progress after mapping, 0..100
+  std::string ferr;          // error text or step label; empty when none
+  std::string fprocname;     // "Class.procedure" under way; empty when none
+  TNotifyEvent onPercent;    // called after every progress change
+  int32_t startPc = 0;       // start of the progress window
+  int32_t finishPC = 0;      // end of the progress window; 0 = not set (100)
+  std::string id;            // identifier given at construction
+  std::string key;           // free text for the owner
+  bool logging = true;       // log writes only when true
+  bool extraLogging = false; // logEx writes only when true; cleared on ending a procedure
+};
+
+// Ends the procedure `ob` began when the guard goes out of scope, on every
+// exit path: `TzqObject::setproc("name"); ProcGuard g(*this);`.
+class ProcGuard {
+public:
+  explicit ProcGuard(TzqObject& ob) : fob(ob) {}
+  ~ProcGuard() { fob.setproc(""); }
+  ProcGuard(const ProcGuard&) = delete;
+  ProcGuard& operator=(const ProcGuard&) = delete;
+
+private:
+  TzqObject& fob;
+};
+
+// One entry of the procedure trace: a qualified procedure name, the object
+// that began it (none for free routines) and what kind of object that is,
+// which chooses the suffix that getProc shows after the name.
+struct TprocEntry {
+  enum Kind { none, worker, control }; // control: " [err]]"; worker: " [[err]"; none: no suffix
+  std::string name;
+  const void* ob = nullptr; // the object that began the procedure, may be none
+  Kind kind = none;
+  const std::string* errText = nullptr; // that object's error text; none for Kind none
+};
+
+// A shared service of another module that `os` makes during construction
+// and frees in its destructor (line lists, trigonometry, units, the seeded
+// random table). Modules add theirs before createOs(); services are made in
+// the order added and freed in the same order.
+void addOsService(const std::string& name, std::function<void()> make, std::function<void()> free);
+
+// ---------------------------------------------------------------------------
+// The environment object. Create it with createOs() (program start) and free
+// it with freeOs() (base module shut-down); `os` names it in between.
+class Tos : public TzqObject {
+public:
+  explicit Tos(double magnify = 1.0);
+  ~Tos() override;
+
+  // ---- folders (texts end with '/') ----
+  void setBaseDir(const std::string& value);
+  void setAppDir(const std::string& value);
+  void setTempDir(const std::string& value);
+  void setconfig(const std::string& value);
+  void initDirectories(const std::string& progName, bool inMyDocuments, bool underKorvane = false);
+  const std::string& basedir() const { return fbasedir; }
+  const std::string& appDataDir() const { return fappdir; }
+  const std::string& tempdir() const { return ftempdir; }
+  const std::string& configdir() const { return fconfig; }
+  const std::string& appname() const { return fapp; }
+  const std::string& tempfiledir() const { return ftempfiledir; }
+
+  // ---- progress, status ----
+  // Maps the sender's percentage into minPercent..maxPercent and relays it to
+  // onPercent of `os` and of the sender.
+  void doPercent(TzqObject* sender);
+  void setstatus(const std::string& value);
+  const std::string& status() const { return fstatusStr; }
+
+  // ---- procedure trace ----
+  // Appends (name, procOb) to the trace; an empty name removes the top entry.
+  // Either way `err` is cleared.
+  void setproc(const std::string& name);
+  // The trace as "name suffix:name suffix"; empty when the trace is empty.
+  std::string getProc() const;
+  // Begins (non-empty name) or ends (empty name) a trace entry for `ob`,
+  // whose kind and error text choose the suffix in getProc; clears `err`.
+  void procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
+                 const std::string* errText);
+
+  // ---- freeing ----
+  // Frees the object held in `ob` and clears the variable, even when the
+  // destructor throws; never throws. False when freeing failed (logged, and
+  // shown when `showerror`).
+  template <class T>
+  bool unassign(std::unique_ptr<T>& ob, bool showerror = true, const std::string& context = "") {
+    if (!ob) return true;
+    T* p = ob.release();
+    std::string cls;
+    try {
+      cls = className(typeid(*p));
+    } catch (...) {
+      return unassignFailed(false, "casting to object", showerror, context, "");
+    }
+    try {
+      delete p;
+    } catch (const std::exception& e) {
+      return unassignFailed(true, cls, showerror, context, e.what());
+    } catch (...) {
+      return unassignFailed(true, cls, showerror, context, "");
+    }
+    lastUnassignSet(cls);
+    return true;
+  }
+  template <class T> bool unassign(std::unique_ptr<T>& ob, const std::string& context) {
+    return unassign(ob, true, context);
+  }
+  template <class T> bool unassign(std::unique_ptr<T>& ob, const char* context) {
+    return unassign(ob, true, std::string(context));
+  }
+  template <class T> bool unassign(std::shared_ptr<T>& ob) {
+    ob.reset();
+    return true;
+  }
+
+  // ---- locale, settings change ----
+  // The locale's decimal (`LC_NUMERIC` decimal point) or thousands separator;
+  // `def` when the locale gives none or gives more than one character.
+  enum class LocaleItem { decimalSeparator, thousandSeparator };
+  std::string GetLocaleChar(LocaleItem item, const std::string& def) const;
+  // Makes the font file `filename` usable by this process (never installed
+  // system-wide); `name` is the font's entry name. Failures are ignored.
+  void loadFont(const std::string& name, const std::string& filename);
+  // Marks the program settings file as changed (notify-event handler).
+  void setChanged(TzqObject* sender);
+
+  // ---- screen scaling and font sizes (r_base_screen.cpp) ----
+  // Design pixels to screen pixels: p x M / fcorrect x userFontMagnification
+  // x A, M the combined magnification, A the automatic factor (1 when off).
+  double gpd(double pixels);
+  int32_t gp(int32_t pixels) { return gp(double(pixels)); }
+  int32_t gp(double pixels);
+  int32_t growPixels(int32_t pixels) { return gp(pixels); }
+  // Screen pixels back to design pixels (no user or automatic factor).
+  int32_t shrinkPixels(int32_t pixels);
+  // Millimetres to screen pixels; a positive length never gives 0.
+  int32_t pixels(double mms);
+  double getppmm();
+  // The primary monitor's dpi (at least 96) divided by fcorrect.
+  double getdpi();
+  double ffontMagnification();
+  void setMagnify(double value) { fffontMagnification = value; }
+  void setcorrect(double value) { fcorrect = value; }
+  // fauto := screen width / 1920 when value > 0, else 0.
+  void setdesignWidth(int32_t value);
+  // fauto := -(desktop scaling dpi) / 96.
+  void UseWindowsfontScaling();
+  // Chooses the dialog font (installed `value`, else the default face or the
+  // nearest installed one) and measures it.
+  void setfontname(const std::string& value);
+  const std::string& fontname() const { return ffontname; }
+  const std::string& defFontName() const { return fdeffontname; }
+  int32_t fontsize(const std::string& name, double height);
+  int32_t fontsize(double height);
+  int32_t fontsize(double fonttypefactor, double height);
+  int32_t fontsize();
+  int32_t ArialFontSize(double height);
+
+  // ---- files and folders (r_base_files.cpp) ----
+  // Creates the folder with all missing parents; true when it exists
+  // afterwards and was made now or before. Logs "?? make directory failed: ".
+  bool MakeDirectory(const std::string& dir);
+  // The temporary-files folder (created on every call, mode 0700).
+  std::string getTempDir();
+
+  // ---- number, boolean and key=value texts (r_base_numbers.cpp) ----
+  // Numbers written for the user ("locale forms") use decimalseparator and read
+  // thousandseparator; the "UK" forms, for files, write '.' and read '.' or ','.
+  // No form writes a thousands separator. Readers never throw: bad text gives
+  // false, 0 or the default as each routine says.
+  std::string decimalseparator = ".";  // the user's decimal separator, one character (UTF-8)
+  std::string thousandseparator = ","; // the user's thousands separator, one character (UTF-8)
+  bool UKformatDecimals = false;       // the locale forms behave as the '.' forms
+
+  // True when |a - b| < snap (strictly); snap 1e-6 by default.
+  bool isEqual(double a, double b, double snap = 1e-6) const;
+
+  // Fixed-point text of d with exactly `places` decimals (negative counts as 0),
+  // rounded half away from zero on the value's first 18 significant digits; no
+  // decimal point when places is 0; '-' for every negative d, also when the
+  // digits round to zero. Infinities and NaN give "INF", "-INF" and "NAN".
+  std::string DoubleToStr(double d, int32_t places, const std::string& separator) const;
+  std::string DoubleToStr(double d, int32_t places) const;
+  std::string DoubleToStr(double d) const { return DoubleToStr(d, 6); }
+  std::string DoubleToStr(double d, const std::string& separator) const {
+    return DoubleToStr(d, 6, separator);
+  }
+  std::string DoubleToStr(double d, char separator) const = delete; // pass the separator as text
+  std::string DoubleToStrUK(double d, int32_t places = 6) const;
+  // Decimals that d needs, at most `max` (0 for whole numbers or max <= 0).
+  int32_t getdecplaces(double d, int32_t max = 10) const;
+  // As many decimals as needed, at most maxdecplaces; no point for whole numbers.
+  std::string DoubleToString(double d, int32_t maxdecplaces, const std::string& separator) const;
+  std::string DoubleToString(double d, int32_t maxdecplaces) const;
+  std::string DoubleToStringUK(double d, int32_t maxdecplaces) const;
+  std::string CardinalToStr(uint32_t c) const { return std::to_string(c); }
+
+  // Locale form: thousandseparator dropped, decimalseparator read as '.'.
+  // False (d untouched) for empty or non-numeric text.
+  bool StrToDouble(const std::string& s, double& d) const;
+  double StrToDouble(const std::string& s) const; // 0 when not a number
+  bool IsNumeric(const std::string& s) const;
+  // '.' form: every ',' read as '.'.
+  bool StrToDoubleUK(const std::string& s, double& d) const;
+  double StrToDoubleUK(const std::string& s) const; // 0 when not a number
+  // Integer texts: blanks before, optional sign, decimal digits or hex digits
+  // after "$", "0x" or "x"; nothing after. Out of range is not a number.
+  int32_t StrToInt(const std::string& s) const; // 0 when not a number
+  // Stores the value, or -99999999 when not a number; true when it stored
+  // something else than -99999999.
+  bool StrToInt(const std::string& s, int32_t& i) const;
+  // Low 32 bits of a 64-bit integer text; 0 when not a number.
+  uint32_t StrToCardinal(const std::string& s) const;
+  // True and the low 32 bits in c for an integer text of a value >= 0; false,
+  // c untouched, otherwise.
+  bool StrToCardinal(const std::string& s, uint32_t& c) const;
+
+  // Colour of "r,g,b" (red in bits 0..7); empty or missing fields give 0.
+  int32_t strToRGB(const std::string& s) const;
+  std::string BoolAsStr(bool b) const { return b ? "yes" : "no"; }
+  // True for "yes", "true", "1", "y", "t" in any letter case (no trimming).
+  bool StrAsBool(const std::string& s) const;
+  // Fuzzy boolean: 0 no, 1 yes, 2 unknown, 3 maybe.
+  std::string fuzzyBoolAsStr(uint8_t v) const;
+  uint8_t StrAsFuzzyBool(const std::string& s) const;
+
+  // Key=value lines: a line's key is the text before its first '=', trimmed of
+  // characters below code 33 and compared with A..Z folded to lower case; its
+  // value is the text after the first '='. The first matching line wins.
+  int32_t IndexOfKey(const TStrings& list, const std::string& key) const;     // -1 when none
+  int32_t IndexOfValue(const TStrings& list, const std::string& value) const; // -1 when none
+  void clearKey(TStrings& list, const std::string& key) const;
+  // The trimmed value of the key; `def` unchanged when no line matches.
+  std::string ReadS(const TStrings& list, const std::string& key, const std::string& def) const;
+  // The same on the lines of `text` (split at CR LF, LF or CR).
+  std::string ReadS(const std::string& text, const std::string& key, const std::string& def) const;
+  // A present but empty or non-numeric value reads as 0.
+  int32_t ReadI(const TStrings& list, const std::string& key, int32_t def) const;
+  // A present value that is not a whole number >= 0 gives `def`.
+  uint32_t ReadC(const TStrings& list, const std::string& key, uint32_t def) const;
+  double ReadD(const TStrings& list, const std::string& key, double def) const;
+  double ReadDUK(const TStrings& list, const std::string& key, double def) const;
+  // Missing key gives black; an empty field takes the byte of `def`.
+  int32_t readRGB(const TStrings& list, const std::string& key, int32_t def) const;
+  // Replaces the first matching line by key=value, or appends it.
+  void WriteS(TStrings& list, const std::string& key, const std::string& value) const;
+  // The same on the lines of `text`, rebuilt with CR LF after every line.
+  void WriteS(std::string& text, const std::string& key, const std::string& value) const;
+  void WriteI(TStrings& list, const std::string& key, int32_t value) const;
+  void WriteDUK(TStrings& list, const std::string& key, double value) const;
+  // Numbers first (ascending), then the other texts, sorted without regard
+  // to case when alphaSort; number entries are rewritten.
+  void numberSort(TStrings& list, bool alphaSort) const;
+  // ---- end number texts ----
+
+  // ---- text routines and the wording lookup (r_base_text.cpp) ----
+  std::unique_ptr<TStrings> flingua; // the word list, may be none
+  std::string flinguafile;           // the file of the word list
+  TNotifyEvent onLingua;             // translation handler replacing the word list
+  std::string linguaGroup;           // question (group) to onLingua
+  std::string linguaTerm;            // question (term) and answer of onLingua
+
+  // The wording of `term` in `group`: asked of onLingua when set, else looked
+  // up in the word list (a missing term is added to it); the term itself when
+  // nothing translates it.
+  std::string wd(const std::string& group, const std::string& term);
+  std::string wd(const std::string& term) { return wd("", term); }
+  // Drops the word list unsaved and loads `filename` (UTF-8 lines) when it exists.
+  void setLanguage(const std::string& filename);
+
+  // s without leading and trailing characters below code 33.
+  std::string Trim(const std::string& s) const;
+  // s without every character of code 0..255 that the set holds (a bit set
+  // of 256 byte values, such as `charSet`).
+  template <class Set> std::string strip(const std::string& s, const Set& set) const {
+    return stripWhere(s, [&set](char32_t c) { return c <= 255 && set.test(c); });
+  }
+  std::string stripWhere(const std::string& s, const std::function<bool(char32_t)>& drop) const;
+  // Comparison without regard to letter case (ASCII and Latin-1 letters
+  // folded, then code points): negative, 0 or positive.
+  int32_t CompareText(const std::string& a, const std::string& b) const;
+  bool StrEqual(const std::string& a, const std::string& b) const { return CompareText(a, b) == 0; }
+  // True when some character of s has a code above 255.
+  bool IsWideString(const std::string& s) const;
+
+  // The next field of s up to the separator ch, quote-aware; s keeps the rest.
+  std::string GetnextEx(std::string& s, char ch, bool removeQuotes = true) const;
+  std::string getnext(std::string& s) const { return GetnextEx(s, ','); }
+  std::string getnextdot(std::string& s) const { return GetnextEx(s, '.'); }
+  // The text after the last ch; s keeps the text before it (all of s and s
+  // emptied when s holds no ch).
+  std::string getLast(std::string& s, char ch) const;
+
+  // rawname, or rawname with "_n" (option 1), "n" (option 2) or " (n)"
+  // (other options) for the first n = 1, 2 ... that the list does not hold.
+  std::string UniqueName(const TStrings& list, const std::string& rawname,
+                         int32_t option = 0) const;
+  // A file name not yet used in folder `dir` by a file of the same extension:
+  // base name + " (n)" when needed + "." + extension in lower case.
+  std::string UniqueName(const std::string& dir, const std::string& rawname) const;
+
+  // Every character of code 256 or more as "&#code;".
+  std::string encodeToHTML(const std::string& s) const;
+  // Numeric references and &amp; &quot; &apos; &lt; &gt; decoded in one
+  // left-to-right pass; decoded text is never decoded again.
+  std::string decodeFromHTML(const std::string& s) const;
+  // A multi-line text on one line with '|' for line breaks, and back.
+  std::string Bartext(const std::string& s) const;
+  std::string deBarText(const std::string& s) const;
+
+  // Each character's code in upper-case hex, at least two digits.
+  std::string hexFromStr(const std::string& s) const;
+  // Each pair of hex digits as the character of that code (0 for a bad pair).
+  std::string hexToStr(const std::string& hex) const;
+  // Two upper-case hex digits per byte.
+  std::string hexFromMem(const std::vector<uint8_t>& mem) const;
+  // Bytes from digit pairs of s starting at 0-based `offset`; only '0'..'9'
+  // and 'A'..'F' count, any other character counts as 0.
+  void memFromHex(std::vector<uint8_t>& mem, const std::string& s, int32_t offset = 0) const;
+
+  // Name of a tool code ("none" when it has none), and the code of a name
+  // (exact comparison; 0 when unknown).
+  std::string toolname(int32_t code) const;
+  int32_t toolcode(const std::string& name) const;
+  // ---- end text routines ----
+
+  // ---- file-type table (r_base_filetypes.cpp) ----
+  // File-type codes `file_*` and field data types `ft*` (foundation/r_fileTypes.h).
+  // Type of a file name, bare extension or pseudo-extension; 0 for "".
+  int32_t getFileType(const std::string& name) const { return getFileTypeEx(name, 0); }
+  // The same with `def` when no key matches; an existing file that matches
+  // nothing is tested for a USGS DOQ header when def is 0.
+  int32_t getFileTypeEx(const std::string& name, int32_t def) const;
+  // Extension written for the code, without the dot ("*" when it has none).
+  std::string getEXT(int32_t ftype) const;
+  // File-dialog description, through the wording lookup (group "file types").
+  std::string fileDescription(int32_t code);
+  int32_t FileClass(int32_t fType) const; // file_class_* 0..6
+  std::string fileclassName(int32_t value) const;
+  std::string dataTypeStr(int32_t ftType) const; // empty for unnamed codes
+  int32_t dataTypeFromStr(const std::string& s) const;
+  int32_t genericType(int32_t ftType) const; // the storage type
+  // ---- end file-type table ----
+
+  // ---- fields (in declared order of the environment object) ----
+  double fppmm = 0;    // screen pixels per millimetre
+  double fRawPpmm = 0; // dpi / 25.4
+  double fauto = 0;    // automatic size factor
+  std::unique_ptr<TscreenInfo2> fscreenInfo;
+  bool f64 = sizeof(void*) == 8; // 64-bit process
+  int32_t fwinID = 90;           // platform version code (90 on this platform)
+  std::unique_ptr<TdibSection> ebm, bbm;
+  std::string ffontname;               // the dialog font
+  std::string fdeffontname;            // the font manager's sans-serif face
+  std::string ftempfiledir;            // the temporary-files folder; empty until first asked
+  std::string fstatusStr;              // status text
+  std::string fconfig;                 // configuration folder
+  std::string fapp;                    // application name
+  std::string fbasedir;                // program folder
+  std::string fappdir;                 // per-user application data folder
+  std::unique_ptr<TStrings> fsettings; // the environment's own key=value lines
+  std::unique_ptr<TStrings> fOptions;  // key=value option lines
+  TNotifyEvent onStatus;               // fired with `os` after every status change
+  std::string CommonAppDir;            // shared application folder
+  std::string commonDataDir;           // common data folder; empty until set
+  uint32_t sessionID = 0;              // random 0..9999998 for this run
+  std::unique_ptr<Tblend> blend;
+  std::unique_ptr<TmyMonitors> monitors;
+  std::unique_ptr<TdibSection> refbm; // 1 x 1 reference bitmap
+  std::unique_ptr<TdibSection> stripBM, commonBM1, commonBM2, tempbm;
+  std::string WindowsUserName;
+  std::string defaultDataDir; // folder behind "<my data>"; empty until needed
+  std::string documents;      // the user's documents folder
+  std::string percentCaption;
+  int32_t minPercent = 0, maxPercent = 100;
+  std::string ftempdir;    // per-instance temporary folder
+  std::string parentdir;   // parent of the program folder
+  std::string addonDir;    // parentdir + "add-ons/"
+  std::string resourcedir; // basedir + "resources/" when present, else basedir
+  std::string epsgDir;     // folder of the EPSG data
+  int32_t basecolour = 0xC40000, baseColourHigh = 0xFFFFFF, selColour = 0x80503C;
+  bool supressPercent = false;     // doPercent does nothing when true
+  std::shared_ptr<Trandom> random; // seeded random table, made by its module's service
+
+  bool worldfilesinfeet = false;
+  bool shapefilesinfeet = false;
+  bool useOEM = true;
+  bool discardchanges = false; // the destructor saves neither settings nor word list
+  bool nosounds = false;
+
+  // procedure trace
+  std::vector<TprocEntry> procnames; // oldest first
+  const void* procOb = nullptr;      // object of the top entry; none when empty
+  std::string err;                   // last error text of any object
+
+  // screen scaling
+  double ffdpi = 0; // primary monitor dpi; 0 until first asked
+  double fffontMagnification = 1;
+  double fcorrect = 1;
+  double fontTypeFactor = 1;
+  double fontTypeTopFactor = 0.25;
+  double fontTypeBaseline = 0;
+  double userFontMagnification = 1;
+
+  // input state (used by the shell services and controls)
+  bool fabort = false;
+  bool fsizing = false;
+  std::string ftopic;
+  uint32_t menuTickcount = 0;
+  int32_t arrowCode = 0;
+  int32_t drawCnt = 0;
+
+private:
+  void constructGraphics1(); // the monitor list
+  void constructGraphics2(); // program fonts, font manager, screen information, blending
+  void destructGraphics1();  // screen information and monitors
+  void destructGraphics2();  // blending and the font manager
+  std::string localeChar(bool decimal, const std::string& def) const;
+  bool unassignFailed(bool freeing, const std::string& step, bool showerror,
+                      const std::string& context, const std::string& what);
+  void lastUnassignSet(const std::string& cls);
+};
+
+// The environment object; valid only between createOs() and freeOs().
+extern Tos& os;
+// True while the environment object exists.
+bool osExists();
+// Creates the environment object when it does not exist yet; returns it.
+Tos& createOs(double magnify = 1.0);
+// Frees the environment object (running its destructor) when it exists.
+void freeOs();
+
+// ---------------------------------------------------------------------------
+// Globals of the base module.
+extern std::string appTitle;     // "Korvane"
+extern int32_t dlgColour;        // dialog background colour
+extern int32_t dlgFontColour;    // dialog text colour
+extern int32_t instanceID;       // this copy's instance number; 0 until set
+extern std::string lastUnassign; // class name of the last object freed, and a blank
+extern bool suppressCursors;     // no tool cursors are installed
+extern bool logging;             // switched on by every call of log
+extern bool yoActive, closing, unassignBug, testing, delayActive;
+extern int32_t busyCnt, progOption;
+extern std::function<void()> onChangedChanged;
+
+// The application name from the executable's path: its file name less a
+// ".exe" ending, every blank replaced by '_' ("Survey Run" -> "Survey_Run").
+std::string appNameFromPath(const std::string& path);
+// The last-write time of a file as local "dd/mm/yyyy hh:mm:ss"; empty when unreadable.
+std::string fileStampText(const std::string& path);
+
+// Writes a line to the program log, making the log on first use.
+void log(const std::string& s);
+
+// ---------------------------------------------------------------------------
+// Messages to the user. Without a display they log the text and return the
+// default answer at once.
+void yo(const std::string& text);
+// A yes/no question with its dialog's top-left corner at screen x, y; true
+// only for yes (false when no one can answer).
+bool confirm(const std::string& question, int32_t x = 0, int32_t y = 0);
+void errmsg(const std::string& text);
+void errmsg(TzqObject* sender, const std::string& text);
+
+} // namespace korvane

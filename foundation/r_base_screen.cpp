@@ -1,0 +1,170 @@
+// Screen scaling and font sizes of the environment object, and its shared
+// graphics services (monitor list, font manager, screen information,
+// blending).
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/r_base.h"
+#include "graphics/r_Font.h"
+#include "graphics/r_Monitors.h"
+#include "graphics/r_blend.h"
+#include "graphics/r_dpi.h"
+
+namespace korvane {
+
+namespace {
+int32_t roundEven(double v) {
+  return int32_t(std::nearbyint(v));
+}
+
+// The program's own font files, registered for this process at start.
+constexpr const char* programFonts[] = {"OpenSans-Regular.ttf",
+                                        "OpenSans-Bold.ttf",
+                                        "OpenSans-Italic.ttf",
+                                        "OpenSans-BoldItalic.ttf",
+                                        "OpenSans-ExtraBold.ttf",
+                                        "OpenSans-ExtraBoldItalic.ttf",
+                                        "OpenSans-Light.ttf",
+                                        "OpenSans-LightItalic.ttf",
+                                        "OpenSans-Semibold.ttf",
+                                        "OpenSans-SemiboldItalic.ttf",
+                                        "Railway.otf"};
+
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+} // namespace
+
+void Tos::constructGraphics1() {
+  monitors = std::make_unique<TmyMonitors>();
+}
+
+void Tos::constructGraphics2() {
+  // program fonts: from the program folder, or its "resources" folder
+  const std::string src =
+      std::filesystem::is_directory(fbasedir + "resources") ? fbasedir + "resources/" : fbasedir;
+  for (const char* file : programFonts)
+    if (isFile(src + file)) registerAppFont(src + file);
+  if (!fontman) fontman = std::make_unique<TfontMan>();
+  fdeffontname = fontman->SansSerif();
+  setfontname("");
+  fscreenInfo = std::make_unique<TscreenInfo2>();
+  TscreenInfo2* si = fscreenInfo.get();
+  monitors->onChange = [si](TzqObject* sender) { si->doRefresh(sender); };
+  blend = std::make_unique<Tblend>();
+}
+
+void Tos::destructGraphics1() {
+  if (monitors) monitors->onChange = nullptr;
+  unassign(fscreenInfo);
+  unassign(monitors);
+}
+
+void Tos::destructGraphics2() {
+  unassign(blend);
+  unassign(fontman);
+}
+
+void Tos::loadFont(const std::string&, const std::string& filename) {
+  if (isFile(filename)) registerAppFont(filename);
+}
+
+double Tos::ffontMagnification() {
+  return monitors && monitors->si ? fffontMagnification * monitors->si->fmagnify
+                                  : fffontMagnification;
+}
+
+double Tos::gpd(double p) {
+  const double a = fauto != 0 ? std::fabs(fauto) : 1.0;
+  return p * ffontMagnification() / fcorrect * userFontMagnification * a;
+}
+
+int32_t Tos::gp(double pixels) {
+  return roundEven(gpd(pixels));
+}
+
+int32_t Tos::shrinkPixels(int32_t p) {
+  return roundEven(p / ffontMagnification() * fcorrect);
+}
+
+double Tos::getppmm() {
+  return fppmm / fcorrect;
+}
+
+int32_t Tos::pixels(double mms) {
+  const int32_t v = roundEven(mms * getppmm());
+  return v == 0 && mms > 0 ? 1 : v;
+}
+
+double Tos::getdpi() {
+  if (ffdpi == 0) {
+    const auto mons = desktopMonitors();
+    ffdpi = std::max(mons.empty() ? 96 : getdPI(mons.front()), 96);
+    fffontMagnification = ffdpi / 96;
+  }
+  return std::max(ffdpi, 96.0) / fcorrect;
+}
+
+void Tos::setdesignWidth(int32_t value) {
+  const int32_t w = fscreenInfo ? fscreenInfo->width : TscreenInfo().width;
+  fauto = value > 0 ? w / 1920.0 : 0;
+}
+
+void Tos::UseWindowsfontScaling() {
+  // the desktop's text scaling as a dpi (96 = 100 percent)
+  double applied = 96;
+  if (const char* f = std::getenv("GDK_SCALE")) {
+    const double v = std::atof(f);
+    if (v > 0) applied = 96 * v;
+  }
+  fauto = -applied / 96;
+}
+
+void Tos::setfontname(const std::string& value) {
+  std::string v = value;
+  const bool have = fontman && !v.empty() && fontman->installed(v);
+  if (!have) {
+    if (!fdeffontname.empty()) v = fdeffontname;
+    if (fontman) {
+      v = fontman->getFontName(v);
+      if (!fontman->installed(v)) v = fontman->SansSerif();
+    }
+  }
+  ffontname = v;
+  double pttomm = 0, pttommLower = 0;
+  fontTypeFactor =
+      fontman ? fontman->fontfactor(v, fontTypeTopFactor, fontTypeBaseline, pttomm, pttommLower)
+              : 1.0;
+}
+
+int32_t Tos::fontsize(double fonttypefactor, double height) {
+  return int32_t(std::trunc(fonttypefactor * height * ffontMagnification() / fcorrect *
+                            userFontMagnification));
+}
+
+int32_t Tos::fontsize(double height) {
+  const bool wider = ffontname == "Lato" || ffontname == "Tahoma";
+  return fontsize(wider ? fontTypeFactor * 1.05 : fontTypeFactor, height);
+}
+
+int32_t Tos::fontsize() {
+  return std::max(fontsize(8.0), 5);
+}
+
+int32_t Tos::fontsize(const std::string& name, double height) {
+  const std::string keep = ffontname;
+  setfontname(name);
+  const int32_t v = fontsize(height);
+  setfontname(keep);
+  return v;
+}
+
+int32_t Tos::ArialFontSize(double height) {
+  const double a = fauto != 0 ? std::fabs(fauto) : 1.0;
+  return int32_t(std::trunc(height * ffontMagnification() / fcorrect * userFontMagnification * a));
+}
+
+} // namespace korvane

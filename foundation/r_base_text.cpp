@@ -1,0 +1,481 @@
+// Text routines and the wording lookup of the environment object:
+// wd, setLanguage, Trim, stripWhere, CompareText, IsWideString, GetnextEx,
+// getLast, UniqueName (list and folder forms), encodeToHTML, decodeFromHTML,
+// Bartext, deBarText, hexFromStr, hexToStr, hexFromMem, memFromHex, toolname,
+// toolcode.
+//
+// Texts are UTF-8; where a routine works on characters it decodes code points.
+#include "foundation/r_base.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "foundation/r_fileTypes.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD; // stands for a code that UTF-8 cannot hold
+
+// Next code point of UTF-8 text at i, advancing i; a byte that does not start
+// a valid sequence stands for itself (0x80..0xFF).
+char32_t nextCodePoint(const std::string& s, size_t& i) {
+  unsigned char c = s[i];
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len <= 1 || i + len > s.size()) return s[i++] & 0xFF;
+  char32_t cp = c & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    unsigned char cc = s[i + k];
+    if ((cc & 0xC0) != 0x80) return s[i++] & 0xFF;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  i += len;
+  return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Capitals of ASCII and Latin-1 folded to lower case.
+char32_t foldCase(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  return c;
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+void replaceChar(std::string& s, char from, char to) {
+  std::replace(s.begin(), s.end(), from, to);
+}
+
+std::string keyOf(const std::string& line) {
+  size_t eq = line.find('=');
+  return eq == std::string::npos ? std::string() : line.substr(0, eq);
+}
+
+int hexDigit(char32_t c) {
+  if (c >= '0' && c <= '9') return int(c - '0');
+  if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
+  return -1;
+}
+
+// Reads "&#...;" at i (s[i] == '&', s[i+1] == '#', `semi` the next ';'): the
+// whole number at the start, decimal or hex after 'x'; 0 when none.
+uint32_t referenceCode(const std::string& s, size_t i, size_t semi) {
+  size_t j = i + 2;
+  uint32_t code = 0; // wraps modulo 2^32 on absurd lengths
+  if (j < semi && (s[j] == 'x' || s[j] == 'X')) {
+    for (++j; j < semi && hexDigit(static_cast<unsigned char>(s[j])) >= 0; ++j)
+      code = code * 16 + hexDigit(static_cast<unsigned char>(s[j]));
+  } else {
+    for (; j < semi && s[j] >= '0' && s[j] <= '9'; ++j) code = code * 10 + (s[j] - '0');
+  }
+  return code;
+}
+
+struct ToolName {
+  int32_t code;
+  const char* name;
+};
+
+// Names written for the tool codes.
+constexpr ToolName kToolNames[] = {
+    {tool_none, "none"},
+    {tool_pan, "pan"},
+    {tool_zoom, "zoom"},
+    {tool_data, "data"},
+    {tool_rect, "rectangle"},
+    {tool_polygon, "polygon"},
+    {tool_line, "line"},
+    {tool_point, "point"},
+    {tool_circle, "circle"},
+    {tool_ellipse, "ellipse"},
+    {tool_text, "text"},
+    {tool_edit, "edit"},
+    {tool_rotate, "rotate"},
+    {tool_tape, "tape"},
+    {tool_cutter, "cutter"},
+    {tool_paintbrush, "paintbrush"},
+    {tool_select, "select"},
+    {tool_reparent, "reparent"},
+    {tool_image, "image"},
+    {tool_Vline, "vertical line"},
+    {tool_Hline, "horizontal line"},
+    {tool_ref1, "reference point"},
+    {tool_edit_hit, "edit hit"},
+    {tool_edit_drag, "edit drag"},
+    {tool_cutter_no, "no cutter"},
+    {tool_snap, "snap"},
+    {tool_join, "join"},
+    {tool_cutter_hit, "hit cutter"},
+    {tool_paintadd, "add"},
+    {tool_painterase, "erase"},
+    {tool_paintmodify, "modify"},
+    {tool_paintplot, "plot"},
+    {tool_flood, "flood-fill"},
+};
+
+} // namespace
+
+std::string Tos::wd(const std::string& group, const std::string& term) {
+  std::string marked = term;
+  replaceChar(marked, '"', '~');
+  if (onLingua) {
+    linguaGroup = group;
+    linguaTerm = marked;
+    onLingua(this);
+    std::string answer = linguaTerm;
+    replaceChar(answer, '~', '"');
+    return answer;
+  }
+  if (!flingua) return term;
+  const std::string key = group.empty() ? marked : group + "." + marked;
+  std::string answer = term;
+  auto hit = std::find_if(flingua->begin(), flingua->end(), [&](const std::string& line) {
+    return line.find('=') != std::string::npos && CompareText(keyOf(line), key) == 0;
+  });
+  if (hit == flingua->end()) {
+    flingua->push_back(key + "=\"" + marked + "\"");
+  } else {
+    answer = hit->substr(hit->find('=') + 1);
+    if (answer.size() >= 2 && answer.front() == '"' && answer.back() == '"')
+      answer = answer.substr(1, answer.size() - 2);
+  }
+  replaceChar(answer, '~', '"');
+  return answer;
+}
+
+void Tos::setLanguage(const std::string& filename) {
+  flingua = std::make_unique<TStrings>();
+  flinguafile = filename;
+  std::ifstream in(filename, std::ios::binary);
+  if (!in) return;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  std::string text = buf.str();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      flingua->push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) flingua->push_back(line);
+}
+
+std::string Tos::Trim(const std::string& s) const {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) < 33) ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) < 33) --b;
+  return s.substr(a, b - a);
+}
+
+std::string Tos::stripWhere(const std::string& s, const std::function<bool(char32_t)>& drop) const {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i;
+    char32_t c = nextCodePoint(s, i);
+    if (!drop(c)) r.append(s, start, i - start);
+  }
+  return r;
+}
+
+int32_t Tos::CompareText(const std::string& a, const std::string& b) const {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    char32_t ca = foldCase(nextCodePoint(a, i)), cb = foldCase(nextCodePoint(b, j));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+bool Tos::IsWideString(const std::string& s) const {
+  for (size_t i = 0; i < s.size();)
+    if (nextCodePoint(s, i) > 255) return true;
+  return false;
+}
+
+// Fields run up to the separator; a field opened by a double quote runs on
+// over separators to its closing quote, and so does a key whose value is
+// quoted (key="a,b"). After a quoted field the rest begins behind the next
+// separator, so text between the closing quote and that separator is dropped.
+std::string Tos::GetnextEx(std::string& s, char ch, bool removeQuotes) const {
+  if (s.empty()) return "";
+  if (s.front() == ' ' || s.back() == ' ') s = Trim(s);
+  std::string field;
+  const size_t i = s.find(ch);
+  if (i == std::string::npos) {
+    field = Trim(s);
+    s.clear();
+  } else {
+    size_t restFrom = i + 1; // where the rest of s begins
+    if (i > 0) {
+      field = s.substr(0, i);
+      size_t closing = std::string::npos;
+      if (field.find("=\"") != std::string::npos) {
+        closing = s.find('"', i - 1);
+        if (closing != std::string::npos) field = s.substr(0, closing + 1);
+      } else if (field.front() == '"' && (field.size() == 1 || field.back() != '"')) {
+        closing = s.find('"', i + 1);
+        if (closing == std::string::npos) {
+          field = s + "\"";
+          restFrom = s.size();
+        } else {
+          field = s.substr(0, closing + 1);
+        }
+      }
+      if (closing != std::string::npos) {
+        size_t sep = s.find(ch, closing + 1);
+        restFrom = sep == std::string::npos ? s.size() : sep + 1;
+      }
+      field = Trim(field);
+    }
+    s = restFrom < s.size() ? Trim(s.substr(restFrom)) : std::string();
+  }
+  if (removeQuotes) field.erase(std::remove(field.begin(), field.end(), '"'), field.end());
+  return field;
+}
+
+std::string Tos::getLast(std::string& s, char ch) const {
+  size_t p = s.rfind(ch);
+  std::string r;
+  if (p == std::string::npos) {
+    r.swap(s);
+  } else {
+    r = s.substr(p + 1);
+    s.erase(p);
+  }
+  return r;
+}
+
+std::string Tos::UniqueName(const TStrings& list, const std::string& rawname,
+                            int32_t option) const {
+  const bool keyed = !list.empty() && list.front().find('=') != std::string::npos;
+  auto holds = [&](const std::string& name) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& e) {
+      return CompareText(keyed ? keyOf(e) : e, name) == 0;
+    });
+  };
+  if (!holds(rawname)) return rawname;
+  for (int32_t n = 1;; ++n) {
+    std::string suffix = option == 1   ? "_" + std::to_string(n)
+                         : option == 2 ? std::to_string(n)
+                                       : " (" + std::to_string(n) + ")";
+    if (!holds(rawname + suffix)) return rawname + suffix;
+  }
+}
+
+std::string Tos::UniqueName(const std::string& dir, const std::string& rawname) const {
+  const size_t slash = rawname.find_last_of('/');
+  const size_t dot = rawname.rfind('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string base = hasExt ? rawname.substr(0, dot) : rawname;
+  const std::string ext = hasExt ? lowerAscii(rawname.substr(dot + 1)) : std::string();
+  TStrings names; // base names of the folder's files with that extension
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    size_t d = name.rfind('.');
+    std::string e = d == std::string::npos ? std::string() : lowerAscii(name.substr(d + 1));
+    if (e == ext) names.push_back(d == std::string::npos ? name : name.substr(0, d));
+  }
+  std::string unique = UniqueName(names, base);
+  return ext.empty() ? unique : unique + "." + ext;
+}
+
+std::string Tos::encodeToHTML(const std::string& s) const {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i;
+    char32_t c = nextCodePoint(s, i);
+    if (c >= 256)
+      r += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+    else
+      r.append(s, start, i - start);
+  }
+  return r;
+}
+
+// One pass from left to right: what a reference decodes to is copied out and
+// never looked at again, so "&amp;#65;" gives "&#65;". A pair of references
+// to UTF-16 surrogates gives the one character they stand for.
+std::string Tos::decodeFromHTML(const std::string& s) const {
+  static const struct {
+    const char* ref;
+    char ch;
+  } named[] = {{"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
+  std::string r;
+  r.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '&') {
+      r += s[i++];
+      continue;
+    }
+    if (s.compare(i, 2, "&#") == 0) {
+      size_t semi = s.find(';', i + 2);
+      if (semi != std::string::npos) {
+        char32_t code = referenceCode(s, i, semi);
+        if (code > 0x10FFFF) code %= 65536;
+        size_t next = semi + 1;
+        if (code >= 0xD800 && code <= 0xDBFF && s.compare(next, 2, "&#") == 0) {
+          size_t semi2 = s.find(';', next + 2);
+          if (semi2 != std::string::npos) {
+            char32_t low = referenceCode(s, next, semi2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+              next = semi2 + 1;
+            }
+          }
+        }
+        appendUtf8(r, code);
+        i = next;
+        continue;
+      }
+    }
+    bool done = false;
+    for (const auto& n : named) {
+      size_t len = std::char_traits<char>::length(n.ref);
+      if (s.compare(i, len, n.ref) == 0) {
+        r += n.ch;
+        i += len;
+        done = true;
+        break;
+      }
+    }
+    if (!done) r += s[i++];
+  }
+  return r;
+}
+
+std::string Tos::Bartext(const std::string& s) const {
+  std::string r;
+  r.reserve(s.size());
+  if (s.find("\r\n") != std::string::npos) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+        r += '|';
+        ++i;
+      } else {
+        r += s[i];
+      }
+    }
+  } else if (s.find('\n') == std::string::npos) {
+    r = s;
+    replaceChar(r, '\r', '|');
+  } else {
+    for (char c : s)
+      if (c != '\r') r += c == '\n' ? '|' : c;
+  }
+  return r;
+}
+
+std::string Tos::deBarText(const std::string& s) const {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s) {
+    if (c == '|')
+      r += "\r\n";
+    else
+      r += c;
+  }
+  return r;
+}
+
+std::string Tos::hexFromStr(const std::string& s) const {
+  std::string r;
+  char buf[16];
+  for (size_t i = 0; i < s.size();) {
+    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(nextCodePoint(s, i)));
+    r += buf;
+  }
+  return r;
+}
+
+std::string Tos::hexToStr(const std::string& hex) const {
+  std::vector<char32_t> cps;
+  for (size_t i = 0; i < hex.size();) cps.push_back(nextCodePoint(hex, i));
+  std::string r;
+  for (size_t k = 0; k + 1 < cps.size(); k += 2) {
+    int hi = hexDigit(cps[k]), lo = hexDigit(cps[k + 1]);
+    appendUtf8(r, hi < 0 || lo < 0 ? 0 : char32_t(hi * 16 + lo));
+  }
+  return r;
+}
+
+std::string Tos::hexFromMem(const std::vector<uint8_t>& mem) const {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string r;
+  r.reserve(mem.size() * 2);
+  for (uint8_t b : mem) {
+    r += digits[b >> 4];
+    r += digits[b & 15];
+  }
+  return r;
+}
+
+void Tos::memFromHex(std::vector<uint8_t>& mem, const std::string& s, int32_t offset) const {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+  };
+  if (offset < 0) offset = 0;
+  const size_t n = static_cast<size_t>(offset) < s.size() ? (s.size() - offset) / 2 : 0;
+  mem.assign(n, 0);
+  for (size_t k = 0; k < n; ++k)
+    mem[k] = static_cast<uint8_t>(digit(s[offset + 2 * k]) * 16 + digit(s[offset + 2 * k + 1]));
+}
+
+std::string Tos::toolname(int32_t code) const {
+  for (const auto& t : kToolNames)
+    if (t.code == code) return t.name;
+  return "none";
+}
+
+int32_t Tos::toolcode(const std::string& name) const {
+  // The data tool is read as the select tool, and the reference point tool
+  // is not read back at all.
+  if (name == "data" || name == "data query") return tool_select;
+  for (const auto& t : kToolNames)
+    if (t.code != tool_ref1 && name == t.name) return t.code;
+  return tool_none;
+}
+
+} // namespace korvane

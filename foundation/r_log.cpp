@@ -1,0 +1,188 @@
+// The program log: Tlog and the globals of module r_log.
+#include "foundation/r_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/r_base.h"
+#include "platform/shell/sh_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace korvane {
+
+namespace {
+
+constexpr size_t purgeAbove = 1000; // lines kept in memory before a purge
+constexpr size_t purgeFrom = 800;   // first old line kept by a purge
+
+// Appends `bytes` to the file, creating it when missing; failures are ignored.
+void appendBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::string withSlash(std::string s) {
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+} // namespace
+
+namespace r_log {
+
+std::unique_ptr<Tlog> log;
+std::string loggingdir;
+std::string logname = "log";
+
+uint32_t tickCount() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string startStamp() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+void deleteOldLogs(const std::string& dir, double days) {
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  const auto age = std::chrono::duration_cast<fs::file_time_type::duration>(
+      std::chrono::duration<double, std::ratio<86400>>(days));
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const std::string name = p.filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    std::string ext = p.extension().string();
+    for (char& c : ext) c = char(std::tolower((unsigned char)c));
+    if (ext != ".txt") continue;
+    std::error_code e2;
+    if (!fs::is_regular_file(fs::symlink_status(p, e2))) continue;
+    const auto written = fs::last_write_time(p, e2);
+    if (e2) continue;
+    if (written + age < now) fs::remove(p, e2);
+  }
+}
+
+void init() {
+  const std::string dir = withSlash(platform::commonAppDataFolder()) + "Korvane/" +
+                          appNameFromPath(platform::programPath()) + "/";
+  const std::string app = appNameFromPath(platform::programPath());
+  const std::string user = platform::userName();
+  const std::string userDir = dir + "log/" + user + "/";
+  std::error_code ec;
+  fs::create_directories(userDir, ec);
+  deleteOldLogs(userDir, 10);
+  if (log) log->abandon(); // an existing log is replaced without being ended
+  log = std::make_unique<Tlog>(withSlash(platform::documentsFolder()) + "Korvane/configuration/" +
+                               app + "/");
+  log->setName(userDir + user + " " + log->startTime + ".txt");
+}
+
+} // namespace r_log
+
+Tlog::Tlog(const std::string& logdir_) {
+  userName = platform::userName();
+  list = std::make_unique<std::vector<std::string>>();
+  logdir =
+      logdir_.empty() ? withSlash(platform::documentsFolder()) + "Korvane/" : withSlash(logdir_);
+  logcnt = r_log::tickCount();
+  startTime = r_log::startStamp();
+  list->push_back(userName + " " + platform::programPath() + "  " + startTime);
+}
+
+Tlog::~Tlog() {
+  if (list) {
+    save();
+    list.reset();
+  }
+  if (!fname.empty()) {
+    appendBytes(fname, std::to_string(r_log::tickCount() - logcnt) + " finishing log\r");
+    std::error_code ec;
+    fs::create_directories(logdir, ec);
+    fs::copy_file(fname, logdir + r_log::logname + ".txt", fs::copy_options::overwrite_existing,
+                  ec);
+  }
+}
+
+void Tlog::log(const std::string& s) {
+  const std::string line = std::to_string(uint32_t(r_log::tickCount() - logcnt)) + " " + s;
+  if (!fname.empty()) {
+    appendBytes(fname, line + "\r");
+    return;
+  }
+  if (!list) return;
+  list->push_back(line);
+  if (saveEachTime) save();
+  if (list->size() > purgeAbove) purge();
+}
+
+void Tlog::writeList(const std::string& path) const {
+  if (!list) return;
+  std::string bytes;
+  for (const std::string& l : *list) bytes += l + "\r\n";
+  std::error_code ec;
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+void Tlog::save() {
+  if (!list || !fname.empty()) return;
+  writeList(logdir + r_log::logname + ".txt");
+  if (!fuserDir.empty()) writeList(withSlash(fuserDir) + userName + " " + startTime + ".txt");
+}
+
+void Tlog::saveTo(const std::string& filename) {
+  if (!list || !fname.empty()) return;
+  writeList(filename);
+}
+
+void Tlog::setName(const std::string& value) {
+  if (!fname.empty() || !list) return;
+  fname = value;
+  writeList(fname);
+  list.reset();
+}
+
+void Tlog::setUserDir(const std::string& value) {
+  fuserDir = value;
+  if (!value.empty()) r_log::deleteOldLogs(value, limit);
+}
+
+void Tlog::purge() {
+  if (!list || !fname.empty()) return;
+  auto kept = std::make_unique<std::vector<std::string>>();
+  kept->push_back((*list)[0]);
+  if (list->size() > 1) kept->push_back((*list)[1]);
+  kept->push_back("purged");
+  for (size_t i = purgeFrom; i < list->size(); ++i) kept->push_back((*list)[i]);
+  list = std::move(kept);
+}
+
+void Tlog::abandon() {
+  list.reset();
+  fname.clear();
+}
+
+void Tlog::takebreath() {
+  if (!list || !fname.empty()) return;
+  list->push_back("");
+  list->pop_back();
+}
+
+} // namespace korvane

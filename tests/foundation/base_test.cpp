@@ -1,0 +1,129 @@
+// The worker base class, the procedure trace, progress mapping and unassign.
+#include <stdexcept>
+
+#include "foundation/r_base.h"
+#include "foundation/r_log.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+struct OsFixture : ::testing::Test {
+  void SetUp() override { createOs(); }
+  void TearDown() override { freeOs(); }
+};
+
+class TlineMan : public TzqObject {};
+class Tworker : public TzqObject {
+public:
+  const char* moduleName() const override { return "r_work"; }
+};
+
+struct Throwing {
+  ~Throwing() noexcept(false) { throw std::runtime_error("boom"); }
+};
+struct Counted {
+  explicit Counted(int& n) : count(n) {}
+  ~Counted() { ++count; }
+  int& count;
+};
+
+} // namespace
+
+TEST_F(OsFixture, procedureTraceText) {
+  TlineMan a;
+  Tworker b;
+  EXPECT_EQ(os.getProc(), "");
+  a.setproc("intersect");
+  EXPECT_EQ(os.getProc(), "TlineMan.intersect [[]");
+  a.seterr("a");
+  EXPECT_EQ(a.err(), "a");
+  EXPECT_EQ(os.err, "a");
+  b.setproc("y");
+  EXPECT_EQ(os.getProc(), "TlineMan.intersect [[a]:Tworker.y [[]");
+  b.setproc("");
+  a.seterr("b");
+  EXPECT_EQ(os.getProc(), "TlineMan.intersect [[b]");
+  // b begins a procedure and never ends it: a's next step drops b's entry
+  b.setproc("z");
+  a.seterr("c");
+  EXPECT_EQ(os.getProc(), "TlineMan.intersect [[c]");
+  a.setproc("");
+  EXPECT_EQ(os.getProc(), "");
+  EXPECT_EQ(os.err, "");
+}
+
+TEST_F(OsFixture, errorTextPrefixOutsideProcedure) {
+  Tworker w;
+  w.seterr("bad file");
+  EXPECT_EQ(w.err(), "r_work.Tworker.bad file");
+  EXPECT_EQ(os.err, "r_work.Tworker.bad file");
+  w.seterr("");
+  EXPECT_EQ(os.err, "");
+  // an object without an entry on the trace empties it
+  TlineMan a;
+  a.setproc("x");
+  w.seterr("q");
+  EXPECT_TRUE(os.procnames.empty());
+  // ending on an empty trace only clears err
+  os.err = "left";
+  os.setproc("");
+  EXPECT_EQ(os.err, "");
+}
+
+TEST_F(OsFixture, progressMapping) {
+  struct Case {
+    int32_t start, finish, value, expect;
+  } cases[] = {{0, 0, 50, 50}, {20, 40, 50, 30}, {0, 50, 25, 12}, {0, 50, 75, 38}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TlineMan w;
+    w.startPc = c.start;
+    w.finishPC = c.finish;
+    w.setpercent(c.value);
+    EXPECT_EQ(w.percent(), c.expect);
+    EXPECT_EQ(w.finishPC, c.finish == 0 ? 100 : c.finish);
+  }
+  // without its own handler a worker reports to os
+  int seen = -1;
+  os.onPercent = [&](TzqObject* s) { seen = s->percent(); };
+  TlineMan w;
+  w.startPc = 20;
+  w.finishPC = 40;
+  w.setpercent(50);
+  EXPECT_EQ(seen, 30);
+  // doPercent with the default window passes the percentage through
+  w.startPc = 0;
+  w.finishPC = 100;
+  w.fpercent = 64;
+  os.doPercent(&w);
+  EXPECT_EQ(w.percent(), 64);
+}
+
+TEST_F(OsFixture, unassign) {
+  std::unique_ptr<TlineMan> none;
+  EXPECT_TRUE(os.unassign(none));
+
+  int freed = 0;
+  auto c = std::make_unique<Counted>(freed);
+  EXPECT_TRUE(os.unassign(c));
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(lastUnassign, "Counted ");
+
+  auto t = std::make_unique<Throwing>();
+  EXPECT_FALSE(os.unassign(t, false, "closing"));
+  EXPECT_EQ(t, nullptr);
+}
+
+TEST(AppName, fromExecutablePath) {
+  struct Case {
+    const char* path;
+    const char* name;
+  } cases[] = {{"/opt/k/korvane5", "korvane5"},
+               {"/opt/k/Survey Run.exe", "Survey_Run"},
+               {"/opt/k/kv.2", "kv.2"},
+               {"/opt/k/a b c", "a_b_c"}};
+  for (const Case& c : cases) EXPECT_EQ(appNameFromPath(c.path), c.name) << c.path;
+}
