@@ -18,9 +18,9 @@ using TColor = int32_t;
 constexpr TColor clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080, clNavy = 0x800000,
                  clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0,
                  clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000,
-                 clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clLtGray = 0xC0C0C0,
-                 clDkGray = 0x808080, clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6,
-                 clCream = 0xF0FBFF, clMedGray = 0xA4A0A0;
+                 clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clLtGray = 0xC0C0C0, clDkGray = 0x808080,
+                 clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6, clCream = 0xF0FBFF,
+                 clMedGray = 0xA4A0A0;
 // System colours: the system-colour flag with the colour's index.
 constexpr TColor clSystemColor = int32_t(0xFF000000u);
 constexpr TColor clScrollBar = clSystemColor | 0, clBackground = clSystemColor | 1,
@@ -48,11 +48,32 @@ TColorRef colorToRGB(TColor c);
 enum TpenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // Pen modes, mapped onto the binary raster operations.
 enum TpenMode {
-  pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-  pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+  pmBlack,
+  pmWhite,
+  pmNop,
+  pmNot,
+  pmCopy,
+  pmNotCopy,
+  pmMergePenNot,
+  pmMaskPenNot,
+  pmMergeNotPen,
+  pmMaskNotPen,
+  pmMerge,
+  pmNotMerge,
+  pmMask,
+  pmNotMask,
+  pmXor,
+  pmNotXor
 };
 enum TbrushStyle {
-  bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross
+  bsSolid,
+  bsClear,
+  bsHorizontal,
+  bsVertical,
+  bsFDiagonal,
+  bsBDiagonal,
+  bsCross,
+  bsDiagCross
 };
 // Font style bits.
 using TfontStyles = uint32_t;
@@ -162,8 +183,8 @@ public:
   void applyFont();
 
 private:
-  std::unique_ptr<Tdc> fowned; // the context of a canvas over pixel memory
-  Tdc* fdc = nullptr;          // the context drawn into; not owned unless fowned holds it
+  std::unique_ptr<Tdc> fowned;          // the context of a canvas over pixel memory
+  Tdc* fdc = nullptr;                   // the context drawn into; not owned unless fowned holds it
   std::optional<TlogFont> fappliedFont; // the font last selected, to skip reloading it
 };
 

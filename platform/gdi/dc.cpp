@@ -1,0 +1,291 @@
+// Tdc: construction, selected objects, colours and modes, the world transform,
+// saved states, single pixels, and the span painting every fill goes through.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/core/pl_error.h"
+#include "platform/gdi/dc_impl.h"
+
+namespace korvane {
+
+namespace {
+
+// GDI's XFORM product: `a` applied first, then `b`.
+TxForm combine(const TxForm& a, const TxForm& b) {
+  TxForm r;
+  r.eM11 = a.eM11 * b.eM11 + a.eM12 * b.eM21;
+  r.eM12 = a.eM11 * b.eM12 + a.eM12 * b.eM22;
+  r.eM21 = a.eM21 * b.eM11 + a.eM22 * b.eM21;
+  r.eM22 = a.eM21 * b.eM12 + a.eM22 * b.eM22;
+  r.eDx = a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx;
+  r.eDy = a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy;
+  return r;
+}
+
+bool finiteForm(const TxForm& m) {
+  return std::isfinite(m.eM11) && std::isfinite(m.eM12) && std::isfinite(m.eM21) &&
+         std::isfinite(m.eM22) && std::isfinite(m.eDx) && std::isfinite(m.eDy);
+}
+
+// Paints the spans of a scan conversion through the clip rectangles.
+class TbrushSink : public TspanSink {
+public:
+  TbrushSink(const Tdc::Impl& dc, const TbrushSampler& brush, int32_t rop2)
+      : fdc(dc), fbrush(brush), fw(*dc.bmp, rop2) {}
+  void span(int32_t y, int32_t x0, int32_t x1) override {
+    if (!fdc.st.hasClip) {
+      paint(y, x0, x1);
+      return;
+    }
+    for (const TRect& r : fdc.st.clip) {
+      if (r.top > y) break;
+      if (r.bottom <= y || r.right <= x0 || r.left >= x1) continue;
+      paint(y, std::max(x0, r.left), std::min(x1, r.right));
+    }
+  }
+
+private:
+  void paint(int32_t y, int32_t x0, int32_t x1) {
+    if (fbrush.isSolid()) {
+      fw.fill(y, x0, x1, fbrush.solidColour());
+      return;
+    }
+    TColorRef c;
+    for (int32_t x = x0; x < x1; ++x)
+      if (fbrush.at(x, y, c)) fw.put(x, y, c);
+  }
+  const Tdc::Impl& fdc;
+  const TbrushSampler& fbrush;
+  TpixelWriter fw;
+};
+
+} // namespace
+
+Tdc::Tdc() : fimpl(std::make_unique<Impl>()) {}
+Tdc::Tdc(TdibSection* bitmap) : Tdc() {
+  fimpl->bmp = bitmap;
+}
+Tdc::~Tdc() = default;
+
+TdibSection* Tdc::SelectBitmap(TdibSection* bitmap) {
+  TdibSection* old = fimpl->bmp;
+  fimpl->bmp = bitmap;
+  return old;
+}
+TdibSection* Tdc::bitmap() const {
+  return fimpl->bmp;
+}
+
+Tpen Tdc::SelectPen(const Tpen& pen) {
+  Tpen old = fimpl->st.pen;
+  fimpl->st.pen = pen;
+  return old;
+}
+Tbrush Tdc::SelectBrush(const Tbrush& brush) {
+  Tbrush old = fimpl->st.brush;
+  fimpl->st.brush = brush;
+  return old;
+}
+const Tpen& Tdc::pen() const {
+  return fimpl->st.pen;
+}
+const Tbrush& Tdc::brush() const {
+  return fimpl->st.brush;
+}
+
+TColorRef Tdc::SetTextColor(TColorRef c) {
+  return std::exchange(fimpl->st.textColour, c);
+}
+TColorRef Tdc::GetTextColor() const {
+  return fimpl->st.textColour;
+}
+TColorRef Tdc::SetBkColor(TColorRef c) {
+  return std::exchange(fimpl->st.bkColour, c);
+}
+TColorRef Tdc::GetBkColor() const {
+  return fimpl->st.bkColour;
+}
+
+int32_t Tdc::SetBkMode(int32_t mode) {
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return std::exchange(fimpl->st.bkMode, mode);
+}
+int32_t Tdc::GetBkMode() const {
+  return fimpl->st.bkMode;
+}
+uint32_t Tdc::SetTextAlign(uint32_t flags) {
+  return std::exchange(fimpl->st.textAlign, flags);
+}
+uint32_t Tdc::GetTextAlign() const {
+  return fimpl->st.textAlign;
+}
+int32_t Tdc::SetTextCharacterExtra(int32_t extra) {
+  return std::exchange(fimpl->st.charExtra, extra);
+}
+int32_t Tdc::GetTextCharacterExtra() const {
+  return fimpl->st.charExtra;
+}
+int32_t Tdc::SetPolyFillMode(int32_t mode) {
+  if (mode != ALTERNATE && mode != WINDING) return 0;
+  return std::exchange(fimpl->st.fillMode, mode);
+}
+int32_t Tdc::GetPolyFillMode() const {
+  return fimpl->st.fillMode;
+}
+int32_t Tdc::SetROP2(int32_t rop2) {
+  if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
+  return std::exchange(fimpl->st.rop2, rop2);
+}
+int32_t Tdc::GetROP2() const {
+  return fimpl->st.rop2;
+}
+int32_t Tdc::SetStretchBltMode(int32_t mode) {
+  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  return std::exchange(fimpl->st.stretchMode, mode);
+}
+int32_t Tdc::GetStretchBltMode() const {
+  return fimpl->st.stretchMode;
+}
+TPoint Tdc::SetBrushOrg(int32_t x, int32_t y) {
+  return std::exchange(fimpl->st.brushOrg, TPoint{x, y});
+}
+TPoint Tdc::GetBrushOrg() const {
+  return fimpl->st.brushOrg;
+}
+bool Tdc::SetAntiAlias(bool on) {
+  return std::exchange(fimpl->st.antiAlias, on);
+}
+bool Tdc::GetAntiAlias() const {
+  return fimpl->st.antiAlias;
+}
+
+int32_t Tdc::SetGraphicsMode(int32_t mode) {
+  if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) return 0;
+  // As in GDI, leaving the advanced mode needs the identity transform.
+  if (mode == GM_COMPATIBLE && !fimpl->identity()) return 0;
+  return std::exchange(fimpl->st.graphicsMode, mode);
+}
+int32_t Tdc::GetGraphicsMode() const {
+  return fimpl->st.graphicsMode;
+}
+
+bool Tdc::SetWorldTransform(const TxForm& xf) {
+  if (fimpl->st.graphicsMode != GM_ADVANCED)
+    return platform::fail("SetWorldTransform needs the advanced graphics mode");
+  if (!finiteForm(xf) || xf.eM11 * xf.eM22 - xf.eM12 * xf.eM21 == 0)
+    return platform::fail("SetWorldTransform: the transform is not invertible");
+  fimpl->st.xf = xf;
+  return true;
+}
+
+bool Tdc::ModifyWorldTransform(const TxForm& xf, int32_t mode) {
+  if (fimpl->st.graphicsMode != GM_ADVANCED)
+    return platform::fail("ModifyWorldTransform needs the advanced graphics mode");
+  TxForm r;
+  switch (mode) {
+  case MWT_IDENTITY:
+    break;
+  case MWT_LEFTMULTIPLY:
+    r = combine(xf, fimpl->st.xf);
+    break;
+  case MWT_RIGHTMULTIPLY:
+    r = combine(fimpl->st.xf, xf);
+    break;
+  default:
+    return platform::fail("ModifyWorldTransform: unknown mode");
+  }
+  if (!finiteForm(r) || r.eM11 * r.eM22 - r.eM12 * r.eM21 == 0)
+    return platform::fail("ModifyWorldTransform: the transform is not invertible");
+  fimpl->st.xf = r;
+  return true;
+}
+TxForm Tdc::GetWorldTransform() const {
+  return fimpl->st.xf;
+}
+
+int32_t Tdc::SaveDC() {
+  fimpl->saved.push_back(fimpl->st);
+  return int32_t(fimpl->saved.size());
+}
+
+bool Tdc::RestoreDC(int32_t level) {
+  const int32_t n = int32_t(fimpl->saved.size());
+  const int32_t target = level < 0 ? n + 1 + level : level;
+  if (level == 0 || target < 1 || target > n)
+    return platform::fail("RestoreDC: no saved state at that level");
+  fimpl->st = std::move(fimpl->saved[size_t(target - 1)]);
+  fimpl->saved.resize(size_t(target - 1));
+  return true;
+}
+
+TColorRef Tdc::SetPixel(int32_t x, int32_t y, TColorRef c) {
+  const TPointF p = fimpl->toDevice(x, y);
+  if (!fimpl->bmp || !std::isfinite(p.x) || !std::isfinite(p.y)) return CLR_INVALID;
+  const double fx = std::floor(p.x + 0.5), fy = std::floor(p.y + 0.5);
+  if (fx < INT32_MIN || fx > INT32_MAX || fy < INT32_MIN || fy > INT32_MAX) return CLR_INVALID;
+  const int32_t dx = int32_t(fx), dy = int32_t(fy);
+  if (!fimpl->visible(dx, dy)) return CLR_INVALID;
+  fimpl->bmp->setPixel(dx, dy, c & 0xFFFFFF);
+  return fimpl->bmp->pixel(dx, dy);
+}
+
+TColorRef Tdc::GetPixel(int32_t x, int32_t y) const {
+  const TPointF p = fimpl->toDevice(x, y);
+  if (!fimpl->bmp || !std::isfinite(p.x) || !std::isfinite(p.y)) return CLR_INVALID;
+  const double fx = std::floor(p.x + 0.5), fy = std::floor(p.y + 0.5);
+  if (fx < INT32_MIN || fx > INT32_MAX || fy < INT32_MIN || fy > INT32_MAX) return CLR_INVALID;
+  const int32_t dx = int32_t(fx), dy = int32_t(fy);
+  if (!fimpl->visible(dx, dy)) return CLR_INVALID;
+  return fimpl->bmp->pixel(dx, dy);
+}
+
+TRect Tdc::Impl::clipBounds() const {
+  if (!bmp || !bmp->ok()) return {};
+  TRect r{0, 0, bmp->width(), bmp->height()};
+  if (st.hasClip) {
+    const TRect b = boundsOf(st.clip);
+    r = {std::max(r.left, b.left), std::max(r.top, b.top), std::min(r.right, b.right),
+         std::min(r.bottom, b.bottom)};
+    if (r.isEmpty()) return {};
+  }
+  return r;
+}
+
+bool Tdc::Impl::visible(int32_t x, int32_t y) const {
+  if (!bmp || !bmp->ok() || x < 0 || y < 0 || x >= bmp->width() || y >= bmp->height()) return false;
+  if (!st.hasClip) return true;
+  for (const TRect& r : st.clip) {
+    if (r.top > y) break;
+    if (r.contains(x, y)) return true;
+  }
+  return false;
+}
+
+void Tdc::Impl::fillPolygons(const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                             int32_t fillMode, const TbrushSampler& brush, bool antiAlias) {
+  if (brush.isNull()) return;
+  const TRect clip = clipBounds();
+  if (clip.isEmpty()) return;
+  if (antiAlias) {
+    fillPolygonsAA(pts, counts, polyCount, fillMode, brush);
+    return;
+  }
+  TbrushSink sink(*this, brush, st.rop2);
+  rasterizeAliased(pts, counts, polyCount, fillMode, clip, sink);
+}
+
+void Tdc::Impl::fillSpans(const TrectList& rects, const TbrushSampler& brush, int32_t rop2) {
+  if (brush.isNull()) return;
+  const TRect clip = clipBounds();
+  if (clip.isEmpty()) return;
+  TbrushSink sink(*this, brush, rop2);
+  for (const TRect& r : rects) {
+    const int32_t x0 = std::max(r.left, clip.left), x1 = std::min(r.right, clip.right);
+    if (x0 >= x1) continue;
+    for (int32_t y = std::max(r.top, clip.top), y1 = std::min(r.bottom, clip.bottom); y < y1; ++y)
+      sink.span(y, x0, x1);
+  }
+}
+
+} // namespace korvane

@@ -1,0 +1,392 @@
+// Tdc lines and shapes: cosmetic pens (Bresenham lines without their last
+// pixel, GDI's cosmetic dash patterns), geometric pens (outlines from AGG's
+// stroke and dash generators, filled aliased or anti-aliased), polygons in
+// both fill modes, rectangles, ellipses, arcs, pies, chords, rectangle fills,
+// and the anti-aliased polygon fill.
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_curves.h>
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/dc_impl.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// GDI's cosmetic style patterns in pixels: on, off, on, off ...
+constexpr uint32_t dashPattern[] = {18, 6};
+constexpr uint32_t dotPattern[] = {3, 3};
+constexpr uint32_t dashDotPattern[] = {9, 6, 3, 6};
+constexpr uint32_t dashDotDotPattern[] = {9, 3, 3, 3, 3, 3};
+
+// The pattern of a pen style, in units (pixels for cosmetic pens); empty for solid.
+std::vector<double> stylePattern(const Tpen& pen, double unit) {
+  std::vector<double> out;
+  auto take = [&](const uint32_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) out.push_back(p[i] * unit);
+  };
+  switch (pen.style & PS_STYLE_MASK) {
+  case PS_DASH:
+    take(dashPattern, 2);
+    break;
+  case PS_DOT:
+    take(dotPattern, 2);
+    break;
+  case PS_DASHDOT:
+    take(dashDotPattern, 4);
+    break;
+  case PS_DASHDOTDOT:
+    take(dashDotDotPattern, 6);
+    break;
+  case PS_USERSTYLE:
+    for (uint32_t v : pen.userDash) out.push_back(double(v));
+    break;
+  default:
+    break;
+  }
+  if (out.size() % 2) out.insert(out.end(), out.begin(), out.end());
+  double total = 0;
+  for (double v : out) total += v;
+  if (total <= 0) out.clear();
+  return out;
+}
+
+// Geometric dash lengths are multiples of the pen width: dash 3, dot and gap 1.
+std::vector<double> geometricPattern(const Tpen& pen, double w) {
+  static constexpr uint32_t dash[] = {3, 1}, dot[] = {1, 1}, dashDot[] = {3, 1, 1, 1},
+                            dashDotDot[] = {3, 1, 1, 1, 1, 1};
+  std::vector<double> out;
+  auto take = [&](const uint32_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) out.push_back(p[i] * w);
+  };
+  switch (pen.style & PS_STYLE_MASK) {
+  case PS_DASH:
+    take(dash, 2);
+    break;
+  case PS_DOT:
+    take(dot, 2);
+    break;
+  case PS_DASHDOT:
+    take(dashDot, 4);
+    break;
+  case PS_DASHDOTDOT:
+    take(dashDotDot, 6);
+    break;
+  default:
+    return stylePattern(pen, 1);
+  }
+  return out;
+}
+
+int32_t roundToInt(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (!(v < 1e9)) return 1000000000;
+  return int32_t(std::floor(v + 0.5));
+}
+
+// Draws cosmetic one-pixel lines: Bresenham from the first point, leaving out
+// the last, with the style counter running on across segments.
+class TcosmeticStroker {
+public:
+  TcosmeticStroker(Tdc::Impl& d, const Tpen& pen)
+      : fd(d), fw(*d.bmp, d.st.rop2), fcolour(pen.colour & 0xFFFFFF), fbk(d.st.bkColour & 0xFFFFFF),
+        fopaque(d.st.bkMode == OPAQUE), fpattern(stylePattern(pen, 1)), fbounds(d.clipBounds()) {
+    for (double v : fpattern) fperiod += int64_t(v);
+  }
+  void segment(TPoint a, TPoint b) {
+    if (fbounds.isEmpty()) return;
+    int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = std::llabs(int64_t(b.y) - a.y);
+    const int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    const int64_t steps = std::max(dx, dy);
+    // Lines far outside the bitmap: skip the pixels before the visible area so
+    // that a huge coordinate cannot make a long loop.
+    int64_t x = a.x, y = a.y, err = dx - dy;
+    for (int64_t i = 0; i < steps; ++i) {
+      if (x >= fbounds.left && x < fbounds.right && y >= fbounds.top && y < fbounds.bottom) {
+        plot(int32_t(x), int32_t(y));
+      } else if (outsideForGood(x, y, sx, sy)) {
+        return;
+      }
+      advance();
+      const int64_t e2 = 2 * err;
+      if (e2 > -dy) {
+        err -= dy;
+        x += sx;
+      }
+      if (e2 < dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+  }
+
+private:
+  // True when the walk has left the visible box and moves away from it.
+  bool outsideForGood(int64_t x, int64_t y, int32_t sx, int32_t sy) const {
+    return (x < fbounds.left && sx < 0) || (x >= fbounds.right && sx > 0) ||
+           (y < fbounds.top && sy < 0) || (y >= fbounds.bottom && sy > 0);
+  }
+  void plot(int32_t x, int32_t y) {
+    if (fd.st.hasClip && !fd.visible(x, y)) return;
+    if (fpattern.empty() || on()) {
+      fw.put(x, y, fcolour);
+    } else if (fopaque) {
+      fw.put(x, y, fbk);
+    }
+  }
+  bool on() const {
+    int64_t p = fpos % fperiod;
+    for (size_t i = 0; i < fpattern.size(); ++i) {
+      p -= int64_t(fpattern[i]);
+      if (p < 0) return i % 2 == 0;
+    }
+    return false;
+  }
+  void advance() {
+    if (fperiod > 0) fpos = (fpos + 1) % fperiod;
+  }
+  Tdc::Impl& fd;
+  TpixelWriter fw;
+  TColorRef fcolour, fbk;
+  bool fopaque;
+  std::vector<double> fpattern;
+  int64_t fperiod = 0;
+  int64_t fpos = 0;
+  TRect fbounds;
+};
+
+template <class Source>
+void collectPolygons(Source& src, const Tdc::Impl& d, std::vector<TPointF>& out,
+                     std::vector<int32_t>& counts) {
+  src.rewind(0);
+  double x, y;
+  unsigned cmd;
+  int32_t n = 0;
+  auto flush = [&] {
+    if (n > 0) counts.push_back(n);
+    n = 0;
+  };
+  while (!agg::is_stop(cmd = src.vertex(&x, &y))) {
+    if (agg::is_move_to(cmd)) {
+      flush();
+      const TPointF p = d.toDevice(x, y);
+      out.push_back({p.x + 0.5, p.y + 0.5});
+      ++n;
+    } else if (agg::is_vertex(cmd)) {
+      const TPointF p = d.toDevice(x, y);
+      out.push_back({p.x + 0.5, p.y + 0.5});
+      ++n;
+    } else if (agg::is_end_poly(cmd)) {
+      flush();
+    }
+  }
+  flush();
+}
+
+double transformScale(const TxForm& m) {
+  return std::sqrt(std::fabs(m.eM11 * m.eM22 - m.eM12 * m.eM21));
+}
+
+} // namespace
+
+bool Tdc::Impl::cosmeticPen() const {
+  return (st.pen.style & PS_GEOMETRIC) == 0 && st.pen.width <= 1;
+}
+
+void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, const Tpen& pen,
+                           std::vector<TPointF>& out, std::vector<int32_t>& counts) const {
+  agg::path_storage ps;
+  for (size_t i = 0; i < logicalPts.size(); ++i) {
+    const TPointF& p = logicalPts[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (i == 0)
+      ps.move_to(p.x, p.y);
+    else
+      ps.line_to(p.x, p.y);
+  }
+  if (closed) ps.close_polygon();
+  const double w = std::max(1, pen.width);
+  const bool cosmetic = (pen.style & PS_GEOMETRIC) == 0 && pen.width <= 1;
+  agg::line_cap_e cap = agg::round_cap;
+  agg::line_join_e join = agg::round_join;
+  if (cosmetic) {
+    cap = agg::butt_cap;
+    join = agg::miter_join;
+  } else {
+    switch (pen.style & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_SQUARE:
+      cap = agg::square_cap;
+      break;
+    case PS_ENDCAP_FLAT:
+      cap = agg::butt_cap;
+      break;
+    default:
+      break;
+    }
+    switch (pen.style & PS_JOIN_MASK) {
+    case PS_JOIN_BEVEL:
+      join = agg::bevel_join;
+      break;
+    case PS_JOIN_MITER:
+      join = agg::miter_join;
+      break;
+    default:
+      break;
+    }
+  }
+  const double scale = std::max(1.0, transformScale(st.xf));
+  const std::vector<double> pattern = cosmetic ? stylePattern(pen, 1) : geometricPattern(pen, w);
+  if (pattern.empty()) {
+    agg::conv_stroke<agg::path_storage> stroke(ps);
+    stroke.width(w);
+    stroke.line_cap(cap);
+    stroke.line_join(join);
+    stroke.miter_limit(10.0);
+    stroke.approximation_scale(scale);
+    collectPolygons(stroke, *this, out, counts);
+  } else {
+    agg::conv_dash<agg::path_storage> dash(ps);
+    for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i], pattern[i + 1]);
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dash);
+    stroke.width(w);
+    stroke.line_cap(cap);
+    stroke.line_join(join);
+    stroke.miter_limit(10.0);
+    stroke.approximation_scale(scale);
+    collectPolygons(stroke, *this, out, counts);
+  }
+}
+
+void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logical) {
+  const Tpen& pen = st.pen;
+  if ((pen.style & PS_STYLE_MASK) == PS_NULL || !bmp || !bmp->ok()) return;
+  if (cosmeticPen() && !st.antiAlias) {
+    TcosmeticStroker s(*this, pen);
+    for (const TpathFigure& f : figures) {
+      const std::vector<TPointF> pts = flattenFigure(f);
+      if (pts.empty()) continue;
+      std::vector<TPoint> dev(pts.size());
+      for (size_t i = 0; i < pts.size(); ++i) {
+        const TPointF p = logical ? toDevice(pts[i].x, pts[i].y) : pts[i];
+        dev[i] = {roundToInt(p.x), roundToInt(p.y)};
+      }
+      for (size_t i = 1; i < dev.size(); ++i) s.segment(dev[i - 1], dev[i]);
+      if (f.closed && dev.size() > 1) s.segment(dev.back(), dev.front());
+    }
+    return;
+  }
+  // Geometric outlines are made in logical units; device figures go through
+  // an identity transform for the moment.
+  std::vector<TPointF> out;
+  std::vector<int32_t> counts;
+  const TxForm saved = st.xf;
+  if (!logical) st.xf = TxForm();
+  for (const TpathFigure& f : figures) {
+    const std::vector<TPointF> pts = flattenFigure(f);
+    if (pts.size() == 1 || (pts.size() == 2 && pts[0].x == pts[1].x && pts[0].y == pts[1].y)) {
+      continue;
+    }
+    penOutline(pts, f.closed, pen, out, counts);
+  }
+  st.xf = saved;
+  if (counts.empty()) return;
+  fillPolygons(out.data(), counts.data(), int32_t(counts.size()), WINDING,
+               solid(pen.colour & 0xFFFFFF), st.antiAlias);
+}
+
+void Tdc::Impl::strokeLogical(const TPointF* pts, int32_t count, bool closed) {
+  if (count < 1) return;
+  TpathFigure f;
+  f.pts.assign(pts, pts + count);
+  f.bezier.assign(size_t(count), 0);
+  f.closed = closed;
+  strokeFigures({f}, true);
+}
+
+void Tdc::Impl::fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                               int32_t fillMode, const TbrushSampler& brush) {
+  const TRect clip = clipBounds();
+  agg::rasterizer_scanline_aa<> ras;
+  ras.clip_box(clip.left, clip.top, clip.right, clip.bottom);
+  ras.filling_rule(fillMode == WINDING ? agg::fill_non_zero : agg::fill_even_odd);
+  const TPointF* p = pts;
+  for (int32_t i = 0; i < polyCount; ++i) {
+    bool first = true;
+    for (int32_t k = 0; k < counts[i]; ++k) {
+      if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y)) continue;
+      if (first)
+        ras.move_to_d(p[k].x, p[k].y);
+      else
+        ras.line_to_d(p[k].x, p[k].y);
+      first = false;
+    }
+    if (!first) ras.close_polygon();
+    p += std::max(0, counts[i]);
+  }
+  if (!ras.rewind_scanlines()) return;
+  agg::scanline_u8 sl;
+  sl.reset(ras.min_x(), ras.max_x());
+  TpixelWriter w(*bmp, st.rop2);
+  while (ras.sweep_scanline(sl)) {
+    const int32_t y = sl.y();
+    unsigned n = sl.num_spans();
+    for (auto span = sl.begin(); n; --n, ++span) {
+      for (int32_t i = 0; i < span->len; ++i) {
+        const int32_t x = span->x + i;
+        if (x < clip.left || x >= clip.right || (st.hasClip && !visible(x, y))) continue;
+        TColorRef c;
+        if (brush.at(x, y, c)) w.blend(x, y, c, span->covers[i]);
+      }
+    }
+  }
+}
+
+std::vector<TPointF> flattenFigure(const TpathFigure& fig) {
+  std::vector<TPointF> out;
+  const size_t n = fig.pts.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && i + 2 < n + 0 && fig.bezier.size() == n && fig.bezier[i] && fig.bezier[i + 1] &&
+        fig.bezier[i + 2]) {
+      const TPointF a = fig.pts[i - 1], b = fig.pts[i], c = fig.pts[i + 1], d = fig.pts[i + 2];
+      agg::curve4_div curve(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+      curve.rewind(0);
+      double x, y;
+      bool first = true;
+      while (!agg::is_stop(curve.vertex(&x, &y))) {
+        if (first) {
+          first = false; // the start point is already in the output
+          continue;
+        }
+        out.push_back({x, y});
+      }
+      out.back() = d;
+      i += 2;
+      continue;
+    }
+    out.push_back(fig.pts[i]);
+  }
+  return out;
+}
+
+void ellipseArc(double l, double t, double r, double b, double a0, double sweep,
+                std::vector<TPointF>& out) {
+  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = std::fabs(r - l) / 2,
+               ry = std::fabs(b - t) / 2;
+  const double rad = std::max(rx, ry);
+  const int32_t n = std::clamp(
+      int32_t(std::ceil(std::fabs(sweep) * std::sqrt(std::max(rad, 1.0)) * 1.5)), 4, 100000);
+  for (int32_t i = 0; i <= n; ++i) {
+    const double a = a0 + sweep * i / n;
+    out.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});
+  }
+}
+
+} // namespace korvane

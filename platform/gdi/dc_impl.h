@@ -1,0 +1,115 @@
+#pragma once
+// Internal to platform/gdi: the device context's state, the clip as banded
+// rectangles, and the drawing helpers shared by the dc_*.cpp sources.
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_brush.h"
+#include "platform/gdi/gdi_raster.h"
+
+namespace korvane {
+
+// A set of device pixels as y-x banded rectangles (bands top to bottom, each
+// band's rectangles left to right, no overlaps).
+using TrectList = std::vector<TRect>;
+
+// The bands of a span sink's output, merged into banded rectangles.
+TrectList rectsFromSpans(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& rows,
+                         int32_t top);
+// Set operations on banded rectangle lists (RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF).
+TrectList combineRects(const TrectList& a, const TrectList& b, int32_t mode);
+// The pixels of a polygon set filled with GDI's rule, as banded rectangles.
+TrectList rectsFromPolygons(const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                            int32_t fillMode);
+TRect boundsOf(const TrectList& rects);
+
+// One figure of a path: device points; `bezier[i]` marks points that are
+// control or end points of a cubic segment (three in a row).
+struct TpathFigure {
+  std::vector<TPointF> pts;
+  std::vector<uint8_t> bezier;
+  bool closed = false;
+};
+
+// Everything SaveDC saves.
+struct TdcState {
+  Tpen pen;
+  Tbrush brush;
+  std::shared_ptr<const Tfont> font; // nullptr: the default font
+  TColorRef textColour = clBlack;
+  TColorRef bkColour = clWhite;
+  int32_t bkMode = OPAQUE;
+  uint32_t textAlign = TA_LEFT | TA_TOP;
+  int32_t charExtra = 0;
+  int32_t fillMode = ALTERNATE;
+  int32_t rop2 = R2_COPYPEN;
+  int32_t stretchMode = BLACKONWHITE;
+  TPoint brushOrg;
+  bool antiAlias = false;
+  int32_t graphicsMode = GM_COMPATIBLE;
+  TxForm xf;
+  bool hasClip = false;
+  TrectList clip; // device pixels, when hasClip
+  TPoint current; // current position, logical
+};
+
+struct Tdc::Impl {
+  TdibSection* bmp = nullptr;
+  TdcState st;
+  std::vector<TdcState> saved;
+  // Path bracket: recording between BeginPath and EndPath; a closed path is
+  // kept after EndPath until it is used.
+  bool recording = false;
+  bool hasPath = false;
+  std::vector<TpathFigure> path;
+
+  TPointF toDevice(double x, double y) const {
+    const TxForm& m = st.xf;
+    return {x * m.eM11 + y * m.eM21 + m.eDx, x * m.eM12 + y * m.eM22 + m.eDy};
+  }
+  bool identity() const { return st.xf == TxForm(); }
+  // The bitmap bounds intersected with the clip's bounds; empty without a bitmap.
+  TRect clipBounds() const;
+  bool visible(int32_t x, int32_t y) const;
+
+  // Fills polygons (device points) with the brush or a solid colour, aliased or
+  // anti-aliased by the state, through ROP2 and the clip.
+  void fillPolygons(const TPointF* pts, const int32_t* counts, int32_t polyCount, int32_t fillMode,
+                    const TbrushSampler& brush, bool antiAlias);
+  void fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                      int32_t fillMode, const TbrushSampler& brush);
+  // Paints whole pixels (device rectangles) with a brush through `rop2` and the clip.
+  void fillSpans(const TrectList& rects, const TbrushSampler& brush, int32_t rop2);
+  TbrushSampler sampler(const Tbrush& b) const {
+    return TbrushSampler(b, st.brushOrg, st.bkMode, st.bkColour, st.textColour);
+  }
+  TbrushSampler solid(TColorRef c) const {
+    Tbrush b;
+    b.colour = c;
+    return sampler(b);
+  }
+  // Strokes a polyline (logical points) with the selected pen.
+  void strokeLogical(const TPointF* pts, int32_t count, bool closed);
+  // Strokes several figures with the selected pen; one style counter runs on.
+  void strokeFigures(const std::vector<TpathFigure>& figures, bool logical);
+  // The outline a geometric pen makes of a polyline, in device points.
+  void penOutline(const std::vector<TPointF>& logicalPts, bool closed, const Tpen& pen,
+                  std::vector<TPointF>& out, std::vector<int32_t>& counts) const;
+  bool cosmeticPen() const;
+  void addFigure(TpathFigure fig) { path.push_back(std::move(fig)); }
+  const Tfont& font() const;
+};
+
+// The flattened figures of a path as polygons (device points), for filling.
+void pathPolygons(const std::vector<TpathFigure>& path, std::vector<TPointF>& pts,
+                  std::vector<int32_t>& counts);
+// Flattens cubic segments of a figure into line points (device units).
+std::vector<TPointF> flattenFigure(const TpathFigure& fig);
+// Points of the ellipse inscribed in a box (logical, right/bottom exclusive
+// as GDI draws it) from angle a0 sweeping `sweep` radians anticlockwise on
+// screen; a full turn when sweep is 2*pi.
+void ellipseArc(double l, double t, double r, double b, double a0, double sweep,
+                std::vector<TPointF>& out);
+
+} // namespace korvane
