@@ -1,0 +1,431 @@
+#pragma once
+// The geometry module: segment intersection (`TlinesIntersect`), hit records
+// (`Thitrec`, `ThitList`) and the line and polygon engine `TlineMan` with its
+// shared instance `lineman`: crossings, distances and points on lines, lengths,
+// areas, bounds, label points, shape measures, containment, overlap, identity,
+// shared edges and joining. Lines and rings are `Txyvalues`, objects
+// `TpolyXyValues` (foundation/r_types.h); a ring repeats its first point last,
+// outer rings run clockwise (positive signed area, y up) and holes anticlockwise.
+// A position along a line is a segment's first vertex index plus the fraction
+// along that segment. Engines keep secondary results in fields that a caller
+// reads right after the call. Main thread only.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+#include "geometry/r_trig.h"
+#include "geometry/r_util.h"
+
+namespace korvane {
+
+// ---------------------------------------------------------------------------
+// How two segments p1-p2 and p3-p4 meet, with tolerance `snap` (0.0001).
+class TlinesIntersect {
+public:
+  TlinesIntersect() = default;
+
+  void setX1(double v) {
+    fx1 = v;
+    fangleA = -99;
+  }
+  void setY1(double v) {
+    fy1 = v;
+    fangleA = -99;
+  }
+  void setX2(double v) {
+    fx2 = v;
+    fangleA = -99;
+  }
+  void setY2(double v) {
+    fy2 = v;
+    fangleA = -99;
+  }
+  void setX3(double v) {
+    fx3 = v;
+    fAngleB = -99;
+  }
+  void setY3(double v) {
+    fy3 = v;
+    fAngleB = -99;
+  }
+  void setX4(double v) {
+    fx4 = v;
+    fAngleB = -99;
+  }
+  void setY4(double v) {
+    fy4 = v;
+    fAngleB = -99;
+  }
+  // Sets both segments at once.
+  void set(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
+  double x1() const { return fx1; }
+  double y1() const { return fy1; }
+  double x2() const { return fx2; }
+  double y2() const { return fy2; }
+  double x3() const { return fx3; }
+  double y3() const { return fy3; }
+  double x4() const { return fx4; }
+  double y4() const { return fy4; }
+  double x0() const { return fx0; }
+  double y0() const { return fy0; }
+  double U1() const { return ua; }
+  double U2() const { return ub; }
+  bool congruent() const { return fcongruent; }
+  bool endtoend() const { return fendtoend; }
+  bool overlaps() const { return fOverLap; }
+  bool inSameLine() const { return fInSameLine; }
+  double angle1(); // bearing of p1-p2, cached
+  double angle2(); // bearing of p3-p4, cached
+
+  // Whether the segments meet; sets x0, y0, U1, U2 and the flags. Segment 2 of
+  // zero length never meets anything.
+  bool intersects();
+  // Positions of the shared stretch after intersects() set overlaps.
+  void getOverlap(double& u1a, double& u1b, double& u2a, double& u2b) const;
+  // An end of one segment lies nearer than 1e-7 to the other segment.
+  bool TeeJunction() const;
+  // Shortest distance between the segments measured from their ends; the
+  // nearest points go to closestXa ... closestYb.
+  double Distance();
+
+  double fx0 = 0, fy0 = 0;                   // meeting point; 0, 0 when none
+  double fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0; // segment 1
+  double fx3 = 0, fy3 = 0, fx4 = 0, fy4 = 0; // segment 2
+  double ua = 0;                             // position of the meeting point along segment 1
+  double ub = 0;                             // position along segment 2
+  double u3 = 0, u4 = 0;                     // same line: positions of p3, p4 along segment 1
+  double fangleA = -99, fAngleB = -99;       // cached bearings; -99 unknown
+  bool fcongruent = false, fendtoend = false, fOverLap = false, fInSameLine = false;
+  bool end1 = false, end2 = false, end3 = false, end4 = false; // crossing at p1..p4
+  double snap = 0.0001;                                        // tolerance of the test, world units
+  double closestXa = 0, closestYa = 0, closestXb = 0, closestYb = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Hit types (sums of these).
+constexpr int32_t hittest_none = 0;
+constexpr int32_t hittest_inside = 1;
+constexpr int32_t hittest_line = 2;
+constexpr int32_t hittest_vertex = 4;
+constexpr int32_t hittest_start = 8;
+constexpr int32_t hittest_finish = 16;
+constexpr int32_t hittest_point = 32;
+constexpr int32_t hittest_text = 64;
+constexpr int32_t hittest_caption = 128;
+constexpr int32_t hittest_error = 256;
+
+// What lies under a pointer or inside a search shape. A new record is all zero.
+class Thitrec {
+public:
+  virtual ~Thitrec() = default;
+  // Empties xy and allhits; closest, hittype, obType 0; uid, layerIndex -1; flags false.
+  void clear();
+  // Copies everything but styleDef and newvertex; xy and allhits deeply.
+  void assign(const Thitrec& source);
+  // Same hittype, uid and obType.
+  bool isSame(const Thitrec& source) const;
+
+  intptr_t tag = 0;     // the filler's reference (the drawing holding the object)
+  int32_t styleDef = 0; // style reference
+  double x = 0, y = 0;  // position of the hit, world units
+  double u = 0;         // fraction along the hit segment
+  bool newvertex = false;
+  int32_t hittype = 0;    // sum of hittest_*
+  int32_t eventType = 0;  // editing event code
+  int32_t vertex = 0;     // vertex hit, or first vertex of the segment hit
+  int32_t loop = 0;       // part (ring) hit
+  int32_t index = 0;      // object's position in its drawing
+  int32_t obType = 0;     // o_* type code
+  int32_t uid = 0;        // object identifier
+  int32_t layerIndex = 0; // layer position
+  bool isNewVertex = false;
+  bool isControl = false;
+  int32_t closest = 0; // entry of allhits nearest the search point
+  Txyzvalues allhits;  // every place a search along a line found
+  TpolyXyValues xy;    // geometry carried with the hit
+};
+
+// The records of one search. Each record is owned according to how it came in:
+// records made by add() or copied or moved in by append() belong to the list;
+// records handed in with add(h) stay the caller's.
+class ThitList {
+public:
+  ThitList() = default;
+  ~ThitList();
+  ThitList(const ThitList&) = delete;
+  ThitList& operator=(const ThitList&) = delete;
+
+  int32_t count() const { return static_cast<int32_t>(a.size()); }
+  // The record at index; none when index is out of range.
+  Thitrec* getitem(int32_t index) const;
+  int32_t add();           // a new owned record; its index
+  int32_t add(Thitrec* h); // h itself, not owned; its index (-1 for none)
+  int32_t IndexOf(int32_t uid) const;
+  bool inList(int32_t index) const;
+  bool IncludesObType(int32_t obType) const;
+  void delete_(int32_t index);
+  void clear();
+  void append(ThitList& source, bool clearSource = false);
+  void assign(ThitList& source, bool clearSource = false);
+  void PurgeAllBut(int32_t obType);
+  void PurgeAllButCommonest();
+
+  bool changed = false;
+  bool isAnEnd = false; // the hit is at an end of a line
+  int32_t mostRelevant = 0;
+  double newx = 0, newy = 0;
+
+private:
+  struct Entry {
+    Thitrec* rec = nullptr;
+    bool owned = false;
+  };
+  std::vector<Entry> a;
+};
+
+// ---------------------------------------------------------------------------
+// Engines that later parts of the geometry fill; the line engine makes them.
+class TpolyIntersect {
+public:
+  TpolyIntersect();
+  ~TpolyIntersect();
+  std::unique_ptr<TlinesIntersect> li; // segment-pair test
+};
+
+class Tsinuous : public TzqObject {
+public:
+  Tsinuous();
+  int32_t endchange = -1;
+};
+
+class Tclipper {
+public:
+  Tclipper();
+  ~Tclipper();
+  bool outside = false;                // the object's and the cutter's boxes do not touch
+  std::unique_ptr<TlinesIntersect> li; // segment-pair test
+  TpolyXyValues chains;                // working ring pieces
+  TpolyPolyXYvalues results;           // output of the last clip or cut
+};
+
+// Overlap codes.
+constexpr int32_t overlap_none = 0;
+constexpr int32_t overlap_ainb = 1;
+constexpr int32_t overlap_cut = 2;
+constexpr int32_t overlap_bina = 3;
+
+// Largest distance: the start value of the nearest-point searches.
+constexpr double lineman_far = 2147483647.0;
+
+// ---------------------------------------------------------------------------
+// The line and polygon engine. tol below is trig.equality.
+class TlineMan : public TzqObject {
+public:
+  TlineMan();
+  ~TlineMan() override;
+  const char* moduleName() const override { return "r_Geom"; }
+
+  double xc() const { return fxc; }
+  double yc() const { return fyc; }
+  double vc() const { return fvc; }
+  Thitrec& hit(); // the engine's hit record (made again if its creation failed)
+  double area_() const { return farea; }
+  bool clockwise() const { return fclockwise; }
+
+  // ---- segment crossings (r_Geom_cross.cpp) ----
+  // Crossing of p1-p2 with p3-p4; status codes: 1 parallel apart, 2 collinear
+  // (+4 p3, +8 p4 inside segment 1, +16 p1, +32 p2 inside segment 2), 64/128
+  // crossing strictly inside segment 1/2, 256/512/1024/2048 shared end points.
+  bool linesCross(const xyrec& p1, const xyrec& p2, const xyrec& p3, const xyrec& p4);
+  bool linesCross(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                  double y4);
+  bool linesCross(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                  double y4, int32_t& status);
+  bool linescross(double x1, double y1, double x2, double y2, const Txyvalues& xy);
+  bool linescross(double x1, double y1, double x2, double y2, const Txyvalues& xy, int32_t first,
+                  int32_t last);
+  // The crossing nearest (x1, y1) over segments first .. last - 1.
+  bool linescross(double x1, double y1, double x2, double y2, const Txyvalues& xy, int32_t first,
+                  int32_t last, bool wantClosest);
+  bool linescross(const Txyvalues& a, const Txyvalues& b);
+  // All crossing positions of two lines, ascending, no exact repeats.
+  bool linescross(const Txyvalues& a, const Txyvalues& b, Tdlist& ca, Tdlist& cb);
+  // All crossing fractions along the segment.
+  bool linesCross(double x1, double y1, double x2, double y2, const Txyvalues& xy, Tdlist& u);
+  bool linesCross(double x1, double y1, double x2, double y2, const TpolyXyValues& xy, Tdlist& u);
+  // The point at a position (limited to the last vertex); an empty line gives 0, 0.
+  void getCut(const Txyvalues& xy, double u, double& x, double& y);
+
+  // ---- distances and points on lines (r_Geom_distance.cpp) ----
+  double DistanceToInfiniteLine(double x, double y, double x1, double y1, double x2, double y2,
+                                double& u, double& xc, double& yc, bool& rightofline);
+  double DistanceToInfiniteLine(double x, double y, double x1, double y1, double x2, double y2,
+                                double& u, double& xc, double& yc);
+  double DistanceToInfiniteLine(double x, double y, double z, double x1, double y1, double z1,
+                                double x2, double y2, double z2, double& u, double& xc, double& yc,
+                                double& zc);
+  double DistanceTo(double x, double y, double x1, double y1, double x2, double y2, double& u,
+                    double& xc, double& yc);
+  bool DistanceLessThan(double x, double y, const Txyvalues& xy, double& u, double& xc, double& yc,
+                        double& d);
+  double DistanceTo(double x, double y, const Txyvalues& xy, double& u, double& xc, double& yc);
+  double DistanceTo(double x, double y, const Txyvalues& xy);
+  bool DistanceLessThan(double x, double y, const TpolyXyValues& xy, int32_t& loop, double& u,
+                        double& xc, double& yc, double& d);
+  double DistanceTo(double x, double y, const TpolyXyValues& xy, int32_t& loopIndex, double& u,
+                    double& xc, double& yc);
+  double DistanceTo(double x, double y, const TpolyXyValues& xy);
+  bool DistanceLessThan(double x, double y, const Txyvalues& xy, double d);
+  bool DistanceLessThan(double x, double y, const TpolyXyValues& xy, double d);
+  bool DistanceLessThan(const Txyvalues& a, const Txyvalues& b, double& ua, double& xa, double& ya,
+                        double& ub, double& xb, double& yb, double& d);
+  double DistanceTo(const Txyvalues& a, const Txyvalues& b, double& ua, double& xa, double& ya,
+                    double& ub, double& xb, double& yb);
+  bool DistanceLessThan(const Txyvalues& a, const Txyvalues& b, double d);
+  bool DistanceLessThan(const Txyvalues& a, const TpolyXyValues& b, double d);
+  bool DistanceLessThan(const TpolyXyValues& a, const TpolyXyValues& b, int32_t& loopa, double& ua,
+                        double& xa, double& ya, int32_t& loopb, double& ub, double& xb, double& yb,
+                        double& d);
+  double DistanceTo(const TpolyXyValues& a, const TpolyXyValues& b, int32_t& loopa, double& ua,
+                    double& xa, double& ya, int32_t& loopb, double& ub, double& xb, double& yb);
+  bool PointOnLine(double x, double y, double x1, double y1, double x2, double y2, double snap,
+                   double& u);
+  bool PointOnLine(double x, double y, double x1, double y1, double x2, double y2, double& u);
+  bool PointOnInfiniteLine(double x, double y, double x1, double y1, double x2, double y2,
+                           double snap, double& u);
+  bool PointOnLine(double x, double y, double snap, const Txyvalues& xy, int32_t& vertex, double& u,
+                   bool findfirst);
+  bool PointOnLine(double x, double y, double snap, const Txyvalues& xy, int32_t& vertex,
+                   double& u);
+  bool PointOnLine(double x, double y, double snap, const Txyvalues& xy);
+  bool PointOnLine(double x, double y, const Txyvalues& xy, int32_t& vertex, double& u);
+  bool PointOnLine(double x, double y, double snap, const TpolyXyValues& xy, int32_t& loop,
+                   int32_t& vertex, double& u);
+  bool PointOnLine(double x, double y, double snap, const TpolyXyValues& xy);
+  // All hits: triples (vertex, fraction, distance).
+  bool PointOnLine(double x, double y, double snap, const Txyvalues& xy, Txyzvalues& vud,
+                   int32_t& closest);
+  bool PointOnVertex(double x, double y, double& snap, const Txyvalues& xy, int32_t& vertex);
+  bool insertVertex(double x, double y, double snap, TpolyXyValues& xy);
+
+  // ---- lengths, areas, bounds, label points, shape measures (r_Geom_measure.cpp) ----
+  double linelength(const Txyvalues& xy);
+  double linelength(const TpolyXyValues& xy);
+  double linelength(const Tpoints& xy);
+  double linelength(const Txyvalues& xy, double vertex);
+  double linelength(const Txyvalues& xy, double startU, double endU);
+  // Signed area, positive for clockwise rings with y up; sets fclockwise.
+  double area(const Txyvalues& xy);
+  double area(const TpolyXyValues& xy);
+  double area(const Tpoints& xy);
+  double area(const Txyvalues& xy, double lastx, double lasty);
+  // Minimum and maximum x and y; outputs unchanged when there are no points.
+  void bounds(double& x1, double& y1, double& x2, double& y2, const Txyvalues& xy);
+  void bounds(double& x1, double& y1, double& x2, double& y2, const TpolyXyValues& xy);
+  void bounds(double& x1, double& y1, double& x2, double& y2, const TpolyPolyXYvalues& xy);
+  void bounds(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, const Tpoints& xy);
+  bool seedPoint(double& x, double& y, const Txyvalues& xy);
+  bool seedPoint(double& x, double& y, const TpolyXyValues& xy);
+  bool seedPoint(double& x, double& y, const TpolyXyValues& xy, bool irregular);
+  bool seedPointForY(double& x, double y, double x1, double x2, const TpolyXyValues& xy,
+                     bool irregular);
+  // Centroid of the ring; returns the unsigned area (0 and the outputs unchanged
+  // for a ring without area).
+  double Centroid(const Txyvalues& xy, double& x, double& y);
+  void Centroid(const TpolyXyValues& xy, double& x, double& y);
+  double psuedoWidth(double x1, double y1, double x2, double y2, const Txyvalues& loop);
+  double psuedoWidth(const Txyvalues& loop);
+  double aspectRatio(const Txyvalues& xy);
+  void boundingCircle(const Txyvalues& xy, double& xc, double& yc, double& r);
+  double plumpness(const Txyvalues& xy);
+  void LinePercentPoint(double& x, double& y, double& dx, double& dy, const Txyvalues& xy,
+                        double percent);
+  void LinePercentPoint(double& x, double& y, const Txyvalues& xy, double percent);
+  void LinePercentPoint(double& u, const Txyvalues& xy, double percent);
+  void LinePercentPoint(int32_t& x, int32_t& y, double& dx, double& dy, const Tpoints& xy,
+                        double percent);
+  void LinePercentPoint(int32_t& x, int32_t& y, const Tpoints& xy, double percent);
+  void lineFromEnd(int32_t& x, int32_t& y, double& dx, double& dy, const Tpoints& xy,
+                   double distance, bool fromStart);
+  void LineMidPoint(double& x, double& y, const Txyvalues& xy);
+  void LineMidPoint(int32_t& x, int32_t& y, const Tpoints& xy);
+
+  // ---- points in rings and polygons, ring closure (r_Geom_contain.cpp) ----
+  // Inside the ring by an upward ray; the boundary (within tol) counts as outside.
+  bool inLoop(double x, double y, const Txyvalues& xy);
+  bool inLoop(int32_t x, int32_t y, const Tpoints& xy);
+  // Inside or on the ring within snap; fills hit, farea, fclockwise.
+  bool inOrOnLoop(double x, double y, double snap, const Txyvalues& xy);
+  int32_t inWhichLoop(double x, double y, const TpolyXyValues& xy);
+  int32_t inOrOnWhichLoop(double x, double y, double snap, const TpolyXyValues& xy);
+  int32_t inHole(double x, double y, const TpolyXyValues& xy);
+  int32_t closestToWhichLoop(double x, double y, const TpolyXyValues& xy);
+  bool inLoops(double x, double y, const TpolyXyValues& xy);
+  bool inPolygon(double x, double y, const TpolyXyValues& xy);
+  bool inPolygon(double x, double y, const TpolyXyValues& xy, double minx, double miny, double maxx,
+                 double maxy);
+  int32_t inPolygon(double x, double y, const TpolyPolyXYvalues& xy);
+  bool inOrOnPolygon(double x, double y, double snap, const TpolyXyValues& xy);
+  bool equal(const xyrec& a, const xyrec& b, double snap);
+  bool equal(const xyrec& a, const xyrec& b);
+  bool closed(const Txyvalues& xy, double snap);
+  bool closed(const Txyvalues& xy);
+  bool acute(const Txyvalues& xy);
+  void closeLoop(Txyvalues& xy);
+  void shorten(Txyvalues& xy, int32_t shortenby);
+  void shorten(Txyvalues& xy, int32_t vertex, double u);
+
+  // ---- overlap, identity, shared edges and joining (r_Geom_join.cpp) ----
+  int32_t Overlap(const Txyvalues& a, const Txyvalues& b);
+  int32_t Overlap(const Txyvalues& a, const TpolyXyValues& b);
+  int32_t Overlap(const TpolyXyValues& a, const TpolyXyValues& b);
+  bool identical(const Txyvalues& a, const Txyvalues& b);
+  bool identical(const TpolyXyValues& a, const TpolyXyValues& b);
+  bool SelfAdjacent(Txyvalues& xy, TiList& links);
+  bool SelfAdjacent(TpolyXyValues& xy, TpolyIlist& links);
+  bool Adjacent(const Txyvalues& a, const Txyvalues& b);
+  bool Adjacent(const Txyvalues& a, const Txyvalues& b, TiList& linksA, TiList& linksB,
+                bool checkBounds);
+  bool Adjacent(const TpolyXyValues& a, const TpolyXyValues& b, Tpoints& linksA, Tpoints& linksB,
+                bool checkBounds);
+  bool Adjacent(const TpolyXyValues& a, const TpolyXyValues& b);
+  bool Join(Txyvalues& a, const Txyvalues& b, bool checkbounds);
+  bool Join(TpolyXyValues& a, const TpolyXyValues& b, bool checkbounds, bool allowseparated);
+  bool SelfJoin(Txyvalues& a, TpolyXyValues& xy);
+  void SelfJoin(const Txyvalues& a, TpolyXyValues& xy, const TiList& list);
+  bool SelfJoin(const TpolyXyValues& a, TpolyXyValues& xy);
+
+  // ---- joining pieces end to end (r_Geom_stitch.cpp) ----
+  // Joins the lines whose ends meet within tol where exactly one other line meets
+  // an end; closes lines whose two ends meet; drops empty lines.
+  void StitchLines(TpolyXyValues& lines);
+
+  // ---- fields ----
+  std::unique_ptr<TpolyIntersect> polyIntersect; // polyline intersection engine
+  std::unique_ptr<Tsinuous> curve;               // smooth-curve engine
+  bool assumeBounds = false; // the caller has compared boxes: crossing tests skip theirs
+  double u1 = 0, u2 = 0;   // fractions of the last crossing (u1 also of the last percentage point)
+  int32_t crossstatus = 0; // status of the last crossing test without a status argument
+  bool snaptocorners = false; // point-on-line tests prefer vertices
+  bool debug = false;
+
+private:
+  void walkJoin(const Txyvalues& xy, const TiList& links, TpolyXyValues& pieces, int32_t& k,
+                bool& failed);
+
+  double fxc = 0, fyc = 0; // result point
+  double fvc = 0;          // secondary result value
+  double farea = 0;        // signed area of the last ring of the in-or-on test
+  std::unique_ptr<Thitrec> fhit;
+  double lastx = 0, lasty = 0;
+  bool fclockwise = false; // last measured ring had signed area >= 0
+};
+
+// The shared engines: made on first use, never freed before the process ends.
+extern std::unique_ptr<TlineMan> lineman;
+extern std::unique_ptr<Tclipper> clipper;
+// `lineman`, created on first use.
+TlineMan& getLineman();
+
+} // namespace korvane

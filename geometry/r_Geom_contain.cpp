@@ -1,0 +1,277 @@
+// TlineMan containment and closure: inLoop, inOrOnLoop, inWhichLoop,
+// inOrOnWhichLoop, inHole, closestToWhichLoop, inLoops, inPolygon,
+// inOrOnPolygon, equal, closed, acute, closeLoop, shorten.
+#include <cmath>
+
+#include "geometry/r_Geom_internal.h"
+
+namespace korvane {
+
+using geom::len;
+
+bool TlineMan::inLoop(double x, double y, const Txyvalues& xy) {
+  const double tol = getTrig().equality;
+  bool inside = false;
+  const size_t n = xy.size();
+  for (size_t i = 0; i + 1 < n; i++) {
+    const xyrec& A = xy[i];
+    const xyrec& B = xy[i + 1];
+    if (A.x != B.x) {
+      const bool inRange = A.x < B.x ? (A.x <= x && x < B.x) : (B.x <= x && x < A.x);
+      if (!inRange) continue;
+      const double yc = A.y + ((x - A.x) / (B.x - A.x)) * (B.y - A.y);
+      const double up = yc - y;
+      if (up > tol)
+        inside = !inside;
+      else if (std::fabs(up) <= tol)
+        return false;
+    } else if (A.x == x) {
+      const bool inRange = A.y < B.y ? (A.y <= y && y < B.y) : (B.y <= y && y < A.y);
+      if (inRange) return false;
+    }
+  }
+  return inside;
+}
+
+bool TlineMan::inLoop(int32_t x, int32_t y, const Tpoints& xy) {
+  bool inside = false;
+  for (size_t i = 0; i + 1 < xy.size(); i++) {
+    const TPoint& A = xy[i];
+    const TPoint& B = xy[i + 1];
+    if (A.x == B.x) continue;
+    const bool inRange = A.x < B.x ? (A.x <= x && x < B.x) : (B.x <= x && x < A.x);
+    if (!inRange) continue;
+    const double e = double(x - int64_t(A.x)) / double(int64_t(B.x) - A.x);
+    if (A.y + e * (double(B.y) - A.y) > y) inside = !inside;
+  }
+  return inside;
+}
+
+bool TlineMan::inOrOnLoop(double x, double y, double snap, const Txyvalues& xy) {
+  Thitrec& H = hit();
+  H.hittype = 0;
+  H.vertex = 0;
+  if (xy.empty()) return false;
+  if (xy.size() == 1) {
+    if (getTrig().getdistance(x, y, xy[0].x, xy[0].y) <= snap) {
+      H.hittype = hittest_point;
+      return true;
+    }
+    return false;
+  }
+  geom::EqualityGuard guard(snap);
+  Ttrig& T = getTrig();
+  const bool isClosed = xy.front() == xy.back();
+  const int32_t last = len(xy) - 1;
+  int32_t count = 0;
+  int32_t ht = 0;
+  double ar = 0;
+  double px = x, py = y;
+  for (int32_t n = 0; n < last && (isClosed || ht == 0); n++) {
+    const xyrec& A = xy[n];
+    const xyrec& B = xy[n + 1];
+    ar += (B.x - A.x) * (A.y + B.y) / 2;
+    if (ht != 0) continue;
+    double u = 0;
+    if (A.x != B.x) {
+      const bool inRange = A.x < B.x ? (A.x <= px && px < B.x) : (B.x <= px && px < A.x);
+      if (inRange) {
+        u = (px - A.x) / (B.x - A.x);
+        const double y0 = A.y + u * (B.y - A.y);
+        if (py > y0) count++;
+        if (T.equal(A.y, py) && T.equal(B.y, py)) ht = hittest_line;
+      }
+    }
+    const bool yRange = A.y < B.y ? (A.y <= py && py < B.y) : (B.y <= py && py < A.y);
+    if (yRange) {
+      const double dx = B.x - A.x, dy = B.y - A.y;
+      const double den = dx * dx + dy * dy;
+      if (den > 0) {
+        const double f = ((px - A.x) * dx + (py - A.y) * dy) / den;
+        const double fx = A.x + f * dx, fy = A.y + f * dy;
+        if (std::fabs(fx - px) <= snap && std::fabs(fy - py) <= snap) {
+          ht = hittest_line;
+          u = f;
+          px = fx;
+          py = fy;
+        }
+      }
+    }
+    if (ht == 0) continue;
+    H.x = px;
+    H.y = py;
+    H.vertex = n;
+    H.u = u;
+    if (T.equal(A.x, px) && T.equal(A.y, py)) {
+      H.x = A.x;
+      H.y = A.y;
+      H.u = 0;
+      ht += hittest_vertex;
+      if (n == 0) ht += hittest_start;
+    } else if (T.equal(B.x, px) && T.equal(B.y, py)) {
+      const int32_t i = (isClosed && n + 1 == last) ? 0 : n + 1;
+      H.vertex = i;
+      H.x = xy[i].x;
+      H.y = xy[i].y;
+      H.u = 0;
+      ht += hittest_vertex;
+      if (i == last) ht += hittest_finish;
+      if (i == 0) ht += hittest_start;
+    }
+  }
+  if (isClosed && (count % 2) == 1) ht += hittest_inside;
+  H.hittype = ht;
+  fclockwise = ar >= 0;
+  farea = ar;
+  return ht != 0;
+}
+
+int32_t TlineMan::inWhichLoop(double x, double y, const TpolyXyValues& xy) {
+  int32_t best = -1;
+  double bestArea = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(xy.size()); i++) {
+    const double a = area(xy[i]);
+    if (!(a > 0) || (best >= 0 && !(a < bestArea))) continue;
+    if (!inLoop(x, y, xy[i])) continue;
+    best = i;
+    bestArea = a;
+  }
+  return best;
+}
+
+int32_t TlineMan::inOrOnWhichLoop(double x, double y, double snap, const TpolyXyValues& xy) {
+  int32_t best = -1;
+  double bestArea = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(xy.size()); i++) {
+    const double a = area(xy[i]);
+    if (!(a > 0) || (best >= 0 && !(a < bestArea))) continue;
+    if (!inOrOnLoop(x, y, snap, xy[i])) continue;
+    best = i;
+    bestArea = a;
+  }
+  return best;
+}
+
+int32_t TlineMan::inHole(double x, double y, const TpolyXyValues& xy) {
+  for (int32_t i = 1; i < static_cast<int32_t>(xy.size()); i++)
+    if (inLoop(x, y, xy[i])) return i;
+  return -1;
+}
+
+int32_t TlineMan::closestToWhichLoop(double x, double y, const TpolyXyValues& xy) {
+  if (xy.size() < 2) return 0;
+  int32_t best = 0;
+  double bestD = DistanceTo(x, y, xy[0]);
+  for (int32_t i = 1; i < static_cast<int32_t>(xy.size()); i++) {
+    const double d = DistanceTo(x, y, xy[i]);
+    if (d < bestD) {
+      bestD = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+bool TlineMan::inLoops(double x, double y, const TpolyXyValues& xy) {
+  int32_t count = 0;
+  for (const Txyvalues& ring : xy)
+    if (inLoop(x, y, ring)) count++;
+  if (count % 2 == 0) return false;
+  hit().hittype = hittest_inside;
+  return true;
+}
+
+bool TlineMan::inPolygon(double x, double y, const TpolyXyValues& xy) {
+  if (xy.empty() || !inLoop(x, y, xy[0])) return false;
+  for (size_t i = 1; i < xy.size(); i++)
+    if (inLoop(x, y, xy[i])) return false;
+  hit().hittype = hittest_inside;
+  return true;
+}
+
+bool TlineMan::inPolygon(double x, double y, const TpolyXyValues& xy, double minx, double miny,
+                         double maxx, double maxy) {
+  if (!getTrig().inBox(x, y, minx, miny, maxx, maxy)) return false;
+  return inPolygon(x, y, xy);
+}
+
+int32_t TlineMan::inPolygon(double x, double y, const TpolyPolyXYvalues& xy) {
+  for (int32_t i = 0; i < static_cast<int32_t>(xy.size()); i++)
+    if (inPolygon(x, y, xy[i])) return i;
+  return -1;
+}
+
+bool TlineMan::inOrOnPolygon(double x, double y, double snap, const TpolyXyValues& xy) {
+  Thitrec& H = hit();
+  H.loop = 0;
+  H.hittype = 0;
+  H.x = x;
+  H.y = y;
+  if (xy.empty()) return false;
+  bool boundary = false;
+  bool held = false;
+  double heldArea = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(xy.size()) && !boundary; i++) {
+    if (!inOrOnLoop(x, y, snap, xy[i])) continue;
+    boundary = (H.hittype & (hittest_line | hittest_point)) != 0;
+    H.loop = i;
+    if ((H.hittype & hittest_inside) != 0 && (!held || std::fabs(farea) < std::fabs(heldArea))) {
+      heldArea = farea;
+      held = true;
+    }
+  }
+  if (boundary) return true;
+  H.hittype = hittest_inside;
+  return held && heldArea > 0;
+}
+
+bool TlineMan::equal(const xyrec& a, const xyrec& b, double snap) {
+  return std::fabs(a.x - b.x) <= snap && std::fabs(a.y - b.y) <= snap;
+}
+
+bool TlineMan::equal(const xyrec& a, const xyrec& b) {
+  return equal(a, b, getTrig().equality);
+}
+
+bool TlineMan::closed(const Txyvalues& xy, double snap) {
+  return xy.size() >= 4 && equal(xy.front(), xy.back(), snap);
+}
+
+bool TlineMan::closed(const Txyvalues& xy) {
+  return xy.size() >= 2 && equal(xy.front(), xy.back());
+}
+
+bool TlineMan::acute(const Txyvalues& xy) {
+  Ttrig& T = getTrig();
+  constexpr double rightAngle = 1.5707963267948966;
+  for (size_t i = 0; i + 2 < xy.size(); i++) {
+    const double c =
+        T.changeOfDirection(xy[i].x, xy[i].y, xy[i + 1].x, xy[i + 1].y, xy[i + 2].x, xy[i + 2].y);
+    if (std::fabs(c) > rightAngle) return true;
+  }
+  return false;
+}
+
+void TlineMan::closeLoop(Txyvalues& xy) {
+  if (xy.size() < 3) return;
+  if (equal(xy.front(), xy.back()))
+    xy.back() = xy.front();
+  else
+    xy.push_back(xy.front());
+}
+
+void TlineMan::shorten(Txyvalues& xy, int32_t shortenby) {
+  if (shortenby <= 0 || shortenby >= len(xy)) return;
+  xy.erase(xy.begin(), xy.begin() + shortenby);
+}
+
+void TlineMan::shorten(Txyvalues& xy, int32_t vertex, double u) {
+  if (vertex < 0 || vertex >= len(xy)) return;
+  xy.erase(xy.begin(), xy.begin() + vertex);
+  if (xy.size() >= 2) {
+    xy[0].x += u * (xy[1].x - xy[0].x);
+    xy[0].y += u * (xy[1].y - xy[0].y);
+  }
+}
+
+} // namespace korvane

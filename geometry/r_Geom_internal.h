@@ -1,0 +1,81 @@
+#pragma once
+// Private helpers of the geometry module's sources: foot points, segment
+// distances, reporting through the foundation's message path.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "geometry/r_Geom.h"
+
+namespace korvane::geom {
+
+// Perpendicular foot of P on the infinite line A-B: u the fraction along A-B,
+// (xc, yc) the foot; A = B gives u 0 and the foot A. Returns the distance from
+// the foot to P, exactly 0 when P lies on the line by the cross product;
+// rightofline is true when P lies strictly right of A->B (y up).
+inline double footToLine(double x, double y, double x1, double y1, double x2, double y2, double& u,
+                         double& xc, double& yc, bool& rightofline) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double c = (y - y1) * dx - (x - x1) * dy;
+  rightofline = c < 0;
+  const double den = dx * dx + dy * dy;
+  if (den == 0) {
+    u = 0;
+    xc = x1;
+    yc = y1;
+  } else {
+    u = ((x - x1) * dx + (y - y1) * dy) / den;
+    xc = x1 + u * dx;
+    yc = y1 + u * dy;
+  }
+  if (c == 0) return 0;
+  return std::sqrt((xc - x) * (xc - x) + (yc - y) * (yc - y));
+}
+
+// Distance from P to the segment A-B; u clamped to 0..1, (xc, yc) the nearest point.
+inline double toSegment(double x, double y, double x1, double y1, double x2, double y2, double& u,
+                        double& xc, double& yc) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double den = dx * dx + dy * dy;
+  u = den == 0 ? 0 : ((x - x1) * dx + (y - y1) * dy) / den;
+  if (u <= 0) {
+    u = 0;
+    xc = x1;
+    yc = y1;
+  } else if (u >= 1) {
+    u = 1;
+    xc = x2;
+    yc = y2;
+  } else {
+    xc = x1 + u * dx;
+    yc = y1 + u * dy;
+  }
+  const double ex = xc - x, ey = yc - y;
+  return (ex == 0 && ey == 0) ? 0 : std::sqrt(ex * ex + ey * ey);
+}
+
+inline double dist(const xyrec& a, const xyrec& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  return (dx == 0 && dy == 0) ? 0 : std::sqrt(dx * dx + dy * dy);
+}
+
+inline int32_t len(const Txyvalues& xy) {
+  return static_cast<int32_t>(xy.size());
+}
+
+// Shows a failure text through the foundation's message path (logged when headless).
+void report(const std::string& text);
+
+// Restores trig.equality when it goes out of scope.
+class EqualityGuard {
+public:
+  explicit EqualityGuard(double value) : fsaved(getTrig().equality) { getTrig().equality = value; }
+  ~EqualityGuard() { getTrig().equality = fsaved; }
+  EqualityGuard(const EqualityGuard&) = delete;
+  EqualityGuard& operator=(const EqualityGuard&) = delete;
+
+private:
+  double fsaved;
+};
+
+} // namespace korvane::geom
