@@ -1,0 +1,54 @@
+#pragma once
+// The single-instance lock and the channel by which a second start of the
+// program hands its start string to the running one: a Unix-domain socket in
+// $XDG_RUNTIME_DIR (else in a per-user 0700 folder under the temporary
+// folder), mode 0600, talking only to peers of the same user (SO_PEERCRED).
+// A socket left by a dead process is replaced; a socket file that belongs to
+// another user, or that is no socket, is never used: the program then runs as
+// the first instance without a channel. No step waits longer than a few seconds.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korvane::platform {
+
+enum class TinstanceRole {
+  first, // this process runs the program (listening when the channel could be made)
+  second // another instance runs and has received the start string: exit
+};
+
+class TsingleInstance {
+public:
+  // name: the socket's base name, e.g. "korvane5" (letters, digits, '-', '_', '.').
+  explicit TsingleInstance(std::string name);
+  // Stops listening and removes the socket file this process made.
+  ~TsingleInstance();
+  TsingleInstance(const TsingleInstance&) = delete;
+  TsingleInstance& operator=(const TsingleInstance&) = delete;
+
+  // Called for each start string received from a later start, on the
+  // channel's own thread: post it to the main thread. Set before start().
+  std::function<void(const std::string& startString)> onReceive;
+
+  // Hands startString to a running instance (role second), or becomes the
+  // first instance and listens (role first). When the channel cannot be used
+  // the role is first and listening() is false; lastError says why.
+  TinstanceRole start(const std::string& startString);
+  bool listening() const;
+  // The socket's path (valid after start).
+  std::string socketPath() const;
+  // The folder of the socket: $XDG_RUNTIME_DIR when usable, else a 0700
+  // per-user folder under the temporary folder; empty when neither is safe.
+  static std::string channelFolder();
+
+  // Sends a start string to the instance listening at a socket path; false
+  // when none answers in time or the peer is not this user.
+  static bool send(const std::string& path, const std::string& startString);
+
+  struct Impl;
+
+private:
+  std::unique_ptr<Impl> fimpl;
+};
+
+} // namespace korvane::platform

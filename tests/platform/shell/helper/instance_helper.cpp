@@ -1,0 +1,31 @@
+// Plays one start of the program for the single-instance tests:
+//   kv_instance_helper <name> <start string> <wait ms>
+// Prints "second" when the start string went to a running instance; else
+// prints "first", then (as the running instance) prints each start string it
+// receives on its own line until <wait ms> have passed.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/shell/sh_instance.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  korvane::platform::TsingleInstance inst(argv[1]);
+  std::mutex m;
+  inst.onReceive = [&m](const std::string& s) {
+    std::lock_guard<std::mutex> lock(m);
+    std::printf("got %s\n", s.c_str());
+    std::fflush(stdout);
+  };
+  if (inst.start(argv[2]) == korvane::platform::TinstanceRole::second) {
+    std::printf("second\n");
+    return 0;
+  }
+  std::printf("first%s\n", inst.listening() ? " listening" : "");
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[3])));
+  return 0;
+}
