@@ -296,22 +296,23 @@ int32_t Tos::getFileTypeEx(const std::string& name, int32_t def) const {
   static const std::unordered_map<std::string, int32_t> readKeys = buildReadKeys();
   std::string lower = name;
   for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  // Only the last path component can hold the extension.
+  // The extension is looked for in the last path component only, so a
+  // folder name with a dot never gives a key.
   const size_t slash = lower.find_last_of("/\\");
   const size_t dot = lower.rfind('.');
-  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const bool anyDot = dot != std::string::npos;
   std::string key;
   if (lower.back() == '/' || lower.back() == '\\')
     key = "\\";
-  else if (!hasDot)
+  else if (!anyDot)
     key = lower;
   else if (lower.rfind("http", 0) == 0)
     key = "htm";
-  else
+  else if (slash == std::string::npos || dot > slash)
     key = lower.substr(dot + 1);
   auto it = readKeys.find(key);
   int32_t result = it != readKeys.end() ? it->second : def;
-  if (result == file_unknown && hasDot && isDoqHeader(name)) result = file_doq;
+  if (result == file_unknown && anyDot && isDoqHeader(name)) result = file_doq;
   return result;
 }
 

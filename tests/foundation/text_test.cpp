@@ -1,0 +1,180 @@
+// Text routines and the wording lookup of the environment object.
+#include <bitset>
+
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+struct TextFixture : ::testing::Test {
+  void SetUp() override { createOs(); }
+  void TearDown() override { freeOs(); }
+};
+
+} // namespace
+
+TEST_F(TextFixture, wordingLookup) {
+  EXPECT_EQ(os.wd("layers", "Open"), "Open"); // no word list, no handler
+
+  os.flingua = std::make_unique<TStrings>();
+  EXPECT_EQ(os.wd("layers", "Open"), "Open");
+  EXPECT_EQ(os.flingua->back(), "layers.Open=\"Open\"");
+  EXPECT_EQ(os.wd("Say \"hi\""), "Say \"hi\"");
+  EXPECT_EQ(os.flingua->back(), "Say ~hi~=\"Say ~hi~\"");
+
+  *os.flingua = {"layers.open=\"Ouvrir\"", "units.ft=pieds", "q.x=\"a ~b~\""};
+  EXPECT_EQ(os.wd("layers", "Open"), "Ouvrir"); // key compared without regard to case
+  EXPECT_EQ(os.wd("units", "ft"), "pieds");
+  EXPECT_EQ(os.wd("q", "x"), "a \"b\"");
+  EXPECT_EQ(os.flingua->size(), 3u);
+
+  // A handler replaces the word list and sees the marked term.
+  std::string seenGroup, seenTerm;
+  os.onLingua = [&](TzqObject*) {
+    seenGroup = os.linguaGroup;
+    seenTerm = os.linguaTerm;
+    os.linguaTerm = "<" + os.linguaTerm + ">";
+  };
+  EXPECT_EQ(os.wd("g", "a\"b"), "<a\"b>");
+  EXPECT_EQ(seenGroup, "g");
+  EXPECT_EQ(seenTerm, "a~b");
+  os.onLingua = nullptr;
+
+  const std::string file = kvtest::freshDir("lingua") + "fr.ZQlingua";
+  ASSERT_TRUE(
+      kvtest::writeFile(file, "\xEF\xBB\xBFmenu.File=\"Fichier\"\r\nmenu.Edit=\"Edition\"\n"));
+  os.setLanguage(file);
+  EXPECT_EQ(os.flinguafile, file);
+  EXPECT_EQ(os.wd("menu", "edit"), "Edition");
+  EXPECT_EQ(os.wd("menu", "File"), "Fichier");
+  os.setLanguage(file + ".missing");
+  ASSERT_TRUE(os.flingua);
+  EXPECT_TRUE(os.flingua->empty());
+}
+
+TEST_F(TextFixture, trimStripAndCase) {
+  EXPECT_EQ(os.Trim(" \t\r\n "), "");
+  EXPECT_EQ(os.Trim("\x01 a b\x1f"), "a b");
+  std::bitset<256> set;
+  set.set('a');
+  set.set(0xE9); // é
+  EXPECT_EQ(os.strip("abcé€a", set), "bc€");
+  EXPECT_TRUE(os.StrEqual("Élan", "éLAN"));
+  EXPECT_FALSE(os.StrEqual("abc", "abd"));
+  EXPECT_LT(os.CompareText("apple", "Banana"), 0);
+  EXPECT_GT(os.CompareText("ab", "A"), 0);
+  EXPECT_FALSE(os.IsWideString("café"));
+  EXPECT_TRUE(os.IsWideString("€"));
+}
+
+TEST_F(TextFixture, fieldSplitter) {
+  struct Case {
+    const char* id;
+    const char* text;
+    char sep;
+    bool removeQuotes;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"quoted", "a, \"b,c\" ,d", ',', true, {"a", "b,c", "d"}},
+      {"key-quoted", "name=\"x,y\",z", ',', true, {"name=x,y", "z"}},
+      {"after-quote", "\"a,b\"x,c", ',', true, {"a,b", "c"}},
+      {"leading-sep", ",a", ',', true, {"", "a"}},
+      {"unterminated", "\"ab,cd", ',', true, {"ab,cd"}},
+      {"keep-quotes", "\"b,c\",d", ',', false, {"\"b,c\"", "d"}},
+      {"dots", "1.2. 3", '.', true, {"1", "2", "3"}},
+      {"blanks", "  x ,  y  ", ',', true, {"x", "y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string s = c.text;
+    std::vector<std::string> got;
+    for (int guard = 0; !s.empty() && guard < 10; ++guard)
+      got.push_back(os.GetnextEx(s, c.sep, c.removeQuotes));
+    EXPECT_EQ(got, c.fields);
+  }
+  std::string s = "a.b.c";
+  EXPECT_EQ(os.getLast(s, '.'), "c");
+  EXPECT_EQ(s, "a.b");
+  s = "abc";
+  EXPECT_EQ(os.getLast(s, '.'), "abc");
+  EXPECT_EQ(s, "");
+  s = "1,2";
+  EXPECT_EQ(os.getnext(s), "1");
+  EXPECT_EQ(os.getnextdot(s), "2");
+}
+
+TEST_F(TextFixture, uniqueNames) {
+  EXPECT_EQ(os.UniqueName(TStrings{"layer", "Layer (1)"}, "Layer"), "Layer (2)");
+  EXPECT_EQ(os.UniqueName(TStrings{"Layer"}, "Layer", 1), "Layer_1");
+  EXPECT_EQ(os.UniqueName(TStrings{"Layer", "Layer1"}, "Layer", 2), "Layer2");
+  EXPECT_EQ(os.UniqueName(TStrings{}, "Layer"), "Layer");
+  // In a key=value list the keys are compared.
+  EXPECT_EQ(os.UniqueName(TStrings{"roads=1", "rivers=2"}, "Roads"), "Roads (1)");
+  EXPECT_EQ(os.UniqueName(TStrings{"roads=1"}, "1"), "1");
+
+  const std::string dir = kvtest::freshDir("unique");
+  ASSERT_TRUE(kvtest::writeFile(dir + "sym.bmp", "x"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "Sym (1).png", "x"));
+  EXPECT_EQ(os.UniqueName(dir, "Sym.BMP"), "Sym (1).bmp");
+  EXPECT_EQ(os.UniqueName(dir, "Sym.png"), "Sym.png");
+  EXPECT_EQ(os.UniqueName(dir + "missing/", "a.txt"), "a.txt");
+}
+
+TEST_F(TextFixture, htmlReferences) {
+  EXPECT_EQ(os.encodeToHTML("a<é€"), "a<é&#8364;");
+  EXPECT_EQ(os.encodeToHTML("😀"), "&#128512;");
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"&#65;x", "Ax"},
+      {"a&lt;b&#233;", "a<bé"},
+      {"&#x41;&#X42;", "AB"},
+      {"&amp;#65;", "&#65;"}, // one pass: decoded text is not decoded again
+      {"&amp;lt;", "&lt;"},
+      {"&#", "&#"},              // no ';' anywhere: left as it is
+      {"x&#65 &amp; y", "xA y"}, // the reference runs to the next ';'
+      {"&#55357;&#56832;", "😀"}, // surrogate pair
+      {"&#8364;&quot;&apos;&gt;", "€\"'>"},
+      {"&AMP;", "&AMP;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os.decodeFromHTML(c.in), std::string(c.out)) << c.in;
+  EXPECT_EQ(os.decodeFromHTML("&#abc;"), std::string("\0", 1));
+  EXPECT_EQ(os.decodeFromHTML("&#55357;"), "\xEF\xBF\xBD"); // a lone surrogate
+}
+
+TEST_F(TextFixture, barAndHexTexts) {
+  EXPECT_EQ(os.Bartext("a\r\nb\nc"), "a|b\nc");
+  EXPECT_EQ(os.Bartext("a\nb\rc"), "a|bc");
+  EXPECT_EQ(os.Bartext("a\rb"), "a|b");
+  EXPECT_EQ(os.Bartext(""), "");
+  EXPECT_EQ(os.deBarText("a|b"), "a\r\nb");
+
+  EXPECT_EQ(os.hexFromStr("A\né€"), "410AE920AC");
+  EXPECT_EQ(os.hexToStr("410AE9"), "A\né");
+  EXPECT_EQ(os.hexToStr("41zz4"), std::string("A\0", 2));
+  std::vector<uint8_t> mem;
+  os.memFromHex(mem, "0aFF");
+  EXPECT_EQ(mem, (std::vector<uint8_t>{0, 255}));
+  EXPECT_EQ(os.hexFromMem(mem), "00FF");
+  os.memFromHex(mem, "xx12AB3", 2);
+  EXPECT_EQ(mem, (std::vector<uint8_t>{0x12, 0xAB}));
+  os.memFromHex(mem, "12", 5);
+  EXPECT_TRUE(mem.empty());
+}
+
+TEST_F(TextFixture, toolNames) {
+  EXPECT_EQ(os.toolcode("Pan"), tool_none);
+  EXPECT_EQ(os.toolcode("pan"), tool_pan);
+  EXPECT_EQ(os.toolname(4), "none");
+  EXPECT_EQ(os.toolname(tool_Vline), "vertical line");
+  EXPECT_EQ(os.toolcode("data"), tool_select);
+  EXPECT_EQ(os.toolcode("data query"), tool_select);
+  EXPECT_EQ(os.toolcode(os.toolname(tool_data)), tool_select);
+  EXPECT_EQ(os.toolcode(os.toolname(tool_ref1)), tool_none);
+  for (int32_t code : {tool_zoom, tool_flood, tool_cutter_hit, tool_paintplot})
+    EXPECT_EQ(os.toolcode(os.toolname(code)), code);
+}
