@@ -101,39 +101,50 @@ public:
         fopaque(d.st.bkMode == OPAQUE), fpattern(stylePattern(pen, 1)), fbounds(d.clipBounds()) {
     for (double v : fpattern) fperiod += int64_t(v);
   }
+  // Pixels of the line from a towards b, b left out. The minor coordinate of
+  // step k is the major-axis step's rounded position, so the walk can start
+  // and stop at the visible part of a line with huge coordinates.
   void segment(TPoint a, TPoint b) {
-    if (fbounds.isEmpty()) return;
-    int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = std::llabs(int64_t(b.y) - a.y);
+    const int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = std::llabs(int64_t(b.y) - a.y);
     const int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     const int64_t steps = std::max(dx, dy);
-    // Lines far outside the bitmap: skip the pixels before the visible area so
-    // that a huge coordinate cannot make a long loop.
-    int64_t x = a.x, y = a.y, err = dx - dy;
-    for (int64_t i = 0; i < steps; ++i) {
-      if (x >= fbounds.left && x < fbounds.right && y >= fbounds.top && y < fbounds.bottom) {
-        plot(int32_t(x), int32_t(y));
-      } else if (outsideForGood(x, y, sx, sy)) {
-        return;
-      }
-      advance();
-      const int64_t e2 = 2 * err;
-      if (e2 > -dy) {
-        err -= dy;
-        x += sx;
-      }
-      if (e2 < dx) {
-        err += dx;
-        y += sy;
-      }
+    if (steps == 0) return;
+    if (fbounds.isEmpty()) {
+      advance(steps);
+      return;
     }
+    const bool xMajor = dx >= dy;
+    const int64_t start = xMajor ? a.x : a.y, minorStart = xMajor ? a.y : a.x;
+    const int32_t s = xMajor ? sx : sy, sm = xMajor ? sy : sx;
+    const int64_t lo = xMajor ? fbounds.left : fbounds.top;
+    const int64_t hi = xMajor ? fbounds.right : fbounds.bottom;
+    const int64_t dmaj = steps, dmin = xMajor ? dy : dx;
+    int64_t k0 = 0, k1 = steps;
+    if (s > 0) {
+      k0 = std::max(k0, lo - start);
+      k1 = std::min(k1, hi - start);
+    } else {
+      k0 = std::max(k0, start - (hi - 1));
+      k1 = std::min(k1, start - lo + 1);
+    }
+    if (k0 >= k1) {
+      advance(steps);
+      return;
+    }
+    advance(k0);
+    for (int64_t k = k0; k < k1; ++k) {
+      const int64_t minor =
+          minorStart + sm * int64_t((__int128(2) * k * dmin + dmaj) / (__int128(2) * dmaj));
+      const int64_t major = start + s * k;
+      const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+      if (x >= fbounds.left && x < fbounds.right && y >= fbounds.top && y < fbounds.bottom)
+        plot(int32_t(x), int32_t(y));
+      advance(1);
+    }
+    advance(steps - k1);
   }
 
 private:
-  // True when the walk has left the visible box and moves away from it.
-  bool outsideForGood(int64_t x, int64_t y, int32_t sx, int32_t sy) const {
-    return (x < fbounds.left && sx < 0) || (x >= fbounds.right && sx > 0) ||
-           (y < fbounds.top && sy < 0) || (y >= fbounds.bottom && sy > 0);
-  }
   void plot(int32_t x, int32_t y) {
     if (fd.st.hasClip && !fd.visible(x, y)) return;
     if (fpattern.empty() || on()) {
@@ -150,8 +161,8 @@ private:
     }
     return false;
   }
-  void advance() {
-    if (fperiod > 0) fpos = (fpos + 1) % fperiod;
+  void advance(int64_t n) {
+    if (fperiod > 0) fpos = (fpos + n) % fperiod;
   }
   Tdc::Impl& fd;
   TpixelWriter fw;
