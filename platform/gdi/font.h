@@ -18,10 +18,10 @@ constexpr uint8_t DEFAULT_QUALITY = 0, NONANTIALIASED_QUALITY = 3, ANTIALIASED_Q
 // What a caller asks for, as GDI's LOGFONT.
 struct TlogFont {
   std::string faceName = "Arial"; // family name
-  int32_t height = 0;       // pixels: < 0 character height, > 0 cell height, 0 a default size
-  int32_t width = 0;        // average character width in pixels; 0 keeps the aspect
-  int32_t escapement = 0;   // angle of the baseline, tenths of a degree anticlockwise
-  int32_t orientation = 0;  // tenths of a degree
+  int32_t height = 0;             // pixels: < 0 character height, > 0 cell height, 0 a default size
+  int32_t width = 0;              // average character width in pixels; 0 keeps the aspect
+  int32_t escapement = 0;         // angle of the baseline, tenths of a degree anticlockwise
+  int32_t orientation = 0;        // tenths of a degree
   int32_t weight = FW_NORMAL;
   bool italic = false;
   bool underline = false;
@@ -32,8 +32,8 @@ struct TlogFont {
 
 // GDI's TEXTMETRIC in pixels, plus the underline and strike-out lines.
 struct TtextMetric {
-  int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0,
-          tmExternalLeading = 0, tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 0;
+  int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0,
+          tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 0;
   bool tmItalic = false, tmUnderlined = false, tmStruckOut = false;
   int32_t underlinePosition = 0;  // pixels below the baseline to the line's top
   int32_t underlineThickness = 1; // pixels
@@ -70,8 +70,11 @@ public:
   TtextMetric metrics() const;
   // GetTextExtentPoint32: advance width of a UTF-8 text and the cell height.
   TSize textExtent(const std::string& utf8) const;
+  // The same with `charExtra` pixels added after every code point (SetTextCharacterExtra).
+  TSize textExtent(const std::string& utf8, int32_t charExtra) const;
   // GetTextExtentExPoint: the advance from the text's start to the end of each code point.
   std::vector<int32_t> partialExtents(const std::string& utf8) const;
+  std::vector<int32_t> partialExtents(const std::string& utf8, int32_t charExtra) const;
   // Outlines of a UTF-8 text (see TglyphOutline); false only when no face could be loaded.
   bool outline(const std::string& utf8, TglyphOutline& out, int32_t charExtra = 0) const;
 

@@ -13,7 +13,7 @@ namespace korvane {
 
 class Trgn {
 public:
-  Trgn();                       // empty region
+  Trgn();                        // empty region
   explicit Trgn(const TRect& r); // CreateRectRgn; an empty rectangle gives an empty region
   Trgn(const Trgn& other);
   Trgn(Trgn&& other) noexcept;
@@ -21,8 +21,10 @@ public:
   Trgn& operator=(Trgn&& other) noexcept;
   ~Trgn();
 
+  // CreateRectRgn; fromRect, fromEllipse and fromRoundRect take the corners in either order.
   static Trgn fromRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  // CreateEllipticRgn: the ellipse inscribed in the box, right and bottom exclusive.
+  // CreateEllipticRgn: the ellipse inscribed in the box, right and bottom exclusive: the
+  // pixels whose centres lie inside or on it; symmetric about both axes of the box.
   static Trgn fromEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
   static Trgn fromRoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
                             int32_t ellipseWidth, int32_t ellipseHeight);
@@ -41,13 +43,13 @@ public:
   int32_t combine(const Trgn& a, const Trgn& b, int32_t mode);
   // OffsetRgn; returns the region type.
   int32_t offset(int32_t dx, int32_t dy);
-  bool contains(int32_t x, int32_t y) const;  // PtInRegion
-  bool intersects(const TRect& r) const;      // RectInRegion
-  bool equals(const Trgn& other) const;       // EqualRgn
-  int32_t box(TRect& out) const;              // GetRgnBox; returns the region type
-  std::vector<TRect> rects() const;           // GetRegionData: top-to-bottom bands, left to right
+  bool contains(int32_t x, int32_t y) const; // PtInRegion
+  bool intersects(const TRect& r) const;     // RectInRegion
+  bool equals(const Trgn& other) const;      // EqualRgn
+  int32_t box(TRect& out) const;             // GetRgnBox; returns the region type
+  std::vector<TRect> rects() const;          // GetRegionData: top-to-bottom bands, left to right
   bool isEmpty() const;
-  int32_t type() const;                       // NULLREGION, SIMPLEREGION or COMPLEXREGION
+  int32_t type() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
 
   struct Impl;
   Impl* impl() const { return fimpl.get(); }
