@@ -2,7 +2,8 @@
 #include "graphics/r_Font.h"
 
 #include <algorithm>
-#include <fontconfig/fontconfig.h>
+
+#include "platform/gdi/font.h"
 
 namespace korvane {
 
@@ -23,30 +24,8 @@ constexpr double ptToMM = 25.4 / 72.0;
 
 } // namespace
 
-std::vector<std::string> installedFontFamilies() {
-  std::vector<std::string> out;
-  if (!FcInit()) return out;
-  FcPattern* pat = FcPatternCreate();
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pat, os);
-  if (set) {
-    for (int i = 0; i < set->nfont; ++i) {
-      FcChar8* fam = nullptr;
-      for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &fam) == FcResultMatch; ++k)
-        out.emplace_back(reinterpret_cast<const char*>(fam));
-    }
-    FcFontSetDestroy(set);
-  }
-  FcObjectSetDestroy(os);
-  FcPatternDestroy(pat);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
-
 bool registerAppFont(const std::string& path) {
-  if (!FcInit()) return false;
-  return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
+  return addProcessFont(path);
 }
 
 uint32_t TfontMan::fontId(const std::string& name) {

@@ -54,8 +54,6 @@ private:
 // The program's font manager; none until the environment object makes it.
 extern std::unique_ptr<TfontMan> fontman;
 
-// The installed font family names as the platform lists them.
-std::vector<std::string> installedFontFamilies();
 // Makes a font file usable by this process only (never installed for other
 // programs or users). False when the file cannot be added.
 bool registerAppFont(const std::string& path);

@@ -1,0 +1,742 @@
+// Sectioned settings files (TZQini) and the program settings file.
+// Defines: TiniLines, TZQini (reading, sections, values, tokens, saving),
+// settings, initSettings, setChanged, clearChanged.
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/r_ini.h"
+#include "platform/shell/sh_folders.h"
+
+namespace korvane {
+
+std::unique_ptr<TZQini> fsettings;
+
+namespace {
+
+bool isSep(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+  return true;
+}
+
+// Strips leading and trailing characters below code 33.
+std::string strip(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (unsigned char)s[a] < 33) ++a;
+  while (b > a && (unsigned char)s[b - 1] < 33) --b;
+  return s.substr(a, b - a);
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string folderOf(const std::string& name) {
+  for (size_t i = name.size(); i > 0; --i)
+    if (isSep(name[i - 1])) return name.substr(0, i);
+  return "";
+}
+
+bool validUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = s[i];
+    size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+    if (n == 9 || i + n >= s.size() + (n ? 0 : 1)) return false;
+    for (size_t k = 1; k <= n; ++k)
+      if (i + k >= s.size() || ((unsigned char)s[i + k] >> 6) != 2) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// Single-byte text of the Windows Western code page (1252) to UTF-8.
+std::string cp1252ToUtf8(const std::string& s) {
+  static constexpr uint16_t high[32] = {
+      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  std::string out;
+  out.reserve(s.size() + s.size() / 4);
+  for (unsigned char c : s) {
+    const uint32_t cp = c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The text of a file or stream: a UTF-8 byte-order mark is dropped; text
+// that is not UTF-8 is read as the Western single-byte code page.
+std::string decodeText(std::string bytes) {
+  if (startsWith(bytes, "\xEF\xBB\xBF")) bytes.erase(0, 3);
+  return validUtf8(bytes) ? bytes : cp1252ToUtf8(bytes);
+}
+
+// Splits text into lines: LF ends a line, CR is dropped wherever it stands.
+TStrings splitLines(const std::string& text) {
+  TStrings lines;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+    } else if (c != '\r') {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+bool readAll(const std::string& path, std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TiniLines
+
+void TiniLines::changedNow() {
+  if (fupdate == 0 && fonChange) fonChange();
+}
+void TiniLines::add(const std::string& s) {
+  fitems.push_back(s);
+  changedNow();
+}
+void TiniLines::insert(int32_t index, const std::string& s) {
+  if (index < 0 || index > count()) return;
+  fitems.insert(fitems.begin() + index, s);
+  changedNow();
+}
+void TiniLines::set(int32_t index, const std::string& s) {
+  if (index < 0 || index >= count()) return;
+  fitems[size_t(index)] = s;
+  changedNow();
+}
+void TiniLines::del(int32_t index) {
+  if (index < 0 || index >= count()) return;
+  fitems.erase(fitems.begin() + index);
+  changedNow();
+}
+void TiniLines::clear() {
+  fitems.clear();
+  changedNow();
+}
+void TiniLines::assign(const TStrings& lines) {
+  fitems = lines;
+  changedNow();
+}
+void TiniLines::endUpdate() {
+  if (fupdate > 0 && --fupdate == 0 && fonChange) fonChange();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TZQini::TZQini() {
+  watchSections();
+}
+
+TZQini::TZQini(const TStrings& list) {
+  loadfromList(&list);
+  watchSections();
+}
+
+std::unique_ptr<TZQini> TZQini::fromText(const std::string& bytes) {
+  auto ini = std::make_unique<TZQini>();
+  const TStrings lines = splitLines(decodeText(bytes));
+  ini->loadfromList(&lines);
+  return ini;
+}
+
+TZQini::TZQini(const std::string& filename, bool readOnly) {
+  setFolders(filename);
+  fname = filename;
+  decplaces = 8;
+  struct stat st {};
+  const bool exists = ::stat(filename.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  std::string bytes;
+  if (exists && !readAll(filename, bytes)) {
+    // a file that cannot be read is never written over
+    fkeepFile = true;
+    if (readOnly) fname.clear();
+    return;
+  }
+  std::string text = decodeText(bytes);
+  // blank lines before the first header do not hide the content
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) first = text.size();
+  if (exists && first < text.size() && text[first] != '[') {
+    fkeepFile = true;
+    if (readOnly) fname.clear();
+    return;
+  }
+  autoUpdate = false;
+  if (readOnly) fname.clear();
+  valid = false;
+  loadText(text.substr(first));
+  watchSections();
+}
+
+TZQini::~TZQini() {
+  if (changed) save();
+}
+
+void TZQini::loadText(const std::string& text) {
+  const TStrings lines = splitLines(text);
+  loadfromList(&lines);
+}
+
+void TZQini::setFolders(const std::string& name) {
+  fdir = folderOf(name);
+  const std::string cut = fdir.empty() ? std::string() : fdir.substr(0, fdir.size() - 1);
+  if (!cut.empty() && cut.back() != ':' && !isSep(cut.back()))
+    fparentDir = folderOf(cut);
+  else
+    fparentDir.clear();
+}
+
+void TZQini::setname(const std::string& name) {
+  fname = name;
+  fdir = folderOf(name);
+  const std::string cut = fdir.empty() ? std::string() : fdir.substr(0, fdir.size() - 1);
+  if (!cut.empty() && cut.back() != ':' && !isSep(cut.back())) {
+    const std::string p = folderOf(cut);
+    if (!p.empty()) fparentDir = p;
+  }
+  fkeepFile = false;
+}
+
+// ---------------------------------------------------------------------------
+// Change tracking
+
+void TZQini::dochange() {
+  if (autoUpdate)
+    save();
+  else
+    changed = true;
+}
+
+void TZQini::watch(TiniLines& lines) {
+  lines.fonChange = [this] { dochange(); };
+}
+
+void TZQini::watchSections() {
+  fsecWatched = true;
+}
+
+void TZQini::sectionsChanged() {
+  if (fsecWatched) dochange();
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void TZQini::loadfromList(const TStrings* list) {
+  std::vector<TiniSection> fresh;
+  TiniLines* cur = nullptr;
+  if (list) {
+    for (const std::string& s : *list) {
+      if (s.empty()) continue;
+      if (s[0] == '[') {
+        if (cur) {
+          watch(*cur);
+          cur->beginUpdate();
+          cur->endUpdate();
+        }
+        const std::string name = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string();
+        fresh.push_back({name, std::make_unique<TiniLines>()});
+        cur = fresh.back().lines.get();
+        valid = true;
+      } else if (cur) {
+        cur->fitems.push_back(s);
+      }
+    }
+  }
+  sec = std::move(fresh);
+  sub = nullptr;
+  if (cur) {
+    // closing the last section's bulk load is a change
+    watch(*cur);
+    cur->beginUpdate();
+    cur->endUpdate();
+  }
+}
+
+void TZQini::saveToList(TStrings& list) const {
+  for (const TiniSection& s : sec) {
+    if (s.lines->empty()) continue;
+    list.push_back("[" + s.name + "]");
+    for (const std::string& l : s.lines->strings()) list.push_back(l);
+    list.push_back("");
+  }
+}
+
+std::string TZQini::asText() const {
+  TStrings lines;
+  saveToList(lines);
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+void TZQini::assign(const TZQini& source) {
+  EraseAll();
+  for (const TiniSection& s : source.sec) {
+    auto lines = std::make_unique<TiniLines>();
+    lines->fitems = s.lines->strings();
+    sec.push_back({s.name, std::move(lines)});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+
+int32_t TZQini::indexOfSection(const std::string& section) const {
+  for (size_t i = 0; i < sec.size(); ++i)
+    if (sameName(sec[i].name, section)) return int32_t(i);
+  return -1;
+}
+
+TiniLines* TZQini::addSection(const std::string& section, bool watched) {
+  sec.push_back({section, std::make_unique<TiniLines>()});
+  TiniLines* l = sec.back().lines.get();
+  if (watched) watch(*l);
+  sectionsChanged();
+  return l;
+}
+
+void TZQini::ReadSections(TStrings& list) const {
+  list.clear();
+  for (const TiniSection& s : sec) list.push_back(s.name);
+}
+
+bool TZQini::sectionExists(const std::string& section) const {
+  return indexOfSection(section) >= 0;
+}
+
+TiniLines* TZQini::getSection(const std::string& section) {
+  const int32_t i = indexOfSection(section);
+  return i < 0 ? nullptr : sec[size_t(i)].lines.get();
+}
+
+TiniLines* TZQini::getSection(int32_t index) {
+  return index < 0 || size_t(index) >= sec.size() ? nullptr : sec[size_t(index)].lines.get();
+}
+
+TiniLines* TZQini::getOrCreateSection(const std::string& section) {
+  TiniLines* l = getSection(section);
+  return l ? l : addSection(section, false);
+}
+
+void TZQini::insertSection(int32_t index, const std::string& section) {
+  if (index < 0 || size_t(index) > sec.size()) index = int32_t(sec.size());
+  sec.insert(sec.begin() + index, TiniSection{section, std::make_unique<TiniLines>()});
+  sectionsChanged();
+  changed = true;
+}
+
+void TZQini::ClearSection(const std::string& section) {
+  TiniLines* l = getSection(section);
+  if (!l) return;
+  l->clear();
+  changed = true;
+}
+
+void TZQini::EraseSection(const std::string& section) {
+  const int32_t i = indexOfSection(section);
+  if (i >= 0) EraseSection(i);
+}
+
+void TZQini::EraseSection(int32_t index) {
+  if (index < 0 || size_t(index) >= sec.size()) return;
+  if (sub == sec[size_t(index)].lines.get()) sub = nullptr;
+  sec.erase(sec.begin() + index);
+  sectionsChanged();
+  changed = true;
+}
+
+void TZQini::EraseAll() {
+  if (sec.empty()) return;
+  while (!sec.empty()) sec.pop_back();
+  sub = nullptr;
+  sectionsChanged();
+  changed = true;
+}
+
+void TZQini::ReadSection(const std::string& section, TStrings& list) const {
+  const int32_t i = indexOfSection(section);
+  if (i < 0) return;
+  list.clear();
+  for (const std::string& l : sec[size_t(i)].lines->strings()) {
+    const size_t eq = l.find('=');
+    list.push_back(eq == std::string::npos ? std::string() : l.substr(0, eq));
+  }
+}
+
+void TZQini::ReadSectionValues(const std::string& section, TStrings& list) {
+  list.clear();
+  sub = getSection(section);
+  if (!sub) return;
+  for (const std::string& l : sub->strings()) {
+    const size_t eq = l.find('=');
+    list.push_back(eq == std::string::npos ? std::string() : l.substr(eq + 1));
+  }
+}
+
+void TZQini::ReadSectionWithValues(const std::string& section, TStrings& list) const {
+  const int32_t i = indexOfSection(section);
+  if (i < 0) return;
+  list = sec[size_t(i)].lines->strings();
+}
+
+void TZQini::WriteSection(const std::string& section, const TStrings* list) {
+  TiniLines* l = getSection(section);
+  if (!l) l = addSection(section, false);
+  l->assign(list ? *list : TStrings());
+  changed = true;
+}
+
+int32_t TZQini::valueCount(const std::string& section) const {
+  const int32_t i = indexOfSection(section);
+  return i < 0 ? 0 : sec[size_t(i)].lines->count();
+}
+
+bool TZQini::valueExists(const std::string& section, const std::string& key) const {
+  const int32_t i = indexOfSection(section);
+  if (i < 0) return false;
+  for (const std::string& l : sec[size_t(i)].lines->strings()) {
+    const size_t eq = l.find('=');
+    if (sameName(eq == std::string::npos ? std::string() : l.substr(0, eq), key)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+std::string TZQini::readString(const std::string& section, const std::string& key,
+                               const std::string& def) const {
+  const int32_t i = indexOfSection(section);
+  if (i < 0) return def;
+  return os.ReadS(sec[size_t(i)].lines->strings(), key, def);
+}
+
+std::string TZQini::readOrCreateString(const std::string& section, const std::string& key,
+                                       const std::string& def) {
+  if (!sectionExists(section)) {
+    TiniLines* l = addSection(section, false);
+    l->add(key + "=" + def);
+    changed = true;
+    return def;
+  }
+  return readString(section, key, def);
+}
+
+void TZQini::writestring(const std::string& section, const std::string& key,
+                         const std::string& value) {
+  TiniLines* l = getSection(section);
+  if (!l) l = addSection(section, true);
+  const int32_t i = os.IndexOfKey(l->strings(), key);
+  if (i >= 0)
+    l->set(i, key + "=" + value);
+  else
+    l->add(key + "=" + value);
+}
+
+void TZQini::writestring(const std::string& section, const std::string& key,
+                         const std::string& value, bool clearBlanks) {
+  if (clearBlanks && value.empty())
+    EraseValue(section, key);
+  else
+    writestring(section, key, value);
+}
+
+void TZQini::writestring(const std::string& section, const std::string& keyvalue) {
+  std::string rest = keyvalue;
+  const std::string key = os.GetnextEx(rest, '=', true);
+  writestring(section, key, strip(rest));
+  changed = true;
+}
+
+void TZQini::EraseValue(const std::string& section, const std::string& key) {
+  TiniLines* l = getSection(section);
+  if (!l) return;
+  const int32_t i = os.IndexOfKey(l->strings(), key);
+  if (i >= 0) l->del(i);
+}
+
+int32_t TZQini::readInteger(const std::string& section, const std::string& key, int32_t def) const {
+  return os.StrToInt(readString(section, key, std::to_string(def)));
+}
+
+int32_t TZQini::readOrCreateInteger(const std::string& section, const std::string& key,
+                                    int32_t def) {
+  return os.StrToInt(readOrCreateString(section, key, std::to_string(def)));
+}
+
+void TZQini::writeInteger(const std::string& section, const std::string& key, int32_t value) {
+  writestring(section, key, std::to_string(value));
+}
+
+uint32_t TZQini::readCardinal(const std::string& section, const std::string& key,
+                              uint32_t def) const {
+  uint32_t c = def;
+  if (!os.StrToCardinal(readString(section, key, std::to_string(def)), c)) return def;
+  return c;
+}
+
+void TZQini::writeCardinal(const std::string& section, const std::string& key, uint32_t value) {
+  writestring(section, key, std::to_string(value));
+}
+
+double TZQini::readFloat(const std::string& section, const std::string& key, double def) const {
+  return os.StrToDoubleUK(readString(section, key, os.DoubleToStrUK(def, decplaces)));
+}
+
+void TZQini::writeFloat(const std::string& section, const std::string& key, double value) {
+  writestring(section, key, os.DoubleToStrUK(value, decplaces));
+}
+
+int32_t TZQini::readRGB(const std::string& section, const std::string& key, int32_t def) const {
+  const int32_t i = indexOfSection(section);
+  if (i < 0 || os.IndexOfKey(sec[size_t(i)].lines->strings(), key) < 0) return def;
+  std::string rest = readString(section, key, "");
+  int32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const bool present = !rest.empty();
+    const size_t comma = rest.find(',');
+    const std::string field = rest.substr(0, comma);
+    rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    const int32_t byte =
+        present && !field.empty() ? (os.StrToInt(field) & 0xFF) : ((def >> shift) & 0xFF);
+    out |= byte << shift;
+  }
+  return out;
+}
+
+void TZQini::writeRGB(const std::string& section, const std::string& key, int32_t value) {
+  writestring(section, key,
+              std::to_string(value & 0xFF) + "," + std::to_string((value >> 8) & 0xFF) + "," +
+                  std::to_string((value >> 16) & 0xFF));
+}
+
+int32_t TZQini::RGBstr(const std::string& text) const {
+  std::string rest = text;
+  int32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    std::string field;
+    if (k < 2) {
+      const size_t comma = rest.find(',');
+      field = rest.substr(0, comma);
+      rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    } else {
+      field = rest;
+    }
+    out |= (field.empty() ? 0 : (os.StrToInt(field) & 0xFF)) << (8 * k);
+  }
+  return out;
+}
+
+int32_t TZQini::readBinaryStream(const std::string& section, const std::string& key,
+                                 std::vector<uint8_t>& mem) const {
+  mem.clear();
+  const std::string s = readString(section, key, "");
+  if (s.empty()) return 0;
+  os.memFromHex(mem, s);
+  return int32_t(mem.size());
+}
+
+void TZQini::writeBinaryStream(const std::string& section, const std::string& key,
+                               const std::vector<uint8_t>& mem) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(mem.size() * 2);
+  for (uint8_t b : mem) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  writestring(section, key, hex);
+}
+
+std::string TZQini::detoken(const std::string& path) const {
+  if (startsWith(path, "<root parent>")) return fparentDir + path.substr(13);
+  if (startsWith(path, "<root>")) return fdir + path.substr(6);
+  return path;
+}
+
+std::string TZQini::enToken(const std::string& path) const {
+  if (!fdir.empty() && startsWith(path, fdir)) return "<root>" + path.substr(fdir.size());
+  if (!fparentDir.empty() && startsWith(path, fparentDir))
+    return "<root parent>" + path.substr(fparentDir.size());
+  return path;
+}
+
+std::string TZQini::readFilename(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
+  return detoken(readString(section, key, def));
+}
+
+void TZQini::writeFilename(const std::string& section, const std::string& key,
+                           const std::string& value) {
+  writestring(section, key, enToken(value));
+}
+
+void TZQini::writeFilename(const std::string& rootdir, const std::string& section,
+                           const std::string& key, const std::string& value) {
+  const std::string keep = fdir;
+  fdir = rootdir;
+  const std::string v = enToken(value);
+  fdir = keep;
+  writestring(section, key, v);
+}
+
+std::string TZQini::wd(const std::string& words) const {
+  const int32_t i = indexOfSection("words");
+  if (i < 0 || os.IndexOfKey(sec[size_t(i)].lines->strings(), words) < 0) return words;
+  return readString("words", words, words);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+bool TZQini::save() {
+  if (fname.empty()) return true;
+  if (saveAs(fname)) {
+    changed = false;
+    return true;
+  }
+  return false;
+}
+
+bool TZQini::saveAs(const std::string& filename) {
+  if (!autoUpdate) log("TZQini save as " + filename + " " + std::to_string(sec.size()));
+  bool ok = true;
+  if (fkeepFile && filename == fname) {
+    log("TZQini not saved: " + filename + " could not be read as a settings file");
+    ok = false;
+  }
+  std::string bytes;
+  for (const TiniSection& s : sec) {
+    if (s.lines->empty()) continue;
+    bytes += "[" + s.name + "]\r\n";
+    for (const std::string& l : s.lines->strings())
+      if (!l.empty()) bytes += l + "\r\n";
+    bytes += "\r\n";
+  }
+  // the new text goes into a temporary file beside the target first
+  std::string tmp = filename + ".XXXXXX";
+  int fd = -1;
+  if (ok) {
+    fd = ::mkstemp(tmp.data());
+    ok = fd >= 0;
+  }
+  if (ok) {
+    struct stat st {};
+    mode_t mode = 0644;
+    if (::stat(filename.c_str(), &st) == 0)
+      mode = st.st_mode & 0777;
+    else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        ok = false;
+      else
+        done += size_t(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(tmp.c_str());
+  }
+  if (ok) {
+    // the previous file stays reachable as "_old" until the new one is in place
+    const std::string backup = filename + "_old";
+    struct stat st {};
+    const bool had = ::stat(filename.c_str(), &st) == 0;
+    if (had) {
+      ::unlink(backup.c_str());
+      if (::link(filename.c_str(), backup.c_str()) != 0) {
+        int32_t in = -1;
+        std::string old;
+        if (readAll(filename, old)) {
+          FILE* b = std::fopen(backup.c_str(), "wb");
+          if (b) {
+            std::fwrite(old.data(), 1, old.size(), b);
+            std::fclose(b);
+          }
+        }
+        (void)in;
+      }
+    }
+    if (::rename(tmp.c_str(), filename.c_str()) != 0) {
+      ::unlink(tmp.c_str());
+      ok = false;
+    }
+    if (had) ::unlink(backup.c_str());
+  }
+  if (!autoUpdate) log("finished saving");
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The program settings file
+
+TZQini& settings() {
+  if (!fsettings) {
+    const std::string prog = platform::programPath();
+    fsettings = std::make_unique<TZQini>(os.appDataDir() + os.ExtractFilePrefix(prog) + ".ini");
+  }
+  return *fsettings;
+}
+
+void initSettings(const std::string& filename) {
+  if (!fsettings) fsettings = std::make_unique<TZQini>(filename);
+}
+
+void setChanged() {
+  if (fsettings && fsettings->readString("settings", "changed", "no") != "yes")
+    fsettings->writestring("settings", "changed", "yes");
+}
+
+void clearChanged() {
+  if (fsettings && fsettings->readString("settings", "changed", "no") != "no")
+    fsettings->writestring("settings", "changed", "no");
+}
+
+void Tos::setChanged(TzqObject*) {
+  korvane::setChanged();
+}
+
+} // namespace korvane

@@ -1,0 +1,203 @@
+#pragma once
+// Sectioned settings files: the class through which the program reads and
+// writes its settings, style, project, layer and page files, and the one
+// program settings file that every part shares.
+//
+// Text form: "[name]" opens a section; the lines below it (normally
+// key=value) belong to it; each saved section ends with an empty line; lines
+// end with CR LF. Numbers are written with '.' and no thousands separator;
+// both '.' and ',' are read. A file is read in one piece; lookups are linear.
+// Value routines use the number and key=value routines of `os`, which must
+// exist.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+// The lines of one section. While watched, every change (add, set, insert,
+// delete, clear) calls the owner, except inside a bulk update, whose closing
+// calls it once.
+class TiniLines {
+public:
+  int32_t count() const { return int32_t(fitems.size()); }
+  bool empty() const { return fitems.empty(); }
+  const std::string& operator[](int32_t i) const { return fitems[size_t(i)]; }
+  const TStrings& strings() const { return fitems; }
+  void add(const std::string& s);
+  void insert(int32_t index, const std::string& s);
+  void set(int32_t index, const std::string& s);
+  void del(int32_t index);
+  void clear();
+  void assign(const TStrings& lines);
+  void beginUpdate() { ++fupdate; }
+  void endUpdate();
+
+private:
+  friend class TZQini;
+  void changedNow();
+  TStrings fitems;
+  int32_t fupdate = 0;
+  std::function<void()> fonChange; // set while watched
+};
+
+struct TiniSection {
+  std::string name;
+  std::unique_ptr<TiniLines> lines;
+};
+
+class TZQini {
+public:
+  // Reads `filename` (see the text form above). A missing file gives an
+  // empty object with valid false; the first save creates it. A file that
+  // exists but does not hold a settings text (after an optional UTF-8
+  // byte-order mark and blank lines, its first byte is not '[') or cannot be
+  // read gives an empty object with valid false that never writes over it.
+  // With readOnly the object never writes its file.
+  explicit TZQini(const std::string& filename, bool readOnly = false);
+  // An object of the lines of `list`; no file name.
+  explicit TZQini(const TStrings& list);
+  // An empty object with no file name.
+  TZQini();
+  // The text held in `bytes` (UTF-8, with or without byte-order mark); no file name.
+  static std::unique_ptr<TZQini> fromText(const std::string& bytes);
+  // Saves when changed and a file name is set.
+  ~TZQini();
+  TZQini(const TZQini&) = delete;
+  TZQini& operator=(const TZQini&) = delete;
+
+  // ---- names and text ----
+  const std::string& filename() const { return fname; }
+  void setname(const std::string& name);
+  const std::string& dir() const { return fdir; }
+  const std::string& parentDir() const { return fparentDir; }
+  const std::vector<TiniSection>& sections() const { return sec; }
+  // Replaces the sections by those of `list` (empty strings skipped; "[x]"
+  // opens section "x"; lines before the first section dropped).
+  void loadfromList(const TStrings* list);
+  // Appends the text in file form: each non-empty section's header, lines and one empty line.
+  void saveToList(TStrings& list) const;
+  std::string asText() const;
+  void assign(const TZQini& source);
+
+  // ---- sections (names compared without regard to case) ----
+  void ReadSections(TStrings& list) const;
+  bool sectionExists(const std::string& section) const;
+  TiniLines* getSection(const std::string& section);
+  TiniLines* getSection(int32_t index);
+  TiniLines* getOrCreateSection(const std::string& section);
+  void insertSection(int32_t index, const std::string& section);
+  void ClearSection(const std::string& section);
+  void EraseSection(const std::string& section);
+  void EraseSection(int32_t index);
+  void EraseAll();
+  // The key names of the section's lines; `list` untouched when it is missing.
+  void ReadSection(const std::string& section, TStrings& list) const;
+  TiniLines* ReadSection(const std::string& section) { return getSection(section); }
+  // The values (text after the first '=', untrimmed) of the section's lines.
+  void ReadSectionValues(const std::string& section, TStrings& list);
+  void ReadSectionWithValues(const std::string& section, TStrings& list) const;
+  void WriteSection(const std::string& section, const TStrings* list);
+  int32_t valueCount(const std::string& section) const;
+  // True when a line's untrimmed key name equals `key` (case ignored).
+  bool valueExists(const std::string& section, const std::string& key) const;
+
+  // ---- values ----
+  std::string readString(const std::string& section, const std::string& key,
+                         const std::string& def) const;
+  std::string readOrCreateString(const std::string& section, const std::string& key,
+                                 const std::string& def);
+  void writestring(const std::string& section, const std::string& key, const std::string& value);
+  void writestring(const std::string& section, const std::string& key, const std::string& value,
+                   bool clearBlanks);
+  // Splits "key=value" at its first '=' and sets that key.
+  void writestring(const std::string& section, const std::string& keyvalue);
+  void EraseValue(const std::string& section, const std::string& key);
+  // A present but empty or non-numeric value gives 0, a missing key `def`.
+  int32_t readInteger(const std::string& section, const std::string& key, int32_t def) const;
+  int32_t readOrCreateInteger(const std::string& section, const std::string& key, int32_t def);
+  void writeInteger(const std::string& section, const std::string& key, int32_t value);
+  // `def` for a missing key or a value that is not a whole number of 0 or more.
+  uint32_t readCardinal(const std::string& section, const std::string& key, uint32_t def) const;
+  void writeCardinal(const std::string& section, const std::string& key, uint32_t value);
+  // A value that is not a number gives 0, a missing key `def`.
+  double readFloat(const std::string& section, const std::string& key, double def) const;
+  double readFloatUK(const std::string& section, const std::string& key, double def) const {
+    return readFloat(section, key, def);
+  }
+  // Fixed point with `decplaces` decimals and '.'.
+  void writeFloat(const std::string& section, const std::string& key, double value);
+  void writeFloatUK(const std::string& section, const std::string& key, double value) {
+    writeFloat(section, key, value);
+  }
+  // Colours 0x00BBGGRR as "r,g,b"; a missing or empty field takes the default's byte.
+  int32_t readRGB(const std::string& section, const std::string& key, int32_t def) const;
+  void writeRGB(const std::string& section, const std::string& key, int32_t value);
+  int32_t RGBstr(const std::string& text) const;
+  // Byte blocks as upper-case hexadecimal; returns the number of bytes read.
+  int32_t readBinaryStream(const std::string& section, const std::string& key,
+                           std::vector<uint8_t>& mem) const;
+  void writeBinaryStream(const std::string& section, const std::string& key,
+                         const std::vector<uint8_t>& mem);
+  // File names stored with "<root>" (below dir) or "<root parent>" (below parentDir).
+  std::string readFilename(const std::string& section, const std::string& key,
+                           const std::string& def) const;
+  void writeFilename(const std::string& section, const std::string& key, const std::string& value);
+  void writeFilename(const std::string& rootdir, const std::string& section, const std::string& key,
+                     const std::string& value);
+  std::string detoken(const std::string& path) const;
+  std::string enToken(const std::string& path) const;
+  // The value of `words` in section "words", or `words` itself.
+  std::string wd(const std::string& words) const;
+
+  // ---- writing ----
+  // saveAs(filename) when a file name is set. `changed` falls only when the
+  // file was written; false when it could not be.
+  bool save();
+  // Writes the text to `filename` through a temporary file in the same
+  // folder, flushed to disk and renamed over it; meanwhile the previous file
+  // is kept as filename + "_old", deleted after success and put back after a
+  // failure. False when the file could not be written (the previous file
+  // stays as it was). Does not change fname or changed.
+  bool saveAs(const std::string& filename);
+
+  bool changed = false;    // the content differs from the file
+  bool valid = false;      // the file read held at least one section header
+  bool autoUpdate = false; // every change is written to the file at once
+  int32_t decplaces = 8;   // decimals of written floats
+
+private:
+  void setFolders(const std::string& name);
+  void dochange();
+  void watch(TiniLines& lines);
+  void watchSections();
+  void sectionsChanged();
+  int32_t indexOfSection(const std::string& section) const;
+  TiniLines* addSection(const std::string& section, bool watched);
+  void loadText(const std::string& bytes);
+
+  std::string fname;      // file name; empty for objects that never write
+  std::string fdir;       // folder of fname, ending with '/'
+  std::string fparentDir; // folder above fdir; empty when none
+  std::vector<TiniSection> sec;
+  TiniLines* sub = nullptr; // section last read by ReadSectionValues
+  bool fsecWatched = false; // adding or removing a section is a change
+  bool fkeepFile = false;   // the existing file could not be read: never write over it
+};
+
+// The program settings file; none until settings() or initSettings().
+extern std::unique_ptr<TZQini> fsettings;
+// The program settings file, opened read-write on first use: the
+// application data folder + the program's name + ".ini".
+TZQini& settings();
+// Opens the program settings file on `filename` when none is open yet.
+void initSettings(const std::string& filename);
+// Sets the marker "changed" of section "settings" to "yes" / "no".
+void setChanged();
+void clearChanged();
+
+} // namespace korvane

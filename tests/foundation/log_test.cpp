@@ -1,0 +1,142 @@
+// The program log: line format, line ends, purging, deletion of old logs.
+#include <chrono>
+#include <filesystem>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "foundation/r_base.h"
+#include "foundation/r_log.h"
+#include "platform/shell/sh_folders.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets a file's last-write time to `days` days ago.
+void age(const std::string& path, double days) {
+  const time_t t = time(nullptr) - time_t(days * 86400);
+  struct utimbuf ub {
+    t, t
+  };
+  ASSERT_EQ(utime(path.c_str(), &ub), 0);
+}
+
+bool exists(const std::string& p) {
+  return fs::exists(p);
+}
+
+} // namespace
+
+TEST(Tlog, inMemoryLinesSaveAndPurge) {
+  const std::string dir = kvtest::freshDir("log");
+  Tlog lg(dir);
+  ASSERT_NE(lg.lines(), nullptr);
+  // first line: user, executable, two blanks, start stamp "yyyy-mm-dd hh-mm-ss"
+  const std::string first = (*lg.lines())[0];
+  EXPECT_EQ(first.rfind(platform::userName() + " ", 0), 0u) << first;
+  EXPECT_EQ(first.size() - first.rfind("  "), 2u + 19u) << first;
+  for (int i = 1; i <= 999; ++i) lg.log("line " + std::to_string(i));
+  ASSERT_EQ(lg.lines()->size(), 1000u);
+  lg.log("line 1000"); // the 1001st line: a purge
+  const auto& l = *lg.lines();
+  ASSERT_EQ(l.size(), 204u);
+  EXPECT_EQ(l[0], first);
+  EXPECT_NE(l[1].find(" line 1"), std::string::npos);
+  EXPECT_EQ(l[2], "purged");
+  // the old lines 800 to 1000 follow
+  EXPECT_NE(l[3].find(" line 800"), std::string::npos);
+  EXPECT_NE(l.back().find(" line 1000"), std::string::npos);
+  lg.save();
+  const std::string bytes = kvtest::readFile(dir + "log.txt");
+  EXPECT_EQ(bytes.substr(0, first.size() + 2), first + "\r\n");
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+TEST(Tlog, namedFileAppendsWithCarriageReturns) {
+  const std::string dir = kvtest::freshDir("named");
+  std::string name;
+  {
+    Tlog lg(dir + "saved/");
+    lg.log("one");
+    name = dir + "run.txt";
+    lg.setName(name);
+    EXPECT_EQ(lg.lines(), nullptr);
+    lg.log("two");
+    const std::string bytes = kvtest::readFile(name);
+    // lines written from memory end with CR LF, appended lines with CR alone
+    const size_t firstEnd = bytes.find("\r\n");
+    ASSERT_NE(firstEnd, std::string::npos);
+    const std::string rest = bytes.substr(firstEnd + 2);
+    EXPECT_NE(rest.find(" one\r\n"), std::string::npos) << rest;
+    EXPECT_EQ(rest.substr(rest.size() - 5), " two\r");
+  }
+  // ending appends "finishing log" and copies the file to logdir + "log.txt"
+  const std::string bytes = kvtest::readFile(name);
+  EXPECT_EQ(bytes.substr(bytes.size() - 15), " finishing log\r");
+  EXPECT_EQ(kvtest::readFile(dir + "saved/log.txt"), bytes);
+}
+
+TEST(Tlog, userDirDeletesArchivedLogsOlderThanLimit) {
+  const std::string dir = kvtest::freshDir("archive");
+  struct Case {
+    const char* name;
+    double days;
+    bool kept;
+  } cases[] = {{"old.txt", 31, false},
+               {"young.txt", 29, true},
+               {"old.log", 40, true},
+               {"OLD.TXT", 35, false},
+               {".hidden.txt", 40, true}};
+  for (const Case& c : cases) {
+    kvtest::writeFile(dir + c.name, "x");
+    age(dir + c.name, c.days);
+  }
+  Tlog lg(dir);
+  lg.setUserDir(dir);
+  for (const Case& c : cases) EXPECT_EQ(exists(dir + c.name), c.kept) << c.name;
+}
+
+TEST(Tlog, initNamesPerUserFileAndDropsTenDayOldLogs) {
+  const std::string app = appNameFromPath(platform::programPath());
+  const std::string user = platform::userName();
+  const std::string base = platform::commonAppDataFolder() + "Korvane/" + app + "/log/";
+  fs::create_directories(base + user);
+  fs::create_directories(base + "someone else");
+  struct Case {
+    std::string path;
+    double days;
+    bool kept;
+  } cases[] = {{base + user + "/a.txt", 11, false},
+               {base + user + "/b.txt", 9, true},
+               {base + user + "/c.dat", 30, true},
+               {base + "someone else/d.txt", 30, true}};
+  for (const Case& c : cases) {
+    kvtest::writeFile(c.path, "x");
+    age(c.path, c.days);
+  }
+  r_log::init();
+  ASSERT_TRUE(r_log::log);
+  for (const Case& c : cases) EXPECT_EQ(exists(c.path), c.kept) << c.path;
+  const std::string name = r_log::log->filename();
+  EXPECT_EQ(name.rfind(base + user + "/" + user + " ", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+  EXPECT_TRUE(exists(name));
+  r_log::log.reset();
+}
+
+TEST(Tlog, firstUseLogNamesExecutableAndKeepsLinesInConfigFolder) {
+  createOs();
+  const std::string dir = kvtest::freshDir("config");
+  os.setconfig(dir);
+  r_log::log.reset();
+  log("hello");
+  ASSERT_TRUE(r_log::log);
+  const auto& lines = *r_log::log->lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_NE(lines[1].find(platform::programPath() + "  compiled:"), std::string::npos);
+  EXPECT_NE(kvtest::readFile(dir + "log.txt").find(" hello\r\n"), std::string::npos);
+  freeOs();
+  EXPECT_FALSE(r_log::log);
+}
