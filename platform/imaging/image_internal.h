@@ -1,0 +1,116 @@
+#pragma once
+// Helpers shared by the codec sources of platform/imaging: byte access with
+// bounds, whole-file reading and replacing writes, size limits, bitmap
+// conversions, and the per-format entry points that image_codec.cpp dispatches to.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/imaging/image_codec.h"
+
+namespace korvane::imaging {
+
+inline uint16_t le16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline uint16_t be16(const uint8_t* p) {
+  return uint16_t((p[0] << 8) | p[1]);
+}
+inline uint32_t be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+inline void putLe16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(uint8_t(x));
+  v.push_back(uint8_t(x >> 8));
+}
+inline void putLe32(std::vector<uint8_t>& v, uint32_t x) {
+  putLe16(v, x & 0xFFFF);
+  putLe16(v, x >> 16);
+}
+
+// Random access to the bytes of an image: a file read with pread, or memory.
+class Tsource {
+public:
+  virtual ~Tsource() = default;
+  virtual uint64_t size() const = 0;
+  // Copies n bytes from offset off; false (nothing recorded) when they are not all there.
+  virtual bool read(uint64_t off, void* buf, size_t n) const = 0;
+};
+
+class TmemSource : public Tsource {
+public:
+  TmemSource(const uint8_t* data, size_t len) : fdata(data), flen(len) {}
+  uint64_t size() const override { return flen; }
+  bool read(uint64_t off, void* buf, size_t n) const override;
+
+private:
+  const uint8_t* fdata;
+  size_t flen;
+};
+
+class TfileSource : public Tsource {
+public:
+  TfileSource() = default;
+  ~TfileSource() override;
+  TfileSource(const TfileSource&) = delete;
+  TfileSource& operator=(const TfileSource&) = delete;
+  // Opens a file for reading; false with the cause recorded.
+  bool open(const std::string& path);
+  uint64_t size() const override { return fsize; }
+  bool read(uint64_t off, void* buf, size_t n) const override;
+
+private:
+  int ffd = -1;
+  uint64_t fsize = 0;
+};
+
+// Reads a whole file; false with the cause recorded.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// Writes bytes to a temporary file beside path and renames it over path.
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// False with a clear cause when a size is not positive or over the pixel limit.
+bool checkImageSize(int64_t width, int64_t height, int64_t maxPixels, const char* what);
+// True when a palette is the plain grey ramp of its size (0 .. 255 in equal steps).
+bool isGreyRamp(const std::vector<uint32_t>& palette);
+// Converts any bitmap to 24-bit BGR (palette looked up, alpha dropped).
+bool toBgr24(const TdibSection& src, TdibSection& dst);
+// Copies a rectangle (already inside src) into a new bitmap of the same depth.
+bool cropDib(const TdibSection& src, const TRect& rect, TdibSection& dst);
+// Applies the options that every decoder shares after decoding the whole
+// image: the window, then the 24-bit conversion. dib is replaced on success.
+bool finishDecoded(TdibSection& dib, const TimageReadOptions& options);
+// Clamps a window to an image; an empty window means the whole image.
+TRect clampWindow(const TRect& window, int32_t width, int32_t height);
+
+// Per-format entry points. Probes read headers through a source; decoders
+// take the whole encoded image in memory and fill dib and info; encoders
+// append nothing to out on failure.
+bool probeBmp(const Tsource& src, TimageInfo& info);
+bool probePng(const Tsource& src, TimageInfo& info);
+bool probeJpeg(const Tsource& src, TimageInfo& info);
+bool probeGif(const Tsource& src, TimageInfo& info);
+bool probeTiff(const Tsource& src, TimageInfo& info);
+
+bool decodeBmp(const uint8_t* data, size_t len, const TimageReadOptions& options, TdibSection& dib,
+               TimageInfo& info);
+bool decodePng(const uint8_t* data, size_t len, const TimageReadOptions& options, TdibSection& dib,
+               TimageInfo& info);
+bool decodeJpeg(const uint8_t* data, size_t len, const TimageReadOptions& options, TdibSection& dib,
+                TimageInfo& info);
+bool decodeGif(const uint8_t* data, size_t len, const TimageReadOptions& options, TdibSection& dib,
+               TimageInfo& info);
+bool decodeTiff(const uint8_t* data, size_t len, const TimageReadOptions& options, TdibSection& dib,
+                TimageInfo& info);
+
+bool encodeBmp(const TdibSection& bm, const TimageWriteOptions& options, std::vector<uint8_t>& out);
+bool encodePng(const TdibSection& bm, const TimageWriteOptions& options, std::vector<uint8_t>& out);
+bool encodeJpeg(const TdibSection& bm, const TimageWriteOptions& options,
+                std::vector<uint8_t>& out);
+bool encodeTiff(const TdibSection& bm, const TimageWriteOptions& options,
+                std::vector<uint8_t>& out);
+
+} // namespace korvane::imaging
