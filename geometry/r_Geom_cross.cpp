@@ -156,9 +156,11 @@ bool TlineMan::linescross(const Txyvalues& a, const Txyvalues& b, Tdlist& ca, Td
   bounds(ax1, ay1, ax2, ay2, a);
   bounds(bx1, by1, bx2, by2, b);
   if (!T.BoxesIntersect(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2)) return false;
-  auto along = [&](const xyrec& s, const xyrec& e, const xyrec& p) {
-    const double L = geom::dist(s, e);
-    return L == 0 ? 0.0 : std::clamp(geom::dist(s, p) / L, 0.0, 1.0);
+  // Fraction of p's projection along s-e, limited to the segment.
+  auto along = [](const xyrec& s, const xyrec& e, const xyrec& p) {
+    const double dx = e.x - s.x, dy = e.y - s.y;
+    const double L = dx * dx + dy * dy;
+    return L == 0 ? 0.0 : std::clamp(((p.x - s.x) * dx + (p.y - s.y) * dy) / L, 0.0, 1.0);
   };
   for (int32_t n = 0; n + 1 < len(a); n++) {
     for (int32_t i = 0; i + 1 < len(b); i++) {
