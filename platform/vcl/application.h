@@ -1,0 +1,138 @@
+#pragma once
+// The application object of the window layer: the main loop over the
+// desktop's events, nested loops for modal forms, the idle hook, the
+// application message hook that sees every mouse, key and wheel message (and
+// every posted message) before its control does, messages posted to the main
+// thread from any thread, timers and one-shot delayed calls. One object for the
+// process, reached through Application().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/vcl/vcl_types.h"
+
+namespace korvane {
+
+class Tform;
+
+class Tapplication {
+public:
+  Tapplication();
+  ~Tapplication();
+  Tapplication(const Tapplication&) = delete;
+  Tapplication& operator=(const Tapplication&) = delete;
+
+  // Starts the desktop connection (video and events). Idempotent. Without a
+  // display, only events and timers work: returns false and records why
+  // (platform::lastError); forms then stay without windows.
+  bool Initialize();
+  // Runs the main loop until Terminate or until the main form closes.
+  void Run();
+  // Handles every waiting message and paints the invalid windows; returns at once.
+  void ProcessMessages();
+  // Handles one waiting message; when there is none, paints, runs the idle
+  // hook and then sleeps until a message arrives or the next timer is due.
+  void HandleMessage();
+  // Ends Run and every modal loop.
+  void Terminate();
+  bool Terminated() const;
+  // Clears the terminated state (for a new run in the same process, e.g. tests).
+  void ResetTerminated();
+
+  Tform* MainForm() const;
+  // The first normal form shown becomes the main form unless one is set.
+  void SetMainForm(Tform* form);
+  Tform* ActiveForm() const;
+  // Number of modal loops running.
+  int32_t ModalLevel() const;
+  std::string Title = "Korvane";
+
+  // The message hook: called for every mouse, key, wheel and text message and
+  // every posted message before its control sees it. Setting handled stops
+  // the message. Must stay short.
+  std::function<void(Tmsg& msg, bool& handled)> onMessage;
+  // Called when the queue is empty; leave done true to sleep until the next
+  // message, set it false to be called again at once.
+  std::function<void(bool& done)> onIdle;
+  // Called for a posted message without a window (hwnd 0) after the hook.
+  std::function<void(Tmsg& msg)> onThreadMessage;
+
+  // A message number for a name, the same for the same name for the whole run
+  // (0xC000 and above). Empty name: 0.
+  uint32_t RegisterWindowMessage(const std::string& name);
+  // Queues a message for the main thread; callable from any thread. hwnd 0
+  // posts to the thread itself. Returns false only after the application ended.
+  bool PostMessage(HWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // Calls a control's WndProc at once (main thread; not seen by the hook).
+  intptr_t SendMessage(HWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // Queues a call on the main thread (any thread).
+  bool Queue(std::function<void()> call);
+  // True on the thread that made the application object.
+  bool IsMainThread() const;
+
+  // Calls `call` once on the main thread after `ms` milliseconds. Returns an
+  // id for CancelCall (never 0).
+  uint64_t CallLater(uint32_t ms, std::function<void()> call);
+  // Cancels a pending call; false when it already ran or never existed.
+  bool CancelCall(uint64_t id);
+
+  // Milliseconds since the layer started (the time field of messages).
+  uint32_t TickCount() const;
+
+  struct Impl;
+  Impl& impl() { return *fimpl; }
+
+private:
+  std::unique_ptr<Impl> fimpl;
+};
+
+// The process's application object.
+Tapplication& Application();
+
+// A periodic timer whose onTimer runs on the main thread through the message
+// loop (also inside modal loops). It runs while Enabled, Interval > 0 and
+// onTimer is set.
+class Ttimer {
+public:
+  Ttimer();
+  ~Ttimer();
+  Ttimer(const Ttimer&) = delete;
+  Ttimer& operator=(const Ttimer&) = delete;
+
+  uint32_t Interval() const { return finterval; }
+  // Milliseconds; restarts the period when running.
+  void SetInterval(uint32_t ms);
+  bool Enabled() const { return fenabled; }
+  void SetEnabled(bool value);
+  void SetOnTimer(std::function<void(Ttimer&)> handler);
+  // Free for the owner's use.
+  intptr_t Tag = 0;
+
+private:
+  void rearm();
+  uint32_t finterval = 1000;
+  bool fenabled = true;
+  uint64_t fpending = 0; // id of the scheduled call; 0 when not scheduled
+  std::function<void(Ttimer&)> fonTimer;
+  std::shared_ptr<bool> falive;
+};
+
+// Input state.
+// GetKeyState: the state of a key as of the messages handled so far: bit 15
+// (value < 0) when down; bit 0 toggles at every press. Codes: VK_*.
+int16_t GetKeyState(int32_t vk);
+// GetAsyncKeyState: the state now: bit 15 when down; bit 0 when the key was
+// pressed since the previous GetAsyncKeyState of that key.
+int16_t GetAsyncKeyState(int32_t vk);
+// The current shift state (Shift, Ctrl, Alt and the mouse buttons).
+TShiftState GetShiftState();
+// Pointer position in screen pixels (the last position the layer saw).
+TPoint GetCursorPos();
+bool SetCursorPos(int32_t x, int32_t y);
+// Confines the pointer to a screen rectangle over one form; nullptr releases it.
+bool ClipCursor(const TRect* rect);
+// The control under a screen point; nullptr when none of ours.
+Tcontrol* FindDragTarget(TPoint screen);
+
+} // namespace korvane

@@ -1,0 +1,66 @@
+#pragma once
+// The displays of the desktop and the program's cursors. Under a virtual
+// display (Xvfb, or SDL's dummy driver in tests) there is one 96-dpi display.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/dib.h"
+#include "platform/vcl/vcl_types.h"
+
+namespace korvane {
+
+class Tcontrol;
+
+struct Tmonitor {
+  intptr_t Handle = 0;                   // the display's number plus 1; 0 is none
+  int32_t MonitorNum = 0;                // index in Tscreen::Monitors
+  TRect BoundsRect;                      // virtual-screen pixels
+  TRect WorkareaRect;                    // the bounds less panels and task bars
+  std::string Name;                      // the display's name; empty when unknown
+  int32_t PixelsPerInch = 96;            // horizontal dpi; 96 when the desktop does not say
+  int32_t ModeWidth = 0, ModeHeight = 0; // pixel size of the current display mode
+  double WidthMM = 0, HeightMM = 0;      // physical size, from the dpi
+  bool Primary = false;
+};
+
+// Monitor lookups. Flags as the platform's: 0 none, 1 primary, 2 nearest.
+constexpr int32_t MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1,
+                  MONITOR_DEFAULTTONEAREST = 2;
+
+class Tscreen {
+public:
+  // Reads the display list again (after a display change).
+  void Refresh();
+  const std::vector<Tmonitor>& Monitors();
+  int32_t MonitorCount() { return int32_t(Monitors().size()); }
+  // The primary display (the one holding the point 0,0); a 1920 x 1080 96-dpi
+  // stand-in when the desktop reports none.
+  Tmonitor PrimaryMonitor();
+  // The display holding a screen point; by flag when none does. Handle 0: none.
+  Tmonitor MonitorFromPoint(TPoint p, int32_t flag = MONITOR_DEFAULTTONEAREST);
+  // The display holding most of a control's window (its form).
+  Tmonitor MonitorFromWindow(const Tcontrol* control, int32_t flag = MONITOR_DEFAULTTONEAREST);
+  // Size of the primary display and of the whole desktop.
+  int32_t Width();
+  int32_t Height();
+  TRect DesktopRect();
+  TRect WorkAreaRect() { return PrimaryMonitor().WorkareaRect; }
+  int32_t PixelsPerInch() { return PrimaryMonitor().PixelsPerInch; }
+
+  // Makes a cursor from a 32-bit bitmap (alpha 0 transparent) with its hot spot
+  // and returns its number (positive); 0 on failure (platform::lastError says why).
+  TCursor AddCursor(const TdibSection& image, int32_t hotX, int32_t hotY);
+  // The cursor shown when no control asks for one; crHourGlass while busy.
+  TCursor Cursor() const { return fcursor; }
+  void SetCursor(TCursor value);
+
+private:
+  std::vector<Tmonitor> fmonitors;
+  bool fread = false;
+  TCursor fcursor = crDefault;
+};
+
+Tscreen& Screen();
+
+} // namespace korvane

@@ -1,0 +1,327 @@
+// Tapplication: the main loop, nested loops, the message hook, posted
+// messages, delayed calls and Ttimer.
+#include "platform/core/pl_error.h"
+#include "platform/vcl/vcl_internal.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+Tapplication& Application() {
+  static Tapplication app;
+  return app;
+}
+
+Tapplication::Tapplication() : fimpl(std::make_unique<Impl>()) {
+  fimpl->mainThread = std::this_thread::get_id();
+  fimpl->start = std::chrono::steady_clock::now();
+}
+
+Tapplication::~Tapplication() {
+  fimpl->closed = true;
+  for (auto& [id, c] : fimpl->systemCursors) SDL_FreeCursor(c);
+  fimpl->systemCursors.clear();
+}
+
+bool Tapplication::Initialize() {
+  Impl& d = *fimpl;
+  if (d.initTried) {
+    if (!d.video) platform::setLastError("no display: windows cannot be shown");
+    return d.video;
+  }
+  d.initTried = true;
+  // The program reports fatal signals itself; SDL must not turn them into quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    d.video = d.events = true;
+  } else {
+    const std::string why = SDL_GetError();
+    d.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    platform::setLastError("no display: " + why);
+  }
+  if (d.events) {
+    d.wakeEvent = SDL_RegisterEvents(1);
+    SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+  }
+  return d.video;
+}
+
+uint64_t Tapplication::Impl::now() const {
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count());
+}
+
+uint32_t Tapplication::TickCount() const {
+  return uint32_t(fimpl->now());
+}
+
+bool Tapplication::IsMainThread() const {
+  return std::this_thread::get_id() == fimpl->mainThread;
+}
+
+void Tapplication::Impl::wake() {
+  if (!events || wakeEvent == uint32_t(-1) || wakeEvent == 0) return;
+  SDL_Event e{};
+  e.type = wakeEvent;
+  SDL_PushEvent(&e);
+}
+
+bool Tapplication::PostMessage(HWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  Impl& d = *fimpl;
+  if (d.closed) return platform::fail("the application has ended");
+  {
+    std::lock_guard<std::mutex> lock(d.postMutex);
+    Impl::Posted p;
+    p.msg.hwnd = hwnd;
+    p.msg.message = message;
+    p.msg.wParam = wParam;
+    p.msg.lParam = lParam;
+    p.msg.time = uint32_t(d.now());
+    d.posted.push_back(std::move(p));
+  }
+  d.wake();
+  return true;
+}
+
+bool Tapplication::Queue(std::function<void()> call) {
+  Impl& d = *fimpl;
+  if (d.closed) return platform::fail("the application has ended");
+  if (!call) return true;
+  {
+    std::lock_guard<std::mutex> lock(d.postMutex);
+    Impl::Posted p;
+    p.call = std::move(call);
+    d.posted.push_back(std::move(p));
+  }
+  d.wake();
+  return true;
+}
+
+intptr_t Tapplication::SendMessage(HWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  Tcontrol* c = Tcontrol::FromHandle(hwnd);
+  return c ? c->Perform(message, wParam, lParam) : 0;
+}
+
+uint32_t Tapplication::RegisterWindowMessage(const std::string& name) {
+  if (name.empty()) return 0;
+  Impl& d = *fimpl;
+  std::lock_guard<std::mutex> lock(d.nameMutex);
+  auto it = d.registered.find(name);
+  if (it != d.registered.end()) return it->second;
+  if (d.nextRegistered > WM_REGISTERED_LAST) return 0;
+  const uint32_t id = d.nextRegistered++;
+  d.registered.emplace(name, id);
+  return id;
+}
+
+uint64_t Tapplication::CallLater(uint32_t ms, std::function<void()> call) {
+  Impl& d = *fimpl;
+  const uint64_t id = d.nextCallId++;
+  const uint64_t due = d.now() + ms;
+  d.calls[id] = Impl::Pending{due, std::move(call)};
+  d.dueOrder.emplace(due, id);
+  return id;
+}
+
+bool Tapplication::CancelCall(uint64_t id) {
+  Impl& d = *fimpl;
+  auto it = d.calls.find(id);
+  if (it == d.calls.end()) return false;
+  auto range = d.dueOrder.equal_range(it->second.due);
+  for (auto o = range.first; o != range.second; ++o) {
+    if (o->second == id) {
+      d.dueOrder.erase(o);
+      break;
+    }
+  }
+  d.calls.erase(it);
+  return true;
+}
+
+int32_t Tapplication::Impl::msToNextCall() const {
+  if (dueOrder.empty()) return -1;
+  const uint64_t t = now();
+  const uint64_t due = dueOrder.begin()->first;
+  return due <= t ? 0 : int32_t(std::min<uint64_t>(due - t, 0x7FFFFFFF));
+}
+
+bool Tapplication::Impl::runDueCall() {
+  if (dueOrder.empty() || dueOrder.begin()->first > now()) return false;
+  const uint64_t id = dueOrder.begin()->second;
+  dueOrder.erase(dueOrder.begin());
+  auto it = calls.find(id);
+  if (it == calls.end()) return true;
+  std::function<void()> call = std::move(it->second.call);
+  calls.erase(it);
+  if (call) call();
+  return true;
+}
+
+bool Tapplication::Impl::takePosted(Posted& out) {
+  std::lock_guard<std::mutex> lock(postMutex);
+  if (posted.empty()) return false;
+  out = std::move(posted.front());
+  posted.pop_front();
+  return true;
+}
+
+void Tapplication::Impl::dispatch(Tmsg& m) {
+  if (m.hwnd && !Tcontrol::FromHandle(m.hwnd)) return;
+  if (m.time == 0) m.time = uint32_t(now());
+  if (m.pt.x == 0 && m.pt.y == 0) m.pt = cursor;
+  bool handled = false;
+  Tapplication& app = Application();
+  if (app.onMessage) app.onMessage(m, handled);
+  if (handled) return;
+  if (m.hwnd) {
+    if (Tcontrol* c = Tcontrol::FromHandle(m.hwnd)) c->WndProc(m);
+  } else if (app.onThreadMessage) {
+    app.onThreadMessage(m);
+  }
+}
+
+void Tapplication::Impl::releaseForms() {
+  while (!releaseList.empty()) {
+    Tform* f = releaseList.back();
+    releaseList.pop_back();
+    delete f;
+  }
+}
+
+// One message: a due timer call, a posted message or a desktop event.
+// Returns false when nothing was waiting.
+static bool processOne(Tapplication::Impl& d) {
+  if (d.runDueCall()) return true;
+  Tapplication::Impl::Posted p;
+  if (d.takePosted(p)) {
+    if (p.call)
+      p.call();
+    else
+      d.dispatch(p.msg);
+    return true;
+  }
+  if (d.events) {
+    SDL_Event e;
+    if (SDL_PollEvent(&e)) {
+      d.handleSdlEvent(e);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Tapplication::ProcessMessages() {
+  Impl& d = *fimpl;
+  Initialize();
+  // Bounded so that a handler that keeps posting cannot starve the caller.
+  for (int n = 0; n < 10000 && processOne(d); ++n) d.releaseForms();
+  d.releaseForms();
+  d.paintAll();
+}
+
+void Tapplication::HandleMessage() {
+  Impl& d = *fimpl;
+  Initialize();
+  if (processOne(d)) {
+    d.releaseForms();
+    return;
+  }
+  d.paintAll();
+  bool done = true;
+  if (onIdle) onIdle(done);
+  if (!done || d.terminated) return;
+  {
+    std::lock_guard<std::mutex> lock(d.postMutex);
+    if (!d.posted.empty()) return;
+  }
+  int32_t wait = d.msToNextCall();
+  if (wait == 0) return;
+  // Sleeps until an event arrives or the next call is due; posted messages
+  // and calls from other threads wake it with a user event.
+  if (wait < 0 || wait > 500) wait = 500;
+  if (d.events) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, wait)) d.handleSdlEvent(e);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait, 10)));
+  }
+  d.releaseForms();
+}
+
+void Tapplication::Run() {
+  Initialize();
+  while (!fimpl->terminated) HandleMessage();
+}
+
+void Tapplication::Terminate() {
+  fimpl->terminated = true;
+  fimpl->wake();
+}
+
+bool Tapplication::Terminated() const {
+  return fimpl->terminated;
+}
+void Tapplication::ResetTerminated() {
+  fimpl->terminated = false;
+}
+Tform* Tapplication::MainForm() const {
+  return fimpl->mainForm;
+}
+void Tapplication::SetMainForm(Tform* form) {
+  fimpl->mainForm = form;
+}
+Tform* Tapplication::ActiveForm() const {
+  return fimpl->activeForm;
+}
+int32_t Tapplication::ModalLevel() const {
+  return fimpl->modalLevel;
+}
+
+// ---- Ttimer ----
+
+Ttimer::Ttimer() : falive(std::make_shared<bool>(true)) {}
+
+Ttimer::~Ttimer() {
+  *falive = false;
+  if (fpending) Application().CancelCall(fpending);
+}
+
+void Ttimer::rearm() {
+  Tapplication& app = Application();
+  if (fpending) {
+    app.CancelCall(fpending);
+    fpending = 0;
+  }
+  if (!fenabled || finterval == 0 || !fonTimer) return;
+  std::weak_ptr<bool> alive = falive;
+  fpending = app.CallLater(finterval, [this, alive] {
+    if (alive.expired()) return;
+    fpending = 0;
+    // A copy: the handler may replace or clear itself.
+    std::function<void(Ttimer&)> handler = fonTimer;
+    if (handler) handler(*this);
+    if (!alive.expired() && fpending == 0) rearm();
+  });
+}
+
+void Ttimer::SetInterval(uint32_t ms) {
+  finterval = ms;
+  rearm();
+}
+
+void Ttimer::SetEnabled(bool value) {
+  fenabled = value;
+  rearm();
+}
+
+void Ttimer::SetOnTimer(std::function<void(Ttimer&)> handler) {
+  fonTimer = std::move(handler);
+  rearm();
+}
+
+} // namespace korvane

@@ -1,0 +1,113 @@
+#pragma once
+// State shared by the window layer's sources: the application's queues,
+// timers, control registry and input state, and the SDL window of a form.
+// Only platform/vcl sources include this header.
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/controls.h"
+
+namespace korvane {
+
+struct Tform::Impl {
+  SDL_Window* window = nullptr;
+  uint32_t windowId = 0;
+  bool everShown = false;
+};
+
+struct Tapplication::Impl {
+  struct Posted {
+    Tmsg msg;
+    std::function<void()> call; // set for Queue(); msg unused then
+  };
+  struct Pending {
+    uint64_t due = 0; // milliseconds since start
+    std::function<void()> call;
+  };
+
+  std::thread::id mainThread;
+  std::chrono::steady_clock::time_point start;
+  bool initTried = false;
+  bool video = false;
+  bool events = false;
+  uint32_t wakeEvent = 0;
+  std::atomic<bool> terminated{false};
+  std::atomic<bool> closed{false};
+
+  Tform* mainForm = nullptr;
+  Tform* activeForm = nullptr;
+  int32_t modalLevel = 0;
+
+  std::mutex postMutex;
+  std::deque<Posted> posted;
+
+  std::mutex nameMutex;
+  std::map<std::string, uint32_t> registered;
+  uint32_t nextRegistered = WM_REGISTERED_FIRST;
+
+  std::multimap<uint64_t, uint64_t> dueOrder; // due time -> call id
+  std::unordered_map<uint64_t, Pending> calls;
+  uint64_t nextCallId = 1;
+
+  std::unordered_map<HWND, Tcontrol*> controls;
+  HWND nextHandle = 1;
+  std::vector<Tform*> forms;
+  std::vector<Tform*> releaseList;
+  Tcontrol* capture = nullptr;
+  Tcontrol* hover = nullptr;
+
+  // Key table by virtual-key code: bit 0 down, bit 1 toggle, bit 2 pressed
+  // since the last GetAsyncKeyState.
+  uint8_t keys[256] = {};
+  TPoint cursor;
+  std::map<TCursor, SDL_Cursor*> systemCursors;
+  TCursor shownCursor = crDefault;
+  TCursor screenCursor = crDefault; // Screen().Cursor(): overrides the controls' cursors
+
+  uint64_t now() const;
+  bool runDueCall();
+  bool takePosted(Posted& out);
+  bool handleSdlEvent(const SDL_Event& e);
+  void dispatch(Tmsg& m);
+  void paintAll();
+  void releaseForms();
+  void wake();
+  // Milliseconds to the next due call (-1: none).
+  int32_t msToNextCall() const;
+
+  Tform* formOfWindow(uint32_t windowId) const;
+  void setKey(uint16_t vk, bool down);
+  void mouseMessage(Tform* form, TPoint client, uint32_t message, uintptr_t extra);
+  void updateHover(Tcontrol* now);
+  void controlGone(Tcontrol* c);
+  void applyCursor(Tcontrol* c);
+  void showCursor(TCursor want);
+};
+
+// Internal helpers of the layer.
+uint16_t vkFromSdl(SDL_Keycode key, SDL_Scancode scan);
+uintptr_t mouseKeyState(const uint8_t* keys);
+TShiftState shiftFromKeys(const uint8_t* keys);
+TShiftState shiftFromMk(uintptr_t wParam);
+// Makes SDL's system cursor for a cursor number (nullptr for crNone and unknown numbers).
+SDL_Cursor* sdlCursorFor(TCursor cursor);
+// The layer's own cursors made by Tscreen::addCursor, by number.
+SDL_Cursor* customCursor(TCursor cursor);
+// Copies a rectangle of a bottom-up 32-bit buffer to a form's window surface and shows it.
+void presentRect(SDL_Window* window, const TdibSection& buffer, const TRect& r);
+// Paints one control's own client area into the form's buffer: origin is the
+// control's top-left in buffer pixels, clip the buffer rectangle to paint.
+void paintControlInto(Tcontrol& control, TdibSection& buffer, TPoint origin, const TRect& clip);
+
+} // namespace korvane

@@ -1,0 +1,107 @@
+#pragma once
+// Shared values of the window layer: the message record that the application
+// message hook sees, message numbers, virtual-key codes, shift states, mouse
+// buttons, modal results, cursors and alignment. Message numbers, key codes,
+// cursor numbers and modal results keep the values that the program's code
+// compares against.
+#include <cstdint>
+
+#include "platform/gdi/gdi_types.h"
+
+namespace korvane {
+
+class Tcontrol;
+
+// A window handle: a number naming one control for its life; 0 is none.
+using HWND = uintptr_t;
+
+// One message of the main thread's queue, as the message hook sees it.
+struct Tmsg {
+  HWND hwnd = 0;        // target control; 0 for a message to the thread
+  uint32_t message = 0; // WM_* or a registered message number
+  uintptr_t wParam = 0; // key code, button state or wheel delta (high word)
+  intptr_t lParam = 0;  // packed point (MAKELPARAM) or message data
+  uint32_t time = 0;    // milliseconds since the layer started
+  TPoint pt;            // pointer position in screen pixels
+};
+
+// Packs two signed 16-bit values as a message parameter (low word first).
+constexpr intptr_t MAKELPARAM(int32_t lo, int32_t hi) {
+  return intptr_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
+}
+constexpr int32_t GET_X_LPARAM(intptr_t lp) {
+  return int16_t(uint16_t(lp & 0xFFFF));
+}
+constexpr int32_t GET_Y_LPARAM(intptr_t lp) {
+  return int16_t(uint16_t((lp >> 16) & 0xFFFF));
+}
+constexpr int32_t GET_WHEEL_DELTA_WPARAM(uintptr_t wp) {
+  return int16_t(uint16_t((wp >> 16) & 0xFFFF));
+}
+
+// Message numbers.
+constexpr uint32_t WM_NULL = 0x0000, WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007,
+                   WM_KILLFOCUS = 0x0008, WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_KEYDOWN = 0x0100,
+                   WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
+                   WM_SYSKEYUP = 0x0105, WM_TIMER = 0x0113, WM_MOUSEMOVE = 0x0200,
+                   WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203,
+                   WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206,
+                   WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208, WM_MBUTTONDBLCLK = 0x0209,
+                   WM_MOUSEWHEEL = 0x020A, WM_SIZING = 0x0214, WM_MOUSELEAVE = 0x02A3,
+                   WM_USER = 0x0400, WM_APP = 0x8000;
+// Messages made by RegisterWindowMessage lie in this range.
+constexpr uint32_t WM_REGISTERED_FIRST = 0xC000, WM_REGISTERED_LAST = 0xFFFF;
+// Sent to a control when the pointer enters or leaves it (lParam 0).
+constexpr uint32_t CM_MOUSEENTER = 0xB013, CM_MOUSELEAVE = 0xB014;
+
+// Key and button state bits of a mouse message's wParam.
+constexpr uintptr_t MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08,
+                    MK_MBUTTON = 0x10;
+// One notch of the mouse wheel.
+constexpr int32_t WHEEL_DELTA = 120;
+
+// Virtual-key codes. Letters and digits are their upper-case ASCII codes.
+constexpr uint16_t VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTON = 0x04,
+                   VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
+                   VK_CONTROL = 0x11, VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14,
+                   VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
+                   VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
+                   VK_DOWN = 0x28, VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
+                   VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D, VK_NUMPAD0 = 0x60,
+                   VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SEPARATOR = 0x6C, VK_SUBTRACT = 0x6D,
+                   VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F24 = 0x87,
+                   VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1,
+                   VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4, VK_RMENU = 0xA5,
+                   VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD,
+                   VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB,
+                   VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE;
+
+// Shift state of a mouse or key event: a set of these bits.
+using TShiftState = uint32_t;
+constexpr TShiftState ssShift = 0x01, ssAlt = 0x02, ssCtrl = 0x04, ssLeft = 0x08, ssRight = 0x10,
+                      ssMiddle = 0x20, ssDouble = 0x40;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Modal results.
+using TModalResult = int32_t;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                       mrYes = 6, mrNo = 7, mrClose = 8;
+
+// Cursor numbers: the standard cursors are negative; 0 is the default (the
+// arrow); positive numbers name cursors made with Tscreen::addCursor.
+using TCursor = int32_t;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
+                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
+                  crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
+                  crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
+                  crHandPoint = -21, crSizeAll = -22;
+
+// How a control fills its parent's client area.
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Edges of the parent that a control with TAlign::alNone keeps its distance to.
+using TAnchors = uint32_t;
+constexpr TAnchors akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
+
+} // namespace korvane

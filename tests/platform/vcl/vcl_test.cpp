@@ -1,0 +1,530 @@
+// The window layer driven by synthetic events under SDL's dummy video driver:
+// routing of mouse, key and wheel messages, capture, focus, the message hook,
+// alignment, modal loops, timers and painting of invalid areas.
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/screen.h"
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+
+using namespace korvane;
+
+namespace {
+
+class Ui : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application().Initialize();
+    Application().ResetTerminated();
+    Application().ProcessMessages();
+  }
+  void TearDown() override {
+    Application().onMessage = nullptr;
+    Application().onIdle = nullptr;
+    Application().onThreadMessage = nullptr;
+    Application().ProcessMessages();
+    Application().ResetTerminated();
+  }
+  // A shown form of the given client size at the screen origin.
+  static void showForm(Tform& f, int w = 400, int h = 300) {
+    f.SetBounds(0, 0, w, h);
+    f.Show();
+    Application().ProcessMessages();
+  }
+};
+
+// A control that records what reaches it.
+struct Probe : Tcontrol {
+  explicit Probe(Tcontrol* parent, const char* name, TRect r) : Tcontrol(parent), name(name) {
+    SetBounds(r.left, r.top, r.width(), r.height());
+    onClick = [this](Tcontrol&) { log += "click "; };
+    onDblClick = [this](Tcontrol&) { log += "dbl "; };
+    onMouseDown = [this](Tcontrol&, TMouseButton b, TShiftState, int x, int y) {
+      log += (b == TMouseButton::mbLeft ? "down" : "rdown") + at(x, y);
+    };
+    onMouseUp = [this](Tcontrol&, TMouseButton, TShiftState, int x, int y) {
+      log += "up" + at(x, y);
+    };
+    onMouseEnter = [this](Tcontrol&) { log += "enter "; };
+    onMouseLeave = [this](Tcontrol&) { log += "leave "; };
+  }
+  static std::string at(int x, int y) {
+    return "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+  }
+  std::string name;
+  std::string log;
+};
+
+} // namespace
+
+TEST_F(Ui, ClickReachesTopmostVisibleEnabledControl) {
+  Tform f;
+  Probe a(&f, "a", {0, 0, 200, 200});
+  Probe b(&a, "b", {10, 10, 110, 110});
+  Probe c(&a, "c", {50, 50, 100, 100}); // above b where they overlap
+  Probe hidden(&a, "hidden", {0, 0, 200, 200});
+  hidden.Hide();
+  Probe off(&a, "off", {120, 120, 190, 190}); // above c, disabled
+  off.SetEnabled(false);
+  showForm(f);
+  const struct {
+    int x, y;
+    Probe* want;
+  } cases[] = {{20, 20, &b}, {60, 60, &c}, {140, 140, &a}, {5, 195, &a}, {130, 130, &a}};
+  std::vector<Probe*> all{&a, &b, &c, &hidden, &off};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y) + " -> " + k.want->name);
+    for (Probe* p : all) p->log.clear();
+    kvui::click(f, k.x, k.y);
+    Application().ProcessMessages();
+    for (Probe* p : all) {
+      const bool clicked = p->log.find("click") != std::string::npos;
+      EXPECT_EQ(clicked, p == k.want) << p->name << ": " << p->log;
+    }
+  }
+  // Coordinates are the control's own: c starts at (50,50) of a.
+  c.log.clear();
+  kvui::click(f, 60, 70);
+  Application().ProcessMessages();
+  EXPECT_EQ(c.log, "enter down(10,20) up(10,20) click ");
+}
+
+TEST_F(Ui, CaptureKeepsMouseUpOnTheControlThatSawMouseDown) {
+  Tform f;
+  Probe left(&f, "left", {0, 0, 100, 100});
+  Probe right(&f, "right", {100, 0, 200, 100});
+  showForm(f);
+  int rightMoves = 0;
+  right.onMouseMove = [&](Tcontrol&, TShiftState, int, int) { ++rightMoves; };
+  kvui::move(f, 50, 50);
+  kvui::button(f, 50, 50, true);
+  kvui::move(f, 150, 50);
+  kvui::button(f, 150, 50, false);
+  Application().ProcessMessages();
+  // Released outside: left gets the release in its own pixels, and no click.
+  EXPECT_EQ(left.log, "enter down(50,50) leave up(150,50) ");
+  EXPECT_EQ(right.log, "enter ");
+  EXPECT_EQ(rightMoves, 0);
+  EXPECT_EQ(Tcontrol::GetCapture(), nullptr);
+  // Dragged out and back in: a click.
+  left.log.clear();
+  kvui::move(f, 50, 50);
+  kvui::button(f, 50, 50, true);
+  kvui::move(f, 150, 50);
+  kvui::move(f, 60, 50);
+  kvui::button(f, 60, 50, false);
+  Application().ProcessMessages();
+  EXPECT_NE(left.log.find("up(60,50) click"), std::string::npos) << left.log;
+}
+
+TEST_F(Ui, DoubleClickAndRightButton) {
+  Tform f;
+  Probe p(&f, "p", {0, 0, 100, 100});
+  showForm(f);
+  kvui::move(f, 5, 5);
+  kvui::button(f, 5, 5, true);
+  kvui::button(f, 5, 5, false);
+  kvui::button(f, 5, 5, true, SDL_BUTTON_LEFT, 2);
+  kvui::button(f, 5, 5, false);
+  kvui::button(f, 6, 6, true, SDL_BUTTON_RIGHT);
+  kvui::button(f, 6, 6, false, SDL_BUTTON_RIGHT);
+  Application().ProcessMessages();
+  EXPECT_EQ(p.log, "enter down(5,5) up(5,5) click dbl down(5,5) up(5,5) rdown(6,6) up(6,6) ");
+}
+
+TEST_F(Ui, FocusMovesInTabOrder) {
+  Tform f;
+  Tcontrol panel(&f);
+  panel.SetBounds(0, 0, 200, 200);
+  Tcontrol a(&f), b(&f), c(&panel), d(&panel), skip(&f), hidden(&f);
+  std::string log;
+  int n = 0;
+  for (Tcontrol* x : {&a, &b, &c, &d, &skip, &hidden}) {
+    x->SetBounds(0, 0, 10, 10);
+    x->SetTabStop(x != &skip);
+    const std::string name(1, char('a' + n++));
+    x->onEnter = [&log, name](Tcontrol&) { log += "+" + name; };
+    x->onExit = [&log, name](Tcontrol&) { log += "-" + name; };
+  }
+  hidden.Hide();
+  // The panel comes first, then b, then a; inside the panel d before c.
+  panel.SetTabOrder(0);
+  b.SetTabOrder(1);
+  a.SetTabOrder(2);
+  d.SetTabOrder(0);
+  c.SetTabOrder(1);
+  showForm(f);
+  for (int i = 0; i < 5; ++i) kvui::tap(f, SDLK_TAB);
+  Application().ProcessMessages();
+  EXPECT_EQ(log, "+d-d+c-c+b-b+a-a+d");
+  log.clear();
+  kvui::key(f, SDLK_LSHIFT, true);
+  kvui::tap(f, SDLK_TAB);
+  kvui::key(f, SDLK_LSHIFT, false);
+  Application().ProcessMessages();
+  EXPECT_EQ(log, "-d+a");
+  EXPECT_TRUE(a.Focused());
+  // Keys and typed text go to the focused control.
+  std::string keys;
+  a.onKeyDown = [&](Tcontrol&, uint16_t& k, TShiftState) { keys += "k" + std::to_string(k); };
+  a.onTextInput = [&](Tcontrol&, const std::string& t) { keys += "[" + t + "]"; };
+  kvui::tap(f, SDLK_LEFT);
+  kvui::text(f, "é€");
+  Application().ProcessMessages();
+  EXPECT_EQ(keys, "k37[é][€]");
+  // A focused control that is hidden loses the focus.
+  a.Hide();
+  EXPECT_EQ(f.ActiveControl(), nullptr);
+}
+
+TEST_F(Ui, HookSeesEveryEventFirstAndCanSwallowIt) {
+  Tform f;
+  Probe p(&f, "p", {0, 0, 100, 100});
+  showForm(f);
+  p.SetFocus();
+  std::vector<uint32_t> seen;
+  std::string order;
+  bool swallowDown = true;
+  Application().onMessage = [&](Tmsg& m, bool& handled) {
+    seen.push_back(m.message);
+    order += "hook ";
+    if (m.message == WM_LBUTTONDOWN && swallowDown) handled = true;
+    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) handled = true;
+  };
+  p.onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int, int) { order += "control "; };
+  int keysSeen = 0, wheelSeen = 0;
+  p.onKeyDown = [&](Tcontrol&, uint16_t&, TShiftState) { ++keysSeen; };
+  p.onMouseWheel = [&](Tcontrol&, TShiftState, int, TPoint, bool& h) { ++wheelSeen, h = true; };
+  kvui::move(f, 10, 10);
+  kvui::button(f, 10, 10, true);
+  kvui::button(f, 10, 10, false);
+  kvui::wheel(f, 10, 10, 1);
+  kvui::tap(f, SDLK_ESCAPE);
+  kvui::tap(f, SDLK_a);
+  kvui::text(f, "a");
+  Application().ProcessMessages();
+  const std::vector<uint32_t> want = {CM_MOUSEENTER, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                      WM_MOUSEWHEEL, WM_KEYDOWN,   WM_KEYUP,       WM_KEYDOWN,
+                                      WM_KEYUP,      WM_CHAR};
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(order.find("control"), std::string::npos) << "the swallowed press reached the control";
+  EXPECT_EQ(p.log.find("click"), std::string::npos);
+  EXPECT_EQ(keysSeen, 1); // Escape was swallowed, "a" was not
+  EXPECT_EQ(wheelSeen, 1);
+  // Not swallowed: the hook runs before the control.
+  swallowDown = false;
+  order.clear();
+  kvui::button(f, 10, 10, true);
+  kvui::button(f, 10, 10, false);
+  Application().ProcessMessages();
+  EXPECT_EQ(order.substr(0, 13), "hook control ");
+}
+
+TEST_F(Ui, WheelGoesToControlUnderPointerAndUpToParents) {
+  Tform f;
+  Tcontrol outer(&f);
+  outer.SetBounds(0, 0, 200, 200);
+  Tcontrol inner(&outer), focused(&f);
+  inner.SetBounds(10, 10, 50, 50);
+  focused.SetBounds(300, 0, 50, 50);
+  focused.SetTabStop(true);
+  showForm(f);
+  focused.SetFocus();
+  std::vector<std::string> log;
+  outer.onMouseWheel = [&](Tcontrol&, TShiftState, int delta, TPoint pos, bool& handled) {
+    log.push_back("outer " + std::to_string(delta) + " at " + std::to_string(pos.x) + "," +
+                  std::to_string(pos.y));
+    handled = true;
+  };
+  focused.onMouseWheel = [&](Tcontrol&, TShiftState, int, TPoint, bool&) {
+    log.push_back("focused");
+  };
+  Tmsg last;
+  Application().onMessage = [&](Tmsg& m, bool&) {
+    if (m.message == WM_MOUSEWHEEL) last = m;
+  };
+  f.SetBounds(100, 50, 400, 300);
+  kvui::wheel(f, 20, 20, -2);
+  Application().ProcessMessages();
+  // inner has no handler: its parent takes the turn; positions are screen pixels.
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "outer -240 at 120,70");
+  EXPECT_EQ(last.hwnd, inner.Handle());
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(last.wParam), -240);
+  EXPECT_EQ(GET_X_LPARAM(last.lParam), 120);
+  EXPECT_EQ(GET_Y_LPARAM(last.lParam), 70);
+}
+
+TEST_F(Ui, AlignLaysOutNestedPanelsOnResize) {
+  Tform f;
+  Tcontrol top(&f), bottom(&f), left(&f), client(&f);
+  top.SetHeight(40);
+  bottom.SetHeight(30);
+  left.SetWidth(80);
+  top.SetAlign(TAlign::alTop);
+  bottom.SetAlign(TAlign::alBottom);
+  left.SetAlign(TAlign::alLeft);
+  client.SetAlign(TAlign::alClient);
+  Tcontrol side(&client), fill(&client), pinned(&client), stretch(&client);
+  side.SetWidth(50);
+  side.SetAlign(TAlign::alRight);
+  fill.SetAlign(TAlign::alClient);
+  showForm(f, 400, 300);
+  pinned.SetBounds(200, 150, 20, 10); // client is 320 x 230
+  pinned.SetAnchors(akRight | akBottom);
+  stretch.SetBounds(10, 5, 100, 10);
+  stretch.SetAnchors(akLeft | akTop | akRight);
+  int clientResizes = 0;
+  client.onResize = [&](Tcontrol&) { ++clientResizes; };
+
+  f.SetBounds(0, 0, 600, 400);
+  const struct {
+    const char* name;
+    Tcontrol* c;
+    TRect want;
+  } cases[] = {{"top", &top, {0, 0, 600, 40}},
+               {"bottom", &bottom, {0, 370, 600, 400}},
+               {"left", &left, {0, 40, 80, 370}},
+               {"client", &client, {80, 40, 600, 370}},
+               {"side", &side, {470, 0, 520, 330}},
+               {"fill", &fill, {0, 0, 470, 330}},
+               {"pinned", &pinned, {400, 250, 420, 260}},
+               {"stretch", &stretch, {10, 5, 310, 15}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.c->BoundsRect(), k.want);
+  }
+  EXPECT_EQ(clientResizes, 1);
+  // Hiding an aligned panel gives its room to the others.
+  top.Hide();
+  EXPECT_EQ(left.BoundsRect(), (TRect{0, 0, 80, 370}));
+  EXPECT_EQ(client.BoundsRect(), (TRect{80, 0, 600, 370}));
+}
+
+TEST_F(Ui, ModalLoopReturnsItsResultWhileTimersKeepFiring) {
+  Tform mainForm;
+  Probe button(&mainForm, "button", {0, 0, 50, 50});
+  showForm(mainForm);
+  Ttimer timer;
+  int ticks = 0;
+  timer.SetInterval(10);
+  timer.SetOnTimer([&](Ttimer&) { ++ticks; });
+
+  Tform dialog;
+  dialog.SetBounds(50, 50, 200, 100);
+  int ticksAtClose = 0;
+  bool mainDisabledMeanwhile = false;
+  Application().CallLater(50, [&] {
+    // A click on the main form while the dialog is modal does not reach it.
+    kvui::click(mainForm, 10, 10);
+  });
+  Application().CallLater(150, [&] {
+    mainDisabledMeanwhile = button.log.find("click") == std::string::npos;
+    ticksAtClose = ticks;
+    dialog.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_EQ(Application().ModalLevel(), 0);
+  EXPECT_GE(ticksAtClose, 3);
+  EXPECT_TRUE(mainDisabledMeanwhile);
+  EXPECT_FALSE(dialog.Visible());
+  // After the loop the main form takes input again.
+  button.log.clear();
+  kvui::click(mainForm, 10, 10);
+  Application().ProcessMessages();
+  EXPECT_NE(button.log.find("click"), std::string::npos);
+}
+
+TEST_F(Ui, ModalCloseQueryAndNestedLoops) {
+  Tform outer, inner;
+  bool allow = false;
+  int asked = 0;
+  outer.onCloseQuery = [&](Tform&, bool& can) {
+    ++asked;
+    can = allow;
+  };
+  TModalResult innerResult = mrNone;
+  Application().CallLater(10, [&] {
+    Application().CallLater(10, [&] { inner.SetModalResult(mrYes); });
+    innerResult = inner.ShowModal();
+    EXPECT_EQ(Application().ModalLevel(), 1);
+    outer.Close(); // refused by the close query: the loop goes on
+    Application().CallLater(20, [&] {
+      allow = true;
+      outer.SetModalResult(mrAbort);
+    });
+  });
+  EXPECT_EQ(outer.ShowModal(), mrAbort);
+  EXPECT_EQ(innerResult, mrYes);
+  EXPECT_EQ(asked, 2);
+  // Terminate ends a modal loop with mrCancel.
+  Application().CallLater(10, [] { Application().Terminate(); });
+  EXPECT_EQ(inner.ShowModal(), mrCancel);
+}
+
+TEST_F(Ui, TimerAndPostedMessagesRunOnTheMainThread) {
+  const auto mainId = std::this_thread::get_id();
+  Ttimer timer;
+  std::atomic<int> onMain{0}, offMain{0};
+  timer.SetInterval(5);
+  timer.SetOnTimer([&](Ttimer& t) {
+    (std::this_thread::get_id() == mainId ? onMain : offMain)++;
+    if (onMain >= 3) t.SetEnabled(false);
+  });
+  ASSERT_TRUE(kvui::pumpUntil([&] { return onMain >= 3; }));
+  EXPECT_EQ(offMain, 0);
+  EXPECT_FALSE(timer.Enabled());
+
+  // Registered messages posted from other threads reach the hook on the main thread.
+  const uint32_t wmKorvane = Application().RegisterWindowMessage("wm_korvane");
+  EXPECT_GE(wmKorvane, WM_REGISTERED_FIRST);
+  EXPECT_EQ(Application().RegisterWindowMessage("wm_korvane"), wmKorvane);
+  EXPECT_NE(Application().RegisterWindowMessage("another"), wmKorvane);
+  std::vector<intptr_t> got;
+  bool allOnMain = true;
+  Application().onMessage = [&](Tmsg& m, bool& handled) {
+    if (m.message != wmKorvane) return;
+    allOnMain = allOnMain && std::this_thread::get_id() == mainId;
+    got.push_back(m.lParam);
+    handled = true;
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([i, wmKorvane] {
+      for (int j = 0; j < 25; ++j) Application().PostMessage(0, wmKorvane, 1, i * 100 + j);
+    });
+  for (auto& t : threads) t.join();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return got.size() == 100; }));
+  EXPECT_TRUE(allOnMain);
+  std::map<int, int> lastOfThread;
+  for (intptr_t v : got) {
+    EXPECT_GT(v % 100, lastOfThread.count(int(v / 100)) ? lastOfThread[int(v / 100)] - 1 : -1);
+    lastOfThread[int(v / 100)] = int(v % 100);
+  }
+  // A delayed call can be cancelled; a timer destroyed before it fires never calls.
+  bool ran = false;
+  const uint64_t id = Application().CallLater(5, [&] { ran = true; });
+  EXPECT_TRUE(Application().CancelCall(id));
+  {
+    Ttimer gone;
+    gone.SetInterval(1);
+    gone.SetOnTimer([&](Ttimer&) { ran = true; });
+  }
+  Application().CallLater(30, [] {});
+  kvui::pumpUntil([] { return false; }, 40);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(Ui, InvalidatedRectangleRepaintsOnlyTheControlsItTouches) {
+  Tform f;
+  f.SetColor(RGB(255, 255, 255));
+  Tcontrol a(&f), b(&f), inner(&b);
+  a.SetBounds(0, 0, 100, 100);
+  b.SetBounds(200, 0, 100, 100);
+  inner.SetBounds(10, 10, 20, 20);
+  a.SetColor(RGB(255, 0, 0));
+  b.SetColor(RGB(0, 0, 255));
+  inner.SetColor(RGB(0, 255, 0));
+  std::map<std::string, int> paints;
+  a.onPaint = [&](Tcontrol&, Tcanvas&) { ++paints["a"]; };
+  b.onPaint = [&](Tcontrol&, Tcanvas&) { ++paints["b"]; };
+  inner.onPaint = [&](Tcontrol&, Tcanvas& c) {
+    ++paints["inner"];
+    // The canvas origin is the control's corner: (0,0) here is (210,10) of the form.
+    c.Brush.Color = clBlack;
+    c.FillRect({0, 0, 2, 2});
+  };
+  showForm(f);
+  EXPECT_EQ(paints["a"], 1);
+  EXPECT_EQ(paints["b"], 1);
+  EXPECT_EQ(paints["inner"], 1);
+  const TdibSection& buf = f.BackBuffer();
+  EXPECT_EQ(buf.pixel(50, 50), RGB(255, 0, 0));
+  EXPECT_EQ(buf.pixel(150, 50), RGB(255, 255, 255));
+  EXPECT_EQ(buf.pixel(250, 50), RGB(0, 0, 255));
+  EXPECT_EQ(buf.pixel(220, 20), RGB(0, 255, 0));
+  EXPECT_EQ(buf.pixel(211, 11), clBlack);
+  EXPECT_EQ(buf.pixel(212, 12), RGB(0, 255, 0));
+
+  paints.clear();
+  b.InvalidateRect({50, 50, 60, 60}); // in b, away from inner
+  Application().ProcessMessages();
+  EXPECT_EQ(paints, (std::map<std::string, int>{{"b", 1}}));
+  paints.clear();
+  inner.Invalidate();
+  EXPECT_EQ(f.PaintNow(), 3); // the form, b under inner, and inner
+  EXPECT_EQ(paints, (std::map<std::string, int>{{"b", 1}, {"inner", 1}}));
+  // Moving a control repaints where it was and where it is.
+  paints.clear();
+  a.SetTop(150);
+  Application().ProcessMessages();
+  EXPECT_EQ(buf.pixel(50, 50), RGB(255, 255, 255));
+  EXPECT_EQ(buf.pixel(50, 200), RGB(255, 0, 0));
+  EXPECT_EQ(paints.count("b"), 0u);
+}
+
+TEST_F(Ui, CoordinatesStateAndScreen) {
+  Tform f;
+  f.SetBounds(100, 200, 300, 300);
+  Tcontrol p(&f), c(&p);
+  p.SetBounds(10, 20, 100, 100);
+  c.SetBounds(5, 6, 10, 10);
+  EXPECT_EQ(c.ClientToScreen({1, 2}), (TPoint{116, 228}));
+  EXPECT_EQ(c.ScreenToClient({116, 228}), (TPoint{1, 2}));
+  showForm(f, 300, 300);
+  f.SetBounds(100, 200, 300, 300);
+  // Key state follows the messages handled.
+  kvui::key(f, SDLK_LSHIFT, true);
+  Application().ProcessMessages();
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  EXPECT_TRUE(GetShiftState() & ssShift);
+  kvui::key(f, SDLK_LSHIFT, false);
+  kvui::tap(f, SDLK_ESCAPE);
+  Application().ProcessMessages();
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  // Escape went down and up since the last query: the low bit says so once.
+  EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 1);
+  EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+  kvui::move(f, 7, 8);
+  Application().ProcessMessages();
+  EXPECT_EQ(GetCursorPos(), (TPoint{107, 208}));
+  // The dummy display is one 96-dpi monitor.
+  Screen().Refresh();
+  ASSERT_EQ(Screen().MonitorCount(), 1);
+  const Tmonitor m = Screen().PrimaryMonitor();
+  EXPECT_EQ(m.PixelsPerInch, 96);
+  EXPECT_TRUE(m.Primary);
+  EXPECT_EQ(m.BoundsRect.left, 0);
+  EXPECT_GT(m.BoundsRect.width(), 0);
+  EXPECT_EQ(Screen().MonitorFromPoint({-5000, -5000}).Handle, m.Handle);
+  EXPECT_EQ(Screen().MonitorFromPoint({-5000, -5000}, MONITOR_DEFAULTTONULL).Handle, 0);
+  EXPECT_EQ(Screen().MonitorFromWindow(&c).Handle, m.Handle);
+}
+
+TEST_F(Ui, ClosingFormsAndReleasingThemInsideTheirEvents) {
+  auto* f = new Tform;
+  Probe* p = new Probe(f, "p", {0, 0, 50, 50});
+  f->SetBounds(0, 0, 100, 100);
+  f->Show();
+  const HWND fh = f->Handle(), ph = p->Handle();
+  bool closed = false;
+  f->onClose = [&](Tform&, TCloseAction& a) {
+    closed = true;
+    a = TCloseAction::caFree;
+  };
+  // A click handler that closes (and frees) its own form.
+  p->onClick = [f](Tcontrol&) { f->Close(); };
+  Application().ProcessMessages();
+  kvui::click(*f, 10, 10);
+  Application().ProcessMessages();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(Tcontrol::FromHandle(fh), nullptr);
+  EXPECT_EQ(Tcontrol::FromHandle(ph), nullptr);
+  // It was the main form: closing it ends the application's run.
+  EXPECT_TRUE(Application().Terminated());
+}

@@ -1,0 +1,85 @@
+#include "tests/platform/vcl/vcl_test_util.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The dummy video driver must be chosen before SDL starts.
+const bool dummyDriver = [] {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  return true;
+}();
+
+void push(SDL_Event& e) {
+  korvane::Application().Initialize();
+  SDL_PushEvent(&e);
+}
+
+} // namespace
+
+namespace kvui {
+
+void move(korvane::Tform& f, int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = f.WindowId();
+  e.motion.x = x;
+  e.motion.y = y;
+  push(e);
+}
+
+void button(korvane::Tform& f, int x, int y, bool down, uint8_t which, uint8_t clicks) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = f.WindowId();
+  e.button.button = which;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = clicks;
+  e.button.x = x;
+  e.button.y = y;
+  push(e);
+}
+
+void click(korvane::Tform& f, int x, int y) {
+  move(f, x, y);
+  button(f, x, y, true);
+  button(f, x, y, false);
+}
+
+void wheel(korvane::Tform& f, int x, int y, int notches) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = f.WindowId();
+  e.wheel.y = notches;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  e.wheel.mouseX = x;
+  e.wheel.mouseY = y;
+  push(e);
+}
+
+void key(korvane::Tform& f, SDL_Keycode k, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = f.WindowId();
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = k;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+  push(e);
+}
+
+void tap(korvane::Tform& f, SDL_Keycode k) {
+  key(f, k, true);
+  key(f, k, false);
+}
+
+void text(korvane::Tform& f, const std::string& utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = f.WindowId();
+  std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
+  push(e);
+}
+
+} // namespace kvui
