@@ -199,6 +199,7 @@ bool decodeCore(PngContext* c) {
   c->rows.resize(h);
   for (png_uint_32 y = 0; y < h; ++y) c->rows[y] = c->dib.scanLine(int32_t(y));
   png_read_image(png, c->rows.data());
+  png_read_end(png, nullptr); // a file cut after its pixels still lacks IEND
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
