@@ -149,9 +149,15 @@ bool polyPolygon(Tdc::Impl& d, const std::vector<TPointF>& pts, const int32_t* c
     return true;
   }
   if (!d.bmp || !d.bmp->ok()) return false;
-  const std::vector<TPointF> dev = toDevice(d, pts);
-  d.fillPolygons(dev.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
-                 d.st.antiAlias);
+  if (d.identity()) {
+    d.fillPolygons(pts.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
+                   d.st.antiAlias);
+  } else {
+    const std::vector<TPointF> dev = toDevice(d, pts);
+    d.fillPolygons(dev.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
+                   d.st.antiAlias);
+  }
+  if ((d.st.pen.style & PS_STYLE_MASK) == PS_NULL) return true;
   size_t at = 0;
   std::vector<TpathFigure> figs;
   for (int32_t i = 0; i < polyCount; ++i) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvane {
 
@@ -16,11 +17,7 @@ struct Tedge {
   int32_t row0 = 0; // first row whose centre the edge crosses
   int32_t row1 = 0; // row after the last
   int32_t dir = 0;  // +1 downwards, -1 upwards (winding)
-};
-
-struct Tcross {
-  double x;
-  int32_t dir;
+  double x = 0;     // crossing with the current row's centre line
 };
 
 // Pixel columns whose centres lie in [x, ...): the first is ceil(x - 0.5),
@@ -37,9 +34,10 @@ int32_t firstColumn(double x, int32_t lo, int32_t hi) {
 void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCount,
                       int32_t fillMode, const TRect& clip, TspanSink& sink) {
   if (!pts || !counts || polyCount <= 0 || clip.isEmpty()) return;
-  thread_local std::vector<Tedge> edges;
-  thread_local std::vector<Tedge*> active;
-  thread_local std::vector<Tcross> cross;
+  thread_local std::vector<Tedge> tlsEdges;
+  thread_local std::vector<Tedge*> tlsActive;
+  std::vector<Tedge>& edges = tlsEdges;
+  std::vector<Tedge*>& active = tlsActive;
   edges.clear();
   const double top = clip.top, bottom = clip.bottom;
   const TPointF* poly = pts;
@@ -61,7 +59,7 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
       const int32_t row0 = r0 < top ? clip.top : int32_t(r0);
       const int32_t row1 = r1 > bottom ? clip.bottom : int32_t(r1);
       if (row0 >= row1) continue;
-      edges.push_back({a.y, a.x, (b.x - a.x) / (b.y - a.y), row0, row1, dir});
+      edges.push_back({a.y, a.x, (b.x - a.x) / (b.y - a.y), row0, row1, dir, 0});
     }
     poly += n;
   }
@@ -76,41 +74,40 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
     if (active.empty() && next < edges.size() && edges[next].row0 > y) y = edges[next].row0;
     while (next < edges.size() && edges[next].row0 == y) active.push_back(&edges[next++]);
     const double yc = y + 0.5;
-    cross.clear();
     size_t keep = 0;
     for (Tedge* e : active) {
       if (e->row1 <= y) continue;
+      e->x = e->xa + (yc - e->ya) * e->slope;
       active[keep++] = e;
-      cross.push_back({e->xa + (yc - e->ya) * e->slope, e->dir});
     }
     active.resize(keep);
     if (active.empty()) {
       ++y;
       continue;
     }
-    // Nearly sorted from row to row: insertion sort.
-    for (size_t i = 1; i < cross.size(); ++i) {
-      const Tcross c = cross[i];
+    // The active list keeps its order from row to row, so it is nearly sorted.
+    for (size_t i = 1; i < active.size(); ++i) {
+      Tedge* e = active[i];
       size_t j = i;
-      while (j > 0 && cross[j - 1].x > c.x) {
-        cross[j] = cross[j - 1];
+      while (j > 0 && active[j - 1]->x > e->x) {
+        active[j] = active[j - 1];
         --j;
       }
-      cross[j] = c;
+      active[j] = e;
     }
     int32_t wind = 0;
     int32_t spanL = 0, spanR = 0;
     bool pending = false;
     double enter = 0;
-    for (const Tcross& c : cross) {
+    for (const Tedge* c : active) {
       const bool wasIn = evenOdd ? (wind & 1) != 0 : wind != 0;
-      wind += evenOdd ? 1 : c.dir;
+      wind += evenOdd ? 1 : c->dir;
       const bool isIn = evenOdd ? (wind & 1) != 0 : wind != 0;
       if (!wasIn && isIn) {
-        enter = c.x;
+        enter = c->x;
       } else if (wasIn && !isIn) {
         const int32_t x0 = firstColumn(enter, clip.left, clip.right);
-        const int32_t x1 = firstColumn(c.x, clip.left, clip.right);
+        const int32_t x1 = firstColumn(c->x, clip.left, clip.right);
         if (x0 < x1) {
           if (pending && x0 <= spanR) {
             spanR = std::max(spanR, x1);
@@ -188,7 +185,10 @@ void TpixelWriter::fill(int32_t y, int32_t x0, int32_t x1, TColorRef c) {
     uint8_t* q = row + size_t(x0) * 3;
     if (copy) {
       const uint8_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-      for (int32_t x = x0; x < x1; ++x, q += 3) {
+      const uint8_t four[12] = {b, g, r, b, g, r, b, g, r, b, g, r};
+      int32_t n = x1 - x0;
+      for (; n >= 4; n -= 4, q += 12) std::memcpy(q, four, 12);
+      for (; n > 0; --n, q += 3) {
         q[0] = b;
         q[1] = g;
         q[2] = r;
