@@ -2,6 +2,8 @@
 // naive pixel-centre reference.
 #include "platform/gdi/region.h"
 
+#include "platform/gdi/dc.h"
+
 #include <random>
 #include <set>
 #include <utility>
@@ -417,4 +419,33 @@ TEST(Region, PolygonRowsMergeIntoBands) {
   const TPoint stairs[] = {{0, 0}, {10, 0}, {10, 30}, {0, 30}, {0, 20}, {5, 20}, {5, 10}, {0, 10}};
   Trgn r = Trgn::fromPolygon(stairs, 8, ALTERNATE);
   EXPECT_EQ(r.rects(), (std::vector<TRect>{{0, 0, 10, 10}, {5, 10, 10, 20}, {0, 20, 10, 30}}));
+}
+
+TEST(Region, PolygonRegionEqualsAliasedFill) {
+  // The same polygons filled by a device context with a null pen: the region
+  // holds exactly the painted pixels, in both fill modes.
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(-3, 35), nPts(3, 8);
+  const TRect area{0, 0, 32, 32};
+  for (int iter = 0; iter < 200; ++iter) {
+    SCOPED_TRACE("fill-" + std::to_string(iter));
+    std::vector<TPoint> pts(size_t(nPts(rng)));
+    for (TPoint& p : pts) p = {coord(rng), coord(rng)};
+    int32_t mode = iter % 2 ? WINDING : ALTERNATE;
+    TdibSection bmp(area.right, area.bottom, 24);
+    Tdc dc(&bmp);
+    dc.SelectPen(Tpen{PS_NULL, 1, clBlack, {}});
+    dc.SelectBrush(Tbrush{BS_SOLID, clBlack, HS_HORIZONTAL, nullptr});
+    dc.SetPolyFillMode(mode);
+    Tbrush white{BS_SOLID, clWhite, HS_HORIZONTAL, nullptr};
+    ASSERT_TRUE(dc.FillRect(area, &white));
+    ASSERT_TRUE(dc.Polygon(pts.data(), int32_t(pts.size())));
+    Trgn r = Trgn::fromPolygon(pts.data(), int32_t(pts.size()), mode);
+    Grid got = regionGrid(r, area);
+    int wrong = 0;
+    for (int32_t y = 0; y < area.bottom; ++y)
+      for (int32_t x = 0; x < area.right; ++x)
+        if (got.at(x, y) != (bmp.pixel(x, y) == clBlack)) ++wrong;
+    ASSERT_EQ(wrong, 0);
+  }
 }
