@@ -54,9 +54,10 @@ inline double toSegment(double x, double y, double x1, double y1, double x2, dou
   return (ex == 0 && ey == 0) ? 0 : std::sqrt(ex * ex + ey * ey);
 }
 
+// Distance between two points; exactly 0 for equal points (sqrt of +0).
 inline double dist(const xyrec& a, const xyrec& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
-  return (dx == 0 && dy == 0) ? 0 : std::sqrt(dx * dx + dy * dy);
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 inline int32_t len(const Txyvalues& xy) {
