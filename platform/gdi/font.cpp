@@ -170,8 +170,6 @@ struct Match {
   std::string file;
   int index = 0;
   std::string family; // the matched font's family name
-  int fcWeight = FC_WEIGHT_REGULAR;
-  int fcSlant = FC_SLANT_ROMAN;
 };
 
 // Needs the store's mutex held. False when fontconfig finds no outline font.
@@ -195,10 +193,6 @@ bool matchFont(FontStore& s, const std::string& family, int32_t weight, bool ita
   m.file = patternString(found, FC_FILE);
   ok = ok && !m.file.empty();
   if (FcPatternGetInteger(found, FC_INDEX, 0, &m.index) != FcResultMatch) m.index = 0;
-  if (FcPatternGetInteger(found, FC_WEIGHT, 0, &m.fcWeight) != FcResultMatch)
-    m.fcWeight = FC_WEIGHT_REGULAR;
-  if (FcPatternGetInteger(found, FC_SLANT, 0, &m.fcSlant) != FcResultMatch)
-    m.fcSlant = FC_SLANT_ROMAN;
   // A font may carry several family names ("Lato" and "Lato Black"): report the
   // one asked for when the font has it, else its first.
   m.family = patternString(found, FC_FAMILY);
@@ -374,14 +368,23 @@ std::shared_ptr<Tfont::Impl> buildFont(FontStore& s, const TlogFont& lf) {
     return f;
   }
 
-  f->fakeBold = weight >= 600 && m.fcWeight < FC_WEIGHT_DEMIBOLD;
-  f->fakeItalic = lf.italic && m.fcSlant == FC_SLANT_ROMAN;
+  // Whether the face itself is bold or italic is read from the face, not from
+  // fontconfig's answer: its configuration rewrites the weight and slant of a
+  // match that it would synthesise.
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version == 0xFFFF) os2 = nullptr;
+  bool faceBold = os2 && os2->usWeightClass > 0 ? os2->usWeightClass >= 600
+                                                : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  std::string style = face->style_name ? face->style_name : "";
+  bool faceItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ||
+                    style.find("Italic") != std::string::npos ||
+                    style.find("Oblique") != std::string::npos;
+  f->fakeBold = weight >= 600 && !faceBold;
+  f->fakeItalic = lf.italic && !faceItalic;
   f->symbolMap = face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL;
   double upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
   f->boldStrength = FT_Pos(upem / 24);
 
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  if (os2 && os2->version == 0xFFFF) os2 = nullptr;
   const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   double winAscent =
       os2 && (os2->usWinAscent + os2->usWinDescent) > 0 ? os2->usWinAscent : double(face->ascender);

@@ -314,6 +314,52 @@ TEST(Font, BoldAndItalicFaces) {
   EXPECT_GT(lean(slanted), 4);
 }
 
+TEST(Font, MissingFacesAreSynthesised) {
+  // "Lato Hairline" has no bold face: bold is made by widening the outlines,
+  // which also widens the advances.
+  TlogFont lf = logFont("Lato Hairline", -60);
+  Tfont thin(lf);
+  lf.weight = FW_BOLD;
+  Tfont bold(lf);
+  EXPECT_EQ(bold.actualFamily(), "Lato Hairline");
+  EXPECT_GT(bold.textExtent("Hello").cx, thin.textExtent("Hello").cx);
+  TglyphOutline a, b;
+  ASSERT_TRUE(thin.outline("l", a));
+  ASSERT_TRUE(bold.outline("l", b));
+  Box ta = boxOf(a.contours[0]), tb = boxOf(b.contours[0]);
+  EXPECT_GT(tb.x1 - tb.x0, ta.x1 - ta.x0 + 1);
+
+  // A family without an italic or oblique face gets sheared outlines.
+  KV_NEED_TOOL("fc-list");
+  std::string family;
+  for (const char* f : {"DejaVu Sans Mono", "DejaVu Sans", "Noto Mono", "Droid Sans Fallback"}) {
+    auto all = kvtest::runTool({"fc-list", std::string(f), "family"});
+    auto slanted = kvtest::runTool({"fc-list", std::string(f) + ":slant=100", "family"});
+    auto oblique = kvtest::runTool({"fc-list", std::string(f) + ":slant=110", "family"});
+    if (!all.out.empty() && slanted.out.empty() && oblique.out.empty()) {
+      family = f;
+      break;
+    }
+  }
+  if (family.empty()) GTEST_SKIP() << "every candidate family has an italic face";
+  SCOPED_TRACE(family);
+  lf = logFont(family, -60);
+  Tfont upright(lf);
+  lf.italic = true;
+  Tfont sheared(lf);
+  EXPECT_EQ(sheared.actualFamily(), upright.actualFamily());
+  TglyphOutline u, s;
+  ASSERT_TRUE(upright.outline("l", u));
+  ASSERT_TRUE(sheared.outline("l", s));
+  ASSERT_EQ(u.contours.size(), s.contours.size());
+  // Points on the baseline stay; points above it move right by 0.21 of their height.
+  for (size_t i = 0; i < u.contours[0].size(); ++i) {
+    const TPointF &p = u.contours[0][i], &q = s.contours[0][i];
+    EXPECT_NEAR(q.y, p.y, 1e-9);
+    EXPECT_NEAR(q.x - p.x, -p.y * 0.2126, 1e-6);
+  }
+}
+
 TEST(Font, UnknownFamilyFallsBack) {
   Tfont f(logFont("No Such Family 12345", -20));
   EXPECT_FALSE(f.actualFamily().empty());
