@@ -117,6 +117,8 @@ private:
   int32_t fcache0 = 0, fcache1 = 0; // its columns [fcache0, fcache1)
   std::vector<uint32_t> fvert;      // vertical result, 4 channels x 256 per source column
   std::vector<Twork> fvertWork;     // vertical result of AND / OR / one tap
+  std::vector<uint64_t> facc;       // vertical weighted sums, 4 channels per source column
+  bool fidentityX = false;          // columns copy one to one, left to right
 };
 
 // Sampling by the inverse of an affine map: the source rectangle's corners

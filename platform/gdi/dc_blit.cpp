@@ -355,7 +355,7 @@ bool Tdc::StretchDIBits(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, 
     if (!bits.ok()) return platform::fail("the pixel memory is empty");
     job.src = &bits;
     job.fromDc = false;
-    job.s = {sx, sy, sw, sh};
+    job.s = mapAxis(TxForm{}, sx, sy, sw, sh);
   }
   return runLogical(*this, x, y, w, h, job);
 }

@@ -18,11 +18,6 @@ Twork workFromPalette(const std::vector<uint32_t>& pal, uint32_t i) {
   return i < pal.size() ? (0xFF000000u | (pal[i] & 0xFFFFFF)) : 0xFF000000u;
 }
 
-int32_t clamp32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                     std::numeric_limits<int32_t>::max()));
-}
-
 } // namespace
 
 uint32_t rop3(uint8_t index, uint32_t p, uint32_t s, uint32_t d) {
@@ -71,7 +66,8 @@ uint32_t rop3(uint8_t index, uint32_t p, uint32_t s, uint32_t d) {
 
 int32_t roundCoord(double v) {
   if (!std::isfinite(v)) return 0;
-  return clamp32(int64_t(std::floor(std::clamp(v, -2.0e9, 2.0e9) + 0.5)));
+  // Kept within +-1e9 so that differences of two coordinates fit in 32 bits.
+  return int32_t(std::floor(std::clamp(v, -1.0e9, 1.0e9) + 0.5));
 }
 
 TRect intersect(const TRect& a, const TRect& b) {
@@ -205,6 +201,8 @@ Taxis axisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, bool mirror, in
     a.weight.push_back(w);
   };
   const int64_t D = dstLen, S = srcLen;
+  const int64_t lo = -int64_t(srcStart),
+                hi = int64_t(bitmapLen) - srcStart; // offsets in the bitmap
   for (int32_t i = i0; i < i1; ++i) {
     a.first.push_back(int32_t(a.src.size()));
     const int64_t ii = mirror ? D - 1 - i : i;
@@ -216,17 +214,22 @@ Taxis axisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, bool mirror, in
     case Tfilter::orSpan: {
       const int64_t k0 = ii * S / D;
       const int64_t k1 = std::max(k0 + 1, (ii + 1) * S / D);
-      for (int64_t k = k0; k < k1; ++k) add(k, 1);
+      // Only offsets inside the bitmap count; others would be dropped anyway.
+      const int64_t a = std::max(k0, lo), b = std::min(k1, hi);
+      for (int64_t k = a; k < b; ++k) add(k, 1);
+      if (a >= b) add(k0, 1);
       break;
     }
     case Tfilter::area: {
       // Destination pixel ii covers [ii*S, (ii+1)*S) in units of 1/D source
       // pixels; source pixel k covers [k*D, (k+1)*D).
       const int64_t a0 = ii * S, a1 = (ii + 1) * S;
-      for (int64_t k = a0 / D; k * D < a1; ++k) {
+      const int64_t k0 = std::max(a0 / D, lo), k1 = std::min((a1 + D - 1) / D, hi);
+      for (int64_t k = k0; k < k1; ++k) {
         const int64_t w = std::min(a1, (k + 1) * D) - std::max(a0, k * D);
         if (w > 0) add(k, uint32_t(w));
       }
+      if (k0 >= k1) add(a0 / D, 1);
       break;
     }
     case Tfilter::bilinear: {
@@ -262,6 +265,7 @@ TrowSampler::TrowSampler(const TsourceRead& rd, const TRect& dst, const TRect& s
                 factive.left - dst.left, factive.right - dst.left);
   fy = axisTaps(dst.height(), src.top, src.height(), mirrorY, mode, frd.bm->height(),
                 factive.top - dst.top, factive.bottom - dst.top);
+  fidentityX = dst.width() == src.width() && !mirrorX;
 }
 
 bool TrowSampler::offset(int32_t x, int32_t y, int32_t& kx, int32_t& ky) const {
@@ -291,6 +295,18 @@ void TrowSampler::row(int32_t y, int32_t x0, int32_t x1, Twork* out, uint8_t* va
   }
   std::fill(valid, valid + n, uint8_t(0));
   if (y < factive.top || y >= factive.bottom || x0 < factive.left || x1 > factive.right) return;
+  const int32_t iy = y - factive.top;
+  const int32_t t0 = fy.first[iy], t1 = fy.first[iy + 1];
+  if (fidentityX && t1 - t0 == 1) {
+    // One source row, columns one to one: read the part inside the bitmap.
+    if (fy.src[t0] < 0) return;
+    const int64_t s0 = int64_t(fsrc.left) + (x0 - fdst.left);
+    const int64_t a = std::max<int64_t>(s0, 0), b = std::min<int64_t>(s0 + n, frd.bm->width());
+    if (a >= b) return;
+    loadRow(frd, fy.src[t0], int32_t(a), int32_t(b - a), out + (a - s0));
+    std::fill(valid + (a - s0), valid + (b - s0), uint8_t(1));
+    return;
+  }
   // Source columns the destination columns need.
   const int32_t ix0 = x0 - factive.left;
   int32_t c0 = std::numeric_limits<int32_t>::max(), c1 = std::numeric_limits<int32_t>::min();
@@ -299,8 +315,6 @@ void TrowSampler::row(int32_t y, int32_t x0, int32_t x1, Twork* out, uint8_t* va
     c0 = std::min(c0, fx.src[t]);
     c1 = std::max(c1, fx.src[t] + 1);
   }
-  const int32_t iy = y - factive.top;
-  const int32_t t0 = fy.first[iy], t1 = fy.first[iy + 1];
   bool anyRow = false;
   for (int32_t t = t0; t < t1; ++t) anyRow |= fy.src[t] >= 0;
   if (c0 >= c1 || !anyRow) return;
@@ -326,7 +340,8 @@ void TrowSampler::row(int32_t y, int32_t x0, int32_t x1, Twork* out, uint8_t* va
   } else {
     fvert.assign(size_t(w) * 4, 0);
     uint64_t total = 0;
-    std::vector<uint64_t> acc(size_t(w) * 4, 0);
+    std::vector<uint64_t>& acc = facc;
+    acc.assign(size_t(w) * 4, 0);
     for (int32_t t = t0; t < t1; ++t) {
       if (fy.src[t] < 0) continue;
       const uint64_t wt = fy.weight[t];
@@ -533,6 +548,27 @@ void TropWriter::writeNative(uint8_t* row, int32_t x, uint32_t v) {
 void TropWriter::apply(int32_t y, int32_t x0, int32_t n, const Twork* src, bool monoWork,
                        const uint8_t* valid, const uint8_t* fore) {
   uint8_t* row = fdst.scanLine(y);
+  // Plain copies and solid fills into 24 and 32 bits, the common cases.
+  if (!fore && fdepth >= 24 && ((ffore == 0xCC && src) || (ffore == 0xF0 && fsolidOk))) {
+    const bool copy = ffore == 0xCC;
+    const uint32_t fillValue = fsolid | 0xFF000000u;
+    if (fdepth == 32) {
+      uint8_t* p = row + size_t(x0) * 4;
+      for (int32_t i = 0; i < n; ++i, p += 4) {
+        if (valid && !valid[i]) continue;
+        const uint32_t v = copy ? src[i] : fillValue;
+        std::memcpy(p, &v, 4);
+      }
+    } else {
+      uint8_t* p = row + size_t(x0) * 3;
+      for (int32_t i = 0; i < n; ++i, p += 3) {
+        if (valid && !valid[i]) continue;
+        const uint32_t v = copy ? src[i] : fillValue;
+        p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16);
+      }
+    }
+    return;
+  }
   for (int32_t i = 0; i < n; ++i) {
     if (valid && !valid[i]) continue;
     const uint8_t idx = (!fore || fore[i]) ? ffore : fback;

@@ -117,7 +117,10 @@ public:
         const int64_t tot = l1 + l2 + l3;
         int64_t c[3];
         for (int k = 0; k < 3; ++k) {
-          c[k] = tot ? (fv[0].c[k] * l1 + fv[1].c[k] * l2 + fv[2].c[k] * l3) / tot : fv[0].c[k];
+          // 128-bit products: weights of far-off vertices reach 1e18.
+          const __int128 sum =
+              __int128(fv[0].c[k]) * l1 + __int128(fv[1].c[k]) * l2 + __int128(fv[2].c[k]) * l3;
+          c[k] = tot ? int64_t(sum / tot) : fv[0].c[k];
         }
         fout.put(x, y, c);
       }
@@ -134,9 +137,14 @@ private:
 void fillTriangle(const Tdc& dc, TcolourWriter& out, const Tvert v[3]) {
   const int64_t xl = std::min({v[0].x, v[1].x, v[2].x}), xh = std::max({v[0].x, v[1].x, v[2].x});
   const int64_t yl = std::min({v[0].y, v[1].y, v[2].y}), yh = std::max({v[0].y, v[1].y, v[2].y});
-  const TRect box{int32_t(xl), int32_t(yl), int32_t(xh + 1), int32_t(yh + 1)};
-  const TclipRows clip(clipRects(dc, box));
-  if (clip.empty()) return;
+  const std::vector<TRect> rects =
+      clipRects(dc, {int32_t(xl), int32_t(yl), int32_t(xh + 1), int32_t(yh + 1)});
+  if (rects.empty()) return;
+  TRect box = rects.front(); // the visible part's bounds, the scan converter's clip
+  for (const TRect& r : rects)
+    box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+           std::max(box.bottom, r.bottom)};
+  const TclipRows clip(rects);
   TtriangleSink sink(clip, out, v);
   if (!sink.ok()) return;
   const TPointF pts[3] = {{double(v[0].x), double(v[0].y)},

@@ -544,3 +544,33 @@ TEST(Blit, DepthsGiveTheSameColours) {
   }
   EXPECT_EQ(pixels(out[0]->bm), pixels(out[1]->bm));
 }
+
+// Coordinates far outside the bitmap are clipped, never overflowed, and a
+// huge source rectangle costs no more than the bitmap it lies over.
+TEST(Blit, HugeRectanglesStayCheap) {
+  constexpr int32_t big = 2147483647, small = -2147483647 - 1;
+  Tsurface s(4, 1, 24), d(4, 2, 24);
+  s.bm.fill(RGB(50, 60, 70));
+  ASSERT_TRUE(d.dc.PatBlt(small, small, big, big, WHITENESS));
+  EXPECT_EQ(d.at(0, 0), clBlack); // the rectangle ends left of the bitmap
+  ASSERT_TRUE(d.dc.PatBlt(small / 2, small / 2, big, big, WHITENESS));
+  EXPECT_EQ(d.at(3, 1), clWhite);
+  for (int32_t mode : {HALFTONE, BLACKONWHITE, COLORONCOLOR}) {
+    SCOPED_TRACE(mode);
+    d.bm.fill(clBlack);
+    d.dc.SetStretchBltMode(mode);
+    ASSERT_TRUE(d.dc.StretchBlt(0, 0, 4, 2, &s.dc, 0, 0, big, big, SRCCOPY));
+    EXPECT_EQ(d.at(3, 1), clBlack); // those pixels take source pixels outside the bitmap
+    ASSERT_TRUE(d.dc.StretchBlt(0, 0, 4, 2, &s.dc, small / 2, 0, big, 1, SRCCOPY));
+  }
+  EXPECT_TRUE(d.dc.BitBlt(big, big, big, big, &s.dc, small, small, SRCCOPY));
+  const TPoint far[3] = {{small, small}, {big, small}, {small, big}};
+  EXPECT_TRUE(d.dc.PlgBlt(far, &s.dc, 0, 0, 4, 1));
+  EXPECT_EQ(d.at(0, 0), RGB(50, 60, 70));
+  const TtriVertex v[3] = {
+      {small, small, 0xFF00, 0, 0, 0}, {big, small, 0, 0xFF00, 0, 0}, {big, big, 0, 0, 0xFF00, 0}};
+  const TgradientTriangle t = {0, 1, 2};
+  EXPECT_TRUE(d.dc.GradientFill(v, 3, &t, 1, GRADIENT_FILL_TRIANGLE));
+  EXPECT_EQ(d.at(3, 0), RGB(127, 0, 127)); // halfway between the first and last vertex
+  EXPECT_EQ(d.at(0, 1), RGB(50, 60, 70));  // below the diagonal
+}
