@@ -1,6 +1,10 @@
 // Number, boolean and key=value texts of the environment object.
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <limits>
+#include <locale.h>
 
 #include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
@@ -262,4 +266,59 @@ TEST_F(NumbersFixture, numberSort) {
   }
   EXPECT_TRUE(os.isEqual(1.0, 1.0000005));
   EXPECT_FALSE(os.isEqual(1.0, 1.5, 0.5));
+}
+
+// The environment reads the separators from the user's locale when it is
+// made. Locales that are not installed are compiled into a folder of this run
+// with localedef and reached through LOCPATH.
+TEST(NumbersLocale, separatorsFromTheEnvironment) {
+  struct Locale {
+    const char* source;
+    const char* name;
+    const char* decimal;
+    const char* thousand;
+  } locales[] = {{"en_GB", "en_GB.UTF-8", ".", ","}, {"de_DE", "de_DE.UTF-8", ",", "."}};
+  const std::string dir = kvtest::freshDir("locales");
+  std::vector<std::future<kvtest::ToolResult>> made;
+  if (kvtest::haveTool("localedef")) {
+    for (const auto& l : locales)
+      made.push_back(std::async(std::launch::async, [&dir, &l] {
+        return kvtest::runTool({"localedef", "-i", l.source, "-f", "UTF-8", dir + l.name});
+      }));
+  }
+  for (auto& m : made) m.wait();
+  const char* oldPath = std::getenv("LOCPATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  const char* oldAll = std::getenv("LC_ALL");
+  const std::string savedAll = oldAll ? oldAll : "";
+  setenv("LOCPATH", dir.c_str(), 1);
+  int ran = 0;
+  for (const auto& l : locales) {
+    locale_t loc = newlocale(LC_NUMERIC_MASK, l.name, nullptr);
+    if (!loc) continue;
+    freelocale(loc);
+    SCOPED_TRACE(l.name);
+    ++ran;
+    setenv("LC_ALL", l.name, 1);
+    createOs();
+    EXPECT_EQ(os.decimalseparator, l.decimal);
+    EXPECT_EQ(os.thousandseparator, l.thousand);
+    EXPECT_EQ(os.DoubleToStr(1234.5, 1), std::string("1234") + l.decimal + "5");
+    EXPECT_DOUBLE_EQ(os.StrToDouble(std::string("1") + l.thousand + "234" + l.decimal + "5"),
+                     1234.5);
+    // What goes into files does not follow the locale.
+    TStrings settings;
+    os.WriteDUK(settings, "x", 0.5);
+    EXPECT_EQ(settings, TStrings{"x=0.500000"});
+    freeOs();
+  }
+  if (oldPath)
+    setenv("LOCPATH", savedPath.c_str(), 1);
+  else
+    unsetenv("LOCPATH");
+  if (oldAll)
+    setenv("LC_ALL", savedAll.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+  if (ran == 0) GTEST_SKIP() << "en_GB and de_DE locales are neither installed nor can be made";
 }
