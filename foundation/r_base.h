@@ -136,6 +136,9 @@ public:
   const std::string& configdir() const { return fconfig; }
   const std::string& appname() const { return fapp; }
   const std::string& tempfiledir() const { return ftempfiledir; }
+  bool is64bit() const { return f64; }
+  int32_t windowsVersion() const { return fwinID; }
+  TscreenInfo2* screenInfo() const { return fscreenInfo.get(); }
 
   // ---- progress, status ----
   // Maps the sender's percentage into minPercent..maxPercent and relays it to

@@ -1,8 +1,11 @@
 // The worker base class, the procedure trace, progress mapping and unassign.
+#include <filesystem>
 #include <stdexcept>
 
 #include "foundation/r_base.h"
 #include "foundation/r_log.h"
+#include "platform/gdi/dib.h"
+#include "platform/shell/sh_folders.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -126,4 +129,69 @@ TEST(AppName, fromExecutablePath) {
                {"/opt/k/kv.2", "kv.2"},
                {"/opt/k/a b c", "a_b_c"}};
   for (const Case& c : cases) EXPECT_EQ(appNameFromPath(c.path), c.name) << c.path;
+}
+
+TEST_F(OsFixture, foldersFromProgramPath) {
+  struct Case {
+    const char* base;
+    const char* parent;
+  } cases[] = {{"/opt/korvane/bin", "/opt/korvane/"}, {"/opt/", "/"}, {"/", "/"}};
+  for (const Case& c : cases) {
+    os.setBaseDir(c.base);
+    EXPECT_EQ(os.parentdir, c.parent) << c.base;
+    EXPECT_EQ(os.addonDir, std::string(c.parent) + "add-ons/");
+  }
+  const std::string dir = kvtest::freshDir("prog");
+  std::filesystem::create_directories(dir + "resources");
+  os.setBaseDir(dir);
+  EXPECT_EQ(os.resourcedir, dir + "resources/");
+}
+
+TEST_F(OsFixture, setconfigLoadsSettingsAndClearsOldLogCopy) {
+  const std::string a = kvtest::freshDir("cfgA"), b = kvtest::freshDir("cfgB");
+  kvtest::writeFile(b + os.appname() + ".settings", "zeta=1\r\nalpha=2\r\n");
+  os.setconfig(a);
+  kvtest::writeFile(a + "log.txt", "previous run");
+  os.setconfig(a); // the same folder: nothing happens
+  EXPECT_TRUE(os.FileExists(a + "log.txt"));
+  os.setconfig(b);
+  EXPECT_FALSE(os.FileExists(a + "log.txt"));
+  EXPECT_EQ(*os.fsettings, (TStrings{"zeta=1", "alpha=2"}));
+  freeOs(); // saves the key=value lines sorted
+  EXPECT_EQ(kvtest::readFile(b + korvane::appNameFromPath(platform::programPath()) + ".settings"),
+            "alpha=2\r\nzeta=1\r\n");
+  createOs();
+  os.setconfig(b);
+  os.fsettings->push_back("new=3");
+  os.discardchanges = true;
+  freeOs();
+  EXPECT_EQ(kvtest::readFile(b + korvane::appNameFromPath(platform::programPath()) + ".settings"),
+            "alpha=2\r\nzeta=1\r\n");
+  createOs();
+}
+
+TEST_F(OsFixture, constructionDefaults) {
+  EXPECT_EQ(os.appname(), appNameFromPath(platform::programPath()));
+  EXPECT_EQ(os.appDataDir(), platform::localAppDataFolder() + "Korvane/");
+  EXPECT_EQ(os.epsgDir, os.appDataDir() + "epsg/");
+  EXPECT_EQ(os.documents, platform::documentsFolder());
+  EXPECT_LE(os.sessionID, 9999998u);
+  EXPECT_EQ(os.is64bit(), sizeof(void*) == 8);
+  EXPECT_EQ(dlgColour, 0xF9EEE6); // 0xEAC8AC taken 70 percent of the way to white
+  ASSERT_TRUE(os.refbm);
+  EXPECT_EQ(os.refbm->width(), 1);
+  EXPECT_TRUE(os.blend && os.monitors && os.screenInfo());
+  os.initDirectories("Survey Run", true, true);
+  EXPECT_EQ(os.configdir(), os.documents + "Korvane/Survey Run/");
+  EXPECT_EQ(os.commonDataDir, os.documents + "Korvane/common data/");
+  EXPECT_TRUE(os.DirectoryExists(os.configdir() + "log/archive/"));
+}
+
+TEST_F(OsFixture, statusAndLocaleSeparators) {
+  int calls = 0;
+  os.onStatus = [&](TzqObject* s) { calls += s == &os; };
+  os.setstatus("ready");
+  EXPECT_EQ(os.status(), "ready");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(os.GetLocaleChar(Tos::LocaleItem::decimalSeparator, "?").size() >= 1, true);
 }

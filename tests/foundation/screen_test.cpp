@@ -1,0 +1,89 @@
+// Screen scaling and font sizes of the environment object.
+#include "foundation/r_base.h"
+#include "graphics/r_Font.h"
+#include "graphics/r_Monitors.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+struct Screen : ::testing::Test {
+  void SetUp() override { createOs(); }
+  void TearDown() override { freeOs(); }
+};
+
+} // namespace
+
+TEST_F(Screen, ninetySixDpiDefaults) {
+  EXPECT_EQ(os.getdpi(), 96);
+  EXPECT_DOUBLE_EQ(os.fRawPpmm, 96 / 25.4);
+  EXPECT_DOUBLE_EQ(os.fppmm, os.fRawPpmm);
+  EXPECT_EQ(os.gp(10), 10);
+  EXPECT_EQ(os.gp(2.5), 2); // halves to even
+  EXPECT_EQ(os.gp(3.5), 4);
+  EXPECT_EQ(os.pixels(0.01), 1); // a positive length never gives 0
+  EXPECT_EQ(os.pixels(0), 0);
+  EXPECT_EQ(os.pixels(25.4), 96);
+  EXPECT_EQ(os.shrinkPixels(10), 10);
+}
+
+TEST_F(Screen, correctionMagnificationAndAutomaticFactor) {
+  os.setcorrect(0.5); // magnify 2
+  EXPECT_EQ(os.gp(10), 20);
+  EXPECT_EQ(os.shrinkPixels(20), 10);
+  EXPECT_EQ(os.getdpi(), 192);
+  os.setcorrect(1);
+  os.fauto = -1.5; // only the absolute value counts
+  EXPECT_EQ(os.gp(10), 15);
+  os.fauto = 2;
+  EXPECT_EQ(os.ArialFontSize(8), 16);
+  EXPECT_EQ(os.fontsize(1.0, 8), 8);
+  os.fauto = 0;
+  os.userFontMagnification = 0.01;
+  EXPECT_EQ(os.fontsize(), 5); // never below 5
+  os.userFontMagnification = 1;
+  os.setdesignWidth(1);
+  EXPECT_DOUBLE_EQ(os.fauto, 1920 / 1920.0);
+  os.setdesignWidth(0);
+  EXPECT_EQ(os.fauto, 0);
+}
+
+TEST_F(Screen, monitorFactorJoinsMagnification) {
+  ASSERT_TRUE(os.monitors);
+  os.monitors->si->fmagnify = 1.25;
+  EXPECT_DOUBLE_EQ(os.ffontMagnification(), 1.25);
+  EXPECT_EQ(os.gp(8), 10);
+  os.monitors->select(0); // selecting a monitor resets its factor
+  EXPECT_EQ(os.monitors->si->fmagnify, 1);
+}
+
+TEST_F(Screen, dialogFontFallsBackToInstalledFace) {
+  ASSERT_TRUE(fontman);
+  EXPECT_EQ(os.defFontName(), fontman->SansSerif());
+  os.setfontname("No Such Font Anywhere");
+  EXPECT_TRUE(fontman->installed(os.fontname())) << os.fontname();
+  if (fontman->installed("Open Sans")) {
+    EXPECT_EQ(fontman->SansSerif(), "Open Sans");
+    os.setfontname("open sans");
+    EXPECT_EQ(os.fontname(), "open sans");
+  }
+  os.fontTypeFactor = 1;
+  const int32_t plain = os.fontsize(10.0);
+  os.ffontname = "Lato";
+  EXPECT_EQ(os.fontsize(10.0), int32_t(10 * 1.05));
+  os.ffontname = "lato"; // exact name only
+  EXPECT_EQ(os.fontsize(10.0), plain);
+}
+
+TEST(FontMan, nearestInstalledName) {
+  TfontMan fm;
+  ASSERT_FALSE(fm.fonts().empty());
+  const std::string first = fm.fonts().front();
+  EXPECT_EQ(fm.getFontName(first), first);
+  if (fm.installed("DejaVu Sans")) EXPECT_EQ(fm.getFontName("DejaVu Sa"), "DejaVu Sans");
+  const std::string fallback = fm.getFontName("Zzz no such face");
+  EXPECT_EQ(fallback, fm.installed("Arial") ? "Arial" : first);
+  for (const std::string& n : fm.fonts()) EXPECT_NE(n[0], '@');
+  EXPECT_EQ(TfontMan::fontId("Arial"), fm.arialId);
+}
