@@ -1,0 +1,171 @@
+// The secret store. The fallback file "secrets" in <data folder>/korvane/
+// (folder 0700, file 0600) holds one secret a line: the key and the value,
+// each as lower-case hexadecimal bytes, separated by one blank.
+#include "platform/shell/sh_secrets.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include <libsecret/secret.h>
+
+#include "platform/core/pl_error.h"
+#include "platform/shell/sh_folders.h"
+
+namespace korvane::platform {
+
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema s = {
+      "org.korvane.Secret",
+      SECRET_SCHEMA_NONE,
+      {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
+  return &s;
+}
+
+// The Secret Service is asked only where a session bus runs; without one,
+// libsecret would try to start a bus of its own.
+bool serviceUsable() {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  return bus && *bus;
+}
+
+std::string hex(const std::string& s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+bool unhex(const std::string& h, std::string& out) {
+  if (h.size() % 2) return false;
+  out.clear();
+  auto v = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  for (size_t i = 0; i < h.size(); i += 2) {
+    const int a = v(h[i]), b = v(h[i + 1]);
+    if (a < 0 || b < 0) return false;
+    out += char(a * 16 + b);
+  }
+  return true;
+}
+
+std::string storeFolder() {
+  return localAppDataFolder() + "korvane/";
+}
+std::string storeFile() {
+  return storeFolder() + "secrets";
+}
+
+// Reads the file store; a missing file is an empty store. Bad lines are skipped.
+std::map<std::string, std::string> readStore() {
+  std::map<std::string, std::string> m;
+  std::ifstream in(storeFile());
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t sp = line.find(' ');
+    std::string k, v;
+    if (sp == std::string::npos || !unhex(line.substr(0, sp), k) || !unhex(line.substr(sp + 1), v))
+      continue;
+    m[k] = v;
+  }
+  return m;
+}
+
+// Writes the file store through a new 0600 file renamed over the old one.
+bool writeStore(const std::map<std::string, std::string>& m) {
+  const std::string dir = storeFolder();
+  mkdir(localAppDataFolder().c_str(), 0700);
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail("cannot make the secret store folder " + dir);
+  chmod(dir.c_str(), 0700);
+  const std::string tmp = storeFile() + ".new";
+  unlink(tmp.c_str());
+  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return fail("cannot write the secret store in " + dir);
+  std::string text;
+  for (const auto& [k, v] : m) text += hex(k) + " " + hex(v) + "\n";
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t w = write(fd, text.data() + done, text.size() - done);
+    ok = w > 0;
+    if (ok) done += size_t(w);
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(tmp.c_str(), storeFile().c_str()) != 0) {
+    unlink(tmp.c_str());
+    return fail("cannot write the secret store in " + dir);
+  }
+  return true;
+}
+
+} // namespace
+
+bool storeSecret(const std::string& key, const std::string& value) {
+  if (serviceUsable()) {
+    GError* err = nullptr;
+    const std::string label = "Korvane: " + key;
+    const gboolean ok =
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                   value.c_str(), nullptr, &err, "key", key.c_str(), nullptr);
+    if (err) g_error_free(err);
+    if (ok) {
+      // A copy left in the file by an earlier run without the service goes.
+      auto m = readStore();
+      if (m.erase(key)) writeStore(m);
+      return true;
+    }
+  }
+  auto m = readStore();
+  m[key] = value;
+  return writeStore(m);
+}
+
+bool loadSecret(const std::string& key, std::string& value) {
+  if (serviceUsable()) {
+    GError* err = nullptr;
+    gchar* pw = secret_password_lookup_sync(schema(), nullptr, &err, "key", key.c_str(), nullptr);
+    if (err) g_error_free(err);
+    if (pw) {
+      value = pw;
+      secret_password_free(pw);
+      return true;
+    }
+  }
+  const auto m = readStore();
+  const auto it = m.find(key);
+  if (it == m.end()) return fail("no secret is stored under " + key);
+  value = it->second;
+  return true;
+}
+
+bool deleteSecret(const std::string& key) {
+  if (serviceUsable()) {
+    GError* err = nullptr;
+    secret_password_clear_sync(schema(), nullptr, &err, "key", key.c_str(), nullptr);
+    if (err) g_error_free(err);
+  }
+  auto m = readStore();
+  if (!m.erase(key)) return true;
+  return writeStore(m);
+}
+
+} // namespace korvane::platform
