@@ -28,6 +28,8 @@ class Ttrig;
 class Tunits;
 class Trandom;
 class TdateMan;
+class TZQcontrol;
+class Ttimer;
 
 // An ordered list of text lines, used for key=value lists (options, the
 // environment's own settings) and the procedure trace texts.
@@ -144,6 +146,9 @@ public:
   // Maps the sender's percentage into minPercent..maxPercent and relays it to
   // onPercent of `os` and of the sender.
   void doPercent(TzqObject* sender);
+  // The same for a control: os's own percentage becomes the mapped value;
+  // onPercent of os and of the control are called with os.
+  void doPercent(TZQcontrol* sender);
   void setstatus(const std::string& value);
   const std::string& status() const { return fstatusStr; }
 
@@ -188,6 +193,16 @@ public:
   template <class T> bool unassign(std::unique_ptr<T>& ob, const char* context) {
     return unassign(ob, true, std::string(context));
   }
+  // Clears the variable now and frees the object `delay` ms later, from the
+  // main loop.
+  template <class T> void unassign(std::unique_ptr<T>& ob, int32_t delay) {
+    if (!ob) return;
+    std::shared_ptr<T> keep(ob.release());
+    unassignLater([keep]() mutable { keep.reset(); }, delay);
+  }
+  void unassignLater(std::function<void()> free, int32_t delay);
+  // Disables the timer, frees it and clears the variable in every case.
+  void unassignTimer(std::unique_ptr<Ttimer>& timer);
   template <class T> bool unassign(std::shared_ptr<T>& ob) {
     ob.reset();
     return true;
@@ -360,7 +375,7 @@ public:
   // True when |a - b| < snap (strictly); snap 1e-6 by default.
   bool isEqual(double a, double b, double snap = 1e-6) const;
 
-  // Fixed-point text of d with exactly `places` decimals (negative counts as 0),
+  // Fixed-point text of d with exactly `places` decimals (clamped to 0..1000),
   // rounded half away from zero on the value's first 18 significant digits; no
   // decimal point when places is 0; '-' for every negative d, also when the
   // digits round to zero. Infinities and NaN give "INF", "-INF" and "NAN".

@@ -19,6 +19,7 @@ namespace korvane {
 
 namespace {
 
+constexpr int32_t kMaxPlaces = 1000;       // more decimals than any 64-bit float has
 constexpr int kSignificant = 18;           // digits of a value that DoubleToStr uses
 constexpr int32_t kNotANumber = -99999999; // what StrToInt(s, i) stores for bad text
 
@@ -208,7 +209,7 @@ bool Tos::isEqual(double a, double b, double snap) const {
 std::string Tos::DoubleToStr(double d, int32_t places, const std::string& separator) const {
   if (std::isnan(d)) return "NAN";
   if (std::isinf(d)) return d < 0 ? "-INF" : "INF";
-  if (places < 0) places = 0;
+  places = std::clamp(places, 0, kMaxPlaces);
   // digits[k] has weight 10^(exp10 - k); 18 significant digits of |d|.
   std::string digits(kSignificant, '0');
   int exp10 = 0;

@@ -325,7 +325,8 @@ std::string Tunits::LongUnitsName(int32_t code) {
     return singular.empty() ? "" : "per " + singular;
   }
   std::string plural = rawLongUnitsName(code);
-  return plural.empty() ? "" : os.wd("units", plural);
+  if (plural.empty() || code == u_custom_length || code == u_custom_area) return plural;
+  return os.wd("units", plural);
 }
 
 int32_t Tunits::unitNameToCode(const std::string& name) const {
