@@ -420,7 +420,7 @@ std::shared_ptr<Tfont::Impl> buildFont(FontStore& s, const TlogFont& lf) {
       avgUnits = double(a);
   }
   if (lf.width != 0 && avgUnits > 0)
-    f->xscale = std::min(double(std::abs(lf.width)), double(kMaxHeight)) / (avgUnits * f->scale);
+    f->xscale = std::min(std::fabs(double(lf.width)), double(kMaxHeight)) / (avgUnits * f->scale);
   tm.tmAveCharWidth = int32_t(std::lround(avgUnits * f->scale * f->xscale));
   tm.tmMaxCharWidth = int32_t(std::lround(
       (face->max_advance_width + (f->fakeBold ? f->boldStrength : 0)) * f->scale * f->xscale));

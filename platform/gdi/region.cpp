@@ -297,8 +297,27 @@ int32_t Trgn::combine(const Trgn& a, const Trgn& b, int32_t mode) {
   return type();
 }
 
+// Coordinates are kept within +-2^30: a region moved past that is clipped to
+// it (pixman's own translation would wrap around).
 int32_t Trgn::offset(int32_t dx, int32_t dy) {
-  pixman_region32_translate(&fimpl->r, dx, dy);
+  if (isEmpty()) return NULLREGION;
+  const pixman_box32_t* e = pixman_region32_extents(&fimpl->r);
+  if (int64_t(e->x1) + dx >= -kCoordLimit && int64_t(e->x2) + dx <= kCoordLimit &&
+      int64_t(e->y1) + dy >= -kCoordLimit && int64_t(e->y2) + dy <= kCoordLimit) {
+    pixman_region32_translate(&fimpl->r, dx, dy);
+    return type();
+  }
+  std::vector<pixman_box32_t> boxes;
+  for (const TRect& r : rects()) {
+    pixman_box32_t b{clampCoord(int64_t(r.left) + dx), clampCoord(int64_t(r.top) + dy),
+                     clampCoord(int64_t(r.right) + dx), clampCoord(int64_t(r.bottom) + dy)};
+    if (b.x2 > b.x1 && b.y2 > b.y1) boxes.push_back(b);
+  }
+  pixman_region32_fini(&fimpl->r);
+  if (boxes.empty())
+    pixman_region32_init(&fimpl->r);
+  else
+    pixman_region32_init_rects(&fimpl->r, boxes.data(), int(boxes.size()));
   return type();
 }
 
@@ -307,10 +326,9 @@ bool Trgn::contains(int32_t x, int32_t y) const {
 }
 
 bool Trgn::intersects(const TRect& r) const {
-  int32_t l = r.left, t = r.top, rr = r.right, b = r.bottom;
-  normalise(l, rr);
-  normalise(t, b);
-  if (rr <= l || b <= t) return false;
+  int32_t l = std::min(r.left, r.right), rr = std::max(r.left, r.right);
+  int32_t t = std::min(r.top, r.bottom), b = std::max(r.top, r.bottom);
+  if (rr == l || b == t) return false;
   pixman_box32_t box{l, t, rr, b};
   return pixman_region32_contains_rectangle(&fimpl->r, &box) != PIXMAN_REGION_OUT;
 }

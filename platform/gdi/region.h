@@ -4,6 +4,8 @@
 // offset, tested and listed as y-x banded rectangles. A polygon region holds
 // exactly the pixels an aliased fill of the same polygon paints. Regions are
 // values; the banded-rectangle store (pixman) is hidden behind a pointer.
+// Coordinates are kept within -2^30 .. 2^30: parts of shapes or offsets beyond
+// that are clipped, so widths and heights always fit in 32 bits.
 #include <memory>
 #include <vector>
 

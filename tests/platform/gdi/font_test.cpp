@@ -149,6 +149,29 @@ TEST(Font, HeightSignRule) {
   EXPECT_EQ(def.actualFamily(), "Liberation Sans");
 }
 
+TEST(Font, ExtremeRequestsAreClamped) {
+  struct Case {
+    const char* id;
+    int32_t height, width, weight;
+  } cases[] = {{"ext-1 huge negative height", INT32_MIN, 0, FW_NORMAL},
+               {"ext-2 huge width", -20, INT32_MIN, FW_NORMAL},
+               {"ext-3 bad weights", -20, 0, -7},
+               {"ext-4 heavy weight", -20, 0, 5000},
+               {"ext-5 huge positive height", INT32_MAX, INT32_MAX, FW_BOLD}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TlogFont lf = logFont("Arial", c.height);
+    lf.width = c.width;
+    lf.weight = c.weight;
+    Tfont f(lf);
+    TtextMetric tm = f.metrics();
+    EXPECT_GT(tm.tmHeight, 0);
+    EXPECT_GE(f.textExtent("Wide text", INT32_MAX).cx, 0);
+    TglyphOutline o;
+    EXPECT_TRUE(f.outline("W", o));
+  }
+}
+
 TEST(Font, ExtentsGrowLinearlyAndAddUp) {
   const std::string text = "Hello";
   TSize s20 = Tfont(logFont("Arial", -20)).textExtent(text);

@@ -286,6 +286,16 @@ TEST(Region, OffsetMovesEveryRectangle) {
   }
   Trgn e;
   EXPECT_EQ(e.offset(5, 5), NULLREGION);
+  // Coordinates stay within +-2^30: offsets past that clip the region
+  // instead of wrapping around.
+  constexpr int32_t lim = 1 << 30;
+  Trgn far(TRect{0, 0, 10, 10});
+  EXPECT_EQ(far.offset(lim - 5, 0), SIMPLEREGION);
+  EXPECT_EQ(far.rects(), (std::vector<TRect>{{lim - 5, 0, lim, 10}}));
+  EXPECT_TRUE(far.intersects(TRect{INT32_MAX, 0, lim - 1, 5}));
+  EXPECT_EQ(far.offset(INT32_MAX, 0), NULLREGION);
+  Trgn low(TRect{0, 0, 10, 10});
+  EXPECT_EQ(low.offset(0, INT32_MIN), NULLREGION);
 }
 
 TEST(Region, EllipseShapesAreSymmetricWithKnownCounts) {
