@@ -1,7 +1,10 @@
 // Decoding every format against the pixels GDAL or ImageMagick decode from
 // the same file, and probing headers without decoding.
+#include <cstdlib>
+
 #include "platform/core/pl_error.h"
 #include "platform/imaging/image_codec.h"
+#include "tests/common/image/kvimage.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/imaging/imaging_corpus.h"
 
@@ -143,22 +146,45 @@ TEST(ImageRead, FormatIsToldByContentNotName) {
   EXPECT_NE(platform::lastError().find("missing.png"), std::string::npos);
 }
 
-TEST(ImageRead, GifReportsItsTransparentIndex) {
+TEST(ImageRead, TransparentPaletteIndexIsReported) {
   KV_NEED_TOOL("convert");
-  const std::string dir = kvtest::freshDir("gif-transparent");
-  // Two colours; red is made transparent.
-  auto r = kvtest::runTool({"convert", "-size", "6x4", "xc:red", "-fill", "blue", "-draw",
-                            "rectangle 0,0 2,3", "-transparent", "red", dir + "t.gif"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  TimageInfo probe, info;
-  ASSERT_TRUE(probeImage(dir + "t.gif", probe)) << platform::lastError();
-  TdibSection d;
-  ASSERT_TRUE(readImage(dir + "t.gif", d, nullptr, &info)) << platform::lastError();
-  ASSERT_GE(info.transparentIndex, 0);
-  EXPECT_EQ(probe.transparentIndex, info.transparentIndex);
-  EXPECT_EQ(d.scanLine(0)[5], info.transparentIndex); // the red part
-  EXPECT_NE(d.scanLine(0)[0], info.transparentIndex); // the blue part
-  EXPECT_EQ(d.pixel(0, 0), RGB(0, 0, 255));
+  const std::string dir = kvtest::freshDir("transparent");
+  for (const std::string name : {"t.gif", "t.png"}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir + name;
+    const std::string spec = (name == "t.png" ? "PNG8:" : "") + file;
+    // Two colours; red is made transparent.
+    auto r = kvtest::runTool({"convert", "-size", "6x4", "xc:red", "-fill", "blue", "-draw",
+                              "rectangle 0,0 2,3", "-transparent", "red", spec});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TimageInfo probe, info;
+    ASSERT_TRUE(probeImage(file, probe)) << platform::lastError();
+    TdibSection d;
+    ASSERT_TRUE(readImage(file, d, nullptr, &info)) << platform::lastError();
+    ASSERT_EQ(d.bitCount(), 8);
+    ASSERT_GE(info.transparentIndex, 0);
+    EXPECT_EQ(probe.transparentIndex, info.transparentIndex);
+    EXPECT_FALSE(info.hasAlpha);
+    EXPECT_EQ(d.scanLine(0)[5], info.transparentIndex); // the red part
+    EXPECT_NE(d.scanLine(0)[0], info.transparentIndex); // the blue part
+    EXPECT_EQ(d.pixel(0, 0), RGB(0, 0, 255));
+  }
+}
+
+TEST(ImageRead, TestBitmapsAreSavedForInspection) {
+  const std::string dir = kvtest::freshDir("test-output");
+  setenv("KORVANE_TEST_OUTPUT", (dir + "sub").c_str(), 1);
+  const TdibSection bm = kvimg::patternBitmap(32);
+  ASSERT_TRUE(kvtest::saveBitmapPng(bm, "pattern"));
+  unsetenv("KORVANE_TEST_OUTPUT");
+  TdibSection back;
+  ASSERT_TRUE(readImage(dir + "sub/pattern.png", back)) << platform::lastError();
+  EXPECT_EQ(kvtest::countDifferentPixels(bm, back, 0), 0);
+  back.scanLine(3)[7 * 4 + 3] ^= 0x40; // alpha only
+  back.scanLine(5)[0] ^= 0x02;         // blue off by 2
+  EXPECT_EQ(kvtest::countDifferentPixels(bm, back, 0), 2);
+  EXPECT_EQ(kvtest::countDifferentPixels(bm, back, 2), 1);
+  EXPECT_EQ(kvtest::countDifferentPixels(bm, TdibSection(3, 3, 24), 0), kvimg::kW * kvimg::kH);
 }
 
 TEST(ImageRead, PixelLimitAndWindow) {
