@@ -148,32 +148,27 @@ bool run(Tdc& dc, const Tspan* d, const TPointF* p, Tjob job) {
     rd.dst = dst;
 
     std::unique_ptr<Tsampler> sampler;
-    TRect area;
+    std::vector<TRect> vis;
     if (p) {
       const Tspan s = job.src ? job.s : Tspan{0, 0, 1, 1};
       auto a = std::make_unique<TaffineSampler>(rd, p[0], p[1], p[2], s.x, s.y, s.w, s.h);
       if (!a->ok()) return platform::fail("the parallelogram has no area");
-      area = a->box();
+      vis = clipRects(dc, a->box());
       sampler = std::move(a);
     } else {
-      if (d->w == 0 || d->h == 0) return true;
-      area = d->norm();
-      Tspan s = job.src ? job.s : Tspan{0, 0, d->w, d->h};
-      if (s.w == 0 || s.h == 0) return true;
+      const Tspan s = job.src ? job.s : Tspan{0, 0, d->w, d->h};
+      if (d->w == 0 || d->h == 0 || s.w == 0 || s.h == 0) return true;
+      const TRect area = d->norm();
+      vis = clipRects(dc, area);
+      if (vis.empty()) return true;
+      TRect active = vis.front(); // bounds of the visible part
+      for (const TRect& r : vis)
+        active = {std::min(active.left, r.left), std::min(active.top, r.top),
+                  std::max(active.right, r.right), std::max(active.bottom, r.bottom)};
       const bool mirrorX = (d->w < 0) != (s.w < 0), mirrorY = (d->h < 0) != (s.h < 0);
-      const std::vector<TRect> vis = clipRects(dc, area);
-      TRect active{};
-      for (const TRect& r : vis) {
-        active = active.isEmpty()
-                     ? r
-                     : TRect{std::min(active.left, r.left), std::min(active.top, r.top),
-                             std::max(active.right, r.right), std::max(active.bottom, r.bottom)};
-      }
-      if (active.isEmpty()) return true;
       sampler = std::make_unique<TrowSampler>(rd, area, job.src ? s.norm() : TRect{}, mirrorX,
                                               mirrorY, job.mode, active);
     }
-    const std::vector<TRect> vis = clipRects(dc, area);
     if (vis.empty()) return true;
 
     TropWriter writer(*dst, dc, job.fore, job.back);

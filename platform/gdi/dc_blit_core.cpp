@@ -569,6 +569,22 @@ void TropWriter::apply(int32_t y, int32_t x0, int32_t n, const Twork* src, bool 
     }
     return;
   }
+  if (!fore && fdepth >= 24 && (!ropUsesPattern(ffore) || fsolidOk)) {
+    // One operation and a constant pattern on colour pixels.
+    const int32_t bpp = fdepth / 8;
+    const uint8_t idx = ffore;
+    if (idx == 0xAA) return;
+    uint8_t* q = row + size_t(x0) * bpp;
+    for (int32_t i = 0; i < n; ++i, q += bpp) {
+      if (valid && !valid[i]) continue;
+      const uint32_t s = src ? src[i] : 0;
+      const uint32_t d = (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
+      const uint32_t r = rop3(idx, fsolid, s, d);
+      q[0] = uint8_t(r), q[1] = uint8_t(r >> 8), q[2] = uint8_t(r >> 16);
+      if (bpp == 4) q[3] = idx == 0xCC ? uint8_t(s >> 24) : 255;
+    }
+    return;
+  }
   for (int32_t i = 0; i < n; ++i) {
     if (valid && !valid[i]) continue;
     const uint8_t idx = (!fore || fore[i]) ? ffore : fback;
