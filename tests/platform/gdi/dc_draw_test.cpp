@@ -382,3 +382,75 @@ TEST(DcDraw, HugeAndBadCoordinatesAreHarmless) {
   EXPECT_FALSE(empty.Rectangle(0, 0, 5, 5));
   EXPECT_EQ(empty.GetPixel(0, 0), CLR_INVALID);
 }
+
+TEST(DcDraw, ArcsPiesChordsAndRoundedCorners) {
+  // Quarter from the box's right (40,20) anticlockwise to its top (20,0).
+  struct Case {
+    const char* id;
+    void (*draw)(Tdc&);
+    std::vector<TPoint> in, out;
+  } cases[] = {
+      {"arc-1.1",
+       [](Tdc& dc) { dc.Pie(0, 0, 40, 40, 40, 20, 20, 0); },
+       {{30, 10}, {21, 18}, {37, 18}},
+       {{10, 10}, {30, 30}, {10, 30}, {38, 2}}},
+      {"arc-1.2",
+       [](Tdc& dc) { dc.Chord(0, 0, 40, 40, 40, 20, 20, 0); },
+       {{35, 8}, {30, 4}},
+       {{25, 15}, {10, 10}, {30, 30}}},
+      {"arc-1.3",
+       [](Tdc& dc) { dc.Pie(0, 0, 40, 40, 20, 0, 40, 20); }, // the other three quarters
+       {{10, 10}, {30, 30}, {10, 30}},
+       {{30, 10}}},
+      {"arc-1.4",
+       [](Tdc& dc) { dc.RoundRect(0, 0, 40, 30, 20, 20); },
+       {{20, 0}, {0, 15}, {39, 15}, {5, 5}},
+       {{0, 0}, {39, 0}, {0, 29}, {39, 29}, {1, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tscene s(40, 40);
+    s.dc.SelectPen(cosmetic(red, PS_NULL));
+    s.dc.SelectBrush(solidBrush(red));
+    c.draw(s.dc);
+    for (TPoint p : c.in) EXPECT_EQ(s.dib.pixel(p.x, p.y), red) << p.x << "," << p.y;
+    for (TPoint p : c.out) EXPECT_EQ(s.dib.pixel(p.x, p.y), clWhite) << p.x << "," << p.y;
+  }
+  // Arc draws only the curve with the pen; nothing of the brush.
+  Tscene s(40, 40);
+  s.dc.SelectPen(cosmetic(red));
+  s.dc.SelectBrush(solidBrush(blue));
+  s.dc.Arc(0, 0, 40, 40, 40, 20, 20, 0);
+  const TRect ink = s.box(red);
+  EXPECT_GE(ink.left, 19);
+  EXPECT_LE(ink.bottom, 21);
+  EXPECT_EQ(s.box(blue), TRect{});
+  EXPECT_EQ(ink.top, 0); // the arc reaches the box's top and right sides
+  EXPECT_EQ(ink.right, 40);
+}
+
+TEST(DcDraw, InvertRectFrameRectAndAntiAliasedEdges) {
+  Tscene s(20, 10);
+  EXPECT_TRUE(s.dc.InvertRect({2, 2, 6, 5}));
+  int32_t n = 0;
+  EXPECT_EQ(s.box(clBlack, &n), (TRect{2, 2, 6, 5}));
+  EXPECT_EQ(n, 12);
+  EXPECT_TRUE(s.dc.InvertRect({2, 2, 6, 5}));
+  EXPECT_EQ(s.box(clBlack), TRect{});
+  Tbrush b = solidBrush(red);
+  EXPECT_TRUE(s.dc.FrameRect({8, 1, 14, 6}, &b));
+  EXPECT_EQ(s.box(red, &n), (TRect{8, 1, 14, 6}));
+  EXPECT_EQ(n, 2 * 6 + 2 * 3);
+
+  // Anti-aliased: a half-covered pixel takes half the colour, inside pixels all of it.
+  Tscene aa(10, 4);
+  aa.dc.SetAntiAlias(true);
+  aa.dc.SelectPen(cosmetic(clBlack, PS_NULL));
+  aa.dc.SelectBrush(solidBrush(clBlack));
+  const TPointF half[] = {{1, 0}, {5.5, 0}, {5.5, 4}, {1, 4}};
+  const int32_t four = 4;
+  aa.dc.PolyPolygonF(half, &four, 1);
+  EXPECT_EQ(aa.dib.pixel(3, 1), clBlack);
+  EXPECT_NEAR(GetRValue(aa.dib.pixel(5, 1)), 128, 3);
+  EXPECT_EQ(aa.dib.pixel(6, 1), clWhite);
+}
