@@ -428,10 +428,14 @@ bool TaffineSampler::offset(int32_t x, int32_t y, int32_t& kx, int32_t& ky) cons
   const double dx = x + 0.5 - fp0.x, dy = y + 0.5 - fp0.y;
   const double u = (dx * fe2.y - dy * fe2.x) / fdet;
   const double v = (fe1.x * dy - fe1.y * dx) / fdet;
-  if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) return false;
+  // Centres on an edge, or a rounding error away from it, count as inside, so
+  // that blits sharing an edge (a quadrilateral warped as two triangles under
+  // clip regions) leave no seam.
+  constexpr double eps = 1e-9;
+  if (!(u >= -eps && u <= 1 + eps && v >= -eps && v <= 1 + eps)) return false;
   const int32_t aw = std::abs(fsw), ah = std::abs(fsh);
-  const int32_t ku = std::min(aw - 1, int32_t(u * aw));
-  const int32_t kv = std::min(ah - 1, int32_t(v * ah));
+  const int32_t ku = std::clamp(int32_t(std::floor(u * aw)), 0, aw - 1);
+  const int32_t kv = std::clamp(int32_t(std::floor(v * ah)), 0, ah - 1);
   // Offsets from the normalised rectangle: a negative width runs leftwards.
   kx = fsw > 0 ? ku : aw - 1 - ku;
   ky = fsh > 0 ? kv : ah - 1 - kv;

@@ -431,6 +431,25 @@ TEST(Blit, ParallelogramBlits) {
       EXPECT_EQ(t.at(x, y), clip.contains(x, y) && (x || y) ? RGB(200, 0, 0) : clBlack)
           << x << "," << y;
 
+  // A quadrilateral warped as two triangles, each a parallelogram blit under a
+  // triangular clip: together they paint exactly the quadrilateral's pixels.
+  // Lower-left, upper-left, upper-right, lower-right; the lower edge runs through pixel centres.
+  const TPoint c1{0, 8}, c2{2, 0}, c3{14, 1}, c4{8, 16};
+  Tsurface tile(16, 16, 24), view(18, 18, 24);
+  tile.bm.fill(RGB(0, 200, 0));
+  const TPoint half1[3] = {c1, c2, c3}, half2[3] = {c1, c3, c4}, quad[4] = {c1, c2, c3, c4};
+  const TPoint pg1[3] = {c2, c3, c1}, pg2[3] = {{c3.x + c1.x - c4.x, c3.y + c1.y - c4.y}, c3, c1};
+  const Trgn r1 = Trgn::fromPolygon(half1, 3, ALTERNATE),
+             r2 = Trgn::fromPolygon(half2, 3, ALTERNATE);
+  view.dc.SelectClipRgn(&r1);
+  ASSERT_TRUE(view.dc.PlgBlt(pg1, &tile.dc, 0, 0, 16, 16));
+  view.dc.SelectClipRgn(&r2);
+  ASSERT_TRUE(view.dc.PlgBlt(pg2, &tile.dc, 0, 0, 16, 16));
+  const Trgn all = Trgn::fromPolygon(quad, 4, ALTERNATE);
+  for (int32_t y = 0; y < 18; ++y)
+    for (int32_t x = 0; x < 18; ++x)
+      EXPECT_EQ(view.at(x, y), all.contains(x, y) ? RGB(0, 200, 0) : clBlack) << x << "," << y;
+
   const TPoint line[3] = {{0, 0}, {4, 4}, {8, 8}};
   EXPECT_FALSE(t.dc.PlgBlt(line, &big.dc, 0, 0, 8, 8));
 }
