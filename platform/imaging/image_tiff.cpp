@@ -451,6 +451,17 @@ uint8_t to8(uint32_t v, int bps) {
   return uint8_t((v * 255 + max / 2) / max);
 }
 
+// Runs a reader step, turning an exception (memory) into a recorded failure.
+template <class F> bool guardedTiff(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return fail("TIFF: out of memory");
+  } catch (const std::exception& e) {
+    return fail(std::string("TIFF: ") + e.what());
+  }
+}
+
 } // namespace
 
 // ---- TtiffReader ------------------------------------------------------------
@@ -746,47 +757,51 @@ TtiffReader::TtiffReader() : fimpl(std::make_unique<Impl>()) {}
 TtiffReader::~TtiffReader() = default;
 
 bool TtiffReader::open(const std::string& path, int64_t maxPixels) {
-  close();
-  auto file = std::make_unique<TfileSource>();
-  if (!file->open(path)) return false;
-  Impl& m = *fimpl;
-  m.src = std::move(file);
-  m.maxPixels = maxPixels;
-  {
-    OpenOptions o(&m.errors);
-    // "m": read with read(), not a memory map that a shrinking file would break.
-    m.tif = TIFFOpenExt(path.c_str(), "rm", o.opts);
-  }
-  if (!m.afterOpen()) {
+  return guardedTiff([&] {
     close();
-    return false;
-  }
-  return true;
+    auto file = std::make_unique<TfileSource>();
+    if (!file->open(path)) return false;
+    Impl& m = *fimpl;
+    m.src = std::move(file);
+    m.maxPixels = maxPixels;
+    {
+      OpenOptions o(&m.errors);
+      // "m": read with read(), not a memory map that a shrinking file would break.
+      m.tif = TIFFOpenExt(path.c_str(), "rm", o.opts);
+    }
+    if (!m.afterOpen()) {
+      close();
+      return false;
+    }
+    return true;
+  });
 }
 
 bool TtiffReader::openMemory(const uint8_t* data, size_t len, int64_t maxPixels) {
-  close();
-  if (!data) return fail("TIFF: no data");
-  Impl& m = *fimpl;
-  m.src = std::make_unique<TmemSource>(data, len);
-  m.mem = std::make_unique<MemFile>();
-  m.mem->data = data, m.mem->size = len;
-  m.maxPixels = maxPixels;
-  {
-    TiffParser check(*m.src);
-    uint64_t first = 0;
-    if (!check.header(first)) return false;
-  }
-  {
-    OpenOptions o(&m.errors);
-    m.tif = TIFFClientOpenExt("memory", "r", m.mem.get(), memRead, memWrite, memSeek, memClose,
-                              memSize, memMap, memUnmap, o.opts);
-  }
-  if (!m.afterOpen()) {
+  return guardedTiff([&] {
     close();
-    return false;
-  }
-  return true;
+    if (!data) return fail("TIFF: no data");
+    Impl& m = *fimpl;
+    m.src = std::make_unique<TmemSource>(data, len);
+    m.mem = std::make_unique<MemFile>();
+    m.mem->data = data, m.mem->size = len;
+    m.maxPixels = maxPixels;
+    {
+      TiffParser check(*m.src);
+      uint64_t first = 0;
+      if (!check.header(first)) return false;
+    }
+    {
+      OpenOptions o(&m.errors);
+      m.tif = TIFFClientOpenExt("memory", "r", m.mem.get(), memRead, memWrite, memSeek, memClose,
+                                memSize, memMap, memUnmap, o.opts);
+    }
+    if (!m.afterOpen()) {
+      close();
+      return false;
+    }
+    return true;
+  });
 }
 
 void TtiffReader::close() {
@@ -819,8 +834,10 @@ int64_t TtiffReader::lastBlocksRead() const {
 }
 
 bool TtiffReader::setPage(int32_t p) {
-  if (!isOpen()) return fail("TIFF: no file is open");
-  return fimpl->selectPage(p);
+  return guardedTiff([&] {
+    if (!isOpen()) return fail("TIFF: no file is open");
+    return fimpl->selectPage(p);
+  });
 }
 
 int32_t TtiffReader::tileWidth() const {
@@ -835,29 +852,33 @@ bool TtiffReader::hasTag(uint16_t tag) const {
 }
 
 bool TtiffReader::tagNumbers(uint16_t tag, std::vector<double>& values) const {
-  if (!isOpen()) return fail("TIFF: no file is open");
-  const TiffEntry* e = findEntry(fimpl->dir, tag);
-  if (!e) return fail("TIFF: tag " + std::to_string(tag) + " is absent");
-  TiffParser p(*fimpl->src);
-  p.big = fimpl->dir.big, p.bigTiff = fimpl->dir.bigTiff;
-  std::vector<double> v;
-  if (!p.numbers(*e, v))
-    return fail("TIFF: tag " + std::to_string(tag) + " holds no numbers that can be read");
-  values.swap(v);
-  return true;
+  return guardedTiff([&] {
+    if (!isOpen()) return fail("TIFF: no file is open");
+    const TiffEntry* e = findEntry(fimpl->dir, tag);
+    if (!e) return fail("TIFF: tag " + std::to_string(tag) + " is absent");
+    TiffParser p(*fimpl->src);
+    p.big = fimpl->dir.big, p.bigTiff = fimpl->dir.bigTiff;
+    std::vector<double> v;
+    if (!p.numbers(*e, v))
+      return fail("TIFF: tag " + std::to_string(tag) + " holds no numbers that can be read");
+    values.swap(v);
+    return true;
+  });
 }
 
 bool TtiffReader::tagText(uint16_t tag, std::string& text) const {
-  if (!isOpen()) return fail("TIFF: no file is open");
-  const TiffEntry* e = findEntry(fimpl->dir, tag);
-  if (!e) return fail("TIFF: tag " + std::to_string(tag) + " is absent");
-  TiffParser p(*fimpl->src);
-  p.big = fimpl->dir.big, p.bigTiff = fimpl->dir.bigTiff;
-  std::string s;
-  if (!p.text(*e, s))
-    return fail("TIFF: tag " + std::to_string(tag) + " holds no text that can be read");
-  text.swap(s);
-  return true;
+  return guardedTiff([&] {
+    if (!isOpen()) return fail("TIFF: no file is open");
+    const TiffEntry* e = findEntry(fimpl->dir, tag);
+    if (!e) return fail("TIFF: tag " + std::to_string(tag) + " is absent");
+    TiffParser p(*fimpl->src);
+    p.big = fimpl->dir.big, p.bigTiff = fimpl->dir.bigTiff;
+    std::string s;
+    if (!p.text(*e, s))
+      return fail("TIFF: tag " + std::to_string(tag) + " holds no text that can be read");
+    text.swap(s);
+    return true;
+  });
 }
 
 std::vector<uint16_t> TtiffReader::tags() const {
@@ -870,7 +891,7 @@ std::vector<uint16_t> TtiffReader::tags() const {
 
 bool TtiffReader::readWindow(const TRect& window, TdibSection& out,
                              const TimageReadOptions* options) {
-  try {
+  return guardedTiff([&] {
     if (!isOpen()) return fail("TIFF: no file is open");
     Impl& m = *fimpl;
     if (!m.layoutOk)
@@ -887,9 +908,7 @@ bool TtiffReader::readWindow(const TRect& window, TdibSection& out,
     if (opts.force24 && dib.bitCount() != 24 && !toBgr24(dib, dib)) return false;
     out = std::move(dib);
     return true;
-  } catch (const std::bad_alloc&) {
-    return fail("TIFF: out of memory");
-  }
+  });
 }
 
 bool TtiffReader::read(TdibSection& out, const TimageReadOptions* options) {
