@@ -15,6 +15,7 @@
 namespace korvane {
 
 class Tform;
+class ThintWindow;
 
 class Tapplication {
 public:
@@ -76,6 +77,16 @@ public:
   uint64_t CallLater(uint32_t ms, std::function<void()> call);
   // Cancels a pending call; false when it already ran or never existed.
   bool CancelCall(uint64_t id);
+
+  // Hints: shown after the pointer rests HintPause ms on a control with
+  // ShowHint and a hint text, hidden after HintHidePause ms or on any input.
+  bool ShowHints = true;
+  uint32_t HintPause = 500;
+  uint32_t HintHidePause = 2500;
+  // Makes the hint window (default: ThintWindow).
+  std::function<std::unique_ptr<ThintWindow>()> HintWindowClass;
+  // Hides the hint and forgets a pending one.
+  void CancelHint();
 
   // Milliseconds since the layer started (the time field of messages).
   uint32_t TickCount() const;

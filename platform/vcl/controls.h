@@ -255,7 +255,9 @@ public:
   bool Close();
   // Shows the form and runs a nested message loop until ModalResult is set
   // (or the application terminates: mrCancel); other forms are disabled
-  // meanwhile and timers keep firing. Returns the modal result.
+  // meanwhile and timers keep firing. Returns the modal result. A pop-up
+  // (a menu) may run modally too: keys then go to it, and a control of it
+  // that calls SetCapture receives the mouse over every form.
   TModalResult ShowModal();
   TModalResult ModalResult() const { return fmodalResult; }
   void SetModalResult(TModalResult value) { fmodalResult = value; }
@@ -310,6 +312,7 @@ private:
   TModalResult fmodalResult = mrNone;
   bool fmodal = false;
   bool fdisabledByModal = false;
+  bool factiveNotified = false; // onActivate was called and not yet matched by onDeactivate
   Tcontrol* factiveControl = nullptr;
   TdibSection fbuffer;
   std::vector<TRect> finvalid; // in client pixels, clipped, at most a few

@@ -19,6 +19,7 @@ Tapplication::Tapplication() : fimpl(std::make_unique<Impl>()) {
 
 Tapplication::~Tapplication() {
   fimpl->closed = true;
+  fimpl->hintWindow.reset();
   for (auto& [id, c] : fimpl->systemCursors) SDL_FreeCursor(c);
   fimpl->systemCursors.clear();
 }

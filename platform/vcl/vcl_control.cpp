@@ -333,6 +333,7 @@ bool Tcontrol::SetFocus() {
 
 void Tcontrol::SetCapture() {
   app().capture = this;
+  app().autoCapture = false;
 }
 void Tcontrol::ReleaseCapture() {
   app().capture = nullptr;

@@ -2,6 +2,7 @@
 // mouse (with capture, enter and leave), wheel, keys, typed text and window
 // events; and the input state (GetKeyState, GetAsyncKeyState, the pointer).
 #include "platform/core/pl_error.h"
+#include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_internal.h"
 
 namespace korvane {
@@ -185,6 +186,7 @@ void Tapplication::Impl::updateHover(Tcontrol* now) {
   if (now == hover) return;
   Tcontrol* old = hover;
   hover = now;
+  scheduleHint(now);
   if (old) {
     Tmsg m;
     m.hwnd = old->Handle();
@@ -219,7 +221,11 @@ void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t messa
   const bool isDown = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
                       message == WM_MBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
                       message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
-  if (isDown && !capture) capture = target;
+  if (isDown || message == WM_MOUSEWHEEL) Application().CancelHint();
+  if (isDown && !capture) {
+    capture = target;
+    autoCapture = true;
+  }
   Tmsg m;
   m.hwnd = target->Handle();
   m.message = message;
@@ -234,7 +240,8 @@ void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t messa
   }
   dispatch(m);
   const bool anyDown = (keys[VK_LBUTTON] | keys[VK_RBUTTON] | keys[VK_MBUTTON]) & 1;
-  if (!anyDown && !isDown && message != WM_MOUSEMOVE && message != WM_MOUSEWHEEL) capture = nullptr;
+  if (autoCapture && !anyDown && !isDown && message != WM_MOUSEMOVE && message != WM_MOUSEWHEEL)
+    capture = nullptr;
 }
 
 static uint16_t buttonVk(uint8_t b) {
@@ -281,14 +288,10 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
       f->Close();
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      if (f->Kind() == TWindowKind::wkNormal && activeForm != f) {
-        Tform* old = activeForm;
-        activeForm = f;
-        if (old && old->onDeactivate) old->onDeactivate(*old);
-        if (f->onActivate) f->onActivate(*f);
-      }
+      if (f->Kind() == TWindowKind::wkNormal) activate(f);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      deactivate(f);
       break;
     case SDL_WINDOWEVENT_LEAVE:
       if (!capture) updateHover(nullptr);
@@ -362,9 +365,9 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
     default:
       break;
     }
-    Tform* f = formOfWindow(e.key.windowID);
-    if (!f) f = activeForm;
-    if (!f || !f->EnabledInTree() || f->fdisabledByModal) return true;
+    Application().CancelHint();
+    Tform* f = keyForm(formOfWindow(e.key.windowID));
+    if (!f) return true;
     Tcontrol* target = f->ActiveControl() ? f->ActiveControl() : f;
     Tmsg m;
     m.hwnd = target->Handle();
@@ -376,9 +379,8 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
     return true;
   }
   case SDL_TEXTINPUT: {
-    Tform* f = formOfWindow(e.text.windowID);
-    if (!f) f = activeForm;
-    if (!f || !f->EnabledInTree() || f->fdisabledByModal) return true;
+    Tform* f = keyForm(formOfWindow(e.text.windowID));
+    if (!f) return true;
     for (const std::string& ch : splitUtf8(e.text.text)) {
       Tcontrol* target = f->ActiveControl() ? f->ActiveControl() : f;
       // wParam: the Unicode code point.
@@ -401,9 +403,49 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
     }
     return true;
   }
+  case SDL_DISPLAYEVENT:
+    // Displays came, went or changed: the monitor list is read again and
+    // every normal form hears of it.
+    Screen().Refresh();
+    for (size_t i = 0; i < forms.size(); ++i) {
+      if (forms[i]->Kind() != TWindowKind::wkNormal) continue;
+      Tmsg m;
+      m.hwnd = forms[i]->Handle();
+      m.message = WM_DISPLAYCHANGE;
+      dispatch(m);
+    }
+    return true;
   default:
     return true;
   }
+}
+
+void Tapplication::Impl::activate(Tform* f) {
+  if (activeForm == f && f->factiveNotified) return;
+  Tform* old = activeForm;
+  activeForm = f;
+  if (old && old != f && old->factiveNotified) {
+    old->factiveNotified = false;
+    if (old->onDeactivate) old->onDeactivate(*old);
+  }
+  if (f && !f->factiveNotified) {
+    f->factiveNotified = true;
+    if (f->onActivate) f->onActivate(*f);
+  }
+}
+
+void Tapplication::Impl::deactivate(Tform* f) {
+  if (!f || !f->factiveNotified) return;
+  f->factiveNotified = false;
+  if (f->onDeactivate) f->onDeactivate(*f);
+}
+
+Tform* Tapplication::Impl::keyForm(Tform* f) const {
+  if (!f) f = activeForm;
+  // While a modal loop runs, keys for a disabled window go to the innermost modal form.
+  if (!modalStack.empty() && (!f || f->fdisabledByModal)) f = modalStack.back();
+  if (!f || !f->EnabledInTree() || f->fdisabledByModal) return nullptr;
+  return f;
 }
 
 // ---- input state ----

@@ -40,6 +40,8 @@ Tform::~Tform() {
   d.controlGone(this);
   if (d.activeForm == this) d.activeForm = nullptr;
   if (d.mainForm == this) d.mainForm = nullptr;
+  d.modalStack.erase(std::remove(d.modalStack.begin(), d.modalStack.end(), this),
+                     d.modalStack.end());
   d.forms.erase(std::remove(d.forms.begin(), d.forms.end(), this), d.forms.end());
   d.releaseList.erase(std::remove(d.releaseList.begin(), d.releaseList.end(), this),
                       d.releaseList.end());
@@ -168,12 +170,7 @@ void Tform::SetVisible(bool value) {
     addInvalid(ClientRect());
     if (fkind == TWindowKind::wkNormal) {
       if (!d.mainForm) d.mainForm = this;
-      if (d.activeForm != this) {
-        Tform* old = d.activeForm;
-        d.activeForm = this;
-        if (old && old->onDeactivate) old->onDeactivate(*old);
-        if (onActivate) onActivate(*this);
-      }
+      d.activate(this);
     }
     if (onShow) onShow(*this);
   } else {
@@ -186,15 +183,14 @@ void Tform::SetVisible(bool value) {
     if (inside(d.capture)) d.capture = nullptr;
     if (inside(d.hover)) d.hover = nullptr;
     if (d.activeForm == this) {
+      d.deactivate(this);
       d.activeForm = nullptr;
-      if (onDeactivate) onDeactivate(*this);
-      // The most recent visible normal form becomes active.
+      // The most recent visible normal form that takes input becomes active.
       for (auto it = d.forms.rbegin(); it != d.forms.rend(); ++it) {
         Tform* f = *it;
         if (f != this && f->fvisible && f->fkind == TWindowKind::wkNormal && !f->fdisabledByModal) {
-          d.activeForm = f;
           if (f->fimpl->window) SDL_RaiseWindow(f->fimpl->window);
-          if (f->onActivate) f->onActivate(*f);
+          d.activate(f);
           break;
         }
       }
@@ -304,7 +300,7 @@ bool Tform::closeModal() {
 TModalResult Tform::ShowModal() {
   Tapplication& a = Application();
   Tapplication::Impl& d = app();
-  if (fmodal || fkind != TWindowKind::wkNormal) {
+  if (fmodal || fkind == TWindowKind::wkHint) {
     platform::setLastError("the form is already modal or cannot be modal");
     return mrCancel;
   }
@@ -319,6 +315,7 @@ TModalResult Tform::ShowModal() {
   fmodal = true;
   fmodalResult = mrNone;
   ++d.modalLevel;
+  d.modalStack.push_back(this);
   if (d.capture) d.capture = nullptr;
   if (fvisible) SetVisible(false);
   Show();
@@ -332,6 +329,8 @@ TModalResult Tform::ShowModal() {
     if (fmodalResult == mrNone) a.HandleMessage();
   }
   --d.modalLevel;
+  d.modalStack.erase(std::remove(d.modalStack.begin(), d.modalStack.end(), this),
+                     d.modalStack.end());
   for (HWND h : disabled) {
     if (Tcontrol* c = Tcontrol::FromHandle(h)) static_cast<Tform*>(c)->fdisabledByModal = false;
   }

@@ -17,6 +17,7 @@
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/hint.h"
 
 namespace korvane {
 
@@ -65,6 +66,10 @@ struct Tapplication::Impl {
   std::vector<Tform*> forms;
   std::vector<Tform*> releaseList;
   Tcontrol* capture = nullptr;
+  bool autoCapture = false; // taken by a button press, released with the last button
+  std::unique_ptr<ThintWindow> hintWindow;
+  uint64_t hintCall = 0;          // pending show or hide of the hint
+  std::vector<Tform*> modalStack; // forms running a modal loop, innermost last
   Tcontrol* hover = nullptr;
 
   // Key table by virtual-key code: bit 0 down, bit 1 toggle, bit 2 pressed
@@ -93,6 +98,11 @@ struct Tapplication::Impl {
   void controlGone(Tcontrol* c);
   void applyCursor(Tcontrol* c);
   void showCursor(TCursor want);
+  void activate(Tform* f);
+  void scheduleHint(Tcontrol* c);
+  void deactivate(Tform* f);
+  // The form that takes keys and typed text for an event of window f.
+  Tform* keyForm(Tform* f) const;
 };
 
 // Internal helpers of the layer.

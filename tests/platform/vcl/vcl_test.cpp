@@ -6,7 +6,10 @@
 #include <thread>
 
 #include "platform/gdi/canvas.h"
+#include "platform/core/pl_error.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/clipboard.h"
+#include "platform/vcl/hint.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/screen.h"
 #include "tests/common/kvtest.h"
@@ -527,4 +530,103 @@ TEST_F(Ui, ClosingFormsAndReleasingThemInsideTheirEvents) {
   EXPECT_EQ(Tcontrol::FromHandle(ph), nullptr);
   // It was the main form: closing it ends the application's run.
   EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(Ui, ModalPopUpTakesKeysAndCapturedClicksFromOtherForms) {
+  Tform mainForm;
+  Probe button(&mainForm, "button", {0, 0, 50, 50});
+  showForm(mainForm);
+  Tform menu(TWindowKind::wkPopup);
+  menu.SetBounds(100, 100, 80, 60);
+  std::string log;
+  menu.onKeyDown = [&](Tcontrol&, uint16_t& k, TShiftState) {
+    log += "key" + std::to_string(k) + " ";
+  };
+  menu.onMouseDown = [&](Tcontrol& c, TMouseButton, TShiftState, int x, int y) {
+    log += "down" + Probe::at(x, y);
+    if (!c.ClientRect().contains(x, y)) menu.SetModalResult(mrCancel);
+  };
+  menu.onShow = [&](Tform& f) {
+    f.SetCapture();
+    kvui::tap(mainForm, SDLK_DOWN); // the keyboard still sits on the main window
+    kvui::click(mainForm, 10, 10);  // a click outside the menu closes it
+  };
+  EXPECT_EQ(menu.ShowModal(), mrCancel);
+  EXPECT_EQ(log, "key40 down(-90,-90) ");
+  EXPECT_EQ(button.log.find("click"), std::string::npos);
+  Tcontrol::ReleaseCapture();
+}
+
+TEST_F(Ui, HintShowsAfterThePauseAndHidesOnLeave) {
+  Tform f;
+  Tcontrol withHint(&f), plain(&f);
+  withHint.SetBounds(0, 0, 50, 50);
+  plain.SetBounds(100, 0, 50, 50);
+  withHint.SetHint("Zoom in");
+  withHint.SetShowHint(true);
+  ThintWindow* hint = nullptr;
+  Application().HintPause = 30;
+  Application().HintWindowClass = [&] {
+    auto h = std::make_unique<ThintWindow>();
+    hint = h.get();
+    return h;
+  };
+  showForm(f);
+  kvui::move(f, 10, 10);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return hint && hint->Visible(); }, 2000));
+  EXPECT_EQ(hint->HintText(), "Zoom in");
+  EXPECT_EQ(hint->Left(), 10);
+  EXPECT_EQ(hint->Top(), 30);
+  EXPECT_GT(hint->Width(), 10);
+  kvui::move(f, 110, 10);
+  Application().ProcessMessages();
+  EXPECT_FALSE(hint->Visible());
+  // No hint text: nothing shows.
+  kvui::pumpUntil([] { return false; }, 80);
+  EXPECT_FALSE(hint->Visible());
+  Application().HintWindowClass = nullptr;
+  Application().HintPause = 500;
+}
+
+TEST_F(Ui, ActivationFollowsShowHideAndWindowFocus) {
+  Tform a, b;
+  std::string log;
+  a.onActivate = [&](Tform&) { log += "+a"; };
+  a.onDeactivate = [&](Tform&) { log += "-a"; };
+  b.onActivate = [&](Tform&) { log += "+b"; };
+  b.onDeactivate = [&](Tform&) { log += "-b"; };
+  showForm(a);
+  showForm(b);
+  b.Hide();
+  Application().ProcessMessages();
+  EXPECT_EQ(log, "+a-a+b-b+a");
+  EXPECT_TRUE(a.Active());
+  // The desktop takes the focus away and gives it back.
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = a.WindowId();
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&e);
+  log.clear();
+  Application().ProcessMessages();
+  EXPECT_EQ(log, "-a+a");
+}
+
+TEST_F(Ui, ClipboardTextAndCursors) {
+  ASSERT_TRUE(Clipboard().SetAsText("Grid ref: SU 1234 5678 – «ok»"));
+  EXPECT_EQ(Clipboard().AsText(), "Grid ref: SU 1234 5678 – «ok»");
+  // A cursor from our own bitmap, or a clean refusal where the driver has none.
+  TdibSection arrow(16, 16, 32);
+  arrow.fill(RGB(0, 0, 0));
+  const TCursor c = Screen().AddCursor(arrow, 3, 3);
+  if (c == 0)
+    EXPECT_FALSE(korvane::platform::lastError().empty());
+  else
+    EXPECT_GT(c, 0);
+  TdibSection grey(4, 4, 8);
+  EXPECT_EQ(Screen().AddCursor(grey, 0, 0), 0);
+  Screen().SetCursor(crHourGlass);
+  Screen().SetCursor(crDefault);
 }
