@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -123,18 +122,7 @@ FontStore& store() {
 
 // Both need the store's mutex held.
 bool ensureFontconfig(FontStore& s) {
-  if (!s.fcReady) {
-    s.fcReady = FcInit() == FcTrue;
-    // fontconfig's configuration is released at exit, so leak checkers see a
-    // clean process; a later call (from a static destructor) initialises again.
-    if (s.fcReady)
-      std::atexit([] {
-        FontStore& st = store();
-        std::lock_guard<std::mutex> lock(st.mutex);
-        if (st.fcReady) FcFini();
-        st.fcReady = false;
-      });
-  }
+  if (!s.fcReady) s.fcReady = FcInit() == FcTrue;
   return s.fcReady;
 }
 
@@ -604,3 +592,14 @@ bool Tfont::outline(const std::string& utf8, TglyphOutline& out, int32_t charExt
 }
 
 } // namespace korvane
+
+#ifdef KORVANE_SANITIZE
+// fontconfig keeps its configuration for the life of the process and holds
+// parts of it through pointers the leak checker cannot follow. Releasing it at
+// exit (FcFini) is no cure: fontconfig aborts there when another library still
+// holds fonts from its cache. So sanitizer builds leave its allocations out of
+// the leak report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
