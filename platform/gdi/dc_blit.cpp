@@ -1,7 +1,9 @@
 // Block transfers of Tdc: BitBlt, PatBlt, StretchBlt, MaskBlt, PlgBlt,
-// TransparentBlt and StretchDIBits. Axis-aligned transfers resample through
-// TrowSampler; a world transform with rotation or shear, and PlgBlt, sample
-// through the inverse affine map (TaffineSampler).
+// AlphaBlend, TransparentBlt and StretchDIBits. Axis-aligned transfers
+// resample through TrowSampler; under a world transform with rotation or
+// shear, and in PlgBlt, pixels sample through the inverse affine map
+// (TaffineSampler). Each transfer reads a copy of the source when the source
+// is the destination's own bitmap, so overlapping rectangles copy correctly.
 #include <algorithm>
 #include <cstdlib>
 #include <new>

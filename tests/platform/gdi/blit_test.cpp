@@ -122,10 +122,11 @@ TEST(Blit, NamedRasterOperationsFollowTheirDefinitions) {
 }
 
 // Every one of the 256 ternary codes, through BitBlt with a tiled pattern
-// brush, against the per-bit definition on random 1-bit and 24-bit data.
+// brush, against the per-bit definition on random 1-, 8- and 24-bit data (the
+// 8-bit ones keep the grey ramp, so palette indexes are the grey values).
 TEST(Blit, AllTernaryCodesMatchTheBitwiseDefinition) {
   std::mt19937 rng(7);
-  for (int bpp : {1, 24}) {
+  for (int bpp : {1, 8, 24}) {
     SCOPED_TRACE(bpp);
     const int32_t W = 13, H = 7;
     Tsurface s(W, H, bpp), d0(W, H, bpp);
@@ -139,10 +140,10 @@ TEST(Blit, AllTernaryCodesMatchTheBitwiseDefinition) {
     Tbrush brush;
     brush.style = BS_PATTERN;
     brush.pattern = pattern;
-    const int bits = bpp == 1 ? 1 : 24;
+    const int bits = bpp;
     auto value = [&](const TdibSection& bm, int32_t x, int32_t y) {
       const TColorRef c = bm.pixel(x, y);
-      return bpp == 1 ? uint32_t(c == clWhite) : c;
+      return bpp == 1 ? uint32_t(c == clWhite) : bpp == 8 ? GetRValue(c) : c;
     };
     for (int index = 0; index < 256; ++index) {
       SCOPED_TRACE(index);
