@@ -1,5 +1,6 @@
 // Text routines and the wording lookup of the environment object.
 #include <bitset>
+#include <random>
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
@@ -177,4 +178,35 @@ TEST_F(TextFixture, toolNames) {
   EXPECT_EQ(os.toolcode(os.toolname(tool_ref1)), tool_none);
   for (int32_t code : {tool_zoom, tool_flood, tool_cutter_hit, tool_paintplot})
     EXPECT_EQ(os.toolcode(os.toolname(code)), code);
+}
+
+// Random texts from the characters the readers care about: every reader
+// returns, and the field splitter always shortens what it is given.
+TEST_F(TextFixture, randomTextsNeverBreakTheReaders) {
+  static const char alphabet[] = "&#;x0123456789aF=\",. |\r\n\t$-+eE\xC3\xA9\xE2\x82\xAC";
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2), len(0, 24);
+  for (int k = 0; k < 20000; ++k) {
+    std::string s;
+    for (size_t n = len(rng); n > 0; --n) s += alphabet[pick(rng)];
+    double d = 0;
+    int32_t i = 0;
+    uint32_t c = 0;
+    os.StrToDouble(s, d);
+    os.StrToDoubleUK(s, d);
+    os.StrToInt(s, i);
+    os.StrToCardinal(s, c);
+    os.decodeFromHTML(s);
+    os.hexToStr(s);
+    os.Bartext(s);
+    std::vector<uint8_t> mem;
+    os.memFromHex(mem, s, static_cast<int32_t>(k % 5));
+    std::string rest = s;
+    for (int guard = 0; !rest.empty(); ++guard) {
+      const size_t before = rest.size();
+      os.GetnextEx(rest, k % 2 ? ',' : '.', k % 3 == 0);
+      ASSERT_LT(rest.size(), before) << s;
+      ASSERT_LT(guard, 100) << s;
+    }
+  }
 }
