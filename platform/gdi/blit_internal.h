@@ -32,15 +32,12 @@ constexpr TColorRef colorRefFromWork(Twork w) {
 constexpr uint8_t ropIndex(uint32_t rop) {
   return uint8_t(rop >> 16);
 }
-// Whether a ternary operation reads the source, the pattern or the destination.
+// Whether a ternary operation reads the source or the pattern.
 constexpr bool ropUsesSource(uint8_t i) {
   return ((i >> 2) & 0x33) != (i & 0x33);
 }
 constexpr bool ropUsesPattern(uint8_t i) {
   return ((i >> 4) & 0x0F) != (i & 0x0F);
-}
-constexpr bool ropUsesDest(uint8_t i) {
-  return ((i >> 1) & 0x55) != (i & 0x55);
 }
 
 // The ternary operation `index` applied bit by bit to pattern p, source s and
@@ -73,13 +70,6 @@ struct Taxis {
   bool combineAnd = false;      // taps are ANDed (BLACKONWHITE shrink)
   bool combineOr = false;       // taps are ORed (WHITEONBLACK shrink)
 };
-// Taps for `dstLen` destination pixels from source pixels [srcStart, srcStart +
-// srcLen) of a bitmap `bitmapLen` long; `mirror` reverses the order. Mode is
-// the stretch mode (COLORONCOLOR nearest by pixel centres; BLACKONWHITE and
-// WHITEONBLACK AND and OR of the dropped pixels when shrinking; HALFTONE area
-// average when shrinking, bilinear when enlarging).
-Taxis makeAxis(int32_t dstLen, int32_t srcStart, int32_t srcLen, bool mirror, int32_t mode,
-               int32_t bitmapLen);
 // Nearest source offset [0, srcLen) of destination index i by pixel centres.
 int32_t nearestOffset(int32_t i, int32_t dstLen, int32_t srcLen, bool mirror);
 
@@ -161,8 +151,6 @@ class TropWriter {
 public:
   TropWriter(TdibSection& dst, const Tdc& dc, uint8_t fore, uint8_t back);
   ~TropWriter();
-  bool needsSource() const;
-  bool needsPattern() const;
   // Pixels [x0, x0 + n) of row y. src: work pixels (nullptr when no source),
   // `monoWork` saying they are 0 / ~0; valid: nullptr or 0 to leave a pixel;
   // fore: nullptr (all foreground) or per pixel 1 = foreground, 0 = background.

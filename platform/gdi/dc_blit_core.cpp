@@ -187,7 +187,11 @@ Tfilter filterFor(int32_t dstLen, int32_t srcLen, int32_t mode) {
   }
 }
 
-// Taps of destination indexes [i0, i1) of dstLen.
+// Taps of destination indexes [i0, i1) of dstLen pixels drawn from source
+// pixels [srcStart, srcStart + srcLen) of a bitmap bitmapLen long; `mirror`
+// reverses the order. COLORONCOLOR takes the pixel under each destination
+// centre; BLACKONWHITE and WHITEONBLACK AND and OR the dropped pixels when
+// shrinking; HALFTONE averages by area when shrinking, bilinear when enlarging.
 Taxis axisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, bool mirror, int32_t mode,
                int32_t bitmapLen, int32_t i0, int32_t i1) {
   Taxis a;
@@ -248,11 +252,6 @@ Taxis axisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, bool mirror, in
 }
 
 } // namespace
-
-Taxis makeAxis(int32_t dstLen, int32_t srcStart, int32_t srcLen, bool mirror, int32_t mode,
-               int32_t bitmapLen) {
-  return axisTaps(dstLen, srcStart, srcLen, mirror, mode, bitmapLen, 0, dstLen);
-}
 
 // ---- Axis-aligned sampler ----
 
@@ -475,13 +474,6 @@ TropWriter::TropWriter(TdibSection& dst, const Tdc& dc, uint8_t fore, uint8_t ba
 }
 
 TropWriter::~TropWriter() = default;
-
-bool TropWriter::needsSource() const {
-  return ropUsesSource(ffore) || ropUsesSource(fback);
-}
-bool TropWriter::needsPattern() const {
-  return fpat != nullptr;
-}
 
 uint32_t TropWriter::nativeColour(TColorRef c) {
   switch (fdepth) {
