@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/r_units.h"
 #include "geometry/r_util.h"
 
 namespace korvane {
@@ -222,6 +223,13 @@ void Ttrig::getCut(double x1, double y1, double x2, double y2, double uu, double
                    double& y) const {
   x = x1 + uu * (x2 - x1);
   y = y1 + uu * (y2 - y1);
+}
+
+double Ttrig::DefaultSnap(double x1, double y1, double x2, double y2) const {
+  const double v = std::max(x2 - x1, y2 - y1) / 100000;
+  if (units) return units->NeatNumber(v, 2);
+  const Tunits local;
+  return local.NeatNumber(v, 2);
 }
 
 // ---- sides and triangles ----

@@ -69,6 +69,9 @@ public:
                     double& xc, double& yc) const;
   double DistanceTo(double x, double y, double x1, double y1, double x2, double y2) const;
   void getCut(double x1, double y1, double x2, double y2, double u, double& x, double& y) const;
+  // Snapping distance for data of the extent (x1, y1)-(x2, y2): the larger side
+  // / 100000, made neat by the units object's NeatNumber, option 2.
+  double DefaultSnap(double x1, double y1, double x2, double y2) const;
 
   // ---- sides and triangles ----
   bool rightOfLine(double x, double y, double x1, double y1, double x2, double y2) const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/r_units.h"
 #include "geometry/r_trig.h"
 
 using namespace korvane;
@@ -77,6 +78,8 @@ TEST(Trig, distances) {
   EXPECT_EQ(u, 3); // not clamped
   EXPECT_EQ(xc, 1);
   EXPECT_EQ(t.getdistance(0, 0), 0);
+  EXPECT_EQ(t.DefaultSnap(0, 0, 100000, 50000), Tunits().NeatNumber(1, 2));
+  EXPECT_EQ(t.DefaultSnap(0, 0, 30, 70), 0.001); // 0.0007 made neat
   EXPECT_DOUBLE_EQ(t.getdistance(0, 0, 0, 1, 2, 2), 3);
 }
 
