@@ -28,6 +28,13 @@ bool finiteForm(const TxForm& m) {
          std::isfinite(m.eM22) && std::isfinite(m.eDx) && std::isfinite(m.eDy);
 }
 
+// The first rectangle of a banded list whose band may hold row y (bands are
+// sorted, so their bottoms never decrease).
+TrectList::const_iterator firstBandAt(const TrectList& rects, int32_t y) {
+  return std::partition_point(rects.begin(), rects.end(),
+                              [y](const TRect& r) { return r.bottom <= y; });
+}
+
 // Paints the spans of a scan conversion through the clip rectangles.
 class TbrushSink : public TspanSink {
 public:
@@ -38,10 +45,10 @@ public:
       paint(y, x0, x1);
       return;
     }
-    for (const TRect& r : fdc.st.clip) {
-      if (r.top > y) break;
-      if (r.bottom <= y || r.right <= x0 || r.left >= x1) continue;
-      paint(y, std::max(x0, r.left), std::min(x1, r.right));
+    const TrectList& clip = fdc.st.clip;
+    for (auto it = firstBandAt(clip, y); it != clip.end() && it->top <= y; ++it) {
+      if (it->bottom <= y || it->right <= x0 || it->left >= x1) continue;
+      paint(y, std::max(x0, it->left), std::min(x1, it->right));
     }
   }
 
@@ -255,10 +262,8 @@ TRect Tdc::Impl::clipBounds() const {
 bool Tdc::Impl::visible(int32_t x, int32_t y) const {
   if (!bmp || !bmp->ok() || x < 0 || y < 0 || x >= bmp->width() || y >= bmp->height()) return false;
   if (!st.hasClip) return true;
-  for (const TRect& r : st.clip) {
-    if (r.top > y) break;
-    if (r.contains(x, y)) return true;
-  }
+  for (auto it = firstBandAt(st.clip, y); it != st.clip.end() && it->top <= y; ++it)
+    if (it->contains(x, y)) return true;
   return false;
 }
 

@@ -7,8 +7,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int32_t farAway = 1 << 28;
-
 int32_t regionType(const TrectList& r) {
   return r.empty() ? NULLREGION : r.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -38,7 +36,7 @@ int32_t Tdc::ExtSelectClipRgn(const Trgn* rgn, int32_t mode) {
   if (mode == RGN_COPY) {
     s.clip = area;
   } else {
-    const TrectList all = {{-farAway, -farAway, farAway, farAway}};
+    const TrectList all = {clipLimit};
     s.clip = combineRects(s.hasClip ? s.clip : all, area, mode);
   }
   s.hasClip = true;

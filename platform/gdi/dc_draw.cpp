@@ -49,6 +49,9 @@ std::vector<double> stylePattern(const Tpen& pen, double unit) {
   case PS_USERSTYLE:
     for (uint32_t v : pen.userDash) out.push_back(double(v));
     break;
+  case PS_ALTERNATE: // every other pixel
+    out = {unit, unit};
+    break;
   default:
     break;
   }

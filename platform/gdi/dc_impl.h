@@ -19,9 +19,12 @@ TrectList rectsFromSpans(const std::vector<std::vector<std::pair<int32_t, int32_
                          int32_t top);
 // Set operations on banded rectangle lists (RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF).
 TrectList combineRects(const TrectList& a, const TrectList& b, int32_t mode);
-// The pixels of a polygon set filled with GDI's rule, as banded rectangles.
+// The pixels of a polygon set filled with GDI's rule within `bounds`, as
+// banded rectangles.
 TrectList rectsFromPolygons(const TPointF* pts, const int32_t* counts, int32_t polyCount,
-                            int32_t fillMode);
+                            int32_t fillMode, const TRect& bounds);
+// How far clip areas reach: a clip is kept within +-2^16 pixels.
+constexpr TRect clipLimit{-(1 << 16), -(1 << 16), 1 << 16, 1 << 16};
 TRect boundsOf(const TrectList& rects);
 
 // One figure of a path: device points; `bezier[i]` marks points that are

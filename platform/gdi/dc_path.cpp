@@ -162,15 +162,16 @@ bool Tdc::SelectClipPath(int32_t mode) {
   std::vector<TPointF> pts;
   std::vector<int32_t> counts;
   pathPolygons(figs, pts, counts);
-  const TrectList area = counts.empty() ? TrectList{}
-                                        : rectsFromPolygons(pts.data(), counts.data(),
-                                                            int32_t(counts.size()), d.st.fillMode);
+  const TrectList area = counts.empty()
+                             ? TrectList{}
+                             : rectsFromPolygons(pts.data(), counts.data(), int32_t(counts.size()),
+                                                 d.st.fillMode, clipLimit);
   TdcState& s = d.st;
   if (mode == RGN_COPY || !s.hasClip) {
     if (mode == RGN_COPY || mode == RGN_AND || mode == RGN_OR) {
       s.clip = area;
     } else {
-      const TrectList all = {{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}};
+      const TrectList all = {clipLimit};
       s.clip = combineRects(all, area, mode);
     }
   } else {

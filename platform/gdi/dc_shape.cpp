@@ -327,7 +327,7 @@ bool fillLogicalRect(Tdc::Impl& d, double l, double t, double r, double b,
   if (l >= r || t >= b) return true;
   const TPointF pts[4] = {d.toDevice(l, t), d.toDevice(r, t), d.toDevice(r, b), d.toDevice(l, b)};
   const int32_t n = 4;
-  d.fillSpans(rectsFromPolygons(pts, &n, 1, ALTERNATE), brush, rop2);
+  d.fillSpans(rectsFromPolygons(pts, &n, 1, ALTERNATE, d.clipBounds()), brush, rop2);
   return true;
 }
 

@@ -12,9 +12,6 @@ namespace {
 
 using Tspans = std::vector<std::pair<int32_t, int32_t>>;
 
-// The whole plane as far as a clip needs it.
-constexpr int32_t farAway = 1 << 28;
-
 int32_t regionType(const TrectList& r) {
   return r.empty() ? NULLREGION : r.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -125,9 +122,31 @@ TrectList combineRects(const TrectList& a, const TrectList& b, int32_t mode) {
 }
 
 TrectList rectsFromPolygons(const TPointF* pts, const int32_t* counts, int32_t polyCount,
-                            int32_t fillMode) {
+                            int32_t fillMode, const TRect& bounds) {
+  // An axis-aligned rectangle needs no scan conversion.
+  if (polyCount == 1 && counts[0] == 4) {
+    const TPointF* p = pts;
+    const bool alignedA =
+        p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool alignedB =
+        p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (alignedA || alignedB) {
+      auto column = [](double v, int32_t lo, int32_t hi) {
+        const double c = std::ceil(v - 0.5);
+        return c <= lo ? lo : c >= hi ? hi : int32_t(c);
+      };
+      const double xa = std::min(p[0].x, p[2].x), xb = std::max(p[0].x, p[2].x);
+      const double ya = std::min(p[0].y, p[2].y), yb = std::max(p[0].y, p[2].y);
+      if (!std::isfinite(xa) || !std::isfinite(xb) || !std::isfinite(ya) || !std::isfinite(yb))
+        return {};
+      const TRect r{column(xa, bounds.left, bounds.right), column(ya, bounds.top, bounds.bottom),
+                    column(xb, bounds.left, bounds.right), column(yb, bounds.top, bounds.bottom)};
+      if (r.isEmpty()) return {};
+      return {r};
+    }
+  }
   TrowCollector rows;
-  rasterizeAliased(pts, counts, polyCount, fillMode, {-farAway, -farAway, farAway, farAway}, rows);
+  rasterizeAliased(pts, counts, polyCount, fillMode, bounds, rows);
   return rectsFromSpans(rows.rows, rows.top);
 }
 
@@ -151,7 +170,7 @@ TrectList logicalRect(const Tdc::Impl& d, int32_t l, int32_t t, int32_t r, int32
   if (t > b) std::swap(t, b);
   const TPointF pts[4] = {d.toDevice(l, t), d.toDevice(r, t), d.toDevice(r, b), d.toDevice(l, b)};
   const int32_t n = 4;
-  return rectsFromPolygons(pts, &n, 1, ALTERNATE);
+  return rectsFromPolygons(pts, &n, 1, ALTERNATE, clipLimit);
 }
 
 } // namespace
@@ -167,7 +186,7 @@ int32_t Tdc::IntersectClipRect(int32_t left, int32_t top, int32_t right, int32_t
 int32_t Tdc::ExcludeClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   TdcState& s = fimpl->st;
   const TrectList r = logicalRect(*fimpl, left, top, right, bottom);
-  const TrectList all = {{-farAway, -farAway, farAway, farAway}};
+  const TrectList all = {clipLimit};
   s.clip = combineRects(s.hasClip ? s.clip : all, r, RGN_DIFF);
   s.hasClip = true;
   return regionType(s.clip);

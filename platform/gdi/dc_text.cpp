@@ -139,12 +139,13 @@ bool Tdc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
   if (rect && (options & ETO_OPAQUE)) {
     TPointF q[4];
     logicalRectPts(*rect, q);
-    d.fillSpans(rectsFromPolygons(q, &one, 1, ALTERNATE), d.solid(d.st.bkColour), R2_COPYPEN);
+    d.fillSpans(rectsFromPolygons(q, &one, 1, ALTERNATE, d.clipBounds()), d.solid(d.st.bkColour),
+                R2_COPYPEN);
   }
   if (rect && (options & ETO_CLIPPED)) {
     TPointF q[4];
     logicalRectPts(*rect, q);
-    const TrectList r = rectsFromPolygons(q, &one, 1, ALTERNATE);
+    const TrectList r = rectsFromPolygons(q, &one, 1, ALTERNATE, clipLimit);
     d.st.clip = d.st.hasClip ? combineRects(d.st.clip, r, RGN_AND) : r;
     d.st.hasClip = true;
   }

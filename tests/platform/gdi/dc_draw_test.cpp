@@ -205,6 +205,7 @@ TEST(DcDraw, CosmeticDashPatternsRunOnAcrossVertices) {
       {"dash-1.2", PS_DOT, "###...###...###...###...###...###...###..."},
       {"dash-1.3", PS_DASHDOT, "#########......###......#########......###"},
       {"dash-1.4", PS_DASHDOTDOT, "#########...###...###...#########...###..."},
+      {"dash-1.5", PS_ALTERNATE, "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -378,6 +379,13 @@ TEST(DcDraw, HugeAndBadCoordinatesAreHarmless) {
   s.dc.SelectBrush(solidBrush(blue));
   s.dc.SelectPen(geometric(red, 9, PS_ENDCAP_ROUND));
   EXPECT_TRUE(s.dc.Ellipse(-1000000000, -1000000000, 1000000000, 1000000000));
+  const Tbrush b = solidBrush(red);
+  // Huge rectangles, also rotated, as fills and clips.
+  s.dc.SetGraphicsMode(GM_ADVANCED);
+  s.dc.SetWorldTransform({0.8, 0.6, -0.6, 0.8, 0, 0});
+  EXPECT_NE(s.dc.IntersectClipRect(-2000000000, -2000000000, 2000000000, 2000000000), RGN_ERROR);
+  EXPECT_TRUE(s.dc.FillRect({-2000000000, -2000000000, 2000000000, 2000000000}, &b));
+  EXPECT_EQ(s.dib.pixel(19, 19), red);
   Tdc empty;
   EXPECT_FALSE(empty.Rectangle(0, 0, 5, 5));
   EXPECT_EQ(empty.GetPixel(0, 0), CLR_INVALID);
