@@ -286,7 +286,7 @@ bool decodeBmp(const uint8_t* data, size_t len, const TimageReadOptions& options
       info.channels = alpha ? 4 : 3;
     }
     if (alpha) outBits = 32;
-  } else if (h.bitCount == 16 && h.masks[3]) {
+  } else if (hasAlphaMask(h)) {
     outBits = 32;
   }
 

@@ -29,6 +29,10 @@ using platform::fail;
 namespace {
 
 constexpr int kMaxScans = 1000; // more scans than any sane progressive file needs
+// Memory libjpeg may take for one image (progressive files keep all their
+// coefficients): a small file that claims a huge frame fails instead of
+// claiming gigabytes.
+constexpr long kMaxJpegMemory = 2047L << 20;
 
 struct JpegContext {
   jpeg_error_mgr err{};
@@ -98,6 +102,7 @@ bool decodeCore(JpegContext* c) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kMaxJpegMemory;
   c->progress.progress_monitor = jpegProgress;
   cinfo.progress = &c->progress;
   jpeg_mem_src(&cinfo, c->data, static_cast<unsigned long>(c->len));

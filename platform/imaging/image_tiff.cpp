@@ -36,6 +36,9 @@ namespace {
 constexpr int kMaxPages = 65536;
 constexpr uint64_t kMaxTagBytes = uint64_t(64) << 20;
 constexpr tmsize_t kMaxLibtiffAlloc = tmsize_t(1) << 30;
+// Largest decoded strip or tile we allocate: a window of a page whose blocks
+// claim more is refused rather than claiming that much memory.
+constexpr uint64_t kMaxBlockBytes = uint64_t(1) << 30;
 
 int typeSize(uint16_t type) {
   switch (type) {
@@ -682,6 +685,8 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TdibSection& out) {
   const int planes = sep ? L.spp : 1;
   blocks = 0;
   errors.clear();
+  if (uint64_t(L.blockW) * L.blockH * 4 > kMaxBlockBytes && L.kind == Kind::rgbaImage)
+    return fail("TIFF: a strip or tile is too large to decode");
   if (L.kind == Kind::rgbaImage) {
     std::vector<uint32_t> raster(size_t(L.blockW) * L.blockH);
     for (uint32_t by = uint32_t(r.top) / L.blockH * L.blockH; by < uint32_t(r.bottom);
@@ -720,6 +725,8 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TdibSection& out) {
   const tmsize_t libSize = L.tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
   if (libSize <= 0 || uint64_t(libSize) < blockBytes)
     return libFail("block size does not match the layout");
+  if (uint64_t(libSize) > kMaxBlockBytes)
+    return fail("TIFF: a strip or tile is too large to decode");
   std::vector<std::vector<uint8_t>> buf(static_cast<size_t>(planes));
   for (auto& b : buf) b.resize(size_t(libSize));
   std::vector<const uint8_t*> rows(static_cast<size_t>(planes));

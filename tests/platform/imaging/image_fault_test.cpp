@@ -284,3 +284,31 @@ TEST(LyingHeaders, ProbesRefuseImpossibleSizes) {
   ASSERT_TRUE(probeImageMemory(loop.data(), loop.size(), info)) << platform::lastError();
   EXPECT_EQ(info.pages, 1);
 }
+
+TEST(LyingHeaders, HugeClaimsDoNotClaimHugeMemory) {
+  // A TIFF page claiming 2^31 - 1 columns: a small window must not allocate a
+  // strip of gigabytes.
+  TdibSection rgb(5, 3, 24);
+  Bytes tif = encoded(TimageFormat::tiff, rgb);
+  put32(tif, tiffValueAt(tif, 256), 0x7FFFFFFF);
+  TtiffReader r;
+  if (r.openMemory(tif.data(), tif.size())) {
+    TdibSection d;
+    EXPECT_FALSE(r.readWindow(TRect{0, 0, 4, 2}, d));
+    EXPECT_FALSE(platform::lastError().empty());
+  }
+
+  // A progressive JPEG whose frame claims 30000 x 30000 pixels (under the
+  // pixel limit) would need gigabytes of coefficients.
+  KV_NEED_TOOL("convert");
+  const std::string path = kvimg::corpusFile("jp.jpg");
+  ASSERT_FALSE(path.empty()) << kvimg::lastToolError();
+  Bytes jpg = fileBytes(path);
+  const size_t sof = findBytes(jpg, {0xFF, 0xC2});
+  ASSERT_NE(sof, std::string::npos);
+  putBe16(jpg, sof + 5, 30000);
+  putBe16(jpg, sof + 7, 30000);
+  TdibSection d;
+  EXPECT_FALSE(readImageMemory(jpg.data(), jpg.size(), d));
+  EXPECT_FALSE(platform::lastError().empty());
+}
