@@ -76,6 +76,23 @@ std::vector<TPointF> toDevice(const Tdc::Impl& d, const std::vector<TPointF>& pt
   return out;
 }
 
+// The device polygon a brush fills inside a pen's outline. The outline runs
+// through pixel centres, so the polygon moves by half a pixel; under a
+// cosmetic aliased pen it takes the outline's rounded vertices, which the
+// pen's pixels follow, so that no pixel between fill and outline stays unpainted.
+std::vector<TPointF> insideOutline(const Tdc::Impl& d, std::vector<TPointF> dev) {
+  const bool round = d.cosmeticPen() && !d.st.antiAlias;
+  for (TPointF& p : dev) {
+    if (round) {
+      p.x = std::floor(p.x + 0.5);
+      p.y = std::floor(p.y + 0.5);
+    }
+    p.x += 0.5;
+    p.y += 0.5;
+  }
+  return dev;
+}
+
 void recordFigure(Tdc::Impl& d, const std::vector<TPointF>& logicalPts, bool closed,
                   const std::vector<uint8_t>& bezier = {}) {
   TpathFigure f;
@@ -124,7 +141,7 @@ bool boxShape(Tdc::Impl& d, Tshape kind, int32_t left, int32_t top, int32_t righ
   }
   const std::vector<TPointF> pts = shapePoints(kind, l, t, r, b, rw, rh, a0, sweep);
   if (kind != Tshape::arc) {
-    const std::vector<TPointF> dev = toDevice(d, pts);
+    const std::vector<TPointF> dev = insideOutline(d, toDevice(d, pts));
     const int32_t n = int32_t(dev.size());
     d.fillPolygons(dev.data(), &n, 1, ALTERNATE, d.sampler(d.st.brush), d.st.antiAlias);
   }
@@ -149,15 +166,16 @@ bool polyPolygon(Tdc::Impl& d, const std::vector<TPointF>& pts, const int32_t* c
     return true;
   }
   if (!d.bmp || !d.bmp->ok()) return false;
-  if (d.identity()) {
+  const bool noPen = (d.st.pen.style & PS_STYLE_MASK) == PS_NULL;
+  if (noPen && d.identity()) {
     d.fillPolygons(pts.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
                    d.st.antiAlias);
   } else {
-    const std::vector<TPointF> dev = toDevice(d, pts);
+    const std::vector<TPointF> dev = noPen ? toDevice(d, pts) : insideOutline(d, toDevice(d, pts));
     d.fillPolygons(dev.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
                    d.st.antiAlias);
   }
-  if ((d.st.pen.style & PS_STYLE_MASK) == PS_NULL) return true;
+  if (noPen) return true;
   size_t at = 0;
   std::vector<TpathFigure> figs;
   for (int32_t i = 0; i < polyCount; ++i) {

@@ -462,3 +462,40 @@ TEST(DcDraw, InvertRectFrameRectAndAntiAliasedEdges) {
   EXPECT_NEAR(GetRValue(aa.dib.pixel(5, 1)), 128, 3);
   EXPECT_EQ(aa.dib.pixel(6, 1), clWhite);
 }
+
+TEST(DcDraw, OutlinedShapesLeaveNoGapBetweenFillAndPen) {
+  // Within each row, nothing between the outline's first and last pixels
+  // may stay white.
+  struct Case {
+    const char* id;
+    void (*draw)(Tdc&);
+  } cases[] = {
+      {"gap-1.1", [](Tdc& dc) { dc.Ellipse(3, 4, 57, 41); }},
+      {"gap-1.2", [](Tdc& dc) { dc.Ellipse(10, 2, 17, 44); }},
+      {"gap-1.3", [](Tdc& dc) { dc.RoundRect(2, 2, 58, 40, 30, 18); }},
+      {"gap-1.4", [](Tdc& dc) { dc.Pie(2, 2, 58, 44, 58, 44, 2, 2); }},
+      {"gap-1.5", [](Tdc& dc) { dc.Chord(2, 2, 58, 44, 2, 40, 58, 40); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tscene s(60, 46);
+    s.dc.SelectPen(cosmetic(red));
+    s.dc.SelectBrush(solidBrush(blue));
+    c.draw(s.dc);
+    int32_t gaps = 0, blues = 0;
+    for (int32_t y = 0; y < 46; ++y) {
+      int32_t first = -1, last = -1;
+      for (int32_t x = 0; x < 60; ++x)
+        if (s.dib.pixel(x, y) == red) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      for (int32_t x = first + 1; first >= 0 && x < last; ++x) {
+        gaps += s.dib.pixel(x, y) == clWhite;
+        blues += s.dib.pixel(x, y) == blue;
+      }
+    }
+    EXPECT_EQ(gaps, 0);
+    EXPECT_GT(blues, 20);
+  }
+}
