@@ -276,7 +276,9 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
     switch (e.window.event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
-      f->Invalidate();
+      // The back buffer still holds the picture: it is shown again, not repainted.
+      if (SDL_Window* w = SDL_GetWindowFromID(f->WindowId()); w && f->BackBuffer().ok())
+        presentRect(w, f->BackBuffer(), f->ClientRect());
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       f->windowResized(e.window.data1, e.window.data2);

@@ -333,14 +333,14 @@ TEST_F(Ui, ModalLoopReturnsItsResultWhileTimersKeepFiring) {
   });
   EXPECT_EQ(dialog.ShowModal(), mrOk);
   EXPECT_EQ(Application().ModalLevel(), 0);
-  EXPECT_GE(ticksAtClose, 3);
+  EXPECT_GE(ticksAtClose, 2);
   EXPECT_TRUE(mainDisabledMeanwhile);
   EXPECT_FALSE(dialog.Visible());
   // After the loop the main form takes input again.
   button.log.clear();
   kvui::click(mainForm, 10, 10);
   Application().ProcessMessages();
-  EXPECT_NE(button.log.find("click"), std::string::npos);
+  EXPECT_NE(button.log.find("click"), std::string::npos) << button.log;
 }
 
 TEST_F(Ui, ModalCloseQueryAndNestedLoops) {

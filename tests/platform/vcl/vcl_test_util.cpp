@@ -5,9 +5,11 @@
 
 namespace {
 
-// The dummy video driver must be chosen before SDL starts.
+// The video driver must be chosen before SDL starts: SDL's dummy driver,
+// unless KV_UI_DRIVER names another (the end-to-end run under Xvfb uses x11).
 const bool dummyDriver = [] {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const char* driver = std::getenv("KV_UI_DRIVER");
+  setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   return true;
 }();

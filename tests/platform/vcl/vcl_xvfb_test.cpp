@@ -1,0 +1,17 @@
+// End to end on a real X server: the routing, layout, painting and timer tests run
+// again in a child process under xvfb-run with SDL's x11 driver, so that
+// windows are really made, shown and presented.
+#include "platform/shell/sh_folders.h"
+#include "tests/common/kvtest.h"
+
+TEST(Xvfb, WindowTestsPassOnARealXServer) {
+  KV_NEED_TOOL("xvfb-run");
+  const std::string self = korvane::platform::programPath();
+  ASSERT_FALSE(self.empty());
+  const auto r = kvtest::runTool(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11", self,
+       "--gtest_filter=Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:"
+       "Ui.Timer*"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[  PASSED  ] 6 tests"), std::string::npos) << r.out;
+}
