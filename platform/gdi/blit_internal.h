@@ -105,7 +105,7 @@ private:
   std::vector<Twork> fcache;        // one converted source row
   int32_t fcacheRow = -1;           // source row held in fcache, -1 none
   int32_t fcache0 = 0, fcache1 = 0; // its columns [fcache0, fcache1)
-  std::vector<uint32_t> fvert;      // vertical result, 4 channels x 256 per source column
+  std::vector<uint32_t> fvert;      // vertical averages times 256, 4 channels per source column
   std::vector<Twork> fvertWork;     // vertical result of AND / OR / one tap
   std::vector<uint64_t> facc;       // vertical weighted sums, 4 channels per source column
   bool fidentityX = false;          // columns copy one to one, left to right
@@ -174,7 +174,8 @@ private:
 // The destination's visible area as rectangles, intersected with `area`.
 std::vector<TRect> clipRects(const Tdc& dc, const TRect& area);
 
-// GDI's rounding of device coordinates: floor(v + 0.5), clamped to int32_t.
+// GDI's rounding of device coordinates: floor(v + 0.5), clamped to +-1e9 so
+// that the difference of two coordinates fits in 32 bits; 0 for NaN.
 int32_t roundCoord(double v);
 
 // A copy of rectangle r of `bm` (inside it), with the palette, so that a
