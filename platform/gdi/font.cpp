@@ -303,27 +303,87 @@ struct Tfont::Impl {
   bool symbolMap = false;    // the face has only a symbol character map (U+F020..U+F0FF)
   bool outerPositive = true; // outer contours have a positive area in y-down pixels
   TtextMetric tm;
-  // Glyph index and advance in pixels by code point; guarded by the store's mutex.
-  mutable std::unordered_map<uint32_t, std::pair<uint32_t, int32_t>> glyphs;
+
+  // A glyph: the face that has it (this font's, or a fallback face for a
+  // character this one lacks), its index there and its advance in pixels.
+  struct Glyph {
+    FT_Face face = nullptr;
+    uint32_t index = 0;
+    int32_t advance = 0;
+    double scale = 0; // pixels per font unit of `face`
+  };
+  // Glyphs by code point; guarded by the store's mutex.
+  mutable std::unordered_map<uint32_t, Glyph> glyphs;
 
   // Needs the store's mutex held.
-  std::pair<uint32_t, int32_t> glyph(uint32_t cp) const {
-    auto it = glyphs.find(cp);
-    if (it != glyphs.end()) return it->second;
-    uint32_t gi = 0;
-    int32_t adv = 0;
-    if (face) {
-      uint32_t code = symbolMap && cp >= 0x20 && cp < 0x100 ? cp + 0xF000 : cp;
-      gi = FT_Get_Char_Index(face, code);
-      FT_Fixed a = 0;
-      if (FT_Get_Advance(face, gi, FT_LOAD_NO_SCALE, &a) == 0)
-        adv = int32_t(
-            std::lround((double(a) + (fakeBold ? double(boldStrength) : 0.0)) * scale * xscale));
-    }
-    glyphs.emplace(cp, std::make_pair(gi, adv));
-    return {gi, adv};
-  }
+  Glyph glyph(FontStore& s, uint32_t cp) const;
 };
+
+namespace {
+
+// A face that has a glyph for `cp`, chosen by fontconfig close to the family,
+// weight and slant asked for; null when no installed font has one. Needs the
+// store's mutex held.
+FT_Face fallbackFace(FontStore& s, const Tfont::Impl& f, uint32_t cp) {
+  if (!ensureFontconfig(s)) return nullptr;
+  FcCharSet* cs = FcCharSetCreate();
+  FcPattern* pat = FcPatternCreate();
+  FT_Face face = nullptr;
+  if (cs && pat && FcCharSetAddChar(cs, cp)) {
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(f.family.c_str()));
+    FcPatternAddCharSet(pat, FC_CHARSET, cs);
+    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(f.tm.tmWeight));
+    FcPatternAddInteger(pat, FC_SLANT, f.lf.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(nullptr, pat, &res)) {
+      FcCharSet* has = nullptr;
+      int index = 0;
+      std::string file = patternString(found, FC_FILE);
+      if (FcPatternGetInteger(found, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      if (FcPatternGetCharSet(found, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+          FcCharSetHasChar(has, cp) && !file.empty())
+        face = loadFace(s, file, index);
+      FcPatternDestroy(found);
+    }
+  }
+  if (pat) FcPatternDestroy(pat);
+  if (cs) FcCharSetDestroy(cs);
+  if (face && FT_Get_Char_Index(face, cp) == 0) face = nullptr;
+  return face;
+}
+
+} // namespace
+
+Tfont::Impl::Glyph Tfont::Impl::glyph(FontStore& s, uint32_t cp) const {
+  auto it = glyphs.find(cp);
+  if (it != glyphs.end()) return it->second;
+  Glyph g;
+  if (face) {
+    g.face = face;
+    g.scale = scale;
+    uint32_t code = symbolMap && cp >= 0x20 && cp < 0x100 ? cp + 0xF000 : cp;
+    g.index = FT_Get_Char_Index(face, code);
+    // A character this face lacks comes from another face at the same em size,
+    // as GDI's font linking does, rather than as the missing-glyph box.
+    if (g.index == 0 && cp >= 0x20 && !symbolMap) {
+      if (FT_Face other = fallbackFace(s, *this, cp)) {
+        g.face = other;
+        g.index = FT_Get_Char_Index(other, cp);
+        g.scale = scale * face->units_per_EM / std::max<double>(other->units_per_EM, 1);
+      }
+    }
+    FT_Fixed a = 0;
+    if (FT_Get_Advance(g.face, g.index, FT_LOAD_NO_SCALE, &a) == 0) {
+      double bold = fakeBold ? g.face->units_per_EM / 24.0 : 0.0;
+      g.advance = int32_t(std::lround((double(a) + bold) * g.scale * xscale));
+    }
+  }
+  glyphs.emplace(cp, g);
+  return g;
+}
 
 namespace {
 
@@ -533,7 +593,7 @@ std::vector<int32_t> Tfont::partialExtents(const std::string& utf8, int32_t char
   std::lock_guard<std::mutex> lock(s.mutex);
   int64_t x = 0;
   for (uint32_t cp : cps) {
-    x += fimpl->glyph(cp).second + int64_t(charExtra);
+    x += fimpl->glyph(s, cp).advance + int64_t(charExtra);
     ends.push_back(int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)));
   }
   return ends;
@@ -556,11 +616,14 @@ bool Tfont::outline(const std::string& utf8, TglyphOutline& out, int32_t charExt
                    &out.contours,      {}};
   double pen = 0;
   for (uint32_t cp : cps) {
-    auto [gi, adv] = f.glyph(cp);
-    if (FT_Load_Glyph(f.face, gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
-        f.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-      FT_Outline* o = &f.face->glyph->outline;
-      if (f.fakeBold) FT_Outline_Embolden(o, f.boldStrength);
+    Impl::Glyph g = f.glyph(s, cp);
+    if (FT_Load_Glyph(g.face, g.index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ==
+            0 &&
+        g.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Outline* o = &g.face->glyph->outline;
+      if (f.fakeBold) FT_Outline_Embolden(o, FT_Pos(g.face->units_per_EM / 24));
+      sink.sx = g.scale * f.xscale;
+      sink.sy = g.scale;
       sink.ox = pen;
       size_t first = out.contours.size();
       FT_Outline_Decompose(o, &funcs, &sink);
@@ -574,7 +637,7 @@ bool Tfont::outline(const std::string& utf8, TglyphOutline& out, int32_t charExt
           ++i;
       }
     }
-    pen += adv + charExtra;
+    pen += g.advance + charExtra;
   }
   out.advance = pen;
 

@@ -383,6 +383,31 @@ TEST(Font, MissingFacesAreSynthesised) {
   }
 }
 
+TEST(Font, MissingCharactersComeFromAnotherFace) {
+  // Arial's twin has no chess king (U+2654); DejaVu Sans has one. The glyph
+  // is drawn from there at the same size instead of as the missing-glyph box.
+  KV_NEED_TOOL("fc-list");
+  if (kvtest::runTool({"fc-list", "DejaVu Sans:charset=2654", "family"}).out.empty())
+    GTEST_SKIP() << "no installed font has U+2654";
+  const std::string king = "\xE2\x99\x94";
+  Tfont arial(logFont("Arial", -40)), dejavu(logFont("DejaVu Sans", -40));
+  EXPECT_EQ(arial.textExtent(king).cx, dejavu.textExtent(king).cx);
+  TglyphOutline a, d;
+  ASSERT_TRUE(arial.outline(king, a));
+  ASSERT_TRUE(dejavu.outline(king, d));
+  ASSERT_EQ(a.contours.size(), d.contours.size());
+  ASSERT_FALSE(a.contours.empty());
+  Box ba = boxOf(a.contours[0]), bd = boxOf(d.contours[0]);
+  EXPECT_NEAR(ba.y0, bd.y0, 1e-6);
+  EXPECT_NEAR(ba.x1, bd.x1, 1e-6);
+  // Control characters are never looked up elsewhere and still count.
+  EXPECT_EQ(arial
+                .partialExtents("\x01"
+                                "A")
+                .size(),
+            2u);
+}
+
 TEST(Font, UnknownFamilyFallsBack) {
   Tfont f(logFont("No Such Family 12345", -20));
   EXPECT_FALSE(f.actualFamily().empty());
