@@ -319,7 +319,9 @@ bool Tdc::AlphaBlend(int32_t x, int32_t y, int32_t w, int32_t h, const Tdc* src,
   job.src = sb;
   job.srcBk = src->GetBkColor();
   job.blend = &bf;
-  job.mode = GetStretchBltMode();
+  // Blends average when halftoning and otherwise sample; ANDing or ORing
+  // colours (BLACKONWHITE, WHITEONBLACK) would darken or lighten the picture.
+  job.mode = GetStretchBltMode() == HALFTONE ? HALFTONE : COLORONCOLOR;
   if (!mapSource(src, sx, sy, sw, sh, job.s)) return false;
   const TRect sr = job.s.norm();
   if (sr.left < 0 || sr.top < 0 || sr.right > sb->width() || sr.bottom > sb->height())

@@ -497,6 +497,17 @@ TEST(Blit, AlphaBlend) {
   ASSERT_TRUE(d.dc.AlphaBlend(0, 0, 3, 1, &s.dc, 0, 0, 3, 1, bf));
   EXPECT_EQ(d.at(0, 0), RGB(15 + 50, 10 + 50, 5 + 50));
 
+  // Shrinking samples (or averages with HALFTONE); it never ANDs colours.
+  Tsurface pair(2, 1, 24), one(1, 1, 24);
+  paint(pair.bm, {clBlack, clWhite});
+  TblendFunction opaque;
+  ASSERT_EQ(one.dc.GetStretchBltMode(), BLACKONWHITE);
+  ASSERT_TRUE(one.dc.AlphaBlend(0, 0, 1, 1, &pair.dc, 0, 0, 2, 1, opaque));
+  EXPECT_EQ(one.at(0, 0), clWhite);
+  one.dc.SetStretchBltMode(HALFTONE);
+  ASSERT_TRUE(one.dc.AlphaBlend(0, 0, 1, 1, &pair.dc, 0, 0, 2, 1, opaque));
+  EXPECT_EQ(one.at(0, 0), RGB(128, 128, 128));
+
   // Invalid parameters fail.
   Tsurface s24(2, 2, 24);
   TblendFunction plain;
