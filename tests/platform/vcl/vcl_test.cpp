@@ -630,3 +630,29 @@ TEST_F(Ui, ClipboardTextAndCursors) {
   Screen().SetCursor(crHourGlass);
   Screen().SetCursor(crDefault);
 }
+
+TEST_F(Ui, MinimumSizeHoldsAgainstSetBounds) {
+  Tform f;
+  f.SetMinSize(200, 150);
+  f.SetBounds(10, 20, 100, 400);
+  EXPECT_EQ(f.BoundsRect(), (TRect{10, 20, 210, 420}));
+  EXPECT_EQ(f.BackBuffer().width(), 200);
+  EXPECT_EQ(f.BackBuffer().height(), 400);
+}
+
+// Needs a desktop clipboard for images: runs in the end-to-end run under Xvfb.
+TEST_F(Ui, ClipboardBitmapRoundTrip) {
+  const char* driver = std::getenv("KV_UI_DRIVER");
+  if (!driver || std::string(driver) != "x11") GTEST_SKIP() << "needs an X server";
+  KV_NEED_TOOL("xclip");
+  TdibSection bm(7, 5, 32);
+  bm.fill(RGB(10, 200, 30));
+  bm.setPixel(3, 2, RGB(255, 0, 0));
+  ASSERT_TRUE(Clipboard().SetAsBitmap(bm)) << korvane::platform::lastError();
+  TdibSection back;
+  ASSERT_TRUE(Clipboard().GetAsBitmap(back)) << korvane::platform::lastError();
+  ASSERT_EQ(back.width(), 7);
+  ASSERT_EQ(back.height(), 5);
+  EXPECT_EQ(back.pixel(0, 0), RGB(10, 200, 30));
+  EXPECT_EQ(back.pixel(3, 2), RGB(255, 0, 0));
+}

@@ -11,7 +11,7 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
   const auto r = kvtest::runTool(
       {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11", self,
        "--gtest_filter=Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:"
-       "Ui.Timer*"});
+       "Ui.Timer*:Ui.ClipboardBitmap*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 6 tests"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 7 tests"), std::string::npos) << r.out;
 }
