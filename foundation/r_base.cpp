@@ -11,6 +11,7 @@
 #include <random>
 #include <system_error>
 
+#include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_Monitors.h"
@@ -18,6 +19,7 @@
 #include "graphics/r_dpi.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
+#include "platform/vcl/application.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +31,7 @@ std::string appTitle = "Korvane";
 int32_t dlgColour = 0;
 int32_t dlgFontColour = 0;
 int32_t instanceID = 0;
+uint32_t wm_korvane = 0;
 std::string lastUnassign;
 bool suppressCursors = false;
 bool logging = true;
@@ -166,8 +169,12 @@ Tos& createOs(double magnify) {
 
 void freeOs() {
   if (!osLive) return;
+  log("finalization");
+  fsettings.reset(); // the program settings file, saved when changed
+  log("finalization2");
   os.~Tos();
   osLive = false;
+  lastUnassign.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -311,6 +318,7 @@ Tos::Tos(double magnify) {
   std::random_device rd;
   std::mt19937 gen(rd());
   sessionID = std::uniform_int_distribution<uint32_t>(0, 9999998)(gen);
+  wm_korvane = Application().RegisterWindowMessage("wm_korvane");
   dlgColour = fade(0xEAC8AC, 0xFFFFFF, 70);
   dlgFontColour = 0;
   refbm = std::make_unique<TdibSection>(1, 1, 24);

@@ -2,6 +2,7 @@
 #include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_Monitors.h"
+#include "graphics/r_dpi.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -44,7 +45,7 @@ TEST_F(Screen, correctionMagnificationAndAutomaticFactor) {
   EXPECT_EQ(os.fontsize(), 5); // never below 5
   os.userFontMagnification = 1;
   os.setdesignWidth(1);
-  EXPECT_DOUBLE_EQ(os.fauto, 1920 / 1920.0);
+  EXPECT_DOUBLE_EQ(os.fauto, os.screenInfo()->width / 1920.0);
   os.setdesignWidth(0);
   EXPECT_EQ(os.fauto, 0);
 }

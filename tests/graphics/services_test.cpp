@@ -1,0 +1,49 @@
+// The graphics services the environment object makes: monitor list, screen
+// information, blending work bitmaps and the dpi query.
+#include "graphics/r_Monitors.h"
+#include "graphics/r_blend.h"
+#include "graphics/r_dpi.h"
+#include "platform/gdi/dib.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+TEST(Monitors, selectResetsFactorAndNotifies) {
+  TmyMonitors m;
+  ASSERT_GE(m.count(), 1);
+  ASSERT_TRUE(m.si);
+  int changes = 0;
+  m.onChange = [&](TzqObject*) { ++changes; };
+  m.si->fmagnify = 1.5;
+  m.select(0);
+  EXPECT_EQ(m.findex, 0);
+  EXPECT_EQ(m.si->fmagnify, 1);
+  EXPECT_EQ(changes, 1);
+  m.select(99); // out of range: the first monitor
+  EXPECT_EQ(m.findex, 0);
+  EXPECT_EQ(m.getItem(99).scalefactor, m.getItem(0).scalefactor);
+}
+
+TEST(Monitors, screenInformationAndDpi) {
+  TscreenInfo2 si;
+  EXPECT_GT(si.width, 0);
+  EXPECT_GT(si.widthMM, 0);
+  EXPECT_DOUBLE_EQ(si.ppmm, si.width / si.widthMM);
+  // the one display under tests is a 96-dpi display
+  EXPECT_NEAR(si.ppmm, 96 / 25.4, 1e-9);
+  TmonitorRec unknown;
+  unknown.dpi = 0;
+  EXPECT_EQ(getdPI(unknown), 96);
+  si.width = 0;
+  si.doRefresh(nullptr);
+  EXPECT_GT(si.width, 0);
+}
+
+TEST(Blend, workBitmaps) {
+  Tblend b;
+  ASSERT_TRUE(b.work);
+  EXPECT_EQ(b.work->width(), 200);
+  EXPECT_EQ(b.work->height(), 200);
+  EXPECT_EQ(b.work->bitCount(), 24);
+  EXPECT_EQ(b.sizeLimit, 25000000);
+}
