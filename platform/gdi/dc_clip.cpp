@@ -1,5 +1,7 @@
 // Tdc calls that take or give region objects: clip regions, the visible
 // region, region fills and frames, and PathToRegion.
+#include <algorithm>
+
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dc_impl.h"
 
@@ -84,24 +86,30 @@ bool Tdc::FrameRgn(const Trgn& rgn, const Tbrush& brush, int32_t w, int32_t h) {
   if (!d.bmp || !d.bmp->ok()) return false;
   if (w < 0 || h < 0) return platform::fail("FrameRgn: negative frame size");
   // The frame is the region less the region shrunk by w and h: a pixel stays
-  // inside when the region holds its whole neighbourhood.
+  // inside when the region holds every pixel up to w to its left and right
+  // and up to h above and below it.
   const TrectList area = rgn.rects();
+  const TRect b = boundsOf(area);
   TrectList inner = area;
-  for (int32_t dx : {-w, w}) {
-    TrectList moved = area;
-    for (TRect& r : moved) {
-      r.left += dx;
-      r.right += dx;
+  for (int32_t k = 1; k <= std::min(w, b.width()) && !inner.empty(); ++k) {
+    for (int32_t dx : {-k, k}) {
+      TrectList moved = area;
+      for (TRect& r : moved) {
+        r.left += dx;
+        r.right += dx;
+      }
+      inner = combineRects(inner, moved, RGN_AND);
     }
-    inner = combineRects(inner, moved, RGN_AND);
   }
-  for (int32_t dy : {-h, h}) {
-    TrectList moved = area;
-    for (TRect& r : moved) {
-      r.top += dy;
-      r.bottom += dy;
+  for (int32_t k = 1; k <= std::min(h, b.height()) && !inner.empty(); ++k) {
+    for (int32_t dy : {-k, k}) {
+      TrectList moved = area;
+      for (TRect& r : moved) {
+        r.top += dy;
+        r.bottom += dy;
+      }
+      inner = combineRects(inner, moved, RGN_AND);
     }
-    inner = combineRects(inner, moved, RGN_AND);
   }
   d.fillSpans(combineRects(area, inner, RGN_DIFF), d.sampler(brush), R2_COPYPEN);
   return true;

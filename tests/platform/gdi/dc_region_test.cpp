@@ -86,6 +86,16 @@ TEST(DcRegion, ClipRegionsAndRegionPainting) {
   Trgn inner(TRect{12, 11, 18, 15}), frame;
   frame.combine(box, inner, RGN_DIFF);
   EXPECT_TRUE(pixelsOf(dib, red).equals(frame));
+  // A frame follows every edge, also those of a narrow gap inside its reach.
+  TdibSection gapped(30, 12, 24);
+  gapped.fill(clWhite);
+  Tdc g(&gapped);
+  const Trgn twoParts = Trgn::fromRects({{0, 0, 10, 12}, {11, 0, 30, 12}});
+  EXPECT_TRUE(g.FrameRgn(twoParts, solidBrush(red), 3, 1));
+  EXPECT_EQ(gapped.pixel(12, 5), red);
+  EXPECT_EQ(gapped.pixel(14, 5), clWhite);
+  EXPECT_EQ(gapped.pixel(8, 5), red);
+  EXPECT_EQ(gapped.pixel(6, 5), clWhite);
   EXPECT_TRUE(dc.InvertRgn(box));
   EXPECT_TRUE(pixelsOf(dib, RGB(0, 0, 0)).equals(inner));
   EXPECT_TRUE(dc.FillRgn(box, solidBrush(red)));
