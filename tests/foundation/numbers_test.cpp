@@ -1,10 +1,12 @@
 // Number, boolean and key=value texts of the environment object.
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <limits>
 #include <locale.h>
+#include <sys/wait.h>
 
 #include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
@@ -268,10 +270,46 @@ TEST_F(NumbersFixture, numberSort) {
   EXPECT_FALSE(os.isEqual(1.0, 1.5, 0.5));
 }
 
+namespace {
+
+// In a child process: makes the environment under locale `name` (found in
+// `dir` when not installed) and checks its number texts. Exits 0 when they
+// match, 1 when they do not, 2 when the locale is missing. The child keeps
+// the locale settings and the C library's locale caches out of this process.
+[[noreturn]] void checkLocaleInChild(const std::string& dir, const char* name, const char* decimal,
+                                     const char* thousand) {
+  setenv("LOCPATH", dir.c_str(), 1);
+  setenv("LC_ALL", name, 1);
+  locale_t loc = newlocale(LC_NUMERIC_MASK, name, nullptr);
+  if (!loc) std::_Exit(2);
+  freelocale(loc);
+  createOs();
+  bool ok = true;
+  auto check = [&](const std::string& got, const std::string& want) {
+    if (got == want) return;
+    std::fprintf(stderr, "%s: got \"%s\", want \"%s\"\n", name, got.c_str(), want.c_str());
+    ok = false;
+  };
+  check(os.decimalseparator, decimal);
+  check(os.thousandseparator, thousand);
+  check(os.DoubleToStr(1234.5, 1), std::string("1234") + decimal + "5");
+  check(os.DoubleToStr(os.StrToDouble(std::string("1") + thousand + "234" + decimal + "5"), 1, "."),
+        "1234.5");
+  // What goes into files does not follow the locale.
+  TStrings settings;
+  os.WriteDUK(settings, "x", 0.5);
+  check(settings.at(0), "x=0.500000");
+  std::fflush(stderr);
+  std::_Exit(ok ? 0 : 1);
+}
+
+} // namespace
+
 // The environment reads the separators from the user's locale when it is
 // made. Locales that are not installed are compiled into a folder of this run
 // with localedef and reached through LOCPATH.
 TEST(NumbersLocale, separatorsFromTheEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "fast");
   struct Locale {
     const char* source;
     const char* name;
@@ -279,46 +317,26 @@ TEST(NumbersLocale, separatorsFromTheEnvironment) {
     const char* thousand;
   } locales[] = {{"en_GB", "en_GB.UTF-8", ".", ","}, {"de_DE", "de_DE.UTF-8", ",", "."}};
   const std::string dir = kvtest::freshDir("locales");
-  std::vector<std::future<kvtest::ToolResult>> made;
   if (kvtest::haveTool("localedef")) {
+    std::vector<std::future<kvtest::ToolResult>> made;
     for (const auto& l : locales)
       made.push_back(std::async(std::launch::async, [&dir, &l] {
         return kvtest::runTool({"localedef", "-i", l.source, "-f", "UTF-8", dir + l.name});
       }));
+    for (auto& m : made) m.wait();
   }
-  for (auto& m : made) m.wait();
-  const char* oldPath = std::getenv("LOCPATH");
-  const std::string savedPath = oldPath ? oldPath : "";
-  const char* oldAll = std::getenv("LC_ALL");
-  const std::string savedAll = oldAll ? oldAll : "";
-  setenv("LOCPATH", dir.c_str(), 1);
   int ran = 0;
   for (const auto& l : locales) {
-    locale_t loc = newlocale(LC_NUMERIC_MASK, l.name, nullptr);
-    if (!loc) continue;
-    freelocale(loc);
     SCOPED_TRACE(l.name);
-    ++ran;
-    setenv("LC_ALL", l.name, 1);
-    createOs();
-    EXPECT_EQ(os.decimalseparator, l.decimal);
-    EXPECT_EQ(os.thousandseparator, l.thousand);
-    EXPECT_EQ(os.DoubleToStr(1234.5, 1), std::string("1234") + l.decimal + "5");
-    EXPECT_DOUBLE_EQ(os.StrToDouble(std::string("1") + l.thousand + "234" + l.decimal + "5"),
-                     1234.5);
-    // What goes into files does not follow the locale.
-    TStrings settings;
-    os.WriteDUK(settings, "x", 0.5);
-    EXPECT_EQ(settings, TStrings{"x=0.500000"});
-    freeOs();
+    int code = -1;
+    EXPECT_EXIT(
+        checkLocaleInChild(dir, l.name, l.decimal, l.thousand),
+        [&code](int status) {
+          code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          return code == 0 || code == 2;
+        },
+        "");
+    if (code == 0) ++ran;
   }
-  if (oldPath)
-    setenv("LOCPATH", savedPath.c_str(), 1);
-  else
-    unsetenv("LOCPATH");
-  if (oldAll)
-    setenv("LC_ALL", savedAll.c_str(), 1);
-  else
-    unsetenv("LC_ALL");
   if (ran == 0) GTEST_SKIP() << "en_GB and de_DE locales are neither installed nor can be made";
 }
