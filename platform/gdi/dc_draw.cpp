@@ -211,6 +211,16 @@ double transformScale(const TxForm& m) {
 
 } // namespace
 
+Tpen Tdc::Impl::devicePen(const Tpen& pen) const {
+  Tpen p = pen;
+  if ((pen.style & PS_GEOMETRIC) || pen.width > 1) {
+    const double scale = transformScale(st.xf);
+    p.width = std::max(1, int32_t(std::lround(pen.width * scale)));
+    for (uint32_t& v : p.userDash) v = uint32_t(std::lround(v * scale));
+  }
+  return p;
+}
+
 bool Tdc::Impl::cosmeticPen() const {
   return (st.pen.style & PS_GEOMETRIC) == 0 && st.pen.width <= 1;
 }
@@ -297,10 +307,11 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
     }
     return;
   }
-  // Geometric outlines are made in logical units; device figures go through
-  // an identity transform for the moment.
+  // Geometric outlines of logical figures are made in logical units and then
+  // transformed; path figures are in device units, stroked with the pen scaled.
   std::vector<TPointF> out;
   std::vector<int32_t> counts;
+  const Tpen used = logical ? pen : devicePen(pen);
   const TxForm saved = st.xf;
   if (!logical) st.xf = TxForm();
   for (const TpathFigure& f : figures) {
@@ -308,7 +319,7 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
     if (pts.size() == 1 || (pts.size() == 2 && pts[0].x == pts[1].x && pts[0].y == pts[1].y)) {
       continue;
     }
-    penOutline(pts, f.closed, pen, out, counts);
+    penOutline(pts, f.closed, used, out, counts);
   }
   st.xf = saved;
   if (counts.empty()) return;

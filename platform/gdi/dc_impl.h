@@ -100,6 +100,8 @@ struct Tdc::Impl {
   void penOutline(const std::vector<TPointF>& logicalPts, bool closed, const Tpen& pen,
                   std::vector<TPointF>& out, std::vector<int32_t>& counts) const;
   bool cosmeticPen() const;
+  // A geometric pen's width and dashes in device units under the world transform.
+  Tpen devicePen(const Tpen& pen) const;
   void addFigure(TpathFigure fig) { path.push_back(std::move(fig)); }
   const Tfont& font() const;
 };

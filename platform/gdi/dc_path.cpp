@@ -120,7 +120,8 @@ bool Tdc::WidenPath() {
   std::vector<int32_t> counts;
   const TxForm saved = d.st.xf;
   d.st.xf = TxForm();
-  for (const TpathFigure& f : d.path) d.penOutline(flattenFigure(f), f.closed, pen, pts, counts);
+  const Tpen used = d.devicePen(pen);
+  for (const TpathFigure& f : d.path) d.penOutline(flattenFigure(f), f.closed, used, pts, counts);
   d.st.xf = saved;
   std::vector<TpathFigure> widened;
   size_t at = 0;

@@ -286,3 +286,29 @@ TEST(DcState, WidenPathNeedsAWidePen) {
   EXPECT_EQ(dib.pixel(5, 12), red);
   EXPECT_EQ(dib.pixel(24, 17), red);
 }
+
+TEST(DcState, StrokePathUnderATransformMatchesDirectDrawing) {
+  TdibSection direct(40, 40, 24), viaPath(40, 40, 24);
+  direct.fill(clWhite);
+  viaPath.fill(clWhite);
+  Tdc a(&direct), b(&viaPath);
+  Tpen p;
+  p.style = PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER;
+  p.width = 3;
+  p.colour = red;
+  for (Tdc* dc : {&a, &b}) {
+    dc->SelectPen(p);
+    dc->SetGraphicsMode(GM_ADVANCED);
+    dc->SetWorldTransform({2, 0, 0, 2, 0, 0});
+  }
+  const TPoint pts[] = {{3, 5}, {15, 5}, {15, 17}};
+  a.Polyline(pts, 3);
+  b.BeginPath();
+  b.Polyline(pts, 3);
+  b.EndPath();
+  ASSERT_TRUE(b.StrokePath());
+  EXPECT_EQ(bytes(direct), bytes(viaPath));
+  EXPECT_EQ(direct.pixel(10, 7), red); // six device pixels thick: rows 7..12
+  EXPECT_EQ(direct.pixel(10, 12), red);
+  EXPECT_EQ(direct.pixel(10, 13), clWhite);
+}
