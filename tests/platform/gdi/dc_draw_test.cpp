@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "tests/common/image/kvimage.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -17,6 +18,13 @@ constexpr TColorRef red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
 struct Tscene {
   explicit Tscene(int32_t w, int32_t h, int32_t bpp = 24) : dib(w, h, bpp), dc(&dib) {
     dib.fill(clWhite);
+  }
+  // A failing test leaves its pictures as PNG files to look at.
+  ~Tscene() {
+    if (!::testing::Test::HasFailure()) return;
+    static int serial = 0;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    kvtest::saveBitmapPng(dib, std::string("dc_") + info->name() + "_" + std::to_string(++serial));
   }
   // Rows of the bitmap as text: '#' where the pixel is `c`, '.' elsewhere.
   std::vector<std::string> art(TColorRef c) const {
