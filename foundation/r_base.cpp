@@ -440,7 +440,7 @@ void Tos::setTempDir(const std::string& value) {
   ftempdir = value;
   MakeDirectory(ftempdir);
   deleteIfPresent(withSlash(ftempdir) + "log.txt");
-  writeLines(withSlash(ftempdir) + "log.txt", {platform::programPath()});
+  WriteTextFile(withSlash(ftempdir) + "log.txt", platform::programPath());
 }
 
 void Tos::initDirectories(const std::string& progName, bool inMyDocuments, bool underKorvane) {

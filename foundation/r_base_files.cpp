@@ -120,6 +120,25 @@ bool privateFolder(const std::string& dir) {
 
 namespace r_fileBase {
 
+std::string LocationOf(int32_t code) {
+  switch (code) {
+  case CSIDL_PERSONAL:
+    return withSlash(platform::documentsFolder());
+  case CSIDL_LOCAL_APPDATA:
+    return withSlash(platform::localAppDataFolder());
+  case CSIDL_COMMON_APPDATA:
+    return withSlash(platform::commonAppDataFolder());
+  case CSIDL_APPDATA: {
+    const char* cfg = std::getenv("XDG_CONFIG_HOME");
+    if (cfg && *cfg == '/') return withSlash(cfg);
+    const char* home = std::getenv("HOME");
+    return home && *home ? withSlash(home) + ".config/" : std::string();
+  }
+  default:
+    return "";
+  }
+}
+
 bool FileExists(const std::string& FileName) {
   std::error_code ec;
   return !FileName.empty() && fs::exists(FileName, ec) && !fs::is_directory(FileName, ec);

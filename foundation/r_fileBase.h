@@ -10,6 +10,14 @@
 
 namespace korvane::r_fileBase {
 
+// Special-folder codes of LocationOf (the platform's folder codes).
+constexpr int32_t CSIDL_PERSONAL = 0x05, CSIDL_APPDATA = 0x1A, CSIDL_LOCAL_APPDATA = 0x1C,
+                  CSIDL_COMMON_APPDATA = 0x23;
+// The folder of a special-folder code, ending with '/': documents, the
+// per-user configuration and data folders, and the common application data
+// (state) folder; empty for a code this platform has no folder for.
+std::string LocationOf(int32_t code);
+
 // True for an existing file (links followed; a folder is not a file).
 bool FileExists(const std::string& FileName);
 // Text up to and including the last '/' or '\'; the whole name when it holds neither.

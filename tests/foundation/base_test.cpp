@@ -118,6 +118,11 @@ TEST_F(OsFixture, unassign) {
   auto t = std::make_unique<Throwing>();
   EXPECT_FALSE(os.unassign(t, false, "closing"));
   EXPECT_EQ(t, nullptr);
+  bool logged = false;
+  for (const std::string& l : *r_log::log->lines())
+    logged |= l.find("context: closing\runassign: Throwing |Throwing  |previous: Counted ") !=
+              std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 TEST(AppName, fromExecutablePath) {
@@ -185,6 +190,15 @@ TEST_F(OsFixture, constructionDefaults) {
   EXPECT_EQ(os.configdir(), os.documents + "Korvane/Survey Run/");
   EXPECT_EQ(os.commonDataDir, os.documents + "Korvane/common data/");
   EXPECT_TRUE(os.DirectoryExists(os.configdir() + "log/archive/"));
+}
+
+TEST_F(OsFixture, tempdirHoldsExecutableName) {
+  const std::string a = kvtest::freshDir("instA"), b = kvtest::freshDir("instB");
+  os.setTempDir(a);
+  EXPECT_EQ(kvtest::readFile(a + "log.txt"), platform::programPath());
+  os.setTempDir(b);
+  EXPECT_FALSE(os.FileExists(a + "log.txt"));
+  EXPECT_TRUE(os.FileExists(b + "log.txt"));
 }
 
 TEST_F(OsFixture, statusAndLocaleSeparators) {

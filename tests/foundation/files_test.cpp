@@ -87,6 +87,17 @@ TEST_F(Files, tokensBothWays) {
   EXPECT_EQ(os.checkPathReverse(docs + "My Maps/p.geo"), "<my data>p.geo");
 }
 
+TEST_F(Files, specialFolders) {
+  EXPECT_EQ(r_fileBase::LocationOf(r_fileBase::CSIDL_PERSONAL), platform::documentsFolder());
+  EXPECT_EQ(r_fileBase::LocationOf(r_fileBase::CSIDL_COMMON_APPDATA),
+            platform::commonAppDataFolder());
+  EXPECT_EQ(r_fileBase::LocationOf(0x7FFF), "");
+  TStrings items;
+  kvtest::writeFile(dir + "a.ECW", "x");
+  EXPECT_TRUE(r_fileBase::FileList(dir, "ecw", items));
+  EXPECT_EQ(items, (TStrings{dir + "a.ECW"}));
+}
+
 TEST_F(Files, checkpathResolvesOrClears) {
   kvtest::writeFile(dir + "here.txt", "x");
   std::string n = dir + "missing.txt";

@@ -166,6 +166,9 @@ TEST_F(Ini, byteOrderMarkAndBlankLinesAreRead) {
   kvtest::writeFile(dir + "w.ini", "[s]\nname=Caf\xE9\n");
   TZQini w(dir + "w.ini", true);
   EXPECT_EQ(w.readString("s", "name", ""), "Caf\xC3\xA9");
+  // a stream in UTF-16 with its byte-order mark
+  const std::string u16("\xFF\xFE[\0s\0]\0\n\0k\0=\0\xE9\0\n\0", 18);
+  EXPECT_EQ(TZQini::fromText(u16)->readString("s", "k", ""), "\xC3\xA9");
 }
 
 TEST_F(Ini, unreadableFileIsNeverOverwritten) {
