@@ -1,6 +1,7 @@
 // Device context drawing: GDI's aliased pixel rules for fills, cosmetic and
 // geometric pens, dash patterns, raster operations and depths.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -506,4 +507,38 @@ TEST(DcDraw, OutlinedShapesLeaveNoGapBetweenFillAndPen) {
     EXPECT_EQ(gaps, 0);
     EXPECT_GT(blues, 20);
   }
+}
+
+TEST(DcDraw, PatternBrushesTileFromTheBrushOrigin) {
+  auto pattern = std::make_shared<TdibSection>(2, 2, 24);
+  pattern->setPixel(0, 0, red);
+  pattern->setPixel(1, 0, blue);
+  pattern->setPixel(0, 1, clBlack);
+  pattern->setPixel(1, 1, clWhite);
+  Tbrush b;
+  b.style = BS_PATTERN;
+  b.pattern = pattern;
+  Tscene s(6, 4);
+  s.dc.SetBrushOrg(1, 0);
+  s.dc.FillRect({0, 0, 6, 4}, &b);
+  EXPECT_EQ(s.dib.pixel(0, 0), blue); // pattern column 1
+  EXPECT_EQ(s.dib.pixel(1, 0), red);
+  EXPECT_EQ(s.dib.pixel(5, 2), red);
+  EXPECT_EQ(s.dib.pixel(4, 3), clWhite);
+
+  // A 1-bit pattern: 0 bits take the text colour, 1 bits the background colour.
+  auto mono = std::make_shared<TdibSection>(2, 1, 1);
+  mono->setPixel(1, 0, clWhite); // index 1
+  b.pattern = mono;
+  s.dc.SetBrushOrg(0, 0);
+  s.dc.SetTextColor(red);
+  s.dc.SetBkColor(blue);
+  s.dc.FillRect({0, 0, 6, 4}, &b);
+  EXPECT_EQ(s.dib.pixel(0, 1), red);
+  EXPECT_EQ(s.dib.pixel(1, 1), blue);
+  // A pattern brush without pixels paints nothing.
+  b.pattern = std::make_shared<TdibSection>();
+  s.dib.fill(clWhite);
+  s.dc.FillRect({0, 0, 6, 4}, &b);
+  EXPECT_EQ(s.box(clWhite), (TRect{0, 0, 6, 4}));
 }
