@@ -3,6 +3,7 @@
 // arcs, pies, chords and rectangle fills. Between BeginPath and EndPath they
 // add figures to the path instead of drawing.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/gdi/dc_impl.h"
@@ -246,7 +247,7 @@ bool Tdc::PolyPolyline(const TPoint* pts, const uint32_t* counts, int32_t polyCo
   if (!pts || !counts || polyCount <= 0) return false;
   size_t at = 0;
   for (int32_t i = 0; i < polyCount; ++i)
-    if (counts[i] < 2) return false;
+    if (counts[i] < 2 || counts[i] > uint32_t(INT32_MAX)) return false;
   Impl& d = *fimpl;
   std::vector<TpathFigure> figs;
   for (int32_t i = 0; i < polyCount; ++i) {
@@ -295,6 +296,7 @@ bool Tdc::PolyPolygon(const TPoint* pts, const int32_t* counts, int32_t polyCoun
     if (counts[i] < 2) return false;
     total += counts[i];
   }
+  if (total > INT32_MAX) return false;
   return polyPolygon(*fimpl, toF(pts, int32_t(total)), counts, polyCount);
 }
 
@@ -305,6 +307,7 @@ bool Tdc::PolyPolygonF(const TPointF* pts, const int32_t* counts, int32_t polyCo
     if (counts[i] < 2) return false;
     total += counts[i];
   }
+  if (total > INT32_MAX) return false;
   return polyPolygon(*fimpl, std::vector<TPointF>(pts, pts + total), counts, polyCount);
 }
 
