@@ -386,9 +386,8 @@ public:
     return DoubleToStr(d, 6, separator);
   }
   // A character separator would be taken for a count of places: pass it as text.
-  template <class C>
-  requires std::is_same_v<C, char> std::string DoubleToStr(double d, C separator)
-  const = delete;
+  template <class C, std::enable_if_t<std::is_same_v<C, char>, int> = 0>
+  std::string DoubleToStr(double d, C separator) const = delete;
   std::string DoubleToStrUK(double d, int32_t places = 6) const;
   // Decimals that d needs, at most `max` (0 for whole numbers or max <= 0).
   int32_t getdecplaces(double d, int32_t max = 10) const;
