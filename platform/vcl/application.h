@@ -88,6 +88,14 @@ public:
   // Hides the hint and forgets a pending one.
   void CancelHint();
 
+  // Removes the next waiting message (a posted one, else a desktop event)
+  // without handling it; false when none waits.
+  bool DiscardMessage();
+  // Waits up to timeoutMs for the release of the left button over a form and
+  // removes it from the queue (its key state is still recorded); other
+  // messages stay queued. False on time-out.
+  bool AbsorbMouseUp(const Tform* form, uint32_t timeoutMs = 2000);
+
   // Milliseconds since the layer started (the time field of messages).
   uint32_t TickCount() const;
 

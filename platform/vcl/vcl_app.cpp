@@ -36,6 +36,9 @@ bool Tapplication::Initialize() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Without the poll sentinel, an empty poll means an empty queue; the loop
+  // bounds its own rounds instead.
+  SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     d.video = d.events = true;
   } else {
@@ -281,6 +284,46 @@ Tform* Tapplication::ActiveForm() const {
 }
 int32_t Tapplication::ModalLevel() const {
   return fimpl->modalLevel;
+}
+
+bool Tapplication::DiscardMessage() {
+  Impl& d = *fimpl;
+  Initialize();
+  Impl::Posted p;
+  if (d.takePosted(p)) return true;
+  if (!d.events) return false;
+  SDL_Event e;
+  // The layer's own wake-up events are not messages.
+  while (SDL_PollEvent(&e)) {
+    if (!(d.wakeEvent && e.type == d.wakeEvent)) return true;
+  }
+  return false;
+}
+
+bool Tapplication::AbsorbMouseUp(const Tform* form, uint32_t timeoutMs) {
+  Impl& d = *fimpl;
+  Initialize();
+  if (!form || !d.events) return false;
+  const uint64_t until = d.now() + timeoutMs;
+  for (;;) {
+    SDL_PumpEvents();
+    SDL_Event evs[64];
+    const int n = SDL_PeepEvents(evs, 64, SDL_GETEVENT, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONUP);
+    bool found = false;
+    for (int i = 0; i < n; ++i) {
+      const SDL_MouseButtonEvent& b = evs[i].button;
+      if (!found && b.button == SDL_BUTTON_LEFT && b.windowID == form->WindowId() &&
+          form->WindowId() != 0) {
+        found = true;
+        d.setKey(VK_LBUTTON, false);
+        continue;
+      }
+      SDL_PushEvent(&evs[i]);
+    }
+    if (found) return true;
+    if (d.now() >= until) return false;
+    SDL_WaitEventTimeout(nullptr, 10);
+  }
 }
 
 // ---- Ttimer ----

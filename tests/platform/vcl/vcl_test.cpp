@@ -656,3 +656,25 @@ TEST_F(Ui, ClipboardBitmapRoundTrip) {
   EXPECT_EQ(back.pixel(0, 0), RGB(10, 200, 30));
   EXPECT_EQ(back.pixel(3, 2), RGB(255, 0, 0));
 }
+
+TEST_F(Ui, DiscardAndAbsorbMessages) {
+  Tform f;
+  Probe p(&f, "p", {0, 0, 50, 50});
+  showForm(f);
+  kvui::move(f, 5, 5);
+  Application().ProcessMessages();
+  p.log.clear();
+  kvui::button(f, 5, 5, true);
+  kvui::move(f, 6, 6);
+  kvui::button(f, 6, 6, false);
+  EXPECT_TRUE(Application().AbsorbMouseUp(&f, 500));
+  Application().ProcessMessages();
+  EXPECT_EQ(p.log, "down(5,5) "); // the release was taken out, the rest stayed
+  EXPECT_FALSE(Application().AbsorbMouseUp(&f, 20));
+  Tcontrol::ReleaseCapture();
+  kvui::button(f, 5, 5, true);
+  EXPECT_TRUE(Application().DiscardMessage());
+  Application().ProcessMessages();
+  EXPECT_FALSE(Application().DiscardMessage());
+  EXPECT_EQ(p.log, "down(5,5) ");
+}
