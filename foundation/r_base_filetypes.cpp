@@ -302,11 +302,12 @@ int32_t Tos::getFileTypeEx(const std::string& name, int32_t def) const {
   const size_t dot = lower.rfind('.');
   const bool anyDot = dot != std::string::npos;
   std::string key;
-  if (lower.back() == '/' || lower.back() == '\\')
+  const bool web = lower.rfind("http", 0) == 0;
+  if (lower.back() == '\\' || (lower.back() == '/' && !web))
     key = "\\";
   else if (!anyDot)
     key = lower;
-  else if (lower.rfind("http", 0) == 0)
+  else if (web)
     key = "htm";
   else if (slash == std::string::npos || dot > slash)
     key = lower.substr(dot + 1);

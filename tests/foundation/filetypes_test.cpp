@@ -41,6 +41,7 @@ TEST_F(FileTypesFixture, typeFromName) {
       {"HTTPS://example.com/tiles", 0, file_htm},
       {"http://example.com/a.png", 0, file_htm},
       {"http://localhost", 3, 3},
+      {"http://example.com/maps/", 0, file_htm},
       {"grid.asc", 0, file_asc},
       {"data.db", 0, file_db},
       {"old.db3", 0, file_sqlite},
