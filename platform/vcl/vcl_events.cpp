@@ -472,6 +472,15 @@ int16_t GetAsyncKeyState(int32_t vk) {
           vkFromSdl(evs[i].key.keysym.sym, evs[i].key.keysym.scancode) == vk)
         d.keys[vk] |= 4;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool realDisplay = d.video && driver && std::string(driver) != "dummy";
+    if (realDisplay && (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON)) {
+      // The buttons as the desktop has them now, wherever the pointer is.
+      const Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
+      downNow = (vk == VK_LBUTTON && (b & SDL_BUTTON_LMASK)) ||
+                (vk == VK_RBUTTON && (b & SDL_BUTTON_RMASK)) ||
+                (vk == VK_MBUTTON && (b & SDL_BUTTON_MMASK));
+    }
     if (d.video) {
       int count = 0;
       const Uint8* state = SDL_GetKeyboardState(&count);
@@ -511,6 +520,9 @@ TPoint GetCursorPos() {
 bool SetCursorPos(int32_t x, int32_t y) {
   Tapplication::Impl& d = Application().impl();
   d.cursor = {x, y};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // The dummy display has no pointer to move.
+  if (!driver || std::string(driver) == "dummy") return true;
   if (d.video && SDL_WarpMouseGlobal(x, y) != 0)
     return platform::fail(std::string("cannot move the pointer: ") + SDL_GetError());
   return true;
