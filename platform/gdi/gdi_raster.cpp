@@ -13,7 +13,8 @@ namespace {
 struct Tedge {
   double ya = 0;    // upper end, device y
   double xa = 0;    // x at ya
-  double slope = 0; // dx/dy
+  double dx = 0;    // x extent, lower end minus upper end
+  double dy = 0;    // y extent, > 0
   int32_t row0 = 0; // first row whose centre the edge crosses
   int32_t row1 = 0; // row after the last
   int32_t dir = 0;  // +1 downwards, -1 upwards (winding)
@@ -59,7 +60,7 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
       const int32_t row0 = r0 < top ? clip.top : int32_t(r0);
       const int32_t row1 = r1 > bottom ? clip.bottom : int32_t(r1);
       if (row0 >= row1) continue;
-      edges.push_back({a.y, a.x, (b.x - a.x) / (b.y - a.y), row0, row1, dir, 0});
+      edges.push_back({a.y, a.x, b.x - a.x, b.y - a.y, row0, row1, dir, 0});
     }
     poly += n;
   }
@@ -77,7 +78,10 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
     size_t keep = 0;
     for (Tedge* e : active) {
       if (e->row1 <= y) continue;
-      e->x = e->xa + (yc - e->ya) * e->slope;
+      // Multiply before dividing: for whole-number vertices the crossing is then
+      // exact whenever it falls on a pixel centre, so ties follow the
+      // left-edge-in rule instead of rounding noise.
+      e->x = e->xa + (yc - e->ya) * e->dx / e->dy;
       active[keep++] = e;
     }
     active.resize(keep);

@@ -410,11 +410,13 @@ TEST(Region, PolygonRegionsMatchNaiveReference) {
     Trgn r = Trgn::fromPolyPolygonF(pts.data(), counts.data(), int32_t(counts.size()), mode);
     Grid got = regionGrid(r, area), want = naiveFill(pts, counts, mode, area);
     EXPECT_EQ(got.outside, 0u);
-    // Pixels whose centre lies exactly on a sloped edge are left out of the
-    // comparison: there the scan converter's rounding decides.
+    // Whole-number polygons must match everywhere, ties on sloped edges
+    // included. For fractional ones, pixels whose centre lies on a sloped edge
+    // are left out: there floating-point rounding decides.
     for (int32_t y = area.top; y < area.bottom; ++y)
       for (int32_t x = area.left; x < area.right; ++x)
-        if (got.at(x, y) != want.at(x, y) && !onSlopedEdge(pts, counts, x + 0.5, y + 0.5)) {
+        if (got.at(x, y) != want.at(x, y) &&
+            !(fractional && onSlopedEdge(pts, counts, x + 0.5, y + 0.5))) {
           ++mismatches;
           ADD_FAILURE() << (got.at(x, y) ? "extra " : "missing ") << x << "," << y;
         }
