@@ -72,8 +72,9 @@ public:
   // True on the thread that made the application object.
   bool IsMainThread() const;
 
-  // Calls `call` once on the main thread after `ms` milliseconds. Returns an
-  // id for CancelCall (never 0).
+  // Calls `call` once after `ms` milliseconds, through the message loop.
+  // Main thread only (other threads use Queue). Returns an id for CancelCall
+  // (never 0).
   uint64_t CallLater(uint32_t ms, std::function<void()> call);
   // Cancels a pending call; false when it already ran or never existed.
   bool CancelCall(uint64_t id);
