@@ -1,0 +1,599 @@
+// Built-in tables of the datum module: the 27 ellipsoids, the 226 regional and
+// six global datum rows (three-parameter shifts to WGS 84 from the NIMA TR 8350.2
+// datum list; ellipsoid differences da and df follow each row's ellipsoid), and
+// the 129 US state plane zones (NAD 83 constants in metres; zones that NAD 83
+// dropped keep their NAD 27 definitions).
+#include "coords/r_LL_internal.h"
+
+namespace korvane::coords_tables {
+
+const char* const kEllipsoids[] = {
+    "Airy 1830=6377563.396,299.3249646",
+    "Australian National=6378160,298.25",
+    "Bessel 1841=6377397.155,299.1528128",
+    "Bessel 1841 (Namibia)=6377483.865,299.1528128",
+    "Clarke 1866=6378206.4,294.9786982",
+    "Clarke 1880=6378249.145,293.465",
+    "Clarke 1880 IGN=6378249.200,293.4660213",
+    "Everest=6377298.556,300.8017",
+    "Everest 1830=6377276.345,300.8017",
+    "Everest 1956 (India and Nepal)=6377301.243,300.8017",
+    "Everest (Pakistan)=6377309.613,300.8017",
+    "Everest 1948 (W. Malaysia and Singapore)=6377304.063,300.8017",
+    "Everest 1969 (W. Malaysia)=6377295.664,300.8017",
+    "GRS 67=6378160,298.247167427",
+    "GRS 80=6378137,298.257222101",
+    "Helmert 1906=6378200,298.3",
+    "Hough 1960=6378270,297",
+    "Indonesian 1974=6378160,298.247",
+    "International 1924=6378388,297",
+    "Krassovsky 1940=6378245,298.3",
+    "Modified Airy=6377340.189,299.3249646",
+    "Modified Fischer 1960=6378155,298.3",
+    "South American 1969=6378160,298.25",
+    "WGS 1960=6378165,298.3",
+    "WGS 1966=6378145,298.25",
+    "WGS 1972=6378135,298.26",
+    "WGS 1984=6378137,298.257223563",
+};
+const int kEllipsoidCount = sizeof(kEllipsoids) / sizeof(kEllipsoids[0]);
+
+// Regional rows: "(MapInfo number)" when the row has one, name, "=", ellipsoid,
+// df x 1e4, dx, dy, dz, da[, ppm, rx, ry, rz in arc-seconds].
+const char* const kRegionalDatums[] = {
+    "(1)ADINDAN: MEAN FOR Ethiopia, Sudan=Clarke "
+    "1880,-0.547507,-166.000000,-15.000000,204.000000,-112.145000",
+    "ADINDAN: Burkina Faso=Clarke 1880,-0.547507,-118.000000,-14.000000,218.000000,-112.145000",
+    "ADINDAN: Cameroon=Clarke 1880,-0.547507,-134.000000,-2.000000,210.000000,-112.145000",
+    "ADINDAN: Ethiopia=Clarke 1880,-0.547507,-165.000000,-11.000000,206.000000,-112.145000",
+    "ADINDAN: Mali=Clarke 1880,-0.547507,-123.000000,-20.000000,220.000000,-112.145000",
+    "ADINDAN: Senegal=Clarke 1880,-0.547507,-128.000000,-18.000000,224.000000,-112.145000",
+    "ADINDAN: Sudan=Clarke 1880,-0.547507,-161.000000,-14.000000,205.000000,-112.145000",
+    "(2)AFGOOYE: Somalia=Krassovsky 1940,0.004808,-43.000000,-163.000000,45.000000,8.000000",
+    "(5)ARC 1950: MEAN FOR Botswana, Lesotho, Malawi, Swaziland, Zaire, Zambia, Zimbabwe=Clarke "
+    "1880,-0.547507,-143.000000,-90.000000,-294.000000,-112.145000",
+    "ARC 1950: Botswana=Clarke 1880,-0.547507,-138.000000,-105.000000,-289.000000,-112.145000",
+    "ARC 1950: Burundi=Clarke 1880,-0.547507,-153.000000,-5.000000,-292.000000,-112.145000",
+    "ARC 1950: Lesotho=Clarke 1880,-0.547507,-125.000000,-108.000000,-295.000000,-112.145000",
+    "ARC 1950: Malawi=Clarke 1880,-0.547507,-161.000000,-73.000000,-317.000000,-112.145000",
+    "ARC 1950: Swaziland=Clarke 1880,-0.547507,-134.000000,-105.000000,-295.000000,-112.145000",
+    "ARC 1950: Zaire=Clarke 1880,-0.547507,-169.000000,-19.000000,-278.000000,-112.145000",
+    "ARC 1950: Zambia=Clarke 1880,-0.547507,-147.000000,-74.000000,-283.000000,-112.145000",
+    "ARC 1950: Zimbabwe=Clarke 1880,-0.547507,-142.000000,-96.000000,-293.000000,-112.145000",
+    "(6)ARC 1960: MEAN FOR Kenya, Tanzania=Clarke "
+    "1880,-0.547507,-160.000000,-6.000000,-302.000000,-112.145000",
+    "ARC 1960: Kenya=Clarke 1880,-0.547507,-157.000000,-2.000000,-299.000000,-112.145000",
+    "ARC 1960: Tanzania=Clarke 1880,-0.547507,-175.000000,-23.000000,-303.000000,-112.145000",
+    "(33)AUSTRALIAN GEODETIC DATUM: Australia=GRS "
+    "80,0.000000,-117.783000,-51.510000,139.061000,0.000000,-0.191000,0.292000,0.443000,0.277000",
+    "AYABELLE LIGHTHOUSE: Djibouti=Clarke "
+    "1880,-0.547507,-79.000000,-129.000000,145.000000,-112.145000",
+    "BISSAU: Guinea-Bissau=International "
+    "1924,-0.141927,-173.000000,253.000000,27.000000,-251.000000",
+    "(19)CAPE: South Africa=Clarke 1880,-0.547507,-136.000000,-108.000000,-292.000000,-112.145000",
+    "(21)CARTHAGE: Tunisia=Clarke 1880,-0.547507,-263.000000,6.000000,431.000000,-112.145000",
+    "DABOLA: Guinea=Clarke 1880,-0.547507,-83.000000,37.000000,124.000000,-112.145000",
+    "EUROPEAN 1950: Egypt=International "
+    "1924,-0.141927,-130.000000,-117.000000,-151.000000,-251.000000",
+    "EUROPEAN 1950: Tunisia=International "
+    "1924,-0.141927,-112.000000,-77.000000,-145.000000,-251.000000",
+    "EUROPEAN 1950: Iran=International "
+    "1924,-0.141927,-117.000000,-132.000000,-164.000000,-251.000000",
+    "EUROPEAN 1950: Iraq, Israel, Jordan, Kuwait, Lebanon, Saudi Arabia, Syria=International "
+    "1924,-0.141927,-103.000000,-106.000000,-141.000000,-251.000000",
+    "(28)EUROPEAN 1950: MEAN FOR Austria, Belgium, Denmark, Finland, France, Federal Republic of "
+    "Germany (Prior to 1 January 1993);, Gibraltar, Greece, Italy, Luxembourg, Netherlands, "
+    "Norway, Portugal, Spain, Sweden, Switzerland=International "
+    "1924,-0.141927,-87.000000,-98.000000,-121.000000,-251.000000",
+    "EUROPEAN 1950: MEAN FOR Austria, Denmark, France, Federal Republic of Germany (Prior to 1 "
+    "January 1993);, Netherlands, Switzerland=International "
+    "1924,-0.141927,-87.000000,-96.000000,-120.000000,-251.000000",
+    "EUROPEAN 1950: Cyprus=International "
+    "1924,-0.141927,-104.000000,-101.000000,-140.000000,-251.000000",
+    "EUROPEAN 1950: England, Channel Islands, Scotland, Shetland Islands=International "
+    "1924,-0.141927,-86.000000,-96.000000,-120.000000,-251.000000",
+    "EUROPEAN 1950: England, Ireland, Scotland, Shetland Islands=International "
+    "1924,-0.141927,-86.000000,-96.000000,-120.000000,-251.000000",
+    "EUROPEAN 1950: Greece=International "
+    "1924,-0.141927,-84.000000,-95.000000,-130.000000,-251.000000",
+    "EUROPEAN 1950: Sardinia (Italy)=International "
+    "1924,-0.141927,-97.000000,-103.000000,-120.000000,-251.000000",
+    "EUROPEAN 1950: Sicily (Italy)=International "
+    "1924,-0.141927,-97.000000,-88.000000,-135.000000,-251.000000",
+    "EUROPEAN 1950: Malta=International "
+    "1924,-0.141927,-107.000000,-88.000000,-149.000000,-251.000000",
+    "EUROPEAN 1950: Norway, Finland=International "
+    "1924,-0.141927,-87.000000,-95.000000,-120.000000,-251.000000",
+    "EUROPEAN 1950: Portugal, Spain=International "
+    "1924,-0.141927,-84.000000,-107.000000,-120.000000,-251.000000",
+    "LEIGON: Ghana=Clarke 1880,-0.547507,-130.000000,29.000000,364.000000,-112.145000",
+    "(49)LIBERIA 1964: Liberia=Clarke 1880,-0.547507,-90.000000,40.000000,88.000000,-112.145000",
+    "(54)MASSAWA: Eritrea=Bessel 1841,0.100375,639.000000,405.000000,60.000000,739.845000",
+    "(55)MERCHICH: Morocco=Clarke 1880,-0.547507,31.000000,146.000000,47.000000,-112.145000",
+    "MINNA: Cameroon=Clarke 1880,-0.547507,-81.000000,-84.000000,115.000000,-112.145000",
+    "(57)MINNA: Nigeria=Clarke 1880,-0.547507,-92.000000,-93.000000,122.000000,-112.145000",
+    "M'PORALOKO: Gabon=Clarke 1880,-0.547507,-74.000000,-130.000000,42.000000,-112.145000",
+    "NORTH SAHARA 1959: Algeria=Clarke "
+    "1880,-0.547507,-186.000000,-93.000000,310.000000,-112.145000",
+    "(76)OLD EGYPTIAN 1907: Egypt=Helmert "
+    "1906,0.004808,-130.000000,110.000000,-13.000000,-63.000000",
+    "POINT 58: Burkina Faso, Niger=Clarke "
+    "1880,-0.547507,-106.000000,-129.000000,165.000000,-112.145000",
+    "POINTE NOIRE 1948: Congo=Clarke 1880,-0.547507,-148.000000,51.000000,-291.000000,-112.145000",
+    "(91)SCHWARZECK: Namibia=Bessel 1841,0.100375,616.000000,97.000000,-251.000000,653.135000",
+    "SIERRA LEONE 1960: Sierra Leone=Clarke "
+    "1880,-0.547507,-88.000000,4.000000,101.000000,-112.145000",
+    "TANANARIVE OBSERVATORY 1925: Madagascar=International "
+    "1924,-0.141927,-189.000000,-242.000000,-91.000000,-251.000000",
+    "VOIROL 1874: Tunisia, Algeria=Clarke "
+    "1880,-0.547507,-73.000000,-247.000000,227.000000,-112.145000",
+    "VOIROL 1960: Algeria=Clarke 1880,-0.547507,-123.000000,-206.000000,219.000000,-112.145000",
+    "(3)AIN EL ABD 1970: Bahrain Island=International "
+    "1924,-0.141927,-150.000000,-250.000000,-1.000000,-251.000000",
+    "AIN EL ABD 1970: Saudi Arabia=International "
+    "1924,-0.141927,-143.000000,-236.000000,7.000000,-251.000000",
+    "BUKIT RIMPAH: Bangka and Belitung Islands (Indonesia)=Bessel "
+    "1841,0.100375,-384.000000,664.000000,-48.000000,739.845000",
+    "(25)DJAKARTA (BATAVIA);: Sumatra (Indonesia)=Bessel "
+    "1841,0.100375,-377.000000,681.000000,-50.000000,739.845000",
+    "GUNUNG SEGARA: Kalimantan (Indonesia)=Bessel "
+    "1841,0.100375,-403.000000,684.000000,41.000000,739.845000",
+    "HERAT NORTH: Afghanistan=International "
+    "1924,-0.141927,-333.000000,-222.000000,114.000000,-251.000000",
+    "(38)HONG KONG 1963: Hong Kong=International "
+    "1924,-0.141927,-156.000000,-271.000000,-189.000000,-251.000000",
+    "(39)HU-TZU-SHAN: Taiwan=International "
+    "1924,-0.141927,-637.000000,-549.000000,-203.000000,-251.000000",
+    "(41)INDIAN: Bangladesh=Everest 1830,0.283614,282.000000,726.000000,254.000000,860.655000",
+    "INDIAN: India, Nepal=Everest 1956 (India and "
+    "Nepal),0.283614,295.000000,736.000000,257.000000,835.757000",
+    "INDIAN: Pakistan=Everest,0.283614,283.000000,682.000000,231.000000,827.387000",
+    "(40)INDIAN 1954: Thailand=Everest 1830,0.283614,217.000000,823.000000,299.000000,860.655000",
+    "INDIAN 1960: Vietnam (near 16°N)=Everest "
+    "1830,0.283614,198.000000,881.000000,317.000000,860.655000",
+    "INDIAN 1960: Con Son Island (Vietnam)=Everest "
+    "1830,0.283614,182.000000,915.000000,344.000000,860.655000",
+    "INDIAN 1975: Thailand=Everest 1830,0.283614,209.000000,818.000000,290.000000,860.655000",
+    "INDIAN 1975: Thailand=Everest 1830,0.283614,210.000000,814.000000,289.000000,860.655000",
+    "INDONESIAN 1974: Indonesia=Indonesian "
+    "1974,-0.001149,-24.000000,-15.000000,5.000000,-23.000000",
+    "INDONESIAN 1974: Indonesia=Indonesian "
+    "1974,-0.001149,-24.000000,-15.000000,5.000000,-23.000000",
+    "(45)KANDAWALA: Sri Lanka=Everest 1830,0.283614,-97.000000,787.000000,86.000000,860.655000",
+    "(47)KERTAU 1948: West Malaysia, Singapore=Everest 1948 (W. Malaysia and "
+    "Singapore),0.283614,-11.000000,851.000000,5.000000,832.937000",
+    "KOREAN GEODETIC SYSTEM 1995: South Korea=WGS "
+    "1984,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "(58)NAHRWAN: Masirah Island (Oman)=Clarke "
+    "1880,-0.547507,-247.000000,-148.000000,369.000000,-112.145000",
+    "(59)NAHRWAN: United Arab Emirates=Clarke "
+    "1880,-0.547507,-249.000000,-156.000000,381.000000,-112.145000",
+    "(60)NAHRWAN: Saudi Arabia=Clarke "
+    "1880,-0.547507,-243.000000,-192.000000,477.000000,-112.145000",
+    "(78)OMAN: Oman=Clarke 1880,-0.547507,-346.000000,-1.000000,224.000000,-112.145000",
+    "PULKOVO 1942: Russia=Krassovsky 1940,0.004808,28.000000,-130.000000,-95.000000,-108.000000",
+    "(84)QATAR NATIONAL: Qatar=International "
+    "1924,-0.141927,-128.000000,-283.000000,22.000000,-251.000000",
+    "(93)SOUTH ASIA: Singapore=Modified Fischer "
+    "1960,0.004808,7.000000,-10.000000,-26.000000,-18.000000",
+    "(96)TIMBALAI 1948: Brunei, East Malaysia (Sarawak and "
+    "Sabah)=Everest,0.283614,-679.000000,669.000000,-48.000000,838.444000",
+    "(97)TOKYO: MEAN FOR Japan, Okinawa, South Korea=Bessel "
+    "1841,0.100375,-148.000000,507.000000,685.000000,739.845000",
+    "TOKYO: Japan=Bessel 1841,0.100375,-148.000000,507.000000,685.000000,739.845000",
+    "TOKYO: Okinawa=Bessel 1841,0.100375,-158.000000,507.000000,676.000000,739.845000",
+    "TOKYO: South Korea=Bessel 1841,0.100375,-147.000000,506.000000,687.000000,739.845000",
+    "TOKYO: South Korea=Bessel 1841,0.100375,-146.000000,507.000000,687.000000,739.845000",
+    "(12)AUSTRALIAN GEODETIC 1966: Australia, Tasmania=Australian "
+    "National,-0.000812,-133.000000,-48.000000,148.000000,-23.000000",
+    "(13)AUSTRALIAN GEODETIC 1984: Australia, Tasmania=Australian "
+    "National,-0.000812,-134.000000,-48.000000,149.000000,-23.000000",
+    "COORD SYSTEM 1937 OF ESTONIA: Estonia=Bessel "
+    "1841,0.100375,374.000000,150.000000,588.000000,739.850000",
+    "(29)EUROPEAN 1979: MEAN FOR Austria, Finland, Netherlands, Norway, Spain, Sweden, "
+    "Switzerland=International 1924,-0.141927,-86.000000,-98.000000,-119.000000,-251.000000",
+    "HERMANNSKOGEL: Yugoslavia (Prior to 1990);, Slovenia, Croatia, Bosnia and Herzegovina, "
+    "Serbia=Bessel 1841,0.100375,682.000000,-203.000000,480.000000,739.845000",
+    "(42)IRELAND 1965: Ireland=Modified Airy,0.119600,506.000000,-122.000000,611.000000,796.811000",
+    "(79)ORD SURV OF GREAT BRITAIN 36: MEAN FOR England, Isle of Man, Scotland, Shetland Islands, "
+    "Wales=Airy 1830,0.119600,375.000000,-111.000000,431.000000,573.604000",
+    "ORD SURV OF GREAT BRITAIN 36: England=Airy "
+    "1830,0.119600,371.000000,-112.000000,434.000000,573.604000",
+    "ORD SURV OF GREAT BRITAIN 36: England, Isle of Man, Wales=Airy "
+    "1830,0.119600,371.000000,-111.000000,434.000000,573.604000",
+    "ORD SURV OF GREAT BRITAIN 36: Scotland, Shetland Islands=Airy "
+    "1830,0.119600,384.000000,-111.000000,425.000000,573.604000",
+    "ORD SURV OF GREAT BRITAIN 36: Wales=Airy "
+    "1830,0.119600,370.000000,-108.000000,434.000000,573.604000",
+    "(87)ROME 1940: Sardinia=International "
+    "1924,-0.141927,-225.000000,-65.000000,9.000000,-251.000000",
+    "S-42 (PULKOVO 1942);: Hungary=Krassovsky "
+    "1940,0.004808,28.000000,-121.000000,-77.000000,-108.000000",
+    "S-42 (PULKOVO 1942);: Poland=Krassovsky "
+    "1940,0.004808,23.000000,-124.000000,-82.000000,-108.000000",
+    "S-42 (PULKOVO 1942);: Czechoslovakia (Prior to 1 January 1993)=Krassovsky "
+    "1940,0.004808,26.000000,-121.000000,-78.000000,-108.000000",
+    "S-42 (PULKOVO 1942);: Latvia=Krassovsky "
+    "1940,0.004808,24.000000,-124.000000,-82.000000,-108.000000",
+    "S-42 (PULKOVO 1942);: Kazakhstan=Krassovsky "
+    "1940,0.004808,15.000000,-130.000000,-84.000000,-108.000000",
+    "S-42 (PULKOVO 1942);: Albania=Krassovsky "
+    "1940,0.004808,24.000000,-130.000000,-92.000000,-108.000000",
+    "S-42 (PULKOVO 1942);: Romania=Krassovsky "
+    "1940,0.004808,28.000000,-121.000000,-77.000000,-108.000000",
+    "S-JTSK: Czechoslovakia (Prior to 1 January 1993)=Bessel "
+    "1841,0.100375,589.000000,76.000000,480.000000,739.845000",
+    "(20)CAPE CANAVERAL: Florida, Bahamas=Clarke "
+    "1866,-0.372646,-2.000000,151.000000,181.000000,-69.400000",
+    "CAPE CANAVERAL: Bahamas, Florida=Clarke "
+    "1866,-0.372646,-2.000000,151.000000,181.000000,-69.400000",
+    "(62)NORTH AMERICAN 1927: MEAN FOR (CONUS)=Clarke "
+    "1866,-0.372646,-8.000000,160.000000,176.000000,-69.400000",
+    "NORTH AMERICAN 1927: MEAN FOR Arizona, Arkansas, California, Colorado, Idaho, Iowa, Kansas, "
+    "Montana, Nebraska, Nevada, New Mexico, North Dakota, Oklahoma, Oregon, South Dakota, Texas, "
+    "Utah, Washington, Wyoming=Clarke 1866,-0.372646,-8.000000,159.000000,175.000000,-69.400000",
+    "(73)NORTH AMERICAN 1927: MEAN FOR Alabama, Connecticut, Delaware, District of Columbia, "
+    "Florida, Georgia, Illinois, Indiana, Kentucky, Louisiana, Maine, Maryland, Massachusetts, "
+    "Michigan, Minnesota, Mississippi, Missouri, New Hampshire, New Jersey, New York, North "
+    "Carolina, Ohio=Clarke 1866,-0.372646,-9.000000,161.000000,179.000000,-69.400000",
+    "(63)NORTH AMERICAN 1927: Alaska (Excluding Aleutian Islands)=Clarke "
+    "1866,-0.372646,-5.000000,135.000000,172.000000,-69.400000",
+    "NORTH AMERICAN 1927: Aleutian Islands (East of 180°W)=Clarke "
+    "1866,-0.372646,-2.000000,152.000000,149.000000,-69.400000",
+    "NORTH AMERICAN 1927: Aleutian Islands (West of 180°W)=Clarke "
+    "1866,-0.372646,2.000000,204.000000,105.000000,-69.400000",
+    "(64)NORTH AMERICAN 1927: Bahamas (Excluding San Salvador Island)=Clarke "
+    "1866,-0.372646,-4.000000,154.000000,178.000000,-69.400000",
+    "(65)NORTH AMERICAN 1927: San Salvador Island=Clarke "
+    "1866,-0.372646,1.000000,140.000000,165.000000,-69.400000",
+    "(66)NORTH AMERICAN 1927: MEAN FOR Canada (Including Newfoundland)=Clarke "
+    "1866,-0.372646,-10.000000,158.000000,187.000000,-69.400000",
+    "NORTH AMERICAN 1927: Alberta, British Columbia=Clarke "
+    "1866,-0.372646,-7.000000,162.000000,188.000000,-69.400000",
+    "NORTH AMERICAN 1927: MEAN FOR Newfoundland, New Brunswick, Nova Scotia, Quebec=Clarke "
+    "1866,-0.372646,-22.000000,160.000000,190.000000,-69.400000",
+    "NORTH AMERICAN 1927: Manitoba, Ontario=Clarke "
+    "1866,-0.372646,-9.000000,157.000000,184.000000,-69.400000",
+    "NORTH AMERICAN 1927: Northwest Territories, Saskatchewan=Clarke "
+    "1866,-0.372646,4.000000,159.000000,188.000000,-69.400000",
+    "NORTH AMERICAN 1927: Yukon=Clarke 1866,-0.372646,-7.000000,139.000000,181.000000,-69.400000",
+    "(67)NORTH AMERICAN 1927: Canal Zone=Clarke "
+    "1866,-0.372646,0.000000,125.000000,201.000000,-69.400000",
+    "(68)NORTH AMERICAN 1927: MEAN FOR Antigua Island, Barbados, Barbuda, Caicos Islands, Cuba, "
+    "Dominican Republic, Grand Cayman, Jamaica, Turks Islands=Clarke "
+    "1866,-0.372646,-3.000000,142.000000,183.000000,-69.400000",
+    "(69)NORTH AMERICAN 1927: MEAN FOR Belize, Costa Rica, El Salvador, Guatemala, Honduras, "
+    "Nicaragua=Clarke 1866,-0.372646,0.000000,125.000000,194.000000,-69.400000",
+    "(70)NORTH AMERICAN 1927: Cuba=Clarke "
+    "1866,-0.372646,-9.000000,152.000000,178.000000,-69.400000",
+    "(71)NORTH AMERICAN 1927: Greenland (Hayes Peninsula)=Clarke "
+    "1866,-0.372646,11.000000,114.000000,195.000000,-69.400000",
+    "(72)NORTH AMERICAN 1927: Mexico=Clarke "
+    "1866,-0.372646,-12.000000,130.000000,190.000000,-69.400000",
+    "NORTH AMERICAN 1983: Alaska (Excluding Aleutian Islands)=GRS "
+    "80,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "NORTH AMERICAN 1983: Aleutian Islands=GRS 80,0.000000,-2.000000,0.000000,4.000000,0.000000",
+    "NORTH AMERICAN 1983: Canada=GRS 80,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "(74)NORTH AMERICAN 1983: CONUS=GRS 80,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "NORTH AMERICAN 1983: Hawaii=GRS 80,0.000000,1.000000,1.000000,-1.000000,0.000000",
+    "NORTH AMERICAN 1983: Mexico, Central America=GRS "
+    "80,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "(16)BOGOTA OBSERVATORY: Colombia=International "
+    "1924,-0.141927,307.000000,304.000000,-318.000000,-251.000000",
+    "(17)CAMPO INCHAUSPE 1969: Argentina=International "
+    "1924,-0.141927,-148.000000,136.000000,90.000000,-251.000000",
+    "(23)CHUA ASTRO: Paraguay=International "
+    "1924,-0.141927,-134.000000,229.000000,-29.000000,-251.000000",
+    "(24)CORREGO ALEGRE: Brazil=International "
+    "1924,-0.141927,-206.000000,172.000000,-6.000000,-251.000000",
+    "(82)PROVISIONAL S. AMERICAN 1956: MEAN FOR Bolivia, Chile, Colombia, Ecuador, Guyana, Peru, "
+    "Venezuela=International 1924,-0.141927,-288.000000,175.000000,-376.000000,-251.000000",
+    "PROVISIONAL S. AMERICAN 1956: Bolivia=International "
+    "1924,-0.141927,-270.000000,188.000000,-388.000000,-251.000000",
+    "PROVISIONAL S. AMERICAN 1956: Northern Chile (near 19°S)=International "
+    "1924,-0.141927,-270.000000,183.000000,-390.000000,-251.000000",
+    "PROVISIONAL S. AMERICAN 1956: Southern Chile (near 43°S)=International "
+    "1924,-0.141927,-305.000000,243.000000,-442.000000,-251.000000",
+    "PROVISIONAL S. AMERICAN 1956: Colombia=International "
+    "1924,-0.141927,-282.000000,169.000000,-371.000000,-251.000000",
+    "PROVISIONAL S. AMERICAN 1956: Ecuador=International "
+    "1924,-0.141927,-278.000000,171.000000,-367.000000,-251.000000",
+    "PROVISIONAL S. AMERICAN 1956: Guyana=International "
+    "1924,-0.141927,-298.000000,159.000000,-369.000000,-251.000000",
+    "PROVISIONAL S. AMERICAN 1956: Peru=International "
+    "1924,-0.141927,-279.000000,175.000000,-379.000000,-251.000000",
+    "PROVISIONAL S. AMERICAN 1956: Venezuela=International "
+    "1924,-0.141927,-295.000000,173.000000,-371.000000,-251.000000",
+    "(36)PROVISIONAL S. CHILEAN 1963: Southern Chile (near 53°S)=International "
+    "1924,-0.141927,16.000000,196.000000,93.000000,-251.000000",
+    "(92)SOUTH AMERICAN 1969: MEAN FOR Argentina, Bolivia, Brazil, Chile, Colombia, Ecuador, "
+    "Guyana, Paraguay, Peru, Trinidad and Tobago, Venezuela=South American "
+    "1969,-0.000812,-57.000000,1.000000,-41.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Argentina=South American "
+    "1969,-0.000812,-62.000000,-1.000000,-37.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Bolivia=South American "
+    "1969,-0.000812,-61.000000,2.000000,-48.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Brazil=South American "
+    "1969,-0.000812,-60.000000,-2.000000,-41.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Chile=South American "
+    "1969,-0.000812,-75.000000,-1.000000,-44.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Colombia=South American "
+    "1969,-0.000812,-44.000000,6.000000,-36.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Ecuador (Excluding Galapagos Islands)=South American "
+    "1969,-0.000812,-48.000000,3.000000,-44.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Baltra, Galapagos Islands=South American "
+    "1969,-0.000812,-47.000000,26.000000,-42.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Guyana=South American "
+    "1969,-0.000812,-53.000000,3.000000,-47.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Paraguay=South American "
+    "1969,-0.000812,-61.000000,2.000000,-33.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Peru=South American "
+    "1969,-0.000812,-58.000000,0.000000,-44.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Trinidad and Tobago=South American "
+    "1969,-0.000812,-45.000000,12.000000,-33.000000,-23.000000",
+    "SOUTH AMERICAN 1969: Venezuela=South American "
+    "1969,-0.000812,-45.000000,8.000000,-33.000000,-23.000000",
+    "SIRGAS: South America=GRS 80,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "(105)YACARE: Uruguay=International "
+    "1924,-0.141927,-155.000000,171.000000,37.000000,-251.000000",
+    "(106)ZANDERIJ: Suriname=International "
+    "1924,-0.141927,-265.000000,120.000000,-358.000000,-251.000000",
+    "ANTIGUA ISLAND ASTRO 1943: Antigua, Leeward Islands=Clarke "
+    "1880,-0.547507,-270.000000,13.000000,62.000000,-112.145000",
+    "(7)ASCENSION ISLAND 1958: Ascension Island=International "
+    "1924,-0.141927,-205.000000,107.000000,53.000000,-251.000000",
+    "(10)ASTRO DOS 71/4: St. Helena Island=International "
+    "1924,-0.141927,-320.000000,550.000000,-494.000000,-251.000000",
+    "(15)BERMUDA 1957: Bermuda Islands=Clarke "
+    "1866,-0.372646,-73.000000,213.000000,296.000000,-69.400000",
+    "DECEPTION ISLAND: Deception Island (Antarctica)=Clarke "
+    "1880,-0.547507,260.000000,12.000000,-147.000000,-112.145000",
+    "FORT THOMAS 1955: Nevis, St. Kitts, Leeward Islands=Clarke "
+    "1880,-0.547507,-7.000000,215.000000,225.000000,-112.145000",
+    "(95)GRACIOSA BASE SW 1948: Faial, Graciosa, Pico, Sao Jorge, Terceira Islands "
+    "(Azores)=International 1924,-0.141927,-104.000000,167.000000,-38.000000,-251.000000",
+    "(37)HJORSEY 1955: Iceland=International "
+    "1924,-0.141927,-73.000000,46.000000,-86.000000,-251.000000",
+    "ISTS 061 ASTRO 1968: South Georgia Island=International "
+    "1924,-0.141927,-794.000000,119.000000,-298.000000,-251.000000",
+    "(48)L. C. 5 ASTRO 1961: Cayman Brac Island=Clarke "
+    "1866,-0.372646,42.000000,124.000000,147.000000,-69.400000",
+    "MONTSERRAT ISLAND ASTRO 1958: Montserrat, Leeward Islands=Clarke "
+    "1880,-0.547507,174.000000,359.000000,365.000000,-112.145000",
+    "(61)NAPARIMA, BWI: Trinidad and Tobago=International "
+    "1924,-0.141927,-10.000000,375.000000,165.000000,-251.000000",
+    "(75)OBSERVAT. METEOROLOGICO 1939: Corvo and Flores Islands (Azores)=International "
+    "1924,-0.141927,-425.000000,-169.000000,81.000000,-251.000000",
+    "(80)PICO DE LAS NIEVES: Canary Islands=International "
+    "1924,-0.141927,-307.000000,-92.000000,127.000000,-251.000000",
+    "(94)PORTO SANTO 1936: Porto Santo, Madeira Islands=International "
+    "1924,-0.141927,-499.000000,-249.000000,314.000000,-251.000000",
+    "(83)PUERTO RICO: Puerto Rico, Virgin Islands=Clarke "
+    "1866,-0.372646,11.000000,72.000000,-101.000000,-69.400000",
+    "(85)QORNOQ: South Greenland=International "
+    "1924,-0.141927,164.000000,138.000000,-189.000000,-251.000000",
+    "(89)SAO BRAZ: Sao Miguel, Santa Maria Islands (Azores)=International "
+    "1924,-0.141927,-203.000000,141.000000,53.000000,-251.000000",
+    "(90)SAPPER HILL 1943: East Falkland Island=International "
+    "1924,-0.141927,-355.000000,21.000000,72.000000,-251.000000",
+    "(53)SELVAGEM GRANDE 1938: Salvage Islands=International "
+    "1924,-0.141927,-289.000000,-124.000000,60.000000,-251.000000",
+    "(98)TRISTAN ASTRO 1968: Tristan da Cunha=International "
+    "1924,-0.141927,-632.000000,438.000000,-609.000000,-251.000000",
+    "(4)ANNA 1 ASTRO 1965: Cocos Islands=Australian "
+    "National,-0.000812,-491.000000,-22.000000,435.000000,-23.000000",
+    "(30)GAN 1970: Republic of Maldives=International "
+    "1924,-0.141927,-133.000000,-321.000000,50.000000,-251.000000",
+    "(43)ISTS 073 ASTRO 1969: Diego Garcia=International "
+    "1924,-0.141927,208.000000,-435.000000,-229.000000,-251.000000",
+    "(46)KERGUELEN ISLAND 1949: Kerguelen Island=International "
+    "1924,-0.141927,145.000000,-187.000000,103.000000,-251.000000",
+    "(52)MAHE 1971: Mahe Island=Clarke "
+    "1880,-0.547507,41.000000,-220.000000,-134.000000,-112.145000",
+    "(86)REUNION: Mascarene Islands=International "
+    "1924,-0.141927,94.000000,-948.000000,-1262.000000,-251.000000",
+    "AMERICAN SAMOA 1962: American Samoa Islands=Clarke "
+    "1866,-0.372646,-115.000000,118.000000,426.000000,-69.400000",
+    "(8)ASTRO BEACON E 1945: Iwo Jima=International "
+    "1924,-0.141927,145.000000,75.000000,-272.000000,-251.000000",
+    "(9)ASTRO TERN ISLAND (FRIG); 61: Tern Island=International "
+    "1924,-0.141927,114.000000,-116.000000,-333.000000,-251.000000",
+    "(11)ASTRONOMICAL STATION 1952: Marcus Island=International "
+    "1924,-0.141927,124.000000,-234.000000,-25.000000,-251.000000",
+    "(14)BELLEVUE (IGN);: Efate and Erromango Islands=International "
+    "1924,-0.141927,-127.000000,-769.000000,472.000000,-251.000000",
+    "CAMP AREA ASTRO: Camp McMurdo Area (Antarctica)=International "
+    "1924,-0.141927,-104.000000,-129.000000,239.000000,-251.000000",
+    "(18)CANTON ASTRO 1966: Phoenix Islands=International "
+    "1924,-0.141927,298.000000,-304.000000,-375.000000,-251.000000",
+    "(22)CHATHAM ISLAND ASTRO 1971: Chatham Island (New Zealand)=International "
+    "1924,-0.141927,175.000000,-38.000000,113.000000,-251.000000",
+    "(26)DOS 1968: Gizo Island (New Georgia Islands)=International "
+    "1924,-0.141927,230.000000,-199.000000,-752.000000,-251.000000",
+    "(27)EASTER ISLAND 1967: Easter Island=International "
+    "1924,-0.141927,211.000000,147.000000,111.000000,-251.000000",
+    "(31)GEODETIC DATUM 1949: New Zealand=International "
+    "1924,-0.141927,84.000000,-22.000000,209.000000,-251.000000",
+    "(34)GUAM 1963: Guam=Clarke 1866,-0.372646,-100.000000,-248.000000,259.000000,-69.400000",
+    "GUX l ASTRO: Guadalcanal Island=International "
+    "1924,-0.141927,252.000000,-209.000000,-751.000000,-251.000000",
+    "(43)JOHNSTON ISLAND 1961: Johnston Island=International "
+    "1924,-0.141927,189.000000,-79.000000,-202.000000,-251.000000",
+    "KUSAIE ASTRO 1951: Caroline Islands, Federal States of Micronesia=International "
+    "1924,-0.141927,647.000000,1777.000000,-1124.000000,-251.000000",
+    "(50)LUZON: Philippines (Excluding Mindanao Island)=Clarke "
+    "1866,-0.372646,-133.000000,-77.000000,-51.000000,-69.400000",
+    "(51)LUZON: Mindanao Island=Clarke 1866,-0.372646,-133.000000,-79.000000,-72.000000,-69.400000",
+    "(56)MIDWAY ASTRO 1961: Midway Islands=International "
+    "1924,-0.141927,912.000000,-58.000000,1227.000000,-251.000000",
+    "(77)OLD HAWAIIAN: MEAN FOR Hawaiian Islands=Clarke "
+    "1866,-0.372646,61.000000,-285.000000,-181.000000,-69.400000",
+    "OLD HAWAIIAN: Hawaii=Clarke 1866,-0.372646,89.000000,-279.000000,-183.000000,-69.400000",
+    "OLD HAWAIIAN: Kauai=Clarke 1866,-0.372646,45.000000,-290.000000,-172.000000,-69.400000",
+    "OLD HAWAIIAN: Maui=Clarke 1866,-0.372646,65.000000,-290.000000,-190.000000,-69.400000",
+    "OLD HAWAIIAN: Oahu=Clarke 1866,-0.372646,58.000000,-283.000000,-182.000000,-69.400000",
+    "(81)PITCAIRN ASTRO 1967: Pitcairn Island=International "
+    "1924,-0.141927,185.000000,165.000000,42.000000,-251.000000",
+    "(88)SANTO (DOS); 1965: Espirito Santo Island=International "
+    "1924,-0.141927,170.000000,42.000000,84.000000,-251.000000",
+    "(99)VITI LEVU 1916: Viti Levu Island (Fiji Islands)=Clarke "
+    "1880,-0.547507,51.000000,391.000000,-36.000000,-112.145000",
+    "(100)WAKE-ENIWETOK 1960: Marshall Islands=Hough "
+    "1960,-0.141927,102.000000,52.000000,-38.000000,-133.000000",
+    "WAKE ISLAND ASTRO 1952: Wake Atoll=International "
+    "1924,-0.141927,276.000000,-57.000000,149.000000,-251.000000",
+    "NTF: France=Clarke 1880 IGN,-0.547507,-168.000000,-60.000000,320.000000,-112.200000",
+    "RGF93: France=GRS 80,0.000000,0.000000,0.000000,0.000000,0.000000",
+};
+const int kRegionalDatumCount = sizeof(kRegionalDatums) / sizeof(kRegionalDatums[0]);
+
+// Inserted one at a time at the head of the sorted list, so the list starts
+// with the last of them.
+const char* const kGlobalDatums[] = {
+    "(32)GRS67: Global=GRS 67,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "GRS80: Global=GRS 80,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "(101)WGS60: Global=WGS 1960,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "(102)WGS66: Global=WGS 1966,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "(103)WGS72: Global=WGS 1972,0.000000,0.000000,0.000000,0.000000,0.000000",
+    "(104)WGS84: Global=WGS 1984,0.000000,0.000000,0.000000,0.000000,0.000000",
+};
+const int kGlobalDatumCount = sizeof(kGlobalDatums) / sizeof(kGlobalDatums[0]);
+
+// State plane zones. Transverse Mercator: "0", central meridian (degrees.minutes
+// west), scale reduction denominator, "", latitude of origin, false easting,
+// false northing, "", "". Lambert: "1", "", "0", central meridian, latitude of
+// origin, false easting, false northing, northern and southern parallels.
+const char* const kStatePlaneZones[] = {
+    "Alabama=0,85.50,25000,,30.30,200000.00,0.00,,",
+    "Alabama=0,87.30,15000,,30.00,600000.00,0.00,,",
+    "Alaska=0,142.00,10000,,54.00,500000.00,0.00,,",
+    "Alaska=0,146.00,10000,,54.00,500000.00,0.00,,",
+    "Alaska=0,150.00,10000,,54.00,500000.00,0.00,,",
+    "Alaska=0,154.00,10000,,54.00,500000.00,0.00,,",
+    "Alaska=0,158.00,10000,,54.00,500000.00,0.00,,",
+    "Alaska=0,162.00,10000,,54.00,500000.00,0.00,,",
+    "Alaska=0,166.00,10000,,54.00,500000.00,0.00,,",
+    "Alaska=0,170.00,10000,,54.00,500000.00,0.00,,",
+    "Arizona=0,110.10,10000,,31.00,213360.00,0.00,,",
+    "Arizona=0,111.55,10000,,31.00,213360.00,0.00,,",
+    "Arizona=0,113.45,15000,,31.00,213360.00,0.00,,",
+    "Delaware=0,75.25,200000,,38.00,200000.00,0.00,,",
+    "Florida=0,81.00,17000,,24.20,200000.00,0.00,,",
+    "Florida=0,82.00,17000,,24.20,200000.00,0.00,,",
+    "Georgia=0,82.10,10000,,30.00,200000.00,0.00,,",
+    "Georgia=0,84.10,10000,,30.00,700000.00,0.00,,",
+    "Hawaii=0,155.30,30000,,18.50,500000.00,0.00,,",
+    "Hawaii=0,156.40,30000,,20.20,500000.00,0.00,,",
+    "Hawaii=0,158.00,100000,,21.10,500000.00,0.00,,",
+    "Hawaii=0,159.30,100000,,21.50,500000.00,0.00,,",
+    "Hawaii=0,160.10,0,,21.40,500000.00,0.00,,",
+    "Idaho=0,112.10,19000,,41.40,200000.00,0.00,,",
+    "Idaho=0,114.00,19000,,41.40,500000.00,0.00,,",
+    "Idaho=0,115.45,15000,,41.40,800000.00,0.00,,",
+    "Illinois=0,88.20,40000,,36.40,300000.00,0.00,,",
+    "Illinois=0,90.10,17000,,36.40,700000.00,0.00,,",
+    "Indiana=0,85.40,30000,,37.30,100000.00,250000.00,,",
+    "Indiana=0,87.05,30000,,37.30,900000.00,250000.00,,",
+    "Maine=0,68.30,10000,,43.40,300000.00,0.00,,",
+    "Maine=0,70.10,30000,,42.50,900000.00,0.00,,",
+    "Mississippi=0,88.50,20000,,29.30,300000.00,0.00,,",
+    "Mississippi=0,90.20,20000,,29.30,700000.00,0.00,,",
+    "Missouri=0,90.30,15000,,35.50,250000.00,0.00,,",
+    "Missouri=0,92.30,15000,,35.50,500000.00,0.00,,",
+    "Missouri=0,94.30,17000,,36.10,850000.00,0.00,,",
+    "Nevada=0,115.35,10000,,34.45,200000.00,8000000.00,,",
+    "Nevada=0,116.40,10000,,34.45,500000.00,6000000.00,,",
+    "Nevada=0,118.35,10000,,34.45,800000.00,4000000.00,,",
+    "New Hampshire=0,71.40,30000,,42.30,300000.00,0.00,,",
+    "New Jersey=0,74.30,10000,,38.50,150000.00,0.00,,",
+    "New Mexico=0,104.20,11000,,31.00,165000.00,0.00,,",
+    "New Mexico=0,106.15,10000,,31.00,500000.00,0.00,,",
+    "New Mexico=0,107.50,12000,,31.00,830000.00,0.00,,",
+    "New York=0,74.30,10000,,38.50,150000.00,0.00,,",
+    "New York=0,76.35,16000,,40.00,250000.00,0.00,,",
+    "New York=0,78.35,16000,,40.00,350000.00,0.00,,",
+    "Rhode Island=0,71.30,160000,,41.05,100000.00,0.00,,",
+    "Vermont=0,72.30,28000,,42.30,500000.00,0.00,,",
+    "Wyoming=0,105.10,16000,,40.30,200000.00,0.00,,",
+    "Wyoming=0,107.20,16000,,40.30,400000.00,100000.00,,",
+    "Wyoming=0,108.45,16000,,40.30,600000.00,0.00,,",
+    "Wyoming=0,110.05,16000,,40.30,800000.00,100000.00,,",
+    "Alaska=1,,0,176.00,51.00,1000000.00,0.00,53.50,51.50",
+    "Arkansas=1,,0,92.00,34.20,400000.00,0.00,36.14,34.56",
+    "Arkansas=1,,0,92.00,32.40,400000.00,400000.00,34.46,33.18",
+    "California=1,,0,122.00,39.20,2000000.00,500000.00,41.40,40.00",
+    "California=1,,0,122.00,37.40,2000000.00,500000.00,39.50,38.20",
+    "California=1,,0,120.30,36.30,2000000.00,500000.00,38.26,37.04",
+    "California=1,,0,119.00,35.20,2000000.00,500000.00,37.15,36.00",
+    "California=1,,0,118.00,33.30,2000000.00,500000.00,35.28,34.02",
+    "California=1,,0,116.15,32.10,2000000.00,500000.00,33.53,32.47",
+    "California=1,,0,118.20,34.08,1276106.45,1268253.01,34.25,33.52",
+    "Colorado=1,,0,105.30,39.20,914401.83,304800.61,40.47,39.43",
+    "Colorado=1,,0,105.30,37.50,914401.83,304800.61,39.45,38.27",
+    "Colorado=1,,0,105.30,36.40,914401.83,304800.61,38.26,37.14",
+    "Connecticut=1,,0,72.45,40.50,304800.61,152400.30,41.52,41.12",
+    "Florida=1,,0,84.30,29.00,600000.00,0.00,30.45,29.35",
+    "Iowa=1,,0,93.30,41.30,1500000.00,1000000.00,43.16,42.04",
+    "Iowa=1,,0,93.30,40.00,500000.00,0.00,41.47,40.37",
+    "Kansas=1,,0,98.00,38.20,400000.00,0.00,39.47,38.43",
+    "Kansas=1,,0,98.30,36.40,400000.00,400000.00,38.34,37.16",
+    "Kentucky=1,,0,84.15,37.30,500000.00,0.00,38.58,37.58",
+    "Kentucky=1,,0,85.45,36.20,500000.00,500000.00,37.56,36.44",
+    "Lousiana=1,,0,92.30,30.30,1000000.00,0.00,32.40,31.10",
+    "Louisiana=1,,0,91.20,28.30,1000000.00,0.00,30.42,29.18",
+    "Louisiana=1,,0,91.20,25.30,1000000.00,0.00,27.50,26.10",
+    "Maryland=1,,0,77.00,37.40,400000.00,0.00,39.27,38.18",
+    "Massachusetts=1,,0,71.30,41.00,200000.00,750000.00,42.41,41.43",
+    "Massachusetts=1,,0,70.30,41.00,500000.00,0.00,41.29,41.17",
+    "Michigan=1,,0,87.00,44.47,8000000.00,0.00,47.05,45.29",
+    "Michigan=1,,0,84.22,43.19,6000000.00,0.00,45.42,44.11",
+    "Michigan=1,,0,84.22,41.30,4000000.00,0.00,43.40,42.06",
+    "Minnesota=1,,0,93.06,46.30,800000.00,100000.00,48.38,47.02",
+    "Minnesota=1,,0,94.15,45.00,800000.00,100000.00,47.03,45.37",
+    "Minnesota=1,,0,94.00,43.00,800000.00,100000.00,45.13,43.47",
+    "Montana=1,,0,109.30,47.00,609601.22,0.00,48.43,47.51",
+    "Montana=1,,0,109.30,45.50,609601.22,0.00,47.53,46.27",
+    "Montana=1,,0,109.30,44.00,609601.22,0.00,46.24,44.52",
+    "Nebraska=1,,0,100.00,41.20,609601.22,0.00,42.49,41.51",
+    "Nebraska=1,,0,99.30,39.40,609601.22,0.00,41.43,40.17",
+    "New York=1,,0,74.00,40.10,300000.00,0.00,41.02,40.40",
+    "North Carolina=1,,0,79.00,33.45,609601.22,0.00,36.10,34.20",
+    "North Dakota=1,,0,100.30,47.00,600000.00,0.00,48.44,47.26",
+    "North Dakota=1,,0,100.30,45.40,600000.00,0.00,47.29,46.11",
+    "Ohio=1,,0,82.30,39.40,600000.00,0.00,41.42,40.26",
+    "Ohio=1,,0,82.30,38.00,600000.00,0.00,40.02,38.44",
+    "Oklahoma=1,,0,98.00,35.00,600000.00,0.00,36.46,35.34",
+    "Oklahoma=1,,0,98.00,33.20,600000.00,0.00,35.14,33.56",
+    "Oregon=1,,0,120.30,43.40,2500000.00,0.00,46.00,44.20",
+    "Oregon=1,,0,120.30,41.40,1500000.00,0.00,44.00,42.20",
+    "Pennsylvania=1,,0,77.45,40.10,600000.00,0.00,41.57,40.53",
+    "Pennsylvania=1,,0,77.45,39.20,600000.00,0.00,40.58,39.56",
+    "Puerto Rico=1,,0,66.26,17.50,200000.00,200000.00,18.26,18.02",
+    "Virgin Islands=1,,0,66.26,17.50,152400.30,30480.06,18.26,18.02",
+    "Samoa=1,,0,170.00,0.00,609601.22,0.00,-14.16,-14.16",
+    "South Carolina=1,,0,81.00,33.00,609601.22,0.00,34.58,33.46",
+    "South Carolina=1,,0,81.00,31.50,609601.22,0.00,33.40,32.20",
+    "South Dakota=1,,0,100.00,43.50,600000.00,0.00,45.41,44.25",
+    "South Dakota=1,,0,100.20,42.20,600000.00,0.00,44.24,42.50",
+    "Tennessee=1,,0,86.00,34.20,600000.00,0.00,36.25,35.15",
+    "Texas=1,,0,101.30,34.00,200000.00,1000000.00,36.11,34.39",
+    "Texas=1,,0,98.30,31.40,600000.00,2000000.00,33.58,32.08",
+    "Texas=1,,0,100.20,29.40,700000.00,3000000.00,31.53,30.07",
+    "Texas=1,,0,99.00,27.50,600000.00,4000000.00,30.17,28.23",
+    "Texas=1,,0,98.30,25.40,300000.00,5000000.00,27.50,26.10",
+    "Utah=1,,0,111.30,40.20,500000.00,1000000.00,41.47,40.43",
+    "Utah=1,,0,111.30,38.20,500000.00,2000000.00,40.39,39.01",
+    "Utah=1,,0,111.30,36.40,500000.00,3000000.00,38.21,37.13",
+    "Virginia=1,,0,78.30,37.40,3500000.00,2000000.00,39.12,38.02",
+    "Virginia=1,,0,78.30,36.20,3500000.00,1000000.00,37.58,36.46",
+    "Washington=1,,0,120.50,47.00,500000.00,0.00,48.44,47.30",
+    "Washington=1,,0,120.30,45.20,500000.00,0.00,47.20,45.50",
+    "West Virginia=1,,0,79.30,38.30,600000.00,0.00,40.15,39.00",
+    "West Virginia=1,,0,81.00,37.00,600000.00,0.00,38.53,37.29",
+    "Wisconsin=1,,0,90.00,45.10,600000.00,0.00,46.46,45.34",
+    "Wisconsin=1,,0,90.00,43.50,600000.00,0.00,45.30,44.15",
+    "Wisconsin=1,,0,90.00,42.00,600000.00,0.00,44.04,42.44",
+};
+const int kStatePlaneCount = sizeof(kStatePlaneZones) / sizeof(kStatePlaneZones[0]);
+
+} // namespace korvane::coords_tables

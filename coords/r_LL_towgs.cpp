@@ -1,0 +1,190 @@
+// TOWGS84 transformation (TtoWGS84: loadTowgs, transform, reverseTransform and
+// their degree forms, BursaWolf, ReverseBursaWolf, GeoToXYZ, XYZtoGeo) and the
+// US state plane table (TstatePlane).
+#include <cmath>
+
+#include "coords/r_LL.h"
+#include "coords/r_LL_internal.h"
+#include "geometry/r_trig.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+
+std::string takeField(std::string& s) {
+  if (osExists()) return os.getnext(s);
+  const size_t i = s.find(',');
+  std::string f = i == std::string::npos ? s : s.substr(0, i);
+  s = i == std::string::npos ? "" : s.substr(i + 1);
+  return f;
+}
+
+double fieldNumber(const std::string& f) {
+  if (osExists()) return os.StrToDoubleUK(f);
+  return coords_text::leadingNumber(f);
+}
+
+void setEllipsoid(TdatumParam& p, double a, double flattening) {
+  p.a = a;
+  p.b = flattening != 0 ? (1 - 1 / flattening) * a : a;
+  p.e2 = a != 0 ? (a * a - p.b * p.b) / (a * a) : 0;
+  p.n = a + p.b != 0 ? (a - p.b) / (a + p.b) : 0;
+}
+
+} // namespace
+
+TtoWGS84::TtoWGS84() {
+  wgs84.a = 6378137;
+  wgs84.b = wgs84.a * 0.9966471893352525;
+  wgs84.e2 = (wgs84.a * wgs84.a - wgs84.b * wgs84.b) / (wgs84.a * wgs84.a);
+  wgs84.n = (wgs84.a - wgs84.b) / (wgs84.a + wgs84.b);
+}
+
+void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
+  if (def.empty() || def == "0,0,0,0,0,0,0") {
+    valid = false;
+    return;
+  }
+  setEllipsoid(p, a, flattening);
+  if (p.a <= 0) { // no ellipsoid to work on
+    valid = false;
+    return;
+  }
+  std::string s = def;
+  p.dx = fieldNumber(takeField(s));
+  p.dy = fieldNumber(takeField(s));
+  p.dz = fieldNumber(takeField(s));
+  p.rx = p.ry = p.rz = p.ppm = 0;
+  if (s.empty() || s == "0,0,0,0") {
+    param3 = true;
+    valid = true;
+    return;
+  }
+  param3 = false;
+  p.rx = fieldNumber(takeField(s)) / 3600 * kDegToRad;
+  p.ry = fieldNumber(takeField(s)) / 3600 * kDegToRad;
+  p.rz = fieldNumber(takeField(s)) / 3600 * kDegToRad;
+  valid = !s.empty();
+  p.ppm = fieldNumber(takeField(s)) / 1000000;
+}
+
+void TtoWGS84::GeoToXYZ(double Long, double lat, double altitude, double& x, double& y, double& z,
+                        const TdatumParam& p) {
+  geoToXYZ(Long, lat, altitude, p.a, p.e2, x, y, z);
+}
+
+void TtoWGS84::XYZtoGeo(double& Long, double& lat, double& altitude, double x, double y, double z,
+                        const TdatumParam& p) {
+  xyzToGeo(x, y, z, p.a, p.b, p.e2, Long, lat, altitude);
+}
+
+void TtoWGS84::BursaWolf(double& x, double& y, double& z) const {
+  const double k = 1 + p.ppm;
+  const double x2 = k * (x - p.rz * y + p.ry * z) + p.dx;
+  const double y2 = k * (p.rz * x + y - p.rx * z) + p.dy;
+  const double z2 = k * (-p.ry * x + p.rx * y + z) + p.dz;
+  x = x2;
+  y = y2;
+  z = z2;
+}
+
+void TtoWGS84::ReverseBursaWolf(double& x, double& y, double& z) const {
+  const double k = 1 - p.ppm;
+  const double x2 = k * (x + p.rz * y - p.ry * z) - p.dx;
+  const double y2 = k * (-p.rz * x + y + p.rx * z) - p.dy;
+  const double z2 = k * (p.ry * x - p.rx * y + z) - p.dz;
+  x = x2;
+  y = y2;
+  z = z2;
+}
+
+void TtoWGS84::transform(double& Long, double& lat) const {
+  if (!valid) return;
+  double x, y, z, h;
+  GeoToXYZ(Long, lat, 0, x, y, z, p);
+  if (param3) {
+    x += p.dx;
+    y += p.dy;
+    z += p.dz;
+  } else {
+    BursaWolf(x, y, z);
+  }
+  XYZtoGeo(Long, lat, h, x, y, z, wgs84);
+}
+
+void TtoWGS84::reverseTransform(double& Long, double& lat) const {
+  if (!valid) return;
+  double x, y, z, h;
+  GeoToXYZ(Long, lat, 0, x, y, z, wgs84);
+  if (param3) {
+    x -= p.dx;
+    y -= p.dy;
+    z -= p.dz;
+  } else {
+    ReverseBursaWolf(x, y, z);
+  }
+  XYZtoGeo(Long, lat, h, x, y, z, p);
+}
+
+void TtoWGS84::transformDegrees(double& Long, double& lat) const {
+  Long *= kDegToRad;
+  lat *= kDegToRad;
+  transform(Long, lat);
+  Long *= kRadToDeg;
+  lat *= kRadToDeg;
+}
+
+void TtoWGS84::reverseTransformDegrees(double& Long, double& lat) const {
+  Long *= kDegToRad;
+  lat *= kDegToRad;
+  reverseTransform(Long, lat);
+  Long *= kRadToDeg;
+  lat *= kRadToDeg;
+}
+
+// ---------------------------------------------------------------------------
+TstatePlane::TstatePlane() {
+  for (int i = 0; i < coords_tables::kStatePlaneCount; ++i)
+    usList.emplace_back(coords_tables::kStatePlaneZones[i]);
+  fcount = static_cast<int32_t>(usList.size());
+}
+
+void TstatePlane::setIndex(int32_t value) {
+  findex = value;
+  if (value < 0 || value >= fcount) return;
+  const std::string& line = usList[static_cast<size_t>(value)];
+  const size_t eq = line.find('=');
+  std::string rest = eq == std::string::npos ? "" : line.substr(eq + 1);
+  // Plain splitting: the fields hold no quotes and empty fields count.
+  std::vector<std::string> f;
+  size_t start = 0;
+  while (true) {
+    const size_t c = rest.find(',', start);
+    f.push_back(rest.substr(start, c == std::string::npos ? std::string::npos : c - start));
+    if (c == std::string::npos) break;
+    start = c + 1;
+  }
+  f.resize(9);
+  using coords_text::dmAngle;
+  using coords_text::leadingNumber;
+  isTransverse = f[0] == "0";
+  if (isTransverse) {
+    const double d = leadingNumber(f[2]);
+    scaling = d != 0 ? 1 - 1 / d : 1;
+    reflong = -dmAngle(f[1]);
+    reflat = dmAngle(f[4]);
+  } else {
+    reflong = -dmAngle(f[3]);
+    reflat = dmAngle(f[4]);
+    parallel2 = dmAngle(f[7]);
+    parallel1 = dmAngle(f[8]);
+  }
+  refeasting = leadingNumber(f[5]);
+  refnorthing = leadingNumber(f[6]);
+  if (onSelect) onSelect(this);
+}
+
+} // namespace korvane

@@ -1,0 +1,89 @@
+// Orthographic projection of a sphere about a centre: Tortho (centre setters,
+// CentreLL, getXY, getLL, doOrthoLL). Far-side points are drawn on the rim.
+#include <cmath>
+
+#include "coords/r_LatLong.h"
+#include "geometry/r_trig.h"
+
+namespace korvane {
+
+namespace {
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHiddenBeyond = 1.5723671231216914; // 90.09 degrees in radians
+} // namespace
+
+void Tortho::setReflongitude(double degrees) {
+  if (degrees < -180)
+    degrees += 360;
+  else if (degrees > 180)
+    degrees -= 360;
+  mapCentreLong = degrees;
+}
+
+bool Tortho::CentreLL(double& Long, double& lat) const {
+  if (!(lat >= -90 && lat <= 90)) return false;
+  const Ttrig& t = getTrig();
+  const double d = (Long - mapCentreLong) * kDegToRad;
+  const double phi = lat * kDegToRad;
+  const double c = ER * std::cos(phi);
+  const double zc = ER * std::sin(phi), xc = c * std::cos(d);
+  const double q = std::sqrt(xc * xc + zc * zc);
+  const double b = (t.arcTan(zc, xc) * kRadToDeg - mapCentreLat) * kDegToRad;
+  lat = t.ArcSin(q * std::sin(b) / ER);
+  Long = t.arcTan(c * std::sin(d), q * std::cos(b));
+  return true;
+}
+
+bool Tortho::getXY(double Long, double lat, double& x, double& y) {
+  orthoInit();
+  double lo = Long, la = lat;
+  if (!CentreLL(lo, la)) return false;
+  hidden = std::fabs(lo) > kHiddenBeyond;
+  double Y = ER * std::sin(la);
+  double X = ER * std::cos(la) * std::sin(lo);
+  if (hidden) {
+    const double theta = getTrig().arcTan(X, Y);
+    X = ER * std::sin(theta);
+    Y = ER * std::cos(theta);
+  }
+  x = X + refeasting;
+  y = Y + refnorthing;
+  return true;
+}
+
+bool Tortho::getLL(double& Long, double& lat, double x, double y) {
+  orthoInit();
+  const double xs = x - refeasting, ys = y - refnorthing;
+  if (xs * xs + ys * ys > ER * ER) {
+    Long = 0;
+    lat = 0;
+    return false;
+  }
+  doOrthoLL(Long, lat, xs, ys);
+  return true;
+}
+
+void Tortho::doOrthoLL(double& Long, double& lat, double x, double y) const {
+  const Ttrig& t = getTrig();
+  const double s = ER * std::sin(t.ArcCos(x / ER));
+  double a = s > 0 ? t.ArcSin(y / s) + mapCentreLat * kDegToRad : 0;
+  if (a > kPi)
+    a -= 2 * kPi;
+  else if (a < -kPi)
+    a += 2 * kPi;
+  const double la = t.ArcSin(s * std::sin(a) / ER);
+  const double cl = ER * std::cos(la);
+  double offset = cl > 0 ? t.ArcSin(x / cl) * kRadToDeg : 90;
+  if (std::fabs(a) > kPi / 2) offset = offset > 0 ? 180 - offset : -180 - offset;
+  double lo = offset + mapCentreLong;
+  if (lo > 180)
+    lo -= 360;
+  else if (lo < -180)
+    lo += 360;
+  Long = lo;
+  lat = la * kRadToDeg;
+}
+
+} // namespace korvane
