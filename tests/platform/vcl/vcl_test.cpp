@@ -313,27 +313,26 @@ TEST_F(Ui, ModalLoopReturnsItsResultWhileTimersKeepFiring) {
   Tform mainForm;
   Probe button(&mainForm, "button", {0, 0, 50, 50});
   showForm(mainForm);
+  Tform dialog;
+  dialog.SetBounds(50, 50, 200, 100);
+  bool mainDisabledMeanwhile = false;
+  // A timer on the main form closes the dialog at its third tick, which it
+  // only reaches when the modal loop keeps timers running.
   Ttimer timer;
   int ticks = 0;
   timer.SetInterval(10);
-  timer.SetOnTimer([&](Ttimer&) { ++ticks; });
-
-  Tform dialog;
-  dialog.SetBounds(50, 50, 200, 100);
-  int ticksAtClose = 0;
-  bool mainDisabledMeanwhile = false;
-  Application().CallLater(50, [&] {
-    // A click on the main form while the dialog is modal does not reach it.
-    kvui::click(mainForm, 10, 10);
+  timer.SetOnTimer([&](Ttimer&) {
+    if (++ticks == 3 && dialog.Modal()) {
+      mainDisabledMeanwhile = button.log.find("click") == std::string::npos;
+      dialog.SetModalResult(mrOk);
+    }
   });
-  Application().CallLater(150, [&] {
-    mainDisabledMeanwhile = button.log.find("click") == std::string::npos;
-    ticksAtClose = ticks;
-    dialog.SetModalResult(mrOk);
-  });
+  // A click on the main form while the dialog is modal does not reach it.
+  dialog.onShow = [&](Tform&) { kvui::click(mainForm, 10, 10); };
+  const uint64_t guard = Application().CallLater(5000, [&] { dialog.SetModalResult(mrAbort); });
   EXPECT_EQ(dialog.ShowModal(), mrOk);
+  Application().CancelCall(guard);
   EXPECT_EQ(Application().ModalLevel(), 0);
-  EXPECT_GE(ticksAtClose, 2);
   EXPECT_TRUE(mainDisabledMeanwhile);
   EXPECT_FALSE(dialog.Visible());
   // After the loop the main form takes input again.

@@ -1,4 +1,4 @@
-// End to end on a real X server: the routing, layout, painting and timer tests run
+// End to end on a real X server: the routing, layout, painting, timer and modal tests run
 // again in a child process under xvfb-run with SDL's x11 driver, so that
 // windows are really made, shown and presented.
 #include "platform/shell/sh_folders.h"
@@ -13,7 +13,7 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
        "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
        self,
        "--gtest_filter=Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:"
-       "Ui.Timer*:Ui.ClipboardBitmap*"});
+       "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 7 tests"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 8 tests"), std::string::npos) << r.out;
 }
