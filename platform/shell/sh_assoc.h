@@ -1,7 +1,7 @@
 #pragma once
 // File associations: the program's desktop entry and the MIME types of its
 // file types (".geo" projects and ".dra" drawings), written to the user's data
-// folder as the desktop's XDG specifications expect them.
+// folder in the freedesktop.org desktop-entry and shared-MIME-info formats.
 #include <string>
 #include <vector>
 
