@@ -1,0 +1,587 @@
+#pragma once
+// The drawing model: the attribute column schema (`Tcolumn`, `Tcolumns`), the
+// drawing object (`Tgob`) with its built-in column values, the drawing
+// (`TgobArray`: objects in drawing order, schema, embedded settings, attached
+// files, hit tests, lookups, caption templates, attribute export) and ordered
+// lists of drawings (`TgobArrays`). Every reader, writer, editor, table and
+// renderer exchanges map data in this form. Main thread only; no locking.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_types.h"
+#include "geometry/r_Geom.h"
+
+namespace korvane {
+
+class TZQini;
+class Tgob;
+class TgobArray;
+class Tcolumns;
+class TsymbolElements;
+
+// ---------------------------------------------------------------------------
+// Object types held in `Tgob::fobtype` (and the older codes of the family).
+enum TobjectType : int32_t {
+  o_empty = 0,
+  o_point = 1,
+  o_line = 2,
+  o_loop = 5,
+  o_polyGon = 6,
+  o_multipoint = 10,
+  o_multiline = 11,
+  o_multipolygon = 12,
+  o_group = 13,
+  o_range = 14,
+  o_chart = 15,
+  o_legend = 16,
+  o_symbol = 17,
+  o_atlas = 18,
+  o_division = 19,
+  o_text = 20,
+  o_arrow = 21,
+  o_note = 22,
+  o_caption = 23,
+  o_circle = 24,
+  o_rectangle = 25,
+  o_ellipse = 27,
+  o_topochain = 50,
+  o_topoline = 51,
+  o_topopolygon = 52,
+  o_old = 53,
+  o_attribute = 54,
+  o_link = 55,
+  o_node = 56,
+  o_spoke = 57,
+  o_terrain = 61,
+  o_styles = 62,
+  o_data = 63,
+  o_attachment = 64,
+  o_ini = 65,
+  o_file = 66,
+  o_gobattachment = 67,
+  o_ini_footer = 68,
+  o_version = 69,
+  o_bitmap = 70,
+  o_metafile = 71,
+  o_fileheader = 100,
+  o_vectorheader = 101,
+  o_bitmapheader = 102,
+  o_terrainheader = 103,
+  o_invalid = 999
+};
+
+// Record kinds of drawing files. They share numbers with the object types but
+// mean something else: a kind is converted to a type, never compared with one.
+enum TrecordKind : int32_t {
+  ob_null = 0,
+  ob_line = 1,
+  ob_polygon = 2,
+  ob_point = 3,
+  ob_text = 4,
+  ob_arrow = 5,
+  ob_note = 12,
+  ob_node = 20,
+  ob_link = 21,
+  ob_dimension = 24
+};
+
+// Object states: `Tgob::state` holds one value, compared for equality.
+constexpr int32_t gob_normal = 0;
+constexpr int32_t gob_edit = 1;
+constexpr int32_t gob_deleted = 2;
+constexpr int32_t gob_selectgroup = 3;
+constexpr int32_t gob_select = 4;
+constexpr int32_t gob_changed = 8;
+constexpr int32_t gob_invalid = 64;
+constexpr int32_t gob_hidden = 128;
+
+// `seedx` holding this value: the label point is not computed yet.
+constexpr double seed_unset = 2147483647.0;
+
+// Built-in column codes: values of the object itself, accepted wherever an
+// attribute column index (0..999) is.
+constexpr int32_t col_stylenum = -2;
+constexpr int32_t col_obtype = -3;
+constexpr int32_t col_id = -4;
+constexpr int32_t col_zq3id = -4;
+constexpr int32_t col_area = -5;
+constexpr int32_t col_length = -6;
+constexpr int32_t col_z = -7;
+constexpr int32_t col_hectares = -8;
+constexpr int32_t col_acres = -9;
+constexpr int32_t col_caption = -10;
+constexpr int32_t col_seedx = -11;
+constexpr int32_t col_seedy = -12;
+constexpr int32_t col_stylecodes = -13;
+constexpr int32_t col_textHeight = -14;
+constexpr int32_t col_textrotation = -15;
+constexpr int32_t col_stylename = -16;
+constexpr int32_t col_serial = -17;
+constexpr int32_t col_linelabelmode = -18;
+constexpr int32_t col_labelx = -19;
+constexpr int32_t col_labely = -20;
+constexpr int32_t col_tipx = -21;
+constexpr int32_t col_tipy = -22;
+constexpr int32_t col_labelrt = -23;
+constexpr int32_t col_tiptype = -24;
+constexpr int32_t col_symbolmultiply = -25;
+constexpr int32_t col_vjustify = -26;
+constexpr int32_t col_hjustify = -27;
+constexpr int32_t col_labelfactor = -28;
+constexpr int32_t col_stalk = -29;
+constexpr int32_t col_category = -30;
+constexpr int32_t col_none = -99;
+
+// Square metres in an acre, as the built-in acre values use it.
+constexpr double sqm_per_acre = 4046.86;
+
+// A set of object-type codes.
+using TtypeSet = bSet;
+// The set of the given codes.
+TtypeSet typeSet(std::initializer_list<int32_t> codes);
+
+// ---------------------------------------------------------------------------
+// One attribute column.
+class Tcolumn {
+public:
+  Tcolumn();
+  ~Tcolumn();
+  Tcolumn(const Tcolumn&) = delete;
+  Tcolumn& operator=(const Tcolumn&) = delete;
+
+  // name "new", type 1, decplaces 2, width 10, multiline false; default,
+  // unitname and fdisplay emptied; other fields kept.
+  void clear();
+  // Sets the type, then the default value and width that the type gives.
+  void settype(int32_t type);
+  int32_t datatype() const { return fttype; }
+  // Copies name, type (through settype), fdisplay, unitname, readOnly,
+  // default, decplaces, multiline, width, tag, pickListName, hidden, pickList.
+  void assign(const Tcolumn& source);
+  // The display name; `name` when none is set.
+  std::string getdisplay() const { return fdisplay.empty() ? name : fdisplay; }
+  std::string displayname() const { return getdisplay(); }
+
+  int32_t fttype = ftString;          // data type code ft*
+  std::string fdisplay;               // display name; empty: the name
+  intptr_t tag = 0;                   // free value (a built-in column code for the table view)
+  int32_t rawIndex = 0;               // position in the source it was read from
+  Tcolumns* columns = nullptr;        // the schema that created it, not owned
+  bool isLink = false;                // comes from a linked external table
+  bool hidden = false;                // not shown in tables
+  std::string name;                   // column name; lookups ignore case
+  std::string value;                  // scratch value for editors
+  std::string unitname;               // units text
+  std::string default_;               // default value of new objects
+  int32_t decplaces = 0;              // decimal places shown for double values
+  int32_t width = 0;                  // display width, table pixels
+  int32_t dbfwidth = 0;               // field width in dBase tables
+  bool multiline = false;             // values are edited in a multi-line editor
+  bool isIndexed = false;             // declared, unused
+  bool readOnly = false;              // values not edited by the user
+  bool customWidth = false;           // the user set the width
+  std::string pickListName;           // name of the pick list
+  const TStrings* pickList = nullptr; // the pick list, shared, never owned
+};
+
+// A name with the data type code attached (`Tcolumns::getnames`).
+using TnamedTypes = std::vector<std::pair<std::string, int32_t>>;
+
+// The ordered attribute columns of a drawing or table; at most 250.
+class Tcolumns {
+public:
+  static constexpr int32_t maxColumns = 250;
+  using Tevent = std::function<void(Tcolumns*)>;
+
+  Tcolumns();
+  ~Tcolumns();
+  Tcolumns(const Tcolumns&) = delete;
+  Tcolumns& operator=(const Tcolumns&) = delete;
+
+  int32_t getcount() const { return int32_t(a.size()); }
+  int32_t count() const { return getcount(); }
+  // More than 250 empties the schema. New slots hold new columns when the
+  // schema owns its columns, else stay empty.
+  void setcount(int32_t n);
+  Tcolumn* getitem(int32_t index) const { return a[size_t(index)]; }
+  const std::string& getName(int32_t index) const { return a[size_t(index)]->name; }
+  void clear() { setcount(0); }
+
+  Tcolumn* Insert(int32_t index, int32_t type); // fires onInsert
+  Tcolumn* Add(int32_t type, const std::string& name);
+  Tcolumn* Add(int32_t type);
+  Tcolumn* Add();
+  int32_t Add(Tcolumn* column); // appends an existing column unchanged; its index
+  // Appends a column read from a one-line definition text.
+  Tcolumn* AddDef(const std::string& definition);
+  void Delete(int32_t index);      // fires onDelete
+  void Swap(int32_t a, int32_t b); // fires onSwap
+  // Copies another schema (empty when it holds more than 250); fires onInsert once.
+  void assign(const Tcolumns& source);
+  int32_t indexOf(const Tcolumn* column) const;
+  int32_t indexOf(const std::string& name) const; // ignoring case; -1 when absent
+  Tcolumn* findOrAdd(const std::string& name, int32_t type);
+  Tcolumn* findOnTag(intptr_t tag) const; // the last column with the tag; none when absent
+  bool sameNames(const Tcolumns& other) const;
+  void Merge(const Tcolumns& other);
+  const TnamedTypes& getnames();
+  const TnamedTypes& columnNames() { return getnames(); }
+
+  std::string columnDef(int32_t index) const;
+  void savetoList(TStrings& list) const;
+  void LoadFromList(const TStrings* list);
+  void saveToIni(TZQini& ini) const;
+  void loadFromIni(TZQini& ini);
+
+  TnamedTypes flist;       // reused by getnames
+  std::vector<Tcolumn*> a; // the columns; owned when ownsColumns
+  int32_t fileType = 0;    // file_* code of the source
+  Tevent onInsert, onDelete, onSwap;
+  int32_t changedcolumn = 0; // last column inserted, deleted or swapped
+  int32_t swapcolumn = 0;    // second index of the last swap
+  bool ownsColumns = true;   // the schema creates and frees its columns
+  std::string setname;       // name of a stored column set
+  int32_t setIndex = 0;      // index of that set
+
+private:
+  void freeColumn(Tcolumn* c);
+};
+
+// The code of a type name in a column definition ("integer" 3 ...); 1 for others.
+int32_t columnTypeFromName(const std::string& name);
+// The name written for a type in a column definition; empty for ftString.
+std::string columnTypeName(int32_t type);
+
+// ---------------------------------------------------------------------------
+// One file attached to a drawing or an object. Its working copy lives in the
+// program's temporary folder.
+class TfileImage {
+public:
+  std::string original;  // full name of the file that was attached
+  uint32_t size = 0;     // its size in bytes when attached or last updated
+  uint32_t usecount = 0; // kept for its users
+};
+
+// Attached files: the working copy's path with its image.
+using TfileList = std::vector<std::pair<std::string, std::unique_ptr<TfileImage>>>;
+
+// ---------------------------------------------------------------------------
+// One drawing object.
+class Tgob : public TzqObject {
+public:
+  Tgob();
+  ~Tgob() override;
+  const char* moduleName() const override { return "r_Data"; }
+
+  int32_t obType() const { return fobtype; }
+  void setType(int32_t type);
+  const std::string& getcaption() const { return fcaption; }
+  const std::string& getid() const { return fid; }
+  const std::string& caption() const { return fcaption; }
+  const std::string& id_() const { return fid; }
+  int32_t hJustify() const { return fHjustify; }
+  int32_t vJustify() const { return fVjustify; }
+  void setHjustify(int32_t value);
+  void setVjustify(int32_t value);
+
+  std::string getcol(int32_t code);
+  // Sets one value; marks the drawing changed whatever the code.
+  void setcol(int32_t code, const std::string& text);
+  TStrings& getDataList();
+  TStrings& dataList() { return getDataList(); }
+  std::string getdata(const std::string& columnName);
+  void setdata(const std::string& columnName, const std::string& text);
+
+  void updateStyle(int32_t code, int32_t value, int32_t def);
+  void updateStyle(int32_t code, int32_t value);
+  int32_t styleValue(int32_t code, int32_t def) const;
+
+  void updateBounds(bool changeLabel = true);
+  void clear();
+  void inherit(const Tgob& source, bool withData = true);
+  void assign(const Tgob& source);
+  double getarea();   // square metres; 0 for types without area
+  double getlength(); // metres; 0 for types without length
+
+  int32_t flags = 0;                   // flag bits stored in drawing files
+  int32_t fobtype = 0;                 // object type o_*
+  TgobArray* g = nullptr;              // the drawing holding the object, not owned
+  uint32_t uid = 0;                    // unique id within the drawing
+  uint32_t parentuid = 0;              // uid of the parent; 0 none
+  uint32_t index = 0;                  // slot in the drawing
+  std::unique_ptr<TStrings> fdataList; // attribute values, one per column
+  int32_t state = gob_normal;          // gob_*
+  int32_t fHjustify = 6, fVjustify = 6;
+  double z = 0;                         // altitude, metres
+  double seedx = seed_unset, seedy = 0; // label point, world units
+  std::string fid;                      // id text
+  std::string fcaption;                 // caption
+  std::string lastStyleName;            // filled by the attribute table view
+  void* transitory = nullptr;           // scratch reference for tools
+  int32_t transitoryIndex = 0;
+  uint8_t transitoryHjustify = 0, transitoryVjustify = 0;
+  uint8_t groupId = 0;     // scratch mark
+  bool isNoSymbol = false; // set by the style engine
+  uint32_t dataid = 0;
+  TpolyXyValues xy;         // geometry of every type but 12
+  TpolyPolyXYvalues polyxy; // geometry of a multipolygon
+  int32_t styleNumber = 0;
+  double textheight = 0;
+  double textrotation = 0;
+  double labelRotation = 0;
+  double labelFactor = 1.0;
+  int32_t labelJustify = 0;
+  double labelx = 0, labely = 0;         // label offset from the seed, world units
+  double tipx = 0, tipy = 0;             // callout tip; lines: label position in percent
+  double farea = 0;                      // cached area, square metres; 0 not computed
+  double flength = 0;                    // cached length, metres; 0 not computed
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // bounding box
+  TfileList attachments;                 // files attached to this object
+  int32_t tipType = 0;                   // negative: from the style
+  int32_t justifyFlags = 0;              // bit 1 horizontal, bit 2 vertical set explicitly
+  int32_t symbolMultiply = 100;          // symbol size percent; lines: label mode
+  Tpoints microstyle;                    // (style property code, value) pairs
+  std::unique_ptr<TsymbolElements> symbolElements; // own custom symbol, usually none
+  std::string notes;
+  std::string category;
+  Txyvalues validTimes; // (start, end) time ranges
+};
+
+std::string ObTypeStr(int32_t type);
+std::string ObTypeStrs(int32_t type);
+std::string colTypeStr(int32_t code);
+int32_t colTypeType(int32_t code);
+// The text of a column of an object (attribute index or built-in code).
+std::string gobValue(Tgob& ob, int32_t code);
+// The code of a built-in column name (exact names) or the index of an
+// attribute column of the drawing (ignoring case); col_none when unknown.
+int32_t gobColIndex(TgobArray* g, const std::string& name);
+// Whether a read object has valid geometry; an invalid one gets type 0 and
+// state gob_invalid.
+bool gobOK(Tgob& ob);
+
+// ---------------------------------------------------------------------------
+// Shape tests of the area hit tests: whether an object's parts of a type touch
+// a box, circle, line (within snap) or polygon. The geometry engine installs
+// them; while one is not installed, the object's bounding box decides.
+struct TshapeHits {
+  std::function<bool(const TpolyXyValues&, int32_t obType, double x1, double y1, double x2,
+                     double y2)>
+      box;
+  std::function<bool(const TpolyXyValues&, int32_t obType, double x, double y, double r)> circle;
+  std::function<bool(const TpolyXyValues&, int32_t obType, const Txyvalues& line, double snap)>
+      line;
+  std::function<bool(const TpolyXyValues&, int32_t obType, const TpolyXyValues& poly)> poly;
+};
+extern TshapeHits shapeHits;
+
+// Writers that live in higher modules: a drawing file (file_dra) and a dBase
+// table export. Each returns false and sets the cause with seterr on failure;
+// unset, the export reports that the format is not available.
+struct TexportHooks {
+  std::function<bool(TgobArray& g, const std::string& filename)> saveDra;
+  // Writes a table of fields (name, type 'C' or 'N', width, decimals) and rows.
+  struct Field {
+    std::string name;
+    char type = 'C';
+    int32_t width = 0;
+    int32_t decimals = 0;
+  };
+  std::function<bool(const std::string& filename, const std::vector<Field>& fields,
+                     const std::vector<TStrings>& rows, bool suppressOEM)>
+      saveDbf;
+  // Reads a drawing file into a drawing (the indexed reader).
+  std::function<bool(TgobArray& g, const std::string& filename)> readDra;
+};
+extern TexportHooks exportHooks;
+
+// ---------------------------------------------------------------------------
+// One drawing.
+class TgobArray : public TzqObject {
+public:
+  using TgobEvent = std::function<void(Tgob*)>;
+  using TdrawingEvent = std::function<void(TgobArray*)>;
+
+  TgobArray();
+  ~TgobArray() override;
+  const char* moduleName() const override { return "r_Data"; }
+
+  ThitList& hits() { return *fhits; }
+  bool changed() const { return fchanged; }
+  void setChanged(bool value);
+  void clear();
+  void clearObjects();
+  void clearObjectsButNotArray();
+  void setlengthOfArray(int32_t n);
+  int32_t getcount() const { return int32_t(a.size()); }
+  int32_t count() const { return getcount(); }
+  Tgob* getItem(int32_t index);
+  Tcolumns& getColumns();
+  Tcolumns& columns() { return getColumns(); }
+  void inheritColumns(TgobArray& source);
+  TZQini& getIni();
+  // The temporary file of the embedded settings; empty until getIni.
+  const std::string& iniFileName() const { return finiName; }
+
+  // ---- adding (r_Data_array.cpp) ----
+  int32_t add();
+  int32_t add(int32_t index);
+  int32_t add(int32_t type, const Txyvalues& points);
+  int32_t addPoint(double x, double y);
+  int32_t add(int32_t type, const TpolyXyValues& parts);
+  int32_t add(int32_t index, int32_t type, const TpolyXyValues& parts);
+  int32_t add(Tgob* ob);
+  int32_t add(Tgob* ob, int32_t index);
+  int32_t insert(int32_t index);
+
+  // ---- removing and order ----
+  bool delete_(int32_t index);
+  void Exchange(int32_t i, int32_t j);
+  void MoveItem(int32_t from, int32_t to);
+  int32_t Bringtotop(int32_t i);
+  int32_t SendToBack(int32_t i);
+  int32_t UpOne(int32_t i);
+  int32_t BackOne(int32_t i);
+  int32_t IndexOf(const Tgob* ob) const;
+  int32_t IndexOf(const Tgob* ob, int32_t max) const;
+  int32_t IndexOfUid(uint32_t uid) const;
+
+  // ---- columns with the values ----
+  int32_t addColumn(const std::string& name, const std::string& def, int32_t type,
+                    int32_t decimals = 2);
+  int32_t insertColumn(int32_t index, const std::string& name, const std::string& def, int32_t type,
+                       int32_t decimals = 2);
+  void DeleteColumn(int32_t index);
+  void DeleteColumns(const TiList& indexes);
+  void DeleteAllColumns();
+  void swapColumns(int32_t i, int32_t j);
+
+  // ---- copies ----
+  void copy(TgobArray& source, bool selectionOnly = false);
+  void copy(TgobArray& source, const TiList& indexes);
+  void copy(TgobArray& source, const TtypeSet& types);
+  void append(TgobArray& source, bool appendData, bool selectionOnly);
+
+  // ---- bounds ----
+  void updateBounds(bool positiveOnly = false);
+  void repairBounds();
+  bool inView(int32_t index, double vx1, double vy1, double vx2, double vy2);
+  void ChangeArea(int32_t index);
+
+  // ---- attached files (index -1: the drawing's own list) ----
+  int32_t FindFile(int32_t index, const std::string& filename);
+  std::string FindOrAddFile(int32_t index, const std::string& filename, bool updateIfExists);
+  void deleteAttachment(int32_t index, const std::string& filename);
+  void ListAttachments(int32_t index, TStrings& list);
+
+  // ---- queries (r_Data_query.cpp) ----
+  bool hit(double x, double y, double snap, const TtypeSet& types);
+  bool hit(double x, double y, double snap);
+  int32_t hitOne(double x, double y, double snap);
+  int32_t hitPoly(double x, double y);
+  bool hitEdge(double x, double y, double snap);
+  bool hitEdge(double x, double y, double snap, bool justOne);
+  bool hitEdge(ThitList& list, double x, double y, double snap);
+  bool hitEdge(ThitList& list, double x, double y, double snap, const TtypeSet& types);
+  bool doHit(ThitList& list, double x, double y, double snap, bool withInside, bool justOne,
+             const TtypeSet& types);
+  bool BoxHit(double bx1, double by1, double bx2, double by2, const TtypeSet& types);
+  bool BoxHit(double bx1, double by1, double bx2, double by2);
+  bool CircleHit(double x, double y, double radius, const TtypeSet& types);
+  bool CircleHit(double x, double y, double radius);
+  bool LineHit(const Txyvalues& points, double snap, const TtypeSet& types);
+  bool LineHit(const Txyvalues& points, double snap);
+  bool PolyHit(const Txyvalues& ring, const TtypeSet& types);
+  bool PolyHit(const Txyvalues& ring);
+  bool PolyHit(const TpolyXyValues& parts, const TtypeSet& types);
+  bool PolyHit(const TpolyXyValues& parts);
+  int32_t hitPolyOuterLoop(double x, double y);
+  void getseed(Tgob& ob);
+  int32_t FindFromDataValue(int32_t code, const std::string& text);
+  int32_t FindFromDataValue(const std::string& columnName, const std::string& text);
+  int32_t findParent(const Tgob& ob) const;
+  bool findChildren(const Tgob& ob, TiList& list) const;
+  void setCaption(Tgob& ob, const std::string& templ);
+
+  // ---- attribute export (r_Data_export.cpp) ----
+  // Table export to a dBase or CSV file; false when there was nothing to write
+  // or writing failed (cause in err).
+  bool SaveAttributes(const std::string& filename, bool includeIntrinsicAttributes,
+                      bool onlyselected);
+  bool SaveAttributes(const std::string& filename, bool includeIntrinsicAttributes,
+                      bool onlyselected, const TiList& rows);
+  // Column export; false when writing failed (cause in err).
+  bool SaveAttributes(const std::string& filename, const TiList& columns);
+
+  // ---- fields ----
+  std::unique_ptr<ThitList> fhits;
+  bool fchanged = false;
+  std::unique_ptr<TZQini> fini;
+  std::vector<Tgob*> a;     // object slots; an empty slot is null
+  bool owned = true;        // the drawing frees its objects
+  bool parentOwned = false; // objects added by reference get g = this
+  bool ignoreUpdateBounds = false;
+  double version = 3.0;
+  uint32_t highestDataId = 0;
+  std::unique_ptr<Tcolumns> fcolumns;
+  int32_t HaDecPlaces = 2, areaDecPlaces = 2, linearDecPlaces = 2;
+  double lastDx = 0, lastDy = 0; // direction at the last line seed
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int32_t hittest = 0;      // union of the last point hit test's bits
+  int32_t pendingIndex = 0; // slot of the current onGetItem / onDelete
+  int32_t polyIn = -1;      // last polygon containing the point; -1 none
+  TdrawingEvent onChanged;
+  TgobEvent onDelete;
+  TgobEvent onAdd;
+  TgobEvent onChangeArea;
+  TdrawingEvent onGetItem;
+  TfileList fileList; // files attached to the drawing
+  std::string projectionDef;
+
+private:
+  Tgob* newGob(int32_t slot);
+  int32_t placeNew(int32_t index);
+  void fireAdd(Tgob* ob);
+  TfileList* filesOf(int32_t index);
+  bool areaHit(int kind, double bx1, double by1, double bx2, double by2,
+               const std::function<bool(Tgob&)>& test, const TtypeSet& types);
+  void freeIni();
+  std::string finiName;
+};
+
+// ---------------------------------------------------------------------------
+// An ordered list of drawings searched together.
+class TgobArrays : public TzqObject {
+public:
+  TgobArrays() = default;
+  ~TgobArrays() override;
+  const char* moduleName() const override { return "r_Data"; }
+
+  int32_t getcount() const { return int32_t(a.size()); }
+  int32_t count() const { return getcount(); }
+  TgobArray* getitem(int32_t index) const { return a[size_t(index)]; }
+  int32_t add(TgobArray* g);
+  int32_t add();
+  int32_t add(const std::string& filename);
+  void clear();
+  void copy(TgobArrays& list, bool selectionOnly = false);
+  void updateBounds();
+  bool hitPoly(double x, double y, Tgob*& ob);
+  bool hitEdge(double x, double y, double snap, Tgob*& ob);
+  bool hitPoint(Tgob& ob, double snap, Tgob*& found);
+  bool hitLine(Tgob& ob, double snap, Tgob*& found);
+  void saveTo(TgobArray& target, bool selectionOnly = false);
+
+  std::vector<TgobArray*> a;
+  bool owned = false;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  Thitrec* hit = nullptr; // record of the last edge found by hitEdge
+};
+
+} // namespace korvane

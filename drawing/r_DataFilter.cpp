@@ -1,0 +1,348 @@
+// TfilterItem: constructor, passes. TgobFilter: constructor, destructor,
+// setG, clear, add, setFilter, search, SelectSelection, delete_, setAll,
+// saveSelection, fields.
+#include <algorithm>
+
+#include "drawing/r_DataFilter.h"
+
+namespace korvane {
+
+namespace {
+
+int32_t builtinType(int32_t code) {
+  switch (code) {
+  case col_serial:
+  case col_obtype:
+  case col_stylenum:
+    return ftInteger;
+  case col_caption:
+  case col_id:
+    return ftString;
+  case col_acres:
+  case col_hectares:
+  case col_z:
+  case col_length:
+  case col_area:
+    return ftFloat;
+  default:
+    return ftString;
+  }
+}
+
+// The value of an object for a condition, as text (text types) or number.
+struct Value {
+  std::string s;
+  double d = 0;
+  int32_t i = 0;
+  bool b = false;
+};
+
+Value valueOf(Tgob& ob, int32_t code, int32_t type) {
+  Tos& o = createOs();
+  Value v;
+  switch (code) {
+  case col_serial:
+    v.i = int32_t(ob.index);
+    return v;
+  case col_obtype:
+    v.i = ob.fobtype;
+    return v;
+  case col_stylenum:
+    v.i = ob.styleNumber;
+    return v;
+  case col_caption:
+    v.s = ob.fcaption;
+    return v;
+  case col_id:
+    v.s = ob.fid;
+    return v;
+  case col_acres:
+    v.d = ob.getarea() / sqm_per_acre;
+    return v;
+  case col_hectares:
+    v.d = ob.getarea() / 10000.0;
+    return v;
+  case col_z:
+    v.d = ob.z;
+    return v;
+  case col_length:
+    v.d = ob.getlength();
+    return v;
+  case col_area:
+    v.d = ob.getarea();
+    return v;
+  default:
+    break;
+  }
+  v.s = code >= 0 ? ob.getcol(code) : std::string();
+  switch (type) {
+  case ftInteger:
+    v.i = o.StrToInt(v.s);
+    break;
+  case ftBoolean:
+    v.b = o.StrAsBool(v.s);
+    break;
+  case ftFloat:
+    v.d = o.StrToDoubleUK(v.s);
+    break;
+  default:
+    break;
+  }
+  return v;
+}
+
+template <class T> bool compare(int32_t op, T value, T crit) {
+  switch (op) {
+  case f_equal:
+  case f_numeric_equal:
+    return value == crit;
+  case f_not_equal:
+    return value != crit;
+  case f_numeric_greater:
+    return value > crit;
+  case f_numeric_greater_or_equal:
+    return value >= crit;
+  case f_numeric_lesser:
+    return value < crit;
+  case f_numeric_lesser_or_equal:
+    return value <= crit;
+  default:
+    return true;
+  }
+}
+
+} // namespace
+
+TfilterItem::TfilterItem(TgobArray* g, int32_t code) : colIndex(code) {
+  if (g) c = &g->getColumns();
+  if (code < 0)
+    ftType = builtinType(code);
+  else if (c && code < c->getcount())
+    ftType = c->getitem(code)->fttype;
+  else
+    ftType = ftString;
+  Tos& o = createOs();
+  if (ftType == ftFloat && o.decimalseparator == ",") delimiter = ';';
+}
+
+bool TfilterItem::passes(Tgob& ob) {
+  Tos& o = createOs();
+  const Value v = valueOf(ob, colIndex, ftType);
+  const bool listOp = op == f_equal || op == f_not_equal || op == f_numeric_equal;
+  if (listOp && ftType != ftBoolean && strValue.find(delimiter) != std::string::npos) {
+    std::string rest = strValue;
+    bool any = false;
+    bool first = true;
+    while (!rest.empty() || first) {
+      // A delimiter at the very start gives an empty first item.
+      std::string item;
+      if (first && !rest.empty() && rest[0] == delimiter)
+        rest.erase(0, 1);
+      else
+        item = o.GetnextEx(rest, delimiter);
+      first = false;
+      bool eq = false;
+      if (ftType == ftInteger)
+        eq = o.StrToInt(item) == v.i;
+      else if (ftType == ftFloat)
+        eq = o.StrToDouble(item) == v.d;
+      else
+        eq = item == v.s;
+      if (eq) {
+        any = true;
+        break;
+      }
+    }
+    return op == f_not_equal ? !any : any;
+  }
+  switch (ftType) {
+  case ftInteger:
+    return compare(op, v.i, iValue);
+  case ftFloat:
+    return compare(op, v.d, dValue);
+  case ftBoolean:
+    if (op == f_equal) return v.b == bValue;
+    if (op == f_not_equal) return v.b != bValue;
+    return true;
+  default:
+    if (op == f_contains) return !strValue.empty() && v.s.find(strValue) != std::string::npos;
+    if (op == f_equal) return v.s == strValue;
+    if (op == f_not_equal) return v.s != strValue;
+    return true;
+  }
+}
+
+// ---------------------------------------------------------------------------
+TgobFilter::TgobFilter(TgobArray* g) : selG(std::make_unique<TgobArray>()) {
+  selG->owned = false;
+  fg = g;
+  clear();
+}
+
+TgobFilter::~TgobFilter() {
+  a.clear();
+  if (selG) {
+    selG->owned = false;
+    selG->a.clear();
+  }
+}
+
+void TgobFilter::setG(TgobArray* g) {
+  fg = g;
+  clear();
+}
+
+void TgobFilter::clear() {
+  a.clear();
+  selected.clear();
+  selG->a.clear();
+  if (!fg) return;
+  for (int32_t i = 0; i < fg->getcount(); ++i) {
+    selected.push_back(i);
+    selG->a.push_back(fg->a[size_t(i)]);
+  }
+}
+
+TfilterItem* TgobFilter::add(int32_t code) {
+  a.push_back(std::make_unique<TfilterItem>(fg, code));
+  return a.back().get();
+}
+
+void TgobFilter::setFilter(const TStrings& lines) {
+  Tos& o = createOs();
+  clear();
+  for (const std::string& line : lines) {
+    std::string rest = line;
+    const std::string name = o.GetnextEx(rest, '=');
+    int32_t code = col_none;
+    if (name == "object type")
+      code = col_obtype;
+    else if (name == "style number")
+      code = col_stylenum;
+    else if (name == "caption")
+      code = col_caption;
+    else if (name == "z")
+      code = col_z;
+    else if (name == "zq_id")
+      code = col_id;
+    else if (fg)
+      code = fg->getColumns().indexOf(name);
+    if (code == col_none || code == -1) continue;
+    // The rest after the first '=' as it stands; the operator token runs to the first blank.
+    const size_t eq = line.find('=');
+    std::string after = eq == std::string::npos ? "" : line.substr(eq + 1);
+    while (!after.empty() && after.front() == ' ') after.erase(0, 1);
+    const size_t blank = after.find(' ');
+    const std::string token = after.substr(0, blank);
+    std::string value = blank == std::string::npos ? "" : after.substr(blank + 1);
+    TfilterItem* it = add(code);
+    if (token == "LIKE")
+      it->op = f_contains;
+    else if (token == "<=")
+      it->op = f_numeric_lesser_or_equal;
+    else if (token == "<")
+      it->op = f_numeric_lesser;
+    else if (token == ">=")
+      it->op = f_numeric_greater_or_equal;
+    else if (token == ">")
+      it->op = f_numeric_greater;
+    else if (token == "<>")
+      it->op = f_not_equal;
+    else
+      it->op = f_equal;
+    switch (it->ftType) {
+    case ftInteger:
+      it->iValue = o.StrToInt(value);
+      break;
+    case ftBoolean:
+      it->bValue = o.StrAsBool(value);
+      break;
+    case ftFloat:
+      it->dValue = o.StrToDouble(value);
+      break;
+    case ftString:
+      if (!value.empty() && value.front() == '\'')
+        value = value.size() >= 2 ? value.substr(1, value.size() - 2) : "";
+      it->strValue = value;
+      break;
+    default:
+      break;
+    }
+    // Value lists are read from strValue whatever the type.
+    if (it->ftType != ftString) it->strValue = value;
+  }
+}
+
+bool TgobFilter::search() {
+  selected.clear();
+  selG->a.clear();
+  if (!fg) return false;
+  for (int32_t i = 0; i < fg->getcount(); ++i) {
+    Tgob* ob = fg->a[size_t(i)];
+    if (!ob) continue;
+    bool pass = !selectionOnly || ob->state == gob_select;
+    for (size_t k = 0; pass && k < a.size(); ++k) pass = a[k]->passes(*ob);
+    if (invert) pass = !pass;
+    if (!pass) continue;
+    selG->a.push_back(ob);
+    selected.push_back(i);
+  }
+  if (!selected.empty()) selG->updateBounds();
+  return !selected.empty();
+}
+
+void TgobFilter::SelectSelection() {
+  if (!fg) return;
+  for (Tgob* ob : fg->a)
+    if (ob) ob->state = gob_normal;
+  for (int32_t i : selected)
+    if (Tgob* ob = fg->a[size_t(i)]) ob->state = gob_select;
+}
+
+void TgobFilter::delete_(int32_t row) {
+  if (!fg || row < 0 || row >= int32_t(selected.size())) return;
+  const int32_t slot = selected[size_t(row)];
+  selected.erase(selected.begin() + row);
+  selG->a.erase(selG->a.begin() + row);
+  fg->delete_(slot);
+  for (int32_t& s : selected)
+    if (s > slot) --s;
+}
+
+void TgobFilter::setAll(int32_t column, const std::string& value) {
+  Tos& o = createOs();
+  for (Tgob* ob : selG->a) {
+    if (!ob) continue;
+    switch (column) {
+    case col_caption:
+      ob->fcaption = value;
+      break;
+    case col_z:
+      ob->z = o.StrToDoubleUK(value);
+      break;
+    case col_id:
+      ob->fid = value;
+      break;
+    case col_stylenum:
+      ob->styleNumber = o.StrToInt(value);
+      break;
+    default:
+      if (column >= 0) ob->setcol(column, value);
+    }
+  }
+}
+
+void TgobFilter::saveSelection(TgobArray& target) {
+  if (!fg) return;
+  target.copy(*fg, selected);
+}
+
+const TStrings& TgobFilter::fields() {
+  ffields.clear();
+  if (fg)
+    for (const Tcolumn* c : fg->getColumns().a)
+      if (c) ffields.push_back(c->name);
+  return ffields;
+}
+
+} // namespace korvane

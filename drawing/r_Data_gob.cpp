@@ -1,0 +1,590 @@
+// Tgob: constructor, destructor, setType, setHjustify, setVjustify, getcol,
+// setcol, getDataList, getdata, setdata, updateStyle, styleValue,
+// updateBounds, clear, inherit, assign, getarea, getlength. Free routines
+// typeSet, ObTypeStr, ObTypeStrs, colTypeStr, colTypeType, gobValue,
+// gobColIndex, gobOK.
+#include <algorithm>
+#include <sstream>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_DataSymbols.h"
+#include "drawing/r_Data_internal.h"
+
+namespace korvane {
+
+TtypeSet typeSet(std::initializer_list<int32_t> codes) {
+  TtypeSet s;
+  for (int32_t c : codes)
+    if (c >= 0 && c < 256) s.set(size_t(c));
+  return s;
+}
+
+namespace {
+
+struct TypeName {
+  int32_t code;
+  const char* one;
+  const char* many;
+};
+constexpr TypeName typeNames[] = {{o_point, "point", "points"},
+                                  {o_line, "line", "lines"},
+                                  {o_polyGon, "polygon", "polygons"},
+                                  {o_multipoint, "multipoint", "multipoints"},
+                                  {o_multiline, "multiline", "multilines"},
+                                  {o_multipolygon, "multipolygon", "multipolygons"},
+                                  {o_text, "text", "text"},
+                                  {o_link, "link", "links"},
+                                  {o_node, "node", "nodes"},
+                                  {o_spoke, "spoke", "spokes"}};
+
+std::string uk2(double d) {
+  return createOs().DoubleToStrUK(d, 2);
+}
+double ukNumber(const std::string& s) {
+  return createOs().StrToDoubleUK(s);
+}
+int32_t wholeNumber(const std::string& s) {
+  return createOs().StrToInt(s);
+}
+
+// Signed area of one polygon, reorienting rings in place: the outer ring
+// clockwise, holes anticlockwise. Sets `reversed` when a ring was turned.
+double polygonArea(TpolyXyValues& rings, bool& reversed) {
+  TlineMan& lm = getLineman();
+  double sum = 0;
+  for (size_t i = 0; i < rings.size(); ++i) {
+    double ar = lm.area(rings[i]);
+    if ((i == 0 && ar < 0) || (i > 0 && ar > 0)) {
+      std::reverse(rings[i].begin(), rings[i].end());
+      ar = -ar;
+      reversed = true;
+    }
+    sum += ar;
+  }
+  return sum;
+}
+
+} // namespace
+
+std::string ObTypeStr(int32_t type) {
+  for (const auto& t : typeNames)
+    if (t.code == type) return t.one;
+  return "";
+}
+
+std::string ObTypeStrs(int32_t type) {
+  for (const auto& t : typeNames)
+    if (t.code == type) return t.many;
+  return "";
+}
+
+std::string colTypeStr(int32_t code) {
+  switch (code) {
+  case col_stylenum:
+    return "style number";
+  case col_obtype:
+    return "object type";
+  case col_id:
+    return "id";
+  case col_area:
+    return "area m2";
+  case col_length:
+    return "length m";
+  case col_z:
+    return "altitude m";
+  case col_hectares:
+    return "area ha";
+  case col_acres:
+    return "acres";
+  case col_caption:
+    return "caption";
+  case col_seedx:
+    return "seed x";
+  case col_seedy:
+    return "seed y";
+  case col_textHeight:
+    return "text height";
+  case col_textrotation:
+    return "text rotation";
+  case col_stylename:
+    return "style name";
+  case col_serial:
+    return "serial";
+  default:
+    return std::to_string(code);
+  }
+}
+
+int32_t colTypeType(int32_t code) {
+  switch (code) {
+  case col_stylenum:
+  case col_serial:
+    return ftInteger;
+  case col_area:
+  case col_length:
+  case col_z:
+  case col_hectares:
+  case col_acres:
+  case col_seedx:
+  case col_seedy:
+    return ftDouble;
+  default:
+    return ftString;
+  }
+}
+
+std::string gobValue(Tgob& ob, int32_t code) {
+  Tos& o = createOs();
+  if (code >= 0) {
+    if (code >= maxAttributeIndex) return "";
+    std::string v;
+    if (ob.fdataList && code < int32_t(ob.fdataList->size())) v = (*ob.fdataList)[size_t(code)];
+    if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (ob.g && ob.g->fcolumns && code < ob.g->fcolumns->getcount()) {
+      const Tcolumn* c = ob.g->fcolumns->getitem(code);
+      if (c && c->fttype == ftDouble) v = o.DoubleToStr(o.StrToDoubleUK(v), c->decplaces);
+    }
+    return v;
+  }
+  switch (code) {
+  case col_stylenum:
+    return std::to_string(ob.styleNumber);
+  case col_obtype:
+    return ObTypeStr(ob.fobtype);
+  case col_id:
+    return ob.fid;
+  case col_area:
+    return uk2(ob.getarea());
+  case col_length:
+    return uk2(ob.getlength());
+  case col_z:
+    return uk2(ob.z);
+  case col_hectares:
+    return uk2(ob.getarea() / 10000.0);
+  case col_acres:
+    return uk2(ob.getarea() / sqm_per_acre);
+  case col_caption:
+    return ob.fcaption;
+  case col_seedx:
+  case col_seedy: {
+    if (ob.g)
+      ob.g->getseed(ob);
+    else {
+      double dx = 0, dy = 0;
+      computeSeed(ob, dx, dy);
+    }
+    return uk2(code == col_seedx ? ob.seedx : ob.seedy);
+  }
+  case col_stylecodes: {
+    std::string r;
+    for (const TPoint& p : ob.microstyle) {
+      if (!r.empty()) r += ' ';
+      r += std::to_string(p.x) + "," + std::to_string(p.y);
+    }
+    return r;
+  }
+  case col_textHeight:
+    return uk2(ob.textheight);
+  case col_textrotation:
+    return uk2(ob.textrotation);
+  case col_serial:
+    return std::to_string(ob.index);
+  case col_linelabelmode:
+  case col_symbolmultiply:
+    return std::to_string(ob.symbolMultiply);
+  case col_labelx:
+    return uk2(ob.labelx);
+  case col_labely:
+    return uk2(ob.labely);
+  case col_tipx:
+    return uk2(ob.tipx);
+  case col_tipy:
+    return uk2(ob.tipy);
+  case col_labelrt:
+    return uk2(ob.labelRotation);
+  case col_tiptype:
+    return std::to_string(ob.tipType);
+  case col_vjustify:
+    return std::to_string(ob.fVjustify);
+  case col_hjustify:
+    return std::to_string(ob.fHjustify);
+  case col_labelfactor:
+    return uk2(ob.labelFactor);
+  default:
+    return "";
+  }
+}
+
+int32_t gobColIndex(TgobArray* g, const std::string& name) {
+  static const std::pair<const char*, int32_t> names[] = {{"style number", col_stylenum},
+                                                          {"object type", col_obtype},
+                                                          {"id", col_id},
+                                                          {"zq_id", col_id},
+                                                          {"z", col_z},
+                                                          {"caption", col_caption},
+                                                          {"style codes", col_stylecodes},
+                                                          {"text height", col_textHeight},
+                                                          {"text rotation", col_textrotation},
+                                                          {"line label mode", col_linelabelmode}};
+  for (const auto& [n, c] : names)
+    if (name == n) return c;
+  if (g) {
+    const int32_t i = g->getColumns().indexOf(name);
+    if (i >= 0) return i;
+  }
+  return col_none;
+}
+
+bool gobOK(Tgob& ob) {
+  bool ok = !ob.xy.empty();
+  if (ok) {
+    switch (ob.fobtype) {
+    case o_point:
+      ok = ob.xy.size() == 1 && ob.xy[0].size() == 1;
+      break;
+    case o_line:
+      ok = ob.xy.size() == 1 && ob.xy[0].size() >= 2;
+      break;
+    case o_text:
+      ok = ob.xy.size() == 1 && !ob.xy[0].empty();
+      break;
+    case o_polyGon:
+      ok =
+          std::all_of(ob.xy.begin(), ob.xy.end(), [](const Txyvalues& p) { return p.size() >= 4; });
+      break;
+    case o_multiline:
+      ok =
+          std::all_of(ob.xy.begin(), ob.xy.end(), [](const Txyvalues& p) { return p.size() >= 2; });
+      break;
+    default:
+      ok = false;
+    }
+  }
+  if (!ok) {
+    ob.setType(o_empty);
+    ob.state = gob_invalid;
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+Tgob::Tgob() = default;
+
+Tgob::~Tgob() {
+  clear();
+  symbolElements.reset();
+  validTimes.clear();
+  fdataList.reset();
+  attachments.clear();
+}
+
+void Tgob::setType(int32_t type) {
+  fobtype = type;
+  if ((type == o_point || type == o_line || type == o_polyGon) && dataid == 0 && g) {
+    ++g->highestDataId;
+    dataid = g->highestDataId;
+  }
+  if (type == o_line) {
+    tipx = 50;
+    symbolMultiply = 0;
+  }
+}
+
+void Tgob::setHjustify(int32_t value) {
+  if (value == -1 || value == 99) {
+    fHjustify = 6;
+    justifyFlags &= ~1;
+  } else {
+    fHjustify = value;
+    justifyFlags |= 1;
+  }
+}
+
+void Tgob::setVjustify(int32_t value) {
+  if (value == -1) {
+    fVjustify = 6;
+    justifyFlags &= ~2;
+  } else {
+    fVjustify = value;
+    justifyFlags |= 2;
+  }
+}
+
+std::string Tgob::getcol(int32_t code) {
+  return gobValue(*this, code);
+}
+
+void Tgob::setcol(int32_t code, const std::string& text) {
+  if (code >= 0) {
+    if (code < maxAttributeIndex) {
+      TStrings& d = getDataList();
+      if (int32_t(d.size()) <= code) d.resize(size_t(code) + 1);
+      // A value holds no raw line break: the stored lists keep one value a line.
+      std::string v = createOs().Bartext(text);
+      if (!v.empty() && v.find(',') != std::string::npos) v = "\"" + v + "\"";
+      d[size_t(code)] = v;
+    }
+  } else {
+    switch (code) {
+    case col_stylenum:
+      styleNumber = wholeNumber(text);
+      break;
+    case col_id:
+      fid = text;
+      break;
+    case col_z:
+      z = ukNumber(text);
+      break;
+    case col_caption:
+      fcaption = text;
+      break;
+    case col_stylecodes: {
+      std::istringstream in(text);
+      std::string pair;
+      while (in >> pair) {
+        const size_t c = pair.find(',');
+        const std::string a = pair.substr(0, c);
+        const std::string b = c == std::string::npos ? "" : pair.substr(c + 1);
+        updateStyle(wholeNumber(a), wholeNumber(b));
+      }
+      break;
+    }
+    case col_textHeight:
+      textheight = ukNumber(text);
+      break;
+    case col_textrotation:
+      textrotation = ukNumber(text);
+      break;
+    case col_linelabelmode:
+    case col_symbolmultiply:
+      symbolMultiply = wholeNumber(text);
+      break;
+    case col_labelx:
+      labelx = ukNumber(text);
+      break;
+    case col_labely:
+      labely = ukNumber(text);
+      break;
+    case col_tipx:
+      tipx = ukNumber(text);
+      break;
+    case col_tipy:
+      tipy = ukNumber(text);
+      break;
+    case col_labelrt:
+      labelRotation = ukNumber(text);
+      break;
+    case col_tiptype:
+      tipType = wholeNumber(text);
+      break;
+    case col_vjustify:
+      setVjustify(wholeNumber(text));
+      break;
+    case col_hjustify:
+      setHjustify(wholeNumber(text));
+      break;
+    case col_labelfactor:
+      labelFactor = ukNumber(text);
+      break;
+    default:
+      break;
+    }
+  }
+  if (g) g->setChanged(true);
+}
+
+TStrings& Tgob::getDataList() {
+  if (!fdataList) fdataList = std::make_unique<TStrings>();
+  return *fdataList;
+}
+
+std::string Tgob::getdata(const std::string& columnName) {
+  if (g) {
+    const int32_t i = g->getColumns().indexOf(columnName);
+    if (i >= 0) return getcol(i);
+  }
+  if (columnName == "caption" || columnName == "default caption") return fcaption;
+  if (columnName == "id" || columnName == "default id") return fid;
+  if (columnName == "style" || columnName == "default style") return std::to_string(styleNumber);
+  return "";
+}
+
+void Tgob::setdata(const std::string& columnName, const std::string& text) {
+  if (!g) return;
+  const int32_t i = g->getColumns().indexOf(columnName);
+  if (i >= 0) setcol(i, text);
+}
+
+void Tgob::updateStyle(int32_t code, int32_t value, int32_t def) {
+  if (value != def) {
+    updateStyle(code, value);
+    return;
+  }
+  auto it = std::find_if(microstyle.begin(), microstyle.end(),
+                         [code](const TPoint& p) { return p.x == code; });
+  if (it != microstyle.end()) microstyle.erase(it);
+}
+
+void Tgob::updateStyle(int32_t code, int32_t value) {
+  for (TPoint& p : microstyle)
+    if (p.x == code) {
+      p.y = value;
+      return;
+    }
+  microstyle.push_back(TPoint{code, value});
+}
+
+int32_t Tgob::styleValue(int32_t code, int32_t def) const {
+  for (const TPoint& p : microstyle)
+    if (p.x == code) return p.y;
+  return def;
+}
+
+void Tgob::updateBounds(bool changeLabel) {
+  bool any = false;
+  double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  auto take = [&](const Txyvalues& part) {
+    for (const xyrec& p : part) {
+      if (!any) {
+        bx1 = bx2 = p.x;
+        by1 = by2 = p.y;
+        any = true;
+      } else {
+        bx1 = std::min(bx1, p.x);
+        by1 = std::min(by1, p.y);
+        bx2 = std::max(bx2, p.x);
+        by2 = std::max(by2, p.y);
+      }
+    }
+  };
+  if (fobtype == o_multipolygon) {
+    for (const TpolyXyValues& poly : polyxy)
+      for (const Txyvalues& ring : poly) take(ring);
+  } else {
+    for (const Txyvalues& part : xy) take(part);
+  }
+  if (any) {
+    x1 = bx1;
+    y1 = by1;
+    x2 = bx2;
+    y2 = by2;
+  }
+  if (changeLabel) seedx = seed_unset;
+  farea = 0;
+  flength = 0;
+}
+
+void Tgob::clear() {
+  if (fdataList) fdataList->clear();
+  polyxy.clear();
+  xy.clear();
+  microstyle.clear();
+  validTimes.clear();
+  fobtype = 0;
+  styleNumber = 0;
+  state = gob_normal;
+  textheight = 5.0;
+  textrotation = 0;
+  labelRotation = 0;
+  labelFactor = 1.0;
+  labelJustify = 0;
+  fHjustify = 6;
+  fVjustify = 6;
+  justifyFlags = 0;
+  tipType = 0;
+  tipx = 0;
+  tipy = 0;
+  symbolMultiply = 100;
+  fcaption.clear();
+  fid.clear();
+  farea = 0;
+  flength = 0;
+  seedx = seed_unset;
+  z = 0;
+}
+
+void Tgob::inherit(const Tgob& s, bool withData) {
+  if (&s == this) return;
+  uid = s.uid;
+  styleNumber = s.styleNumber;
+  textheight = s.textheight;
+  textrotation = s.textrotation;
+  labelRotation = s.labelRotation;
+  labelFactor = s.labelFactor;
+  labelJustify = s.labelJustify;
+  setHjustify(s.fHjustify);
+  setVjustify(s.fVjustify);
+  fcaption = s.fcaption;
+  fid = s.fid;
+  z = s.z;
+  farea = 0;
+  flength = 0;
+  if (withData) {
+    if (s.fdataList)
+      getDataList() = *s.fdataList;
+    else if (fdataList)
+      fdataList->clear();
+  }
+  microstyle = s.microstyle;
+  validTimes = s.validTimes;
+}
+
+void Tgob::assign(const Tgob& s) {
+  if (&s == this) return;
+  clear();
+  setType(s.fobtype);
+  dataid = s.dataid;
+  x1 = s.x1;
+  y1 = s.y1;
+  x2 = s.x2;
+  y2 = s.y2;
+  z = s.z;
+  inherit(s, true);
+  labelx = s.labelx;
+  labely = s.labely;
+  tipx = s.tipx;
+  tipy = s.tipy;
+  tipType = s.tipType;
+  symbolMultiply = s.symbolMultiply;
+  seedx = seed_unset;
+  farea = s.farea;
+  if (s.fobtype == o_multipolygon)
+    polyxy = s.polyxy;
+  else
+    xy = s.xy;
+  styleNumber = s.styleNumber;
+}
+
+double Tgob::getarea() {
+  bool reversed = false;
+  if (fobtype == o_polyGon) {
+    if (!(farea > 0)) farea = polygonArea(xy, reversed);
+  } else if (fobtype == o_multipolygon) {
+    if (!(farea > 0)) {
+      farea = 0;
+      for (TpolyXyValues& poly : polyxy) farea += polygonArea(poly, reversed);
+    }
+  } else {
+    return 0;
+  }
+  if (reversed && g) g->setChanged(true);
+  return farea;
+}
+
+double Tgob::getlength() {
+  TlineMan& lm = getLineman();
+  if (fobtype == o_line || fobtype == o_polyGon || fobtype == o_multiline) {
+    if (flength == 0)
+      for (const Txyvalues& part : xy) flength += lm.linelength(part);
+    return flength;
+  }
+  if (fobtype == o_multipolygon) {
+    if (flength == 0)
+      for (const TpolyXyValues& poly : polyxy)
+        for (const Txyvalues& ring : poly) flength += lm.linelength(ring);
+    return flength;
+  }
+  return 0;
+}
+
+} // namespace korvane

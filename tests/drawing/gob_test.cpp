@@ -1,0 +1,189 @@
+// Tgob: defaults, types and data ids, values by column code, areas and
+// lengths with ring orientation, style overrides, validity, justification.
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+
+using namespace korvane;
+
+namespace {
+struct Gob : ::testing::Test {
+  void SetUp() override {
+    createOs();
+    os.decimalseparator = ".";
+  }
+};
+
+Txyvalues square(double x, double y, double side, bool clockwise) {
+  Txyvalues r = {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
+  if (!clockwise) std::reverse(r.begin(), r.end());
+  return r;
+}
+} // namespace
+
+TEST_F(Gob, defaultsAndClear) {
+  Tgob ob;
+  EXPECT_EQ(ob.textheight, 0);
+  EXPECT_EQ(ob.seedx, seed_unset);
+  EXPECT_EQ(ob.symbolMultiply, 100);
+  ob.uid = 4;
+  ob.fcaption = "x";
+  ob.clear();
+  EXPECT_EQ(ob.textheight, 5.0);
+  EXPECT_EQ(ob.uid, 4u);
+  EXPECT_EQ(ob.fcaption, "");
+}
+
+TEST_F(Gob, setTypeTakesTheNextDataId) {
+  TgobArray g;
+  g.highestDataId = 7;
+  Tgob* line = g.a[size_t(g.add())];
+  line->setType(o_line);
+  EXPECT_EQ(line->dataid, 8u);
+  EXPECT_EQ(line->tipx, 50);
+  EXPECT_EQ(line->symbolMultiply, 0);
+  Tgob* text = g.a[size_t(g.add())];
+  text->setType(o_text);
+  EXPECT_EQ(text->dataid, 0u);
+}
+
+TEST_F(Gob, attributeValues) {
+  TgobArray g;
+  g.addColumn("a", "", ftString);
+  g.addColumn("b", "", ftString);
+  g.addColumn("h", "", ftDouble, 1);
+  Tgob& ob = *g.a[size_t(g.add())];
+  ob.getDataList() = {"x", "y"};
+  g.setChanged(false);
+  ob.setcol(5, "1,5");
+  ASSERT_EQ(ob.getDataList().size(), 6u);
+  EXPECT_EQ(ob.getDataList()[5], "\"1,5\"");
+  EXPECT_EQ(ob.getcol(5), "1,5");
+  EXPECT_TRUE(g.changed());
+
+  EXPECT_EQ(ob.getcol(2), "0.0"); // empty double value
+  ob.setcol(2, "12.345");
+  EXPECT_EQ(ob.getcol(2), "12.3");
+  os.decimalseparator = ",";
+  EXPECT_EQ(ob.getcol(2), "12,3");
+  os.decimalseparator = ".";
+
+  ob.setcol(0, "two\nlines");
+  EXPECT_EQ(ob.getDataList()[0], "two|lines"); // no raw line break in the value list
+  ob.setcol(100000, "ignored");
+  EXPECT_EQ(ob.getDataList().size(), 6u);
+  EXPECT_EQ(ob.getdata("B"), "y");
+  ob.setdata("B", "z");
+  EXPECT_EQ(ob.getcol(1), "z");
+  ob.fcaption = "cap";
+  EXPECT_EQ(ob.getdata("default caption"), "cap");
+  EXPECT_EQ(ob.getcol(-1), "");
+  EXPECT_EQ(ob.getcol(1000), "");
+  EXPECT_EQ(ob.getcol(col_none), "");
+}
+
+TEST_F(Gob, squareAreasAndAnticlockwiseRing) {
+  TgobArray g;
+  const int32_t i = g.add(o_polyGon, square(0, 0, 100, false));
+  Tgob& ob = *g.a[size_t(i)];
+  g.setChanged(false);
+  EXPECT_EQ(ob.getcol(col_area), "10000.00");
+  EXPECT_EQ(ob.getcol(col_hectares), "1.00");
+  EXPECT_EQ(ob.getcol(col_acres), "2.47");
+  EXPECT_EQ(ob.getcol(col_length), "400.00");
+  EXPECT_TRUE(g.changed());
+  EXPECT_EQ(ob.xy[0], square(0, 0, 100, true)); // reversed in place
+  g.setChanged(false);
+  EXPECT_DOUBLE_EQ(ob.getarea(), 10000.0);
+  EXPECT_FALSE(g.changed()); // already clockwise, cached
+
+  // A hole given clockwise is turned and subtracts.
+  Tgob holed;
+  holed.setType(o_polyGon);
+  holed.xy = {square(0, 0, 100, true), square(10, 10, 10, true)};
+  EXPECT_DOUBLE_EQ(holed.getarea(), 9900.0);
+  EXPECT_EQ(holed.xy[1], square(10, 10, 10, false));
+
+  Tgob multi;
+  multi.setType(o_multipolygon);
+  multi.polyxy = {{square(0, 0, 10, true)}, {square(20, 0, 10, false)}};
+  EXPECT_DOUBLE_EQ(multi.getarea(), 200.0);
+  EXPECT_DOUBLE_EQ(multi.getlength(), 80.0);
+  multi.updateBounds();
+  EXPECT_EQ(multi.x2, 30);
+}
+
+TEST_F(Gob, styleOverrides) {
+  Tgob ob;
+  ob.updateStyle(601, 1);
+  ob.updateStyle(700, 2);
+  ob.setcol(col_stylecodes, "601,3 602,5");
+  EXPECT_EQ(ob.getcol(col_stylecodes), "601,3 700,2 602,5");
+  ob.updateStyle(601, 4, 4);
+  EXPECT_EQ(ob.styleValue(601, -1), -1);
+  EXPECT_EQ(ob.getcol(col_stylecodes), "700,2 602,5");
+}
+
+TEST_F(Gob, validityOfReadObjects) {
+  struct Case {
+    const char* id;
+    int32_t type;
+    TpolyXyValues xy;
+    bool ok;
+  } cases[] = {
+      {"ok-point", o_point, {{{1, 1}}}, true},
+      {"bad-point", o_point, {{{1, 1}, {2, 2}}}, false},
+      {"bad-ring", o_polyGon, {{{0, 0}, {0, 1}, {0, 0}}}, false},
+      {"ok-multiline", o_multiline, {{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}}}, true},
+      {"empty", o_line, {}, false},
+      {"other-type", o_multipoint, {{{0, 0}}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tgob ob;
+    ob.setType(c.type);
+    ob.xy = c.xy;
+    EXPECT_EQ(gobOK(ob), c.ok);
+    EXPECT_EQ(ob.fobtype, c.ok ? c.type : 0);
+    EXPECT_EQ(ob.state, c.ok ? gob_normal : gob_invalid);
+  }
+}
+
+TEST_F(Gob, justificationAndNames) {
+  Tgob ob;
+  ob.setHjustify(2);
+  ob.setHjustify(99);
+  EXPECT_EQ(ob.fHjustify, 6);
+  EXPECT_EQ(ob.justifyFlags & 1, 0);
+  ob.setVjustify(99);
+  EXPECT_EQ(ob.fVjustify, 99);
+  EXPECT_EQ(ob.justifyFlags & 2, 2);
+
+  TgobArray g;
+  EXPECT_EQ(gobColIndex(&g, "caption"), col_caption);
+  EXPECT_EQ(gobColIndex(&g, "Caption"), col_none);
+  g.addColumn("Caption", "", ftString);
+  EXPECT_EQ(gobColIndex(&g, "Caption"), 0);
+  EXPECT_EQ(ObTypeStrs(o_text), "text");
+  EXPECT_EQ(ObTypeStr(o_circle), "");
+  EXPECT_EQ(colTypeStr(col_labelx), "-19");
+}
+
+TEST_F(Gob, assignCopiesGeometryAndValues) {
+  TgobArray g;
+  g.addColumn("a", "d", ftString);
+  Tgob& s = *g.a[size_t(g.add(o_line, Txyvalues{{0, 0}, {3, 4}}))];
+  s.state = gob_select;
+  s.fcaption = "c";
+  s.getlength();
+  s.setHjustify(6);
+  Tgob t;
+  t.assign(s);
+  EXPECT_EQ(t.fobtype, o_line);
+  EXPECT_EQ(t.xy, s.xy);
+  EXPECT_EQ(t.state, gob_normal);
+  EXPECT_EQ(t.flength, 0);
+  EXPECT_EQ(t.getDataList(), (TStrings{"d"}));
+  EXPECT_EQ(t.justifyFlags, 3);
+  EXPECT_EQ(t.seedx, seed_unset);
+}
