@@ -103,7 +103,14 @@ TEST_F(Ini, readOrCreate) {
 }
 
 TEST_F(Ini, numbersAndColours) {
+  // the user's separators (as under de_DE) never reach a settings file
+  os.decimalseparator = ",";
+  os.thousandseparator = ".";
+  os.UKformatDecimals = false;
   TZQini ini;
+  ini.writeFloat("f", "big", 1234567.25);
+  EXPECT_EQ(ini.readString("f", "big", ""), "1234567.25000000");
+  EXPECT_EQ(ini.readFloat("f", "big", 0), 1234567.25);
   ini.writeFloat("f", "a", 1.5);
   EXPECT_EQ(ini.readString("f", "a", ""), "1.50000000");
   ini.decplaces = 2;
