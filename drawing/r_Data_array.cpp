@@ -20,6 +20,12 @@ TexportHooks exportHooks;
 TgobArray::TgobArray() : fhits(std::make_unique<ThitList>()) {}
 
 TgobArray::~TgobArray() {
+  // A drawing being freed reports nothing: its listeners may be gone already.
+  onChanged = nullptr;
+  onDelete = nullptr;
+  onAdd = nullptr;
+  onChangeArea = nullptr;
+  onGetItem = nullptr;
   try {
     clear();
     fhits.reset();
@@ -433,8 +439,8 @@ void TgobArray::append(TgobArray& source, bool appendData, bool selectionOnly) {
     auto* ob = new Tgob;
     ob->uid = uint32_t(slot);
     ob->index = uint32_t(slot);
+    ob->assign(*s); // before g is set: the type hands out no data id here
     ob->g = this;
-    ob->assign(*s);
     ++highestDataId;
     ob->dataid = highestDataId;
     TStrings values;

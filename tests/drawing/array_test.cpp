@@ -1,0 +1,209 @@
+// TgobArray: slots, ownership, events, order, columns with values, copies,
+// bounds, embedded settings, on-demand loading and attached files.
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_ini.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+struct Drawing : ::testing::Test {
+  void SetUp() override {
+    createOs();
+    os.decimalseparator = ".";
+  }
+};
+
+std::vector<std::string> captions(TgobArray& g) {
+  std::vector<std::string> r;
+  for (Tgob* ob : g.a) r.push_back(ob ? ob->fcaption : "-");
+  return r;
+}
+} // namespace
+
+TEST_F(Drawing, slotsAndDefaults) {
+  TgobArray g;
+  g.addColumn("a", "x", ftString);
+  g.addColumn("b", "", ftString);
+  std::vector<std::string> events;
+  g.onAdd = [&](Tgob*) { events.push_back("add"); };
+  g.onChanged = [&](TgobArray*) { events.push_back("changed"); };
+  EXPECT_EQ(g.add(5), 5);
+  ASSERT_EQ(g.getcount(), 6);
+  EXPECT_EQ(g.a[0], nullptr);
+  EXPECT_EQ(g.a[5]->uid, 5u);
+  EXPECT_EQ(g.a[5]->index, 5u);
+  EXPECT_EQ(g.a[5]->g, &g);
+  EXPECT_EQ(g.a[5]->getDataList(), (TStrings{"x", ""}));
+  EXPECT_EQ(events, (std::vector<std::string>{"add", "changed"}));
+  events.clear();
+  g.setChanged(false);
+  g.setChanged(true);
+  g.setChanged(true);
+  EXPECT_EQ(events, (std::vector<std::string>{"changed", "changed"}));
+}
+
+TEST_F(Drawing, deleteAndOwnership) {
+  TgobArray g;
+  g.add();
+  int deletes = 0;
+  g.onDelete = [&](Tgob*) { ++deletes; };
+  EXPECT_FALSE(g.delete_(g.getcount()));
+  EXPECT_EQ(deletes, 0);
+
+  Tgob outside;
+  TgobArray borrow;
+  borrow.add(&outside);
+  EXPECT_FALSE(borrow.owned);
+  borrow.onDelete = [&](Tgob*) { ++deletes; };
+  EXPECT_TRUE(borrow.delete_(0));
+  EXPECT_EQ(deletes, 0);
+  EXPECT_EQ(borrow.getcount(), 0);
+  outside.fcaption = "still alive";
+}
+
+TEST_F(Drawing, moveAndRenumber) {
+  TgobArray g;
+  for (const char* c : {"A", "B", "C", "D"}) g.a[size_t(g.add())]->fcaption = c;
+  g.MoveItem(0, 2);
+  EXPECT_EQ(captions(g), (std::vector<std::string>{"B", "C", "A", "D"}));
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(g.a[size_t(i)]->index, uint32_t(i));
+  EXPECT_EQ(g.Bringtotop(0), 3);
+  EXPECT_EQ(captions(g), (std::vector<std::string>{"C", "A", "D", "B"}));
+  EXPECT_TRUE(g.delete_(1));
+  EXPECT_EQ(captions(g), (std::vector<std::string>{"C", "D", "B"}));
+  EXPECT_EQ(g.a[2]->index, 2u);
+  g.insert(0);
+  EXPECT_EQ(g.a[1]->index, 1u);
+  EXPECT_EQ(g.IndexOf(g.a[3]), 3);
+}
+
+TEST_F(Drawing, columnsCarryValues) {
+  TgobArray g;
+  g.addColumn("a", "", ftString);
+  Tgob& ob = *g.a[size_t(g.add())];
+  ob.getDataList() = {"v"};
+  int inserts = 0;
+  g.getColumns().onInsert = [&](Tcolumns*) { ++inserts; };
+  g.insertColumn(0, "n", "", ftInteger);
+  EXPECT_EQ(ob.getDataList(), (TStrings{"", "v"}));
+  EXPECT_EQ(g.getColumns().getitem(0)->default_, "");
+  g.addColumn("m", "", ftInteger);
+  EXPECT_EQ(g.getColumns().getitem(2)->default_, "0");
+  EXPECT_EQ(ob.getDataList(), (TStrings{"", "v", ""}));
+  EXPECT_EQ(inserts, 2);
+  g.swapColumns(0, 1);
+  EXPECT_EQ(ob.getDataList(), (TStrings{"v", "", ""}));
+  EXPECT_EQ(g.getColumns().getName(0), "a");
+  g.DeleteColumns({2, 0});
+  EXPECT_EQ(ob.getDataList(), (TStrings{""}));
+  EXPECT_EQ(g.getColumns().getName(0), "n");
+  g.DeleteAllColumns();
+  EXPECT_TRUE(ob.getDataList().empty());
+  EXPECT_EQ(g.getColumns().getcount(), 0);
+}
+
+TEST_F(Drawing, boundsSkipEmptySlots) {
+  TgobArray g;
+  g.setlengthOfArray(5);
+  g.add(0, o_point, TpolyXyValues{{{10, 20}}});
+  g.add(2, o_point, TpolyXyValues{{{0, 5}}});
+  g.add(4, o_point, TpolyXyValues{{{30, 1}}});
+  g.updateBounds();
+  EXPECT_EQ(g.getcount(), 5); // empty slots stay, so readers on demand keep positions
+  EXPECT_EQ(g.x1, 0);
+  EXPECT_EQ(g.y1, 1);
+  EXPECT_EQ(g.x2, 30);
+  EXPECT_EQ(g.y2, 20);
+  g.updateBounds(true);
+  EXPECT_EQ(g.x1, 10); // the object at x = 0 does not count
+  g.add();             // an object without points does not count either
+  g.updateBounds(true);
+  EXPECT_EQ(g.x1, 10);
+}
+
+TEST_F(Drawing, copyAndAppend) {
+  TgobArray src;
+  src.addColumn("name", "", ftString);
+  src.addColumn("h", "", ftDouble, 1);
+  for (int i = 0; i < 3; ++i) {
+    const int32_t k = src.add(o_point, Txyvalues{{double(i), double(i)}});
+    src.a[size_t(k)]->getDataList() = {"n" + std::to_string(i), "1.26"};
+  }
+  TgobArray none;
+  none.copy(src, true);
+  EXPECT_EQ(none.getcount(), 0);
+  EXPECT_EQ(none.getColumns().getcount(), 2);
+  EXPECT_EQ(none.x2, 0);
+
+  src.a[0]->state = gob_select;
+  src.a[2]->state = gob_select;
+  TgobArray dst;
+  dst.addColumn("H", "", ftString);
+  dst.add();
+  dst.highestDataId = 40;
+  dst.append(src, true, true);
+  ASSERT_EQ(dst.getcount(), 3);
+  EXPECT_EQ(dst.a[1]->index, 1u);
+  EXPECT_EQ(dst.a[2]->index, 2u);
+  EXPECT_EQ(dst.a[1]->dataid, 41u);
+  EXPECT_EQ(dst.a[2]->dataid, 42u);
+  EXPECT_EQ(dst.getColumns().getcount(), 2); // "name" added, "h" matched H
+  EXPECT_EQ(dst.a[2]->getDataList(), (TStrings{"1.3", "n2"}));
+  EXPECT_EQ(dst.x2, 2);
+  EXPECT_TRUE(dst.changed());
+}
+
+TEST_F(Drawing, embeddedSettingsFileIsTemporary) {
+  TgobArray g;
+  g.getIni().writestring("x", "k", "v");
+  g.getIni().save();
+  const std::string first = g.iniFileName();
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(os.FileExists(first));
+  g.clear();
+  EXPECT_FALSE(os.FileExists(first));
+  g.getIni();
+  EXPECT_NE(g.iniFileName(), first);
+  EXPECT_FALSE(g.getIni().sectionExists("x"));
+}
+
+TEST_F(Drawing, onDemandLoading) {
+  TgobArray g;
+  g.setlengthOfArray(3);
+  int asks = 0;
+  g.onGetItem = [&](TgobArray* d) {
+    ++asks;
+    if (d->pendingIndex != 1) d->add(d->pendingIndex);
+  };
+  EXPECT_NE(g.getItem(2), nullptr);
+  EXPECT_NE(g.getItem(2), nullptr);
+  EXPECT_EQ(g.getItem(1), nullptr);
+  EXPECT_EQ(asks, 2);
+  EXPECT_EQ(g.getcount(), 3);
+}
+
+TEST_F(Drawing, attachedFiles) {
+  const std::string dir = kvtest::freshDir("attach");
+  const std::string file = dir + "note.txt";
+  ASSERT_TRUE(kvtest::writeFile(file, "abc"));
+  TgobArray g;
+  g.add();
+  const std::string copy = g.FindOrAddFile(0, file, false);
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(kvtest::readFile(copy), "abc");
+  EXPECT_EQ(g.a[0]->attachments[0].second->size, 3u);
+  ASSERT_TRUE(kvtest::writeFile(file, "abcdef"));
+  EXPECT_EQ(g.FindOrAddFile(0, file, true), copy);
+  EXPECT_EQ(kvtest::readFile(copy), "abcdef");
+  TStrings names;
+  g.ListAttachments(0, names);
+  EXPECT_EQ(names, (TStrings{file}));
+  EXPECT_EQ(g.FindFile(-1, file), -1);
+  g.deleteAttachment(0, file);
+  EXPECT_EQ(g.FindFile(0, file), -1);
+  EXPECT_TRUE(os.FileExists(copy));
+  EXPECT_TRUE(g.FindOrAddFile(0, dir + "missing.txt", false).empty());
+}
