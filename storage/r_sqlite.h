@@ -672,7 +672,9 @@ public:
   TiList idList;
 
 private:
-  std::string tableSql() const; // the table name as it goes into SQL
+  std::string tableSql() const;           // the table name as it goes into SQL
+  bool rowIdAt(int32_t row, int32_t& id); // the id at a position, loading the ids first
+  bool fupdated = false;                  // the last doUpdate ran an UPDATE
 };
 
 // A set of named notes kept in a small SQLite database of its own.
