@@ -43,11 +43,18 @@ Txyvalues starRing(std::mt19937_64& rng, int n) {
   return ring;
 }
 
+// Nanoseconds per call of f(i): the best of three runs of a third of the calls
+// each, so that a busy machine disturbs the comparison less.
 template <class F> double nsPerCall(long calls, F&& f) {
-  const auto t0 = Clock::now();
-  for (long i = 0; i < calls; i++) f(i);
-  const auto t1 = Clock::now();
-  return std::chrono::duration<double, std::nano>(t1 - t0).count() / double(calls);
+  const long part = std::max(1L, calls / 3);
+  double best = 0;
+  for (int run = 0; run < 3; run++) {
+    const auto t0 = Clock::now();
+    for (long i = 0; i < part; i++) f(i);
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    if (run == 0 || ns < best) best = ns;
+  }
+  return best / double(part);
 }
 
 // The same, calling f until `budget` seconds have passed (at least 5 calls):
@@ -140,6 +147,7 @@ int main(int argc, char** argv) {
         calls, [&](long i) { sink = sink + GEOSPreparedContains_r(h, prep, gpts[i % npts]); });
     std::printf("%-7d %-14s %12s %12.1f %8s  (prepared, indexed; information only)\n", size,
                 "point-in-ring", "", prepNs, "");
+    std::fflush(stdout); // rows show as they finish in a long --full run
 
     for (GEOSGeometry* g : gpts) GEOSGeom_destroy_r(h, g);
     GEOSPreparedGeom_destroy_r(h, prep);
