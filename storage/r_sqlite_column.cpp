@@ -56,9 +56,13 @@ std::string TLiteColumn::gets() {
   }
   switch (kind) {
   case 3:
-    fs = std::to_string(fi);
+    fs = valid ? std::to_string(fi) : "";
     break;
   case 6: {
+    if (!valid) {
+      fs.clear();
+      break;
+    }
     const int32_t places = decplaces <= 0 ? 6 : decplaces;
     fs = osExists() ? os.DoubleToString(fd, places) : numberText(fd, places);
     break;
@@ -178,6 +182,7 @@ void TLiteColumn::sets(const std::string& v) {
   default:
     break;
   }
+  valid = true;
   used = true;
 }
 
@@ -186,6 +191,7 @@ void TLiteColumn::seti(int32_t v) {
   const int32_t kind = TsqlBase::genericType(ftType);
   if (kind == 1) fs = std::to_string(v);
   if (kind == 6) fd = v;
+  valid = true;
   used = true;
 }
 
@@ -194,6 +200,7 @@ void TLiteColumn::setd(double v) {
   const int32_t kind = TsqlBase::genericType(ftType);
   if (kind == 1) fs = osExists() ? os.DoubleToStr(v) : numberText(v, 6);
   if (kind == 3) fi = int32_t(std::nearbyint(v)); // halves go to the even neighbour
+  valid = true;
   used = true;
 }
 

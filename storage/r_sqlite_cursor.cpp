@@ -209,7 +209,15 @@ bool TliteRead::StartPartialRead(const std::string& columns, const std::string& 
       fstartcols.push_back(fcols[size_t(i)].get());
     }
   }
-  std::string sql = "SELECT " + columns + " FROM " + tableSql();
+  // chosen columns go into the statement as quoted identifiers: a name in
+  // single quotes would otherwise be read as a text literal
+  std::string list = columns;
+  if (!fstartcols.empty()) {
+    list.clear();
+    for (const TLiteColumn* c : fstartcols)
+      list += (list.empty() ? "" : ", ") + TsqlBase::qn(c->fname);
+  }
+  std::string sql = "SELECT " + list + " FROM " + tableSql();
   std::string cond = wherestr();
   if (!where.empty()) cond += (cond.empty() ? "" : " AND ") + where;
   if (!cond.empty()) sql += " WHERE " + cond;
