@@ -552,6 +552,12 @@ private:
   bool areaHit(int kind, double bx1, double by1, double bx2, double by2,
                const std::function<bool(Tgob&)>& test, const TtypeSet& types);
   void freeIni();
+  // Runs an export inside the procedure "SaveAttributes"; a failure's cause
+  // stays in err after the procedure ends.
+  bool runExport(const std::function<bool()>& work);
+  bool saveTable(const std::string& filename, bool includeIntrinsicAttributes, bool onlyselected,
+                 const TiList& rows);
+  bool saveColumns(const std::string& filename, const TiList& columns);
   std::string finiName;
 };
 

@@ -145,8 +145,30 @@ bool TgobArray::SaveAttributes(const std::string& filename, bool includeIntrinsi
 
 bool TgobArray::SaveAttributes(const std::string& filename, bool includeIntrinsicAttributes,
                                bool onlyselected, const TiList& rows) {
+  return runExport(
+      [&] { return saveTable(filename, includeIntrinsicAttributes, onlyselected, rows); });
+}
+
+bool TgobArray::SaveAttributes(const std::string& filename, const TiList& columns) {
+  return runExport([&] { return saveColumns(filename, columns); });
+}
+
+bool TgobArray::runExport(const std::function<bool()>& work) {
   setproc("SaveAttributes");
-  ProcGuard guard(*this);
+  bool ok = false;
+  try {
+    ok = work();
+  } catch (const std::exception& e) {
+    seterr(std::string("export failed: ") + e.what());
+  }
+  const std::string cause = ok ? std::string() : ferr;
+  setproc("");
+  if (!cause.empty()) seterr(cause);
+  return ok;
+}
+
+bool TgobArray::saveTable(const std::string& filename, bool includeIntrinsicAttributes,
+                          bool onlyselected, const TiList& rows) {
   Tos& o = createOs();
   Tcolumns& cols = getColumns();
   if (cols.getcount() == 0 && !includeIntrinsicAttributes) return false;
@@ -252,9 +274,7 @@ bool TgobArray::SaveAttributes(const std::string& filename, bool includeIntrinsi
   return writeWhole(*this, filename, text);
 }
 
-bool TgobArray::SaveAttributes(const std::string& filename, const TiList& columns) {
-  setproc("SaveAttributes");
-  ProcGuard guard(*this);
+bool TgobArray::saveColumns(const std::string& filename, const TiList& columns) {
   Tos& o = createOs();
   TiList codes;
   TStrings names;
