@@ -24,7 +24,7 @@ void freeDateMan() {
 namespace {
 
 constexpr int64_t msPerDay = 86400000;
-constexpr double maxJulianDays = 1e12; // beyond this a Julian date loses its time of day
+constexpr double maxJulianDays = 1e11; // about 270 million years: beyond it years overflow
 
 // Days since 1 January 0001 (Gregorian, 1-based: that day is 1) of a date.
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
@@ -337,8 +337,11 @@ int32_t TdateMan::weekOfYear(int32_t year, int32_t month, int32_t day) {
   int32_t r = first + (w - 1 + dayOfyear(year, month, day) - 1) / 7;
   // Days before the first week belong to the last week of the year before,
   // which is 52 or 53 by the same rule.
-  if (r == 0) return year == 1 ? 52 : weekOfYear(year == -1 ? 1 : year - 1, 12, 31);
-  if (r == 53 && mondayFirst(year == -1 ? 1 : year + 1, 1, 1) <= 4) r = 1;
+  if (r == 0) {
+    if (year == INT32_MIN) return 52;
+    return weekOfYear(year == 1 ? -1 : year - 1, 12, 31);
+  }
+  if (r == 53 && year != INT32_MAX && mondayFirst(year == -1 ? 1 : year + 1, 1, 1) <= 4) r = 1;
   return r;
 }
 

@@ -65,6 +65,12 @@ TEST_F(DateTest, JulianDatesOfCalendarDates) {
     EXPECT_NEAR(gmt, c.gmt, 1e-6);
   }
   EXPECT_EQ(dm.getJulianDate(2021, 1, 1, NAN), 0);
+  EXPECT_EQ(dm.getJulianDate(INT32_MAX, 12, 31, 0), 0);
+  int32_t y, m, d, h, mi, s;
+  for (double bad : {1e300, -1e300, double(NAN), double(INFINITY), -1e10}) {
+    dm.DecodeJulian(bad, y, m, d, h, mi, s); // no crash, no overflow
+    EXPECT_GE(m, 0) << bad;
+  }
   EXPECT_EQ(dm.EncodeJulian(2021, 3, 5, 14, 30, 15), dm.getJulianDate(2021, 3, 5, hms(14, 30, 15)));
 }
 
