@@ -67,7 +67,8 @@ double dateTimeFromUdate(UDate u) {
   return dateTimeFromLinear(u / msPerDay + unixEpochDays);
 }
 
-// The ICU zone for an IANA id; UTC when ICU does not know it.
+// The ICU zone for an IANA id; UTC when ICU does not know it; none when
+// even that cannot be made.
 std::unique_ptr<icu::BasicTimeZone> makeZone(const icu::UnicodeString& iana) {
   std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(iana));
   auto* basic = dynamic_cast<icu::BasicTimeZone*>(tz.get());
@@ -178,10 +179,12 @@ void TdateMan::readZones() {
       UErrorCode st = U_ZERO_ERROR;
       icu::UnicodeString iana;
       icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(name), nullptr, iana, st);
-      if (U_SUCCESS(st) && !iana.isEmpty()) {
+      std::unique_ptr<icu::BasicTimeZone> zone;
+      if (U_SUCCESS(st) && !iana.isEmpty()) zone = makeZone(iana);
+      if (zone) {
         auto tz = std::make_unique<Ttz>();
         tz->fimpl = std::make_unique<Ttz::Impl>();
-        tz->fimpl->zone = makeZone(iana);
+        tz->fimpl->zone = std::move(zone);
         tz->index = int32_t(ftimezones.size());
         tz->ianaID = utf8(iana);
         tz->info = zoneInfo(*tz->fimpl->zone, now);
