@@ -1,0 +1,182 @@
+// Custom symbol definitions: the text form both ways, elements dropped on
+// reading, texts with separators, and the older key-and-value form.
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_DataSymbols.h"
+
+using namespace korvane;
+
+namespace {
+struct Symbols : ::testing::Test {
+  void SetUp() override { createOs(); }
+};
+
+std::string reserialised(const std::string& def) {
+  TsymbolElements s;
+  s.setdef(def);
+  return s.getdef();
+}
+} // namespace
+
+TEST_F(Symbols, definitionsRoundTripByteForByte) {
+  const char* lines[] = {
+      "1234567=flag;insert,0.00,-100.00;line,4.00,0,2,0.00,-100.00,0.00,100.00;polygon,255:255,4,"
+      "0.00,100.00,80.00,70.00,0.00,40.00,0.00,100.00,2.50",
+      "2000000=dot;symbol,7,1.50,-2.00,30.00,-1:16777215,4.00;circle,0.00,0.00,95.00,0:0,yes,2.50",
+      "2000001=box;rectangle,255:-1,-50.00,-50.00,50.00,50.00,3.00;ellipse,0.00,0.00,40.00,20.00,"
+      "1:2,yes,1.00",
+      "2000002=label;text,0.00,10.00,30.00,0:-1,\"Ab\",\"Arial\",no,yes",
+      "2000003=pic;bitmap,0.00,0.00,100.00,424D0A00;metafile,1.00,2.00,50.00,01000000",
+  };
+  for (const char* l : lines) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(reserialised(l), l);
+  }
+  TsymbolElements s;
+  s.setdef(lines[0]);
+  EXPECT_EQ(s.code, 1234567);
+  EXPECT_EQ(s.name, "flag");
+  ASSERT_EQ(s.getcount(), 2);
+  EXPECT_EQ(s.getitem(1)->fillColour, 255);
+  EXPECT_TRUE(s.getHasLines());
+}
+
+TEST_F(Symbols, writingRules) {
+  TsymbolElements s;
+  s.code = 1000001;
+  s.name = "n";
+  EXPECT_EQ(s.getdef(), "1000001=n");
+  TelementRec& c = *s.getitem(s.add());
+  c.obType = o_circle;
+  c.cx = 12.3456;
+  EXPECT_EQ(s.getdef(), "1000001=n;circle,12.35,0.00,0.00,-1:-1,2.50");
+  TsymbolElements back;
+  back.setdef(s.getdef());
+  EXPECT_DOUBLE_EQ(back.getitem(0)->cx, 12.35);
+
+  s.setcount(0);
+  TelementRec& r = *s.getitem(s.add());
+  r.obType = o_rectangle;
+  r.cx = 10;
+  r.cy = 10;
+  r.width = 20;
+  r.height = 40;
+  EXPECT_EQ(s.getdef(), "1000001=n;rectangle,-1:-1,0.00,-10.00,20.00,30.00,2.50");
+  EXPECT_EQ(r.xy, (Txyvalues{{0, -10}, {20, 30}}));
+
+  s.setcount(3);
+  s.getitem(0)->obType = o_line;
+  s.getitem(0)->xy = {{1, 1}};
+  s.getitem(1)->obType = o_polyGon;
+  s.getitem(1)->xy = {{0, 0}, {1, 1}};
+  s.getitem(2)->obType = 0;
+  EXPECT_EQ(s.getdef(), "1000001=n"); // too short or without a kind: not written
+}
+
+TEST_F(Symbols, openPolygonIsWrittenAsAClosedRing) {
+  TsymbolElements s;
+  s.code = 1000002;
+  TelementRec& p = *s.getitem(s.add());
+  p.obType = o_polyGon;
+  p.xy = {{0, 0}, {0, 10}, {10, 0}};
+  TsymbolElements back;
+  back.setdef(s.getdef());
+  ASSERT_EQ(back.getcount(), 1);
+  EXPECT_EQ(back.getitem(0)->xy, (Txyvalues{{0, 0}, {0, 10}, {10, 0}, {0, 0}}));
+}
+
+TEST_F(Symbols, readingRules) {
+  struct Case {
+    const char* id;
+    const char* def;
+    int32_t elements;
+  } cases[] = {
+      {"line-one-point", "1000000=a;line,1.00,0,1,0.00,0.00", 0},
+      {"line-short-fields", "1000000=a;line,1.00,0,3,0.00,0.00,1.00,1.00", 0},
+      {"polygon-3", "1000000=a;polygon,0:0,3,0.00,0.00,1.00,1.00,0.00,0.00,2.50", 0},
+      {"huge-count", "1000000=a;line,1.00,0,2000000000,0.00,0.00,1.00,1.00", 0},
+      {"unknown-keyword", "1000000=a;star,1,2", 1},
+      {"empty-parts", "1000000=a;;", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TsymbolElements s;
+    s.setdef(c.def);
+    EXPECT_EQ(s.getcount(), c.elements);
+    EXPECT_EQ(s.getdef(), "1000000=a");
+  }
+  TsymbolElements s;
+  TelementRec& line = *s.getitem(s.add());
+  line.obType = o_line;
+  line.colour = 255;
+  line.fillColour = 0;
+  line.xy = {{0, 0}, {1, 1}};
+  s.setdef(s.getdef() + ";symbol,3,0,0,10,5,0");
+  EXPECT_EQ(s.getitem(0)->colour, 255); // the line part carries one colour
+  EXPECT_EQ(s.getitem(0)->fillColour, 255);
+  EXPECT_EQ(s.getitem(1)->linewidth, 4); // 0 becomes 4
+  EXPECT_EQ(s.getitem(1)->fillColour, 5);
+  s.setdef("junk");
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.getcount(), 0);
+}
+
+TEST_F(Symbols, textsWithSeparatorsSurvive) {
+  TsymbolElements s;
+  s.code = 1000003;
+  TelementRec& t = *s.getitem(s.add());
+  t.obType = o_text;
+  t.textstr = " a,b;c \"d\" 5% ";
+  t.fontname = "Font; \"x\"";
+  t.bold = true;
+  TsymbolElements back;
+  back.setdef(s.getdef());
+  ASSERT_EQ(back.getcount(), 1);
+  EXPECT_EQ(back.getitem(0)->textstr, t.textstr);
+  EXPECT_EQ(back.getitem(0)->fontname, t.fontname);
+  EXPECT_TRUE(back.getitem(0)->bold);
+  EXPECT_FALSE(back.getitem(0)->italic);
+}
+
+TEST_F(Symbols, assignAndCodes) {
+  TsymbolElements a;
+  EXPECT_GE(a.code, customSymbolBase);
+  a.name = "x";
+  a.insertx = 3;
+  a.getitem(a.add())->obType = o_line;
+  a.getitem(0)->selected = true;
+  TsymbolElements b;
+  b.assign(a);
+  EXPECT_EQ(b.code, 0);
+  EXPECT_EQ(b.name, "x");
+  EXPECT_EQ(b.insertx, 3);
+  ASSERT_EQ(b.getcount(), 1);
+  EXPECT_FALSE(b.getitem(0)->selected);
+  EXPECT_EQ(b.indexof(b.getitem(0)), 0);
+  EXPECT_EQ(b.indexof(a.getitem(0)), -1);
+}
+
+TEST_F(Symbols, propertyForm) {
+  TelementRec e;
+  e.setProperty("type", "polygon");
+  e.setProperty("xy", "0 0, 10 0,10 0, 10 10");
+  e.setProperty("colour", "255:50");
+  e.setProperty("fill colour", "65280:100");
+  e.setProperty("line colour", "-5:20");
+  e.setProperty("transparent", "Yes");
+  e.setProperty("font height", "12.5");
+  e.setProperty("nonsense", "1");
+  EXPECT_EQ(e.obType, o_polyGon);
+  EXPECT_EQ(e.xy, (Txyvalues{{0, 0}, {10, 0}, {10, 10}}));
+  EXPECT_EQ(e.colour, -1);
+  EXPECT_EQ(e.fillColour, 65280);
+  EXPECT_FALSE(e.transparent);
+  EXPECT_EQ(e.linewidth, 12.5);
+  e.setProperty("colour", "255:50");
+  EXPECT_EQ(e.colour, 0x80 << 16 | 0x80 << 8 | 0xFF); // red faded halfway to white
+  e.setProperty("type", "blob");
+  EXPECT_EQ(e.obType, o_polyGon);
+  e.setProperty("metafile", "");
+  EXPECT_EQ(e.obType, o_metafile);
+}
