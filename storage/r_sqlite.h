@@ -628,6 +628,12 @@ public:
   TmemStream* getmem(int32_t col, int32_t row);
   bool setmem(int32_t col, int32_t row, const TmemStream* mem);
   bool SetItem(const std::string& colname, int32_t type, int32_t row, const std::string& value);
+  bool SetItem(const std::string& colname, int32_t type, int32_t row, int32_t value) {
+    return SetItem(colname, type, row, std::to_string(value));
+  }
+  // The number with 6 decimals and '.' as separator.
+  bool SetItem(const std::string& colname, int32_t type, int32_t row, double value);
+  bool SetItem(const std::string& colname, int32_t type, int32_t row, const TmemStream* value);
   bool deleteRow(int32_t row);
   bool deleteRows(const TiList& rows);
   std::string getColumnValue(const std::string& col, const std::string& where);

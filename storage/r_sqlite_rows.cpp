@@ -158,6 +158,17 @@ bool TliteRead::SetItem(const std::string& colname, int32_t type, int32_t row,
   return col >= 0 && setstr(col, row, value);
 }
 
+bool TliteRead::SetItem(const std::string& colname, int32_t type, int32_t row, double value) {
+  const std::string text = osExists() ? os.DoubleToStrUK(value, 6) : numberText(value, 6);
+  return SetItem(colname, type, row, text);
+}
+
+bool TliteRead::SetItem(const std::string& colname, int32_t type, int32_t row,
+                        const TmemStream* value) {
+  const int32_t col = FindOrAddCol(colname, type);
+  return col >= 0 && setmem(col, row, value);
+}
+
 bool TliteRead::deleteRow(int32_t row) {
   int32_t id;
   if (!rowIdAt(row, id)) return false;

@@ -412,3 +412,29 @@ TEST_F(SqliteTest, CreationTextForChosenColumns) {
   EXPECT_EQ(d.TableCreationStr("q1", {"nothing"}), "");
   EXPECT_EQ(d.TableCreationStr("missing"), "");
 }
+
+// Without the library every operation fails as for a file that cannot be
+// opened, and nothing calls through a missing entry point.
+TEST_F(SqliteTest, MissingLibraryFailsCleanly) {
+  TliteDB first; // makes the binding
+  TsqlBase* loaded = q;
+  TsqlBase none;
+  none.h = nullptr;
+  q = &none;
+  {
+    TliteDB d;
+    open(d, path("nolib.db"));
+    EXPECT_FALSE(d.valid());
+    EXPECT_EQ(d.database(), "");
+    EXPECT_EQ(d.start("SELECT 1"), nullptr);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_FALSE(d.getnext(st));
+    EXPECT_FALSE(d.ExecSQL("CREATE TABLE t (a)"));
+    EXPECT_EQ(d.GetRowCount("t"), 0);
+    EXPECT_EQ(d.getMaxI("t", "a"), -1);
+    TliteRead r(&d, "t");
+    EXPECT_FALSE(r.StartRead());
+  }
+  q = loaded;
+  EXPECT_FALSE(os.FileExists(path("nolib.db")));
+}

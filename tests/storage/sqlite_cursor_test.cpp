@@ -187,6 +187,10 @@ TEST_F(SqliteTest, RowsByPositionAndRowMoves) {
     const char* names[] = {"s", "n", "x"};
     EXPECT_EQ(d.getS("r", names[c.col], "rowid = 1"), c.stored);
   }
+  ASSERT_TRUE(r.SetItem("extra", 6, 1, 2.25));
+  EXPECT_EQ(d.getS("r", "extra", "rowid = 2"), "2.25");
+  EXPECT_EQ(d.getS("r", "extra", "rowid = 1"), "0.0");
+  EXPECT_TRUE(r.DeleteColumn("extra"));
   ASSERT_TRUE(d.beginUpdate());
   EXPECT_FALSE(r.setstr(0, 0, "no"));
   d.endUpdate();
