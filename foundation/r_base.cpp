@@ -11,8 +11,10 @@
 #include <random>
 #include <system_error>
 
+#include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_Monitors.h"
 #include "graphics/r_blend.h"
@@ -361,8 +363,10 @@ Tos::Tos(double magnify) {
   baseColourHigh = 0xFFFFFF;
   selColour = 0x80503C;
 
+  createDateMan(); // dateman lives until the end of the run; ~Tos leaves it
   for (OsService& s : services())
     if (s.make) s.make();
+  if (!units) units = std::make_unique<Tunits>();
 
   constructGraphics2();
 }
@@ -394,6 +398,7 @@ Tos::~Tos() {
     unassign(tempbm);
     for (OsService& s : services())
       if (s.free) s.free();
+    unassign(units);
     destructGraphics2();
     procnames.clear();
     log("destroyed Tos");

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "foundation/r_base.h"
+#include "foundation/r_date.h"
+#include "foundation/r_units.h"
 #include "foundation/r_log.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
@@ -183,6 +185,12 @@ TEST_F(OsFixture, constructionDefaults) {
   EXPECT_LE(os.sessionID, 9999998u);
   EXPECT_EQ(os.is64bit(), sizeof(void*) == 8);
   EXPECT_EQ(dlgColour, 0xF9EEE6); // 0xEAC8AC taken 70 percent of the way to white
+  EXPECT_TRUE(dateman); // made by the environment, kept for the whole run
+  ASSERT_TRUE(units);   // the environment makes the units object and frees it again
+  freeOs();
+  EXPECT_FALSE(units);
+  createOs();
+  EXPECT_TRUE(units);
   ASSERT_TRUE(os.refbm);
   EXPECT_EQ(os.refbm->width(), 1);
   EXPECT_TRUE(os.blend && os.monitors && os.screenInfo());
