@@ -519,6 +519,10 @@ TEST_F(Projections, InterruptedWorldProjection) {
     EXPECT_NEAR(lon * 180 / M_PI, tr.lon, tr.tol) << tr.lon << " " << tr.lat;
     EXPECT_NEAR(lat * 180 / M_PI, tr.lat, tr.tol) << tr.lon << " " << tr.lat;
   }
+  q.getXY(10, 52.5, x, y); // linear between whole degrees of latitude
+  ASSERT_TRUE(q.getLL(lon, lat, x, y));
+  EXPECT_NEAR(lon * 180 / M_PI, 9.99998, 1e-5);
+  EXPECT_NEAR(lat * 180 / M_PI, 52.50009, 1e-5);
   EXPECT_FALSE(q.getLL(lon, lat, 0, 2.5 * q.p0)); // beyond the north pole
   EXPECT_FALSE(q.getLL(lon, lat, 4e8, -4e8));
 
@@ -565,6 +569,80 @@ TEST_F(Projections, Cs2csReadsOurGridValues) {
     ASSERT_TRUE(in >> px >> py >> pz);
     utm.getXY(pt.first, pt.second, x, y);
     EXPECT_LT(apart(x, y, px, py), 0.001);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Extreme inputs never leave NaN or infinity in the outputs: each conversion
+// either gives finite values or leaves its (finite) outputs as they were.
+TEST_F(Projections, ExtremeInputsGiveFiniteResults) {
+  const double lonlat[][2] = {{0, 90},     {0, -90},  {180, 0},     {-180, 0},   {180, 90},
+                              {-180, -90}, {360, 45}, {0, 89.9999}, {45, 1e-300}};
+  const double grid[][2] = {{0, 0},    {1e9, 1e9},   {-1e9, 1e9}, {1e9, -1e9},
+                            {0, 1e12}, {6378137, 0}, {1e-300, 0}, {-4e7, -4e7}};
+  Tdatums& t = getDatumMan();
+  auto check = [](const char* what, double a, double b) {
+    EXPECT_TRUE(std::isfinite(a) && std::isfinite(b)) << what << " " << a << " " << b;
+  };
+  TuTM utm;
+  Tfrance fr(&t);
+  TobliqueStereo st;
+  st.setRefLatitude(90);
+  TdutchRDnew rd;
+  Tortho o;
+  Tquarnel q(0, 0);
+  std::vector<std::unique_ptr<Tglobe>> globes;
+  for (int32_t code : {p_mercator, p_webmercator, p_times, p_miller, p_gall, p_peters, p_cossin,
+                       p_bonne, p_azimuth_equal}) {
+    globes.push_back(std::make_unique<Tglobe>());
+    globes.back()->fcode = code;
+    globes.back()->setDatum(t.wgs84);
+    globes.back()->setReflatitude(code == p_bonne ? 90 : 30);
+  }
+  for (const auto& p : lonlat) {
+    double x = 1, y = 2;
+    utm.getXY(p[0], p[1], x, y);
+    check("utm fwd", x, y);
+    fr.getXY(fr.rgf93, p[0], p[1], x, y);
+    check("lcc fwd", x, y);
+    st.getXY(p[0], p[1], x, y);
+    check("stereo fwd", x, y);
+    rd.getXY(p[0], p[1], x, y);
+    check("rd fwd", x, y);
+    o.getXY(p[0], p[1], x, y);
+    check("ortho fwd", x, y);
+    q.getXY(p[0], p[1], x, y);
+    check("quarnel fwd", x, y);
+    for (auto& g : globes) {
+      g->getXY(p[0], p[1], x, y);
+      check(Tglobe::getDisplayName(g->fcode).c_str(), x, y);
+    }
+    double lon = p[0], lat = p[1];
+    t.transformdegrees(t.find("TOKYO: Japan"), t.find("AUSTRALIAN GEODETIC DATUM: Australia"), lon,
+                       lat);
+    check("datum shift", lon, lat);
+  }
+  for (const auto& g2 : grid) {
+    double lon = 1, lat = 2;
+    utm.getLL(lon, lat, g2[0], g2[1]);
+    check("utm inv", lon, lat);
+    fr.getLL(fr.rgf93, lon, lat, g2[0], g2[1]);
+    check("lcc inv", lon, lat);
+    st.getLL(lon, lat, g2[0], g2[1]);
+    check("stereo inv", lon, lat);
+    rd.getLL(lon, lat, g2[0], g2[1]);
+    check("rd inv", lon, lat);
+    o.getLL(lon, lat, g2[0], g2[1]);
+    check("ortho inv", lon, lat);
+    q.getLL(lon, lat, g2[0], g2[1]);
+    check("quarnel inv", lon, lat);
+    for (auto& g : globes) {
+      g->getLL(lon, lat, g2[0], g2[1]);
+      check(Tglobe::getDisplayName(g->fcode).c_str(), lon, lat);
+    }
   }
 }
 
