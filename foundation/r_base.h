@@ -35,6 +35,15 @@ class Ttimer;
 // environment's own settings) and the procedure trace texts.
 using TStrings = std::vector<std::string>;
 
+// A text list whose entries carry an integer identifier in their object slot:
+// the items of combo boxes, list boxes and menus, looked up by id.
+struct TidItem {
+  std::string text;
+  int64_t id = 0; // 0 for items added without an id; ids need not be unique
+  friend bool operator==(const TidItem&, const TidItem&) = default;
+};
+using TidStrings = std::vector<TidItem>;
+
 // A notify event: called with the object that reports.
 using TNotifyEvent = std::function<void(TzqObject* sender)>;
 
@@ -492,6 +501,15 @@ public:
   // The text after the last ch; s keeps the text before it (all of s and s
   // emptied when s holds no ch).
   std::string getLast(std::string& s, char ch) const;
+
+  // List identifiers. addListID appends the item and returns its index;
+  // ListID gives the id at an index (0 outside the list); ListIndexOfID the
+  // index of the first entry with that id, or -1; AmendListID replaces the id
+  // at an index (false outside the list).
+  int32_t addListID(TidStrings& list, const std::string& item, int64_t id) const;
+  int64_t ListID(const TidStrings& list, int32_t index) const;
+  int32_t ListIndexOfID(const TidStrings& list, int64_t id) const;
+  bool AmendListID(TidStrings& list, int32_t index, int64_t id) const;
 
   // rawname, or rawname with "_n" (option 1), "n" (option 2) or " (n)"
   // (other options) for the first n = 1, 2 ... that the list does not hold.

@@ -283,6 +283,27 @@ std::string Tos::getLast(std::string& s, char ch) const {
   return r;
 }
 
+int32_t Tos::addListID(TidStrings& list, const std::string& item, int64_t id) const {
+  list.push_back({item, id});
+  return int32_t(list.size()) - 1;
+}
+
+int64_t Tos::ListID(const TidStrings& list, int32_t index) const {
+  return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].id : 0;
+}
+
+int32_t Tos::ListIndexOfID(const TidStrings& list, int64_t id) const {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].id == id) return int32_t(i);
+  return -1;
+}
+
+bool Tos::AmendListID(TidStrings& list, int32_t index, int64_t id) const {
+  if (index < 0 || size_t(index) >= list.size()) return false;
+  list[size_t(index)].id = id;
+  return true;
+}
+
 std::string Tos::UniqueName(const TStrings& list, const std::string& rawname,
                             int32_t option) const {
   const bool keyed = !list.empty() && list.front().find('=') != std::string::npos;

@@ -124,6 +124,23 @@ TEST_F(TextFixture, uniqueNames) {
   EXPECT_EQ(os.UniqueName(dir + "missing/", "a.txt"), "a.txt");
 }
 
+TEST_F(TextFixture, listIdentifiers) {
+  TidStrings list;
+  EXPECT_EQ(os.addListID(list, "Roads", 7), 0);
+  EXPECT_EQ(os.addListID(list, "Rivers", 12), 1);
+  EXPECT_EQ(os.addListID(list, "Tracks", 7), 2); // ids need not be unique
+  EXPECT_EQ(os.ListID(list, 1), 12);
+  EXPECT_EQ(os.ListID(list, 3), 0); // outside the list
+  EXPECT_EQ(os.ListID(list, -1), 0);
+  EXPECT_EQ(os.ListIndexOfID(list, 7), 0); // the first entry with that id
+  EXPECT_EQ(os.ListIndexOfID(list, 99), -1);
+  EXPECT_TRUE(os.AmendListID(list, 0, 99));
+  EXPECT_EQ(os.ListIndexOfID(list, 7), 2);
+  EXPECT_EQ(os.ListIndexOfID(list, 99), 0);
+  EXPECT_FALSE(os.AmendListID(list, 3, 1));
+  EXPECT_EQ(list[0].text, "Roads");
+}
+
 TEST_F(TextFixture, htmlReferences) {
   EXPECT_EQ(os.encodeToHTML("a<é€"), "a<é&#8364;");
   EXPECT_EQ(os.encodeToHTML("😀"), "&#128512;");
