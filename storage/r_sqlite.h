@@ -40,11 +40,11 @@ struct TPtrStream {
   }
 };
 // A string list whose entries carry an integer id (column names with type codes).
-struct TidString {
+struct TnameCode {
   std::string s;
   int32_t id = 0;
 };
-using TidStrings = std::vector<TidString>;
+using TnameCodes = std::vector<TnameCode>;
 
 // A value bound to a "?" parameter.
 struct TsqlParam {
@@ -291,7 +291,7 @@ public:
   void gettables();
   // Column names in table order with their type codes as ids; refilled by
   // every call; empty when the table cannot be read.
-  const TidStrings& columnNames(const std::string& table);
+  const TnameCodes& columnNames(const std::string& table);
 
   // ---- reporting ----
   void RaiseError(const std::string& text, const std::string& sql);
@@ -319,7 +319,7 @@ public:
   std::string NewTableStr(const std::string& name);
   int32_t finishTable();
   void createtable(const std::string& sql);
-  bool createTable(const std::string& table, const TidStrings& columns);
+  bool createTable(const std::string& table, const TnameCodes& columns);
   void createSettingsTable();
   std::string TableCreationStr(const std::string& table);
   std::string TableCreationStr(const std::string& table, const TStrings& wanted);
@@ -490,13 +490,13 @@ private:
   bool f8 = false;
   sqlite3* fDB = nullptr;
   sqlite3_stmt* lastReadStmt = nullptr;
-  TidStrings fcolumns;
+  TnameCodes fcolumns;
   std::string encoding;
   bool inTrans = false;
   bool fvalid = false;
   int32_t fstate = sql_none;
   TStrings ftables;
-  TidStrings newfields;
+  TnameCodes newfields;
   TStrings newfieldnames;
   std::function<void(const std::string&)> onTrace;
 };

@@ -582,7 +582,7 @@ void TliteDB::gettables() {
   });
 }
 
-const TidStrings& TliteDB::columnNames(const std::string& table) {
+const TnameCodes& TliteDB::columnNames(const std::string& table) {
   fcolumns.clear();
   sqlite3_stmt* st = start("SELECT * FROM " + tableRef(table) + " LIMIT 0");
   if (!st) return fcolumns;

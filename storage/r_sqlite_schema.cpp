@@ -362,7 +362,7 @@ void TliteDB::createtable(const std::string& sql) {
   gettables();
 }
 
-bool TliteDB::createTable(const std::string& table, const TidStrings& columns) {
+bool TliteDB::createTable(const std::string& table, const TnameCodes& columns) {
   if (columns.empty() || inTrans) return false;
   deleteTable(table);
   std::string sql = "CREATE TABLE IF NOT EXISTS " + TsqlBase::qn(table) + " (";
@@ -455,8 +455,22 @@ bool TliteDB::rebuildTable(const std::string& table, const std::vector<std::stri
     to += (i ? ", " : "") + TsqlBase::qn(copyTo[i]);
   }
   const std::string t = TsqlBase::qn(table);
+  // with foreign keys enforced, dropping the table would run the delete
+  // actions of the tables that refer to it; they are switched off for the
+  // rebuild, which is possible only outside a transaction
+  const bool fk = getstr("PRAGMA foreign_keys") == "1";
+  if (fk) {
+    if (q->pautocommit(fDB) == 0) {
+      RaiseError("Cannot rebuild a table with foreign keys on inside a transaction", table);
+      return false;
+    }
+    RawExecSQL("PRAGMA foreign_keys = OFF");
+  }
   const std::string sp = "kv_rebuild";
-  if (!savepoint(sp)) return false;
+  if (!savepoint(sp)) {
+    if (fk) RawExecSQL("PRAGMA foreign_keys = ON");
+    return false;
+  }
   // the backup columns carry no type, so every value is kept exactly as stored
   bool ok = true;
   seterr("backup");
@@ -481,6 +495,7 @@ bool TliteDB::rebuildTable(const std::string& table, const std::vector<std::stri
     suppressErrorMessages = keep;
   }
   release(sp, ok);
+  if (fk) RawExecSQL("PRAGMA foreign_keys = ON");
   if (!ok) seterr("rebuild failed, table kept");
   return ok;
 }

@@ -403,6 +403,23 @@ TEST_F(SqliteTest, FailedRebuildLeavesTheTableAsItWas) {
   EXPECT_EQ(d.GetRowCount("r"), 4);
 }
 
+TEST_F(SqliteTest, RebuildLeavesReferringRowsAlone) {
+  TliteDB d;
+  open(d, path("fk.db"));
+  fill(d, "CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT)");
+  fill(d, "CREATE TABLE child (pid INTEGER REFERENCES parent(id) ON DELETE CASCADE)");
+  fill(d, "INSERT INTO parent VALUES (1, 'p')");
+  fill(d, "INSERT INTO child VALUES (1)");
+  d.RawExecSQL("PRAGMA foreign_keys = ON");
+  ASSERT_TRUE(d.insertField("parent", "extra", 1, 1, ""));
+  EXPECT_EQ(d.GetRowCount("child"), 1);
+  EXPECT_EQ(d.getstr("PRAGMA foreign_keys"), "1");
+  ASSERT_TRUE(d.beginUpdate());
+  EXPECT_FALSE(d.insertField("parent", "more", 1, 1, ""));
+  d.endUpdate();
+  EXPECT_EQ(d.GetRowCount("child"), 1);
+}
+
 TEST_F(SqliteTest, CreationTextForChosenColumns) {
   TliteDB d;
   open(d, path("cts.db"));
