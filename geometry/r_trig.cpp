@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "geometry/r_util.h"
 
@@ -16,6 +17,28 @@ Ttrig& getTrig() {
   if (!trig) trig = std::make_unique<Ttrig>();
   return *trig;
 }
+
+namespace {
+// The environment object makes the list helper, the trigonometry object and
+// the seeded random table when it is created and frees them when it goes, as
+// it does its own services. Geometry sits above the foundation, so it hands the
+// environment these steps instead of the environment calling up into it.
+const bool registeredWithOs = [] {
+  addOsService(
+      "geometry",
+      [] {
+        getUtil();
+        getTrig();
+        if (!os.random) os.random = std::make_shared<Trandom>();
+      },
+      [] {
+        os.unassign(os.random);
+        os.unassign(trig);
+        os.unassign(util);
+      });
+  return true;
+}();
+} // namespace
 
 namespace {
 constexpr double pi = std::numbers::pi;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "geometry/r_trig.h"
+#include "geometry/r_util.h"
 
 using namespace korvane;
 using std::numbers::pi;
@@ -158,4 +160,18 @@ TEST(Trig, randomStreams) {
     ASSERT_GE(d, 0);
     ASSERT_LT(d, 1);
   }
+}
+
+TEST(Trig, environmentMakesAndFreesTheSharedObjects) {
+  util.reset();
+  trig.reset();
+  createOs();
+  EXPECT_TRUE(util);
+  EXPECT_TRUE(trig);
+  EXPECT_TRUE(os.random);
+  freeOs();
+  EXPECT_FALSE(util);
+  EXPECT_FALSE(trig);
+  getUtil(); // leave the shared objects for the tests that follow
+  getTrig();
 }
