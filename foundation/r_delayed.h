@@ -1,0 +1,68 @@
+#pragma once
+// Delayed events: `TDelayedEvent` calls a notify event once, on the main
+// thread through the message loop, after a delay in milliseconds, and then
+// frees itself. `TdelayedOwner` ties pending delayed events to their owner so
+// that none reaches an owner that has been freed.
+//
+// Main thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class TdelayedOwner;
+
+class TDelayedEvent : public TzqObject {
+public:
+  // Logs "TdelayedEvent create", sets `delayActive` and starts a one-shot
+  // timer of `interval` milliseconds. The object frees itself after firing;
+  // until then it may be freed with `delete` to cancel it. With an owner, the
+  // owner frees it when the owner is freed first.
+  static TDelayedEvent* create(uint32_t interval, TNotifyEvent event,
+                               TdelayedOwner* owner = nullptr);
+  ~TDelayedEvent() override;
+
+  // Starts the whole interval anew from now.
+  void restart();
+  // The timer's handler: frees the timer, clears `delayActive`, calls the
+  // event with `sender` (or with this object when `sender` is none), catching
+  // and logging anything it raises, and frees this object.
+  void doTimer();
+
+  TNotifyEvent fevent;         // the event to call; none: nothing is called
+  TzqObject* sender = nullptr; // the sender to pass; none: this object is passed
+  int64_t tag = 0;             // free for the owner
+
+private:
+  TDelayedEvent(uint32_t interval, TNotifyEvent event, TdelayedOwner* owner);
+  void detach();
+  std::unique_ptr<Ttimer> timer; // the one-shot timer; none once fired
+  TdelayedOwner* fowner = nullptr;
+  friend class TdelayedOwner;
+};
+
+// The pending delayed events of one owner. An owner holds one as a field
+// declared after whatever its events use; freeing it frees the delayed events
+// still pending, so they never call into the freed owner.
+class TdelayedOwner {
+public:
+  TdelayedOwner() = default;
+  ~TdelayedOwner();
+  TdelayedOwner(const TdelayedOwner&) = delete;
+  TdelayedOwner& operator=(const TdelayedOwner&) = delete;
+
+  // Starts a delayed event that passes `sender` (none: the delayed event).
+  TDelayedEvent* delay(uint32_t ms, TNotifyEvent event, TzqObject* sender = nullptr);
+  // Frees every pending delayed event of this owner.
+  void cancelAll();
+  size_t pending() const { return flist.size(); }
+
+private:
+  friend class TDelayedEvent;
+  std::vector<TDelayedEvent*> flist;
+};
+
+} // namespace korvane

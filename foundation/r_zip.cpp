@@ -1,0 +1,384 @@
+// Tzip: packing files into zip archives (libzip), extracting archives into a
+// folder without letting any entry escape it, and inflating gzip files (zlib).
+
+// 64-bit file offsets also in 32-bit builds; this unit passes no off_t outside.
+#define _FILE_OFFSET_BITS 64
+
+#include "foundation/r_zip.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+namespace korvane {
+
+namespace {
+
+constexpr size_t chunkSize = 1 << 16;
+
+std::string sysError() {
+  return std::strerror(errno);
+}
+
+std::string zipCodeText(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string s = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  const size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+std::string unquoted(std::string s) {
+  std::erase(s, '"');
+  return s;
+}
+
+// Splits a list line "file|entry" at its first bar into the file and the
+// entry name (empty when the line has no bar).
+void splitLine(const std::string& line, std::string& file, std::string& entry) {
+  std::string rest = line;
+  if (osExists()) {
+    file = os.GetnextEx(rest, '|', true);
+    entry = unquoted(trimmed(rest));
+    return;
+  }
+  const size_t bar = rest.find('|');
+  file = unquoted(trimmed(rest.substr(0, bar)));
+  entry = bar == std::string::npos ? "" : unquoted(trimmed(rest.substr(bar + 1)));
+}
+
+// The file name without its folder; '/' and '\' both end a folder.
+std::string ownName(const std::string& path) {
+  const size_t p = path.find_last_of("/\\");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// An archive entry name made relative and '/'-separated, or the reason it is
+// refused: empty, absolute (leading '/' or '\', a drive letter) or holding a
+// ".." component.
+bool safeEntryName(const std::string& raw, std::string& name, std::string& why) {
+  name = raw;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (name.empty()) {
+    why = "has an empty name";
+    return false;
+  }
+  if (name.front() == '/' || (name.size() >= 2 && name[1] == ':')) {
+    why = "has an absolute name";
+    return false;
+  }
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) {
+      why = "has a \"..\" component";
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// Makes every folder of `rel` (a safe relative path ending at a folder) below
+// `base`, refusing a path component that is a link or not a folder.
+bool makeFolders(const std::string& base, const std::string& rel, std::string& why) {
+  std::string path = base;
+  size_t start = 0;
+  while (start < rel.size()) {
+    size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    const std::string part = rel.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    path += part + "/";
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
+        why = "\"" + path + "\" is a link or not a folder";
+        return false;
+      }
+      continue;
+    }
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+      why = "cannot make folder \"" + path + "\": " + sysError();
+      return false;
+    }
+  }
+  return true;
+}
+
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+} // namespace
+
+void Tzip::add(const std::string& filename) {
+  list.push_back(filename);
+}
+
+void Tzip::add(const std::string& filename, const std::string& newName) {
+  list.push_back(filename + "|" + newName);
+}
+
+bool Tzip::zip(const std::string& target) {
+  const bool ok = zipList(list, target);
+  list.clear();
+  return ok;
+}
+
+bool Tzip::zipFile(const std::string& source, const std::string& target) {
+  return zipList(TStrings{source}, target);
+}
+
+// The archive is written to a temporary file beside `target` and renamed over
+// it when complete, so a failure leaves any earlier file untouched.
+bool Tzip::zipList(const TStrings& source, const std::string& target) {
+  if (source.empty()) {
+    // libzip writes no file for an empty archive: write the bare end record
+    // (signature PK 5 6, then 18 zero bytes: no entries, no directory).
+    static constexpr char empty[22] = {'P', 'K', 5, 6};
+    FILE* f = std::fopen(target.c_str(), "wb");
+    bool ok = f && std::fwrite(empty, 1, sizeof empty, f) == sizeof empty;
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) seterr("zip: cannot write \"" + target + "\": " + sysError());
+    return ok;
+  }
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> z(zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  if (!z) {
+    seterr("zip: cannot write \"" + target + "\": " + zipCodeText(code));
+    return false;
+  }
+  for (const std::string& line : source) {
+    std::string file, entry;
+    splitLine(line, file, entry);
+    if (entry.empty()) entry = ownName(file);
+    if (!isRegularFile(file)) {
+      seterr("zip: cannot read \"" + file + "\"");
+      return false;
+    }
+    zip_source_t* src = zip_source_file(z.get(), file.c_str(), 0, 0);
+    if (!src) {
+      seterr("zip: cannot read \"" + file + "\": " + zip_strerror(z.get()));
+      return false;
+    }
+    const zip_int64_t index = zip_file_add(z.get(), entry.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(src);
+      seterr("zip: cannot add \"" + entry + "\": " + zip_strerror(z.get()));
+      return false;
+    }
+    if (zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0) {
+      seterr("zip: cannot compress \"" + entry + "\": " + zip_strerror(z.get()));
+      return false;
+    }
+  }
+  if (zip_close(z.get()) != 0) {
+    seterr("zip: cannot write \"" + target + "\": " + zip_strerror(z.get()));
+    return false;
+  }
+  z.release();
+  return true;
+}
+
+bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
+  struct stat st {};
+  if (targetdir.empty() || ::stat(targetdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    seterr("unzip: the folder \"" + targetdir + "\" does not exist");
+    return false;
+  }
+  const std::string base = targetdir.back() == '/' ? targetdir : targetdir + "/";
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> z(zip_open(source.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  if (!z) {
+    seterr("unzip: cannot open \"" + source + "\": " + zipCodeText(code));
+    return false;
+  }
+  const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+
+  // Check every entry before extracting any.
+  std::vector<std::string> names(size_t(count > 0 ? count : 0));
+  uint64_t declared = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t zs;
+    zip_stat_init(&zs);
+    if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &zs) != 0 || !(zs.valid & ZIP_STAT_NAME)) {
+      seterr("unzip: cannot read entry " + std::to_string(i) + " of \"" + source + "\"");
+      return false;
+    }
+    std::string why;
+    if (!safeEntryName(zs.name, names[size_t(i)], why)) {
+      seterr("unzip: entry \"" + std::string(zs.name) + "\" " + why + "; nothing extracted");
+      return false;
+    }
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (zip_file_get_external_attributes(z.get(), zip_uint64_t(i), 0, &opsys, &attr) == 0 &&
+        opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & S_IFMT) == S_IFLNK) {
+      seterr("unzip: entry \"" + std::string(zs.name) + "\" is a link; nothing extracted");
+      return false;
+    }
+    if (zs.valid & ZIP_STAT_SIZE) declared += zs.size;
+    if (declared > maxUnzipSize) {
+      seterr("unzip: \"" + source + "\" holds more than " + std::to_string(maxUnzipSize) +
+             " bytes; nothing extracted");
+      return false;
+    }
+  }
+
+  uint64_t written = 0;
+  std::vector<char> chunk(chunkSize);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const std::string& name = names[size_t(i)];
+    std::string why;
+    const size_t slash = name.rfind('/');
+    if (!makeFolders(base, slash == std::string::npos ? "" : name.substr(0, slash), why)) {
+      seterr("unzip: " + why);
+      return false;
+    }
+    if (name.back() == '/') continue;
+    const std::string path = base + name;
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) == 0) {
+      if (S_ISDIR(old.st_mode) || ::unlink(path.c_str()) != 0) {
+        seterr("unzip: cannot replace \"" + path + "\"");
+        return false;
+      }
+    }
+    std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
+    if (!in) {
+      seterr("unzip: cannot read entry \"" + name + "\": " + zip_strerror(z.get()));
+      return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      seterr("unzip: cannot create \"" + path + "\": " + sysError());
+      return false;
+    }
+    std::string failure;
+    for (;;) {
+      const zip_int64_t n = zip_fread(in.get(), chunk.data(), chunk.size());
+      if (n < 0) {
+        failure = "entry \"" + name + "\" is damaged: " + zip_file_strerror(in.get());
+        break;
+      }
+      if (n == 0) break;
+      written += uint64_t(n);
+      if (written > maxUnzipSize) {
+        failure = "\"" + source + "\" unpacks to more than " + std::to_string(maxUnzipSize) +
+                  " bytes; extraction stopped";
+        break;
+      }
+      zip_int64_t done = 0;
+      while (done < n) {
+        const ssize_t w = ::write(fd, chunk.data() + done, size_t(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += w;
+      }
+      if (done < n) {
+        failure = "cannot write \"" + path + "\": " + sysError();
+        break;
+      }
+    }
+    if (::close(fd) != 0 && failure.empty())
+      failure = "cannot write \"" + path + "\": " + sysError();
+    if (!failure.empty()) {
+      ::unlink(path.c_str());
+      seterr("unzip: " + failure);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Tzip::gunzip(const std::string& source, std::string& out) {
+  out.clear();
+  FILE* f = std::fopen(source.c_str(), "rb");
+  if (!f) {
+    seterr("gunzip: cannot open \"" + source + "\": " + sysError());
+    return false;
+  }
+  z_stream zs{};
+  if (inflateInit2(&zs, 31) != Z_OK) {
+    std::fclose(f);
+    seterr("gunzip: cannot start the inflater");
+    return false;
+  }
+  std::vector<unsigned char> in(chunkSize), buf(chunkSize);
+  std::string failure;
+  bool ended = false; // the last member ended and no input followed it
+  bool any = false;   // any input at all
+  for (;;) {
+    if (zs.avail_in == 0) {
+      const size_t n = std::fread(in.data(), 1, in.size(), f);
+      if (n == 0) {
+        if (std::ferror(f))
+          failure = "cannot read \"" + source + "\"";
+        else if (!ended)
+          failure = any ? "\"" + source + "\" is truncated" : "\"" + source + "\" is empty";
+        break;
+      }
+      any = true;
+      zs.next_in = in.data();
+      zs.avail_in = uInt(n);
+    }
+    if (ended) {
+      // Another gzip member follows.
+      inflateReset(&zs);
+      ended = false;
+    }
+    zs.next_out = buf.data();
+    zs.avail_out = uInt(buf.size());
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      failure =
+          "\"" + source + "\" is not valid gzip data" + (zs.msg ? std::string(": ") + zs.msg : "");
+      break;
+    }
+    const size_t produced = buf.size() - zs.avail_out;
+    if (out.size() + produced > maxUnzipSize) {
+      failure =
+          "\"" + source + "\" unpacks to more than " + std::to_string(maxUnzipSize) + " bytes";
+      break;
+    }
+    out.append(reinterpret_cast<const char*>(buf.data()), produced);
+    if (rc == Z_STREAM_END) ended = true;
+  }
+  inflateEnd(&zs);
+  std::fclose(f);
+  if (!failure.empty()) {
+    out.clear();
+    seterr("gunzip: " + failure);
+    return false;
+  }
+  return true;
+}
+
+} // namespace korvane

@@ -1,0 +1,152 @@
+// Delayed events under SDL's dummy video driver: they fire once, on the main
+// thread, and never after their owner is freed.
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "foundation/r_delayed.h"
+#include "foundation/r_log.h"
+#include "platform/vcl/application.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+// The video driver must be chosen before the window layer starts SDL.
+const bool dummyDriver = [] {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
+
+// Runs the message loop for `ms` milliseconds, or until `done` says so.
+void pump(int ms, const std::function<bool()>& done = {}) {
+  Application().Initialize();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    Application().ProcessMessages();
+    if (done && done()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// The program log's lines from `from` on, joined with newlines.
+size_t logMark() {
+  if (!r_log::log) r_log::log = std::make_unique<Tlog>(kvtest::freshDir("delayed-log"));
+  korvane::log("delayed test mark");
+  return r_log::log->lines() ? r_log::log->lines()->size() : 0;
+}
+std::string logSince(size_t from) {
+  std::string s;
+  const auto* lines = r_log::log->lines();
+  for (size_t i = from; lines && i < lines->size(); ++i) s += (*lines)[i] + "\n";
+  return s;
+}
+
+class Tsender : public TzqObject {};
+
+} // namespace
+
+TEST(TDelayedEvent, FiresOnceOnTheMainThreadWithItselfAsSender) {
+  const size_t mark = logMark();
+  int calls = 0;
+  TzqObject* got = nullptr;
+  bool mainThread = false;
+  bool activeInside = true;
+  TDelayedEvent* d = TDelayedEvent::create(20, [&](TzqObject* sender) {
+    ++calls;
+    got = sender;
+    mainThread = Application().IsMainThread();
+    activeInside = delayActive;
+  });
+  EXPECT_TRUE(delayActive);
+  pump(2000, [&] { return calls > 0; });
+  pump(100);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(got, static_cast<TzqObject*>(d)); // compared only, never used: it is freed
+  EXPECT_TRUE(mainThread);
+  EXPECT_FALSE(activeInside);
+  EXPECT_FALSE(delayActive);
+  const std::string lines = logSince(mark);
+  EXPECT_NE(lines.find("r_base.TDelayedEvent.TdelayedEvent create"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("TdelayedEvent trigger event\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("TdelayedEvent event over"), std::string::npos) << lines;
+}
+
+TEST(TDelayedEvent, TwoEventsFireTwiceAndTheFirstClearsDelayActive) {
+  std::string order;
+  TDelayedEvent::create(10, [&](TzqObject*) { order += "a"; });
+  TDelayedEvent::create(150, [&](TzqObject*) { order += "b"; });
+  pump(2000, [&] { return !order.empty(); });
+  EXPECT_EQ(order, "a");
+  EXPECT_FALSE(delayActive);
+  pump(2000, [&] { return order.size() > 1; });
+  EXPECT_EQ(order, "ab");
+}
+
+TEST(TDelayedEvent, SenderKeyAndFailuresAreLogged) {
+  const size_t mark = logMark();
+  Tsender s;
+  TzqObject* got = nullptr;
+  TDelayedEvent* d = TDelayedEvent::create(5, [&](TzqObject* sender) {
+    got = sender;
+    throw std::runtime_error("boom");
+  });
+  d->sender = &s;
+  d->key = "k7";
+  pump(2000, [&] { return got != nullptr; });
+  EXPECT_EQ(got, &s);
+  const std::string lines = logSince(mark);
+  EXPECT_NE(lines.find("TdelayedEvent trigger event Tsender key=k7"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("TdelayedEvent failed Tsender key=k7"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("event over"), std::string::npos) << lines;
+}
+
+TEST(TDelayedEvent, RestartRunsTheWholeIntervalAgain) {
+  int calls = 0;
+  TDelayedEvent* d = TDelayedEvent::create(300, [&](TzqObject*) { ++calls; });
+  pump(200);
+  d->restart();
+  pump(200); // 400 ms after creation: it would have fired without the restart
+  EXPECT_EQ(calls, 0);
+  pump(2000, [&] { return calls > 0; });
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(TDelayedEvent, NeverReachesAFreedOwner) {
+  struct Owner {
+    int* hits = nullptr;
+    TdelayedOwner delays; // declared last: freed first
+  };
+  int hits = 0;
+  auto owner = std::make_unique<Owner>();
+  owner->hits = &hits;
+  Owner* o = owner.get();
+  o->delays.delay(10, [o](TzqObject*) { ++*o->hits; });
+  o->delays.delay(20, [o](TzqObject*) { ++*o->hits; });
+  EXPECT_EQ(o->delays.pending(), 2u);
+  owner.reset();
+  pump(150);
+  EXPECT_EQ(hits, 0);
+
+  // An event that frees its own owner; the owner's other event never comes.
+  owner = std::make_unique<Owner>();
+  owner->hits = &hits;
+  o = owner.get();
+  o->delays.delay(10, [&owner](TzqObject*) { owner.reset(); });
+  o->delays.delay(60, [o](TzqObject*) { ++*o->hits; });
+  pump(2000, [&] { return !owner; });
+  pump(150);
+  EXPECT_EQ(hits, 0);
+
+  // A pending event freed directly is cancelled.
+  TDelayedEvent* d = TDelayedEvent::create(10, [&](TzqObject*) { ++hits; });
+  delete d;
+  pump(100);
+  EXPECT_EQ(hits, 0);
+}

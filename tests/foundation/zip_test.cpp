@@ -1,0 +1,220 @@
+// Zip archives: what we write passes `unzip -t`; extraction keeps every entry
+// inside its folder; gzip files inflate or fail cleanly.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/r_zip.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a python3 snippet with the arguments after it (sys.argv[1:]).
+void python(const std::string& code, const std::vector<std::string>& args) {
+  std::vector<std::string> cmd{"python3", "-c", code};
+  cmd.insert(cmd.end(), args.begin(), args.end());
+  const kvtest::ToolResult r = kvtest::runTool(cmd);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+// An archive of (entry name, content) pairs; content "->target" makes a
+// symbolic link entry pointing at target.
+void pyZip(const std::string& path,
+           const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<std::string> args{path};
+  for (const auto& [name, content] : entries) {
+    args.push_back(name);
+    args.push_back(content);
+  }
+  python(R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    a = sys.argv[2:]
+    for name, content in zip(a[0::2], a[1::2]):
+        info = zipfile.ZipInfo(name)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        if content.startswith('->'):
+            info.create_system = 3
+            info.external_attr = 0o120777 << 16
+            content = content[2:]
+        z.writestr(info, content)
+)",
+         args);
+}
+
+std::vector<std::string> treeOf(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    out.push_back(fs::relative(e.path(), dir).generic_string() + (e.is_directory() ? "/" : ""));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+} // namespace
+
+TEST(Tzip, WritesArchivesThatUnzipAccepts) {
+  KV_NEED_TOOL("unzip");
+  const std::string dir = kvtest::freshDir("zip-write");
+  ASSERT_TRUE(kvtest::writeFile(dir + "b.txt", std::string(5000, 'b')));
+  ASSERT_TRUE(kvtest::writeFile(dir + "c.dat", "cee"));
+  Tzip z;
+  z.add(dir + "b.txt", "y.txt");
+  z.add(dir + "c.dat");
+  z.add(" \"" + dir + "b.txt\" | \"sub/z.txt\" ");
+  ASSERT_TRUE(z.zip(dir + "out.zip")) << z.err();
+  EXPECT_TRUE(z.list.empty());
+
+  const kvtest::ToolResult t = kvtest::runTool({"unzip", "-t", dir + "out.zip"});
+  EXPECT_EQ(t.exitCode, 0) << t.out << t.err;
+  const kvtest::ToolResult names = kvtest::runTool({"unzip", "-Z1", dir + "out.zip"});
+  EXPECT_EQ(names.out, "y.txt\nc.dat\nsub/z.txt\n");
+  const kvtest::ToolResult v = kvtest::runTool({"unzip", "-v", dir + "out.zip"});
+  EXPECT_NE(v.out.find("Defl"), std::string::npos) << v.out;
+
+  // Our own extraction gives the files back.
+  const std::string to = kvtest::freshDir("zip-write-out");
+  ASSERT_TRUE(z.unzip(dir + "out.zip", to)) << z.err();
+  EXPECT_EQ(kvtest::readFile(to + "y.txt"), std::string(5000, 'b'));
+  EXPECT_EQ(kvtest::readFile(to + "c.dat"), "cee");
+  EXPECT_EQ(kvtest::readFile(to + "sub/z.txt"), std::string(5000, 'b'));
+
+  // zipFile packs one file under its own name; an empty list is a valid empty archive.
+  ASSERT_TRUE(z.zipFile(dir + "c.dat", dir + "one.zip"));
+  EXPECT_EQ(kvtest::runTool({"unzip", "-Z1", dir + "one.zip"}).out, "c.dat\n");
+  ASSERT_TRUE(z.zip(dir + "empty.zip"));
+  const kvtest::ToolResult e = kvtest::runTool({"unzip", "-l", dir + "empty.zip"});
+  EXPECT_NE(e.exitCode, 9) << e.out << e.err; // 9: not a zip file
+}
+
+TEST(Tzip, FailedPackingKeepsTheOldArchive) {
+  const std::string dir = kvtest::freshDir("zip-fail");
+  ASSERT_TRUE(kvtest::writeFile(dir + "a.txt", "a"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "old.zip", "previous"));
+  Tzip z;
+  EXPECT_FALSE(z.zipList({dir + "a.txt", dir + "missing.txt"}, dir + "old.zip"));
+  EXPECT_NE(z.err().find("missing.txt"), std::string::npos);
+  EXPECT_EQ(kvtest::readFile(dir + "old.zip"), "previous");
+  EXPECT_FALSE(z.zipList({dir + "a.txt", dir + "a.txt"}, dir + "old.zip")); // one name twice
+  EXPECT_EQ(kvtest::readFile(dir + "old.zip"), "previous");
+  EXPECT_FALSE(z.zipFile(dir + "a.txt", dir + "no/folder/x.zip"));
+}
+
+TEST(Tzip, ExtractsNothingOutsideItsFolder) {
+  KV_NEED_TOOL("python3");
+  const std::string root = kvtest::freshDir("zip-evil");
+  const std::string outside = root + "outside/";
+  fs::create_directories(outside);
+  struct Case {
+    const char* id;
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"evil-1 parent", {{"ok.txt", "fine"}, {"../x", "escaped"}}, "\"..\" component"},
+      {"evil-2 deep parent", {{"a/../../outside/x", "escaped"}}, "\"..\" component"},
+      {"evil-3 backslash parent", {{"..\\x", "escaped"}}, "\"..\" component"},
+      {"evil-4 absolute", {{outside + "abs.txt", "escaped"}}, "absolute name"},
+      {"evil-5 drive", {{"C:/x.txt", "escaped"}}, "absolute name"},
+      {"evil-6 link", {{"ok.txt", "fine"}, {"link", "->" + outside}}, "is a link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string zipPath = root + "evil.zip";
+    pyZip(zipPath, c.entries);
+    const std::string target = root + "target/";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    Tzip z;
+    EXPECT_FALSE(z.unzip(zipPath, target));
+    EXPECT_NE(z.err().find(c.why), std::string::npos) << z.err();
+    EXPECT_TRUE(treeOf(target).empty());
+    EXPECT_TRUE(treeOf(outside).empty());
+    EXPECT_FALSE(fs::exists(root + "x"));
+  }
+}
+
+TEST(Tzip, ExtractionReplacesFilesAndKeepsToTheSizeLimit) {
+  KV_NEED_TOOL("python3");
+  const std::string root = kvtest::freshDir("zip-extract");
+  const std::string target = root + "t/";
+  fs::create_directories(target);
+  pyZip(root + "good.zip", {{"d/", ""}, {"d/e/f.txt", "deep"}, {"top.txt", "new"}});
+  ASSERT_TRUE(kvtest::writeFile(target + "top.txt", "old"));
+  Tzip z;
+  ASSERT_TRUE(z.unzip(root + "good.zip", target)) << z.err();
+  EXPECT_EQ(treeOf(target), (std::vector<std::string>{"d/", "d/e/", "d/e/f.txt", "top.txt"}));
+  EXPECT_EQ(kvtest::readFile(target + "top.txt"), "new");
+
+  EXPECT_FALSE(z.unzip(root + "good.zip", root + "missing/"));
+  EXPECT_NE(z.err().find("does not exist"), std::string::npos);
+
+  pyZip(root + "big.zip", {{"a.bin", std::string(600, 'a')}, {"b.bin", std::string(600, 'b')}});
+  const std::string small = root + "small/";
+  fs::create_directories(small);
+  z.maxUnzipSize = 1000;
+  EXPECT_FALSE(z.unzip(root + "big.zip", small));
+  EXPECT_NE(z.err().find("more than 1000 bytes"), std::string::npos) << z.err();
+  EXPECT_TRUE(treeOf(small).empty());
+}
+
+TEST(Tzip, DamagedArchivesFailCleanly) {
+  KV_NEED_TOOL("python3");
+  const std::string root = kvtest::freshDir("zip-cut");
+  pyZip(root + "whole.zip", {{"a.txt", std::string(3000, 'q')}, {"b/c.txt", "see"}});
+  const std::string whole = kvtest::readFile(root + "whole.zip");
+  ASSERT_FALSE(whole.empty());
+  Tzip z;
+  for (size_t cut = 0; cut < whole.size(); cut += 7) {
+    SCOPED_TRACE(cut);
+    const std::string dir = root + "out" + std::to_string(cut) + "/";
+    fs::create_directories(dir);
+    ASSERT_TRUE(kvtest::writeFile(root + "cut.zip", whole.substr(0, cut)));
+    EXPECT_FALSE(z.unzip(root + "cut.zip", dir));
+    EXPECT_FALSE(z.err().empty());
+  }
+  // A damaged byte inside the compressed data of an entry.
+  std::string bad = whole;
+  bad[60] = char(bad[60] ^ 0x55);
+  ASSERT_TRUE(kvtest::writeFile(root + "bad.zip", bad));
+  fs::create_directories(root + "bad/");
+  EXPECT_FALSE(z.unzip(root + "bad.zip", root + "bad/"));
+}
+
+TEST(Tzip, Gunzip) {
+  KV_NEED_TOOL("python3");
+  const std::string root = kvtest::freshDir("gunzip");
+  python(R"(import sys, gzip
+open(sys.argv[1], 'wb').write(gzip.compress(b'first line\r\n') + gzip.compress(b'second\r\n'))
+open(sys.argv[2], 'wb').write(gzip.compress(b'x' * 100000)[:-30])
+)",
+         {root + "two.gz", root + "cut.gz"});
+  ASSERT_TRUE(kvtest::writeFile(root + "plain.gz", "just some text, not gzip"));
+  ASSERT_TRUE(kvtest::writeFile(root + "empty.gz", ""));
+
+  Tzip z;
+  std::string out;
+  ASSERT_TRUE(z.gunzip(root + "two.gz", out)) << z.err();
+  EXPECT_EQ(out, "first line\r\nsecond\r\n");
+
+  struct Case {
+    const char* id;
+    const char* file;
+    const char* why;
+  };
+  const Case cases[] = {{"gz-1 not gzip", "plain.gz", "not valid gzip"},
+                        {"gz-2 truncated", "cut.gz", "truncated"},
+                        {"gz-3 empty", "empty.gz", "empty"},
+                        {"gz-4 missing", "none.gz", "cannot open"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_FALSE(z.gunzip(root + c.file, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_NE(z.err().find(c.why), std::string::npos) << z.err();
+  }
+  z.maxUnzipSize = 10;
+  EXPECT_FALSE(z.gunzip(root + "two.gz", out));
+  EXPECT_NE(z.err().find("more than 10 bytes"), std::string::npos);
+}
