@@ -87,6 +87,8 @@ public:
   void setdef(const std::string& text);
   bool getHasLines() const;
   bool hasLines() const { return getHasLines(); }
+  // The elements in drawing order (the list `a`).
+  std::vector<std::unique_ptr<TelementRec>>& elements() { return a; }
 
   std::vector<std::unique_ptr<TelementRec>> a;
   double insertx = 0, inserty = 0; // insertion point, symbol units
