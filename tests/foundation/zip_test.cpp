@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/r_zip.h"
 #include "tests/common/kvtest.h"
 
@@ -13,34 +15,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a python3 snippet with the arguments after it (sys.argv[1:]).
+// Runs a python3 snippet with the arguments after it (sys.argv[1:]). The
+// system's python3 is preferred: it starts fastest.
 void python(const std::string& code, const std::vector<std::string>& args) {
-  std::vector<std::string> cmd{"python3", "-c", code};
+  const bool system = ::access("/usr/bin/python3", X_OK) == 0;
+  std::vector<std::string> cmd{system ? "/usr/bin/python3" : "python3", "-c", code};
   cmd.insert(cmd.end(), args.begin(), args.end());
   const kvtest::ToolResult r = kvtest::runTool(cmd);
   ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
-// An archive of (entry name, content) pairs; content "->target" makes a
-// symbolic link entry pointing at target.
-void pyZip(const std::string& path,
-           const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::vector<std::string> args{path};
-  for (const auto& [name, content] : entries) {
-    args.push_back(name);
-    args.push_back(content);
+// (entry name, content) pairs; content "->target" makes a symbolic link
+// entry pointing at target.
+using Entries = std::vector<std::pair<std::string, std::string>>;
+struct Archive {
+  std::string path;
+  Entries entries;
+};
+
+// Writes the archives with python's zipfile module, in one run.
+void pyZips(const std::vector<Archive>& archives) {
+  std::vector<std::string> args;
+  for (const Archive& a : archives) {
+    args.push_back(a.path);
+    args.push_back(std::to_string(a.entries.size()));
+    for (const auto& [name, content] : a.entries) {
+      args.push_back(name);
+      args.push_back(content);
+    }
   }
   python(R"(import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    a = sys.argv[2:]
-    for name, content in zip(a[0::2], a[1::2]):
-        info = zipfile.ZipInfo(name)
-        info.compress_type = zipfile.ZIP_DEFLATED
-        if content.startswith('->'):
-            info.create_system = 3
-            info.external_attr = 0o120777 << 16
-            content = content[2:]
-        z.writestr(info, content)
+a, i = sys.argv[1:], 0
+while i < len(a):
+    path, n = a[i], int(a[i + 1])
+    i += 2
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, content in zip(a[i:i + 2 * n:2], a[i + 1:i + 2 * n:2]):
+            info = zipfile.ZipInfo(name)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            if content.startswith('->'):
+                info.create_system = 3
+                info.external_attr = 0o120777 << 16
+                content = content[2:]
+            z.writestr(info, content)
+    i += 2 * n
 )",
          args);
 }
@@ -109,7 +127,7 @@ TEST(Tzip, ExtractsNothingOutsideItsFolder) {
   fs::create_directories(outside);
   struct Case {
     const char* id;
-    std::vector<std::pair<std::string, std::string>> entries;
+    Entries entries;
     const char* why;
   };
   const Case cases[] = {
@@ -120,10 +138,12 @@ TEST(Tzip, ExtractsNothingOutsideItsFolder) {
       {"evil-5 drive", {{"C:/x.txt", "escaped"}}, "absolute name"},
       {"evil-6 link", {{"ok.txt", "fine"}, {"link", "->" + outside}}, "is a link"},
   };
+  std::vector<Archive> archives;
+  for (const Case& c : cases) archives.push_back({root + c.id + ".zip", c.entries});
+  pyZips(archives);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    const std::string zipPath = root + "evil.zip";
-    pyZip(zipPath, c.entries);
+    const std::string zipPath = root + c.id + ".zip";
     const std::string target = root + "target/";
     fs::remove_all(target);
     fs::create_directories(target);
@@ -141,7 +161,9 @@ TEST(Tzip, ExtractionReplacesFilesAndKeepsToTheSizeLimit) {
   const std::string root = kvtest::freshDir("zip-extract");
   const std::string target = root + "t/";
   fs::create_directories(target);
-  pyZip(root + "good.zip", {{"d/", ""}, {"d/e/f.txt", "deep"}, {"top.txt", "new"}});
+  pyZips(
+      {{root + "good.zip", {{"d/", ""}, {"d/e/f.txt", "deep"}, {"top.txt", "new"}}},
+       {root + "big.zip", {{"a.bin", std::string(600, 'a')}, {"b.bin", std::string(600, 'b')}}}});
   ASSERT_TRUE(kvtest::writeFile(target + "top.txt", "old"));
   Tzip z;
   ASSERT_TRUE(z.unzip(root + "good.zip", target)) << z.err();
@@ -151,7 +173,6 @@ TEST(Tzip, ExtractionReplacesFilesAndKeepsToTheSizeLimit) {
   EXPECT_FALSE(z.unzip(root + "good.zip", root + "missing/"));
   EXPECT_NE(z.err().find("does not exist"), std::string::npos);
 
-  pyZip(root + "big.zip", {{"a.bin", std::string(600, 'a')}, {"b.bin", std::string(600, 'b')}});
   const std::string small = root + "small/";
   fs::create_directories(small);
   z.maxUnzipSize = 1000;
@@ -163,7 +184,7 @@ TEST(Tzip, ExtractionReplacesFilesAndKeepsToTheSizeLimit) {
 TEST(Tzip, DamagedArchivesFailCleanly) {
   KV_NEED_TOOL("python3");
   const std::string root = kvtest::freshDir("zip-cut");
-  pyZip(root + "whole.zip", {{"a.txt", std::string(3000, 'q')}, {"b/c.txt", "see"}});
+  pyZips({{root + "whole.zip", {{"a.txt", std::string(3000, 'q')}, {"b/c.txt", "see"}}}});
   const std::string whole = kvtest::readFile(root + "whole.zip");
   ASSERT_FALSE(whole.empty());
   Tzip z;
@@ -175,9 +196,10 @@ TEST(Tzip, DamagedArchivesFailCleanly) {
     EXPECT_FALSE(z.unzip(root + "cut.zip", dir));
     EXPECT_FALSE(z.err().empty());
   }
-  // A damaged byte inside the compressed data of an entry.
+  // A damaged byte inside the compressed data of an entry (its data begins at
+  // byte 35: a 30-byte local header and the name).
   std::string bad = whole;
-  bad[60] = char(bad[60] ^ 0x55);
+  bad[40] = char(bad[40] ^ 0x55); // inside the deflate data of "a.txt"
   ASSERT_TRUE(kvtest::writeFile(root + "bad.zip", bad));
   fs::create_directories(root + "bad/");
   EXPECT_FALSE(z.unzip(root + "bad.zip", root + "bad/"));
