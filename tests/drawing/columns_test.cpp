@@ -121,3 +121,21 @@ TEST_F(Columns, lookupsMergeAndTags) {
   EXPECT_EQ(cols.findOnTag(4), nullptr);
   EXPECT_EQ(cols.getnames()[2], (std::pair<std::string, int32_t>{"count", ftInteger}));
 }
+
+TEST_F(Columns, everyCutOfADefinitionReadsCleanly) {
+  const std::string def = "\"name=road \"\"x\"\"\",type=double,decplaces=3,default=0,\"units=m "
+                          "s\",display=R,width=120,multiline=yes,\"picklist name=p\"";
+  for (size_t n = 0; n <= def.size(); ++n) {
+    SCOPED_TRACE(n);
+    Tcolumns cols;
+    cols.AddDef(def.substr(0, n));
+    // An emptied default of a number column reads back as "0" (the type's
+    // default), so the text is stable from its second reading on.
+    Tcolumns back, back2;
+    back.AddDef(cols.columnDef(0));
+    const std::string again = back.columnDef(0);
+    back2.AddDef(again);
+    EXPECT_EQ(back2.columnDef(0), again);
+    EXPECT_EQ(back.getitem(0)->name, cols.getitem(0)->name);
+  }
+}

@@ -180,3 +180,18 @@ TEST_F(Symbols, propertyForm) {
   e.setProperty("metafile", "");
   EXPECT_EQ(e.obType, o_metafile);
 }
+
+TEST_F(Symbols, everyCutOfADefinitionReadsCleanly) {
+  const std::string def = "1234567=flag;insert,0.00,-100.00;line,4.00,0,2,0.00,-100.00,0.00,"
+                          "100.00;text,0.00,10.00,30.00,0:-1,\"A%2Cb\",\"Arial\",yes,no;bitmap,"
+                          "0.00,0.00,0.00,424D0";
+  for (size_t n = 0; n <= def.size(); ++n) {
+    SCOPED_TRACE(n);
+    TsymbolElements s;
+    s.setdef(def.substr(0, n));
+    const std::string again = s.getdef();
+    TsymbolElements t;
+    t.setdef(again);
+    EXPECT_EQ(t.getdef(), again); // whatever was read writes and reads back stably
+  }
+}
