@@ -101,7 +101,13 @@ std::unique_ptr<TcustomSymbols> TcustomSymbols::create() {
   auto s = std::make_unique<TcustomSymbols>();
   Tos& o = createOs();
   std::string dir = o.configdir();
-  if (!dir.empty()) o.appendBackslash(dir);
+  if (dir.empty()) {
+    // No configuration folder: a store of this run only, never written to
+    // the working folder.
+    korvane::log("custom symbols: no configuration folder");
+    return s;
+  }
+  o.appendBackslash(dir);
   s->fname = dir + "custom symbols.txt";
   if (o.FileExists(s->fname)) s->loadFromTextFile(s->fname);
   s->changed = false;

@@ -6,6 +6,7 @@
 // swapColumns, copy, append, updateBounds, repairBounds, inView, ChangeArea,
 // FindFile, FindOrAddFile, deleteAttachment, ListAttachments.
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "drawing/r_Data.h"
@@ -43,8 +44,7 @@ void TgobArray::setChanged(bool value) {
 void TgobArray::freeIni() {
   fini.reset();
   if (!finiName.empty()) {
-    std::error_code ec;
-    if (createOs().FileExists(finiName)) ::remove(finiName.c_str());
+    if (createOs().FileExists(finiName)) std::remove(finiName.c_str());
     finiName.clear();
   }
 }
