@@ -369,11 +369,13 @@ Tos::Tos(double magnify) {
   if (!units) units = std::make_unique<Tunits>();
 
   constructGraphics2();
+  Application().onMessage = [this](Tmsg& msg, bool& handled) { MsgHandler(msg, handled); };
 }
 
 Tos::~Tos() {
   try {
     log("destroying Tos");
+    Application().onMessage = nullptr;
     if (!discardchanges && fsettings && !fsettings->empty()) {
       TStrings sorted = *fsettings;
       std::sort(sorted.begin(), sorted.end());

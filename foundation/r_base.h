@@ -30,6 +30,11 @@ class Trandom;
 class TdateMan;
 class TZQcontrol;
 class Ttimer;
+class Tcontrol;
+class Tcanvas;
+class Tbitmap;
+struct Tmsg;
+struct TRect;
 
 // An ordered list of text lines, used for key=value lists (options, the
 // environment's own settings) and the procedure trace texts.
@@ -562,6 +567,134 @@ public:
   int32_t genericType(int32_t ftType) const; // the storage type
   // ---- end file-type table ----
 
+
+  // ---- shell, system services, input state, message hook (r_base_shell.cpp) ----
+  // Programs start with argument lists (args[0] the program, searched on
+  // PATH), never through a shell or a command-line string.
+  // Starts the program and waits for it to end, handling the application's
+  // messages meanwhile (sleeping between checks); false when it could not
+  // start. The exit code is not returned.
+  bool ExecAndWait(const std::vector<std::string>& args);
+  // Starts the program and does not wait; failures are logged only.
+  void Launch(const std::vector<std::string>& args);
+  // Starts this program again with `args` and tells the application to end.
+  void ReStart(const std::vector<std::string>& args);
+  // Opens base + page with the desktop's browser. A "file" address is turned
+  // into a local path (prefix removed, "%20" to blank, "#..." dropped) and
+  // opened when it exists; otherwise only http and https addresses are opened.
+  // False when refused or when no browser could be started.
+  bool gotoWeb(const std::string& base, const std::string& page = "");
+  // The local path of a "file:" address as gotoWeb opens it.
+  std::string fileUrlToPath(const std::string& url) const;
+  void setTopic(const std::string& value);
+  const std::string& HelpTopic() const { return ftopic; }
+  // Special folders by code (`csidl_*`), ending in '/'; empty for an unknown code.
+  std::string LocationOf(int32_t code) const;
+  // Desktop shortcuts (".desktop" entries of Type=Link or Application): the
+  // target, empty when the file is not a shortcut; and writing one.
+  std::string GetShortcutTarget(const std::string& LinkFileName) const;
+  bool MakeShortcut(const std::string& LinkFileName, const std::string& target,
+                    const std::string& params);
+  // File-type code of a binary field's content (`file_jpeg` ... ); 0 for no
+  // content. `name` gets the file name held by a "ZQBLOB" header.
+  int32_t blobFormat(const std::vector<uint8_t>* pt, std::string& name) const;
+  int32_t blobFormat(const std::vector<uint8_t>* pt) const {
+    std::string n;
+    return blobFormat(pt, n);
+  }
+  bool BlobsEqual(const std::vector<uint8_t>& msOne, const std::vector<uint8_t>& msTwo) const;
+  bool isEqual(const void* a, const void* b, size_t size) const;
+  // Where (x, y) lies against box's edges grown by snap: 1 top, 2 left,
+  // 4 bottom, 8 right strip, + 512 inside box; cursor gets the sizing cursor.
+  int32_t hitbox(const TRect& box, int32_t x, int32_t y, int32_t snap, int32_t& cursor) const;
+  int32_t hitbox(const TRect& box, int32_t x, int32_t y, int32_t snap) const;
+  TRect workarea() const;
+  // Plays sound choice `sound_*`: resourcedir + name + ".wav", the beep when
+  // missing or for sound_illegal; nothing when `nosounds`.
+  void sound(int32_t choice);
+  // The wave file of a choice (empty for sound_illegal).
+  std::string soundFile(int32_t choice) const;
+  // The abort request: latched by Escape down or pressed since the last query.
+  bool getabort();
+  void setabort(bool value);
+  // Sleeps the milliseconds without handling messages.
+  void delay(uint32_t milliseconds);
+  // Delayed events (self-freeing, fired on the main thread).
+  void delay(uint32_t milliseconds, TNotifyEvent event);
+  void delay(uint32_t milliseconds, TNotifyEvent event, TzqObject* sender);
+  void delay(uint32_t milliseconds, TNotifyEvent event, const std::string& logHint);
+  // True when more than 200 ms passed since the previous call (first call true).
+  bool checkmenu();
+  bool isEditActive() const;
+  void ClearNull();
+  void absorbMouseUp(uintptr_t win);
+  void toScreen(uintptr_t win, int32_t& x, int32_t& y) const;
+  // Names of the running system services (systemd units); false when the
+  // service manager cannot be asked.
+  bool windowsServices(TStrings& list);
+  void MemoryStatus(int32_t& totalMb, int32_t& usedMb) const;
+  // The application message hook, installed by the constructor.
+  void MsgHandler(Tmsg& msg, bool& handled);
+
+  bool fmenuTickSet = false; // checkmenu has run once
+  uintptr_t priorWin = 0;
+  int32_t lastWindowsMessage = 0;
+  int32_t lastwparam = 0;
+  int64_t lastLparam = 0;
+  bool wheelPositive = false;
+  int32_t wheelPosX = 0, wheelPosY = 0;
+  uintptr_t wheelWin = 0;
+  Tcontrol* wheelCtrl = nullptr;
+  std::unique_ptr<Tmsg> lastMsg;
+  TNotifyEvent onHelpTopic, onRunScript, onMouseWheel, onArrowKey, onWmKorvane;
+  std::function<void(int64_t)> onMouseMoving;
+  std::function<void(uintptr_t)> onMouseActivity;
+  // ---- end shell ----
+
+
+  // ---- colour blending and picture fitting (r_base_blend.cpp) ----
+  // Colours: red bits 0..7, green 8..15, blue 16..23; percentages are reals.
+  // original + (target - original) x percent / 100, rounded (halves to
+  // even), limited to 0..255.
+  uint8_t fadeByte(int32_t original, int32_t target, double percent) const;
+  // Each channel faded from original (0 %) to target (100 %), percent limited
+  // to 0..100; a negative target (a system colour) gives -1.
+  int32_t FadeColour(int32_t original, int32_t target, double percent) const;
+  void FadeColour(int32_t original, int32_t target, double percent, uint8_t& r, uint8_t& g,
+                  uint8_t& b) const;
+  // baseColourHigh faded toward basecolour by level x 3 percent.
+  int32_t levelcolour(double level) const;
+  // The colour at real position (x, y), interpolated between the four
+  // neighbouring pixels; `continuous` wraps columns and rows round. White
+  // when bm is none or the position lies outside it.
+  int32_t SmoothenColour(const TdibSection* bm, double x, double y, bool continuous) const;
+  // Blends (r, g, b) into one pixel of a 24-bit bitmap with opacity in
+  // percent; positions outside the bitmap are ignored. The pt0 form takes
+  // the bottom-up bits starting at pt0 with rows rowL bytes apart.
+  void setPixel24(const TdibSection& bm, uint8_t* pt0, int32_t rowL, int32_t xi, int32_t yi,
+                  uint8_t r, uint8_t g, uint8_t b, double opacity) const;
+  void setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g, uint8_t b,
+                  double opacity) const;
+  void setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g, uint8_t b) const;
+  // Fits the area (0, 0, bmwidth, bmheight) of bm into box keeping its
+  // aspect ratio, centred; the margins are filled with the canvas brush and
+  // `used` gets the covered box. Nothing is drawn for an empty box or area.
+  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
+                   int32_t bmwidth, int32_t bmheight, int32_t stretchMode) const;
+  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
+                   int32_t bmwidth, int32_t bmheight) const;
+  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used) const;
+  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, int32_t bmwidth,
+                   int32_t bmheight) const;
+  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box) const;
+  // false: the whole-bitmap form; true: fitted opaque with margins untouched.
+  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, bool transparent) const;
+  // Fitted through a half-tone scaled copy, margins untouched; pixels of
+  // transparentColour (when 0 or more) leave the canvas showing.
+  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
+                   int32_t transparentColour) const;
+  // ---- end blending ----
+
   // ---- fields (in declared order of the environment object) ----
   double fppmm = 0;    // screen pixels per millimetre
   double fRawPpmm = 0; // dpi / 25.4
@@ -662,6 +795,24 @@ extern bool logging;             // switched on by every call of log
 extern bool yoActive, closing, unassignBug, testing, delayActive;
 extern int32_t busyCnt, progOption;
 extern std::function<void()> onChangedChanged;
+
+
+// ---------------------------------------------------------------------------
+// The application's own registered message (companion programs report with it).
+extern uint32_t wm_korvane;
+
+// Mouse event codes written into TZQcontrol::mouseEvent by the message hook.
+constexpr int32_t m_move = 1, m_ldown = 2, m_lup = 3, m_rdown = 4, m_rup = 5, m_leave = 6,
+                  m_enter = 7, m_wheel = 8, m_keyup = 9, m_keydown = 10, m_resized = 11,
+                  m_sizing = 12, m_sizingend = 13;
+
+// Sound choices of Tos::sound.
+constexpr int32_t sound_snap = 1, sound_delete = 2, sound_illegal = 3, sound_tada = 4,
+                  sound_minibeep = 5, sound_tap = 6, sound_backup = 7, sound_bigdelete = 8;
+
+// Special folder codes of Tos::LocationOf.
+constexpr int32_t csidl_desktop = 0, csidl_personal = 5, csidl_appdata = 26,
+                  csidl_local_appdata = 28, csidl_common_appdata = 35;
 
 // The application name from the executable's path: its file name less a
 // ".exe" ending, every blank replaced by '_' ("Survey Run" -> "Survey_Run").
