@@ -199,14 +199,80 @@ public:
   int32_t endchange = -1;
 };
 
+// Clips objects to boxes, rings and polygons with holes, cuts polygons and lines
+// with a line, and finds where one set of lines crosses another. Result codes:
+// 0 several parts, none crossing the clip boundary; 1 the clip area lies inside
+// the (polygon) object; 2 the object lies outside; 3 cut, pieces in `results`;
+// 4 the object lies inside (cuts: the cutter lies inside the polygon); 5 an open
+// cutter lies inside the polygon. Each clip empties `results` first.
 class Tclipper {
 public:
+  static constexpr int32_t ob_point = 1;
+  static constexpr int32_t ob_line = 2;
+  static constexpr int32_t ob_polyGon = 6;
+  static constexpr int32_t ob_text = 20;
+
   Tclipper();
   ~Tclipper();
+
+  // Positions where cutter segments cross each object part, ascending, no
+  // repeats; collinear meetings are not cuts. cx1..cy2 the cutter's box, ox1..oy2
+  // the object's box (computed in the shorter forms). True when any cut; `u` is
+  // emptied when none (a single-line object's output is then left unchanged).
+  bool findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1, double ox2,
+                double oy2, const TpolyXyValues& xy, const TpolyXyValues& cutter, TpolyDlist& u);
+  bool findCuts(double cx1, double cy1, double cx2, double cy2, const TpolyXyValues& xy,
+                const TpolyXyValues& cutter, TpolyDlist& u);
+  bool findCuts(const TpolyXyValues& xy, const TpolyXyValues& cutter, TpolyDlist& u);
+  bool findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1, double ox2,
+                double oy2, const TpolyXyValues& xy, const Txyvalues& cutter, TpolyDlist& u);
+  bool findCuts(double cx1, double cy1, double cx2, double cy2, const TpolyXyValues& xy,
+                const Txyvalues& cutter, TpolyDlist& u);
+  bool findCuts(const TpolyXyValues& xy, const Txyvalues& cutter, TpolyDlist& u);
+  bool findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1, double ox2,
+                double oy2, const Txyvalues& xy, const TpolyXyValues& cutter, Tdlist& u);
+  bool findCuts(double cx1, double cy1, double cx2, double cy2, const Txyvalues& xy,
+                const TpolyXyValues& cutter, Tdlist& u);
+  bool findCuts(const Txyvalues& xy, const TpolyXyValues& cutter, Tdlist& u);
+  bool findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1, double ox2,
+                double oy2, const Txyvalues& xy, const Txyvalues& cutter, Tdlist& u);
+  bool findCuts(double cx1, double cy1, double cx2, double cy2, const Txyvalues& xy,
+                const Txyvalues& cutter, Tdlist& u);
+  bool findCuts(const Txyvalues& xy, const Txyvalues& cutter, Tdlist& u);
+
+  // Clip to the box with corners (x1, y1), (x2, y2); an object whose box only
+  // touches the clip box is outside (2).
+  int32_t clipToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
+                    int32_t obType);
+  int32_t clipToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
+                    double minx, double miny, double maxx, double maxy, int32_t obType);
+  // Clip to a closed ring; every part of a line is clipped.
+  int32_t clipToLoop(const Txyvalues& loop, const TpolyXyValues& xy, int32_t obType);
+  // Clip to a polygon: outer ring, then holes.
+  int32_t clipToPolygon(const TpolyXyValues& poly, const TpolyXyValues& xy, int32_t obType);
+  // Cut a polygon with a line: 3 the pieces, 4 a closed cutter inside (polygon
+  // with hole, then the island), 5 an open cutter inside; others as the clip.
+  int32_t cutPolygon(const TpolyXyValues& poly, const Txyvalues& cutter);
+  // Cut a line with a line: 3 and the pieces in order, or 2 (results untouched).
+  int32_t cutLine(const Txyvalues& line, const Txyvalues& cutter);
+  int32_t cutLine(double x1, double y1, double x2, double y2, const Txyvalues& line,
+                  const Txyvalues& cutter);
+
   bool outside = false;                // the object's and the cutter's boxes do not touch
   std::unique_ptr<TlinesIntersect> li; // segment-pair test
   TpolyXyValues chains;                // working ring pieces
   TpolyPolyXYvalues results;           // output of the last clip or cut
+
+private:
+  int32_t doclipToBox(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                      double y4, const TpolyXyValues& xy, int32_t obType);
+  int32_t doclipToLoop(const Txyvalues& loop, double x1, double y1, double x2, double y2, double x3,
+                       double y3, double x4, double y4, const TpolyXyValues& xy, int32_t obType);
+  // Pieces of the object parts inside the clip polygon; marks which uncut
+  // parts lie inside. Result 0..4 as the polygon clip's gathering step.
+  int32_t gather(const TpolyXyValues& poly, const TpolyXyValues& xy, bool polygon,
+                 TpolyXyValues& pieces);
+  TpolyXyValues islands; // uncut rings of the object lying inside the clip ring
 };
 
 // Overlap codes.
@@ -396,10 +462,30 @@ public:
   void SelfJoin(const Txyvalues& a, TpolyXyValues& xy, const TiList& list);
   bool SelfJoin(const TpolyXyValues& a, TpolyXyValues& xy);
 
+  // ---- line pieces (r_Geom_pieces.cpp) ----
+  // Splits a at vertex: b gets the points from vertex on, a keeps 0..vertex
+  // (vertex beyond a's end: b emptied, a unchanged).
+  void splitChain(Txyvalues& a, Txyvalues& b, int32_t vertex);
+  // Splits a at position vertex + u (0 <= u < 1); false and nothing changed at
+  // or before the start or at or beyond the last vertex.
+  bool splitChain(Txyvalues& a, Txyvalues& b, int32_t vertex, double u);
+  // Splits the line at ascending positions into pieces in order along it. A
+  // position 0, at the last vertex, or equal to the one before makes no cut.
+  // Earlier positions on a split segment are rescaled in u. Pieces hold no
+  // repeated consecutive points; b holds at least the whole line.
+  bool splitchain(const Txyvalues& a, TpolyXyValues& b, Tdlist& u);
+
   // ---- joining pieces end to end (r_Geom_stitch.cpp) ----
   // Joins the lines whose ends meet within tol where exactly one other line meets
   // an end; closes lines whose two ends meet; drops empty lines.
   void StitchLines(TpolyXyValues& lines);
+  // Cuts the ring (or polygon with holes) along pieces whose ends lie on its
+  // boundary into the polygons on either side; closed pieces become rings of
+  // their own. Output polygons: outer ring clockwise, then its holes.
+  void MakeManifold(const Txyvalues& ring, const TpolyXyValues& pieces,
+                    TpolyPolyXYvalues& polygons);
+  void MakeManifold(const TpolyXyValues& polygon, const TpolyXyValues& pieces,
+                    TpolyPolyXYvalues& polygons);
 
   // ---- fields ----
   std::unique_ptr<TpolyIntersect> polyIntersect; // polyline intersection engine

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "geometry/r_Geom.h"
 
@@ -63,6 +64,25 @@ inline double dist(const xyrec& a, const xyrec& b) {
 inline int32_t len(const Txyvalues& xy) {
   return static_cast<int32_t>(xy.size());
 }
+
+// A face of an overlay: rings[0] its outer ring (clockwise, closed), then its
+// holes (anticlockwise). The counts say how many edges of each kind bound the
+// face: boundary edges run with the polygon inside on their right, so a face
+// with boundRev > 0 lies inside the boundary polygon; likewise pieceRev > 0
+// puts the face on the right-hand side of a piece.
+struct OverlayFace {
+  TpolyXyValues rings;
+  int32_t boundFwd = 0, boundRev = 0, pieceFwd = 0, pieceRev = 0;
+};
+
+// Overlays boundary rings (closed; inside on their right) and pieces whose ends
+// lie on the boundary (or closed pieces anywhere) and returns every bounded
+// face with the rings of components lying inside it as holes.
+void overlay(const TpolyXyValues& boundary, const TpolyXyValues& pieces,
+             std::vector<OverlayFace>& faces);
+
+// Signed area with the program's sign: positive for clockwise rings, y up.
+double signedArea(const Txyvalues& xy);
 
 // Shows a failure text through the foundation's message path (logged when headless).
 void report(const std::string& text);

@@ -1,0 +1,437 @@
+// Tclipper: the cut finder, clipping to boxes, rings and polygons with holes,
+// and cutting polygons and lines with a line.
+#include <algorithm>
+#include <exception>
+
+#include "geometry/r_Geom_internal.h"
+
+namespace korvane {
+
+namespace {
+
+// Tolerance of the clipper's segment-pair test, world units: fine enough that a
+// cut point is not moved onto a vertex it merely lies near.
+constexpr double clipSnap = 1e-9;
+
+void insertSorted(Tdlist& list, double v) {
+  const auto it = std::lower_bound(list.begin(), list.end(), v);
+  if (it != list.end() && *it == v) return;
+  list.insert(it, v);
+}
+
+// Bounds of an object, (0, 0, -1, 0) when it has no points.
+void boundsOf(const TpolyXyValues& xy, double& x1, double& y1, double& x2, double& y2) {
+  x1 = 0, y1 = 0, x2 = -1, y2 = 0;
+  getLineman().bounds(x1, y1, x2, y2, xy);
+}
+
+xyrec midFirst(const Txyvalues& xy) {
+  if (xy.size() < 2) return xy.empty() ? xyrec{} : xy[0];
+  return {(xy[0].x + xy[1].x) / 2, (xy[0].y + xy[1].y) / 2};
+}
+
+// A closed copy of the ring running clockwise (outer) or anticlockwise (hole).
+Txyvalues oriented(const Txyvalues& ring, bool clockwise) {
+  Txyvalues r = ring;
+  if (r.size() >= 2 && (r.front().x != r.back().x || r.front().y != r.back().y))
+    r.push_back(r.front());
+  if ((geom::signedArea(r) > 0) != clockwise) std::reverse(r.begin(), r.end());
+  return r;
+}
+
+TpolyXyValues orientedPolygon(const TpolyXyValues& poly) {
+  TpolyXyValues out;
+  out.reserve(poly.size());
+  for (size_t i = 0; i < poly.size(); i++) out.push_back(oriented(poly[i], i == 0));
+  return out;
+}
+
+// Joins the last piece of a split ring to its first when both are kept: the
+// ring's start is no cut.
+void joinWrap(TpolyXyValues& kept, bool firstKept, bool lastKept, size_t firstIndex) {
+  if (!firstKept || !lastKept || kept.size() - firstIndex < 2) return;
+  Txyvalues& last = kept.back();
+  Txyvalues& first = kept[firstIndex];
+  last.insert(last.end(), first.begin() + 1, first.end());
+  first = std::move(last);
+  kept.pop_back();
+}
+
+} // namespace
+
+// ---- cut finder ----
+
+bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1,
+                        double ox2, double oy2, const TpolyXyValues& xy,
+                        const TpolyXyValues& cutter, TpolyDlist& u) {
+  u.clear();
+  bool found = false;
+  li->snap = clipSnap;
+  try {
+    Ttrig& t = getTrig();
+    if (!t.BoxesIntersect(cx1, cy1, cx2, cy2, ox1, oy1, ox2, oy2)) {
+      outside = true;
+      return false;
+    }
+    outside = false;
+    u.assign(xy.size(), Tdlist{});
+    TlinesIntersect& p = *li;
+    for (size_t k = 0; k < xy.size(); k++) {
+      const Txyvalues& part = xy[k];
+      if (k > 0) {
+        double px1 = 0, py1 = 0, px2 = -1, py2 = 0;
+        getLineman().bounds(px1, py1, px2, py2, part);
+        if (px1 > px2 || !t.BoxesIntersect(cx1, cy1, cx2, cy2, px1, py1, px2, py2)) continue;
+      }
+      for (size_t i = 1; i < part.size(); i++) {
+        const xyrec& a = part[i - 1];
+        const xyrec& b = part[i];
+        if (!t.ExtentsIntersect(a.x, a.y, b.x, b.y, cx1, cy1, cx2, cy2)) continue;
+        for (const Txyvalues& c : cutter)
+          for (size_t j = 1; j < c.size(); j++) {
+            const xyrec& d = c[j - 1];
+            const xyrec& e = c[j];
+            if (std::max(d.x, e.x) < std::min(a.x, b.x) - clipSnap ||
+                std::min(d.x, e.x) > std::max(a.x, b.x) + clipSnap ||
+                std::max(d.y, e.y) < std::min(a.y, b.y) - clipSnap ||
+                std::min(d.y, e.y) > std::max(a.y, b.y) + clipSnap)
+              continue;
+            p.set(a.x, a.y, b.x, b.y, d.x, d.y, e.x, e.y);
+            if (p.intersects() && !p.inSameLine()) {
+              insertSorted(u[k], static_cast<double>(i - 1) + p.ua);
+              found = true;
+            }
+          }
+      }
+    }
+    if (!found) u.clear();
+  } catch (const std::exception&) {
+    geom::report("find cuts");
+  }
+  return found;
+}
+
+bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, const TpolyXyValues& xy,
+                        const TpolyXyValues& cutter, TpolyDlist& u) {
+  double x1, y1, x2, y2;
+  boundsOf(xy, x1, y1, x2, y2);
+  return findCuts(cx1, cy1, cx2, cy2, x1, y1, x2, y2, xy, cutter, u);
+}
+
+bool Tclipper::findCuts(const TpolyXyValues& xy, const TpolyXyValues& cutter, TpolyDlist& u) {
+  double x1, y1, x2, y2;
+  boundsOf(cutter, x1, y1, x2, y2);
+  return findCuts(x1, y1, x2, y2, xy, cutter, u);
+}
+
+bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1,
+                        double ox2, double oy2, const TpolyXyValues& xy, const Txyvalues& cutter,
+                        TpolyDlist& u) {
+  return findCuts(cx1, cy1, cx2, cy2, ox1, oy1, ox2, oy2, xy, TpolyXyValues{cutter}, u);
+}
+
+bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, const TpolyXyValues& xy,
+                        const Txyvalues& cutter, TpolyDlist& u) {
+  return findCuts(cx1, cy1, cx2, cy2, xy, TpolyXyValues{cutter}, u);
+}
+
+bool Tclipper::findCuts(const TpolyXyValues& xy, const Txyvalues& cutter, TpolyDlist& u) {
+  return findCuts(xy, TpolyXyValues{cutter}, u);
+}
+
+bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1,
+                        double ox2, double oy2, const Txyvalues& xy, const TpolyXyValues& cutter,
+                        Tdlist& u) {
+  TpolyDlist all;
+  if (!findCuts(cx1, cy1, cx2, cy2, ox1, oy1, ox2, oy2, TpolyXyValues{xy}, cutter, all))
+    return false;
+  u = std::move(all[0]);
+  return true;
+}
+
+bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, const Txyvalues& xy,
+                        const TpolyXyValues& cutter, Tdlist& u) {
+  double x1 = 0, y1 = 0, x2 = -1, y2 = 0;
+  getLineman().bounds(x1, y1, x2, y2, xy);
+  return findCuts(cx1, cy1, cx2, cy2, x1, y1, x2, y2, xy, cutter, u);
+}
+
+bool Tclipper::findCuts(const Txyvalues& xy, const TpolyXyValues& cutter, Tdlist& u) {
+  double x1, y1, x2, y2;
+  boundsOf(cutter, x1, y1, x2, y2);
+  return findCuts(x1, y1, x2, y2, xy, cutter, u);
+}
+
+bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1,
+                        double ox2, double oy2, const Txyvalues& xy, const Txyvalues& cutter,
+                        Tdlist& u) {
+  return findCuts(cx1, cy1, cx2, cy2, ox1, oy1, ox2, oy2, xy, TpolyXyValues{cutter}, u);
+}
+
+bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, const Txyvalues& xy,
+                        const Txyvalues& cutter, Tdlist& u) {
+  return findCuts(cx1, cy1, cx2, cy2, xy, TpolyXyValues{cutter}, u);
+}
+
+bool Tclipper::findCuts(const Txyvalues& xy, const Txyvalues& cutter, Tdlist& u) {
+  return findCuts(xy, TpolyXyValues{cutter}, u);
+}
+
+// ---- clipping ----
+
+int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
+                            int32_t obType) {
+  double ox1, oy1, ox2, oy2;
+  boundsOf(xy, ox1, oy1, ox2, oy2);
+  return clipToBox(x1, y1, x2, y2, xy, ox1, oy1, ox2, oy2, obType);
+}
+
+int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
+                            double minx, double miny, double maxx, double maxy, int32_t obType) {
+  results.clear();
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (!getTrig().BoxesOverlap(x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
+  return doclipToBox(x1, y1, x2, y2, minx, miny, maxx, maxy, xy, obType);
+}
+
+int32_t Tclipper::doclipToBox(double x1, double y1, double x2, double y2, double x3, double y3,
+                              double x4, double y4, const TpolyXyValues& xy, int32_t obType) {
+  const Txyvalues loop{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
+  return doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
+}
+
+int32_t Tclipper::clipToLoop(const Txyvalues& loop, const TpolyXyValues& xy, int32_t obType) {
+  results.clear();
+  double x1, y1, x2, y2, x3, y3, x4, y4;
+  boundsOf(TpolyXyValues{loop}, x1, y1, x2, y2);
+  boundsOf(xy, x3, y3, x4, y4);
+  if (x1 > x2 || x3 > x4 || !getTrig().BoxesOverlap(x1, y1, x2, y2, x3, y3, x4, y4)) return 2;
+  return doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
+}
+
+int32_t Tclipper::doclipToLoop(const Txyvalues& loop, double x1, double y1, double x2, double y2,
+                               double x3, double y3, double x4, double y4, const TpolyXyValues& xy,
+                               int32_t obType) {
+  results.clear();
+  chains.clear();
+  islands.clear();
+  TlineMan& lm = getLineman();
+  if (xy.empty() || xy[0].empty() || loop.size() < 4) return 2;
+  const TpolyXyValues cutter{loop};
+  if (obType == ob_point || obType == ob_text)
+    return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
+  if (obType == ob_line) {
+    TpolyDlist u;
+    if (!findCuts(x1, y1, x2, y2, x3, y3, x4, y4, xy, cutter, u))
+      return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
+    // Every part is clipped; an uncut part is kept whole when it lies inside.
+    for (size_t k = 0; k < xy.size(); k++) {
+      if (xy[k].empty()) continue;
+      if (u[k].empty()) {
+        if (lm.inLoop(xy[k][0].x, xy[k][0].y, loop)) results.push_back({xy[k]});
+        continue;
+      }
+      TpolyXyValues pieces;
+      lm.splitchain(xy[k], pieces, u[k]);
+      for (Txyvalues& piece : pieces) {
+        const xyrec m = midFirst(piece);
+        if (piece.size() >= 2 && lm.inLoop(m.x, m.y, loop)) results.push_back({std::move(piece)});
+      }
+    }
+    return 3;
+  }
+  if (obType != ob_polyGon) return 2;
+  std::string step = "a";
+  try {
+    const TpolyXyValues obj = orientedPolygon(xy);
+    const Txyvalues clip = oriented(loop, true);
+    TpolyDlist u;
+    if (!findCuts(x1, y1, x2, y2, x3, y3, x4, y4, obj, cutter, u)) {
+      step = "e";
+      if (!lm.inLoop(loop[0].x, loop[0].y, xy[0]))
+        return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
+      // The clip ring lies inside the outer ring; inside a hole it sees nothing.
+      for (size_t k = 1; k < xy.size(); k++)
+        if (lm.inLoop(loop[0].x, loop[0].y, xy[k])) return 2;
+      step = "b";
+      results.push_back({loop});
+      if (xy.size() > 1)
+        for (const Txyvalues& ring : xy)
+          if (!ring.empty() && lm.inLoop(ring[0].x, ring[0].y, loop)) results[0].push_back(ring);
+      return 1;
+    }
+    step = "c " + std::to_string(obj.size());
+    for (size_t k = 0; k < obj.size(); k++) {
+      const Txyvalues& ring = obj[k];
+      if (ring.empty()) continue;
+      if (u[k].empty()) {
+        // An uncut ring inside the clip ring stays whole: a hole or an island.
+        if (lm.inLoop(ring[0].x, ring[0].y, loop)) chains.push_back(ring);
+        continue;
+      }
+      step = "c1 " + std::to_string(ring.size());
+      TpolyXyValues pieces;
+      lm.splitchain(ring, pieces, u[k]);
+      step = "c2 " + std::to_string(pieces.size());
+      const size_t firstIndex = chains.size();
+      bool firstKept = false, lastKept = false;
+      for (size_t i = 0; i < pieces.size(); i++) {
+        const xyrec m = midFirst(pieces[i]);
+        const bool in = pieces[i].size() >= 2 && lm.inLoop(m.x, m.y, loop);
+        if (i == 0) firstKept = in;
+        if (i + 1 == pieces.size()) lastKept = in;
+        if (in) chains.push_back(std::move(pieces[i]));
+      }
+      joinWrap(chains, firstKept, lastKept, firstIndex);
+    }
+    step = "cc4";
+    std::vector<geom::OverlayFace> faces;
+    geom::overlay({clip}, chains, faces);
+    step = "c5";
+    for (geom::OverlayFace& f : faces)
+      if (f.pieceRev > 0) results.push_back(std::move(f.rings));
+    chains.clear();
+    step = "d";
+    return 3;
+  } catch (const std::exception&) {
+    geom::report("clipToLoop: " + step);
+    chains.clear();
+    return 3;
+  }
+}
+
+int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, bool polygon,
+                         TpolyXyValues& pieces) {
+  TlineMan& lm = getLineman();
+  TpolyDlist u;
+  std::vector<bool> inside(xy.size(), false);
+  int32_t result;
+  if (findCuts(xy, poly, u)) {
+    for (size_t k = 0; k < xy.size(); k++) {
+      const Txyvalues& part = xy[k];
+      if (part.empty()) continue;
+      if (u[k].empty()) {
+        inside[k] = lm.inPolygon(part[0].x, part[0].y, poly);
+        continue;
+      }
+      TpolyXyValues split;
+      lm.splitchain(part, split, u[k]);
+      const size_t firstIndex = pieces.size();
+      bool firstKept = false, lastKept = false;
+      for (size_t i = 0; i < split.size(); i++) {
+        const xyrec m = midFirst(split[i]);
+        const bool in = split[i].size() >= 2 && lm.inPolygon(m.x, m.y, poly);
+        if (i == 0) firstKept = in;
+        if (i + 1 == split.size()) lastKept = in;
+        if (in) pieces.push_back(std::move(split[i]));
+      }
+      if (polygon) joinWrap(pieces, firstKept, lastKept, firstIndex);
+    }
+    result = 3;
+  } else {
+    if (outside) return 2;
+    for (size_t k = 0; k < xy.size(); k++)
+      inside[k] = !xy[k].empty() && lm.inPolygon(xy[k][0].x, xy[k][0].y, poly);
+    if (xy.size() == 1) {
+      if (inside[0]) return 4;
+      return !poly[0].empty() && lm.inLoop(poly[0][0].x, poly[0][0].y, xy[0]) ? 1 : 2;
+    }
+    result = 0;
+  }
+  for (size_t k = 0; k < xy.size(); k++)
+    if (inside[k]) pieces.push_back(xy[k]);
+  return result;
+}
+
+int32_t Tclipper::clipToPolygon(const TpolyXyValues& poly, const TpolyXyValues& xy,
+                                int32_t obType) {
+  if (poly.empty()) {
+    results.clear();
+    return 2;
+  }
+  if (poly.size() == 1) return clipToLoop(poly[0], xy, obType);
+  results.clear();
+  TlineMan& lm = getLineman();
+  if (xy.empty() || xy[0].empty()) return 2;
+  if (obType == ob_point || obType == ob_text)
+    return lm.inPolygon(xy[0][0].x, xy[0][0].y, poly) ? 4 : 2;
+  if (obType == ob_line) {
+    TpolyXyValues pieces;
+    const int32_t r = gather(poly, xy, false, pieces);
+    if (r == 3)
+      for (Txyvalues& piece : pieces) results.push_back({std::move(piece)});
+    return r;
+  }
+  if (obType != ob_polyGon) return 2;
+  const TpolyXyValues obj = orientedPolygon(xy);
+  TpolyXyValues pieces;
+  const int32_t r = gather(poly, obj, true, pieces);
+  if (r != 0 && r != 3) return r;
+  std::vector<geom::OverlayFace> faces;
+  geom::overlay(orientedPolygon(poly), pieces, faces);
+  for (geom::OverlayFace& f : faces) {
+    bool keep = f.pieceRev > 0;
+    if (!keep && f.pieceFwd == 0 && f.boundRev > 0) {
+      double x = 0, y = 0;
+      keep = lm.seedPoint(x, y, f.rings) && lm.inPolygon(x, y, xy);
+    }
+    if (keep) results.push_back(std::move(f.rings));
+  }
+  return 3;
+}
+
+// ---- cutting ----
+
+int32_t Tclipper::cutPolygon(const TpolyXyValues& poly, const Txyvalues& cutter) {
+  const int32_t r = clipToPolygon(poly, TpolyXyValues{cutter}, ob_line);
+  TlineMan& lm = getLineman();
+  if (r == 3) {
+    TpolyXyValues lines;
+    for (TpolyXyValues& piece : results)
+      if (!piece.empty()) lines.push_back(std::move(piece[0]));
+    lm.MakeManifold(poly, lines, results);
+    for (size_t i = results.size(); i-- > 0;) {
+      double x = 0, y = 0;
+      if (!lm.seedPoint(x, y, results[i]) || !lm.inPolygon(x, y, poly))
+        results.erase(results.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return 3;
+  }
+  if (r != 4) return r;
+  if (!lm.closed(cutter)) return 5;
+  lm.area(cutter);
+  Txyvalues reversed(cutter.rbegin(), cutter.rend());
+  results.clear();
+  results.push_back(poly);
+  results.push_back({});
+  if (lm.clockwise()) {
+    results[0].push_back(reversed);
+    results[1].push_back(cutter);
+  } else {
+    results[0].push_back(cutter);
+    results[1].push_back(reversed);
+  }
+  return 4;
+}
+
+int32_t Tclipper::cutLine(const Txyvalues& line, const Txyvalues& cutter) {
+  double x1 = 0, y1 = 0, x2 = -1, y2 = 0;
+  getLineman().bounds(x1, y1, x2, y2, line);
+  return cutLine(x1, y1, x2, y2, line, cutter);
+}
+
+int32_t Tclipper::cutLine(double x1, double y1, double x2, double y2, const Txyvalues& line,
+                          const Txyvalues& cutter) {
+  double cx1 = 0, cy1 = 0, cx2 = -1, cy2 = 0;
+  getLineman().bounds(cx1, cy1, cx2, cy2, cutter);
+  Tdlist u;
+  if (!findCuts(cx1, cy1, cx2, cy2, x1, y1, x2, y2, line, TpolyXyValues{cutter}, u)) return 2;
+  TpolyXyValues pieces;
+  getLineman().splitchain(line, pieces, u);
+  results.clear();
+  for (Txyvalues& piece : pieces) results.push_back({std::move(piece)});
+  return 3;
+}
+
+} // namespace korvane

@@ -1,0 +1,186 @@
+// GEOS as judge of the clipper on random star-shaped polygons with holes:
+// clipped areas against GEOSIntersection, validity of every output polygon,
+// and cut line pieces re-joining to the original line.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <numbers>
+#include <random>
+
+#include <geos_c.h>
+#include <gtest/gtest.h>
+
+#include "geometry/r_Geom.h"
+
+using namespace korvane;
+
+namespace {
+
+constexpr int rounds = 2000;
+constexpr double relTol = 1e-9;
+
+class Geos {
+public:
+  Geos() : h(GEOS_init_r()) { GEOSContext_setErrorHandler_r(h, &Geos::message); }
+  static void message(const char* fmt, ...) {
+    va_list a;
+    va_start(a, fmt);
+    vfprintf(stderr, fmt, a);
+    va_end(a);
+    fputc('\n', stderr);
+  }
+  ~Geos() { GEOS_finish_r(h); }
+  Geos(const Geos&) = delete;
+  Geos& operator=(const Geos&) = delete;
+  GEOSContextHandle_t h;
+
+  GEOSCoordSequence* seq(const Txyvalues& xy) {
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(xy.size()), 2);
+    for (unsigned i = 0; i < xy.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, xy[i].x, xy[i].y);
+    return s;
+  }
+  GEOSGeometry* polygon(const TpolyXyValues& rings) {
+    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq(rings[0]));
+    std::vector<GEOSGeometry*> holes;
+    for (size_t i = 1; i < rings.size(); i++)
+      holes.push_back(GEOSGeom_createLinearRing_r(h, seq(rings[i])));
+    return GEOSGeom_createPolygon_r(h, shell, holes.data(), static_cast<unsigned>(holes.size()));
+  }
+  GEOSGeometry* line(const Txyvalues& xy) { return GEOSGeom_createLineString_r(h, seq(xy)); }
+  double area(const GEOSGeometry* g) {
+    double a = 0;
+    GEOSArea_r(h, g, &a);
+    return a;
+  }
+  // Area of the intersection of two polygons.
+  double intersectionArea(const TpolyXyValues& a, const TpolyXyValues& b) {
+    GEOSGeometry* ga = polygon(a);
+    GEOSGeometry* gb = polygon(b);
+    GEOSGeometry* gi = GEOSIntersection_r(h, ga, gb);
+    const double r = gi ? area(gi) : -1;
+    if (gi) GEOSGeom_destroy_r(h, gi);
+    GEOSGeom_destroy_r(h, ga);
+    GEOSGeom_destroy_r(h, gb);
+    return r;
+  }
+  bool valid(const TpolyXyValues& p) {
+    GEOSGeometry* g = polygon(p);
+    const bool v = GEOSisValid_r(h, g) == 1;
+    GEOSGeom_destroy_r(h, g);
+    return v;
+  }
+};
+
+// A simple star-shaped ring around (cx, cy) with n >= 8 vertices, one in each
+// of n equal sectors, closed, clockwise (y up) when clockwise is set. Every
+// point within rmin * cos(pi / 4) of the centre lies inside it.
+Txyvalues starRing(std::mt19937_64& rng, double cx, double cy, int n, double rmin, double rmax,
+                   bool clockwise) {
+  std::uniform_real_distribution<double> jitter(0, 0.9), rad(rmin, rmax);
+  Txyvalues ring;
+  for (int k = 0; k < n; k++) {
+    const double t = (k + jitter(rng)) * 2 * std::numbers::pi / n;
+    const double r = rad(rng);
+    ring.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+  }
+  if (clockwise) std::reverse(ring.begin(), ring.end());
+  ring.push_back(ring.front());
+  return ring;
+}
+
+// A star polygon, with a hole around its centre half of the time.
+TpolyXyValues starPolygon(std::mt19937_64& rng, double cx, double cy, int n) {
+  TpolyXyValues p{starRing(rng, cx, cy, n, 40, 100, true)};
+  if (rng() & 1) p.push_back(starRing(rng, cx, cy, n / 2 + 8, 10, 25, false));
+  return p;
+}
+
+void checkClip(Geos& g, Tclipper& c, int32_t code, const TpolyXyValues& obj,
+               const TpolyXyValues& clip, int round) {
+  const double want = g.intersectionArea(obj, clip);
+  double got = 0;
+  switch (code) {
+  case 1:
+  case 3:
+    for (const TpolyXyValues& p : c.results) {
+      got += getLineman().area(p);
+      ASSERT_TRUE(g.valid(p)) << "round " << round;
+    }
+    break;
+  case 4:
+    got = getLineman().area(obj);
+    break;
+  default:
+    break;
+  }
+  EXPECT_NEAR(got, want, relTol * std::max(want, 1.0)) << "round " << round << " code " << code;
+}
+
+TEST(ClipGeos, BoxAreasMatchIntersection) {
+  Geos g;
+  Tclipper c;
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> pos(-120, 120), size(5, 150);
+  for (int i = 0; i < rounds; i++) {
+    const TpolyXyValues obj = starPolygon(rng, 0, 0, 8 + static_cast<int>(rng() % 40));
+    const double x1 = pos(rng), y1 = pos(rng), x2 = x1 + size(rng), y2 = y1 + size(rng);
+    const Txyvalues box{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
+    const int32_t code = c.clipToBox(x1, y1, x2, y2, obj, Tclipper::ob_polyGon);
+    checkClip(g, c, code, obj, {box}, i);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(ClipGeos, PolygonAreasMatchIntersection) {
+  Geos g;
+  Tclipper c;
+  std::mt19937_64 rng(12);
+  std::uniform_real_distribution<double> pos(-120, 120);
+  for (int i = 0; i < rounds; i++) {
+    const TpolyXyValues obj = starPolygon(rng, 0, 0, 8 + static_cast<int>(rng() % 40));
+    const TpolyXyValues clip =
+        starPolygon(rng, pos(rng), pos(rng), 8 + static_cast<int>(rng() % 30));
+    const int32_t code = c.clipToPolygon(clip, obj, Tclipper::ob_polyGon);
+    checkClip(g, c, code, obj, clip, i);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(ClipGeos, CutLinePiecesRejoinToTheLine) {
+  Geos g;
+  Tclipper c;
+  std::mt19937_64 rng(13);
+  std::uniform_real_distribution<double> pos(0, 100);
+  auto randomLine = [&](int n) {
+    Txyvalues l;
+    for (int k = 0; k < n; k++) l.push_back({pos(rng), pos(rng)});
+    return l;
+  };
+  int cut = 0;
+  for (int i = 0; i < rounds; i++) {
+    const Txyvalues line = randomLine(3 + static_cast<int>(rng() % 10));
+    const Txyvalues cutter = randomLine(2 + static_cast<int>(rng() % 5));
+    if (c.cutLine(line, cutter) != 3) continue;
+    cut++;
+    // Pieces follow one another; joined, they are the line again.
+    Txyvalues joined = c.results[0][0];
+    for (size_t k = 1; k < c.results.size(); k++) {
+      const Txyvalues& piece = c.results[k][0];
+      ASSERT_EQ(piece.front(), joined.back()) << "round " << i;
+      joined.insert(joined.end(), piece.begin() + 1, piece.end());
+    }
+    GEOSGeometry* a = g.line(line);
+    GEOSGeometry* b = g.line(joined);
+    // Cut points add vertices lying on the line: the two coincide as point sets.
+    double d = -1;
+    ASSERT_EQ(GEOSHausdorffDistance_r(g.h, a, b, &d), 1);
+    EXPECT_LT(d, 1e-9) << "round " << i;
+    EXPECT_NEAR(getLineman().linelength(joined), getLineman().linelength(line), 1e-9);
+    GEOSGeom_destroy_r(g.h, a);
+    GEOSGeom_destroy_r(g.h, b);
+  }
+  EXPECT_GT(cut, rounds / 4);
+}
+
+} // namespace
