@@ -695,6 +695,37 @@ public:
                    int32_t transparentColour) const;
   // ---- end blending ----
 
+
+  // ---- file associations, viewing and decompression (r_base_assoc.cpp) ----
+  // Shows a file with the user's program for it. A name containing ".zqlink"
+  // is a link file whose text (trailing codes 10, 13 and 20 removed) names an
+  // http(s) address, opened in the browser, or a data file; a link to a
+  // program is refused. With parameters and a known program for the file's
+  // extension, that program is started with the parameters (split at blanks,
+  // never through a shell) and the file. `hidden` has no effect here.
+  bool ViewFile(const std::string& filename, const std::string& parameters = "",
+                bool hidden = false);
+  // Extracts every entry of the archive into the existing folder, replacing
+  // files; refuses archives with entries that would land outside it.
+  bool unzip(const std::string& source, const std::string& targetdir);
+  // Unpacks a gzip text file to source less its last two characters + ext,
+  // lines ending CR LF in the file's own encoding (byte-order mark kept);
+  // the new name, or empty when the source cannot be read or inflated or
+  // the result cannot be written.
+  std::string UnzipGZ(const std::string& source, const std::string& ext);
+  // The full path of the program that opens files of the name's extension
+  // (the desktop's MIME globs and default applications); empty when none.
+  std::string GetAssociation(const std::string& FileName) const;
+  // Records the icon file and description of a file-type code for the user
+  // (kept under the data folder's "classes/" as the class files "ZQ_" + ext);
+  // true when the stored icon changed, and only then the rest is written.
+  bool AssociateIcon(int32_t ftype, const std::string& icoFile, const std::string& description);
+  // Hands a document or address to the desktop; tests replace it.
+  std::function<bool(const std::string& target)> shellOpen;
+  // Starts a program with an argument list; tests replace it.
+  std::function<bool(const std::vector<std::string>& args)> shellStart;
+  // ---- end associations ----
+
   // ---- fields (in declared order of the environment object) ----
   double fppmm = 0;    // screen pixels per millimetre
   double fRawPpmm = 0; // dpi / 25.4
