@@ -1,0 +1,409 @@
+// Tview: scale and resolution, world/pixel conversions of points, lines and
+// multi-part objects, bounds, zooming and the view history; TviewOps entry points.
+#include "graphics/r_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/r_date.h"
+#include "foundation/r_units.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+double screenPpmm() {
+  return os.getppmm();
+}
+
+} // namespace
+
+Tview::Tview() : TzqObject("") {
+  fppmm = screenPpmm();
+  fIsScreen = true;
+  snapPixels = 3;
+  units = korvane::units.get();
+  setscale(10000);
+}
+
+Tview::~Tview() {
+  clear();
+}
+
+void Tview::clear() {
+  views.clear();
+  xyValues.clear();
+  extent = boxrec{};
+  magnify = 1;
+  fLongTime.reset();
+}
+
+void Tview::assign(const Tview& s) {
+  canvas = s.canvas;
+  fppmm = s.fppmm == 0 ? screenPpmm() : s.fppmm;
+  fmp = s.fmp == 0 ? s.fscale / (fppmm * 1000) : s.fmp;
+  fscale = s.fscale == 0 ? fmp * 1000 * fppmm : s.fscale;
+  centrex = s.centrex;
+  centrey = s.centrey;
+  worldx = s.worldx;
+  worldy = s.worldy;
+  cursorx = s.cursorx;
+  cursory = s.cursory;
+  box = s.box;
+  rotation = s.rotation;
+  crop = s.crop;
+  tag = s.tag;
+  mpy = s.mpy;
+  extent = s.extent;
+  xyValues = s.xyValues;
+  if (s.fLongTime) {
+    if (!fLongTime) fLongTime = std::make_unique<TlongTime>();
+    *fLongTime = *s.fLongTime;
+  } else {
+    fLongTime.reset();
+  }
+}
+
+TlongTime& Tview::LongTime() {
+  if (!fLongTime) fLongTime = std::make_unique<TlongTime>();
+  return *fLongTime;
+}
+
+void Tview::setscale(double value) {
+  fscale = value < 0.001 || std::isnan(value) ? 0.001 : value;
+  if (neatScale && units) fscale = units->NeatScale(fscale);
+  // without a resolution the view is only partly set: mp stays 0 rather than infinite
+  fmp = fppmm > 0 ? fscale / (fppmm * 1000) : 0;
+  mpy = 0;
+  fsnap = snapPixels * fmp;
+  if (onScale) {
+    recordView();
+    onScale(this);
+  }
+}
+
+void Tview::setmp(double value) {
+  fmp = value;
+  setscale(value * 1000 * fppmm);
+}
+
+void Tview::setppmm(double value) {
+  fppmm = value;
+  fIsScreen = value == screenPpmm();
+  setscale(fscale);
+}
+
+// ---------------------------------------------------------------- conversions
+
+void Tview::screenXYd(double x, double y, double& sx, double& sy) const {
+  if (rotation != 0) {
+    // the world turns clockwise about the centre by the rotation (y up)
+    const double t = rotation * pi / 180, c = std::cos(t), s = std::sin(t);
+    const double dx = x - centrex, dy = y - centrey;
+    x = centrex + dx * c + dy * s;
+    y = centrey - dx * s + dy * c;
+  }
+  sx = box.left + (x - leftx()) / fmp;
+  sy = box.top + (topy() - y) / my();
+}
+
+void Tview::screenXY(double x, double y, int32_t& px, int32_t& py) const {
+  double sx, sy;
+  screenXYd(x, y, sx, sy);
+  px = int32_t(std::nearbyint(sx));
+  py = int32_t(std::nearbyint(sy));
+}
+
+void Tview::rotateXY(double& x, double& y) const {
+  if (rotation == 0) return;
+  const double t = rotation * pi / 180, c = std::cos(t), s = std::sin(t);
+  const double dx = x - centrex, dy = y - centrey;
+  x = centrex + dx * c - dy * s;
+  y = centrey + dx * s + dy * c;
+}
+
+void Tview::worldXY(double& x, double& y, double sx, double sy) const {
+  x = (sx - box.left) * fmp + leftx();
+  y = topy() - (sy - box.top) * my();
+  rotateXY(x, y);
+}
+
+void Tview::screenXYd(const Txyvalues& list, std::vector<TPointF>& out) const {
+  out.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) screenXYd(list[i].x, list[i].y, out[i].x, out[i].y);
+}
+
+bool Tview::screenXY(const TpolyXyValues& parts, int32_t& px, int32_t& py) const {
+  if (parts.empty() || parts[0].empty()) return false;
+  screenXY(parts[0][0].x, parts[0][0].y, px, py);
+  return true;
+}
+
+void Tview::widen(const TPoint& q, bool first) {
+  if (first) {
+    xyBox = TRect{q.x, q.y, q.x, q.y};
+    return;
+  }
+  xyBox.left = std::min(xyBox.left, q.x);
+  xyBox.top = std::min(xyBox.top, q.y);
+  xyBox.right = std::max(xyBox.right, q.x);
+  xyBox.bottom = std::max(xyBox.bottom, q.y);
+}
+
+void Tview::clipXYbox() {
+  rawXYbox = xyBox;
+  xyBox.left = std::max(xyBox.left, box.left);
+  xyBox.top = std::max(xyBox.top, box.top);
+  xyBox.right = std::min(xyBox.right, box.right);
+  xyBox.bottom = std::min(xyBox.bottom, box.bottom);
+}
+
+bool Tview::screenXY(const Txyvalues& list, Tpoints& points) {
+  points.resize(list.size());
+  size_t n = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    TPoint q;
+    screenXY(list[i].x, list[i].y, q.x, q.y);
+    if (i == 0 || !(q == points[n - 1])) {
+      widen(q, i == 0);
+      points[n++] = q;
+    }
+  }
+  points.resize(n);
+  clipXYbox();
+  return n >= 2;
+}
+
+bool Tview::partsToPixels(size_t nParts, const std::function<const Txyvalues&(size_t)>& part,
+                          Tpoints& points, TiList& counts, int32_t& n, int32_t& m) {
+  size_t total = 0;
+  for (size_t p = 0; p < nParts; ++p) total += part(p).size();
+  if (points.size() < total) points.resize(total);
+  if (counts.size() < nParts) counts.resize(nParts);
+  int32_t k = 0;
+  n = 0;
+  m = 0;
+  bool any = false;
+  TPoint last;
+  for (size_t p = 0; p < nParts; ++p) {
+    const Txyvalues& pts = part(p);
+    if (p > 0 && pts.size() <= 3) continue;
+    for (const xyrec& v : pts) {
+      TPoint q;
+      screenXY(v.x, v.y, q.x, q.y);
+      if (!any || !(q == last)) {
+        widen(q, !any);
+        any = true;
+        points[size_t(n++)] = q;
+        last = q;
+      }
+    }
+    counts[size_t(m)] = n - k;
+    if (p > 0 && counts[size_t(m)] <= 3)
+      n = k;
+    else
+      ++m;
+    k = n;
+  }
+  clipXYbox();
+  return m > 0;
+}
+
+bool Tview::screenXY(const TpolyXyValues& parts, Tpoints& points, TiList& counts,
+                     int32_t& pointCount, int32_t& partCount) {
+  return partsToPixels(
+      parts.size(), [&](size_t i) -> const Txyvalues& { return parts[i]; }, points, counts,
+      pointCount, partCount);
+}
+
+bool Tview::screenXY(const TpolyXyValues& parts, Tpoints& points, TiList& counts) {
+  points.clear();
+  counts.clear();
+  int32_t n, m;
+  const bool ok = screenXY(parts, points, counts, n, m);
+  points.resize(size_t(n));
+  counts.resize(size_t(m));
+  return ok;
+}
+
+bool Tview::screenXY(const TPpolyXYvalues& parts, Tpoints& points, TiList& counts) {
+  static const Txyvalues none;
+  points.clear();
+  counts.clear();
+  int32_t n, m;
+  const bool ok = partsToPixels(
+      parts.size(), [&](size_t i) -> const Txyvalues& { return parts[i] ? *parts[i] : none; },
+      points, counts, n, m);
+  points.resize(size_t(n));
+  counts.resize(size_t(m));
+  return ok;
+}
+
+// ---------------------------------------------------------------- tests and bounds
+
+bool Tview::InView(double x, double y, int32_t marginPx) const {
+  int32_t px, py;
+  screenXY(x, y, px, py);
+  return px >= box.left - marginPx && px < box.right + marginPx && py >= box.top - marginPx &&
+         py < box.bottom + marginPx;
+}
+
+bool Tview::needsClip(double x1, double y1, double x2, double y2, int32_t marginPx) const {
+  if (rotation != 0)
+    return !(InView(x1, y1, marginPx) && InView(x1, y2, marginPx) && InView(x2, y2, marginPx) &&
+             InView(x2, y1, marginPx));
+  const double m = marginPx * fmp;
+  return !(x1 >= leftx() - m && y1 >= bottomy() - m && x2 <= rightx() + m && y2 <= topy() + m);
+}
+
+void Tview::bounds(double& x1, double& y1, double& x2, double& y2) const {
+  if (rotation == 0) {
+    x1 = leftx();
+    y1 = bottomy();
+    x2 = rightx();
+    y2 = topy();
+    return;
+  }
+  const double cx[4] = {double(box.left), double(box.right), double(box.left), double(box.right)};
+  const double cy[4] = {double(box.top), double(box.top), double(box.bottom), double(box.bottom)};
+  for (int i = 0; i < 4; ++i) {
+    double x, y;
+    worldXY(x, y, cx[i], cy[i]);
+    x1 = i == 0 ? x : std::min(x1, x);
+    y1 = i == 0 ? y : std::min(y1, y);
+    x2 = i == 0 ? x : std::max(x2, x);
+    y2 = i == 0 ? y : std::max(y2, y);
+  }
+}
+
+void Tview::RotatedExtent(double& x1, double& y1, double& x2, double& y2) const {
+  x1 = x2 = centrex;
+  y1 = y2 = centrey;
+  const double cx[4] = {leftx(), rightx(), rightx(), leftx()};
+  const double cy[4] = {topy(), topy(), bottomy(), bottomy()};
+  for (int i = 0; i < 4; ++i) {
+    double x = cx[i], y = cy[i];
+    rotateXY(x, y);
+    x1 = std::min(x1, x);
+    y1 = std::min(y1, y);
+    x2 = std::max(x2, x);
+    y2 = std::max(y2, y);
+  }
+}
+
+bool Tview::reallyMoved() const {
+  return std::abs(cursorx - downx) > 3 || std::abs(cursory - downy) > 3;
+}
+
+// ---------------------------------------------------------------- zooming and history
+
+bool Tview::ZoomToExtent() {
+  if (extent.left >= extent.right || extent.bottom >= extent.top) {
+    seterr("no extent to zoom to");
+    return false;
+  }
+  if (width() <= 0 || height() <= 0) {
+    seterr("the view has no size");
+    return false;
+  }
+  centrex = (extent.left + extent.right) / 2;
+  centrey = (extent.bottom + extent.top) / 2;
+  rotation = 0;
+  setmp(std::max((extent.right - extent.left) / width(), (extent.top - extent.bottom) / height()));
+  return true;
+}
+
+bool Tview::ZoomToExtentPlus(double marginFactor) {
+  if (extent.left >= extent.right || extent.bottom >= extent.top) {
+    seterr("no extent to zoom to");
+    return false;
+  }
+  if (width() <= 0 || height() <= 0) {
+    seterr("the view has no size");
+    return false;
+  }
+  centrex = (extent.left + extent.right) / 2;
+  centrey = (extent.bottom + extent.top) / 2;
+  const double w = extent.right - extent.left, hgt = extent.top - extent.bottom;
+  double d;
+  if (rotation == 0) {
+    d = std::max(w / width(), hgt / height());
+  } else {
+    const double h = std::hypot(w, hgt) / 2, a = std::atan2(w, hgt), r = rotation * pi / 180;
+    const double bearings[4] = {a, pi - a, pi + a, -a};
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    for (int i = 0; i < 4; ++i) {
+      const double x = h * std::sin(bearings[i] + r), y = h * std::cos(bearings[i] + r);
+      x1 = i == 0 ? x : std::min(x1, x);
+      y1 = i == 0 ? y : std::min(y1, y);
+      x2 = i == 0 ? x : std::max(x2, x);
+      y2 = i == 0 ? y : std::max(y2, y);
+    }
+    d = std::max((x2 - x1) / width(), (y2 - y1) / height());
+  }
+  const double s = d * fppmm * 1000 * marginFactor;
+  setscale(units ? units->NeatScale(s) : s);
+  return true;
+}
+
+void Tview::recordView() {
+  if (!recordViews) return;
+  const xyzrec v{centrex, centrey, fmp};
+  if (!views.empty() && views.back() == v) return;
+  views.push_back(v);
+}
+
+void Tview::GoToPriorView() {
+  if (!recordViews || views.size() < 2) return;
+  const xyzrec v = views[views.size() - 2];
+  views.resize(views.size() - 2);
+  centrex = v.x;
+  centrey = v.y;
+  setmp(v.z);
+}
+
+void Tview::saveView(ViewRec& rec) const {
+  rec.centrex = centrex;
+  rec.centrey = centrey;
+  rec.rotation = rotation;
+  rec.ppmm = fppmm;
+  rec.box = box;
+  rec.scale = fscale;
+  rec.canvas = canvas;
+}
+
+void Tview::restoreView(const ViewRec& rec) {
+  box = rec.box;
+  setppmm(rec.ppmm);
+  rotation = rec.rotation;
+  centrex = rec.centrex;
+  centrey = rec.centrey;
+  setscale(rec.scale);
+  canvas = rec.canvas;
+}
+
+bool Tview::equalView(const ViewRec& rec) const {
+  return centrex == rec.centrex && centrey == rec.centrey && rotation == rec.rotation &&
+         fscale == rec.scale && box == rec.box;
+}
+
+// ---------------------------------------------------------------- TviewOps
+
+void TviewOps::doMouseDown1(TzqObject* sender) {
+  fdragging = true;
+  const TShiftState s = fview ? fview->shiftState : 0;
+  leftDown = (s & ssLeft) != 0;
+  rightdown = (s & ssRight) != 0;
+  doMouseDown2(sender);
+}
+
+void TviewOps::doMouseUp1(TzqObject* sender) {
+  doMouseUp2(sender);
+  leftDown = false;
+  rightdown = false;
+  fdragging = false;
+}
+
+} // namespace korvane
