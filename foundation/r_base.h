@@ -35,6 +35,7 @@ class Tcanvas;
 class Tbitmap;
 struct Tmsg;
 struct TRect;
+struct TPoint;
 
 // An ordered list of text lines, used for key=value lists (options, the
 // environment's own settings) and the procedure trace texts.
@@ -726,6 +727,53 @@ public:
   std::function<bool(const std::vector<std::string>& args)> shellStart;
   // ---- end associations ----
 
+
+  // ---- canvas drawing routines (r_base_canvas.cpp) ----
+  // Boxes: right and bottom lie outside. Pixel sizes are screen pixels.
+  bool PtInRect(const TRect& rect, int32_t x, int32_t y) const;
+  // Which part of the edge band of t (margin pixels each side) holds (x, y):
+  // a sum of `boxhit_*` flags; boxhit_none outside the grown box.
+  int32_t boxHit(const TRect& t, int32_t x, int32_t y, int32_t margin = 3) const;
+  bool bitset(uint32_t v, int32_t bit) const { return bit >= 0 && bit < 32 && ((v >> bit) & 1u); }
+  uint32_t setBit(uint32_t v, int32_t bit, bool setOn) const;
+  // The address Offset bytes after buf.
+  const void* GetOffset(const void* buf, intptr_t Offset) const {
+    return static_cast<const uint8_t*>(buf) + Offset;
+  }
+  // A check mark in the current pen at (x, y); and at the right end of box
+  // (returns the box it covers).
+  void tick(Tcanvas& canvas, int32_t x, int32_t y);
+  TRect tick(Tcanvas& canvas, const TRect& box);
+  // An anchor sign in the current pen (fixed pixels).
+  void anchor(Tcanvas& canvas, int32_t x, int32_t y) const;
+  // A close cross at the right end of box; returns the box it covers.
+  TRect drawCloseCross(Tcanvas& canvas, const TRect& box, int32_t semiwidth = 4);
+  // Hatch lines (`f_*` code) over box in the current pen, on multiples of
+  // the step so that neighbouring boxes line up; codes other than 2..7 draw
+  // nothing. Diagonal lines run past the box's sides.
+  void drawHatch(Tcanvas& canvas, const TRect& box, int32_t hatch, int32_t gap) const;
+  // Cross-hatch of colour on backColour over box ("holds nothing"); the
+  // brush is left solid in colour.
+  void NullFill(Tcanvas& canvas, const TRect& box, int32_t colour, int32_t backColour) const;
+  void NullFill(Tcanvas& canvas, const TRect& box) const;
+  void PaleFill(Tcanvas& canvas, const TRect& box) const;
+  // A white page with a shadow on a null background.
+  void drawPage(Tcanvas& canvas, const TRect& viewbox, const TRect& page) const;
+  // Lines of s split at CR or '|', each font height lower.
+  void textOutMultiline(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const;
+  // value, then "  [" + bracketvalue + "]" with the bracketed text in blue.
+  int32_t TextWidthBracket(Tcanvas& canvas, const std::string& value,
+                           const std::string& bracketvalue) const;
+  void TextOutBracket(Tcanvas& canvas, int32_t x, int32_t y, const std::string& value,
+                      const std::string& bracketvalue) const;
+  // The parts of a point list: several counts draw one multi-part call,
+  // otherwise every point is one polyline or polygon.
+  void polyline(Tcanvas& canvas, const std::vector<TPoint>& a,
+                const std::vector<int32_t>& polys) const;
+  void polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
+               const std::vector<int32_t>& polys) const;
+  // ---- end canvas ----
+
   // ---- fields (in declared order of the environment object) ----
   double fppmm = 0;    // screen pixels per millimetre
   double fRawPpmm = 0; // dpi / 25.4
@@ -840,6 +888,16 @@ constexpr int32_t m_move = 1, m_ldown = 2, m_lup = 3, m_rdown = 4, m_rup = 5, m_
 // Sound choices of Tos::sound.
 constexpr int32_t sound_snap = 1, sound_delete = 2, sound_illegal = 3, sound_tada = 4,
                   sound_minibeep = 5, sound_tap = 6, sound_backup = 7, sound_bigdelete = 8;
+
+// Box-hit flags of Tos::boxHit.
+constexpr int32_t boxhit_none = 0, boxhit_inside = 1, boxhit_left = 2, boxhit_top = 4,
+                  boxhit_right = 8, boxhit_bottom = 16, boxhit_topleft = 6, boxhit_topright = 12,
+                  boxhit_bottomleft = 18, boxhit_bottomright = 24, boxhit_alledges = 30,
+                  boxhit_anchor = 32;
+
+// Hatch codes (fill types) of Tos::drawHatch.
+constexpr int32_t f_solid = 1, f_lefthatch = 2, f_righthatch = 3, f_DiagCrossHatch = 4,
+                  f_verticalHatch = 5, f_horizontalHatch = 6, f_crosshatch = 7;
 
 // Special folder codes of Tos::LocationOf.
 constexpr int32_t csidl_desktop = 0, csidl_personal = 5, csidl_appdata = 26,

@@ -1,0 +1,138 @@
+// Canvas drawing routines: hit tests, bits, hatches, null fills, multi-part
+// point lists and the glyph boxes.
+#include "foundation/r_base.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+struct Canvas : ::testing::Test {
+  void SetUp() override { createOs(); }
+  void TearDown() override { freeOs(); }
+};
+
+constexpr TColorRef kBlack = 0, kWhite = 0xFFFFFF;
+
+std::vector<int32_t> blackRows(const TdibSection& d, int32_t x) {
+  std::vector<int32_t> rows;
+  for (int32_t y = 0; y < d.height(); ++y)
+    if (d.pixel(x, y) == kBlack) rows.push_back(y);
+  return rows;
+}
+
+std::vector<int32_t> blackColumns(const TdibSection& d, int32_t y) {
+  std::vector<int32_t> cols;
+  for (int32_t x = 0; x < d.width(); ++x)
+    if (d.pixel(x, y) == kBlack) cols.push_back(x);
+  return cols;
+}
+
+} // namespace
+
+TEST_F(Canvas, bitsPointsAndBoxHits) {
+  EXPECT_EQ(os.setBit(0, 3, true), 8u);
+  EXPECT_EQ(os.setBit(15, 2, false), 11u);
+  EXPECT_EQ(os.setBit(11, 2, false), 11u);
+  EXPECT_EQ(os.setBit(0, 31, true), 0x80000000u);
+  EXPECT_EQ(os.setBit(5, 32, true), 5u);
+  EXPECT_TRUE(os.bitset(8, 3));
+  EXPECT_FALSE(os.bitset(8, 2));
+  EXPECT_FALSE(os.PtInRect({0, 0, 10, 10}, 10, 5));
+  EXPECT_TRUE(os.PtInRect({0, 0, 10, 10}, 0, 9));
+  const TRect t{10, 10, 110, 60};
+  struct Case {
+    int32_t x, y, flags;
+  } cases[] = {{8, 8, boxhit_topleft},  {11, 11, boxhit_topleft + boxhit_inside},
+               {60, 30, boxhit_inside}, {112, 30, boxhit_right},
+               {120, 30, boxhit_none},  {109, 59, boxhit_bottomright + boxhit_inside}};
+  for (const Case& c : cases) EXPECT_EQ(os.boxHit(t, c.x, c.y), c.flags) << c.x << "," << c.y;
+  const uint8_t buf[4] = {1, 2, 3, 4};
+  EXPECT_EQ(os.GetOffset(buf, 3), buf + 3);
+}
+
+TEST_F(Canvas, hatchLinesSitOnMultiplesOfTheStep) {
+  TdibSection dib(20, 20, 24);
+  Tcanvas c(&dib);
+  dib.fill(kWhite);
+  os.drawHatch(c, {0, 0, 20, 20}, f_horizontalHatch, 6);
+  EXPECT_EQ(blackRows(dib, 10), (std::vector<int32_t>{6, 12, 18}));
+  dib.fill(kWhite);
+  os.drawHatch(c, {3, 0, 20, 20}, f_verticalHatch, 6);
+  EXPECT_EQ(blackColumns(dib, 10), (std::vector<int32_t>{6, 12, 18}));
+  dib.fill(kWhite);
+  os.drawHatch(c, {0, 0, 20, 20}, f_crosshatch, 6);
+  EXPECT_EQ(blackRows(dib, 1), (std::vector<int32_t>{6, 12, 18}));
+  EXPECT_EQ(blackColumns(dib, 1), (std::vector<int32_t>{6, 12, 18}));
+  dib.fill(kWhite);
+  for (int32_t code : {f_solid, 0, 99}) os.drawHatch(c, {0, 0, 20, 20}, code, 6);
+  os.drawHatch(c, {0, 0, 20, 20}, f_horizontalHatch, 0);
+  EXPECT_TRUE(blackRows(dib, 10).empty());
+  // diagonal lines: step round(4 x sqrt 2) = 6, a left hatch through (d, 0)
+  os.drawHatch(c, {0, 0, 20, 20}, f_lefthatch, 4);
+  EXPECT_EQ(blackColumns(dib, 0), (std::vector<int32_t>{0, 6, 12, 18}));
+}
+
+TEST_F(Canvas, nullFillAndPage) {
+  TdibSection dib(40, 40, 24);
+  Tcanvas c(&dib);
+  dib.fill(kBlack);
+  os.NullFill(c, {0, 0, 40, 40}, 0x0000FF, 0x00FF00);
+  int32_t red = 0, green = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 40; ++x) {
+      red += dib.pixel(x, y) == 0x0000FF;
+      green += dib.pixel(x, y) == 0x00FF00;
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(green, red);
+  EXPECT_EQ(red + green, 40 * 40);
+  EXPECT_EQ(c.Brush.Style, bsSolid);
+  EXPECT_EQ(c.Brush.Color, 0x0000FF);
+
+  os.drawPage(c, {0, 0, 40, 40}, {4, 4, 20, 20});
+  EXPECT_EQ(dib.pixel(10, 10), kWhite);
+  EXPECT_NE(dib.pixel(22, 22), kWhite); // the shadow
+  EXPECT_NE(dib.pixel(2, 2), kWhite);
+}
+
+TEST_F(Canvas, pointListParts) {
+  TdibSection dib(30, 30, 24);
+  Tcanvas c(&dib);
+  c.Brush.Color = 0;
+  dib.fill(kWhite);
+  // one count of 3 on a list of 5 points draws all 5
+  const std::vector<TPoint> five{{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}};
+  os.polyline(c, five, {3});
+  EXPECT_EQ(dib.pixel(15, 10), kBlack);
+  // two squares, the inner a hole under the alternate fill
+  dib.fill(kWhite);
+  const std::vector<TPoint> rings{{2, 2},   {28, 2},  {28, 28}, {2, 28},
+                                  {10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  os.polygon(c, rings, {4, 4});
+  EXPECT_EQ(dib.pixel(5, 15), kBlack);
+  EXPECT_EQ(dib.pixel(15, 15), kWhite);
+  // counts beyond the list draw nothing
+  dib.fill(kWhite);
+  os.polygon(c, rings, {4, 9});
+  os.polyline(c, rings, {4, -1});
+  EXPECT_EQ(dib.pixel(5, 15), kWhite);
+}
+
+TEST_F(Canvas, glyphBoxes) {
+  TdibSection dib(60, 30, 24);
+  Tcanvas c(&dib);
+  const TRect cross = os.drawCloseCross(c, {0, 0, 60, 20});
+  const int32_t s = os.gp(4);
+  EXPECT_EQ(cross.left, 50 - s - 2);
+  EXPECT_EQ(cross.top, 10 - s - 2);
+  EXPECT_EQ(cross.right, 50 + s + 2);
+  EXPECT_EQ(c.Pen.Width, 1);
+  const TRect tk = os.tick(c, {0, 0, 60, 20});
+  EXPECT_EQ(tk.left, 50 - (2 * s) / 3);
+  EXPECT_EQ(tk.bottom, 10 + s + 2);
+  EXPECT_EQ(os.TextWidthBracket(c, "Roads", ""), c.TextWidth("Roads"));
+  EXPECT_GT(os.TextWidthBracket(c, "Roads", "12"), c.TextWidth("Roads"));
+}
