@@ -11,6 +11,7 @@
 // reads right after the call. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
@@ -186,11 +187,59 @@ private:
 
 // ---------------------------------------------------------------------------
 // Engines that later parts of the geometry fill; the line engine makes them.
+// Where a polyline (line a) crosses another (line b) or the parts of an
+// object: each crossing by its position along both lines and its point; then
+// splitting at the crossings, inserting them as vertices, and self-cuts.
 class TpolyIntersect {
 public:
   TpolyIntersect();
   ~TpolyIntersect();
+
+  // Segment (x1, y1)-(x2, y2), segment `vertex` of line a, against line b (xy);
+  // loop goes to z of each crossing. excludeVertex: -1 nothing skipped; a
+  // segment index k of xy: segments k-1, k, k+1 skipped (for k = 0 on a closed
+  // xy its last segment instead of k-1); the vertex count of xy: a crossing at
+  // xy's first vertex is dropped. Empties the lists unless keepResults is set.
+  void dointersects(double x1, double y1, double x2, double y2, const Txyvalues& xy, int32_t vertex,
+                    int32_t loop, int32_t excludeVertex);
+  bool intersects(double x1, double y1, double x2, double y2, const Txyvalues& xy,
+                  bool excludeEnds);
+  bool intersects(double x1, double y1, double x2, double y2, const Txyvalues& xy);
+  // Segment index of xy against xy itself, skipping it and its neighbours.
+  bool intersects(int32_t index, const Txyvalues& xy);
+  bool intersects(double x1, double y1, double x2, double y2, const TpolyXyValues& xy);
+  // Every segment of a against every part of xy; with excludeends set, a
+  // crossing at the very start or end of a is dropped.
+  bool intersects(const Txyvalues& a, const TpolyXyValues& xy);
+  bool intersects(const Txyvalues& a, const Txyvalues& b);
+  // Split line a (b) at the a- (b-) positions of the last search; xy untouched
+  // when it found nothing.
+  void breakLine(const Txyvalues& a, TpolyXyValues& xy);
+  void breakLineB(const Txyvalues& b, TpolyXyValues& xy);
+  // The point of line b at cutB[index].
+  void getCut(const Txyvalues& b, int32_t index, double& x, double& y);
+  // Inserts the last search's crossings into a and b as vertices (none at or
+  // next to an existing vertex).
+  void insertresults(Txyvalues& a, Txyvalues& b);
+  void insertresults(Txyvalues& b);
+  // Splits the line where it crosses itself into lines; true when it does.
+  bool selfCuts(const Txyvalues& xy, TpolyXyValues& lines);
+  // Finds the self-crossings only: positions in results, points in resultsXY.
+  bool selfCuts(const Txyvalues& xy);
+
+  bool keepResults = false;            // single-segment search adds to the lists
+  std::string err;                     // label of the step under way
   std::unique_ptr<TlinesIntersect> li; // segment-pair test
+  bool excludeends = false;            // drop crossings at segment (line) ends
+  Tdlist cutB;                         // b-positions of the crossings, ascending
+  Txyvalues resultsXY;                 // crossing points, entry for entry of results
+  Txyzvalues results;                  // x a-position (ascending), y b-position, z part of b
+
+private:
+  bool doselfCuts(const Txyvalues& xy, TpolyXyValues& lines, bool breakLine);
+  void record(double x, double y, const xyrec& p, int32_t loop, int32_t excludeVertex,
+              int32_t countB);
+  bool searchAll(const Txyvalues& a, const TpolyXyValues& parts);
 };
 
 class Tsinuous : public TzqObject {

@@ -20,9 +20,6 @@ void report(const std::string& text) {
 }
 } // namespace geom
 
-TpolyIntersect::TpolyIntersect() : li(std::make_unique<TlinesIntersect>()) {}
-TpolyIntersect::~TpolyIntersect() = default;
-
 Tsinuous::Tsinuous() = default;
 
 Tclipper::Tclipper() : li(std::make_unique<TlinesIntersect>()) {}
