@@ -28,10 +28,48 @@ bool registerAppFont(const std::string& path) {
   return addProcessFont(path);
 }
 
+namespace {
+
+// The name as single-byte Western (Windows-1252 order) text: UTF-8 decoded,
+// code points up to U+00FF kept as their byte, others '?'; at most 255 bytes.
+std::string ansiBytes(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size() && out.size() < 255;) {
+    const unsigned char c = (unsigned char)utf8[i];
+    uint32_t cp = c;
+    size_t len = 1;
+    if (c >= 0xC0 && c < 0xE0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c < 0xF0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    }
+    if (len > 1) {
+      if (i + len > utf8.size()) break;
+      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | ((unsigned char)utf8[i + k] & 0x3F);
+    }
+    out += cp <= 0xFF ? char(cp) : '?';
+    i += len;
+  }
+  return out;
+}
+
+} // namespace
+
+// Byte 0: the first byte of the name; byte 1: the last; bytes 2-3: the sum of
+// byte x ((7 x position) mod 37), positions from 1, modulo 65535.
 uint32_t TfontMan::fontId(const std::string& name) {
-  uint32_t h = 2166136261u; // FNV-1a over the name's bytes
-  for (unsigned char c : name) h = (h ^ c) * 16777619u;
-  return h;
+  const std::string s = ansiBytes(name);
+  if (s.empty()) return 0;
+  uint32_t c = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    c += uint32_t((unsigned char)s[i]) * uint32_t((7 * (i + 1)) % 37);
+  return uint32_t((unsigned char)s.front()) | (uint32_t((unsigned char)s.back()) << 8) |
+         ((c % 65535u) << 16);
 }
 
 TfontMan::TfontMan() {

@@ -12,7 +12,10 @@ using namespace korvane;
 
 namespace {
 struct LibFixture : ::testing::Test {
-  void SetUp() override { createOs(); }
+  void SetUp() override {
+    createOs();
+    os.fconfig = kvtest::freshDir("config") + "/"; // "colours.ini" lands here
+  }
   void TearDown() override { freeOs(); }
 };
 } // namespace

@@ -1,5 +1,6 @@
 // The graphics services the environment object makes: monitor list, screen
 // information, blending work bitmaps and the dpi query.
+#include "graphics/r_Font.h"
 #include "graphics/r_Monitors.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_dpi.h"
@@ -46,4 +47,19 @@ TEST(Blend, workBitmaps) {
   EXPECT_EQ(b.work->height(), 200);
   EXPECT_EQ(b.work->bitCount(), 24);
   EXPECT_EQ(b.sizeLimit, 25000000);
+}
+
+TEST(FontMan, fontIdsFromNames) {
+  const struct {
+    const char* name;
+    uint32_t id;
+  } cases[] = {
+      {"Arial", 0x2A006C41u}, {"Open Sans", 0x3AFD734Fu}, {"Tahoma", 0x2D126154u}, {"", 0u},
+      {"A", 0x01C74141u}, // 65 x 7 = 455
+  };
+  for (const auto& k : cases) EXPECT_EQ(TfontMan::fontId(k.name), k.id) << k.name;
+  // characters outside the single-byte code page count as '?'
+  EXPECT_EQ(TfontMan::fontId("\xe4\xb8\xad"), TfontMan::fontId("?"));
+  EXPECT_EQ(TfontMan::fontId("\xc3\xa9"), 0x065FE9E9u); // U+00E9 as the byte 233
+  EXPECT_EQ(TfontMan::fontId(std::string(300, 'a')), TfontMan::fontId(std::string(255, 'a')));
 }
