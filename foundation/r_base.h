@@ -36,6 +36,7 @@ class Tbitmap;
 struct Tmsg;
 struct TRect;
 struct TPoint;
+struct Tpen;
 
 // An ordered list of text lines, used for key=value lists (options, the
 // environment's own settings) and the procedure trace texts.
@@ -772,6 +773,25 @@ public:
                 const std::vector<int32_t>& polys) const;
   void polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
                const std::vector<int32_t>& polys) const;
+  // Pens for the canvas's Pen.Handle, brushes solid in colour: cosmetic
+  // pens are one pixel wide; the others are geometric with flat caps and a
+  // repeating dash-and-gap pattern in pixels, or solid.
+  Tpen dottedpen(int32_t colour) const;
+  Tpen dottedpen(int32_t colour, int32_t width, int32_t gap) const;
+  Tpen dottedpensparse(int32_t colour, int32_t gap) const;
+  Tpen dashpen(int32_t colour, int32_t width, int32_t dash, int32_t gap) const;
+  Tpen dashDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot, int32_t gap) const;
+  Tpen solidpen(int32_t colour) const;
+  Tpen solidpen(int32_t colour, int32_t width) const; // round caps and joins
+  Tpen solidpenSquare(int32_t colour, int32_t width) const;
+  // Outlines box with the dotted pen and a clear brush; the pen is restored
+  // and the brush style left solid.
+  void dotBox(Tcanvas& canvas, int32_t colour, const TRect& box) const;
+  // An ellipse in the canvas pen and brush, drawn at double size on the
+  // scratch bitmap `ebm` and shrunk back with averaging.
+  void Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // True when the user's locale names the United Kingdom as its country.
+  bool isUK() const;
   // ---- end canvas ----
 
   // ---- fields (in declared order of the environment object) ----

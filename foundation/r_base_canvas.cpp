@@ -1,11 +1,18 @@
 // Canvas drawing routines of the environment object: hit tests and bits,
 // check marks, close crosses, anchors, hatches, null fills, the page with its
 // shadow, multi-line and bracketed text and multi-part point lists.
+#include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/dib.h"
 
 namespace korvane {
 
@@ -218,6 +225,99 @@ void Tos::polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
     return;
   }
   canvas.Polygon(a.data(), int32_t(a.size()));
+}
+
+Tpen Tos::dottedpen(int32_t colour) const {
+  return Tpen{PS_COSMETIC | PS_ALTERNATE, 1, TColorRef(colour), {}};
+}
+
+Tpen Tos::dottedpen(int32_t colour, int32_t width, int32_t gap) const {
+  return dashpen(colour, width, width, gap);
+}
+
+Tpen Tos::dottedpensparse(int32_t colour, int32_t gap) const {
+  return dottedpen(colour, 1, gap);
+}
+
+Tpen Tos::dashpen(int32_t colour, int32_t width, int32_t dash, int32_t gap) const {
+  return Tpen{PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT,
+              width,
+              TColorRef(colour),
+              {uint32_t(std::max(dash, 1)), uint32_t(std::max(gap, 0))}};
+}
+
+Tpen Tos::dashDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot, int32_t gap) const {
+  const uint32_t g = uint32_t(std::max(gap, 0));
+  return Tpen{PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT,
+              width,
+              TColorRef(colour),
+              {uint32_t(std::max(dash, 1)), g, uint32_t(std::max(dot, 1)), g}};
+}
+
+Tpen Tos::solidpen(int32_t colour) const {
+  return Tpen{PS_COSMETIC | PS_SOLID, 1, TColorRef(colour), {}};
+}
+
+Tpen Tos::solidpen(int32_t colour, int32_t width) const {
+  return Tpen{
+      PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, width, TColorRef(colour), {}};
+}
+
+Tpen Tos::solidpenSquare(int32_t colour, int32_t width) const {
+  return Tpen{PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, width, TColorRef(colour), {}};
+}
+
+void Tos::dotBox(Tcanvas& canvas, int32_t colour, const TRect& box) const {
+  const std::optional<Tpen> previous = canvas.Pen.Handle;
+  canvas.Pen.Handle = dottedpen(colour);
+  canvas.Brush.Style = bsClear;
+  canvas.Rectangle(box);
+  canvas.Pen.Handle = previous;
+  canvas.Brush.Style = bsSolid;
+}
+
+void Tos::Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const int32_t b = std::max(canvas.Pen.Width, 1), i = b / 2;
+  const int32_t w = x2 + b - x1 + 1, h = y2 + b - y1 + 1;
+  Tdc* dc = canvas.Handle();
+  if (!dc) return;
+  if (!ebm) ebm = std::make_unique<TdibSection>();
+  if (!ebm->create(2 * w, 2 * h, 24)) return;
+  Tcanvas e(ebm.get());
+  e.Handle()->SetStretchBltMode(COLORONCOLOR);
+  e.Handle()->StretchBlt(0, 0, 2 * w, 2 * h, dc, x1 - i, y1 - i, x2 + i + 1 - (x1 - i),
+                         y2 + i + 1 - (y1 - i), SRCCOPY);
+  e.Brush = canvas.Brush;
+  e.Pen = canvas.Pen;
+  e.Pen.Width = 2 * b;
+  if (e.Pen.Handle) e.Pen.Handle->width = 2 * b;
+  e.Ellipse(b, b, 2 * w - b, 2 * h - b);
+  const int32_t mode = dc->SetStretchBltMode(HALFTONE);
+  dc->StretchBlt(x1 - i, y1 - i, w, h, e.Handle(), 0, 0, 2 * w, 2 * h, SRCCOPY);
+  dc->SetStretchBltMode(mode);
+}
+
+bool Tos::isUK() const {
+  const char* names[] = {"LC_ALL", "LC_ADDRESS", "LC_CTYPE", "LANG"};
+  std::string id;
+  for (const char* n : names) {
+    const char* v = getenv(n);
+    if (v && *v) {
+      id = v;
+      break;
+    }
+  }
+  id = id.substr(0, id.find_first_of(".@"));
+  if (id.empty() || id == "C" || id == "POSIX") return false;
+  icu::UnicodeString country;
+  icu::Locale(id.c_str()).getDisplayCountry(icu::Locale::getEnglish(), country);
+  std::string name;
+  country.toUTF8String(name);
+  if (name.size() > 128) name.resize(128);
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return name == "united kingdom";
 }
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 // point lists and the glyph boxes.
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "tests/common/kvtest.h"
 
@@ -135,4 +136,46 @@ TEST_F(Canvas, glyphBoxes) {
   EXPECT_EQ(tk.bottom, 10 + s + 2);
   EXPECT_EQ(os.TextWidthBracket(c, "Roads", ""), c.TextWidth("Roads"));
   EXPECT_GT(os.TextWidthBracket(c, "Roads", "12"), c.TextWidth("Roads"));
+}
+
+TEST_F(Canvas, pensDotBoxAndSmoothEllipse) {
+  const Tpen dash = os.dashDotPen(0xFF, 3, 6, 1, 2);
+  EXPECT_EQ(dash.width, 3);
+  EXPECT_EQ(dash.userDash, (std::vector<uint32_t>{6, 2, 1, 2}));
+  EXPECT_EQ(os.dottedpensparse(0xFF, 4).userDash, (std::vector<uint32_t>{1, 4}));
+  EXPECT_EQ(os.solidpen(0xFF).width, 1);
+
+  TdibSection dib(40, 40, 24);
+  Tcanvas c(&dib);
+  dib.fill(kWhite);
+  os.dotBox(c, 0, {5, 5, 30, 30});
+  EXPECT_FALSE(c.Pen.Handle.has_value());
+  EXPECT_EQ(c.Brush.Style, bsSolid);
+  EXPECT_EQ(dib.pixel(17, 17), kWhite); // clear inside
+  int32_t dots = 0;
+  for (int32_t x = 5; x < 30; ++x) dots += dib.pixel(x, 5) == kBlack;
+  EXPECT_GT(dots, 5);
+  EXPECT_LT(dots, 25);
+
+  dib.fill(kWhite);
+  c.Brush.Color = 0;
+  os.Ellipse(c, 30, 30, 10, 10); // corners in any order
+  EXPECT_EQ(dib.pixel(20, 20), kBlack);
+  EXPECT_EQ(dib.pixel(2, 2), kWhite);
+  bool grey = false; // the outline is smoothed
+  for (int32_t x = 8; x < 20 && !grey; ++x) {
+    const TColorRef p = dib.pixel(x, 20);
+    grey = p != kBlack && p != kWhite;
+  }
+  EXPECT_TRUE(grey);
+}
+
+TEST_F(Canvas, ukLocale) {
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  EXPECT_TRUE(os.isUK());
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  EXPECT_FALSE(os.isUK());
+  setenv("LC_ALL", "C", 1);
+  EXPECT_FALSE(os.isUK());
+  unsetenv("LC_ALL");
 }
