@@ -77,12 +77,27 @@ TfontMan::TfontMan() {
     if (!n.empty() && n[0] != '@') fnames.push_back(std::move(n));
   std::sort(fnames.begin(), fnames.end());
   for (const std::string& n : fnames) fids.push_back(fontId(n));
-  arialId = fontId("Arial");
+  arialId = std::find(fnames.begin(), fnames.end(), "Arial") != fnames.end() ? fontId("Arial") : 0;
   fsans = installed("Open Sans") ? "Open Sans" : installed("Lato") ? "Lato" : "Tahoma";
   antialias = true;
 }
 
 TfontMan::~TfontMan() = default;
+
+uint32_t TfontMan::fontID(const std::string& fontname) const {
+  if (fontname == "Arial") return arialId;
+  const std::string l = lower(fontname);
+  for (size_t i = 0; i < fnames.size(); ++i)
+    if (lower(fnames[i]) == l) return fids[i];
+  return arialId;
+}
+
+std::string TfontMan::fontnameFromId(uint32_t id) const {
+  if (id == arialId) return "Arial";
+  for (size_t i = 0; i < fnames.size(); ++i)
+    if (fids[i] == id) return fnames[i];
+  return "Arial";
+}
 
 bool TfontMan::installed(const std::string& name) const {
   const std::string l = lower(name);

@@ -28,8 +28,13 @@ public:
   // first installed font beginning with `name`, else "Arial" when installed,
   // else the first font of the list (empty when none). Never fails.
   std::string getFontName(const std::string& name) const;
-  // The 32-bit id of a font name.
+  // The 32-bit id of a font name, as stored in style files and projects.
   static uint32_t fontId(const std::string& name);
+  // The id of an installed font (letter case ignored); Arial's id for "Arial"
+  // and for a font that is not installed.
+  uint32_t fontID(const std::string& fontname) const;
+  // "Arial" for Arial's id, else the first installed font with the id, else "Arial".
+  std::string fontnameFromId(uint32_t id) const;
   // Height factor of `fontname` relative to Arial, with its top gap and
   // baseline (fractions of the em) and point-to-millimetre factors for
   // capitals and lower case. Cached per font; 1 with the Arial proportions
@@ -38,7 +43,7 @@ public:
                     double& pttommLower);
 
   std::string fsans;       // default sans-serif face
-  uint32_t arialId = 0;    // id of "Arial"
+  uint32_t arialId = 0;    // id of "Arial"; 0 when Arial is not installed
   bool antialias = true;   // text is drawn anti-aliased
   bool opaqueText = false; // text drawn with an opaque background
 

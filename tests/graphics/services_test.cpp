@@ -63,3 +63,17 @@ TEST(FontMan, fontIdsFromNames) {
   EXPECT_EQ(TfontMan::fontId("\xc3\xa9"), 0x065FE9E9u); // U+00E9 as the byte 233
   EXPECT_EQ(TfontMan::fontId(std::string(300, 'a')), TfontMan::fontId(std::string(255, 'a')));
 }
+
+TEST(FontMan, idsOfInstalledFonts) {
+  TfontMan fm;
+  ASSERT_FALSE(fm.fonts().empty());
+  const std::string first = fm.fonts().front();
+  EXPECT_EQ(fm.fontnameFromId(fm.fontID(first)), first);
+  EXPECT_EQ(fm.fontID("Zzz no such face"), fm.arialId);
+  EXPECT_EQ(fm.fontnameFromId(0x12345678u == fm.arialId ? 1u : 0x12345678u), "Arial");
+  EXPECT_EQ(fm.fontnameFromId(fm.arialId), "Arial");
+  if (fm.installed("Arial")) {
+    EXPECT_EQ(fm.arialId, 0x2A006C41u);
+    EXPECT_EQ(fm.fontID("arial"), 0x2A006C41u);
+  }
+}
