@@ -222,6 +222,12 @@ public:
   // next to an existing vertex).
   void insertresults(Txyvalues& a, Txyvalues& b);
   void insertresults(Txyvalues& b);
+  // Breaks every line of both sets at their mutual crossings; xy gets the
+  // lines of A, then those of B. True when any crossing was found.
+  bool polysIntersect(const TpolyXyValues& linesA, const TpolyXyValues& linesB, TpolyXyValues& xy);
+  // Inserts the mutual crossings of the lines of xy into them as vertices and,
+  // with doBreak set, breaks the lines there.
+  void spaghetti(TpolyXyValues& xy, bool doBreak);
   // Splits the line where it crosses itself into lines; true when it does.
   bool selfCuts(const Txyvalues& xy, TpolyXyValues& lines);
   // Finds the self-crossings only: positions in results, points in resultsXY.

@@ -243,6 +243,83 @@ void TpolyIntersect::insertresults(Txyvalues& b) {
   insertresults(none, b);
 }
 
+bool TpolyIntersect::polysIntersect(const TpolyXyValues& linesA, const TpolyXyValues& linesB,
+                                    TpolyXyValues& xy) {
+  TpolyXyValues a = linesA, b = linesB;
+  TlineMan& lm = getLineman();
+  bool found = false;
+  for (size_t i = a.size(); i-- > 0;) {
+    Tdlist positions;
+    for (size_t j = b.size(); j-- > 0;) {
+      if (!intersects(a[i], b[j])) continue;
+      TpolyXyValues pieces;
+      breakLineB(b[j], pieces);
+      b[j] = std::move(pieces[0]);
+      for (size_t k = 1; k < pieces.size(); k++) b.push_back(std::move(pieces[k]));
+      for (const xyzrec& r : results)
+        positions.insert(std::upper_bound(positions.begin(), positions.end(), r.x), r.x);
+      found = true;
+    }
+    if (positions.empty()) continue;
+    TpolyXyValues pieces;
+    lm.splitchain(a[i], pieces, positions);
+    a[i] = std::move(pieces[0]);
+    for (size_t k = 1; k < pieces.size(); k++) a.push_back(std::move(pieces[k]));
+  }
+  if (found) {
+    xy = std::move(a);
+    xy.insert(xy.end(), b.begin(), b.end());
+  }
+  return found;
+}
+
+void TpolyIntersect::spaghetti(TpolyXyValues& xy, bool doBreak) {
+  TlineMan& lm = getLineman();
+  const Ttrig& t = getTrig();
+  struct Box {
+    double x1 = 0, y1 = 0, x2 = -1, y2 = 0;
+  };
+  std::vector<Box> boxes(xy.size());
+  for (size_t i = 0; i < xy.size(); i++)
+    lm.bounds(boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2, xy[i]);
+  Txyvalues breaks;
+  for (size_t i = 0; i < xy.size(); i++)
+    for (size_t n = 0; n < i; n++) {
+      const Box &bn = boxes[n], &bi = boxes[i];
+      if (bn.x1 > bn.x2 || bi.x1 > bi.x2 ||
+          !t.BoxesIntersect(bn.x1, bn.y1, bn.x2, bn.y2, bi.x1, bi.y1, bi.x2, bi.y2))
+        continue;
+      if (!intersects(xy[n], xy[i])) continue;
+      if (doBreak) {
+        // The points as inserted into each line, so that both lines break there.
+        for (size_t k = 0; k < cutB.size(); k++) {
+          xyrec p;
+          lm.getCut(xy[i], cutB[k], p.x, p.y);
+          breaks.push_back(p);
+        }
+        for (const xyzrec& r : results) {
+          xyrec p;
+          lm.getCut(xy[n], r.x, p.x, p.y);
+          breaks.push_back(p);
+        }
+      }
+      insertresults(xy[n], xy[i]);
+    }
+  if (!doBreak) return;
+  auto isBreak = [&](const xyrec& p) {
+    return std::find(breaks.begin(), breaks.end(), p) != breaks.end();
+  };
+  TpolyXyValues out;
+  for (const Txyvalues& line : xy) {
+    out.emplace_back();
+    for (const xyrec& p : line) {
+      out.back().push_back(p);
+      if (isBreak(p)) out.push_back({p});
+    }
+  }
+  xy = std::move(out);
+}
+
 bool TpolyIntersect::doselfCuts(const Txyvalues& xy, TpolyXyValues& lines, bool breakLine) {
   const int32_t n = geom::len(xy);
   if (n < 4) return false;

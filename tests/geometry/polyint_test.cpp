@@ -102,3 +102,37 @@ TEST(PolyIntersect, SelfCuts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PolyIntersect, BreakingSetsAndSpaghetti) {
+  TpolyIntersect pi;
+  const TpolyXyValues a{{{0, 5}, {10, 5}}}, b{{{2, 0}, {2, 10}}, {{8, 0}, {8, 10}}};
+  TpolyXyValues out;
+  ASSERT_TRUE(pi.polysIntersect(a, b, out));
+  // A in three pieces, each B line in two.
+  ASSERT_EQ(out.size(), 7u);
+  double total = 0;
+  for (const Txyvalues& l : out) total += getLineman().linelength(l);
+  EXPECT_NEAR(total, 10 + 20, 1e-12);
+  EXPECT_FALSE(pi.polysIntersect(a, {{{20, 0}, {20, 1}}}, out));
+
+  // Spaghetti: a cross breaks into four; a crossing at a line's last vertex
+  // leaves a one-point line there.
+  TpolyXyValues lines{{{0, 5}, {10, 5}}, {{5, 0}, {5, 10}}};
+  pi.spaghetti(lines, true);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], (Txyvalues{{0, 5}, {5, 5}}));
+  EXPECT_EQ(lines[3], (Txyvalues{{5, 5}, {5, 10}}));
+  TpolyXyValues tee{{{0, 5}, {5, 5}}, {{5, 0}, {5, 10}}};
+  pi.spaghetti(tee, true);
+  ASSERT_EQ(tee.size(), 4u);
+  EXPECT_EQ(tee[1], (Txyvalues{{5, 5}}));
+  // Without breaking, the crossing is only inserted.
+  TpolyXyValues joined{{{0, 5}, {10, 5}}, {{5, 0}, {5, 10}}};
+  pi.spaghetti(joined, false);
+  EXPECT_EQ(joined[0], (Txyvalues{{0, 5}, {5, 5}, {10, 5}}));
+  EXPECT_EQ(joined[1], (Txyvalues{{5, 0}, {5, 5}, {5, 10}}));
+}
+
+} // namespace
