@@ -30,17 +30,17 @@ bool audioReady() {
 
 // Queues samples on a fresh device and plays them; the device is closed once
 // they have been played (by this thread with wait, else by a helper thread).
-bool play(const SDL_AudioSpec& spec, std::vector<uint8_t> data, bool wait) {
+bool play(const SDL_AudioSpec& audioFormat, std::vector<uint8_t> data, bool wait) {
   SDL_AudioDeviceID dev = 0;
   {
     std::lock_guard<std::mutex> lock(audioMutex);
     if (!audioReady()) return true;
-    dev = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    dev = SDL_OpenAudioDevice(nullptr, 0, &audioFormat, nullptr, 0);
     if (dev == 0) return true; // no device: silent
     SDL_QueueAudio(dev, data.data(), Uint32(data.size()));
     SDL_PauseAudioDevice(dev, 0);
   }
-  const int bytesPerSecond = spec.freq * spec.channels * int(SDL_AUDIO_BITSIZE(spec.format) / 8);
+  const int bytesPerSecond = audioFormat.freq * audioFormat.channels * int(SDL_AUDIO_BITSIZE(audioFormat.format) / 8);
   const auto longest =
       std::chrono::milliseconds(1000 + int64_t(data.size()) * 1000 / std::max(bytesPerSecond, 1));
   auto drain = [dev, longest] {
@@ -60,32 +60,32 @@ bool play(const SDL_AudioSpec& spec, std::vector<uint8_t> data, bool wait) {
 } // namespace
 
 bool playWave(const std::string& path, bool wait) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec audioFormat{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len))
+  if (!SDL_LoadWAV(path.c_str(), &audioFormat, &buf, &len))
     return fail("cannot read the sound " + path + ": " + SDL_GetError());
   std::vector<uint8_t> data(buf, buf + len);
   SDL_FreeWAV(buf);
-  spec.callback = nullptr;
-  spec.userdata = nullptr;
-  return play(spec, std::move(data), wait);
+  audioFormat.callback = nullptr;
+  audioFormat.userdata = nullptr;
+  return play(audioFormat, std::move(data), wait);
 }
 
 bool beep() {
-  SDL_AudioSpec spec{};
-  spec.freq = 22050;
-  spec.format = AUDIO_S16SYS;
-  spec.channels = 1;
-  spec.samples = 1024;
-  const int n = spec.freq / 10;
+  SDL_AudioSpec audioFormat{};
+  audioFormat.freq = 22050;
+  audioFormat.format = AUDIO_S16SYS;
+  audioFormat.channels = 1;
+  audioFormat.samples = 1024;
+  const int n = audioFormat.freq / 10;
   std::vector<uint8_t> data(size_t(n) * 2);
   for (int i = 0; i < n; ++i) {
     const double fade = std::min(1.0, std::min(i, n - i) / 200.0);
-    const auto s = int16_t(8000 * fade * std::sin(2 * M_PI * 880 * i / spec.freq));
+    const auto s = int16_t(8000 * fade * std::sin(2 * M_PI * 880 * i / audioFormat.freq));
     std::memcpy(&data[size_t(i) * 2], &s, 2);
   }
-  return play(spec, std::move(data), false);
+  return play(audioFormat, std::move(data), false);
 }
 
 } // namespace korvane::platform

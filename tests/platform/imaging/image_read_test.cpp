@@ -152,10 +152,10 @@ TEST(ImageRead, TransparentPaletteIndexIsReported) {
   for (const std::string name : {"t.gif", "t.png"}) {
     SCOPED_TRACE(name);
     const std::string file = dir + name;
-    const std::string spec = (name == "t.png" ? "PNG8:" : "") + file;
+    const std::string target = (name == "t.png" ? "PNG8:" : "") + file;
     // Two colours; red is made transparent.
     auto r = kvtest::runTool({"convert", "-size", "6x4", "xc:red", "-fill", "blue", "-draw",
-                              "rectangle 0,0 2,3", "-transparent", "red", spec});
+                              "rectangle 0,0 2,3", "-transparent", "red", target});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     TimageInfo probe, info;
     ASSERT_TRUE(probeImage(file, probe)) << platform::lastError();
