@@ -97,29 +97,10 @@ int32_t columnTypeFromName(const std::string& name) {
 }
 
 std::string columnTypeName(int32_t type) {
+  // Only these names differ from the environment's data-type names.
   switch (type) {
   case ftString:
     return "";
-  case ftSmallint:
-    return "smallint";
-  case ftInteger:
-    return "integer";
-  case ftWord:
-    return "word";
-  case ftBoolean:
-    return "boolean";
-  case ftDouble:
-    return "double";
-  case ftcardinal:
-    return "cardinal";
-  case ftDate:
-    return "date";
-  case ftTime:
-    return "time";
-  case ftDateTime:
-    return "datetime";
-  case ftBlob:
-    return "blob";
   case ftFile:
     return "filename";
   case ftFilename:
