@@ -51,6 +51,10 @@ struct TidItem {
 };
 using TidStrings = std::vector<TidItem>;
 
+// Appends one code point to UTF-8 text; surrogates and values above U+10FFFF
+// are written as U+FFFD, so the result is always valid UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+
 // A notify event: called with the object that reports.
 using TNotifyEvent = std::function<void(TzqObject* sender)>;
 
