@@ -25,6 +25,38 @@ void unwindTo(const void* ob) {
   }
 }
 
+// Sets an error text for a control or form: unwinds the trace to the object,
+// prefixes "module.class." outside a procedure, and stores the text on the
+// object and on os. A failure inside stays here, recorded on os.err.
+void setObjectErr(const void* ob, std::string& ferr, const std::string& fprocname,
+                  const std::string& qualifier, const std::string& className,
+                  const std::string& text) {
+  ferr = text;
+  try {
+    std::string t = text;
+    if (osExists()) unwindTo(ob);
+    if (!t.empty() && fprocname.empty()) t = qualifier + t;
+    ferr = t;
+    if (osExists()) os.err = t;
+  } catch (...) {
+    if (osExists()) os.err = className + " error error " + text;
+  }
+}
+
+// Begins (non-empty name) or ends the procedure of a control or form on the
+// trace and clears the error texts; returns the qualified name.
+std::string setObjectProc(const void* ob, std::string& ferr, const std::string& qualifier,
+                          const std::string& name, TprocEntry::Kind kind, std::string* errRef) {
+  const std::string q = name.empty() ? std::string() : qualifier + name;
+  if (osExists()) {
+    if (!q.empty()) os.procOb = ob;
+    os.procEntry(q, ob, kind, errRef);
+  }
+  ferr.clear();
+  if (osExists()) os.err.clear();
+  return q;
+}
+
 // Presses and releases the left button on a control without its handlers.
 void pressAndRelease(Tcontrol& c) {
   auto down = std::move(c.onMouseDown);
@@ -63,29 +95,14 @@ void TZQcontrol::setPercent(int32_t value) {
 }
 
 void TZQcontrol::seterr(const std::string& text) {
-  ferr = text;
-  try {
-    std::string t = text;
-    if (osExists()) unwindTo(traceKey(this));
-    if (!t.empty() && fprocname.empty())
-      t = std::string(moduleName()) + "." + getClassName() + "." + t;
-    ferr = t;
-    if (osExists()) os.err = t;
-  } catch (...) {
-    if (osExists()) os.err = getClassName() + " error error " + text;
-  }
+  setObjectErr(traceKey(this), ferr, fprocname,
+               std::string(moduleName()) + "." + getClassName() + ".", getClassName(), text);
 }
 
 void TZQcontrol::setproc(const std::string& name) {
-  const std::string q =
-      name.empty() ? std::string() : std::string(moduleName()) + "." + getClassName() + "." + name;
-  fprocname = q;
-  if (osExists()) {
-    if (!q.empty()) os.procOb = traceKey(this);
-    os.procEntry(q, traceKey(this), TprocEntry::control, &ferr);
-  }
-  ferr.clear();
-  if (osExists()) os.err.clear();
+  fprocname =
+      setObjectProc(traceKey(this), ferr, std::string(moduleName()) + "." + getClassName() + ".",
+                    name, TprocEntry::control, &ferr);
   if (name.empty()) extraLogging = false;
 }
 
@@ -144,29 +161,14 @@ TzqForm::~TzqForm() {
 }
 
 void TzqForm::seterr(const std::string& text) {
-  ferr = text;
-  try {
-    std::string t = text;
-    if (osExists()) unwindTo(traceKey(this));
-    if (!t.empty() && fprocname.empty())
-      t = std::string(moduleName()) + "." + getClassName() + "." + t;
-    ferr = t;
-    if (osExists()) os.err = t;
-  } catch (...) {
-    if (osExists()) os.err = getClassName() + " error error " + text;
-  }
+  setObjectErr(traceKey(this), ferr, fprocname,
+               std::string(moduleName()) + "." + getClassName() + ".", getClassName(), text);
 }
 
 void TzqForm::setproc(const std::string& name) {
-  const std::string q =
-      name.empty() ? std::string() : std::string(moduleName()) + "." + getClassName() + "." + name;
-  fprocname = q;
-  if (osExists()) {
-    if (!q.empty()) os.procOb = traceKey(this);
-    os.procEntry(q, traceKey(this), TprocEntry::none, nullptr);
-  }
-  ferr.clear();
-  if (osExists()) os.err.clear();
+  fprocname =
+      setObjectProc(traceKey(this), ferr, std::string(moduleName()) + "." + getClassName() + ".",
+                    name, TprocEntry::none, nullptr);
 }
 
 void TzqForm::takeMouse() {
