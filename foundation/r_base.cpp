@@ -226,6 +226,17 @@ void TzqObject::setproc(const std::string& name) {
   if (name.empty()) extraLogging = false;
 }
 
+ProcGuard::~ProcGuard() {
+  if (!fkeep) {
+    fob.setproc("");
+    return;
+  }
+  std::string kept = std::move(fob.ferr);
+  fob.setproc("");
+  fob.ferr = std::move(kept);
+  if (osExists()) os.err = fob.ferr;
+}
+
 void TzqObject::log(const std::string& text) {
   if (logging) korvane::log(std::string(moduleName()) + "." + getClassName() + "." + text);
 }

@@ -109,16 +109,31 @@ public:
 };
 
 // Ends the procedure `ob` began when the guard goes out of scope, on every
-// exit path: `TzqObject::setproc("name"); ProcGuard g(*this);`.
+// exit path: `TzqObject::setproc("name"); ProcGuard g(*this);`. Ending a
+// procedure clears the object's error text; on a failure exit, mark the guard
+// with fail() or result(false) so the cause set with seterr stays for the
+// caller to read.
 class ProcGuard {
 public:
   explicit ProcGuard(TzqObject& ob) : fob(ob) {}
-  ~ProcGuard() { fob.setproc(""); }
+  ~ProcGuard();
   ProcGuard(const ProcGuard&) = delete;
   ProcGuard& operator=(const ProcGuard&) = delete;
 
+  // Keeps the error text when the procedure ends; returns false.
+  bool fail() {
+    fkeep = true;
+    return false;
+  }
+  // Keeps the error text when `ok` is false; returns `ok`.
+  bool result(bool ok) {
+    fkeep = !ok;
+    return ok;
+  }
+
 private:
   TzqObject& fob;
+  bool fkeep = false;
 };
 
 // One entry of the procedure trace: a qualified procedure name, the object

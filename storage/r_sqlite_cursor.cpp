@@ -204,7 +204,8 @@ bool TliteRead::StartPartialRead(const std::string& columns, const std::string& 
         fstartcols.clear();
         if (!db->suppressErrorMessages) errmsg(this, "column list: " + n);
         db->lastError = "column list: " + n;
-        return false;
+        seterr("column list: " + n);
+        return g.fail();
       }
       fstartcols.push_back(fcols[size_t(i)].get());
     }
@@ -234,7 +235,8 @@ bool TliteRead::StartPartialRead(const std::string& columns, const std::string& 
   frow = -1;
   frowcount = 0;
   if (stmt) db->setState(sql_reading);
-  return stmt != nullptr;
+  if (stmt) ferr.clear();
+  return g.result(stmt != nullptr);
 }
 
 bool TliteRead::StartRead(const std::string& where, const std::string& orderby,

@@ -137,6 +137,7 @@ void TliteDB::setfile(const std::string& filename) {
     seterr("SQLite library not loaded");
     lastError = "SQLite library not loaded: " + std::string("libsqlite3.so.0");
     fname.clear();
+    g.fail();
     return;
   }
   sqlite3* d = nullptr;
@@ -147,7 +148,9 @@ void TliteDB::setfile(const std::string& filename) {
     d = nullptr;
   }
   if (!d) {
+    seterr("cannot open " + filename);
     fname.clear();
+    g.fail();
     return;
   }
   fDB = d;
@@ -186,6 +189,8 @@ void TliteDB::setfile(const std::string& filename) {
     close();
     fname.clear();
     fvalid = false;
+    seterr(lastError);
+    g.fail();
     return;
   }
   fvalid = true;

@@ -497,7 +497,7 @@ bool TliteDB::rebuildTable(const std::string& table, const std::vector<std::stri
   release(sp, ok);
   if (fk) RawExecSQL("PRAGMA foreign_keys = ON");
   if (!ok) seterr("rebuild failed, table kept");
-  return ok;
+  return g.result(ok);
 }
 
 bool TliteDB::insertField(const std::string& table, const std::string& name, int32_t code,

@@ -77,6 +77,26 @@ TEST_F(OsFixture, errorTextPrefixOutsideProcedure) {
   EXPECT_EQ(os.err, "");
 }
 
+// A guarded procedure ends on every exit; only a failure exit keeps the
+// cause for the caller.
+TEST_F(OsFixture, procGuardKeepsErrorOnlyOnFailure) {
+  Tworker w;
+  auto run = [&w](bool succeed) {
+    w.setproc("load");
+    ProcGuard g(w);
+    w.seterr("reading header");
+    return g.result(succeed);
+  };
+  EXPECT_FALSE(run(false));
+  EXPECT_EQ(w.err(), "reading header");
+  EXPECT_EQ(os.err, "reading header");
+  EXPECT_EQ(os.getProc(), "");
+  EXPECT_EQ(w.procname(), "");
+  EXPECT_TRUE(run(true));
+  EXPECT_EQ(w.err(), "");
+  EXPECT_EQ(os.getProc(), "");
+}
+
 TEST_F(OsFixture, progressMapping) {
   struct Case {
     int32_t start, finish, value, expect;
