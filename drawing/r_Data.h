@@ -24,6 +24,7 @@ class Tgob;
 class TgobArray;
 class Tcolumns;
 class TsymbolElements;
+class Tview;
 
 // ---------------------------------------------------------------------------
 // Object types held in `Tgob::fobtype` (and the older codes of the family).
@@ -352,6 +353,13 @@ public:
   std::string category;
   Txyvalues validTimes; // (start, end) time ranges
 };
+
+// Draws a drawing plainly into a view for previews: the view's box filled
+// white, then every object (loaded through getItem, whatever its state) in the
+// canvas's current pen and brush with a one-pixel pen: points as circles of
+// os.gp(4) pixels, lines as polylines (one per part), polygons filled with all
+// their rings. Other types are not drawn. Nothing happens without a canvas.
+void quickDraw(Tview& view, TgobArray& g);
 
 std::string ObTypeStr(int32_t type);
 std::string ObTypeStrs(int32_t type);
