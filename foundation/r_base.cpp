@@ -11,6 +11,7 @@
 #include <random>
 #include <system_error>
 
+#include "foundation/r_base_yo.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
@@ -251,6 +252,7 @@ void TzqObject::logEx(const std::string& text) {
 void Tos::procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
                     const std::string* errText) {
   if (!name.empty()) {
+    if (procnames.empty()) ++procOperation;
     procnames.push_back({name, ob, kind, errText});
   } else if (!procnames.empty()) {
     procnames.pop_back();
@@ -380,6 +382,12 @@ Tos::Tos(double magnify) {
   if (!units) units = std::make_unique<Tunits>();
 
   constructGraphics2();
+  // the program's own hint window, in place of the platform's
+  Tapplication& app = Application();
+  app.ShowHints = false;
+  hintclass = app.HintWindowClass;
+  app.HintWindowClass = [] { return std::unique_ptr<ThintWindow>(new TZQhintWindow); };
+  app.ShowHints = true;
   Application().onMessage = [this](Tmsg& msg, bool& handled) { MsgHandler(msg, handled); };
 }
 
@@ -387,6 +395,8 @@ Tos::~Tos() {
   try {
     log("destroying Tos");
     Application().onMessage = nullptr;
+    Application().CancelHint();
+    Application().HintWindowClass = hintclass;
     if (!discardchanges && fsettings && !fsettings->empty()) {
       TStrings sorted = *fsettings;
       std::sort(sorted.begin(), sorted.end());
