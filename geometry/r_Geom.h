@@ -529,6 +529,50 @@ public:
   // Earlier positions on a split segment are rescaled in u. Pieces hold no
   // repeated consecutive points; b holds at least the whole line.
   bool splitchain(const Txyvalues& a, TpolyXyValues& b, Tdlist& u);
+  // The same with the positions in the z values of xyu (rescaled in place); each
+  // cut point (x, y) is put exactly at the ends of the two pieces it joins.
+  bool splitchain(const Txyvalues& a, TpolyXyValues& b, Txyzvalues& xyu);
+  // a := b followed by a, without repeated consecutive points (exact); b is
+  // reversed in place first when reverse is set and stays so.
+  void prePend(Txyvalues& a, Txyvalues& b, bool reverse);
+  // xy := the part of source between two positions (taken in either order);
+  // false and xy untouched when they are equal or do not lie on the line.
+  bool extract(Txyvalues& xy, const Txyvalues& source, int32_t vertex1, double u1, int32_t vertex2,
+               double u2);
+  bool extract(Txyvalues& xy, const Txyvalues& source, double u1, double u2);
+  // Ends the line at the position (vertex + u, or the position number u).
+  void truncate(Txyvalues& xy, double u);
+  void truncate(Txyvalues& xy, int32_t vertex, double u);
+  // Keeps the part between two positions, as extract gives it.
+  void truncate(Txyvalues& xy, int32_t vertex1, double u1, int32_t vertex2, double u2);
+
+  // ---- line transforms and cleaning (r_Geom_transform.cpp) ----
+  void shift(TpolyXyValues& xy, double dx, double dy);
+  // Scales about (x0, y0) by fx along x and fy along y.
+  void stretch(TpolyXyValues& xy, double x0, double y0, double fx, double fy);
+  // Scales about (x0, y0) along axes turned by rotation degrees.
+  void stretch(TpolyXyValues& xy, double x0, double y0, double fx, double fy, double rotation);
+  // Turns about (x0, y0), clockwise for a positive angle (y up).
+  void rotate(TpolyXyValues& xy, double x0, double y0, double radians);
+  // Merges runs of points equal within tol into their mean; true when any merged.
+  bool eliminateDuplicates(Txyvalues& xy);
+  void eliminateDuplicates(Txyvalues& xy, double snap);
+  // Re-spaces the line into equal steps near maxgap (at least minsteps); keeps
+  // both ends exactly, not the corners. False when it cannot act.
+  bool resample(Txyvalues& xy, double maxgap, int32_t minsteps);
+  void resample(Txyvalues& xy, double maxgap);
+  void resample(Tpoints& xy, double maxgap);
+  // Inserts evenly spaced points into segments longer than maxgap.
+  void resampleWithoutloss(Txyvalues& xy, double maxgap);
+  // Merges segments shorter than minlength into their shorter neighbour; the
+  // line's end points stay. True when any point was deleted.
+  bool removeShortSegments(Txyvalues& xy, double minlength);
+  // Removes points where the line goes out and straight back. Rings wrap round
+  // their ends; an open line's ends are never joined.
+  void eliminateSpikes(Txyvalues& xy);
+  // Removes points whose angle between their neighbours is below minangle
+  // (radians); straight-through points count as angle 0.
+  void eliminateSpikes(Txyvalues& xy, double minangle);
 
   // ---- joining pieces end to end (r_Geom_stitch.cpp) ----
   // Joins the lines whose ends meet within tol where exactly one other line meets
