@@ -1,0 +1,81 @@
+#pragma once
+// Image georeferencing: where a raster image lies on the map. Reads and writes
+// world files and the calibration block appended to image files, reads GeoTIFF
+// tags and British National Grid tile names, and searches an image's sources
+// in a fixed order (world file, tile name, GeoTIFF, calibration block).
+//
+// A calibration is the image's extent in map units, x1 (left), y1 (bottom),
+// x2 (right), y2 (top), the outer pixel borders, and mp, the ground size of one
+// pixel; x2 = x1 + width x mp and y1 = y2 - height x mp. An uncalibrated image
+// is described in pixels: 0, 0, width, height, mp 1. World files follow the
+// convention of every GIS: lines 5 and 6 give the centre of the top-left pixel.
+// Failures return false with the cause in imageFileError() (r_imageFiles.h).
+#include <cstdint>
+#include <string>
+
+namespace korvane {
+
+// The full search. width and height are in/out: for types whose header is not
+// read here (getfiletype 0, PNG among them) the values passed in are the size.
+// True when some source calibrates the image.
+bool getCalibration(const std::string& name, double& x1, double& y1, double& x2, double& y2,
+                    double& mp, int32_t& width, int32_t& height);
+// The same with the size starting at 0.
+bool getCalibration(const std::string& name, double& x1, double& y1, double& x2, double& y2,
+                    double& mp);
+// Left edge, top edge and mp only; uncalibrated gives 0, 0, 1.
+bool getCalibration(const std::string& name, double& x1, double& y2, double& mp);
+
+// Name of an image's world file ("bpw", "tfw", "jgw" by type); empty for any
+// other type.
+std::string worldFileName(const std::string& imageName);
+// Reads one world file: mp from line 1 (0 or less read as 1), the outer corner
+// (x1, y2) from the pixel centre in lines 5 and 6. Numbers in US survey feet
+// or international feet (by a ".prj" file beside it) become metres. False when
+// the file is missing, has fewer than six lines or a line that is no number.
+bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& mp);
+// Writes the world file of an image whose bottom-left corner is (x1, y1), of
+// height pixels of mp; width is not used. False (nothing written) for types
+// without a world file or when the file cannot be written; an existing world
+// file is replaced only once the new one is complete.
+bool MakeWorldFile(const std::string& imageName, int32_t width, int32_t height, double x1,
+                   double y1, double mp);
+
+// 48-bit reals of the calibration block: byte 0 exponent biased by 129 (0:
+// the value 0), bytes 1-5 a 39-bit fraction from the least significant byte,
+// bit 7 of byte 5 the sign. toReal48 rounds to the nearest fraction and fails
+// on values too large for the exponent byte.
+bool toReal48(double value, uint8_t out[6]);
+double fromReal48(const uint8_t in[6]);
+
+// Appends (or replaces) the 50-byte calibration blocks of an image whose
+// top-left corner is (x1, y2); height goes into the block, width is not used.
+// The image is changed through a copy beside it that replaces it only when
+// complete. False, the file untouched, when it does not exist or cannot be
+// copied or replaced.
+bool ZQcalibrate(const std::string& name, int32_t width, int32_t height, double x1, double y2,
+                 double mp);
+// Reads the appended calibration block (versions 3 and 4). False when absent.
+bool getZQcalibration(const std::string& name, double& x1, double& y2, double& mp);
+
+// GeoTIFF: the pixel scale (tag 33550) and the first tie point (33922) of the
+// first directory that holds them, the tie point's raster position honoured
+// and a PixelIsPoint raster type (geo key 1025) moved to pixel corners; size
+// and depth (lastDepth) from the first directory. True when a pixel scale
+// above 0 was found; otherwise the extent is in pixels.
+bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, double& y2, double& mp,
+                int32_t& width, int32_t& height, std::string& description);
+bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, double& y2,
+                double& mp);
+
+// British National Grid tile name (the file name without folder and
+// extension) as a box in metres. width > 0 is the pixel width, 0 means read it
+// from a BMP, TIFF or JPEG header, < 0 means mp is not computed. False when
+// the name is no tile reference or (width >= 0) no pixel width is known.
+bool OScalibration(const std::string& name, int32_t width, int32_t height, double& x1, double& y1,
+                   double& x2, double& y2, double& mp);
+bool OScalibration(const std::string& name, double& x1, double& y1, double& x2, double& y2,
+                   double& mp);
+bool OScalibration(const std::string& name, double& x1, double& y1, double& x2, double& y2);
+
+} // namespace korvane

@@ -1,0 +1,455 @@
+// Image file probing: getfiletype, isJpeg, isPNG, GetJPGSize, GetPNGSize,
+// GetBmpSize, GetTifSize, getTiffDepth, recognised; and the bounds-checked
+// source and TIFF directory walker shared with the georeferencing readers.
+#include "graphics/r_imageFiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+#include "foundation/r_base.h"
+#include "graphics/r_imageFiles_internal.h"
+
+namespace korvane {
+
+int32_t lastDepth = 24;
+
+namespace {
+
+std::string gerr; // cause of the last failure
+
+constexpr int32_t kMaxDirectories = 1000;
+
+bool openIn(const std::string& name, std::ifstream& f) {
+  f.open(name, std::ios::binary);
+  if (!f) return imgfile::fail("cannot open \"" + name + "\"");
+  return true;
+}
+
+uint16_t be16(const uint8_t* p) {
+  return uint16_t(p[0] << 8 | p[1]);
+}
+uint32_t be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint16_t le16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+namespace imgfile {
+
+bool fail(const std::string& text) {
+  gerr = text;
+  if (osExists()) os.err = text;
+  return false;
+}
+
+void clearError() {
+  gerr.clear();
+}
+
+Tsource::Tsource(std::istream& s) : fs(s) {
+  fs.clear();
+  fs.seekg(0, std::ios::end);
+  const std::streamoff end = fs.tellg();
+  fsize = end < 0 ? 0 : int64_t(end);
+  fs.clear();
+  fs.seekg(0);
+}
+
+bool Tsource::readAt(int64_t pos, void* out, size_t n) {
+  if (pos < 0 || int64_t(n) > fsize || pos > fsize - int64_t(n)) return false;
+  fs.clear();
+  fs.seekg(pos);
+  fs.read(static_cast<char*>(out), std::streamsize(n));
+  if (fs.gcount() != std::streamsize(n)) return false;
+  fpos = pos + int64_t(n);
+  return true;
+}
+
+int32_t tifTypeSize(uint16_t type) {
+  switch (type) {
+  case 1:
+  case 2:
+  case 6:
+  case 7:
+    return 1;
+  case 3:
+  case 8:
+    return 2;
+  case 4:
+  case 9:
+  case 11:
+    return 4;
+  case 5:
+  case 10:
+  case 12:
+    return 8;
+  default:
+    return 0;
+  }
+}
+
+uint16_t TtifWalker::get16(const uint8_t* p) const {
+  return fbig ? be16(p) : le16(p);
+}
+uint32_t TtifWalker::get32(const uint8_t* p) const {
+  return fbig ? be32(p) : le32(p);
+}
+uint64_t TtifWalker::get64(const uint8_t* p) const {
+  const uint64_t a = get32(p), b = get32(p + 4);
+  return fbig ? a << 32 | b : b << 32 | a;
+}
+
+// Header, 8 bytes: byte order "II" (little-endian) or "MM" (big-endian),
+// 16-bit 42, 32-bit offset of the first directory, in that byte order.
+bool TtifWalker::begin() {
+  uint8_t h[8];
+  if (!fsrc.readAt(0, h, 8)) return fail("TIFF header cut short");
+  if (h[0] == 'M' && h[1] == 'M')
+    fbig = true;
+  else if (h[0] == 'I' && h[1] == 'I')
+    fbig = false;
+  else
+    return fail("not a TIFF file (no byte-order mark)");
+  const uint16_t version = get16(h + 2);
+  if (version == 43) return fail("BigTIFF files are not read by the header probe");
+  if (version != 42) return fail("not a TIFF file (version " + std::to_string(version) + ")");
+  fnext = get32(h + 4);
+  if (fnext == 0) return fail("TIFF file has no image directory");
+  fvisited.clear();
+  return true;
+}
+
+// Directory: 16-bit entry count, count x 12-byte entries (16-bit tag, 16-bit
+// type, 32-bit count, 32-bit value or offset), 32-bit offset of the next one.
+bool TtifWalker::next(std::vector<TtifEntry>& entries, bool& atEnd) {
+  entries.clear();
+  atEnd = fnext == 0;
+  if (atEnd) return false;
+  if (std::find(fvisited.begin(), fvisited.end(), fnext) != fvisited.end()) {
+    atEnd = false;
+    return fail("TIFF directory chain loops back on itself");
+  }
+  if (int32_t(fvisited.size()) >= kMaxDirectories) return fail("TIFF has too many directories");
+  fvisited.push_back(fnext);
+  uint8_t cnt[2];
+  if (!fsrc.readAt(fnext, cnt, 2)) return fail("TIFF directory offset lies outside the file");
+  const uint16_t n = get16(cnt);
+  std::vector<uint8_t> raw(size_t(n) * 12 + 4);
+  if (!fsrc.readAt(fnext + 2, raw.data(), raw.size()))
+    return fail("TIFF directory runs past the end of the file");
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint8_t* p = raw.data() + size_t(i) * 12;
+    TtifEntry e;
+    e.tag = get16(p);
+    e.type = get16(p + 2);
+    e.count = get32(p + 4);
+    const int64_t bytes = int64_t(tifTypeSize(e.type)) * e.count;
+    e.valuePos = bytes <= 4 ? fnext + 2 + int64_t(i) * 12 + 8 : int64_t(get32(p + 8));
+    entries.push_back(e);
+  }
+  fnext = get32(raw.data() + size_t(n) * 12);
+  return true;
+}
+
+bool TtifWalker::numbers(const TtifEntry& e, std::vector<double>& out, uint32_t maxCount) {
+  out.clear();
+  const int32_t sz = tifTypeSize(e.type);
+  if (sz == 0 || e.type == 2 || e.type == 7)
+    return fail("TIFF tag " + std::to_string(e.tag) + " does not hold numbers");
+  const uint32_t n = std::min(e.count, maxCount);
+  std::vector<uint8_t> raw(size_t(n) * sz);
+  if (n == 0 || !fsrc.readAt(e.valuePos, raw.data(), raw.size()))
+    return fail("TIFF tag " + std::to_string(e.tag) + " value lies outside the file");
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* p = raw.data() + size_t(i) * sz;
+    double v = 0;
+    switch (e.type) {
+    case 1:
+      v = p[0];
+      break;
+    case 6:
+      v = int8_t(p[0]);
+      break;
+    case 3:
+      v = get16(p);
+      break;
+    case 8:
+      v = int16_t(get16(p));
+      break;
+    case 4:
+      v = get32(p);
+      break;
+    case 9:
+      v = int32_t(get32(p));
+      break;
+    case 5:
+    case 10: {
+      const double a = e.type == 5 ? double(get32(p)) : double(int32_t(get32(p)));
+      const double b = e.type == 5 ? double(get32(p + 4)) : double(int32_t(get32(p + 4)));
+      v = b == 0 ? 0 : a / b;
+      break;
+    }
+    case 11: {
+      const uint32_t bits = get32(p);
+      float f;
+      std::memcpy(&f, &bits, 4);
+      v = f;
+      break;
+    }
+    case 12: {
+      const uint64_t bits = get64(p);
+      std::memcpy(&v, &bits, 8);
+      break;
+    }
+    }
+    out.push_back(v);
+  }
+  return true;
+}
+
+bool TtifWalker::text(const TtifEntry& e, std::string& out) {
+  out.clear();
+  if (e.type != 2) return fail("TIFF tag " + std::to_string(e.tag) + " does not hold text");
+  if (e.count == 0) return true;
+  std::string s(e.count, '\0');
+  if (!fsrc.readAt(e.valuePos, s.data(), s.size()))
+    return fail("TIFF tag " + std::to_string(e.tag) + " text lies outside the file");
+  const size_t nul = s.find('\0');
+  out = s.substr(0, nul);
+  return true;
+}
+
+} // namespace imgfile
+
+// ---------------------------------------------------------------------------
+const std::string& imageFileError() {
+  return gerr;
+}
+
+int32_t getfiletype(const std::string& name) {
+  if (name.size() >= 4) {
+    std::string t4 = name.substr(name.size() - 4);
+    for (char& c : t4) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (t4 == "jpeg") return 5;
+  }
+  if (name.size() < 3) return 0;
+  std::string t = name.substr(name.size() - 3);
+  for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (t == "tif" || t == "iff") return 4;
+  if (t == "jpg") return 5;
+  if (t == "bmp") return 3;
+  if (t == "jp2") return 100;
+  if (t == "j2k") return 210;
+  if (t == "ecw") return 14;
+  if (t == "les") return 215;
+  return 0;
+}
+
+bool isJpeg(const std::string& name) {
+  std::ifstream f(name, std::ios::binary);
+  uint8_t b[2] = {0, 0};
+  return f && f.read(reinterpret_cast<char*>(b), 2) && b[0] == 0xFF && b[1] == 0xD8;
+}
+
+bool isPNG(const std::string& name) {
+  std::ifstream f(name, std::ios::binary);
+  uint8_t b[8] = {};
+  return f && f.read(reinterpret_cast<char*>(b), 8) && std::memcmp(b, ValidSig, 8) == 0;
+}
+
+// JPEG: FF D8, then segments: FF, a code byte, and (except for the standalone
+// markers 01 and D0-D9) a 16-bit big-endian length counting itself. A start of
+// frame (C0-C3) holds precision (1 byte), height and width (16-bit
+// big-endian each) and the component count (1 byte).
+bool GetJPGSize(std::istream& s, int32_t& width, int32_t& height) {
+  imgfile::clearError();
+  imgfile::Tsource src(s);
+  const int64_t size = src.size();
+  const int64_t n = size - 8;
+  uint8_t b2[2];
+  auto fin = [&](const std::string& why) {
+    s.clear();
+    s.seekg(0);
+    return imgfile::fail(why);
+  };
+  if (n <= 0 || !src.readAt(0, b2, 2) || b2[0] != 0xFF || b2[1] != 0xD8)
+    return fin("not a JPEG file");
+  int64_t pos = 2;
+  uint8_t b = 0;
+  if (!src.readAt(pos++, &b, 1)) return fin("JPEG file cut short");
+  while (pos < n && b == 0xFF) {
+    uint8_t c = 0;
+    if (!src.readAt(pos++, &c, 1)) break;
+    if (c == 0x01 || (c >= 0xD0 && c <= 0xD9)) {
+      // A standalone marker has no length: the next marker follows at once.
+      if (!src.readAt(pos++, &b, 1)) break;
+    } else if (c >= 0xC0 && c <= 0xC3) {
+      uint8_t f[6];
+      if (!src.readAt(pos + 3, f, 6)) break;
+      height = be16(f);
+      width = be16(f + 2);
+      lastDepth = 8 * f[4];
+      s.clear();
+      s.seekg(pos + 9);
+      return true;
+    } else if (c == 0xFF) {
+      if (!src.readAt(pos++, &b, 1)) break;
+    } else {
+      uint8_t l[2];
+      if (!src.readAt(pos, l, 2)) break;
+      const int32_t len = be16(l);
+      if (len < 2) return fin("JPEG segment length below 2");
+      pos += len;
+      if (pos > size) return fin("JPEG segment runs past the end of the file");
+      if (!src.readAt(pos++, &b, 1)) break;
+    }
+  }
+  return fin("no JPEG frame header found");
+}
+
+bool GetJPGSize(const std::string& name, int32_t& width, int32_t& height) {
+  std::ifstream f;
+  return openIn(name, f) && GetJPGSize(f, width, height);
+}
+
+// PNG: the 8-byte signature, then the IHDR chunk: 32-bit big-endian length
+// (13), "IHDR", 32-bit big-endian width at offset 16 and height at offset 20.
+bool GetPNGSize(std::istream& s, int32_t& width, int32_t& height) {
+  imgfile::clearError();
+  imgfile::Tsource src(s);
+  uint8_t h[24];
+  if (!src.readAt(0, h, 8) || std::memcmp(h, ValidSig, 8) != 0)
+    return imgfile::fail("not a PNG file");
+  if (!src.readAt(8, h + 8, 16) || std::memcmp(h + 12, "IHDR", 4) != 0)
+    return imgfile::fail("PNG file has no header chunk");
+  const uint32_t w = be32(h + 16), ht = be32(h + 20);
+  if (w == 0 || ht == 0 || w > 0x7FFFFFFFu || ht > 0x7FFFFFFFu)
+    return imgfile::fail("PNG header gives an invalid size");
+  width = int32_t(w);
+  height = int32_t(ht);
+  return true;
+}
+
+bool GetPNGSize(const std::string& name, int32_t& width, int32_t& height) {
+  std::ifstream f;
+  return openIn(name, f) && GetPNGSize(f, width, height);
+}
+
+// BMP, little-endian: file header 14 bytes, then the information header whose
+// first 32 bits are its size. A 40-byte or larger header holds the 32-bit
+// width at offset 18, the 32-bit height at 22 and the 16-bit bit count at 28;
+// the 12-byte OS/2 header holds 16-bit width, height and bit count at 18, 20, 24.
+bool GetBmpSize(std::istream& s, int32_t& width, int32_t& height, int32_t& depth) {
+  imgfile::clearError();
+  imgfile::Tsource src(s);
+  uint8_t h[30];
+  if (!src.readAt(0, h, 26)) return imgfile::fail("BMP header cut short");
+  const uint32_t hsize = le32(h + 14);
+  int32_t w, ht, bits;
+  if (hsize == 12) {
+    w = le16(h + 18);
+    ht = int16_t(le16(h + 20));
+    bits = le16(h + 24);
+  } else {
+    if (!src.readAt(26, h + 26, 4)) return imgfile::fail("BMP header cut short");
+    w = int32_t(le32(h + 18));
+    ht = int32_t(le32(h + 22));
+    bits = le16(h + 28);
+  }
+  if (bits == 0) bits = 24;
+  width = w;
+  height = ht;
+  depth = bits;
+  lastDepth = bits;
+  return true;
+}
+
+bool GetBmpSize(const std::string& name, int32_t& width, int32_t& height, int32_t& depth) {
+  std::ifstream f;
+  return openIn(name, f) && GetBmpSize(f, width, height, depth);
+}
+
+bool GetBmpSize(const std::string& name, int32_t& width, int32_t& height) {
+  int32_t d = 0;
+  return GetBmpSize(name, width, height, d);
+}
+
+bool GetTifSize(std::istream& s, int32_t& width, int32_t& height, int32_t& depth) {
+  imgfile::clearError();
+  width = height = -1;
+  depth = 1;
+  imgfile::Tsource src(s);
+  imgfile::TtifWalker w(src);
+  std::vector<imgfile::TtifEntry> entries;
+  bool atEnd = false;
+  if (!w.begin() || !w.next(entries, atEnd)) return false;
+  int32_t samples = 1, bits = 1, wid = -1, hei = -1;
+  std::vector<double> v;
+  for (const auto& e : entries) {
+    if (e.tag != 256 && e.tag != 257 && e.tag != 258 && e.tag != 277) continue;
+    if (!w.numbers(e, v, 1)) return false;
+    const double x = v[0];
+    if (x < 0 || x > 0x7FFFFFFF) return imgfile::fail("TIFF tag value out of range");
+    if (e.tag == 256) wid = int32_t(x);
+    if (e.tag == 257) hei = int32_t(x);
+    if (e.tag == 258) bits = int32_t(x);
+    if (e.tag == 277) samples = int32_t(x);
+  }
+  if (wid < 0 || hei < 0) return imgfile::fail("TIFF directory gives no image size");
+  width = wid;
+  height = hei;
+  depth = samples * bits;
+  lastDepth = depth;
+  return true;
+}
+
+bool GetTifSize(const std::string& name, int32_t& width, int32_t& height, int32_t& depth) {
+  std::ifstream f;
+  if (!openIn(name, f)) {
+    width = height = -1;
+    depth = 1;
+    return false;
+  }
+  return GetTifSize(f, width, height, depth);
+}
+
+bool GetTifSize(const std::string& name, int32_t& width, int32_t& height) {
+  int32_t d = 1;
+  return GetTifSize(name, width, height, d);
+}
+
+int32_t getTiffDepth(const std::string& name) {
+  int32_t w, h, d = 1;
+  GetTifSize(name, w, h, d);
+  return d;
+}
+
+bool recognised(const std::string& name) {
+  lastDepth = 24;
+  int32_t w = 0, h = 0, d = 0;
+  switch (getfiletype(name)) {
+  case 3:
+    if (!GetBmpSize(name, w, h, d)) return false;
+    break;
+  case 4:
+    if (!GetTifSize(name, w, h, d)) return false;
+    break;
+  case 5:
+  case 14:
+    return true;
+  default:
+    return false;
+  }
+  return d == 1 || d == 8 || d == 24 || d == 32;
+}
+
+} // namespace korvane
