@@ -1,9 +1,13 @@
-// The font manager and the process-local font registration.
+// The font manager: the font list and ids, adding font files, measuring fonts
+// against Arial and the size conversions built on those measurements.
 #include "graphics/r_Font.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 
-#include "platform/gdi/font.h"
+#include "platform/gdi/canvas.h"
 
 namespace korvane {
 
@@ -11,24 +15,22 @@ std::unique_ptr<TfontMan> fontman;
 
 namespace {
 
+constexpr int32_t refPoints = 100; // size at which fonts are measured
+constexpr double screenDpi = 96;   // resolution of every raster canvas
+
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower((unsigned char)c));
   return s;
 }
 
-// Proportions of Arial: top gap and baseline as fractions of the em, and
-// millimetres per point for capital and lower-case letters.
-constexpr double arialTopGap = 0.25;
-constexpr double arialBaseline = 0.905;
-constexpr double ptToMM = 25.4 / 72.0;
-
-} // namespace
-
-bool registerAppFont(const std::string& path) {
-  return addProcessFont(path);
+bool lessNoCase(const std::string& a, const std::string& b) {
+  const std::string la = lower(a), lb = lower(b);
+  return la != lb ? la < lb : a < b;
 }
 
-namespace {
+int32_t roundEven(double v) {
+  return int32_t(std::nearbyint(v));
+}
 
 // The name as single-byte Western (Windows-1252 order) text: UTF-8 decoded,
 // code points up to U+00FF kept as their byte, others '?'; at most 255 bytes.
@@ -60,8 +62,10 @@ std::string ansiBytes(const std::string& utf8) {
 
 } // namespace
 
-// Byte 0: the first byte of the name; byte 1: the last; bytes 2-3: the sum of
-// byte x ((7 x position) mod 37), positions from 1, modulo 65535.
+bool registerAppFont(const std::string& path) {
+  return addProcessFont(path);
+}
+
 uint32_t TfontMan::fontId(const std::string& name) {
   const std::string s = ansiBytes(name);
   if (s.empty()) return 0;
@@ -74,12 +78,15 @@ uint32_t TfontMan::fontId(const std::string& name) {
 
 TfontMan::TfontMan() {
   for (std::string& n : installedFontFamilies())
-    if (!n.empty() && n[0] != '@') fnames.push_back(std::move(n));
-  std::sort(fnames.begin(), fnames.end());
-  for (const std::string& n : fnames) fids.push_back(fontId(n));
-  arialId = std::find(fnames.begin(), fnames.end(), "Arial") != fnames.end() ? fontId("Arial") : 0;
+    if (!n.empty() && n[0] != '@') ffonts.push_back(std::move(n));
+  std::sort(ffonts.begin(), ffonts.end(), lessNoCase);
+  for (const std::string& n : ffonts) {
+    ffontId.push_back(fontId(n));
+    if (n == "Arial") arialId = ffontId.back();
+  }
+  frecs.resize(ffonts.size());
   fsans = installed("Open Sans") ? "Open Sans" : installed("Lato") ? "Lato" : "Tahoma";
-  antialias = true;
+  antiAlias = true;
 }
 
 TfontMan::~TfontMan() = default;
@@ -87,21 +94,21 @@ TfontMan::~TfontMan() = default;
 uint32_t TfontMan::fontID(const std::string& fontname) const {
   if (fontname == "Arial") return arialId;
   const std::string l = lower(fontname);
-  for (size_t i = 0; i < fnames.size(); ++i)
-    if (lower(fnames[i]) == l) return fids[i];
+  for (size_t i = 0; i < ffonts.size(); ++i)
+    if (lower(ffonts[i]) == l) return ffontId[i];
   return arialId;
 }
 
 std::string TfontMan::fontnameFromId(uint32_t id) const {
   if (id == arialId) return "Arial";
-  for (size_t i = 0; i < fnames.size(); ++i)
-    if (fids[i] == id) return fnames[i];
+  for (size_t i = 0; i < ffonts.size(); ++i)
+    if (ffontId[i] == id) return ffonts[i];
   return "Arial";
 }
 
 bool TfontMan::installed(const std::string& name) const {
   const std::string l = lower(name);
-  for (const std::string& n : fnames)
+  for (const std::string& n : ffonts)
     if (lower(n) == l) return true;
   return false;
 }
@@ -111,25 +118,182 @@ std::string TfontMan::getFontName(const std::string& name) const {
   if (installed(name + " Regular")) return name + " Regular";
   if (installed(name + " Rg")) return name + " Rg";
   if (!name.empty())
-    for (const std::string& n : fnames)
+    for (const std::string& n : ffonts)
       if (n.compare(0, name.size(), name) == 0) return n;
   if (installed("Arial")) return "Arial";
-  return fnames.empty() ? std::string() : fnames.front();
+  return ffonts.empty() ? std::string() : ffonts.front();
+}
+
+bool TfontMan::addTTF(const std::string& filename, const std::string& name) {
+  if (installed(name)) return true;
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::is_regular_file(filename, ec)) return false;
+  if (!addProcessFont(filename)) return false;
+  // insert in sorted position, keeping ids and measurements paired with their names
+  const auto at = std::upper_bound(ffonts.begin(), ffonts.end(), name, lessNoCase);
+  const size_t i = size_t(at - ffonts.begin());
+  ffonts.insert(at, name);
+  ffontId.insert(ffontId.begin() + ptrdiff_t(i), fontId(name));
+  frecs.insert(frecs.begin() + ptrdiff_t(i), nullptr);
+  return true;
+}
+
+Tbitmap& TfontMan::ref() {
+  if (!refbm) {
+    refbm = std::make_unique<Tbitmap>(1, 1);
+    refbm->Canvas().Pen.Width = 1;
+  }
+  return *refbm;
+}
+
+// The region box of the outline of `s` drawn at (0, 0), top-left aligned, in
+// the reference canvas's current font. False when the text leaves no outline.
+bool TfontMan::inkBox(const std::string& s, TRect& box) {
+  Tcanvas& c = ref().Canvas();
+  c.applyFont();
+  Tdc* dc = c.Handle();
+  dc->SetTextAlign(TA_LEFT | TA_TOP);
+  dc->SetBkMode(TRANSPARENT);
+  dc->BeginPath();
+  dc->TextOut(0, 0, s);
+  dc->EndPath();
+  Trgn rgn;
+  if (!dc->PathToRegion(rgn) || rgn.isEmpty()) return false;
+  rgn.box(box);
+  return true;
 }
 
 double TfontMan::fontfactor(const std::string& fontname, double& topgap, double& baseline,
                             double& pttomm, double& pttommLower) {
-  auto it = fcache.find(fontname);
-  if (it == fcache.end())
-    it = fcache
-             .emplace(fontname,
-                      Metrics{1.0, arialTopGap, arialBaseline, ptToMM * 0.716, ptToMM * 0.519})
-             .first;
-  topgap = it->second.topgap;
-  baseline = it->second.baseline;
-  pttomm = it->second.pttomm;
-  pttommLower = it->second.pttommLower;
-  return it->second.factor;
+  size_t slot = ffonts.size();
+  const std::string l = lower(fontname);
+  for (size_t i = 0; i < ffonts.size(); ++i)
+    if (lower(ffonts[i]) == l) {
+      slot = i;
+      break;
+    }
+  if (slot < ffonts.size() && frecs[slot]) {
+    const TfontRec& r = *frecs[slot];
+    topgap = r.top;
+    baseline = r.baseline;
+    pttomm = r.pttomm;
+    pttommLower = r.pttommLower;
+    return r.height;
+  }
+  ++measurements;
+  Tcanvas& c = ref().Canvas();
+  c.Pen.Width = 1;
+  c.Font = TcanvasFont{}; // plain style, unturned, whatever the last caller left
+  c.Font.SetSize(refPoints);
+  c.Font.Name = "Arial";
+  TRect a0, m0;
+  inkBox("A", a0);
+  inkBox("m", m0);
+  const double capArial = (a0.bottom - a0.top) / double(refPoints);
+  c.Font.Name = fontname;
+  TRect a = a0, m = m0;
+  double factor = 1;
+  if (inkBox("A", a)) {
+    if (a.bottom != a.top) factor = capArial / ((a.bottom - a.top) / double(refPoints));
+    if (!inkBox("m", m)) m = TRect{};
+  } else {
+    a = a0;
+    m = m0;
+  }
+  dpi = int32_t(screenDpi);
+  const double perPoint = dpi * double(refPoints) / 25.4;
+  topgap = a.top / double(refPoints);
+  baseline = a.bottom / double(refPoints);
+  pttomm = (a.bottom - a.top) / perPoint;
+  pttommLower = (m.bottom - m.top) / perPoint;
+  if (slot < ffonts.size())
+    frecs[slot] =
+        std::make_unique<TfontRec>(TfontRec{topgap, baseline, pttomm, pttommLower, factor});
+  return factor;
+}
+
+double TfontMan::fontfactor(const std::string& fontname, double& topgap) {
+  double b, p, pl;
+  return fontfactor(fontname, topgap, b, p, pl);
+}
+
+double TfontMan::fontfactor(const std::string& fontname) {
+  double t;
+  return fontfactor(fontname, t);
+}
+
+double TfontMan::fontsize(const std::string& fontname, double mms) {
+  double t, b, p, pl;
+  fontfactor(fontname, t, b, p, pl);
+  return p > 0 ? mms / p : 0;
+}
+
+int32_t TfontMan::fontsizePx(const std::string& fontname, double mms) {
+  return roundEven(fontsize(fontname, mms));
+}
+
+double TfontMan::fontsizemm(const std::string& fontname, double points) {
+  double t, b, p, pl;
+  fontfactor(fontname, t, b, p, pl);
+  return points * p;
+}
+
+double TfontMan::MMtoPoints(const std::string& fontname) {
+  return fontsize(fontname, 1);
+}
+
+double TfontMan::ppmm(const Tcanvas&) const {
+  return screenDpi / 25.4;
+}
+
+int32_t TfontMan::fontHeight(const Tcanvas&, const std::string& fontname, double mms) {
+  return -roundEven(fontsize(fontname, mms) * screenDpi / 72);
+}
+
+int32_t TfontMan::fontHeight(const Tcanvas&, const std::string& fontname, double ppmm, double mms) {
+  return -roundEven(fontsize(fontname, mms) * ppmm * 25.4 / 72);
+}
+
+int32_t TfontMan::fontHeight(Tcanvas& canvas, double visualHeight) {
+  return -roundEven(fontsize(canvas.Font.Name, visualHeight / ppmm(canvas)) * screenDpi / 72);
+}
+
+double TfontMan::VisualFontHeight(const Tcanvas& canvas) {
+  double t, b, p, pl;
+  fontfactor(canvas.Font.Name, t, b, p, pl);
+  // the point size of the font's pixel height, unrounded
+  const double points = std::abs(canvas.Font.Height) * 72.0 / screenDpi;
+  return std::abs(points * p * ppmm(canvas)) * dpi / screenDpi;
+}
+
+std::optional<TlogFont> TfontMan::anglefont(int32_t height, int32_t angle10, bool bold, bool italic,
+                                            const std::string& font) const {
+  std::string name = font;
+  const size_t br = name.find('[');
+  if (br != std::string::npos) name = name.substr(0, br > 0 ? br - 1 : 0);
+  if (name.empty()) return std::nullopt;
+  TlogFont lf;
+  lf.faceName = name;
+  lf.height = -height;
+  lf.escapement = lf.orientation = angle10 != 0 ? -angle10 : 0;
+  lf.weight = bold ? FW_BOLD : FW_NORMAL;
+  lf.italic = italic;
+  return lf;
+}
+
+void TfontMan::DisableAntiAliasing(TcanvasFont& font) {
+  font.Quality = NONANTIALIASED_QUALITY;
+}
+
+Tcanvas& TfontMan::refCanvas(const std::string& fontname, int32_t fontsize) {
+  Tcanvas& c = ref().Canvas();
+  c.Font.SetSize(fontsize);
+  c.Font.Name = fontname;
+  return c;
+}
+
+int32_t TfontMan::TextWidth(const std::string& fontname, int32_t fontsize, const std::string& s) {
+  return refCanvas(fontname, fontsize).TextWidth(s);
 }
 
 } // namespace korvane
