@@ -254,6 +254,58 @@ public:
   int32_t endchange = -1;
 };
 
+// One axis-parallel box and how segments, lines and polygons meet it: segment
+// crossings, crossing positions along a line (for splitting it there), whether
+// a polygon touches the box, and a clip that keeps each ring one ring. The
+// caller writes minx..maxy (minx <= maxx, miny <= maxy) and snap; each test
+// leaves its secondary results in the fields below. Edges are tried in the
+// order left, right, bottom, top.
+class Tbox : public TzqObject {
+public:
+  const char* moduleName() const override { return "r_Geom"; }
+
+  // Segments (x1, y1)-(x2, y2) and (x3, y3)-(x4, y4) meet, ends included; u1,
+  // u2 the fractions along each (not written for parallel segments).
+  bool linesCross(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                  double y4, double& u1, double& u2);
+  // True when (x1, y1) lies outside the box; cutX, cutY then become the point
+  // where the segment from it to the box centre meets the outline.
+  bool radialIntersects(double x1, double y1, double& cutX, double& cutY);
+  // The segment crosses an edge; sets minu, maxu, the found flags, isOutside.
+  bool lineintersects(double x1, double y1, double x2, double y2);
+  // Some segment of the line crosses an edge.
+  bool lineintersects(const Txyvalues& xy);
+  // Crossing positions of the line with the outline (ellipseSteps > 0: with the
+  // inscribed ellipse of that many steps), ascending, into u; points in cutXY.
+  bool lineintersects(const Txyvalues& xy, Tdlist& u);
+  bool lineintersects(const Txyvalues& xy, Tdlist& u, int32_t ellipseSteps);
+  // The ring (or line) with bounds x1..y2 touches the box.
+  bool PolygonIntersects(double x1, double y1, double x2, double y2, const Txyvalues& xy,
+                         bool isLine);
+  bool PolygonIntersects(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
+                         bool isLine);
+  bool PolygonIntersects(const TpolyXyValues& xy, bool isLine);
+  // Adds the boundary crossings as vertices and pulls outside vertices onto the
+  // outline towards the centre; drops rings with no vertex inside (the outer
+  // ring: the whole object). False, nothing changed, when the bounds x1..y2
+  // lie inside the box.
+  bool clipPolygon(TpolyXyValues& xy, double x1, double y1, double x2, double y2);
+
+  double minx = 0, miny = 0, maxx = 0, maxy = 0; // the box, world units
+  double snap = 0;           // inward margin of the segment test's quick rejection
+  double minu = 0, maxu = 0; // least and greatest crossing fraction of the last segment
+  Txyvalues cutXY;           // crossing points of the last positions test, as found
+  Tdlist cutU;               // crossing positions of the last one-ring polygon test
+  bool cutfound = false;     // the last one-ring polygon test decided by crossings
+  bool isOutside = false;    // the last segment or line test found it wholly outside
+  bool minfound = false, maxfound = false;
+
+private:
+  bool crossSegment(double x1, double y1, double x2, double y2);
+  bool crossLine(const Txyvalues& xy);
+  bool pullToOutline(double x1, double y1, double& cutX, double& cutY);
+};
+
 // Clips objects to boxes, rings and polygons with holes, cuts polygons and lines
 // with a line, and finds where one set of lines crosses another. Result codes:
 // 0 several parts, none crossing the clip boundary; 1 the clip area lies inside
@@ -315,6 +367,7 @@ public:
 
   bool outside = false;                // the object's and the cutter's boxes do not touch
   std::unique_ptr<TlinesIntersect> li; // segment-pair test
+  std::unique_ptr<Tbox> box;           // the clipper's own box worker
   TpolyXyValues chains;                // working ring pieces
   TpolyPolyXYvalues results;           // output of the last clip or cut
 

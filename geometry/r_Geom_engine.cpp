@@ -22,7 +22,7 @@ void report(const std::string& text) {
 
 Tsinuous::Tsinuous() = default;
 
-Tclipper::Tclipper() : li(std::make_unique<TlinesIntersect>()) {}
+Tclipper::Tclipper() : li(std::make_unique<TlinesIntersect>()), box(std::make_unique<Tbox>()) {}
 Tclipper::~Tclipper() = default;
 
 TlineMan::TlineMan() {
