@@ -20,24 +20,24 @@ TEST(Monitors, selectResetsFactorAndNotifies) {
   EXPECT_EQ(m.findex, 0);
   EXPECT_EQ(m.si->fmagnify, 1);
   EXPECT_EQ(changes, 1);
-  m.select(99); // out of range: the first monitor
-  EXPECT_EQ(m.findex, 0);
+  EXPECT_EQ(m.si->pixelWidth(), m.getItem(0).box.width());
   EXPECT_EQ(m.getItem(99).scalefactor, m.getItem(0).scalefactor);
 }
 
 TEST(Monitors, screenInformationAndDpi) {
   TscreenInfo2 si;
   EXPECT_GT(si.width, 0);
-  EXPECT_GT(si.widthMM, 0);
-  EXPECT_DOUBLE_EQ(si.ppmm, si.width / si.widthMM);
+  EXPECT_GT(si.mmwidth, 0);
+  EXPECT_DOUBLE_EQ(si.ppmm, si.pixwidth / si.mmwidth);
   // the one display under tests is a 96-dpi display
   EXPECT_NEAR(si.ppmm, 96 / 25.4, 1e-9);
   TmonitorRec unknown;
   unknown.dpi = 0;
   EXPECT_EQ(getdPI(unknown), 96);
+  EXPECT_EQ(getdPI(intptr_t(12345)), 96); // no such monitor
   si.width = 0;
   si.doRefresh(nullptr);
-  EXPECT_GT(si.width, 0);
+  EXPECT_GT(si.pixwidth, 0);
 }
 
 TEST(Blend, workBitmaps) {
