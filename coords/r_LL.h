@@ -1,8 +1,12 @@
 #pragma once
 // Geodetic datums for the coordinate converters: the ellipsoid and datum table
 // `Tdatums` (one per process, `datumMan`) with its Molodensky and seven-parameter
-// shifts through WGS 84, the TOWGS84 transformation `TtoWGS84`, and the fixed
-// table of US state plane zones `TstatePlane`.
+// shifts through WGS 84, the TOWGS84 transformation `TtoWGS84`, the fixed
+// table of US state plane zones `TstatePlane`; the projection engine
+// `TlatLong` with its parameter record `TProjParams`, definition strings and
+// MapInfo clauses; the coordinate converter `TlatLong2`; the EPSG database
+// `Tepsg2`; the projection manager `TprojMan` and display link `TLLlink`; and
+// the names and codes of coordinate systems.
 // Angles: radians in the radian forms, degrees in the `...degrees` forms;
 // lengths in metres.
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_types.h"
 
 namespace korvane {
 
@@ -168,5 +173,303 @@ bool sameText(const std::string& a, const std::string& b);
 // Angle written as degrees '.' minutes ("85.50" is 85 deg 50 min), optional '-'.
 double dmAngle(const std::string& s);
 } // namespace coords_text
+
+// ---------------------------------------------------------------------------
+// Projection type codes (see also r_LatLong.h for the projection families).
+constexpr int32_t p_none = -1;
+constexpr int32_t p_UKgrid = 0;
+constexpr int32_t p_utmZone1 = 1;
+constexpr int32_t p_utmZone60 = 60;
+constexpr int32_t p_irish = 66;
+constexpr int32_t p_irishtm = 67;
+constexpr int32_t p_genericXY = 99;
+constexpr int32_t p_latlong = 100;
+constexpr int32_t p_latlong_wgs84 = 101;
+constexpr int32_t p_utmZone1_south = 201;
+constexpr int32_t p_utmZone60_south = 260;
+constexpr int32_t p_aus84 = 300;
+constexpr int32_t p_aus94 = 400;
+constexpr int32_t p_france42 = 542;
+constexpr int32_t p_custom = 999;
+constexpr int32_t p_statePlane = 2000;
+constexpr int32_t p_epsg = 10000;
+
+class Ttm;
+class TuTM;
+class Taus;
+class Tfrance;
+class TdutchRDnew;
+class TLambertsConic;
+class TobliqueStereo;
+class Tortho;
+class Tglobe;
+class Tquarnel;
+class TliteDB;
+class Tostn15;
+class TlatLong;
+
+// The parameter record of a coordinate system and its definition string.
+// Angles in degrees, distances in metres.
+class TProjParams {
+public:
+  // scaling 1, epsgcode -1, then the setting "default projection" of the
+  // section "settings" (default "UK National Grid") read as a definition.
+  TProjParams();
+  // The same without reading the setting (records used internally).
+  explicit TProjParams(bool readDefault);
+
+  bool changed = false;
+  bool isdefined = false;  // a non-empty definition was read
+  double reflatitude = 0;  // latitude of origin
+  double reflongitude = 0; // central meridian
+  double refeasting = 0;   // false easting
+  double refnorthing = 0;  // false northing
+  double parallelNorth = 0;
+  double parallelSouth = 0;
+  double scaling = 1.0;
+  std::string datumName;  // table name, "epsg,a,rf,k" or "name=definition"
+  std::string towgs84str; // seven shift values from the EPSG database
+  bool singleParallel = false;
+  bool southPositive = false;
+  int32_t projection = 0; // projection type code
+  int32_t epsgcode = -1;  // above 0 for an EPSG system
+
+  // Copies the numbers, datumName, projection and epsgcode.
+  void assign(const TProjParams& p);
+  // "epsg,<code>" for an EPSG system, else the name and key=value fields;
+  // numbers are written with '.' whatever the locale.
+  std::string getdef() const;
+  // Reads a definition string; empty text selects 0 and clears isdefined.
+  void setdef(const std::string& s);
+  std::string definition() const { return getdef(); }
+};
+
+// Longitude/latitude on a local datum.
+class Traw {
+public:
+  Tdatum* fdatum = nullptr;  // the local datum; not owned
+  Tdatums* datums = nullptr; // the shared table; not owned
+  // WGS 84 degrees in, local degrees out (copied when fdatum is WGS 84).
+  void getRaw(double Long, double lat, double& rawLong, double& rawLat) const;
+  void getWGS84(double rawLong, double rawLat, double& Long, double& lat) const;
+};
+
+// The projection engine: one current projection type code, dispatched to the
+// projection objects (created on first selection and kept), with the EPSG
+// datum shift around it. Longitude and latitude are WGS 84 degrees.
+class TlatLong : public TzqObject {
+public:
+  TlatLong();
+  ~TlatLong() override;
+  const char* moduleName() const override { return "r_LL"; }
+
+  std::unique_ptr<TstatePlane> fsp;
+  int32_t fcode = 0;               // current type code
+  std::unique_ptr<TProjParams> fp; // the engine's record
+  std::unique_ptr<TuTM> utm;
+  std::unique_ptr<TLambertsConic> lc;
+  std::unique_ptr<Taus> aus;
+  std::unique_ptr<Tfrance> france;
+  std::unique_ptr<TdutchRDnew> dutch;
+  std::unique_ptr<Ttm> tm;
+  std::unique_ptr<TobliqueStereo> stereo;
+  std::unique_ptr<Tortho> ortho;
+  std::unique_ptr<Tglobe> globe;
+  std::unique_ptr<Traw> raw;
+  std::unique_ptr<Tquarnel> quarnel;
+  Tdatums* datums = nullptr; // the shared datum table; not owned
+  TidStrings standardProjections;
+  TidStrings customProjection;
+  int32_t epsgCode = -1; // -1 unknown, 0 none
+  bool isNi = true;      // Irish conversions use the Northern Ireland variant
+
+  int32_t projection() const { return fcode; }
+  void setcode(int32_t code);
+  // WGS 84 degrees to grid; outputs unchanged when no conversion applies.
+  void getXY(double Long, double lat, double& x, double& y);
+  // Grid to WGS 84 degrees; outputs unchanged when no conversion applies.
+  void getLL(double x, double y, double& Long, double& lat);
+  bool validXY(double x, double y);
+  bool validLL(double Long, double lat);
+  bool ProbablyLL(double minx, double miny, double maxx, double maxy) const;
+  bool ProbablyNotLL(double minx, double miny, double maxx, double maxy) const;
+  bool getIsLL() const { return fcode == p_latlong || fcode == p_latlong_wgs84; }
+  bool getIsUK() const { return fcode == p_UKgrid; }
+  bool isLatLong() const { return getIsLL(); }
+  bool isUK() const { return getIsUK(); }
+  std::string getDisplayName(int32_t code);
+  std::string getName(); // FriendlyName
+  // Graticule interval for a map scale; units 0 degrees, 1 minutes, 2 seconds.
+  int32_t appropriateGrid(double scale, int32_t& units) const;
+  // Degrees between grid north and true north at a grid point.
+  double TrueNorthBearing(double x, double y);
+  TstatePlane& getSP();
+  void onStatePlane(TstatePlane* sp);
+
+  // Definition strings (r_LL_params.cpp).
+  std::string getdef();
+  void setdef(const std::string& s);
+  std::string defstr(int32_t code);
+  void setP(TProjParams& p);
+  TProjParams& getP();
+  // MapInfo clauses (r_LL_mif.cpp).
+  std::string getMIF();
+  void setMIF(const std::string& clause);
+
+  // The datum a definition names: a table name, "epsg,a,rf,k" (setP only) or
+  // "name=definition"; none for an unknown name.
+  Tdatum* findDatum(const std::string& ref, bool epsgForm);
+  std::string datumRefName(const Tdatum* d) const; // empty for WGS 84 or none
+
+private:
+  void fillLists();
+  // Datums a definition gave in full ("name=definition" or "epsg,a,rf,k"),
+  // kept for the engine's life with the reference they came from.
+  std::vector<std::unique_ptr<Tdatum>> fownDatums;
+  TStrings fownRefs;
+};
+
+// The EPSG database "epsg.db" (table `epsg`: code, name, projection,
+// params, wkt) with the conversions of one code.
+class Tepsg2 : public TzqObject {
+public:
+  // Opens "epsg.db" of the program folder, or the file named.
+  Tepsg2();
+  explicit Tepsg2(const std::string& fileName);
+  ~Tepsg2() override;
+  const char* moduleName() const override { return "r_LL"; }
+
+  int32_t fcode = 0; // code set up for conversion; 0 when none
+  std::unique_ptr<TtoWGS84> w;
+  std::unique_ptr<TProjParams> fp;
+  std::unique_ptr<Tdatum> datum;
+  std::unique_ptr<TLambertsConic> lc;
+  std::unique_ptr<Ttm> tm;
+  std::unique_ptr<TobliqueStereo> stereo;
+  std::unique_ptr<TdutchRDnew> dutch;
+  std::unique_ptr<Tglobe> wm;
+  std::unique_ptr<TliteDB> db;
+  bool includeUK = false; // read 27700 from the database, not as the built-in grid
+  std::string unsupportedName;
+
+  bool getPP(TProjParams& p, int32_t code);
+  bool getPP(TProjParams& p, const std::string& projName, const TStrings& list);
+  int32_t EPSGcode() const { return fcode; }
+  void setEPSG(int32_t code);
+  bool getXY(double Long, double lat, double& x, double& y);
+  bool getLL(double x, double y, double& Long, double& lat);
+  std::string EPSGname(int32_t code);
+  bool codeExists(int32_t code);
+  bool supported(int32_t code);
+  bool supported(const std::string& projName);
+  void setCode(double a, double flattening, int32_t code, const std::string& towgs84);
+  static int32_t projCode(const std::string& projName);
+  // Parses WKT into key=value lines; returns "unknown".
+  static std::string WKTtoList(const std::string& wkt, TStrings& list);
+  // The `wkt` column of a code; empty when none.
+  std::string getWKT(int32_t code);
+
+  int32_t wcode = 0; // the code whose shift `w` holds; 0 when none
+
+private:
+  bool ready();   // the table can be read
+  double frf = 0; // inverse flattening last loaded into `datum`
+  bool fhaveTable = false;
+};
+
+// The projection manager: the shared EPSG database object and the lists of
+// projection types for choosers.
+class TprojMan : public TzqObject {
+public:
+  TprojMan();
+  ~TprojMan() override;
+  const char* moduleName() const override { return "r_LL"; }
+  TidStrings flist;
+  std::unique_ptr<TlatLong> ll;
+  std::unique_ptr<Tepsg2> epsg;
+
+  TidStrings& doGetList(int32_t option);
+  TidStrings& projections() { return doGetList(1); }
+  TidStrings& standardProjections() { return doGetList(0); }
+  TidStrings& customProjections() { return doGetList(3); }
+  TidStrings& customizableProjections() { return doGetList(2); }
+  static int32_t basecode(int32_t code, int32_t& zone, bool& south);
+  static int32_t getcode(int32_t base, int32_t zone, bool south);
+};
+
+// Links a raw coordinate system to a display system.
+class TLLlink {
+public:
+  TLLlink();
+  ~TLLlink();
+  TlatLong* fLL = nullptr;           // not owned
+  TlatLong* fDisplayLL = nullptr;    // not owned
+  TProjParams* fdisplayPP = nullptr; // not owned
+  std::unique_ptr<TProjParams> fpp;  // owned
+  bool fisSame = false;
+  double pendingx = 0, pendingy = 0; // longitude/latitude for onToDisplay
+  std::function<void(TLLlink*)> onToDisplay;
+
+  bool isSame() const { return fisSame; }
+  void checkIfSame();
+  void ToDisplay(double& x, double& y);
+  void ToDisplay(TpolyXyValues& lists);
+  void ToRaw(double& x, double& y);
+  void ToRawBounds(double& x1, double& y1, double& x2, double& y2);
+  void ToDisplayBounds(double& x1, double& y1, double& x2, double& y2);
+};
+
+// The coordinate converter of one coordinate system: OSTN15 first for the
+// British and Irish grids, the EPSG definition as fallback, the engine for
+// every other system. Longitude and latitude are WGS 84 degrees.
+class TlatLong2 : public TzqObject {
+public:
+  TlatLong2();
+  ~TlatLong2() override;
+  const char* moduleName() const override { return "r_LL"; }
+
+  std::unique_ptr<TlatLong> ll;
+  int32_t fProjType = 0;
+  int32_t fEpsgCode = 27700;
+  std::unique_ptr<TProjParams> pp;
+  std::unique_ptr<Tepsg2> fepsg;
+  bool isNi = true;
+  bool acceptNonOSTN = false;
+
+  TlatLong& latLong() { return *ll; }
+  Tepsg2& getEpsg();
+  int32_t projType() const { return fProjType; }
+  int32_t epsgcode() const { return fEpsgCode; }
+  void setEpsg(int32_t code);
+  void setProj(int32_t code);
+  void getXY(double Long, double lat, double& x, double& y);
+  bool getLL(double x, double y, double& Long, double& lat);
+  bool validLL(double Long, double lat);
+  bool validXY(double x, double y);
+  double TrueNorthBearing(double x, double y);
+
+private:
+  bool fallbackXY(int32_t code, double Long, double lat, double& x, double& y);
+  bool fallbackLL(int32_t code, double x, double y, double& Long, double& lat);
+};
+
+// The shared objects of the unit, made on first use.
+extern std::unique_ptr<TprojMan> projMan;
+extern std::unique_ptr<TlatLong2> LL2;
+TprojMan& getProjMan();
+TlatLong2& getLL2();
+// Frees datumMan, projMan, ostn and LL2, in that order.
+void freeCoordinates();
+
+// Display name of a coordinate system (depends on the EPSG code alone).
+std::string projString(int32_t projType, int32_t epsgcode);
+// The type code and EPSG code of a display name; projType keeps its value
+// for an unknown name.
+void projCode(const std::string& s, int32_t& projType, int32_t& epsgcode);
+// Writes the WKT of an EPSG code to `target`; false, nothing written, when the
+// database has none.
+bool writeWKT(int32_t epsgCode, const std::string& target);
+// Where the EPSG database is read: basedir + "epsg.db" unless set.
+std::string& epsgDatabasePath();
 
 } // namespace korvane

@@ -1,0 +1,244 @@
+// The coordinate converter TlatLong2 and the unit's shared objects (projMan,
+// LL2 and their freeing together with datumMan and ostn).
+#include <string>
+
+#include "coords/r_LL.h"
+#include "coords/r_OStn15.h"
+#include "geometry/r_trig.h"
+
+namespace korvane {
+
+std::unique_ptr<TprojMan> projMan;
+std::unique_ptr<TlatLong2> LL2;
+
+TprojMan& getProjMan() {
+  if (!projMan) projMan = std::make_unique<TprojMan>();
+  return *projMan;
+}
+
+TlatLong2& getLL2() {
+  if (!LL2) LL2 = std::make_unique<TlatLong2>();
+  return *LL2;
+}
+
+void freeCoordinates() {
+  datumMan.reset();
+  projMan.reset();
+  ostn.reset();
+  LL2.reset();
+}
+
+namespace {
+constexpr double kRadToDeg = 57.29577951308232;
+bool isWorld(int32_t c) {
+  return c == 64 || c == 69 || c == p_latlong_wgs84 || (c >= 3001 && c <= 3008);
+}
+} // namespace
+
+TlatLong2::TlatLong2() : TzqObject("LL2") {
+  setproc("create");
+  ProcGuard g(*this);
+  isNi = true;
+  seterr("a");
+  log("LL a");
+  getOstn();
+  log("LL b");
+  seterr("b");
+  getProjMan();
+  log("LL c");
+  seterr("c");
+  fEpsgCode = 27700;
+  log("LL d");
+  seterr("d");
+  ll = std::make_unique<TlatLong>();
+  log("LL e");
+  seterr("e");
+  setProj(p_UKgrid);
+  log("LL f");
+}
+
+TlatLong2::~TlatLong2() = default;
+
+Tepsg2& TlatLong2::getEpsg() {
+  if (!fepsg) fepsg = std::make_unique<Tepsg2>();
+  return *fepsg;
+}
+
+void TlatLong2::setEpsg(int32_t code) {
+  if (code == fEpsgCode && fProjType == p_epsg) return;
+  int32_t type = -2;
+  switch (code) {
+  case 27700:
+    type = p_UKgrid;
+    break;
+  case 29902:
+    type = p_irish;
+    break;
+  case 2157:
+    type = p_irishtm;
+    break;
+  case 3857:
+    type = 69;
+    break;
+  case 28992:
+    type = 70;
+    break;
+  case 4326:
+    type = p_latlong_wgs84;
+    break;
+  case 2154:
+    type = 500;
+    break;
+  default:
+    if (code >= 3942 && code <= 3950) type = code - 3400;
+  }
+  if (type != -2) {
+    setProj(type);
+    return;
+  }
+  fEpsgCode = code;
+  if (code <= 0) return;
+  if (!pp) pp = std::make_unique<TProjParams>(false);
+  pp->projection = p_epsg;
+  getEpsg().getPP(*pp, code);
+  ll->setP(*pp);
+  fProjType = p_epsg;
+}
+
+void TlatLong2::setProj(int32_t code) {
+  fProjType = code;
+  ll->setcode(code);
+  int32_t e = -2;
+  switch (code) {
+  case 0:
+    e = 27700;
+    break;
+  case 66:
+    e = 29902;
+    break;
+  case 67:
+    e = 2157;
+    break;
+  case 69:
+    e = 3857;
+    break;
+  case 70:
+    e = 28992;
+    break;
+  case 99:
+  case p_epsg:
+    e = 0;
+    break;
+  case 101:
+    e = 4326;
+    break;
+  case 500:
+    e = 2154;
+    break;
+  default:
+    if (code >= 542 && code <= 550) e = code + 3400;
+  }
+  if (e != -2) ll->epsgCode = e;
+  fEpsgCode = ll->epsgCode;
+}
+
+bool TlatLong2::fallbackXY(int32_t code, double Long, double lat, double& x, double& y) {
+  Tepsg2& e = getEpsg();
+  e.includeUK = code == 27700;
+  e.setEPSG(code);
+  const bool ok = e.getXY(Long, lat, x, y);
+  e.includeUK = false;
+  return ok;
+}
+
+bool TlatLong2::fallbackLL(int32_t code, double x, double y, double& Long, double& lat) {
+  Tepsg2& e = getEpsg();
+  e.includeUK = code == 27700;
+  e.setEPSG(code);
+  const bool ok = e.getLL(x, y, Long, lat);
+  e.includeUK = false;
+  return ok;
+}
+
+void TlatLong2::getXY(double Long, double lat, double& x, double& y) {
+  Tostn15& o = getOstn();
+  switch (fProjType) {
+  case p_genericXY:
+  case p_latlong_wgs84:
+    x = Long;
+    y = lat;
+    return;
+  case p_UKgrid:
+    if (!o.getXY(Long, lat, x, y)) fallbackXY(27700, Long, lat, x, y);
+    return;
+  case p_irish:
+    if (!o.getIrishXY(Long, lat, x, y, isNi) && !o.getIrishXY(Long, lat, x, y, !isNi))
+      fallbackXY(29903, Long, lat, x, y);
+    return;
+  case p_irishtm:
+    if (!o.getIrishTmXY(Long, lat, x, y, isNi) && !o.getIrishTmXY(Long, lat, x, y, !isNi))
+      fallbackXY(2157, Long, lat, x, y);
+    return;
+  default:
+    ll->getXY(Long, lat, x, y);
+  }
+}
+
+bool TlatLong2::getLL(double x, double y, double& Long, double& lat) {
+  Tostn15& o = getOstn();
+  switch (fProjType) {
+  case p_genericXY:
+  case p_latlong_wgs84:
+    Long = x;
+    lat = y;
+    return true;
+  case p_UKgrid: {
+    if (o.getLL(x, y, Long, lat)) return true;
+    const bool accept = acceptNonOSTN;
+    return fallbackLL(27700, x, y, Long, lat) && accept;
+  }
+  case p_irish:
+    if (o.getIrishLL(x, y, Long, lat, isNi) || o.getIrishLL(x, y, Long, lat, !isNi)) return true;
+    return fallbackLL(29903, x, y, Long, lat);
+  case p_irishtm:
+    if (o.getIrishTmLL(x, y, Long, lat, isNi) || o.getIrishTmLL(x, y, Long, lat, !isNi))
+      return true;
+    return fallbackLL(2157, x, y, Long, lat);
+  default:
+    ll->getLL(x, y, Long, lat);
+    return true;
+  }
+}
+
+bool TlatLong2::validLL(double Long, double lat) {
+  const int32_t c = fProjType;
+  if (c == p_UKgrid) {
+    double x = 0, y = 0;
+    return Tostn15::BroadlyInRange(Long, lat) && getOstn().getXY(Long, lat, x, y);
+  }
+  if (isWorld(c)) return Long >= -180 && Long <= 180 && lat >= -90 && lat <= 90;
+  return ll->validLL(Long, lat);
+}
+
+bool TlatLong2::validXY(double x, double y) {
+  switch (fProjType) {
+  case p_UKgrid:
+    return x > 0 && x < 700000 && y > 0 && y < 1250000;
+  case p_genericXY:
+    return true;
+  case p_latlong_wgs84:
+    return x >= -180 && x <= 180 && y >= -90 && y <= 90;
+  default:
+    return ll->validXY(x, y);
+  }
+}
+
+double TlatLong2::TrueNorthBearing(double x, double y) {
+  double Long = 0, lat = 0;
+  getLL(x, y, Long, lat);
+  double x1 = x, y1 = y;
+  getXY(Long, lat + 0.001, x1, y1);
+  return getTrig().arcTan(x1 - x, y1 - y) * kRadToDeg;
+}
+
+} // namespace korvane

@@ -1,0 +1,343 @@
+// The OSTN15 link (Tostn15) and our converter behind it (TostnConverter).
+// British National Grid: ETRS89 on GRS80 projected with the National Grid's
+// transverse Mercator, then the bilinearly interpolated OSTN15 shifts; the
+// inverse iterates the shifts to 0.1 mm (Ordnance Survey, "A guide to
+// coordinate systems in Great Britain" and the OSTN15 transformation notes).
+// Irish Transverse Mercator: transverse Mercator on GRS80. Irish Grid: the
+// published Helmert shift ETRS89 -> TM75 (EPSG 1953) and transverse Mercator on
+// the Airy modified ellipsoid. The projections use the OS series.
+#include "coords/r_OStn15.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "coords/r_LL.h"
+#include "foundation/r_ini.h"
+#include "geometry/r_trig.h"
+
+namespace korvane {
+
+std::unique_ptr<Tostn15> ostn;
+
+Tostn15& getOstn() {
+  if (!ostn) ostn = std::make_unique<Tostn15>();
+  return *ostn;
+}
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+constexpr int32_t kColumns = 701;
+constexpr int32_t kRows = 1251;
+constexpr int32_t kEastBase = 82140;
+constexpr int32_t kNorthBase = -84180;
+constexpr double kInverseTolerance = 0.0001; // metres, OSTN15 inverse iteration
+constexpr int kInversePasses = 20;
+constexpr double kArcTolerance = 0.00001; // metres, footpoint latitude
+
+constexpr int32_t srid_etrs89 = 4937;
+constexpr int32_t srid_bng = 27700;
+constexpr int32_t srid_irish = 29903;
+constexpr int32_t srid_itm = 2157;
+
+// A transverse Mercator by the OS series on one ellipsoid.
+struct TtmConst {
+  double a, b, F0, lat0, lon0, E0, N0;
+  double n, e2, aF0, bF0, c1, c2, c3, c4;
+  TtmConst(double aa, double bb, double f0, double latDeg, double lonDeg, double e0, double n0)
+      : a(aa), b(bb), F0(f0), lat0(latDeg * kDegToRad), lon0(lonDeg * kDegToRad), E0(e0), N0(n0) {
+    n = (a - b) / (a + b);
+    e2 = (a * a - b * b) / (a * a);
+    aF0 = a * F0;
+    bF0 = b * F0;
+    const double n2 = n * n, n3 = n2 * n;
+    c1 = 1 + n + 5.0 / 4 * n2 + 5.0 / 4 * n3;
+    c2 = 3 * n + 3 * n2 + 21.0 / 8 * n3;
+    c3 = 15.0 / 8 * n2 + 15.0 / 8 * n3;
+    c4 = 35.0 / 24 * n3;
+  }
+  double arc(double phi) const {
+    const double d = phi - lat0, s = phi + lat0;
+    return bF0 * (c1 * d - c2 * std::sin(d) * std::cos(s) + c3 * std::sin(2 * d) * std::cos(2 * s) -
+                  c4 * std::sin(3 * d) * std::cos(3 * s));
+  }
+  // Radians in, metres out.
+  void forward(double lam, double phi, double& E, double& N) const {
+    const double s = std::sin(phi), c = std::cos(phi), t = s / c;
+    const double w = 1 - e2 * s * s;
+    const double nu = aF0 / std::sqrt(w);
+    const double rho = aF0 * (1 - e2) / (w * std::sqrt(w));
+    const double eta2 = nu / rho - 1;
+    const double t2 = t * t, t4 = t2 * t2;
+    const double c3p = c * c * c, c5p = c3p * c * c;
+    const double I = arc(phi) + N0;
+    const double II = nu / 2 * s * c;
+    const double III = nu / 24 * s * c3p * (5 - t2 + 9 * eta2);
+    const double IIIA = nu / 720 * s * c5p * (61 - 58 * t2 + t4);
+    const double IV = nu * c;
+    const double V = nu / 6 * c3p * (nu / rho - t2);
+    const double VI = nu / 120 * c5p * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2);
+    const double dl = lam - lon0, dl2 = dl * dl;
+    N = I + dl2 * (II + dl2 * (III + dl2 * IIIA));
+    E = E0 + dl * (IV + dl2 * (V + dl2 * VI));
+  }
+  // Metres in, radians out.
+  void inverse(double E, double N, double& lam, double& phi) const {
+    double p = (N - N0) / aF0 + lat0;
+    double M = arc(p);
+    for (int i = 0; i < 20 && std::fabs(N - N0 - M) >= kArcTolerance; ++i) {
+      p += (N - N0 - M) / aF0;
+      M = arc(p);
+    }
+    const double s = std::sin(p), c = std::cos(p), t = s / c, sec = 1 / c;
+    const double w = 1 - e2 * s * s;
+    const double nu = aF0 / std::sqrt(w);
+    const double rho = aF0 * (1 - e2) / (w * std::sqrt(w));
+    const double eta2 = nu / rho - 1;
+    const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const double nu3 = nu * nu * nu, nu5 = nu3 * nu * nu, nu7 = nu5 * nu * nu;
+    const double VII = t / (2 * rho * nu);
+    const double VIII = t / (24 * rho * nu3) * (5 + 3 * t2 + eta2 - 9 * t2 * eta2);
+    const double IX = t / (720 * rho * nu5) * (61 + 90 * t2 + 45 * t4);
+    const double X = sec / nu;
+    const double XI = sec / (6 * nu3) * (nu / rho + 2 * t2);
+    const double XII = sec / (120 * nu5) * (5 + 28 * t2 + 24 * t4);
+    const double XIIA = sec / (5040 * nu7) * (61 + 662 * t2 + 1320 * t4 + 720 * t6);
+    const double dE = E - E0, d2 = dE * dE;
+    phi = p - d2 * (VII - d2 * (VIII - d2 * IX));
+    lam = lon0 + dE * (X - d2 * (XI - d2 * (XII - d2 * XIIA)));
+  }
+};
+
+constexpr double kGrs80A = 6378137.0;
+constexpr double kGrs80B = 6356752.314140347;
+constexpr double kAiryModA = 6377340.189;
+constexpr double kAiryModRf = 299.3249646;
+
+const TtmConst& bngTm() {
+  static const TtmConst t(kGrs80A, kGrs80B, 0.9996012717, 49, -2, 400000, -100000);
+  return t;
+}
+const TtmConst& itmTm() {
+  static const TtmConst t(kGrs80A, kGrs80B, 0.99982, 53.5, -8, 600000, 750000);
+  return t;
+}
+const TtmConst& irishTm() {
+  static const TtmConst t(kAiryModA, kAiryModA * (1 - 1 / kAiryModRf), 1.000035, 53.5, -8, 200000,
+                          250000);
+  return t;
+}
+// ETRS89 <-> TM75, position-vector convention (EPSG 1953, TM75 to ETRS89).
+const TtoWGS84& tm75() {
+  static const TtoWGS84 w = [] {
+    TtoWGS84 t;
+    t.loadTowgs(kAiryModA, kAiryModRf, "482.5,-130.6,564.6,-1.042,-0.214,-0.631,8.15");
+    return t;
+  }();
+  return w;
+}
+
+bool readShiftFile(const std::string& name, std::vector<uint16_t>& out) {
+  std::ifstream f(name, std::ios::binary);
+  if (!f) return false;
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
+                                   std::istreambuf_iterator<char>());
+  const size_t count = size_t(kColumns) * kRows;
+  if (bytes.size() < count * 2) return false;
+  out.resize(count);
+  for (size_t i = 0; i < count; ++i) out[i] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+bool TostnConverter::load(const std::string& folder) {
+  std::vector<uint16_t> e, n;
+  if (!readShiftFile(folder + "ostn_east_shift_82140", e)) return false;
+  if (!readShiftFile(folder + "ostn_north_shift_-84180", n)) return false;
+  feast = std::move(e);
+  fnorth = std::move(n);
+  return true;
+}
+
+bool TostnConverter::shifts(double e, double n, double& se, double& sn) const {
+  if (!loaded() || !(e >= 0) || !(n >= 0)) return false;
+  const double fx = e / 1000, fy = n / 1000;
+  const int32_t ex = int32_t(fx), ny = int32_t(fy);
+  if (ex >= kColumns - 1 || ny >= kRows - 1) return false;
+  const double t = fx - ex, u = fy - ny;
+  const size_t i0 = size_t(ex) + size_t(ny) * kColumns, i3 = i0 + kColumns;
+  const double w0 = (1 - t) * (1 - u), w1 = t * (1 - u), w2 = t * u, w3 = (1 - t) * u;
+  se = (kEastBase + (w0 * feast[i0] + w1 * feast[i0 + 1] + w2 * feast[i3 + 1] + w3 * feast[i3])) /
+       1000;
+  sn = (kNorthBase +
+        (w0 * fnorth[i0] + w1 * fnorth[i0 + 1] + w2 * fnorth[i3 + 1] + w3 * fnorth[i3])) /
+       1000;
+  return true;
+}
+
+bool TostnConverter::etrsToBng(double Long, double lat, double& e, double& n) const {
+  double E = 0, N = 0, se = 0, sn = 0;
+  bngTm().forward(Long, lat, E, N);
+  if (!shifts(E, N, se, sn)) return false;
+  e = E + se;
+  n = N + sn;
+  return true;
+}
+
+bool TostnConverter::bngToEtrs(double e, double n, double& Long, double& lat) const {
+  double se = 0, sn = 0;
+  if (!shifts(e, n, se, sn)) return false;
+  double E = e - se, N = n - sn;
+  for (int i = 0; i < kInversePasses; ++i) {
+    if (!shifts(E, N, se, sn)) return false;
+    const double E1 = e - se, N1 = n - sn;
+    const bool done =
+        std::fabs(E1 - E) < kInverseTolerance && std::fabs(N1 - N) < kInverseTolerance;
+    E = E1;
+    N = N1;
+    if (done) break;
+  }
+  bngTm().inverse(E, N, Long, lat);
+  return true;
+}
+
+bool TostnConverter::ConvertCoordinates(int32_t SourceSRID, int32_t TargetSRID,
+                                        int32_t SourceRevision, int32_t TargetRevision,
+                                        const coords& in, coords& out, int32_t& datum) const {
+  if (!loaded() || !std::isfinite(in.x) || !std::isfinite(in.y)) return false;
+  const bool irishDatum = datum == 13 || datum == 14;
+  if (SourceSRID == srid_etrs89 && SourceRevision == 0) {
+    if (TargetSRID == srid_bng && TargetRevision == 2015) {
+      if (!etrsToBng(in.x, in.y, out.x, out.y)) return false;
+      out.z = in.z;
+      return true;
+    }
+    if (!irishDatum) return false;
+    if (TargetSRID == srid_itm) {
+      itmTm().forward(in.x, in.y, out.x, out.y);
+      out.z = in.z;
+      return true;
+    }
+    if (TargetSRID == srid_irish) {
+      double Long = in.x, lat = in.y;
+      tm75().reverseTransform(Long, lat);
+      irishTm().forward(Long, lat, out.x, out.y);
+      out.z = in.z;
+      return true;
+    }
+    return false;
+  }
+  if (TargetSRID != srid_etrs89 || TargetRevision != 0) return false;
+  if (SourceSRID == srid_bng && SourceRevision == 2015) {
+    if (!bngToEtrs(in.x, in.y, out.x, out.y)) return false;
+    out.z = in.z;
+    return true;
+  }
+  if (!irishDatum) return false;
+  if (SourceSRID == srid_itm) {
+    itmTm().inverse(in.x, in.y, out.x, out.y);
+    out.z = in.z;
+    return true;
+  }
+  if (SourceSRID == srid_irish) {
+    irishTm().inverse(in.x, in.y, out.x, out.y);
+    tm75().transform(out.x, out.y);
+    out.z = in.z;
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+Tostn15::Tostn15() : TzqObject("ostn") {
+  std::string folder = settings().readString("settings", "ostn15 folder", "");
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (!folder.empty()) bind(folder);
+  if (!fvalid) bind(os.basedir() + "OSTN15/");
+  if (!fvalid) bind(os.basedir());
+}
+
+Tostn15::Tostn15(const std::string& folder) : TzqObject("ostn") {
+  bind(folder);
+}
+
+Tostn15::~Tostn15() = default;
+
+void Tostn15::bind(const std::string& folder) {
+  auto c = std::make_unique<TostnConverter>();
+  if (!c->load(folder)) return;
+  fconverter = std::move(c);
+  const TostnConverter* cv = fconverter.get();
+  convert = [cv](int32_t s, int32_t t, int32_t sr, int32_t tr, const coords& in, coords& out,
+                 int32_t& d) { return cv->ConvertCoordinates(s, t, sr, tr, in, out, d); };
+  h = 1;
+  fvalid = true;
+}
+
+bool Tostn15::call(int32_t src, int32_t tgt, int32_t srcRev, int32_t tgtRev, double inX, double inY,
+                   bool geoIn, double& outX, double& outY, int32_t datum) {
+  if (!convert) return false;
+  coords in, out;
+  in.x = geoIn ? inX * kDegToRad : inX;
+  in.y = geoIn ? inY * kDegToRad : inY;
+  if (!convert(src, tgt, srcRev, tgtRev, in, out, datum)) return false;
+  outX = geoIn ? out.x : out.x * kRadToDeg;
+  outY = geoIn ? out.y : out.y * kRadToDeg;
+  return true;
+}
+
+bool Tostn15::getXY(double Long, double lat, double& x, double& y) {
+  double ox = x, oy = y;
+  if (!call(srid_etrs89, srid_bng, 0, 2015, Long, lat, true, ox, oy, 0)) return false;
+  x = ox;
+  y = oy;
+  return !(ox == 0 && oy == 0);
+}
+
+bool Tostn15::getLL(double x, double y, double& Long, double& lat) {
+  double ox = Long, oy = lat;
+  if (!call(srid_bng, srid_etrs89, 2015, 0, x, y, false, ox, oy, 0)) return false;
+  Long = ox;
+  lat = oy;
+  return !(ox == 0 && oy == 0);
+}
+
+bool Tostn15::getIrishXY(double Long, double lat, double& x, double& y, bool isNi) {
+  return call(srid_etrs89, srid_irish, 0, 2015, Long, lat, true, x, y, isNi ? 14 : 13);
+}
+
+bool Tostn15::getIrishLL(double x, double y, double& Long, double& lat, bool isNi) {
+  double ox = Long, oy = lat;
+  if (!call(srid_irish, srid_etrs89, 2015, 0, x, y, false, ox, oy, isNi ? 14 : 13)) return false;
+  Long = ox;
+  lat = oy;
+  return !(ox == 0 && oy == 0);
+}
+
+bool Tostn15::getIrishTmXY(double Long, double lat, double& x, double& y, bool isNi) {
+  return call(srid_etrs89, srid_itm, 0, 2015, Long, lat, true, x, y, isNi ? 14 : 13);
+}
+
+bool Tostn15::getIrishTmLL(double x, double y, double& Long, double& lat, bool isNi) {
+  return call(srid_itm, srid_etrs89, 2015, 0, x, y, false, Long, lat, isNi ? 14 : 13);
+}
+
+bool Tostn15::BroadlyInRange(double Long, double lat) {
+  return Long > -8 && Long < 2 && lat > 49 && lat < 61;
+}
+
+double Tostn15::TrueNorthBearing(double x, double y) {
+  double Long = 0, lat = 0;
+  getLL(x, y, Long, lat);
+  double x1 = x, y1 = y;
+  getXY(Long, lat + 0.001, x1, y1);
+  return getTrig().arcTan(x1 - x, y1 - y) * kRadToDeg;
+}
+
+} // namespace korvane

@@ -1,0 +1,42 @@
+#pragma once
+// Shared set-up of the converter tests: the environment, the generated
+// epsg.db of the build folder, and the OSTN15 shift files of the shared data
+// folder when they are there.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "coords/r_LL.h"
+#include "coords/r_OStn15.h"
+#include "foundation/r_base.h"
+#include "tests/common/kvtest.h"
+
+namespace kvcoords {
+
+// The folder of the OSTN15 shift files, ending with '/'; empty when absent.
+std::string ostnFolder();
+
+// Each test starts with fresh shared objects on the generated database and,
+// when `withOstn`, the OSTN15 link bound to the shared shift files; without
+// them the link is bound to an empty folder (every conversion fails).
+class CoordsTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Binds the shared link to the shift files; false when they are absent.
+  bool useOstn();
+  void noOstn();
+  bool haveDb() const;
+};
+
+// cs2cs from `from` to `to` of one point; "a b" in, the first two numbers out.
+bool cs2cs(const std::string& from, const std::string& to, double a, double b, double& outA,
+           double& outB);
+
+} // namespace kvcoords
+
+// Skips the test when the generated database is missing.
+#define KV_NEED_EPSG_DB()                                                                          \
+  do {                                                                                             \
+    if (!haveDb()) GTEST_SKIP() << "epsg.db was not built";                                        \
+  } while (0)

@@ -1,0 +1,151 @@
+// The OSTN15 link: the official OS test points both ways, the Irish grids
+// against cs2cs, the range test and the behaviour without the shift files.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/coords/coords_fixture.h"
+
+using namespace korvane;
+using kvcoords::CoordsTest;
+
+namespace {
+
+using OstnTest = CoordsTest;
+
+// The CSV lines of an OS test file after its header, split at commas.
+std::vector<std::vector<std::string>> readCsv(const std::string& name) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream f(name);
+  std::string line;
+  std::getline(f, line);
+  while (std::getline(f, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> cells;
+    std::stringstream ss(line);
+    std::string cell;
+    while (std::getline(ss, cell, ',')) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST_F(OstnTest, WithoutShiftFilesNothingConverts) {
+  Tostn15& o = getOstn();
+  EXPECT_FALSE(o.valid());
+  double x = 7, y = 8;
+  EXPECT_FALSE(o.getXY(-1, 52, x, y));
+  EXPECT_FALSE(o.getLL(400000, 300000, x, y));
+  EXPECT_FALSE(o.getIrishTmXY(-8, 53, x, y, true));
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 8);
+}
+
+TEST(OstnRange, BroadlyInRange) {
+  EXPECT_FALSE(Tostn15::BroadlyInRange(-8, 55));
+  EXPECT_FALSE(Tostn15::BroadlyInRange(0, 61));
+  EXPECT_TRUE(Tostn15::BroadlyInRange(-1, 52));
+}
+
+TEST_F(OstnTest, ZeroResultIsAFailureOnlyWhereTheLinkSaysSo) {
+  ostn = std::make_unique<Tostn15>(kvtest::freshDir("zero"));
+  ostn->convert = [](int32_t, int32_t, int32_t, int32_t, const coords&, coords& out, int32_t&) {
+    out = coords{};
+    return true;
+  };
+  double x = 1, y = 1;
+  EXPECT_FALSE(ostn->getXY(-1, 52, x, y));
+  EXPECT_TRUE(ostn->getIrishXY(-7, 53, x, y, true));
+}
+
+TEST_F(OstnTest, OfficialTestPointsEtrsToOsgb) {
+  if (!useOstn()) GTEST_SKIP() << "OSTN15 shift files are absent from the shared data folder";
+  const std::string dir = kvcoords::ostnFolder();
+  const auto in = readCsv(dir + "OSTN15_OSGM15_TestInput_ETRStoOSGB.txt");
+  const auto out = readCsv(dir + "OSTN15_OSGM15_TestOutput_ETRStoOSGB.txt");
+  ASSERT_EQ(in.size(), 40u);
+  int checked = 0;
+  for (const auto& row : in) {
+    SCOPED_TRACE(row[0]);
+    const double lat = std::stod(row[1]), Long = std::stod(row[2]);
+    const std::vector<std::string>* expect = nullptr;
+    for (const auto& o : out)
+      if (o[0] == row[0]) expect = &o;
+    double x = 0, y = 0;
+    const bool ok = ostn->getXY(Long, lat, x, y);
+    if (!expect) {
+      EXPECT_FALSE(ok); // the OS lists no result: outside the transformation
+      continue;
+    }
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(x, std::stod((*expect)[1]), 0.001);
+    EXPECT_NEAR(y, std::stod((*expect)[2]), 0.001);
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
+}
+
+TEST_F(OstnTest, OfficialTestPointsOsgbToEtrs) {
+  if (!useOstn()) GTEST_SKIP() << "OSTN15 shift files are absent from the shared data folder";
+  const std::string dir = kvcoords::ostnFolder();
+  const auto in = readCsv(dir + "OSTN15_OSGM15_TestInput_OSGBtoETRS.txt");
+  const auto out = readCsv(dir + "OSTN15_OSGM15_TestOutput_OSGBtoETRS.txt");
+  int checked = 0;
+  for (const auto& row : in) {
+    SCOPED_TRACE(row[0]);
+    const std::vector<std::string>* expect = nullptr;
+    for (const auto& o : out)
+      if (o[0] == row[0] && o[1] == "RESULT") expect = &o;
+    double Long = 0, lat = 0;
+    const bool ok = ostn->getLL(std::stod(row[1]), std::stod(row[2]), Long, lat);
+    if (!expect) continue;
+    ASSERT_TRUE(ok);
+    const double elat = std::stod((*expect)[2]), elong = std::stod((*expect)[3]);
+    const double dy = (lat - elat) * 111320, dx = (Long - elong) * 111320 * std::cos(elat / 57.3);
+    EXPECT_LT(std::hypot(dx, dy), 0.001);
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
+}
+
+TEST_F(OstnTest, IrishGridsAgainstCs2cs) {
+  if (!useOstn()) GTEST_SKIP() << "OSTN15 shift files are absent from the shared data folder";
+  KV_NEED_TOOL("cs2cs");
+  const double points[][2] = {{-6.26, 53.35}, {-9.05, 53.27}, {-5.93, 54.6}, {-10.2, 51.8}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(p[0]);
+    double x = 0, y = 0, ex = 0, ey = 0;
+    ASSERT_TRUE(ostn->getIrishTmXY(p[0], p[1], x, y, true));
+    ASSERT_TRUE(kvcoords::cs2cs("EPSG:4326", "EPSG:2157", p[1], p[0], ex, ey));
+    EXPECT_NEAR(x, ex, 0.001);
+    EXPECT_NEAR(y, ey, 0.001);
+    double Long = 0, lat = 0;
+    ASSERT_TRUE(ostn->getIrishTmLL(x, y, Long, lat, false));
+    EXPECT_NEAR(Long, p[0], 1e-8);
+    EXPECT_NEAR(lat, p[1], 1e-8);
+
+    ASSERT_TRUE(ostn->getIrishXY(p[0], p[1], x, y, false));
+    ASSERT_TRUE(kvcoords::cs2cs("EPSG:4326", "EPSG:29903", p[1], p[0], ex, ey));
+    EXPECT_NEAR(x, ex, 0.005);
+    EXPECT_NEAR(y, ey, 0.005);
+    ASSERT_TRUE(ostn->getIrishLL(x, y, Long, lat, true));
+    EXPECT_NEAR(Long, p[0], 1e-7);
+    EXPECT_NEAR(lat, p[1], 1e-7);
+  }
+}
+
+TEST_F(OstnTest, TrueNorthBearingOnTheCentralMeridianIsNil) {
+  if (!useOstn()) GTEST_SKIP() << "OSTN15 shift files are absent from the shared data folder";
+  double x = 0, y = 0;
+  ASSERT_TRUE(ostn->getXY(-2, 52, x, y));
+  EXPECT_NEAR(ostn->TrueNorthBearing(x, y), 0, 0.01);
+  ASSERT_TRUE(ostn->getXY(1.5, 52.5, x, y));
+  EXPECT_LT(ostn->TrueNorthBearing(x, y), -2); // grid north lies east of true north
+}
+
+} // namespace
