@@ -104,8 +104,9 @@ TEST(TriangleTrans, PixelVisitsStayInsideTriangleAndView) {
     EXPECT_LT(p.second, 10);
     EXPECT_TRUE(whole.count(p));
   }
-  for (const auto& p : whole)
+  for (const auto& p : whole) {
     if (p.first < 10 && p.second < 10) EXPECT_TRUE(seen.count(p));
+  }
 }
 
 TEST(Triangle, SenseContainmentAndWeights) {
