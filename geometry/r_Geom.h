@@ -627,6 +627,23 @@ public:
   // (radians); straight-through points count as angle 0.
   void eliminateSpikes(Txyvalues& xy, double minangle);
 
+  // ---- ring orientation and polygon assembly (r_Geom_rings.cpp) ----
+  // Closes the rings, drops rings without area (below tol), makes rings of even
+  // nesting depth clockwise and odd ones anticlockwise, and writes each outer
+  // ring (largest first) followed by its holes.
+  void CheckPolygon(TpolyXyValues& xy);
+  // Groups rings into polygons: each ring that is no hole (or, with
+  // saveInnerIslands, every ring) with the rings directly inside it as holes.
+  // The caller's rings come back closed.
+  void ParentPolys(TpolyXyValues& xy, TpolyPolyXYvalues& polys, bool saveInnerIslands);
+  void ParentPolys(TpolyXyValues& xy, TpolyPolyXYvalues& polys);
+  // First ring clockwise, the others anticlockwise.
+  void CheckClockwise(TpolyXyValues& xy);
+  // Largest ring first, then oriented as CheckClockwise.
+  void CheckClockwiseAndOrder(TpolyXyValues& xy);
+  // Cuts the fractional part of every coordinate down to a multiple of snap.
+  void snapOrdinates(TpolyXyValues& xy, double snap);
+
   // ---- joining pieces end to end (r_Geom_stitch.cpp) ----
   // Joins the lines whose ends meet within tol where exactly one other line meets
   // an end; closes lines whose two ends meet; drops empty lines.
@@ -658,6 +675,42 @@ private:
   std::unique_ptr<Thitrec> fhit;
   double lastx = 0, lasty = 0;
   bool fclockwise = false; // last measured ring had signed area >= 0
+};
+
+// Cuts one closed ring into two along a line whose ends lie on it (within tol).
+// The line is taken to run inside the ring.
+class TCutLoop : public TzqObject {
+public:
+  const char* moduleName() const override { return "r_Geom"; }
+  // True when both ends of xy lie on the loop; a and b then hold the two rings,
+  // both closed and sharing the line.
+  bool cut(const Txyvalues& loop, const Txyvalues& xy);
+  // Builds a and b from the positions v1, u1, v2, u2 already found.
+  void apply(const Txyvalues& loop, const Txyvalues& xy);
+  const Txyvalues& left() const { return a; }
+  const Txyvalues& right() const { return b; }
+
+  Txyvalues a;            // ring from the first end round to the last, back along the line
+  Txyvalues b;            // the line, then round from the last end to the first
+  double x1 = 0, y1 = 0;  // first point of the line
+  double x2 = 0, y2 = 0;  // last point of the line
+  double u1 = 0, u2 = 0;  // fraction along the ring segment of each end
+  int32_t v1 = 0, v2 = 0; // first vertex of that segment
+};
+
+// Cuts a polygon with holes along a line: outline to outline splits it in two;
+// a line between two rings opens them into one ring along a slit.
+class TCutPoly : public TzqObject {
+public:
+  TCutPoly();
+  ~TCutPoly() override;
+  const char* moduleName() const override { return "r_Geom"; }
+  // True when both ends of xy lie on rings of poly; results then holds the
+  // polygons (outer ring clockwise, then its holes).
+  bool cut(const TpolyXyValues& poly, const Txyvalues& xy);
+
+  std::unique_ptr<TCutLoop> cl;
+  TpolyPolyXYvalues results;
 };
 
 // The shared engines: made on first use, never freed before the process ends.

@@ -84,6 +84,11 @@ void overlay(const TpolyXyValues& boundary, const TpolyXyValues& pieces,
 // Signed area with the program's sign: positive for clockwise rings, y up.
 double signedArea(const Txyvalues& xy);
 
+// Groups closed rings by nesting depth into polygons: each ring of even depth,
+// made clockwise, followed by the rings directly inside it, made anticlockwise;
+// an island inside a hole is a polygon of its own.
+void groupByDepth(const TpolyXyValues& rings, TpolyPolyXYvalues& polys);
+
 // Shows a failure text through the foundation's message path (logged when headless).
 void report(const std::string& text);
 
