@@ -1,0 +1,263 @@
+// Colour masks and smoothed drawing: pixel decisions, fading, unscaled,
+// enlarged and masked draws, compositing.
+#include "graphics/r_bmSmooth.h"
+
+#include "graphics/r_bitmapRaw.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+  return o << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+} // namespace
+
+TEST(BmSmooth, pixelDecisions) {
+  TdibSection mono(4, 1, 1); // columns 0 and 1 inside
+  mono.fill(clBlack);
+  mono.setPixel(0, 0, clWhite);
+  mono.setPixel(1, 0, clWhite);
+  const struct {
+    const char* id;
+    maskRec m;
+    bool withMask;
+    int col;
+    Rgb drawn, background, out;
+  } cases[] = {
+      {"opacity-50",
+       [] {
+         maskRec m;
+         m.opacity = 50;
+         return m;
+       }(),
+       false,
+       0,
+       {255, 255, 255},
+       {0, 0, 0},
+       {128, 128, 128}},
+      {"white-kept-bg",
+       [] {
+         maskRec m;
+         m.whiteIsTransparent = true;
+         return m;
+       }(),
+       false,
+       0,
+       {250, 251, 255},
+       {1, 2, 3},
+       {1, 2, 3}},
+      {"white-below-limit",
+       [] {
+         maskRec m;
+         m.whiteIsTransparent = true;
+         return m;
+       }(),
+       false,
+       0,
+       {249, 255, 255},
+       {1, 2, 3},
+       {249, 255, 255}},
+      {"intensity-0",
+       [] {
+         maskRec m;
+         m.intensity = 0;
+         return m;
+       }(),
+       false,
+       0,
+       {10, 20, 30},
+       {0, 0, 0},
+       {255, 255, 255}},
+      {"intensity-vector",
+       [] {
+         maskRec m;
+         m.intensity = 0;
+         m.isVector = true;
+         return m;
+       }(),
+       false,
+       0,
+       {10, 20, 30},
+       {0, 0, 0},
+       {10, 20, 30}},
+      {"tint-black",
+       [] {
+         maskRec m;
+         m.monoColour = 255;
+         return m;
+       }(),
+       false,
+       0,
+       {0, 0, 0},
+       {0, 0, 0},
+       {255, 0, 0}},
+      {"tint-white",
+       [] {
+         maskRec m;
+         m.monoColour = 255;
+         return m;
+       }(),
+       false,
+       0,
+       {255, 255, 255},
+       {0, 0, 0},
+       {255, 255, 255}},
+      {"tint-grey",
+       [] {
+         maskRec m;
+         m.monoColour = 255;
+         return m;
+       }(),
+       false,
+       0,
+       {128, 128, 128},
+       {0, 0, 0},
+       {255, 128, 128}},
+      {"outer-opacity-0",
+       [] {
+         maskRec m;
+         m.outerOpacity = 0;
+         return m;
+       }(),
+       true,
+       3,
+       {9, 9, 9},
+       {1, 2, 3},
+       {1, 2, 3}},
+      {"inside-drawn",
+       [] {
+         maskRec m;
+         m.outerOpacity = 0;
+         return m;
+       }(),
+       true,
+       1,
+       {9, 9, 9},
+       {1, 2, 3},
+       {9, 9, 9}},
+      {"outer-tint",
+       [] {
+         maskRec m;
+         m.outMonoColour = 255;
+         return m;
+       }(),
+       true,
+       2,
+       {0, 0, 0},
+       {1, 2, 3},
+       {255, 0, 0}},
+      {"grey",
+       [] {
+         maskRec m;
+         m.grey = true;
+         return m;
+       }(),
+       false,
+       0,
+       {30, 60, 91},
+       {0, 0, 0},
+       {60, 60, 60}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TmaskBase mk;
+    mk.m = c.m;
+    if (c.withMask) mk.setMono(&mono);
+    mk.start();
+    uint8_t r = uint8_t(c.drawn.r), g = uint8_t(c.drawn.g), b = uint8_t(c.drawn.b);
+    mk.ProcessPixel(c.col, 0, uint8_t(c.background.r), uint8_t(c.background.g),
+                    uint8_t(c.background.b), r, g, b);
+    EXPECT_EQ((Rgb{r, g, b}), c.out);
+  }
+  TmaskBase mk;
+  EXPECT_FALSE(mk.maskUsed());
+  mk.m.outerOpacity = 0; // outer settings alone need a mask
+  EXPECT_FALSE(mk.maskUsed());
+  mk.setMono(&mono);
+  EXPECT_TRUE(mk.maskUsed());
+  EXPECT_FALSE(mk.isWhite(99, 0)); // outside the mask bitmap
+}
+
+TEST(BmSmooth, fadeRect) {
+  TdibSection bm(20, 20, 24);
+  bm.fill(clBlack);
+  TbmSmooth::FadeRect(bm, TRect{0, 0, 9, 9}, clWhite, 60);
+  int changed = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) changed += bm.pixel(x, y) != clBlack;
+  EXPECT_EQ(changed, 100);
+  EXPECT_EQ(bm.pixel(9, 9), RGB(153, 153, 153));
+  TbmSmooth::FadeRect(bm, TRect{15, 15, 40, 40}, clWhite, 100); // clipped to the bitmap
+  EXPECT_EQ(bm.pixel(19, 19), clWhite);
+}
+
+TEST(BmSmooth, draws) {
+  TbmSmooth s;
+  Tbitmap src(2, 2);
+  src.Dib().setPixel(0, 0, RGB(0, 0, 0));
+  src.Dib().setPixel(1, 0, RGB(200, 100, 0));
+  src.Dib().setPixel(0, 1, RGB(0, 0, 0));
+  src.Dib().setPixel(1, 1, RGB(200, 100, 0));
+  // Unscaled, no mask: a plain copy; opacity 50 over black: white becomes 128.
+  Tbitmap target(10, 10);
+  target.Dib().fill(clBlack);
+  s.Draw(target, TRect{3, 3, 5, 5}, src, 2, 2);
+  EXPECT_EQ(target.Dib().pixel(4, 3), RGB(200, 100, 0));
+  Tbitmap white(2, 2);
+  white.Dib().fill(clWhite);
+  s.mask().m.opacity = 50;
+  s.Draw(target, TRect{0, 0, 2, 2}, white, 2, 2);
+  EXPECT_EQ(target.Dib().pixel(1, 1), RGB(128, 128, 128));
+  s.mask().clear();
+
+  // Enlarging 2x with its own resampling: column 1 samples half way between
+  // the source columns; the last column is the edge colour, not mixed with
+  // anything outside. forceNotSmooth takes the platform's colour-on-colour
+  // stretch, which copies whole pixels.
+  Tbitmap big(4, 4);
+  s.Draw(big, TRect{0, 0, 4, 4}, src, 2, 2);
+  EXPECT_EQ(big.Dib().pixel(1, 0), RGB(100, 50, 0));
+  EXPECT_EQ(big.Dib().pixel(3, 0), RGB(200, 100, 0));
+  s.forceNotSmooth = true;
+  s.Draw(big, TRect{0, 0, 4, 4}, src, 2, 2);
+  const TColorRef c = big.Dib().pixel(1, 0);
+  EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(200, 100, 0));
+  s.forceNotSmooth = false;
+
+  // Raw rows into a raw bitmap, unscaled, and through a mask bitmap.
+  const uint8_t rows[2][6] = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+  Tbm24 raw;
+  raw.setsize(5, 5);
+  raw.fillWhite();
+  s.Draw(raw, TRect{1, 1, 3, 3}, &rows[0][0], 6, 2, 2);
+  EXPECT_EQ(raw.rowPt(2)[3 * 2], 10);
+  TdibSection mono(2, 2, 1);
+  mono.fill(clBlack);
+  mono.setPixel(0, 0, clWhite);
+  s.mask().setMono(&mono);
+  s.mask().m.outerOpacity = 0;
+  raw.fillWhite();
+  s.Draw(raw, TRect{0, 0, 2, 2}, &rows[0][0], 6, 2, 2);
+  EXPECT_EQ(raw.rowPt(0)[0], 1);   // inside: drawn
+  EXPECT_EQ(raw.rowPt(1)[3], 255); // outside: the background kept
+
+  // Compositing through the mask: bm's own coordinates are mask coordinates.
+  Tbitmap base(6, 6), layer(2, 2);
+  base.Dib().fill(clWhite);
+  layer.Dib().fill(clBlack);
+  s.Draw(base, layer, 3, 3);
+  EXPECT_EQ(base.Dib().pixel(3, 3), clBlack);
+  EXPECT_EQ(base.Dib().pixel(4, 4), clWhite);
+  s.Draw(base, layer, 5, 5); // partly outside: cut off
+  EXPECT_EQ(base.Dib().pixel(5, 5), clBlack);
+}
