@@ -34,6 +34,8 @@ class Tcontrol;
 class Tcanvas;
 class Tbitmap;
 class ThintWindow;
+class Tdc;
+class Tview;
 struct Tmsg;
 struct TRect;
 struct TPoint;
@@ -625,6 +627,14 @@ public:
     return blobFormat(pt, n);
   }
   bool BlobsEqual(const std::vector<uint8_t>& msOne, const std::vector<uint8_t>& msTwo) const;
+  // Replaces mem with the bitmap as a BMP file image (file header at 0);
+  // false when the bitmap is empty or cannot be encoded.
+  bool SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const;
+  // After a change of magnification: walks the control tree of win, children
+  // last to first, posting wm_rescale to every "TZQbutton" and descending
+  // into controls that hold children. Fonts of platform controls are not
+  // rescaled here: the window layer's controls carry no fonts of their own.
+  void RescaleControl(Tcontrol* win);
   bool isEqual(const void* a, const void* b, size_t size) const;
   // Where (x, y) lies against box's edges grown by snap: 1 top, 2 left,
   // 4 bottom, 8 right strip, + 512 inside box; cursor gets the sizing cursor.
@@ -715,6 +725,19 @@ public:
   // transparentColour (when 0 or more) leave the canvas showing.
   void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
                    int32_t transparentColour) const;
+  // Fits a picture into box keeping its aspect ratio: it is first laid on a
+  // bitmap of its own size filled with transparentColour (32-bit pictures
+  // through their alpha, as icons from getIcon), which is then fitted with
+  // the transparent-colour form, so that area leaves the canvas showing.
+  void GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box,
+                    int32_t transparentColour) const;
+  // The same without a transparent colour: the picture, scaled to its
+  // fitted size, with the margins filled by the canvas brush.
+  void GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box) const;
+  // A new 24-bit 32 x 32 bitmap filled red for the screen cursor `cursor`.
+  // The window layer cannot read a cursor's image back, so nothing is drawn
+  // over the red yet. The caller owns it.
+  std::unique_ptr<Tbitmap> CursorToBitmap(int32_t cursor) const;
   // ---- end blending ----
 
 
@@ -742,6 +765,10 @@ public:
   // (kept under the data folder's "classes/" as the class files "ZQ_" + ext);
   // true when the stored icon changed, and only then the rest is written.
   bool AssociateIcon(int32_t ftype, const std::string& icoFile, const std::string& description);
+  // The desktop's icon for files of the file-type code's extension (the
+  // MIME type's icon in the icon themes; 16 pixels when small, else 48);
+  // the caller owns it. None when the desktop knows nothing of the extension.
+  std::unique_ptr<TdibSection> getIcon(int32_t fType, bool small) const;
   // Hands a document or address to the desktop; tests replace it.
   std::function<bool(const std::string& target)> shellOpen;
   // Starts a program with an argument list; tests replace it.
@@ -793,6 +820,44 @@ public:
                 const std::vector<int32_t>& polys) const;
   void polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
                const std::vector<int32_t>& polys) const;
+  // The same on a bare device context with its own pen, brush and fill mode.
+  void polyline(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const;
+  void polygon(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const;
+  // A polygon filled with the brush colour at `opacity` percent (100 or more:
+  // the opaque polygon) inside cliprect (the screen for the first form), then
+  // outlined with the pen, each part open at its last point.
+  void polygon(Tcanvas& canvas, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+               int32_t opacity) const;
+  void polygon(Tcanvas& canvas, const TRect& cliprect, const std::vector<TPoint>& a,
+               const std::vector<int32_t>& polys, int32_t opacity) const;
+  // Fold arrows (U+25C4/U+25BA right, U+25B2/U+25BC down, open/closed) in
+  // Arial centred at right - gp(8), vertically on the box's middle; returns
+  // the box from right - gp(16). The font name and alignment are restored.
+  TRect drawRightArrow(Tcanvas& canvas, const TRect& box, bool open);
+  TRect drawDownArrow(Tcanvas& canvas, const TRect& box, bool open);
+  // A small scale bar for 1:scale from (x, y), at most about maxwidth pixels
+  // long, with "0" and the neat distance above its ends; returns its length
+  // in pixels (0 when no neat distance fits). The text alignment is left
+  // horizontally centred.
+  int32_t DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t maxwidth, double scale,
+                           bool isLL = false);
+  // The scale bar's end label: degrees ("0.005°"), "2km" from 2000 m, else metres.
+  std::string miniScaleText(double grid, bool isLL) const;
+  // Sizes the canvas font so that its ascent less internal leading is about
+  // h pixels (with a factor for Arial, Times New Roman and the symbol fonts).
+  void setTextHeight(Tcanvas& canvas, int32_t h) const;
+  // Writes s at (x, y) with the context's font, colour, alignment and
+  // background mode as they are.
+  void textOut(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const;
+  // One character (a code point) in fontname, transparent background; the
+  // font name is restored, the background mode stays transparent.
+  void CharOut(Tcanvas& canvas, int32_t x, int32_t y, uint32_t code) const;
+  void CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32_t y,
+               uint32_t code) const;
+  // Hands the view's bitmap to onPartialDraw at most once every 500 ms
+  // during a long redraw; nothing without the event or a bitmap.
+  void partialDraw(const Tview& view);
+  std::function<void(Tbitmap* bm)> onPartialDraw;
   // Pens for the canvas's Pen.Handle, brushes solid in colour: cosmetic
   // pens are one pixel wide; the others are geometric with flat caps and a
   // repeating dash-and-gap pattern in pixels, or solid.
@@ -884,7 +949,7 @@ public:
   std::string ftopic;
   uint32_t menuTickcount = 0;
   int32_t arrowCode = 0;
-  int32_t drawCnt = 0;
+  uint32_t drawCnt = 0; // tick count of the last partial-draw notice
 
 private:
   void constructGraphics1(); // the monitor list
@@ -923,6 +988,9 @@ extern std::function<void()> onChangedChanged;
 // ---------------------------------------------------------------------------
 // The application's own registered message (companion programs report with it).
 extern uint32_t wm_korvane;
+
+// Posted to the program's own buttons after a change of magnification.
+constexpr uint32_t wm_rescale = 32769;
 
 // Mouse event codes written into TZQcontrol::mouseEvent by the message hook.
 constexpr int32_t m_move = 1, m_ldown = 2, m_lup = 3, m_rdown = 4, m_rup = 5, m_leave = 6,

@@ -1,6 +1,8 @@
 // Canvas drawing routines of the environment object: hit tests and bits,
 // check marks, close crosses, anchors, hatches, null fills, the page with its
-// shadow, multi-line and bracketed text and multi-part point lists.
+// shadow, multi-line and bracketed text, multi-part point lists, polygons
+// with opacity, fold arrows, the mini scale bar, text heights, single
+// characters and partial-draw notices.
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -13,6 +15,11 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/font.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/screen.h"
+#include "foundation/r_units.h"
+#include "graphics/r_view.h"
 
 namespace korvane {
 
@@ -25,6 +32,45 @@ void line(Tcanvas& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   c.MoveTo(x1, y1);
   c.LineTo(x2, y2);
 }
+
+// True when the part counts are not negative and fit into the point list.
+bool partsFit(const std::vector<TPoint>& a, const std::vector<int32_t>& polys) {
+  size_t total = 0;
+  for (int32_t n : polys) {
+    if (n < 0) return false;
+    total += size_t(n);
+  }
+  return total <= a.size();
+}
+
+// Writes text with its baseline at y, keeping the horizontal alignment in
+// force, on a transparent background; nothing for an empty text or a font
+// whose visual height (ascent less internal leading) is 2 pixels or less.
+// `middle`: y is the text's visual middle instead of its baseline.
+void baseText(Tcanvas& c, int32_t x, int32_t y, const std::string& text, bool middle) {
+  Tdc* dc = c.Handle();
+  if (!dc || text.empty()) return;
+  c.applyFont();
+  TtextMetric tm;
+  if (!dc->GetTextMetrics(tm)) return;
+  const int32_t vh = tm.tmAscent - tm.tmInternalLeading;
+  if (vh <= 2) return;
+  const uint32_t old =
+      dc->SetTextAlign((dc->GetTextAlign() & (TA_CENTER | TA_UPDATECP)) | TA_BASELINE);
+  const int32_t oldBk = dc->SetBkMode(TRANSPARENT);
+  dc->TextOut(x, middle ? y + int32_t(std::nearbyint(vh / 2.0)) : y, text);
+  dc->SetBkMode(oldBk);
+  dc->SetTextAlign(old);
+}
+
+std::string utf8Of(uint32_t code) {
+  std::string s;
+  appendUtf8(s, char32_t(code));
+  return s;
+}
+
+// Largest area that the opacity routine blends through a scratch bitmap.
+constexpr int64_t kMaxTintPixels = 25000000;
 
 } // namespace
 
@@ -151,14 +197,14 @@ void Tos::textOutMultiline(Tcanvas& canvas, int32_t x, int32_t y, const std::str
   std::string lineText;
   for (char c : s) {
     if (c == '\r' || c == '|') {
-      if (!lineText.empty()) canvas.TextOut(x, y, lineText);
+      if (!lineText.empty()) textOut(canvas, x, y, lineText);
       lineText.clear();
       y += step;
     } else {
       lineText += c;
     }
   }
-  if (!lineText.empty()) canvas.TextOut(x, y, lineText);
+  if (!lineText.empty()) textOut(canvas, x, y, lineText);
 }
 
 int32_t Tos::TextWidthBracket(Tcanvas& canvas, const std::string& value,
@@ -189,42 +235,38 @@ void Tos::TextOutBracket(Tcanvas& canvas, int32_t x, int32_t y, const std::strin
   dc->SetTextAlign(previous);
 }
 
-void Tos::polyline(Tcanvas& canvas, const std::vector<TPoint>& a,
-                   const std::vector<int32_t>& polys) const {
+void Tos::polyline(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const {
   if (a.empty()) return;
   if (polys.size() > 1) {
     std::vector<uint32_t> counts;
-    size_t total = 0;
-    for (int32_t n : polys) {
-      if (n < 0) return;
-      counts.push_back(uint32_t(n));
-      total += size_t(n);
-    }
-    if (total > a.size()) return;
-    canvas.applyPen();
-    if (Tdc* dc = canvas.Handle())
-      dc->PolyPolyline(a.data(), counts.data(), int32_t(counts.size()));
+    if (!partsFit(a, polys)) return;
+    for (int32_t n : polys) counts.push_back(uint32_t(n));
+    dc.PolyPolyline(a.data(), counts.data(), int32_t(counts.size()));
     return;
   }
-  canvas.Polyline(a.data(), int32_t(a.size()));
+  dc.Polyline(a.data(), int32_t(a.size()));
+}
+
+void Tos::polygon(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const {
+  if (a.empty()) return;
+  if (polys.size() > 1) {
+    if (partsFit(a, polys)) dc.PolyPolygon(a.data(), polys.data(), int32_t(polys.size()));
+    return;
+  }
+  dc.Polygon(a.data(), int32_t(a.size()));
+}
+
+void Tos::polyline(Tcanvas& canvas, const std::vector<TPoint>& a,
+                   const std::vector<int32_t>& polys) const {
+  canvas.applyPen();
+  if (Tdc* dc = canvas.Handle()) polyline(*dc, a, polys);
 }
 
 void Tos::polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
                   const std::vector<int32_t>& polys) const {
-  if (a.empty()) return;
-  if (polys.size() > 1) {
-    size_t total = 0;
-    for (int32_t n : polys) {
-      if (n < 0) return;
-      total += size_t(n);
-    }
-    if (total > a.size()) return;
-    canvas.applyPen();
-    canvas.applyBrush();
-    if (Tdc* dc = canvas.Handle()) dc->PolyPolygon(a.data(), polys.data(), int32_t(polys.size()));
-    return;
-  }
-  canvas.Polygon(a.data(), int32_t(a.size()));
+  canvas.applyPen();
+  canvas.applyBrush();
+  if (Tdc* dc = canvas.Handle()) polygon(*dc, a, polys);
 }
 
 Tpen Tos::dottedpen(int32_t colour) const {
@@ -318,6 +360,168 @@ bool Tos::isUK() const {
   if (name.size() > 128) name.resize(128);
   for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
   return name == "united kingdom";
+}
+
+// ---------------------------------------------------------------------------
+// Polygons with opacity, fold arrows, the mini scale bar, text and partial draws.
+
+void Tos::polygon(Tcanvas& canvas, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+                  int32_t opacity) const {
+  polygon(canvas, TRect{0, 0, Screen().Width(), Screen().Height()}, a, polys, opacity);
+}
+
+void Tos::polygon(Tcanvas& canvas, const TRect& cliprect, const std::vector<TPoint>& a,
+                  const std::vector<int32_t>& polys, int32_t opacity) const {
+  if (opacity >= 100) {
+    polygon(canvas, a, polys);
+    return;
+  }
+  Tdc* dc = canvas.Handle();
+  if (!dc || a.empty() || (polys.size() > 1 && !partsFit(a, polys))) return;
+  TRect bb{a[0].x, a[0].y, a[0].x + 1, a[0].y + 1};
+  for (const TPoint& p : a) {
+    bb.left = std::min(bb.left, p.x);
+    bb.top = std::min(bb.top, p.y);
+    bb.right = std::max(bb.right, p.x + 1);
+    bb.bottom = std::max(bb.bottom, p.y + 1);
+  }
+  bb = {std::max(bb.left, cliprect.left), std::max(bb.top, cliprect.top),
+        std::min(bb.right, cliprect.right), std::min(bb.bottom, cliprect.bottom)};
+  if (opacity > 0 && !bb.isEmpty() && int64_t(bb.width()) * bb.height() <= kMaxTintPixels) {
+    // The area is copied, the polygon filled on the copy and the copy blended
+    // back at the opacity: pixels outside the polygon blend with themselves.
+    const int32_t w = bb.width(), h = bb.height();
+    TdibSection scratch(w, h, 32);
+    if (scratch.ok()) {
+      Tcanvas tc(&scratch);
+      Tdc& sdc = *tc.Handle();
+      sdc.BitBlt(0, 0, w, h, dc, bb.left, bb.top, SRCCOPY);
+      std::vector<TPoint> shifted(a);
+      for (TPoint& p : shifted) p = {p.x - bb.left, p.y - bb.top};
+      tc.Pen.Style = psClear;
+      tc.Brush.Color = canvas.Brush.Color;
+      tc.Brush.Style = bsSolid;
+      tc.applyPen();
+      tc.applyBrush();
+      sdc.SetPolyFillMode(dc->GetPolyFillMode());
+      polygon(sdc, shifted, polys);
+      TblendFunction bf;
+      bf.SourceConstantAlpha = uint8_t(std::nearbyint(opacity * 255.0 / 100.0));
+      dc->AlphaBlend(bb.left, bb.top, w, h, &sdc, 0, 0, w, h, bf);
+    }
+  }
+  canvas.applyPen();
+  polyline(*dc, a, polys.size() > 1 ? polys : std::vector<int32_t>{});
+}
+
+namespace {
+TRect foldArrow(Tos& o, Tcanvas& canvas, const TRect& box, uint32_t code) {
+  const std::string keepName = canvas.Font.Name;
+  canvas.Font.Name = "Arial";
+  Tdc* dc = canvas.Handle();
+  const uint32_t keepAlign = dc ? dc->SetTextAlign(TA_CENTER) : 0;
+  canvas.Font.SetSize(o.fontsize(7.0));
+  baseText(canvas, box.right - o.gp(8), (box.top + box.bottom) / 2, utf8Of(code), true);
+  canvas.Font.Name = keepName;
+  if (dc) dc->SetTextAlign(keepAlign);
+  TRect r = box;
+  r.left = box.right - o.gp(16);
+  return r;
+}
+} // namespace
+
+TRect Tos::drawRightArrow(Tcanvas& canvas, const TRect& box, bool open) {
+  return foldArrow(*this, canvas, box, open ? 0x25C4 : 0x25BA);
+}
+
+TRect Tos::drawDownArrow(Tcanvas& canvas, const TRect& box, bool open) {
+  return foldArrow(*this, canvas, box, open ? 0x25B2 : 0x25BC);
+}
+
+std::string Tos::miniScaleText(double grid, bool isLL) const {
+  if (isLL) return DoubleToString(grid, grid < 0.01 ? 6 : 3) + "\u00B0";
+  if (grid >= 2000) return DoubleToString(grid / 1000, 2) + "km";
+  return DoubleToString(grid, 2) + "m";
+}
+
+int32_t Tos::DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t maxwidth, double scale,
+                              bool isLL) {
+  const double p = getppmm();
+  if (!(p > 0) || !(scale > 0) || maxwidth <= 0 || !units) return 0;
+  int32_t n = 0;
+  const double grid = units->appropriateGrid(scale, maxwidth / p, n);
+  if (!(grid > 0)) return 0;
+  const double w64 = std::nearbyint(grid / (scale / (p * 1000)));
+  if (!(w64 >= 0 && w64 < 1e6)) return 0;
+  const int32_t w = int32_t(w64);
+  canvas.Pen.Width = 1;
+  const TPoint bar[4] = {{x, y - 7}, {x, y}, {x + w, y}, {x + w, y - 7}};
+  canvas.Polyline(bar, 4);
+  for (int32_t i = 1; i < n; ++i) {
+    const int32_t xi = x + int32_t(std::nearbyint(double(w) / n * i));
+    line(canvas, xi, y, xi, n == 10 && i == 5 ? y - 6 : y - 4);
+  }
+  canvas.Font.Name = ffontname;
+  canvas.Font.SetSize(fontsize(8.0));
+  canvas.Font.Style = 0;
+  canvas.Font.Color = canvas.Pen.Color;
+  if (Tdc* dc = canvas.Handle()) dc->SetTextAlign(TA_CENTER);
+  baseText(canvas, x, y - 9, "0", false);
+  baseText(canvas, x + w, y - 9, miniScaleText(grid, isLL), false);
+  return w;
+}
+
+void Tos::setTextHeight(Tcanvas& canvas, int32_t h) const {
+  const std::string& n = canvas.Font.Name;
+  double f = 1.0;
+  if (n == "Arial")
+    f = 1.1;
+  else if (n == "Times New Roman")
+    f = 1.18;
+  else if (n == "Webdings" || n == "Wingdings" || n == "Webdings Regular" ||
+           n == "Wingdings Regular")
+    f = 1.06;
+  Tdc* dc = canvas.Handle();
+  if (!dc) return;
+  canvas.Font.Height = -1000;
+  canvas.applyFont();
+  TtextMetric tm;
+  if (!dc->GetTextMetrics(tm)) return;
+  const int32_t k = tm.tmAscent - tm.tmInternalLeading;
+  if (k <= 0) return;
+  canvas.Font.Height = -int32_t(std::nearbyint(h * 1000.0 / k * f));
+}
+
+void Tos::textOut(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const {
+  Tdc* dc = canvas.Handle();
+  if (!dc || s.empty()) return;
+  canvas.applyFont();
+  dc->TextOut(x, y, s);
+}
+
+void Tos::CharOut(Tcanvas& canvas, int32_t x, int32_t y, uint32_t code) const {
+  CharOut(canvas, "Arial", x, y, code);
+}
+
+void Tos::CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32_t y,
+                  uint32_t code) const {
+  Tdc* dc = canvas.Handle();
+  if (!dc) return;
+  const std::string keep = canvas.Font.Name;
+  canvas.Font.Name = fontname;
+  canvas.applyFont();
+  dc->SetBkMode(TRANSPARENT);
+  dc->TextOut(x, y, utf8Of(code));
+  canvas.Font.Name = keep;
+}
+
+void Tos::partialDraw(const Tview& view) {
+  Tbitmap* bm = view.bm();
+  if (!onPartialDraw || !bm) return;
+  if (Application().TickCount() - drawCnt > 500) {
+    onPartialDraw(bm);
+    drawCnt = Application().TickCount();
+  }
 }
 
 } // namespace korvane

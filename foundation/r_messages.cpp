@@ -441,11 +441,24 @@ void TZQhintWindow::Paint(Tcanvas& canvas) {
 // ---------------------------------------------------------------------------
 // The routines.
 
+namespace {
+// Messages from other threads are only logged: the dialog, the measuring
+// canvas and the memo of shown messages belong to the main thread.
+bool mainThread() {
+  return Application().IsMainThread();
+}
+} // namespace
+
 void yo(const std::string& text) {
+  const std::string key = "yo\n" + text;
   bool answer = false;
-  if (repeated("yo\n" + text, answer)) return;
-  remember("yo\n" + text, true);
+  if (mainThread() && repeated(key, answer)) return;
   log("yo: " + text);
+  if (!messageWindowsPossible()) {
+    if (mainThread()) remember(key, true);
+    return;
+  }
+  remember(key, true);
   Tyo dlg;
   dlg.colour = kNavy;
   dlg.fontcolour = kWhite;
@@ -456,7 +469,12 @@ void yo(const std::string& text) {
 bool confirm(const std::string& question, int32_t x, int32_t y) {
   const std::string key = "confirm\n" + question;
   bool answer = false;
-  if (repeated(key, answer)) return answer;
+  if (mainThread() && repeated(key, answer)) return answer;
+  if (!messageWindowsPossible()) {
+    log("confirm (answered no): " + question);
+    if (mainThread()) remember(key, false);
+    return false;
+  }
   Tyo dlg;
   dlg.colour = kGreen;
   dlg.fontcolour = kWhite;
@@ -465,22 +483,22 @@ bool confirm(const std::string& question, int32_t x, int32_t y) {
   dlg.setcaption(question);
   dlg.centred = false;
   dlg.SetBounds(x, y, dlg.Width(), dlg.Height());
-  const TModalResult r = runDialog(dlg);
-  answer = r == mrOk;
+  answer = runDialog(dlg) == mrOk;
   remember(key, answer);
-  log(std::string(r == mrNone ? "confirm (answered no): "
-                  : answer    ? "confirm (yes): "
-                              : "confirm (no): ") +
-      question);
+  log(std::string(answer ? "confirm (yes): " : "confirm (no): ") + question);
   return answer;
 }
 
 void errmsg(const std::string& text) {
+  const std::string key = "errmsg\n" + text;
   bool answer = false;
-  if (repeated("errmsg\n" + text, answer)) return;
-  remember("errmsg\n" + text, true);
+  if (mainThread() && repeated(key, answer)) return;
   log("errmsg: " + text);
-  if (!messageWindowsPossible()) return;
+  if (!messageWindowsPossible()) {
+    if (mainThread()) remember(key, true);
+    return;
+  }
+  remember(key, true);
   ClipCursor(nullptr);
   Tyo dlg;
   dlg.colour = kMaroon;
@@ -497,6 +515,7 @@ void errmsg(TzqObject* sender, const std::string& text) {
 
 void winYo(const std::string& text) {
   log("winYo: " + text);
+  if (!messageWindowsPossible()) return;
   Tyo dlg;
   dlg.colour = clSilver;
   dlg.fontcolour = clBlack;

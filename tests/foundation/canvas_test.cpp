@@ -1,6 +1,13 @@
 // Canvas drawing routines: hit tests, bits, hatches, null fills, multi-part
-// point lists and the glyph boxes.
+// point lists, polygons with opacity, the glyph boxes and fold arrows, the
+// mini scale bar, text heights, single characters and partial-draw notices.
+#include <cmath>
+
 #include "foundation/r_base.h"
+#include "foundation/r_units.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/font.h"
+#include "platform/vcl/application.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -178,4 +185,179 @@ TEST_F(Canvas, ukLocale) {
   setenv("LC_ALL", "C", 1);
   EXPECT_FALSE(os.isUK());
   unsetenv("LC_ALL");
+}
+
+namespace {
+int32_t countNot(const TdibSection& d, const TRect& r, TColorRef c) {
+  int32_t n = 0;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) n += d.pixel(x, y) != c;
+  return n;
+}
+} // namespace
+
+TEST_F(Canvas, polygonWithOpacity) {
+  const std::vector<TPoint> square{{5, 5}, {35, 5}, {35, 35}, {5, 35}};
+  TdibSection plain(40, 40, 24), blended(40, 40, 24);
+  Tcanvas cp(&plain), cb(&blended);
+  for (Tcanvas* c : {&cp, &cb}) {
+    c->Brush.Color = clRed;
+    c->Pen.Color = clBlack;
+  }
+  // 100 percent draws exactly the opaque polygon
+  plain.fill(kWhite);
+  blended.fill(kWhite);
+  os.polygon(cp, square, {});
+  os.polygon(cb, square, {}, 100);
+  EXPECT_EQ(countNot(plain, {0, 0, 40, 40}, kWhite), countNot(blended, {0, 0, 40, 40}, kWhite));
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(plain.pixel(x, y), blended.pixel(x, y)) << x << "," << y;
+  // half opacity tints the inside only; the outline is drawn with the pen
+  const struct {
+    int opacity;
+    int green; // green of the tinted inside, red over white
+  } cases[] = {{50, 127}, {25, 191}, {0, 255}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.opacity);
+    blended.fill(kWhite);
+    os.polygon(cb, square, {}, k.opacity);
+    const TColorRef inside = blended.pixel(20, 20);
+    EXPECT_EQ(GetRValue(inside), 255);
+    EXPECT_NEAR(GetGValue(inside), k.green, 2);
+    EXPECT_EQ(blended.pixel(2, 20), kWhite);
+    EXPECT_EQ(blended.pixel(35, 20), kBlack); // the outline
+    EXPECT_EQ(blended.pixel(20, 35), kBlack);
+    EXPECT_NE(blended.pixel(5, 20), kBlack); // not closed back to the first point
+  }
+  // the clip box limits the tint; the outline is still drawn
+  blended.fill(kWhite);
+  os.polygon(cb, TRect{0, 0, 20, 40}, square, {}, 50);
+  EXPECT_NE(blended.pixel(10, 20), kWhite);
+  EXPECT_EQ(blended.pixel(30, 20), kWhite);
+  // the bare context form: two rings, the inner a hole
+  plain.fill(kWhite);
+  Tdc& dc = *cp.Handle();
+  cp.applyPen();
+  cp.applyBrush();
+  const std::vector<TPoint> rings{{2, 2},   {38, 2},  {38, 38}, {2, 38},
+                                  {12, 12}, {28, 12}, {28, 28}, {12, 28}};
+  os.polygon(dc, rings, {4, 4});
+  EXPECT_EQ(plain.pixel(6, 20), TColorRef(clRed));
+  EXPECT_EQ(plain.pixel(20, 20), kWhite);
+  os.polyline(dc, {{0, 39}, {39, 39}}, {});
+  EXPECT_EQ(plain.pixel(20, 39), kBlack);
+}
+
+TEST_F(Canvas, foldArrowsAndCharacters) {
+  TdibSection dib(80, 30, 24);
+  Tcanvas c(&dib);
+  c.Font.Name = "Open Sans";
+  c.Font.Color = clBlack;
+  const TRect box{0, 0, 80, 30};
+  const uint32_t align = c.Handle()->GetTextAlign();
+  std::vector<std::vector<TColorRef>> seen;
+  for (int kind = 0; kind < 4; ++kind) {
+    SCOPED_TRACE(kind);
+    dib.fill(kWhite);
+    const TRect r =
+        kind < 2 ? os.drawRightArrow(c, box, kind == 0) : os.drawDownArrow(c, box, kind == 2);
+    EXPECT_EQ(r.left, 80 - os.gp(16));
+    EXPECT_EQ(r.right, 80);
+    EXPECT_EQ(c.Font.Name, "Open Sans");
+    EXPECT_EQ(c.Handle()->GetTextAlign(), align);
+    EXPECT_GT(countNot(dib, r, kWhite), 4);
+    EXPECT_EQ(countNot(dib, {0, 0, r.left, 30}, kWhite), 0);
+    std::vector<TColorRef> px;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = r.left; x < 80; ++x) px.push_back(dib.pixel(x, y));
+    seen.push_back(px);
+  }
+  EXPECT_NE(seen[0], seen[1]); // open and closed differ
+  EXPECT_NE(seen[2], seen[3]);
+
+  // a character on a transparent background, the font name restored
+  dib.fill(RGB(0, 0, 255));
+  c.Font.SetSize(14);
+  os.CharOut(c, 10, 2, 'W');
+  EXPECT_EQ(c.Font.Name, "Open Sans");
+  EXPECT_EQ(c.Handle()->GetBkMode(), TRANSPARENT);
+  EXPECT_GT(countNot(dib, {0, 0, 40, 30}, RGB(0, 0, 255)), 10);
+  bool whiteBackground = false;
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) whiteBackground |= dib.pixel(x, y) == kWhite;
+  EXPECT_FALSE(whiteBackground);
+  // textOutMultiline with CR LF: the second line begins with the line feed
+  dib.fill(kWhite);
+  c.Font.Height = -10;
+  os.textOutMultiline(c, 2, 2, "a|b");
+  EXPECT_GT(countNot(dib, {0, 2, 80, 12}, kWhite), 0);
+  EXPECT_GT(countNot(dib, {0, 12, 80, 22}, kWhite), 0);
+}
+
+TEST_F(Canvas, textHeightFollowsTheFontFactor) {
+  TdibSection dib(10, 10, 24);
+  Tcanvas c(&dib);
+  const struct {
+    const char* font;
+    double factor;
+  } cases[] = {{"Open Sans", 1.0}, {"Arial", 1.1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.font);
+    c.Font.Name = k.font;
+    os.setTextHeight(c, 20);
+    c.applyFont();
+    TtextMetric tm;
+    ASSERT_TRUE(c.Handle()->GetTextMetrics(tm));
+    EXPECT_NEAR(tm.tmAscent - tm.tmInternalLeading, 20 * k.factor, 1.5);
+  }
+}
+
+TEST_F(Canvas, miniScaleBar) {
+  EXPECT_EQ(os.miniScaleText(2000, false), "2km");
+  EXPECT_EQ(os.miniScaleText(1500, false), "1500m");
+  EXPECT_EQ(os.miniScaleText(2.5, false), "2.5m");
+  EXPECT_EQ(os.miniScaleText(0.005, true), "0.005\u00B0");
+  EXPECT_EQ(os.miniScaleText(0.25, true), "0.25\u00B0");
+
+  TdibSection dib(200, 40, 24);
+  Tcanvas c(&dib);
+  dib.fill(kWhite);
+  const double scale = 25000;
+  int32_t n = 0;
+  const double p = os.getppmm();
+  const double grid = units->appropriateGrid(scale, 120 / p, n);
+  const int32_t w = os.DrawMiniScaleBar(c, 10, 30, 120, scale);
+  ASSERT_GT(w, 0);
+  EXPECT_LE(w, 130);
+  EXPECT_EQ(w, int32_t(std::nearbyint(grid / (scale / (p * 1000)))));
+  for (int32_t x : {10, 10 + w / 2, 10 + w}) EXPECT_EQ(dib.pixel(x, 30), kBlack) << x;
+  EXPECT_EQ(dib.pixel(10, 24), kBlack); // the end ticks rise to 7 pixels above
+  EXPECT_EQ(dib.pixel(10 + w, 24), kBlack);
+  EXPECT_GT(countNot(dib, {0, 0, 200, 21}, kWhite), 0); // the labels above
+  EXPECT_EQ(c.Handle()->GetTextAlign() & TA_CENTER, TA_CENTER);
+  EXPECT_EQ(os.DrawMiniScaleBar(c, 10, 30, 120, 0), 0);
+}
+
+TEST_F(Canvas, partialDrawNoticesAtMostTwiceASecond) {
+  Tview view;
+  int notices = 0;
+  Tbitmap* got = nullptr;
+  os.onPartialDraw = [&](Tbitmap* bm) {
+    ++notices;
+    got = bm;
+  };
+  os.partialDraw(view); // no bitmap: nothing
+  EXPECT_EQ(notices, 0);
+  Tbitmap bm(4, 4);
+  view.setbm(&bm);
+  os.drawCnt = Application().TickCount() - 600;
+  os.partialDraw(view);
+  os.partialDraw(view);
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(got, &bm);
+  os.drawCnt = Application().TickCount() - 501;
+  os.partialDraw(view);
+  EXPECT_EQ(notices, 2);
+  os.onPartialDraw = nullptr;
 }

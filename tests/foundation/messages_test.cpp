@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/r_base.h"
 #include "foundation/r_base_yo.h"
@@ -303,6 +304,17 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
     EXPECT_NE(logged.find("errmsg: TzqObject went wrong"), std::string::npos);
     EXPECT_EQ(Clipboard().AsText(), "kept");
   }
+  // from another thread: logged, never shown, whatever the mode
+  messageMode = TmessageMode::windows;
+  const size_t mark = logMark();
+  bool answer = true;
+  std::thread worker([&] {
+    yo("from a worker");
+    answer = confirm("from a worker?");
+  });
+  worker.join();
+  EXPECT_FALSE(answer);
+  EXPECT_NE(logSince(mark).find("yo: from a worker"), std::string::npos);
 }
 
 TEST_F(Messages, TheSameMessageIsShownOncePerOperation) {
