@@ -9,6 +9,8 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_zip.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_process.h"
 
@@ -316,6 +318,43 @@ bool Tos::AssociateIcon(int32_t ftype, const std::string& icoFile, const std::st
   WriteTextFile(classes + "." + ext, "ZQ_" + ext);
   WriteTextFile(cls + "default", description);
   return true;
+}
+
+// Icons of a MIME type: the type's own icon name ("image/png" -> "image-png"),
+// the generic icon the MIME database names for it, then "<media>-x-generic",
+// looked up as PNG files in the hicolor and Adwaita themes of every data folder.
+std::unique_ptr<TdibSection> Tos::getIcon(int32_t fType, bool small) const {
+  const std::string ext = lower(getEXT(fType));
+  if (ext.empty() || ext == "*" || ext.find_first_of("/\\") != std::string::npos) return nullptr;
+  const std::string mime = mimeOfKey("." + ext);
+  const size_t slash = mime.find('/');
+  if (mime.empty() || slash == std::string::npos || mime.find("..") != std::string::npos)
+    return nullptr;
+  std::vector<std::string> names{mime};
+  names.front()[slash] = '-';
+  for (const std::string& dir : dataDirs())
+    for (const std::string& line : readLines(dir + "/mime/generic-icons"))
+      if (line.size() > mime.size() && line.compare(0, mime.size(), mime) == 0 &&
+          line[mime.size()] == ':') {
+        const std::string icon = line.substr(mime.size() + 1);
+        if (!icon.empty() && icon.find('/') == std::string::npos) names.push_back(icon);
+      }
+  names.push_back(mime.substr(0, slash) + "-x-generic");
+  const std::vector<std::string> sizes =
+      small ? std::vector<std::string>{"16x16", "22x22", "24x24", "32x32"}
+            : std::vector<std::string>{"48x48", "64x64", "32x32"};
+  for (const std::string& name : names)
+    for (const std::string& dir : dataDirs())
+      for (const char* theme : {"hicolor", "Adwaita"})
+        for (const std::string& size : sizes) {
+          const std::string path =
+              dir + "/icons/" + theme + "/" + size + "/mimetypes/" + name + ".png";
+          std::error_code ec;
+          if (!fs::is_regular_file(path, ec)) continue;
+          auto icon = std::make_unique<TdibSection>();
+          if (readImage(path, *icon)) return icon;
+        }
+  return nullptr;
 }
 
 } // namespace korvane

@@ -203,4 +203,56 @@ void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
   canvas.Draw(box.left + f.ix, box.top + f.iy, scaled);
 }
 
+namespace {
+// Lays g over out (same size, 24 bits): 32-bit pixels by their alpha
+// (straight, 0 transparent), other depths as they are.
+void layOver(const TdibSection& g, TdibSection& out) {
+  for (int32_t y = 0; y < g.height(); ++y) {
+    const uint8_t* src = g.bitCount() == 32 ? g.scanLine(y) : nullptr;
+    for (int32_t x = 0; x < g.width(); ++x) {
+      const TColorRef c = g.pixel(x, y);
+      if (!src) {
+        out.setPixel(x, y, c);
+        continue;
+      }
+      const uint32_t a = src[size_t(x) * 4 + 3];
+      if (a == 0) continue;
+      const TColorRef b = out.pixel(x, y);
+      auto mix = [a](uint32_t f, uint32_t k) {
+        return uint8_t((f * a + k * (255 - a) + 127) / 255);
+      };
+      out.setPixel(x, y,
+                   RGB(mix(GetRValue(c), GetRValue(b)), mix(GetGValue(c), GetGValue(b)),
+                       mix(GetBValue(c), GetBValue(b))));
+    }
+  }
+}
+} // namespace
+
+void Tos::GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box,
+                       int32_t transparentColour) const {
+  if (!g.ok() || box.isEmpty()) return;
+  Tbitmap strip(g.width(), g.height());
+  if (strip.Empty()) return;
+  strip.Dib().fill(TColorRef(transparentColour) & 0xFFFFFF);
+  layOver(g, strip.Dib());
+  BitmapToBox(canvas, strip, box, transparentColour);
+}
+
+void Tos::GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box) const {
+  if (!g.ok() || box.isEmpty()) return;
+  Tbitmap whole(g.width(), g.height());
+  if (whole.Empty()) return;
+  whole.Dib().fill(colorToRGB(canvas.Brush.Color));
+  layOver(g, whole.Dib());
+  BitmapToBox(canvas, whole, box);
+}
+
+std::unique_ptr<Tbitmap> Tos::CursorToBitmap(int32_t) const {
+  auto bm = std::make_unique<Tbitmap>(32, 32);
+  if (bm->Empty()) return nullptr;
+  bm->Dib().fill(RGB(255, 0, 0));
+  return bm;
+}
+
 } // namespace korvane

@@ -13,6 +13,8 @@
 #include "foundation/r_base_controls.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/gdi/canvas.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_process.h"
 #include "platform/shell/sh_sound.h"
@@ -582,6 +584,25 @@ void Tos::MsgHandler(Tmsg& msg, bool& handled) {
       }
       own->onMouseEvent(own);
     }
+  }
+}
+
+bool Tos::SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const {
+  if (bm.Empty()) return false;
+  std::vector<uint8_t> out;
+  if (!encodeImage(TimageFormat::bmp, bm.Dib(), out)) return false;
+  mem = std::move(out);
+  return true;
+}
+
+void Tos::RescaleControl(Tcontrol* win) {
+  if (!win) return;
+  for (int32_t i = win->ControlCount() - 1; i >= 0; --i) {
+    Tcontrol* c = win->Controls(i);
+    if (!c) continue;
+    if (std::strcmp(c->ClassName(), "TZQbutton") == 0)
+      Application().PostMessage(c->Handle(), wm_rescale, 0, 0);
+    if (c->ControlCount() > 0) RescaleControl(c);
   }
 }
 

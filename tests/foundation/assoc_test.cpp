@@ -3,6 +3,8 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_zip.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "tests/common/kvtest.h"
 
 #include <zlib.h>
@@ -137,4 +139,30 @@ TEST_F(Assoc, associateIconWritesOnlyOnChange) {
   EXPECT_EQ(readFile(classes + "." + ext), "ZQ_" + ext);
   EXPECT_TRUE(os.AssociateIcon(file_jpeg, "/icons/b.ico", "Other"));
   EXPECT_EQ(readFile(classes + "ZQ_" + ext + "/default"), "Other");
+}
+
+TEST_F(Assoc, iconsOfFileTypesComeFromTheIconThemes) {
+  const std::string data = std::string(getenv("XDG_DATA_HOME"));
+  ASSERT_TRUE(os.MakeDirectory(data + "/mime/"));
+  const std::string globs = readFile(data + "/mime/globs2");
+  writeFile(data + "/mime/globs2", globs + "60:image/x-kvicon:*.png\n");
+  const std::string themes = data + "/icons/hicolor/";
+  ASSERT_TRUE(os.MakeDirectory(themes + "16x16/mimetypes/") &&
+              os.MakeDirectory(themes + "48x48/mimetypes/"));
+  TdibSection small(16, 16, 24), large(48, 48, 24);
+  small.fill(RGB(255, 0, 0));
+  large.fill(RGB(0, 0, 255));
+  // the small icon under the type's own name, the large one only as the generic icon
+  ASSERT_TRUE(writePng(themes + "16x16/mimetypes/image-x-kvicon.png", small));
+  ASSERT_TRUE(writePng(themes + "48x48/mimetypes/image-x-generic.png", large));
+  auto s = os.getIcon(file_png, true);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->width(), 16);
+  EXPECT_EQ(s->pixel(3, 3), RGB(255, 0, 0));
+  auto l = os.getIcon(file_png, false);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->width(), 48);
+  EXPECT_EQ(l->pixel(3, 3), RGB(0, 0, 255));
+  EXPECT_FALSE(os.getIcon(-1, true));
+  writeFile(data + "/mime/globs2", globs);
 }

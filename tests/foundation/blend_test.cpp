@@ -147,3 +147,40 @@ TEST_F(Blend, transparentFitLeavesMarginsAndTransparentPixels) {
   EXPECT_GT(countColour(target.Dib(), {0, 30, 45, 70}, 0xFFFFFF), 40 * 40);
   EXPECT_EQ(countColour(target.Dib(), {0, 0, 100, 25}, kBlue), 100 * 25);
 }
+
+TEST_F(Blend, graphicToBoxHonoursAlphaAndTheTransparentColour) {
+  // an icon-like picture: left half fully transparent, right half opaque red
+  TdibSection icon(20, 10, 32);
+  for (int32_t y = 0; y < 10; ++y) {
+    uint8_t* row = icon.scanLine(y);
+    for (int32_t x = 0; x < 20; ++x) {
+      uint8_t* p = row + x * 4;
+      p[0] = 0, p[1] = 0, p[2] = 255, p[3] = x < 10 ? 0 : 255;
+    }
+  }
+  Tbitmap target(100, 100);
+  target.Canvas().Brush.Color = kGreen;
+  target.Dib().fill(kBlue);
+  os.GraphicToBox(target.Canvas(), icon, {0, 0, 100, 100}, int32_t(0xFFFFFF));
+  EXPECT_EQ(countColour(target.Dib(), {0, 0, 100, 100}, 0xFFFFFF), 0);
+  EXPECT_EQ(countColour(target.Dib(), {0, 0, 100, 100}, kGreen), 0);
+  EXPECT_EQ(countColour(target.Dib(), {0, 0, 45, 100}, kBlue), 45 * 100);
+  EXPECT_GT(countColour(target.Dib(), {55, 30, 100, 70}, kRed), 40 * 35);
+  // without a transparent colour the margins and the clear half take the brush
+  target.Dib().fill(kBlue);
+  os.GraphicToBox(target.Canvas(), icon, {0, 0, 100, 100});
+  EXPECT_EQ(countColour(target.Dib(), {0, 0, 100, 100}, kBlue), 0);
+  EXPECT_GT(countColour(target.Dib(), {0, 30, 45, 70}, kGreen), 40 * 35);
+  EXPECT_GT(countColour(target.Dib(), {55, 30, 100, 70}, kRed), 40 * 35);
+  // an empty picture or box draws nothing
+  target.Dib().fill(kBlue);
+  os.GraphicToBox(target.Canvas(), TdibSection(), {0, 0, 100, 100}, 0);
+  os.GraphicToBox(target.Canvas(), icon, {10, 10, 10, 50});
+  EXPECT_EQ(countColour(target.Dib(), {0, 0, 100, 100}, kBlue), 100 * 100);
+
+  auto cursor = os.CursorToBitmap(-2);
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(cursor->Width(), 32);
+  EXPECT_EQ(cursor->Height(), 32);
+  EXPECT_EQ(countColour(cursor->Dib(), {0, 0, 32, 32}, kRed), 32 * 32);
+}

@@ -2,6 +2,8 @@
 #include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/gdi/canvas.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "tests/common/kvtest.h"
@@ -276,4 +278,41 @@ TEST_F(Shell, hookFiresRegisteredMessageAndIsInstalled) {
   EXPECT_FALSE(handled);
   EXPECT_EQ(os.lastwparam, 7);
   EXPECT_EQ(os.lastLparam, 9);
+}
+
+namespace {
+class TZQbutton : public Tcontrol {
+public:
+  using Tcontrol::Tcontrol;
+  const char* ClassName() const override { return "TZQbutton"; }
+};
+} // namespace
+
+TEST_F(Shell, saveBitmapAndRescaleControl) {
+  Tbitmap bm(3, 2);
+  bm.Dib().fill(RGB(10, 20, 30));
+  bm.Dib().setPixel(2, 1, RGB(200, 0, 0));
+  std::vector<uint8_t> mem(5, 7);
+  ASSERT_TRUE(os.SaveBitmap(bm, mem));
+  ASSERT_EQ(mem.size(), 54u + 2u * 12u); // rows of 9 bytes padded to 12
+  EXPECT_EQ(mem[0], 'B');
+  EXPECT_EQ(mem[1], 'M');
+  TdibSection back;
+  ASSERT_TRUE(readImageMemory(mem.data(), mem.size(), back));
+  EXPECT_EQ(back.pixel(0, 0), RGB(10, 20, 30));
+  EXPECT_EQ(back.pixel(2, 1), RGB(200, 0, 0));
+  EXPECT_FALSE(os.SaveBitmap(Tbitmap(), mem));
+
+  // buttons anywhere in the tree get the rescale message, other controls not
+  Tcontrol root, panel(&root), plain(&root);
+  TZQbutton top(&root), inner(&panel);
+  std::vector<std::string> got;
+  for (Tcontrol* c : std::initializer_list<Tcontrol*>{&top, &inner, &plain, &panel})
+    c->onMessage = [&got](Tcontrol& self, Tmsg& m) {
+      if (m.message == wm_rescale) got.push_back(self.ClassName());
+    };
+  os.RescaleControl(&root);
+  os.RescaleControl(nullptr);
+  Application().ProcessMessages();
+  EXPECT_EQ(got, (std::vector<std::string>{"TZQbutton", "TZQbutton"}));
 }
