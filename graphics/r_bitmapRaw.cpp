@@ -20,6 +20,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/vcl/clipboard.h"
 
 namespace korvane {
 
@@ -540,7 +541,7 @@ void TrawBitmap24::DrawD(TrawBitmap24& target, double x, double y, double percen
       target.getPixel(tx, ty, p);
       getPixelD(c - fx, r - fy, p.red, p.green, p.blue, true);
       if (transparentColour >= 0 && colouri(p) == transparentColour) continue;
-      target.setPixel(tx, ty, p, roundi(percent * dCnt / 4));
+      target.setPixel(tx, ty, percent, p.red, p.green, p.blue);
     }
 }
 
@@ -558,7 +559,7 @@ void TrawBitmap24::DrawD(TrawBitmap24& target, double x, double y, double multip
       Tbgr p;
       target.getPixel(tx, ty, p);
       getPixelD(c / multiply - fx, r / multiply - fy, p.red, p.green, p.blue, true);
-      target.setPixel(tx, ty, p, roundi(percent * dCnt / 4));
+      target.setPixel(tx, ty, percent, p.red, p.green, p.blue);
     }
 }
 
@@ -716,8 +717,31 @@ void TrawBitmap24::savetofile(const std::string& filename) {
   if (saveToMem(bytes) && !writeWholeFile(filename, bytes)) seterr("cannot write " + filename);
 }
 
-bool TrawBitmap24::loadFromResource(const std::string&) {
+bool TrawBitmap24::loadFromResource(const std::string& name) {
+  // a resource is a file of the program's resource folder: "<name>.bmp", else "<name>"
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+      !osExists())
+    return false;
+  for (const std::string& file : {os.resourcedir + name + ".bmp", os.resourcedir + name}) {
+    if (!r_fileBase::FileExists(file)) continue;
+    std::vector<uint8_t> bytes;
+    std::string cause;
+    if (!readWholeFile(file, bytes, cause)) {
+      seterr(cause);
+      return false;
+    }
+    return !bytes.empty() && loadBytes(bytes.data(), bytes.size());
+  }
   return false;
+}
+
+bool TrawBitmap24::saveToClipboard() {
+  if (fImageSize <= 0 || !h || !fpt) return false;
+  if (!Clipboard().SetAsBitmap(*h)) {
+    seterr("no clipboard for bitmaps");
+    return false;
+  }
+  return true;
 }
 
 // ================================================================ Tbm24
@@ -754,6 +778,40 @@ void Tbm24::Draw(Tcanvas* c, int32_t x, int32_t y) {
 
 void Tbm24::DrawExtract(Tcanvas* c, const TRect& source, const TRect& target) {
   if (c) TrawBitmap24::DrawExtract(c->Handle(), source, target);
+}
+
+void Tbm24::fillPolygon(const Tpoints& a, const TiList& polys, int32_t opacity) {
+  Tcanvas* c = getcv();
+  Tdc* d = getBMdc();
+  if (!c || !d || a.empty()) return;
+  int64_t total = 0;
+  for (int32_t n : polys) {
+    if (n < 0) return;
+    total += n;
+  }
+  if (polys.size() > 1 && total > int64_t(a.size())) {
+    seterr("fillPolygon: ring counts exceed the points");
+    return;
+  }
+  TRect box{a[0].x, a[0].y, a[0].x, a[0].y};
+  for (const TPoint& p : a) {
+    box.left = std::min(box.left, p.x);
+    box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x);
+    box.bottom = std::max(box.bottom, p.y);
+  }
+  box = {std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width()),
+         std::min(box.bottom, height())};
+  d->BeginPath();
+  if (polys.size() <= 1)
+    d->Polygon(a.data(), int32_t(a.size()));
+  else
+    d->PolyPolygon(a.data(), polys.data(), int32_t(polys.size()));
+  d->EndPath();
+  d->SelectClipPath(RGN_AND);
+  const TColorRef rgb = colorToRGB(c->Brush.Color);
+  fillRect(box, Tbgr{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)}, opacity);
+  d->SelectClipRgn(nullptr);
 }
 
 // ================================================================ TbitmapMono

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_types.h"
 #include "graphics/r_ColourBase.h"
 #include "platform/gdi/gdi_types.h"
 
@@ -171,8 +172,13 @@ public:
   // Replaces the buffer with the 54 header bytes and the pixels; false
   // without pixel memory.
   bool saveToMem(std::vector<uint8_t>& mem);
-  // The program carries no bitmap resources: false (callers draw without them).
+  // Loads the program resource `name`: the BMP file "<name>.bmp" (else
+  // "<name>") of the resource folder. False when it is missing, empty or not
+  // an uncompressed 24-bit BMP (callers then draw without it).
   bool loadFromResource(const std::string& name);
+  // Puts the picture on the desktop clipboard; false without pixels or when
+  // the desktop has no clipboard for bitmaps (the cause recorded with seterr).
+  bool saveToClipboard();
 
   TNotifyEvent onChangeSize; // after every size change, sender this bitmap
   TNotifyEvent onLoad;       // after every successful load
@@ -223,6 +229,10 @@ public:
   void Draw(Tcanvas* cv);
   void Draw(Tcanvas* cv, int32_t x, int32_t y);
   void DrawExtract(Tcanvas* cv, const TRect& source, const TRect& target);
+  // Fills polygons in pixel coordinates with the canvas's brush colour at
+  // `opacity` percent: one ring through all of `a` when `polys` has at most
+  // one entry, else one ring per count. Counts beyond `a` draw nothing.
+  void fillPolygon(const Tpoints& a, const TiList& polys, int32_t opacity);
 
 private:
   void doChangeSize(TzqObject* sender);

@@ -8,6 +8,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/vcl/clipboard.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -229,14 +230,28 @@ TEST(RawBitmap24, drawsBetweenRawBitmaps) {
   dst.getPixel(1, 1, c);
   EXPECT_EQ(c.red, 0); // the transparent pixel is skipped
 
-  // DrawD weighs each pixel by the samples it took: one sample at a whole
-  // position gives a quarter of the opacity; a stretched Draw repeats pixels
+  // DrawD draws at the asked opacity wherever it lands; at a fractional
+  // position the overhanging samples take the target's own colour
   TrawBitmap24 d2;
   d2.setsize(4, 4);
+  const struct {
+    double x, y, percent;
+    int32_t col, row;
+    uint8_t red;
+  } draws[] = {{1.0, 1.0, 100, 1, 1, 200}, {1.0, 1.0, 100, 2, 2, 255}, {1.0, 1.0, 100, 3, 3, 0},
+               {1.0, 1.0, 50, 1, 1, 100},  {0.5, 1.0, 100, 0, 1, 100}, {0.5, 1.0, 100, 1, 1, 200},
+               {0.5, 0.5, 100, 1, 1, 213}, {0.5, 0.5, 50, 1, 1, 106}};
+  for (const auto& k : draws) {
+    d2.fillAll(Tbgr{0, 0, 0});
+    src.DrawD(d2, k.x, k.y, k.percent, -1);
+    d2.getPixel(k.col, k.row, c);
+    EXPECT_EQ(c.red, k.red) << k.x << "," << k.y << " " << k.percent << "% at " << k.col << ","
+                            << k.row;
+  }
   d2.fillAll(Tbgr{0, 0, 0});
-  src.DrawD(d2, 1.0, 1.0, 100.0, -1);
+  src.DrawD(d2, 1.0, 1.0, 2.0, 100.0); // doubled
   d2.getPixel(1, 1, c);
-  EXPECT_EQ(c.red, 50);
+  EXPECT_EQ(c.red, 200);
   d2.fillAll(Tbgr{0, 0, 0});
   src.Draw(d2, TRect{0, 0, 4, 4}, 100);
   d2.getPixel(0, 0, c);
@@ -434,4 +449,65 @@ TEST(BitmapMono, bmpFilesAreExact) {
   EXPECT_EQ(gdalPixel(dir + "/m.bmp", 32, 0), "1");
   EXPECT_EQ(gdalPixel(dir + "/m.bmp", 0, 1), "1");
   EXPECT_EQ(gdalPixel(dir + "/m.bmp", 1, 1), "0");
+}
+
+TEST(RawBitmap24, fillPolygonAtOpacityLeavesNoClip) {
+  Tbm24 bm;
+  bm.setsize(40, 40);
+  bm.fillAll(Tbgr{0, 0, 0});
+  bm.canvas()->Brush.Color = 0x0000C8; // red 200
+  // two squares as two rings; the second overlaps the bitmap's edge
+  const Tpoints a{{5, 5}, {15, 5}, {15, 15}, {5, 15}, {30, 30}, {50, 30}, {50, 50}, {30, 50}};
+  bm.fillPolygon(a, TiList{4, 4}, 100);
+  Tbgr c;
+  const struct {
+    int32_t col, row;
+    uint8_t red;
+  } full[] = {{5, 5, 200}, {14, 14, 200}, {15, 15, 0}, {20, 20, 0}, {4, 10, 0}, {35, 35, 200}};
+  for (const auto& k : full) {
+    bm.getPixel(k.col, k.row, c);
+    EXPECT_EQ(c.red, k.red) << k.col << "," << k.row;
+  }
+  // one ring through all points at half opacity; the clip is gone afterwards
+  bm.fillAll(Tbgr{0, 0, 0});
+  bm.fillPolygon(Tpoints{{0, 0}, {20, 0}, {0, 20}}, TiList{}, 50);
+  bm.getPixel(2, 2, c);
+  EXPECT_EQ(c.red, 100);
+  bm.getPixel(18, 18, c);
+  EXPECT_EQ(c.red, 0);
+  bm.fillRect(TRect{30, 30, 35, 35}, Tbgr{0, 255, 0}, 100);
+  bm.getPixel(31, 31, c);
+  EXPECT_EQ(c.green, 255);
+  // ring counts beyond the points draw nothing
+  bm.fillAll(Tbgr{0, 0, 0});
+  bm.fillPolygon(Tpoints{{0, 0}, {20, 0}, {0, 20}}, TiList{3, 5}, 100);
+  bm.getPixel(2, 2, c);
+  EXPECT_EQ(c.red, 0);
+}
+
+TEST(RawBitmap24, clipboardAndResources) {
+  TrawBitmap24 empty;
+  EXPECT_FALSE(empty.saveToClipboard());
+  TrawBitmap24 bm;
+  bm.setsize(3, 2);
+  bm.fillAll(Tbgr{10, 20, 30});
+  if (bm.saveToClipboard()) { // only where the desktop has a bitmap clipboard
+    TdibSection back;
+    ASSERT_TRUE(Clipboard().GetAsBitmap(back));
+    EXPECT_EQ(back.width(), 3);
+    EXPECT_EQ(back.height(), 2);
+  }
+
+  createOs();
+  const std::string keep = os.resourcedir;
+  os.resourcedir = freshDir("resources");
+  bm.savetofile(os.resourcedir + "Sprite.bmp");
+  writeFile(os.resourcedir + "Empty", "");
+  TrawBitmap24 r;
+  EXPECT_TRUE(r.loadFromResource("Sprite"));
+  EXPECT_EQ(r.width(), 3);
+  EXPECT_FALSE(r.loadFromResource("WaitBm"));
+  EXPECT_FALSE(r.loadFromResource("Empty"));
+  EXPECT_FALSE(r.loadFromResource("../resources/Sprite"));
+  os.resourcedir = keep;
 }
