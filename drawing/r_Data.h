@@ -389,11 +389,17 @@ struct TshapeHits {
 };
 extern TshapeHits shapeHits;
 
-// Writers that live in higher modules: a drawing file (file_dra) and a dBase
-// table export. Each returns false and sets the cause with seterr on failure;
-// unset, the export reports that the format is not available.
+// The drawing-file writer and reader (r_Dra): false on failure, cause in the
+// drawing's err.
+bool writeDrawingFile(TgobArray& g, const std::string& filename);
+bool readDrawingFile(TgobArray& g, const std::string& filename);
+
+// Writers and readers the model reaches through a seam: a drawing file
+// (file_dra, installed by default) and a dBase table export (installed by a
+// higher module). Each returns false and sets the cause with seterr on
+// failure; unset, the export reports that the format is not available.
 struct TexportHooks {
-  std::function<bool(TgobArray& g, const std::string& filename)> saveDra;
+  std::function<bool(TgobArray& g, const std::string& filename)> saveDra = writeDrawingFile;
   // Writes a table of fields (name, type 'C' or 'N', width, decimals) and rows.
   struct Field {
     std::string name;
@@ -405,7 +411,7 @@ struct TexportHooks {
                      const std::vector<TStrings>& rows, bool suppressOEM)>
       saveDbf;
   // Reads a drawing file into a drawing (the indexed reader).
-  std::function<bool(TgobArray& g, const std::string& filename)> readDra;
+  std::function<bool(TgobArray& g, const std::string& filename)> readDra = readDrawingFile;
 };
 extern TexportHooks exportHooks;
 

@@ -1,0 +1,427 @@
+// TfastDra: Open, returnToStart, getItem, getOb, getgob, getAttribute, the
+// getNext family, getseed; the scanners TveryFastDra, TreadDraIni, DraBounds
+// and DRAcontains.
+#include <algorithm>
+
+#include "drawing/r_Dra_internal.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_stream.h"
+#include "geometry/r_Geom.h"
+
+namespace korvane {
+
+namespace {
+
+bool isObjectType(int32_t t) {
+  return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
+}
+
+int32_t le32(const uint8_t* b) {
+  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                 uint32_t(b[3]) << 24);
+}
+
+// The geometry type of a record kind for the scanners; 0 for other kinds.
+int32_t geometryType(int32_t kind) {
+  switch (kind) {
+  case ob_line:
+  case ob_link:
+  case ob_dimension:
+    return o_line;
+  case ob_polygon:
+    return o_polyGon;
+  case ob_point:
+  case ob_node:
+    return o_point;
+  case dra::kind_multiline:
+    return o_multiline;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+struct TfastDra::Tfilter {
+  int32_t type = 0;
+  bool box = false;
+  double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  int32_t style = -1;
+  int64_t dataid = -1;
+  const TiList* styles = nullptr;
+  const TcList* dataids = nullptr;
+};
+
+TfastDra::TfastDra() : fini(std::make_unique<TZQini>()), fcolumns(std::make_unique<Tcolumns>()) {}
+
+TfastDra::~TfastDra() = default;
+
+bool TfastDra::Open(const std::string& filename) {
+  setproc("Open");
+  ProcGuard guard(*this);
+  fname = filename;
+  fclosed = false;
+  a.clear();
+  obList.clear();
+  fcount = fObCount = cnt = 0;
+  draVersion = 0;
+  polyCnt = lineCnt = pointCnt = textCnt = 0;
+  x1 = y1 = x2 = y2 = 0;
+  fini = std::make_unique<TZQini>();
+  fcolumns = std::make_unique<Tcolumns>();
+  HaDecPlaces = areadecplaces = linearDecplaces = 2;
+  mem = std::make_unique<Treadstream>(filename);
+  if (!mem->opened()) {
+    seterr("cannot open " + filename + ": " + mem->err());
+    mem.reset();
+    return guard.fail();
+  }
+  dra::Tindex ix;
+  dra::buildIndex(*mem, ix);
+  if (!ix.error.empty()) {
+    log("TfastDra ERROR " + filename + ": " + ix.error);
+    if (!ix.headOk) {
+      seterr(ix.error + ": " + filename);
+      return guard.fail();
+    }
+  }
+  a = std::move(ix.a);
+  obList = std::move(ix.obList);
+  fcount = uint32_t(a.size());
+  fObCount = uint32_t(obList.size());
+  draVersion = ix.version;
+  polyCnt = ix.polyCnt;
+  lineCnt = ix.lineCnt;
+  pointCnt = ix.pointCnt;
+  textCnt = ix.textCnt;
+  x1 = ix.x1;
+  y1 = ix.y1;
+  x2 = ix.x2;
+  y2 = ix.y2;
+  if (ix.hasIni) {
+    fini = TZQini::fromText(ix.iniText);
+    fcolumns->loadFromIni(*fini);
+    fcolumns->setname = filename;
+    dra::mergeSymbols(*fini);
+    HaDecPlaces = fini->readInteger("settings", "hectare dec places", 2);
+    areadecplaces = fini->readInteger("settings", "area dec places", 2);
+    linearDecplaces = fini->readInteger("settings", "linear dec places", 2);
+  }
+  if (fObCount == 0) {
+    seterr("no objects in " + filename);
+    return guard.fail();
+  }
+  return true;
+}
+
+void TfastDra::returnToStart() {
+  cnt = 0;
+  if (fclosed || !mem) {
+    mem = std::make_unique<Treadstream>(fname);
+    fclosed = false;
+  }
+}
+
+DraRecord TfastDra::getItem(int32_t recordIndex) const {
+  if (recordIndex < 0 || size_t(recordIndex) >= a.size()) return DraRecord();
+  return a[size_t(recordIndex)];
+}
+
+Tgob* TfastDra::getOb(int32_t index) {
+  if (!fgob) fgob = std::make_unique<Tgob>();
+  if (index < 0 || size_t(index) >= obList.size()) {
+    fgob->clear();
+    return fgob.get();
+  }
+  getgob(*fgob, int32_t(obList[size_t(index)]));
+  return fgob.get();
+}
+
+bool TfastDra::getgob(Tgob& ob, int32_t recordIndex) {
+  ob.clear();
+  if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
+      !isObjectType(a[size_t(recordIndex)].obType))
+    return false;
+  if (!mem || !mem->opened()) returnToStart();
+  const DraRecord& e = a[size_t(recordIndex)];
+  if (!mem->opened() || !dra::readAt(*mem, e.position, uint32_t(e.size), gobmem)) {
+    seterr("record cut short at " + std::to_string(e.position) + " in " + fname);
+    return false;
+  }
+  const bool withAttributes =
+      size_t(recordIndex) + 1 < a.size() && a[size_t(recordIndex) + 1].obType == o_attribute;
+  dra::TdecodeOptions opt;
+  opt.version = draVersion;
+  opt.barCaptions = false;
+  bool ok = dra::decodeObject(gobmem, e, withAttributes, opt, ob);
+  if (ok && withAttributes) ok = getAttribute(ob, recordIndex + 1);
+  if (!ok) log("TfastDra ERROR pos=" + std::to_string(e.position) + " " + std::to_string(e.obType));
+  return true;
+}
+
+bool TfastDra::getAttribute(Tgob& ob, int32_t recordIndex) {
+  if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
+      a[size_t(recordIndex)].obType != o_attribute)
+    return false;
+  const DraRecord& e = a[size_t(recordIndex)];
+  std::vector<uint8_t>& rec = attrmem;
+  if (!mem || !mem->opened() || !dra::readAt(*mem, e.position, uint32_t(e.size), rec)) return false;
+  rec.resize(size_t(e.size));
+  dra::TdecodeOptions opt;
+  opt.version = draVersion;
+  opt.barCaptions = false;
+  return dra::decodeAttributes(rec, opt, ob);
+}
+
+bool TfastDra::next(const Tfilter& f, Tgob* ob, int32_t* recordIndex) {
+  const double bx1 = std::min(f.bx1, f.bx2), bx2 = std::max(f.bx1, f.bx2);
+  const double by1 = std::min(f.by1, f.by2), by2 = std::max(f.by1, f.by2);
+  while (cnt < obList.size()) {
+    const uint32_t ri = obList[cnt++];
+    const DraRecord& e = a[ri];
+    if (f.type != 0 && e.obType != f.type) continue;
+    if (ri + 1 < a.size() && a[ri + 1].obType == o_attribute) {
+      const DraRecord& at = a[ri + 1];
+      if (f.style >= 0 && at.style != f.style) continue;
+      if (f.dataid >= 0 && int64_t(at.dataid) != f.dataid) continue;
+      if (f.styles && !f.styles->empty() &&
+          std::find(f.styles->begin(), f.styles->end(), at.style) == f.styles->end())
+        continue;
+      if (f.dataids && !f.dataids->empty() &&
+          std::find(f.dataids->begin(), f.dataids->end(), at.dataid) == f.dataids->end())
+        continue;
+    }
+    if (f.box && (e.x2 < bx1 || e.x1 > bx2 || e.y2 < by1 || e.y1 > by2)) continue;
+    if (recordIndex) *recordIndex = int32_t(ri);
+    if (ob) getgob(*ob, int32_t(ri));
+    return true;
+  }
+  if (f.box) {
+    mem.reset();
+    fclosed = true;
+  }
+  return false;
+}
+
+bool TfastDra::getNext(Tgob& ob) {
+  return next(Tfilter(), &ob, nullptr);
+}
+
+bool TfastDra::getNext(Tgob& ob, double bx1, double by1, double bx2, double by2) {
+  Tfilter f;
+  f.box = true;
+  f.bx1 = bx1, f.by1 = by1, f.bx2 = bx2, f.by2 = by2;
+  return next(f, &ob, nullptr);
+}
+
+bool TfastDra::getNext(int32_t& recordIndex, double bx1, double by1, double bx2, double by2) {
+  Tfilter f;
+  f.box = true;
+  f.bx1 = bx1, f.by1 = by1, f.bx2 = bx2, f.by2 = by2;
+  return next(f, nullptr, &recordIndex);
+}
+
+bool TfastDra::getNext(Tgob& ob, int32_t type) {
+  Tfilter f;
+  f.type = type;
+  return next(f, &ob, nullptr);
+}
+
+bool TfastDra::getNext(Tgob& ob, int32_t type, double bx1, double by1, double bx2, double by2) {
+  Tfilter f;
+  f.type = type;
+  f.box = true;
+  f.bx1 = bx1, f.by1 = by1, f.bx2 = bx2, f.by2 = by2;
+  return next(f, &ob, nullptr);
+}
+
+bool TfastDra::getNext(Tgob& ob, int32_t type, int32_t style, int64_t dataid, double bx1,
+                       double by1, double bx2, double by2) {
+  Tfilter f;
+  f.type = type;
+  f.style = style;
+  f.dataid = dataid;
+  f.box = true;
+  f.bx1 = bx1, f.by1 = by1, f.bx2 = bx2, f.by2 = by2;
+  return next(f, &ob, nullptr);
+}
+
+bool TfastDra::getNext(Tgob& ob, int32_t type, const TiList& styles, const TcList& dataids,
+                       double bx1, double by1, double bx2, double by2) {
+  Tfilter f;
+  f.type = type;
+  f.styles = &styles;
+  f.dataids = &dataids;
+  f.box = true;
+  f.bx1 = bx1, f.by1 = by1, f.bx2 = bx2, f.by2 = by2;
+  return next(f, &ob, nullptr);
+}
+
+void TfastDra::getseed(Tgob& ob) {
+  if (ob.seedx != seed_unset || ob.xy.empty() || ob.xy[0].empty()) return;
+  double x = ob.xy[0][0].x, y = ob.xy[0][0].y;
+  switch (ob.fobtype) {
+  case o_point:
+  case o_text:
+    break;
+  case o_line:
+  case o_multiline:
+    getLineman().LinePercentPoint(x, y, ob.xy[0], ob.tipx);
+    break;
+  case o_polyGon:
+    if (!getLineman().seedPoint(x, y, ob.xy)) return;
+    break;
+  default:
+    return;
+  }
+  ob.seedx = x;
+  ob.seedy = y;
+}
+
+// ---------------------------------------------------------------------------
+TveryFastDra::TveryFastDra(const std::string& filename)
+    : f(std::make_unique<Treadstream>(filename)) {
+  if (!f->opened()) {
+    seterr("cannot open " + filename + ": " + f->err());
+    return;
+  }
+  uint8_t h[dra::headSize];
+  f->setPos(0);
+  if (f->read(h, dra::headSize) == uint32_t(dra::headSize)) {
+    x1 = le32(h + 6) / 100.0;
+    y1 = le32(h + 10) / 100.0;
+    x2 = le32(h + 14) / 100.0;
+    y2 = le32(h + 18) / 100.0;
+  }
+}
+
+TveryFastDra::~TveryFastDra() = default;
+
+bool TveryFastDra::opened() const {
+  return f && f->opened();
+}
+
+bool TveryFastDra::getnext() {
+  obType = -1;
+  if (!opened()) return false;
+  const int64_t size = f->size();
+  uint8_t h[dra::headSize];
+  while (size - int64_t(pos) > dra::headSize) {
+    f->setPos(pos);
+    if (f->read(h, dra::headSize) != uint32_t(dra::headSize)) return false;
+    const int32_t len = le32(h + 2);
+    if (len < dra::headSize || int64_t(pos) + len > size) return false;
+    const uint64_t at = pos;
+    pos += uint64_t(len);
+    if (h[1] == o_attribute) {
+      int64_t p = int64_t(pos), extra = 0;
+      if (!dra::skipTrailingTags(*f, p, size, extra)) return false;
+      pos = uint64_t(p);
+      continue;
+    }
+    const int32_t type = geometryType(h[1]);
+    if (type == 0) continue;
+    if (!dra::readAt(*f, at, uint32_t(len), mem)) return false;
+    const size_t offset = size_t(h[22] | (h[23] << 8));
+    const size_t body = size_t(len) - dra::headSize;
+    if (offset > body) continue;
+    dra::Treader r(mem.data() + dra::headSize, body);
+    if (!dra::readGeometry(r, offset, int64_t((body - offset) / 13) - 1, false, xy) || xy.empty())
+      continue;
+    bool first = true;
+    for (const Txyvalues& part : xy)
+      for (const xyrec& p : part) {
+        if (first) {
+          ox1 = ox2 = p.x;
+          oy1 = oy2 = p.y;
+          first = false;
+        }
+        ox1 = std::min(ox1, p.x);
+        oy1 = std::min(oy1, p.y);
+        ox2 = std::max(ox2, p.x);
+        oy2 = std::max(oy2, p.y);
+      }
+    obType = type;
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+TreadDraIni::TreadDraIni()
+    : fini(std::make_unique<TZQini>()), fcolumns(std::make_unique<Tcolumns>()) {}
+
+TreadDraIni::~TreadDraIni() = default;
+
+void TreadDraIni::setname(const std::string& filename) {
+  fname = filename;
+  fini = std::make_unique<TZQini>();
+  fcolumns = std::make_unique<Tcolumns>();
+  Treadstream f(filename);
+  if (!f.opened()) return;
+  const int64_t size = f.size();
+  int64_t pos = dra::headSize;
+  uint8_t h[dra::headSize];
+  while (pos + 12 < size) {
+    f.setPos(uint64_t(pos));
+    if (f.read(h, dra::headSize) != uint32_t(dra::headSize)) return;
+    const int32_t len = le32(h + 2);
+    if (len < dra::headSize || pos + len > size) return;
+    if (h[1] == o_ini) {
+      if (len < 28) return;
+      std::vector<uint8_t> txt;
+      if (!dra::readAt(f, uint64_t(pos) + 28, uint32_t(len - 28), txt)) return;
+      fini = TZQini::fromText(
+          std::string(reinterpret_cast<const char*>(txt.data()), size_t(len - 28)));
+      fcolumns->loadFromIni(*fini);
+      return;
+    }
+    pos += len;
+    if (h[1] == o_attribute) {
+      int64_t extra = 0;
+      if (!dra::skipTrailingTags(f, pos, size, extra)) return;
+    }
+  }
+}
+
+bool DraBounds(const std::string& filename, double& x1, double& y1, double& x2, double& y2) {
+  x1 = y1 = x2 = y2 = 0;
+  Treadstream f(filename);
+  uint8_t h[dra::headSize];
+  if (!f.opened() || f.read(h, dra::headSize) != uint32_t(dra::headSize)) return false;
+  x1 = le32(h + 6) / 100.0;
+  y1 = le32(h + 10) / 100.0;
+  x2 = le32(h + 14) / 100.0;
+  y2 = le32(h + 18) / 100.0;
+  return x2 >= x1 && y2 >= y1;
+}
+
+bool DRAcontains(const std::string& filename, const TtypeSet& types) {
+  Treadstream f(filename);
+  if (!f.opened()) {
+    log("DRAcontains: cannot open " + filename);
+    return false;
+  }
+  const int64_t size = f.size();
+  int64_t pos = dra::headSize;
+  uint8_t h[6];
+  while (pos + 6 <= size) {
+    f.setPos(uint64_t(pos));
+    if (f.read(h, 6) != 6) return false;
+    const int32_t len = le32(h + 2);
+    if (len < dra::headSize || pos + len > size) return false;
+    int32_t type = geometryType(h[1]);
+    if (type == o_multiline) type = 0;
+    if (h[1] == ob_text) type = o_text;
+    if (h[1] == o_attribute) type = o_attribute;
+    if (type != 0 && types.test(size_t(type))) return true;
+    pos += len;
+    if (h[1] == o_attribute) {
+      int64_t extra = 0;
+      if (!dra::skipTrailingTags(f, pos, size, extra)) return false;
+    }
+  }
+  return false;
+}
+
+} // namespace korvane

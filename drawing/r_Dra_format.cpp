@@ -1,0 +1,746 @@
+// Drawing-file format helpers: six-byte reals, byte assembly and reading,
+// code-page and UTF-16 conversion, the index walk and record decoding shared
+// by TreadDra2 and TfastDra.
+//
+// Record head (24 bytes, little-endian):
+//   0 byte 0xF0 | 1 byte kind | 2 int32 length (head included, >= 24)
+//   6,10,14,18 int32 min x, min y, max x, max y in hundredths
+//   22 uint16 object records: point-entry offset from byte 24;
+//      file head: object count mod 65536
+// Point entry (13 bytes): six-byte x, six-byte y, flags (0x80 ends a part
+// unless last, 0x40 no point). Label block (13 bytes): int32 labelx*100,
+// int32 labely*100, int16 -labelRotation*10, byte labelJustify,
+// byte labelFactor*100, byte 0x40.
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "drawing/r_DataSymbols.h"
+#include "drawing/r_Dra_internal.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_stream.h"
+
+namespace korvane {
+
+int32_t draKindType(int32_t kind) {
+  switch (kind) {
+  case o_version:
+    return o_version;
+  case ob_point:
+  case ob_node:
+    return o_point;
+  case ob_line:
+  case ob_link:
+  case ob_dimension:
+    return o_line;
+  case ob_polygon:
+    return o_polyGon;
+  case dra::kind_multiline:
+    return o_multiline;
+  case ob_text:
+    return o_text;
+  case o_attribute:
+    return o_attribute;
+  case o_gobattachment:
+    return o_gobattachment;
+  case o_file:
+    return o_file;
+  case o_ini:
+    return o_ini;
+  case o_ini_footer:
+    return o_ini_footer;
+  case ob_arrow:
+    return o_arrow;
+  case ob_note:
+    return o_note;
+  case o_data:
+    return o_data;
+  default:
+    return 0;
+  }
+}
+
+namespace dra {
+
+bool real48Encode(double v, uint8_t out[6]) {
+  std::memset(out, 0, 6);
+  if (std::isnan(v)) return false;
+  const double m = std::fabs(v);
+  if (m < std::ldexp(1.0, -128)) return true;
+  if (m >= std::ldexp(1.0, 127)) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &m, 8);
+  int32_t e = int32_t((bits >> 52) & 0x7FF) - 1023 + 129; // normal: m >= 2^-128
+  uint64_t f = bits & ((uint64_t(1) << 52) - 1);
+  uint64_t f39 = f >> 13;
+  if ((f & 0x1FFF) >= 0x1000) ++f39;
+  if (f39 >> 39) {
+    f39 = 0;
+    ++e;
+  }
+  if (e > 255) return false;
+  out[0] = uint8_t(e);
+  for (int i = 0; i < 5; ++i) out[1 + i] = uint8_t(f39 >> (8 * i));
+  out[5] = uint8_t((out[5] & 0x7F) | (v < 0 ? 0x80 : 0));
+  return true;
+}
+
+double real48Decode(const uint8_t in[6]) {
+  if (in[0] == 0) return 0;
+  uint64_t f = 0;
+  for (int i = 0; i < 5; ++i) f |= uint64_t(in[1 + i]) << (8 * i);
+  f &= (uint64_t(1) << 39) - 1;
+  const double v = std::ldexp(1.0 + double(f) / double(uint64_t(1) << 39), int32_t(in[0]) - 129);
+  return (in[5] & 0x80) ? -v : v;
+}
+
+void Tbytes::f64(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, 8);
+  u32(uint32_t(b));
+  u32(uint32_t(b >> 32));
+}
+
+void Tbytes::real48(double d) {
+  uint8_t r[6];
+  if (!real48Encode(d, r)) throw std::overflow_error("value too large for a six-byte real");
+  v.insert(v.end(), r, r + 6);
+}
+
+void Tbytes::text16(const std::string& utf8) {
+  const std::u16string u = utf8ToUtf16(utf8);
+  u32(uint32_t(u.size()));
+  for (char16_t c : u) u16(c);
+}
+
+void Tbytes::put32At(size_t at, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v[at + size_t(i)] = uint8_t(x >> (8 * i));
+}
+
+uint8_t Treader::u8() {
+  if (!has(1)) {
+    ok = false;
+    pos = n;
+    return 0;
+  }
+  return p[pos++];
+}
+
+uint16_t Treader::u16() {
+  if (!has(2)) {
+    ok = false;
+    pos = n;
+    return 0;
+  }
+  const uint16_t r = uint16_t(p[pos] | (p[pos + 1] << 8));
+  pos += 2;
+  return r;
+}
+
+uint32_t Treader::u32() {
+  if (!has(4)) {
+    ok = false;
+    pos = n;
+    return 0;
+  }
+  uint32_t r = 0;
+  for (int i = 0; i < 4; ++i) r |= uint32_t(p[pos + size_t(i)]) << (8 * i);
+  pos += 4;
+  return r;
+}
+
+double Treader::f64() {
+  const uint64_t lo = u32();
+  const uint64_t hi = u32();
+  const uint64_t b = lo | (hi << 32);
+  double d;
+  std::memcpy(&d, &b, 8);
+  return d;
+}
+
+double Treader::real48() {
+  if (!has(6)) {
+    ok = false;
+    pos = n;
+    return 0;
+  }
+  const double d = real48Decode(p + pos);
+  pos += 6;
+  return d;
+}
+
+std::string Treader::bytes(size_t count) {
+  if (!has(count)) {
+    ok = false;
+    pos = n;
+    return {};
+  }
+  std::string s(reinterpret_cast<const char*>(p + pos), count);
+  pos += count;
+  return s;
+}
+
+std::string Treader::text16() {
+  const uint32_t count = u32();
+  if (!ok || !has(size_t(count) * 2)) {
+    ok = false;
+    pos = n;
+    return {};
+  }
+  std::u16string u(count, u'\0');
+  for (uint32_t i = 0; i < count; ++i) u[i] = char16_t(p[pos + 2 * i] | (p[pos + 2 * i + 1] << 8));
+  pos += size_t(count) * 2;
+  return utf16ToUtf8(u);
+}
+
+void Treader::skip(size_t count) {
+  if (!has(count)) {
+    ok = false;
+    pos = n;
+    return;
+  }
+  pos += count;
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+
+// Code points of Windows-1252 bytes 0x80..0x9F (0: unassigned).
+constexpr char16_t cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Decodes UTF-8 into code points; an invalid sequence gives U+FFFD for its first byte.
+std::u32string codePoints(const std::string& s) {
+  std::u32string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const uint8_t c = uint8_t(s[i]);
+    char32_t cp = 0xFFFD;
+    size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else {
+      size_t need = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+      if (c >= 0xF5) need = 0;
+      if (need && i + need <= s.size()) {
+        char32_t v = c & (0xFF >> (need + 1));
+        bool good = true;
+        for (size_t k = 1; k < need; ++k) {
+          const uint8_t d = uint8_t(s[i + k]);
+          if ((d & 0xC0) != 0x80) {
+            good = false;
+            break;
+          }
+          v = (v << 6) | (d & 0x3F);
+        }
+        const char32_t minimum = need == 2 ? 0x80 : need == 3 ? 0x800 : 0x10000;
+        if (good && v >= minimum && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+          cp = v;
+          len = need;
+        }
+      }
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+} // namespace
+
+std::string utf8ToSystem(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t cp : codePoints(s)) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out.push_back(char(cp));
+      continue;
+    }
+    char b = '?';
+    for (int k = 0; k < 32; ++k)
+      if (cp1252High[k] && cp1252High[k] == cp) b = char(0x80 + k);
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::string systemToUtf8(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    const uint8_t c = uint8_t(ch);
+    char32_t cp = c;
+    if (c >= 0x80 && c < 0xA0) cp = cp1252High[c - 0x80] ? cp1252High[c - 0x80] : 0xFFFD;
+    appendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::u16string utf8ToUtf16(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (char32_t cp : codePoints(s)) {
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(char16_t(0xD800 + (cp >> 10)));
+      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(char16_t(cp));
+    }
+  }
+  return out;
+}
+
+std::string utf16ToUtf8(const std::u16string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    appendUtf8(out, cp); // a lone surrogate becomes U+FFFD
+  }
+  return out;
+}
+
+int32_t hundredths(double v) {
+  const double h = std::trunc(v * 100.0);
+  if (!(h > -2147483648.0)) return INT32_MIN;
+  if (!(h < 2147483647.0)) return INT32_MAX;
+  return int32_t(h);
+}
+
+// ---------------------------------------------------------------------------
+bool readAt(Treadstream& f, uint64_t position, uint32_t size, std::vector<uint8_t>& out) {
+  if (out.size() < size) out.resize(size);
+  if (int64_t(position) + int64_t(size) > f.size()) return false;
+  f.setPos(position);
+  return f.read(out.data(), size) == size;
+}
+
+namespace {
+
+bool isObjectType(int32_t t) {
+  return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
+}
+
+int32_t le32(const uint8_t* b) {
+  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                 uint32_t(b[3]) << 24);
+}
+
+} // namespace
+
+bool skipTrailingTags(Treadstream& f, int64_t& pos, int64_t size, int64_t& extra) {
+  extra = 0;
+  while (pos < size) {
+    uint8_t t[8];
+    f.setPos(uint64_t(pos));
+    if (f.read(t, 1) != 1) return false;
+    if (t[0] == marker) return true;
+    f.setPos(uint64_t(pos));
+    if (pos + 8 > size || f.read(t, 8) != 8) return false;
+    const int32_t tag = le32(t), count = le32(t + 4);
+    const int64_t n = 8 + 2 * int64_t(count);
+    if ((tag != 59 && tag != 62 && tag != 63) || count < 0 || pos + n > size) return false;
+    extra += n;
+    pos += n;
+  }
+  return true;
+}
+
+void buildIndex(Treadstream& f, Tindex& ix) {
+  ix = Tindex();
+  const int64_t size = f.size();
+  uint8_t h[headSize];
+  if (size < headSize || size > int64_t(maxFileSize)) {
+    ix.error = size < headSize ? "file shorter than a file head" : "file too large";
+    return;
+  }
+  f.setPos(0);
+  if (f.read(h, headSize) != headSize || h[0] != marker || h[1] != kind_filehead) {
+    ix.error = "not a drawing file";
+    return;
+  }
+  ix.headOk = true;
+  ix.x1 = le32(h + 6) / 100.0;
+  ix.y1 = le32(h + 10) / 100.0;
+  ix.x2 = le32(h + 14) / 100.0;
+  ix.y2 = le32(h + 18) / 100.0;
+  int64_t pos = headSize;
+  std::vector<uint8_t> body;
+  while (pos + headSize <= size) {
+    f.setPos(uint64_t(pos));
+    if (f.read(h, headSize) != headSize) {
+      ix.error = "read error at " + std::to_string(pos);
+      break;
+    }
+    const int32_t len = le32(h + 2);
+    if (len < headSize || pos + len > size) {
+      ix.error = "bad record length at " + std::to_string(pos);
+      break;
+    }
+    DraRecord e;
+    e.position = uint32_t(pos);
+    e.size = len;
+    e.obType = draKindType(h[1]);
+    if (h[1] == o_version) ix.version = h[10];
+    if (isObjectType(e.obType)) {
+      e.x1 = le32(h + 6) / 100.0;
+      e.y1 = le32(h + 10) / 100.0;
+      e.x2 = le32(h + 14) / 100.0;
+      e.y2 = le32(h + 18) / 100.0;
+      switch (e.obType) {
+      case o_point:
+        ++ix.pointCnt;
+        break;
+      case o_polyGon:
+        ++ix.polyCnt;
+        break;
+      case o_text:
+        ++ix.textCnt;
+        break;
+      default:
+        ++ix.lineCnt;
+      }
+      ix.obList.push_back(uint32_t(ix.a.size()));
+    } else if (e.obType == o_attribute && len >= headSize + 16) {
+      uint8_t t[16];
+      if (f.read(t, 16) == 16) {
+        if (le32(t) == 10) e.dataid = uint32_t(le32(t + 4));
+        if (le32(t + 8) == 2) e.style = le32(t + 12);
+      }
+    } else if (e.obType == o_ini && len >= headSize + 4) {
+      std::vector<uint8_t> txt;
+      if (readAt(f, uint64_t(pos) + 28, uint32_t(len - 28), txt)) {
+        ix.iniText.assign(reinterpret_cast<const char*>(txt.data()), size_t(len - 28));
+        ix.hasIni = true;
+      }
+    }
+    pos += len;
+    // Older files: tags 59, 62 and 63 may follow an attribute record's declared end.
+    if (e.obType == o_attribute) {
+      int64_t extra = 0;
+      if (!skipTrailingTags(f, pos, size, extra) || int64_t(e.size) + extra > INT32_MAX)
+        ix.error = "unexpected bytes after an attribute record at " + std::to_string(pos);
+      e.size += int32_t(std::min<int64_t>(extra, INT32_MAX - e.size));
+    }
+    ix.a.push_back(e);
+    if (!ix.error.empty()) break;
+  }
+  ix.a.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------------------
+void justifyFromLabel(Tgob& ob, int32_t labelJustify, int32_t version) {
+  switch (labelJustify) {
+  case 0:
+    ob.fHjustify = 0;
+    break;
+  case 2:
+    ob.fHjustify = 2;
+    break;
+  case 3:
+  case 5:
+  case 6:
+    ob.fHjustify = 32;
+    break;
+  default:
+    ob.fHjustify = 6;
+  }
+  ob.fVjustify = (ob.fobtype == o_text && version < 5) ? 24 : 6;
+}
+
+namespace {
+
+std::string barCaption(const std::string& s) {
+  if (s.find('\r') == std::string::npos) return s;
+  std::string out;
+  for (char c : s)
+    if (c == '\r')
+      out.push_back('|');
+    else if (c != '\n')
+      out.push_back(c);
+  return out;
+}
+
+} // namespace
+
+bool readGeometry(Treader& r, size_t at, int64_t n, bool closeRings, TpolyXyValues& xy) {
+  xy.clear();
+  if (n <= 0) return n == 0;
+  r.pos = at;
+  Txyvalues part;
+  for (int64_t i = 0; i < n; ++i) {
+    xyrec p;
+    p.x = r.real48();
+    p.y = r.real48();
+    const uint8_t flag = r.u8();
+    if (!r.ok) return false;
+    if (!(flag & 0x40)) part.push_back(p);
+    if ((flag & 0x80) && i + 1 < n && !part.empty()) {
+      xy.push_back(std::move(part));
+      part.clear();
+    }
+  }
+  if (!part.empty()) xy.push_back(std::move(part));
+  if (closeRings)
+    for (Txyvalues& ring : xy) {
+      if (ring.front() == ring.back() && ring.size() > 1)
+        ring.back() = ring.front();
+      else
+        ring.push_back(ring.front());
+    }
+  return true;
+}
+
+namespace {
+
+// The caption and id of the older layout, held in the object record.
+void readOldCaption(Treader& r, int32_t type, Tgob& ob, bool bar) {
+  const bool pointOrText = type == o_point || type == o_text;
+  r.pos = pointOrText ? 11 : 10;
+  const uint8_t s = r.u8();
+  const size_t block = r.pos;
+  size_t blockSize = s;
+  std::string caption;
+  const uint8_t first = r.u8();
+  r.pos = block;
+  if (first == 254 && s != (pointOrText ? 254 : 0)) {
+    r.skip(5);
+    const uint32_t len = r.u32();
+    caption = r.bytes(len);
+  } else if (s == (pointOrText ? 254 : 0) && r.has(2) &&
+             (first | (r.data()[block + 1] << 8)) >= 254) {
+    blockSize = r.u16();
+    r.skip(4);
+    const uint32_t len = r.u32();
+    caption = r.bytes(len);
+  } else {
+    caption = r.bytes(s);
+  }
+  if (!r.ok) return;
+  caption = systemToUtf8(caption);
+  ob.fcaption = bar ? barCaption(caption) : caption;
+  if (type == o_text) return;
+  r.pos = block + blockSize;
+  const uint8_t n = r.u8();
+  const std::string id = r.bytes(n);
+  if (r.ok) ob.fid = systemToUtf8(id);
+}
+
+} // namespace
+
+bool decodeObject(const std::vector<uint8_t>& rec, const DraRecord& e, bool withAttributes,
+                  const TdecodeOptions& opt, Tgob& ob) {
+  ob.clear();
+  ob.uid = ob.parentuid = ob.dataid = 0;
+  ob.flags = 0;
+  ob.labelx = ob.labely = 0;
+  ob.notes.clear();
+  ob.category.clear();
+  ob.symbolElements.reset();
+  ob.attachments.clear();
+  ob.x1 = e.x1;
+  ob.y1 = e.y1;
+  ob.x2 = e.x2;
+  ob.y2 = e.y2;
+  if (e.size < headSize || rec.size() < size_t(e.size)) return false;
+  const int32_t type = e.obType;
+  Treader head(rec.data(), size_t(e.size));
+  head.pos = 22;
+  const size_t offset = head.u16();
+  const size_t bodySize = size_t(e.size) - headSize;
+  Treader r(rec.data() + headSize, bodySize);
+  ob.styleNumber = r.u8();
+  if (type == o_text) {
+    ob.fobtype = o_text;
+    r.pos = 2;
+    ob.labelJustify = r.u8();
+    double h = r.real48() * 1.3;
+    if (opt.version < 5) h /= 2;
+    ob.textheight = h;
+    const double rot = r.i16() / 10.0;
+    ob.labelRotation = rot;
+    ob.textrotation = rot;
+    justifyFromLabel(ob, ob.labelJustify, opt.version);
+    if (!r.ok || offset > bodySize) return false;
+    if (!readGeometry(r, offset, int64_t((bodySize - offset) / 13), false, ob.xy)) return false;
+  } else {
+    if (ob.styleNumber == 254) {
+      r.pos = 2;
+      ob.styleNumber = r.i32();
+    }
+    r.pos = 6;
+    ob.dataid = r.u32();
+    ob.setType(type);
+    if (!r.ok || offset > bodySize || bodySize < 13) return false;
+    Treader label(rec.data() + headSize + bodySize - 13, 13);
+    const int32_t lx = label.i32(), ly = label.i32();
+    const int16_t lr = label.i16();
+    const uint8_t lj = label.u8(), lf = label.u8(), mark = label.u8();
+    if (mark & 0x40) {
+      ob.labelx = lx / 100.0;
+      ob.labely = ly / 100.0;
+      ob.labelRotation = -lr / 10.0;
+      ob.labelJustify = lj;
+      justifyFromLabel(ob, lj, opt.version);
+      ob.labelFactor = lf / 100.0;
+    }
+    const int64_t n = int64_t((bodySize - offset) / 13) - 1;
+    if (n < 0) return false;
+    if (!readGeometry(r, offset, n, type == o_polyGon, ob.xy)) return false;
+  }
+  if (!withAttributes) readOldCaption(r, type, ob, opt.barCaptions);
+  return true;
+}
+
+bool decodeAttributes(const std::vector<uint8_t>& rec, const TdecodeOptions& opt, Tgob& ob) {
+  if (rec.size() < size_t(headSize)) return false;
+  Treader r(rec.data(), rec.size());
+  r.pos = headSize;
+  const bool text = ob.fobtype == o_text;
+  const bool old = opt.version < 5;
+  while (r.ok && r.pos < r.size()) {
+    const int32_t tag = r.i32();
+    if (!r.ok) break;
+    if (tag == 34) {
+      const uint32_t count = r.u32();
+      r.skip(size_t(count) * 16);
+    } else if (tag >= 1 && tag <= 19) {
+      const uint32_t v = r.u32();
+      if (!r.ok) break;
+      const int32_t iv = int32_t(v);
+      switch (tag) {
+      case 10:
+        ob.dataid = v;
+        break;
+      case 2:
+        ob.styleNumber = iv;
+        break;
+      case 4:
+        if (!old)
+          ob.fHjustify = iv;
+        else if (text) {
+          if (iv == 1000) ob.fHjustify = 32;
+        } else {
+          ob.fHjustify = iv == 1 ? 0 : iv == 2 ? 2 : iv == 1000 ? 32 : 6;
+        }
+        break;
+      case 5:
+        if (!old)
+          ob.fVjustify = iv;
+        else if (!text)
+          ob.fVjustify = iv == 0 ? 6 : iv == 100 ? 24 : iv == 500 ? 0 : iv;
+        break;
+      case 8:
+        ob.tipType = iv;
+        break;
+      case 9:
+        ob.symbolMultiply = iv;
+        break;
+      case 11:
+        ob.uid = v;
+        break;
+      case 15:
+        ob.parentuid = v;
+        break;
+      case 16:
+        ob.justifyFlags = iv;
+        break;
+      default:
+        break;
+      }
+    } else if (tag >= 20 && tag <= 39) {
+      const double d = r.f64();
+      if (!r.ok) break;
+      switch (tag) {
+      case 22:
+        ob.textrotation = d;
+        break;
+      case 27:
+        ob.tipx = d;
+        break;
+      case 28:
+        ob.tipy = d;
+        break;
+      case 33:
+        ob.z = d;
+        break;
+      default:
+        break;
+      }
+    } else if (tag == 58) {
+      const uint32_t count = r.u32();
+      if (!r.ok || !r.has(size_t(count) * 8)) {
+        r.ok = false;
+        break;
+      }
+      ob.microstyle.clear();
+      ob.microstyle.reserve(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        TPoint p;
+        p.x = r.i32();
+        p.y = r.i32();
+        ob.microstyle.push_back(p);
+      }
+    } else if (tag >= 50 && tag <= 63) {
+      std::string s = r.text16();
+      if (!r.ok) break;
+      switch (tag) {
+      case 51: {
+        const std::u16string u = utf8ToUtf16(s);
+        bool fits = u.size() < 256;
+        for (char16_t c : u) fits = fits && c < 256;
+        ob.fid = fits ? s : std::string();
+        break;
+      }
+      case 50:
+        ob.fcaption = opt.barCaptions ? barCaption(s) : s;
+        break;
+      case 54: {
+        TStrings& d = ob.getDataList();
+        d.clear();
+        size_t start = 0;
+        while (start < s.size()) {
+          size_t end = s.find("\r\n", start);
+          if (end == std::string::npos) end = s.size();
+          d.push_back(s.substr(start, end - start));
+          start = end + 2;
+        }
+        break;
+      }
+      case 59:
+        ob.symbolElements = std::make_unique<TsymbolElements>();
+        ob.symbolElements->setdef(s);
+        break;
+      case 62:
+        ob.notes = s;
+        break;
+      case 63:
+        ob.category = s;
+        break;
+      default:
+        break;
+      }
+    } else {
+      // A tag no writer writes: its first int32 counts the bytes to step over.
+      const uint32_t count = r.u32();
+      r.skip(count);
+    }
+  }
+  return r.ok;
+}
+
+void mergeSymbols(TZQini& ini) {
+  if (ini.sectionExists("symbols")) getCustomSymbols().addfromini(ini);
+}
+
+} // namespace dra
+} // namespace korvane

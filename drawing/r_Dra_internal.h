@@ -1,0 +1,150 @@
+#pragma once
+// Helpers shared by the drawing-file writer, readers and scanners: the
+// six-byte real, little-endian byte assembly and bounds-checked reading, the
+// system code page, the index walk and the decoding of object and attribute
+// records. Not part of the public interface.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Dra.h"
+
+namespace korvane {
+
+class Treadstream;
+
+namespace dra {
+
+constexpr uint8_t marker = 0xF0;
+constexpr int32_t headSize = 24;
+constexpr int32_t kind_filehead = 8;
+constexpr int32_t kind_multiline = 11;
+constexpr uint32_t maxFileSize = 0x7FFFFFFF; // positions are stored as int32
+
+// Six-byte real (bytes 0..5): byte 0 the exponent biased by 129 (0: the value
+// 0); bytes 1..5 a 39-bit fraction, least significant byte first, ending in
+// the low 7 bits of byte 5; the top bit of byte 5 the sign.
+// Value = (-1)^s * 2^(e-129) * (1 + f/2^39).
+// Encodes `v` rounded to 39 fraction bits (halves up); magnitudes below
+// 2^-128 give 0. False for magnitudes of 2^127 or more and for NaN.
+bool real48Encode(double v, uint8_t out[6]);
+double real48Decode(const uint8_t in[6]);
+
+// Little-endian record assembly.
+class Tbytes {
+public:
+  std::vector<uint8_t>& v;
+  explicit Tbytes(std::vector<uint8_t>& target) : v(target) {}
+  void u8(uint32_t x) { v.push_back(uint8_t(x)); }
+  void u16(uint32_t x) {
+    u8(x);
+    u8(x >> 8);
+  }
+  void u32(uint32_t x) {
+    u16(x);
+    u16(x >> 16);
+  }
+  void i32(int32_t x) { u32(uint32_t(x)); }
+  void f64(double d);
+  // Throws std::overflow_error for a value the format cannot hold.
+  void real48(double d);
+  void bytes(const std::string& s) { v.insert(v.end(), s.begin(), s.end()); }
+  // int32 count of UTF-16 code units, then the units.
+  void text16(const std::string& utf8);
+  void put32At(size_t at, uint32_t x);
+};
+
+// Bounds-checked little-endian reading of one record; a read past the end
+// gives 0 and clears ok.
+class Treader {
+public:
+  Treader(const uint8_t* data, size_t size) : p(data), n(size) {}
+  bool ok = true;
+  size_t pos = 0;
+  bool has(size_t count) const { return pos <= n && count <= n - pos; }
+  uint8_t u8();
+  uint16_t u16();
+  uint32_t u32();
+  int32_t i32() { return int32_t(u32()); }
+  int16_t i16() { return int16_t(u16()); }
+  double f64();
+  double real48();
+  std::string bytes(size_t count);
+  // int32 count of UTF-16 code units, then the units, as UTF-8.
+  std::string text16();
+  void skip(size_t count);
+  size_t size() const { return n; }
+  const uint8_t* data() const { return p; }
+
+private:
+  const uint8_t* p;
+  size_t n;
+};
+
+// Windows-1252, the system code page of drawing-file captions and ids.
+std::string utf8ToSystem(const std::string& s);
+std::string systemToUtf8(const std::string& s);
+// UTF-16 code units of UTF-8 text (invalid bytes read as U+FFFD).
+std::u16string utf8ToUtf16(const std::string& s);
+std::string utf16ToUtf8(const std::u16string& s);
+
+// Hundredths of a world unit in record heads: truncated toward zero, clamped
+// to int32.
+int32_t hundredths(double v);
+
+// The whole index of a file, built by one walk over the record heads.
+struct Tindex {
+  std::vector<DraRecord> a;
+  std::vector<uint32_t> obList;
+  int32_t version = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  uint32_t polyCnt = 0, lineCnt = 0, pointCnt = 0, textCnt = 0;
+  bool headOk = false; // the file head was read and is a drawing file's
+  bool hasIni = false;
+  std::string iniText; // the settings record's text from byte 28
+  std::string error;   // why the walk stopped early; empty when it reached the end
+};
+// Walks the file from offset 24 and indexes every record (the trailing tags of
+// older attribute records counted into their entry). A head shorter than 24
+// bytes or reaching past the end ends the walk with `error` set.
+void buildIndex(Treadstream& f, Tindex& ix);
+
+// Steps over the tags 59, 62 and 63 that older files put after an attribute
+// record's declared end, from `pos` up to the next record marker; `extra`
+// gets the bytes stepped over. False when other bytes stand there.
+bool skipTrailingTags(Treadstream& f, int64_t& pos, int64_t size, int64_t& extra);
+
+// Point entries from the reader's offset `at`, `n` entries of 13 bytes, into
+// parts (0x80 ends a part unless last, 0x40 entries skipped); `closeRings`
+// closes every part. False when the entries run past the data.
+bool readGeometry(Treader& r, size_t at, int64_t n, bool closeRings, TpolyXyValues& xy);
+
+// Reads `size` bytes at `position` into `out`; false when the file is short.
+bool readAt(Treadstream& f, uint64_t position, uint32_t size, std::vector<uint8_t>& out);
+
+// Decoding rules that differ between callers.
+struct TdecodeOptions {
+  int32_t version = dra_version;
+  bool barCaptions = true; // captions: CR to '|', LF removed
+};
+
+// Horizontal and vertical justification from a label justification, the one
+// rule for every reader: 0 -> 0, 2 -> 2, 3, 5, 6 -> 32, others 6; vertical 24
+// for texts of files before version 5, else 6.
+void justifyFromLabel(Tgob& ob, int32_t labelJustify, int32_t version);
+
+// Decodes an object record (`rec`, head included) of index entry `e` into
+// `ob`, which is cleared first. `withAttributes`: caption and id come from the
+// attribute record that follows, not from the object record. False when the
+// record does not hold what its head says (the object is then partly filled).
+bool decodeObject(const std::vector<uint8_t>& rec, const DraRecord& e, bool withAttributes,
+                  const TdecodeOptions& opt, Tgob& ob);
+// Applies an attribute record (head included, trailing tags counted in its
+// size). False when a value runs past the record.
+bool decodeAttributes(const std::vector<uint8_t>& rec, const TdecodeOptions& opt, Tgob& ob);
+
+// Merges the "symbols" section of embedded settings into the program-wide store.
+void mergeSymbols(TZQini& ini);
+
+} // namespace dra
+} // namespace korvane

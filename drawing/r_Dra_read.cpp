@@ -1,0 +1,250 @@
+// TreadDra2: Open, getOb, getType, inView, getgob, getAttribute, Read, SaveTo,
+// doGetItem, doDelete; ReadDra, ReadDraFile and the model's read hook.
+#include "drawing/r_Dra_internal.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_stream.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int64_t largeFileBytes = 10000000;
+
+bool isObjectType(int32_t t) {
+  return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
+}
+
+bool boxesTouch(const DraRecord& e, double bx1, double by1, double bx2, double by2) {
+  return !(e.x2 < std::min(bx1, bx2) || e.x1 > std::max(bx1, bx2) || e.y2 < std::min(by1, by2) ||
+           e.y1 > std::max(by1, by2));
+}
+
+} // namespace
+
+TreadDra2::TreadDra2() : g(std::make_unique<TgobArray>()) {
+  g->onGetItem = [this](TgobArray* sender) { doGetItem(sender); };
+  g->onDelete = [this](Tgob* ob) { doDelete(ob); };
+}
+
+TreadDra2::~TreadDra2() {
+  try {
+    if (g->changed() && !fname.empty() && !SaveTo(fname)) log("save on close failed: " + err());
+  } catch (const std::exception& e) {
+    log(std::string("save on close failed: ") + e.what());
+  }
+  g->onGetItem = nullptr;
+  g->onDelete = nullptr;
+}
+
+bool TreadDra2::Open(const std::string& filename) {
+  setproc("Open");
+  ProcGuard guard(*this);
+  fbad = true;
+  mem.reset();
+  g->clear();
+  a.clear();
+  obList.clear();
+  fObCount = 0;
+  draVersion = 0;
+  polyCnt = lineCnt = pointCnt = textCnt = 0;
+  x1 = y1 = x2 = y2 = 0;
+  fname = filename;
+  mem = std::make_unique<Treadstream>(filename);
+  if (!mem->opened()) {
+    seterr("cannot open " + filename + ": " + mem->err());
+    mem.reset();
+    g->setChanged(false);
+    return guard.fail();
+  }
+  flargefile = mem->size() > largeFileBytes;
+  dra::Tindex ix;
+  dra::buildIndex(*mem, ix);
+  if (!ix.error.empty()) {
+    log("TreadDra2 ERROR " + filename + ": " + ix.error);
+    if (!ix.headOk) {
+      seterr(ix.error + ": " + filename);
+      g->setChanged(false);
+      return guard.fail();
+    }
+  }
+  fbad = false;
+  a = std::move(ix.a);
+  obList = std::move(ix.obList);
+  fObCount = uint32_t(obList.size());
+  draVersion = ix.version;
+  polyCnt = ix.polyCnt;
+  lineCnt = ix.lineCnt;
+  pointCnt = ix.pointCnt;
+  textCnt = ix.textCnt;
+  x1 = g->x1 = ix.x1;
+  y1 = g->y1 = ix.y1;
+  x2 = g->x2 = ix.x2;
+  y2 = g->y2 = ix.y2;
+  if (ix.hasIni) {
+    TZQini& ini = g->getIni();
+    ini.assign(*TZQini::fromText(ix.iniText));
+    g->getColumns().loadFromIni(ini);
+    g->getColumns().setname = filename;
+    g->HaDecPlaces = ini.readInteger("settings", "hectare dec places", 2);
+    g->areaDecPlaces = ini.readInteger("settings", "area dec places", 2);
+    g->linearDecPlaces = ini.readInteger("settings", "linear dec places", 2);
+    dra::mergeSymbols(ini);
+  }
+  g->setlengthOfArray(int32_t(fObCount));
+  g->setChanged(false);
+  if (fObCount == 0) {
+    seterr("no objects in " + filename);
+    return guard.fail();
+  }
+  return true;
+}
+
+Tgob* TreadDra2::getOb(int32_t index) {
+  return g->getItem(index);
+}
+
+int32_t TreadDra2::getType(int32_t index) const {
+  if (index < 0 || size_t(index) >= obList.size()) return 0;
+  return a[obList[size_t(index)]].obType;
+}
+
+bool TreadDra2::inView(double bx1, double by1, double bx2, double by2, int32_t index) const {
+  if (index < 0 || size_t(index) >= obList.size()) return false;
+  const DraRecord& e = a[obList[size_t(index)]];
+  return isObjectType(e.obType) && boxesTouch(e, bx1, by1, bx2, by2);
+}
+
+bool TreadDra2::readRecord(uint32_t recordIndex, std::vector<uint8_t>& out) {
+  if (!mem || !mem->opened()) {
+    mem = std::make_unique<Treadstream>(fname);
+    if (!mem->opened()) {
+      seterr("cannot open " + fname + ": " + mem->err());
+      mem.reset();
+      return false;
+    }
+  }
+  const DraRecord& e = a[recordIndex];
+  if (!dra::readAt(*mem, e.position, uint32_t(e.size), out)) {
+    seterr("record cut short at " + std::to_string(e.position) + " in " + fname);
+    return false;
+  }
+  return true;
+}
+
+bool TreadDra2::getgob(Tgob& ob, int32_t recordIndex) {
+  ob.clear();
+  if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
+      !isObjectType(a[size_t(recordIndex)].obType))
+    return false;
+  if (!readRecord(uint32_t(recordIndex), gobmem)) return false;
+  const bool withAttributes =
+      size_t(recordIndex) + 1 < a.size() && a[size_t(recordIndex) + 1].obType == o_attribute;
+  dra::TdecodeOptions opt;
+  opt.version = draVersion;
+  opt.barCaptions = true;
+  bool ok = dra::decodeObject(gobmem, a[size_t(recordIndex)], withAttributes, opt, ob);
+  if (ok && withAttributes) ok = getAttribute(ob, recordIndex + 1);
+  if (ok)
+    gobOK(ob);
+  else
+    log("TreadDra2 ERROR pos=" + std::to_string(a[size_t(recordIndex)].position) + " " +
+        std::to_string(a[size_t(recordIndex)].obType));
+  return true;
+}
+
+bool TreadDra2::getAttribute(Tgob& ob, int32_t recordIndex) {
+  if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
+      a[size_t(recordIndex)].obType != o_attribute)
+    return false;
+  std::vector<uint8_t>& rec = attrmem;
+  if (!readRecord(uint32_t(recordIndex), rec)) return false;
+  rec.resize(size_t(a[size_t(recordIndex)].size));
+  dra::TdecodeOptions opt;
+  opt.version = draVersion;
+  opt.barCaptions = true;
+  return dra::decodeAttributes(rec, opt, ob);
+}
+
+void TreadDra2::doGetItem(TgobArray* sender) {
+  const int32_t i = sender->pendingIndex;
+  if (i < 0 || i >= sender->getcount() || sender->a[size_t(i)] || size_t(i) >= obList.size())
+    return;
+  auto* ob = new Tgob;
+  sender->a[size_t(i)] = ob;
+  ob->g = sender;
+  ob->index = uint32_t(i);
+  getgob(*ob, int32_t(obList[size_t(i)]));
+  ob->g = sender;
+  ob->index = uint32_t(i);
+}
+
+void TreadDra2::doDelete(Tgob*) {
+  const int32_t i = g->pendingIndex;
+  if (i < 0 || size_t(i) >= obList.size()) return;
+  obList.erase(obList.begin() + i);
+  --fObCount;
+}
+
+bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
+  target.clear();
+  if (!Open(filename)) return false;
+  target.HaDecPlaces = g->HaDecPlaces;
+  target.areaDecPlaces = g->areaDecPlaces;
+  target.linearDecPlaces = g->linearDecPlaces;
+  if (g->fcolumns && g->fcolumns->getcount() > 0) target.getColumns().assign(*g->fcolumns);
+  target.setlengthOfArray(int32_t(fObCount));
+  for (uint32_t i = 0; i < fObCount; ++i) {
+    auto* ob = new Tgob;
+    target.a[i] = ob;
+    ob->g = &target;
+    getgob(*ob, int32_t(obList[i]));
+    ob->g = &target;
+    ob->index = i;
+  }
+  target.updateBounds();
+  target.setChanged(false);
+  return true;
+}
+
+bool TreadDra2::SaveTo(const std::string& filename) {
+  for (int32_t i = 0; i < g->getcount(); ++i) g->getItem(i);
+  const bool own = createOs().StrEqual(filename, fname);
+  if (own) mem.reset();
+  TwriteDra w;
+  const bool ok = w.write(*g, filename);
+  if (!ok) seterr(w.err());
+  if (own && w.replaced) {
+    g->clearObjectsButNotArray();
+    Open(filename);
+  }
+  if (ok || w.replaced) g->setChanged(false);
+  return ok;
+}
+
+bool ReadDra(TgobArray& g, const std::string& filename) {
+  if (createOs().getFileType(filename) != file_dra) return false;
+  g.clear();
+  TreadDra2 r;
+  if (r.Read(g, filename)) return true;
+  if (r.fbad) {
+    g.seterr(r.err());
+    return false;
+  }
+  return true; // a drawing file without objects
+}
+
+bool ReadDraFile(TgobArray*& g, const std::string& filename) {
+  if (createOs().getFileType(filename) != file_dra) return false;
+  g = new TgobArray;
+  return ReadDra(*g, filename);
+}
+
+bool readDrawingFile(TgobArray& g, const std::string& filename) {
+  if (createOs().getFileType(filename) != file_dra) {
+    g.seterr("not a drawing file: " + filename);
+    return false;
+  }
+  return ReadDra(g, filename);
+}
+
+} // namespace korvane

@@ -1,0 +1,542 @@
+// TwriteDra: write, writeState, start, writeGob, writeAttributes,
+// writeAttachments, writeFile, writeColumns, writeIni, writeVersion, finish,
+// cancel; SaveDraFile; the drawing model's file hooks.
+//
+// Object record bodies (offsets from byte 24):
+//   points:  0 254 | 1 0 | 2 int32 style % 10000 | 6 uint32 dataid | 10 byte 1 |
+//            11 byte C (254 when C >= 254) | 12 caption block | byte N | id | byte 0 |
+//            point entries | label block
+//   lines, polygons, multilines: 0 254 | 1 0 | 2 style | 6 dataid |
+//            10 byte C (0 when C >= 254) | 11 caption block | byte N | id | byte 0 |
+//            point entries | label block
+//   texts:   0 style byte | 1 flags | 2 labelJustify | 3 six-byte height/1.3 |
+//            9 int16 rotation*10 | 11 byte C | 12 caption block | point entries
+// Caption block (C = L + 18): C < 254: 254, int32 1, int32 L, L bytes, int32 2,
+// int32 0, byte 0; else uint16 C, int32 1, int32 L, L bytes, int32 2, int32 0.
+// Attribute record (kind 54): tagged values, int32 tag then the value.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "drawing/r_DataSymbols.h"
+#include "drawing/r_Dra_internal.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_stream.h"
+
+namespace korvane {
+
+namespace {
+
+using dra::Tbytes;
+
+constexpr uint32_t maxOffset = 0xFFFF; // the point-entry offset is a uint16
+
+int32_t kindOf(int32_t type) {
+  switch (type) {
+  case o_point:
+    return ob_point;
+  case o_line:
+    return ob_line;
+  case o_polyGon:
+    return ob_polygon;
+  case o_multiline:
+    return dra::kind_multiline;
+  case o_text:
+    return ob_text;
+  default:
+    return ob_null;
+  }
+}
+
+bool geometryFits(const Tgob& ob) {
+  const TpolyXyValues& xy = ob.xy;
+  auto all = [&](size_t n) {
+    for (const Txyvalues& p : xy)
+      if (p.size() < n) return false;
+    return true;
+  };
+  switch (ob.fobtype) {
+  case o_point:
+    return xy.size() == 1 && xy[0].size() == 1;
+  case o_line:
+    return xy.size() == 1 && xy[0].size() >= 2;
+  case o_polyGon:
+    return all(4);
+  case o_multiline:
+    return all(2);
+  case o_text:
+    return xy.size() == 1 && !xy[0].empty();
+  default:
+    return false;
+  }
+}
+
+int32_t roundInt32(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r > -2147483648.0)) return INT32_MIN;
+  if (!(r < 2147483647.0)) return INT32_MAX;
+  return int32_t(r);
+}
+
+int16_t roundInt16(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r > -32768.0)) return INT16_MIN;
+  if (!(r < 32767.0)) return INT16_MAX;
+  return int16_t(r);
+}
+
+void putHead(Tbytes& b, int32_t kind, double x1, double y1, double x2, double y2, uint32_t at22) {
+  b.u8(dra::marker);
+  b.u8(uint32_t(kind));
+  b.i32(0); // length, patched when the record is complete
+  b.i32(dra::hundredths(x1));
+  b.i32(dra::hundredths(y1));
+  b.i32(dra::hundredths(x2) + (dra::hundredths(x2) < INT32_MAX ? 1 : 0));
+  b.i32(dra::hundredths(y2) + (dra::hundredths(y2) < INT32_MAX ? 1 : 0));
+  b.u16(at22);
+}
+
+void putCaptionBlock(Tbytes& b, const std::string& cap) {
+  const uint32_t c = uint32_t(cap.size() + 18);
+  if (c < 254)
+    b.u8(254);
+  else
+    b.u16(c);
+  b.i32(1);
+  b.i32(int32_t(cap.size()));
+  b.bytes(cap);
+  b.i32(2);
+  b.i32(0);
+  if (c < 254) b.u8(0);
+}
+
+void putPoints(Tbytes& b, const TpolyXyValues& xy) {
+  for (size_t k = 0; k < xy.size(); ++k) {
+    const Txyvalues& part = xy[k];
+    for (size_t i = 0; i < part.size(); ++i) {
+      b.real48(part[i].x);
+      b.real48(part[i].y);
+      uint8_t flag = (i == 0 || i + 1 == part.size()) ? 0x10 : 0;
+      if (i + 1 == part.size() && k + 1 < xy.size()) flag = 0x90;
+      b.u8(flag);
+    }
+  }
+}
+
+std::string makeTempName(const std::string& target) {
+  std::random_device rd;
+  char hex[17];
+  snprintf(hex, sizeof hex, "%08x%08x", rd(), rd());
+  return target + ".part-" + hex;
+}
+
+} // namespace
+
+TwriteDra::TwriteDra() = default;
+
+TwriteDra::~TwriteDra() {
+  cancel();
+}
+
+bool TwriteDra::put(const std::vector<uint8_t>& bytes) {
+  if (!mem || !mem->write(bytes.data(), uint32_t(bytes.size()))) {
+    seterr("write failed: " + (mem ? mem->err() : std::string("no file open")));
+    return false;
+  }
+  return true;
+}
+
+void TwriteDra::cancel() {
+  if (mem) {
+    mem->close();
+    mem.reset();
+  }
+  if (!ftemp.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(ftemp, ec);
+    ftemp.clear();
+  }
+}
+
+bool TwriteDra::start(const std::string& filename) {
+  cancel();
+  fname = filename;
+  ftemp = makeTempName(filename);
+  mem = std::make_unique<TwriteStream>(ftemp);
+  obcnt = 0;
+  x1 = y1 = x2 = y2 = 0;
+  abort = false;
+  replaced = false;
+  if (!mem->opened()) {
+    seterr("cannot create " + ftemp + ": " + mem->err());
+    mem.reset();
+    ftemp.clear();
+    abort = true;
+    return false;
+  }
+  buf.clear();
+  Tbytes b(buf);
+  b.u8(dra::marker);
+  b.u8(dra::kind_filehead);
+  b.i32(dra::headSize);
+  for (int i = 0; i < 18; ++i) b.u8(0);
+  if (!put(buf)) {
+    abort = true;
+    return false;
+  }
+  writeVersion();
+  return !abort;
+}
+
+void TwriteDra::writeVersion() {
+  buf.clear();
+  Tbytes b(buf);
+  b.u8(dra::marker);
+  b.u8(o_version);
+  b.i32(dra::headSize);
+  b.i32(int32_t(mem->getPos()));
+  b.u8(dra_version);
+  for (int i = 11; i < dra::headSize; ++i) b.u8(0);
+  if (!put(buf)) abort = true;
+}
+
+bool TwriteDra::writeGob(Tgob& ob) {
+  if (abort || !mem || ob.xy.empty()) return false;
+  const int32_t kind = kindOf(ob.fobtype);
+  if (kind == ob_null || !geometryFits(ob)) return false;
+  try {
+    fstep = "a";
+    ob.updateBounds(false);
+    if (obcnt == 0) {
+      x1 = ob.x1;
+      y1 = ob.y1;
+      x2 = ob.x2;
+      y2 = ob.y2;
+    } else {
+      x1 = std::min(x1, ob.x1);
+      y1 = std::min(y1, ob.y1);
+      x2 = std::max(x2, ob.x2);
+      y2 = std::max(y2, ob.y2);
+    }
+    ++obcnt;
+    fstep = "b";
+    std::string id = dra::utf8ToSystem(ob.fid.empty() ? std::to_string(ob.uid) : ob.fid);
+    std::string cap = dra::utf8ToSystem(ob.fcaption);
+    // The point-entry offset is a uint16: long ids and captions are cut to fit
+    // in the record (the attribute record keeps them whole).
+    if (id.size() > maxOffset - 32) id.resize(maxOffset - 32);
+    if (cap.size() + id.size() > maxOffset - 32) cap.resize(maxOffset - 32 - id.size());
+    const uint32_t c = uint32_t(cap.size() + 18), n = uint32_t(id.size());
+    const int32_t style = ob.styleNumber % 10000;
+    buf.clear();
+    Tbytes b(buf);
+    if (ob.fobtype == o_text) {
+      fstep = "text";
+      putHead(b, kind, ob.x1, ob.y1, ob.x2, ob.y2, 12 + c);
+      b.u8(style >= 0 && style <= 255 ? uint32_t(style) : 0);
+      b.u8(uint32_t(ob.flags));
+      b.u8(uint32_t(ob.labelJustify));
+      b.real48(ob.textheight / 1.3);
+      b.u16(uint16_t(roundInt16(ob.textrotation * 10)));
+      b.u8(c < 254 ? c : 254);
+      putCaptionBlock(b, cap);
+      fstep = "e1";
+      putPoints(b, ob.xy);
+    } else {
+      fstep = ob.fobtype == o_point ? "point" : "d";
+      const bool point = ob.fobtype == o_point;
+      putHead(b, kind, ob.x1, ob.y1, ob.x2, ob.y2, (point ? 14 : 13) + c + n);
+      b.u8(254);
+      b.u8(0);
+      b.i32(style);
+      b.u32(ob.dataid);
+      if (point) {
+        b.u8(1);
+        b.u8(c < 254 ? c : 254);
+      } else {
+        b.u8(c < 254 ? c : 0);
+      }
+      putCaptionBlock(b, cap);
+      b.u8(n & 0xFF);
+      b.bytes(id);
+      b.u8(0);
+      fstep = "d1";
+      putPoints(b, ob.xy);
+      fstep = "d2";
+      b.i32(roundInt32(ob.labelx * 100));
+      b.i32(roundInt32(ob.labely * 100));
+      b.u16(uint16_t(roundInt16(-ob.labelRotation * 10)));
+      b.u8(uint32_t(ob.labelJustify));
+      b.u8(uint32_t(roundInt32(ob.labelFactor * 100)));
+      b.u8(0x40);
+    }
+    b.put32At(2, uint32_t(buf.size()));
+    fstep = "e";
+    if (!put(buf)) throw std::runtime_error(err());
+    fstep = "e2";
+    writeAttributes(ob);
+    fstep = "e3";
+    writeAttachments(ob);
+  } catch (const std::exception& e) {
+    log("TwriteDra error " + fstep + " " + e.what());
+    seterr(std::string("object not written (") + fstep + "): " + e.what());
+    abort = true;
+    return false;
+  }
+  return true;
+}
+
+void TwriteDra::writeAttributes(Tgob& ob) {
+  buf.clear();
+  Tbytes b(buf);
+  putHead(b, o_attribute, x1, y1, x2, y2, 0);
+  auto i4 = [&](int32_t tag, uint32_t v) {
+    b.i32(tag);
+    b.u32(v);
+  };
+  auto d8 = [&](int32_t tag, double v) {
+    b.i32(tag);
+    b.f64(v);
+  };
+  auto t = [&](int32_t tag, const std::string& s) {
+    b.i32(tag);
+    b.text16(s);
+  };
+  i4(10, ob.dataid);
+  i4(2, uint32_t(ob.styleNumber));
+  i4(4, uint32_t(ob.fHjustify));
+  i4(5, uint32_t(ob.fVjustify));
+  d8(22, ob.textrotation);
+  d8(27, ob.tipx);
+  d8(28, ob.tipy);
+  i4(8, uint32_t(ob.tipType));
+  i4(9, uint32_t(ob.symbolMultiply));
+  d8(33, ob.z);
+  i4(11, ob.uid);
+  i4(15, ob.parentuid);
+  i4(16, uint32_t(ob.justifyFlags));
+  t(51, ob.fid);
+  t(50, ob.fcaption);
+  std::string data;
+  if (ob.fdataList)
+    for (const std::string& v : *ob.fdataList) data += v + "\r\n";
+  t(54, data);
+  if (!ob.microstyle.empty()) {
+    b.i32(58);
+    b.u32(uint32_t(ob.microstyle.size()));
+    for (const TPoint& p : ob.microstyle) {
+      b.i32(p.x);
+      b.i32(p.y);
+    }
+  }
+  if (ob.symbolElements && ob.symbolElements->getcount() > 0) t(59, ob.symbolElements->getdef());
+  if (!ob.notes.empty()) t(62, ob.notes);
+  if (!ob.category.empty()) t(63, ob.category);
+  if (buf.size() > size_t(INT32_MAX)) throw std::length_error("attribute record too long");
+  b.put32At(2, uint32_t(buf.size()));
+  if (!put(buf)) throw std::runtime_error(err());
+}
+
+void TwriteDra::writeAttachments(Tgob& ob) {
+  for (const auto& [path, image] : ob.attachments)
+    writeFile(o_gobattachment, path, image ? image->original : std::string());
+}
+
+void TwriteDra::writeFile(int32_t kind, const std::string& filename,
+                          const std::string& attachedName) {
+  std::ifstream in(filename, std::ios::binary);
+  if (!in) throw std::runtime_error("attached file cannot be read: " + filename);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("attached file cannot be read: " + filename);
+  buf.clear();
+  Tbytes b(buf);
+  putHead(b, kind, x1, y1, x2, y2, 0);
+  b.text16(attachedName);
+  if (buf.size() + bytes.size() > size_t(INT32_MAX))
+    throw std::length_error("attached file too large: " + filename);
+  b.bytes(bytes);
+  b.put32At(2, uint32_t(buf.size()));
+  if (!put(buf)) throw std::runtime_error(err());
+}
+
+void TwriteDra::writeIni(TZQini& ini) {
+  const std::string text = ini.asText();
+  const int64_t at = mem->getPos();
+  if (at > int64_t(dra::maxFileSize) || text.size() > size_t(INT32_MAX) - 28)
+    throw std::length_error("drawing file too large");
+  buf.clear();
+  Tbytes b(buf);
+  putHead(b, o_ini, x1, y1, x2, y2, 0);
+  b.i32(0);
+  b.bytes(text);
+  b.put32At(2, uint32_t(buf.size()));
+  if (!put(buf)) throw std::runtime_error(err());
+  buf.clear();
+  b.u8(dra::marker);
+  b.u8(o_ini_footer);
+  b.i32(dra::headSize);
+  b.i32(int32_t(at));
+  for (int i = 10; i < 20; ++i) b.u8(0);
+  b.u8(0xF0);
+  b.u8(0x44);
+  b.u8(0xF0);
+  b.u8(0x44);
+  if (!put(buf)) throw std::runtime_error(err());
+}
+
+bool TwriteDra::writeColumns(TgobArray& g) {
+  if (abort || !mem) return false;
+  try {
+    TZQini& ini = g.getIni();
+    if (g.fcolumns && g.fcolumns->getcount() > 0)
+      g.fcolumns->saveToIni(ini);
+    else
+      ini.EraseSection("columns");
+    Tos& o = createOs();
+    ini.writestring("settings", "version", g.version > 0 ? o.DoubleToStrUK(g.version, 6) : "3");
+    ini.writestring("settings", "highest id", std::to_string(g.highestDataId));
+    if (!g.projectionDef.empty()) ini.writestring("context", "projection", g.projectionDef);
+    const std::pair<const char*, int32_t> places[] = {{"hectare dec places", g.HaDecPlaces},
+                                                      {"area dec places", g.areaDecPlaces},
+                                                      {"linear dec places", g.linearDecPlaces}};
+    for (const auto& [key, value] : places)
+      if (value != 2)
+        ini.writeInteger("settings", key, value);
+      else
+        ini.EraseValue("settings", key);
+    if (fgatherSymbols) {
+      ini.EraseSection("symbols");
+      if (!fsymbols.empty()) ini.WriteSection("symbols", &fsymbols);
+    }
+    for (const auto& [path, image] : g.fileList)
+      writeFile(o_file, path, image ? image->original : std::string());
+    writeIni(ini);
+  } catch (const std::exception& e) {
+    seterr(std::string("settings not written: ") + e.what());
+    abort = true;
+    return false;
+  }
+  return true;
+}
+
+bool TwriteDra::finish() {
+  if (!mem) return false;
+  bool ok = !abort;
+  if (ok) {
+    buf.clear();
+    Tbytes b(buf);
+    b.i32(dra::hundredths(x1));
+    b.i32(dra::hundredths(y1));
+    b.i32(dra::hundredths(x2));
+    b.i32(dra::hundredths(y2));
+    b.u16(uint32_t(obcnt) & 0xFFFF);
+    ok = mem->getPos() <= int64_t(dra::maxFileSize) && mem->setPos(6) && put(buf);
+    if (!ok && err().empty()) seterr("drawing file too large");
+  }
+  if (ok && !mem->close()) ok = false;
+  if (!ok) {
+    if (err().empty()) seterr("write failed: " + mem->err());
+    cancel();
+    return false;
+  }
+  mem.reset();
+  std::error_code ec;
+  std::filesystem::rename(ftemp, fname, ec);
+  if (ec) {
+    seterr("cannot replace " + fname + ": " + ec.message());
+    cancel();
+    return false;
+  }
+  ftemp.clear();
+  replaced = true;
+  return true;
+}
+
+bool TwriteDra::write(TgobArray& g, const std::string& filename) {
+  const bool keep = anystate;
+  anystate = true;
+  const bool ok = writeState(g, filename, gob_normal, nullptr);
+  anystate = keep;
+  return ok;
+}
+
+bool TwriteDra::writeState(TgobArray& g, const std::string& filename, int32_t state) {
+  return writeState(g, filename, state, nullptr);
+}
+
+bool TwriteDra::writeState(TgobArray& g, const std::string& filename, int32_t state,
+                           const TiList* indices) {
+  refused = 0;
+  fsymbols.clear();
+  fgatherSymbols = true;
+  if (!start(filename)) {
+    fgatherSymbols = false;
+    return false;
+  }
+  std::string firstRefused;
+  const int32_t n = indices ? int32_t(indices->size()) : g.getcount();
+  for (int32_t k = 0; k < n && !abort; ++k) {
+    const int32_t i = indices ? (*indices)[size_t(k)] : k;
+    Tgob* ob = g.getItem(i);
+    if (!ob) continue;
+    if (!anystate && ob->state != state) continue;
+    if (ob->xy.empty()) continue;
+    if (!writeGob(*ob)) {
+      if (abort) break;
+      ob->state = gob_invalid;
+      if (refused++ == 0) firstRefused = std::to_string(i);
+      continue;
+    }
+    if (ob->microstyle.empty()) continue;
+    std::vector<int32_t> codes;
+    if (ob->fobtype == o_point)
+      codes = {symbol_customid};
+    else if (ob->fobtype == o_line)
+      codes = {line_symbol_customid, line_symbol2_customid};
+    else if (ob->fobtype == o_polyGon)
+      codes = {fill_symbol_customid, fill_symbol2_customid};
+    for (const TPoint& p : ob->microstyle) {
+      if (std::find(codes.begin(), codes.end(), p.x) == codes.end()) continue;
+      const std::string code = std::to_string(p.y);
+      if (std::find(fsymbolCodes.begin(), fsymbolCodes.end(), code) != fsymbolCodes.end()) continue;
+      TcustomSymbols& store = getCustomSymbols();
+      for (size_t s = 0; s < store.names.size(); ++s)
+        if (store.names[s] == code) {
+          fsymbols.push_back(store.list[s].text);
+          fsymbolCodes.push_back(code);
+          break;
+        }
+    }
+  }
+  bool ok = !abort && writeColumns(g) && finish();
+  fgatherSymbols = false;
+  fsymbolCodes.clear();
+  if (!ok) {
+    const std::string cause = err();
+    cancel();
+    seterr(cause.empty() ? "drawing file not written: " + filename : cause);
+    return false;
+  }
+  if (refused > 0) {
+    seterr(std::to_string(refused) + " object(s) could not be written to " + filename +
+           " (wrong type or geometry), the first at index " + firstRefused +
+           "; they are marked invalid");
+    return false;
+  }
+  return true;
+}
+
+bool SaveDraFile(TgobArray& g, const std::string& filename) {
+  TwriteDra w;
+  const bool ok = w.write(g, filename);
+  if (!ok) g.seterr(w.err());
+  return ok;
+}
+
+bool writeDrawingFile(TgobArray& g, const std::string& filename) {
+  return SaveDraFile(g, filename);
+}
+
+} // namespace korvane

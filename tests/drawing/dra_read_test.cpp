@@ -1,0 +1,499 @@
+// Drawing files, reader side: round trips of random drawings through the
+// indexed and sequential readers, filters against brute force, loading on
+// demand, hand-made files of the older layout, cut and lying files, scanners.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../common/kvtest.h"
+#include "dra_helpers.h"
+#include "drawing/r_Dra.h"
+#include "drawing/r_Dra_internal.h"
+#include "foundation/r_ini.h"
+
+using namespace korvane;
+
+namespace {
+struct DraRead : ::testing::Test {
+  void SetUp() override {
+    createOs();
+    os.decimalseparator = ".";
+    dir = kvtest::freshDir("draread");
+  }
+  std::string dir;
+};
+
+// A record head of `kind`; the length is patched by endRecord.
+size_t beginRecord(dra::Tbytes& b, int32_t kind, uint32_t at22 = 0) {
+  const size_t start = b.v.size();
+  b.u8(0xF0);
+  b.u8(uint32_t(kind));
+  b.i32(0);
+  for (int i = 0; i < 4; ++i) b.i32(0);
+  b.u16(at22);
+  return start;
+}
+void endRecord(dra::Tbytes& b, size_t start) {
+  b.put32At(start + 2, uint32_t(b.v.size() - start));
+}
+
+std::string bytesOf(const std::vector<uint8_t>& v) {
+  return std::string(v.begin(), v.end());
+}
+
+// Hundredths as the record heads keep them (truncated, maxima plus 1).
+double lowH(double v) {
+  return std::trunc(v * 100) / 100.0;
+}
+double highH(double v) {
+  return (std::trunc(v * 100) + 1) / 100.0;
+}
+} // namespace
+
+TEST_F(DraRead, randomDrawingRoundTripsThroughEveryReader) {
+  TgobArray g;
+  dratest::randomDrawing(g, 10000, 12);
+  const std::string f = dir + "random.dra";
+  ASSERT_TRUE(SaveDraFile(g, f)) << g.err();
+
+  TgobArray back;
+  TreadDra2 whole;
+  ASSERT_TRUE(whole.Read(back, f));
+  ASSERT_EQ(back.getcount(), g.getcount());
+  EXPECT_EQ(back.getColumns().getcount(), 3);
+  for (int32_t i = 0; i < g.getcount(); ++i)
+    dratest::expectSameObject(*g.a[size_t(i)], *back.a[size_t(i)], "Read " + std::to_string(i));
+
+  TreadDra2 lazy;
+  ASSERT_TRUE(lazy.Open(f));
+  EXPECT_EQ(lazy.pointCnt + lazy.lineCnt + lazy.polyCnt + lazy.textCnt, 10000u);
+  for (int32_t i = 9999; i >= 0; i -= 97)
+    dratest::expectSameObject(*g.a[size_t(i)], *lazy.getOb(i), "getOb " + std::to_string(i));
+  EXPECT_EQ(lazy.gobArray().a[1], nullptr); // never asked for
+
+  TfastDra fast;
+  ASSERT_TRUE(fast.Open(f));
+  Tgob ob;
+  int32_t n = 0;
+  while (fast.getNext(ob)) {
+    ASSERT_LT(n, g.getcount());
+    dratest::expectSameObject(*g.a[size_t(n)], ob, "getNext " + std::to_string(n));
+    ++n;
+  }
+  EXPECT_EQ(n, 10000);
+}
+
+TEST_F(DraRead, filtersMatchBruteForce) {
+  TgobArray g;
+  dratest::randomDrawing(g, 3000, 99);
+  for (int32_t i = 0; i < g.getcount(); ++i) g.a[size_t(i)]->styleNumber = i % 7;
+  const std::string f = dir + "filter.dra";
+  ASSERT_TRUE(SaveDraFile(g, f));
+  struct Query {
+    const char* id;
+    int32_t type;
+    TiList styles;
+    TcList dataids;
+    double bx1, by1, bx2, by2;
+  } queries[] = {
+      {"box", 0, {}, {}, 100000, 200000, 300000, 500000},
+      {"type-box", o_polyGon, {}, {}, 0, 0, 700000, 1200000},
+      {"styles", 0, {2, 5}, {}, 50000, 50000, 650000, 900000},
+      {"dataid", 0, {}, {g.a[5]->dataid, g.a[77]->dataid}, 0, 0, 800000, 1300000},
+      {"empty", o_line, {}, {}, -10, -10, -5, -5},
+  };
+  for (const Query& q : queries) {
+    SCOPED_TRACE(q.id);
+    std::vector<uint32_t> want;
+    for (int32_t i = 0; i < g.getcount(); ++i) {
+      Tgob& o = *g.a[size_t(i)];
+      if (q.type && o.fobtype != q.type) continue;
+      if (!q.styles.empty() &&
+          std::find(q.styles.begin(), q.styles.end(), o.styleNumber) == q.styles.end())
+        continue;
+      if (!q.dataids.empty() &&
+          std::find(q.dataids.begin(), q.dataids.end(), o.dataid) == q.dataids.end())
+        continue;
+      if (highH(o.x2) < q.bx1 || lowH(o.x1) > q.bx2 || highH(o.y2) < q.by1 || lowH(o.y1) > q.by2)
+        continue;
+      want.push_back(o.uid);
+    }
+    TfastDra r;
+    ASSERT_TRUE(r.Open(f));
+    std::vector<uint32_t> got;
+    Tgob ob;
+    while (r.getNext(ob, q.type, q.styles, q.dataids, q.bx1, q.by1, q.bx2, q.by2))
+      got.push_back(ob.uid);
+    EXPECT_EQ(got, want);
+    if (q.type == 0 && q.styles.empty() && q.dataids.empty()) {
+      r.returnToStart();
+      std::vector<uint32_t> byIndex;
+      int32_t ri = 0;
+      while (r.getNext(ri, q.bx1, q.by1, q.bx2, q.by2)) {
+        r.getgob(ob, ri);
+        byIndex.push_back(ob.uid);
+      }
+      EXPECT_EQ(byIndex, want);
+    }
+  }
+}
+
+TEST_F(DraRead, styleAndDataIdFiltersAndRewind) {
+  // One object per style, plus a polygon record without an attribute record.
+  TgobArray g;
+  const Txyvalues ring = {{0, 0}, {0, 10}, {10, 10}, {0, 0}};
+  for (int32_t s : {12, 7, 12}) {
+    Tgob* p = g.a[size_t(g.add(o_polyGon, TpolyXyValues{ring}))];
+    p->styleNumber = s;
+    p->dataid = uint32_t(s == 7 ? 9 : 5);
+  }
+  const std::string f = dir + "styles.dra";
+  ASSERT_TRUE(SaveDraFile(g, f));
+  TfastDra r;
+  ASSERT_TRUE(r.Open(f));
+  Tgob ob;
+  int hits = 0;
+  while (r.getNext(ob, o_polyGon, 12, -1, -1, -1, 1, 1)) ++hits;
+  EXPECT_EQ(hits, 2);
+  r.returnToStart();
+  hits = 0;
+  while (r.getNext(ob, 0, TiList{}, TcList{5, 9}, 0, 0, 20, 20)) ++hits;
+  EXPECT_EQ(hits, 3);
+  EXPECT_FALSE(r.getNext(ob, 0, 0, 1, 1)); // box search ran out: file released
+  r.returnToStart();
+  ASSERT_TRUE(r.getNext(ob));
+  EXPECT_EQ(ob.styleNumber, 12);
+  ob.seedx = 3;
+  ob.seedy = 4;
+  r.getseed(ob);
+  EXPECT_EQ(ob.seedx, 3);
+  ob.seedx = seed_unset;
+  r.getseed(ob);
+  EXPECT_NE(ob.seedx, seed_unset);
+}
+
+TEST_F(DraRead, indexedReaderLoadsOnDemand) {
+  TgobArray g;
+  g.add(o_point, TpolyXyValues{{{1, 1}}});
+  g.add(o_multiline, TpolyXyValues{{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}}});
+  Tgob* t = g.a[size_t(g.add(o_point, TpolyXyValues{{{2, 2}}}))];
+  t->fcaption = "a\r\nb";
+  t->fid = std::string(300, 'i');
+  t->symbolMultiply = 100;
+  t->uid = 1000000001;
+  const std::string f = dir + "three.dra";
+  ASSERT_TRUE(SaveDraFile(g, f));
+
+  TreadDra2 r;
+  ASSERT_TRUE(r.Open(f));
+  EXPECT_EQ(r.count(), 3u);
+  EXPECT_EQ(r.objectList(), (std::vector<uint32_t>{1, 3, 5}));
+  EXPECT_EQ(r.getType(1), o_multiline);
+  EXPECT_EQ(r.lineCnt, 1u);
+  EXPECT_EQ(r.gobArray().a[1], nullptr);
+  Tgob* third = r.getOb(2);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(r.getOb(2), third);
+  EXPECT_EQ(r.gobArray().a[0], nullptr);
+  EXPECT_EQ(third->fcaption, "a|b");
+  EXPECT_EQ(third->fid, "");
+  EXPECT_EQ(third->uid, 1000000001u);
+  EXPECT_FALSE(r.gobArray().changed());
+
+  TfastDra fast;
+  ASSERT_TRUE(fast.Open(f));
+  Tgob* seq = fast.getOb(2);
+  EXPECT_EQ(seq->fcaption, "a\r\nb");
+  EXPECT_EQ(seq->symbolMultiply, 100);
+
+  r.getOb(0);
+  ASSERT_TRUE(r.gobArray().delete_(0));
+  Tgob* first = r.getOb(0);
+  EXPECT_EQ(first->fobtype, o_multiline);
+  EXPECT_EQ(first->xy.size(), 2u);
+}
+
+TEST_F(DraRead, changedReaderRewritesItsFileOnClose) {
+  TgobArray g;
+  g.add(o_point, TpolyXyValues{{{1, 1}}});
+  g.add(o_point, TpolyXyValues{{{2, 2}}});
+  const std::string f = dir + "rewrite.dra";
+  ASSERT_TRUE(SaveDraFile(g, f));
+  {
+    TreadDra2 r;
+    ASSERT_TRUE(r.Open(f));
+    r.getOb(1)->fcaption = "edited";
+    r.gobArray().setChanged(true);
+  }
+  TgobArray back;
+  ASSERT_TRUE(ReadDra(back, f));
+  ASSERT_EQ(back.getcount(), 2);
+  EXPECT_EQ(back.a[1]->fcaption, "edited");
+  EXPECT_EQ(back.a[0]->xy[0][0].x, 1);
+}
+
+TEST_F(DraRead, secondOpenReplacesSettingsAndColumns) {
+  TgobArray a, b;
+  a.add(o_point, TpolyXyValues{{{1, 1}}});
+  a.addColumn("first", "", ftString);
+  a.HaDecPlaces = 4;
+  b.add(o_point, TpolyXyValues{{{1, 1}}});
+  ASSERT_TRUE(SaveDraFile(a, dir + "a.dra"));
+  ASSERT_TRUE(SaveDraFile(b, dir + "b.dra"));
+  TfastDra r;
+  ASSERT_TRUE(r.Open(dir + "a.dra"));
+  EXPECT_EQ(r.columns().getcount(), 1);
+  EXPECT_EQ(r.HaDecPlaces, 4);
+  ASSERT_TRUE(r.Open(dir + "b.dra"));
+  EXPECT_EQ(r.columns().getcount(), 0);
+  EXPECT_EQ(r.HaDecPlaces, 2);
+  EXPECT_FALSE(r.ini().sectionExists("columns"));
+}
+
+// A hand-made file of version 4: no attribute record for the text and the
+// point (captions and ids in the records, raw caption form), a line whose
+// attribute record uses the older justification codes and carries its notes
+// after the record's declared end, an arrow record and an open polygon ring.
+TEST_F(DraRead, olderLayoutReadsAsDescribed) {
+  std::vector<uint8_t> v;
+  dra::Tbytes b(v);
+  size_t s = beginRecord(b, 8);
+  endRecord(b, s);
+  s = beginRecord(b, 69);
+  v[s + 10] = 4;
+  endRecord(b, s);
+  // text: style 7, label justification 3, height field 10/1.3, rotation 45.0
+  s = beginRecord(b, 4, 12 + 5);
+  b.u8(7);
+  b.u8(0);
+  b.u8(3);
+  b.real48(10 / 1.3);
+  b.u16(450);
+  b.u8(5);
+  b.bytes("hello");
+  b.real48(1);
+  b.real48(2);
+  b.u8(0x10);
+  endRecord(b, s);
+  // point: raw caption "abc", id "p1", label block with justification 2
+  s = beginRecord(b, 3, 14 + 3 + 2);
+  b.u8(254);
+  b.u8(0);
+  b.i32(44);
+  b.u32(77);
+  b.u8(1);
+  b.u8(3);
+  b.bytes("abc");
+  b.u8(2);
+  b.bytes("p1");
+  b.u8(0);
+  b.real48(5);
+  b.real48(6);
+  b.u8(0x10);
+  b.i32(150);
+  b.i32(-250);
+  b.u16(uint16_t(-300));
+  b.u8(2);
+  b.u8(150);
+  b.u8(0x40);
+  endRecord(b, s);
+  // line with an attribute record of older codes; notes after its end
+  s = beginRecord(b, 1, 13 + 18 + 1);
+  b.u8(254);
+  b.u8(0);
+  b.i32(3);
+  b.u32(0);
+  b.u8(18);
+  b.u8(254);
+  b.i32(1);
+  b.i32(0);
+  b.i32(2);
+  b.i32(0);
+  b.u8(0);
+  b.u8(1);
+  b.bytes("L");
+  b.u8(0);
+  for (int i = 0; i < 2; ++i) {
+    b.real48(i);
+    b.real48(i);
+    b.u8(0x10);
+  }
+  for (int i = 0; i < 12; ++i) b.u8(0);
+  b.u8(0); // label block without the mark
+  endRecord(b, s);
+  s = beginRecord(b, 54);
+  b.i32(10);
+  b.u32(31);
+  b.i32(2);
+  b.i32(3);
+  b.i32(4);
+  b.i32(1); // older code 1 -> 0
+  b.i32(5);
+  b.i32(100); // older code 100 -> 24
+  b.i32(50);
+  b.text16("old line");
+  endRecord(b, s);
+  b.i32(62);
+  b.text16("late notes");
+  // arrow (older kind 5): listed, never decoded
+  s = beginRecord(b, 5);
+  b.i32(0);
+  endRecord(b, s);
+  // polygon ring stored open: the reader closes it
+  s = beginRecord(b, 2, 13 + 18);
+  b.u8(254);
+  b.u8(0);
+  b.i32(1);
+  b.u32(2);
+  b.u8(18);
+  b.u8(254);
+  b.i32(1);
+  b.i32(0);
+  b.i32(2);
+  b.i32(0);
+  b.u8(0);
+  b.u8(0);
+  b.u8(0);
+  for (auto [x, y] : {std::pair{0, 0}, {0, 4}, {4, 4}, {4, 0}}) {
+    b.real48(x);
+    b.real48(y);
+    b.u8(0);
+  }
+  for (int i = 0; i < 13; ++i) b.u8(0);
+  endRecord(b, s);
+  const std::string f = dir + "old.dra";
+  ASSERT_TRUE(kvtest::writeFile(f, bytesOf(v)));
+
+  TreadDra2 r;
+  ASSERT_TRUE(r.Open(f));
+  EXPECT_EQ(r.draVersion, 4);
+  ASSERT_EQ(r.count(), 4u);
+  EXPECT_TRUE(std::any_of(r.index().begin(), r.index().end(),
+                          [](const DraRecord& e) { return e.obType == o_arrow; }));
+  Tgob* text = r.getOb(0);
+  EXPECT_EQ(text->fobtype, o_text);
+  EXPECT_NEAR(text->textheight, 5, 1e-9);
+  EXPECT_EQ(text->textrotation, 45);
+  EXPECT_EQ(text->fHjustify, 32);
+  EXPECT_EQ(text->fVjustify, 24);
+  EXPECT_EQ(text->fcaption, "hello");
+  EXPECT_EQ(text->styleNumber, 7);
+  Tgob* point = r.getOb(1);
+  EXPECT_EQ(point->fcaption, "abc");
+  EXPECT_EQ(point->fid, "p1");
+  EXPECT_EQ(point->styleNumber, 44);
+  EXPECT_EQ(point->dataid, 77u);
+  EXPECT_EQ(point->fHjustify, 2);
+  EXPECT_EQ(point->fVjustify, 6);
+  EXPECT_EQ(point->labelx, 1.5);
+  EXPECT_EQ(point->labely, -2.5);
+  EXPECT_EQ(point->labelRotation, 30);
+  EXPECT_EQ(point->labelFactor, 1.5);
+  Tgob* line = r.getOb(2);
+  EXPECT_EQ(line->fcaption, "old line");
+  EXPECT_EQ(line->dataid, 31u);
+  EXPECT_EQ(line->fHjustify, 0);
+  EXPECT_EQ(line->fVjustify, 24);
+  EXPECT_EQ(line->notes, "late notes");
+  Tgob* poly = r.getOb(3);
+  ASSERT_EQ(poly->fobtype, o_polyGon);
+  ASSERT_EQ(poly->xy[0].size(), 5u);
+  EXPECT_EQ(poly->xy[0].back(), poly->xy[0].front());
+
+  // The sequential reader decodes justification with the same rule.
+  TfastDra fast;
+  ASSERT_TRUE(fast.Open(f));
+  Tgob ob;
+  ASSERT_TRUE(fast.getNext(ob, o_text));
+  EXPECT_EQ(ob.fHjustify, 32);
+  EXPECT_EQ(ob.fVjustify, 24);
+  ASSERT_TRUE(fast.getNext(ob, o_line));
+  EXPECT_EQ(ob.notes, "late notes");
+  EXPECT_EQ(ob.fVjustify, 24);
+  EXPECT_TRUE(DRAcontains(f, typeSet({o_polyGon})));
+  TveryFastDra geo(f);
+  int geoCount = 0;
+  while (geo.getnext()) ++geoCount;
+  EXPECT_EQ(geoCount, 3); // point, line, polygon
+}
+
+TEST_F(DraRead, scannersAnswerTheirQuestions) {
+  TgobArray g;
+  g.add(o_text, TpolyXyValues{{{5, 5}}});
+  g.add(o_line, TpolyXyValues{{{0, 0}, {10, 20}}});
+  const std::string f = dir + "scan.dra";
+  ASSERT_TRUE(SaveDraFile(g, f));
+  TveryFastDra v(f);
+  ASSERT_TRUE(v.getnext());
+  EXPECT_EQ(v.obType, o_line);
+  EXPECT_EQ(v.ox2, 10);
+  EXPECT_EQ(v.oy2, 20);
+  EXPECT_FALSE(v.getnext());
+  EXPECT_EQ(v.obType, -1);
+  double x1, y1, x2, y2;
+  ASSERT_TRUE(DraBounds(f, x1, y1, x2, y2));
+  EXPECT_EQ(x2, 10);
+  EXPECT_EQ(y2, 20);
+
+  TgobArray m;
+  m.add(o_multiline, TpolyXyValues{{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}}});
+  m.add(o_point, TpolyXyValues{{{1, 1}}});
+  const std::string fm = dir + "multi.dra";
+  ASSERT_TRUE(SaveDraFile(m, fm));
+  TveryFastDra vm(fm);
+  ASSERT_TRUE(vm.getnext());
+  EXPECT_EQ(vm.obType, o_multiline);
+  EXPECT_EQ(vm.xy.size(), 2u);
+  EXPECT_FALSE(DRAcontains(fm, typeSet({o_line})));
+  EXPECT_TRUE(DRAcontains(fm, typeSet({o_point})));
+  EXPECT_FALSE(DraBounds(dir + "missing.dra", x1, y1, x2, y2));
+  TveryFastDra missing(dir + "missing.dra");
+  EXPECT_FALSE(missing.getnext());
+}
+
+// Every cut of a small file, and heads that lie about their length, give
+// clean failures or fewer objects: never a crash or a read past the data.
+TEST_F(DraRead, cutAndLyingFilesFailCleanly) {
+  TgobArray g;
+  dratest::randomDrawing(g, 12, 5);
+  const std::string full = dir + "full.dra";
+  ASSERT_TRUE(SaveDraFile(g, full));
+  const std::string bytes = kvtest::readFile(full);
+  const std::string f = dir + "cut.dra";
+  auto readAll = [&](const std::string& data) {
+    kvtest::writeFile(f, data);
+    TgobArray back;
+    TreadDra2 r;
+    r.Read(back, f);
+    TfastDra fast;
+    int32_t n = 0;
+    if (fast.Open(f)) {
+      Tgob ob;
+      while (fast.getNext(ob)) ++n;
+    }
+    TveryFastDra geo(f);
+    while (geo.getnext()) ++n;
+    TreadDraIni ini;
+    ini.setname(f);
+    DRAcontains(f, typeSet({o_text}));
+    return back.getcount();
+  };
+  for (size_t cut = 0; cut < bytes.size(); cut += (cut < 100 ? 1 : 17))
+    readAll(bytes.substr(0, cut));
+  EXPECT_EQ(readAll(bytes), 12);
+  EXPECT_EQ(readAll(bytes.substr(0, 30)), 0);
+  // Lying lengths, offsets and counts in the first object record (at 48).
+  const std::pair<size_t, uint32_t> lies[] = {
+      {50, 0x7FFFFFF0}, {50, 3}, {70, 0xFFFF}, {48 + 24 + 17, 0x7FFFFFFF}};
+  for (const auto& [at, value] : lies) {
+    std::string bad = bytes;
+    for (int i = 0; i < 4 && at + size_t(i) < bad.size(); ++i)
+      bad[at + size_t(i)] = char(value >> (8 * i));
+    readAll(bad);
+  }
+  TgobArray none;
+  EXPECT_FALSE(ReadDra(none, dir + "absent.dra"));
+  kvtest::writeFile(f, "not a drawing at all, just some text that is long enough");
+  EXPECT_FALSE(ReadDra(none, f));
+  EXPECT_FALSE(ReadDra(none, dir + "x.txt"));
+}
