@@ -9,6 +9,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
+#include "graphics/r_bmSmooth.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_view.h"
@@ -117,7 +118,8 @@ bool encodeTo(const std::string& name, TimageFormat f, const TdibSection& d) {
 
 // ---------------------------------------------------------------------------
 TwicBase::TwicBase()
-    : bm(std::make_unique<Tbitmap>()), mono(std::make_unique<Tbitmap>(1, 1, pf1bit)) {}
+    : bm(std::make_unique<Tbitmap>()), mono(std::make_unique<Tbitmap>(1, 1, pf1bit)),
+      smooth(std::make_unique<TbmSmooth>()) {}
 
 TwicBase::~TwicBase() = default;
 
@@ -546,7 +548,7 @@ bool Twic::Draw(Tview& view) {
       int32_t(std::nearbyint((l - fx1) / fmp)), int32_t(std::nearbyint((fy2 - t) / fmp)),
       int32_t(std::nearbyint((r - fx1) / fmp)), int32_t(std::nearbyint((fy2 - b) / fmp))};
   if (view.bm24())
-    DrawExtract(*static_cast<TrawBitmap24*>(view.bm24()), target, src);
+    DrawExtract(*view.bm24(), target, src);
   else if (view.bm())
     DrawExtract(*view.bm(), target, src);
   else if (view.canvas)
@@ -554,27 +556,11 @@ bool Twic::Draw(Tview& view) {
   return true;
 }
 
-namespace {
-
-// Stretches the work bitmap's (0, 0, sw, sh) into the target rectangle of a
-// device context: halftone (area averaging) when shrinking, colour-on-colour
-// otherwise.
-bool stretchWork(Tdc* dc, const TRect& target, Tbitmap& work, int32_t sw, int32_t sh) {
-  if (!dc) return false;
-  const bool shrink = target.width() < sw || target.height() < sh;
-  const int32_t old = dc->SetStretchBltMode(shrink ? HALFTONE : COLORONCOLOR);
-  const bool ok = dc->StretchBlt(target.left, target.top, target.width(), target.height(),
-                                 work.Canvas().Handle(), 0, 0, sw, sh, SRCCOPY);
-  dc->SetStretchBltMode(old);
-  return ok;
-}
-
-} // namespace
-
 bool Twic::Draw(Tcanvas& canvas, const TRect& source, const TRect& target) {
   Tbitmap* w = getImage(source.left, source.top, source.right, source.bottom);
   if (!w || target.isEmpty()) return false;
-  return stretchWork(canvas.Handle(), target, *w, wid, hei);
+  wicBaseGet().smooth->Draw(canvas, target, *w, wid, hei);
+  return true;
 }
 
 bool Twic::DrawExtract(Tcanvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -584,15 +570,17 @@ bool Twic::DrawExtract(Tcanvas& canvas, int32_t left, int32_t top, int32_t right
 }
 
 bool Twic::DrawExtract(Tbitmap& bm, const TRect& target, const TRect& source) {
-  Tbitmap* w = getImage(source.left, source.top, source.right, source.bottom);
-  if (!w || target.isEmpty()) return false;
-  return stretchWork(bm.Canvas().Handle(), target, *w, wid, hei);
+  if (target.isEmpty() || !getBuf(source.left, source.top, source.right, source.bottom))
+    return false;
+  wicBaseGet().smooth->Draw(bm, target, wicBaseGet().buf.data(), rowL, wid, hei);
+  return true;
 }
 
-bool Twic::DrawExtract(TrawBitmap24& bm, const TRect& target, const TRect& source) {
-  Tbitmap* w = getImage(source.left, source.top, source.right, source.bottom);
-  if (!w || target.isEmpty()) return false;
-  return stretchWork(bm.getBMdc(), target, *w, wid, hei);
+bool Twic::DrawExtract(Tbm24& bm, const TRect& target, const TRect& source) {
+  if (target.isEmpty() || !getBuf(source.left, source.top, source.right, source.bottom))
+    return false;
+  wicBaseGet().smooth->Draw(bm, target, wicBaseGet().buf.data(), rowL, wid, hei);
+  return true;
 }
 
 TRect Twic::BitmapToBox(Tcanvas& canvas, const TRect& box) {
@@ -615,7 +603,7 @@ TRect Twic::BitmapToBox(Tcanvas& canvas, const TRect& box) {
   Tbitmap* w = getImage();
   forceActualSize = false;
   if (!w) return TRect{};
-  stretchWork(canvas.Handle(), r, *w, w->Width(), w->Height());
+  wicBaseGet().smooth->Draw(canvas, r, *w, w->Width(), w->Height());
   return r;
 }
 

@@ -10,7 +10,8 @@
 //
 // All Twic objects share one extract buffer and two work bitmaps (wicBase):
 // an extract stays valid only until the next reading operation of any Twic.
-// Failures return false, nil or an empty rectangle with the cause in err().
+// Scaled drawing goes through the shared smoothing drawer wicBase.smooth and
+// its mask. Failures return false, nil or an empty rectangle with the cause in err().
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ class TrawBitmap24;
 class Tview;
 class TtiffReader;
 class TdibSection;
+class TbmSmooth;
+class Tbm24;
 
 // The shared work state of image access; one instance, made on first use.
 class TwicBase : public TzqObject {
@@ -36,9 +39,10 @@ public:
   ~TwicBase() override;
   const char* moduleName() const override { return "r_wic"; }
 
-  std::unique_ptr<Tbitmap> bm;   // 24-bit work bitmap
-  std::unique_ptr<Tbitmap> mono; // 1-bit work bitmap
-  std::vector<uint8_t> buf;      // the shared extract buffer; grows, never shrinks
+  std::unique_ptr<Tbitmap> bm;       // 24-bit work bitmap
+  std::unique_ptr<Tbitmap> mono;     // 1-bit work bitmap
+  std::unique_ptr<TbmSmooth> smooth; // the smoothing drawer (and mask) of every scaled draw
+  std::vector<uint8_t> buf;          // the shared extract buffer; grows, never shrinks
 };
 
 // The shared instance; made when missing.
@@ -126,7 +130,7 @@ public:
   bool DrawExtract(Tcanvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom);
   // Draws a pixel rectangle scaled into a rectangle of a 24-bit bitmap.
   bool DrawExtract(Tbitmap& bm, const TRect& target, const TRect& source);
-  bool DrawExtract(TrawBitmap24& bm, const TRect& target, const TRect& source);
+  bool DrawExtract(Tbm24& bm, const TRect& target, const TRect& source);
   // Draws the whole image into the box keeping its proportions; the rectangle
   // used, empty for a box under 20 pixels either way.
   TRect BitmapToBox(Tcanvas& canvas, const TRect& box);

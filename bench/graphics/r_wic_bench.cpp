@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -141,13 +142,18 @@ int main(int argc, char** argv) {
   // Check 2 and timing: the drawn window against GDAL's averaged window.
   Tbitmap out(kOutW, kOutH);
   const TRect src{sx, sy, sx + sw, sy + sh}, target{0, 0, kOutW, kOutH};
-  auto t0 = Clock::now();
-  const bool drawn = w.Draw(out.Canvas(), src, target);
-  const double ours = seconds(t0);
-  w.release();
-  t0 = Clock::now();
-  const bool peerOk = run(peer);
-  const double gdal = seconds(t0);
+  // Best of three runs each, as the machine may be busy.
+  double ours = 1e9, gdal = 1e9;
+  bool drawn = true, peerOk = true;
+  for (int i = 0; i < 3 && drawn && peerOk; ++i) {
+    auto t0 = Clock::now();
+    drawn = w.Draw(out.Canvas(), src, target);
+    ours = std::min(ours, seconds(t0));
+    w.release();
+    t0 = Clock::now();
+    peerOk = run(peer);
+    gdal = std::min(gdal, seconds(t0));
+  }
   if (!drawn || !peerOk) {
     std::fprintf(stderr, "drawing failed (ours %d, GDAL %d)\n", drawn, peerOk);
     return 1;
