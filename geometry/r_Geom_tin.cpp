@@ -95,23 +95,13 @@ struct HoleEdge {
   int32_t outside; // triangle across the edge; -1 none
 };
 
-} // namespace
-
 // Search structures of one build: the neighbour of each triangle across each
 // edge (0 a-b, 1 b-c, 2 c-a), a grid of recently made triangles to start
 // walks from, the nodes already met for the proximity test, and scratch lists.
-struct Ttriangles::Build {
-  std::vector<std::array<int32_t, 3>> nb;
+struct HintGrid {
   double gx = 0, gy = 0, cell = 1;
   int32_t nx = 1, ny = 1;
-  std::vector<int32_t> hint;
-  int32_t last = 0;
-  std::vector<uint32_t> mark;
-  uint32_t stamp = 0;
-  std::vector<int32_t> stack, replaced;
-  std::vector<HoleEdge> hole;
-  double pcell = 0; // proximity grid cell, 0 when unused
-  std::unordered_map<uint64_t, std::vector<int32_t>> near;
+  std::vector<int32_t> hint; // a recent triangle per cell; -1 none
 
   int32_t cellOf(double x, double y) const {
     const double fi = (x - gx) / cell, fj = (y - gy) / cell;
@@ -119,8 +109,39 @@ struct Ttriangles::Build {
     const int32_t j = fj >= 0 && fj < ny ? int32_t(fj) : (fj >= ny ? ny - 1 : 0);
     return j * nx + i;
   }
+};
+
+} // namespace
+
+// Search structures of one build: the neighbour of each triangle across each
+// edge (0 a-b, 1 b-c, 2 c-a), grids of recently made triangles (finest first)
+// to start walks from, the nodes already met for the proximity test, and
+// scratch lists.
+struct Ttriangles::Build {
+  std::vector<std::array<int32_t, 3>> nb;
+  std::vector<HintGrid> grids;
+  int32_t last = 0;
+  std::vector<uint32_t> mark;
+  uint32_t stamp = 0;
+  std::vector<int32_t> stack, replaced, slots;
+  std::vector<HoleEdge> hole;
+  double pcell = 0; // proximity grid cell, 0 when unused
+  std::unordered_map<uint64_t, std::vector<int32_t>> near;
+
   uint64_t nearKey(int64_t i, int64_t j) const {
     return (uint64_t(i) << 32) ^ uint64_t(j & 0xffffffff);
+  }
+  // A triangle made near the point, or the last one made.
+  int32_t start(double x, double y, int32_t count) const {
+    for (const HintGrid& g : grids) {
+      const int32_t k = g.hint[size_t(g.cellOf(x, y))];
+      if (k >= 0 && k < count) return k;
+    }
+    return std::clamp(last, 0, count - 1);
+  }
+  void made(double x, double y, int32_t k) {
+    last = k;
+    for (HintGrid& g : grids) g.hint[size_t(g.cellOf(x, y))] = k;
   }
 };
 
@@ -251,8 +272,7 @@ bool Ttriangles::addPoint(int32_t index) {
   bool searched = false;
   if (B && nt > 0) {
     // Walk toward the point from a recent triangle near it.
-    int32_t cur = B->hint[size_t(B->cellOf(p.x, p.y))];
-    if (cur < 0 || cur >= nt) cur = std::clamp(B->last, 0, nt - 1);
+    int32_t cur = B->start(p.x, p.y, nt);
     const int32_t maxSteps = 64 + 4 * int32_t(std::sqrt(double(nt))) + nt / 8;
     int32_t found = -1;
     for (int32_t stepNo = 0; stepNo < maxSteps; stepNo++) {
@@ -333,7 +353,9 @@ bool Ttriangles::addPoint(int32_t index) {
     hole.clear();
     return false;
   }
-  std::vector<int32_t> slots(replaced);
+  std::vector<int32_t> localSlots;
+  std::vector<int32_t>& slots = B ? B->slots : localSlots;
+  slots.assign(replaced.begin(), replaced.end());
   slots.push_back(int32_t(tri.size()));
   slots.push_back(int32_t(tri.size()) + 1);
   tri.resize(tri.size() + 2);
@@ -369,8 +391,7 @@ bool Ttriangles::addPoint(int32_t index) {
         if (hole[m].a == b || hole[m].b == b) n[2] = slots[m];
       }
     }
-    B->last = slots[0];
-    B->hint[size_t(B->cellOf(p.x, p.y))] = slots[0];
+    B->made(p.x, p.y, slots[0]);
   }
   replaced.clear();
   hole.clear();
@@ -414,15 +435,21 @@ bool Ttriangles::build(const Txyvalues& xy) {
     double gx2 = userectangle ? std::max(sx1, sx2) : maxx;
     double gy2 = userectangle ? std::max(sy1, sy2) : maxy;
     const double w = std::max(gx2 - gx1, 0.0), h = std::max(gy2 - gy1, 0.0);
-    const double cells = std::max(1.0, n / 2.0);
-    double cell = std::sqrt(w * h / cells);
-    if (!(cell > 0) || !std::isfinite(cell)) cell = std::max({w, h, 1.0});
-    B.gx = std::isfinite(gx1) ? gx1 : 0;
-    B.gy = std::isfinite(gy1) ? gy1 : 0;
-    B.cell = cell;
-    B.nx = int32_t(std::clamp(w / cell + 1, 1.0, 4096.0));
-    B.ny = int32_t(std::clamp(h / cell + 1, 1.0, 4096.0));
-    B.hint.assign(size_t(B.nx) * size_t(B.ny), -1);
+    // Grids of about n/2, n/16, n/128 ... cells: early in the build most fine
+    // cells are still empty and a coarser one gives the start.
+    for (double cells = std::max(1.0, n / 2.0);; cells /= 8) {
+      HintGrid g;
+      double cell = std::sqrt(w * h / cells);
+      if (!(cell > 0) || !std::isfinite(cell)) cell = std::max({w, h, 1.0});
+      g.gx = std::isfinite(gx1) ? gx1 : 0;
+      g.gy = std::isfinite(gy1) ? gy1 : 0;
+      g.cell = cell;
+      g.nx = int32_t(std::clamp(w / cell + 1, 1.0, 4096.0));
+      g.ny = int32_t(std::clamp(h / cell + 1, 1.0, 4096.0));
+      g.hint.assign(size_t(g.nx) * size_t(g.ny), -1);
+      B.grids.push_back(std::move(g));
+      if (cells < 64) break;
+    }
     if (minProximity > 0 && std::isfinite(minProximity)) B.pcell = minProximity;
   }
 

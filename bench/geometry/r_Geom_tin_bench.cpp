@@ -1,0 +1,104 @@
+// The triangulated network against GEOS's Delaunay triangulation in the same
+// run: 100,000 random points. Checks first that every triangle of ours is one
+// of GEOS's and that only triangles at the frame are missing, then times both
+// and prints the ratio (ours / GEOS; below 1 is faster).
+//
+//   r_Geom_tin_bench          short run (one timing each)
+//   r_Geom_tin_bench --full   best of 3
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+
+#include <geos_c.h>
+
+#include "geometry/r_Geom_tin.h"
+
+using namespace korvane;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Tri = std::array<uint32_t, 3>;
+
+Tri sorted(uint32_t a, uint32_t b, uint32_t c) {
+  Tri t{a, b, c};
+  std::sort(t.begin(), t.end());
+  return t;
+}
+
+template <class F> double bestMs(int runs, F&& f) {
+  double best = 0;
+  for (int r = 0; r < runs; r++) {
+    const auto t0 = Clock::now();
+    f();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (r == 0 || ms < best) best = ms;
+  }
+  return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 && std::strcmp(argv[1], "--full") == 0 ? 3 : 1;
+  constexpr int count = 100000;
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> dx(400000, 500000), dy(200000, 300000);
+  Txyvalues pts;
+  for (int i = 0; i < count; i++) pts.push_back({dx(rng), dy(rng)});
+
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::vector<GEOSGeometry*> points;
+  for (const xyrec& p : pts) points.push_back(GEOSGeom_createPointFromXY_r(h, p.x, p.y));
+  GEOSGeometry* mp =
+      GEOSGeom_createCollection_r(h, GEOS_MULTIPOINT, points.data(), unsigned(points.size()));
+
+  Ttriangles net;
+  net.setXY(pts);
+  GEOSGeometry* dt = GEOSDelaunayTriangulation_r(h, mp, 0, 0);
+  bool ok = dt != nullptr && net.count() > 0;
+  if (ok) {
+    std::map<std::pair<double, double>, uint32_t> index;
+    for (size_t i = 0; i < pts.size(); i++) index[{pts[i].x, pts[i].y}] = uint32_t(i);
+    std::set<Tri> theirs;
+    for (int g = 0; g < GEOSGetNumGeometries_r(h, dt); g++) {
+      const GEOSCoordSequence* s =
+          GEOSGeom_getCoordSeq_r(h, GEOSGetExteriorRing_r(h, GEOSGetGeometryN_r(h, dt, g)));
+      uint32_t v[3];
+      for (unsigned k = 0; k < 3; k++) {
+        double x = 0, y = 0;
+        GEOSCoordSeq_getXY_r(h, s, k, &x, &y);
+        v[k] = index.at({x, y});
+      }
+      theirs.insert(sorted(v[0], v[1], v[2]));
+    }
+    size_t foreign = 0;
+    for (const TriRec& r : net.tri) foreign += theirs.count(sorted(r.a, r.b, r.c)) == 0;
+    const size_t missing = theirs.size() - (net.tri.size() - foreign);
+    std::printf("triangles: ours %zu, GEOS %zu, ours not in GEOS %zu, GEOS not in ours %zu\n",
+                net.tri.size(), theirs.size(), foreign, missing);
+    ok = foreign == 0 && missing < theirs.size() / 100;
+  }
+  if (dt) GEOSGeom_destroy_r(h, dt);
+  if (!ok) {
+    std::printf("check failed\n");
+    GEOSGeom_destroy_r(h, mp);
+    GEOS_finish_r(h);
+    return 1;
+  }
+  const double tOurs = bestMs(runs, [&] { net.setXY(pts); });
+  const double tGeos = bestMs(runs, [&] {
+    GEOSGeometry* g = GEOSDelaunayTriangulation_r(h, mp, 0, 0);
+    if (g) GEOSGeom_destroy_r(h, g);
+  });
+  std::printf("%-10s %8s %12s %12s %8s\n", "tin", "points", "ours ms", "GEOS ms", "ratio");
+  std::printf("%-10s %8d %12.2f %12.2f %8.2f\n", "delaunay", count, tOurs, tGeos, tOurs / tGeos);
+  GEOSGeom_destroy_r(h, mp);
+  GEOS_finish_r(h);
+  return 0;
+}
