@@ -27,6 +27,7 @@ namespace korvane {
 class TliteDB;
 class TliteRead;
 class Tnotes;
+class Tcolumns;
 
 // A memory stream of bytes (blob values); empty means no data.
 using TmemStream = std::vector<uint8_t>;
@@ -292,6 +293,10 @@ public:
   // Column names in table order with their type codes as ids; refilled by
   // every call; empty when the table cannot be read.
   const TnameCodes& columnNames(const std::string& table);
+  // Empties the schema, then adds one column per table column in table order
+  // with its name and data-type code. False (schema empty) when the table
+  // cannot be read.
+  bool getColumns(const std::string& table, Tcolumns& columns);
 
   // ---- reporting ----
   void RaiseError(const std::string& text, const std::string& sql);

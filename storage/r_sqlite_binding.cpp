@@ -116,6 +116,8 @@ TsqlBase::TsqlBase(const std::string& /*folder*/) {
 
 TsqlBase::~TsqlBase() {
   a.clear();
+  // databases freed later (at program exit) must not call a freed binding
+  if (korvane::q == this) korvane::q = nullptr;
 }
 
 std::string TsqlBase::errorMessage(int32_t code) {

@@ -194,7 +194,10 @@ bool TliteRead::StartPartialRead(const std::string& columns, const std::string& 
   ProcGuard g(*this);
   if (stmt) finishRead();
   fstartcols.clear();
-  if (!db) return false;
+  if (!db) {
+    seterr("no database");
+    return g.fail();
+  }
   if (columns.find('*') == std::string::npos) {
     seterr("column list");
     for (auto n : splitColumns(columns)) {

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "storage/r_sqlite.h"
+
+#include "foundation/r_date.h"
 #include "storage/r_sqlite_internal.h"
 
 namespace korvane {
@@ -72,12 +74,7 @@ std::string numberText(double d, int32_t maxdec) {
 }
 
 std::string nowStamp() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
+  return createDateMan().SQLtimestamp();
 }
 
 bool safeExtension(const std::string& ext) {

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "storage/r_sqlite.h"
+
+#include "drawing/r_Data.h"
 #include "storage/r_sqlite_internal.h"
 
 namespace korvane {
@@ -435,9 +437,15 @@ bool TliteDB::rebuildTable(const std::string& table, const std::vector<std::stri
                            const std::vector<std::string>& copyTo) {
   setproc("rebuildTable");
   ProcGuard g(*this);
-  if (!fDB || isQualified(table)) return false;
+  if (!fDB || isQualified(table)) {
+    seterr(fDB ? "qualified table name" : "no database");
+    return g.fail();
+  }
   TtableDef old;
-  if (!parseCreateTable(TableCreationStr(table), old)) return false;
+  if (!parseCreateTable(TableCreationStr(table), old)) {
+    seterr("cannot read the definition of " + table);
+    return g.fail();
+  }
   // the table's indexes and triggers go with DROP TABLE: keep their texts
   std::vector<std::string> extras;
   sqlite3_stmt* st = start("SELECT sql FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE AND "
@@ -462,14 +470,16 @@ bool TliteDB::rebuildTable(const std::string& table, const std::vector<std::stri
   if (fk) {
     if (q->pautocommit(fDB) == 0) {
       RaiseError("Cannot rebuild a table with foreign keys on inside a transaction", table);
-      return false;
+      seterr("foreign keys on inside a transaction");
+      return g.fail();
     }
     RawExecSQL("PRAGMA foreign_keys = OFF");
   }
   const std::string sp = "kv_rebuild";
   if (!savepoint(sp)) {
     if (fk) RawExecSQL("PRAGMA foreign_keys = ON");
-    return false;
+    seterr("savepoint");
+    return g.fail();
   }
   // the backup columns carry no type, so every value is kept exactly as stored
   bool ok = true;
@@ -576,6 +586,13 @@ bool TliteDB::renameColumn(const std::string& table, const std::string& oldname,
   if (!have) return false;
   return ExecSQL("ALTER TABLE " + TsqlBase::qn(table) + " RENAME COLUMN " + TsqlBase::qn(oldname) +
                  " TO " + TsqlBase::qn(newname));
+}
+
+bool TliteDB::getColumns(const std::string& table, Tcolumns& columns) {
+  columns.clear();
+  const TnameCodes& names = columnNames(table);
+  for (const auto& c : names) columns.Add(c.id, c.s);
+  return !names.empty();
 }
 
 } // namespace korvane

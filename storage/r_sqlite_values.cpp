@@ -138,6 +138,21 @@ std::string TliteDB::getS(const std::string& table, const std::string& column,
   return r;
 }
 
+namespace {
+
+// The extension of the file type a blob holds, or the file name embedded in a
+// "ZQBLOB" header; only the head of the blob is looked at.
+std::string blobDescription(const uint8_t* p, int32_t n) {
+  constexpr int32_t kHead = 10 + 2 * 4096; // "ZQBLOB", name length, longest name
+  const std::vector<uint8_t> head(p, p + std::min(n, kHead));
+  Tos& o = createOs();
+  std::string name;
+  const int32_t code = o.blobFormat(&head, name);
+  return name.empty() ? o.getEXT(code) : name;
+}
+
+} // namespace
+
 std::string TliteDB::getColumnValue(const std::string& table, const std::string& column,
                                     const std::string& where) {
   sqlite3_stmt* st =
@@ -151,17 +166,7 @@ std::string TliteDB::getColumnValue(const std::string& table, const std::string&
       int32_t n = 0;
       if (row && getBlob(st, 0, p, n)) {
         r = std::to_string(n);
-        if (n > 10) {
-          const std::string head(reinterpret_cast<const char*>(p), 8);
-          if (head.compare(0, 4, "%PDF") == 0)
-            r = "pdf";
-          else if (uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8)
-            r = "jpg";
-          else if (head.compare(1, 3, "PNG") == 0)
-            r = "png";
-          else if (head.compare(0, 2, "BM") == 0)
-            r = "bmp";
-        }
+        if (n > 10) r = blobDescription(p, n);
       } else {
         r = "0";
       }

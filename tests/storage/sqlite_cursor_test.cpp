@@ -1,5 +1,7 @@
 // Table cursor, typed column values, rows by position, imports and the
 // notes store.
+#include <regex>
+
 #include "tests/storage/sqlite_fixture.h"
 
 using namespace korvane;
@@ -301,6 +303,9 @@ TEST_F(SqliteTest, NotesStore) {
   EXPECT_EQ(n.getfname("photo.txt"), copy);
   EXPECT_EQ(n.getOriginal("photo.txt"), file);
   EXPECT_FALSE(n.isLink("photo.txt"));
+  // a stored file carries the local time it was stored
+  EXPECT_TRUE(std::regex_match(n.db->getS("notes", "date", "`name` = 'photo.txt'"),
+                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
 
   n.setLink("gone", path("nothing here"));
   EXPECT_EQ(n.getcount(), 2);

@@ -2,6 +2,8 @@
 // values never reach SQL text.
 #include "tests/storage/sqlite_fixture.h"
 
+#include "drawing/r_Data.h"
+
 using namespace korvane;
 using kvsqlite::SqliteTest;
 
@@ -204,4 +206,49 @@ TEST_F(SqliteTest, CallerValuesNeverReachSqlText) {
   for (const auto& t : texts) EXPECT_EQ(t.find("MARK"), std::string::npos) << t;
   EXPECT_EQ(d.getS("t", "name", "rowid = 1"), v);
   EXPECT_EQ(d.readString("settings", v, v, ""), v);
+}
+
+TEST_F(SqliteTest, DescribesBlobsByContent) {
+  TliteDB d;
+  open(d, path("describe.db"));
+  fill(d, "CREATE TABLE t (id INTEGER, b BLOB)");
+  auto put = [&](int id, const std::string& bytes) {
+    fill(d, "INSERT INTO t (id) VALUES (" + std::to_string(id) + ")");
+    const TmemStream m(bytes.begin(), bytes.end());
+    ASSERT_TRUE(d.setColumnBlob("t", "b", "id = " + std::to_string(id), &m));
+  };
+  // "ZQBLOB", a 32-bit name length, the name in UTF-16, then the file
+  std::string zq = "ZQBLOB";
+  const std::string name = "site plan.png";
+  zq += char(name.size()) + std::string(3, '\0');
+  for (char c : name) zq += std::string(1, c) + '\0';
+  zq += "content";
+  put(1, "%PDF-1.4 and the rest");
+  put(2, "\x89PNG\r\n\x1a\n0123456");
+  put(3, zq);
+  put(4, "ZQNOTE followed by a note");
+  put(5, "short");
+  put(6, "anything else at all");
+  const struct {
+    int id;
+    const char* expected;
+  } cases[] = {{1, "pdf"}, {2, "png"}, {3, "site plan.png"}, {5, "5"}, {6, "jpg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(d.getColumnValue("t", "b", "id = " + std::to_string(c.id)), c.expected);
+  }
+  EXPECT_NE(d.getColumnValue("t", "b", "id = 4"), "25"); // a note is recognised
+
+  fill(d, "CREATE TABLE typed (name TEXT, n INTEGER, x DOUBLE, when_ DATETIME, pic BLOB)");
+  Tcolumns cols;
+  ASSERT_TRUE(d.getColumns("typed", cols));
+  ASSERT_EQ(cols.getcount(), 5);
+  const int32_t types[] = {ftString, ftInteger, ftFloat, ftDateTime, ftBlob};
+  for (int32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cols.getitem(i)->fttype, types[i]);
+  }
+  EXPECT_EQ(cols.getName(3), "when_");
+  EXPECT_FALSE(d.getColumns("missing", cols));
+  EXPECT_EQ(cols.getcount(), 0);
 }
