@@ -645,9 +645,18 @@ public:
   void snapOrdinates(TpolyXyValues& xy, double snap);
 
   // ---- joining pieces end to end (r_Geom_stitch.cpp) ----
-  // Joins the lines whose ends meet within tol where exactly one other line meets
-  // an end; closes lines whose two ends meet; drops empty lines.
+  // Joins lines end to end where exactly one other line meets an end, and
+  // closes a line whose two ends meet; drops empty lines. Two ends meet when x
+  // and y each differ by less than snap (tol in the first form). A list of
+  // fewer than two lines is left alone; the last line is never grown itself.
   void StitchLines(TpolyXyValues& lines);
+  void StitchLines(TpolyXyValues& lines, double snap);
+  // Ends lying less than snap from an edge of the box are never joined.
+  void StitchLines(TpolyXyValues& lines, double minx, double miny, double maxx, double maxy,
+                   double snap);
+  // Only ends within snap of the vertical line at x (horizontal line at y) join.
+  void StitchLinesOnXedge(TpolyXyValues& lines, double x, double snap);
+  void StitchLinesOnYedge(TpolyXyValues& lines, double y, double snap);
   // Cuts the ring (or polygon with holes) along pieces whose ends lie on its
   // boundary into the polygons on either side; closed pieces become rings of
   // their own. Output polygons: outer ring clockwise, then its holes.
@@ -655,6 +664,12 @@ public:
                     TpolyPolyXYvalues& polygons);
   void MakeManifold(const TpolyXyValues& polygon, const TpolyXyValues& pieces,
                     TpolyPolyXYvalues& polygons);
+  // The ring form on the box (x1, y1)-(x2, y2), or on the clockwise ellipse of
+  // ellipseSteps steps starting at its top.
+  void MakeManifold(double x1, double y1, double x2, double y2, const TpolyXyValues& pieces,
+                    TpolyPolyXYvalues& polygons);
+  void MakeManifold(double centrex, double centreY, double xRadius, double yRadius,
+                    int32_t ellipseSteps, const TpolyXyValues& pieces, TpolyPolyXYvalues& polygons);
 
   // ---- fields ----
   std::unique_ptr<TpolyIntersect> polyIntersect; // polyline intersection engine

@@ -1,5 +1,7 @@
 // TlineMan::StitchLines: joining pieces end to end; MakeManifold: cutting a
 // ring or polygon along pieces, on an overlay of the boundary and the pieces.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -9,52 +11,132 @@
 
 namespace korvane {
 
-void TlineMan::StitchLines(TpolyXyValues& lines) {
-  if (lines.size() < 2) return;
-  for (size_t i = lines.size(); i-- > 0;)
-    if (lines[i].empty()) lines.erase(lines.begin() + i);
-  try {
-    auto isClosed = [&](const Txyvalues& l) { return l.size() >= 2 && equal(l.front(), l.back()); };
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (size_t i = 0; i < lines.size() && !changed; i++) {
-        if (isClosed(lines[i])) continue;
-        for (int end = 0; end < 2 && !changed; end++) {
-          const xyrec pt = end == 0 ? lines[i].front() : lines[i].back();
-          size_t match = 0;
-          int found = 0;
-          bool matchAtStart = false;
-          for (size_t j = 0; j < lines.size(); j++) {
-            if (j == i || isClosed(lines[j])) continue;
-            const bool s = equal(lines[j].front(), pt), e = equal(lines[j].back(), pt);
-            if (s || e) {
-              found++;
-              match = j;
-              matchAtStart = s;
-            }
-          }
-          if (found != 1) continue;
-          Txyvalues other = lines[match];
-          Txyvalues& line = lines[i];
-          if (end == 1) {
-            if (!matchAtStart) std::reverse(other.begin(), other.end());
-            line.insert(line.end(), other.begin() + 1, other.end());
-          } else {
-            if (matchAtStart) std::reverse(other.begin(), other.end());
-            other.insert(other.end(), line.begin() + 1, line.end());
-            line = std::move(other);
-          }
-          lines.erase(lines.begin() + match);
-          changed = true;
-        }
-      }
+namespace {
+
+enum class StitchRule { plain, box, xEdge, yEdge };
+
+struct Stitcher {
+  TlineMan& lm;
+  StitchRule rule;
+  double snap;
+  double minx = 0, miny = 0, maxx = 0, maxy = 0; // box, or the edge in minx (x) / miny (y)
+
+  // The end p of the line being grown may join.
+  bool mayJoin(const xyrec& p) const {
+    switch (rule) {
+    case StitchRule::box:
+      return !(std::abs(p.x - minx) < snap || std::abs(p.x - maxx) < snap ||
+               std::abs(p.y - miny) < snap || std::abs(p.y - maxy) < snap);
+    case StitchRule::xEdge:
+      return std::abs(p.x - minx) <= snap;
+    case StitchRule::yEdge:
+      return std::abs(p.y - miny) <= snap;
+    default:
+      return true;
     }
-    for (Txyvalues& l : lines)
-      if (l.size() >= 3 && isClosed(l)) l.back() = l.front();
-  } catch (const std::exception&) {
-    geom::report("Stitch lines error");
   }
+  bool meet(const xyrec& p, const xyrec& q) const {
+    return mayJoin(p) && std::abs(p.x - q.x) < snap && std::abs(p.y - q.y) < snap;
+  }
+  void close(Txyvalues& line) const {
+    if (geom::dist(line.front(), line.back()) <= getTrig().equality)
+      line.back() = line.front();
+    else
+      line.push_back(line.front());
+  }
+
+  // Grows line n by the lines meeting its ends, one at a time.
+  void grow(TpolyXyValues& lines, size_t n) const {
+    Txyvalues& line = lines[n];
+    if ((rule == StitchRule::xEdge || rule == StitchRule::yEdge) && !mayJoin(line.front()) &&
+        !mayJoin(line.back()))
+      return;
+    for (;;) {
+      if (meet(line.front(), line.back())) {
+        close(line);
+        return;
+      }
+      std::vector<size_t> atFirst, atLast;
+      for (size_t j = 0; j < lines.size(); j++) {
+        if (j == n || lines[j].size() < 2) continue;
+        const Txyvalues& o = lines[j];
+        if (meet(line.front(), o.front()) || meet(line.front(), o.back())) atFirst.push_back(j);
+        if (meet(line.back(), o.front()) || meet(line.back(), o.back())) atLast.push_back(j);
+        if (atFirst.size() >= 2 && atLast.size() >= 2) break;
+      }
+      size_t i = 0;
+      if (atFirst.size() == 1) {
+        i = atFirst[0];
+        if (meet(line.front(), lines[i].back()))
+          lm.prePend(line, lines[i], false);
+        else
+          lm.prePend(line, lines[i], true);
+      } else if (atLast.size() == 1) {
+        i = atLast[0];
+        getUtil().append(line, lines[i], meet(line.back(), lines[i].back()));
+      } else {
+        return;
+      }
+      lines[i].clear();
+    }
+  }
+
+  void run(TpolyXyValues& lines) const {
+    if (lines.size() < 2) return;
+    try {
+      for (size_t n = 0; n + 1 < lines.size(); n++)
+        if (!lines[n].empty()) grow(lines, n);
+    } catch (const std::exception&) {
+      geom::report("Stitch lines error");
+    }
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(), [](const Txyvalues& l) { return l.empty(); }),
+        lines.end());
+  }
+};
+
+} // namespace
+
+void TlineMan::StitchLines(TpolyXyValues& lines) {
+  StitchLines(lines, getTrig().equality);
+}
+
+void TlineMan::StitchLines(TpolyXyValues& lines, double snap) {
+  Stitcher{*this, StitchRule::plain, snap}.run(lines);
+}
+
+void TlineMan::StitchLines(TpolyXyValues& lines, double minx, double miny, double maxx, double maxy,
+                           double snap) {
+  Stitcher{*this, StitchRule::box, snap, minx, miny, maxx, maxy}.run(lines);
+}
+
+void TlineMan::StitchLinesOnXedge(TpolyXyValues& lines, double x, double snap) {
+  Stitcher{*this, StitchRule::xEdge, snap, x}.run(lines);
+}
+
+void TlineMan::StitchLinesOnYedge(TpolyXyValues& lines, double y, double snap) {
+  Stitcher{*this, StitchRule::yEdge, snap, 0, y}.run(lines);
+}
+
+void TlineMan::MakeManifold(double x1, double y1, double x2, double y2, const TpolyXyValues& pieces,
+                            TpolyPolyXYvalues& polygons) {
+  const Txyvalues ring{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
+  MakeManifold(ring, pieces, polygons);
+}
+
+void TlineMan::MakeManifold(double centrex, double centreY, double xRadius, double yRadius,
+                            int32_t ellipseSteps, const TpolyXyValues& pieces,
+                            TpolyPolyXYvalues& polygons) {
+  polygons.clear();
+  if (ellipseSteps <= 0) return;
+  constexpr double degToRad = 0.017453292519943295;
+  Txyvalues ring;
+  for (int32_t k = 0; k <= ellipseSteps; k++) {
+    const double a = k * (360.0 / ellipseSteps) * degToRad;
+    ring.push_back({centrex + xRadius * std::sin(a), centreY + yRadius * std::cos(a)});
+  }
+  ring.back() = ring.front();
+  MakeManifold(ring, pieces, polygons);
 }
 
 } // namespace korvane
