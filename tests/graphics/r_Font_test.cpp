@@ -120,6 +120,17 @@ TEST(FontMeasure, addedFontFilesJoinTheSortedList) {
   for (const auto& k : cases) EXPECT_EQ(fm.getFontName(k.asked), k.found) << k.asked;
 }
 
+TEST(FontMeasure, sharedIdsReadBackAsTheFirstListedName) {
+  TfontMan fm;
+  const std::string file = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no Liberation Sans file";
+  // same first and last byte, and 14 x 'a' + 21 x 'd' = 14 x 'd' + 21 x 'b'
+  ASSERT_EQ(TfontMan::fontId("AadZ"), TfontMan::fontId("AdbZ"));
+  ASSERT_TRUE(fm.addTTF(file, "AdbZ"));
+  ASSERT_TRUE(fm.addTTF(file, "AadZ"));
+  EXPECT_EQ(fm.fontnameFromId(TfontMan::fontId("AdbZ")), "AadZ");
+}
+
 TEST(FontMeasure, angleFontDropsRemarkAndTurnsClockwise) {
   TfontMan fm;
   const auto lf = fm.anglefont(20, 450, true, false, "Arial [bold remark]");
@@ -208,6 +219,29 @@ TEST_F(FontText, haloAndGreekingAndOutlinedText) {
       for (int32_t x = w.left; x < w.right; ++x) n += cv().Pixel(x, y) != clWhite;
     return n;
   }());
+}
+
+// The halo reaches half its pen width beyond the letter's edge.
+TEST_F(FontText, haloWidths) {
+  cv().Font.Height = -25;
+  const double h = fm.VisualFontHeight(cv());
+  const int32_t computed = std::max(2, roundEven(h / 6) + roundEven(h / 6) % 2);
+  const int32_t quarter = std::max(2, roundEven(h / 4) + roundEven(h / 4) % 2);
+  const struct { int32_t asked, width; } cases[] = {{0, computed}, {6, 6}, {-1, quarter}, {3, 3}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.asked);
+    clear();
+    fm.TopTextOut(cv(), 50, 40, "I", clRed, k.asked);
+    const int32_t row = 40 + roundEven(h / 2);
+    int32_t firstRed = -1, firstBlack = -1;
+    for (int32_t x = 0; x < 400 && firstBlack < 0; ++x) {
+      const TColor c = cv().Pixel(x, row);
+      if (c == clRed && firstRed < 0) firstRed = x;
+      if (c == clBlack) firstBlack = x;
+    }
+    ASSERT_GE(firstRed, 0);
+    EXPECT_NEAR(firstBlack - firstRed, k.width / 2.0, 1);
+  }
 }
 
 TEST_F(FontText, perCharacterColoursAreOneShot) {
