@@ -91,7 +91,8 @@ void boxFill(Tgradient& g, Tcanvas& canvas, const TRect& box, int32_t c1, int32_
   const Tbgr b{uint8_t(c2 >> 16), uint8_t(c2 >> 8), uint8_t(c2)};
   Tbgr mid;
   FadeColour(a, b, 50, mid);
-  const Tbrush flat{BS_SOLID, TColorRef(colouri(mid))};
+  Tbrush flat;
+  flat.colour = TColorRef(colouri(mid));
   if (canvas.Handle()) canvas.Handle()->FillRect(box, &flat);
 }
 

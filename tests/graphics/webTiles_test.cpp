@@ -54,7 +54,8 @@ TEST(WebTiles, clipSaveSelectRestore) {
   dc.EndPath();
   clip().selectPath();
   bm.fill(clWhite);
-  const Tbrush black{BS_SOLID, clBlack};
+  Tbrush black;
+  black.colour = clBlack;
   dc.FillRect(TRect{0, 0, 40, 40}, &black);
   EXPECT_EQ(bm.pixel(12, 2), clBlack);  // in both
   EXPECT_EQ(bm.pixel(5, 2), clWhite);   // in the triangle only

@@ -1,0 +1,169 @@
+// Regions from polygons and bitmaps: runs, capacity growth, ownership,
+// traced rings, areas against gdal_polygonize.py, and mask operations.
+#include "graphics/r_rgnMake.h"
+
+#include <filesystem>
+#include <random>
+
+#include "platform/gdi/dib.h"
+#include "platform/gdi/region.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+TdibSection mono(int32_t w, int32_t h, const std::vector<TRect>& white) {
+  TdibSection m(w, h, 1);
+  m.fill(clBlack);
+  for (const TRect& r : white)
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) m.setPixel(x, y, clWhite);
+  return m;
+}
+
+int64_t area(const Trgn& r) {
+  int64_t a = 0;
+  for (const TRect& q : r.rects()) a += int64_t(q.width()) * q.height();
+  return a;
+}
+
+} // namespace
+
+TEST(RgnMake, polygonRuns) {
+  TrgnMake rm;
+  const Tpoints sq = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  Trgn* r = rm.PolyRgn(100, 100, sq, {});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rm.count(), 10);
+  EXPECT_EQ(rm.runs()[0].x1, 10);
+  EXPECT_EQ(rm.runs()[0].x2, 19);
+  EXPECT_EQ(rm.dataBounds().right, 19);
+  EXPECT_EQ(rm.dataBounds().bottom, 19);
+  EXPECT_EQ(area(*r), 100);
+  EXPECT_TRUE(rm.ptInRgn(15, 15));
+  EXPECT_FALSE(rm.ptInRgn(25, 15));
+  int pixels = 0;
+  rm.ProcessRgn([&](TrgnMake* m) { pixels += m->pendingX >= 10 && m->pendingY >= 10; });
+  EXPECT_EQ(pixels, 100);
+  // A thick line instead of a fill.
+  r = rm.PolyRgn(0, 0, 99, 99, Tpoints{{10, 50}, {90, 50}}, {}, nullptr, 0, 5);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->contains(50, 51));
+  EXPECT_FALSE(r->contains(50, 60));
+
+  // 2001 separate runs grow the capacity; a second scan replaces the region
+  // but not a copy; whiteAsBlack takes the black pixels.
+  std::vector<TRect> dots;
+  for (int i = 0; i < 2001; ++i) dots.push_back(TRect{2 * i, 0, 2 * i + 1, 1});
+  const TdibSection many = mono(4002, 1, dots);
+  Trgn* first = rm.MonoToRgn(many);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(rm.count(), 2001);
+  EXPECT_EQ(rm.capacity(), 2500);
+  EXPECT_EQ(area(*first), 2001);
+  const auto copy = TrgnMake::CopyRgn(*first);
+  const TdibSection one = mono(10, 10, {{2, 2, 5, 5}});
+  ASSERT_NE(rm.MonoToRgn(one), nullptr);
+  EXPECT_EQ(area(*copy), 2001);
+  rm.whiteAsBlack = true;
+  EXPECT_EQ(area(*rm.MonoToRgn(one)), 91);
+  rm.whiteAsBlack = false;
+  EXPECT_EQ(area(*rm.MonoToRgn(2, 2, 3, 3, one)), 4); // a box with its maxima included
+  EXPECT_EQ(rm.MonoToRgn(mono(5, 5, {})), nullptr);
+}
+
+TEST(RgnMake, tracedRings) {
+  TrgnMake rm;
+  TpolyPoints rings;
+  const Trgn sq3(TRect{4, 4, 7, 7});
+  ASSERT_TRUE(rm.RgnToXY(sq3, rings));
+  ASSERT_EQ(rings.size(), 1u);
+  ASSERT_EQ(rings[0].size(), 9u);
+  EXPECT_EQ(rings[0][0], (TPoint{4, 4}));
+  EXPECT_EQ(rings[0][1], (TPoint{5, 4})); // east first
+  EXPECT_EQ(rings[0][8], (TPoint{4, 4}));
+  ASSERT_TRUE(rm.RgnToXY(Trgn(TRect{1, 1, 2, 2}), rings));
+  EXPECT_TRUE(rings.empty());
+  Trgn holed(TRect{0, 0, 5, 5});
+  holed.combine(holed, Trgn(TRect{2, 2, 3, 3}), RGN_DIFF);
+  ASSERT_TRUE(rm.RgnToXY(holed, rings));
+  ASSERT_EQ(rings.size(), 2u);
+  EXPECT_EQ(rings[0].size(), 17u);
+  EXPECT_EQ(rings[1].size(), 9u);
+}
+
+// The region of a random mask covers the area gdal_polygonize.py finds.
+TEST(RgnMake, areasAgreeWithGdalPolygonize) {
+  KV_NEED_TOOL("gdal_polygonize.py");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("polygonize");
+  std::mt19937 rng(7);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const int w = 40 + 13 * k, h = 30 + 7 * k;
+    TdibSection m(w, h, 1);
+    std::string pgm = "P5 " + std::to_string(w) + " " + std::to_string(h) + " 255\n";
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool on = rng() % 100 < 45u;
+        m.setPixel(x, y, on ? clWhite : clBlack);
+        pgm += char(on ? 1 : 0);
+      }
+    kvtest::writeFile(dir + "m.pgm", pgm);
+    std::filesystem::remove(dir + "m.geojson");
+    ASSERT_EQ(kvtest::runTool(
+                  {"gdal_polygonize.py", "-q", dir + "m.pgm", "-f", "GeoJSON", dir + "m.geojson"})
+                  .exitCode,
+              0);
+    const auto py =
+        kvtest::runTool({"python3", "-c",
+                         "import json,sys\n"
+                         "def a(r): return abs(sum(r[i][0]*r[i+1][1]-r[i+1][0]*r[i][1] for i in "
+                         "range(len(r)-1)))/2\n"
+                         "t=0\n"
+                         "for f in json.load(open(sys.argv[1]))['features']:\n"
+                         "  if f['properties']['DN']==1:\n"
+                         "    c=f['geometry']['coordinates']; t+=a(c[0])-sum(a(r) for r in c[1:])\n"
+                         "print(round(t))",
+                         dir + "m.geojson"});
+    ASSERT_EQ(py.exitCode, 0) << py.err;
+    TrgnMake rm;
+    Trgn* r = rm.MonoToRgn(m);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(area(*r), std::stoll(py.out));
+  }
+}
+
+TEST(RgnMake, maskOperations) {
+  TdibSection target(6, 4, 24), source(6, 4, 24);
+  const TdibSection m = mono(6, 4, {{0, 0, 3, 4}}); // left half inside
+  const struct {
+    const char* id;
+    int32_t inner, outer;
+    double io, oo;
+    TColorRef in, out; // target at (1, 1) and (4, 1)
+  } cases[] = {
+      {"red-30", maskOp_colour, maskOp_nochange, 30, 100, RGB(255, 178, 178), clWhite},
+      {"copy-grey", maskOp_copy, maskOp_grey, 100, 100, RGB(10, 20, 30), RGB(20, 20, 20)},
+      {"meta-50", maskOp_metaclip, maskOp_colour, 50, 100, RGB(255, 255, 128), RGB(0, 0, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    target.fill(clWhite);
+    source.fill(RGB(10, 20, 30));
+    TmaskOp op;
+    op.doMask(target, &source, &m, TRect{-5, -5, 50, 50}, c.inner, RGB(255, 0, 0), c.io, c.outer,
+              RGB(0, 0, 255), c.oo);
+    EXPECT_EQ(target.pixel(1, 1), c.in);
+    EXPECT_EQ(target.pixel(4, 1), c.out);
+  }
+  // A clip narrows the inside.
+  TmaskOp op;
+  op.setClip(6, 4, Tpoints{{0, 0}, {2, 0}, {2, 4}, {0, 4}}, {});
+  target.fill(clWhite);
+  op.doMask(target, nullptr, &m, TRect{0, 0, 5, 3}, maskOp_colour, clBlack, 100, maskOp_nochange, 0,
+            100);
+  EXPECT_EQ(target.pixel(1, 1), clBlack);
+  EXPECT_EQ(target.pixel(2, 1), clWhite);
+}
