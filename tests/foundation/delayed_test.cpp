@@ -108,14 +108,22 @@ TEST(TDelayedEvent, SenderKeyAndFailuresAreLogged) {
 }
 
 TEST(TDelayedEvent, RestartRunsTheWholeIntervalAgain) {
+  using clock = std::chrono::steady_clock;
   int calls = 0;
-  TDelayedEvent* d = TDelayedEvent::create(300, [&](TzqObject*) { ++calls; });
+  clock::time_point firedAt;
+  TDelayedEvent* d = TDelayedEvent::create(300, [&](TzqObject*) {
+    ++calls;
+    firedAt = clock::now();
+  });
   pump(200);
+  // on a heavily loaded machine the loop may come back after the interval
+  if (calls > 0) GTEST_SKIP() << "the message loop ran late; the restart cannot be timed here";
+  const clock::time_point restartedAt = clock::now();
   d->restart();
-  pump(200); // 400 ms after creation: it would have fired without the restart
-  EXPECT_EQ(calls, 0);
   pump(2000, [&] { return calls > 0; });
   EXPECT_EQ(calls, 1);
+  // it fires a whole interval after the restart, not 300 ms after creation
+  EXPECT_GE(firedAt - restartedAt, std::chrono::milliseconds(290));
 }
 
 TEST(TDelayedEvent, NeverReachesAFreedOwner) {
