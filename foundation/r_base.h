@@ -36,6 +36,7 @@ class Tbitmap;
 class ThintWindow;
 class Tdc;
 class Tview;
+class TrawBitmap24;
 struct Tmsg;
 struct TRect;
 struct TPoint;
@@ -725,6 +726,13 @@ public:
   // transparentColour (when 0 or more) leave the canvas showing.
   void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
                    int32_t transparentColour) const;
+  // A raw 24-bit bitmap fitted through a half-tone scaled copy, margins
+  // untouched, drawn opaque.
+  void BitmapToBox(Tcanvas& canvas, TrawBitmap24& bm, const TRect& box) const;
+  // Linked documents (embedded OLE objects) have no counterpart on this
+  // platform: both record the cause with seterr and return nothing.
+  std::unique_ptr<Tbitmap> OLEtoBmp(const std::string& filename, double ppmm);
+  std::unique_ptr<Tbitmap> OLEtoMetafile(const std::string& filename);
   // Fits a picture into box keeping its aspect ratio: it is first laid on a
   // bitmap of its own size filled with transparentColour (32-bit pictures
   // through their alpha, as icons from getIcon), which is then fitted with

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/r_base.h"
+#include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -201,6 +202,31 @@ void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
   scaled.Transparent = transparentColour >= 0;
   if (scaled.Transparent) scaled.TransparentColor = transparentColour;
   canvas.Draw(box.left + f.ix, box.top + f.iy, scaled);
+}
+
+void Tos::BitmapToBox(Tcanvas& canvas, TrawBitmap24& bm, const TRect& box) const {
+  const int32_t W = box.right - box.left, H = box.bottom - box.top;
+  if (W <= 0 || H <= 0 || bm.width() <= 0 || bm.height() <= 0) return;
+  Tdc* src = bm.getBMdc();
+  const Tfit f = fit(bm.width(), bm.height(), W, H);
+  if (!src || f.w <= 0 || f.h <= 0) return;
+  Tbitmap scaled(f.w, f.h);
+  if (scaled.Empty()) return;
+  if (Tdc* dc = scaled.Canvas().Handle()) {
+    dc->SetStretchBltMode(HALFTONE);
+    dc->StretchBlt(0, 0, f.w, f.h, src, 0, 0, bm.width(), bm.height(), SRCCOPY);
+  }
+  canvas.Draw(box.left + f.ix, box.top + f.iy, scaled);
+}
+
+std::unique_ptr<Tbitmap> Tos::OLEtoBmp(const std::string& filename, double) {
+  seterr("linked documents cannot be drawn on this platform: " + filename);
+  return nullptr;
+}
+
+std::unique_ptr<Tbitmap> Tos::OLEtoMetafile(const std::string& filename) {
+  seterr("linked documents cannot be recorded on this platform: " + filename);
+  return nullptr;
 }
 
 namespace {

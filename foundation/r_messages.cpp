@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -114,13 +115,13 @@ TModalResult runDialog(Tyo& dlg) {
 }
 
 std::string formatNumber(double v) {
-  char buf[400];
-  const bool whole = v == double(int64_t(v)) || std::abs(v) >= 1e18;
-  auto res = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0)
-                   : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 10);
+  char buf[400]; // the longest fixed text of a double has 309 digits before the point
+  if (!std::isfinite(v)) return std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf";
+  const bool whole = std::trunc(v) == v;
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, whole ? 0 : 10);
   if (res.ec != std::errc()) return "?";
-  std::string s(buf, res.ptr);
-  if (whole || s.find('.') == std::string::npos) return s;
+  const std::string s(buf, res.ptr);
+  if (whole) return s;
   std::string t = s;
   while (!t.empty() && t.back() == '0') t.pop_back();
   if (!t.empty() && t.back() == '.') return s; // a fraction below the tenth decimal

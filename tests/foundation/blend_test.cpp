@@ -1,5 +1,6 @@
 // Colour fading, colour sampling, pixel blending and fitting bitmaps into boxes.
 #include "foundation/r_base.h"
+#include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "tests/common/kvtest.h"
@@ -183,4 +184,22 @@ TEST_F(Blend, graphicToBoxHonoursAlphaAndTheTransparentColour) {
   EXPECT_EQ(cursor->Width(), 32);
   EXPECT_EQ(cursor->Height(), 32);
   EXPECT_EQ(countColour(cursor->Dib(), {0, 0, 32, 32}, kRed), 32 * 32);
+}
+
+TEST_F(Blend, rawBitmapFitsOpaqueAndLinkedDocumentsFail) {
+  Tbm24 raw;
+  raw.setsize(20, 10);
+  for (int32_t r = 0; r < 10; ++r)
+    for (int32_t c = 0; c < 20; ++c) raw.setPixel(c, r, uint8_t(255), uint8_t(0), uint8_t(0));
+  Tbitmap target(100, 100);
+  target.Canvas().Brush.Color = kGreen;
+  target.Dib().fill(kBlue);
+  os.BitmapToBox(target.Canvas(), raw, {0, 0, 100, 100});
+  EXPECT_EQ(countColour(target.Dib(), {0, 0, 100, 25}, kBlue), 100 * 25); // margins untouched
+  EXPECT_EQ(countColour(target.Dib(), {0, 75, 100, 100}, kBlue), 100 * 25);
+  EXPECT_GT(countColour(target.Dib(), {0, 26, 100, 74}, kRed), 100 * 46);
+
+  EXPECT_FALSE(os.OLEtoBmp("report.docx", 4));
+  EXPECT_NE(os.ferr.find("linked documents"), std::string::npos);
+  EXPECT_FALSE(os.OLEtoMetafile("report.docx"));
 }

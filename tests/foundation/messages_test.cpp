@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -190,6 +191,33 @@ TEST_F(Messages, DialogSizesFollowTheText) {
   EXPECT_EQ(dlg.box3.right, dlg.box2.left - g(4));
   EXPECT_EQ(dlg.lab->Left(), g(6));
   EXPECT_EQ(dlg.lab->Top(), g(4));
+}
+
+TEST_F(Messages, PaintDrawsFramesAndButtons) {
+  Tyo dlg;
+  dlg.colour = clNavy;
+  dlg.fontcolour = clWhite;
+  dlg.cap2 = "No";
+  dlg.setcaption("Paint me");
+  dlg.Show();
+  dlg.PaintNow();
+  const TdibSection& b = dlg.BackBuffer();
+  auto at = [&](int32_t x, int32_t y) { return b.pixel(x, y) & 0xFFFFFF; };
+  EXPECT_EQ(at(0, 0), RGB(0, 0, 0)); // the outer black frame
+  EXPECT_EQ(at(dlg.Width() - 1, 5), RGB(0, 0, 0));
+  EXPECT_EQ(at(1, 1), RGB(255, 255, 255));            // the inner frame in the text colour
+  EXPECT_EQ(at(3, dlg.Height() - 3), RGB(0, 0, 128)); // the background
+  for (const TRect& box : {dlg.box1, dlg.box2}) {
+    EXPECT_EQ(at(box.left, box.top), RGB(255, 255, 255));
+    EXPECT_EQ(at(box.right - 2, box.top + 1), RGB(0, 0, 128));
+  }
+  // the caption of box 1 is written inside it in the text colour
+  int32_t text = 0;
+  for (int32_t y = dlg.box1.top + 1; y < dlg.box1.bottom - 1; ++y)
+    for (int32_t x = dlg.box1.left + 1; x < dlg.box1.right - 1; ++x)
+      text += at(x, y) != RGB(0, 0, 128);
+  EXPECT_GT(text, 5);
+  dlg.Hide();
 }
 
 TEST_F(Messages, CloseRulesReturnTheirResults) {
@@ -387,7 +415,11 @@ TEST(MessageTexts, NumbersAndSystemErrors) {
                {0, "0"},
                {-7, "-7"},
                {1.0 / 3, "0.3333333333"},
-               {123456.000001, "123456.000001"}};
+               {123456.000001, "123456.000001"},
+               {1e20, "100000000000000000000"},
+               {-0.5, "-0.5"},
+               {std::numeric_limits<double>::infinity(), "inf"},
+               {std::numeric_limits<double>::quiet_NaN(), "nan"}};
   for (const auto& c : cases) EXPECT_EQ(numberText(c.v), c.text) << c.v;
 
   messageMode = TmessageMode::headless;
