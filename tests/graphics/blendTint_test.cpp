@@ -1,0 +1,116 @@
+// Tints (flat, grey, through masks of either sense), textures, masked and
+// colour-keyed drawing, and masks to regions.
+#include "graphics/r_blendTint.h"
+
+#include "graphics/r_blend.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/region.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+// A 1-bit mask whose left half (columns below `split`) is white.
+TdibSection halfMask(int32_t w, int32_t h, int32_t split) {
+  TdibSection m(w, h, 1);
+  m.fill(clBlack);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < split; ++x) m.setPixel(x, y, clWhite);
+  return m;
+}
+
+} // namespace
+
+TEST(BlendTint, rectangleTints) {
+  Tblend b;
+  Tbitmap bm(10, 10);
+  bm.Dib().fill(clWhite);
+  // Red at 30 % (constant alpha 76) over white; a reversed box tints the same
+  // pixels; no height: nothing.
+  Tint(b, bm.Canvas(), TRect{6, 0, 2, 4}, RGB(255, 0, 0), 30);
+  EXPECT_EQ(bm.Dib().pixel(2, 0), RGB(255, 179, 179));
+  EXPECT_EQ(bm.Dib().pixel(5, 3), RGB(255, 179, 179));
+  EXPECT_EQ(bm.Dib().pixel(6, 0), clWhite);
+  Tint(b, bm.Canvas(), TRect{0, 5, 1, 5}, RGB(0, 0, 0), 100);
+  EXPECT_EQ(bm.Dib().pixel(0, 5), clWhite);
+  // Grey and lighten: (30, 60, 90) at 50 % becomes 158; white stays white.
+  bm.Dib().setPixel(8, 8, RGB(30, 60, 90));
+  Tint(b, bm.Canvas(), TRect{7, 7, 10, 10}, -1, 50);
+  EXPECT_EQ(bm.Dib().pixel(8, 8), RGB(158, 158, 158));
+  EXPECT_EQ(bm.Dib().pixel(9, 9), clWhite);
+}
+
+TEST(BlendTint, maskedTintsOfBothSenses) {
+  Tblend b;
+  Tbitmap bm(8, 4);
+  const TdibSection m = halfMask(8, 4, 4);
+  const struct {
+    const char* id;
+    bool boxed, invert;
+    TColorRef left, right;
+  } cases[] = {
+      {"sized", false, false, clBlack, clWhite},
+      {"sized-inverted", false, true, clWhite, clBlack},
+      {"boxed", true, false, clWhite, clBlack},
+      {"boxed-inverted", true, true, clBlack, clWhite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    bm.Dib().fill(clWhite);
+    if (c.boxed)
+      Tint(b, bm.Canvas(), TRect{0, 0, 8, 4}, RGB(0, 0, 0), 100, &m, c.invert);
+    else
+      Tint(b, bm.Canvas(), 8, 4, RGB(0, 0, 0), 100, m, c.invert);
+    EXPECT_EQ(bm.Dib().pixel(1, 1), c.left);
+    EXPECT_EQ(bm.Dib().pixel(6, 1), c.right);
+  }
+  // Below 100 % the tint is blended: black at 50 % over white.
+  bm.Dib().fill(clWhite);
+  Tint(b, bm.Canvas(), 8, 4, RGB(0, 0, 0), 50, m);
+  EXPECT_EQ(bm.Dib().pixel(1, 1), RGB(127, 127, 127));
+}
+
+TEST(BlendTint, texturesAndMaskedDrawing) {
+  TdibSection target(4, 2, 24), grey(3, 1, 8);
+  target.fill(RGB(0, 0, 0));
+  grey.scanLine(0)[0] = 128;
+  grey.scanLine(0)[1] = 0;
+  grey.scanLine(0)[2] = 255;
+  Texture(target, grey, RGB(200, 100, 0), 100, 0, 0, 4, 2);
+  EXPECT_EQ(target.pixel(0, 0), RGB(100, 50, 0)); // half way
+  EXPECT_EQ(target.pixel(1, 0), RGB(0, 0, 0));    // value 0: unchanged
+  EXPECT_EQ(target.pixel(3, 0), RGB(0, 0, 0));    // beyond the texture
+  EXPECT_EQ(target.pixel(0, 1), RGB(0, 0, 0));
+
+  Tblend b;
+  Tbitmap canvasBm(4, 1), bm(4, 1);
+  canvasBm.Dib().fill(clWhite);
+  bm.Dib().fill(RGB(9, 9, 9));
+  bm.Dib().setPixel(1, 0, RGB(1, 2, 3));
+  ASSERT_TRUE(ColourMaskDraw(b, canvasBm.Canvas(), TRect{0, 0, 4, 1}, bm, RGB(1, 2, 3)));
+  EXPECT_EQ(canvasBm.Dib().pixel(0, 0), RGB(9, 9, 9));
+  EXPECT_EQ(canvasBm.Dib().pixel(1, 0), clWhite); // the keyed colour is left out
+  const TdibSection m = halfMask(4, 1, 2);
+  canvasBm.Dib().fill(clWhite);
+  MonoAsColour(canvasBm.Canvas(), TRect{0, 0, 4, 1}, RGB(0, 0, 255), m);
+  EXPECT_EQ(canvasBm.Dib().pixel(0, 0), clWhite);
+  EXPECT_EQ(canvasBm.Dib().pixel(3, 0), RGB(0, 0, 255));
+}
+
+TEST(BlendTint, maskToRegion) {
+  TdibSection m(3, 1, 1);
+  m.fill(clBlack);
+  m.setPixel(0, 0, clWhite);
+  m.setPixel(2, 0, clWhite);
+  auto r = MaskToRgn(m, false);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->rects(), (std::vector<TRect>{{0, 0, 1, 1}, {2, 0, 3, 1}}));
+  r = MaskToRgn(m, true);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->contains(1, 1));
+  EXPECT_FALSE(r->contains(4, 0));
+  m.fill(clBlack);
+  EXPECT_EQ(MaskToRgn(m, false), nullptr);
+}
