@@ -106,6 +106,74 @@ void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, int32_t colour, int32_t 
           invertmask ? kMaskSourceWhite : kMaskSourceBlack);
 }
 
+void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const TiList& polys,
+          int32_t colour, int32_t edgecolour, int32_t edgewidth, bool graded, int32_t percent) {
+  if (a.size() < 4 || polys.empty() || !canvas.Handle()) return;
+  int64_t n = 0;
+  for (int32_t c : polys) n += std::max(c, 0);
+  n = std::min<int64_t>(n, int64_t(a.size()));
+  TRect t{a[0].x, a[0].y, a[0].x, a[0].y};
+  for (int64_t i = 0; i < n; ++i) {
+    t.left = std::min(t.left, a[size_t(i)].x), t.right = std::max(t.right, a[size_t(i)].x);
+    t.top = std::min(t.top, a[size_t(i)].y), t.bottom = std::max(t.bottom, a[size_t(i)].y);
+  }
+  t = TRect{std::max(t.left, box.left), std::max(t.top, box.top), std::min(t.right, box.right),
+            std::min(t.bottom, box.bottom)};
+  if (t.isEmpty() || box.right < 1 || box.bottom < 1) return;
+  // The polygon mask in canvas coordinates: black inside.
+  TdibSection& mask = *b.mask1;
+  if (!mask.create(box.right, box.bottom, 1)) return;
+  mask.fill(clWhite);
+  {
+    Tdc md(&mask);
+    Tpen pen;
+    pen.style = PS_NULL;
+    md.SelectPen(pen);
+    Tbrush br;
+    br.colour = clBlack;
+    md.SelectBrush(br);
+    md.PolyPolygon(a.data(), polys.data(), int32_t(polys.size()));
+  }
+  const int32_t half = edgewidth / 2;
+  if (colour == edgecolour || half < 1) {
+    Tint(b, canvas, t, colour, percent, &mask, false);
+    return;
+  }
+  TdibSection polybm(t.width(), t.height(), 24);
+  if (!polybm.ok()) return;
+  polybm.fill(TColorRef(colour));
+  {
+    Tdc pd(&polybm);
+    pd.SetGraphicsMode(GM_ADVANCED);
+    pd.SetWorldTransform(TxForm{1, 0, 0, 1, float(-t.left), float(-t.top)});
+    std::vector<uint32_t> counts(polys.begin(), polys.end());
+    auto stroke = [&](int32_t c, int32_t width) {
+      Tpen pen;
+      pen.style = PS_SOLID | PS_GEOMETRIC;
+      pen.width = width;
+      pen.colour = TColorRef(c);
+      pd.SelectPen(pen);
+      if (polys.size() < 2)
+        pd.Polyline(a.data(), int32_t(a.size()));
+      else
+        pd.PolyPolyline(a.data(), counts.data(), int32_t(counts.size()));
+    };
+    auto fade = [](int32_t from, int32_t to, double pc) {
+      auto ch = [&](int s) {
+        const int32_t x = (from >> s) & 0xFF, y = (to >> s) & 0xFF;
+        return std::clamp(int32_t(std::nearbyint(x + (y - x) * pc / 100)), 0, 255) << s;
+      };
+      return ch(0) | ch(8) | ch(16);
+    };
+    if (!graded)
+      stroke(edgecolour, 2 * half);
+    else
+      for (int32_t k = half; k >= 1; --k)
+        stroke(fade(edgecolour, colour, double(k - 1) / half * 100), 2 * k);
+  }
+  Tint(b, canvas, t, colour, percent == 100 ? 101 : percent, &mask, false, nullptr, &polybm);
+}
+
 void Texture(TdibSection& target24, const TdibSection& graybm, int32_t colour, int32_t opacity,
              int32_t x, int32_t y, int32_t width, int32_t height) {
   if (target24.bitCount() != 24 || (graybm.bitCount() != 8 && graybm.bitCount() != 24)) return;

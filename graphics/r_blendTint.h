@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {
@@ -32,6 +33,13 @@ void Tint(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, int32_t col
 void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, int32_t colour, int32_t percent,
           const TdibSection* mask, bool invertmask, const TRect* maskBox = nullptr,
           const TdibSection* customBM = nullptr);
+
+// Tints the inside of a multi-part polygon (points a, part counts polys) within
+// box; with edgewidth of 2 or more and an edge colour other than colour, a band
+// of edgewidth div 2 pixels inside the outline in edgecolour, graded towards
+// colour when asked. Nothing for fewer than 4 points or no parts.
+void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const TiList& polys,
+          int32_t colour, int32_t edgecolour, int32_t edgewidth, bool graded, int32_t percent);
 
 // Colours target24 at (x, y) by an 8- or 24-bit grey texture: each channel
 // moves round(old + ((c - old) v / 256) x opacity / 100) towards the colour,

@@ -114,3 +114,31 @@ TEST(BlendTint, maskToRegion) {
   m.fill(clBlack);
   EXPECT_EQ(MaskToRgn(m, false), nullptr);
 }
+
+TEST(BlendTint, polygonTints) {
+  Tblend b;
+  Tbitmap bm(40, 40);
+  const Tpoints sq = {{5, 5}, {35, 5}, {35, 35}, {5, 35}, {5, 5}};
+  // Plain: the inside only.
+  bm.Dib().fill(clWhite);
+  Tint(b, bm.Canvas(), TRect{0, 0, 40, 40}, sq, TiList{5}, RGB(255, 0, 0), RGB(255, 0, 0), 0, false,
+       100);
+  EXPECT_EQ(bm.Dib().pixel(20, 20), RGB(255, 0, 0));
+  EXPECT_EQ(bm.Dib().pixel(2, 20), clWhite);
+  // A graded blue band 3 pixels deep inside the outline, opaque.
+  bm.Dib().fill(clWhite);
+  Tint(b, bm.Canvas(), TRect{0, 0, 40, 40}, sq, TiList{5}, RGB(255, 0, 0), RGB(0, 0, 255), 6, true,
+       100);
+  EXPECT_EQ(bm.Dib().pixel(20, 20), RGB(255, 0, 0));
+  EXPECT_EQ(bm.Dib().pixel(5, 20), RGB(0, 0, 255));
+  EXPECT_EQ(bm.Dib().pixel(2, 20), clWhite);
+  const TColorRef mid = bm.Dib().pixel(6, 20);
+  EXPECT_GT(mid & 0xFF, 0u); // fading towards red
+  // Fewer than 4 points, or no parts: nothing.
+  bm.Dib().fill(clWhite);
+  Tint(b, bm.Canvas(), TRect{0, 0, 40, 40}, Tpoints{{5, 5}, {35, 5}, {35, 35}}, TiList{3},
+       RGB(0, 0, 0), RGB(0, 0, 0), 0, false, 100);
+  Tint(b, bm.Canvas(), TRect{0, 0, 40, 40}, sq, TiList{}, RGB(0, 0, 0), RGB(0, 0, 0), 0, false,
+       100);
+  EXPECT_EQ(bm.Dib().pixel(20, 20), clWhite);
+}
