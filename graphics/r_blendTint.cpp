@@ -174,6 +174,68 @@ void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const 
   Tint(b, canvas, t, colour, percent == 100 ? 101 : percent, &mask, false, nullptr, &polybm);
 }
 
+namespace {
+
+// temp: exactly w x h, a copy of the canvas area; mask1: exactly w x h, white,
+// the polygon black. False when the bitmaps cannot be had.
+bool polygonCopyAndMask(Tblend& b, Tdc* dc, int32_t w, int32_t h, const Tpoints& a,
+                        const TiList& polys) {
+  if (!dc || w < 1 || h < 1 || a.empty()) return false;
+  if (!b.work24->create(w, h, 24) || !b.mask1->create(w, h, 1)) return false;
+  Tdc t(b.work24.get());
+  t.BitBlt(0, 0, w, h, dc, 0, 0, SRCCOPY);
+  b.mask1->fill(clWhite);
+  Tdc md(b.mask1.get());
+  Tpen pen;
+  pen.style = PS_NULL;
+  md.SelectPen(pen);
+  Tbrush br;
+  br.colour = clBlack;
+  md.SelectBrush(br);
+  if (polys.size() < 2)
+    md.Polygon(a.data(), int32_t(a.size()));
+  else
+    md.PolyPolygon(a.data(), polys.data(), int32_t(polys.size()));
+  return true;
+}
+
+} // namespace
+
+void FeatherEdge(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, const Tpoints& a,
+                 const TiList& polys, int32_t colour, int32_t bandwidth, int32_t percent,
+                 int32_t steps) {
+  Tdc* dc = canvas.Handle();
+  if (steps <= 0) steps = 1;
+  if (!polygonCopyAndMask(b, dc, width, height, a, polys)) return;
+  const TiList parts = polys.empty() ? TiList{int32_t(a.size())} : polys;
+  std::vector<uint32_t> counts(parts.begin(), parts.end());
+  Tdc t(b.work24.get());
+  for (int32_t j = 0; j < steps; ++j) {
+    Tpen pen;
+    pen.style = PS_SOLID | PS_GEOMETRIC;
+    pen.width = int32_t(std::nearbyint(2.0 * bandwidth * (steps - j) / steps));
+    pen.colour = TColorRef(colour);
+    t.SelectPen(pen);
+    t.PolyPolyline(a.data(), counts.data(), int32_t(counts.size()));
+    const double keep =
+        steps == 1 ? 100 - percent : std::nearbyint((100.0 - percent) * (j + 1) / steps);
+    PercentBlend(b, &t, 0, 0, width, height, dc, 0, 0, width, height, keep);
+  }
+  dc->MaskBlt(0, 0, width, height, &t, 0, 0, b.mask1.get(), 0, 0, kMaskSourceBlack);
+}
+
+void MaskPolygon(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, const Tpoints& a,
+                 const TiList& polys, int32_t percent,
+                 const std::function<void(Tcanvas&)>& onWantDraw) {
+  Tdc* dc = canvas.Handle();
+  if (!polygonCopyAndMask(b, dc, width, height, a, polys)) return;
+  Tcanvas cv(b.work24.get());
+  if (onWantDraw) onWantDraw(cv);
+  Tdc t(b.work24.get());
+  PercentBlend(b, &t, 0, 0, width, height, dc, 0, 0, width, height, 100 - percent);
+  dc->MaskBlt(0, 0, width, height, &t, 0, 0, b.mask1.get(), 0, 0, kMaskSourceBlack);
+}
+
 void Texture(TdibSection& target24, const TdibSection& graybm, int32_t colour, int32_t opacity,
              int32_t x, int32_t y, int32_t width, int32_t height) {
   if (target24.bitCount() != 24 || (graybm.bitCount() != 8 && graybm.bitCount() != 24)) return;

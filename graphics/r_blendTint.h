@@ -7,6 +7,7 @@
 // region. Colours are 0x00BBGGRR; percentages 0..100; rectangles exclude
 // their right column and bottom row.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/r_types.h"
@@ -40,6 +41,18 @@ void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, int32_t colour, int32_t 
 // colour when asked. Nothing for fewer than 4 points or no parts.
 void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const TiList& polys,
           int32_t colour, int32_t edgecolour, int32_t edgewidth, bool graded, int32_t percent);
+
+// A band of colour along the inside of the polygon on the canvas's top-left
+// width x height area, bandwidth pixels deep, keeping percent of the colour
+// at the outline and fading inwards over steps steps (0 counts as 1).
+void FeatherEdge(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, const Tpoints& a,
+                 const TiList& polys, int32_t colour, int32_t bandwidth, int32_t percent,
+                 int32_t steps);
+// What onWantDraw draws on a copy of the canvas's area is merged into the
+// canvas at percent, only inside the polygon.
+void MaskPolygon(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, const Tpoints& a,
+                 const TiList& polys, int32_t percent,
+                 const std::function<void(Tcanvas&)>& onWantDraw);
 
 // Colours target24 at (x, y) by an 8- or 24-bit grey texture: each channel
 // moves round(old + ((c - old) v / 256) x opacity / 100) towards the colour,

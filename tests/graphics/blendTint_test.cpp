@@ -142,3 +142,31 @@ TEST(BlendTint, polygonTints) {
        100);
   EXPECT_EQ(bm.Dib().pixel(20, 20), clWhite);
 }
+
+TEST(BlendTint, featherAndMaskedPolygon) {
+  Tblend b;
+  Tbitmap bm(40, 40);
+  const Tpoints sq = {{5, 5}, {35, 5}, {35, 35}, {5, 35}, {5, 5}};
+  // Steps 0 as 1; an empty part list strokes all points as one part.
+  for (int32_t steps : {0, 1}) {
+    SCOPED_TRACE(steps);
+    bm.Dib().fill(clWhite);
+    FeatherEdge(b, bm.Canvas(), 40, 40, sq, TiList{}, RGB(0, 0, 0), 4, 100, steps);
+    EXPECT_EQ(bm.Dib().pixel(6, 20), RGB(0, 0, 0)); // in the band
+    EXPECT_EQ(bm.Dib().pixel(20, 20), clWhite);     // deeper inside
+    EXPECT_EQ(bm.Dib().pixel(2, 20), clWhite);      // outside: untouched
+  }
+  // Several steps: the band fades inwards.
+  bm.Dib().fill(clWhite);
+  FeatherEdge(b, bm.Canvas(), 40, 40, sq, TiList{5}, RGB(0, 0, 0), 6, 60, 3);
+  EXPECT_LT(bm.Dib().pixel(5, 20) & 0xFF, bm.Dib().pixel(10, 20) & 0xFF);
+  // A drawing merged only inside the polygon.
+  bm.Dib().fill(clWhite);
+  MaskPolygon(b, bm.Canvas(), 40, 40, sq, TiList{5}, 100, [](Tcanvas& c) {
+    Tbrush br;
+    br.colour = RGB(0, 255, 0);
+    c.Handle()->FillRect(TRect{0, 0, 40, 40}, &br);
+  });
+  EXPECT_EQ(bm.Dib().pixel(20, 20), RGB(0, 255, 0));
+  EXPECT_EQ(bm.Dib().pixel(2, 2), clWhite);
+}
