@@ -627,6 +627,28 @@ public:
   // (radians); straight-through points count as angle 0.
   void eliminateSpikes(Txyvalues& xy, double minangle);
 
+  // ---- object hit tests (r_Geom_objhit.cpp) ----
+  // Whether a probe touches one object: xy its parts, obtype its o_* code (1
+  // point, 2 line, 20 text, 6 polygon, 101 vector header), minx..maxy its
+  // stored bounds. Each clears hit() first and leaves the details there
+  // (hittype, x, y, u, vertex, loop, obType, a copy of xy). Bounds with minx
+  // equal to maxx skip the bounds test, except in PointHit. Run on the shared
+  // engine `lineman`; switches snaptocorners on.
+  // Line hit within snap of (x, y): hittest_line, plus vertex, start, finish.
+  bool PointHit(const Txyvalues& xy, double x, double y, double snap);
+  bool PointHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny, double maxx,
+                double maxy, double x, double y, double snap);
+  bool CircleHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny, double maxx,
+                 double maxy, double x, double y, double radius);
+  // The box x1 <= x2, y1 <= y2.
+  bool BoxHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny, double maxx,
+              double maxy, double x1, double y1, double x2, double y2);
+  bool PolyHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny, double maxx,
+               double maxy, const TpolyXyValues& poly);
+  // linexy: at least two points. Vector headers never hit.
+  bool LineHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny, double maxx,
+               double maxy, const Txyvalues& linexy, double snap);
+
   // ---- ring orientation and polygon assembly (r_Geom_rings.cpp) ----
   // Closes the rings, drops rings without area (below tol), makes rings of even
   // nesting depth clockwise and odd ones anticlockwise, and writes each outer
