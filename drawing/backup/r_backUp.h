@@ -1,0 +1,172 @@
+#pragma once
+// Snapshots and the undo history of the live drawing: `TgobMem` codes a whole
+// drawing into one memory block (header, column list, one record per
+// object); `TbackUpLive` keeps one snapshot per edit as a numbered step in an
+// SQLite database, moves the drawing back and forward through the steps, and
+// through `TrestoreLive` offers the newest step of a session that ended
+// without emptying its history. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+
+namespace korvane {
+
+class TliteDB;
+class Ttimer;
+
+// A byte block (a snapshot while it is built or read).
+using TsnapStream = std::vector<uint8_t>;
+
+// Codes drawings to and from snapshots. Layout (little-endian):
+//   head, 48 bytes: 0 u32 block size | 4 u16 version 1 | 8 f64 x1 | 16 f64 y2 |
+//     24 f64 x2 | 32 f64 y1 | 40 u32 object count | 44 u16 column text bytes
+//   column text: the schema's lines, each followed by CR LF (UTF-8)
+//   per object, a 144-byte head: 0 u32 record size | 4 u16 type | 8..32 f64
+//     x1, y2, x2, y1 | 40 i32 style | 48 f64 textheight | 56 f64 textrotation |
+//     64 f64 labelRotation | 72 f64 labelFactor | 80 i32 labelJustify |
+//     88 f64 labelx | 96 f64 labely | 104 f64 tipx | 112 f64 tipy |
+//     120 i32 tipType | 124 i32 justifyFlags | 128 i32 symbolMultiply |
+//     132 u32 attribute bytes | 136 u16 caption bytes | 138 u16 id bytes
+//   then the attribute text (each value escaped: "\\" for '\', "\r" and "\n"
+//   for line breaks; UTF-8; CR LF after each), caption and id (UTF-16LE) and
+//   the geometry: lines, multipoints and texts one point list (i32 n, n x 2
+//   f64); polygons and multilines i32 parts and a point list per part;
+//   multipolygons i32 polygons, per polygon i32 rings and a list per ring;
+//   points nothing (the point is x1, y1).
+class TgobMem : public TzqObject {
+public:
+  static constexpr uint32_t headSize = 48;
+  static constexpr uint32_t gobHeadSize = 144;
+
+  TgobMem();
+  ~TgobMem() override;
+  const char* moduleName() const override { return "r_backUp"; }
+
+  // Replaces `mem` by the snapshot of `g`. False (cause in err) when the
+  // column text exceeds 65,535 bytes or the block would exceed 4 GiB.
+  bool saveToMem(TgobArray& g, TsnapStream& mem);
+  // Empties `g` and reads the objects that pass the filters: a box (off when
+  // bx1 == bx2) that the object's extent touches, and a type set (empty:
+  // any). True when `g` then holds an object; false for a block that does
+  // not hold what its sizes say (cause in err, `g` holding what was read).
+  bool loadFromMem(TgobArray& g, const TsnapStream& mem);
+  bool loadFromMem(TgobArray& g, const TtypeSet& types, const TsnapStream& mem);
+  bool loadFromMem(TgobArray& g, double bx1, double by1, double bx2, double by2,
+                   const TsnapStream& mem);
+  bool loadFromMem(TgobArray& g, double bx1, double by1, double bx2, double by2,
+                   const TtypeSet& types, const TsnapStream& mem);
+  // The snapshot's column list into `columns`; false when it has none.
+  bool getColumns(Tcolumns& columns, const TsnapStream& mem);
+
+  uint32_t obStart() const { return fstart; }
+  TiList sizes; // record size of each object of the last saveToMem
+
+private:
+  uint32_t fstart = 0;
+  uint32_t fcolumnsSize = 0;
+  std::vector<uint8_t> buf; // the record being assembled
+};
+
+// The previous session's history, copied to "priorlive.db" before this
+// session's history replaces it.
+class TrestoreLive : public TzqObject {
+public:
+  // `filename`: the history file of the previous session; `copyName`: where
+  // its copy goes. Nothing is found when the file is in use by a running
+  // instance or holds no step.
+  TrestoreLive(const std::string& filename, const std::string& copyName);
+  ~TrestoreLive() override;
+  const char* moduleName() const override { return "r_backUp"; }
+  // Reads step `serial` of the copy into g; true when g then holds an object.
+  bool load(int32_t serial);
+
+  bool found = false;
+  std::unique_ptr<TgobArray> g; // the recovered drawing; none when nothing was found
+
+private:
+  std::unique_ptr<TliteDB> db;
+  TgobMem gm;
+};
+
+// The undo history of one drawing. Steps 1..count are rows of table "live";
+// position 0..count is the step the drawing shows (0: before the first).
+class TbackUpLive : public TzqObject {
+public:
+  // Opens a fresh history on `filename` (the previous session's rows go to
+  // the recovery object first). The history holds an exclusive lock on its
+  // file while the instance runs, so a second instance finds it busy and
+  // never empties it; see liveHistoryFile.
+  explicit TbackUpLive(const std::string& filename);
+  // Empties the history (a normal exit leaves nothing to recover).
+  ~TbackUpLive() override;
+  const char* moduleName() const override { return "r_backUp"; }
+
+  // Stores the drawing as a new step; steps above the position are dropped
+  // first. False when the step could not be stored (count and position then
+  // stay as they were).
+  bool save(const std::string& clue);
+  void DelayedSave(const std::string& clue) { DelayedSave(3, clue); }
+  void DelayedSave(int32_t seconds, const std::string& clue);
+  void DelayedMinorSave(const std::string& clue);
+  // Carries out the pending delayed save now: the major one, else the minor one.
+  void applyPending();
+  // Carries out the delayed saves whose time has come; the timer calls it.
+  void poll();
+  bool undo();
+  bool redo();
+  bool undoAvailable() const { return fpos > 0; }
+  bool redoAvailable() const { return fpos < fcnt && !majorDue && !minorDue; }
+  void setPos(int32_t n);
+  void GoToPosition(int32_t n);
+  bool load(int32_t n) { return fg && retrieve(*fg, n); }
+  // Reads step n into any drawing; false when there is no such step.
+  bool retrieve(TgobArray& target, int32_t n);
+  void clear();
+  void clearLast();
+  void clearToPosition(int32_t n);
+  // "date  clue" per step, in step order.
+  const TStrings& getList();
+
+  int32_t count() const { return fcnt; }
+  int32_t position() const { return fpos; }
+  bool pending() const { return majorDue || minorDue; }
+  bool hasDatabase() const { return db != nullptr; }
+  TgobArray* g() const { return fg; }
+  void setG(TgobArray* value) { fg = value; }
+  TrestoreLive& restore() { return *frestore; }
+
+  // Seconds on a steady clock; tests replace it to drive delayed saves.
+  std::function<double()> clock;
+  TNotifyEvent onChange;
+  TNotifyEvent onNeedRedraw;
+  bool isMajorUpdate = false;
+
+private:
+  void stopTimers();
+  void carryOutMajor();
+  void carryOutMinor();
+  bool overwriteStep(int32_t serial);
+  void fire(bool redraw);
+  void armTimer();
+  std::unique_ptr<TliteDB> db;
+  TgobMem gm;
+  TsnapStream gmem;
+  std::unique_ptr<Ttimer> timer; // polls while a delayed save is pending
+  std::unique_ptr<TrestoreLive> frestore;
+  TgobArray* fg = nullptr;
+  TStrings fList;
+  std::string fclue;
+  int32_t fcnt = 0, fpos = 0;
+  bool majorDue = false, minorDue = false;
+  double majorAt = 0, minorAt = 0; // clock seconds when each is due
+};
+
+// The history file of this instance in `configDir`: "backUpLive.db" for the
+// first instance, "backUpLive-N.db" for instance N above 1.
+std::string liveHistoryFile(const std::string& configDir, int32_t instance);
+
+} // namespace korvane

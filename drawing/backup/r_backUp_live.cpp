@@ -1,0 +1,326 @@
+// TbackUpLive: the undo history (save, delayed saves, undo, redo, positions,
+// retrieve, clearing, the step list); TrestoreLive: recovery of the previous
+// session; liveHistoryFile.
+//
+// Table "live": serial INTEGER default 0 | data BLOB (snapshot) | date TEXT
+// (time of day) | clue TEXT. Rows exist for serials 1..count. The history's
+// connection runs in exclusive locking mode, so the file stays locked while
+// its instance lives and is released by the system when the process ends,
+// however it ends: a locked history belongs to a running instance.
+#include <ctime>
+#include <filesystem>
+
+#include "drawing/backup/r_backUp.h"
+#include "platform/vcl/application.h"
+#include "storage/r_sqlite.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* liveTable = "live";
+constexpr double pollSeconds = 0.25;
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string timeOfDay() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+  return buf;
+}
+
+// True when `filename` exists and another connection holds it locked (or it
+// is no database at all): the file belongs to someone else.
+bool inUse(const std::string& filename) {
+  std::error_code ec;
+  if (!std::filesystem::exists(filename, ec)) return false;
+  TliteDB probe;
+  probe.suppressErrorMessages = true;
+  probe.busyRetries = 2;
+  probe.setfile(filename);
+  const bool busy = !probe.valid();
+  probe.close();
+  return busy;
+}
+
+bool readStep(TliteDB& db, int32_t serial, TsnapStream& mem) {
+  mem.clear();
+  sqlite3_stmt* st = db.start("SELECT data FROM live WHERE serial = ?", {TsqlParam::Int(serial)});
+  if (!st) return false;
+  bool ok = false;
+  if (db.getnext(st)) ok = db.getBlob(st, 0, mem) && !mem.empty();
+  db.finish(st);
+  return ok;
+}
+
+} // namespace
+
+std::string liveHistoryFile(const std::string& configDir, int32_t instance) {
+  return configDir + (instance > 1 ? "backUpLive-" + std::to_string(instance) + ".db"
+                                   : std::string("backUpLive.db"));
+}
+
+// ---------------------------------------------------------------------------
+TrestoreLive::TrestoreLive(const std::string& filename, const std::string& copyName) {
+  std::error_code ec;
+  if (inUse(filename)) return; // a running instance's history
+  std::filesystem::remove(copyName, ec);
+  if (!std::filesystem::exists(filename, ec)) return;
+  std::filesystem::copy_file(filename, copyName, std::filesystem::copy_options::overwrite_existing,
+                             ec);
+  if (ec) {
+    log("cannot copy " + filename + ": " + ec.message());
+    return;
+  }
+  db = std::make_unique<TliteDB>();
+  db->suppressErrorMessages = true;
+  db->setfile(copyName);
+  const int32_t last =
+      db->valid() && db->tableExists(liveTable) ? db->getMaxI(liveTable, "serial") : 0;
+  if (last < 1) {
+    db.reset();
+    return;
+  }
+  g = std::make_unique<TgobArray>();
+  found = load(last);
+}
+
+TrestoreLive::~TrestoreLive() = default;
+
+bool TrestoreLive::load(int32_t serial) {
+  if (!db || !g) return false;
+  TsnapStream mem;
+  if (!readStep(*db, serial, mem)) return false;
+  gm.loadFromMem(*g, mem);
+  if (g->getcount() == 0) return false;
+  g->updateBounds();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+TbackUpLive::TbackUpLive(const std::string& filename) : clock(steadySeconds) {
+  namespace fs = std::filesystem;
+  const fs::path p(filename);
+  const std::string dir = p.parent_path().empty() ? std::string() : p.parent_path().string() + "/";
+  frestore = std::make_unique<TrestoreLive>(filename, dir + "priorlive.db");
+  // Another running instance holds this file: use a file of our own beside it.
+  std::string file = filename;
+  for (int32_t n = 2; inUse(file) && n < 100; ++n)
+    file = dir + p.stem().string() + "-" + std::to_string(n) + p.extension().string();
+  std::error_code ec;
+  fs::remove(file, ec);
+  db = std::make_unique<TliteDB>();
+  db->setfile(file);
+  if (!db->valid()) {
+    log("undo history not available: " + db->err());
+    db.reset();
+    return;
+  }
+  db->RawExecSQL("PRAGMA locking_mode=EXCLUSIVE");
+  if (db->tableExists(liveTable)) {
+    db->ExecSQL("DELETE FROM live WHERE serial > 0");
+  } else {
+    db->startTable(liveTable);
+    db->addField("serial", ftInteger, "0");
+    db->addField("data", ftBlob);
+    db->addField("date", ftString);
+    db->addField("clue", ftString);
+    db->createtable(db->NewTableStr(liveTable));
+  }
+  if (!db->tableExists(liveTable)) {
+    log("undo history table not made: " + db->err());
+    db.reset();
+  }
+}
+
+TbackUpLive::~TbackUpLive() {
+  onChange = nullptr;
+  onNeedRedraw = nullptr;
+  clear();
+  timer.reset();
+}
+
+void TbackUpLive::fire(bool redraw) {
+  if (onChange) onChange(this);
+  if (redraw && onNeedRedraw) onNeedRedraw(this);
+}
+
+bool TbackUpLive::save(const std::string& clue) {
+  if (!db || !fg) return false;
+  if (fpos < fcnt) {
+    if (!db->ExecSQL("DELETE FROM live WHERE serial > ?", {TsqlParam::Int(fpos)}, true)) {
+      seterr("steps above " + std::to_string(fpos) + " not dropped");
+      return false;
+    }
+    fcnt = fpos;
+  }
+  if (!gm.saveToMem(*fg, gmem)) {
+    seterr(gm.err());
+    return false;
+  }
+  if (!db->ExecSQL("INSERT INTO live (serial, data, date, clue) VALUES (?, ?, ?, ?)",
+                   {TsqlParam::Int(fcnt + 1), TsqlParam::Blob(&gmem), TsqlParam::Text(timeOfDay()),
+                    TsqlParam::Text(clue)},
+                   true)) {
+    seterr("step not stored");
+    return false;
+  }
+  ++fcnt;
+  fpos = fcnt;
+  isMajorUpdate = true;
+  fire(false);
+  return true;
+}
+
+bool TbackUpLive::overwriteStep(int32_t serial) {
+  if (!db || !fg || serial < 1) return false;
+  if (!gm.saveToMem(*fg, gmem)) return false;
+  return db->ExecSQL("UPDATE live SET data = ? WHERE serial = ?",
+                     {TsqlParam::Blob(&gmem), TsqlParam::Int(serial)}, true);
+}
+
+void TbackUpLive::armTimer() {
+  if (!timer) {
+    timer = std::make_unique<Ttimer>();
+    timer->SetInterval(uint32_t(pollSeconds * 1000));
+    timer->SetOnTimer([this](Ttimer&) { poll(); });
+  }
+  timer->SetEnabled(true);
+}
+
+void TbackUpLive::stopTimers() {
+  majorDue = minorDue = false;
+  if (timer) timer->SetEnabled(false);
+}
+
+void TbackUpLive::DelayedSave(int32_t seconds, const std::string& clue) {
+  stopTimers();
+  fclue = clue;
+  majorDue = true;
+  majorAt = clock() + seconds;
+  armTimer();
+}
+
+void TbackUpLive::DelayedMinorSave(const std::string& clue) {
+  fclue = clue;
+  minorDue = true;
+  minorAt = clock() + 10;
+  armTimer();
+}
+
+void TbackUpLive::carryOutMajor() {
+  stopTimers();
+  save(fclue);
+}
+
+void TbackUpLive::carryOutMinor() {
+  minorDue = false;
+  if (!majorDue && timer) timer->SetEnabled(false);
+  if (!db || !fg) return;
+  // The first step of a history is always a full one.
+  if (fpos != fcnt || isMajorUpdate || fcnt == 0) {
+    save(fclue);
+    isMajorUpdate = false;
+  } else {
+    overwriteStep(fpos);
+  }
+}
+
+void TbackUpLive::poll() {
+  const double now = clock();
+  if (majorDue && now >= majorAt) carryOutMajor();
+  if (minorDue && now >= minorAt) carryOutMinor();
+}
+
+void TbackUpLive::applyPending() {
+  if (majorDue)
+    carryOutMajor();
+  else if (minorDue)
+    carryOutMinor();
+}
+
+bool TbackUpLive::undo() {
+  if (fpos == 0 || !fg) return false;
+  if (minorDue) carryOutMinor();
+  if (majorDue) carryOutMajor();
+  if (fpos == fcnt) overwriteStep(fpos);
+  if (fpos == 1)
+    fg->clearObjects();
+  else
+    retrieve(*fg, fpos - 1);
+  --fpos;
+  fire(true);
+  return true;
+}
+
+bool TbackUpLive::redo() {
+  if (fpos >= fcnt || !fg) return false;
+  retrieve(*fg, fpos + 1);
+  ++fpos;
+  fire(true);
+  return true;
+}
+
+void TbackUpLive::setPos(int32_t n) {
+  if (n > fcnt || n < 0) return;
+  if (minorDue) carryOutMinor();
+  if (majorDue) carryOutMajor();
+  fpos = n;
+  load(n);
+  fire(true);
+}
+
+void TbackUpLive::GoToPosition(int32_t n) {
+  if (n < 0 || n > fcnt || !load(n)) return;
+  fpos = n;
+  fire(true);
+}
+
+bool TbackUpLive::retrieve(TgobArray& target, int32_t n) {
+  stopTimers();
+  if (!db) return false;
+  if (!readStep(*db, n, gmem)) return false;
+  gm.loadFromMem(target, gmem);
+  target.updateBounds();
+  return true;
+}
+
+void TbackUpLive::clear() {
+  stopTimers();
+  if (db) db->ExecSQL("DELETE FROM live WHERE serial > 0");
+  fcnt = fpos = 0;
+  fire(false);
+}
+
+void TbackUpLive::clearLast() {
+  stopTimers();
+  if (fcnt == 0) return;
+  if (db) db->ExecSQL("DELETE FROM live WHERE serial = ?", {TsqlParam::Int(fcnt)}, true);
+  fcnt = fpos = fcnt - 1;
+  fire(false);
+}
+
+void TbackUpLive::clearToPosition(int32_t n) {
+  stopTimers();
+  n = std::clamp(n, 0, fcnt);
+  if (db) db->ExecSQL("DELETE FROM live WHERE serial > ?", {TsqlParam::Int(n)}, true);
+  fcnt = fpos = n;
+  fire(false);
+}
+
+const TStrings& TbackUpLive::getList() {
+  fList.clear();
+  if (!db) return fList;
+  sqlite3_stmt* st = db->start("SELECT date, clue FROM live ORDER BY serial");
+  if (!st) return fList;
+  while (db->getnext(st)) fList.push_back(db->getstr(st, 0) + "  " + db->getstr(st, 1));
+  db->finish(st);
+  return fList;
+}
+
+} // namespace korvane

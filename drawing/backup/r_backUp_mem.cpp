@@ -1,0 +1,515 @@
+// TgobMem: saveToMem, loadFromMem with box and type filters, getColumns.
+// The layout is given in r_backUp.h.
+#include <cstring>
+
+#include "drawing/backup/r_backUp.h"
+
+namespace korvane {
+
+namespace {
+
+class Tput {
+public:
+  explicit Tput(std::vector<uint8_t>& target) : v(target) {}
+  void u16(uint32_t x) {
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+  }
+  void u32(uint32_t x) {
+    u16(x);
+    u16(x >> 16);
+  }
+  void f64(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    u32(uint32_t(b));
+    u32(uint32_t(b >> 32));
+  }
+  void zeros(size_t n) { v.insert(v.end(), n, 0); }
+  void bytes(const std::string& s) { v.insert(v.end(), s.begin(), s.end()); }
+  void points(const Txyvalues& l) {
+    u32(uint32_t(l.size()));
+    for (const xyrec& p : l) {
+      f64(p.x);
+      f64(p.y);
+    }
+  }
+  std::vector<uint8_t>& v;
+};
+
+// Bounds-checked reading; a read past the end clears ok and gives 0.
+class Tget {
+public:
+  Tget(const uint8_t* data, size_t size) : p(data), n(size) {}
+  bool has(size_t k) const { return pos <= n && k <= n - pos; }
+  uint32_t u16() {
+    if (!has(2)) return fail();
+    const uint32_t r = uint32_t(p[pos] | p[pos + 1] << 8);
+    pos += 2;
+    return r;
+  }
+  uint32_t u32() {
+    const uint32_t lo = u16();
+    return lo | u16() << 16;
+  }
+  double f64() {
+    const uint64_t lo = u32();
+    const uint64_t b = lo | uint64_t(u32()) << 32;
+    double d;
+    std::memcpy(&d, &b, 8);
+    return d;
+  }
+  std::string bytes(size_t k) {
+    if (!has(k)) {
+      fail();
+      return {};
+    }
+    std::string s(reinterpret_cast<const char*>(p + pos), k);
+    pos += k;
+    return s;
+  }
+  bool points(Txyvalues& l) {
+    const uint32_t count = u32();
+    if (!ok || !has(size_t(count) * 16)) return fail();
+    l.resize(count);
+    for (xyrec& q : l) {
+      q.x = f64();
+      q.y = f64();
+    }
+    return ok;
+  }
+  uint32_t fail() {
+    ok = false;
+    pos = n;
+    return 0;
+  }
+  bool ok = true;
+  size_t pos = 0;
+
+private:
+  const uint8_t* p;
+  size_t n;
+};
+
+std::u16string toUtf16(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t c = uint8_t(s[i]);
+    char32_t cp = 0xFFFD;
+    size_t len = 1;
+    if (c < 0x80)
+      cp = c;
+    else if ((c >> 5) == 6 && i + 1 < s.size())
+      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F), len = 2;
+    else if ((c >> 4) == 14 && i + 2 < s.size())
+      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), len = 3;
+    else if ((c >> 3) == 30 && i + 3 < s.size())
+      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F),
+      len = 4;
+    i += len;
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      cp -= 0x10000;
+      out.push_back(char16_t(0xD800 + (cp >> 10)));
+      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(char16_t(cp > 0xFFFF ? 0xFFFD : cp));
+    }
+  }
+  return out;
+}
+
+std::string fromUtf16(const uint8_t* b, size_t units) {
+  std::string out;
+  for (size_t i = 0; i < units; ++i) {
+    char32_t cp = char16_t(b[2 * i] | b[2 * i + 1] << 8);
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units) {
+      const char32_t lo = char16_t(b[2 * i + 2] | b[2 * i + 3] << 8);
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
+      }
+    }
+    appendUtf8(out, cp);
+  }
+  return out;
+}
+
+// Attribute values: '\' as "\\", CR as "\r", LF as "\n"; CR LF after each.
+std::string escapeValues(const TStrings& values) {
+  std::string out;
+  for (const std::string& v : values) {
+    for (char c : v) {
+      if (c == '\\')
+        out += "\\\\";
+      else if (c == '\r')
+        out += "\\r";
+      else if (c == '\n')
+        out += "\\n";
+      else
+        out.push_back(c);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+TStrings unescapeValues(const std::string& s) {
+  TStrings out;
+  std::string cur;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+      out.push_back(cur);
+      cur.clear();
+      ++i;
+    } else if (c == '\\' && i + 1 < s.size()) {
+      const char e = s[++i];
+      cur.push_back(e == 'r' ? '\r' : e == 'n' ? '\n' : e);
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+std::string columnText(const Tcolumns& c) {
+  TStrings lines;
+  c.savetoList(lines);
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+TStrings splitLines(const std::string& s) {
+  TStrings out;
+  size_t start = 0;
+  while (start < s.size()) {
+    size_t end = s.find('\n', start);
+    if (end == std::string::npos) end = s.size();
+    std::string line = s.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
+bool touches(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+             double by2) {
+  return !(ax2 < std::min(bx1, bx2) || ax1 > std::max(bx1, bx2) || ay2 < std::min(by1, by2) ||
+           ay1 > std::max(by1, by2));
+}
+
+} // namespace
+
+TgobMem::TgobMem() = default;
+TgobMem::~TgobMem() = default;
+
+bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
+  const std::string cols = g.fcolumns ? columnText(*g.fcolumns) : std::string();
+  if (cols.size() > 0xFFFF) {
+    seterr("column list too long for a snapshot");
+    return false;
+  }
+  fcolumnsSize = uint32_t(cols.size());
+  fstart = headSize + fcolumnsSize;
+  const int32_t n = g.getcount();
+  sizes.assign(size_t(n), 0);
+  std::vector<std::string> attributes(static_cast<size_t>(n));
+  uint64_t total = fstart;
+  for (int32_t i = 0; i < n; ++i) {
+    Tgob* ob = g.a[size_t(i)];
+    if (!ob) continue;
+    uint64_t size = gobHeadSize;
+    if (ob->fdataList && !ob->fdataList->empty())
+      attributes[size_t(i)] = escapeValues(*ob->fdataList);
+    size += attributes[size_t(i)].size();
+    size += 2 * std::min<size_t>(toUtf16(ob->fcaption).size(), 0x7FFF);
+    size += 2 * std::min<size_t>(toUtf16(ob->fid).size(), 0x7FFF);
+    switch (ob->fobtype) {
+    case o_line:
+    case o_multipoint:
+    case o_text:
+      size += 4 + (ob->xy.empty() ? 0 : 16 * ob->xy[0].size());
+      break;
+    case o_polyGon:
+    case o_multiline:
+      size += 4;
+      for (const Txyvalues& p : ob->xy) size += 4 + 16 * p.size();
+      break;
+    case o_multipolygon:
+      size += 4;
+      for (const TpolyXyValues& poly : ob->polyxy) {
+        size += 4;
+        for (const Txyvalues& r : poly) size += 4 + 16 * r.size();
+      }
+      break;
+    default:
+      break;
+    }
+    if (size > 0xFFFFFFFFu) {
+      seterr("object too large for a snapshot");
+      return false;
+    }
+    sizes[size_t(i)] = int32_t(size);
+    total += size;
+  }
+  if (total > 0xFFFFFFFFu) {
+    seterr("drawing too large for a snapshot");
+    return false;
+  }
+  mem.clear();
+  mem.reserve(size_t(total));
+  Tput h(mem);
+  uint32_t count = 0;
+  for (Tgob* ob : g.a) count += ob ? 1 : 0;
+  h.u32(uint32_t(total));
+  h.u16(1);
+  h.zeros(2);
+  h.f64(g.x1);
+  h.f64(g.y2);
+  h.f64(g.x2);
+  h.f64(g.y1);
+  h.u32(count);
+  h.u16(fcolumnsSize);
+  h.zeros(2);
+  h.bytes(cols);
+  for (int32_t i = 0; i < n; ++i) {
+    Tgob* ob = g.a[size_t(i)];
+    if (!ob) continue;
+    std::u16string cap = toUtf16(ob->fcaption), id = toUtf16(ob->fid);
+    cap.resize(std::min<size_t>(cap.size(), 0x7FFF));
+    id.resize(std::min<size_t>(id.size(), 0x7FFF));
+    buf.clear();
+    Tput b(buf);
+    b.u32(uint32_t(sizes[size_t(i)]));
+    b.u16(uint32_t(ob->fobtype));
+    b.zeros(2);
+    b.f64(ob->x1);
+    b.f64(ob->y2);
+    b.f64(ob->x2);
+    b.f64(ob->y1);
+    b.u32(uint32_t(ob->styleNumber));
+    b.zeros(4);
+    b.f64(ob->textheight);
+    b.f64(ob->textrotation);
+    b.f64(ob->labelRotation);
+    b.f64(ob->labelFactor);
+    b.u32(uint32_t(ob->labelJustify));
+    b.zeros(4);
+    b.f64(ob->labelx);
+    b.f64(ob->labely);
+    b.f64(ob->tipx);
+    b.f64(ob->tipy);
+    b.u32(uint32_t(ob->tipType));
+    b.u32(uint32_t(ob->justifyFlags));
+    b.u32(uint32_t(ob->symbolMultiply));
+    b.u32(uint32_t(attributes[size_t(i)].size()));
+    b.u16(uint32_t(cap.size() * 2));
+    b.u16(uint32_t(id.size() * 2));
+    b.zeros(4);
+    b.bytes(attributes[size_t(i)]);
+    std::string().swap(attributes[size_t(i)]);
+    for (char16_t c : cap) b.u16(c);
+    for (char16_t c : id) b.u16(c);
+    switch (ob->fobtype) {
+    case o_line:
+    case o_multipoint:
+    case o_text:
+      b.points(ob->xy.empty() ? Txyvalues() : ob->xy[0]);
+      break;
+    case o_polyGon:
+    case o_multiline:
+      b.u32(uint32_t(ob->xy.size()));
+      for (const Txyvalues& p : ob->xy) b.points(p);
+      break;
+    case o_multipolygon:
+      b.u32(uint32_t(ob->polyxy.size()));
+      for (const TpolyXyValues& poly : ob->polyxy) {
+        b.u32(uint32_t(poly.size()));
+        for (const Txyvalues& r : poly) b.points(r);
+      }
+      break;
+    default:
+      break;
+    }
+    mem.insert(mem.end(), buf.begin(), buf.end());
+  }
+  return true;
+}
+
+bool TgobMem::loadFromMem(TgobArray& g, const TsnapStream& mem) {
+  return loadFromMem(g, 0, 0, 0, 0, TtypeSet(), mem);
+}
+
+bool TgobMem::loadFromMem(TgobArray& g, const TtypeSet& types, const TsnapStream& mem) {
+  return loadFromMem(g, 0, 0, 0, 0, types, mem);
+}
+
+bool TgobMem::loadFromMem(TgobArray& g, double bx1, double by1, double bx2, double by2,
+                          const TsnapStream& mem) {
+  return loadFromMem(g, bx1, by1, bx2, by2, TtypeSet(), mem);
+}
+
+bool TgobMem::loadFromMem(TgobArray& g, double bx1, double by1, double bx2, double by2,
+                          const TtypeSet& types, const TsnapStream& mem) {
+  g.clear();
+  Tget r(mem.data(), mem.size());
+  r.u32();
+  r.u16();
+  r.pos += 2;
+  const double hx1 = r.f64(), hy2 = r.f64(), hx2 = r.f64(), hy1 = r.f64();
+  const uint32_t count = r.u32();
+  const uint32_t colSize = r.u16();
+  r.pos = headSize;
+  if (!r.ok || mem.size() < headSize) {
+    seterr("snapshot shorter than its head");
+    return false;
+  }
+  const bool boxOn = bx1 != bx2;
+  if (boxOn && !touches(hx1, hy1, hx2, hy2, bx1, by1, bx2, by2)) return false;
+  if (count > (mem.size() - headSize) / gobHeadSize) {
+    seterr("snapshot holds fewer objects than its head says");
+    return false;
+  }
+  g.setlengthOfArray(int32_t(count));
+  g.x1 = hx1;
+  g.y1 = hy1;
+  g.x2 = hx2;
+  g.y2 = hy2;
+  if (colSize > 0) {
+    const std::string text = r.bytes(colSize);
+    if (!r.ok) {
+      g.setlengthOfArray(0);
+      seterr("snapshot column list cut short");
+      return false;
+    }
+    const TStrings lines = splitLines(text);
+    g.getColumns().LoadFromList(&lines);
+  }
+  const bool anyType = types.none();
+  uint32_t kept = 0;
+  bool ok = true;
+  for (uint32_t i = 0; i < count && ok; ++i) {
+    const size_t start = r.pos;
+    const uint32_t size = r.u32();
+    const uint32_t type = r.u16();
+    r.pos += 2;
+    const double x1 = r.f64(), y2 = r.f64(), x2 = r.f64(), y1 = r.f64();
+    if (!r.ok || size < gobHeadSize || !Tget(mem.data(), mem.size()).has(start + size)) {
+      ok = false;
+      break;
+    }
+    const bool pass = (!boxOn || touches(x1, y1, x2, y2, bx1, by1, bx2, by2)) &&
+                      (anyType || (type < 256 && types.test(type)));
+    if (!pass) {
+      r.pos = start + size;
+      continue;
+    }
+    auto* ob = new Tgob;
+    g.a[kept] = ob;
+    ob->g = &g;
+    ob->index = kept;
+    ++kept;
+    ob->setType(int32_t(type));
+    ob->x1 = x1;
+    ob->y1 = y1;
+    ob->x2 = x2;
+    ob->y2 = y2;
+    ob->styleNumber = int32_t(r.u32());
+    r.pos += 4;
+    ob->textheight = r.f64();
+    ob->textrotation = r.f64();
+    ob->labelRotation = r.f64();
+    ob->labelFactor = r.f64();
+    ob->labelJustify = int32_t(r.u32());
+    r.pos += 4;
+    ob->labelx = r.f64();
+    ob->labely = r.f64();
+    ob->tipx = r.f64();
+    ob->tipy = r.f64();
+    ob->tipType = int32_t(r.u32());
+    ob->justifyFlags = int32_t(r.u32());
+    ob->symbolMultiply = int32_t(r.u32());
+    const uint32_t attr = r.u32(), capBytes = r.u16(), idBytes = r.u16();
+    r.pos = start + gobHeadSize;
+    const std::string values = r.bytes(attr);
+    if (attr > 0) ob->getDataList() = unescapeValues(values);
+    const std::string cap = r.bytes(capBytes & ~1u);
+    r.pos += capBytes & 1u;
+    const std::string id = r.bytes(idBytes & ~1u);
+    r.pos += idBytes & 1u;
+    ob->fcaption = fromUtf16(reinterpret_cast<const uint8_t*>(cap.data()), cap.size() / 2);
+    ob->fid = fromUtf16(reinterpret_cast<const uint8_t*>(id.data()), id.size() / 2);
+    switch (type) {
+    case o_line:
+    case o_multipoint:
+    case o_text: {
+      Txyvalues l;
+      if (r.points(l)) ob->xy = {l};
+      break;
+    }
+    case o_polyGon:
+    case o_multiline: {
+      const uint32_t parts = r.u32();
+      if (!r.has(size_t(parts) * 4)) {
+        r.fail();
+        break;
+      }
+      ob->xy.resize(parts);
+      for (Txyvalues& p : ob->xy)
+        if (!r.points(p)) break;
+      break;
+    }
+    case o_multipolygon: {
+      const uint32_t polys = r.u32();
+      if (!r.has(size_t(polys) * 4)) {
+        r.fail();
+        break;
+      }
+      ob->polyxy.resize(polys);
+      for (TpolyXyValues& poly : ob->polyxy) {
+        const uint32_t rings = r.u32();
+        if (!r.has(size_t(rings) * 4)) {
+          r.fail();
+          break;
+        }
+        poly.resize(rings);
+        for (Txyvalues& ring : poly)
+          if (!r.points(ring)) break;
+        if (!r.ok) break;
+      }
+      break;
+    }
+    case o_point:
+      ob->xy = {{{x1, y1}}};
+      break;
+    default:
+      break;
+    }
+    if (!r.ok || r.pos > start + size) ok = false;
+    r.pos = start + size;
+  }
+  if (!ok) seterr("snapshot record does not hold what its sizes say");
+  if (kept < count) {
+    g.setlengthOfArray(int32_t(kept));
+    if (kept > 0) g.updateBounds();
+  }
+  return ok && kept > 0;
+}
+
+bool TgobMem::getColumns(Tcolumns& columns, const TsnapStream& mem) {
+  Tget r(mem.data(), mem.size());
+  r.pos = 44;
+  const uint32_t size = r.u16();
+  if (!r.ok || size == 0) return false;
+  r.pos = headSize;
+  const std::string text = r.bytes(size);
+  if (!r.ok) return false;
+  const TStrings lines = splitLines(text);
+  columns.LoadFromList(&lines);
+  return true;
+}
+
+} // namespace korvane

@@ -1,0 +1,258 @@
+// Snapshots and the undo history: snapshot layout and filters, the undo
+// table, delayed saves on a fake clock, and recovery after a killed session.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../../common/kvtest.h"
+#include "drawing/backup/r_backUp.h"
+
+using namespace korvane;
+
+namespace {
+struct Backup : ::testing::Test {
+  void SetUp() override {
+    createOs();
+    os.decimalseparator = ".";
+    dir = kvtest::freshDir("backup");
+  }
+  std::string dir;
+};
+
+uint32_t le32(const TsnapStream& m, size_t at) {
+  return uint32_t(m[at]) | uint32_t(m[at + 1]) << 8 | uint32_t(m[at + 2]) << 16 |
+         uint32_t(m[at + 3]) << 24;
+}
+uint32_t le16(const TsnapStream& m, size_t at) {
+  return uint32_t(m[at]) | uint32_t(m[at + 1]) << 8;
+}
+
+// Three objects side by side: a point, a line and a polygon.
+void threeObjects(TgobArray& g) {
+  g.addColumn("name", "", ftString);
+  g.add(o_point, TpolyXyValues{{{1, 1}}});
+  g.add(o_line, TpolyXyValues{{{10, 10}, {12, 12}}});
+  g.add(o_polyGon, TpolyXyValues{{{20, 20}, {20, 22}, {22, 22}, {20, 20}}});
+  g.a[0]->getDataList()[0] = "Tŵr\r\ny Castell ŷ \\ end";
+  g.a[1]->fcaption = "Caerd";
+  g.a[2]->fid = "p-3";
+  g.updateBounds();
+}
+} // namespace
+
+TEST_F(Backup, snapshotLayoutAndRoundTrip) {
+  TgobMem gm;
+  TgobArray empty;
+  TsnapStream m;
+  ASSERT_TRUE(gm.saveToMem(empty, m));
+  EXPECT_EQ(m.size(), 48u);
+  EXPECT_EQ(le32(m, 40), 0u);
+  EXPECT_EQ(le16(m, 44), 0u);
+  TgobArray back;
+  EXPECT_FALSE(gm.loadFromMem(back, m));
+  EXPECT_EQ(back.getcount(), 0);
+
+  TgobArray g;
+  threeObjects(g);
+  g.a[1]->xy.push_back({{50, 50}, {51, 51}}); // a second part: lines keep only the first
+  ASSERT_TRUE(gm.saveToMem(g, m));
+  EXPECT_EQ(le32(m, 0), m.size());
+  EXPECT_EQ(le32(m, 40), 3u);
+  const size_t line = gm.obStart() + size_t(gm.sizes[0]);
+  EXPECT_EQ(le16(m, line + 136), 10u); // "Caerd": 5 UTF-16 units
+  EXPECT_EQ(le16(m, line + 138), 0u);
+  ASSERT_TRUE(gm.loadFromMem(back, m));
+  ASSERT_EQ(back.getcount(), 3);
+  EXPECT_EQ(back.getColumns().getcount(), 1);
+  EXPECT_EQ(back.a[0]->getDataList()[0], "Tŵr\r\ny Castell ŷ \\ end");
+  EXPECT_EQ(back.a[0]->xy, (TpolyXyValues{{{1, 1}}}));
+  EXPECT_EQ(back.a[1]->xy, (TpolyXyValues{{{10, 10}, {12, 12}}}));
+  EXPECT_EQ(back.a[1]->fcaption, "Caerd");
+  EXPECT_EQ(back.a[2]->fid, "p-3");
+  EXPECT_EQ(back.a[2]->xy, g.a[2]->xy);
+
+  TgobArray multi;
+  Tgob* mp = multi.a[size_t(multi.add())];
+  mp->setType(o_multipolygon);
+  mp->polyxy = {
+      {{{0, 0}, {0, 1}, {1, 1}, {0, 0}}},
+      {{{5, 5}, {5, 6}, {6, 6}, {5, 5}}, {{5.2, 5.2}, {5.2, 5.4}, {5.4, 5.4}, {5.2, 5.2}}}};
+  ASSERT_TRUE(gm.saveToMem(multi, m));
+  ASSERT_TRUE(gm.loadFromMem(back, m));
+  EXPECT_EQ(back.a[0]->polyxy, mp->polyxy);
+}
+
+TEST_F(Backup, snapshotFiltersAndCutBlocks) {
+  TgobMem gm;
+  TgobArray g;
+  threeObjects(g);
+  TsnapStream m;
+  ASSERT_TRUE(gm.saveToMem(g, m));
+  TgobArray back;
+  EXPECT_FALSE(gm.loadFromMem(back, 100, 100, 200, 200, m)); // misses the extent
+  EXPECT_EQ(back.getcount(), 0);
+  ASSERT_TRUE(gm.loadFromMem(back, 9, 9, 13, 13, m)); // only the line
+  ASSERT_EQ(back.getcount(), 1);
+  EXPECT_EQ(back.a[0]->index, 0u);
+  EXPECT_EQ(back.a[0]->fobtype, o_line);
+  EXPECT_EQ(back.x1, 10);
+  EXPECT_EQ(back.x2, 12);
+  ASSERT_TRUE(gm.loadFromMem(back, typeSet({o_polyGon}), m));
+  ASSERT_EQ(back.getcount(), 1);
+  EXPECT_EQ(back.a[0]->fobtype, o_polyGon);
+  for (size_t cut = 0; cut < m.size(); ++cut) {
+    TsnapStream part(m.begin(), m.begin() + long(cut));
+    TgobArray any;
+    gm.loadFromMem(any, part); // clean failure, never a read past the block
+  }
+}
+
+TEST_F(Backup, undoTable) {
+  TbackUpLive h(dir + "backUpLive.db");
+  ASSERT_TRUE(h.hasDatabase());
+  TgobArray g;
+  h.setG(&g);
+  for (int i = 1; i <= 5; ++i) {
+    g.add(o_point, TpolyXyValues{{{double(i), 0}}});
+    ASSERT_TRUE(h.save("step " + std::to_string(i)));
+  }
+  EXPECT_EQ(h.count(), 5);
+  ASSERT_TRUE(h.undo());
+  ASSERT_TRUE(h.undo());
+  EXPECT_EQ(h.position(), 3);
+  EXPECT_EQ(g.getcount(), 3);
+  EXPECT_TRUE(h.redoAvailable());
+  g.add(o_point, TpolyXyValues{{{9, 9}}});
+  ASSERT_TRUE(h.save("new object"));
+  EXPECT_EQ(h.count(), 4);
+  EXPECT_EQ(h.position(), 4);
+  const TStrings& list = h.getList();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[3].substr(list[3].size() - 12), "  new object");
+  EXPECT_FALSE(h.redo());
+
+  // Changes made after the newest step come back with redo.
+  g.add(o_point, TpolyXyValues{{{10, 10}}});
+  ASSERT_TRUE(h.undo());
+  EXPECT_EQ(g.getcount(), 3);
+  ASSERT_TRUE(h.redo());
+  EXPECT_EQ(g.getcount(), 5);
+  h.setPos(1);
+  ASSERT_TRUE(h.undo());
+  EXPECT_EQ(g.getcount(), 0);
+  ASSERT_TRUE(h.redo());
+  EXPECT_EQ(g.getcount(), 1);
+  h.setPos(99);
+  EXPECT_EQ(h.position(), 1);
+  h.clearToPosition(2);
+  EXPECT_EQ(h.count(), 2);
+  EXPECT_EQ(h.position(), 2);
+}
+
+TEST_F(Backup, delayedAndMinorSavesOnAFakeClock) {
+  double now = 1000;
+  TbackUpLive h(dir + "delayed.db");
+  h.clock = [&] { return now; };
+  TgobArray g;
+  h.setG(&g);
+  g.add(o_point, TpolyXyValues{{{1, 1}}});
+  h.DelayedSave("a");
+  now += 1;
+  h.DelayedSave("b");
+  now += 2;
+  h.DelayedSave("c");
+  now += 2.9;
+  h.poll();
+  EXPECT_EQ(h.count(), 0);
+  EXPECT_TRUE(h.pending());
+  now += 0.2;
+  h.poll();
+  EXPECT_EQ(h.count(), 1);
+  EXPECT_NE(h.getList()[0].find("c"), std::string::npos);
+
+  // Minor saves: the first after a full save is a step, later ones merge.
+  h.DelayedMinorSave("m1");
+  now += 10;
+  h.poll();
+  EXPECT_EQ(h.count(), 2);
+  g.add(o_point, TpolyXyValues{{{2, 2}}});
+  h.DelayedMinorSave("m2");
+  EXPECT_FALSE(h.redoAvailable());
+  now += 10;
+  h.poll();
+  EXPECT_EQ(h.count(), 2);
+  TgobArray step;
+  ASSERT_TRUE(h.retrieve(step, 2));
+  EXPECT_EQ(step.getcount(), 2);
+
+  // A fresh history's first save is a full one, even a minor one.
+  TbackUpLive fresh(dir + "fresh.db");
+  fresh.clock = [&] { return now; };
+  fresh.setG(&g);
+  fresh.DelayedMinorSave("first");
+  now += 10;
+  fresh.poll();
+  EXPECT_EQ(fresh.count(), 1);
+}
+
+// A child stores three edits and is killed; the next start recovers step 3.
+// While the child runs, a second history leaves the child's file alone.
+TEST_F(Backup, killedSessionIsRecovered) {
+  const std::string file = dir + "backUpLive.db";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TbackUpLive h(file);
+    TgobArray g;
+    h.setG(&g);
+    g.addColumn("name", "", ftString);
+    bool ok = true;
+    for (int i = 1; i <= 3; ++i) {
+      Tgob* p = g.a[size_t(
+          g.add(o_polyGon, TpolyXyValues{{{0, 0}, {0, double(i)}, {double(i), 0}, {0, 0}}}))];
+      p->getDataList()[0] = "Ŵ edit " + std::to_string(i) + "\nline two";
+      p->fcaption = "cap" + std::to_string(i);
+      p->styleNumber = 40 + i;
+      ok = ok && h.save("edit " + std::to_string(i));
+    }
+    const char c = ok ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  {
+    TbackUpLive second(file); // the child's history is in use
+    EXPECT_FALSE(second.restore().found);
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  TbackUpLive next(file);
+  ASSERT_TRUE(next.restore().found);
+  TgobArray& g = *next.restore().g;
+  ASSERT_EQ(g.getcount(), 3);
+  for (int i = 1; i <= 3; ++i) {
+    Tgob& p = *g.a[size_t(i - 1)];
+    EXPECT_EQ(p.fobtype, o_polyGon);
+    EXPECT_EQ(p.xy, (TpolyXyValues{{{0, 0}, {0, double(i)}, {double(i), 0}, {0, 0}}}));
+    EXPECT_EQ(p.getDataList()[0], "Ŵ edit " + std::to_string(i) + "\nline two");
+    EXPECT_EQ(p.fcaption, "cap" + std::to_string(i));
+    EXPECT_EQ(p.styleNumber, 40 + i);
+  }
+  EXPECT_EQ(g.getColumns().getcount(), 1);
+  if (kvtest::haveTool("sqlite3")) {
+    const auto r =
+        kvtest::runTool({"sqlite3", dir + "priorlive.db",
+                         "SELECT serial, clue, length(data) > 48 FROM live ORDER BY serial"});
+    EXPECT_EQ(r.out, "1|edit 1|1\n2|edit 2|1\n3|edit 3|1\n");
+  }
+}
