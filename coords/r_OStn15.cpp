@@ -57,12 +57,21 @@ struct TtmConst {
     c2 = 3 * n + 3 * n2 + 21.0 / 8 * n3;
     c3 = 15.0 / 8 * n2 + 15.0 / 8 * n3;
     c4 = 35.0 / 24 * n3;
+    sinLat0 = std::sin(lat0);
+    cosLat0 = std::cos(lat0);
   }
-  double arc(double phi) const {
-    const double d = phi - lat0, s = phi + lat0;
-    return bF0 * (c1 * d - c2 * std::sin(d) * std::cos(s) + c3 * std::sin(2 * d) * std::cos(2 * s) -
-                  c4 * std::sin(3 * d) * std::cos(3 * s));
+  double sinLat0 = 0, cosLat0 = 1;
+  // Meridional arc from lat0 to phi (radians) given sin and cos of phi; the
+  // multiple angles come from the sum formulas, so no further trigonometry.
+  double arc(double phi, double sp, double cp) const {
+    const double d = phi - lat0;
+    const double sd = sp * cosLat0 - cp * sinLat0, cd = cp * cosLat0 + sp * sinLat0;
+    const double cs = cp * cosLat0 - sp * sinLat0;
+    const double s2d = 2 * sd * cd, c2s = 2 * cs * cs - 1;
+    const double s3d = sd * (3 - 4 * sd * sd), c3s = cs * (4 * cs * cs - 3);
+    return bF0 * (c1 * d - c2 * sd * cs + c3 * s2d * c2s - c4 * s3d * c3s);
   }
+  double arc(double phi) const { return arc(phi, std::sin(phi), std::cos(phi)); }
   // Radians in, metres out.
   void forward(double lam, double phi, double& E, double& N) const {
     const double s = std::sin(phi), c = std::cos(phi), t = s / c;
@@ -72,7 +81,7 @@ struct TtmConst {
     const double eta2 = nu / rho - 1;
     const double t2 = t * t, t4 = t2 * t2;
     const double c3p = c * c * c, c5p = c3p * c * c;
-    const double I = arc(phi) + N0;
+    const double I = arc(phi, s, c) + N0;
     const double II = nu / 2 * s * c;
     const double III = nu / 24 * s * c3p * (5 - t2 + 9 * eta2);
     const double IIIA = nu / 720 * s * c5p * (61 - 58 * t2 + t4);
@@ -139,15 +148,17 @@ const TtoWGS84& tm75() {
   return w;
 }
 
-bool readShiftFile(const std::string& name, std::vector<uint16_t>& out) {
+// Reads one shift file into every second slot of `out` from `offset`.
+bool readShiftFile(const std::string& name, std::vector<uint16_t>& out, size_t offset) {
   std::ifstream f(name, std::ios::binary);
   if (!f) return false;
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
                                    std::istreambuf_iterator<char>());
   const size_t count = size_t(kColumns) * kRows;
   if (bytes.size() < count * 2) return false;
-  out.resize(count);
-  for (size_t i = 0; i < count; ++i) out[i] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  out.resize(count * 2);
+  for (size_t i = 0; i < count; ++i)
+    out[2 * i + offset] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   return true;
 }
 
@@ -156,11 +167,10 @@ bool readShiftFile(const std::string& name, std::vector<uint16_t>& out) {
 // ---------------------------------------------------------------------------
 
 bool TostnConverter::load(const std::string& folder) {
-  std::vector<uint16_t> e, n;
-  if (!readShiftFile(folder + "ostn_east_shift_82140", e)) return false;
-  if (!readShiftFile(folder + "ostn_north_shift_-84180", n)) return false;
-  feast = std::move(e);
-  fnorth = std::move(n);
+  std::vector<uint16_t> g;
+  if (!readShiftFile(folder + "ostn_east_shift_82140", g, 0)) return false;
+  if (!readShiftFile(folder + "ostn_north_shift_-84180", g, 1)) return false;
+  fgrid = std::move(g);
   return true;
 }
 
@@ -170,13 +180,11 @@ bool TostnConverter::shifts(double e, double n, double& se, double& sn) const {
   const int32_t ex = int32_t(fx), ny = int32_t(fy);
   if (ex >= kColumns - 1 || ny >= kRows - 1) return false;
   const double t = fx - ex, u = fy - ny;
-  const size_t i0 = size_t(ex) + size_t(ny) * kColumns, i3 = i0 + kColumns;
+  const uint16_t* p0 = fgrid.data() + 2 * (size_t(ex) + size_t(ny) * kColumns);
+  const uint16_t* p3 = p0 + 2 * kColumns;
   const double w0 = (1 - t) * (1 - u), w1 = t * (1 - u), w2 = t * u, w3 = (1 - t) * u;
-  se = (kEastBase + (w0 * feast[i0] + w1 * feast[i0 + 1] + w2 * feast[i3 + 1] + w3 * feast[i3])) /
-       1000;
-  sn = (kNorthBase +
-        (w0 * fnorth[i0] + w1 * fnorth[i0 + 1] + w2 * fnorth[i3 + 1] + w3 * fnorth[i3])) /
-       1000;
+  se = (kEastBase + (w0 * p0[0] + w1 * p0[2] + w2 * p3[2] + w3 * p3[0])) / 1000;
+  sn = (kNorthBase + (w0 * p0[1] + w1 * p0[3] + w2 * p3[3] + w3 * p3[1])) / 1000;
   return true;
 }
 

@@ -39,7 +39,7 @@ public:
   // values each, row by row from the south, node (e km, n km) at e + 701 n;
   // shift metres = (base + value) / 1000. False when either is missing or short.
   bool load(const std::string& folder);
-  bool loaded() const { return !feast.empty(); }
+  bool loaded() const { return !fgrid.empty(); }
 
   bool ConvertCoordinates(int32_t SourceSRID, int32_t TargetSRID, int32_t SourceRevision,
                           int32_t TargetRevision, const coords& in, coords& out,
@@ -52,8 +52,7 @@ public:
   bool shifts(double e, double n, double& se, double& sn) const;
 
 private:
-  std::vector<uint16_t> feast;
-  std::vector<uint16_t> fnorth;
+  std::vector<uint16_t> fgrid; // east and north shift of each node, side by side
 };
 
 class Tostn15 : public TzqObject {

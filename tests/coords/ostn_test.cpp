@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/r_ini.h"
 #include "tests/coords/coords_fixture.h"
 
 using namespace korvane;
@@ -146,6 +147,31 @@ TEST_F(OstnTest, TrueNorthBearingOnTheCentralMeridianIsNil) {
   EXPECT_NEAR(ostn->TrueNorthBearing(x, y), 0, 0.01);
   ASSERT_TRUE(ostn->getXY(1.5, 52.5, x, y));
   EXPECT_LT(ostn->TrueNorthBearing(x, y), -2); // grid north lies east of true north
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OstnTest, ShiftFolderFromTheSettings) {
+  const std::string folder = kvcoords::ostnFolder();
+  if (folder.empty()) GTEST_SKIP() << "OSTN15 shift files are absent from the shared data folder";
+  settings().writestring("settings", "ostn15 folder", folder.substr(0, folder.size() - 1));
+  Tostn15 o;
+  settings().writestring("settings", "ostn15 folder", "");
+  EXPECT_TRUE(o.valid());
+  double x = 0, y = 0;
+  EXPECT_TRUE(o.getXY(-1, 52, x, y));
+}
+
+TEST_F(OstnTest, DefaultProjectionFromTheSettings) {
+  settings().writestring("settings", "default projection", "Lat/Long (WGS84)");
+  TProjParams p;
+  settings().writestring("settings", "default projection", "UK National Grid");
+  EXPECT_EQ(p.projection, 101);
+  EXPECT_TRUE(p.isdefined);
+  TProjParams q;
+  EXPECT_EQ(q.projection, 0);
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+// WGS 84 (ETRS89) longitude/latitude to the British National Grid, 1,000,000
+// points: ours with the OSTN15 shifts against PROJ in the same run. PROJ can
+// only have the OSTN15 grid as a separate download, so it runs the
+// transformation it has, the Helmert of EPSG 1314; our own Helmert path (the
+// EPSG database fallback) is timed beside it. Checks first: the OS test point
+// TP01 to 1 mm, and our Helmert path against PROJ's to 5 mm. Then times each
+// (best of three, processor time) and prints ns per point and the ratios. Target: OSTN15
+// under 100 ns per point.
+//
+//   r_OStn15_bench [shift folder] [points]
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <proj.h>
+
+#include "coords/r_LL.h"
+#include "coords/r_OStn15.h"
+
+using namespace korvane;
+
+namespace {
+
+constexpr double kTargetNs = 100;
+
+// This thread's processor time, seconds: steadier than the wall clock on a
+// shared machine.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The best of three timed runs, seconds of processor time.
+template <class F> double bestOf3(F&& f) {
+  double best = 0;
+  for (int run = 0; run < 3; ++run) {
+    const double t0 = cpuSeconds();
+    f();
+    const double s = cpuSeconds() - t0;
+    if (run == 0 || s < best) best = s;
+  }
+  return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = argc > 1 ? argv[1] : KV_OSTN_DIR;
+  const size_t n = argc > 2 ? size_t(std::atol(argv[2])) : 1000000;
+  createOs();
+  Tostn15 link(folder);
+  if (!link.valid()) {
+    std::printf("OSTN15 shift files not found in %s: nothing to time\n", folder.c_str());
+    return 0;
+  }
+  // Check 1: the OS test point TP01.
+  double x = 0, y = 0;
+  if (!link.getXY(-6.29977752014, 49.92226393730, x, y) || std::fabs(x - 91492.146) > 0.001 ||
+      std::fabs(y - 11318.804) > 0.001) {
+    std::printf("FAIL: TP01 gives %.4f %.4f\n", x, y);
+    return 1;
+  }
+
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> lo(-6.5, 1.5), la(50, 58.5);
+  std::vector<double> lon(n), lat(n), ox(n), oy(n);
+  for (size_t i = 0; i < n; ++i) {
+    lon[i] = lo(rng);
+    lat[i] = la(rng);
+  }
+
+  // Our Helmert path: the transverse Mercator and shift of EPSG 27700.
+  Tepsg2 fallback(KV_EPSG_DB);
+  const bool haveDb = [&] {
+    fallback.includeUK = true;
+    fallback.setEPSG(27700);
+    return fallback.EPSGcode() == 27700;
+  }();
+
+  PJ_CONTEXT* ctx = proj_context_create();
+  proj_context_set_enable_network(ctx, 0);
+  PJ* op = proj_create(ctx, "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
+                            "+step +proj=push +v_3 +step +proj=cart +ellps=WGS84 "
+                            "+step +inv +proj=helmert +x=446.448 +y=-125.157 +z=542.06 "
+                            "+rx=0.15 +ry=0.247 +rz=0.842 +s=-20.489 +convention=position_vector "
+                            "+step +inv +proj=cart +ellps=airy +step +proj=pop +v_3 "
+                            "+step +proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 "
+                            "+x_0=400000 +y_0=-100000 +ellps=airy");
+  if (!op) {
+    std::printf("FAIL: PROJ pipeline\n");
+    return 1;
+  }
+  std::vector<PJ_COORD> pc(n);
+  const auto projRun = [&] {
+    for (size_t i = 0; i < n; ++i) pc[i] = proj_coord(lon[i], lat[i], 0, 0);
+    proj_trans_array(op, PJ_FWD, n, pc.data());
+  };
+  // Check 2: our Helmert path against PROJ's.
+  if (haveDb) {
+    projRun();
+    for (size_t i = 0; i < n; i += 997) {
+      double hx = 0, hy = 0;
+      fallback.getXY(lon[i], lat[i], hx, hy);
+      if (std::fabs(hx - pc[i].xy.x) > 0.005 || std::fabs(hy - pc[i].xy.y) > 0.005) {
+        std::printf("FAIL: Helmert path %.4f %.4f, PROJ %.4f %.4f\n", hx, hy, pc[i].xy.x,
+                    pc[i].xy.y);
+        return 1;
+      }
+    }
+  }
+
+  size_t converted = 0;
+  const double tOstn = bestOf3([&] {
+    converted = 0;
+    for (size_t i = 0; i < n; ++i) converted += link.getXY(lon[i], lat[i], ox[i], oy[i]);
+  });
+  const double tProj = bestOf3(projRun);
+  double tHelmert = 0;
+  if (haveDb)
+    tHelmert = bestOf3([&] {
+      for (size_t i = 0; i < n; ++i) fallback.getXY(lon[i], lat[i], ox[i], oy[i]);
+    });
+  const double nsOstn = tOstn * 1e9 / double(n), nsProj = tProj * 1e9 / double(n);
+  std::printf("points: %zu (%zu inside OSTN15)\n", n, converted);
+  std::printf("ours OSTN15:        %7.1f ns/point (target < %.0f)\n", nsOstn, kTargetNs);
+  std::printf("PROJ Helmert 1314:  %7.1f ns/point\n", nsProj);
+  if (haveDb) std::printf("ours Helmert 27700: %7.1f ns/point\n", tHelmert * 1e9 / double(n));
+  std::printf("ratio ours OSTN15 / PROJ: %.2f\n", nsOstn / nsProj);
+  if (haveDb) std::printf("ratio ours Helmert / PROJ: %.2f\n", tHelmert / tProj);
+  proj_destroy(op);
+  proj_context_destroy(ctx);
+  std::printf("target %s\n", nsOstn < kTargetNs ? "met" : "missed (is the machine busy?)");
+  return 0;
+}
