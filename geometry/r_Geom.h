@@ -248,10 +248,45 @@ private:
   bool searchAll(const Txyvalues& a, const TpolyXyValues& parts);
 };
 
+// The smooth-curve engine: a cubic Bezier through every vertex of a line, one
+// per segment, leaving and entering each vertex along the bisector of its
+// turn; read by fraction of the curve's length (0 first vertex, 1 last).
 class Tsinuous : public TzqObject {
 public:
   Tsinuous();
-  int32_t endchange = -1;
+  double endchange = -1; // turn (radians) at the end of an open line; -1 none
+
+  // ---- Bezier smoothing (r_Geom_bezier.cpp) ----
+  const Txyvalues& xy() const { return fxy; }
+  double totalLength() const { return total; }
+  // Builds the curve; fewer than two points change nothing else.
+  void setXY(const Txyvalues& xy);
+  void setXYi(const Tpoints& xy);
+  // The point at fraction u (clamped to 0..1) of the curve's length; sets
+  // localU and controlIndex. Nothing is written for a curve of fewer than two points.
+  void getXY(double& x, double& y, double u);
+  // The point at Bezier parameter localU_ of segment controlIndex_.
+  void getXY(double& x, double& y, double localU_, int32_t controlIndex_) const;
+  // Direction at fraction u in radians: atan2(y1 - y2, x2 - x1) over u -+ 0.005.
+  double getDirection(double u);
+  // The whole curve at equal fractions, steps no longer than maxstep (> 0).
+  void GetXY(Txyvalues& curve, double maxstep);
+  static void GetBezier(double& x, double& y, double control, double x0, double y0, double x1,
+                        double y1, double x2, double y2, double x3, double y3);
+  // Length of one cubic Bezier by 20 chords.
+  static double getBezierLength(double x0, double y0, double x1, double y1, double x2, double y2,
+                                double x3, double y3);
+
+  Txyvalues a;              // Bezier points: vertex, two controls, vertex, ... (3n - 2)
+  double localU = 0;        // Bezier parameter of the last point read
+  int32_t controlIndex = 0; // its segment
+  Tdlist control;           // fraction of the curve's length at each vertex
+
+private:
+  Txyvalues fxy;    // the line
+  double total = 0; // length of the curve
+  bool isClosed = false;
+  Tdlist lengths; // length of each Bezier segment
 };
 
 // One axis-parallel box and how segments, lines and polygons meet it: segment
