@@ -85,18 +85,27 @@ TfontMan::TfontMan() {
     if (n == "Arial") arialId = ffontId.back();
   }
   frecs.resize(ffonts.size());
+  index();
   fsans = installed("Open Sans") ? "Open Sans" : installed("Lato") ? "Lato" : "Tahoma";
   antiAlias = true;
 }
 
 TfontMan::~TfontMan() = default;
 
+void TfontMan::index() {
+  fslots.clear();
+  for (size_t i = 0; i < ffonts.size(); ++i) fslots.emplace(lower(ffonts[i]), i);
+}
+
+size_t TfontMan::slotOf(const std::string& name) const {
+  const auto it = fslots.find(lower(name));
+  return it == fslots.end() ? ffonts.size() : it->second;
+}
+
 uint32_t TfontMan::fontID(const std::string& fontname) const {
   if (fontname == "Arial") return arialId;
-  const std::string l = lower(fontname);
-  for (size_t i = 0; i < ffonts.size(); ++i)
-    if (lower(ffonts[i]) == l) return ffontId[i];
-  return arialId;
+  const size_t i = slotOf(fontname);
+  return i < ffonts.size() ? ffontId[i] : arialId;
 }
 
 std::string TfontMan::fontnameFromId(uint32_t id) const {
@@ -107,10 +116,7 @@ std::string TfontMan::fontnameFromId(uint32_t id) const {
 }
 
 bool TfontMan::installed(const std::string& name) const {
-  const std::string l = lower(name);
-  for (const std::string& n : ffonts)
-    if (lower(n) == l) return true;
-  return false;
+  return slotOf(name) < ffonts.size();
 }
 
 std::string TfontMan::getFontName(const std::string& name) const {
@@ -135,6 +141,7 @@ bool TfontMan::addTTF(const std::string& filename, const std::string& name) {
   ffonts.insert(at, name);
   ffontId.insert(ffontId.begin() + ptrdiff_t(i), fontId(name));
   frecs.insert(frecs.begin() + ptrdiff_t(i), nullptr);
+  index();
   return true;
 }
 
@@ -165,13 +172,7 @@ bool TfontMan::inkBox(const std::string& s, TRect& box) {
 
 double TfontMan::fontfactor(const std::string& fontname, double& topgap, double& baseline,
                             double& pttomm, double& pttommLower) {
-  size_t slot = ffonts.size();
-  const std::string l = lower(fontname);
-  for (size_t i = 0; i < ffonts.size(); ++i)
-    if (lower(ffonts[i]) == l) {
-      slot = i;
-      break;
-    }
+  const size_t slot = slotOf(fontname);
   if (slot < ffonts.size() && frecs[slot]) {
     const TfontRec& r = *frecs[slot];
     topgap = r.top;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/font.h"
@@ -225,14 +226,18 @@ private:
                         const std::string& text, bool drawit, double lineSpacing, bool last,
                         int32_t& widest);
   Tbitmap& ref();
+  // Index of a listed name (letter case ignored); the list's size when not listed.
+  size_t slotOf(const std::string& name) const;
+  void index();
   // Ink box of a text on the reference canvas, false when it leaves no outline.
   bool inkBox(const std::string& s, TRect& box);
 
-  std::vector<std::string> ffonts;              // listed font names, sorted ignoring case
-  std::vector<uint32_t> ffontId;                // ids parallel to ffonts
-  std::vector<std::unique_ptr<TfontRec>> frecs; // measurements parallel to ffonts
-  std::string fsans;                            // default sans-serif face
-  std::unique_ptr<Tbitmap> refbm;               // reference bitmap, made on first use
+  std::vector<std::string> ffonts;                // listed font names, sorted ignoring case
+  std::vector<uint32_t> ffontId;                  // ids parallel to ffonts
+  std::vector<std::unique_ptr<TfontRec>> frecs;   // measurements parallel to ffonts
+  std::string fsans;                              // default sans-serif face
+  std::unique_ptr<Tbitmap> refbm;                 // reference bitmap, made on first use
+  std::unordered_map<std::string, size_t> fslots; // lower-case name to its first index
 };
 
 // The program's font manager; none until the environment object makes it.
