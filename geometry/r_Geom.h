@@ -341,6 +341,22 @@ private:
   bool pullToOutline(double x1, double y1, double& cutX, double& cutY);
 };
 
+// What the clipper needs of a map view: its world box, scale, rotation and the
+// conversions between world points and fractional pixels. The view transform
+// of the graphics module offers all of these; an adapter there implements it.
+class TclipView {
+public:
+  virtual ~TclipView() = default;
+  // World box of what the view shows (x1 <= x2, y1 <= y2).
+  virtual void worldBounds(double& x1, double& y1, double& x2, double& y2) const = 0;
+  virtual double worldPerPixel() const = 0; // world units per screen pixel
+  virtual double rotation() const = 0;      // degrees; exactly 0 when unrotated
+  // Pixel box of the view (left, top, right, bottom).
+  virtual void pixelBox(double& x1, double& y1, double& x2, double& y2) const = 0;
+  virtual void screenXYd(double x, double y, double& sx, double& sy) const = 0;
+  virtual void worldXY(double& x, double& y, double sx, double sy) const = 0;
+};
+
 // Clips objects to boxes, rings and polygons with holes, cuts polygons and lines
 // with a line, and finds where one set of lines crosses another. Result codes:
 // 0 several parts, none crossing the clip boundary; 1 the clip area lies inside
@@ -388,6 +404,13 @@ public:
                     int32_t obType);
   int32_t clipToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
                     double minx, double miny, double maxx, double maxy, int32_t obType);
+  // Clip to what the view shows, grown by marginPx pixels on every side; the
+  // object box minx > maxx is computed. A rotated view clips in pixels and
+  // returns world points, outer rings clockwise.
+  int32_t clip(const TclipView& view, const TpolyXyValues& xy, int32_t obType);
+  int32_t clip(const TclipView& view, const TpolyXyValues& xy, int32_t obType, int32_t marginPx);
+  int32_t clip(const TclipView& view, const TpolyXyValues& xy, double minx, double miny,
+               double maxx, double maxy, int32_t obType, int32_t marginPx);
   // Clip to a closed ring; every part of a line is clipped.
   int32_t clipToLoop(const Txyvalues& loop, const TpolyXyValues& xy, int32_t obType);
   // Clip to a polygon: outer ring, then holes.

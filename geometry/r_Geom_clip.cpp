@@ -435,3 +435,55 @@ int32_t Tclipper::cutLine(double x1, double y1, double x2, double y2, const Txyv
 }
 
 } // namespace korvane
+
+namespace korvane {
+
+int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, int32_t obType) {
+  return clip(view, xy, obType, 0);
+}
+
+int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, int32_t obType,
+                       int32_t marginPx) {
+  return clip(view, xy, 0, 0, -1, 0, obType, marginPx);
+}
+
+int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, double minx, double miny,
+                       double maxx, double maxy, int32_t obType, int32_t marginPx) {
+  results.clear();
+  const double d = marginPx * view.worldPerPixel();
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  view.worldBounds(x1, y1, x2, y2);
+  x1 -= d;
+  y1 -= d;
+  x2 += d;
+  y2 += d;
+  if (minx > maxx) {
+    boundsOf(xy, minx, miny, maxx, maxy);
+    if (minx > maxx) return 2;
+  }
+  if (!getTrig().BoxesOverlap(x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
+  if (view.rotation() == 0) return doclipToBox(x1, y1, x2, y2, minx, miny, maxx, maxy, xy, obType);
+
+  TpolyXyValues screen = xy;
+  for (Txyvalues& part : screen)
+    for (xyrec& p : part) view.screenXYd(p.x, p.y, p.x, p.y);
+  double px1 = 0, py1 = 0, px2 = 0, py2 = 0;
+  view.pixelBox(px1, py1, px2, py2);
+  if (px1 > px2) std::swap(px1, px2);
+  if (py1 > py2) std::swap(py1, py2);
+  double sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
+  boundsOf(screen, sx1, sy1, sx2, sy2);
+  const int32_t r = clipToBox(px1 - marginPx, py1 - marginPx, px2 + marginPx, py2 + marginPx,
+                              screen, sx1, sy1, sx2, sy2, obType);
+  if (r != 1 && r != 3) return r;
+  TlineMan& lm = getLineman();
+  for (TpolyXyValues& ob : results) {
+    for (Txyvalues& part : ob)
+      for (xyrec& p : part) view.worldXY(p.x, p.y, p.x, p.y);
+    // Pixel rows run downwards, so rings come back mirrored: restore the orientation.
+    if (obType == ob_polyGon) lm.CheckClockwise(ob);
+  }
+  return r;
+}
+
+} // namespace korvane
