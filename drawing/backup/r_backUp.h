@@ -170,3 +170,46 @@ private:
 std::string liveHistoryFile(const std::string& configDir, int32_t instance);
 
 } // namespace korvane
+
+namespace korvane {
+
+// Numbered drawing files "1.dra", "2.dra" ... in a folder, written a number
+// of seconds after the last change, with undo and redo through them.
+class TsimplebackUp : public TzqObject {
+public:
+  // `folder` ending with '/'; empty: the configuration folder + "backup/".
+  // The folder is made with any missing parents.
+  explicit TsimplebackUp(const std::string& folder = "");
+  // Clears the folder.
+  ~TsimplebackUp() override;
+  const char* moduleName() const override { return "r_backUp"; }
+
+  // Clears the folder, writes copy 1 of `g` and keeps `g` as the drawing backed up.
+  void openProject(TgobArray& g);
+  // Writes a copy of the drawing backed up `interval` seconds from now.
+  void DelayedBackUp();
+  // Writes the next copy of `g` and deletes the copies above it.
+  void backUp(TgobArray& g);
+  bool undo(TgobArray& g);
+  bool redo(TgobArray& g);
+  void undo();
+  void redo();
+  bool undoAvailable() const;
+  bool redoAvailable() const;
+  // Stops a pending backup, count 0, and deletes everything in the folder.
+  void clear();
+  // The file of copy n.
+  std::string copyName(int32_t n) const { return dir + std::to_string(n) + ".dra"; }
+
+  std::string dir;
+  int32_t count = 0;     // number of the current copy; 0 before the first
+  int32_t interval = 10; // seconds of delay
+  TNotifyEvent onRedrawLivelayer, onStatus, onNeedsUpdate;
+
+private:
+  bool readCopy(TgobArray& g, int32_t n);
+  TgobArray* fg = nullptr;
+  std::unique_ptr<Ttimer> timer;
+};
+
+} // namespace korvane

@@ -8,6 +8,7 @@
 
 #include "../../common/kvtest.h"
 #include "drawing/backup/r_backUp.h"
+#include "drawing/r_Dra.h"
 
 using namespace korvane;
 
@@ -255,4 +256,35 @@ TEST_F(Backup, killedSessionIsRecovered) {
                          "SELECT serial, clue, length(data) > 48 FROM live ORDER BY serial"});
     EXPECT_EQ(r.out, "1|edit 1|1\n2|edit 2|1\n3|edit 3|1\n");
   }
+}
+
+TEST_F(Backup, simpleBackupNumbersAndDropsRedoCopies) {
+  TsimplebackUp b(dir + "copies/");
+  TgobArray g;
+  g.add(o_point, TpolyXyValues{{{1, 1}}});
+  b.openProject(g);
+  EXPECT_FALSE(b.undoAvailable()); // count 1
+  g.add(o_point, TpolyXyValues{{{2, 2}}});
+  b.backUp(g);
+  g.add(o_point, TpolyXyValues{{{3, 3}}});
+  b.backUp(g);
+  EXPECT_EQ(b.count, 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_FALSE(kvtest::readFile(b.copyName(n)).empty());
+  ASSERT_TRUE(b.undo(g));
+  ASSERT_TRUE(b.undo(g));
+  EXPECT_EQ(b.count, 1);
+  EXPECT_EQ(g.getcount(), 1);
+  EXPECT_FALSE(b.undo(g));
+  EXPECT_TRUE(b.redoAvailable());
+  g.add(o_point, TpolyXyValues{{{4, 4}}});
+  b.backUp(g);
+  EXPECT_EQ(b.count, 2);
+  EXPECT_FALSE(b.redoAvailable());
+  EXPECT_TRUE(kvtest::readFile(b.copyName(3)).empty());
+  TgobArray back;
+  ASSERT_TRUE(ReadDra(back, b.copyName(2)));
+  EXPECT_EQ(back.getcount(), 2);
+  EXPECT_EQ(back.a[1]->xy[0][0].x, 4);
+  b.clear();
+  EXPECT_TRUE(kvtest::readFile(b.copyName(1)).empty());
 }
