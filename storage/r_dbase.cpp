@@ -1,0 +1,764 @@
+// dBase III tables: TdbfMake (the builder), Tdbf (opening, cells, rows) and
+// the drawing model's table export.
+//
+// File layout, little-endian:
+//   header, 32 bytes: 0 uint8 version (3); 1..3 uint8 year - 1900, month, day;
+//     4 int32 record count; 8 uint16 header length (32 * fields + 33);
+//     10 uint16 record length (1 + the field widths); 12..28 zeros;
+//     29 uint8 language driver (code page: 1 = 437, 2 = 850, 3 or 0x57 = 1252;
+//     0 = none, read as 850); 30..31 zeros.
+//   field descriptors, 32 bytes each from offset 32: 0 char[11] name, NUL
+//     padded (no NUL for 11 characters); 11 char type letter C N L D M;
+//     12..15 zeros; 16 uint8 width; 17 uint8 decimal places; 18..31 zeros.
+//   one byte 0x0D, then the records at the header length: one deletion flag
+//     (a blank for a valid record), then each field's bytes as text.
+#include "storage/r_dbase.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <unistd.h>
+
+#include "foundation/r_date.h"
+#include "foundation/r_fileTypes.h"
+#include "storage/r_dbase_internal.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int32_t kCurrentRow = -3;
+constexpr size_t kHeader = 32;
+constexpr size_t kDescriptor = 32;
+
+void today(int32_t& y, int32_t& m, int32_t& d) {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  y = tm.tm_year + 1900;
+  m = tm.tm_mon + 1;
+  d = tm.tm_mday;
+}
+
+bool isTrimmed(unsigned char c) {
+  return c <= ' ';
+}
+
+std::string trimmed(const char* p, size_t n) {
+  size_t a = 0, b = n;
+  while (a < b && isTrimmed(static_cast<unsigned char>(p[a]))) ++a;
+  while (b > a && isTrimmed(static_cast<unsigned char>(p[b - 1]))) --b;
+  return std::string(p + a, b - a);
+}
+
+std::string upperName(std::string s, bool allowLowerCase) {
+  if (s.size() > 11) s.resize(11);
+  for (char& c : s) {
+    if (!allowLowerCase && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c == ' ') c = '_';
+  }
+  return s;
+}
+
+std::string fixedPoint(double v, int32_t decimals) {
+  char buf[352];
+  snprintf(buf, sizeof buf, "%.*f", int(std::clamp(decimals, 0, 30)), v);
+  return buf;
+}
+
+std::string padLeft(const std::string& s, int32_t width) {
+  return int32_t(s.size()) >= width ? s : std::string(size_t(width) - s.size(), ' ') + s;
+}
+
+void put16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// shared helpers
+
+int64_t daysFromCivil(int32_t y, int32_t m, int32_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = int32_t(doy - (153 * mp + 2) / 5 + 1);
+  m = int32_t(mp < 10 ? mp + 3 : mp - 9);
+  y = int32_t(yoe + era * 400 + (m <= 2));
+}
+
+double dateValue(int32_t y, int32_t m, int32_t d) {
+  return double(daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 30));
+}
+
+void dateParts(double date, int32_t& y, int32_t& m, int32_t& d) {
+  civilFromDays(int64_t(std::floor(date)) + daysFromCivil(1899, 12, 30), y, m, d);
+}
+
+bool validDate(int32_t y, int32_t m, int32_t d) {
+  if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+  int32_t y2, m2, d2;
+  civilFromDays(daysFromCivil(y, m, d), y2, m2, d2);
+  return y2 == y && m2 == m && d2 == d;
+}
+
+char dbfTypeLetter(int32_t dataType) {
+  switch (dataType) {
+  case ftString:
+    return 'C';
+  case ftBoolean:
+    return 'L';
+  case ftDate:
+  case ftTime:
+  case ftDateTime:
+    return 'D';
+  case ftMemo:
+    return 'M';
+  default:
+    return 'N';
+  }
+}
+
+int32_t dbfDataType(char letter, int32_t decplaces) {
+  switch (letter) {
+  case 'C':
+    return ftString;
+  case 'D':
+    return ftDate;
+  case 'L':
+    return ftBoolean;
+  case 'N':
+    return decplaces > 0 ? ftFloat : ftInteger;
+  default:
+    return ftString;
+  }
+}
+
+int32_t codePageOfDriver(uint8_t ldid) {
+  switch (ldid) {
+  case dbf_ldid_437:
+    return 437;
+  case dbf_ldid_1252:
+  case dbf_ldid_ansi:
+    return 1252;
+  default:
+    return 850;
+  }
+}
+
+bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader& h) {
+  if (avail < kHeader || fileSize < int64_t(kHeader)) return false;
+  h.numOfRecords =
+      int32_t(uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24);
+  h.headersize = uint16_t(p[8] | p[9] << 8);
+  h.recordsize = int32_t(p[10] | p[11] << 8);
+  h.codepage = codePageOfDriver(p[29]);
+  if (h.recordsize <= 0 || h.headersize < 33 || h.headersize > fileSize) return false;
+  const int32_t fields = (h.headersize - 33) / 32;
+  if (kHeader + size_t(fields) * kDescriptor > avail) return false;
+  if (h.numOfRecords < 0) h.numOfRecords = 0;
+  h.actualrows = int32_t((fileSize - h.headersize) / h.recordsize);
+  if (int64_t(h.headersize) + int64_t(h.numOfRecords) * h.recordsize > fileSize)
+    h.numOfRecords = h.actualrows;
+  h.fields.clear();
+  int32_t offset = 1;
+  for (int32_t i = 0; i < fields; ++i) {
+    const uint8_t* d = p + kHeader + size_t(i) * kDescriptor;
+    size_t n = 0;
+    while (n < 11 && d[n] != 0) ++n;
+    TdbfHeader::Field fd;
+    fd.name = trimmed(reinterpret_cast<const char*>(d), n);
+    fd.letter = char(d[11]);
+    fd.width = d[16];
+    fd.decimals = d[17];
+    fd.offset = offset;
+    offset += fd.width;
+    h.fields.push_back(fd);
+  }
+  return true;
+}
+
+void headerToColumns(const TdbfHeader& h, Tcolumns& columns, TiList& position) {
+  columns.clear();
+  position.clear();
+  for (const auto& fd : h.fields) {
+    Tcolumn* c =
+        columns.Add(dbfDataType(fd.letter, fd.decimals), fromCodePage(fd.name, h.codepage));
+    c->dbfwidth = fd.width;
+    c->width = 8 * fd.width;
+    c->decplaces = fd.decimals;
+    position.push_back(fd.offset);
+  }
+}
+
+std::string emptyCellText(int32_t type, int32_t decplaces) {
+  switch (type) {
+  case ftInteger:
+    return "0";
+  case ftBoolean:
+    return "N";
+  case ftFloat:
+    return createOs().DoubleToStr(0.0, decplaces);
+  default:
+    return "";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TdbfMake
+
+TdbfMake::TdbfMake() : tx(std::make_unique<TStrings>()), open(true) {
+  registerDbaseExport();
+}
+
+TdbfMake::~TdbfMake() = default;
+
+int32_t TdbfMake::add(const std::string& name, char dType, int32_t width, int32_t decplaces) {
+  tx->push_back(upperName(name, allowLowerCase) + "," + std::to_string(width) + "," +
+                std::string(1, dType) + "," + std::to_string(decplaces));
+  return cnt++;
+}
+
+int32_t TdbfMake::add(Tcolumn& column) {
+  const int32_t i = add(column.name, dbfTypeLetter(column.fttype), column.width, column.decplaces);
+  column.tag = i;
+  return i;
+}
+
+void TdbfMake::add(const Tcolumns& columns) {
+  for (int32_t i = 0; i < columns.getcount(); ++i) {
+    const Tcolumn& c = *columns.getitem(i);
+    int32_t width = c.dbfwidth, dec = c.decplaces;
+    switch (c.fttype) {
+    case ftString:
+      width = c.customWidth ? c.dbfwidth : 40;
+      dec = 0;
+      break;
+    case ftInteger:
+      width = 10;
+      dec = 0;
+      break;
+    case ftBoolean:
+      width = 4;
+      dec = 0;
+      break;
+    case ftFloat:
+      width = 16;
+      dec = 2;
+      break;
+    case ftDate:
+      width = 8;
+      dec = 0;
+      break;
+    default:
+      break;
+    }
+    add(c.name, dbfTypeLetter(c.fttype), width, dec);
+  }
+}
+
+bool TdbfMake::save(const std::string& target) {
+  setproc("save");
+  ProcGuard g(*this);
+  log("save open=" + std::string(open ? "yes" : "no") + " fields=" + std::to_string(cnt));
+  const bool wasOpen = open;
+  open = false;
+  bool ok = wasOpen && cnt > 0;
+  std::vector<uint8_t> bytes;
+  if (ok) {
+    bytes.assign(kHeader, 0);
+    int32_t y, m, d;
+    today(y, m, d);
+    bytes[0] = 3;
+    bytes[1] = uint8_t((y - 1900) & 0xFF);
+    bytes[2] = uint8_t(m);
+    bytes[3] = uint8_t(d);
+    bytes[29] = dbf_ldid_850;
+    reclength = 1;
+    int32_t lines = 0;
+    for (std::string line : *tx) {
+      uint8_t desc[kDescriptor] = {};
+      Tos& o = createOs();
+      std::string name = upperName(o.GetnextEx(line, ','), allowLowerCase);
+      name = toCodePage(name, 850);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (name.size() > 11) name.resize(11);
+      memcpy(desc, name.data(), name.size());
+      const uint8_t width = uint8_t(o.StrToInt(o.GetnextEx(line, ',')) & 0xFF);
+      desc[16] = width;
+      reclength = uint16_t(reclength + width);
+      const std::string letter = o.GetnextEx(line, ',');
+      desc[11] = letter.empty() ? 'C' : uint8_t(letter[0]);
+      desc[17] = uint8_t(o.StrToInt(o.GetnextEx(line, ',')));
+      bytes.insert(bytes.end(), desc, desc + kDescriptor);
+      ++lines;
+    }
+    bytes.push_back(0x0D);
+    put16(&bytes[8], uint32_t(32 * lines + 33));
+    put16(&bytes[10], reclength);
+    seterr("write " + target);
+    std::remove(target.c_str());
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) std::remove(target.c_str());
+  } else {
+    seterr("no fields");
+  }
+  tx->clear();
+  return g.result(ok);
+}
+
+// ---------------------------------------------------------------------------
+// Tdbf: opening
+
+Tdbf::Tdbf() {
+  registerDbaseExport();
+}
+
+Tdbf::~Tdbf() {
+  if (f) std::fclose(f);
+}
+
+void Tdbf::setfname(const std::string& name) {
+  setproc("setfname");
+  ProcGuard g(*this);
+  if (f) std::fclose(f);
+  f = nullptr;
+  columns.clear();
+  position.clear();
+  fname = name;
+  frecRow = -1;
+  if (name.empty()) return;
+  std::FILE* h = std::fopen(name.c_str(), readonly ? "rb" : "r+b");
+  if (!h && !readonly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    // a file we may not change is opened for reading and says so, instead of
+    // taking edits into a copy that would be thrown away
+    h = std::fopen(name.c_str(), "rb");
+    if (h) {
+      readonly = true;
+      seterr("the file is read only: " + name);
+      g.fail();
+    }
+  }
+  if (!h) return;
+  std::fseek(h, 0, SEEK_END);
+  const int64_t size = ftello(h);
+  std::fseek(h, 0, SEEK_SET);
+  std::vector<uint8_t> head(size_t(std::min<int64_t>(size, 65535 + 1)));
+  const size_t got = std::fread(head.data(), 1, head.size(), h);
+  TdbfHeader hd;
+  if (size <= 0 || !readDbfHeader(head.data(), got, size, hd)) {
+    std::fclose(h);
+    if (size > 0) {
+      seterr("not a dBase table: " + name);
+      g.fail();
+    }
+    return;
+  }
+  f = h;
+  fsize = size;
+  numOfRecords = hd.numOfRecords;
+  actualrows = hd.actualrows;
+  recordsize = hd.recordsize;
+  headersize = hd.headersize;
+  fcodepage = hd.codepage;
+  headerToColumns(hd, columns, position);
+  frec.assign(size_t(recordsize), 0);
+  fpos = 0;
+}
+
+int64_t Tdbf::getfilesize() const {
+  return f ? fsize : 0;
+}
+
+bool Tdbf::convertText() const {
+  return createOs().useOEM && !supressOEM;
+}
+
+bool Tdbf::readAt(int64_t at, void* p, size_t n) {
+  if (!f || at < 0 || at + int64_t(n) > fsize) return false;
+  if (fseeko(f, at, SEEK_SET) != 0) return false;
+  const bool ok = std::fread(p, 1, n, f) == n;
+  fpos = at + int64_t(n);
+  return ok;
+}
+
+bool Tdbf::writeAt(int64_t at, const void* p, size_t n) {
+  if (!f || readonly) return false;
+  frecRow = -1;
+  if (fseeko(f, at, SEEK_SET) != 0) return false;
+  const bool ok = std::fwrite(p, 1, n, f) == n;
+  std::fflush(f);
+  fpos = at + int64_t(n);
+  fsize = std::max(fsize, fpos);
+  return ok;
+}
+
+bool Tdbf::writeRecordCount(int32_t n) {
+  uint8_t b[4];
+  put32(b, uint32_t(n));
+  return writeAt(4, b, 4);
+}
+
+bool Tdbf::loadRecord(int32_t row) {
+  if (row == kCurrentRow) row = currentRow();
+  if (!f || row < 0 || row >= actualrows) return false;
+  if (frecRow != row) {
+    if (!readAt(int64_t(headersize) + int64_t(row) * recordsize, frec.data(), frec.size()))
+      return false;
+    frecRow = row;
+  }
+  return true;
+}
+
+int32_t Tdbf::currentRow() {
+  return recordsize > 0 ? int32_t((fpos - headersize) / recordsize) : 0;
+}
+
+int32_t Tdbf::GoToNextRow() {
+  const int64_t next = int64_t(headersize) + int64_t(currentRow() + 1) * recordsize;
+  if (next < fsize) fpos = next;
+  return currentRow();
+}
+
+bool Tdbf::validRow(int32_t row) {
+  if (row == kCurrentRow) row = currentRow();
+  if (!loadRecord(row)) return false;
+  fpos = int64_t(headersize) + int64_t(row) * recordsize;
+  return frec[0] == ' ';
+}
+
+// ---------------------------------------------------------------------------
+// Tdbf: reading cells
+
+std::string Tdbf::cellText(int32_t col, int32_t row, bool forRow) {
+  if (row == kCurrentRow) row = currentRow();
+  if (!loadRecord(row)) return "";
+  const Tcolumn& c = *columns.getitem(col);
+  const int32_t at = position[size_t(col)];
+  const int32_t width = std::min(c.dbfwidth, recordsize - at);
+  if (width <= 0) return "";
+  fpos = int64_t(headersize) + int64_t(row) * recordsize + at + width;
+  std::string s = trimmed(reinterpret_cast<const char*>(frec.data()) + at, size_t(width));
+  if (s.empty()) {
+    if (forRow && c.fttype == ftBoolean) return "no";
+    return emptyCellText(c.fttype, c.decplaces);
+  }
+  if (c.fttype == ftString && convertText()) s = fromCodePage(s, fcodepage);
+  if (forRow && c.fttype == ftBoolean) return s == "Y" ? "yes" : "no";
+  if (c.fttype == ftDate && s.size() == 8 && !wantRawDate) {
+    const int32_t m = createOs().StrToInt(s.substr(4, 2));
+    s = s.substr(0, 4) + " " + createDateMan().MonthName(m - 1) + " " + s.substr(6, 2);
+  }
+  return s;
+}
+
+std::string Tdbf::getString(int32_t col, int32_t row) {
+  validValue = true;
+  return cellText(col, row, false);
+}
+
+int32_t Tdbf::getInteger(int32_t col, int32_t row) {
+  const std::string s = getString(col, row);
+  int32_t v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  validValue = !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return validValue ? v : 0;
+}
+
+double Tdbf::getDouble(int32_t col, int32_t row) {
+  const std::string s = getString(col, row);
+  double v = 0;
+  const char* b = s.data() + (!s.empty() && s[0] == '+' ? 1 : 0);
+  const auto r = std::from_chars(b, s.data() + s.size(), v);
+  validValue = !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return validValue ? v : 0;
+}
+
+bool Tdbf::getBoolean(int32_t col, int32_t row) {
+  std::string s = getString(col, row);
+  const char c = s.empty() ? 'N' : char(std::toupper(static_cast<unsigned char>(s[0])));
+  validValue = c == 'F' || c == 'N' || c == 'T' || c == 'Y';
+  return c == 'T' || c == 'Y';
+}
+
+double Tdbf::getDate(int32_t col, int32_t row) {
+  const bool keep = wantRawDate;
+  wantRawDate = true;
+  const std::string s = getString(col, row);
+  wantRawDate = keep;
+  return Str2Date(s);
+}
+
+double Tdbf::Str2Date(const std::string& s) {
+  Tos& o = createOs();
+  int32_t y = 0, m = 0, d = 0;
+  if (s.size() >= 7) {
+    o.StrToInt(s.substr(0, 4), y);
+    o.StrToInt(s.substr(4, 2), m);
+    o.StrToInt(s.substr(6), d);
+  }
+  validValue = y > 0 && y < 3000 && validDate(y, m, d);
+  if (validValue) return dateValue(y, m, d);
+  today(y, m, d);
+  return dateValue(y, m, d);
+}
+
+TStrings& Tdbf::getRow(int32_t row) {
+  flist.clear();
+  if (row == kCurrentRow) row = currentRow();
+  for (int32_t i = 0; i < getcols(); ++i) flist.push_back(cellText(i, row, true));
+  return flist;
+}
+
+int32_t Tdbf::findRowFromValue(int32_t col, const std::string& value) {
+  Tos& o = createOs();
+  for (int32_t r = 0; r < actualrows; ++r)
+    if (validRow(r) && o.StrEqual(getString(col, r), value)) return r;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Tdbf: writing cells
+
+bool Tdbf::setStringValue(int32_t col, int32_t row, const std::string& value) {
+  if (row == kCurrentRow) row = currentRow();
+  if (!f || row < 0 || row >= actualrows) return false;
+  const Tcolumn& c = *columns.getitem(col);
+  std::string s = value;
+  if (!s.empty()) {
+    if (c.fttype == ftString && convertText()) s = toCodePage(s, fcodepage);
+    if ((c.fttype == ftDate || c.fttype == ftDateTime) && s.size() >= 9) {
+      if (s[4] == ' ') {
+        std::string rest = s;
+        Tos& o = createOs();
+        const std::string ys = o.GetnextEx(rest, ' ');
+        const std::string ms = o.GetnextEx(rest, ' ');
+        int32_t y = 0, d = 0;
+        o.StrToInt(ys, y);
+        o.StrToInt(rest, d);
+        const int32_t m = createDateMan().MonthIndex(ms) + 1;
+        return setDateValue(col, row, y, m, d);
+      }
+      if (s[4] == '-') {
+        std::string rest = s.substr(0, s.find(' '));
+        Tos& o = createOs();
+        int32_t y = 0, m = 0, d = 0;
+        o.StrToInt(o.GetnextEx(rest, '-'), y);
+        o.StrToInt(o.GetnextEx(rest, '-'), m);
+        o.StrToInt(rest, d);
+        return setDateValue(col, row, y, m, d);
+      }
+    }
+  }
+  const size_t width =
+      size_t(std::max(0, std::min(c.dbfwidth, recordsize - position[size_t(col)])));
+  if (s.size() > width) {
+    s.resize(width);
+    // UTF-8 text is cut at a whole letter
+    if (!convertText() || c.fttype != ftString)
+      while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+    if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0 &&
+        (!convertText() || c.fttype != ftString))
+      s.pop_back();
+  }
+  s.resize(width, ' ');
+  if (!readonly)
+    writeAt(int64_t(headersize) + int64_t(row) * recordsize + position[size_t(col)], s.data(),
+            s.size());
+  return true;
+}
+
+bool Tdbf::setIntegerValue(int32_t col, int32_t row, int32_t value) {
+  return setStringValue(col, row, padLeft(std::to_string(value), ColumnWidth(col)));
+}
+
+bool Tdbf::setDoubleValue(int32_t col, int32_t row, double value) {
+  return setStringValue(col, row,
+                        padLeft(fixedPoint(value, ColumnDecPlaces(col)), ColumnWidth(col)));
+}
+
+bool Tdbf::setBooleanValue(int32_t col, int32_t row, bool value) {
+  return setStringValue(col, row, value ? "Y" : "N");
+}
+
+std::string Tdbf::DateAsDBFstring(int32_t year, int32_t month, int32_t day) {
+  char buf[40];
+  snprintf(buf, sizeof buf, "%d%02d%02d", int(year), int(month), int(day));
+  return buf;
+}
+
+bool Tdbf::setDateValue(int32_t col, int32_t row, int32_t year, int32_t month, int32_t day) {
+  const int32_t keep = columns.getitem(col)->fttype;
+  // the stored digits go through unchanged: no date parsing of them again
+  columns.getitem(col)->fttype = ftString;
+  const bool oem = supressOEM;
+  supressOEM = true;
+  const bool r = setStringValue(col, row, DateAsDBFstring(year, month, day));
+  supressOEM = oem;
+  columns.getitem(col)->fttype = keep;
+  return r;
+}
+
+bool Tdbf::setDateValue(int32_t col, int32_t row, double date) {
+  int32_t y, m, d;
+  dateParts(date, y, m, d);
+  return setDateValue(col, row, y, m, d);
+}
+
+void Tdbf::setdefault(int32_t col, int32_t row) {
+  switch (ColumnType(col)) {
+  case ftString:
+    setStringValue(col, row, "");
+    break;
+  case ftInteger:
+    setIntegerValue(col, row, 0);
+    break;
+  case ftBoolean:
+    setBooleanValue(col, row, false);
+    break;
+  case ftFloat:
+    setDoubleValue(col, row, 0);
+    break;
+  case ftDate: {
+    int32_t y, m, d;
+    today(y, m, d);
+    setDateValue(col, row, y, m, d);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tdbf: rows
+
+int32_t Tdbf::addrow() {
+  std::vector<uint8_t> rec(size_t(std::max(recordsize, 1)), 0);
+  return addrowWithData(rec.data());
+}
+
+int32_t Tdbf::addrowWithData(const uint8_t* pt) {
+  if (!f || readonly) return -1;
+  std::vector<uint8_t> rec(pt, pt + recordsize);
+  rec[0] = ' ';
+  const int64_t at = int64_t(headersize) + int64_t(actualrows) * recordsize;
+  if (!writeAt(at, rec.data(), rec.size())) return -1;
+  ++actualrows;
+  ++numOfRecords;
+  writeRecordCount(numOfRecords);
+  fpos = at;
+  return actualrows - 1;
+}
+
+bool Tdbf::insertRow(int32_t row) {
+  if (!f || row < 0 || row >= actualrows) return false;
+  if (readonly) return true;
+  const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
+  std::vector<uint8_t> tail(size_t(fsize - at));
+  if (!readAt(at, tail.data(), tail.size())) return false;
+  std::vector<uint8_t> gap(size_t(recordsize), 0);
+  gap[0] = ' ';
+  gap.insert(gap.end(), tail.begin(), tail.end());
+  if (!writeAt(at, gap.data(), gap.size())) return false;
+  ++actualrows;
+  numOfRecords = actualrows;
+  writeRecordCount(actualrows);
+  fpos = at;
+  return true;
+}
+
+bool Tdbf::insertRowAsCopy(int32_t row) {
+  if (!insertRow(row)) return false;
+  if (readonly) return true;
+  if (loadRecord(row + 1)) {
+    const std::vector<uint8_t> copy = frec;
+    writeAt(int64_t(headersize) + int64_t(row) * recordsize, copy.data(), copy.size());
+  }
+  return true;
+}
+
+bool Tdbf::deleteRow(int32_t row) {
+  if (!f || row < 0 || row >= actualrows) return false;
+  if (readonly) return true;
+  const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
+  uint8_t flag = ' ';
+  readAt(at, &flag, 1);
+  std::vector<uint8_t> tail(size_t(fsize - at - recordsize));
+  if (!readAt(at + recordsize, tail.data(), tail.size())) return false;
+  if (!tail.empty() && !writeAt(at, tail.data(), tail.size())) return false;
+  std::fflush(f);
+  if (ftruncate(fileno(f), fsize - recordsize) != 0) return false;
+  fsize -= recordsize;
+  frecRow = -1;
+  --actualrows;
+  if (flag == ' ') --numOfRecords;
+  numOfRecords = std::min(numOfRecords, actualrows);
+  writeRecordCount(numOfRecords);
+  fpos = at;
+  return true;
+}
+
+bool Tdbf::Swaprows(int32_t a, int32_t b) {
+  if (!f || a < 0 || b < 0 || a >= actualrows || b >= actualrows) return false;
+  if (readonly || a == b) return true;
+  std::vector<uint8_t> ra(static_cast<size_t>(recordsize)), rb(static_cast<size_t>(recordsize));
+  const int64_t pa = int64_t(headersize) + int64_t(a) * recordsize;
+  const int64_t pb = int64_t(headersize) + int64_t(b) * recordsize;
+  if (!readAt(pa, ra.data(), ra.size()) || !readAt(pb, rb.data(), rb.size())) return false;
+  return writeAt(pa, rb.data(), rb.size()) && writeAt(pb, ra.data(), ra.size());
+}
+
+// ---------------------------------------------------------------------------
+// the drawing model's table export
+
+void registerDbaseExport() {
+  if (exportHooks.saveDbf) return;
+  exportHooks.saveDbf = [](const std::string& filename,
+                           const std::vector<TexportHooks::Field>& fields,
+                           const std::vector<TStrings>& rows, bool suppressOEM) {
+    TdbfMake make;
+    for (const auto& fd : fields) make.add(fd.name, fd.type, fd.width, fd.decimals);
+    if (!make.save(filename)) return false;
+    Tdbf t;
+    t.supressOEM = suppressOEM;
+    t.setfname(filename);
+    if (!t.isOpen() || t.readonly) return false;
+    for (const auto& row : rows) {
+      const int32_t r = t.addrow();
+      if (r < 0) return false;
+      for (size_t i = 0; i < row.size() && i < fields.size(); ++i) {
+        const std::string& v = row[i];
+        t.setStringValue(int32_t(i), r, fields[i].type == 'N' ? padLeft(v, fields[i].width) : v);
+      }
+    }
+    return true;
+  };
+}
+
+} // namespace korvane

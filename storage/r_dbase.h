@@ -1,0 +1,154 @@
+#pragma once
+// dBase III tables (".dbf"): the builder of new, empty tables (`TdbfMake`),
+// one table opened for random access with every change going to the file at
+// once (`Tdbf`), and the read-only scanner (`TreadDbf`). Text cells are held
+// in the code page the table declares (OEM 850 when it declares none) and
+// converted to and from the program's UTF-8 text; `supressOEM` stores UTF-8
+// bytes as they are. Main thread only.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+
+namespace korvane {
+
+// Header byte 29 (language driver) values the engine reads and writes.
+constexpr uint8_t dbf_ldid_437 = 0x01;
+constexpr uint8_t dbf_ldid_850 = 0x02;
+constexpr uint8_t dbf_ldid_1252 = 0x03;
+constexpr uint8_t dbf_ldid_ansi = 0x57; // ANSI, read as code page 1252
+
+// The type letter of a column data type ("C", "L", "D", "M" or "N").
+char dbfTypeLetter(int32_t dataType);
+// The column data type of a type letter and decimal places.
+int32_t dbfDataType(char letter, int32_t decplaces);
+
+// Builds one new, empty table: construct, set allowLowerCase if wanted, add
+// each field, save.
+class TdbfMake : public TzqObject {
+public:
+  TdbfMake();
+  ~TdbfMake() override;
+  const char* moduleName() const override { return "r_dbase"; }
+
+  // Adds a field (name cut to 11 characters, upper-cased unless
+  // allowLowerCase, blanks made "_"); answers its index.
+  int32_t add(const std::string& name, char dType, int32_t width, int32_t decplaces);
+  // A column with the letter of its type, its display `width` and decplaces;
+  // the index goes into the column's tag.
+  int32_t add(Tcolumn& column);
+  // Every column of a schema, widths and decimals by data type; the
+  // caller's schema is not changed.
+  void add(const Tcolumns& columns);
+  // Writes the empty table. False, with nothing written (an existing target
+  // untouched), when no field was added or the file cannot be written. The
+  // builder cannot be used again.
+  bool save(const std::string& target);
+
+  std::unique_ptr<TStrings> tx; // the field-definition lines "NAME,width,letter,decimals"
+  int32_t cnt = 0;              // fields added
+  bool open = false;            // collecting fields
+  uint16_t reclength = 0;       // record length computed by save
+  bool allowLowerCase = false;  // keep the case of names
+};
+
+// One table file opened for random access. Rows count from 0 in file order;
+// row -3 is the current row. Column numbers are not checked.
+class Tdbf : public TzqObject {
+public:
+  Tdbf();
+  ~Tdbf() override;
+  const char* moduleName() const override { return "r_dbase"; }
+
+  // Closes any open file, then opens `name`. An empty name, a missing,
+  // empty or malformed file leaves the table closed with no columns. A file
+  // that cannot be written is opened read-only: `readonly` is set and err()
+  // says so, and edits are refused rather than kept in a hidden copy.
+  void setfname(const std::string& name);
+  const std::string& filename() const { return fname; }
+  bool isOpen() const { return f != nullptr; }
+  int32_t getcols() const { return columns.getcount(); }
+  int32_t records() const { return actualrows; }
+  int64_t getfilesize() const;
+  int32_t ColumnType(int32_t col) const { return columns.getitem(col)->fttype; }
+  int32_t ColumnWidth(int32_t col) const { return columns.getitem(col)->dbfwidth; }
+  int32_t ColumnDecPlaces(int32_t col) const { return columns.getitem(col)->decplaces; }
+  std::string ColumnName(int32_t col) const { return columns.getName(col); }
+  int32_t ColumnFromName(const std::string& name) const { return columns.indexOf(name); }
+  // The declared code page: 850, 437 or 1252.
+  int32_t codePage() const { return fcodepage; }
+
+  // ---- reading ----
+  std::string getString(int32_t col, int32_t row);
+  int32_t getInteger(int32_t col, int32_t row);
+  double getDouble(int32_t col, int32_t row);
+  bool getBoolean(int32_t col, int32_t row);
+  // A date (days since 30 Dec 1899); today with validValue false when the
+  // cell holds no valid date.
+  double getDate(int32_t col, int32_t row);
+  double Str2Date(const std::string& s);
+  TStrings& getRow(int32_t row);
+  int32_t findRowFromValue(int32_t col, const std::string& value);
+  int32_t currentRow();
+  int32_t GoToNextRow();
+  bool validRow(int32_t row);
+
+  // ---- writing (nothing is written on a read-only table) ----
+  bool setStringValue(int32_t col, int32_t row, const std::string& value);
+  bool setIntegerValue(int32_t col, int32_t row, int32_t value);
+  bool setDoubleValue(int32_t col, int32_t row, double value);
+  bool setBooleanValue(int32_t col, int32_t row, bool value);
+  bool setDateValue(int32_t col, int32_t row, double date);
+  bool setDateValue(int32_t col, int32_t row, int32_t year, int32_t month, int32_t day);
+  static std::string DateAsDBFstring(int32_t year, int32_t month, int32_t day);
+  void setdefault(int32_t col, int32_t row);
+
+  // ---- rows ----
+  int32_t addrow();
+  int32_t addrowWithData(const uint8_t* pt);
+  bool insertRow(int32_t row);
+  bool insertRowAsCopy(int32_t row);
+  bool deleteRow(int32_t row);
+  bool Swaprows(int32_t a, int32_t b);
+  bool MoveRowUp(int32_t row) { return Swaprows(row - 1, row); }
+  bool MoveRowDown(int32_t row) { return MoveRowUp(row + 1); }
+
+  bool validValue = false;  // the last typed read found a well-formed value
+  bool readonly = false;    // open for reading only; writes are skipped
+  bool supressOEM = false;  // text cells are UTF-8 bytes, not the code page
+  bool wantRawDate = false; // date cells read as stored
+  uint16_t headersize = 0;  // header length in bytes
+  Tcolumns columns;         // the fields as columns
+  int32_t numOfRecords = 0; // the header's record count, limited to the file
+  int32_t actualrows = 0;   // records that fit in the file
+  int32_t recordsize = 0;   // record length in bytes
+  TiList position;          // byte offset of each field in a record (first at 1)
+  TStrings flist;           // the row answered by getRow
+
+private:
+  bool readAt(int64_t at, void* p, size_t n);
+  bool writeAt(int64_t at, const void* p, size_t n);
+  bool writeRecordCount(int32_t n);
+  bool loadRecord(int32_t row); // the record into frec; false outside the table
+  bool convertText() const;
+  std::string cellText(int32_t col, int32_t row, bool forRow);
+  std::FILE* f = nullptr;
+  std::string fname;
+  int64_t fsize = 0;         // file size in bytes
+  int64_t fpos = 0;          // the file position the operations leave behind
+  std::vector<uint8_t> frec; // the last record read
+  int32_t frecRow = -1;      // its row; -1 when none
+  int32_t fcodepage = 850;
+};
+
+// Registers the dBase writer as the drawing model's table export. Called by
+// the constructors of Tdbf and TdbfMake (a static initializer could run
+// before the hook table exists); safe to call more than once.
+void registerDbaseExport();
+
+} // namespace korvane

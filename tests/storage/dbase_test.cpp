@@ -1,0 +1,326 @@
+// dBase tables: the builder's bytes, cells by type and code page, row
+// operations, read-only files, damaged files, and GDAL as judge both ways.
+#include "storage/r_dbase.h"
+
+#include <sys/stat.h>
+
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+class DbaseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    createOs();
+    dir = kvtest::freshDir("dbase");
+  }
+  // A table of C NAME 20, N COUNT 8.2, L FLAG 1, D WHEN 8, N NUM 6 with `rows` rows.
+  std::string sample(int rows) {
+    const std::string file = dir + "sample.dbf";
+    TdbfMake m;
+    m.add("name", 'C', 20, 0);
+    m.add("count", 'N', 8, 2);
+    m.add("flag", 'L', 1, 0);
+    m.add("when", 'D', 8, 0);
+    m.add("num", 'N', 6, 0);
+    EXPECT_TRUE(m.save(file));
+    Tdbf t;
+    t.setfname(file);
+    for (int i = 0; i < rows; ++i) {
+      const int32_t r = t.addrow();
+      t.setStringValue(0, r, "row " + std::to_string(i));
+      t.setIntegerValue(4, r, i);
+    }
+    return file;
+  }
+  std::string dir;
+};
+
+uint16_t u16(const std::string& b, size_t at) {
+  return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+
+} // namespace
+
+TEST_F(DbaseTest, BuilderWritesTheExactLayout) {
+  Tcolumns cols;
+  cols.Add(ftString, "road name");
+  const std::string file = dir + "road.dbf";
+  TdbfMake m;
+  m.add(cols);
+  ASSERT_TRUE(m.save(file));
+  const std::string b = kvtest::readFile(file);
+  ASSERT_EQ(b.size(), 65u);
+  EXPECT_EQ(b[0], 3);
+  EXPECT_EQ(b.substr(4, 4), std::string(4, '\0'));
+  EXPECT_EQ(u16(b, 8), 65);
+  EXPECT_EQ(u16(b, 10), 41);
+  EXPECT_EQ(b.substr(32, 11), std::string("ROAD_NAME\0\0", 11));
+  EXPECT_EQ(b[43], 'C');
+  EXPECT_EQ(uint8_t(b[48]), 40);
+  EXPECT_EQ(b[49], 0);
+  EXPECT_EQ(b[64], 0x0D);
+  EXPECT_EQ(m.reclength, 41);
+  EXPECT_FALSE(m.save(file)); // a builder makes one table
+
+  // lower case kept on request; long names cut to 11 with no NUL; widths over 255
+  TdbfMake m2;
+  m2.allowLowerCase = true;
+  EXPECT_EQ(m2.add("road name", 'C', 10, 0), 0);
+  EXPECT_EQ(m2.add("averyveryverylongname", 'C', 300, 0), 1);
+  ASSERT_TRUE(m2.save(dir + "lower.dbf"));
+  const std::string b2 = kvtest::readFile(dir + "lower.dbf");
+  EXPECT_EQ(b2.substr(32, 11), std::string("road_name\0\0", 11));
+  EXPECT_EQ(b2.substr(64, 11), "averyveryve");
+  EXPECT_EQ(uint8_t(b2[64 + 16]), 44);
+  EXPECT_EQ(u16(b2, 10), 1 + 10 + 44);
+
+  // widths and decimals from a schema; the caller's columns are not changed
+  Tcolumns s;
+  s.Add(ftBoolean, "b");
+  s.Add(ftFloat, "f");
+  Tcolumn* dt = s.Add(ftDateTime, "dt"); // its own width and decimals
+  dt->dbfwidth = 19;
+  dt->decplaces = 2;
+  s.Add(ftInteger, "i");
+  TdbfMake m3;
+  m3.add(s);
+  ASSERT_TRUE(m3.save(dir + "types.dbf"));
+  Tdbf t;
+  t.setfname(dir + "types.dbf");
+  ASSERT_EQ(t.getcols(), 4);
+  const struct {
+    int32_t width, dec, type;
+  } want[] = {{4, 0, ftBoolean}, {16, 2, ftFloat}, {19, 2, ftDate}, {10, 0, ftInteger}};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t.ColumnWidth(i), want[i].width);
+    EXPECT_EQ(t.ColumnDecPlaces(i), want[i].dec);
+    EXPECT_EQ(t.ColumnType(i), want[i].type);
+    EXPECT_EQ(t.columns.getitem(i)->width, 8 * want[i].width);
+  }
+  EXPECT_EQ(dt->dbfwidth, 19);
+
+  // no fields: nothing written, an existing file untouched
+  kvtest::writeFile(dir + "keep.dbf", "keep");
+  TdbfMake empty;
+  EXPECT_FALSE(empty.save(dir + "keep.dbf"));
+  EXPECT_EQ(kvtest::readFile(dir + "keep.dbf"), "keep");
+}
+
+TEST_F(DbaseTest, CellsByType) {
+  Tdbf t;
+  t.setfname(sample(2));
+  ASSERT_EQ(t.records(), 2);
+  EXPECT_EQ(t.ColumnFromName("COUNT"), 1);
+  EXPECT_EQ(t.ColumnFromName("when"), 3);
+  // empty cells by type
+  EXPECT_EQ(t.getString(1, 0), os.DoubleToStr(0.0, 2));
+  EXPECT_EQ(t.getString(2, 0), "N");
+  EXPECT_EQ(t.getRow(0), (TStrings{"row 0", os.DoubleToStr(0.0, 2), "no", "", "0"}));
+  EXPECT_EQ(t.getInteger(4, 1), 1);
+
+  ASSERT_TRUE(t.setDoubleValue(1, 0, 3.14159));
+  std::string raw = kvtest::readFile(t.filename());
+  EXPECT_EQ(raw.substr(t.headersize + 21, 8), "    3.14");
+  EXPECT_DOUBLE_EQ(t.getDouble(1, 0), 3.14);
+  EXPECT_TRUE(t.validValue);
+
+  const struct {
+    const char* id;
+    const char* written;
+    const char* stored;
+  } dates[] = {{"read form", "2024 March 05", "20240305"},
+               {"iso with time", "2023-11-09 10:30:00", "20231109"},
+               {"digits", "19991231", "19991231"},
+               {"unknown month", "2024 Foo 05", "20240005"}};
+  for (const auto& c : dates) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(t.setStringValue(3, 1, c.written));
+    t.wantRawDate = true;
+    EXPECT_EQ(t.getString(3, 1), c.stored);
+    t.wantRawDate = false;
+  }
+  t.setDateValue(3, 1, 2024, 3, 5);
+  EXPECT_EQ(t.getString(3, 1), "2024 March 05");
+  const double d = t.getDate(3, 1);
+  EXPECT_TRUE(t.validValue);
+  t.setDateValue(3, 0, d);
+  EXPECT_EQ(t.getString(3, 0), "2024 March 05");
+  t.Str2Date("20230230");
+  EXPECT_FALSE(t.validValue);
+
+  const struct {
+    const char* text;
+    bool value, valid;
+  } bools[] = {{"yes", true, true}, {"T", true, true}, {"n", false, true}, {"1", false, false}};
+  for (const auto& c : bools) {
+    SCOPED_TRACE(c.text);
+    t.setStringValue(0, 0, c.text);
+    EXPECT_EQ(t.getBoolean(0, 0), c.value);
+    EXPECT_EQ(t.validValue, c.valid);
+  }
+  t.setStringValue(0, 0, "abc");
+  EXPECT_EQ(t.getInteger(0, 0), 0);
+  EXPECT_FALSE(t.validValue);
+  // longer texts are cut at the width; rows outside the table are refused
+  t.setStringValue(0, 1, std::string(30, 'x'));
+  EXPECT_EQ(t.getString(0, 1), std::string(20, 'x'));
+  EXPECT_FALSE(t.setStringValue(0, 2, "x"));
+  EXPECT_EQ(t.getString(0, 5), "");
+  EXPECT_EQ(t.findRowFromValue(4, "1"), 1);
+  EXPECT_EQ(t.findRowFromValue(0, "nothing"), -1);
+}
+
+TEST_F(DbaseTest, TextCellsUseTheDeclaredCodePage) {
+  Tdbf t;
+  t.setfname(sample(1));
+  ASSERT_EQ(t.codePage(), 850);
+  ASSERT_TRUE(t.setStringValue(0, 0, "£5 Ŵ café"));
+  const std::string raw = kvtest::readFile(t.filename());
+  const std::string cell = raw.substr(t.headersize + 1, 9);
+  EXPECT_EQ(uint8_t(cell[0]), 0x9C);
+  EXPECT_EQ(cell.substr(1, 3), "5 ?"); // no Ŵ in code page 850
+  EXPECT_EQ(uint8_t(cell[8]), 0x82);   // é
+  EXPECT_EQ(t.getString(0, 0), "£5 ? café");
+  t.supressOEM = true;
+  ASSERT_TRUE(t.setStringValue(0, 0, "ŵŷ"));
+  EXPECT_EQ(t.getString(0, 0), "ŵŷ");
+}
+
+TEST_F(DbaseTest, RowOperations) {
+  Tdbf t;
+  t.setfname(sample(3));
+  ASSERT_TRUE(t.Swaprows(0, 1));
+  EXPECT_EQ(t.getString(0, 0), "row 1");
+  EXPECT_FALSE(t.Swaprows(0, 3));
+  EXPECT_TRUE(t.MoveRowDown(0));
+  EXPECT_EQ(t.getString(0, 1), "row 1");
+
+  ASSERT_TRUE(t.insertRowAsCopy(1));
+  EXPECT_EQ(t.records(), 4);
+  EXPECT_EQ(t.getString(0, 1), "row 1");
+  EXPECT_EQ(t.getString(0, 2), "row 1");
+  EXPECT_FALSE(t.insertRow(4));
+
+  // a record marked deleted leaves the stated count alone when it fits
+  std::string raw = kvtest::readFile(t.filename());
+  raw[t.headersize + 3 * t.recordsize] = '*';
+  kvtest::writeFile(t.filename(), raw);
+  t.setfname(t.filename());
+  EXPECT_FALSE(t.validRow(3));
+  EXPECT_EQ(t.findRowFromValue(0, "row 2"), -1);
+  ASSERT_TRUE(t.deleteRow(3));
+  EXPECT_EQ(t.records(), 3);
+  EXPECT_EQ(t.numOfRecords, 3);
+  ASSERT_TRUE(t.deleteRow(0));
+  EXPECT_FALSE(t.deleteRow(2));
+  t.setfname(t.filename());
+  EXPECT_EQ(t.records(), 2);
+  EXPECT_EQ(t.numOfRecords, 2);
+  EXPECT_EQ(kvtest::readFile(t.filename()).size(), size_t(t.headersize + 2 * t.recordsize));
+}
+
+TEST_F(DbaseTest, RecordCountsComeFromTheFileSize) {
+  const std::string file = sample(3);
+  std::string raw = kvtest::readFile(file);
+  Tdbf t;
+  const struct {
+    const char* id;
+    std::string bytes;
+    int32_t rows, stated;
+  } cases[] = {
+      {"extra byte", raw + "\x1A", 3, 3},
+      {"count too high", raw.substr(0, 4) + "\x09" + raw.substr(5), 3, 3},
+      {"count too low", raw.substr(0, 4) + "\x01" + raw.substr(5), 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    kvtest::writeFile(file, c.bytes);
+    t.setfname(file);
+    EXPECT_EQ(t.records(), c.rows);
+    EXPECT_EQ(t.numOfRecords, c.stated);
+  }
+  // every cut of the file opens cleanly or not at all
+  for (size_t n = 0; n < raw.size(); ++n) {
+    kvtest::writeFile(file, raw.substr(0, n));
+    t.setfname(file);
+    if (t.isOpen())
+      for (int32_t r = 0; r < t.records(); ++r) t.getRow(r);
+  }
+  kvtest::writeFile(file, std::string(40, '\0'));
+  t.setfname(file);
+  EXPECT_FALSE(t.isOpen());
+  EXPECT_EQ(t.getcols(), 0);
+}
+
+TEST_F(DbaseTest, ReadOnlyFileRefusesEditsOpenly) {
+  const std::string file = sample(1);
+  chmod(file.c_str(), 0444);
+  if (access(file.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
+  const std::string before = kvtest::readFile(file);
+  Tdbf t;
+  t.setfname(file);
+  ASSERT_TRUE(t.isOpen());
+  EXPECT_TRUE(t.readonly);
+  EXPECT_NE(t.err().find("read only"), std::string::npos);
+  t.setStringValue(0, 0, "changed");
+  t.addrow();
+  EXPECT_EQ(kvtest::readFile(file), before);
+  EXPECT_EQ(t.getString(0, 0), "row 0");
+}
+
+TEST_F(DbaseTest, ExportHookAndGdalReadsOurTables) {
+  registerDbaseExport();
+  ASSERT_TRUE(exportHooks.saveDbf);
+  const std::string file = dir + "export.dbf";
+  ASSERT_TRUE(exportHooks.saveDbf(file, {{"NAME", 'C', 20, 0}, {"AREA", 'N', 12, 3}},
+                                  {{"Llandudno £", "12.500"}, {"Bangor", "-3.250"}}, false));
+  Tdbf t;
+  t.setfname(file);
+  ASSERT_EQ(t.records(), 2);
+  EXPECT_EQ(t.getString(0, 0), "Llandudno £");
+  EXPECT_DOUBLE_EQ(t.getDouble(1, 1), -3.25);
+
+  KV_NEED_TOOL("ogrinfo");
+  const auto r = kvtest::runTool({"ogrinfo", "-al", "-q", file});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("NAME (String) = Llandudno £"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("AREA (Real) = -3.25"), std::string::npos) << r.out;
+}
+
+TEST_F(DbaseTest, ReadsTablesGdalWrites) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string csv = dir + "in.csv";
+  kvtest::writeFile(csv, "name,count,ratio,day,ok\n"
+                         "\"Caernarfon, £ café\",42,3.125,2021/06/30,true\n"
+                         "" + std::string(200, 'L') +
+                             ",-7,0.5,1999/01/02,false\n");
+  kvtest::writeFile(dir + "in.csvt", "String(254),Integer(9),Real(10.3),Date,Integer(Boolean)\n");
+  const struct {
+    const char* id;
+    std::vector<std::string> extra;
+    int32_t codepage;
+  } cases[] = {{"default", {}, 1252}, {"cp850", {"-lco", "ENCODING=CP850"}, 850}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string out = dir + std::string(c.id) + "/";
+    std::vector<std::string> args = {"ogr2ogr", "-f", "ESRI Shapefile", out, csv};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto r = kvtest::runTool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Tdbf t;
+    t.setfname(out + "in.dbf");
+    ASSERT_EQ(t.records(), 2);
+    EXPECT_EQ(t.codePage(), c.codepage);
+    EXPECT_EQ(t.getString(t.ColumnFromName("name"), 0), "Caernarfon, £ café");
+    EXPECT_EQ(t.getString(t.ColumnFromName("name"), 1), std::string(200, 'L'));
+    EXPECT_EQ(t.getInteger(t.ColumnFromName("count"), 1), -7);
+    EXPECT_DOUBLE_EQ(t.getDouble(t.ColumnFromName("ratio"), 0), 3.125);
+    t.wantRawDate = true;
+    EXPECT_EQ(t.getString(t.ColumnFromName("day"), 0), "20210630");
+    EXPECT_EQ(t.getInteger(t.ColumnFromName("ok"), 0), 1);
+  }
+}
