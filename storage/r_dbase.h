@@ -152,3 +152,57 @@ private:
 void registerDbaseExport();
 
 } // namespace korvane
+
+namespace korvane {
+
+class Treadstream;
+
+// Scans a table from start to end through a buffered reader, never writing.
+// Text cells are converted from the declared code page while `Tos::useOEM`
+// is on; dates come as stored.
+class TreadDbf {
+public:
+  TreadDbf();
+  ~TreadDbf();
+  TreadDbf(const TreadDbf&) = delete;
+  TreadDbf& operator=(const TreadDbf&) = delete;
+
+  // Empties the schema and closes; an empty name, a missing, empty or
+  // malformed file leaves it closed.
+  void setfname(const std::string& name);
+  const std::string& filename() const { return fname; }
+  int32_t getcols() const { return columns.getcount(); }
+  int32_t records() const { return actualrows; }
+  int64_t getfilesize() const { return fsize; }
+  int32_t ColumnType(int32_t col) const { return columns.getitem(col)->fttype; }
+  int32_t ColumnWidth(int32_t col) const { return columns.getitem(col)->dbfwidth; }
+  int32_t ColumnDecPlaces(int32_t col) const { return columns.getitem(col)->decplaces; }
+  std::string ColumnName(int32_t col) const { return columns.getName(col); }
+  int32_t ColumnFromName(const std::string& name) const { return columns.indexOf(name); }
+
+  // Moves to the first field of a record; false (position kept) when that
+  // lies outside the file.
+  bool gotorow(int32_t row);
+  int32_t GoToNextRow();
+  int32_t currentRow() const;
+  // The cells from the read position on (call right after gotorow).
+  void getRow(TStrings& list);
+  std::string getString(int32_t col, int32_t row);
+  bool validRow(int32_t row);
+  int32_t findRowFromValue(int32_t col, const std::string& value);
+  bool findRowsFromValue(int32_t col, const std::string& value, TiList& list);
+
+  uint16_t headersize = 0;
+  Tcolumns columns;
+  int32_t numOfRecords = 0, actualrows = 0, recordsize = 0;
+  TiList position;
+
+private:
+  std::string cell(const uint8_t* rec, int32_t col) const;
+  std::unique_ptr<Treadstream> rs; // the reader; none while closed
+  std::string fname;
+  int64_t fsize = 0;
+  int32_t fcodepage = 850;
+};
+
+} // namespace korvane

@@ -324,3 +324,35 @@ TEST_F(DbaseTest, ReadsTablesGdalWrites) {
     EXPECT_EQ(t.getInteger(t.ColumnFromName("ok"), 0), 1);
   }
 }
+
+TEST_F(DbaseTest, ReadOnlyScanner) {
+  const std::string file = sample(3);
+  {
+    Tdbf t;
+    t.setfname(file);
+    t.setStringValue(0, 2, "row 0");
+    t.setStringValue(0, 1, "Bryn £");
+  }
+  TreadDbf r;
+  r.setfname(file);
+  ASSERT_EQ(r.records(), 3);
+  EXPECT_EQ(r.ColumnName(0), "NAME");
+  EXPECT_EQ(r.ColumnFromName("num"), 4);
+  ASSERT_TRUE(r.gotorow(0));
+  TStrings row;
+  r.getRow(row);
+  EXPECT_EQ(row, (TStrings{"row 0", os.DoubleToStr(0.0, 2), "N", "", "0"}));
+  EXPECT_EQ(r.GoToNextRow(), 1);
+  r.getRow(row);
+  EXPECT_EQ(row[0], "Bryn £");
+  EXPECT_EQ(row[4], "1");
+  EXPECT_FALSE(r.gotorow(3));
+  EXPECT_EQ(r.getString(4, 2), "2");
+  EXPECT_EQ(r.getString(4, 3), "");
+  TiList rows;
+  EXPECT_TRUE(r.findRowsFromValue(0, "ROW 0", rows));
+  EXPECT_EQ(rows, (TiList{0, 2}));
+  EXPECT_EQ(r.findRowFromValue(0, "bryn £"), 1);
+  r.setfname(dir + "missing.dbf");
+  EXPECT_EQ(r.getcols(), 0);
+}
