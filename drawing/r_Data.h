@@ -551,7 +551,7 @@ public:
   int32_t pendingIndex = 0; // slot of the current onGetItem / onDelete
   int32_t polyIn = -1;      // last polygon containing the point; -1 none
   TdrawingEvent onChanged;
-  TgobEvent onDelete;
+  TgobEvent onDelete; // the object, or none for a slot not loaded yet
   TgobEvent onAdd;
   TgobEvent onChangeArea;
   TdrawingEvent onGetItem;

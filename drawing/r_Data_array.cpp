@@ -211,7 +211,10 @@ int32_t TgobArray::insert(int32_t index) {
 bool TgobArray::delete_(int32_t index) {
   if (index < 0 || index >= getcount()) return false;
   Tgob* ob = a[size_t(index)];
-  if (ob && owned) {
+  // A slot not loaded yet is reported too (with no object) when objects load
+  // on demand: the loader must drop that slot's record, or every later slot
+  // would load its neighbour's.
+  if (owned && (ob || onGetItem)) {
     pendingIndex = index;
     if (onDelete) onDelete(ob);
     delete ob;

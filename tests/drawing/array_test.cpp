@@ -185,6 +185,26 @@ TEST_F(Drawing, onDemandLoading) {
   EXPECT_EQ(g.getcount(), 3);
 }
 
+// Deleting a slot that was never loaded tells the loader, so the later slots
+// still load their own records.
+TEST_F(Drawing, deletingAnUnloadedSlotKeepsLaterSlotsOnTheirRecords) {
+  std::vector<std::string> records{"r0", "r1", "r2"};
+  TgobArray g;
+  g.setlengthOfArray(3);
+  g.onGetItem = [&](TgobArray* d) {
+    d->add(d->pendingIndex);
+    d->a[size_t(d->pendingIndex)]->fcaption = records[size_t(d->pendingIndex)];
+  };
+  g.onDelete = [&](Tgob*) { records.erase(records.begin() + g.pendingIndex); };
+  ASSERT_EQ(g.getItem(2)->caption(), "r2");
+  EXPECT_TRUE(g.delete_(0)); // never loaded
+  ASSERT_EQ(g.getcount(), 2);
+  EXPECT_EQ(g.getItem(0)->caption(), "r1");
+  EXPECT_EQ(g.getItem(1)->caption(), "r2");
+  EXPECT_TRUE(g.delete_(0)); // loaded
+  EXPECT_EQ(g.getItem(0)->caption(), "r2");
+}
+
 TEST_F(Drawing, attachedFiles) {
   const std::string dir = kvtest::freshDir("attach");
   const std::string file = dir + "note.txt";
