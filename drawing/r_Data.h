@@ -376,8 +376,8 @@ bool gobOK(Tgob& ob);
 
 // ---------------------------------------------------------------------------
 // Shape tests of the area hit tests: whether an object's parts of a type touch
-// a box, circle, line (within snap) or polygon. The geometry engine installs
-// them; while one is not installed, the object's bounding box decides.
+// a box, circle, line (within snap) or polygon. They start as the geometry
+// engine's exact tests; a test set to none leaves the bounding box to decide.
 struct TshapeHits {
   std::function<bool(const TpolyXyValues&, int32_t obType, double x1, double y1, double x2,
                      double y2)>

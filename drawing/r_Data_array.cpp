@@ -12,10 +12,32 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_ini.h"
+#include "geometry/r_Geom.h"
 
 namespace korvane {
 
-TshapeHits shapeHits;
+namespace {
+// The exact shape tests of the shared geometry engine. Zero bounds skip its
+// own box test: the drawing has tested the object's box already.
+TshapeHits geometryShapeHits() {
+  TshapeHits h;
+  h.box = [](const TpolyXyValues& xy, int32_t t, double x1, double y1, double x2, double y2) {
+    return getLineman().BoxHit(xy, t, 0, 0, 0, 0, x1, y1, x2, y2);
+  };
+  h.circle = [](const TpolyXyValues& xy, int32_t t, double x, double y, double r) {
+    return getLineman().CircleHit(xy, t, 0, 0, 0, 0, x, y, r);
+  };
+  h.line = [](const TpolyXyValues& xy, int32_t t, const Txyvalues& line, double snap) {
+    return line.size() >= 2 && getLineman().LineHit(xy, t, 0, 0, 0, 0, line, snap);
+  };
+  h.poly = [](const TpolyXyValues& xy, int32_t t, const TpolyXyValues& poly) {
+    return getLineman().PolyHit(xy, t, 0, 0, 0, 0, poly);
+  };
+  return h;
+}
+} // namespace
+
+TshapeHits shapeHits = geometryShapeHits();
 TexportHooks exportHooks;
 
 TgobArray::TgobArray() : fhits(std::make_unique<ThitList>()) {}

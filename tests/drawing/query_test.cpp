@@ -107,7 +107,8 @@ TEST_F(Query, areaHitsTestBoxesAndSkipHidden) {
   EXPECT_EQ(g.hits().getitem(0)->obType, o_line);
   EXPECT_FALSE(g.BoxHit(0, 0, 10, 10, typeSet({o_polyGon})));
 
-  // An installed shape test decides after the box test.
+  // The shape test decides after the box test; without one the box decides.
+  const TshapeHits exact = shapeHits;
   int asked = 0;
   shapeHits.box = [&](const TpolyXyValues&, int32_t, double, double, double, double) {
     ++asked;
@@ -116,8 +117,25 @@ TEST_F(Query, areaHitsTestBoxesAndSkipHidden) {
   EXPECT_FALSE(g.BoxHit(0, 0, 100, 100));
   EXPECT_EQ(asked, 2);
   shapeHits.box = nullptr;
-  EXPECT_TRUE(g.LineHit(Txyvalues{{0, 0}, {4, 4}}, 1));
+  EXPECT_TRUE(g.BoxHit(21, 28, 22, 29));
+  shapeHits = exact;
+  EXPECT_TRUE(g.LineHit(Txyvalues{{0, 0}, {4.5, 4.5}}, 1)); // the point is 0.71 away
   EXPECT_EQ(g.hits().count(), 1);
+}
+
+// Shapes inside the box of the line (20, 20)-(30, 30) but off the line itself
+// miss it; shapes on it hit.
+TEST_F(Query, areaHitsTestTheExactShape) {
+  TgobArray g;
+  g.add(o_line, Txyvalues{{20, 20}, {30, 30}});
+  EXPECT_FALSE(g.BoxHit(21, 28, 22, 29));
+  EXPECT_TRUE(g.BoxHit(24, 24, 26, 26));
+  EXPECT_FALSE(g.CircleHit(30, 20, 3));
+  EXPECT_TRUE(g.CircleHit(30, 20, 7.2));
+  EXPECT_FALSE(g.LineHit(Txyvalues{{20, 29}, {21, 30}}, 1));
+  EXPECT_TRUE(g.LineHit(Txyvalues{{20, 30}, {30, 20}}, 0.1));
+  EXPECT_FALSE(g.PolyHit(Txyvalues{{21, 28}, {22, 28}, {22, 29}, {21, 29}, {21, 28}}));
+  EXPECT_TRUE(g.PolyHit(Txyvalues{{24, 24}, {26, 24}, {26, 26}, {24, 26}, {24, 24}}));
 }
 
 TEST_F(Query, labelPoints) {
