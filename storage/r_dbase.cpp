@@ -471,8 +471,14 @@ std::string Tdbf::cellText(int32_t col, int32_t row, bool forRow) {
   if (c.fttype == ftString && convertText()) s = fromCodePage(s, fcodepage);
   if (forRow && c.fttype == ftBoolean) return s == "Y" ? "yes" : "no";
   if (c.fttype == ftDate && s.size() == 8 && !wantRawDate) {
-    const int32_t m = createOs().StrToInt(s.substr(4, 2));
-    s = s.substr(0, 4) + " " + createDateMan().MonthName(m - 1) + " " + s.substr(6, 2);
+    // month names are looked up once per table: the lookup is slow
+    if (fmonths.empty())
+      for (int32_t i = 0; i < 12; ++i) fmonths.push_back(createDateMan().MonthName(i));
+    const int32_t m = (s[4] >= '0' && s[4] <= '9' && s[5] >= '0' && s[5] <= '9')
+                          ? (s[4] - '0') * 10 + (s[5] - '0')
+                          : 0;
+    s = s.substr(0, 4) + " " + (m >= 1 && m <= 12 ? fmonths[size_t(m - 1)] : "") + " " +
+        s.substr(6, 2);
   }
   return s;
 }

@@ -142,7 +142,8 @@ private:
   int64_t fsize = 0;         // file size in bytes
   int64_t fpos = 0;          // the file position the operations leave behind
   std::vector<uint8_t> frec; // the last record read
-  int32_t frecRow = -1;      // its row; -1 when none
+  int32_t frecRow = -1;
+  std::vector<std::string> fmonths; // month names for shown dates      // its row; -1 when none
   int32_t fcodepage = 850;
 };
 
