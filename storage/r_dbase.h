@@ -118,6 +118,17 @@ public:
   bool MoveRowUp(int32_t row) { return Swaprows(row - 1, row); }
   bool MoveRowDown(int32_t row) { return MoveRowUp(row + 1); }
 
+  // ---- extracts and exports (allowed on a read-only table) ----
+  // A new table at `target` with this table's header and the listed records
+  // in list order (deletion flags kept). False, nothing written, when a row
+  // is not a record of the table or the file cannot be written.
+  bool makeExtractFromRowNumbers(const std::string& target, const TiList& rows);
+  // RFC 4180 CSV (UTF-8, CR LF lines, fields with commas, quotes or line
+  // breaks quoted, inner quotes doubled): a header line of the field names
+  // when asked, then the listed rows (every record when the list is empty).
+  // The target is replaced only when the whole file was written.
+  bool saveAsCSV(const std::string& target, bool includeheader, const TiList& rows);
+
   bool validValue = false;  // the last typed read found a well-formed value
   bool readonly = false;    // open for reading only; writes are skipped
   bool supressOEM = false;  // text cells are UTF-8 bytes, not the code page

@@ -356,3 +356,26 @@ TEST_F(DbaseTest, ReadOnlyScanner) {
   r.setfname(dir + "missing.dbf");
   EXPECT_EQ(r.getcols(), 0);
 }
+
+TEST_F(DbaseTest, ExtractsAndCsv) {
+  Tdbf t;
+  t.setfname(sample(3));
+  t.setStringValue(0, 1, "Smith, \"Jo\"");
+  ASSERT_TRUE(t.makeExtractFromRowNumbers(dir + "x.dbf", {2, 0}));
+  Tdbf x;
+  x.setfname(dir + "x.dbf");
+  ASSERT_EQ(x.records(), 2);
+  EXPECT_EQ(x.numOfRecords, 2);
+  EXPECT_EQ(x.getString(0, 0), "row 2");
+  EXPECT_EQ(x.getString(0, 1), "row 0");
+  EXPECT_FALSE(t.makeExtractFromRowNumbers(dir + "bad.dbf", {0, 3}));
+  EXPECT_FALSE(os.FileExists(dir + "bad.dbf"));
+
+  ASSERT_TRUE(t.saveAsCSV(dir + "t.csv", true, {1}));
+  EXPECT_EQ(kvtest::readFile(dir + "t.csv"), "NAME,COUNT,FLAG,WHEN,NUM\r\n\"Smith, \"\"Jo\"\"\"," +
+                                                 os.DoubleToStr(0.0, 2) + ",N,,1\r\n");
+  KV_NEED_TOOL("ogrinfo");
+  ASSERT_TRUE(t.saveAsCSV(dir + "all.csv", true, {}));
+  const auto r = kvtest::runTool({"ogrinfo", "-al", "-q", dir + "all.csv"});
+  EXPECT_NE(r.out.find("NAME (String) = Smith, \"Jo\""), std::string::npos) << r.out;
+}
