@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 
 namespace korvane {
 
@@ -295,6 +297,22 @@ Tcanvas& TfontMan::refCanvas(const std::string& fontname, int32_t fontsize) {
 
 int32_t TfontMan::TextWidth(const std::string& fontname, int32_t fontsize, const std::string& s) {
   return refCanvas(fontname, fontsize).TextWidth(s);
+}
+
+int32_t TfontMan::CharactersInFont(Tcanvas& canvas) {
+  charsInFont.clear();
+  canvas.applyFont();
+  Tdc* dc = canvas.Handle();
+  if (!dc) return 0;
+  std::string text;
+  for (const auto& [first, count] : dc->font().unicodeRanges())
+    for (uint32_t code = first; code < first + count; ++code) {
+      if (code <= 32) continue;
+      text.clear();
+      appendUtf8(text, char32_t(code));
+      if (canvas.TextWidth(text) > 0) charsInFont.push_back(int32_t(code));
+    }
+  return int32_t(charsInFont.size());
 }
 
 } // namespace korvane

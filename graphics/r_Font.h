@@ -106,6 +106,10 @@ public:
   Tcanvas& refCanvas(const std::string& fontname, int32_t fontsize);
   // Width in pixels of `s` in that font and size.
   int32_t TextWidth(const std::string& fontname, int32_t fontsize, const std::string& s);
+  // The printable characters (codes above 32, up to U+FFFF) of the canvas's
+  // current font with a width above 0, in rising order, into charsInFont;
+  // returns their number. Characters only fallback faces supply are left out.
+  int32_t CharactersInFont(Tcanvas& canvas);
 
   // ---- Canvas text output ----
   // Text with the tops of its capitals at y; `highLightColour` >= 0 draws a
@@ -206,13 +210,14 @@ public:
   int32_t WordWrap(Tcanvas& canvas, int32_t x, int32_t y, int32_t width, const std::string& caption,
                    bool drawit = true, double lineSpacing = 1.5);
 
-  int32_t dpi = 96;              // vertical resolution of the reference canvas
-  bool opaque = false;           // text routines fill the text cell with the brush colour
-  bool antiAlias = true;         // false: top text is drawn as filled outlines
-  std::vector<attRec> charAtt;   // per-character colours and styles of the next output
-  uint32_t arialId = 0;          // id of "Arial"; 0 when Arial is not listed
-  int32_t lastWordWrapWidth = 0; // widest line of the last WordWrap, pixels
-  int32_t measurements = 0;      // number of fonts measured so far (cached ones not counted)
+  int32_t dpi = 96;                 // vertical resolution of the reference canvas
+  bool opaque = false;              // text routines fill the text cell with the brush colour
+  bool antiAlias = true;            // false: top text is drawn as filled outlines
+  std::vector<attRec> charAtt;      // per-character colours and styles of the next output
+  uint32_t arialId = 0;             // id of "Arial"; 0 when Arial is not listed
+  int32_t lastWordWrapWidth = 0;    // widest line of the last WordWrap, pixels
+  int32_t measurements = 0;         // number of fonts measured so far (cached ones not counted)
+  std::vector<int32_t> charsInFont; // codes found by CharactersInFont
 
 private:
   void doText(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s);

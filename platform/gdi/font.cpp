@@ -51,6 +51,7 @@ constexpr Twin kTwins[] = {
     {"Arial", {"Liberation Sans", "Arimo", nullptr}},
     {"Times New Roman", {"Liberation Serif", "Tinos", nullptr}},
     {"Courier New", {"Liberation Mono", "Cousine", nullptr}},
+    {"Tahoma", {"DejaVu Sans", nullptr, nullptr}},
 };
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
@@ -597,6 +598,23 @@ std::vector<int32_t> Tfont::partialExtents(const std::string& utf8, int32_t char
     ends.push_back(int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)));
   }
   return ends;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Tfont::unicodeRanges() const {
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;
+  FontStore& s = store();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  FT_Face face = fimpl->face;
+  if (!face) return ranges;
+  FT_UInt index = 0;
+  for (FT_ULong cp = FT_Get_First_Char(face, &index); index != 0 && cp <= 0xFFFF;
+       cp = FT_Get_Next_Char(face, cp, &index)) {
+    if (!ranges.empty() && ranges.back().first + ranges.back().second == cp)
+      ++ranges.back().second;
+    else
+      ranges.emplace_back(uint32_t(cp), 1u);
+  }
+  return ranges;
 }
 
 bool Tfont::outline(const std::string& utf8, TglyphOutline& out, int32_t charExtra) const {

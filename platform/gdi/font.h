@@ -6,6 +6,7 @@
 // (the Liberation families). FreeType faces are hidden behind a pointer.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
@@ -77,6 +78,10 @@ public:
   std::vector<int32_t> partialExtents(const std::string& utf8, int32_t charExtra) const;
   // Outlines of a UTF-8 text (see TglyphOutline); false only when no face could be loaded.
   bool outline(const std::string& utf8, TglyphOutline& out, int32_t charExtra = 0) const;
+  // GetFontUnicodeRanges: the runs of consecutive code points up to U+FFFF
+  // that this font's own face maps to glyphs (characters served by fallback
+  // faces are not included), as (first code, count) pairs in rising order.
+  std::vector<std::pair<uint32_t, uint32_t>> unicodeRanges() const;
 
   struct Impl;
 

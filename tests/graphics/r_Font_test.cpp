@@ -1,5 +1,6 @@
 // Font manager: measuring against Arial, size conversions, adding font files,
 // and the canvas text routines judged by the ink they leave in a bitmap.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -546,4 +547,25 @@ TEST_F(FontText, wordWrapMeasuresWhatItDraws) {
   EXPECT_EQ(fm.WordWrap(cv(), 10, 10, 20, "Unbreakable"), h);
   EXPECT_NEAR(ink(*bm).top, 10, 1);
   EXPECT_GT(fm.lastWordWrapWidth, 20);
+}
+
+// The characters of a face are its own: Liberation Sans (as "Arial") has
+// Latin and Greek letters and the pound sign, but no CJK ideographs, even
+// though text in them still draws through a fallback face.
+TEST_F(FontText, charactersInFontAreTheFacesOwn) {
+  const int32_t n = fm.CharactersInFont(cv());
+  ASSERT_EQ(n, int32_t(fm.charsInFont.size()));
+  const auto has = [&](int32_t code) {
+    return std::binary_search(fm.charsInFont.begin(), fm.charsInFont.end(), code);
+  };
+  EXPECT_TRUE(std::is_sorted(fm.charsInFont.begin(), fm.charsInFont.end()));
+  EXPECT_FALSE(has(32));
+  for (int32_t code : {33, 65, 122, 0xA3, 0x0175, 0x03A9}) EXPECT_TRUE(has(code)) << code;
+  EXPECT_FALSE(has(0x4E2D));
+}
+
+TEST(FontMan, listsTheThreeClassicFacesAndTahoma) {
+  TfontMan fm;
+  for (const char* name : {"Arial", "Times New Roman", "Courier New", "Tahoma"})
+    EXPECT_TRUE(fm.installed(name)) << name;
 }
