@@ -751,6 +751,31 @@ public:
   void MakeManifold(double centrex, double centreY, double xRadius, double yRadius,
                     int32_t ellipseSteps, const TpolyXyValues& pieces, TpolyPolyXYvalues& polygons);
 
+  // ---- self-crossings and loops (r_Geom_loops.cpp) ----
+  // The line crosses itself; on a closed line its first and last segments may meet.
+  bool selfCuts(const Txyvalues& xy);
+  // The edge from vertex1 to vertex2 (either order) crosses the line outside
+  // the edge's neighbouring segments; false for vertices outside the line.
+  bool selfCuts(const Txyvalues& xy, int32_t vertex1, int32_t vertex2);
+  // The edge test on part loop, then segment vertex1 (-1: the part's last)
+  // of that part against every other part.
+  bool selfCuts(const TpolyXyValues& xy, int32_t loop, int32_t vertex1, int32_t vertex2);
+  // Some part crosses itself or another part.
+  bool selfCuts(const TpolyXyValues& xy);
+  // Every self-crossing position of the line (inner ones only, repeats kept),
+  // ascending, into u; true when any.
+  bool selfcuts(const Txyvalues& xy, Tdlist& u);
+  // Positions where parts cross other parts, one ascending list per part;
+  // crossings within a part are not sought. True when any.
+  bool selfcuts(const TpolyXyValues& xy, TpolyDlist& u);
+  // Inserts points at the ascending positions u into the line; u is rescaled
+  // to the shortened segments as the points go in.
+  void applySelfCuts(Txyvalues& xy, Tdlist& u);
+  // Walks the line cutting off each closed loop where it meets the line drawn
+  // so far: pxy gets the remaining line (dropped when empty), then the loops.
+  // True when a loop was cut off; a line of fewer than three points leaves pxy.
+  bool splitIntoLoops(const Txyvalues& xy, TpolyXyValues& pxy);
+
   // ---- fields ----
   std::unique_ptr<TpolyIntersect> polyIntersect; // polyline intersection engine
   std::unique_ptr<Tsinuous> curve;               // smooth-curve engine
