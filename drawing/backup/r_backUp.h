@@ -213,3 +213,79 @@ private:
 };
 
 } // namespace korvane
+
+namespace korvane {
+
+// The backup database: versions of drawing files kept as snapshots in table
+// "files" (data BLOB | filename TEXT | date TEXT "yyyy-mm-dd hh:mm:ss", local
+// time), grouped by file name into a tree for the backup panel; and
+// temporary copies of the live drawing under the live name (temporary folder
+// + "tempbackup.dra"), which the tree never lists and age purging keeps.
+// The newest of several rows is the one with the highest row id. Main
+// thread only.
+class TbackUpDB : public TzqObject {
+public:
+  // One file of the tree with the date texts of its versions, oldest first.
+  struct Tversions {
+    std::string filename;
+    TStrings dates;
+  };
+
+  // Opens (making when missing) the database `filename`; an older table
+  // layout (user_version below the current one) is dropped. Then purges by
+  // the setting "days to save" of group "live" (90 when absent).
+  explicit TbackUpDB(const std::string& filename);
+  // Deletes the temporary live copies and closes the database.
+  ~TbackUpDB() override;
+  const char* moduleName() const override { return "r_backUp"; }
+
+  bool valid() const;
+  // Stores the current content of drawing file `filename` as a new version
+  // and rebuilds the tree; false (cause in err) for a name that is not a
+  // drawing file, a file that cannot be read or a failed insert.
+  bool save(const std::string& filename);
+  // Stores a temporary copy of `drawing`; the tree is not rebuilt.
+  bool saveLive(TgobArray& drawing);
+  // Replaces `drawing` by the newest live copy and deletes that copy; false,
+  // `drawing` untouched, when there is none or it cannot be decoded.
+  bool getLastLive(TgobArray& drawing);
+  bool livePresent();
+  void purgeLive();
+  // The snapshot of version (filename, date) into a new stream; false and
+  // no stream when there is no such row or its blob is empty.
+  bool get(const std::string& filename, const std::string& date, std::unique_ptr<TsnapStream>& mem);
+  // The version decoded into the store's own drawing (valid until the next
+  // call); empty for a name that is not a drawing file or a missing version.
+  TgobArray& get(const std::string& filename, const std::string& date);
+  // Deletes one version and rebuilds the tree.
+  bool Delete(const std::string& filename, const std::string& date);
+  // Deletes every version stored more than `days` days (fractions included)
+  // before now, and every version whose date cannot be read; live copies stay.
+  void purge(double days);
+  // Deletes every version of `filename` and rebuilds the tree.
+  void purge(const std::string& filename);
+  // The date texts of `filename` (ASCII case ignored), or an empty list.
+  const TStrings& getVersions(const std::string& filename) const;
+  TStrings filenames() const;
+  const std::vector<Tversions>& tree() const { return st; }
+  void clearTree() { st.clear(); }
+  // Rebuilds the tree from the table, file names sorted ignoring case, and
+  // fires onRefreshTree.
+  void refreshTree();
+  // The file name under which live copies are stored.
+  const std::string& liveName() const { return flive; }
+
+  static constexpr int32_t tableVersion = 1; // PRAGMA user_version of the current layout
+  TNotifyEvent onRefreshTree;
+
+private:
+  bool insert(TgobArray& drawing, const std::string& filename);
+  std::unique_ptr<TliteDB> db;
+  std::vector<Tversions> st;
+  TStrings empty;
+  std::unique_ptr<TgobArray> g;
+  TgobMem gm;
+  std::string flive;
+};
+
+} // namespace korvane
