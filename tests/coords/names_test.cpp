@@ -10,7 +10,13 @@ using kvcoords::CoordsTest;
 
 namespace {
 
-TEST(CoordNames, projStringByEpsgCode) {
+// The name readers use the environment's number routines.
+struct CoordNames : ::testing::Test {
+  void SetUp() override { createOs(); }
+  void TearDown() override { freeOs(); }
+};
+
+TEST_F(CoordNames, projStringByEpsgCode) {
   const struct {
     int32_t epsg;
     const char* name;
@@ -34,7 +40,7 @@ TEST(CoordNames, projStringByEpsgCode) {
   }
 }
 
-TEST(CoordNames, projCodeOfNames) {
+TEST_F(CoordNames, projCodeOfNames) {
   const struct {
     const char* name;
     int32_t typeIn, type, epsg;
@@ -66,7 +72,7 @@ TEST(CoordNames, projCodeOfNames) {
   }
 }
 
-TEST(CoordNames, namesRoundTripThroughCodes) {
+TEST_F(CoordNames, namesRoundTripThroughCodes) {
   for (int32_t epsg : {27700, 29902, 2157, 3857, 28992, 4326, 2154, 3945, 32630}) {
     int32_t type = -1, back = 0;
     projCode(projString(0, epsg), type, back);

@@ -14,6 +14,9 @@ protected:
     korvane::createOs();
     dir = kvtest::freshDir("sqlite");
   }
+  // Frees the environment and with it the shared settings database, as the
+  // program does at exit (before the SQLite binding goes).
+  void TearDown() override { korvane::freeOs(); }
   std::string path(const std::string& name) const { return dir + name; }
   // Opens a database file with error dialogs kept quiet (reports still land in lastError).
   static void open(korvane::TliteDB& d, const std::string& file) {
