@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "graphics/r_Font.h"
+#include "graphics/r_Font_internal.h"
 #include "platform/gdi/canvas.h"
 
 namespace korvane {
@@ -16,18 +17,6 @@ constexpr double pi = 3.14159265358979323846;
 
 int32_t roundEven(double v) {
   return int32_t(std::nearbyint(v));
-}
-
-std::vector<std::string> letters(const std::string& s) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < s.size();) {
-    const uint8_t c = uint8_t(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    out.push_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
 }
 
 // Runs `draw` with the canvas turned by `theta` radians (clockwise) about
@@ -78,7 +67,7 @@ void TfontMan::Arctext2(Tcanvas& canvas, int32_t cx, int32_t cy, double radius, 
 void TfontMan::Arctext3(Tcanvas& canvas, int32_t cx, int32_t cy, double radius, double angle,
                         double gap, double maxAngularExtent, const std::string& s, bool invert) {
   Tdc* dc = canvas.Handle();
-  const std::vector<std::string> ls = letters(s);
+  const std::vector<std::string> ls = utf8CodePoints(s);
   if (!dc || ls.empty() || !(radius > 0)) return;
   const bool forward = readsForward(angle, invert);
   const int32_t n = int32_t(ls.size());
@@ -123,8 +112,8 @@ void TfontMan::Arctext3(Tcanvas& canvas, int32_t cx, int32_t cy, double radius, 
 void TfontMan::Arctext(Tcanvas& canvas, int32_t cx, int32_t cy, double radius, double angle,
                        double gap, const std::string& s, const std::string& prefix,
                        const std::string& prefixfont, bool invert) {
-  arcLetters(canvas, cx, cy, radius, angle, std::vector<double>(letters(s).size(), gap), s, prefix,
-             prefixfont, invert);
+  arcLetters(canvas, cx, cy, radius, angle, std::vector<double>(utf8CodePoints(s).size(), gap), s,
+             prefix, prefixfont, invert);
 }
 
 void TfontMan::Arctext(Tcanvas& canvas, int32_t cx, int32_t cy, double radius, double angle,
@@ -138,7 +127,7 @@ void TfontMan::arcLetters(Tcanvas& canvas, int32_t cx, int32_t cy, double radius
                           const std::vector<double>& gaps, const std::string& s,
                           const std::string& prefix, const std::string& prefixfont, bool invert) {
   Tdc* dc = canvas.Handle();
-  const std::vector<std::string> ls = letters(s), lp = letters(prefix);
+  const std::vector<std::string> ls = utf8CodePoints(s), lp = utf8CodePoints(prefix);
   if (!dc || ls.empty() || !(radius > 0)) return;
   const bool forward = readsForward(angle, invert);
   const double size = canvas.Font.Size();

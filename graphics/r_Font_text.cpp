@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "graphics/r_Font.h"
+#include "graphics/r_Font_internal.h"
 #include "platform/gdi/canvas.h"
 
 namespace korvane {
@@ -17,19 +18,6 @@ constexpr TColor clLightGrey = 0xB4B4B4;
 
 int32_t roundEven(double v) {
   return int32_t(std::nearbyint(v));
-}
-
-// The UTF-8 sequences of a text, one per code point.
-std::vector<std::string> codePoints(const std::string& s) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < s.size();) {
-    const uint8_t c = uint8_t(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    out.push_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
 }
 
 // Background of the text cell: the brush colour when opaque, else none.
@@ -71,7 +59,7 @@ void strokeOutline(Tcanvas& canvas, int32_t colour, int32_t width) {
 } // namespace
 
 void TfontMan::doText(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) {
-  const std::vector<std::string> cps = codePoints(s);
+  const std::vector<std::string> cps = utf8CodePoints(s);
   if (charAtt.size() != cps.size()) {
     rawText(canvas, x, y, s);
     return;
@@ -240,7 +228,7 @@ void TfontMan::StretchText(Tcanvas& canvas, int32_t x, int32_t y, int32_t width,
   const int32_t keep = dc->SetTextCharacterExtra(0);
   canvas.applyFont();
   const int32_t w = dc->GetTextExtentPoint32(s).cx;
-  const int32_t n = int32_t(codePoints(s).size());
+  const int32_t n = int32_t(utf8CodePoints(s).size());
   if (n >= 2) {
     const int32_t extra = (width - w) / (n - 1);
     if (extra > 0) dc->SetTextCharacterExtra(extra);
@@ -360,6 +348,18 @@ void TfontMan::drawCharInBox(Tcanvas& canvas, const std::string& ch, const std::
   rawText(canvas, x, y, ch);
   canvas.Font = keep;
   canvas.applyFont();
+}
+
+std::vector<std::string> utf8CodePoints(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t c = uint8_t(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + n > s.size()) n = 1;
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
 }
 
 } // namespace korvane
