@@ -82,7 +82,9 @@ TEST(FontMan, nearestInstalledName) {
   ASSERT_FALSE(fm.fonts().empty());
   const std::string first = fm.fonts().front();
   EXPECT_EQ(fm.getFontName(first), first);
-  if (fm.installed("DejaVu Sans")) EXPECT_EQ(fm.getFontName("DejaVu Sa"), "DejaVu Sans");
+  if (fm.installed("DejaVu Sans")) {
+    EXPECT_EQ(fm.getFontName("DejaVu Sa"), "DejaVu Sans");
+  }
   const std::string fallback = fm.getFontName("Zzz no such face");
   EXPECT_EQ(fallback, fm.installed("Arial") ? "Arial" : first);
   for (const std::string& n : fm.fonts()) EXPECT_NE(n[0], '@');

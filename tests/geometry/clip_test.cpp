@@ -80,7 +80,9 @@ TEST(ClipToBox, CodesTable) {
   };
   for (const Case& k : cases) {
     EXPECT_EQ(c.clipToBox(0, 0, 10, 10, k.obj, k.type), k.code) << k.what;
-    if (k.code == 1 || k.code == 3) EXPECT_NEAR(totalArea(c.results), k.area, 1e-9) << k.what;
+    if (k.code == 1 || k.code == 3) {
+      EXPECT_NEAR(totalArea(c.results), k.area, 1e-9) << k.what;
+    }
   }
 }
 
@@ -144,7 +146,9 @@ TEST(ClipToPolygon, HolesOfBothSides) {
   };
   for (const Case& k : cases) {
     EXPECT_EQ(c.clipToPolygon(clip, k.obj, kPoly), k.code) << k.what;
-    if (k.code == 3) EXPECT_NEAR(totalArea(c.results), k.area, 1e-9) << k.what;
+    if (k.code == 3) {
+      EXPECT_NEAR(totalArea(c.results), k.area, 1e-9) << k.what;
+    }
   }
   // A line is cut by every ring of the clip polygon.
   ASSERT_EQ(c.clipToPolygon(clip, {{{-1, 5}, {11, 5}}}, kLine), 3);

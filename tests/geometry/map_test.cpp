@@ -105,7 +105,9 @@ TEST(TriangleTrans, PixelVisitsStayInsideTriangleAndView) {
     EXPECT_TRUE(whole.count(p));
   }
   for (const auto& p : whole) {
-    if (p.first < 10 && p.second < 10) EXPECT_TRUE(seen.count(p));
+    if (p.first < 10 && p.second < 10) {
+      EXPECT_TRUE(seen.count(p));
+    }
   }
 }
 

@@ -126,7 +126,9 @@ TEST(RawBitmap24, cornerBasedBilinearRead) {
     EXPECT_EQ(r, k.r);
     EXPECT_EQ(g, k.g);
     EXPECT_EQ(bl, k.b);
-    if (k.cnt > 0) EXPECT_EQ(b.dCnt, k.cnt);
+    if (k.cnt > 0) {
+      EXPECT_EQ(b.dCnt, k.cnt);
+    }
   }
 }
 
