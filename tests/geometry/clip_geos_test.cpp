@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/r_Geom.h"
+#include "tests/geometry/geos_judge.h"
 
 using namespace korvane;
 
@@ -20,57 +21,7 @@ namespace {
 constexpr int rounds = 2000;
 constexpr double relTol = 1e-9;
 
-class Geos {
-public:
-  Geos() : h(GEOS_init_r()) { GEOSContext_setErrorHandler_r(h, &Geos::message); }
-  static void message(const char* fmt, ...) {
-    va_list a;
-    va_start(a, fmt);
-    vfprintf(stderr, fmt, a);
-    va_end(a);
-    fputc('\n', stderr);
-  }
-  ~Geos() { GEOS_finish_r(h); }
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
-  GEOSContextHandle_t h;
-
-  GEOSCoordSequence* seq(const Txyvalues& xy) {
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(xy.size()), 2);
-    for (unsigned i = 0; i < xy.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, xy[i].x, xy[i].y);
-    return s;
-  }
-  GEOSGeometry* polygon(const TpolyXyValues& rings) {
-    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq(rings[0]));
-    std::vector<GEOSGeometry*> holes;
-    for (size_t i = 1; i < rings.size(); i++)
-      holes.push_back(GEOSGeom_createLinearRing_r(h, seq(rings[i])));
-    return GEOSGeom_createPolygon_r(h, shell, holes.data(), static_cast<unsigned>(holes.size()));
-  }
-  GEOSGeometry* line(const Txyvalues& xy) { return GEOSGeom_createLineString_r(h, seq(xy)); }
-  double area(const GEOSGeometry* g) {
-    double a = 0;
-    GEOSArea_r(h, g, &a);
-    return a;
-  }
-  // Area of the intersection of two polygons.
-  double intersectionArea(const TpolyXyValues& a, const TpolyXyValues& b) {
-    GEOSGeometry* ga = polygon(a);
-    GEOSGeometry* gb = polygon(b);
-    GEOSGeometry* gi = GEOSIntersection_r(h, ga, gb);
-    const double r = gi ? area(gi) : -1;
-    if (gi) GEOSGeom_destroy_r(h, gi);
-    GEOSGeom_destroy_r(h, ga);
-    GEOSGeom_destroy_r(h, gb);
-    return r;
-  }
-  bool valid(const TpolyXyValues& p) {
-    GEOSGeometry* g = polygon(p);
-    const bool v = GEOSisValid_r(h, g) == 1;
-    GEOSGeom_destroy_r(h, g);
-    return v;
-  }
-};
+using kvgeos::Geos;
 
 // A simple star-shaped ring around (cx, cy) with n >= 8 vertices, one in each
 // of n equal sectors, closed, clockwise (y up) when clockwise is set. Every

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/r_Geom.h"
+#include "tests/geometry/geos_judge.h"
 
 using namespace korvane;
 
@@ -15,51 +16,7 @@ namespace {
 
 constexpr int rounds = 10000;
 
-// One GEOS context for the test; frees what it made.
-class Geos {
-public:
-  Geos() : h(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(h); }
-  GEOSContextHandle_t h;
-
-  GEOSCoordSequence* seq(const Txyvalues& xy) {
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(xy.size()), 2);
-    for (unsigned i = 0; i < xy.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, xy[i].x, xy[i].y);
-    return s;
-  }
-  GEOSGeometry* polygon(const TpolyXyValues& rings) {
-    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq(rings[0]));
-    std::vector<GEOSGeometry*> holes;
-    for (size_t i = 1; i < rings.size(); i++)
-      holes.push_back(GEOSGeom_createLinearRing_r(h, seq(rings[i])));
-    return GEOSGeom_createPolygon_r(h, shell, holes.data(), static_cast<unsigned>(holes.size()));
-  }
-  GEOSGeometry* line(const Txyvalues& xy) { return GEOSGeom_createLineString_r(h, seq(xy)); }
-  GEOSGeometry* point(double x, double y) { return GEOSGeom_createPointFromXY_r(h, x, y); }
-  void free(GEOSGeometry* g) { GEOSGeom_destroy_r(h, g); }
-  double area(const GEOSGeometry* g) {
-    double a = 0;
-    GEOSArea_r(h, g, &a);
-    return a;
-  }
-  double length(const GEOSGeometry* g) {
-    double l = 0;
-    GEOSLength_r(h, g, &l);
-    return l;
-  }
-  double distance(const GEOSGeometry* a, const GEOSGeometry* b) {
-    double d = 0;
-    GEOSDistance_r(h, a, b, &d);
-    return d;
-  }
-  bool ccw(const Txyvalues& ring) {
-    GEOSCoordSequence* s = seq(ring);
-    char ccw = 0;
-    GEOSCoordSeq_isCCW_r(h, s, &ccw);
-    GEOSCoordSeq_destroy_r(h, s);
-    return ccw == 1;
-  }
-};
+using kvgeos::Geos;
 
 // A simple star-shaped ring around (cx, cy) with n distinct vertices, closed,
 // in a random orientation. Radii between rmin and rmax.
