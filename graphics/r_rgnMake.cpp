@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
+
+#include "geometry/r_Geom.h"
+#include "graphics/r_view.h"
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -78,6 +83,15 @@ void TrgnMake::refreshBm(int32_t width, int32_t height) {
   if (n->create(width, height, 1)) bm = std::move(n);
 }
 
+bool TrgnMake::growBm(int32_t width, int32_t height) {
+  if (bm->ok() && bm->width() >= width && bm->height() >= height) return true;
+  auto n = std::make_unique<TdibSection>();
+  if (!n->create(std::max({bm->width(), width, 1}), std::max({bm->height(), height, 1}), 1))
+    return false;
+  bm = std::move(n);
+  return true;
+}
+
 Trgn* TrgnMake::PolyRgn(int32_t width, int32_t height, const Tpoints& a, const TiList& polys) {
   return PolyRgn(0, 0, width - 1, height - 1, a, polys, nullptr, 0, 0);
 }
@@ -112,6 +126,7 @@ Trgn* TrgnMake::MonoToRgn(int32_t minx, int32_t miny, int32_t maxx, int32_t maxy
   seterr("a");
   r.reset();
   cnt = 0;
+  ++fscans;
   if (!mono.ok() || mono.bitCount() != 1) return nullptr;
   minx = std::max(minx, 0);
   miny = std::max(miny, 0);
@@ -233,6 +248,62 @@ bool TrgnMake::RgnToXY(const Trgn& rgn, TpolyPoints& xy) {
       xy.push_back(std::move(ring));
     }
   return true;
+}
+
+bool TrgnMake::RgnToXY(const Tview& view, const Trgn& rgn, TpolyPolyXYvalues& polys) {
+  polys.clear();
+  TpolyPoints rings;
+  RgnToXY(rgn, rings);
+  TlineMan& lm = getLineman();
+  TpolyXyValues world;
+  bool first = true;
+  for (const Tpoints& ring : rings) {
+    Txyvalues w;
+    w.reserve(ring.size());
+    for (const TPoint& p : ring) {
+      if (first) {
+        fx1 = fx2 = p.x;
+        fy1 = fy2 = p.y;
+        first = false;
+      }
+      fx1 = std::min(fx1, double(p.x));
+      fy1 = std::min(fy1, double(p.y));
+      fx2 = std::max(fx2, double(p.x));
+      fy2 = std::max(fy2, double(p.y));
+      xyrec q;
+      view.worldXY(q.x, q.y, p.x, p.y);
+      w.push_back(q);
+    }
+    lm.eliminateDuplicates(w);
+    lm.eliminateSpikes(w);
+    // A ring of a one-pixel-wide line folds back on itself and encloses nothing.
+    if (w.size() < 4 || lm.area(w) == 0) continue;
+    world.push_back(std::move(w));
+  }
+  if (world.empty()) return false;
+  // Every ring as a polygon with the rings directly inside it; a polygon is
+  // kept when its ring lies at even nesting depth, so an island inside a hole
+  // stays painted and the hole around it stays empty.
+  TpolyPolyXYvalues all;
+  lm.ParentPolys(world, all, true);
+  if (all.size() != world.size()) {
+    seterr("RgnToXY: rings could not be grouped");
+    return false;
+  }
+  std::map<std::pair<double, double>, size_t> byStart; // closed rings keep their first point
+  for (size_t i = 0; i < world.size(); ++i) byStart[{world[i].front().x, world[i].front().y}] = i;
+  std::vector<int32_t> parent(world.size(), -1);
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t h = 1; h < all[i].size(); ++h) {
+      const auto it = byStart.find({all[i][h].front().x, all[i][h].front().y});
+      if (it != byStart.end()) parent[it->second] = int32_t(i);
+    }
+  for (size_t i = 0; i < all.size(); ++i) {
+    size_t depth = 0;
+    for (int32_t p = parent[i]; p >= 0 && depth <= world.size(); p = parent[size_t(p)]) ++depth;
+    if (depth % 2 == 0) polys.push_back(std::move(all[i]));
+  }
+  return !polys.empty();
 }
 
 // ---------------------------------------------------------------------------

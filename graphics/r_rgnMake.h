@@ -18,6 +18,7 @@ namespace korvane {
 
 class TdibSection;
 class Trgn;
+class Tview;
 
 // One run of white pixels: columns x1 .. x2 (both included) of row y.
 struct yxxRec {
@@ -32,6 +33,9 @@ public:
 
   // Makes the work bitmap exactly width x height (1 bit) unless it is already.
   void refreshBm(int32_t width, int32_t height);
+  // Grows the work bitmap to at least width x height; a grown bitmap is new
+  // (its pixels undefined). False when the memory cannot be had.
+  bool growBm(int32_t width, int32_t height);
   // Region of the filled polygon (points a, part counts polys, screen pixels)
   // inside (0, 0, width - 1, height - 1).
   Trgn* PolyRgn(int32_t width, int32_t height, const Tpoints& a, const TiList& polys);
@@ -57,6 +61,13 @@ public:
   // each walked with the left-hand rule from its top-left pixel eastwards;
   // rings of 3 points or fewer are dropped. Always true.
   bool RgnToXY(const Trgn& r, TpolyPoints& xy);
+  // The same rings as world polygons: each pixel column and row is a screen
+  // position for view.worldXY; repeated points and spikes are removed and
+  // rings left without area dropped. Each polygon is an outer ring (clockwise,
+  // y up) followed by the holes directly inside it (anticlockwise); an island
+  // inside a hole is a polygon of its own. minx .. maxy become the pixel bounds
+  // of all ring points. True when at least one polygon results.
+  bool RgnToXY(const Tview& view, const Trgn& r, TpolyPolyXYvalues& polys);
 
   const TRect& box() const { return fbox; }
   const std::vector<yxxRec>& runs() const { return yxx; }
@@ -64,9 +75,16 @@ public:
   int32_t capacity() const { return limit; }
   TdibSection& mono() { return *bm; }
   Trgn* region() const { return r.get(); }
+  // Number of scans so far: a region taken from scan n is valid while this is n.
+  int64_t scans() const { return fscans; }
   // Bounding rectangle of the last scan's region data (right and bottom are
   // the last column and row covered).
   const TRect& dataBounds() const { return fdataBounds; }
+  // Pixel bounds of the rings of the last RgnToXY through a view.
+  double minx() const { return fx1; }
+  double miny() const { return fy1; }
+  double maxx() const { return fx2; }
+  double maxy() const { return fy2; }
 
   int32_t pendingX = 0, pendingY = 0; // the pixel under way in ProcessRgn
   bool whiteAsBlack = false;          // scans collect black pixels instead
@@ -77,8 +95,10 @@ private:
   TRect fdataBounds;
   int32_t cnt = 0;
   int32_t limit = 2000;
-  std::unique_ptr<TdibSection> bm;  // work bitmap, 1 bit
-  std::unique_ptr<TdibSection> mBm; // tracing bitmap, 1 bit
+  int64_t fscans = 0;
+  double fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0; // pixel bounds of the last traced outline
+  std::unique_ptr<TdibSection> bm;           // work bitmap, 1 bit
+  std::unique_ptr<TdibSection> mBm;          // tracing bitmap, 1 bit
   std::unique_ptr<Trgn> r;
 };
 

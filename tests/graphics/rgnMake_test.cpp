@@ -1,9 +1,13 @@
 // Regions from polygons and bitmaps: runs, capacity growth, ownership,
-// traced rings, areas against gdal_polygonize.py, and mask operations.
+// traced rings and world polygons through a view, areas against
+// gdal_polygonize.py, and mask operations.
 #include "graphics/r_rgnMake.h"
 
 #include <filesystem>
 #include <random>
+
+#include "geometry/r_Geom.h"
+#include "graphics/r_view.h"
 
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
@@ -91,6 +95,98 @@ TEST(RgnMake, tracedRings) {
   ASSERT_EQ(rings.size(), 2u);
   EXPECT_EQ(rings[0].size(), 17u);
   EXPECT_EQ(rings[1].size(), 9u);
+}
+
+namespace {
+
+struct RgnViewFixture : ::testing::Test {
+  void SetUp() override { createOs(); }
+  void TearDown() override { freeOs(); }
+};
+
+// Pixels and pixel edges between the region and the outside (4-neighbours).
+void pixelMeasure(const Trgn& r, int64_t& pixels, int64_t& edges) {
+  pixels = edges = 0;
+  for (const TRect& q : r.rects())
+    for (int32_t y = q.top; y < q.bottom; ++y)
+      for (int32_t x = q.left; x < q.right; ++x) {
+        ++pixels;
+        edges += !r.contains(x - 1, y) + !r.contains(x + 1, y) + !r.contains(x, y - 1) +
+                 !r.contains(x, y + 1);
+      }
+}
+
+} // namespace
+
+// The rings run through the centres of the boundary pixels, so a polygon is
+// its pixels shrunk by half a pixel: for shapes at least two pixels thick its
+// area is pixels - edges / 2 + (outer rings - holes), in square pixels.
+TEST_F(RgnViewFixture, worldPolygonsFromRegions) {
+  const struct {
+    const char* id;
+    std::vector<TRect> on, off, island;  // painted, cleared, painted again
+    std::vector<size_t> ringsPerPolygon; // in output order
+  } cases[] = {
+      {"square-3", {{4, 4, 7, 7}}, {}, {}, {1}},
+      {"L", {{0, 0, 6, 3}, {0, 3, 3, 6}}, {}, {}, {1}},
+      {"hole-1", {{0, 0, 5, 5}}, {{2, 2, 3, 3}}, {}, {2}},
+      {"two-holes", {{10, 10, 30, 20}}, {{13, 13, 16, 17}, {20, 12, 27, 18}}, {}, {3}},
+      {"island-in-hole", {{0, 0, 13, 13}}, {{3, 3, 10, 10}}, {{5, 5, 8, 8}}, {2, 1}},
+      {"two-blobs", {{0, 0, 4, 4}, {10, 2, 13, 7}}, {}, {}, {1, 1}},
+      {"thin-line-only", {{0, 0, 8, 1}}, {}, {}, {}},
+  };
+  Tview v;
+  v.box = TRect{0, 0, 100, 100};
+  v.centrex = 1000;
+  v.centrey = 2000;
+  v.setmp(2);
+  TlineMan& lm = getLineman();
+  TrgnMake rm;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Trgn r;
+    for (const TRect& q : c.on) r.combine(r, Trgn(q), RGN_OR);
+    for (const TRect& q : c.off) r.combine(r, Trgn(q), RGN_DIFF);
+    for (const TRect& q : c.island) r.combine(r, Trgn(q), RGN_OR);
+    TpolyPolyXYvalues polys;
+    EXPECT_EQ(rm.RgnToXY(v, r, polys), !c.ringsPerPolygon.empty());
+    ASSERT_EQ(polys.size(), c.ringsPerPolygon.size());
+    double area = 0;
+    int32_t outer = 0, holes = 0;
+    for (size_t i = 0; i < polys.size(); ++i) {
+      ASSERT_EQ(polys[i].size(), c.ringsPerPolygon[i]);
+      for (size_t k = 0; k < polys[i].size(); ++k) {
+        const double a = lm.area(polys[i][k]);
+        EXPECT_EQ(a > 0, k == 0) << "polygon " << i << " ring " << k;
+        EXPECT_TRUE(lm.closed(polys[i][k]));
+        area += a;
+        (k == 0 ? outer : holes)++;
+      }
+    }
+    if (polys.empty()) continue;
+    int64_t pixels, edges;
+    pixelMeasure(r, pixels, edges);
+    EXPECT_DOUBLE_EQ(area / 4, double(pixels) - double(edges) / 2 + outer - holes);
+    // Bounds in pixels; ring points are pixel centres of the view.
+    TRect box;
+    r.box(box);
+    EXPECT_EQ(rm.minx(), box.left);
+    EXPECT_EQ(rm.miny(), box.top);
+    EXPECT_EQ(rm.maxx(), box.right - 1);
+    EXPECT_EQ(rm.maxy(), box.bottom - 1);
+    int32_t px, py;
+    v.screenXY(polys[0][0][0].x, polys[0][0][0].y, px, py);
+    EXPECT_TRUE(r.contains(px, py));
+  }
+  // The 3 x 3 square in world units: a 2 x 2 pixel-centre square.
+  TpolyPolyXYvalues polys;
+  ASSERT_TRUE(rm.RgnToXY(v, Trgn(TRect{4, 4, 7, 7}), polys));
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  lm.bounds(x1, y1, x2, y2, polys[0]);
+  EXPECT_DOUBLE_EQ(x1, v.leftx() + 8);
+  EXPECT_DOUBLE_EQ(x2, v.leftx() + 12);
+  EXPECT_DOUBLE_EQ(y2, v.topy() - 8);
+  EXPECT_DOUBLE_EQ(y1, v.topy() - 12);
 }
 
 // The region of a random mask covers the area gdal_polygonize.py finds.
