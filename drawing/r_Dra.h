@@ -17,6 +17,9 @@ namespace korvane {
 
 class Treadstream;
 class TwriteStream;
+namespace dra {
+class Tblocks;
+}
 
 // The current format version written into the version record.
 constexpr int32_t dra_version = 5;
@@ -151,6 +154,8 @@ public:
 private:
   void doGetItem(TgobArray* sender);
   void doDelete(Tgob* ob);
+  // getgob reading through `blocks`, or through the stream when none.
+  bool load(Tgob& ob, int32_t recordIndex, dra::Tblocks* blocks);
   bool readRecord(uint32_t recordIndex, std::vector<uint8_t>& out);
   std::unique_ptr<TgobArray> g;
   std::unique_ptr<Treadstream> mem;
@@ -243,7 +248,7 @@ public:
 
 private:
   std::unique_ptr<Treadstream> f;
-  std::vector<uint8_t> mem;
+  std::unique_ptr<dra::Tblocks> blocks; // sequential reads of f
   uint64_t pos = 24;
 };
 

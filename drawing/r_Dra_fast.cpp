@@ -12,6 +12,9 @@ namespace korvane {
 
 namespace {
 
+// Block size of the scanners that read only heads.
+constexpr uint32_t scanBlock = 64 * 1024;
+
 bool isObjectType(int32_t t) {
   return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
 }
@@ -153,7 +156,7 @@ bool TfastDra::getgob(Tgob& ob, int32_t recordIndex) {
   dra::TdecodeOptions opt;
   opt.version = draVersion;
   opt.barCaptions = false;
-  bool ok = dra::decodeObject(gobmem, e, withAttributes, opt, ob);
+  bool ok = dra::decodeObject(gobmem.data(), gobmem.size(), e, withAttributes, opt, ob);
   if (ok && withAttributes) ok = getAttribute(ob, recordIndex + 1);
   if (!ok) log("TfastDra ERROR pos=" + std::to_string(e.position) + " " + std::to_string(e.obType));
   return true;
@@ -166,11 +169,10 @@ bool TfastDra::getAttribute(Tgob& ob, int32_t recordIndex) {
   const DraRecord& e = a[size_t(recordIndex)];
   std::vector<uint8_t>& rec = attrmem;
   if (!mem || !mem->opened() || !dra::readAt(*mem, e.position, uint32_t(e.size), rec)) return false;
-  rec.resize(size_t(e.size));
   dra::TdecodeOptions opt;
   opt.version = draVersion;
   opt.barCaptions = false;
-  return dra::decodeAttributes(rec, opt, ob);
+  return dra::decodeAttributes(rec.data(), size_t(e.size), opt, ob);
 }
 
 bool TfastDra::next(const Tfilter& f, Tgob* ob, int32_t* recordIndex) {
@@ -285,9 +287,8 @@ TveryFastDra::TveryFastDra(const std::string& filename)
     seterr("cannot open " + filename + ": " + f->err());
     return;
   }
-  uint8_t h[dra::headSize];
-  f->setPos(0);
-  if (f->read(h, dra::headSize) == uint32_t(dra::headSize)) {
+  blocks = std::make_unique<dra::Tblocks>(*f);
+  if (const uint8_t* h = blocks->view(0, dra::headSize)) {
     x1 = le32(h + 6) / 100.0;
     y1 = le32(h + 10) / 100.0;
     x2 = le32(h + 14) / 100.0;
@@ -298,34 +299,35 @@ TveryFastDra::TveryFastDra(const std::string& filename)
 TveryFastDra::~TveryFastDra() = default;
 
 bool TveryFastDra::opened() const {
-  return f && f->opened();
+  return f && f->opened() && blocks;
 }
 
 bool TveryFastDra::getnext() {
   obType = -1;
   if (!opened()) return false;
-  const int64_t size = f->size();
-  uint8_t h[dra::headSize];
+  const int64_t size = blocks->size();
   while (size - int64_t(pos) > dra::headSize) {
-    f->setPos(pos);
-    if (f->read(h, dra::headSize) != uint32_t(dra::headSize)) return false;
+    const uint8_t* h = blocks->view(pos, dra::headSize);
+    if (!h) return false;
     const int32_t len = le32(h + 2);
+    const uint8_t kind = h[1];
     if (len < dra::headSize || int64_t(pos) + len > size) return false;
     const uint64_t at = pos;
     pos += uint64_t(len);
-    if (h[1] == o_attribute) {
+    if (kind == o_attribute) {
       int64_t p = int64_t(pos), extra = 0;
-      if (!dra::skipTrailingTags(*f, p, size, extra)) return false;
+      if (!dra::skipTrailingTags(*blocks, p, size, extra)) return false;
       pos = uint64_t(p);
       continue;
     }
-    const int32_t type = geometryType(h[1]);
+    const int32_t type = geometryType(kind);
     if (type == 0) continue;
-    if (!dra::readAt(*f, at, uint32_t(len), mem)) return false;
-    const size_t offset = size_t(h[22] | (h[23] << 8));
+    const uint8_t* rec = blocks->view(at, uint32_t(len));
+    if (!rec) return false;
+    const size_t offset = size_t(rec[22] | (rec[23] << 8));
     const size_t body = size_t(len) - dra::headSize;
     if (offset > body) continue;
-    dra::Treader r(mem.data() + dra::headSize, body);
+    dra::Treader r(rec + dra::headSize, body);
     if (!dra::readGeometry(r, offset, int64_t((body - offset) / 13) - 1, false, xy) || xy.empty())
       continue;
     bool first = true;
@@ -359,27 +361,27 @@ void TreadDraIni::setname(const std::string& filename) {
   fcolumns = std::make_unique<Tcolumns>();
   Treadstream f(filename);
   if (!f.opened()) return;
-  const int64_t size = f.size();
+  dra::Tblocks b(f, scanBlock);
+  const int64_t size = b.size();
   int64_t pos = dra::headSize;
-  uint8_t h[dra::headSize];
   while (pos + 12 < size) {
-    f.setPos(uint64_t(pos));
-    if (f.read(h, dra::headSize) != uint32_t(dra::headSize)) return;
+    const uint8_t* h = b.view(uint64_t(pos), dra::headSize);
+    if (!h) return;
     const int32_t len = le32(h + 2);
+    const uint8_t kind = h[1];
     if (len < dra::headSize || pos + len > size) return;
-    if (h[1] == o_ini) {
+    if (kind == o_ini) {
       if (len < 28) return;
-      std::vector<uint8_t> txt;
-      if (!dra::readAt(f, uint64_t(pos) + 28, uint32_t(len - 28), txt)) return;
-      fini = TZQini::fromText(
-          std::string(reinterpret_cast<const char*>(txt.data()), size_t(len - 28)));
+      const uint8_t* txt = b.view(uint64_t(pos) + 28, uint32_t(len - 28));
+      if (!txt) return;
+      fini = TZQini::fromText(std::string(reinterpret_cast<const char*>(txt), size_t(len - 28)));
       fcolumns->loadFromIni(*fini);
       return;
     }
     pos += len;
-    if (h[1] == o_attribute) {
+    if (kind == o_attribute) {
       int64_t extra = 0;
-      if (!dra::skipTrailingTags(f, pos, size, extra)) return;
+      if (!dra::skipTrailingTags(b, pos, size, extra)) return;
     }
   }
 }
@@ -402,23 +404,24 @@ bool DRAcontains(const std::string& filename, const TtypeSet& types) {
     log("DRAcontains: cannot open " + filename);
     return false;
   }
-  const int64_t size = f.size();
+  dra::Tblocks b(f, scanBlock);
+  const int64_t size = b.size();
   int64_t pos = dra::headSize;
-  uint8_t h[6];
   while (pos + 6 <= size) {
-    f.setPos(uint64_t(pos));
-    if (f.read(h, 6) != 6) return false;
+    const uint8_t* h = b.view(uint64_t(pos), 6);
+    if (!h) return false;
     const int32_t len = le32(h + 2);
+    const uint8_t kind = h[1];
     if (len < dra::headSize || pos + len > size) return false;
-    int32_t type = geometryType(h[1]);
+    int32_t type = geometryType(kind);
     if (type == o_multiline) type = 0;
-    if (h[1] == ob_text) type = o_text;
-    if (h[1] == o_attribute) type = o_attribute;
+    if (kind == ob_text) type = o_text;
+    if (kind == o_attribute) type = o_attribute;
     if (type != 0 && types.test(size_t(type))) return true;
     pos += len;
-    if (h[1] == o_attribute) {
+    if (kind == o_attribute) {
       int64_t extra = 0;
-      if (!dra::skipTrailingTags(f, pos, size, extra)) return false;
+      if (!dra::skipTrailingTags(b, pos, size, extra)) return false;
     }
   }
   return false;

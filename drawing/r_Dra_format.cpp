@@ -11,6 +11,7 @@
 // unless last, 0x40 no point). Label block (13 bytes): int32 labelx*100,
 // int32 labely*100, int16 -labelRotation*10, byte labelJustify,
 // byte labelFactor*100, byte 0x40.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -87,11 +88,15 @@ bool real48Encode(double v, uint8_t out[6]) {
 
 double real48Decode(const uint8_t in[6]) {
   if (in[0] == 0) return 0;
+  // The 39-bit fraction becomes the top of a double's 52-bit fraction and the
+  // exponent e - 129 is rebiased by 1023: exact for every e from 1 to 255.
   uint64_t f = 0;
   for (int i = 0; i < 5; ++i) f |= uint64_t(in[1 + i]) << (8 * i);
   f &= (uint64_t(1) << 39) - 1;
-  const double v = std::ldexp(1.0 + double(f) / double(uint64_t(1) << 39), int32_t(in[0]) - 129);
-  return (in[5] & 0x80) ? -v : v;
+  const uint64_t bits = (uint64_t(in[5] & 0x80) << 56) | (uint64_t(in[0] + 894) << 52) | (f << 13);
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
 }
 
 void Tbytes::f64(double d) {
@@ -187,10 +192,26 @@ std::string Treader::text16() {
     pos = n;
     return {};
   }
-  std::u16string u(count, u'\0');
-  for (uint32_t i = 0; i < count; ++i) u[i] = char16_t(p[pos + 2 * i] | (p[pos + 2 * i + 1] << 8));
+  std::string out;
+  out.reserve(count);
+  const uint8_t* q = p + pos;
+  for (uint32_t i = 0; i < count; ++i) {
+    char32_t cp = char32_t(q[2 * i] | (q[2 * i + 1] << 8));
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+      continue;
+    }
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
+      const char32_t lo = char32_t(q[2 * i + 2] | (q[2 * i + 3] << 8));
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
+      }
+    }
+    appendUtf8(out, cp); // a lone surrogate becomes U+FFFD
+  }
   pos += size_t(count) * 2;
-  return utf16ToUtf8(u);
+  return out;
 }
 
 void Treader::skip(size_t count) {
@@ -337,15 +358,36 @@ int32_t le32(const uint8_t* b) {
 
 } // namespace
 
-bool skipTrailingTags(Treadstream& f, int64_t& pos, int64_t size, int64_t& extra) {
+Tblocks::Tblocks(Treadstream& file, uint32_t block)
+    : f(file), fblock(std::max<uint32_t>(block, 64)), fsize(file.size()) {}
+
+Tblocks::~Tblocks() = default;
+
+const uint8_t* Tblocks::view(uint64_t position, uint32_t count) {
+  if (position >= fstart && position - fstart <= fhave && count <= fhave - (position - fstart))
+    return buf.get() + (position - fstart);
+  if (int64_t(position) > fsize || int64_t(count) > fsize - int64_t(position)) return nullptr;
+  const uint32_t want =
+      uint32_t(std::min<int64_t>(std::max(count, fblock), fsize - int64_t(position)));
+  if (want > fcap) {
+    std::unique_ptr<uint8_t[]> b(new (std::nothrow) uint8_t[want]);
+    if (!b) return nullptr;
+    buf = std::move(b);
+    fcap = want;
+  }
+  fstart = position;
+  fhave = f.directread(position, buf.get(), want);
+  return fhave >= count ? buf.get() : nullptr;
+}
+
+bool skipTrailingTags(Tblocks& f, int64_t& pos, int64_t size, int64_t& extra) {
   extra = 0;
   while (pos < size) {
-    uint8_t t[8];
-    f.setPos(uint64_t(pos));
-    if (f.read(t, 1) != 1) return false;
-    if (t[0] == marker) return true;
-    f.setPos(uint64_t(pos));
-    if (pos + 8 > size || f.read(t, 8) != 8) return false;
+    const uint8_t* m = f.view(uint64_t(pos), 1);
+    if (!m) return false;
+    if (m[0] == marker) return true;
+    const uint8_t* t = pos + 8 <= size ? f.view(uint64_t(pos), 8) : nullptr;
+    if (!t) return false;
     const int32_t tag = le32(t), count = le32(t + 4);
     const int64_t n = 8 + 2 * int64_t(count);
     if ((tag != 59 && tag != 62 && tag != 63) || count < 0 || pos + n > size) return false;
@@ -356,15 +398,19 @@ bool skipTrailingTags(Treadstream& f, int64_t& pos, int64_t size, int64_t& extra
 }
 
 void buildIndex(Treadstream& f, Tindex& ix) {
+  Tblocks blocks(f);
+  buildIndex(blocks, ix);
+}
+
+void buildIndex(Tblocks& f, Tindex& ix) {
   ix = Tindex();
   const int64_t size = f.size();
-  uint8_t h[headSize];
   if (size < headSize || size > int64_t(maxFileSize)) {
     ix.error = size < headSize ? "file shorter than a file head" : "file too large";
     return;
   }
-  f.setPos(0);
-  if (f.read(h, headSize) != headSize || h[0] != marker || h[1] != kind_filehead) {
+  const uint8_t* h = f.view(0, headSize);
+  if (!h || h[0] != marker || h[1] != kind_filehead) {
     ix.error = "not a drawing file";
     return;
   }
@@ -374,10 +420,17 @@ void buildIndex(Treadstream& f, Tindex& ix) {
   ix.x2 = le32(h + 14) / 100.0;
   ix.y2 = le32(h + 18) / 100.0;
   int64_t pos = headSize;
-  std::vector<uint8_t> body;
+  // After the first records, room for the rest is reserved from their mean length.
+  constexpr size_t sample = 1024;
   while (pos + headSize <= size) {
-    f.setPos(uint64_t(pos));
-    if (f.read(h, headSize) != headSize) {
+    if (ix.a.size() == sample) {
+      const double mean = double(pos - headSize) / double(sample);
+      const size_t more = size_t(double(size - pos) / mean * 1.1) + 16;
+      ix.a.reserve(sample + more);
+      ix.obList.reserve(ix.obList.size() + more / 2 + 16);
+    }
+    h = f.view(uint64_t(pos), headSize);
+    if (!h) {
       ix.error = "read error at " + std::to_string(pos);
       break;
     }
@@ -411,15 +464,13 @@ void buildIndex(Treadstream& f, Tindex& ix) {
       }
       ix.obList.push_back(uint32_t(ix.a.size()));
     } else if (e.obType == o_attribute && len >= headSize + 16) {
-      uint8_t t[16];
-      if (f.read(t, 16) == 16) {
+      if (const uint8_t* t = f.view(uint64_t(pos) + headSize, 16)) {
         if (le32(t) == 10) e.dataid = uint32_t(le32(t + 4));
         if (le32(t + 8) == 2) e.style = le32(t + 12);
       }
     } else if (e.obType == o_ini && len >= headSize + 4) {
-      std::vector<uint8_t> txt;
-      if (readAt(f, uint64_t(pos) + 28, uint32_t(len - 28), txt)) {
-        ix.iniText.assign(reinterpret_cast<const char*>(txt.data()), size_t(len - 28));
+      if (const uint8_t* txt = f.view(uint64_t(pos) + 28, uint32_t(len - 28))) {
+        ix.iniText.assign(reinterpret_cast<const char*>(txt), size_t(len - 28));
         ix.hasIni = true;
       }
     }
@@ -434,7 +485,6 @@ void buildIndex(Treadstream& f, Tindex& ix) {
     ix.a.push_back(e);
     if (!ix.error.empty()) break;
   }
-  ix.a.shrink_to_fit();
 }
 
 // ---------------------------------------------------------------------------
@@ -476,20 +526,34 @@ bool readGeometry(Treader& r, size_t at, int64_t n, bool closeRings, TpolyXyValu
   xy.clear();
   if (n <= 0) return n == 0;
   r.pos = at;
+  if (!r.has(size_t(n) * 13)) {
+    r.ok = false;
+    r.pos = r.size();
+    return false;
+  }
+  // First the flags: parts and their sizes, so every list is sized once.
+  const uint8_t* q = r.data() + at;
+  size_t parts = 1;
+  for (int64_t i = 0; i + 1 < n; ++i)
+    if (q[13 * i + 12] & 0x80) ++parts;
+  xy.reserve(parts);
   Txyvalues part;
-  for (int64_t i = 0; i < n; ++i) {
-    xyrec p;
-    p.x = r.real48();
-    p.y = r.real48();
-    const uint8_t flag = r.u8();
-    if (!r.ok) return false;
-    if (!(flag & 0x40)) part.push_back(p);
-    if ((flag & 0x80) && i + 1 < n && !part.empty()) {
+  int64_t i = 0;
+  while (i < n) {
+    int64_t end = i;
+    while (end + 1 < n && !(q[13 * end + 12] & 0x80)) ++end;
+    part.reserve(size_t(end - i + 1) + (closeRings ? 1 : 0));
+    for (; i <= end; ++i) {
+      const uint8_t* e = q + 13 * i;
+      if (e[12] & 0x40) continue;
+      part.push_back({real48Decode(e), real48Decode(e + 6)});
+    }
+    if (!part.empty()) {
       xy.push_back(std::move(part));
-      part.clear();
+      part = Txyvalues();
     }
   }
-  if (!part.empty()) xy.push_back(std::move(part));
+  r.pos = at + size_t(n) * 13;
   if (closeRings)
     for (Txyvalues& ring : xy) {
       if (ring.front() == ring.back() && ring.size() > 1)
@@ -537,7 +601,7 @@ void readOldCaption(Treader& r, int32_t type, Tgob& ob, bool bar) {
 
 } // namespace
 
-bool decodeObject(const std::vector<uint8_t>& rec, const DraRecord& e, bool withAttributes,
+bool decodeObject(const uint8_t* rec, size_t size, const DraRecord& e, bool withAttributes,
                   const TdecodeOptions& opt, Tgob& ob) {
   ob.clear();
   ob.uid = ob.parentuid = ob.dataid = 0;
@@ -551,13 +615,13 @@ bool decodeObject(const std::vector<uint8_t>& rec, const DraRecord& e, bool with
   ob.y1 = e.y1;
   ob.x2 = e.x2;
   ob.y2 = e.y2;
-  if (e.size < headSize || rec.size() < size_t(e.size)) return false;
+  if (e.size < headSize || size < size_t(e.size)) return false;
   const int32_t type = e.obType;
-  Treader head(rec.data(), size_t(e.size));
+  Treader head(rec, size_t(e.size));
   head.pos = 22;
   const size_t offset = head.u16();
   const size_t bodySize = size_t(e.size) - headSize;
-  Treader r(rec.data() + headSize, bodySize);
+  Treader r(rec + headSize, bodySize);
   ob.styleNumber = r.u8();
   if (type == o_text) {
     ob.fobtype = o_text;
@@ -581,7 +645,7 @@ bool decodeObject(const std::vector<uint8_t>& rec, const DraRecord& e, bool with
     ob.dataid = r.u32();
     ob.setType(type);
     if (!r.ok || offset > bodySize || bodySize < 13) return false;
-    Treader label(rec.data() + headSize + bodySize - 13, 13);
+    Treader label(rec + headSize + bodySize - 13, 13);
     const int32_t lx = label.i32(), ly = label.i32();
     const int16_t lr = label.i16();
     const uint8_t lj = label.u8(), lf = label.u8(), mark = label.u8();
@@ -601,9 +665,9 @@ bool decodeObject(const std::vector<uint8_t>& rec, const DraRecord& e, bool with
   return true;
 }
 
-bool decodeAttributes(const std::vector<uint8_t>& rec, const TdecodeOptions& opt, Tgob& ob) {
-  if (rec.size() < size_t(headSize)) return false;
-  Treader r(rec.data(), rec.size());
+bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt, Tgob& ob) {
+  if (size < size_t(headSize)) return false;
+  Treader r(rec, size);
   r.pos = headSize;
   const bool text = ob.fobtype == o_text;
   const bool old = opt.version < 5;
@@ -695,10 +759,16 @@ bool decodeAttributes(const std::vector<uint8_t>& rec, const TdecodeOptions& opt
       if (!r.ok) break;
       switch (tag) {
       case 51: {
-        const std::u16string u = utf8ToUtf16(s);
-        bool fits = u.size() < 256;
-        for (char16_t c : u) fits = fits && c < 256;
-        ob.fid = fits ? s : std::string();
+        // Fewer than 256 UTF-16 units, all below 256: at most two UTF-8 bytes each.
+        bool fits = true;
+        size_t units = 0;
+        for (size_t k = 0; k < s.size() && fits; ++k) {
+          const uint8_t c = uint8_t(s[k]);
+          if ((c & 0xC0) == 0x80) continue;
+          ++units;
+          fits = c < 0x80 || c == 0xC2 || c == 0xC3;
+        }
+        ob.fid = fits && units < 256 ? s : std::string();
         break;
       }
       case 50:
@@ -711,7 +781,7 @@ bool decodeAttributes(const std::vector<uint8_t>& rec, const TdecodeOptions& opt
         while (start < s.size()) {
           size_t end = s.find("\r\n", start);
           if (end == std::string::npos) end = s.size();
-          d.push_back(s.substr(start, end - start));
+          d.emplace_back(s, start, end - start);
           start = end + 2;
         }
         break;

@@ -4,6 +4,7 @@
 // system code page, the index walk and the decoding of object and attribute
 // records. Not part of the public interface.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,15 +105,40 @@ struct Tindex {
   std::string iniText; // the settings record's text from byte 28
   std::string error;   // why the walk stopped early; empty when it reached the end
 };
+// Sequential reading in large blocks straight from the file (positioned
+// reads, so the stream's own read position and buffer are left alone).
+class Tblocks {
+public:
+  // `block`: bytes read at a time (a record longer than that is read whole).
+  explicit Tblocks(Treadstream& file, uint32_t block = 4u << 20);
+  ~Tblocks();
+  Tblocks(const Tblocks&) = delete;
+  Tblocks& operator=(const Tblocks&) = delete;
+  // `count` bytes at `position`, valid until the next call; none when the
+  // file ends before them.
+  const uint8_t* view(uint64_t position, uint32_t count);
+  int64_t size() const { return fsize; }
+
+private:
+  Treadstream& f;
+  std::unique_ptr<uint8_t[]> buf;
+  uint32_t fcap = 0;   // bytes buf holds room for
+  uint32_t fblock;     // bytes read at a time
+  uint64_t fstart = 0; // file position of buf[0]
+  uint32_t fhave = 0;  // valid bytes in buf
+  int64_t fsize = 0;   // the file's size
+};
+
 // Walks the file from offset 24 and indexes every record (the trailing tags of
 // older attribute records counted into their entry). A head shorter than 24
 // bytes or reaching past the end ends the walk with `error` set.
 void buildIndex(Treadstream& f, Tindex& ix);
+void buildIndex(Tblocks& f, Tindex& ix);
 
 // Steps over the tags 59, 62 and 63 that older files put after an attribute
 // record's declared end, from `pos` up to the next record marker; `extra`
 // gets the bytes stepped over. False when other bytes stand there.
-bool skipTrailingTags(Treadstream& f, int64_t& pos, int64_t size, int64_t& extra);
+bool skipTrailingTags(Tblocks& f, int64_t& pos, int64_t size, int64_t& extra);
 
 // Point entries from the reader's offset `at`, `n` entries of 13 bytes, into
 // parts (0x80 ends a part unless last, 0x40 entries skipped); `closeRings`
@@ -137,11 +163,11 @@ void justifyFromLabel(Tgob& ob, int32_t labelJustify, int32_t version);
 // `ob`, which is cleared first. `withAttributes`: caption and id come from the
 // attribute record that follows, not from the object record. False when the
 // record does not hold what its head says (the object is then partly filled).
-bool decodeObject(const std::vector<uint8_t>& rec, const DraRecord& e, bool withAttributes,
+bool decodeObject(const uint8_t* rec, size_t size, const DraRecord& e, bool withAttributes,
                   const TdecodeOptions& opt, Tgob& ob);
 // Applies an attribute record (head included, trailing tags counted in its
 // size). False when a value runs past the record.
-bool decodeAttributes(const std::vector<uint8_t>& rec, const TdecodeOptions& opt, Tgob& ob);
+bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt, Tgob& ob);
 
 // Merges the "symbols" section of embedded settings into the program-wide store.
 void mergeSymbols(TZQini& ini);

@@ -132,23 +132,45 @@ bool TreadDra2::readRecord(uint32_t recordIndex, std::vector<uint8_t>& out) {
 }
 
 bool TreadDra2::getgob(Tgob& ob, int32_t recordIndex) {
+  return load(ob, recordIndex, nullptr);
+}
+
+bool TreadDra2::load(Tgob& ob, int32_t recordIndex, dra::Tblocks* blocks) {
   ob.clear();
   if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
       !isObjectType(a[size_t(recordIndex)].obType))
     return false;
-  if (!readRecord(uint32_t(recordIndex), gobmem)) return false;
+  const DraRecord& e = a[size_t(recordIndex)];
+  const uint8_t* rec = nullptr;
+  if (blocks) {
+    rec = blocks->view(e.position, uint32_t(e.size));
+    if (!rec) {
+      seterr("record cut short at " + std::to_string(e.position) + " in " + fname);
+      return false;
+    }
+  } else {
+    if (!readRecord(uint32_t(recordIndex), gobmem)) return false;
+    rec = gobmem.data();
+  }
   const bool withAttributes =
       size_t(recordIndex) + 1 < a.size() && a[size_t(recordIndex) + 1].obType == o_attribute;
   dra::TdecodeOptions opt;
   opt.version = draVersion;
   opt.barCaptions = true;
-  bool ok = dra::decodeObject(gobmem, a[size_t(recordIndex)], withAttributes, opt, ob);
-  if (ok && withAttributes) ok = getAttribute(ob, recordIndex + 1);
+  bool ok = dra::decodeObject(rec, size_t(e.size), e, withAttributes, opt, ob);
+  if (ok && withAttributes) {
+    const DraRecord& at = a[size_t(recordIndex) + 1];
+    if (blocks) {
+      const uint8_t* arec = blocks->view(at.position, uint32_t(at.size));
+      ok = arec && dra::decodeAttributes(arec, size_t(at.size), opt, ob);
+    } else {
+      ok = getAttribute(ob, recordIndex + 1);
+    }
+  }
   if (ok)
     gobOK(ob);
   else
-    log("TreadDra2 ERROR pos=" + std::to_string(a[size_t(recordIndex)].position) + " " +
-        std::to_string(a[size_t(recordIndex)].obType));
+    log("TreadDra2 ERROR pos=" + std::to_string(e.position) + " " + std::to_string(e.obType));
   return true;
 }
 
@@ -156,13 +178,11 @@ bool TreadDra2::getAttribute(Tgob& ob, int32_t recordIndex) {
   if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
       a[size_t(recordIndex)].obType != o_attribute)
     return false;
-  std::vector<uint8_t>& rec = attrmem;
-  if (!readRecord(uint32_t(recordIndex), rec)) return false;
-  rec.resize(size_t(a[size_t(recordIndex)].size));
+  if (!readRecord(uint32_t(recordIndex), attrmem)) return false;
   dra::TdecodeOptions opt;
   opt.version = draVersion;
   opt.barCaptions = true;
-  return dra::decodeAttributes(rec, opt, ob);
+  return dra::decodeAttributes(attrmem.data(), size_t(a[size_t(recordIndex)].size), opt, ob);
 }
 
 void TreadDra2::doGetItem(TgobArray* sender) {
@@ -193,11 +213,13 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   target.linearDecPlaces = g->linearDecPlaces;
   if (g->fcolumns && g->fcolumns->getcount() > 0) target.getColumns().assign(*g->fcolumns);
   target.setlengthOfArray(int32_t(fObCount));
+  // Objects follow each other in the file: read it in large blocks.
+  dra::Tblocks blocks(*mem);
   for (uint32_t i = 0; i < fObCount; ++i) {
     auto* ob = new Tgob;
     target.a[i] = ob;
     ob->g = &target;
-    getgob(*ob, int32_t(obList[i]));
+    load(*ob, int32_t(obList[i]), &blocks);
     ob->g = &target;
     ob->index = i;
   }
