@@ -1,5 +1,5 @@
-// Web-tile bitmap routines: Tbmp (sizing, pixels, drawing, BMP files), Tclip
-// (save, path and region clips, restore), clip(), TdcTriangle::drawRect.
+// Web-tile bitmap routines: Tclip (save, path and region clips, restore),
+// clip(), TdcTriangle::drawRect. Tbmp is in r_webTiles_bmp.cpp.
 #include "graphics/r_webTiles.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
-#include "platform/imaging/image_codec.h"
 
 namespace korvane {
 
@@ -21,85 +20,6 @@ int32_t roundEven(double v) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-Tbmp::Tbmp(int32_t width, int32_t height) {
-  resize(width, height);
-}
-
-Tbmp::~Tbmp() {
-  fdc.reset();
-  h.reset();
-}
-
-void Tbmp::resize(int32_t width, int32_t height) {
-  if (width < 1 || height < 1 || (width == fwidth && height == fheight && h)) return;
-  auto bm = std::make_unique<TdibSection>();
-  if (!bm->create(width, height, 24)) return; // no memory: keep the old bitmap
-  fdc.reset();
-  h = std::move(bm);
-  fwidth = width;
-  fheight = height;
-  rowL = (width * 3 + 3) / 4 * 4;
-  fdc = std::make_unique<Tdc>(h.get());
-}
-
-uint8_t* Tbmp::getLine(int32_t row) const {
-  if (!h || row < 0 || row >= fheight) return nullptr;
-  return h->scanLine(row);
-}
-
-Tbgr Tbmp::getPx(int32_t col, int32_t row) const {
-  if (!inView(col, row) || !h) return Tbgr{255, 255, 255};
-  const uint8_t* p = h->scanLine(row) + size_t(col) * 3;
-  return Tbgr{p[0], p[1], p[2]};
-}
-
-void Tbmp::setPx(int32_t col, int32_t row, const Tbgr& c) {
-  if (!inView(col, row) || !h) return;
-  uint8_t* p = h->scanLine(row) + size_t(col) * 3;
-  p[0] = c.blue, p[1] = c.green, p[2] = c.red;
-}
-
-Tbgr Tbmp::getPxd(double col, double row, const Tbgr& def) const {
-  const double c0 = std::floor(col), r0 = std::floor(row);
-  const double dx = col - c0, dy = row - r0;
-  const double w[4] = {(1 - dx) * (1 - dy), dx * (1 - dy), (1 - dx) * dy, dx * dy};
-  double s[3] = {0, 0, 0}, ws = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int32_t c = int32_t(c0) + (i & 1), r = int32_t(r0) + (i >> 1);
-    const Tbgr p = inView(c, r) ? getPx(c, r) : def;
-    s[0] += w[i] * p.blue, s[1] += w[i] * p.green, s[2] += w[i] * p.red;
-    ws += w[i];
-  }
-  if (ws <= 0) return def;
-  auto ch = [&](double v) { return uint8_t(std::clamp(roundEven(v / ws), 0, 255)); };
-  return Tbgr{ch(s[0]), ch(s[1]), ch(s[2])};
-}
-
-void Tbmp::fillwhite() {
-  if (h) h->fill(clWhite);
-}
-
-void Tbmp::fillblack() {
-  if (h) h->fill(clBlack);
-}
-
-void Tbmp::draw(Tdc* target, int32_t x, int32_t y) const {
-  if (target && fdc) target->BitBlt(x, y, fwidth, fheight, fdc.get(), 0, 0, SRCCOPY);
-}
-
-void Tbmp::draw(Tdc* target, const TRect& box) const {
-  if (!target || !fdc) return;
-  const int32_t old = target->SetStretchBltMode(HALFTONE);
-  target->StretchBlt(box.left, box.top, box.width(), box.height(), fdc.get(), 0, 0, fwidth, fheight,
-                     SRCCOPY);
-  target->SetStretchBltMode(old);
-}
-
-bool Tbmp::savetofile(const std::string& name) const {
-  return h && writeBmp(name, *h);
-}
 
 // ---------------------------------------------------------------------------
 Tclip::Tclip() : rg(std::make_unique<Trgn>(TRect{0, 0, 1, 1})) {}
