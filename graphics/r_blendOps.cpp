@@ -1,7 +1,7 @@
 // Gradients, percentage blends and strip-wise block transfers: Tgradient
 // (GradientFill, gradBox, gradBoxH, gradepoly, GradientTriangle), triVertex,
 // graypalette, tintPalette, percentAlpha, AlphaBlend, Blend32, PercentBlend
-// (device-context, canvas, bitmap and masked forms), BitBlt, StretchBlt,
+// (device-context, canvas, bitmap, masked and drawn forms), BitBlt, StretchBlt,
 // CopyRect, MaskBlt, PlgBlt.
 #include "graphics/r_blendOps.h"
 
@@ -14,6 +14,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/vcl/application.h"
 
 namespace korvane {
 
@@ -246,6 +247,21 @@ bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, const TRect& box,
                   const TdibSection* mask, bool invertMask, bool grayscale) {
   return PercentBlend(b, target, source, box, percent, box.left, box.top, mask, invertMask,
                       grayscale);
+}
+
+void PercentBlend(Tblend& b, Tcanvas& target, int32_t width, int32_t height, int32_t percent,
+                  const std::function<void(Tcanvas&)>& onDraw) {
+  if (!target.Handle() || width < 1 || height < 1) return;
+  TdibSection& temp = *b.work24;
+  if (!temp.create(width, height, 24)) return;
+  Tcanvas copy(&temp);
+  const TRect area{0, 0, width, height};
+  copy.CopyMode = SRCCOPY;
+  copy.CopyRect(area, target, area);
+  Application().ProcessMessages();
+  if (onDraw) onDraw(copy);
+  PercentBlend(b, target, copy, width, height, percent);
+  Application().ProcessMessages();
 }
 
 // ---------------------------------------------------------------------------

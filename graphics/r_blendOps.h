@@ -9,6 +9,7 @@
 //    r = source width / target width.
 // Colours are colour values 0x00BBGGRR; percent is an opacity, 100 opaque.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
@@ -85,6 +86,13 @@ bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, const TRect& box,
 // The same with the mask offset at the box's top-left corner.
 bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, const TRect& box, double percent,
                   const TdibSection* mask, bool invertMask, bool grayscale = false);
+
+// Drawn: the target's (0, 0, width, height) is copied into the blender's
+// scratch bitmap (set to exactly that size), onDraw (when set) draws on the
+// copy, and the copy is blended back onto the target at percent. Pending
+// messages of the application are handled before and after the drawing.
+void PercentBlend(Tblend& b, Tcanvas& target, int32_t width, int32_t height, int32_t percent,
+                  const std::function<void(Tcanvas&)>& onDraw);
 
 // Block transfers in strips. BitBlt sets the target's stretch mode to
 // HALFTONE; true for a width of 0.

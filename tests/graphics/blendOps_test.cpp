@@ -111,3 +111,28 @@ TEST(BlendOps, gradients) {
   EXPECT_EQ(bm.Dib().pixel(20, 3), clBlack);
   EXPECT_TRUE(g.corners.empty());
 }
+
+// Drawn: what the handler draws on the copy is blended at the percentage;
+// the rest of the area keeps its pixels and the scratch bitmap takes the exact size.
+TEST(BlendOps, drawnBlend) {
+  Tblend b;
+  Tbitmap target(30, 20);
+  target.Dib().fill(clBlack);
+  target.Dib().setPixel(25, 15, RGB(10, 20, 30));
+  int calls = 0;
+  PercentBlend(b, target.Canvas(), 30, 20, 50, [&](Tcanvas& c) {
+    ++calls;
+    EXPECT_EQ(c.Pixel(25, 15), RGB(10, 20, 30)); // a copy of the target
+    c.Brush.Color = clWhite;
+    c.FillRect(TRect{0, 0, 10, 10});
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(target.Dib().pixel(5, 5), RGB(128, 128, 128));
+  EXPECT_EQ(target.Dib().pixel(15, 5), clBlack);
+  EXPECT_EQ(target.Dib().pixel(25, 15), RGB(10, 20, 30));
+  EXPECT_EQ(b.work24->width() * 100 + b.work24->height(), 3020);
+  // Without a handler the area is blended with itself: unchanged.
+  PercentBlend(b, target.Canvas(), 12, 8, 50, nullptr);
+  EXPECT_EQ(target.Dib().pixel(5, 5), RGB(128, 128, 128));
+  EXPECT_EQ(b.work24->width() * 100 + b.work24->height(), 1208);
+}
