@@ -1,6 +1,6 @@
 // Tints, textures and masked drawing: Tint (rectangle, sized masked, boxed
 // masked), Texture (bitmap and canvas), MaskDraw, ColourMaskDraw,
-// MonoAsColour, ColourToMono, MaskToRgn.
+// WhiteMaskDraw, MonoAsColour, ColourToMono, MaskToRgn.
 #include "graphics/r_blendTint.h"
 
 #include <algorithm>
@@ -18,9 +18,10 @@ namespace korvane {
 
 namespace {
 
-constexpr uint32_t kMaskSourceWhite = 0xAACC0020; // white: source; black: target kept
-constexpr uint32_t kMaskSourceBlack = 0xCCAA0029; // white: target kept; black: source
-constexpr uint32_t kMaskBrushBlack = 0xF0AA0029;  // white: target kept; black: brush
+constexpr uint32_t kMaskSourceWhite = 0xAACC0020;    // white: source; black: target kept
+constexpr uint32_t kMaskSourceBlack = 0xCCAA0029;    // white: target kept; black: source
+constexpr uint32_t kMaskBrushBlack = 0xF0AA0029;     // white: target kept; black: brush
+constexpr uint32_t kMaskBrushAndSource = 0xC0AA0029; // white: target kept; black: brush AND source
 
 bool grow24(TdibSection& bm, int32_t w, int32_t h) {
   if (bm.ok() && bm.bitCount() == 24 && bm.width() >= w && bm.height() >= h) return true;
@@ -279,6 +280,19 @@ bool MaskDraw(Tblend&, Tcanvas& canvas, const TRect& box, Tbitmap& bm, const Tdi
 bool ColourMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm, int32_t colour) {
   ColourToMono(bm.Dib(), *b.mask1, colour);
   return MaskDraw(b, canvas, box, bm, *b.mask1);
+}
+
+void WhiteMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm, bool asMerge) {
+  Tdc* dc = canvas.Handle();
+  if (!dc) return;
+  ColourToMono(bm.Dib(), *b.mask1, 0xFFFFFF);
+  canvas.applyBrush();
+  dc->MaskBlt(box.left, box.top, box.width(), box.height(), bm.Canvas().Handle(), 0, 0,
+              b.mask1.get(), 0, 0, asMerge ? kMaskBrushAndSource : kMaskSourceBlack);
+}
+
+bool WhiteMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm) {
+  return ColourMaskDraw(b, canvas, box, bm, 0xFFFFFF);
 }
 
 void MonoAsColour(Tcanvas& canvas, const TRect& box, int32_t colour, const TdibSection& mono) {

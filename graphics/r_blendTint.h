@@ -66,6 +66,11 @@ void Texture(Tblend& b, Tcanvas& target, const TdibSection& graybm, int32_t colo
 bool MaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm, const TdibSection& mask);
 // Draws bm into the box leaving out the pixels of one colour.
 bool ColourMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm, int32_t colour);
+// Draws bm into the box leaving out its white pixels: copied, or with asMerge
+// ANDed with the canvas brush.
+void WhiteMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm, bool asMerge);
+// ColourMaskDraw with white.
+bool WhiteMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm);
 // Paints colour into the box where the 1-bit bitmap (canvas coordinates) is black.
 void MonoAsColour(Tcanvas& canvas, const TRect& box, int32_t colour, const TdibSection& mono);
 // monoBm becomes colourBm's size, white where colourBm has colour, black elsewhere.

@@ -170,3 +170,34 @@ TEST(BlendTint, featherAndMaskedPolygon) {
   EXPECT_EQ(bm.Dib().pixel(20, 20), RGB(0, 255, 0));
   EXPECT_EQ(bm.Dib().pixel(2, 2), clWhite);
 }
+
+// White left out: copied, merged with the canvas brush (brush AND bitmap), or
+// through the colour-keyed form.
+TEST(BlendTint, whiteMaskDraw) {
+  Tblend b;
+  Tbitmap canvasBm(3, 1), bm(3, 1);
+  bm.Dib().fill(clWhite);
+  bm.Dib().setPixel(1, 0, RGB(0x3C, 0x3C, 0x3C));
+  bm.Dib().setPixel(2, 0, RGB(0xFE, 0xFF, 0xFF)); // nearly white: drawn
+  const struct {
+    const char* id;
+    int form; // 0 copy, 1 merge, 2 the colour-keyed form
+    TColorRef middle, right;
+  } cases[] = {
+      {"copy", 0, RGB(0x3C, 0x3C, 0x3C), RGB(0xFE, 0xFF, 0xFF)},
+      {"merge", 1, RGB(0x30, 0x0C, 0x3C), RGB(0xF0, 0x0F, 0xFF)},
+      {"keyed", 2, RGB(0x3C, 0x3C, 0x3C), RGB(0xFE, 0xFF, 0xFF)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    canvasBm.Dib().fill(RGB(0, 0, 200));
+    canvasBm.Canvas().Brush.Color = TColor(RGB(0xF0, 0x0F, 0xFF));
+    if (c.form == 2)
+      EXPECT_TRUE(WhiteMaskDraw(b, canvasBm.Canvas(), TRect{0, 0, 3, 1}, bm));
+    else
+      WhiteMaskDraw(b, canvasBm.Canvas(), TRect{0, 0, 3, 1}, bm, c.form == 1);
+    EXPECT_EQ(canvasBm.Dib().pixel(0, 0), RGB(0, 0, 200)); // white left out
+    EXPECT_EQ(canvasBm.Dib().pixel(1, 0), c.middle);
+    EXPECT_EQ(canvasBm.Dib().pixel(2, 0), c.right);
+  }
+}
