@@ -193,12 +193,14 @@ void TbmSmooth::doDraw(Tcanvas* canvas, TdibSection* tbm, const TRect& target,
   if (srcBm && (!srcBm->ok() || sw > srcBm->width() || sh > srcBm->height())) return;
   setproc("doDraw");
   ProcGuard guard(*this);
+  log("doDraw aa");
   TmaskBase& mk = *fmask;
   const int32_t wid = target.width(), hei = target.height();
   if (wid <= 0 || hei <= 0) return;
   mk.start();
   mk.target = target;
   const bool usingMask = mk.maskUsed();
+  log("doDraw a");
   Tdc* cdc = canvas->Handle();
   // Copies the raw rows (or the source bitmap) into temp2 at (0, 0).
   auto sourceToTemp2 = [&](int32_t w, int32_t h) {

@@ -2,6 +2,7 @@
 // enlarged and masked draws, compositing.
 #include "graphics/r_bmSmooth.h"
 
+#include "foundation/r_log.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -260,4 +261,25 @@ TEST(BmSmooth, draws) {
   EXPECT_EQ(base.Dib().pixel(4, 4), clWhite);
   s.Draw(base, layer, 5, 5); // partly outside: cut off
   EXPECT_EQ(base.Dib().pixel(5, 5), clBlack);
+}
+
+// Every draw leaves its trail in the program log; a zero source width says so.
+TEST(BmSmooth, logLines) {
+  if (!r_log::log) r_log::log = std::make_unique<Tlog>(kvtest::freshDir("smooth-log"));
+  ASSERT_NE(r_log::log->lines(), nullptr);
+  const size_t mark = r_log::log->lines()->size();
+  TbmSmooth s;
+  Tbitmap src(2, 2), target(4, 4);
+  s.Draw(target, TRect{0, 0, 2, 2}, src, 2, 2);
+  s.Draw(target, TRect{0, 0, 2, 2}, src, 0, 2);
+  std::string text;
+  const auto& lines = *r_log::log->lines();
+  for (size_t i = mark; i < lines.size(); ++i) text += lines[i] + "\n";
+  size_t at = 0;
+  for (const char* want : {"doDraw\n", "doDraw aa\n", "doDraw a\n", "doDraw b\n", "doDraw\n",
+                           "source width is zero\n"}) {
+    at = text.find(want, at);
+    ASSERT_NE(at, std::string::npos) << want << " in\n" << text;
+    at += std::string(want).size();
+  }
 }
