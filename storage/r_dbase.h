@@ -129,6 +129,77 @@ public:
   // The target is replaced only when the whole file was written.
   bool saveAsCSV(const std::string& target, bool includeheader, const TiList& rows);
 
+  // ---- columns, extracts by identifier and bulk updates ----
+  // (r_dbase_fields.cpp)
+  // Every change of the field list builds the new table in the temporary
+  // folder and puts it in place of the file through a temporary file beside
+  // it and a rename, then reopens the table: on any failure the table stays
+  // as it was and the result is false with err() saying why. Names are
+  // upper-cased, cut to 11 characters and blanks made "_". The rebuilding
+  // operations refuse a read-only table.
+  bool swapColumns(int32_t a, int32_t b);
+  // Exchanges a field with the one before it; nothing unless 0 < col < fields.
+  bool MoveColumnLeft(int32_t col);
+  bool MoveColumnRight(int32_t col) { return MoveColumnLeft(col + 1); }
+  // A new field before `col` (at the end when col is negative or the number
+  // of fields), letter and width by data type (text: `width`; float: dplaces
+  // + 12), every record holding the type's default.
+  bool InsertColumn(int32_t col, int32_t dType, int32_t width, int32_t dplaces,
+                    const std::string& name);
+  bool AddColumn(int32_t dType, int32_t width, int32_t dplaces, const std::string& name) {
+    return InsertColumn(-1, dType, width, dplaces, name);
+  }
+  // Removes one field; deletion flags and every other byte are kept.
+  bool DeleteColumn(int32_t col);
+  // Removes every listed field; every record of the result is valid.
+  bool DeleteColumns(const TiList& cols);
+  // On a read-only table only the column's name in memory changes.
+  bool renameColumn(int32_t col, const std::string& newname);
+  // Changes a field's name, type, width and decimals. With the width
+  // unchanged only the field's description changes; otherwise each value is
+  // converted from the old type letter to the new one (AmendValue).
+  bool AmendColumn(int32_t col, int32_t dType, int32_t width, int32_t dplaces,
+                   const std::string& name);
+  // Adds the fields of a field-definition file ("NAME,width,letter,decimals"
+  // lines) whose names are not fields yet (exact comparison) after the
+  // existing ones; every row gets setdefault in each new field.
+  bool appendcolumns(const std::string& definitionFile);
+  // Writes the field-definition lines of the table to `target`: with type -1
+  // field `col` left out (col -1: none); with col >= 10000 field col - 10000
+  // replaced by the new field; otherwise the new field before `col`. Answers
+  // the new field's width (0 when none is added), -1 when the file cannot be
+  // written.
+  int32_t generateDefinition(const std::string& target, int32_t col, int32_t type, int32_t width,
+                             int32_t decimals, const std::string& name);
+  // A new table at `target` with this table's fields holding, per identifier
+  // in list order, the first valid record whose cell in `idcol` equals it
+  // ignoring case; identifiers without a match are skipped. False (nothing
+  // written) for an empty list or when the file cannot be written.
+  bool makeExtract(const std::string& target, const TStrings& IDlist, int32_t idcol);
+  // The same with the identifiers read from a text file, one per line.
+  bool makeExtract(const std::string& target, const std::string& IDfile, int32_t idcol);
+  // Writes `target`: per line of `IDfile` (every valid row when IDfile is
+  // empty) the first valid row whose cell in `IDcol` equals it ignoring case,
+  // as the cells of `columnNames` (comma-separated field names; all fields
+  // when empty) joined by ","; a value holding a comma or a quote is quoted.
+  bool listValues(const std::string& IDfile, int32_t IDcol, const std::string& target,
+                  const std::string& columnNames);
+  // Each line of `IDfile` is an identifier and one value per field named in
+  // `columnNames`; the first valid row whose cell in `idcol` equals the
+  // identifier gets the values. Answers the number of rows updated, -1 when
+  // the file cannot be read or the table is read-only.
+  int32_t updateData(const std::string& IDfile, const std::string& columnNames, int32_t idcol);
+  // Deletes, per line of `IDfile`, the first valid row whose cell in `idcol`
+  // equals it; the table is rewritten once. Answers the rows deleted, -1 on
+  // failure (the table then unchanged).
+  int32_t deleteData(const std::string& IDfile, int32_t idcol);
+  // The bytes of a field value (`old`, as stored) converted from type letter
+  // `from` to letter `to`, padded to `width` (on the left for "N") and cut.
+  static std::string AmendValue(const std::string& old, char from, char to, int32_t width,
+                                int32_t decimals);
+  friend class TdbfRebuild;
+  // ---- end of columns, extracts by identifier and bulk updates ----
+
   bool validValue = false;  // the last typed read found a well-formed value
   bool readonly = false;    // open for reading only; writes are skipped
   bool supressOEM = false;  // text cells are UTF-8 bytes, not the code page
