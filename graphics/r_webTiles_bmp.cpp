@@ -482,19 +482,30 @@ bool Tbmp::ProcessRgn(const Tpoints& points, const TiList& parts, const TonPixel
 }
 
 void Tbmp::processLine(double x1, double y1, double x2, double y2, const TonPixel& onPixel) {
-  if (!h || !onPixel) return;
+  if (!h || !onPixel || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
+      !std::isfinite(y2))
+    return;
   const double dx = x2 - x1, dy = y2 - y1;
   const bool alongX = std::fabs(dx) >= std::fabs(dy);
   const double start = alongX ? x1 : y1, diff = alongX ? dx : dy;
   const double ostart = alongX ? y1 : x1, odiff = alongX ? dy : dx;
-  const int32_t from = roundi(start), to = roundi(start + diff);
+  // Steps outside the bitmap visit nothing: the stepped range is cut to it
+  // first, so that far-off ends cost no time and fit in 32 bits.
+  const double extent = alongX ? fwidth : fheight;
+  const double from = std::nearbyint(start), to = std::nearbyint(start + diff);
+  const double lo = std::max(std::min(from, to), 0.0),
+               hi = std::min(std::max(from, to), extent - 1);
+  if (lo > hi) return;
   const int32_t step = to >= from ? 1 : -1;
-  for (int32_t i = from;; i += step) {
+  const int32_t first = int32_t(step > 0 ? lo : hi), last = int32_t(step > 0 ? hi : lo);
+  for (int32_t i = first;; i += step) {
     sU = diff == 0 ? 0 : (i - start) / diff;
-    const int32_t o = roundi(ostart + sU * odiff);
-    const int32_t col = alongX ? i : o, row = alongX ? o : i;
-    if (inView(col, row)) visit(col, row, onPixel);
-    if (i == to) break;
+    const double o = std::nearbyint(ostart + sU * odiff);
+    if (o >= 0 && o < (alongX ? fheight : fwidth)) {
+      const int32_t col = alongX ? i : int32_t(o), row = alongX ? int32_t(o) : i;
+      visit(col, row, onPixel);
+    }
+    if (i == last) break;
   }
 }
 

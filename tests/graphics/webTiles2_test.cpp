@@ -240,6 +240,8 @@ TEST(WebTilesBmp, pixelWalks) {
       {"steep-back", 1, 3, 0, 0, {{1, 3}, {1, 2}, {0, 1}, {0, 0}}},
       {"point", 2.2, 1.4, 2.2, 1.4, {{2, 1}}},
       {"clipped", -2, 0, 7, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+      {"far-ends", -1e12, 3, 1e12, 3, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+      {"outside", 0, -5, 5, -4, {}},
   };
   for (const auto& l : lines) {
     SCOPED_TRACE(l.id);
@@ -359,7 +361,24 @@ TEST(WebTilesBmp, drawingOntoContexts) {
   EXPECT_EQ(out.pixel(1, 0), RGB(0, 0, 255));
 }
 
-TEST(WebTilesBmp, clipboardAndHelpers) {
+TEST(WebTilesBmp, resourcesClipboardAndHelpers) {
+  // Resources: a plain name in the resource folder, nothing outside it.
+  createOs();
+  const std::string keep = os.resourcedir;
+  os.resourcedir = kvtest::freshDir("wtres");
+  Tbmp sprite;
+  sprite.createMono(12, 3);
+  ASSERT_TRUE(sprite.savetofile(os.resourcedir + "Sprite.bmp"));
+  kvtest::writeFile(os.resourcedir + "Empty", "");
+  Tbmp r(1, 1);
+  EXPECT_TRUE(r.createFromResource("Sprite"));
+  EXPECT_EQ(r.depth() * 100 + r.width(), 112);
+  EXPECT_FALSE(r.createFromResource("Empty"));
+  EXPECT_FALSE(r.createFromResource("Missing"));
+  EXPECT_FALSE(r.createFromResource("../wtres/Sprite"));
+  EXPECT_EQ(r.width(), 12);
+  os.resourcedir = keep;
+
   // Without a desktop the clipboard refuses openly.
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
