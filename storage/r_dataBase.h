@@ -1,0 +1,204 @@
+#pragma once
+// The attribute table `Tdata`: one table of rows and columns over a source of
+// one kind (a drawing in memory or read from a ".dra" file, a dBase file, one
+// table of an SQLite database; CSV files and ".xlsx" workbooks plug in as
+// further kinds), read, edited, restructured and saved through one interface.
+// Rows are source rows (positions in the source) or displayed rows (positions
+// in the list of the table's filter, `TdataFilter`). Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_types.h"
+
+namespace korvane {
+
+class Tdata;
+class TdataFilter;
+class Tdbf;
+class TliteDB;
+
+// One source kind behind `Tdata`. A kind is registered once by file-type code
+// (`registerDataSource`); `Tdata` makes one source per opened file. Row and
+// column numbers given to a source are in range unless an operation says
+// otherwise. Operations a kind does not support answer false (or -1, or the
+// empty text) and say why through `Tdata::seterr`.
+class TdataSource {
+public:
+  explicit TdataSource(Tdata& owner) : d(owner) {}
+  virtual ~TdataSource();
+  TdataSource(const TdataSource&) = delete;
+  TdataSource& operator=(const TdataSource&) = delete;
+
+  virtual int32_t kind() const = 0; // file_* code
+  // Opens the file; false (cause in the table's err) when it cannot be used.
+  virtual bool open(const std::string& filename) = 0;
+  // Chooses a table or sheet of a database or workbook; other kinds keep nothing.
+  virtual bool setTable(const std::string& /*name*/) { return true; }
+  // The schema; none when the source has none.
+  virtual Tcolumns* columns() = 0;
+  virtual const TStrings* tables() { return nullptr; }
+  virtual int32_t records() = 0;
+  virtual std::string getRawItem(int32_t col, int32_t row) = 0;
+  virtual bool setRawItem(int32_t col, int32_t row, const std::string& text) = 0;
+
+  virtual bool swapRows(int32_t a, int32_t b);
+  virtual bool deleteRow(int32_t row);
+  virtual bool insertRow(int32_t row);
+  virtual bool insertRowAsCopy(int32_t row);
+  virtual int32_t addrow();
+
+  virtual bool swapColumns(int32_t a, int32_t b);
+  virtual bool moveColumnLeft(int32_t col) { return swapColumns(col - 1, col); }
+  // Inserts before col (-1 appends); true when the column was made.
+  virtual bool insertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
+                            const std::string& name, const std::string& def);
+  virtual bool deleteColumn(int32_t col);
+  virtual bool deleteColumns(const TiList& cols);
+  virtual bool renameColumn(int32_t col, const std::string& name);
+
+  // Writes the source back to its own file (`target` empty) or to `target`.
+  virtual bool updateOriginal(const std::string& target);
+  // Writes the listed source rows (every row when empty) to a new file whose
+  // kind follows the target's extension.
+  virtual bool saveAs(const std::string& target, const TiList& rows);
+
+  virtual Tdbf* dbf() { return nullptr; }
+  virtual TliteDB* sqlite() { return nullptr; }
+  virtual TgobArray* drawing() { return nullptr; }
+
+protected:
+  bool unsupported(const std::string& what); // records "<what> is not supported for ..."
+  Tdata& d;
+};
+
+// Makes the source of a kind for a table.
+using TdataSourceMaker = std::function<std::unique_ptr<TdataSource>(Tdata&)>;
+// Registers (or replaces) the source of a file-type code. The drawing, dBase
+// and SQLite kinds are built in; CSV and workbook kinds answer "not available
+// yet" until their readers register.
+void registerDataSource(int32_t fileType, TdataSourceMaker maker);
+
+class Tdata : public TzqObject {
+public:
+  Tdata();
+  ~Tdata() override;
+  const char* moduleName() const override { return "r_dataBase"; }
+
+  // ---- opening ----
+  // Forgets the shown drawing, frees the owned one and every store, deletes
+  // the working copies, sets the kind to 0 and `changed` to false.
+  void clear();
+  void setg(TgobArray* g); // shows a drawing held in memory (kind file_dra), not owned
+  TgobArray* g() const { return fg; }
+  // Opens a file by the kind of its extension. A source that cannot be opened
+  // leaves the kind set with no store (cause in err); a read-only dBase file
+  // opens for reading only and err says so.
+  void setname(const std::string& filename);
+  const std::string& filename() const { return fname; }
+  // False, nothing changed, unless the file is an SQLite database.
+  bool sqlLiteOpen(const std::string& filename);
+  void setTable(const std::string& name);
+  const std::string& table() const { return ftable; }
+  std::string filenameTable() const;
+  int32_t filetype() const { return fType; }
+  const TStrings* tables() const;
+  Tdbf* dbf() const;
+  TliteDB* sqlite() const;
+  TdataSource* source() const { return fsource.get(); }
+
+  // ---- schema and counts ----
+  // The source's schema (an empty one without a source); fileType set to the kind.
+  Tcolumns& getcolumns();
+  // A built-in column of a drawing (negative code) as the scratch column, any
+  // other index as that column of the schema; none outside the schema.
+  Tcolumn* getcol(int32_t index);
+  int32_t getRecords() const;
+  int32_t getDisplayedRecords() const;
+  // The source row of a displayed row: -1 for a negative row or one past the
+  // filter's list; the row itself without a filter.
+  int32_t trueRow(int32_t row) const;
+  TdataFilter* filter() const { return ffilter; }
+  void setFilter(TdataFilter* f) { ffilter = f; }
+
+  // ---- cells ----
+  std::string getRawItem(int32_t col, int32_t row);
+  std::string getitem(int32_t col, int32_t row) { return getRawItem(col, trueRow(row)); }
+  // Writes a cell of a source row; false (cause in err) when the source
+  // refused it (a read-only file, a row outside the table). `changed` is set
+  // whenever the source may have changed.
+  bool setrawitem(int32_t col, int32_t row, const std::string& text);
+  bool setitem(int32_t col, int32_t row, const std::string& text) {
+    return setrawitem(col, trueRow(row), text);
+  }
+  int32_t rowFromValue(int32_t col, const std::string& text);
+
+  // ---- rows (source rows) ----
+  bool swapRows(int32_t a, int32_t b);
+  bool deleteRow(int32_t row);
+  void deleteRows(const TiList& rows); // from the last entry to the first
+  bool insertRow(int32_t row);
+  bool insertRowAsCopy(int32_t row);
+  int32_t addrow(); // the new source row; -1 for SQLite and kinds without rows
+
+  // ---- columns ----
+  bool swapColumns(int32_t a, int32_t b);
+  bool MoveColumnLeft(int32_t col);
+  bool MoveColumnRight(int32_t col);
+  bool InsertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
+                    const std::string& name, const std::string& def);
+  bool InsertColumn(int32_t col, int32_t type, int32_t decimals, const std::string& name,
+                    const std::string& def);
+  bool InsertColumn(int32_t col, int32_t type, const std::string& name, const std::string& def);
+  bool addColumn(int32_t type, int32_t width, int32_t decimals, const std::string& name,
+                 const std::string& def) {
+    return InsertColumn(-1, type, width, decimals, name, def);
+  }
+  bool addColumn(int32_t type, int32_t decimals, const std::string& name, const std::string& def) {
+    return InsertColumn(-1, type, decimals, name, def);
+  }
+  bool addColumn(int32_t type, const std::string& name, const std::string& def) {
+    return InsertColumn(-1, type, name, def);
+  }
+  bool DeleteColumn(int32_t col);
+  bool DeleteColumns(const TiList& cols);
+  bool RenameColumn(int32_t col, const std::string& name);
+
+  // ---- writing back and saving ----
+  bool changed() const { return fchanged; }
+  void setchanged(bool value);
+  // Writes the source back to its file (a drawing with a file name, the dBase
+  // working copy); SQLite writes nothing. False (edits kept, `changed` kept)
+  // when writing failed.
+  bool updateOriginal();
+  bool updateOriginal(const std::string& file);
+  bool saveAs(const std::string& file) { return saveAs(file, TiList{}); }
+  // Writes the listed source rows (all when the list is empty) to a new file
+  // of the kind of its extension; false when the pair of kinds is not
+  // supported or writing failed.
+  bool saveAs(const std::string& file, const TiList& rows);
+
+  TNotifyEvent onChanged; // `changed` changed
+
+  // ---- used by the sources ----
+  TgobArray* fg = nullptr;          // the drawing shown, not owned
+  std::unique_ptr<TgobArray> fdra;  // the drawing read from a ".dra" file
+  std::unique_ptr<Tcolumn> fcolumn; // scratch column of built-in columns
+  std::unique_ptr<Tcolumns> fempty; // the schema of a table without a source
+  TdataFilter* ffilter = nullptr;   // set and freed by its owner
+  bool fchanged = false;
+  std::string fname;  // the source file; empty for a drawing in memory
+  std::string ftable; // chosen SQLite table or sheet
+  int32_t fType = 0;  // file_* of the source; 0 none
+  std::unique_ptr<TdataSource> fsource;
+
+private:
+  // Runs a source call; an exception becomes a failure logged with `what`.
+  bool guarded(const std::string& what, const std::function<bool()>& work);
+};
+
+} // namespace korvane

@@ -1,0 +1,116 @@
+#pragma once
+// The built-in sources of the attribute table; not for other modules.
+#include <memory>
+#include <string>
+
+#include "storage/r_dataBase.h"
+#include "storage/r_dbase.h"
+#include "storage/r_sqlite.h"
+
+namespace korvane {
+
+// The objects of a drawing, one row per object; built-in columns by their
+// negative codes.
+class TgobSource : public TdataSource {
+public:
+  using TdataSource::TdataSource;
+  int32_t kind() const override { return file_dra; }
+  bool open(const std::string& filename) override;
+  Tcolumns* columns() override;
+  int32_t records() override;
+  std::string getRawItem(int32_t col, int32_t row) override;
+  bool setRawItem(int32_t col, int32_t row, const std::string& text) override;
+  bool swapRows(int32_t a, int32_t b) override;
+  bool deleteRow(int32_t row) override;
+  bool swapColumns(int32_t a, int32_t b) override;
+  bool insertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
+                    const std::string& name, const std::string& def) override;
+  bool deleteColumn(int32_t col) override;
+  bool deleteColumns(const TiList& cols) override;
+  bool renameColumn(int32_t col, const std::string& name) override;
+  bool updateOriginal(const std::string& target) override;
+  bool saveAs(const std::string& target, const TiList& rows) override;
+  TgobArray* drawing() override { return d.fg; }
+
+private:
+  Tgob* item(int32_t row);
+};
+
+// A dBase file edited through a working copy with a unique name in the
+// program's temporary folder; the user's file changes only on updateOriginal.
+class TdbfSource : public TdataSource {
+public:
+  using TdataSource::TdataSource;
+  ~TdbfSource() override;
+  int32_t kind() const override { return file_dbf; }
+  bool open(const std::string& filename) override;
+  Tcolumns* columns() override { return fdbf ? &fdbf->columns : nullptr; }
+  int32_t records() override { return fdbf ? fdbf->records() : 0; }
+  std::string getRawItem(int32_t col, int32_t row) override;
+  bool setRawItem(int32_t col, int32_t row, const std::string& text) override;
+  bool swapRows(int32_t a, int32_t b) override;
+  bool deleteRow(int32_t row) override;
+  bool insertRow(int32_t row) override;
+  bool insertRowAsCopy(int32_t row) override;
+  int32_t addrow() override;
+  bool swapColumns(int32_t a, int32_t b) override;
+  bool insertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
+                    const std::string& name, const std::string& def) override;
+  bool deleteColumn(int32_t col) override;
+  bool deleteColumns(const TiList& cols) override;
+  bool renameColumn(int32_t col, const std::string& name) override;
+  bool updateOriginal(const std::string& target) override;
+  bool saveAs(const std::string& target, const TiList& rows) override;
+  Tdbf* dbf() override { return fdbf.get(); }
+
+  std::string originalDBF; // the user's file
+  std::string tempdbf;     // its working copy
+
+private:
+  bool writable(); // false, cause recorded, for a read-only file
+  std::unique_ptr<Tdbf> fdbf;
+};
+
+// One table of an SQLite database; every edit is an SQL change of the file.
+class TsqliteSource : public TdataSource {
+public:
+  using TdataSource::TdataSource;
+  ~TsqliteSource() override;
+  int32_t kind() const override { return file_sqlite; }
+  bool open(const std::string& filename) override;
+  bool setTable(const std::string& name) override;
+  Tcolumns* columns() override { return &fdbColumns; }
+  const TStrings* tables() override { return fdb ? &fdb->tables() : nullptr; }
+  int32_t records() override { return int32_t(fdbId.size()); }
+  std::string getRawItem(int32_t col, int32_t row) override;
+  bool setRawItem(int32_t col, int32_t row, const std::string& text) override;
+  bool swapRows(int32_t a, int32_t b) override;
+  bool deleteRow(int32_t row) override;
+  bool insertRow(int32_t row) override;
+  bool insertRowAsCopy(int32_t row) override;
+  int32_t addrow() override;
+  bool swapColumns(int32_t a, int32_t b) override;
+  bool insertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
+                    const std::string& name, const std::string& def) override;
+  bool deleteColumn(int32_t col) override;
+  bool deleteColumns(const TiList& cols) override;
+  bool renameColumn(int32_t col, const std::string& name) override;
+  bool updateOriginal(const std::string& target) override;
+  bool saveAs(const std::string& target, const TiList& rows) override;
+  TliteDB* sqlite() override { return fdb.get(); }
+
+  Tcolumns fdbColumns; // the chosen table's schema
+  TiList fdbId;        // source row n is the row with ROWID fdbId[n]
+
+private:
+  bool ready(); // a table is chosen; false with the cause otherwise
+  std::string where(int32_t row) const { return "ROWID = " + std::to_string(fdbId[size_t(row)]); }
+  bool reloadIds();
+  std::unique_ptr<TliteDB> fdb;
+};
+
+// Copies `source` over `target` through a temporary file beside the target
+// and a rename; false (target untouched) on failure.
+bool replaceFileWith(const std::string& target, const std::string& source);
+
+} // namespace korvane

@@ -1,0 +1,218 @@
+// The SQLite source of the attribute table: one table of a database, its rows
+// addressed by their ROWIDs in ROWID order. Every edit is an SQL change of the
+// database file; conditions name rows by ROWID numbers taken from the table
+// itself, and names and values reach SQL through the layer's quoting.
+#include <cstdio>
+
+#include "storage/r_dataBase_internal.h"
+
+namespace korvane {
+
+TsqliteSource::~TsqliteSource() = default;
+
+bool TsqliteSource::open(const std::string& filename) {
+  fdb = std::make_unique<TliteDB>();
+  fdb->setfile(filename);
+  if (!fdb->valid()) {
+    d.seterr("cannot open the database " + filename +
+             (fdb->lastError.empty() ? std::string() : ": " + fdb->lastError));
+    fdb.reset();
+    return false;
+  }
+  fdbColumns.clear();
+  fdbId.clear();
+  return true;
+}
+
+bool TsqliteSource::setTable(const std::string& name) {
+  fdbColumns.clear();
+  fdbId.clear();
+  if (!fdb || !fdb->tableExists(name)) {
+    d.seterr("no table " + name);
+    return false;
+  }
+  fdb->getColumns(name, fdbColumns);
+  fdbColumns.setname = d.fname + "|" + name;
+  return reloadIds();
+}
+
+bool TsqliteSource::reloadIds() {
+  fdb->getRowIDs(d.ftable, "", fdbId);
+  return true;
+}
+
+bool TsqliteSource::ready() {
+  if (fdb && !d.ftable.empty() && fdb->tableExists(d.ftable)) return true;
+  d.seterr("no table chosen");
+  return false;
+}
+
+std::string TsqliteSource::getRawItem(int32_t col, int32_t row) {
+  if (!fdb || col < 0 || row < 0 || row >= records()) return "";
+  return fdb->getS(d.ftable, fdbColumns.getName(col), where(row));
+}
+
+bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text) {
+  if (!ready() || col < 0) return false;
+  if (!fdb->setColumnValue(d.ftable, fdbColumns.getName(col), where(row), text)) {
+    d.seterr("cannot set the value: " + fdb->lastError);
+    return false;
+  }
+  return true;
+}
+
+bool TsqliteSource::swapRows(int32_t a, int32_t b) {
+  return ready() && fdb->swapRowids(d.ftable, fdbId[size_t(a)], fdbId[size_t(b)]);
+}
+
+bool TsqliteSource::deleteRow(int32_t row) {
+  if (!ready() || !fdb->delete_(d.ftable, where(row))) return false;
+  fdbId.erase(fdbId.begin() + row);
+  return true;
+}
+
+bool TsqliteSource::insertRow(int32_t row) {
+  if (!ready() || !fdb->addnewRow(d.ftable)) return false;
+  reloadIds();
+  // the new last row moves down one place at a time to the requested row
+  bool ok = true;
+  for (int32_t r = records() - 1; r > row && ok; --r)
+    ok = fdb->swapRowids(d.ftable, fdbId[size_t(r)], fdbId[size_t(r - 1)]);
+  return ok;
+}
+
+bool TsqliteSource::insertRowAsCopy(int32_t row) {
+  if (!ready() || !fdb->addnewRow(d.ftable)) return false;
+  reloadIds();
+  // every row from the last old one down to the requested row moves one on
+  bool ok = true;
+  for (int32_t r = records() - 2; r >= row && ok; --r)
+    ok = fdb->copyRow(d.ftable, fdbId[size_t(r)], fdbId[size_t(r + 1)]);
+  return ok;
+}
+
+int32_t TsqliteSource::addrow() {
+  if (ready() && fdb->addnewRow(d.ftable)) reloadIds();
+  return -1;
+}
+
+bool TsqliteSource::swapColumns(int32_t a, int32_t b) {
+  if (!ready()) return false;
+  if (!fdb->swapColumns(d.ftable, fdbColumns.getName(a), fdbColumns.getName(b))) {
+    d.seterr("cannot move the column: " + fdb->lastError);
+    return false;
+  }
+  fdbColumns.Swap(a, b);
+  return true;
+}
+
+bool TsqliteSource::insertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
+                                 const std::string& name, const std::string& def) {
+  if (!ready()) return false;
+  if (name.empty() || fdb->columnExists(d.ftable, name)) {
+    d.seterr(name.empty() ? "a column needs a name" : "the column exists already: " + name);
+    return false;
+  }
+  if (col < 0)
+    fdb->addField(d.ftable, name, type, def);
+  else
+    fdb->insertField(d.ftable, name, type, col, def);
+  if (!fdb->columnExists(d.ftable, name)) {
+    d.seterr("cannot add the column " + name + ": " + fdb->lastError);
+    return false;
+  }
+  fdb->getColumns(d.ftable, fdbColumns);
+  const int32_t at = fdbColumns.indexOf(name);
+  if (at >= 0) {
+    fdbColumns.getitem(at)->dbfwidth = width;
+    fdbColumns.getitem(at)->decplaces = decimals;
+  }
+  return true;
+}
+
+bool TsqliteSource::deleteColumn(int32_t col) {
+  if (!ready()) return false;
+  if (!fdb->DeleteColumn(d.ftable, fdbColumns.getName(col))) {
+    d.seterr("cannot delete the column: " + fdb->lastError);
+    return false;
+  }
+  fdbColumns.Delete(col);
+  return true;
+}
+
+bool TsqliteSource::deleteColumns(const TiList& cols) {
+  bool ok = true;
+  for (size_t k = cols.size(); k-- > 0 && ok;) ok = deleteColumn(cols[k]);
+  return ok;
+}
+
+bool TsqliteSource::renameColumn(int32_t col, const std::string& name) {
+  if (!ready()) return false;
+  if (name.empty()) {
+    d.seterr("a column needs a name");
+    return false;
+  }
+  if (!fdb->renameColumn(d.ftable, fdbColumns.getName(col), name)) {
+    d.seterr("cannot rename the column: " + fdb->lastError);
+    return false;
+  }
+  fdbColumns.getitem(col)->name = name;
+  return true;
+}
+
+bool TsqliteSource::updateOriginal(const std::string&) {
+  return true; // every edit is in the database already
+}
+
+bool TsqliteSource::saveAs(const std::string& target, const TiList& rows) {
+  if (!ready()) return false;
+  Tos& o = createOs();
+  const int32_t kind = o.getFileType(target);
+  TiList ids;
+  for (int32_t r : rows) ids.push_back(fdbId[size_t(r)]);
+  if (kind == file_csv) {
+    if (!fdb->SaveAsCSV(target, d.ftable, "", ids)) {
+      d.seterr("cannot write " + target + ": " + fdb->lastError);
+      return false;
+    }
+    return true;
+  }
+  if (kind != file_dbf) return unsupported("saving an SQLite table as " + o.ExtractFileExt(target));
+  // the table is built beside the other temporary files and renamed into place
+  const std::string tmp = o.tempfilename("dbf");
+  bool ok = !tmp.empty();
+  if (ok) {
+    TdbfMake make;
+    make.add(fdbColumns);
+    ok = make.save(tmp);
+  }
+  if (ok) {
+    Tdbf t;
+    t.setfname(tmp);
+    ok = t.isOpen() && t.getcols() == fdbColumns.getcount();
+    TiList all = rows;
+    if (all.empty())
+      for (int32_t r = 0; r < records(); ++r) all.push_back(r);
+    for (size_t k = 0; k < all.size() && ok; ++k) {
+      const int32_t n = t.addrow();
+      ok = n >= 0;
+      for (int32_t c = 0; c < t.getcols() && ok; ++c) {
+        std::string v = getRawItem(c, all[k]);
+        if (t.ColumnType(c) == ftInteger || t.ColumnType(c) == ftFloat) {
+          double x = 0;
+          if (o.StrToDoubleUK(v, x)) {
+            t.setDoubleValue(c, n, x);
+            continue;
+          }
+        }
+        ok = t.setStringValue(c, n, v);
+      }
+    }
+  }
+  ok = ok && replaceFileWith(target, tmp);
+  if (!tmp.empty()) std::remove(tmp.c_str());
+  if (!ok) d.seterr("cannot write " + target);
+  return ok;
+}
+
+} // namespace korvane

@@ -1,0 +1,402 @@
+// The attribute table over drawings, dBase files and SQLite tables: cells,
+// rows, columns, writing back through the working copy, read-only files, and
+// the files it writes judged by ogrinfo and the sqlite3 shell.
+#include "storage/r_dataBase.h"
+
+#include <sys/stat.h>
+
+#include "drawing/r_Dra.h"
+#include "storage/r_dataFilter.h"
+#include "storage/r_dbase.h"
+#include "storage/r_sqlite.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+class DataTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    createOs();
+    dir = kvtest::freshDir("data");
+  }
+  void TearDown() override { freeOs(); }
+
+  // A table NAME C 20, QTY N 6 with the rows given as (name, qty).
+  static void makeDbf(const std::string& file,
+                      const std::vector<std::pair<std::string, int>>& rows) {
+    TdbfMake m;
+    m.add("name", 'C', 20, 0);
+    m.add("qty", 'N', 6, 0);
+    ASSERT_TRUE(m.save(file));
+    Tdbf t;
+    t.setfname(file);
+    for (const auto& [name, qty] : rows) {
+      const int32_t r = t.addrow();
+      t.setStringValue(0, r, name);
+      t.setIntegerValue(1, r, qty);
+    }
+  }
+  static std::vector<std::string> column(Tdata& d, int32_t col) {
+    std::vector<std::string> v;
+    for (int32_t r = 0; r < d.getRecords(); ++r) v.push_back(d.getRawItem(col, r));
+    return v;
+  }
+  static std::string ogr(const std::string& file) {
+    return kvtest::runTool({"ogrinfo", "-al", file}).out;
+  }
+  std::string dir;
+};
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(DataTest, DbaseEditsStayInTheWorkingCopyUntilWrittenBack) {
+  const std::string file = dir + "t.dbf";
+  makeDbf(file, {{"oak", 3}, {"ash", 7}});
+  const std::string before = kvtest::readFile(file);
+  Tdata d;
+  int changes = 0;
+  d.onChanged = [&](TzqObject*) { ++changes; };
+  d.setname(file);
+  ASSERT_EQ(d.filetype(), file_dbf);
+  ASSERT_NE(d.dbf(), nullptr);
+  EXPECT_NE(d.dbf()->filename(), file);
+  EXPECT_EQ(d.getcolumns().getcount(), 2);
+  EXPECT_EQ(d.getcolumns().fileType, file_dbf);
+  EXPECT_EQ(d.getRecords(), 2);
+  EXPECT_EQ(column(d, 0), (Names{"oak", "ash"}));
+  EXPECT_EQ(d.rowFromValue(0, "ash"), 1);
+  EXPECT_EQ(d.rowFromValue(0, "ASH"), -1);
+
+  EXPECT_TRUE(d.setrawitem(0, 1, "birch"));
+  EXPECT_TRUE(d.changed());
+  EXPECT_FALSE(d.setrawitem(0, 5, "x")); // no such row
+  EXPECT_EQ(kvtest::readFile(file), before);
+  EXPECT_TRUE(d.updateOriginal());
+  EXPECT_FALSE(d.changed());
+  EXPECT_EQ(changes, 2);
+  Tdbf back;
+  back.setfname(file);
+  EXPECT_EQ(back.getString(0, 1), "birch");
+
+  // the working copy goes with the table
+  const std::string copy = d.dbf()->filename();
+  d.clear();
+  EXPECT_FALSE(createOs().FileExists(copy));
+  EXPECT_EQ(d.filetype(), 0);
+  EXPECT_EQ(d.getcolumns().getcount(), 0);
+}
+
+TEST_F(DataTest, TablesOfOneNameInTwoFoldersKeepTheirOwnCopies) {
+  const std::string a = kvtest::freshDir("a") + "roads.dbf";
+  const std::string b = kvtest::freshDir("b") + "roads.dbf";
+  makeDbf(a, {{"high street", 1}});
+  makeDbf(b, {{"mill lane", 2}});
+  Tdata da, db;
+  da.setname(a);
+  db.setname(b);
+  ASSERT_NE(da.dbf(), nullptr);
+  ASSERT_NE(db.dbf(), nullptr);
+  EXPECT_NE(da.dbf()->filename(), db.dbf()->filename());
+  EXPECT_TRUE(da.setrawitem(0, 0, "station road"));
+  EXPECT_EQ(db.getRawItem(0, 0), "mill lane");
+  EXPECT_TRUE(da.updateOriginal());
+  EXPECT_TRUE(db.updateOriginal());
+  Tdbf ta, tb;
+  ta.setfname(a);
+  tb.setfname(b);
+  EXPECT_EQ(ta.getString(0, 0), "station road");
+  EXPECT_EQ(tb.getString(0, 0), "mill lane");
+}
+
+TEST_F(DataTest, ReadOnlyFileRefusesEditsAndSaysSo) {
+  const std::string file = dir + "locked.dbf";
+  makeDbf(file, {{"oak", 3}});
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  Tdata d;
+  d.setname(file);
+  EXPECT_NE(d.err().find("read only"), std::string::npos) << d.err();
+  ASSERT_EQ(d.getRecords(), 1);
+  EXPECT_EQ(d.getRawItem(0, 0), "oak");
+  EXPECT_FALSE(d.setrawitem(0, 0, "ash"));
+  EXPECT_NE(d.err().find("read only"), std::string::npos) << d.err();
+  EXPECT_FALSE(d.deleteRow(0));
+  EXPECT_EQ(d.addrow(), -1);
+  EXPECT_FALSE(d.addColumn(ftString, "extra", ""));
+  EXPECT_EQ(d.getRawItem(0, 0), "oak");
+  EXPECT_FALSE(d.changed());
+  EXPECT_FALSE(d.updateOriginal());
+  // saving elsewhere is still allowed
+  EXPECT_TRUE(d.saveAs(dir + "copy.dbf"));
+}
+
+TEST_F(DataTest, RowsAndFilteredCellsOfADbaseTable) {
+  const std::string file = dir + "rows.dbf";
+  makeDbf(file, {{"r0", 0}, {"r1", 1}, {"r2", 2}, {"r3", 3}, {"r4", 4}, {"r5", 5}});
+  Tdata d;
+  d.setname(file);
+  TdataFilter f;
+  f.setData(&d);
+  d.setFilter(&f);
+  f.fList = {5, 2};
+  EXPECT_EQ(d.getDisplayedRecords(), 2);
+  EXPECT_EQ(d.getitem(0, 1), "r2");
+  EXPECT_EQ(d.trueRow(1), 2);
+  EXPECT_EQ(d.trueRow(2), -1);
+  EXPECT_EQ(d.trueRow(-1), -1);
+  EXPECT_TRUE(d.setitem(0, 0, "five"));
+  EXPECT_EQ(d.getRawItem(0, 5), "five");
+  d.setFilter(nullptr);
+
+  EXPECT_TRUE(d.swapRows(0, 1));
+  EXPECT_TRUE(d.insertRow(1));
+  EXPECT_TRUE(d.insertRowAsCopy(0));
+  EXPECT_EQ(d.addrow(), 8);
+  EXPECT_TRUE(d.deleteRow(2));
+  d.deleteRows({0, 6});
+  EXPECT_EQ(column(d, 0), (Names{"r1", "r0", "r2", "r3", "r4", ""}));
+  EXPECT_FALSE(d.deleteRow(6));
+  EXPECT_FALSE(d.swapRows(0, 6));
+}
+
+TEST_F(DataTest, DbaseColumnsChangeAndTheFileOpensInOgrinfo) {
+  KV_NEED_TOOL("ogrinfo");
+  const std::string file = dir + "cols.dbf";
+  makeDbf(file, {{"r0", 0},
+                 {"r1", 1},
+                 {"r2", 2},
+                 {"r3", 3},
+                 {"r4", 4},
+                 {"r5", 5},
+                 {"r6", 6},
+                 {"r7", 7},
+                 {"r8", 8},
+                 {"r9", 9}});
+  Tdata d;
+  d.setname(file);
+  TdataFilter f;
+  f.setData(&d);
+  d.setFilter(&f);
+  f.fList = {1, 4, 7};
+  // a default goes into the shown rows only
+  ASSERT_TRUE(d.addColumn(ftString, "kind", "tree"));
+  ASSERT_EQ(d.getcolumns().getcount(), 3);
+  EXPECT_EQ(d.getcolumns().getName(2), "KIND");
+  EXPECT_EQ(d.dbf()->ColumnWidth(2), 40);
+  for (int32_t r = 0; r < 10; ++r)
+    EXPECT_EQ(d.getRawItem(2, r), r == 1 || r == 4 || r == 7 ? "tree" : "") << r;
+  d.setFilter(nullptr);
+
+  ASSERT_TRUE(d.InsertColumn(0, ftFloat, 3, "height", ""));
+  EXPECT_EQ(d.dbf()->ColumnWidth(0), 15);
+  EXPECT_EQ(d.getRawItem(0, 5), "0.000");
+  EXPECT_FALSE(d.InsertColumn(4, ftInteger, "past", "")); // col equal to the count
+  ASSERT_TRUE(d.MoveColumnRight(0));
+  EXPECT_FALSE(d.MoveColumnLeft(0));
+  EXPECT_FALSE(d.MoveColumnRight(3));
+  ASSERT_TRUE(d.RenameColumn(3, "Tree Kind"));
+  ASSERT_TRUE(d.DeleteColumn(0)); // NAME goes
+  EXPECT_FALSE(d.DeleteColumn(3));
+  ASSERT_TRUE(d.setrawitem(0, 9, "1.5"));
+  ASSERT_TRUE(d.updateOriginal());
+
+  const std::string out = ogr(file);
+  EXPECT_NE(out.find("HEIGHT: Real (15.3)"), std::string::npos) << out;
+  EXPECT_NE(out.find("TREE_KIND: String (40.0)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("NAME:"), std::string::npos) << out;
+  EXPECT_NE(out.find("HEIGHT (Real) = 1.500"), std::string::npos) << out;
+  EXPECT_NE(out.find("QTY (Integer) = 9"), std::string::npos) << out;
+  EXPECT_NE(out.find("TREE_KIND (String) = tree"), std::string::npos) << out;
+
+  ASSERT_TRUE(d.DeleteColumns({0, 2}));
+  EXPECT_EQ(d.getcolumns().getcount(), 1);
+  EXPECT_EQ(d.getRawItem(0, 3), "3");
+}
+
+TEST_F(DataTest, DbaseSavesEveryRowOrTheListedOnes) {
+  KV_NEED_TOOL("ogrinfo");
+  const std::string file = dir + "save.dbf";
+  makeDbf(file, {{"oak, english", 3}, {"ash", 7}, {"elm", 9}});
+  Tdata d;
+  d.setname(file);
+  ASSERT_TRUE(d.saveAs(dir + "all.dbf"));
+  EXPECT_EQ(kvtest::readFile(dir + "all.dbf"), kvtest::readFile(file));
+  ASSERT_TRUE(d.saveAs(dir + "all.csv"));
+  EXPECT_EQ(kvtest::readFile(dir + "all.csv"),
+            "NAME,QTY\r\n\"oak, english\",3\r\nash,7\r\nelm,9\r\n");
+  ASSERT_TRUE(d.saveAs(dir + "two.dbf", {2, 0}));
+  const std::string out = ogr(dir + "two.dbf");
+  EXPECT_NE(out.find("Feature Count: 2"), std::string::npos) << out;
+  EXPECT_LT(out.find("NAME (String) = elm"), out.find("NAME (String) = oak, english")) << out;
+  EXPECT_FALSE(d.saveAs(dir + "x.dra"));
+  EXPECT_FALSE(d.saveAs(dir + "bad.dbf", {7}));
+}
+
+TEST_F(DataTest, DrawingRowsShowBuiltInColumns) {
+  TgobArray g;
+  g.addColumn("owner", "", ftString);
+  const int32_t i = g.add(o_polyGon, Txyvalues{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}});
+  g.getItem(i)->fcaption = "field";
+  g.getItem(i)->z = 12.5;
+  g.getItem(i)->styleNumber = 4;
+  g.getItem(i)->setcol(0, "Smith");
+  g.addPoint(5, 5);
+  Tdata d;
+  d.setg(&g);
+  ASSERT_EQ(d.filetype(), file_dra);
+  EXPECT_EQ(d.getRecords(), 2);
+  EXPECT_EQ(d.getcolumns().getcount(), 1);
+  struct Case {
+    int32_t col;
+    std::string text;
+  } cases[] = {{col_hectares, "1.00 ha"},
+               {col_acres, "2.47 acres"},
+               {col_area, "10000.00 m2"},
+               {col_length, "400.00 m"},
+               {col_z, "12.50 m"},
+               {col_caption, "field"},
+               {col_obtype, "polygon"},
+               {col_stylenum, "4"},
+               {0, "Smith"},
+               {col_none, ""}};
+  for (const Case& c : cases) EXPECT_EQ(d.getRawItem(c.col, 0), c.text) << c.col;
+  EXPECT_EQ(d.getRawItem(col_obtype, 1), "point");
+  ASSERT_NE(d.getcol(col_hectares), nullptr);
+  EXPECT_EQ(d.getcol(col_hectares)->fttype, ftFloat);
+  EXPECT_EQ(d.getcol(col_stylenum)->fttype, ftInteger);
+  EXPECT_EQ(d.getcol(col_caption)->fttype, ftString);
+  EXPECT_EQ(d.getcol(5), nullptr);
+
+  EXPECT_TRUE(d.setrawitem(col_z, 1, "3.5"));
+  EXPECT_TRUE(d.setrawitem(col_stylenum, 1, "x"));
+  EXPECT_TRUE(d.setrawitem(0, 1, "Jones"));
+  EXPECT_FALSE(d.setrawitem(col_area, 1, "7"));
+  EXPECT_EQ(g.getItem(1)->z, 3.5);
+  EXPECT_EQ(g.getItem(1)->styleNumber, 0);
+  EXPECT_EQ(d.getRawItem(0, 1), "Jones");
+  EXPECT_EQ(d.addrow(), -1);
+  EXPECT_FALSE(d.insertRow(0));
+
+  // a drawing written and opened again as a file shows the same rows
+  ASSERT_TRUE(d.saveAs(dir + "two.dra"));
+  Tdata back;
+  back.setname(dir + "two.dra");
+  ASSERT_EQ(back.getRecords(), 2) << back.err();
+  EXPECT_EQ(back.getRawItem(0, 1), "Jones");
+  EXPECT_EQ(back.getRawItem(col_hectares, 0), "1.00 ha");
+  ASSERT_TRUE(back.setrawitem(col_caption, 1, "well"));
+  ASSERT_TRUE(back.updateOriginal());
+  Tdata again;
+  again.setname(dir + "two.dra");
+  EXPECT_EQ(again.getRawItem(col_caption, 1), "well");
+}
+
+TEST_F(DataTest, DrawingAttributesSaveAsATableOgrinfoReads) {
+  KV_NEED_TOOL("ogrinfo");
+  TgobArray g;
+  g.addColumn("owner", "", ftString);
+  for (int k = 0; k < 3; ++k) g.getItem(g.addPoint(k, k))->setcol(0, "o" + std::to_string(k));
+  Tdata d;
+  d.setg(&g);
+  ASSERT_TRUE(d.saveAs(dir + "attr.dbf", {2, 0})) << d.err();
+  const std::string out = ogr(dir + "attr.dbf");
+  EXPECT_NE(out.find("Feature Count: 2"), std::string::npos) << out;
+  EXPECT_LT(out.find("= o2"), out.find("= o0")) << out;
+  EXPECT_EQ(out.find("= o1"), std::string::npos) << out;
+}
+
+TEST_F(DataTest, SqliteTableEditsReachTheDatabase) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string file = dir + "t.db";
+  kvtest::runTool({"sqlite3", file,
+                   "CREATE TABLE trees (name TEXT, qty INTEGER);"
+                   "INSERT INTO trees VALUES ('oak',3),('ash',7),('elm',9);"
+                   "CREATE TABLE other (x TEXT);"});
+  Tdata d;
+  EXPECT_FALSE(d.sqlLiteOpen(dir + "none.db"));
+  EXPECT_EQ(d.filetype(), 0);
+  d.setname(file);
+  ASSERT_EQ(d.filetype(), file_sqlite);
+  ASSERT_NE(d.tables(), nullptr);
+  EXPECT_EQ(d.tables()->size(), 2u);
+  EXPECT_EQ(d.getRecords(), 0);
+  d.setTable("trees");
+  EXPECT_EQ(d.filenameTable(), file + "|trees");
+  ASSERT_EQ(d.getRecords(), 3);
+  EXPECT_EQ(d.getcolumns().getcount(), 2);
+  EXPECT_EQ(column(d, 0), (Names{"oak", "ash", "elm"}));
+
+  EXPECT_TRUE(d.setrawitem(0, 1, "it's ash"));
+  EXPECT_TRUE(d.swapRows(0, 2));
+  EXPECT_EQ(d.addrow(), -1);
+  EXPECT_EQ(d.getRecords(), 4);
+  EXPECT_TRUE(d.insertRow(1));
+  EXPECT_TRUE(d.insertRowAsCopy(0));
+  EXPECT_EQ(column(d, 0), (Names{"elm", "elm", "", "it's ash", "oak", ""}));
+  EXPECT_TRUE(d.deleteRow(1));
+  EXPECT_EQ(column(d, 0), (Names{"elm", "", "it's ash", "oak", ""}));
+  const std::string shell =
+      kvtest::runTool({"sqlite3", file, "SELECT ifnull(name,'-') FROM trees ORDER BY ROWID"}).out;
+  EXPECT_EQ(shell, "elm\n-\nit's ash\noak\n-\n");
+
+  ASSERT_TRUE(d.addColumn(ftString, "kind", "tree"));
+  ASSERT_TRUE(d.RenameColumn(2, "sort"));
+  ASSERT_TRUE(d.MoveColumnLeft(2));
+  EXPECT_EQ(d.getcolumns().getName(1), "sort");
+  EXPECT_EQ(d.getRawItem(1, 0), "tree");
+  ASSERT_TRUE(d.DeleteColumn(2));
+  EXPECT_EQ(kvtest::runTool({"sqlite3", file, "SELECT name, sort FROM trees LIMIT 1"}).out,
+            "elm|tree\n");
+}
+
+TEST_F(DataTest, SqliteTableSavesAsDbaseAndCsv) {
+  KV_NEED_TOOL("sqlite3");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string file = dir + "s.db";
+  kvtest::runTool({"sqlite3", file,
+                   "CREATE TABLE t (name TEXT, qty INTEGER, h REAL);"
+                   "INSERT INTO t VALUES ('oak, english',3,1.5),('ash',7,2.25),('elm',9,0);"});
+  Tdata d;
+  ASSERT_TRUE(d.sqlLiteOpen(file));
+  d.setTable("t");
+  ASSERT_TRUE(d.saveAs(dir + "s.dbf", {1, 0})) << d.err();
+  const std::string out = ogr(dir + "s.dbf");
+  EXPECT_NE(out.find("Feature Count: 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("NAME (String) = oak, english"), std::string::npos) << out;
+  EXPECT_NE(out.find("QTY (Integer"), std::string::npos) << out;
+  EXPECT_NE(out.find(") = 7"), std::string::npos) << out;
+  EXPECT_NE(out.find("H (Real) = 2.25"), std::string::npos) << out;
+  ASSERT_TRUE(d.saveAs(dir + "s.csv"));
+  EXPECT_EQ(
+      kvtest::readFile(dir + "s.csv"),
+      "\"name\",\"qty\",\"h\"\r\n\"oak, english\",3,1.5\r\n\"ash\",7,2.25\r\n\"elm\",9,0.0\r\n");
+}
+
+TEST_F(DataTest, KindsWithoutASourceSayWhy) {
+  kvtest::writeFile(dir + "a.csv", "a,b\n1,2\n");
+  Tdata d;
+  d.setname(dir + "a.csv");
+  EXPECT_EQ(d.filetype(), file_csv);
+  EXPECT_NE(d.err().find("CSV tables are not available yet"), std::string::npos) << d.err();
+  EXPECT_EQ(d.getRecords(), 0);
+  EXPECT_EQ(d.getcolumns().getcount(), 0);
+  EXPECT_FALSE(d.setrawitem(0, 0, "x"));
+  d.setname(dir + "b.xlsx");
+  EXPECT_EQ(d.filetype(), file_xlsx);
+  EXPECT_NE(d.err().find("not available yet"), std::string::npos) << d.err();
+
+  // damaged or missing files leave the table without a store
+  kvtest::writeFile(dir + "bad.dbf", "not a table at all, just some text");
+  d.setname(dir + "bad.dbf");
+  EXPECT_EQ(d.dbf(), nullptr);
+  EXPECT_FALSE(d.err().empty());
+  d.setname(dir + "missing.dbf");
+  EXPECT_EQ(d.getRecords(), 0);
+  kvtest::writeFile(dir + "bad.db", "SQLite? no");
+  d.setname(dir + "bad.db");
+  EXPECT_EQ(d.sqlite(), nullptr);
+  EXPECT_FALSE(d.saveAs(dir + "x.dbf"));
+}
