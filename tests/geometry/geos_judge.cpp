@@ -98,4 +98,12 @@ bool Geos::valid(const TpolyXyValues& p) {
   return v;
 }
 
+double bufferArea(Geos& geos, const GEOSGeometry* g, double d, int quadSegs) {
+  GEOSGeometry* b = GEOSBuffer_r(geos.h, g, d, quadSegs);
+  if (!b) return -1;
+  const double a = geos.area(b);
+  geos.free(b);
+  return a;
+}
+
 } // namespace kvgeos

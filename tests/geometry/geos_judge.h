@@ -31,4 +31,8 @@ public:
   bool valid(const korvane::TpolyXyValues& p);
 };
 
+// Area of GEOS's buffer of g at distance d (negative shrinks a polygon) with
+// quadSegs segments per quarter circle, round ends and joins; -1 on failure.
+double bufferArea(Geos& geos, const GEOSGeometry* g, double d, int quadSegs);
+
 } // namespace kvgeos
