@@ -113,11 +113,26 @@ xyrec linkPoint(const Tlink& k, double f, double r) {
   return {k.x1 + r * std::sin(a), k.y1 + r * std::cos(a)};
 }
 
+// The box of a link: an arc's ends and the points where its sweep passes
+// north, east, south or west of its centre.
 Box linkBox(const Tlink& k, double r, double grow) {
   if (k.curve == 0)
     return {std::min(k.x1, k.x2) - grow, std::min(k.y1, k.y2) - grow, std::max(k.x1, k.x2) + grow,
             std::max(k.y1, k.y2) + grow};
-  return {k.x1 - r - grow, k.y1 - r - grow, k.x1 + r + grow, k.y1 + r + grow};
+  const xyrec a = linkPoint(k, 0, r), b = linkPoint(k, 1, r);
+  Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  const double lo = std::min(k.g1, k.g2), hi = std::max(k.g1, k.g2);
+  for (int32_t quarter = 0; quarter < 4; quarter++) {
+    const double c = quarter * pi / 2;
+    const double turns = std::ceil((lo - c) / (2 * pi));
+    if (hi == lo || c + turns * 2 * pi > hi) continue;
+    const xyrec p = linkPoint(k, (c + turns * 2 * pi - k.g1) / (k.g2 - k.g1), r);
+    box.x1 = std::min(box.x1, p.x);
+    box.y1 = std::min(box.y1, p.y);
+    box.x2 = std::max(box.x2, p.x);
+    box.y2 = std::max(box.y2, p.y);
+  }
+  return {box.x1 - grow, box.y1 - grow, box.x2 + grow, box.y2 + grow};
 }
 
 // Where the point p, lying at the arc's radius, sits on arc k as a fraction of
@@ -306,6 +321,7 @@ void TbufferLite::loadPath(const Txyvalues& xy, double v_, bool closed, double c
   if (p.size() < 2) return;
   for (Tlink& k : q) k.flags &= ~2;
   const size_t first = q.size();
+  q.reserve(first + 3 * p.size());
 
   // An arc round vertex c when the offset side is the outside of the turn
   // from bearing g1 to g2; a full reversal counts as an outside turn.
