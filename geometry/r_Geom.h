@@ -452,6 +452,33 @@ constexpr double lineman_far = 2147483647.0;
 
 // ---------------------------------------------------------------------------
 // The line and polygon engine. tol below is trig.equality.
+// ---- text along paths: what the line engine needs of a canvas ----
+// Fonts, text measures, drawing text into the canvas's current path and
+// reading that path back, in pixels. The graphics module's canvas offers all
+// of these; an adapter there implements it, so geometry does not depend on it.
+class TtextCanvas {
+public:
+  virtual ~TtextCanvas() = default;
+  // Selects the font fontname with a height of height pixels.
+  virtual void setFont(const std::string& fontname, int32_t height) = 0;
+  // Ascent less internal leading of the selected font, pixels.
+  virtual int32_t capHeight() = 0;
+  // Extra space after every letter, pixels (0 none).
+  virtual void setCharacterExtra(int32_t extra) = 0;
+  // Width of the text (UTF-8) in the selected font with the extra space, pixels.
+  virtual int32_t textWidth(const std::string& text) = 0;
+  virtual void beginPath() = 0;
+  virtual void endPath() = 0;
+  // Draws the text with its baseline starting at (lx, ly) in a frame moved to
+  // pixel (ox, oy) and turned by rotation radians (clockwise on screen for a
+  // positive angle), background transparent, into the current path.
+  virtual void drawText(double ox, double oy, double rotation, int32_t lx, int32_t ly,
+                        const std::string& text) = 0;
+  // The current path flattened: the points of its move-to and line-to entries
+  // that do not close a figure, pixels.
+  virtual void flatPath(std::vector<xyrec>& points) = 0;
+};
+
 class TlineMan : public TzqObject {
 public:
   TlineMan();
@@ -737,12 +764,17 @@ public:
   // Only ends within snap of the vertical line at x (horizontal line at y) join.
   void StitchLinesOnXedge(TpolyXyValues& lines, double x, double snap);
   void StitchLinesOnYedge(TpolyXyValues& lines, double y, double snap);
-  // Cuts the ring (or polygon with holes) along pieces whose ends lie on its
-  // boundary into the polygons on either side; closed pieces become rings of
-  // their own. Output polygons: outer ring clockwise, then its holes.
-  void MakeManifold(const Txyvalues& ring, const TpolyXyValues& pieces,
+  // Divides the region into the polygons the chains cut it into. Chains are
+  // taken only where they lie inside the region: they are split where they
+  // cross its boundary or each other, and stretches outside, along the
+  // boundary, hanging loose or dividing nothing are dropped. A loop lying free
+  // inside becomes a hole of the polygon around it and a polygon of its own.
+  // Output polygons are valid, do not overlap and together cover the region:
+  // outer ring clockwise, then its holes. The ring form gives nothing without
+  // chains, the polygon form the polygon itself.
+  void MakeManifold(const Txyvalues& ring, const TpolyXyValues& chains,
                     TpolyPolyXYvalues& polygons);
-  void MakeManifold(const TpolyXyValues& polygon, const TpolyXyValues& pieces,
+  void MakeManifold(const TpolyXyValues& polygon, const TpolyXyValues& chains,
                     TpolyPolyXYvalues& polygons);
   // The ring form on the box (x1, y1)-(x2, y2), or on the clockwise ellipse of
   // ellipseSteps steps starting at its top.
@@ -750,6 +782,46 @@ public:
                     TpolyPolyXYvalues& polygons);
   void MakeManifold(double centrex, double centreY, double xRadius, double yRadius,
                     int32_t ellipseSteps, const TpolyXyValues& pieces, TpolyPolyXYvalues& polygons);
+
+  // ---- slivers, polygon axes, squaring and straightening (r_Geom_sliver.cpp) ----
+  // Bearings are radians from the y axis, clockwise.
+  // Deletes, round after round, interior points where the line turns by less
+  // than minangle degrees; the end points stay.
+  void straighten(Txyvalues& xy, double minangle);
+  // A closed ring of fewer than ten points that turns back almost on itself
+  // (above 178 degrees) at one point, or nearly (above 175) at two.
+  bool isSliver(const Txyvalues& xy);
+  // Length-weighted mean bearing of the segments, each folded by quarter turns
+  // to within pi/4 of the first segment's bearing; 0 for fewer than two points.
+  double findPolyAxis(const Txyvalues& xy);
+  // findPolyAxis, turned a quarter (into -pi..pi) when the points spread
+  // further across it than along it.
+  double findLongPolyAxis(const Txyvalues& xy);
+  // Squares the corners of every closed part to the main direction of all
+  // parts, merging sides of one direction and dropping points left straight.
+  void MakeSquare(TpolyXyValues& xy);
+
+  // ---- text along paths (r_Geom_textpath.cpp) ----
+  // hJustify: 0 centre, 1 left, 2 right at the anchor a[0]; 1000 + p along the
+  // line, p percent into the spare length. vJustify: 0 baseline half the text
+  // height below the anchor; 100..499 up by (vJustify - 100) percent of the
+  // height; 500..899 down by (vJustify - 400) percent; others at the anchor.
+  // maxgap: extra letter spacing, percent of the text height. The letters
+  // become the canvas's current path: a (pixels) the anchor, or the line whose
+  // first segment gives the angle in place of rotation (radians, clockwise on
+  // screen); original the same line in world units; TextHeight the height of
+  // capitals in pixels.
+  void GetTextPath(TtextCanvas& canvas, const std::string& fontname, const Tpoints& a,
+                   int32_t TextHeight, int32_t hJustify, int32_t vJustify, double rotation,
+                   const std::string& value, const TclipView& view, double maxgap,
+                   const Txyvalues& original);
+  // World box of the text drawn at the anchor (or along the line) xy with
+  // capitals TextHeight world units tall, measured on the scratch canvas;
+  // x1..y2 unchanged when xy is empty, TextHeight is not positive or nothing is drawn.
+  void GetTextBounds(TtextCanvas& canvas, const std::string& fontname, double TextHeight,
+                     int32_t hJustify, int32_t vJustify, double rotation, const std::string& value,
+                     double maxgap, const Txyvalues& xy, double& x1, double& y1, double& x2,
+                     double& y2);
 
   // ---- self-crossings and loops (r_Geom_loops.cpp) ----
   // The line crosses itself; on a closed line its first and last segments may meet.

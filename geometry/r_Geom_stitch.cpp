@@ -1,5 +1,6 @@
-// TlineMan::StitchLines: joining pieces end to end; MakeManifold: cutting a
-// ring or polygon along pieces, on an overlay of the boundary and the pieces.
+// TlineMan::StitchLines: joining pieces end to end; MakeManifold: dividing a
+// ring (cut piece by piece) or a polygon with holes (the faces of an overlay)
+// by chains; the overlay of boundary rings and pieces that the clipper uses.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -141,7 +142,7 @@ void TlineMan::MakeManifold(double centrex, double centreY, double xRadius, doub
 
 } // namespace korvane
 
-// Overlay of boundary rings and pieces, and MakeManifold on top of it.
+// Overlay of boundary rings and pieces.
 
 namespace korvane {
 
@@ -279,11 +280,16 @@ void bbox(const Txyvalues& xy, Box& b) {
 
 } // namespace
 
-void overlay(const TpolyXyValues& boundary, const TpolyXyValues& pieces,
-             std::vector<OverlayFace>& faces) {
+namespace {
+
+// The overlay; placeEnds puts the open pieces' ends into the boundary first
+// (without it the boundary holds them already).
+void overlayFaces(const TpolyXyValues& boundary, const TpolyXyValues& pieces, bool placeEnds,
+                  std::vector<OverlayFace>& faces) {
   faces.clear();
   Graph g;
-  for (const Txyvalues& ring : splitBoundary(boundary, pieces)) g.addLine(ring, 0);
+  for (const Txyvalues& ring : placeEnds ? splitBoundary(boundary, pieces) : boundary)
+    g.addLine(ring, 0);
   for (const Txyvalues& piece : pieces) g.addLine(piece, 1);
   const size_t nh = g.from.size();
   // Outgoing half-edges of each node, anticlockwise by angle.
@@ -358,31 +364,745 @@ void overlay(const TpolyXyValues& boundary, const TpolyXyValues& pieces,
   faces = std::move(bounded);
 }
 
-} // namespace geom
+} // namespace
 
-void TlineMan::MakeManifold(const Txyvalues& ring, const TpolyXyValues& pieces,
-                            TpolyPolyXYvalues& polygons) {
-  MakeManifold(TpolyXyValues{ring}, pieces, polygons);
+void overlay(const TpolyXyValues& boundary, const TpolyXyValues& pieces,
+             std::vector<OverlayFace>& faces) {
+  overlayFaces(boundary, pieces, true, faces);
 }
 
-void TlineMan::MakeManifold(const TpolyXyValues& polygon, const TpolyXyValues& pieces,
-                            TpolyPolyXYvalues& polygons) {
-  polygons.clear();
-  if (pieces.empty() || polygon.empty()) return;
-  try {
-    TpolyXyValues boundary = polygon;
-    for (size_t r = 0; r < boundary.size(); r++) {
-      Txyvalues& ring = boundary[r];
-      if (ring.size() >= 2 && !equal(ring.front(), ring.back())) ring.push_back(ring.front());
-      const double a = geom::signedArea(ring);
-      if ((r == 0) != (a > 0)) std::reverse(ring.begin(), ring.end());
+} // namespace geom
+
+// MakeManifold: the chains are first split wherever they meet the boundary or
+// each other, and the pieces outside the region, hanging loose or on no cycle
+// are dropped. A ring is then cut by the pieces one at a time (TCutLoop); a
+// polygon with holes takes the faces of the overlay of its rings and pieces.
+
+namespace geom {
+
+namespace {
+
+struct Meet {
+  double t, u; // fractions along the two segments
+  xyrec p;
+};
+
+double cross(double ax, double ay, double bx, double by) {
+  return ax * by - ay * bx;
+}
+
+// Where segment a1-a2 meets segment b1-b2 within tol: one point, or the ends
+// of a shared stretch.
+void meetSegments(const xyrec& a1, const xyrec& a2, const xyrec& b1, const xyrec& b2, double tol,
+                  std::vector<Meet>& out) {
+  out.clear();
+  const double rx = a2.x - a1.x, ry = a2.y - a1.y, sx = b2.x - b1.x, sy = b2.y - b1.y;
+  const double la = std::hypot(rx, ry), lb = std::hypot(sx, sy);
+  if (la == 0 || lb == 0) return;
+  const double ea = tol / la, eb = tol / lb;
+  const double qx = b1.x - a1.x, qy = b1.y - a1.y;
+  const double den = cross(rx, ry, sx, sy);
+  if (std::abs(den) > 1e-12 * la * lb) {
+    double t = cross(qx, qy, sx, sy) / den;
+    double u = cross(qx, qy, rx, ry) / den;
+    if (t < -ea || t > 1 + ea || u < -eb || u > 1 + eb) return;
+    t = std::clamp(t, 0.0, 1.0);
+    u = std::clamp(u, 0.0, 1.0);
+    out.push_back({t, u, {a1.x + t * rx, a1.y + t * ry}});
+    return;
+  }
+  if (std::abs(cross(qx, qy, rx, ry)) / la > tol) return;
+  const xyrec* bs[2] = {&b1, &b2};
+  for (int k = 0; k < 2; k++) {
+    const double t = ((bs[k]->x - a1.x) * rx + (bs[k]->y - a1.y) * ry) / (la * la);
+    if (t >= -ea && t <= 1 + ea) out.push_back({std::clamp(t, 0.0, 1.0), double(k), *bs[k]});
+  }
+  const xyrec* as[2] = {&a1, &a2};
+  for (int k = 0; k < 2; k++) {
+    const double u = ((as[k]->x - b1.x) * sx + (as[k]->y - b1.y) * sy) / (lb * lb);
+    if (u >= -eb && u <= 1 + eb) out.push_back({double(k), std::clamp(u, 0.0, 1.0), *as[k]});
+  }
+}
+
+// Meeting points, points within tol of an earlier one merged into it.
+class NodeSet {
+public:
+  explicit NodeSet(double tol) : ftol(tol), fcell(tol > 0 ? 4 * tol : 1e-12) {}
+  int32_t find(const xyrec& p, bool boundary) {
+    const int64_t cx = static_cast<int64_t>(std::floor(p.x / fcell));
+    const int64_t cy = static_cast<int64_t>(std::floor(p.y / fcell));
+    for (int64_t dx = -1; dx <= 1; dx++)
+      for (int64_t dy = -1; dy <= 1; dy++) {
+        auto it = fgrid.find(cellKey(cx + dx, cy + dy));
+        if (it == fgrid.end()) continue;
+        for (int32_t id : it->second)
+          if (geom::dist(points[id], p) <= ftol) {
+            if (boundary) onBoundary[id] = true;
+            return id;
+          }
+      }
+    const int32_t id = static_cast<int32_t>(points.size());
+    points.push_back(p);
+    onBoundary.push_back(boundary);
+    fgrid[cellKey(cx, cy)].push_back(id);
+    return id;
+  }
+  std::vector<xyrec> points;
+  std::vector<bool> onBoundary;
+
+private:
+  static uint64_t cellKey(int64_t x, int64_t y) {
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
+  }
+  double ftol, fcell;
+  std::unordered_map<uint64_t, std::vector<int32_t>> fgrid;
+};
+
+struct Cut {
+  int32_t seg;
+  double t;
+  int32_t node;
+};
+
+struct SegRef {
+  int32_t line, seg;
+  double x1, y1, x2, y2;
+};
+
+// Puts the nodes of one line into it: a node at (or within tol of) a vertex
+// replaces that vertex, others are inserted. pieces gets the line split at
+// every node (split false: one line with the nodes inserted).
+void applyCuts(const Txyvalues& line, std::vector<Cut>& cuts, const NodeSet& nodes, double tol,
+               bool split, TpolyXyValues& pieces) {
+  const size_t n = line.size();
+  for (Cut& c : cuts) {
+    const double l = geom::dist(line[c.seg], line[c.seg + 1]);
+    if (c.t * l <= tol) {
+      c.t = 0;
+    } else if ((1 - c.t) * l <= tol) {
+      c.seg++;
+      c.t = 0;
     }
-    std::vector<geom::OverlayFace> faces;
-    geom::overlay(boundary, pieces, faces);
-    for (geom::OverlayFace& f : faces)
-      if (f.boundRev > 0 || f.boundFwd == 0) polygons.push_back(std::move(f.rings));
+  }
+  // On a closed line the first and last vertices are one place.
+  if (n >= 2 && line.front() == line.back()) {
+    const int32_t last = static_cast<int32_t>(n) - 1;
+    const size_t count = cuts.size();
+    for (size_t i = 0; i < count; i++) {
+      if (cuts[i].t != 0) continue;
+      if (cuts[i].seg == 0) cuts.push_back({last, 0, cuts[i].node});
+      if (cuts[i].seg == last) cuts.push_back({0, 0, cuts[i].node});
+    }
+  }
+  std::sort(cuts.begin(), cuts.end(),
+            [](const Cut& a, const Cut& b) { return a.seg != b.seg ? a.seg < b.seg : a.t < b.t; });
+  Txyvalues cur;
+  auto put = [&](const xyrec& p, bool cut) {
+    if (cur.empty() || !(cur.back() == p)) cur.push_back(p);
+    if (cut && split) {
+      if (cur.size() >= 2) pieces.push_back(cur);
+      cur.assign(1, p);
+    }
+  };
+  size_t k = 0;
+  for (size_t i = 0; i < n; i++) {
+    int32_t lastNode = -1;
+    bool atVertex = false;
+    for (; k < cuts.size() && cuts[k].seg == static_cast<int32_t>(i) && cuts[k].t == 0; k++) {
+      if (!atVertex) put(nodes.points[cuts[k].node], true);
+      atVertex = true;
+      lastNode = cuts[k].node;
+    }
+    if (!atVertex) put(line[i], false);
+    for (; k < cuts.size() && cuts[k].seg == static_cast<int32_t>(i); k++) {
+      if (cuts[k].node == lastNode) continue;
+      put(nodes.points[cuts[k].node], true);
+      lastNode = cuts[k].node;
+    }
+  }
+  if (cur.size() >= 2) pieces.push_back(cur);
+}
+
+// A point strictly inside the piece: the middle of its longest segment.
+xyrec innerPoint(const Txyvalues& xy) {
+  size_t best = 0;
+  double bestLen = -1;
+  for (size_t i = 0; i + 1 < xy.size(); i++) {
+    const double l = geom::dist(xy[i], xy[i + 1]);
+    if (l > bestLen) {
+      bestLen = l;
+      best = i;
+    }
+  }
+  if (xy.size() < 2) return xy.empty() ? xyrec{} : xy[0];
+  return {(xy[best].x + xy[best + 1].x) / 2, (xy[best].y + xy[best + 1].y) / 2};
+}
+
+bool sameEnds(const Txyvalues& xy) {
+  return xy.size() >= 2 && xy.front() == xy.back();
+}
+
+// Chains split at every meeting with the boundary and with each other, only
+// the pieces inside the region and linked at both ends kept; the boundary
+// rings get every meeting point as a vertex.
+struct Prepared {
+  TpolyXyValues boundary; // with the meeting points inserted
+  TpolyXyValues open;     // pieces with two distinct ends, in chain order
+  TpolyXyValues closed;   // loops
+  std::unordered_set<PointKey, PointHash> onBoundary;
+};
+
+void prepare(TlineMan& lm, const TpolyXyValues& rings, const TpolyXyValues& chains, bool polygon,
+             Prepared& out) {
+  const double tol = getTrig().equality;
+  TpolyXyValues lines;
+  const int32_t nb = static_cast<int32_t>(rings.size());
+  for (const Txyvalues& r : rings) lines.push_back(r);
+  for (const Txyvalues& c : chains) {
+    Txyvalues clean;
+    for (const xyrec& p : c)
+      if (clean.empty() || !(clean.back() == p)) clean.push_back(p);
+    if (clean.size() >= 2) lines.push_back(std::move(clean));
+  }
+  std::vector<SegRef> segs;
+  for (size_t l = 0; l < lines.size(); l++)
+    for (size_t i = 0; i + 1 < lines[l].size(); i++) {
+      const xyrec& a = lines[l][i];
+      const xyrec& b = lines[l][i + 1];
+      segs.push_back({static_cast<int32_t>(l), static_cast<int32_t>(i), std::min(a.x, b.x),
+                      std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    }
+  std::sort(segs.begin(), segs.end(), [](const SegRef& a, const SegRef& b) { return a.x1 < b.x1; });
+
+  struct Found {
+    int32_t la, sa, lb, sb;
+    Meet m;
+    bool boundary;
+  };
+  std::vector<Found> found;
+  std::vector<Meet> meets;
+  auto adjacent = [&](const SegRef& a, const SegRef& b) {
+    if (a.line != b.line) return false;
+    const int32_t last = static_cast<int32_t>(lines[a.line].size()) - 2;
+    if (std::abs(a.seg - b.seg) == 1) return true;
+    return sameEnds(lines[a.line]) &&
+           ((a.seg == 0 && b.seg == last) || (b.seg == 0 && a.seg == last));
+  };
+  for (size_t i = 0; i < segs.size(); i++)
+    for (size_t j = i + 1; j < segs.size() && segs[j].x1 <= segs[i].x2 + tol; j++) {
+      const SegRef& a = segs[i];
+      const SegRef& b = segs[j];
+      if (a.line < nb && b.line < nb) continue;
+      if (a.y1 > b.y2 + tol || b.y1 > a.y2 + tol || adjacent(a, b)) continue;
+      // The boundary always first.
+      const bool swap = b.line < nb || (a.line >= nb && b.line < a.line);
+      const SegRef& p = swap ? b : a;
+      const SegRef& q = swap ? a : b;
+      const Txyvalues& lp = lines[p.line];
+      const Txyvalues& lq = lines[q.line];
+      meetSegments(lp[p.seg], lp[p.seg + 1], lq[q.seg], lq[q.seg + 1], tol, meets);
+      for (const Meet& m : meets) found.push_back({p.line, p.seg, q.line, q.seg, m, p.line < nb});
+    }
+  // Meeting points: on the boundary first, a boundary vertex kept as it is;
+  // among chains, a vertex near the meeting kept as it is.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.boundary && !b.boundary; });
+  NodeSet nodes(tol);
+  std::vector<std::vector<Cut>> cuts(lines.size());
+  for (const Found& f : found) {
+    const Txyvalues& la = lines[f.la];
+    const Txyvalues& lb = lines[f.lb];
+    const double lenA = geom::dist(la[f.sa], la[f.sa + 1]);
+    const double lenB = geom::dist(lb[f.sb], lb[f.sb + 1]);
+    xyrec p = f.m.p;
+    if (f.m.t * lenA <= tol)
+      p = la[f.sa];
+    else if ((1 - f.m.t) * lenA <= tol)
+      p = la[f.sa + 1];
+    else if (!f.boundary && f.m.u * lenB <= tol)
+      p = lb[f.sb];
+    else if (!f.boundary && (1 - f.m.u) * lenB <= tol)
+      p = lb[f.sb + 1];
+    const int32_t node = nodes.find(p, f.boundary);
+    cuts[f.la].push_back({f.sa, f.m.t, node});
+    cuts[f.lb].push_back({f.sb, f.m.u, node});
+  }
+
+  out.boundary.clear();
+  for (int32_t r = 0; r < nb; r++) {
+    TpolyXyValues one;
+    applyCuts(lines[r], cuts[r], nodes, tol, false, one);
+    out.boundary.push_back(one.empty() ? lines[r] : one[0]);
+    out.boundary.back().back() = out.boundary.back().front();
+  }
+  for (int32_t id = 0; id < static_cast<int32_t>(nodes.points.size()); id++)
+    if (nodes.onBoundary[id]) out.onBoundary.insert(keyOf(nodes.points[id]));
+  for (const Txyvalues& r : out.boundary)
+    for (const xyrec& p : r) out.onBoundary.insert(keyOf(p));
+
+  // Pieces inside the region.
+  std::vector<Txyvalues> pieces;
+  for (size_t l = static_cast<size_t>(nb); l < lines.size(); l++) {
+    TpolyXyValues split;
+    const bool loop = sameEnds(lines[l]);
+    applyCuts(lines[l], cuts[l], nodes, tol, true, split);
+    const int32_t lastVertex = static_cast<int32_t>(lines[l].size()) - 1;
+    const bool nodeAtStart = std::any_of(cuts[l].begin(), cuts[l].end(), [&](const Cut& c) {
+      return c.t == 0 && (c.seg == 0 || c.seg == lastVertex);
+    });
+    // A loop split somewhere: its last piece runs on into its first.
+    if (loop && split.size() > 1 && !nodeAtStart) {
+      getUtil().append(split.back(), split.front(), false);
+      split.erase(split.begin());
+    }
+    for (Txyvalues& piece : split) {
+      const xyrec m = innerPoint(piece);
+      const bool in =
+          polygon ? lm.inPolygon(m.x, m.y, out.boundary) : lm.inLoop(m.x, m.y, out.boundary[0]);
+      if (in) pieces.push_back(std::move(piece));
+    }
+  }
+
+  // Drop pieces hanging loose: an end met by no other piece and off the boundary.
+  std::unordered_map<PointKey, int32_t, PointHash> degree;
+  for (const Txyvalues& p : pieces) {
+    degree[keyOf(p.front())]++;
+    degree[keyOf(p.back())]++;
+  }
+  std::vector<bool> alive(pieces.size(), true);
+  auto loose = [&](const xyrec& p) {
+    return degree[keyOf(p)] < 2 && !out.onBoundary.count(keyOf(p));
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < pieces.size(); i++) {
+      if (!alive[i] || !(loose(pieces[i].front()) || loose(pieces[i].back()))) continue;
+      alive[i] = false;
+      degree[keyOf(pieces[i].front())]--;
+      degree[keyOf(pieces[i].back())]--;
+      changed = true;
+    }
+  }
+  // Drop bridges: pieces on no cycle of pieces and rings (each ring counted
+  // as one point) divide nothing, such as a piece from the outline to a hole.
+  {
+    std::unordered_map<PointKey, int32_t, PointHash> vertexOf;
+    std::unordered_map<PointKey, int32_t, PointHash> ringOfPoint;
+    for (size_t r = 0; r < out.boundary.size(); r++)
+      for (const xyrec& p : out.boundary[r]) ringOfPoint.emplace(keyOf(p), static_cast<int32_t>(r));
+    auto vertex = [&](const xyrec& p) {
+      auto ring = ringOfPoint.find(keyOf(p));
+      if (ring != ringOfPoint.end()) return ring->second;
+      auto [it, added] =
+          vertexOf.emplace(keyOf(p), static_cast<int32_t>(out.boundary.size() + vertexOf.size()));
+      return it->second;
+    };
+    std::vector<std::pair<int32_t, int32_t>> edges(pieces.size(), {-1, -1});
+    size_t count = out.boundary.size();
+    for (size_t i = 0; i < pieces.size(); i++)
+      if (alive[i]) edges[i] = {vertex(pieces[i].front()), vertex(pieces[i].back())};
+    count += vertexOf.size();
+    std::vector<std::vector<size_t>> adj(count);
+    for (size_t i = 0; i < pieces.size(); i++)
+      if (alive[i] && edges[i].first != edges[i].second) {
+        adj[edges[i].first].push_back(i);
+        adj[edges[i].second].push_back(i);
+      }
+    // Iterative depth-first search for bridges (low-link).
+    std::vector<int32_t> order(count, -1), low(count, 0);
+    int32_t clock = 0;
+    struct Frame {
+      int32_t v;
+      size_t viaEdge, next;
+    };
+    for (size_t root = 0; root < count; root++) {
+      if (order[root] >= 0) continue;
+      std::vector<Frame> stack{{static_cast<int32_t>(root), SIZE_MAX, 0}};
+      order[root] = low[root] = clock++;
+      while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next < adj[f.v].size()) {
+          const size_t e = adj[f.v][f.next++];
+          if (e == f.viaEdge) continue;
+          const int32_t w = edges[e].first == f.v ? edges[e].second : edges[e].first;
+          if (order[w] < 0) {
+            order[w] = low[w] = clock++;
+            stack.push_back({w, e, 0});
+          } else {
+            low[f.v] = std::min(low[f.v], order[w]);
+          }
+          continue;
+        }
+        const Frame done = f;
+        stack.pop_back();
+        if (stack.empty()) break;
+        const int32_t parent = stack.back().v;
+        low[parent] = std::min(low[parent], low[done.v]);
+        if (low[done.v] > order[parent]) alive[done.viaEdge] = false;
+      }
+    }
+  }
+  degree.clear();
+  for (size_t i = 0; i < pieces.size(); i++)
+    if (alive[i]) {
+      degree[keyOf(pieces[i].front())]++;
+      degree[keyOf(pieces[i].back())]++;
+    }
+  // Join pieces through points off the boundary where exactly two meet.
+  for (size_t i = 0; i < pieces.size(); i++) {
+    if (!alive[i]) continue;
+    for (bool grown = true; grown && !sameEnds(pieces[i]);) {
+      grown = false;
+      for (int end = 0; end < 2 && !grown; end++) {
+        const xyrec p = end == 0 ? pieces[i].front() : pieces[i].back();
+        const PointKey k = keyOf(p);
+        if (out.onBoundary.count(k) || degree[k] != 2) continue;
+        for (size_t j = 0; j < pieces.size(); j++) {
+          if (j == i || !alive[j]) continue;
+          const bool atFront = pieces[j].front() == p, atBack = pieces[j].back() == p;
+          if (!atFront && !atBack) continue;
+          if (end == 0)
+            lm.prePend(pieces[i], pieces[j], atFront);
+          else
+            getUtil().append(pieces[i], pieces[j], atBack);
+          alive[j] = false;
+          grown = true;
+          break;
+        }
+      }
+    }
+  }
+  for (size_t i = 0; i < pieces.size(); i++) {
+    if (!alive[i]) continue;
+    (sameEnds(pieces[i]) ? out.closed : out.open).push_back(std::move(pieces[i]));
+  }
+}
+
+// When no piece can cut: a piece with an end off the rings is joined at that
+// end to another piece ending there; the joined path never passes a point twice.
+// Joins that reach a ring come first, then any that leave the path open, and
+// last those closing it into a loop. False when none can be joined.
+bool joinAtLooseEnd(TlineMan& lm, TpolyXyValues& open, TpolyXyValues& closed,
+                    const std::unordered_set<PointKey, PointHash>& onRing) {
+  for (int stage = 0; stage < 3; stage++)
+    for (size_t i = 0; i < open.size(); i++)
+      for (int end = 0; end < 2; end++) {
+        const xyrec p = end == 0 ? open[i].front() : open[i].back();
+        const xyrec other = end == 0 ? open[i].back() : open[i].front();
+        if (onRing.count(keyOf(p))) continue;
+        std::unordered_set<PointKey, PointHash> passed;
+        for (const xyrec& q : open[i]) passed.insert(keyOf(q));
+        for (size_t j = 0; j < open.size(); j++) {
+          if (j == i) continue;
+          const bool atFront = open[j].front() == p, atBack = open[j].back() == p;
+          if (!atFront && !atBack) continue;
+          const xyrec far = atFront ? open[j].back() : open[j].front();
+          const bool closes = far == other;
+          bool repeats = false;
+          for (const xyrec& q : open[j])
+            if (!(q == p) && !(closes && q == far) && passed.count(keyOf(q))) repeats = true;
+          if (repeats) continue;
+          if (stage == 0 && (closes || !onRing.count(keyOf(far)))) continue;
+          if (stage == 1 && closes) continue;
+          if (end == 0)
+            lm.prePend(open[i], open[j], atFront);
+          else
+            getUtil().append(open[i], open[j], atBack);
+          open.erase(open.begin() + static_cast<std::ptrdiff_t>(j));
+          if (j < i) i--;
+          if (closes) {
+            Txyvalues loop = std::move(open[i]);
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+            // A loop through two or more points on the rings divides them:
+            // its stretches between those points go back as pieces.
+            std::vector<size_t> at;
+            for (size_t k = 0; k + 1 < loop.size(); k++)
+              if (onRing.count(keyOf(loop[k]))) at.push_back(k);
+            if (at.size() < 2) {
+              closed.push_back(std::move(loop));
+              return true;
+            }
+            for (size_t a = 0; a < at.size(); a++) {
+              const size_t from = at[a], to = a + 1 < at.size() ? at[a + 1] : at[0];
+              Txyvalues piece;
+              if (to > from) {
+                piece.assign(loop.begin() + static_cast<std::ptrdiff_t>(from),
+                             loop.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+              } else {
+                piece.assign(loop.begin() + static_cast<std::ptrdiff_t>(from), loop.end() - 1);
+                piece.insert(piece.end(), loop.begin(),
+                             loop.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+              }
+              open.push_back(std::move(piece));
+            }
+          }
+          return true;
+        }
+      }
+  return false;
+}
+
+// When no piece can cut: the shortest run of pieces from a point on the rings
+// through points off them to another point on the rings becomes one piece.
+// False when there is none.
+bool joinRun(TpolyXyValues& open, const std::unordered_set<PointKey, PointHash>& onRing) {
+  std::unordered_map<PointKey, std::vector<size_t>, PointHash> at;
+  for (size_t i = 0; i < open.size(); i++) {
+    at[keyOf(open[i].front())].push_back(i);
+    if (!(open[i].back() == open[i].front())) at[keyOf(open[i].back())].push_back(i);
+  }
+  for (size_t s = 0; s < open.size(); s++) {
+    const bool frontOn = onRing.count(keyOf(open[s].front())) != 0;
+    const bool backOn = onRing.count(keyOf(open[s].back())) != 0;
+    if (frontOn == backOn) continue;
+    const xyrec start = frontOn ? open[s].back() : open[s].front();
+    std::unordered_map<PointKey, size_t, PointHash> via; // piece reaching each point
+    std::unordered_set<PointKey, PointHash> seen{keyOf(open[s].front()), keyOf(open[s].back())};
+    std::vector<xyrec> queue{start};
+    for (size_t q = 0; q < queue.size(); q++) {
+      const xyrec u = queue[q];
+      for (size_t j : at[keyOf(u)]) {
+        if (j == s) continue;
+        const xyrec v = open[j].front() == u ? open[j].back() : open[j].front();
+        const PointKey kv = keyOf(v);
+        if (seen.count(kv)) continue;
+        seen.insert(kv);
+        via[kv] = j;
+        if (!onRing.count(kv)) {
+          queue.push_back(v);
+          continue;
+        }
+        // Join piece s (from its end on the rings) and the run back from v.
+        std::vector<size_t> run;
+        for (xyrec w = v; !(w == start);) {
+          const size_t k = via[keyOf(w)];
+          run.push_back(k);
+          w = open[k].front() == w ? open[k].back() : open[k].front();
+        }
+        Txyvalues joined = open[s];
+        if (!frontOn) std::reverse(joined.begin(), joined.end());
+        for (size_t r = run.size(); r-- > 0;) {
+          Txyvalues& piece = open[run[r]];
+          getUtil().append(joined, piece, !(piece.front() == joined.back()));
+        }
+        run.push_back(s);
+        std::sort(run.begin(), run.end());
+        for (size_t r = run.size(); r-- > 0;)
+          open.erase(open.begin() + static_cast<std::ptrdiff_t>(run[r]));
+        open.push_back(std::move(joined));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Splits piece i where it passes through a point already on a ring, so that
+// every piece touches the rings at its ends only.
+void splitAtRings(TpolyXyValues& open, size_t i,
+                  const std::unordered_set<PointKey, PointHash>& onRing) {
+  TpolyXyValues parts;
+  Txyvalues cur;
+  const Txyvalues& piece = open[i];
+  for (size_t k = 0; k < piece.size(); k++) {
+    cur.push_back(piece[k]);
+    if (k > 0 && k + 1 < piece.size() && onRing.count(keyOf(piece[k]))) {
+      parts.push_back(std::move(cur));
+      cur.assign(1, piece[k]);
+    }
+  }
+  if (parts.empty()) return;
+  parts.push_back(std::move(cur));
+  open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+  open.insert(open.begin() + static_cast<std::ptrdiff_t>(i), parts.begin(), parts.end());
+}
+
+void addVertices(std::unordered_set<PointKey, PointHash>& set, const Txyvalues& xy) {
+  for (const xyrec& p : xy) set.insert(keyOf(p));
+}
+
+bool endsOn(const std::unordered_set<PointKey, PointHash>& set, const Txyvalues& xy) {
+  return set.count(keyOf(xy.front())) && set.count(keyOf(xy.back()));
+}
+
+// Ring r is closed, non-degenerate and has area.
+bool usableRing(const Txyvalues& r) {
+  return r.size() >= 4 && std::abs(signedArea(r)) > 0;
+}
+
+// Orders loops largest first, so that a loop inside another finds it.
+void largestFirst(TpolyXyValues& loops) {
+  std::stable_sort(loops.begin(), loops.end(), [](const Txyvalues& a, const Txyvalues& b) {
+    return std::abs(signedArea(a)) > std::abs(signedArea(b));
+  });
+}
+
+// A ring through some point more than once, as simple closed rings.
+void simpleCycles(const Txyvalues& ring, TpolyXyValues& out) {
+  std::vector<xyrec> stack;
+  std::unordered_map<PointKey, size_t, PointHash> at;
+  for (size_t i = 0; i + 1 < ring.size(); i++) {
+    auto it = at.find(keyOf(ring[i]));
+    if (it == at.end()) {
+      at.emplace(keyOf(ring[i]), stack.size());
+      stack.push_back(ring[i]);
+      continue;
+    }
+    const size_t k = it->second;
+    Txyvalues cycle(stack.begin() + static_cast<std::ptrdiff_t>(k), stack.end());
+    cycle.push_back(stack[k]);
+    for (size_t j = k + 1; j < stack.size(); j++) at.erase(keyOf(stack[j]));
+    stack.resize(k + 1);
+    if (cycle.size() >= 4) out.push_back(std::move(cycle));
+  }
+  if (stack.size() >= 3) {
+    stack.push_back(stack.front());
+    out.push_back(std::move(stack));
+  }
+}
+
+// Ring x lies inside ring y (they may touch): decided at the first vertex of x
+// off y's outline.
+bool ringInside(TlineMan& lm, const Txyvalues& x, const Txyvalues& y) {
+  const double tol = getTrig().equality;
+  for (size_t i = 0; i + 1 < x.size(); i++)
+    if (!lm.PointOnLine(x[i].x, x[i].y, tol, y)) return lm.inLoop(x[i].x, x[i].y, y);
+  return false;
+}
+
+// Adds a face to results, split where its rings pass a point twice: loops
+// turning the outer ring's way become polygons of their own, the others holes
+// of the polygon holding them.
+void addFace(TlineMan& lm, TpolyXyValues& face, TpolyPolyXYvalues& results) {
+  TpolyXyValues shells, holes;
+  for (size_t r = 0; r < face.size(); r++) {
+    TpolyXyValues cycles;
+    simpleCycles(face[r], cycles);
+    for (Txyvalues& c : cycles) {
+      if (!(std::abs(signedArea(c)) > 0)) continue;
+      (signedArea(c) > 0 ? shells : holes).push_back(std::move(c));
+    }
+  }
+  if (shells.size() == 1 && holes.size() + 1 == face.size()) {
+    results.push_back(std::move(face));
+    return;
+  }
+  largestFirst(shells);
+  std::vector<TpolyXyValues> polys;
+  for (Txyvalues& sh : shells) polys.push_back({std::move(sh)});
+  for (Txyvalues& h : holes) {
+    // The smallest shell holding the hole.
+    for (size_t k = polys.size(); k-- > 0;)
+      if (ringInside(lm, h, polys[k][0])) {
+        polys[k].push_back(std::move(h));
+        break;
+      }
+  }
+  for (TpolyXyValues& p : polys) results.push_back(std::move(p));
+}
+
+// The ring form's work: the working set of rings starts with edge and is cut
+// by the prepared pieces in turn; loops are added at the end and the rings
+// grouped into polygons, islands kept.
+void cutRing(TlineMan& lm, const Txyvalues& edge, const TpolyXyValues& chains,
+             TpolyPolyXYvalues& results) {
+  lm.seterr("a1");
+  Txyvalues ring = edge;
+  lm.closeLoop(ring);
+  Prepared prep;
+  prepare(lm, {ring}, chains, false, prep);
+  lm.seterr("a2");
+  TpolyXyValues working{prep.boundary[0]};
+  std::unordered_set<PointKey, PointHash> onRing = prep.onBoundary;
+  lm.snaptocorners = true;
+  TCutLoop cl;
+  lm.seterr("a");
+  for (;;) {
+    bool progress = false;
+    for (size_t i = 0; i < prep.open.size();) {
+      splitAtRings(prep.open, i, onRing);
+      const Txyvalues& piece = prep.open[i];
+      if (!endsOn(onRing, piece)) {
+        i++;
+        continue;
+      }
+      const xyrec m = innerPoint(piece);
+      size_t r = 0;
+      while (r < working.size() && !lm.inLoop(m.x, m.y, working[r])) r++;
+      if (r < working.size() && cl.cut(working[r], piece) && usableRing(cl.a) && usableRing(cl.b)) {
+        working[r] = cl.a;
+        working.push_back(cl.b);
+        addVertices(onRing, piece);
+      } else if (r < working.size()) {
+        i++;
+        continue;
+      }
+      // Cut, or lying in no ring (nothing to divide): done with it.
+      prep.open.erase(prep.open.begin() + static_cast<std::ptrdiff_t>(i));
+      progress = true;
+    }
+    if (prep.open.empty()) break;
+    if (progress || joinRun(prep.open, onRing)) continue;
+    if (!joinAtLooseEnd(lm, prep.open, prep.closed, onRing)) break;
+  }
+  lm.seterr("b");
+  largestFirst(prep.closed);
+  for (Txyvalues& loop : prep.closed)
+    if (usableRing(loop)) working.push_back(std::move(loop));
+  lm.seterr("c");
+  lm.ParentPolys(working, results, true);
+  lm.seterr("d");
+}
+
+} // namespace
+
+} // namespace geom
+
+void TlineMan::MakeManifold(const Txyvalues& edge, const TpolyXyValues& chains,
+                            TpolyPolyXYvalues& results) {
+  results.clear();
+  if (chains.empty() || edge.size() < 3) return;
+  setproc("MakeManifold");
+  ProcGuard guard(*this);
+  try {
+    geom::cutRing(*this, edge, chains, results);
   } catch (const std::exception&) {
-    // What was built stays.
+    // What results holds stays.
+  }
+}
+
+void TlineMan::MakeManifold(const TpolyXyValues& poly, const TpolyXyValues& chains,
+                            TpolyPolyXYvalues& results) {
+  results.clear();
+  if (poly.empty() || poly[0].size() < 3) return;
+  setproc("MakeManifold (polys)");
+  ProcGuard guard(*this);
+  try {
+    seterr("a");
+    TpolyXyValues start = poly;
+    for (size_t r = 0; r < start.size(); r++) {
+      closeLoop(start[r]);
+      const double a = geom::signedArea(start[r]);
+      if ((r == 0) != (a > 0)) std::reverse(start[r].begin(), start[r].end());
+    }
+    if (chains.empty()) {
+      results.push_back(std::move(start));
+      return;
+    }
+    // Pieces ending on any ring: the faces of the rings and pieces together,
+    // those inside the polygon kept.
+    seterr("c");
+    geom::Prepared prep;
+    geom::prepare(*this, start, chains, true, prep);
+    TpolyXyValues pieces = std::move(prep.open);
+    pieces.insert(pieces.end(), prep.closed.begin(), prep.closed.end());
+    std::vector<geom::OverlayFace> faces;
+    geom::overlayFaces(prep.boundary, pieces, false, faces);
+    seterr("b");
+    for (geom::OverlayFace& f : faces)
+      if (f.boundRev > 0 || f.boundFwd == 0) geom::addFace(*this, f.rings, results);
+  } catch (const std::exception&) {
+    // What results holds stays.
   }
 }
 
