@@ -1,0 +1,41 @@
+#include "fuzz_common.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/r_base.h"
+
+namespace korvane::fuzz {
+
+namespace {
+std::string home;
+std::string input;
+} // namespace
+
+void setUp() {
+  char pattern[] = "/tmp/kvfuzz-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  if (!dir) std::abort();
+  home = dir;
+  for (const char* sub : {"config", "data", "cache", "runtime", "tmp"})
+    std::filesystem::create_directories(home + "/" + sub);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+  setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+  input = home + "/input.dra";
+  createOs().logging = false; // a log line per bad record would cost a file write each
+}
+
+const std::string& inputFile(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(input.c_str(), "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+  return input;
+}
+
+} // namespace korvane::fuzz

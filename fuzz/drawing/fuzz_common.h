@@ -1,0 +1,16 @@
+#pragma once
+// Shared by the drawing-file fuzz targets: a private home folder for the
+// program's settings and the input written to a file, since the readers open
+// files by name.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace korvane::fuzz {
+
+// Points HOME, the XDG folders and TMPDIR at a fresh folder; makes the program's environment.
+void setUp();
+// Writes `data` to the target's input file and returns its name (".dra").
+const std::string& inputFile(const uint8_t* data, size_t size);
+
+} // namespace korvane::fuzz
