@@ -17,6 +17,7 @@ namespace korvane {
 
 class Treadstream;
 class TwriteStream;
+class Ttimer;
 namespace dra {
 class Tblocks;
 }
@@ -29,6 +30,7 @@ struct DraRecord {
   uint32_t position = 0; // file position of the record's head
   int32_t size = 0;      // record length, head included (attribute records: with trailing tags)
   int32_t obType = 0;    // object-type code of the record's kind; 0 unknown
+  uint8_t kind = 0;      // the record kind (byte 1 of the head)
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // object records: bounds, world units
   int32_t style = 0;                     // attribute records: value of tag 2
   uint32_t dataid = 0;                   // attribute records: value of tag 10
@@ -72,6 +74,10 @@ public:
   bool finish();
   // Drops an unfinished file; the target is untouched.
   void cancel();
+  // The file that writeState (state 0) makes of `g`, as bytes: written to a
+  // temporary ".dra" file that is read back and deleted. False when writing
+  // failed (cause in err).
+  bool saveToMem(TgobArray& g, std::vector<uint8_t>& out);
 
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // bounds of the objects written, world units
   int32_t obcnt = 0;                     // objects written
@@ -87,6 +93,8 @@ private:
   void writeFile(int32_t kind, const std::string& filename, const std::string& attachedName);
   void writeIni(TZQini& ini);
   void writeVersion();
+  // Progress back to 0, reported.
+  void finishProgress();
   bool put(const std::vector<uint8_t>& bytes);
   std::unique_ptr<TwriteStream> mem; // the temporary file while open
   std::string ftemp;                 // its name
@@ -134,6 +142,14 @@ public:
   // Writes the reader's drawing to `filename` (every slot loaded first);
   // saving over the reader's own file reopens it afterwards.
   bool SaveTo(const std::string& filename);
+  // Grows `target` by the reader's objects (copies, loaded as needed) and
+  // recomputes its bounds.
+  void appendTo(TgobArray& target);
+  // The reader's own hit list, made on first use.
+  ThitList& getHitList();
+  // The file stays open from a load until closeDelay ms after the last one.
+  static constexpr uint32_t closeDelay = 100;
+  bool fileOpen() const;
 
   TgobArray& gobArray() { return *g; }
   Tcolumns& columns() { return g->getColumns(); }
@@ -154,13 +170,16 @@ public:
 private:
   void doGetItem(TgobArray* sender);
   void doDelete(Tgob* ob);
+  void doTimer();
   // getgob reading through `blocks`, or through the stream when none.
   bool load(Tgob& ob, int32_t recordIndex, dra::Tblocks* blocks);
   bool readRecord(uint32_t recordIndex, std::vector<uint8_t>& out);
   std::unique_ptr<TgobArray> g;
   std::unique_ptr<Treadstream> mem;
   std::vector<uint8_t> gobmem;
-  std::vector<uint8_t> attrmem; // the attribute record being decoded
+  std::vector<uint8_t> attrmem;    // the attribute record being decoded
+  std::unique_ptr<ThitList> fhits; // getHitList
+  std::unique_ptr<Ttimer> timer;   // closes the file closeDelay ms after the last load
 };
 
 // Reads a drawing file (by its extension) into `g`; false for other names, `g` untouched.
@@ -200,6 +219,12 @@ public:
                double by1, double bx2, double by2);
   // Sets the label point of an object whose seedx is unset.
   void getseed(Tgob& ob);
+  // Empties `g` and fills it with the records whose kind is in `kinds`
+  // (ob_* codes), in file order, with the file's schema and embedded
+  // settings; false, `g` empty, when no record has such a kind.
+  bool read(TgobArray& g, const TtypeSet& kinds);
+  // Releases the open file; the next read reopens it.
+  void rest();
 
   TZQini& ini() { return *fini; }
   Tcolumns& columns() { return *fcolumns; }
@@ -226,6 +251,27 @@ private:
   std::vector<uint8_t> attrmem;
   std::string fname;
   bool fclosed = false; // a box search ran out and released the file
+};
+
+// ---------------------------------------------------------------------------
+// Sequential readers, one per file.
+class TfastArray {
+public:
+  TfastArray();
+  ~TfastArray();
+  TfastArray(const TfastArray&) = delete;
+  TfastArray& operator=(const TfastArray&) = delete;
+  // Opens `filename` with a new reader and appends it; its position.
+  int32_t add(const std::string& filename);
+  // The reader at `index`; none outside the range.
+  TfastDra* getitem(int32_t index) const;
+  int32_t getcount() const { return int32_t(fitems.size()); }
+  // Frees the reader at `index`; later readers move up.
+  void delete_(int32_t index);
+  void clear() { fitems.clear(); }
+
+private:
+  std::vector<std::unique_ptr<TfastDra>> fitems;
 };
 
 // ---------------------------------------------------------------------------

@@ -145,7 +145,9 @@ bool TfastDra::getgob(Tgob& ob, int32_t recordIndex) {
   if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
       !isObjectType(a[size_t(recordIndex)].obType))
     return false;
-  if (!mem || !mem->opened()) returnToStart();
+  // A rested or released file is opened again; the cursor stays where it is.
+  if (mem && !mem->opened() && mem->resting()) mem->setrest(false);
+  if (!mem || !mem->opened()) mem = std::make_unique<Treadstream>(fname);
   const DraRecord& e = a[size_t(recordIndex)];
   if (!mem->opened() || !dra::readAt(*mem, e.position, uint32_t(e.size), gobmem)) {
     seterr("record cut short at " + std::to_string(e.position) + " in " + fname);
@@ -259,6 +261,31 @@ bool TfastDra::getNext(Tgob& ob, int32_t type, const TiList& styles, const TcLis
   return next(f, &ob, nullptr);
 }
 
+bool TfastDra::read(TgobArray& g, const TtypeSet& kinds) {
+  g.clear();
+  int32_t n = 0;
+  for (const DraRecord& e : a)
+    if (kinds.test(e.kind)) ++n;
+  if (n == 0) return false;
+  if (fcolumns->getcount() > 0) g.getColumns().assign(*fcolumns);
+  g.setlengthOfArray(n);
+  int32_t slot = 0;
+  for (size_t i = 0; i < a.size() && slot < n; ++i) {
+    if (!kinds.test(a[i].kind)) continue;
+    auto* ob = new Tgob;
+    g.a[size_t(slot)] = ob;
+    getgob(*ob, int32_t(i));
+    ob->index = uint32_t(slot++);
+    ob->g = &g;
+  }
+  g.getIni().assign(*fini);
+  return true;
+}
+
+void TfastDra::rest() {
+  if (mem) mem->setrest(true);
+}
+
 void TfastDra::getseed(Tgob& ob) {
   if (ob.seedx != seed_unset || ob.xy.empty() || ob.xy[0].empty()) return;
   double x = ob.xy[0][0].x, y = ob.xy[0][0].y;
@@ -278,6 +305,27 @@ void TfastDra::getseed(Tgob& ob) {
   }
   ob.seedx = x;
   ob.seedy = y;
+}
+
+// ---------------------------------------------------------------------------
+TfastArray::TfastArray() = default;
+
+TfastArray::~TfastArray() = default;
+
+int32_t TfastArray::add(const std::string& filename) {
+  fitems.push_back(std::make_unique<TfastDra>());
+  fitems.back()->Open(filename);
+  return int32_t(fitems.size()) - 1;
+}
+
+TfastDra* TfastArray::getitem(int32_t index) const {
+  if (index < 0 || index >= getcount()) return nullptr;
+  return fitems[size_t(index)].get();
+}
+
+void TfastArray::delete_(int32_t index) {
+  if (index < 0 || index >= getcount()) return;
+  fitems.erase(fitems.begin() + index);
 }
 
 // ---------------------------------------------------------------------------

@@ -443,6 +443,7 @@ void buildIndex(Tblocks& f, Tindex& ix) {
     e.position = uint32_t(pos);
     e.size = len;
     e.obType = draKindType(h[1]);
+    e.kind = h[1];
     if (h[1] == o_version) ix.version = h[10];
     if (isObjectType(e.obType)) {
       e.x1 = le32(h + 6) / 100.0;

@@ -3,6 +3,7 @@
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
+#include "platform/vcl/application.h"
 
 namespace korvane {
 
@@ -21,9 +22,12 @@ bool boxesTouch(const DraRecord& e, double bx1, double by1, double bx2, double b
 
 } // namespace
 
-TreadDra2::TreadDra2() : g(std::make_unique<TgobArray>()) {
+TreadDra2::TreadDra2() : g(std::make_unique<TgobArray>()), timer(std::make_unique<Ttimer>()) {
   g->onGetItem = [this](TgobArray* sender) { doGetItem(sender); };
   g->onDelete = [this](Tgob* ob) { doDelete(ob); };
+  timer->SetEnabled(false);
+  timer->SetInterval(closeDelay);
+  timer->SetOnTimer([this](Ttimer&) { doTimer(); });
 }
 
 TreadDra2::~TreadDra2() {
@@ -34,6 +38,16 @@ TreadDra2::~TreadDra2() {
   }
   g->onGetItem = nullptr;
   g->onDelete = nullptr;
+  timer.reset();
+}
+
+bool TreadDra2::fileOpen() const {
+  return mem && mem->opened();
+}
+
+void TreadDra2::doTimer() {
+  mem.reset();
+  timer->SetEnabled(false);
 }
 
 bool TreadDra2::Open(const std::string& filename) {
@@ -41,6 +55,7 @@ bool TreadDra2::Open(const std::string& filename) {
   ProcGuard guard(*this);
   fbad = true;
   mem.reset();
+  timer->SetEnabled(false);
   g->clear();
   a.clear();
   obList.clear();
@@ -132,7 +147,10 @@ bool TreadDra2::readRecord(uint32_t recordIndex, std::vector<uint8_t>& out) {
 }
 
 bool TreadDra2::getgob(Tgob& ob, int32_t recordIndex) {
-  return load(ob, recordIndex, nullptr);
+  timer->SetEnabled(false);
+  const bool ok = load(ob, recordIndex, nullptr);
+  if (ok) timer->SetEnabled(true);
+  return ok;
 }
 
 bool TreadDra2::load(Tgob& ob, int32_t recordIndex, dra::Tblocks* blocks) {
@@ -225,7 +243,26 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   }
   target.updateBounds();
   target.setChanged(false);
+  timer->SetEnabled(true);
   return true;
+}
+
+void TreadDra2::appendTo(TgobArray& target) {
+  const int32_t first = target.getcount();
+  target.setlengthOfArray(first + int32_t(fObCount));
+  for (uint32_t i = 0; i < fObCount; ++i) {
+    auto* ob = new Tgob;
+    target.a[size_t(first) + i] = ob;
+    if (Tgob* src = getOb(int32_t(i))) ob->assign(*src);
+    ob->g = &target;
+    ob->index = uint32_t(first) + i;
+  }
+  target.updateBounds();
+}
+
+ThitList& TreadDra2::getHitList() {
+  if (!fhits) fhits = std::make_unique<ThitList>();
+  return *fhits;
 }
 
 bool TreadDra2::SaveTo(const std::string& filename) {

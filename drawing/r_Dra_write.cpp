@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -394,6 +395,7 @@ bool TwriteDra::writeColumns(TgobArray& g) {
       g.fcolumns->saveToIni(ini);
     else
       ini.EraseSection("columns");
+    setpercent(85);
     Tos& o = createOs();
     ini.writestring("settings", "version", g.version > 0 ? o.DoubleToStrUK(g.version, 6) : "3");
     ini.writestring("settings", "highest id", std::to_string(g.highestDataId));
@@ -410,8 +412,13 @@ bool TwriteDra::writeColumns(TgobArray& g) {
       ini.EraseSection("symbols");
       if (!fsymbols.empty()) ini.WriteSection("symbols", &fsymbols);
     }
-    for (const auto& [path, image] : g.fileList)
+    setpercent(90);
+    size_t i = 0;
+    for (const auto& [path, image] : g.fileList) {
+      setpercent(int32_t(std::nearbyint(double(i++) * 100.0 / double(g.fileList.size()))));
+      o.doPercent(this);
       writeFile(o_file, path, image ? image->original : std::string());
+    }
     writeIni(ini);
   } catch (const std::exception& e) {
     seterr(std::string("settings not written: ") + e.what());
@@ -468,16 +475,23 @@ bool TwriteDra::writeState(TgobArray& g, const std::string& filename, int32_t st
 
 bool TwriteDra::writeState(TgobArray& g, const std::string& filename, int32_t state,
                            const TiList* indices) {
+  Tos& o = createOs();
+  log("writedra: d1 " + filename);
   refused = 0;
   fsymbols.clear();
   fgatherSymbols = true;
+  setpercent(1);
+  log("writedra: d2");
   if (!start(filename)) {
     fgatherSymbols = false;
+    finishProgress();
     return false;
   }
+  log("writedra: d2a");
   std::string firstRefused;
   const int32_t n = indices ? int32_t(indices->size()) : g.getcount();
   for (int32_t k = 0; k < n && !abort; ++k) {
+    setpercent(int32_t(std::nearbyint(double(k) * 80.0 / double(n) + 1.0)));
     const int32_t i = indices ? (*indices)[size_t(k)] : k;
     Tgob* ob = g.getItem(i);
     if (!ob) continue;
@@ -510,15 +524,33 @@ bool TwriteDra::writeState(TgobArray& g, const std::string& filename, int32_t st
         }
     }
   }
-  bool ok = !abort && writeColumns(g) && finish();
+  log("writedra: d3 " + o.BoolAsStr(abort));
+  log("writedra: columns " + o.BoolAsStr(g.fcolumns && g.fcolumns->getcount() > 0));
+  log("writedra: ini " + o.BoolAsStr(g.fini != nullptr));
+  bool ok = !abort;
+  if (ok) {
+    log("writedra: d4b");
+    ok = writeColumns(g);
+    log("writedra: d4c");
+  }
+  if (ok) {
+    log("writedra: d5");
+    ok = finish();
+    log("writedra: d6");
+    if (ok) setpercent(93);
+  }
   fgatherSymbols = false;
   fsymbolCodes.clear();
   if (!ok) {
+    log("writedra: d7");
     const std::string cause = err();
     cancel();
     seterr(cause.empty() ? "drawing file not written: " + filename : cause);
+    finishProgress();
     return false;
   }
+  log("writedra: d8");
+  finishProgress();
   if (refused > 0) {
     seterr(std::to_string(refused) + " object(s) could not be written to " + filename +
            " (wrong type or geometry), the first at index " + firstRefused +
@@ -526,6 +558,35 @@ bool TwriteDra::writeState(TgobArray& g, const std::string& filename, int32_t st
     return false;
   }
   return true;
+}
+
+void TwriteDra::finishProgress() {
+  log("writedra: d9");
+  setpercent(0);
+  createOs().doPercent(this);
+}
+
+bool TwriteDra::saveToMem(TgobArray& g, std::vector<uint8_t>& out) {
+  out.clear();
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) {
+    seterr("no folder for temporary files: " + ec.message());
+    return false;
+  }
+  const std::string file = makeTempName((dir / "drawing.dra").string()) + ".dra";
+  bool ok = writeState(g, file, gob_normal);
+  if (ok || replaced) {
+    std::ifstream in(file, std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      seterr("cannot read back " + file);
+      out.clear();
+      ok = false;
+    }
+  }
+  std::filesystem::remove(file, ec);
+  return ok;
 }
 
 bool SaveDraFile(TgobArray& g, const std::string& filename) {
