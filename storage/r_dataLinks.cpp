@@ -1,0 +1,370 @@
+// TdataLinkLite and TdataLink.
+//
+// Link text: comma-separated key=value items, split quote-aware:
+// "file=<name>" (path tokens against the settings file's folder; quoted when
+// the name holds a comma), ",table=<table or sheet>", and for key links
+// ",ext field=<table-side key>,field=<drawing-side key>". "close" is a link
+// without a table.
+#include "storage/r_dataLinks.h"
+
+#include "foundation/r_fileTypes.h"
+#include "storage/r_File.h"
+
+namespace korvane {
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string keyOf(const std::string& line) {
+  const size_t eq = line.find('=');
+  return eq == std::string::npos ? line : line.substr(0, eq);
+}
+
+std::string valueOf(const std::string& line) {
+  const size_t eq = line.find('=');
+  return eq == std::string::npos ? std::string() : line.substr(eq + 1);
+}
+
+// A link value in double quotes when it holds a comma or a quote.
+std::string quoted(const std::string& v) {
+  if (v.find_first_of(",\"") == std::string::npos) return v;
+  return "\"" + v + "\"";
+}
+
+std::string unquoted(std::string v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+bool linkable(int32_t type) {
+  return type == file_dbf || type == file_csv || type == file_xlsx || type == file_xls;
+}
+
+} // namespace
+
+TdataLinkLite::TdataLinkLite() : autoColumns(std::make_unique<Tcolumns>()) {}
+
+TdataLinkLite::~TdataLinkLite() = default;
+
+void TdataLinkLite::freeTable() {
+  data.reset();
+}
+
+void TdataLinkLite::setfname(const std::string& file) {
+  freeTable();
+  finternalcol = col_none;
+  std::string f = file, table;
+  const size_t br = file.find('[');
+  if (br != std::string::npos) {
+    f = file.substr(0, br);
+    table = file.substr(br + 1);
+    if (!table.empty()) table.pop_back();
+  }
+  Tos& o = createOs();
+  if (!o.FileExists(f)) {
+    fname = f;
+    fserial = true;
+    finternalField.clear();
+    fexternalField.clear();
+    fallownew = false;
+    idList.clear();
+    return;
+  }
+  data = std::make_unique<Tdata>();
+  data->setname(f);
+  fname = f;
+  if (!table.empty()) data->setTable(table);
+  fallownew = data->filetype() == file_dbf || data->filetype() == file_csv;
+  createRecent().getcolumns(fname, data->getcolumns());
+}
+
+void TdataLinkLite::setInternal(const std::string& name) {
+  finternalField = name;
+  finternalcol = name == "col_caption"    ? col_caption
+                 : name == "col_id"       ? col_id
+                 : name == "col_stylenum" ? col_stylenum
+                                          : col_none;
+}
+
+void TdataLinkLite::setExternal(const std::string& name) {
+  std::string n = name;
+  if (n.empty() && data && data->getcolumns().getcount() > 0) n = data->getcolumns().getName(0);
+  fexternalField = n;
+  fserial = false;
+  makeIndex();
+}
+
+void TdataLinkLite::setSerial(bool value) {
+  if (value) {
+    fserial = true;
+    idList.clear();
+    return;
+  }
+  setExternal(fexternalField);
+}
+
+void TdataLinkLite::makeIndex() {
+  idList.clear();
+  fexternalcol = -1;
+  if (fserial || !data || data->getRecords() <= 0) return;
+  fexternalcol = data->getcolumns().indexOf(fexternalField);
+  if (fexternalcol < 0) return;
+  for (int32_t r = 0; r < data->getRecords(); ++r)
+    idList.push_back(data->getRawItem(fexternalcol, r));
+}
+
+std::string TdataLinkLite::getValue(int32_t row, int32_t col) {
+  ffound = data && row >= 0 && row < data->getRecords();
+  return ffound ? data->getRawItem(col, row) : std::string();
+}
+
+namespace {
+
+int32_t indexOfKey(const TStrings& ids, const std::string& key) {
+  Tos& o = createOs();
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (o.StrEqual(ids[i], key)) return int32_t(i);
+  return -1;
+}
+
+} // namespace
+
+std::string TdataLinkLite::getValueOfKey(const std::string& key, int32_t col) {
+  return getValue(indexOfKey(idList, key), col);
+}
+
+std::string TdataLinkLite::keyText(Tgob* object, bool check) {
+  Tcolumns* cols = object->g ? &object->g->columns() : nullptr;
+  if (finternalcol == col_none) {
+    const int32_t i = cols ? cols->indexOf(finternalField) : -1;
+    finternalcol = i >= 0 ? i : col_id;
+  } else if (check && object->index == 0) {
+    // the drawing's columns may have changed since the key was resolved
+    if (finternalField.empty()) {
+      finternalcol = col_id;
+    } else if (finternalcol >= 0) {
+      const int32_t i = cols ? cols->indexOf(finternalField) : -1;
+      finternalcol = i >= 0 ? i : col_id;
+    }
+  }
+  return object->getcol(finternalcol);
+}
+
+int32_t TdataLinkLite::keyRow(Tgob* object) {
+  return indexOfKey(idList, keyText(object, false));
+}
+
+std::string TdataLinkLite::getValue(Tgob* object, int32_t col) {
+  if (!object) {
+    ffound = false;
+    return "";
+  }
+  if (fserial) return getValue(int32_t(object->index), col);
+  return getValueOfKey(keyText(object, true), col);
+}
+
+bool TdataLinkLite::setValue(int32_t row, int32_t col, const std::string& text) {
+  if (!data || row < 0 || row >= data->getRecords()) return false;
+  return data->setrawitem(col, row, text);
+}
+
+bool TdataLinkLite::setValueOfKey(const std::string& key, int32_t col, const std::string& text) {
+  const int32_t r = indexOfKey(idList, key);
+  return r >= 0 && setValue(r, col, text);
+}
+
+bool TdataLinkLite::setValue(Tgob* object, int32_t col, const std::string& text) {
+  if (!object) return false;
+  if (fserial) return setValue(int32_t(object->index), col, text);
+  const int32_t r = keyRow(object);
+  return r >= 0 && setValue(r, col, text);
+}
+
+int32_t TdataLinkLite::newRow(const std::string& key) {
+  if (!fallownew || key.empty() || !data || indexOfKey(idList, key) >= 0) return -1;
+  const int32_t col = data->getcolumns().indexOf(fexternalField);
+  if (col < 0) return -1;
+  const int32_t r = data->addrow();
+  if (r < 0) return -1;
+  data->setrawitem(col, r, key);
+  idList.push_back(key);
+  return r;
+}
+
+void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
+  setproc("doLoadFromStr");
+  ProcGuard g(*this);
+  if (text.empty()) return;
+  freeTable();
+  fallownew = false;
+  if (text == "close") return;
+  Tos& o = createOs();
+  data = std::make_unique<Tdata>();
+  std::string rest = text;
+  while (!rest.empty() && data) {
+    const std::string item = o.GetnextEx(rest, ',');
+    const std::string key = keyOf(item);
+    const std::string value = unquoted(valueOf(item));
+    if (key == "file") {
+      const std::string f = settings ? settings->detoken(value) : value;
+      if (!linkable(o.getFileType(f))) {
+        freeTable();
+        seterr("not a table a link can open: " + f);
+        break;
+      }
+      data->setname(f);
+      fname = f;
+      fallownew = data->filetype() == file_dbf || data->filetype() == file_csv;
+      if ((data->filetype() == file_xlsx || data->filetype() == file_xls) &&
+          rest.find("table=") == std::string::npos && data->tables() && !data->tables()->empty())
+        data->setTable(data->tables()->front());
+    } else if (key == "table") {
+      data->setTable(value);
+    } else if (key == "field") {
+      setInternal(value);
+    } else if (key == "ext field") {
+      fserial = false;
+      setExternal(value);
+    }
+  }
+  if (data) createRecent().getcolumns(fname, data->getcolumns());
+}
+
+std::string TdataLinkLite::saveToStr(TZQini* settings) const {
+  if (!data) return "";
+  std::string s = "file=" + quoted(settings ? settings->enToken(fname) : fname);
+  if (!data->table().empty()) s += ",table=" + quoted(data->table());
+  if (!fserial) s += ",ext field=" + quoted(fexternalField) + ",field=" + quoted(finternalField);
+  return s;
+}
+
+bool TdataLinkLite::isLive(const std::string& group, const TZQini& settings) const {
+  const std::string& docs = createOs().documents;
+  return group == "live" && !docs.empty() && startsWith(settings.filename(), docs);
+}
+
+void TdataLinkLite::loadfromIni(const std::string& group, TZQini& settings, Tcolumns* columns) {
+  setproc("LoadFromIni");
+  ProcGuard g(*this);
+  freeTable();
+  fieldOptions.clear();
+  fserial = true;
+  idList.clear();
+  std::string text;
+  const bool live = isLive(group, settings);
+  if (projectVersion == 3) {
+    const std::string db = settings.readString(group, "database", "");
+    if (db.empty()) return;
+    text = "file=" + quoted(db);
+    const std::string table = settings.readString(group, "table", "");
+    if (!table.empty()) text += ",table=" + quoted(table);
+    const std::string link = settings.readString(group, "link column", "");
+    if (!link.empty()) text += ",ext field=" + quoted(link);
+    text += ",field=zq_id";
+  } else {
+    TiniLines* sec = settings.getSection(group);
+    if (!live && sec) {
+      for (const auto& line : sec->strings()) {
+        const std::string key = keyOf(line);
+        if (key.find("field:") == std::string::npos) continue;
+        const std::string part = key.substr(key.find(':') + 1);
+        // options are kept without the "ZQ:" prefix, as the default attributes read them
+        if (startsWith(part, "ZQ:")) fieldOptions.push_back(part.substr(3) + "=" + valueOf(line));
+      }
+    }
+    if (live) {
+      Trecent& r = createRecent();
+      TiniLines* lv = r.dataSettings().getSection("live");
+      if (lv && !lv->empty()) {
+        Tcolumns& dra = r.getDefaultCols();
+        dra.clear();
+        Tos& o = createOs();
+        for (const auto& line : lv->strings()) {
+          const std::string key = keyOf(line);
+          if (key.find("field:") != std::string::npos) {
+            const std::string part = key.substr(key.find(':') + 1);
+            int32_t n = 0;
+            if (!startsWith(part, "ZQ:") || !o.StrToInt(part.substr(3), n) || n <= 0) continue;
+            Tcolumn* c = dra.Add(colTypeType(-n), colTypeStr(-n));
+            c->tag = -n;
+            c->readOnly = -n != col_stylenum && -n != col_stylename && -n != col_caption;
+            c->hidden = !startsWith(valueOf(line), "yes");
+          } else if (startsWith(key, "column") && columns) {
+            columns->AddDef(valueOf(line));
+          }
+        }
+      }
+    }
+    text = settings.readString(group, "external data", "");
+  }
+  doLoadFromStr(text, &settings);
+  if (!live && columns)
+    createRecent().getExistingDefaultAttributes(settings, group, *columns, fieldOptions);
+}
+
+void TdataLinkLite::saveToIni(const std::string& group, TZQini& settings, Tcolumns* columns) {
+  log("TdataLinkLite savetoini a " + group);
+  const bool live = isLive(group, settings);
+  if (live) {
+    TZQini& ini = createRecent().dataSettings();
+    const std::string sec = "live field options";
+    if (TiniLines* lines = ini.getSection(sec)) {
+      TStrings kept;
+      for (const auto& l : lines->strings())
+        if (!startsWith(l, "field:")) kept.push_back(l);
+      lines->assign(kept);
+    }
+    for (const auto& opt : fieldOptions) ini.writestring(sec, "field:" + opt);
+    if (columns)
+      for (int32_t i = 0; i < columns->getcount(); ++i)
+        ini.writestring(sec, "column " + std::to_string(i + 1), columns->columnDef(i));
+  } else {
+    log("TdataLinkLite savetoini b");
+    for (const auto& opt : fieldOptions) settings.writestring(group, "field:ZQ:" + opt);
+  }
+  log("TdataLinkLite savetoini c");
+  const std::string text = saveToStr(&settings);
+  if (!text.empty()) settings.writestring(group, "external data", text);
+  log(std::string("TdataLinkLite savetoini d ") + (columns ? "yes" : "no"));
+  if (!live && columns && columns->getcount() > 0)
+    createRecent().saveDefaultAttributes(settings, group, columns, fieldOptions);
+  log("TdataLinkLite savetoini e");
+}
+
+void TdataLinkLite::assign(TdataLinkLite& source, bool release) {
+  freeTable();
+  fieldOptions.clear();
+  fserial = true;
+  idList.clear();
+  fieldOptions = source.fieldOptions;
+  const std::string text = source.saveToStr(nullptr);
+  if (release) source.freeTable();
+  if (!text.empty()) doLoadFromStr(text, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// TdataLink
+
+void TdataLink::setData1(Tdata* table, const std::string& column) {
+  data1 = table;
+  fdata1col = table ? table->getcolumns().indexOf(column) : -1;
+  updateRows();
+}
+
+void TdataLink::setData2(Tdata* table, const std::string& column) {
+  data2 = table;
+  fdata2col = table ? table->getcolumns().indexOf(column) : -1;
+  updateRows();
+}
+
+void TdataLink::updateRows() {
+  rowList.clear();
+  if (!data1 || !data2 || fdata1col < 0 || fdata2col < 0) return;
+  for (int32_t r = 0; r < data1->getRecords(); ++r)
+    rowList.push_back(data2->rowFromValue(fdata2col, data1->getitem(fdata1col, r)));
+}
+
+} // namespace korvane

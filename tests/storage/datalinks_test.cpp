@@ -1,0 +1,211 @@
+// Data links: key and serial links between drawing objects and dBase rows,
+// link texts (quoted file names, refused kinds), settings groups, and the
+// pairing of two tables.
+#include "foundation/r_fileTypes.h"
+#include "storage/r_File.h"
+#include "storage/r_dataLinks.h"
+#include "storage/r_dbase.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+class DataLinksTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Tos& o = createOs();
+    dir = kvtest::freshDir("links");
+    o.setAppDir(dir);
+    o.documents = dir + "docs/";
+  }
+  void TearDown() override { freeRecent(); }
+  // CODE, NAME with rows (A1, Ash), (b2, Birch), (C3, Cedar), (d4, Deal), (E5, Elm).
+  std::string table(const std::string& name) {
+    const std::string file = dir + name;
+    TdbfMake m;
+    m.add("code", 'C', 6, 0);
+    m.add("name", 'C', 10, 0);
+    EXPECT_TRUE(m.save(file));
+    Tdbf t;
+    t.setfname(file);
+    const char* rows[][2] = {
+        {"A1", "Ash"}, {"b2", "Birch"}, {"C3", "Cedar"}, {"d4", "Deal"}, {"E5", "Elm"}};
+    for (auto& row : rows) {
+      const int32_t r = t.addrow();
+      t.setStringValue(0, r, row[0]);
+      t.setStringValue(1, r, row[1]);
+    }
+    return file;
+  }
+  // Six points with ids c3, a1, zz, B2, e5, x and an attribute "ref".
+  void drawing(TgobArray& g) {
+    g.addColumn("ref", "", ftString);
+    const char* ids[] = {"c3", "a1", "zz", "B2", "e5", "x"};
+    for (int k = 0; k < 6; ++k) {
+      Tgob* ob = g.getItem(g.addPoint(k, k));
+      ob->setcol(col_id, ids[k]);
+      ob->setcol(0, ids[5 - k]);
+    }
+  }
+  std::string dir;
+};
+
+} // namespace
+
+TEST_F(DataLinksTest, KeyAndSerialLinks) {
+  const std::string file = table("roads.dbf");
+  TgobArray g;
+  drawing(g);
+  TdataLinkLite link;
+  link.loadFromStr("file=" + file + ",ext field=CODE,field=col_id");
+  ASSERT_TRUE(link.data);
+  EXPECT_FALSE(link.serialOrder());
+  EXPECT_EQ(link.internalCol(), col_id);
+  EXPECT_EQ(link.getValue(g.getItem(0), 1), "Cedar"); // ids match ignoring case
+  EXPECT_EQ(link.getValue(g.getItem(3), 1), "Birch");
+  EXPECT_TRUE(link.found());
+  EXPECT_EQ(link.getValue(g.getItem(2), 1), "");
+  EXPECT_FALSE(link.found());
+
+  // by an attribute column; once that column is gone the id is used
+  link.setInternal("REF");
+  EXPECT_EQ(link.getValue(g.getItem(1), 1), "Elm"); // ref of object 1 is "e5"
+  g.DeleteColumn(0);
+  EXPECT_EQ(link.getValue(g.getItem(0), 1), "Cedar");
+  EXPECT_EQ(link.internalCol(), col_id);
+
+  // writing goes to the matched row; unknown keys write nothing
+  EXPECT_TRUE(link.setValue(g.getItem(1), 1, "Aspen"));
+  EXPECT_EQ(link.getValueOfKey("a1", 1), "Aspen");
+  EXPECT_FALSE(link.setValueOfKey("none", 1, "x"));
+
+  // new rows for new keys of a dBase link
+  EXPECT_EQ(link.newRow("A1"), -1);
+  EXPECT_EQ(link.newRow(""), -1);
+  EXPECT_EQ(link.newRow("F6"), 5);
+  EXPECT_EQ(link.getValueOfKey("f6", 0), "F6");
+
+  // serial: object n is row n
+  link.setSerial(true);
+  EXPECT_TRUE(link.idList.empty());
+  EXPECT_EQ(link.getValue(g.getItem(4), 1), "Elm");
+  EXPECT_EQ(link.getValue(g.getItem(5), 0), "F6");
+  link.setSerial(false);
+  EXPECT_EQ(link.getValue(g.getItem(0), 1), "Cedar");
+}
+
+TEST_F(DataLinksTest, LinkTexts) {
+  const std::string file = table("a, b.dbf");
+  TdataLinkLite link;
+  link.setfname(file);
+  ASSERT_TRUE(link.data);
+  EXPECT_TRUE(link.serialOrder());
+  EXPECT_TRUE(link.allownewRow());
+  // a serial link writes no field keys; a name with a comma is quoted
+  EXPECT_EQ(link.saveToStr(nullptr), "file=\"" + file + "\"");
+  link.setInternal("col_caption");
+  link.setExternal("");
+  EXPECT_EQ(link.externalField(), "CODE");
+  const std::string text = link.saveToStr(nullptr);
+  EXPECT_EQ(text, "file=\"" + file + "\",ext field=CODE,field=col_caption");
+
+  TdataLinkLite back;
+  back.loadFromStr(text);
+  ASSERT_TRUE(back.data);
+  EXPECT_EQ(back.filename(), file);
+  EXPECT_EQ(back.idList.size(), 5u);
+  EXPECT_EQ(back.internalCol(), col_caption);
+
+  // "close", a missing file and kinds a link cannot open leave no table
+  back.loadFromStr("close");
+  EXPECT_FALSE(back.data);
+  back.loadFromStr("file=" + dir + "x.sqlite,table=t");
+  EXPECT_FALSE(back.data);
+  TdataLinkLite missing;
+  missing.setInternal("col_id");
+  missing.setfname(dir + "missing.dbf[sheet]");
+  EXPECT_FALSE(missing.data);
+  EXPECT_TRUE(missing.serialOrder());
+  EXPECT_TRUE(missing.internalField().empty());
+  EXPECT_EQ(missing.getValue(0, 0), "");
+  EXPECT_FALSE(missing.found());
+  EXPECT_EQ(missing.newRow("k"), -1);
+  EXPECT_EQ(missing.saveToStr(nullptr), "");
+
+  TdataLinkLite copy;
+  copy.fieldOptions = {"old=1"};
+  link.fieldOptions = {"ZQ:caption=yes"};
+  copy.assign(link, true);
+  EXPECT_FALSE(link.data);
+  ASSERT_TRUE(copy.data);
+  EXPECT_EQ(copy.externalField(), "CODE");
+  EXPECT_EQ(copy.fieldOptions, (TStrings{"ZQ:caption=yes"}));
+}
+
+TEST_F(DataLinksTest, SettingsGroups) {
+  createOs().MakeDirectory(dir + "maps/");
+  const std::string file = table("maps/roads.dbf");
+  TZQini project(dir + "project.ini");
+  {
+    TdataLinkLite link;
+    link.setfname(file);
+    link.setExternal("code");
+    link.setInternal("ref");
+    link.fieldOptions = {"caption=yes"};
+    Tcolumns cols;
+    cols.Add(ftString, "ref")->width = 90;
+    link.saveToIni("layer 1", project, &cols);
+  }
+  // the file is stored against the settings file's folder
+  const std::string text = project.readString("layer 1", "external data", "");
+  EXPECT_EQ(text.find(dir), std::string::npos) << text;
+  EXPECT_NE(text.find("ext field=code,field=ref"), std::string::npos) << text;
+  EXPECT_EQ(project.readString("layer 1", "field:ZQ:caption", ""), "yes");
+
+  TdataLinkLite back;
+  Tcolumns cols;
+  cols.Add(ftString, "ref");
+  back.loadfromIni("layer 1", project, &cols);
+  ASSERT_TRUE(back.data);
+  EXPECT_EQ(back.filename(), file);
+  EXPECT_FALSE(back.serialOrder());
+  EXPECT_EQ(back.getValueOfKey("D4", 1), "Deal");
+  EXPECT_EQ(back.fieldOptions, (TStrings{"caption=yes"}));
+  EXPECT_EQ(cols.getitem(0)->width, 90);
+  TdataLinkLite noColumns;
+  noColumns.loadfromIni("layer 1", project, nullptr);
+  EXPECT_EQ(noColumns.fieldOptions, (TStrings{"caption=yes"}));
+
+  // the older project form
+  project.writestring("old", "database", file);
+  project.writestring("old", "link column", "CODE");
+  TdataLinkLite old;
+  old.projectVersion = 3;
+  old.loadfromIni("old", project, nullptr);
+  ASSERT_TRUE(old.data);
+  EXPECT_EQ(old.internalField(), "zq_id");
+  EXPECT_EQ(old.externalField(), "CODE");
+}
+
+TEST_F(DataLinksTest, PairedTables) {
+  const std::string a = table("a.dbf"), b = dir + "b.dbf";
+  {
+    TdbfMake m;
+    m.add("key", 'C', 6, 0);
+    ASSERT_TRUE(m.save(b));
+    Tdbf t;
+    t.setfname(b);
+    for (const char* k : {"x", "C3", "A1", "C3"}) t.setStringValue(0, t.addrow(), k);
+  }
+  Tdata d1, d2;
+  d1.setname(a);
+  d2.setname(b);
+  TdataLink pair;
+  pair.setData1(&d1, "code");
+  EXPECT_TRUE(pair.rowList.empty());
+  pair.setData2(&d2, "KEY");
+  EXPECT_EQ(pair.rowList, (TiList{2, -1, 1, -1, -1}));
+  EXPECT_EQ(pair.getRow2(2), 1);
+  EXPECT_EQ(pair.getRow2(9), -1);
+}
