@@ -209,3 +209,41 @@ TEST_F(DataLinksTest, PairedTables) {
   EXPECT_EQ(pair.getRow2(2), 1);
   EXPECT_EQ(pair.getRow2(9), -1);
 }
+
+TEST_F(DataLinksTest, LiveLayerGroup) {
+  const std::string file = table("live.dbf");
+  Trecent& r = createRecent();
+  createOs().MakeDirectory(createOs().documents);
+  TZQini settings(createOs().documents + "live.ini");
+  Tcolumns cols;
+  cols.Add(ftInteger, "count")->width = 70;
+  {
+    TdataLinkLite link;
+    link.setfname(file);
+    link.fieldOptions = {"caption=yes"};
+    link.saveToIni("live", settings, &cols);
+  }
+  EXPECT_EQ(r.dataSettings().readString("live field options", "field:caption", ""), "yes");
+  EXPECT_EQ(r.dataSettings().readString("live field options", "column 1", ""), cols.columnDef(0));
+  EXPECT_FALSE(settings.valueExists("live", "field:count"));
+  EXPECT_FALSE(settings.readString("live", "external data", "").empty());
+
+  // the built-in columns and default columns of a new live layer come from section "live"
+  r.dataSettings().writestring("live", "field:ZQ:3", "yes");
+  r.dataSettings().writestring("live", "field:ZQ:10", "no");
+  r.dataSettings().writestring("live", "column 1", cols.columnDef(0));
+  Tcolumns back;
+  TdataLinkLite link;
+  link.loadfromIni("live", settings, &back);
+  ASSERT_TRUE(link.data);
+  Tcolumns& dra = r.getDefaultCols();
+  ASSERT_EQ(dra.getcount(), 2);
+  EXPECT_EQ(dra.getitem(0)->tag, col_obtype);
+  EXPECT_FALSE(dra.getitem(0)->hidden);
+  EXPECT_TRUE(dra.getitem(0)->readOnly);
+  EXPECT_EQ(dra.getitem(1)->tag, col_caption);
+  EXPECT_TRUE(dra.getitem(1)->hidden);
+  EXPECT_FALSE(dra.getitem(1)->readOnly);
+  ASSERT_EQ(back.getcount(), 1);
+  EXPECT_EQ(back.getName(0), "count");
+}
