@@ -8,6 +8,7 @@
 #include "storage/r_File.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 

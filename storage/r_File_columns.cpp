@@ -8,6 +8,8 @@
 // Default attribute lines: "field:" + name=type word,yes|no,width,default
 // (the default may hold commas) and "field:ZQ:" + key=value option lines.
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/r_date.h"
