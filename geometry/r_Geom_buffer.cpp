@@ -553,48 +553,50 @@ bool TbufferLite::DistanceLessThan(double x, double y, double d, const TpolyXyVa
   return false;
 }
 
-// Joins pieces as StitchLines does (an end joins the one other end that meets
-// it, within the shared tolerance), first following each piece's last point to
-// the next piece's first through a sorted list of ends, so that thousands of
-// pieces join in n log n; StitchLines then finishes whatever is left.
+// Joins outline pieces end to end: each piece's last point joins the nearest
+// first point of another piece lying within the shared tolerance that no piece
+// has joined yet, found through a sorted list, so thousands of pieces join in
+// n log n. The pieces run one way round the outline, so where two rings touch
+// at a point any such pairing still closes rings (StitchLines, which joins
+// only where exactly one other end meets, would leave them open there).
+// StitchLines then closes the rings and joins whatever is left.
 void TbufferLite::stitch(TpolyXyValues& lines) {
   const double tol = getTrig().equality;
   const size_t n = lines.size();
   if (n >= 3) {
-    struct End {
+    struct Start {
       double x, y;
       int32_t line;
-      bool first;
     };
-    std::vector<End> ends;
-    ends.reserve(2 * n);
+    std::vector<Start> starts;
+    starts.reserve(n);
+    for (size_t i = 0; i < n; i++)
+      if (lines[i].size() >= 2)
+        starts.push_back({lines[i].front().x, lines[i].front().y, int32_t(i)});
+    std::sort(starts.begin(), starts.end(),
+              [](const Start& a, const Start& b) { return a.x < b.x; });
+    std::vector<int32_t> next(n, -1), prev(n, -1);
     for (size_t i = 0; i < n; i++) {
       if (lines[i].size() < 2) continue;
-      ends.push_back({lines[i].front().x, lines[i].front().y, int32_t(i), true});
-      ends.push_back({lines[i].back().x, lines[i].back().y, int32_t(i), false});
-    }
-    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.x < b.x; });
-    // The only end of another line meeting this end, else -1 (none or several).
-    auto only = [&](const End& e) {
-      auto it = std::lower_bound(ends.begin(), ends.end(), e.x - tol,
-                                 [](const End& a, double x) { return a.x < x; });
-      int32_t found = -1;
-      for (; it != ends.end() && it->x < e.x + tol; ++it) {
-        if (it->line == e.line || std::abs(it->y - e.y) >= tol) continue;
-        if (found >= 0) return -2;
-        found = int32_t(it - ends.begin());
+      const xyrec& e = lines[i].back();
+      const xyrec& f = lines[i].front();
+      if (std::abs(e.x - f.x) < tol && std::abs(e.y - f.y) < tol) continue; // closes itself
+      auto it = std::lower_bound(starts.begin(), starts.end(), e.x - tol,
+                                 [](const Start& a, double x) { return a.x < x; });
+      int32_t best = -1;
+      double bestD = 0;
+      for (; it != starts.end() && it->x < e.x + tol; ++it) {
+        if (it->line == int32_t(i) || prev[size_t(it->line)] >= 0 || std::abs(it->y - e.y) >= tol)
+          continue;
+        const double d = std::hypot(it->x - e.x, it->y - e.y);
+        if (best < 0 || d < bestD) {
+          best = it->line;
+          bestD = d;
+        }
       }
-      return found;
-    };
-    std::vector<int32_t> next(n, -1), prev(n, -1);
-    for (const End& e : ends) {
-      if (e.first || (e.line >= 0 && next[size_t(e.line)] >= 0)) continue;
-      const int32_t k = only(e);
-      if (k < 0 || !ends[size_t(k)].first || only(ends[size_t(k)]) < 0) continue;
-      const End& f = ends[size_t(k)];
-      if (prev[size_t(f.line)] >= 0) continue;
-      next[size_t(e.line)] = f.line;
-      prev[size_t(f.line)] = e.line;
+      if (best < 0) continue;
+      next[i] = best;
+      prev[size_t(best)] = int32_t(i);
     }
     TpolyXyValues joined;
     std::vector<bool> done(n, false);
