@@ -68,7 +68,6 @@ public:
 private:
   uint32_t fstart = 0;
   uint32_t fcolumnsSize = 0;
-  std::vector<uint8_t> buf; // the record being assembled
 };
 
 // The previous session's history, copied to "priorlive.db" before this
@@ -138,6 +137,13 @@ public:
   TgobArray* g() const { return fg; }
   void setG(TgobArray* value) { fg = value; }
   TrestoreLive& restore() { return *frestore; }
+
+  // The statements that set up the history's connection, in order, before
+  // its table is made: 64 KiB pages, as a step is one blob of megabytes; no
+  // waiting for the disk (the file only has to outlive the process); the
+  // file locked while the instance runs.
+  static constexpr const char* connectionPragmas[] = {
+      "PRAGMA page_size=65536", "PRAGMA synchronous=OFF", "PRAGMA locking_mode=EXCLUSIVE"};
 
   // Seconds on a steady clock; tests replace it to drive delayed saves.
   std::function<double()> clock;

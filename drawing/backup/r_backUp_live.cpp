@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* liveTable = "live";
 constexpr double pollSeconds = 0.25;
+// SQLite's destructor arguments of a bind: the bytes stay valid while the
+// statement runs (static), or SQLite copies them first (transient).
+void (*const staticBytes)(void*) = nullptr;
+void (*const transientBytes)(void*) = reinterpret_cast<void (*)(void*)>(-1);
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -55,6 +59,49 @@ bool readStep(TliteDB& db, int32_t serial, TsnapStream& mem) {
   bool ok = false;
   if (db.getnext(st)) ok = db.getBlob(st, 0, mem) && !mem.empty();
   db.finish(st);
+  return ok;
+}
+
+// Runs one writing statement with its "?" parameters bound in order; a blob
+// is bound without a copy (SQLite reads the caller's bytes, which stay
+// unchanged until this returns). The statement commits on its own. False,
+// with the cause in `why` and reported by the database layer, when it does
+// not run to completion.
+bool writeStep(TliteDB& db, const char* sql, const TsqlParams& params, std::string& why) {
+  if (!db.valid() || !q || !q->loaded()) {
+    why = "no database";
+    return false;
+  }
+  sqlite3_stmt* st = nullptr;
+  int rc = q->pprepare(db.db(), sql, -1, &st, nullptr);
+  for (size_t i = 0; rc == SQLITE_OK_ && st && i < params.size(); ++i) {
+    const TsqlParam& p = params[i];
+    const int n = int(i) + 1;
+    switch (p.kind) {
+    case TsqlParam::null:
+      rc = q->pbindnull(st, n);
+      break;
+    case TsqlParam::integer:
+      rc = q->pbindInt64(st, n, p.i);
+      break;
+    case TsqlParam::real:
+      rc = q->pbindDbl(st, n, p.d);
+      break;
+    case TsqlParam::text:
+      rc = q->pbindtext(st, n, p.s.data(), int(p.s.size()), transientBytes);
+      break;
+    case TsqlParam::blob:
+      rc = q->pbindblob(st, n, p.p, p.n, staticBytes);
+      break;
+    }
+  }
+  if (rc == SQLITE_OK_ && st) rc = q->pstep(st);
+  const bool ok = rc == SQLITE_DONE_;
+  if (!ok) {
+    why = TsqlBase::errorMessage(rc);
+    db.RaiseError("Error executing SQL statement\rError: " + why + "\rFile: " + db.database(), sql);
+  }
+  if (st) q->pfinalize(st);
   return ok;
 }
 
@@ -121,7 +168,7 @@ TbackUpLive::TbackUpLive(const std::string& filename) : clock(steadySeconds) {
     db.reset();
     return;
   }
-  db->RawExecSQL("PRAGMA locking_mode=EXCLUSIVE");
+  for (const char* pragma : connectionPragmas) db->RawExecSQL(pragma);
   if (db->tableExists(liveTable)) {
     db->ExecSQL("DELETE FROM live WHERE serial > 0");
   } else {
@@ -163,11 +210,12 @@ bool TbackUpLive::save(const std::string& clue) {
     seterr(gm.err());
     return false;
   }
-  if (!db->ExecSQL("INSERT INTO live (serial, data, date, clue) VALUES (?, ?, ?, ?)",
-                   {TsqlParam::Int(fcnt + 1), TsqlParam::Blob(&gmem), TsqlParam::Text(timeOfDay()),
-                    TsqlParam::Text(clue)},
-                   true)) {
-    seterr("step not stored");
+  std::string why;
+  if (!writeStep(*db, "INSERT INTO live (serial, data, date, clue) VALUES (?, ?, ?, ?)",
+                 {TsqlParam::Int(fcnt + 1), TsqlParam::Blob(&gmem), TsqlParam::Text(timeOfDay()),
+                  TsqlParam::Text(clue)},
+                 why)) {
+    seterr("step not stored: " + why);
     return false;
   }
   ++fcnt;
@@ -180,8 +228,12 @@ bool TbackUpLive::save(const std::string& clue) {
 bool TbackUpLive::overwriteStep(int32_t serial) {
   if (!db || !fg || serial < 1) return false;
   if (!gm.saveToMem(*fg, gmem)) return false;
-  return db->ExecSQL("UPDATE live SET data = ? WHERE serial = ?",
-                     {TsqlParam::Blob(&gmem), TsqlParam::Int(serial)}, true);
+  std::string why;
+  if (writeStep(*db, "UPDATE live SET data = ? WHERE serial = ?",
+                {TsqlParam::Blob(&gmem), TsqlParam::Int(serial)}, why))
+    return true;
+  seterr("step " + std::to_string(serial) + " not rewritten: " + why);
+  return false;
 }
 
 void TbackUpLive::armTimer() {

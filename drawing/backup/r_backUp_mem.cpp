@@ -1,5 +1,6 @@
 // TgobMem: saveToMem, loadFromMem with box and type filters, getColumns.
 // The layout is given in r_backUp.h.
+#include <bit>
 #include <cstring>
 
 #include "drawing/backup/r_backUp.h"
@@ -8,33 +9,69 @@ namespace korvane {
 
 namespace {
 
+static_assert(sizeof(xyrec) == 16, "a point is two doubles");
+
+// Writes little-endian values into a block sized in advance.
 class Tput {
 public:
-  explicit Tput(std::vector<uint8_t>& target) : v(target) {}
+  explicit Tput(uint8_t* target) : p(target) {}
   void u16(uint32_t x) {
-    v.push_back(uint8_t(x));
-    v.push_back(uint8_t(x >> 8));
+    p[0] = uint8_t(x);
+    p[1] = uint8_t(x >> 8);
+    p += 2;
   }
   void u32(uint32_t x) {
-    u16(x);
-    u16(x >> 16);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &x, 4);
+      p += 4;
+    } else {
+      u16(x);
+      u16(x >> 16);
+    }
   }
   void f64(double d) {
     uint64_t b;
     std::memcpy(&b, &d, 8);
-    u32(uint32_t(b));
-    u32(uint32_t(b >> 32));
-  }
-  void zeros(size_t n) { v.insert(v.end(), n, 0); }
-  void bytes(const std::string& s) { v.insert(v.end(), s.begin(), s.end()); }
-  void points(const Txyvalues& l) {
-    u32(uint32_t(l.size()));
-    for (const xyrec& p : l) {
-      f64(p.x);
-      f64(p.y);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &b, 8);
+      p += 8;
+    } else {
+      u32(uint32_t(b));
+      u32(uint32_t(b >> 32));
     }
   }
-  std::vector<uint8_t>& v;
+  void zeros(size_t n) {
+    std::memset(p, 0, n);
+    p += n;
+  }
+  void points(const Txyvalues& l) {
+    u32(uint32_t(l.size()));
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!l.empty()) std::memcpy(p, l.data(), 16 * l.size());
+      p += 16 * l.size();
+    } else {
+      for (const xyrec& q : l) {
+        f64(q.x);
+        f64(q.y);
+      }
+    }
+  }
+  // The values escaped ('\' as "\\", CR as "\r", LF as "\n"), CR LF after each.
+  void values(const TStrings& list) {
+    for (const std::string& v : list) {
+      for (char c : v) {
+        if (c == '\\' || c == '\r' || c == '\n') {
+          *p++ = '\\';
+          *p++ = c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
+        } else {
+          *p++ = uint8_t(c);
+        }
+      }
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+  }
+  uint8_t* p;
 };
 
 // Bounds-checked reading; a read past the end clears ok and gives 0.
@@ -91,15 +128,22 @@ private:
   size_t n;
 };
 
-std::u16string toUtf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
+// Calls put(unit) for the UTF-16 code units of UTF-8 text `s`, at most
+// `limit` of them (a byte that starts no complete sequence counts as U+FFFD);
+// returns how many were given.
+template <class Put> size_t utf16Units(const std::string& s, size_t limit, Put put) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size() && n < limit;) {
     const uint8_t c = uint8_t(s[i]);
+    if (c < 0x80) {
+      put(char16_t(c));
+      ++n;
+      ++i;
+      continue;
+    }
     char32_t cp = 0xFFFD;
     size_t len = 1;
-    if (c < 0x80)
-      cp = c;
-    else if ((c >> 5) == 6 && i + 1 < s.size())
+    if ((c >> 5) == 6 && i + 1 < s.size())
       cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F), len = 2;
     else if ((c >> 4) == 14 && i + 2 < s.size())
       cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), len = 3;
@@ -109,13 +153,15 @@ std::u16string toUtf16(const std::string& s) {
     i += len;
     if (cp >= 0x10000 && cp <= 0x10FFFF) {
       cp -= 0x10000;
-      out.push_back(char16_t(0xD800 + (cp >> 10)));
-      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+      put(char16_t(0xD800 + (cp >> 10)));
+      if (++n == limit) break;
+      put(char16_t(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(char16_t(cp > 0xFFFF ? 0xFFFD : cp));
+      put(char16_t(cp > 0xFFFF ? 0xFFFD : cp));
     }
+    ++n;
   }
-  return out;
+  return n;
 }
 
 std::string fromUtf16(const uint8_t* b, size_t units) {
@@ -134,23 +180,14 @@ std::string fromUtf16(const uint8_t* b, size_t units) {
   return out;
 }
 
-// Attribute values: '\' as "\\", CR as "\r", LF as "\n"; CR LF after each.
-std::string escapeValues(const TStrings& values) {
-  std::string out;
-  for (const std::string& v : values) {
-    for (char c : v) {
-      if (c == '\\')
-        out += "\\\\";
-      else if (c == '\r')
-        out += "\\r";
-      else if (c == '\n')
-        out += "\\n";
-      else
-        out.push_back(c);
-    }
-    out += "\r\n";
+// Bytes of the escaped value text that Tput::values writes.
+size_t valuesSize(const TStrings& list) {
+  size_t n = 0;
+  for (const std::string& v : list) {
+    n += v.size() + 2;
+    for (char c : v) n += c == '\\' || c == '\r' || c == '\n';
   }
-  return out;
+  return n;
 }
 
 TStrings unescapeValues(const std::string& s) {
@@ -212,21 +249,26 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     seterr("column list too long for a snapshot");
     return false;
   }
+  constexpr size_t maxUnits = 0x7FFF; // caption and id code units that a record holds
+  const auto none = [](char16_t) {};
   fcolumnsSize = uint32_t(cols.size());
   fstart = headSize + fcolumnsSize;
   const int32_t n = g.getcount();
   sizes.assign(size_t(n), 0);
-  std::vector<std::string> attributes(static_cast<size_t>(n));
-  uint64_t total = fstart;
+  // Each record is sized and then written while its object is at hand. The
+  // block grows only beyond what an earlier snapshot left in `mem`, and
+  // every byte up to the final size is written, so nothing is cleared.
+  size_t total = fstart;
+  if (mem.size() < total) mem.resize(total);
+  uint32_t count = 0;
   for (int32_t i = 0; i < n; ++i) {
-    Tgob* ob = g.a[size_t(i)];
+    const Tgob* ob = g.a[size_t(i)];
     if (!ob) continue;
+    ++count;
     uint64_t size = gobHeadSize;
-    if (ob->fdataList && !ob->fdataList->empty())
-      attributes[size_t(i)] = escapeValues(*ob->fdataList);
-    size += attributes[size_t(i)].size();
-    size += 2 * std::min<size_t>(toUtf16(ob->fcaption).size(), 0x7FFF);
-    size += 2 * std::min<size_t>(toUtf16(ob->fid).size(), 0x7FFF);
+    if (ob->fdataList) size += valuesSize(*ob->fdataList);
+    size += 2 * utf16Units(ob->fcaption, maxUnits, none);
+    size += 2 * utf16Units(ob->fid, maxUnits, none);
     switch (ob->fobtype) {
     case o_line:
     case o_multipoint:
@@ -252,38 +294,15 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
       seterr("object too large for a snapshot");
       return false;
     }
+    if (total + size > 0xFFFFFFFFu) {
+      seterr("drawing too large for a snapshot");
+      return false;
+    }
     sizes[size_t(i)] = int32_t(size);
+    if (mem.size() < total + size) mem.resize(std::max<size_t>(total + size, mem.size() / 2 * 3));
+    Tput b(mem.data() + total);
     total += size;
-  }
-  if (total > 0xFFFFFFFFu) {
-    seterr("drawing too large for a snapshot");
-    return false;
-  }
-  mem.clear();
-  mem.reserve(size_t(total));
-  Tput h(mem);
-  uint32_t count = 0;
-  for (Tgob* ob : g.a) count += ob ? 1 : 0;
-  h.u32(uint32_t(total));
-  h.u16(1);
-  h.zeros(2);
-  h.f64(g.x1);
-  h.f64(g.y2);
-  h.f64(g.x2);
-  h.f64(g.y1);
-  h.u32(count);
-  h.u16(fcolumnsSize);
-  h.zeros(2);
-  h.bytes(cols);
-  for (int32_t i = 0; i < n; ++i) {
-    Tgob* ob = g.a[size_t(i)];
-    if (!ob) continue;
-    std::u16string cap = toUtf16(ob->fcaption), id = toUtf16(ob->fid);
-    cap.resize(std::min<size_t>(cap.size(), 0x7FFF));
-    id.resize(std::min<size_t>(id.size(), 0x7FFF));
-    buf.clear();
-    Tput b(buf);
-    b.u32(uint32_t(sizes[size_t(i)]));
+    b.u32(uint32_t(size));
     b.u16(uint32_t(ob->fobtype));
     b.zeros(2);
     b.f64(ob->x1);
@@ -305,14 +324,17 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     b.u32(uint32_t(ob->tipType));
     b.u32(uint32_t(ob->justifyFlags));
     b.u32(uint32_t(ob->symbolMultiply));
-    b.u32(uint32_t(attributes[size_t(i)].size()));
-    b.u16(uint32_t(cap.size() * 2));
-    b.u16(uint32_t(id.size() * 2));
-    b.zeros(4);
-    b.bytes(attributes[size_t(i)]);
-    std::string().swap(attributes[size_t(i)]);
-    for (char16_t c : cap) b.u16(c);
-    for (char16_t c : id) b.u16(c);
+    uint8_t* const sizeFields = b.p; // attribute, caption and id bytes, known once written
+    b.zeros(12);
+    uint8_t* const text = b.p;
+    if (ob->fdataList) b.values(*ob->fdataList);
+    const uint32_t attributeBytes = uint32_t(b.p - text);
+    const auto put = [&b](char16_t u) { b.u16(u); };
+    const size_t capUnits = utf16Units(ob->fcaption, maxUnits, put);
+    const size_t idUnits = utf16Units(ob->fid, maxUnits, put);
+    Tput(sizeFields).u32(attributeBytes);
+    Tput(sizeFields + 4).u16(uint32_t(capUnits * 2));
+    Tput(sizeFields + 6).u16(uint32_t(idUnits * 2));
     switch (ob->fobtype) {
     case o_line:
     case o_multipoint:
@@ -334,8 +356,20 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     default:
       break;
     }
-    mem.insert(mem.end(), buf.begin(), buf.end());
   }
+  mem.resize(total);
+  Tput h(mem.data());
+  h.u32(uint32_t(total));
+  h.u16(1);
+  h.zeros(2);
+  h.f64(g.x1);
+  h.f64(g.y2);
+  h.f64(g.x2);
+  h.f64(g.y1);
+  h.u32(count);
+  h.u16(fcolumnsSize);
+  h.zeros(2);
+  if (!cols.empty()) std::memcpy(h.p, cols.data(), cols.size());
   return true;
 }
 

@@ -1,9 +1,12 @@
 // One undo step of a 100,000-object drawing: the snapshot and the row stored
 // by TbackUpLive::save, against the sqlite3 shell inserting the same blob
-// (readfile) into a table of the same layout. Checks first that the step
-// reads back with every object, then prints both times. Target: under 100 ms.
+// (readfile) into a table of the same layout with the same connection
+// settings, timed by the shell's own ".timer" (no process start counted).
+// Checks first that a stored step reads back to the same snapshot, then
+// prints both times and their ratio. Target: under 100 ms.
 //
-//   r_backUp_bench          100,000 objects, best of 3 steps
+//   r_backUp_bench [steps]    100,000 objects, best of `steps` (default 5)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "drawing/backup/r_backUp.h"
+#include "platform/shell/sh_process.h"
 
 using namespace korvane;
 
@@ -21,9 +25,55 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
+
+std::string sqlText(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  return out + "'";
+}
+
+// The shell's best "Run Time: real" of `steps` inserts of the blob file, in
+// ms; negative when the shell is missing or fails.
+double peerInsert(const std::string& db, const std::string& blob, int steps, std::string& why) {
+  std::string script;
+  for (const char* pragma : TbackUpLive::connectionPragmas) script += std::string(pragma) + ";\n";
+  script += "CREATE TABLE live (serial INTEGER DEFAULT 0, data BLOB, date TEXT, clue TEXT);\n"
+            ".timer on\n";
+  for (int i = 1; i <= steps; ++i)
+    script += "INSERT INTO live VALUES (" + std::to_string(i) + ", readfile(" + sqlText(blob) +
+              "), '00:00:00', 'bench');\n";
+  platform::TrunResult r;
+  if (platform::findProgram("sqlite3").empty()) {
+    why = "sqlite3 not installed";
+    return -1;
+  }
+  // glibc hands a freed block this large back to the system and the next
+  // one faults in fresh pages, which costs more than the insert itself;
+  // these keep the shell's memory, as our process keeps its buffer.
+  setenv("MALLOC_MMAP_THRESHOLD_", "1000000000", 1);
+  setenv("MALLOC_TRIM_THRESHOLD_", "1000000000", 1);
+  if (!platform::runAndCapture({"sqlite3", db}, script, r, 120000) || r.exitCode != 0) {
+    why = "sqlite3 failed: " + r.err;
+    return -1;
+  }
+  // the pragmas and CREATE are timed too; the inserts are the last `steps` lines
+  std::vector<double> times;
+  for (size_t at = r.out.find("Run Time: real "); at != std::string::npos;
+       at = r.out.find("Run Time: real ", at + 1))
+    times.push_back(std::atof(r.out.c_str() + at + 15) * 1000);
+  if (int(times.size()) < steps) {
+    why = "sqlite3 printed no timing";
+    return -1;
+  }
+  return *std::min_element(times.end() - steps, times.end());
+}
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   createOs();
   const std::string dir = std::filesystem::temp_directory_path().string() + "/r_backUp_bench-" +
                           std::to_string(std::random_device()()) + "/";
@@ -41,11 +91,20 @@ int main() {
     ob->getDataList()[0] = "object " + std::to_string(i);
   }
   g.updateBounds();
+
+  TgobMem gm;
+  TsnapStream m;
+  double encode = 1e9;
+  for (int run = 0; run < steps; ++run) {
+    const auto t0 = Clock::now();
+    gm.saveToMem(g, m);
+    encode = std::min(encode, since(t0));
+  }
   double best = 1e9;
   {
     TbackUpLive h(dir + "backUpLive.db");
     h.setG(&g);
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < steps; ++run) {
       const auto t0 = Clock::now();
       if (!h.save("bench")) {
         std::fprintf(stderr, "step not stored: %s\n", h.err().c_str());
@@ -54,29 +113,27 @@ int main() {
       best = std::min(best, since(t0));
     }
     TgobArray back;
-    if (!h.retrieve(back, 3) || back.getcount() != g.getcount()) {
+    TsnapStream again;
+    if (!h.retrieve(back, steps) || back.getcount() != g.getcount() || !gm.saveToMem(back, again) ||
+        again != m) {
       std::fprintf(stderr, "step does not read back\n");
       return 1;
     }
   }
-  TgobMem gm;
-  TsnapStream m;
-  gm.saveToMem(g, m);
   std::ofstream(dir + "blob.bin", std::ios::binary)
       .write(reinterpret_cast<const char*>(m.data()), std::streamsize(m.size()));
-  const std::string db = dir + "peer.db";
-  std::system(("sqlite3 '" + db +
-               "' 'CREATE TABLE live (serial INTEGER DEFAULT 0, data BLOB, date TEXT, clue TEXT)'")
-                  .c_str());
-  const auto t0 = Clock::now();
-  const int rc = std::system(("sqlite3 '" + db + "' \"INSERT INTO live VALUES (1, readfile('" +
-                              dir + "blob.bin'), '00:00:00', 'bench')\"")
-                                 .c_str());
-  const double peer = since(t0);
-  std::printf("snapshot of 100,000 objects: %.1f MB\n", double(m.size()) / 1e6);
-  std::printf("undo step stored: ours %.1f ms (target < 100 ms); sqlite3 shell inserting the "
-              "same blob %.1f ms%s\n",
-              best, peer, rc == 0 ? "" : " (sqlite3 failed)");
+  std::string why;
+  const double peer = peerInsert(dir + "peer.db", dir + "blob.bin", steps, why);
   std::filesystem::remove_all(dir);
+
+  std::printf("snapshot of 100,000 objects: %.1f MB, coded in %.1f ms\n", double(m.size()) / 1e6,
+              encode);
+  std::printf("undo step stored (best of %d): ours %.1f ms (target < 100 ms)\n", steps, best);
+  if (peer >= 0)
+    std::printf("sqlite3 shell inserting the same blob, same settings: %.1f ms; ours / sqlite3 = "
+                "%.2f (ours includes coding the snapshot)\n",
+                peer, best / peer);
+  else
+    std::printf("sqlite3 comparison skipped: %s\n", why.c_str());
   return best < 100 ? 0 : 2;
 }

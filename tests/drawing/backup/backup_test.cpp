@@ -85,6 +85,32 @@ TEST_F(Backup, snapshotLayoutAndRoundTrip) {
   EXPECT_EQ(back.a[0]->polyxy, mp->polyxy);
 }
 
+// A block reused from a larger snapshot must give the same bytes as a fresh
+// one (padding included), and captions and ids count UTF-16 units, cut at
+// 32,767 of them.
+TEST_F(Backup, snapshotBytesAndTextSizes) {
+  TgobMem gm;
+  TgobArray g;
+  threeObjects(g);
+  g.a[0]->fcaption = "\xF0\x9F\x98\x80";      // one code point, two units
+  g.a[0]->fid = "\xC3";                       // a cut sequence: one U+FFFD
+  g.a[2]->fcaption = std::string(40000, 'q'); // cut to 32,767 units
+  TsnapStream fresh, reused(3 * 1024 * 1024, 0xAA);
+  ASSERT_TRUE(gm.saveToMem(g, fresh));
+  ASSERT_TRUE(gm.saveToMem(g, reused));
+  EXPECT_EQ(reused, fresh);
+  const size_t first = gm.obStart(), third = first + size_t(gm.sizes[0] + gm.sizes[1]);
+  EXPECT_EQ(le16(fresh, first + 136), 4u);
+  EXPECT_EQ(le16(fresh, first + 138), 2u);
+  EXPECT_EQ(le16(fresh, third + 136), 2u * 0x7FFF);
+  TgobArray back;
+  ASSERT_TRUE(gm.loadFromMem(back, fresh));
+  EXPECT_EQ(back.a[0]->fcaption, g.a[0]->fcaption);
+  EXPECT_EQ(back.a[0]->fid, "\xEF\xBF\xBD");
+  EXPECT_EQ(back.a[2]->fcaption, std::string(0x7FFF, 'q'));
+  EXPECT_EQ(back.a[2]->xy, g.a[2]->xy);
+}
+
 TEST_F(Backup, snapshotFiltersAndCutBlocks) {
   TgobMem gm;
   TgobArray g;
