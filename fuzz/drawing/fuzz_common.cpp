@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "foundation/r_base.h"
+#include "foundation/r_log.h"
 
 namespace korvane::fuzz {
 
@@ -27,7 +28,11 @@ void setUp() {
   setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
   setenv("TMPDIR", (home + "/tmp").c_str(), 1);
   input = home + "/input.dra";
-  createOs().logging = false; // a log line per bad record would cost a file write each
+  createOs();
+  // Bad records are logged: lines go straight to nowhere instead of the whole
+  // log being rewritten after each one.
+  log("fuzzing");
+  if (r_log::log) r_log::log->setName("/dev/null");
 }
 
 const std::string& inputFile(const uint8_t* data, size_t size) {
