@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "drawing/backup/r_backUp.h"
 #include "platform/shell/sh_process.h"
@@ -59,7 +60,7 @@ double peerInsert(const std::string& db, const std::string& blob, int steps, std
     why = "sqlite3 failed: " + r.err;
     return -1;
   }
-  // the pragmas and CREATE are timed too; the inserts are the last `steps` lines
+  // the shell times each statement after ".timer on": the inserts
   std::vector<double> times;
   for (size_t at = r.out.find("Run Time: real "); at != std::string::npos;
        at = r.out.find("Run Time: real ", at + 1))
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
   std::printf("undo step stored (best of %d): ours %.1f ms (target < 100 ms)\n", steps, best);
   if (peer >= 0)
     std::printf("sqlite3 shell inserting the same blob, same settings: %.1f ms; ours / sqlite3 = "
-                "%.2f (ours includes coding the snapshot)\n",
+                "%.2f (ours includes coding the snapshot, the shell reading the blob file)\n",
                 peer, best / peer);
   else
     std::printf("sqlite3 comparison skipped: %s\n", why.c_str());
