@@ -535,4 +535,81 @@ void TdataFilter::getUniqueValues(int32_t column, TStrings& list) {
   list = std::move(texts);
 }
 
+// ---------------------------------------------------------------------------
+// TdataFilter: setting a column from a template
+
+namespace {
+
+// The text of one template field for a row at place `place` of the list;
+// false when the field is none the template knows.
+bool fieldText(Tdata& table, const std::string& name, int32_t place, int32_t row,
+               std::string& out) {
+  Tos& o = createOs();
+  Tgob* ob = objectOf(&table, row);
+  if (!name.empty() && name[0] == '#') {
+    const std::string rest = name.substr(1);
+    if (rest.empty()) {
+      out = std::to_string(place);
+      return true;
+    }
+    if (rest[0] == '+' || rest[0] == '-') {
+      int32_t n = 0;
+      if (!o.StrToInt(rest.substr(1), n)) return false;
+      out = std::to_string(int64_t(place) + (rest[0] == '+' ? n : -int64_t(n)));
+      return true;
+    }
+    if (ob && (rest == "area" || rest == "hectares")) {
+      const double a = ob->getarea();
+      out = o.DoubleToStrUK(rest == "area" ? a : a / 10000, 2);
+      return true;
+    }
+    return false;
+  }
+  const int32_t col = table.getcolumns().indexOf(name);
+  if (col >= 0) {
+    out = table.getRawItem(col, row);
+    return true;
+  }
+  if (ob && name == "caption") {
+    out = ob->fcaption;
+    return true;
+  }
+  if (ob && name == "id") {
+    out = ob->fid;
+    return true;
+  }
+  if (ob && name == "style number") {
+    out = std::to_string(ob->styleNumber);
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+void TdataFilter::setAll(int32_t column, const std::string& templ) {
+  if (!fdata) return;
+  for (size_t place = 0; place < fList.size(); ++place) {
+    const int32_t row = fList[place];
+    std::string text;
+    size_t at = 0;
+    while (at < templ.size()) {
+      const size_t open = templ.find('[', at);
+      const size_t close = open == std::string::npos ? open : templ.find(']', open + 1);
+      if (close == std::string::npos) {
+        text += templ.substr(at);
+        break;
+      }
+      text += templ.substr(at, open - at);
+      std::string value;
+      if (fieldText(*fdata, templ.substr(open + 1, close - open - 1), int32_t(place), row, value))
+        text += value;
+      else
+        text += templ.substr(open, close - open + 1);
+      at = close + 1;
+    }
+    fdata->setrawitem(column, row, text);
+  }
+}
+
 } // namespace korvane

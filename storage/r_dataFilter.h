@@ -80,6 +80,14 @@ public:
   // visible, the kind has no extract or writing failed.
   bool makeExtract(const std::string& target, const std::string& sheet = "");
 
+  // Sets the column (a schema column, or a drawing's caption, z, id or
+  // style number) of every visible row to the template with its fields
+  // expanded, left to right and once each: "[#]" the row's place in the list
+  // (from 0), "[#+n]" and "[#-n]" that place plus or minus n, "[#area]" and
+  // "[#hectares]" the object's area in square metres or hectares with 2
+  // decimals, "[name]" the row's value of that column (for drawings also
+  // "caption", "id" and "style number"); other fields stay as written.
+  void setAll(int32_t column, const std::string& templ);
   // Whether a condition of the filter is on the column.
   bool colIsFiltered(int32_t column) const;
   // Narrows the visible list to the rows passing every condition, from the

@@ -381,3 +381,27 @@ TEST_F(DataFilterTest, LookupsOverTheShownRows) {
   EXPECT_TRUE(f.searchFromSelection());
   EXPECT_EQ(f.fList, (Rows{4, 1, 0}));
 }
+
+TEST_F(DataFilterTest, SetAllExpandsTemplateFieldsOnce) {
+  TgobArray g;
+  g.addColumn("owner", "", ftString);
+  g.addColumn("label", "", ftString);
+  for (int k = 0; k < 3; ++k) {
+    Tgob* ob = g.getItem(
+        g.add(o_polyGon,
+              Txyvalues{{0, 0}, {0, 100.0 * (k + 1)}, {100, 100.0 * (k + 1)}, {100, 0}, {0, 0}}));
+    ob->setcol(0, "o[#]" + std::to_string(k));
+    ob->fid = "id" + std::to_string(k);
+  }
+  Tdata d;
+  d.setg(&g);
+  TdataFilter f;
+  f.setData(&d);
+  f.fList = {2, 0};
+  f.setAll(1, "[#]/[#+10]/[#-1] [owner] [id] [#hectares] [#area] [nope] [#x] [");
+  EXPECT_EQ(d.getRawItem(1, 2), "0/10/-1 o[#]2 id2 3.00 30000.00 [nope] [#x] [");
+  EXPECT_EQ(d.getRawItem(1, 0), "1/11/0 o[#]0 id0 1.00 10000.00 [nope] [#x] [");
+  EXPECT_EQ(d.getRawItem(1, 1), "");
+  f.setAll(col_caption, "c[style number]");
+  EXPECT_EQ(d.getRawItem(col_caption, 0), "c0");
+}
