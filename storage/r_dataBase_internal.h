@@ -54,6 +54,7 @@ public:
   bool insertRowAsCopy(int32_t row) override;
   int32_t addrow() override;
   bool swapColumns(int32_t a, int32_t b) override;
+  bool moveColumnLeft(int32_t col) override;
   bool insertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
                     const std::string& name, const std::string& def) override;
   bool deleteColumn(int32_t col) override;
@@ -67,7 +68,8 @@ public:
   std::string tempdbf;     // its working copy
 
 private:
-  bool writable(); // false, cause recorded, for a read-only file
+  bool writable();             // false, cause recorded, for a read-only file
+  bool fieldsChanged(bool ok); // records the table's cause when a field change failed
   std::unique_ptr<Tdbf> fdbf;
 };
 
