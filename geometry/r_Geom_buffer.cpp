@@ -161,6 +161,9 @@ public:
   CrossFinder(const Tlinkarray& q, double r, std::vector<double>& cuts)
       : fq(q), fr(r), fe(getTrig().equality), fcuts(cuts) {}
 
+  // Some links lie on one another (the line runs back over itself).
+  bool overlapped = false;
+
   void pair(int32_t n, int32_t i) {
     const Tlink& a = fq[size_t(n)];
     const Tlink& b = fq[size_t(i)];
@@ -182,12 +185,44 @@ private:
     if (pi_ > 0 && pi_ < count) fcuts.push_back(pi_);
   }
 
+  void cut(int32_t n, double f) {
+    const double p = n + clamp01(f);
+    if (p > 0 && p < double(fq.size())) fcuts.push_back(p);
+  }
+
+  // Links lying on one another are cut at both ends of each and where the
+  // ends of one fall inside the other, so the stretches they share become
+  // pieces of their own (judged as repeats later).
+  void overlap(int32_t n, int32_t i, double a1, double a2, double b1, double b2) {
+    overlapped = true;
+    for (const int32_t k : {n, i}) {
+      cut(k, 0);
+      cut(k, 1);
+    }
+    for (const double f : {a1, a2})
+      if (f > 0 && f < 1) cut(i, f);
+    for (const double f : {b1, b2})
+      if (f > 0 && f < 1) cut(n, f);
+  }
+
   void lineLine(int32_t n, int32_t i) {
     const Tlink& a = fq[size_t(n)];
     const Tlink& b = fq[size_t(i)];
     const double rx = a.x2 - a.x1, ry = a.y2 - a.y1, sx = b.x2 - b.x1, sy = b.y2 - b.y1;
     const double d = rx * sy - ry * sx;
-    if (d == 0) return;
+    const double ra = rx * rx + ry * ry, sb = sx * sx + sy * sy;
+    if (std::abs(d) <= 1e-12 * std::sqrt(ra * sb)) {
+      if (ra == 0 || sb == 0) return;
+      const double off = std::abs((b.x1 - a.x1) * ry - (b.y1 - a.y1) * rx) / std::sqrt(ra);
+      if (off > fe * std::max(1.0, fr)) return;
+      const double b1 = ((b.x1 - a.x1) * rx + (b.y1 - a.y1) * ry) / ra;
+      const double b2 = ((b.x2 - a.x1) * rx + (b.y2 - a.y1) * ry) / ra;
+      const double a1 = ((a.x1 - b.x1) * sx + (a.y1 - b.y1) * sy) / sb;
+      const double a2 = ((a.x2 - b.x1) * sx + (a.y2 - b.y1) * sy) / sb;
+      if (std::min(1.0, std::max(b1, b2)) - std::max(0.0, std::min(b1, b2)) > fe)
+        overlap(n, i, a1, a2, b1, b2);
+      return;
+    }
     const double cx = b.x1 - a.x1, cy = b.y1 - a.y1;
     const double ua = (cx * sy - cy * sx) / d, ub = (cx * ry - cy * rx) / d;
     if (inRange(ua, fe) && inRange(ub, fe)) add(n, ua, i, ub);
@@ -218,6 +253,16 @@ private:
     const Tlink& b = fq[size_t(i)];
     const double ex = b.x1 - a.x1, ey = b.y1 - a.y1;
     const double d = std::sqrt(ex * ex + ey * ey);
+    if (d <= fe * std::max(1.0, fr)) {
+      // Arcs round one vertex: cut where either's ends lie on the other.
+      const double a1 = arcFraction(b, linkPoint(a, 0, fr)),
+                   a2 = arcFraction(b, linkPoint(a, 1, fr));
+      const double b1 = arcFraction(a, linkPoint(b, 0, fr)),
+                   b2 = arcFraction(a, linkPoint(b, 1, fr));
+      if (inRange(a1, fe) || inRange(a2, fe) || inRange(b1, fe) || inRange(b2, fe))
+        overlap(n, i, a1, a2, b1, b2);
+      return;
+    }
     if (!(d > 0 && d < 2 * fr)) return;
     const double mx = (a.x1 + b.x1) / 2, my = (a.y1 + b.y1) / 2;
     const double h = std::sqrt(fr * fr - d * d / 4);
@@ -424,6 +469,7 @@ bool TbufferLite::selfcuts() {
   } catch (const std::exception&) {
     geom::report(step);
   }
+  foverlap = finder.overlapped;
   std::sort(cuts.begin(), cuts.end());
   u = std::move(cuts);
   return !u.empty();
@@ -517,6 +563,7 @@ void TbufferLite::cutAndKeep(const Txyvalues& chain, const TpolyXyValues& poly, 
     return linkPoint(q[size_t(std::max(best, 0))], bestF, r);
   };
 
+  const size_t firstNew = results.size();
   for (size_t i = 0; i + 1 < ends.size() && ends[i] < keepBelow; i++) {
     try {
       if (ends[i + 1] <= ends[i]) continue;
@@ -529,8 +576,58 @@ void TbufferLite::cutAndKeep(const Txyvalues& chain, const TpolyXyValues& poly, 
       // A piece that cannot be judged is dropped; the others go on.
     }
   }
+  if (foverlap) dropRepeats(results, firstNew);
   u.clear();
   q.clear();
+}
+
+// Where the line runs back over itself its offsets lie on one another and
+// give the same piece twice: once in the same direction (one is kept) or once
+// each way (a seam inside the buffer: both go).
+void TbufferLite::dropRepeats(TpolyXyValues& pieces, size_t from) {
+  const double tol = getTrig().equality;
+  auto near = [&](const xyrec& a, const xyrec& b) {
+    return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol;
+  };
+  auto same = [&](const Txyvalues& a, const Txyvalues& b, bool reversed) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); k++)
+      if (!near(a[k], reversed ? b[b.size() - 1 - k] : b[k])) return false;
+    return true;
+  };
+  struct Key {
+    double x;
+    size_t piece;
+  };
+  std::vector<Key> fronts;
+  for (size_t i = from; i < pieces.size(); i++) fronts.push_back({pieces[i].front().x, i});
+  std::sort(fronts.begin(), fronts.end(), [](const Key& a, const Key& b) { return a.x < b.x; });
+  std::vector<char> drop(pieces.size(), 0);
+  for (size_t i = from; i < pieces.size(); i++) {
+    if (drop[i]) continue;
+    for (const bool reversed : {false, true}) {
+      const double x = reversed ? pieces[i].back().x : pieces[i].front().x;
+      auto it = std::lower_bound(fronts.begin(), fronts.end(), x - tol,
+                                 [](const Key& a, double v) { return a.x < v; });
+      for (; it != fronts.end() && it->x <= x + tol; ++it) {
+        const size_t j = it->piece;
+        if (j <= i || drop[j] || !same(pieces[i], pieces[j], reversed)) continue;
+        drop[j] = 1;
+        if (reversed) {
+          drop[i] = 1;
+          break;
+        }
+      }
+      if (drop[i]) break;
+    }
+  }
+  size_t w = from;
+  for (size_t i = from; i < pieces.size(); i++) {
+    if (drop[i]) continue;
+    if (w != i) pieces[w] = std::move(pieces[i]);
+    w++;
+  }
+  pieces.resize(w);
 }
 
 bool TbufferLite::DistanceLessThan(double x, double y, double d, const Txyvalues& xy) {

@@ -120,12 +120,16 @@ private:
   int32_t loadRound(const Txyvalues& xy, double v_, double capStep);
   // makecut keeping only the pieces that start before position keepBelow.
   void cutAndKeep(const Txyvalues& chain, const TpolyXyValues& poly, double keepBelow);
+  // Removes repeated pieces from pieces[from...] (see the source).
+  static void dropRepeats(TpolyXyValues& pieces, size_t from);
   // StitchLines, fast for many pieces.
   static void stitch(TpolyXyValues& lines);
   // The line form: results := the kept pieces, not stitched.
   void runLine(const Txyvalues& xy, double v_, bool closed);
   // One walk of the simple offsets, adding to out; d > 0 offsets to the left.
   void simpleWalk(const Txyvalues& xy, bool forwards, double d, bool rounding, Txyvalues& out);
+
+  bool foverlap = false; // the last selfcuts found links lying on one another
 };
 
 } // namespace korvane

@@ -119,10 +119,36 @@ TEST(RoundEndedGeos, RandomLinesMatchGeosArea) {
   }
 }
 
+// Where a line runs back over itself its offsets lie on one another; the
+// stretches they share are kept once, so the buffer is that of the ground the
+// line covers.
+TEST(RoundEndedGeos, LineRunningBackOverItself) {
+  kvgeos::Geos g;
+  TbufferLite b;
+  struct Case {
+    const char* id;
+    Txyvalues line;
+  };
+  const Case cases[] = {
+      {"there and back", {{0, 0}, {10, 0}, {0, 0}}},
+      {"halfway back", {{0, 0}, {10, 0}, {5, 0}}},
+      {"spike", {{0, 0}, {10, 0}, {10, 5}, {10, 0}, {20, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    b.ExecuteRoundEnded(c.line, 1);
+    ASSERT_EQ(b.results.size(), 1u);
+    GEOSGeometry* gl = g.line(c.line);
+    const double expected = kvgeos::bufferArea(g, gl, 1, 6);
+    g.free(gl);
+    EXPECT_NEAR(ringsArea(b.results), expected, 0.005 * expected);
+  }
+}
+
 // Lines on a small whole-number grid meet their own offsets exactly: arcs
 // tangent to straight links, outlines touching at a point, crossings on
 // vertices. Lines with three vertices in one straight line are left out (a
-// line running back over itself is not handled). Our ends are drawn finer
+// line running back over itself is handled only in simple cases). Our ends are drawn finer
 // than GEOS's, which weighs more on these short lines: 1 %.
 TEST(RoundEndedGeos, GridLinesWithTouchingOutlines) {
   kvgeos::Geos g;
