@@ -564,6 +564,7 @@ void TbufferLite::cutAndKeep(const Txyvalues& chain, const TpolyXyValues& poly, 
   };
 
   const size_t firstNew = results.size();
+  std::vector<std::pair<double, double>> spans; // chain positions of each kept piece
   for (size_t i = 0; i + 1 < ends.size() && ends[i] < keepBelow; i++) {
     try {
       if (ends[i + 1] <= ends[i]) continue;
@@ -572,27 +573,64 @@ void TbufferLite::cutAndKeep(const Txyvalues& chain, const TpolyXyValues& poly, 
       if (piece.size() < 2) continue;
       if (lm.closed(piece) && std::abs(lm.area(piece)) < minArea) continue;
       results.push_back(std::move(piece));
+      spans.push_back({ends[i], ends[i + 1]});
     } catch (const std::exception&) {
       // A piece that cannot be judged is dropped; the others go on.
     }
   }
-  if (foverlap) dropRepeats(results, firstNew);
+  if (foverlap) dropRepeats(firstNew, spans);
   u.clear();
   q.clear();
 }
 
 // Where the line runs back over itself its offsets lie on one another and
 // give the same piece twice: once in the same direction (one is kept) or once
-// each way (a seam inside the buffer: both go).
-void TbufferLite::dropRepeats(TpolyXyValues& pieces, size_t from) {
+// each way (a seam inside the buffer: both go). Pieces are compared by the
+// links they run along (straight stretches by their ends, arcs by centre and
+// ends), since arcs of the same stretch may be drawn at different spacings.
+void TbufferLite::dropRepeats(size_t from, const std::vector<std::pair<double, double>>& spans) {
+  TpolyXyValues& pieces = results;
   const double tol = getTrig().equality;
+  const double r = std::abs(v);
   auto near = [&](const xyrec& a, const xyrec& b) {
     return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol;
   };
-  auto same = [&](const Txyvalues& a, const Txyvalues& b, bool reversed) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); k++)
-      if (!near(a[k], reversed ? b[b.size() - 1 - k] : b[k])) return false;
+  struct Span {
+    int32_t curve;
+    xyrec c, a, b;
+  };
+  auto shape = [&](double u1, double u2) {
+    std::vector<Span> out;
+    const int32_t count = int32_t(q.size());
+    const int32_t k1 = std::min(int32_t(std::floor(u1)), count - 1);
+    int32_t k2 = int32_t(std::floor(u2));
+    double f2 = u2 - k2;
+    if (f2 == 0) {
+      k2--;
+      f2 = 1;
+    }
+    for (int32_t k = k1; k <= k2 && k < count; k++) {
+      const Tlink& l = q[size_t(k)];
+      const double fa = k == k1 ? u1 - k1 : 0, fb = k == k2 ? f2 : 1;
+      Span sp{l.curve, {l.x1, l.y1}, linkPoint(l, fa, r), linkPoint(l, fb, r)};
+      if (!near(sp.a, sp.b)) out.push_back(sp);
+    }
+    return out;
+  };
+  std::vector<std::vector<Span>> shapes;
+  for (const auto& sp : spans) shapes.push_back(shape(sp.first, sp.second));
+  auto same = [&](size_t i, size_t j, bool reversed) {
+    const std::vector<Span>& a = shapes[i - from];
+    const std::vector<Span>& b = shapes[j - from];
+    if (a.size() != b.size() || a.empty()) return false;
+    for (size_t k = 0; k < a.size(); k++) {
+      const Span& x = a[k];
+      const Span& y = reversed ? b[b.size() - 1 - k] : b[k];
+      const int32_t yc = reversed && y.curve != 0 ? 3 - y.curve : y.curve;
+      if (x.curve != yc || !near(x.a, reversed ? y.b : y.a) || !near(x.b, reversed ? y.a : y.b))
+        return false;
+      if (x.curve != 0 && !near(x.c, y.c)) return false;
+    }
     return true;
   };
   struct Key {
@@ -611,7 +649,7 @@ void TbufferLite::dropRepeats(TpolyXyValues& pieces, size_t from) {
                                  [](const Key& a, double v) { return a.x < v; });
       for (; it != fronts.end() && it->x <= x + tol; ++it) {
         const size_t j = it->piece;
-        if (j <= i || drop[j] || !same(pieces[i], pieces[j], reversed)) continue;
+        if (j <= i || drop[j] || !same(i, j, reversed)) continue;
         drop[j] = 1;
         if (reversed) {
           drop[i] = 1;

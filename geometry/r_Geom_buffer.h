@@ -11,6 +11,7 @@
 // the direction of travel (y up). Main thread only (uses `util` and `lineman`).
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/r_base.h"
@@ -120,8 +121,9 @@ private:
   int32_t loadRound(const Txyvalues& xy, double v_, double capStep);
   // makecut keeping only the pieces that start before position keepBelow.
   void cutAndKeep(const Txyvalues& chain, const TpolyXyValues& poly, double keepBelow);
-  // Removes repeated pieces from pieces[from...] (see the source).
-  static void dropRepeats(TpolyXyValues& pieces, size_t from);
+  // Removes repeated pieces from results[from...], spans being their chain
+  // positions (see the source).
+  void dropRepeats(size_t from, const std::vector<std::pair<double, double>>& spans);
   // StitchLines, fast for many pieces.
   static void stitch(TpolyXyValues& lines);
   // The line form: results := the kept pieces, not stitched.

@@ -133,6 +133,7 @@ TEST(RoundEndedGeos, LineRunningBackOverItself) {
       {"there and back", {{0, 0}, {10, 0}, {0, 0}}},
       {"halfway back", {{0, 0}, {10, 0}, {5, 0}}},
       {"spike", {{0, 0}, {10, 0}, {10, 5}, {10, 0}, {20, 0}}},
+      {"spike at the end", {{0, 0}, {10, 0}, {10, 5}, {10, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
