@@ -266,7 +266,10 @@ public:
 
   // ---- transactions ----
   bool beginUpdate();
-  void endUpdate();
+  // Commits the transaction begun by beginUpdate; a commit that fails (a
+  // deferred constraint, a full disk, a lock that does not clear) is reported,
+  // rolled back and gives false.
+  bool endUpdate();
   // Rolls back the transaction begun by beginUpdate.
   void rollbackUpdate();
 

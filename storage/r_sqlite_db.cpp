@@ -358,7 +358,7 @@ bool TliteDB::ExecSQL(const std::string& sql, const TsqlParams& params, bool asU
   finish(st);
   if (own) {
     if (ok)
-      endUpdate();
+      ok = endUpdate();
     else
       rollbackUpdate();
   }
@@ -388,13 +388,28 @@ bool TliteDB::beginUpdate() {
   return true;
 }
 
-void TliteDB::endUpdate() {
+bool TliteDB::endUpdate() {
+  bool ok = true;
   if (inTrans) {
-    RawExecSQL("COMMIT");
-    lastUpdate = osExists() ? os.FileLastModified(fname) : 0;
+    int32_t rc = 0;
+    sqlite3_stmt* st = start("COMMIT", TsqlParams{});
+    if (st) stepBusy(st, rc);
+    ok = st && rc == SQLITE_DONE_;
+    finish(st);
+    if (ok) {
+      lastUpdate = osExists() ? os.FileLastModified(fname) : 0;
+    } else {
+      RaiseError("Error committing transaction\rError: " + TsqlBase::errorMessage(rc) +
+                     "\rFile: " + fname,
+                 lastquery);
+      // A failed commit can leave the transaction open; end it so that the
+      // database is back to its last committed state.
+      if (fDB && q && q->loaded() && q->pautocommit(fDB) == 0) RawExecSQL("ROLLBACK");
+    }
   }
   inTrans = false;
   fstate = sql_none;
+  return ok;
 }
 
 void TliteDB::rollbackUpdate() {

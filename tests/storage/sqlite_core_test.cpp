@@ -138,6 +138,28 @@ TEST_F(SqliteTest, CopyFileReopensDatabasesOnTheTarget) {
 // ---------------------------------------------------------------------------
 // database file
 
+// A commit refused by a deferred foreign key: the failure reaches the caller
+// and nothing of the transaction stays in the database.
+TEST_F(SqliteTest, FailedCommitIsReportedAndRolledBack) {
+  TliteDB d;
+  open(d, path("commit.db"));
+  fill(d, "CREATE TABLE p (id INTEGER PRIMARY KEY)");
+  fill(d, "CREATE TABLE c (pid INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)");
+  d.RawExecSQL("PRAGMA foreign_keys = ON", TsqlParams{});
+  EXPECT_FALSE(d.ExecSQL("INSERT INTO c VALUES (5)"));
+  EXPECT_EQ(d.GetRowCount("c"), 0);
+  ASSERT_TRUE(d.beginUpdate());
+  EXPECT_TRUE(d.ExecSQL("INSERT INTO c VALUES (6)"));
+  EXPECT_FALSE(d.endUpdate());
+  EXPECT_EQ(d.GetRowCount("c"), 0);
+  // The connection is usable again, and a good transaction commits.
+  ASSERT_TRUE(d.beginUpdate());
+  EXPECT_TRUE(d.ExecSQL("INSERT INTO p VALUES (6)"));
+  EXPECT_TRUE(d.ExecSQL("INSERT INTO c VALUES (6)"));
+  EXPECT_TRUE(d.endUpdate());
+  EXPECT_EQ(d.GetRowCount("c"), 1);
+}
+
 TEST_F(SqliteTest, OpenCreatesOrRefuses) {
   TliteDB d;
   open(d, path("new.db"));
