@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -587,6 +588,9 @@ TRect Twic::BitmapToBox(Tcanvas& canvas, const TRect& box) {
   const int32_t bw = box.width(), bh = box.height();
   if (bw < 20 || bh < 20 || fwidth <= 0 || fheight <= 0) return TRect{};
   const double aspect = double(fwidth) / fheight, boxAspect = double(bw) / bh;
+  char ratios[64];
+  std::snprintf(ratios, sizeof ratios, "%.2f %.2f", aspect, boxAspect);
+  log(ratios);
   TRect r = box;
   if (aspect > boxAspect) {
     const double h = bw / aspect;
@@ -600,10 +604,13 @@ TRect Twic::BitmapToBox(Tcanvas& canvas, const TRect& box) {
     r.right -= shift;
   }
   forceActualSize = true;
+  log("getImage");
   Tbitmap* w = getImage();
+  log("gotImage");
   forceActualSize = false;
   if (!w) return TRect{};
   wicBaseGet().smooth->Draw(canvas, r, *w, w->Width(), w->Height());
+  log("drawn");
   return r;
 }
 

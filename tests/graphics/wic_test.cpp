@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "foundation/r_log.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
@@ -180,11 +181,22 @@ TEST(Wic, boxesCopiesAndSaving) {
   EXPECT_DOUBLE_EQ(w.y2(), 2100);
 
   Tbitmap target(300, 300);
+  if (!r_log::log) r_log::log = std::make_unique<Tlog>(kvtest::freshDir("wic-log"));
+  const size_t mark = r_log::log->lines()->size();
   const TRect r = w.BitmapToBox(target.Canvas(), TRect{100, 100, 200, 200});
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.top, 125);
   EXPECT_EQ(r.right, 200);
   EXPECT_EQ(r.bottom, 175);
+  // The fitting leaves both aspects and its steps in the program log.
+  std::string text;
+  for (size_t i = mark; i < r_log::log->lines()->size(); ++i)
+    text += (*r_log::log->lines())[i] + "\n";
+  size_t at = 0;
+  for (const char* want : {"2.00 1.00\n", "getImage\n", "gotImage\n", "drawn\n"}) {
+    at = text.find(want, at);
+    ASSERT_NE(at, std::string::npos) << want << " in\n" << text;
+  }
   EXPECT_TRUE(w.BitmapToBox(target.Canvas(), TRect{0, 0, 100, 19}).isEmpty());
 
   Tbm24 raw;
