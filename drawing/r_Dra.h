@@ -243,9 +243,14 @@ public:
 private:
   struct Tfilter;
   bool next(const Tfilter& f, Tgob* ob, int32_t* recordIndex);
+  // getgob; `forward`: through fblocks, for reads that move forward in the file.
+  bool load(Tgob& ob, int32_t recordIndex, bool forward);
+  // Drops the stream and the blocks read from it.
+  void closeFile();
   std::unique_ptr<TZQini> fini;
   std::unique_ptr<Tcolumns> fcolumns;
   std::unique_ptr<Treadstream> mem;
+  std::unique_ptr<dra::Tblocks> fblocks; // block reads of mem for getNext; none until used
   std::unique_ptr<Tgob> fgob;
   std::vector<uint8_t> gobmem;
   std::vector<uint8_t> attrmem;

@@ -12,7 +12,7 @@ namespace korvane {
 
 namespace {
 
-// Block size of the scanners that read only heads.
+// Block size of the scanners that read only heads, and of getNext's reads.
 constexpr uint32_t scanBlock = 64 * 1024;
 
 bool isObjectType(int32_t t) {
@@ -73,6 +73,7 @@ bool TfastDra::Open(const std::string& filename) {
   fini = std::make_unique<TZQini>();
   fcolumns = std::make_unique<Tcolumns>();
   HaDecPlaces = areadecplaces = linearDecplaces = 2;
+  closeFile();
   mem = std::make_unique<Treadstream>(filename);
   if (!mem->opened()) {
     seterr("cannot open " + filename + ": " + mem->err());
@@ -120,6 +121,7 @@ bool TfastDra::Open(const std::string& filename) {
 void TfastDra::returnToStart() {
   cnt = 0;
   if (fclosed || !mem) {
+    closeFile();
     mem = std::make_unique<Treadstream>(fname);
     fclosed = false;
   }
@@ -140,26 +142,54 @@ Tgob* TfastDra::getOb(int32_t index) {
   return fgob.get();
 }
 
+void TfastDra::closeFile() {
+  fblocks.reset();
+  mem.reset();
+}
+
 bool TfastDra::getgob(Tgob& ob, int32_t recordIndex) {
+  return load(ob, recordIndex, false);
+}
+
+bool TfastDra::load(Tgob& ob, int32_t recordIndex, bool forward) {
   ob.clear();
   if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
       !isObjectType(a[size_t(recordIndex)].obType))
     return false;
   // A rested or released file is opened again; the cursor stays where it is.
   if (mem && !mem->opened() && mem->resting()) mem->setrest(false);
-  if (!mem || !mem->opened()) mem = std::make_unique<Treadstream>(fname);
-  const DraRecord& e = a[size_t(recordIndex)];
-  if (!mem->opened() || !dra::readAt(*mem, e.position, uint32_t(e.size), gobmem)) {
-    seterr("record cut short at " + std::to_string(e.position) + " in " + fname);
-    return false;
+  if (!mem || !mem->opened()) {
+    closeFile();
+    mem = std::make_unique<Treadstream>(fname);
   }
+  const DraRecord& e = a[size_t(recordIndex)];
   const bool withAttributes =
       size_t(recordIndex) + 1 < a.size() && a[size_t(recordIndex) + 1].obType == o_attribute;
+  // The attribute record follows its object record: both in one read.
+  const DraRecord* at = withAttributes ? &a[size_t(recordIndex) + 1] : nullptr;
+  const bool adjacent = at && uint64_t(at->position) == uint64_t(e.position) + uint32_t(e.size);
+  const uint32_t span = uint32_t(e.size) + (adjacent ? uint32_t(at->size) : 0);
+  // Forward reads share blocks; a lone record is read on its own.
+  const uint8_t* rec = nullptr;
+  if (forward && mem->opened()) {
+    if (!fblocks) fblocks = std::make_unique<dra::Tblocks>(*mem, scanBlock);
+    rec = fblocks->view(e.position, span);
+  }
+  if (!rec) {
+    if (!mem->opened() || !dra::readAt(*mem, e.position, span, gobmem)) {
+      seterr("record cut short at " + std::to_string(e.position) + " in " + fname);
+      return false;
+    }
+    rec = gobmem.data();
+  }
   dra::TdecodeOptions opt;
   opt.version = draVersion;
   opt.barCaptions = false;
-  bool ok = dra::decodeObject(gobmem.data(), gobmem.size(), e, withAttributes, opt, ob);
-  if (ok && withAttributes) ok = getAttribute(ob, recordIndex + 1);
+  bool ok = dra::decodeObject(rec, size_t(e.size), e, withAttributes, opt, ob);
+  if (ok && adjacent)
+    ok = dra::decodeAttributes(rec + e.size, size_t(at->size), opt, ob);
+  else if (ok && withAttributes)
+    ok = getAttribute(ob, recordIndex + 1);
   if (!ok) log("TfastDra ERROR pos=" + std::to_string(e.position) + " " + std::to_string(e.obType));
   return true;
 }
@@ -197,11 +227,11 @@ bool TfastDra::next(const Tfilter& f, Tgob* ob, int32_t* recordIndex) {
     }
     if (f.box && (e.x2 < bx1 || e.x1 > bx2 || e.y2 < by1 || e.y1 > by2)) continue;
     if (recordIndex) *recordIndex = int32_t(ri);
-    if (ob) getgob(*ob, int32_t(ri));
+    if (ob) load(*ob, int32_t(ri), true);
     return true;
   }
   if (f.box) {
-    mem.reset();
+    closeFile();
     fclosed = true;
   }
   return false;

@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra_internal.h"
@@ -338,11 +341,25 @@ int32_t hundredths(double v) {
 }
 
 // ---------------------------------------------------------------------------
+void adviseHugePages(const void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t huge = uintptr_t(2) << 20;
+  if (!p || bytes < 2 * huge) return;
+  const uintptr_t from = (uintptr_t(p) + huge - 1) & ~(huge - 1);
+  const uintptr_t to = (uintptr_t(p) + bytes) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 bool readAt(Treadstream& f, uint64_t position, uint32_t size, std::vector<uint8_t>& out) {
   if (out.size() < size) out.resize(size);
   if (int64_t(position) + int64_t(size) > f.size()) return false;
-  f.setPos(position);
-  return f.read(out.data(), size) == size;
+  // One positioned read: records are fetched out of order, and the stream's
+  // own block buffer would be refilled whole for each of them.
+  return f.directread(position, out.data(), size) == size;
 }
 
 namespace {
@@ -426,8 +443,8 @@ void buildIndex(Tblocks& f, Tindex& ix) {
     if (ix.a.size() == sample) {
       const double mean = double(pos - headSize) / double(sample);
       const size_t more = size_t(double(size - pos) / mean * 1.1) + 16;
-      ix.a.reserve(sample + more);
-      ix.obList.reserve(ix.obList.size() + more / 2 + 16);
+      reserveLarge(ix.a, sample + more);
+      reserveLarge(ix.obList, ix.obList.size() + more / 2 + 16);
     }
     h = f.view(uint64_t(pos), headSize);
     if (!h) {

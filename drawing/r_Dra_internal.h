@@ -145,6 +145,16 @@ bool skipTrailingTags(Tblocks& f, int64_t& pos, int64_t size, int64_t& extra);
 // closes every part. False when the entries run past the data.
 bool readGeometry(Treader& r, size_t at, int64_t n, bool closeRings, TpolyXyValues& xy);
 
+// Advises the kernel to back the whole 2 MiB pages inside [p, p + bytes) with
+// huge pages, so filling a large index faults once per 2 MiB instead of once
+// per 4 KiB. A hint only: does nothing for small blocks or where unsupported.
+void adviseHugePages(const void* p, size_t bytes);
+// Reserves room for `n` elements in `v` and advises huge pages for it.
+template <class T> void reserveLarge(std::vector<T>& v, size_t n) {
+  v.reserve(n);
+  adviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+
 // Reads `size` bytes at `position` into `out`; false when the file is short.
 bool readAt(Treadstream& f, uint64_t position, uint32_t size, std::vector<uint8_t>& out);
 

@@ -105,6 +105,7 @@ bool TreadDra2::Open(const std::string& filename) {
     g->linearDecPlaces = ini.readInteger("settings", "linear dec places", 2);
     dra::mergeSymbols(ini);
   }
+  dra::reserveLarge(g->a, fObCount);
   g->setlengthOfArray(int32_t(fObCount));
   g->setChanged(false);
   if (fObCount == 0) {
@@ -230,6 +231,7 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   target.areaDecPlaces = g->areaDecPlaces;
   target.linearDecPlaces = g->linearDecPlaces;
   if (g->fcolumns && g->fcolumns->getcount() > 0) target.getColumns().assign(*g->fcolumns);
+  dra::reserveLarge(target.a, fObCount);
   target.setlengthOfArray(int32_t(fObCount));
   // Objects follow each other in the file: read it in large blocks.
   dra::Tblocks blocks(*mem);

@@ -11,9 +11,11 @@
 //
 // Shapefiles hold one geometry type per layer, so the data are lines and
 // multilines (MULTILINESTRING in the shapefile). GDAL's write time includes
-// parsing its CSV input; its "read" is ogrinfo -al -so (the extent and count,
-// answered from the file headers), shown beside our index-only Open and our
-// full Read.
+// parsing its CSV input. GDAL is timed reading two ways: ogrinfo -al -so (the
+// extent and count, answered from the file headers), shown beside our
+// index-only Open, and ogr2ogr converting every feature to CSV with WKT
+// geometry (every geometry and attribute decoded), shown beside our whole
+// Read. Each of our readers is freed after its measurement.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -51,7 +54,7 @@ std::string run(const std::string& cmd) {
 }
 
 void report(const char* what, double ours, double peer) {
-  std::printf("%-34s ours %8.3f s   GDAL %8.3f s   ratio %.2f\n", what, ours, peer, ours / peer);
+  std::printf("%-38s ours %8.3f s   GDAL %8.3f s   ratio %.2f\n", what, ours, peer, ours / peer);
 }
 
 } // namespace
@@ -113,12 +116,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "read back failed\n");
     return 1;
   }
-  TreadDra2 index;
-  const double ourOpen = secondsOf([&] { index.Open(dra); });
+  back.clear();
+  double ourOpen = 0;
+  {
+    TreadDra2 index;
+    ourOpen = secondsOf([&] { ok = index.Open(dra) && index.count() == uint32_t(n); });
+  }
+  if (!ok) {
+    std::fprintf(stderr, "index open failed\n");
+    return 1;
+  }
   std::string summary;
   const double peerRead = secondsOf([&] { summary = run("ogrinfo -al -so '" + shp + "'"); });
   if (summary.find("Feature Count: " + std::to_string(n)) == std::string::npos) {
     std::fprintf(stderr, "GDAL summary does not count %d features\n", n);
+    return 1;
+  }
+  std::string lines;
+  const double peerFull = secondsOf([&] {
+    lines = run("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" + shp + "' | wc -l");
+  });
+  if (std::atol(lines.c_str()) != long(n) + 1) {
+    std::fprintf(stderr, "GDAL full read gave %s lines, not %d\n", lines.c_str(), n + 1);
     return 1;
   }
 
@@ -149,7 +168,8 @@ int main(int argc, char** argv) {
 
   std::printf("%d lines and multilines; %d in the 5 %% box\n", n, ours);
   report("write", ourWrite, peerWrite);
-  report("read (ours: whole Read)", ourRead, peerRead);
+  report("whole Read vs ogr2ogr (all features)", ourRead, peerFull);
+  report("whole Read vs ogrinfo -so (headers)", ourRead, peerRead);
   report("read (ours: index Open only)", ourOpen, peerRead);
   report("box query, 5 % of the extent", ourBox, peerBox);
   std::filesystem::remove_all(dir);

@@ -83,6 +83,42 @@ TEST_F(DraRead, randomDrawingRoundTripsThroughEveryReader) {
   EXPECT_EQ(n, 10000);
 }
 
+// Streaming reads share blocks of the file: objects longer than a block, a
+// random read between two streamed ones and a rest in the middle must not
+// disturb what getNext returns.
+TEST_F(DraRead, streamedReadsAcrossBlocks) {
+  TgobArray g;
+  dratest::randomDrawing(g, 300, 5);
+  for (int32_t k : {10, 11, 150, 299}) {
+    Txyvalues big;
+    for (int v = 0; v < 9000; ++v) big.push_back({1000.0 + v, 2000.0 + (v % 7) * k});
+    g.a[size_t(k)]->xy = TpolyXyValues{big};
+    g.a[size_t(k)]->fobtype = o_line;
+  }
+  g.updateBounds();
+  const std::string f = dir + "blocks.dra";
+  ASSERT_TRUE(SaveDraFile(g, f)) << g.err();
+  TgobArray want;
+  ASSERT_TRUE(ReadDra(want, f));
+  ASSERT_EQ(want.getcount(), 300);
+
+  TfastDra fast;
+  ASSERT_TRUE(fast.Open(f));
+  Tgob ob;
+  int32_t n = 0;
+  while (fast.getNext(ob, -1e9, -1e9, 1e9, 1e9)) {
+    ASSERT_LT(n, 300);
+    dratest::expectSameObject(*want.a[size_t(n)], ob, "getNext " + std::to_string(n));
+    if (n % 37 == 5) {
+      const int32_t back = (n * 7) % 300;
+      dratest::expectSameObject(*want.a[size_t(back)], *fast.getOb(back), "getOb");
+    }
+    if (n == 100) fast.rest();
+    ++n;
+  }
+  EXPECT_EQ(n, 300);
+}
+
 TEST_F(DraRead, filtersMatchBruteForce) {
   TgobArray g;
   dratest::randomDrawing(g, 3000, 99);
