@@ -166,7 +166,11 @@ bool TdataSource::saveAs(const std::string&, const TiList&) {
 // ---------------------------------------------------------------------------
 // Tdata: opening
 
-Tdata::Tdata() : fcolumn(std::make_unique<Tcolumn>()), fempty(std::make_unique<Tcolumns>()) {}
+// A drawing's rows can be saved as a dBase table before any dBase file has
+// been opened, so the drawing model's dBase writer is installed here too.
+Tdata::Tdata() : fcolumn(std::make_unique<Tcolumn>()), fempty(std::make_unique<Tcolumns>()) {
+  registerDbaseExport();
+}
 
 Tdata::~Tdata() {
   clear();
