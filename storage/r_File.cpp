@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "foundation/r_date.h"
+#include "storage/r_File_internal.h"
 
 namespace korvane {
 
@@ -29,19 +30,9 @@ constexpr int32_t kMaxFonts = 6;
 constexpr double kEpsgDays = 30;
 constexpr int32_t kSlowCheckMs = 1000;
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string keyOf(const std::string& line) {
-  const size_t eq = line.find('=');
-  return eq == std::string::npos ? line : line.substr(0, eq);
-}
-
-std::string valueOf(const std::string& line) {
-  const size_t eq = line.find('=');
-  return eq == std::string::npos ? std::string() : line.substr(eq + 1);
-}
+using filelines::keyOf;
+using filelines::startsWith;
+using filelines::valueOf;
 
 // The part of a stored file key before any "|" item.
 std::string baseName(const std::string& name) {
@@ -309,5 +300,23 @@ Trecent& createRecent() {
 void freeRecent() {
   recent.reset();
 }
+
+namespace filelines {
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string keyOf(const std::string& line) {
+  const size_t eq = line.find('=');
+  return eq == std::string::npos ? line : line.substr(0, eq);
+}
+
+std::string valueOf(const std::string& line) {
+  const size_t eq = line.find('=');
+  return eq == std::string::npos ? std::string() : line.substr(eq + 1);
+}
+
+} // namespace filelines
 
 } // namespace korvane

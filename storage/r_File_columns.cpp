@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "foundation/r_date.h"
+#include "storage/r_File_internal.h"
 #include "storage/r_File.h"
 
 namespace korvane {
@@ -29,19 +30,9 @@ constexpr double kKeepDays = 180;
 constexpr const char* kOwnSections[] = {"data options", "live field options", "live",
                                         "dra default"};
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string keyOf(const std::string& line) {
-  const size_t eq = line.find('=');
-  return eq == std::string::npos ? line : line.substr(0, eq);
-}
-
-std::string valueOf(const std::string& line) {
-  const size_t eq = line.find('=');
-  return eq == std::string::npos ? std::string() : line.substr(eq + 1);
-}
+using filelines::keyOf;
+using filelines::startsWith;
+using filelines::valueOf;
 
 // The "ZQ:" key of a built-in column code; empty for other codes.
 std::string zqKey(intptr_t code) {

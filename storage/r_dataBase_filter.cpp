@@ -6,6 +6,7 @@
 
 #include "drawing/r_Dra.h"
 #include "foundation/r_date.h"
+#include "storage/r_dataBase_internal.h"
 #include "storage/r_dataFilter.h"
 
 namespace korvane {
@@ -50,21 +51,6 @@ bool builtinNumber(Tgob& ob, int32_t column, double& v) {
     return true;
   default:
     return false;
-  }
-}
-
-std::string typeText(int32_t type) {
-  switch (type) {
-  case o_point:
-    return "point";
-  case o_line:
-    return "line";
-  case o_polyGon:
-    return "polygon";
-  case o_text:
-    return "text";
-  default:
-    return "";
   }
 }
 
@@ -135,7 +121,7 @@ bool TdataFilterItem::passes(int32_t row, Tdata* table) {
     else if (colIndex == col_id)
       text = ob->fid;
     else if (colIndex == col_obtype)
-      text = typeText(ob->fobtype);
+      text = objectTypeWord(ob->fobtype);
     else
       haveNumber = builtinNumber(*ob, colIndex, number);
   } else {

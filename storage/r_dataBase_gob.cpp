@@ -7,9 +7,7 @@
 
 namespace korvane {
 
-namespace {
-
-std::string typeWord(int32_t type) {
+std::string objectTypeWord(int32_t type) {
   switch (type) {
   case o_point:
     return "point";
@@ -23,8 +21,6 @@ std::string typeWord(int32_t type) {
     return "";
   }
 }
-
-} // namespace
 
 bool TgobSource::open(const std::string& filename) {
   d.fdra = std::make_unique<TgobArray>();
@@ -75,7 +71,7 @@ std::string TgobSource::getRawItem(int32_t col, int32_t row) {
   case col_id:
     return ob->fid;
   case col_obtype: {
-    const std::string w = typeWord(ob->fobtype);
+    const std::string w = objectTypeWord(ob->fobtype);
     return w.empty() ? w : o.wd("styles", w);
   }
   case col_stylenum:

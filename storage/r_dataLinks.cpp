@@ -9,24 +9,15 @@
 
 #include "foundation/r_fileTypes.h"
 #include "storage/r_File.h"
+#include "storage/r_File_internal.h"
 
 namespace korvane {
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string keyOf(const std::string& line) {
-  const size_t eq = line.find('=');
-  return eq == std::string::npos ? line : line.substr(0, eq);
-}
-
-std::string valueOf(const std::string& line) {
-  const size_t eq = line.find('=');
-  return eq == std::string::npos ? std::string() : line.substr(eq + 1);
-}
+using filelines::keyOf;
+using filelines::startsWith;
+using filelines::valueOf;
 
 // A link value in double quotes when it holds a comma or a quote.
 std::string quoted(const std::string& v) {
