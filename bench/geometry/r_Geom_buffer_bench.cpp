@@ -15,14 +15,16 @@
 
 #include <geos_c.h>
 
+#include "bench/geometry/bench_timing.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"
 
 using namespace korvane;
 
+using kvbench::bestMs;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::numbers::pi;
 
 constexpr int vertices = 10000;
@@ -68,17 +70,6 @@ double ringsArea(const TpolyXyValues& rings) {
     s += lm.area(r);
   }
   return s;
-}
-
-template <class F> double bestMs(int runs, F&& f) {
-  double best = 0;
-  for (int r = 0; r < runs; r++) {
-    const auto t0 = Clock::now();
-    f();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    if (r == 0 || ms < best) best = ms;
-  }
-  return best;
 }
 
 } // namespace

@@ -15,13 +15,14 @@
 
 #include <geos_c.h>
 
+#include "bench/geometry/bench_timing.h"
 #include "geometry/r_Geom.h"
 
 using namespace korvane;
 
-namespace {
+using kvbench::bestMs;
 
-using Clock = std::chrono::steady_clock;
+namespace {
 
 // One vertex in each of n equal sectors around (cx, cy), closed, clockwise.
 Txyvalues starRing(std::mt19937_64& rng, double cx, double cy, int n, double rmin, double rmax) {
@@ -41,17 +42,6 @@ GEOSGeometry* polygon(GEOSContextHandle_t h, const Txyvalues& ring) {
   GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
   for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
   return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
-}
-
-template <class F> double bestMs(int runs, F&& f) {
-  double best = 0;
-  for (int r = 0; r < runs; r++) {
-    const auto t0 = Clock::now();
-    f();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    if (r == 0 || ms < best) best = ms;
-  }
-  return best;
 }
 
 } // namespace

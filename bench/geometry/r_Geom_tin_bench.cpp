@@ -16,30 +16,21 @@
 
 #include <geos_c.h>
 
+#include "bench/geometry/bench_timing.h"
 #include "geometry/r_Geom_tin.h"
 
 using namespace korvane;
 
+using kvbench::bestMs;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Tri = std::array<uint32_t, 3>;
 
 Tri sorted(uint32_t a, uint32_t b, uint32_t c) {
   Tri t{a, b, c};
   std::sort(t.begin(), t.end());
   return t;
-}
-
-template <class F> double bestMs(int runs, F&& f) {
-  double best = 0;
-  for (int r = 0; r < runs; r++) {
-    const auto t0 = Clock::now();
-    f();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    if (r == 0 || ms < best) best = ms;
-  }
-  return best;
 }
 
 } // namespace
