@@ -304,7 +304,7 @@ bool TfastDra::read(TgobArray& g, const TtypeSet& kinds) {
     if (!kinds.test(a[i].kind)) continue;
     auto* ob = new Tgob;
     g.a[size_t(slot)] = ob;
-    getgob(*ob, int32_t(i));
+    load(*ob, int32_t(i), true); // file order: block reads
     ob->index = uint32_t(slot++);
     ob->g = &g;
   }
