@@ -14,21 +14,10 @@
 #include "tests/geometry/geos_judge.h"
 
 using namespace korvane;
+using kvgeos::ringsArea;
 using std::numbers::pi;
 
 namespace {
-
-// Sum of the signed areas of closed rings (positive clockwise, y up); NaN
-// when a ring is open.
-double ringsArea(const TpolyXyValues& rings) {
-  TlineMan& lm = getLineman();
-  double s = 0;
-  for (const Txyvalues& r : rings) {
-    if (!lm.closed(r)) return std::nan("");
-    s += lm.area(r);
-  }
-  return s;
-}
 
 // Largest difference between |v| and a vertex's distance from the source.
 double worstDistanceError(const TpolyXyValues& pieces, const TpolyXyValues& source, double v) {

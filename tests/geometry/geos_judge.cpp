@@ -1,6 +1,7 @@
 // GEOS as judge of the geometry tests.
 #include "tests/geometry/geos_judge.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -104,6 +105,16 @@ double bufferArea(Geos& geos, const GEOSGeometry* g, double d, int quadSegs) {
   const double a = geos.area(b);
   geos.free(b);
   return a;
+}
+
+double ringsArea(const korvane::TpolyXyValues& rings) {
+  korvane::TlineMan& lm = korvane::getLineman();
+  double s = 0;
+  for (const korvane::Txyvalues& r : rings) {
+    if (!lm.closed(r)) return std::nan("");
+    s += lm.area(r);
+  }
+  return s;
 }
 
 } // namespace kvgeos

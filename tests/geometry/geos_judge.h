@@ -35,4 +35,8 @@ public:
 // quadSegs segments per quarter circle, round ends and joins; -1 on failure.
 double bufferArea(Geos& geos, const GEOSGeometry* g, double d, int quadSegs);
 
+// Sum of the signed areas of closed rings by the engine (positive clockwise,
+// y up); NaN when a ring is open.
+double ringsArea(const korvane::TpolyXyValues& rings);
+
 } // namespace kvgeos

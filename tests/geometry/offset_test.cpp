@@ -13,19 +13,10 @@
 #include "tests/geometry/geos_judge.h"
 
 using namespace korvane;
+using kvgeos::ringsArea;
 using std::numbers::pi;
 
 namespace {
-
-double ringsArea(const TpolyXyValues& rings) {
-  TlineMan& lm = getLineman();
-  double s = 0;
-  for (const Txyvalues& r : rings) {
-    if (!lm.closed(r)) return std::nan("");
-    s += lm.area(r);
-  }
-  return s;
-}
 
 // A random walk of n vertices turning by at most maxTurn radians at each.
 Txyvalues randomLine(std::mt19937_64& rng, int n, double maxTurn) {
