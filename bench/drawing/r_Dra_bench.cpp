@@ -116,7 +116,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "read back failed\n");
     return 1;
   }
-  back.clear();
   double ourOpen = 0;
   {
     TreadDra2 index;
