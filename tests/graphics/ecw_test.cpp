@@ -64,8 +64,8 @@ private:
   std::string kept;
 };
 
-std::string fakeFile(const std::string& path, const std::string& spec) {
-  kvtest::writeFile(path, "FAKEECW " + spec + "\n");
+std::string fakeFile(const std::string& path, const std::string& header) {
+  kvtest::writeFile(path, "FAKEECW " + header + "\n");
   return path;
 }
 
@@ -132,7 +132,7 @@ TEST(Ecw, extentsFromTheSdk) {
   ASSERT_TRUE(ecwValid());
   struct Case {
     const char* name;
-    const char* spec;
+    const char* header;
     double x1, y1, x2, y2, mp;
   } cases[] = {
       {"m.ecw", "1000 500 3 0 2 -2 300000 600000 EPSG:27700", 300000, 599000, 302000, 600000, 2},
@@ -144,7 +144,7 @@ TEST(Ecw, extentsFromTheSdk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = fakeFile(dir + c.name, c.spec);
+    const std::string path = fakeFile(dir + c.name, c.header);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, mp = 0;
     ASSERT_TRUE(getBounds(path, x1, y1, x2, y2, mp));
     EXPECT_NEAR(x1, c.x1, 1e-9);
@@ -171,7 +171,7 @@ TEST(Ecw, extractWindowsAndRows) {
   const std::string dir = kvtest::freshDir("ecwx");
   TprogramFolder folder(KV_FAKE_ECW_DIR);
   struct Case {
-    const char* spec;
+    const char* header;
     int32_t left, top, right, bottom;
     double mp;
     int32_t bufferRows;
@@ -231,7 +231,7 @@ TEST(Ecw, extractWindowsAndRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.right << "x" << c.bottom << " rows " << c.bufferRows);
     TecwLite e;
-    e.setname(fakeFile(dir + "a.ecw", c.spec));
+    e.setname(fakeFile(dir + "a.ecw", c.header));
     ASSERT_EQ(e.filename(), dir + "a.ecw");
     const int32_t rowL = 1600;
     std::vector<uint8_t> buf(size_t(rowL) * c.bufferRows, kUntouched);
