@@ -21,12 +21,6 @@ void freeDateMan() {
   dateman = nullptr;
 }
 
-namespace {
-
-constexpr int64_t msPerDay = 86400000;
-constexpr double maxJulianDays = 1e11; // about 270 million years: beyond it years overflow
-
-// Days since 1 January 0001 (Gregorian, 1-based: that day is 1) of a date.
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -48,6 +42,11 @@ void civilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
   m = int32_t(mp < 10 ? mp + 3 : mp - 9);
   y = int32_t(yoe + era * 400 + (m <= 2));
 }
+
+namespace {
+
+constexpr int64_t msPerDay = 86400000;
+constexpr double maxJulianDays = 1e11; // about 270 million years: beyond it years overflow
 
 bool gregorianLeap(int32_t y) {
   return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);

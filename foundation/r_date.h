@@ -340,4 +340,9 @@ public:
   void asSysTime(TsystemTime& st) const;
 };
 
+// Proleptic Gregorian calendar: days since 1 January 0001 (that day is 1) of
+// a date, and the date of such a day number.
+int64_t daysFromCivil(int64_t y, int64_t m, int64_t d);
+void civilFromDays(int64_t days, int32_t& y, int32_t& m, int32_t& d);
+
 } // namespace korvane
