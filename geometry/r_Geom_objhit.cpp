@@ -55,6 +55,37 @@ bool hasPoint(const TpolyXyValues& xy) {
   return !xy.empty() && !xy[0].empty();
 }
 
+// An object met by a region (a box or a polygon): a point object whose point
+// pointIn accepts, a line whose first part partHit accepts, an area any of
+// whose parts it accepts or that holds the region's point (px, py), the hit
+// then placed at (cx, cy). Records the point or part that was met.
+template <class PointIn, class PartHit>
+bool regionHit(TlineMan& self, Thitrec& h, const TpolyXyValues& xy, int32_t obtype, PointIn pointIn,
+               PartHit partHit, double px, double py, double cx, double cy) {
+  bool found = false;
+  if (obtype == o_point) {
+    if (hasPoint(xy) && pointIn(xy[0][0])) {
+      pointRecord(h, xy[0][0]);
+      found = true;
+    }
+  } else if (isLineType(obtype)) {
+    if (!xy.empty() && partHit(xy[0])) {
+      h.loop = 0;
+      found = true;
+    }
+  } else if (isAreaType(obtype) && !xy.empty()) {
+    for (size_t i = 0; i < xy.size() && !found; i++)
+      if (partHit(xy[i])) {
+        h.loop = static_cast<int32_t>(i);
+        found = true;
+      }
+    if (!found) found = insideHit(self, px, py, xy, cx, cy);
+  }
+  if (!found) return false;
+  finish(h, obtype, xy);
+  return true;
+}
+
 // The point and circle tests after their bounds tests: point objects within d
 // (strictly), lines and rings by the line hit within d, then the inside.
 bool nearHit(TlineMan& lm, const TpolyXyValues& xy, int32_t obtype, double x, double y, double d) {
@@ -142,28 +173,8 @@ bool TlineMan::BoxHit(const TpolyXyValues& xy, int32_t obtype, double minx, doub
     return !part.empty() &&
            (t.inBox(part[0].x, part[0].y, x1, y1, x2, y2) || box.lineintersects(part));
   };
-  bool found = false;
-  if (obtype == o_point) {
-    if (hasPoint(xy) && t.inBox(xy[0][0].x, xy[0][0].y, x1, y1, x2, y2)) {
-      pointRecord(h, xy[0][0]);
-      found = true;
-    }
-  } else if (isLineType(obtype)) {
-    if (!xy.empty() && partHit(xy[0])) {
-      h.loop = 0;
-      found = true;
-    }
-  } else if (isAreaType(obtype) && !xy.empty()) {
-    for (size_t i = 0; i < xy.size() && !found; i++)
-      if (partHit(xy[i])) {
-        h.loop = static_cast<int32_t>(i);
-        found = true;
-      }
-    if (!found) found = insideHit(*this, x1, y1, xy, (x1 + x2) / 2, (y1 + y2) / 2);
-  }
-  if (!found) return false;
-  finish(h, obtype, xy);
-  return true;
+  auto pointIn = [&](const xyrec& p) { return t.inBox(p.x, p.y, x1, y1, x2, y2); };
+  return regionHit(*this, h, xy, obtype, pointIn, partHit, x1, y1, (x1 + x2) / 2, (y1 + y2) / 2);
 }
 
 bool TlineMan::PolyHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny,
@@ -180,29 +191,9 @@ bool TlineMan::PolyHit(const TpolyXyValues& xy, int32_t obtype, double minx, dou
     return !part.empty() && (shared.inPolygon(part[0].x, part[0].y, poly) ||
                              shared.polyIntersect->intersects(part, poly));
   };
-  bool found = false;
-  if (obtype == o_point) {
-    if (hasPoint(xy) && shared.inPolygon(xy[0][0].x, xy[0][0].y, poly)) {
-      pointRecord(h, xy[0][0]);
-      found = true;
-    }
-  } else if (isLineType(obtype)) {
-    if (!xy.empty() && partHit(xy[0])) {
-      h.loop = 0;
-      found = true;
-    }
-  } else if (isAreaType(obtype) && !xy.empty()) {
-    for (size_t i = 0; i < xy.size() && !found; i++)
-      if (partHit(xy[i])) {
-        h.loop = static_cast<int32_t>(i);
-        found = true;
-      }
-    if (!found)
-      found = insideHit(*this, poly[0][0].x, poly[0][0].y, xy, (px1 + px2) / 2, (py1 + py2) / 2);
-  }
-  if (!found) return false;
-  finish(h, obtype, xy);
-  return true;
+  auto pointIn = [&](const xyrec& p) { return shared.inPolygon(p.x, p.y, poly); };
+  return regionHit(*this, h, xy, obtype, pointIn, partHit, poly[0][0].x, poly[0][0].y,
+                   (px1 + px2) / 2, (py1 + py2) / 2);
 }
 
 bool TlineMan::LineHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny,
