@@ -77,6 +77,9 @@ enum TobjectType : int32_t {
   o_invalid = 999
 };
 
+// "point", "line", "polygon" or "text" for those object types; empty for others.
+std::string objectTypeWord(int32_t type);
+
 // Record kinds of drawing files. They share numbers with the object types but
 // mean something else: a kind is converted to a type, never compared with one.
 enum TrecordKind : int32_t {

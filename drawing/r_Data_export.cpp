@@ -47,21 +47,6 @@ bool writeWhole(TzqObject& owner, const std::string& filename, const std::string
   return true;
 }
 
-std::string typeWord(int32_t type) {
-  switch (type) {
-  case o_point:
-    return "point";
-  case o_line:
-    return "line";
-  case o_polyGon:
-    return "polygon";
-  case o_text:
-    return "text";
-  default:
-    return "";
-  }
-}
-
 // The export name of a column code; empty when the code has none.
 std::string exportName(TgobArray& g, int32_t code) {
   switch (code) {
@@ -138,6 +123,21 @@ Field dbfField(TgobArray& g, int32_t code, const std::string& name) {
 
 } // namespace
 
+std::string objectTypeWord(int32_t type) {
+  switch (type) {
+  case o_point:
+    return "point";
+  case o_line:
+    return "line";
+  case o_polyGon:
+    return "polygon";
+  case o_text:
+    return "text";
+  default:
+    return "";
+  }
+}
+
 bool TgobArray::SaveAttributes(const std::string& filename, bool includeIntrinsicAttributes,
                                bool onlyselected) {
   return SaveAttributes(filename, includeIntrinsicAttributes, onlyselected, TiList{});
@@ -202,7 +202,7 @@ bool TgobArray::saveTable(const std::string& filename, bool includeIntrinsicAttr
       TStrings row;
       if (includeIntrinsicAttributes) {
         const double ar = ob->getarea();
-        row = {typeWord(ob->fobtype),
+        row = {objectTypeWord(ob->fobtype),
                ob->fcaption,
                ob->fid,
                o.DoubleToStrUK(ar, 2),
@@ -358,7 +358,7 @@ bool TgobArray::saveColumns(const std::string& filename, const TiList& columns) 
           row.push_back(ob->fid);
           break;
         case col_obtype:
-          row.push_back(typeWord(ob->fobtype));
+          row.push_back(objectTypeWord(ob->fobtype));
           break;
         case col_stylenum:
           row.push_back(std::to_string(ob->styleNumber));

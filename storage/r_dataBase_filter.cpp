@@ -6,7 +6,6 @@
 
 #include "drawing/r_Dra.h"
 #include "foundation/r_date.h"
-#include "storage/r_dataBase_internal.h"
 #include "storage/r_dataFilter.h"
 
 namespace korvane {

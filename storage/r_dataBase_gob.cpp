@@ -7,21 +7,6 @@
 
 namespace korvane {
 
-std::string objectTypeWord(int32_t type) {
-  switch (type) {
-  case o_point:
-    return "point";
-  case o_line:
-    return "line";
-  case o_polyGon:
-    return "polygon";
-  case o_text:
-    return "text";
-  default:
-    return "";
-  }
-}
-
 bool TgobSource::open(const std::string& filename) {
   d.fdra = std::make_unique<TgobArray>();
   TreadDra2 reader;

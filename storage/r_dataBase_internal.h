@@ -9,9 +9,6 @@
 
 namespace korvane {
 
-// "point", "line", "polygon" or "text" for an object type; empty for others.
-std::string objectTypeWord(int32_t type);
-
 // The objects of a drawing, one row per object; built-in columns by their
 // negative codes.
 class TgobSource : public TdataSource {
