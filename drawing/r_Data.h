@@ -282,6 +282,10 @@ public:
   Tgob();
   ~Tgob() override;
   const char* moduleName() const override { return "r_Data"; }
+  // Objects come from slabs of equal slots rather than the general heap
+  // (r_Data_pool.cpp).
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 
   int32_t obType() const { return fobtype; }
   void setType(int32_t type);

@@ -25,15 +25,27 @@ class Tblocks;
 // The current format version written into the version record.
 constexpr int32_t dra_version = 5;
 
-// One index entry of a drawing-file reader.
+// One index entry of a drawing-file reader. Entries are kept small (32
+// bytes) since a file of a million objects has two million of them: the
+// bounds are held as the record head stores them, in hundredths, and an
+// attribute record's style and data id take their place.
 struct DraRecord {
   uint32_t position = 0; // file position of the record's head
   int32_t size = 0;      // record length, head included (attribute records: with trailing tags)
   int32_t obType = 0;    // object-type code of the record's kind; 0 unknown
   uint8_t kind = 0;      // the record kind (byte 1 of the head)
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // object records: bounds, world units
-  int32_t style = 0;                     // attribute records: value of tag 2
-  uint32_t dataid = 0;                   // attribute records: value of tag 10
+  // Object records: x1, y1, x2, y2 in hundredths of a world unit. Attribute
+  // records: the value of tag 2 (style), then of tag 10 (data id).
+  int32_t v[4] = {0, 0, 0, 0};
+
+  // Object records: bounds, world units.
+  double x1() const { return v[0] / 100.0; }
+  double y1() const { return v[1] / 100.0; }
+  double x2() const { return v[2] / 100.0; }
+  double y2() const { return v[3] / 100.0; }
+  // Attribute records.
+  int32_t style() const { return v[0]; }
+  uint32_t dataid() const { return uint32_t(v[1]); }
 };
 
 // The object-type code that readers give a record kind; 0 for unknown kinds.

@@ -216,16 +216,16 @@ bool TfastDra::next(const Tfilter& f, Tgob* ob, int32_t* recordIndex) {
     if (f.type != 0 && e.obType != f.type) continue;
     if (ri + 1 < a.size() && a[ri + 1].obType == o_attribute) {
       const DraRecord& at = a[ri + 1];
-      if (f.style >= 0 && at.style != f.style) continue;
-      if (f.dataid >= 0 && int64_t(at.dataid) != f.dataid) continue;
+      if (f.style >= 0 && at.style() != f.style) continue;
+      if (f.dataid >= 0 && int64_t(at.dataid()) != f.dataid) continue;
       if (f.styles && !f.styles->empty() &&
-          std::find(f.styles->begin(), f.styles->end(), at.style) == f.styles->end())
+          std::find(f.styles->begin(), f.styles->end(), at.style()) == f.styles->end())
         continue;
       if (f.dataids && !f.dataids->empty() &&
-          std::find(f.dataids->begin(), f.dataids->end(), at.dataid) == f.dataids->end())
+          std::find(f.dataids->begin(), f.dataids->end(), at.dataid()) == f.dataids->end())
         continue;
     }
-    if (f.box && (e.x2 < bx1 || e.x1 > bx2 || e.y2 < by1 || e.y1 > by2)) continue;
+    if (f.box && (e.x2() < bx1 || e.x1() > bx2 || e.y2() < by1 || e.y1() > by2)) continue;
     if (recordIndex) *recordIndex = int32_t(ri);
     if (ob) load(*ob, int32_t(ri), true);
     return true;

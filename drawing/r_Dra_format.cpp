@@ -380,9 +380,7 @@ Tblocks::Tblocks(Treadstream& file, uint32_t block)
 
 Tblocks::~Tblocks() = default;
 
-const uint8_t* Tblocks::view(uint64_t position, uint32_t count) {
-  if (position >= fstart && position - fstart <= fhave && count <= fhave - (position - fstart))
-    return buf.get() + (position - fstart);
+const uint8_t* Tblocks::load(uint64_t position, uint32_t count) {
   if (int64_t(position) > fsize || int64_t(count) > fsize - int64_t(position)) return nullptr;
   const uint32_t want =
       uint32_t(std::min<int64_t>(std::max(count, fblock), fsize - int64_t(position)));
@@ -415,7 +413,7 @@ bool skipTrailingTags(Tblocks& f, int64_t& pos, int64_t size, int64_t& extra) {
 }
 
 void buildIndex(Treadstream& f, Tindex& ix) {
-  Tblocks blocks(f);
+  Tblocks blocks(f, 256u << 10);
   buildIndex(blocks, ix);
 }
 
@@ -463,10 +461,10 @@ void buildIndex(Tblocks& f, Tindex& ix) {
     e.kind = h[1];
     if (h[1] == o_version) ix.version = h[10];
     if (isObjectType(e.obType)) {
-      e.x1 = le32(h + 6) / 100.0;
-      e.y1 = le32(h + 10) / 100.0;
-      e.x2 = le32(h + 14) / 100.0;
-      e.y2 = le32(h + 18) / 100.0;
+      e.v[0] = le32(h + 6);
+      e.v[1] = le32(h + 10);
+      e.v[2] = le32(h + 14);
+      e.v[3] = le32(h + 18);
       switch (e.obType) {
       case o_point:
         ++ix.pointCnt;
@@ -483,8 +481,8 @@ void buildIndex(Tblocks& f, Tindex& ix) {
       ix.obList.push_back(uint32_t(ix.a.size()));
     } else if (e.obType == o_attribute && len >= headSize + 16) {
       if (const uint8_t* t = f.view(uint64_t(pos) + headSize, 16)) {
-        if (le32(t) == 10) e.dataid = uint32_t(le32(t + 4));
-        if (le32(t + 8) == 2) e.style = le32(t + 12);
+        if (le32(t + 8) == 2) e.v[0] = le32(t + 12);
+        if (le32(t) == 10) e.v[1] = le32(t + 4);
       }
     } else if (e.obType == o_ini && len >= headSize + 4) {
       if (const uint8_t* txt = f.view(uint64_t(pos) + 28, uint32_t(len - 28))) {
@@ -629,10 +627,10 @@ bool decodeObject(const uint8_t* rec, size_t size, const DraRecord& e, bool with
   ob.category.clear();
   ob.symbolElements.reset();
   ob.attachments.clear();
-  ob.x1 = e.x1;
-  ob.y1 = e.y1;
-  ob.x2 = e.x2;
-  ob.y2 = e.y2;
+  ob.x1 = e.x1();
+  ob.y1 = e.y1();
+  ob.x2 = e.x2();
+  ob.y2 = e.y2();
   if (e.size < headSize || size < size_t(e.size)) return false;
   const int32_t type = e.obType;
   Treader head(rec, size_t(e.size));

@@ -116,10 +116,16 @@ public:
   Tblocks& operator=(const Tblocks&) = delete;
   // `count` bytes at `position`, valid until the next call; none when the
   // file ends before them.
-  const uint8_t* view(uint64_t position, uint32_t count);
+  const uint8_t* view(uint64_t position, uint32_t count) {
+    if (position >= fstart && position - fstart <= fhave && count <= fhave - (position - fstart))
+      return buf.get() + (position - fstart);
+    return load(position, count);
+  }
   int64_t size() const { return fsize; }
 
 private:
+  // view when the bytes are not in the buffer: reads the block at `position`.
+  const uint8_t* load(uint64_t position, uint32_t count);
   Treadstream& f;
   std::unique_ptr<uint8_t[]> buf;
   uint32_t fcap = 0;   // bytes buf holds room for

@@ -16,8 +16,8 @@ bool isObjectType(int32_t t) {
 }
 
 bool boxesTouch(const DraRecord& e, double bx1, double by1, double bx2, double by2) {
-  return !(e.x2 < std::min(bx1, bx2) || e.x1 > std::max(bx1, bx2) || e.y2 < std::min(by1, by2) ||
-           e.y1 > std::max(by1, by2));
+  return !(e.x2() < std::min(bx1, bx2) || e.x1() > std::max(bx1, bx2) ||
+           e.y2() < std::min(by1, by2) || e.y1() > std::max(by1, by2));
 }
 
 } // namespace

@@ -115,7 +115,6 @@ constexpr int32_t zodiacDates[12][4] = {{3, 21, 4, 19},  {4, 20, 5, 20},   {5, 2
 // Construction
 
 TdateMan::TdateMan() {
-  readZones();
   double d = 0;
   encodeDate(2010, 12, 1, d);
   defaultdate = d;

@@ -106,9 +106,11 @@ public:
   TdateMan(const TdateMan&) = delete;
   TdateMan& operator=(const TdateMan&) = delete;
 
-  std::vector<TtzEntry> ftimezones; // the zone table, sorted by name
-  std::string fTZname;              // Windows name of the computer's zone; empty when unknown
-  std::string fTZdayname;           // daylight-saving name of that zone
+  // The zone table is read from the system's time-zone data on first use
+  // (reading it costs more than the rest of the program's start-up).
+  mutable std::vector<TtzEntry> ftimezones; // the zone table, sorted by name
+  mutable std::string fTZname;    // Windows name of the computer's zone; empty when unknown
+  mutable std::string fTZdayname; // daylight-saving name of that zone
   std::vector<std::unique_ptr<Tzodiac>> fzodiac; // the twelve signs in index order
   double defaultdate = 0;                        // result of impossible encodings: 1 December 2010
   std::unique_ptr<TlongTime> flocal;             // the moment handed out by getLocal
@@ -260,9 +262,18 @@ public:
   // ---- time zones ----
   // Zones are looked up by Windows name, ignoring case; an unknown name uses
   // "GMT Standard Time", and UTC when even that is missing.
-  const std::vector<TtzEntry>& TimeZones() const { return ftimezones; }
-  const std::string& TimeZone() const { return fTZname; }
-  const std::string& DaylightName() const { return fTZdayname; }
+  const std::vector<TtzEntry>& TimeZones() const {
+    zones();
+    return ftimezones;
+  }
+  const std::string& TimeZone() const {
+    zones();
+    return fTZname;
+  }
+  const std::string& DaylightName() const {
+    zones();
+    return fTZdayname;
+  }
   TtimeZoneInformation getTzi(const std::string& zoneName);
   // Local date-time (milliseconds kept) in the zone of a UTC time.
   double localtimeFromName(const std::string& zoneName, const TsystemTime& utc);
@@ -289,6 +300,11 @@ public:
 
 private:
   void readZones();
+  // Reads the zone table unless it has been read.
+  void zones() const {
+    if (!fzonesRead) const_cast<TdateMan*>(this)->readZones();
+  }
+  bool fzonesRead = false;
   Ttz* findZone(const std::string& zoneName);
   void setWorking(int32_t y, int32_t m, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms);
 };

@@ -155,6 +155,7 @@ std::string displayText(int32_t bias, const std::string& iana) {
 // Reading the table
 
 void TdateMan::readZones() {
+  fzonesRead = true;
   ftimezones.clear();
   fTZname.clear();
   fTZdayname.clear();
@@ -221,6 +222,7 @@ void TdateMan::readZones() {
 // The zone of that Windows name (case ignored); "GMT Standard Time" for an
 // unknown name; none (meaning UTC) when that is missing too.
 Ttz* TdateMan::findZone(const std::string& zoneName) {
+  zones();
   const std::string want = lowerAscii(zoneName);
   Ttz* fallback = nullptr;
   for (TtzEntry& e : ftimezones) {
@@ -278,6 +280,7 @@ double TdateMan::localtimeFromNameJD(const std::string& zoneName, double utcJuli
 }
 
 double TdateMan::LocalTimeFromIndex(int32_t index, const TsystemTime& utc) {
+  zones();
   Ttz* tz = index >= 0 && size_t(index) < ftimezones.size() ? ftimezones[size_t(index)].tz.get()
                                                             : nullptr;
   return toLocal(tz, sysTimeWithMs(*this, utc));

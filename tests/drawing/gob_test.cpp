@@ -1,6 +1,11 @@
 // Tgob: defaults, types and data ids, values by column code, areas and
-// lengths with ring orientation, style overrides, validity, justification.
+// lengths with ring orientation, style overrides, validity, justification, and
+// the storage of many objects made and freed one by one.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "drawing/r_Data.h"
 
@@ -186,4 +191,36 @@ TEST_F(Gob, assignCopiesGeometryAndValues) {
   EXPECT_EQ(t.getDataList(), (TStrings{"d"}));
   EXPECT_EQ(t.justifyFlags, 3);
   EXPECT_EQ(t.seedx, seed_unset);
+}
+
+// Objects are made and freed one by one in large numbers: every live object
+// keeps its own storage across several slabs of slots, freed slots are reused
+// without disturbing their neighbours, and emptied slabs can be taken again.
+TEST_F(Gob, manyObjectsMadeAndFreed) {
+  constexpr int n = 10000; // several slabs of slots
+  std::vector<std::unique_ptr<Tgob>> obs;
+  const auto make = [](int i) {
+    auto ob = std::make_unique<Tgob>();
+    ob->index = uint32_t(i);
+    ob->fcaption = "object number " + std::to_string(i);
+    ob->xy = {{{double(i), -double(i)}}};
+    return ob;
+  };
+  const auto intact = [](const Tgob& ob, int i) {
+    return ob.index == uint32_t(i) && ob.fcaption == "object number " + std::to_string(i) &&
+           ob.xy.size() == 1 && ob.xy[0][0].x == double(i);
+  };
+  for (int i = 0; i < n; ++i) obs.push_back(make(i));
+  for (int i = 1; i < n; i += 2) obs[size_t(i)].reset();
+  for (int i = 1; i < n; i += 2) obs[size_t(i)] = make(n + i);
+  std::vector<uintptr_t> at;
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(intact(*obs[size_t(i)], i % 2 ? n + i : i)) << i;
+    at.push_back(uintptr_t(obs[size_t(i)].get()));
+  }
+  std::sort(at.begin(), at.end());
+  for (size_t i = 1; i < at.size(); ++i) ASSERT_GE(at[i] - at[i - 1], sizeof(Tgob));
+  obs.clear();
+  for (int i = 0; i < n; ++i) obs.push_back(make(i));
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(intact(*obs[size_t(i)], i)) << i;
 }

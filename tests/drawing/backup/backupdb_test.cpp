@@ -3,6 +3,8 @@
 // as the sqlite3 shell sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../common/kvtest.h"
 #include "drawing/backup/r_backUp.h"
 #include "drawing/r_Dra.h"
@@ -83,7 +85,12 @@ TEST_F(BackupDB, fileVersionsFormASortedTree) {
   EXPECT_EQ(store.get(dir + "notes.txt", date).getcount(), 0);
 
   store.purge(dir + "notes.txt");
+  // Deleting a date removes its versions; the two saves of b may have fallen
+  // in one second or in two.
   EXPECT_TRUE(store.Delete(b, date));
+  const TStrings left = store.getVersions(b);
+  EXPECT_EQ(std::count(left.begin(), left.end(), date), 0);
+  for (const std::string& d : left) EXPECT_TRUE(store.Delete(b, d));
   EXPECT_EQ(store.filenames(), (TStrings{a}));
   store.purge(a);
   EXPECT_TRUE(store.filenames().empty());

@@ -1,0 +1,180 @@
+// Storage of drawing objects. A drawing holds up to millions of Tgob objects
+// of one size, made and freed one by one; taking each from the general heap
+// costs a page fault per few objects on first touch and leaves the heap to
+// sort millions of equal chunks. Objects are carved instead from 2 MiB slabs
+// that the kernel may back with huge pages: one fault per slab, slots reused
+// through each slab's own free list, and a slab handed back to the system as
+// soon as its last object is freed (one empty slab is kept for reuse).
+// Builds with the address sanitizer use the general heap, so it keeps finding
+// use after free and overruns of objects.
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#include "drawing/r_Data.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_GOB_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
+    __has_feature(thread_sanitizer)
+#define KV_GOB_POOL 0
+#endif
+#endif
+#if !defined(KV_GOB_POOL) && defined(__linux__)
+#define KV_GOB_POOL 1
+#endif
+#if !defined(KV_GOB_POOL)
+#define KV_GOB_POOL 0
+#endif
+
+namespace korvane {
+
+#if KV_GOB_POOL
+namespace {
+
+constexpr size_t slabBytes = size_t(2) << 20;
+constexpr size_t slotBytes = (sizeof(Tgob) + 15) & ~size_t(15);
+constexpr size_t headBytes = 64;
+constexpr uint32_t slotsPerSlab = uint32_t((slabBytes - headBytes) / slotBytes);
+
+struct FreeSlot {
+  FreeSlot* next;
+};
+
+// Placed at the start of its slab; slots follow at headBytes.
+struct Slab {
+  Slab* prev = nullptr; // in the list of slabs with a free slot
+  Slab* next = nullptr;
+  FreeSlot* free = nullptr; // freed slots
+  uint32_t live = 0;        // slots in use
+  uint32_t carved = 0;      // slots handed out at least once; the rest untouched
+  bool listed = false;      // in the list of slabs with a free slot
+};
+static_assert(sizeof(Slab) <= headBytes);
+
+class GobPool {
+public:
+  void* take() {
+    std::lock_guard<std::mutex> lock(m);
+    Slab* s = open;
+    if (!s) {
+      s = spare ? spare : newSlab();
+      spare = nullptr;
+      if (!s) throw std::bad_alloc();
+      link(s);
+    }
+    void* p;
+    if (s->free) {
+      p = s->free;
+      s->free = s->free->next;
+    } else {
+      p = reinterpret_cast<char*>(s) + headBytes + size_t(s->carved) * slotBytes;
+      ++s->carved;
+    }
+    ++s->live;
+    if (!s->free && s->carved == slotsPerSlab) unlink(s);
+    return p;
+  }
+
+  void give(void* p) {
+    std::lock_guard<std::mutex> lock(m);
+    Slab* s = reinterpret_cast<Slab*>(uintptr_t(p) & ~(uintptr_t(slabBytes) - 1));
+    auto* f = static_cast<FreeSlot*>(p);
+    f->next = s->free;
+    s->free = f;
+    --s->live;
+    if (s->live > 0) {
+      if (!s->listed) link(s);
+      return;
+    }
+    // Empty: keep one for reuse, hand the others back.
+    if (s->listed) unlink(s);
+    if (spare) release(spare);
+    s->free = nullptr;
+    s->carved = 0;
+    spare = s;
+  }
+
+private:
+  static Slab* newSlab() {
+    // Over-map by one slab and trim, so the slab starts on a slab boundary
+    // and a slot's slab is found by masking its address.
+    void* raw =
+        mmap(nullptr, 2 * slabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t base = uintptr_t(raw);
+    const uintptr_t aligned = (base + slabBytes - 1) & ~(uintptr_t(slabBytes) - 1);
+    if (aligned > base) munmap(raw, aligned - base);
+    const uintptr_t end = base + 2 * slabBytes;
+    if (end > aligned + slabBytes)
+      munmap(reinterpret_cast<void*>(aligned + slabBytes), end - aligned - slabBytes);
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void*>(aligned), slabBytes, MADV_HUGEPAGE);
+#endif
+    return new (reinterpret_cast<void*>(aligned)) Slab;
+  }
+  static void release(Slab* s) {
+    munmap(s, slabBytes);
+  }
+
+  void link(Slab* s) {
+    s->prev = nullptr;
+    s->next = open;
+    if (open) open->prev = s;
+    open = s;
+    s->listed = true;
+  }
+  void unlink(Slab* s) {
+    if (s->prev)
+      s->prev->next = s->next;
+    else
+      open = s->next;
+    if (s->next) s->next->prev = s->prev;
+    s->prev = s->next = nullptr;
+    s->listed = false;
+  }
+
+  std::mutex m;
+  Slab* open = nullptr;  // slabs with a free or untouched slot
+  Slab* spare = nullptr; // one empty slab kept for reuse
+};
+
+// Never destroyed: objects may outlive static destruction.
+GobPool& pool() {
+  static auto* p = new GobPool;
+  return *p;
+}
+
+} // namespace
+
+void* Tgob::operator new(size_t size) {
+  if (size != sizeof(Tgob)) return ::operator new(size);
+  return pool().take();
+}
+
+void Tgob::operator delete(void* p, size_t size) {
+  if (!p) return;
+  if (size != sizeof(Tgob)) {
+    ::operator delete(p);
+    return;
+  }
+  pool().give(p);
+}
+
+#else
+
+void* Tgob::operator new(size_t size) {
+  return ::operator new(size);
+}
+void Tgob::operator delete(void* p, size_t) {
+  ::operator delete(p);
+}
+
+#endif
+
+} // namespace korvane
