@@ -56,6 +56,7 @@ struct Slab {
   bool listed = false;      // in the list of slabs with a free slot
 };
 static_assert(sizeof(Slab) <= headBytes);
+static_assert(alignof(Tgob) <= 16 && headBytes % 16 == 0);
 
 class GobPool {
 public:

@@ -210,11 +210,14 @@ bool TfastDra::getAttribute(Tgob& ob, int32_t recordIndex) {
 bool TfastDra::next(const Tfilter& f, Tgob* ob, int32_t* recordIndex) {
   const double bx1 = std::min(f.bx1, f.bx2), bx2 = std::max(f.bx1, f.bx2);
   const double by1 = std::min(f.by1, f.by2), by2 = std::max(f.by1, f.by2);
+  const bool byAttributes = f.style >= 0 || f.dataid >= 0 || (f.styles && !f.styles->empty()) ||
+                            (f.dataids && !f.dataids->empty());
   while (cnt < obList.size()) {
     const uint32_t ri = obList[cnt++];
     const DraRecord& e = a[ri];
     if (f.type != 0 && e.obType != f.type) continue;
-    if (ri + 1 < a.size() && a[ri + 1].obType == o_attribute) {
+    if (f.box && (e.x2() < bx1 || e.x1() > bx2 || e.y2() < by1 || e.y1() > by2)) continue;
+    if (byAttributes && ri + 1 < a.size() && a[ri + 1].obType == o_attribute) {
       const DraRecord& at = a[ri + 1];
       if (f.style >= 0 && at.style() != f.style) continue;
       if (f.dataid >= 0 && int64_t(at.dataid()) != f.dataid) continue;
@@ -225,7 +228,6 @@ bool TfastDra::next(const Tfilter& f, Tgob* ob, int32_t* recordIndex) {
           std::find(f.dataids->begin(), f.dataids->end(), at.dataid()) == f.dataids->end())
         continue;
     }
-    if (f.box && (e.x2() < bx1 || e.x1() > bx2 || e.y2() < by1 || e.y1() > by2)) continue;
     if (recordIndex) *recordIndex = int32_t(ri);
     if (ob) load(*ob, int32_t(ri), true);
     return true;

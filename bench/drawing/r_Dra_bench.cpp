@@ -12,9 +12,10 @@
 // Shapefiles hold one geometry type per layer, so the data are lines and
 // multilines (MULTILINESTRING in the shapefile). GDAL's write time includes
 // parsing its CSV input. Every read on both sides runs as a command of its
-// own, as a user would run it, timed from start to exit, best of three: ours
-// are this program run again with --open, --read or --box (a fresh process,
-// so nothing is reused from the writing). GDAL is timed reading two ways:
+// own, as a user would run it, timed from start to exit, ours and GDAL's in
+// turn, best of five (three for whole reads). Ours are this program run again
+// with --open, --read or --box (a fresh process, so nothing is reused from
+// the writing). GDAL is timed reading two ways:
 // ogrinfo -al -so (the extent, count and schema, answered from the file
 // headers) beside our index-only Open, which answers the same and indexes
 // every record; and ogr2ogr copying every feature into its in-memory driver
@@ -45,15 +46,29 @@ double secondsOf(const std::function<void()>& f) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Best of three runs; `f` answers false when a run went wrong.
-double bestOf3(const std::function<bool()>& f, bool& ok) {
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) {
+// Runs ours and theirs in turn `rounds` times, so that both meet the same
+// load on the machine, and keeps the best time of each; a run answers false
+// when it went wrong.
+// `ours` also reports the time of the reading itself, as our command measured
+// it from before the reader was made to after its last object (start-up and
+// exit left out).
+struct Pair {
+  double ours = 1e300, theirs = 1e300, oursInside = 1e300;
+  bool ok = true;
+};
+Pair bestOf(int rounds, const std::function<bool(double& inside)>& ours,
+            const std::function<bool()>& theirs) {
+  Pair p;
+  for (int i = 0; i < rounds; ++i) {
     bool good = true;
-    best = std::min(best, secondsOf([&] { good = f(); }));
-    ok = ok && good;
+    double inside = 1e300;
+    p.ours = std::min(p.ours, secondsOf([&] { good = ours(inside); }));
+    p.oursInside = std::min(p.oursInside, inside);
+    p.ok = p.ok && good;
+    p.theirs = std::min(p.theirs, secondsOf([&] { good = theirs(); }));
+    p.ok = p.ok && good;
   }
-  return best;
+  return p;
 }
 
 // Runs a command line made only of our own paths and fixed options.
@@ -72,6 +87,13 @@ void report(const char* what, double ours, double peer) {
   std::printf("%-38s ours %8.3f s   GDAL %8.3f s   ratio %.2f\n", what, ours, peer, ours / peer);
 }
 
+// A read: our command's time from start to exit, and the reading alone.
+void report(const char* what, const Pair& p) {
+  report(what, p.ours, p.theirs);
+  std::printf("%-38s ours %8.3f s   (the reading inside our command)   ratio %.2f\n", "",
+              p.oursInside, p.oursInside / p.theirs);
+}
+
 } // namespace
 
 // The reads as commands of their own: print the number of objects found and
@@ -80,6 +102,7 @@ void report(const char* what, double ours, double peer) {
 int child(int argc, char** argv) {
   const std::string mode = argv[1], file = argv[2];
   long found = -1;
+  const auto t0 = Clock::now();
   if (mode == "--read") {
     auto* g = new TgobArray;
     if (ReadDra(*g, file)) found = g->getcount();
@@ -96,7 +119,7 @@ int child(int argc, char** argv) {
       while (r->getNext(ob, b[0], b[1], b[2], b[3])) ++found;
     }
   }
-  std::printf("%ld\n", found);
+  std::printf("%ld %.6f\n", found, std::chrono::duration<double>(Clock::now() - t0).count());
   std::fflush(stdout);
   std::_Exit(found < 0 ? 1 : 0);
 }
@@ -163,28 +186,23 @@ int main(int argc, char** argv) {
     }
   }
   g.clear();
-  const auto count = [&](const std::string& cmd, long want) {
-    return std::atol(run(cmd).c_str()) == want;
+  // Runs one of our read commands: true when it found `want` objects.
+  const auto count = [&](const std::string& cmd, long want, double& inside) {
+    long found = -1;
+    return std::sscanf(run(cmd).c_str(), "%ld %lf", &found, &inside) == 2 && found == want;
   };
-  const double ourRead =
-      bestOf3([&] { return count("'" + self + "' --read '" + dra + "'", n); }, ok);
-  const double ourOpen =
-      bestOf3([&] { return count("'" + self + "' --open '" + dra + "'", n); }, ok);
-  if (!ok) {
-    std::fprintf(stderr, "our read commands failed\n");
-    return 1;
-  }
-  const double peerRead = bestOf3(
-      [&] {
-        return run("ogrinfo -al -so '" + shp + "'").find("Feature Count: " + std::to_string(n)) !=
-               std::string::npos;
-      },
-      ok);
-  // Every feature into GDAL's in-memory driver; the copy's summary proves it held them all.
-  const double peerFull = bestOf3(
-      [&] { return run("ogr2ogr -f Memory /vsimem/x '" + shp + "' 2>&1; echo $?") == "0\n"; }, ok);
-  if (!ok) {
-    std::fprintf(stderr, "GDAL's reads failed\n");
+  const auto summary = [&] {
+    return run("ogrinfo -al -so '" + shp + "'").find("Feature Count: " + std::to_string(n)) !=
+           std::string::npos;
+  };
+  const Pair open = bestOf(
+      5, [&](double& t) { return count("'" + self + "' --open '" + dra + "'", n, t); }, summary);
+  // Every feature into GDAL's in-memory driver.
+  const Pair whole = bestOf(
+      3, [&](double& t) { return count("'" + self + "' --read '" + dra + "'", n, t); },
+      [&] { return run("ogr2ogr -f Memory /vsimem/x '" + shp + "' 2>&1; echo $?") == "0\n"; });
+  if (!open.ok || !whole.ok) {
+    std::fprintf(stderr, "a read command failed\n");
     return 1;
   }
 
@@ -195,34 +213,33 @@ int main(int argc, char** argv) {
   char box[200];
   std::snprintf(box, sizeof box, "%.3f %.3f %.3f %.3f", bx1, by1, bx2, by2);
   long ours = -1, theirs = -1;
-  const double ourBox = bestOf3(
-      [&] {
-        ours = std::atol(run("'" + self + "' --box '" + dra + "' " + box).c_str());
-        return ours > 0;
+  const Pair query = bestOf(
+      5,
+      [&](double& t) {
+        return std::sscanf(run("'" + self + "' --box '" + dra + "' " + box).c_str(), "%ld %lf",
+                           &ours, &t) == 2 &&
+               ours > 0;
       },
-      ok);
-  const double peerBox = bestOf3(
       [&] {
         const std::string spat =
             run("ogrinfo -ro -al -so -spat " + std::string(box) + " '" + shp + "'");
         const size_t at = spat.find("Feature Count: ");
         theirs = at == std::string::npos ? -1 : std::atol(spat.c_str() + at + 15);
         return theirs >= 0;
-      },
-      ok);
+      });
   // Our test is on bounds rounded outward to hundredths, GDAL's on exact
   // bounds: the counts may differ only by objects touching the box's edge.
-  if (!ok || std::labs(theirs - ours) > ours / 100 + 5) {
+  if (!query.ok || std::labs(theirs - ours) > ours / 100 + 5) {
     std::fprintf(stderr, "box query: ours %ld objects, GDAL %ld\n", ours, theirs);
     return 1;
   }
 
   std::printf("%d lines and multilines; %ld in the 5 %% box\n", n, ours);
   report("write", ourWrite, peerWrite);
-  report("open: index vs ogrinfo -al -so", ourOpen, peerRead);
-  report("whole Read vs ogr2ogr -f Memory", ourRead, peerFull);
-  report("whole Read vs ogrinfo -al -so", ourRead, peerRead);
-  report("box query, 5 % of the extent", ourBox, peerBox);
+  report("open: index vs ogrinfo -al -so", open);
+  report("whole Read vs ogr2ogr -f Memory", whole);
+  report("whole Read vs ogrinfo -al -so", whole.ours, open.theirs);
+  report("box query, 5 % of the extent", query);
   std::filesystem::remove_all(dir);
   return 0;
 }
