@@ -15,14 +15,8 @@ namespace {
 // Block size of the scanners that read only heads, and of getNext's reads.
 constexpr uint32_t scanBlock = 64 * 1024;
 
-bool isObjectType(int32_t t) {
-  return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
-}
-
-int32_t le32(const uint8_t* b) {
-  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                 uint32_t(b[3]) << 24);
-}
+using dra::isObjectType;
+using dra::le32;
 
 // The geometry type of a record kind for the scanners; 0 for other kinds.
 int32_t geometryType(int32_t kind) {
@@ -216,7 +210,7 @@ bool TfastDra::next(const Tfilter& f, Tgob* ob, int32_t* recordIndex) {
     const uint32_t ri = obList[cnt++];
     const DraRecord& e = a[ri];
     if (f.type != 0 && e.obType != f.type) continue;
-    if (f.box && (e.x2() < bx1 || e.x1() > bx2 || e.y2() < by1 || e.y1() > by2)) continue;
+    if (f.box && !dra::boundsTouch(e, bx1, by1, bx2, by2)) continue;
     if (byAttributes && ri + 1 < a.size() && a[ri + 1].obType == o_attribute) {
       const DraRecord& at = a[ri + 1];
       if (f.style >= 0 && at.style() != f.style) continue;

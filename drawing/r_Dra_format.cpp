@@ -362,19 +362,6 @@ bool readAt(Treadstream& f, uint64_t position, uint32_t size, std::vector<uint8_
   return f.directread(position, out.data(), size) == size;
 }
 
-namespace {
-
-bool isObjectType(int32_t t) {
-  return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
-}
-
-int32_t le32(const uint8_t* b) {
-  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                 uint32_t(b[3]) << 24);
-}
-
-} // namespace
-
 Tblocks::Tblocks(Treadstream& file, uint32_t block)
     : f(file), fblock(std::max<uint32_t>(block, 64)), fsize(file.size()) {}
 

@@ -22,6 +22,23 @@ constexpr int32_t kind_filehead = 8;
 constexpr int32_t kind_multiline = 11;
 constexpr uint32_t maxFileSize = 0x7FFFFFFF; // positions are stored as int32
 
+// Record kinds that hold an object: points, lines, polygons, multilines, texts.
+inline bool isObjectType(int32_t t) {
+  return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
+}
+
+// Little-endian int32 at `b`.
+inline int32_t le32(const uint8_t* b) {
+  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                 uint32_t(b[3]) << 24);
+}
+
+// Whether an object record's bounds touch or overlap the box, given with
+// bx1 <= bx2 and by1 <= by2.
+inline bool boundsTouch(const DraRecord& e, double bx1, double by1, double bx2, double by2) {
+  return !(e.x2() < bx1 || e.x1() > bx2 || e.y2() < by1 || e.y1() > by2);
+}
+
 // Six-byte real (bytes 0..5): byte 0 the exponent biased by 129 (0: the value
 // 0); bytes 1..5 a 39-bit fraction, least significant byte first, ending in
 // the low 7 bits of byte 5; the top bit of byte 5 the sign.

@@ -1,5 +1,7 @@
 // TreadDra2: Open, getOb, getType, inView, getgob, getAttribute, Read, SaveTo,
 // doGetItem, doDelete; ReadDra, ReadDraFile and the model's read hook.
+#include <algorithm>
+
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
@@ -11,14 +13,7 @@ namespace {
 
 constexpr int64_t largeFileBytes = 10000000;
 
-bool isObjectType(int32_t t) {
-  return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
-}
-
-bool boxesTouch(const DraRecord& e, double bx1, double by1, double bx2, double by2) {
-  return !(e.x2() < std::min(bx1, bx2) || e.x1() > std::max(bx1, bx2) ||
-           e.y2() < std::min(by1, by2) || e.y1() > std::max(by1, by2));
-}
+using dra::isObjectType;
 
 } // namespace
 
@@ -127,7 +122,8 @@ int32_t TreadDra2::getType(int32_t index) const {
 bool TreadDra2::inView(double bx1, double by1, double bx2, double by2, int32_t index) const {
   if (index < 0 || size_t(index) >= obList.size()) return false;
   const DraRecord& e = a[obList[size_t(index)]];
-  return isObjectType(e.obType) && boxesTouch(e, bx1, by1, bx2, by2);
+  return isObjectType(e.obType) && dra::boundsTouch(e, std::min(bx1, bx2), std::min(by1, by2),
+                                                    std::max(bx1, bx2), std::max(by1, by2));
 }
 
 bool TreadDra2::readRecord(uint32_t recordIndex, std::vector<uint8_t>& out) {

@@ -83,6 +83,12 @@ std::string run(const std::string& cmd) {
   return out;
 }
 
+// The feature count ogrinfo -so printed; -1 when it printed none.
+long featureCount(const std::string& ogrinfo) {
+  const size_t at = ogrinfo.find("Feature Count: ");
+  return at == std::string::npos ? -1 : std::atol(ogrinfo.c_str() + at + 15);
+}
+
 void report(const char* what, double ours, double peer) {
   std::printf("%-38s ours %8.3f s   GDAL %8.3f s   ratio %.2f\n", what, ours, peer, ours / peer);
 }
@@ -186,20 +192,20 @@ int main(int argc, char** argv) {
     }
   }
   g.clear();
-  // Runs one of our read commands: true when it found `want` objects.
-  const auto count = [&](const std::string& cmd, long want, double& inside) {
+  // Runs this program with `args` as one of our read commands: the number of
+  // objects it found (-1 when it failed) and the time of the reading inside it.
+  const auto ourCommand = [&](const std::string& args, double& inside) {
     long found = -1;
-    return std::sscanf(run(cmd).c_str(), "%ld %lf", &found, &inside) == 2 && found == want;
-  };
-  const auto summary = [&] {
-    return run("ogrinfo -al -so '" + shp + "'").find("Feature Count: " + std::to_string(n)) !=
-           std::string::npos;
+    return std::sscanf(run("'" + self + "' " + args).c_str(), "%ld %lf", &found, &inside) == 2
+               ? found
+               : -1L;
   };
   const Pair open = bestOf(
-      5, [&](double& t) { return count("'" + self + "' --open '" + dra + "'", n, t); }, summary);
+      5, [&](double& t) { return ourCommand("--open '" + dra + "'", t) == n; },
+      [&] { return featureCount(run("ogrinfo -al -so '" + shp + "'")) == n; });
   // Every feature into GDAL's in-memory driver.
   const Pair whole = bestOf(
-      3, [&](double& t) { return count("'" + self + "' --read '" + dra + "'", n, t); },
+      3, [&](double& t) { return ourCommand("--read '" + dra + "'", t) == n; },
       [&] { return run("ogr2ogr -f Memory /vsimem/x '" + shp + "' 2>&1; echo $?") == "0\n"; });
   if (!open.ok || !whole.ok) {
     std::fprintf(stderr, "a read command failed\n");
@@ -216,15 +222,12 @@ int main(int argc, char** argv) {
   const Pair query = bestOf(
       5,
       [&](double& t) {
-        return std::sscanf(run("'" + self + "' --box '" + dra + "' " + box).c_str(), "%ld %lf",
-                           &ours, &t) == 2 &&
-               ours > 0;
+        ours = ourCommand("--box '" + dra + "' " + box, t);
+        return ours > 0;
       },
       [&] {
-        const std::string spat =
-            run("ogrinfo -ro -al -so -spat " + std::string(box) + " '" + shp + "'");
-        const size_t at = spat.find("Feature Count: ");
-        theirs = at == std::string::npos ? -1 : std::atol(spat.c_str() + at + 15);
+        theirs =
+            featureCount(run("ogrinfo -ro -al -so -spat " + std::string(box) + " '" + shp + "'"));
         return theirs >= 0;
       });
   // Our test is on bounds rounded outward to hundredths, GDAL's on exact
