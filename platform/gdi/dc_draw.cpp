@@ -146,6 +146,12 @@ public:
     }
     advance(steps - k1);
   }
+  // One pixel of an outline walked pixel by pixel; the style counter runs on.
+  void pixel(TPoint p) {
+    if (p.x >= fbounds.left && p.x < fbounds.right && p.y >= fbounds.top && p.y < fbounds.bottom)
+      plot(p.x, p.y);
+    advance(1);
+  }
 
 private:
   void plot(int32_t x, int32_t y) {
@@ -177,8 +183,10 @@ private:
   TRect fbounds;
 };
 
+// `shift` moves the outline from logical pixel-centre coordinates onto the
+// scan converter's grid (whole numbers at pixel corners).
 template <class Source>
-void collectPolygons(Source& src, const Tdc::Impl& d, std::vector<TPointF>& out,
+void collectPolygons(Source& src, const Tdc::Impl& d, double shift, std::vector<TPointF>& out,
                      std::vector<int32_t>& counts) {
   src.rewind(0);
   double x, y;
@@ -192,11 +200,11 @@ void collectPolygons(Source& src, const Tdc::Impl& d, std::vector<TPointF>& out,
     if (agg::is_move_to(cmd)) {
       flush();
       const TPointF p = d.toDevice(x, y);
-      out.push_back({p.x + 0.5, p.y + 0.5});
+      out.push_back({p.x + shift, p.y + shift});
       ++n;
     } else if (agg::is_vertex(cmd)) {
       const TPointF p = d.toDevice(x, y);
-      out.push_back({p.x + 0.5, p.y + 0.5});
+      out.push_back({p.x + shift, p.y + shift});
       ++n;
     } else if (agg::is_end_poly(cmd)) {
       flush();
@@ -221,12 +229,19 @@ Tpen Tdc::Impl::devicePen(const Tpen& pen) const {
   return p;
 }
 
+double Tdc::Impl::penShift(const Tpen& pen) const {
+  if ((pen.style & PS_GEOMETRIC) == 0 && pen.width <= 1) return 0.5;
+  const double w = std::max(1, pen.width) * transformScale(st.xf);
+  return std::lround(w) % 2 == 0 ? 0.0 : 0.5;
+}
+
 bool Tdc::Impl::cosmeticPen() const {
   return (st.pen.style & PS_GEOMETRIC) == 0 && st.pen.width <= 1;
 }
 
 void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, const Tpen& pen,
-                           std::vector<TPointF>& out, std::vector<int32_t>& counts) const {
+                           double shift, std::vector<TPointF>& out,
+                           std::vector<int32_t>& counts) const {
   agg::path_storage ps;
   for (size_t i = 0; i < logicalPts.size(); ++i) {
     const TPointF& p = logicalPts[i];
@@ -275,7 +290,7 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
     stroke.line_join(join);
     stroke.miter_limit(10.0);
     stroke.approximation_scale(scale);
-    collectPolygons(stroke, *this, out, counts);
+    collectPolygons(stroke, *this, shift, out, counts);
   } else {
     agg::conv_dash<agg::path_storage> dash(ps);
     for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i], pattern[i + 1]);
@@ -285,11 +300,12 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
     stroke.line_join(join);
     stroke.miter_limit(10.0);
     stroke.approximation_scale(scale);
-    collectPolygons(stroke, *this, out, counts);
+    collectPolygons(stroke, *this, shift, out, counts);
   }
 }
 
-void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logical) {
+void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logical,
+                              bool boxCentred) {
   const Tpen& pen = st.pen;
   if ((pen.style & PS_STYLE_MASK) == PS_NULL || !bmp || !bmp->ok()) return;
   if (cosmeticPen() && !st.antiAlias) {
@@ -314,12 +330,13 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
   const Tpen used = logical ? pen : devicePen(pen);
   const TxForm saved = st.xf;
   if (!logical) st.xf = TxForm();
+  const double shift = boxCentred ? 0.5 : penShift(used);
   for (const TpathFigure& f : figures) {
     const std::vector<TPointF> pts = flattenFigure(f);
     if (pts.size() == 1 || (pts.size() == 2 && pts[0].x == pts[1].x && pts[0].y == pts[1].y)) {
       continue;
     }
-    penOutline(pts, f.closed, used, out, counts);
+    penOutline(pts, f.closed, used, shift, out, counts);
   }
   st.xf = saved;
   if (counts.empty()) return;
@@ -327,13 +344,19 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
                solid(pen.colour & 0xFFFFFF), st.antiAlias);
 }
 
-void Tdc::Impl::strokeLogical(const TPointF* pts, int32_t count, bool closed) {
+void Tdc::Impl::strokeLogical(const TPointF* pts, int32_t count, bool closed, bool boxCentred) {
   if (count < 1) return;
   TpathFigure f;
   f.pts.assign(pts, pts + count);
   f.bezier.assign(size_t(count), 0);
   f.closed = closed;
-  strokeFigures({f}, true);
+  strokeFigures({f}, true, boxCentred);
+}
+
+void Tdc::Impl::strokePixels(const std::vector<TPoint>& pixels) {
+  if ((st.pen.style & PS_STYLE_MASK) == PS_NULL || !bmp || !bmp->ok()) return;
+  TcosmeticStroker s(*this, st.pen);
+  for (const TPoint& p : pixels) s.pixel(p);
 }
 
 void Tdc::Impl::fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_t polyCount,

@@ -92,13 +92,25 @@ struct Tdc::Impl {
     b.colour = c;
     return sampler(b);
   }
-  // Strokes a polyline (logical points) with the selected pen.
-  void strokeLogical(const TPointF* pts, int32_t count, bool closed);
+  // Strokes a polyline (logical points) with the selected pen. `boxCentred`:
+  // the outline of a box shape, whose wide pen is centred on the box's outer
+  // pixels whatever its width (see penShift).
+  void strokeLogical(const TPointF* pts, int32_t count, bool closed, bool boxCentred = false);
   // Strokes several figures with the selected pen; one style counter runs on.
-  void strokeFigures(const std::vector<TpathFigure>& figures, bool logical);
-  // The outline a geometric pen makes of a polyline, in device points.
+  void strokeFigures(const std::vector<TpathFigure>& figures, bool logical,
+                     bool boxCentred = false);
+  // Paints device pixels in turn with the selected one-pixel pen (its colour,
+  // style counter, background for gaps, ROP2 and clip).
+  void strokePixels(const std::vector<TPoint>& pixels);
+  // The outline a geometric pen makes of a polyline, in device points moved by
+  // `shift` onto the scan converter's grid (see penShift).
   void penOutline(const std::vector<TPointF>& logicalPts, bool closed, const Tpen& pen,
-                  std::vector<TPointF>& out, std::vector<int32_t>& counts) const;
+                  double shift, std::vector<TPointF>& out, std::vector<int32_t>& counts) const;
+  // Where a pen's axis lies on the pixel grid: 0.5 through pixel centres
+  // (one-pixel pens and odd widths), 0 along pixel edges (even widths), so
+  // that a wide pen covers as many whole pixels on each side of its axis and
+  // its round ends are alike at both ends and both sides.
+  double penShift(const Tpen& pen) const;
   bool cosmeticPen() const;
   // A geometric pen's width and dashes in device units under the world transform.
   Tpen devicePen(const Tpen& pen) const;
@@ -116,5 +128,25 @@ std::vector<TPointF> flattenFigure(const TpathFigure& fig);
 // screen; a full turn when sweep is 2*pi.
 void ellipseArc(double l, double t, double r, double b, double a0, double sweep,
                 std::vector<TPointF>& out);
+
+// ---- One-pixel outlines of box shapes (dc_outline.cpp) ----
+// Device pixels within +-2^30 whose box sides differ by at most 2^16.
+
+// The pixels a one-pixel pen paints along a rounded rectangle whose outline
+// runs through the centres of the pixels [x0, x1] x [y0, y1] (inclusive),
+// with corner ellipses cw by ch pixels from centre to centre (clamped to the
+// box: the box's own sizes give an ellipse, 0 a rectangle). Anticlockwise on
+// the screen from the right side, each pixel once, mirror-symmetric about
+// both axes of the box.
+std::vector<TPoint> roundedOutline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t cw,
+                                   int32_t ch);
+// The pixels of the ellipse of roundedOutline(x0, y0, x1, y1, x1 - x0, y1 - y0)
+// whose parametric angle lies from a0 to a0 + sweep (radians, anticlockwise
+// on the screen, 0 < sweep <= 2 pi), in that order, both ends included.
+std::vector<TPoint> arcOutline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, double a0,
+                               double sweep);
+// Appends the pixels of the one-pixel line from a to b, both ends included,
+// with the rounding of the pen's lines.
+void appendLinePixels(TPoint a, TPoint b, std::vector<TPoint>& out);
 
 } // namespace korvane

@@ -115,19 +115,20 @@ bool Tdc::WidenPath() {
   if ((pen.style & PS_STYLE_MASK) == PS_NULL || d.cosmeticPen())
     return platform::fail("WidenPath needs a geometric pen or a pen wider than one pixel");
   // The pen outlines in device units: stroked under the identity transform,
-  // with the half-pixel shift of the stroke rasteriser taken off again.
+  // with no shift onto the rasteriser's grid.
   std::vector<TPointF> pts;
   std::vector<int32_t> counts;
   const TxForm saved = d.st.xf;
   d.st.xf = TxForm();
   const Tpen used = d.devicePen(pen);
-  for (const TpathFigure& f : d.path) d.penOutline(flattenFigure(f), f.closed, used, pts, counts);
+  for (const TpathFigure& f : d.path)
+    d.penOutline(flattenFigure(f), f.closed, used, 0.0, pts, counts);
   d.st.xf = saved;
   std::vector<TpathFigure> widened;
   size_t at = 0;
   for (int32_t n : counts) {
     TpathFigure f;
-    for (int32_t i = 0; i < n; ++i) f.pts.push_back({pts[at + i].x - 0.5, pts[at + i].y - 0.5});
+    for (int32_t i = 0; i < n; ++i) f.pts.push_back(pts[at + i]);
     f.bezier.assign(size_t(n), 0);
     f.closed = true;
     at += size_t(n);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/gdi/dc_impl.h"
 
@@ -77,19 +78,19 @@ std::vector<TPointF> toDevice(const Tdc::Impl& d, const std::vector<TPointF>& pt
   return out;
 }
 
-// The device polygon a brush fills inside a pen's outline. The outline runs
-// through pixel centres, so the polygon moves by half a pixel; under a
-// cosmetic aliased pen it takes the outline's rounded vertices, which the
+// The device polygon a brush fills inside a pen's outline: moved by the
+// pen's `shift` onto the scan converter's grid like the outline itself; under
+// a cosmetic aliased pen it takes the outline's rounded vertices, which the
 // pen's pixels follow, so that no pixel between fill and outline stays unpainted.
-std::vector<TPointF> insideOutline(const Tdc::Impl& d, std::vector<TPointF> dev) {
+std::vector<TPointF> insideOutline(const Tdc::Impl& d, std::vector<TPointF> dev, double shift) {
   const bool round = d.cosmeticPen() && !d.st.antiAlias;
   for (TPointF& p : dev) {
     if (round) {
       p.x = std::floor(p.x + 0.5);
       p.y = std::floor(p.y + 0.5);
     }
-    p.x += 0.5;
-    p.y += 0.5;
+    p.x += shift;
+    p.y += shift;
   }
   return dev;
 }
@@ -101,6 +102,139 @@ void recordFigure(Tdc::Impl& d, const std::vector<TPointF>& logicalPts, bool clo
   f.bezier = bezier.empty() ? std::vector<uint8_t>(f.pts.size(), 0) : bezier;
   f.closed = closed;
   d.addFigure(std::move(f));
+}
+
+uint64_t pixelKey(const TPoint& p) {
+  return (uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y);
+}
+
+// An arc's pixels (each once) followed by those of the lines that close it,
+// less the ones already taken: each pixel once, in their first order.
+std::vector<TPoint> uniquePixels(const std::vector<TPoint>& pts, size_t arcCount) {
+  std::vector<uint64_t> arc(arcCount);
+  for (size_t i = 0; i < arcCount; ++i) arc[i] = pixelKey(pts[i]);
+  std::sort(arc.begin(), arc.end());
+  std::vector<TPoint> out(pts.begin(), pts.begin() + ptrdiff_t(arcCount));
+  std::unordered_set<uint64_t> lines;
+  for (size_t i = arcCount; i < pts.size(); ++i) {
+    const uint64_t k = pixelKey(pts[i]);
+    if (!std::binary_search(arc.begin(), arc.end(), k) && lines.insert(k).second)
+      out.push_back(pts[i]);
+  }
+  return out;
+}
+
+// Spans of a scan conversion less the pixels of an outline (`rowsX`: the
+// sorted columns of its pixels in each row from `top`), as one-row rectangles.
+class TinsideSink : public TspanSink {
+public:
+  TinsideSink(const std::vector<std::vector<int32_t>>& rowsX, int32_t top)
+      : frowsX(rowsX), ftop(top) {}
+  void span(int32_t y, int32_t x0, int32_t x1) override {
+    int32_t from = x0;
+    if (y >= ftop && size_t(y - ftop) < frowsX.size()) {
+      for (int32_t x : frowsX[size_t(y - ftop)]) {
+        if (x < from) continue;
+        if (x >= x1) break;
+        if (x > from) rects.push_back({from, y, x, y + 1});
+        from = x + 1;
+      }
+    }
+    if (from < x1) rects.push_back({from, y, x1, y + 1});
+  }
+  TrectList rects;
+
+private:
+  const std::vector<std::vector<int32_t>>& frowsX;
+  int32_t ftop;
+};
+
+// Ellipses, rounded rectangles, arcs, chords and pies with an aliased
+// one-pixel pen under a transform that only moves and scales up or down:
+// the outline comes from one quadrant mirrored into the other three
+// (roundedOutline, arcOutline), so it is as symmetric as its box and every
+// pixel of the closed figure is painted once; the brush fills the pixels
+// inside it, none under it. [l, r] x [t, b]: logical centres of the box's
+// outer pixels. False, with nothing drawn, where this does not apply (other
+// pens and transforms, empty or huge boxes): the caller strokes a polyline.
+bool onePixelOutline(Tdc::Impl& d, Tshape kind, double l, double t, double r, double b, double rw,
+                     double rh, double xs, double ys, double xe, double ye) {
+  const TxForm& m = d.st.xf;
+  if (!d.cosmeticPen() || d.st.antiAlias || m.eM12 != 0 || m.eM21 != 0 || !(m.eM11 > 0) ||
+      !(m.eM22 > 0) || r < l || b < t)
+    return false;
+  const TPointF p0 = d.toDevice(l, t), p1 = d.toDevice(r, b);
+  const double fx0 = std::floor(p0.x + 0.5), fy0 = std::floor(p0.y + 0.5),
+               fx1 = std::floor(p1.x + 0.5), fy1 = std::floor(p1.y + 0.5);
+  constexpr double far = double(1 << 30), large = double(1 << 16);
+  if (!(std::fabs(fx0) < far && std::fabs(fy0) < far && std::fabs(fx1) < far &&
+        std::fabs(fy1) < far && fx1 - fx0 <= large && fy1 - fy0 <= large))
+    return false;
+  const int32_t x0 = int32_t(fx0), y0 = int32_t(fy0), x1 = int32_t(fx1), y1 = int32_t(fy1);
+  std::vector<TPoint> seq;
+  size_t arcCount = SIZE_MAX; // pixels of seq that are an arc's, when lines follow
+  switch (kind) {
+  case Tshape::round: {
+    const double cw = std::fabs(rw) * m.eM11 - 1, ch = std::fabs(rh) * m.eM22 - 1;
+    seq = roundedOutline(x0, y0, x1, y1, int32_t(std::clamp(std::lround(cw), 0L, long(x1 - x0))),
+                         int32_t(std::clamp(std::lround(ch), 0L, long(y1 - y0))));
+    break;
+  }
+  case Tshape::arc:
+  case Tshape::chord:
+  case Tshape::pie: {
+    // Rays run from the box's centre; a pixel's centre lies half a pixel right
+    // of and below the point of its number.
+    const double cx = (fx0 + fx1) / 2, cy = (fy0 + fy1) / 2;
+    const double rx = std::max((fx1 - fx0) / 2, 1e-9), ry = std::max((fy1 - fy0) / 2, 1e-9);
+    auto angle = [&](double x, double y) {
+      const TPointF p = d.toDevice(x, y);
+      return std::atan2(-(p.y - 0.5 - cy) / ry, (p.x - 0.5 - cx) / rx);
+    };
+    const double a0 = angle(xs, ys);
+    double sweep = angle(xe, ye) - a0;
+    while (sweep <= 1e-12) sweep += 2 * pi;
+    while (sweep > 2 * pi) sweep -= 2 * pi;
+    seq = arcOutline(x0, y0, x1, y1, a0, sweep);
+    if (seq.empty()) return true;
+    arcCount = seq.size();
+    const TPoint first = seq.front(), last = seq.back();
+    if (kind == Tshape::chord) {
+      appendLinePixels(last, first, seq);
+    } else if (kind == Tshape::pie) {
+      // Both radii run out from the centre, so that a pie symmetric about an
+      // axis through its centre pixel draws symmetric.
+      const TPoint c{int32_t(std::floor(cx + 0.5)), int32_t(std::floor(cy + 0.5))};
+      std::vector<TPoint> in;
+      appendLinePixels(c, last, in);
+      seq.insert(seq.end(), in.rbegin(), in.rend());
+      appendLinePixels(c, first, seq);
+    }
+    break;
+  }
+  default:
+    seq = roundedOutline(x0, y0, x1, y1, x1 - x0, y1 - y0);
+    break;
+  }
+  const std::vector<TPoint> pen = arcCount < seq.size() ? uniquePixels(seq, arcCount) : seq;
+  const TbrushSampler brush = d.sampler(d.st.brush);
+  const TRect clip = d.clipBounds();
+  if (kind != Tshape::arc && !brush.isNull() && !clip.isEmpty()) {
+    // Inside: the polygon through the outline's pixel centres, less the
+    // outline (its pixels by row, within the clip's rows).
+    std::vector<std::vector<int32_t>> rowsX(size_t(clip.height()));
+    for (const TPoint& p : pen)
+      if (p.y >= clip.top && p.y < clip.bottom) rowsX[size_t(p.y - clip.top)].push_back(p.x);
+    for (auto& row : rowsX) std::sort(row.begin(), row.end());
+    std::vector<TPointF> poly(seq.size());
+    for (size_t i = 0; i < seq.size(); ++i) poly[i] = {seq[i].x + 0.5, seq[i].y + 0.5};
+    const int32_t n = int32_t(poly.size());
+    TinsideSink inside(rowsX, clip.top);
+    rasterizeAliased(poly.data(), &n, 1, ALTERNATE, clip, inside);
+    d.fillSpans(inside.rects, brush, d.st.rop2);
+  }
+  d.strokePixels(pen);
+  return true;
 }
 
 // A box shape as GDI draws it: with a pen the outline runs through the
@@ -140,13 +274,15 @@ bool boxShape(Tdc::Impl& d, Tshape kind, int32_t left, int32_t top, int32_t righ
     r = std::max(l, r - inset);
     b = std::max(t, b - inset);
   }
+  if (kind != Tshape::rect && onePixelOutline(d, kind, l, t, r, b, rw, rh, xs, ys, xe, ye))
+    return true;
   const std::vector<TPointF> pts = shapePoints(kind, l, t, r, b, rw, rh, a0, sweep);
   if (kind != Tshape::arc) {
-    const std::vector<TPointF> dev = insideOutline(d, toDevice(d, pts));
+    const std::vector<TPointF> dev = insideOutline(d, toDevice(d, pts), 0.5);
     const int32_t n = int32_t(dev.size());
     d.fillPolygons(dev.data(), &n, 1, ALTERNATE, d.sampler(d.st.brush), d.st.antiAlias);
   }
-  d.strokeLogical(pts.data(), int32_t(pts.size()), kind != Tshape::arc);
+  d.strokeLogical(pts.data(), int32_t(pts.size()), kind != Tshape::arc, true);
   return true;
 }
 
@@ -172,7 +308,8 @@ bool polyPolygon(Tdc::Impl& d, const std::vector<TPointF>& pts, const int32_t* c
     d.fillPolygons(pts.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
                    d.st.antiAlias);
   } else {
-    const std::vector<TPointF> dev = noPen ? toDevice(d, pts) : insideOutline(d, toDevice(d, pts));
+    const std::vector<TPointF> dev =
+        noPen ? toDevice(d, pts) : insideOutline(d, toDevice(d, pts), d.penShift(d.st.pen));
     d.fillPolygons(dev.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
                    d.st.antiAlias);
   }

@@ -82,6 +82,32 @@ Tbrush nullBrush() {
   return b;
 }
 
+// The pixels of colour c whose image under `mirror` has another colour or
+// lies outside the bitmap.
+template <class Mirror> int32_t unmatched(const Tscene& s, TColorRef c, Mirror mirror) {
+  int32_t n = 0;
+  for (int32_t y = 0; y < s.dib.height(); ++y)
+    for (int32_t x = 0; x < s.dib.width(); ++x) {
+      if (s.dib.pixel(x, y) != c) continue;
+      const TPoint m = mirror(x, y);
+      n += m.x < 0 || m.y < 0 || m.x >= s.dib.width() || m.y >= s.dib.height() ||
+           s.dib.pixel(m.x, m.y) != c;
+    }
+  return n;
+}
+
+// Pixels that break left-right or top-bottom mirror symmetry about the
+// middle of `box` in colour c.
+int32_t asymmetric(const Tscene& s, TColorRef c, const TRect& box) {
+  return unmatched(s, c,
+                   [&](int32_t x, int32_t y) {
+                     return TPoint{box.left + box.right - 1 - x, y};
+                   }) +
+         unmatched(s, c, [&](int32_t x, int32_t y) {
+           return TPoint{x, box.top + box.bottom - 1 - y};
+         });
+}
+
 } // namespace
 
 TEST(DcDraw, FilledShapesFollowTheBoxRule) {
@@ -265,12 +291,13 @@ TEST(DcDraw, GeometricCapsAndJoins) {
     EXPECT_EQ(s.dib.pixel(8, 8) == red, c.at8_8);
     EXPECT_EQ(s.dib.pixel(21, 10) == red, c.at21_10);
   }
-  // Right then up, width 8: the outer corner at (30,30) is square with a
-  // mitre, cut across with a bevel, and rounded with a round join.
+  // Right then up, width 8: the pen covers rows and columns 26-33, four
+  // pixels either side of the pixel corner (30,30); the outer corner is square
+  // with a mitre, cut across with a bevel, and rounded with a round join.
   struct JoinCase {
     const char* id;
     uint32_t join;
-    bool at33_33, at33_32;
+    bool at33_33, at33_31;
   } joins[] = {{"join-1.1", PS_JOIN_MITER, true, true},
                {"join-1.2", PS_JOIN_BEVEL, false, false},
                {"join-1.3", PS_JOIN_ROUND, false, true}};
@@ -280,9 +307,11 @@ TEST(DcDraw, GeometricCapsAndJoins) {
     s.dc.SelectPen(geometric(red, 8, PS_ENDCAP_FLAT | c.join));
     const TPoint pts[] = {{10, 30}, {30, 30}, {30, 10}};
     s.dc.Polyline(pts, 3);
-    EXPECT_EQ(s.dib.pixel(31, 32), red);
+    EXPECT_EQ(s.box(red), (TRect{10, 10, 34, 34}));
+    EXPECT_EQ(s.dib.pixel(31, 31), red);
     EXPECT_EQ(s.dib.pixel(33, 33) == red, c.at33_33);
-    EXPECT_EQ(s.dib.pixel(33, 32) == red, c.at33_32);
+    EXPECT_EQ(s.dib.pixel(33, 31) == red, c.at33_31);
+    EXPECT_EQ(s.dib.pixel(31, 33) == red, c.at33_31); // the same across the diagonal
   }
 }
 
@@ -395,6 +424,17 @@ TEST(DcDraw, HugeAndBadCoordinatesAreHarmless) {
   EXPECT_NE(s.dc.IntersectClipRect(-2000000000, -2000000000, 2000000000, 2000000000), RGN_ERROR);
   EXPECT_TRUE(s.dc.FillRect({-2000000000, -2000000000, 2000000000, 2000000000}, &b));
   EXPECT_EQ(s.dib.pixel(19, 19), red);
+  // A one-pixel pen on boxes wider than 2^16 pixels strokes a polyline;
+  // below that the outline is walked pixel by pixel, also far outside the bitmap.
+  Tscene big(20, 20);
+  big.dc.SelectPen(cosmetic(red));
+  big.dc.SelectBrush(solidBrush(blue));
+  EXPECT_TRUE(big.dc.Ellipse(-1000000000, -1000000000, 1000000000, 1000000000));
+  EXPECT_EQ(big.dib.pixel(5, 5), blue);
+  EXPECT_TRUE(big.dc.Ellipse(-30000, 10, 30011, 60021)); // a circle's top
+  EXPECT_EQ(big.dib.pixel(5, 10), red);
+  EXPECT_EQ(big.dib.pixel(19, 10), red);
+  EXPECT_EQ(big.dib.pixel(5, 11), blue);
   Tdc empty;
   EXPECT_FALSE(empty.Rectangle(0, 0, 5, 5));
   EXPECT_EQ(empty.GetPixel(0, 0), CLR_INVALID);
@@ -541,4 +581,200 @@ TEST(DcDraw, PatternBrushesTileFromTheBrushOrigin) {
   s.dib.fill(clWhite);
   s.dc.FillRect({0, 0, 6, 4}, &b);
   EXPECT_EQ(s.box(clWhite), (TRect{0, 0, 6, 4}));
+}
+
+TEST(DcDraw, OnePixelEllipsesAreMirrorSymmetric) {
+  // Point symbols and radio buttons: circles and flatter ellipses 3 to 40
+  // pixels across, outlined only and filled. The outline fills its box
+  // exactly (Ellipse(2, 2, 18, 18): x 2-17, y 2-17), is the same from both
+  // sides and both ends, and a circle's is one pixel thin (every pixel has
+  // two neighbours); the brush fills everything inside it.
+  for (int32_t d = 3; d <= 40; ++d) {
+    for (int32_t h : {d, d / 3 + 3}) {
+      for (bool filled : {false, true}) {
+        SCOPED_TRACE("ellipse " + std::to_string(d) + "x" + std::to_string(h) +
+                     (filled ? " filled" : ""));
+        Tscene s(d + 4, h + 4);
+        s.dc.SelectPen(cosmetic(red));
+        s.dc.SelectBrush(filled ? solidBrush(blue) : nullBrush());
+        s.dc.Ellipse(2, 2, 2 + d, 2 + h);
+        const TRect box{2, 2, 2 + d, 2 + h};
+        ASSERT_EQ(s.box(red), box);
+        EXPECT_EQ(asymmetric(s, red, box), 0);
+        if (h == d) {
+          int32_t crowded = 0;
+          for (int32_t y = 0; y < s.dib.height(); ++y)
+            for (int32_t x = 0; x < s.dib.width(); ++x) {
+              if (s.dib.pixel(x, y) != red) continue;
+              int32_t n = 0;
+              for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx)
+                  n += (dx || dy) && s.dib.pixel(x + dx, y + dy) == red;
+              crowded += n != 2;
+            }
+          EXPECT_EQ(crowded, 0);
+        }
+        if (!filled) {
+          EXPECT_EQ(s.box(blue), TRect{});
+          continue;
+        }
+        EXPECT_EQ(asymmetric(s, blue, box), 0);
+        int32_t gaps = 0;
+        for (int32_t y = box.top; y < box.bottom; ++y) {
+          int32_t first = -1, last = -1;
+          for (int32_t x = box.left; x < box.right; ++x)
+            if (s.dib.pixel(x, y) == red) {
+              if (first < 0) first = x;
+              last = x;
+            }
+          for (int32_t x = first + 1; x < last; ++x) gaps += s.dib.pixel(x, y) == clWhite;
+        }
+        EXPECT_EQ(gaps, 0);
+        EXPECT_GT(s.box(blue).width(), 0);
+      }
+    }
+  }
+}
+
+TEST(DcDraw, OnePixelOutlinesOfBoxShapes) {
+  // Shapes symmetric about their box's middle draw symmetric with a one-pixel
+  // pen; `across`: about the vertical middle only.
+  struct Case {
+    const char* id;
+    void (*draw)(Tdc&);
+    TRect box; // of the pen's pixels
+    bool across;
+  } cases[] = {
+      {"one-1.1", [](Tdc& dc) { dc.RoundRect(2, 2, 30, 20, 10, 8); }, {2, 2, 30, 20}, false},
+      {"one-1.2", [](Tdc& dc) { dc.RoundRect(3, 1, 28, 22, 7, 13); }, {3, 1, 28, 22}, false},
+      // The part of the ellipse above rays through (31,8) and (2,8) from its
+      // centre (16.5,12.5), whose centre pixel is (16,12).
+      {"one-1.3", [](Tdc& dc) { dc.Chord(2, 2, 31, 23, 31, 8, 2, 8); }, {4, 2, 29, 8}, true},
+      {"one-1.4", [](Tdc& dc) { dc.Pie(2, 2, 31, 23, 31, 8, 2, 8); }, {4, 2, 29, 13}, true},
+      {"one-1.5", [](Tdc& dc) { dc.Arc(2, 2, 31, 23, 31, 8, 2, 8); }, {4, 2, 29, 8}, true},
+      // The lower part, from the left ray round to the right one.
+      {"one-1.6", [](Tdc& dc) { dc.Chord(2, 2, 31, 23, 2, 8, 31, 8); }, {2, 8, 31, 23}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tscene s(34, 26);
+    s.dc.SelectPen(cosmetic(red));
+    s.dc.SelectBrush(solidBrush(blue));
+    c.draw(s.dc);
+    EXPECT_EQ(s.box(red), c.box);
+    if (c.across) {
+      const auto m = [&](int32_t x, int32_t y) {
+        return TPoint{c.box.left + c.box.right - 1 - x, y};
+      };
+      EXPECT_EQ(unmatched(s, red, m), 0);
+      EXPECT_EQ(unmatched(s, blue, m), 0);
+    } else {
+      EXPECT_EQ(asymmetric(s, red, c.box), 0);
+      EXPECT_EQ(asymmetric(s, blue, c.box), 0);
+    }
+  }
+  // Corners as large as the box make the ellipse; an arc follows the
+  // ellipse's pixels, both ends included.
+  Tscene e(34, 26), r(34, 26), a(34, 26);
+  for (Tscene* s : {&e, &r, &a}) {
+    s->dc.SelectPen(cosmetic(red));
+    s->dc.SelectBrush(solidBrush(blue));
+  }
+  e.dc.Ellipse(2, 2, 31, 23);
+  r.dc.RoundRect(2, 2, 31, 23, 29, 21);
+  EXPECT_EQ(kvtest::countDifferentPixels(e.dib, r.dib, 0), 0);
+  a.dc.Arc(2, 2, 31, 23, 31, 13, 16, 2); // the upper right quarter and its ends
+  int32_t outside = 0;
+  for (int32_t y = 0; y < 26; ++y)
+    for (int32_t x = 0; x < 34; ++x)
+      outside += a.dib.pixel(x, y) == red && e.dib.pixel(x, y) != red;
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(a.dib.pixel(30, 12), red); // the right end
+  EXPECT_EQ(a.dib.pixel(16, 2), red);  // the top end
+  EXPECT_EQ(a.box(red), (TRect{16, 2, 31, 13}));
+}
+
+TEST(DcDraw, OnePixelShapesPaintEachPixelOnce) {
+  // Drawn with XOR on black, every pixel that the copy on white paints takes
+  // the pen's or the brush's colour: a pixel painted twice would turn black
+  // or mixed (rubber-band circles drawn twice to erase them).
+  struct Case {
+    const char* id;
+    void (*draw)(Tdc&);
+  } cases[] = {
+      {"once-1.1", [](Tdc& dc) { dc.Ellipse(2, 2, 30, 21); }},
+      {"once-1.2", [](Tdc& dc) { dc.Ellipse(5, 5, 8, 8); }},
+      {"once-1.3", [](Tdc& dc) { dc.RoundRect(2, 2, 30, 21, 12, 9); }},
+      {"once-1.4", [](Tdc& dc) { dc.Chord(2, 2, 30, 21, 30, 4, 2, 18); }},
+      {"once-1.5", [](Tdc& dc) { dc.Pie(2, 2, 30, 21, 30, 21, 30, 2); }},
+      {"once-1.6", [](Tdc& dc) { dc.Arc(2, 2, 30, 21, 2, 21, 30, 21); }},
+      {"once-1.7", [](Tdc& dc) { dc.Ellipse(2, 10, 30, 11); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tscene copy(32, 24), xored(32, 24);
+    xored.dib.fill(clBlack);
+    for (Tscene* s : {&copy, &xored}) {
+      s->dc.SelectPen(cosmetic(red));
+      s->dc.SelectBrush(solidBrush(blue));
+    }
+    xored.dc.SetROP2(R2_XORPEN);
+    c.draw(copy.dc);
+    c.draw(xored.dc);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 32; ++x) {
+        const TColorRef want = copy.dib.pixel(x, y) == clWhite ? clBlack : copy.dib.pixel(x, y);
+        differ += xored.dib.pixel(x, y) != want;
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(copy.box(red).width(), 0);
+  }
+}
+
+TEST(DcDraw, WideRoundEndedLinesAreSymmetric) {
+  // A pen w pixels wide covers w/2 whole pixels on one side of its axis and
+  // (w-1)/2 on the other with the axis pixel (w odd) or without it (w even),
+  // at both sides and both round ends alike. Horizontal (10,20)-(30,20):
+  // rows 20 - w/2 .. 20 + (w-1)/2, columns 10 - w/2 .. 30 + (w-1)/2.
+  for (int32_t w = 2; w <= 11; ++w) {
+    SCOPED_TRACE("width " + std::to_string(w));
+    const TRect line{10 - w / 2, 20 - w / 2, 30 + (w + 1) / 2, 20 + (w + 1) / 2};
+    const struct {
+      const char* id;
+      std::vector<TPoint> pts;
+      TRect box;       // of the pixels (empty: not checked)
+      bool transposed; // also symmetric across the diagonal x = y
+    } figures[] = {
+        {"round-1.1", {{10, 20}, {30, 20}}, line, false},
+        {"round-1.2", {{20, 10}, {20, 30}}, {line.top, line.left, line.bottom, line.right}, false},
+        {"round-1.3", {{10, 10}, {30, 30}}, {}, true},
+        {"round-1.4", {{10, 10}, {20, 30}, {30, 10}}, {}, false},
+    };
+    for (const auto& f : figures) {
+      SCOPED_TRACE(f.id);
+      Tscene s(40, 40);
+      s.dc.SelectPen(geometric(red, w, PS_ENDCAP_ROUND | PS_JOIN_ROUND));
+      s.dc.Polyline(f.pts.data(), int32_t(f.pts.size()));
+      const TRect box = s.box(red);
+      if (!f.box.isEmpty()) EXPECT_EQ(box, f.box);
+      if (f.transposed) {
+        EXPECT_EQ(unmatched(s, red, [](int32_t x, int32_t y) { return TPoint{y, x}; }), 0);
+        EXPECT_EQ(
+            unmatched(s, red,
+                      [&](int32_t x, int32_t y) {
+                        return TPoint{box.left + box.right - 1 - x, box.top + box.bottom - 1 - y};
+                      }),
+            0);
+      } else if (f.pts.size() == 2) {
+        EXPECT_EQ(asymmetric(s, red, box), 0);
+      } else {
+        EXPECT_EQ(unmatched(s, red,
+                            [&](int32_t x, int32_t y) {
+                              return TPoint{box.left + box.right - 1 - x, y};
+                            }),
+                  0);
+      }
+    }
+  }
 }
