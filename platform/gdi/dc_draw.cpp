@@ -431,6 +431,22 @@ void ellipseArc(double l, double t, double r, double b, double a0, double sweep,
   const double rad = std::max(rx, ry);
   const int32_t n = std::clamp(
       int32_t(std::ceil(std::fabs(sweep) * std::sqrt(std::max(rad, 1.0)) * 1.5)), 4, 100000);
+  if (a0 == 0 && sweep == 2 * pi) {
+    // A whole ellipse: one quadrant's offsets mirrored into the others, so the
+    // polygon is symmetric about both axes like its box and fills so.
+    const int32_t m = (n + 3) / 4;
+    std::vector<double> c(size_t(m) + 1), s(size_t(m) + 1);
+    for (int32_t k = 0; k <= m; ++k) {
+      const double a = pi / 2 * k / m;
+      c[size_t(k)] = k == m ? 0 : rx * std::cos(a);
+      s[size_t(k)] = k == 0 ? 0 : ry * std::sin(a);
+    }
+    for (int32_t k = 0; k <= m; ++k) out.push_back({cx + c[size_t(k)], cy - s[size_t(k)]});
+    for (int32_t k = 1; k <= m; ++k) out.push_back({cx - c[size_t(m - k)], cy - s[size_t(m - k)]});
+    for (int32_t k = 1; k <= m; ++k) out.push_back({cx - c[size_t(k)], cy + s[size_t(k)]});
+    for (int32_t k = 1; k <= m; ++k) out.push_back({cx + c[size_t(m - k)], cy + s[size_t(m - k)]});
+    return;
+  }
   for (int32_t i = 0; i <= n; ++i) {
     const double a = a0 + sweep * i / n;
     out.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});

@@ -636,6 +636,29 @@ TEST(DcDraw, OnePixelEllipsesAreMirrorSymmetric) {
   }
 }
 
+TEST(DcDraw, BrushOnlyAndWidePenEllipsesAreMirrorSymmetric) {
+  // Without a pen the brush fills the ellipse inscribed in the box; pens of
+  // even and odd width ring it alike on every side.
+  for (int32_t d = 3; d <= 40; ++d) {
+    for (int32_t h : {d, d / 3 + 3}) {
+      for (int32_t w : {0, 2, 3, 4}) {
+        SCOPED_TRACE("ellipse " + std::to_string(d) + "x" + std::to_string(h) + " pen " +
+                     std::to_string(w));
+        Tscene s(d + 12, h + 12);
+        s.dc.SelectPen(w ? geometric(red, w, PS_ENDCAP_ROUND) : cosmetic(red, PS_NULL));
+        s.dc.SelectBrush(solidBrush(blue));
+        s.dc.Ellipse(6, 6, 6 + d, 6 + h);
+        const TRect box{6, 6, 6 + d, 6 + h};
+        if (!w) {
+          EXPECT_EQ(s.box(blue), box);
+        }
+        EXPECT_EQ(asymmetric(s, blue, box), 0);
+        EXPECT_EQ(asymmetric(s, red, box), 0);
+      }
+    }
+  }
+}
+
 TEST(DcDraw, OnePixelOutlinesOfBoxShapes) {
   // Shapes symmetric about their box's middle draw symmetric with a one-pixel
   // pen; `across`: about the vertical middle only.
@@ -692,6 +715,22 @@ TEST(DcDraw, OnePixelOutlinesOfBoxShapes) {
   EXPECT_EQ(a.dib.pixel(30, 12), red); // the right end
   EXPECT_EQ(a.dib.pixel(16, 2), red);  // the top end
   EXPECT_EQ(a.box(red), (TRect{16, 2, 31, 13}));
+
+  // A polygon's outline: each edge leaves out its last pixel, which the next
+  // edge starts with, so every vertex is painted once and the outline closes.
+  Tscene p(34, 26);
+  p.dc.SelectPen(cosmetic(red));
+  p.dc.SelectBrush(nullBrush());
+  const TPoint hexagon[] = {{10, 2}, {24, 2}, {31, 12}, {24, 22}, {10, 22}, {3, 12}};
+  p.dc.Polygon(hexagon, 6);
+  int32_t painted = 0, edges = 0;
+  p.box(red, &painted);
+  for (size_t i = 0; i < 6; ++i) {
+    const TPoint u = hexagon[i], v = hexagon[(i + 1) % 6];
+    edges += std::max(std::abs(v.x - u.x), std::abs(v.y - u.y));
+    EXPECT_EQ(p.dib.pixel(u.x, u.y), red) << u.x << "," << u.y;
+  }
+  EXPECT_EQ(painted, edges);
 }
 
 TEST(DcDraw, OnePixelShapesPaintEachPixelOnce) {
@@ -757,7 +796,9 @@ TEST(DcDraw, WideRoundEndedLinesAreSymmetric) {
       s.dc.SelectPen(geometric(red, w, PS_ENDCAP_ROUND | PS_JOIN_ROUND));
       s.dc.Polyline(f.pts.data(), int32_t(f.pts.size()));
       const TRect box = s.box(red);
-      if (!f.box.isEmpty()) EXPECT_EQ(box, f.box);
+      if (!f.box.isEmpty()) {
+        EXPECT_EQ(box, f.box);
+      }
       if (f.transposed) {
         EXPECT_EQ(unmatched(s, red, [](int32_t x, int32_t y) { return TPoint{y, x}; }), 0);
         EXPECT_EQ(
