@@ -155,8 +155,9 @@ private:
 // (roundedOutline, arcOutline), so it is as symmetric as its box and every
 // pixel of the closed figure is painted once; the brush fills the pixels
 // inside it, none under it. [l, r] x [t, b]: logical centres of the box's
-// outer pixels. False, with nothing drawn, where this does not apply (other
-// pens and transforms, empty or huge boxes): the caller strokes a polyline.
+// outer pixels; rw, rh: those of a rounded rectangle's corner ellipse. False, with nothing drawn,
+// where this does not apply (other pens and transforms, empty or huge boxes): the caller strokes a
+// polyline.
 bool onePixelOutline(Tdc::Impl& d, Tshape kind, double l, double t, double r, double b, double rw,
                      double rh, double xs, double ys, double xe, double ye) {
   const TxForm& m = d.st.xf;
@@ -175,7 +176,7 @@ bool onePixelOutline(Tdc::Impl& d, Tshape kind, double l, double t, double r, do
   size_t arcCount = SIZE_MAX; // pixels of seq that are an arc's, when lines follow
   switch (kind) {
   case Tshape::round: {
-    const double cw = std::fabs(rw) * m.eM11 - 1, ch = std::fabs(rh) * m.eM22 - 1;
+    const double cw = rw * m.eM11, ch = rh * m.eM22;
     seq = roundedOutline(x0, y0, x1, y1, int32_t(std::clamp(std::lround(cw), 0L, long(x1 - x0))),
                          int32_t(std::clamp(std::lround(ch), 0L, long(y1 - y0))));
     break;
@@ -267,6 +268,10 @@ bool boxShape(Tdc::Impl& d, Tshape kind, int32_t left, int32_t top, int32_t righ
   }
   r -= 1;
   b -= 1;
+  // Corner ellipses w by h pixels, like Ellipse's: the pen runs through the
+  // centres of their outer pixels, w - 1 and h - 1 apart.
+  rw = std::max(0.0, std::fabs(rw) - 1);
+  rh = std::max(0.0, std::fabs(rh) - 1);
   if (style == PS_INSIDEFRAME && pen.width > 1 && kind != Tshape::arc) {
     const double inset = (pen.width - 1) / 2.0;
     l += inset;

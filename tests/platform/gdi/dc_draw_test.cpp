@@ -716,6 +716,23 @@ TEST(DcDraw, OnePixelOutlinesOfBoxShapes) {
   EXPECT_EQ(a.dib.pixel(16, 2), red);  // the top end
   EXPECT_EQ(a.box(red), (TRect{16, 2, 31, 13}));
 
+  // A corner w by h pixels is the quarter of Ellipse(0, 0, w, h), with a
+  // one-pixel pen and a wide one.
+  for (int32_t w : {1, 3}) {
+    SCOPED_TRACE("corner pen " + std::to_string(w));
+    Tscene rr(40, 30), el(40, 30);
+    for (Tscene* s : {&rr, &el}) {
+      s->dc.SelectPen(w > 1 ? geometric(red, w, PS_ENDCAP_ROUND) : cosmetic(red));
+      s->dc.SelectBrush(nullBrush());
+    }
+    rr.dc.RoundRect(4, 4, 36, 26, 10, 8);
+    el.dc.Ellipse(4, 4, 14, 12);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 9; ++x) differ += rr.dib.pixel(x, y) != el.dib.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+  }
+
   // A polygon's outline: each edge leaves out its last pixel, which the next
   // edge starts with, so every vertex is painted once and the outline closes.
   Tscene p(34, 26);
