@@ -232,7 +232,8 @@ Tpen Tdc::Impl::devicePen(const Tpen& pen) const {
 double Tdc::Impl::penShift(const Tpen& pen) const {
   if ((pen.style & PS_GEOMETRIC) == 0 && pen.width <= 1) return 0.5;
   const double w = std::max(1, pen.width) * transformScale(st.xf);
-  return std::lround(w) % 2 == 0 ? 0.0 : 0.5;
+  if (!(w < 1e15)) return 0.5;
+  return std::llround(w) % 2 == 0 ? 0.0 : 0.5;
 }
 
 bool Tdc::Impl::cosmeticPen() const {

@@ -155,9 +155,9 @@ private:
 // (roundedOutline, arcOutline), so it is as symmetric as its box and every
 // pixel of the closed figure is painted once; the brush fills the pixels
 // inside it, none under it. [l, r] x [t, b]: logical centres of the box's
-// outer pixels; rw, rh: those of a rounded rectangle's corner ellipse. False, with nothing drawn,
-// where this does not apply (other pens and transforms, empty or huge boxes): the caller strokes a
-// polyline.
+// outer pixels; rw, rh: the distances between those of a rounded rectangle's
+// corner ellipse. False, with nothing drawn, where this does not apply (other
+// pens and transforms, empty or huge boxes): the caller strokes a polyline.
 bool onePixelOutline(Tdc::Impl& d, Tshape kind, double l, double t, double r, double b, double rw,
                      double rh, double xs, double ys, double xe, double ye) {
   const TxForm& m = d.st.xf;
