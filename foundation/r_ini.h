@@ -91,7 +91,8 @@ public:
   const std::vector<TiniSection>& sections() const { return sec; }
   // Replaces the sections by those of `list` (empty strings skipped; "[x]"
   // opens section "x", and "[x" without ']' names it by all but its last
-  // character; lines before the first section dropped).
+  // character, a whole UTF-8 sequence; lines before the first section
+  // dropped).
   void loadfromList(const TStrings* list);
   // Appends the text in file form: each non-empty section's header, lines and one empty line.
   void saveToList(TStrings& list) const;
@@ -114,7 +115,8 @@ public:
   // The key names of the section's lines; `list` untouched when it is missing.
   void ReadSection(const std::string& section, TStrings& list) const;
   TiniLines* ReadSection(const std::string& section) { return getSection(section); }
-  // The values (text after the first '=', untrimmed) of the section's lines.
+  // The values (text after the first '=', untrimmed; an escaped value
+  // decoded) of the section's lines.
   void ReadSectionValues(const std::string& section, TStrings& list);
   void ReadSectionWithValues(const std::string& section, TStrings& list) const;
   // False, nothing changed, when `section` is refused or a line of `list`
