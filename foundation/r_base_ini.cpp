@@ -2,7 +2,9 @@
 // Defines: TiniLines, TZQini (reading, sections, values, tokens, saving),
 // settings, initSettings, setChanged, clearChanged.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,17 +47,116 @@ std::string folderOf(const std::string& name) {
   return "";
 }
 
+// Length of the UTF-8 sequence that starts at s[i] (a lead byte followed by
+// its continuation bytes); 0 when the bytes there do not form one.
+size_t utf8Len(const std::string& s, size_t i) {
+  const unsigned char c = s[i];
+  const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if (((unsigned char)s[i + k] >> 6) != 2) return 0;
+  return n;
+}
+
 bool validUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = s[i];
-    size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-    if (n == 9 || i + n >= s.size() + (n ? 0 : 1)) return false;
-    for (size_t k = 1; k <= n; ++k)
-      if (i + k >= s.size() || ((unsigned char)s[i + k] >> 6) != 2) return false;
-    i += n + 1;
-  }
+  for (size_t i = 0, n = 0; i < s.size(); i += n)
+    if ((n = utf8Len(s, i)) == 0) return false;
   return true;
+}
+
+bool hasLineBreak(const std::string& s) {
+  return s.find_first_of("\r\n") != std::string::npos;
+}
+
+// Values that reading would not give back as they are start with this mark
+// and hold the value escaped (see the header).
+constexpr const char kEscMark[] = "<esc>";
+constexpr size_t kEscMarkLen = sizeof kEscMark - 1;
+
+bool needsEscape(const std::string& v) {
+  if (v.empty()) return false;
+  return hasLineBreak(v) || (unsigned char)v.front() < 33 || (unsigned char)v.back() < 33 ||
+         startsWith(v, kEscMark) || !validUtf8(v);
+}
+
+std::string escapeValue(const std::string& v) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out = kEscMark;
+  out.reserve(v.size() + v.size() / 8 + kEscMarkLen);
+  auto hex = [&](unsigned char c) {
+    out += "\\x";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  };
+  for (size_t i = 0; i < v.size();) {
+    const unsigned char c = v[i];
+    const size_t n = utf8Len(v, i);
+    if (n == 0) {
+      hex(c); // a byte that is not part of UTF-8 text
+      ++i;
+      continue;
+    }
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c < 32 || c == 127 || (c == ' ' && (i == 0 || i + 1 == v.size())))
+      hex(c);
+    else
+      out.append(v, i, n);
+    i += n;
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A value as a line holds it (already stripped) to the value written: the
+// escaped form is decoded, any other text is returned as it is. A backslash
+// that starts no known escape stays.
+std::string unescapeValue(const std::string& t) {
+  if (!startsWith(t, kEscMark)) return t;
+  std::string out;
+  out.reserve(t.size());
+  for (size_t i = kEscMarkLen; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c != '\\' || i + 1 >= t.size()) {
+      out += c;
+      continue;
+    }
+    const char e = t[i + 1];
+    if (e == '\\' || e == 'n' || e == 'r' || e == 't') {
+      out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : '\\';
+      ++i;
+    } else if (e == 'x' && i + 3 < t.size() && hexDigit(t[i + 2]) >= 0 && hexDigit(t[i + 3]) >= 0) {
+      out += char(hexDigit(t[i + 2]) * 16 + hexDigit(t[i + 3]));
+      i += 3;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The name of a section header line "[name]": the text between '[' and the
+// last character. A header without its ']' thus loses its last character,
+// a whole UTF-8 sequence where one ends the line.
+std::string headerName(const std::string& s) {
+  if (s.size() < 2) return "";
+  size_t last = s.size() - 1;
+  size_t k = last;
+  while (k > 1 && last - k < 3 && ((unsigned char)s[k] >> 6) == 2) --k;
+  if (k < last && utf8Len(s, k) == last - k + 1) last = k;
+  return s.substr(1, last - 1);
 }
 
 // Single-byte text of the Windows Western code page (1252) to UTF-8.
@@ -137,15 +238,82 @@ TStrings splitLines(const std::string& text) {
   return lines;
 }
 
-bool readAll(const std::string& path, std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+std::string sysError() {
+  return std::strerror(errno);
+}
+
+enum class FileRead { ok, missing, refused };
+
+// Reads the whole of a settings file into `bytes`, following links. Only a
+// regular file of at most TZQini::kMaxIniBytes is read: the file is opened
+// without waiting (a pipe with no writer would otherwise block) and checked
+// with fstat before any read, so a pipe or a device is refused at once.
+// missing: no such file, or a folder; refused: `why` says why.
+FileRead readSettingsFile(const std::string& path, std::string& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == EISDIR) return FileRead::missing;
+    why = sysError();
+    return FileRead::refused;
+  }
+  struct stat st {};
+  FileRead r = FileRead::ok;
+  if (::fstat(fd, &st) != 0) {
+    why = sysError();
+    r = FileRead::refused;
+  } else if (S_ISDIR(st.st_mode)) {
+    r = FileRead::missing;
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    r = FileRead::refused;
+  } else if (st.st_size > TZQini::kMaxIniBytes) {
+    why = "larger than 64 MB";
+    r = FileRead::refused;
+  }
+  if (r == FileRead::ok) {
+    bytes.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = sysError();
+        r = FileRead::refused;
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buf, size_t(n));
+      if (int64_t(bytes.size()) > TZQini::kMaxIniBytes) { // it grew while being read
+        why = "larger than 64 MB";
+        r = FileRead::refused;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (r != FileRead::ok) bytes.clear();
+  return r;
+}
+
+// The file that `path` names once every symbolic link on its last part is
+// followed (the link's text taken relative to the link's folder); `path`
+// itself when it is no link. Empty, with `why`, for a loop of links.
+std::string followLinks(const std::string& path, std::string& why) {
+  std::string p = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size()) {
+      why = "cannot read the link " + p;
+      return "";
+    }
+    target.resize(size_t(n));
+    p = target[0] == '/' ? target : folderOf(p) + target;
+  }
+  why = "too many levels of symbolic links";
+  return "";
 }
 
 } // namespace
@@ -210,15 +378,17 @@ TZQini::TZQini(const std::string& filename, bool readOnly) {
   setFolders(filename);
   fname = filename;
   decplaces = 8;
-  struct stat st {};
-  const bool exists = ::stat(filename.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-  std::string bytes;
-  if (exists && !readAll(filename, bytes)) {
+  std::string bytes, why;
+  const FileRead r = readSettingsFile(filename, bytes, why);
+  if (r == FileRead::refused) {
     // a file that cannot be read is never written over
     fkeepFile = true;
+    seterr("cannot read \"" + filename + "\": " + why);
+    log(ferr);
     if (readOnly) fname.clear();
     return;
   }
+  const bool exists = r == FileRead::ok;
   std::string text = decodeText(bytes);
   // blank lines before the first header do not hide the content
   size_t first = text.find_first_not_of(" \t\r\n");
@@ -301,8 +471,7 @@ void TZQini::loadfromList(const TStrings* list) {
           cur->beginUpdate();
           cur->endUpdate();
         }
-        const std::string name = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string();
-        fresh.push_back({name, std::make_unique<TiniLines>()});
+        fresh.push_back({headerName(s), std::make_unique<TiniLines>()});
         cur = fresh.back().lines.get();
         valid = true;
       } else if (cur) {
@@ -383,14 +552,17 @@ TiniLines* TZQini::getSection(int32_t index) {
 
 TiniLines* TZQini::getOrCreateSection(const std::string& section) {
   TiniLines* l = getSection(section);
-  return l ? l : addSection(section, false);
+  if (l) return l;
+  return sectionRefused(section) ? nullptr : addSection(section, false);
 }
 
-void TZQini::insertSection(int32_t index, const std::string& section) {
+bool TZQini::insertSection(int32_t index, const std::string& section) {
+  if (sectionRefused(section)) return false;
   if (index < 0 || size_t(index) > sec.size()) index = int32_t(sec.size());
   sec.insert(sec.begin() + index, TiniSection{section, std::make_unique<TiniLines>()});
   sectionsChanged();
   changed = true;
+  return true;
 }
 
 void TZQini::ClearSection(const std::string& section) {
@@ -437,7 +609,10 @@ void TZQini::ReadSectionValues(const std::string& section, TStrings& list) {
   if (!sub) return;
   for (const std::string& l : sub->strings()) {
     const size_t eq = l.find('=');
-    list.push_back(eq == std::string::npos ? std::string() : l.substr(eq + 1));
+    std::string v = eq == std::string::npos ? std::string() : l.substr(eq + 1);
+    // an escaped value comes back as written; others untrimmed, as they stand
+    const std::string t = strip(v);
+    list.push_back(startsWith(t, kEscMark) ? unescapeValue(t) : std::move(v));
   }
 }
 
@@ -447,11 +622,18 @@ void TZQini::ReadSectionWithValues(const std::string& section, TStrings& list) c
   list = sec[size_t(i)].lines->strings();
 }
 
-void TZQini::WriteSection(const std::string& section, const TStrings* list) {
+bool TZQini::WriteSection(const std::string& section, const TStrings* list) {
+  if (sectionRefused(section)) return false;
+  if (list)
+    for (const std::string& line : *list)
+      if (hasLineBreak(line) || startsWith(line, "[") || !validUtf8(line))
+        return seterr("line refused in section \"" + section +
+                      "\": a line break, a leading '[' or text that is not UTF-8");
   TiniLines* l = getSection(section);
   if (!l) l = addSection(section, false);
   l->assign(list ? *list : TStrings());
   changed = true;
+  return true;
 }
 
 int32_t TZQini::valueCount(const std::string& section) const {
@@ -476,50 +658,61 @@ std::string TZQini::readString(const std::string& section, const std::string& ke
                                const std::string& def) const {
   const int32_t i = indexOfSection(section);
   if (i < 0) return def;
-  return os.ReadS(sec[size_t(i)].lines->strings(), key, def);
+  const TStrings& lines = sec[size_t(i)].lines->strings();
+  const int32_t k = os.IndexOfKey(lines, strip(key));
+  if (k < 0) return def;
+  const std::string& line = lines[size_t(k)];
+  const size_t eq = line.find('=');
+  return unescapeValue(eq == std::string::npos ? std::string() : strip(line.substr(eq + 1)));
 }
 
 std::string TZQini::readOrCreateString(const std::string& section, const std::string& key,
                                        const std::string& def) {
   if (!sectionExists(section)) {
+    if (sectionRefused(section) || keyRefused(key)) return def;
     TiniLines* l = addSection(section, false);
-    l->add(key + "=" + def);
+    l->add(key + "=" + (needsEscape(def) ? escapeValue(def) : def));
     changed = true;
     return def;
   }
   return readString(section, key, def);
 }
 
-void TZQini::writestring(const std::string& section, const std::string& key,
+bool TZQini::writestring(const std::string& section, const std::string& key,
                          const std::string& value) {
+  if (sectionRefused(section) || keyRefused(key)) return false;
   TiniLines* l = getSection(section);
   if (!l) l = addSection(section, true);
-  const int32_t i = os.IndexOfKey(l->strings(), key);
+  const std::string line = key + "=" + (needsEscape(value) ? escapeValue(value) : value);
+  const int32_t i = os.IndexOfKey(l->strings(), strip(key));
   if (i >= 0)
-    l->set(i, key + "=" + value);
+    l->set(i, line);
   else
-    l->add(key + "=" + value);
+    l->add(line);
+  return true;
 }
 
-void TZQini::writestring(const std::string& section, const std::string& key,
+bool TZQini::writestring(const std::string& section, const std::string& key,
                          const std::string& value, bool clearBlanks) {
-  if (clearBlanks && value.empty())
+  if (clearBlanks && value.empty()) {
     EraseValue(section, key);
-  else
-    writestring(section, key, value);
+    return true;
+  }
+  return writestring(section, key, value);
 }
 
-void TZQini::writestring(const std::string& section, const std::string& keyvalue) {
+bool TZQini::writestring(const std::string& section, const std::string& keyvalue) {
   std::string rest = keyvalue;
   const std::string key = os.GetnextEx(rest, '=', true);
-  writestring(section, key, strip(rest));
+  if (!writestring(section, key, strip(rest))) return false;
   changed = true;
+  return true;
 }
 
 void TZQini::EraseValue(const std::string& section, const std::string& key) {
   TiniLines* l = getSection(section);
   if (!l) return;
-  const int32_t i = os.IndexOfKey(l->strings(), key);
+  const int32_t i = os.IndexOfKey(l->strings(), strip(key));
   if (i >= 0) l->del(i);
 }
 
@@ -532,8 +725,8 @@ int32_t TZQini::readOrCreateInteger(const std::string& section, const std::strin
   return os.StrToInt(readOrCreateString(section, key, std::to_string(def)));
 }
 
-void TZQini::writeInteger(const std::string& section, const std::string& key, int32_t value) {
-  writestring(section, key, std::to_string(value));
+bool TZQini::writeInteger(const std::string& section, const std::string& key, int32_t value) {
+  return writestring(section, key, std::to_string(value));
 }
 
 uint32_t TZQini::readCardinal(const std::string& section, const std::string& key,
@@ -543,21 +736,21 @@ uint32_t TZQini::readCardinal(const std::string& section, const std::string& key
   return c;
 }
 
-void TZQini::writeCardinal(const std::string& section, const std::string& key, uint32_t value) {
-  writestring(section, key, std::to_string(value));
+bool TZQini::writeCardinal(const std::string& section, const std::string& key, uint32_t value) {
+  return writestring(section, key, std::to_string(value));
 }
 
 double TZQini::readFloat(const std::string& section, const std::string& key, double def) const {
   return os.StrToDoubleUK(readString(section, key, os.DoubleToStrUK(def, decplaces)));
 }
 
-void TZQini::writeFloat(const std::string& section, const std::string& key, double value) {
-  writestring(section, key, os.DoubleToStrUK(value, decplaces));
+bool TZQini::writeFloat(const std::string& section, const std::string& key, double value) {
+  return writestring(section, key, os.DoubleToStrUK(value, decplaces));
 }
 
 int32_t TZQini::readRGB(const std::string& section, const std::string& key, int32_t def) const {
   const int32_t i = indexOfSection(section);
-  if (i < 0 || os.IndexOfKey(sec[size_t(i)].lines->strings(), key) < 0) return def;
+  if (i < 0 || os.IndexOfKey(sec[size_t(i)].lines->strings(), strip(key)) < 0) return def;
   std::string rest = readString(section, key, "");
   int32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
@@ -572,10 +765,10 @@ int32_t TZQini::readRGB(const std::string& section, const std::string& key, int3
   return out;
 }
 
-void TZQini::writeRGB(const std::string& section, const std::string& key, int32_t value) {
-  writestring(section, key,
-              std::to_string(value & 0xFF) + "," + std::to_string((value >> 8) & 0xFF) + "," +
-                  std::to_string((value >> 16) & 0xFF));
+bool TZQini::writeRGB(const std::string& section, const std::string& key, int32_t value) {
+  return writestring(section, key,
+                     std::to_string(value & 0xFF) + "," + std::to_string((value >> 8) & 0xFF) +
+                         "," + std::to_string((value >> 16) & 0xFF));
 }
 
 int32_t TZQini::RGBstr(const std::string& text) const {
@@ -604,7 +797,7 @@ int32_t TZQini::readBinaryStream(const std::string& section, const std::string& 
   return int32_t(mem.size());
 }
 
-void TZQini::writeBinaryStream(const std::string& section, const std::string& key,
+bool TZQini::writeBinaryStream(const std::string& section, const std::string& key,
                                const std::vector<uint8_t>& mem) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string hex;
@@ -613,7 +806,7 @@ void TZQini::writeBinaryStream(const std::string& section, const std::string& ke
     hex += digits[b >> 4];
     hex += digits[b & 15];
   }
-  writestring(section, key, hex);
+  return writestring(section, key, hex);
 }
 
 std::string TZQini::detoken(const std::string& path) const {
@@ -634,24 +827,55 @@ std::string TZQini::readFilename(const std::string& section, const std::string& 
   return detoken(readString(section, key, def));
 }
 
-void TZQini::writeFilename(const std::string& section, const std::string& key,
+bool TZQini::writeFilename(const std::string& section, const std::string& key,
                            const std::string& value) {
-  writestring(section, key, enToken(value));
+  return writestring(section, key, enToken(value));
 }
 
-void TZQini::writeFilename(const std::string& rootdir, const std::string& section,
+bool TZQini::writeFilename(const std::string& rootdir, const std::string& section,
                            const std::string& key, const std::string& value) {
   const std::string keep = fdir;
   fdir = rootdir;
   const std::string v = enToken(value);
   fdir = keep;
-  writestring(section, key, v);
+  return writestring(section, key, v);
 }
 
 std::string TZQini::wd(const std::string& words) const {
-  const int32_t i = indexOfSection("words");
-  if (i < 0 || os.IndexOfKey(sec[size_t(i)].lines->strings(), words) < 0) return words;
   return readString("words", words, words);
+}
+
+// ---------------------------------------------------------------------------
+// Refusals
+
+bool TZQini::seterr(const std::string& text) {
+  ferr = text.empty() ? std::string() : "r_base.TZQini." + text;
+  if (osExists()) os.err = ferr;
+  return false;
+}
+
+// A section name is written as the line "[" + name + "]", which reads back
+// as that name unless the name holds a line break; text that is not UTF-8
+// would make the whole file read in the single-byte code page.
+bool TZQini::sectionRefused(const std::string& section) {
+  if (!hasLineBreak(section) && validUtf8(section)) return false;
+  seterr("section name refused: a line break or text that is not UTF-8");
+  return true;
+}
+
+// A key must name one line and find it again: no line break, no '=' (the
+// key ends at the first), not empty once stripped (it would match lines
+// without '='), no leading '[' (the line would open a section), UTF-8 only.
+bool TZQini::keyRefused(const std::string& key) {
+  const char* why = hasLineBreak(key)                    ? "a line break"
+                    : key.find('=') != std::string::npos ? "'='"
+                    : strip(key).empty()                 ? "an empty name"
+                    : startsWith(key, "[")               ? "a leading '['"
+                    : !validUtf8(key)                    ? "text that is not UTF-8"
+                                                         : nullptr;
+  if (!why) return false;
+  seterr(std::string("key refused: ") + why);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -671,7 +895,7 @@ bool TZQini::saveAs(const std::string& filename) {
   bool ok = true;
   if (fkeepFile && filename == fname) {
     log("TZQini not saved: " + filename + " could not be read as a settings file");
-    ok = false;
+    ok = seterr("not saved: \"" + filename + "\" could not be read as a settings file");
   }
   std::string bytes;
   for (const TiniSection& s : sec) {
@@ -681,17 +905,21 @@ bool TZQini::saveAs(const std::string& filename) {
       if (!l.empty()) bytes += l + "\r\n";
     bytes += "\r\n";
   }
+  // a link stays a link: the file it leads to is the one replaced
+  std::string why;
+  const std::string target = ok ? followLinks(filename, why) : std::string();
+  if (ok && target.empty()) ok = seterr("cannot write \"" + filename + "\": " + why);
   // the new text goes into a temporary file beside the target first
-  std::string tmp = filename + ".XXXXXX";
+  std::string tmp = target + ".XXXXXX";
   int fd = -1;
   if (ok) {
     fd = ::mkstemp(tmp.data());
-    ok = fd >= 0;
+    if (fd < 0) ok = seterr("cannot write \"" + filename + "\": " + sysError());
   }
   if (ok) {
     struct stat st {};
     mode_t mode = 0644;
-    if (::stat(filename.c_str(), &st) == 0)
+    if (::stat(target.c_str(), &st) == 0)
       mode = st.st_mode & 0777;
     else {
       const mode_t mask = ::umask(0);
@@ -704,37 +932,35 @@ bool TZQini::saveAs(const std::string& filename) {
       const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0)
-        ok = false;
+        ok = seterr("cannot write \"" + filename + "\": " + (n < 0 ? sysError() : "no progress"));
       else
         done += size_t(n);
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    if (ok && ::fsync(fd) != 0) ok = seterr("cannot write \"" + filename + "\": " + sysError());
+    if (::close(fd) != 0 && ok) ok = seterr("cannot write \"" + filename + "\": " + sysError());
     if (!ok) ::unlink(tmp.c_str());
   }
   if (ok) {
     // the previous file stays reachable as "_old" until the new one is in place
-    const std::string backup = filename + "_old";
+    const std::string backup = target + "_old";
     struct stat st {};
-    const bool had = ::stat(filename.c_str(), &st) == 0;
+    const bool had = ::stat(target.c_str(), &st) == 0;
     if (had) {
       ::unlink(backup.c_str());
-      if (::link(filename.c_str(), backup.c_str()) != 0) {
-        int32_t in = -1;
-        std::string old;
-        if (readAll(filename, old)) {
+      if (::link(target.c_str(), backup.c_str()) != 0) {
+        std::string old, whyOld;
+        if (readSettingsFile(target, old, whyOld) == FileRead::ok) {
           FILE* b = std::fopen(backup.c_str(), "wb");
           if (b) {
             std::fwrite(old.data(), 1, old.size(), b);
             std::fclose(b);
           }
         }
-        (void)in;
       }
     }
-    if (::rename(tmp.c_str(), filename.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+      ok = seterr("cannot write \"" + filename + "\": " + sysError());
       ::unlink(tmp.c_str());
-      ok = false;
     }
     if (had) ::unlink(backup.c_str());
   }

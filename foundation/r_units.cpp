@@ -523,17 +523,25 @@ double Tunits::FromMetric(double value, int32_t code) {
   }
 }
 
+// A typed number in unit `code` to metres (square metres); 0 when the text
+// is not a number or its value in metres is beyond a 64-bit float ("1e308"
+// kilometres), so no infinity reaches the caller.
+double Tunits::valueOfText(const std::string& text, int32_t code) const {
+  const double v = ToMetric(os.StrToDouble(text), code);
+  return std::isfinite(v) ? v : 0;
+}
+
 double Tunits::LinearValue(const std::string& text) const {
-  return ToMetric(os.StrToDouble(text), LinearUnits);
+  return valueOfText(text, LinearUnits);
 }
 double Tunits::AreaValue(const std::string& text) const {
-  return ToMetric(os.StrToDouble(text), AreaUnits);
+  return valueOfText(text, AreaUnits);
 }
 double Tunits::PaperValue(const std::string& text) const {
-  return ToMetric(os.StrToDouble(text), PaperUnits);
+  return valueOfText(text, PaperUnits);
 }
 double Tunits::FontValue(const std::string& text) const {
-  return ToMetric(os.StrToDouble(text), FontUnits);
+  return valueOfText(text, FontUnits);
 }
 
 // ---------------------------------------------------------------------------
@@ -798,6 +806,7 @@ std::string Tunits::areaStrEx(double value, int32_t decplaces, bool withUnits) {
 
 std::string Tunits::anglestr(double value, int32_t decplaces, bool withUnits,
                              int32_t angleUnitCode) {
+  if (!std::isfinite(value)) return ""; // no angle to write
   const bool negative = value < 0;
   const double v = std::fabs(value);
   std::string t;
@@ -806,19 +815,20 @@ std::string Tunits::anglestr(double value, int32_t decplaces, bool withUnits,
     t = os.DoubleToStr(v, decplaces) + (withUnits ? "°" : "");
     break;
   case 202: {
+    // whole minutes stay a float: no value converts to int
     double d = std::floor(v);
     const double mf = (v - d) * 60;
-    int m = static_cast<int>(std::floor(mf));
+    double m = std::floor(mf);
     std::string s = os.DoubleToStr((mf - m) * 60, decplaces);
     if (s.rfind("60", 0) == 0) {
       s = os.DoubleToStr(0, decplaces);
-      if (++m == 60) {
+      if (++m >= 60) {
         m = 0;
         d += 1;
       }
     }
     const std::string deg = os.DoubleToStr(d, 0);
-    const std::string min = (m < 10 ? "0" : "") + std::to_string(m);
+    const std::string min = (m < 10 ? "0" : "") + os.DoubleToStr(m, 0, ".");
     t = withUnits ? deg + "° " + min + "' " + s + kInchMark : deg + ":" + min + ":" + s;
     break;
   }
@@ -846,6 +856,7 @@ std::string Tunits::anglestr(double value, int32_t decplaces, bool withUnits,
 
 std::string Tunits::EastWestStr(double value, int32_t latLongUnitCode, int32_t decplaces,
                                 bool longformat) {
+  if (!std::isfinite(value)) return ""; // no direction either
   const int32_t saved = angleUnits;
   angleUnits = latLongUnitCode;
   const std::string t = angleStr(std::fabs(value), decplaces, true);
@@ -861,6 +872,7 @@ std::string Tunits::EastWestStr(double value, int32_t latLongUnitCode, int32_t d
 
 std::string Tunits::NorthSouthStr(double value, int32_t latLongUnitCode, int32_t decplaces,
                                   bool longformat) {
+  if (!std::isfinite(value)) return ""; // no direction either
   const int32_t saved = angleUnits;
   angleUnits = latLongUnitCode;
   const std::string t = angleStr(std::fabs(value), decplaces, true);

@@ -136,7 +136,8 @@ public:
   int32_t autoUnit() const { return defaultUnit; }
 
   // Typed text (user's number format) in LinearUnits, AreaUnits, PaperUnits,
-  // FontUnits to metres or square metres; 0 when not a number.
+  // FontUnits to metres or square metres; 0 when not a number or when the
+  // value in metres would not be finite.
   double LinearValue(const std::string& text) const;
   double AreaValue(const std::string& text) const;
   double PaperValue(const std::string& text) const;
@@ -170,7 +171,8 @@ public:
   std::string altitudeStr(double value, int32_t decplaces, bool withunits) {
     return LengthStrEx(value, decplaces, altitudeUnits, withunits);
   }
-  // An angle in degrees written in angle unit `angleUnitCode`.
+  // An angle in degrees written in angle unit `angleUnitCode`; empty for
+  // an angle that is not finite.
   std::string anglestr(double value, int32_t decplaces, bool withUnits, int32_t angleUnitCode);
   std::string angleStr(double value, int32_t decplaces, bool withUnits) {
     return anglestr(value, decplaces, withUnits, angleUnits);
@@ -178,7 +180,8 @@ public:
   std::string anglestr(double value, bool withUnits) {
     return anglestr(value, angleDecPlaces, withUnits, angleUnits);
   }
-  // Longitude / latitude in degrees with its direction ("1.500000° W").
+  // Longitude / latitude in degrees with its direction ("1.500000° W");
+  // empty for a value that is not finite.
   std::string EastWestStr(double value, int32_t latLongUnitCode, int32_t decplaces,
                           bool longformat);
   std::string NorthSouthStr(double value, int32_t latLongUnitCode, int32_t decplaces,
@@ -243,7 +246,9 @@ public:
   // format 80..87.
   std::string OrdnanceSurveyStr(double x, double y, int32_t format) const;
   // Reads a reference ("SV 123 456", "TG5110") into the south-west corner of
-  // its square; false (x, y untouched) when it cannot be read.
+  // its square; false (x, y untouched) when it cannot be read, also when a
+  // digit group's number is beyond a 64-bit float or outside the 100 km
+  // square ("SV1e991e99").
   bool OrdnanceSurveyToXY(const std::string& name, double& x, double& y) const;
   // Irish Grid reference (one letter, then digits) of easting x, northing y
   // in format 80..87 (84 as 83).
@@ -281,6 +286,7 @@ public:
   std::string customAreaUnit;                      // name of the custom area unit
 
 private:
+  double valueOfText(const std::string& text, int32_t code) const;
   // The unit suffix of a length code: a blank (two for miles and custom) and
   // the word; empty for codes without one.
   std::string lengthSuffix(int32_t code);

@@ -50,24 +50,36 @@ std::string padded(int64_t value, int width) {
 }
 
 // Reads a number from the start of `half` (sign, digits, fraction, exponent)
-// as far as it goes; 0 when nothing can be read.
-double leadingNumber(const std::string& half) {
+// as far as it goes, 0 when nothing can be read; false when what is read is
+// not a finite 64-bit float ("9e999", "NAN").
+bool leadingNumber(const std::string& half, double& v) {
   const char* p = half.data();
   const char* end = p + half.size();
   if (p < end && *p == '+') ++p;
-  double v = 0;
+  v = 0;
   auto res = std::from_chars(p, end, v, std::chars_format::general);
-  return res.ec == std::errc() && std::isfinite(v) ? v : 0;
+  if (res.ec == std::errc::invalid_argument) {
+    v = 0;
+    return true;
+  }
+  return res.ec == std::errc() && std::isfinite(v);
 }
 
 // Splits the digits of a reference into easting and northing inside their
-// square; false when each half is not 1 to 5 characters long.
+// square; false when each half is not 1 to 5 characters long, or a half's
+// number is not finite or lies 100 km or more from the square's corner.
 bool readDigits(const std::string& rest, double& e, double& n) {
   const size_t half = rest.size() / 2;
   if (half < 1 || half > 5) return false;
   const double scale = std::pow(10.0, 5 - static_cast<double>(half));
-  e = leadingNumber(rest.substr(0, half)) * scale;
-  n = leadingNumber(rest.substr(half, half)) * scale;
+  double de = 0, dn = 0;
+  if (!leadingNumber(rest.substr(0, half), de) || !leadingNumber(rest.substr(half, half), dn))
+    return false;
+  de *= scale;
+  dn *= scale;
+  if (!(std::fabs(de) < 100000) || !(std::fabs(dn) < 100000)) return false;
+  e = de;
+  n = dn;
   return true;
 }
 

@@ -77,6 +77,13 @@ TEST_F(GridFixture, readReferences) {
       {"SV", false, 0, 0},
       {"", false, 0, 0},
       {"SV123456789012", false, 0, 0},
+      // a digit group that is no finite number, or lies outside its square
+      {"SV1e991e99", false, 0, 0},
+      {"SV99e399e3", false, 0, 0},
+      {"SV9e9999e999", false, 0, 0},
+      {"SVNANNAN", false, 0, 0},
+      {"SVINFINF", false, 0, 0},
+      {"SV-5-5", true, -5000, -5000}, // a signed group inside the square still reads
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -137,6 +144,8 @@ TEST_F(GridFixture, irishGrid) {
   EXPECT_FALSE(u->IrishGridToXY("I1234", x, y));
   EXPECT_FALSE(u->IrishGridToXY("O1", x, y));
   EXPECT_FALSE(u->IrishGridToXY("", x, y));
+  EXPECT_FALSE(u->IrishGridToXY("O1e991e99", x, y));
+  EXPECT_FALSE(u->IrishGridToXY("ONANNAN", x, y));
 
   std::mt19937_64 rng(353);
   std::uniform_real_distribution<double> coord(0, 499999);

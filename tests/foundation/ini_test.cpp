@@ -1,6 +1,11 @@
 // Settings files: the text form byte for byte, sections and keys, typed
 // values, path tokens, safe saving and the program settings marker.
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
@@ -72,6 +77,10 @@ TEST_F(Ini, sectionHeadersAndStrayLines) {
   auto stray = TZQini::fromText("lost=1\r\n[s]\r\n\r\nk=v\r\n");
   EXPECT_EQ(stray->asText(), "[s]\r\nk=v\r\n\r\n");
   EXPECT_EQ(ini->asText(), "[]\r\nx=1\r\n\r\n[Layers]\r\na=1\r\n\r\n[layers]\r\nb=2\r\n\r\n");
+  // a header without ']' loses its last character, never part of one
+  auto utf = TZQini::fromText("[caf\xC3\xA9\n[a\xE2\x82\xAC\n[x\xF0\x9F\x97\xBA\n[\xC3\xA9]\n");
+  utf->ReadSections(names);
+  EXPECT_EQ(names, (TStrings{"caf", "a", "x", "\xC3\xA9"}));
 }
 
 TEST_F(Ini, keyMatching) {
@@ -245,4 +254,208 @@ TEST_F(Ini, programSettingsMarker) {
   EXPECT_EQ(settings().filename(), name);
   fsettings.reset(); // freeing saves it
   EXPECT_EQ(kvtest::readFile(name), "[settings]\r\nchanged=no\r\n\r\n");
+}
+
+// Keys, section names and values that would change the file's structure or
+// not read back: each is refused (false, a cause, nothing written) or reads
+// back exactly after save and reload, with the sections around it intact.
+TEST_F(Ini, hostileTextsAreRefusedOrReadBack) {
+  const std::string big(1 << 20, 'x');
+  const std::string bigLines = big.substr(0, 400000) + "\r\n[evil]\n" + big.substr(0, 600000);
+  struct Case {
+    const char* id;
+    std::string section, key, value;
+    bool ok;
+    const char* line; // the exact line written, where it must stay plain
+  } cases[] = {
+      {"value-lf", "s", "k", "a\nb", true, nullptr},
+      {"value-cr", "s", "k", "a\rb", true, nullptr},
+      {"value-crlf", "s", "k", "a\r\nb", true, nullptr},
+      {"value-header", "s", "k", "x\n[evil]\nk=v", true, nullptr},
+      {"value-bracket", "s", "k", "[not a section]", true, "k=[not a section]"},
+      {"value-equals", "s", "k", "a=b=c", true, "k=a=b=c"},
+      {"value-semicolon", "s", "k", "; not a comment", true, "k=; not a comment"},
+      {"value-bom", "s", "k", "\xEF\xBB\xBFtext", true, "k=\xEF\xBB\xBFtext"},
+      {"value-path", "s", "k", "C:\\maps\\new\\x.dra", true, "k=C:\\maps\\new\\x.dra"},
+      {"value-utf8", "s", "k", "Caf\xC3\xA9 \xE2\x82\xAC", true, "k=Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"value-inner-tab", "s", "k", "a\tb", true, "k=a\tb"},
+      {"value-spaces", "s", "k", "  padded  ", true, nullptr},
+      {"value-tabs", "s", "k", "\tx\t", true, nullptr},
+      {"value-blanks-only", "s", "k", "   ", true, nullptr},
+      {"value-escape-mark", "s", "k", "<esc>a\\nb\\x41", true, nullptr},
+      {"value-not-utf8", "s", "k", "caf\xE9\xFF\xFE", true, nullptr},
+      {"value-control", "s", "k", std::string("a\0b\x1B\x7F", 5), true, nullptr},
+      {"value-1mb", "s", "k", big, true, nullptr},
+      {"value-1mb-lines", "s", "k", bigLines, true, nullptr},
+      {"key-lf", "s", "a\nb", "v", false, nullptr},
+      {"key-cr", "s", "a\rb", "v", false, nullptr},
+      {"key-crlf", "s", "a\r\nb", "v", false, nullptr},
+      {"key-bracket", "s", "[evil]", "v", false, nullptr},
+      {"key-equals", "s", "a=b", "v", false, nullptr},
+      {"key-empty", "s", "", "v", false, nullptr},
+      {"key-blanks", "s", " \t ", "v", false, nullptr},
+      {"key-not-utf8", "s", "caf\xE9", "v", false, nullptr},
+      {"key-semicolon", "s", ";k", "v", true, ";k=v"},
+      {"key-bom", "s", "\xEF\xBB\xBFk", "v", true, "\xEF\xBB\xBFk=v"},
+      {"key-spaces", "s", " k  ", "v", true, " k  =v"},
+      {"key-inner-bracket", "s", " [k", "v", true, " [k=v"},
+      {"key-1mb", "s", big, "v", true, nullptr},
+      {"section-lf", "a\nb", "k", "v", false, nullptr},
+      {"section-cr", "a\rb", "k", "v", false, nullptr},
+      {"section-crlf", "a\r\nb", "k", "v", false, nullptr},
+      {"section-not-utf8", "caf\xE9", "k", "v", false, nullptr},
+      {"section-brackets", "[a]", "k", "v", true, "[[a]]"},
+      {"section-close", "a]", "k", "v", true, "[a]]"},
+      {"section-equals", "a=b", "k", "v", true, "[a=b]"},
+      {"section-semicolon", "; s", "k", "v", true, "[; s]"},
+      {"section-bom", "\xEF\xBB\xBFs", "k", "v", true, "[\xEF\xBB\xBFs]"},
+      {"section-spaces", " s ", "k", "v", true, "[ s ]"},
+      {"section-empty", "", "k", "v", true, "[]"},
+      {"section-1mb", big, "k", "v", true, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string name = dir + "h" + std::to_string(n++) + ".ini";
+    {
+      TZQini ini(name);
+      ini.writestring("before", "k", "1");
+      if (c.ok) {
+        EXPECT_TRUE(ini.writestring(c.section, c.key, "first"));
+        EXPECT_TRUE(ini.writestring(c.section, c.key, c.value)); // replaces, adds no line
+        EXPECT_EQ(ini.err(), "");
+      } else {
+        EXPECT_FALSE(ini.writestring(c.section, c.key, c.value));
+        EXPECT_NE(ini.err(), "");
+        EXPECT_EQ(os.err, ini.err());
+        EXPECT_FALSE(ini.writeInteger(c.section, c.key, 1));
+      }
+      ini.writestring("after", "k", "2");
+      EXPECT_TRUE(ini.save());
+    }
+    const std::string bytes = kvtest::readFile(name);
+    if (c.line) {
+      EXPECT_NE(bytes.find(std::string("\r\n") + c.line + "\r\n"), std::string::npos);
+    }
+    TZQini back(name, true);
+    TStrings names;
+    back.ReadSections(names);
+    if (c.ok) {
+      EXPECT_EQ(names, (TStrings{"before", c.section, "after"}));
+      EXPECT_EQ(back.valueCount(c.section), 1);
+      EXPECT_EQ(back.readString(c.section, c.key, "?"), c.value);
+      TStrings values;
+      back.ReadSectionValues(c.section, values);
+      EXPECT_EQ(values, TStrings{c.value});
+    } else {
+      EXPECT_EQ(names, (TStrings{"before", "after"}));
+    }
+    EXPECT_EQ(back.readString("before", "k", ""), "1");
+    EXPECT_EQ(back.readString("after", "k", ""), "2");
+  }
+}
+
+TEST_F(Ini, refusedLinesAndSectionsChangeNothing) {
+  TZQini ini;
+  const TStrings good{"a=1"};
+  EXPECT_TRUE(ini.WriteSection("s", &good));
+  const TStrings bad[] = {{"a=1", "[evil]"}, {"a=1\nb=2"}, {"x\r"}, {"caf\xE9=1"}};
+  for (const TStrings& lines : bad) {
+    EXPECT_FALSE(ini.WriteSection("s", &lines));
+    EXPECT_NE(ini.err(), "");
+  }
+  EXPECT_EQ(ini.getSection("s")->strings(), TStrings{"a=1"});
+  EXPECT_FALSE(ini.insertSection(0, "a\nb"));
+  EXPECT_EQ(ini.getOrCreateSection("a\rb"), nullptr);
+  EXPECT_EQ(ini.readOrCreateString("new", "a\nb", "d"), "d");
+  EXPECT_FALSE(ini.writestring("s", "a\nb=v"));
+  TStrings names;
+  ini.ReadSections(names);
+  EXPECT_EQ(names, TStrings{"s"});
+  EXPECT_EQ(ini.asText(), "[s]\r\na=1\r\n\r\n");
+}
+
+// A pipe and a device are refused at once (never waited on, never read
+// without end) and never written over; so is a file over 64 MB.
+TEST_F(Ini, onlyRegularFilesOfBoundedSizeAreRead) {
+  const std::string fifo = dir + "pipe.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto opened = std::async(std::launch::async, [&] {
+    TZQini ini(fifo);
+    ini.writestring("s", "k", "v");
+    return std::make_pair(ini.valid, ini.save() ? std::string("saved") : ini.err());
+  });
+  if (opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // let the reader go
+    if (w >= 0) ::close(w);
+    FAIL() << "reading a named pipe waited for a writer";
+  }
+  const auto [valid, err] = opened.get();
+  EXPECT_FALSE(valid);
+  EXPECT_NE(err.find("could not be read"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  struct Case {
+    const char* id;
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {"fifo", fifo, "not a regular file"},
+      {"device-link", dir + "zero.ini", "not a regular file"},
+      {"too-large", dir + "large.ini", "larger than 64 MB"},
+  };
+  fs::create_symlink("/dev/zero", dir + "zero.ini");
+  kvtest::writeFile(dir + "large.ini", "[s]\nk=v\n");
+  fs::resize_file(dir + "large.ini", (64u << 20) + 1); // sparse: costs no disk
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TZQini ini(c.path, true);
+    EXPECT_FALSE(ini.valid);
+    EXPECT_EQ(ini.valueCount("s"), 0);
+    EXPECT_NE(ini.err().find(c.cause), std::string::npos) << ini.err();
+  }
+  EXPECT_TRUE(fs::is_symlink(dir + "zero.ini"));
+  EXPECT_EQ(fs::file_size(dir + "large.ini"), (64u << 20) + 1);
+}
+
+// Saving through a symbolic link replaces the file it leads to and keeps the
+// link and the file's permission bits; a link to no file creates that file.
+TEST_F(Ini, saveWritesThroughLinks) {
+  fs::create_directories(dir + "real");
+  const std::string real = dir + "real/settings.ini";
+  kvtest::writeFile(real, "[s]\r\nk=old\r\n\r\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/settings.ini", dir + "link.ini"); // relative to the link's folder
+  {
+    TZQini ini(dir + "link.ini");
+    EXPECT_EQ(ini.readString("s", "k", ""), "old");
+    ini.writestring("s", "k", "new");
+    EXPECT_TRUE(ini.save());
+  }
+  EXPECT_TRUE(fs::is_symlink(dir + "link.ini"));
+  EXPECT_EQ(fs::read_symlink(dir + "link.ini"), "real/settings.ini");
+  EXPECT_EQ(kvtest::readFile(real), "[s]\r\nk=new\r\n\r\n");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* folder : {"", "real/"})
+    for (auto& e : fs::directory_iterator(dir + folder))
+      EXPECT_TRUE(e.path().filename() == "real" || e.path().filename() == "link.ini" ||
+                  e.path().filename() == "settings.ini")
+          << e.path(); // no temporary or "_old" file left
+
+  // a link to a file not made yet, through a second link
+  fs::create_symlink(dir + "real/later.ini", dir + "dangling.ini");
+  fs::create_symlink("dangling.ini", dir + "chain.ini");
+  TZQini later(dir + "chain.ini");
+  later.writestring("s", "k", "v");
+  EXPECT_TRUE(later.save());
+  EXPECT_TRUE(fs::is_symlink(dir + "chain.ini"));
+  EXPECT_EQ(kvtest::readFile(dir + "real/later.ini"), "[s]\r\nk=v\r\n\r\n");
+
+  // a loop of links is a failure with its cause, not a crash or a replaced link
+  fs::create_symlink("loop2.ini", dir + "loop1.ini");
+  fs::create_symlink("loop1.ini", dir + "loop2.ini");
+  EXPECT_FALSE(later.saveAs(dir + "loop1.ini"));
+  EXPECT_NE(later.err().find("symbolic links"), std::string::npos) << later.err();
+  EXPECT_TRUE(fs::is_symlink(dir + "loop1.ini"));
 }

@@ -1,5 +1,6 @@
 // Units of measure and value texts of `units`.
 #include <cmath>
+#include <limits>
 
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
@@ -283,4 +284,54 @@ TEST_F(UnitsFixture, settingsTexts) {
   TZQini empty;
   read.loadFromIni(empty);
   EXPECT_EQ(read.getdef(), "");
+}
+
+// Typed values that are not finite numbers, or whose value in metres would
+// not be, read as 0 whatever the unit.
+TEST_F(UnitsFixture, typedValuesRefuseNonFiniteAndOverflow) {
+  struct Case {
+    const char* id;
+    const char* text;
+    int32_t unit;
+    double expected;
+  } cases[] = {
+      {"nan", "nan", u_metric_m, 0},
+      {"inf", "inf", u_metric_m, 0},
+      {"minus-inf", "-inf", u_metric_m, 0},
+      {"beyond-double", "1e999", u_metric_m, 0},
+      {"km-overflow", "1e308", u_metric_km, 0},
+      {"km-negative-overflow", "-1e308", u_metric_km, 0},
+      {"mile-overflow", "1.5e308", u_imperial_mile, 0},
+      {"largest-in-metres", "1e308", u_metric_m, 1e308},
+      {"km", "2.5", u_metric_km, 2500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    u->LinearUnits = u->PaperUnits = u->FontUnits = c.unit;
+    EXPECT_EQ(u->LinearValue(c.text), c.expected);
+    EXPECT_EQ(u->PaperValue(c.text), c.expected);
+    EXPECT_EQ(u->FontValue(c.text), c.expected);
+  }
+  u->AreaUnits = u_metric_km2;
+  EXPECT_EQ(u->AreaValue("1e303"), 0);
+  EXPECT_EQ(u->AreaValue("2"), 2e6);
+}
+
+// Angles that are not finite give no text in any angle unit; huge ones are
+// written without converting a float to an integer.
+TEST_F(UnitsFixture, anglesThatAreNotFinite) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int32_t unit : {u_degrees, u_degreesmin, u_degreesminsec, u_radians, u_grads}) {
+    for (double v : {std::nan(""), inf, -inf}) {
+      SCOPED_TRACE(std::to_string(unit) + " " + std::to_string(v));
+      EXPECT_EQ(u->anglestr(v, 2, true, unit), "");
+      EXPECT_EQ(u->EastWestStr(v, unit, 2, true), "");
+      EXPECT_EQ(u->NorthSouthStr(v, unit, 2, false), "");
+    }
+    EXPECT_FALSE(u->anglestr(1e300, 2, true, unit).empty());
+    EXPECT_FALSE(u->anglestr(-1e19, 2, false, unit).empty());
+  }
+  EXPECT_EQ(u->anglestr(2.5e9, 1, true, u_degreesminsec),
+            std::string("2500000000° 00' 0.0") + kInch);
+  EXPECT_EQ(u->LengthStrEx(std::nan(""), 2, u_degreesminsec, true), "");
 }
