@@ -289,6 +289,11 @@ public:
   int32_t fontsize(double fonttypefactor, double height);
   int32_t fontsize();
   int32_t ArialFontSize(double height);
+  // `filename` with leading folder names replaced by "..." one at a time
+  // (then the root or drive too) until it fits maxwidth pixels in the
+  // canvas's font; the file name itself is never cut, so the result may stay
+  // wider. Empty for an empty name.
+  std::string shortenedFilename(Tcanvas& canvas, int32_t maxwidth, const std::string& filename);
 
   // ---- files and folders (r_base_files.cpp) ----
   // Path parts; both '/' and '\' separate folders.
@@ -752,10 +757,11 @@ public:
   // ---- file associations, viewing and decompression (r_base_assoc.cpp) ----
   // Shows a file with the user's program for it. A name containing ".zqlink"
   // is a link file whose text (trailing codes 10, 13 and 20 removed) names an
-  // http(s) address, opened in the browser, or a data file; a link to a
-  // program is refused. With parameters and a known program for the file's
-  // extension, that program is started with the parameters (split at blanks,
-  // never through a shell) and the file. `hidden` has no effect here.
+  // http(s) address, opened in the browser, or a file; only files of a type
+  // the file-type table knows as data are followed (programs, scripts and
+  // unknown kinds are refused). With parameters and a known program for the
+  // file's extension, that program is started with the parameters (split at
+  // blanks, never through a shell) and the file. `hidden` has no effect here.
   bool ViewFile(const std::string& filename, const std::string& parameters = "",
                 bool hidden = false);
   // Extracts every entry of the archive into the existing folder, replacing
@@ -777,6 +783,10 @@ public:
   // MIME type's icon in the icon themes; 16 pixels when small, else 48);
   // the caller owns it. None when the desktop knows nothing of the extension.
   std::unique_ptr<TdibSection> getIcon(int32_t fType, bool small) const;
+  // Tells the desktop that associations changed: runs update-desktop-database
+  // and update-mime-database on the user's data folder where it holds
+  // "applications" and "mime/packages". A missing or failing tool is logged.
+  void RefreshAssociations();
   // Hands a document or address to the desktop; tests replace it.
   std::function<bool(const std::string& target)> shellOpen;
   // Starts a program with an argument list; tests replace it.

@@ -1,13 +1,16 @@
 // File associations of the environment object: showing files with the
 // user's program, link files, zip extraction, unpacking gzip text files, the
 // program of an extension and the icon records of the program's file kinds.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
 #include "foundation/r_zip.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
@@ -141,12 +144,25 @@ std::string programOfEntry(const std::string& entry) {
   return "";
 }
 
-bool isProgramFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  if (S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0) return true;
-  const std::string ext = lower(fs::path(path).extension().string());
-  return ext == ".desktop" || ext == ".sh" || ext == ".exe" || ext == ".bat" || ext == ".cmd";
+bool isWebAddress(const std::string& s) {
+  return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0;
+}
+
+// File types of the table that run code when handed to the desktop: programs,
+// libraries and the program's own and older script kinds.
+bool isProgramType(int32_t code) {
+  switch (code) {
+  case file_dll:
+  case file_exe:
+  case file_act:
+  case file_zut:
+  case file_swf:
+  case file_ZQscript:
+  case file_script:
+    return true;
+  default:
+    return false;
+  }
 }
 
 // Splits a text at blanks into arguments (no quoting, no shell).
@@ -158,53 +174,138 @@ std::vector<std::string> splitBlanks(const std::string& s) {
   return out;
 }
 
-// Rewrites text lines with CR LF in units of `unit` bytes (1, or 2 for
-// UTF-16 of the given byte order), keeping any byte-order mark.
-std::string withCrLf(const std::string& data) {
-  size_t unit = 1;
-  bool bigEndian = false;
-  if (data.size() >= 2 && uint8_t(data[0]) == 0xFF && uint8_t(data[1]) == 0xFE) unit = 2;
-  if (data.size() >= 2 && uint8_t(data[0]) == 0xFE && uint8_t(data[1]) == 0xFF) {
-    unit = 2;
-    bigEndian = true;
-  }
-  auto code = [&](size_t i) -> uint32_t {
-    if (unit == 1) return uint8_t(data[i]);
-    return bigEndian ? (uint32_t(uint8_t(data[i])) << 8) | uint8_t(data[i + 1])
-                     : uint8_t(data[i]) | (uint32_t(uint8_t(data[i + 1])) << 8);
-  };
-  auto put = [&](std::string& out, uint32_t c) {
-    if (unit == 1) {
-      out += char(c);
-    } else if (bigEndian) {
-      out += char(c >> 8);
-      out += char(c & 0xFF);
-    } else {
-      out += char(c & 0xFF);
-      out += char(c >> 8);
+// Rewrites text lines with CR LF as the text arrives in pieces, writing to an
+// open file. The first two bytes choose the unit: a UTF-16 byte-order mark
+// (FF FE or FE FF) makes lines of 2-byte units in that order, anything else
+// 1-byte units; the mark itself is kept. CR, LF and CR LF each end a line,
+// a last line without an end gets one, and an odd trailing byte of UTF-16
+// text is dropped. Output is buffered in 64 KiB.
+class CrLfWriter {
+public:
+  explicit CrLfWriter(FILE* f) : f_(f) {}
+
+  bool put(const char* p, size_t n) {
+    if (!started_) {
+      const size_t take = std::min(n, size_t(2) - head_.size());
+      head_.append(p, take);
+      if (head_.size() < 2) return true;
+      if (!start()) return false;
+      p += take;
+      n -= take;
     }
-  };
-  std::string out;
-  const size_t n = data.size() - data.size() % unit;
-  bool pendingLine = false;
-  for (size_t i = 0; i < n; i += unit) {
-    const uint32_t c = code(i);
+    return unit_ == 1 ? putBytes(p, n) : putUnits(p, n);
+  }
+
+  bool finish() {
+    if (!started_ && !start()) return false;
+    if (pendingLine_) lineEnd();
+    return flush();
+  }
+
+private:
+  FILE* f_;
+  bool started_ = false;
+  std::string head_; // the first bytes, held until the unit is known
+  size_t unit_ = 1;
+  bool bigEndian_ = false;
+  bool afterCr_ = false;     // the last unit was a CR: a LF right after it is dropped
+  bool pendingLine_ = false; // units written since the last line end
+  std::string odd_;          // the first byte of a UTF-16 unit split between pieces
+  std::string out_;          // buffered output
+
+  bool start() {
+    started_ = true;
+    const std::string head = std::move(head_);
+    if (head.size() >= 2 && uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xFE) unit_ = 2;
+    if (head.size() >= 2 && uint8_t(head[0]) == 0xFE && uint8_t(head[1]) == 0xFF) {
+      unit_ = 2;
+      bigEndian_ = true;
+    }
+    return unit_ == 1 ? putBytes(head.data(), head.size()) : putUnits(head.data(), head.size());
+  }
+
+  void lineEnd() {
+    if (unit_ == 1)
+      out_ += "\r\n";
+    else
+      out_ += bigEndian_ ? std::string("\0\r\0\n", 4) : std::string("\r\0\n\0", 4);
+    pendingLine_ = false;
+  }
+
+  bool flush() {
+    const bool ok = out_.empty() || std::fwrite(out_.data(), 1, out_.size(), f_) == out_.size();
+    out_.clear();
+    return ok;
+  }
+
+  bool spill() { return out_.size() < chunk ? true : flush(); }
+
+  // 1-byte text: runs between line ends are copied whole.
+  bool putBytes(const char* p, size_t n) {
+    const char* end = p + n;
+    const char* lf = nullptr; // the next LF at or after p, when looked for
+    bool lfKnown = false;
+    while (p < end) {
+      if (afterCr_) {
+        afterCr_ = false;
+        if (*p == '\n') {
+          ++p;
+          continue;
+        }
+      }
+      if (!lfKnown || (lf && lf < p)) {
+        lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        lfKnown = true;
+      }
+      const char* stop = lf ? lf : end;
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(stop - p)));
+      if (cr) stop = cr;
+      if (stop > p) {
+        out_.append(p, size_t(stop - p));
+        pendingLine_ = true;
+      }
+      if (stop == end) break;
+      lineEnd();
+      afterCr_ = *stop == '\r';
+      p = stop + 1;
+      if (!spill()) return false;
+    }
+    return spill();
+  }
+
+  // 2-byte text, one unit at a time.
+  bool putUnits(const char* p, size_t n) {
+    size_t i = 0;
+    if (!odd_.empty() && n > 0) {
+      const char unit[2] = {odd_[0], p[0]};
+      odd_.clear();
+      putUnit(unit);
+      i = 1;
+    }
+    for (; i + 1 < n; i += 2) putUnit(p + i);
+    if (i < n) odd_.assign(1, p[i]);
+    return spill();
+  }
+
+  void putUnit(const char* u) {
+    const uint32_t c = bigEndian_ ? (uint32_t(uint8_t(u[0])) << 8) | uint8_t(u[1])
+                                  : uint8_t(u[0]) | (uint32_t(uint8_t(u[1])) << 8);
+    if (afterCr_) {
+      afterCr_ = false;
+      if (c == '\n') return;
+    }
     if (c == '\r' || c == '\n') {
-      put(out, '\r');
-      put(out, '\n');
-      pendingLine = false;
-      if (c == '\r' && i + unit < n && code(i + unit) == '\n') i += unit;
+      lineEnd();
+      afterCr_ = c == '\r';
     } else {
-      out.append(data, i, unit);
-      pendingLine = true;
+      out_.append(u, 2);
+      pendingLine_ = true;
     }
+    if (out_.size() >= chunk) flush();
   }
-  if (pendingLine) {
-    put(out, '\r');
-    put(out, '\n');
-  }
-  return out;
-}
+
+  static constexpr size_t chunk = size_t(1) << 16;
+};
 
 } // namespace
 
@@ -215,10 +316,13 @@ bool Tos::ViewFile(const std::string& filename, const std::string& parameters, b
     name = ReadTextFile(name);
     while (!name.empty() && (name.back() == 10 || name.back() == 13 || name.back() == 20))
       name.pop_back();
-    if (name.rfind("http", 0) == 0) return gotoWeb(name);
-    if (isProgramFile(name)) {
-      seterr("link to a program refused: " + name);
-      log("** ViewFile refused a link to a program: " + name);
+    if (isWebAddress(name)) return gotoWeb(name);
+    // Only data files of a type the file-type table knows; anything else
+    // (programs, scripts, archives that run, unknown kinds) is refused.
+    const int32_t type = getFileType(name);
+    if (type == file_unknown || type == file_directory || type == file_any || isProgramType(type)) {
+      seterr("link to a file that is not data refused: " + name);
+      log("** ViewFile refused a link to a file that is not data: " + name);
       return false;
     }
   }
@@ -246,32 +350,32 @@ bool Tos::unzip(const std::string& source, const std::string& targetdir) {
   return false;
 }
 
+// The text is written to target + ".part" as it is inflated and renamed to
+// the target when complete, so memory stays bounded and a failure leaves any
+// earlier target in place.
 std::string Tos::UnzipGZ(const std::string& source, const std::string& ext) {
   if (source.size() < 2) return "";
   const std::string target = source.substr(0, source.size() - 2) + ext;
-  Tzip zip;
-  std::string data;
-  if (!zip.gunzip(source, data)) {
-    seterr(zip.err());
+  const std::string temp = target + ".part";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    seterr("cannot write " + target);
     return "";
   }
-  const std::string text = withCrLf(data);
-  const std::string temp = target + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      seterr("cannot write " + target);
-      return "";
-    }
-  }
+  CrLfWriter writer(f);
+  Tzip zip;
+  bool writeFailed = false;
+  const bool inflated = zip.gunzip(source, [&](const char* data, size_t size) {
+    writeFailed = !writer.put(data, size);
+    return !writeFailed;
+  });
+  bool ok = inflated && writer.finish();
+  if (std::fclose(f) != 0) ok = false;
   std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
+  if (ok) fs::rename(temp, target, ec);
+  if (!ok || ec) {
     fs::remove(temp, ec);
-    seterr("cannot write " + target);
+    seterr(inflated || writeFailed ? "cannot write " + target : zip.err());
     return "";
   }
   return target;
@@ -318,6 +422,35 @@ bool Tos::AssociateIcon(int32_t ftype, const std::string& icoFile, const std::st
   WriteTextFile(classes + "." + ext, "ZQ_" + ext);
   WriteTextFile(cls + "default", description);
   return true;
+}
+
+// Each desktop tool rebuilds one cache of the user's data folder; a tool whose
+// folder is missing has nothing to rebuild and is skipped. The tools run with
+// argument lists and a time limit, and their failures are only logged.
+void Tos::RefreshAssociations() {
+  const std::string data = platform::localAppDataFolder();
+  struct Tool {
+    const char* program;
+    std::string folder; // the argument given to the tool
+    std::string needs;  // the folder that must exist
+  };
+  const Tool tools[] = {{"update-desktop-database", data + "applications", data + "applications"},
+                        {"update-mime-database", data + "mime", data + "mime/packages"}};
+  for (const Tool& t : tools) {
+    if (!DirectoryExists(t.needs)) continue;
+    const std::string program = platform::findProgram(t.program);
+    if (program.empty()) {
+      log(std::string("?? RefreshAssociations: ") + t.program + " not found");
+      continue;
+    }
+    platform::TrunResult r;
+    constexpr int32_t timeoutMs = 60000;
+    if (!platform::runAndCapture({program, t.folder}, "", r, timeoutMs) || r.exitCode != 0) {
+      std::string why = r.err.substr(0, r.err.find('\n'));
+      if (why.empty()) why = "exit code " + std::to_string(r.exitCode);
+      log(std::string("?? RefreshAssociations: ") + t.program + " " + t.folder + " failed: " + why);
+    }
+  }
 }
 
 // Icons of a MIME type: the type's own icon name ("image/png" -> "image-png"),

@@ -392,7 +392,14 @@ void Tos::copyDirectory(const std::string& source, const std::string& target) {
   for (const std::string& d : subDirs(s)) copyDirectory(s + d, t + d);
 }
 
+// A link given as `path` (with or without trailing separators) is removed
+// itself: its target is never listed or emptied.
 bool Tos::clearDirectory(const std::string& path, bool removeit) {
+  std::string bare = path;
+  while (bare.size() > 1 && isSep(bare.back())) bare.pop_back();
+  struct stat lst {};
+  if (!bare.empty() && ::lstat(bare.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
+    return ::unlink(bare.c_str()) == 0;
   const std::string p = withSlash(path);
   bool ok = true;
   std::error_code ec;

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_Monitors.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_dpi.h"
+#include "platform/gdi/canvas.h"
 
 namespace korvane {
 
@@ -31,6 +33,10 @@ constexpr const char* programFonts[] = {"OpenSans-Regular.ttf",
                                         "OpenSans-Semibold.ttf",
                                         "OpenSans-SemiboldItalic.ttf",
                                         "Railway.otf"};
+
+bool isSep(char c) {
+  return c == '/' || c == '\\';
+}
 
 bool isFile(const std::string& path) {
   std::error_code ec;
@@ -165,6 +171,45 @@ int32_t Tos::fontsize(const std::string& name, double height) {
 int32_t Tos::ArialFontSize(double height) {
   const double a = fauto != 0 ? std::fabs(fauto) : 1.0;
   return int32_t(std::trunc(height * ffontMagnification() / fcorrect * userFontMagnification * a));
+}
+
+// The name is split into its root (leading separators, or a drive "C:" with
+// its separator), its folder names and the file name. Candidates drop one more
+// leading folder each, in its place "..." and the path's separator; after the
+// last folder the root goes too. The first candidate that fits is returned,
+// else the last (".../name").
+std::string Tos::shortenedFilename(Tcanvas& canvas, int32_t maxwidth, const std::string& filename) {
+  if (filename.empty() || canvas.TextWidth(filename) <= maxwidth) return filename;
+  const size_t last = filename.find_last_of("/\\");
+  if (last == std::string::npos) return filename;
+  const char sep = filename[last];
+  const std::string name = filename.substr(last + 1);
+  size_t start = 0;
+  while (start <= last && isSep(filename[start])) ++start;
+  if (start == 0 && last >= 2 && filename[1] == ':' && isSep(filename[2])) start = 3;
+  const std::string root = filename.substr(0, start);
+  // the folders between the root and the name, each with the separator after it
+  std::vector<std::string> folders;
+  for (size_t i = start; i <= last;) {
+    size_t j = i;
+    while (j <= last && !isSep(filename[j])) ++j;
+    folders.push_back(filename.substr(i, j + 1 - i));
+    i = j + 1;
+  }
+  if (folders.empty()) return filename;
+  const std::string dots = std::string("...") + sep;
+  std::string rest = name;
+  std::vector<std::string> candidates;
+  for (size_t k = folders.size(); k-- > 1;) {
+    rest = folders[k] + rest;
+    candidates.push_back(root + dots + rest);
+  }
+  std::reverse(candidates.begin(), candidates.end());
+  candidates.push_back(root + dots + name);
+  if (!root.empty()) candidates.push_back(dots + name);
+  for (const std::string& c : candidates)
+    if (canvas.TextWidth(c) <= maxwidth) return c;
+  return candidates.back();
 }
 
 } // namespace korvane

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,32 +102,92 @@ bool safeEntryName(const std::string& raw, std::string& name, std::string& why) 
   return true;
 }
 
-// Makes every folder of `rel` (a safe relative path ending at a folder) below
-// `base`, refusing a path component that is a link or not a folder.
-bool makeFolders(const std::string& base, const std::string& rel, std::string& why) {
-  std::string path = base;
+// A file descriptor closed with its owner.
+class Fd {
+public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      reset();
+      fd_ = o.fd_;
+      o.fd_ = -1;
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  int fd_;
+};
+
+// The '/'-separated parts of a safe relative path, without empty and "." parts.
+std::vector<std::string> partsOf(const std::string& rel) {
+  std::vector<std::string> parts;
   size_t start = 0;
   while (start < rel.size()) {
     size_t end = rel.find('/', start);
     if (end == std::string::npos) end = rel.size();
-    const std::string part = rel.substr(start, end - start);
+    std::string part = rel.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
     start = end + 1;
-    if (part.empty() || part == ".") continue;
-    path += part + "/";
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-      if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
-        why = "\"" + path + "\" is a link or not a folder";
-        return false;
-      }
-      continue;
-    }
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-      why = "cannot make folder \"" + path + "\": " + sysError();
-      return false;
-    }
   }
-  return true;
+  return parts;
+}
+
+enum class Walk { ok, missing, refused };
+
+// Walks the folders `parts` below the open folder `base` (named `baseName`,
+// ending in '/') without following any link: each part is opened relative to
+// the one before with O_NOFOLLOW, so a link planted anywhere on the way is
+// refused, never passed through. With `create`, missing folders are made;
+// without it the walk stops at the first missing one (missing). `dir` gets the
+// last folder reached; `why` the reason when refused.
+Walk walkFolders(int base, const std::string& baseName, const std::vector<std::string>& parts,
+                 bool create, Fd& dir, std::string& why) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  dir = Fd(::openat(base, ".", flags));
+  if (dir.get() < 0) {
+    why = "cannot open \"" + baseName + "\": " + sysError();
+    return Walk::refused;
+  }
+  std::string path = baseName;
+  for (const std::string& part : parts) {
+    path += part + "/";
+    int next = ::openat(dir.get(), part.c_str(), flags);
+    if (next < 0 && errno == ENOENT) {
+      if (!create) return Walk::missing;
+      if (::mkdirat(dir.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
+        why = "cannot make folder \"" + path + "\": " + sysError();
+        return Walk::refused;
+      }
+      next = ::openat(dir.get(), part.c_str(), flags);
+    }
+    if (next < 0) {
+      why = errno == ELOOP || errno == ENOTDIR
+                ? "\"" + path.substr(0, path.size() - 1) + "\" is a link or not a folder"
+                : "cannot open \"" + path + "\": " + sysError();
+      return Walk::refused;
+    }
+    dir = Fd(next);
+  }
+  return Walk::ok;
+}
+
+// Splits an entry name into its folder parts and its file name (empty for a
+// folder entry).
+void splitEntry(const std::string& name, std::vector<std::string>& folders, std::string& leaf) {
+  const size_t slash = name.rfind('/');
+  folders = partsOf(slash == std::string::npos ? "" : name.substr(0, slash));
+  leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (leaf == ".") leaf.clear();
 }
 
 struct ZipCloser {
@@ -207,6 +268,11 @@ bool Tzip::zipList(const TStrings& source, const std::string& target) {
   return true;
 }
 
+// Every entry is checked before any is extracted: its name, its kind and the
+// folders it passes through inside `targetdir`. Files are then written through
+// folder descriptors opened one level at a time without following links, and
+// created exclusively, so nothing lands outside the target folder even when
+// links are planted inside it.
 bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
   struct stat st {};
   if (targetdir.empty() || ::stat(targetdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -214,10 +280,24 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
     return false;
   }
   const std::string base = targetdir.back() == '/' ? targetdir : targetdir + "/";
+  if (::stat(source.c_str(), &st) != 0) {
+    seterr(errno == ENOENT ? "unzip: the archive \"" + source + "\" does not exist"
+                           : "unzip: cannot open \"" + source + "\": " + sysError());
+    return false;
+  }
   int code = 0;
   std::unique_ptr<zip_t, ZipCloser> z(zip_open(source.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!z) {
-    seterr("unzip: cannot open \"" + source + "\": " + zipCodeText(code));
+    // libzip answers "no such file" for a directory record whose size or
+    // offset announces a ZIP64 record that is not there; the file does exist.
+    seterr(code == ZIP_ER_NOENT
+               ? "unzip: \"" + source + "\" is damaged: its directory refers to records it lacks"
+               : "unzip: cannot open \"" + source + "\": " + zipCodeText(code));
+    return false;
+  }
+  const Fd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (baseFd.get() < 0) {
+    seterr("unzip: cannot open \"" + base + "\": " + sysError());
     return false;
   }
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
@@ -250,23 +330,43 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
              " bytes; nothing extracted");
       return false;
     }
+    std::vector<std::string> folders;
+    std::string leaf;
+    splitEntry(names[size_t(i)], folders, leaf);
+    Fd dir;
+    const Walk w = walkFolders(baseFd.get(), base, folders, false, dir, why);
+    if (w == Walk::refused) {
+      seterr("unzip: " + why + "; nothing extracted");
+      return false;
+    }
+    struct stat old {};
+    if (w == Walk::ok && !leaf.empty() &&
+        ::fstatat(dir.get(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(old.st_mode)) {
+      seterr("unzip: the folder \"" + base + names[size_t(i)] +
+             "\" is in the way of a file; nothing extracted");
+      return false;
+    }
   }
 
   uint64_t written = 0;
   std::vector<char> chunk(chunkSize);
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string& name = names[size_t(i)];
-    std::string why;
-    const size_t slash = name.rfind('/');
-    if (!makeFolders(base, slash == std::string::npos ? "" : name.substr(0, slash), why)) {
+    std::vector<std::string> folders;
+    std::string leaf, why;
+    splitEntry(name, folders, leaf);
+    Fd dir;
+    if (walkFolders(baseFd.get(), base, folders, true, dir, why) != Walk::ok) {
       seterr("unzip: " + why);
       return false;
     }
-    if (name.back() == '/') continue;
+    if (leaf.empty()) continue;
     const std::string path = base + name;
+    // An existing file or link is replaced: the name is removed, never followed.
     struct stat old {};
-    if (::lstat(path.c_str(), &old) == 0) {
-      if (S_ISDIR(old.st_mode) || ::unlink(path.c_str()) != 0) {
+    if (::fstatat(dir.get(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(old.st_mode) || ::unlinkat(dir.get(), leaf.c_str(), 0) != 0) {
         seterr("unzip: cannot replace \"" + path + "\"");
         return false;
       }
@@ -276,7 +376,8 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
       seterr("unzip: cannot read entry \"" + name + "\": " + zip_strerror(z.get()));
       return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::openat(dir.get(), leaf.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       seterr("unzip: cannot create \"" + path + "\": " + sysError());
       return false;
@@ -310,7 +411,7 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
     if (::close(fd) != 0 && failure.empty())
       failure = "cannot write \"" + path + "\": " + sysError();
     if (!failure.empty()) {
-      ::unlink(path.c_str());
+      ::unlinkat(dir.get(), leaf.c_str(), 0);
       seterr("unzip: " + failure);
       return false;
     }
@@ -320,6 +421,18 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
 
 bool Tzip::gunzip(const std::string& source, std::string& out) {
   out.clear();
+  const bool ok = gunzip(source, [&out](const char* data, size_t size) {
+    out.append(data, size);
+    return true;
+  });
+  if (!ok) out.clear();
+  return ok;
+}
+
+// The input is read and inflated one 64 KiB piece at a time and each piece is
+// handed on at once: memory stays the same whatever the file expands to.
+bool Tzip::gunzip(const std::string& source,
+                  const std::function<bool(const char* data, size_t size)>& sink) {
   FILE* f = std::fopen(source.c_str(), "rb");
   if (!f) {
     seterr("gunzip: cannot open \"" + source + "\": " + sysError());
@@ -333,6 +446,7 @@ bool Tzip::gunzip(const std::string& source, std::string& out) {
   }
   std::vector<unsigned char> in(chunkSize), buf(chunkSize);
   std::string failure;
+  uint64_t total = 0;
   bool ended = false; // the last member ended and no input followed it
   bool any = false;   // any input at all
   for (;;) {
@@ -363,18 +477,21 @@ bool Tzip::gunzip(const std::string& source, std::string& out) {
       break;
     }
     const size_t produced = buf.size() - zs.avail_out;
-    if (out.size() + produced > maxUnzipSize) {
+    total += produced;
+    if (total > maxUnzipSize) {
       failure =
           "\"" + source + "\" unpacks to more than " + std::to_string(maxUnzipSize) + " bytes";
       break;
     }
-    out.append(reinterpret_cast<const char*>(buf.data()), produced);
+    if (produced > 0 && !sink(reinterpret_cast<const char*>(buf.data()), produced)) {
+      failure = "the output of \"" + source + "\" could not be written";
+      break;
+    }
     if (rc == Z_STREAM_END) ended = true;
   }
   inflateEnd(&zs);
   std::fclose(f);
   if (!failure.empty()) {
-    out.clear();
     seterr("gunzip: " + failure);
     return false;
   }

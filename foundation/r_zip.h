@@ -5,7 +5,9 @@
 // files for the text-file unpacker.
 //
 // Failures never throw: operations return false with the cause in `err()`.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/r_base.h"
@@ -37,7 +39,8 @@ public:
   // Extracts every entry of the archive `source` into the existing folder
   // `targetdir`, making sub-folders and replacing existing files. Nothing is
   // extracted when any entry has an absolute name, a ".." component or is a
-  // link, or when the sizes it declares exceed `maxUnzipSize`; extraction
+  // link, when a folder it passes through inside `targetdir` is a link or not
+  // a folder, or when the sizes it declares exceed `maxUnzipSize`; extraction
   // stops with false when the bytes really written pass that limit.
   // Entry names with '\' are read as '/' separated.
   bool unzip(const std::string& source, const std::string& targetdir);
@@ -45,6 +48,12 @@ public:
   // when the file is missing, not gzip, corrupt, truncated or inflates past
   // `maxUnzipSize`.
   bool gunzip(const std::string& source, std::string& out);
+  // The same, handing the inflated bytes to `sink` in pieces of at most
+  // 64 KiB as they are decoded, so memory stays bounded whatever the file
+  // expands to. Pieces already handed on stay with the sink when a later
+  // failure is found. Also false when `sink` returns false.
+  bool gunzip(const std::string& source,
+              const std::function<bool(const char* data, size_t size)>& sink);
 
   TStrings list;                               // what `zip` packs: "file" or "file|entry name"
   uint64_t maxUnzipSize = defaultMaxUnzipSize; // bytes; limit of unzip and gunzip

@@ -192,6 +192,34 @@ TEST_F(Files, clearDirectoryNeverFollowsLinks) {
   EXPECT_FALSE(os.clearDirectory(dir + "h", true));
 }
 
+// Given a link itself, with or without a trailing slash, clearDirectory
+// removes the link and leaves what it points at alone.
+TEST_F(Files, clearDirectoryOnALinkRemovesOnlyTheLink) {
+  const std::string outside = kvtest::freshDir("outside-target");
+  fs::create_directories(outside + "sub");
+  kvtest::writeFile(outside + "keep.txt", "x");
+  kvtest::writeFile(outside + "sub/keep2.txt", "x");
+  struct Case {
+    const char* id;
+    const char* name;
+    bool removeit;
+  };
+  const Case cases[] = {{"link-1 remove", "ln", true},
+                        {"link-2 keep folder", "ln", false},
+                        {"link-3 trailing slash", "ln/", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::error_code ec;
+    fs::remove(dir + "ln", ec);
+    fs::create_directory_symlink(outside, dir + "ln", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_TRUE(os.clearDirectory(dir + c.name, c.removeit));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "ln")));
+    EXPECT_TRUE(fs::exists(outside + "keep.txt"));
+    EXPECT_TRUE(fs::exists(outside + "sub/keep2.txt"));
+  }
+}
+
 TEST_F(Files, copyDirectoryCopiesTree) {
   fs::create_directories(dir + "src/sub");
   kvtest::writeFile(dir + "src/a.txt", "A");

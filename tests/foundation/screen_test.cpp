@@ -3,6 +3,8 @@
 #include "graphics/r_Font.h"
 #include "graphics/r_Monitors.h"
 #include "graphics/r_dpi.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -89,4 +91,44 @@ TEST(FontMan, nearestInstalledName) {
   EXPECT_EQ(fallback, fm.installed("Arial") ? "Arial" : first);
   for (const std::string& n : fm.fonts()) EXPECT_NE(n[0], '@');
   EXPECT_EQ(TfontMan::fontId("Arial"), fm.arialId);
+}
+
+// Leading folders give way to "..." one at a time until the text fits; the
+// file name itself is never cut. Widths are measured in the canvas's font, so
+// each case's limit is the width of the text it expects.
+TEST_F(Screen, shortenedFilenameDropsLeadingFolders) {
+  TdibSection dib(10, 10, 24);
+  Tcanvas c(&dib);
+  c.Font.Name = "DejaVu Sans";
+  c.Font.Height = -12;
+  const std::string unix_ = "/home/ann/maps/area/roads.dra", win = "C:\\data\\maps\\roads.dra";
+  struct Case {
+    const char* id;
+    std::string name;
+    std::string fits; // maxwidth := the width of this text (empty: 1 pixel)
+    int32_t less;     // pixels taken off that width
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"short-1 empty", "", "", 0, ""},
+      {"short-2 fits whole", unix_, unix_, 0, unix_},
+      {"short-3 one folder", unix_, "/.../ann/maps/area/roads.dra", 0,
+       "/.../ann/maps/area/roads.dra"},
+      {"short-4 next folder", unix_, "/.../ann/maps/area/roads.dra", 1, "/.../maps/area/roads.dra"},
+      {"short-5 last folder", unix_, "/.../roads.dra", 0, "/.../roads.dra"},
+      {"short-6 root goes last", unix_, "/.../roads.dra", 1, ".../roads.dra"},
+      {"short-7 name never cut", unix_, "", 0, ".../roads.dra"},
+      {"short-8 bare name", "roads.dra", "", 0, "roads.dra"},
+      {"short-9 drive kept", win, "C:\\...\\maps\\roads.dra", 0, "C:\\...\\maps\\roads.dra"},
+      {"short-10 drive dropped", win, "", 0, "...\\roads.dra"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    const int32_t maxwidth = k.fits.empty() ? 1 : c.TextWidth(k.fits) - k.less;
+    EXPECT_EQ(os.shortenedFilename(c, maxwidth, k.name), k.expect);
+  }
+  // the same limit in a larger font leaves fewer folders
+  const int32_t limit = c.TextWidth("/.../maps/area/roads.dra");
+  c.Font.Height = -24;
+  EXPECT_NE(os.shortenedFilename(c, limit, unix_), "/.../maps/area/roads.dra");
 }

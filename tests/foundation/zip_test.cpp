@@ -66,7 +66,8 @@ while i < len(a):
 std::vector<std::string> treeOf(const std::string& dir) {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    out.push_back(fs::relative(e.path(), dir).generic_string() + (e.is_directory() ? "/" : ""));
+    out.push_back(e.path().lexically_relative(dir).generic_string() +
+                  (e.is_directory() && !e.is_symlink() ? "/" : ""));
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -154,6 +155,76 @@ TEST(Tzip, ExtractsNothingOutsideItsFolder) {
     EXPECT_TRUE(treeOf(outside).empty());
     EXPECT_FALSE(fs::exists(root + "x"));
   }
+}
+
+// Links already inside the target folder are never followed: an entry that
+// would pass through one refuses the whole archive before anything is written.
+TEST(Tzip, ExtractsNothingThroughLinksInTheTarget) {
+  KV_NEED_TOOL("python3");
+  const std::string root = kvtest::freshDir("zip-planted");
+  const std::string outside = root + "outside/";
+  fs::create_directories(outside);
+  struct Case {
+    const char* id;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {"plant-1 file through link", {{"ok.txt", "fine"}, {"sub/x", "escaped"}}},
+      {"plant-2 folder through link", {{"sub/deeper/x", "escaped"}}},
+      {"plant-3 folder entry", {{"sub/", ""}, {"sub/y/", ""}}},
+      {"plant-4 backslash name", {{"ok.txt", "fine"}, {"sub\\x", "escaped"}}},
+      {"plant-5 link below a real folder", {{"real/sub/x", "escaped"}}},
+  };
+  std::vector<Archive> archives;
+  for (const Case& c : cases) archives.push_back({root + c.id + ".zip", c.entries});
+  pyZips(archives);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string target = root + "target/";
+    fs::remove_all(target);
+    fs::create_directories(target + "real");
+    fs::create_directory_symlink(outside, target + "sub");
+    fs::create_directory_symlink(outside, target + "real/sub");
+    Tzip z;
+    EXPECT_FALSE(z.unzip(root + c.id + ".zip", target));
+    EXPECT_NE(z.err().find("is a link"), std::string::npos) << z.err();
+    EXPECT_NE(z.err().find("nothing extracted"), std::string::npos) << z.err();
+    EXPECT_TRUE(treeOf(outside).empty());
+    EXPECT_EQ(treeOf(target), (std::vector<std::string>{"real/", "real/sub", "sub"}));
+  }
+}
+
+// A size field of 0xFFFFFFFF without the ZIP64 record it announces: the
+// archive is reported as damaged, not as missing.
+TEST(Tzip, SizeFieldsOfAllOnesAreReportedAsDamage) {
+  KV_NEED_TOOL("python3");
+  const std::string root = kvtest::freshDir("zip-ones");
+  pyZips({{root + "ok.zip", {{"a.txt", std::string(200, 'a')}}}});
+  const std::string whole = kvtest::readFile(root + "ok.zip");
+  const size_t central = whole.find("PK\x01\x02"), local = whole.find("PK\x03\x04");
+  ASSERT_NE(central, std::string::npos);
+  ASSERT_NE(local, std::string::npos);
+  std::string ones = whole;
+  ones.replace(central + 24, 4, "\xFF\xFF\xFF\xFF"); // central uncompressed size
+  ones.replace(local + 22, 4, "\xFF\xFF\xFF\xFF");   // local uncompressed size
+  ASSERT_TRUE(kvtest::writeFile(root + "ones.zip", ones));
+  // A claim just under 4 GiB that the data does not keep: only real bytes land.
+  std::string claim = whole;
+  claim.replace(central + 24, 4, "\xFE\xFF\xFF\xFF");
+  claim.replace(local + 22, 4, "\xFE\xFF\xFF\xFF");
+  ASSERT_TRUE(kvtest::writeFile(root + "claim.zip", claim));
+
+  const std::string target = kvtest::freshDir("zip-ones-out");
+  Tzip z;
+  EXPECT_FALSE(z.unzip(root + "ones.zip", target));
+  EXPECT_EQ(z.err().find("No such file"), std::string::npos) << z.err();
+  EXPECT_NE(z.err().find("damaged"), std::string::npos) << z.err();
+  EXPECT_FALSE(z.unzip(root + "missing.zip", target));
+  EXPECT_NE(z.err().find("does not exist"), std::string::npos) << z.err();
+  if (z.unzip(root + "claim.zip", target))
+    EXPECT_EQ(kvtest::readFile(target + "a.txt"), std::string(200, 'a'));
+  else
+    EXPECT_NE(z.err().find("damaged"), std::string::npos) << z.err();
 }
 
 TEST(Tzip, ExtractionReplacesFilesAndKeepsToTheSizeLimit) {
