@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_zip.h"
@@ -352,13 +355,17 @@ bool Tos::unzip(const std::string& source, const std::string& targetdir) {
 
 // The text is written to target + ".part" as it is inflated and renamed to
 // the target when complete, so memory stays bounded and a failure leaves any
-// earlier target in place.
+// earlier target in place. A stale ".part" is removed first and the new one is
+// created exclusively, so a link left at that name is never written through.
 std::string Tos::UnzipGZ(const std::string& source, const std::string& ext) {
   if (source.size() < 2) return "";
   const std::string target = source.substr(0, source.size() - 2) + ext;
   const std::string temp = target + ".part";
-  FILE* f = std::fopen(temp.c_str(), "wb");
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
+    if (fd >= 0) ::close(fd);
     seterr("cannot write " + target);
     return "";
   }

@@ -163,6 +163,15 @@ TEST_F(Assoc, unzipGzWritesCrLfLinesInTheFilesEncoding) {
   EXPECT_EQ(os.UnzipGZ(dir + "bad.gz", "txt"), "");
   EXPECT_EQ(readFile(dir + "bad.txt"), "keep");
   EXPECT_EQ(os.UnzipGZ(dir + "missing.gz", "txt"), "");
+
+  // a link planted at the temporary name is replaced, never written through
+  writeFile(dir + "elsewhere.txt", "untouched");
+  std::error_code ec;
+  std::filesystem::create_symlink(dir + "elsewhere.txt", dir + "roads.txt.part", ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(os.UnzipGZ(dir + "roads.gz", "txt"), dir + "roads.txt");
+  EXPECT_EQ(readFile(dir + "elsewhere.txt"), "untouched");
+  EXPECT_EQ(readFile(dir + "roads.txt"), "A1\r\nM6\r\nA38\r\n");
 }
 
 // The whole-text conversion UnzipGZ must match, piece boundaries or not.
