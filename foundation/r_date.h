@@ -13,7 +13,8 @@
 //   the fraction's absolute value.
 //
 // Time zones carry the Windows zone names that stored data holds ("GMT
-// Standard Time"); their rules come from the IANA database.
+// Standard Time"); ICU maps them to IANA zones, whose rules come from the
+// system's time-zone database.
 // Main thread only; nothing here throws.
 #include <cstdint>
 #include <memory>
@@ -64,7 +65,9 @@ struct TtimeZoneInformation {
   int32_t DaylightBias = 0;
 };
 
-// One time zone of the table.
+// One time zone of the table. Its offsets and daylight-saving rules come
+// from the system's time-zone database (TZif files), which the system keeps
+// current.
 class Ttz {
 public:
   Ttz();
@@ -77,7 +80,23 @@ public:
   std::string display;       // "(UTC+01:00) Europe/Berlin"
   std::string ianaID;        // the IANA zone whose rules the conversions use
 
-  struct Impl; // the IANA zone object, kept out of this header
+  // Takes the rules from the bytes of a TZif file (any version; from
+  // version 2 on, the TZ text after the table rules later instants). False,
+  // with the rules left as they were, for bytes that are not a sound one.
+  bool loadTZif(const std::string& bytes);
+  // Takes the rules from a POSIX TZ text ("GMT0BST,M3.5.0/1,M10.5.0");
+  // false, rules unchanged, for a malformed text.
+  bool loadPosix(const std::string& tz);
+  // Offset from UTC (seconds east) and daylight flag at a Unix time; false
+  // when the zone has no rules.
+  bool offsetAt(int64_t unixSeconds, int32_t& utoff, bool& isdst) const;
+  // The Unix time of a local time (Unix seconds of the local calendar
+  // fields): a time that a change of clock skips counts as standard time, a
+  // repeated one as daylight time (the earlier one when both are the same
+  // kind). False when the zone has no rules.
+  bool utcOfLocal(int64_t localSeconds, int64_t& unixSeconds) const;
+
+  struct Impl; // the zone's rules, kept out of this header
   std::unique_ptr<Impl> fimpl;
 };
 
@@ -260,8 +279,9 @@ public:
   int32_t ZodiacFromDate(int32_t month, int32_t day); // -1 when none
 
   // ---- time zones ----
-  // Zones are looked up by Windows name, ignoring case; an unknown name uses
-  // "GMT Standard Time", and UTC when even that is missing.
+  // Zones are looked up by Windows name, ignoring case; an unknown name is
+  // logged once and uses "GMT Standard Time", and UTC when even that is
+  // missing. A zone whose rules could not be read converts as UTC.
   const std::vector<TtzEntry>& TimeZones() const {
     zones();
     return ftimezones;
@@ -305,6 +325,8 @@ private:
     if (!fzonesRead) const_cast<TdateMan*>(this)->readZones();
   }
   bool fzonesRead = false;
+  std::unique_ptr<Ttz> fhost;           // the computer's zone; none means UTC
+  std::vector<std::string> fzoneMisses; // unknown zone names already logged
   Ttz* findZone(const std::string& zoneName);
   void setWorking(int32_t y, int32_t m, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms);
 };
