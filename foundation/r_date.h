@@ -171,14 +171,18 @@ public:
   // Days in the month (1..12; 0 for another month); February has 29 days in
   // Gregorian leap years that are not negative.
   int32_t DaysInMonth(int32_t year, int32_t month);
+  // day + the lengths of the months before `month`; -1 when that count
+  // does not fit in 32 bits.
   int32_t dayOfyear(int32_t year, int32_t month, int32_t day);
   void reverseDayOfYear(int32_t dayOfYear, int32_t year, int32_t& month, int32_t& day);
-  int32_t dayOfWeek(int32_t year, int32_t month, int32_t day); // 0 = Sunday .. 6
+  // 0 = Sunday .. 6; -1 for a date too far out for the Julian date.
+  int32_t dayOfWeek(int32_t year, int32_t month, int32_t day);
   int32_t dayOfWeekDt(double dt);
   int32_t dayOfWeekDt(double dt, int32_t& dayOfMonth);
   // Week number 1..53, weeks beginning on Monday; week 1 holds the year's
   // first Thursday. Days before week 1 belong to the last week of the year
-  // before.
+  // before. 0 for a day outside the year (its day of the year not within
+  // 1 to the year's length) or a year too far out for the calendar.
   int32_t weekOfYear(int32_t year, int32_t month, int32_t day);
   int32_t minuteDt(double dt);          // 0..59
   std::string DayName(int32_t index);   // index 0 = Monday, brought into 0..6
@@ -371,7 +375,9 @@ public:
   bool GreaterOrEqual(const TlongTime& other) const;
   double DaysGreaterThan(const TlongTime& other) const; // days; +-9999 against an open end
   void addTime(double days);                            // normal moments only
-  void addMonth(int32_t months);                        // the day is lowered to the month's length
+  // The day is lowered to the month's length; a year that would not fit in
+  // 32 bits leaves the moment unchanged.
+  void addMonth(int32_t months);
   double timeInHours() const;
   // Fields shifted back to UTC (by timeZone), milliseconds 0; the day of
   // week is left as it was.
@@ -379,8 +385,11 @@ public:
 };
 
 // Proleptic Gregorian calendar: days since 1 January 0001 (that day is 1) of
-// a date, and the date of such a day number.
+// a date, and the date of such a day number. Arguments of daysFromCivil are
+// 32-bit values; a month outside 1..12 counts on into the years around, a
+// day beyond the month into the months after. civilFromDays gives false
+// (fields 0) for a day number whose year does not fit in 32 bits.
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d);
-void civilFromDays(int64_t days, int32_t& y, int32_t& m, int32_t& d);
+bool civilFromDays(int64_t days, int32_t& y, int32_t& m, int32_t& d);
 
 } // namespace korvane
