@@ -80,10 +80,16 @@ std::string utf8(const icu::UnicodeString& u) {
   return r;
 }
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Windows zone names are ASCII: equal with A..Z folded.
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); k++)
+    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+  return true;
 }
 
 int64_t floorDiv(int64_t a, int64_t b) {
@@ -710,14 +716,14 @@ void TdateMan::readZones() {
 // that is missing too.
 Ttz* TdateMan::findZone(const std::string& zoneName) {
   zones();
-  const std::string want = lowerAscii(zoneName);
   Ttz* fallback = nullptr;
   for (TtzEntry& e : ftimezones) {
-    if (lowerAscii(e.name) == want) return e.tz.get();
+    if (sameName(e.name, zoneName)) return e.tz.get();
     if (e.name == fallbackZone) fallback = e.tz.get();
   }
-  if (std::find(fzoneMisses.begin(), fzoneMisses.end(), want) == fzoneMisses.end()) {
-    fzoneMisses.push_back(want);
+  if (std::none_of(fzoneMisses.begin(), fzoneMisses.end(),
+                   [&](const std::string& m) { return sameName(m, zoneName); })) {
+    fzoneMisses.push_back(zoneName);
     log("?? unknown time zone: " + zoneName + "; using " + fallbackZone);
   }
   return fallback;

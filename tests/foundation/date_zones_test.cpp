@@ -51,25 +51,26 @@ int64_t unixOf(int y, int m, int d) {
   return (daysFromCivil(y, m, d) - daysFromCivil(1970, 1, 1)) * 86400;
 }
 
-// Offset in seconds of the zone at `index` of the table at a Unix time, by
-// the public conversion.
-int64_t offsetOf(TdateMan& dm, int32_t index, int64_t t) {
-  const double utc = unixEpoch + double(t) / 86400;
-  return std::llround((dm.LocalTimeFromIndex(index, dm.DateTimeToSysTime(utc)) - utc) * 86400);
+// Offset in seconds east of UTC of a zone at a Unix time.
+int64_t offsetOf(const Ttz& tz, int64_t t) {
+  int32_t off = 0;
+  bool dst = false;
+  tz.offsetAt(t, off, dst);
+  return off;
 }
 
 // Unix times around each change of the zone's offset in [from, to): the
 // changes are found by daily steps and halving, and each gives the seconds
 // just before and at it and instants up to three hours either side.
-void addChanges(TdateMan& dm, int32_t index, int64_t from, int64_t to, std::vector<int64_t>& out) {
-  int64_t prev = offsetOf(dm, index, from);
+void addChanges(const Ttz& tz, int64_t from, int64_t to, std::vector<int64_t>& out) {
+  int64_t prev = offsetOf(tz, from);
   for (int64_t t = from + 86400; t < to; t += 86400) {
-    const int64_t now = offsetOf(dm, index, t);
+    const int64_t now = offsetOf(tz, t);
     if (now == prev) continue;
     int64_t lo = t - 86400, hi = t; // offset(lo) == prev, offset(hi) != prev
     while (hi - lo > 1) {
       const int64_t mid = lo + (hi - lo) / 2;
-      (offsetOf(dm, index, mid) == prev ? lo : hi) = mid;
+      (offsetOf(tz, mid) == prev ? lo : hi) = mid;
     }
     for (int64_t d : {-10800, -3600, -1800, -61, -1, 0, 1, 59, 1800, 3600, 10800})
       out.push_back(hi + d);
@@ -278,60 +279,70 @@ TEST(TimeZones, OtherComputerZone) {
 }
 
 // Every Windows zone that ICU maps, against the C library's local time of
-// its IANA zone (GNU date in a child process, with TZ set for the child
-// alone): 1,000 instants from 2020 to 2035, among them the seconds around
-// each change of clock, and more from 2038 to 2100, where the rule text at
-// the end of the zone's file rules.
+// its IANA zone (GNU date, with TZ set for that child alone): 1,000
+// instants from 2020 to 2035, among them the seconds around each change of
+// clock, and more from 2038 to 2100, where the rule text at the end of the
+// zone's file rules. One shell runs date once per zone, so that this
+// process forks once.
 TEST(TimeZones, EveryZoneMatchesTheSystem) {
   KV_NEED_TOOL("date");
-  KV_NEED_TOOL("env");
+  KV_NEED_TOOL("sh");
   TdateMan& dm = createDateMan();
   const int64_t from = unixOf(2020, 1, 1), to = unixOf(2036, 1, 1);
   const int64_t farFrom = unixOf(2038, 2, 1), farTo = unixOf(2100, 1, 1);
-  size_t zones = 0;
+  const std::string dir = kvtest::freshDir("zones");
+  std::vector<std::vector<int64_t>> instants(dm.TimeZones().size());
+  std::vector<std::string> args = {
+      "sh", "-c",
+      "d=$1; shift; i=0; for z; do TZ=$z date -f \"$d$i\" '+%Y %m %d %H %M %S %z' || exit 1; "
+      "echo end; i=$((i+1)); done",
+      "sh", dir};
   for (size_t i = 0; i < dm.TimeZones().size(); i++) {
     const TtzEntry& e = dm.TimeZones()[i];
-    SCOPED_TRACE(e.name);
-    ASSERT_TRUE(e.tz);
-    const int32_t index = int32_t(i);
-    std::vector<int64_t> instants;
-    addChanges(dm, index, from, to, instants);
-    for (int k = 0; instants.size() < 1000; k++)
-      instants.push_back(from + (to - from) / 997 * (k % 997) + k * 7919 % 86400);
-    addChanges(dm, index, unixOf(2061, 1, 1), unixOf(2062, 1, 1), instants);
-    for (int k = 0; k < 200; k++)
-      instants.push_back(farFrom + (farTo - farFrom) / 200 * k + k * 3607);
+    ASSERT_TRUE(e.tz) << e.name;
+    std::vector<int64_t>& ts = instants[i];
+    addChanges(*e.tz, from, to, ts);
+    for (int k = 0; ts.size() < 1000; k++)
+      ts.push_back(from + (to - from) / 997 * (k % 997) + k * 7919 % 86400);
+    addChanges(*e.tz, unixOf(2061, 1, 1), unixOf(2062, 1, 1), ts);
+    for (int k = 0; k < 200; k++) ts.push_back(farFrom + (farTo - farFrom) / 200 * k + k * 3607);
     std::string input;
-    for (int64_t t : instants) input += "@" + std::to_string(t) + "\n";
-    // The output lines answer the input lines in order. (%s is not asked
-    // for: date derives it back from the local fields, which is ambiguous
-    // where the clock goes back.)
-    const kvtest::ToolResult r = kvtest::runTool(
-        {"env", "TZ=" + e.tz->ianaID, "date", "-f", "-", "+%Y %m %d %H %M %S %z"}, input);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    size_t pos = 0, checked = 0;
-    while (pos < r.out.size() && checked < instants.size()) {
-      const size_t eol = r.out.find('\n', pos);
-      const std::string line = r.out.substr(pos, eol - pos);
-      pos = eol == std::string::npos ? r.out.size() : eol + 1;
-      const int64_t t = instants[checked];
+    for (int64_t t : ts) input += "@" + std::to_string(t) + "\n";
+    ASSERT_TRUE(kvtest::writeFile(dir + std::to_string(i), input));
+    args.push_back(e.tz->ianaID);
+  }
+  const kvtest::ToolResult r = kvtest::runTool(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The output lines answer the input lines in order, each zone closed by
+  // "end". (%s is not asked for: date derives it back from the local
+  // fields, which is ambiguous where the clock goes back.)
+  size_t pos = 0;
+  auto nextLine = [&]() {
+    const size_t eol = r.out.find('\n', pos);
+    const std::string line = r.out.substr(pos, eol - pos);
+    pos = eol == std::string::npos ? r.out.size() : eol + 1;
+    return line;
+  };
+  for (size_t i = 0; i < instants.size(); i++) {
+    const TtzEntry& e = dm.TimeZones()[i];
+    SCOPED_TRACE(e.name + " " + e.tz->ianaID);
+    for (int64_t t : instants[i]) {
+      const std::string line = nextLine();
       int y, mo, d, h, mi, s, z;
       ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d %d %d %d", &y, &mo, &d, &h, &mi, &s, &z), 7)
           << line;
       const double utc = unixEpoch + double(t) / 86400;
       const TsystemTime st = dm.DateTimeToSysTime(utc);
       const double want = dm.EncodeDateTime(y, mo, d, h, mi, s);
-      ASSERT_NEAR(dm.LocalTimeFromIndex(index, st), want, 1e-8) << t << ": " << line;
+      ASSERT_NEAR(dm.LocalTimeFromIndex(int32_t(i), st), want, 1e-8) << t << ": " << line;
       double hours = 0;
       dm.isDaylightSaving(e.name, st, hours);
       const int offsetMinutes = (z < 0 ? -1 : 1) * (std::abs(z) / 100 * 60 + std::abs(z) % 100);
       ASSERT_EQ(hours, offsetMinutes / 60.0) << t << ": " << line;
-      checked++;
     }
-    ASSERT_EQ(checked, instants.size());
-    zones++;
+    ASSERT_EQ(nextLine(), "end");
   }
-  EXPECT_GT(zones, 100u);
+  EXPECT_GT(instants.size(), 100u);
 }
 
 // Zones whose rules changed after the rules built into ICU: Mexico ended
