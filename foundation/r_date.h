@@ -93,7 +93,8 @@ public:
   // The Unix time of a local time (Unix seconds of the local calendar
   // fields): a time that a change of clock skips counts as standard time, a
   // repeated one as daylight time (the earlier one when both are the same
-  // kind). False when the zone has no rules.
+  // kind). False when the zone has no rules or the time lies more than
+  // 10^12 seconds (about 31,700 years) from 1970.
   bool utcOfLocal(int64_t localSeconds, int64_t& unixSeconds) const;
 
   struct Impl; // the zone's rules, kept out of this header

@@ -612,7 +612,7 @@ bool Ttz::offsetAt(int64_t t, int32_t& utoff, bool& isdst) const {
 
 bool Ttz::utcOfLocal(int64_t local, int64_t& unixSeconds) const {
   unixSeconds = local;
-  if (!fimpl || fimpl->types.empty()) return false;
+  if (!fimpl || fimpl->types.empty() || local > farSeconds || local < -farSeconds) return false;
   // The offsets in force within 30 hours of the local time are the only
   // ones that can give it.
   struct Cand {

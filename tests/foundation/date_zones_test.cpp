@@ -479,6 +479,11 @@ TEST(TimeZones, TableOfChanges) {
     ASSERT_TRUE(tz.offsetAt(c.t, off, dst));
     EXPECT_EQ(off, c.off) << c.t;
   }
+  int64_t u = 0;
+  EXPECT_TRUE(tz.utcOfLocal(b + 18000, u));
+  EXPECT_EQ(u, b);
+  EXPECT_FALSE(tz.utcOfLocal(INT64_MAX, u));
+  EXPECT_FALSE(tz.utcOfLocal(INT64_MIN, u));
   Ttz noRule;
   ASSERT_TRUE(noRule.loadTZif(tzifBytes("", 3600, {{a, 7200}})));
   int32_t off = 0;
