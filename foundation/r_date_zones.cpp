@@ -230,7 +230,7 @@ LocalType posixAt(const PosixTz& tz, int64_t t) {
   int64_t best = INT64_MIN;
   bool bestDst = false;
   bool any = false;
-  for (int64_t y = y32 - 1; y <= int64_t(y32) + 1; y++) {
+  for (int64_t y = int64_t(y32) - 1; y <= int64_t(y32) + 1; y++) {
     const int64_t on = ruleDay(tz.start, y) * secondsPerDay + tz.start.time - tz.stdOff;
     const int64_t off = ruleDay(tz.end, y) * secondsPerDay + tz.end.time - tz.dstOff;
     if (off <= t && (!any || off > best)) {
@@ -724,7 +724,7 @@ Ttz* TdateMan::findZone(const std::string& zoneName) {
   if (std::none_of(fzoneMisses.begin(), fzoneMisses.end(),
                    [&](const std::string& m) { return sameName(m, zoneName); })) {
     fzoneMisses.push_back(zoneName);
-    log("?? unknown time zone: " + zoneName + "; using " + fallbackZone);
+    log("?? unknown time zone: " + zoneName + "; using " + (fallback ? fallbackZone : "UTC"));
   }
   return fallback;
 }
