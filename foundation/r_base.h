@@ -522,10 +522,16 @@ public:
     return stripWhere(s, [&set](char32_t c) { return c <= 255 && set.test(c); });
   }
   std::string stripWhere(const std::string& s, const std::function<bool(char32_t)>& drop) const;
-  // Comparison without regard to letter case (ASCII and Latin-1 letters
-  // folded, then code points): negative, 0 or positive.
+  // Comparison without regard to letter case: both texts full case folded
+  // by Unicode's rules as the root locale applies them (Greek, Cyrillic,
+  // "ŵ" and "Ŵ", "ß" and "SS"; dotless and dotted Turkish i stay apart),
+  // then compared by code points: -1, 0 or 1. A byte that is not part of
+  // valid UTF-8 stands for the Latin-1 character of its value.
   int32_t CompareText(const std::string& a, const std::string& b) const;
   bool StrEqual(const std::string& a, const std::string& b) const { return CompareText(a, b) == 0; }
+  // The case-folded form of s (valid UTF-8): StrEqual(a, b) exactly when
+  // FoldCase(a) == FoldCase(b), so it serves as a key.
+  std::string FoldCase(const std::string& s) const;
   // True when some character of s has a code above 255.
   bool IsWideString(const std::string& s) const;
 

@@ -1,5 +1,5 @@
 // Text routines and the wording lookup of the environment object:
-// wd, setLanguage, Trim, stripWhere, CompareText, IsWideString, GetnextEx,
+// wd, setLanguage, Trim, stripWhere, CompareText, FoldCase, IsWideString, GetnextEx,
 // getLast, UniqueName (list and folder forms), encodeToHTML, decodeFromHTML,
 // Bartext, deBarText, hexFromStr, hexToStr, hexFromMem, memFromHex, toolname,
 // toolcode.
@@ -13,6 +13,9 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include "foundation/r_fileTypes.h"
 
@@ -38,12 +41,59 @@ char32_t nextCodePoint(const std::string& s, size_t& i) {
   return cp;
 }
 
+// Next code point of UTF-8 text at i, advancing i, by the strict rules of
+// UTF-8 (no overlong forms, surrogates or codes beyond U+10FFFF); a byte
+// that does not start a valid sequence stands for the Latin-1 character of
+// its value.
+char32_t nextStrict(const std::string& s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t len = 0;
+  char32_t cp = 0, least = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+    least = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+    least = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+    least = 0x10000;
+  }
+  if (len == 0 || len > s.size() - i) {
+    i++;
+    return c;
+  }
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) {
+      i++;
+      return c;
+    }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    i++;
+    return c;
+  }
+  i += len;
+  return cp;
+}
 
-// Capitals of ASCII and Latin-1 folded to lower case.
-char32_t foldCase(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  return c;
+// The text of s from byte `from` on, full case folded by the root locale's
+// rules (Unicode's default folding: "ß" gives "ss", final sigma "σ", the
+// Turkish dotted capital I "i" with a combining dot above).
+icu::UnicodeString foldedTail(const std::string& s, size_t from) {
+  icu::UnicodeString u;
+  for (size_t i = from; i < s.size();) u.append(static_cast<UChar32>(nextStrict(s, i)));
+  u.foldCase(U_FOLD_CASE_DEFAULT);
+  return u;
+}
+
+char lowerAsciiChar(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 std::string lowerAscii(std::string s) {
@@ -214,15 +264,32 @@ std::string Tos::stripWhere(const std::string& s, const std::function<bool(char3
   return r;
 }
 
+// Letters of ASCII compare byte by byte; from the first byte beyond ASCII
+// on, the rest of both texts is folded through ICU and compared by code
+// points. Full folding maps every code point on its own to a non-empty
+// text, so an equal ASCII prefix leaves the order to the rests.
 int32_t Tos::CompareText(const std::string& a, const std::string& b) const {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    char32_t ca = foldCase(nextCodePoint(a, i)), cb = foldCase(nextCodePoint(b, j));
-    if (ca != cb) return ca < cb ? -1 : 1;
+  size_t i = 0;
+  const size_t n = std::min(a.size(), b.size());
+  for (; i < n; ++i) {
+    const unsigned char ca = static_cast<unsigned char>(a[i]);
+    const unsigned char cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 0x80 || cb >= 0x80) break;
+    const char la = lowerAsciiChar(char(ca)), lb = lowerAsciiChar(char(cb));
+    if (la != lb) return la < lb ? -1 : 1;
   }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
+  if (i == a.size() || i == b.size()) return a.size() == b.size() ? 0 : i == a.size() ? -1 : 1;
+  const int8_t r = foldedTail(a, i).compareCodePointOrder(foldedTail(b, i));
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+std::string Tos::FoldCase(const std::string& s) const {
+  std::string r;
+  r.reserve(s.size());
+  size_t i = 0;
+  for (; i < s.size() && static_cast<unsigned char>(s[i]) < 0x80; ++i) r += lowerAsciiChar(s[i]);
+  if (i < s.size()) foldedTail(s, i).toUTF8String(r);
+  return r;
 }
 
 bool Tos::IsWideString(const std::string& s) const {

@@ -22,6 +22,10 @@ void freeDateMan() {
 }
 
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
+  // A month outside 1..12 counts on from the year's first: month 13 is
+  // January of the next year, month 0 December of the one before.
+  y += (m > 0 ? m - 1 : m - 12) / 12;
+  m = ((m - 1) % 12 + 12) % 12 + 1;
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const int64_t yoe = y - era * 400;
@@ -30,7 +34,14 @@ int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
   return era * 146097 + doe - 719468 + 719163; // 719163: 1970-01-01 counted from 0001-01-01 as 0
 }
 
-void civilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
+bool civilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
+  // The days whose year fits in 32 bits.
+  static const int64_t first = daysFromCivil(INT32_MIN, 1, 1);
+  static const int64_t last = daysFromCivil(INT32_MAX, 12, 31);
+  if (z < first || z > last) {
+    y = m = d = 0;
+    return false;
+  }
   z -= 719163; // to days since 1970-01-01
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -41,6 +52,7 @@ void civilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
   d = int32_t(doy - (153 * mp + 2) / 5 + 1);
   m = int32_t(mp < 10 ? mp + 3 : mp - 9);
   y = int32_t(yoe + era * 400 + (m <= 2));
+  return true;
 }
 
 namespace {
@@ -188,6 +200,14 @@ double TdateMan::EncodeJulian() {
 
 void TdateMan::DayFromJulian(double j, int32_t& year, int32_t& month, int32_t& day, double& gmt) {
   if (!std::isfinite(j) || std::fabs(j) > maxJulianDays) j = 0;
+  // The method holds from Julian date -0.5 on. An earlier date is moved on
+  // by whole four-year cycles of the Julian calendar (1461 days each) and
+  // its year moved back by four years a cycle.
+  double cycles = 0;
+  if (j + 0.5 < 0) {
+    cycles = std::ceil(-(j + 0.5) / 1461);
+    j += cycles * 1461;
+  }
   double Z = std::trunc(j + 0.5);
   const double F = fracOf(j + 0.5);
   if (Z > 2299160) {
@@ -202,7 +222,8 @@ void TdateMan::DayFromJulian(double j, int32_t& year, int32_t& month, int32_t& d
   day = int32_t(std::trunc(rest));
   gmt = fracOf(rest) * 24;
   month = int32_t(E < 13.5 ? E - 1 : E - 13);
-  double y = month > 2.5 ? C - 4716 : C - 4715;
+  double y = month > 2.5 ? C - 4716 : C - 4715; // astronomical, with a year 0
+  y -= 4 * cycles;
   if (y < 1) y -= 1;
   year = int32_t(y);
 }
@@ -288,9 +309,9 @@ int32_t TdateMan::DaysInMonth(int32_t year, int32_t month) {
 }
 
 int32_t TdateMan::dayOfyear(int32_t year, int32_t month, int32_t day) {
-  int32_t r = day;
+  int64_t r = day;
   for (int32_t m = 1; m < month && m <= 12; m++) r += DaysInMonth(year, m);
-  return r;
+  return r > INT32_MAX ? -1 : int32_t(r);
 }
 
 void TdateMan::reverseDayOfYear(int32_t dayOfYear, int32_t year, int32_t& month, int32_t& day) {
@@ -304,7 +325,10 @@ void TdateMan::reverseDayOfYear(int32_t dayOfYear, int32_t year, int32_t& month,
 }
 
 int32_t TdateMan::dayOfWeek(int32_t year, int32_t month, int32_t day) {
-  int32_t r = roundEven(fracOf((getJulianDate(year, month, day, 11.0) + 1.5) / 7) * 7);
+  // At 11:00 a Julian date is never 0, so 0 can only mean failure.
+  const double j = getJulianDate(year, month, day, 11.0);
+  if (j == 0) return -1;
+  int32_t r = roundEven(fracOf((j + 1.5) / 7) * 7);
   r %= 7;
   if (r < 0) r += 7;
   return r;
@@ -327,19 +351,26 @@ int32_t TdateMan::dayOfWeekDt(double dt, int32_t& dayOfMonth) {
 
 int32_t TdateMan::weekOfYear(int32_t year, int32_t month, int32_t day) {
   auto mondayFirst = [this](int32_t y, int32_t m, int32_t d) {
-    const int32_t w = dayOfWeek(y, m, d);
+    const int32_t w = dayOfWeek(y, m, d); // -1 when it cannot be computed
     return w == 0 ? 7 : w;
   };
   const int32_t w = mondayFirst(year, 1, 1);
+  const int32_t doy = dayOfyear(year, month, day);
+  const int32_t yearLength = dayOfyear(year, 12, 31);
+  // A day outside the year, or a year too far out for the calendar.
+  if (w < 0 || doy < 1 || doy > yearLength) return 0;
   const int32_t first = w <= 4 ? 1 : 0;
-  int32_t r = first + (w - 1 + dayOfyear(year, month, day) - 1) / 7;
+  int32_t r = first + (w - 1 + doy - 1) / 7;
   // Days before the first week belong to the last week of the year before,
   // which is 52 or 53 by the same rule.
   if (r == 0) {
     if (year == INT32_MIN) return 52;
     return weekOfYear(year == 1 ? -1 : year - 1, 12, 31);
   }
-  if (r == 53 && year != INT32_MAX && mondayFirst(year == -1 ? 1 : year + 1, 1, 1) <= 4) r = 1;
+  if (r == 53 && year != INT32_MAX) {
+    const int32_t next = mondayFirst(year == -1 ? 1 : year + 1, 1, 1);
+    if (next >= 1 && next <= 4) r = 1;
+  }
   return r;
 }
 
@@ -474,19 +505,19 @@ TlongTime& TdateMan::getLocal() {
 // Seasons and signs
 
 double TdateMan::springEquiox(int32_t year) {
-  return (year - 2010) * tropicalYear + spring2010;
+  return (double(year) - 2010) * tropicalYear + spring2010;
 }
 
 double TdateMan::summerSolstice(int32_t year) {
-  return (year - 2010) * tropicalYear + summer2010;
+  return (double(year) - 2010) * tropicalYear + summer2010;
 }
 
 double TdateMan::autumnEquiox(int32_t year) {
-  return (year - 2010) * tropicalYear + autumn2010;
+  return (double(year) - 2010) * tropicalYear + autumn2010;
 }
 
 double TdateMan::winterSolstice(int32_t year) {
-  return (year - 2010) * tropicalYear + winter2010;
+  return (double(year) - 2010) * tropicalYear + winter2010;
 }
 
 Tzodiac& TdateMan::getZodiac(int32_t index) {

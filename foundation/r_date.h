@@ -13,7 +13,8 @@
 //   the fraction's absolute value.
 //
 // Time zones carry the Windows zone names that stored data holds ("GMT
-// Standard Time"); their rules come from the IANA database.
+// Standard Time"); ICU maps them to IANA zones, whose rules come from the
+// system's time-zone database.
 // Main thread only; nothing here throws.
 #include <cstdint>
 #include <memory>
@@ -64,7 +65,9 @@ struct TtimeZoneInformation {
   int32_t DaylightBias = 0;
 };
 
-// One time zone of the table.
+// One time zone of the table. Its offsets and daylight-saving rules come
+// from the system's time-zone database (TZif files), which the system keeps
+// current.
 class Ttz {
 public:
   Ttz();
@@ -77,7 +80,24 @@ public:
   std::string display;       // "(UTC+01:00) Europe/Berlin"
   std::string ianaID;        // the IANA zone whose rules the conversions use
 
-  struct Impl; // the IANA zone object, kept out of this header
+  // Takes the rules from the bytes of a TZif file (any version; from
+  // version 2 on, the TZ text after the table rules later instants). False,
+  // with the rules left as they were, for bytes that are not a sound one.
+  bool loadTZif(const std::string& bytes);
+  // Takes the rules from a POSIX TZ text ("GMT0BST,M3.5.0/1,M10.5.0");
+  // false, rules unchanged, for a malformed text.
+  bool loadPosix(const std::string& tz);
+  // Offset from UTC (seconds east) and daylight flag at a Unix time; false
+  // when the zone has no rules.
+  bool offsetAt(int64_t unixSeconds, int32_t& utoff, bool& isdst) const;
+  // The Unix time of a local time (Unix seconds of the local calendar
+  // fields): a time that a change of clock skips counts as standard time, a
+  // repeated one as daylight time (the earlier one when both are the same
+  // kind). False when the zone has no rules or the time lies more than
+  // 10^12 seconds (about 31,700 years) from 1970.
+  bool utcOfLocal(int64_t localSeconds, int64_t& unixSeconds) const;
+
+  struct Impl; // the zone's rules, kept out of this header
   std::unique_ptr<Impl> fimpl;
 };
 
@@ -152,14 +172,18 @@ public:
   // Days in the month (1..12; 0 for another month); February has 29 days in
   // Gregorian leap years that are not negative.
   int32_t DaysInMonth(int32_t year, int32_t month);
+  // day + the lengths of the months before `month`; -1 when that count
+  // does not fit in 32 bits.
   int32_t dayOfyear(int32_t year, int32_t month, int32_t day);
   void reverseDayOfYear(int32_t dayOfYear, int32_t year, int32_t& month, int32_t& day);
-  int32_t dayOfWeek(int32_t year, int32_t month, int32_t day); // 0 = Sunday .. 6
+  // 0 = Sunday .. 6; -1 for a date too far out for the Julian date.
+  int32_t dayOfWeek(int32_t year, int32_t month, int32_t day);
   int32_t dayOfWeekDt(double dt);
   int32_t dayOfWeekDt(double dt, int32_t& dayOfMonth);
   // Week number 1..53, weeks beginning on Monday; week 1 holds the year's
   // first Thursday. Days before week 1 belong to the last week of the year
-  // before.
+  // before. 0 for a day outside the year (its day of the year not within
+  // 1 to the year's length) or a year too far out for the calendar.
   int32_t weekOfYear(int32_t year, int32_t month, int32_t day);
   int32_t minuteDt(double dt);          // 0..59
   std::string DayName(int32_t index);   // index 0 = Monday, brought into 0..6
@@ -260,8 +284,9 @@ public:
   int32_t ZodiacFromDate(int32_t month, int32_t day); // -1 when none
 
   // ---- time zones ----
-  // Zones are looked up by Windows name, ignoring case; an unknown name uses
-  // "GMT Standard Time", and UTC when even that is missing.
+  // Zones are looked up by Windows name, ignoring case; an unknown name is
+  // logged once and uses "GMT Standard Time", and UTC when even that is
+  // missing. A zone whose rules could not be read converts as UTC.
   const std::vector<TtzEntry>& TimeZones() const {
     zones();
     return ftimezones;
@@ -305,6 +330,8 @@ private:
     if (!fzonesRead) const_cast<TdateMan*>(this)->readZones();
   }
   bool fzonesRead = false;
+  std::unique_ptr<Ttz> fhost;           // the computer's zone; none means UTC
+  std::vector<std::string> fzoneMisses; // unknown zone names already logged
   Ttz* findZone(const std::string& zoneName);
   void setWorking(int32_t y, int32_t m, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms);
 };
@@ -349,7 +376,9 @@ public:
   bool GreaterOrEqual(const TlongTime& other) const;
   double DaysGreaterThan(const TlongTime& other) const; // days; +-9999 against an open end
   void addTime(double days);                            // normal moments only
-  void addMonth(int32_t months);                        // the day is lowered to the month's length
+  // The day is lowered to the month's length; a year that would not fit in
+  // 32 bits leaves the moment unchanged.
+  void addMonth(int32_t months);
   double timeInHours() const;
   // Fields shifted back to UTC (by timeZone), milliseconds 0; the day of
   // week is left as it was.
@@ -357,8 +386,11 @@ public:
 };
 
 // Proleptic Gregorian calendar: days since 1 January 0001 (that day is 1) of
-// a date, and the date of such a day number.
+// a date, and the date of such a day number. Arguments of daysFromCivil are
+// 32-bit values; a month outside 1..12 counts on into the years around, a
+// day beyond the month into the months after. civilFromDays gives false
+// (fields 0) for a day number whose year does not fit in 32 bits.
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d);
-void civilFromDays(int64_t days, int32_t& y, int32_t& m, int32_t& d);
+bool civilFromDays(int64_t days, int32_t& y, int32_t& m, int32_t& d);
 
 } // namespace korvane

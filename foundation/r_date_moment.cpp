@@ -162,19 +162,14 @@ void TlongTime::addTime(double days) {
 }
 
 void TlongTime::addMonth(int32_t months) {
-  int64_t m = int64_t(month) + months;
   // Carry in a count without a gap at year 0 (year -1 is the year before 1).
   const bool gapless = year != 0;
-  int64_t y = year < 0 ? int64_t(year) + 1 : year;
-  while (m > 12) {
-    m -= 12;
-    y++;
-  }
-  while (m < 1) {
-    m += 12;
-    y--;
-  }
+  const int64_t m0 = int64_t(month) - 1 + months; // months from January of the year
+  int64_t y = (year < 0 ? int64_t(year) + 1 : year) + (m0 >= 0 ? m0 / 12 : (m0 - 11) / 12);
+  const int64_t m = ((m0 % 12) + 12) % 12 + 1;
   if (gapless && y <= 0) y--;
+  // A year beyond 32 bits leaves the moment as it was.
+  if (y < INT32_MIN || y > INT32_MAX) return;
   month = int32_t(m);
   year = int32_t(y);
   const int32_t len = dm().DaysInMonth(year, month);

@@ -39,12 +39,19 @@ size_t charCount(const std::string& s) {
   return n;
 }
 
+// Lower case by the root locale's rules, whatever the user's locale.
 std::string lowerText(const std::string& s) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(s);
-  u.toLower();
+  u.toLower(icu::Locale::getRoot());
   std::string r;
   u.toUTF8String(r);
   return r;
+}
+
+// The index of a month number for MonthName (-1, which names nothing, for
+// a number outside 1..12).
+int32_t monthIndexOf(int32_t month) {
+  return month >= 1 && month <= 12 ? month - 1 : -1;
 }
 
 // A whole number with optional leading blanks and sign, nothing after it.
@@ -187,11 +194,11 @@ std::string TdateMan::str3(int32_t n) {
 }
 
 std::string TdateMan::LongDateStr(int32_t year, int32_t month, int32_t day) {
-  return std::to_string(day) + " " + MonthName(month - 1) + " " + std::to_string(year);
+  return std::to_string(day) + " " + MonthName(monthIndexOf(month)) + " " + std::to_string(year);
 }
 
 std::string TdateMan::shortDateStr(int32_t year, int32_t month, int32_t day) {
-  std::string name = MonthName(month - 1);
+  std::string name = MonthName(monthIndexOf(month));
   if (charCount(name) > 4) name = firstChars(name, 3);
   return std::to_string(day) + " " + name + " " + std::to_string(year);
 }

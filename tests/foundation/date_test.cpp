@@ -384,3 +384,87 @@ TEST_F(DateTest, SeasonsAndSigns) {
   EXPECT_EQ(dm.getZodiac(-13).name, "Pisces");
   EXPECT_EQ(dm.getZodiac(3).symbol, 97);
 }
+
+// Extreme years, months and days: every routine gives a true answer or its
+// failure value, with no integer overflow (the sanitizer build stops on one).
+TEST_F(DateTest, ExtremeDayNumbers) {
+  const int32_t values[] = {INT32_MIN, INT32_MIN + 1, -1,       0, 1, 2, 12, 13, 31,
+                            366,       INT32_MAX - 1, INT32_MAX};
+  for (int32_t y : values) {
+    for (int32_t m : values) {
+      for (int32_t d : values) {
+        SCOPED_TRACE(std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d));
+        int64_t sum = d;
+        for (int32_t k = 1; k < m && k <= 12; k++) sum += dm.DaysInMonth(y, k);
+        const int32_t doy = dm.dayOfyear(y, m, d);
+        ASSERT_EQ(doy, sum > INT32_MAX ? -1 : sum);
+        const int32_t dow = dm.dayOfWeek(y, m, d);
+        ASSERT_TRUE(dow >= -1 && dow <= 6) << dow;
+        const int32_t week = dm.weekOfYear(y, m, d);
+        ASSERT_TRUE(week >= 0 && week <= 53) << week;
+        if (doy < 1 || doy > dm.dayOfyear(y, 12, 31)) {
+          ASSERT_EQ(week, 0);
+        }
+        int32_t rm = 0, rd = 0;
+        dm.reverseDayOfYear(d, y, rm, rd);
+        ASSERT_TRUE(std::isfinite(dm.EncodeJulian(y, m, d, 23, 59, 59)));
+        const double dt = dm.EncodeDateTime(y, m, d, 0, 0, 0);
+        if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
+          ASSERT_EQ(dt, dm.defaultdate);
+        }
+        dm.LongDateStr(y, m, d);
+        dm.shortDateStr(y, m, d);
+        dm.SQLtimestamp(y, m, d, m, d, y);
+        dm.TimeStrAMPM(m, d, y);
+      }
+      TlongTime t;
+      t.year = y;
+      t.month = m;
+      t.day = 1;
+      t.addMonth(m);
+      ASSERT_TRUE((t.month >= 1 && t.month <= 12) || (t.year == y && t.month == m));
+    }
+    ASSERT_TRUE(std::isfinite(dm.springEquiox(y)));
+    ASSERT_LT(dm.winterSolstice(INT32_MIN), dm.winterSolstice(y) + 1);
+    ASSERT_FALSE(dm.DayName(y).empty());
+    dm.getZodiac(y);
+  }
+  // True answers where the day count fits.
+  EXPECT_EQ(dm.dayOfyear(2021, 1, INT32_MAX), INT32_MAX);
+  EXPECT_EQ(dm.dayOfyear(2021, 3, INT32_MIN), INT32_MIN + 59);
+  EXPECT_EQ(dm.dayOfWeek(2021, 3, INT32_MAX), 1); // 1 March 2021 was a Monday; INT32_MAX - 1 = 7k
+  EXPECT_EQ(dm.weekOfYear(2021, 1, 32), 5);       // 1 February 2021
+  EXPECT_EQ(dm.weekOfYear(2021, 1, 0), 0);
+  EXPECT_EQ(dm.weekOfYear(2021, 12, 32), 0);
+  // Julian dates far out of range decode without overflow.
+  const double far[] = {1e300, -1e300, 1e11, -1e11, 5e10, NAN, INFINITY};
+  for (double j : far) {
+    int32_t y, m, d, h, mi, s;
+    dm.DecodeJulian(j, y, m, d, h, mi, s);
+    EXPECT_TRUE(m >= 1 && m <= 12 && h >= 0 && h < 24) << j;
+  }
+  // Before Julian date 0 the Julian calendar runs on backwards.
+  const double early[] = {-0.25, -1, -1000.75, -1461, -1e6 - 0.5, -1e9};
+  for (double j : early) {
+    int32_t y, m, d, h, mi, s;
+    dm.DecodeJulian(j, y, m, d, h, mi, s);
+    EXPECT_NEAR(dm.EncodeJulian(y, m, d, h, mi, s), j, 1e-5) << j;
+  }
+  EXPECT_EQ(dm.SQLtimestamp(-1.0), "-4714-12-31 12:00:00");
+  EXPECT_EQ(dm.SQLtimestamp(-1461.0), "-4717-01-01 12:00:00");
+  // Day numbers of the proleptic calendar: a year beyond 32 bits fails.
+  int32_t y, m, d;
+  for (int64_t z :
+       {int64_t(INT32_MAX), int64_t(INT32_MIN), int64_t(1) << 38, -(int64_t(1) << 38)}) {
+    ASSERT_TRUE(civilFromDays(z, y, m, d)) << z;
+    EXPECT_EQ(daysFromCivil(y, m, d), z);
+  }
+  for (int64_t z : {INT64_MAX, INT64_MIN, int64_t(1) << 50, -(int64_t(1) << 50)}) {
+    EXPECT_FALSE(civilFromDays(z, y, m, d)) << z;
+    EXPECT_EQ(y, 0);
+  }
+  // Months outside 1..12 count on into the years around.
+  EXPECT_EQ(daysFromCivil(2021, 13, 1), daysFromCivil(2022, 1, 1));
+  EXPECT_EQ(daysFromCivil(2021, 0, 31), daysFromCivil(2020, 12, 31));
+  EXPECT_EQ(daysFromCivil(2021, -11, 1), daysFromCivil(2020, 1, 1));
+}

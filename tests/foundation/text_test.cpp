@@ -63,12 +63,76 @@ TEST_F(TextFixture, trimStripAndCase) {
   set.set('a');
   set.set(0xE9); // é
   EXPECT_EQ(os.strip("abcé€a", set), "bc€");
-  EXPECT_TRUE(os.StrEqual("Élan", "éLAN"));
-  EXPECT_FALSE(os.StrEqual("abc", "abd"));
-  EXPECT_LT(os.CompareText("apple", "Banana"), 0);
-  EXPECT_GT(os.CompareText("ab", "A"), 0);
   EXPECT_FALSE(os.IsWideString("café"));
   EXPECT_TRUE(os.IsWideString("€"));
+}
+
+// Comparison without regard to case over all of Unicode, by the root
+// locale's full case folding.
+TEST_F(TextFixture, caseInsensitiveComparison) {
+  struct Case {
+    const char* id;
+    const char* a;
+    const char* b;
+    int order; // sign of CompareText(a, b)
+  } cases[] = {
+      {"ascii-1", "apple", "Banana", -1},
+      {"ascii-2", "ab", "A", 1},
+      {"ascii-3", "abc", "abd", -1},
+      {"ascii-4", "MiXeD", "mixed", 0},
+      {"latin1-1", "Élan", "éLAN", 0},
+      {"welsh-1", "ŵyr", "ŴYR", 0},
+      {"welsh-2", "Caerdydd ŷ", "CAERDYDD Ŷ", 0},
+      {"greek-1", "ΟΔΟΣ", "οδος", 0}, // capital sigma and final sigma
+      {"greek-2", "Αθήνα", "ΑΘΉΝΑ", 0},
+      {"cyrillic-1", "МОСКВА", "москва", 0},
+      {"cyrillic-2", "Ёлка", "ёЛКА", 0},
+      {"german-1", "Straße", "STRASSE", 0}, // full folding: ß is ss
+      {"german-2", "ß", "st", -1},
+      {"turkish-1", "I", "ı", -1}, // dotless i stays apart from I
+      {"turkish-2", "İ", "i", 1},  // dotted capital I is i with a dot above
+      {"turkish-3", "i", "I", 0},
+      {"kelvin-1", "K", "\u212A", 0}, // the Kelvin sign folds to k
+      {"prefix-1", "abcŴx", "ABCŵy", -1},
+      {"prefix-2", "abc", "ABCé", -1},
+      {"order-1", "Zebra", "élan", -1}, // by code points after folding
+      {"empty-1", "", "", 0},
+      {"empty-2", "", "a", -1},
+      // Bytes that are not UTF-8 stand for Latin-1 characters.
+      {"bytes-1", "\xC9", "\xE9", 0},
+      {"bytes-2", "\xFF", "\xFE", 1},
+      {"bytes-3", "a\xC3", "A\xC3\xA9", -1},
+      {"bytes-4", "\xED\xA0\x80", "\xED\xA0\x80", 0}, // an encoded surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(os.CompareText(c.a, c.b), c.order);
+    EXPECT_EQ(os.CompareText(c.b, c.a), -c.order);
+    EXPECT_EQ(os.StrEqual(c.a, c.b), c.order == 0);
+    EXPECT_EQ(os.FoldCase(c.a) == os.FoldCase(c.b), c.order == 0);
+  }
+  EXPECT_EQ(os.FoldCase("Straße ŴYR ΟΔΟΣ"), "strasse ŵyr οδοσ");
+  // The word list and unique names use the same comparison.
+  EXPECT_EQ(os.UniqueName(TStrings{"ŵyr"}, "ŴYR"), "ŴYR (1)");
+}
+
+// Random texts, many of them not UTF-8: the comparison is an order (equal
+// to itself, reversed when its arguments are) and agrees with FoldCase.
+TEST_F(TextFixture, caseComparisonOfRandomBytes) {
+  static const char* const pieces[] = {"a",    "A",    "s",    "S",    "ß",        "ẞ", "Σ",
+                                       "ς",    "σ",    "ŵ",    "Ŵ",    "İ",        "ı", "\xC3",
+                                       "\xA9", "\xFF", "\xF4", "\x80", "\xE2\x82", "Ё"};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), len(0, 6);
+  for (int k = 0; k < 5000; ++k) {
+    std::string a, b;
+    for (size_t n = len(rng); n > 0; --n) a += pieces[pick(rng)];
+    for (size_t n = len(rng); n > 0; --n) b += pieces[pick(rng)];
+    const int32_t ab = os.CompareText(a, b);
+    ASSERT_EQ(os.CompareText(a, a), 0);
+    ASSERT_EQ(os.CompareText(b, a), -ab);
+    ASSERT_EQ(ab == 0, os.FoldCase(a) == os.FoldCase(b));
+  }
 }
 
 TEST_F(TextFixture, fieldSplitter) {
