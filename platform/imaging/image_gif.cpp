@@ -143,12 +143,11 @@ bool decodeGif(const uint8_t* data, size_t len, const TimageReadOptions& options
     ii.width = w, ii.height = h;
     ii.progressive = d.Interlace;
 
-    TdibSection out;
-    if (!out.create(w, h, 8)) return false;
-    out.palette().clear();
-    for (int i = 0; i < map->ColorCount; ++i) out.palette().push_back(rgbq(map->Colors[i]));
+    // The bitmap grows with the rows that decode, not with the header's claim;
+    // rows the image does not cover hold the background.
     const int bg = ii.transparentIndex >= 0 ? ii.transparentIndex : gif->SBackGroundColor;
-    std::memset(out.bits(), bg, out.sizeBytes());
+    TrowStore store;
+    if (!store.start(w, h, 8, false, uint8_t(bg))) return false;
 
     std::vector<GifPixelType> line(size_t(d.Width));
     static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
@@ -159,13 +158,18 @@ bool decodeGif(const uint8_t* data, size_t len, const TimageReadOptions& options
           return gifFail(gif, "cannot decode the pixels");
         const int32_t y = d.Top + r;
         if (y < 0 || y >= h) continue;
-        uint8_t* row = out.scanLine(y);
+        uint8_t* row = store.row(y);
+        if (!row) return false;
         for (int x = 0; x < d.Width; ++x) {
           const int32_t tx = d.Left + x;
           if (tx >= 0 && tx < w) row[tx] = line[size_t(x)];
         }
       }
     }
+    TdibSection out;
+    if (!store.finish(out)) return false;
+    out.palette().clear();
+    for (int i = 0; i < map->ColorCount; ++i) out.palette().push_back(rgbq(map->Colors[i]));
     dib = std::move(out);
     info = ii;
     return true;
