@@ -197,18 +197,18 @@ namespace {
 constexpr int64_t kEagerBitmapBytes = int64_t(4) << 20; // allocated at once, whatever the claim
 constexpr int64_t kBandBytes = int64_t(1) << 20;
 constexpr int64_t kBitmapPerBandBytes = 4; // the bitmap is allocated at this ratio to the bands
+constexpr int64_t kMaxBitmapBytes = int64_t(1) << 31; // the most TdibSection allocates
 } // namespace
 
-bool TrowStore::start(int32_t width, int32_t height, int32_t bitCount, bool bottomFirst,
-                      uint8_t fill) {
+bool TrowStore::start(int32_t width, int32_t height, int32_t bitCount, uint8_t fill) {
   fdib.clear();
   fbands.clear();
-  fmade = 0;
+  fheight = 0;
   if (width < 1 || height < 1) return fail("bitmap size must be at least 1 x 1");
   if (bitCount != 1 && bitCount != 8 && bitCount != 24 && bitCount != 32)
     return fail("bitmap depth must be 1, 8, 24 or 32 bits");
-  fwidth = width, fheight = height, fbitCount = bitCount;
-  fbottomFirst = bottomFirst, ffill = fill;
+  if (dibRowBytes(width, bitCount) * height > kMaxBitmapBytes) return fail("bitmap too large");
+  fwidth = width, fheight = height, fbitCount = bitCount, ffill = fill;
   frowBytes = dibRowBytes(width, bitCount);
   fbandRows = int32_t(std::clamp<int64_t>(kBandBytes / frowBytes, 1, height));
   if (frowBytes * height <= kEagerBitmapBytes) return toBitmap();
@@ -222,10 +222,9 @@ bool TrowStore::toBitmap() {
   if (ffill) std::memset(d.bits(), ffill, d.sizeBytes());
   for (size_t b = 0; b < fbands.size(); ++b) {
     for (int32_t i = 0; i < fbandRows; ++i) {
-      const int64_t a = int64_t(b) * fbandRows + i;
-      if (a >= fheight) break;
-      const int32_t y = fbottomFirst ? fheight - 1 - int32_t(a) : int32_t(a);
-      std::memcpy(d.scanLine(y), fbands[b].data() + size_t(i) * size_t(frowBytes),
+      const int64_t y = int64_t(b) * fbandRows + i;
+      if (y >= fheight) break;
+      std::memcpy(d.scanLine(int32_t(y)), fbands[b].data() + size_t(i) * size_t(frowBytes),
                   size_t(frowBytes));
     }
     std::vector<uint8_t>().swap(fbands[b]);
@@ -240,10 +239,9 @@ uint8_t* TrowStore::row(int32_t y) {
     fail("row outside the bitmap");
     return nullptr;
   }
-  const int32_t a = arrival(y);
   if (!fdib.ok()) {
     try {
-      while (int64_t(fbands.size()) * fbandRows <= a)
+      while (int64_t(fbands.size()) * fbandRows <= y)
         fbands.emplace_back(size_t(fbandRows) * size_t(frowBytes), ffill);
     } catch (const std::bad_alloc&) {
       fail("out of memory for bitmap rows");
@@ -252,10 +250,8 @@ uint8_t* TrowStore::row(int32_t y) {
     const int64_t held = int64_t(fbands.size()) * fbandRows * frowBytes;
     if (frowBytes * fheight <= held * kBitmapPerBandBytes && !toBitmap()) return nullptr;
   }
-  if (a >= fmade) fmade = a + 1;
   if (fdib.ok()) return fdib.scanLine(y);
-  const size_t b = size_t(a / fbandRows);
-  return fbands[b].data() + size_t(a % fbandRows) * size_t(frowBytes);
+  return fbands[size_t(y / fbandRows)].data() + size_t(y % fbandRows) * size_t(frowBytes);
 }
 
 bool TrowStore::finish(TdibSection& out) {

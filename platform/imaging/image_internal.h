@@ -95,31 +95,26 @@ TRect clampWindow(const TRect& window, int32_t width, int32_t height);
 class TrowStore {
 public:
   // Prepares a width x height bitmap of 1, 8, 24 or 32 bits whose rows arrive
-  // top row first, or bottom row first. Every row holds `fill` bytes until it
-  // is written. False with the cause recorded.
-  bool start(int32_t width, int32_t height, int32_t bitCount, bool bottomFirst = false,
-             uint8_t fill = 0);
-  // Row y (0 = top) ready for writing, together with every row that arrives
-  // before it; nullptr with the cause recorded when y is outside the bitmap
+  // top row first. Every row holds `fill` bytes until it is written. False
+  // with the cause recorded, also for a bitmap over the 2 GiB that
+  // TdibSection allows.
+  bool start(int32_t width, int32_t height, int32_t bitCount, uint8_t fill = 0);
+  // Row y (0 = top) ready for writing, together with every row above it;
+  // nullptr with the cause recorded when y is outside the bitmap
   // or memory runs out.
   uint8_t* row(int32_t y);
-  // Rows made ready so far, in the order they arrive.
-  int32_t rowsMade() const { return fmade; }
   // Hands over the whole bitmap; rows never asked for hold the fill bytes.
   // False with the cause recorded.
   bool finish(TdibSection& out);
 
 private:
   bool toBitmap();
-  int32_t arrival(int32_t y) const { return fbottomFirst ? fheight - 1 - y : y; }
 
   TdibSection fdib;                         // the bitmap, once allocated
-  std::vector<std::vector<uint8_t>> fbands; // rows before the bitmap exists, in arrival order
+  std::vector<std::vector<uint8_t>> fbands; // rows before the bitmap exists, top first
   int32_t fwidth = 0, fheight = 0, fbitCount = 0;
   int64_t frowBytes = 0; // bytes per row, padded as in the bitmap
   int32_t fbandRows = 1; // rows per band
-  int32_t fmade = 0;     // rows made ready, in arrival order
-  bool fbottomFirst = false;
   uint8_t ffill = 0;
 };
 

@@ -173,11 +173,12 @@ Bytes bmpRleClaim() {
   return b;
 }
 
-Bytes gifClaim(uint16_t w, uint16_t h) {
+// A GIF whose screen is w x h and whose image is iw x ih.
+Bytes gifClaim(uint16_t w, uint16_t h, uint16_t iw, uint16_t ih) {
   Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
   add16(b, w), add16(b, h);
   add(b, {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x2C, 0, 0, 0, 0});
-  add16(b, w), add16(b, h);
+  add16(b, iw), add16(b, ih);
   add(b, {0, 2, 2, 0x44, 0x01, 0, 0x3B});
   return b;
 }
@@ -269,7 +270,9 @@ TEST(HostileHeaders, HugeClaimsFailAtOnceInBoundedMemory) {
                 Bytes(100, 0)),
        "cannot hold a tile"},
       {"claim-bmp-1", bmpRleClaim(), "167 bytes of run-length data cannot fill 16187408 x 16"},
-      {"claim-gif-1", gifClaim(30000, 30000), ""},
+      {"claim-gif-1", gifClaim(30000, 30000, 30000, 30000), ""},
+      {"claim-gif-2", gifClaim(65527, 2049, 1, 1),
+       "an image of 1 x 1 pixels cannot fill a 65527 x 2049 screen"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
