@@ -414,7 +414,15 @@ int recordError(TIFF*, void* user, const char* module, const char* fmt, va_list 
     *text = std::string("TIFF: ") + (module ? std::string(module) + ": " : "") + msg;
   return 1;
 }
-int dropWarning(TIFF*, void*, const char*, const char*, va_list) {
+// Warnings are dropped, except a codec's "Premature EOF": libtiff pads the
+// rows the data does not reach and reports success, but the image is
+// truncated. Its text goes to the string given when the file was opened.
+int recordTruncation(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* text = static_cast<std::string*>(user);
+  if (!text || !text->empty() || std::strncmp(fmt, "Premature EOF", 13) != 0) return 1;
+  char msg[512];
+  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  *text = std::string("TIFF: ") + (module ? std::string(module) + ": " : "") + msg;
   return 1;
 }
 
@@ -429,12 +437,12 @@ void quietGlobalHandlers() {
 
 struct OpenOptions {
   TIFFOpenOptions* opts = nullptr;
-  explicit OpenOptions(std::string* errors) {
+  explicit OpenOptions(std::string* errors, std::string* truncation = nullptr) {
     quietGlobalHandlers();
     opts = TIFFOpenOptionsAlloc();
     if (!opts) return;
     TIFFOpenOptionsSetErrorHandlerExtR(opts, recordError, errors);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, dropWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, recordTruncation, truncation);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxLibtiffAlloc);
   }
   ~OpenOptions() {
@@ -504,6 +512,7 @@ struct TtiffReader::Impl {
   std::unique_ptr<Tsource> src; // for our own tag walk
   std::unique_ptr<MemFile> mem; // memory handle of openMemory
   std::string errors;           // libtiff's first error since the last clear
+  std::string truncation;       // a codec's report of data that end early, since the last clear
   int64_t maxPixels = kDefaultMaxImagePixels;
   int32_t pages = 0;
   int32_t page = -1;
@@ -656,8 +665,14 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
     return sep ? sampleAt(rows[s], x, L.bps) : sampleAt(rows[0], uint64_t(x) * spp + s, L.bps);
   };
   switch (L.kind) {
-  case Kind::bilevel:
-    for (uint32_t i = 0; i < n; ++i) {
+  case Kind::bilevel: {
+    uint32_t i = 0;
+    if (!sep && spp == 1 && L.bps == 1 && (x0 & 7) == 0 && (ox & 7) == 0) {
+      // Whole bytes of bits are the output's bits as they are.
+      std::memcpy(out + (ox >> 3), rows[0] + (x0 >> 3), n >> 3);
+      i = n & ~7u;
+    }
+    for (; i < n; ++i) {
       const uint32_t v = sample(x0 + i, 0);
       const uint32_t ox1 = ox + i;
       if (v)
@@ -666,6 +681,7 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
         out[ox1 >> 3] &= uint8_t(~(0x80 >> (ox1 & 7)));
     }
     break;
+  }
   case Kind::index8:
     for (uint32_t i = 0; i < n; ++i) {
       const uint32_t v = sample(x0 + i, 0);
@@ -730,6 +746,13 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TrowStore& out) {
   const int planes = sep ? L.spp : 1;
   blocks = 0;
   errors.clear();
+  truncation.clear();
+  auto cutShort = [&] {
+    if (truncation.empty()) return false;
+    fail(truncation);
+    truncation.clear();
+    return true;
+  };
   auto blockAt = [&](uint32_t bx, uint32_t by, int s) {
     return L.tiled ? TIFFComputeTile(tif, bx, by, 0, uint16_t(s))
                    : TIFFComputeStrip(tif, by, uint16_t(s));
@@ -748,6 +771,7 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TrowStore& out) {
         const int ok = L.tiled ? TIFFReadRGBATileExt(tif, bx, by, raster.data(), 1)
                                : TIFFReadRGBAStripExt(tif, by, raster.data(), 1);
         if (!ok) return libFail("cannot decode a block");
+        if (cutShort()) return false;
         ++blocks;
         const uint32_t y0 = std::max<uint32_t>(by, uint32_t(r.top)),
                        y1 = std::min<uint32_t>(by + L.blockH, uint32_t(r.bottom));
@@ -791,6 +815,7 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TrowStore& out) {
     // Rows go in order from the start of the strip: most codecs cannot skip.
     for (uint32_t y = firstY; y < uint32_t(r.bottom); ++y) {
       if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return libFail("cannot decode a row");
+      if (cutShort()) return false;
       if (int64_t(y / L.blockH) != lastStrip) ++blocks, lastStrip = int64_t(y / L.blockH);
       if (y < uint32_t(r.top)) continue;
       uint8_t* d = out.row(int32_t(y) - r.top);
@@ -817,6 +842,7 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TrowStore& out) {
         else
           got = TIFFReadEncodedStrip(tif, blockAt(bx, by, s), buf[size_t(s)].data(), libSize);
         if (got < 0) return libFail("cannot decode a block");
+        if (cutShort()) return false;
         ++blocks;
       }
       const uint32_t y0 = std::max<uint32_t>(by, uint32_t(r.top)),
@@ -847,7 +873,7 @@ bool TtiffReader::open(const std::string& path, int64_t maxPixels) {
     m.src = std::move(file);
     m.maxPixels = maxPixels;
     {
-      OpenOptions o(&m.errors);
+      OpenOptions o(&m.errors, &m.truncation);
       // "m": read with read(), not a memory map that a shrinking file would break.
       m.tif = TIFFOpenExt(path.c_str(), "rm", o.opts);
     }
@@ -874,7 +900,7 @@ bool TtiffReader::openMemory(const uint8_t* data, size_t len, int64_t maxPixels)
       if (!check.header(first)) return false;
     }
     {
-      OpenOptions o(&m.errors);
+      OpenOptions o(&m.errors, &m.truncation);
       m.tif = TIFFClientOpenExt("memory", "r", m.mem.get(), memRead, memWrite, memSeek, memClose,
                                 memSize, memMap, memUnmap, o.opts);
     }

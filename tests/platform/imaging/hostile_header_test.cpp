@@ -269,6 +269,12 @@ TEST(HostileHeaders, HugeClaimsFailAtOnceInBoundedMemory) {
                  {325, 4, 4, {100, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0}}},
                 Bytes(100, 0)),
        "cannot hold a tile"},
+      // Group 4 fax data of 32 white rows (one bit each) for 8000 rows.
+      {"claim-tiff-4",
+       tiffFile({longE(256, 8000), longE(257, 8000), shortE(258, 1), shortE(259, 4), shortE(262, 0),
+                 longE(273, 8), shortE(277, 1), longE(278, 8000), longE(279, 4)},
+                Bytes(4, 0xFF)),
+       "Premature EOF"},
       {"claim-bmp-1", bmpRleClaim(), "167 bytes of run-length data cannot fill 16187408 x 16"},
       {"claim-gif-1", gifClaim(30000, 30000, 30000, 30000), ""},
       {"claim-gif-2", gifClaim(65527, 2049, 1, 1),
