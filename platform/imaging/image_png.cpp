@@ -11,9 +11,9 @@
 // destructor of its own between setjmp and the libpng calls.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 
 #include "platform/core/pl_error.h"
