@@ -536,7 +536,7 @@ struct TtiffReader::Impl {
   bool afterOpen();
   bool selectPage(int32_t p);
   bool makeLayout();
-  bool mayAllocate(uint32_t block, uint64_t bytes, const char* what);
+  bool mayAllocate(uint32_t block, uint64_t alloc, uint64_t bytes, const char* what);
   bool readBlocks(const TRect& r, TrowStore& out);
 };
 
@@ -726,8 +726,13 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
 
 } // namespace
 
-bool TtiffReader::Impl::mayAllocate(uint32_t block, uint64_t bytes, const char* what) {
-  if (bytes <= kEagerBlockBytes) return true;
+// Whether a buffer of `alloc` bytes may be allocated for decoding a block
+// whose samples take `bytes` once unpacked: at once up to kEagerBlockBytes,
+// beyond that only when the bytes stored for the block could unpack to them.
+// False with the cause recorded.
+bool TtiffReader::Impl::mayAllocate(uint32_t block, uint64_t alloc, uint64_t bytes,
+                                    const char* what) {
+  if (alloc <= kEagerBlockBytes) return true;
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : kMaxUnpackRatio;
@@ -762,7 +767,12 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TrowStore& out) {
   if (L.kind == Kind::rgbaImage) {
     const uint64_t rasterBytes = uint64_t(L.blockW) * L.blockH * 4;
     if (rasterBytes > kMaxBlockBytes) return fail("TIFF: a strip or tile is too large to decode");
-    if (!mayAllocate(blockAt(firstX, firstY, 0), rasterBytes, "strip or tile")) return false;
+    // The raster takes 4 bytes a pixel, whatever the samples take.
+    const uint64_t samples =
+        L.tiled ? uint64_t(TIFFTileSize64(tif))
+                : uint64_t(TIFFVStripSize64(tif, std::min(L.blockH, L.height - firstY)));
+    if (!mayAllocate(blockAt(firstX, firstY, 0), rasterBytes, samples, "strip or tile"))
+      return false;
     std::vector<uint32_t> raster(size_t(L.blockW) * L.blockH);
     const int bpp = L.outBits / 8;
     for (uint32_t by = firstY; by < uint32_t(r.bottom); by += L.blockH) {
@@ -808,7 +818,8 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TrowStore& out) {
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     if (lineSize <= 0 || uint64_t(lineSize) < rowBytes)
       return libFail("row size does not match the layout");
-    if (!mayAllocate(blockAt(0, firstY, 0), uint64_t(lineSize), "row")) return false;
+    if (!mayAllocate(blockAt(0, firstY, 0), uint64_t(lineSize), uint64_t(lineSize), "row"))
+      return false;
     std::vector<uint8_t> line(static_cast<size_t>(lineSize));
     rows[0] = line.data();
     int64_t lastStrip = -1;
@@ -829,7 +840,8 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TrowStore& out) {
     return fail("TIFF: a strip or tile is too large to decode");
   const uint64_t firstBytes =
       L.tiled ? uint64_t(libSize) : rowBytes * std::min(L.blockH, L.height - firstY);
-  if (!mayAllocate(blockAt(firstX, firstY, 0), firstBytes, L.tiled ? "tile" : "strip"))
+  if (!mayAllocate(blockAt(firstX, firstY, 0), uint64_t(libSize), firstBytes,
+                   L.tiled ? "tile" : "strip"))
     return false;
   std::vector<std::vector<uint8_t>> buf(static_cast<size_t>(planes));
   for (auto& b : buf) b.resize(size_t(libSize));

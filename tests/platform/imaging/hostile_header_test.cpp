@@ -446,6 +446,33 @@ TEST(GrowingRows, LargeImagesDecodeExactly) {
   }
 }
 
+TEST(GrowingRows, UncompressedStripsOfLargeRastersDecode) {
+  // Two uncompressed YCbCr strips of 4200 x 1000 pixels: libtiff turns each
+  // into a raster of 4 bytes a pixel (16.8 MB), more than the 3 bytes a pixel
+  // stored, and the stored bytes still justify it.
+  const uint32_t w = 4200, rps = 1000, h = 2 * rps, strip = w * rps * 3;
+  Bytes offsets, counts;
+  add32(offsets, 8), add32(offsets, 8 + strip);
+  add32(counts, strip), add32(counts, strip);
+  const Bytes tif = tiffFile({longE(256, w),
+                              longE(257, h),
+                              {258, 3, 3, {8, 0, 8, 0, 8, 0}},
+                              shortE(259, 1),
+                              shortE(262, 6),
+                              {273, 4, 2, offsets},
+                              shortE(277, 3),
+                              longE(278, rps),
+                              {279, 4, 2, counts},
+                              {530, 3, 2, {1, 0, 1, 0}}},
+                             Bytes(size_t(strip) * 2, 128));
+  TdibSection d;
+  ASSERT_TRUE(readImageMemory(tif.data(), tif.size(), d)) << platform::lastError();
+  ASSERT_EQ(d.width(), int32_t(w));
+  ASSERT_EQ(d.height(), int32_t(h));
+  EXPECT_EQ(d.pixel(0, 0), RGB(128, 128, 128));
+  EXPECT_EQ(d.pixel(w - 1, h - 1), RGB(128, 128, 128));
+}
+
 TEST(GrowingRows, InterlacedAndPalettedFilesMadeByImageMagick) {
   KV_NEED_TOOL("convert");
   TdibSection pal(2400, 1800, 8);
