@@ -21,6 +21,7 @@
 //   pixels at the offset: rows bottom-up unless the height is negative, each
 //   padded to 4 bytes; 1, 2, 4 bits MSB first, 8 an index, 16 and 32 by
 //   masks (16 defaults to 5-5-5, 32 to B, G, R, unused), 24 B, G, R.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/pl_error.h"
@@ -261,6 +262,14 @@ bool decodeBmp(const uint8_t* data, size_t len, const TimageReadOptions& options
   // The last row may lack its padding in files of some writers.
   const int64_t need = stride * (hgt - 1) + (int64_t(w) * h.bitCount + 7) / 8;
   if (!rle && need > int64_t(pixLen)) return fail("BMP: pixel data runs past the end of the file");
+  // Two bytes of run-length data give at most 255 pixels: a size the data
+  // cannot fill is refused before its bitmap is allocated.
+  if (rle && int64_t(w) * hgt > int64_t(pixLen / 2) * 255) {
+    char msg[160];
+    std::snprintf(msg, sizeof msg, "BMP: %zu bytes of run-length data cannot fill %d x %d pixels",
+                  pixLen, w, hgt);
+    return fail(msg);
+  }
 
   int32_t outBits = 24;
   if (h.bitCount == 1)

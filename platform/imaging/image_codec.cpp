@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -190,6 +191,76 @@ TRect clampWindow(const TRect& window, int32_t width, int32_t height) {
   if (r.bottom > height) r.bottom = height;
   if (r.isEmpty()) return TRect{};
   return r;
+}
+
+namespace {
+constexpr int64_t kEagerBitmapBytes = int64_t(4) << 20; // allocated at once, whatever the claim
+constexpr int64_t kBandBytes = int64_t(1) << 20;
+constexpr int64_t kBitmapPerBandBytes = 4; // the bitmap is allocated at this ratio to the bands
+constexpr int64_t kMaxBitmapBytes = int64_t(1) << 31; // the most TdibSection allocates
+} // namespace
+
+bool TrowStore::start(int32_t width, int32_t height, int32_t bitCount, uint8_t fill) {
+  fdib.clear();
+  fbands.clear();
+  fheight = 0;
+  if (width < 1 || height < 1) return fail("bitmap size must be at least 1 x 1");
+  if (bitCount != 1 && bitCount != 8 && bitCount != 24 && bitCount != 32)
+    return fail("bitmap depth must be 1, 8, 24 or 32 bits");
+  if (dibRowBytes(width, bitCount) * height > kMaxBitmapBytes) return fail("bitmap too large");
+  fwidth = width, fheight = height, fbitCount = bitCount, ffill = fill;
+  frowBytes = dibRowBytes(width, bitCount);
+  fbandRows = int32_t(std::clamp<int64_t>(kBandBytes / frowBytes, 1, height));
+  if (frowBytes * height <= kEagerBitmapBytes) return toBitmap();
+  return true;
+}
+
+// Allocates the bitmap and moves the bands into it.
+bool TrowStore::toBitmap() {
+  TdibSection d;
+  if (!d.create(fwidth, fheight, fbitCount)) return false;
+  if (ffill) std::memset(d.bits(), ffill, d.sizeBytes());
+  for (size_t b = 0; b < fbands.size(); ++b) {
+    for (int32_t i = 0; i < fbandRows; ++i) {
+      const int64_t y = int64_t(b) * fbandRows + i;
+      if (y >= fheight) break;
+      std::memcpy(d.scanLine(int32_t(y)), fbands[b].data() + size_t(i) * size_t(frowBytes),
+                  size_t(frowBytes));
+    }
+    std::vector<uint8_t>().swap(fbands[b]);
+  }
+  fbands.clear();
+  fdib = std::move(d);
+  return true;
+}
+
+uint8_t* TrowStore::row(int32_t y) {
+  if (y < 0 || y >= fheight) {
+    fail("row outside the bitmap");
+    return nullptr;
+  }
+  if (!fdib.ok()) {
+    try {
+      while (int64_t(fbands.size()) * fbandRows <= y)
+        fbands.emplace_back(size_t(fbandRows) * size_t(frowBytes), ffill);
+    } catch (const std::bad_alloc&) {
+      fail("out of memory for bitmap rows");
+      return nullptr;
+    }
+    const int64_t held = int64_t(fbands.size()) * fbandRows * frowBytes;
+    if (frowBytes * fheight <= held * kBitmapPerBandBytes && !toBitmap()) return nullptr;
+  }
+  if (fdib.ok()) return fdib.scanLine(y);
+  return fbands[size_t(y / fbandRows)].data() + size_t(y % fbandRows) * size_t(frowBytes);
+}
+
+bool TrowStore::finish(TdibSection& out) {
+  if (fheight < 1) return fail("no bitmap was started");
+  if (!fdib.ok() && !toBitmap()) return false;
+  out = std::move(fdib);
+  fdib.clear();
+  fheight = 0;
+  return true;
 }
 
 bool finishDecoded(TdibSection& dib, const TimageReadOptions& options) {

@@ -9,6 +9,7 @@
 // top, width, height, u8 flags: bit 7 local table, bit 6 interlaced), 3B end.
 #include <gif_lib.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/pl_error.h"
@@ -19,6 +20,11 @@ namespace korvane::imaging {
 using platform::fail;
 
 namespace {
+
+// A screen up to this size is allocated whatever its image; a larger one
+// only when its image covers at least 1 / kMaxScreenPerImage of it.
+constexpr int64_t kEagerScreenPixels = int64_t(4) << 20;
+constexpr int64_t kMaxScreenPerImage = 16;
 
 struct GifInput {
   const uint8_t* data;
@@ -140,15 +146,24 @@ bool decodeGif(const uint8_t* data, size_t len, const TimageReadOptions& options
     int32_t w = gif->SWidth, h = gif->SHeight;
     if (w <= 0 || h <= 0) w = d.Left + d.Width, h = d.Top + d.Height;
     if (!checkImageSize(w, h, options.maxPixels, "GIF")) return false;
+    // Only the image's own pixels come from the data; the rest of the screen
+    // is background. A screen far larger than its image is refused rather
+    // than allocated on the header's word.
+    const int64_t screen = int64_t(w) * h, own = int64_t(d.Width) * d.Height;
+    if (screen > kEagerScreenPixels && screen > own * kMaxScreenPerImage) {
+      char msg[160];
+      std::snprintf(msg, sizeof msg, "GIF: an image of %d x %d pixels cannot fill a %d x %d screen",
+                    d.Width, d.Height, w, h);
+      return fail(msg);
+    }
     ii.width = w, ii.height = h;
     ii.progressive = d.Interlace;
 
-    TdibSection out;
-    if (!out.create(w, h, 8)) return false;
-    out.palette().clear();
-    for (int i = 0; i < map->ColorCount; ++i) out.palette().push_back(rgbq(map->Colors[i]));
+    // The bitmap grows with the rows that decode, not with the header's claim;
+    // rows the image does not cover hold the background.
     const int bg = ii.transparentIndex >= 0 ? ii.transparentIndex : gif->SBackGroundColor;
-    std::memset(out.bits(), bg, out.sizeBytes());
+    TrowStore store;
+    if (!store.start(w, h, 8, uint8_t(bg))) return false;
 
     std::vector<GifPixelType> line(size_t(d.Width));
     static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
@@ -159,13 +174,18 @@ bool decodeGif(const uint8_t* data, size_t len, const TimageReadOptions& options
           return gifFail(gif, "cannot decode the pixels");
         const int32_t y = d.Top + r;
         if (y < 0 || y >= h) continue;
-        uint8_t* row = out.scanLine(y);
+        uint8_t* row = store.row(y);
+        if (!row) return false;
         for (int x = 0; x < d.Width; ++x) {
           const int32_t tx = d.Left + x;
           if (tx >= 0 && tx < w) row[tx] = line[size_t(x)];
         }
       }
     }
+    TdibSection out;
+    if (!store.finish(out)) return false;
+    out.palette().clear();
+    for (int i = 0; i < map->ColorCount; ++i) out.palette().push_back(rgbq(map->Colors[i]));
     dib = std::move(out);
     info = ii;
     return true;

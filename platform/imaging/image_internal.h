@@ -86,6 +86,38 @@ bool finishDecoded(TdibSection& dib, const TimageReadOptions& options);
 // Clamps a window to an image; an empty window means the whole image.
 TRect clampWindow(const TRect& window, int32_t width, int32_t height);
 
+// The rows of a bitmap being decoded, held so that memory grows with the rows
+// that actually arrive rather than with the size a header claims. Rows are
+// kept in bands of about 1 MiB until the whole bitmap costs at most four times
+// what the bands hold (a bitmap of at most 4 MiB at once); then the bitmap is
+// allocated and the bands are moved into it. A decoder asks for a row each
+// time it writes one: a pointer from an earlier call may no longer be valid.
+class TrowStore {
+public:
+  // Prepares a width x height bitmap of 1, 8, 24 or 32 bits whose rows arrive
+  // top row first. Every row holds `fill` bytes until it is written. False
+  // with the cause recorded, also for a bitmap over the 2 GiB that
+  // TdibSection allows.
+  bool start(int32_t width, int32_t height, int32_t bitCount, uint8_t fill = 0);
+  // Row y (0 = top) ready for writing, together with every row above it;
+  // nullptr with the cause recorded when y is outside the bitmap
+  // or memory runs out.
+  uint8_t* row(int32_t y);
+  // Hands over the whole bitmap; rows never asked for hold the fill bytes.
+  // False with the cause recorded.
+  bool finish(TdibSection& out);
+
+private:
+  bool toBitmap();
+
+  TdibSection fdib;                         // the bitmap, once allocated
+  std::vector<std::vector<uint8_t>> fbands; // rows before the bitmap exists, top first
+  int32_t fwidth = 0, fheight = 0, fbitCount = 0;
+  int64_t frowBytes = 0; // bytes per row, padded as in the bitmap
+  int32_t fbandRows = 1; // rows per band
+  uint8_t ffill = 0;
+};
+
 // Per-format entry points. Probes read headers through a source; decoders
 // take the whole encoded image in memory and fill dib and info; encoders
 // append nothing to out on failure.

@@ -33,6 +33,12 @@ constexpr int kMaxScans = 1000; // more scans than any sane progressive file nee
 // coefficients): a small file that claims a huge frame fails instead of
 // claiming gigabytes.
 constexpr long kMaxJpegMemory = 2047L << 20;
+// A file of several scans keeps all its coefficients (128 bytes per 8 x 8
+// block) from the start. Up to this much is allowed whatever the file's size;
+// beyond it the file must hold at least one bit per block, which every
+// Huffman-coded file does (each block of each component is coded at least once).
+constexpr uint64_t kEagerCoefficientBytes = uint64_t(64) << 20;
+constexpr uint64_t kCoefficientBytesPerByte = 128 * 8;
 
 struct JpegContext {
   jpeg_error_mgr err{};
@@ -43,6 +49,7 @@ struct JpegContext {
   size_t len = 0;
   TimageReadOptions options;
   TimageInfo info;
+  TrowStore store;                  // decoded pixels, as they arrive
   TdibSection dib;                  // decoded pixels
   std::vector<uint8_t> row;         // one CMYK row
   const TdibSection* src = nullptr; // pixels to encode
@@ -63,11 +70,17 @@ void jpegErrorExit(j_common_ptr cinfo) {
   std::longjmp(c->jump, 1);
 }
 
-// Warnings are quiet, except a premature end of data, which is a cut file.
+// Warnings are quiet, except those of data that end early: the file ends
+// (JWRN_JPEG_EOF), or a scan's coded data stops at a marker before its last
+// block (JWRN_HIT_MARKER). libjpeg would go on and pad the image with
+// made-up pixels; a truncated image is an error instead.
 void jpegEmit(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+  const int code = cinfo->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
     JpegContext* c = contextOf(cinfo);
-    std::snprintf(c->error, sizeof c->error, "JPEG: file is cut short");
+    std::snprintf(c->error, sizeof c->error, "JPEG: %s",
+                  code == JWRN_JPEG_EOF ? "file is cut short"
+                                        : "the image data of a scan stops short");
     std::longjmp(c->jump, 1);
   }
 }
@@ -120,6 +133,25 @@ bool decodeCore(JpegContext* c) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  if (jpeg_has_multiple_scans(&cinfo)) {
+    uint64_t coefficients = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+      const jpeg_component_info& ci = cinfo.comp_info[i];
+      const uint64_t wb = (uint64_t(ci.width_in_blocks) + ci.h_samp_factor - 1) / ci.h_samp_factor *
+                          ci.h_samp_factor,
+                     hb = (uint64_t(ci.height_in_blocks) + ci.v_samp_factor - 1) /
+                          ci.v_samp_factor * ci.v_samp_factor;
+      coefficients += wb * hb * 128;
+    }
+    if (coefficients > kEagerCoefficientBytes &&
+        coefficients > uint64_t(c->len) * kCoefficientBytesPerByte) {
+      std::snprintf(c->error, sizeof c->error,
+                    "JPEG: %zu bytes of data cannot hold the scans of a %d x %d image", c->len,
+                    ii.width, ii.height);
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
+  }
   int outBits = 24;
   bool cmyk = false;
   switch (cinfo.jpeg_color_space) {
@@ -139,7 +171,8 @@ bool decodeCore(JpegContext* c) {
     cinfo.out_color_space = JCS_EXT_BGR;
   }
   jpeg_start_decompress(&cinfo);
-  if (!c->dib.create(ii.width, ii.height, outBits)) {
+  // The bitmap grows with the rows that decode, not with the frame's claim.
+  if (!c->store.start(ii.width, ii.height, outBits)) {
     std::snprintf(c->error, sizeof c->error, "JPEG: %s", platform::lastError().c_str());
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -148,10 +181,19 @@ bool decodeCore(JpegContext* c) {
   const bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
     const int32_t y = int32_t(cinfo.output_scanline);
-    JSAMPROW target = cmyk ? c->row.data() : c->dib.scanLine(y);
-    if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
+    uint8_t* d = c->store.row(y);
+    if (!d) {
+      std::snprintf(c->error, sizeof c->error, "JPEG: %s", platform::lastError().c_str());
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
+    JSAMPROW target = cmyk ? c->row.data() : d;
+    if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) {
+      std::snprintf(c->error, sizeof c->error, "JPEG: the image data stops short");
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
     if (!cmyk) continue;
-    uint8_t* d = c->dib.scanLine(y);
     for (int32_t x = 0; x < ii.width; ++x, d += 3) {
       const uint8_t* s = c->row.data() + size_t(x) * 4;
       // Adobe files store CMYK inverted: the stored value is already 255 - ink.
@@ -164,6 +206,10 @@ bool decodeCore(JpegContext* c) {
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
+  if (!c->store.finish(c->dib)) {
+    std::snprintf(c->error, sizeof c->error, "JPEG: %s", platform::lastError().c_str());
+    return false;
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 // destructor of its own between setjmp and the libpng calls.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,7 @@ struct PngContext {
   size_t len = 0;
   size_t pos = 0;
   std::vector<uint8_t> out;         // encoded image (writing)
-  std::vector<png_bytep> rows;      // row pointers into dib
+  TrowStore store;                  // decoded pixels, as they arrive
   TdibSection dib;                  // decoded pixels
   const TdibSection* src = nullptr; // pixels to encode
   TimageReadOptions options;
@@ -70,6 +71,24 @@ uint32_t rgbq(uint8_t r, uint8_t g, uint8_t b) {
   return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 
+// Bytes of compressed pixels (IDAT chunk data) present in an encoded PNG;
+// a chunk cut short counts only the bytes that are there.
+uint64_t idatBytes(const uint8_t* data, size_t len) {
+  uint64_t total = 0;
+  for (size_t pos = 8; pos + 8 <= len;) {
+    const uint64_t n = be32(data + pos);
+    const uint64_t avail = len - pos - 8;
+    if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) total += std::min(n, avail);
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0 || n + 12 > len - pos) break;
+    pos += size_t(n) + 12;
+  }
+  return total;
+}
+
+// Deflate unpacks at most 1032 bytes per compressed byte (a 258-byte match in
+// two bits); the zlib header and block overhead only lower that.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
 // Decodes c->data into c->dib. Returns false with c->error set.
 bool decodeCore(PngContext* c) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, c, pngError, pngWarning);
@@ -94,6 +113,22 @@ bool decodeCore(PngContext* c) {
     std::snprintf(c->error, sizeof c->error, "%s", platform::lastError().c_str());
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
+  }
+  {
+    // Refuse a size the compressed pixels cannot fill before any row is made.
+    const int samples = type == PNG_COLOR_TYPE_RGB          ? 3
+                        : type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                        : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                            : 1;
+    const uint64_t raw = (uint64_t(w) * uint64_t(samples) * uint64_t(depth) + 7) / 8 * h;
+    const uint64_t packed = idatBytes(c->data, c->len);
+    if (raw > packed * kMaxInflateRatio) {
+      std::snprintf(c->error, sizeof c->error,
+                    "PNG: %llu bytes of compressed pixels cannot fill a %u x %u image",
+                    (unsigned long long)packed, unsigned(w), unsigned(h));
+      png_destroy_read_struct(&png, &info, nullptr);
+      return false;
+    }
   }
   TimageInfo& ii = c->info;
   ii.format = TimageFormat::png;
@@ -169,16 +204,25 @@ bool decodeCore(PngContext* c) {
     png_error(png, "unknown colour type");
   }
   ii.bitDepth = ii.bitsPerSample * ii.channels;
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
-  if (!c->dib.create(int32_t(w), int32_t(h), outBits)) {
+  // The bitmap grows with the rows that decode, not with the header's claim.
+  if (!c->store.start(int32_t(w), int32_t(h), outBits)) {
     std::snprintf(c->error, sizeof c->error, "PNG: %s", platform::lastError().c_str());
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  if (png_get_rowbytes(png, info) > size_t(c->dib.rowBytes()))
+  if (png_get_rowbytes(png, info) > size_t(dibRowBytes(int32_t(w), outBits)))
     png_error(png, "unexpected row size");
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < h; ++y) {
+      png_bytep row = c->store.row(int32_t(y));
+      if (!row) png_error(png, platform::lastError().c_str());
+      png_read_row(png, row, nullptr);
+    }
+  png_read_end(png, nullptr); // a file cut after its pixels still lacks IEND
+  if (!c->store.finish(c->dib)) png_error(png, platform::lastError().c_str());
   pal = &c->dib.palette();
   if (type == PNG_COLOR_TYPE_PALETTE && outBits <= 8) {
     png_colorp colours = nullptr;
@@ -196,10 +240,6 @@ bool decodeCore(PngContext* c) {
       pal->push_back(rgbq(v, v, v));
     }
   }
-  c->rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) c->rows[y] = c->dib.scanLine(int32_t(y));
-  png_read_image(png, c->rows.data());
-  png_read_end(png, nullptr); // a file cut after its pixels still lacks IEND
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }

@@ -39,6 +39,13 @@ constexpr tmsize_t kMaxLibtiffAlloc = tmsize_t(1) << 30;
 // Largest decoded strip or tile we allocate: a window of a page whose blocks
 // claim more is refused rather than claiming that much memory.
 constexpr uint64_t kMaxBlockBytes = uint64_t(1) << 30;
+// A strip, tile or row buffer up to this size is allocated on the page's word;
+// a larger one only when the bytes stored for its block could unpack to it.
+constexpr uint64_t kEagerBlockBytes = uint64_t(16) << 20;
+// Most a compressed block is taken to unpack to, per stored byte: above the
+// bounds of deflate (1032), LZW (under 4096 bytes per 9-bit code) and PackBits
+// (64), and of JPEG spending at least one bit per 8 x 8 block.
+constexpr uint64_t kMaxUnpackRatio = 4096;
 
 int typeSize(uint16_t type) {
   switch (type) {
@@ -163,12 +170,18 @@ public:
     if (!sz) return false;
     if (e.count > kMaxTagBytes / uint64_t(sz)) return false;
     const uint64_t bytes = e.count * uint64_t(sz);
-    out.resize(size_t(bytes));
-    if (bytes <= (bigTiff ? 8u : 4u)) {
-      std::memcpy(out.data(), e.value, size_t(bytes));
+    if (bytes == 0) { // a tag of no values
+      out.clear();
       return true;
     }
+    if (bytes <= (bigTiff ? 8u : 4u)) {
+      out.assign(e.value, e.value + bytes);
+      return true;
+    }
+    // The values must lie in the file before their buffer is allocated.
     const uint64_t off = bigTiff ? u64(e.value) : u32(e.value);
+    if (off > src.size() || bytes > src.size() - off) return false;
+    out.resize(size_t(bytes));
     return src.read(off, out.data(), out.size());
   }
 
@@ -264,29 +277,46 @@ const TiffEntry* findEntry(const TiffDir& d, uint16_t tag) {
   return nullptr;
 }
 
-double firstNumber(const TiffParser& p, const TiffDir& d, uint16_t tag, double dflt) {
+// A tag's first number as an integer in [lo, hi]: dflt when the tag is absent
+// or holds no number, false when it is NaN or out of range. The range is
+// tested before converting: converting NaN or a value beyond the integer's
+// range is undefined.
+bool intTag(const TiffParser& p, const TiffDir& d, uint16_t tag, int64_t lo, int64_t hi,
+            int64_t dflt, int64_t& out) {
   const TiffEntry* e = findEntry(d, tag);
   std::vector<double> v;
-  if (!e || !p.numbers(*e, v) || v.empty()) return dflt;
-  return v[0];
+  if (!e || !p.numbers(*e, v) || v.empty()) {
+    out = dflt;
+    return true;
+  }
+  if (!(v[0] >= double(lo) && v[0] <= double(hi))) return false;
+  out = int64_t(v[0]);
+  return true;
+}
+
+// As intTag, with dflt also for a value out of range.
+int64_t intOr(const TiffParser& p, const TiffDir& d, uint16_t tag, int64_t lo, int64_t hi,
+              int64_t dflt) {
+  int64_t x = dflt;
+  return intTag(p, d, tag, lo, hi, dflt, x) ? x : dflt;
 }
 
 // Size, depth and colour of a directory from its tags.
 bool infoFromDir(const TiffParser& p, const TiffDir& d, TimageInfo& ii) {
   ii.format = TimageFormat::tiff;
-  const double w = firstNumber(p, d, TIFFTAG_IMAGEWIDTH, -1),
-               h = firstNumber(p, d, TIFFTAG_IMAGELENGTH, -1);
-  if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX)
+  int64_t w = 0, h = 0, bps = 0, spp = 0;
+  if (!intTag(p, d, TIFFTAG_IMAGEWIDTH, 1, INT32_MAX, 0, w) ||
+      !intTag(p, d, TIFFTAG_IMAGELENGTH, 1, INT32_MAX, 0, h) || w < 1 || h < 1)
     return fail("TIFF: bad or missing image size");
   ii.width = int32_t(w), ii.height = int32_t(h);
-  ii.bitsPerSample = int32_t(firstNumber(p, d, TIFFTAG_BITSPERSAMPLE, 1));
-  ii.channels = int32_t(firstNumber(p, d, TIFFTAG_SAMPLESPERPIXEL, 1));
-  if (ii.bitsPerSample < 1 || ii.bitsPerSample > 64 || ii.channels < 1 || ii.channels > 64)
+  if (!intTag(p, d, TIFFTAG_BITSPERSAMPLE, 1, 64, 1, bps) ||
+      !intTag(p, d, TIFFTAG_SAMPLESPERPIXEL, 1, 64, 1, spp))
     return fail("TIFF: bad bits per sample or samples per pixel");
+  ii.bitsPerSample = int32_t(bps), ii.channels = int32_t(spp);
   ii.bitDepth = ii.bitsPerSample * ii.channels;
-  const int photometric = int(firstNumber(p, d, TIFFTAG_PHOTOMETRIC, -1));
-  const int compression = int(firstNumber(p, d, TIFFTAG_COMPRESSION, 1));
-  const int extra = int(firstNumber(p, d, TIFFTAG_EXTRASAMPLES, 0));
+  const int photometric = int(intOr(p, d, TIFFTAG_PHOTOMETRIC, 0, 65535, -1));
+  const int compression = int(intOr(p, d, TIFFTAG_COMPRESSION, 0, 65535, 1));
+  const int extra = int(intOr(p, d, TIFFTAG_EXTRASAMPLES, 0, 65535, 0));
   const bool alpha = findEntry(d, TIFFTAG_EXTRASAMPLES) && (extra == 1 || extra == 2);
   ii.hasAlpha = alpha;
   ii.tiled = findEntry(d, TIFFTAG_TILEWIDTH) != nullptr;
@@ -384,7 +414,15 @@ int recordError(TIFF*, void* user, const char* module, const char* fmt, va_list 
     *text = std::string("TIFF: ") + (module ? std::string(module) + ": " : "") + msg;
   return 1;
 }
-int dropWarning(TIFF*, void*, const char*, const char*, va_list) {
+// Warnings are dropped, except a codec's "Premature EOF": libtiff pads the
+// rows the data does not reach and reports success, but the image is
+// truncated. Its text goes to the string given when the file was opened.
+int recordTruncation(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* text = static_cast<std::string*>(user);
+  if (!text || !text->empty() || std::strncmp(fmt, "Premature EOF", 13) != 0) return 1;
+  char msg[512];
+  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  *text = std::string("TIFF: ") + (module ? std::string(module) + ": " : "") + msg;
   return 1;
 }
 
@@ -399,12 +437,12 @@ void quietGlobalHandlers() {
 
 struct OpenOptions {
   TIFFOpenOptions* opts = nullptr;
-  explicit OpenOptions(std::string* errors) {
+  explicit OpenOptions(std::string* errors, std::string* truncation = nullptr) {
     quietGlobalHandlers();
     opts = TIFFOpenOptionsAlloc();
     if (!opts) return;
     TIFFOpenOptionsSetErrorHandlerExtR(opts, recordError, errors);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, dropWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, recordTruncation, truncation);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxLibtiffAlloc);
   }
   ~OpenOptions() {
@@ -474,6 +512,7 @@ struct TtiffReader::Impl {
   std::unique_ptr<Tsource> src; // for our own tag walk
   std::unique_ptr<MemFile> mem; // memory handle of openMemory
   std::string errors;           // libtiff's first error since the last clear
+  std::string truncation;       // a codec's report of data that end early, since the last clear
   int64_t maxPixels = kDefaultMaxImagePixels;
   int32_t pages = 0;
   int32_t page = -1;
@@ -497,7 +536,8 @@ struct TtiffReader::Impl {
   bool afterOpen();
   bool selectPage(int32_t p);
   bool makeLayout();
-  bool readBlocks(const TRect& r, TdibSection& out);
+  bool mayAllocate(uint32_t block, uint64_t alloc, uint64_t bytes, const char* what);
+  bool readBlocks(const TRect& r, TrowStore& out);
 };
 
 bool TtiffReader::Impl::afterOpen() {
@@ -625,8 +665,14 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
     return sep ? sampleAt(rows[s], x, L.bps) : sampleAt(rows[0], uint64_t(x) * spp + s, L.bps);
   };
   switch (L.kind) {
-  case Kind::bilevel:
-    for (uint32_t i = 0; i < n; ++i) {
+  case Kind::bilevel: {
+    uint32_t i = 0;
+    if (!sep && spp == 1 && L.bps == 1 && (x0 & 7) == 0 && (ox & 7) == 0) {
+      // Whole bytes of bits are the output's bits as they are.
+      std::memcpy(out + (ox >> 3), rows[0] + (x0 >> 3), n >> 3);
+      i = n & ~7u;
+    }
+    for (; i < n; ++i) {
       const uint32_t v = sample(x0 + i, 0);
       const uint32_t ox1 = ox + i;
       if (v)
@@ -635,6 +681,7 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
         out[ox1 >> 3] &= uint8_t(~(0x80 >> (ox1 & 7)));
     }
     break;
+  }
   case Kind::index8:
     for (uint32_t i = 0; i < n; ++i) {
       const uint32_t v = sample(x0 + i, 0);
@@ -679,24 +726,62 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
 
 } // namespace
 
-bool TtiffReader::Impl::readBlocks(const TRect& r, TdibSection& out) {
+// Whether a buffer of `alloc` bytes may be allocated for decoding a block
+// whose samples take `bytes` once unpacked: at once up to kEagerBlockBytes,
+// beyond that only when the bytes stored for the block could unpack to them.
+// False with the cause recorded.
+bool TtiffReader::Impl::mayAllocate(uint32_t block, uint64_t alloc, uint64_t bytes,
+                                    const char* what) {
+  if (alloc <= kEagerBlockBytes) return true;
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : kMaxUnpackRatio;
+  int err = 0;
+  const uint64_t stored = TIFFGetStrileByteCountWithErr(tif, block, &err);
+  if (!err && stored <= UINT64_MAX / ratio && stored * ratio >= bytes) return true;
+  char msg[200];
+  std::snprintf(msg, sizeof msg, "TIFF: %llu stored bytes cannot hold a %s of %llu bytes",
+                (unsigned long long)(err ? 0 : stored), what, (unsigned long long)bytes);
+  return fail(msg);
+}
+
+bool TtiffReader::Impl::readBlocks(const TRect& r, TrowStore& out) {
   const Layout& L = layout;
   const bool sep = L.planar == PLANARCONFIG_SEPARATE && L.spp > 1;
   const int planes = sep ? L.spp : 1;
   blocks = 0;
   errors.clear();
-  if (uint64_t(L.blockW) * L.blockH * 4 > kMaxBlockBytes && L.kind == Kind::rgbaImage)
-    return fail("TIFF: a strip or tile is too large to decode");
+  truncation.clear();
+  auto cutShort = [&] {
+    if (truncation.empty()) return false;
+    fail(truncation);
+    truncation.clear();
+    return true;
+  };
+  auto blockAt = [&](uint32_t bx, uint32_t by, int s) {
+    return L.tiled ? TIFFComputeTile(tif, bx, by, 0, uint16_t(s))
+                   : TIFFComputeStrip(tif, by, uint16_t(s));
+  };
+  const uint32_t firstX = uint32_t(r.left) / L.blockW * L.blockW,
+                 firstY = uint32_t(r.top) / L.blockH * L.blockH;
   if (L.kind == Kind::rgbaImage) {
+    const uint64_t rasterBytes = uint64_t(L.blockW) * L.blockH * 4;
+    if (rasterBytes > kMaxBlockBytes) return fail("TIFF: a strip or tile is too large to decode");
+    // The raster takes 4 bytes a pixel, whatever the samples take.
+    const uint64_t samples =
+        L.tiled ? uint64_t(TIFFTileSize64(tif))
+                : uint64_t(TIFFVStripSize64(tif, std::min(L.blockH, L.height - firstY)));
+    if (!mayAllocate(blockAt(firstX, firstY, 0), rasterBytes, samples, "strip or tile"))
+      return false;
     std::vector<uint32_t> raster(size_t(L.blockW) * L.blockH);
-    for (uint32_t by = uint32_t(r.top) / L.blockH * L.blockH; by < uint32_t(r.bottom);
-         by += L.blockH) {
-      for (uint32_t bx = uint32_t(r.left) / L.blockW * L.blockW; bx < uint32_t(r.right);
-           bx += L.blockW) {
+    const int bpp = L.outBits / 8;
+    for (uint32_t by = firstY; by < uint32_t(r.bottom); by += L.blockH) {
+      for (uint32_t bx = firstX; bx < uint32_t(r.right); bx += L.blockW) {
         const uint32_t rowsIn = L.tiled ? L.blockH : std::min(L.blockH, L.height - by);
         const int ok = L.tiled ? TIFFReadRGBATileExt(tif, bx, by, raster.data(), 1)
                                : TIFFReadRGBAStripExt(tif, by, raster.data(), 1);
         if (!ok) return libFail("cannot decode a block");
+        if (cutShort()) return false;
         ++blocks;
         const uint32_t y0 = std::max<uint32_t>(by, uint32_t(r.top)),
                        y1 = std::min<uint32_t>(by + L.blockH, uint32_t(r.bottom));
@@ -705,8 +790,8 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TdibSection& out) {
         for (uint32_t y = y0; y < y1; ++y) {
           // The raster's origin is its lower-left corner.
           const uint32_t* src = raster.data() + size_t(rowsIn - 1 - (y - by)) * L.blockW;
-          uint8_t* d = out.scanLine(int32_t(y) - r.top);
-          const int bpp = out.bitCount() / 8;
+          uint8_t* d = out.row(int32_t(y) - r.top);
+          if (!d) return false;
           for (uint32_t x = x0; x < x1; ++x) {
             const uint32_t px = src[x - bx];
             uint8_t* p = d + size_t(x - uint32_t(r.left)) * size_t(bpp);
@@ -725,24 +810,51 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TdibSection& out) {
   const tmsize_t libSize = L.tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
   if (libSize <= 0 || uint64_t(libSize) < blockBytes)
     return libFail("block size does not match the layout");
+  std::vector<const uint8_t*> rows(static_cast<size_t>(planes));
+
+  // A large interleaved strip is read row by row: no buffer for the whole
+  // strip, and memory for the bitmap grows with the rows that decode.
+  if (!L.tiled && !sep && uint64_t(libSize) > kEagerBlockBytes) {
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize <= 0 || uint64_t(lineSize) < rowBytes)
+      return libFail("row size does not match the layout");
+    if (!mayAllocate(blockAt(0, firstY, 0), uint64_t(lineSize), uint64_t(lineSize), "row"))
+      return false;
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    rows[0] = line.data();
+    int64_t lastStrip = -1;
+    // Rows go in order from the start of the strip: most codecs cannot skip.
+    for (uint32_t y = firstY; y < uint32_t(r.bottom); ++y) {
+      if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return libFail("cannot decode a row");
+      if (cutShort()) return false;
+      if (int64_t(y / L.blockH) != lastStrip) ++blocks, lastStrip = int64_t(y / L.blockH);
+      if (y < uint32_t(r.top)) continue;
+      uint8_t* d = out.row(int32_t(y) - r.top);
+      if (!d) return false;
+      convertRow(L, rows.data(), uint32_t(r.left), uint32_t(r.width()), d, 0);
+    }
+    return true;
+  }
+
   if (uint64_t(libSize) > kMaxBlockBytes)
     return fail("TIFF: a strip or tile is too large to decode");
+  const uint64_t firstBytes =
+      L.tiled ? uint64_t(libSize) : rowBytes * std::min(L.blockH, L.height - firstY);
+  if (!mayAllocate(blockAt(firstX, firstY, 0), uint64_t(libSize), firstBytes,
+                   L.tiled ? "tile" : "strip"))
+    return false;
   std::vector<std::vector<uint8_t>> buf(static_cast<size_t>(planes));
   for (auto& b : buf) b.resize(size_t(libSize));
-  std::vector<const uint8_t*> rows(static_cast<size_t>(planes));
-  for (uint32_t by = uint32_t(r.top) / L.blockH * L.blockH; by < uint32_t(r.bottom);
-       by += L.blockH) {
-    for (uint32_t bx = uint32_t(r.left) / L.blockW * L.blockW; bx < uint32_t(r.right);
-         bx += L.blockW) {
+  for (uint32_t by = firstY; by < uint32_t(r.bottom); by += L.blockH) {
+    for (uint32_t bx = firstX; bx < uint32_t(r.right); bx += L.blockW) {
       for (int s = 0; s < planes; ++s) {
         tmsize_t got = 0;
         if (L.tiled)
-          got = TIFFReadEncodedTile(tif, TIFFComputeTile(tif, bx, by, 0, uint16_t(s)),
-                                    buf[size_t(s)].data(), libSize);
+          got = TIFFReadEncodedTile(tif, blockAt(bx, by, s), buf[size_t(s)].data(), libSize);
         else
-          got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, by, uint16_t(s)),
-                                     buf[size_t(s)].data(), libSize);
+          got = TIFFReadEncodedStrip(tif, blockAt(bx, by, s), buf[size_t(s)].data(), libSize);
         if (got < 0) return libFail("cannot decode a block");
+        if (cutShort()) return false;
         ++blocks;
       }
       const uint32_t y0 = std::max<uint32_t>(by, uint32_t(r.top)),
@@ -752,8 +864,9 @@ bool TtiffReader::Impl::readBlocks(const TRect& r, TdibSection& out) {
       for (uint32_t y = y0; y < y1; ++y) {
         for (int s = 0; s < planes; ++s)
           rows[size_t(s)] = buf[size_t(s)].data() + size_t(y - by) * rowBytes;
-        convertRow(L, rows.data(), x0 - bx, x1 - x0, out.scanLine(int32_t(y) - r.top),
-                   x0 - uint32_t(r.left));
+        uint8_t* d = out.row(int32_t(y) - r.top);
+        if (!d) return false;
+        convertRow(L, rows.data(), x0 - bx, x1 - x0, d, x0 - uint32_t(r.left));
       }
     }
   }
@@ -772,7 +885,7 @@ bool TtiffReader::open(const std::string& path, int64_t maxPixels) {
     m.src = std::move(file);
     m.maxPixels = maxPixels;
     {
-      OpenOptions o(&m.errors);
+      OpenOptions o(&m.errors, &m.truncation);
       // "m": read with read(), not a memory map that a shrinking file would break.
       m.tif = TIFFOpenExt(path.c_str(), "rm", o.opts);
     }
@@ -799,7 +912,7 @@ bool TtiffReader::openMemory(const uint8_t* data, size_t len, int64_t maxPixels)
       if (!check.header(first)) return false;
     }
     {
-      OpenOptions o(&m.errors);
+      OpenOptions o(&m.errors, &m.truncation);
       m.tif = TIFFClientOpenExt("memory", "r", m.mem.get(), memRead, memWrite, memSeek, memClose,
                                 memSize, memMap, memUnmap, o.opts);
     }
@@ -908,10 +1021,12 @@ bool TtiffReader::readWindow(const TRect& window, TdibSection& out,
     const TRect r = clampWindow(window, int32_t(m.layout.width), int32_t(m.layout.height));
     if (r.isEmpty()) return fail("TIFF: the window lies outside the image");
     if (!checkImageSize(r.width(), r.height(), limit, "TIFF")) return false;
+    TrowStore store;
     TdibSection dib;
-    if (!dib.create(r.width(), r.height(), m.layout.outBits)) return false;
+    if (!store.start(r.width(), r.height(), m.layout.outBits) || !m.readBlocks(r, store) ||
+        !store.finish(dib))
+      return false;
     if (m.layout.outBits <= 8) dib.palette() = m.layout.palette;
-    if (!m.readBlocks(r, dib)) return false;
     if (opts.force24 && dib.bitCount() != 24 && !toBgr24(dib, dib)) return false;
     out = std::move(dib);
     return true;
