@@ -388,6 +388,9 @@ Tos::Tos(double magnify) {
   hintclass = app.HintWindowClass;
   app.HintWindowClass = [] { return std::unique_ptr<ThintWindow>(new TZQhintWindow); };
   app.ShowHints = true;
+  app.onShowHint = [this](std::string& hintStr, bool& canShow, THintInfo& hintInfo) {
+    doShowHint(hintStr, canShow, hintInfo);
+  };
   Application().onMessage = [this](Tmsg& msg, bool& handled) { MsgHandler(msg, handled); };
 }
 
@@ -395,6 +398,7 @@ Tos::~Tos() {
   try {
     log("destroying Tos");
     Application().onMessage = nullptr;
+    Application().onShowHint = nullptr;
     Application().CancelHint();
     Application().HintWindowClass = hintclass;
     if (!discardchanges && fsettings && !fsettings->empty()) {

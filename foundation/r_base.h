@@ -34,6 +34,7 @@ class Tcontrol;
 class Tcanvas;
 class Tbitmap;
 class ThintWindow;
+struct THintInfo;
 class Tdc;
 class Tview;
 class TrawBitmap24;
@@ -110,6 +111,17 @@ public:
   std::string key;           // free text for the owner
   bool logging = true;       // log writes only when true
   bool extraLogging = false; // logEx writes only when true; cleared on ending a procedure
+
+  // A token that expires when this object is freed: a reference that may
+  // outlive the object (the sender of a pending delayed event) keeps a weak
+  // copy and checks it before use.
+  std::weak_ptr<const void> lifeToken() const {
+    if (!flife) flife = std::make_shared<char>(0);
+    return flife;
+  }
+
+private:
+  mutable std::shared_ptr<const void> flife; // made on the first lifeToken(); freed with the object
 };
 
 // Ends the procedure `ob` began when the guard goes out of scope, on every
@@ -661,6 +673,15 @@ public:
   // The abort request: latched by Escape down or pressed since the last query.
   bool getabort();
   void setabort(bool value);
+  // The state at the time of the call of the left mouse button and of the
+  // Shift, Ctrl and Alt keys (either of each pair).
+  bool isMouseButtonDown() const;
+  bool isShiftKeyDown() const;
+  bool isControlKeyDown() const;
+  bool isAltKeyDown() const;
+  // The application's show-hint event: every hint is checked again 50 ms
+  // after it shows (its re-show time-out), so that changed hints show.
+  void doShowHint(std::string& hintStr, bool& canShow, THintInfo& hintInfo);
   // Sleeps the milliseconds without handling messages.
   void delay(uint32_t milliseconds);
   // Delayed events (self-freeing, fired on the main thread).

@@ -29,6 +29,7 @@ namespace {
 
 constexpr uint32_t kMenuGapMs = 200;
 constexpr uint32_t kWaitPollMs = 20;
+constexpr uint32_t kHintReshowMs = 50; // every hint is checked again this long after it shows
 constexpr int32_t kMaxBlobName = 4096; // UTF-16 units of a "ZQBLOB" name
 
 std::string lower(std::string s) {
@@ -392,6 +393,26 @@ bool Tos::getabort() {
 
 void Tos::setabort(bool value) {
   fabort = value || (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+bool Tos::isMouseButtonDown() const {
+  return IsKeyDownNow(VK_LBUTTON);
+}
+
+bool Tos::isShiftKeyDown() const {
+  return IsKeyDownNow(VK_SHIFT);
+}
+
+bool Tos::isControlKeyDown() const {
+  return IsKeyDownNow(VK_CONTROL);
+}
+
+bool Tos::isAltKeyDown() const {
+  return IsKeyDownNow(VK_MENU);
+}
+
+void Tos::doShowHint(std::string&, bool&, THintInfo& hintInfo) {
+  hintInfo.ReshowTimeout = kHintReshowMs;
 }
 
 void Tos::delay(uint32_t milliseconds) {

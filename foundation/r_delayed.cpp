@@ -14,20 +14,26 @@ TDelayedEvent* TDelayedEvent::create(uint32_t interval, TNotifyEvent event, Tdel
 }
 
 TDelayedEvent::TDelayedEvent(uint32_t interval, TNotifyEvent event, TdelayedOwner* owner)
-    : fevent(std::move(event)), fowner(owner) {
+    : fevent(std::move(event)), finterval(interval), fowner(owner) {
   log("TdelayedEvent create");
   delayActive = true;
   if (fowner) fowner->flist.push_back(this);
-  timer = std::make_unique<Ttimer>();
-  timer->SetEnabled(false);
-  timer->SetInterval(interval);
-  timer->SetOnTimer([this](Ttimer&) { doTimer(); });
-  timer->SetEnabled(true);
+  schedule();
 }
 
 TDelayedEvent::~TDelayedEvent() {
-  timer.reset();
+  if (timer) Application().CancelCall(timer);
   detach();
+}
+
+// A one-shot call of the window layer rather than a periodic timer: an
+// interval of 0 then means the next turn of the loop instead of never.
+void TDelayedEvent::schedule() {
+  if (timer) Application().CancelCall(timer);
+  timer = Application().CallLater(finterval, [this] {
+    timer = 0;
+    doTimer();
+  });
 }
 
 void TDelayedEvent::detach() {
@@ -37,31 +43,38 @@ void TDelayedEvent::detach() {
 }
 
 void TDelayedEvent::restart() {
-  if (!timer) return;
-  timer->SetEnabled(false);
-  timer->SetEnabled(true);
+  if (timer) schedule();
 }
 
 void TDelayedEvent::doTimer() {
   setproc("doTimer");
-  // Freeing the timer inside its own handler is safe: the window layer's
-  // timer notices that it is gone and does not run again.
-  timer.reset();
+  if (timer) Application().CancelCall(timer);
+  timer = 0;
   delayActive = false;
   // The owner no longer holds this event: freeing the owner inside the event
   // must not free it.
   detach();
   if (fevent) {
     const std::string keyText = key.empty() ? "" : " key=" + key;
-    log(sender ? "TdelayedEvent trigger event " + sender->getClassName() + keyText
-               : "TdelayedEvent trigger event" + keyText);
-    try {
-      TNotifyEvent call = fevent;
-      call(sender ? sender : this);
-      log("TdelayedEvent event over");
-    } catch (...) {
-      log("TdelayedEvent failed " + (sender ? sender->getClassName() : std::string("no sender")) +
-          keyText);
+    TzqObject* const s = sender.get();
+    if (sender.freed()) {
+      // The sender is gone: neither its class nor the event may be reached.
+      log("TdelayedEvent sender freed" + keyText);
+    } else {
+      log(s ? "TdelayedEvent trigger event " + s->getClassName() + keyText
+            : "TdelayedEvent trigger event" + keyText);
+      try {
+        TNotifyEvent call = fevent;
+        call(s ? s : this);
+        log("TdelayedEvent event over");
+      } catch (...) {
+        // The class name is taken again only while the sender lives: the
+        // event may have freed it.
+        TzqObject* const still = sender.get();
+        log("TdelayedEvent failed " +
+            (still ? still->getClassName() : std::string(s ? "freed sender" : "no sender")) +
+            keyText);
+      }
     }
   }
   setproc("");

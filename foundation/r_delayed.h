@@ -15,10 +15,30 @@ namespace korvane {
 
 class TdelayedOwner;
 
+// The sender of a delayed event: a reference that knows when its object has
+// been freed, so that a pending call never reaches a freed sender.
+class TsenderRef {
+public:
+  TsenderRef& operator=(TzqObject* ob) {
+    fob = ob;
+    ftoken = ob ? ob->lifeToken() : std::weak_ptr<const void>();
+    return *this;
+  }
+  // The sender while it lives; none when none was set or it has been freed.
+  TzqObject* get() const { return fob && !ftoken.expired() ? fob : nullptr; }
+  // A sender was set and has been freed since.
+  bool freed() const { return fob && ftoken.expired(); }
+
+private:
+  TzqObject* fob = nullptr;
+  std::weak_ptr<const void> ftoken;
+};
+
 class TDelayedEvent : public TzqObject {
 public:
   // Logs "TdelayedEvent create", sets `delayActive` and starts a one-shot
-  // timer of `interval` milliseconds. The object frees itself after firing;
+  // timer of `interval` milliseconds (0: the next turn of the message loop,
+  // never inside create). The object frees itself after firing;
   // until then it may be freed with `delete` to cancel it. With an owner, the
   // owner frees it when the owner is freed first.
   static TDelayedEvent* create(uint32_t interval, TNotifyEvent event,
@@ -29,17 +49,21 @@ public:
   void restart();
   // The timer's handler: frees the timer, clears `delayActive`, calls the
   // event with `sender` (or with this object when `sender` is none), catching
-  // and logging anything it raises, and frees this object.
+  // and logging anything it raises, and frees this object. When the sender
+  // was freed before the delay ended, the event is not called: the call is
+  // logged as "TdelayedEvent sender freed" (with " key=" and the key).
   void doTimer();
 
-  TNotifyEvent fevent;         // the event to call; none: nothing is called
-  TzqObject* sender = nullptr; // the sender to pass; none: this object is passed
-  int64_t tag = 0;             // free for the owner
+  TNotifyEvent fevent; // the event to call; none: nothing is called
+  TsenderRef sender;   // the sender to pass; none: this object is passed
+  int64_t tag = 0;     // free for the owner
 
 private:
   TDelayedEvent(uint32_t interval, TNotifyEvent event, TdelayedOwner* owner);
   void detach();
-  std::unique_ptr<Ttimer> timer; // the one-shot timer; none once fired
+  void schedule();
+  uint32_t finterval = 0; // milliseconds
+  uint64_t timer = 0;     // the window layer's pending one-shot call; 0 once fired
   TdelayedOwner* fowner = nullptr;
   friend class TdelayedOwner;
 };

@@ -1,7 +1,9 @@
 // The single-instance channel. Wire format of one hand-over, client to
 // server: a 32-bit little-endian byte count n (at most 1 MiB), then n bytes of
 // UTF-8 start string; the server answers the one byte 'K' once it has passed
-// the string on.
+// the string on. The server hears several peers at once and cuts each one off
+// kPeerMs after it connected, so the client's wait for the answer (kAnswerMs)
+// always outlasts a server that is busy with other peers.
 #include "platform/shell/sh_instance.h"
 
 #include <fcntl.h>
@@ -11,12 +13,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_folders.h"
@@ -25,19 +30,75 @@ namespace korvane::platform {
 
 namespace {
 
-constexpr int kTimeoutMs = 2000;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPeerMs = 2000;   // a peer's whole start string must arrive within this
+constexpr int kAnswerMs = 5000; // a client waits this long for each step
 constexpr uint32_t kMaxBytes = 1u << 20;
+constexpr size_t kMaxPeers = 16; // peers heard at once; later ones wait in the backlog
 
-enum class SendOutcome { delivered, stale, failed };
+enum class SendOutcome {
+  delivered, // the running instance took the string
+  stale,     // nobody listens: the socket was left by a dead process
+  refused,   // an instance of this user runs but did not take the string
+  unusable   // the socket cannot be used (another user's, or unreachable)
+};
 
-bool safeFolder(const std::string& dir) {
-  struct stat st {};
-  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-         (st.st_mode & 077) == 0;
+std::string trimmed(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
 }
 
-void setTimeouts(int fd) {
-  timeval tv{kTimeoutMs / 1000, (kTimeoutMs % 1000) * 1000};
+// Checks a folder for the socket: it must be a real folder (no symbolic
+// link, checked with lstat and opened with O_NOFOLLOW), owned by this user.
+// With `mend`, group and other permissions are removed; without, any such
+// permission refuses the folder. False with `why` set when refused.
+bool privateFolder(const std::string& dir, bool mend, std::string& why) {
+  const std::string path = trimmed(dir);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    why = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    why = path + " is a symbolic link";
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    why = path + " is not a folder";
+    return false;
+  }
+  // What is used must be what was checked: opened without following a link.
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why =
+        path + (errno == ELOOP ? " is a symbolic link" : ": " + std::string(std::strerror(errno)));
+    return false;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat now {};
+  if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+    why = path + " changed while it was checked";
+    return false;
+  }
+  if (now.st_uid != geteuid()) {
+    why = path + " belongs to another user";
+    return false;
+  }
+  if ((now.st_mode & 077) != 0) {
+    if (!mend || fchmod(fd, 0700) != 0) {
+      why = path + " can be reached by other users";
+      return false;
+    }
+  }
+  return true;
+}
+
+void setTimeouts(int fd, int ms) {
+  timeval tv{ms / 1000, (ms % 1000) * 1000};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
@@ -80,44 +141,60 @@ bool makeAddress(const std::string& path, sockaddr_un& addr) {
 
 SendOutcome trySend(const std::string& path, const std::string& text) {
   sockaddr_un addr;
-  if (!makeAddress(path, addr)) return SendOutcome::failed;
-  if (text.size() > kMaxBytes) {
-    fail("the start string is too long");
-    return SendOutcome::failed;
-  }
+  if (!makeAddress(path, addr)) return SendOutcome::unusable;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     fail(std::string("cannot make a socket: ") + std::strerror(errno));
-    return SendOutcome::failed;
+    return SendOutcome::unusable;
   }
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
+  for (;;) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
+    if (errno == EINTR) continue;
     if (errno == ECONNREFUSED || errno == ENOENT) {
       fail("no instance listens at " + path);
       return SendOutcome::stale;
     }
-    if (errno != EINPROGRESS && errno != EAGAIN) {
+    if (errno == EAGAIN) {
+      // The running instance's backlog is full: it is busy, not gone.
+      if (Clock::now() >= until) {
+        fail("the running instance does not answer");
+        return SendOutcome::refused;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    if (errno != EINPROGRESS) {
       fail("cannot reach the running instance: " + std::string(std::strerror(errno)));
-      return SendOutcome::failed;
+      return SendOutcome::unusable;
     }
     pollfd p{fd, POLLOUT, 0};
     int err = 0;
     socklen_t len = sizeof err;
-    if (poll(&p, 1, kTimeoutMs) <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 ||
+    if (poll(&p, 1, kAnswerMs) <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 ||
         err != 0) {
       fail("the running instance does not answer");
-      return SendOutcome::failed;
+      return SendOutcome::refused;
     }
+    break;
   }
   if (!peerIsUs(fd)) {
     fail("the instance socket is served by another user");
-    return SendOutcome::failed;
+    return SendOutcome::unusable;
+  }
+  // Checked once a running instance is known to listen: the start fails
+  // rather than running beside it.
+  if (text.size() > kMaxBytes) {
+    fail("the start string is too long to hand to the running instance (" +
+         std::to_string(text.size()) + " bytes, at most " + std::to_string(kMaxBytes) + ")");
+    return SendOutcome::refused;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  setTimeouts(fd);
+  setTimeouts(fd, kAnswerMs);
   const uint32_t n = uint32_t(text.size());
   const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
                         char((n >> 24) & 0xFF)};
@@ -125,10 +202,17 @@ SendOutcome trySend(const std::string& path, const std::string& text) {
   if (!writeAll(fd, head, 4) || !writeAll(fd, text.data(), text.size()) || !readAll(fd, &ack, 1) ||
       ack != 'K') {
     fail("the running instance did not take the start string");
-    return SendOutcome::failed;
+    return SendOutcome::refused;
   }
   return SendOutcome::delivered;
 }
+
+// One peer being heard: what it sent so far and when it is cut off.
+struct Peer {
+  int fd = -1;
+  Clock::time_point deadline;
+  std::string data; // the 4-byte count, then the string as it arrives
+};
 
 } // namespace
 
@@ -142,37 +226,76 @@ struct TsingleInstance::Impl {
   std::function<void(const std::string&)>* onReceive = nullptr;
 
   void serve();
-  void handle(int fd);
+  // Reads what a peer has sent; false when the peer is done with (its string
+  // passed on and answered) or is to be dropped.
+  bool hear(Peer& peer);
 };
 
-void TsingleInstance::Impl::handle(int fd) {
-  // Only peers of this user are heard.
-  if (!peerIsUs(fd)) return;
-  setTimeouts(fd);
-  unsigned char head[4];
-  if (!readAll(fd, reinterpret_cast<char*>(head), 4)) return;
-  const uint32_t n = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-                     uint32_t(head[3]) << 24;
-  if (n > kMaxBytes) return;
-  std::string text(n, '\0');
-  if (n && !readAll(fd, text.data(), n)) return;
-  if (onReceive && *onReceive) (*onReceive)(text);
-  const char ack = 'K';
-  writeAll(fd, &ack, 1);
+bool TsingleInstance::Impl::hear(Peer& peer) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = recv(peer.fd, buf, sizeof buf, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (r == 0) return false; // gone before its string was whole
+    peer.data.append(buf, size_t(r));
+    if (peer.data.size() < 4) continue;
+    const auto* h = reinterpret_cast<const unsigned char*>(peer.data.data());
+    const uint32_t n =
+        uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+    if (n > kMaxBytes || peer.data.size() > 4 + size_t(n)) return false;
+    if (peer.data.size() < 4 + size_t(n)) continue;
+    if (onReceive && *onReceive) (*onReceive)(peer.data.substr(4));
+    const char ack = 'K';
+    (void)!::send(peer.fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return false;
+  }
 }
 
 void TsingleInstance::Impl::serve() {
+  std::vector<Peer> peers;
+  std::vector<pollfd> p;
   for (;;) {
-    pollfd p[2] = {{listenFd, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
-    const int r = poll(p, 2, -1);
+    p.clear();
+    p.push_back({stopPipe[0], POLLIN, 0});
+    // A negative descriptor is left out by poll: no new peers while full.
+    p.push_back({peers.size() < kMaxPeers ? listenFd : -1, POLLIN, 0});
+    int timeout = -1;
+    const Clock::time_point now = Clock::now();
+    for (const Peer& peer : peers) {
+      p.push_back({peer.fd, POLLIN, 0});
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(peer.deadline - now).count();
+      const int ms = int(std::clamp<int64_t>(left, 0, kPeerMs));
+      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    const int r = poll(p.data(), p.size(), timeout);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0 || p[1].revents) return;
-    if (!(p[0].revents & POLLIN)) continue;
-    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    handle(fd);
-    close(fd);
+    if (r < 0 || p[0].revents) break;
+    const Clock::time_point after = Clock::now();
+    for (size_t i = peers.size(); i-- > 0;) {
+      const bool keep = (p[i + 2].revents == 0 || hear(peers[i])) && after < peers[i].deadline;
+      if (!keep) {
+        close(peers[i].fd);
+        peers.erase(peers.begin() + std::ptrdiff_t(i));
+      }
+    }
+    if (!(p[1].revents & POLLIN)) continue;
+    while (peers.size() < kMaxPeers) {
+      const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) break;
+      // Only peers of this user are heard.
+      if (!peerIsUs(fd)) {
+        close(fd);
+        continue;
+      }
+      Peer peer;
+      peer.fd = fd;
+      peer.deadline = after + std::chrono::milliseconds(kPeerMs);
+      peers.push_back(std::move(peer));
+    }
   }
+  for (const Peer& peer : peers) close(peer.fd);
 }
 
 TsingleInstance::TsingleInstance(std::string name) : fimpl(std::make_unique<Impl>()) {
@@ -195,17 +318,25 @@ TsingleInstance::~TsingleInstance() {
 }
 
 std::string TsingleInstance::channelFolder() {
+  std::string whyRuntime;
   const char* rt = std::getenv("XDG_RUNTIME_DIR");
   if (rt && *rt) {
     std::string dir = rt;
     if (dir.back() != '/') dir += '/';
-    if (safeFolder(dir)) return dir;
+    if (privateFolder(dir, false, whyRuntime)) return dir;
+    whyRuntime = "$XDG_RUNTIME_DIR " + whyRuntime + "; ";
   }
   const std::string dir = tempFolder() + "korvane-" + std::to_string(geteuid()) + "/";
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
-  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) return {};
+  if (mkdir(trimmed(dir).c_str(), 0700) != 0 && errno != EEXIST) {
+    setLastError("no safe folder for the instance socket: " + whyRuntime + "cannot make " + dir +
+                 ": " + std::strerror(errno));
+    return {};
+  }
+  std::string why;
+  if (!privateFolder(dir, true, why)) {
+    setLastError("no safe folder for the instance socket: " + whyRuntime + why);
+    return {};
+  }
   return dir;
 }
 
@@ -228,8 +359,12 @@ TinstanceRole TsingleInstance::start(const std::string& startString) {
   for (char c : d.name)
     nameOk =
         nameOk && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.');
-  if (folder.empty() || !nameOk) {
-    setLastError("no safe folder or name for the instance socket; running without it");
+  if (folder.empty()) {
+    setLastError(lastError() + "; running without the instance channel");
+    return TinstanceRole::first;
+  }
+  if (!nameOk) {
+    setLastError("no safe name for the instance socket; running without it");
     return TinstanceRole::first;
   }
   d.path = folder + d.name + ".sock";
@@ -244,12 +379,15 @@ TinstanceRole TsingleInstance::start(const std::string& startString) {
       }
       const SendOutcome o = trySend(d.path, startString);
       if (o == SendOutcome::delivered) return TinstanceRole::second;
-      if (o == SendOutcome::failed) return TinstanceRole::first;
+      // A running instance that did not take the string: this start fails
+      // (lastError says why) rather than running beside it.
+      if (o == SendOutcome::refused) return TinstanceRole::failed;
+      if (o == SendOutcome::unusable) return TinstanceRole::first;
       // Left by a dead process: remove it unless it was replaced meanwhile.
       struct stat again {};
       if (lstat(d.path.c_str(), &again) == 0 && again.st_ino == st.st_ino) unlink(d.path.c_str());
     }
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
       setLastError(std::string("cannot make a socket: ") + std::strerror(errno));
       return TinstanceRole::first;

@@ -4,8 +4,11 @@
 // $XDG_RUNTIME_DIR (else in a per-user 0700 folder under the temporary
 // folder), mode 0600, talking only to peers of the same user (SO_PEERCRED).
 // A socket left by a dead process is replaced; a socket file that belongs to
-// another user, or that is no socket, is never used: the program then runs as
-// the first instance without a channel. No step waits longer than a few seconds.
+// another user, or that is no socket, and a folder that is a symbolic link or
+// not this user's private folder, are never used: the program then runs as
+// the first instance without a channel. A running instance that does not take
+// the start string makes the start fail, never run as a second first instance.
+// No step waits longer than a few seconds.
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +16,10 @@
 namespace korvane::platform {
 
 enum class TinstanceRole {
-  first, // this process runs the program (listening when the channel could be made)
-  second // another instance runs and has received the start string: exit
+  first,  // this process runs the program (listening when the channel could be made)
+  second, // another instance runs and has received the start string: exit
+  failed  // another instance runs but did not take the start string (too long,
+          // no answer in time): report lastError and exit
 };
 
 class TsingleInstance {
@@ -28,6 +33,8 @@ public:
 
   // Called for each start string received from a later start, on the
   // channel's own thread: post it to the main thread. Set before start().
+  // Peers are served side by side, each cut off when its string has not
+  // arrived whole within two seconds, so a slow peer holds up no other.
   std::function<void(const std::string& startString)> onReceive;
 
   // Hands startString to a running instance (role second), or becomes the
@@ -38,11 +45,13 @@ public:
   // The socket's path (valid after start).
   std::string socketPath() const;
   // The folder of the socket: $XDG_RUNTIME_DIR when usable, else a 0700
-  // per-user folder under the temporary folder; empty when neither is safe.
+  // per-user folder under the temporary folder; empty when neither is safe
+  // (lastError says why). A folder that is a symbolic link is never used.
   static std::string channelFolder();
 
-  // Sends a start string to the instance listening at a socket path; false
-  // when none answers in time or the peer is not this user.
+  // Sends a start string (at most 1 MiB) to the instance listening at a
+  // socket path; false when none answers in time, the string is too long or
+  // the peer is not this user.
   static bool send(const std::string& path, const std::string& startString);
 
   struct Impl;

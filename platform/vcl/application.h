@@ -16,6 +16,18 @@ namespace korvane {
 
 class Tform;
 class ThintWindow;
+class Tcontrol;
+
+// What the application is about to show as a hint; the show-hint event may
+// change it. Positions in screen pixels, times in milliseconds.
+struct THintInfo {
+  Tcontrol* HintControl = nullptr; // the control under the pointer
+  TPoint CursorPos;                // the pointer
+  TPoint HintPos;                  // top-left corner of the hint window
+  int32_t HintMaxWidth = 400;      // widest hint window, pixels
+  uint32_t ReshowTimeout = 0;      // check the hint again after this long; 0: never
+  uint32_t HideTimeout = 0;        // hide the hint after this long; 0: stays up
+};
 
 class Tapplication {
 public:
@@ -24,7 +36,8 @@ public:
   Tapplication(const Tapplication&) = delete;
   Tapplication& operator=(const Tapplication&) = delete;
 
-  // Starts the desktop connection (video and events). Idempotent. Without a
+  // Starts the desktop connection (video and events) and makes the calling
+  // thread the main thread. Idempotent. Without a
   // display, only events and timers work: returns false and records why
   // (platform::lastError); forms then stay without windows.
   bool Initialize();
@@ -69,7 +82,9 @@ public:
   intptr_t SendMessage(HWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
   // Queues a call on the main thread (any thread).
   bool Queue(std::function<void()> call);
-  // True on the thread that made the application object.
+  // True on the thread that started the application (the first Initialize),
+  // whichever thread reached the application object first; false on every
+  // thread before the start.
   bool IsMainThread() const;
 
   // Calls `call` once after `ms` milliseconds, through the message loop.
@@ -80,14 +95,26 @@ public:
   bool CancelCall(uint64_t id);
 
   // Hints: shown after the pointer rests HintPause ms on a control with
-  // ShowHint and a hint text, hidden after HintHidePause ms or on any input.
+  // ShowHint and a hint text, hidden after HintHidePause ms (the hint's
+  // HideTimeout), when the pointer leaves the control, or on any press, wheel
+  // turn or key. A hint whose ReshowTimeout is set is checked again that many
+  // ms after it shows, and again after each check, while the pointer stays on
+  // its control: the control's current hint text is taken (and the show-hint
+  // event asked again), a changed text shows at once, even after the hint hid
+  // by its time-out; an empty or refused one hides the hint until a later
+  // check finds a text again. The hide time-out runs from the last change of text.
   bool ShowHints = true;
   uint32_t HintPause = 500;
   uint32_t HintHidePause = 2500;
+  // Called before a hint shows and at each re-check: may change the text,
+  // refuse it (canShow false) or change hintInfo.
+  std::function<void(std::string& hintStr, bool& canShow, THintInfo& hintInfo)> onShowHint;
   // Makes the hint window (default: ThintWindow).
   std::function<std::unique_ptr<ThintWindow>()> HintWindowClass;
   // Hides the hint and forgets a pending one.
   void CancelHint();
+  // The hint window; none before the first hint showed.
+  ThintWindow* HintWindow() const;
 
   // Removes the next waiting message (a posted one, else a desktop event)
   // without handling it; false when none waits.
@@ -145,9 +172,16 @@ int16_t GetKeyState(int32_t vk);
 // GetAsyncKeyState: the state now: bit 15 when down; bit 0 when the key was
 // pressed since the previous GetAsyncKeyState of that key.
 int16_t GetAsyncKeyState(int32_t vk);
+// The state of a key or mouse button (VK_*) at the time of the call, as
+// GetAsyncKeyState's bit 15, without touching its pressed-since bit. On a
+// desktop the buttons are read wherever the pointer is and Shift, Ctrl, Alt
+// and Escape as the desktop has them; elsewhere the last press or release
+// still waiting in the queue counts, else the messages handled so far.
+bool IsKeyDownNow(int32_t vk);
 // The current shift state (Shift, Ctrl, Alt and the mouse buttons).
 TShiftState GetShiftState();
-// Pointer position in screen pixels (the last position the layer saw).
+// Pointer position in screen pixels, wherever the pointer is on the screen
+// (on a display without a pointer: the last position the layer saw).
 TPoint GetCursorPos();
 bool SetCursorPos(int32_t x, int32_t y);
 // Confines the pointer to a screen rectangle over one form; nullptr releases it.

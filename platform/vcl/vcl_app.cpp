@@ -13,7 +13,6 @@ Tapplication& Application() {
 }
 
 Tapplication::Tapplication() : fimpl(std::make_unique<Impl>()) {
-  fimpl->mainThread = std::this_thread::get_id();
   fimpl->start = std::chrono::steady_clock::now();
 }
 
@@ -31,6 +30,10 @@ bool Tapplication::Initialize() {
     return d.video;
   }
   d.initTried = true;
+  // The thread that starts the application is its main thread, whichever
+  // thread made the application object (another thread may reach it first to
+  // queue a call, before the program's start-up has run).
+  d.mainThread = std::this_thread::get_id();
   // The program reports fatal signals itself; SDL must not turn them into quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

@@ -422,7 +422,9 @@ intptr_t Tcontrol::Perform(uint32_t message, uintptr_t wParam, intptr_t lParam) 
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = Application().TickCount();
-  m.pt = GetCursorPos();
+  // As for queued messages: where the layer last saw the pointer (asking the
+  // desktop would cost a round trip for every call).
+  m.pt = Application().impl().cursor;
   Result = 0;
   WndProc(m);
   return Result;

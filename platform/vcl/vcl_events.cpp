@@ -5,6 +5,8 @@
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_internal.h"
 
+#include <cstring>
+
 namespace korvane {
 
 uint16_t vkFromSdl(SDL_Keycode key, SDL_Scancode scan) {
@@ -458,55 +460,103 @@ int16_t GetKeyState(int32_t vk) {
   return int16_t(((k & 1) ? 0x8000 : 0) | ((k & 2) ? 1 : 0));
 }
 
+namespace {
+
+// True on a desktop with a real pointer and keyboard (not SDL's dummy driver).
+bool realDisplay(const Tapplication::Impl& d) {
+  if (!d.video) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "dummy") != 0;
+}
+
+// The desktop's own state of a key or button now: 1 down, 0 up, -1 when the
+// desktop cannot tell for this key. Buttons are read wherever the pointer
+// is; keys as the desktop last reported them to our windows.
+int desktopKeyDown(int32_t vk) {
+  if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) {
+    int32_t x = 0, y = 0;
+    uint32_t b = 0;
+    if (!x11Pointer(x, y, b)) b = SDL_GetGlobalMouseState(nullptr, nullptr);
+    const Uint32 mask = vk == VK_LBUTTON   ? SDL_BUTTON_LMASK
+                        : vk == VK_RBUTTON ? SDL_BUTTON_RMASK
+                                           : SDL_BUTTON_MMASK;
+    return (b & mask) ? 1 : 0;
+  }
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  auto down = [&](SDL_Scancode s) { return int(s) < count && state[s] ? 1 : 0; };
+  switch (vk) {
+  case VK_SHIFT:
+    return down(SDL_SCANCODE_LSHIFT) | down(SDL_SCANCODE_RSHIFT);
+  case VK_CONTROL:
+    return down(SDL_SCANCODE_LCTRL) | down(SDL_SCANCODE_RCTRL);
+  case VK_MENU:
+    return down(SDL_SCANCODE_LALT) | down(SDL_SCANCODE_RALT);
+  case VK_ESCAPE:
+    return down(SDL_SCANCODE_ESCAPE);
+  default:
+    return -1;
+  }
+}
+
+// The last press or release of vk still waiting in the queue: 1 down, 0 up,
+// -1 none. `pressed` tells whether a press is among them.
+int queuedKeyState(int32_t vk, bool& pressed) {
+  pressed = false;
+  int last = -1;
+  SDL_Event evs[256];
+  int n = SDL_PeepEvents(evs, 256, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+  for (int i = 0; i < n; ++i) {
+    if (evs[i].type != SDL_KEYDOWN && evs[i].type != SDL_KEYUP) continue;
+    if (vkFromSdl(evs[i].key.keysym.sym, evs[i].key.keysym.scancode) != vk) continue;
+    last = evs[i].type == SDL_KEYDOWN;
+    pressed = pressed || last == 1;
+  }
+  n = SDL_PeepEvents(evs, 256, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t b = evs[i].button.button;
+    if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) continue;
+    if (buttonVk(b) != vk) continue;
+    last = evs[i].type == SDL_MOUSEBUTTONDOWN;
+    pressed = pressed || last == 1;
+  }
+  return last;
+}
+
+// The state of vk at the time of the call: the desktop's own where it has
+// one, else the last press or release waiting in the queue, else the
+// messages handled so far. Off the main thread only the handled messages count.
+bool keyDownNow(Tapplication::Impl& d, int32_t vk, bool& pressedWaiting) {
+  pressedWaiting = false;
+  if (!d.events || !Application().IsMainThread()) return d.keys[vk] & 1;
+  SDL_PumpEvents();
+  const int queued = queuedKeyState(vk, pressedWaiting);
+  if (realDisplay(d)) {
+    const int now = desktopKeyDown(vk);
+    if (now >= 0) return now == 1;
+  }
+  if (queued >= 0) return queued == 1;
+  return d.keys[vk] & 1;
+}
+
+} // namespace
+
 int16_t GetAsyncKeyState(int32_t vk) {
   if (vk <= 0 || vk > 255) return 0;
   Tapplication::Impl& d = Application().impl();
-  bool downNow = false;
-  if (d.events && Application().IsMainThread()) {
-    // Key presses still waiting in the queue count as pressed since the last call.
-    SDL_PumpEvents();
-    SDL_Event evs[64];
-    const int n = SDL_PeepEvents(evs, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
-    for (int i = 0; i < n; ++i) {
-      if (evs[i].type == SDL_KEYDOWN &&
-          vkFromSdl(evs[i].key.keysym.sym, evs[i].key.keysym.scancode) == vk)
-        d.keys[vk] |= 4;
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool realDisplay = d.video && driver && std::string(driver) != "dummy";
-    if (realDisplay && (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON)) {
-      // The buttons as the desktop has them now, wherever the pointer is.
-      const Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
-      downNow = (vk == VK_LBUTTON && (b & SDL_BUTTON_LMASK)) ||
-                (vk == VK_RBUTTON && (b & SDL_BUTTON_RMASK)) ||
-                (vk == VK_MBUTTON && (b & SDL_BUTTON_MMASK));
-    }
-    if (d.video) {
-      int count = 0;
-      const Uint8* state = SDL_GetKeyboardState(&count);
-      auto down = [&](SDL_Scancode s) { return int(s) < count && state[s]; };
-      switch (vk) {
-      case VK_SHIFT:
-        downNow = down(SDL_SCANCODE_LSHIFT) || down(SDL_SCANCODE_RSHIFT);
-        break;
-      case VK_CONTROL:
-        downNow = down(SDL_SCANCODE_LCTRL) || down(SDL_SCANCODE_RCTRL);
-        break;
-      case VK_MENU:
-        downNow = down(SDL_SCANCODE_LALT) || down(SDL_SCANCODE_RALT);
-        break;
-      case VK_ESCAPE:
-        downNow = down(SDL_SCANCODE_ESCAPE);
-        break;
-      default:
-        break;
-      }
-    }
-  }
+  bool pressedWaiting = false;
+  const bool down = keyDownNow(d, vk, pressedWaiting);
   uint8_t& k = d.keys[vk];
-  const bool pressed = k & 4;
+  // Presses still waiting in the queue count as pressed since the last call.
+  const bool pressed = (k & 4) || pressedWaiting;
   k &= uint8_t(~4);
-  return int16_t(((downNow || (k & 1)) ? 0x8000 : 0) | (pressed ? 1 : 0));
+  return int16_t((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+}
+
+bool IsKeyDownNow(int32_t vk) {
+  if (vk <= 0 || vk > 255) return false;
+  bool pressedWaiting = false;
+  return keyDownNow(Application().impl(), vk, pressedWaiting);
 }
 
 TShiftState GetShiftState() {
@@ -514,16 +564,29 @@ TShiftState GetShiftState() {
 }
 
 TPoint GetCursorPos() {
-  return Application().impl().cursor;
+  Tapplication::Impl& d = Application().impl();
+  // On a desktop the pointer is read wherever it is, over our windows or not;
+  // the dummy display has no pointer, only the last position its events gave.
+  if (d.events && realDisplay(d) && Application().IsMainThread()) {
+    int32_t x = 0, y = 0;
+    uint32_t buttons = 0;
+    if (!x11Pointer(x, y, buttons)) {
+      int sx = 0, sy = 0;
+      SDL_GetGlobalMouseState(&sx, &sy);
+      x = sx;
+      y = sy;
+    }
+    return {x, y};
+  }
+  return d.cursor;
 }
 
 bool SetCursorPos(int32_t x, int32_t y) {
   Tapplication::Impl& d = Application().impl();
   d.cursor = {x, y};
-  const char* driver = SDL_GetCurrentVideoDriver();
   // The dummy display has no pointer to move.
-  if (!driver || std::string(driver) == "dummy") return true;
-  if (d.video && SDL_WarpMouseGlobal(x, y) != 0)
+  if (!realDisplay(d)) return true;
+  if (SDL_WarpMouseGlobal(x, y) != 0)
     return platform::fail(std::string("cannot move the pointer: ") + SDL_GetError());
   return true;
 }

@@ -1,7 +1,8 @@
 // ThintWindow and the application's hint timing: a hint shows after the
 // pointer has rested HintPause ms on a control with a hint, and hides after
 // HintHidePause ms, when the pointer leaves the control, or on any press,
-// wheel turn or key.
+// wheel turn or key; a hint with a re-show time-out is checked again while
+// the pointer stays, so that a changed text shows.
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/hint.h"
 #include "platform/vcl/vcl_internal.h"
@@ -55,8 +56,15 @@ void ThintWindow::Paint(Tcanvas& canvas) {
 void Tapplication::CancelHint() {
   Impl& d = *fimpl;
   if (d.hintCall) CancelCall(d.hintCall);
-  d.hintCall = 0;
+  if (d.hintHideCall) CancelCall(d.hintHideCall);
+  d.hintCall = d.hintHideCall = 0;
+  d.hintText.clear();
+  d.hintReshow = 0;
   if (d.hintWindow && d.hintWindow->Visible()) d.hintWindow->Hide();
+}
+
+ThintWindow* Tapplication::HintWindow() const {
+  return fimpl->hintWindow.get();
 }
 
 void Tapplication::Impl::scheduleHint(Tcontrol* c) {
@@ -66,23 +74,58 @@ void Tapplication::Impl::scheduleHint(Tcontrol* c) {
   const HWND h = c->Handle();
   hintCall = a.CallLater(a.HintPause, [this, h] {
     hintCall = 0;
-    Tcontrol* c = Tcontrol::FromHandle(h);
-    Tapplication& a = Application();
-    if (!c || c != hover || !c->Showing()) return;
+    checkHint(h);
+  });
+}
+
+void Tapplication::Impl::checkHint(HWND h) {
+  Tapplication& a = Application();
+  Tcontrol* c = Tcontrol::FromHandle(h);
+  if (!c || c != hover || !c->Showing()) {
+    a.CancelHint();
+    return;
+  }
+  std::string text = c->Hint();
+  bool canShow = a.ShowHints && c->ShowHint() && !text.empty();
+  THintInfo info;
+  info.HintControl = c;
+  info.CursorPos = cursor;
+  // Below and right of the pointer, as a tooltip sits.
+  info.HintPos = {cursor.x, cursor.y + 20};
+  info.HideTimeout = a.HintHidePause;
+  if (canShow && a.onShowHint) a.onShowHint(text, canShow, info);
+  if (!canShow || text.empty()) {
+    // Nothing to show now; a hint that is re-checked may come back, so the
+    // checks go on at the pace the last shown hint asked for.
+    if (info.ReshowTimeout == 0) info.ReshowTimeout = hintReshow;
+    if (hintHideCall) a.CancelCall(hintHideCall);
+    hintHideCall = 0;
+    hintText.clear();
+    if (hintWindow && hintWindow->Visible()) hintWindow->Hide();
+  } else if (text != hintText) {
     if (!hintWindow) {
       hintWindow = a.HintWindowClass ? a.HintWindowClass() : std::make_unique<ThintWindow>();
       if (!hintWindow) return;
     }
-    TRect r = hintWindow->CalcHintRect(400, c->Hint());
-    const TPoint p = cursor;
-    // Below and right of the pointer, as a tooltip sits.
-    r = {p.x, p.y + 20, p.x + r.width(), p.y + 20 + r.height()};
-    hintWindow->ActivateHint(r, c->Hint());
-    hintCall = a.CallLater(a.HintHidePause, [this] {
+    TRect r = hintWindow->CalcHintRect(info.HintMaxWidth, text);
+    r = {info.HintPos.x, info.HintPos.y, info.HintPos.x + r.width(), info.HintPos.y + r.height()};
+    hintWindow->ActivateHint(r, text);
+    hintText = text;
+    if (hintHideCall) a.CancelCall(hintHideCall);
+    hintHideCall = 0;
+    if (info.HideTimeout > 0)
+      hintHideCall = a.CallLater(info.HideTimeout, [this] {
+        hintHideCall = 0;
+        // Hidden, but the text is kept: a re-check shows it again only when it changes.
+        if (hintWindow) hintWindow->Hide();
+      });
+  }
+  hintReshow = info.ReshowTimeout;
+  if (info.ReshowTimeout > 0)
+    hintCall = a.CallLater(info.ReshowTimeout, [this, h] {
       hintCall = 0;
-      if (hintWindow) hintWindow->Hide();
+      checkHint(h);
     });
-  });
 }
 
 } // namespace korvane

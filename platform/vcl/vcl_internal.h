@@ -37,7 +37,7 @@ struct Tapplication::Impl {
     std::function<void()> call;
   };
 
-  std::thread::id mainThread;
+  std::atomic<std::thread::id> mainThread{}; // set by the first Initialize; none before
   std::chrono::steady_clock::time_point start;
   bool initTried = false;
   bool video = false;
@@ -68,7 +68,10 @@ struct Tapplication::Impl {
   Tcontrol* capture = nullptr;
   bool autoCapture = false; // taken by a button press, released with the last button
   std::unique_ptr<ThintWindow> hintWindow;
-  uint64_t hintCall = 0;          // pending show or hide of the hint
+  uint64_t hintCall = 0;          // pending show or re-check of the hint
+  uint64_t hintHideCall = 0;      // pending hide time-out of the hint
+  std::string hintText;           // text of the hint last shown; empty after a cancel
+  uint32_t hintReshow = 0;        // re-show time-out of the hint being checked, ms; 0: none
   std::vector<Tform*> modalStack; // forms running a modal loop, innermost last
   Tcontrol* hover = nullptr;
 
@@ -100,12 +103,18 @@ struct Tapplication::Impl {
   void showCursor(TCursor want);
   void activate(Tform* f);
   void scheduleHint(Tcontrol* c);
+  // Shows, refreshes or hides the hint of control h as it stands now.
+  void checkHint(HWND h);
   void deactivate(Tform* f);
   // The form that takes keys and typed text for an event of window f.
   Tform* keyForm(Tform* f) const;
 };
 
 // Internal helpers of the layer.
+// The pointer in screen pixels and the buttons (SDL_BUTTON_*MASK) as the X
+// server has them now; false when SDL does not run on X11 or the server
+// cannot be reached. Main thread only.
+bool x11Pointer(int32_t& x, int32_t& y, uint32_t& buttons);
 uint16_t vkFromSdl(SDL_Keycode key, SDL_Scancode scan);
 uintptr_t mouseKeyState(const uint8_t* keys);
 TShiftState shiftFromKeys(const uint8_t* keys);

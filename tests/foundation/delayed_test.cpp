@@ -158,3 +158,35 @@ TEST(TDelayedEvent, NeverReachesAFreedOwner) {
   pump(100);
   EXPECT_EQ(hits, 0);
 }
+
+TEST(TDelayedEvent, ZeroDelayFiresOnceOnTheNextTurnOfTheLoop) {
+  int calls = 0;
+  TDelayedEvent::create(0, [&](TzqObject*) { ++calls; });
+  EXPECT_TRUE(delayActive);
+  EXPECT_EQ(calls, 0); // never from inside create
+  pump(2000, [&] { return calls > 0; });
+  pump(50);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(delayActive);
+}
+
+TEST(TDelayedEvent, SenderFreedBeforeTheDelayEndsIsNeverTouched) {
+  const size_t mark = logMark();
+  int calls = 0;
+  auto* s = new Tsender;
+  TDelayedEvent* d = TDelayedEvent::create(5, [&](TzqObject*) { ++calls; });
+  d->sender = s;
+  d->key = "gone";
+  delete s;
+  // A sender that outlives its delay is still passed.
+  Tsender kept;
+  TzqObject* got = nullptr;
+  TDelayedEvent::create(10, [&](TzqObject* sender) { got = sender; })->sender = &kept;
+  pump(2000, [&] { return got != nullptr; });
+  pump(50);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(got, &kept);
+  EXPECT_FALSE(delayActive);
+  const std::string lines = logSince(mark);
+  EXPECT_NE(lines.find("TdelayedEvent sender freed key=gone"), std::string::npos) << lines;
+}

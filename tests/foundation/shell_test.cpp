@@ -8,6 +8,8 @@
 #include "platform/vcl/controls.h"
 #include "tests/common/kvtest.h"
 
+#include <SDL.h>
+
 #include <vector>
 
 using namespace korvane;
@@ -169,6 +171,89 @@ TEST_F(Shell, soundsAbortAndMenuGap) {
   EXPECT_FALSE(os.checkmenu());
   os.delay(250);
   EXPECT_TRUE(os.checkmenu());
+}
+
+namespace {
+
+void pushKey(SDL_Keycode k, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = k;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+  SDL_PushEvent(&e);
+}
+
+void pushButton(uint8_t button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  SDL_PushEvent(&e);
+}
+
+} // namespace
+
+TEST_F(Shell, inputStateAtTheTimeOfTheCall) {
+  Application().Initialize();
+  Application().ProcessMessages();
+  using Query = bool (Tos::*)() const;
+  const Query queries[4] = {&Tos::isShiftKeyDown, &Tos::isControlKeyDown, &Tos::isAltKeyDown,
+                            &Tos::isMouseButtonDown};
+  struct Case {
+    const char* id;
+    SDL_Keycode key; // 0: a mouse button
+    uint8_t button;  // SDL button when key is 0
+    int down;        // index of the query that must say down; -1: none
+  };
+  const Case cases[] = {
+      {"input-1.1 left shift", SDLK_LSHIFT, 0, 0},
+      {"input-1.2 right shift", SDLK_RSHIFT, 0, 0},
+      {"input-1.3 right ctrl", SDLK_RCTRL, 0, 1},
+      {"input-1.4 left alt", SDLK_LALT, 0, 2},
+      {"input-1.5 left button", 0, SDL_BUTTON_LEFT, 3},
+      {"input-1.6 right button is not the mouse button", 0, SDL_BUTTON_RIGHT, -1},
+      {"input-1.7 other key", SDLK_a, 0, -1},
+  };
+  auto states = [&] {
+    std::string s;
+    for (Query q : queries) s += (os.*q)() ? '1' : '0';
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string want = "0000";
+    if (c.down >= 0) want[size_t(c.down)] = '1';
+    auto press = [&](bool down) {
+      if (c.key)
+        pushKey(c.key, down);
+      else
+        pushButton(c.button, down);
+    };
+    ASSERT_EQ(states(), "0000");
+    // Down from the moment the press happened, before its message is handled.
+    press(true);
+    EXPECT_EQ(states(), want);
+    Application().ProcessMessages();
+    EXPECT_EQ(states(), want);
+    // Up from the moment of the release.
+    press(false);
+    EXPECT_EQ(states(), "0000");
+    Application().ProcessMessages();
+    EXPECT_EQ(states(), "0000");
+  }
+}
+
+TEST_F(Shell, everyHintIsCheckedAgainAfter50ms) {
+  ASSERT_TRUE(bool(Application().onShowHint));
+  std::string text = "Zoom in";
+  bool canShow = true;
+  THintInfo info;
+  Application().onShowHint(text, canShow, info);
+  EXPECT_EQ(info.ReshowTimeout, 50u);
+  EXPECT_EQ(text, "Zoom in");
+  EXPECT_TRUE(canShow);
 }
 
 TEST_F(Shell, hookRoutesMouseToControlUnderPointer) {

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -270,4 +271,116 @@ TEST(SingleInstance, UnsafeRuntimeFolderFallsBackToPrivateTempFolder) {
   struct stat st {};
   ASSERT_EQ(lstat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+namespace {
+
+// A client of the instance socket that announces a 100-byte start string and
+// then sends one byte of it every `everyMs` until stopped: a peer that sends slowly.
+class SlowPeer {
+public:
+  SlowPeer(const std::string& path, int everyMs) {
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    connected = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    const char head[4] = {100, 0, 0, 0};
+    if (connected) connected = ::send(fd, head, 4, MSG_NOSIGNAL) == 4;
+    thread = std::thread([this, everyMs] {
+      while (!stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+        if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) {
+          cut = true;
+          return;
+        }
+      }
+    });
+  }
+  ~SlowPeer() {
+    stop = true;
+    thread.join();
+    close(fd);
+  }
+  int fd = -1;
+  bool connected = false;
+  std::atomic<bool> stop{false}, cut{false};
+  std::thread thread;
+};
+
+} // namespace
+
+TEST(SingleInstance, SlowPeerDoesNotHoldUpAnotherStart) {
+  const std::string name = uniqueName("kvslow");
+  TsingleInstance first(name);
+  Received got;
+  got.attach(first);
+  ASSERT_EQ(first.start("own"), TinstanceRole::first);
+  ASSERT_TRUE(first.listening()) << lastError();
+  SlowPeer slow(first.socketPath(), 300);
+  ASSERT_TRUE(slow.connected);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  // The second start hands over at once; it never also runs as a first instance.
+  const auto r = helper(name, "later start");
+  EXPECT_EQ(r.out, "second\n") << r.err;
+  ASSERT_TRUE(got.waitFor(1));
+  EXPECT_EQ(got.texts, std::vector<std::string>{"later start"});
+  // The slow peer is cut off after a few seconds and delivers nothing.
+  for (int i = 0; i < 100 && !slow.cut; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(slow.cut);
+  EXPECT_EQ(got.texts.size(), 1u);
+}
+
+TEST(SingleInstance, HandOverThatFailsIsReportedNotRunAsAFirstInstance) {
+  const std::string name = uniqueName("kvcap");
+  TsingleInstance first(name);
+  Received got;
+  got.attach(first);
+  ASSERT_EQ(first.start("own"), TinstanceRole::first);
+  // A start string over the channel's cap (1 MiB) cannot be handed over.
+  TsingleInstance second(name);
+  EXPECT_EQ(second.start(std::string((1u << 20) + 1, 'a')), TinstanceRole::failed);
+  EXPECT_FALSE(second.listening());
+  EXPECT_NE(lastError().find("too long"), std::string::npos) << lastError();
+  // One at the cap goes through.
+  TsingleInstance third(name);
+  EXPECT_EQ(third.start(std::string(1u << 20, 'b')), TinstanceRole::second) << lastError();
+  ASSERT_TRUE(got.waitFor(1));
+  EXPECT_EQ(got.texts[0].size(), 1u << 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(got.texts.size(), 1u);
+}
+
+TEST(SingleInstance, SymbolicallyLinkedFoldersAreRefused) {
+  const std::string root = kvtest::freshDir("links");
+  const std::string target = root + "private";
+  ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(target.c_str(), (root + "rt").c_str()), 0);
+  // A runtime folder that is a link: not used, the private temporary folder is.
+  {
+    EnvScope tmp("TMPDIR", (root + "tmp1").c_str());
+    ASSERT_EQ(mkdir((root + "tmp1").c_str(), 0700), 0);
+    EnvScope rt("XDG_RUNTIME_DIR", (root + "rt").c_str());
+    EXPECT_EQ(TsingleInstance::channelFolder(),
+              root + "tmp1/korvane-" + std::to_string(geteuid()) + "/");
+  }
+  // The private temporary folder is a link (to a folder of this user, mode
+  // 0700): refused with a clear error; the program runs without the channel
+  // and makes nothing in the link's target.
+  {
+    ASSERT_EQ(mkdir((root + "tmp2").c_str(), 0700), 0);
+    const std::string own = root + "tmp2/korvane-" + std::to_string(geteuid());
+    ASSERT_EQ(symlink(target.c_str(), own.c_str()), 0);
+    EnvScope tmp("TMPDIR", (root + "tmp2").c_str());
+    EnvScope rt("XDG_RUNTIME_DIR", nullptr);
+    EXPECT_EQ(TsingleInstance::channelFolder(), "");
+    EXPECT_NE(lastError().find("symbolic link"), std::string::npos) << lastError();
+    TsingleInstance inst(uniqueName("kvlink"));
+    EXPECT_EQ(inst.start("x"), TinstanceRole::first);
+    EXPECT_FALSE(inst.listening());
+    EXPECT_NE(lastError().find("symbolic link"), std::string::npos) << lastError();
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+  }
 }

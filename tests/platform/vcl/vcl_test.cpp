@@ -7,6 +7,7 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/core/pl_error.h"
+#include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/hint.h"
@@ -585,6 +586,107 @@ TEST_F(Ui, HintShowsAfterThePauseAndHidesOnLeave) {
   EXPECT_FALSE(hint->Visible());
   Application().HintWindowClass = nullptr;
   Application().HintPause = 500;
+}
+
+TEST_F(Ui, HintWithReshowTimeoutIsCheckedAgainWhileThePointerStays) {
+  Tform f;
+  Tcontrol c(&f);
+  c.SetBounds(0, 0, 50, 50);
+  c.SetHint("A");
+  c.SetShowHint(true);
+  Application().HintPause = 30;
+  Application().HintHidePause = 300;
+  int asked = 0;
+  Application().onShowHint = [&](std::string&, bool&, THintInfo& info) {
+    ++asked;
+    EXPECT_EQ(info.HintControl, &c);
+    EXPECT_EQ(info.HideTimeout, 300u);
+    info.ReshowTimeout = 20;
+  };
+  auto shows = [&](const char* text) {
+    return kvui::pumpUntil([&] {
+      const ThintWindow* h = Application().HintWindow();
+      return h && h->Visible() && h->HintText() == text;
+    });
+  };
+  showForm(f);
+  kvui::move(f, 10, 10);
+  ASSERT_TRUE(shows("A"));
+  ThintWindow* hint = Application().HintWindow();
+  // A changed text shows while the pointer rests, without leaving the control.
+  c.SetHint("B");
+  EXPECT_TRUE(shows("B"));
+  EXPECT_GE(asked, 2);
+  // An emptied text hides the hint; a new one brings it back.
+  c.SetHint("");
+  EXPECT_TRUE(kvui::pumpUntil([&] { return !hint->Visible(); }));
+  c.SetHint("C");
+  EXPECT_TRUE(shows("C"));
+  // After its hide time-out the hint stays hidden while its text stays the same.
+  EXPECT_TRUE(kvui::pumpUntil([&] { return !hint->Visible(); }, 3000));
+  kvui::pumpUntil([] { return false; }, 100);
+  EXPECT_FALSE(hint->Visible());
+  c.SetHint("D");
+  EXPECT_TRUE(shows("D"));
+  // Leaving the control ends the checks.
+  kvui::move(f, 200, 200);
+  Application().ProcessMessages();
+  EXPECT_FALSE(hint->Visible());
+  const int before = asked;
+  c.SetHint("E");
+  kvui::pumpUntil([] { return false; }, 100);
+  EXPECT_EQ(asked, before);
+  EXPECT_FALSE(hint->Visible());
+  Application().onShowHint = nullptr;
+  Application().HintPause = 500;
+  Application().HintHidePause = 2500;
+}
+
+// Needs a real pointer: runs in the end-to-end run under Xvfb.
+TEST_F(Ui, PointerAndButtonsAreReadAnywhereOnTheScreen) {
+  const char* driver = std::getenv("KV_UI_DRIVER");
+  if (!driver || std::string(driver) != "x11") GTEST_SKIP() << "needs an X server";
+  KV_NEED_TOOL("xdotool");
+  Tform f;
+  showForm(f, 200, 100);
+  // Well away from the program's only window.
+  ASSERT_EQ(kvtest::runTool({"xdotool", "mousemove", "900", "700"}).exitCode, 0);
+  EXPECT_TRUE(kvui::pumpUntil(
+      [] {
+        return GetCursorPos() == TPoint{900, 700};
+      },
+      3000))
+      << GetCursorPos().x << "," << GetCursorPos().y;
+  ASSERT_EQ(kvtest::runTool({"xdotool", "mousedown", "1"}).exitCode, 0);
+  EXPECT_TRUE(kvui::pumpUntil([] { return IsKeyDownNow(VK_LBUTTON); }, 3000));
+  EXPECT_FALSE(IsKeyDownNow(VK_RBUTTON));
+  ASSERT_EQ(kvtest::runTool({"xdotool", "mouseup", "1"}).exitCode, 0);
+  EXPECT_TRUE(kvui::pumpUntil([] { return !IsKeyDownNow(VK_LBUTTON); }, 3000));
+}
+
+// The thread that starts the application is its main thread, even when
+// another thread (the instance channel's) reached the application object
+// first. Runs in a fresh process, where nothing has touched it yet.
+TEST(AppStart, MainThreadIsTheThreadThatStartsTheApplication) {
+  if (!std::getenv("KV_APPSTART_CHILD")) {
+    const auto r = kvtest::runTool({"env", "KV_APPSTART_CHILD=1", korvane::platform::programPath(),
+                                    "--gtest_filter=AppStart.*"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    return;
+  }
+  bool otherIsMain = true;
+  bool queuedOnMain = false;
+  std::thread([&] {
+    Application().Queue([&] { queuedOnMain = Application().IsMainThread(); });
+    otherIsMain = Application().IsMainThread();
+  }).join();
+  EXPECT_FALSE(otherIsMain);
+  Application().Initialize();
+  EXPECT_TRUE(Application().IsMainThread());
+  EXPECT_TRUE(kvui::pumpUntil([&] { return queuedOnMain; }));
+  std::thread([&] { otherIsMain = Application().IsMainThread(); }).join();
+  EXPECT_FALSE(otherIsMain);
 }
 
 TEST_F(Ui, ActivationFollowsShowHideAndWindowFocus) {

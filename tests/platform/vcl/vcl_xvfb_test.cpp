@@ -1,6 +1,6 @@
 // End to end on a real X server: the routing, layout, painting, timer and modal tests run
 // again in a child process under xvfb-run with SDL's x11 driver, so that
-// windows are really made, shown and presented.
+// windows are really made, shown and presented, and the pointer is a real one.
 #include "platform/shell/sh_folders.h"
 #include "tests/common/kvtest.h"
 
@@ -13,7 +13,7 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
        "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
        self,
        "--gtest_filter=Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:"
-       "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*"});
+       "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*:Ui.PointerAndButtons*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 8 tests"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 9 tests"), std::string::npos) << r.out;
 }

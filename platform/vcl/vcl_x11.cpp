@@ -1,0 +1,51 @@
+// The pointer read straight from the X server. SDL's global mouse state on
+// X11 is refreshed only by the input events SDL listens to, which do not
+// include pointer moves outside the program's windows; the server itself
+// always knows where the pointer is. Kept in its own source because Xlib's
+// macros clash with ordinary names.
+#include <SDL.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/vcl/vcl_internal.h"
+
+namespace korvane {
+
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+// A connection of our own to the server SDL uses ($DISPLAY), opened on first use.
+Display* pointerDisplay() {
+  static std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(nullptr));
+  return d.get();
+}
+
+} // namespace
+
+bool x11Pointer(int32_t& x, int32_t& y, uint32_t& buttons) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return false;
+  Display* d = pointerDisplay();
+  if (!d) return false;
+  for (int s = 0; s < ScreenCount(d); ++s) {
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    // True only on the screen that holds the pointer.
+    if (!XQueryPointer(d, RootWindow(d, s), &root, &child, &rx, &ry, &wx, &wy, &mask)) continue;
+    x = rx;
+    y = ry;
+    buttons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) |
+              ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) |
+              ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
+    return true;
+  }
+  return false;
+}
+
+} // namespace korvane
