@@ -148,6 +148,23 @@ const TtoWGS84& tm75() {
   return w;
 }
 
+// Coverage boxes in degrees: west, south, east, north. The British box holds
+// the OSTN15 grid (its corners 0 E, 0 N and 700 km E, 1250 km N lie inside);
+// points off the grid are refused by the shift look-up itself. The Irish box
+// is the area of use of the Irish Grid and Irish Transverse Mercator (Ireland
+// and Northern Ireland, onshore).
+struct Tbox {
+  double west, south, east, north;
+};
+constexpr Tbox kBngBox = {-11, 49, 5, 62};
+constexpr Tbox kIrishBox = {-10.56, 51.39, -5.34, 55.43};
+
+// Longitude and latitude in radians; false for NaN.
+bool inCoverage(double Long, double lat, const Tbox& b) {
+  const double lo = Long * kRadToDeg, la = lat * kRadToDeg;
+  return lo >= b.west && lo <= b.east && la >= b.south && la <= b.north;
+}
+
 // Reads one shift file into every second slot of `out` from `offset`.
 bool readShiftFile(const std::string& name, std::vector<uint16_t>& out, size_t offset) {
   std::ifstream f(name, std::ios::binary);
@@ -175,10 +192,11 @@ bool TostnConverter::load(const std::string& folder) {
 }
 
 bool TostnConverter::shifts(double e, double n, double& se, double& sn) const {
-  if (!loaded() || !(e >= 0) || !(n >= 0)) return false;
+  // The range is tested on the doubles: NaN fails both tests, and no value
+  // outside the grid reaches the integer conversion.
   const double fx = e / 1000, fy = n / 1000;
+  if (!loaded() || !(fx >= 0 && fx < kColumns - 1) || !(fy >= 0 && fy < kRows - 1)) return false;
   const int32_t ex = int32_t(fx), ny = int32_t(fy);
-  if (ex >= kColumns - 1 || ny >= kRows - 1) return false;
   const double t = fx - ex, u = fy - ny;
   const uint16_t* p0 = fgrid.data() + 2 * (size_t(ex) + size_t(ny) * kColumns);
   const uint16_t* p3 = p0 + 2 * kColumns;
@@ -189,6 +207,7 @@ bool TostnConverter::shifts(double e, double n, double& se, double& sn) const {
 }
 
 bool TostnConverter::etrsToBng(double Long, double lat, double& e, double& n) const {
+  if (!inCoverage(Long, lat, kBngBox)) return false;
   double E = 0, N = 0, se = 0, sn = 0;
   bngTm().forward(Long, lat, E, N);
   if (!shifts(E, N, se, sn)) return false;
@@ -210,7 +229,11 @@ bool TostnConverter::bngToEtrs(double e, double n, double& Long, double& lat) co
     N = N1;
     if (done) break;
   }
-  bngTm().inverse(E, N, Long, lat);
+  double lo = 0, la = 0;
+  bngTm().inverse(E, N, lo, la);
+  if (!std::isfinite(lo) || !std::isfinite(la)) return false;
+  Long = lo;
+  lat = la;
   return true;
 }
 
@@ -226,6 +249,7 @@ bool TostnConverter::ConvertCoordinates(int32_t SourceSRID, int32_t TargetSRID,
       return true;
     }
     if (!irishDatum) return false;
+    if (!inCoverage(in.x, in.y, kIrishBox)) return false;
     if (TargetSRID == srid_itm) {
       itmTm().forward(in.x, in.y, out.x, out.y);
       out.z = in.z;
@@ -247,18 +271,22 @@ bool TostnConverter::ConvertCoordinates(int32_t SourceSRID, int32_t TargetSRID,
     return true;
   }
   if (!irishDatum) return false;
+  // The grid point converts only when it lies on the island: the
+  // geographic result must fall within the coverage.
+  double Long = 0, lat = 0;
   if (SourceSRID == srid_itm) {
-    itmTm().inverse(in.x, in.y, out.x, out.y);
-    out.z = in.z;
-    return true;
+    itmTm().inverse(in.x, in.y, Long, lat);
+  } else if (SourceSRID == srid_irish) {
+    irishTm().inverse(in.x, in.y, Long, lat);
+    tm75().transform(Long, lat);
+  } else {
+    return false;
   }
-  if (SourceSRID == srid_irish) {
-    irishTm().inverse(in.x, in.y, out.x, out.y);
-    tm75().transform(out.x, out.y);
-    out.z = in.z;
-    return true;
-  }
-  return false;
+  if (!inCoverage(Long, lat, kIrishBox)) return false;
+  out.x = Long;
+  out.y = lat;
+  out.z = in.z;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
