@@ -207,8 +207,8 @@ public:
   // Latitude on the conformal sphere of phi (radians) with sin and cos of
   // the result, and m = cos phi / sqrt(1 - e2 sin^2 phi).
   double conformalLat(double phi, double& m, double& sinX, double& cosX) const;
-  bool getXY(double Long, double lat, double& x, double& y);
-  bool getLL(double& Long, double& lat, double x, double y);
+  bool getXY(double Long, double lat, double& x, double& y) const;
+  bool getLL(double& Long, double& lat, double x, double y) const;
 };
 
 // The Netherlands grid RD New; takes and gives WGS 84 longitude and latitude.
@@ -216,8 +216,7 @@ class TdutchRDnew {
 public:
   TdutchRDnew();
   std::unique_ptr<TtoWGS84> wgs; // WGS 84 <-> Amersfoort
-  double sinXo = 0, cosXo = 0;
-  double e2 = 0;
+  TobliqueStereo rd;             // the double stereographic with the RD origin on Bessel
   void getXY(double Long, double lat, double& x, double& y);
   void getLL(double& Long, double& lat, double x, double y);
   // The projection alone, on Bessel 1841 (no datum shift).

@@ -1,7 +1,7 @@
 // Oblique stereographic projections: TobliqueStereo (the double projection
 // through the Gaussian conformal sphere of the EPSG guidance, method 9809)
-// and TdutchRDnew (the Gauss conformal sphere double projection of the EPSG
-// guidance, method 9809, with the Amersfoort constants and datum shift).
+// and TdutchRDnew (the same projection with the Amersfoort origin, and its
+// datum shift).
 #include <algorithm>
 #include <cmath>
 
@@ -15,15 +15,10 @@ constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kPi = 3.14159265358979323846;
 
-// RD New (Amersfoort on Bessel 1841).
-constexpr double kChi0 = 0.909684757;          // origin latitude on the conformal sphere, radians
-constexpr double kLambda0 = 0.094032038;       // origin longitude, radians
-constexpr double kN = 1.000475857;             // exponent of the conformal sphere
-constexpr double kC = 1.007576465;             // constant of the conformal sphere
-constexpr double kE = 0.08169683;              // eccentricity of Bessel 1841
-constexpr double kTwoRk0 = 12764113.458870022; // 2 R k0, metres
-constexpr double kG = 4379954.188;             // 2 R k0 tan(pi/4 - chi0/2), metres
-constexpr double kH = 37197327.96;             // 4 R k0 tan(chi0) + g, metres
+// RD New (Amersfoort on Bessel 1841): the origin at Amersfoort, degrees.
+constexpr double kRdLat0 = 52.15616055555555; // 52 9 22.178 N
+constexpr double kRdLon0 = 5.38763888888889;  // 5 23 15.5 E
+constexpr double kRdK0 = 0.9999079;
 constexpr double kFE = 155000, kFN = 463000;
 constexpr double kBesselA = 6377397.155;
 constexpr double kBesselRf = 299.15281;
@@ -91,7 +86,7 @@ double TobliqueStereo::conformalLat(double phi, double& m, double& sinX, double&
   return chi;
 }
 
-bool TobliqueStereo::getXY(double Long, double lat, double& x, double& y) {
+bool TobliqueStereo::getXY(double Long, double lat, double& x, double& y) const {
   if (!(lat >= -90 && lat <= 90) || !std::isfinite(Long)) return false;
   double m, sx, cx;
   conformalLat(lat * kDegToRad, m, sx, cx);
@@ -110,7 +105,7 @@ bool TobliqueStereo::getXY(double Long, double lat, double& x, double& y) {
   return true;
 }
 
-bool TobliqueStereo::getLL(double& Long, double& lat, double x, double y) {
+bool TobliqueStereo::getLL(double& Long, double& lat, double x, double y) const {
   if (!std::isfinite(x) || !std::isfinite(y) || !(R > 0) || F0 == 0) return false;
   const double xs = x - east0, ys = y - north0;
   const double rho = std::hypot(xs, ys);
@@ -153,53 +148,21 @@ bool TobliqueStereo::getLL(double& Long, double& lat, double x, double y) {
 
 // ---------------------------------------------------------------------------
 TdutchRDnew::TdutchRDnew() : wgs(std::make_unique<TtoWGS84>()) {
-  sinXo = std::sin(kChi0);
-  cosXo = std::cos(kChi0);
-  e2 = kE * kE;
   wgs->loadTowgs(kBesselA, kBesselRf, kRdTowgs);
+  rd.setEllipsoid(kBesselA, kBesselRf);
+  rd.setRefLatitude(kRdLat0);
+  rd.setRefLongitude(kRdLon0);
+  rd.setScalefactor(kRdK0);
+  rd.setRefEasting(kFE);
+  rd.setRefNorthing(kFN);
 }
 
 bool TdutchRDnew::projectXY(double Long, double lat, double& x, double& y) const {
-  const double phi = lat * kDegToRad, lam = Long * kDegToRad;
-  const double s = std::sin(phi);
-  if (1 - s == 0) return false; // the pole
-  const double Sa = (1 + s) / (1 - s);
-  const double Sb = (1 - kE * s) / (1 + kE * s);
-  const double w = std::pow(Sa * std::pow(Sb, kE), kN) * kC;
-  const double L = (lam - kLambda0) * kN + kLambda0;
-  const double chi = std::asin((w - 1) / (w + 1));
-  const double sc = std::sin(chi), cc = std::cos(chi), cl = std::cos(L - kLambda0);
-  const double B = 1 + sc * sinXo + cc * cosXo * cl;
-  if (B == 0) return false;
-  const double X = kTwoRk0 * cc * std::sin(L - kLambda0) / B + kFE;
-  const double Y = kTwoRk0 * (sc * cosXo - cc * sinXo * cl) / B + kFN;
-  if (!std::isfinite(X) || !std::isfinite(Y)) return false;
-  x = X;
-  y = Y;
-  return true;
+  return rd.getXY(Long, lat, x, y);
 }
 
 bool TdutchRDnew::projectLL(double& Long, double& lat, double x, double y) const {
-  const double dx = x - kFE, dy = y - kFN;
-  const double i = std::atan2(dx, dy + kH);
-  const double j = std::atan2(dx, kG - dy) - i;
-  const double chi = 2 * std::atan2(dy - dx * std::tan(j / 2), kTwoRk0) + kChi0;
-  const double L = j + 2 * i + kLambda0;
-  const double lam = (L - kLambda0) / kN + kLambda0;
-  const double sc = std::sin(chi);
-  if (1 - sc <= 0) return false;
-  const double psi = 0.5 * std::log((1 + sc) / ((1 - sc) * kC)) / kN;
-  double phi = 2 * std::atan(std::exp(psi)) - kPi / 2;
-  for (int pass = 0; pass < 4; ++pass) {
-    const double s = std::sin(phi);
-    const double psii =
-        std::log(std::tan(phi / 2 + kPi / 4) * std::pow((1 - kE * s) / (1 + kE * s), kE / 2));
-    phi = phi - (psii - psi) * std::cos(phi) * (1 - e2 * s * s) / (1 - e2);
-  }
-  if (!std::isfinite(phi) || !std::isfinite(lam)) return false;
-  Long = lam * kRadToDeg;
-  lat = phi * kRadToDeg;
-  return true;
+  return rd.getLL(Long, lat, x, y);
 }
 
 void TdutchRDnew::getXY(double Long, double lat, double& x, double& y) {

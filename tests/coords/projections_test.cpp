@@ -383,9 +383,9 @@ TEST_F(Projections, ObliqueStereographicAndRdNew) {
       double px, py;
       rd.getXY(lo2, la2, x, y);
       ASSERT_TRUE(rdProj.fwd(lo2, la2, px, py));
-      EXPECT_LT(apart(x, y, px, py), 0.005) << lo2 << " " << la2;
+      EXPECT_LT(apart(x, y, px, py), 0.001) << lo2 << " " << la2;
       rd.getLL(lon, lat, x, y);
-      EXPECT_LT(degApart(lon, lat, lo2, la2), 0.01);
+      EXPECT_LT(degApart(lon, lat, lo2, la2), 0.001);
       double bx2, by2;
       rd.projectXY(lo2, la2, bx2, by2);
       rd.projectLL(lon, lat, bx2, by2);
