@@ -145,9 +145,15 @@ private:
     double utg[6]{}, gtu[6]{};             // transverse Mercator <-> Gaussian sphere
     double Qn = 0;                         // scaled meridian quadrant, metres per radian
     double Zb = 0;                         // northing of the origin latitude, metres
+    // cbg and gtu as polynomials in cos 2x: sum c[k] sin(2(k+1)x) = sin 2x P(cos 2x).
+    double pcbg[6]{}, pgtu[6]{};
   };
   Tseries fseries;
-  const Tseries& series();
+  const Tseries& series() {
+    const Tseries& s = fseries;
+    return s.a == a && s.b == b && s.F0 == F0 && s.lat0 == lat0 ? s : rebuildSeries();
+  }
+  const Tseries& rebuildSeries();
 };
 
 // UTM on WGS 84, all zones and both hemispheres.

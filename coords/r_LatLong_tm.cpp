@@ -103,6 +103,79 @@ void clenS(const double* a, double re, double im, double& dr, double& di) {
   di = pr * hi + pi * hr;
 }
 
+// Sine and cosine; Taylor polynomials for the small angles of a zone
+// (|x| <= 0.25, truncation below 1e-20), the library elsewhere.
+// omc is 1 - cos x without the cancellation; the result says whether the
+// polynomials served.
+bool sinCos(double x, double& sx, double& cx, double& omc) {
+  if (std::fabs(x) <= 0.25) {
+    // Estrin's scheme: the powers of u work in parallel, not in a chain.
+    constexpr double s1 = -1 / 6.0, s2 = 1 / 120.0, s3 = -1 / 5040.0, s4 = 1 / 362880.0,
+                     s5 = -1 / 39916800.0, s6 = 1 / 6227020800.0;
+    constexpr double o0 = 1 / 2.0, o1 = -1 / 24.0, o2 = 1 / 720.0, o3 = -1 / 40320.0,
+                     o4 = 1 / 3628800.0, o5 = -1 / 479001600.0, o6 = 1 / 87178291200.0;
+    const double u = x * x, u2 = u * u, u4 = u2 * u2;
+    sx = x * ((1 + s1 * u) + u2 * (s2 + s3 * u) + u4 * ((s4 + s5 * u) + u2 * s6));
+    omc = u * ((o0 + o1 * u) + u2 * (o2 + o3 * u) + u4 * ((o4 + o5 * u) + u2 * o6));
+    cx = 1 - omc;
+    return true;
+  }
+  sx = std::sin(x);
+  cx = std::cos(x);
+  omc = 1 - cx;
+  return false;
+}
+
+// sin(k pi / 32) for k = 0..16; cos(k pi / 32) is entry 16 - k.
+constexpr double kSinTable[17] = {0.0,
+                                  0.0980171403295606,
+                                  0.19509032201612825,
+                                  0.29028467725446233,
+                                  0.3826834323650898,
+                                  0.47139673682599764,
+                                  0.5555702330196022,
+                                  0.6343932841636455,
+                                  0.7071067811865475,
+                                  0.773010453362737,
+                                  0.8314696123025452,
+                                  0.8819212643483549,
+                                  0.9238795325112867,
+                                  0.9569403357322089,
+                                  0.9807852804032304,
+                                  0.9951847266721968,
+                                  1.0};
+
+// Sine and cosine of a latitude (radians, |phi| <= pi/2): the nearest
+// multiple of pi/32 from the table and Taylor polynomials of the remainder
+// (|r| <= pi/64, truncation below 1e-21), joined by the sum formulas.
+void sinCosLatitude(double phi, double& sx, double& cx) {
+  constexpr double kStep = 0.098174770424681038702; // pi / 32
+  const double a = std::fabs(phi);
+  const int k = std::min(16, int(a * (1 / kStep) + 0.5));
+  const double r = a - k * kStep, u = r * r, u2 = u * u;
+  const double sr =
+      r * ((1 - u * (1 / 6.0)) + u2 * ((1 / 120.0 - u * (1 / 5040.0)) + u2 * (1 / 362880.0)));
+  const double cr = (1 - u * 0.5) +
+                    u2 * ((1 / 24.0 - u * (1 / 720.0)) + u2 * (1 / 40320.0 - u * (1 / 3628800.0)));
+  const double sk = kSinTable[k], ck = kSinTable[16 - k];
+  sx = sk * cr + ck * sr;
+  cx = ck * cr - sk * sr;
+  if (phi < 0) sx = -sx;
+}
+
+// asinh; its Maclaurin series for |t| <= 0.1 (truncation below 1e-20).
+double asinhOf(double t, double q) {
+  if (std::fabs(t) <= 0.1) {
+    constexpr double a1 = -1 / 6.0, a2 = 3 / 40.0, a3 = -5 / 112.0, a4 = 35 / 1152.0,
+                     a5 = -63 / 2816.0, a6 = 231 / 13312.0, a7 = -143 / 10240.0,
+                     a8 = 6435 / 557056.0;
+    const double w = t * t, w2 = w * w, w4 = w2 * w2;
+    return t * ((1 + a1 * w) + w2 * (a2 + a3 * w) + w4 * ((a4 + a5 * w) + w2 * (a6 + a7 * w)) +
+                w4 * w4 * a8);
+  }
+  return std::copysign(std::log(std::fabs(t) + q), t);
+}
+
 // The difference of two longitudes in degrees, into (-180, 180].
 double wrap180(double d) {
   if (d > -180 && d <= 180) return d;
@@ -112,11 +185,21 @@ double wrap180(double d) {
   return d;
 }
 
+// sum c[k] sin((k+1) x) = sin x P(cos x), P = sum c[k] U_k (Chebyshev
+// polynomials of the second kind), as the coefficients of P.
+void chebyshevU(const double* c, double* p) {
+  p[0] = c[0] - c[2] + c[4];
+  p[1] = 2 * c[1] - 4 * c[3] + 6 * c[5];
+  p[2] = 4 * c[2] - 12 * c[4];
+  p[3] = 8 * c[3] - 32 * c[5];
+  p[4] = 16 * c[4];
+  p[5] = 32 * c[5];
+}
+
 } // namespace
 
-const Ttm::Tseries& Ttm::series() {
+const Ttm::Tseries& Ttm::rebuildSeries() {
   Tseries& s = fseries;
-  if (s.a == a && s.b == b && s.F0 == F0 && s.lat0 == lat0) return s;
   s.a = a;
   s.b = b;
   s.F0 = F0;
@@ -178,9 +261,15 @@ const Ttm::Tseries& Ttm::series() {
 
   const double Z = gatg(s.cbg, lat0);
   s.Zb = -s.Qn * (Z + clens(s.gtu, 2 * Z));
+  chebyshevU(s.cbg, s.pcbg);
+  chebyshevU(s.gtu, s.pgtu);
   return s;
 }
 
+// The forward projection takes every sine, cosine and hyperbolic function of
+// the multiple angles from the sine and cosine of the latitude and of the
+// longitude difference, by polynomials: within a zone's width the only
+// library call is one square root.
 bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   if (!(a > 0) || !(b > 0) || F0 == 0 || !std::isfinite(F0)) return false;
   if (!(lat >= -90 && lat <= 90) || !std::isfinite(Long)) return false;
@@ -188,22 +277,57 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   // Longitude from the central meridian, across the 180 degree meridian too.
   const double dl = wrap180(Long - flong0);
   const bool inZone = std::fabs(dl) <= zonewidth;
-  const double lam = dl * kDegToRad;
-  // Gaussian latitude, then the spherical transverse Mercator.
-  double Cn = gatg(s.cbg, lat * kDegToRad);
-  const double sinCn = std::sin(Cn), cosCn = std::cos(Cn);
-  const double sinCe = std::sin(lam), cosCe = std::cos(lam);
-  const double cosCnCosCe = cosCn * cosCe;
-  Cn = std::atan2(sinCn, cosCnCosCe);
-  const double den = std::hypot(sinCn, cosCnCosCe);
-  if (den == 0) return false; // 90 degrees from the central meridian on the equator
-  double Ce = std::asinh(sinCe * cosCn / den);
-  double dCn = 0, dCe = 0;
-  clenS(s.gtu, 2 * Cn, 2 * Ce, dCn, dCe);
-  Cn += dCn;
-  Ce += dCe;
+  const double phi = lat * kDegToRad, lam = dl * kDegToRad;
+  double sphi, cphi;
+  sinCosLatitude(phi, sphi, cphi);
+  // Gaussian latitude Cn = phi + d, d = sum cbg[k] sin(2(k+1) phi) (|d| < 0.0034).
+  // The sum as sin 2phi P(cos 2phi), P by Estrin's scheme.
+  const double c = cphi * cphi - sphi * sphi, cs2 = c * c;
+  const double* pc = s.pcbg;
+  const double h = (pc[0] + pc[1] * c) + cs2 * ((pc[2] + pc[3] * c) + cs2 * (pc[4] + pc[5] * c));
+  const double d = h * 2 * sphi * cphi, d2 = d * d;
+  const double cosd = 1 - d2 * 0.5 * (1 - d2 * (1 / 12.0) * (1 - d2 * (1 / 30.0)));
+  const double sind = d * (1 - d2 * (1 / 6.0) * (1 - d2 * (1 / 20.0) * (1 - d2 * (1 / 42.0))));
+  const double sinCn = sphi * cosd + cphi * sind, cosCn = cphi * cosd - sphi * sind;
+  // The spherical transverse Mercator of (Cn, lam): latitude Cn1 and
+  // isometric longitude Ce with tan of the one and sinh of the other.
+  double slam, clam, omc;
+  const bool small = sinCos(lam, slam, clam, omc);
+  const double cc = cosCn * clam;
+  const double den2 = sinCn * sinCn + cc * cc;
+  if (den2 == 0) return false; // 90 degrees from the central meridian on the equator
+  // With sin^2 Cn + cos^2 Cn = 1, 1 + sinh^2 Ce = 1 / den2: cosh Ce is 1 / den.
+  const double q = 1 / std::sqrt(den2), inv2 = q * q; // cosh Ce, 1 / den2
+  // tan Cn1 = tan Cn / cos lam. Near the central meridian Cn1 - Cn = atan v
+  // with v = sin Cn cos Cn (1 - cos lam) / (1 - cos^2 Cn (1 - cos lam)), |v| < 0.016,
+  // whose series is cheaper than the library's atan2.
+  double Cn1;
+  if (small) {
+    constexpr double b1 = -1 / 3.0, b2 = 1 / 5.0, b3 = -1 / 7.0, b4 = 1 / 9.0, b5 = -1 / 11.0;
+    const double v = sinCn * cosCn * omc / (1 - cosCn * cosCn * omc);
+    const double z = v * v, z2 = z * z;
+    Cn1 = phi + d + v * ((1 + b1 * z) + z2 * (b2 + b3 * z) + z2 * z2 * (b4 + b5 * z));
+  } else {
+    Cn1 = std::atan2(sinCn, cc);
+  }
+  const double t = slam * cosCn * q; // sinh Ce
+  const double Ce = asinhOf(t, q);
   if (!(std::fabs(Ce) <= kMaxCe)) return false;
-  double X = s.Qn * Ce, Y = s.Qn * Cn + s.Zb;
+  // The complex series sum gtu[k] sin(2(k+1) z), z = Cn1 + i Ce, as
+  // sin 2z P(cos 2z) with P by Estrin's scheme in complex arithmetic.
+  const double sr = 2 * sinCn * cc * inv2, cr = (cc * cc - sinCn * sinCn) * inv2;
+  const double shi = 2 * t * q, chi = 1 + 2 * t * t;
+  const double wr = cr * chi, wi = -sr * shi;                    // cos 2z
+  const double w2r = wr * wr - wi * wi, w2i = 2 * wr * wi;       // cos^2 2z
+  const double w4r = w2r * w2r - w2i * w2i, w4i = 2 * w2r * w2i; // cos^4 2z
+  const double* pg = s.pgtu;
+  const double Ar = pg[0] + pg[1] * wr, Ai = pg[1] * wi;
+  const double Br = pg[2] + pg[3] * wr, Bi = pg[3] * wi;
+  const double Cr = pg[4] + pg[5] * wr, Ci = pg[5] * wi;
+  const double Pr = Ar + (w2r * Br - w2i * Bi) + (w4r * Cr - w4i * Ci);
+  const double Pi = Ai + (w2r * Bi + w2i * Br) + (w4r * Ci + w4i * Cr);
+  const double pr = sr * chi, pi = cr * shi; // sin 2z
+  double X = s.Qn * (Ce + pr * Pi + pi * Pr), Y = s.Qn * (Cn1 + pr * Pr - pi * Pi) + s.Zb;
   // South-orientated grids count x west and y south of the false origin.
   if (southPositive) {
     X = -X;
