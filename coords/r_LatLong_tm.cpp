@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "coords/r_LatLong.h"
+#include "coords/r_LL_math.h"
 
 namespace korvane {
 
@@ -124,43 +125,6 @@ bool sinCos(double x, double& sx, double& cx, double& omc) {
   cx = std::cos(x);
   omc = 1 - cx;
   return false;
-}
-
-// sin(k pi / 32) for k = 0..16; cos(k pi / 32) is entry 16 - k.
-constexpr double kSinTable[17] = {0.0,
-                                  0.0980171403295606,
-                                  0.19509032201612825,
-                                  0.29028467725446233,
-                                  0.3826834323650898,
-                                  0.47139673682599764,
-                                  0.5555702330196022,
-                                  0.6343932841636455,
-                                  0.7071067811865475,
-                                  0.773010453362737,
-                                  0.8314696123025452,
-                                  0.8819212643483549,
-                                  0.9238795325112867,
-                                  0.9569403357322089,
-                                  0.9807852804032304,
-                                  0.9951847266721968,
-                                  1.0};
-
-// Sine and cosine of a latitude (radians, |phi| <= pi/2): the nearest
-// multiple of pi/32 from the table and Taylor polynomials of the remainder
-// (|r| <= pi/64, truncation below 1e-21), joined by the sum formulas.
-void sinCosLatitude(double phi, double& sx, double& cx) {
-  constexpr double kStep = 0.098174770424681038702; // pi / 32
-  const double a = std::fabs(phi);
-  const int k = std::min(16, int(a * (1 / kStep) + 0.5));
-  const double r = a - k * kStep, u = r * r, u2 = u * u;
-  const double sr =
-      r * ((1 - u * (1 / 6.0)) + u2 * ((1 / 120.0 - u * (1 / 5040.0)) + u2 * (1 / 362880.0)));
-  const double cr = (1 - u * 0.5) +
-                    u2 * ((1 / 24.0 - u * (1 / 720.0)) + u2 * (1 / 40320.0 - u * (1 / 3628800.0)));
-  const double sk = kSinTable[k], ck = kSinTable[16 - k];
-  sx = sk * cr + ck * sr;
-  cx = ck * cr - sk * sr;
-  if (phi < 0) sx = -sx;
 }
 
 // asinh; its Maclaurin series for |t| <= 0.1 (truncation below 1e-20).
@@ -279,7 +243,7 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   const bool inZone = std::fabs(dl) <= zonewidth;
   const double phi = lat * kDegToRad, lam = dl * kDegToRad;
   double sphi, cphi;
-  sinCosLatitude(phi, sphi, cphi);
+  coords_math::sinCosLatitude(phi, sphi, cphi);
   // Gaussian latitude Cn = phi + d, d = sum cbg[k] sin(2(k+1) phi) (|d| < 0.0034).
   // The sum as sin 2phi P(cos 2phi), P by Estrin's scheme.
   const double c = cphi * cphi - sphi * sphi, cs2 = c * c;

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "coords/r_LL.h"
+#include "coords/r_LL_math.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_trig.h"
 
@@ -78,7 +79,9 @@ struct TtmConst {
   void forward(double lam, double phi, double& E, double& N) const {
     // nu / rho = w / (1 - e2): one square root and two divisions per point;
     // the constant divisors are products by their reciprocals.
-    const double s = std::sin(phi), c = std::cos(phi), t = s / c;
+    double s, c;
+    coords_math::sinCosLatitude(phi, s, c);
+    const double t = s / c;
     const double w = 1 - e2 * s * s;
     const double isw = 1 / std::sqrt(w);
     const double nu = aF0 * isw;
