@@ -282,6 +282,10 @@ public:
   TidStrings customProjection;
   int32_t epsgCode = -1; // -1 unknown, 0 none
   bool isNi = true;      // Irish conversions use the Northern Ireland variant
+  // The datum shift of an EPSG system, the engine's own so that engines on
+  // different codes never share one; it applies while epsgCode is fshiftCode.
+  std::unique_ptr<TtoWGS84> fshift;
+  int32_t fshiftCode = 0; // the code fshift was loaded for; 0 none
 
   int32_t projection() const { return fcode; }
   void setcode(int32_t code);

@@ -100,7 +100,11 @@ void TlatLong2::setEpsg(int32_t code) {
   if (code <= 0) return;
   if (!pp) pp = std::make_unique<TProjParams>(false);
   pp->projection = p_epsg;
-  getEpsg().getPP(*pp, code);
+  Tepsg2& e = getEpsg();
+  if (!e.getPP(*pp, code))
+    seterr("EPSG:" + std::to_string(code) + " cannot be converted: " +
+           (e.unsupportedName.empty() ? std::string("no such coordinate system")
+                                      : "projection not supported: " + e.unsupportedName));
   ll->setP(*pp);
   fProjType = p_epsg;
 }

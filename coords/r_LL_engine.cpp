@@ -140,16 +140,16 @@ void TlatLong::setcode(int32_t code) {
   }
 }
 
-// The shared EPSG transformation applies only to the code it was loaded for.
-static TtoWGS84* shiftFor(int32_t epsgCode) {
-  if (epsgCode <= 0 || epsgCode == 28992 || !projMan || !projMan->epsg) return nullptr;
-  Tepsg2& e = *projMan->epsg;
-  return e.w && e.wcode == epsgCode ? e.w.get() : nullptr;
+// The engine's own EPSG shift applies only to the code it was loaded for.
+static TtoWGS84* shiftFor(const TlatLong& ll) {
+  const int32_t code = ll.epsgCode;
+  if (code <= 0 || code == 28992 || code != ll.fshiftCode || !ll.fshift) return nullptr;
+  return ll.fshift.get();
 }
 
 void TlatLong::getXY(double Long, double lat, double& x, double& y) {
   try {
-    if (TtoWGS84* w = shiftFor(epsgCode)) w->reverseTransformDegrees(Long, lat);
+    if (TtoWGS84* w = shiftFor(*this)) w->reverseTransformDegrees(Long, lat);
     const int32_t c = fcode;
     if (c == p_UKgrid)
       getOstn().getXY(Long, lat, x, y);
@@ -234,7 +234,7 @@ void TlatLong::getLL(double x, double y, double& Long, double& lat) {
   } else
     converted = false;
   if (converted)
-    if (TtoWGS84* w = shiftFor(epsgCode)) w->transformDegrees(Long, lat);
+    if (TtoWGS84* w = shiftFor(*this)) w->transformDegrees(Long, lat);
 }
 
 bool TlatLong::validXY(double x, double y) {
@@ -395,6 +395,7 @@ void TlatLong::onStatePlane(TstatePlane* sp) {
     lc->refnorthing = sp->refnorthing;
     lc->setParallelSouth(sp->parallel1);
     lc->setParallelNorth(sp->parallel2);
+    lc->scaling = 1; // the zones are secant cones of scale 1 between their parallels
   }
 }
 

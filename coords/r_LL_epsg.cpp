@@ -88,8 +88,10 @@ bool Tepsg2::ready() {
 
 int32_t Tepsg2::projCode(const std::string& name) {
   int32_t code = -1;
-  if (name.rfind("Lambert_Conformal_Conic", 0) == 0 ||
-      name.rfind("Lambert_Conic_Conformal", 0) == 0)
+  // The one- and two-parallel forms; the Belgian and west-orientated variants
+  // follow other formulas and are not converted.
+  if (name == "Lambert_Conformal_Conic_1SP" || name == "Lambert_Conformal_Conic_2SP" ||
+      name == "Lambert_Conformal_Conic")
     code = p_LambertsConic;
   if (name == "Transverse_Mercator" || name == "Transverse_Mercator_South_Orientated")
     code = p_Transverse;
@@ -159,7 +161,9 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
   const double u = os.ReadDUK(list, "unit", 1);
   p.refeasting = os.ReadDUK(list, "false_easting", 0) * u;
   p.refnorthing = os.ReadDUK(list, "false_northing", 0) * u;
-  const double cm = os.ReadDUK(list, "central_meridian", 0) + os.ReadDUK(list, "primem", 0);
+  // The projection's angles are in the geographic system's unit (grads for
+  // some French systems); the prime meridian is written in degrees.
+  const double cm = os.ReadDUK(list, "central_meridian", 0) * au + os.ReadDUK(list, "primem", 0);
   switch (p.projection) {
   case p_Transverse:
     p.reflatitude = os.ReadDUK(list, "latitude_of_origin", 0) * au;
@@ -168,6 +172,7 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
     break;
   case p_LambertsConic:
     p.reflongitude = cm;
+    p.scaling = k;
     if (os.IndexOfKey(list, "standard_parallel_1") < 0 ||
         os.IndexOfKey(list, "standard_parallel_2") < 0)
       p.singleParallel = true;
@@ -194,7 +199,11 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
 }
 
 void Tepsg2::setCode(double a, double flattening, int32_t code, const std::string& towgs84) {
-  if (!towgs84.empty())
+  // A transformation of all zeros says the datum's geocentric coordinates are
+  // WGS 84's: the shift is nil but the ellipsoid still changes.
+  if (towgs84 == "0,0,0,0,0,0,0")
+    w->loadTowgs(a, flattening, "0,0,0");
+  else if (!towgs84.empty())
     w->loadTowgs(a, flattening, towgs84);
   else
     *w = TtoWGS84();
@@ -243,6 +252,7 @@ void Tepsg2::setEPSG(int32_t code) {
     lc->refnorthing = r.refnorthing;
     lc->setParallelSouth(r.parallelSouth);
     lc->setParallelNorth(r.parallelNorth);
+    lc->scaling = r.scaling;
     lc->fdatum = datum.get();
     break;
   case p_obliquestereo:

@@ -85,8 +85,18 @@ void TlatLong::setMIF(const std::string& clause) {
   s = s.size() > 17 ? s.substr(17) : "";
   const auto field = [&]() { return os.getnext(s); };
   const auto number = [&]() { return coords_text::leadingNumber(field()); };
-  const int32_t proj = int32_t(number());
-  const int32_t datumNo = int32_t(number());
+  // Projection and datum numbers are whole numbers of a few digits; anything
+  // else (a fraction, out of range, not a number) is not a MapInfo clause.
+  const auto code = [&]() -> int32_t {
+    const double v = number();
+    return v >= 0 && v <= 100000 && v == std::floor(v) ? int32_t(v) : -1;
+  };
+  const int32_t proj = code();
+  const int32_t datumNo = code();
+  if (proj < 0 || datumNo < 0) {
+    seterr("not a MapInfo coordinate system: " + clause);
+    return;
+  }
   Tdatum* d = nullptr;
   for (int32_t k = 0; k < datums->count() && !d; ++k)
     if (datums->datum(k)->mifcode == datumNo) d = datums->datum(k);
@@ -109,6 +119,7 @@ void TlatLong::setMIF(const std::string& clause) {
     lc->setParallelNorth(p2);
     lc->refeasting = fe;
     lc->refnorthing = fn;
+    lc->scaling = 1;
     if (d) lc->fdatum = d;
   } else if (proj == 8) {
     field(); // units

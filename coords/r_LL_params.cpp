@@ -133,12 +133,23 @@ std::string kv(const std::string& key, double value) {
   return kv(key, num(value));
 }
 
-// Zone key value "n30" / "s30": the hemisphere letter, then the zone.
+// Zone key value "n30" / "s30": the hemisphere letter, then the zone; a
+// zone outside 0..60 gives p_none.
 int32_t utmCode(const std::string& value) {
   if (value.empty()) return 0;
   const bool south = value[0] == 's';
   const int32_t zone = os.StrToInt(value.substr(1));
+  if (zone < 0 || zone > 60) return p_none;
   return south ? zone + 200 : zone;
+}
+
+// Zone key of the Australian (base 300 or 400) and French (base 500) grids:
+// base + zone for the zones those grids have (47..58; 0 and 42..50), else
+// p_none.
+int32_t gridZoneCode(int32_t base, const std::string& value) {
+  const int32_t zone = os.StrToInt(value);
+  if (base == p_france) return zone == 0 || (zone >= 42 && zone <= 50) ? base + zone : p_none;
+  return zone >= 47 && zone <= 58 ? base + zone : p_none;
 }
 
 } // namespace
@@ -186,9 +197,11 @@ std::string TProjParams::getdef() const {
   else if (c == p_Transverse) {
     s += origin() + kv("scaling", scaling) + datum;
     if (southPositive) s += kv("south positive", "yes");
-  } else if (c == p_LambertsConic)
-    s += origin() + kv("south", parallelSouth) + kv("north", parallelNorth) + datum;
-  else if (c == p_mercator)
+  } else if (c == p_LambertsConic) {
+    s += origin() + kv("south", parallelSouth) + kv("north", parallelNorth);
+    if (scaling != 1) s += kv("scaling", scaling);
+    s += datum;
+  } else if (c == p_mercator)
     s += kv("easting", refeasting) + kv("northing", refnorthing) + datum;
   else if (c == p_orthographic)
     s += origin() + datum;
@@ -223,6 +236,7 @@ void TProjParams::setdef(const std::string& text) {
   }
   const int32_t nc = nameCode(name, false);
   if (nc != -2) projection = nc;
+  if (nc == p_LambertsConic) scaling = 1; // a Lambert zone's scale is 1 unless given
   for (const auto& f : fields) {
     const std::string& k = f.key;
     const std::string& v = f.value;
@@ -230,7 +244,7 @@ void TProjParams::setdef(const std::string& text) {
     if (c == 1) {
       if (k == "zone") projection = utmCode(v);
     } else if (c == p_aus84 || c == p_aus94 || c == p_france) {
-      if (k == "zone") projection = c + os.StrToInt(v);
+      if (k == "zone") projection = gridZoneCode(c, v);
     } else if (c == p_webmercator) {
       refeasting = refnorthing = 0;
       datumName.clear();
@@ -246,7 +260,8 @@ void TProjParams::setdef(const std::string& text) {
         refeasting = readNum(v);
       else if (c != p_latlong && k == "northing")
         refnorthing = readNum(v);
-      else if ((c == p_Transverse || c == p_obliquestereo) && k == "scaling")
+      else if ((c == p_Transverse || c == p_obliquestereo || c == p_LambertsConic) &&
+               k == "scaling")
         scaling = readNum(v);
       else if (c == p_LambertsConic && k == "south")
         parallelSouth = readNum(v);
@@ -318,7 +333,8 @@ std::string TlatLong::defstr(int32_t c) {
   } else if (c == p_LambertsConic && lc)
     s += kv("lat", lc->reflat * kRadToDeg) + kv("long", lc->reflong * kRadToDeg) +
          en(lc->refeasting, lc->refnorthing) + kv("south", lc->parallel1 * kRadToDeg) +
-         kv("north", lc->parallel2 * kRadToDeg) + datum(lc->fdatum);
+         kv("north", lc->parallel2 * kRadToDeg) +
+         (lc->scaling != 1 ? kv("scaling", lc->scaling) : std::string()) + datum(lc->fdatum);
   else if (c == p_mercator && globe)
     s += en(globe->refeasting, globe->refnorthing) + datum(globe->fdatum);
   else if (c == p_orthographic && ortho)
@@ -365,6 +381,7 @@ void TlatLong::setdef(const std::string& text) {
   }
   const int32_t nc = nameCode(name, true);
   if (nc != -2) setcode(nc);
+  if (nc == p_LambertsConic) lc->scaling = 1; // a Lambert zone's scale is 1 unless given
   for (const auto& f : fields) {
     const std::string& k = f.key;
     const std::string& v = f.value;
@@ -372,8 +389,10 @@ void TlatLong::setdef(const std::string& text) {
     if (k == "type") continue;
     if (c == 1 && k == "zone") {
       setcode(utmCode(v));
+      if (fcode == p_none) seterr("zone out of range: " + v);
     } else if ((c == p_aus84 || c == p_aus94 || c == p_france) && k == "zone") {
-      setcode(c + os.StrToInt(v));
+      setcode(gridZoneCode(c, v));
+      if (fcode == p_none) seterr("zone out of range: " + v);
     } else if (c == p_Transverse) {
       if (k == "lat") tm->setRefLatitude(readNum(v));
       if (k == "long") tm->setRefLongitude(readNum(v));
@@ -390,6 +409,7 @@ void TlatLong::setdef(const std::string& text) {
       if (k == "northing") lc->refnorthing = readNum(v);
       if (k == "south") lc->setParallelSouth(readNum(v));
       if (k == "north") lc->setParallelNorth(readNum(v));
+      if (k == "scaling") lc->scaling = readNum(v);
       if (k == "datum")
         if (Tdatum* d = findDatum(v, true)) lc->fdatum = d;
     } else if (c == p_mercator) {
@@ -428,7 +448,15 @@ void TlatLong::setP(TProjParams& p) {
     fp->southPositive = p.southPositive;
   }
   epsgCode = fp->epsgcode;
-  if (epsgCode > 0) getProjMan().epsg->getPP(*fp, epsgCode);
+  if (epsgCode > 0) {
+    // The shared EPSG object fills the record and builds the code's shift;
+    // the engine keeps a copy of that shift as its own.
+    Tepsg2& e = *getProjMan().epsg;
+    e.getPP(*fp, epsgCode);
+    if (!fshift) fshift = std::make_unique<TtoWGS84>();
+    *fshift = *e.w;
+    fshiftCode = e.wcode == epsgCode ? epsgCode : 0;
+  }
   setcode(fp->projection);
   TProjParams& r = *fp;
   const auto datum = [&]() -> Tdatum* {
@@ -453,6 +481,7 @@ void TlatLong::setP(TProjParams& p) {
     lc->refnorthing = r.refnorthing;
     lc->setParallelSouth(r.parallelSouth);
     lc->setParallelNorth(r.parallelNorth);
+    lc->scaling = r.scaling;
     lc->fdatum = datum();
     break;
   case p_mercator:
@@ -516,6 +545,7 @@ TProjParams& TlatLong::getP() {
     r.reflongitude = lc->reflong * kRadToDeg;
     r.parallelSouth = lc->parallel1 * kRadToDeg;
     r.parallelNorth = lc->parallel2 * kRadToDeg;
+    r.scaling = lc->scaling;
     r.refeasting = lc->refeasting;
     r.refnorthing = lc->refnorthing;
     r.datumName = datumRefName(lc->fdatum);

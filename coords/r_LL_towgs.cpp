@@ -91,11 +91,17 @@ void TtoWGS84::BursaWolf(double& x, double& y, double& z) const {
   z = z2;
 }
 
+// The inverse of BursaWolf in reverse order of its steps: the shift taken
+// off, the scale divided out, then the rotation undone by the transposed
+// matrix (PROJ's inverse of the same position-vector Helmert). A first-order
+// inverse that scales and rotates before removing the shift misses the
+// rotation of the shift itself, centimetres for the larger rotations.
 void TtoWGS84::ReverseBursaWolf(double& x, double& y, double& z) const {
-  const double k = 1 - p.ppm;
-  const double x2 = k * (x + p.rz * y - p.ry * z) - p.dx;
-  const double y2 = k * (-p.rz * x + y + p.rx * z) - p.dy;
-  const double z2 = k * (p.ry * x - p.rx * y + z) - p.dz;
+  const double k = 1 + p.ppm;
+  const double xs = (x - p.dx) / k, ys = (y - p.dy) / k, zs = (z - p.dz) / k;
+  const double x2 = xs + p.rz * ys - p.ry * zs;
+  const double y2 = -p.rz * xs + ys + p.rx * zs;
+  const double z2 = p.ry * xs - p.rx * ys + zs;
   x = x2;
   y = y2;
   z = z2;

@@ -91,7 +91,8 @@ public:
   static std::string getDisplayName(int32_t code); // empty for codes not served
 };
 
-// Transverse Mercator by the Ordnance Survey series.
+// Transverse Mercator by the Krueger series to sixth order in n (Poder and
+// Engsager), exact to well under a millimetre across 60 degrees of longitude.
 class Ttm : public TzqObject {
 public:
   Ttm();
@@ -134,6 +135,25 @@ public:
 
   // Meridional arc from lat0 to phi (radians), metres.
   double arc(double phi) const;
+
+private:
+  // Constants of the Krueger series for the current a, b, F0 and lat0,
+  // rebuilt when any of them changes.
+  struct Tseries {
+    double a = 0, b = 0, F0 = 0, lat0 = 0; // the values they were made for
+    double cgb[6]{}, cbg[6]{};             // Gaussian <-> geodetic latitude
+    double utg[6]{}, gtu[6]{};             // transverse Mercator <-> Gaussian sphere
+    double Qn = 0;                         // scaled meridian quadrant, metres per radian
+    double Zb = 0;                         // northing of the origin latitude, metres
+    // cbg and gtu as polynomials in cos 2x: sum c[k] sin(2(k+1)x) = sin 2x P(cos 2x).
+    double pcbg[6]{}, pgtu[6]{};
+  };
+  Tseries fseries;
+  const Tseries& series() {
+    const Tseries& s = fseries;
+    return s.a == a && s.b == b && s.F0 == F0 && s.lat0 == lat0 ? s : rebuildSeries();
+  }
+  const Tseries& rebuildSeries();
 };
 
 // UTM on WGS 84, all zones and both hemispheres.
@@ -160,23 +180,28 @@ public:
   bool is94() const { return f94; }
 };
 
-// Ellipsoidal oblique stereographic through the conformal latitude.
+// Oblique stereographic (EPSG method 9809, the double projection): the
+// ellipsoid onto the Gaussian conformal sphere of radius sqrt(rho0 nu0) at the
+// origin, then the stereographic projection of that sphere.
 class TobliqueStereo {
 public:
   TobliqueStereo();
-  Tdatums* datums = nullptr; // not owned
-  Tdatum* fdatum = nullptr;  // not owned
-  double lat0 = 0;           // origin latitude, radians
-  double long0 = 0;          // origin longitude, radians
-  double east0 = 0;          // false easting, metres
-  double north0 = 0;         // false northing, metres
-  double fa = 0;             // semi-major axis, metres
-  double ecc = 0;            // first eccentricity
-  double e2 = 0;             // its square
-  double cLat = 0;           // conformal latitude of the origin, radians
-  double m0 = 0;             // m at the origin
-  double sina0 = 0, cosa0 = 0;
-  double F0 = 1; // scale factor at the origin
+  Tdatums* datums = nullptr;   // not owned
+  Tdatum* fdatum = nullptr;    // not owned
+  double lat0 = 0;             // origin latitude, radians
+  double long0 = 0;            // origin longitude, radians
+  double east0 = 0;            // false easting, metres
+  double north0 = 0;           // false northing, metres
+  double fa = 0;               // semi-major axis, metres
+  double ecc = 0;              // first eccentricity
+  double e2 = 0;               // its square
+  double cLat = 0;             // latitude of the origin on the conformal sphere, radians
+  double m0 = 0;               // m at the origin
+  double sina0 = 0, cosa0 = 0; // sine and cosine of cLat
+  double F0 = 1;               // scale factor at the origin
+  double nsphere = 1;          // longitude factor of the conformal sphere
+  double csphere = 1;          // latitude constant of the conformal sphere
+  double R = 0;                // radius of the conformal sphere, metres
 
   void setEllipsoid(double aAxis, double flattening); // flattening: 1/f
   void setDatum(Tdatum* value);
@@ -185,10 +210,11 @@ public:
   void setRefEasting(double value) { east0 = value; }
   void setRefNorthing(double value) { north0 = value; }
   void setScalefactor(double value) { F0 = value; }
-  // Conformal latitude of phi (radians) with m, sin and cos of the result.
+  // Latitude on the conformal sphere of phi (radians) with sin and cos of
+  // the result, and m = cos phi / sqrt(1 - e2 sin^2 phi).
   double conformalLat(double phi, double& m, double& sinX, double& cosX) const;
-  bool getXY(double Long, double lat, double& x, double& y);
-  bool getLL(double& Long, double& lat, double x, double y);
+  bool getXY(double Long, double lat, double& x, double& y) const;
+  bool getLL(double& Long, double& lat, double x, double y) const;
 };
 
 // The Netherlands grid RD New; takes and gives WGS 84 longitude and latitude.
@@ -196,8 +222,7 @@ class TdutchRDnew {
 public:
   TdutchRDnew();
   std::unique_ptr<TtoWGS84> wgs; // WGS 84 <-> Amersfoort
-  double sinXo = 0, cosXo = 0;
-  double e2 = 0;
+  TobliqueStereo rd;             // the double stereographic with the RD origin on Bessel
   void getXY(double Long, double lat, double& x, double& y);
   void getLL(double& Long, double& lat, double x, double y);
   // The projection alone, on Bessel 1841 (no datum shift).
@@ -214,6 +239,7 @@ public:
   double parallel1 = 0;   // southern standard parallel, radians
   double refeasting = 0;  // metres
   double refnorthing = 0; // metres
+  double scaling = 1;     // scale factor of the zone (EPSG k0); the datum's plays no part
   void setReflongitude(double degrees);
   void setReflatitude(double degrees);
   void setParallelNorth(double degrees);
@@ -221,7 +247,7 @@ public:
 
   void getXY(double Long, double lat, double& x, double& y) override;
   void getLL(double& Long, double& lat, double x, double y) override;
-  // With the given datum's a, e2 and scaling factor.
+  // With the given datum's a and e2 and the zone's own scale factor.
   void getXY(const Tdatum* d, double Long, double lat, double& x, double& y);
   void getLL(const Tdatum* d, double& Long, double& lat, double x, double y);
 };
@@ -305,6 +331,8 @@ public:
 
 private:
   void capXY(double Long, double lat, double& x, double& y) const;
+  void lobeXY(double Long, double lat, double& x, double& y) const; // outside the cap
+  bool mapLL(double& Long, double& lat, double x, double y);        // finite x and y
   void addPoint(double Long, double lat, size_t part);
   void ensureLookup();
 };

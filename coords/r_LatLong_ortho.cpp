@@ -48,20 +48,27 @@ bool Tortho::getXY(double Long, double lat, double& x, double& y) {
     X = ER * std::sin(theta);
     Y = ER * std::cos(theta);
   }
-  x = X + refeasting;
-  y = Y + refnorthing;
+  X += refeasting;
+  Y += refnorthing;
+  if (!std::isfinite(X) || !std::isfinite(Y)) return false;
+  x = X;
+  y = Y;
   return true;
 }
 
 bool Tortho::getLL(double& Long, double& lat, double x, double y) {
   orthoInit();
   const double xs = x - refeasting, ys = y - refnorthing;
-  if (xs * xs + ys * ys > ER * ER) {
+  if (!(xs * xs + ys * ys <= ER * ER)) { // outside the disc, or not a number
     Long = 0;
     lat = 0;
     return false;
   }
-  doOrthoLL(Long, lat, xs, ys);
+  double lo = 0, la = 0;
+  doOrthoLL(lo, la, xs, ys);
+  if (!std::isfinite(lo) || !std::isfinite(la)) return false;
+  Long = lo;
+  lat = la;
   return true;
 }
 

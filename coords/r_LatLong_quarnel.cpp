@@ -104,10 +104,21 @@ void Tquarnel::capXY(double Long, double lat, double& x, double& y) const {
 }
 
 void Tquarnel::getXY(double Long, double lat, double& x, double& y) {
+  // Only a point of the globe has a place on the map; anything else leaves
+  // the outputs as they were.
+  if (!(lat >= -90 && lat <= 90) || !std::isfinite(Long)) return;
+  double X = 0, Y = 0;
   if (started && InAntarctica(Long, lat)) {
-    capXY(Long, lat, x, y);
-    return;
+    capXY(Long, lat, X, Y);
+  } else {
+    lobeXY(Long, lat, X, Y);
   }
+  if (!std::isfinite(X) || !std::isfinite(Y)) return;
+  x = X;
+  y = Y;
+}
+
+void Tquarnel::lobeXY(double Long, double lat, double& x, double& y) const {
   const double phi = lat * kDeg;
   const double u = phi - k;
   const double L = Long * kDeg + long0;
@@ -144,6 +155,16 @@ void Tquarnel::ensureLookup() {
 }
 
 bool Tquarnel::getLL(double& Long, double& lat, double x, double y) {
+  double lo = 0, la = 0;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  const bool ok = mapLL(lo, la, x, y);
+  if (!std::isfinite(lo) || !std::isfinite(la)) return false;
+  Long = lo;
+  lat = la;
+  return ok;
+}
+
+bool Tquarnel::mapLL(double& Long, double& lat, double x, double y) {
   ensureLookup();
   const Ttrig& t = getTrig();
   const double xs = x - centrex, ys = y - centrey - p0;

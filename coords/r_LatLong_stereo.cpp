@@ -1,11 +1,11 @@
-// Oblique stereographic projections: TobliqueStereo (the ellipsoidal form
-// through the conformal latitude, after Snyder's USGS map-projection manual)
-// and TdutchRDnew (the Gauss conformal sphere double projection of the EPSG
-// guidance, method 9809, with the Amersfoort constants and datum shift).
+// Oblique stereographic projections: TobliqueStereo (the double projection
+// through the Gaussian conformal sphere of the EPSG guidance, method 9809)
+// and TdutchRDnew (the same projection with the Amersfoort origin, and its
+// datum shift).
+#include <algorithm>
 #include <cmath>
 
 #include "coords/r_LatLong.h"
-#include "geometry/r_trig.h"
 
 namespace korvane {
 
@@ -15,15 +15,10 @@ constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kPi = 3.14159265358979323846;
 
-// RD New (Amersfoort on Bessel 1841).
-constexpr double kChi0 = 0.909684757;          // origin latitude on the conformal sphere, radians
-constexpr double kLambda0 = 0.094032038;       // origin longitude, radians
-constexpr double kN = 1.000475857;             // exponent of the conformal sphere
-constexpr double kC = 1.007576465;             // constant of the conformal sphere
-constexpr double kE = 0.08169683;              // eccentricity of Bessel 1841
-constexpr double kTwoRk0 = 12764113.458870022; // 2 R k0, metres
-constexpr double kG = 4379954.188;             // 2 R k0 tan(pi/4 - chi0/2), metres
-constexpr double kH = 37197327.96;             // 4 R k0 tan(chi0) + g, metres
+// RD New (Amersfoort on Bessel 1841): the origin at Amersfoort, degrees.
+constexpr double kRdLat0 = 52.15616055555555; // 52 9 22.178 N
+constexpr double kRdLon0 = 5.38763888888889;  // 5 23 15.5 E
+constexpr double kRdK0 = 0.9999079;
 constexpr double kFE = 155000, kFN = 463000;
 constexpr double kBesselA = 6377397.155;
 constexpr double kBesselRf = 299.15281;
@@ -32,9 +27,8 @@ constexpr const char* kRdTowgs = "565.417,50.3319,465.552,-0.398957,0.343988,-1.
 } // namespace
 
 TobliqueStereo::TobliqueStereo() {
-  setEllipsoid(kBesselA, kBesselRf);
   F0 = 1;
-  setRefLatitude(0);
+  setEllipsoid(kBesselA, kBesselRf);
 }
 
 void TobliqueStereo::setEllipsoid(double aAxis, double flattening) {
@@ -42,6 +36,7 @@ void TobliqueStereo::setEllipsoid(double aAxis, double flattening) {
   const double f = flattening != 0 ? 1 / flattening : 0;
   e2 = 2 * f - f * f;
   ecc = std::sqrt(e2);
+  setRefLatitude(lat0 * kRadToDeg);
 }
 
 void TobliqueStereo::setDatum(Tdatum* value) {
@@ -50,11 +45,22 @@ void TobliqueStereo::setDatum(Tdatum* value) {
   const double a = value->param.a, b = value->param.b;
   // a sphere (a = b) has no flattening
   setEllipsoid(a, a != b ? a / (a - b) : 0);
-  setRefLatitude(lat0 * kRadToDeg);
 }
 
+// The conformal sphere of the origin (EPSG guidance, method 9809):
+// R = sqrt(rho0 nu0), n = sqrt(1 + e2 cos^4 phi0 / (1 - e2)), and c chosen so
+// that the origin's conformal latitude is asin(sin phi0 / n).
 void TobliqueStereo::setRefLatitude(double degrees) {
   lat0 = degrees * kDegToRad;
+  const double s = std::sin(lat0), c = std::cos(lat0);
+  const double w = 1 - e2 * s * s;
+  R = fa * std::sqrt(1 - e2) / w;
+  nsphere = std::sqrt(1 + e2 * c * c * c * c / (1 - e2));
+  const double S1 = (1 + s) / (1 - s), S2 = (1 - ecc * s) / (1 + ecc * s);
+  const double w1 = std::pow(S1 * std::pow(S2, ecc), nsphere);
+  const double sx1 = (w1 - 1) / (w1 + 1);
+  csphere = (nsphere + s) * (1 - sx1) / ((nsphere - s) * (1 + sx1));
+  if (!std::isfinite(csphere) || csphere <= 0) csphere = 1; // a pole as origin
   cLat = conformalLat(lat0, m0, sina0, cosa0);
 }
 
@@ -64,53 +70,76 @@ void TobliqueStereo::setRefLongitude(double degrees) {
 
 double TobliqueStereo::conformalLat(double phi, double& m, double& sinX, double& cosX) const {
   const double s = std::sin(phi);
-  const double chi = 2 * std::atan(std::tan(kPi / 4 + phi / 2) *
-                                   std::pow((1 - ecc * s) / (1 + ecc * s), ecc / 2)) -
-                     kPi / 2;
   m = std::cos(phi) / std::sqrt(1 - e2 * s * s);
+  double chi;
+  if (s >= 1) {
+    chi = kPi / 2;
+  } else if (s <= -1) {
+    chi = -kPi / 2;
+  } else {
+    const double Sa = (1 + s) / (1 - s), Sb = (1 - ecc * s) / (1 + ecc * s);
+    const double w = csphere * std::pow(Sa * std::pow(Sb, ecc), nsphere);
+    chi = std::asin((w - 1) / (w + 1));
+  }
   sinX = std::sin(chi);
   cosX = std::cos(chi);
   return chi;
 }
 
-bool TobliqueStereo::getXY(double Long, double lat, double& x, double& y) {
+bool TobliqueStereo::getXY(double Long, double lat, double& x, double& y) const {
+  if (!(lat >= -90 && lat <= 90) || !std::isfinite(Long)) return false;
   double m, sx, cx;
   conformalLat(lat * kDegToRad, m, sx, cx);
-  const double dl = Long * kDegToRad - long0;
-  const double B = cosa0 * (1 + sina0 * sx + cosa0 * cx * std::cos(dl));
-  if (B == 0) return false; // the antipode of the origin
-  const double A = 2 * fa * F0 * m0 / B;
-  const double X = A * cx * std::sin(dl) + east0;
-  const double Y = A * (cosa0 * sx - sina0 * cx * std::cos(dl)) + north0;
+  double dl = Long * kDegToRad - long0;
+  dl = std::remainder(dl, 2 * kPi); // across the 180 degree meridian too
+  const double L = nsphere * dl;
+  const double cl = std::cos(L);
+  const double B = 1 + sx * sina0 + cx * cosa0 * cl;
+  if (!(B > 0)) return false; // the antipode of the origin
+  const double k = 2 * R * F0 / B;
+  const double X = k * cx * std::sin(L) + east0;
+  const double Y = k * (sx * cosa0 - cx * sina0 * cl) + north0;
   if (!std::isfinite(X) || !std::isfinite(Y)) return false;
   x = X;
   y = Y;
   return true;
 }
 
-bool TobliqueStereo::getLL(double& Long, double& lat, double x, double y) {
-  const Ttrig& t = getTrig();
+bool TobliqueStereo::getLL(double& Long, double& lat, double x, double y) const {
+  if (!std::isfinite(x) || !std::isfinite(y) || !(R > 0) || F0 == 0) return false;
   const double xs = x - east0, ys = y - north0;
-  const double rho = std::sqrt(xs * xs + ys * ys);
+  const double rho = std::hypot(xs, ys);
+  double chi, L;
   if (rho == 0) { // the false origin is the origin
-    Long = long0 * kRadToDeg;
-    lat = lat0 * kRadToDeg;
-    return true;
+    chi = cLat;
+    L = 0;
+  } else {
+    // The stereographic projection of the sphere undone.
+    const double ce = 2 * std::atan2(rho, 2 * R * F0);
+    const double sce = std::sin(ce), cce = std::cos(ce);
+    chi = std::asin(std::clamp(cce * sina0 + ys * sce * cosa0 / rho, -1.0, 1.0));
+    L = std::atan2(xs * sce, rho * cosa0 * cce - ys * sina0 * sce);
   }
-  const double ce = 2 * std::atan2(rho * cosa0, 2 * fa * F0 * m0);
-  const double sce = std::sin(ce), cce = std::cos(ce);
-  const double chi = t.ArcSin(cce * sina0 + ys * sce * cosa0 / rho);
-  const double num = xs * sce, den = rho * cosa0 * cce - ys * sina0 * sce;
-  double dl;
-  if (den != 0)
-    dl = std::atan(num / den);
-  else
-    dl = num > 0 ? kPi / 2 : (num < 0 ? -kPi / 2 : 0);
-  const double e4 = e2 * e2, e6 = e4 * e2;
-  const double phi = chi + (e2 / 2 + 5 * e4 / 24 + e6 / 12) * std::sin(2 * chi) +
-                     (7 * e4 / 48 + 29 * e6 / 240) * std::sin(4 * chi) +
-                     (7 * e6 / 120) * std::sin(6 * chi);
-  const double lo = (long0 + dl) * kRadToDeg, la = phi * kRadToDeg;
+  const double lam = long0 + L / nsphere;
+  // Geodetic latitude from the conformal one by iteration on the isometric latitude.
+  const double sc = std::sin(chi);
+  double phi;
+  if (sc >= 1 || sc <= -1) {
+    phi = chi;
+  } else {
+    const double psi = 0.5 * std::log((1 + sc) / (csphere * (1 - sc))) / nsphere;
+    phi = 2 * std::atan(std::exp(psi)) - kPi / 2;
+    for (int pass = 0; pass < 15; ++pass) {
+      const double s = std::sin(phi);
+      const double psii =
+          std::log(std::tan(phi / 2 + kPi / 4) * std::pow((1 - ecc * s) / (1 + ecc * s), ecc / 2));
+      const double next = phi - (psii - psi) * std::cos(phi) * (1 - e2 * s * s) / (1 - e2);
+      const bool done = std::fabs(next - phi) < 1e-14;
+      phi = next;
+      if (done) break;
+    }
+  }
+  const double lo = std::remainder(lam, 2 * kPi) * kRadToDeg, la = phi * kRadToDeg;
   if (!std::isfinite(lo) || !std::isfinite(la)) return false;
   Long = lo;
   lat = la;
@@ -119,53 +148,21 @@ bool TobliqueStereo::getLL(double& Long, double& lat, double x, double y) {
 
 // ---------------------------------------------------------------------------
 TdutchRDnew::TdutchRDnew() : wgs(std::make_unique<TtoWGS84>()) {
-  sinXo = std::sin(kChi0);
-  cosXo = std::cos(kChi0);
-  e2 = kE * kE;
   wgs->loadTowgs(kBesselA, kBesselRf, kRdTowgs);
+  rd.setEllipsoid(kBesselA, kBesselRf);
+  rd.setRefLatitude(kRdLat0);
+  rd.setRefLongitude(kRdLon0);
+  rd.setScalefactor(kRdK0);
+  rd.setRefEasting(kFE);
+  rd.setRefNorthing(kFN);
 }
 
 bool TdutchRDnew::projectXY(double Long, double lat, double& x, double& y) const {
-  const double phi = lat * kDegToRad, lam = Long * kDegToRad;
-  const double s = std::sin(phi);
-  if (1 - s == 0) return false; // the pole
-  const double Sa = (1 + s) / (1 - s);
-  const double Sb = (1 - kE * s) / (1 + kE * s);
-  const double w = std::pow(Sa * std::pow(Sb, kE), kN) * kC;
-  const double L = (lam - kLambda0) * kN + kLambda0;
-  const double chi = std::asin((w - 1) / (w + 1));
-  const double sc = std::sin(chi), cc = std::cos(chi), cl = std::cos(L - kLambda0);
-  const double B = 1 + sc * sinXo + cc * cosXo * cl;
-  if (B == 0) return false;
-  const double X = kTwoRk0 * cc * std::sin(L - kLambda0) / B + kFE;
-  const double Y = kTwoRk0 * (sc * cosXo - cc * sinXo * cl) / B + kFN;
-  if (!std::isfinite(X) || !std::isfinite(Y)) return false;
-  x = X;
-  y = Y;
-  return true;
+  return rd.getXY(Long, lat, x, y);
 }
 
 bool TdutchRDnew::projectLL(double& Long, double& lat, double x, double y) const {
-  const double dx = x - kFE, dy = y - kFN;
-  const double i = std::atan2(dx, dy + kH);
-  const double j = std::atan2(dx, kG - dy) - i;
-  const double chi = 2 * std::atan2(dy - dx * std::tan(j / 2), kTwoRk0) + kChi0;
-  const double L = j + 2 * i + kLambda0;
-  const double lam = (L - kLambda0) / kN + kLambda0;
-  const double sc = std::sin(chi);
-  if (1 - sc <= 0) return false;
-  const double psi = 0.5 * std::log((1 + sc) / ((1 - sc) * kC)) / kN;
-  double phi = 2 * std::atan(std::exp(psi)) - kPi / 2;
-  for (int pass = 0; pass < 4; ++pass) {
-    const double s = std::sin(phi);
-    const double psii =
-        std::log(std::tan(phi / 2 + kPi / 4) * std::pow((1 - kE * s) / (1 + kE * s), kE / 2));
-    phi = phi - (psii - psi) * std::cos(phi) * (1 - e2 * s * s) / (1 - e2);
-  }
-  if (!std::isfinite(phi) || !std::isfinite(lam)) return false;
-  Long = lam * kRadToDeg;
-  lat = phi * kRadToDeg;
-  return true;
+  return rd.getLL(Long, lat, x, y);
 }
 
 void TdutchRDnew::getXY(double Long, double lat, double& x, double& y) {

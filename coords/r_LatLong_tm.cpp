@@ -1,11 +1,16 @@
 // Transverse Mercator family: Ttm (axes, origin, getXY, getLL, arc), TuTM and
-// Taus. The series are the Ordnance Survey's published transverse Mercator
-// formulas (meridional arc in n, terms I to VI with IIIA forward, VII to XII
-// with XIIA inverse).
+// Taus. The projection is the Krueger series in the third flattening n to
+// sixth order, in the form of Poder and Engsager (KMS, "Transverse Mercator
+// projection", also the EPSG guidance's method 9807 and Karney 2011): geodetic
+// latitude to the Gaussian conformal sphere, the spherical transverse
+// Mercator, and the complex series to the ellipsoid. Its error stays below a
+// micrometre within 30 degrees of the central meridian and the inverse is
+// closed-form. The meridional arc `arc` keeps the Ordnance Survey series.
 #include <algorithm>
 #include <cmath>
 
 #include "coords/r_LatLong.h"
+#include "coords/r_LL_math.h"
 
 namespace korvane {
 
@@ -13,17 +18,6 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kMaxLat = 1.5707963267; // keeps 1/cos finite in the inverse
-constexpr double kArcTolerance = 0.01;   // metres, residual of the footpoint search
-constexpr int kArcPasses = 10;
-
-// base to a whole power by repeated multiplication.
-double rp(double base, int power) {
-  double r = base;
-  for (int i = 1; i < power; ++i) r *= base;
-  return r;
-}
-
 } // namespace
 
 Ttm::Ttm() : TzqObject("tm") {}
@@ -61,33 +55,250 @@ double Ttm::arc(double phi) const {
           35.0 / 24 * n3 * std::sin(3 * d) * std::cos(3 * s));
 }
 
-bool Ttm::getXY(double Long, double lat, double& x, double& y) {
-  const bool inZone = std::fabs(Long - flong0) <= zonewidth;
-  if (a <= 0 || b <= 0 || F0 == 0) return false;
-  if (southPositive) {
-    lat = -lat;
-    Long = flong0 - (Long - flong0);
+namespace {
+
+// The complex series stops being meaningful this far from the central
+// meridian on the sphere (about 90 degrees of longitude at the equator).
+constexpr double kMaxCe = 2.623395162778;
+
+// B + sum p[k] sin(2(k+1)B) by Clenshaw summation.
+double gatg(const double* p, double B) {
+  const double c2 = 2 * std::cos(2 * B);
+  double h = 0, h1 = p[5], h2 = 0;
+  for (int k = 4; k >= 0; --k) {
+    h = -h2 + c2 * h1 + p[k];
+    h2 = h1;
+    h1 = h;
   }
-  const double phi = lat * kDegToRad;
-  const double dl = Long * kDegToRad - long0;
-  const double s = std::sin(phi), c = std::cos(phi);
-  const double w = 1 - e2 * s * s;
-  const double nu = a * F0 / std::sqrt(w);
-  const double rho = a * F0 * (1 - e2) / (w * std::sqrt(w));
-  const double eta2 = nu / rho - 1;
-  const double M = arc(phi);
-  const double t = std::tan(phi), t2 = t * t, t4 = t2 * t2;
-  const double c3 = rp(c, 3), c5 = rp(c, 5);
-  const double I = M + n0;
-  const double II = nu / 2 * s * c;
-  const double III = nu / 24 * s * c3 * (5 - t2 + 9 * eta2);
-  const double IIIA = nu / 720 * s * c5 * (61 - 58 * t2 + t4);
-  const double IV = nu * c;
-  const double V = nu / 6 * c3 * (nu / rho - t2);
-  const double VI = nu / 120 * c5 * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2);
-  const double dl2 = dl * dl;
-  const double Y = I + II * dl2 + III * dl2 * dl2 + IIIA * rp(dl, 6);
-  const double X = e0 + IV * dl + V * rp(dl, 3) + VI * rp(dl, 5);
+  return B + h * std::sin(2 * B);
+}
+
+// sum a[k] sin((k+1) arg) by Clenshaw summation.
+double clens(const double* a, double arg) {
+  const double r = 2 * std::cos(arg);
+  double hr = a[5], hr1 = 0, hr2 = 0;
+  for (int k = 4; k >= 0; --k) {
+    hr2 = hr1;
+    hr1 = hr;
+    hr = -hr2 + r * hr1 + a[k];
+  }
+  return std::sin(arg) * hr;
+}
+
+// sum a[k] sin((k+1)(re + i im)), real part into dr and imaginary into di.
+void clenS(const double* a, double re, double im, double& dr, double& di) {
+  const double sr = std::sin(re), cr = std::cos(re);
+  const double shi = std::sinh(im), chi = std::cosh(im);
+  const double r = 2 * cr * chi, i = -2 * sr * shi;
+  double hr = a[5], hi = 0, hr1 = 0, hi1 = 0, hr2 = 0, hi2 = 0;
+  for (int k = 4; k >= 0; --k) {
+    hr2 = hr1;
+    hi2 = hi1;
+    hr1 = hr;
+    hi1 = hi;
+    hr = -hr2 + r * hr1 - i * hi1 + a[k];
+    hi = -hi2 + i * hr1 + r * hi1;
+  }
+  const double pr = sr * chi, pi = cr * shi;
+  dr = pr * hr - pi * hi;
+  di = pr * hi + pi * hr;
+}
+
+// Sine and cosine; Taylor polynomials for the small angles of a zone
+// (|x| <= 0.25, truncation below 1e-20), the library elsewhere.
+// omc is 1 - cos x without the cancellation; the result says whether the
+// polynomials served.
+bool sinCos(double x, double& sx, double& cx, double& omc) {
+  if (std::fabs(x) <= 0.25) {
+    // Estrin's scheme: the powers of u work in parallel, not in a chain.
+    constexpr double s1 = -1 / 6.0, s2 = 1 / 120.0, s3 = -1 / 5040.0, s4 = 1 / 362880.0,
+                     s5 = -1 / 39916800.0, s6 = 1 / 6227020800.0;
+    constexpr double o0 = 1 / 2.0, o1 = -1 / 24.0, o2 = 1 / 720.0, o3 = -1 / 40320.0,
+                     o4 = 1 / 3628800.0, o5 = -1 / 479001600.0, o6 = 1 / 87178291200.0;
+    const double u = x * x, u2 = u * u, u4 = u2 * u2;
+    sx = x * ((1 + s1 * u) + u2 * (s2 + s3 * u) + u4 * ((s4 + s5 * u) + u2 * s6));
+    omc = u * ((o0 + o1 * u) + u2 * (o2 + o3 * u) + u4 * ((o4 + o5 * u) + u2 * o6));
+    cx = 1 - omc;
+    return true;
+  }
+  sx = std::sin(x);
+  cx = std::cos(x);
+  omc = 1 - cx;
+  return false;
+}
+
+// asinh; its Maclaurin series for |t| <= 0.1 (truncation below 1e-20).
+double asinhOf(double t, double q) {
+  if (std::fabs(t) <= 0.1) {
+    constexpr double a1 = -1 / 6.0, a2 = 3 / 40.0, a3 = -5 / 112.0, a4 = 35 / 1152.0,
+                     a5 = -63 / 2816.0, a6 = 231 / 13312.0, a7 = -143 / 10240.0,
+                     a8 = 6435 / 557056.0;
+    const double w = t * t, w2 = w * w, w4 = w2 * w2;
+    return t * ((1 + a1 * w) + w2 * (a2 + a3 * w) + w4 * ((a4 + a5 * w) + w2 * (a6 + a7 * w)) +
+                w4 * w4 * a8);
+  }
+  return std::copysign(std::log(std::fabs(t) + q), t);
+}
+
+// The difference of two longitudes in degrees, into (-180, 180].
+double wrap180(double d) {
+  if (d > -180 && d <= 180) return d;
+  d = std::fmod(d, 360.0);
+  if (d <= -180) d += 360;
+  if (d > 180) d -= 360;
+  return d;
+}
+
+// sum c[k] sin((k+1) x) = sin x P(cos x), P = sum c[k] U_k (Chebyshev
+// polynomials of the second kind), as the coefficients of P.
+void chebyshevU(const double* c, double* p) {
+  p[0] = c[0] - c[2] + c[4];
+  p[1] = 2 * c[1] - 4 * c[3] + 6 * c[5];
+  p[2] = 4 * c[2] - 12 * c[4];
+  p[3] = 8 * c[3] - 32 * c[5];
+  p[4] = 16 * c[4];
+  p[5] = 32 * c[5];
+}
+
+} // namespace
+
+const Ttm::Tseries& Ttm::rebuildSeries() {
+  Tseries& s = fseries;
+  s.a = a;
+  s.b = b;
+  s.F0 = F0;
+  s.lat0 = lat0;
+  const double n = (a - b) / (a + b);
+  double np = n;
+  s.cgb[0] =
+      n *
+      (2 + n * (-2 / 3.0 + n * (-2 + n * (116 / 45.0 + n * (26 / 45.0 + n * (-2854 / 675.0))))));
+  s.cbg[0] =
+      n * (-2 + n * (2 / 3.0 +
+                     n * (4 / 3.0 + n * (-82 / 45.0 + n * (32 / 45.0 + n * (4642 / 4725.0))))));
+  np *= n;
+  s.cgb[1] =
+      np * (7 / 3.0 + n * (-8 / 5.0 + n * (-227 / 45.0 + n * (2704 / 315.0 + n * (2323 / 945.0)))));
+  s.cbg[1] =
+      np * (5 / 3.0 + n * (-16 / 15.0 + n * (-13 / 9.0 + n * (904 / 315.0 + n * (-1522 / 945.0)))));
+  np *= n;
+  s.cgb[2] = np * (56 / 15.0 + n * (-136 / 35.0 + n * (-1262 / 105.0 + n * (73814 / 2835.0))));
+  s.cbg[2] = np * (-26 / 15.0 + n * (34 / 21.0 + n * (8 / 5.0 + n * (-12686 / 2835.0))));
+  np *= n;
+  s.cgb[3] = np * (4279 / 630.0 + n * (-332 / 35.0 + n * (-399572 / 14175.0)));
+  s.cbg[3] = np * (1237 / 630.0 + n * (-12 / 5.0 + n * (-24832 / 14175.0)));
+  np *= n;
+  s.cgb[4] = np * (4174 / 315.0 + n * (-144838 / 6237.0));
+  s.cbg[4] = np * (-734 / 315.0 + n * (109598 / 31185.0));
+  np *= n;
+  s.cgb[5] = np * (601676 / 22275.0);
+  s.cbg[5] = np * (444337 / 155925.0);
+
+  np = n * n;
+  s.Qn = a * F0 / (1 + n) * (1 + np * (1 / 4.0 + np * (1 / 64.0 + np / 256.0)));
+  s.utg[0] =
+      n * (-0.5 +
+           n * (2 / 3.0 +
+                n * (-37 / 96.0 + n * (1 / 360.0 + n * (81 / 512.0 + n * (-96199 / 604800.0))))));
+  s.gtu[0] =
+      n * (0.5 + n * (-2 / 3.0 + n * (5 / 16.0 + n * (41 / 180.0 +
+                                                      n * (-127 / 288.0 + n * (7891 / 37800.0))))));
+  s.utg[1] =
+      np * (-1 / 48.0 +
+            n * (-1 / 15.0 + n * (437 / 1440.0 + n * (-46 / 105.0 + n * (1118711 / 3870720.0)))));
+  s.gtu[1] =
+      np * (13 / 48.0 +
+            n * (-3 / 5.0 + n * (557 / 1440.0 + n * (281 / 630.0 + n * (-1983433 / 1935360.0)))));
+  np *= n;
+  s.utg[2] = np * (-17 / 480.0 + n * (37 / 840.0 + n * (209 / 4480.0 + n * (-5569 / 90720.0))));
+  s.gtu[2] =
+      np * (61 / 240.0 + n * (-103 / 140.0 + n * (15061 / 26880.0 + n * (167603 / 181440.0))));
+  np *= n;
+  s.utg[3] = np * (-4397 / 161280.0 + n * (11 / 504.0 + n * (830251 / 7257600.0)));
+  s.gtu[3] = np * (49561 / 161280.0 + n * (-179 / 168.0 + n * (6601661 / 7257600.0)));
+  np *= n;
+  s.utg[4] = np * (-4583 / 161280.0 + n * (108847 / 3991680.0));
+  s.gtu[4] = np * (34729 / 80640.0 + n * (-3418889 / 1995840.0));
+  np *= n;
+  s.utg[5] = np * (-20648693 / 638668800.0);
+  s.gtu[5] = np * (212378941 / 319334400.0);
+
+  const double Z = gatg(s.cbg, lat0);
+  s.Zb = -s.Qn * (Z + clens(s.gtu, 2 * Z));
+  chebyshevU(s.cbg, s.pcbg);
+  chebyshevU(s.gtu, s.pgtu);
+  return s;
+}
+
+// The forward projection takes every sine, cosine and hyperbolic function of
+// the multiple angles from the sine and cosine of the latitude and of the
+// longitude difference, by polynomials: within a zone's width the only
+// library call is one square root.
+bool Ttm::getXY(double Long, double lat, double& x, double& y) {
+  if (!(a > 0) || !(b > 0) || F0 == 0 || !std::isfinite(F0)) return false;
+  if (!(lat >= -90 && lat <= 90) || !std::isfinite(Long)) return false;
+  const Tseries& s = series();
+  // Longitude from the central meridian, across the 180 degree meridian too.
+  const double dl = wrap180(Long - flong0);
+  const bool inZone = std::fabs(dl) <= zonewidth;
+  const double phi = lat * kDegToRad, lam = dl * kDegToRad;
+  double sphi, cphi;
+  coords_math::sinCosLatitude(phi, sphi, cphi);
+  // Gaussian latitude Cn = phi + d, d = sum cbg[k] sin(2(k+1) phi) (|d| < 0.0034).
+  // The sum as sin 2phi P(cos 2phi), P by Estrin's scheme.
+  const double c = cphi * cphi - sphi * sphi, cs2 = c * c;
+  const double* pc = s.pcbg;
+  const double h = (pc[0] + pc[1] * c) + cs2 * ((pc[2] + pc[3] * c) + cs2 * (pc[4] + pc[5] * c));
+  const double d = h * 2 * sphi * cphi, d2 = d * d;
+  const double cosd = 1 - d2 * 0.5 * (1 - d2 * (1 / 12.0) * (1 - d2 * (1 / 30.0)));
+  const double sind = d * (1 - d2 * (1 / 6.0) * (1 - d2 * (1 / 20.0) * (1 - d2 * (1 / 42.0))));
+  const double sinCn = sphi * cosd + cphi * sind, cosCn = cphi * cosd - sphi * sind;
+  // The spherical transverse Mercator of (Cn, lam): latitude Cn1 and
+  // isometric longitude Ce with tan of the one and sinh of the other.
+  double slam, clam, omc;
+  const bool small = sinCos(lam, slam, clam, omc);
+  const double cc = cosCn * clam;
+  const double den2 = sinCn * sinCn + cc * cc;
+  if (den2 == 0) return false; // 90 degrees from the central meridian on the equator
+  // With sin^2 Cn + cos^2 Cn = 1, 1 + sinh^2 Ce = 1 / den2: cosh Ce is 1 / den.
+  const double q = 1 / std::sqrt(den2), inv2 = q * q; // cosh Ce, 1 / den2
+  // tan Cn1 = tan Cn / cos lam. Near the central meridian Cn1 - Cn = atan v
+  // with v = sin Cn cos Cn (1 - cos lam) / (1 - cos^2 Cn (1 - cos lam)), |v| < 0.016,
+  // whose series is cheaper than the library's atan2.
+  double Cn1;
+  if (small) {
+    constexpr double b1 = -1 / 3.0, b2 = 1 / 5.0, b3 = -1 / 7.0, b4 = 1 / 9.0, b5 = -1 / 11.0;
+    const double v = sinCn * cosCn * omc / (1 - cosCn * cosCn * omc);
+    const double z = v * v, z2 = z * z;
+    Cn1 = phi + d + v * ((1 + b1 * z) + z2 * (b2 + b3 * z) + z2 * z2 * (b4 + b5 * z));
+  } else {
+    Cn1 = std::atan2(sinCn, cc);
+  }
+  const double t = slam * cosCn * q; // sinh Ce
+  const double Ce = asinhOf(t, q);
+  if (!(std::fabs(Ce) <= kMaxCe)) return false;
+  // The complex series sum gtu[k] sin(2(k+1) z), z = Cn1 + i Ce, as
+  // sin 2z P(cos 2z) with P by Estrin's scheme in complex arithmetic.
+  const double sr = 2 * sinCn * cc * inv2, cr = (cc * cc - sinCn * sinCn) * inv2;
+  const double shi = 2 * t * q, chi = 1 + 2 * t * t;
+  const double wr = cr * chi, wi = -sr * shi;                    // cos 2z
+  const double w2r = wr * wr - wi * wi, w2i = 2 * wr * wi;       // cos^2 2z
+  const double w4r = w2r * w2r - w2i * w2i, w4i = 2 * w2r * w2i; // cos^4 2z
+  const double* pg = s.pgtu;
+  const double Ar = pg[0] + pg[1] * wr, Ai = pg[1] * wi;
+  const double Br = pg[2] + pg[3] * wr, Bi = pg[3] * wi;
+  const double Cr = pg[4] + pg[5] * wr, Ci = pg[5] * wi;
+  const double Pr = Ar + (w2r * Br - w2i * Bi) + (w4r * Cr - w4i * Ci);
+  const double Pi = Ai + (w2r * Bi + w2i * Br) + (w4r * Ci + w4i * Cr);
+  const double pr = sr * chi, pi = cr * shi; // sin 2z
+  double X = s.Qn * (Ce + pr * Pi + pi * Pr), Y = s.Qn * (Cn1 + pr * Pr - pi * Pi) + s.Zb;
+  // South-orientated grids count x west and y south of the false origin.
+  if (southPositive) {
+    X = -X;
+    Y = -Y;
+  }
+  X += e0;
+  Y += n0;
   if (!std::isfinite(X) || !std::isfinite(Y)) return false;
   x = X;
   y = Y;
@@ -95,41 +306,30 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
 }
 
 bool Ttm::getLL(double& Long, double& lat, double x, double y) {
-  if (a <= 0 || b <= 0 || F0 == 0) return false;
-  double phi = (y - n0) / (a * F0) + lat0;
-  for (int pass = 0; pass < kArcPasses; ++pass) {
-    phi = std::clamp(phi, -kMaxLat, kMaxLat);
-    const double r = y - n0 - arc(phi);
-    if (!(std::fabs(r) > kArcTolerance)) break;
-    phi += r / (a * F0);
-  }
-  phi = std::clamp(phi, -kMaxLat, kMaxLat);
-  const double s = std::sin(phi), c = std::cos(phi);
-  const double w = 1 - e2 * s * s;
-  const double nu = a * F0 / std::sqrt(w);
-  const double rho = a * F0 * (1 - e2) / (w * std::sqrt(w));
-  const double eta2 = nu / rho - 1;
-  const double t = std::tan(phi), t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-  const double sec = 1 / c;
-  const double VII = t / (2 * rho * nu);
-  const double VIII = t / (24 * rho * rp(nu, 3)) * (5 + 3 * t2 + eta2 - 9 * t2 * eta2);
-  const double IX = t / (720 * rho * rp(nu, 5)) * (61 + 90 * t2 + 45 * t4);
-  const double X = sec / nu;
-  const double XI = sec / (6 * rp(nu, 3)) * (nu / rho + 2 * t2);
-  const double XII = sec / (120 * rp(nu, 5)) * (5 + 28 * t2 + 24 * t4);
-  const double XIIA = sec / (5040 * rp(nu, 7)) * (61 + 662 * t2 + 1320 * t4 + 720 * t6);
-  const double E = x - e0;
-  const double E2 = E * E;
-  double la = (phi - VII * E2 + VIII * E2 * E2 - IX * rp(E, 6)) * kRadToDeg;
-  double lo = (long0 + X * E - XI * rp(E, 3) + XII * rp(E, 5) - XIIA * rp(E, 7)) * kRadToDeg;
-  if (!std::isfinite(la) || !std::isfinite(lo)) return false;
+  if (!(a > 0) || !(b > 0) || F0 == 0 || !std::isfinite(F0)) return false;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  const Tseries& s = series();
+  double X = x - e0, Y = y - n0;
   if (southPositive) {
-    la = -la;
-    lo = flong0 - (lo - flong0);
+    X = -X;
+    Y = -Y;
   }
+  double Cn = (Y - s.Zb) / s.Qn, Ce = X / s.Qn;
+  if (!(std::fabs(Ce) <= kMaxCe)) return false;
+  double dCn = 0, dCe = 0;
+  clenS(s.utg, 2 * Cn, 2 * Ce, dCn, dCe);
+  Cn += dCn;
+  Ce = std::atan(std::sinh(Ce + dCe));
+  const double sinCn = std::sin(Cn), cosCn = std::cos(Cn);
+  const double sinCe = std::sin(Ce), cosCe = std::cos(Ce);
+  const double dl = std::atan2(sinCe, cosCe * cosCn) * kRadToDeg;
+  const double phi =
+      gatg(s.cgb, std::atan2(sinCn * cosCe, std::hypot(sinCe, cosCe * cosCn))) * kRadToDeg;
+  const double lo = wrap180(flong0 + dl);
+  if (!std::isfinite(lo) || !std::isfinite(phi)) return false;
   Long = lo;
-  lat = la;
-  return std::fabs(Long - flong0) <= zonewidth;
+  lat = phi;
+  return std::fabs(dl) <= zonewidth;
 }
 
 // ---------------------------------------------------------------------------

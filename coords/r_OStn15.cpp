@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "coords/r_LL.h"
+#include "coords/r_LL_math.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_trig.h"
 
@@ -59,7 +60,9 @@ struct TtmConst {
     c4 = 35.0 / 24 * n3;
     sinLat0 = std::sin(lat0);
     cosLat0 = std::cos(lat0);
+    ie2 = 1 / (1 - e2);
   }
+  double ie2 = 1; // 1 / (1 - e2)
   double sinLat0 = 0, cosLat0 = 1;
   // Meridional arc from lat0 to phi (radians) given sin and cos of phi; the
   // multiple angles come from the sum formulas, so no further trigonometry.
@@ -74,20 +77,24 @@ struct TtmConst {
   double arc(double phi) const { return arc(phi, std::sin(phi), std::cos(phi)); }
   // Radians in, metres out.
   void forward(double lam, double phi, double& E, double& N) const {
-    const double s = std::sin(phi), c = std::cos(phi), t = s / c;
+    // nu / rho = w / (1 - e2): one square root and two divisions per point;
+    // the constant divisors are products by their reciprocals.
+    double s, c;
+    coords_math::sinCosLatitude(phi, s, c);
+    const double t = s / c;
     const double w = 1 - e2 * s * s;
-    const double nu = aF0 / std::sqrt(w);
-    const double rho = aF0 * (1 - e2) / (w * std::sqrt(w));
-    const double eta2 = nu / rho - 1;
+    const double isw = 1 / std::sqrt(w);
+    const double nu = aF0 * isw;
+    const double nuRho = w * ie2, eta2 = nuRho - 1; // nu / rho and eta squared
     const double t2 = t * t, t4 = t2 * t2;
     const double c3p = c * c * c, c5p = c3p * c * c;
     const double I = arc(phi, s, c) + N0;
-    const double II = nu / 2 * s * c;
-    const double III = nu / 24 * s * c3p * (5 - t2 + 9 * eta2);
-    const double IIIA = nu / 720 * s * c5p * (61 - 58 * t2 + t4);
+    const double II = nu * 0.5 * s * c;
+    const double III = nu * (1 / 24.0) * s * c3p * (5 - t2 + 9 * eta2);
+    const double IIIA = nu * (1 / 720.0) * s * c5p * (61 - 58 * t2 + t4);
     const double IV = nu * c;
-    const double V = nu / 6 * c3p * (nu / rho - t2);
-    const double VI = nu / 120 * c5p * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2);
+    const double V = nu * (1 / 6.0) * c3p * (nuRho - t2);
+    const double VI = nu * (1 / 120.0) * c5p * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2);
     const double dl = lam - lon0, dl2 = dl * dl;
     N = I + dl2 * (II + dl2 * (III + dl2 * IIIA));
     E = E0 + dl * (IV + dl2 * (V + dl2 * VI));
@@ -148,6 +155,23 @@ const TtoWGS84& tm75() {
   return w;
 }
 
+// Coverage boxes in degrees: west, south, east, north. The British box holds
+// the OSTN15 grid (its corners 0 E, 0 N and 700 km E, 1250 km N lie inside);
+// points off the grid are refused by the shift look-up itself. The Irish box
+// is the area of use of the Irish Grid and Irish Transverse Mercator (Ireland
+// and Northern Ireland, onshore).
+struct Tbox {
+  double west, south, east, north;
+};
+constexpr Tbox kBngBox = {-11, 49, 5, 62};
+constexpr Tbox kIrishBox = {-10.56, 51.39, -5.34, 55.43};
+
+// Longitude and latitude in radians; false for NaN.
+bool inCoverage(double Long, double lat, const Tbox& b) {
+  const double lo = Long * kRadToDeg, la = lat * kRadToDeg;
+  return lo >= b.west && lo <= b.east && la >= b.south && la <= b.north;
+}
+
 // Reads one shift file into every second slot of `out` from `offset`.
 bool readShiftFile(const std::string& name, std::vector<uint16_t>& out, size_t offset) {
   std::ifstream f(name, std::ios::binary);
@@ -175,20 +199,22 @@ bool TostnConverter::load(const std::string& folder) {
 }
 
 bool TostnConverter::shifts(double e, double n, double& se, double& sn) const {
-  if (!loaded() || !(e >= 0) || !(n >= 0)) return false;
-  const double fx = e / 1000, fy = n / 1000;
+  // The range is tested on the doubles: NaN fails both tests, and no value
+  // outside the grid reaches the integer conversion.
+  const double fx = e * 0.001, fy = n * 0.001; // kilometres: grid nodes
+  if (!loaded() || !(fx >= 0 && fx < kColumns - 1) || !(fy >= 0 && fy < kRows - 1)) return false;
   const int32_t ex = int32_t(fx), ny = int32_t(fy);
-  if (ex >= kColumns - 1 || ny >= kRows - 1) return false;
   const double t = fx - ex, u = fy - ny;
   const uint16_t* p0 = fgrid.data() + 2 * (size_t(ex) + size_t(ny) * kColumns);
   const uint16_t* p3 = p0 + 2 * kColumns;
   const double w0 = (1 - t) * (1 - u), w1 = t * (1 - u), w2 = t * u, w3 = (1 - t) * u;
-  se = (kEastBase + (w0 * p0[0] + w1 * p0[2] + w2 * p3[2] + w3 * p3[0])) / 1000;
-  sn = (kNorthBase + (w0 * p0[1] + w1 * p0[3] + w2 * p3[3] + w3 * p3[1])) / 1000;
+  se = (kEastBase + (w0 * p0[0] + w1 * p0[2] + w2 * p3[2] + w3 * p3[0])) * 0.001;
+  sn = (kNorthBase + (w0 * p0[1] + w1 * p0[3] + w2 * p3[3] + w3 * p3[1])) * 0.001;
   return true;
 }
 
 bool TostnConverter::etrsToBng(double Long, double lat, double& e, double& n) const {
+  if (!inCoverage(Long, lat, kBngBox)) return false;
   double E = 0, N = 0, se = 0, sn = 0;
   bngTm().forward(Long, lat, E, N);
   if (!shifts(E, N, se, sn)) return false;
@@ -210,7 +236,11 @@ bool TostnConverter::bngToEtrs(double e, double n, double& Long, double& lat) co
     N = N1;
     if (done) break;
   }
-  bngTm().inverse(E, N, Long, lat);
+  double lo = 0, la = 0;
+  bngTm().inverse(E, N, lo, la);
+  if (!std::isfinite(lo) || !std::isfinite(la)) return false;
+  Long = lo;
+  lat = la;
   return true;
 }
 
@@ -226,6 +256,7 @@ bool TostnConverter::ConvertCoordinates(int32_t SourceSRID, int32_t TargetSRID,
       return true;
     }
     if (!irishDatum) return false;
+    if (!inCoverage(in.x, in.y, kIrishBox)) return false;
     if (TargetSRID == srid_itm) {
       itmTm().forward(in.x, in.y, out.x, out.y);
       out.z = in.z;
@@ -247,18 +278,22 @@ bool TostnConverter::ConvertCoordinates(int32_t SourceSRID, int32_t TargetSRID,
     return true;
   }
   if (!irishDatum) return false;
+  // The grid point converts only when it lies on the island: the
+  // geographic result must fall within the coverage.
+  double Long = 0, lat = 0;
   if (SourceSRID == srid_itm) {
-    itmTm().inverse(in.x, in.y, out.x, out.y);
-    out.z = in.z;
-    return true;
+    itmTm().inverse(in.x, in.y, Long, lat);
+  } else if (SourceSRID == srid_irish) {
+    irishTm().inverse(in.x, in.y, Long, lat);
+    tm75().transform(Long, lat);
+  } else {
+    return false;
   }
-  if (SourceSRID == srid_irish) {
-    irishTm().inverse(in.x, in.y, out.x, out.y);
-    tm75().transform(out.x, out.y);
-    out.z = in.z;
-    return true;
-  }
-  return false;
+  if (!inCoverage(Long, lat, kIrishBox)) return false;
+  out.x = Long;
+  out.y = lat;
+  out.z = in.z;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 // Projections against PROJ in the same run: WGS 84 longitude/latitude to UTM
-// zone 30 north, and to the British National Grid through the OSGB36 Helmert
-// shift (geocentric, position-vector convention) and transverse Mercator on
-// Airy 1830. Checks that both agree first, then times each and prints the
-// ratio (ours / PROJ; below 1 is faster).
+// zone 30 north (against PROJ's series transverse Mercator, +approx, and its
+// exact default), and to the British National Grid through the OSGB36
+// Helmert shift (geocentric, position-vector convention) and transverse
+// Mercator on Airy 1830. Checks that both agree first, then times each (the
+// median of five runs) and prints the ratio (ours / PROJ; below 1 is faster).
 //
 //   r_LatLong_bench          100,000 points per case (a few seconds)
 //   r_LatLong_bench --full   1,000,000 points per case
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,6 @@ using namespace korvane;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr const char* kOsgbHelmert = "446.448,-125.157,542.060,0.1502,0.2470,0.8421,-20.4894";
 constexpr double kCheckTolerance = 0.01; // metres between ours and PROJ
 
@@ -43,16 +44,19 @@ Points gbPoints(size_t n) {
   return p;
 }
 
-// The best of three timed runs, seconds.
-template <class F> double bestOf3(F&& f) {
-  double best = 0;
-  for (int run = 0; run < 3; ++run) {
-    const auto t0 = Clock::now();
-    f();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (run == 0 || s < best) best = s;
-  }
-  return best;
+// This thread's processor time, seconds: steadier than the wall clock on a
+// shared machine.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One timed run, seconds of processor time.
+template <class F> double seconds(F&& f) {
+  const double t0 = cpuSeconds();
+  f();
+  return cpuSeconds() - t0;
 }
 
 struct Ours {
@@ -104,8 +108,16 @@ bool runCase(const char* name, PJ* op, const Points& p,
     std::printf("%s: results differ by %.4f m (limit %.3f m)\n", name, worst, kCheckTolerance);
     return false;
   }
-  const double tOurs = bestOf3([&] { (ours.*mine)(p, x, y); });
-  const double tProj = bestOf3([&] { projRun(op, p, px, py); });
+  // Ours and PROJ's runs alternate, so that a change of load on a shared
+  // machine falls on both; each figure is the median of its five runs.
+  double runs[2][5];
+  for (int r = 0; r < 5; ++r) {
+    runs[0][r] = seconds([&] { (ours.*mine)(p, x, y); });
+    runs[1][r] = seconds([&] { projRun(op, p, px, py); });
+  }
+  std::sort(runs[0], runs[0] + 5);
+  std::sort(runs[1], runs[1] + 5);
+  const double tOurs = runs[0][2], tProj = runs[1][2];
   std::printf("%-28s %9zu points  ours %8.1f ns/pt  PROJ %8.1f ns/pt  ratio %.2f  (max diff "
               "%.2e m)\n",
               name, n, tOurs * 1e9 / n, tProj * 1e9 / n, tOurs / tProj, worst);
@@ -121,20 +133,23 @@ int main(int argc, char** argv) {
   PJ_CONTEXT* ctx = proj_context_create();
   proj_context_set_enable_network(ctx, 0);
   PJ* utm = proj_create(ctx, "+proj=utm +zone=30 +ellps=WGS84");
+  PJ* utmApprox = proj_create(ctx, "+proj=utm +zone=30 +ellps=WGS84 +approx");
   PJ* bng = proj_create(
       ctx, "+proj=pipeline +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=446.448 "
            "+y=-125.157 +z=542.060 +rx=0.1502 +ry=0.2470 +rz=0.8421 +s=-20.4894 "
            "+convention=position_vector +step +inv +proj=cart +ellps=airy +step +proj=tmerc "
            "+lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy");
-  if (!utm || !bng) {
+  if (!utm || !utmApprox || !bng) {
     std::printf("PROJ could not create the operations\n");
     return 1;
   }
   const Points p = gbPoints(n);
   Ours ours;
-  bool ok = runCase("WGS84 -> UTM 30N", utm, p, &Ours::toUtm, ours);
+  bool ok = runCase("WGS84 -> UTM 30N (+approx)", utmApprox, p, &Ours::toUtm, ours);
+  ok = runCase("WGS84 -> UTM 30N (exact)", utm, p, &Ours::toUtm, ours) && ok;
   ok = runCase("WGS84 -> BNG (Helmert)", bng, p, &Ours::toBng, ours) && ok;
   proj_destroy(utm);
+  proj_destroy(utmApprox);
   proj_destroy(bng);
   proj_context_destroy(ctx);
   return ok ? 0 : 1;

@@ -4,10 +4,12 @@
 // transformation it has, the Helmert of EPSG 1314; our own Helmert path (the
 // EPSG database fallback) is timed beside it. Checks first: the OS test point
 // TP01 to 1 mm, and our Helmert path against PROJ's to 5 mm. Then times each
-// (best of three, processor time) and prints ns per point and the ratios. Target: OSTN15
-// under 100 ns per point.
+// (median of five runs, processor time) and prints ns per point and the
+// ratios. Target: OSTN15 under 100 ns per point. Without the shift files the
+// OSTN15 path is timed on a flat grid of the same size.
 //
 //   r_OStn15_bench [shift folder] [points]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,16 +37,32 @@ double cpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The best of three timed runs, seconds of processor time.
-template <class F> double bestOf3(F&& f) {
-  double best = 0;
-  for (int run = 0; run < 3; ++run) {
+// The median of five timed runs, seconds of processor time.
+template <class F> double medianOf5(F&& f) {
+  double t[5];
+  for (double& s : t) {
     const double t0 = cpuSeconds();
     f();
-    const double s = cpuSeconds() - t0;
-    if (run == 0 || s < best) best = s;
+    s = cpuSeconds() - t0;
   }
-  return best;
+  std::sort(t, t + 5);
+  return t[2];
+}
+
+// A folder with shift files of the right size and no shift, for timing only
+// when the OSTN15 files are absent (the look-up costs the same either way).
+std::string flatShiftFolder() {
+  char name[] = "/tmp/kv-ostn-flat-XXXXXX";
+  if (!mkdtemp(name)) return "";
+  const std::string folder = std::string(name) + "/";
+  const std::vector<char> zeros(size_t(701) * 1251 * 2, 0);
+  for (const char* f : {"ostn_east_shift_82140", "ostn_north_shift_-84180"}) {
+    FILE* out = std::fopen((folder + f).c_str(), "wb");
+    if (!out) return "";
+    std::fwrite(zeros.data(), 1, zeros.size(), out);
+    std::fclose(out);
+  }
+  return folder;
 }
 
 } // namespace
@@ -53,15 +71,24 @@ int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : KV_OSTN_DIR;
   const size_t n = argc > 2 ? size_t(std::atol(argv[2])) : 1000000;
   createOs();
-  Tostn15 link(folder);
+  std::string shifts = folder;
+  bool flat = false;
+  if (!Tostn15(shifts).valid()) {
+    shifts = flatShiftFolder();
+    flat = true;
+    std::printf("OSTN15 shift files not found in %s: timing with a flat stand-in grid of the "
+                "same size (no accuracy check)\n",
+                folder.c_str());
+  }
+  Tostn15 link(shifts);
   if (!link.valid()) {
-    std::printf("OSTN15 shift files not found in %s: nothing to time\n", folder.c_str());
-    return 0;
+    std::printf("FAIL: no shift grid\n");
+    return 1;
   }
   // Check 1: the OS test point TP01.
   double x = 0, y = 0;
-  if (!link.getXY(-6.29977752014, 49.92226393730, x, y) || std::fabs(x - 91492.146) > 0.001 ||
-      std::fabs(y - 11318.804) > 0.001) {
+  if (!flat && (!link.getXY(-6.29977752014, 49.92226393730, x, y) ||
+                std::fabs(x - 91492.146) > 0.001 || std::fabs(y - 11318.804) > 0.001)) {
     std::printf("FAIL: TP01 gives %.4f %.4f\n", x, y);
     return 1;
   }
@@ -115,14 +142,14 @@ int main(int argc, char** argv) {
   }
 
   size_t converted = 0;
-  const double tOstn = bestOf3([&] {
+  const double tOstn = medianOf5([&] {
     converted = 0;
     for (size_t i = 0; i < n; ++i) converted += link.getXY(lon[i], lat[i], ox[i], oy[i]);
   });
-  const double tProj = bestOf3(projRun);
+  const double tProj = medianOf5(projRun);
   double tHelmert = 0;
   if (haveDb)
-    tHelmert = bestOf3([&] {
+    tHelmert = medianOf5([&] {
       for (size_t i = 0; i < n; ++i) fallback.getXY(lon[i], lat[i], ox[i], oy[i]);
     });
   const double nsOstn = tOstn * 1e9 / double(n), nsProj = tProj * 1e9 / double(n);
@@ -134,6 +161,11 @@ int main(int argc, char** argv) {
   if (haveDb) std::printf("ratio ours Helmert / PROJ: %.2f\n", tHelmert / tProj);
   proj_destroy(op);
   proj_context_destroy(ctx);
+  if (flat) {
+    std::remove((shifts + "ostn_east_shift_82140").c_str());
+    std::remove((shifts + "ostn_north_shift_-84180").c_str());
+    std::remove(shifts.c_str());
+  }
   std::printf("target %s\n", nsOstn < kTargetNs ? "met" : "missed (is the machine busy?)");
   return 0;
 }

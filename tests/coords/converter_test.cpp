@@ -54,6 +54,10 @@ TEST_F(ConverterTest, EpsgSystemsThroughTheEngine) {
   EXPECT_EQ(c.projType(), 10000);
   c.setEpsg(3035); // unsupported: the engine converts nothing
   EXPECT_EQ(c.latLong().projection(), -1);
+  EXPECT_NE(c.err().find("EPSG:3035 cannot be converted: projection not supported: "
+                         "Lambert_Azimuthal_Equal_Area"),
+            std::string::npos)
+      << c.err();
   double x = 3, y = 4;
   c.getXY(10, 52, x, y);
   EXPECT_EQ(x, 3);
@@ -70,6 +74,38 @@ TEST_F(ConverterTest, EpsgSystemsThroughTheEngine) {
   double gx = 0, gy = 0;
   f.getXY(2.35, 48.85, gx, gy);
   EXPECT_EQ(fx, gx);
+}
+
+// Each converter keeps the datum shift of its own EPSG code: two converters
+// used in turn give what each gives alone.
+TEST_F(ConverterTest, ConvertersOnDifferentCodesKeepTheirOwnShift) {
+  KV_NEED_EPSG_DB();
+  const struct {
+    int32_t code;
+    double lon, lat;
+  } systems[] = {{29903, -7.5, 53.2}, {32630, -3.5, 52.5}, {2193, 174.8, -41.3}};
+  // Each system alone, in a converter of its own.
+  double alone[3][4];
+  for (int i = 0; i < 3; ++i) {
+    TlatLong2 c;
+    c.setEpsg(systems[i].code);
+    c.getXY(systems[i].lon, systems[i].lat, alone[i][0], alone[i][1]);
+    c.getLL(alone[i][0], alone[i][1], alone[i][2], alone[i][3]);
+  }
+  // All three alive, each selected in turn and then used alternately.
+  TlatLong2 convs[3];
+  for (int i = 0; i < 3; ++i) convs[i].setEpsg(systems[i].code);
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(systems[i].code);
+      double x = 0, y = 0, lon = 0, lat = 0;
+      convs[i].getXY(systems[i].lon, systems[i].lat, x, y);
+      convs[i].getLL(x, y, lon, lat);
+      EXPECT_EQ(x, alone[i][0]);
+      EXPECT_EQ(y, alone[i][1]);
+      EXPECT_EQ(lon, alone[i][2]);
+      EXPECT_EQ(lat, alone[i][3]);
+    }
 }
 
 TEST_F(ConverterTest, PassThroughAndValidity) {

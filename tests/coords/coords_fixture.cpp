@@ -17,6 +17,14 @@ std::string ostnFolder() {
   return folder;
 }
 
+std::string flatShiftFolder() {
+  const std::string folder = kvtest::freshDir("flat-ostn");
+  const std::string zeros(size_t(701) * 1251 * 2, '\0');
+  kvtest::writeFile(folder + "ostn_east_shift_82140", zeros);
+  kvtest::writeFile(folder + "ostn_north_shift_-84180", zeros);
+  return folder;
+}
+
 void CoordsTest::SetUp() {
   createOs();
   epsgDatabasePath() = KV_EPSG_DB;

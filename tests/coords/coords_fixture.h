@@ -15,6 +15,9 @@ namespace kvcoords {
 
 // The folder of the OSTN15 shift files, ending with '/'; empty when absent.
 std::string ostnFolder();
+// A folder holding OSTN15 shift files of the right size whose shifts are all
+// the files' base values, so that the link binds without the shared data.
+std::string flatShiftFolder();
 
 // Each test starts with fresh shared objects on the generated database and,
 // when `withOstn`, the OSTN15 link bound to the shared shift files; without

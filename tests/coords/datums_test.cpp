@@ -263,6 +263,57 @@ TEST_F(DatumTable, SevenParameterAgreesWithProjHelmert) {
   }
 }
 
+// The reverse shift WGS 84 -> local inverts the seven parameters as PROJ's
+// Helmert does: the shift removed first, then the scale, then the rotation by
+// its transpose. Fatu Iva 72 and Helle 1954 have the largest rotations of the
+// database (a first-order inverse is metres out there).
+TEST(TowgsClause, ReverseShiftAgreesWithProj) {
+  const struct {
+    const char* id;
+    double a, rf;
+    const char* towgs;
+    double lon, lat;
+  } cases[] = {
+      {"rev-1.1", 6378388, 297, "347.175,1077.618,2623.677,33.9058,-70.6776,9.4013,186.0647",
+       -138.67, -10.48},
+      {"rev-1.2", 6378388, 297,
+       "982.6087,552.753,-540.873,6.681626625,-31.61149241,-19.848161,16.805", -8.3, 71.0},
+      {"rev-1.3", 6377397.155, 299.15281,
+       "565.417,50.3319,465.552,-0.398957,0.343988,-1.8774,4.0725", 5.4, 52.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TtoWGS84 w;
+    w.loadTowgs(c.a, c.rf, c.towgs);
+    ASSERT_TRUE(w.valid);
+    double v[7];
+    std::string rest = c.towgs;
+    for (double& x : v) {
+      x = std::stod(rest);
+      rest = rest.substr(std::min(rest.size(), rest.find(',') + 1));
+    }
+    char pipe[500];
+    std::snprintf(pipe, sizeof pipe,
+                  "+proj=pipeline +step +proj=cart +a=%.3f +rf=%.10g +step +proj=helmert +x=%.10g "
+                  "+y=%.10g +z=%.10g +rx=%.10g +ry=%.10g +rz=%.10g +s=%.10g "
+                  "+convention=position_vector +step +inv +proj=cart +ellps=WGS84",
+                  c.a, c.rf, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    ProjOp op(pipe, true);
+    ASSERT_TRUE(op.ok());
+    double lon = c.lon, lat = c.lat, plon = 0, plat = 0;
+    w.reverseTransformDegrees(lon, lat);
+    ASSERT_TRUE(op.inv(c.lon, c.lat, plon, plat));
+    EXPECT_LT(metresApart(lon, lat, plon, plat), 0.001);
+    // Forward too. (The transposed rotation is PROJ's inverse; with rotations
+    // this large neither PROJ's nor ours returns exactly to the start.)
+    lon = c.lon;
+    lat = c.lat;
+    w.transformDegrees(lon, lat);
+    ASSERT_TRUE(op.fwd(c.lon, c.lat, plon, plat));
+    EXPECT_LT(metresApart(lon, lat, plon, plat), 0.001);
+  }
+}
+
 TEST_F(DatumTable, SameDatumAndDefault) {
   Tdatums& t = table();
   double lon = 2.5, lat = 48.8, h = 0;

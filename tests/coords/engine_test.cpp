@@ -280,6 +280,62 @@ TEST_F(EngineTest, LambertParallelsThroughSetPAndGetP) {
   EXPECT_NEAR(back.reflatitude, 46.5, 1e-12);
 }
 
+// A Lambert zone projects with its own scale factor, 1 unless given: never
+// the 0.9996 that the datum table keeps for transverse Mercator.
+TEST_F(EngineTest, LambertZonesTakeTheirOwnScale) {
+  const std::string lcc = "+proj=lcc +lat_0=52 +lon_0=-3 +lat_1=50 +lat_2=55 +x_0=500000 "
+                          "+y_0=300000 +ellps=airy";
+  const std::string custom = "Lamberts conic,lat=52,long=-3,easting=500000,northing=300000,"
+                             "south=50,north=55,datum=\"mine=Airy 1830,0.119480,375.0,-111.0,"
+                             "431.0,573.604\"";
+  const struct {
+    const char* id;
+    int texas;       // 1: the state plane zone Texas Central, else the definition
+    std::string def; // our definition
+    std::string proj;
+    double lon, lat;
+  } cases[] = {
+      {"lam-1.1", 1, "",
+       "+proj=lcc +lat_0=29.6666666666667 +lon_0=-100.333333333333 +lat_1=31.8833333333333 "
+       "+lat_2=30.1166666666667 +x_0=700000 +y_0=3000000 +ellps=WGS84",
+       -97.74, 30.27},
+      {"lam-1.2", 1, "", "", -101.9, 31.2},
+      {"lam-1.3", 0, custom, lcc, -1.5, 53.5},
+      {"lam-1.4", 0, custom + ",scaling=0.9999", lcc + " +k_0=0.9999", -5, 51},
+  };
+  std::string texasProj;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TlatLong e;
+    if (c.texas) {
+      TstatePlane& sp = e.getSP();
+      int32_t index = -1;
+      for (int32_t i = 0; i < sp.count(); ++i)
+        if (sp.usList[i].rfind("Texas=1,,0,100.20,29.40", 0) == 0) index = i;
+      ASSERT_GE(index, 0);
+      sp.setIndex(index);
+      ASSERT_EQ(e.projection(), 62);
+      if (!c.proj.empty()) texasProj = c.proj;
+    } else {
+      e.setdef(c.def);
+      ASSERT_EQ(e.projection(), 62);
+      TlatLong back;
+      back.setdef(e.getdef());
+      EXPECT_EQ(back.lc->scaling, e.lc->scaling) << e.getdef();
+    }
+    kvcoords::ProjOp op(c.proj.empty() ? texasProj : c.proj);
+    ASSERT_TRUE(op.ok());
+    double x = 0, y = 0, px = 0, py = 0;
+    e.getXY(c.lon, c.lat, x, y);
+    ASSERT_TRUE(op.fwd(c.lon, c.lat, px, py));
+    EXPECT_LT(std::hypot(x - px, y - py), 0.001);
+    double lon = 0, lat = 0;
+    e.getLL(px, py, lon, lat);
+    EXPECT_NEAR(lon, c.lon, 1e-9);
+    EXPECT_NEAR(lat, c.lat, 1e-9);
+  }
+}
+
 TEST_F(EngineTest, DatumGivenInFullIsUsedWithItsFactor) {
   TlatLong e;
   e.setdef("Transverse Mercator,lat=49,long=-2,easting=400000,northing=-100000,"

@@ -62,6 +62,11 @@ TEST_F(EpsgTest, RecordsOfCodes) {
   EXPECT_FALSE(e.supported(3035));
   EXPECT_EQ(e.unsupportedName, "3035 \"Lambert_Azimuthal_Equal_Area\"");
   EXPECT_TRUE(e.supported(32630));
+  // Lambert variants with formulas of their own are refused, not converted
+  // as the plain conic: west-orientated (Greenland) and Belgian.
+  EXPECT_FALSE(e.supported(2218));
+  EXPECT_FALSE(e.supported(31300));
+  EXPECT_TRUE(e.supported(27500)); // one parallel, angles in grads
   EXPECT_FALSE(e.supported(4326)); // geographic: empty projection
   EXPECT_EQ(e.EPSGname(27700), "OSGB36 / British National Grid");
   EXPECT_TRUE(e.codeExists(2157));
@@ -144,7 +149,7 @@ TEST_F(EpsgTest, ConverterAgainstCs2cs) {
   } cases[] = {
       {32630, -3.5, 52.5, false}, {2193, 174.8, -41.3, true},   {3006, 18.1, 59.3, true},
       {2154, 2.35, 48.85, false}, {29903, -6.26, 53.35, false}, {27700, -1.5, 52.5, false},
-      {2157, -8.5, 53.0, false},
+      {2157, -8.5, 53.0, false},  {3112, 133.0, -25.0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

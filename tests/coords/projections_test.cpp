@@ -22,8 +22,11 @@ constexpr double kMetresPerDegree = 111320;
 double apart(double x1, double y1, double x2, double y2) {
   return std::hypot(x1 - x2, y1 - y2);
 }
+// Metres between two longitude/latitude points, a longitude and the same
+// longitude 360 degrees on counting as one.
 double degApart(double lon1, double lat1, double lon2, double lat2) {
-  return std::hypot((lon1 - lon2) * std::cos(lat1 * M_PI / 180), lat1 - lat2) * kMetresPerDegree;
+  const double dl = std::remainder(lon1 - lon2, 360.0);
+  return std::hypot(dl * std::cos(lat1 * M_PI / 180), lat1 - lat2) * kMetresPerDegree;
 }
 
 class Projections : public ::testing::Test {
@@ -54,8 +57,9 @@ std::string projTm(const TmGrid& g) {
   return s;
 }
 
-// UTM zones and the British National Grid: 1 mm within 4 degrees of the
-// central meridian, 2 cm at 6; inverses to 1 cm.
+// UTM zones, the British National Grid and a wide zone (Colombia's national
+// origin, 7 degrees either side): 1 mm both ways out to 9 degrees from the
+// central meridian.
 TEST_F(Projections, TransverseMercatorAgreesWithProj) {
   const TmGrid grids[] = {
       {"tm-utm1n", 6378137, 298.257223563, 0.9996, 0, -177, 500000, 0},
@@ -63,6 +67,7 @@ TEST_F(Projections, TransverseMercatorAgreesWithProj) {
       {"tm-utm31s", 6378137, 298.257223563, 0.9996, 0, 3, 500000, 10000000},
       {"tm-utm60s", 6378137, 298.257223563, 0.9996, 0, 177, 500000, 10000000},
       {"tm-bng", 6377563.396, 299.3249646, 0.9996012717, 49, -2, 400000, -100000},
+      {"tm-wide", 6378137, 298.257222101, 0.9992, 4, -73, 5000000, 2000000},
   };
   for (const auto& g : grids) {
     SCOPED_TRACE(g.id);
@@ -72,26 +77,75 @@ TEST_F(Projections, TransverseMercatorAgreesWithProj) {
     ASSERT_TRUE(op.ok());
     const bool south = g.fn == 10000000;
     // Latitudes around the grid's own area.
-    const double lat0 = g.lat0 != 0 ? 55 : (south ? -45 : 45);
+    const double lat0 = g.lat0 != 0 ? g.lat0 + 6 : (south ? -45 : 45);
     const double span = g.lat0 != 0 ? 10 : 25;
     for (double dlat = -span; dlat <= span; dlat += 5) {
       const double lat = std::clamp(lat0 + dlat, -80.0, 80.0);
-      for (double dlon : {-6.0, -4.0, -2.5, -1.0, 0.0, 0.7, 2.0, 3.3, 4.0, 6.0}) {
+      for (double dlon : {-9.0, -6.0, -4.0, -2.5, -1.0, 0.0, 0.7, 2.0, 3.3, 4.0, 6.0, 8.5}) {
         const double lon = g.lon0 + dlon;
         double x, y, px, py;
-        const bool valid = tm.getXY(lon, lat, x, y);
-        EXPECT_TRUE(valid);
+        EXPECT_EQ(tm.getXY(lon, lat, x, y), std::fabs(dlon) <= 6);
         ASSERT_TRUE(op.fwd(lon, lat, px, py));
-        const double tol = std::fabs(dlon) <= 4 ? 0.001 : 0.02;
-        EXPECT_LT(apart(x, y, px, py), tol) << lon << " " << lat;
+        EXPECT_LT(apart(x, y, px, py), 0.001) << lon << " " << lat;
         double blon, blat;
         tm.getLL(blon, blat, px, py);
-        // The inverse's footpoint stops at a 1 cm residual; its series loses
-        // a little more at the zone's edge.
-        EXPECT_LT(degApart(blon, blat, lon, lat), std::fabs(dlon) <= 4 ? 0.01 : 0.03)
-            << lon << " " << lat;
+        EXPECT_LT(degApart(blon, blat, lon, lat), 0.001) << lon << " " << lat;
       }
     }
+  }
+}
+
+// Longitudes are taken from the central meridian across the 180 degree
+// meridian, both ways: UTM zones 1 and 60 and a Lambert zone whose central
+// meridian lies at 176 W (the Aleutians).
+TEST_F(Projections, AntimeridianBothWays) {
+  TuTM utm;
+  TLambertsConic lc;
+  lc.fdatum = getDatumMan().wgs84;
+  lc.setReflongitude(-176);
+  lc.setReflatitude(51);
+  lc.setParallelSouth(51 + 50 / 60.0);
+  lc.setParallelNorth(53 + 50 / 60.0);
+  lc.refeasting = 1000000;
+  const struct {
+    const char* id;
+    int zone; // 0: the Lambert zone
+    bool south;
+    double lon, lat;
+  } cases[] = {
+      {"am-1.1", 1, false, 179.9, 60},    {"am-1.2", 1, true, 179.5, -17},
+      {"am-1.3", 1, false, -179.19, 52},  {"am-1.4", 60, false, -179.9, 65},
+      {"am-1.5", 60, true, -179.19, -18}, {"am-1.6", 60, false, 179.9, 66},
+      {"am-1.7", 0, false, 172.5, 52.8},  {"am-1.8", 0, false, 179.99, 52},
+      {"am-1.9", 0, false, -170, 53},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string def;
+    if (c.zone) {
+      utm.setZone(c.zone);
+      utm.setSouth(c.south);
+      def = "+proj=utm +ellps=WGS84 +zone=" + std::to_string(c.zone) + (c.south ? " +south" : "");
+    } else {
+      def = "+proj=lcc +ellps=WGS84 +lat_0=51 +lon_0=-176 +lat_1=51.8333333333333 "
+            "+lat_2=53.8333333333333 +x_0=1000000";
+    }
+    ProjOp op(def);
+    ASSERT_TRUE(op.ok());
+    double x = 0, y = 0, px = 0, py = 0;
+    ASSERT_TRUE(op.fwd(c.lon, c.lat, px, py));
+    if (c.zone)
+      EXPECT_TRUE(utm.getXY(c.lon, c.lat, x, y));
+    else
+      lc.getXY(c.lon, c.lat, x, y);
+    EXPECT_LT(apart(x, y, px, py), 0.001);
+    double lon = 0, lat = 0;
+    if (c.zone)
+      EXPECT_TRUE(utm.getLL(lon, lat, px, py));
+    else
+      lc.getLL(lon, lat, px, py);
+    EXPECT_NEAR(lon, c.lon, 1e-9); // the same side of the meridian, within -180..180
+    EXPECT_NEAR(lat, c.lat, 1e-9);
   }
 }
 
@@ -164,7 +218,25 @@ TEST_F(Projections, SouthOrientatedAndUnsetAxes) {
   ASSERT_TRUE(wo.fwd(26, -30, px, py));
   EXPECT_LT(apart(x, y, px, py), 0.001);
   ASSERT_TRUE(tm.getLL(lon, lat, x, y));
-  EXPECT_LT(degApart(lon, lat, 26, -30), 0.01);
+  EXPECT_LT(degApart(lon, lat, 26, -30), 0.001);
+
+  // A latitude of origin of 22 S (the Schwarzeck grids): westing and
+  // southing from the false origin, W = FE - E and S = FN - N.
+  tm.setRefLatitude(-22);
+  tm.setRefLongitude(17);
+  tm.setRefEasting(1000);
+  tm.setRefNorthing(2000);
+  ProjOp schwarzeck("+proj=pipeline +step +proj=tmerc +lat_0=-22 +lon_0=17 +k=1 +ellps=GRS80 "
+                    "+step +proj=affine +xoff=1000 +yoff=2000 +s11=-1 +s22=-1");
+  ASSERT_TRUE(schwarzeck.ok());
+  const double points[][2] = {{16, -24}, {18.5, -19.5}};
+  for (const auto& p : points) {
+    ASSERT_TRUE(tm.getXY(p[0], p[1], x, y));
+    ASSERT_TRUE(schwarzeck.fwd(p[0], p[1], px, py));
+    EXPECT_LT(apart(x, y, px, py), 0.001);
+    ASSERT_TRUE(tm.getLL(lon, lat, px, py));
+    EXPECT_LT(degApart(lon, lat, p[0], p[1]), 0.001);
+  }
 }
 
 TEST_F(Projections, LambertFrenchGrids) {
@@ -214,30 +286,36 @@ TEST_F(Projections, LambertFrenchGrids) {
       }
   }
 
-  // A scaling factor scales the offsets about the false origin; the inverse removes it.
+  // The zone's own scale factor scales the offsets about the false origin and
+  // the inverse removes it; the datum's factor plays no part.
   Tdatum scaledGrs = *fr.rgf93;
-  scaledGrs.setfactor(0.9999);
+  scaledGrs.setfactor(0.9996);
   fr.setZone(0);
   double x1, y1;
   fr.getXY(fr.rgf93, 5, 47, x, y);
   fr.getXY(&scaledGrs, 5, 47, x1, y1);
+  EXPECT_EQ(x1, x);
+  EXPECT_EQ(y1, y);
+  fr.scaling = 0.9999;
+  fr.getXY(fr.rgf93, 5, 47, x1, y1);
   EXPECT_NEAR(x1 - 700000, (x - 700000) * 0.9999, 1e-6);
   EXPECT_NEAR(y1 - 6600000, (y - 6600000) * 0.9999, 1e-6);
   double lo, la;
-  fr.getLL(&scaledGrs, lo, la, x1, y1);
+  fr.getLL(fr.rgf93, lo, la, x1, y1);
   EXPECT_NEAR(lo, 5, 1e-9);
   EXPECT_NEAR(la, 47, 1e-9);
 
-  // Equal parallels define no cone: the outputs stay.
-  TLambertsConic flat;
-  flat.setDatum(fr.rgf93);
-  flat.setParallelNorth(45);
-  flat.setParallelSouth(45);
-  x = 1;
-  y = 2;
-  flat.getXY(3, 45, x, y);
-  EXPECT_EQ(x, 1);
-  EXPECT_EQ(y, 2);
+  // Equal parallels make the cone tangent there (one standard parallel).
+  TLambertsConic tangent;
+  tangent.setDatum(fr.rgf93);
+  tangent.setReflatitude(45);
+  tangent.setParallelNorth(45);
+  tangent.setParallelSouth(45);
+  ProjOp lcc1("+proj=lcc +lat_1=45 +lat_0=45 +lon_0=0 +ellps=GRS80");
+  double px, py;
+  ASSERT_TRUE(lcc1.fwd(3, 47, px, py));
+  tangent.getXY(3, 47, x, y);
+  EXPECT_LT(apart(x, y, px, py), 0.001);
 }
 
 TEST_F(Projections, ObliqueStereographicAndRdNew) {
@@ -277,15 +355,16 @@ TEST_F(Projections, ObliqueStereographicAndRdNew) {
   b.getXY(-2, 41, bx, by);
   EXPECT_EQ(ax, bx);
   EXPECT_EQ(ay, by);
-  ProjOp stere("+proj=stere +lat_0=40 +lon_0=-4 +k=0.9996 +x_0=600000 +y_0=2200000 +ellps=intl");
+  // The double stereographic of the EPSG guidance (method 9809) is PROJ's sterea.
+  ProjOp stere("+proj=sterea +lat_0=40 +lon_0=-4 +k=0.9996 +x_0=600000 +y_0=2200000 +ellps=intl");
   for (double lo2 = -9; lo2 <= 3; lo2 += 3)
     for (double la2 = 36; la2 <= 44; la2 += 2) {
       double px, py;
       a.getXY(lo2, la2, x, y);
       ASSERT_TRUE(stere.fwd(lo2, la2, px, py));
-      EXPECT_LT(apart(x, y, px, py), 0.005) << lo2 << " " << la2;
+      EXPECT_LT(apart(x, y, px, py), 0.001) << lo2 << " " << la2;
       a.getLL(lon, lat, px, py);
-      EXPECT_LT(degApart(lon, lat, lo2, la2), 0.005);
+      EXPECT_LT(degApart(lon, lat, lo2, la2), 0.001);
     }
 
   TdutchRDnew rd;
@@ -304,9 +383,9 @@ TEST_F(Projections, ObliqueStereographicAndRdNew) {
       double px, py;
       rd.getXY(lo2, la2, x, y);
       ASSERT_TRUE(rdProj.fwd(lo2, la2, px, py));
-      EXPECT_LT(apart(x, y, px, py), 0.005) << lo2 << " " << la2;
+      EXPECT_LT(apart(x, y, px, py), 0.001) << lo2 << " " << la2;
       rd.getLL(lon, lat, x, y);
-      EXPECT_LT(degApart(lon, lat, lo2, la2), 0.01);
+      EXPECT_LT(degApart(lon, lat, lo2, la2), 0.001);
       double bx2, by2;
       rd.projectXY(lo2, la2, bx2, by2);
       rd.projectLL(lon, lat, bx2, by2);
