@@ -46,6 +46,30 @@ TpolyXyValues orientedPolygon(const TpolyXyValues& poly) {
   return out;
 }
 
+// Where ring a lies against ring b when they do not cross: 1 inside, -1
+// outside, decided at the first vertex of a off b's outline; 0 when every
+// vertex lies on it.
+int sideOfRing(const Txyvalues& a, const Txyvalues& b) {
+  for (size_t i = 0; i + 1 < a.size(); i++) {
+    const int s = geom::ringSide(a[i].x, a[i].y, b, clipSnap);
+    if (s != 0) return s;
+  }
+  return 0;
+}
+
+// The same against a polygon with holes: 1 inside it (off every ring).
+int sideOfPolygon(const Txyvalues& a, const TpolyXyValues& poly) {
+  for (size_t i = 0; i + 1 < a.size(); i++) {
+    int side = geom::ringSide(a[i].x, a[i].y, poly[0], clipSnap);
+    for (size_t k = 1; k < poly.size() && side > 0; k++) {
+      const int h = geom::ringSide(a[i].x, a[i].y, poly[k], clipSnap);
+      side = h == 0 ? 0 : -h;
+    }
+    if (side != 0) return side;
+  }
+  return 0;
+}
+
 // Joins the last piece of a split ring to its first when both are kept: the
 // ring's start is no cut.
 void joinWrap(TpolyXyValues& kept, bool firstKept, bool lastKept, size_t firstIndex) {
@@ -245,55 +269,32 @@ int32_t Tclipper::doclipToLoop(const Txyvalues& loop, double x1, double y1, doub
   std::string step = "a";
   try {
     const TpolyXyValues obj = orientedPolygon(xy);
-    const Txyvalues clip = oriented(loop, true);
+    const TpolyXyValues clip{oriented(loop, true)};
     TpolyDlist u;
     if (!findCuts(x1, y1, x2, y2, x3, y3, x4, y4, obj, cutter, u)) {
       step = "e";
-      if (!lm.inLoop(loop[0].x, loop[0].y, xy[0]))
-        return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
-      // The clip ring lies inside the outer ring; inside a hole it sees nothing.
-      for (size_t k = 1; k < xy.size(); k++)
-        if (lm.inLoop(loop[0].x, loop[0].y, xy[k])) return 2;
+      // Nothing crosses: decided at a vertex off the other's outline.
+      const int objSide = sideOfRing(obj[0], clip[0]);
+      if (objSide > 0) return 4;
+      const int clipSide = sideOfRing(clip[0], obj[0]);
+      if (objSide < 0 && clipSide < 0) return 2;
       step = "b";
-      results.push_back({loop});
-      if (xy.size() > 1)
-        for (const Txyvalues& ring : xy)
-          if (!ring.empty() && lm.inLoop(ring[0].x, ring[0].y, loop)) results[0].push_back(ring);
-      return 1;
+      if (objSide < 0 && clipSide > 0) {
+        // The clip ring lies inside the outer ring; inside a hole it sees nothing.
+        for (size_t k = 1; k < obj.size(); k++)
+          if (sideOfRing(clip[0], obj[k]) > 0) return 2;
+        results.push_back({loop});
+        for (size_t k = 1; k < xy.size(); k++)
+          if (sideOfRing(xy[k], clip[0]) > 0) results[0].push_back(xy[k]);
+        return 1;
+      }
+      geom::intersectPolygons(lm, obj, clip, clipSnap, results);
+      return results.empty() ? 2 : 3;
     }
     step = "c " + std::to_string(obj.size());
-    for (size_t k = 0; k < obj.size(); k++) {
-      const Txyvalues& ring = obj[k];
-      if (ring.empty()) continue;
-      if (u[k].empty()) {
-        // An uncut ring inside the clip ring stays whole: a hole or an island.
-        if (lm.inLoop(ring[0].x, ring[0].y, loop)) chains.push_back(ring);
-        continue;
-      }
-      step = "c1 " + std::to_string(ring.size());
-      TpolyXyValues pieces;
-      lm.splitchain(ring, pieces, u[k]);
-      step = "c2 " + std::to_string(pieces.size());
-      const size_t firstIndex = chains.size();
-      bool firstKept = false, lastKept = false;
-      for (size_t i = 0; i < pieces.size(); i++) {
-        const xyrec m = midFirst(pieces[i]);
-        const bool in = pieces[i].size() >= 2 && lm.inLoop(m.x, m.y, loop);
-        if (i == 0) firstKept = in;
-        if (i + 1 == pieces.size()) lastKept = in;
-        if (in) chains.push_back(std::move(pieces[i]));
-      }
-      joinWrap(chains, firstKept, lastKept, firstIndex);
-    }
-    step = "cc4";
-    std::vector<geom::OverlayFace> faces;
-    geom::overlay({clip}, chains, faces);
-    step = "c5";
-    for (geom::OverlayFace& f : faces)
-      if (f.pieceRev > 0) results.push_back(std::move(f.rings));
-    chains.clear();
+    geom::intersectPolygons(lm, obj, clip, clipSnap, results);
     step = "d";
-    return 3;
+    return results.empty() ? 2 : 3;
   } catch (const std::exception&) {
     geom::report("clipToLoop: " + step);
     chains.clear();
@@ -365,20 +366,23 @@ int32_t Tclipper::clipToPolygon(const TpolyXyValues& poly, const TpolyXyValues& 
   }
   if (obType != ob_polyGon) return 2;
   const TpolyXyValues obj = orientedPolygon(xy);
-  TpolyXyValues pieces;
-  const int32_t r = gather(poly, obj, true, pieces);
-  if (r != 0 && r != 3) return r;
-  std::vector<geom::OverlayFace> faces;
-  geom::overlay(orientedPolygon(poly), pieces, faces);
-  for (geom::OverlayFace& f : faces) {
-    bool keep = f.pieceRev > 0;
-    if (!keep && f.pieceFwd == 0 && f.boundRev > 0) {
-      double x = 0, y = 0;
-      keep = lm.seedPoint(x, y, f.rings) && lm.inPolygon(x, y, xy);
+  const TpolyXyValues clip = orientedPolygon(poly);
+  TpolyDlist u;
+  if (!findCuts(obj, clip, u)) {
+    if (outside) return 2;
+    // Nothing crosses: a single ring is decided at a vertex off the clip's rings.
+    if (obj.size() == 1) {
+      const int objSide = sideOfPolygon(obj[0], clip);
+      if (objSide > 0) return 4;
+      if (objSide < 0 && sideOfRing(clip[0], obj[0]) > 0) {
+        bool inHole = false;
+        for (size_t k = 1; k < clip.size(); k++) inHole = inHole || sideOfRing(obj[0], clip[k]) > 0;
+        if (!inHole) return 1;
+      }
     }
-    if (keep) results.push_back(std::move(f.rings));
   }
-  return 3;
+  geom::intersectPolygons(lm, obj, clip, clipSnap, results);
+  return results.empty() ? 2 : 3;
 }
 
 // ---- cutting ----

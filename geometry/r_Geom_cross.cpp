@@ -43,7 +43,11 @@ bool TlineMan::linesCross(double x1, double y1, double x2, double y2, double x3,
   const double tol = T.equality;
   const double dx1 = x2 - x1, dy1 = y2 - y1, dx2 = x4 - x3, dy2 = y4 - y3;
   const double det = dy2 * dx1 - dx2 * dy1;
-  if (std::fabs(det) < tol) {
+  // Nearly parallel when the sine of the angle between the segments is below
+  // tol: the determinant taken over unit directions, so that neither the
+  // segments' size nor their place decides.
+  const double lengths = std::hypot(dx1, dy1) * std::hypot(dx2, dy2);
+  if (det == 0 || !(std::fabs(det) >= tol * lengths)) {
     const double d = T.getdistance(x1, y1, x2, y2);
     if (d < tol) return false;
     bool right;

@@ -30,6 +30,9 @@ inline double footToLine(double x, double y, double x1, double y1, double x2, do
     yc = y1 + u * dy;
   }
   if (c == 0) return 0;
+  // From the cross product of differences at A: exact to the last bits far
+  // from the origin too, where the foot point itself is rounded.
+  if (den > 0 && std::isfinite(den)) return std::fabs(c) / std::sqrt(den);
   return std::sqrt((xc - x) * (xc - x) + (yc - y) * (yc - y));
 }
 
@@ -81,8 +84,20 @@ struct OverlayFace {
 void overlay(const TpolyXyValues& boundary, const TpolyXyValues& pieces,
              std::vector<OverlayFace>& faces);
 
+// Where P lies against a ring: 1 inside, 0 within tol of its boundary, -1
+// outside (also for a NaN point). Crossing parity of the upward ray.
+int ringSide(double x, double y, const Txyvalues& xy, double tol);
+
 // Signed area with the program's sign: positive for clockwise rings, y up.
 double signedArea(const Txyvalues& xy);
+
+// The intersection of polygons a and b (each an outer ring, then its holes;
+// closed and oriented: outer clockwise, holes anticlockwise), appended to
+// results as valid polygons: the faces of the overlay of both boundaries that
+// lie inside both. Edge meetings and points within tol of each other are one
+// point; boundaries shared by a and b are kept once.
+void intersectPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                       TpolyPolyXYvalues& results);
 
 // Groups closed rings by nesting depth into polygons: each ring of even depth,
 // made clockwise, followed by the rings directly inside it, made anticlockwise;

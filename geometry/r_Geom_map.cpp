@@ -63,17 +63,12 @@ bool TtriangleTrans::getU(double inx, double iny) {
     u2 = u3 = 0;
     return false;
   }
-  if (dx2 == 0) {
-    u3 = (inx - sx1) / (sx3 - sx1);
-    u2 = (iny - u3 * (sy3 - sy1) - sy1) / (sy2 - sy1);
-  } else if (dx3 == 0) {
-    u2 = (inx - sx1) / (sx2 - sx1);
-    u3 = (iny - u2 * (sy2 - sy1) - sy1) / (sy3 - sy1);
-  } else {
-    const double m2 = dy2 / dx2, m3 = dy3 / dx3;
-    u3 = ((sy1 - iny + inx * m2 - sx1 * m3) / (m2 - m3) - sx1) / (sx3 - sx1);
-    u2 = ((sy1 - iny + inx * m3 - sx1 * m2) / (m3 - m2) - sx1) / (sx2 - sx1);
-  }
+  // P - S1 = u2 (S2 - S1) + u3 (S3 - S1), solved by Cramer's rule on
+  // differences at S1: no slopes, so an edge near the vertical loses nothing.
+  const double px = inx - sx1, py = iny - sy1;
+  const double det = dx2 * dy3 - dy2 * dx3;
+  u2 = (px * dy3 - py * dx3) / det;
+  u3 = (dx2 * py - dy2 * px) / det;
   if (!finite(u2, u3)) {
     u2 = u3 = 0;
     return false;
