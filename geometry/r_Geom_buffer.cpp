@@ -788,10 +788,20 @@ void TbufferLite::runLine(const Txyvalues& xy, double v_, bool closed) {
 }
 
 void TbufferLite::execute(const Txyvalues& xy, double v_, bool closed) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   runLine(xy, v_, closed);
 }
 
 void TbufferLite::executeClosed(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   if (xy.size() <= 3) return;
   std::string step = "aa";
   try {
@@ -812,6 +822,11 @@ void TbufferLite::executeClosed(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::executeTorus(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   runLine(xy, v_, true);
   TpolyXyValues first = results;
   runLine(xy, -v_, true);
@@ -819,6 +834,11 @@ void TbufferLite::executeTorus(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::execute(const TpolyXyValues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   if (xy.size() == 1 && xy[0].size() == 1) {
     execute(xy[0][0].x, xy[0][0].y, v_);
     return;
@@ -842,6 +862,11 @@ void TbufferLite::execute(const TpolyXyValues& xy, double v_) {
 }
 
 void TbufferLite::execute(double x, double y, double v_) {
+  if (!geom::usable(x, y, v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   results.clear();
   v = v_;
   Txyvalues c;
@@ -853,6 +878,11 @@ void TbufferLite::execute(double x, double y, double v_) {
 }
 
 void TbufferLite::execute(const Tpoints& xy, double v_, bool closed) {
+  if (!geom::usable(v_)) {
+    resultsi.clear();
+    geom::refuse(*this);
+    return;
+  }
   resultsi.clear();
   Txyvalues w;
   w.reserve(xy.size());

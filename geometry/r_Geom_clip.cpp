@@ -88,6 +88,12 @@ void joinWrap(TpolyXyValues& kept, bool firstKept, bool lastKept, size_t firstIn
 bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1,
                         double ox2, double oy2, const TpolyXyValues& xy,
                         const TpolyXyValues& cutter, TpolyDlist& u) {
+  if (!geom::usable(cx1, cy1, cx2, cy2, ox1, oy1, ox2, oy2) || !geom::usable(xy) ||
+      !geom::usable(cutter)) {
+    u.clear();
+    outside = true;
+    return false;
+  }
   u.clear();
   bool found = false;
   li->snap = clipSnap;
@@ -212,6 +218,10 @@ int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const Tp
 
 int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
                             double minx, double miny, double maxx, double maxy, int32_t obType) {
+  if (!geom::usable(x1, y1, x2, y2, minx, miny, maxx, maxy) || !geom::usable(xy)) {
+    results.clear();
+    return 2;
+  }
   results.clear();
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
@@ -226,6 +236,10 @@ int32_t Tclipper::doclipToBox(double x1, double y1, double x2, double y2, double
 }
 
 int32_t Tclipper::clipToLoop(const Txyvalues& loop, const TpolyXyValues& xy, int32_t obType) {
+  if (!geom::usable(loop) || !geom::usable(xy)) {
+    results.clear();
+    return 2;
+  }
   results.clear();
   double x1, y1, x2, y2, x3, y3, x4, y4;
   boundsOf(TpolyXyValues{loop}, x1, y1, x2, y2);
@@ -347,6 +361,10 @@ int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, boo
 
 int32_t Tclipper::clipToPolygon(const TpolyXyValues& poly, const TpolyXyValues& xy,
                                 int32_t obType) {
+  if (!geom::usable(poly) || !geom::usable(xy)) {
+    results.clear();
+    return 2;
+  }
   if (poly.empty()) {
     results.clear();
     return 2;
@@ -388,6 +406,7 @@ int32_t Tclipper::clipToPolygon(const TpolyXyValues& poly, const TpolyXyValues& 
 // ---- cutting ----
 
 int32_t Tclipper::cutPolygon(const TpolyXyValues& poly, const Txyvalues& cutter) {
+  if (!geom::usable(poly) || !geom::usable(cutter)) return 2;
   const int32_t r = clipToPolygon(poly, TpolyXyValues{cutter}, ob_line);
   TlineMan& lm = getLineman();
   if (r == 3) {
@@ -427,6 +446,7 @@ int32_t Tclipper::cutLine(const Txyvalues& line, const Txyvalues& cutter) {
 
 int32_t Tclipper::cutLine(double x1, double y1, double x2, double y2, const Txyvalues& line,
                           const Txyvalues& cutter) {
+  if (!geom::usable(x1, y1, x2, y2) || !geom::usable(line) || !geom::usable(cutter)) return 2;
   double cx1 = 0, cy1 = 0, cx2 = -1, cy2 = 0;
   getLineman().bounds(cx1, cy1, cx2, cy2, cutter);
   Tdlist u;
@@ -453,6 +473,10 @@ int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, int32_t o
 
 int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, double minx, double miny,
                        double maxx, double maxy, int32_t obType, int32_t marginPx) {
+  if (!geom::usable(xy)) {
+    results.clear();
+    return 2;
+  }
   results.clear();
   const double d = marginPx * view.worldPerPixel();
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -13,12 +13,13 @@ using geom::len;
 namespace geom {
 
 int ringSide(double x, double y, const Txyvalues& xy, double tol) {
-  if (!std::isfinite(x) || !std::isfinite(y)) return -1;
+  if (!geom::usable(x, y)) return -1;
   bool inside = false;
   const size_t n = xy.size();
   for (size_t i = 0; i + 1 < n; i++) {
     const xyrec& A = xy[i];
     const xyrec& B = xy[i + 1];
+    if (!geom::usable(A)) return -1; // a ring with a bad vertex holds nothing
     // Everything from differences at A: the answer does not change when the
     // ring and the point move together.
     const double dx = B.x - A.x, dy = B.y - A.y, px = x - A.x, py = y - A.y;
@@ -60,6 +61,10 @@ bool TlineMan::inLoop(int32_t x, int32_t y, const Tpoints& xy) {
 }
 
 bool TlineMan::inOrOnLoop(double x, double y, double snap, const Txyvalues& xy) {
+  if (!geom::usable(x, y, snap) || !geom::usable(xy)) {
+    hit().hittype = 0;
+    return geom::refuse(*this);
+  }
   Thitrec& H = hit();
   H.hittype = 0;
   H.vertex = 0;
@@ -216,6 +221,10 @@ int32_t TlineMan::inPolygon(double x, double y, const TpolyPolyXYvalues& xy) {
 }
 
 bool TlineMan::inOrOnPolygon(double x, double y, double snap, const TpolyXyValues& xy) {
+  if (!geom::usable(x, y, snap) || !geom::usable(xy)) {
+    hit().hittype = 0;
+    return geom::refuse(*this);
+  }
   Thitrec& H = hit();
   H.loop = 0;
   H.hittype = 0;

@@ -64,6 +64,40 @@ inline double dist(const xyrec& a, const xyrec& b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// Largest coordinate, distance or step the geometry works with, world units:
+// far beyond any map, and small enough that squares and products of
+// differences stay finite. NaN, infinities and larger values are refused.
+constexpr double maxCoordinate = 1e12;
+inline bool usable(double v) {
+  return std::fabs(v) <= maxCoordinate;
+}
+template <class... More> inline bool usable(double v, double w, More... more) {
+  return usable(v) && usable(w, more...);
+}
+inline bool usable(const xyrec& p) {
+  return usable(p.x) && usable(p.y);
+}
+inline bool usable(const Txyvalues& xy) {
+  for (const xyrec& p : xy)
+    if (!usable(p)) return false;
+  return true;
+}
+inline bool usable(const TpolyXyValues& xy) {
+  for (const Txyvalues& part : xy)
+    if (!usable(part)) return false;
+  return true;
+}
+inline bool usable(const TpolyPolyXYvalues& xy) {
+  for (const TpolyXyValues& ob : xy)
+    if (!usable(ob)) return false;
+  return true;
+}
+// Records why an operation refused its input on ob; returns false.
+inline bool refuse(TzqObject& ob) {
+  ob.seterr("numbers not finite or beyond 1e12");
+  return false;
+}
+
 inline int32_t len(const Txyvalues& xy) {
   return static_cast<int32_t>(xy.size());
 }

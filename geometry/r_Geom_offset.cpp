@@ -51,6 +51,11 @@ void TbufferLite::ExecuteRoundEnded(const Txyvalues& xy, double v_) {
 // as two loops). Cutting and dropping the pieces nearer the line than the
 // distance leaves exactly the outline, however the line crosses itself.
 void TbufferLite::ExecuteRoundEnded(const Txyvalues& xy, double v_, bool checkForClosed) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   results.clear();
   q.clear();
   u.clear();
@@ -94,6 +99,11 @@ void TbufferLite::ExecuteRoundEnded(const Txyvalues& xy, double v_, bool checkFo
 }
 
 void TbufferLite::ExecuteRightArea(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   const Txyvalues p = distinct(xy);
   if (p.size() < 2) {
     results.clear();
@@ -113,15 +123,30 @@ void TbufferLite::ExecuteRightArea(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::ExecuteLeftArea(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   ExecuteRightArea(reversed(xy), v_);
 }
 
 void TbufferLite::ExecuteRightLine(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   runLine(distinct(xy), v_, false);
   stitch(results);
 }
 
 void TbufferLite::ExecuteLeftLine(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   ExecuteRightLine(reversed(xy), v_);
 }
 
@@ -173,6 +198,11 @@ void TbufferLite::simpleWalk(const Txyvalues& xy, bool forwards, double d, bool 
 }
 
 void TbufferLite::executeSimpleRightLine(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   results.assign(1, Txyvalues{});
   Txyvalues& out = results[0];
   if (v_ < 0) {
@@ -184,6 +214,11 @@ void TbufferLite::executeSimpleRightLine(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::executeSimpleRightArea(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   results.assign(1, Txyvalues{});
   Txyvalues& out = results[0];
   Tutil& ut = getUtil();
@@ -200,6 +235,11 @@ void TbufferLite::executeSimpleRightArea(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::executeSimpleLine(const Tpoints& xy, double v_) {
+  if (!geom::usable(v_)) {
+    resultsi.clear();
+    geom::refuse(*this);
+    return;
+  }
   resultsi.assign(1, Tpoints{});
   Txyvalues w, out;
   w.reserve(xy.size());
@@ -217,6 +257,10 @@ void TbufferLite::executeSimpleLine(const Tpoints& xy, double v_) {
 
 double TbufferLite::doLine(double x1, double y1, double x2, double y2, double step,
                            double remnant) {
+  if (!geom::usable(x1, y1, x2, y2, step, remnant)) {
+    geom::refuse(*this);
+    return 0;
+  }
   const double len = std::hypot(x2 - x1, y2 - y1);
   pendingRot = getTrig().arcTan(y2 - y1, x2 - x1);
   if (!(step > 0) || !std::isfinite(remnant)) return remnant;
@@ -232,6 +276,11 @@ double TbufferLite::doLine(double x1, double y1, double x2, double y2, double st
 }
 
 void TbufferLite::symbolLine(const Txyvalues& xy, double step) {
+  if (!geom::usable(xy) || !geom::usable(step)) {
+    pendingcnt = 0;
+    geom::refuse(*this);
+    return;
+  }
   pendingcnt = 0;
   double remnant = 0;
   for (size_t i = 1; i < xy.size(); i++)
@@ -239,6 +288,11 @@ void TbufferLite::symbolLine(const Txyvalues& xy, double step) {
 }
 
 void TbufferLite::symbolLine(const Tpoints& xy, double step) {
+  if (!geom::usable(step)) {
+    pendingcnt = 0;
+    geom::refuse(*this);
+    return;
+  }
   pendingcnt = 0;
   double remnant = 0;
   for (size_t i = 1; i < xy.size(); i++)

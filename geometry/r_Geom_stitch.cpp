@@ -103,19 +103,35 @@ void TlineMan::StitchLines(TpolyXyValues& lines) {
 }
 
 void TlineMan::StitchLines(TpolyXyValues& lines, double snap) {
+  if (!geom::usable(lines) || !geom::usable(snap)) {
+    geom::refuse(*this);
+    return;
+  }
   Stitcher{*this, StitchRule::plain, snap}.run(lines);
 }
 
 void TlineMan::StitchLines(TpolyXyValues& lines, double minx, double miny, double maxx, double maxy,
                            double snap) {
+  if (!geom::usable(lines) || !geom::usable(minx, miny, maxx, maxy, snap)) {
+    geom::refuse(*this);
+    return;
+  }
   Stitcher{*this, StitchRule::box, snap, minx, miny, maxx, maxy}.run(lines);
 }
 
 void TlineMan::StitchLinesOnXedge(TpolyXyValues& lines, double x, double snap) {
+  if (!geom::usable(lines) || !geom::usable(x, snap)) {
+    geom::refuse(*this);
+    return;
+  }
   Stitcher{*this, StitchRule::xEdge, snap, x}.run(lines);
 }
 
 void TlineMan::StitchLinesOnYedge(TpolyXyValues& lines, double y, double snap) {
+  if (!geom::usable(lines) || !geom::usable(y, snap)) {
+    geom::refuse(*this);
+    return;
+  }
   Stitcher{*this, StitchRule::yEdge, snap, 0, y}.run(lines);
 }
 
@@ -128,6 +144,11 @@ void TlineMan::MakeManifold(double x1, double y1, double x2, double y2, const Tp
 void TlineMan::MakeManifold(double centrex, double centreY, double xRadius, double yRadius,
                             int32_t ellipseSteps, const TpolyXyValues& pieces,
                             TpolyPolyXYvalues& polygons) {
+  if (!geom::usable(centrex, centreY, xRadius, yRadius)) {
+    polygons.clear();
+    geom::refuse(*this);
+    return;
+  }
   polygons.clear();
   if (ellipseSteps <= 0) return;
   constexpr double degToRad = 0.017453292519943295;
@@ -1310,6 +1331,11 @@ void intersectPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues
 void TlineMan::MakeManifold(const Txyvalues& edge, const TpolyXyValues& chains,
                             TpolyPolyXYvalues& results) {
   results.clear();
+  if (!geom::usable(edge) || !geom::usable(chains)) {
+    geom::refuse(*this);
+    return;
+  }
+  results.clear();
   if (chains.empty() || edge.size() < 3) return;
   setproc("MakeManifold");
   ProcGuard guard(*this);
@@ -1322,6 +1348,11 @@ void TlineMan::MakeManifold(const Txyvalues& edge, const TpolyXyValues& chains,
 
 void TlineMan::MakeManifold(const TpolyXyValues& poly, const TpolyXyValues& chains,
                             TpolyPolyXYvalues& results) {
+  results.clear();
+  if (!geom::usable(poly) || !geom::usable(chains)) {
+    geom::refuse(*this);
+    return;
+  }
   results.clear();
   if (poly.empty() || poly[0].size() < 3) return;
   setproc("MakeManifold (polys)");

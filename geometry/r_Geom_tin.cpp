@@ -399,6 +399,14 @@ bool Ttriangles::addPoint(int32_t index) {
 }
 
 void Ttriangles::setXY(const Txyvalues& xy) {
+  if (!geom::usable(xy)) {
+    fbuild.reset();
+    clear();
+    fxy = xy;
+    geom::report("Ttriangles: numbers not finite or beyond 1e12");
+    fxy.clear();
+    return;
+  }
   try {
     if (!build(xy)) throw std::runtime_error("build");
   } catch (const std::exception&) {
@@ -847,6 +855,7 @@ void Ttriangles::invalidateEdge(int32_t index) {
 }
 
 void Ttriangles::invalidateEdgesOutside(const TpolyXyValues& polygon) {
+  if (!geom::usable(polygon)) return;
   TlineMan& L = getLineman();
   auto placeIn = [](const Txyvalues& ring, const xyrec& p) -> int32_t {
     for (size_t i = 0; i < ring.size(); i++)
@@ -891,6 +900,7 @@ void Ttriangles::centroid(int32_t index, double& x, double& y) {
 }
 
 int32_t Ttriangles::InTriangle(double x, double y) const {
+  if (!geom::usable(x, y)) return -1;
   const Ttrig& T = getTrig();
   for (int32_t k = 0; k < getcount(); k++) {
     const TriRec& r = tri[size_t(k)];
@@ -904,6 +914,7 @@ int32_t Ttriangles::InOrOnTriangle(double x, double y) const {
 }
 
 int32_t Ttriangles::InOrOnTriangle(double x, double y, bool checkClockwise_) const {
+  if (!geom::usable(x, y)) return -1;
   const Ttrig& T = getTrig();
   const xyrec p{x, y};
   for (int32_t k = 0; k < getcount(); k++) {
@@ -920,6 +931,7 @@ int32_t Ttriangles::InOrOnTriangle(double x, double y, bool checkClockwise_) con
 }
 
 int32_t Ttriangles::closestNode(double x, double y) const {
+  if (!geom::usable(x, y)) return 0;
   int32_t best = 0;
   double bestD = 0;
   for (size_t i = 0; i < fxy.size(); i++) {
@@ -934,6 +946,7 @@ int32_t Ttriangles::closestNode(double x, double y) const {
 }
 
 int32_t Ttriangles::addNode(double x, double y) {
+  if (!geom::usable(x, y)) return -1;
   for (size_t i = 0; i < fxy.size(); i++)
     if (fxy[i].x == x && fxy[i].y == y) return int32_t(i);
   if (fxy.empty()) {
@@ -950,6 +963,7 @@ int32_t Ttriangles::addNode(double x, double y) {
 }
 
 int32_t Ttriangles::closestEdge(double x, double y, double& xc, double& yc) {
+  if (!geom::usable(x, y)) return 0;
   const Ttrig& T = getTrig();
   TlineMan& L = getLineman();
   double best = bigValue;
@@ -972,6 +986,11 @@ int32_t Ttriangles::closestEdge(double x, double y, double& xc, double& yc) {
 
 void Ttriangles::getWeights(double x, double y, uint32_t& a, uint32_t& b, uint32_t& c, double& wa,
                             double& wb, double& wc) {
+  if (!geom::usable(x, y)) {
+    a = b = c = 0;
+    wa = wb = wc = 0;
+    return;
+  }
   const Ttrig& T = getTrig();
   const int32_t k = InTriangle(x, y);
   if (k >= 0) {
