@@ -132,6 +132,13 @@ double signedArea(const Txyvalues& xy);
 // point; boundaries shared by a and b are kept once.
 void intersectPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
                        TpolyPolyXYvalues& results);
+// The union of a and b, likewise: each polygon's outer ring clockwise, then
+// its holes. Either side may hold several polygons (their rings in one list).
+void unitePolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                   TpolyPolyXYvalues& results);
+// Both: the faces kept by the intersection, or the outline of the union.
+void overlayPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                     bool unite, TpolyPolyXYvalues& results);
 
 // Groups closed rings by nesting depth into polygons: each ring of even depth,
 // made clockwise, followed by the rings directly inside it, made anticlockwise;

@@ -87,6 +87,9 @@ void TbufferLite::ExecuteRoundEnded(const Txyvalues& xy, double v_, bool checkFo
     makecut(p, {});
     step = "xc";
     stitch(results);
+    // Where the line runs back along itself or over its own vertices the
+    // pieces may not close: the union of its segments' buffers instead.
+    if (!allClosed()) unionOfSegments(p, r, 20);
     double total = 0;
     for (const Txyvalues& ring : results) total += geom::signedArea(ring);
     if (total < 0)

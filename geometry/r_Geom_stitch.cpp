@@ -1229,6 +1229,16 @@ void nodeTogether(const TpolyXyValues& a, const TpolyXyValues& b, double tol, Tp
 
 void intersectPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
                        TpolyPolyXYvalues& results) {
+  overlayPolygons(lm, a, b, tol, false, results);
+}
+
+void unitePolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                   TpolyPolyXYvalues& results) {
+  overlayPolygons(lm, a, b, tol, true, results);
+}
+
+void overlayPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                     bool unite, TpolyPolyXYvalues& results) {
   TpolyXyValues ra, rb;
   nodeTogether(a, b, tol, ra, rb);
   OwnedGraph g;
@@ -1280,18 +1290,28 @@ void intersectPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues
   std::vector<Face> faces;
   TpolyXyValues holes;
   std::vector<size_t> hs;
+  // The half-edge after h round the face on its left.
+  auto next = [&](size_t h) {
+    const size_t twin = h ^ 1;
+    const std::vector<int32_t>& around = out[static_cast<size_t>(origin(twin))];
+    return static_cast<size_t>(
+        around[(static_cast<size_t>(pos[twin]) + around.size() - 1) % around.size()]);
+  };
+  std::vector<bool> keepLeft(unite ? nh : 0, false);
   for (size_t start = 0; start < nh; start++) {
     if (done[start]) continue;
     Txyvalues ring;
     hs.clear();
-    for (size_t h = start; !done[h];) {
+    for (size_t h = start; !done[h]; h = next(h)) {
       done[h] = true;
       hs.push_back(h);
       ring.push_back(g.nodes[static_cast<size_t>(origin(h))]);
-      const size_t twin = h ^ 1;
-      const std::vector<int32_t>& around = out[static_cast<size_t>(origin(twin))];
-      h = static_cast<size_t>(
-          around[(static_cast<size_t>(pos[twin]) + around.size() - 1) % around.size()]);
+    }
+    if (unite) {
+      // Every cycle, outlines included, is read from the region on its left.
+      const bool keep = inside(hs, 0) || inside(hs, 1);
+      for (size_t h : hs) keepLeft[h] = keep;
+      continue;
     }
     if (ring.size() < 3) continue;
     ring.push_back(ring.front());
@@ -1301,6 +1321,33 @@ void intersectPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues
       faces.push_back({{std::move(ring)}, inside(hs, 0) && inside(hs, 1)});
     else if (ar > 0)
       holes.push_back(std::move(ring));
+  }
+  if (unite) {
+    // The union's outline: the half-edges with kept ground on their left only,
+    // walked round each node past the edges lying inside it.
+    std::vector<bool> used(nh, false);
+    TpolyXyValues rings;
+    for (size_t start = 0; start < nh; start++) {
+      if (used[start] || !keepLeft[start] || keepLeft[start ^ 1]) continue;
+      Txyvalues ring;
+      for (size_t h = start; !used[h];) {
+        used[h] = true;
+        ring.push_back(g.nodes[static_cast<size_t>(origin(h))]);
+        size_t n = next(h);
+        for (size_t turns = 0; !(keepLeft[n] && !keepLeft[n ^ 1]) && turns < nh; turns++)
+          n = next(n ^ 1);
+        h = n;
+      }
+      if (ring.size() < 3) continue;
+      ring.push_back(ring.front());
+      std::reverse(ring.begin(), ring.end());
+      rings.push_back(std::move(ring));
+    }
+    // Outer rings (clockwise) first: a single one leads its holes.
+    std::stable_partition(rings.begin(), rings.end(),
+                          [](const Txyvalues& r) { return signedArea(r) > 0; });
+    addFace(lm, rings, results);
+    return;
   }
   // Each outline of a component is a hole of the smallest face around it.
   std::vector<Box> boxes(faces.size());
