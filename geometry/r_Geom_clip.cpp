@@ -70,6 +70,28 @@ int sideOfPolygon(const Txyvalues& a, const TpolyXyValues& poly) {
   return 0;
 }
 
+// The clip box and the object's box leave something to clip: an area shared
+// for polygons and points; for lines touching is enough, as a line along the
+// clip boundary lies on it, so in the clip area.
+bool boxesMeet(int32_t obType, double x1, double y1, double x2, double y2, double x3, double y3,
+               double x4, double y4) {
+  Ttrig& t = getTrig();
+  if (obType == Tclipper::ob_line) return t.BoxesIntersect(x1, y1, x2, y2, x3, y3, x4, y4);
+  return t.BoxesOverlap(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+// A piece of a line (cut where it crosses the clip boundary) lies in the clip
+// polygon: the middle of its first segment is inside it or on its boundary,
+// and not strictly inside a hole.
+bool pieceIn(const Txyvalues& piece, const TpolyXyValues& poly) {
+  if (poly.empty() || piece.empty()) return false;
+  const xyrec m = midFirst(piece);
+  if (geom::ringSide(m.x, m.y, poly[0], clipSnap) < 0) return false;
+  for (size_t k = 1; k < poly.size(); k++)
+    if (geom::ringSide(m.x, m.y, poly[k], clipSnap) > 0) return false;
+  return true;
+}
+
 // Joins the last piece of a split ring to its first when both are kept: the
 // ring's start is no cut.
 void joinWrap(TpolyXyValues& kept, bool firstKept, bool lastKept, size_t firstIndex) {
@@ -225,7 +247,7 @@ int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const Tp
   results.clear();
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (!getTrig().BoxesOverlap(x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
+  if (!boxesMeet(obType, x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
   return doclipToBox(x1, y1, x2, y2, minx, miny, maxx, maxy, xy, obType);
 }
 
@@ -244,7 +266,7 @@ int32_t Tclipper::clipToLoop(const Txyvalues& loop, const TpolyXyValues& xy, int
   double x1, y1, x2, y2, x3, y3, x4, y4;
   boundsOf(TpolyXyValues{loop}, x1, y1, x2, y2);
   boundsOf(xy, x3, y3, x4, y4);
-  if (x1 > x2 || x3 > x4 || !getTrig().BoxesOverlap(x1, y1, x2, y2, x3, y3, x4, y4)) return 2;
+  if (x1 > x2 || x3 > x4 || !boxesMeet(obType, x1, y1, x2, y2, x3, y3, x4, y4)) return 2;
   return doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
 }
 
@@ -260,22 +282,23 @@ int32_t Tclipper::doclipToLoop(const Txyvalues& loop, double x1, double y1, doub
   if (obType == ob_point || obType == ob_text)
     return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
   if (obType == ob_line) {
+    // A piece lying along the clip ring is on it, so in the clip area, as GEOS
+    // has it: pieces are kept when inside or on the ring.
+    const TpolyXyValues area{loop};
     TpolyDlist u;
     if (!findCuts(x1, y1, x2, y2, x3, y3, x4, y4, xy, cutter, u))
-      return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
+      return pieceIn(xy[0], area) ? 4 : 2;
     // Every part is clipped; an uncut part is kept whole when it lies inside.
     for (size_t k = 0; k < xy.size(); k++) {
       if (xy[k].empty()) continue;
       if (u[k].empty()) {
-        if (lm.inLoop(xy[k][0].x, xy[k][0].y, loop)) results.push_back({xy[k]});
+        if (pieceIn(xy[k], area)) results.push_back({xy[k]});
         continue;
       }
       TpolyXyValues pieces;
       lm.splitchain(xy[k], pieces, u[k]);
-      for (Txyvalues& piece : pieces) {
-        const xyrec m = midFirst(piece);
-        if (piece.size() >= 2 && lm.inLoop(m.x, m.y, loop)) results.push_back({std::move(piece)});
-      }
+      for (Txyvalues& piece : pieces)
+        if (piece.size() >= 2 && pieceIn(piece, area)) results.push_back({std::move(piece)});
     }
     return 3;
   }
@@ -327,7 +350,7 @@ int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, boo
       const Txyvalues& part = xy[k];
       if (part.empty()) continue;
       if (u[k].empty()) {
-        inside[k] = lm.inPolygon(part[0].x, part[0].y, poly);
+        inside[k] = pieceIn(part, poly);
         continue;
       }
       TpolyXyValues split;
@@ -335,8 +358,7 @@ int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, boo
       const size_t firstIndex = pieces.size();
       bool firstKept = false, lastKept = false;
       for (size_t i = 0; i < split.size(); i++) {
-        const xyrec m = midFirst(split[i]);
-        const bool in = split[i].size() >= 2 && lm.inPolygon(m.x, m.y, poly);
+        const bool in = split[i].size() >= 2 && pieceIn(split[i], poly);
         if (i == 0) firstKept = in;
         if (i + 1 == split.size()) lastKept = in;
         if (in) pieces.push_back(std::move(split[i]));
@@ -346,8 +368,7 @@ int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, boo
     result = 3;
   } else {
     if (outside) return 2;
-    for (size_t k = 0; k < xy.size(); k++)
-      inside[k] = !xy[k].empty() && lm.inPolygon(xy[k][0].x, xy[k][0].y, poly);
+    for (size_t k = 0; k < xy.size(); k++) inside[k] = !xy[k].empty() && pieceIn(xy[k], poly);
     if (xy.size() == 1) {
       if (inside[0]) return 4;
       return !poly[0].empty() && lm.inLoop(poly[0][0].x, poly[0][0].y, xy[0]) ? 1 : 2;
@@ -489,7 +510,7 @@ int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, double mi
     boundsOf(xy, minx, miny, maxx, maxy);
     if (minx > maxx) return 2;
   }
-  if (!getTrig().BoxesOverlap(x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
+  if (!boxesMeet(obType, x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
   if (view.rotation() == 0) return doclipToBox(x1, y1, x2, y2, minx, miny, maxx, maxy, xy, obType);
 
   TpolyXyValues screen = xy;

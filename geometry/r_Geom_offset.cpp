@@ -19,6 +19,7 @@ using std::numbers::pi;
 
 constexpr double capStep = pi / 20; // half-circle ends: 20 steps of 9 degrees
 constexpr int32_t pointCircleSteps = 40;
+constexpr double maxSymbolsPerSegment = 1e8;
 
 // The line without repeated consecutive points.
 Txyvalues distinct(const Txyvalues& xy) {
@@ -267,6 +268,12 @@ double TbufferLite::doLine(double x1, double y1, double x2, double y2, double st
   const double len = std::hypot(x2 - x1, y2 - y1);
   pendingRot = getTrig().arcTan(y2 - y1, x2 - x1);
   if (!(step > 0) || !std::isfinite(remnant)) return remnant;
+  // More symbols on one segment than anyone could draw: a step too small for
+  // the line, refused rather than walked for hours.
+  if ((len - remnant) / step > maxSymbolsPerSegment) {
+    geom::refuse(*this);
+    return 0;
+  }
   double b = remnant;
   for (int64_t i = 1; b < len; i++) {
     pendingx = x1 + (b / len) * (x2 - x1);

@@ -250,3 +250,67 @@ TEST(ClipBoundary, MillimetreFeaturesOnTheGridMatchGeos) {
 }
 
 } // namespace
+
+namespace {
+
+// Length of GEOS's intersection of a line with a polygon.
+double geosClipLength(Geos& g, const Txyvalues& line, const TpolyXyValues& poly) {
+  GEOSGeometry* l = g.line(line);
+  GEOSGeometry* p = g.polygon(poly);
+  GEOSGeometry* i = GEOSIntersection_r(g.h, l, p);
+  const double len = i ? g.length(i) : -1;
+  if (i) g.free(i);
+  g.free(l);
+  g.free(p);
+  return len;
+}
+
+} // namespace
+
+// Lines along sheet edges and hole edges are on the clip boundary, so inside
+// the clip area, as GEOS has them.
+TEST(ClipBoundary, LinesAlongTheBoundaryTable) {
+  Geos g;
+  Tclipper c;
+  const TpolyXyValues holed{rect(0, 0, 20, 20), reversed(rect(5, 5, 15, 15))};
+  struct Case {
+    const char* id;
+    Clip how;
+    TpolyXyValues clip;
+    Txyvalues line;
+    double length; // GEOS's
+  } cases[] = {
+      {"line-1 along the box's left edge", Clip::box, {rect(0, 0, 10, 10)}, {{0, -5}, {0, 15}}, 10},
+      {"line-2 on the box's top edge only", Clip::box, {rect(0, 0, 10, 10)}, {{2, 10}, {8, 10}}, 6},
+      {"line-3 along an edge, then inside",
+       Clip::loop,
+       {rect(0, 0, 10, 10)},
+       {{-5, 0}, {5, 0}, {5, 5}},
+       10},
+      {"line-4 along a hole's edge", Clip::polygon, holed, {{5, 2}, {5, 18}}, 16},
+      {"line-5 across the hole", Clip::polygon, holed, {{-5, 10}, {25, 10}}, 10},
+  };
+  for (const Case& k : cases) {
+    for (const double o : {0.0, 1.0}) {
+      SCOPED_TRACE(std::string(k.id) + (o != 0 ? " on the grid" : ""));
+      const TpolyXyValues clip = shifted(k.clip, o * gx, o * gy);
+      const Txyvalues line = shifted({k.line}, o * gx, o * gy)[0];
+      ASSERT_NEAR(geosClipLength(g, line, clip), k.length, 1e-9);
+      int32_t code = 0;
+      if (k.how == Clip::box) {
+        double x1 = 0, y1 = 0, x2 = -1, y2 = 0;
+        getLineman().bounds(x1, y1, x2, y2, clip[0]);
+        code = c.clipToBox(x1, y1, x2, y2, {line}, Tclipper::ob_line);
+      } else if (k.how == Clip::loop) {
+        code = c.clipToLoop(clip[0], {line}, Tclipper::ob_line);
+      } else {
+        code = c.clipToPolygon(clip, {line}, Tclipper::ob_line);
+      }
+      double got = 0;
+      if (code == 4) got = getLineman().linelength(line);
+      if (code == 3)
+        for (const TpolyXyValues& piece : c.results) got += getLineman().linelength(piece[0]);
+      EXPECT_NEAR(got, k.length, 1e-9) << "code " << code;
+    }
+  }
+}

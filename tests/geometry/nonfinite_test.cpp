@@ -88,6 +88,12 @@ TEST(NonFinite, EveryOperationRefusesBadNumbers) {
          t.symbolLine(good, b);
          return t.pendingcnt == 0 || b > 1e300;
        }},
+      {"symbols-4 step far too small for the line",
+       [](double b) {
+         TbufferLite t;
+         t.symbolLine(Txyvalues{{0, 0}, {1e6, 0}}, std::isnan(b) ? b : 1e-300);
+         return t.pendingcnt == 0;
+       }},
       {"symbols-3 doLine",
        [](double b) {
          TbufferLite t;
