@@ -70,6 +70,40 @@ int sideOfPolygon(const Txyvalues& a, const TpolyXyValues& poly) {
   return 0;
 }
 
+// The rings with every run of vertices lying wholly beyond one side of the
+// box (x < x1, x > x2, y < y1 or y > y2) cut down to the run's two ends: the
+// straight segment between them stays beyond that side, so what lies in the
+// box is unchanged, and the overlay has far fewer points to join.
+TpolyXyValues outsideRunsDropped(const TpolyXyValues& xy, double x1, double y1, double x2,
+                                 double y2) {
+  auto code = [&](const xyrec& p) {
+    return (p.x < x1 ? 1 : 0) | (p.x > x2 ? 2 : 0) | (p.y < y1 ? 4 : 0) | (p.y > y2 ? 8 : 0);
+  };
+  TpolyXyValues out;
+  out.reserve(xy.size());
+  for (const Txyvalues& ring : xy) {
+    Txyvalues r;
+    if (ring.size() < 4) {
+      out.push_back(ring);
+      continue;
+    }
+    r.push_back(ring[0]);
+    int run = code(ring[0]);
+    for (size_t i = 1; i + 1 < ring.size(); i++) {
+      const int c = code(ring[i]);
+      if ((run & c & code(ring[i + 1])) != 0) {
+        run &= c;
+        continue;
+      }
+      r.push_back(ring[i]);
+      run = c;
+    }
+    r.push_back(ring.back());
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
 // The clip box and the object's box leave something to clip: an area shared
 // for polygons and points; for lines touching is enough, as a line along the
 // clip boundary lies on it, so in the clip area.
@@ -254,7 +288,10 @@ int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const Tp
 int32_t Tclipper::doclipToBox(double x1, double y1, double x2, double y2, double x3, double y3,
                               double x4, double y4, const TpolyXyValues& xy, int32_t obType) {
   const Txyvalues loop{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
-  return doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
+  fboxClip = true;
+  const int32_t r = doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
+  fboxClip = false;
+  return r;
 }
 
 int32_t Tclipper::clipToLoop(const Txyvalues& loop, const TpolyXyValues& xy, int32_t obType) {
@@ -305,7 +342,9 @@ int32_t Tclipper::doclipToLoop(const Txyvalues& loop, double x1, double y1, doub
   if (obType != ob_polyGon) return 2;
   std::string step = "a";
   try {
-    const TpolyXyValues obj = orientedPolygon(xy);
+    // Oriented first: cut down, a ring may no longer tell its own turning.
+    const TpolyXyValues obj =
+        fboxClip ? outsideRunsDropped(orientedPolygon(xy), x1, y1, x2, y2) : orientedPolygon(xy);
     const TpolyXyValues clip{oriented(loop, true)};
     TpolyDlist u;
     if (!findCuts(x1, y1, x2, y2, x3, y3, x4, y4, obj, cutter, u)) {

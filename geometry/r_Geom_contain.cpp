@@ -16,15 +16,17 @@ int ringSide(double x, double y, const Txyvalues& xy, double tol) {
   if (!geom::usable(x, y)) return -1;
   bool inside = false;
   const size_t n = xy.size();
+  const xyrec* v = xy.data();
   for (size_t i = 0; i + 1 < n; i++) {
-    const xyrec& A = xy[i];
-    const xyrec& B = xy[i + 1];
-    if (!geom::usable(A)) return -1; // a ring with a bad vertex holds nothing
+    const xyrec& A = v[i];
+    const xyrec& B = v[i + 1];
+    // Most edges lie wholly left or right of P (a NaN end never does).
+    if ((x < A.x - tol && x < B.x - tol) || (x > A.x + tol && x > B.x + tol)) continue;
+    if (!geom::usable(A) || !geom::usable(B)) return -1; // a bad vertex: nothing inside
     // Everything from differences at A: the answer does not change when the
     // ring and the point move together.
     const double dx = B.x - A.x, dy = B.y - A.y, px = x - A.x, py = y - A.y;
-    const double lo = std::min(A.x, B.x) - tol, hi = std::max(A.x, B.x) + tol;
-    if (x >= lo && x <= hi && y >= std::min(A.y, B.y) - tol && y <= std::max(A.y, B.y) + tol) {
+    if (y >= std::min(A.y, B.y) - tol && y <= std::max(A.y, B.y) + tol) {
       // Within tol of the edge: the boundary, which is not inside.
       const double l2 = dx * dx + dy * dy;
       const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;

@@ -1168,50 +1168,85 @@ void nodeTogether(const TpolyXyValues& a, const TpolyXyValues& b, double tol, Tp
   std::vector<const Txyvalues*> lines;
   for (const Txyvalues& r : a) lines.push_back(&r);
   for (const Txyvalues& r : b) lines.push_back(&r);
-  std::vector<SegRef> segs;
+  // Segments of each line by their least x; a ring is not met with itself
+  // (the rings of a valid polygon touch only at shared points, which the
+  // graph joins by their exact coordinates).
+  std::vector<std::vector<SegRef>> segs(lines.size());
+  std::vector<Box> boxes(lines.size());
   for (size_t l = 0; l < lines.size(); l++) {
     const Txyvalues& xy = *lines[l];
-    for (size_t i = 0; i + 1 < xy.size(); i++) {
-      const xyrec& p = xy[i];
-      const xyrec& q = xy[i + 1];
+    if (xy.empty()) continue;
+    bbox(xy, boxes[l]);
+    for (size_t k = 0; k + 1 < xy.size(); k++) {
+      const xyrec& p = xy[k];
+      const xyrec& q = xy[k + 1];
       if (p == q) continue;
-      segs.push_back({static_cast<int32_t>(l), static_cast<int32_t>(i), std::min(p.x, q.x),
-                      std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
+      segs[l].push_back({static_cast<int32_t>(l), static_cast<int32_t>(k), std::min(p.x, q.x),
+                         std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
     }
+    std::sort(segs[l].begin(), segs[l].end(),
+              [](const SegRef& p, const SegRef& q) { return p.x1 < q.x1; });
   }
-  std::sort(segs.begin(), segs.end(), [](const SegRef& p, const SegRef& q) { return p.x1 < q.x1; });
   NodeSet nodes(tol);
   std::vector<std::vector<Cut>> cuts(lines.size());
   std::vector<Meet> meets;
-  for (size_t i = 0; i < segs.size(); i++)
-    for (size_t j = i + 1; j < segs.size() && segs[j].x1 <= segs[i].x2 + tol; j++) {
-      const SegRef& p = segs[i].line <= segs[j].line ? segs[i] : segs[j];
-      const SegRef& q = segs[i].line <= segs[j].line ? segs[j] : segs[i];
-      if (p.y1 > q.y2 + tol || q.y1 > p.y2 + tol) continue;
-      const Txyvalues& lp = *lines[p.line];
-      const Txyvalues& lq = *lines[q.line];
-      if (p.line == q.line) {
-        const int32_t last = static_cast<int32_t>(lp.size()) - 2;
-        const int32_t d = std::abs(p.seg - q.seg);
-        if (d == 1 || (sameEnds(lp) && d == last)) continue;
-      }
-      meetSegments(lp[p.seg], lp[p.seg + 1], lq[q.seg], lq[q.seg + 1], tol, meets);
-      const double lenP = dist(lp[p.seg], lp[p.seg + 1]);
-      const double lenQ = dist(lq[q.seg], lq[q.seg + 1]);
-      for (const Meet& m : meets) {
-        // A meeting at or next to a vertex is that vertex.
-        xyrec at = m.p;
-        if (m.t * lenP <= tol)
-          at = lp[p.seg];
-        else if ((1 - m.t) * lenP <= tol)
-          at = lp[p.seg + 1];
-        else if (m.u * lenQ <= tol)
-          at = lq[q.seg];
-        else if ((1 - m.u) * lenQ <= tol)
-          at = lq[q.seg + 1];
-        const int32_t node = nodes.find(at, false);
-        cuts[static_cast<size_t>(p.line)].push_back({p.seg, m.t, node});
-        cuts[static_cast<size_t>(q.line)].push_back({q.seg, m.u, node});
+  auto meet = [&](const SegRef& p, const SegRef& q) {
+    if (p.y1 > q.y2 + tol || q.y1 > p.y2 + tol) return;
+    const Txyvalues& lp = *lines[static_cast<size_t>(p.line)];
+    const Txyvalues& lq = *lines[static_cast<size_t>(q.line)];
+    meetSegments(lp[p.seg], lp[p.seg + 1], lq[q.seg], lq[q.seg + 1], tol, meets);
+    const double lenP = dist(lp[p.seg], lp[p.seg + 1]);
+    const double lenQ = dist(lq[q.seg], lq[q.seg + 1]);
+    for (const Meet& m : meets) {
+      // A meeting at or next to a vertex is that vertex.
+      xyrec at = m.p;
+      if (m.t * lenP <= tol)
+        at = lp[p.seg];
+      else if ((1 - m.t) * lenP <= tol)
+        at = lp[p.seg + 1];
+      else if (m.u * lenQ <= tol)
+        at = lq[q.seg];
+      else if ((1 - m.u) * lenQ <= tol)
+        at = lq[q.seg + 1];
+      const int32_t node = nodes.find(at, false);
+      cuts[static_cast<size_t>(p.line)].push_back({p.seg, m.t, node});
+      cuts[static_cast<size_t>(q.line)].push_back({q.seg, m.u, node});
+    }
+  };
+  // Each pair of lines whose boxes meet: one sweep over both lists by least x,
+  // each segment met with the other line's segments still open at its x.
+  std::vector<const SegRef*> open[2];
+  for (size_t lp = 0; lp < lines.size(); lp++)
+    for (size_t lq = lp + 1; lq < lines.size(); lq++) {
+      const Box& bp = boxes[lp];
+      const Box& bq = boxes[lq];
+      if (segs[lp].empty() || segs[lq].empty() || bp.x1 > bq.x2 + tol || bq.x1 > bp.x2 + tol ||
+          bp.y1 > bq.y2 + tol || bq.y1 > bp.y2 + tol)
+        continue;
+      const std::vector<SegRef>* side[2] = {&segs[lp], &segs[lq]};
+      size_t at[2] = {0, 0};
+      open[0].clear();
+      open[1].clear();
+      while (at[0] < side[0]->size() || at[1] < side[1]->size()) {
+        const int k = at[1] >= side[1]->size() || (at[0] < side[0]->size() &&
+                                                   (*side[0])[at[0]].x1 <= (*side[1])[at[1]].x1)
+                          ? 0
+                          : 1;
+        const SegRef& sg = (*side[k])[at[k]++];
+        std::vector<const SegRef*>& other = open[1 - k];
+        for (size_t i = 0; i < other.size();) {
+          if (other[i]->x2 + tol < sg.x1) {
+            other[i] = other.back();
+            other.pop_back();
+            continue;
+          }
+          if (k == 0)
+            meet(sg, *other[i]);
+          else
+            meet(*other[i], sg);
+          i++;
+        }
+        open[k].push_back(&sg);
       }
     }
   outA.clear();
