@@ -1,6 +1,8 @@
 // TlineMan::StitchLines: joining pieces end to end; MakeManifold: dividing a
 // ring (cut piece by piece) or a polygon with holes (the faces of an overlay)
-// by chains; the overlay of boundary rings and pieces that the clipper uses.
+// by chains; the overlay of boundary rings and pieces; the intersection and
+// union of two polygons (intersectPolygons, unitePolygons) that the clipper
+// and the line buffers use.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
