@@ -433,11 +433,12 @@ bool Ttriangles::build(const Txyvalues& xy) {
   step = "b";
   const int32_t n = geom::len(xy);
   // The frame triangle's nodes steal the hull's triangles when they lie near
-  // it: the frame stands a thousand times farther out than the points' box,
-  // and the network is built again with it farther still until the triangles
-  // cover the convex hull of the points that went in.
-  for (double reach : {1e3, 1e6, 1e9}) {
-    fretry = reach > 1e3; // progress goes up once, over the first attempt
+  // it: the frame stands a million times farther out than the points' box
+  // (nearly straight hulls of many points need that), and the network is built
+  // again with it nearer, then farther still, until the triangles cover the
+  // convex hull of the points that went in.
+  for (double reach : {1e6, 1e3, 1e9}) {
+    fretry = reach != 1e6; // progress goes up once, over the first attempt
     if (buildWith(xy, n, reach)) break;
   }
   fretry = false;

@@ -282,7 +282,7 @@ TEST(Tin, FastBuildMatchesFullSearch) {
     fast.setXY(pts);
 
     std::vector<Tri> expect;
-    for (double reach : {1e3, 1e6, 1e9}) {
+    for (double reach : {1e6, 1e3, 1e9}) {
       Ttriangles ref;
       ref.fxy = pts;
       const uint32_t n = uint32_t(pts.size());
