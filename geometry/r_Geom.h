@@ -439,6 +439,7 @@ private:
   int32_t gather(const TpolyXyValues& poly, const TpolyXyValues& xy, bool polygon,
                  TpolyXyValues& pieces);
   TpolyXyValues islands; // uncut rings of the object lying inside the clip ring
+  bool fboxClip = false; // the ring clip under way is a box clip
 };
 
 // Overlap codes.

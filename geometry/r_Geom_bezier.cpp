@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "geometry/r_Geom.h"
+#include "geometry/r_Geom_internal.h"
 
 namespace korvane {
 
@@ -45,6 +46,15 @@ void Tsinuous::setXYi(const Tpoints& xy) {
 }
 
 void Tsinuous::setXY(const Txyvalues& xy) {
+  if (!geom::usable(xy)) {
+    fxy.clear();
+    a.clear();
+    lengths.clear();
+    control.clear();
+    total = 0;
+    geom::refuse(*this);
+    return;
+  }
   fxy = xy;
   const int32_t n = int32_t(fxy.size());
   if (n < 2) return;
@@ -140,6 +150,11 @@ double Tsinuous::getDirection(double u) {
 }
 
 void Tsinuous::GetXY(Txyvalues& curve, double maxstep) {
+  if (std::isnan(maxstep)) {
+    curve.clear();
+    geom::refuse(*this);
+    return;
+  }
   curve.clear();
   if (fxy.size() < 2) return;
   const double q = maxstep > 0 ? total / maxstep : 0;

@@ -57,6 +57,7 @@ bool Tbox::pullToOutline(double x1, double y1, double& cutX, double& cutY) {
 }
 
 bool Tbox::radialIntersects(double x1, double y1, double& cutX, double& cutY) {
+  if (!geom::usable(x1, y1, minx, miny, maxx, maxy)) return geom::refuse(*this);
   setproc("RadialIntersects");
   ProcGuard g(*this);
   return pullToOutline(x1, y1, cutX, cutY);
@@ -93,6 +94,10 @@ bool Tbox::crossSegment(double x1, double y1, double x2, double y2) {
 }
 
 bool Tbox::lineintersects(double x1, double y1, double x2, double y2) {
+  if (!geom::usable(x1, y1, x2, y2, minx, miny, maxx, maxy)) {
+    isOutside = true;
+    return geom::refuse(*this);
+  }
   setproc("LineIntersects");
   ProcGuard g(*this);
   return crossSegment(x1, y1, x2, y2);
@@ -113,6 +118,10 @@ bool Tbox::crossLine(const Txyvalues& xy) {
 }
 
 bool Tbox::lineintersects(const Txyvalues& xy) {
+  if (!geom::usable(xy) || !geom::usable(minx, miny, maxx, maxy)) {
+    isOutside = true;
+    return geom::refuse(*this);
+  }
   return crossLine(xy);
 }
 
@@ -121,6 +130,12 @@ bool Tbox::lineintersects(const Txyvalues& xy, Tdlist& u) {
 }
 
 bool Tbox::lineintersects(const Txyvalues& xy, Tdlist& u, int32_t ellipseSteps) {
+  if (!geom::usable(xy) || !geom::usable(minx, miny, maxx, maxy)) {
+    u.clear();
+    cutXY.clear();
+    isOutside = true;
+    return geom::refuse(*this);
+  }
   u.clear();
   cutXY.clear();
   Txyvalues outline;
@@ -165,6 +180,10 @@ bool Tbox::lineintersects(const Txyvalues& xy, Tdlist& u, int32_t ellipseSteps) 
 
 bool Tbox::PolygonIntersects(double x1, double y1, double x2, double y2, const Txyvalues& xy,
                              bool isLine) {
+  if (!geom::usable(xy) || !geom::usable(x1, y1, x2, y2, minx, miny, maxx, maxy)) {
+    cutfound = false;
+    return geom::refuse(*this);
+  }
   cutfound = false;
   if (x1 >= minx && y1 >= miny && x2 <= maxx && y2 <= maxy) return true;
   TlineMan& lm = getLineman();
@@ -175,6 +194,8 @@ bool Tbox::PolygonIntersects(double x1, double y1, double x2, double y2, const T
 
 bool Tbox::PolygonIntersects(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
                              bool isLine) {
+  if (!geom::usable(xy) || !geom::usable(x1, y1, x2, y2, minx, miny, maxx, maxy))
+    return geom::refuse(*this);
   if (x1 >= minx && y1 >= miny && x2 <= maxx && y2 <= maxy) return true;
   TlineMan& lm = getLineman();
   if (!isLine && !xy.empty() && lm.inPolygon((minx + maxx) / 2, (miny + maxy) / 2, xy)) return true;
@@ -184,6 +205,7 @@ bool Tbox::PolygonIntersects(double x1, double y1, double x2, double y2, const T
 }
 
 bool Tbox::PolygonIntersects(const TpolyXyValues& xy, bool isLine) {
+  if (!geom::usable(xy)) return geom::refuse(*this);
   bool any = false;
   for (const Txyvalues& part : xy) any = any || !part.empty();
   if (!any) return false;
@@ -193,6 +215,8 @@ bool Tbox::PolygonIntersects(const TpolyXyValues& xy, bool isLine) {
 }
 
 bool Tbox::clipPolygon(TpolyXyValues& xy, double x1, double y1, double x2, double y2) {
+  if (!geom::usable(xy) || !geom::usable(x1, y1, x2, y2, minx, miny, maxx, maxy))
+    return geom::refuse(*this);
   setproc("clipPolygon");
   ProcGuard g(*this);
   if (!(x1 < minx || y1 < miny || x2 > maxx || y2 > maxy)) return false;

@@ -752,6 +752,70 @@ void TbufferLite::stitch(TpolyXyValues& lines) {
     lines = std::move(joined);
   }
   getLineman().StitchLines(lines);
+  // A ring closes exactly: its last point is its first.
+  for (Txyvalues& line : lines)
+    if (line.size() >= 4 && std::abs(line.back().x - line.front().x) <= tol &&
+        std::abs(line.back().y - line.front().y) <= tol)
+      line.back() = line.front();
+}
+
+bool TbufferLite::allClosed() const {
+  for (const Txyvalues& r : results)
+    if (r.size() < 4 || !(r.front() == r.back())) return false;
+  return true;
+}
+
+// The buffer of a line as the union of the buffers of its segments, each a
+// segment with half circles of `capSteps` steps round its ends: the outline
+// where a line runs back along itself or over its own vertices.
+void TbufferLite::unionOfSegments(const Txyvalues& xy, double r, int32_t capSteps) {
+  results.clear();
+  TlineMan& lm = getLineman();
+  TpolyXyValues acc;
+  for (size_t i = 0; i + 1 < xy.size(); i++) {
+    const xyrec& a = xy[i];
+    const xyrec& b = xy[i + 1];
+    const double f = std::atan2(b.y - a.y, b.x - a.x);
+    Txyvalues capsule;
+    // Clockwise (y up): forward along the left side, round the end, back
+    // along the right side and round the start.
+    for (int32_t k = 0; k <= capSteps; k++) {
+      const double t = f + pi / 2 - k * pi / capSteps;
+      capsule.push_back({b.x + r * std::cos(t), b.y + r * std::sin(t)});
+    }
+    for (int32_t k = 0; k <= capSteps; k++) {
+      const double t = f - pi / 2 - k * pi / capSteps;
+      capsule.push_back({a.x + r * std::cos(t), a.y + r * std::sin(t)});
+    }
+    capsule.push_back(capsule.front());
+    if (acc.empty()) {
+      acc.push_back(std::move(capsule));
+      continue;
+    }
+    TpolyPolyXYvalues united;
+    geom::unitePolygons(lm, acc, {capsule}, 1e-9 * std::max(1.0, r), united);
+    acc.clear();
+    for (TpolyXyValues& poly : united)
+      for (Txyvalues& ring : poly) acc.push_back(std::move(ring));
+  }
+  results = std::move(acc);
+}
+
+// A ring's buffer on its inside holds no holes and no rings running against
+// the ring: such pieces, and pieces that do not close, are left out. A ring
+// without area has no inside; outwards it gives its outline, clockwise.
+void TbufferLite::keepRingPieces(const Txyvalues& xy, double v_) {
+  const double ringArea = geom::signedArea(xy);
+  const bool inward = ringArea == 0 ? v_ > 0 : (ringArea > 0) == (v_ > 0);
+  for (size_t i = results.size(); i-- > 0;) {
+    const Txyvalues& r = results[i];
+    bool keep = r.size() >= 4 && r.front() == r.back();
+    if (keep && inward) keep = ringArea != 0 && (geom::signedArea(r) > 0) == (ringArea > 0);
+    if (!keep) results.erase(results.begin() + std::ptrdiff_t(i));
+  }
+  if (ringArea == 0)
+    for (Txyvalues& r : results)
+      if (geom::signedArea(r) < 0) std::reverse(r.begin(), r.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -788,10 +852,20 @@ void TbufferLite::runLine(const Txyvalues& xy, double v_, bool closed) {
 }
 
 void TbufferLite::execute(const Txyvalues& xy, double v_, bool closed) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   runLine(xy, v_, closed);
 }
 
 void TbufferLite::executeClosed(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   if (xy.size() <= 3) return;
   std::string step = "aa";
   try {
@@ -805,6 +879,7 @@ void TbufferLite::executeClosed(const Txyvalues& xy, double v_) {
       if (DistanceLessThan(x, y, near, xy)) results.erase(results.begin() + std::ptrdiff_t(i));
     }
     stitch(results);
+    keepRingPieces(xy, v_);
   } catch (const std::exception&) {
     geom::report(step + " " + std::to_string(results.size()));
     results.clear();
@@ -812,6 +887,11 @@ void TbufferLite::executeClosed(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::executeTorus(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   runLine(xy, v_, true);
   TpolyXyValues first = results;
   runLine(xy, -v_, true);
@@ -819,6 +899,11 @@ void TbufferLite::executeTorus(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::execute(const TpolyXyValues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   if (xy.size() == 1 && xy[0].size() == 1) {
     execute(xy[0][0].x, xy[0][0].y, v_);
     return;
@@ -842,6 +927,11 @@ void TbufferLite::execute(const TpolyXyValues& xy, double v_) {
 }
 
 void TbufferLite::execute(double x, double y, double v_) {
+  if (!geom::usable(x, y, v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   results.clear();
   v = v_;
   Txyvalues c;
@@ -853,6 +943,11 @@ void TbufferLite::execute(double x, double y, double v_) {
 }
 
 void TbufferLite::execute(const Tpoints& xy, double v_, bool closed) {
+  if (!geom::usable(v_)) {
+    resultsi.clear();
+    geom::refuse(*this);
+    return;
+  }
   resultsi.clear();
   Txyvalues w;
   w.reserve(xy.size());

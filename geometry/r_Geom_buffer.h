@@ -126,6 +126,9 @@ private:
   void dropRepeats(size_t from, const std::vector<std::pair<double, double>>& spans);
   // StitchLines, fast for many pieces.
   static void stitch(TpolyXyValues& lines);
+  bool allClosed() const;
+  void unionOfSegments(const Txyvalues& xy, double r, int32_t capSteps);
+  void keepRingPieces(const Txyvalues& xy, double v_);
   // The line form: results := the kept pieces, not stitched.
   void runLine(const Txyvalues& xy, double v_, bool closed);
   // One walk of the simple offsets, adding to out; d > 0 offsets to the left.

@@ -46,6 +46,86 @@ TpolyXyValues orientedPolygon(const TpolyXyValues& poly) {
   return out;
 }
 
+// Where ring a lies against ring b when they do not cross: 1 inside, -1
+// outside, decided at the first vertex of a off b's outline; 0 when every
+// vertex lies on it.
+int sideOfRing(const Txyvalues& a, const Txyvalues& b) {
+  for (size_t i = 0; i + 1 < a.size(); i++) {
+    const int s = geom::ringSide(a[i].x, a[i].y, b, clipSnap);
+    if (s != 0) return s;
+  }
+  return 0;
+}
+
+// The same against a polygon with holes: 1 inside it (off every ring).
+int sideOfPolygon(const Txyvalues& a, const TpolyXyValues& poly) {
+  for (size_t i = 0; i + 1 < a.size(); i++) {
+    int side = geom::ringSide(a[i].x, a[i].y, poly[0], clipSnap);
+    for (size_t k = 1; k < poly.size() && side > 0; k++) {
+      const int h = geom::ringSide(a[i].x, a[i].y, poly[k], clipSnap);
+      side = h == 0 ? 0 : -h;
+    }
+    if (side != 0) return side;
+  }
+  return 0;
+}
+
+// The rings with every run of vertices lying wholly beyond one side of the
+// box (x < x1, x > x2, y < y1 or y > y2) cut down to the run's two ends: the
+// straight segment between them stays beyond that side, so what lies in the
+// box is unchanged, and the overlay has far fewer points to join.
+TpolyXyValues outsideRunsDropped(const TpolyXyValues& xy, double x1, double y1, double x2,
+                                 double y2) {
+  auto code = [&](const xyrec& p) {
+    return (p.x < x1 ? 1 : 0) | (p.x > x2 ? 2 : 0) | (p.y < y1 ? 4 : 0) | (p.y > y2 ? 8 : 0);
+  };
+  TpolyXyValues out;
+  out.reserve(xy.size());
+  for (const Txyvalues& ring : xy) {
+    Txyvalues r;
+    if (ring.size() < 4) {
+      out.push_back(ring);
+      continue;
+    }
+    r.push_back(ring[0]);
+    int run = code(ring[0]);
+    for (size_t i = 1; i + 1 < ring.size(); i++) {
+      const int c = code(ring[i]);
+      if ((run & c & code(ring[i + 1])) != 0) {
+        run &= c;
+        continue;
+      }
+      r.push_back(ring[i]);
+      run = c;
+    }
+    r.push_back(ring.back());
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// The clip box and the object's box leave something to clip: an area shared
+// for polygons and points; for lines touching is enough, as a line along the
+// clip boundary lies on it, so in the clip area.
+bool boxesMeet(int32_t obType, double x1, double y1, double x2, double y2, double x3, double y3,
+               double x4, double y4) {
+  Ttrig& t = getTrig();
+  if (obType == Tclipper::ob_line) return t.BoxesIntersect(x1, y1, x2, y2, x3, y3, x4, y4);
+  return t.BoxesOverlap(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+// A piece of a line (cut where it crosses the clip boundary) lies in the clip
+// polygon: the middle of its first segment is inside it or on its boundary,
+// and not strictly inside a hole.
+bool pieceIn(const Txyvalues& piece, const TpolyXyValues& poly) {
+  if (poly.empty() || piece.empty()) return false;
+  const xyrec m = midFirst(piece);
+  if (geom::ringSide(m.x, m.y, poly[0], clipSnap) < 0) return false;
+  for (size_t k = 1; k < poly.size(); k++)
+    if (geom::ringSide(m.x, m.y, poly[k], clipSnap) > 0) return false;
+  return true;
+}
+
 // Joins the last piece of a split ring to its first when both are kept: the
 // ring's start is no cut.
 void joinWrap(TpolyXyValues& kept, bool firstKept, bool lastKept, size_t firstIndex) {
@@ -64,6 +144,12 @@ void joinWrap(TpolyXyValues& kept, bool firstKept, bool lastKept, size_t firstIn
 bool Tclipper::findCuts(double cx1, double cy1, double cx2, double cy2, double ox1, double oy1,
                         double ox2, double oy2, const TpolyXyValues& xy,
                         const TpolyXyValues& cutter, TpolyDlist& u) {
+  if (!geom::usable(cx1, cy1, cx2, cy2, ox1, oy1, ox2, oy2) || !geom::usable(xy) ||
+      !geom::usable(cutter)) {
+    u.clear();
+    outside = true;
+    return false;
+  }
   u.clear();
   bool found = false;
   li->snap = clipSnap;
@@ -188,25 +274,36 @@ int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const Tp
 
 int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
                             double minx, double miny, double maxx, double maxy, int32_t obType) {
+  if (!geom::usable(x1, y1, x2, y2, minx, miny, maxx, maxy) || !geom::usable(xy)) {
+    results.clear();
+    return 2;
+  }
   results.clear();
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (!getTrig().BoxesOverlap(x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
+  if (!boxesMeet(obType, x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
   return doclipToBox(x1, y1, x2, y2, minx, miny, maxx, maxy, xy, obType);
 }
 
 int32_t Tclipper::doclipToBox(double x1, double y1, double x2, double y2, double x3, double y3,
                               double x4, double y4, const TpolyXyValues& xy, int32_t obType) {
   const Txyvalues loop{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
-  return doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
+  fboxClip = true;
+  const int32_t r = doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
+  fboxClip = false;
+  return r;
 }
 
 int32_t Tclipper::clipToLoop(const Txyvalues& loop, const TpolyXyValues& xy, int32_t obType) {
+  if (!geom::usable(loop) || !geom::usable(xy)) {
+    results.clear();
+    return 2;
+  }
   results.clear();
   double x1, y1, x2, y2, x3, y3, x4, y4;
   boundsOf(TpolyXyValues{loop}, x1, y1, x2, y2);
   boundsOf(xy, x3, y3, x4, y4);
-  if (x1 > x2 || x3 > x4 || !getTrig().BoxesOverlap(x1, y1, x2, y2, x3, y3, x4, y4)) return 2;
+  if (x1 > x2 || x3 > x4 || !boxesMeet(obType, x1, y1, x2, y2, x3, y3, x4, y4)) return 2;
   return doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
 }
 
@@ -222,78 +319,58 @@ int32_t Tclipper::doclipToLoop(const Txyvalues& loop, double x1, double y1, doub
   if (obType == ob_point || obType == ob_text)
     return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
   if (obType == ob_line) {
+    // A piece lying along the clip ring is on it, so in the clip area, as GEOS
+    // has it: pieces are kept when inside or on the ring.
+    const TpolyXyValues area{loop};
     TpolyDlist u;
     if (!findCuts(x1, y1, x2, y2, x3, y3, x4, y4, xy, cutter, u))
-      return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
+      return pieceIn(xy[0], area) ? 4 : 2;
     // Every part is clipped; an uncut part is kept whole when it lies inside.
     for (size_t k = 0; k < xy.size(); k++) {
       if (xy[k].empty()) continue;
       if (u[k].empty()) {
-        if (lm.inLoop(xy[k][0].x, xy[k][0].y, loop)) results.push_back({xy[k]});
+        if (pieceIn(xy[k], area)) results.push_back({xy[k]});
         continue;
       }
       TpolyXyValues pieces;
       lm.splitchain(xy[k], pieces, u[k]);
-      for (Txyvalues& piece : pieces) {
-        const xyrec m = midFirst(piece);
-        if (piece.size() >= 2 && lm.inLoop(m.x, m.y, loop)) results.push_back({std::move(piece)});
-      }
+      for (Txyvalues& piece : pieces)
+        if (piece.size() >= 2 && pieceIn(piece, area)) results.push_back({std::move(piece)});
     }
     return 3;
   }
   if (obType != ob_polyGon) return 2;
   std::string step = "a";
   try {
-    const TpolyXyValues obj = orientedPolygon(xy);
-    const Txyvalues clip = oriented(loop, true);
+    // Oriented first: cut down, a ring may no longer tell its own turning.
+    const TpolyXyValues obj =
+        fboxClip ? outsideRunsDropped(orientedPolygon(xy), x1, y1, x2, y2) : orientedPolygon(xy);
+    const TpolyXyValues clip{oriented(loop, true)};
     TpolyDlist u;
     if (!findCuts(x1, y1, x2, y2, x3, y3, x4, y4, obj, cutter, u)) {
       step = "e";
-      if (!lm.inLoop(loop[0].x, loop[0].y, xy[0]))
-        return lm.inLoop(xy[0][0].x, xy[0][0].y, loop) ? 4 : 2;
-      // The clip ring lies inside the outer ring; inside a hole it sees nothing.
-      for (size_t k = 1; k < xy.size(); k++)
-        if (lm.inLoop(loop[0].x, loop[0].y, xy[k])) return 2;
+      // Nothing crosses: decided at a vertex off the other's outline.
+      const int objSide = sideOfRing(obj[0], clip[0]);
+      if (objSide > 0) return 4;
+      const int clipSide = sideOfRing(clip[0], obj[0]);
+      if (objSide < 0 && clipSide < 0) return 2;
       step = "b";
-      results.push_back({loop});
-      if (xy.size() > 1)
-        for (const Txyvalues& ring : xy)
-          if (!ring.empty() && lm.inLoop(ring[0].x, ring[0].y, loop)) results[0].push_back(ring);
-      return 1;
+      if (objSide < 0 && clipSide > 0) {
+        // The clip ring lies inside the outer ring; inside a hole it sees nothing.
+        for (size_t k = 1; k < obj.size(); k++)
+          if (sideOfRing(clip[0], obj[k]) > 0) return 2;
+        results.push_back({loop});
+        for (size_t k = 1; k < xy.size(); k++)
+          if (sideOfRing(xy[k], clip[0]) > 0) results[0].push_back(xy[k]);
+        return 1;
+      }
+      geom::intersectPolygons(lm, obj, clip, clipSnap, results);
+      return results.empty() ? 2 : 3;
     }
     step = "c " + std::to_string(obj.size());
-    for (size_t k = 0; k < obj.size(); k++) {
-      const Txyvalues& ring = obj[k];
-      if (ring.empty()) continue;
-      if (u[k].empty()) {
-        // An uncut ring inside the clip ring stays whole: a hole or an island.
-        if (lm.inLoop(ring[0].x, ring[0].y, loop)) chains.push_back(ring);
-        continue;
-      }
-      step = "c1 " + std::to_string(ring.size());
-      TpolyXyValues pieces;
-      lm.splitchain(ring, pieces, u[k]);
-      step = "c2 " + std::to_string(pieces.size());
-      const size_t firstIndex = chains.size();
-      bool firstKept = false, lastKept = false;
-      for (size_t i = 0; i < pieces.size(); i++) {
-        const xyrec m = midFirst(pieces[i]);
-        const bool in = pieces[i].size() >= 2 && lm.inLoop(m.x, m.y, loop);
-        if (i == 0) firstKept = in;
-        if (i + 1 == pieces.size()) lastKept = in;
-        if (in) chains.push_back(std::move(pieces[i]));
-      }
-      joinWrap(chains, firstKept, lastKept, firstIndex);
-    }
-    step = "cc4";
-    std::vector<geom::OverlayFace> faces;
-    geom::overlay({clip}, chains, faces);
-    step = "c5";
-    for (geom::OverlayFace& f : faces)
-      if (f.pieceRev > 0) results.push_back(std::move(f.rings));
-    chains.clear();
+    geom::intersectPolygons(lm, obj, clip, clipSnap, results);
     step = "d";
-    return 3;
+    return results.empty() ? 2 : 3;
   } catch (const std::exception&) {
     geom::report("clipToLoop: " + step);
     chains.clear();
@@ -312,7 +389,7 @@ int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, boo
       const Txyvalues& part = xy[k];
       if (part.empty()) continue;
       if (u[k].empty()) {
-        inside[k] = lm.inPolygon(part[0].x, part[0].y, poly);
+        inside[k] = pieceIn(part, poly);
         continue;
       }
       TpolyXyValues split;
@@ -320,8 +397,7 @@ int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, boo
       const size_t firstIndex = pieces.size();
       bool firstKept = false, lastKept = false;
       for (size_t i = 0; i < split.size(); i++) {
-        const xyrec m = midFirst(split[i]);
-        const bool in = split[i].size() >= 2 && lm.inPolygon(m.x, m.y, poly);
+        const bool in = split[i].size() >= 2 && pieceIn(split[i], poly);
         if (i == 0) firstKept = in;
         if (i + 1 == split.size()) lastKept = in;
         if (in) pieces.push_back(std::move(split[i]));
@@ -331,8 +407,7 @@ int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, boo
     result = 3;
   } else {
     if (outside) return 2;
-    for (size_t k = 0; k < xy.size(); k++)
-      inside[k] = !xy[k].empty() && lm.inPolygon(xy[k][0].x, xy[k][0].y, poly);
+    for (size_t k = 0; k < xy.size(); k++) inside[k] = !xy[k].empty() && pieceIn(xy[k], poly);
     if (xy.size() == 1) {
       if (inside[0]) return 4;
       return !poly[0].empty() && lm.inLoop(poly[0][0].x, poly[0][0].y, xy[0]) ? 1 : 2;
@@ -346,6 +421,10 @@ int32_t Tclipper::gather(const TpolyXyValues& poly, const TpolyXyValues& xy, boo
 
 int32_t Tclipper::clipToPolygon(const TpolyXyValues& poly, const TpolyXyValues& xy,
                                 int32_t obType) {
+  if (!geom::usable(poly) || !geom::usable(xy)) {
+    results.clear();
+    return 2;
+  }
   if (poly.empty()) {
     results.clear();
     return 2;
@@ -365,25 +444,29 @@ int32_t Tclipper::clipToPolygon(const TpolyXyValues& poly, const TpolyXyValues& 
   }
   if (obType != ob_polyGon) return 2;
   const TpolyXyValues obj = orientedPolygon(xy);
-  TpolyXyValues pieces;
-  const int32_t r = gather(poly, obj, true, pieces);
-  if (r != 0 && r != 3) return r;
-  std::vector<geom::OverlayFace> faces;
-  geom::overlay(orientedPolygon(poly), pieces, faces);
-  for (geom::OverlayFace& f : faces) {
-    bool keep = f.pieceRev > 0;
-    if (!keep && f.pieceFwd == 0 && f.boundRev > 0) {
-      double x = 0, y = 0;
-      keep = lm.seedPoint(x, y, f.rings) && lm.inPolygon(x, y, xy);
+  const TpolyXyValues clip = orientedPolygon(poly);
+  TpolyDlist u;
+  if (!findCuts(obj, clip, u)) {
+    if (outside) return 2;
+    // Nothing crosses: a single ring is decided at a vertex off the clip's rings.
+    if (obj.size() == 1) {
+      const int objSide = sideOfPolygon(obj[0], clip);
+      if (objSide > 0) return 4;
+      if (objSide < 0 && sideOfRing(clip[0], obj[0]) > 0) {
+        bool inHole = false;
+        for (size_t k = 1; k < clip.size(); k++) inHole = inHole || sideOfRing(obj[0], clip[k]) > 0;
+        if (!inHole) return 1;
+      }
     }
-    if (keep) results.push_back(std::move(f.rings));
   }
-  return 3;
+  geom::intersectPolygons(lm, obj, clip, clipSnap, results);
+  return results.empty() ? 2 : 3;
 }
 
 // ---- cutting ----
 
 int32_t Tclipper::cutPolygon(const TpolyXyValues& poly, const Txyvalues& cutter) {
+  if (!geom::usable(poly) || !geom::usable(cutter)) return 2;
   const int32_t r = clipToPolygon(poly, TpolyXyValues{cutter}, ob_line);
   TlineMan& lm = getLineman();
   if (r == 3) {
@@ -423,6 +506,7 @@ int32_t Tclipper::cutLine(const Txyvalues& line, const Txyvalues& cutter) {
 
 int32_t Tclipper::cutLine(double x1, double y1, double x2, double y2, const Txyvalues& line,
                           const Txyvalues& cutter) {
+  if (!geom::usable(x1, y1, x2, y2) || !geom::usable(line) || !geom::usable(cutter)) return 2;
   double cx1 = 0, cy1 = 0, cx2 = -1, cy2 = 0;
   getLineman().bounds(cx1, cy1, cx2, cy2, cutter);
   Tdlist u;
@@ -449,6 +533,10 @@ int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, int32_t o
 
 int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, double minx, double miny,
                        double maxx, double maxy, int32_t obType, int32_t marginPx) {
+  if (!geom::usable(xy)) {
+    results.clear();
+    return 2;
+  }
   results.clear();
   const double d = marginPx * view.worldPerPixel();
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -461,7 +549,7 @@ int32_t Tclipper::clip(const TclipView& view, const TpolyXyValues& xy, double mi
     boundsOf(xy, minx, miny, maxx, maxy);
     if (minx > maxx) return 2;
   }
-  if (!getTrig().BoxesOverlap(x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
+  if (!boxesMeet(obType, x1, y1, x2, y2, minx, miny, maxx, maxy)) return 2;
   if (view.rotation() == 0) return doclipToBox(x1, y1, x2, y2, minx, miny, maxx, maxy, xy, obType);
 
   TpolyXyValues screen = xy;

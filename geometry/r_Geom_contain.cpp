@@ -1,6 +1,7 @@
 // TlineMan containment and closure: inLoop, inOrOnLoop, inWhichLoop,
 // inOrOnWhichLoop, inHole, closestToWhichLoop, inLoops, inPolygon,
 // inOrOnPolygon, equal, closed, acute, closeLoop, shorten.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/r_Geom_internal.h"
@@ -9,28 +10,42 @@ namespace korvane {
 
 using geom::len;
 
-bool TlineMan::inLoop(double x, double y, const Txyvalues& xy) {
-  const double tol = getTrig().equality;
+namespace geom {
+
+int ringSide(double x, double y, const Txyvalues& xy, double tol) {
+  if (!geom::usable(x, y)) return -1;
   bool inside = false;
   const size_t n = xy.size();
+  const xyrec* v = xy.data();
   for (size_t i = 0; i + 1 < n; i++) {
-    const xyrec& A = xy[i];
-    const xyrec& B = xy[i + 1];
-    if (A.x != B.x) {
-      const bool inRange = A.x < B.x ? (A.x <= x && x < B.x) : (B.x <= x && x < A.x);
-      if (!inRange) continue;
-      const double yc = A.y + ((x - A.x) / (B.x - A.x)) * (B.y - A.y);
-      const double up = yc - y;
-      if (up > tol)
-        inside = !inside;
-      else if (std::fabs(up) <= tol)
-        return false;
-    } else if (A.x == x) {
-      const bool inRange = A.y < B.y ? (A.y <= y && y < B.y) : (B.y <= y && y < A.y);
-      if (inRange) return false;
+    const xyrec& A = v[i];
+    const xyrec& B = v[i + 1];
+    // Most edges lie wholly left or right of P (a NaN end never does).
+    if ((x < A.x - tol && x < B.x - tol) || (x > A.x + tol && x > B.x + tol)) continue;
+    if (!geom::usable(A) || !geom::usable(B)) return -1; // a bad vertex: nothing inside
+    // Everything from differences at A: the answer does not change when the
+    // ring and the point move together.
+    const double dx = B.x - A.x, dy = B.y - A.y, px = x - A.x, py = y - A.y;
+    if (y >= std::min(A.y, B.y) - tol && y <= std::max(A.y, B.y) + tol) {
+      // Within tol of the edge: the boundary, which is not inside.
+      const double l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
+      const double ex = px - t * dx, ey = py - t * dy;
+      if (ex * ex + ey * ey <= tol * tol) return 0;
     }
+    if (dx == 0) continue;
+    if (!(dx > 0 ? (A.x <= x && x < B.x) : (B.x <= x && x < A.x))) continue;
+    // The edge passes above P when P lies right of it running towards +x.
+    const double c = dx * py - dy * px;
+    if (dx > 0 ? c < 0 : c > 0) inside = !inside;
   }
-  return inside;
+  return inside ? 1 : -1;
+}
+
+} // namespace geom
+
+bool TlineMan::inLoop(double x, double y, const Txyvalues& xy) {
+  return geom::ringSide(x, y, xy, getTrig().equality) > 0;
 }
 
 bool TlineMan::inLoop(int32_t x, int32_t y, const Tpoints& xy) {
@@ -48,6 +63,10 @@ bool TlineMan::inLoop(int32_t x, int32_t y, const Tpoints& xy) {
 }
 
 bool TlineMan::inOrOnLoop(double x, double y, double snap, const Txyvalues& xy) {
+  if (!geom::usable(x, y, snap) || !geom::usable(xy)) {
+    hit().hittype = 0;
+    return geom::refuse(*this);
+  }
   Thitrec& H = hit();
   H.hittype = 0;
   H.vertex = 0;
@@ -182,9 +201,11 @@ bool TlineMan::inLoops(double x, double y, const TpolyXyValues& xy) {
 }
 
 bool TlineMan::inPolygon(double x, double y, const TpolyXyValues& xy) {
-  if (xy.empty() || !inLoop(x, y, xy[0])) return false;
+  // A hole's boundary is the polygon's boundary: not inside, as the outer ring's.
+  const double tol = getTrig().equality;
+  if (xy.empty() || geom::ringSide(x, y, xy[0], tol) <= 0) return false;
   for (size_t i = 1; i < xy.size(); i++)
-    if (inLoop(x, y, xy[i])) return false;
+    if (geom::ringSide(x, y, xy[i], tol) >= 0) return false;
   hit().hittype = hittest_inside;
   return true;
 }
@@ -202,6 +223,10 @@ int32_t TlineMan::inPolygon(double x, double y, const TpolyPolyXYvalues& xy) {
 }
 
 bool TlineMan::inOrOnPolygon(double x, double y, double snap, const TpolyXyValues& xy) {
+  if (!geom::usable(x, y, snap) || !geom::usable(xy)) {
+    hit().hittype = 0;
+    return geom::refuse(*this);
+  }
   Thitrec& H = hit();
   H.loop = 0;
   H.hittype = 0;

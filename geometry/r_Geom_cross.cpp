@@ -20,6 +20,10 @@ bool TlineMan::linesCross(double x1, double y1, double x2, double y2, double x3,
 
 bool TlineMan::linesCross(double x1, double y1, double x2, double y2, double x3, double y3,
                           double x4, double y4, int32_t& status) {
+  if (!geom::usable(x1, y1, x2, y2, x3, y3, x4, y4)) {
+    status = 0;
+    return geom::refuse(*this);
+  }
   Ttrig& T = getTrig();
   status = 0;
   if (!assumeBounds && !T.ExtentsIntersect(x1, y1, x2, y2, x3, y3, x4, y4)) return false;
@@ -43,7 +47,11 @@ bool TlineMan::linesCross(double x1, double y1, double x2, double y2, double x3,
   const double tol = T.equality;
   const double dx1 = x2 - x1, dy1 = y2 - y1, dx2 = x4 - x3, dy2 = y4 - y3;
   const double det = dy2 * dx1 - dx2 * dy1;
-  if (std::fabs(det) < tol) {
+  // Nearly parallel when the sine of the angle between the segments is below
+  // tol: the determinant taken over unit directions, so that neither the
+  // segments' size nor their place decides.
+  const double lengths = std::hypot(dx1, dy1) * std::hypot(dx2, dy2);
+  if (det == 0 || !(std::fabs(det) >= tol * lengths)) {
     const double d = T.getdistance(x1, y1, x2, y2);
     if (d < tol) return false;
     bool right;
@@ -136,6 +144,7 @@ bool TlineMan::linescross(double x1, double y1, double x2, double y2, const Txyv
 }
 
 bool TlineMan::linescross(const Txyvalues& a, const Txyvalues& b) {
+  if (!geom::usable(a) || !geom::usable(b)) return geom::refuse(*this);
   if (a.size() < 2 || b.size() < 2) return false;
   double ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0, bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   bounds(ax1, ay1, ax2, ay2, a);
@@ -147,6 +156,11 @@ bool TlineMan::linescross(const Txyvalues& a, const Txyvalues& b) {
 }
 
 bool TlineMan::linescross(const Txyvalues& a, const Txyvalues& b, Tdlist& ca, Tdlist& cb) {
+  if (!geom::usable(a) || !geom::usable(b)) {
+    ca.clear();
+    cb.clear();
+    return geom::refuse(*this);
+  }
   ca.clear();
   cb.clear();
   if (a.size() < 2 || b.size() < 2) return false;
@@ -185,6 +199,10 @@ bool TlineMan::linescross(const Txyvalues& a, const Txyvalues& b, Tdlist& ca, Td
 
 bool TlineMan::linesCross(double x1, double y1, double x2, double y2, const Txyvalues& xy,
                           Tdlist& u) {
+  if (!geom::usable(x1, y1, x2, y2) || !geom::usable(xy)) {
+    u.clear();
+    return geom::refuse(*this);
+  }
   u.clear();
   double prev = -1;
   for (int32_t n = 0; n + 1 < len(xy); n++) {
@@ -197,6 +215,10 @@ bool TlineMan::linesCross(double x1, double y1, double x2, double y2, const Txyv
 
 bool TlineMan::linesCross(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
                           Tdlist& u) {
+  if (!geom::usable(x1, y1, x2, y2) || !geom::usable(xy)) {
+    u.clear();
+    return geom::refuse(*this);
+  }
   u.clear();
   double prev = -1;
   for (const Txyvalues& part : xy) {

@@ -34,6 +34,7 @@ void turnRing(TlineMan& lm, Txyvalues& ring, int32_t v, double u) {
 } // namespace
 
 bool TCutLoop::cut(const Txyvalues& loop, const Txyvalues& xy) {
+  if (!geom::usable(loop) || !geom::usable(xy)) return geom::refuse(*this);
   if (xy.empty()) return false;
   TlineMan& lm = getLineman();
   x1 = xy.front().x;
@@ -69,6 +70,10 @@ TCutPoly::TCutPoly() : cl(std::make_unique<TCutLoop>()) {}
 TCutPoly::~TCutPoly() = default;
 
 bool TCutPoly::cut(const TpolyXyValues& poly, const Txyvalues& xy) {
+  if (!geom::usable(poly) || !geom::usable(xy)) {
+    results.clear();
+    return geom::refuse(*this);
+  }
   results.clear();
   if (poly.empty() || xy.empty()) return false;
   if (poly.size() == 1) {

@@ -253,6 +253,7 @@ bool inSquare(double x, double y, const xyrec& p, double snap) {
 
 bool TlineMan::PointOnLine(double x, double y, double snap, const Txyvalues& xy, int32_t& vertex,
                            double& u, bool findfirst) {
+  if (!geom::usable(x, y, snap) || !geom::usable(xy)) return geom::refuse(*this);
   const xyrec P{x, y};
   double d = snap;
   bool found = false;
@@ -328,6 +329,10 @@ bool TlineMan::PointOnLine(double x, double y, double snap, const TpolyXyValues&
 
 bool TlineMan::PointOnLine(double x, double y, double snap, const Txyvalues& xy, Txyzvalues& vud,
                            int32_t& closest) {
+  if (!geom::usable(x, y, snap) || !geom::usable(xy)) {
+    vud.clear();
+    return geom::refuse(*this);
+  }
   vud.clear();
   try {
     const xyrec P{x, y};
@@ -387,6 +392,7 @@ bool TlineMan::PointOnVertex(double x, double y, double& snap, const Txyvalues& 
 }
 
 bool TlineMan::insertVertex(double x, double y, double snap, TpolyXyValues& xy) {
+  if (!geom::usable(x, y, snap) || !geom::usable(xy)) return geom::refuse(*this);
   int32_t loop = 0, vertex = 0;
   double u = 0;
   if (!PointOnLine(x, y, snap, xy, loop, vertex, u) || !(u > 0)) return false;

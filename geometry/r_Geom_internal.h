@@ -30,6 +30,9 @@ inline double footToLine(double x, double y, double x1, double y1, double x2, do
     yc = y1 + u * dy;
   }
   if (c == 0) return 0;
+  // From the cross product of differences at A: exact to the last bits far
+  // from the origin too, where the foot point itself is rounded.
+  if (den > 0 && std::isfinite(den)) return std::fabs(c) / std::sqrt(den);
   return std::sqrt((xc - x) * (xc - x) + (yc - y) * (yc - y));
 }
 
@@ -61,6 +64,40 @@ inline double dist(const xyrec& a, const xyrec& b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// Largest coordinate, distance or step the geometry works with, world units:
+// far beyond any map, and small enough that squares and products of
+// differences stay finite. NaN, infinities and larger values are refused.
+constexpr double maxCoordinate = 1e12;
+inline bool usable(double v) {
+  return std::fabs(v) <= maxCoordinate;
+}
+template <class... More> inline bool usable(double v, double w, More... more) {
+  return usable(v) && usable(w, more...);
+}
+inline bool usable(const xyrec& p) {
+  return usable(p.x) && usable(p.y);
+}
+inline bool usable(const Txyvalues& xy) {
+  for (const xyrec& p : xy)
+    if (!usable(p)) return false;
+  return true;
+}
+inline bool usable(const TpolyXyValues& xy) {
+  for (const Txyvalues& part : xy)
+    if (!usable(part)) return false;
+  return true;
+}
+inline bool usable(const TpolyPolyXYvalues& xy) {
+  for (const TpolyXyValues& ob : xy)
+    if (!usable(ob)) return false;
+  return true;
+}
+// Records why an operation refused its input on ob; returns false.
+inline bool refuse(TzqObject& ob) {
+  ob.seterr("numbers not finite or beyond 1e12");
+  return false;
+}
+
 inline int32_t len(const Txyvalues& xy) {
   return static_cast<int32_t>(xy.size());
 }
@@ -81,8 +118,27 @@ struct OverlayFace {
 void overlay(const TpolyXyValues& boundary, const TpolyXyValues& pieces,
              std::vector<OverlayFace>& faces);
 
+// Where P lies against a ring: 1 inside, 0 within tol of its boundary, -1
+// outside (also for a NaN point). Crossing parity of the upward ray.
+int ringSide(double x, double y, const Txyvalues& xy, double tol);
+
 // Signed area with the program's sign: positive for clockwise rings, y up.
 double signedArea(const Txyvalues& xy);
+
+// The intersection of polygons a and b (each an outer ring, then its holes;
+// closed and oriented: outer clockwise, holes anticlockwise), appended to
+// results as valid polygons: the faces of the overlay of both boundaries that
+// lie inside both. Edge meetings and points within tol of each other are one
+// point; boundaries shared by a and b are kept once.
+void intersectPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                       TpolyPolyXYvalues& results);
+// The union of a and b, likewise: each polygon's outer ring clockwise, then
+// its holes. Either side may hold several polygons (their rings in one list).
+void unitePolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                   TpolyPolyXYvalues& results);
+// Both: the faces kept by the intersection, or the outline of the union.
+void overlayPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                     bool unite, TpolyPolyXYvalues& results);
 
 // Groups closed rings by nesting depth into polygons: each ring of even depth,
 // made clockwise, followed by the rings directly inside it, made anticlockwise;

@@ -36,6 +36,11 @@ double TlinesIntersect::angle2() {
 }
 
 bool TlinesIntersect::intersects() {
+  if (!geom::usable(fx1, fy1, fx2, fy2, fx3, fy3, fx4, fy4)) {
+    fcongruent = fendtoend = fInSameLine = fOverLap = false;
+    fx0 = fy0 = 0;
+    return false;
+  }
   fcongruent = fendtoend = fInSameLine = fOverLap = false;
   fx0 = fy0 = 0;
   // A zero-length segment 2 has no line to measure against: no crossing.
@@ -119,6 +124,7 @@ bool TlinesIntersect::TeeJunction() const {
 }
 
 double TlinesIntersect::Distance() {
+  if (!geom::usable(fx1, fy1, fx2, fy2, fx3, fy3, fx4, fy4)) return -1;
   struct Cand {
     double px, py, sx, sy, ex, ey; // point, then the segment it is projected onto
     bool ontoFirst;                // the point belongs to segment 2, projected onto segment 1

@@ -22,6 +22,10 @@ bool boxesTouch(TlineMan& m, const TpolyXyValues& a, const TpolyXyValues& b, dou
 
 // ---- overlap ----
 int32_t TlineMan::Overlap(const Txyvalues& a, const Txyvalues& b) {
+  if (!geom::usable(a) || !geom::usable(b)) {
+    geom::refuse(*this);
+    return overlap_none;
+  }
   if (a.empty() || b.empty()) return overlap_none;
   if (!assumeBounds) {
     double ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0, bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
@@ -70,6 +74,7 @@ int32_t TlineMan::Overlap(const TpolyXyValues& a, const TpolyXyValues& b) {
 
 // ---- identity ----
 bool TlineMan::identical(const Txyvalues& a, const Txyvalues& b) {
+  if (!geom::usable(a) || !geom::usable(b)) return geom::refuse(*this);
   if (a.size() != b.size()) return false;
   if (a.empty()) return true;
   int32_t i = getUtil().indexOf(b, a[0]);
@@ -104,6 +109,10 @@ bool TlineMan::identical(const TpolyXyValues& a, const TpolyXyValues& b) {
 
 // ---- self-adjacency ----
 bool TlineMan::SelfAdjacent(Txyvalues& xy, TiList& links) {
+  if (!geom::usable(xy)) {
+    links.clear();
+    return geom::refuse(*this);
+  }
   links.clear();
   Tutil& U = getUtil();
   for (int32_t n = 0; n + 2 < len(xy); n++) {
@@ -132,12 +141,18 @@ bool TlineMan::SelfAdjacent(TpolyXyValues& xy, TpolyIlist& links) {
 
 // ---- shared edges ----
 bool TlineMan::Adjacent(const Txyvalues& a, const Txyvalues& b) {
+  if (!geom::usable(a) || !geom::usable(b)) return geom::refuse(*this);
   TiList la, lb;
   return Adjacent(a, b, la, lb, false);
 }
 
 bool TlineMan::Adjacent(const Txyvalues& a, const Txyvalues& b, TiList& linksA, TiList& linksB,
                         bool checkBounds) {
+  if (!geom::usable(a) || !geom::usable(b)) {
+    linksA.clear();
+    linksB.clear();
+    return geom::refuse(*this);
+  }
   linksA.clear();
   linksB.clear();
   if (a.empty() || b.empty()) return false;
@@ -169,6 +184,11 @@ bool TlineMan::Adjacent(const Txyvalues& a, const Txyvalues& b, TiList& linksA, 
 
 bool TlineMan::Adjacent(const TpolyXyValues& a, const TpolyXyValues& b, Tpoints& linksA,
                         Tpoints& linksB, bool checkBounds) {
+  if (!geom::usable(a) || !geom::usable(b)) {
+    linksA.clear();
+    linksB.clear();
+    return geom::refuse(*this);
+  }
   linksA.clear();
   linksB.clear();
   try {
@@ -192,6 +212,7 @@ bool TlineMan::Adjacent(const TpolyXyValues& a, const TpolyXyValues& b, Tpoints&
 }
 
 bool TlineMan::Adjacent(const TpolyXyValues& a, const TpolyXyValues& b) {
+  if (!geom::usable(a) || !geom::usable(b)) return geom::refuse(*this);
   for (const Txyvalues& pa : a)
     for (size_t n = 0; n + 1 < pa.size(); n++)
       for (const Txyvalues& pb : b)
@@ -236,6 +257,7 @@ void TlineMan::walkJoin(const Txyvalues& xy, const TiList& links, TpolyXyValues&
 }
 
 bool TlineMan::Join(Txyvalues& a, const Txyvalues& b, bool checkbounds) {
+  if (!geom::usable(a) || !geom::usable(b)) return geom::refuse(*this);
   TiList la, lb;
   if (!Adjacent(a, b, la, lb, checkbounds)) return false;
   if (static_cast<int32_t>(la.size()) >= len(a) - 1) {
@@ -256,6 +278,7 @@ bool TlineMan::Join(Txyvalues& a, const Txyvalues& b, bool checkbounds) {
 
 bool TlineMan::Join(TpolyXyValues& a, const TpolyXyValues& b, bool checkbounds,
                     bool allowseparated) {
+  if (!geom::usable(a) || !geom::usable(b)) return geom::refuse(*this);
   if (a.size() == 1 && b.size() == 1) {
     if (Join(a[0], b[0], checkbounds)) return true;
     if (!allowseparated) return false;
@@ -282,6 +305,7 @@ bool TlineMan::Join(TpolyXyValues& a, const TpolyXyValues& b, bool checkbounds,
 }
 
 bool TlineMan::SelfJoin(Txyvalues& a, TpolyXyValues& xy) {
+  if (!geom::usable(a)) return geom::refuse(*this);
   TiList list;
   if (!SelfAdjacent(a, list)) return false;
   SelfJoin(a, xy, list);
@@ -310,6 +334,10 @@ void TlineMan::SelfJoin(const Txyvalues& a, TpolyXyValues& xy, const TiList& lis
 }
 
 bool TlineMan::SelfJoin(const TpolyXyValues& a, TpolyXyValues& xy) {
+  if (!geom::usable(a)) {
+    xy.clear();
+    return geom::refuse(*this);
+  }
   TpolyXyValues c = a;
   xy.clear();
   TpolyIlist links;

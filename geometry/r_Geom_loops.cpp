@@ -41,6 +41,7 @@ private:
 } // namespace
 
 bool TlineMan::selfCuts(const Txyvalues& xy) {
+  if (!geom::usable(xy)) return geom::refuse(*this);
   const int32_t n = len(xy);
   const bool isClosed = n >= 2 && closed(xy);
   for (int32_t p = 0; p < n - 3; p++)
@@ -74,6 +75,7 @@ bool TlineMan::selfCuts(const TpolyXyValues& xy, int32_t loop, int32_t vertex1, 
 }
 
 bool TlineMan::selfCuts(const TpolyXyValues& xy) {
+  if (!geom::usable(xy)) return geom::refuse(*this);
   for (const Txyvalues& part : xy)
     if (selfCuts(part)) return true;
   for (size_t j = 0; j + 1 < xy.size(); j++)
@@ -83,6 +85,10 @@ bool TlineMan::selfCuts(const TpolyXyValues& xy) {
 }
 
 bool TlineMan::selfcuts(const Txyvalues& xy, Tdlist& u) {
+  if (!geom::usable(xy)) {
+    u.clear();
+    return geom::refuse(*this);
+  }
   u.clear();
   Tutil& U = getUtil();
   const int32_t n = len(xy);
@@ -98,6 +104,10 @@ bool TlineMan::selfcuts(const Txyvalues& xy, Tdlist& u) {
 }
 
 bool TlineMan::selfcuts(const TpolyXyValues& xy, TpolyDlist& u) {
+  if (!geom::usable(xy)) {
+    u.clear();
+    return geom::refuse(*this);
+  }
   u.assign(xy.size(), Tdlist{});
   if (xy.size() < 2) return false;
   Tutil& U = getUtil();
@@ -127,6 +137,10 @@ bool TlineMan::selfcuts(const TpolyXyValues& xy, TpolyDlist& u) {
 }
 
 void TlineMan::applySelfCuts(Txyvalues& xy, Tdlist& u) {
+  if (!geom::usable(xy)) {
+    geom::refuse(*this);
+    return;
+  }
   Tutil& U = getUtil();
   for (size_t i = u.size(); i-- > 0;) {
     const double seg = std::floor(u[i]);
@@ -145,6 +159,7 @@ void TlineMan::applySelfCuts(Txyvalues& xy, Tdlist& u) {
 }
 
 bool TlineMan::splitIntoLoops(const Txyvalues& xy, TpolyXyValues& pxy) {
+  if (!geom::usable(xy)) return geom::refuse(*this);
   const int32_t n = len(xy);
   if (n < 3) return false;
   pxy.clear();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "geometry/r_Geom.h"
+#include "geometry/r_Geom_internal.h"
 #include "platform/gdi/region.h"
 
 namespace korvane {
@@ -59,21 +60,20 @@ void TtriangleTrans::initSource(double x1, double y1, double x2, double y2, doub
 }
 
 bool TtriangleTrans::getU(double inx, double iny) {
+  if (!geom::usable(inx, iny, sx1, sy1, sx2, sy2, sx3, sy3)) {
+    u2 = u3 = 0;
+    return geom::refuse(*this);
+  }
   if (dx2 * dy3 - dy2 * dx3 == 0) {
     u2 = u3 = 0;
     return false;
   }
-  if (dx2 == 0) {
-    u3 = (inx - sx1) / (sx3 - sx1);
-    u2 = (iny - u3 * (sy3 - sy1) - sy1) / (sy2 - sy1);
-  } else if (dx3 == 0) {
-    u2 = (inx - sx1) / (sx2 - sx1);
-    u3 = (iny - u2 * (sy2 - sy1) - sy1) / (sy3 - sy1);
-  } else {
-    const double m2 = dy2 / dx2, m3 = dy3 / dx3;
-    u3 = ((sy1 - iny + inx * m2 - sx1 * m3) / (m2 - m3) - sx1) / (sx3 - sx1);
-    u2 = ((sy1 - iny + inx * m3 - sx1 * m2) / (m3 - m2) - sx1) / (sx2 - sx1);
-  }
+  // P - S1 = u2 (S2 - S1) + u3 (S3 - S1), solved by Cramer's rule on
+  // differences at S1: no slopes, so an edge near the vertical loses nothing.
+  const double px = inx - sx1, py = iny - sy1;
+  const double det = dx2 * dy3 - dy2 * dx3;
+  u2 = (px * dy3 - py * dx3) / det;
+  u3 = (dx2 * py - dy2 * px) / det;
   if (!finite(u2, u3)) {
     u2 = u3 = 0;
     return false;
@@ -158,6 +158,7 @@ double Ttriangle::weightedValue(double x, double y) {
 }
 
 bool Ttriangle::findcircumcircle() {
+  if (!geom::usable(xa, ya, xb, yb, xc, yc)) return false;
   const double m1x = (xa + xb) / 2, m1y = (ya + yb) / 2;
   const double d1x = yb - ya, d1y = -(xb - xa);
   const double m2x = (xa + xc) / 2, m2y = (ya + yc) / 2;
@@ -179,6 +180,8 @@ bool Ttriangle::findcircumcircle() {
 
 bool Ttriangle::TriangleTranslate(double& x, double& y, double inx, double iny, double x1,
                                   double y1, double x2, double y2, double x3, double y3) {
+  if (!geom::usable(inx, iny, x1, y1, x2, y2, x3, y3) || !geom::usable(xa, ya, xb, yb, xc, yc))
+    return false;
   if (inx == xa && iny == ya) {
     x = x1;
     y = y1;
@@ -277,11 +280,13 @@ void TfourCorners::setBottomRight(double ax, double ay, double bx, double by) {
 }
 
 bool TfourCorners::AtoB(double ax, double ay, double& bx, double& by) const {
+  if (!geom::usable(ax, ay) || !geom::usable(a) || !geom::usable(b)) return false;
   if (a.size() < 4 || b.size() < 4) return false;
   return mapQuad(a, b, ax, ay, bx, by);
 }
 
 bool TfourCorners::BtoA(double& ax, double& ay, double bx, double by) const {
+  if (!geom::usable(bx, by) || !geom::usable(a) || !geom::usable(b)) return false;
   if (a.size() < 4 || b.size() < 4) return false;
   return mapQuad(b, a, bx, by, ax, ay);
 }

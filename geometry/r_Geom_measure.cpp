@@ -173,6 +173,7 @@ void TlineMan::bounds(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, const 
 
 // ---- label points ----
 bool TlineMan::seedPoint(double& x, double& y, const Txyvalues& xy) {
+  if (!geom::usable(xy)) return geom::refuse(*this);
   if (xy.empty()) return false;
   if (xy.size() == 1) {
     x = xy[0].x;
@@ -187,6 +188,7 @@ bool TlineMan::seedPoint(double& x, double& y, const TpolyXyValues& xy) {
 }
 
 bool TlineMan::seedPoint(double& x, double& y, const TpolyXyValues& xy, bool irregular) {
+  if (!geom::usable(xy)) return geom::refuse(*this);
   if (xy.empty() || xy[0].empty()) return false;
   if (xy.size() == 1 && xy[0].size() == 1) {
     x = xy[0][0].x;

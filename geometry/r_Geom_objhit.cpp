@@ -114,6 +114,10 @@ bool nearHit(TlineMan& lm, const TpolyXyValues& xy, int32_t obtype, double x, do
 } // namespace
 
 bool TlineMan::PointHit(const Txyvalues& xy, double x, double y, double snap) {
+  if (!geom::usable(xy) || !geom::usable(x, y, snap)) {
+    hit().clear();
+    return geom::refuse(*this);
+  }
   TlineMan& shared = getLineman();
   shared.snaptocorners = true;
   Thitrec& h = hit();
@@ -136,6 +140,10 @@ bool TlineMan::PointHit(const Txyvalues& xy, double x, double y, double snap) {
 
 bool TlineMan::PointHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny,
                         double maxx, double maxy, double x, double y, double snap) {
+  if (!geom::usable(xy) || !geom::usable(minx, miny, maxx, maxy, x, y, snap)) {
+    hit().clear();
+    return geom::refuse(*this);
+  }
   Thitrec& h = hit();
   startRecord(h);
   if (!getTrig().BoxesIntersect(x - snap, y - snap, x + snap, y + snap, minx - snap, miny - snap,
@@ -148,6 +156,10 @@ bool TlineMan::PointHit(const TpolyXyValues& xy, int32_t obtype, double minx, do
 
 bool TlineMan::CircleHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny,
                          double maxx, double maxy, double x, double y, double radius) {
+  if (!geom::usable(xy) || !geom::usable(minx, miny, maxx, maxy, x, y, radius)) {
+    hit().clear();
+    return geom::refuse(*this);
+  }
   Thitrec& h = hit();
   startRecord(h);
   if (minx != maxx && !getTrig().BoxesIntersect(x - radius, y - radius, x + radius, y + radius,
@@ -160,6 +172,10 @@ bool TlineMan::CircleHit(const TpolyXyValues& xy, int32_t obtype, double minx, d
 
 bool TlineMan::BoxHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny,
                       double maxx, double maxy, double x1, double y1, double x2, double y2) {
+  if (!geom::usable(xy) || !geom::usable(minx, miny, maxx, maxy, x1, y1, x2, y2)) {
+    hit().clear();
+    return geom::refuse(*this);
+  }
   Thitrec& h = hit();
   startRecord(h);
   const Ttrig& t = getTrig();
@@ -179,6 +195,10 @@ bool TlineMan::BoxHit(const TpolyXyValues& xy, int32_t obtype, double minx, doub
 
 bool TlineMan::PolyHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny,
                        double maxx, double maxy, const TpolyXyValues& poly) {
+  if (!geom::usable(xy) || !geom::usable(poly) || !geom::usable(minx, miny, maxx, maxy)) {
+    hit().clear();
+    return geom::refuse(*this);
+  }
   Thitrec& h = hit();
   startRecord(h);
   if (!hasPoint(poly)) return false;
@@ -198,6 +218,10 @@ bool TlineMan::PolyHit(const TpolyXyValues& xy, int32_t obtype, double minx, dou
 
 bool TlineMan::LineHit(const TpolyXyValues& xy, int32_t obtype, double minx, double miny,
                        double maxx, double maxy, const Txyvalues& linexy, double snap) {
+  if (!geom::usable(xy) || !geom::usable(linexy) || !geom::usable(minx, miny, maxx, maxy, snap)) {
+    hit().clear();
+    return geom::refuse(*this);
+  }
   Thitrec& h = hit();
   startRecord(h);
   if (linexy.size() < 2) return false;

@@ -19,6 +19,7 @@ using std::numbers::pi;
 
 constexpr double capStep = pi / 20; // half-circle ends: 20 steps of 9 degrees
 constexpr int32_t pointCircleSteps = 40;
+constexpr double maxSymbolsPerSegment = 1e8;
 
 // The line without repeated consecutive points.
 Txyvalues distinct(const Txyvalues& xy) {
@@ -51,6 +52,11 @@ void TbufferLite::ExecuteRoundEnded(const Txyvalues& xy, double v_) {
 // as two loops). Cutting and dropping the pieces nearer the line than the
 // distance leaves exactly the outline, however the line crosses itself.
 void TbufferLite::ExecuteRoundEnded(const Txyvalues& xy, double v_, bool checkForClosed) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   results.clear();
   q.clear();
   u.clear();
@@ -82,6 +88,9 @@ void TbufferLite::ExecuteRoundEnded(const Txyvalues& xy, double v_, bool checkFo
     makecut(p, {});
     step = "xc";
     stitch(results);
+    // Where the line runs back along itself or over its own vertices the
+    // pieces may not close: the union of its segments' buffers instead.
+    if (!allClosed()) unionOfSegments(p, r, 20);
     double total = 0;
     for (const Txyvalues& ring : results) total += geom::signedArea(ring);
     if (total < 0)
@@ -94,6 +103,11 @@ void TbufferLite::ExecuteRoundEnded(const Txyvalues& xy, double v_, bool checkFo
 }
 
 void TbufferLite::ExecuteRightArea(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   const Txyvalues p = distinct(xy);
   if (p.size() < 2) {
     results.clear();
@@ -113,15 +127,30 @@ void TbufferLite::ExecuteRightArea(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::ExecuteLeftArea(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   ExecuteRightArea(reversed(xy), v_);
 }
 
 void TbufferLite::ExecuteRightLine(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   runLine(distinct(xy), v_, false);
   stitch(results);
 }
 
 void TbufferLite::ExecuteLeftLine(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   ExecuteRightLine(reversed(xy), v_);
 }
 
@@ -173,6 +202,11 @@ void TbufferLite::simpleWalk(const Txyvalues& xy, bool forwards, double d, bool 
 }
 
 void TbufferLite::executeSimpleRightLine(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   results.assign(1, Txyvalues{});
   Txyvalues& out = results[0];
   if (v_ < 0) {
@@ -184,6 +218,11 @@ void TbufferLite::executeSimpleRightLine(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::executeSimpleRightArea(const Txyvalues& xy, double v_) {
+  if (!geom::usable(xy) || !geom::usable(v_)) {
+    results.clear();
+    geom::refuse(*this);
+    return;
+  }
   results.assign(1, Txyvalues{});
   Txyvalues& out = results[0];
   Tutil& ut = getUtil();
@@ -200,6 +239,11 @@ void TbufferLite::executeSimpleRightArea(const Txyvalues& xy, double v_) {
 }
 
 void TbufferLite::executeSimpleLine(const Tpoints& xy, double v_) {
+  if (!geom::usable(v_)) {
+    resultsi.clear();
+    geom::refuse(*this);
+    return;
+  }
   resultsi.assign(1, Tpoints{});
   Txyvalues w, out;
   w.reserve(xy.size());
@@ -217,9 +261,19 @@ void TbufferLite::executeSimpleLine(const Tpoints& xy, double v_) {
 
 double TbufferLite::doLine(double x1, double y1, double x2, double y2, double step,
                            double remnant) {
+  if (!geom::usable(x1, y1, x2, y2, step, remnant)) {
+    geom::refuse(*this);
+    return 0;
+  }
   const double len = std::hypot(x2 - x1, y2 - y1);
   pendingRot = getTrig().arcTan(y2 - y1, x2 - x1);
   if (!(step > 0) || !std::isfinite(remnant)) return remnant;
+  // More symbols on one segment than anyone could draw: a step too small for
+  // the line, refused rather than walked for hours.
+  if ((len - remnant) / step > maxSymbolsPerSegment) {
+    geom::refuse(*this);
+    return 0;
+  }
   double b = remnant;
   for (int64_t i = 1; b < len; i++) {
     pendingx = x1 + (b / len) * (x2 - x1);
@@ -232,6 +286,11 @@ double TbufferLite::doLine(double x1, double y1, double x2, double y2, double st
 }
 
 void TbufferLite::symbolLine(const Txyvalues& xy, double step) {
+  if (!geom::usable(xy) || !geom::usable(step)) {
+    pendingcnt = 0;
+    geom::refuse(*this);
+    return;
+  }
   pendingcnt = 0;
   double remnant = 0;
   for (size_t i = 1; i < xy.size(); i++)
@@ -239,6 +298,11 @@ void TbufferLite::symbolLine(const Txyvalues& xy, double step) {
 }
 
 void TbufferLite::symbolLine(const Tpoints& xy, double step) {
+  if (!geom::usable(step)) {
+    pendingcnt = 0;
+    geom::refuse(*this);
+    return;
+  }
   pendingcnt = 0;
   double remnant = 0;
   for (size_t i = 1; i < xy.size(); i++)

@@ -37,8 +37,9 @@ void TlineMan::splitChain(Txyvalues& a, Txyvalues& b, int32_t vertex) {
 }
 
 bool TlineMan::splitChain(Txyvalues& a, Txyvalues& b, int32_t vertex, double u) {
+  if (!geom::usable(a)) return geom::refuse(*this);
   const int32_t n = geom::len(a);
-  if (vertex < 0 || vertex >= n - 1 || vertex + u <= 0) return false;
+  if (vertex < 0 || vertex >= n - 1 || !(u >= 0 && u < 1) || vertex + u <= 0) return false;
   if (u == 0) {
     splitChain(a, b, vertex);
     return true;
@@ -71,7 +72,8 @@ bool splitWalk(TlineMan& lm, const Txyvalues& a, TpolyXyValues& b, std::vector<d
   std::vector<bool> counts(pos.size(), false);
   size_t pieces = 1;
   for (size_t i = 0; i < pos.size(); i++) {
-    counts[i] = *pos[i] != 0 && *pos[i] != last && (i == 0 || *pos[i] != *pos[i - 1]);
+    // A position off the line (or NaN) makes no cut either.
+    counts[i] = *pos[i] > 0 && *pos[i] < last && (i == 0 || *pos[i] != *pos[i - 1]);
     if (counts[i]) pieces++;
   }
   b.assign(pieces, Txyvalues{});
@@ -99,12 +101,14 @@ bool splitWalk(TlineMan& lm, const Txyvalues& a, TpolyXyValues& b, std::vector<d
 } // namespace
 
 bool TlineMan::splitchain(const Txyvalues& a, TpolyXyValues& b, Tdlist& u) {
+  if (!geom::usable(a)) return geom::refuse(*this);
   std::vector<double*> pos;
   for (double& v : u) pos.push_back(&v);
   return splitWalk(*this, a, b, pos, [](size_t, Txyvalues&, Txyvalues&) {});
 }
 
 bool TlineMan::splitchain(const Txyvalues& a, TpolyXyValues& b, Txyzvalues& xyu) {
+  if (!geom::usable(a)) return geom::refuse(*this);
   std::vector<double*> pos;
   for (xyzrec& v : xyu) pos.push_back(&v.z);
   return splitWalk(*this, a, b, pos, [&](size_t i, Txyvalues& first, Txyvalues& second) {
@@ -127,6 +131,7 @@ void TlineMan::prePend(Txyvalues& a, Txyvalues& b, bool reverse) {
 
 bool TlineMan::extract(Txyvalues& xy, const Txyvalues& source, int32_t vertex1, double u1,
                        int32_t vertex2, double u2) {
+  if (!geom::usable(source)) return geom::refuse(*this);
   if (vertex1 + u1 == vertex2 + u2) return false;
   if (vertex2 + u2 < vertex1 + u1) {
     std::swap(vertex1, vertex2);
@@ -145,7 +150,9 @@ bool TlineMan::extract(Txyvalues& xy, const Txyvalues& source, int32_t vertex1, 
 
 bool TlineMan::extract(Txyvalues& xy, const Txyvalues& source, double u1, double u2) {
   const double v1 = std::floor(u1), v2 = std::floor(u2);
-  if (!std::isfinite(v1) || !std::isfinite(v2)) return false;
+  // Positions off the line (NaN included) convert to no vertex index.
+  const double top = static_cast<double>(source.size());
+  if (!(v1 >= 0 && v1 < top) || !(v2 >= 0 && v2 < top)) return false;
   return extract(xy, source, static_cast<int32_t>(v1), u1 - v1, static_cast<int32_t>(v2), u2 - v2);
 }
 

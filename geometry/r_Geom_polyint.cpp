@@ -38,6 +38,14 @@ void TpolyIntersect::record(double x, double y, const xyrec& p, int32_t loop, in
 
 void TpolyIntersect::dointersects(double x1, double y1, double x2, double y2, const Txyvalues& xy,
                                   int32_t vertex, int32_t loop, int32_t excludeVertex) {
+  if (!geom::usable(x1, y1, x2, y2) || !geom::usable(xy)) {
+    if (!keepResults) {
+      results.clear();
+      resultsXY.clear();
+      cutB.clear();
+    }
+    return;
+  }
   if (!keepResults) {
     results.clear();
     resultsXY.clear();
@@ -245,6 +253,7 @@ void TpolyIntersect::insertresults(Txyvalues& b) {
 
 bool TpolyIntersect::polysIntersect(const TpolyXyValues& linesA, const TpolyXyValues& linesB,
                                     TpolyXyValues& xy) {
+  if (!geom::usable(linesA) || !geom::usable(linesB)) return false;
   TpolyXyValues a = linesA, b = linesB;
   TlineMan& lm = getLineman();
   bool found = false;
@@ -274,6 +283,7 @@ bool TpolyIntersect::polysIntersect(const TpolyXyValues& linesA, const TpolyXyVa
 }
 
 void TpolyIntersect::spaghetti(TpolyXyValues& xy, bool doBreak) {
+  if (!geom::usable(xy)) return;
   TlineMan& lm = getLineman();
   const Ttrig& t = getTrig();
   struct Box {
@@ -321,6 +331,12 @@ void TpolyIntersect::spaghetti(TpolyXyValues& xy, bool doBreak) {
 }
 
 bool TpolyIntersect::doselfCuts(const Txyvalues& xy, TpolyXyValues& lines, bool breakLine) {
+  if (!geom::usable(xy)) {
+    results.clear();
+    resultsXY.clear();
+    cutB.clear();
+    return false;
+  }
   const int32_t n = geom::len(xy);
   if (n < 4) return false;
   results.clear();

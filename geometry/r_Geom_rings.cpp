@@ -98,6 +98,10 @@ void groupByDepth(const TpolyXyValues& rings, TpolyPolyXYvalues& polys) {
 } // namespace geom
 
 void TlineMan::CheckPolygon(TpolyXyValues& xy) {
+  if (!geom::usable(xy)) {
+    geom::refuse(*this);
+    return;
+  }
   if (xy.empty()) return;
   std::vector<double> area(xy.size());
   for (size_t i = 0; i < xy.size(); i++) {
@@ -139,6 +143,11 @@ void TlineMan::CheckPolygon(TpolyXyValues& xy) {
 }
 
 void TlineMan::ParentPolys(TpolyXyValues& xy, TpolyPolyXYvalues& polys, bool saveInnerIslands) {
+  if (!geom::usable(xy)) {
+    polys.clear();
+    geom::refuse(*this);
+    return;
+  }
   polys.clear();
   if (xy.empty()) return;
   setproc("ParentPolys");

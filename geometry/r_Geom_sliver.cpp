@@ -76,12 +76,17 @@ double snapBearing(double b, double main) {
 } // namespace
 
 void TlineMan::straighten(Txyvalues& xy, double minangle) {
+  if (!geom::usable(xy) || !geom::usable(minangle)) {
+    geom::refuse(*this);
+    return;
+  }
   const double minTurn = minangle * degToRad;
   while (xy.size() >= 3 && dropStraightPoints(xy, minTurn)) {
   }
 }
 
 bool TlineMan::isSliver(const Txyvalues& xy) {
+  if (!geom::usable(xy)) return geom::refuse(*this);
   const size_t n = xy.size();
   if (n >= 10 || n < 4) return false;
   int32_t score = 0;
@@ -126,6 +131,10 @@ double TlineMan::findLongPolyAxis(const Txyvalues& xy) {
 }
 
 void TlineMan::MakeSquare(TpolyXyValues& xy) {
+  if (!geom::usable(xy)) {
+    geom::refuse(*this);
+    return;
+  }
   if (xy.empty() || xy[0].size() < 2) return;
   // 1. Main direction over every part.
   const double ref = bearing(xy[0][0], xy[0][1]);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "geometry/r_Geom.h"
+#include "geometry/r_Geom_internal.h"
 
 namespace korvane {
 
@@ -39,6 +40,12 @@ void TstepLine::setA(const Tpoints& line) {
 }
 
 void TstepLine::setXy(const Txyvalues& line) {
+  if (!geom::usable(line)) {
+    fxy.clear();
+    a.clear();
+    geom::refuse(*this);
+    return;
+  }
   fxy = line;
   getLineman().eliminateDuplicates(fxy);
   asInteger = false;

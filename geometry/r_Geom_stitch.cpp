@@ -1,6 +1,8 @@
 // TlineMan::StitchLines: joining pieces end to end; MakeManifold: dividing a
 // ring (cut piece by piece) or a polygon with holes (the faces of an overlay)
-// by chains; the overlay of boundary rings and pieces that the clipper uses.
+// by chains; the overlay of boundary rings and pieces; the intersection and
+// union of two polygons (intersectPolygons, unitePolygons) that the clipper
+// and the line buffers use.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -103,19 +105,35 @@ void TlineMan::StitchLines(TpolyXyValues& lines) {
 }
 
 void TlineMan::StitchLines(TpolyXyValues& lines, double snap) {
+  if (!geom::usable(lines) || !geom::usable(snap)) {
+    geom::refuse(*this);
+    return;
+  }
   Stitcher{*this, StitchRule::plain, snap}.run(lines);
 }
 
 void TlineMan::StitchLines(TpolyXyValues& lines, double minx, double miny, double maxx, double maxy,
                            double snap) {
+  if (!geom::usable(lines) || !geom::usable(minx, miny, maxx, maxy, snap)) {
+    geom::refuse(*this);
+    return;
+  }
   Stitcher{*this, StitchRule::box, snap, minx, miny, maxx, maxy}.run(lines);
 }
 
 void TlineMan::StitchLinesOnXedge(TpolyXyValues& lines, double x, double snap) {
+  if (!geom::usable(lines) || !geom::usable(x, snap)) {
+    geom::refuse(*this);
+    return;
+  }
   Stitcher{*this, StitchRule::xEdge, snap, x}.run(lines);
 }
 
 void TlineMan::StitchLinesOnYedge(TpolyXyValues& lines, double y, double snap) {
+  if (!geom::usable(lines) || !geom::usable(y, snap)) {
+    geom::refuse(*this);
+    return;
+  }
   Stitcher{*this, StitchRule::yEdge, snap, 0, y}.run(lines);
 }
 
@@ -128,6 +146,11 @@ void TlineMan::MakeManifold(double x1, double y1, double x2, double y2, const Tp
 void TlineMan::MakeManifold(double centrex, double centreY, double xRadius, double yRadius,
                             int32_t ellipseSteps, const TpolyXyValues& pieces,
                             TpolyPolyXYvalues& polygons) {
+  if (!geom::usable(centrex, centreY, xRadius, yRadius)) {
+    polygons.clear();
+    geom::refuse(*this);
+    return;
+  }
   polygons.clear();
   if (ellipseSteps <= 0) return;
   constexpr double degToRad = 0.017453292519943295;
@@ -149,10 +172,16 @@ namespace korvane {
 namespace geom {
 
 double signedArea(const Txyvalues& xy) {
+  // Products of coordinates taken from the first point: a small ring far from
+  // the origin keeps its area.
+  if (xy.size() < 3) return 0;
+  const double ox = xy[0].x, oy = xy[0].y;
   double s = 0;
-  for (size_t i = 1; i < xy.size(); i++) s += xy[i - 1].x * xy[i].y - xy[i].x * xy[i - 1].y;
-  if (xy.size() > 2 && (xy.front().x != xy.back().x || xy.front().y != xy.back().y))
-    s += xy.back().x * xy.front().y - xy.front().x * xy.back().y;
+  for (size_t i = 2; i < xy.size(); i++) {
+    const double ax = xy[i - 1].x - ox, ay = xy[i - 1].y - oy;
+    const double bx = xy[i].x - ox, by = xy[i].y - oy;
+    s += ax * by - bx * ay;
+  }
   return -s / 2;
 }
 
@@ -403,12 +432,21 @@ void meetSegments(const xyrec& a1, const xyrec& a2, const xyrec& b1, const xyrec
   const double qx = b1.x - a1.x, qy = b1.y - a1.y;
   const double den = cross(rx, ry, sx, sy);
   if (std::abs(den) > 1e-12 * la * lb) {
-    double t = cross(qx, qy, sx, sy) / den;
-    double u = cross(qx, qy, rx, ry) / den;
+    // The crossing in extended precision, rounded once: far from the origin
+    // the point then lies where the segments truly cross, to the last bit.
+    using ld = long double;
+    const ld lrx = ld(a2.x) - a1.x, lry = ld(a2.y) - a1.y;
+    const ld lsx = ld(b2.x) - b1.x, lsy = ld(b2.y) - b1.y;
+    const ld lqx = ld(b1.x) - a1.x, lqy = ld(b1.y) - a1.y;
+    const ld lden = lrx * lsy - lry * lsx;
+    const ld lt = (lqx * lsy - lqy * lsx) / lden;
+    double t = double(lt);
+    double u = double((lqx * lry - lqy * lrx) / lden);
     if (t < -ea || t > 1 + ea || u < -eb || u > 1 + eb) return;
+    const ld ct = std::clamp(lt, ld(0), ld(1));
     t = std::clamp(t, 0.0, 1.0);
     u = std::clamp(u, 0.0, 1.0);
-    out.push_back({t, u, {a1.x + t * rx, a1.y + t * ry}});
+    out.push_back({t, u, {double(a1.x + ct * lrx), double(a1.y + ct * lry)}});
     return;
   }
   if (std::abs(cross(qx, qy, rx, ry)) / la > tol) return;
@@ -1054,12 +1092,333 @@ void cutRing(TlineMan& lm, const Txyvalues& edge, const TpolyXyValues& chains,
   lm.seterr("d");
 }
 
+// ---- intersection of two polygons by the faces of their common overlay ----
+
+// Crossing parity of the upward ray from P over one ring (half-open rule, the
+// side of each edge from differences taken at its first point).
+bool rayParity(double x, double y, const Txyvalues& ring) {
+  bool in = false;
+  for (size_t i = 0; i + 1 < ring.size(); i++) {
+    const xyrec& a = ring[i];
+    const xyrec& b = ring[i + 1];
+    if (a.x == b.x) continue;
+    if (!(a.x < b.x ? (a.x <= x && x < b.x) : (b.x <= x && x < a.x))) continue;
+    // P lies below the edge when it is on the right of a->b for an edge
+    // running towards +x, on the left otherwise.
+    const double c = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    if ((a.x < b.x) ? c < 0 : c > 0) in = !in;
+  }
+  return in;
+}
+
+bool parityInside(double x, double y, const TpolyXyValues& rings) {
+  bool in = false;
+  for (const Txyvalues& r : rings)
+    if (rayParity(x, y, r)) in = !in;
+  return in;
+}
+
+// Ring x, not crossing ring y, lies inside it: decided at the first vertex of
+// x off y's outline (exactly); false when x runs only through y's vertices
+// (the other side of the same cycles).
+bool ringWithin(const Txyvalues& x, const Txyvalues& y) {
+  std::unordered_set<PointKey, PointHash> onY;
+  for (const xyrec& p : y) onY.insert(keyOf(p));
+  for (size_t i = 0; i + 1 < x.size(); i++)
+    if (!onY.count(keyOf(x[i]))) return rayParity(x[i].x, x[i].y, y);
+  return false;
+}
+
+struct OwnedEdge {
+  int32_t a, b;    // nodes
+  int8_t dir[2]{}; // per polygon: 0 not its edge, 1 runs a->b, -1 b->a, 2 both
+};
+
+struct OwnedGraph {
+  std::vector<xyrec> nodes;
+  std::vector<OwnedEdge> edges;
+  std::unordered_map<PointKey, int32_t, PointHash> index;
+  std::unordered_map<uint64_t, int32_t> byPair;
+
+  int32_t node(const xyrec& p) {
+    auto [it, added] = index.emplace(keyOf(p), static_cast<int32_t>(nodes.size()));
+    if (added) nodes.push_back(p);
+    return it->second;
+  }
+  void addRing(const Txyvalues& xy, int owner) {
+    if (xy.empty()) return;
+    int32_t prev = node(xy[0]);
+    for (size_t i = 1; i < xy.size(); i++) {
+      const int32_t cur = node(xy[i]);
+      if (cur == prev) continue;
+      const uint64_t lo = static_cast<uint32_t>(std::min(prev, cur));
+      const uint64_t hi = static_cast<uint32_t>(std::max(prev, cur));
+      auto [it, added] = byPair.emplace(lo << 32 | hi, static_cast<int32_t>(edges.size()));
+      if (added) edges.push_back({prev, cur});
+      OwnedEdge& e = edges[static_cast<size_t>(it->second)];
+      const int8_t d = e.a == prev ? 1 : -1;
+      e.dir[owner] = e.dir[owner] == 0 || e.dir[owner] == d ? d : 2;
+      prev = cur;
+    }
+  }
+};
+
+// The rings of both polygons with every meeting point of their edges put in
+// as a vertex; points within tol of each other become one.
+void nodeTogether(const TpolyXyValues& a, const TpolyXyValues& b, double tol, TpolyXyValues& outA,
+                  TpolyXyValues& outB) {
+  std::vector<const Txyvalues*> lines;
+  for (const Txyvalues& r : a) lines.push_back(&r);
+  for (const Txyvalues& r : b) lines.push_back(&r);
+  // Segments of each line by their least x; a ring is not met with itself
+  // (the rings of a valid polygon touch only at shared points, which the
+  // graph joins by their exact coordinates).
+  std::vector<std::vector<SegRef>> segs(lines.size());
+  std::vector<Box> boxes(lines.size());
+  for (size_t l = 0; l < lines.size(); l++) {
+    const Txyvalues& xy = *lines[l];
+    if (xy.empty()) continue;
+    bbox(xy, boxes[l]);
+    for (size_t k = 0; k + 1 < xy.size(); k++) {
+      const xyrec& p = xy[k];
+      const xyrec& q = xy[k + 1];
+      if (p == q) continue;
+      segs[l].push_back({static_cast<int32_t>(l), static_cast<int32_t>(k), std::min(p.x, q.x),
+                         std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
+    }
+    std::sort(segs[l].begin(), segs[l].end(),
+              [](const SegRef& p, const SegRef& q) { return p.x1 < q.x1; });
+  }
+  NodeSet nodes(tol);
+  std::vector<std::vector<Cut>> cuts(lines.size());
+  std::vector<Meet> meets;
+  auto meet = [&](const SegRef& p, const SegRef& q) {
+    if (p.y1 > q.y2 + tol || q.y1 > p.y2 + tol) return;
+    const Txyvalues& lp = *lines[static_cast<size_t>(p.line)];
+    const Txyvalues& lq = *lines[static_cast<size_t>(q.line)];
+    meetSegments(lp[p.seg], lp[p.seg + 1], lq[q.seg], lq[q.seg + 1], tol, meets);
+    const double lenP = dist(lp[p.seg], lp[p.seg + 1]);
+    const double lenQ = dist(lq[q.seg], lq[q.seg + 1]);
+    for (const Meet& m : meets) {
+      // A meeting at or next to a vertex is that vertex.
+      xyrec at = m.p;
+      if (m.t * lenP <= tol)
+        at = lp[p.seg];
+      else if ((1 - m.t) * lenP <= tol)
+        at = lp[p.seg + 1];
+      else if (m.u * lenQ <= tol)
+        at = lq[q.seg];
+      else if ((1 - m.u) * lenQ <= tol)
+        at = lq[q.seg + 1];
+      const int32_t node = nodes.find(at, false);
+      cuts[static_cast<size_t>(p.line)].push_back({p.seg, m.t, node});
+      cuts[static_cast<size_t>(q.line)].push_back({q.seg, m.u, node});
+    }
+  };
+  // Each pair of lines whose boxes meet: one sweep over both lists by least x,
+  // each segment met with the other line's segments still open at its x.
+  std::vector<const SegRef*> open[2];
+  for (size_t lp = 0; lp < lines.size(); lp++)
+    for (size_t lq = lp + 1; lq < lines.size(); lq++) {
+      const Box& bp = boxes[lp];
+      const Box& bq = boxes[lq];
+      if (segs[lp].empty() || segs[lq].empty() || bp.x1 > bq.x2 + tol || bq.x1 > bp.x2 + tol ||
+          bp.y1 > bq.y2 + tol || bq.y1 > bp.y2 + tol)
+        continue;
+      const std::vector<SegRef>* side[2] = {&segs[lp], &segs[lq]};
+      size_t at[2] = {0, 0};
+      open[0].clear();
+      open[1].clear();
+      while (at[0] < side[0]->size() || at[1] < side[1]->size()) {
+        const int k = at[1] >= side[1]->size() || (at[0] < side[0]->size() &&
+                                                   (*side[0])[at[0]].x1 <= (*side[1])[at[1]].x1)
+                          ? 0
+                          : 1;
+        const SegRef& sg = (*side[k])[at[k]++];
+        std::vector<const SegRef*>& other = open[1 - k];
+        for (size_t i = 0; i < other.size();) {
+          if (other[i]->x2 + tol < sg.x1) {
+            other[i] = other.back();
+            other.pop_back();
+            continue;
+          }
+          if (k == 0)
+            meet(sg, *other[i]);
+          else
+            meet(*other[i], sg);
+          i++;
+        }
+        open[k].push_back(&sg);
+      }
+    }
+  outA.clear();
+  outB.clear();
+  for (size_t l = 0; l < lines.size(); l++) {
+    TpolyXyValues one;
+    applyCuts(*lines[l], cuts[l], nodes, tol, false, one);
+    Txyvalues ring = one.empty() ? *lines[l] : std::move(one[0]);
+    if (!ring.empty()) ring.back() = ring.front();
+    (l < a.size() ? outA : outB).push_back(std::move(ring));
+  }
+}
+
 } // namespace
+
+void intersectPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                       TpolyPolyXYvalues& results) {
+  overlayPolygons(lm, a, b, tol, false, results);
+}
+
+void unitePolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                   TpolyPolyXYvalues& results) {
+  overlayPolygons(lm, a, b, tol, true, results);
+}
+
+void overlayPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
+                     bool unite, TpolyPolyXYvalues& results) {
+  TpolyXyValues ra, rb;
+  nodeTogether(a, b, tol, ra, rb);
+  OwnedGraph g;
+  for (const Txyvalues& r : ra) g.addRing(r, 0);
+  for (const Txyvalues& r : rb) g.addRing(r, 1);
+  const size_t nh = g.edges.size() * 2;
+  auto origin = [&](size_t h) {
+    const OwnedEdge& e = g.edges[h / 2];
+    return (h & 1) ? e.b : e.a;
+  };
+  // Outgoing half-edges of each node, anticlockwise by angle.
+  std::vector<std::vector<int32_t>> out(g.nodes.size());
+  std::vector<double> angle(nh);
+  for (size_t h = 0; h < nh; h++) {
+    const xyrec& p = g.nodes[static_cast<size_t>(origin(h))];
+    const xyrec& q = g.nodes[static_cast<size_t>(origin(h ^ 1))];
+    angle[h] = std::atan2(q.y - p.y, q.x - p.x);
+    out[static_cast<size_t>(origin(h))].push_back(static_cast<int32_t>(h));
+  }
+  std::vector<int32_t> pos(nh);
+  for (std::vector<int32_t>& list : out) {
+    std::sort(list.begin(), list.end(), [&](int32_t p, int32_t q) { return angle[p] < angle[q]; });
+    for (size_t i = 0; i < list.size(); i++) pos[static_cast<size_t>(list[i])] = int32_t(i);
+  }
+  // Inside polygon `owner` for the face walked by the half-edges hs (face on
+  // their left): read from an edge of that polygon, whose inside lies on its
+  // right, else tested at the middle of an edge that is not its own.
+  const TpolyXyValues* rings[2] = {&ra, &rb};
+  auto inside = [&](const std::vector<size_t>& hs, int owner) {
+    for (size_t h : hs) {
+      const int8_t d = g.edges[h / 2].dir[owner];
+      if (d != 1 && d != -1) continue;
+      const int8_t walk = (h & 1) ? -1 : 1;
+      return walk != d;
+    }
+    for (size_t h : hs) {
+      if (g.edges[h / 2].dir[owner] != 0) continue;
+      const xyrec& p = g.nodes[static_cast<size_t>(origin(h))];
+      const xyrec& q = g.nodes[static_cast<size_t>(origin(h ^ 1))];
+      return parityInside((p.x + q.x) / 2, (p.y + q.y) / 2, *rings[owner]);
+    }
+    return false;
+  };
+  std::vector<bool> done(nh, false);
+  struct Face {
+    TpolyXyValues rings;
+    bool keep;
+  };
+  std::vector<Face> faces;
+  TpolyXyValues holes;
+  std::vector<size_t> hs;
+  // The half-edge after h round the face on its left.
+  auto next = [&](size_t h) {
+    const size_t twin = h ^ 1;
+    const std::vector<int32_t>& around = out[static_cast<size_t>(origin(twin))];
+    return static_cast<size_t>(
+        around[(static_cast<size_t>(pos[twin]) + around.size() - 1) % around.size()]);
+  };
+  std::vector<bool> keepLeft(unite ? nh : 0, false);
+  for (size_t start = 0; start < nh; start++) {
+    if (done[start]) continue;
+    Txyvalues ring;
+    hs.clear();
+    for (size_t h = start; !done[h]; h = next(h)) {
+      done[h] = true;
+      hs.push_back(h);
+      ring.push_back(g.nodes[static_cast<size_t>(origin(h))]);
+    }
+    if (unite) {
+      // Every cycle, outlines included, is read from the region on its left.
+      const bool keep = inside(hs, 0) || inside(hs, 1);
+      for (size_t h : hs) keepLeft[h] = keep;
+      continue;
+    }
+    if (ring.size() < 3) continue;
+    ring.push_back(ring.front());
+    const double ar = signedArea(ring);
+    std::reverse(ring.begin(), ring.end());
+    if (ar < 0)
+      faces.push_back({{std::move(ring)}, inside(hs, 0) && inside(hs, 1)});
+    else if (ar > 0)
+      holes.push_back(std::move(ring));
+  }
+  if (unite) {
+    // The union's outline: the half-edges with kept ground on their left only,
+    // walked round each node past the edges lying inside it.
+    std::vector<bool> used(nh, false);
+    TpolyXyValues rings;
+    for (size_t start = 0; start < nh; start++) {
+      if (used[start] || !keepLeft[start] || keepLeft[start ^ 1]) continue;
+      Txyvalues ring;
+      for (size_t h = start; !used[h];) {
+        used[h] = true;
+        ring.push_back(g.nodes[static_cast<size_t>(origin(h))]);
+        size_t n = next(h);
+        for (size_t turns = 0; !(keepLeft[n] && !keepLeft[n ^ 1]) && turns < nh; turns++)
+          n = next(n ^ 1);
+        h = n;
+      }
+      if (ring.size() < 3) continue;
+      ring.push_back(ring.front());
+      std::reverse(ring.begin(), ring.end());
+      rings.push_back(std::move(ring));
+    }
+    // Outer rings (clockwise) first: a single one leads its holes.
+    std::stable_partition(rings.begin(), rings.end(),
+                          [](const Txyvalues& r) { return signedArea(r) > 0; });
+    addFace(lm, rings, results);
+    return;
+  }
+  // Each outline of a component is a hole of the smallest face around it.
+  std::vector<Box> boxes(faces.size());
+  std::vector<double> areas(faces.size());
+  for (size_t i = 0; i < faces.size(); i++) {
+    bbox(faces[i].rings[0], boxes[i]);
+    areas[i] = signedArea(faces[i].rings[0]);
+  }
+  for (Txyvalues& hole : holes) {
+    Box hb{};
+    bbox(hole, hb);
+    int32_t best = -1;
+    for (size_t i = 0; i < faces.size(); i++) {
+      const Box& bx = boxes[i];
+      if (hb.x1 < bx.x1 || hb.y1 < bx.y1 || hb.x2 > bx.x2 || hb.y2 > bx.y2) continue;
+      if (best >= 0 && areas[i] >= areas[static_cast<size_t>(best)]) continue;
+      if (ringWithin(hole, faces[i].rings[0])) best = static_cast<int32_t>(i);
+    }
+    if (best >= 0 && faces[static_cast<size_t>(best)].keep)
+      faces[static_cast<size_t>(best)].rings.push_back(std::move(hole));
+  }
+  for (Face& f : faces)
+    if (f.keep) addFace(lm, f.rings, results);
+}
 
 } // namespace geom
 
 void TlineMan::MakeManifold(const Txyvalues& edge, const TpolyXyValues& chains,
                             TpolyPolyXYvalues& results) {
+  results.clear();
+  if (!geom::usable(edge) || !geom::usable(chains)) {
+    geom::refuse(*this);
+    return;
+  }
   results.clear();
   if (chains.empty() || edge.size() < 3) return;
   setproc("MakeManifold");
@@ -1073,6 +1432,11 @@ void TlineMan::MakeManifold(const Txyvalues& edge, const TpolyXyValues& chains,
 
 void TlineMan::MakeManifold(const TpolyXyValues& poly, const TpolyXyValues& chains,
                             TpolyPolyXYvalues& results) {
+  results.clear();
+  if (!geom::usable(poly) || !geom::usable(chains)) {
+    geom::refuse(*this);
+    return;
+  }
   results.clear();
   if (poly.empty() || poly[0].size() < 3) return;
   setproc("MakeManifold (polys)");

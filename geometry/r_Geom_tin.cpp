@@ -163,7 +163,7 @@ void Ttriangles::clear() {
 }
 
 void Ttriangles::percent(double value) {
-  if (!onPercent) return;
+  if (!onPercent || fretry) return;
   onPercent(int32_t(std::nearbyint(value)));
 }
 
@@ -399,6 +399,14 @@ bool Ttriangles::addPoint(int32_t index) {
 }
 
 void Ttriangles::setXY(const Txyvalues& xy) {
+  if (!geom::usable(xy)) {
+    fbuild.reset();
+    clear();
+    fxy = xy;
+    geom::report("Ttriangles: numbers not finite or beyond 1e12");
+    fxy.clear();
+    return;
+  }
   try {
     if (!build(xy)) throw std::runtime_error("build");
   } catch (const std::exception&) {
@@ -423,9 +431,62 @@ bool Ttriangles::build(const Txyvalues& xy) {
     maxy = std::max(maxy, p.y);
   }
   step = "b";
-  const double fy1 = miny - (maxy - miny) / 20, fy2 = maxy + (maxy - miny) * 0.55;
-  const double fx1 = minx - (maxx - minx) * 1.05, fx2 = maxx + (maxx - minx) * 1.05;
   const int32_t n = geom::len(xy);
+  // The frame triangle's nodes steal the hull's triangles when they lie near
+  // it: the frame stands a million times farther out than the points' box
+  // (nearly straight hulls of many points need that), and the network is built
+  // again with it nearer, then farther still, until the triangles cover the
+  // convex hull of the points that went in.
+  for (double reach : {1e6, 1e3, 1e9}) {
+    fretry = reach != 1e6; // progress goes up once, over the first attempt
+    if (buildWith(xy, n, reach)) break;
+  }
+  fretry = false;
+  edge.clear();
+  step = "g";
+  {
+    std::unordered_map<uint64_t, int32_t> seen;
+    seen.reserve(tri.size() * 2);
+    auto record = [&](uint32_t k, uint32_t q) {
+      auto [it, fresh] = seen.try_emplace(edgeKey(k, q), int32_t(edge.size()));
+      if (fresh) {
+        edgeRec e;
+        e.a = k;
+        e.b = q;
+        e.flags = 1;
+        edge.push_back(e);
+      } else if (edge[size_t(it->second)].a == q) {
+        edge[size_t(it->second)].flags = 3;
+      }
+    };
+    const size_t count = tri.size();
+    for (size_t k = 0; k < count; k++) {
+      percent(double(k) / double(count) * 50 + 50);
+      TriRec& r = tri[k];
+      if (checkClockwise && !(side(fxy[r.c], fxy[r.a], fxy[r.b]) < 0)) std::swap(r.b, r.c);
+      record(r.a, r.b);
+      record(r.b, r.c);
+      record(r.c, r.a);
+    }
+  }
+  perimeter.clear();
+  perimeterI.clear();
+  step = "h";
+  if (checkClockwise && !tri.empty()) traceBoundary();
+  return true;
+}
+
+bool Ttriangles::buildWith(const Txyvalues& xy, int32_t n, double reach) {
+  tri.clear();
+  fxy = xy;
+  // A frame triangle round the points' box, reach times as far out as the
+  // box is wide (or high) beyond the plain frame.
+  const double bw = maxx - minx, bh = maxy - miny, size = std::max(bw, bh);
+  const double fy1 = miny - (bh / 20 + size * (reach - 1));
+  const double fy2 = maxy + (bh * 0.55 + size * (reach - 1) * 2);
+  const double fx1 = minx - (bw * 1.05 + size * (reach - 1) * 2);
+  const double fx2 = maxx + (bw * 1.05 + size * (reach - 1) * 2);
+  std::vector<bool> in(size_t(n), false);
 
   fbuild = std::make_unique<Build>();
   Build& B = *fbuild;
@@ -471,7 +532,7 @@ bool Ttriangles::build(const Txyvalues& xy) {
     B.nb[1][0] = 0;
     for (int32_t i = 0; i < n; i++) {
       percent(double(i) / n * 50);
-      addPoint(i + 4);
+      in[size_t(i)] = addPoint(i + 4);
     }
   } else {
     step = "d";
@@ -485,7 +546,7 @@ bool Ttriangles::build(const Txyvalues& xy) {
       for (int32_t i = 0; i < n; i++) {
         percent(double(i) / n * 50);
         try {
-          addPoint(i);
+          in[size_t(i)] = addPoint(i);
         } catch (const std::bad_alloc&) {
           throw;
         } catch (const std::exception&) {
@@ -504,39 +565,49 @@ bool Ttriangles::build(const Txyvalues& xy) {
               tri.end());
   }
   fbuild.reset();
+  if (n == 3 && !userectangle) in.assign(3, true);
+  return userectangle || coversHull(in);
+}
 
-  edge.clear();
-  step = "g";
-  {
-    std::unordered_map<uint64_t, int32_t> seen;
-    seen.reserve(tri.size() * 2);
-    auto record = [&](uint32_t k, uint32_t q) {
-      auto [it, fresh] = seen.try_emplace(edgeKey(k, q), int32_t(edge.size()));
-      if (fresh) {
-        edgeRec e;
-        e.a = k;
-        e.b = q;
-        e.flags = 1;
-        edge.push_back(e);
-      } else if (edge[size_t(it->second)].a == q) {
-        edge[size_t(it->second)].flags = 3;
-      }
-    };
-    const size_t count = tri.size();
-    for (size_t k = 0; k < count; k++) {
-      percent(double(k) / double(count) * 50 + 50);
-      TriRec& r = tri[k];
-      if (checkClockwise && !(side(fxy[r.c], fxy[r.a], fxy[r.b]) < 0)) std::swap(r.b, r.c);
-      record(r.a, r.b);
-      record(r.b, r.c);
-      record(r.c, r.a);
-    }
+bool Ttriangles::coversHull(const std::vector<bool>& in) const {
+  // Convex hull of the nodes that went in (monotone chain), its area and the
+  // triangles' total area, all from differences at one node.
+  std::vector<xyrec> pts;
+  for (size_t i = 0; i < in.size(); i++)
+    if (in[i]) pts.push_back(fxy[i]);
+  if (pts.size() < 3) return true;
+  std::sort(pts.begin(), pts.end(),
+            [](const xyrec& a, const xyrec& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  const xyrec o = pts[0];
+  auto cross = [&](const xyrec& a, const xyrec& b, const xyrec& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  };
+  std::vector<xyrec> hull(2 * pts.size());
+  size_t k = 0;
+  for (size_t i = 0; i < pts.size(); i++) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) k--;
+    hull[k++] = pts[i];
   }
-  perimeter.clear();
-  perimeterI.clear();
-  step = "h";
-  if (checkClockwise && !tri.empty()) traceBoundary();
-  return true;
+  for (size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
+    while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) k--;
+    hull[k++] = pts[i];
+  }
+  double hullArea = 0;
+  for (size_t i = 1; i + 1 < k; i++)
+    hullArea +=
+        (hull[i].x - o.x) * (hull[i + 1].y - o.y) - (hull[i + 1].x - o.x) * (hull[i].y - o.y);
+  hullArea = std::fabs(hullArea) / 2;
+  if (!(hullArea > 0)) return true;
+  std::vector<bool> used(fxy.size(), false);
+  double sum = 0;
+  for (const TriRec& r : tri) {
+    const xyrec &a = fxy[r.a], &b = fxy[r.b], &c = fxy[r.c];
+    sum += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+    used[r.a] = used[r.b] = used[r.c] = true;
+  }
+  for (size_t i = 0; i < in.size(); i++)
+    if (in[i] && !used[i]) return false;
+  return std::fabs(sum - hullArea) <= 1e-9 * hullArea;
 }
 
 void Ttriangles::traceBoundary() {
@@ -786,6 +857,7 @@ void Ttriangles::invalidateEdge(int32_t index) {
 }
 
 void Ttriangles::invalidateEdgesOutside(const TpolyXyValues& polygon) {
+  if (!geom::usable(polygon)) return;
   TlineMan& L = getLineman();
   auto placeIn = [](const Txyvalues& ring, const xyrec& p) -> int32_t {
     for (size_t i = 0; i < ring.size(); i++)
@@ -830,6 +902,7 @@ void Ttriangles::centroid(int32_t index, double& x, double& y) {
 }
 
 int32_t Ttriangles::InTriangle(double x, double y) const {
+  if (!geom::usable(x, y)) return -1;
   const Ttrig& T = getTrig();
   for (int32_t k = 0; k < getcount(); k++) {
     const TriRec& r = tri[size_t(k)];
@@ -843,6 +916,7 @@ int32_t Ttriangles::InOrOnTriangle(double x, double y) const {
 }
 
 int32_t Ttriangles::InOrOnTriangle(double x, double y, bool checkClockwise_) const {
+  if (!geom::usable(x, y)) return -1;
   const Ttrig& T = getTrig();
   const xyrec p{x, y};
   for (int32_t k = 0; k < getcount(); k++) {
@@ -859,6 +933,7 @@ int32_t Ttriangles::InOrOnTriangle(double x, double y, bool checkClockwise_) con
 }
 
 int32_t Ttriangles::closestNode(double x, double y) const {
+  if (!geom::usable(x, y)) return 0;
   int32_t best = 0;
   double bestD = 0;
   for (size_t i = 0; i < fxy.size(); i++) {
@@ -873,6 +948,7 @@ int32_t Ttriangles::closestNode(double x, double y) const {
 }
 
 int32_t Ttriangles::addNode(double x, double y) {
+  if (!geom::usable(x, y)) return -1;
   for (size_t i = 0; i < fxy.size(); i++)
     if (fxy[i].x == x && fxy[i].y == y) return int32_t(i);
   if (fxy.empty()) {
@@ -889,6 +965,7 @@ int32_t Ttriangles::addNode(double x, double y) {
 }
 
 int32_t Ttriangles::closestEdge(double x, double y, double& xc, double& yc) {
+  if (!geom::usable(x, y)) return 0;
   const Ttrig& T = getTrig();
   TlineMan& L = getLineman();
   double best = bigValue;
@@ -911,6 +988,11 @@ int32_t Ttriangles::closestEdge(double x, double y, double& xc, double& yc) {
 
 void Ttriangles::getWeights(double x, double y, uint32_t& a, uint32_t& b, uint32_t& c, double& wa,
                             double& wb, double& wc) {
+  if (!geom::usable(x, y)) {
+    a = b = c = 0;
+    wa = wb = wc = 0;
+    return;
+  }
   const Ttrig& T = getTrig();
   const int32_t k = InTriangle(x, y);
   if (k >= 0) {

@@ -118,7 +118,12 @@ public:
 private:
   struct Build;
   void percent(double value);
+  bool fretry = false; // a build is being made again with a farther frame
   bool build(const Txyvalues& xy);
+  // One build inside a frame reach times farther out than the plain one; false
+  // when its triangles do not cover the convex hull of the points that went in.
+  bool buildWith(const Txyvalues& xy, int32_t n, double reach);
+  bool coversHull(const std::vector<bool>& in) const;
   void traceBoundary();
   void removeTriangle(int32_t index);
   std::unique_ptr<Build> fbuild; // fast search structures, alive during a build only

@@ -132,6 +132,7 @@ void TlineMan::eliminateDuplicates(Txyvalues& xy, double snap) {
 }
 
 bool TlineMan::resample(Txyvalues& xy, double maxgap, int32_t minsteps) {
+  if (!geom::usable(xy) || !geom::usable(maxgap)) return geom::refuse(*this);
   if (!(maxgap > 0) || xy.size() < 2) return false;
   const double total = pathLength(xy);
   if (total == 0 || !std::isfinite(total)) return false;
@@ -167,6 +168,10 @@ void TlineMan::resample(Tpoints& xy, double maxgap) {
 }
 
 void TlineMan::resampleWithoutloss(Txyvalues& xy, double maxgap) {
+  if (!geom::usable(xy) || !geom::usable(maxgap)) {
+    geom::refuse(*this);
+    return;
+  }
   if (!(maxgap > 0) || xy.empty()) return;
   Tutil& u = getUtil();
   Txyvalues out;
@@ -189,6 +194,7 @@ void TlineMan::resampleWithoutloss(Txyvalues& xy, double maxgap) {
 }
 
 bool TlineMan::removeShortSegments(Txyvalues& xy, double minlength) {
+  if (!geom::usable(xy) || !geom::usable(minlength)) return geom::refuse(*this);
   if (!(minlength > 0) || xy.size() < 2) return false;
   std::vector<double> seg(xy.size() - 1);
   for (size_t i = 0; i + 1 < xy.size(); i++) seg[i] = geom::dist(xy[i], xy[i + 1]);
@@ -238,6 +244,10 @@ void TlineMan::eliminateSpikes(Txyvalues& xy) {
 }
 
 void TlineMan::eliminateSpikes(Txyvalues& xy, double minangle) {
+  if (!geom::usable(xy) || !geom::usable(minangle)) {
+    geom::refuse(*this);
+    return;
+  }
   if (xy.size() <= 2) return;
   const bool ring = closed(xy);
   if (ring) xy.pop_back();

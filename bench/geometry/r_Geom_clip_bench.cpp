@@ -1,7 +1,7 @@
 // The clipper against GEOS in the same run: a 100,000-vertex star polygon
-// clipped to a box and to a 1,000-vertex star polygon. Checks that the clipped
-// areas agree with GEOSIntersection first, then times both and prints the
-// ratio (ours / GEOS; below 1 is faster).
+// clipped to a box (against GEOSIntersection and GEOSClipByRect) and to a
+// 1,000-vertex star polygon. Checks that the clipped areas agree with GEOS's
+// first, then times both and prints the ratio (ours / GEOS; below 1 is faster).
 //
 //   r_Geom_clip_bench          short run (one timing each)
 //   r_Geom_clip_bench --full   best of 5
@@ -65,8 +65,14 @@ int main(int argc, char** argv) {
     const char* name;
     GEOSGeometry* peer;
     bool isBox;
+    bool byRect; // the peer is GEOSClipByRect, GEOS's own box clip
   };
-  const Case cases[] = {{"box", gb, true}, {"polygon", gc, false}};
+  const Case cases[] = {
+      {"box", gb, true, false}, {"box-rect", gb, true, true}, {"polygon", gc, false, false}};
+  auto peer = [&](const Case& k) {
+    return k.byRect ? GEOSClipByRect_r(h, gs, bx1, by1, bx2, by2)
+                    : GEOSIntersection_r(h, gs, k.peer);
+  };
   std::printf("%-8s %8s %12s %12s %8s\n", "clip", "pieces", "ours ms", "GEOS ms", "ratio");
   for (const Case& k : cases) {
     auto ours = [&] {
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
     const int32_t code = ours();
     double area = 0;
     for (const TpolyXyValues& p : c.results) area += m.area(p);
-    GEOSGeometry* gi = GEOSIntersection_r(h, gs, k.peer);
+    GEOSGeometry* gi = peer(k);
     double garea = -1;
     if (gi) GEOSArea_r(h, gi, &garea);
     if (gi) GEOSGeom_destroy_r(h, gi);
@@ -88,7 +94,7 @@ int main(int argc, char** argv) {
     const size_t pieces = c.results.size();
     const double tOurs = bestMs(runs, ours);
     const double tGeos = bestMs(runs, [&] {
-      GEOSGeometry* g = GEOSIntersection_r(h, gs, k.peer);
+      GEOSGeometry* g = peer(k);
       if (g) GEOSGeom_destroy_r(h, g);
     });
     std::printf("%-8s %8zu %12.2f %12.2f %8.2f\n", k.name, pieces, tOurs, tGeos, tOurs / tGeos);

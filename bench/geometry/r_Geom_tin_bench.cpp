@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -68,12 +69,36 @@ int main(int argc, char** argv) {
       }
       theirs.insert(sorted(v[0], v[1], v[2]));
     }
-    size_t foreign = 0;
-    for (const TriRec& r : net.tri) foreign += theirs.count(sorted(r.a, r.b, r.c)) == 0;
+    // Ours that GEOS lacks lie at the hull, which GEOS's frame leaves bent:
+    // each must still be Delaunay (no point inside its circumcircle), and
+    // ours must cover the convex hull.
+    size_t foreign = 0, notDelaunay = 0;
+    double sum = 0;
+    for (const TriRec& r : net.tri) {
+      const xyrec &a = pts[r.a], &b = pts[r.b], &c = pts[r.c];
+      sum += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+      if (theirs.count(sorted(r.a, r.b, r.c))) continue;
+      foreign++;
+      Ttriangle t;
+      t.xa = a.x, t.ya = a.y, t.xb = b.x, t.yb = b.y, t.xc = c.x, t.yc = c.y;
+      t.findcircumcircle();
+      for (const xyrec& p : pts)
+        if (std::hypot(p.x - t.Cx, p.y - t.Cy) < t.Cradius * (1 - 1e-9)) {
+          notDelaunay++;
+          break;
+        }
+    }
+    GEOSGeometry* hull = GEOSConvexHull_r(h, mp);
+    double hullArea = -1;
+    if (hull) GEOSArea_r(h, hull, &hullArea);
+    if (hull) GEOSGeom_destroy_r(h, hull);
     const size_t missing = theirs.size() - (net.tri.size() - foreign);
-    std::printf("triangles: ours %zu, GEOS %zu, ours not in GEOS %zu, GEOS not in ours %zu\n",
-                net.tri.size(), theirs.size(), foreign, missing);
-    ok = foreign == 0 && missing < theirs.size() / 100;
+    std::printf("triangles: ours %zu, GEOS %zu, ours not in GEOS %zu (not Delaunay %zu), GEOS "
+                "not in ours %zu; hull covered to %.3g\n",
+                net.tri.size(), theirs.size(), foreign, notDelaunay, missing,
+                std::fabs(sum - hullArea) / hullArea);
+    ok = notDelaunay == 0 && missing < theirs.size() / 100 &&
+         std::fabs(sum - hullArea) <= 1e-9 * hullArea;
   }
   if (dt) GEOSGeom_destroy_r(h, dt);
   if (!ok) {

@@ -262,3 +262,40 @@ TEST(BufferLiteGeos, RandomRingBuffersMatchGeosArea) {
   }
   EXPECT_GT(compared, 800);
 }
+
+// A ring buffer gives rings closed exactly (their last point is their first,
+// so the ring tests take them as rings) and GEOS's outline: no stray piece of
+// a spike, nothing from shrinking a ring without area.
+TEST(BufferLiteGeos, RingBuffersAreExactlyClosedRingsOfGeosArea) {
+  kvgeos::Geos g;
+  TbufferLite b;
+  TlineMan& lm = getLineman();
+  const Txyvalues spike{{0, 0}, {0, 10}, {5, 10}, {5, 18}, {5, 10}, {10, 10}, {10, 0}, {0, 0}};
+  const Txyvalues flat{{0, 0}, {10, 0}, {20, 0}, {10, 0}, {0, 0}};
+  const Txyvalues notch{{0, 0}, {0, 10}, {4, 10}, {5, 3}, {6, 10}, {10, 10}, {10, 0}, {0, 0}};
+  struct Case {
+    const char* id;
+    Txyvalues ring;
+    double v; // > 0 shrinks a clockwise ring
+  } cases[] = {
+      {"ring-1 square grown", square, -1.3}, {"ring-2 square shrunk", square, 1.3},
+      {"ring-3 spike shrunk", spike, 1},     {"ring-4 spike grown", spike, -1},
+      {"ring-5 flat ring shrunk", flat, 1},  {"ring-6 flat ring grown", flat, -1},
+      {"ring-7 notch shrunk", notch, 0.7},   {"ring-8 notch grown", notch, -0.7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    b.executeClosed(c.ring, c.v);
+    for (const Txyvalues& r : b.results) {
+      ASSERT_GE(r.size(), 4u);
+      EXPECT_EQ(r.front(), r.back());
+      EXPECT_TRUE(lm.closed(r));
+    }
+    GEOSGeometry* poly = g.polygon({c.ring});
+    const double want = kvgeos::bufferArea(g, poly, -c.v, 6);
+    g.free(poly);
+    const double area = ringsArea(b.results);
+    ASSERT_FALSE(std::isnan(area));
+    EXPECT_NEAR(area, want, 0.005 * want + 1e-9);
+  }
+}

@@ -91,15 +91,16 @@ TEST(GeosJudge, ringsAreaOrientationAndContainment) {
       g.free(p);
     }
     // On the boundary the ring test says outside and the in-or-on test says on
-    // an edge, whatever GEOS's floating-point view of the point; so a point on a
-    // hole's edge is in the polygon and one on the shell's edge is not.
+    // an edge, whatever GEOS's floating-point view of the point; a point on a
+    // hole's edge is on the polygon's boundary, so not in it, as one on the
+    // shell's edge.
     const Txyvalues& ring = ob[r % ob.size()];
     const size_t e = rng() % (ring.size() - 1);
     const double t = unit(rng);
     const double bx = ring[e].x + t * (ring[e + 1].x - ring[e].x);
     const double by = ring[e].y + t * (ring[e + 1].y - ring[e].y);
     ASSERT_FALSE(m.inLoop(bx, by, ring));
-    ASSERT_EQ(m.inPolygon(bx, by, ob), &ring != &ob[0]);
+    ASSERT_FALSE(m.inPolygon(bx, by, ob));
     ASSERT_TRUE(m.inOrOnLoop(bx, by, 1e-6, ring));
     ASSERT_NE(m.hit().hittype & hittest_line, 0);
     ASSERT_TRUE(m.inOrOnPolygon(bx, by, 1e-6, ob));

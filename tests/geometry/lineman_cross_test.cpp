@@ -1,5 +1,7 @@
 // TlineMan segment crossings and crossing searches; distances and points on lines.
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -209,4 +211,36 @@ TEST(LineManDistance, pointOnLine) {
   EXPECT_EQ(ob[0], (Txyvalues{{0, 0}, {4, 0.01}, {10, 0}}));
   EXPECT_FALSE(m.insertVertex(4, 0.01, 0.1, ob)); // at an existing vertex
   EXPECT_EQ(ob[0].size(), 3u);
+}
+
+// Crossings of sub-centimetre segments at national-grid coordinates are those
+// of the same segments at the origin: the parallel test does not depend on
+// the segments' size or place.
+TEST(LineManCross, smallSegmentsOnTheGridCrossAsAtTheOrigin) {
+  struct Case {
+    const char* id;
+    double x1, y1, x2, y2, x3, y3, x4, y4; // metres, from the local origin
+    bool cross;
+  } cases[] = {
+      {"small-1 0.7 mm diagonals", 0, 0, 0.0005, 0.0005, 0, 0.0005, 0.0005, 0, true},
+      {"small-2 3 mm cross", 0, 0.0015, 0.003, 0.0015, 0.0015, 0, 0.0015, 0.003, true},
+      {"small-3 T at 1 mm", 0, 0, 0.001, 0, 0.0005, 0, 0.0005, 0.001, true},
+      {"small-4 parallel 1 mm apart", 0, 0, 0.005, 0, 0, 0.001, 0.005, 0.001, false},
+      {"small-5 apart along a diagonal", 0, 0, 0.001, 0.001, 0.002, 0.0015, 0.003, 0.0005, false},
+  };
+  TlineMan m;
+  for (const Case& c : cases) {
+    for (const auto& [ox, oy] : {std::pair{0.0, 0.0}, std::pair{650000.123, 1200000.456}}) {
+      SCOPED_TRACE(std::string(c.id) + (ox != 0 ? " on the grid" : ""));
+      int32_t status = 0;
+      const bool got = m.linesCross(c.x1 + ox, c.y1 + oy, c.x2 + ox, c.y2 + oy, c.x3 + ox,
+                                    c.y3 + oy, c.x4 + ox, c.y4 + oy, status);
+      EXPECT_EQ(got, c.cross) << "status " << status;
+      TlinesIntersect li;
+      li.snap = 1e-6;
+      li.set(c.x1 + ox, c.y1 + oy, c.x2 + ox, c.y2 + oy, c.x3 + ox, c.y3 + oy, c.x4 + ox,
+             c.y4 + oy);
+      EXPECT_EQ(li.intersects(), c.cross);
+    }
+  }
 }

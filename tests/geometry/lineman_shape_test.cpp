@@ -1,5 +1,6 @@
 // TlineMan measures, containment and ring closure, overlap and joining.
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -368,4 +369,47 @@ TEST(LineMan, sharedEngine) {
   ASSERT_NE(a.curve, nullptr);
   EXPECT_EQ(a.curve->endchange, -1);
   EXPECT_NE(a.polyIntersect, nullptr);
+}
+
+// The boundary of a ring is outside it, wherever the ring lies and whichever
+// way it runs, and a hole's boundary is the polygon's boundary.
+TEST(LineManContain, boundaryIsOutsideForOuterRingsAndHoles) {
+  TlineMan m;
+  const Txyvalues notch{{0, 0}, {0, 4}, {5, 5}, {0, 6}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+  const Txyvalues hole{{3, 3}, {7, 3}, {7, 7}, {3, 7}, {3, 3}};
+  struct Case {
+    const char* id;
+    double x, y;
+    bool inNotch;
+  } cases[] = {
+      {"contain-1 notch vertex pointing inwards", 5, 5, false},
+      {"contain-2 notch vertex, a hair to its right", 5 + 1e-5, 5, true},
+      {"contain-3 on the slanted notch edge", 2.5, 4.5, false},
+      {"contain-4 corner", 10, 10, false},
+      {"contain-5 inside next to the corner", 10 - 1e-5, 10 - 1e-5, true},
+  };
+  for (const double ox : {0.0, 650000.0})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.id) + (ox ? " on the grid" : ""));
+      Txyvalues ring = notch;
+      for (xyrec& p : ring) p.x += ox, p.y += 2 * ox;
+      EXPECT_EQ(m.inLoop(c.x + ox, c.y + 2 * ox, ring), c.inNotch);
+      EXPECT_EQ(m.inLoop(c.x + ox, c.y + 2 * ox, reversed(ring)), c.inNotch);
+    }
+  const TpolyXyValues holed{square, hole};
+  struct Spot {
+    const char* id;
+    double x, y;
+    bool inside;
+  } spots[] = {
+      {"poly-1 on the hole's edge", 5, 3, false},
+      {"poly-2 on the hole's vertex", 7, 7, false},
+      {"poly-3 just outside the hole", 5, 3 - 1e-5, true},
+      {"poly-4 in the hole", 5, 5, false},
+      {"poly-5 on the outer edge", 0, 5, false},
+  };
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.id);
+    EXPECT_EQ(m.inPolygon(s.x, s.y, holed), s.inside);
+  }
 }

@@ -214,3 +214,31 @@ TEST(FourCorners, MapsAndValues) {
   EXPECT_EQ(q.getZ(1, 1), 2);
   EXPECT_NEAR(q.getZ(0.5, 0.5), 2.5, 1e-12);
 }
+
+// Affine positions come from differences at the first corner, without
+// slopes: an edge a hair off the vertical keeps full accuracy.
+TEST(TriangleTrans, NearVerticalEdgeKeepsAccuracy) {
+  struct Case {
+    const char* id;
+    double x1, y1, x2, y2, x3, y3;
+  } cases[] = {
+      {"steep-1 second edge near vertical", 0, 0, 1e-9, 10, 10, 0},
+      {"steep-2 third edge near vertical", 0, 0, 10, 1, -1e-9, 10},
+      {"steep-3 both edges steep", 0, 0, 1e-7, 10, 2e-7, -10},
+      {"steep-4 on the grid", 650000, 1200000, 650000 + 1e-6, 1200010, 650010, 1200000},
+      {"steep-5 third edge steep on the grid", 650000, 1200000, 650010, 1200001, 650000 - 1e-8,
+       1200010},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TtriangleTrans tt;
+    tt.initSource(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3);
+    for (const auto& [a, b] : {std::pair{0.2, 0.3}, std::pair{0.7, 0.1}, std::pair{0.0, 1.0}}) {
+      const double x = c.x1 + a * (c.x2 - c.x1) + b * (c.x3 - c.x1);
+      const double y = c.y1 + a * (c.y2 - c.y1) + b * (c.y3 - c.y1);
+      ASSERT_TRUE(tt.getU(x, y));
+      EXPECT_NEAR(tt.U2(), a, 1e-9);
+      EXPECT_NEAR(tt.U3(), b, 1e-9);
+    }
+  }
+}

@@ -139,9 +139,9 @@ TEST(RoundEndedGeos, LineRunningBackOverItself) {
 
 // Lines on a small whole-number grid meet their own offsets exactly: arcs
 // tangent to straight links, outlines touching at a point, crossings on
-// vertices. Lines with three vertices in one straight line are left out (a
-// line running back over itself is handled only in simple cases). Our ends are drawn finer
-// than GEOS's, which weighs more on these short lines: 1 %.
+// vertices, and lines running back along themselves or over their own
+// vertices, all closed into rings. Our ends are drawn finer than GEOS's,
+// which weighs more on these short lines: 1 %.
 TEST(RoundEndedGeos, GridLinesWithTouchingOutlines) {
   kvgeos::Geos g;
   std::mt19937_64 rng(5);
@@ -153,13 +153,6 @@ TEST(RoundEndedGeos, GridLinesWithTouchingOutlines) {
     const int n = 2 + int(rng() % 8);
     for (int i = 0; i < n; i++) line.push_back({double(rng() % 6), double(rng() % 6)});
     const double d = double(1 + rng() % 4) / 2;
-    bool collinear = false;
-    for (size_t i = 0; i < line.size(); i++)
-      for (size_t j = i + 1; j < line.size(); j++)
-        for (size_t k = j + 1; k < line.size(); k++)
-          collinear = collinear || (line[j].x - line[i].x) * (line[k].y - line[i].y) ==
-                                       (line[j].y - line[i].y) * (line[k].x - line[i].x);
-    if (collinear) continue;
     b.ExecuteRoundEnded(line, d);
     GEOSGeometry* gl = g.line(line);
     const double expected = kvgeos::bufferArea(g, gl, d, 6);
@@ -169,7 +162,7 @@ TEST(RoundEndedGeos, GridLinesWithTouchingOutlines) {
     EXPECT_NEAR(area, expected, 0.01 * expected);
     compared++;
   }
-  EXPECT_GT(compared, 100);
+  EXPECT_EQ(compared, 2000);
 }
 
 // Every vertex of the one-sided offsets and the round-ended buffer lies at

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -251,9 +252,28 @@ TEST(Tin, BadStoredNetworkReadsSafely) {
   EXPECT_EQ(n.edge.size(), 1u);
 }
 
+// The frame triangle of a build reach times farther out than the plain one
+// (the build moves it out until the network covers the points' hull).
+std::array<xyrec, 3> frameFor(const Txyvalues& pts, double reach) {
+  double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
+  for (const xyrec& p : pts) {
+    minx = std::min(minx, p.x);
+    miny = std::min(miny, p.y);
+    maxx = std::max(maxx, p.x);
+    maxy = std::max(maxy, p.y);
+  }
+  const double w = maxx - minx, h = maxy - miny, size = std::max(w, h);
+  const double y1 = miny - (h / 20 + size * (reach - 1));
+  const double y2 = maxy + (h * 0.55 + size * (reach - 1) * 2);
+  const double x1 = minx - (w * 1.05 + size * (reach - 1) * 2);
+  const double x2 = maxx + (w * 1.05 + size * (reach - 1) * 2);
+  return {xyrec{x1, y1}, xyrec{(x1 + x2) / 2, y2}, xyrec{x2, y1}};
+}
+
 TEST(Tin, FastBuildMatchesFullSearch) {
   // The full search: the frame triangle and each point inserted with no search
-  // structures, testing every circumcircle.
+  // structures, testing every circumcircle; the frame the build ended with is
+  // the one whose network has as many triangles.
   for (unsigned seed : {3u, 4u}) {
     SCOPED_TRACE(seed);
     const Txyvalues pts = randomPoints(1500, seed);
@@ -261,31 +281,80 @@ TEST(Tin, FastBuildMatchesFullSearch) {
     fast.checkClockwise = false;
     fast.setXY(pts);
 
-    Ttriangles ref;
-    double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
-    for (const xyrec& p : pts) {
-      minx = std::min(minx, p.x);
-      miny = std::min(miny, p.y);
-      maxx = std::max(maxx, p.x);
-      maxy = std::max(maxy, p.y);
-    }
-    ref.fxy = pts;
-    const uint32_t n = uint32_t(pts.size());
-    const double y1 = miny - (maxy - miny) / 20, y2 = maxy + (maxy - miny) * 0.55;
-    const double x1 = minx - (maxx - minx) * 1.05, x2 = maxx + (maxx - minx) * 1.05;
-    ref.fxy.push_back({x1, y1});
-    ref.fxy.push_back({(x1 + x2) / 2, y2});
-    ref.fxy.push_back({x2, y1});
-    ref.addTri(n, n + 1, n + 2);
-    for (uint32_t i = 0; i < n; i++) ref.addPoint(int32_t(i));
     std::vector<Tri> expect;
-    for (const TriRec& r : ref.tri)
-      if (r.a < n && r.b < n && r.c < n) expect.push_back({r.a, r.b, r.c});
+    for (double reach : {1e6, 1e3, 1e9}) {
+      Ttriangles ref;
+      ref.fxy = pts;
+      const uint32_t n = uint32_t(pts.size());
+      for (const xyrec& f : frameFor(pts, reach)) ref.fxy.push_back(f);
+      ref.addTri(n, n + 1, n + 2);
+      for (uint32_t i = 0; i < n; i++) ref.addPoint(int32_t(i));
+      expect.clear();
+      for (const TriRec& r : ref.tri)
+        if (r.a < n && r.b < n && r.c < n) expect.push_back({r.a, r.b, r.c});
+      if (expect.size() == fast.tri.size()) break;
+    }
     ASSERT_EQ(fast.tri.size(), expect.size());
     for (size_t k = 0; k < expect.size(); k++) {
       const TriRec& r = fast.tri[k];
       ASSERT_EQ((Tri{r.a, r.b, r.c}), expect[k]) << "triangle " << k;
     }
+  }
+}
+
+// Area of the triangles and of the points' convex hull by GEOS.
+void expectCoversHull(const Ttriangles& n, const Txyvalues& pts, const std::string& id) {
+  SCOPED_TRACE(id);
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::vector<GEOSGeometry*> points;
+  for (const xyrec& p : pts) points.push_back(GEOSGeom_createPointFromXY_r(h, p.x, p.y));
+  GEOSGeometry* mp =
+      GEOSGeom_createCollection_r(h, GEOS_MULTIPOINT, points.data(), unsigned(points.size()));
+  GEOSGeometry* hull = GEOSConvexHull_r(h, mp);
+  double hullArea = 0;
+  GEOSArea_r(h, hull, &hullArea);
+  GEOSGeom_destroy_r(h, hull);
+  GEOSGeom_destroy_r(h, mp);
+  GEOS_finish_r(h);
+  double sum = 0;
+  for (const TriRec& r : n.tri) {
+    const xyrec &a = pts[r.a], &b = pts[r.b], &c = pts[r.c];
+    const double twice = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    EXPECT_NE(twice, 0) << r.a << " " << r.b << " " << r.c;
+    sum += std::abs(twice) / 2;
+  }
+  EXPECT_NEAR(sum, hullArea, 1e-9 * hullArea);
+}
+
+// The network covers the convex hull of its points: no hull triangle is lost
+// with the frame, and small sets always get their triangles.
+TEST(Tin, CoversTheConvexHull) {
+  struct Case {
+    const char* id;
+    Txyvalues pts;
+  } cases[] = {
+      {"hull-1 flat arc under a far point",
+       {{0, 0}, {10, 0.2}, {20, 0.3}, {30, 0.2}, {40, 0}, {20, 30}}},
+      {"hull-2 thin sliver", {{0, 0}, {100, 1}, {200, 0}, {100, -0.5}}},
+      {"hull-3 square with a centre point", {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 5}}},
+      {"hull-4 on the grid",
+       {{650000, 1200000}, {650000.4, 1200000.001}, {650000.8, 1200000}, {650000.4, 1200000.3}}},
+  };
+  for (const Case& c : cases) {
+    Ttriangles n;
+    n.setXY(c.pts);
+    expectCoversHull(n, c.pts, c.id);
+  }
+  // Random sets of four and five points.
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> at(0, 100);
+  for (int r = 0; r < 2000; r++) {
+    Txyvalues pts(4 + r % 2);
+    for (xyrec& p : pts) p = {at(rng), at(rng)};
+    Ttriangles n;
+    n.setXY(pts);
+    expectCoversHull(n, pts, "random-" + std::to_string(r));
+    if (HasFailure()) break;
   }
 }
 
@@ -344,7 +413,23 @@ TEST(Tin, DelaunayAgainstGeos) {
   const double y1 = miny - (maxy - miny) / 20, y2 = maxy + (maxy - miny) * 0.55;
   const double x1 = minx - (maxx - minx) * 1.05, x2 = maxx + (maxx - minx) * 1.05;
   const xyrec frame[3] = {{x1, y1}, {(x1 + x2) / 2, y2}, {x2, y1}};
-  for (const Tri& t : ours) EXPECT_TRUE(theirs.count(t)) << t[0] << " " << t[1] << " " << t[2];
+  // Ours that GEOS lacks lie at the hull, which GEOS's own frame leaves bent:
+  // each is still Delaunay, its circumcircle free of points.
+  for (const Tri& t : ours) {
+    if (theirs.count(t)) continue;
+    Ttriangle c;
+    c.xa = pts[t[0]].x;
+    c.ya = pts[t[0]].y;
+    c.xb = pts[t[1]].x;
+    c.yb = pts[t[1]].y;
+    c.xc = pts[t[2]].x;
+    c.yc = pts[t[2]].y;
+    c.findcircumcircle();
+    for (const xyrec& p : pts)
+      EXPECT_GE(std::hypot(p.x - c.Cx, p.y - c.Cy), c.Cradius * (1 - 1e-9))
+          << t[0] << " " << t[1] << " " << t[2];
+  }
+  expectCoversHull(n, pts, "5000 points");
   int missing = 0;
   for (const Tri& t : theirs) {
     Ttriangle c;
