@@ -88,14 +88,19 @@ private:
   std::unique_ptr<Tgob> fgob; // the object getGob answers
 };
 
-// The previous session's history, copied to "priorlive.db" before this
-// session's history replaces it.
+// The histories of sessions that ended without emptying them: every
+// instance's history file beside the given one ("backUpLive.db",
+// "backUpLive-N.db") that no running instance holds and that holds a step.
+// The newest is copied to "priorlive.db" and its last step read.
 class TrestoreLive : public TzqObject {
 public:
-  // `filename`: the history file of the previous session; `copyName`: where
-  // its copy goes. Nothing is found when the file is in use by a running
-  // instance or holds no step.
+  // `filename`: the first instance's history file; `copyName`: where the
+  // copy of the history read goes. Nothing is found when no history file is
+  // free and holds a step.
   TrestoreLive(const std::string& filename, const std::string& copyName);
+  // Copies candidate `i` and reads its last step into g; true when g then
+  // holds an object.
+  bool open(size_t i);
   ~TrestoreLive() override;
   const char* moduleName() const override { return "r_backUp"; }
   // Reads step `serial` of the copy into g; true when g then holds an object.
@@ -103,8 +108,10 @@ public:
 
   bool found = false;
   std::unique_ptr<TgobArray> g; // the recovered drawing; none when nothing was found
+  TStrings candidates;          // the ended sessions' history files, newest first
 
 private:
+  std::string fcopy; // where the copy goes
   std::unique_ptr<TliteDB> db;
   TgobMem gm;
 };
@@ -113,9 +120,11 @@ private:
 // position 0..count is the step the drawing shows (0: before the first).
 class TbackUpLive : public TzqObject {
 public:
-  // Opens a fresh history on `filename` (the previous session's rows go to
-  // the recovery object first). The history holds an exclusive lock on its
-  // file while the instance runs, so a second instance finds it busy and
+  // Opens a fresh history on `filename`, or on the first free name beside
+  // it when a running instance holds it or it keeps an ended session's
+  // steps (the recovery object reads those first; they are deleted when this
+  // history stores its first step). The history holds an exclusive lock on
+  // its file while the instance runs, so a second instance finds it busy and
   // never empties it; see liveHistoryFile.
   explicit TbackUpLive(const std::string& filename);
   // Empties the history (a normal exit leaves nothing to recover).
@@ -181,6 +190,7 @@ private:
   TsnapStream gmem;
   std::unique_ptr<Ttimer> timer; // polls while a delayed save is pending
   std::unique_ptr<TrestoreLive> frestore;
+  TStrings fprior; // ended sessions' histories, deleted once this one has a step
   TgobArray* fg = nullptr;
   TStrings fList;
   std::string fclue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -411,6 +412,82 @@ TEST_F(Backup, killedSessionIsRecovered) {
                          "SELECT serial, clue, length(data) > 48 FROM live ORDER BY serial"});
     EXPECT_EQ(r.out, "1|edit 1|1\n2|edit 2|1\n3|edit 3|1\n");
   }
+}
+
+namespace {
+// Starts a session in a child: a history on `file` that stores `steps`
+// steps of a drawing whose objects carry `tag` as caption, then waits to be
+// killed. Answers the child, or -1 when it could not store its steps.
+pid_t session(const std::string& file, int steps, const std::string& tag) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    TbackUpLive h(file);
+    TgobArray g;
+    h.setG(&g);
+    bool ok = true;
+    for (int i = 1; i <= steps; ++i) {
+      g.a[size_t(g.add(o_point, TpolyXyValues{{{double(i), 1}}}))]->fcaption = tag;
+      ok = ok && h.save("edit");
+    }
+    const char c = ok ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  const bool ok = child > 0 && read(ready[0], &c, 1) == 1 && c == 'y';
+  close(ready[0]);
+  return ok ? child : -1;
+}
+
+void killSession(pid_t child) {
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+} // namespace
+
+// A second running copy that crashes leaves a history the next start
+// offers; a start that crashes while recovering loses nothing; histories
+// go once a later session has stored its own first step.
+TEST_F(Backup, everyEndedSessionIsOfferedUntilALaterOneHasAStep) {
+  const std::string file = dir + "backUpLive.db";
+  const pid_t first = session(file, 1, "first");
+  ASSERT_GT(first, 0);
+  const pid_t second = session(file, 2, "second"); // on a file of its own
+  ASSERT_GT(second, 0);
+  killSession(second);
+  {
+    TbackUpLive next(file);
+    ASSERT_TRUE(next.restore().found);
+    ASSERT_EQ(next.restore().g->getcount(), 2);
+    EXPECT_EQ(next.restore().g->a[0]->fcaption, "second");
+  }
+  killSession(first);
+
+  // both ended sessions are offered, the last written first; a start that ends
+  // before storing a step keeps them
+  const pid_t recovering = session(file, 0, "none");
+  ASSERT_GT(recovering, 0);
+  killSession(recovering);
+  TgobArray g;
+  {
+    TbackUpLive next(file);
+    ASSERT_TRUE(next.restore().found);
+    ASSERT_EQ(next.restore().candidates.size(), 2u);
+    EXPECT_EQ(next.restore().g->a[0]->fcaption, "second"); // written last
+    ASSERT_TRUE(next.restore().open(1));
+    EXPECT_EQ(next.restore().g->a[0]->fcaption, "first");
+    next.setG(&g);
+    g.add(o_point, TpolyXyValues{{{5, 5}}});
+    ASSERT_TRUE(next.save("own step"));
+    for (const std::string& f : next.restore().candidates)
+      EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  }
+  TbackUpLive after(file);
+  EXPECT_FALSE(after.restore().found); // the session before ended normally
 }
 
 TEST_F(Backup, simpleBackupNumbersAndDropsRedoCopies) {
