@@ -545,10 +545,7 @@ int32_t Tdbf::generateDefinition(const std::string& target, int32_t col, int32_t
     const auto& fd = h.fields[size_t(i)];
     line(fromCodePage(fd.name, fcodepage), fd.width, fd.letter, fd.decimals);
   }
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (out && std::fclose(out) != 0) ok = false;
-  if (!ok) {
+  if (!replaceFileAtomically(target, text)) {
     seterr("cannot write " + target);
     g.fail();
     return -1;
@@ -702,9 +699,7 @@ bool Tdbf::listValues(const std::string& IDfile, int32_t IDcol, const std::strin
       text += (i ? "," : "") + listItem(getString(cols[i], r));
     text += "\n";
   }
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (out && std::fclose(out) != 0) ok = false;
+  const bool ok = replaceFileAtomically(target, text);
   if (!ok) seterr("cannot write " + target);
   return g.result(ok);
 }
