@@ -7,10 +7,13 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "drawing/r_Dra.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dbase.h"
 #include "tests/common/kvtest.h"
@@ -189,4 +192,77 @@ TEST_F(DbaseLimitsTest, NewTablesAndExportsReplaceTheOldFileOnlyWhenWhole) {
   // no temporary file is left beside the table
   for (const auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string(), "old.dbf");
+}
+
+// A real full disk: a small file system of its own (a private mount, where
+// the test may make one; skipped otherwise) filled to the last block. Every
+// write path reports the failure and leaves its file byte for byte.
+TEST_F(DbaseLimitsTest, AFullDiskFailsEveryWriteAndKeepsTheFiles) {
+  const std::string mnt = dir + "small/";
+  std::filesystem::create_directories(mnt);
+  constexpr int kSkip = 77;
+  const int rc = underSizeLimit(RLIM_INFINITY, [&]() -> int {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("kvfull", mnt.c_str(), "tmpfs", 0, "size=512k") != 0)
+      return kSkip;
+    const std::string file = mnt + "t.dbf";
+    {
+      TdbfMake m;
+      m.add("name", 'C', 30, 0);
+      if (!m.save(file)) return 2;
+      Tdbf t;
+      t.setfname(file);
+      for (int i = 0; i < 100; ++i)
+        if (t.addrow() < 0 || !t.setStringValue(0, i, "row " + std::to_string(i))) return 3;
+    }
+    TgobArray g;
+    for (int i = 0; i < 100; ++i) g.add(o_point, TpolyXyValues{{{double(i), 1}}});
+    const std::string dra = mnt + "d.dra";
+    if (!SaveDraFile(g, dra)) return 4;
+    // fill the disk
+    const std::string filler = mnt + "filler";
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+    int step = 10;
+    int32_t added = 0;
+    {
+      // rows fit while the file's last block has room; then they are refused
+      Tdbf t;
+      t.setfname(file);
+      while (added < 1000 && t.addrow() >= 0) ++added;
+      if (added == 1000 || t.err().empty()) return step;
+    }
+    const std::string dbfBefore = kvtest::readFile(file), draBefore = kvtest::readFile(dra);
+    {
+      Tdbf t;
+      t.setfname(file);
+      if (t.records() != 100 + added || t.numOfRecords != t.records()) return step + 1;
+      if (t.getString(0, 99) != "row 99") return step + 2;
+      if (t.insertRow(5)) return step + 3;
+      if (t.insertRowAsCopy(0)) return step + 4;
+    }
+    registerDbaseExport();
+    std::vector<TStrings> rows(200, TStrings{"x"});
+    step = 20;
+    if (exportHooks.saveDbf(file, {{"NAME", 'C', 30, 0}}, rows, false)) return step;
+    TdbfMake m;
+    m.add("other", 'C', 200, 0);
+    for (int i = 0; i < 60; ++i) m.add("f" + std::to_string(i), 'C', 10, 0);
+    if (m.save(file)) return step + 1;
+    g.add(o_point, TpolyXyValues{{{1, 2}}});
+    if (SaveDraFile(g, dra)) return step + 2;
+    if (kvtest::readFile(file) != dbfBefore) return 30;
+    if (kvtest::readFile(dra) != draBefore) return 31;
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(mnt)) entries += e.exists() ? 1 : 0;
+    return entries == 3 ? 0 : 32; // the table, the drawing and the filler: no leftovers
+  });
+  if (rc == kSkip) GTEST_SKIP() << "no private file system can be mounted here";
+  EXPECT_EQ(rc, 0);
 }
