@@ -57,7 +57,11 @@ std::string trimmed(const char* p, size_t n) {
 }
 
 std::string upperName(std::string s, bool allowLowerCase) {
-  if (s.size() > 11) s.resize(11);
+  // the first 11 letters (code points); save cuts the stored bytes again
+  size_t letters = 0, at = 0;
+  for (; at < s.size(); ++at)
+    if ((static_cast<unsigned char>(s[at]) & 0xC0) != 0x80 && ++letters > 11) break;
+  s.resize(at);
   for (char& c : s) {
     if (!allowLowerCase && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     if (c == ' ') c = '_';
@@ -237,6 +241,15 @@ void headerToColumns(const TdbfHeader& h, Tcolumns& columns, TiList& position) {
   }
 }
 
+void cutName(std::string& name, int32_t codepage) {
+  if (name.size() <= 11) return;
+  size_t n = 11;
+  // a UTF-8 name is cut before a letter, never inside one
+  if (codepage == dbf_cp_utf8)
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  name.resize(n);
+}
+
 bool isNullNumber(const std::string& s, int32_t type) {
   if (type != ftInteger && type != ftFloat) return false;
   return !s.empty() && s.find_first_not_of('*') == std::string::npos;
@@ -339,7 +352,7 @@ bool TdbfMake::save(const std::string& target) {
         break;
       }
       while (!name.empty() && name.back() == ' ') name.pop_back();
-      if (name.size() > 11) name.resize(11);
+      cutName(name, codepage);
       std::copy(name.begin(), name.end(), desc);
       const uint8_t width = uint8_t(o.StrToInt(o.GetnextEx(line, ',')) & 0xFF);
       if (width == 0) {
@@ -389,6 +402,9 @@ void Tdbf::setfname(const std::string& name) {
   f = nullptr;
   columns.clear();
   position.clear();
+  // a table reopened after its fields were rebuilt keeps the mark of a
+  // failed write: the rebuilt file holds what the damaged one held
+  const bool keepDamage = fdamaged && name == fname;
   fname = name;
   frecRow = -1;
   if (name.empty()) return;
@@ -426,7 +442,7 @@ void Tdbf::setfname(const std::string& name) {
   // "ANSI" tables are read as code page 1252 but written as ISO-8859-1, the
   // part of it that every reader of such tables agrees on
   fwriteCodepage = hd.ldid == dbf_ldid_ansi ? dbf_cp_latin1 : hd.codepage;
-  fdamaged = false;
+  fdamaged = keepDamage;
   f = h;
   fsize = size;
   numOfRecords = hd.numOfRecords;

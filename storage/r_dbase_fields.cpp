@@ -173,7 +173,13 @@ public:
                "\", which the table's code page cannot hold");
       return false;
     }
-    raw = storedName(bytes);
+    // upper-cased and blanks made "_" as storedName does, cut at a whole letter
+    raw = bytes;
+    for (char& ch : raw) {
+      if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+      if (ch == ' ') ch = '_';
+    }
+    cutName(raw, t.fwriteCodepage);
     return true;
   }
 

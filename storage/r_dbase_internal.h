@@ -33,6 +33,8 @@ bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader&
                    std::string* why = nullptr);
 // Columns (names converted from the code page) and field offsets.
 void headerToColumns(const TdbfHeader& h, Tcolumns& columns, TiList& position);
+// Cuts a stored field name to 11 bytes (in UTF-8 before a whole letter).
+void cutName(std::string& name, int32_t codepage);
 // Whether a numeric cell's text is all "*" (a null as GDAL writes it).
 bool isNullNumber(const std::string& s, int32_t type);
 // The language driver byte of a code page; 0 for one a ".cpg" file names.

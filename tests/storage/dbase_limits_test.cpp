@@ -144,7 +144,10 @@ TEST_F(DbaseLimitsTest, AWorkingCopyThatMissedAWriteIsNotCopiedBack) {
     }
     if (d.setrawitem(0, 1, "lost")) return 2;
     if (d.err().empty()) return 3;
-    return d.updateOriginal() ? 4 : 0;
+    if (d.updateOriginal()) return 4;
+    // rebuilding the fields copies the damage; the mark goes with it
+    if (!d.addColumn(ftString, "extra", "")) return 6;
+    return d.updateOriginal() ? 5 : 0;
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(kvtest::readFile(file), before);

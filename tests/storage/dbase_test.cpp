@@ -443,10 +443,15 @@ TEST_F(DbaseTest, ExportHookAndGdalReadsOurTables) {
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8);
     const std::string w = dir + (utf8 ? "w1.dbf" : "w0.dbf");
-    ASSERT_TRUE(exportHooks.saveDbf(w, {{"NAME", 'C', 20, 0}}, {{"Ŵyddgrug £"}}, utf8));
+    // a long UTF-8 name is cut before a letter, not inside one
+    ASSERT_TRUE(exportHooks.saveDbf(w, {{"NAME", 'C', 20, 0}, {"ABCDEFGHIJŴ", 'C', 5, 0}},
+                                    {{"Ŵyddgrug £", "x"}}, utf8));
     EXPECT_EQ(kvtest::readFile(dir + (utf8 ? "w1.cpg" : "w0.cpg")), "UTF-8\n");
     const auto rw = kvtest::runTool({"ogrinfo", "-al", "-q", w});
     EXPECT_NE(rw.out.find("NAME (String) = Ŵyddgrug £"), std::string::npos) << rw.out;
+    Tdbf t;
+    t.setfname(w);
+    EXPECT_EQ(t.ColumnName(1), "ABCDEFGHIJ");
   }
 }
 
