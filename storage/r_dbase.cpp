@@ -5,8 +5,9 @@
 //   header, 32 bytes: 0 uint8 version (3); 1..3 uint8 year - 1900, month, day;
 //     4 int32 record count; 8 uint16 header length (32 * fields + 33);
 //     10 uint16 record length (1 + the field widths); 12..28 zeros;
-//     29 uint8 language driver (code page: 1 = 437, 2 = 850, 3 or 0x57 = 1252;
-//     0 = none, read as 850); 30..31 zeros.
+//     29 uint8 language driver (code page: 1 = 437, 2 = 850, 3 = 1252, 0x57 =
+//     "ANSI", read as 1252 and written as ISO-8859-1; 0 = named by the ".cpg"
+//     file beside the table, else 850); 30..31 zeros.
 //   field descriptors, 32 bytes each from offset 32: 0 char[11] name, NUL
 //     padded (no NUL for 11 characters); 11 char type letter C N L D M;
 //     12..15 zeros; 16 uint8 width; 17 uint8 decimal places; 18..31 zeros.
