@@ -407,7 +407,9 @@ bool readDrawingFile(TgobArray& g, const std::string& filename);
 // failure; unset, the export reports that the format is not available.
 struct TexportHooks {
   std::function<bool(TgobArray& g, const std::string& filename)> saveDra = writeDrawingFile;
-  // Writes a table of fields (name, type 'C' or 'N', width, decimals) and rows.
+  // Writes a table of fields (name, type 'C' or 'N', width, decimals) and
+  // rows; with `utf8` a UTF-8 table, else one of code page 850. On failure
+  // the old file is left as it was and `error` says why.
   struct Field {
     std::string name;
     char type = 'C';
@@ -415,8 +417,9 @@ struct TexportHooks {
     int32_t decimals = 0;
   };
   std::function<bool(const std::string& filename, const std::vector<Field>& fields,
-                     const std::vector<TStrings>& rows, bool suppressOEM)>
+                     const std::vector<TStrings>& rows, bool utf8)>
       saveDbf;
+  std::string error; // the cause of the last failed saveDbf
   // Reads a drawing file into a drawing (the indexed reader).
   std::function<bool(TgobArray& g, const std::string& filename)> readDra = readDrawingFile;
 };

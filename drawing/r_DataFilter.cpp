@@ -1,7 +1,10 @@
 // TfilterItem: constructor, passes. TgobFilter: constructor, destructor,
 // setG, clear, add, setFilter, search, SelectSelection, delete_, setAll,
-// saveSelection, fields.
+// saveSelection, fields, Sort, getMinMax, findRow, selectRows,
+// getUniqueValues.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "drawing/r_DataFilter.h"
 
@@ -343,6 +346,179 @@ const TStrings& TgobFilter::fields() {
     for (const Tcolumn* c : fg->getColumns().a)
       if (c) ffields.push_back(c->name);
   return ffields;
+}
+
+// ---------------------------------------------------------------------------
+// TgobFilter: order and lookups over the passing objects
+
+namespace {
+
+bool isMeasure(int32_t column) {
+  return column == col_acres || column == col_hectares || column == col_z || column == col_length ||
+         column == col_area;
+}
+
+// The value type of a column of the drawing (built-in codes by their type).
+int32_t columnType(TgobArray* g, int32_t column) {
+  if (column < 0) return builtinType(column);
+  Tcolumns* c = g ? &g->getColumns() : nullptr;
+  return c && column < c->getcount() ? c->getitem(column)->fttype : ftString;
+}
+
+// Whether a number is whole; std::trunc, as a cast of 8e34 to an integer
+// has no defined result.
+bool whole(double v) {
+  return std::isfinite(v) && v == std::trunc(v);
+}
+
+} // namespace
+
+void TgobFilter::Sort(int32_t column, bool ascending) {
+  Sort(column, ascending, columnType(fg, column) != ftString);
+}
+
+void TgobFilter::Sort(int32_t column, bool ascending, bool asNumbers) {
+  if (!fg) return;
+  Tos& o = createOs();
+  const int32_t type = columnType(fg, column);
+  struct Key {
+    size_t place; // in the present result
+    std::string text;
+    double number;
+    bool isNumber;
+  };
+  std::vector<Key> keys;
+  keys.reserve(selected.size());
+  for (size_t k = 0; k < selected.size(); ++k) {
+    Tgob* ob = selG->a[k];
+    Key key{k, "", 0, false};
+    if (ob && (isMeasure(column) || column == col_stylenum || column == col_obtype ||
+               column == col_serial)) {
+      const Value v = valueOf(*ob, column, type);
+      key.number = type == ftInteger ? double(v.i) : v.d;
+      key.isNumber = true;
+      key.text = type == ftInteger ? std::to_string(v.i) : o.DoubleToStrUK(key.number, 6);
+    } else if (ob) {
+      key.text = column == col_caption ? ob->fcaption
+                 : column == col_id    ? ob->fid
+                                       : gobValue(*ob, column);
+      const std::string t = o.Trim(key.text);
+      switch (type) {
+      case ftInteger:
+        key.number = o.StrToInt(t);
+        key.text = std::to_string(int32_t(key.number));
+        key.isNumber = true;
+        break;
+      case ftBoolean:
+        key.number = o.StrAsBool(t) ? 1 : 0;
+        key.text = key.number != 0 ? "yes" : "no";
+        key.isNumber = true;
+        break;
+      case ftFloat:
+        key.number = o.StrToDoubleUK(t);
+        key.text = o.DoubleToStrUK(key.number, 6);
+        key.isNumber = true;
+        break;
+      default:
+        key.isNumber = o.StrToDouble(t, key.number);
+        break;
+      }
+    }
+    keys.push_back(std::move(key));
+  }
+  bool numeric = asNumbers;
+  if (numeric)
+    for (Key& k : keys)
+      if (!k.isNumber) {
+        if (!o.Trim(k.text).empty()) {
+          numeric = false; // a text that is no number: the whole sort goes by text
+          break;
+        }
+        k.number = -std::numeric_limits<double>::infinity(); // empty texts sort lowest
+      }
+  if (numeric)
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const Key& x, const Key& y) {
+      return ascending ? x.number < y.number : x.number > y.number;
+    });
+  else
+    std::stable_sort(keys.begin(), keys.end(), [&o, ascending](const Key& x, const Key& y) {
+      return ascending ? o.CompareText(x.text, y.text) < 0 : o.CompareText(y.text, x.text) < 0;
+    });
+  TiList order;
+  std::vector<Tgob*> objects;
+  for (const Key& k : keys) {
+    order.push_back(selected[k.place]);
+    objects.push_back(selG->a[k.place]);
+  }
+  selected = std::move(order);
+  selG->a = std::move(objects);
+}
+
+void TgobFilter::getMinMax(int32_t column, double& minimum, double& maximum) {
+  minimum = maximum = 0;
+  const int32_t type = columnType(fg, column);
+  if (type != ftInteger && type != ftFloat) return;
+  bool first = true;
+  for (Tgob* ob : selG->a) {
+    if (!ob) continue;
+    const Value v = valueOf(*ob, column, type);
+    const double d = type == ftInteger ? double(v.i) : v.d;
+    minimum = first ? d : std::min(minimum, d);
+    maximum = first ? d : std::max(maximum, d);
+    first = false;
+  }
+}
+
+int32_t TgobFilter::findRow(int32_t column, const std::string& value) {
+  if (!fg) return -1;
+  for (int32_t i = 0; i < fg->getcount(); ++i)
+    if (Tgob* ob = fg->a[size_t(i)]; ob && gobValue(*ob, column) == value) return i;
+  return -1;
+}
+
+void TgobFilter::selectRows(int32_t column, const TStrings& values) {
+  selected.clear();
+  selG->a.clear();
+  if (!fg) return;
+  for (int32_t i = 0; i < fg->getcount(); ++i) {
+    Tgob* ob = fg->a[size_t(i)];
+    if (!ob || std::find(values.begin(), values.end(), gobValue(*ob, column)) == values.end())
+      continue;
+    selected.push_back(i);
+    selG->a.push_back(ob);
+  }
+  if (!selected.empty()) selG->updateBounds();
+}
+
+void TgobFilter::getUniqueValues(int32_t column, TStrings& list) {
+  list.clear();
+  Tos& o = createOs();
+  TStrings texts;
+  for (Tgob* ob : selG->a)
+    if (ob) texts.push_back(gobValue(*ob, column));
+  std::vector<double> numbers;
+  bool allNumbers = true, allWhole = true;
+  for (const std::string& t : texts) {
+    double v = 0;
+    if (!o.StrToDoubleUK(o.Trim(t), v)) {
+      allNumbers = false;
+      break;
+    }
+    numbers.push_back(v);
+    allWhole = allWhole && whole(v);
+  }
+  if (allNumbers && !numbers.empty()) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (double v : numbers) list.push_back(o.DoubleToStrUK(v, allWhole ? 0 : 3));
+    return;
+  }
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  std::stable_sort(texts.begin(), texts.end(), [&o](const std::string& x, const std::string& y) {
+    return o.CompareText(x, y) < 0;
+  });
+  list = std::move(texts);
 }
 
 } // namespace korvane

@@ -62,6 +62,32 @@ public:
   void saveSelection(TgobArray& target);
   const TStrings& fields();
 
+  // Lookups and order over the passing objects, as the attribute-table
+  // filter gives them over visible rows. A column is an attribute index or
+  // a built-in code (col_*).
+  // Reorders the passing objects (selected and selG alike) by a column.
+  // asNumbers compares numbers (text that is not one, once not empty, turns
+  // the whole sort into a text sort, case ignored); equal keys keep their
+  // order in both directions.
+  void Sort(int32_t column, bool ascending, bool asNumbers);
+  // As numbers unless the column is a text column.
+  void Sort(int32_t column, bool ascending);
+  void Sort(int32_t column) { Sort(column, true); }
+  // The smallest and largest value of a numeric column (integer or floating
+  // point attribute, style number, object type or a measure) over the
+  // passing objects; 0 and 0 for other columns or no objects.
+  void getMinMax(int32_t column, double& minimum, double& maximum);
+  // The slot of the first object of the drawing whose text in the column
+  // (gobValue) equals the value; -1 when none.
+  int32_t findRow(int32_t column, const std::string& value);
+  // The result becomes every object of the drawing whose text in the column
+  // is one of the values.
+  void selectRows(int32_t column, const TStrings& values);
+  // The distinct texts of the column over the passing objects (measures
+  // with 2 decimals): in ascending numeric order when every text is a number
+  // (no decimals when all are whole, else 3), else sorted ignoring case.
+  void getUniqueValues(int32_t column, TStrings& list);
+
   TgobArray* fg = nullptr;
   TStrings ffields;
   std::vector<std::unique_ptr<TfilterItem>> a;

@@ -282,7 +282,9 @@ bool TsymbolElements::getHasLines() const {
 
 std::string TsymbolElements::getdef() {
   Tos& o = createOs();
-  std::string s = std::to_string(code) + "=" + name;
+  // the name is escaped as element texts are, so that no ";", "," or quote
+  // in it can end it early or change what follows
+  std::string s = std::to_string(code) + "=" + escapeText(name);
   if (insertx != 0 || inserty != 0) s += ";insert," + num(insertx) + "," + num(inserty);
   for (const auto& ep : a) {
     TelementRec& e = *ep;
@@ -354,7 +356,9 @@ void TsymbolElements::setdef(const std::string& text) {
   clear();
   std::string s = text;
   code = readInt(o.GetnextEx(s, '='));
-  name = o.GetnextEx(s, ';');
+  // quotes are part of the name: lines written before names were escaped
+  // hold them as typed
+  name = unescapeText(o.GetnextEx(s, ';', false));
   static const std::pair<const char*, int32_t> kinds[] = {
       {"symbol", o_point},    {"line", o_line},     {"polygon", o_polyGon},
       {"text", o_text},       {"circle", o_circle}, {"rectangle", o_rectangle},

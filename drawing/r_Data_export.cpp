@@ -217,7 +217,11 @@ bool TgobArray::saveTable(const std::string& filename, bool includeIntrinsicAttr
       seterr("dBase tables cannot be written: no dBase writer installed");
       return false;
     }
-    return exportHooks.saveDbf(filename, fields, table, false);
+    if (!exportHooks.saveDbf(filename, fields, table, false)) {
+      seterr(exportHooks.error.empty() ? "cannot write " + filename : exportHooks.error);
+      return false;
+    }
+    return true;
   }
 
   std::string text;
@@ -374,7 +378,11 @@ bool TgobArray::saveColumns(const std::string& filename, const TiList& columns) 
       seterr("dBase tables cannot be written: no dBase writer installed");
       return false;
     }
-    return exportHooks.saveDbf(filename, fields, table, true);
+    if (!exportHooks.saveDbf(filename, fields, table, true)) {
+      seterr(exportHooks.error.empty() ? "cannot write " + filename : exportHooks.error);
+      return false;
+    }
+    return true;
   }
 
   if (ftype != file_csv) return true;

@@ -110,6 +110,8 @@ private:
   bool put(const std::vector<uint8_t>& bytes);
   std::unique_ptr<TwriteStream> mem; // the temporary file while open
   std::string ftemp;                 // its name
+  std::string freal;                 // the file replaced: the target, or the file its link names
+  int flockfd = -1;                  // holds a lock on the temporary file while it is written
   std::vector<uint8_t> buf;          // the record being assembled
   std::string fstep;                 // step label inside writeGob, for the log
   TStrings fsymbols;                 // "symbols" lines gathered by writeState

@@ -21,6 +21,11 @@
 #include <random>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
@@ -126,11 +131,62 @@ void putPoints(Tbytes& b, const TpolyXyValues& xy) {
   }
 }
 
+constexpr const char* partMark = ".part-"; // temporary files: target + mark + 16 hex digits
+
 std::string makeTempName(const std::string& target) {
   std::random_device rd;
   char hex[17];
   snprintf(hex, sizeof hex, "%08x%08x", rd(), rd());
-  return target + ".part-" + hex;
+  return target + partMark + hex;
+}
+
+// The file that writing `target` replaces: the file a symbolic link names
+// (through any chain of links), so that the link stays a link; the target
+// itself otherwise.
+std::string realTarget(const std::string& target) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(target, ec)) return target;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(target, ec);
+  return ec ? target : p.string();
+}
+
+// Removes the temporary files that writers of `target` left when they were
+// killed: names of our own pattern that no running writer holds locked.
+void removeStaleParts(const std::string& target) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path t(target);
+  const fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  const std::string prefix = t.filename().string() + partMark;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos)
+      continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
+// Flushes a written file's bytes to the disk.
+bool syncFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Flushes a folder's entries (a rename in it) to the disk.
+void syncFolder(const std::string& file) {
+  const std::filesystem::path p(file);
+  const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 } // namespace
@@ -159,13 +215,20 @@ void TwriteDra::cancel() {
     std::filesystem::remove(ftemp, ec);
     ftemp.clear();
   }
+  if (flockfd >= 0) ::close(flockfd);
+  flockfd = -1;
 }
 
 bool TwriteDra::start(const std::string& filename) {
   cancel();
   fname = filename;
-  ftemp = makeTempName(filename);
+  freal = realTarget(filename);
+  removeStaleParts(freal);
+  ftemp = makeTempName(freal);
   mem = std::make_unique<TwriteStream>(ftemp);
+  // the lock tells later writers that this temporary file is in use
+  flockfd = ::open(ftemp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (flockfd >= 0) ::flock(flockfd, LOCK_EX | LOCK_NB);
   obcnt = 0;
   x1 = y1 = x2 = y2 = 0;
   abort = false;
@@ -449,14 +512,30 @@ bool TwriteDra::finish() {
     return false;
   }
   mem.reset();
+  // the replaced file's permissions stay; the bytes are on the disk before
+  // the name moves to them
+  struct stat st {};
+  if (::stat(freal.c_str(), &st) == 0 && ::chmod(ftemp.c_str(), st.st_mode & 07777) != 0) {
+    seterr("cannot keep the permissions of " + fname);
+    cancel();
+    return false;
+  }
+  if (!syncFile(ftemp)) {
+    seterr("cannot write " + fname + " to the disk");
+    cancel();
+    return false;
+  }
   std::error_code ec;
-  std::filesystem::rename(ftemp, fname, ec);
+  std::filesystem::rename(ftemp, freal, ec);
   if (ec) {
     seterr("cannot replace " + fname + ": " + ec.message());
     cancel();
     return false;
   }
+  syncFolder(freal);
   ftemp.clear();
+  if (flockfd >= 0) ::close(flockfd);
+  flockfd = -1;
   replaced = true;
   return true;
 }

@@ -109,6 +109,7 @@ bool replaceFileWith(const std::string& target, const std::string& source) {
     ok = std::fwrite(buf, 1, n, out) == n;
   }
   if (in) std::fclose(in);
+  if (out && (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)) ok = false;
   if (out && std::fclose(out) != 0) ok = false;
   ok = ok && std::rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) std::remove(tmp.c_str());

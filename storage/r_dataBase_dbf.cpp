@@ -1,9 +1,9 @@
 // The dBase source of the attribute table: a working copy of the user's file
 // under a unique name in the program's temporary folder, edited in place
 // through Tdbf and copied back by updateOriginal through a temporary file and
-// a rename. A file the user may not change opens for reading only and every
-// edit is refused with the reason, so that no edit is kept where it would be
-// lost. Field changes go through Tdbf's own field operations.
+// a rename, unless a write to the copy failed. A file the user may not change opens for reading
+// only and every edit is refused with the reason, so that no edit is kept where it would be lost.
+// Field changes go through Tdbf's own field operations.
 #include <cstdio>
 
 #include <unistd.h>
@@ -41,7 +41,8 @@ bool TdbfSource::open(const std::string& filename) {
   }
   o.clearReadOnly(tempdbf);
   fdbf = std::make_unique<Tdbf>();
-  fdbf->supressOEM = true;
+  // the code page may be named by a ".cpg" file beside the user's table
+  fdbf->cpgSource = filename;
   fdbf->readonly = !userMayWrite(filename);
   fdbf->setfname(tempdbf);
   if (!fdbf->isOpen()) {
@@ -69,27 +70,35 @@ std::string TdbfSource::getRawItem(int32_t col, int32_t row) {
 }
 
 bool TdbfSource::setRawItem(int32_t col, int32_t row, const std::string& text) {
-  return writable() && fdbf->setStringValue(col, row, text);
+  return writable() && stored(fdbf->setStringValue(col, row, text));
 }
 
 bool TdbfSource::swapRows(int32_t a, int32_t b) {
-  return writable() && fdbf->Swaprows(a, b);
+  return writable() && stored(fdbf->Swaprows(a, b));
 }
 
 bool TdbfSource::deleteRow(int32_t row) {
-  return writable() && fdbf->deleteRow(row);
+  return writable() && stored(fdbf->deleteRow(row));
 }
 
 bool TdbfSource::insertRow(int32_t row) {
-  return writable() && fdbf->insertRow(row);
+  return writable() && stored(fdbf->insertRow(row));
 }
 
 bool TdbfSource::insertRowAsCopy(int32_t row) {
-  return writable() && fdbf->insertRowAsCopy(row);
+  return writable() && stored(fdbf->insertRowAsCopy(row));
 }
 
 int32_t TdbfSource::addrow() {
-  return writable() ? fdbf->addrow() : -1;
+  if (!writable()) return -1;
+  const int32_t r = fdbf->addrow();
+  stored(r >= 0);
+  return r;
+}
+
+bool TdbfSource::stored(bool ok) {
+  if (!ok) d.seterr(fdbf->err().empty() ? "cannot change the table" : fdbf->err());
+  return ok;
 }
 
 bool TdbfSource::fieldsChanged(bool ok) {
@@ -132,6 +141,12 @@ bool TdbfSource::updateOriginal(const std::string& target) {
   const std::string file = target.empty() ? originalDBF : target;
   if (target.empty() && fdbf->readonly)
     return d.seterr("the file is read only: " + originalDBF), false;
+  // a working copy that missed a write would put a damaged table in place of
+  // the user's file
+  if (fdbf->damaged())
+    return d.seterr("an edit could not be stored (" + fdbf->err() + "); " + file +
+                    " is left as it was"),
+           false;
   if (!replaceFileWith(file, tempdbf)) return d.seterr("cannot write " + file), false;
   return true;
 }

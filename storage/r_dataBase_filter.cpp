@@ -2,6 +2,7 @@
 // the visible rows, keeping the list in step with inserted rows, sorting by a
 // column, and extracts of the visible rows.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "drawing/r_Dra.h"
@@ -311,8 +312,10 @@ void TdataFilter::SortSelection(Tdata* table, int32_t column, bool ascending, bo
     Tgob* ob = column < 0 && column != col_stylename ? objectOf(table, r) : nullptr;
     if (ob && builtinNumber(*ob, column, k.number)) {
       k.isNumber = true;
-      k.text =
-          sortType == ftInteger ? std::to_string(int64_t(k.number)) : o.DoubleToStrUK(k.number, 6);
+      k.text = sortType == ftInteger && std::fabs(k.number) < 9e18
+                   ? std::to_string(int64_t(k.number))
+               : sortType == ftInteger ? o.DoubleToStrUK(k.number, 0)
+                                       : o.DoubleToStrUK(k.number, 6);
     } else {
       if (ob)
         k.text = column == col_caption ? ob->fcaption : column == col_id ? ob->fid : "";
@@ -504,7 +507,8 @@ void TdataFilter::getUniqueValues(int32_t column, TStrings& list) {
       break;
     }
     numbers.push_back(v);
-    allWhole = allWhole && v == double(int64_t(v));
+    // std::trunc, not a cast: a value beyond int64 (8e34) has no cast
+    allWhole = allWhole && std::isfinite(v) && v == std::trunc(v);
   }
   if (allNumbers) {
     std::sort(numbers.begin(), numbers.end());

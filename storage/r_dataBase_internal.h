@@ -68,8 +68,10 @@ public:
   std::string tempdbf;     // its working copy
 
 private:
-  bool writable();             // false, cause recorded, for a read-only file
-  bool fieldsChanged(bool ok); // records the table's cause when a field change failed
+  bool writable(); // false, cause recorded, for a read-only file
+  bool fieldsChanged(bool ok);
+  bool stored(bool ok); // a row or cell change; the table's error taken over on failure // records
+                        // the table's cause when a field change failed
   std::unique_ptr<Tdbf> fdbf;
 };
 

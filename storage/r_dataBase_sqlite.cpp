@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "storage/r_dataBase_internal.h"
+#include "storage/r_dbase_internal.h"
 
 namespace korvane {
 
@@ -181,10 +182,14 @@ bool TsqliteSource::saveAs(const std::string& target, const TiList& rows) {
   // the table is built beside the other temporary files and renamed into place
   const std::string tmp = o.tempfilename("dbf");
   bool ok = !tmp.empty();
+  std::string why; // the cause of a failure
   if (ok) {
+    // SQLite text is UTF-8: so is the table, named so by its ".cpg" file
     TdbfMake make;
+    make.codepage = dbf_cp_utf8;
     make.add(fdbColumns);
     ok = make.save(tmp);
+    if (!ok) why = make.err();
   }
   if (ok) {
     Tdbf t;
@@ -201,17 +206,23 @@ bool TsqliteSource::saveAs(const std::string& target, const TiList& rows) {
         if (t.ColumnType(c) == ftInteger || t.ColumnType(c) == ftFloat) {
           double x = 0;
           if (o.StrToDoubleUK(v, x)) {
-            t.setDoubleValue(c, n, x);
+            ok = t.setDoubleValue(c, n, x);
+            if (!ok) why = t.err();
             continue;
           }
         }
         ok = t.setStringValue(c, n, v);
+        if (!ok) why = t.err();
       }
     }
+    ok = ok && !t.damaged();
   }
-  ok = ok && replaceFileWith(target, tmp);
-  if (!tmp.empty()) std::remove(tmp.c_str());
-  if (!ok) d.seterr("cannot write " + target);
+  ok = ok && writeCpg(target, dbf_cp_utf8) && replaceFileWith(target, tmp);
+  if (!tmp.empty()) {
+    std::remove(tmp.c_str());
+    std::remove(cpgFileOf(tmp).c_str());
+  }
+  if (!ok) d.seterr("cannot write " + target + (why.empty() ? "" : ": " + why));
   return ok;
 }
 

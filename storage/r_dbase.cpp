@@ -5,8 +5,9 @@
 //   header, 32 bytes: 0 uint8 version (3); 1..3 uint8 year - 1900, month, day;
 //     4 int32 record count; 8 uint16 header length (32 * fields + 33);
 //     10 uint16 record length (1 + the field widths); 12..28 zeros;
-//     29 uint8 language driver (code page: 1 = 437, 2 = 850, 3 or 0x57 = 1252;
-//     0 = none, read as 850); 30..31 zeros.
+//     29 uint8 language driver (code page: 1 = 437, 2 = 850, 3 = 1252, 0x57 =
+//     "ANSI", read as 1252 and written as ISO-8859-1; 0 = named by the ".cpg"
+//     file beside the table, else 850); 30..31 zeros.
 //   field descriptors, 32 bytes each from offset 32: 0 char[11] name, NUL
 //     padded (no NUL for 11 characters); 11 char type letter C N L D M;
 //     12..15 zeros; 16 uint8 width; 17 uint8 decimal places; 18..31 zeros.
@@ -57,7 +58,11 @@ std::string trimmed(const char* p, size_t n) {
 }
 
 std::string upperName(std::string s, bool allowLowerCase) {
-  if (s.size() > 11) s.resize(11);
+  // the first 11 letters (code points); save cuts the stored bytes again
+  size_t letters = 0, at = 0;
+  for (; at < s.size(); ++at)
+    if ((static_cast<unsigned char>(s[at]) & 0xC0) != 0x80 && ++letters > 11) break;
+  s.resize(at);
   for (char& c : s) {
     if (!allowLowerCase && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     if (c == ' ') c = '_';
@@ -88,6 +93,37 @@ void put32(uint8_t* p, uint32_t v) {
 
 // ---------------------------------------------------------------------------
 // shared helpers
+
+uint8_t driverOfCodePage(int32_t codepage) {
+  switch (codepage) {
+  case 437:
+    return dbf_ldid_437;
+  case 850:
+    return dbf_ldid_850;
+  case 1252:
+    return dbf_ldid_1252;
+  default:
+    return 0; // named by a ".cpg" file
+  }
+}
+
+std::string cpgName(int32_t codepage) {
+  switch (codepage) {
+  case dbf_cp_utf8:
+    return "UTF-8";
+  case dbf_cp_latin1:
+    return "ISO-8859-1";
+  case 1252:
+    return "1252";
+  default:
+    return "CP" + std::to_string(codepage);
+  }
+}
+
+bool writeCpg(const std::string& dbfName, int32_t codepage) {
+  if (driverOfCodePage(codepage) != 0) return true;
+  return replaceFileAtomically(cpgFileOf(dbfName), cpgName(codepage) + "\n");
+}
 
 double dateValue(int32_t y, int32_t m, int32_t d) {
   return double(daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 30));
@@ -148,16 +184,25 @@ int32_t codePageOfDriver(uint8_t ldid) {
   }
 }
 
-bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader& h) {
+bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader& h,
+                   std::string* why) {
   if (avail < kHeader || fileSize < int64_t(kHeader)) return false;
   h.numOfRecords =
       int32_t(uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24);
   h.headersize = uint16_t(p[8] | p[9] << 8);
   h.recordsize = int32_t(p[10] | p[11] << 8);
+  h.ldid = p[29];
   h.codepage = codePageOfDriver(p[29]);
   if (h.recordsize <= 0 || h.headersize < 33 || h.headersize > fileSize) return false;
-  const int32_t fields = (h.headersize - 33) / 32;
+  int32_t fields = (h.headersize - 33) / 32;
   if (kHeader + size_t(fields) * kDescriptor > avail) return false;
+  // the descriptors end at the 0x0D byte: what follows it inside the header
+  // (the back-link area of 0x30 tables) holds no fields
+  for (int32_t i = 0; i < fields; ++i)
+    if (p[kHeader + size_t(i) * kDescriptor] == 0x0D) {
+      fields = i;
+      break;
+    }
   if (h.numOfRecords < 0) h.numOfRecords = 0;
   h.actualrows = int32_t((fileSize - h.headersize) / h.recordsize);
   if (int64_t(h.headersize) + int64_t(h.numOfRecords) * h.recordsize > fileSize)
@@ -174,6 +219,10 @@ bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader&
     fd.width = d[16];
     fd.decimals = d[17];
     fd.offset = offset;
+    if (fd.width == 0) {
+      if (why) *why = "field " + std::to_string(i + 1) + " has a width of 0";
+      return false;
+    }
     offset += fd.width;
     h.fields.push_back(fd);
   }
@@ -191,6 +240,20 @@ void headerToColumns(const TdbfHeader& h, Tcolumns& columns, TiList& position) {
     c->decplaces = fd.decimals;
     position.push_back(fd.offset);
   }
+}
+
+void cutName(std::string& name, int32_t codepage) {
+  if (name.size() <= 11) return;
+  size_t n = 11;
+  // a UTF-8 name is cut before a letter, never inside one
+  if (codepage == dbf_cp_utf8)
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  name.resize(n);
+}
+
+bool isNullNumber(const std::string& s, int32_t type) {
+  if (type != ftInteger && type != ftFloat) return false;
+  return !s.empty() && s.find_first_not_of('*') == std::string::npos;
 }
 
 std::string emptyCellText(int32_t type, int32_t decplaces) {
@@ -275,18 +338,29 @@ bool TdbfMake::save(const std::string& target) {
     bytes[1] = uint8_t((y - 1900) & 0xFF);
     bytes[2] = uint8_t(m);
     bytes[3] = uint8_t(d);
-    bytes[29] = dbf_ldid_850;
+    bytes[29] = driverOfCodePage(codepage);
     reclength = 1;
     int32_t lines = 0;
     for (std::string line : *tx) {
       uint8_t desc[kDescriptor] = {};
       Tos& o = createOs();
-      std::string name = upperName(o.GetnextEx(line, ','), allowLowerCase);
-      name = toCodePage(name, 850);
+      const std::string text = upperName(o.GetnextEx(line, ','), allowLowerCase);
+      std::string name, bad;
+      if (!toCodePage(text, codepage, name, &bad)) {
+        seterr("the field name " + text + " holds \"" + bad + "\", which code page " +
+               std::to_string(codepage) + " cannot hold");
+        ok = false;
+        break;
+      }
       while (!name.empty() && name.back() == ' ') name.pop_back();
-      if (name.size() > 11) name.resize(11);
-      memcpy(desc, name.data(), name.size());
+      cutName(name, codepage);
+      std::copy(name.begin(), name.end(), desc);
       const uint8_t width = uint8_t(o.StrToInt(o.GetnextEx(line, ',')) & 0xFF);
+      if (width == 0) {
+        seterr("the field " + text + " has a width of 0");
+        ok = false;
+        break;
+      }
       desc[16] = width;
       reclength = uint16_t(reclength + width);
       const std::string letter = o.GetnextEx(line, ',');
@@ -295,15 +369,15 @@ bool TdbfMake::save(const std::string& target) {
       bytes.insert(bytes.end(), desc, desc + kDescriptor);
       ++lines;
     }
-    bytes.push_back(0x0D);
-    put16(&bytes[8], uint32_t(32 * lines + 33));
-    put16(&bytes[10], reclength);
-    seterr("write " + target);
-    std::remove(target.c_str());
-    std::FILE* out = std::fopen(target.c_str(), "wb");
-    ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) std::remove(target.c_str());
+    if (ok) {
+      bytes.push_back(0x0D);
+      put16(&bytes[8], uint32_t(32 * lines + 33));
+      put16(&bytes[10], reclength);
+      // the table replaces an existing one only once it is whole on disk
+      ok = writeCpg(target, codepage) &&
+           replaceFileAtomically(target, std::string(bytes.begin(), bytes.end()));
+      if (!ok) seterr("cannot write " + target);
+    }
   } else {
     seterr("no fields");
   }
@@ -329,6 +403,9 @@ void Tdbf::setfname(const std::string& name) {
   f = nullptr;
   columns.clear();
   position.clear();
+  // a table reopened after its fields were rebuilt keeps the mark of a
+  // failed write: the rebuilt file holds what the damaged one held
+  const bool keepDamage = fdamaged && name == fname;
   fname = name;
   frecRow = -1;
   if (name.empty()) return;
@@ -348,16 +425,25 @@ void Tdbf::setfname(const std::string& name) {
   const int64_t size = ftello(h);
   std::fseek(h, 0, SEEK_SET);
   std::vector<uint8_t> head(size_t(std::min<int64_t>(size, 65535 + 1)));
-  const size_t got = std::fread(head.data(), 1, head.size(), h);
+  const size_t got = head.empty() ? 0 : std::fread(head.data(), 1, head.size(), h);
   TdbfHeader hd;
-  if (size <= 0 || !readDbfHeader(head.data(), got, size, hd)) {
+  std::string why;
+  if (size <= 0 || !readDbfHeader(head.data(), got, size, hd, &why)) {
     std::fclose(h);
     if (size > 0) {
-      seterr("not a dBase table: " + name);
+      seterr("not a dBase table: " + name + (why.empty() ? "" : " (" + why + ")"));
       g.fail();
     }
     return;
   }
+  // reads and writes go straight to the file (pread, pwrite), so that a
+  // failed write is seen at once and not left in a buffer
+  std::setvbuf(h, nullptr, _IONBF, 0);
+  hd.codepage = tableCodePage(hd, cpgSource.empty() ? name : cpgSource);
+  // "ANSI" tables are read as code page 1252 but written as ISO-8859-1, the
+  // part of it that every reader of such tables agrees on
+  fwriteCodepage = hd.ldid == dbf_ldid_ansi ? dbf_cp_latin1 : hd.codepage;
+  fdamaged = keepDamage;
   f = h;
   fsize = size;
   numOfRecords = hd.numOfRecords;
@@ -374,27 +460,54 @@ int64_t Tdbf::getfilesize() const {
   return f ? fsize : 0;
 }
 
-bool Tdbf::convertText() const {
-  return createOs().useOEM && !supressOEM;
-}
-
 bool Tdbf::readAt(int64_t at, void* p, size_t n) {
   if (!f || at < 0 || at + int64_t(n) > fsize) return false;
-  if (fseeko(f, at, SEEK_SET) != 0) return false;
-  const bool ok = std::fread(p, 1, n, f) == n;
+  auto* b = static_cast<char*>(p);
+  for (size_t done = 0; done < n;) {
+    const ssize_t r = ::pread(fileno(f), b + done, n - done, off_t(at + int64_t(done)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    done += size_t(r);
+  }
   fpos = at + int64_t(n);
-  return ok;
+  return true;
 }
 
 bool Tdbf::writeAt(int64_t at, const void* p, size_t n) {
   if (!f || readonly) return false;
   frecRow = -1;
-  if (fseeko(f, at, SEEK_SET) != 0) return false;
-  const bool ok = std::fwrite(p, 1, n, f) == n;
-  std::fflush(f);
+  const auto* b = static_cast<const char*>(p);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(fileno(f), b + done, n - done, off_t(at + int64_t(done)));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += size_t(w);
+  }
+  fsize = std::max(fsize, at + int64_t(done));
+  if (done < n) {
+    // the file no longer says what the table holds: it must not be copied
+    // over a user's file
+    fdamaged = true;
+    seterr("cannot write " + fname + ": " + std::strerror(errno ? errno : ENOSPC));
+    return false;
+  }
   fpos = at + int64_t(n);
-  fsize = std::max(fsize, fpos);
-  return ok;
+  return true;
+}
+
+bool Tdbf::growBy(int64_t n) {
+  // bytes are written, not just the length set, so that a full disk is
+  // found here and not in the middle of moving records
+  const int64_t old = fsize;
+  const bool wasDamaged = fdamaged;
+  std::vector<uint8_t> zeros(size_t(n), 0);
+  if (writeAt(old, zeros.data(), zeros.size())) return true;
+  if (::ftruncate(fileno(f), off_t(old)) == 0) {
+    fsize = old;
+    fdamaged = wasDamaged;
+  }
+  return false;
 }
 
 bool Tdbf::writeRecordCount(int32_t n) {
@@ -447,7 +560,8 @@ std::string Tdbf::cellText(int32_t col, int32_t row, bool forRow) {
     if (forRow && c.fttype == ftBoolean) return "no";
     return emptyCellText(c.fttype, c.decplaces);
   }
-  if (c.fttype == ftString && convertText()) s = fromCodePage(s, fcodepage);
+  if (isNullNumber(s, c.fttype)) return "";
+  if (c.fttype == ftString) s = fromCodePage(s, fcodepage);
   if (forRow && c.fttype == ftBoolean) return s == "Y" ? "yes" : "no";
   if (c.fttype == ftDate && s.size() == 8 && !wantRawDate) {
     // month names are looked up once per table: the lookup is slow
@@ -531,12 +645,24 @@ int32_t Tdbf::findRowFromValue(int32_t col, const std::string& value) {
 // Tdbf: writing cells
 
 bool Tdbf::setStringValue(int32_t col, int32_t row, const std::string& value) {
+  setproc("setStringValue");
+  ProcGuard g(*this);
   if (row == kCurrentRow) row = currentRow();
-  if (!f || row < 0 || row >= actualrows) return false;
+  if (!f || row < 0 || row >= actualrows) {
+    seterr(f ? "row " + std::to_string(row) + " is not a record" : "no table");
+    return g.fail();
+  }
   const Tcolumn& c = *columns.getitem(col);
   std::string s = value;
   if (!s.empty()) {
-    if (c.fttype == ftString && convertText()) s = toCodePage(s, fcodepage);
+    if (c.fttype == ftString) {
+      std::string bad;
+      if (!toCodePage(value, fwriteCodepage, s, &bad)) {
+        seterr("\"" + bad + "\" in " + c.name + " has no place in the table's code page " +
+               cpgName(fwriteCodepage));
+        return g.fail();
+      }
+    }
     if ((c.fttype == ftDate || c.fttype == ftDateTime) && s.size() >= 9) {
       if (s[4] == ' ') {
         std::string rest = s;
@@ -562,29 +688,54 @@ bool Tdbf::setStringValue(int32_t col, int32_t row, const std::string& value) {
   }
   const size_t width =
       size_t(std::max(0, std::min(c.dbfwidth, recordsize - position[size_t(col)])));
+  if ((c.fttype == ftInteger || c.fttype == ftFloat) && s.size() > width &&
+      trimmed(s.data(), s.size()).size() > width) {
+    // a number cut from the right would be another number
+    seterr("the number " + trimmed(s.data(), s.size()) + " is too wide for " + c.name + " (width " +
+           std::to_string(width) + ")");
+    return g.fail();
+  }
   if (s.size() > width) {
+    if (c.fttype == ftInteger || c.fttype == ftFloat) s = trimmed(s.data(), s.size());
     s.resize(width);
     // UTF-8 text is cut at a whole letter
-    if (!convertText() || c.fttype != ftString)
-      while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
-    if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0 &&
-        (!convertText() || c.fttype != ftString))
-      s.pop_back();
+    if (c.fttype != ftString || fcodepage == dbf_cp_utf8) {
+      size_t keep = s.size();
+      while (keep > 0 && (static_cast<unsigned char>(s[keep - 1]) & 0xC0) == 0x80) --keep;
+      if (keep > 0 && static_cast<unsigned char>(s[keep - 1]) >= 0xC0) {
+        const unsigned char lead = static_cast<unsigned char>(s[keep - 1]);
+        const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (s.size() - (keep - 1) < need) s.resize(keep - 1);
+      }
+    }
   }
   s.resize(width, ' ');
-  if (!readonly)
-    writeAt(int64_t(headersize) + int64_t(row) * recordsize + position[size_t(col)], s.data(),
-            s.size());
+  if (readonly) return true;
+  if (!writeAt(int64_t(headersize) + int64_t(row) * recordsize + position[size_t(col)], s.data(),
+               s.size()))
+    return g.fail();
   return true;
 }
 
 bool Tdbf::setIntegerValue(int32_t col, int32_t row, int32_t value) {
-  return setStringValue(col, row, padLeft(std::to_string(value), ColumnWidth(col)));
+  return setNumber(col, row, std::to_string(value));
 }
 
 bool Tdbf::setDoubleValue(int32_t col, int32_t row, double value) {
-  return setStringValue(col, row,
-                        padLeft(fixedPoint(value, ColumnDecPlaces(col)), ColumnWidth(col)));
+  if (!std::isfinite(value)) {
+    seterr("a number that is not finite cannot be stored in " + ColumnName(col));
+    return false;
+  }
+  return setNumber(col, row, fixedPoint(value, ColumnDecPlaces(col)));
+}
+
+bool Tdbf::setNumber(int32_t col, int32_t row, const std::string& digits) {
+  if (int32_t(digits.size()) > ColumnWidth(col)) {
+    seterr("the number " + digits + " is too wide for " + ColumnName(col) + " (width " +
+           std::to_string(ColumnWidth(col)) + ")");
+    return false;
+  }
+  return setStringValue(col, row, padLeft(digits, ColumnWidth(col)));
 }
 
 bool Tdbf::setBooleanValue(int32_t col, int32_t row, bool value) {
@@ -601,10 +752,7 @@ bool Tdbf::setDateValue(int32_t col, int32_t row, int32_t year, int32_t month, i
   const int32_t keep = columns.getitem(col)->fttype;
   // the stored digits go through unchanged: no date parsing of them again
   columns.getitem(col)->fttype = ftString;
-  const bool oem = supressOEM;
-  supressOEM = true;
   const bool r = setStringValue(col, row, DateAsDBFstring(year, month, day));
-  supressOEM = oem;
   columns.getitem(col)->fttype = keep;
   return r;
 }
@@ -649,31 +797,53 @@ int32_t Tdbf::addrow() {
 }
 
 int32_t Tdbf::addrowWithData(const uint8_t* pt) {
-  if (!f || readonly) return -1;
+  setproc("addrow");
+  ProcGuard g(*this);
+  if (!f || readonly) {
+    seterr(f ? "the table is read only: " + fname : "no table");
+    g.fail();
+    return -1;
+  }
   std::vector<uint8_t> rec(pt, pt + recordsize);
   rec[0] = ' ';
+  // a few bytes after the last record (an end mark) are overwritten
   const int64_t at = int64_t(headersize) + int64_t(actualrows) * recordsize;
-  if (!writeAt(at, rec.data(), rec.size())) return -1;
+  const int64_t oldSize = fsize;
+  const bool wasDamaged = fdamaged;
+  if (!writeAt(at, rec.data(), rec.size()) || !writeRecordCount(numOfRecords + 1)) {
+    // take the part record back, so that the file holds what it held
+    if (::ftruncate(fileno(f), off_t(oldSize)) == 0) {
+      fsize = oldSize;
+      fdamaged = wasDamaged;
+    }
+    g.fail();
+    return -1;
+  }
   ++actualrows;
   ++numOfRecords;
-  writeRecordCount(numOfRecords);
   fpos = at;
   return actualrows - 1;
 }
 
 bool Tdbf::insertRow(int32_t row) {
+  setproc("insertRow");
+  ProcGuard g(*this);
   if (!f || row < 0 || row >= actualrows) return false;
   if (readonly) return true;
   const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
-  std::vector<uint8_t> tail(size_t(fsize - at));
-  if (!readAt(at, tail.data(), tail.size())) return false;
+  const int64_t end = int64_t(headersize) + int64_t(actualrows) * recordsize;
+  std::vector<uint8_t> tail(size_t(end - at));
+  if (!readAt(at, tail.data(), tail.size())) return g.fail();
+  // the file grows first: on a full disk nothing has moved yet
+  const int64_t extra = end + recordsize - fsize;
+  if (extra > 0 && !growBy(extra)) return g.fail();
   std::vector<uint8_t> gap(size_t(recordsize), 0);
   gap[0] = ' ';
   gap.insert(gap.end(), tail.begin(), tail.end());
-  if (!writeAt(at, gap.data(), gap.size())) return false;
+  if (!writeAt(at, gap.data(), gap.size())) return g.fail();
   ++actualrows;
   numOfRecords = actualrows;
-  writeRecordCount(actualrows);
+  if (!writeRecordCount(actualrows)) return g.fail();
   fpos = at;
   return true;
 }
@@ -681,30 +851,33 @@ bool Tdbf::insertRow(int32_t row) {
 bool Tdbf::insertRowAsCopy(int32_t row) {
   if (!insertRow(row)) return false;
   if (readonly) return true;
-  if (loadRecord(row + 1)) {
-    const std::vector<uint8_t> copy = frec;
-    writeAt(int64_t(headersize) + int64_t(row) * recordsize, copy.data(), copy.size());
-  }
-  return true;
+  if (!loadRecord(row + 1)) return false;
+  const std::vector<uint8_t> copy = frec;
+  return writeAt(int64_t(headersize) + int64_t(row) * recordsize, copy.data(), copy.size());
 }
 
 bool Tdbf::deleteRow(int32_t row) {
+  setproc("deleteRow");
+  ProcGuard g(*this);
   if (!f || row < 0 || row >= actualrows) return false;
   if (readonly) return true;
   const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
   uint8_t flag = ' ';
-  readAt(at, &flag, 1);
+  if (!readAt(at, &flag, 1)) return g.fail();
   std::vector<uint8_t> tail(size_t(fsize - at - recordsize));
-  if (!readAt(at + recordsize, tail.data(), tail.size())) return false;
-  if (!tail.empty() && !writeAt(at, tail.data(), tail.size())) return false;
-  std::fflush(f);
-  if (ftruncate(fileno(f), fsize - recordsize) != 0) return false;
+  if (!readAt(at + recordsize, tail.data(), tail.size())) return g.fail();
+  if (!tail.empty() && !writeAt(at, tail.data(), tail.size())) return g.fail();
+  if (::ftruncate(fileno(f), off_t(fsize - recordsize)) != 0) {
+    fdamaged = true;
+    seterr("cannot shorten " + fname);
+    return g.fail();
+  }
   fsize -= recordsize;
   frecRow = -1;
   --actualrows;
   if (flag == ' ') --numOfRecords;
   numOfRecords = std::min(numOfRecords, actualrows);
-  writeRecordCount(numOfRecords);
+  if (!writeRecordCount(numOfRecords)) return g.fail();
   fpos = at;
   return true;
 }
@@ -724,25 +897,66 @@ bool Tdbf::Swaprows(int32_t a, int32_t b) {
 
 void registerDbaseExport() {
   if (exportHooks.saveDbf) return;
+  // The table is written whole under a temporary name beside the target and
+  // renamed over it only then: a failed export leaves the old table as it
+  // was. With `utf8` the table is UTF-8, named so by a ".cpg" file; otherwise
+  // it holds code page 850, and a letter that has no place there fails the
+  // export. The cause is in `error`.
   exportHooks.saveDbf = [](const std::string& filename,
                            const std::vector<TexportHooks::Field>& fields,
-                           const std::vector<TStrings>& rows, bool suppressOEM) {
-    TdbfMake make;
-    for (const auto& fd : fields) make.add(fd.name, fd.type, fd.width, fd.decimals);
-    if (!make.save(filename)) return false;
-    Tdbf t;
-    t.supressOEM = suppressOEM;
-    t.setfname(filename);
-    if (!t.isOpen() || t.readonly) return false;
-    for (const auto& row : rows) {
-      const int32_t r = t.addrow();
-      if (r < 0) return false;
-      for (size_t i = 0; i < row.size() && i < fields.size(); ++i) {
-        const std::string& v = row[i];
-        t.setStringValue(int32_t(i), r, fields[i].type == 'N' ? padLeft(v, fields[i].width) : v);
-      }
+                           const std::vector<TStrings>& rows, bool utf8) {
+    auto& error = exportHooks.error;
+    error.clear();
+    const std::string tmp = tempFileBeside(filename, ".dbf");
+    if (tmp.empty()) {
+      error = "cannot write beside " + filename;
+      return false;
     }
-    return true;
+    // a table in code page 850 when every text has a place in it, else in
+    // UTF-8, so that text in any language survives
+    bool fits = !utf8;
+    std::string bytes;
+    for (size_t k = 0; fits && k < rows.size(); ++k)
+      for (size_t i = 0; fits && i < rows[k].size() && i < fields.size(); ++i)
+        fits = fields[i].type != 'C' || toCodePage(rows[k][i], 850, bytes, nullptr);
+    for (size_t i = 0; fits && i < fields.size(); ++i)
+      fits = toCodePage(fields[i].name, 850, bytes, nullptr);
+    const int32_t cp = fits ? 850 : dbf_cp_utf8;
+    bool ok = true;
+    {
+      TdbfMake make;
+      make.codepage = cp;
+      for (const auto& fd : fields) make.add(fd.name, fd.type, fd.width, fd.decimals);
+      ok = make.save(tmp);
+      if (!ok) error = make.err();
+    }
+    if (ok) {
+      Tdbf t;
+      t.setfname(tmp);
+      ok = t.isOpen() && !t.readonly;
+      if (!ok) error = "cannot open " + tmp;
+      for (size_t k = 0; ok && k < rows.size(); ++k) {
+        const TStrings& row = rows[k];
+        const int32_t r = t.addrow();
+        ok = r >= 0;
+        for (size_t i = 0; ok && i < row.size() && i < fields.size(); ++i) {
+          const std::string& v = row[i];
+          ok = t.setStringValue(int32_t(i), r,
+                                fields[i].type == 'N' ? padLeft(v, fields[i].width) : v);
+        }
+        if (!ok) error = "row " + std::to_string(k + 1) + ": " + t.err();
+      }
+      ok = ok && !t.damaged();
+    }
+    const std::string tmpCpg = cpgFileOf(tmp);
+    if (ok && driverOfCodePage(cp) == 0) ok = syncAndRename(tmpCpg, cpgFileOf(filename));
+    if (ok) ok = syncAndRename(tmp, filename);
+    if (!ok) {
+      if (error.empty()) error = "cannot write " + filename;
+      std::remove(tmp.c_str());
+      std::remove(tmpCpg.c_str());
+    }
+    return ok;
   };
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // dBase III tables (".dbf"): the builder of new, empty tables (`TdbfMake`),
 // one table opened for random access with every change going to the file at
-// once (`Tdbf`), and the read-only scanner (`TreadDbf`). Text cells are held
-// in the code page the table declares (OEM 850 when it declares none) and
-// converted to and from the program's UTF-8 text; `supressOEM` stores UTF-8
-// bytes as they are. Main thread only.
+// once (`Tdbf`), and the read-only scanner (`TreadDbf`). Text cells and
+// field names are held in the code page the table declares (its language
+// driver byte; when that is 0, the ".cpg" file beside it; else OEM 850) and
+// converted to and from the program's UTF-8 text on every path; a letter the
+// code page cannot hold is refused, never replaced. Main thread only.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -45,9 +46,11 @@ public:
   // Every column of a schema, widths and decimals by data type; the
   // caller's schema is not changed.
   void add(const Tcolumns& columns);
-  // Writes the empty table. False, with nothing written (an existing target
-  // untouched), when no field was added or the file cannot be written. The
-  // builder cannot be used again.
+  // Writes the empty table through a temporary file and a rename (with a
+  // ".cpg" file beside it when the language driver cannot name `codepage`).
+  // False, with an existing target untouched, when no field was added, a
+  // field has width 0, a name has a letter the code page cannot hold or the
+  // file cannot be written. The builder cannot be used again.
   bool save(const std::string& target);
 
   std::unique_ptr<TStrings> tx; // the field-definition lines "NAME,width,letter,decimals"
@@ -55,6 +58,7 @@ public:
   bool open = false;            // collecting fields
   uint16_t reclength = 0;       // record length computed by save
   bool allowLowerCase = false;  // keep the case of names
+  int32_t codepage = 850;       // of the new table: 437, 850, 1252, 28591 or 65001
 };
 
 // One table file opened for random access. Rows count from 0 in file order;
@@ -80,8 +84,11 @@ public:
   int32_t ColumnDecPlaces(int32_t col) const { return columns.getitem(col)->decplaces; }
   std::string ColumnName(int32_t col) const { return columns.getName(col); }
   int32_t ColumnFromName(const std::string& name) const { return columns.indexOf(name); }
-  // The declared code page: 850, 437 or 1252.
+  // The declared code page: 437, 850, 1252, 28591 (ISO-8859-1) or 65001.
   int32_t codePage() const { return fcodepage; }
+  // Whether a write failed, so that the file may no longer hold what the
+  // table held: such a file must not be copied over a user's file.
+  bool damaged() const { return fdamaged; }
 
   // ---- reading ----
   std::string getString(int32_t col, int32_t row);
@@ -99,6 +106,8 @@ public:
   bool validRow(int32_t row);
 
   // ---- writing (nothing is written on a read-only table) ----
+  // False, with err() saying why, for a row outside the table, a letter the
+  // code page cannot hold, a number too wide for its field or a failed write.
   bool setStringValue(int32_t col, int32_t row, const std::string& value);
   bool setIntegerValue(int32_t col, int32_t row, int32_t value);
   bool setDoubleValue(int32_t col, int32_t row, double value);
@@ -202,7 +211,8 @@ public:
 
   bool validValue = false;  // the last typed read found a well-formed value
   bool readonly = false;    // open for reading only; writes are skipped
-  bool supressOEM = false;  // text cells are UTF-8 bytes, not the code page
+  bool supressOEM = false;  // kept for callers: text always follows the declared code page
+  std::string cpgSource;    // table whose ".cpg" file names the code page; empty: this one
   bool wantRawDate = false; // date cells read as stored
   uint16_t headersize = 0;  // header length in bytes
   Tcolumns columns;         // the fields as columns
@@ -216,6 +226,8 @@ private:
   bool readAt(int64_t at, void* p, size_t n);
   bool writeAt(int64_t at, const void* p, size_t n);
   bool writeRecordCount(int32_t n);
+  bool growBy(int64_t n); // appends n zero bytes; the file unchanged on failure
+  bool setNumber(int32_t col, int32_t row, const std::string& digits);
   bool loadRecord(int32_t row); // the record into frec; false outside the table
   bool convertText() const;
   std::string cellText(int32_t col, int32_t row, bool forRow);
@@ -225,8 +237,10 @@ private:
   int64_t fpos = 0;          // the file position the operations leave behind
   std::vector<uint8_t> frec; // the last record read
   int32_t frecRow = -1;
-  std::vector<std::string> fmonths; // month names for shown dates      // its row; -1 when none
-  int32_t fcodepage = 850;
+  std::vector<std::string> fmonths; // month names for shown dates
+  int32_t fcodepage = 850;          // read as
+  int32_t fwriteCodepage = 850;     // written as
+  bool fdamaged = false;            // a write failed
 };
 
 // Registers the dBase writer as the drawing model's table export. Called by
@@ -241,8 +255,8 @@ namespace korvane {
 class Treadstream;
 
 // Scans a table from start to end through a buffered reader, never writing.
-// Text cells are converted from the declared code page while `Tos::useOEM`
-// is on; dates come as stored.
+// Text cells are converted from the declared code page; dates come as
+// stored.
 class TreadDbf {
 public:
   TreadDbf();

@@ -1,5 +1,9 @@
-// Code-page conversion of dBase text cells and field names with iconv.
+// Code pages of dBase tables: conversion of text cells and field names with
+// iconv, and the code page a table declares (language driver byte or ".cpg"
+// file beside it).
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -17,6 +21,10 @@ const char* codePageName(int32_t cp) {
     return "CP437";
   case 1252:
     return "CP1252";
+  case dbf_cp_latin1:
+    return "ISO-8859-1";
+  case dbf_cp_utf8:
+    return "UTF-8";
   default:
     return "CP850";
   }
@@ -27,6 +35,25 @@ bool plainAscii(const std::string& s) {
     if (c >= 0x80) return false;
   return true;
 }
+
+// The length of the UTF-8 sequence at `p` (of `n` bytes); 0 when it is not
+// a well-formed one.
+size_t utf8Length(const unsigned char* p, size_t n) {
+  const unsigned char c = p[0];
+  size_t len = c < 0x80             ? 1
+               : (c & 0xE0) == 0xC0 ? 2
+               : (c & 0xF0) == 0xE0 ? 3
+               : (c & 0xF8) == 0xF0 ? 4
+                                    : 0;
+  if (len == 0 || len > n || (len == 2 && c < 0xC2)) return 0;
+  for (size_t i = 1; i < len; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  if (len == 3 && ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))) return 0;
+  if (len == 4 && ((c == 0xF0 && p[1] < 0x90) || c > 0xF4 || (c == 0xF4 && p[1] >= 0x90))) return 0;
+  return len;
+}
+
+const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 
 // One converter per direction and code page, kept for the run.
 struct Converters {
@@ -48,13 +75,18 @@ iconv_t converter(const char* to, const char* from) {
   return cd;
 }
 
-// Converts, replacing what cannot be converted by "?" and skipping one
-// input character (a UTF-8 sequence when reading UTF-8).
-std::string convert(const std::string& in, const char* to, const char* from, bool fromUtf8) {
+// Converts `in`. With `strict` the first character that cannot be converted
+// stops it (its offset in `failAt`, result false); otherwise it becomes
+// U+FFFD and one input byte is skipped.
+bool convert(const std::string& in, const char* to, const char* from, bool strict, std::string& out,
+             size_t& failAt) {
+  out.clear();
   iconv_t cd = converter(to, from);
-  if (cd == iconv_t(-1)) return in;
+  if (cd == iconv_t(-1)) {
+    failAt = 0;
+    return false;
+  }
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::string out;
   out.reserve(in.size() * 2);
   char* ip = const_cast<char*>(in.data());
   size_t ileft = in.size();
@@ -65,28 +97,132 @@ std::string convert(const std::string& in, const char* to, const char* from, boo
     const size_t r = iconv(cd, &ip, &ileft, &op, &oleft);
     out.append(buf, size_t(op - buf));
     if (r == size_t(-1) && errno != E2BIG) {
-      out += '?';
-      size_t skip = 1;
-      if (fromUtf8)
-        while (skip < ileft && (static_cast<unsigned char>(ip[skip]) & 0xC0) == 0x80) ++skip;
-      ip += skip;
-      ileft -= std::min(skip, ileft);
+      if (strict) {
+        failAt = size_t(ip - in.data());
+        return false;
+      }
+      out += kReplacement;
+      ++ip;
+      --ileft;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  return out;
+  return true;
+}
+
+std::string upperLetters(std::string s) {
+  std::string r;
+  for (char c : s)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      r += char(std::toupper(static_cast<unsigned char>(c)));
+  return r;
 }
 
 } // namespace
 
 std::string fromCodePage(const std::string& bytes, int32_t codepage) {
   if (plainAscii(bytes)) return bytes;
-  return convert(bytes, "UTF-8", codePageName(codepage), false);
+  std::string out;
+  if (codepage == dbf_cp_utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t n = utf8Length(p + i, bytes.size() - i);
+      if (n == 0) {
+        out += kReplacement;
+        ++i;
+      } else {
+        out.append(bytes, i, n);
+        i += n;
+      }
+    }
+    return out;
+  }
+  size_t at = 0;
+  convert(bytes, "UTF-8", codePageName(codepage), false, out, at);
+  return out;
 }
 
-std::string toCodePage(const std::string& text, int32_t codepage) {
-  if (plainAscii(text)) return text;
-  return convert(text, codePageName(codepage), "UTF-8", true);
+bool toCodePage(const std::string& text, int32_t codepage, std::string& out, std::string* bad) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8Length(p + i, text.size() - i);
+    if (n == 0) {
+      if (bad) *bad = "byte " + std::to_string(int(p[i])) + " that is not UTF-8";
+      return false;
+    }
+    i += n;
+  }
+  if (codepage == dbf_cp_utf8 || plainAscii(text)) {
+    out = text;
+    return true;
+  }
+  size_t at = 0;
+  if (convert(text, codePageName(codepage), "UTF-8", true, out, at)) return true;
+  if (bad) {
+    const size_t n =
+        at < text.size() ? std::max<size_t>(1, utf8Length(p + at, text.size() - at)) : 0;
+    *bad = text.substr(at, n);
+  }
+  return false;
+}
+
+int32_t codePageOfCpg(const std::string& text) {
+  const std::string t = upperLetters(text);
+  static const struct {
+    const char* name;
+    int32_t cp;
+  } names[] = {{"UTF-8", dbf_cp_utf8},
+               {"UTF8", dbf_cp_utf8},
+               {"65001", dbf_cp_utf8},
+               {"1252", 1252},
+               {"CP1252", 1252},
+               {"WINDOWS-1252", 1252},
+               {"ANSI1252", 1252},
+               {"ISO-8859-1", dbf_cp_latin1},
+               {"ISO8859-1", dbf_cp_latin1},
+               {"ISO88591", dbf_cp_latin1},
+               {"8859-1", dbf_cp_latin1},
+               {"88591", dbf_cp_latin1},
+               {"LATIN1", dbf_cp_latin1},
+               {"28591", dbf_cp_latin1},
+               {"850", 850},
+               {"CP850", 850},
+               {"OEM850", 850},
+               {"437", 437},
+               {"CP437", 437},
+               {"OEM437", 437}};
+  for (const auto& n : names)
+    if (t == n.name) return n.cp;
+  return 0;
+}
+
+std::string cpgFileOf(const std::string& dbfName) {
+  const size_t slash = dbfName.find_last_of('/');
+  const size_t dot = dbfName.find_last_of('.');
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                               ? dbfName.substr(0, dot)
+                               : dbfName;
+  return stem + ".cpg";
+}
+
+int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource) {
+  if (h.ldid != 0) return h.codepage;
+  if (!cpgSource.empty()) {
+    std::string cpg = cpgFileOf(cpgSource);
+    std::FILE* in = std::fopen(cpg.c_str(), "rb");
+    if (!in) {
+      cpg.replace(cpg.size() - 3, 3, "CPG");
+      in = std::fopen(cpg.c_str(), "rb");
+    }
+    if (in) {
+      char buf[64];
+      const size_t n = std::fread(buf, 1, sizeof buf, in);
+      std::fclose(in);
+      const int32_t cp = codePageOfCpg(std::string(buf, n));
+      if (cp != 0) return cp;
+    }
+  }
+  return 850;
 }
 
 } // namespace korvane

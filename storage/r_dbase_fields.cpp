@@ -164,6 +164,25 @@ public:
     return true;
   }
 
+  // A field name as stored in the table's code page; false, with err()
+  // saying why, when it holds a letter the code page cannot hold.
+  static bool rawName(Tdbf& t, const std::string& name, std::string& raw) {
+    std::string bytes, bad;
+    if (!toCodePage(name, t.fwriteCodepage, bytes, &bad)) {
+      t.seterr("the name " + name + " holds \"" + bad +
+               "\", which the table's code page cannot hold");
+      return false;
+    }
+    // upper-cased and blanks made "_" as storedName does, cut at a whole letter
+    raw = bytes;
+    for (char& ch : raw) {
+      if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+      if (ch == ' ') ch = '_';
+    }
+    cutName(raw, t.fwriteCodepage);
+    return true;
+  }
+
   // The source's fields unchanged, to be edited by the caller.
   static std::vector<TnewField> keep(const TdbfHeader& h, bool upper) {
     std::vector<TnewField> plan;
@@ -203,9 +222,12 @@ public:
     {
       TdbfMake make;
       make.allowLowerCase = true;
+      make.codepage = t.fcodepage;
       for (const auto& nf : plan)
-        make.add(fromCodePage(nf.rawName, h.codepage), nf.letter, nf.width, nf.decimals);
-      if (!make.save(built)) {
+        make.add(fromCodePage(nf.rawName, t.fcodepage), nf.letter, nf.width, nf.decimals);
+      const bool made = make.save(built);
+      std::remove(cpgFileOf(built).c_str());
+      if (!made) {
         std::remove(built.c_str());
         t.seterr("cannot build the new table: " + make.err());
         return false;
@@ -359,7 +381,7 @@ bool Tdbf::InsertColumn(int32_t col, int32_t dType, int32_t width, int32_t dplac
   auto plan = TdbfRebuild::keep(h, true);
   const TfieldSpec s = newFieldSpec(dType, width, dplaces, false);
   TnewField nf;
-  nf.rawName = storedName(toCodePage(name, h.codepage));
+  if (!TdbfRebuild::rawName(*this, name, nf.rawName)) return g.fail();
   nf.letter = s.letter;
   nf.width = s.width;
   nf.decimals = s.decimals;
@@ -412,7 +434,7 @@ bool Tdbf::renameColumn(int32_t col, const std::string& newname) {
   uint8_t ldid = 0;
   if (!TdbfRebuild::source(*this, h, ldid)) return g.fail();
   auto plan = TdbfRebuild::keep(h, false);
-  plan[size_t(col)].rawName = storedName(toCodePage(newname, h.codepage));
+  if (!TdbfRebuild::rawName(*this, newname, plan[size_t(col)].rawName)) return g.fail();
   return g.result(TdbfRebuild::run(*this, h, ldid, plan, nullptr, false));
 }
 
@@ -427,7 +449,8 @@ bool Tdbf::AmendColumn(int32_t col, int32_t dType, int32_t width, int32_t dplace
   TdbfHeader h;
   uint8_t ldid = 0;
   if (!TdbfRebuild::source(*this, h, ldid)) return g.fail();
-  const std::string raw = storedName(toCodePage(name, h.codepage));
+  std::string raw;
+  if (!TdbfRebuild::rawName(*this, name, raw)) return g.fail();
   std::vector<TnewField> plan;
   if (width == h.fields[size_t(col)].width) {
     // only the description changes; the stored values stay as they are
@@ -472,7 +495,8 @@ bool Tdbf::appendcolumns(const std::string& definitionFile) {
     const int32_t dec = std::clamp(o.StrToInt(o.GetnextEx(line, ',')), 0, 30);
     if (name.empty()) continue;
     // a name already a field, as given or as it would be stored, is skipped
-    const std::string raw = storedName(toCodePage(name, h.codepage));
+    std::string raw;
+    if (!TdbfRebuild::rawName(*this, name, raw)) return g.fail();
     bool known = false;
     for (const auto& nf : plan) known = known || nf.rawName == raw;
     for (int32_t c = 0; c < getcols(); ++c) known = known || ColumnName(c) == name;
@@ -525,12 +549,9 @@ int32_t Tdbf::generateDefinition(const std::string& target, int32_t col, int32_t
     if (i == at) line(name, s.width, s.letter, s.decimals);
     if (i == n || i == skip) continue;
     const auto& fd = h.fields[size_t(i)];
-    line(fromCodePage(fd.name, h.codepage), fd.width, fd.letter, fd.decimals);
+    line(fromCodePage(fd.name, fcodepage), fd.width, fd.letter, fd.decimals);
   }
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (out && std::fclose(out) != 0) ok = false;
-  if (!ok) {
+  if (!replaceFileAtomically(target, text)) {
     seterr("cannot write " + target);
     g.fail();
     return -1;
@@ -684,9 +705,7 @@ bool Tdbf::listValues(const std::string& IDfile, int32_t IDcol, const std::strin
       text += (i ? "," : "") + listItem(getString(cols[i], r));
     text += "\n";
   }
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (out && std::fclose(out) != 0) ok = false;
+  const bool ok = replaceFileAtomically(target, text);
   if (!ok) seterr("cannot write " + target);
   return g.result(ok);
 }

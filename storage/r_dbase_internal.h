@@ -21,20 +21,59 @@ struct TdbfHeader {
   int32_t actualrows = 0;   // records that fit in the file
   int32_t recordsize = 0;
   uint16_t headersize = 0;
-  int32_t codepage = 850;
+  int32_t codepage = 850; // the language driver's; 0 when the byte is 0
+  uint8_t ldid = 0;       // header byte 29
   std::vector<Field> fields;
 };
-// Reads the header from `avail` bytes at the file's start; false for a file
-// too short for its header or with a record length of 0.
-bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader& h);
+// Reads the header from `avail` bytes at the file's start; false, with the
+// reason in `why` when given, for a file too short for its header, with a
+// record length of 0 or with a field of width 0. The descriptors end at the
+// 0x0D byte, so the back-link area of a 0x30 table adds no fields.
+bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader& h,
+                   std::string* why = nullptr);
 // Columns (names converted from the code page) and field offsets.
 void headerToColumns(const TdbfHeader& h, Tcolumns& columns, TiList& position);
+// Cuts a stored field name to 11 bytes (in UTF-8 before a whole letter).
+void cutName(std::string& name, int32_t codepage);
+// Whether a numeric cell's text is all "*" (a null as GDAL writes it).
+bool isNullNumber(const std::string& s, int32_t type);
+// The language driver byte of a code page; 0 for one a ".cpg" file names.
+uint8_t driverOfCodePage(int32_t codepage);
+// The ".cpg" text of a code page.
+std::string cpgName(int32_t codepage);
+// Writes the ".cpg" file beside a table of that code page when its
+// language driver cannot say it; true when none is needed.
+bool writeCpg(const std::string& dbfName, int32_t codepage);
 // The text of an empty cell of the type.
 std::string emptyCellText(int32_t type, int32_t decplaces);
 
-// Code page 437, 850 or 1252 bytes to UTF-8, and back (letters the code
-// page lacks become "?").
+// Code pages by number: 437, 850, 1252, 28591 (ISO-8859-1), 65001 (UTF-8).
+constexpr int32_t dbf_cp_latin1 = 28591;
+constexpr int32_t dbf_cp_utf8 = 65001;
+
+// Code-page bytes to UTF-8; a byte the code page does not define (or a
+// broken UTF-8 sequence) becomes U+FFFD.
 std::string fromCodePage(const std::string& bytes, int32_t codepage);
-std::string toCodePage(const std::string& text, int32_t codepage);
+// UTF-8 text to code-page bytes. False, with the first letter that the code
+// page cannot hold in `bad`, when some letter has no place in it.
+bool toCodePage(const std::string& text, int32_t codepage, std::string& out, std::string* bad);
+// The code page that a ".cpg" text names; 0 when it names none we know.
+int32_t codePageOfCpg(const std::string& text);
+// The ".cpg" file beside a table: same name, extension ".cpg".
+std::string cpgFileOf(const std::string& dbfName);
+// The code page of a table: its language driver when that is not 0, else
+// the ".cpg" file beside `cpgSource`, else 850.
+int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource);
+
+// Writes `bytes` to `target` through a uniquely named temporary file beside
+// it, synced and renamed over the target, which keeps its mode (a new file
+// gets 0666 less the umask). False, with the target untouched, on failure.
+bool replaceFileAtomically(const std::string& target, const std::string& bytes);
+// A new, empty, uniquely named file beside `target` whose name ends with
+// `suffix`; its name, or empty when none can be made.
+std::string tempFileBeside(const std::string& target, const std::string& suffix);
+// Makes `from` (written and closed) the file `target`: syncs it, gives it the
+// target's mode (or 0666 less the umask) and renames it. False on failure.
+bool syncAndRename(const std::string& from, const std::string& target);
 
 } // namespace korvane

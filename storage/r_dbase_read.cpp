@@ -34,7 +34,8 @@ void TreadDbf::setfname(const std::string& name) {
   actualrows = h.actualrows;
   recordsize = h.recordsize;
   headersize = h.headersize;
-  fcodepage = h.codepage;
+  fcodepage = tableCodePage(h, name);
+  h.codepage = fcodepage;
   headerToColumns(h, columns, position);
   rs = std::move(r);
   rs->setPos(headersize);
@@ -68,7 +69,8 @@ std::string TreadDbf::cell(const uint8_t* rec, int32_t col) const {
   while (b > a && static_cast<unsigned char>(p[b - 1]) <= ' ') --b;
   std::string s(p + a, b - a);
   if (s.empty()) return emptyCellText(c.fttype, c.decplaces);
-  if (c.fttype == ftString && createOs().useOEM) s = fromCodePage(s, fcodepage);
+  if (isNullNumber(s, c.fttype)) return "";
+  if (c.fttype == ftString) s = fromCodePage(s, fcodepage);
   return s;
 }
 

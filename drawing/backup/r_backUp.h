@@ -37,10 +37,22 @@ using TsnapStream = std::vector<uint8_t>;
 //   f64); polygons and multilines i32 parts and a point list per part;
 //   multipolygons i32 polygons, per polygon i32 rings and a list per ring;
 //   points nothing (the point is x1, y1).
+//   Version 2 records go on after the geometry with the rest of the object:
+//     u32 bytes that follow | u32 mask of the fields present, in this order:
+//     1 u32 flags | 2 u32 uid | 4 u32 parentuid | 8 i32 state | 16 u32 dataid
+//     | 32 f64 z | 64 f64 seedx, seedy | 128 i32 horizontal, vertical
+//     justification | 256 notes | 512 category (texts: u32 bytes, UTF-8) |
+//     1024 u32 n, n (i32, i32) style overrides | 2048 u32 n, n (f64, f64)
+//     valid times | 4096 u32 n attachments, each: path text, u32 1 when an
+//     image follows: original text, u32 size, u32 use count | 8192 custom
+//     symbol: definition text, name text, i32 code, f64 insertion x, y.
+//   Absent fields keep the values of a new object. The block size at 0
+//   must equal the block's length.
 class TgobMem : public TzqObject {
 public:
   static constexpr uint32_t headSize = 48;
   static constexpr uint32_t gobHeadSize = 144;
+  static constexpr uint32_t snapVersion = 2; // 1: records end with the geometry
 
   TgobMem();
   ~TgobMem() override;
@@ -61,6 +73,11 @@ public:
                    const TtypeSet& types, const TsnapStream& mem);
   // The snapshot's column list into `columns`; false when it has none.
   bool getColumns(Tcolumns& columns, const TsnapStream& mem);
+  // Decodes one object record (`size` bytes at `p`, head included) into the
+  // reusable object, cleared first, and answers it (owned here, overwritten
+  // by the next call); none, cause in err, for a record that does not hold
+  // what its sizes say.
+  Tgob* getGob(const uint8_t* p, size_t size);
 
   uint32_t obStart() const { return fstart; }
   TiList sizes; // record size of each object of the last saveToMem
@@ -68,16 +85,22 @@ public:
 private:
   uint32_t fstart = 0;
   uint32_t fcolumnsSize = 0;
+  std::unique_ptr<Tgob> fgob; // the object getGob answers
 };
 
-// The previous session's history, copied to "priorlive.db" before this
-// session's history replaces it.
+// The histories of sessions that ended without emptying them: every
+// instance's history file beside the given one ("backUpLive.db",
+// "backUpLive-N.db") that no running instance holds and that holds a step.
+// The newest is copied to "priorlive.db" and its last step read.
 class TrestoreLive : public TzqObject {
 public:
-  // `filename`: the history file of the previous session; `copyName`: where
-  // its copy goes. Nothing is found when the file is in use by a running
-  // instance or holds no step.
+  // `filename`: the first instance's history file; `copyName`: where the
+  // copy of the history read goes. Nothing is found when no history file is
+  // free and holds a step.
   TrestoreLive(const std::string& filename, const std::string& copyName);
+  // Copies candidate `i` and reads its last step into g; true when g then
+  // holds an object.
+  bool open(size_t i);
   ~TrestoreLive() override;
   const char* moduleName() const override { return "r_backUp"; }
   // Reads step `serial` of the copy into g; true when g then holds an object.
@@ -85,8 +108,10 @@ public:
 
   bool found = false;
   std::unique_ptr<TgobArray> g; // the recovered drawing; none when nothing was found
+  TStrings candidates;          // the ended sessions' history files, newest first
 
 private:
+  std::string fcopy; // where the copy goes
   std::unique_ptr<TliteDB> db;
   TgobMem gm;
 };
@@ -95,9 +120,11 @@ private:
 // position 0..count is the step the drawing shows (0: before the first).
 class TbackUpLive : public TzqObject {
 public:
-  // Opens a fresh history on `filename` (the previous session's rows go to
-  // the recovery object first). The history holds an exclusive lock on its
-  // file while the instance runs, so a second instance finds it busy and
+  // Opens a fresh history on `filename`, or on the first free name beside
+  // it when a running instance holds it or it keeps an ended session's
+  // steps (the recovery object reads those first; they are deleted when this
+  // history stores its first step). The history holds an exclusive lock on
+  // its file while the instance runs, so a second instance finds it busy and
   // never empties it; see liveHistoryFile.
   explicit TbackUpLive(const std::string& filename);
   // Empties the history (a normal exit leaves nothing to recover).
@@ -163,6 +190,7 @@ private:
   TsnapStream gmem;
   std::unique_ptr<Ttimer> timer; // polls while a delayed save is pending
   std::unique_ptr<TrestoreLive> frestore;
+  TStrings fprior; // ended sessions' histories, deleted once this one has a step
   TgobArray* fg = nullptr;
   TStrings fList;
   std::string fclue;

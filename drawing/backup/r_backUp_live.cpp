@@ -7,6 +7,7 @@
 // connection runs in exclusive locking mode, so the file stays locked while
 // its instance lives and is released by the system when the process ends,
 // however it ends: a locked history belongs to a running instance.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -50,6 +51,50 @@ bool inUse(const std::string& filename) {
   const bool busy = !probe.valid();
   probe.close();
   return busy;
+}
+
+// The highest step a history file holds; 0 when none, or it is no history.
+int32_t lastStep(const std::string& filename) {
+  std::error_code ec;
+  if (!std::filesystem::exists(filename, ec)) return 0;
+  TliteDB probe;
+  probe.suppressErrorMessages = true;
+  probe.busyRetries = 2;
+  probe.setfile(filename);
+  const int32_t last =
+      probe.valid() && probe.tableExists(liveTable) ? probe.getMaxI(liveTable, "serial") : 0;
+  probe.close();
+  return last;
+}
+
+// The history files of every instance beside `filename` (its name, and its
+// stem + "-N" with the same extension), in instance order.
+std::vector<std::string> historyFiles(const std::string& filename) {
+  namespace fs = std::filesystem;
+  const fs::path p(filename);
+  const std::string dir = p.parent_path().empty() ? std::string() : p.parent_path().string() + "/";
+  const std::string stem = p.stem().string(), ext = p.extension().string();
+  std::vector<std::pair<long, std::string>> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name == stem + ext) {
+      found.emplace_back(1, dir + name);
+      continue;
+    }
+    const std::string head = stem + "-";
+    if (name.size() <= head.size() + ext.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+      continue;
+    const std::string digits = name.substr(head.size(), name.size() - head.size() - ext.size());
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    found.emplace_back(std::stol(digits), dir + name);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> r;
+  for (auto& f : found) r.push_back(std::move(f.second));
+  return r;
 }
 
 bool readStep(TliteDB& db, int32_t serial, TsnapStream& mem) {
@@ -113,17 +158,39 @@ std::string liveHistoryFile(const std::string& configDir, int32_t instance) {
 }
 
 // ---------------------------------------------------------------------------
-TrestoreLive::TrestoreLive(const std::string& filename, const std::string& copyName) {
+TrestoreLive::TrestoreLive(const std::string& filename, const std::string& copyName)
+    : fcopy(copyName) {
+  namespace fs = std::filesystem;
+  // every instance's history that no running instance holds and that holds
+  // a step, newest first
+  std::vector<std::pair<fs::file_time_type, std::string>> files;
+  for (const std::string& f : historyFiles(filename)) {
+    if (inUse(f) || lastStep(f) < 1) continue;
+    std::error_code ec;
+    files.emplace_back(fs::last_write_time(f, ec), f);
+  }
+  std::stable_sort(files.begin(), files.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& f : files) candidates.push_back(std::move(f.second));
   std::error_code ec;
-  if (inUse(filename)) return; // a running instance's history
-  std::filesystem::remove(copyName, ec);
-  if (!std::filesystem::exists(filename, ec)) return;
-  std::filesystem::copy_file(filename, copyName, std::filesystem::copy_options::overwrite_existing,
-                             ec);
+  fs::remove(copyName, ec);
+  // the newest that gives a drawing
+  for (size_t i = 0; i < candidates.size() && !found; ++i) found = open(i);
+}
+
+bool TrestoreLive::open(size_t i) {
+  namespace fs = std::filesystem;
+  db.reset();
+  g.reset();
+  if (i >= candidates.size()) return false;
+  const std::string& filename = candidates[i];
+  std::error_code ec;
+  fs::copy_file(filename, fcopy, fs::copy_options::overwrite_existing, ec);
   if (ec) {
     log("cannot copy " + filename + ": " + ec.message());
-    return;
+    return false;
   }
+  const std::string& copyName = fcopy;
   db = std::make_unique<TliteDB>();
   db->suppressErrorMessages = true;
   db->setfile(copyName);
@@ -131,10 +198,10 @@ TrestoreLive::TrestoreLive(const std::string& filename, const std::string& copyN
       db->valid() && db->tableExists(liveTable) ? db->getMaxI(liveTable, "serial") : 0;
   if (last < 1) {
     db.reset();
-    return;
+    return false;
   }
   g = std::make_unique<TgobArray>();
-  found = load(last);
+  return load(last);
 }
 
 TrestoreLive::~TrestoreLive() = default;
@@ -155,9 +222,14 @@ TbackUpLive::TbackUpLive(const std::string& filename) : clock(steadySeconds) {
   const fs::path p(filename);
   const std::string dir = p.parent_path().empty() ? std::string() : p.parent_path().string() + "/";
   frestore = std::make_unique<TrestoreLive>(filename, dir + "priorlive.db");
-  // Another running instance holds this file: use a file of our own beside it.
+  // A file that a running instance holds, or that holds an ended session's
+  // steps, is not ours: use the first free name beside it. The ended
+  // sessions' histories go once this one has stored its first step.
+  fprior = frestore->candidates;
   std::string file = filename;
-  for (int32_t n = 2; inUse(file) && n < 100; ++n)
+  for (int32_t n = 2;
+       n < 1000 && (inUse(file) || std::find(fprior.begin(), fprior.end(), file) != fprior.end());
+       ++n)
     file = dir + p.stem().string() + "-" + std::to_string(n) + p.extension().string();
   std::error_code ec;
   fs::remove(file, ec);
@@ -221,6 +293,13 @@ bool TbackUpLive::save(const std::string& clue) {
   ++fcnt;
   fpos = fcnt;
   isMajorUpdate = true;
+  // this session can now be recovered on its own: the ended sessions'
+  // histories are no longer needed
+  for (const std::string& f : fprior) {
+    std::error_code ec;
+    if (!inUse(f)) std::filesystem::remove(f, ec);
+  }
+  fprior.clear();
   fire(false);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drawing/backup/r_backUp.h"
+#include "drawing/r_DataSymbols.h"
 
 namespace korvane {
 
@@ -120,6 +121,7 @@ public:
     pos = n;
     return 0;
   }
+  const uint8_t* data() const { return p; }
   bool ok = true;
   size_t pos = 0;
 
@@ -232,10 +234,271 @@ TStrings splitLines(const std::string& s) {
   return out;
 }
 
+// The fields of an object beyond the 144-byte head, its texts and its
+// geometry, appended to the record (layout in r_backUp.h). Fields at the
+// value of a new object are left out and flagged absent in the mask.
+enum : uint32_t {
+  ext_flags = 1u << 0,
+  ext_uid = 1u << 1,
+  ext_parent = 1u << 2,
+  ext_state = 1u << 3,
+  ext_dataid = 1u << 4,
+  ext_z = 1u << 5,
+  ext_seed = 1u << 6,
+  ext_justify = 1u << 7,
+  ext_notes = 1u << 8,
+  ext_category = 1u << 9,
+  ext_microstyle = 1u << 10,
+  ext_validTimes = 1u << 11,
+  ext_attachments = 1u << 12,
+  ext_symbol = 1u << 13,
+};
+
+class Tappend {
+public:
+  explicit Tappend(std::vector<uint8_t>& target) : v(target) {}
+  void u32(uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+  }
+  void f64(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    u32(uint32_t(b));
+    u32(uint32_t(b >> 32));
+  }
+  void text(const std::string& t) {
+    u32(uint32_t(t.size()));
+    v.insert(v.end(), t.begin(), t.end());
+  }
+  std::vector<uint8_t>& v;
+};
+
+// Builds the extension of `ob` into `out` (cleared first): u32 bytes that
+// follow, u32 mask, then the fields present in mask order.
+void buildExtension(const Tgob& ob, std::vector<uint8_t>& out) {
+  out.clear();
+  Tappend a(out);
+  a.u32(0);
+  a.u32(0);
+  uint32_t mask = 0;
+  if (ob.flags != 0) mask |= ext_flags, a.u32(uint32_t(ob.flags));
+  if (ob.uid != 0) mask |= ext_uid, a.u32(ob.uid);
+  if (ob.parentuid != 0) mask |= ext_parent, a.u32(ob.parentuid);
+  if (ob.state != gob_normal) mask |= ext_state, a.u32(uint32_t(ob.state));
+  if (ob.dataid != 0) mask |= ext_dataid, a.u32(ob.dataid);
+  if (ob.z != 0) mask |= ext_z, a.f64(ob.z);
+  if (ob.seedx != seed_unset) mask |= ext_seed, a.f64(ob.seedx), a.f64(ob.seedy);
+  if (ob.fHjustify != 6 || ob.fVjustify != 6)
+    mask |= ext_justify, a.u32(uint32_t(ob.fHjustify)), a.u32(uint32_t(ob.fVjustify));
+  if (!ob.notes.empty()) mask |= ext_notes, a.text(ob.notes);
+  if (!ob.category.empty()) mask |= ext_category, a.text(ob.category);
+  if (!ob.microstyle.empty()) {
+    mask |= ext_microstyle;
+    a.u32(uint32_t(ob.microstyle.size()));
+    for (const TPoint& q : ob.microstyle) a.u32(uint32_t(q.x)), a.u32(uint32_t(q.y));
+  }
+  if (!ob.validTimes.empty()) {
+    mask |= ext_validTimes;
+    a.u32(uint32_t(ob.validTimes.size()));
+    for (const xyrec& q : ob.validTimes) a.f64(q.x), a.f64(q.y);
+  }
+  if (!ob.attachments.empty()) {
+    mask |= ext_attachments;
+    a.u32(uint32_t(ob.attachments.size()));
+    for (const auto& [path, image] : ob.attachments) {
+      a.text(path);
+      a.u32(image ? 1 : 0);
+      if (image) a.text(image->original), a.u32(image->size), a.u32(image->usecount);
+    }
+  }
+  if (ob.symbolElements) {
+    mask |= ext_symbol;
+    TsymbolElements& se = *ob.symbolElements;
+    // the name goes apart from the definition, so that no character of it
+    // can change how the elements read
+    std::string name = std::move(se.name);
+    se.name.clear();
+    a.text(se.getdef());
+    se.name = std::move(name);
+    a.text(se.name);
+    a.u32(uint32_t(se.code));
+    a.f64(se.insertx);
+    a.f64(se.inserty);
+  }
+  const uint32_t bytes = uint32_t(out.size() - 4);
+  for (int i = 0; i < 4; ++i) out[size_t(i)] = uint8_t(bytes >> (8 * i));
+  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(mask >> (8 * i));
+}
+
 bool touches(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
              double by2) {
   return !(ax2 < std::min(bx1, bx2) || ax1 > std::max(bx1, bx2) || ay2 < std::min(by1, by2) ||
            ay1 > std::max(by1, by2));
+}
+
+// Reads the extension at the reader's position into `ob`; false when it
+// does not hold what its length and mask say.
+bool readExtension(Tget& r, Tgob& ob) {
+  const uint32_t bytes = r.u32();
+  if (!r.ok || !r.has(bytes) || bytes < 4) return false;
+  const size_t end = r.pos + bytes;
+  Tget e(r.data(), end);
+  e.pos = r.pos;
+  const uint32_t mask = e.u32();
+  auto text = [&e]() {
+    const uint32_t n = e.u32();
+    return e.bytes(n);
+  };
+  if (mask & ext_flags) ob.flags = int32_t(e.u32());
+  if (mask & ext_uid) ob.uid = e.u32();
+  if (mask & ext_parent) ob.parentuid = e.u32();
+  if (mask & ext_state) ob.state = int32_t(e.u32());
+  if (mask & ext_dataid) ob.dataid = e.u32();
+  if (mask & ext_z) ob.z = e.f64();
+  if (mask & ext_seed) ob.seedx = e.f64(), ob.seedy = e.f64();
+  if (mask & ext_justify) ob.fHjustify = int32_t(e.u32()), ob.fVjustify = int32_t(e.u32());
+  if (mask & ext_notes) ob.notes = text();
+  if (mask & ext_category) ob.category = text();
+  if (mask & ext_microstyle) {
+    const uint32_t n = e.u32();
+    if (!e.has(size_t(n) * 8)) return false;
+    ob.microstyle.resize(n);
+    for (TPoint& q : ob.microstyle) q.x = int32_t(e.u32()), q.y = int32_t(e.u32());
+  }
+  if (mask & ext_validTimes) {
+    const uint32_t n = e.u32();
+    if (!e.has(size_t(n) * 16)) return false;
+    ob.validTimes.resize(n);
+    for (xyrec& q : ob.validTimes) q.x = e.f64(), q.y = e.f64();
+  }
+  if (mask & ext_attachments) {
+    const uint32_t n = e.u32();
+    if (!e.has(size_t(n) * 8)) return false;
+    ob.attachments.clear();
+    for (uint32_t i = 0; i < n && e.ok; ++i) {
+      std::string path = text();
+      std::unique_ptr<TfileImage> image;
+      if (e.u32() != 0) {
+        image = std::make_unique<TfileImage>();
+        image->original = text();
+        image->size = e.u32();
+        image->usecount = e.u32();
+      }
+      ob.attachments.emplace_back(std::move(path), std::move(image));
+    }
+  }
+  if (mask & ext_symbol) {
+    const std::string def = text();
+    std::string name = text();
+    const int32_t code = int32_t(e.u32());
+    const double ix = e.f64(), iy = e.f64();
+    if (e.ok) {
+      ob.symbolElements = std::make_unique<TsymbolElements>();
+      ob.symbolElements->setdef(def);
+      ob.symbolElements->name = std::move(name);
+      ob.symbolElements->code = code;
+      ob.symbolElements->insertx = ix;
+      ob.symbolElements->inserty = iy;
+    }
+  }
+  r.pos = end;
+  return e.ok;
+}
+
+// Decodes one object record (`size` bytes at `rec`, head included) into
+// `ob`, which the caller has cleared: the head, attribute text, caption, id,
+// geometry and, when bytes follow the geometry, the extension. False when
+// the record does not hold what its sizes say (`ob` then partly filled).
+bool decodeRecord(const uint8_t* rec, size_t size, Tgob& ob) {
+  Tget r(rec, size);
+  const uint32_t stated = r.u32();
+  const uint32_t type = r.u16();
+  r.pos += 2;
+  const double x1 = r.f64(), y2 = r.f64(), x2 = r.f64(), y1 = r.f64();
+  if (!r.ok || stated != size || size < TgobMem::gobHeadSize) return false;
+  ob.setType(int32_t(type));
+  ob.x1 = x1;
+  ob.y1 = y1;
+  ob.x2 = x2;
+  ob.y2 = y2;
+  ob.styleNumber = int32_t(r.u32());
+  r.pos += 4;
+  ob.textheight = r.f64();
+  ob.textrotation = r.f64();
+  ob.labelRotation = r.f64();
+  ob.labelFactor = r.f64();
+  ob.labelJustify = int32_t(r.u32());
+  r.pos += 4;
+  ob.labelx = r.f64();
+  ob.labely = r.f64();
+  ob.tipx = r.f64();
+  ob.tipy = r.f64();
+  ob.tipType = int32_t(r.u32());
+  ob.justifyFlags = int32_t(r.u32());
+  ob.symbolMultiply = int32_t(r.u32());
+  const uint32_t attr = r.u32(), capBytes = r.u16(), idBytes = r.u16();
+  r.pos = TgobMem::gobHeadSize;
+  const std::string values = r.bytes(attr);
+  if (attr > 0) ob.getDataList() = unescapeValues(values);
+  const std::string cap = r.bytes(capBytes & ~1u);
+  r.pos += capBytes & 1u;
+  const std::string id = r.bytes(idBytes & ~1u);
+  r.pos += idBytes & 1u;
+  ob.fcaption = fromUtf16(reinterpret_cast<const uint8_t*>(cap.data()), cap.size() / 2);
+  ob.fid = fromUtf16(reinterpret_cast<const uint8_t*>(id.data()), id.size() / 2);
+  switch (type) {
+  case o_line:
+  case o_multipoint:
+  case o_text: {
+    Txyvalues l;
+    if (r.points(l)) ob.xy = {l};
+    break;
+  }
+  case o_polyGon:
+  case o_multiline: {
+    const uint32_t parts = r.u32();
+    if (!r.has(size_t(parts) * 4)) {
+      r.fail();
+      break;
+    }
+    ob.xy.resize(parts);
+    for (Txyvalues& p : ob.xy)
+      if (!r.points(p)) break;
+    break;
+  }
+  case o_multipolygon: {
+    const uint32_t polys = r.u32();
+    if (!r.has(size_t(polys) * 4)) {
+      r.fail();
+      break;
+    }
+    ob.polyxy.resize(polys);
+    for (TpolyXyValues& poly : ob.polyxy) {
+      const uint32_t rings = r.u32();
+      if (!r.has(size_t(rings) * 4)) {
+        r.fail();
+        break;
+      }
+      poly.resize(rings);
+      for (Txyvalues& ring : poly)
+        if (!r.points(ring)) break;
+      if (!r.ok) break;
+    }
+    break;
+  }
+  case o_point:
+    ob.xy = {{{x1, y1}}};
+    break;
+  default:
+    break;
+  }
+  if (!r.ok || r.pos > size) return false;
+  // records of the first snapshot form end with the geometry
+  if (r.pos < size) {
+    ob.dataid = 0; // as stored, not as setType chose
+    if (!readExtension(r, ob)) return false;
+  }
+  return r.pos == size;
 }
 
 } // namespace
@@ -261,6 +524,7 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
   size_t total = fstart;
   if (mem.size() < total) mem.resize(total);
   uint32_t count = 0;
+  std::vector<uint8_t> ext;
   for (int32_t i = 0; i < n; ++i) {
     const Tgob* ob = g.a[size_t(i)];
     if (!ob) continue;
@@ -290,6 +554,8 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     default:
       break;
     }
+    buildExtension(*ob, ext);
+    size += ext.size();
     if (size > 0xFFFFFFFFu) {
       seterr("object too large for a snapshot");
       return false;
@@ -356,11 +622,12 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     default:
       break;
     }
+    std::memcpy(b.p, ext.data(), ext.size());
   }
   mem.resize(total);
   Tput h(mem.data());
   h.u32(uint32_t(total));
-  h.u16(1);
+  h.u16(snapVersion);
   h.zeros(2);
   h.f64(g.x1);
   h.f64(g.y2);
@@ -390,7 +657,7 @@ bool TgobMem::loadFromMem(TgobArray& g, double bx1, double by1, double bx2, doub
                           const TtypeSet& types, const TsnapStream& mem) {
   g.clear();
   Tget r(mem.data(), mem.size());
-  r.u32();
+  const uint32_t blockSize = r.u32();
   r.u16();
   r.pos += 2;
   const double hx1 = r.f64(), hy2 = r.f64(), hx2 = r.f64(), hy1 = r.f64();
@@ -399,6 +666,11 @@ bool TgobMem::loadFromMem(TgobArray& g, double bx1, double by1, double bx2, doub
   r.pos = headSize;
   if (!r.ok || mem.size() < headSize) {
     seterr("snapshot shorter than its head");
+    return false;
+  }
+  if (blockSize != mem.size()) {
+    seterr("snapshot head gives " + std::to_string(blockSize) + " bytes for a block of " +
+           std::to_string(mem.size()));
     return false;
   }
   const bool boxOn = bx1 != bx2;
@@ -446,83 +718,7 @@ bool TgobMem::loadFromMem(TgobArray& g, double bx1, double by1, double bx2, doub
     ob->g = &g;
     ob->index = kept;
     ++kept;
-    ob->setType(int32_t(type));
-    ob->x1 = x1;
-    ob->y1 = y1;
-    ob->x2 = x2;
-    ob->y2 = y2;
-    ob->styleNumber = int32_t(r.u32());
-    r.pos += 4;
-    ob->textheight = r.f64();
-    ob->textrotation = r.f64();
-    ob->labelRotation = r.f64();
-    ob->labelFactor = r.f64();
-    ob->labelJustify = int32_t(r.u32());
-    r.pos += 4;
-    ob->labelx = r.f64();
-    ob->labely = r.f64();
-    ob->tipx = r.f64();
-    ob->tipy = r.f64();
-    ob->tipType = int32_t(r.u32());
-    ob->justifyFlags = int32_t(r.u32());
-    ob->symbolMultiply = int32_t(r.u32());
-    const uint32_t attr = r.u32(), capBytes = r.u16(), idBytes = r.u16();
-    r.pos = start + gobHeadSize;
-    const std::string values = r.bytes(attr);
-    if (attr > 0) ob->getDataList() = unescapeValues(values);
-    const std::string cap = r.bytes(capBytes & ~1u);
-    r.pos += capBytes & 1u;
-    const std::string id = r.bytes(idBytes & ~1u);
-    r.pos += idBytes & 1u;
-    ob->fcaption = fromUtf16(reinterpret_cast<const uint8_t*>(cap.data()), cap.size() / 2);
-    ob->fid = fromUtf16(reinterpret_cast<const uint8_t*>(id.data()), id.size() / 2);
-    switch (type) {
-    case o_line:
-    case o_multipoint:
-    case o_text: {
-      Txyvalues l;
-      if (r.points(l)) ob->xy = {l};
-      break;
-    }
-    case o_polyGon:
-    case o_multiline: {
-      const uint32_t parts = r.u32();
-      if (!r.has(size_t(parts) * 4)) {
-        r.fail();
-        break;
-      }
-      ob->xy.resize(parts);
-      for (Txyvalues& p : ob->xy)
-        if (!r.points(p)) break;
-      break;
-    }
-    case o_multipolygon: {
-      const uint32_t polys = r.u32();
-      if (!r.has(size_t(polys) * 4)) {
-        r.fail();
-        break;
-      }
-      ob->polyxy.resize(polys);
-      for (TpolyXyValues& poly : ob->polyxy) {
-        const uint32_t rings = r.u32();
-        if (!r.has(size_t(rings) * 4)) {
-          r.fail();
-          break;
-        }
-        poly.resize(rings);
-        for (Txyvalues& ring : poly)
-          if (!r.points(ring)) break;
-        if (!r.ok) break;
-      }
-      break;
-    }
-    case o_point:
-      ob->xy = {{{x1, y1}}};
-      break;
-    default:
-      break;
-    }
-    if (!r.ok || r.pos > start + size) ok = false;
+    if (!decodeRecord(mem.data() + start, size, *ob)) ok = false;
     r.pos = start + size;
   }
   if (!ok) seterr("snapshot record does not hold what its sizes say");
@@ -533,8 +729,29 @@ bool TgobMem::loadFromMem(TgobArray& g, double bx1, double by1, double bx2, doub
   return ok && kept > 0;
 }
 
+Tgob* TgobMem::getGob(const uint8_t* p, size_t size) {
+  setproc("getGob");
+  ProcGuard guard(*this);
+  if (!fgob) fgob = std::make_unique<Tgob>();
+  fgob->clear();
+  fgob->fdataList.reset();
+  fgob->notes.clear();
+  fgob->category.clear();
+  fgob->attachments.clear();
+  fgob->symbolElements.reset();
+  fgob->flags = 0;
+  fgob->uid = fgob->parentuid = fgob->dataid = 0;
+  if (!p || size < gobHeadSize || !decodeRecord(p, size, *fgob)) {
+    seterr("not an object record of a snapshot");
+    guard.fail();
+    return nullptr;
+  }
+  return fgob.get();
+}
+
 bool TgobMem::getColumns(Tcolumns& columns, const TsnapStream& mem) {
   Tget r(mem.data(), mem.size());
+  if (r.u32() != mem.size()) return false;
   r.pos = 44;
   const uint32_t size = r.u16();
   if (!r.ok || size == 0) return false;

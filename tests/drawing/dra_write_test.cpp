@@ -2,7 +2,15 @@
 // file, head counts, refused objects, failed writes, custom symbols.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../common/kvtest.h"
 #include "dra_helpers.h"
@@ -260,6 +268,64 @@ TEST_F(DraWrite, failedWriteLeavesTheOldFileAndReplacingLeavesNothingOld) {
   EXPECT_LT(after.size(), before.size());
 
   EXPECT_FALSE(SaveDraFile(small, dir + "no/such/folder/x.dra"));
+}
+
+// Rewriting a file keeps its permissions and writes through a symbolic link
+// to the file it names; temporary files that killed writers left beside the
+// target go, while one a running writer holds stays; a disk that fills up
+// leaves the old file as it was.
+TEST_F(DraWrite, rewritingKeepsModeLinksAndTheOldFileOnFailure) {
+  namespace fs = std::filesystem;
+  TgobArray g;
+  for (int i = 0; i < 200; ++i) g.add(o_point, TpolyXyValues{{{double(i), 1}}});
+  const std::string f = dir + "private.dra";
+  ASSERT_TRUE(SaveDraFile(g, f));
+  ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
+  ASSERT_TRUE(SaveDraFile(g, f));
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  const std::string link = dir + "link.dra";
+  fs::create_symlink("private.dra", link);
+  TgobArray small;
+  small.add(o_point, TpolyXyValues{{{7, 7}}});
+  ASSERT_TRUE(SaveDraFile(small, link));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(kvtest::readFile(f), kvtest::readFile(link));
+  EXPECT_LT(kvtest::readFile(f).size(), 200u * 20);
+
+  const std::string stale = f + ".part-0123456789abcdef";
+  const std::string held = f + ".part-fedcba9876543210";
+  const std::string other = f + ".part-notours";
+  for (const std::string& n : {stale, held, other}) kvtest::writeFile(n, std::string(1000, 'x'));
+  const int lock = ::open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ASSERT_TRUE(SaveDraFile(small, f));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(other));
+  ::close(lock);
+  fs::remove(held);
+  fs::remove(other);
+
+  // a full disk, as a file-size limit in a child
+  ASSERT_TRUE(SaveDraFile(small, f));
+  const std::string before = kvtest::readFile(f);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit rl{before.size() + 100, before.size() + 100};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    ::_exit(SaveDraFile(g, f) ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(kvtest::readFile(f), before);
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() && !e.is_symlink();
+  EXPECT_EQ(files, 1);
 }
 
 TEST_F(DraWrite, customSymbolsUsedByObjectsTravelInTheFile) {

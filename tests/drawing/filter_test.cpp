@@ -138,3 +138,85 @@ TEST_F(Filter, conditionsAndDelimiters) {
   EXPECT_FALSE(dot.passes(*g.a[0]));
   EXPECT_TRUE(dot.passes(*g.a[1]));
 }
+
+// Order and lookups over the passing objects: sorts by numbers and by text
+// (stable both ways), the text fallback, minimum and maximum, finding and
+// selecting by value, and the unique values of a column.
+TEST_F(Filter, sortsAndLookupsOverThePassingObjects) {
+  TgobFilter f(&g);
+  const struct {
+    const char* id;
+    int32_t column;
+    bool ascending;
+    int form; // 3: asNumbers given true, 2: by type, 1: ascending by type
+    TiList order;
+  } sorts[] = {
+      {"sort-1 style descending", col_stylenum, false, 2, {3, 2, 1, 0}},
+      {"sort-2 float ascending", 2, true, 2, {3, 0, 2, 1}}, // the empty value reads 0
+      {"sort-3 caption text", col_caption, true, 1, {2, 1, 0, 3}},
+      {"sort-4 integer, abc is 0", 1, true, 2, {3, 1, 0, 2}},
+      {"sort-5 text as numbers falls back", 0, true, 3, {1, 2, 0, 3}},
+      {"sort-6 caption descending", col_caption, false, 2, {3, 0, 1, 2}},
+  };
+  for (const auto& c : sorts) {
+    SCOPED_TRACE(c.id);
+    f.clear();
+    if (c.form == 3)
+      f.Sort(c.column, c.ascending, true);
+    else if (c.form == 2)
+      f.Sort(c.column, c.ascending);
+    else
+      f.Sort(c.column);
+    EXPECT_EQ(f.selected, c.order);
+    ASSERT_EQ(f.selG->a.size(), c.order.size());
+    for (size_t k = 0; k < c.order.size(); ++k) EXPECT_EQ(f.selG->a[k], g.a[size_t(c.order[k])]);
+  }
+  // equal keys keep their order in both directions
+  g.a[1]->styleNumber = 7;
+  f.clear();
+  f.Sort(col_stylenum, false);
+  EXPECT_EQ(f.selected, (TiList{3, 1, 2, 0}));
+  g.a[1]->styleNumber = 5;
+
+  double lo = 1, hi = 1;
+  f.clear();
+  f.getMinMax(col_stylenum, lo, hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 12);
+  f.setFilter({"style number=>= 5"});
+  ASSERT_TRUE(f.search());
+  f.getMinMax(2, lo, hi);
+  EXPECT_DOUBLE_EQ(lo, 0);
+  EXPECT_DOUBLE_EQ(hi, 2.5);
+  f.getMinMax(0, lo, hi); // text column
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 0);
+
+  EXPECT_EQ(f.findRow(0, "Oak"), 0); // the whole drawing, not only the passing objects
+  EXPECT_EQ(f.findRow(col_caption, "Elm"), 2);
+  EXPECT_EQ(f.findRow(0, "oak"), -1);
+  f.selectRows(0, {"Oak", "Elm"});
+  EXPECT_EQ(f.selected, (TiList{0, 2}));
+  ASSERT_EQ(f.selG->a.size(), 2u);
+  EXPECT_EQ(f.selG->a[1], g.a[2]);
+
+  TStrings values;
+  f.clear();
+  f.getUniqueValues(0, values);
+  EXPECT_EQ(values, (TStrings{"Ash", "Elm", "Oak", "Oak,Ash"}));
+  f.getUniqueValues(col_stylenum, values);
+  EXPECT_EQ(values, (TStrings{"0", "5", "7", "12"}));
+  f.setFilter({"style number=< 10"});
+  f.search();
+  f.getUniqueValues(2, values);
+  EXPECT_EQ(values, (TStrings{"1.230", "1.500", "2.500"}));
+  f.getUniqueValues(1, values); // "abc" is no number: text order
+  EXPECT_EQ(values, (TStrings{"10", "3", "abc"}));
+  // whole numbers beyond the 64-bit range stay whole
+  g.a[0]->getDataList()[1] = "80000000000000000000000000000000000";
+  g.a[1]->getDataList()[1] = "3";
+  f.getUniqueValues(1, values);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0], "3");
+  EXPECT_EQ(values[2].find('.'), std::string::npos) << values[2];
+}

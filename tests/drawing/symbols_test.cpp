@@ -139,6 +139,50 @@ TEST_F(Symbols, textsWithSeparatorsSurvive) {
   EXPECT_FALSE(back.getitem(0)->italic);
 }
 
+// Names go through the text form whole, whatever they hold; older lines,
+// whose names were written as typed, still read.
+TEST_F(Symbols, namesWithSeparatorsAndQuotesSurvive) {
+  const struct {
+    const char* id;
+    const char* name;
+  } names[] = {{"name-1 separators", "Tree;circle,0,0,90,255:255,9"},
+               {"name-2 quotes", "\"quoted\""},
+               {"name-3 percent and blanks", " 50% oak "},
+               {"name-4 equals", "a=b"},
+               {"name-5 plain", "Derwen ŵ"}};
+  for (const auto& c : names) {
+    SCOPED_TRACE(c.id);
+    TsymbolElements s;
+    s.code = 2000010;
+    s.name = c.name;
+    TelementRec& e = *s.getitem(s.add());
+    e.obType = o_circle;
+    e.radius = 10;
+    TsymbolElements back;
+    back.setdef(s.getdef());
+    EXPECT_EQ(back.name, c.name);
+    EXPECT_EQ(back.code, 2000010);
+    ASSERT_EQ(back.getcount(), 1);
+    EXPECT_EQ(back.getitem(0)->obType, o_circle);
+  }
+  const struct {
+    const char* id;
+    const char* line;
+    const char* name;
+    int32_t elements;
+  } older[] = {
+      {"old-1 plain", "7=Oak tree;circle,0.00,0.00,90.00,255:255,9.00", "Oak tree", 1},
+      {"old-2 quoted", "8=\"quoted\";circle,0.00,0.00,90.00,255:255,9.00", "\"quoted\"", 1},
+      {"old-3 no elements", "9=bare", "bare", 0}};
+  for (const auto& c : older) {
+    SCOPED_TRACE(c.id);
+    TsymbolElements s;
+    s.setdef(c.line);
+    EXPECT_EQ(s.name, c.name);
+    EXPECT_EQ(s.getcount(), c.elements);
+  }
+}
+
 TEST_F(Symbols, assignAndCodes) {
   TsymbolElements a;
   EXPECT_GE(a.code, customSymbolBase);

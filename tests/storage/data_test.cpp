@@ -358,7 +358,8 @@ TEST_F(DataTest, SqliteTableSavesAsDbaseAndCsv) {
   const std::string file = dir + "s.db";
   kvtest::runTool({"sqlite3", file,
                    "CREATE TABLE t (name TEXT, qty INTEGER, h REAL);"
-                   "INSERT INTO t VALUES ('oak, english',3,1.5),('ash',7,2.25),('elm',9,0);"});
+                   "INSERT INTO t VALUES ('oak, english',3,1.5),('ash',7,2.25),('elm',9,0),"
+                   "('Ŵyddgrug ŷ',1,2),('wide',1,1e30);"});
   Tdata d;
   ASSERT_TRUE(d.sqlLiteOpen(file));
   d.setTable("t");
@@ -369,7 +370,15 @@ TEST_F(DataTest, SqliteTableSavesAsDbaseAndCsv) {
   EXPECT_NE(out.find("QTY (Integer"), std::string::npos) << out;
   EXPECT_NE(out.find(") = 7"), std::string::npos) << out;
   EXPECT_NE(out.find("H (Real) = 2.25"), std::string::npos) << out;
-  ASSERT_TRUE(d.saveAs(dir + "s.csv"));
+  // text in any language survives; a number too wide for its field fails
+  // the save and leaves the table written before as it was
+  ASSERT_TRUE(d.saveAs(dir + "w.dbf", {3, 0})) << d.err();
+  EXPECT_NE(ogr(dir + "w.dbf").find("NAME (String) = Ŵyddgrug ŷ"), std::string::npos);
+  const std::string before = kvtest::readFile(dir + "s.dbf");
+  EXPECT_FALSE(d.saveAs(dir + "s.dbf", {0, 4}));
+  EXPECT_NE(d.err().find("too wide"), std::string::npos) << d.err();
+  EXPECT_EQ(kvtest::readFile(dir + "s.dbf"), before);
+  ASSERT_TRUE(d.saveAs(dir + "s.csv", {0, 1, 2}));
   EXPECT_EQ(
       kvtest::readFile(dir + "s.csv"),
       "\"name\",\"qty\",\"h\"\r\n\"oak, english\",3,1.5\r\n\"ash\",7,2.25\r\n\"elm\",9,0.0\r\n");

@@ -357,6 +357,18 @@ TEST_F(DataFilterTest, LookupsOverTheShownRows) {
   EXPECT_EQ(list, (TStrings{"-2", "3", "7", "10"}));
   f.getUniqueValues(2, list);
   EXPECT_EQ(list, (TStrings{"0.250", "1.500", "2.000", "4.000", "9.000"}));
+  {
+    // whole numbers beyond the range of a 64-bit integer are still whole
+    const std::string big =
+        table("big.dbf", {{"n", 'N', 40, 0}}, {{"80000000000000000000000000000000000"}, {"-1"}});
+    Tdata db;
+    db.setname(big);
+    TdataFilter fb;
+    fb.setData(&db);
+    TStrings values;
+    fb.getUniqueValues(0, values);
+    EXPECT_EQ(values, (TStrings{"-1", createOs().DoubleToStrUK(8e34, 0)}));
+  }
   double lo = 1, hi = 1;
   f.getMinMax(0, lo, hi);
   EXPECT_EQ(lo, 0);

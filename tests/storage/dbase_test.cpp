@@ -1,8 +1,11 @@
 // dBase tables: the builder's bytes, cells by type and code page, row
 // operations, read-only files, damaged files, and GDAL as judge both ways.
 #include "storage/r_dbase.h"
+#include "storage/r_dataBase.h"
 
 #include <sys/stat.h>
+
+#include <functional>
 
 #include "tests/common/kvtest.h"
 
@@ -178,18 +181,163 @@ TEST_F(DbaseTest, TextCellsUseTheDeclaredCodePage) {
   Tdbf t;
   t.setfname(sample(1));
   ASSERT_EQ(t.codePage(), 850);
-  ASSERT_TRUE(t.setStringValue(0, 0, "£5 Ŵ café"));
+  ASSERT_TRUE(t.setStringValue(0, 0, "£5 café"));
   const std::string raw = kvtest::readFile(t.filename());
-  const std::string cell = raw.substr(t.headersize + 1, 9);
+  const std::string cell = raw.substr(t.headersize + 1, 7);
   EXPECT_EQ(uint8_t(cell[0]), 0x9C);
-  EXPECT_EQ(cell.substr(1, 3), "5 ?"); // no Ŵ in code page 850
-  EXPECT_EQ(uint8_t(cell[8]), 0x82);   // é
-  EXPECT_EQ(t.getString(0, 0), "£5 ? café");
+  EXPECT_EQ(uint8_t(cell[6]), 0x82); // é
+  EXPECT_EQ(t.getString(0, 0), "£5 café");
+  // a letter code page 850 has no place for is refused, whatever the switch
   t.supressOEM = true;
-  ASSERT_TRUE(t.setStringValue(0, 0, "ŵŷ"));
-  EXPECT_EQ(t.getString(0, 0), "ŵŷ");
+  EXPECT_FALSE(t.setStringValue(0, 0, "£5 Ŵ café"));
+  EXPECT_NE(t.err().find("Ŵ"), std::string::npos) << t.err();
+  EXPECT_EQ(kvtest::readFile(t.filename()), raw);
+  EXPECT_EQ(t.getString(0, 0), "£5 café");
+  // a builder refuses such a name in the same way
+  TdbfMake m;
+  m.add("ŵyn", 'C', 5, 0);
+  EXPECT_FALSE(m.save(dir + "name.dbf"));
+  EXPECT_FALSE(os.FileExists(dir + "name.dbf"));
 }
 
+TEST_F(DbaseTest, NullNumbersWideNumbersAndOddHeaders) {
+  const std::string file = sample(2);
+  std::string raw = kvtest::readFile(file);
+  const size_t rec = 65 + 32 * 4; // header length of the sample
+  // GDAL writes a null number as a field full of "*"
+  raw.replace(rec + 21, 8, "********");
+  raw.replace(rec + 38, 6, "******");
+  kvtest::writeFile(file, raw);
+  {
+    Tdbf t;
+    t.setfname(file);
+    EXPECT_EQ(t.getString(1, 0), "");
+    EXPECT_EQ(t.getString(4, 0), "");
+    EXPECT_EQ(t.getInteger(4, 0), 0);
+    EXPECT_FALSE(t.validValue);
+    TreadDbf r;
+    r.setfname(file);
+    EXPECT_EQ(r.getString(1, 0), "");
+    EXPECT_EQ(r.getString(4, 0), "");
+
+    // a number too wide for its field is refused, the cell kept
+    const std::string before = kvtest::readFile(file);
+    const struct {
+      const char* id;
+      std::function<bool()> write;
+    } wide[] = {
+        {"wide-1 float", [&] { return t.setDoubleValue(1, 1, 123456789.5); }},
+        {"wide-2 integer", [&] { return t.setIntegerValue(4, 1, 1234567); }},
+        {"wide-3 text", [&] { return t.setStringValue(4, 1, "1234567"); }},
+        {"wide-4 negative", [&] { return t.setDoubleValue(1, 1, -12345.678); }},
+    };
+    for (const auto& c : wide) {
+      SCOPED_TRACE(c.id);
+      EXPECT_FALSE(c.write());
+      EXPECT_NE(t.err().find("too wide"), std::string::npos) << t.err();
+      EXPECT_EQ(kvtest::readFile(file), before);
+    }
+    EXPECT_TRUE(t.setDoubleValue(1, 1, 12345.67)); // exactly 8 wide
+    EXPECT_DOUBLE_EQ(t.getDouble(1, 1), 12345.67);
+  }
+
+  // a 0x30 table's header holds a back-link area after the 0x0D byte
+  std::string vfp = raw.substr(0, 32 + 32 * 5 + 1) + std::string(263, '\0');
+  vfp[0] = 0x30;
+  const uint16_t hl = uint16_t(vfp.size());
+  vfp[8] = char(hl & 0xFF);
+  vfp[9] = char(hl >> 8);
+  vfp += raw.substr(rec);
+  kvtest::writeFile(dir + "vfp.dbf", vfp);
+  Tdbf v;
+  v.setfname(dir + "vfp.dbf");
+  EXPECT_EQ(v.getcols(), 5);
+  EXPECT_EQ(v.records(), 2);
+  EXPECT_EQ(v.getString(0, 1), "row 1");
+  TreadDbf vr;
+  vr.setfname(dir + "vfp.dbf");
+  EXPECT_EQ(vr.getcols(), 5);
+
+  // a field of width 0 makes no table, for reading or writing
+  std::string zero = raw;
+  zero[32 + 32 * 2 + 16] = 0;
+  kvtest::writeFile(dir + "zero.dbf", zero);
+  Tdbf z;
+  z.setfname(dir + "zero.dbf");
+  EXPECT_FALSE(z.isOpen());
+  EXPECT_NE(z.err().find("width of 0"), std::string::npos) << z.err();
+  TreadDbf zr;
+  zr.setfname(dir + "zero.dbf");
+  EXPECT_EQ(zr.getcols(), 0);
+  TStrings row;
+  zr.getRow(row);
+  EXPECT_TRUE(row.empty());
+  TdbfMake m;
+  m.add("empty", 'C', 0, 0);
+  EXPECT_FALSE(m.save(dir + "zero2.dbf"));
+}
+
+// Tables GDAL writes in each code page read back equal, and what we write
+// into them reads back equal in ogrinfo.
+TEST_F(DbaseTest, CodePagesOfGdalTablesBothWays) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string full = "£5 café Über ñ ŵ";
+  const std::string latin = "£5 café Über ñ";
+  const struct {
+    const char* id;
+    const char* encoding;
+    int32_t codepage;
+    std::string text; // what the code page can hold
+  } cases[] = {
+      {"cp-1 ldid 0x57", "LDID/87", 1252, latin}, {"cp-2 cp850", "CP850", 850, latin},
+      {"cp-3 cp437", "CP437", 437, latin},        {"cp-4 cp1252", "CP1252", 1252, latin},
+      {"cp-5 utf8", "UTF-8", 65001, full},        {"cp-6 latin1", "ISO-8859-1", 28591, latin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string sub = dir + std::to_string(&c - cases) + "/";
+    const std::string csv = dir + "cp" + std::to_string(&c - cases) + ".csv";
+    kvtest::writeFile(csv, "id,name\n1,\"" + c.text + "\"\n2,x\n");
+    auto r = kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-lco",
+                              std::string("ENCODING=") + c.encoding, sub, csv});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string dbf = sub + "cp" + std::to_string(&c - cases) + ".dbf";
+    Tdbf t;
+    t.setfname(dbf);
+    ASSERT_TRUE(t.isOpen());
+    EXPECT_EQ(t.codePage(), c.codepage);
+    const int32_t name = t.ColumnFromName("name");
+    EXPECT_EQ(t.getString(name, 0), c.text);
+    TreadDbf rd;
+    rd.setfname(dbf);
+    EXPECT_EQ(rd.getString(name, 0), c.text);
+
+    // written by us, read by GDAL
+    const std::string back = "ñ Über " + c.text;
+    ASSERT_TRUE(t.setStringValue(name, 1, back)) << t.err();
+    r = kvtest::runTool({"ogrinfo", "-al", "-q", dbf});
+    EXPECT_NE(r.out.find("name (String) = " + back), std::string::npos) << r.out;
+    // a letter the code page cannot hold is refused
+    if (c.codepage != 65001) {
+      EXPECT_FALSE(t.setStringValue(name, 1, "ŵ"));
+      EXPECT_EQ(t.getString(name, 1), back);
+    }
+    t.setfname("");
+
+    // the attribute table's working copy keeps the code page of the user's
+    // file, ".cpg" included, and so do its extracts
+    Tdata d;
+    d.setname(dbf);
+    ASSERT_EQ(d.getRawItem(name, 0), c.text);
+    ASSERT_TRUE(d.setrawitem(name, 0, "Über " + c.text)) << d.err();
+    ASSERT_TRUE(d.updateOriginal()) << d.err();
+    ASSERT_TRUE(d.saveAs(sub + "extract.dbf", {0}));
+    for (const std::string& f : {dbf, sub + "extract.dbf"}) {
+      r = kvtest::runTool({"ogrinfo", "-al", "-q", f});
+      EXPECT_NE(r.out.find("name (String) = Über " + c.text), std::string::npos) << f << r.out;
+    }
+  }
+}
 TEST_F(DbaseTest, RowOperations) {
   Tdbf t;
   t.setfname(sample(3));
@@ -289,6 +437,22 @@ TEST_F(DbaseTest, ExportHookAndGdalReadsOurTables) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("NAME (String) = Llandudno £"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("AREA (Real) = -3.25"), std::string::npos) << r.out;
+
+  // text that code page 850 cannot hold makes a UTF-8 table named by a
+  // ".cpg" file, as the column export always does
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8);
+    const std::string w = dir + (utf8 ? "w1.dbf" : "w0.dbf");
+    // a long UTF-8 name is cut before a letter, not inside one
+    ASSERT_TRUE(exportHooks.saveDbf(w, {{"NAME", 'C', 20, 0}, {"ABCDEFGHIJŴ", 'C', 5, 0}},
+                                    {{"Ŵyddgrug £", "x"}}, utf8));
+    EXPECT_EQ(kvtest::readFile(dir + (utf8 ? "w1.cpg" : "w0.cpg")), "UTF-8\n");
+    const auto rw = kvtest::runTool({"ogrinfo", "-al", "-q", w});
+    EXPECT_NE(rw.out.find("NAME (String) = Ŵyddgrug £"), std::string::npos) << rw.out;
+    Tdbf t;
+    t.setfname(w);
+    EXPECT_EQ(t.ColumnName(1), "ABCDEFGHIJ");
+  }
 }
 
 TEST_F(DbaseTest, ReadsTablesGdalWrites) {

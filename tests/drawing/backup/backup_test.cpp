@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "../../common/kvtest.h"
 #include "drawing/backup/r_backUp.h"
+#include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
 
 using namespace korvane;
@@ -133,6 +135,134 @@ TEST_F(Backup, snapshotFiltersAndCutBlocks) {
     TsnapStream part(m.begin(), m.begin() + long(cut));
     TgobArray any;
     gm.loadFromMem(any, part); // clean failure, never a read past the block
+  }
+}
+
+// Every field of an object survives a snapshot and an undo; the first
+// snapshot form (records ending with their geometry) still reads; a head
+// whose block size is not the block's is refused.
+TEST_F(Backup, snapshotKeepsEveryObjectField) {
+  TgobArray g;
+  threeObjects(g);
+  Tgob& ob = *g.a[1];
+  ob.z = 123.5;
+  ob.notes = "Nodiadau; ŵ\r\nline two";
+  ob.category = "roads";
+  ob.microstyle = {{3, 255}, {7, -1}};
+  ob.validTimes = {{44000.5, 45000.25}};
+  ob.attachments.emplace_back("/tmp/a.png", std::make_unique<TfileImage>());
+  ob.attachments.back().second->original = "/home/u/a.png";
+  ob.attachments.back().second->size = 1234;
+  ob.attachments.emplace_back("/tmp/b.txt", nullptr);
+  ob.flags = 5;
+  ob.uid = 77;
+  ob.parentuid = 9;
+  ob.state = 2;
+  ob.dataid = 4242;
+  ob.seedx = 11;
+  ob.seedy = 11.5;
+  ob.setHjustify(2);
+  ob.symbolElements = std::make_unique<TsymbolElements>();
+  ob.symbolElements->setdef("12=Tree;circle,0,0,90,255:255,9");
+  ob.symbolElements->name = "Tree;odd \"name\"";
+  // what the object holds, kept apart from it: an undo replaces the object
+  const std::string notes = ob.notes;
+  const Tpoints styles = ob.microstyle;
+  const Txyvalues times = ob.validTimes;
+  const int32_t elements = ob.symbolElements->count();
+
+  TgobMem gm;
+  TsnapStream m;
+  ASSERT_TRUE(gm.saveToMem(g, m));
+  TgobArray back;
+  ASSERT_TRUE(gm.loadFromMem(back, m));
+  const auto same = [&](const Tgob& r) {
+    EXPECT_EQ(r.z, 123.5);
+    EXPECT_EQ(r.notes, notes);
+    EXPECT_EQ(r.category, "roads");
+    EXPECT_EQ(r.microstyle, styles);
+    EXPECT_EQ(r.validTimes, times);
+    ASSERT_EQ(r.attachments.size(), 2u);
+    EXPECT_EQ(r.attachments[0].first, "/tmp/a.png");
+    ASSERT_TRUE(r.attachments[0].second);
+    EXPECT_EQ(r.attachments[0].second->original, "/home/u/a.png");
+    EXPECT_EQ(r.attachments[0].second->size, 1234u);
+    EXPECT_FALSE(r.attachments[1].second);
+    EXPECT_EQ(r.flags, 5);
+    EXPECT_EQ(r.uid, 77u);
+    EXPECT_EQ(r.parentuid, 9u);
+    EXPECT_EQ(r.state, 2);
+    EXPECT_EQ(r.dataid, 4242u);
+    EXPECT_EQ(r.seedx, 11);
+    EXPECT_EQ(r.seedy, 11.5);
+    EXPECT_EQ(r.fHjustify, 2);
+    ASSERT_TRUE(r.symbolElements);
+    EXPECT_EQ(r.symbolElements->name, "Tree;odd \"name\"");
+    EXPECT_EQ(r.symbolElements->count(), elements);
+    EXPECT_EQ(r.fcaption, "Caerd");
+  };
+  ASSERT_EQ(back.getcount(), 3);
+  {
+    SCOPED_TRACE("snapshot");
+    same(*back.a[1]);
+  }
+  EXPECT_EQ(back.a[0]->z, 0);
+  EXPECT_TRUE(back.a[0]->notes.empty());
+  EXPECT_FALSE(back.a[0]->symbolElements);
+  // one record decoded on its own
+  const Tgob* one = gm.getGob(m.data() + gm.obStart() + gm.sizes[0], size_t(gm.sizes[1]));
+  ASSERT_NE(one, nullptr);
+  {
+    SCOPED_TRACE("getGob");
+    same(*one);
+  }
+  EXPECT_EQ(gm.getGob(m.data() + gm.obStart(), size_t(gm.sizes[0]) - 1), nullptr);
+
+  // through the undo history
+  TbackUpLive h(dir + "backUpLive.db");
+  h.setG(&g);
+  ASSERT_TRUE(h.save("fields"));
+  g.add(o_point, TpolyXyValues{{{5, 5}}});
+  ASSERT_TRUE(h.save("another"));
+  ASSERT_TRUE(h.undo());
+  ASSERT_EQ(g.getcount(), 3);
+  SCOPED_TRACE("undo");
+  same(*g.a[1]);
+
+  // the first form: one line whose record ends with its geometry
+  TgobArray l;
+  l.add(o_line, TpolyXyValues{{{1, 2}, {3, 4}}});
+  l.a[0]->fcaption = "old";
+  ASSERT_TRUE(gm.saveToMem(l, m));
+  const size_t rec = gm.obStart();
+  // the extension follows the head, the caption (3 units) and two points
+  const uint32_t extBytes = le32(m, rec + 144 + 6 + 4 + 32) + 4;
+  ASSERT_EQ(rec + le32(m, rec), m.size());
+  ASSERT_EQ(rec + 144 + 6 + 4 + 32 + extBytes, m.size());
+  m.resize(m.size() - extBytes);
+  const auto put32 = [&m](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) m[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  put32(rec, le32(m, rec) - extBytes);
+  put32(0, uint32_t(m.size()));
+  m[4] = 1;
+  ASSERT_TRUE(gm.loadFromMem(back, m)) << gm.err();
+  EXPECT_EQ(back.a[0]->fcaption, "old");
+  EXPECT_EQ(back.a[0]->xy, l.a[0]->xy);
+
+  const struct {
+    const char* id;
+    uint32_t size;
+  } heads[] = {
+      {"head-1 huge", 0xFFFFFFFFu}, {"head-2 short", uint32_t(m.size() - 1)}, {"head-3 zero", 0}};
+  for (const auto& c : heads) {
+    SCOPED_TRACE(c.id);
+    TsnapStream bad = m;
+    for (int i = 0; i < 4; ++i) bad[size_t(i)] = uint8_t(c.size >> (8 * i));
+    EXPECT_FALSE(gm.loadFromMem(back, bad));
+    EXPECT_NE(gm.err().find("bytes for a block"), std::string::npos) << gm.err();
+    Tcolumns cols;
+    EXPECT_FALSE(gm.getColumns(cols, bad));
   }
 }
 
@@ -282,6 +412,82 @@ TEST_F(Backup, killedSessionIsRecovered) {
                          "SELECT serial, clue, length(data) > 48 FROM live ORDER BY serial"});
     EXPECT_EQ(r.out, "1|edit 1|1\n2|edit 2|1\n3|edit 3|1\n");
   }
+}
+
+namespace {
+// Starts a session in a child: a history on `file` that stores `steps`
+// steps of a drawing whose objects carry `tag` as caption, then waits to be
+// killed. Answers the child, or -1 when it could not store its steps.
+pid_t session(const std::string& file, int steps, const std::string& tag) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    TbackUpLive h(file);
+    TgobArray g;
+    h.setG(&g);
+    bool ok = true;
+    for (int i = 1; i <= steps; ++i) {
+      g.a[size_t(g.add(o_point, TpolyXyValues{{{double(i), 1}}}))]->fcaption = tag;
+      ok = ok && h.save("edit");
+    }
+    const char c = ok ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  const bool ok = child > 0 && read(ready[0], &c, 1) == 1 && c == 'y';
+  close(ready[0]);
+  return ok ? child : -1;
+}
+
+void killSession(pid_t child) {
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+} // namespace
+
+// A second running copy that crashes leaves a history the next start
+// offers; a start that crashes while recovering loses nothing; histories
+// go once a later session has stored its own first step.
+TEST_F(Backup, everyEndedSessionIsOfferedUntilALaterOneHasAStep) {
+  const std::string file = dir + "backUpLive.db";
+  const pid_t first = session(file, 1, "first");
+  ASSERT_GT(first, 0);
+  const pid_t second = session(file, 2, "second"); // on a file of its own
+  ASSERT_GT(second, 0);
+  killSession(second);
+  {
+    TbackUpLive next(file);
+    ASSERT_TRUE(next.restore().found);
+    ASSERT_EQ(next.restore().g->getcount(), 2);
+    EXPECT_EQ(next.restore().g->a[0]->fcaption, "second");
+  }
+  killSession(first);
+
+  // both ended sessions are offered, the last written first; a start that ends
+  // before storing a step keeps them
+  const pid_t recovering = session(file, 0, "none");
+  ASSERT_GT(recovering, 0);
+  killSession(recovering);
+  TgobArray g;
+  {
+    TbackUpLive next(file);
+    ASSERT_TRUE(next.restore().found);
+    ASSERT_EQ(next.restore().candidates.size(), 2u);
+    EXPECT_EQ(next.restore().g->a[0]->fcaption, "second"); // written last
+    ASSERT_TRUE(next.restore().open(1));
+    EXPECT_EQ(next.restore().g->a[0]->fcaption, "first");
+    next.setG(&g);
+    g.add(o_point, TpolyXyValues{{{5, 5}}});
+    ASSERT_TRUE(next.save("own step"));
+    for (const std::string& f : next.restore().candidates)
+      EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  }
+  TbackUpLive after(file);
+  EXPECT_FALSE(after.restore().found); // the session before ended normally
 }
 
 TEST_F(Backup, simpleBackupNumbersAndDropsRedoCopies) {
