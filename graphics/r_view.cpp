@@ -109,11 +109,32 @@ void Tview::screenXYd(double x, double y, double& sx, double& sy) const {
   sy = box.top + (topy() - y) / my();
 }
 
+// A pixel position further than kFarPixels from the centre of the box, in x or
+// y, is pulled in along the line from that centre: it then fits 32 bits with
+// room for the drawing code's own arithmetic, and a line from any point of
+// the box to it leaves the box in the true direction (the angle changes by at
+// most the box's size over kFarPixels, a small fraction of a pixel on screen).
 void Tview::screenXY(double x, double y, int32_t& px, int32_t& py) const {
+  constexpr double kFarPixels = double(1 << 28);
   double sx, sy;
   screenXYd(x, y, sx, sy);
-  px = int32_t(std::nearbyint(sx));
-  py = int32_t(std::nearbyint(sy));
+  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  double dx = sx - cx, dy = sy - cy;
+  if (std::isnan(dx)) dx = 0;
+  if (std::isnan(dy)) dy = 0;
+  if (std::isinf(dx) || std::isinf(dy)) {
+    // Only the direction is known: keep the infinite part(s) at full size.
+    const double ix = std::isinf(dx) ? std::copysign(kFarPixels, dx) : 0;
+    const double iy = std::isinf(dy) ? std::copysign(kFarPixels, dy) : 0;
+    dx = ix, dy = iy;
+  }
+  const double m = std::max(std::fabs(dx), std::fabs(dy));
+  if (m > kFarPixels) {
+    dx *= kFarPixels / m;
+    dy *= kFarPixels / m;
+  }
+  px = int32_t(std::nearbyint(cx + dx));
+  py = int32_t(std::nearbyint(cy + dy));
 }
 
 void Tview::rotateXY(double& x, double& y) const {
