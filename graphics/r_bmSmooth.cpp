@@ -349,6 +349,106 @@ void TbmSmooth::doDraw(Tcanvas* canvas, TdibSection* tbm, const TRect& target,
   cdc->BitBlt(target.left, target.top, wid, hei, &work, 0, 0, SRCCOPY);
 }
 
+namespace {
+
+// Taps of a triangle filter along one axis: for each target position its
+// first source index and the weights from there, normalised to sum 1 over the
+// source indices that exist. Empty weights where none does.
+struct Ttaps {
+  std::vector<int32_t> first;
+  std::vector<int32_t> count;
+  std::vector<float> w; // count[i] weights per position, packed
+  std::vector<size_t> at;
+};
+
+// n positions; position x samples the source at s0 + (x + 0.5) ds, in units
+// where source pixel i covers i to i + 1 (its centre at i + 0.5).
+void makeTaps(int32_t n, double s0, double ds, int32_t size, Ttaps& t) {
+  const double radius = std::max(1.0, std::fabs(ds));
+  t.first.assign(size_t(n), 0);
+  t.count.assign(size_t(n), 0);
+  t.at.assign(size_t(n), 0);
+  t.w.clear();
+  for (int32_t x = 0; x < n; ++x) {
+    const double c = s0 + (x + 0.5) * ds - 0.5; // in pixel-centre index space
+    const int32_t a = std::max(0, int32_t(std::floor(c - radius)) + 1);
+    const int32_t b = std::min(size - 1, int32_t(std::ceil(c + radius)) - 1);
+    t.at[size_t(x)] = t.w.size();
+    double sum = 0;
+    for (int32_t i = a; i <= b; ++i) sum += std::max(0.0, 1 - std::fabs(i - c) / radius);
+    if (sum <= 0) continue;
+    t.first[size_t(x)] = a;
+    t.count[size_t(x)] = b - a + 1;
+    for (int32_t i = a; i <= b; ++i)
+      t.w.push_back(float(std::max(0.0, 1 - std::fabs(i - c) / radius) / sum));
+  }
+}
+
+} // namespace
+
+bool TbmSmooth::DrawSampled(TdibSection& bm24, const TRect& target, const uint8_t* sourceBuf,
+                            int32_t sourceRowL, int32_t sw, int32_t sh, double u0, double du,
+                            double v0, double dv) {
+  if (!sourceBuf || sw <= 0 || sh <= 0 || bm24.bitCount() != 24 || !bm24.ok()) return false;
+  if (!std::isfinite(u0) || !std::isfinite(du) || !std::isfinite(v0) || !std::isfinite(dv))
+    return false;
+  // Only the part of the target inside the bitmap is computed.
+  const int32_t x0 = std::max(target.left, 0), x1 = std::min(target.right, bm24.width());
+  const int32_t y0 = std::max(target.top, 0), y1 = std::min(target.bottom, bm24.height());
+  if (x0 >= x1 || y0 >= y1) return false;
+  const int32_t wid = x1 - x0, hei = y1 - y0;
+  Ttaps cols, rows;
+  makeTaps(wid, u0 + (x0 - target.left) * du, du, sw, cols);
+  makeTaps(hei, v0 + (y0 - target.top) * dv, dv, sh, rows);
+  // Horizontal pass over the source rows that some target row uses.
+  int32_t rlo = sh, rhi = -1;
+  for (int32_t y = 0; y < hei; ++y)
+    if (rows.count[size_t(y)] > 0) {
+      rlo = std::min(rlo, rows.first[size_t(y)]);
+      rhi = std::max(rhi, rows.first[size_t(y)] + rows.count[size_t(y)] - 1);
+    }
+  if (rhi < rlo) return false;
+  std::vector<float> hpass(size_t(rhi - rlo + 1) * size_t(wid) * 3);
+  for (int32_t r = rlo; r <= rhi; ++r) {
+    const uint8_t* in = sourceBuf + size_t(r) * size_t(sourceRowL);
+    float* out = hpass.data() + size_t(r - rlo) * size_t(wid) * 3;
+    for (int32_t x = 0; x < wid; ++x) {
+      const float* w = cols.w.data() + cols.at[size_t(x)];
+      const uint8_t* p = in + size_t(cols.first[size_t(x)]) * 3;
+      float b = 0, g = 0, rr = 0;
+      for (int32_t k = 0; k < cols.count[size_t(x)]; ++k, p += 3)
+        b += w[k] * p[0], g += w[k] * p[1], rr += w[k] * p[2];
+      out[x * 3] = b, out[x * 3 + 1] = g, out[x * 3 + 2] = rr;
+    }
+  }
+  TmaskBase& mk = *fmask;
+  mk.start();
+  mk.target = target;
+  const bool usingMask = mk.maskUsed();
+  std::vector<float> acc(size_t(wid) * 3);
+  for (int32_t y = 0; y < hei; ++y) {
+    if (rows.count[size_t(y)] == 0) continue;
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    const float* w = rows.w.data() + rows.at[size_t(y)];
+    for (int32_t k = 0; k < rows.count[size_t(y)]; ++k) {
+      const float* h = hpass.data() + size_t(rows.first[size_t(y)] + k - rlo) * size_t(wid) * 3;
+      for (int32_t i = 0; i < wid * 3; ++i) acc[size_t(i)] += w[k] * h[i];
+    }
+    uint8_t* t = bm24.scanLine(y0 + y) + size_t(x0) * 3;
+    for (int32_t x = 0; x < wid; ++x, t += 3) {
+      if (cols.count[size_t(x)] == 0) continue;
+      uint8_t b = uint8_t(std::clamp(acc[size_t(x) * 3] + 0.5f, 0.0f, 255.0f));
+      uint8_t g = uint8_t(std::clamp(acc[size_t(x) * 3 + 1] + 0.5f, 0.0f, 255.0f));
+      uint8_t r = uint8_t(std::clamp(acc[size_t(x) * 3 + 2] + 0.5f, 0.0f, 255.0f));
+      if (usingMask)
+        mk.ProcessPixel(x0 + x - mk.viewBox.left, y0 + y - mk.viewBox.top, t[2], t[1], t[0], r, g,
+                        b);
+      t[0] = b, t[1] = g, t[2] = r;
+    }
+  }
+  return true;
+}
+
 void TbmSmooth::Draw(Tbitmap& baseBm, const Tbitmap& bm, int32_t left, int32_t top) {
   TmaskBase& mk = *fmask;
   if (!mk.maskUsed()) {

@@ -89,6 +89,17 @@ public:
             int32_t sw, int32_t sh);
   void Draw(Tbm24& bm2424, const TRect& target, const uint8_t* sourceBuf, int32_t sourceRowL,
             int32_t sw, int32_t sh);
+  // Resamples a raw source (sh top-down rows of sw BGR pixels, sourceRowL
+  // bytes apart; pixel i covers i to i + 1) into the rectangle target of a
+  // 24-bit bitmap, clipped to it, through the mask when in use. The centre of
+  // target pixel (left + x, top + y) takes the source at column u0 + (x +
+  // 0.5) x du and row v0 + (y + 0.5) x dv, by a triangle filter of radius 1
+  // source pixel when enlarging (bilinear) widened to the shrink factor when
+  // shrinking; source pixels outside the buffer weigh nothing. False when
+  // nothing is drawn.
+  bool DrawSampled(TdibSection& bm24, const TRect& target, const uint8_t* sourceBuf,
+                   int32_t sourceRowL, int32_t sw, int32_t sh, double u0, double du, double v0,
+                   double dv);
   // Composites bm onto baseBm (24-bit) at (left, top) through the mask; mask
   // coordinates are bm's own. Parts of bm outside baseBm are left out.
   void Draw(Tbitmap& baseBm, const Tbitmap& bm, int32_t left = 0, int32_t top = 0);

@@ -511,13 +511,18 @@ bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& 
   return true;
 }
 
+bool MakeWorldFile(const std::string& imageName, int32_t width, int32_t height, double x1,
+                   double y1, double mp) {
+  return MakeWorldFile(imageName, width, height, x1, y1, mp, mp);
+}
+
 bool MakeWorldFile(const std::string& imageName, int32_t, int32_t height, double x1, double y1,
-                   double mp) {
+                   double mp, double mpy) {
   const std::string wf = worldFileName(imageName);
   if (wf.empty()) return fail("no world file for the type of \"" + imageName + "\"");
-  const double top = y1 + height * mp;
+  const double top = y1 + height * mpy;
   std::string out;
-  for (double v : {mp, 0.0, 0.0, -mp, x1 + mp / 2, top - mp / 2}) out += field20(v) + "\r\n";
+  for (double v : {mp, 0.0, 0.0, -mpy, x1 + mp / 2, top - mpy / 2}) out += field20(v) + "\r\n";
   return replaceFile(wf, out);
 }
 

@@ -50,6 +50,9 @@ bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& 
 // file is replaced only once the new one is complete.
 bool MakeWorldFile(const std::string& imageName, int32_t width, int32_t height, double x1,
                    double y1, double mp);
+// The same for pixels mp wide and mpy high.
+bool MakeWorldFile(const std::string& imageName, int32_t width, int32_t height, double x1,
+                   double y1, double mp, double mpy);
 
 // 48-bit reals of the calibration block: byte 0 exponent biased by 129 (0:
 // the value 0), bytes 1-5 a 39-bit fraction from the least significant byte,

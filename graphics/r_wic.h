@@ -156,6 +156,9 @@ public:
   double x2() const { return fx2; }
   double y2() const { return fy2; }
   double mp() const { return fmp; }
+  // Ground height of one pixel: (y2 - y1) / height, which differs from mp for
+  // non-square pixels; mp when the height is unknown.
+  double pixelHeight() const;
   void setCalibration(double x1, double y1, double x2, double y2, double mp);
   void setSize(int32_t width, int32_t height); // for types without a header reader
   int32_t extractWidth() const { return wid; }
