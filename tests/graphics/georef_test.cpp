@@ -55,6 +55,12 @@ TEST(Georef, geoTiffAgreesWithGdalinfo) {
       {"big-endian",
        {"-a_srs", "EPSG:27700", "-a_ullr", "1.5", "2000.75", "31.5", "1980.75", "-co",
         "ENDIANNESS=BIG", "-co", "TILED=YES"}},
+      {"bigtiff",
+       {"-a_srs", "EPSG:27700", "-a_ullr", "400000", "100200", "400015", "100190", "-co",
+        "BIGTIFF=YES", "-co", "TILED=YES"}},
+      {"bigtiff-big-endian",
+       {"-a_ullr", "1.5", "2000.75", "31.5", "1980.75", "-co", "BIGTIFF=YES", "-co",
+        "ENDIANNESS=BIG", "-co", "TILED=YES"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -72,6 +78,11 @@ TEST(Georef, geoTiffAgreesWithGdalinfo) {
     EXPECT_NEAR(x2, x1 + 60 * mp, 1e-6);
     EXPECT_NEAR(y1, y2 - 40 * mp, 1e-6);
     EXPECT_EQ(lastDepth, 8);
+    int32_t tw = 0, th = 0, td = 0;
+    ASSERT_TRUE(GetTifSize(path, tw, th, td));
+    EXPECT_EQ(tw, g.width);
+    EXPECT_EQ(th, g.height);
+    EXPECT_EQ(td, 8);
   }
 }
 

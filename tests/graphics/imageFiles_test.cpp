@@ -290,6 +290,22 @@ TEST(ImageFiles, hostileHeadersFailAtOnce) {
        patchEntry(fixtures::makeTiff(false, {{{256, 3, {4}}, {257, 3, {4}}}}), 256, 4, 0x40000000u),
        "outside the file"},
   };
+  // BigTIFF: header "II", 43, 8, 0, first directory at 16; there a 64-bit
+  // entry count at its limit, or a first offset far past the end.
+  const std::string big = std::string("II\x2B\0\x08\0\0\0\x10\0\0\0\0\0\0\0", 16);
+  const std::string bigTifs[][2] = {
+      {big + std::string(8, '\xFF') + std::string(40, '\0'), "runs past the end"},
+      {big.substr(0, 8) + std::string(7, '\0') + '\x7F' + std::string(40, '\0'),
+       "outside the file"},
+      {big.substr(0, 4) + std::string("\x04\0\0\0", 4) + big.substr(8) + std::string(40, '\0'),
+       "offset size"},
+  };
+  for (const auto& b : bigTifs) {
+    SCOPED_TRACE(b[1]);
+    std::istringstream s(b[0]);
+    EXPECT_FALSE(GetTifSize(s, w, h, d));
+    EXPECT_NE(imageFileError().find(b[1]), std::string::npos) << imageFileError();
+  }
   for (const auto& c : tifs) {
     SCOPED_TRACE(c.id);
     std::istringstream s(c.tif);

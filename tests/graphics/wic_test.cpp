@@ -75,6 +75,10 @@ TEST(Wic, extractsEqualGdalSrcwin) {
        {"-of", "GTiff", "-co", "TILED=YES", "-co", "BLOCKXSIZE=32", "-co", "BLOCKYSIZE=32", "-co",
         "ENDIANNESS=BIG", "-co", "COMPRESS=LZW"}},
       {"jpeg", "i.jpg", {"-of", "JPEG"}},
+      {"bigtiff-tiled",
+       "b.tif",
+       {"-of", "GTiff", "-co", "BIGTIFF=YES", "-co", "TILED=YES", "-co", "BLOCKXSIZE=64", "-co",
+        "BLOCKYSIZE=64"}},
       {"grey-tif", "g.tif", {"-of", "GTiff", "-b", "1"}},
   };
   const TRect windows[] = {{0, 0, 300, 200}, {37, 45, 150, 120}, {250, 150, 400, 400}};
