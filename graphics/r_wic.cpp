@@ -545,6 +545,12 @@ void Twic::getPixelD(double col, double row, Tbgr& c) const {
 // rectangle, so the image sits where its georeference puts it at every zoom
 // (as every GIS places it). Only the source pixels under the view, with the
 // filter's margin, are decoded. The view's rotation is not applied.
+void Twic::getPixelD(double col, double row, uint8_t& r, uint8_t& g, uint8_t& b) const {
+  Tbgr c;
+  getPixelD(col, row, c);
+  r = c.red, g = c.green, b = c.blue;
+}
+
 double Twic::pixelHeight() const {
   const double h = fheight > 0 ? (fy2 - fy1) / fheight : 0;
   return h > 0 ? h : fmp;

@@ -120,6 +120,8 @@ public:
   // Bilinear sample of the last colour extract at fractional coordinates;
   // pixels outside the extract weigh nothing; white when none is inside.
   void getPixelD(double col, double row, Tbgr& c) const;
+  // The same sample as separate red, green and blue bytes.
+  void getPixelD(double col, double row, uint8_t& r, uint8_t& g, uint8_t& b) const;
 
   // Draws the calibrated image into a view (axis-parallel); true when it
   // overlaps the view's world box.

@@ -143,6 +143,9 @@ TEST(Wic, pixelsSamplesAndMonoImages) {
   EXPECT_EQ(c, (Tbgr{0, 0, 90}));
   w.getPixelD(3.5, 0.5, c);
   EXPECT_EQ(c, (Tbgr{0, 100, 90}));
+  uint8_t red = 0, green = 0, blue = 7;
+  w.getPixelD(3.5, 0.5, red, green, blue);
+  EXPECT_EQ(red * 65536 + green * 256 + blue, 90 * 65536 + 100 * 256);
   w.getPixelD(-5, -5, c);
   EXPECT_EQ(c, (Tbgr{255, 255, 255}));
   // An extract past the edges is clamped; a fully outside one is empty.
