@@ -40,6 +40,65 @@ uint8_t* px(TdibSection* bm, int32_t col, int32_t row) {
   return bm->scanLine(row) + size_t(col) * 3;
 }
 
+// Area weights of a shrink along one axis: target position x covers source
+// [x s, (x + 1) s) with s = n / out; each source index in it weighs the length
+// of its overlap. Packed as first index, count and weights per position.
+struct TareaTaps {
+  std::vector<int32_t> first, count;
+  std::vector<size_t> at;
+  std::vector<float> w;
+};
+
+void areaTaps(int32_t out, int32_t n, TareaTaps& t) {
+  const double s = double(n) / out;
+  t.first.resize(size_t(out));
+  t.count.resize(size_t(out));
+  t.at.resize(size_t(out));
+  t.w.clear();
+  for (int32_t x = 0; x < out; ++x) {
+    const double a = x * s, b = std::min(double(n), (x + 1) * s);
+    const int32_t i0 = int32_t(a), i1 = std::min(n - 1, int32_t(std::ceil(b)) - 1);
+    t.first[size_t(x)] = i0;
+    t.count[size_t(x)] = i1 - i0 + 1;
+    t.at[size_t(x)] = t.w.size();
+    for (int32_t i = i0; i <= i1; ++i)
+      t.w.push_back(float((std::min(double(i + 1), b) - std::max(double(i), a)) / (b - a)));
+  }
+}
+
+// Shrinks sw x sh pixels of 24-bit rows (row(y) gives source row y) to wid x
+// hei pixels of out by area averaging, the mean of the source area under each
+// target pixel. Every weight is worked out once per column and row, not per
+// pixel; no division is left in the pixel loops.
+template <class Row>
+void shrinkArea(const Row& row, int32_t sw, int32_t sh, TdibSection& out, int32_t wid,
+                int32_t hei) {
+  TareaTaps cols, rows;
+  areaTaps(wid, sw, cols);
+  areaTaps(hei, sh, rows);
+  std::vector<float> h(size_t(wid) * 3), acc(size_t(wid) * 3);
+  for (int32_t y = 0; y < hei; ++y) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    const float* rw = rows.w.data() + rows.at[size_t(y)];
+    for (int32_t k = 0; k < rows.count[size_t(y)]; ++k) {
+      const int32_t sy = rows.first[size_t(y)] + k;
+      const uint8_t* in = row(sy);
+      for (int32_t x = 0; x < wid; ++x) {
+        const float* w = cols.w.data() + cols.at[size_t(x)];
+        const uint8_t* p = in + size_t(cols.first[size_t(x)]) * 3;
+        float b = 0, g = 0, r = 0;
+        for (int32_t j = 0; j < cols.count[size_t(x)]; ++j, p += 3)
+          b += w[j] * p[0], g += w[j] * p[1], r += w[j] * p[2];
+        h[size_t(x) * 3] = b, h[size_t(x) * 3 + 1] = g, h[size_t(x) * 3 + 2] = r;
+      }
+      const float wy = rw[k];
+      for (size_t i = 0; i < acc.size(); ++i) acc[i] += wy * h[i];
+    }
+    uint8_t* o = out.scanLine(y);
+    for (size_t i = 0; i < acc.size(); ++i) o[i] = uint8_t(std::clamp(acc[i] + 0.5f, 0.0f, 255.0f));
+  }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -252,6 +311,24 @@ void TbmSmooth::doDraw(Tcanvas* canvas, TdibSection* tbm, const TRect& target,
          " " + (srcBm ? "yes" : "no"));
   const bool platformStretch = forceNotSmooth || multiplyLimit >= double(wid) / double(sw) ||
                                (srcBm && srcBm->bitCount() != 24);
+  const bool shrinking = wid <= sw && hei <= sh && (!srcBm || srcBm->bitCount() == 24);
+  if (platformStretch && !forceNotSmooth && shrinking) {
+    // Own area-averaging shrink into temp2, then through the mask or copied.
+    seterr("s");
+    if (!growTemp2(wid, hei)) return;
+    if (srcBm)
+      shrinkArea([&](int32_t y) { return srcBm->scanLine(y); }, sw, sh, *temp2, wid, hei);
+    else
+      shrinkArea([&](int32_t y) { return buf + size_t(y) * size_t(srcRowL); }, sw, sh, *temp2, wid,
+                 hei);
+    if (usingMask) {
+      maskPass(canvas, tbm, target, wid, hei);
+    } else {
+      Tdc work(temp2.get());
+      cdc->BitBlt(target.left, target.top, wid, hei, &work, 0, 0, SRCCOPY);
+    }
+    return;
+  }
   if (platformStretch) {
     seterr("b");
     const int32_t mode = forceNotSmooth ? COLORONCOLOR : HALFTONE;

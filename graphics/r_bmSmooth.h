@@ -4,7 +4,8 @@
 // separately inside and outside a mask); TmaskBase decides each drawn pixel
 // from them; TbmSmooth draws a 24-bit picture (a bitmap or raw top-down rows)
 // into a rectangle of a canvas or 24-bit bitmap: unscaled as a plain copy,
-// shrunk with the platform's halftone stretch, enlarged with its own bilinear
+// shrunk by its own area averaging (the platform's halftone stretch for
+// sources other than 24-bit ones), enlarged with its own bilinear
 // resampling, every pixel passing through the mask when the mask is in use.
 #include <cstdint>
 #include <functional>

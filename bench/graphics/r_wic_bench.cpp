@@ -1,6 +1,6 @@
 // Drawing a 1920 x 1080 view window of a large tiled TIFF: ours (Twic reads
-// only the tiles under the window and shrinks the 2x window with a halftone
-// stretch) against gdal_translate -srcwin ... -outsize 1920 1080 in the same
+// only the tiles under the window and shrinks the 2x window by area
+// averaging) against gdal_translate -srcwin ... -outsize 1920 1080 in the same
 // run. Checks first that an extract equals GDAL's pixel for pixel and that the
 // drawn window is close to GDAL's, then times both and prints the ratio
 // (ours / GDAL; below 1 is faster).
