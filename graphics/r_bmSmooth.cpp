@@ -69,33 +69,38 @@ void areaTaps(int32_t out, int32_t n, TareaTaps& t) {
 // Shrinks sw x sh pixels of 24-bit rows (row(y) gives source row y) to wid x
 // hei pixels of out by area averaging, the mean of the source area under each
 // target pixel. Every weight is worked out once per column and row, not per
-// pixel; no division is left in the pixel loops.
+// pixel; no division is left in the pixel loops. The source rows of a target
+// row are summed first, a straight loop over bytes, and the columns then.
 template <class Row>
 void shrinkArea(const Row& row, int32_t sw, int32_t sh, TdibSection& out, int32_t wid,
                 int32_t hei) {
   TareaTaps cols, rows;
   areaTaps(wid, sw, cols);
   areaTaps(hei, sh, rows);
-  std::vector<float> h(size_t(wid) * 3), acc(size_t(wid) * 3);
+  const size_t n = size_t(sw) * 3;
+  std::vector<float> vacc(n);
   for (int32_t y = 0; y < hei; ++y) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
+    float* __restrict va = vacc.data();
     const float* rw = rows.w.data() + rows.at[size_t(y)];
     for (int32_t k = 0; k < rows.count[size_t(y)]; ++k) {
-      const int32_t sy = rows.first[size_t(y)] + k;
-      const uint8_t* in = row(sy);
-      for (int32_t x = 0; x < wid; ++x) {
-        const float* w = cols.w.data() + cols.at[size_t(x)];
-        const uint8_t* p = in + size_t(cols.first[size_t(x)]) * 3;
-        float b = 0, g = 0, r = 0;
-        for (int32_t j = 0; j < cols.count[size_t(x)]; ++j, p += 3)
-          b += w[j] * p[0], g += w[j] * p[1], r += w[j] * p[2];
-        h[size_t(x) * 3] = b, h[size_t(x) * 3 + 1] = g, h[size_t(x) * 3 + 2] = r;
-      }
+      const uint8_t* __restrict in = row(rows.first[size_t(y)] + k);
       const float wy = rw[k];
-      for (size_t i = 0; i < acc.size(); ++i) acc[i] += wy * h[i];
+      if (k == 0)
+        for (size_t i = 0; i < n; ++i) va[i] = wy * float(in[i]);
+      else
+        for (size_t i = 0; i < n; ++i) va[i] += wy * float(in[i]);
     }
     uint8_t* o = out.scanLine(y);
-    for (size_t i = 0; i < acc.size(); ++i) o[i] = uint8_t(std::clamp(acc[i] + 0.5f, 0.0f, 255.0f));
+    for (int32_t x = 0; x < wid; ++x, o += 3) {
+      const float* w = cols.w.data() + cols.at[size_t(x)];
+      const float* p = va + size_t(cols.first[size_t(x)]) * 3;
+      float b = 0, g = 0, r = 0;
+      for (int32_t j = 0; j < cols.count[size_t(x)]; ++j, p += 3)
+        b += w[j] * p[0], g += w[j] * p[1], r += w[j] * p[2];
+      o[0] = uint8_t(std::clamp(b + 0.5f, 0.0f, 255.0f));
+      o[1] = uint8_t(std::clamp(g + 0.5f, 0.0f, 255.0f));
+      o[2] = uint8_t(std::clamp(r + 0.5f, 0.0f, 255.0f));
+    }
   }
 }
 
@@ -199,6 +204,11 @@ void TbmSmooth::Draw(Tbitmap& bm24, const TRect& target, const Tbitmap& source, 
     doDraw(suppliedCanvas, nullptr, target, &source.Dib(), nullptr, 0, sw, sh);
   else
     doDraw(&bm24.Canvas(), &bm24.Dib(), target, &source.Dib(), nullptr, 0, sw, sh);
+}
+
+void TbmSmooth::Draw(Tcanvas& canvas, const TRect& target, const uint8_t* sourceBuf,
+                     int32_t sourceRowL, int32_t sw, int32_t sh) {
+  doDraw(&canvas, nullptr, target, nullptr, sourceBuf, sourceRowL, sw, sh);
 }
 
 void TbmSmooth::Draw(Tbitmap& bm24, const TRect& target, const uint8_t* sourceBuf,

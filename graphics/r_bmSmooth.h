@@ -85,7 +85,10 @@ public:
   void Draw(Tcanvas& canvas, const TRect& target, const Tbitmap& source, int32_t sw, int32_t sh);
   // The same into a 24-bit bitmap (its pixels the mask's background).
   void Draw(Tbitmap& bm24, const TRect& target, const Tbitmap& source, int32_t sw, int32_t sh);
-  // A raw source: sh top-down rows of sw BGR pixels, sourceRowL bytes apart.
+  // A raw source: sh top-down rows of sw BGR pixels, sourceRowL bytes apart,
+  // into a canvas rectangle or a 24-bit bitmap's.
+  void Draw(Tcanvas& canvas, const TRect& target, const uint8_t* sourceBuf, int32_t sourceRowL,
+            int32_t sw, int32_t sh);
   void Draw(Tbitmap& bm24, const TRect& target, const uint8_t* sourceBuf, int32_t sourceRowL,
             int32_t sw, int32_t sh);
   void Draw(Tbm24& bm2424, const TRect& target, const uint8_t* sourceBuf, int32_t sourceRowL,

@@ -617,10 +617,12 @@ bool Twic::Draw(Tview& view) {
   return true;
 }
 
+// Draws straight from the shared buffer, without a further copy of the
+// extract into the work bitmap.
 bool Twic::Draw(Tcanvas& canvas, const TRect& source, const TRect& target) {
-  Tbitmap* w = getImage(source.left, source.top, source.right, source.bottom);
-  if (!w || target.isEmpty()) return false;
-  wicBaseGet().smooth->Draw(canvas, target, *w, wid, hei);
+  if (target.isEmpty() || !getBuf(source.left, source.top, source.right, source.bottom))
+    return false;
+  wicBaseGet().smooth->Draw(canvas, target, wicBaseGet().buf.data(), rowL, wid, hei);
   return true;
 }
 
