@@ -326,6 +326,21 @@ TEST(Wic, drawnViewsSitWhereGdalwarpPutsThem) {
       v.centrey = 2000 + hh + fy * (96 - 2 * hh);
       out.Dib().fill(RGB(0, 0, 0));
       ASSERT_TRUE(w.Draw(v));
+      if (c == 0) { // a view with only a canvas draws the same pixels
+        Tbitmap viaCanvas(W, H);
+        Tview cv;
+        cv.box = v.box;
+        cv.setppmm(1);
+        cv.setmp(v.mp());
+        cv.centrex = v.centrex, cv.centrey = v.centrey;
+        cv.canvas = &viaCanvas.Canvas();
+        ASSERT_TRUE(w.Draw(cv));
+        int32_t differ = 0;
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x)
+            differ += viaCanvas.Dib().pixel(x, y) != out.Dib().pixel(x, y);
+        EXPECT_EQ(differ, 0);
+      }
       const std::string ref = dir + "warp.bin";
       std::filesystem::remove(ref);
       ASSERT_EQ(
