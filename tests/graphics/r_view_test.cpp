@@ -311,4 +311,34 @@ TEST_F(ViewFixture, farPointsKeepTheirDirection) {
   const double slope = (pts[1].y - pts[0].y) / double(pts[1].x - pts[0].x);
   const double exact = -2.2e6 / (3.1e6 + 200 * 0.001 - 0.05);
   EXPECT_NEAR(pts[0].y + slope * (400 - pts[0].x), 150 + exact * (400 - 50), 0.5);
+
+  // A line between two far points (a grid line across the view at 1 mm a
+  // pixel) crosses the view where it truly does: 100 pixels below the centre.
+  Txyvalues across = {{v.centrex - 3e6, v.centrey - 0.1}, {v.centrex + 1e7, v.centrey - 0.1}};
+  ASSERT_TRUE(v.screenXY(across, pts));
+  bool crosses = false;
+  for (size_t i = 1; i < pts.size(); ++i) {
+    const TPoint a = pts[i - 1], b = pts[i];
+    if (a.x > 200 || b.x < 200) continue;
+    crosses = true;
+    EXPECT_NEAR(a.y + double(b.y - a.y) * (200 - a.x) / double(b.x - a.x), 250, 0.5);
+  }
+  EXPECT_TRUE(crosses);
+  // A ring of far corners still surrounds the view's centre (winding 1), in
+  // the multi-part form as well.
+  const Txyvalues ring = {{v.centrex - 5e6, v.centrey - 4e6},
+                          {v.centrex + 7e6, v.centrey - 4e6},
+                          {v.centrex + 7e6, v.centrey + 3e6},
+                          {v.centrex - 5e6, v.centrey + 3e6},
+                          {v.centrex - 5e6, v.centrey - 4e6}};
+  Tpoints rp;
+  TiList counts;
+  ASSERT_TRUE(v.screenXY(TpolyXyValues{ring}, rp, counts));
+  double turn = 0;
+  for (size_t i = 0; i < rp.size(); ++i) {
+    const TPoint a = rp[i], b = rp[(i + 1) % rp.size()];
+    const double t = std::atan2(b.y - 150.0, b.x - 200.0) - std::atan2(a.y - 150.0, a.x - 200.0);
+    turn += std::remainder(t, 2 * M_PI);
+  }
+  EXPECT_NEAR(std::fabs(turn), 2 * M_PI, 1e-6);
 }
