@@ -645,7 +645,8 @@ bool TrawBitmap24::loadBytes(const uint8_t* data, size_t size) {
   const bool topDown = ih.biHeight < 0;
   const int64_t w = ih.biWidth, hh = topDown ? -int64_t(ih.biHeight) : ih.biHeight;
   const int64_t rl = (w * 3 + 3) / 4 * 4;
-  if (w <= 0 || hh <= 0 || rl * hh >= maxImageBytes) {
+  // Each side is checked before the product, which could overflow 64 bits.
+  if (w <= 0 || hh <= 0 || rl >= maxImageBytes || hh >= maxImageBytes / rl) {
     seterr("bad BMP size " + std::to_string(w) + " x " + std::to_string(hh));
     return false;
   }

@@ -249,6 +249,30 @@ bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, const TRect& box,
                       grayscale);
 }
 
+bool PercentBlend(Tblend& b, Tcanvas& target, Tbitmap& source, int32_t x, int32_t y, int32_t width,
+                  int32_t height, double percent) {
+  return PercentBlend(b, target.Handle(), x, y, width, height, source.Canvas().Handle(), 0, 0,
+                      width, height, percent);
+}
+
+bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, int32_t width, int32_t height,
+                  double percent, const TdibSection* mask, bool invertMask) {
+  return PercentBlend(b, target, source, TRect{0, 0, width, height}, percent, mask, invertMask,
+                      false);
+}
+
+bool PercentBlend(Tblend& b, Tcanvas& target, Tbitmap& source, int32_t x, int32_t y, double percent,
+                  const TdibSection* mask, bool invertMask) {
+  return PercentBlend(b, target, source, x, y, source.Width(), source.Height(), percent, mask,
+                      invertMask);
+}
+
+bool PercentBlend(Tblend& b, Tcanvas& target, Tbitmap& source, int32_t x, int32_t y, int32_t width,
+                  int32_t height, double percent, const TdibSection* mask, bool invertMask) {
+  return PercentBlend(b, target, source.Canvas(), TRect{x, y, x + width, y + height}, percent, mask,
+                      invertMask, false);
+}
+
 void PercentBlend(Tblend& b, Tcanvas& target, int32_t width, int32_t height, int32_t percent,
                   const std::function<void(Tcanvas&)>& onDraw) {
   if (!target.Handle() || width < 1 || height < 1) return;

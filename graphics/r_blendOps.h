@@ -76,6 +76,9 @@ bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, const TRect& box,
 // The whole bitmap onto the target at (x, y), unstretched.
 bool PercentBlend(Tblend& b, Tcanvas& target, Tbitmap& source, int32_t x, int32_t y,
                   double percent);
+// (0, 0, width, height) of the bitmap onto (x, y, width, height), unstretched.
+bool PercentBlend(Tblend& b, Tcanvas& target, Tbitmap& source, int32_t x, int32_t y, int32_t width,
+                  int32_t height, double percent);
 // Masked: the source (read at the mask offset) blended onto the target's box,
 // or copied at 100 % and above, where the 1-bit mask (read at the same
 // offset) is white, or black when invertMask; the rest of the box unchanged.
@@ -86,6 +89,17 @@ bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, const TRect& box,
 // The same with the mask offset at the box's top-left corner.
 bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, const TRect& box, double percent,
                   const TdibSection* mask, bool invertMask, bool grayscale = false);
+
+// The masked blend of the box (0, 0, width, height).
+bool PercentBlend(Tblend& b, Tcanvas& target, Tcanvas& source, int32_t width, int32_t height,
+                  double percent, const TdibSection* mask, bool invertMask = false);
+// The masked blend of a bitmap addressed in target coordinates: its pixels,
+// the target's and the mask's are read at (x, y) to (x + width, y + height);
+// the first form takes the bitmap's own width and height.
+bool PercentBlend(Tblend& b, Tcanvas& target, Tbitmap& source, int32_t x, int32_t y, double percent,
+                  const TdibSection* mask, bool invertMask);
+bool PercentBlend(Tblend& b, Tcanvas& target, Tbitmap& source, int32_t x, int32_t y, int32_t width,
+                  int32_t height, double percent, const TdibSection* mask, bool invertMask);
 
 // Drawn: the target's (0, 0, width, height) is copied into the blender's
 // scratch bitmap (set to exactly that size), onDraw (when set) draws on the

@@ -108,6 +108,11 @@ void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, int32_t colour, int32_t 
 }
 
 void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const TiList& polys,
+          int32_t colour, int32_t percent) {
+  Tint(b, canvas, box, a, polys, colour, colour, 0, false, percent);
+}
+
+void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const TiList& polys,
           int32_t colour, int32_t edgecolour, int32_t edgewidth, bool graded, int32_t percent) {
   if (a.size() < 4 || polys.empty() || !canvas.Handle()) return;
   int64_t n = 0;

@@ -41,6 +41,9 @@ void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, int32_t colour, int32_t 
 // colour when asked. Nothing for fewer than 4 points or no parts.
 void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const TiList& polys,
           int32_t colour, int32_t edgecolour, int32_t edgewidth, bool graded, int32_t percent);
+// The same without an edge band.
+void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const TiList& polys,
+          int32_t colour, int32_t percent);
 
 // A band of colour along the inside of the polygon on the canvas's top-left
 // width x height area, bandwidth pixels deep, keeping percent of the colour

@@ -40,6 +40,70 @@ uint8_t* px(TdibSection* bm, int32_t col, int32_t row) {
   return bm->scanLine(row) + size_t(col) * 3;
 }
 
+// Area weights of a shrink along one axis: target position x covers source
+// [x s, (x + 1) s) with s = n / out; each source index in it weighs the length
+// of its overlap. Packed as first index, count and weights per position.
+struct TareaTaps {
+  std::vector<int32_t> first, count;
+  std::vector<size_t> at;
+  std::vector<float> w;
+};
+
+void areaTaps(int32_t out, int32_t n, TareaTaps& t) {
+  const double s = double(n) / out;
+  t.first.resize(size_t(out));
+  t.count.resize(size_t(out));
+  t.at.resize(size_t(out));
+  t.w.clear();
+  for (int32_t x = 0; x < out; ++x) {
+    const double a = x * s, b = std::min(double(n), (x + 1) * s);
+    const int32_t i0 = int32_t(a), i1 = std::min(n - 1, int32_t(std::ceil(b)) - 1);
+    t.first[size_t(x)] = i0;
+    t.count[size_t(x)] = i1 - i0 + 1;
+    t.at[size_t(x)] = t.w.size();
+    for (int32_t i = i0; i <= i1; ++i)
+      t.w.push_back(float((std::min(double(i + 1), b) - std::max(double(i), a)) / (b - a)));
+  }
+}
+
+// Shrinks sw x sh pixels of 24-bit rows (row(y) gives source row y) to wid x
+// hei pixels of out by area averaging, the mean of the source area under each
+// target pixel. Every weight is worked out once per column and row, not per
+// pixel; no division is left in the pixel loops. The source rows of a target
+// row are summed first, a straight loop over bytes, and the columns then.
+template <class Row>
+void shrinkArea(const Row& row, int32_t sw, int32_t sh, TdibSection& out, int32_t wid,
+                int32_t hei) {
+  TareaTaps cols, rows;
+  areaTaps(wid, sw, cols);
+  areaTaps(hei, sh, rows);
+  const size_t n = size_t(sw) * 3;
+  std::vector<float> vacc(n);
+  for (int32_t y = 0; y < hei; ++y) {
+    float* __restrict va = vacc.data();
+    const float* rw = rows.w.data() + rows.at[size_t(y)];
+    for (int32_t k = 0; k < rows.count[size_t(y)]; ++k) {
+      const uint8_t* __restrict in = row(rows.first[size_t(y)] + k);
+      const float wy = rw[k];
+      if (k == 0)
+        for (size_t i = 0; i < n; ++i) va[i] = wy * float(in[i]);
+      else
+        for (size_t i = 0; i < n; ++i) va[i] += wy * float(in[i]);
+    }
+    uint8_t* o = out.scanLine(y);
+    for (int32_t x = 0; x < wid; ++x, o += 3) {
+      const float* w = cols.w.data() + cols.at[size_t(x)];
+      const float* p = va + size_t(cols.first[size_t(x)]) * 3;
+      float b = 0, g = 0, r = 0;
+      for (int32_t j = 0; j < cols.count[size_t(x)]; ++j, p += 3)
+        b += w[j] * p[0], g += w[j] * p[1], r += w[j] * p[2];
+      o[0] = uint8_t(std::clamp(b + 0.5f, 0.0f, 255.0f));
+      o[1] = uint8_t(std::clamp(g + 0.5f, 0.0f, 255.0f));
+      o[2] = uint8_t(std::clamp(r + 0.5f, 0.0f, 255.0f));
+    }
+  }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -140,6 +204,11 @@ void TbmSmooth::Draw(Tbitmap& bm24, const TRect& target, const Tbitmap& source, 
     doDraw(suppliedCanvas, nullptr, target, &source.Dib(), nullptr, 0, sw, sh);
   else
     doDraw(&bm24.Canvas(), &bm24.Dib(), target, &source.Dib(), nullptr, 0, sw, sh);
+}
+
+void TbmSmooth::Draw(Tcanvas& canvas, const TRect& target, const uint8_t* sourceBuf,
+                     int32_t sourceRowL, int32_t sw, int32_t sh) {
+  doDraw(&canvas, nullptr, target, nullptr, sourceBuf, sourceRowL, sw, sh);
 }
 
 void TbmSmooth::Draw(Tbitmap& bm24, const TRect& target, const uint8_t* sourceBuf,
@@ -252,6 +321,24 @@ void TbmSmooth::doDraw(Tcanvas* canvas, TdibSection* tbm, const TRect& target,
          " " + (srcBm ? "yes" : "no"));
   const bool platformStretch = forceNotSmooth || multiplyLimit >= double(wid) / double(sw) ||
                                (srcBm && srcBm->bitCount() != 24);
+  const bool shrinking = wid <= sw && hei <= sh && (!srcBm || srcBm->bitCount() == 24);
+  if (platformStretch && !forceNotSmooth && shrinking) {
+    // Own area-averaging shrink into temp2, then through the mask or copied.
+    seterr("s");
+    if (!growTemp2(wid, hei)) return;
+    if (srcBm)
+      shrinkArea([&](int32_t y) { return srcBm->scanLine(y); }, sw, sh, *temp2, wid, hei);
+    else
+      shrinkArea([&](int32_t y) { return buf + size_t(y) * size_t(srcRowL); }, sw, sh, *temp2, wid,
+                 hei);
+    if (usingMask) {
+      maskPass(canvas, tbm, target, wid, hei);
+    } else {
+      Tdc work(temp2.get());
+      cdc->BitBlt(target.left, target.top, wid, hei, &work, 0, 0, SRCCOPY);
+    }
+    return;
+  }
   if (platformStretch) {
     seterr("b");
     const int32_t mode = forceNotSmooth ? COLORONCOLOR : HALFTONE;
@@ -347,6 +434,106 @@ void TbmSmooth::doDraw(Tcanvas* canvas, TdibSection* tbm, const TRect& target,
   seterr("g2");
   Tdc work(temp2.get());
   cdc->BitBlt(target.left, target.top, wid, hei, &work, 0, 0, SRCCOPY);
+}
+
+namespace {
+
+// Taps of a triangle filter along one axis: for each target position its
+// first source index and the weights from there, normalised to sum 1 over the
+// source indices that exist. Empty weights where none does.
+struct Ttaps {
+  std::vector<int32_t> first;
+  std::vector<int32_t> count;
+  std::vector<float> w; // count[i] weights per position, packed
+  std::vector<size_t> at;
+};
+
+// n positions; position x samples the source at s0 + (x + 0.5) ds, in units
+// where source pixel i covers i to i + 1 (its centre at i + 0.5).
+void makeTaps(int32_t n, double s0, double ds, int32_t size, Ttaps& t) {
+  const double radius = std::max(1.0, std::fabs(ds));
+  t.first.assign(size_t(n), 0);
+  t.count.assign(size_t(n), 0);
+  t.at.assign(size_t(n), 0);
+  t.w.clear();
+  for (int32_t x = 0; x < n; ++x) {
+    const double c = s0 + (x + 0.5) * ds - 0.5; // in pixel-centre index space
+    const int32_t a = std::max(0, int32_t(std::floor(c - radius)) + 1);
+    const int32_t b = std::min(size - 1, int32_t(std::ceil(c + radius)) - 1);
+    t.at[size_t(x)] = t.w.size();
+    double sum = 0;
+    for (int32_t i = a; i <= b; ++i) sum += std::max(0.0, 1 - std::fabs(i - c) / radius);
+    if (sum <= 0) continue;
+    t.first[size_t(x)] = a;
+    t.count[size_t(x)] = b - a + 1;
+    for (int32_t i = a; i <= b; ++i)
+      t.w.push_back(float(std::max(0.0, 1 - std::fabs(i - c) / radius) / sum));
+  }
+}
+
+} // namespace
+
+bool TbmSmooth::DrawSampled(TdibSection& bm24, const TRect& target, const uint8_t* sourceBuf,
+                            int32_t sourceRowL, int32_t sw, int32_t sh, double u0, double du,
+                            double v0, double dv) {
+  if (!sourceBuf || sw <= 0 || sh <= 0 || bm24.bitCount() != 24 || !bm24.ok()) return false;
+  if (!std::isfinite(u0) || !std::isfinite(du) || !std::isfinite(v0) || !std::isfinite(dv))
+    return false;
+  // Only the part of the target inside the bitmap is computed.
+  const int32_t x0 = std::max(target.left, 0), x1 = std::min(target.right, bm24.width());
+  const int32_t y0 = std::max(target.top, 0), y1 = std::min(target.bottom, bm24.height());
+  if (x0 >= x1 || y0 >= y1) return false;
+  const int32_t wid = x1 - x0, hei = y1 - y0;
+  Ttaps cols, rows;
+  makeTaps(wid, u0 + (x0 - target.left) * du, du, sw, cols);
+  makeTaps(hei, v0 + (y0 - target.top) * dv, dv, sh, rows);
+  // Horizontal pass over the source rows that some target row uses.
+  int32_t rlo = sh, rhi = -1;
+  for (int32_t y = 0; y < hei; ++y)
+    if (rows.count[size_t(y)] > 0) {
+      rlo = std::min(rlo, rows.first[size_t(y)]);
+      rhi = std::max(rhi, rows.first[size_t(y)] + rows.count[size_t(y)] - 1);
+    }
+  if (rhi < rlo) return false;
+  std::vector<float> hpass(size_t(rhi - rlo + 1) * size_t(wid) * 3);
+  for (int32_t r = rlo; r <= rhi; ++r) {
+    const uint8_t* in = sourceBuf + size_t(r) * size_t(sourceRowL);
+    float* out = hpass.data() + size_t(r - rlo) * size_t(wid) * 3;
+    for (int32_t x = 0; x < wid; ++x) {
+      const float* w = cols.w.data() + cols.at[size_t(x)];
+      const uint8_t* p = in + size_t(cols.first[size_t(x)]) * 3;
+      float b = 0, g = 0, rr = 0;
+      for (int32_t k = 0; k < cols.count[size_t(x)]; ++k, p += 3)
+        b += w[k] * p[0], g += w[k] * p[1], rr += w[k] * p[2];
+      out[x * 3] = b, out[x * 3 + 1] = g, out[x * 3 + 2] = rr;
+    }
+  }
+  TmaskBase& mk = *fmask;
+  mk.start();
+  mk.target = target;
+  const bool usingMask = mk.maskUsed();
+  std::vector<float> acc(size_t(wid) * 3);
+  for (int32_t y = 0; y < hei; ++y) {
+    if (rows.count[size_t(y)] == 0) continue;
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    const float* w = rows.w.data() + rows.at[size_t(y)];
+    for (int32_t k = 0; k < rows.count[size_t(y)]; ++k) {
+      const float* h = hpass.data() + size_t(rows.first[size_t(y)] + k - rlo) * size_t(wid) * 3;
+      for (int32_t i = 0; i < wid * 3; ++i) acc[size_t(i)] += w[k] * h[i];
+    }
+    uint8_t* t = bm24.scanLine(y0 + y) + size_t(x0) * 3;
+    for (int32_t x = 0; x < wid; ++x, t += 3) {
+      if (cols.count[size_t(x)] == 0) continue;
+      uint8_t b = uint8_t(std::clamp(acc[size_t(x) * 3] + 0.5f, 0.0f, 255.0f));
+      uint8_t g = uint8_t(std::clamp(acc[size_t(x) * 3 + 1] + 0.5f, 0.0f, 255.0f));
+      uint8_t r = uint8_t(std::clamp(acc[size_t(x) * 3 + 2] + 0.5f, 0.0f, 255.0f));
+      if (usingMask)
+        mk.ProcessPixel(x0 + x - mk.viewBox.left, y0 + y - mk.viewBox.top, t[2], t[1], t[0], r, g,
+                        b);
+      t[0] = b, t[1] = g, t[2] = r;
+    }
+  }
+  return true;
 }
 
 void TbmSmooth::Draw(Tbitmap& baseBm, const Tbitmap& bm, int32_t left, int32_t top) {

@@ -4,7 +4,8 @@
 // separately inside and outside a mask); TmaskBase decides each drawn pixel
 // from them; TbmSmooth draws a 24-bit picture (a bitmap or raw top-down rows)
 // into a rectangle of a canvas or 24-bit bitmap: unscaled as a plain copy,
-// shrunk with the platform's halftone stretch, enlarged with its own bilinear
+// shrunk by its own area averaging (the platform's halftone stretch for
+// sources other than 24-bit ones), enlarged with its own bilinear
 // resampling, every pixel passing through the mask when the mask is in use.
 #include <cstdint>
 #include <functional>
@@ -84,11 +85,25 @@ public:
   void Draw(Tcanvas& canvas, const TRect& target, const Tbitmap& source, int32_t sw, int32_t sh);
   // The same into a 24-bit bitmap (its pixels the mask's background).
   void Draw(Tbitmap& bm24, const TRect& target, const Tbitmap& source, int32_t sw, int32_t sh);
-  // A raw source: sh top-down rows of sw BGR pixels, sourceRowL bytes apart.
+  // A raw source: sh top-down rows of sw BGR pixels, sourceRowL bytes apart,
+  // into a canvas rectangle or a 24-bit bitmap's.
+  void Draw(Tcanvas& canvas, const TRect& target, const uint8_t* sourceBuf, int32_t sourceRowL,
+            int32_t sw, int32_t sh);
   void Draw(Tbitmap& bm24, const TRect& target, const uint8_t* sourceBuf, int32_t sourceRowL,
             int32_t sw, int32_t sh);
   void Draw(Tbm24& bm2424, const TRect& target, const uint8_t* sourceBuf, int32_t sourceRowL,
             int32_t sw, int32_t sh);
+  // Resamples a raw source (sh top-down rows of sw BGR pixels, sourceRowL
+  // bytes apart; pixel i covers i to i + 1) into the rectangle target of a
+  // 24-bit bitmap, clipped to it, through the mask when in use. The centre of
+  // target pixel (left + x, top + y) takes the source at column u0 + (x +
+  // 0.5) x du and row v0 + (y + 0.5) x dv, by a triangle filter of radius 1
+  // source pixel when enlarging (bilinear) widened to the shrink factor when
+  // shrinking; source pixels outside the buffer weigh nothing. False when
+  // nothing is drawn.
+  bool DrawSampled(TdibSection& bm24, const TRect& target, const uint8_t* sourceBuf,
+                   int32_t sourceRowL, int32_t sw, int32_t sh, double u0, double du, double v0,
+                   double dv);
   // Composites bm onto baseBm (24-bit) at (left, top) through the mask; mask
   // coordinates are bm's own. Parts of bm outside baseBm are left out.
   void Draw(Tbitmap& baseBm, const Tbitmap& bm, int32_t left = 0, int32_t top = 0);

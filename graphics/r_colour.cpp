@@ -238,4 +238,79 @@ std::string colourNameFromRGBP(int32_t colour, int32_t percent) {
   return s;
 }
 
+// ---------------------------------------------------------------------------
+int32_t TutilColour::colourCodeFromName(const std::string& name) const {
+  return korvane::colourCodeFromName(name);
+}
+
+std::string TutilColour::colourNameFromCode(int32_t code) const {
+  return korvane::colourNameFromCode(code);
+}
+
+int32_t TutilColour::colourFromCode(int32_t code) const {
+  return korvane::colourFromCode(code);
+}
+
+std::string TutilColour::colourNameFromRGB(int32_t colour) const {
+  return korvane::colourNameFromRGB(colour);
+}
+
+bool TutilColour::colourFromName(const std::string& text, int32_t& colour, int32_t& tint) const {
+  if (text == "none") {
+    colour = -1;
+    tint = 100;
+    return true;
+  }
+  std::string part;
+  bool given;
+  splitIntensity(text, part, tint, given);
+  bool valid;
+  const int32_t number = readInt(part, valid);
+  if (valid) {
+    colour = number;
+  } else if (part.find(',') == std::string::npos) {
+    colour = korvane::colourFromCode(korvane::colourCodeFromName(part));
+  } else {
+    int32_t ch[3];
+    std::string rest;
+    readList(part, ch, rest);
+    colour = ch[0] + 256 * ch[1] + 65536 * ch[2];
+  }
+  return true;
+}
+
+int32_t TutilColour::colourFromName(const std::string& text) const {
+  int32_t colour = -1, tint = 100;
+  colourFromName(text, colour, tint);
+  if (tint >= 100 || colour == -1) return colour;
+  return fadeValue(0xFFFFFF, colour, tint);
+}
+
+int32_t TutilColour::colourCodeFromRGB(int32_t colour) const {
+  for (auto it = std::rbegin(named); it != std::rend(named); ++it)
+    if (it->value == colour) return it->code;
+  return col_ltgray;
+}
+
+int32_t TutilColour::colourFromCMYK(double cyan, double magenta, double yellow, double black,
+                                    uint8_t& red, uint8_t& green, uint8_t& blue) const {
+  const double f = 1 - black / 100;
+  // Percentages far out of range (or not numbers) are held to a range whose
+  // products fit 32 bits; only the low byte is kept anyway.
+  auto channel = [f](double p) {
+    const double v = (1 - p / 100) * 255 * f;
+    return uint8_t(int64_t(std::nearbyint(std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0)) & 0xFF);
+  };
+  red = channel(cyan);
+  green = channel(magenta);
+  blue = channel(yellow);
+  return red + 256 * green + 65536 * blue;
+}
+
+int32_t TutilColour::colourFromCMYK(double cyan, double magenta, double yellow,
+                                    double black) const {
+  uint8_t r, g, b;
+  return colourFromCMYK(cyan, magenta, yellow, black, r, g, b);
+}
+
 } // namespace korvane

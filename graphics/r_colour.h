@@ -47,4 +47,29 @@ int32_t colourFromRGBP(const Trgbp& c);
 // colourNameFromRGB, then ":" and the percentage when it is below 100.
 std::string colourNameFromRGBP(int32_t colour, int32_t percent);
 
+// The colour operations of the shared util object: the same table and
+// grammar as the routines above, with util's own forms. Never fail.
+class TutilColour {
+public:
+  int32_t colourCodeFromName(const std::string& name) const;
+  std::string colourNameFromCode(int32_t code) const;
+  int32_t colourFromCode(int32_t code) const;
+  std::string colourNameFromRGB(int32_t colour) const;
+  // The base colour (unfaded) and the tint after ":" (100 without one) of a
+  // colour text; a red, green and blue list takes no fourth field. "none"
+  // gives -1 and 100. Always true.
+  bool colourFromName(const std::string& text, int32_t& colour, int32_t& tint) const;
+  // That colour moved from white towards the base colour by its tint.
+  int32_t colourFromName(const std::string& text) const;
+  // The code of the named colour of exactly that value (the highest such
+  // code); 2004 (light gray) when none has it.
+  int32_t colourCodeFromRGB(int32_t colour) const;
+  // Percentages of cyan, magenta, yellow and black: with f = 1 - black / 100,
+  // red = round((1 - cyan / 100) x 255 x f), green and blue alike from
+  // magenta and yellow; each the low byte of that; the colour value of them.
+  int32_t colourFromCMYK(double cyan, double magenta, double yellow, double black, uint8_t& red,
+                         uint8_t& green, uint8_t& blue) const;
+  int32_t colourFromCMYK(double cyan, double magenta, double yellow, double black) const;
+};
+
 } // namespace korvane

@@ -3,6 +3,7 @@
 // getZQcalibration, GetGeoTiff (two forms), OScalibration (three forms).
 #include "graphics/r_georef.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,12 @@ constexpr double kUsFoot = 0.304800609;
 constexpr double kFoot = 0.3048;
 constexpr uint8_t kMarker = 0xED;
 constexpr int32_t kBlockDpi = 300;
+
+// Where an image lies: its top-left outer corner and the ground width and
+// height of one pixel (both positive, rows running downwards).
+struct Tplace {
+  double x1 = 0, y2 = 0, mp = 1, mpy = 1;
+};
 
 // Size from the header of a BMP, TIFF or JPEG image; false for other types or
 // an unreadable header (outputs untouched then).
@@ -227,10 +234,19 @@ struct TgeoTiff {
   int32_t samples = 1, bits = 24;
   double sx = 0, sy = 0;   // pixel scale
   std::vector<double> tie; // first tie point: I, J, K, X, Y, Z
+  std::vector<double> mt;  // model transformation, 16 doubles row by row; empty when absent
   bool pixelIsPoint = false;
   std::string description;
 };
 
+bool finite(const std::vector<double>& v) {
+  for (double x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+// Reads the tags of every directory. A tag that is damaged fails the read,
+// except the description, which is only text: a bad one is left empty.
 bool readGeoTiff(const std::string& name, TgeoTiff& g) {
   std::ifstream f(name, std::ios::binary);
   if (!f) return fail("cannot open \"" + name + "\"");
@@ -239,29 +255,25 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
   if (!w.begin()) return false;
   std::vector<imgfile::TtifEntry> entries;
   std::vector<double> v;
-  bool atEnd = false, first = true, haveScale = false, haveTie = false, haveKeys = false;
+  imgfile::TtifLayout layout;
+  layout.bits = 24;
+  bool atEnd = false, first = true, haveScale = false, haveTie = false, haveKeys = false,
+       haveMt = false;
   while (w.next(entries, atEnd)) {
-    bool dirScale = false, dirTie = false;
+    bool dirScale = false, dirTie = false, dirMt = false;
     for (const auto& e : entries) {
+      if (imgfile::tifLayoutTag(e.tag)) {
+        if (first && (!w.numbers(e, v, 1) || !layout.take(e.tag, v[0]))) return false;
+        continue;
+      }
       switch (e.tag) {
-      case 256:
-      case 257:
-      case 258:
-      case 277:
-        if (!first) break;
-        if (!w.numbers(e, v, 1)) return false;
-        if (v[0] < 0 || v[0] > 0x7FFFFFFF) return fail("TIFF tag value out of range");
-        if (e.tag == 256) g.width = int32_t(v[0]);
-        if (e.tag == 257) g.height = int32_t(v[0]);
-        if (e.tag == 258) g.bits = int32_t(v[0]);
-        if (e.tag == 277) g.samples = int32_t(v[0]);
-        break;
       case 270:
-        if (first && !w.text(e, g.description)) return false;
+        if (first && !w.text(e, g.description)) g.description.clear();
         break;
       case 33550:
         if (haveScale) break;
         if (!w.numbers(e, v, 3)) return false;
+        if (!finite(v)) return fail("GeoTIFF pixel scale is not a finite number");
         g.sx = v[0];
         g.sy = v.size() > 1 ? v[1] : 0;
         dirScale = true;
@@ -269,8 +281,17 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
       case 33922:
         if (haveTie) break;
         if (!w.numbers(e, v, 6) || v.size() < 6) return fail("GeoTIFF tie point is incomplete");
+        if (!finite(v)) return fail("GeoTIFF tie point is not a finite number");
         g.tie = v;
         dirTie = true;
+        break;
+      case 34264:
+        if (haveMt) break;
+        if (!w.numbers(e, v, 16) || v.size() < 16)
+          return fail("GeoTIFF model transformation is incomplete");
+        if (!finite(v)) return fail("GeoTIFF model transformation is not a finite number");
+        g.mt = v;
+        dirMt = true;
         break;
       case 34735: {
         // Geo key directory: a 4-short header (version, revision, minor,
@@ -278,7 +299,9 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
         if (haveKeys) break;
         if (!w.numbers(e, v, 4 + 4 * 64)) return false;
         haveKeys = true;
-        const size_t keys = v.size() >= 4 ? size_t(v[3]) : 0;
+        const double nk = v.size() >= 4 ? v[3] : 0;
+        if (!(nk >= 0 && nk <= 65535)) return fail("GeoTIFF key directory has a bad key count");
+        const size_t keys = size_t(nk);
         for (size_t k = 0; k < keys && 4 + 4 * k + 3 < v.size(); ++k) {
           const double* key = v.data() + 4 + 4 * k;
           if (key[0] == 1025 && key[1] == 0) g.pixelIsPoint = key[3] == 2;
@@ -291,9 +314,42 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
     }
     haveScale = haveScale || dirScale;
     haveTie = haveTie || dirTie;
+    haveMt = haveMt || dirMt;
     first = false;
   }
+  g.width = layout.width < 0 ? 0 : layout.width;
+  g.height = layout.height < 0 ? 0 : layout.height;
+  g.samples = layout.samples;
+  g.bits = layout.bits;
   return atEnd;
+}
+
+// The GeoTIFF's georeference as the left and top edges and the pixel width
+// and height (both positive). False with the cause recorded when it has none,
+// or when it is rotated, sheared or flipped, which the program cannot place.
+bool geoTiffPlace(const std::string& name, const TgeoTiff& g, Tplace& p) {
+  if (!g.mt.empty()) {
+    // X = a I + b J + d, Y = e I + f J + h for raster column I and row J.
+    const double a = g.mt[0], b = g.mt[1], d = g.mt[3], e = g.mt[4], f = g.mt[5], h = g.mt[7];
+    if (b != 0 || e != 0)
+      return fail("\"" + name + "\" is rotated or sheared; rotated images are not supported");
+    if (!(a > 0) || !(f < 0))
+      return fail("\"" + name + "\" is flipped; flipped images are not supported");
+    p.x1 = d, p.y2 = h, p.mp = a, p.mpy = -f;
+  } else {
+    if (!(g.sx > 0) || g.tie.size() < 6) return fail("\"" + name + "\" has no GeoTIFF pixel scale");
+    const double sy = g.sy > 0 ? g.sy : g.sx;
+    if (g.sy < 0) return fail("\"" + name + "\" is flipped; flipped images are not supported");
+    p.mp = g.sx;
+    p.mpy = sy;
+    p.x1 = g.tie[3] - g.tie[0] * g.sx;
+    p.y2 = g.tie[4] + g.tie[1] * sy;
+  }
+  if (g.pixelIsPoint) {
+    p.x1 -= p.mp / 2;
+    p.y2 += p.mpy / 2;
+  }
+  return true;
 }
 
 } // namespace
@@ -321,7 +377,75 @@ std::string worldFileName(const std::string& imageName) {
   return imageName.substr(0, dot + 1) + ext;
 }
 
-bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& mp) {
+namespace {
+
+// Lower-case letters and digits of a unit name, the rest dropped: "US survey
+// foot", "Foot_US" and "foot_survey_us" become "ussurveyfoot", "footus" and
+// "footsurveyus".
+std::string unitKey(const std::string& name) {
+  std::string k;
+  for (char c : name)
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      k += char(std::tolower(static_cast<unsigned char>(c)));
+  return k;
+}
+
+// Metres in one unit of a projection file's linear unit, by the unit's name.
+// Degrees (a geographic system) keep the numbers as they are. 0 for a name
+// that is not known.
+double unitFactor(const std::string& name) {
+  static const struct {
+    const char* key;
+    double factor;
+  } units[] = {
+      {"metre", 1},
+      {"meter", 1},
+      {"metres", 1},
+      {"meters", 1},
+      {"m", 1},
+      {"degree", 1},
+      {"degrees", 1},
+      {"foot", kFoot},
+      {"feet", kFoot},
+      {"ft", kFoot},
+      {"internationalfoot", kFoot},
+      {"footinternational", kFoot},
+      {"footus", kUsFoot},
+      {"feetus", kUsFoot},
+      {"usfoot", kUsFoot},
+      {"ussurveyfoot", kUsFoot},
+      {"ussurveyfeet", kUsFoot},
+      {"footsurveyus", kUsFoot},
+      {"usft", kUsFoot},
+  };
+  const std::string k = unitKey(name);
+  for (const auto& u : units)
+    if (k == u.key) return u.factor;
+  return 0;
+}
+
+// The linear unit of a projection file's WKT: the last UNIT (or LENGTHUNIT)
+// of the text, which in a projected system follows the geographic system's
+// angular unit. True with an empty name when the text names no unit.
+bool prjUnit(const std::string& text, std::string& unit) {
+  unit.clear();
+  size_t at = std::string::npos;
+  for (size_t p = text.find("UNIT["); p != std::string::npos; p = text.find("UNIT[", p + 5)) at = p;
+  if (at == std::string::npos) return true;
+  const size_t q1 = text.find('"', at + 5);
+  const size_t q2 = q1 == std::string::npos ? q1 : text.find('"', q1 + 1);
+  if (q2 == std::string::npos) return false;
+  unit = text.substr(q1 + 1, q2 - q1 - 1);
+  return true;
+}
+
+// Reads a world file: A (line 1), D and B (lines 2 and 3, rotation terms), E
+// (line 4), C and F (lines 5 and 6, the centre of the top-left pixel). A of 0
+// or less is read as 1; E of 0 as -A. Rotation terms other than 0 and a
+// positive E (rows running upwards) are refused: such an image cannot be
+// placed axis-parallel. A projection file beside it converts feet to metres;
+// a unit it does not know is refused.
+bool readWorldFile(const std::string& worldName, Tplace& out) {
   std::error_code ec;
   if (!fs::exists(worldName, ec)) return fail("no world file \"" + worldName + "\"");
   std::string text;
@@ -336,32 +460,69 @@ bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& 
     if (!parseNumber(lines[size_t(i)], v[i]))
       return fail("world file \"" + worldName + "\" line " + std::to_string(i + 1) +
                   " is not a number");
-  double a = v[0];
-  if (a <= 0) a = 1;
+  if (v[1] != 0 || v[2] != 0)
+    return fail("world file \"" + worldName + "\" is rotated; rotated images are not supported");
+  if (v[3] > 0)
+    return fail("world file \"" + worldName +
+                "\" has rows running upwards; flipped images are not supported");
+  const double a = v[0] <= 0 ? 1 : v[0];
   const double e = v[3] < 0 ? v[3] : -a;
-  double cx1 = v[4] - a / 2, cy2 = v[5] - e / 2, cmp = a;
+  Tplace p;
+  p.mp = a;
+  p.mpy = -e;
+  p.x1 = v[4] - a / 2;
+  p.y2 = v[5] - e / 2;
   const std::string prj =
       worldName.size() >= 3 ? worldName.substr(0, worldName.size() - 3) + "prj" : std::string();
-  std::string p;
-  if (!prj.empty() && fs::exists(prj, ec) && readAll(prj, p)) {
-    if (p.find("UNIT[\"Feet_US\"") != std::string::npos)
-      cx1 *= kUsFoot, cy2 *= kUsFoot, cmp *= kUsFoot;
-    if (p.find("UNIT[\"Feet\"") != std::string::npos) cx1 *= kFoot, cy2 *= kFoot, cmp *= kFoot;
+  std::string wkt, unit;
+  if (!prj.empty() && fs::exists(prj, ec) && readAll(prj, wkt)) {
+    if (!prjUnit(wkt, unit)) return fail("cannot read the unit of \"" + prj + "\"");
+    if (!unit.empty()) {
+      const double k = unitFactor(unit);
+      if (k == 0)
+        return fail("\"" + prj + "\" gives the unit \"" + unit + "\", which is not known");
+      p.x1 *= k, p.y2 *= k, p.mp *= k, p.mpy *= k;
+    }
   }
-  x1 = cx1;
-  y2 = cy2;
-  mp = cmp;
+  out = p;
+  return true;
+}
+
+} // namespace
+
+bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& mp) {
+  Tplace p;
+  if (!readWorldFile(worldName, p)) return false;
+  x1 = p.x1;
+  y2 = p.y2;
+  mp = p.mp;
   imgfile::clearError();
   return true;
 }
 
+bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& mp, double& mpy) {
+  Tplace p;
+  if (!readWorldFile(worldName, p)) return false;
+  x1 = p.x1;
+  y2 = p.y2;
+  mp = p.mp;
+  mpy = p.mpy;
+  imgfile::clearError();
+  return true;
+}
+
+bool MakeWorldFile(const std::string& imageName, int32_t width, int32_t height, double x1,
+                   double y1, double mp) {
+  return MakeWorldFile(imageName, width, height, x1, y1, mp, mp);
+}
+
 bool MakeWorldFile(const std::string& imageName, int32_t, int32_t height, double x1, double y1,
-                   double mp) {
+                   double mp, double mpy) {
   const std::string wf = worldFileName(imageName);
   if (wf.empty()) return fail("no world file for the type of \"" + imageName + "\"");
-  const double top = y1 + height * mp;
+  const double top = y1 + height * mpy;
   std::string out;
-  for (double v : {mp, 0.0, 0.0, -mp, x1 + mp / 2, top - mp / 2}) out += field20(v) + "\r\n";
+  for (double v : {mp, 0.0, 0.0, -mpy, x1 + mp / 2, top - mpy / 2}) out += field20(v) + "\r\n";
   return replaceFile(wf, out);
 }
 
@@ -484,21 +645,16 @@ bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, dou
   height = g.height;
   description = g.description;
   lastDepth = g.samples * g.bits;
-  if (read && g.sx > 0 && g.tie.size() >= 6) {
-    const double sy = g.sy > 0 ? g.sy : g.sx;
-    mp = g.sx;
-    x1 = g.tie[3] - g.tie[0] * g.sx;
-    y2 = g.tie[4] + g.tie[1] * sy;
-    if (g.pixelIsPoint) {
-      x1 -= g.sx / 2;
-      y2 += sy / 2;
-    }
-    x2 = x1 + width * mp;
-    y1 = y2 - height * mp;
+  Tplace p;
+  if (read && geoTiffPlace(name, g, p)) {
+    mp = p.mp;
+    x1 = p.x1;
+    y2 = p.y2;
+    x2 = x1 + width * p.mp;
+    y1 = y2 - height * p.mpy;
     imgfile::clearError();
     return true;
   }
-  if (read) fail("\"" + name + "\" has no GeoTIFF pixel scale");
   x1 = y1 = 0;
   x2 = width;
   y2 = height;
@@ -546,23 +702,45 @@ bool OScalibration(const std::string& name, double& x1, double& y1, double& x2, 
 
 // ---- the search ----
 
+// A source that is found but refused (a rotated world file or GeoTIFF, a
+// projection unit that is not known) ends the search: the image is left
+// uncalibrated with the cause in imageFileError() rather than placed by a
+// source of lower rank or as if unrotated.
 bool getCalibration(const std::string& name, double& x1, double& y1, double& x2, double& y2,
                     double& mp, int32_t& width, int32_t& height) {
   const int32_t type = getfiletype(name);
   double a = 0, b = 0, c = 0, d = 0, m = 1;
-  auto finish = [&](double left, double top, double pm) {
+  auto finish = [&](const Tplace& p) {
     headerSize(name, width, height);
-    x1 = left;
-    y2 = top;
-    mp = pm;
-    x2 = x1 + width * mp;
-    y1 = y2 - height * mp;
+    x1 = p.x1;
+    y2 = p.y2;
+    mp = p.mp;
+    x2 = x1 + width * p.mp;
+    y1 = y2 - height * p.mpy;
+    imgfile::clearError();
     return true;
   };
+  auto uncalibrated = [&](bool keepCause) {
+    const std::string cause = imageFileError();
+    headerSize(name, width, height);
+    x1 = y1 = 0;
+    x2 = width;
+    y2 = height;
+    mp = 1;
+    if (keepCause)
+      fail(cause);
+    else
+      imgfile::clearError();
+    return false;
+  };
+  Tplace p;
   if (type == 3 || type == 4 || type == 5) {
     const std::string wf = worldFileName(name);
     std::error_code ec;
-    if (fs::exists(wf, ec) && getWorldFile(wf, a, d, m)) return finish(a, d, m);
+    if (fs::exists(wf, ec)) {
+      if (readWorldFile(wf, p)) return finish(p);
+      return uncalibrated(true);
+    }
   }
   if (OScalibration(name, 0, 0, a, b, c, d, m)) {
     x1 = a, y1 = b, x2 = c, y2 = d, mp = m;
@@ -571,21 +749,24 @@ bool getCalibration(const std::string& name, double& x1, double& y1, double& x2,
     return true;
   }
   if (type == 4) {
-    int32_t w = width, h = height;
-    std::string desc;
-    if (GetGeoTiff(name, a, b, c, d, m, w, h, desc)) {
-      x1 = a, y1 = b, x2 = c, y2 = d, mp = m, width = w, height = h;
-      return true;
+    TgeoTiff g;
+    if (readGeoTiff(name, g)) {
+      if (geoTiffPlace(name, g, p)) {
+        lastDepth = g.samples * g.bits;
+        x1 = p.x1, y2 = p.y2, mp = p.mp, width = g.width, height = g.height;
+        x2 = x1 + width * p.mp;
+        y1 = y2 - height * p.mpy;
+        imgfile::clearError();
+        return true;
+      }
+      if (g.sx > 0 || !g.mt.empty()) return uncalibrated(true);
     }
   }
-  if (getZQcalibration(name, a, d, m)) return finish(a, d, m);
-  headerSize(name, width, height);
-  x1 = y1 = 0;
-  x2 = width;
-  y2 = height;
-  mp = 1;
-  imgfile::clearError();
-  return false;
+  if (getZQcalibration(name, a, d, m)) {
+    p.x1 = a, p.y2 = d, p.mp = p.mpy = m;
+    return finish(p);
+  }
+  return uncalibrated(false);
 }
 
 bool getCalibration(const std::string& name, double& x1, double& y1, double& x2, double& y2,

@@ -6,9 +6,13 @@
 //
 // A calibration is the image's extent in map units, x1 (left), y1 (bottom),
 // x2 (right), y2 (top), the outer pixel borders, and mp, the ground size of one
-// pixel; x2 = x1 + width x mp and y1 = y2 - height x mp. An uncalibrated image
-// is described in pixels: 0, 0, width, height, mp 1. World files follow the
-// convention of every GIS: lines 5 and 6 give the centre of the top-left pixel.
+// pixel's width; x2 = x1 + width x mp and y1 = y2 - height x the pixel height,
+// which may differ from mp (non-square pixels): (y2 - y1) / height is the pixel
+// height. An uncalibrated image is described in pixels: 0, 0, width, height,
+// mp 1. World files follow the convention of every GIS: lines 5 and 6 give the
+// centre of the top-left pixel. A rotated, sheared or flipped georeference
+// cannot be drawn axis-parallel: it is refused with the cause reported, never
+// placed as if unrotated.
 // Failures return false with the cause in imageFileError() (r_imageFiles.h).
 #include <cstdint>
 #include <string>
@@ -17,7 +21,9 @@ namespace korvane {
 
 // The full search. width and height are in/out: for types whose header is not
 // read here (getfiletype 0, PNG among them) the values passed in are the size.
-// True when some source calibrates the image.
+// True when some source calibrates the image. A source that is present but
+// refused (rotated, flipped, a projection unit not known) ends the search:
+// false with the cause in imageFileError().
 bool getCalibration(const std::string& name, double& x1, double& y1, double& x2, double& y2,
                     double& mp, int32_t& width, int32_t& height);
 // The same with the size starting at 0.
@@ -29,17 +35,24 @@ bool getCalibration(const std::string& name, double& x1, double& y2, double& mp)
 // Name of an image's world file ("bpw", "tfw", "jgw" by type); empty for any
 // other type.
 std::string worldFileName(const std::string& imageName);
-// Reads one world file: mp from line 1 (0 or less read as 1), the outer corner
-// (x1, y2) from the pixel centre in lines 5 and 6. Numbers in US survey feet
-// or international feet (by a ".prj" file beside it) become metres. False when
-// the file is missing, has fewer than six lines or a line that is no number.
+// Reads one world file: mp from line 1 (0 or less read as 1), the pixel height
+// mpy from line 4 (negated; 0 read as mp), the outer corner (x1, y2) from the
+// pixel centre in lines 5 and 6. Numbers in US survey feet or international
+// feet (by the unit of a ".prj" file beside it) become metres. False when the
+// file is missing, has fewer than six lines or a line that is no number, has
+// rotation terms or rows running upwards, or its ".prj" names a unit that is
+// not known.
 bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& mp);
+bool getWorldFile(const std::string& worldName, double& x1, double& y2, double& mp, double& mpy);
 // Writes the world file of an image whose bottom-left corner is (x1, y1), of
 // height pixels of mp; width is not used. False (nothing written) for types
 // without a world file or when the file cannot be written; an existing world
 // file is replaced only once the new one is complete.
 bool MakeWorldFile(const std::string& imageName, int32_t width, int32_t height, double x1,
                    double y1, double mp);
+// The same for pixels mp wide and mpy high.
+bool MakeWorldFile(const std::string& imageName, int32_t width, int32_t height, double x1,
+                   double y1, double mp, double mpy);
 
 // 48-bit reals of the calibration block: byte 0 exponent biased by 129 (0:
 // the value 0), bytes 1-5 a 39-bit fraction from the least significant byte,
@@ -58,11 +71,14 @@ bool ZQcalibrate(const std::string& name, int32_t width, int32_t height, double 
 // Reads the appended calibration block (versions 3 and 4). False when absent.
 bool getZQcalibration(const std::string& name, double& x1, double& y2, double& mp);
 
-// GeoTIFF: the pixel scale (tag 33550) and the first tie point (33922) of the
-// first directory that holds them, the tie point's raster position honoured
-// and a PixelIsPoint raster type (geo key 1025) moved to pixel corners; size
-// and depth (lastDepth) from the first directory. True when a pixel scale
-// above 0 was found; otherwise the extent is in pixels.
+// GeoTIFF: the pixel scale (tag 33550, x and y) and the first tie point
+// (33922) of the first directory that holds them, or a model transformation
+// (34264) without rotation; the tie point's raster position honoured and a
+// PixelIsPoint raster type (geo key 1025) moved to pixel corners; size and
+// depth (lastDepth) from the first directory. True when a pixel scale above 0
+// was found; otherwise the extent is in pixels. A rotated or flipped
+// georeference is refused with its cause in imageFileError(). Works on
+// classic TIFF and BigTIFF.
 bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, double& y2, double& mp,
                 int32_t& width, int32_t& height, std::string& description);
 bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, double& y2,

@@ -4,6 +4,8 @@
 #include "graphics/r_imageFiles.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -87,10 +89,14 @@ int32_t tifTypeSize(uint16_t type) {
   case 4:
   case 9:
   case 11:
+  case 13:
     return 4;
   case 5:
   case 10:
   case 12:
+  case 16:
+  case 17:
+  case 18:
     return 8;
   default:
     return 0;
@@ -108,10 +114,12 @@ uint64_t TtifWalker::get64(const uint8_t* p) const {
   return fbig ? a << 32 | b : b << 32 | a;
 }
 
-// Header, 8 bytes: byte order "II" (little-endian) or "MM" (big-endian),
-// 16-bit 42, 32-bit offset of the first directory, in that byte order.
+// Classic header, 8 bytes: byte order "II" (little-endian) or "MM"
+// (big-endian), 16-bit 42, 32-bit offset of the first directory. BigTIFF
+// header, 16 bytes: byte order, 16-bit 43, 16-bit offset size 8, 16-bit 0,
+// 64-bit offset of the first directory. All in the file's byte order.
 bool TtifWalker::begin() {
-  uint8_t h[8];
+  uint8_t h[16];
   if (!fsrc.readAt(0, h, 8)) return fail("TIFF header cut short");
   if (h[0] == 'M' && h[1] == 'M')
     fbig = true;
@@ -120,16 +128,29 @@ bool TtifWalker::begin() {
   else
     return fail("not a TIFF file (no byte-order mark)");
   const uint16_t version = get16(h + 2);
-  if (version == 43) return fail("BigTIFF files are not read by the header probe");
-  if (version != 42) return fail("not a TIFF file (version " + std::to_string(version) + ")");
-  fnext = get32(h + 4);
+  if (version == 43) {
+    if (!fsrc.readAt(8, h + 8, 8)) return fail("BigTIFF header cut short");
+    if (get16(h + 4) != 8 || get16(h + 6) != 0) return fail("BigTIFF header has a bad offset size");
+    const uint64_t first = get64(h + 8);
+    if (first > uint64_t(fsrc.size())) return fail("TIFF directory offset lies outside the file");
+    fbigTiff = true;
+    fnext = int64_t(first);
+  } else if (version == 42) {
+    fbigTiff = false;
+    fnext = get32(h + 4);
+  } else {
+    return fail("not a TIFF file (version " + std::to_string(version) + ")");
+  }
   if (fnext == 0) return fail("TIFF file has no image directory");
   fvisited.clear();
   return true;
 }
 
-// Directory: 16-bit entry count, count x 12-byte entries (16-bit tag, 16-bit
-// type, 32-bit count, 32-bit value or offset), 32-bit offset of the next one.
+// Classic directory: 16-bit entry count, count x 12-byte entries (16-bit tag,
+// 16-bit type, 32-bit count, 32-bit value or offset), 32-bit offset of the
+// next one. BigTIFF: 64-bit count, 20-byte entries (16-bit tag, 16-bit type,
+// 64-bit count, 64-bit value or offset), 64-bit next offset. A value of at
+// most 4 bytes (8 in BigTIFF) lies in the entry itself.
 bool TtifWalker::next(std::vector<TtifEntry>& entries, bool& atEnd) {
   entries.clear();
   atEnd = fnext == 0;
@@ -140,24 +161,49 @@ bool TtifWalker::next(std::vector<TtifEntry>& entries, bool& atEnd) {
   }
   if (int32_t(fvisited.size()) >= kMaxDirectories) return fail("TIFF has too many directories");
   fvisited.push_back(fnext);
-  uint8_t cnt[2];
-  if (!fsrc.readAt(fnext, cnt, 2)) return fail("TIFF directory offset lies outside the file");
-  const uint16_t n = get16(cnt);
-  std::vector<uint8_t> raw(size_t(n) * 12 + 4);
-  if (!fsrc.readAt(fnext + 2, raw.data(), raw.size()))
+  const int64_t countSize = fbigTiff ? 8 : 2, entrySize = fbigTiff ? 20 : 12,
+                nextSize = fbigTiff ? 8 : 4, inlineSize = fbigTiff ? 8 : 4;
+  uint8_t cnt[8];
+  if (!fsrc.readAt(fnext, cnt, size_t(countSize)))
+    return fail("TIFF directory offset lies outside the file");
+  const uint64_t n = fbigTiff ? get64(cnt) : get16(cnt);
+  // The count is checked against the bytes the file holds before any memory is taken.
+  const int64_t room = fsrc.size() - fnext - countSize - nextSize;
+  if (room < 0 || n > uint64_t(room / entrySize))
     return fail("TIFF directory runs past the end of the file");
-  for (uint16_t i = 0; i < n; ++i) {
-    const uint8_t* p = raw.data() + size_t(i) * 12;
+  std::vector<uint8_t> raw(size_t(n * entrySize + nextSize));
+  if (!fsrc.readAt(fnext + countSize, raw.data(), raw.size()))
+    return fail("TIFF directory runs past the end of the file");
+  entries.reserve(size_t(n));
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint8_t* p = raw.data() + size_t(i * entrySize);
     TtifEntry e;
     e.tag = get16(p);
     e.type = get16(p + 2);
-    e.count = get32(p + 4);
-    const int64_t bytes = int64_t(tifTypeSize(e.type)) * e.count;
-    e.valuePos = bytes <= 4 ? fnext + 2 + int64_t(i) * 12 + 8 : int64_t(get32(p + 8));
+    e.count = fbigTiff ? get64(p + 4) : get32(p + 4);
+    const int32_t sz = tifTypeSize(e.type);
+    const bool inl = sz > 0 && e.count <= uint64_t(inlineSize / sz);
+    const uint8_t* vf = p + (fbigTiff ? 12 : 8);
+    const uint64_t off = fbigTiff ? get64(vf) : get32(vf);
+    if (inl)
+      e.valuePos = fnext + countSize + int64_t(i) * entrySize + (fbigTiff ? 12 : 8);
+    else
+      e.valuePos = off > uint64_t(INT64_MAX) ? -1 : int64_t(off);
     entries.push_back(e);
   }
-  fnext = get32(raw.data() + size_t(n) * 12);
+  const uint8_t* nx = raw.data() + size_t(n * entrySize);
+  const uint64_t nextOff = fbigTiff ? get64(nx) : get32(nx);
+  // An offset past the end is kept just past it, so that the next read fails.
+  fnext = int64_t(std::min<uint64_t>(nextOff, uint64_t(fsrc.size()) + 1));
   return true;
+}
+
+// True when count values of the entry lie wholly inside the file; checked
+// before any buffer is sized by the count.
+bool TtifWalker::fits(const TtifEntry& e, uint64_t count) const {
+  const int32_t sz = tifTypeSize(e.type);
+  if (sz == 0 || e.valuePos < 0 || e.valuePos > fsrc.size()) return false;
+  return count <= uint64_t(fsrc.size() - e.valuePos) / uint64_t(sz);
 }
 
 bool TtifWalker::numbers(const TtifEntry& e, std::vector<double>& out, uint32_t maxCount) {
@@ -165,9 +211,12 @@ bool TtifWalker::numbers(const TtifEntry& e, std::vector<double>& out, uint32_t 
   const int32_t sz = tifTypeSize(e.type);
   if (sz == 0 || e.type == 2 || e.type == 7)
     return fail("TIFF tag " + std::to_string(e.tag) + " does not hold numbers");
-  const uint32_t n = std::min(e.count, maxCount);
+  const uint32_t n = uint32_t(std::min<uint64_t>(e.count, maxCount));
+  // The whole value, not only the part read, must lie inside the file.
+  if (n == 0 || !fits(e, e.count))
+    return fail("TIFF tag " + std::to_string(e.tag) + " value lies outside the file");
   std::vector<uint8_t> raw(size_t(n) * sz);
-  if (n == 0 || !fsrc.readAt(e.valuePos, raw.data(), raw.size()))
+  if (!fsrc.readAt(e.valuePos, raw.data(), raw.size()))
     return fail("TIFF tag " + std::to_string(e.tag) + " value lies outside the file");
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* p = raw.data() + size_t(i) * sz;
@@ -210,6 +259,16 @@ bool TtifWalker::numbers(const TtifEntry& e, std::vector<double>& out, uint32_t 
       std::memcpy(&v, &bits, 8);
       break;
     }
+    case 13:
+      v = get32(p);
+      break;
+    case 16:
+    case 18:
+      v = double(get64(p));
+      break;
+    case 17:
+      v = double(int64_t(get64(p)));
+      break;
     }
     out.push_back(v);
   }
@@ -220,11 +279,33 @@ bool TtifWalker::text(const TtifEntry& e, std::string& out) {
   out.clear();
   if (e.type != 2) return fail("TIFF tag " + std::to_string(e.tag) + " does not hold text");
   if (e.count == 0) return true;
-  std::string s(e.count, '\0');
+  if (!fits(e, e.count))
+    return fail("TIFF tag " + std::to_string(e.tag) + " text lies outside the file");
+  std::string s(size_t(e.count), '\0');
   if (!fsrc.readAt(e.valuePos, s.data(), s.size()))
     return fail("TIFF tag " + std::to_string(e.tag) + " text lies outside the file");
   const size_t nul = s.find('\0');
   out = s.substr(0, nul);
+  return true;
+}
+
+bool tifLayoutTag(uint16_t tag) {
+  return tag == 256 || tag == 257 || tag == 258 || tag == 277;
+}
+
+// Ranges: width and height 0 to 2^31 - 1, bits per sample 1 to 64, samples
+// per pixel 1 to 65,535, so their product always fits 32 bits. NaN and
+// fractions are refused.
+bool TtifLayout::take(uint16_t tag, double v) {
+  const double hi = tag == 256 || tag == 257 ? 2147483647.0 : tag == 258 ? 64.0 : 65535.0;
+  const double lo = tag == 256 || tag == 257 ? 0.0 : 1.0;
+  if (!(v >= lo && v <= hi) || v != std::floor(v))
+    return fail("TIFF tag " + std::to_string(tag) + " value out of range");
+  const int32_t n = int32_t(v);
+  if (tag == 256) width = n;
+  if (tag == 257) height = n;
+  if (tag == 258) bits = n;
+  if (tag == 277) samples = n;
   return true;
 }
 
@@ -344,28 +425,39 @@ bool GetPNGSize(const std::string& name, int32_t& width, int32_t& height) {
   return openIn(name, f) && GetPNGSize(f, width, height);
 }
 
-// BMP, little-endian: file header 14 bytes, then the information header whose
-// first 32 bits are its size. A 40-byte or larger header holds the 32-bit
-// width at offset 18, the 32-bit height at 22 and the 16-bit bit count at 28;
-// the 12-byte OS/2 header holds 16-bit width, height and bit count at 18, 20, 24.
+// BMP, little-endian: file header 14 bytes beginning "BM", then the
+// information header whose first 32 bits are its size. A 40-byte or larger
+// header holds the 32-bit width at offset 18, the 32-bit height at 22
+// (negative: rows top-down) and the 16-bit bit count at 28; the 12-byte OS/2
+// header holds 16-bit width, height and bit count at 18, 20, 24. A width or
+// height of 0, a height of -2^31 (no top-down twin) or a bit count that no
+// BMP uses is refused.
 bool GetBmpSize(std::istream& s, int32_t& width, int32_t& height, int32_t& depth) {
   imgfile::clearError();
   imgfile::Tsource src(s);
   uint8_t h[30];
   if (!src.readAt(0, h, 26)) return imgfile::fail("BMP header cut short");
+  if (h[0] != 'B' || h[1] != 'M') return imgfile::fail("not a BMP file (no \"BM\" signature)");
   const uint32_t hsize = le32(h + 14);
   int32_t w, ht, bits;
   if (hsize == 12) {
     w = le16(h + 18);
     ht = int16_t(le16(h + 20));
     bits = le16(h + 24);
-  } else {
+  } else if (hsize >= 40) {
     if (!src.readAt(26, h + 26, 4)) return imgfile::fail("BMP header cut short");
     w = int32_t(le32(h + 18));
     ht = int32_t(le32(h + 22));
     bits = le16(h + 28);
+  } else {
+    return imgfile::fail("BMP information header of " + std::to_string(hsize) + " bytes");
   }
   if (bits == 0) bits = 24;
+  if (w <= 0 || ht == 0 || ht == INT32_MIN)
+    return imgfile::fail("BMP header gives an invalid size " + std::to_string(w) + " x " +
+                         std::to_string(ht));
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return imgfile::fail("BMP header gives " + std::to_string(bits) + " bits a pixel");
   width = w;
   height = ht;
   depth = bits;
@@ -392,22 +484,16 @@ bool GetTifSize(std::istream& s, int32_t& width, int32_t& height, int32_t& depth
   std::vector<imgfile::TtifEntry> entries;
   bool atEnd = false;
   if (!w.begin() || !w.next(entries, atEnd)) return false;
-  int32_t samples = 1, bits = 1, wid = -1, hei = -1;
+  imgfile::TtifLayout t;
   std::vector<double> v;
   for (const auto& e : entries) {
-    if (e.tag != 256 && e.tag != 257 && e.tag != 258 && e.tag != 277) continue;
-    if (!w.numbers(e, v, 1)) return false;
-    const double x = v[0];
-    if (x < 0 || x > 0x7FFFFFFF) return imgfile::fail("TIFF tag value out of range");
-    if (e.tag == 256) wid = int32_t(x);
-    if (e.tag == 257) hei = int32_t(x);
-    if (e.tag == 258) bits = int32_t(x);
-    if (e.tag == 277) samples = int32_t(x);
+    if (!imgfile::tifLayoutTag(e.tag)) continue;
+    if (!w.numbers(e, v, 1) || !t.take(e.tag, v[0])) return false;
   }
-  if (wid < 0 || hei < 0) return imgfile::fail("TIFF directory gives no image size");
-  width = wid;
-  height = hei;
-  depth = samples * bits;
+  if (t.width < 0 || t.height < 0) return imgfile::fail("TIFF directory gives no image size");
+  width = t.width;
+  height = t.height;
+  depth = t.samples * t.bits;
   lastDepth = depth;
   return true;
 }

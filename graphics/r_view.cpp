@@ -109,11 +109,104 @@ void Tview::screenXYd(double x, double y, double& sx, double& sy) const {
   sy = box.top + (topy() - y) / my();
 }
 
+namespace {
+
+constexpr double kFarPixels =
+    double(1 << 28); // pixel positions are kept this near the box's centre
+
+// Pulls a fractional pixel position (relative to the box's centre) in along
+// the line from the centre to within kFarPixels in x and y. Not-a-number
+// parts become 0; infinite ones keep only their direction.
+void pullIn(double& dx, double& dy) {
+  if (std::isnan(dx)) dx = 0;
+  if (std::isnan(dy)) dy = 0;
+  if (std::isinf(dx) || std::isinf(dy)) {
+    const double ix = std::isinf(dx) ? std::copysign(kFarPixels, dx) : 0;
+    const double iy = std::isinf(dy) ? std::copysign(kFarPixels, dy) : 0;
+    dx = ix, dy = iy;
+  }
+  const double m = std::max(std::fabs(dx), std::fabs(dy));
+  if (m > kFarPixels) {
+    dx *= kFarPixels / m;
+    dy *= kFarPixels / m;
+  }
+}
+
+bool far(double dx, double dy) {
+  return !(std::fabs(dx) <= kFarPixels && std::fabs(dy) <= kFarPixels);
+}
+
+// Cuts the segment a-b (relative to the box's centre, finite) to the square
+// of half-side kFarPixels (Liang and Barsky's parametric clipping); false
+// when it misses the square. t0 and t1 are the kept part's parameters.
+bool cutToFar(double ax, double ay, double bx, double by, double& t0, double& t1) {
+  t0 = 0, t1 = 1;
+  const double d[2] = {bx - ax, by - ay}, a[2] = {ax, ay};
+  for (int k = 0; k < 2; ++k) {
+    for (double sign : {-1.0, 1.0}) {
+      const double p = sign * d[k], q = kFarPixels - sign * a[k];
+      if (p == 0) {
+        if (q < 0) return false;
+        continue;
+      }
+      const double r = q / p;
+      if (p < 0)
+        t0 = std::max(t0, r);
+      else
+        t1 = std::min(t1, r);
+    }
+  }
+  return t0 <= t1;
+}
+
+TPoint rounded(double cx, double cy, double dx, double dy) {
+  return TPoint{int32_t(std::nearbyint(cx + dx)), int32_t(std::nearbyint(cy + dy))};
+}
+
+} // namespace
+
+// A pixel position further than kFarPixels from the centre of the box, in x or
+// y, is pulled in along the line from that centre: it then fits 32 bits with
+// room for the drawing code's own arithmetic, and a line from any point of
+// the box to it leaves the box in the true direction (the angle changes by at
+// most the box's size over kFarPixels, a small fraction of a pixel on screen).
 void Tview::screenXY(double x, double y, int32_t& px, int32_t& py) const {
   double sx, sy;
   screenXYd(x, y, sx, sy);
-  px = int32_t(std::nearbyint(sx));
-  py = int32_t(std::nearbyint(sy));
+  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  double dx = sx - cx, dy = sy - cy;
+  pullIn(dx, dy);
+  px = int32_t(std::nearbyint(cx + dx));
+  py = int32_t(std::nearbyint(cy + dy));
+}
+
+// The pixels of a run of world points. A far point is pulled in as by
+// screenXY, and each segment to or from it is first cut where it crosses the
+// far square, the cut ends given as points of their own: so a line between
+// two far points still crosses the view exactly where it truly does, and a
+// polygon round the view still surrounds it. Runs without far points give one
+// pixel per point, as screenXY does.
+void Tview::runToPixels(const Txyvalues& pts,
+                        const std::function<void(const TPoint&)>& emit) const {
+  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  double px = 0, py = 0;
+  bool prevOk = false; // the previous point is finite
+  for (size_t i = 0; i < pts.size(); ++i) {
+    double sx, sy;
+    screenXYd(pts[i].x, pts[i].y, sx, sy);
+    double dx = sx - cx, dy = sy - cy;
+    const bool ok = std::isfinite(dx) && std::isfinite(dy);
+    if (i > 0 && ok && prevOk && (far(px, py) || far(dx, dy))) {
+      double t0, t1;
+      if (cutToFar(px, py, dx, dy, t0, t1)) {
+        if (far(px, py)) emit(rounded(cx, cy, px + t0 * (dx - px), py + t0 * (dy - py)));
+        if (far(dx, dy)) emit(rounded(cx, cy, px + t1 * (dx - px), py + t1 * (dy - py)));
+      }
+    }
+    px = dx, py = dy, prevOk = ok;
+    pullIn(dx, dy);
+    emit(rounded(cx, cy, dx, dy));
+  }
 }
 
 void Tview::rotateXY(double& x, double& y) const {
@@ -161,19 +254,16 @@ void Tview::clipXYbox() {
 }
 
 bool Tview::screenXY(const Txyvalues& list, Tpoints& points) {
-  points.resize(list.size());
-  size_t n = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    TPoint q;
-    screenXY(list[i].x, list[i].y, q.x, q.y);
-    if (i == 0 || !(q == points[n - 1])) {
-      widen(q, i == 0);
-      points[n++] = q;
+  points.clear();
+  points.reserve(list.size());
+  runToPixels(list, [&](const TPoint& q) {
+    if (points.empty() || !(q == points.back())) {
+      widen(q, points.empty());
+      points.push_back(q);
     }
-  }
-  points.resize(n);
+  });
   clipXYbox();
-  return n >= 2;
+  return points.size() >= 2;
 }
 
 bool Tview::partsToPixels(size_t nParts, const std::function<const Txyvalues&(size_t)>& part,
@@ -190,16 +280,16 @@ bool Tview::partsToPixels(size_t nParts, const std::function<const Txyvalues&(si
   for (size_t p = 0; p < nParts; ++p) {
     const Txyvalues& pts = part(p);
     if (p > 0 && pts.size() <= 3) continue;
-    for (const xyrec& v : pts) {
-      TPoint q;
-      screenXY(v.x, v.y, q.x, q.y);
+    runToPixels(pts, [&](const TPoint& q) {
       if (!any || !(q == last)) {
         widen(q, !any);
         any = true;
+        // Cut far segments add points: the array grows (never shrinks) then.
+        if (size_t(n) >= points.size()) points.resize(points.size() * 2 + 8);
         points[size_t(n++)] = q;
         last = q;
       }
-    }
+    });
     counts[size_t(m)] = n - k;
     if (p > 0 && counts[size_t(m)] <= 3)
       n = k;

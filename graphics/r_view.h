@@ -64,7 +64,8 @@ public:
 
   // World point (metres) to a fractional pixel position.
   void screenXYd(double x, double y, double& sx, double& sy) const;
-  // The same rounded to the nearest pixel, halves to even.
+  // The same rounded to the nearest pixel, halves to even; a point more than
+  // 2^28 pixels from the box's centre is pulled in along the line from it.
   void screenXY(double x, double y, int32_t& px, int32_t& py) const;
   // Pixel position to a world point; undoes screenXYd.
   void worldXY(double& x, double& y, double sx, double sy) const;
@@ -74,6 +75,8 @@ public:
   // First point of the first part; false (outputs untouched) without one.
   bool screenXY(const TpolyXyValues& parts, int32_t& px, int32_t& py) const;
   // One line to pixels with repeated pixels dropped; true when 2 or more remain.
+  // Segments to far points are cut at 2^28 pixels from the centre first (the
+  // cut ends added as points), so they cross the view where they truly do.
   bool screenXY(const Txyvalues& list, Tpoints& points);
   // A multi-part object to one point list and the point count of each part
   // kept; later parts of 3 pixels or fewer are dropped. True when a part remains.
@@ -150,6 +153,7 @@ public:
 
 private:
   double my() const { return mpy == 0 ? fmp : mpy; }
+  void runToPixels(const Txyvalues& pts, const std::function<void(const TPoint&)>& emit) const;
   void widen(const TPoint& q, bool first);
   void clipXYbox();
   bool partsToPixels(size_t nParts, const std::function<const Txyvalues&(size_t)>& part,

@@ -182,7 +182,8 @@ bool Tbmp::loadBytes(const uint8_t* data, size_t size) {
     return false;
   }
   const int64_t rl = dibRowBytes(w, bits);
-  if (rl * hh >= kMaxImageBytes) {
+  // Each side is checked before the product, which could overflow 64 bits.
+  if (rl <= 0 || rl >= kMaxImageBytes || hh >= kMaxImageBytes / rl) {
     seterr("BMP image too large: " + std::to_string(w) + " x " + std::to_string(hh));
     return false;
   }

@@ -381,6 +381,8 @@ void Twic::changeFile(const std::string& name) {
   }
   int32_t cw = fwidth, ch = fheight;
   fcalibrated = getCalibration(name, fx1, fy1, fx2, fy2, fmp, cw, ch);
+  // A georeference that is present but cannot be honoured (rotated) is reported.
+  if (!fcalibrated && !imageFileError().empty()) seterr(imageFileError());
 }
 
 void Twic::changeMem(const std::vector<uint8_t>* mem, int32_t typeCode) {
@@ -538,29 +540,89 @@ void Twic::getPixelD(double col, double row, Tbgr& c) const {
   c = Tbgr{ch(sum[0]), ch(sum[1]), ch(sum[2])};
 }
 
+// Each screen pixel whose centre lies on the image takes the image at that
+// centre: the exact fractional source position, not a rounded source
+// rectangle, so the image sits where its georeference puts it at every zoom
+// (as every GIS places it). Only the source pixels under the view, with the
+// filter's margin, are decoded. The view's rotation is not applied.
+void Twic::getPixelD(double col, double row, uint8_t& r, uint8_t& g, uint8_t& b) const {
+  Tbgr c;
+  getPixelD(col, row, c);
+  r = c.red, g = c.green, b = c.blue;
+}
+
+double Twic::pixelHeight() const {
+  const double h = fheight > 0 ? (fy2 - fy1) / fheight : 0;
+  return h > 0 ? h : fmp;
+}
+
 bool Twic::Draw(Tview& view) {
   const double l = std::max(view.leftx(), fx1), r = std::min(view.rightx(), fx2);
   const double b = std::max(view.bottomy(), fy1), t = std::min(view.topy(), fy2);
   if (!(l < r && b < t)) return false;
-  TRect target;
-  view.screenXY(l, t, target.left, target.top);
-  view.screenXY(r, b, target.right, target.bottom);
-  const TRect src{
-      int32_t(std::nearbyint((l - fx1) / fmp)), int32_t(std::nearbyint((fy2 - t) / fmp)),
-      int32_t(std::nearbyint((r - fx1) / fmp)), int32_t(std::nearbyint((fy2 - b) / fmp))};
-  if (view.bm24())
-    DrawExtract(*view.bm24(), target, src);
-  else if (view.bm())
-    DrawExtract(*view.bm(), target, src);
-  else if (view.canvas)
-    Draw(*view.canvas, src, target);
+  if (fwidth <= 0 || fheight <= 0 || view.width() <= 0 || view.height() <= 0) return true;
+  const double pmx = (fx2 - fx1) / fwidth, pmy = (fy2 - fy1) / fheight; // ground size of a pixel
+  const double vmx = view.mp(), vmy = (view.topy() - view.bottomy()) / view.height();
+  if (!(pmx > 0) || !(pmy > 0) || !(vmx > 0) || !(vmy > 0)) return true;
+  // Screen columns and rows whose centres lie on the image, within the view.
+  const double sxA = view.box.left + (fx1 - view.leftx()) / vmx;
+  const double sxB = view.box.left + (fx2 - view.leftx()) / vmx;
+  const double syA = view.box.top + (view.topy() - fy2) / vmy;
+  const double syB = view.box.top + (view.topy() - fy1) / vmy;
+  auto firstCentre = [](double edge, int32_t lo, int32_t hi) {
+    return int32_t(std::clamp(std::ceil(edge - 0.5), double(lo), double(hi)));
+  };
+  TRect target{firstCentre(sxA, view.box.left, view.box.right),
+               firstCentre(syA, view.box.top, view.box.bottom),
+               firstCentre(sxB, view.box.left, view.box.right),
+               firstCentre(syB, view.box.top, view.box.bottom)};
+  if (target.isEmpty()) return true;
+  // Source position (image pixels from its top-left corner) of screen edge 0.
+  const double du = vmx / pmx, dv = vmy / pmy;
+  const double u0 = (view.leftx() - fx1) / pmx + (target.left - view.box.left) * du;
+  const double v0 = (fy2 - view.topy()) / pmy + (target.top - view.box.top) * dv;
+  // The source pixels the filter reaches: its radius beyond the sampled span.
+  const double ru = std::max(1.0, du) + 1, rv = std::max(1.0, dv) + 1;
+  const double uEnd = u0 + target.width() * du, vEnd = v0 + target.height() * dv;
+  const TRect src{int32_t(std::max(0.0, std::floor(u0 - ru))),
+                  int32_t(std::max(0.0, std::floor(v0 - rv))),
+                  int32_t(std::min(double(fwidth), std::ceil(uEnd + ru))),
+                  int32_t(std::min(double(fheight), std::ceil(vEnd + rv)))};
+  if (!getBuf(src.left, src.top, src.right, src.bottom)) return true;
+  TwicBase& base = wicBaseGet();
+  TbmSmooth& sm = *base.smooth;
+  const double eu0 = u0 - src.left, ev0 = v0 - src.top;
+  TdibSection* dib = view.bm24() ? view.bm24()->getBitmap()
+                     : view.bm() ? &view.bm()->Dib()
+                                 : nullptr;
+  if (dib && dib->bitCount() == 24) {
+    sm.DrawSampled(*dib, target, base.buf.data(), rowL, wid, hei, eu0, du, ev0, dv);
+  } else if (view.canvas && view.canvas->Handle()) {
+    // Through a work bitmap holding what the canvas shows there, so that the
+    // mask blends with it.
+    TdibSection work(target.width(), target.height(), 24);
+    if (!work.ok()) return true;
+    Tdc wdc(&work);
+    wdc.BitBlt(0, 0, target.width(), target.height(), view.canvas->Handle(), target.left,
+               target.top, SRCCOPY);
+    const TRect at{0, 0, target.width(), target.height()};
+    const TRect keepView = sm.mask().viewBox;
+    sm.mask().viewBox.left -= target.left;
+    sm.mask().viewBox.top -= target.top;
+    sm.DrawSampled(work, at, base.buf.data(), rowL, wid, hei, eu0, du, ev0, dv);
+    sm.mask().viewBox = keepView;
+    view.canvas->Handle()->BitBlt(target.left, target.top, target.width(), target.height(), &wdc, 0,
+                                  0, SRCCOPY);
+  }
   return true;
 }
 
+// Draws straight from the shared buffer, without a further copy of the
+// extract into the work bitmap.
 bool Twic::Draw(Tcanvas& canvas, const TRect& source, const TRect& target) {
-  Tbitmap* w = getImage(source.left, source.top, source.right, source.bottom);
-  if (!w || target.isEmpty()) return false;
-  wicBaseGet().smooth->Draw(canvas, target, *w, wid, hei);
+  if (target.isEmpty() || !getBuf(source.left, source.top, source.right, source.bottom))
+    return false;
+  wicBaseGet().smooth->Draw(canvas, target, wicBaseGet().buf.data(), rowL, wid, hei);
   return true;
 }
 
@@ -656,7 +718,7 @@ bool Twic::SaveAs(const std::string& name) {
     seterr(wic2->err());
     return g.fail();
   }
-  if (fcalibrated && !MakeWorldFile(name, fwidth, fheight, fx1, fy1, fmp) &&
+  if (fcalibrated && !MakeWorldFile(name, fwidth, fheight, fx1, fy1, fmp, pixelHeight()) &&
       !worldFileName(name).empty()) {
     seterr("cannot write the world file: " + imageFileError());
     return g.fail();
@@ -680,7 +742,8 @@ bool Twic::SaveAs(const std::string& name, int32_t left, int32_t top, int32_t ri
   }
   if (fcalibrated) {
     const int32_t l = std::max(left, 0), b = std::min(bottom, fheight);
-    if (!MakeWorldFile(name, wid, hei, fx1 + l * fmp, fy2 - b * fmp, fmp) &&
+    const double mpy = pixelHeight();
+    if (!MakeWorldFile(name, wid, hei, fx1 + l * fmp, fy2 - b * mpy, fmp, mpy) &&
         !worldFileName(name).empty()) {
       seterr("cannot write the world file: " + imageFileError());
       return g.fail();

@@ -120,6 +120,8 @@ public:
   // Bilinear sample of the last colour extract at fractional coordinates;
   // pixels outside the extract weigh nothing; white when none is inside.
   void getPixelD(double col, double row, Tbgr& c) const;
+  // The same sample as separate red, green and blue bytes.
+  void getPixelD(double col, double row, uint8_t& r, uint8_t& g, uint8_t& b) const;
 
   // Draws the calibrated image into a view (axis-parallel); true when it
   // overlaps the view's world box.
@@ -156,6 +158,9 @@ public:
   double x2() const { return fx2; }
   double y2() const { return fy2; }
   double mp() const { return fmp; }
+  // Ground height of one pixel: (y2 - y1) / height, which differs from mp for
+  // non-square pixels; mp when the height is unknown.
+  double pixelHeight() const;
   void setCalibration(double x1, double y1, double x2, double y2, double mp);
   void setSize(int32_t width, int32_t height); // for types without a header reader
   int32_t extractWidth() const { return wid; }

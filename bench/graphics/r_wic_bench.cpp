@@ -1,12 +1,13 @@
 // Drawing a 1920 x 1080 view window of a large tiled TIFF: ours (Twic reads
-// only the tiles under the window and shrinks the 2x window with a halftone
-// stretch) against gdal_translate -srcwin ... -outsize 1920 1080 in the same
+// only the tiles under the window and shrinks the 2x window by area
+// averaging) against gdal_translate -srcwin ... -outsize 1920 1080 in the same
 // run. Checks first that an extract equals GDAL's pixel for pixel and that the
 // drawn window is close to GDAL's, then times both and prints the ratio
 // (ours / GDAL; below 1 is faster).
 //
 //   r_wic_bench          a 6,000 x 6,000 image (a few seconds)
 //   r_wic_bench --full   a 20,000 x 20,000 image
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -60,6 +61,51 @@ std::string ppmPixels(const std::string& b, int& w, int& h) {
   if (std::sscanf(b.c_str(), "P6 %d %d %d%n", &w, &h, &mx, &n) != 3) return "";
   return b.substr(size_t(n) + 1);
 }
+
+// GDAL's C library, bound at run time so that the benchmark needs only the
+// library that gdal-bin installs (no development headers): open, RasterIOEx
+// with a resampling algorithm, close. The extra-argument record is GDAL's
+// version 1 layout.
+struct TgdalApi {
+  struct ExtraArg {
+    int nVersion = 1;
+    int eResampleAlg = 5; // average
+    void* pfnProgress = nullptr;
+    void* pProgressData = nullptr;
+    int bFloatingPointWindowValidity = 0;
+    double dfXOff = 0, dfYOff = 0, dfXSize = 0, dfYSize = 0;
+  };
+  void (*allRegister)() = nullptr;
+  void* (*open)(const char*, int) = nullptr;
+  void (*close)(void*) = nullptr;
+  int (*rasterIOEx)(void*, int, int, int, int, int, void*, int, int, int, int, int*, long long,
+                    long long, long long, ExtraArg*) = nullptr;
+  bool load() {
+    void* h = dlopen("libgdal.so.32", RTLD_NOW | RTLD_LOCAL);
+    if (!h) h = dlopen("libgdal.so", RTLD_NOW | RTLD_LOCAL);
+    if (!h) return false;
+    allRegister = reinterpret_cast<decltype(allRegister)>(dlsym(h, "GDALAllRegister"));
+    open = reinterpret_cast<decltype(open)>(dlsym(h, "GDALOpen"));
+    close = reinterpret_cast<decltype(close)>(dlsym(h, "GDALClose"));
+    rasterIOEx = reinterpret_cast<decltype(rasterIOEx)>(dlsym(h, "GDALDatasetRasterIOEx"));
+    if (!allRegister || !open || !close || !rasterIOEx) return false;
+    allRegister();
+    return true;
+  }
+  // The window (x, y, w, h) averaged into ow x oh interleaved RGB bytes.
+  bool read(const std::string& path, int x, int y, int w, int h, int ow, int oh,
+            std::vector<uint8_t>& out) {
+    void* ds = open(path.c_str(), 0);
+    if (!ds) return false;
+    out.resize(size_t(ow) * size_t(oh) * 3);
+    int bands[3] = {1, 2, 3};
+    ExtraArg a;
+    const int err = rasterIOEx(ds, 0, x, y, w, h, out.data(), ow, oh, 1 /* byte */, 3, bands, 3,
+                               3LL * ow, 1, &a);
+    close(ds);
+    return err == 0;
+  }
+};
 
 double seconds(Clock::time_point a) {
   return std::chrono::duration<double>(Clock::now() - a).count();
@@ -178,6 +224,42 @@ int main(int argc, char** argv) {
   std::printf("1920 x 1080 view of a %d x %d tiled TIFF: ours %.3f s, gdal_translate %.3f s, "
               "ratio %.2f\n",
               n, n, ours, gdal, ours / gdal);
+
+  // In process: GDAL's RasterIO with average resampling, opened and closed
+  // each run as ours is, so neither keeps decoded tiles between runs.
+  TgdalApi api;
+  if (!api.load()) {
+    std::printf("GDAL's library is not available: no in-process comparison\n");
+  } else {
+    std::vector<uint8_t> g;
+    double inproc = 1e9, ours2 = 1e9;
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; ++i) {
+      auto t0 = Clock::now();
+      ok = api.read(big, sx, sy, sw, sh, kOutW, kOutH, g);
+      inproc = std::min(inproc, seconds(t0));
+      t0 = Clock::now();
+      ok = ok && w.Draw(out.Canvas(), src, target);
+      ours2 = std::min(ours2, seconds(t0));
+      w.release();
+    }
+    double d2 = 0;
+    for (int y = 0; ok && y < kOutH; ++y)
+      for (int x = 0; x < kOutW; ++x) {
+        const TColorRef c = out.Dib().pixel(x, y);
+        const uint8_t* e = g.data() + (size_t(y) * kOutW + x) * 3;
+        d2 += std::abs(int(c & 0xFF) - e[0]) + std::abs(int((c >> 8) & 0xFF) - e[1]) +
+              std::abs(int((c >> 16) & 0xFF) - e[2]);
+      }
+    d2 /= double(kOutW) * kOutH * 3;
+    if (!ok || d2 > 8) {
+      std::fprintf(stderr, "in-process GDAL read failed or differs (mean %.2f)\n", d2);
+      return 1;
+    }
+    std::printf("in process, mean channel difference %.2f: ours %.3f s, GDAL RasterIO (average) "
+                "%.3f s, ratio %.2f\n",
+                d2, ours2, inproc, ours2 / inproc);
+  }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;

@@ -73,24 +73,23 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
   int32_t y = edges[0].row0;
   while (next < edges.size() || !active.empty()) {
     if (active.empty() && next < edges.size() && edges[next].row0 > y) y = edges[next].row0;
-    while (next < edges.size() && edges[next].row0 == y) active.push_back(&edges[next++]);
     const double yc = y + 0.5;
+    // Multiply before dividing: for whole-number vertices the crossing is then
+    // exact whenever it falls on a pixel centre, so ties follow the
+    // left-edge-in rule instead of rounding noise.
+    auto crossing = [yc](Tedge* e) { e->x = e->xa + (yc - e->ya) * e->dx / e->dy; };
     size_t keep = 0;
     for (Tedge* e : active) {
       if (e->row1 <= y) continue;
-      // Multiply before dividing: for whole-number vertices the crossing is then
-      // exact whenever it falls on a pixel centre, so ties follow the
-      // left-edge-in rule instead of rounding noise.
-      e->x = e->xa + (yc - e->ya) * e->dx / e->dy;
+      crossing(e);
       active[keep++] = e;
     }
     active.resize(keep);
-    if (active.empty()) {
-      ++y;
-      continue;
-    }
-    // The active list keeps its order from row to row, so it is nearly sorted.
-    for (size_t i = 1; i < active.size(); ++i) {
+    // The edges kept are sorted from the row before and change order only
+    // where they cross, so an insertion sort has little to do; the edges that
+    // start on this row are sorted on their own and merged in, never walked
+    // one by one through the whole list.
+    for (size_t i = 1; i < keep; ++i) {
       Tedge* e = active[i];
       size_t j = i;
       while (j > 0 && active[j - 1]->x > e->x) {
@@ -98,6 +97,19 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
         --j;
       }
       active[j] = e;
+    }
+    while (next < edges.size() && edges[next].row0 == y) {
+      crossing(&edges[next]);
+      active.push_back(&edges[next++]);
+    }
+    if (active.size() > keep) {
+      auto byX = [](const Tedge* l, const Tedge* r) { return l->x < r->x; };
+      std::stable_sort(active.begin() + std::ptrdiff_t(keep), active.end(), byX);
+      std::inplace_merge(active.begin(), active.begin() + std::ptrdiff_t(keep), active.end(), byX);
+    }
+    if (active.empty()) {
+      ++y;
+      continue;
     }
     int32_t wind = 0;
     int32_t spanL = 0, spanR = 0;

@@ -136,3 +136,49 @@ TEST(BlendOps, drawnBlend) {
   EXPECT_EQ(target.Dib().pixel(5, 5), RGB(128, 128, 128));
   EXPECT_EQ(b.work24->width() * 100 + b.work24->height(), 1208);
 }
+
+// The sized and bitmap forms: a part of a bitmap at a place, and the masked
+// forms whose bitmap, target and mask are all read at the target's place.
+TEST(BlendOps, sizedAndBitmapMaskedForms) {
+  Tblend b;
+  Tbitmap target(20, 10), source(20, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) source.Dib().setPixel(x, y, RGB(x * 10, y * 10, 0));
+  // Form with a size: the bitmap's (0, 0, 4, 3) onto (6, 2, 4, 3), unstretched.
+  target.Dib().fill(clBlack);
+  ASSERT_TRUE(PercentBlend(b, target.Canvas(), source, 6, 2, 4, 3, 100));
+  EXPECT_EQ(target.Dib().pixel(6, 2), RGB(0, 0, 0));
+  EXPECT_EQ(target.Dib().pixel(9, 4), RGB(30, 20, 0));
+  EXPECT_EQ(target.Dib().pixel(10, 4), clBlack);
+  EXPECT_EQ(target.Dib().pixel(9, 5), clBlack);
+
+  TdibSection mask(20, 10, 1); // white where x < 8
+  mask.fill(clBlack);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 8; ++x) mask.setPixel(x, y, clWhite);
+  const struct {
+    const char* id;
+    int form; // 7: sized; 11: whole bitmap; 12: bitmap part
+    bool invert;
+    TColorRef at5_3, at12_3, at16_3; // target pixels after the blend
+  } cases[] = {
+      {"sized", 7, false, RGB(50, 30, 0), clBlack, clBlack},
+      {"sized-inverted", 7, true, clBlack, RGB(120, 30, 0), clBlack},
+      {"bitmap", 11, false, RGB(50, 30, 0), clBlack, clBlack},
+      {"bitmap-inverted", 11, true, clBlack, RGB(120, 30, 0), RGB(160, 30, 0)},
+      {"bitmap-part", 12, true, clBlack, RGB(120, 30, 0), clBlack},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    target.Dib().fill(clBlack);
+    if (c.form == 7)
+      ASSERT_TRUE(PercentBlend(b, target.Canvas(), source.Canvas(), 14, 10, 100, &mask, c.invert));
+    else if (c.form == 11)
+      ASSERT_TRUE(PercentBlend(b, target.Canvas(), source, 0, 0, 100, &mask, c.invert));
+    else
+      ASSERT_TRUE(PercentBlend(b, target.Canvas(), source, 2, 1, 12, 8, 100, &mask, c.invert));
+    EXPECT_EQ(target.Dib().pixel(5, 3), c.at5_3);
+    EXPECT_EQ(target.Dib().pixel(12, 3), c.at12_3);
+    EXPECT_EQ(target.Dib().pixel(16, 3), c.at16_3);
+  }
+}

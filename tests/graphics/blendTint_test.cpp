@@ -125,6 +125,16 @@ TEST(BlendTint, polygonTints) {
        100);
   EXPECT_EQ(bm.Dib().pixel(20, 20), RGB(255, 0, 0));
   EXPECT_EQ(bm.Dib().pixel(2, 20), clWhite);
+  // The short form is the plain tint: the same pixels at 40 %.
+  Tbitmap shortForm(40, 40);
+  shortForm.Dib().fill(clWhite);
+  bm.Dib().fill(clWhite);
+  Tint(b, bm.Canvas(), TRect{0, 0, 40, 40}, sq, TiList{5}, RGB(0, 0, 255), RGB(0, 0, 255), 0, false,
+       40);
+  Tint(b, shortForm.Canvas(), TRect{0, 0, 40, 40}, sq, TiList{5}, RGB(0, 0, 255), 40);
+  EXPECT_EQ(shortForm.Dib().pixel(20, 20), bm.Dib().pixel(20, 20));
+  EXPECT_NE(shortForm.Dib().pixel(20, 20), clWhite);
+  EXPECT_EQ(shortForm.Dib().pixel(2, 20), clWhite);
   // A graded blue band 3 pixels deep inside the outline, opaque.
   bm.Dib().fill(clWhite);
   Tint(b, bm.Canvas(), TRect{0, 0, 40, 40}, sq, TiList{5}, RGB(255, 0, 0), RGB(0, 0, 255), 6, true,

@@ -2,6 +2,10 @@
 // enlarged and masked draws, compositing.
 #include "graphics/r_bmSmooth.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "foundation/r_log.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
@@ -281,5 +285,53 @@ TEST(BmSmooth, logLines) {
     at = text.find(want, at);
     ASSERT_NE(at, std::string::npos) << want << " in\n" << text;
     at += std::string(want).size();
+  }
+}
+
+// Shrinking averages the source area under each target pixel: checked
+// against a plain sum of overlaps on random pixels, for whole and fractional
+// factors, from raw rows and from a bitmap.
+TEST(BmSmooth, shrinkAveragesTheAreaUnderEachPixel) {
+  TbmSmooth sm;
+  const struct {
+    int32_t sw, sh, w, h;
+  } cases[] = {{40, 20, 20, 10}, {37, 23, 10, 7}, {64, 9, 5, 9}, {13, 13, 1, 1}};
+  uint32_t seed = 99;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh));
+    std::vector<uint8_t> src(size_t(c.sw) * c.sh * 3);
+    for (uint8_t& v : src) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    Tbitmap srcBm(c.sw, c.sh);
+    for (int32_t y = 0; y < c.sh; ++y)
+      std::memcpy(srcBm.ScanLine(y), src.data() + size_t(y) * c.sw * 3, size_t(c.sw) * 3);
+    for (bool fromBitmap : {false, true}) {
+      Tbitmap out(c.w + 2, c.h + 2);
+      out.Dib().fill(clWhite);
+      const TRect target{1, 1, 1 + c.w, 1 + c.h};
+      if (fromBitmap)
+        sm.Draw(out.Canvas(), target, srcBm, c.sw, c.sh);
+      else
+        sm.Draw(out, target, src.data(), c.sw * 3, c.sw, c.sh);
+      const double sx = double(c.sw) / c.w, sy = double(c.sh) / c.h;
+      int32_t bad = 0;
+      for (int32_t y = 0; y < c.h; ++y)
+        for (int32_t x = 0; x < c.w; ++x)
+          for (int ch = 0; ch < 3; ++ch) {
+            double sum = 0;
+            for (int32_t j = 0; j < c.sh; ++j)
+              for (int32_t i = 0; i < c.sw; ++i) {
+                const double ox =
+                    std::max(0.0, std::min(i + 1.0, (x + 1) * sx) - std::max(double(i), x * sx));
+                const double oy =
+                    std::max(0.0, std::min(j + 1.0, (y + 1) * sy) - std::max(double(j), y * sy));
+                sum += ox * oy * src[(size_t(j) * c.sw + i) * 3 + ch];
+              }
+            const uint8_t got = out.Dib().scanLine(1 + y)[(1 + x) * 3 + ch];
+            if (std::abs(got - sum / (sx * sy)) > 0.51) ++bad;
+          }
+      EXPECT_EQ(bad, 0) << (fromBitmap ? "bitmap" : "raw");
+      EXPECT_EQ(out.Dib().pixel(0, 0), clWhite);
+      EXPECT_EQ(out.Dib().pixel(c.w + 1, c.h + 1), clWhite);
+    }
   }
 }

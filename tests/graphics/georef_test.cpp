@@ -55,6 +55,12 @@ TEST(Georef, geoTiffAgreesWithGdalinfo) {
       {"big-endian",
        {"-a_srs", "EPSG:27700", "-a_ullr", "1.5", "2000.75", "31.5", "1980.75", "-co",
         "ENDIANNESS=BIG", "-co", "TILED=YES"}},
+      {"bigtiff",
+       {"-a_srs", "EPSG:27700", "-a_ullr", "400000", "100200", "400015", "100190", "-co",
+        "BIGTIFF=YES", "-co", "TILED=YES"}},
+      {"bigtiff-big-endian",
+       {"-a_ullr", "1.5", "2000.75", "31.5", "1980.75", "-co", "BIGTIFF=YES", "-co",
+        "ENDIANNESS=BIG", "-co", "TILED=YES"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -72,6 +78,11 @@ TEST(Georef, geoTiffAgreesWithGdalinfo) {
     EXPECT_NEAR(x2, x1 + 60 * mp, 1e-6);
     EXPECT_NEAR(y1, y2 - 40 * mp, 1e-6);
     EXPECT_EQ(lastDepth, 8);
+    int32_t tw = 0, th = 0, td = 0;
+    ASSERT_TRUE(GetTifSize(path, tw, th, td));
+    EXPECT_EQ(tw, g.width);
+    EXPECT_EQ(th, g.height);
+    EXPECT_EQ(td, 8);
   }
 }
 
@@ -333,5 +344,113 @@ TEST(Georef, geoTiffTags) {
   for (size_t n = 0; n < full.size(); n += 3) {
     kvtest::writeFile(dir + "c.tif", full.substr(0, n));
     GetGeoTiff(dir + "c.tif", x1, y1, x2, y2, mp, w, h, desc);
+  }
+}
+
+// Non-square pixels from a world file and from GeoTIFF tags sit where
+// gdalinfo's geotransform puts them; rotated ones (world file, GeoTIFF model
+// transformation) are refused with a clear cause instead of being placed as
+// if unrotated. Judged by gdalinfo.
+TEST(Georef, nonSquareAndRotatedAgreeWithGdal) {
+  KV_NEED_TOOL("gdal_translate");
+  const std::string dir = kvtest::freshDir("nonsquare");
+  const struct {
+    const char* id;
+    const char* tfw;               // world file beside a plain TIFF; nullptr: GeoTIFF tags
+    std::vector<std::string> args; // gdal_translate options for the image
+    bool ok;
+  } cases[] = {
+      {"tags-nonsquare", nullptr, {"-a_ullr", "400000", "100200", "400015", "100180"}, true},
+      {"tags-nonsquare-point",
+       nullptr,
+       {"-a_ullr", "400000", "100200", "400015", "100180", "-mo", "AREA_OR_POINT=Point"},
+       true},
+      {"world-nonsquare", "0.25\n0\n0\n-0.5\n400000.125\n100199.75\n", {}, true},
+      {"world-rotated", "0.25\n0.05\n0.05\n-0.25\n400000.125\n100199.75\n", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string path = makeImage(dir, std::string(c.id) + ".tif", c.args);
+    if (c.tfw) kvtest::writeFile(dir + c.id + ".tfw", c.tfw);
+    const fixtures::GdalInfo g = fixtures::gdalInfo(path);
+    ASSERT_TRUE(g.hasGeoTransform);
+    double x1, y1, x2, y2, mp;
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(getCalibration(path, x1, y1, x2, y2, mp, w, h), c.ok);
+    if (!c.ok) {
+      EXPECT_NE(g.gt[2], 0); // GDAL sees the rotation too
+      EXPECT_NE(imageFileError().find("rotated"), std::string::npos) << imageFileError();
+      EXPECT_EQ(mp, 1); // left in pixels, not placed
+      EXPECT_EQ(x2, 60);
+      continue;
+    }
+    EXPECT_NEAR(x1, g.gt[0], 1e-6);
+    EXPECT_NEAR(y2, g.gt[3], 1e-6);
+    EXPECT_NEAR(mp, g.gt[1], 1e-9);
+    EXPECT_NEAR(x2, g.gt[0] + 60 * g.gt[1], 1e-6);
+    EXPECT_NEAR(y1, g.gt[3] + 40 * g.gt[5], 1e-6);
+  }
+  // A rotated GeoTIFF (model transformation) made by GDAL from the rotated
+  // world file is refused too.
+  const std::string rot = dir + "rot-tags.tif";
+  ASSERT_EQ(kvtest::runTool({"gdal_translate", "-q", dir + "world-rotated.tif", rot}).exitCode, 0);
+  std::filesystem::remove(dir + "rot-tags.tfw");
+  ASSERT_NE(fixtures::gdalInfo(rot).gt[2], 0);
+  double x1, y1, x2, y2, mp;
+  EXPECT_FALSE(getCalibration(rot, x1, y1, x2, y2, mp));
+  EXPECT_NE(imageFileError().find("rotated"), std::string::npos) << imageFileError();
+  // A model transformation without rotation places the image.
+  kvtest::writeFile(
+      dir + "mt.tif",
+      fixtures::makeTiff(false,
+                         {{{256, 3, {100}},
+                           {257, 3, {50}},
+                           {34264, 12, {2, 0, 0, 1000, 0, -3, 0, 2000, 0, 0, 0, 0, 0, 0, 0, 1}}}}));
+  ASSERT_TRUE(GetGeoTiff(dir + "mt.tif", x1, y1, x2, y2, mp));
+  EXPECT_EQ(x1, 1000);
+  EXPECT_EQ(y2, 2000);
+  EXPECT_EQ(mp, 2);
+  EXPECT_EQ(x2, 1200);
+  EXPECT_EQ(y1, 1850);
+}
+
+// Projection-file units: every spelling of feet converts, metres and degrees
+// keep the numbers, and a unit that is not known is reported.
+TEST(Georef, prjUnits) {
+  const std::string dir = kvtest::freshDir("prj");
+  const double us = 0.304800609, ft = 0.3048;
+  const struct {
+    const char* id;
+    const char* prj;
+    bool ok;
+    double k;
+  } cases[] = {
+      {"us-survey-foot",
+       "PROJCS[\"x\",GEOGCS[\"g\",UNIT[\"degree\",0.0174532925199433]],"
+       "UNIT[\"US survey foot\",0.304800609601219]]",
+       true, us},
+      {"foot-us", "PROJCS[\"x\",GEOGCS[\"g\",UNIT[\"Degree\",0.017]],UNIT[\"Foot_US\",0.3048006]]",
+       true, us},
+      {"foot", "PROJCS[\"x\",GEOGCS[\"g\",UNIT[\"degree\",0.017]],UNIT[\"foot\",0.3048]]", true,
+       ft},
+      {"metre", "PROJCS[\"x\",GEOGCS[\"g\",UNIT[\"degree\",0.017]],UNIT[\"metre\",1]]", true, 1},
+      {"geographic", "GEOGCS[\"WGS 84\",UNIT[\"degree\",0.0174532925199433]]", true, 1},
+      {"unknown", "PROJCS[\"x\",UNIT[\"furlong\",201.168]]", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string wf = dir + c.id + ".tfw";
+    kvtest::writeFile(wf, "2\n0\n0\n-2\n101\n199\n");
+    kvtest::writeFile(dir + c.id + ".prj", c.prj);
+    double x1 = -7, y2 = -7, mp = -7;
+    EXPECT_EQ(getWorldFile(wf, x1, y2, mp), c.ok);
+    if (!c.ok) {
+      EXPECT_NE(imageFileError().find("furlong"), std::string::npos) << imageFileError();
+      EXPECT_EQ(x1, -7);
+      continue;
+    }
+    EXPECT_NEAR(x1, 100 * c.k, 1e-9);
+    EXPECT_NEAR(y2, 200 * c.k, 1e-9);
+    EXPECT_NEAR(mp, 2 * c.k, 1e-12);
   }
 }

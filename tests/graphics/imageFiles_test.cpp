@@ -1,7 +1,12 @@
 // Image file probing: types from names, sizes and depths of a corpus made by
 // GDAL (judged by gdalinfo), hand-made headers, and files cut short or lying.
 #include "graphics/r_imageFiles.h"
+#include "graphics/r_georef.h"
 
+#include <sys/resource.h>
+
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -218,4 +223,145 @@ TEST(ImageFiles, lyingAndTruncatedFilesFail) {
   }
   EXPECT_FALSE(GetBmpSize("/nonexistent/x.bmp", w, h, d));
   EXPECT_NE(imageFileError().find("cannot open"), std::string::npos);
+}
+
+namespace {
+
+// Rewrites the type and count of a tag in the first directory of a
+// little-endian classic TIFF made by makeTiff (directory at offset 8).
+std::string patchEntry(std::string tif, uint16_t tag, uint16_t type, uint32_t count) {
+  const int n = uint8_t(tif[8]) | uint8_t(tif[9]) << 8;
+  for (int i = 0; i < n; ++i) {
+    const size_t at = 10 + size_t(i) * 12;
+    if ((uint8_t(tif[at]) | uint8_t(tif[at + 1]) << 8) != tag) continue;
+    tif[at + 2] = char(type), tif[at + 3] = char(type >> 8);
+    for (int k = 0; k < 4; ++k) tif[at + 4 + k] = char(count >> (8 * k));
+  }
+  return tif;
+}
+
+long peakKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+} // namespace
+
+// Headers whose counts, sizes and heights sit at their limits fail at once and
+// in bounded memory; a damaged description does not cost a GeoTIFF its
+// georeference; a directory entry count beyond the file is refused before
+// anything is allocated for it.
+TEST(ImageFiles, hostileHeadersFailAtOnce) {
+  const std::string dir = kvtest::freshDir("hostile");
+  const std::vector<TifField> geo = {{256, 3, {100}},
+                                     {257, 3, {50}},
+                                     {270, 2, {}, std::string(2600, 'd')},
+                                     {33550, 12, {2, 2, 0}},
+                                     {33922, 12, {0, 0, 0, 1000, 2000, 0}}};
+  const long before = peakKb();
+  // tiff-1: the description claims 4 GiB of text.
+  const std::string desc4g = patchEntry(fixtures::makeTiff(false, {geo}), 270, 2, 0xFFFFFFFFu);
+  EXPECT_GT(desc4g.size(), 2700u);
+  kvtest::writeFile(dir + "desc.tif", desc4g);
+  double x1, y1, x2, y2, mp;
+  int32_t w, h, d;
+  std::string text;
+  EXPECT_TRUE(GetGeoTiff(dir + "desc.tif", x1, y1, x2, y2, mp, w, h, text));
+  EXPECT_EQ(x1, 1000);
+  EXPECT_EQ(y1, 1900);
+  EXPECT_EQ(text, "");
+  EXPECT_LT(peakKb() - before, 200 * 1024) << "memory grew by the claimed count";
+
+  const struct {
+    const char* id;
+    std::string tif;
+    const char* cause; // part of the expected error
+  } tifs[] = {
+      // tiff-2: samples x bits wraps 32 bits to 24.
+      {"depth-wrap",
+       fixtures::makeTiff(false,
+                          {{{256, 3, {4}}, {257, 3, {4}}, {258, 4, {536870915}}, {277, 4, {8}}}}),
+       "out of range"},
+      {"nan-width", fixtures::makeTiff(false, {{{256, 12, {NAN}}, {257, 3, {4}}}}), "out of range"},
+      {"huge-height", fixtures::makeTiff(false, {{{256, 3, {4}}, {257, 12, {1e300}}}}),
+       "out of range"},
+      {"count-past-end",
+       patchEntry(fixtures::makeTiff(false, {{{256, 3, {4}}, {257, 3, {4}}}}), 256, 4, 0x40000000u),
+       "outside the file"},
+  };
+  // BigTIFF: header "II", 43, 8, 0, first directory at 16; there a 64-bit
+  // entry count at its limit, or a first offset far past the end.
+  const std::string big = std::string("II\x2B\0\x08\0\0\0\x10\0\0\0\0\0\0\0", 16);
+  const std::string bigTifs[][2] = {
+      {big + std::string(8, '\xFF') + std::string(40, '\0'), "runs past the end"},
+      {big.substr(0, 8) + std::string(7, '\0') + '\x7F' + std::string(40, '\0'),
+       "outside the file"},
+      {big.substr(0, 4) + std::string("\x04\0\0\0", 4) + big.substr(8) + std::string(40, '\0'),
+       "offset size"},
+  };
+  for (const auto& b : bigTifs) {
+    SCOPED_TRACE(b[1]);
+    std::istringstream s(b[0]);
+    EXPECT_FALSE(GetTifSize(s, w, h, d));
+    EXPECT_NE(imageFileError().find(b[1]), std::string::npos) << imageFileError();
+  }
+  for (const auto& c : tifs) {
+    SCOPED_TRACE(c.id);
+    std::istringstream s(c.tif);
+    EXPECT_FALSE(GetTifSize(s, w, h, d));
+    EXPECT_NE(imageFileError().find(c.cause), std::string::npos) << imageFileError();
+    kvtest::writeFile(dir + "t.tif", c.tif);
+    EXPECT_FALSE(recognised(dir + "t.tif"));
+  }
+
+  // GeoTIFF: a NaN scale, and a geo-key directory whose key count is negative.
+  auto withGeo = [&](std::vector<TifField> extra) {
+    std::vector<TifField> f = {
+        {256, 3, {100}}, {257, 3, {50}}, {33922, 12, {0, 0, 0, 1000, 2000, 0}}};
+    f.insert(f.end(), extra.begin(), extra.end());
+    return fixtures::makeTiff(false, {f});
+  };
+  kvtest::writeFile(dir + "g.tif", withGeo({{33550, 12, {NAN, NAN, 0}}}));
+  EXPECT_FALSE(GetGeoTiff(dir + "g.tif", x1, y1, x2, y2, mp));
+  EXPECT_NE(imageFileError().find("not a finite number"), std::string::npos);
+  kvtest::writeFile(
+      dir + "g.tif",
+      patchEntry(withGeo({{33550, 12, {2, 2, 0}}, {34735, 3, {1, 1, 0, 65535, 1025, 0, 1, 1}}}),
+                 34735, 8, 8));
+  EXPECT_FALSE(GetGeoTiff(dir + "g.tif", x1, y1, x2, y2, mp));
+  EXPECT_NE(imageFileError().find("key count"), std::string::npos);
+
+  // BMP probe: the signature and the sizes are checked.
+  auto bmp = [](const char* sig, int32_t wd, int32_t ht, uint16_t bits) {
+    std::string b(54, '\0');
+    b[0] = sig[0], b[1] = sig[1], b[14] = 40, b[26] = 1;
+    for (int k = 0; k < 4; ++k) b[18 + k] = char(uint32_t(wd) >> (8 * k));
+    for (int k = 0; k < 4; ++k) b[22 + k] = char(uint32_t(ht) >> (8 * k));
+    b[28] = char(bits), b[29] = char(bits >> 8);
+    return b;
+  };
+  std::string png(std::begin(ValidSig), std::end(ValidSig));
+  png += std::string("\0\0\0\x0DIHDR\0\0\x10\0\x02\x08\x10\0\x08\x02\0\0\0", 21);
+  const struct {
+    const char* id;
+    std::string bytes;
+  } bmps[] = {
+      {"png", png},
+      {"zeros-30", std::string(30, '\0')},
+      {"height-int-min", bmp("BM", 4, INT32_MIN, 24)},
+      {"width-zero", bmp("BM", 0, 4, 24)},
+      {"bits-7", bmp("BM", 4, 4, 7)},
+  };
+  for (const auto& c : bmps) {
+    SCOPED_TRACE(c.id);
+    std::istringstream s(c.bytes);
+    w = h = d = 7;
+    EXPECT_FALSE(GetBmpSize(s, w, h, d));
+    EXPECT_EQ(w, 7);
+    kvtest::writeFile(dir + "b.bmp", c.bytes);
+    EXPECT_FALSE(recognised(dir + "b.bmp"));
+    EXPECT_FALSE(getCalibration(dir + "b.bmp", x1, y1, x2, y2, mp));
+  }
+  EXPECT_LT(peakKb() - before, 200 * 1024);
 }

@@ -2,9 +2,11 @@
 // device-context output and BMP files checked against GDAL.
 #include "graphics/r_bitmapRaw.h"
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
+#include "graphics/r_webTiles.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -512,4 +514,38 @@ TEST(RawBitmap24, clipboardAndResources) {
   EXPECT_FALSE(r.loadFromResource("Empty"));
   EXPECT_FALSE(r.loadFromResource("../resources/Sprite"));
   os.resourcedir = keep;
+}
+
+// BMP headers whose sides sit at the 32-bit limits are refused by both BMP
+// loaders before any size arithmetic can overflow (sanitizer build).
+TEST(RawBitmapFile, sidesAtTheLimitsAreRefused) {
+  auto header = [](int32_t w, int32_t h, uint16_t bits) {
+    std::vector<uint8_t> b(54 + 64, 0);
+    b[0] = 'B', b[1] = 'M', b[10] = 54, b[14] = 40, b[26] = 1;
+    for (int k = 0; k < 4; ++k) b[18 + k] = uint8_t(uint32_t(w) >> (8 * k));
+    for (int k = 0; k < 4; ++k) b[22 + k] = uint8_t(uint32_t(h) >> (8 * k));
+    b[28] = uint8_t(bits);
+    return b;
+  };
+  const struct {
+    const char* id;
+    int32_t w, h;
+  } cases[] = {
+      {"max-max", INT32_MAX, INT32_MAX},
+      {"max-min", INT32_MAX, INT32_MIN},
+      {"one-min", 1, INT32_MIN},
+      {"max-one", INT32_MAX, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TrawBitmap24 raw;
+    raw.setsize(2, 2);
+    raw.loadfromMem(header(c.w, c.h, 24));
+    EXPECT_EQ(raw.width(), 2);
+    EXPECT_FALSE(raw.err().empty());
+    Tbmp tile(2, 2);
+    EXPECT_FALSE(tile.loadFromMem(header(c.w, c.h, 24)));
+    EXPECT_FALSE(tile.loadFromMem(header(c.w, c.h, 8)));
+    EXPECT_FALSE(tile.err().empty());
+  }
 }

@@ -82,3 +82,51 @@ TEST(Colour, randomValuesAndIntensitiesRoundTrip) {
     ASSERT_EQ(intensity, percent) << i;
   }
 }
+
+// The util object's forms: the base colour and tint apart (no fourth list
+// field), the tinted colour, codes from values and CMYK percentages.
+TEST(Colour, utilForms) {
+  const TutilColour u;
+  const struct {
+    const char* id;
+    const char* text;
+    int32_t colour, tint, faded;
+  } cases[] = {
+      {"name", "red", 255, 100, 255},
+      {"name-tint", "red:50", 255, 50, RGB(255, 128, 128)},
+      {"none", "none", -1, 100, -1},
+      {"list-fourth-field-ignored", "0, 0, 255, 40", 16711680, 100, 16711680},
+      {"list-tint", "0,0,255:40", 16711680, 40, RGB(153, 153, 255)},
+      {"unknown", "Red", 14474460, 100, 14474460},
+      {"hex", "$FF0000:0", 16711680, 0, 0xFFFFFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    int32_t colour = 7, tint = 7;
+    EXPECT_TRUE(u.colourFromName(c.text, colour, tint));
+    EXPECT_EQ(colour, c.colour);
+    EXPECT_EQ(tint, c.tint);
+    EXPECT_EQ(u.colourFromName(c.text), c.faded);
+  }
+  EXPECT_EQ(u.colourCodeFromRGB(RGB(220, 255, 255)), col_paleblue);
+  EXPECT_EQ(u.colourCodeFromRGB(255), col_red);
+  EXPECT_EQ(u.colourCodeFromRGB(RGB(1, 2, 3)), col_ltgray);
+  EXPECT_EQ(u.colourNameFromCode(u.colourCodeFromName("dark green")), "dark green");
+  EXPECT_EQ(u.colourFromCode(col_orange), 13163775);
+  EXPECT_EQ(u.colourNameFromRGB(1193046), "1193046");
+  const struct {
+    double c, m, y, k;
+    int32_t r, g, b;
+  } cmyk[] = {
+      {0, 0, 0, 0, 255, 255, 255},   {0, 100, 100, 0, 255, 0, 0},
+      {0, 0, 0, 100, 0, 0, 0},       {50, 0, 0, 0, 128, 255, 255}, // 127.5 to the even 128
+      {20, 40, 60, 50, 102, 76, 51}, {0, 0, 0, 200, 1, 1, 1},      // -255: low byte 1
+  };
+  for (const auto& c : cmyk) {
+    uint8_t r, g, b;
+    EXPECT_EQ(u.colourFromCMYK(c.c, c.m, c.y, c.k, r, g, b), RGB(c.r, c.g, c.b))
+        << c.c << " " << c.m << " " << c.y << " " << c.k;
+    EXPECT_EQ(r, c.r);
+    EXPECT_EQ(u.colourFromCMYK(c.c, c.m, c.y, c.k), RGB(c.r, c.g, c.b));
+  }
+}

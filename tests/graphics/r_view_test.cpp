@@ -271,3 +271,74 @@ TEST_F(ViewFixture, toolButtonState) {
   EXPECT_FALSE(t.leftDown);
   EXPECT_FALSE(t.dragging());
 }
+
+// Far points (2,200 km at 1 mm a pixel, beyond 32 bits of pixels) come back
+// pulled in along the line from the box's centre: on the true side, and a
+// line to them leaves the box in the true direction.
+TEST_F(ViewFixture, farPointsKeepTheirDirection) {
+  Tview v;
+  v.box = TRect{0, 0, 400, 300};
+  v.centrex = 400000;
+  v.centrey = 200000;
+  v.setmp(0.001);
+  const struct {
+    const char* id;
+    double dx, dy; // metres from the centre
+  } cases[] = {
+      {"east-2200km", 2200000, 0}, {"west-2200km", -2200000, 0.05}, {"north-east", 3.1e6, 2.2e6},
+      {"south", 10, -9.9e6},       {"far-far", 1e15, -3e14},        {"near", 0.05, 0.03},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    int32_t px, py;
+    v.screenXY(v.centrex + c.dx, v.centrey + c.dy, px, py);
+    double sx, sy;
+    v.screenXYd(v.centrex + c.dx, v.centrey + c.dy, sx, sy);
+    // Same side and the same direction from the centre (200, 150) to 1e-6 rad.
+    EXPECT_EQ(px > 200, sx > 200);
+    EXPECT_EQ(py > 150, sy > 150);
+    EXPECT_NEAR(std::atan2(py - 150.0, px - 200.0), std::atan2(sy - 150, sx - 200), 1e-6);
+    if (std::fabs(sx) < 1e6 && std::fabs(sy) < 1e6) {
+      EXPECT_EQ(px, int32_t(std::nearbyint(sx)));
+      EXPECT_EQ(py, int32_t(std::nearbyint(sy)));
+    }
+  }
+  // A line from a point of the box to a far one crosses the box edge where
+  // the exact line does, to a pixel.
+  Txyvalues line = {{v.leftx() + 0.05, v.centrey}, {v.centrex + 3.1e6, v.centrey + 2.2e6}};
+  Tpoints pts;
+  ASSERT_TRUE(v.screenXY(line, pts));
+  const double slope = (pts[1].y - pts[0].y) / double(pts[1].x - pts[0].x);
+  const double exact = -2.2e6 / (3.1e6 + 200 * 0.001 - 0.05);
+  EXPECT_NEAR(pts[0].y + slope * (400 - pts[0].x), 150 + exact * (400 - 50), 0.5);
+
+  // A line between two far points (a grid line across the view at 1 mm a
+  // pixel) crosses the view where it truly does: 100 pixels below the centre.
+  Txyvalues across = {{v.centrex - 3e6, v.centrey - 0.1}, {v.centrex + 1e7, v.centrey - 0.1}};
+  ASSERT_TRUE(v.screenXY(across, pts));
+  bool crosses = false;
+  for (size_t i = 1; i < pts.size(); ++i) {
+    const TPoint a = pts[i - 1], b = pts[i];
+    if (a.x > 200 || b.x < 200) continue;
+    crosses = true;
+    EXPECT_NEAR(a.y + double(b.y - a.y) * (200 - a.x) / double(b.x - a.x), 250, 0.5);
+  }
+  EXPECT_TRUE(crosses);
+  // A ring of far corners still surrounds the view's centre (winding 1), in
+  // the multi-part form as well.
+  const Txyvalues ring = {{v.centrex - 5e6, v.centrey - 4e6},
+                          {v.centrex + 7e6, v.centrey - 4e6},
+                          {v.centrex + 7e6, v.centrey + 3e6},
+                          {v.centrex - 5e6, v.centrey + 3e6},
+                          {v.centrex - 5e6, v.centrey - 4e6}};
+  Tpoints rp;
+  TiList counts;
+  ASSERT_TRUE(v.screenXY(TpolyXyValues{ring}, rp, counts));
+  double turn = 0;
+  for (size_t i = 0; i < rp.size(); ++i) {
+    const TPoint a = rp[i], b = rp[(i + 1) % rp.size()];
+    const double t = std::atan2(b.y - 150.0, b.x - 200.0) - std::atan2(a.y - 150.0, a.x - 200.0);
+    turn += std::remainder(t, 2 * M_PI);
+  }
+  EXPECT_NEAR(std::fabs(turn), 2 * M_PI, 1e-6);
+}

@@ -3,6 +3,8 @@
 // files, drawing into a view.
 #include "graphics/r_wic.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "foundation/r_log.h"
@@ -73,6 +75,10 @@ TEST(Wic, extractsEqualGdalSrcwin) {
        {"-of", "GTiff", "-co", "TILED=YES", "-co", "BLOCKXSIZE=32", "-co", "BLOCKYSIZE=32", "-co",
         "ENDIANNESS=BIG", "-co", "COMPRESS=LZW"}},
       {"jpeg", "i.jpg", {"-of", "JPEG"}},
+      {"bigtiff-tiled",
+       "b.tif",
+       {"-of", "GTiff", "-co", "BIGTIFF=YES", "-co", "TILED=YES", "-co", "BLOCKXSIZE=64", "-co",
+        "BLOCKYSIZE=64"}},
       {"grey-tif", "g.tif", {"-of", "GTiff", "-b", "1"}},
   };
   const TRect windows[] = {{0, 0, 300, 200}, {37, 45, 150, 120}, {250, 150, 400, 400}};
@@ -137,6 +143,9 @@ TEST(Wic, pixelsSamplesAndMonoImages) {
   EXPECT_EQ(c, (Tbgr{0, 0, 90}));
   w.getPixelD(3.5, 0.5, c);
   EXPECT_EQ(c, (Tbgr{0, 100, 90}));
+  uint8_t red = 0, green = 0, blue = 7;
+  w.getPixelD(3.5, 0.5, red, green, blue);
+  EXPECT_EQ(red * 65536 + green * 256 + blue, 90 * 65536 + 100 * 256);
   w.getPixelD(-5, -5, c);
   EXPECT_EQ(c, (Tbgr{255, 255, 255}));
   // An extract past the edges is clamped; a fully outside one is empty.
@@ -277,4 +286,111 @@ TEST(Wic, drawIntoView) {
     }
   EXPECT_EQ(bad, 0);
   freeOs();
+}
+
+// A ramp image with pixels 2 m wide and 3 m high (red 8 levels a column,
+// green 8 a row) drawn into views at zooms 0.5x to 8x about 12 random
+// centres: every view pixel lies within 0.1 source pixel of where gdalwarp
+// -r bilinear of the same window puts it (GDAL's unrounded Float32 output as
+// the judge; the position error is the value difference over the ramp's slope).
+TEST(Wic, drawnViewsSitWhereGdalwarpPutsThem) {
+  KV_NEED_TOOL("gdalwarp");
+  const std::string dir = kvtest::freshDir("ramp");
+  std::string p = "P6 32 32 255\n";
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) p += {char(8 * x + 4), char(8 * y + 4), char(100)};
+  kvtest::writeFile(dir + "ramp.ppm", p);
+  const std::string img = dir + "ramp.tif";
+  ASSERT_TRUE(gdal({"-a_ullr", "1000", "2096", "1064", "2000", dir + "ramp.ppm", img}));
+  createOs();
+  Twic w(img);
+  ASSERT_TRUE(w.calibrated());
+  ASSERT_DOUBLE_EQ(w.y1(), 2000);
+  const int32_t W = 10, H = 8;
+  Tbitmap out(W, H);
+  Tview v;
+  v.box = TRect{0, 0, W, H};
+  v.setppmm(1);
+  v.setbm(&out);
+  uint32_t seed = 12345;
+  auto rnd = [&] { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0; };
+  double worst = 0;
+  for (int c = 0; c < 12; ++c) {
+    const double fx = rnd(), fy = rnd();
+    for (double zoom : {0.5, 1.0, 2.0, 4.0, 8.0}) {
+      SCOPED_TRACE(std::to_string(c) + " zoom " + std::to_string(zoom));
+      v.setmp(2 / zoom);
+      // A centre that keeps the whole view on the image, off pixel boundaries.
+      const double hw = W / 2.0 * v.mp() + 2, hh = H / 2.0 * v.mp() + 3;
+      v.centrex = 1000 + hw + fx * (64 - 2 * hw);
+      v.centrey = 2000 + hh + fy * (96 - 2 * hh);
+      out.Dib().fill(RGB(0, 0, 0));
+      ASSERT_TRUE(w.Draw(v));
+      if (c == 0) { // a view with only a canvas draws the same pixels
+        Tbitmap viaCanvas(W, H);
+        Tview cv;
+        cv.box = v.box;
+        cv.setppmm(1);
+        cv.setmp(v.mp());
+        cv.centrex = v.centrex, cv.centrey = v.centrey;
+        cv.canvas = &viaCanvas.Canvas();
+        ASSERT_TRUE(w.Draw(cv));
+        int32_t differ = 0;
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x)
+            differ += viaCanvas.Dib().pixel(x, y) != out.Dib().pixel(x, y);
+        EXPECT_EQ(differ, 0);
+      }
+      const std::string ref = dir + "warp.bin";
+      std::filesystem::remove(ref);
+      ASSERT_EQ(
+          kvtest::runTool({"gdalwarp", "-q", "-r", "bilinear", "-ot", "Float32", "-of", "ENVI",
+                           "-te", std::to_string(v.leftx()), std::to_string(v.bottomy()),
+                           std::to_string(v.rightx()), std::to_string(v.topy()), "-ts",
+                           std::to_string(W), std::to_string(H), img, ref})
+              .exitCode,
+          0);
+      const std::string raw = kvtest::readFile(ref);
+      ASSERT_EQ(raw.size(), size_t(W) * H * 3 * 4);
+      const float* g = reinterpret_cast<const float*>(raw.data()); // bands red, green, blue
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const TColorRef o = out.Dib().pixel(x, y);
+          const double ex = (double(o & 0xFF) - g[y * W + x]) / 8;
+          const double ey = (double((o >> 8) & 0xFF) - g[W * H + y * W + x]) / 8;
+          worst = std::max({worst, std::fabs(ex), std::fabs(ey)});
+          EXPECT_LE(std::fabs(ex), 0.1) << x << "," << y;
+          EXPECT_LE(std::fabs(ey), 0.1) << x << "," << y;
+        }
+    }
+  }
+  RecordProperty("worstSourcePixels", std::to_string(worst));
+  freeOs();
+}
+
+// Saving a part of an image of non-square pixels writes a world file that
+// GDAL reads with the same pixel height; a rotated world file leaves the
+// image uncalibrated with the cause reported.
+TEST(Wic, nonSquareSavesAndRotatedRefusal) {
+  KV_NEED_TOOL("gdal_translate");
+  const std::string dir = kvtest::freshDir("nonsq");
+  kvtest::writeFile(dir + "src.ppm", ppm(32, 32));
+  const std::string img = dir + "img.tif";
+  ASSERT_TRUE(gdal({"-a_ullr", "1000", "2096", "1064", "2000", dir + "src.ppm", img}));
+  Twic w(img);
+  ASSERT_TRUE(w.SaveAs(dir + "part.bmp", 4, 6, 20, 30));
+  const fixtures::GdalInfo g = fixtures::gdalInfo(dir + "part.bmp");
+  ASSERT_TRUE(g.hasGeoTransform);
+  EXPECT_NEAR(g.gt[0], 1008, 1e-6);
+  EXPECT_NEAR(g.gt[3], 2096 - 6 * 3, 1e-6);
+  EXPECT_NEAR(g.gt[1], 2, 1e-9);
+  EXPECT_NEAR(g.gt[5], -3, 1e-9);
+  ASSERT_TRUE(w.SaveAs(dir + "whole.bmp"));
+  EXPECT_NEAR(fixtures::gdalInfo(dir + "whole.bmp").gt[5], -3, 1e-9);
+
+  ASSERT_TRUE(gdal({"-of", "BMP", dir + "src.ppm", dir + "rot.bmp"}));
+  kvtest::writeFile(dir + "rot.bpw", "2\n0.5\n0.5\n-2\n1001\n2095\n");
+  Twic r(dir + "rot.bmp");
+  EXPECT_FALSE(r.calibrated());
+  EXPECT_NE(r.err().find("rotated"), std::string::npos) << r.err();
 }
