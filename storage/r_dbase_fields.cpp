@@ -564,22 +564,9 @@ int32_t Tdbf::generateDefinition(const std::string& target, int32_t col, int32_t
 
 namespace {
 
-// Capitals of ASCII and Latin-1 folded to lower case, as Tos::CompareText
-// folds them.
-std::string foldKey(const std::string& s) {
-  std::string k = s;
-  for (size_t i = 0; i < k.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(k[i]);
-    if (c >= 'A' && c <= 'Z') {
-      k[i] = char(c + 32);
-    } else if (c == 0xC3 && i + 1 < k.size()) {
-      const unsigned char d = static_cast<unsigned char>(k[i + 1]);
-      if (d >= 0x80 && d <= 0x9E && d != 0x97) k[i + 1] = char(d + 32);
-      ++i;
-    }
-  }
-  return k;
-}
+// Identifiers folded as Tos::CompareText folds them, so a key matches the
+// same identifiers a case-insensitive comparison would.
+std::string foldKey(const std::string& s) { return createOs().FoldCase(s); }
 
 // The lines of a text file, trimmed, empty ones left out.
 bool readLines(const std::string& file, TStrings& lines) {
