@@ -52,9 +52,10 @@ struct Tcrossing {
   int32_t wind;
 };
 
-// Whole-number ends up to 2^40 keep every stepping term inside int64 and the
+// Whole-number ends up to 2^52 keep every stepping term inside int64 (the
+// column moves by at most the edge's x extent within its rows) and the
 // starting product inside 128 bits.
-constexpr double kExactLimit = 1099511627776.0; // 2^40
+constexpr double kExactLimit = 4503599627370496.0; // 2^52
 
 bool exactEnds(const Tedge& e) {
   auto whole = [](double v) { return std::fabs(v) <= kExactLimit && v == std::floor(v); };
