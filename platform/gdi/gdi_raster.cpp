@@ -25,14 +25,14 @@ struct Tedge {
 //   ceil(x - 0.5) = xa + ceil(M / D),  M = (2 (y - ya) + 1) dx - dy,  D = 2 dy.
 // `col` holds that column and `rem` = col D - M - xa D, 0 <= rem < D; one row
 // down M grows by 2 dx = stepCol D + stepRem with 0 <= stepRem < D.
-struct TexactEdge {
-  int64_t col = 0;     // first column at or right of the crossing, this row
-  int64_t rem = 0;     // remainder, 0 <= rem < den
-  int64_t den = 0;     // D = 2 dy
-  int64_t stepCol = 0; // floor(2 dx / D)
-  int64_t stepRem = 0; // 2 dx - stepCol D
-  int32_t row1 = 0;    // row after the last
-  int32_t wind = 0;    // what the edge adds to the count: 1 (alternate) or dir
+template <class Int> struct TexactEdge {
+  Int col = 0;      // first column at or right of the crossing, this row
+  Int rem = 0;      // remainder, 0 <= rem < den
+  Int den = 0;      // D = 2 dy
+  Int stepCol = 0;  // floor(2 dx / D)
+  Int stepRem = 0;  // 2 dx - stepCol D
+  int32_t row1 = 0; // row after the last
+  int32_t wind = 0; // what the edge adds to the count: 1 (alternate) or dir
 };
 
 // An active edge with fractional ends: its crossing is computed afresh on
@@ -54,12 +54,20 @@ struct Tcrossing {
 
 // Whole-number ends up to 2^52 keep every stepping term inside int64 (the
 // column moves by at most the edge's x extent within its rows) and the
-// starting product inside 128 bits.
+// starting product inside 128 bits; ends up to 2^28 keep them inside int32,
+// which halves the memory the edges take while they are stepped.
 constexpr double kExactLimit = 4503599627370496.0; // 2^52
+constexpr double kNarrowLimit = 268435456.0;       // 2^28
 
-bool exactEnds(const Tedge& e) {
-  auto whole = [](double v) { return std::fabs(v) <= kExactLimit && v == std::floor(v); };
-  return whole(e.xa) && whole(e.ya) && whole(e.xb) && whole(e.yb);
+enum class Tstepping { floating, narrow, wide };
+
+Tstepping steppingOf(const Tedge& e) {
+  const double m = std::max(std::max(std::fabs(e.xa), std::fabs(e.ya)),
+                            std::max(std::fabs(e.xb), std::fabs(e.yb)));
+  if (!(m <= kExactLimit) || e.xa != std::floor(e.xa) || e.ya != std::floor(e.ya) ||
+      e.xb != std::floor(e.xb) || e.yb != std::floor(e.yb))
+    return Tstepping::floating;
+  return m <= kNarrowLimit ? Tstepping::narrow : Tstepping::wide;
 }
 
 // Floor of n / d for d > 0.
@@ -69,18 +77,21 @@ __int128 floorDiv(__int128 n, __int128 d) {
   return q;
 }
 
-TexactEdge startExact(const Tedge& e, int32_t row, int32_t wind) {
+// The stepping state of an edge with whole-number ends on its first row.
+template <class Int> TexactEdge<Int> startExact(const Tedge& e, int32_t row, int32_t wind) {
   const int64_t xa = int64_t(e.xa), ya = int64_t(e.ya);
   const int64_t dx = int64_t(e.xb) - xa, dy = int64_t(e.yb) - ya;
-  TexactEdge s;
-  s.den = 2 * dy;
+  const int64_t den = 2 * dy;
   const __int128 m = __int128(2 * (int64_t(row) - ya) + 1) * dx - dy;
   // ceil(m / den) = -floor(-m / den)
-  const __int128 c = -floorDiv(-m, s.den);
-  s.col = xa + int64_t(c);
-  s.rem = int64_t(c * s.den - m);
-  s.stepCol = int64_t(floorDiv(2 * __int128(dx), s.den));
-  s.stepRem = 2 * dx - s.stepCol * s.den;
+  const __int128 c = -floorDiv(-m, den);
+  const int64_t stepCol = int64_t(floorDiv(2 * __int128(dx), den));
+  TexactEdge<Int> s;
+  s.den = Int(den);
+  s.col = Int(xa + int64_t(c));
+  s.rem = Int(c * den - m);
+  s.stepCol = Int(stepCol);
+  s.stepRem = Int(2 * dx - stepCol * den);
   s.row1 = e.row1;
   s.wind = wind;
   return s;
@@ -106,17 +117,20 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
                       int32_t fillMode, const TRect& clip, TspanSink& sink) {
   if (!pts || !counts || polyCount <= 0 || clip.isEmpty()) return;
   thread_local std::vector<Tedge> tlsEdges;
-  thread_local std::vector<TexactEdge> tlsExact;
+  thread_local std::vector<TexactEdge<int32_t>> tlsNarrow;
+  thread_local std::vector<TexactEdge<int64_t>> tlsWide;
   thread_local std::vector<TfloatEdge> tlsFloat;
   thread_local std::vector<Tcrossing> tlsCross;
   thread_local std::vector<int32_t> tlsCells;
   std::vector<Tedge>& edges = tlsEdges;
-  std::vector<TexactEdge>& exact = tlsExact;
+  std::vector<TexactEdge<int32_t>>& narrow = tlsNarrow;
+  std::vector<TexactEdge<int64_t>>& wide = tlsWide;
   std::vector<TfloatEdge>& floating = tlsFloat;
   std::vector<Tcrossing>& cross = tlsCross;
   std::vector<int32_t>& cells = tlsCells; // all zero between rows
   edges.clear();
-  exact.clear();
+  narrow.clear();
+  wide.clear();
   floating.clear();
   const double top = clip.top, bottom = clip.bottom;
   const TPointF* poly = pts;
@@ -164,17 +178,24 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
   size_t next = 0;
   int32_t y = edges[0].row0;
   while (y < clip.bottom) {
-    if (exact.empty() && floating.empty()) {
+    if (narrow.empty() && wide.empty() && floating.empty()) {
       if (next >= edges.size()) break;
       y = std::max(y, edges[next].row0);
     }
     for (; next < edges.size() && edges[next].row0 == y; ++next) {
       const Tedge& e = edges[next];
       const int32_t wind = evenOdd ? 1 : e.dir;
-      if (exactEnds(e))
-        exact.push_back(startExact(e, y, wind));
-      else
+      switch (steppingOf(e)) {
+      case Tstepping::narrow:
+        narrow.push_back(startExact<int32_t>(e, y, wind));
+        break;
+      case Tstepping::wide:
+        wide.push_back(startExact<int64_t>(e, y, wind));
+        break;
+      default:
         floating.push_back({e.xa, e.ya, e.xb - e.xa, e.yb - e.ya, e.row1, wind});
+        break;
+      }
     }
     // Pixel k of the row is inside when the crossings at or left of its
     // centre (column <= k) give an odd count or a non-zero winding. When the
@@ -183,7 +204,7 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
     // column. Either way the maximal runs of inside pixels are reported.
     // The edges are stepped to the next row on the way and those ending on
     // this row dropped.
-    const size_t active = exact.size() + floating.size();
+    const size_t active = narrow.size() + wide.size() + floating.size();
     const int64_t width = int64_t(hi) - lo + 1;
     const bool dense = width <= 8 * int64_t(active) + 64;
     int32_t minCol = hi, maxCol = lo;
@@ -196,9 +217,9 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
       if (cross.size() < active) cross.resize(active);
       out = cross.data();
     }
-    auto visit = [&](auto&& add) {
+    auto stepExact = [&](auto& exact, auto&& add) {
       for (size_t i = 0; i < exact.size();) {
-        TexactEdge& e = exact[i];
+        auto& e = exact[i];
         add(clampColumn(e.col, lo, hi), e.wind);
         if (e.row1 <= y + 1) {
           e = exact.back();
@@ -206,11 +227,15 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
           continue;
         }
         e.rem -= e.stepRem;
-        const int64_t borrow = e.rem >> 63; // -1 when negative
+        const auto borrow = e.rem >> (sizeof(e.rem) * 8 - 1); // -1 when negative
         e.col += e.stepCol - borrow;
         e.rem += e.den & borrow;
         ++i;
       }
+    };
+    auto visit = [&](auto&& add) {
+      stepExact(narrow, add);
+      stepExact(wide, add);
       const double yc = y + 0.5;
       for (size_t i = 0; i < floating.size();) {
         TfloatEdge& e = floating[i];
