@@ -116,7 +116,8 @@ int32_t firstColumn(double x, int32_t lo, int32_t hi) {
 void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCount,
                       int32_t fillMode, const TRect& clip, TspanSink& sink) {
   if (!pts || !counts || polyCount <= 0 || clip.isEmpty()) return;
-  thread_local std::vector<Tedge> tlsEdges;
+  thread_local std::vector<Tedge> tlsEdges, tlsByRow;
+  thread_local std::vector<size_t> tlsFirst;
   thread_local std::vector<TexactEdge<int32_t>> tlsNarrow;
   thread_local std::vector<TexactEdge<int64_t>> tlsWide;
   thread_local std::vector<TfloatEdge> tlsFloat;
@@ -171,8 +172,22 @@ void rasterizeAliased(const TPointF* pts, const int32_t* counts, int32_t polyCou
     poly += n;
   }
   if (edges.empty()) return;
-  std::sort(edges.begin(), edges.end(),
-            [](const Tedge& l, const Tedge& r) { return l.row0 < r.row0; });
+  // The edges in order of their first row: counted out row by row when the
+  // clip has few rows for the edges, else sorted.
+  const int64_t rows = int64_t(clip.bottom) - clip.top;
+  if (rows <= 4 * int64_t(edges.size()) + 1024) {
+    std::vector<size_t>& first = tlsFirst;
+    first.assign(size_t(rows) + 1, 0);
+    for (const Tedge& e : edges) ++first[size_t(e.row0 - clip.top) + 1];
+    for (size_t r = 1; r < first.size(); ++r) first[r] += first[r - 1];
+    std::vector<Tedge>& byRow = tlsByRow;
+    byRow.resize(edges.size());
+    for (const Tedge& e : edges) byRow[first[size_t(e.row0 - clip.top)]++] = e;
+    edges.swap(byRow);
+  } else {
+    std::sort(edges.begin(), edges.end(),
+              [](const Tedge& l, const Tedge& r) { return l.row0 < r.row0; });
+  }
   const bool evenOdd = fillMode != WINDING;
   const int32_t lo = clip.left, hi = clip.right;
   size_t next = 0;

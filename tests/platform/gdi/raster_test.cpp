@@ -245,10 +245,11 @@ const char* shapeName(Tshape s) {
 
 TEST(Raster, RandomPolygonsMatchNaiveReference) {
   // Each polygon is filled twice: clipped to the area (many crossings for the
-  // width: crossings gathered per column) and to a wide strip (few for the
-  // width: crossings sorted). Both must paint exactly the pixels whose centres
-  // are inside, ties on sloped edges included.
-  const TRect area{0, 0, 48, 48}, wide{-(1 << 20), 0, 1 << 20, 48};
+  // width, few rows: crossings gathered per column, edges counted out by row)
+  // and to a wide, taller clip (few crossings for the width, many rows:
+  // crossings and edges sorted). Both must paint exactly the pixels whose
+  // centres are inside, ties on sloped edges included.
+  const TRect area{0, 0, 48, 48}, wide{-(1 << 20), -4096, 1 << 20, 48};
   std::mt19937 rng(20261217);
   std::vector<TPointF> pts;
   std::vector<int32_t> counts;
