@@ -1,10 +1,12 @@
 // Filling one large polygon: a star of many spikes (default 100,000
 // vertices) filled aliased into a 1920 x 1080 24-bit bitmap through a canvas,
 // against Cairo (antialiasing off, even-odd rule) in the same run. Checks
-// first that both paint nearly the same pixels, then times the best of five
-// fills of each and prints the ratio (ours / Cairo; below 1 is faster).
+// first that both paint nearly the same pixels, then times fills of each in
+// turn (ours, Cairo, ours, ...) so that both see the same load on the
+// machine, and prints the median of each and the median of the per-round
+// ratios (ours / Cairo; below 1 is faster).
 //
-//   r_polyFill_bench [vertices]
+//   r_polyFill_bench [vertices] [rounds]
 #include <cairo.h>
 
 #include <algorithm>
@@ -36,21 +38,23 @@ std::vector<TPoint> star(int32_t n) {
   return p;
 }
 
-template <class F> double bestOf(int runs, F&& f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
+template <class F> double timed(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   const int32_t n = argc > 1 ? std::max(8, std::atoi(argv[1])) : 100000;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
   const std::vector<TPoint> pts = star(n);
   TdibSection dib(kW, kH, 24);
   if (!dib.ok()) return 1;
@@ -106,9 +110,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "our fill differs too much from Cairo's\n");
     return 1;
   }
-  const double tOurs = bestOf(5, ours), tCairo = bestOf(5, theirs);
-  std::printf("fill: ours %.4f s, cairo %.4f s, ratio ours/cairo %.2f\n", tOurs, tCairo,
-              tOurs / tCairo);
+  std::vector<double> tOurs, tCairo, ratios;
+  for (int i = 0; i < rounds; ++i) {
+    tOurs.push_back(timed(ours));
+    tCairo.push_back(timed(theirs));
+    ratios.push_back(tOurs.back() / tCairo.back());
+  }
+  std::printf("fill, median of %d rounds: ours %.4f s, cairo %.4f s, ratio ours/cairo %.2f\n",
+              rounds, median(tOurs), median(tCairo), median(ratios));
   cairo_destroy(cr);
   cairo_surface_destroy(s);
   return 0;
