@@ -222,9 +222,9 @@ Trgn Trgn::fromPolyPolygonF(const TPointF* pts, const int32_t* counts, int32_t p
   Trgn out;
   if (!pts || !counts || polyCount <= 0 || (fillMode != ALTERNATE && fillMode != WINDING))
     return out;
-  // The points go to the scan converter unchanged (it skips edges with points
-  // that are not finite, as the device context's fills do); only the box it
-  // scans is taken from the finite points.
+  // The points go to the scan converter unchanged (it leaves out points that
+  // are not finite and closes each outline over the rest, as the device
+  // context's fills do); only the box it scans is taken from the finite points.
   double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
   int64_t total = 0;
   for (int32_t i = 0; i < polyCount; ++i) {
