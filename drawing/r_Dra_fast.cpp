@@ -75,7 +75,7 @@ bool TfastDra::Open(const std::string& filename) {
     return guard.fail();
   }
   dra::Tindex ix;
-  dra::buildIndex(*mem, ix);
+  dra::indexFile(*mem, filename, ix);
   if (!ix.error.empty()) {
     log("TfastDra ERROR " + filename + ": " + ix.error);
     if (!ix.headOk) {
