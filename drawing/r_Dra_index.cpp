@@ -22,6 +22,7 @@
 //   80  n entries of 32 bytes: uint32 position, int32 size, int32 type code,
 //       uint8 kind, 3 bytes 0, int32 v[4] (as DraRecord holds them)
 //   80 + 32n     iniLen bytes of settings text
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -59,22 +60,37 @@ double getf64(const uint8_t* p) {
   return std::bit_cast<double>(get64(p));
 }
 
-// A 64-bit checksum of `n` bytes, four interleaved multiply-rotate lanes over
-// 8-byte words (fast enough to check tens of megabytes on every open).
-uint64_t checksum(const uint8_t* p, size_t n, uint64_t seed) {
-  constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
-  uint64_t h[4] = {seed, seed ^ 0x1234567ull, seed ^ 0x89ABCDEFull, seed ^ 0x5555ull};
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32)
-    for (int l = 0; l < 4; ++l) h[l] = std::rotl((h[l] ^ get64(p + i + 8 * l)) * k, 31);
-  uint64_t r = h[0] ^ std::rotl(h[1], 7) ^ std::rotl(h[2], 13) ^ std::rotl(h[3], 19);
-  for (; i < n; ++i) r = std::rotl((r ^ p[i]) * k, 31);
-  return (r ^ uint64_t(n)) * k;
-}
+// A 64-bit checksum taken in pieces: four interleaved multiply-rotate lanes
+// over 8-byte words (fast enough to check tens of megabytes on every open).
+// `blocks` takes whole 32-byte blocks; `finish` the rest, once.
+class Tsum {
+public:
+  explicit Tsum(uint64_t seed)
+      : h{seed, seed ^ 0x1234567ull, seed ^ 0x89ABCDEFull, seed ^ 0x5555ull} {}
+  void blocks(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i + 32 <= n; i += 32)
+      for (int l = 0; l < 4; ++l) h[l] = std::rotl((h[l] ^ get64(p + i + 8 * l)) * k, 31);
+    total += n;
+  }
+  uint64_t finish(const uint8_t* p, size_t n) {
+    uint64_t r = h[0] ^ std::rotl(h[1], 7) ^ std::rotl(h[2], 13) ^ std::rotl(h[3], 19);
+    for (size_t i = 0; i < n; ++i) r = std::rotl((r ^ p[i]) * k, 31);
+    return (r ^ uint64_t(total + n)) * k;
+  }
 
-uint64_t fileChecksum(const uint8_t* data, size_t n) {
-  const uint64_t head = checksum(data, 72, 0);
-  return checksum(data + fileHeadSize, n - fileHeadSize, head);
+private:
+  static constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+  uint64_t h[4];
+  size_t total = 0;
+};
+
+// The checksum of an index file's bytes 0..71 and of `n` bytes after its head.
+uint64_t fileChecksum(const uint8_t* head, const uint8_t* payload, size_t n) {
+  Tsum first(0);
+  first.blocks(head, 64);
+  Tsum sum(first.finish(head + 64, 8));
+  sum.blocks(payload, n & ~size_t(31));
+  return sum.finish(payload + (n & ~size_t(31)), n & 31);
 }
 
 } // namespace
@@ -96,22 +112,16 @@ bool fileStamp(const std::string& filename, Tstamp& stamp) {
 
 bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
   Treadstream f(indexFileName(filename));
-  if (!f.opened() || f.size() < int64_t(fileHeadSize) || f.size() > (int64_t(1) << 32))
+  uint8_t h[fileHeadSize];
+  if (!f.opened() || f.size() < int64_t(fileHeadSize) ||
+      f.directread(0, h, fileHeadSize) != fileHeadSize)
     return false;
-  std::vector<uint8_t> data;
-  try {
-    data.resize(size_t(f.size()));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (f.directread(0, data.data(), uint32_t(data.size())) != data.size()) return false;
-  const uint8_t* h = data.data();
   if (std::memcmp(h, magic, 4) != 0 || get32(h + 4) != layoutVersion) return false;
   if (int64_t(get64(h + 8)) != stamp.size || int64_t(get64(h + 16)) != stamp.mtime) return false;
   const uint64_t n = get32(h + 24);
   const uint32_t iniLen = get32(h + 64);
-  const uint64_t want = fileHeadSize + n * entrySize + (iniLen == noIni ? 0 : iniLen);
-  if (want != data.size() || get64(h + 72) != fileChecksum(h, data.size())) return false;
+  const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
+  if (uint64_t(f.size()) != fileHeadSize + n * entrySize + iniBytes) return false;
 
   Tindex out;
   out.headOk = true;
@@ -120,61 +130,86 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
   out.y1 = getf64(h + 40);
   out.x2 = getf64(h + 48);
   out.y2 = getf64(h + 56);
-  reserveLarge(out.a, size_t(n));
-  out.a.resize(size_t(n));
-  const uint8_t* e = h + fileHeadSize;
-  constexpr bool sameLayout = std::endian::native == std::endian::little &&
-                              sizeof(DraRecord) == entrySize &&
-                              offsetof(DraRecord, position) == 0 &&
-                              offsetof(DraRecord, size) == 4 && offsetof(DraRecord, obType) == 8 &&
-                              offsetof(DraRecord, kind) == 12 && offsetof(DraRecord, v) == 16;
-  if constexpr (sameLayout) {
-    if (n) std::memcpy(static_cast<void*>(out.a.data()), e, size_t(n) * entrySize);
-  } else {
-    for (size_t i = 0; i < n; ++i, e += entrySize) {
-      DraRecord& r = out.a[i];
-      r.position = get32(e);
-      r.size = int32_t(get32(e + 4));
-      r.obType = int32_t(get32(e + 8));
-      r.kind = e[12];
-      for (int k = 0; k < 4; ++k) r.v[k] = int32_t(get32(e + 16 + 4 * k));
+  Tsum first(0);
+  first.blocks(h, 64);
+  Tsum sum(first.finish(h + 64, 8));
+  try {
+    reserveLarge(out.a, size_t(n));
+    reserveLarge(out.obList, size_t(n / 2 + 16));
+    // Entries are read a piece at a time, checked and appended: the index is
+    // written to once, with no whole copy of the file in between.
+    constexpr size_t piece = 32768; // entries
+    std::vector<uint8_t> buf(piece * entrySize);
+    uint64_t end = headSize; // where the next record must start
+    constexpr bool sameLayout =
+        std::endian::native == std::endian::little && sizeof(DraRecord) == entrySize &&
+        offsetof(DraRecord, position) == 0 && offsetof(DraRecord, size) == 4 &&
+        offsetof(DraRecord, obType) == 8 && offsetof(DraRecord, kind) == 12 &&
+        offsetof(DraRecord, v) == 16;
+    for (uint64_t done = 0; done < n;) {
+      const size_t count = size_t(std::min<uint64_t>(piece, n - done));
+      const uint32_t bytes = uint32_t(count * entrySize);
+      if (f.directread(fileHeadSize + done * entrySize, buf.data(), bytes) != bytes) return false;
+      sum.blocks(buf.data(), bytes);
+      const size_t first = out.a.size();
+      if constexpr (sameLayout) {
+        const auto* e = reinterpret_cast<const DraRecord*>(buf.data());
+        out.a.insert(out.a.end(), e, e + count);
+      } else {
+        const uint8_t* e = buf.data();
+        for (size_t i = 0; i < count; ++i, e += entrySize) {
+          DraRecord r;
+          r.position = get32(e);
+          r.size = int32_t(get32(e + 4));
+          r.obType = int32_t(get32(e + 8));
+          r.kind = e[12];
+          for (int k = 0; k < 4; ++k) r.v[k] = int32_t(get32(e + 16 + 4 * k));
+          out.a.push_back(r);
+        }
+      }
+      // Entries must lie inside the drawing, in file order, and say what
+      // their kind says: a cache that does not is ignored, whatever its checksum.
+      for (size_t i = first; i < out.a.size(); ++i) {
+        const DraRecord& r = out.a[i];
+        if (r.position != end || r.size < headSize ||
+            end + uint32_t(r.size) > uint64_t(stamp.size) || r.obType != draKindType(r.kind))
+          return false;
+        end += uint32_t(r.size);
+        switch (r.obType) {
+        case o_point:
+          ++out.pointCnt;
+          break;
+        case o_polyGon:
+          ++out.polyCnt;
+          break;
+        case o_text:
+          ++out.textCnt;
+          break;
+        case o_line:
+        case o_multiline:
+          ++out.lineCnt;
+          break;
+        default:
+          continue;
+        }
+        out.obList.push_back(uint32_t(i));
+      }
+      done += count;
     }
-  }
-  // Entries must lie inside the drawing, in file order, and say what their
-  // kind says: a cache that does not is ignored, whatever its checksum.
-  uint64_t end = headSize;
-  for (const DraRecord& r : out.a) {
-    if (r.position != end || r.size < headSize ||
-        uint64_t(r.position) + uint32_t(r.size) > uint64_t(stamp.size) ||
-        r.obType != draKindType(r.kind))
-      return false;
-    end = uint64_t(r.position) + uint32_t(r.size);
-  }
-  reserveLarge(out.obList, out.a.size() / 2 + 16);
-  for (size_t i = 0; i < out.a.size(); ++i) {
-    switch (out.a[i].obType) {
-    case o_point:
-      ++out.pointCnt;
-      break;
-    case o_polyGon:
-      ++out.polyCnt;
-      break;
-    case o_text:
-      ++out.textCnt;
-      break;
-    case o_line:
-    case o_multiline:
-      ++out.lineCnt;
-      break;
-    default:
-      continue;
+    if (iniLen != noIni) {
+      out.hasIni = true;
+      out.iniText.resize(iniLen);
+      if (f.directread(fileHeadSize + n * entrySize, out.iniText.data(), iniLen) != iniLen)
+        return false;
     }
-    out.obList.push_back(uint32_t(i));
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (iniLen != noIni) {
-    out.hasIni = true;
-    out.iniText.assign(reinterpret_cast<const char*>(h + fileHeadSize + n * entrySize), iniLen);
-  }
+  const auto* tail = reinterpret_cast<const uint8_t*>(out.iniText.data());
+  sum.blocks(tail, out.iniText.size() & ~size_t(31));
+  if (sum.finish(tail + (out.iniText.size() & ~size_t(31)), out.iniText.size() & 31) !=
+      get64(h + 72))
+    return false;
   ix = std::move(out);
   return true;
 }
@@ -210,7 +245,7 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
     e += entrySize;
   }
   if (ix.hasIni) std::memcpy(e, ix.iniText.data(), ix.iniText.size());
-  put64(h + 72, fileChecksum(h, data.size()));
+  put64(h + 72, fileChecksum(h, h + fileHeadSize, data.size() - fileHeadSize));
 
   // Written under a name of its own and moved into place, so that a reader
   // never sees half a file and two writers never mix their bytes.

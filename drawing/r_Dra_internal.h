@@ -138,6 +138,10 @@ public:
       return buf.get() + (position - fstart);
     return load(position, count);
   }
+  // Whether view would answer from the block held, without reading.
+  bool holds(uint64_t position, uint32_t count) const {
+    return position >= fstart && position - fstart <= fhave && count <= fhave - (position - fstart);
+  }
   int64_t size() const { return fsize; }
 
 private:
