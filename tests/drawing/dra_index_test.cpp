@@ -151,6 +151,19 @@ TEST_F(DraIndex, missingStaleAndDamagedIndexFilesAreReplaced) {
        f},
       {"garbage", [&] { spit(kvx, std::string(good.size(), '\x5a')); }, f},
       {"empty", [&] { spit(kvx, ""); }, f},
+      {"stale-same-layout",
+       [&] {
+         // An object's bounds changed in place: same size, same records.
+         std::string d = slurp(f);
+         const size_t at = walked(f).a[walked(f).obList[3]].position + 6;
+         d[at] ^= 0x10;
+         const auto saved = std::filesystem::last_write_time(f);
+         spit(f, d);
+         // Later than the save by more than the file system's clock step.
+         std::filesystem::last_write_time(f, saved + std::chrono::seconds(1));
+         spit(kvx, good);
+       },
+       f},
       {"stale",
        [&] {
          std::filesystem::copy_file(other, f, std::filesystem::copy_options::overwrite_existing);
@@ -172,6 +185,26 @@ TEST_F(DraIndex, missingStaleAndDamagedIndexFilesAreReplaced) {
     TreadDra2 r2;
     ASSERT_TRUE(r2.Open(f));
     expectSameIndex(want, r2.a, r2.obList);
+  }
+}
+
+// An index file cut at any length is refused whole, never partly used.
+TEST_F(DraIndex, cutIndexFilesAreRefused) {
+  const std::string f = save("cut.dra", 300, 12);
+  const std::string kvx = dra::indexFileName(f);
+  const std::string good = slurp(kvx);
+  dra::Tstamp st;
+  ASSERT_TRUE(dra::fileStamp(f, st));
+  dra::Tindex ix;
+  ASSERT_TRUE(dra::readIndexFile(f, st, ix));
+  for (size_t len = 0; len < good.size(); len += len < 200 ? 1 : 97) {
+    SCOPED_TRACE(len);
+    spit(kvx, good.substr(0, len));
+    dra::Tindex got;
+    got.version = -7;
+    EXPECT_FALSE(dra::readIndexFile(f, st, got));
+    EXPECT_EQ(got.version, -7); // left untouched
+    EXPECT_TRUE(got.a.empty());
   }
 }
 
