@@ -139,7 +139,8 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
     // Entries are read a piece at a time, checked and appended: the index is
     // written to once, with no whole copy of the file in between.
     constexpr size_t piece = 32768; // entries
-    std::vector<uint8_t> buf(piece * entrySize);
+    std::vector<DraRecord> piecebuf(piece * entrySize / sizeof(DraRecord) + 1);
+    auto* buf = reinterpret_cast<uint8_t*>(piecebuf.data());
     uint64_t end = headSize; // where the next record must start
     constexpr bool sameLayout =
         std::endian::native == std::endian::little && sizeof(DraRecord) == entrySize &&
@@ -149,14 +150,13 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
     for (uint64_t done = 0; done < n;) {
       const size_t count = size_t(std::min<uint64_t>(piece, n - done));
       const uint32_t bytes = uint32_t(count * entrySize);
-      if (f.directread(fileHeadSize + done * entrySize, buf.data(), bytes) != bytes) return false;
-      sum.blocks(buf.data(), bytes);
+      if (f.directread(fileHeadSize + done * entrySize, buf, bytes) != bytes) return false;
+      sum.blocks(buf, bytes);
       const size_t first = out.a.size();
       if constexpr (sameLayout) {
-        const auto* e = reinterpret_cast<const DraRecord*>(buf.data());
-        out.a.insert(out.a.end(), e, e + count);
+        out.a.insert(out.a.end(), piecebuf.begin(), piecebuf.begin() + ptrdiff_t(count));
       } else {
-        const uint8_t* e = buf.data();
+        const uint8_t* e = buf;
         for (size_t i = 0; i < count; ++i, e += entrySize) {
           DraRecord r;
           r.position = get32(e);
