@@ -20,6 +20,11 @@
 // headers) beside our index-only Open, which answers the same and indexes
 // every record; and ogr2ogr copying every feature into its in-memory driver
 // (every geometry and attribute decoded and held) beside our whole Read.
+// The save leaves our index file (".dra.kvx") beside the drawing, as GDAL's
+// CREATE SPATIAL INDEX leaves its ".qix": our opens and box queries read it
+// in place of walking the drawing's record heads.
+//
+//   r_Dra_bench --make <folder> <n>   only writes the data, for profiling
 #include <algorithm>
 #include <chrono>
 #include <cmath>
