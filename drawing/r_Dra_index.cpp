@@ -251,7 +251,7 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
   // never sees half a file and two writers never mix their bytes.
   const std::string target = indexFileName(filename);
   const std::string temp = target + "." + std::to_string(std::random_device()()) + ".tmp";
-  FILE* out = std::fopen(temp.c_str(), "wb");
+  FILE* out = std::fopen(temp.c_str(), "wbx"); // never an existing file or link
   if (!out) return false;
   bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
   ok = std::fclose(out) == 0 && ok;
