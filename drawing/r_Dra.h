@@ -269,7 +269,8 @@ private:
   std::vector<uint8_t> gobmem;
   std::vector<uint8_t> attrmem;
   std::string fname;
-  bool fclosed = false; // a box search ran out and released the file
+  bool fclosed = false;  // a box search ran out and released the file
+  uint64_t flastEnd = 0; // file position after the last record read forward
 };
 
 // ---------------------------------------------------------------------------

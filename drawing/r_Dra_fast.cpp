@@ -14,6 +14,8 @@ namespace {
 
 // Block size of the scanners that read only heads, and of getNext's reads.
 constexpr uint32_t scanBlock = 64 * 1024;
+// Forward reads of records farther apart than this read each record alone.
+constexpr uint64_t farGap = 4096;
 
 using dra::isObjectType;
 using dra::le32;
@@ -75,7 +77,7 @@ bool TfastDra::Open(const std::string& filename) {
     return guard.fail();
   }
   dra::Tindex ix;
-  dra::buildIndex(*mem, ix);
+  dra::indexFile(*mem, filename, ix);
   if (!ix.error.empty()) {
     log("TfastDra ERROR " + filename + ": " + ix.error);
     if (!ix.headOk) {
@@ -114,6 +116,7 @@ bool TfastDra::Open(const std::string& filename) {
 
 void TfastDra::returnToStart() {
   cnt = 0;
+  flastEnd = 0;
   if (fclosed || !mem) {
     closeFile();
     mem = std::make_unique<Treadstream>(fname);
@@ -137,6 +140,7 @@ Tgob* TfastDra::getOb(int32_t index) {
 }
 
 void TfastDra::closeFile() {
+  flastEnd = 0;
   fblocks.reset();
   mem.reset();
 }
@@ -163,11 +167,15 @@ bool TfastDra::load(Tgob& ob, int32_t recordIndex, bool forward) {
   const DraRecord* at = withAttributes ? &a[size_t(recordIndex) + 1] : nullptr;
   const bool adjacent = at && uint64_t(at->position) == uint64_t(e.position) + uint32_t(e.size);
   const uint32_t span = uint32_t(e.size) + (adjacent ? uint32_t(at->size) : 0);
-  // Forward reads share blocks; a lone record is read on its own.
+  // Forward reads share blocks while they follow each other closely; a
+  // record far past the last one (a sparse box or filter) is read on its
+  // own, so that the bytes between are not read at all.
   const uint8_t* rec = nullptr;
   if (forward && mem->opened()) {
+    const bool near = uint64_t(e.position) >= flastEnd && e.position - flastEnd <= farGap;
     if (!fblocks) fblocks = std::make_unique<dra::Tblocks>(*mem, scanBlock);
-    rec = fblocks->view(e.position, span);
+    if (near || fblocks->holds(e.position, span)) rec = fblocks->view(e.position, span);
+    flastEnd = uint64_t(e.position) + span;
   }
   if (!rec) {
     if (!mem->opened() || !dra::readAt(*mem, e.position, span, gobmem)) {

@@ -138,6 +138,10 @@ public:
       return buf.get() + (position - fstart);
     return load(position, count);
   }
+  // Whether view would answer from the block held, without reading.
+  bool holds(uint64_t position, uint32_t count) const {
+    return position >= fstart && position - fstart <= fhave && count <= fhave - (position - fstart);
+  }
   int64_t size() const { return fsize; }
 
 private:
@@ -157,6 +161,29 @@ private:
 // bytes or reaching past the end ends the walk with `error` set.
 void buildIndex(Treadstream& f, Tindex& ix);
 void buildIndex(Tblocks& f, Tindex& ix);
+
+// The index kept beside a drawing file, "<name>.kvx" (layout in
+// r_Dra_index.cpp). Only drawings of at least indexMinBytes get one: smaller
+// files are walked in a few milliseconds (tests lower it).
+inline int64_t indexMinBytes = 4 << 20;
+// What identifies one version of a drawing file.
+struct Tstamp {
+  int64_t size = 0;  // bytes
+  int64_t mtime = 0; // modification time, ns since the file clock's epoch
+};
+// The drawing's stamp; false when it cannot be read.
+bool fileStamp(const std::string& filename, Tstamp& stamp);
+std::string indexFileName(const std::string& filename);
+// Fills `ix` from the index file of `filename` when it exists, matches
+// `stamp` and is whole and consistent; false (ix untouched) otherwise.
+bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix);
+// Replaces the index file of `filename` with `ix`, a complete walk of the
+// drawing as it is at `stamp`; false, nothing left behind, when it cannot be
+// written or the drawing changed meanwhile.
+bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tindex& ix);
+// The index of the drawing open in `f`: from its index file when that is
+// valid, else by buildIndex, then written to the index file for next time.
+void indexFile(Treadstream& f, const std::string& filename, Tindex& ix);
 
 // Steps over the tags 59, 62 and 63 that older files put after an attribute
 // record's declared end, from `pos` up to the next record marker; `extra`

@@ -68,7 +68,7 @@ bool TreadDra2::Open(const std::string& filename) {
   }
   flargefile = mem->size() > largeFileBytes;
   dra::Tindex ix;
-  dra::buildIndex(*mem, ix);
+  dra::indexFile(*mem, filename, ix);
   if (!ix.error.empty()) {
     log("TreadDra2 ERROR " + filename + ": " + ix.error);
     if (!ix.headOk) {

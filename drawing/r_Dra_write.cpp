@@ -537,6 +537,15 @@ bool TwriteDra::finish() {
   if (flockfd >= 0) ::close(flockfd);
   flockfd = -1;
   replaced = true;
+  // The old file's index file no longer describes it: drop it, and index
+  // the new file now so that its first reader need not walk it.
+  std::filesystem::remove(dra::indexFileName(freal), ec);
+  if (fname != freal) std::filesystem::remove(dra::indexFileName(fname), ec);
+  Treadstream back(freal);
+  if (back.opened() && back.size() >= dra::indexMinBytes) {
+    dra::Tindex ix;
+    dra::indexFile(back, freal, ix);
+  }
   return true;
 }
 

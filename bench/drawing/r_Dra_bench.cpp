@@ -20,6 +20,11 @@
 // headers) beside our index-only Open, which answers the same and indexes
 // every record; and ogr2ogr copying every feature into its in-memory driver
 // (every geometry and attribute decoded and held) beside our whole Read.
+// The save leaves our index file (".dra.kvx") beside the drawing, as GDAL's
+// CREATE SPATIAL INDEX leaves its ".qix": our opens and box queries read it
+// in place of walking the drawing's record heads.
+//
+//   r_Dra_bench --make <folder> <n>   only writes the data, for profiling
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -130,18 +135,8 @@ int child(int argc, char** argv) {
   std::_Exit(found < 0 ? 1 : 0);
 }
 
-int main(int argc, char** argv) {
-  createOs();
-  if (argc >= 3 && argv[1][0] == '-' && std::strcmp(argv[1], "--full") != 0)
-    return child(argc, argv);
-  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
-  const int32_t n = full ? 1000000 : 100000;
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/r_Dra_bench-" +
-                          std::to_string(std::random_device()()) + "/";
-  std::filesystem::create_directories(dir);
-
-  TgobArray g;
+// The test data: `n` lines and multilines in `g` and as WKT in dir/in.csv.
+void makeData(TgobArray& g, int32_t n, const std::string& dir) {
   g.addColumn("name", "", ftString);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> px(0, 700000), py(0, 1200000), d(-200, 200);
@@ -171,6 +166,28 @@ int main(int argc, char** argv) {
     csv << ")\",n" << i << "\n";
   }
   csv.close();
+}
+
+int main(int argc, char** argv) {
+  createOs();
+  // --make <folder> <n>: only writes the data (out.dra, in.csv) into the folder, for profiling.
+  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
+    TgobArray g;
+    const std::string dir = std::string(argv[2]) + "/";
+    makeData(g, std::atoi(argv[3]), dir);
+    return SaveDraFile(g, dir + "out.dra") ? 0 : 1;
+  }
+  if (argc >= 3 && argv[1][0] == '-' && std::strcmp(argv[1], "--full") != 0)
+    return child(argc, argv);
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
+  const int32_t n = full ? 1000000 : 100000;
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/r_Dra_bench-" +
+                          std::to_string(std::random_device()()) + "/";
+  std::filesystem::create_directories(dir);
+
+  TgobArray g;
+  makeData(g, n, dir);
 
   const std::string dra = dir + "out.dra", shp = dir + "out.shp";
   bool ok = true;

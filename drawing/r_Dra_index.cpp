@@ -1,0 +1,284 @@
+// The index file kept beside a drawing file ("<name>.dra.kvx"): indexFile,
+// readIndexFile, writeIndexFile, indexFileName, fileStamp.
+//
+// Walking the record heads of a large drawing file means reading the whole
+// file; the index file holds the result of that walk so that opening reads
+// one small file instead. It is a cache: it is trusted only when its stamp
+// (the drawing's size and modification time) matches the drawing and its
+// checksum matches its bytes, and is otherwise ignored and written again.
+// The drawing file itself is never changed.
+//
+// Layout, little-endian:
+//   0   char[4]  "KVX1"
+//   4   uint32   layout version (1)
+//   8   int64    the drawing's size, bytes
+//   16  int64    the drawing's modification time, ns since the file clock's epoch
+//   24  uint32   n: index entries
+//   28  int32    the drawing's format version (0: no version record)
+//   32  double   x1, y1, x2, y2: the file head's bounds, world units
+//   64  uint32   iniLen: settings text bytes; 0xFFFFFFFF: no settings record
+//   68  uint32   reserved, 0
+//   72  uint64   checksum of bytes 0..71 and of everything after byte 80
+//   80  n entries of 32 bytes: uint32 position, int32 size, int32 type code,
+//       uint8 kind, 3 bytes 0, int32 v[4] (as DraRecord holds them)
+//   80 + 32n     iniLen bytes of settings text
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "drawing/r_Dra_internal.h"
+#include "foundation/r_stream.h"
+
+namespace korvane {
+namespace dra {
+
+namespace {
+
+constexpr char magic[4] = {'K', 'V', 'X', '1'};
+constexpr uint32_t layoutVersion = 1;
+constexpr size_t fileHeadSize = 80;
+constexpr size_t entrySize = 32;
+constexpr uint32_t noIni = 0xFFFFFFFFu;
+
+void put32(uint8_t* p, uint32_t x) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(x >> (8 * i));
+}
+void put64(uint8_t* p, uint64_t x) {
+  for (int i = 0; i < 8; ++i) p[i] = uint8_t(x >> (8 * i));
+}
+uint32_t get32(const uint8_t* p) {
+  return uint32_t(le32(p));
+}
+uint64_t get64(const uint8_t* p) {
+  return uint64_t(get32(p)) | uint64_t(get32(p + 4)) << 32;
+}
+double getf64(const uint8_t* p) {
+  return std::bit_cast<double>(get64(p));
+}
+
+// A 64-bit checksum taken in pieces: four interleaved multiply-rotate lanes
+// over 8-byte words (fast enough to check tens of megabytes on every open).
+// `blocks` takes whole 32-byte blocks; `finish` the rest, once.
+class Tsum {
+public:
+  explicit Tsum(uint64_t seed)
+      : h{seed, seed ^ 0x1234567ull, seed ^ 0x89ABCDEFull, seed ^ 0x5555ull} {}
+  void blocks(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i + 32 <= n; i += 32)
+      for (int l = 0; l < 4; ++l) h[l] = std::rotl((h[l] ^ get64(p + i + 8 * l)) * k, 31);
+    total += n;
+  }
+  uint64_t finish(const uint8_t* p, size_t n) {
+    uint64_t r = h[0] ^ std::rotl(h[1], 7) ^ std::rotl(h[2], 13) ^ std::rotl(h[3], 19);
+    for (size_t i = 0; i < n; ++i) r = std::rotl((r ^ p[i]) * k, 31);
+    return (r ^ uint64_t(total + n)) * k;
+  }
+
+private:
+  static constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+  uint64_t h[4];
+  size_t total = 0;
+};
+
+// The checksum of an index file's bytes 0..71 and of `n` bytes after its head.
+uint64_t fileChecksum(const uint8_t* head, const uint8_t* payload, size_t n) {
+  Tsum first(0);
+  first.blocks(head, 64);
+  Tsum sum(first.finish(head + 64, 8));
+  sum.blocks(payload, n & ~size_t(31));
+  return sum.finish(payload + (n & ~size_t(31)), n & 31);
+}
+
+} // namespace
+
+std::string indexFileName(const std::string& filename) {
+  return filename + ".kvx";
+}
+
+bool fileStamp(const std::string& filename, Tstamp& stamp) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(filename, ec);
+  if (ec) return false;
+  const auto time = std::filesystem::last_write_time(filename, ec);
+  if (ec) return false;
+  stamp.size = int64_t(size);
+  stamp.mtime = int64_t(time.time_since_epoch().count());
+  return true;
+}
+
+bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
+  Treadstream f(indexFileName(filename));
+  uint8_t h[fileHeadSize];
+  if (!f.opened() || f.size() < int64_t(fileHeadSize) ||
+      f.directread(0, h, fileHeadSize) != fileHeadSize)
+    return false;
+  if (std::memcmp(h, magic, 4) != 0 || get32(h + 4) != layoutVersion) return false;
+  if (int64_t(get64(h + 8)) != stamp.size || int64_t(get64(h + 16)) != stamp.mtime) return false;
+  const uint64_t n = get32(h + 24);
+  const uint32_t iniLen = get32(h + 64);
+  const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
+  if (uint64_t(f.size()) != fileHeadSize + n * entrySize + iniBytes) return false;
+
+  Tindex out;
+  out.headOk = true;
+  out.version = int32_t(get32(h + 28));
+  out.x1 = getf64(h + 32);
+  out.y1 = getf64(h + 40);
+  out.x2 = getf64(h + 48);
+  out.y2 = getf64(h + 56);
+  Tsum first(0);
+  first.blocks(h, 64);
+  Tsum sum(first.finish(h + 64, 8));
+  try {
+    reserveLarge(out.a, size_t(n));
+    reserveLarge(out.obList, size_t(n / 2 + 16));
+    // Entries are read a piece at a time, checked and appended: the index is
+    // written to once, with no whole copy of the file in between.
+    constexpr size_t piece = 32768; // entries
+    std::vector<DraRecord> piecebuf(piece * entrySize / sizeof(DraRecord) + 1);
+    auto* buf = reinterpret_cast<uint8_t*>(piecebuf.data());
+    uint64_t end = headSize; // where the next record must start
+    constexpr bool sameLayout =
+        std::endian::native == std::endian::little && sizeof(DraRecord) == entrySize &&
+        offsetof(DraRecord, position) == 0 && offsetof(DraRecord, size) == 4 &&
+        offsetof(DraRecord, obType) == 8 && offsetof(DraRecord, kind) == 12 &&
+        offsetof(DraRecord, v) == 16;
+    for (uint64_t done = 0; done < n;) {
+      const size_t count = size_t(std::min<uint64_t>(piece, n - done));
+      const uint32_t bytes = uint32_t(count * entrySize);
+      if (f.directread(fileHeadSize + done * entrySize, buf, bytes) != bytes) return false;
+      sum.blocks(buf, bytes);
+      const size_t first = out.a.size();
+      if constexpr (sameLayout) {
+        out.a.insert(out.a.end(), piecebuf.begin(), piecebuf.begin() + ptrdiff_t(count));
+      } else {
+        const uint8_t* e = buf;
+        for (size_t i = 0; i < count; ++i, e += entrySize) {
+          DraRecord r;
+          r.position = get32(e);
+          r.size = int32_t(get32(e + 4));
+          r.obType = int32_t(get32(e + 8));
+          r.kind = e[12];
+          for (int k = 0; k < 4; ++k) r.v[k] = int32_t(get32(e + 16 + 4 * k));
+          out.a.push_back(r);
+        }
+      }
+      // Entries must lie inside the drawing, in file order, and say what
+      // their kind says: a cache that does not is ignored, whatever its checksum.
+      for (size_t i = first; i < out.a.size(); ++i) {
+        const DraRecord& r = out.a[i];
+        if (r.position != end || r.size < headSize ||
+            end + uint32_t(r.size) > uint64_t(stamp.size) || r.obType != draKindType(r.kind))
+          return false;
+        end += uint32_t(r.size);
+        switch (r.obType) {
+        case o_point:
+          ++out.pointCnt;
+          break;
+        case o_polyGon:
+          ++out.polyCnt;
+          break;
+        case o_text:
+          ++out.textCnt;
+          break;
+        case o_line:
+        case o_multiline:
+          ++out.lineCnt;
+          break;
+        default:
+          continue;
+        }
+        out.obList.push_back(uint32_t(i));
+      }
+      done += count;
+    }
+    if (iniLen != noIni) {
+      out.hasIni = true;
+      out.iniText.resize(iniLen);
+      if (f.directread(fileHeadSize + n * entrySize, out.iniText.data(), iniLen) != iniLen)
+        return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const auto* tail = reinterpret_cast<const uint8_t*>(out.iniText.data());
+  sum.blocks(tail, out.iniText.size() & ~size_t(31));
+  if (sum.finish(tail + (out.iniText.size() & ~size_t(31)), out.iniText.size() & 31) !=
+      get64(h + 72))
+    return false;
+  ix = std::move(out);
+  return true;
+}
+
+bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tindex& ix) {
+  if (!ix.headOk || !ix.error.empty() || ix.a.size() > 0xFFFFFFF0u || ix.iniText.size() >= noIni)
+    return false;
+  std::vector<uint8_t> data;
+  try {
+    data.assign(fileHeadSize + ix.a.size() * entrySize + (ix.hasIni ? ix.iniText.size() : 0), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  uint8_t* h = data.data();
+  std::memcpy(h, magic, 4);
+  put32(h + 4, layoutVersion);
+  put64(h + 8, uint64_t(stamp.size));
+  put64(h + 16, uint64_t(stamp.mtime));
+  put32(h + 24, uint32_t(ix.a.size()));
+  put32(h + 28, uint32_t(ix.version));
+  put64(h + 32, std::bit_cast<uint64_t>(ix.x1));
+  put64(h + 40, std::bit_cast<uint64_t>(ix.y1));
+  put64(h + 48, std::bit_cast<uint64_t>(ix.x2));
+  put64(h + 56, std::bit_cast<uint64_t>(ix.y2));
+  put32(h + 64, ix.hasIni ? uint32_t(ix.iniText.size()) : noIni);
+  uint8_t* e = h + fileHeadSize;
+  for (const DraRecord& r : ix.a) {
+    put32(e, r.position);
+    put32(e + 4, uint32_t(r.size));
+    put32(e + 8, uint32_t(r.obType));
+    e[12] = r.kind;
+    for (int k = 0; k < 4; ++k) put32(e + 16 + 4 * k, uint32_t(r.v[k]));
+    e += entrySize;
+  }
+  if (ix.hasIni) std::memcpy(e, ix.iniText.data(), ix.iniText.size());
+  put64(h + 72, fileChecksum(h, h + fileHeadSize, data.size() - fileHeadSize));
+
+  // Written under a name of its own and moved into place, so that a reader
+  // never sees half a file and two writers never mix their bytes.
+  const std::string target = indexFileName(filename);
+  const std::string temp = target + "." + std::to_string(std::random_device()()) + ".tmp";
+  FILE* out = std::fopen(temp.c_str(), "wbx"); // never an existing file or link
+  if (!out) return false;
+  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
+  ok = std::fclose(out) == 0 && ok;
+  // The drawing must still be the one indexed: a writer that replaced it
+  // meanwhile would otherwise get our stale index under its stamp.
+  Tstamp now;
+  ok = ok && fileStamp(filename, now) && now.size == stamp.size && now.mtime == stamp.mtime;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temp, target, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+void indexFile(Treadstream& f, const std::string& filename, Tindex& ix) {
+  Tstamp stamp;
+  // The stamp must describe the bytes the stream reads: a file replaced after
+  // the stream opened it has another size or time, or is caught by the
+  // entries' check against the stream's size.
+  const bool stamped = fileStamp(filename, stamp) && stamp.size == f.size();
+  if (stamped && f.size() >= indexMinBytes && readIndexFile(filename, stamp, ix)) return;
+  buildIndex(f, ix);
+  if (stamped && f.size() >= indexMinBytes && ix.headOk && ix.error.empty())
+    writeIndexFile(filename, stamp, ix);
+}
+
+} // namespace dra
+} // namespace korvane

@@ -1,0 +1,288 @@
+// The index file kept beside a drawing file: written by the writer and by
+// readers that had to walk the drawing, used when it matches, ignored and
+// replaced when missing, stale or damaged, never written for a drawing that
+// changed under it; box queries through it against brute force.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "../common/kvtest.h"
+#include "dra_helpers.h"
+#include "drawing/r_Dra.h"
+#include "drawing/r_Dra_internal.h"
+#include "foundation/r_stream.h"
+
+using namespace korvane;
+
+namespace {
+
+std::string slurp(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void spit(const std::string& f, const std::string& bytes) {
+  std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The index as a walk of the drawing gives it, and as the index file gives it.
+dra::Tindex walked(const std::string& f) {
+  Treadstream s(f);
+  dra::Tindex ix;
+  dra::buildIndex(s, ix);
+  return ix;
+}
+
+void expectSameIndex(const dra::Tindex& want, const std::vector<DraRecord>& a,
+                     const std::vector<uint32_t>& obList) {
+  ASSERT_EQ(a.size(), want.a.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a[i].position, want.a[i].position);
+    EXPECT_EQ(a[i].size, want.a[i].size);
+    EXPECT_EQ(a[i].obType, want.a[i].obType);
+    EXPECT_EQ(a[i].kind, want.a[i].kind);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a[i].v[k], want.a[i].v[k]);
+  }
+  EXPECT_EQ(obList, want.obList);
+}
+
+struct DraIndex : ::testing::Test {
+  void SetUp() override {
+    createOs();
+    os.decimalseparator = ".";
+    dir = kvtest::freshDir("draindex");
+    keep = dra::indexMinBytes;
+    dra::indexMinBytes = 0;
+  }
+  void TearDown() override { dra::indexMinBytes = keep; }
+  // A random drawing saved to `name`; its index file, written by the save.
+  std::string save(const std::string& name, int32_t n, uint32_t seed) {
+    g = std::make_unique<TgobArray>();
+    dratest::randomDrawing(*g, n, seed);
+    const std::string f = dir + name;
+    EXPECT_TRUE(SaveDraFile(*g, f)) << g->err();
+    return f;
+  }
+  // True when the index file of `f` is valid for the drawing as it is now.
+  static bool indexValid(const std::string& f) {
+    dra::Tstamp st;
+    dra::Tindex ix;
+    return dra::fileStamp(f, st) && dra::readIndexFile(f, st, ix);
+  }
+  std::string dir;
+  int64_t keep = 0;
+  std::unique_ptr<TgobArray> g;
+};
+
+} // namespace
+
+// Both readers opened through the index file see what a walk sees: entries,
+// object list, counts, version, bounds and settings; a small drawing below
+// the size limit gets no index file.
+TEST_F(DraIndex, readersThroughTheIndexFileSeeWhatTheWalkSees) {
+  const std::string f = save("a.dra", 2000, 3);
+  ASSERT_TRUE(std::filesystem::exists(dra::indexFileName(f)));
+  ASSERT_TRUE(indexValid(f));
+  const dra::Tindex want = walked(f);
+
+  TfastDra fast;
+  ASSERT_TRUE(fast.Open(f));
+  expectSameIndex(want, fast.a, fast.obList);
+  EXPECT_EQ(fast.draVersion, want.version);
+  EXPECT_EQ(fast.polyCnt, want.polyCnt);
+  EXPECT_EQ(fast.lineCnt, want.lineCnt);
+  EXPECT_EQ(fast.pointCnt, want.pointCnt);
+  EXPECT_EQ(fast.textCnt, want.textCnt);
+  EXPECT_EQ(fast.x2, want.x2);
+  EXPECT_EQ(fast.columns().getcount(), g->getColumns().getcount());
+
+  TgobArray back;
+  ASSERT_TRUE(ReadDra(back, f));
+  ASSERT_EQ(back.getcount(), g->getcount());
+  for (int32_t i = 0; i < back.getcount(); i += 97)
+    dratest::expectSameObject(*g->a[size_t(i)], *back.a[size_t(i)], std::to_string(i));
+
+  dra::indexMinBytes = 1 << 30;
+  const std::string small = save("small.dra", 50, 4);
+  EXPECT_FALSE(std::filesystem::exists(dra::indexFileName(small)));
+  TfastDra r;
+  EXPECT_TRUE(r.Open(small));
+  EXPECT_FALSE(std::filesystem::exists(dra::indexFileName(small)));
+}
+
+// Missing, stale and damaged index files are ignored: the reader walks the
+// drawing, answers as the walk does and leaves a valid index file behind.
+TEST_F(DraIndex, missingStaleAndDamagedIndexFilesAreReplaced) {
+  const std::string f = save("b.dra", 1500, 5);
+  const std::string kvx = dra::indexFileName(f);
+  std::string good; // the valid index file of the drawing as saved in each case
+  // A drawing of another content under the same name, with the old file's
+  // index file put back beside it.
+  const std::string other = dir + "other.dra";
+  {
+    TgobArray o;
+    dratest::randomDrawing(o, 1400, 6);
+    ASSERT_TRUE(SaveDraFile(o, other));
+  }
+  struct Case {
+    const char* id;
+    std::function<void()> damage;
+    std::string drawing; // the drawing the reader must see
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(kvx); }, f},
+      {"cut-head", [&] { spit(kvx, good.substr(0, 40)); }, f},
+      {"cut-entries", [&] { spit(kvx, good.substr(0, good.size() - 7)); }, f},
+      {"flipped-entry-byte",
+       [&] {
+         std::string b = good;
+         b[80 + 32 * 10 + 17] ^= 0x40;
+         spit(kvx, b);
+       },
+       f},
+      {"flipped-stamp",
+       [&] {
+         std::string b = good;
+         b[9] ^= 1;
+         spit(kvx, b);
+       },
+       f},
+      {"garbage", [&] { spit(kvx, std::string(good.size(), '\x5a')); }, f},
+      {"empty", [&] { spit(kvx, ""); }, f},
+      {"stale-same-layout",
+       [&] {
+         // An object's bounds changed in place: same size, same records.
+         std::string d = slurp(f);
+         const size_t at = walked(f).a[walked(f).obList[3]].position + 6;
+         d[at] ^= 0x10;
+         const auto saved = std::filesystem::last_write_time(f);
+         spit(f, d);
+         // Later than the save by more than the file system's clock step.
+         std::filesystem::last_write_time(f, saved + std::chrono::seconds(1));
+         spit(kvx, good);
+       },
+       f},
+      {"stale",
+       [&] {
+         std::filesystem::copy_file(other, f, std::filesystem::copy_options::overwrite_existing);
+         spit(kvx, good);
+       },
+       other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(SaveDraFile(*g, f));
+    good = slurp(kvx);
+    ASSERT_GT(good.size(), 80u + 32 * 11);
+    c.damage();
+    const dra::Tindex want = walked(c.drawing);
+    TfastDra r;
+    ASSERT_TRUE(r.Open(f));
+    expectSameIndex(want, r.a, r.obList);
+    EXPECT_TRUE(indexValid(f));
+    TreadDra2 r2;
+    ASSERT_TRUE(r2.Open(f));
+    expectSameIndex(want, r2.a, r2.obList);
+  }
+}
+
+// An index file cut at any length is refused whole, never partly used.
+TEST_F(DraIndex, cutIndexFilesAreRefused) {
+  const std::string f = save("cut.dra", 300, 12);
+  const std::string kvx = dra::indexFileName(f);
+  const std::string good = slurp(kvx);
+  dra::Tstamp st;
+  ASSERT_TRUE(dra::fileStamp(f, st));
+  dra::Tindex ix;
+  ASSERT_TRUE(dra::readIndexFile(f, st, ix));
+  for (size_t len = 0; len < good.size(); len += len < 200 ? 1 : 97) {
+    SCOPED_TRACE(len);
+    spit(kvx, good.substr(0, len));
+    dra::Tindex got;
+    got.version = -7;
+    EXPECT_FALSE(dra::readIndexFile(f, st, got));
+    EXPECT_EQ(got.version, -7); // left untouched
+    EXPECT_TRUE(got.a.empty());
+  }
+}
+
+// An index file whose checksum holds but whose entries do not describe the
+// drawing (entries out of order, or reaching past its end) is not trusted.
+TEST_F(DraIndex, inconsistentEntriesAreNotTrusted) {
+  const std::string f = save("c.dra", 800, 7);
+  dra::Tstamp st;
+  ASSERT_TRUE(dra::fileStamp(f, st));
+  const dra::Tindex want = walked(f);
+  struct Case {
+    const char* id;
+    std::function<void(dra::Tindex&)> lie;
+  } cases[] = {
+      {"swapped", [](dra::Tindex& ix) { std::swap(ix.a[3], ix.a[4]); }},
+      {"past-end", [](dra::Tindex& ix) { ix.a.back().size += 1000; }},
+      {"wrong-kind", [](dra::Tindex& ix) { ix.a[5].obType = o_attribute + 100; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dra::Tindex lying = want;
+    c.lie(lying);
+    ASSERT_TRUE(dra::writeIndexFile(f, st, lying));
+    dra::Tindex got;
+    EXPECT_FALSE(dra::readIndexFile(f, st, got));
+    TfastDra r;
+    ASSERT_TRUE(r.Open(f));
+    expectSameIndex(want, r.a, r.obList);
+  }
+}
+
+// A reader that indexed a drawing which a writer replaced meanwhile does not
+// store its index under the new drawing's stamp, and leaves no file behind.
+TEST_F(DraIndex, indexOfAReplacedDrawingIsNotWritten) {
+  const std::string f = save("d.dra", 600, 8);
+  dra::Tstamp before;
+  ASSERT_TRUE(dra::fileStamp(f, before));
+  const dra::Tindex old = walked(f);
+  std::filesystem::remove(dra::indexFileName(f));
+  {
+    TgobArray o;
+    dratest::randomDrawing(o, 700, 9);
+    ASSERT_TRUE(SaveDraFile(o, f));
+  }
+  std::filesystem::remove(dra::indexFileName(f));
+  EXPECT_FALSE(dra::writeIndexFile(f, before, old));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"d.dra"});
+  TfastDra r;
+  ASSERT_TRUE(r.Open(f));
+  expectSameIndex(walked(f), r.a, r.obList);
+}
+
+// Box queries through the index file give the objects whose bounds, in the
+// hundredths the record heads keep, touch the box: random boxes of all sizes.
+TEST_F(DraIndex, boxQueriesThroughTheIndexMatchBruteForce) {
+  const std::string f = save("e.dra", 4000, 10);
+  ASSERT_TRUE(indexValid(f));
+  const auto low = [](double v) { return std::trunc(v * 100) / 100.0; };
+  const auto high = [](double v) { return (std::trunc(v * 100) + 1) / 100.0; };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> ux(-1000, 701000), uy(-1000, 1201000), side(0, 300000);
+  TfastDra r;
+  ASSERT_TRUE(r.Open(f));
+  for (int q = 0; q < 40; ++q) {
+    SCOPED_TRACE(q);
+    const double bx1 = ux(rng), by1 = uy(rng), bx2 = bx1 + side(rng), by2 = by1 + side(rng);
+    std::vector<uint32_t> want, got;
+    for (int32_t i = 0; i < g->getcount(); ++i) {
+      const Tgob& o = *g->a[size_t(i)];
+      if (high(o.x2) < bx1 || low(o.x1) > bx2 || high(o.y2) < by1 || low(o.y1) > by2) continue;
+      want.push_back(o.uid);
+    }
+    r.returnToStart();
+    Tgob ob;
+    while (r.getNext(ob, bx1, by1, bx2, by2)) got.push_back(ob.uid);
+    EXPECT_EQ(got, want);
+  }
+}
