@@ -183,8 +183,8 @@ public:
   TNotifyEvent onChangeSize; // after every size change, sender this bitmap
   TNotifyEvent onLoad;       // after every successful load
 
-  TbmFileHeader fh; // file header kept for saving; all zero until sized
-  TbmInfo bi;       // info header of the pixel memory
+  TbmFileHeader fh;      // file header kept for saving; all zero until sized
+  alignas(4) TbmInfo bi; // info header of the pixel memory, its fields aligned
 
   int32_t dCnt = 0; // source pixels the last corner-based read took: 1, 2 or 4
 
@@ -288,7 +288,7 @@ public:
   bool LoadFromMem(const std::vector<uint8_t>& mem);
 
   TbmFileHeader fh;
-  TbmInfo bi;
+  alignas(4) TbmInfo bi;                          // packed, so aligned here for its 32-bit fields
   uint32_t colours[2] = {0x00000000, 0x00FFFFFF}; // B, G, R, 0 entries: black, white
 
 private:

@@ -405,7 +405,7 @@ TEST(BitmapMono, layoutAndBitAccess) {
   m.setwidth(0);
   EXPECT_EQ(m.width(), 0);
   EXPECT_TRUE(m.isWhite(3, 3));
-  EXPECT_EQ(m.bi.bmiHeader.biWidth, 10);
+  EXPECT_EQ(int32_t(m.bi.bmiHeader.biWidth), 10); // a copy: the header is packed
 }
 
 TEST(BitmapMono, drawsWithPens) {
