@@ -488,3 +488,33 @@ TEST(LineManContain, preparedRingAnswersAsThePlainTest) {
   EXPECT_FALSE(index.inside(5, 5));
   EXPECT_TRUE(index.inside(25, 25));
 }
+
+// A coast of many vertices round many lakes: each lake finds the coast as its
+// parent, the lake with an island holds it as a hole, and the ring beyond the
+// coast stands alone.
+TEST(LineManContain, manyRingsInsideOneLargeRing) {
+  TlineMan m;
+  TpolyXyValues rings;
+  Txyvalues coast;
+  for (int i = 0; i < 400; i++) {
+    const double t = 2 * 3.141592653589793 * i / 400;
+    coast.push_back({650000 + 100 * std::cos(t), 250000 + 100 * std::sin(t)});
+  }
+  coast.push_back(coast.front());
+  rings.push_back(coast);
+  for (int k = 0; k < 24; k++) {
+    const double t = 2 * 3.141592653589793 * k / 24;
+    const double x = 650000 + 70 * std::cos(t), y = 250000 + 70 * std::sin(t);
+    rings.push_back(box(x - 5, y - 5, x + 5, y + 5));
+  }
+  rings.push_back(box(650068, 249998, 650072, 250002)); // an island in the first lake
+  rings.push_back(box(650200, 250000, 650210, 250010)); // beyond the coast
+  TpolyXyValues xy = rings;
+  TpolyPolyXYvalues polys;
+  m.ParentPolys(xy, polys, false);
+  ASSERT_EQ(polys.size(), 3u);
+  std::vector<size_t> sizes;
+  for (const TpolyXyValues& p : polys) sizes.push_back(p.size());
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<size_t>{1, 2, 25}));
+}
