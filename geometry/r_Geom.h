@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
@@ -868,6 +869,32 @@ private:
   std::unique_ptr<Thitrec> fhit;
   double lastx = 0, lasty = 0;
   bool fclockwise = false; // last measured ring had signed area >= 0
+};
+
+// A ring prepared for many point-in-ring questions: its edges are copied into
+// vertical bands by x once, so each question visits only the edges of the band
+// under the point. side() answers exactly as TlineMan::inLoop with the same
+// tol (1 inside, 0 within tol of the boundary, -1 outside or a NaN point). The
+// index holds its own copy: a ring changed later needs assign again.
+class TringIndex {
+public:
+  // False (and an empty index that answers -1) only when memory runs out.
+  bool assign(const Txyvalues& xy, double tol);
+  int side(double x, double y) const;
+  bool inside(double x, double y) const { return side(x, y) > 0; }
+  double tol() const { return ftol; }
+
+private:
+  struct Edge {
+    double ax, ay, bx, by;
+  };
+  size_t band(double x, size_t bands) const; // the band holding x, clamped to 0 .. bands - 1
+  std::vector<Edge> fedges;                  // edges of every band, band by band
+  std::vector<uint32_t> fstart;              // band b's edges: fedges[fstart[b] .. fstart[b + 1])
+  double fx0 = 0, fx1 = -1; // x range any edge reaches (tol included); empty when x1 < x0
+  double fscale = 0;        // bands per world unit of x
+  double ftol = 0;          // boundary tolerance, world units
+  Txyvalues fraw;           // the ring itself when a vertex is unusable (plain test)
 };
 
 // Cuts one closed ring into two along a line whose ends lie on it (within tol).

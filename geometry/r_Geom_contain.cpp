@@ -1,14 +1,38 @@
 // TlineMan containment and closure: inLoop, inOrOnLoop, inWhichLoop,
 // inOrOnWhichLoop, inHole, closestToWhichLoop, inLoops, inPolygon,
-// inOrOnPolygon, equal, closed, acute, closeLoop, shorten.
+// inOrOnPolygon, equal, closed, acute, closeLoop, shorten; TringIndex (the
+// same ring test over edges banded by x, for many points against one ring).
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "geometry/r_Geom_internal.h"
 
 namespace korvane {
 
 using geom::len;
+
+namespace {
+
+// The edge's part of the ring test for P: 0 when P lies within tol of it, else
+// 1 when the upward ray from P crosses it, else -1. Everything from differences
+// at A: the answer does not change when the ring and the point move together.
+// The edge passes above P when P lies right of it running towards +x.
+inline int edgeSide(double x, double y, double ax, double ay, double bx, double by, double tol) {
+  const double dx = bx - ax, dy = by - ay, px = x - ax, py = y - ay;
+  if (y >= std::min(ay, by) - tol && y <= std::max(ay, by) + tol) {
+    const double l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
+    const double ex = px - t * dx, ey = py - t * dy;
+    if (ex * ex + ey * ey <= tol * tol) return 0;
+  }
+  if (dx == 0) return -1;
+  if (!(dx > 0 ? (ax <= x && x < bx) : (bx <= x && x < ax))) return -1;
+  const double c = dx * py - dy * px;
+  return (dx > 0 ? c < 0 : c > 0) ? 1 : -1;
+}
+
+} // namespace
 
 namespace geom {
 
@@ -23,26 +47,108 @@ int ringSide(double x, double y, const Txyvalues& xy, double tol) {
     // Most edges lie wholly left or right of P (a NaN end never does).
     if ((x < A.x - tol && x < B.x - tol) || (x > A.x + tol && x > B.x + tol)) continue;
     if (!geom::usable(A) || !geom::usable(B)) return -1; // a bad vertex: nothing inside
-    // Everything from differences at A: the answer does not change when the
-    // ring and the point move together.
-    const double dx = B.x - A.x, dy = B.y - A.y, px = x - A.x, py = y - A.y;
-    if (y >= std::min(A.y, B.y) - tol && y <= std::max(A.y, B.y) + tol) {
-      // Within tol of the edge: the boundary, which is not inside.
-      const double l2 = dx * dx + dy * dy;
-      const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
-      const double ex = px - t * dx, ey = py - t * dy;
-      if (ex * ex + ey * ey <= tol * tol) return 0;
-    }
-    if (dx == 0) continue;
-    if (!(dx > 0 ? (A.x <= x && x < B.x) : (B.x <= x && x < A.x))) continue;
-    // The edge passes above P when P lies right of it running towards +x.
-    const double c = dx * py - dy * px;
-    if (dx > 0 ? c < 0 : c > 0) inside = !inside;
+    const int s = edgeSide(x, y, A.x, A.y, B.x, B.y, tol);
+    if (s == 0) return 0; // within tol of the edge: the boundary, which is not inside
+    if (s > 0) inside = !inside;
   }
   return inside ? 1 : -1;
 }
 
 } // namespace geom
+
+// Each edge goes into every band that its x extent widened by tol reaches, so
+// a band holds every edge the plain test would not skip for a point in it.
+// Bands are about as many as edges; fewer when long edges would make the copy
+// more than sixteen times the ring's edges.
+bool TringIndex::assign(const Txyvalues& xy, double tol) {
+  fedges.clear();
+  fstart.clear();
+  fraw.clear();
+  fx0 = 0;
+  fx1 = -1;
+  fscale = 0;
+  ftol = tol;
+  try {
+    if (!geom::usable(xy) || !geom::usable(tol)) {
+      fraw = xy; // ringSide refuses what it must, as inLoop does
+      return true;
+    }
+    const size_t n = xy.size() < 2 ? 0 : xy.size() - 1;
+    if (n == 0) return true;
+    double lo = xy[0].x - tol, hi = xy[0].x + tol;
+    for (const xyrec& p : xy) {
+      lo = std::min(lo, p.x - tol);
+      hi = std::max(hi, p.x + tol);
+    }
+    fx0 = lo;
+    fx1 = hi;
+    size_t bands = std::max<size_t>(1, std::min<size_t>(n, 1u << 20));
+    std::vector<uint32_t> count;
+    for (;;) {
+      fscale = hi > lo ? double(bands) / (hi - lo) : 0;
+      count.assign(bands + 1, 0);
+      size_t total = 0;
+      for (size_t i = 0; i < n; i++) {
+        const double a = std::min(xy[i].x, xy[i + 1].x), b = std::max(xy[i].x, xy[i + 1].x);
+        const size_t b0 = band(a - tol, bands), b1 = band(b + tol, bands);
+        total += b1 - b0 + 1;
+        count[b0]++;
+        count[b1 + 1]--;
+      }
+      if (total <= 16 * n + 64 || bands == 1) break;
+      bands = std::max<size_t>(1, bands / 4);
+    }
+    // count holds differences: running sums give each band's edge count.
+    fstart.assign(bands + 1, 0);
+    uint32_t run = 0, at = 0;
+    for (size_t b = 0; b < bands; b++) {
+      run += count[b];
+      fstart[b] = at;
+      at += run;
+    }
+    fstart[bands] = at;
+    fedges.resize(at);
+    std::vector<uint32_t> fill(fstart.begin(), fstart.end() - 1);
+    for (size_t i = 0; i < n; i++) {
+      const xyrec& A = xy[i];
+      const xyrec& B = xy[i + 1];
+      const size_t b0 = band(std::min(A.x, B.x) - tol, bands),
+                   b1 = band(std::max(A.x, B.x) + tol, bands);
+      for (size_t b = b0; b <= b1; b++) fedges[fill[b]++] = {A.x, A.y, B.x, B.y};
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    fedges.clear();
+    fstart.clear();
+    fraw.clear();
+    fx1 = fx0 - 1;
+    return false;
+  }
+}
+
+// Monotone in x, so an edge's x extent maps onto a run of bands.
+size_t TringIndex::band(double x, size_t bands) const {
+  const double f = (x - fx0) * fscale;
+  if (!(f > 0)) return 0;
+  return f >= double(bands) ? bands - 1 : size_t(f);
+}
+
+int TringIndex::side(double x, double y) const {
+  if (!fraw.empty()) return geom::ringSide(x, y, fraw, ftol);
+  if (!geom::usable(x, y)) return -1;
+  // Beyond the x range every edge lies wholly left or right of P.
+  if (fstart.empty() || x < fx0 || x > fx1) return -1;
+  const size_t b = band(x, fstart.size() - 1);
+  bool inside = false;
+  for (uint32_t k = fstart[b], e = fstart[b + 1]; k < e; k++) {
+    const Edge& E = fedges[k];
+    if ((x < E.ax - ftol && x < E.bx - ftol) || (x > E.ax + ftol && x > E.bx + ftol)) continue;
+    const int s = edgeSide(x, y, E.ax, E.ay, E.bx, E.by, ftol);
+    if (s == 0) return 0;
+    if (s > 0) inside = !inside;
+  }
+  return inside ? 1 : -1;
+}
 
 bool TlineMan::inLoop(double x, double y, const Txyvalues& xy) {
   return geom::ringSide(x, y, xy, getTrig().equality) > 0;

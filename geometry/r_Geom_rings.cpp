@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "geometry/r_Geom_internal.h"
 
@@ -37,6 +38,17 @@ void findParents(TlineMan& lm, const TpolyXyValues& rings, std::vector<RingInfo>
     lm.bounds(info[i].x1, info[i].y1, info[i].x2, info[i].y2, rings[i]);
     info[i].area = lm.area(rings[i]);
   }
+  // A ring asked about many test points (a coast round many islands) gets
+  // its edges indexed once; the index answers as inLoop.
+  std::vector<int32_t> asked(rings.size(), 0);
+  std::vector<std::unique_ptr<TringIndex>> index(rings.size());
+  auto inRing = [&](double x, double y, size_t j) {
+    if (!index[j] && rings[j].size() >= 64 && ++asked[j] == 8) {
+      index[j] = std::make_unique<TringIndex>();
+      if (!index[j]->assign(rings[j], t.equality)) index[j].reset();
+    }
+    return index[j] ? index[j]->inside(x, y) : lm.inLoop(x, y, rings[j]);
+  };
   for (size_t i = 0; i < rings.size(); i++) {
     const double ai = std::abs(info[i].area);
     double best = 0;
@@ -48,7 +60,7 @@ void findParents(TlineMan& lm, const TpolyXyValues& rings, std::vector<RingInfo>
       if (!t.BoxesIntersect(info[i].x1, info[i].y1, info[i].x2, info[i].y2, info[j].x1, info[j].y1,
                             info[j].x2, info[j].y2))
         continue;
-      if (!lm.inLoop(info[i].test.x, info[i].test.y, rings[j])) continue;
+      if (!inRing(info[i].test.x, info[i].test.y, j)) continue;
       info[i].parent = static_cast<int32_t>(j);
       best = aj;
     }

@@ -476,6 +476,59 @@ bool Ttriangles::build(const Txyvalues& xy) {
   return true;
 }
 
+namespace {
+
+// Position of cell (x, y) along a Hilbert curve over a 2^16 by 2^16 grid
+// (the classic rotate-and-flip walk of the quadrants).
+uint64_t hilbertKey(uint32_t x, uint32_t y) {
+  constexpr uint32_t side = 1u << 16;
+  uint64_t d = 0;
+  for (uint32_t s = side / 2; s > 0; s /= 2) {
+    const uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+    d += uint64_t(s) * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = side - 1 - x;
+        y = side - 1 - y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return d;
+}
+
+} // namespace
+
+// Along a Hilbert curve, each point lies near the one before and the walk to
+// its triangle is short; equal points keep their input order, so the first of
+// them is the one kept. With a proximity rule the input order decides which
+// near point stays, so it is kept then.
+
+std::vector<int32_t> Ttriangles::insertionOrder(const Txyvalues& xy) const {
+  const bool keepInput = minProximity > 0;
+  const size_t n = xy.size();
+  std::vector<int32_t> order(n);
+  for (size_t i = 0; i < n; i++) order[i] = int32_t(i);
+  if (keepInput || n < 64) return order;
+  double x0 = xy[0].x, y0 = xy[0].y, x1 = x0, y1 = y0;
+  for (const xyrec& p : xy) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  const double sx = x1 > x0 ? 65535 / (x1 - x0) : 0, sy = y1 > y0 ? 65535 / (y1 - y0) : 0;
+  std::vector<std::pair<uint64_t, int32_t>> keyed(n);
+  for (size_t i = 0; i < n; i++) {
+    const uint32_t cx = uint32_t(std::clamp((xy[i].x - x0) * sx, 0.0, 65535.0));
+    const uint32_t cy = uint32_t(std::clamp((xy[i].y - y0) * sy, 0.0, 65535.0));
+    keyed[i] = {hilbertKey(cx, cy), int32_t(i)};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t i = 0; i < n; i++) order[i] = keyed[i].second;
+  return order;
+}
+
 bool Ttriangles::buildWith(const Txyvalues& xy, int32_t n, double reach) {
   tri.clear();
   fxy = xy;
@@ -543,8 +596,10 @@ bool Ttriangles::buildWith(const Txyvalues& xy, int32_t n, double reach) {
       fxy.push_back({(fx1 + fx2) / 2, fy2});
       fxy.push_back({fx2, fy1});
       addTri(uint32_t(n), uint32_t(n + 1), uint32_t(n + 2));
-      for (int32_t i = 0; i < n; i++) {
-        percent(double(i) / n * 50);
+      const std::vector<int32_t> order = insertionOrder(xy);
+      for (int32_t k = 0; k < n; k++) {
+        percent(double(k) / n * 50);
+        const int32_t i = order[size_t(k)];
         try {
           in[size_t(i)] = addPoint(i);
         } catch (const std::bad_alloc&) {

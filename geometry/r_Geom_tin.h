@@ -51,6 +51,9 @@ public:
   void updateCircumcircle(int32_t i);
   // Inserts node `index` into the triangles; false when it was left out.
   bool addPoint(int32_t index);
+  // The order setXY inserts points in: along a Hilbert curve over their box
+  // (equal points in input order), or the input order when minProximity is set.
+  std::vector<int32_t> insertionOrder(const Txyvalues& xy) const;
   // Records the edge k-q: a new edge gets flags 1; an existing one run q->k
   // gets flags 3 (allowduplicates) or is removed (not allowduplicates).
   void addedge(uint32_t k, uint32_t q, bool allowduplicates);

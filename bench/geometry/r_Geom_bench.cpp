@@ -6,9 +6,10 @@
 //   r_Geom_bench --full   1,000,000 calls per operation and ring size (the
 //                         one-shot GEOS containment runs for 5 s per size)
 //
-// The point-in-ring peer is GEOSContains_r, a one-shot test like ours; the
-// prepared (indexed) GEOS test is shown beside it for information, since it
-// pays for an index up front that the line engine does not build.
+// Point in ring is timed twice: the one-shot inLoop against GEOSContains_r,
+// and the prepared ring (TringIndex, its edge bands built once) against GEOS's
+// prepared geometry (GEOSPreparedContains_r, its index built once), both over
+// the same 1,024 points against one ring.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -108,9 +109,12 @@ int main(int argc, char** argv) {
       std::printf("size %d: area or length differs from GEOS\n", size);
       ok = false;
     }
+    TringIndex index;
+    index.assign(ring, getTrig().equality);
     for (int i = 0; i < npts; i++) {
       // The prepared test answers the same predicate, and fast enough to check every point.
-      if (m.inLoop(pts[i].x, pts[i].y, ring) != (GEOSPreparedContains_r(h, prep, gpts[i]) == 1)) {
+      const bool g = GEOSPreparedContains_r(h, prep, gpts[i]) == 1;
+      if (m.inLoop(pts[i].x, pts[i].y, ring) != g || index.inside(pts[i].x, pts[i].y) != g) {
         std::printf("size %d: point %d differs from GEOS\n", size, i);
         ok = false;
       }
@@ -143,10 +147,20 @@ int main(int argc, char** argv) {
     };
     for (const Row& r : rows)
       std::printf("%-7d %-14s %12.1f %12.1f %8.3f\n", size, r.op, r.ours, r.geos, r.ours / r.geos);
-    const double prepNs = nsPerCall(
-        calls, [&](long i) { sink = sink + GEOSPreparedContains_r(h, prep, gpts[i % npts]); });
-    std::printf("%-7d %-14s %12s %12.1f %8s  (prepared, indexed; information only)\n", size,
-                "point-in-ring", "", prepNs, "");
+    // Prepared: ours and GEOS alternate, best of three each, so that load on
+    // the machine falls on both alike.
+    const long pcalls = full ? 1000000 : 300000;
+    double oursNs = 0, prepNs = 0;
+    for (int round = 0; round < 3; round++) {
+      const double o = nsPerCall(
+          pcalls, [&](long i) { sink = sink + index.side(pts[i % npts].x, pts[i % npts].y); });
+      const double g = nsPerCall(
+          pcalls, [&](long i) { sink = sink + GEOSPreparedContains_r(h, prep, gpts[i % npts]); });
+      if (round == 0 || o < oursNs) oursNs = o;
+      if (round == 0 || g < prepNs) prepNs = g;
+    }
+    std::printf("%-7d %-14s %12.1f %12.1f %8.3f\n", size, "prepared-ring", oursNs, prepNs,
+                oursNs / prepNs);
     std::fflush(stdout); // rows show as they finish in a long --full run
 
     for (GEOSGeometry* g : gpts) GEOSGeom_destroy_r(h, g);

@@ -4,7 +4,7 @@
 // and prints the ratio (ours / GEOS; below 1 is faster).
 //
 //   r_Geom_tin_bench          short run (one timing each)
-//   r_Geom_tin_bench --full   best of 3
+//   r_Geom_tin_bench --full   best of 3, ours and GEOS alternating
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -107,11 +107,18 @@ int main(int argc, char** argv) {
     GEOS_finish_r(h);
     return 1;
   }
-  const double tOurs = bestMs(runs, [&] { net.setXY(pts); });
-  const double tGeos = bestMs(runs, [&] {
-    GEOSGeometry* g = GEOSDelaunayTriangulation_r(h, mp, 0, 0);
-    if (g) GEOSGeom_destroy_r(h, g);
-  });
+  // Ours and GEOS alternate, one run each per round, so that load on the
+  // machine falls on both alike; the best run of each counts.
+  double tOurs = 0, tGeos = 0;
+  for (int r = 0; r < runs; r++) {
+    const double o = bestMs(1, [&] { net.setXY(pts); });
+    const double g = bestMs(1, [&] {
+      GEOSGeometry* t = GEOSDelaunayTriangulation_r(h, mp, 0, 0);
+      if (t) GEOSGeom_destroy_r(h, t);
+    });
+    if (r == 0 || o < tOurs) tOurs = o;
+    if (r == 0 || g < tGeos) tGeos = g;
+  }
   std::printf("%-10s %8s %12s %12s %8s\n", "tin", "points", "ours ms", "GEOS ms", "ratio");
   std::printf("%-10s %8d %12.2f %12.2f %8.2f\n", "delaunay", count, tOurs, tGeos, tOurs / tGeos);
   GEOSGeom_destroy_r(h, mp);

@@ -1,5 +1,7 @@
 // TlineMan measures, containment and ring closure, overlap and joining.
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -395,6 +397,9 @@ TEST(LineManContain, boundaryIsOutsideForOuterRingsAndHoles) {
       for (xyrec& p : ring) p.x += ox, p.y += 2 * ox;
       EXPECT_EQ(m.inLoop(c.x + ox, c.y + 2 * ox, ring), c.inNotch);
       EXPECT_EQ(m.inLoop(c.x + ox, c.y + 2 * ox, reversed(ring)), c.inNotch);
+      TringIndex index;
+      ASSERT_TRUE(index.assign(ring, getTrig().equality));
+      EXPECT_EQ(index.inside(c.x + ox, c.y + 2 * ox), c.inNotch);
     }
   const TpolyXyValues holed{square, hole};
   struct Spot {
@@ -412,4 +417,104 @@ TEST(LineManContain, boundaryIsOutsideForOuterRingsAndHoles) {
     SCOPED_TRACE(s.id);
     EXPECT_EQ(m.inPolygon(s.x, s.y, holed), s.inside);
   }
+}
+
+// The prepared ring answers as the plain ring test for every point: random
+// spiky rings (edges spanning many bands), points on vertices, on edges, a
+// hair off them and far outside, rings with a NaN vertex or too few points.
+TEST(LineManContain, preparedRingAnswersAsThePlainTest) {
+  TlineMan m;
+  const double tol = getTrig().equality;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(0, 1);
+  auto star = [&](int n, double ox) {
+    Txyvalues r;
+    for (int i = 0; i < n; i++) {
+      const double t = 2 * 3.141592653589793 * i / n, rad = 500 + 500 * u(rng);
+      r.push_back({ox + rad * std::cos(t), ox + rad * std::sin(t)});
+    }
+    r.push_back(r.front());
+    return r;
+  };
+  struct Case {
+    const char* id;
+    Txyvalues ring;
+  } cases[] = {
+      {"prep-1 star of 12", star(12, 0)},
+      {"prep-2 star of 3000 on the grid", star(3000, 650000)},
+      {"prep-3 square", square},
+      {"prep-4 notch with vertical edges",
+       {{0, 0}, {0, 4}, {5, 5}, {0, 6}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}},
+      {"prep-5 a NaN vertex", {{0, 0}, {0, 10}, {nan, 10}, {10, 0}, {0, 0}}},
+      {"prep-6 one point", {{1, 1}}},
+      {"prep-7 empty", {}},
+      {"prep-8 all on one vertical", {{3, 0}, {3, 5}, {3, 9}, {3, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TringIndex index;
+    ASSERT_TRUE(index.assign(c.ring, tol));
+    std::vector<xyrec> pts;
+    double lo = 0, hi = 10;
+    for (const xyrec& p : c.ring)
+      if (std::isfinite(p.x)) lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
+    for (size_t i = 0; i + 1 < c.ring.size(); i++) {
+      const xyrec A = c.ring[i], B = c.ring[i + 1];
+      const double f = u(rng);
+      pts.push_back(A);
+      pts.push_back({A.x + f * (B.x - A.x), A.y + f * (B.y - A.y)});
+      pts.push_back({A.x + tol / 2, A.y});
+      pts.push_back({A.x + 2 * tol, A.y - 2 * tol});
+      pts.push_back({A.x - tol, A.y}); // the edge of a band holding only this vertex's edges
+    }
+    for (int k = 0; k < 2000; k++)
+      pts.push_back({lo + (hi - lo) * (1.4 * u(rng) - 0.2), lo + (hi - lo) * (1.4 * u(rng) - 0.2)});
+    pts.push_back({nan, 5});
+    pts.push_back({5, std::numeric_limits<double>::infinity()});
+    int inside = 0;
+    for (const xyrec& p : pts) {
+      const int want = m.inLoop(p.x, p.y, c.ring);
+      inside += want;
+      ASSERT_EQ(index.inside(p.x, p.y), want) << p.x << " " << p.y;
+    }
+    if (c.ring.size() > 8 && std::isfinite(c.ring[2].x)) EXPECT_GT(inside, 0);
+  }
+  // A new assign forgets the old ring.
+  TringIndex index;
+  ASSERT_TRUE(index.assign(square, tol));
+  EXPECT_TRUE(index.inside(5, 5));
+  ASSERT_TRUE(index.assign(box(20, 20, 30, 30), tol));
+  EXPECT_FALSE(index.inside(5, 5));
+  EXPECT_TRUE(index.inside(25, 25));
+}
+
+// A coast of many vertices round many lakes: each lake finds the coast as its
+// parent, the lake with an island holds it as a hole, and the ring beyond the
+// coast stands alone.
+TEST(LineManContain, manyRingsInsideOneLargeRing) {
+  TlineMan m;
+  TpolyXyValues rings;
+  Txyvalues coast;
+  for (int i = 0; i < 400; i++) {
+    const double t = 2 * 3.141592653589793 * i / 400;
+    coast.push_back({650000 + 100 * std::cos(t), 250000 + 100 * std::sin(t)});
+  }
+  coast.push_back(coast.front());
+  rings.push_back(coast);
+  for (int k = 0; k < 24; k++) {
+    const double t = 2 * 3.141592653589793 * k / 24;
+    const double x = 650000 + 70 * std::cos(t), y = 250000 + 70 * std::sin(t);
+    rings.push_back(box(x - 5, y - 5, x + 5, y + 5));
+  }
+  rings.push_back(box(650068, 249998, 650072, 250002)); // an island in the first lake
+  rings.push_back(box(650200, 250000, 650210, 250010)); // beyond the coast
+  TpolyXyValues xy = rings;
+  TpolyPolyXYvalues polys;
+  m.ParentPolys(xy, polys, false);
+  ASSERT_EQ(polys.size(), 3u);
+  std::vector<size_t> sizes;
+  for (const TpolyXyValues& p : polys) sizes.push_back(p.size());
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<size_t>{1, 2, 25}));
 }

@@ -271,8 +271,8 @@ std::array<xyrec, 3> frameFor(const Txyvalues& pts, double reach) {
 }
 
 TEST(Tin, FastBuildMatchesFullSearch) {
-  // The full search: the frame triangle and each point inserted with no search
-  // structures, testing every circumcircle; the frame the build ended with is
+  // The full search: the frame triangle and each point inserted, in the build's
+  // order, with no search structures, testing every circumcircle; the frame the build ended with is
   // the one whose network has as many triangles.
   for (unsigned seed : {3u, 4u}) {
     SCOPED_TRACE(seed);
@@ -288,7 +288,7 @@ TEST(Tin, FastBuildMatchesFullSearch) {
       const uint32_t n = uint32_t(pts.size());
       for (const xyrec& f : frameFor(pts, reach)) ref.fxy.push_back(f);
       ref.addTri(n, n + 1, n + 2);
-      for (uint32_t i = 0; i < n; i++) ref.addPoint(int32_t(i));
+      for (const int32_t i : fast.insertionOrder(pts)) ref.addPoint(i);
       expect.clear();
       for (const TriRec& r : ref.tri)
         if (r.a < n && r.b < n && r.c < n) expect.push_back({r.a, r.b, r.c});
