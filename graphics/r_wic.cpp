@@ -239,6 +239,16 @@ int32_t Twic2::getExtract(int32_t left, int32_t top, int32_t right, int32_t bott
                   fimage->scanLine(r.top + y) + size_t(r.left) * 3, size_t(rowL));
     return rowL;
   }
+  // 24-bit TIFF pages decode straight into the buffer, each tile once.
+  if (ftiff && !mono && ftiff->readsAs24()) {
+    if (base.buf.size() < size_t(rowL) * size_t(r.height()))
+      base.buf.resize(size_t(rowL) * size_t(r.height()));
+    if (!ftiff->readWindowBgr(r, base.buf.data(), rowL)) {
+      seterr("cannot read TIFF window: " + platformCause());
+      return -1;
+    }
+    return rowL;
+  }
   TdibSection part;
   if (!window(r, mono, part)) return -1;
   copyRows(part, mono, rowL, base.buf);

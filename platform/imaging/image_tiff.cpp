@@ -704,6 +704,17 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
     }
     break;
   case Kind::rgb: {
+    if (!sep && L.bps == 8 && !L.alpha) {
+      // 8-bit interleaved colour: reorder RGB to BGR, skipping extra samples.
+      const uint8_t* s = rows[0] + size_t(x0) * size_t(spp);
+      uint8_t* d = out + size_t(ox) * 3;
+      if (spp == 3) {
+        for (uint32_t i = 0; i < n; ++i, s += 3, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+      } else {
+        for (uint32_t i = 0; i < n; ++i, s += spp, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+      }
+      break;
+    }
     const int bpp = L.alpha ? 4 : 3;
     for (uint32_t i = 0; i < n; ++i) {
       uint8_t c[3] = {to8(sample(x0 + i, 0), L.bps), to8(sample(x0 + i, 1), L.bps),
@@ -1030,6 +1041,25 @@ bool TtiffReader::readWindow(const TRect& window, TdibSection& out,
     if (opts.force24 && dib.bitCount() != 24 && !toBgr24(dib, dib)) return false;
     out = std::move(dib);
     return true;
+  });
+}
+
+bool TtiffReader::readsAs24() const {
+  return isOpen() && fimpl->layoutOk && fimpl->layout.outBits == 24;
+}
+
+bool TtiffReader::readWindowBgr(const TRect& window, uint8_t* rows, int64_t stride) {
+  return guardedTiff([&] {
+    if (!isOpen()) return fail("TIFF: no file is open");
+    Impl& m = *fimpl;
+    if (!m.layoutOk)
+      return fail(m.layoutError.empty() ? "TIFF: unsupported pixel layout" : m.layoutError);
+    if (m.layout.outBits != 24) return fail("TIFF: the page does not read as 24-bit colour");
+    const TRect r = clampWindow(window, int32_t(m.layout.width), int32_t(m.layout.height));
+    if (r.isEmpty() || !(r == window)) return fail("TIFF: the window leaves the image");
+    if (!rows || stride < int64_t(r.width()) * 3) return fail("TIFF: no room for the rows");
+    TrowStore store;
+    return store.attach(rows, stride, r.height()) && m.readBlocks(r, store);
   });
 }
 
