@@ -13,6 +13,10 @@
 // ours records the text so that the failing call can hand it to platform::fail.
 #include <tiffio.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -655,6 +659,34 @@ bool TtiffReader::Impl::makeLayout() {
 
 namespace {
 
+// Reorders n 3-byte RGB pixels to BGR. On x86 processors with SSSE3 four
+// pixels go at a time through one byte shuffle: 16 bytes are loaded and
+// stored while six or more pixels remain, so neither reaches past the n
+// pixels, and the 4 bytes stored beyond the four are rewritten next.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void rgbToBgrSsse3(const uint8_t* s, uint8_t* d, uint32_t n) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  uint32_t i = 0;
+  for (; i + 6 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(i)), _mm_shuffle_epi8(v, order));
+  }
+  for (; i < n; ++i) d[3 * i] = s[3 * i + 2], d[3 * i + 1] = s[3 * i + 1], d[3 * i + 2] = s[3 * i];
+}
+#endif
+
+void rgbToBgr(const uint8_t* s, uint8_t* d, uint32_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) {
+    rgbToBgrSsse3(s, d, n);
+    return;
+  }
+#endif
+  for (uint32_t i = 0; i < n; ++i)
+    d[3 * i] = s[3 * i + 2], d[3 * i + 1] = s[3 * i + 1], d[3 * i + 2] = s[3 * i];
+}
+
 // Converts pixels [x0, x0 + n) of one block row into an output row at column ox.
 // rows[s] is the block row of sample plane s (rows[0] alone when interleaved).
 void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32_t n, uint8_t* out,
@@ -709,7 +741,7 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
       const uint8_t* s = rows[0] + size_t(x0) * size_t(spp);
       uint8_t* d = out + size_t(ox) * 3;
       if (spp == 3) {
-        for (uint32_t i = 0; i < n; ++i, s += 3, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+        rgbToBgr(s, d, n);
       } else {
         for (uint32_t i = 0; i < n; ++i, s += spp, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
       }
