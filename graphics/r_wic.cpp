@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
@@ -241,8 +242,17 @@ int32_t Twic2::getExtract(int32_t left, int32_t top, int32_t right, int32_t bott
   }
   // 24-bit TIFF pages decode straight into the buffer, each tile once.
   if (ftiff && !mono && ftiff->readsAs24()) {
-    if (base.buf.size() < size_t(rowL) * size_t(r.height()))
-      base.buf.resize(size_t(rowL) * size_t(r.height()));
+    if (int64_t(r.width()) * r.height() > kDefaultMaxImagePixels) {
+      seterr("the TIFF window is too large to read");
+      return -1;
+    }
+    try {
+      if (base.buf.size() < size_t(rowL) * size_t(r.height()))
+        base.buf.resize(size_t(rowL) * size_t(r.height()));
+    } catch (const std::bad_alloc&) {
+      seterr("no memory for the extract");
+      return -1;
+    }
     if (!ftiff->readWindowBgr(r, base.buf.data(), rowL)) {
       seterr("cannot read TIFF window: " + platformCause());
       return -1;
