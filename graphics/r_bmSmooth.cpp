@@ -71,9 +71,61 @@ void areaTaps(int32_t out, int32_t n, TareaTaps& t) {
 // target pixel. Every weight is worked out once per column and row, not per
 // pixel; no division is left in the pixel loops. The source rows of a target
 // row are summed first, a straight loop over bytes, and the columns then.
+// Shift of a whole power-of-two shrink factor n / out from 1 to 16, else -1.
+int32_t powerOfTwoShift(int32_t n, int32_t out) {
+  if (out < 1 || n % out != 0) return -1;
+  const int32_t k = n / out;
+  for (int32_t s = 0; s <= 4; ++s)
+    if (k == 1 << s) return s;
+  return -1;
+}
+
+// shrinkArea for whole shrink factors 2^sx across and 2^sy down: each target
+// pixel is the rounded mean of its block, (sum + half) >> (sx + sy). The
+// weights of the general form are then powers of two, so its float sums are
+// exact and this gives the very same bytes, summed as integers.
+template <class Row>
+void shrinkBlocks(const Row& row, int32_t sw, TdibSection& out, int32_t wid, int32_t hei,
+                  int32_t sx, int32_t sy) {
+  const size_t n = size_t(sw) * 3;
+  const int32_t kx = 1 << sx, ky = 1 << sy, shift = sx + sy;
+  const uint32_t half = (1u << shift) >> 1;
+  std::vector<uint16_t> vacc(n); // at most 16 x 255
+  for (int32_t y = 0; y < hei; ++y) {
+    uint16_t* __restrict va = vacc.data();
+    {
+      const uint8_t* __restrict in = row(y * ky);
+      for (size_t i = 0; i < n; ++i) va[i] = in[i];
+    }
+    for (int32_t k = 1; k < ky; ++k) {
+      const uint8_t* __restrict in = row(y * ky + k);
+      for (size_t i = 0; i < n; ++i) va[i] = uint16_t(va[i] + in[i]);
+    }
+    uint8_t* __restrict o = out.scanLine(y);
+    if (kx == 2) {
+      for (int32_t x = 0; x < wid; ++x, o += 3, va += 6) {
+        o[0] = uint8_t((uint32_t(va[0]) + va[3] + half) >> shift);
+        o[1] = uint8_t((uint32_t(va[1]) + va[4] + half) >> shift);
+        o[2] = uint8_t((uint32_t(va[2]) + va[5] + half) >> shift);
+      }
+      continue;
+    }
+    for (int32_t x = 0; x < wid; ++x, o += 3) {
+      uint32_t b = half, g = half, r = half;
+      for (int32_t j = 0; j < kx; ++j, va += 3) b += va[0], g += va[1], r += va[2];
+      o[0] = uint8_t(b >> shift), o[1] = uint8_t(g >> shift), o[2] = uint8_t(r >> shift);
+    }
+  }
+}
+
 template <class Row>
 void shrinkArea(const Row& row, int32_t sw, int32_t sh, TdibSection& out, int32_t wid,
                 int32_t hei) {
+  const int32_t sx = powerOfTwoShift(sw, wid), sy = powerOfTwoShift(sh, hei);
+  if (sx >= 0 && sy >= 0) {
+    shrinkBlocks(row, sw, out, wid, hei, sx, sy);
+    return;
+  }
   TareaTaps cols, rows;
   areaTaps(wid, sw, cols);
   areaTaps(hei, sh, rows);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
@@ -237,6 +238,25 @@ int32_t Twic2::getExtract(int32_t left, int32_t top, int32_t right, int32_t bott
     for (int32_t y = 0; y < r.height(); ++y)
       std::memcpy(base.buf.data() + size_t(y) * size_t(rowL),
                   fimage->scanLine(r.top + y) + size_t(r.left) * 3, size_t(rowL));
+    return rowL;
+  }
+  // 24-bit TIFF pages decode straight into the buffer, each tile once.
+  if (ftiff && !mono && ftiff->readsAs24()) {
+    if (int64_t(r.width()) * r.height() > kDefaultMaxImagePixels) {
+      seterr("the TIFF window is too large to read");
+      return -1;
+    }
+    try {
+      if (base.buf.size() < size_t(rowL) * size_t(r.height()))
+        base.buf.resize(size_t(rowL) * size_t(r.height()));
+    } catch (const std::bad_alloc&) {
+      seterr("no memory for the extract");
+      return -1;
+    }
+    if (!ftiff->readWindowBgr(r, base.buf.data(), rowL)) {
+      seterr("cannot read TIFF window: " + platformCause());
+      return -1;
+    }
     return rowL;
   }
   TdibSection part;

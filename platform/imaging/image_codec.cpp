@@ -204,6 +204,7 @@ bool TrowStore::start(int32_t width, int32_t height, int32_t bitCount, uint8_t f
   fdib.clear();
   fbands.clear();
   fheight = 0;
+  fext = nullptr;
   if (width < 1 || height < 1) return fail("bitmap size must be at least 1 x 1");
   if (bitCount != 1 && bitCount != 8 && bitCount != 24 && bitCount != 32)
     return fail("bitmap depth must be 1, 8, 24 or 32 bits");
@@ -212,6 +213,16 @@ bool TrowStore::start(int32_t width, int32_t height, int32_t bitCount, uint8_t f
   frowBytes = dibRowBytes(width, bitCount);
   fbandRows = int32_t(std::clamp<int64_t>(kBandBytes / frowBytes, 1, height));
   if (frowBytes * height <= kEagerBitmapBytes) return toBitmap();
+  return true;
+}
+
+bool TrowStore::attach(uint8_t* base, int64_t stride, int32_t height) {
+  fdib.clear();
+  fbands.clear();
+  fheight = 0;
+  fext = nullptr;
+  if (!base || height < 1) return fail("no memory for the rows");
+  fext = base, fextStride = stride, fheight = height;
   return true;
 }
 
@@ -239,6 +250,7 @@ uint8_t* TrowStore::row(int32_t y) {
     fail("row outside the bitmap");
     return nullptr;
   }
+  if (fext) return fext + y * fextStride;
   if (!fdib.ok()) {
     try {
       while (int64_t(fbands.size()) * fbandRows <= y)
@@ -255,7 +267,7 @@ uint8_t* TrowStore::row(int32_t y) {
 }
 
 bool TrowStore::finish(TdibSection& out) {
-  if (fheight < 1) return fail("no bitmap was started");
+  if (fheight < 1 || fext) return fail("no bitmap was started");
   if (!fdib.ok() && !toBitmap()) return false;
   out = std::move(fdib);
   fdib.clear();

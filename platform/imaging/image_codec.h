@@ -165,6 +165,16 @@ public:
                   const TimageReadOptions* options = nullptr);
   // The whole page.
   bool read(TdibSection& out, const TimageReadOptions* options = nullptr);
+  // Whether readWindow gives the current page as 24-bit colour without
+  // conversion, so that readWindowBgr can decode it.
+  bool readsAs24() const;
+  // Decodes a pixel rectangle lying wholly on the current page straight into
+  // caller memory as 24-bit BGR rows, top row first: row y at rows + y *
+  // stride, its width x 3 bytes all written. Each strip or tile under the
+  // rectangle is decoded once. False with the cause recorded when the page
+  // does not read as 24 bits, the rectangle is empty or leaves the page, or
+  // a block cannot be decoded (rows may then be partly written).
+  bool readWindowBgr(const TRect& window, uint8_t* rows, int64_t stride);
   // Strips or tiles decoded by the last read.
   int64_t lastBlocksRead() const;
 

@@ -99,6 +99,11 @@ public:
   // with the cause recorded, also for a bitmap over the 2 GiB that
   // TdibSection allows.
   bool start(int32_t width, int32_t height, int32_t bitCount, uint8_t fill = 0);
+  // Rows go straight into caller memory instead: row y at base + y * stride,
+  // which the caller keeps alive while rows are written; nothing is filled
+  // and finish is not called. False with the cause recorded for a height
+  // below 1 or no memory.
+  bool attach(uint8_t* base, int64_t stride, int32_t height);
   // Row y (0 = top) ready for writing, together with every row above it;
   // nullptr with the cause recorded when y is outside the bitmap
   // or memory runs out.
@@ -116,6 +121,8 @@ private:
   int64_t frowBytes = 0; // bytes per row, padded as in the bitmap
   int32_t fbandRows = 1; // rows per band
   uint8_t ffill = 0;
+  uint8_t* fext = nullptr; // caller memory of attach, or nullptr
+  int64_t fextStride = 0;  // bytes from one caller row to the next
 };
 
 // Per-format entry points. Probes read headers through a source; decoders

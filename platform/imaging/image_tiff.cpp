@@ -13,6 +13,10 @@
 // ours records the text so that the failing call can hand it to platform::fail.
 #include <tiffio.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -655,6 +659,34 @@ bool TtiffReader::Impl::makeLayout() {
 
 namespace {
 
+// Reorders n 3-byte RGB pixels to BGR. On x86 processors with SSSE3 four
+// pixels go at a time through one byte shuffle: 16 bytes are loaded and
+// stored while six or more pixels remain, so neither reaches past the n
+// pixels, and the 4 bytes stored beyond the four are rewritten next.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void rgbToBgrSsse3(const uint8_t* s, uint8_t* d, uint32_t n) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  uint32_t i = 0;
+  for (; i + 6 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(i)), _mm_shuffle_epi8(v, order));
+  }
+  for (; i < n; ++i) d[3 * i] = s[3 * i + 2], d[3 * i + 1] = s[3 * i + 1], d[3 * i + 2] = s[3 * i];
+}
+#endif
+
+void rgbToBgr(const uint8_t* s, uint8_t* d, uint32_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) {
+    rgbToBgrSsse3(s, d, n);
+    return;
+  }
+#endif
+  for (uint32_t i = 0; i < n; ++i)
+    d[3 * i] = s[3 * i + 2], d[3 * i + 1] = s[3 * i + 1], d[3 * i + 2] = s[3 * i];
+}
+
 // Converts pixels [x0, x0 + n) of one block row into an output row at column ox.
 // rows[s] is the block row of sample plane s (rows[0] alone when interleaved).
 void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32_t n, uint8_t* out,
@@ -704,6 +736,17 @@ void convertRow(const Layout& L, const uint8_t* const* rows, uint32_t x0, uint32
     }
     break;
   case Kind::rgb: {
+    if (!sep && L.bps == 8 && !L.alpha) {
+      // 8-bit interleaved colour: reorder RGB to BGR, skipping extra samples.
+      const uint8_t* s = rows[0] + size_t(x0) * size_t(spp);
+      uint8_t* d = out + size_t(ox) * 3;
+      if (spp == 3) {
+        rgbToBgr(s, d, n);
+      } else {
+        for (uint32_t i = 0; i < n; ++i, s += spp, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+      }
+      break;
+    }
     const int bpp = L.alpha ? 4 : 3;
     for (uint32_t i = 0; i < n; ++i) {
       uint8_t c[3] = {to8(sample(x0 + i, 0), L.bps), to8(sample(x0 + i, 1), L.bps),
@@ -1030,6 +1073,25 @@ bool TtiffReader::readWindow(const TRect& window, TdibSection& out,
     if (opts.force24 && dib.bitCount() != 24 && !toBgr24(dib, dib)) return false;
     out = std::move(dib);
     return true;
+  });
+}
+
+bool TtiffReader::readsAs24() const {
+  return isOpen() && fimpl->layoutOk && fimpl->layout.outBits == 24;
+}
+
+bool TtiffReader::readWindowBgr(const TRect& window, uint8_t* rows, int64_t stride) {
+  return guardedTiff([&] {
+    if (!isOpen()) return fail("TIFF: no file is open");
+    Impl& m = *fimpl;
+    if (!m.layoutOk)
+      return fail(m.layoutError.empty() ? "TIFF: unsupported pixel layout" : m.layoutError);
+    if (m.layout.outBits != 24) return fail("TIFF: the page does not read as 24-bit colour");
+    const TRect r = clampWindow(window, int32_t(m.layout.width), int32_t(m.layout.height));
+    if (r.isEmpty() || !(r == window)) return fail("TIFF: the window leaves the image");
+    if (!rows || stride < int64_t(r.width()) * 3) return fail("TIFF: no room for the rows");
+    TrowStore store;
+    return store.attach(rows, stride, r.height()) && m.readBlocks(r, store);
   });
 }
 

@@ -290,12 +290,16 @@ TEST(BmSmooth, logLines) {
 
 // Shrinking averages the source area under each target pixel: checked
 // against a plain sum of overlaps on random pixels, for whole and fractional
-// factors, from raw rows and from a bitmap.
+// factors, from raw rows and from a bitmap. Whole power-of-two factors give
+// the mean rounded half up exactly.
 TEST(BmSmooth, shrinkAveragesTheAreaUnderEachPixel) {
   TbmSmooth sm;
   const struct {
     int32_t sw, sh, w, h;
-  } cases[] = {{40, 20, 20, 10}, {37, 23, 10, 7}, {64, 9, 5, 9}, {13, 13, 1, 1}};
+    bool exact;
+  } cases[] = {{40, 20, 20, 10, true},  {37, 23, 10, 7, false}, {64, 9, 5, 9, false},
+               {13, 13, 1, 1, false},   {64, 64, 4, 4, true},   {32, 16, 8, 8, true},
+               {24, 12, 12, 12, false}, {18, 40, 9, 10, true},  {48, 48, 16, 16, false}};
   uint32_t seed = 99;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh));
@@ -327,7 +331,8 @@ TEST(BmSmooth, shrinkAveragesTheAreaUnderEachPixel) {
                 sum += ox * oy * src[(size_t(j) * c.sw + i) * 3 + ch];
               }
             const uint8_t got = out.Dib().scanLine(1 + y)[(1 + x) * 3 + ch];
-            if (std::abs(got - sum / (sx * sy)) > 0.51) ++bad;
+            const double mean = sum / (sx * sy);
+            if (c.exact ? got != int(std::floor(mean + 0.5)) : std::abs(got - mean) > 0.51) ++bad;
           }
       EXPECT_EQ(bad, 0) << (fromBitmap ? "bitmap" : "raw");
       EXPECT_EQ(out.Dib().pixel(0, 0), clWhite);

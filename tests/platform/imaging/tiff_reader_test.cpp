@@ -1,5 +1,9 @@
 // TIFF tags by number, pages, and windows of tiled files that decode only
 // the tiles they touch.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "platform/core/pl_error.h"
 #include "platform/imaging/image_codec.h"
 #include "tests/common/kvtest.h"
@@ -87,6 +91,60 @@ TEST(TiffReader, WindowsDecodeOnlyTheTilesTheyTouch) {
   TdibSection d;
   EXPECT_FALSE(r.readWindow(TRect{100, 0, 120, 10}, d));
   EXPECT_FALSE(d.ok());
+}
+
+// 24-bit windows decoded straight into caller rows equal readWindow's, write
+// exactly width x 3 bytes of each row, decode each block once, and pages
+// that are not 24-bit colour or windows off the page are refused.
+TEST(TiffReader, WindowsIntoCallerRows) {
+  KV_NEED_TOOL("gdal_translate");
+  const struct {
+    const char* id;
+    const char* file;
+    TRect window;
+    int blocks; // -1: not checked
+    bool as24;  // the page reads as 24-bit colour
+    bool ok;
+  } cases[] = {
+      {"bgr-1.1", "t_geo.tif", {20, 10, 70, 40}, 9, true, true},   // 32 x 16 tiles
+      {"bgr-1.2", "t_geo.tif", {96, 60, 97, 61}, 1, true, true},   // the last pixel
+      {"bgr-1.3", "t_tiled.tif", {0, 0, 97, 61}, 16, true, true},  // deflated tiles
+      {"bgr-1.4", "t_lzw.tif", {5, 7, 90, 50}, -1, true, true},    // strips
+      {"bgr-1.5", "t_planar.tif", {3, 3, 40, 20}, -1, true, true}, // one plane a colour
+      {"bgr-1.6", "t_jpeg.tif", {10, 9, 60, 33}, -1, true, true},  // YCbCr to RGB
+      {"bgr-2.1", "t_pal.tif", {0, 0, 10, 10}, -1, false, false},  // 8-bit
+      {"bgr-2.2", "t_rgba.tif", {0, 0, 10, 10}, -1, false, false}, // 32-bit
+      {"bgr-2.3", "t_geo.tif", {90, 50, 98, 61}, -1, true, false}, // leaves the page
+      {"bgr-2.4", "t_geo.tif", {10, 10, 10, 20}, -1, true, false}, // empty
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string path = kvimg::corpusFile(c.file);
+    ASSERT_FALSE(path.empty()) << kvimg::lastToolError();
+    TtiffReader r;
+    ASSERT_TRUE(r.open(path)) << platform::lastError();
+    const int32_t w = std::max(c.window.width(), 0), h = std::max(c.window.height(), 1);
+    const int64_t stride = int64_t(w) * 3 + 5; // 5 bytes past each row stay untouched
+    std::vector<uint8_t> rows(size_t(stride) * size_t(h), 0xA5);
+    EXPECT_EQ(r.readsAs24(), c.as24);
+    if (!c.ok) {
+      EXPECT_FALSE(r.readWindowBgr(c.window, rows.data(), stride));
+      EXPECT_FALSE(platform::lastError().empty());
+      continue;
+    }
+    ASSERT_TRUE(r.readWindowBgr(c.window, rows.data(), stride)) << platform::lastError();
+    if (c.blocks >= 0) {
+      EXPECT_EQ(r.lastBlocksRead(), c.blocks);
+    }
+    TdibSection d;
+    ASSERT_TRUE(r.readWindow(c.window, d)) << platform::lastError();
+    ASSERT_EQ(d.bitCount(), 24);
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = rows.data() + size_t(y) * size_t(stride);
+      ASSERT_EQ(std::memcmp(row, d.scanLine(y), size_t(w) * 3), 0) << "row " << y;
+      for (int i = 0; i < 5; ++i) ASSERT_EQ(row[w * 3 + i], 0xA5) << "row " << y;
+    }
+  }
 }
 
 TEST(TiffReader, SixteenBitTiledBigEndianWindow) {
