@@ -287,6 +287,20 @@ int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const Tp
 
 int32_t Tclipper::doclipToBox(double x1, double y1, double x2, double y2, double x3, double y3,
                               double x4, double y4, const TpolyXyValues& xy, int32_t obType) {
+  if (obType == ob_polyGon) {
+    // The box walker decides crossings in general position; the overlay takes
+    // the rest (vertices on the boundary, crossings at corners).
+    results.clear();
+    chains.clear();
+    islands.clear();
+    try {
+      const int32_t r = geom::clipPolygonToBox(x1, y1, x2, y2, xy, results);
+      if (r >= 0) return r;
+    } catch (const std::exception&) {
+      // Out of memory in the walk: the general path below reports its own failure.
+    }
+    results.clear();
+  }
   const Txyvalues loop{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
   fboxClip = true;
   const int32_t r = doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);
