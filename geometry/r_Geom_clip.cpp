@@ -19,10 +19,27 @@ void insertSorted(Tdlist& list, double v) {
   list.insert(it, v);
 }
 
-// Bounds of an object, (0, 0, -1, 0) when it has no points.
+// Bounds of an object, (0, 0, -1, 0) when it has no points. The same as the
+// line manager's bounds, in a loop without branches: large rings are clipped
+// often while drawing.
 void boundsOf(const TpolyXyValues& xy, double& x1, double& y1, double& x2, double& y2) {
   x1 = 0, y1 = 0, x2 = -1, y2 = 0;
-  getLineman().bounds(x1, y1, x2, y2, xy);
+  bool first = true;
+  for (const Txyvalues& part : xy) {
+    if (part.empty()) continue;
+    double a = part[0].x, b = part[0].y, c = a, d = b;
+    for (const xyrec& p : part) {
+      a = std::min(a, p.x);
+      b = std::min(b, p.y);
+      c = std::max(c, p.x);
+      d = std::max(d, p.y);
+    }
+    if (first || a < x1) x1 = a;
+    if (first || b < y1) y1 = b;
+    if (first || c > x2) x2 = c;
+    if (first || d > y2) y2 = d;
+    first = false;
+  }
 }
 
 xyrec midFirst(const Txyvalues& xy) {

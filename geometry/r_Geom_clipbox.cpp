@@ -113,6 +113,28 @@ void slabs(const Box& b, const xyrec& a, const xyrec& c, double& tin, int32_t& e
   clip(dy, b.y1, b.y2, a.y, 3, 1);
 }
 
+// Twice the ring's signed area with the program's sign (positive clockwise),
+// over its first n vertices, from differences at the first; two sums halve
+// the chain of dependent additions. Only its sign is used.
+double turning(const Txyvalues& r, size_t n) {
+  const double ox = r[0].x, oy = r[0].y;
+  double s0 = 0, s1 = 0;
+  size_t i = 2;
+  for (; i + 1 < n; i += 2) {
+    const double ax = r[i - 1].x - ox, ay = r[i - 1].y - oy;
+    const double bx = r[i].x - ox, by = r[i].y - oy;
+    const double cx = r[i + 1].x - ox, cy = r[i + 1].y - oy;
+    s0 += ax * by - bx * ay;
+    s1 += bx * cy - cx * by;
+  }
+  for (; i < n; i++) {
+    const double ax = r[i - 1].x - ox, ay = r[i - 1].y - oy;
+    const double bx = r[i].x - ox, by = r[i].y - oy;
+    s0 += ax * by - bx * ay;
+  }
+  return -(s0 + s1);
+}
+
 } // namespace
 
 int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
@@ -133,7 +155,7 @@ int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const Tpoly
     const bool closed = n >= 2 && r.front().x == r.back().x && r.front().y == r.back().y;
     if (closed) n--;
     if (n < 3) return undecided;
-    const double a = signedArea(r);
+    const double a = turning(r, n);
     if (a == 0) return undecided;
     const bool reverse = (a > 0) != (k == 0);
     if (reverse || !closed) {
@@ -261,10 +283,22 @@ int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const Tpoly
   std::vector<bool> used(cr.size(), false);
   for (size_t s = 0; s < cr.size(); s++) {
     if (!cr[s].entry || used[s]) continue;
-    Txyvalues out;
+    // The ring's size first: its stretches' vertices, their ends and corners.
+    size_t size = 1;
     int32_t at = static_cast<int32_t>(s);
     for (size_t guard = 0; guard <= cr.size(); guard++) {
-      if (used[at]) return undecided; // a loop not back at its start
+      const BoxCrossing& en = cr[at];
+      const BoxCrossing& ex = cr[en.nextAt];
+      const size_t n = counts[en.ring];
+      size += (ex.seg + n - en.seg) % n + 6;
+      at = entryAfter[en.nextAt];
+      if (at == static_cast<int32_t>(s)) break;
+    }
+    if (at != static_cast<int32_t>(s)) return undecided; // a loop not back at its start
+    Txyvalues out;
+    out.reserve(size);
+    do {
+      if (used[at]) return undecided;
       used[at] = true;
       const BoxCrossing& en = cr[at];
       const BoxCrossing& ex = cr[en.nextAt];
@@ -272,12 +306,16 @@ int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const Tpoly
       const size_t n = counts[en.ring];
       out.push_back(en.p);
       // Vertices after the entry segment up to the exit segment's start.
-      if (ex.seg != en.seg || &ex < &en) {
-        size_t i = en.seg + 1 < n ? en.seg + 1 : 0;
-        for (;;) {
-          out.push_back(r[i]);
-          if (i == ex.seg) break;
-          i = i + 1 < n ? i + 1 : 0;
+      if (ex.seg != en.seg) {
+        const size_t from = en.seg + 1 < n ? en.seg + 1 : 0;
+        const auto begin = r.begin();
+        if (from <= ex.seg) {
+          out.insert(out.end(), begin + static_cast<std::ptrdiff_t>(from),
+                     begin + static_cast<std::ptrdiff_t>(ex.seg + 1));
+        } else {
+          out.insert(out.end(), begin + static_cast<std::ptrdiff_t>(from),
+                     begin + static_cast<std::ptrdiff_t>(n));
+          out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(ex.seg + 1));
         }
       }
       out.push_back(ex.p);
@@ -292,9 +330,7 @@ int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const Tpoly
         } while (e != ne.edge);
       }
       at = nx;
-      if (at == static_cast<int32_t>(s)) break;
-    }
-    if (at != static_cast<int32_t>(s)) return undecided;
+    } while (at != static_cast<int32_t>(s));
     out.push_back(out.front());
     shells.push_back({std::move(out)});
   }
