@@ -311,7 +311,7 @@ int32_t Tclipper::doclipToBox(double x1, double y1, double x2, double y2, double
     chains.clear();
     islands.clear();
     try {
-      const int32_t r = geom::clipPolygonToBox(x1, y1, x2, y2, xy, results);
+      const int32_t r = geom::clipPolygonToBox(x1, y1, x2, y2, xy, clipSnap, results);
       if (r >= 0) return r;
     } catch (const std::exception&) {
       // Out of memory in the walk: the general path below reports its own failure.

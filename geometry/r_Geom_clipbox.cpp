@@ -10,9 +10,10 @@
 // following entry. Rings that never cross are wholly inside or wholly outside
 // the box and are placed by a containment test.
 //
-// The walker only handles crossings in general position: a vertex on the box
-// boundary, a segment through a box corner or two crossings at one point hand
-// the clip back to the general overlay, which owns the boundary rules.
+// The walker only handles crossings in general position: a vertex on or near
+// the box boundary, a crossing at or near a box corner or two crossings at
+// one point hand the clip back to the general overlay, which owns the
+// boundary rules and snaps points within its tolerance together.
 #include <algorithm>
 #include <vector>
 
@@ -35,13 +36,15 @@ struct BoxCrossing {
 
 struct Box {
   double x1, y1, x2, y2;
+  double tol; // points within it of the boundary are left to the overlay
   // Bits: 1 left of x1, 2 right of x2, 4 below y1, 8 above y2.
   int code(const xyrec& p) const {
     return (p.x < x1 ? 1 : 0) | (p.x > x2 ? 2 : 0) | (p.y < y1 ? 4 : 0) | (p.y > y2 ? 8 : 0);
   }
-  bool onBoundary(const xyrec& p) const {
-    return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2 &&
-           (p.x == x1 || p.x == x2 || p.y == y1 || p.y == y2);
+  // Within tol of the boundary (on it when tol is 0).
+  bool nearBoundary(const xyrec& p) const {
+    return p.x >= x1 - tol && p.x <= x2 + tol && p.y >= y1 - tol && p.y <= y2 + tol &&
+           (p.x <= x1 + tol || p.x >= x2 - tol || p.y <= y1 + tol || p.y >= y2 - tol);
   }
   // Clockwise position key of a point on edge e.
   static double keyOf(int32_t e, const xyrec& p) {
@@ -71,19 +74,19 @@ struct Box {
 };
 
 // Where segment a-b meets the box line of edge e: the point, false when the
-// point falls outside the open edge (at a corner or beyond it by rounding).
+// point falls within tol of a corner or beyond it by rounding.
 bool edgePoint(const Box& b, int32_t e, const xyrec& a, const xyrec& c, xyrec& p) {
   if (e == 0 || e == 2) {
     const double x = e == 0 ? b.x1 : b.x2;
     const long double t =
         (static_cast<long double>(x) - a.x) / (static_cast<long double>(c.x) - a.x);
     p = {x, static_cast<double>(a.y + t * (static_cast<long double>(c.y) - a.y))};
-    return p.y > b.y1 && p.y < b.y2;
+    return p.y > b.y1 + b.tol && p.y < b.y2 - b.tol;
   }
   const double y = e == 1 ? b.y2 : b.y1;
   const long double t = (static_cast<long double>(y) - a.y) / (static_cast<long double>(c.y) - a.y);
   p = {static_cast<double>(a.x + t * (static_cast<long double>(c.x) - a.x)), y};
-  return p.x > b.x1 && p.x < b.x2;
+  return p.x > b.x1 + b.tol && p.x < b.x2 - b.tol;
 }
 
 // Parameters along a-c where the segment enters (tin, edge ein) and leaves
@@ -138,10 +141,10 @@ double turning(const Txyvalues& r, size_t n) {
 } // namespace
 
 int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
-                         TpolyPolyXYvalues& results) {
+                         double tol, TpolyPolyXYvalues& results) {
   constexpr int32_t undecided = -1;
-  const Box box{x1, y1, x2, y2};
-  if (xy.empty() || !(x1 < x2) || !(y1 < y2)) return undecided;
+  const Box box{x1, y1, x2, y2, tol};
+  if (xy.empty() || !(x1 + 2 * tol < x2) || !(y1 + 2 * tol < y2)) return undecided;
 
   // The rings oriented and closed; a ring already so is used in place. The
   // first counts[k] points of ring k are its vertices, walked cyclically.
@@ -185,8 +188,8 @@ int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const Tpoly
       const xyrec& a = r[i];
       const xyrec& c = r[i + 1 < n ? i + 1 : 0];
       const int cc = box.code(c);
+      if (box.nearBoundary(a)) return undecided;
       if (ca == 0) {
-        if (box.onBoundary(a)) return undecided;
         anyIn = true;
       } else {
         anyOut = true;
@@ -272,7 +275,8 @@ int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const Tpoly
   for (size_t i = 0; i < order.size(); i++) {
     const BoxCrossing& a = cr[order[i]];
     const BoxCrossing& b = cr[order[i + 1 < order.size() ? i + 1 : 0]];
-    if (order.size() > 1 && a.edge == b.edge && a.key == b.key) return undecided;
+    if (order.size() > 1 && a.edge == b.edge && std::fabs(a.key - b.key) <= box.tol)
+      return undecided;
     if (a.entry) continue;
     if (!b.entry) return undecided;
     entryAfter[order[i]] = order[i + 1 < order.size() ? i + 1 : 0];

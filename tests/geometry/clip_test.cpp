@@ -102,6 +102,35 @@ TEST(ClipToBox, CodesTable) {
   }
 }
 
+// Shapes within the snap of the box's boundary or corners get the same answer
+// from the box clip as from the same box given as a ring.
+TEST(ClipToBox, NearTheBoundaryAsTheRingClip) {
+  Tclipper c;
+  const double e = 1e-10; // well inside the clipper's snap of 1e-9
+  const struct Case {
+    const char* id;
+    TpolyXyValues obj;
+  } cases[] = {
+      {"near-1 edge just outside the left side", {square(-e, 2, 4, 6)}},
+      {"near-2 edge just inside the left side", {square(e, 2, 4, 6)}},
+      {"near-3 square just past the box",
+       {{{-e, -e}, {-e, 10 + e}, {10 + e, 10 + e}, {10 + e, -e}, {-e, -e}}}},
+      {"near-4 triangle grazing the top right corner",
+       {{{5, 5}, {10 - 5 * e, 15}, {15, 10 - 5 * e}, {5, 5}}}},
+      {"near-5 two spikes meeting on the top side",
+       {{{2, 5}, {5, 15}, {5 + e, 15}, {8, 5}, {2, 5}}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    const int32_t code = c.clipToLoop(square(0, 0, 10, 10), k.obj, kPoly);
+    const double area = totalArea(c.results);
+    const TpolyPolyXYvalues want = c.results;
+    EXPECT_EQ(c.clipToBox(0, 0, 10, 10, k.obj, kPoly), code);
+    EXPECT_NEAR(totalArea(c.results), area, 1e-12);
+    EXPECT_EQ(c.results.size(), want.size());
+  }
+}
+
 TEST(ClipToBox, ConcavePolygonGivesSeparatePieces) {
   // A U shape whose two arms leave the box through its top edge.
   const Txyvalues u{{0, 0}, {0, 10}, {2, 10}, {2, 2}, {8, 2}, {8, 10}, {10, 10}, {10, 0}, {0, 0}};
