@@ -19,10 +19,27 @@ void insertSorted(Tdlist& list, double v) {
   list.insert(it, v);
 }
 
-// Bounds of an object, (0, 0, -1, 0) when it has no points.
+// Bounds of an object, (0, 0, -1, 0) when it has no points. The same as the
+// line manager's bounds, in a loop without branches: large rings are clipped
+// often while drawing.
 void boundsOf(const TpolyXyValues& xy, double& x1, double& y1, double& x2, double& y2) {
   x1 = 0, y1 = 0, x2 = -1, y2 = 0;
-  getLineman().bounds(x1, y1, x2, y2, xy);
+  bool first = true;
+  for (const Txyvalues& part : xy) {
+    if (part.empty()) continue;
+    double a = part[0].x, b = part[0].y, c = a, d = b;
+    for (const xyrec& p : part) {
+      a = std::min(a, p.x);
+      b = std::min(b, p.y);
+      c = std::max(c, p.x);
+      d = std::max(d, p.y);
+    }
+    if (first || a < x1) x1 = a;
+    if (first || b < y1) y1 = b;
+    if (first || c > x2) x2 = c;
+    if (first || d > y2) y2 = d;
+    first = false;
+  }
 }
 
 xyrec midFirst(const Txyvalues& xy) {
@@ -287,6 +304,20 @@ int32_t Tclipper::clipToBox(double x1, double y1, double x2, double y2, const Tp
 
 int32_t Tclipper::doclipToBox(double x1, double y1, double x2, double y2, double x3, double y3,
                               double x4, double y4, const TpolyXyValues& xy, int32_t obType) {
+  if (obType == ob_polyGon) {
+    // The box walker decides crossings in general position; the overlay takes
+    // the rest (vertices on the boundary, crossings at corners).
+    results.clear();
+    chains.clear();
+    islands.clear();
+    try {
+      const int32_t r = geom::clipPolygonToBox(x1, y1, x2, y2, xy, clipSnap, results);
+      if (r >= 0) return r;
+    } catch (const std::exception&) {
+      // Out of memory in the walk: the general path below reports its own failure.
+    }
+    results.clear();
+  }
   const Txyvalues loop{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
   fboxClip = true;
   const int32_t r = doclipToLoop(loop, x1, y1, x2, y2, x3, y3, x4, y4, xy, obType);

@@ -140,6 +140,17 @@ void unitePolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b,
 void overlayPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& b, double tol,
                      bool unite, TpolyPolyXYvalues& results);
 
+// A polygon (outer ring, then holes; closed or open, either turning) clipped
+// to the box x1 < x2, y1 < y2 in one walk of its rings, with Tclipper's codes:
+// 1 the box lies inside it (results: the box ring, then the holes inside the
+// box), 2 apart, 3 pieces appended to results (outer rings clockwise, holes
+// anticlockwise), 4 the polygon lies inside the box. -1, results untouched,
+// where the walk cannot decide: a vertex within tol of the box boundary, a
+// crossing within tol of a box corner or of another crossing, or rings not
+// alternating in and out.
+int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
+                         double tol, TpolyPolyXYvalues& results);
+
 // Groups closed rings by nesting depth into polygons: each ring of even depth,
 // made clockwise, followed by the rings directly inside it, made anticlockwise;
 // an island inside a hole is a polygon of its own.

@@ -4,7 +4,7 @@
 // first, then times both and prints the ratio (ours / GEOS; below 1 is faster).
 //
 //   r_Geom_clip_bench          short run (one timing each)
-//   r_Geom_clip_bench --full   best of 5
+//   r_Geom_clip_bench --full   median of 15, ours and GEOS alternating
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include <geos_c.h>
 
@@ -38,6 +39,11 @@ Txyvalues starRing(std::mt19937_64& rng, double cx, double cy, int n, double rmi
   return ring;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 GEOSGeometry* polygon(GEOSContextHandle_t h, const Txyvalues& ring) {
   GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
   for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
@@ -47,13 +53,15 @@ GEOSGeometry* polygon(GEOSContextHandle_t h, const Txyvalues& ring) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 && std::strcmp(argv[1], "--full") == 0 ? 5 : 1;
+  const int runs = argc > 1 && std::strcmp(argv[1], "--full") == 0 ? 15 : 1;
   GEOSContextHandle_t h = GEOS_init_r();
   std::mt19937_64 rng(7);
   const Txyvalues subject = starRing(rng, 400000, 300000, 100000, 9900, 10000);
   const Txyvalues clipRing = starRing(rng, 406000, 302000, 1000, 3000, 6000);
   const double bx1 = 398000, by1 = 296000, bx2 = 412000, by2 = 305000;
   const Txyvalues box{{bx1, by1}, {bx1, by2}, {bx2, by2}, {bx2, by1}, {bx1, by1}};
+  // Built once, as GEOS's geometries are: the timings hold the clips alone.
+  const TpolyXyValues subjectPoly{subject};
   GEOSGeometry* gs = polygon(h, subject);
   GEOSGeometry* gc = polygon(h, clipRing);
   GEOSGeometry* gb = polygon(h, box);
@@ -76,8 +84,8 @@ int main(int argc, char** argv) {
   std::printf("%-8s %8s %12s %12s %8s\n", "clip", "pieces", "ours ms", "GEOS ms", "ratio");
   for (const Case& k : cases) {
     auto ours = [&] {
-      return k.isBox ? c.clipToBox(bx1, by1, bx2, by2, {subject}, Tclipper::ob_polyGon)
-                     : c.clipToLoop(clipRing, {subject}, Tclipper::ob_polyGon);
+      return k.isBox ? c.clipToBox(bx1, by1, bx2, by2, subjectPoly, Tclipper::ob_polyGon)
+                     : c.clipToLoop(clipRing, subjectPoly, Tclipper::ob_polyGon);
     };
     const int32_t code = ours();
     double area = 0;
@@ -92,11 +100,16 @@ int main(int argc, char** argv) {
       continue;
     }
     const size_t pieces = c.results.size();
-    const double tOurs = bestMs(runs, ours);
-    const double tGeos = bestMs(runs, [&] {
-      GEOSGeometry* g = peer(k);
-      if (g) GEOSGeom_destroy_r(h, g);
-    });
+    // Ours and GEOS's alternate, so a change in the machine's load falls on both.
+    std::vector<double> os, gs_;
+    for (int r = 0; r < runs; r++) {
+      os.push_back(bestMs(1, ours));
+      gs_.push_back(bestMs(1, [&] {
+        GEOSGeometry* g = peer(k);
+        if (g) GEOSGeom_destroy_r(h, g);
+      }));
+    }
+    const double tOurs = median(os), tGeos = median(gs_);
     std::printf("%-8s %8zu %12.2f %12.2f %8.2f\n", k.name, pieces, tOurs, tGeos, tOurs / tGeos);
   }
   GEOSGeom_destroy_r(h, gs);

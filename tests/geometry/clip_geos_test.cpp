@@ -83,6 +83,78 @@ TEST(ClipGeos, BoxAreasMatchIntersection) {
   }
 }
 
+// Rings of few vertices: long edges cross the box with both ends outside and
+// pass its corners. Each ring is clipped as given, turned the other way and
+// left open; the answer is the same polygon's.
+TEST(ClipGeos, BoxAreasOfSparseRingsInAnyFormMatchIntersection) {
+  Geos g;
+  Tclipper c;
+  std::mt19937_64 rng(14);
+  std::uniform_real_distribution<double> pos(-110, 110), size(1, 120);
+  for (int i = 0; i < rounds; i++) {
+    TpolyXyValues obj{starRing(rng, 0, 0, 6 + static_cast<int>(rng() % 7), 40, 100, true)};
+    if (rng() & 1)
+      obj.push_back(starRing(rng, 0, 0, 4 + static_cast<int>(rng() % 5), 5, 20, false));
+    const double x1 = pos(rng), y1 = pos(rng), x2 = x1 + size(rng), y2 = y1 + size(rng);
+    const Txyvalues box{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
+    TpolyXyValues given = obj;
+    if (i % 3 == 1)
+      for (Txyvalues& r : given) std::reverse(r.begin(), r.end());
+    if (i % 3 == 2)
+      for (Txyvalues& r : given) r.pop_back();
+    const int32_t code = c.clipToBox(x1, y1, x2, y2, given, Tclipper::ob_polyGon);
+    checkClip(g, c, code, obj, {box}, i);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A comb whose teeth the box cuts into separate pieces: each hole belongs to
+// the piece of its own tooth, and a hole across the box's edge notches it.
+TEST(ClipGeos, BoxPiecesKeepTheirOwnHoles) {
+  Geos g;
+  Tclipper c;
+  auto rect = [](double x1, double y1, double x2, double y2, bool hole) {
+    Txyvalues r{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
+    if (hole) std::reverse(r.begin(), r.end());
+    return r;
+  };
+  const TpolyXyValues comb{{{0, 0},
+                            {0, 40},
+                            {10, 40},
+                            {10, 10},
+                            {20, 10},
+                            {20, 40},
+                            {30, 40},
+                            {30, 10},
+                            {40, 10},
+                            {40, 40},
+                            {50, 40},
+                            {50, 0},
+                            {0, 0}},
+                           rect(43, 18, 47, 36, true), // across the box's top edge
+                           rect(3, 25, 7, 30, true),
+                           rect(23, 25, 27, 30, true)};
+  for (const double o : {0.0, 1.0}) {
+    SCOPED_TRACE(o != 0 ? "on the grid" : "at the origin");
+    const double ox = 650000 * o, oy = 1200000 * o;
+    TpolyXyValues obj = comb;
+    for (Txyvalues& r : obj)
+      for (xyrec& p : r) p.x += ox, p.y += oy;
+    ASSERT_EQ(c.clipToBox(ox - 5, oy + 15, ox + 55, oy + 35, obj, Tclipper::ob_polyGon), 3);
+    ASSERT_EQ(c.results.size(), 3u);
+    double area = 0;
+    size_t holes = 0;
+    for (const TpolyXyValues& p : c.results) {
+      EXPECT_LE(p.size(), 2u); // a hole in its own tooth's piece
+      holes += p.size() - 1;
+      EXPECT_TRUE(g.valid(p));
+      area += getLineman().area(p);
+    }
+    EXPECT_EQ(holes, 2u);
+    EXPECT_NEAR(area, 3 * 200 - 20 - 20 - 4 * 17, 1e-6);
+  }
+}
+
 TEST(ClipGeos, PolygonAreasMatchIntersection) {
   Geos g;
   Tclipper c;

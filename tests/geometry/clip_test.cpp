@@ -75,6 +75,22 @@ TEST(ClipToBox, CodesTable) {
        kPoly,
        3,
        100 - 4},
+      {"box inside polygon, hole inside box",
+       {square(-5, -5, 15, 15), reversed(square(2, 2, 4, 4))},
+       kPoly,
+       1,
+       100 - 4},
+      {"box inside a hole",
+       {square(-5, -5, 15, 15), reversed(square(-1, -1, 11, 11))},
+       kPoly,
+       2,
+       0},
+      {"box inside polygon, hole apart",
+       {square(-50, -50, 50, 50), reversed(square(20, 20, 30, 30))},
+       kPoly,
+       1,
+       100},
+      {"open ring over the corner", {{{5, 5}, {5, 15}, {15, 15}, {15, 5}}}, kPoly, 3, 25},
       {"point inside", {{{5, 5}}}, kPoint, 4, 0},
       {"point outside", {{{-1, 5}, {0, 0}}}, kPoint, 2, 0},
   };
@@ -83,6 +99,35 @@ TEST(ClipToBox, CodesTable) {
     if (k.code == 1 || k.code == 3) {
       EXPECT_NEAR(totalArea(c.results), k.area, 1e-9) << k.what;
     }
+  }
+}
+
+// Shapes within the snap of the box's boundary or corners get the same answer
+// from the box clip as from the same box given as a ring.
+TEST(ClipToBox, NearTheBoundaryAsTheRingClip) {
+  Tclipper c;
+  const double e = 1e-10; // well inside the clipper's snap of 1e-9
+  const struct Case {
+    const char* id;
+    TpolyXyValues obj;
+  } cases[] = {
+      {"near-1 edge just outside the left side", {square(-e, 2, 4, 6)}},
+      {"near-2 edge just inside the left side", {square(e, 2, 4, 6)}},
+      {"near-3 square just past the box",
+       {{{-e, -e}, {-e, 10 + e}, {10 + e, 10 + e}, {10 + e, -e}, {-e, -e}}}},
+      {"near-4 triangle grazing the top right corner",
+       {{{5, 5}, {10 - 5 * e, 15}, {15, 10 - 5 * e}, {5, 5}}}},
+      {"near-5 two spikes meeting on the top side",
+       {{{2, 5}, {5, 15}, {5 + e, 15}, {8, 5}, {2, 5}}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    const int32_t code = c.clipToLoop(square(0, 0, 10, 10), k.obj, kPoly);
+    const double area = totalArea(c.results);
+    const TpolyPolyXYvalues want = c.results;
+    EXPECT_EQ(c.clipToBox(0, 0, 10, 10, k.obj, kPoly), code);
+    EXPECT_NEAR(totalArea(c.results), area, 1e-12);
+    EXPECT_EQ(c.results.size(), want.size());
   }
 }
 
