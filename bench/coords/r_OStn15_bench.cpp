@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,10 +66,30 @@ std::string flatShiftFolder() {
   return folder;
 }
 
+// The folder of the OSTN15 shift files, ending with '/'; empty when absent.
+std::string sharedShiftFolder() {
+  const auto has = [](const std::string& folder) {
+    return std::filesystem::exists(folder + "ostn_east_shift_82140");
+  };
+  if (const char* env = std::getenv("KORVANE_SHARED_DATA"); env && *env) {
+    std::string folder = env;
+    if (folder.back() != '/') folder += '/';
+    folder += "ostn15/";
+    return has(folder) ? folder : "";
+  }
+  for (std::filesystem::path p = std::filesystem::path(KV_SOURCE_DIR).parent_path(); !p.empty();
+       p = p.parent_path()) {
+    const std::string folder = (p / "shared" / "data" / "ostn15").string() + "/";
+    if (has(folder)) return folder;
+    if (p == p.root_path()) break;
+  }
+  return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = argc > 1 ? argv[1] : KV_OSTN_DIR;
+  const std::string folder = argc > 1 ? argv[1] : sharedShiftFolder();
   const size_t n = argc > 2 ? size_t(std::atol(argv[2])) : 1000000;
   createOs();
   std::string shifts = folder;
