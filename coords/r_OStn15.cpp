@@ -172,29 +172,59 @@ bool inCoverage(double Long, double lat, const Tbox& b) {
   return lo >= b.west && lo <= b.east && la >= b.south && la <= b.north;
 }
 
-// Reads one shift file into every second slot of `out` from `offset`.
-bool readShiftFile(const std::string& name, std::vector<uint16_t>& out, size_t offset) {
+// The grid in tiles: tile (tx, ty) holds nodes 3 tx .. 3 tx + 3 east by
+// 3 ty .. 3 ty + 3 north; nodes past the grid's edge hold 0 and are never read.
+constexpr int32_t kTileCells = 3;
+constexpr int32_t kTileColumns = (kColumns - 1 + kTileCells - 1) / kTileCells; // 234
+constexpr int32_t kTileRows = (kRows - 1 + kTileCells - 1) / kTileCells;       // 417
+
+// Reads one shift file: 701 x 1251 unsigned 16-bit little-endian values, row
+// by row from the south, node (e, n) at byte 2 (e + 701 n). False when the
+// file is missing or short.
+bool readShiftFile(const std::string& name, std::vector<uint16_t>& out) {
   std::ifstream f(name, std::ios::binary);
   if (!f) return false;
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
                                    std::istreambuf_iterator<char>());
   const size_t count = size_t(kColumns) * kRows;
   if (bytes.size() < count * 2) return false;
-  out.resize(count * 2);
-  for (size_t i = 0; i < count; ++i)
-    out[2 * i + offset] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  out.resize(count);
+  for (size_t i = 0; i < count; ++i) out[i] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   return true;
 }
+
+// The binding of the entry point to our converter; a named type, so that the
+// link can tell its own converter from one put in its place.
+struct TostnCall {
+  const TostnConverter* cv;
+  bool operator()(int32_t s, int32_t t, int32_t sr, int32_t tr, const coords& in, coords& out,
+                  int32_t& d) const {
+    return cv->ConvertCoordinates(s, t, sr, tr, in, out, d);
+  }
+};
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 
 bool TostnConverter::load(const std::string& folder) {
-  std::vector<uint16_t> g;
-  if (!readShiftFile(folder + "ostn_east_shift_82140", g, 0)) return false;
-  if (!readShiftFile(folder + "ostn_north_shift_-84180", g, 1)) return false;
-  fgrid = std::move(g);
+  std::vector<uint16_t> east, north;
+  if (!readShiftFile(folder + "ostn_east_shift_82140", east)) return false;
+  if (!readShiftFile(folder + "ostn_north_shift_-84180", north)) return false;
+  std::vector<Ttile> tiles(size_t(kTileColumns) * kTileRows, Ttile{});
+  for (int32_t ty = 0; ty < kTileRows; ++ty)
+    for (int32_t tx = 0; tx < kTileColumns; ++tx) {
+      Ttile& tile = tiles[size_t(ty) * kTileColumns + tx];
+      for (int32_t j = 0; j < 4; ++j)
+        for (int32_t i = 0; i < 4; ++i) {
+          const int32_t e = kTileCells * tx + i, n = kTileCells * ty + j;
+          if (e >= kColumns || n >= kRows) continue;
+          const size_t node = size_t(e) + size_t(n) * kColumns;
+          tile.v[2 * (4 * j + i)] = east[node];
+          tile.v[2 * (4 * j + i) + 1] = north[node];
+        }
+    }
+  ftiles = std::move(tiles);
   return true;
 }
 
@@ -205,8 +235,10 @@ bool TostnConverter::shifts(double e, double n, double& se, double& sn) const {
   if (!loaded() || !(fx >= 0 && fx < kColumns - 1) || !(fy >= 0 && fy < kRows - 1)) return false;
   const int32_t ex = int32_t(fx), ny = int32_t(fy);
   const double t = fx - ex, u = fy - ny;
-  const uint16_t* p0 = fgrid.data() + 2 * (size_t(ex) + size_t(ny) * kColumns);
-  const uint16_t* p3 = p0 + 2 * kColumns;
+  const int32_t tx = ex / kTileCells, ty = ny / kTileCells;
+  const int32_t ix = ex - kTileCells * tx, iy = ny - kTileCells * ty;
+  const uint16_t* p0 = ftiles[size_t(ty) * kTileColumns + tx].v + 2 * (4 * iy + ix);
+  const uint16_t* p3 = p0 + 2 * 4;
   const double w0 = (1 - t) * (1 - u), w1 = t * (1 - u), w2 = t * u, w3 = (1 - t) * u;
   se = (kEastBase + (w0 * p0[0] + w1 * p0[2] + w2 * p3[2] + w3 * p3[0])) * 0.001;
   sn = (kNorthBase + (w0 * p0[1] + w1 * p0[3] + w2 * p3[3] + w3 * p3[1])) * 0.001;
@@ -316,9 +348,7 @@ void Tostn15::bind(const std::string& folder) {
   auto c = std::make_unique<TostnConverter>();
   if (!c->load(folder)) return;
   fconverter = std::move(c);
-  const TostnConverter* cv = fconverter.get();
-  convert = [cv](int32_t s, int32_t t, int32_t sr, int32_t tr, const coords& in, coords& out,
-                 int32_t& d) { return cv->ConvertCoordinates(s, t, sr, tr, in, out, d); };
+  convert = TostnCall{fconverter.get()};
   h = 1;
   fvalid = true;
 }
@@ -337,6 +367,14 @@ bool Tostn15::call(int32_t src, int32_t tgt, int32_t srcRev, int32_t tgtRev, dou
 
 bool Tostn15::getXY(double Long, double lat, double& x, double& y) {
   double ox = x, oy = y;
+  // Our own converter bound: straight to the National Grid step, as the
+  // entry point would for ETRS89 to OSGB36 (2015); the same arithmetic.
+  if (const TostnCall* own = convert.target<TostnCall>()) {
+    if (!own->cv->etrsToBng(Long * kDegToRad, lat * kDegToRad, ox, oy)) return false;
+    x = ox;
+    y = oy;
+    return !(ox == 0 && oy == 0);
+  }
   if (!call(srid_etrs89, srid_bng, 0, 2015, Long, lat, true, ox, oy, 0)) return false;
   x = ox;
   y = oy;
