@@ -172,24 +172,17 @@ bool inCoverage(double Long, double lat, const Tbox& b) {
   return lo >= b.west && lo <= b.east && la >= b.south && la <= b.north;
 }
 
-// The grid in tiles: tile (tx, ty) holds nodes 3 tx .. 3 tx + 3 east by
-// 3 ty .. 3 ty + 3 north; nodes past the grid's edge hold 0 and are never read.
-constexpr int32_t kTileCells = 3;
-constexpr int32_t kTileColumns = (kColumns - 1 + kTileCells - 1) / kTileCells; // 234
-constexpr int32_t kTileRows = (kRows - 1 + kTileCells - 1) / kTileCells;       // 417
-
-// Reads one shift file: 701 x 1251 unsigned 16-bit little-endian values, row
-// by row from the south, node (e, n) at byte 2 (e + 701 n). False when the
-// file is missing or short.
-bool readShiftFile(const std::string& name, std::vector<uint16_t>& out) {
+// Reads one shift file into every second slot of `out` from `offset`.
+bool readShiftFile(const std::string& name, std::vector<uint16_t>& out, size_t offset) {
   std::ifstream f(name, std::ios::binary);
   if (!f) return false;
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
                                    std::istreambuf_iterator<char>());
   const size_t count = size_t(kColumns) * kRows;
   if (bytes.size() < count * 2) return false;
-  out.resize(count);
-  for (size_t i = 0; i < count; ++i) out[i] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  out.resize(count * 2);
+  for (size_t i = 0; i < count; ++i)
+    out[2 * i + offset] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   return true;
 }
 
@@ -208,23 +201,10 @@ struct TostnCall {
 // ---------------------------------------------------------------------------
 
 bool TostnConverter::load(const std::string& folder) {
-  std::vector<uint16_t> east, north;
-  if (!readShiftFile(folder + "ostn_east_shift_82140", east)) return false;
-  if (!readShiftFile(folder + "ostn_north_shift_-84180", north)) return false;
-  std::vector<Ttile> tiles(size_t(kTileColumns) * kTileRows, Ttile{});
-  for (int32_t ty = 0; ty < kTileRows; ++ty)
-    for (int32_t tx = 0; tx < kTileColumns; ++tx) {
-      Ttile& tile = tiles[size_t(ty) * kTileColumns + tx];
-      for (int32_t j = 0; j < 4; ++j)
-        for (int32_t i = 0; i < 4; ++i) {
-          const int32_t e = kTileCells * tx + i, n = kTileCells * ty + j;
-          if (e >= kColumns || n >= kRows) continue;
-          const size_t node = size_t(e) + size_t(n) * kColumns;
-          tile.v[2 * (4 * j + i)] = east[node];
-          tile.v[2 * (4 * j + i) + 1] = north[node];
-        }
-    }
-  ftiles = std::move(tiles);
+  std::vector<uint16_t> g;
+  if (!readShiftFile(folder + "ostn_east_shift_82140", g, 0)) return false;
+  if (!readShiftFile(folder + "ostn_north_shift_-84180", g, 1)) return false;
+  fgrid = std::move(g);
   return true;
 }
 
@@ -235,10 +215,8 @@ bool TostnConverter::shifts(double e, double n, double& se, double& sn) const {
   if (!loaded() || !(fx >= 0 && fx < kColumns - 1) || !(fy >= 0 && fy < kRows - 1)) return false;
   const int32_t ex = int32_t(fx), ny = int32_t(fy);
   const double t = fx - ex, u = fy - ny;
-  const int32_t tx = ex / kTileCells, ty = ny / kTileCells;
-  const int32_t ix = ex - kTileCells * tx, iy = ny - kTileCells * ty;
-  const uint16_t* p0 = ftiles[size_t(ty) * kTileColumns + tx].v + 2 * (4 * iy + ix);
-  const uint16_t* p3 = p0 + 2 * 4;
+  const uint16_t* p0 = fgrid.data() + 2 * (size_t(ex) + size_t(ny) * kColumns);
+  const uint16_t* p3 = p0 + 2 * kColumns;
   const double w0 = (1 - t) * (1 - u), w1 = t * (1 - u), w2 = t * u, w3 = (1 - t) * u;
   se = (kEastBase + (w0 * p0[0] + w1 * p0[2] + w2 * p3[2] + w3 * p3[0])) * 0.001;
   sn = (kNorthBase + (w0 * p0[1] + w1 * p0[3] + w2 * p3[3] + w3 * p3[1])) * 0.001;

@@ -39,7 +39,7 @@ public:
   // values each, row by row from the south, node (e km, n km) at e + 701 n;
   // shift metres = (base + value) / 1000. False when either is missing or short.
   bool load(const std::string& folder);
-  bool loaded() const { return !ftiles.empty(); }
+  bool loaded() const { return !fgrid.empty(); }
 
   bool ConvertCoordinates(int32_t SourceSRID, int32_t TargetSRID, int32_t SourceRevision,
                           int32_t TargetRevision, const coords& in, coords& out,
@@ -51,15 +51,8 @@ public:
   // Bilinear shifts (metres) at an ETRS89 grid point; false outside the grid.
   bool shifts(double e, double n, double& se, double& sn) const;
 
-  // 4 x 4 nodes (east and north value of each, side by side, rows from the
-  // south) in one 64-byte cache line; tiles overlap by one node so that the
-  // four corners of any 1 km cell lie in one tile: one line read per look-up.
-  struct alignas(64) Ttile {
-    uint16_t v[32];
-  };
-
 private:
-  std::vector<Ttile> ftiles; // tiles of 3 x 3 cells, row by row from the south
+  std::vector<uint16_t> fgrid; // east and north shift of each node, side by side
 };
 
 class Tostn15 : public TzqObject {
