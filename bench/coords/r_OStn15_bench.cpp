@@ -167,6 +167,19 @@ int main(int argc, char** argv) {
     converted = 0;
     for (size_t i = 0; i < n; ++i) converted += link.getXY(lon[i], lat[i], ox[i], oy[i]);
   });
+  // The same points in latitude order: neighbouring points share grid rows,
+  // so the difference from the random order is the cost of the grid reads.
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lat[a] < lat[b]; });
+  std::vector<double> slon(n), slat(n);
+  for (size_t i = 0; i < n; ++i) {
+    slon[i] = lon[order[i]];
+    slat[i] = lat[order[i]];
+  }
+  const double tSorted = medianOf5([&] {
+    for (size_t i = 0; i < n; ++i) link.getXY(slon[i], slat[i], ox[i], oy[i]);
+  });
   const double tProj = medianOf5(projRun);
   double tHelmert = 0;
   if (haveDb)
@@ -176,6 +189,8 @@ int main(int argc, char** argv) {
   const double nsOstn = tOstn * 1e9 / double(n), nsProj = tProj * 1e9 / double(n);
   std::printf("points: %zu (%zu inside OSTN15)\n", n, converted);
   std::printf("ours OSTN15:        %7.1f ns/point (target < %.0f)\n", nsOstn, kTargetNs);
+  std::printf("ours OSTN15 sorted: %7.1f ns/point (points in latitude order)\n",
+              tSorted * 1e9 / double(n));
   std::printf("PROJ Helmert 1314:  %7.1f ns/point\n", nsProj);
   if (haveDb) std::printf("ours Helmert 27700: %7.1f ns/point\n", tHelmert * 1e9 / double(n));
   std::printf("ratio ours OSTN15 / PROJ: %.2f\n", nsOstn / nsProj);
