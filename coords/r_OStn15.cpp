@@ -186,6 +186,16 @@ bool readShiftFile(const std::string& name, std::vector<uint16_t>& out, size_t o
   return true;
 }
 
+// The binding of the entry point to our converter; a named type, so that the
+// link can tell its own converter from one put in its place.
+struct TostnCall {
+  const TostnConverter* cv;
+  bool operator()(int32_t s, int32_t t, int32_t sr, int32_t tr, const coords& in, coords& out,
+                  int32_t& d) const {
+    return cv->ConvertCoordinates(s, t, sr, tr, in, out, d);
+  }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -316,9 +326,7 @@ void Tostn15::bind(const std::string& folder) {
   auto c = std::make_unique<TostnConverter>();
   if (!c->load(folder)) return;
   fconverter = std::move(c);
-  const TostnConverter* cv = fconverter.get();
-  convert = [cv](int32_t s, int32_t t, int32_t sr, int32_t tr, const coords& in, coords& out,
-                 int32_t& d) { return cv->ConvertCoordinates(s, t, sr, tr, in, out, d); };
+  convert = TostnCall{fconverter.get()};
   h = 1;
   fvalid = true;
 }
@@ -337,6 +345,14 @@ bool Tostn15::call(int32_t src, int32_t tgt, int32_t srcRev, int32_t tgtRev, dou
 
 bool Tostn15::getXY(double Long, double lat, double& x, double& y) {
   double ox = x, oy = y;
+  // Our own converter bound: straight to the National Grid step, as the
+  // entry point would for ETRS89 to OSGB36 (2015); the same arithmetic.
+  if (const TostnCall* own = convert.target<TostnCall>()) {
+    if (!own->cv->etrsToBng(Long * kDegToRad, lat * kDegToRad, ox, oy)) return false;
+    x = ox;
+    y = oy;
+    return !(ox == 0 && oy == 0);
+  }
   if (!call(srid_etrs89, srid_bng, 0, 2015, Long, lat, true, ox, oy, 0)) return false;
   x = ox;
   y = oy;

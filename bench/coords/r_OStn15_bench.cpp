@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,10 +66,30 @@ std::string flatShiftFolder() {
   return folder;
 }
 
+// The folder of the OSTN15 shift files, ending with '/'; empty when absent.
+std::string sharedShiftFolder() {
+  const auto has = [](const std::string& folder) {
+    return std::filesystem::exists(folder + "ostn_east_shift_82140");
+  };
+  if (const char* env = std::getenv("KORVANE_SHARED_DATA"); env && *env) {
+    std::string folder = env;
+    if (folder.back() != '/') folder += '/';
+    folder += "ostn15/";
+    return has(folder) ? folder : "";
+  }
+  for (std::filesystem::path p = std::filesystem::path(KV_SOURCE_DIR).parent_path(); !p.empty();
+       p = p.parent_path()) {
+    const std::string folder = (p / "shared" / "data" / "ostn15").string() + "/";
+    if (has(folder)) return folder;
+    if (p == p.root_path()) break;
+  }
+  return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = argc > 1 ? argv[1] : KV_OSTN_DIR;
+  const std::string folder = argc > 1 ? argv[1] : sharedShiftFolder();
   const size_t n = argc > 2 ? size_t(std::atol(argv[2])) : 1000000;
   createOs();
   std::string shifts = folder;
@@ -146,6 +167,19 @@ int main(int argc, char** argv) {
     converted = 0;
     for (size_t i = 0; i < n; ++i) converted += link.getXY(lon[i], lat[i], ox[i], oy[i]);
   });
+  // The same points in latitude order: neighbouring points share grid rows,
+  // so the difference from the random order is the cost of the grid reads.
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lat[a] < lat[b]; });
+  std::vector<double> slon(n), slat(n);
+  for (size_t i = 0; i < n; ++i) {
+    slon[i] = lon[order[i]];
+    slat[i] = lat[order[i]];
+  }
+  const double tSorted = medianOf5([&] {
+    for (size_t i = 0; i < n; ++i) link.getXY(slon[i], slat[i], ox[i], oy[i]);
+  });
   const double tProj = medianOf5(projRun);
   double tHelmert = 0;
   if (haveDb)
@@ -155,6 +189,8 @@ int main(int argc, char** argv) {
   const double nsOstn = tOstn * 1e9 / double(n), nsProj = tProj * 1e9 / double(n);
   std::printf("points: %zu (%zu inside OSTN15)\n", n, converted);
   std::printf("ours OSTN15:        %7.1f ns/point (target < %.0f)\n", nsOstn, kTargetNs);
+  std::printf("ours OSTN15 sorted: %7.1f ns/point (points in latitude order)\n",
+              tSorted * 1e9 / double(n));
   std::printf("PROJ Helmert 1314:  %7.1f ns/point\n", nsProj);
   if (haveDb) std::printf("ours Helmert 27700: %7.1f ns/point\n", tHelmert * 1e9 / double(n));
   std::printf("ratio ours OSTN15 / PROJ: %.2f\n", nsOstn / nsProj);

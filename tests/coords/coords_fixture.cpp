@@ -1,20 +1,43 @@
 #include "tests/coords/coords_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace kvcoords {
 
 using namespace korvane;
 
-std::string ostnFolder() {
-  const std::string shared = kvtest::sharedDataDir();
-  if (shared.empty()) return "";
-  const std::string folder = shared + "ostn15/";
+namespace {
+
+bool hasShiftFiles(const std::string& folder) {
   std::FILE* f = std::fopen((folder + "ostn_east_shift_82140").c_str(), "rb");
-  if (!f) return "";
+  if (!f) return false;
   std::fclose(f);
-  return folder;
+  return true;
+}
+
+} // namespace
+
+std::string ostnFolder() {
+  // KORVANE_SHARED_DATA names the shared data folder; else it is "shared/data"
+  // beside the checkout or beside any folder above it, so that a worktree
+  // nested under the main checkout's parent finds it too.
+  if (const char* env = std::getenv("KORVANE_SHARED_DATA"); env && *env) {
+    std::string folder = env;
+    if (folder.back() != '/') folder += '/';
+    folder += "ostn15/";
+    return hasShiftFiles(folder) ? folder : "";
+  }
+  std::error_code ec;
+  for (std::filesystem::path p = std::filesystem::path(KORVANE_SOURCE_DIR).parent_path();
+       !p.empty(); p = p.parent_path()) {
+    const std::string folder = (p / "shared" / "data" / "ostn15").string() + "/";
+    if (hasShiftFiles(folder)) return folder;
+    if (p == p.root_path()) break;
+  }
+  return "";
 }
 
 std::string flatShiftFolder() {

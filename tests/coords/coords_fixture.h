@@ -14,6 +14,8 @@
 namespace kvcoords {
 
 // The folder of the OSTN15 shift files, ending with '/'; empty when absent.
+// $KORVANE_SHARED_DATA/ostn15/ when that variable is set, else the first
+// shared/data/ostn15/ found beside the checkout's parent or a folder above it.
 std::string ostnFolder();
 // A folder holding OSTN15 shift files of the right size whose shifts are all
 // the files' base values, so that the link binds without the shared data.

@@ -2,6 +2,7 @@
 // against cs2cs, the range test and the behaviour without the shift files.
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,76 @@ TEST_F(OstnTest, ZeroResultIsAFailureOnlyWhereTheLinkSaysSo) {
   double x = 1, y = 1;
   EXPECT_FALSE(ostn->getXY(-1, 52, x, y));
   EXPECT_TRUE(ostn->getIrishXY(-7, 53, x, y, true));
+}
+
+// The shift look-up against a plain bilinear interpolation of the files' own
+// row-by-row values, on a grid of random values: every cell position, edges
+// and corners included, and the grid's edge refused.
+TEST_F(OstnTest, ShiftsMatchPlainBilinearOfTheFiles) {
+  constexpr size_t kCols = 701, kRowsN = 1251;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> value(0, 65535);
+  std::vector<uint16_t> grid[2];
+  std::string bytes[2];
+  for (int k = 0; k < 2; ++k) {
+    grid[k].resize(kCols * kRowsN);
+    for (uint16_t& v : grid[k]) {
+      v = uint16_t(value(rng));
+      bytes[k] += char(v & 0xff);
+      bytes[k] += char(v >> 8);
+    }
+  }
+  const std::string folder = kvtest::freshDir("random-ostn");
+  kvtest::writeFile(folder + "ostn_east_shift_82140", bytes[0]);
+  kvtest::writeFile(folder + "ostn_north_shift_-84180", bytes[1]);
+  TostnConverter c;
+  ASSERT_TRUE(c.load(folder));
+  const auto plain = [&](int k, double e, double n) {
+    const size_t ex = size_t(e / 1000), ny = size_t(n / 1000);
+    const double t = e * 0.001 - double(ex), u = n * 0.001 - double(ny);
+    const auto at = [&](size_t i, size_t j) { return double(grid[k][i + j * kCols]); };
+    const double w0 = (1 - t) * (1 - u), w1 = t * (1 - u), w2 = t * u, w3 = (1 - t) * u;
+    return ((k == 0 ? 82140 : -84180) + (w0 * at(ex, ny) + w1 * at(ex + 1, ny) +
+                                         w2 * at(ex + 1, ny + 1) + w3 * at(ex, ny + 1))) *
+           0.001;
+  };
+  std::uniform_real_distribution<double> fe(0, 699999.999), fn(0, 1249999.999);
+  std::vector<std::pair<double, double>> points = {
+      {0, 0}, {699999.999, 1249999.999}, {699999.5, 0.25}, {0.5, 1249999.5}, {2999.5, 3000.5}};
+  for (int i = 0; i < 20000; ++i) points.push_back({fe(rng), fn(rng)});
+  for (const auto& [e, n] : points) {
+    SCOPED_TRACE(std::to_string(e) + " " + std::to_string(n));
+    double se = 0, sn = 0;
+    ASSERT_TRUE(c.shifts(e, n, se, sn));
+    ASSERT_EQ(se, plain(0, e, n));
+    ASSERT_EQ(sn, plain(1, e, n));
+  }
+  double se = 0, sn = 0;
+  for (const auto& [e, n] : std::vector<std::pair<double, double>>{
+           {700000, 5}, {5, 1250000}, {-0.001, 5}, {5, -0.001}, {std::nan(""), 5}}) {
+    SCOPED_TRACE(std::to_string(e) + " " + std::to_string(n));
+    EXPECT_FALSE(c.shifts(e, n, se, sn));
+  }
+}
+
+// The link's own National Grid path gives exactly what the entry point gives.
+TEST_F(OstnTest, GridPathMatchesTheEntryPoint) {
+  if (!useOstn()) GTEST_SKIP() << "OSTN15 shift files are absent from the shared data folder";
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> lo(-8, 2), la(49.5, 61);
+  for (int i = 0; i < 2000; ++i) {
+    const double Long = lo(rng), lat = la(rng);
+    coords in, out;
+    in.x = Long * 0.017453292519943295;
+    in.y = lat * 0.017453292519943295;
+    int32_t datum = 0;
+    const bool viaEntry = ostn->convert(4937, 27700, 0, 2015, in, out, datum);
+    double x = 0, y = 0;
+    ASSERT_EQ(ostn->getXY(Long, lat, x, y), viaEntry) << Long << " " << lat;
+    if (!viaEntry) continue;
+    ASSERT_EQ(x, out.x);
+    ASSERT_EQ(y, out.y);
+  }
 }
 
 TEST_F(OstnTest, OfficialTestPointsEtrsToOsgb) {
