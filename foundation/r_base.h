@@ -328,7 +328,9 @@ public:
   }
   bool checkpath(const std::string& refname, std::string& filename, bool asDir);
   // A full name back to its token form (comparisons ignore case).
-  std::string checkPathReverse(const std::string& filename) { return checkPathReverse("", filename); }
+  std::string checkPathReverse(const std::string& filename) {
+    return checkPathReverse("", filename);
+  }
   std::string checkPathReverse(const std::string& refname, const std::string& filename);
   // The folder behind "<my data>", set on first need.
   const std::string& myDataDir();
@@ -615,7 +617,6 @@ public:
   int32_t genericType(int32_t ftType) const; // the storage type
   // ---- end file-type table ----
 
-
   // ---- shell, system services, input state, message hook (r_base_shell.cpp) ----
   // Programs start with argument lists (args[0] the program, searched on
   // PATH), never through a shell or a command-line string.
@@ -716,7 +717,6 @@ public:
   std::function<void(uintptr_t)> onMouseActivity;
   // ---- end shell ----
 
-
   // ---- colour blending and picture fitting (r_base_blend.cpp) ----
   // Colours: red bits 0..7, green 8..15, blue 16..23; percentages are reals.
   // original + (target - original) x percent / 100, rounded (halves to
@@ -780,7 +780,6 @@ public:
   std::unique_ptr<Tbitmap> CursorToBitmap(int32_t cursor) const;
   // ---- end blending ----
 
-
   // ---- file associations, viewing and decompression (r_base_assoc.cpp) ----
   // Shows a file with the user's program for it. A name containing ".zqlink"
   // is a link file whose text (trailing codes 10, 13 and 20 removed) names an
@@ -819,7 +818,6 @@ public:
   // Starts a program with an argument list; tests replace it.
   std::function<bool(const std::vector<std::string>& args)> shellStart;
   // ---- end associations ----
-
 
   // ---- canvas drawing routines (r_base_canvas.cpp) ----
   // Boxes: right and bottom lie outside. Pixel sizes are screen pixels.
@@ -977,7 +975,7 @@ public:
 
   // the application's hint window class before the environment installed its own
   std::function<std::unique_ptr<ThintWindow>()> hintclass;
-  std::string err;                   // last error text of any object
+  std::string err; // last error text of any object
 
   // screen scaling
   double ffdpi = 0; // primary monitor dpi; 0 until first asked
@@ -1028,7 +1026,6 @@ extern bool logging;             // switched on by every call of log
 extern bool yoActive, closing, unassignBug, testing, delayActive;
 extern int32_t busyCnt, progOption;
 extern std::function<void()> onChangedChanged;
-
 
 // ---------------------------------------------------------------------------
 // The application's own registered message (companion programs report with it).
@@ -1120,8 +1117,7 @@ void YoNumbers(const std::string& text, double a);
 void YoNumbers(const std::string& text, double a, double b);
 void YoNumbers(const std::string& text, double a, double b, double c);
 void YoNumbers(const std::string& text, double a, double b, double c, double d);
-void YoNumbers(const std::string& text, double a, double b, double c, double d, double e,
-               double f);
+void YoNumbers(const std::string& text, double a, double b, double c, double d, double e, double f);
 void Numbers(double a);
 void Numbers(double a, double b);
 void Numbers(double a, double b, double c);

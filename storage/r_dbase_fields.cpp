@@ -566,7 +566,9 @@ namespace {
 
 // Identifiers folded as Tos::CompareText folds them, so a key matches the
 // same identifiers a case-insensitive comparison would.
-std::string foldKey(const std::string& s) { return createOs().FoldCase(s); }
+std::string foldKey(const std::string& s) {
+  return createOs().FoldCase(s);
+}
 
 // The lines of a text file, trimmed, empty ones left out.
 bool readLines(const std::string& file, TStrings& lines) {
