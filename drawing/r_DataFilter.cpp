@@ -491,11 +491,14 @@ void TgobFilter::selectRows(int32_t column, const TStrings& values) {
 }
 
 void TgobFilter::getUniqueValues(int32_t column, TStrings& list) {
-  list.clear();
-  Tos& o = createOs();
   TStrings texts;
   for (Tgob* ob : selG->a)
     if (ob) texts.push_back(gobValue(*ob, column));
+  list = uniqueValueList(std::move(texts));
+}
+
+TStrings uniqueValueList(TStrings texts) {
+  Tos& o = createOs();
   std::vector<double> numbers;
   bool allNumbers = true, allWhole = true;
   for (const std::string& t : texts) {
@@ -507,18 +510,19 @@ void TgobFilter::getUniqueValues(int32_t column, TStrings& list) {
     numbers.push_back(v);
     allWhole = allWhole && whole(v);
   }
+  TStrings list;
   if (allNumbers && !numbers.empty()) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     for (double v : numbers) list.push_back(o.DoubleToStrUK(v, allWhole ? 0 : 3));
-    return;
+    return list;
   }
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   std::stable_sort(texts.begin(), texts.end(), [&o](const std::string& x, const std::string& y) {
     return o.CompareText(x, y) < 0;
   });
-  list = std::move(texts);
+  return texts;
 }
 
 } // namespace korvane

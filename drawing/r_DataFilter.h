@@ -97,4 +97,10 @@ public:
   bool invert = false;
 };
 
+// The distinct values among `texts`: in ascending numeric order when every
+// text is a number (written without decimals when all are whole, else with 3),
+// else the texts sorted ignoring case. Shared by the drawing's and the
+// tables' filters.
+TStrings uniqueValueList(TStrings texts);
+
 } // namespace korvane

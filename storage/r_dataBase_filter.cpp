@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "drawing/r_DataFilter.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_date.h"
 #include "storage/r_dataFilter.h"
@@ -495,33 +496,9 @@ void TdataFilter::getMinMax(int32_t column, double& minimum, double& maximum) {
 void TdataFilter::getUniqueValues(int32_t column, TStrings& list) {
   list.clear();
   if (!fdata) return;
-  Tos& o = createOs();
   TStrings texts;
   for (int32_t r : fList) texts.push_back(listText(*fdata, column, r));
-  std::vector<double> numbers;
-  bool allNumbers = true, allWhole = true;
-  for (const std::string& t : texts) {
-    double v = 0;
-    if (!o.StrToDoubleUK(o.Trim(t), v)) {
-      allNumbers = false;
-      break;
-    }
-    numbers.push_back(v);
-    // std::trunc, not a cast: a value beyond int64 (8e34) has no cast
-    allWhole = allWhole && std::isfinite(v) && v == std::trunc(v);
-  }
-  if (allNumbers) {
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    for (double v : numbers) list.push_back(o.DoubleToStrUK(v, allWhole ? 0 : 3));
-    return;
-  }
-  std::sort(texts.begin(), texts.end());
-  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  std::stable_sort(texts.begin(), texts.end(), [&o](const std::string& x, const std::string& y) {
-    return o.CompareText(x, y) < 0;
-  });
-  list = std::move(texts);
+  list = uniqueValueList(std::move(texts));
 }
 
 // ---------------------------------------------------------------------------
