@@ -373,6 +373,42 @@ bool whole(double v) {
 
 } // namespace
 
+void readSortKey(TsortKey& key, int32_t type) {
+  Tos& o = createOs();
+  const std::string t = o.Trim(key.text);
+  switch (type) {
+  case ftInteger:
+    key.number = o.StrToInt(t);
+    key.text = std::to_string(int32_t(key.number));
+    key.isNumber = true;
+    break;
+  case ftBoolean:
+    key.number = o.StrAsBool(t) ? 1 : 0;
+    key.text = key.number != 0 ? "yes" : "no";
+    key.isNumber = true;
+    break;
+  case ftFloat:
+    key.number = o.StrToDoubleUK(t);
+    key.text = o.DoubleToStrUK(key.number, 6);
+    key.isNumber = true;
+    break;
+  default:
+    key.isNumber = o.StrToDouble(t, key.number);
+    break;
+  }
+}
+
+bool sortKeysByNumber(std::vector<TsortKey>& keys, bool asNumbers) {
+  if (!asNumbers) return false;
+  Tos& o = createOs();
+  for (TsortKey& k : keys)
+    if (!k.isNumber) {
+      if (!o.Trim(k.text).empty()) return false;           // a text that is no number: sort by text
+      k.number = -std::numeric_limits<double>::infinity(); // empty texts sort lowest
+    }
+  return true;
+}
+
 void TgobFilter::Sort(int32_t column, bool ascending) {
   Sort(column, ascending, columnType(fg, column) != ftString);
 }
@@ -381,17 +417,11 @@ void TgobFilter::Sort(int32_t column, bool ascending, bool asNumbers) {
   if (!fg) return;
   Tos& o = createOs();
   const int32_t type = columnType(fg, column);
-  struct Key {
-    size_t place; // in the present result
-    std::string text;
-    double number;
-    bool isNumber;
-  };
-  std::vector<Key> keys;
+  std::vector<TsortKey> keys;
   keys.reserve(selected.size());
   for (size_t k = 0; k < selected.size(); ++k) {
     Tgob* ob = selG->a[k];
-    Key key{k, "", 0, false};
+    TsortKey key{k, "", 0, false};
     if (ob && (isMeasure(column) || column == col_stylenum || column == col_obtype ||
                column == col_serial)) {
       const Value v = valueOf(*ob, column, type);
@@ -402,51 +432,23 @@ void TgobFilter::Sort(int32_t column, bool ascending, bool asNumbers) {
       key.text = column == col_caption ? ob->fcaption
                  : column == col_id    ? ob->fid
                                        : gobValue(*ob, column);
-      const std::string t = o.Trim(key.text);
-      switch (type) {
-      case ftInteger:
-        key.number = o.StrToInt(t);
-        key.text = std::to_string(int32_t(key.number));
-        key.isNumber = true;
-        break;
-      case ftBoolean:
-        key.number = o.StrAsBool(t) ? 1 : 0;
-        key.text = key.number != 0 ? "yes" : "no";
-        key.isNumber = true;
-        break;
-      case ftFloat:
-        key.number = o.StrToDoubleUK(t);
-        key.text = o.DoubleToStrUK(key.number, 6);
-        key.isNumber = true;
-        break;
-      default:
-        key.isNumber = o.StrToDouble(t, key.number);
-        break;
-      }
+      readSortKey(key, type);
     }
     keys.push_back(std::move(key));
   }
-  bool numeric = asNumbers;
+  const bool numeric = sortKeysByNumber(keys, asNumbers);
   if (numeric)
-    for (Key& k : keys)
-      if (!k.isNumber) {
-        if (!o.Trim(k.text).empty()) {
-          numeric = false; // a text that is no number: the whole sort goes by text
-          break;
-        }
-        k.number = -std::numeric_limits<double>::infinity(); // empty texts sort lowest
-      }
-  if (numeric)
-    std::stable_sort(keys.begin(), keys.end(), [ascending](const Key& x, const Key& y) {
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const TsortKey& x, const TsortKey& y) {
       return ascending ? x.number < y.number : x.number > y.number;
     });
   else
-    std::stable_sort(keys.begin(), keys.end(), [&o, ascending](const Key& x, const Key& y) {
-      return ascending ? o.CompareText(x.text, y.text) < 0 : o.CompareText(y.text, x.text) < 0;
-    });
+    std::stable_sort(
+        keys.begin(), keys.end(), [&o, ascending](const TsortKey& x, const TsortKey& y) {
+          return ascending ? o.CompareText(x.text, y.text) < 0 : o.CompareText(y.text, x.text) < 0;
+        });
   TiList order;
   std::vector<Tgob*> objects;
-  for (const Key& k : keys) {
+  for (const TsortKey& k : keys) {
     order.push_back(selected[k.place]);
     objects.push_back(selG->a[k.place]);
   }

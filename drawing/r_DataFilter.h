@@ -97,6 +97,22 @@ public:
   bool invert = false;
 };
 
+// A row's key when a filter sorts: its text, and its number when it has one.
+struct TsortKey {
+  size_t place = 0; // the row's place (or row number) before sorting
+  std::string text;
+  double number = 0;
+  bool isNumber = false;
+};
+// Reads key.text as a value of a column of `type`: integers, booleans and
+// reals become numbers with their text in standard form ("yes" or "no" for
+// booleans); other types are numbers only when the text reads as one.
+void readSortKey(TsortKey& key, int32_t type);
+// True when the keys are to sort by number: `asNumbers` and every key a
+// number or empty (empty keys are then given the lowest number); false as
+// soon as one text is no number.
+bool sortKeysByNumber(std::vector<TsortKey>& keys, bool asNumbers);
+
 // The distinct values among `texts`: in ascending numeric order when every
 // text is a number (written without decimals when all are whole, else with 3),
 // else the texts sorted ignoring case. Shared by the drawing's and the

@@ -547,22 +547,22 @@ std::unique_ptr<Ttz> hostZone(std::string& iana) {
     if (!tz) iana = "Etc/UTC";
     return tz;
   }
-  std::string spec = env;
-  if (!spec.empty() && spec[0] == ':') spec.erase(0, 1);
-  if (spec.empty()) {
+  std::string tzValue = env;
+  if (!tzValue.empty() && tzValue[0] == ':') tzValue.erase(0, 1);
+  if (tzValue.empty()) {
     iana = "Etc/UTC";
     return nullptr;
   }
-  if (spec[0] == '/') {
-    iana = nameFromZonePath(spec);
-    return zoneFromFile(spec);
+  if (tzValue[0] == '/') {
+    iana = nameFromZonePath(tzValue);
+    return zoneFromFile(tzValue);
   }
-  if (auto tz = zoneByName(spec)) {
-    iana = spec;
+  if (auto tz = zoneByName(tzValue)) {
+    iana = tzValue;
     return tz;
   }
   auto tz = std::make_unique<Ttz>();
-  if (!tz->loadPosix(spec)) return nullptr;
+  if (!tz->loadPosix(tzValue)) return nullptr;
   return tz;
 }
 

@@ -300,16 +300,10 @@ void TdataFilter::SortSelection(Tdata* table, int32_t column, bool ascending, bo
     sortType = typeOf(table, column);
   }
   // keys in the present order: the text, and the number when there is one
-  struct Key {
-    int32_t row;
-    std::string text;
-    double number;
-    bool isNumber;
-  };
-  std::vector<Key> keys;
+  std::vector<TsortKey> keys;
   keys.reserve(fList.size());
   for (int32_t r : fList) {
-    Key k{r, "", 0, false};
+    TsortKey k{size_t(r), "", 0, false};
     Tgob* ob = column < 0 && column != col_stylename ? objectOf(table, r) : nullptr;
     if (ob && builtinNumber(*ob, column, k.number)) {
       k.isNumber = true;
@@ -322,57 +316,28 @@ void TdataFilter::SortSelection(Tdata* table, int32_t column, bool ascending, bo
         k.text = column == col_caption ? ob->fcaption : column == col_id ? ob->fid : "";
       else
         k.text = table->getRawItem(column, r);
-      const std::string t = o.Trim(k.text);
-      switch (sortType) {
-      case ftInteger:
-        k.number = o.StrToInt(t);
-        k.text = std::to_string(int64_t(k.number));
-        k.isNumber = true;
-        break;
-      case ftBoolean:
-        k.number = o.StrAsBool(t) ? 1 : 0;
-        k.text = k.number ? "yes" : "no";
-        k.isNumber = true;
-        break;
-      case ftFloat:
-        k.number = o.StrToDoubleUK(t);
-        k.text = o.DoubleToStrUK(k.number, 6);
-        k.isNumber = true;
-        break;
-      case ftDate:
-      case ftDateTime:
+      if (isDateType(sortType)) {
         // dates sort by their date, an empty or unreadable one first
-        k.number = readDate(t);
+        k.number = readDate(o.Trim(k.text));
         k.isNumber = true;
-        break;
-      default:
-        k.isNumber = o.StrToDouble(t, k.number);
-        break;
+      } else {
+        readSortKey(k, sortType);
       }
     }
     keys.push_back(std::move(k));
   }
-  bool numeric = asNumbers || isDateType(sortType);
-  if (numeric)
-    for (Key& k : keys)
-      if (!k.isNumber) {
-        if (!o.Trim(k.text).empty()) {
-          numeric = false; // a text that is no number: the whole sort goes by text
-          break;
-        }
-        k.number = -std::numeric_limits<double>::infinity(); // empty texts sort lowest
-      }
+  const bool numeric = sortKeysByNumber(keys, asNumbers || isDateType(sortType));
   if (numeric) {
-    std::stable_sort(keys.begin(), keys.end(), [ascending](const Key& x, const Key& y) {
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const TsortKey& x, const TsortKey& y) {
       return ascending ? x.number < y.number : x.number > y.number;
     });
   } else {
-    std::stable_sort(keys.begin(), keys.end(), [&o](const Key& x, const Key& y) {
+    std::stable_sort(keys.begin(), keys.end(), [&o](const TsortKey& x, const TsortKey& y) {
       return o.CompareText(x.text, y.text) < 0;
     });
     if (!ascending) std::reverse(keys.begin(), keys.end());
   }
-  for (size_t i = 0; i < keys.size(); ++i) fList[i] = keys[i].row;
+  for (size_t i = 0; i < keys.size(); ++i) fList[i] = int32_t(keys[i].place);
   ffiltered = true;
   if (onChange) onChange(this);
 }
