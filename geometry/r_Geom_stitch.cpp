@@ -263,27 +263,37 @@ TpolyXyValues splitBoundary(const TpolyXyValues& boundary, const TpolyXyValues& 
   return out;
 }
 
-struct Graph {
+// The nodes of a planar graph, one for each distinct point.
+struct NodeIndex {
   std::vector<xyrec> nodes;
-  std::vector<int32_t> from; // origin node of each half-edge; 2e forward, 2e+1 back
-  std::vector<uint8_t> kind; // per edge: 0 boundary, 1 piece
   std::unordered_map<PointKey, int32_t, PointHash> index;
-  std::unordered_set<uint64_t> seen;
 
   int32_t node(const xyrec& p) {
     auto [it, added] = index.emplace(keyOf(p), static_cast<int32_t>(nodes.size()));
     if (added) nodes.push_back(p);
     return it->second;
   }
+};
+
+// One key for the undirected edge between two nodes, whichever way it runs.
+uint64_t edgeKey(int32_t a, int32_t b) {
+  const uint64_t lo = static_cast<uint32_t>(std::min(a, b));
+  const uint64_t hi = static_cast<uint32_t>(std::max(a, b));
+  return lo << 32 | hi;
+}
+
+struct Graph : NodeIndex {
+  std::vector<int32_t> from; // origin node of each half-edge; 2e forward, 2e+1 back
+  std::vector<uint8_t> kind; // per edge: 0 boundary, 1 piece
+  std::unordered_set<uint64_t> seen;
+
   void addLine(const Txyvalues& xy, uint8_t k) {
     if (xy.empty()) return;
     int32_t prev = node(xy[0]);
     for (size_t i = 1; i < xy.size(); i++) {
       const int32_t cur = node(xy[i]);
       if (cur == prev) continue;
-      const uint64_t lo = static_cast<uint32_t>(std::min(prev, cur));
-      const uint64_t hi = static_cast<uint32_t>(std::max(prev, cur));
-      if (seen.insert(lo << 32 | hi).second) {
+      if (seen.insert(edgeKey(prev, cur)).second) {
         from.push_back(prev);
         from.push_back(cur);
         kind.push_back(k);
@@ -1134,26 +1144,17 @@ struct OwnedEdge {
   int8_t dir[2]{}; // per polygon: 0 not its edge, 1 runs a->b, -1 b->a, 2 both
 };
 
-struct OwnedGraph {
-  std::vector<xyrec> nodes;
+struct OwnedGraph : NodeIndex {
   std::vector<OwnedEdge> edges;
-  std::unordered_map<PointKey, int32_t, PointHash> index;
   std::unordered_map<uint64_t, int32_t> byPair;
 
-  int32_t node(const xyrec& p) {
-    auto [it, added] = index.emplace(keyOf(p), static_cast<int32_t>(nodes.size()));
-    if (added) nodes.push_back(p);
-    return it->second;
-  }
   void addRing(const Txyvalues& xy, int owner) {
     if (xy.empty()) return;
     int32_t prev = node(xy[0]);
     for (size_t i = 1; i < xy.size(); i++) {
       const int32_t cur = node(xy[i]);
       if (cur == prev) continue;
-      const uint64_t lo = static_cast<uint32_t>(std::min(prev, cur));
-      const uint64_t hi = static_cast<uint32_t>(std::max(prev, cur));
-      auto [it, added] = byPair.emplace(lo << 32 | hi, static_cast<int32_t>(edges.size()));
+      auto [it, added] = byPair.emplace(edgeKey(prev, cur), static_cast<int32_t>(edges.size()));
       if (added) edges.push_back({prev, cur});
       OwnedEdge& e = edges[static_cast<size_t>(it->second)];
       const int8_t d = e.a == prev ? 1 : -1;
