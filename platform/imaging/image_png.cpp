@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,31 @@ uint64_t idatBytes(const uint8_t* data, size_t len) {
     pos += size_t(n) + 12;
   }
   return total;
+}
+
+// libpng reads a whole chunk other than IDAT into one buffer of the length
+// its header claims, before finding that the bytes are not there: a 20-byte
+// text chunk claiming 1.7 GB costs 1.7 GB. The file is already in memory, so
+// a chunk reaching past its end is refused here, with the message libpng
+// would give once it ran out. IDAT is streamed and fails the same way later.
+bool chunkOverrunsFile(const uint8_t* data, size_t len, char* error, size_t errorSize) {
+  for (size_t pos = 8; pos + 8 <= len;) {
+    const uint64_t n = be32(data + pos);
+    const uint8_t* type = data + pos + 4;
+    const uint64_t avail = len - pos - 8;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    if (n > avail) {
+      if (std::memcmp(type, "IDAT", 4) == 0) break;
+      char name[5] = {};
+      for (int i = 0; i < 4; ++i) name[i] = std::isalpha(type[i]) ? char(type[i]) : '?';
+      std::snprintf(error, errorSize,
+                    "PNG: file is cut short (the %s chunk claims %llu bytes; %llu remain)", name,
+                    (unsigned long long)n, (unsigned long long)avail);
+      return true;
+    }
+    pos += size_t(n) + 12;
+  }
+  return false;
 }
 
 // Deflate unpacks at most 1032 bytes per compressed byte (a 258-byte match in
@@ -378,7 +404,8 @@ bool decodePng(const uint8_t* data, size_t len, const TimageReadOptions& options
                TimageInfo& info) {
   auto c = std::make_unique<PngContext>();
   c->data = data, c->len = len, c->options = options;
-  if (!decodeCore(c.get())) return fail(c->error);
+  if (chunkOverrunsFile(data, len, c->error, sizeof c->error) || !decodeCore(c.get()))
+    return fail(c->error);
   dib = std::move(c->dib);
   info = c->info;
   return true;

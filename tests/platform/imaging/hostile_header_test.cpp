@@ -138,6 +138,21 @@ Bytes pngClaim(uint32_t w, uint32_t h) {
   return b;
 }
 
+// A 16 x 12 PNG whose text chunk, before any pixels, claims `claim` bytes of
+// which the file holds a few dozen.
+Bytes pngTextClaim(uint32_t claim) {
+  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes ihdr;
+  addBe32(ihdr, 16), addBe32(ihdr, 12);
+  add(ihdr, {8, 0, 0, 0, 0});
+  pngChunk(b, "IHDR", ihdr);
+  addBe32(b, claim);
+  const char text[] = "tEXtdate:modify\0002026-12-17T09:17:03+00:00";
+  b.insert(b.end(), text, text + sizeof text - 1);
+  pngChunk(b, "IEND", {});
+  return b;
+}
+
 // A grey JPEG with one Huffman code of one bit for DC difference 0 and one
 // for end of block, so that each block of zeros takes two bits. sof is C0
 // (baseline) or C2 (progressive, whose first scan is the DC scan).
@@ -251,6 +266,7 @@ TEST(HostileHeaders, HugeClaimsFailAtOnceInBoundedMemory) {
     const char* error; // part of the cause; "" any cause
   } cases[] = {
       {"claim-png-1", pngClaim(30000, 30000), "cannot fill a 30000 x 30000 image"},
+      {"claim-png-2", pngTextClaim(0x699A3025), "the tEXt chunk claims 1771712549 bytes"},
       {"claim-jpeg-1", jpegClaim(30000, 30000, 0xC0, 10, true), "stops short"},
       {"claim-jpeg-2", jpegClaim(30000, 30000, 0xC0, 10, false), "cut short"},
       {"claim-jpeg-3", jpegClaim(30000, 30000, 0xC2, 10, true), "cannot hold the scans"},
