@@ -1,7 +1,7 @@
 // TsimplebackUp: numbered drawing-file copies with undo and redo.
 #include <filesystem>
 
-#include "drawing/backup/r_backUp.h"
+#include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
 #include "platform/vcl/application.h"
 

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "drawing/backup/r_backUp.h"
+#include "backup/r_backUp.h"
 #include "platform/vcl/application.h"
 #include "storage/r_sqlite.h"
 
