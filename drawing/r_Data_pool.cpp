@@ -12,10 +12,7 @@
 #include <new>
 
 #include "drawing/r_Data.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/core/pl_memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KV_GOB_POOL 0
@@ -103,25 +100,12 @@ public:
 
 private:
   static Slab* newSlab() {
-    // Over-map by one slab and trim, so the slab starts on a slab boundary
-    // and a slot's slab is found by masking its address.
-    void* raw =
-        mmap(nullptr, 2 * slabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    const uintptr_t base = uintptr_t(raw);
-    const uintptr_t aligned = (base + slabBytes - 1) & ~(uintptr_t(slabBytes) - 1);
-    if (aligned > base) munmap(raw, aligned - base);
-    const uintptr_t end = base + 2 * slabBytes;
-    if (end > aligned + slabBytes)
-      munmap(reinterpret_cast<void*>(aligned + slabBytes), end - aligned - slabBytes);
-#if defined(MADV_HUGEPAGE)
-    madvise(reinterpret_cast<void*>(aligned), slabBytes, MADV_HUGEPAGE);
-#endif
-    return new (reinterpret_cast<void*>(aligned)) Slab;
+    // The slab starts on a slab boundary, so a slot's slab is found by
+    // masking its address.
+    void* p = platform::mapAlignedMemory(slabBytes);
+    return p ? new (p) Slab : nullptr;
   }
-  static void release(Slab* s) {
-    munmap(s, slabBytes);
-  }
+  static void release(Slab* s) { platform::unmapMemory(s, slabBytes); }
 
   void link(Slab* s) {
     s->prev = nullptr;

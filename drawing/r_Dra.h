@@ -17,7 +17,7 @@ namespace korvane {
 
 class Treadstream;
 class TwriteStream;
-class Ttimer;
+class TmainTimer;
 namespace dra {
 class Tblocks;
 }
@@ -191,9 +191,9 @@ private:
   std::unique_ptr<TgobArray> g;
   std::unique_ptr<Treadstream> mem;
   std::vector<uint8_t> gobmem;
-  std::vector<uint8_t> attrmem;    // the attribute record being decoded
-  std::unique_ptr<ThitList> fhits; // getHitList
-  std::unique_ptr<Ttimer> timer;   // closes the file closeDelay ms after the last load
+  std::vector<uint8_t> attrmem;      // the attribute record being decoded
+  std::unique_ptr<ThitList> fhits;   // getHitList
+  std::unique_ptr<TmainTimer> timer; // closes the file closeDelay ms after the last load
 };
 
 // Reads a drawing file (by its extension) into `g`; false for other names, `g` untouched.

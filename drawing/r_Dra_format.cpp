@@ -15,14 +15,12 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
+#include "platform/core/pl_memory.h"
 
 namespace korvane {
 
@@ -342,16 +340,7 @@ int32_t hundredths(double v) {
 
 // ---------------------------------------------------------------------------
 void adviseHugePages(const void* p, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t huge = uintptr_t(2) << 20;
-  if (!p || bytes < 2 * huge) return;
-  const uintptr_t from = (uintptr_t(p) + huge - 1) & ~(huge - 1);
-  const uintptr_t to = (uintptr_t(p) + bytes) & ~(huge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)p;
-  (void)bytes;
-#endif
+  platform::adviseHugePages(p, bytes);
 }
 
 bool readAt(Treadstream& f, uint64_t position, uint32_t size, std::vector<uint8_t>& out) {

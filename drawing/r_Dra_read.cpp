@@ -5,7 +5,7 @@
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
-#include "platform/vcl/application.h"
+#include "foundation/r_timer.h"
 
 namespace korvane {
 
@@ -17,12 +17,12 @@ using dra::isObjectType;
 
 } // namespace
 
-TreadDra2::TreadDra2() : g(std::make_unique<TgobArray>()), timer(std::make_unique<Ttimer>()) {
+TreadDra2::TreadDra2() : g(std::make_unique<TgobArray>()), timer(std::make_unique<TmainTimer>()) {
   g->onGetItem = [this](TgobArray* sender) { doGetItem(sender); };
   g->onDelete = [this](Tgob* ob) { doDelete(ob); };
   timer->SetEnabled(false);
   timer->SetInterval(closeDelay);
-  timer->SetOnTimer([this](Ttimer&) { doTimer(); });
+  timer->SetOnTimer([this](TmainTimer&) { doTimer(); });
 }
 
 TreadDra2::~TreadDra2() {

@@ -21,15 +21,11 @@
 #include <random>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
+#include "platform/core/pl_file.h"
 
 namespace korvane {
 
@@ -163,30 +159,14 @@ void removeStaleParts(const std::string& target) {
     if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0 ||
         name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos)
       continue;
-    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
-    ::close(fd);
+    platform::removeUnlockedFile(it->path().string());
   }
-}
-
-// Flushes a written file's bytes to the disk.
-bool syncFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // Flushes a folder's entries (a rename in it) to the disk.
 void syncFolder(const std::string& file) {
   const std::filesystem::path p(file);
-  const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  platform::syncFolder(p.has_parent_path() ? p.parent_path().string() : ".");
 }
 
 } // namespace
@@ -215,8 +195,7 @@ void TwriteDra::cancel() {
     std::filesystem::remove(ftemp, ec);
     ftemp.clear();
   }
-  if (flockfd >= 0) ::close(flockfd);
-  flockfd = -1;
+  platform::releaseFileLock(flockfd);
 }
 
 bool TwriteDra::start(const std::string& filename) {
@@ -227,8 +206,7 @@ bool TwriteDra::start(const std::string& filename) {
   ftemp = makeTempName(freal);
   mem = std::make_unique<TwriteStream>(ftemp);
   // the lock tells later writers that this temporary file is in use
-  flockfd = ::open(ftemp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (flockfd >= 0) ::flock(flockfd, LOCK_EX | LOCK_NB);
+  flockfd = platform::holdFileLock(ftemp);
   obcnt = 0;
   x1 = y1 = x2 = y2 = 0;
   abort = false;
@@ -514,13 +492,12 @@ bool TwriteDra::finish() {
   mem.reset();
   // the replaced file's permissions stay; the bytes are on the disk before
   // the name moves to them
-  struct stat st {};
-  if (::stat(freal.c_str(), &st) == 0 && ::chmod(ftemp.c_str(), st.st_mode & 07777) != 0) {
+  if (!platform::copyFileMode(freal, ftemp)) {
     seterr("cannot keep the permissions of " + fname);
     cancel();
     return false;
   }
-  if (!syncFile(ftemp)) {
+  if (!platform::syncFile(ftemp)) {
     seterr("cannot write " + fname + " to the disk");
     cancel();
     return false;
@@ -534,8 +511,7 @@ bool TwriteDra::finish() {
   }
   syncFolder(freal);
   ftemp.clear();
-  if (flockfd >= 0) ::close(flockfd);
-  flockfd = -1;
+  platform::releaseFileLock(flockfd);
   replaced = true;
   // The old file's index file no longer describes it: drop it, and index
   // the new file now so that its first reader need not walk it.

@@ -1,11 +1,11 @@
 // The SQLite binding: loading the library, result-code texts, declared type
 // names, quoting, the xy blob, the registry of open databases, file copies
 // and recognition.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <fstream>
 
+#include "platform/core/pl_error.h"
+#include "platform/shell/sh_library.h"
 #include "storage/r_sqlite.h"
 
 namespace korvane {
@@ -15,16 +15,12 @@ std::string dllDir;
 
 namespace {
 
-// The library is looked up by its soname on the system library path only;
-// a bare name makes dlopen search the system folders, never the program's.
+// The library is looked up by its soname on the system library path only,
+// never in the program's or the configuration folder.
 constexpr const char* kLibraryName = "libsqlite3.so.0";
 
-void* loadSystemLibrary() {
-  return dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-}
-
 template <class F> bool bindEntry(void* h, const char* name, F& field) {
-  void* p = dlsym(h, name);
+  void* p = platform::librarySymbol(h, name);
   field = reinterpret_cast<F>(p);
   return p != nullptr;
 }
@@ -66,9 +62,11 @@ bool sameName(const std::string& a, const std::string& b) {
 } // namespace
 
 TsqlBase::TsqlBase(const std::string& /*folder*/) {
-  h = loadSystemLibrary();
-  if (!h) return;
-  dllname = kLibraryName;
+  h = platform::loadSystemLibrary({kLibraryName}, &dllname);
+  if (!h) {
+    seterr("SQLite library not loaded: " + platform::lastError());
+    return;
+  }
   bool ok = true;
   ok &= bindEntry(h, "sqlite3_open_v2", pOpen);
   ok &= bindEntry(h, "sqlite3_close", pClose);
@@ -111,7 +109,10 @@ TsqlBase::TsqlBase(const std::string& /*folder*/) {
   ok &= bindEntry(h, "sqlite3_blob_read", pblobRead);
   ok &= bindEntry(h, "sqlite3_trace_v2", ptrace);
   fcomplete = ok;
-  if (!ok) log("SQLite library lacks an entry point: " + std::string(kLibraryName));
+  if (!ok) {
+    seterr("SQLite library lacks an entry point: " + platform::lastError());
+    log("SQLite library lacks an entry point: " + std::string(kLibraryName));
+  }
 }
 
 TsqlBase::~TsqlBase() {

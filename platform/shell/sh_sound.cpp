@@ -40,7 +40,8 @@ bool play(const SDL_AudioSpec& audioFormat, std::vector<uint8_t> data, bool wait
     SDL_QueueAudio(dev, data.data(), Uint32(data.size()));
     SDL_PauseAudioDevice(dev, 0);
   }
-  const int bytesPerSecond = audioFormat.freq * audioFormat.channels * int(SDL_AUDIO_BITSIZE(audioFormat.format) / 8);
+  const int bytesPerSecond =
+      audioFormat.freq * audioFormat.channels * int(SDL_AUDIO_BITSIZE(audioFormat.format) / 8);
   const auto longest =
       std::chrono::milliseconds(1000 + int64_t(data.size()) * 1000 / std::max(bytesPerSecond, 1));
   auto drain = [dev, longest] {

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "drawing/backup/r_backUp.h"
-#include "platform/vcl/application.h"
+#include "backup/r_backUp.h"
+#include "foundation/r_timer.h"
 #include "storage/r_sqlite.h"
 
 namespace korvane {
@@ -317,9 +317,9 @@ bool TbackUpLive::overwriteStep(int32_t serial) {
 
 void TbackUpLive::armTimer() {
   if (!timer) {
-    timer = std::make_unique<Ttimer>();
+    timer = std::make_unique<TmainTimer>();
     timer->SetInterval(uint32_t(pollSeconds * 1000));
-    timer->SetOnTimer([this](Ttimer&) { poll(); });
+    timer->SetOnTimer([this](TmainTimer&) { poll(); });
   }
   timer->SetEnabled(true);
 }

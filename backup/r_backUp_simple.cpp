@@ -1,9 +1,9 @@
 // TsimplebackUp: numbered drawing-file copies with undo and redo.
 #include <filesystem>
 
-#include "drawing/backup/r_backUp.h"
+#include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
-#include "platform/vcl/application.h"
+#include "foundation/r_timer.h"
 
 namespace korvane {
 
@@ -40,8 +40,8 @@ void TsimplebackUp::openProject(TgobArray& g) {
 
 void TsimplebackUp::DelayedBackUp() {
   if (!timer) {
-    timer = std::make_unique<Ttimer>();
-    timer->SetOnTimer([this](Ttimer& t) {
+    timer = std::make_unique<TmainTimer>();
+    timer->SetOnTimer([this](TmainTimer& t) {
       t.SetEnabled(false);
       if (fg) backUp(*fg);
     });

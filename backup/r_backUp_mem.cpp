@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "drawing/backup/r_backUp.h"
+#include "backup/r_backUp.h"
 #include "drawing/r_DataSymbols.h"
 
 namespace korvane {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/backup/r_backUp.h"
+#include "backup/r_backUp.h"
 #include "platform/shell/sh_process.h"
 
 using namespace korvane;

@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../../common/kvtest.h"
-#include "drawing/backup/r_backUp.h"
+#include "../common/kvtest.h"
+#include "backup/r_backUp.h"
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "../../common/kvtest.h"
-#include "drawing/backup/r_backUp.h"
+#include "../common/kvtest.h"
+#include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
 #include "storage/r_sqlite.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "drawing/backup/r_backUp.h"
+#include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"

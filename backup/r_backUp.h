@@ -16,7 +16,7 @@
 namespace korvane {
 
 class TliteDB;
-class Ttimer;
+class TmainTimer;
 
 // A byte block (a snapshot while it is built or read).
 using TsnapStream = std::vector<uint8_t>;
@@ -188,7 +188,7 @@ private:
   std::unique_ptr<TliteDB> db;
   TgobMem gm;
   TsnapStream gmem;
-  std::unique_ptr<Ttimer> timer; // polls while a delayed save is pending
+  std::unique_ptr<TmainTimer> timer; // polls while a delayed save is pending
   std::unique_ptr<TrestoreLive> frestore;
   TStrings fprior; // ended sessions' histories, deleted once this one has a step
   TgobArray* fg = nullptr;
@@ -243,7 +243,7 @@ public:
 private:
   bool readCopy(TgobArray& g, int32_t n);
   TgobArray* fg = nullptr;
-  std::unique_ptr<Ttimer> timer;
+  std::unique_ptr<TmainTimer> timer;
 };
 
 } // namespace korvane

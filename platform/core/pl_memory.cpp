@@ -1,0 +1,60 @@
+// Page memory and huge-page advice through mmap and madvise.
+#include "platform/core/pl_memory.h"
+
+#include <cstdint>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace korvane::platform {
+
+void* mapAlignedMemory(size_t bytes) {
+#if defined(__unix__)
+  const long page = sysconf(_SC_PAGESIZE);
+  if (bytes == 0 || (bytes & (bytes - 1)) != 0 || page <= 0 || bytes % size_t(page) != 0)
+    return nullptr;
+  // Over-map by one block and trim, so the block starts on a multiple of its
+  // size and a caller finds a block from any address inside it by masking.
+  void* raw = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t base = uintptr_t(raw);
+  const uintptr_t aligned = (base + bytes - 1) & ~(uintptr_t(bytes) - 1);
+  if (aligned > base) munmap(raw, aligned - base);
+  const uintptr_t end = base + 2 * bytes;
+  if (end > aligned + bytes)
+    munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+#if defined(MADV_HUGEPAGE)
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
+#else
+  (void)bytes;
+  return nullptr;
+#endif
+}
+
+void unmapMemory(void* p, size_t bytes) {
+#if defined(__unix__)
+  if (p) munmap(p, bytes);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+void adviseHugePages(const void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t huge = uintptr_t(2) << 20;
+  if (!p || bytes < 2 * huge) return;
+  const uintptr_t from = (uintptr_t(p) + huge - 1) & ~(huge - 1);
+  const uintptr_t to = (uintptr_t(p) + bytes) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+} // namespace korvane::platform
