@@ -1,7 +1,9 @@
 // The projection engine TlatLong: construction and the two lists, setcode,
 // getXY/getLL dispatch with the EPSG datum shift, validity tests, display
-// names, graticule interval, true-north bearing, state plane selection; and
-// Traw (longitude/latitude on a local datum).
+// names, graticule interval, true-north bearing, state plane selection;
+// Traw (longitude/latitude on a local datum); and the projection table's
+// operations of the systems without a projection file of their own (the
+// British and Irish grids, longitude/latitude).
 #include <cmath>
 #include <string>
 
