@@ -207,6 +207,7 @@ class Tquarnel;
 class TliteDB;
 class Tostn15;
 class TlatLong;
+struct Tprojection;
 
 // The parameter record of a coordinate system and its definition string.
 // Angles in degrees, distances in metres.
@@ -327,6 +328,10 @@ public:
 
 private:
   void fillLists();
+  // The projection table's line of fcode, chosen by setcode so that a
+  // conversion does not search the table; looked up again if fcode moved.
+  const Tprojection* fproj = nullptr;
+  const Tprojection* projectionLine();
   // Datums a definition gave in full ("name=definition" or "epsg,a,rf,k"),
   // kept for the engine's life with the reference they came from.
   std::vector<std::unique_ptr<Tdatum>> fownDatums;
@@ -375,7 +380,15 @@ public:
 
   int32_t wcode = 0; // the code whose shift `w` holds; 0 when none
 
+  // Loads the ellipsoid of a reference "epsg,a,rf,k" into `datum` (a in
+  // metres, inverse flattening rf, scale factor k); another form or a
+  // non-positive a or rf leaves it as it was.
+  void loadDatum(const std::string& ref);
+
 private:
+  // The projection table's line of fp->projection, chosen by setEPSG.
+  const Tprojection* fproj = nullptr;
+  const Tprojection* projectionLine();
   bool ready();   // the table can be read
   double frf = 0; // inverse flattening last loaded into `datum`
   bool fhaveTable = false;

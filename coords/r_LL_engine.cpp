@@ -1,11 +1,14 @@
 // The projection engine TlatLong: construction and the two lists, setcode,
 // getXY/getLL dispatch with the EPSG datum shift, validity tests, display
-// names, graticule interval, true-north bearing, state plane selection; and
-// Traw (longitude/latitude on a local datum).
+// names, graticule interval, true-north bearing, state plane selection;
+// Traw (longitude/latitude on a local datum); and the projection table's
+// operations of the systems without a projection file of their own (the
+// British and Irish grids, longitude/latitude).
 #include <cmath>
 #include <string>
 
 #include "coords/r_LL.h"
+#include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "coords/r_OStn15.h"
 #include "geometry/r_trig.h"
@@ -27,13 +30,102 @@ bool isAus84(int32_t c) {
 bool isAus94(int32_t c) {
   return c >= 447 && c <= 458;
 }
-bool isFrance(int32_t c) {
-  return c == p_france || (c >= 542 && c <= 550);
-}
 bool isGlobe(int32_t c) {
   return c == p_mercator || c == p_webmercator || (c >= p_times && c <= p_azimuth_equal);
 }
 } // namespace
+
+// The British and Irish grids convert through the shared OSTN15 link; the
+// Irish ones in the jurisdiction the engine's isNi names.
+const TprojOps kUkGridOps = {
+    .make = [](TlatLong&, int32_t) { getOstn(); },
+    .xy = [](TlatLong&, int32_t, double Long, double lat, double& x,
+             double& y) { getOstn().getXY(Long, lat, x, y); },
+    .ll = [](TlatLong&, int32_t, double x, double y, double& Long,
+             double& lat) { getOstn().getLL(x, y, Long, lat); },
+    .validXY = [](TlatLong&, int32_t, double x,
+                  double y) { return x > 0 && x < 700000 && y > 0 && y < 1250000; },
+    .validLL = [](TlatLong&, int32_t, double Long,
+                  double lat) { return Tostn15::BroadlyInRange(Long, lat); },
+};
+
+const TprojOps kIrishGridOps = {
+    .make = [](TlatLong&, int32_t) { getOstn(); },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { getOstn().getIrishXY(Long, lat, x, y, e.isNi); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { getOstn().getIrishLL(x, y, Long, lat, e.isNi); },
+    .validXY =
+        [](TlatLong& e, int32_t, double x, double y) {
+          double Long = 0, lat = 0;
+          return getOstn().getIrishLL(x, y, Long, lat, e.isNi);
+        },
+    .validLL =
+        [](TlatLong& e, int32_t, double Long, double lat) {
+          double x = 0, y = 0;
+          return getOstn().getIrishXY(Long, lat, x, y, e.isNi);
+        },
+};
+
+const TprojOps kIrishTmOps = {
+    .make = [](TlatLong&, int32_t) { getOstn(); },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { getOstn().getIrishTmXY(Long, lat, x, y, e.isNi); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { getOstn().getIrishTmLL(x, y, Long, lat, e.isNi); },
+    .validXY =
+        [](TlatLong& e, int32_t, double x, double y) {
+          double Long = 0, lat = 0;
+          return getOstn().getIrishTmLL(x, y, Long, lat, e.isNi);
+        },
+    .validLL =
+        [](TlatLong& e, int32_t, double Long, double lat) {
+          double x = 0, y = 0;
+          return getOstn().getIrishTmXY(Long, lat, x, y, e.isNi);
+        },
+};
+
+// Longitude/latitude on a local datum: the datum is its one parameter.
+const TprojOps kRawOps = {
+    .make =
+        [](TlatLong& e, int32_t) {
+          if (!e.raw) {
+            e.raw = std::make_unique<Traw>();
+            e.raw->datums = e.datums;
+            e.raw->fdatum = e.datums->wgs84;
+          }
+        },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { e.raw->getRaw(Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { e.raw->getWGS84(x, y, Long, lat); },
+    .exists = [](const TlatLong& e) { return e.raw != nullptr; },
+    .datum = [](const TlatLong& e) { return e.raw->fdatum; },
+    .setDatum = [](TlatLong& e, Tdatum* d) { e.raw->fdatum = d; },
+    .epsgXY =
+        [](Tepsg2&, double Long, double lat, double& x, double& y) {
+          x = Long;
+          y = lat;
+        },
+    .epsgLL =
+        [](Tepsg2&, double& Long, double& lat, double x, double y) {
+          Long = x;
+          lat = y;
+        },
+};
+
+const TprojOps kWgs84Ops = {
+    .xy =
+        [](TlatLong&, int32_t, double Long, double lat, double& x, double& y) {
+          x = Long;
+          y = lat;
+        },
+    .ll =
+        [](TlatLong&, int32_t, double x, double y, double& Long, double& lat) {
+          Long = x;
+          lat = y;
+        },
+};
 
 // ---------------------------------------------------------------------------
 void Traw::getRaw(double Long, double lat, double& rawLong, double& rawLat) const {
@@ -82,62 +174,13 @@ void TlatLong::fillLists() {
 
 void TlatLong::setcode(int32_t code) {
   fcode = code;
-  Tdatum* w = datums->wgs84;
-  if (code == p_UKgrid || code == p_irish || code == p_irishtm) {
-    getOstn();
-  } else if (isUtmNorth(code) || isUtmSouth(code)) {
-    if (!utm) {
-      utm = std::make_unique<TuTM>();
-      utm->setDatum(w);
-    }
-    utm->setZone(code % 200);
-    utm->setSouth(code > 200);
-  } else if (code == p_Transverse) {
-    if (!tm) {
-      tm = std::make_unique<Ttm>();
-      tm->setDatum(w);
-    }
-  } else if (code == p_LambertsConic) {
-    if (!lc) {
-      lc = std::make_unique<TLambertsConic>();
-      lc->datums = datums;
-      lc->fdatum = w;
-    }
-  } else if (isGlobe(code)) {
-    if (!globe) {
-      globe = std::make_unique<Tglobe>();
-      globe->datums = datums;
-      globe->fdatum = w;
-    }
-    globe->fcode = code;
-    epsgCode = 0;
-  } else if (code == p_orthographic) {
-    if (!ortho) {
-      ortho = std::make_unique<Tortho>();
-      ortho->fdatum = w;
-    }
-  } else if (code == p_obliquestereo) {
-    if (!stereo) {
-      stereo = std::make_unique<TobliqueStereo>();
-      stereo->setDatum(w);
-      stereo->datums = datums;
-    }
-  } else if (code == p_dutch) {
-    if (!dutch) dutch = std::make_unique<TdutchRDnew>();
-  } else if (code == p_latlong) {
-    if (!raw) {
-      raw = std::make_unique<Traw>();
-      raw->datums = datums;
-      raw->fdatum = w;
-    }
-  } else if (code == p_aus84 || isAus84(code) || code == p_aus94 || isAus94(code)) {
-    if (!aus) aus = std::make_unique<Taus>();
-  } else if (isFrance(code)) {
-    if (!france) france = std::make_unique<Tfrance>(datums);
-    france->setZone(code - 500);
-  } else if (code == p_quarnel) {
-    if (!quarnel) quarnel = std::make_unique<Tquarnel>(0, 0);
-  }
+  fproj = findProjection(code);
+  if (fproj && fproj->ops->make) fproj->ops->make(*this, code);
+}
+
+const Tprojection* TlatLong::projectionLine() {
+  if (!fproj || !fproj->covers(fcode)) fproj = findProjection(fcode);
+  return fproj;
 }
 
 // The engine's own EPSG shift applies only to the code it was loaded for.
@@ -150,129 +193,28 @@ static TtoWGS84* shiftFor(const TlatLong& ll) {
 void TlatLong::getXY(double Long, double lat, double& x, double& y) {
   try {
     if (TtoWGS84* w = shiftFor(*this)) w->reverseTransformDegrees(Long, lat);
-    const int32_t c = fcode;
-    if (c == p_UKgrid)
-      getOstn().getXY(Long, lat, x, y);
-    else if (c == p_irish)
-      getOstn().getIrishXY(Long, lat, x, y, isNi);
-    else if (c == p_irishtm)
-      getOstn().getIrishTmXY(Long, lat, x, y, isNi);
-    else if (isUtmNorth(c) || isUtmSouth(c)) {
-      utm->setSouth(isUtmSouth(c));
-      utm->getXY(Long, lat, x, y);
-    } else if (c == p_Transverse)
-      tm->getXY(Long, lat, x, y);
-    else if (c == p_LambertsConic)
-      lc->getXY(Long, lat, x, y);
-    else if (c == p_orthographic)
-      ortho->getXY(Long, lat, x, y);
-    else if (c == p_obliquestereo)
-      stereo->getXY(Long, lat, x, y);
-    else if (c == p_dutch)
-      dutch->getXY(Long, lat, x, y);
-    else if (isGlobe(c))
-      globe->getXY(Long, lat, x, y);
-    else if (isAus84(c) || isAus94(c)) {
-      aus->setIs94(isAus94(c));
-      aus->setZone(c - (isAus94(c) ? 400 : 300));
-      aus->getXY(Long, lat, x, y);
-    } else if (isFrance(c))
-      france->getXY(france->fdatum, Long, lat, x, y);
-    else if (c == p_latlong)
-      raw->getRaw(Long, lat, x, y);
-    else if (c == p_latlong_wgs84) {
-      x = Long;
-      y = lat;
-    } else if (c == p_quarnel)
-      quarnel->getXY(Long, lat, x, y);
+    const Tprojection* p = projectionLine();
+    if (p && p->ops->xy) p->ops->xy(*this, fcode, Long, lat, x, y);
   } catch (const std::exception& e) {
     seterr(e.what());
   }
 }
 
 void TlatLong::getLL(double x, double y, double& Long, double& lat) {
-  const int32_t c = fcode;
-  bool converted = true;
-  if (c == p_UKgrid)
-    getOstn().getLL(x, y, Long, lat);
-  else if (c == p_irish)
-    getOstn().getIrishLL(x, y, Long, lat, isNi);
-  else if (c == p_irishtm)
-    getOstn().getIrishTmLL(x, y, Long, lat, isNi);
-  else if (isUtmNorth(c) || isUtmSouth(c)) {
-    utm->setSouth(isUtmSouth(c));
-    utm->getLL(Long, lat, x, y);
-  } else if (c == p_Transverse)
-    tm->getLL(Long, lat, x, y);
-  else if (c == p_LambertsConic)
-    lc->getLL(Long, lat, x, y);
-  else if (c == p_orthographic)
-    ortho->getLL(Long, lat, x, y);
-  else if (c == p_obliquestereo)
-    stereo->getLL(Long, lat, x, y);
-  else if (c == p_dutch)
-    dutch->getLL(Long, lat, x, y);
-  else if (isGlobe(c))
-    globe->getLL(Long, lat, x, y);
-  else if (isAus84(c) || isAus94(c)) {
-    aus->setIs94(isAus94(c));
-    aus->setZone(c - (isAus94(c) ? 400 : 300));
-    aus->getLL(Long, lat, x, y);
-  } else if (isFrance(c))
-    france->getLL(france->fdatum, Long, lat, x, y);
-  else if (c == p_latlong)
-    raw->getWGS84(x, y, Long, lat);
-  else if (c == p_latlong_wgs84) {
-    Long = x;
-    lat = y;
-  } else if (c == p_quarnel) {
-    double lo = 0, la = 0;
-    if (quarnel->getLL(lo, la, x, y)) {
-      Long = lo * kRadToDeg;
-      lat = la * kRadToDeg;
-    }
-  } else
-    converted = false;
-  if (converted)
-    if (TtoWGS84* w = shiftFor(*this)) w->transformDegrees(Long, lat);
+  const Tprojection* p = projectionLine();
+  if (!p || !p->ops->ll) return;
+  p->ops->ll(*this, fcode, x, y, Long, lat);
+  if (TtoWGS84* w = shiftFor(*this)) w->transformDegrees(Long, lat);
 }
 
 bool TlatLong::validXY(double x, double y) {
-  const int32_t c = fcode;
-  double Long = 0, lat = 0;
-  if (c == p_UKgrid) return x > 0 && x < 700000 && y > 0 && y < 1250000;
-  if (isUtmNorth(c) || isUtmSouth(c)) {
-    utm->setSouth(isUtmSouth(c));
-    return utm->getLL(Long, lat, x, y);
-  }
-  if (c == p_Transverse) return tm->getLL(Long, lat, x, y);
-  if (isAus84(c) || isAus94(c)) {
-    aus->setIs94(isAus94(c));
-    aus->setZone(c - (isAus94(c) ? 400 : 300));
-    return aus->getLL(Long, lat, x, y);
-  }
-  if (c == p_irish) return getOstn().getIrishLL(x, y, Long, lat, isNi);
-  if (c == p_irishtm) return getOstn().getIrishTmLL(x, y, Long, lat, isNi);
-  return true;
+  const Tprojection* p = projectionLine();
+  return !p || !p->ops->validXY || p->ops->validXY(*this, fcode, x, y);
 }
 
 bool TlatLong::validLL(double Long, double lat) {
-  const int32_t c = fcode;
-  double x = 0, y = 0;
-  if (c == p_UKgrid) return Tostn15::BroadlyInRange(Long, lat);
-  if (c == p_irish) return getOstn().getIrishXY(Long, lat, x, y, isNi);
-  if (c == p_irishtm) return getOstn().getIrishTmXY(Long, lat, x, y, isNi);
-  if (isUtmNorth(c) || isUtmSouth(c)) {
-    utm->setSouth(isUtmSouth(c));
-    return utm->getXY(Long, lat, x, y);
-  }
-  if (c == p_Transverse) return tm->getXY(Long, lat, x, y);
-  if (isAus84(c) || isAus94(c)) {
-    aus->setIs94(isAus94(c));
-    aus->setZone(c - (isAus94(c) ? 400 : 300));
-    return aus->getXY(Long, lat, x, y);
-  }
-  return true;
+  const Tprojection* p = projectionLine();
+  return !p || !p->ops->validLL || p->ops->validLL(*this, fcode, Long, lat);
 }
 
 bool TlatLong::ProbablyLL(double minx, double miny, double maxx, double maxy) const {

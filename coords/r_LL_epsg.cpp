@@ -7,6 +7,7 @@
 #include <string>
 
 #include "coords/r_LL.h"
+#include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "storage/r_sqlite.h"
 
@@ -86,20 +87,12 @@ bool Tepsg2::ready() {
   return fhaveTable && db && db->valid();
 }
 
+// The method names come from the table: for Lambert conformal conic the
+// one- and two-parallel forms (the Belgian and west-orientated variants
+// follow other formulas and are not converted).
 int32_t Tepsg2::projCode(const std::string& name) {
-  int32_t code = -1;
-  // The one- and two-parallel forms; the Belgian and west-orientated variants
-  // follow other formulas and are not converted.
-  if (name == "Lambert_Conformal_Conic_1SP" || name == "Lambert_Conformal_Conic_2SP" ||
-      name == "Lambert_Conformal_Conic")
-    code = p_LambertsConic;
-  if (name == "Transverse_Mercator" || name == "Transverse_Mercator_South_Orientated")
-    code = p_Transverse;
-  if (name == "Oblique_Stereographic") code = p_obliquestereo;
-  if (name == "WGS 84 / Pseudo-Mercator" || name == "Web Pseudo-Mercator") code = p_webmercator;
-  if (name == "Netherlands RD New") code = p_obliquestereo;
-  if (name.empty()) code = p_latlong;
-  return code;
+  const Tprojection* p = findProjectionByMethod(name);
+  return p ? p->first : -1;
 }
 
 bool Tepsg2::getPP(TProjParams& p, int32_t code) {
@@ -141,14 +134,16 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
   p.scaling = 1.0;
   std::string name = projName;
   std::replace(name.begin(), name.end(), ' ', '_');
-  p.projection = projCode(name);
-  if (p.projection < 0) {
+  const Tprojection* line = findProjectionByMethod(name);
+  p.projection = line ? line->first : -1;
+  if (!line) {
     unsupportedName = name;
     return false;
   }
   unsupportedName.clear();
-  p.southPositive = name == "Transverse_Mercator_South_Orientated";
-  p.singleParallel = p.projection == p_LambertsConic && name.find("_1SP") != std::string::npos;
+  // The projection's reader sets the variant flags that apply to it.
+  p.southPositive = false;
+  p.singleParallel = false;
   const std::string spheroid = os.ReadS(list, "spheroid", kDefaultSpheroid);
   const double k = os.ReadDUK(list, "scale_factor", 1);
   p.datumName = "epsg," + spheroid + "," + os.DoubleToStrUK(k, 10);
@@ -164,38 +159,9 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
   // The projection's angles are in the geographic system's unit (grads for
   // some French systems); the prime meridian is written in degrees.
   const double cm = os.ReadDUK(list, "central_meridian", 0) * au + os.ReadDUK(list, "primem", 0);
-  switch (p.projection) {
-  case p_Transverse:
-    p.reflatitude = os.ReadDUK(list, "latitude_of_origin", 0) * au;
-    p.reflongitude = cm;
-    p.scaling = os.ReadDUK(list, "scale_factor", 1);
-    break;
-  case p_LambertsConic:
-    p.reflongitude = cm;
-    p.scaling = k;
-    if (os.IndexOfKey(list, "standard_parallel_1") < 0 ||
-        os.IndexOfKey(list, "standard_parallel_2") < 0)
-      p.singleParallel = true;
-    if (p.singleParallel) {
-      p.parallelNorth = os.ReadDUK(list, "latitude_of_origin", 40) * au;
-      p.parallelSouth = p.parallelNorth - 0.00001;
-      p.reflatitude = p.parallelNorth;
-    } else {
-      p.reflatitude = os.ReadDUK(list, "latitude_of_origin", 40) * au;
-      p.parallelNorth = os.ReadDUK(list, "standard_parallel_2", 40) * au;
-      p.parallelSouth = os.ReadDUK(list, "standard_parallel_1", 40) * au;
-      if (p.parallelSouth > p.parallelNorth) std::swap(p.parallelSouth, p.parallelNorth);
-    }
-    break;
-  case p_obliquestereo:
-    p.reflatitude = os.ReadDUK(list, "latitude_of_origin", 40) * au;
-    p.reflongitude = cm;
-    p.scaling = os.ReadDUK(list, "scale_factor", 1);
-    break;
-  default:
-    return false;
-  }
-  return true;
+  // A method named in the table but without a reader is not converted.
+  if (!line->ops->epsgRead) return false;
+  return line->ops->epsgRead(p, TepsgValues{list, name, au, cm, k});
 }
 
 void Tepsg2::setCode(double a, double flattening, int32_t code, const std::string& towgs84) {
@@ -210,6 +176,19 @@ void Tepsg2::setCode(double a, double flattening, int32_t code, const std::strin
   wcode = code;
 }
 
+void Tepsg2::loadDatum(const std::string& ref) {
+  double a = 0, rf = 0, k = 1;
+  if (!epsgEllipsoid(ref, a, rf, k)) return;
+  TdatumParam& d = datum->param;
+  d.a = a;
+  d.b = (1 - 1 / rf) * a;
+  d.e2 = (d.a * d.a - d.b * d.b) / (d.a * d.a);
+  d.n = (d.a - d.b) / (d.a + d.b);
+  d.transform = 2;
+  datum->setfactor(k);
+  frf = rf;
+}
+
 void Tepsg2::setEPSG(int32_t code) {
   if (code == fcode) return;
   if (!getPP(*fp, code)) {
@@ -217,127 +196,38 @@ void Tepsg2::setEPSG(int32_t code) {
     return;
   }
   fcode = code;
-  const int32_t proj = fp->projection;
-  double a = 0, rf = 0, k = 1;
-  const auto loadScratch = [&](const std::string& ref) {
-    if (!epsgEllipsoid(ref, a, rf, k)) return;
-    TdatumParam& d = datum->param;
-    d.a = a;
-    d.b = (1 - 1 / rf) * a;
-    d.e2 = (d.a * d.a - d.b * d.b) / (d.a * d.a);
-    d.n = (d.a - d.b) / (d.a + d.b);
-    d.transform = 2;
-    datum->setfactor(k);
-    frf = rf;
-  };
-  if (proj == p_Transverse || proj == p_LambertsConic || proj == p_obliquestereo)
-    loadScratch(fp->datumName);
-  const TProjParams& r = *fp;
-  switch (proj) {
-  case p_Transverse:
-    if (!tm) tm = std::make_unique<Ttm>();
-    tm->setRefLatitude(r.reflatitude);
-    tm->setRefLongitude(r.reflongitude);
-    tm->setRefEasting(r.refeasting);
-    tm->setRefNorthing(r.refnorthing);
-    tm->setScalefactor(r.scaling);
-    tm->southPositive = r.southPositive;
-    tm->setDatum(datum.get());
-    break;
-  case p_LambertsConic:
-    if (!lc) lc = std::make_unique<TLambertsConic>();
-    lc->setReflatitude(r.reflatitude);
-    lc->setReflongitude(r.reflongitude);
-    lc->refeasting = r.refeasting;
-    lc->refnorthing = r.refnorthing;
-    lc->setParallelSouth(r.parallelSouth);
-    lc->setParallelNorth(r.parallelNorth);
-    lc->scaling = r.scaling;
-    lc->fdatum = datum.get();
-    break;
-  case p_obliquestereo:
-    if (!stereo) stereo = std::make_unique<TobliqueStereo>();
-    stereo->setRefLongitude(r.reflongitude);
-    stereo->setRefEasting(r.refeasting);
-    stereo->setRefNorthing(r.refnorthing);
-    stereo->setRefLatitude(r.reflatitude);
-    stereo->setDatum(datum.get());
-    stereo->setScalefactor(r.scaling);
-    break;
-  case p_webmercator:
-    if (!wm) {
-      wm = std::make_unique<Tglobe>();
-      wm->fcode = p_webmercator;
-      loadScratch("epsg,6378137,298.257223563,1");
-      wm->fdatum = datum.get();
-    }
-    break;
-  case p_dutch:
-    if (!dutch) dutch = std::make_unique<TdutchRDnew>();
-    break;
-  default:
-    break;
-  }
+  // The projection object is chosen here, once, not for each point.
+  fproj = findProjection(fp->projection);
+  if (fproj && fproj->ops->epsgMake) fproj->ops->epsgMake(*this, *fp);
   setCode(datum->param.a, frf, code, fp->towgs84str);
 }
 
+const Tprojection* Tepsg2::projectionLine() {
+  if (!fproj || !fproj->covers(fp->projection)) fproj = findProjection(fp->projection);
+  return fproj;
+}
+
+// The grid conversions take and give WGS 84: the code's datum shift is
+// applied around the projection unless the projection has its own.
 bool Tepsg2::getXY(double Long, double lat, double& x, double& y) {
   if (fcode <= 0) return false;
-  const int32_t proj = fp->projection;
-  if (proj == p_dutch) {
-    dutch->getXY(Long, lat, x, y);
-    return true;
-  }
-  if (proj != p_Transverse && proj != p_LambertsConic && proj != p_obliquestereo &&
-      proj != p_webmercator && proj != p_latlong)
-    return false;
-  w->reverseTransformDegrees(Long, lat);
-  switch (proj) {
-  case p_Transverse:
-    tm->getXY(Long, lat, x, y);
-    break;
-  case p_LambertsConic:
-    lc->getXY(Long, lat, x, y);
-    break;
-  case p_obliquestereo:
-    stereo->getXY(Long, lat, x, y);
-    break;
-  case p_webmercator:
-    wm->getXY(Long, lat, x, y);
-    break;
-  default:
-    x = Long;
-    y = lat;
-  }
+  const Tprojection* p = projectionLine();
+  if (!p || !p->ops->epsgXY) return false;
+  if (!p->ops->epsgOwnShift) w->reverseTransformDegrees(Long, lat);
+  p->ops->epsgXY(*this, Long, lat, x, y);
   return true;
 }
 
 bool Tepsg2::getLL(double x, double y, double& Long, double& lat) {
   if (fcode <= 0) return false;
-  double lo = Long, la = lat;
-  switch (fp->projection) {
-  case p_Transverse:
-    tm->getLL(lo, la, x, y);
-    break;
-  case p_LambertsConic:
-    lc->getLL(lo, la, x, y);
-    break;
-  case p_obliquestereo:
-    stereo->getLL(lo, la, x, y);
-    break;
-  case p_webmercator:
-    wm->getLL(lo, la, x, y);
-    break;
-  case p_dutch:
-    dutch->getLL(Long, lat, x, y);
+  const Tprojection* p = projectionLine();
+  if (!p || !p->ops->epsgLL) return false;
+  if (p->ops->epsgOwnShift) {
+    p->ops->epsgLL(*this, Long, lat, x, y);
     return true;
-  case p_latlong:
-    lo = x;
-    la = y;
-    break;
-  default:
-    return false;
   }
+  double lo = Long, la = lat;
+  p->ops->epsgLL(*this, lo, la, x, y);
   w->transformDegrees(lo, la);
   Long = lo;
   lat = la;

@@ -3,7 +3,8 @@
 // (Tglobe), transverse Mercator (Ttm, TuTM, Taus), oblique stereographic and RD
 // New (TobliqueStereo, TdutchRDnew), Lambert conformal conic (TLambertsConic,
 // Tfrance), orthographic (Tortho) and the interrupted world projection
-// (Tquarnel); and the table that names the family serving a projection type code.
+// (Tquarnel); and the family serving a projection type code, read from the
+// projection table (r_LL_projections.h).
 // Longitude and latitude are degrees (east and north positive), grid values
 // metres, unless a comment says otherwise. A conversion that has no finite
 // result leaves its outputs unchanged.

@@ -1,8 +1,10 @@
-// Projection base and the world projections: the family table
-// (projectionFamily), TmapProjection, Tglobe (Mercator, web Mercator, Times,
-// Miller, Gall, Peters, sinusoidal, Bonne, Lambert azimuthal equal-area).
+// Projection base and the world projections: TmapProjection, Tglobe
+// (Mercator, web Mercator, Times, Miller, Gall, Peters, sinusoidal, Bonne,
+// Lambert azimuthal equal-area); and their operations for the projection
+// table (kGlobeOps, kWebMercatorOps).
 #include <cmath>
 
+#include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "geometry/r_trig.h"
 
@@ -17,40 +19,11 @@ constexpr double R = 6378137; // sphere of the world projections, metres
 constexpr double kCos45 = 0.70710678118654752440;
 constexpr double kWgs84E2 = 0.0066943799901413165; // when no datum is set
 
-// One table line per family: the codes it serves, first to last.
-struct TfamilyRange {
-  int32_t first, last;
-  TprojFamily family;
-};
-constexpr TfamilyRange kFamilies[] = {
-    {1, 60, TprojFamily::utm},
-    {201, 260, TprojFamily::utm},
-    {347, 358, TprojFamily::aus},
-    {447, 458, TprojFamily::aus},
-    {p_Transverse, p_Transverse, TprojFamily::tm},
-    {p_LambertsConic, p_LambertsConic, TprojFamily::lambert},
-    {p_mercator, p_mercator, TprojFamily::globe},
-    {p_webmercator, p_webmercator, TprojFamily::globe},
-    {p_orthographic, p_orthographic, TprojFamily::ortho},
-    {p_obliquestereo, p_obliquestereo, TprojFamily::obliqueStereo},
-    {p_dutch, p_dutch, TprojFamily::dutch},
-    {p_france, p_france, TprojFamily::france},
-    {542, 550, TprojFamily::france},
-    {p_times, p_azimuth_equal, TprojFamily::globe},
-    {p_quarnel, p_quarnel, TprojFamily::quarnel},
-};
-
 bool finite2(double a, double b) {
   return std::isfinite(a) && std::isfinite(b);
 }
 
 } // namespace
-
-TprojFamily projectionFamily(int32_t code) {
-  for (const auto& f : kFamilies)
-    if (code >= f.first && code <= f.last) return f.family;
-  return TprojFamily::none;
-}
 
 void TmapProjection::getXY(double, double, double&, double&) {}
 void TmapProjection::getLL(double&, double&, double, double) {}
@@ -219,5 +192,108 @@ void Tglobe::getLL(double& Long, double& lat, double x, double y) {
   Long = lam * kRadToDeg;
   lat = phi * kRadToDeg;
 }
+
+// ---------------------------------------------------------------------------
+// The projection table's operations: one world projection object for all
+// the world codes, switched by its fcode.
+
+namespace {
+
+void globeMake(TlatLong& e, int32_t code) {
+  if (!e.globe) {
+    e.globe = std::make_unique<Tglobe>();
+    e.globe->datums = e.datums;
+    e.globe->fdatum = e.datums->wgs84;
+  }
+  e.globe->fcode = code;
+  e.epsgCode = 0;
+}
+void globeXY(TlatLong& e, int32_t, double Long, double lat, double& x, double& y) {
+  e.globe->getXY(Long, lat, x, y);
+}
+void globeLL(TlatLong& e, int32_t, double x, double y, double& Long, double& lat) {
+  e.globe->getLL(Long, lat, x, y);
+}
+bool globeExists(const TlatLong& e) {
+  return e.globe != nullptr;
+}
+double globeGet(const TlatLong& e, TprojKey k) {
+  const Tglobe& g = *e.globe;
+  switch (k) {
+  case pk_lat:
+    return g.reflatitude();
+  case pk_long:
+    return g.reflongitude();
+  case pk_easting:
+    return g.refeasting;
+  case pk_northing:
+    return g.refnorthing;
+  default:
+    return 0;
+  }
+}
+void globeSet(TlatLong& e, TprojKey k, double v) {
+  Tglobe& g = *e.globe;
+  switch (k) {
+  case pk_lat:
+    g.setReflatitude(v);
+    break;
+  case pk_long:
+    g.setReflongitude(v);
+    break;
+  case pk_easting:
+    g.refeasting = v;
+    break;
+  case pk_northing:
+    g.refnorthing = v;
+    break;
+  default:
+    break;
+  }
+}
+Tdatum* globeDatum(const TlatLong& e) {
+  return e.globe->fdatum;
+}
+void globeSetDatum(TlatLong& e, Tdatum* d) {
+  e.globe->fdatum = d;
+}
+
+} // namespace
+
+const TprojOps kGlobeOps = {
+    .make = globeMake,
+    .xy = globeXY,
+    .ll = globeLL,
+    .exists = globeExists,
+    .get = globeGet,
+    .set = globeSet,
+    .datum = globeDatum,
+    .setDatum = globeSetDatum,
+};
+
+// Web Mercator is also an EPSG system (3857) on the WGS 84 sphere.
+const TprojOps kWebMercatorOps = {
+    .make = globeMake,
+    .xy = globeXY,
+    .ll = globeLL,
+    .exists = globeExists,
+    .get = globeGet,
+    .set = globeSet,
+    .datum = globeDatum,
+    .setDatum = globeSetDatum,
+    .epsgMake =
+        [](Tepsg2& e, const TProjParams&) {
+          if (!e.wm) {
+            e.wm = std::make_unique<Tglobe>();
+            e.wm->fcode = p_webmercator;
+            e.loadDatum("epsg,6378137,298.257223563,1");
+            e.wm->fdatum = e.datum.get();
+          }
+        },
+    .epsgXY = [](Tepsg2& e, double Long, double lat, double& x,
+                 double& y) { e.wm->getXY(Long, lat, x, y); },
+    .epsgLL = [](Tepsg2& e, double& Long, double& lat, double x,
+                 double y) { e.wm->getLL(Long, lat, x, y); },
+};
 
 } // namespace korvane

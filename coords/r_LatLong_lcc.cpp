@@ -1,8 +1,10 @@
 // Lambert conformal conic with two standard parallels (the EPSG guidance's
-// method 9802): TLambertsConic and the French grids Tfrance.
+// method 9802): TLambertsConic and the French grids Tfrance, and their
+// operations for the projection table (kLambertOps, kFranceOps).
 #include <algorithm>
 #include <cmath>
 
+#include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 
 namespace korvane {
@@ -156,5 +158,137 @@ void Tfrance::setZone(int32_t value) {
     refnorthing = (fzone - 42) * 1000000.0 + 1200000;
   }
 }
+
+// ---------------------------------------------------------------------------
+// The projection table's operations.
+
+namespace {
+constexpr double kRadToDeg = 57.29577951308232;
+} // namespace
+
+const TprojOps kLambertOps = {
+    .make =
+        [](TlatLong& e, int32_t) {
+          if (!e.lc) {
+            e.lc = std::make_unique<TLambertsConic>();
+            e.lc->datums = e.datums;
+            e.lc->fdatum = e.datums->wgs84;
+          }
+        },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { e.lc->getXY(Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { e.lc->getLL(Long, lat, x, y); },
+    .exists = [](const TlatLong& e) { return e.lc != nullptr; },
+    .get =
+        [](const TlatLong& e, TprojKey k) {
+          const TLambertsConic& l = *e.lc;
+          switch (k) {
+          case pk_lat:
+            return l.reflat * kRadToDeg;
+          case pk_long:
+            return l.reflong * kRadToDeg;
+          case pk_easting:
+            return l.refeasting;
+          case pk_northing:
+            return l.refnorthing;
+          case pk_south:
+            return l.parallel1 * kRadToDeg;
+          case pk_north:
+            return l.parallel2 * kRadToDeg;
+          case pk_scaling:
+            return l.scaling;
+          default:
+            return 0.0;
+          }
+        },
+    .set =
+        [](TlatLong& e, TprojKey k, double v) {
+          TLambertsConic& l = *e.lc;
+          switch (k) {
+          case pk_lat:
+            l.setReflatitude(v);
+            break;
+          case pk_long:
+            l.setReflongitude(v);
+            break;
+          case pk_easting:
+            l.refeasting = v;
+            break;
+          case pk_northing:
+            l.refnorthing = v;
+            break;
+          case pk_south:
+            l.setParallelSouth(v);
+            break;
+          case pk_north:
+            l.setParallelNorth(v);
+            break;
+          case pk_scaling:
+            l.scaling = v;
+            break;
+          default:
+            break;
+          }
+        },
+    .datum = [](const TlatLong& e) { return e.lc->fdatum; },
+    .setDatum = [](TlatLong& e, Tdatum* d) { e.lc->fdatum = d; },
+    // One parallel (the _1SP form, or a list without both standard
+    // parallels): the latitude of origin is the parallel, and the second
+    // parallel lies 0.00001 degree below it.
+    .epsgRead =
+        [](TProjParams& p, const TepsgValues& v) {
+          const double au = v.angleUnit;
+          p.singleParallel = v.name.find("_1SP") != std::string::npos;
+          p.reflongitude = v.centralMeridian;
+          p.scaling = v.scale;
+          if (os.IndexOfKey(v.list, "standard_parallel_1") < 0 ||
+              os.IndexOfKey(v.list, "standard_parallel_2") < 0)
+            p.singleParallel = true;
+          if (p.singleParallel) {
+            p.parallelNorth = os.ReadDUK(v.list, "latitude_of_origin", 40) * au;
+            p.parallelSouth = p.parallelNorth - 0.00001;
+            p.reflatitude = p.parallelNorth;
+          } else {
+            p.reflatitude = os.ReadDUK(v.list, "latitude_of_origin", 40) * au;
+            p.parallelNorth = os.ReadDUK(v.list, "standard_parallel_2", 40) * au;
+            p.parallelSouth = os.ReadDUK(v.list, "standard_parallel_1", 40) * au;
+            if (p.parallelSouth > p.parallelNorth) std::swap(p.parallelSouth, p.parallelNorth);
+          }
+          return true;
+        },
+    .epsgMake =
+        [](Tepsg2& e, const TProjParams& r) {
+          e.loadDatum(r.datumName);
+          if (!e.lc) e.lc = std::make_unique<TLambertsConic>();
+          e.lc->setReflatitude(r.reflatitude);
+          e.lc->setReflongitude(r.reflongitude);
+          e.lc->refeasting = r.refeasting;
+          e.lc->refnorthing = r.refnorthing;
+          e.lc->setParallelSouth(r.parallelSouth);
+          e.lc->setParallelNorth(r.parallelNorth);
+          e.lc->scaling = r.scaling;
+          e.lc->fdatum = e.datum.get();
+        },
+    .epsgXY = [](Tepsg2& e, double Long, double lat, double& x,
+                 double& y) { e.lc->getXY(Long, lat, x, y); },
+    .epsgLL = [](Tepsg2& e, double& Long, double& lat, double x,
+                 double y) { e.lc->getLL(Long, lat, x, y); },
+};
+
+// Lambert-93 (500) and the zones 542..550 on RGF93.
+const TprojOps kFranceOps = {
+    .make =
+        [](TlatLong& e, int32_t code) {
+          if (!e.france) e.france = std::make_unique<Tfrance>(e.datums);
+          e.france->setZone(code - p_france);
+        },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { e.france->getXY(e.france->fdatum, Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { e.france->getLL(e.france->fdatum, Long, lat, x, y); },
+    .zoneText = gridZoneText,
+    .zoneCode = gridZoneCode,
+};
 
 } // namespace korvane

@@ -1,7 +1,9 @@
 // Orthographic projection of a sphere about a centre: Tortho (centre setters,
 // CentreLL, getXY, getLL, doOrthoLL). Far-side points are drawn on the rim.
+// Also its operations for the projection table (kOrthoOps).
 #include <cmath>
 
+#include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "geometry/r_trig.h"
 
@@ -92,5 +94,61 @@ void Tortho::doOrthoLL(double& Long, double& lat, double x, double y) const {
   Long = lo;
   lat = la * kRadToDeg;
 }
+
+// ---------------------------------------------------------------------------
+// The projection table's operations. The sphere's datum is fixed: a datum
+// key is written but not read.
+
+const TprojOps kOrthoOps = {
+    .make =
+        [](TlatLong& e, int32_t) {
+          if (!e.ortho) {
+            e.ortho = std::make_unique<Tortho>();
+            e.ortho->fdatum = e.datums->wgs84;
+          }
+        },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { e.ortho->getXY(Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { e.ortho->getLL(Long, lat, x, y); },
+    .exists = [](const TlatLong& e) { return e.ortho != nullptr; },
+    .get =
+        [](const TlatLong& e, TprojKey k) {
+          const Tortho& o = *e.ortho;
+          switch (k) {
+          case pk_lat:
+            return o.reflatitude();
+          case pk_long:
+            return o.reflongitude();
+          case pk_easting:
+            return o.refeasting;
+          case pk_northing:
+            return o.refnorthing;
+          default:
+            return 0.0;
+          }
+        },
+    .set =
+        [](TlatLong& e, TprojKey k, double v) {
+          Tortho& o = *e.ortho;
+          switch (k) {
+          case pk_lat:
+            o.setReflatitude(v);
+            break;
+          case pk_long:
+            o.setReflongitude(v);
+            break;
+          case pk_easting:
+            o.refeasting = v;
+            break;
+          case pk_northing:
+            o.refnorthing = v;
+            break;
+          default:
+            break;
+          }
+        },
+    .datum = [](const TlatLong& e) { return e.ortho->fdatum; },
+};
 
 } // namespace korvane

@@ -1,10 +1,12 @@
 // The interrupted equal-area world projection Tquarnel: part boundaries
 // (QuarnelEdge, InAntarctica, Getalaska, QuarnelLeftedge, inZone), the
 // northern cap's stretched meridian (integral), getXY, getLL, processLine
-// and the map outline QuarnelSea.
+// and the map outline QuarnelSea; and its operations for the projection
+// table (kQuarnelOps).
 #include <algorithm>
 #include <cmath>
 
+#include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "geometry/r_trig.h"
 
@@ -397,5 +399,26 @@ void Tquarnel::QuarnelSea() {
   if (!ring.empty()) addUnique(ring, ring.front().x, ring.front().y);
   started = true;
 }
+
+// ---------------------------------------------------------------------------
+// The projection table's operations: the engine takes and gives degrees.
+
+const TprojOps kQuarnelOps = {
+    .make =
+        [](TlatLong& e, int32_t) {
+          if (!e.quarnel) e.quarnel = std::make_unique<Tquarnel>(0, 0);
+        },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { e.quarnel->getXY(Long, lat, x, y); },
+    .ll =
+        [](TlatLong& e, int32_t, double x, double y, double& Long, double& lat) {
+          constexpr double kRadToDeg = 57.29577951308232;
+          double lo = 0, la = 0;
+          if (e.quarnel->getLL(lo, la, x, y)) {
+            Long = lo * kRadToDeg;
+            lat = la * kRadToDeg;
+          }
+        },
+};
 
 } // namespace korvane

@@ -1,10 +1,12 @@
 // Oblique stereographic projections: TobliqueStereo (the double projection
 // through the Gaussian conformal sphere of the EPSG guidance, method 9809)
 // and TdutchRDnew (the same projection with the Amersfoort origin, and its
-// datum shift).
+// datum shift); and their operations for the projection table (kStereoOps,
+// kDutchOps).
 #include <algorithm>
 #include <cmath>
 
+#include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 
 namespace korvane {
@@ -180,5 +182,110 @@ void TdutchRDnew::getLL(double& Long, double& lat, double x, double y) {
   Long = lo * kRadToDeg;
   lat = la * kRadToDeg;
 }
+
+// ---------------------------------------------------------------------------
+// The projection table's operations.
+
+const TprojOps kStereoOps = {
+    .make =
+        [](TlatLong& e, int32_t) {
+          if (!e.stereo) {
+            e.stereo = std::make_unique<TobliqueStereo>();
+            e.stereo->setDatum(e.datums->wgs84);
+            e.stereo->datums = e.datums;
+          }
+        },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { e.stereo->getXY(Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { e.stereo->getLL(Long, lat, x, y); },
+    .exists = [](const TlatLong& e) { return e.stereo != nullptr; },
+    .get =
+        [](const TlatLong& e, TprojKey k) {
+          const TobliqueStereo& o = *e.stereo;
+          switch (k) {
+          case pk_lat:
+            return o.lat0 * kRadToDeg;
+          case pk_long:
+            return o.long0 * kRadToDeg;
+          case pk_easting:
+            return o.east0;
+          case pk_northing:
+            return o.north0;
+          case pk_scaling:
+            return o.F0;
+          default:
+            return 0.0;
+          }
+        },
+    .set =
+        [](TlatLong& e, TprojKey k, double v) {
+          TobliqueStereo& o = *e.stereo;
+          switch (k) {
+          case pk_lat:
+            o.setRefLatitude(v);
+            break;
+          case pk_long:
+            o.setRefLongitude(v);
+            break;
+          case pk_easting:
+            o.setRefEasting(v);
+            break;
+          case pk_northing:
+            o.setRefNorthing(v);
+            break;
+          case pk_scaling:
+            o.setScalefactor(v);
+            break;
+          default:
+            break;
+          }
+        },
+    .datum = [](const TlatLong& e) { return e.stereo->fdatum; },
+    .setDatum = [](TlatLong& e, Tdatum* d) { e.stereo->setDatum(d); },
+    .epsgRead =
+        [](TProjParams& p, const TepsgValues& v) {
+          p.reflatitude = os.ReadDUK(v.list, "latitude_of_origin", 40) * v.angleUnit;
+          p.reflongitude = v.centralMeridian;
+          p.scaling = os.ReadDUK(v.list, "scale_factor", 1);
+          return true;
+        },
+    .epsgMake =
+        [](Tepsg2& e, const TProjParams& r) {
+          e.loadDatum(r.datumName);
+          if (!e.stereo) e.stereo = std::make_unique<TobliqueStereo>();
+          e.stereo->setRefLongitude(r.reflongitude);
+          e.stereo->setRefEasting(r.refeasting);
+          e.stereo->setRefNorthing(r.refnorthing);
+          e.stereo->setRefLatitude(r.reflatitude);
+          e.stereo->setDatum(e.datum.get());
+          e.stereo->setScalefactor(r.scaling);
+        },
+    .epsgXY = [](Tepsg2& e, double Long, double lat, double& x,
+                 double& y) { e.stereo->getXY(Long, lat, x, y); },
+    .epsgLL = [](Tepsg2& e, double& Long, double& lat, double x,
+                 double y) { e.stereo->getLL(Long, lat, x, y); },
+};
+
+// RD New takes and gives WGS 84 itself: no shift around it.
+const TprojOps kDutchOps = {
+    .make =
+        [](TlatLong& e, int32_t) {
+          if (!e.dutch) e.dutch = std::make_unique<TdutchRDnew>();
+        },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { e.dutch->getXY(Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { e.dutch->getLL(Long, lat, x, y); },
+    .epsgMake =
+        [](Tepsg2& e, const TProjParams&) {
+          if (!e.dutch) e.dutch = std::make_unique<TdutchRDnew>();
+        },
+    .epsgXY = [](Tepsg2& e, double Long, double lat, double& x,
+                 double& y) { e.dutch->getXY(Long, lat, x, y); },
+    .epsgLL = [](Tepsg2& e, double& Long, double& lat, double x,
+                 double y) { e.dutch->getLL(Long, lat, x, y); },
+    .epsgOwnShift = true,
+};
 
 } // namespace korvane

@@ -6,11 +6,15 @@
 // Mercator, and the complex series to the ellipsoid. Its error stays below a
 // micrometre within 30 degrees of the central meridian and the inverse is
 // closed-form. The meridional arc `arc` keeps the Ordnance Survey series.
+// Also the family's operations for the projection table: kTmOps, kUtmOps,
+// kAusOps and kAusBaseOps.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
-#include "coords/r_LatLong.h"
 #include "coords/r_LL_math.h"
+#include "coords/r_LL_projections.h"
+#include "coords/r_LatLong.h"
 
 namespace korvane {
 
@@ -374,5 +378,196 @@ void Taus::setZone(int32_t value) {
   fzone = value;
   setRefLongitude(6.0 * value - 183);
 }
+
+// ---------------------------------------------------------------------------
+// The projection table's operations.
+
+namespace {
+
+// Zone key value "n30" / "s30": the hemisphere letter, then the zone; a
+// zone outside 0..60 gives p_none.
+int32_t utmCode(int32_t, const std::string& value) {
+  if (value.empty()) return 0;
+  const bool south = value[0] == 's';
+  const int32_t zone = os.StrToInt(value.substr(1));
+  if (zone < 0 || zone > 60) return p_none;
+  return south ? zone + 200 : zone;
+}
+
+// The UTM object on a code's zone: codes above 200 are the southern zones.
+TuTM& utmOf(TlatLong& e, int32_t code) {
+  e.utm->setSouth(code > 200);
+  return *e.utm;
+}
+
+// The Australian object on a code's grid and zone: 347..358 the 1984 grid,
+// 447..458 the 1994 grid.
+Taus& ausOf(TlatLong& e, int32_t code) {
+  const bool is94 = code >= p_aus94;
+  e.aus->setIs94(is94);
+  e.aus->setZone(code - (is94 ? p_aus94 : p_aus84));
+  return *e.aus;
+}
+
+void makeAus(TlatLong& e, int32_t) {
+  if (!e.aus) e.aus = std::make_unique<Taus>();
+}
+
+} // namespace
+
+const TprojOps kTmOps = {
+    .make =
+        [](TlatLong& e, int32_t) {
+          if (!e.tm) {
+            e.tm = std::make_unique<Ttm>();
+            e.tm->setDatum(e.datums->wgs84);
+          }
+        },
+    .xy = [](TlatLong& e, int32_t, double Long, double lat, double& x,
+             double& y) { e.tm->getXY(Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t, double x, double y, double& Long,
+             double& lat) { e.tm->getLL(Long, lat, x, y); },
+    .validXY =
+        [](TlatLong& e, int32_t, double x, double y) {
+          double Long = 0, lat = 0;
+          return e.tm->getLL(Long, lat, x, y);
+        },
+    .validLL =
+        [](TlatLong& e, int32_t, double Long, double lat) {
+          double x = 0, y = 0;
+          return e.tm->getXY(Long, lat, x, y);
+        },
+    .exists = [](const TlatLong& e) { return e.tm != nullptr; },
+    .get =
+        [](const TlatLong& e, TprojKey k) {
+          const Ttm& t = *e.tm;
+          switch (k) {
+          case pk_lat:
+            return t.RefLatitude();
+          case pk_long:
+            return t.RefLongitude();
+          case pk_easting:
+            return t.e0;
+          case pk_northing:
+            return t.n0;
+          case pk_scaling:
+            return t.F0;
+          case pk_southPositive:
+            return t.southPositive ? 1.0 : 0.0;
+          default:
+            return 0.0;
+          }
+        },
+    .set =
+        [](TlatLong& e, TprojKey k, double v) {
+          Ttm& t = *e.tm;
+          switch (k) {
+          case pk_lat:
+            t.setRefLatitude(v);
+            break;
+          case pk_long:
+            t.setRefLongitude(v);
+            break;
+          case pk_easting:
+            t.setRefEasting(v);
+            break;
+          case pk_northing:
+            t.setRefNorthing(v);
+            break;
+          case pk_scaling:
+            t.setScalefactor(v);
+            break;
+          case pk_southPositive:
+            t.southPositive = v != 0;
+            break;
+          default:
+            break;
+          }
+        },
+    .datum = [](const TlatLong& e) { return e.tm->fdatum; },
+    .setDatum = [](TlatLong& e, Tdatum* d) { e.tm->setDatum(d); },
+    .epsgRead =
+        [](TProjParams& p, const TepsgValues& v) {
+          p.southPositive = v.name == "Transverse_Mercator_South_Orientated";
+          p.reflatitude = os.ReadDUK(v.list, "latitude_of_origin", 0) * v.angleUnit;
+          p.reflongitude = v.centralMeridian;
+          p.scaling = os.ReadDUK(v.list, "scale_factor", 1);
+          return true;
+        },
+    .epsgMake =
+        [](Tepsg2& e, const TProjParams& r) {
+          e.loadDatum(r.datumName);
+          if (!e.tm) e.tm = std::make_unique<Ttm>();
+          e.tm->setRefLatitude(r.reflatitude);
+          e.tm->setRefLongitude(r.reflongitude);
+          e.tm->setRefEasting(r.refeasting);
+          e.tm->setRefNorthing(r.refnorthing);
+          e.tm->setScalefactor(r.scaling);
+          e.tm->southPositive = r.southPositive;
+          e.tm->setDatum(e.datum.get());
+        },
+    .epsgXY = [](Tepsg2& e, double Long, double lat, double& x,
+                 double& y) { e.tm->getXY(Long, lat, x, y); },
+    .epsgLL = [](Tepsg2& e, double& Long, double& lat, double x,
+                 double y) { e.tm->getLL(Long, lat, x, y); },
+};
+
+const TprojOps kUtmOps = {
+    .make =
+        [](TlatLong& e, int32_t code) {
+          if (!e.utm) {
+            e.utm = std::make_unique<TuTM>();
+            e.utm->setDatum(e.datums->wgs84);
+          }
+          e.utm->setZone(code % 200);
+          e.utm->setSouth(code > 200);
+        },
+    .xy = [](TlatLong& e, int32_t c, double Long, double lat, double& x,
+             double& y) { utmOf(e, c).getXY(Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t c, double x, double y, double& Long,
+             double& lat) { utmOf(e, c).getLL(Long, lat, x, y); },
+    .validXY =
+        [](TlatLong& e, int32_t c, double x, double y) {
+          double Long = 0, lat = 0;
+          return utmOf(e, c).getLL(Long, lat, x, y);
+        },
+    .validLL =
+        [](TlatLong& e, int32_t c, double Long, double lat) {
+          double x = 0, y = 0;
+          return utmOf(e, c).getXY(Long, lat, x, y);
+        },
+    .zoneText =
+        [](int32_t c, int32_t) {
+          return std::string(c > 200 ? "S" : "N") + std::to_string(c > 200 ? c - 200 : c);
+        },
+    .zoneCode = utmCode,
+};
+
+const TprojOps kAusOps = {
+    .make = makeAus,
+    .xy = [](TlatLong& e, int32_t c, double Long, double lat, double& x,
+             double& y) { ausOf(e, c).getXY(Long, lat, x, y); },
+    .ll = [](TlatLong& e, int32_t c, double x, double y, double& Long,
+             double& lat) { ausOf(e, c).getLL(Long, lat, x, y); },
+    .validXY =
+        [](TlatLong& e, int32_t c, double x, double y) {
+          double Long = 0, lat = 0;
+          return ausOf(e, c).getLL(Long, lat, x, y);
+        },
+    .validLL =
+        [](TlatLong& e, int32_t c, double Long, double lat) {
+          double x = 0, y = 0;
+          return ausOf(e, c).getXY(Long, lat, x, y);
+        },
+    .zoneText = gridZoneText,
+    .zoneCode = gridZoneCode,
+};
+
+// The grid's base code (300, 400) selects the object and reads a zone but
+// converts nothing.
+const TprojOps kAusBaseOps = {
+    .make = makeAus,
+    .zoneCode = gridZoneCode,
+};
 
 } // namespace korvane
