@@ -208,38 +208,76 @@ public:
   Tcolumns(const Tcolumns&) = delete;
   Tcolumns& operator=(const Tcolumns&) = delete;
 
+  // Ownership: while ownsColumns (the default) the schema owns every column
+  // in `a`: it makes them (setcount, Insert, Add, AddDef) and frees them
+  // (setcount, clear, Delete, the destructor). Otherwise it only refers to
+  // columns owned elsewhere. Index arguments are not checked unless said;
+  // operations that make a column throw std::bad_alloc only when memory runs
+  // out, leaving the schema as it was.
+
   int32_t getcount() const { return int32_t(a.size()); }
   int32_t count() const { return getcount(); }
-  // More than 250 empties the schema. New slots hold new columns when the
-  // schema owns its columns, else stay empty.
+  // Grows or shrinks to n slots, freeing the owned columns cut off. More than
+  // 250 (or fewer than 0) empties the schema. New slots hold new columns when
+  // the schema owns its columns, else stay empty (null).
   void setcount(int32_t n);
+  // The column at an index (not checked); owned by the schema, may be null in
+  // a schema that does not own its columns.
   Tcolumn* getitem(int32_t index) const { return a[size_t(index)]; }
   const std::string& getName(int32_t index) const { return a[size_t(index)]->name; }
+  // Frees every owned column and empties the schema; fires no event.
   void clear() { setcount(0); }
 
-  Tcolumn* Insert(int32_t index, int32_t type); // fires onInsert
+  // A new column of the type at index (clamped to 0..count); fires onInsert;
+  // returns it. The schema makes it even when it does not own its columns,
+  // and then never frees it.
+  Tcolumn* Insert(int32_t index, int32_t type);
+  // Insert at the end (type ftString when none), then the name; returns the column.
   Tcolumn* Add(int32_t type, const std::string& name);
   Tcolumn* Add(int32_t type);
   Tcolumn* Add();
-  int32_t Add(Tcolumn* column); // appends an existing column unchanged; its index
-  // Appends a column read from a one-line definition text.
+  // Appends an existing column unchanged and returns its index. An owning
+  // schema takes it over and frees it later: pass a column made with new and
+  // held nowhere else. No event.
+  int32_t Add(Tcolumn* column);
+  // Appends a new column read from a one-line definition text (comma text of
+  // key=value items; unknown keys are skipped) and returns it, made as
+  // Insert makes one. Never fails on bad text: what cannot be read keeps its
+  // default.
   Tcolumn* AddDef(const std::string& definition);
-  void Delete(int32_t index);      // fires onDelete
-  void Swap(int32_t a, int32_t b); // fires onSwap
-  // Copies another schema (empty when it holds more than 250); fires onInsert once.
+  // Frees the column at index (when owned) and removes its slot; fires onDelete.
+  void Delete(int32_t index);
+  void Swap(int32_t a, int32_t b); // exchanges two slots; fires onSwap
+  // Becomes a copy of another schema (empty when it holds more than 250): an
+  // owning schema copies the columns' values into its own columns, a
+  // non-owning one refers to the other's columns. Fires onInsert once.
   void assign(const Tcolumns& source);
-  int32_t indexOf(const Tcolumn* column) const;
+  int32_t indexOf(const Tcolumn* column) const;   // -1 when absent
   int32_t indexOf(const std::string& name) const; // ignoring case; -1 when absent
+  // The column of that name (ignoring case), else a new one appended (Add).
   Tcolumn* findOrAdd(const std::string& name, int32_t type);
   Tcolumn* findOnTag(intptr_t tag) const; // the last column with the tag; none when absent
+  // Same count and the same names position by position (case counts). Every
+  // slot of both must hold a column.
   bool sameNames(const Tcolumns& other) const;
+  // Appends a copy of each column of `other` whose name (ignoring case) is
+  // missing here; nothing when sameNames.
   void Merge(const Tcolumns& other);
+  // (name, type) of every column, in a list the schema keeps and refills on
+  // each call.
   const TnamedTypes& getnames();
   const TnamedTypes& columnNames() { return getnames(); }
 
+  // The one-line definition text of a column (index not checked): the
+  // items that differ from a new column's, read back by AddDef.
   std::string columnDef(int32_t index) const;
+  // Fills the list with "index=definition" lines, one per column.
   void savetoList(TStrings& list) const;
+  // Empties the schema, then appends a column per line (the text after the
+  // first '='); no list: empty.
   void LoadFromList(const TStrings* list);
+  // The "columns" section of the settings: written as savetoList lines, or
+  // erased for an empty schema; read back (a missing section empties it).
   void saveToIni(TZQini& ini) const;
   void loadFromIni(TZQini& ini);
 
@@ -287,7 +325,13 @@ public:
   static void* operator new(size_t size);
   static void operator delete(void* p, size_t size);
 
+  // Ownership: an object belongs to the drawing whose slot holds it when that
+  // drawing owns its objects (TgobArray::owned); `g` only refers to a
+  // drawing. The object owns its values, attachments and custom symbol.
+
   int32_t obType() const { return fobtype; }
+  // Sets the type; a point, line or polygon in a drawing that has no data id
+  // yet takes the drawing's next one; a line's label goes half-way along it.
   void setType(int32_t type);
   const std::string& getcaption() const { return fcaption; }
   const std::string& getid() const { return fid; }
@@ -295,27 +339,53 @@ public:
   const std::string& id_() const { return fid; }
   int32_t hJustify() const { return fHjustify; }
   int32_t vJustify() const { return fVjustify; }
+  // Sets an explicit justification; -1 (for the horizontal one also 99)
+  // returns to the default (6) taken from the style.
   void setHjustify(int32_t value);
   void setVjustify(int32_t value);
 
+  // The text of a column (attribute index or built-in code, as gobValue);
+  // empty for a column the object has no value in.
   std::string getcol(int32_t code);
-  // Sets one value; marks the drawing changed whatever the code.
+  // Sets one value (an attribute index grows the value list as needed; line
+  // breaks become bars, a value with a comma is quoted); marks the drawing
+  // changed whatever the code. Codes it does not know change nothing else.
   void setcol(int32_t code, const std::string& text);
+  // The attribute values, made empty on first use; owned by the object.
   TStrings& getDataList();
   TStrings& dataList() { return getDataList(); }
+  // The value of a column of the drawing by name (ignoring case), else of
+  // "caption", "id" or "style" (also with "default "); empty when none.
   std::string getdata(const std::string& columnName);
+  // Sets a column of the drawing by name; nothing without a drawing or column.
   void setdata(const std::string& columnName, const std::string& text);
 
+  // Sets a style property; with `def`, the property's default value removes
+  // it instead.
   void updateStyle(int32_t code, int32_t value, int32_t def);
   void updateStyle(int32_t code, int32_t value);
-  int32_t styleValue(int32_t code, int32_t def) const;
+  int32_t styleValue(int32_t code, int32_t def) const; // def when not set
 
+  // The box of the geometry (kept when there is no point); clears the cached
+  // area and length and, with changeLabel, the label point.
   void updateBounds(bool changeLabel = true);
+  // Empties the geometry, values, style properties and valid times and
+  // resets the type, style number, state, text and label fields, caption, id
+  // and z; uid, index, g, data id, box, attachments, custom symbol and notes
+  // stay.
   void clear();
+  // Takes the uid, style number, text and label fields, caption, id, z,
+  // style properties, valid times and (withData) the values of another
+  // object; not the geometry.
   void inherit(const Tgob& source, bool withData = true);
+  // Becomes a copy of another object (clear, then its type, geometry, box,
+  // data id and what inherit takes); keeps index and g.
   void assign(const Tgob& source);
-  double getarea();   // square metres; 0 for types without area
-  double getlength(); // metres; 0 for types without length
+  // Square metres, cached; 0 for types without area. Turns rings the wrong
+  // way round (outer clockwise, holes anticlockwise) and then marks the
+  // drawing changed.
+  double getarea();
+  double getlength(); // metres, cached; 0 for types without length
 
   int32_t flags = 0;                   // flag bits stored in drawing files
   int32_t fobtype = 0;                 // object type o_*
@@ -368,9 +438,14 @@ public:
 // their rings. Other types are not drawn. Nothing happens without a canvas.
 void quickDraw(Tview& view, TgobArray& g);
 
+// The name of an object type ("point", "polygon" ...) and its plural; empty
+// for a type without one.
 std::string ObTypeStr(int32_t type);
 std::string ObTypeStrs(int32_t type);
+// The display name of a built-in column code ("area m2" ...); the code as a
+// number for others.
 std::string colTypeStr(int32_t code);
+// The value type of a built-in column code: integer, double or (others) text.
 int32_t colTypeType(int32_t code);
 // The text of a column of an object (attribute index or built-in code).
 std::string gobValue(Tgob& ob, int32_t code);
@@ -436,81 +511,169 @@ public:
   ~TgobArray() override;
   const char* moduleName() const override { return "r_Data"; }
 
+  // Ownership: while `owned` (true from construction) the drawing owns the
+  // objects in its slots and frees them when it removes them (delete_,
+  // clearObjects, clearObjectsButNotArray, clear, a new object over a
+  // filled slot, the destructor). Adding an outside object by reference
+  // (add(Tgob*)) turns `owned` off for good: from then on no object of the
+  // drawing is freed by it, those it made before included. The drawing
+  // always owns its hit list, settings, schema and attached files. An
+  // operation that makes objects throws std::bad_alloc only when memory runs
+  // out: the object being made is freed and the slots stay as they were for
+  // add(), add(index) and insert; the forms that copy geometry keep the new
+  // object in its slot, and copy and append keep what they had copied.
+
   ThitList& hits() { return *fhits; }
   bool changed() const { return fchanged; }
+  // Sets the changed flag; true fires onChanged.
   void setChanged(bool value);
+  // Frees the objects (clearObjects), the attached files' records, the
+  // settings and their temporary file and the schema; zeroes the box, empties
+  // the projection, sets version 3. Keeps owned, parentOwned, highestDataId,
+  // the decimal places and the events. Never throws: a failure is shown with
+  // errmsg.
   void clear();
+  // Frees the objects when owned and empties the slots array; keeps the
+  // schema; marks the drawing changed.
   void clearObjects();
+  // Frees the objects when owned and empties every slot, keeping their
+  // number (so they can load again on demand); marks the drawing changed.
   void clearObjectsButNotArray();
+  // Sets the number of slots: new slots are empty, slots cut off are dropped
+  // without freeing their objects.
   void setlengthOfArray(int32_t n);
-  int32_t getcount() const { return int32_t(a.size()); }
+  int32_t getcount() const { return int32_t(a.size()); } // slots, empty ones included
   int32_t count() const { return getcount(); }
+  // The object of a slot, asking onGetItem to load an empty one; none for an
+  // index outside the slots or a slot left empty. The drawing keeps it.
   Tgob* getItem(int32_t index);
+  // The schema, made empty on first use; owned by the drawing.
   Tcolumns& getColumns();
   Tcolumns& columns() { return getColumns(); }
+  // The schema becomes a copy of the source's (values of the objects untouched).
   void inheritColumns(TgobArray& source);
+  // The embedded settings, made on first use over a new temporary file that
+  // clear and the destructor delete; owned by the drawing.
   TZQini& getIni();
   // The temporary file of the embedded settings; empty until getIni.
   const std::string& iniFileName() const { return finiName; }
 
   // ---- adding (r_Data_array.cpp) ----
-  int32_t add();
+  // Each form that makes an object returns its slot. The object is the
+  // drawing's (owned while `owned`), with uid and index its slot, g this
+  // drawing and the columns' defaults as values; onAdd then onChanged fire,
+  // except for insert.
+  int32_t add(); // a new empty object appended
+  // A new empty object in the slot: -1 appends, an index at or past the end
+  // grows the slots (those between stay empty); an object already in the
+  // slot is replaced, and freed when owned (the slot is expected to be empty).
   int32_t add(int32_t index);
-  int32_t add(int32_t type, const Txyvalues& points);
-  int32_t addPoint(double x, double y);
+  int32_t add(int32_t type, const Txyvalues& points); // one part, copied; box computed
+  int32_t addPoint(double x, double y);               // a point object
   int32_t add(int32_t type, const TpolyXyValues& parts);
-  int32_t add(int32_t index, int32_t type, const TpolyXyValues& parts);
+  int32_t add(int32_t index, int32_t type, const TpolyXyValues& parts); // slots as add(index)
+  // Appends an outside object by reference and returns its slot; the caller
+  // keeps ownership and must keep it alive while the drawing holds it. Turns
+  // `owned` off (see above). Sets the object's index and uid to the slot,
+  // and its g to this drawing when parentOwned; marks the drawing changed; no
+  // onAdd. A null object takes a slot too. When it throws (no memory) nothing
+  // has changed.
   int32_t add(Tgob* ob);
+  // Stores an outside object by reference in a slot (growing the slots to
+  // reach it) and turns `owned` off; an object already there is neither
+  // freed nor reported. -1 for a negative index. Used by on-demand loaders.
   int32_t add(Tgob* ob, int32_t index);
+  // A new empty object at index (clamped to 0..count), the later objects
+  // moving up one slot (their index renumbered); returns the index; no events.
   int32_t insert(int32_t index);
 
   // ---- removing and order ----
+  // False for an index outside the slots. Otherwise, when owned and the slot
+  // holds an object (or objects load on demand), onDelete fires and the
+  // object is freed; the slot is removed, later objects renumbered; true.
   bool delete_(int32_t index);
-  void Exchange(int32_t i, int32_t j);
+  // Exchange takes valid indexes (not checked) and marks the drawing
+  // changed; MoveItem and the four moves built on it do nothing for an index
+  // outside the slots and mark the drawing changed when they move.
+  void Exchange(int32_t i, int32_t j); // swaps two slots, no renumbering
   void MoveItem(int32_t from, int32_t to);
-  int32_t Bringtotop(int32_t i);
-  int32_t SendToBack(int32_t i);
-  int32_t UpOne(int32_t i);
-  int32_t BackOne(int32_t i);
-  int32_t IndexOf(const Tgob* ob) const;
-  int32_t IndexOf(const Tgob* ob, int32_t max) const;
-  int32_t IndexOfUid(uint32_t uid) const;
+  int32_t Bringtotop(int32_t i);                      // to the last slot; returns it
+  int32_t SendToBack(int32_t i);                      // to slot 0; returns 0
+  int32_t UpOne(int32_t i);                           // returns i + 1
+  int32_t BackOne(int32_t i);                         // returns i - 1
+  int32_t IndexOf(const Tgob* ob) const;              // slot of the object; -1 when absent
+  int32_t IndexOf(const Tgob* ob, int32_t max) const; // among the first max slots
+  int32_t IndexOfUid(uint32_t uid) const;             // first object with the uid; -1 none
 
   // ---- columns with the values ----
+  // Each changes the schema (firing its events) and every object's values to
+  // match, then marks the drawing changed (DeleteColumns does not).
+  // Appends a column (default set when not empty) and appends `def` to every
+  // object's values; returns the new column's index.
   int32_t addColumn(const std::string& name, const std::string& def, int32_t type,
                     int32_t decimals = 2);
+  // Inserts a column at index (past the end: appended; negative: addColumn);
+  // returns its index.
   int32_t insertColumn(int32_t index, const std::string& name, const std::string& def, int32_t type,
                        int32_t decimals = 2);
-  void DeleteColumn(int32_t index);
-  void DeleteColumns(const TiList& indexes);
-  void DeleteAllColumns();
+  void DeleteColumn(int32_t index);          // index not checked
+  void DeleteColumns(const TiList& indexes); // indexes outside the schema skipped
+  void DeleteAllColumns();                   // no schema event
   void swapColumns(int32_t i, int32_t j);
 
   // ---- copies ----
+  // clear, then copies of the source's objects (all, or the selected ones),
+  // its schema, projection, highest data id and version; the box is copied,
+  // or recomputed for a selection. The source is read through getItem and
+  // keeps its objects; the copies are this drawing's. No onAdd. Nothing for
+  // the drawing itself.
   void copy(TgobArray& source, bool selectionOnly = false);
-  void copy(TgobArray& source, const TiList& indexes);
-  void copy(TgobArray& source, const TtypeSet& types);
+  void copy(TgobArray& source, const TiList& indexes); // objects whose index is listed
+  void copy(TgobArray& source, const TtypeSet& types); // objects of the types
+  // Appends copies of the source's objects (all or the selected), each with
+  // a new data id and its values matched by column name (appendData first
+  // adds the source's missing columns); recomputes the box; marks changed.
   void append(TgobArray& source, bool appendData, bool selectionOnly);
 
   // ---- bounds ----
+  // The box of the objects with at least one point (positiveOnly: only those
+  // whose own x1 and y1 are above 0); zero when none. Empty slots are kept.
+  // Nothing while ignoreUpdateBounds.
   void updateBounds(bool positiveOnly = false);
-  void repairBounds();
+  void repairBounds(); // every object's box, then the drawing's
+  // Whether the object at index (not checked) is not hidden and its box
+  // touches the box given; false for an empty slot.
   bool inView(int32_t index, double vx1, double vy1, double vx2, double vy2);
+  // Clears the object's cached area and fires onChangeArea (index not checked).
   void ChangeArea(int32_t index);
 
   // ---- attached files (index -1: the drawing's own list) ----
+  // The working copies live in the temporary folder and stay on disk; the
+  // lists and their records are owned by the drawing or the object.
+  // The item whose original name is the file name; -1 when none or no object.
   int32_t FindFile(int32_t index, const std::string& filename);
+  // The working copy's path of the file, attaching it (copy made, drawing
+  // marked changed) when absent; empty when there is no such object, or with
+  // the cause in err when the copy fails. updateIfExists copies the file
+  // again over an existing working copy.
   std::string FindOrAddFile(int32_t index, const std::string& filename, bool updateIfExists);
-  void deleteAttachment(int32_t index, const std::string& filename);
-  void ListAttachments(int32_t index, TStrings& list);
+  void deleteAttachment(int32_t index, const std::string& filename); // the record only
+  void ListAttachments(int32_t index, TStrings& list); // original names; empty when none
 
   // ---- queries (r_Data_query.cpp) ----
+  // The hit tests fill a hit list (the drawing's own, fhits, unless one is
+  // given) with a record per object found and return true when there is
+  // one, or the first one's slot (-1 when none). Hidden objects and empty
+  // slots never hit; by default points, lines, polygons and texts are tested.
+  // The point tests read the slots as they are; the area tests and
+  // hitPolyOuterLoop load empty slots through getItem, and LineHit also
+  // recomputes the box of each object it tests.
   bool hit(double x, double y, double snap, const TtypeSet& types);
   bool hit(double x, double y, double snap);
   int32_t hitOne(double x, double y, double snap);
-  int32_t hitPoly(double x, double y);
-  bool hitEdge(double x, double y, double snap);
-  bool hitEdge(double x, double y, double snap, bool justOne);
+  int32_t hitPoly(double x, double y);           // the first polygon holding the point
+  bool hitEdge(double x, double y, double snap); // lines and polygons
+  bool hitEdge(double x, double y, double snap, bool justOne); // points too
   bool hitEdge(ThitList& list, double x, double y, double snap);
   bool hitEdge(ThitList& list, double x, double y, double snap, const TtypeSet& types);
   bool doHit(ThitList& list, double x, double y, double snap, bool withInside, bool justOne,
@@ -519,18 +682,25 @@ public:
   bool BoxHit(double bx1, double by1, double bx2, double by2);
   bool CircleHit(double x, double y, double radius, const TtypeSet& types);
   bool CircleHit(double x, double y, double radius);
-  bool LineHit(const Txyvalues& points, double snap, const TtypeSet& types);
+  bool LineHit(const Txyvalues& points, double snap, const TtypeSet& types); // false for no points
   bool LineHit(const Txyvalues& points, double snap);
-  bool PolyHit(const Txyvalues& ring, const TtypeSet& types);
+  bool PolyHit(const Txyvalues& ring, const TtypeSet& types); // false for an empty outline
   bool PolyHit(const Txyvalues& ring);
   bool PolyHit(const TpolyXyValues& parts, const TtypeSet& types);
   bool PolyHit(const TpolyXyValues& parts);
+  // The slot of the first polygon whose outer ring holds the point; -1 when none.
   int32_t hitPolyOuterLoop(double x, double y);
+  // Computes the object's label point when it is unset.
   void getseed(Tgob& ob);
+  // The slot of the first object whose caption, id, style number or
+  // attribute equals the text; -1 when none or the column is unknown.
   int32_t FindFromDataValue(int32_t code, const std::string& text);
   int32_t FindFromDataValue(const std::string& columnName, const std::string& text);
-  int32_t findParent(const Tgob& ob) const;
+  int32_t findParent(const Tgob& ob) const; // slot of the parent; -1 none
+  // Fills the list with the slots of the object's children; true when any.
   bool findChildren(const Tgob& ob, TiList& list) const;
+  // Sets the object's caption to the template with its fields filled; unknown
+  // fields stay as written.
   void setCaption(Tgob& ob, const std::string& templ);
 
   // ---- attribute export (r_Data_export.cpp) ----
@@ -593,19 +763,35 @@ public:
   ~TgobArrays() override;
   const char* moduleName() const override { return "r_Data"; }
 
+  // Ownership: one flag for the whole list. Drawings added by reference
+  // stay their owner's while `owned` is false; add() (and so copy and
+  // add(filename)) makes drawings of the list's own and turns `owned` on,
+  // after which clear and the destructor free every drawing of the list,
+  // those added by reference included: a list holds either kind, not both.
+
   int32_t getcount() const { return int32_t(a.size()); }
   int32_t count() const { return getcount(); }
-  TgobArray* getitem(int32_t index) const { return a[size_t(index)]; }
+  TgobArray* getitem(int32_t index) const { return a[size_t(index)]; } // not checked
+  // Appends a drawing by reference (ownership unchanged); its index, -1 for none.
   int32_t add(TgobArray* g);
+  // Appends a new empty drawing of the list's own; turns `owned` on; its index.
   int32_t add();
+  // add(), then reads the drawing file into it; the index even when reading
+  // failed (cause in err, the drawing left as the reader left it).
   int32_t add(const std::string& filename);
+  // Frees the drawings when owned and empties the list.
   void clear();
+  // clear, then copies of the other list's drawings (add() each).
   void copy(TgobArrays& list, bool selectionOnly = false);
   void updateBounds();
+  // The searches return true with the object found (found, or ob; hitEdge
+  // also sets `hit`), false when none; the objects stay their drawings'.
   bool hitPoly(double x, double y, Tgob*& ob);
   bool hitEdge(double x, double y, double snap, Tgob*& ob);
   bool hitPoint(Tgob& ob, double snap, Tgob*& found);
   bool hitLine(Tgob& ob, double snap, Tgob*& found);
+  // clear the target, then merges every drawing's objects (not deleted ones;
+  // only the selected with selectionOnly) into it as new objects of its own.
   void saveTo(TgobArray& target, bool selectionOnly = false);
 
   std::vector<TgobArray*> a;

@@ -1,7 +1,7 @@
-// TfilterItem: constructor, passes. TgobFilter: constructor, destructor,
-// setG, clear, add, setFilter, search, SelectSelection, delete_, setAll,
-// saveSelection, fields, Sort, getMinMax, findRow, selectRows,
-// getUniqueValues.
+// compareFilterValue. TfilterItem: constructor, passes. TgobFilter:
+// constructor, destructor, setG, clear, add, setFilter, search,
+// SelectSelection, delete_, setAll, saveSelection, fields, Sort, getMinMax,
+// findRow, selectRows, getUniqueValues.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -94,7 +94,9 @@ Value valueOf(Tgob& ob, int32_t code, int32_t type) {
   return v;
 }
 
-template <class T> bool compare(int32_t op, T value, T crit) {
+} // namespace
+
+bool compareFilterValue(int32_t op, double value, double crit) {
   switch (op) {
   case f_equal:
   case f_numeric_equal:
@@ -113,8 +115,6 @@ template <class T> bool compare(int32_t op, T value, T crit) {
     return true;
   }
 }
-
-} // namespace
 
 TfilterItem::TfilterItem(TgobArray* g, int32_t code) : colIndex(code) {
   if (g) c = &g->getColumns();
@@ -160,9 +160,9 @@ bool TfilterItem::passes(Tgob& ob) {
   }
   switch (ftType) {
   case ftInteger:
-    return compare(op, v.i, iValue);
+    return compareFilterValue(op, v.i, iValue);
   case ftFloat:
-    return compare(op, v.d, dValue);
+    return compareFilterValue(op, v.d, dValue);
   case ftBoolean:
     if (op == f_equal) return v.b == bValue;
     if (op == f_not_equal) return v.b != bValue;

@@ -22,6 +22,13 @@ constexpr int32_t f_numeric_greater_or_equal = 12;
 constexpr int32_t f_numeric_lesser = 13;
 constexpr int32_t f_numeric_lesser_or_equal = 14;
 
+// Whether `value` stands in relation `op` to the criterion `crit`: equal
+// (f_equal, f_numeric_equal), not equal, greater, greater or equal, less, less
+// or equal. Any other operator (f_contains) passes every value. Integers and
+// booleans (0 and 1) compare exactly as doubles. The one comparison of the
+// drawing's and the tables' filters.
+bool compareFilterValue(int32_t op, double value, double crit);
+
 // One condition on a column of a drawing's objects.
 class TfilterItem : public TzqObject {
 public:

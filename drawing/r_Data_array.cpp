@@ -143,7 +143,7 @@ TZQini& TgobArray::getIni() {
 
 // ---------------------------------------------------------------------------
 Tgob* TgobArray::newGob(int32_t slot) {
-  auto* ob = new Tgob;
+  auto ob = std::make_unique<Tgob>();
   ob->uid = uint32_t(slot);
   ob->index = uint32_t(slot);
   ob->g = this;
@@ -151,14 +151,18 @@ Tgob* TgobArray::newGob(int32_t slot) {
     TStrings& d = ob->getDataList();
     for (const Tcolumn* c : fcolumns->a) d.push_back(c ? c->default_ : std::string());
   }
-  return ob;
+  return ob.release();
 }
 
 int32_t TgobArray::placeNew(int32_t index) {
   if (index < 0) index = getcount();
+  // The object is made before the slots grow and before an owned object in
+  // the slot is freed: a failure leaves the slots as they were, never
+  // holding a freed object.
+  std::unique_ptr<Tgob> made(newGob(index));
   if (index >= getcount()) a.resize(size_t(index) + 1, nullptr);
   if (a[size_t(index)] && owned) delete a[size_t(index)];
-  a[size_t(index)] = newGob(index);
+  a[size_t(index)] = made.release();
   return index;
 }
 
@@ -222,10 +226,12 @@ int32_t TgobArray::add(Tgob* ob, int32_t index) {
 
 int32_t TgobArray::insert(int32_t index) {
   index = std::clamp(index, 0, getcount());
-  a.insert(a.begin() + index, nullptr);
+  // made first: a failure leaves the drawing as it was
+  std::unique_ptr<Tgob> ob(newGob(index));
+  a.insert(a.begin() + index, ob.get());
+  ob.release();
   for (size_t i = size_t(index) + 1; i < a.size(); ++i)
     if (a[i]) a[i]->index = uint32_t(i);
-  a[size_t(index)] = newGob(index);
   return index;
 }
 
@@ -400,12 +406,13 @@ void copyObjects(TgobArray& target, TgobArray& source, const std::function<bool(
     Tgob* s = source.getItem(i);
     if (!s || !take(*s)) continue;
     const int32_t slot = target.getcount();
-    auto* ob = new Tgob;
+    auto ob = std::make_unique<Tgob>();
     ob->uid = uint32_t(slot);
     ob->index = uint32_t(slot);
     ob->g = &target;
     ob->assign(*s);
-    target.a.push_back(ob);
+    target.a.push_back(ob.get());
+    ob.release();
   }
   target.projectionDef = source.projectionDef;
   target.highestDataId = source.highestDataId;
@@ -461,7 +468,7 @@ void TgobArray::append(TgobArray& source, bool appendData, bool selectionOnly) {
     Tgob* s = source.getItem(i);
     if (!s || (selectionOnly && s->state != gob_select)) continue;
     const int32_t slot = getcount();
-    auto* ob = new Tgob;
+    auto ob = std::make_unique<Tgob>();
     ob->uid = uint32_t(slot);
     ob->index = uint32_t(slot);
     ob->assign(*s); // before g is set: the type hands out no data id here
@@ -471,7 +478,8 @@ void TgobArray::append(TgobArray& source, bool appendData, bool selectionOnly) {
     TStrings values;
     for (int32_t m : map) values.push_back(m >= 0 ? s->getcol(m) : std::string());
     ob->getDataList() = std::move(values);
-    a.push_back(ob);
+    a.push_back(ob.get());
+    ob.release();
   }
   updateBounds();
   setChanged(true);

@@ -196,21 +196,24 @@ void Tcolumns::setcount(int32_t n) {
     a.pop_back();
   }
   while (int32_t(a.size()) < n) {
-    Tcolumn* c = nullptr;
+    std::unique_ptr<Tcolumn> c;
     if (ownsColumns) {
-      c = new Tcolumn;
+      c = std::make_unique<Tcolumn>();
       c->columns = this;
     }
-    a.push_back(c);
+    a.push_back(c.get());
+    c.release();
   }
 }
 
 Tcolumn* Tcolumns::Insert(int32_t index, int32_t type) {
-  auto* c = new Tcolumn;
+  auto made = std::make_unique<Tcolumn>();
+  Tcolumn* c = made.get();
   c->columns = this;
   c->settype(type);
   index = std::clamp(index, 0, getcount());
   a.insert(a.begin() + index, c);
+  made.release();
   changedcolumn = index;
   if (onInsert) onInsert(this);
   return c;
@@ -236,9 +239,11 @@ int32_t Tcolumns::Add(Tcolumn* column) {
 }
 
 Tcolumn* Tcolumns::AddDef(const std::string& definition) {
-  auto* c = new Tcolumn;
+  auto made = std::make_unique<Tcolumn>();
+  Tcolumn* c = made.get();
   c->columns = this;
   a.push_back(c);
+  made.release();
   for (const std::string& item : splitCommaText(definition)) {
     if (item.empty()) continue;
     const size_t eq = item.find('=');

@@ -154,15 +154,20 @@ bool TgobArray::SaveAttributes(const std::string& filename, const TiList& column
 }
 
 bool TgobArray::runExport(const std::function<bool()>& work) {
-  setproc("SaveAttributes");
   bool ok = false;
-  try {
-    ok = work();
-  } catch (const std::exception& e) {
-    seterr(std::string("export failed: ") + e.what());
+  std::string cause;
+  {
+    setproc("SaveAttributes");
+    ProcGuard guard(*this);
+    try {
+      ok = work();
+    } catch (const std::exception& e) {
+      seterr(std::string("export failed: ") + e.what());
+    }
+    if (!ok) cause = ferr;
   }
-  const std::string cause = ok ? std::string() : ferr;
-  setproc("");
+  // Ending the procedure cleared err: the cause is set again as the
+  // drawing's own error.
   if (!cause.empty()) seterr(cause);
   return ok;
 }

@@ -17,7 +17,9 @@ int32_t TgobArrays::add(TgobArray* g) {
 }
 
 int32_t TgobArrays::add() {
-  a.push_back(new TgobArray);
+  auto g = std::make_unique<TgobArray>();
+  a.push_back(g.get());
+  g.release();
   owned = true;
   return getcount() - 1;
 }

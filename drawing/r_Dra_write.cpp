@@ -19,7 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <stdexcept>
+#include <exception>
 
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra_internal.h"
@@ -248,6 +248,14 @@ bool TwriteDra::writeGob(Tgob& ob) {
   if (abort || !mem || ob.xy.empty()) return false;
   const int32_t kind = kindOf(ob.fobtype);
   if (kind == ob_null || !geometryFits(ob)) return false;
+  // A failed step, or an exception (a number the format cannot hold, no
+  // memory), stops the writer with the step and the cause.
+  auto failed = [this](const std::string& cause) {
+    log("TwriteDra error " + fstep + " " + cause);
+    seterr("object not written (" + fstep + "): " + cause);
+    abort = true;
+    return false;
+  };
   try {
     fstep = "a";
     ob.updateBounds(false);
@@ -316,20 +324,21 @@ bool TwriteDra::writeGob(Tgob& ob) {
     }
     b.put32At(2, uint32_t(buf.size()));
     fstep = "e";
-    if (!put(buf)) throw std::runtime_error(err());
+    if (!put(buf)) return failed(err());
     fstep = "e2";
     writeAttributes(ob);
+    if (abort) return failed(err());
     fstep = "e3";
     writeAttachments(ob);
+    if (abort) return failed(err());
   } catch (const std::exception& e) {
-    log("TwriteDra error " + fstep + " " + e.what());
-    seterr(std::string("object not written (") + fstep + "): " + e.what());
-    abort = true;
-    return false;
+    return failed(e.what());
   }
   return true;
 }
 
+// On failure the step below sets abort and leaves the cause in err, which its
+// caller (writeGob or writeColumns) reports with its own step.
 void TwriteDra::writeAttributes(Tgob& ob) {
   buf.clear();
   Tbytes b(buf);
@@ -376,45 +385,63 @@ void TwriteDra::writeAttributes(Tgob& ob) {
   if (ob.symbolElements && ob.symbolElements->getcount() > 0) t(59, ob.symbolElements->getdef());
   if (!ob.notes.empty()) t(62, ob.notes);
   if (!ob.category.empty()) t(63, ob.category);
-  if (buf.size() > size_t(INT32_MAX)) throw std::length_error("attribute record too long");
+  if (buf.size() > size_t(INT32_MAX)) {
+    ferr = "attribute record too long";
+    abort = true;
+    return;
+  }
   b.put32At(2, uint32_t(buf.size()));
-  if (!put(buf)) throw std::runtime_error(err());
+  if (!put(buf)) abort = true;
 }
 
+// One record per file attached to the object; stops at the first failure.
 void TwriteDra::writeAttachments(Tgob& ob) {
-  for (const auto& [path, image] : ob.attachments)
+  for (const auto& [path, image] : ob.attachments) {
     writeFile(o_gobattachment, path, image ? image->original : std::string());
+    if (abort) return;
+  }
 }
 
+// One attached-file record: the name held, then the working copy's bytes.
 void TwriteDra::writeFile(int32_t kind, const std::string& filename,
                           const std::string& attachedName) {
+  auto failed = [&](const std::string& cause) {
+    ferr = cause + filename;
+    abort = true;
+  };
   std::ifstream in(filename, std::ios::binary);
-  if (!in) throw std::runtime_error("attached file cannot be read: " + filename);
+  if (!in) return failed("attached file cannot be read: ");
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("attached file cannot be read: " + filename);
+  if (in.bad()) return failed("attached file cannot be read: ");
   buf.clear();
   Tbytes b(buf);
   putHead(b, kind, x1, y1, x2, y2, 0);
   b.text16(attachedName);
-  if (buf.size() + bytes.size() > size_t(INT32_MAX))
-    throw std::length_error("attached file too large: " + filename);
+  if (buf.size() + bytes.size() > size_t(INT32_MAX)) return failed("attached file too large: ");
   b.bytes(bytes);
   b.put32At(2, uint32_t(buf.size()));
-  if (!put(buf)) throw std::runtime_error(err());
+  if (!put(buf)) abort = true;
 }
 
+// The embedded settings record and its footer.
 void TwriteDra::writeIni(TZQini& ini) {
   const std::string text = ini.asText();
   const int64_t at = mem->getPos();
-  if (at > int64_t(dra::maxFileSize) || text.size() > size_t(INT32_MAX) - 28)
-    throw std::length_error("drawing file too large");
+  if (at > int64_t(dra::maxFileSize) || text.size() > size_t(INT32_MAX) - 28) {
+    ferr = "drawing file too large";
+    abort = true;
+    return;
+  }
   buf.clear();
   Tbytes b(buf);
   putHead(b, o_ini, x1, y1, x2, y2, 0);
   b.i32(0);
   b.bytes(text);
   b.put32At(2, uint32_t(buf.size()));
-  if (!put(buf)) throw std::runtime_error(err());
+  if (!put(buf)) {
+    abort = true;
+    return;
+  }
   buf.clear();
   b.u8(dra::marker);
   b.u8(o_ini_footer);
@@ -425,11 +452,17 @@ void TwriteDra::writeIni(TZQini& ini) {
   b.u8(0x44);
   b.u8(0xF0);
   b.u8(0x44);
-  if (!put(buf)) throw std::runtime_error(err());
+  if (!put(buf)) abort = true;
 }
 
 bool TwriteDra::writeColumns(TgobArray& g) {
   if (abort || !mem) return false;
+  // A failed step or an exception (no memory) stops the writer with the cause.
+  auto failed = [this](const std::string& cause) {
+    seterr("settings not written: " + cause);
+    abort = true;
+    return false;
+  };
   try {
     TZQini& ini = g.getIni();
     if (g.fcolumns && g.fcolumns->getcount() > 0)
@@ -459,12 +492,12 @@ bool TwriteDra::writeColumns(TgobArray& g) {
       setpercent(int32_t(std::nearbyint(double(i++) * 100.0 / double(g.fileList.size()))));
       o.doPercent(this);
       writeFile(o_file, path, image ? image->original : std::string());
+      if (abort) return failed(err());
     }
     writeIni(ini);
+    if (abort) return failed(err());
   } catch (const std::exception& e) {
-    seterr(std::string("settings not written: ") + e.what());
-    abort = true;
-    return false;
+    return failed(e.what());
   }
   return true;
 }

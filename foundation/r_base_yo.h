@@ -5,6 +5,7 @@
 // `TZQhintWindow` that the environment object installs as the application's
 // hint window class. Sizes are design pixels scaled with Tos::gp.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,8 @@ public:
 
   TRect box1, box2, box3;       // client rectangles of the buttons
   std::string cap1, cap2, cap3; // captions; empty cap2/cap3: no such button
-  TyoLabel* lab = nullptr;      // the message text; owned by the dialog
+  // the message text; owned by the dialog
+  std::unique_ptr<TyoLabel> lab;
   std::string fcaption;         // the message text
   int32_t downx = 0, downy = 0; // client position of the last button press
   bool dragging = false;        // a button is down and the dialog follows the mouse

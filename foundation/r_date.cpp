@@ -9,16 +9,15 @@
 
 namespace korvane {
 
-TdateMan* dateman = nullptr;
+std::unique_ptr<TdateMan> dateman;
 
 TdateMan& createDateMan() {
-  if (!dateman) dateman = new TdateMan();
+  if (!dateman) dateman = std::make_unique<TdateMan>();
   return *dateman;
 }
 
 void freeDateMan() {
-  delete dateman;
-  dateman = nullptr;
+  dateman.reset();
 }
 
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {

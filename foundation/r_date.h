@@ -336,11 +336,13 @@ private:
   void setWorking(int32_t y, int32_t m, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms);
 };
 
-// The one date manager; none until createDateMan.
-extern TdateMan* dateman;
+// The one date manager, owned here; none until createDateMan. It lives until
+// freeDateMan or the end of the run; callers borrow it (dateman-> or the
+// reference createDateMan returns) and never free it.
+extern std::unique_ptr<TdateMan> dateman;
 // Makes dateman when it is missing and returns it.
 TdateMan& createDateMan();
-// Frees dateman (program end).
+// Frees dateman; a later createDateMan makes a new one.
 void freeDateMan();
 
 // ---------------------------------------------------------------------------

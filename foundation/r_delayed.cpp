@@ -47,37 +47,40 @@ void TDelayedEvent::restart() {
 }
 
 void TDelayedEvent::doTimer() {
-  setproc("doTimer");
-  if (timer) Application().CancelCall(timer);
-  timer = 0;
-  delayActive = false;
-  // The owner no longer holds this event: freeing the owner inside the event
-  // must not free it.
-  detach();
-  if (fevent) {
-    const std::string keyText = key.empty() ? "" : " key=" + key;
-    TzqObject* const s = sender.get();
-    if (sender.freed()) {
-      // The sender is gone: neither its class nor the event may be reached.
-      log("TdelayedEvent sender freed" + keyText);
-    } else {
-      log(s ? "TdelayedEvent trigger event " + s->getClassName() + keyText
-            : "TdelayedEvent trigger event" + keyText);
-      try {
-        TNotifyEvent call = fevent;
-        call(s ? s : this);
-        log("TdelayedEvent event over");
-      } catch (...) {
-        // The class name is taken again only while the sender lives: the
-        // event may have freed it.
-        TzqObject* const still = sender.get();
-        log("TdelayedEvent failed " +
-            (still ? still->getClassName() : std::string(s ? "freed sender" : "no sender")) +
-            keyText);
+  {
+    // The procedure ends before the event frees itself.
+    setproc("doTimer");
+    ProcGuard guard(*this);
+    if (timer) Application().CancelCall(timer);
+    timer = 0;
+    delayActive = false;
+    // The owner no longer holds this event: freeing the owner inside the event
+    // must not free it.
+    detach();
+    if (fevent) {
+      const std::string keyText = key.empty() ? "" : " key=" + key;
+      TzqObject* const s = sender.get();
+      if (sender.freed()) {
+        // The sender is gone: neither its class nor the event may be reached.
+        log("TdelayedEvent sender freed" + keyText);
+      } else {
+        log(s ? "TdelayedEvent trigger event " + s->getClassName() + keyText
+              : "TdelayedEvent trigger event" + keyText);
+        try {
+          TNotifyEvent call = fevent;
+          call(s ? s : this);
+          log("TdelayedEvent event over");
+        } catch (...) {
+          // The class name is taken again only while the sender lives: the
+          // event may have freed it.
+          TzqObject* const still = sender.get();
+          log("TdelayedEvent failed " +
+              (still ? still->getClassName() : std::string(s ? "freed sender" : "no sender")) +
+              keyText);
+        }
       }
     }
   }
-  setproc("");
   delete this;
 }
 

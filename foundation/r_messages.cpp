@@ -226,7 +226,7 @@ int32_t Tyo::dialogTextSize() {
 Tyo::Tyo() {
   labelwidth = gpx(240);
   cap1 = wdx("general", "OK");
-  lab = new TyoLabel(this);
+  lab = std::make_unique<TyoLabel>(this);
   lab->fontName = dialogFont();
   lab->fontSize = dialogTextSize();
   lab->SetColor(TColorRef(colour));
@@ -258,10 +258,8 @@ Tyo::Tyo() {
   };
 }
 
-Tyo::~Tyo() {
-  delete lab;
-  lab = nullptr;
-}
+// The label, a child of the dialog, goes with it before the form itself.
+Tyo::~Tyo() = default;
 
 void Tyo::setFirstButton(const std::string& v) {
   cap1 = v;

@@ -17,7 +17,6 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <stdexcept>
 #include <unordered_map>
 
 #include "foundation/r_ini.h"
@@ -407,9 +406,14 @@ void Ttriangles::setXY(const Txyvalues& xy) {
     fxy.clear();
     return;
   }
+  // A build that fails or throws (out of memory) leaves no network.
+  bool ok = false;
   try {
-    if (!build(xy)) throw std::runtime_error("build");
+    ok = build(xy);
   } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) {
     fbuild.reset();
     clear();
     geom::report("Ttriangles: " + step);

@@ -436,7 +436,7 @@ bool Tdata::MoveColumnLeft(int32_t col) {
   const int32_t n = getcolumns().getcount();
   const bool ok = fsource && col > 0 && col < n &&
                   guarded("MoveColumnLeft", [&] { return fsource->moveColumnLeft(col); });
-  setchanged(ok);
+  if (ok) setchanged(true); // a refusal keeps earlier edits marked
   return ok;
 }
 
@@ -444,7 +444,7 @@ bool Tdata::MoveColumnRight(int32_t col) {
   const int32_t n = getcolumns().getcount();
   const bool ok = fsource && col >= 0 && col < n - 1 &&
                   guarded("MoveColumnRight", [&] { return fsource->moveColumnLeft(col + 1); });
-  setchanged(ok);
+  if (ok) setchanged(true); // a refusal keeps earlier edits marked
   return ok;
 }
 
@@ -464,7 +464,7 @@ bool Tdata::InsertColumn(int32_t col, int32_t type, int32_t width, int32_t decim
     const int32_t shown = getDisplayedRecords();
     for (int32_t r = 0; r < shown && ok; ++r) ok = setitem(at, r, def);
   }
-  setchanged(ok);
+  if (ok) setchanged(true); // a refusal keeps earlier edits marked
   if (ok) log("column added " + name);
   return guard.result(ok);
 }
@@ -545,7 +545,7 @@ bool Tdata::RenameColumn(int32_t col, const std::string& name) {
   const int32_t n = getcolumns().getcount();
   const bool ok = fsource && col >= 0 && col < n &&
                   guarded("RenameColumn", [&] { return fsource->renameColumn(col, name); });
-  setchanged(ok);
+  if (ok) setchanged(true); // a refusal keeps earlier edits marked
   return ok;
 }
 

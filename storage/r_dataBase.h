@@ -46,11 +46,14 @@ public:
   virtual std::string getRawItem(int32_t col, int32_t row) = 0;
   virtual bool setRawItem(int32_t col, int32_t row, const std::string& text) = 0;
 
+  // The row and column changes answer true when done. Those a kind does not
+  // override refuse: false with "<what> is not supported for <kind>" in err
+  // (addrow: -1 without a message).
   virtual bool swapRows(int32_t a, int32_t b);
   virtual bool deleteRow(int32_t row);
   virtual bool insertRow(int32_t row);
   virtual bool insertRowAsCopy(int32_t row);
-  virtual int32_t addrow();
+  virtual int32_t addrow(); // the new row, -1 when none was made or its number is unknown
 
   virtual bool swapColumns(int32_t a, int32_t b);
   virtual bool moveColumnLeft(int32_t col) { return swapColumns(col - 1, col); }
@@ -61,12 +64,15 @@ public:
   virtual bool deleteColumns(const TiList& cols);
   virtual bool renameColumn(int32_t col, const std::string& name);
 
-  // Writes the source back to its own file (`target` empty) or to `target`.
+  // Writes the source back to its own file (`target` empty) or to `target`;
+  // false with the cause in err. Kinds with nothing to write answer true.
   virtual bool updateOriginal(const std::string& target);
   // Writes the listed source rows (every row when empty) to a new file whose
   // kind follows the target's extension.
   virtual bool saveAs(const std::string& target, const TiList& rows);
 
+  // The store behind the source, owned by the source (the drawing: by the
+  // table or its caller); none for other kinds.
   virtual Tdbf* dbf() { return nullptr; }
   virtual TliteDB* sqlite() { return nullptr; }
   virtual TgobArray* drawing() { return nullptr; }
@@ -83,33 +89,47 @@ using TdataSourceMaker = std::function<std::unique_ptr<TdataSource>(Tdata&)>;
 // yet" until their readers register.
 void registerDataSource(int32_t fileType, TdataSourceMaker maker);
 
+// Ownership: the table owns its source (and through it the dBase working
+// copy or the database connection), a drawing it read from a file (fdra) and
+// its scratch columns; it only refers to a drawing shown with setg (fg) and to
+// its filter. Failures answer false, -1 or the empty text; those that say why
+// leave the cause in err (range checks of row and column operations answer
+// false without one). Exceptions from a source's opening, edits and writing
+// are caught, logged and answered as failures.
 class Tdata : public TzqObject {
 public:
   Tdata();
-  ~Tdata() override;
+  ~Tdata() override; // clear
   const char* moduleName() const override { return "r_dataBase"; }
 
   // ---- opening ----
   // Forgets the shown drawing, frees the owned one and every store, deletes
   // the working copies, sets the kind to 0 and `changed` to false.
   void clear();
-  void setg(TgobArray* g); // shows a drawing held in memory (kind file_dra), not owned
-  TgobArray* g() const { return fg; }
+  // clear, then shows a drawing held in memory (kind file_dra; none: no
+  // table). The caller keeps the drawing and keeps it alive while shown.
+  void setg(TgobArray* g);
+  TgobArray* g() const { return fg; } // the drawing shown or read; none for other kinds
   // Opens a file by the kind of its extension. A source that cannot be opened
   // leaves the kind set with no store (cause in err); a read-only dBase file
   // opens for reading only and err says so.
   void setname(const std::string& filename);
   const std::string& filename() const { return fname; }
-  // False, nothing changed, unless the file is an SQLite database.
+  // False, nothing changed, unless the file is an SQLite database; false
+  // after clear (kind and name kept) when it cannot be opened. Cause in err.
   bool sqlLiteOpen(const std::string& filename);
+  // Chooses the table or sheet of a database or workbook; a refusal leaves
+  // the cause in err.
   void setTable(const std::string& name);
   const std::string& table() const { return ftable; }
-  std::string filenameTable() const;
+  std::string filenameTable() const; // "file|table", or the file alone
   int32_t filetype() const { return fType; }
+  // The source's stores and table names, owned by the source; none when the
+  // kind has none or nothing is open.
   const TStrings* tables() const;
   Tdbf* dbf() const;
   TliteDB* sqlite() const;
-  TdataSource* source() const { return fsource.get(); }
+  TdataSource* source() const { return fsource.get(); } // owned by the table
 
   // ---- schema and counts ----
   // The source's schema (an empty one without a source); fileType set to the kind.
@@ -117,15 +137,17 @@ public:
   // A built-in column of a drawing (negative code) as the scratch column, any
   // other index as that column of the schema; none outside the schema.
   Tcolumn* getcol(int32_t index);
-  int32_t getRecords() const;
-  int32_t getDisplayedRecords() const;
+  int32_t getRecords() const;          // source rows; 0 without a source
+  int32_t getDisplayedRecords() const; // rows of the filter's list; all without a filter
   // The source row of a displayed row: -1 for a negative row or one past the
   // filter's list; the row itself without a filter.
   int32_t trueRow(int32_t row) const;
   TdataFilter* filter() const { return ffilter; }
-  void setFilter(TdataFilter* f) { ffilter = f; }
+  void setFilter(TdataFilter* f) { ffilter = f; } // not owned; none: every row shown
 
   // ---- cells ----
+  // The stored text of a cell of a source row; empty outside the table (a
+  // negative column only exists for drawings).
   std::string getRawItem(int32_t col, int32_t row);
   std::string getitem(int32_t col, int32_t row) { return getRawItem(col, trueRow(row)); }
   // Writes a cell of a source row; false (cause in err) when the source
@@ -135,22 +157,39 @@ public:
   bool setitem(int32_t col, int32_t row, const std::string& text) {
     return setrawitem(col, trueRow(row), text);
   }
+  // The first source row whose text in the column equals the text exactly; -1.
   int32_t rowFromValue(int32_t col, const std::string& text);
 
   // ---- rows (source rows) ----
+  // True when done, and the table marked changed; false for no source or a
+  // row outside the table (no cause), or when the source refused (cause in
+  // err).
   bool swapRows(int32_t a, int32_t b);
   bool deleteRow(int32_t row);
-  void deleteRows(const TiList& rows); // from the last entry to the first
-  bool insertRow(int32_t row);
-  bool insertRowAsCopy(int32_t row);
-  int32_t addrow(); // the new source row; -1 for SQLite and kinds without rows
+  // deleteRow for each listed row, from the last entry to the first; a
+  // refused row is skipped.
+  void deleteRows(const TiList& rows);
+  bool insertRow(int32_t row);       // an empty row before the row
+  bool insertRowAsCopy(int32_t row); // a copy of the row before it
+  // Appends an empty row; the new source row, -1 for SQLite (row appended,
+  // number unknown), kinds without rows, and failures. Does not mark the
+  // table changed: the caller's next cell edit does.
+  int32_t addrow();
 
   // ---- columns ----
-  bool swapColumns(int32_t a, int32_t b);
-  bool MoveColumnLeft(int32_t col);
-  bool MoveColumnRight(int32_t col);
+  // The column changes answer as the row changes do; a success marks the
+  // table changed (swapColumns and DeleteColumns do not mark it), a failure
+  // leaves the flag as it was.
+  bool swapColumns(int32_t a, int32_t b); // true at once for a == b
+  bool MoveColumnLeft(int32_t col);       // needs col > 0
+  bool MoveColumnRight(int32_t col);      // needs col < the last column
+  // A new column before col (-1 appends): false with "no column <col>" in err
+  // for col outside -1..count-1. For dBase tables a non-empty default is
+  // then written into every shown row.
   bool InsertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
                     const std::string& name, const std::string& def);
+  // Width (and decimals, when not given) from the type for dBase, CSV and
+  // SQLite tables; 0 for drawings.
   bool InsertColumn(int32_t col, int32_t type, int32_t decimals, const std::string& name,
                     const std::string& def);
   bool InsertColumn(int32_t col, int32_t type, const std::string& name, const std::string& def);
@@ -165,21 +204,24 @@ public:
     return InsertColumn(-1, type, name, def);
   }
   bool DeleteColumn(int32_t col);
+  // The listed columns inside the schema (others skipped); false when none is.
   bool DeleteColumns(const TiList& cols);
   bool RenameColumn(int32_t col, const std::string& name);
 
   // ---- writing back and saving ----
   bool changed() const { return fchanged; }
-  void setchanged(bool value);
+  void setchanged(bool value); // fires onChanged when the flag changes
   // Writes the source back to its file (a drawing with a file name, the dBase
-  // working copy); SQLite writes nothing. False (edits kept, `changed` kept)
-  // when writing failed.
+  // working copy); SQLite writes nothing. True with `changed` cleared; true
+  // without a source. False (edits kept, `changed` kept, cause in err) when
+  // writing failed. With a file name, writes there instead.
   bool updateOriginal();
   bool updateOriginal(const std::string& file);
   bool saveAs(const std::string& file) { return saveAs(file, TiList{}); }
   // Writes the listed source rows (all when the list is empty) to a new file
   // of the kind of its extension; false when the pair of kinds is not
-  // supported or writing failed.
+  // supported, a listed row is not in the table, there is no source or
+  // writing failed (cause in err). The table and `changed` are untouched.
   bool saveAs(const std::string& file, const TiList& rows);
 
   TNotifyEvent onChanged; // `changed` changed

@@ -79,26 +79,6 @@ double readDate(const std::string& s) {
   return 0;
 }
 
-template <class T> bool compare(T v, T crit, int32_t op) {
-  switch (op) {
-  case f_equal:
-  case f_numeric_equal:
-    return v == crit;
-  case f_not_equal:
-    return v != crit;
-  case f_numeric_greater:
-    return v > crit;
-  case f_numeric_greater_or_equal:
-    return v >= crit;
-  case f_numeric_lesser:
-    return v < crit;
-  case f_numeric_lesser_or_equal:
-    return v <= crit;
-  default:
-    return true;
-  }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -130,16 +110,16 @@ bool TdataFilterItem::passes(int32_t row, Tdata* table) {
   }
   switch (ftType) {
   case ftInteger:
-    return compare<int32_t>(haveNumber ? int32_t(number) : o.StrToInt(o.Trim(text)), iValue, op);
+    return compareFilterValue(op, haveNumber ? int32_t(number) : o.StrToInt(o.Trim(text)), iValue);
   case ftFloat:
-    return compare<double>(haveNumber ? number : o.StrToDoubleUK(o.Trim(text)), dValue, op);
+    return compareFilterValue(op, haveNumber ? number : o.StrToDoubleUK(o.Trim(text)), dValue);
   case ftBoolean:
     if (op != f_equal && op != f_numeric_equal && op != f_not_equal) return true;
-    return compare<bool>(o.StrAsBool(o.Trim(text)), bValue, op);
+    return compareFilterValue(op, o.StrAsBool(o.Trim(text)), bValue);
   case ftDate:
   case ftDateTime: {
     const double v = readDate(o.Trim(text));
-    return v > 0 && compare<double>(v, dValue, op);
+    return v > 0 && compareFilterValue(op, v, dValue);
   }
   default:
     break;
@@ -156,7 +136,7 @@ bool TdataFilterItem::passes(int32_t row, Tdata* table) {
   case f_numeric_greater_or_equal:
   case f_numeric_lesser:
   case f_numeric_lesser_or_equal:
-    return compare<double>(o.StrToDouble(o.Trim(text)), o.StrToDouble(o.Trim(strValue)), op);
+    return compareFilterValue(op, o.StrToDouble(o.Trim(text)), o.StrToDouble(o.Trim(strValue)));
   default:
     return true;
   }

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "drawing/r_Dra.h"
 #include "storage/r_dataFilter.h"
 #include "storage/r_dbase.h"
@@ -88,6 +90,42 @@ TEST_F(DataTest, DbaseEditsStayInTheWorkingCopyUntilWrittenBack) {
   EXPECT_FALSE(createOs().FileExists(copy));
   EXPECT_EQ(d.filetype(), 0);
   EXPECT_EQ(d.getcolumns().getcount(), 0);
+}
+
+// A column operation that is refused leaves the unsaved edits marked as
+// such: only a success marks the table changed, and a failure never clears it.
+TEST_F(DataTest, RefusedColumnOperationsKeepUnsavedEditsMarked) {
+  const std::string file = dir + "edits.dbf";
+  makeDbf(file, {{"oak", 3}, {"ash", 7}});
+  struct Case {
+    const char* id;
+    std::function<bool(Tdata&)> op;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"changed-1.1 move first left", [](Tdata& d) { return d.MoveColumnLeft(0); }, false},
+      {"changed-1.2 move last right", [](Tdata& d) { return d.MoveColumnRight(1); }, false},
+      {"changed-1.3 rename outside", [](Tdata& d) { return d.RenameColumn(5, "x"); }, false},
+      {"changed-1.4 insert outside",
+       [](Tdata& d) { return d.InsertColumn(7, ftString, 10, 0, "x", ""); }, false},
+      {"changed-1.5 move left", [](Tdata& d) { return d.MoveColumnLeft(1); }, true},
+      {"changed-1.6 rename", [](Tdata& d) { return d.RenameColumn(0, "kind"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tdata d;
+    d.setname(file);
+    ASSERT_NE(d.dbf(), nullptr);
+    ASSERT_TRUE(d.setrawitem(0, 1, "birch"));
+    ASSERT_TRUE(d.changed());
+    EXPECT_EQ(c.op(d), c.ok);
+    EXPECT_TRUE(d.changed());
+    // and a table without edits is marked by a success only
+    Tdata clean;
+    clean.setname(file);
+    EXPECT_EQ(c.op(clean), c.ok);
+    EXPECT_EQ(clean.changed(), c.ok);
+  }
 }
 
 TEST_F(DataTest, TablesOfOneNameInTwoFoldersKeepTheirOwnCopies) {
