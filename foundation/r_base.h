@@ -171,9 +171,10 @@ void addOsService(const std::string& name, std::function<void()> make, std::func
 // service. They belong to the graphics module, which owns them and registers
 // its maker with setOsGraphics before main runs; every program that links
 // that module gets them in each environment it makes. An environment made
-// without them logs so and works at 96 dpi, without a monitor factor and with
-// no font manager. The environment calls the four steps in the order of its
-// own construction and destruction.
+// without them works at 96 dpi, without a monitor factor, desktop width or
+// font manager, and says so in the program log when one is open. The
+// environment calls the four steps in the order of its own construction and
+// destruction.
 class TosGraphics {
 public:
   virtual ~TosGraphics() = default;
