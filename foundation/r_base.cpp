@@ -16,10 +16,6 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"
-#include "graphics/r_Font.h"
-#include "graphics/r_Monitors.h"
-#include "graphics/r_blend.h"
-#include "graphics/r_dpi.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
@@ -55,6 +51,10 @@ std::vector<OsService>& services() {
   static std::vector<OsService> list;
   return list;
 }
+
+// Set by the graphics module before main runs; a plain pointer, so it holds
+// none before any dynamic initialisation.
+TosGraphicsMaker graphicsMaker = nullptr;
 
 std::string withSlash(std::string s) {
   if (!s.empty() && s.back() != '/') s += '/';
@@ -152,6 +152,12 @@ void addOsService(const std::string& name, std::function<void()> make, std::func
       return;
     }
   services().push_back({name, std::move(make), std::move(free)});
+}
+
+TosGraphicsMaker setOsGraphics(TosGraphicsMaker make) {
+  const TosGraphicsMaker before = graphicsMaker;
+  graphicsMaker = make;
+  return before;
 }
 
 // ---------------------------------------------------------------------------
@@ -363,7 +369,11 @@ Tos::Tos(double magnify) {
   decimalseparator = GetLocaleChar(LocaleItem::decimalSeparator, ".");
 
   fcorrect = magnify != 0 ? 1.0 / magnify : 1.0;
-  constructGraphics1();
+  if (graphicsMaker) fgraphics = graphicsMaker();
+  if (fgraphics)
+    fgraphics->makeMonitors(*this);
+  else
+    log("no graphics services: screen sizes at 96 dpi, no font manager");
   fRawPpmm = getdpi() / 25.4 * fcorrect;
   fppmm = fRawPpmm;
 
@@ -381,7 +391,7 @@ Tos::Tos(double magnify) {
     if (s.make) s.make();
   if (!units) units = std::make_unique<Tunits>();
 
-  constructGraphics2();
+  if (fgraphics) fgraphics->makeServices(*this);
   // the program's own hint window, in place of the platform's
   Tapplication& app = Application();
   app.ShowHints = false;
@@ -412,7 +422,7 @@ Tos::~Tos() {
       writeLines(flinguafile, sorted);
     }
     unassign(flingua);
-    destructGraphics1();
+    if (fgraphics) fgraphics->freeMonitors(*this);
     random.reset();
     unassign(bbm);
     unassign(ebm);
@@ -426,7 +436,10 @@ Tos::~Tos() {
     for (OsService& s : services())
       if (s.free) s.free();
     unassign(units);
-    destructGraphics2();
+    if (fgraphics) {
+      fgraphics->freeServices(*this);
+      fgraphics.reset();
+    }
     procnames.clear();
     log("destroyed Tos");
     if (r_log::log) {

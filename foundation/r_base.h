@@ -18,7 +18,6 @@ namespace korvane {
 
 class TzqObject;
 class Tos;
-class TfontMan;
 class TmyMonitors;
 class TscreenInfo2;
 class Tblend;
@@ -36,8 +35,6 @@ class Tbitmap;
 class ThintWindow;
 struct THintInfo;
 class Tdc;
-class Tview;
-class TrawBitmap24;
 struct Tmsg;
 struct TRect;
 struct TPoint;
@@ -169,6 +166,62 @@ struct TprocEntry {
 // the order added and freed in the same order.
 void addOsService(const std::string& name, std::function<void()> make, std::function<void()> free);
 
+// The environment's graphics services: the monitor list, the font manager
+// (the global `fontman`), the desktop's screen information and the blending
+// service. They belong to the graphics module, which owns them and registers
+// its maker with setOsGraphics before main runs; every program that links
+// that module gets them in each environment it makes. An environment made
+// without them works at 96 dpi, without a monitor factor, desktop width or
+// font manager, and says so in the program log when one is open. The
+// environment calls the four steps in the order of its own construction and
+// destruction.
+class TosGraphics {
+public:
+  virtual ~TosGraphics() = default;
+  // The monitor list, made before the environment first reads the dpi.
+  virtual void makeMonitors(Tos& o) = 0;
+  // Registers the program's font files from o's program folder, makes the
+  // font manager when `fontman` is empty, sets o's default font name and
+  // dialog font, then makes the screen information (refreshed on every
+  // change of monitor) and the blending service.
+  virtual void makeServices(Tos& o) = 0;
+  // Frees the screen information and the monitor list with o.unassign.
+  virtual void freeMonitors(Tos& o) = 0;
+  // Frees the blending service and the font manager with o.unassign.
+  virtual void freeServices(Tos& o) = 0;
+
+  // The owned services; none before they are made and after they are freed.
+  virtual TscreenInfo2* screenInfo() const = 0;
+  virtual Tblend* blend() const = 0;
+  virtual TmyMonitors* monitors() const = 0;
+
+  // The raw dpi of the desktop's first monitor; 96 when there is none.
+  virtual int32_t primaryDpi() const = 0;
+  // The current monitor's factor; 1 without a monitor list.
+  virtual double monitorFactor() const = 0;
+  // The desktop's width in pixels (the screen information's, else a fresh
+  // reading of the selected monitor's); 0 when unknown.
+  virtual int32_t screenWidth() const = 0;
+  // Makes a font file usable by this process; failures are ignored.
+  virtual void registerFont(const std::string& filename) = 0;
+
+  // The font manager's answers; the other font calls are only made when
+  // haveFonts() is true.
+  virtual bool haveFonts() const = 0;
+  virtual bool fontInstalled(const std::string& name) const = 0;
+  virtual std::string nearestFont(const std::string& name) const = 0;
+  virtual std::string sansSerif() const = 0;
+  // The font's cap-height factor; topFactor and baseline get its top gap and
+  // baseline factors.
+  virtual double fontFactor(const std::string& name, double& topFactor, double& baseline) = 0;
+};
+
+// Makes the graphics services of one environment.
+using TosGraphicsMaker = std::unique_ptr<TosGraphics> (*)();
+// Sets the maker that every environment made afterwards uses (none: no
+// graphics services); returns the maker set before.
+TosGraphicsMaker setOsGraphics(TosGraphicsMaker make);
+
 // ---------------------------------------------------------------------------
 // The environment object. Create it with createOs() (program start) and free
 // it with freeOs() (base module shut-down); `os` names it in between.
@@ -191,7 +244,10 @@ public:
   const std::string& tempfiledir() const { return ftempfiledir; }
   bool is64bit() const { return f64; }
   int32_t windowsVersion() const { return fwinID; }
-  TscreenInfo2* screenInfo() const { return fscreenInfo.get(); }
+  // The graphics services (see TosGraphics); none without them.
+  TscreenInfo2* screenInfo() const { return fgraphics ? fgraphics->screenInfo() : nullptr; }
+  Tblend* blend() const { return fgraphics ? fgraphics->blend() : nullptr; }
+  TmyMonitors* monitors() const { return fgraphics ? fgraphics->monitors() : nullptr; }
 
   // ---- progress, status ----
   // Maps the sender's percentage into minPercent..maxPercent and relays it to
@@ -758,9 +814,11 @@ public:
   // transparentColour (when 0 or more) leave the canvas showing.
   void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
                    int32_t transparentColour) const;
-  // A raw 24-bit bitmap fitted through a half-tone scaled copy, margins
-  // untouched, drawn opaque.
-  void BitmapToBox(Tcanvas& canvas, TrawBitmap24& bm, const TRect& box) const;
+  // The picture of `width` x `height` pixels held by the device context src
+  // (a raw 24-bit bitmap's getBMdc()) fitted through a half-tone scaled copy,
+  // margins untouched, drawn opaque. Nothing for no context or an empty size.
+  void BitmapToBox(Tcanvas& canvas, Tdc* src, int32_t width, int32_t height,
+                   const TRect& box) const;
   // Linked documents (embedded OLE objects) have no counterpart on this
   // platform: both record the cause with seterr and return nothing.
   std::unique_ptr<Tbitmap> OLEtoBmp(const std::string& filename, double ppmm);
@@ -897,9 +955,9 @@ public:
   void CharOut(Tcanvas& canvas, int32_t x, int32_t y, uint32_t code) const;
   void CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32_t y,
                uint32_t code) const;
-  // Hands the view's bitmap to onPartialDraw at most once every 500 ms
+  // Hands a view's drawing bitmap to onPartialDraw at most once every 500 ms
   // during a long redraw; nothing without the event or a bitmap.
-  void partialDraw(const Tview& view);
+  void partialDraw(Tbitmap* bm);
   std::function<void(Tbitmap* bm)> onPartialDraw;
   // Pens for the canvas's Pen.Handle, brushes solid in colour: cosmetic
   // pens are one pixel wide; the others are geometric with flat caps and a
@@ -923,10 +981,9 @@ public:
   // ---- end canvas ----
 
   // ---- fields (in declared order of the environment object) ----
-  double fppmm = 0;    // screen pixels per millimetre
-  double fRawPpmm = 0; // dpi / 25.4
-  double fauto = 0;    // automatic size factor
-  std::unique_ptr<TscreenInfo2> fscreenInfo;
+  double fppmm = 0;              // screen pixels per millimetre
+  double fRawPpmm = 0;           // dpi / 25.4
+  double fauto = 0;              // automatic size factor
   bool f64 = sizeof(void*) == 8; // 64-bit process
   int32_t fwinID = 90;           // platform version code (90 on this platform)
   std::unique_ptr<TdibSection> ebm, bbm;
@@ -944,8 +1001,8 @@ public:
   std::string CommonAppDir;            // shared application folder
   std::string commonDataDir;           // common data folder; empty until set
   uint32_t sessionID = 0;              // random 0..9999998 for this run
-  std::unique_ptr<Tblend> blend;
-  std::unique_ptr<TmyMonitors> monitors;
+  // the graphics services (screen information, blending, monitors, fonts); may be none
+  std::unique_ptr<TosGraphics> fgraphics;
   std::unique_ptr<TdibSection> refbm; // 1 x 1 reference bitmap
   std::unique_ptr<TdibSection> stripBM, commonBM1, commonBM2, tempbm;
   std::string WindowsUserName;
@@ -995,10 +1052,6 @@ public:
   uint32_t drawCnt = 0; // tick count of the last partial-draw notice
 
 private:
-  void constructGraphics1(); // the monitor list
-  void constructGraphics2(); // program fonts, font manager, screen information, blending
-  void destructGraphics1();  // screen information and monitors
-  void destructGraphics2();  // blending and the font manager
   std::string localeChar(bool decimal, const std::string& def) const;
   bool unassignFailed(bool freeing, const std::string& step, bool showerror,
                       const std::string& context, const std::string& what);

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "foundation/r_base.h"
-#include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -204,17 +203,17 @@ void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
   canvas.Draw(box.left + f.ix, box.top + f.iy, scaled);
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, TrawBitmap24& bm, const TRect& box) const {
+void Tos::BitmapToBox(Tcanvas& canvas, Tdc* src, int32_t width, int32_t height,
+                      const TRect& box) const {
   const int32_t W = box.right - box.left, H = box.bottom - box.top;
-  if (W <= 0 || H <= 0 || bm.width() <= 0 || bm.height() <= 0) return;
-  Tdc* src = bm.getBMdc();
-  const Tfit f = fit(bm.width(), bm.height(), W, H);
+  if (W <= 0 || H <= 0 || width <= 0 || height <= 0) return;
+  const Tfit f = fit(width, height, W, H);
   if (!src || f.w <= 0 || f.h <= 0) return;
   Tbitmap scaled(f.w, f.h);
   if (scaled.Empty()) return;
   if (Tdc* dc = scaled.Canvas().Handle()) {
     dc->SetStretchBltMode(HALFTONE);
-    dc->StretchBlt(0, 0, f.w, f.h, src, 0, 0, bm.width(), bm.height(), SRCCOPY);
+    dc->StretchBlt(0, 0, f.w, f.h, src, 0, 0, width, height, SRCCOPY);
   }
   canvas.Draw(box.left + f.ix, box.top + f.iy, scaled);
 }

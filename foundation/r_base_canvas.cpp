@@ -19,7 +19,6 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "foundation/r_units.h"
-#include "graphics/r_view.h"
 
 namespace korvane {
 
@@ -515,8 +514,7 @@ void Tos::CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32
   canvas.Font.Name = keep;
 }
 
-void Tos::partialDraw(const Tview& view) {
-  Tbitmap* bm = view.bm();
+void Tos::partialDraw(Tbitmap* bm) {
   if (!onPartialDraw || !bm) return;
   if (Application().TickCount() - drawCnt > 500) {
     onPartialDraw(bm);

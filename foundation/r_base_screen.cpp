@@ -1,6 +1,6 @@
-// Screen scaling and font sizes of the environment object, and its shared
-// graphics services (monitor list, font manager, screen information,
-// blending).
+// Screen scaling and font sizes of the environment object, read through its
+// graphics services (monitor list, font manager, screen information) when
+// the graphics module installed them.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -8,10 +8,6 @@
 #include <vector>
 
 #include "foundation/r_base.h"
-#include "graphics/r_Font.h"
-#include "graphics/r_Monitors.h"
-#include "graphics/r_blend.h"
-#include "graphics/r_dpi.h"
 #include "platform/gdi/canvas.h"
 
 namespace korvane {
@@ -20,19 +16,6 @@ namespace {
 int32_t roundEven(double v) {
   return int32_t(std::nearbyint(v));
 }
-
-// The program's own font files, registered for this process at start.
-constexpr const char* programFonts[] = {"OpenSans-Regular.ttf",
-                                        "OpenSans-Bold.ttf",
-                                        "OpenSans-Italic.ttf",
-                                        "OpenSans-BoldItalic.ttf",
-                                        "OpenSans-ExtraBold.ttf",
-                                        "OpenSans-ExtraBoldItalic.ttf",
-                                        "OpenSans-Light.ttf",
-                                        "OpenSans-LightItalic.ttf",
-                                        "OpenSans-Semibold.ttf",
-                                        "OpenSans-SemiboldItalic.ttf",
-                                        "Railway.otf"};
 
 bool isSep(char c) {
   return c == '/' || c == '\\';
@@ -44,43 +27,12 @@ bool isFile(const std::string& path) {
 }
 } // namespace
 
-void Tos::constructGraphics1() {
-  monitors = std::make_unique<TmyMonitors>();
-}
-
-void Tos::constructGraphics2() {
-  // program fonts: from the program folder, or its "resources" folder
-  const std::string src =
-      std::filesystem::is_directory(fbasedir + "resources") ? fbasedir + "resources/" : fbasedir;
-  for (const char* file : programFonts)
-    if (isFile(src + file)) registerAppFont(src + file);
-  if (!fontman) fontman = std::make_unique<TfontMan>();
-  fdeffontname = fontman->SansSerif();
-  setfontname("");
-  fscreenInfo = std::make_unique<TscreenInfo2>();
-  TscreenInfo2* si = fscreenInfo.get();
-  monitors->onChange = [si](TzqObject* sender) { si->doRefresh(sender); };
-  blend = std::make_unique<Tblend>();
-}
-
-void Tos::destructGraphics1() {
-  if (monitors) monitors->onChange = nullptr;
-  unassign(fscreenInfo);
-  unassign(monitors);
-}
-
-void Tos::destructGraphics2() {
-  unassign(blend);
-  unassign(fontman);
-}
-
 void Tos::loadFont(const std::string&, const std::string& filename) {
-  if (isFile(filename)) registerAppFont(filename);
+  if (fgraphics && isFile(filename)) fgraphics->registerFont(filename);
 }
 
 double Tos::ffontMagnification() {
-  return monitors && monitors->si ? fffontMagnification * monitors->si->fmagnify
-                                  : fffontMagnification;
+  return fgraphics ? fffontMagnification * fgraphics->monitorFactor() : fffontMagnification;
 }
 
 double Tos::gpd(double p) {
@@ -107,15 +59,14 @@ int32_t Tos::pixels(double mms) {
 
 double Tos::getdpi() {
   if (ffdpi == 0) {
-    const auto mons = desktopMonitors();
-    ffdpi = std::max(mons.empty() ? 96 : getdPI(mons.front()), 96);
+    ffdpi = std::max(fgraphics ? fgraphics->primaryDpi() : 96, 96);
     fffontMagnification = ffdpi / 96;
   }
   return std::max(ffdpi, 96.0) / fcorrect;
 }
 
 void Tos::setdesignWidth(int32_t value) {
-  const int32_t w = fscreenInfo ? fscreenInfo->width : TscreenInfo().width;
+  const int32_t w = fgraphics ? fgraphics->screenWidth() : 0;
   fauto = value > 0 ? w / 1920.0 : 0;
 }
 
@@ -130,20 +81,18 @@ void Tos::UseWindowsfontScaling() {
 }
 
 void Tos::setfontname(const std::string& value) {
+  TosGraphics* fonts = fgraphics && fgraphics->haveFonts() ? fgraphics.get() : nullptr;
   std::string v = value;
-  const bool have = fontman && !v.empty() && fontman->installed(v);
+  const bool have = fonts && !v.empty() && fonts->fontInstalled(v);
   if (!have) {
     if (!fdeffontname.empty()) v = fdeffontname;
-    if (fontman) {
-      v = fontman->getFontName(v);
-      if (!fontman->installed(v)) v = fontman->SansSerif();
+    if (fonts) {
+      v = fonts->nearestFont(v);
+      if (!fonts->fontInstalled(v)) v = fonts->sansSerif();
     }
   }
   ffontname = v;
-  double pttomm = 0, pttommLower = 0;
-  fontTypeFactor =
-      fontman ? fontman->fontfactor(v, fontTypeTopFactor, fontTypeBaseline, pttomm, pttommLower)
-              : 1.0;
+  fontTypeFactor = fonts ? fonts->fontFactor(v, fontTypeTopFactor, fontTypeBaseline) : 1.0;
 }
 
 int32_t Tos::fontsize(double fonttypefactor, double height) {

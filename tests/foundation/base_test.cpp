@@ -205,15 +205,15 @@ TEST_F(OsFixture, constructionDefaults) {
   EXPECT_LE(os.sessionID, 9999998u);
   EXPECT_EQ(os.is64bit(), sizeof(void*) == 8);
   EXPECT_EQ(dlgColour, 0xF9EEE6); // 0xEAC8AC taken 70 percent of the way to white
-  EXPECT_TRUE(dateman); // made by the environment, kept for the whole run
-  ASSERT_TRUE(units);   // the environment makes the units object and frees it again
+  EXPECT_TRUE(dateman);           // made by the environment, kept for the whole run
+  ASSERT_TRUE(units);             // the environment makes the units object and frees it again
   freeOs();
   EXPECT_FALSE(units);
   createOs();
   EXPECT_TRUE(units);
   ASSERT_TRUE(os.refbm);
   EXPECT_EQ(os.refbm->width(), 1);
-  EXPECT_TRUE(os.blend && os.monitors && os.screenInfo());
+  EXPECT_TRUE(os.blend() && os.monitors() && os.screenInfo());
   os.initDirectories("Survey Run", true, true);
   EXPECT_EQ(os.configdir(), os.documents + "Korvane/Survey Run/");
   EXPECT_EQ(os.commonDataDir, os.documents + "Korvane/common data/");

@@ -194,7 +194,7 @@ TEST_F(Blend, rawBitmapFitsOpaqueAndLinkedDocumentsFail) {
   Tbitmap target(100, 100);
   target.Canvas().Brush.Color = kGreen;
   target.Dib().fill(kBlue);
-  os.BitmapToBox(target.Canvas(), raw, {0, 0, 100, 100});
+  os.BitmapToBox(target.Canvas(), raw.getBMdc(), raw.width(), raw.height(), {0, 0, 100, 100});
   EXPECT_EQ(countColour(target.Dib(), {0, 0, 100, 25}, kBlue), 100 * 25); // margins untouched
   EXPECT_EQ(countColour(target.Dib(), {0, 75, 100, 100}, kBlue), 100 * 25);
   EXPECT_GT(countColour(target.Dib(), {0, 26, 100, 74}, kRed), 100 * 46);

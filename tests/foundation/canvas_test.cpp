@@ -5,7 +5,6 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_units.h"
-#include "graphics/r_view.h"
 #include "platform/gdi/font.h"
 #include "platform/vcl/application.h"
 #include "platform/gdi/canvas.h"
@@ -340,24 +339,24 @@ TEST_F(Canvas, miniScaleBar) {
 }
 
 TEST_F(Canvas, partialDrawNoticesAtMostTwiceASecond) {
-  Tview view;
+  Tbitmap* viewBm = nullptr; // a view's drawing bitmap
   int notices = 0;
   Tbitmap* got = nullptr;
   os.onPartialDraw = [&](Tbitmap* bm) {
     ++notices;
     got = bm;
   };
-  os.partialDraw(view); // no bitmap: nothing
+  os.partialDraw(viewBm); // no bitmap: nothing
   EXPECT_EQ(notices, 0);
   Tbitmap bm(4, 4);
-  view.setbm(&bm);
+  viewBm = &bm;
   os.drawCnt = Application().TickCount() - 600;
-  os.partialDraw(view);
-  os.partialDraw(view);
+  os.partialDraw(viewBm);
+  os.partialDraw(viewBm);
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(got, &bm);
   os.drawCnt = Application().TickCount() - 501;
-  os.partialDraw(view);
+  os.partialDraw(viewBm);
   EXPECT_EQ(notices, 2);
   os.onPartialDraw = nullptr;
 }

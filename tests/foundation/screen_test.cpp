@@ -53,12 +53,12 @@ TEST_F(Screen, correctionMagnificationAndAutomaticFactor) {
 }
 
 TEST_F(Screen, monitorFactorJoinsMagnification) {
-  ASSERT_TRUE(os.monitors);
-  os.monitors->si->fmagnify = 1.25;
+  ASSERT_TRUE(os.monitors());
+  os.monitors()->si->fmagnify = 1.25;
   EXPECT_DOUBLE_EQ(os.ffontMagnification(), 1.25);
   EXPECT_EQ(os.gp(8), 10);
-  os.monitors->select(0); // selecting a monitor resets its factor
-  EXPECT_EQ(os.monitors->si->fmagnify, 1);
+  os.monitors()->select(0); // selecting a monitor resets its factor
+  EXPECT_EQ(os.monitors()->si->fmagnify, 1);
 }
 
 TEST_F(Screen, dialogFontFallsBackToInstalledFace) {
@@ -131,4 +131,33 @@ TEST_F(Screen, shortenedFilenameDropsLeadingFolders) {
   const int32_t limit = c.TextWidth("/.../maps/area/roads.dra");
   c.Font.Height = -24;
   EXPECT_NE(os.shortenedFilename(c, limit, unix_), "/.../maps/area/roads.dra");
+}
+
+// Every program that links the graphics library has its maker registered
+// before main; an environment made without one still scales the screen (at
+// 96 dpi, no monitor factor, no desktop width) and keeps the dialog font it
+// is given, as there is no font manager to check it against.
+TEST(ScreenNoGraphics, environmentWithoutGraphicsServices) {
+  freeOs();
+  const TosGraphicsMaker installed = setOsGraphics(nullptr);
+  ASSERT_TRUE(installed) << "the graphics library registered no maker";
+  createOs();
+  EXPECT_FALSE(os.blend());
+  EXPECT_FALSE(os.monitors());
+  EXPECT_FALSE(os.screenInfo());
+  EXPECT_EQ(os.getdpi(), 96);
+  EXPECT_DOUBLE_EQ(os.ffontMagnification(), 1);
+  EXPECT_EQ(os.gp(10), 10);
+  EXPECT_EQ(os.defFontName(), "");
+  os.setfontname("No Such Font Anywhere");
+  EXPECT_EQ(os.fontname(), "No Such Font Anywhere");
+  EXPECT_EQ(os.fontTypeFactor, 1);
+  os.setdesignWidth(1);
+  EXPECT_EQ(os.fauto, 0);
+  os.loadFont("none", "/no/such/font.ttf"); // ignored
+  freeOs();
+  EXPECT_EQ(setOsGraphics(installed), nullptr);
+  createOs();
+  EXPECT_TRUE(os.blend() && os.monitors() && os.screenInfo());
+  freeOs();
 }

@@ -1,0 +1,121 @@
+// The environment object's graphics services: the monitor list, the font
+// manager, the desktop's screen information and the blending service, owned
+// here and installed into every environment object through setOsGraphics.
+//
+// The maker is registered while the program starts, before main. This file
+// defines the symbol korvane_osGraphicsInstalled, which graphics/CMakeLists.txt
+// names on the link line of every program that links the graphics library, so
+// the linker always keeps this file and no such program can miss the services.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "foundation/r_base.h"
+#include "graphics/r_Font.h"
+#include "graphics/r_Monitors.h"
+#include "graphics/r_blend.h"
+#include "graphics/r_dpi.h"
+#include "graphics/win_base.h"
+
+namespace korvane {
+
+namespace {
+
+// The program's own font files, registered for this process at start.
+constexpr const char* programFonts[] = {"OpenSans-Regular.ttf",
+                                        "OpenSans-Bold.ttf",
+                                        "OpenSans-Italic.ttf",
+                                        "OpenSans-BoldItalic.ttf",
+                                        "OpenSans-ExtraBold.ttf",
+                                        "OpenSans-ExtraBoldItalic.ttf",
+                                        "OpenSans-Light.ttf",
+                                        "OpenSans-LightItalic.ttf",
+                                        "OpenSans-Semibold.ttf",
+                                        "OpenSans-SemiboldItalic.ttf",
+                                        "Railway.otf"};
+
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+class TgraphicsServices final : public TosGraphics {
+public:
+  void makeMonitors(Tos&) override { fmonitors = std::make_unique<TmyMonitors>(); }
+
+  void makeServices(Tos& o) override {
+    // program fonts: from the program folder, or its "resources" folder
+    std::error_code ec;
+    const std::string src = std::filesystem::is_directory(o.fbasedir + "resources", ec)
+                                ? o.fbasedir + "resources/"
+                                : o.fbasedir;
+    for (const char* file : programFonts)
+      if (isFile(src + file)) registerAppFont(src + file);
+    if (!fontman) fontman = std::make_unique<TfontMan>();
+    o.fdeffontname = fontman->SansSerif();
+    o.setfontname("");
+    fscreenInfo = std::make_unique<TscreenInfo2>();
+    TscreenInfo2* si = fscreenInfo.get();
+    fmonitors->onChange = [si](TzqObject* sender) { si->doRefresh(sender); };
+    fblend = std::make_unique<Tblend>();
+  }
+
+  void freeMonitors(Tos& o) override {
+    if (fmonitors) fmonitors->onChange = nullptr;
+    o.unassign(fscreenInfo);
+    o.unassign(fmonitors);
+  }
+
+  void freeServices(Tos& o) override {
+    o.unassign(fblend);
+    o.unassign(fontman);
+  }
+
+  TscreenInfo2* screenInfo() const override { return fscreenInfo.get(); }
+  Tblend* blend() const override { return fblend.get(); }
+  TmyMonitors* monitors() const override { return fmonitors.get(); }
+
+  int32_t primaryDpi() const override {
+    const auto mons = desktopMonitors();
+    return mons.empty() ? 96 : getdPI(mons.front());
+  }
+  double monitorFactor() const override {
+    return fmonitors && fmonitors->si ? fmonitors->si->fmagnify : 1.0;
+  }
+  int32_t screenWidth() const override {
+    return fscreenInfo ? fscreenInfo->width : TscreenInfo().width;
+  }
+  void registerFont(const std::string& filename) override { registerAppFont(filename); }
+
+  bool haveFonts() const override { return fontman != nullptr; }
+  bool fontInstalled(const std::string& name) const override { return fontman->installed(name); }
+  std::string nearestFont(const std::string& name) const override {
+    return fontman->getFontName(name);
+  }
+  std::string sansSerif() const override { return fontman->SansSerif(); }
+  double fontFactor(const std::string& name, double& topFactor, double& baseline) override {
+    double pttomm = 0, pttommLower = 0;
+    return fontman->fontfactor(name, topFactor, baseline, pttomm, pttommLower);
+  }
+
+private:
+  std::unique_ptr<TscreenInfo2> fscreenInfo; // the desktop's sizes; refreshed on monitor changes
+  std::unique_ptr<TmyMonitors> fmonitors;    // the monitor list
+  std::unique_ptr<Tblend> fblend;            // the shared blending service
+};
+
+std::unique_ptr<TosGraphics> makeGraphicsServices() {
+  return std::make_unique<TgraphicsServices>();
+}
+
+} // namespace
+
+} // namespace korvane
+
+// Registers the maker before main runs (see the top of this file).
+extern "C" {
+extern const bool korvane_osGraphicsInstalled;
+const bool korvane_osGraphicsInstalled =
+    (korvane::setOsGraphics(&korvane::makeGraphicsServices), true);
+}
