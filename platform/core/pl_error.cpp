@@ -11,10 +11,16 @@ bool fail(const std::string& text) {
   return false;
 }
 
-void setLastError(const std::string& text) { tlError = text; }
+void setLastError(const std::string& text) {
+  tlError = text;
+}
 
-const std::string& lastError() { return tlError; }
+const std::string& lastError() {
+  return tlError;
+}
 
-void clearLastError() { tlError.clear(); }
+void clearLastError() {
+  tlError.clear();
+}
 
 } // namespace korvane::platform

@@ -18,8 +18,8 @@ namespace korvane {
 
 // A pen as ExtCreatePen describes it.
 struct Tpen {
-  uint32_t style = PS_SOLID;  // PS_* style | end cap | join | PS_GEOMETRIC or PS_COSMETIC
-  int32_t width = 1;          // pixels in logical units; 0 or 1 with a cosmetic pen: one pixel
+  uint32_t style = PS_SOLID; // PS_* style | end cap | join | PS_GEOMETRIC or PS_COSMETIC
+  int32_t width = 1;         // pixels in logical units; 0 or 1 with a cosmetic pen: one pixel
   TColorRef colour = clBlack;
   std::vector<uint32_t> userDash; // PS_USERSTYLE: dash and gap lengths, logical units
   friend bool operator==(const Tpen&, const Tpen&) = default;
@@ -46,25 +46,25 @@ public:
   // owned and must outlive its selection. Selecting resets nothing else.
   TdibSection* SelectBitmap(TdibSection* bitmap);
   TdibSection* bitmap() const;
-  Tpen SelectPen(const Tpen& pen);           // returns the previous pen
-  Tbrush SelectBrush(const Tbrush& brush);   // returns the previous brush
-  Tfont SelectFont(const Tfont& font);       // returns the previous font
+  Tpen SelectPen(const Tpen& pen);         // returns the previous pen
+  Tbrush SelectBrush(const Tbrush& brush); // returns the previous brush
+  Tfont SelectFont(const Tfont& font);     // returns the previous font
   const Tpen& pen() const;
   const Tbrush& brush() const;
   const Tfont& font() const;
-  TColorRef SetTextColor(TColorRef c);       // each setter returns the previous value
+  TColorRef SetTextColor(TColorRef c); // each setter returns the previous value
   TColorRef GetTextColor() const;
   TColorRef SetBkColor(TColorRef c);
   TColorRef GetBkColor() const;
-  int32_t SetBkMode(int32_t mode);           // TRANSPARENT or OPAQUE
+  int32_t SetBkMode(int32_t mode); // TRANSPARENT or OPAQUE
   int32_t GetBkMode() const;
   uint32_t SetTextAlign(uint32_t flags);
   uint32_t GetTextAlign() const;
   int32_t SetTextCharacterExtra(int32_t extra);
   int32_t GetTextCharacterExtra() const;
-  int32_t SetPolyFillMode(int32_t mode);     // ALTERNATE or WINDING
+  int32_t SetPolyFillMode(int32_t mode); // ALTERNATE or WINDING
   int32_t GetPolyFillMode() const;
-  int32_t SetROP2(int32_t rop2);             // R2_*
+  int32_t SetROP2(int32_t rop2); // R2_*
   int32_t GetROP2() const;
   int32_t SetStretchBltMode(int32_t mode);
   int32_t GetStretchBltMode() const;
@@ -75,7 +75,7 @@ public:
   bool GetAntiAlias() const;
 
   // ---- World transform ----
-  int32_t SetGraphicsMode(int32_t mode);     // GM_COMPATIBLE or GM_ADVANCED; returns the previous
+  int32_t SetGraphicsMode(int32_t mode); // GM_COMPATIBLE or GM_ADVANCED; returns the previous
   int32_t GetGraphicsMode() const;
   // Fails (false) unless the graphics mode is GM_ADVANCED, as in GDI.
   bool SetWorldTransform(const TxForm& xf);
@@ -90,13 +90,13 @@ public:
   int32_t ExcludeClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);   // logical
   // GetClipRgn: 1 and a copy of the clip when there is one, 0 when none.
   int32_t GetClipRgn(Trgn& out) const;
-  int32_t GetClipBox(TRect& out) const;      // logical box of the visible area; region type
+  int32_t GetClipBox(TRect& out) const; // logical box of the visible area; region type
   // The visible area in device pixels: the bitmap's bounds intersected with the clip.
   Trgn visibleRegion() const;
 
   // ---- Saved states ----
-  int32_t SaveDC();                  // returns the new save level (1, 2, ...), 0 on failure
-  bool RestoreDC(int32_t level);     // level > 0 absolute, < 0 relative (-1 the latest)
+  int32_t SaveDC();              // returns the new save level (1, 2, ...), 0 on failure
+  bool RestoreDC(int32_t level); // level > 0 absolute, < 0 relative (-1 the latest)
 
   // ---- Lines and shapes (logical coordinates through the world transform) ----
   bool MoveToEx(int32_t x, int32_t y, TPoint* old = nullptr);
@@ -127,7 +127,7 @@ public:
   bool PolyPolygonF(const TPointF* pts, const int32_t* counts, int32_t polyCount);
 
   // ---- Regions ----
-  bool FillRgn(const Trgn& rgn, const Tbrush& brush);  // device coordinates
+  bool FillRgn(const Trgn& rgn, const Tbrush& brush); // device coordinates
   bool FrameRgn(const Trgn& rgn, const Tbrush& brush, int32_t w, int32_t h);
   bool InvertRgn(const Trgn& rgn);
   bool PaintRgn(const Trgn& rgn);
@@ -182,8 +182,8 @@ public:
   bool GradientFill(const TtriVertex* vertices, uint32_t nVertices, const void* mesh,
                     uint32_t nMesh, uint32_t mode);
   // StretchDIBits: draws pixel memory that is not selected into any context.
-  bool StretchDIBits(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
-                     int32_t sw, int32_t sh, const TdibSection& bits, uint32_t rop);
+  bool StretchDIBits(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw,
+                     int32_t sh, const TdibSection& bits, uint32_t rop);
 
   struct Impl;
   Impl* impl() const { return fimpl.get(); }

@@ -115,8 +115,10 @@ void TdibSection::setPixel(int32_t x, int32_t y, TColorRef colour) {
     break;
   default: {
     const uint8_t mask = uint8_t(0x80 >> (x & 7));
-    if (nearestIndex(colour)) row[x >> 3] |= mask;
-    else row[x >> 3] &= uint8_t(~mask);
+    if (nearestIndex(colour))
+      row[x >> 3] |= mask;
+    else
+      row[x >> 3] &= uint8_t(~mask);
   }
   }
 }
@@ -128,7 +130,8 @@ void TdibSection::fill(TColorRef colour) {
     uint8_t px[4] = {GetBValue(colour), GetGValue(colour), GetRValue(colour), 255};
     uint8_t* row0 = fdata.data();
     for (int32_t x = 0; x < fwidth; ++x) std::memcpy(row0 + size_t(x) * bpp, px, size_t(bpp));
-    for (int32_t y = 1; y < fheight; ++y) std::memcpy(row0 + size_t(y) * frowBytes, row0, size_t(frowBytes));
+    for (int32_t y = 1; y < fheight; ++y)
+      std::memcpy(row0 + size_t(y) * frowBytes, row0, size_t(frowBytes));
     return;
   }
   const int32_t i = nearestIndex(colour);

@@ -42,7 +42,9 @@ public:
   uint8_t* bits() { return fdata.data(); }
   const uint8_t* bits() const { return fdata.data(); }
   // Start of row y, 0 being the top row. No range check: the caller keeps 0 <= y < height.
-  uint8_t* scanLine(int32_t y) { return fdata.data() + size_t(frowBytes) * size_t(fheight - 1 - y); }
+  uint8_t* scanLine(int32_t y) {
+    return fdata.data() + size_t(frowBytes) * size_t(fheight - 1 - y);
+  }
   const uint8_t* scanLine(int32_t y) const {
     return fdata.data() + size_t(frowBytes) * size_t(fheight - 1 - y);
   }

@@ -13,9 +13,15 @@ using TColorRef = uint32_t;
 constexpr TColorRef RGB(uint8_t r, uint8_t g, uint8_t b) {
   return TColorRef(r) | (TColorRef(g) << 8) | (TColorRef(b) << 16);
 }
-constexpr uint8_t GetRValue(TColorRef c) { return uint8_t(c & 0xFF); }
-constexpr uint8_t GetGValue(TColorRef c) { return uint8_t((c >> 8) & 0xFF); }
-constexpr uint8_t GetBValue(TColorRef c) { return uint8_t((c >> 16) & 0xFF); }
+constexpr uint8_t GetRValue(TColorRef c) {
+  return uint8_t(c & 0xFF);
+}
+constexpr uint8_t GetGValue(TColorRef c) {
+  return uint8_t((c >> 8) & 0xFF);
+}
+constexpr uint8_t GetBValue(TColorRef c) {
+  return uint8_t((c >> 16) & 0xFF);
+}
 
 constexpr TColorRef clBlack = 0x000000;
 constexpr TColorRef clWhite = 0xFFFFFF;
@@ -37,7 +43,9 @@ struct TRect {
   int32_t width() const { return right - left; }
   int32_t height() const { return bottom - top; }
   bool isEmpty() const { return right <= left || bottom <= top; }
-  bool contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+  bool contains(int32_t x, int32_t y) const {
+    return x >= left && x < right && y >= top && y < bottom;
+  }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 

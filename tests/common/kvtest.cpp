@@ -24,7 +24,9 @@ std::string& rootStorage() {
   return root;
 }
 
-const std::string& testRoot() { return rootStorage(); }
+const std::string& testRoot() {
+  return rootStorage();
+}
 
 std::string freshDir(const std::string& name) {
   static std::atomic<int> counter{0};
@@ -37,7 +39,9 @@ std::string freshDir(const std::string& name) {
   }
 }
 
-std::string sourceDir() { return std::string(KORVANE_SOURCE_DIR) + "/"; }
+std::string sourceDir() {
+  return std::string(KORVANE_SOURCE_DIR) + "/";
+}
 
 std::string sharedDataDir() {
   std::error_code ec;
@@ -111,7 +115,8 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
         ssize_t n = read(fds[i].fd, buf, sizeof buf);
-        if (n > 0) (i == 0 ? r.out : r.err).append(buf, size_t(n));
+        if (n > 0)
+          (i == 0 ? r.out : r.err).append(buf, size_t(n));
         else {
           close(fds[i].fd);
           fds[i].fd = -1;
@@ -120,7 +125,9 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
       }
     }
     if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t n = (fds[2].revents & POLLOUT) ? write(fds[2].fd, input.data() + written, input.size() - written) : -1;
+      ssize_t n = (fds[2].revents & POLLOUT)
+                      ? write(fds[2].fd, input.data() + written, input.size() - written)
+                      : -1;
       if (n > 0) written += size_t(n);
       if (n <= 0 || written >= input.size()) {
         close(fds[2].fd);

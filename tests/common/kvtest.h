@@ -27,9 +27,9 @@ std::string readFile(const std::string& path, bool* ok = nullptr);
 bool haveTool(const std::string& name);
 
 struct ToolResult {
-  int exitCode = -1;   // the program's exit status; -1 when it could not start or was killed
-  std::string out;     // standard output
-  std::string err;     // standard error
+  int exitCode = -1; // the program's exit status; -1 when it could not start or was killed
+  std::string out;   // standard output
+  std::string err;   // standard error
 };
 // Runs a program with an argument list (no shell), feeding `input` to its
 // standard input, and waits for it.

@@ -12,8 +12,11 @@ TEST(Dib, RowLayoutIsBottomUpAndPadded) {
   struct Case {
     const char* id;
     int32_t w, h, bpp, rowBytes;
-  } cases[] = {{"dib-1.1", 1, 1, 24, 4},  {"dib-1.2", 33, 2, 1, 8}, {"dib-1.3", 5, 3, 8, 8},
-               {"dib-1.4", 3, 2, 32, 12}, {"dib-1.5", 7, 1, 24, 24}};
+  } cases[] = {{"dib-1.1", 1, 1, 24, 4},
+               {"dib-1.2", 33, 2, 1, 8},
+               {"dib-1.3", 5, 3, 8, 8},
+               {"dib-1.4", 3, 2, 32, 12},
+               {"dib-1.5", 7, 1, 24, 24}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     TdibSection d(c.w, c.h, c.bpp);
