@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "foundation/r_date.h"
 #include "storage/r_File_internal.h"
