@@ -478,7 +478,9 @@ TEST(LineManContain, preparedRingAnswersAsThePlainTest) {
       inside += want;
       ASSERT_EQ(index.inside(p.x, p.y), want) << p.x << " " << p.y;
     }
-    if (c.ring.size() > 8 && std::isfinite(c.ring[2].x)) EXPECT_GT(inside, 0);
+    if (c.ring.size() > 8 && std::isfinite(c.ring[2].x)) {
+      EXPECT_GT(inside, 0);
+    }
   }
   // A new assign forgets the old ring.
   TringIndex index;
