@@ -12,6 +12,8 @@
 
 #include "foundation/r_base.h"
 #include "graphics/r_imageFiles_internal.h"
+#include "platform/core/byte_order.h"
+#include "platform/imaging/bmp_header.h"
 
 namespace korvane {
 
@@ -27,19 +29,6 @@ bool openIn(const std::string& name, std::ifstream& f) {
   f.open(name, std::ios::binary);
   if (!f) return imgfile::fail("cannot open \"" + name + "\"");
   return true;
-}
-
-uint16_t be16(const uint8_t* p) {
-  return uint16_t(p[0] << 8 | p[1]);
-}
-uint32_t be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-uint16_t le16(const uint8_t* p) {
-  return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 } // namespace
@@ -104,14 +93,13 @@ int32_t tifTypeSize(uint16_t type) {
 }
 
 uint16_t TtifWalker::get16(const uint8_t* p) const {
-  return fbig ? be16(p) : le16(p);
+  return load16(p, fbig ? TbyteOrder::big : TbyteOrder::little);
 }
 uint32_t TtifWalker::get32(const uint8_t* p) const {
-  return fbig ? be32(p) : le32(p);
+  return load32(p, fbig ? TbyteOrder::big : TbyteOrder::little);
 }
 uint64_t TtifWalker::get64(const uint8_t* p) const {
-  const uint64_t a = get32(p), b = get32(p + 4);
-  return fbig ? a << 32 | b : b << 32 | a;
+  return load64(p, fbig ? TbyteOrder::big : TbyteOrder::little);
 }
 
 // Classic header, 8 bytes: byte order "II" (little-endian) or "MM"
@@ -376,8 +364,8 @@ bool GetJPGSize(std::istream& s, int32_t& width, int32_t& height) {
     } else if (c >= 0xC0 && c <= 0xC3) {
       uint8_t f[6];
       if (!src.readAt(pos + 3, f, 6)) break;
-      height = be16(f);
-      width = be16(f + 2);
+      height = loadBe16(f);
+      width = loadBe16(f + 2);
       lastDepth = 8 * f[4];
       s.clear();
       s.seekg(pos + 9);
@@ -387,7 +375,7 @@ bool GetJPGSize(std::istream& s, int32_t& width, int32_t& height) {
     } else {
       uint8_t l[2];
       if (!src.readAt(pos, l, 2)) break;
-      const int32_t len = be16(l);
+      const int32_t len = loadBe16(l);
       if (len < 2) return fin("JPEG segment length below 2");
       pos += len;
       if (pos > size) return fin("JPEG segment runs past the end of the file");
@@ -412,7 +400,7 @@ bool GetPNGSize(std::istream& s, int32_t& width, int32_t& height) {
     return imgfile::fail("not a PNG file");
   if (!src.readAt(8, h + 8, 16) || std::memcmp(h + 12, "IHDR", 4) != 0)
     return imgfile::fail("PNG file has no header chunk");
-  const uint32_t w = be32(h + 16), ht = be32(h + 20);
+  const uint32_t w = loadBe32(h + 16), ht = loadBe32(h + 20);
   if (w == 0 || ht == 0 || w > 0x7FFFFFFFu || ht > 0x7FFFFFFFu)
     return imgfile::fail("PNG header gives an invalid size");
   width = int32_t(w);
@@ -425,30 +413,29 @@ bool GetPNGSize(const std::string& name, int32_t& width, int32_t& height) {
   return openIn(name, f) && GetPNGSize(f, width, height);
 }
 
-// BMP, little-endian: file header 14 bytes beginning "BM", then the
-// information header whose first 32 bits are its size. A 40-byte or larger
-// header holds the 32-bit width at offset 18, the 32-bit height at 22
-// (negative: rows top-down) and the 16-bit bit count at 28; the 12-byte OS/2
-// header holds 16-bit width, height and bit count at 18, 20, 24. A width or
-// height of 0, a height of -2^31 (no top-down twin) or a bit count that no
-// BMP uses is refused.
+// BMP: the file and information headers (layout in
+// platform/imaging/bmp_header.h), the 12-byte OS/2 header's 16-bit height
+// read as signed. A width or height of 0, a height of -2^31 (no top-down
+// twin) or a bit count that no BMP uses is refused.
 bool GetBmpSize(std::istream& s, int32_t& width, int32_t& height, int32_t& depth) {
   imgfile::clearError();
   imgfile::Tsource src(s);
   uint8_t h[30];
   if (!src.readAt(0, h, 26)) return imgfile::fail("BMP header cut short");
-  if (h[0] != 'B' || h[1] != 'M') return imgfile::fail("not a BMP file (no \"BM\" signature)");
-  const uint32_t hsize = le32(h + 14);
+  TbmpHeaders hd;
+  if (!readBmpHeaders(h, 26, hd)) return imgfile::fail("not a BMP file (no \"BM\" signature)");
+  const uint32_t hsize = hd.infoSize;
   int32_t w, ht, bits;
   if (hsize == 12) {
-    w = le16(h + 18);
-    ht = int16_t(le16(h + 20));
-    bits = le16(h + 24);
+    w = hd.width;
+    ht = int16_t(uint16_t(hd.height));
+    bits = hd.bitCount;
   } else if (hsize >= 40) {
     if (!src.readAt(26, h + 26, 4)) return imgfile::fail("BMP header cut short");
-    w = int32_t(le32(h + 18));
-    ht = int32_t(le32(h + 22));
-    bits = le16(h + 28);
+    readBmpHeaders(h, 30, hd);
+    w = hd.width;
+    ht = hd.height;
+    bits = hd.bitCount;
   } else {
     return imgfile::fail("BMP information header of " + std::to_string(hsize) + " bytes");
   }

@@ -264,11 +264,10 @@ public:
     return true;
   }
 
-  uint16_t u16(const uint8_t* p) const { return big ? be16(p) : le16(p); }
-  uint32_t u32(const uint8_t* p) const { return big ? be32(p) : le32(p); }
-  uint64_t u64(const uint8_t* p) const {
-    return big ? (uint64_t(be32(p)) << 32) | be32(p + 4) : (uint64_t(le32(p + 4)) << 32) | le32(p);
-  }
+  uint16_t u16(const uint8_t* p) const { return load16(p, order()); }
+  uint32_t u32(const uint8_t* p) const { return load32(p, order()); }
+  uint64_t u64(const uint8_t* p) const { return load64(p, order()); }
+  TbyteOrder order() const { return big ? TbyteOrder::big : TbyteOrder::little; }
 
   const Tsource& src;
   bool big = false;
