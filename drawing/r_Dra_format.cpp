@@ -102,13 +102,6 @@ double real48Decode(const uint8_t in[6]) {
   return d;
 }
 
-void Tbytes::f64(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, 8);
-  u32(uint32_t(b));
-  u32(uint32_t(b >> 32));
-}
-
 void Tbytes::real48(double d) {
   uint8_t r[6];
   if (!real48Encode(d, r)) throw std::overflow_error("value too large for a six-byte real");
@@ -121,83 +114,20 @@ void Tbytes::text16(const std::string& utf8) {
   for (char16_t c : u) u16(c);
 }
 
-void Tbytes::put32At(size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + size_t(i)] = uint8_t(x >> (8 * i));
-}
-
-uint8_t Treader::u8() {
-  if (!has(1)) {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  return p[pos++];
-}
-
-uint16_t Treader::u16() {
-  if (!has(2)) {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  const uint16_t r = uint16_t(p[pos] | (p[pos + 1] << 8));
-  pos += 2;
-  return r;
-}
-
-uint32_t Treader::u32() {
-  if (!has(4)) {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  uint32_t r = 0;
-  for (int i = 0; i < 4; ++i) r |= uint32_t(p[pos + size_t(i)]) << (8 * i);
-  pos += 4;
-  return r;
-}
-
-double Treader::f64() {
-  const uint64_t lo = u32();
-  const uint64_t hi = u32();
-  const uint64_t b = lo | (hi << 32);
-  double d;
-  std::memcpy(&d, &b, 8);
-  return d;
-}
-
 double Treader::real48() {
-  if (!has(6)) {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  const double d = real48Decode(p + pos);
-  pos += 6;
-  return d;
-}
-
-std::string Treader::bytes(size_t count) {
-  if (!has(count)) {
-    ok = false;
-    pos = n;
-    return {};
-  }
-  std::string s(reinterpret_cast<const char*>(p + pos), count);
-  pos += count;
-  return s;
+  const uint8_t* q = take(6);
+  return q ? real48Decode(q) : 0;
 }
 
 std::string Treader::text16() {
   const uint32_t count = u32();
-  if (!ok || !has(size_t(count) * 2)) {
-    ok = false;
-    pos = n;
+  const uint8_t* q = ok ? take(size_t(count) * 2) : nullptr;
+  if (!q) {
+    fail();
     return {};
   }
   std::string out;
   out.reserve(count);
-  const uint8_t* q = p + pos;
   for (uint32_t i = 0; i < count; ++i) {
     char32_t cp = char32_t(q[2 * i] | (q[2 * i + 1] << 8));
     if (cp < 0x80) {
@@ -213,17 +143,7 @@ std::string Treader::text16() {
     }
     appendUtf8(out, cp); // a lone surrogate becomes U+FFFD
   }
-  pos += size_t(count) * 2;
   return out;
-}
-
-void Treader::skip(size_t count) {
-  if (!has(count)) {
-    ok = false;
-    pos = n;
-    return;
-  }
-  pos += count;
 }
 
 // ---------------------------------------------------------------------------
@@ -390,7 +310,7 @@ bool skipTrailingTags(Tblocks& f, int64_t& pos, int64_t size, int64_t& extra) {
     if (m[0] == marker) return true;
     const uint8_t* t = pos + 8 <= size ? f.view(uint64_t(pos), 8) : nullptr;
     if (!t) return false;
-    const int32_t tag = le32(t), count = le32(t + 4);
+    const int32_t tag = loadLeI32(t), count = loadLeI32(t + 4);
     const int64_t n = 8 + 2 * int64_t(count);
     if ((tag != 59 && tag != 62 && tag != 63) || count < 0 || pos + n > size) return false;
     extra += n;
@@ -417,10 +337,10 @@ void buildIndex(Tblocks& f, Tindex& ix) {
     return;
   }
   ix.headOk = true;
-  ix.x1 = le32(h + 6) / 100.0;
-  ix.y1 = le32(h + 10) / 100.0;
-  ix.x2 = le32(h + 14) / 100.0;
-  ix.y2 = le32(h + 18) / 100.0;
+  ix.x1 = loadLeI32(h + 6) / 100.0;
+  ix.y1 = loadLeI32(h + 10) / 100.0;
+  ix.x2 = loadLeI32(h + 14) / 100.0;
+  ix.y2 = loadLeI32(h + 18) / 100.0;
   int64_t pos = headSize;
   // After the first records, room for the rest is reserved from their mean length.
   constexpr size_t sample = 1024;
@@ -436,7 +356,7 @@ void buildIndex(Tblocks& f, Tindex& ix) {
       ix.error = "read error at " + std::to_string(pos);
       break;
     }
-    const int32_t len = le32(h + 2);
+    const int32_t len = loadLeI32(h + 2);
     if (len < headSize || pos + len > size) {
       ix.error = "bad record length at " + std::to_string(pos);
       break;
@@ -448,10 +368,10 @@ void buildIndex(Tblocks& f, Tindex& ix) {
     e.kind = h[1];
     if (h[1] == o_version) ix.version = h[10];
     if (isObjectType(e.obType)) {
-      e.v[0] = le32(h + 6);
-      e.v[1] = le32(h + 10);
-      e.v[2] = le32(h + 14);
-      e.v[3] = le32(h + 18);
+      e.v[0] = loadLeI32(h + 6);
+      e.v[1] = loadLeI32(h + 10);
+      e.v[2] = loadLeI32(h + 14);
+      e.v[3] = loadLeI32(h + 18);
       switch (e.obType) {
       case o_point:
         ++ix.pointCnt;
@@ -468,8 +388,8 @@ void buildIndex(Tblocks& f, Tindex& ix) {
       ix.obList.push_back(uint32_t(ix.a.size()));
     } else if (e.obType == o_attribute && len >= headSize + 16) {
       if (const uint8_t* t = f.view(uint64_t(pos) + headSize, 16)) {
-        if (le32(t + 8) == 2) e.v[0] = le32(t + 12);
-        if (le32(t) == 10) e.v[1] = le32(t + 4);
+        if (loadLeI32(t + 8) == 2) e.v[0] = loadLeI32(t + 12);
+        if (loadLeI32(t) == 10) e.v[1] = loadLeI32(t + 4);
       }
     } else if (e.obType == o_ini && len >= headSize + 4) {
       if (const uint8_t* txt = f.view(uint64_t(pos) + 28, uint32_t(len - 28))) {

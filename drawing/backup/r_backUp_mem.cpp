@@ -5,6 +5,7 @@
 
 #include "drawing/backup/r_backUp.h"
 #include "drawing/r_DataSymbols.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -12,100 +13,51 @@ namespace {
 
 static_assert(sizeof(xyrec) == 16, "a point is two doubles");
 
-// Writes little-endian values into a block sized in advance.
-class Tput {
+// Writes little-endian values into a block sized in advance (the shared
+// bounded writer: a write past the block's end writes nothing and clears ok).
+class Tput : public TbyteWriter {
 public:
-  explicit Tput(uint8_t* target) : p(target) {}
-  void u16(uint32_t x) {
-    p[0] = uint8_t(x);
-    p[1] = uint8_t(x >> 8);
-    p += 2;
-  }
-  void u32(uint32_t x) {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(p, &x, 4);
-      p += 4;
-    } else {
-      u16(x);
-      u16(x >> 16);
-    }
-  }
-  void f64(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(p, &b, 8);
-      p += 8;
-    } else {
-      u32(uint32_t(b));
-      u32(uint32_t(b >> 32));
-    }
-  }
-  void zeros(size_t n) {
-    std::memset(p, 0, n);
-    p += n;
-  }
+  Tput(uint8_t* target, size_t size) : TbyteWriter(target, size) {}
   void points(const Txyvalues& l) {
     u32(uint32_t(l.size()));
+    uint8_t* q = take(16 * l.size());
+    if (!q) return;
     if constexpr (std::endian::native == std::endian::little) {
-      if (!l.empty()) std::memcpy(p, l.data(), 16 * l.size());
-      p += 16 * l.size();
+      if (!l.empty()) std::memcpy(q, l.data(), 16 * l.size());
     } else {
-      for (const xyrec& q : l) {
-        f64(q.x);
-        f64(q.y);
+      for (const xyrec& r : l) {
+        storeLeF64(q, r.x);
+        storeLeF64(q + 8, r.y);
+        q += 16;
       }
     }
   }
   // The values escaped ('\' as "\\", CR as "\r", LF as "\n"), CR LF after each.
   void values(const TStrings& list) {
     for (const std::string& v : list) {
+      size_t k = v.size() + 2;
+      for (char c : v) k += c == '\\' || c == '\r' || c == '\n';
+      uint8_t* q = take(k);
+      if (!q) return;
       for (char c : v) {
         if (c == '\\' || c == '\r' || c == '\n') {
-          *p++ = '\\';
-          *p++ = c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
+          *q++ = '\\';
+          *q++ = c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
         } else {
-          *p++ = uint8_t(c);
+          *q++ = uint8_t(c);
         }
       }
-      *p++ = '\r';
-      *p++ = '\n';
+      *q++ = '\r';
+      *q = '\n';
     }
   }
-  uint8_t* p;
 };
 
-// Bounds-checked reading; a read past the end clears ok and gives 0.
-class Tget {
+// Bounds-checked reading (the shared reader: a read past the end clears ok
+// and gives 0), with the point lists of the layout.
+class Tget : public TbyteReader {
 public:
-  Tget(const uint8_t* data, size_t size) : p(data), n(size) {}
-  bool has(size_t k) const { return pos <= n && k <= n - pos; }
-  uint32_t u16() {
-    if (!has(2)) return fail();
-    const uint32_t r = uint32_t(p[pos] | p[pos + 1] << 8);
-    pos += 2;
-    return r;
-  }
-  uint32_t u32() {
-    const uint32_t lo = u16();
-    return lo | u16() << 16;
-  }
-  double f64() {
-    const uint64_t lo = u32();
-    const uint64_t b = lo | uint64_t(u32()) << 32;
-    double d;
-    std::memcpy(&d, &b, 8);
-    return d;
-  }
-  std::string bytes(size_t k) {
-    if (!has(k)) {
-      fail();
-      return {};
-    }
-    std::string s(reinterpret_cast<const char*>(p + pos), k);
-    pos += k;
-    return s;
-  }
+  Tget(const uint8_t* data, size_t size) : TbyteReader(data, size) {}
   bool points(Txyvalues& l) {
     const uint32_t count = u32();
     if (!ok || !has(size_t(count) * 16)) return fail();
@@ -116,18 +68,6 @@ public:
     }
     return ok;
   }
-  uint32_t fail() {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  const uint8_t* data() const { return p; }
-  bool ok = true;
-  size_t pos = 0;
-
-private:
-  const uint8_t* p;
-  size_t n;
 };
 
 // Calls put(unit) for the UTF-16 code units of UTF-8 text `s`, at most
@@ -254,23 +194,13 @@ enum : uint32_t {
   ext_symbol = 1u << 13,
 };
 
-class Tappend {
+class Tappend : public TbyteAppender {
 public:
-  explicit Tappend(std::vector<uint8_t>& target) : v(target) {}
-  void u32(uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
-  }
-  void f64(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    u32(uint32_t(b));
-    u32(uint32_t(b >> 32));
-  }
+  explicit Tappend(std::vector<uint8_t>& target) : TbyteAppender(target) {}
   void text(const std::string& t) {
     u32(uint32_t(t.size()));
-    v.insert(v.end(), t.begin(), t.end());
+    bytes(t);
   }
-  std::vector<uint8_t>& v;
 };
 
 // Builds the extension of `ob` into `out` (cleared first): u32 bytes that
@@ -325,9 +255,8 @@ void buildExtension(const Tgob& ob, std::vector<uint8_t>& out) {
     a.f64(se.insertx);
     a.f64(se.inserty);
   }
-  const uint32_t bytes = uint32_t(out.size() - 4);
-  for (int i = 0; i < 4; ++i) out[size_t(i)] = uint8_t(bytes >> (8 * i));
-  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(mask >> (8 * i));
+  a.patch32(0, uint32_t(out.size() - 4)); // bytes that follow
+  a.patch32(4, mask);
 }
 
 bool touches(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
@@ -566,7 +495,7 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     }
     sizes[size_t(i)] = int32_t(size);
     if (mem.size() < total + size) mem.resize(std::max<size_t>(total + size, mem.size() / 2 * 3));
-    Tput b(mem.data() + total);
+    Tput b(mem.data() + total, size_t(size));
     total += size;
     b.u32(uint32_t(size));
     b.u16(uint32_t(ob->fobtype));
@@ -590,17 +519,19 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     b.u32(uint32_t(ob->tipType));
     b.u32(uint32_t(ob->justifyFlags));
     b.u32(uint32_t(ob->symbolMultiply));
-    uint8_t* const sizeFields = b.p; // attribute, caption and id bytes, known once written
+    const size_t sizeFields = b.pos; // attribute, caption and id bytes, known once written
     b.zeros(12);
-    uint8_t* const text = b.p;
+    const size_t text = b.pos;
     if (ob->fdataList) b.values(*ob->fdataList);
-    const uint32_t attributeBytes = uint32_t(b.p - text);
+    const uint32_t attributeBytes = uint32_t(b.pos - text);
     const auto put = [&b](char16_t u) { b.u16(u); };
     const size_t capUnits = utf16Units(ob->fcaption, maxUnits, put);
     const size_t idUnits = utf16Units(ob->fid, maxUnits, put);
-    Tput(sizeFields).u32(attributeBytes);
-    Tput(sizeFields + 4).u16(uint32_t(capUnits * 2));
-    Tput(sizeFields + 6).u16(uint32_t(idUnits * 2));
+    if (b.ok) { // the 12 bytes at sizeFields were written, so they lie in the record
+      storeLe32(b.data() + sizeFields, attributeBytes);
+      storeLe16(b.data() + sizeFields + 4, uint16_t(capUnits * 2));
+      storeLe16(b.data() + sizeFields + 6, uint16_t(idUnits * 2));
+    }
     switch (ob->fobtype) {
     case o_line:
     case o_multipoint:
@@ -622,10 +553,14 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     default:
       break;
     }
-    std::memcpy(b.p, ext.data(), ext.size());
+    b.bytes(ext.data(), ext.size());
+    if (!b.ok) {
+      seterr("object record larger than its size");
+      return false;
+    }
   }
   mem.resize(total);
-  Tput h(mem.data());
+  Tput h(mem.data(), mem.size());
   h.u32(uint32_t(total));
   h.u16(snapVersion);
   h.zeros(2);
@@ -636,7 +571,7 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
   h.u32(count);
   h.u16(fcolumnsSize);
   h.zeros(2);
-  if (!cols.empty()) std::memcpy(h.p, cols.data(), cols.size());
+  h.bytes(cols.data(), cols.size());
   return true;
 }
 
