@@ -1,8 +1,8 @@
 #pragma once
 // Fixed-width numbers in a chosen byte order, for every reader and writer of
-// a binary layout: loads and stores at a pointer, and small cursors that read
+// a binary layout: loads and stores at a pointer, small cursors that read
 // from or write into a block of known size and record a failure instead of
-// stepping past its end.
+// stepping past its end, and the interface of a random-access byte source.
 //
 // The pointer forms (loadLe32, storeBe16, ...) do no bounds check: the caller
 // has made sure the bytes are there. The cursors check every access.
@@ -101,6 +101,15 @@ inline void store32(uint8_t* p, uint32_t x, TbyteOrder o) {
 inline void store64(uint8_t* p, uint64_t x, TbyteOrder o) {
   o == TbyteOrder::big ? storeBe64(p, x) : storeLe64(p, x);
 }
+
+// Random access to the bytes of a file or memory.
+class TbyteSource {
+public:
+  virtual ~TbyteSource() = default;
+  virtual uint64_t size() const = 0;
+  // Copies n bytes from offset off; false (nothing recorded) when they are not all there.
+  virtual bool read(uint64_t off, void* buf, size_t n) const = 0;
+};
 
 // ---- reading cursor ---------------------------------------------------------
 // Reads numbers in `order` from `size` bytes at `data`, which the caller keeps

@@ -12,13 +12,7 @@
 namespace korvane::imaging {
 
 // Random access to the bytes of an image: a file read with pread, or memory.
-class Tsource {
-public:
-  virtual ~Tsource() = default;
-  virtual uint64_t size() const = 0;
-  // Copies n bytes from offset off; false (nothing recorded) when they are not all there.
-  virtual bool read(uint64_t off, void* buf, size_t n) const = 0;
-};
+using Tsource = TbyteSource;
 
 class TmemSource : public Tsource {
 public:
