@@ -405,7 +405,7 @@ bool TveryFastDra::getnext() {
     if (type == 0) continue;
     const uint8_t* rec = blocks->view(at, uint32_t(len));
     if (!rec) return false;
-    const size_t offset = size_t(rec[22] | (rec[23] << 8));
+    const size_t offset = size_t(loadLe16(rec + 22));
     const size_t body = size_t(len) - dra::headSize;
     if (offset > body) continue;
     dra::Treader r(rec + dra::headSize, body);

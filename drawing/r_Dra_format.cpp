@@ -129,13 +129,13 @@ std::string Treader::text16() {
   std::string out;
   out.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    char32_t cp = char32_t(q[2 * i] | (q[2 * i + 1] << 8));
+    char32_t cp = loadLe16(q + 2 * i);
     if (cp < 0x80) {
       out.push_back(char(cp));
       continue;
     }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
-      const char32_t lo = char32_t(q[2 * i + 2] | (q[2 * i + 3] << 8));
+      const char32_t lo = loadLe16(q + 2 * i + 2);
       if (lo >= 0xDC00 && lo < 0xE000) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
         ++i;
@@ -503,8 +503,7 @@ void readOldCaption(Treader& r, int32_t type, Tgob& ob, bool bar) {
     r.skip(5);
     const uint32_t len = r.u32();
     caption = r.bytes(len);
-  } else if (s == (pointOrText ? 254 : 0) && r.has(2) &&
-             (first | (r.data()[block + 1] << 8)) >= 254) {
+  } else if (s == (pointOrText ? 254 : 0) && r.has(2) && loadLe16(r.data() + block) >= 254) {
     blockSize = r.u16();
     r.skip(4);
     const uint32_t len = r.u32();

@@ -109,9 +109,9 @@ template <class Put> size_t utf16Units(const std::string& s, size_t limit, Put p
 std::string fromUtf16(const uint8_t* b, size_t units) {
   std::string out;
   for (size_t i = 0; i < units; ++i) {
-    char32_t cp = char16_t(b[2 * i] | b[2 * i + 1] << 8);
+    char32_t cp = loadLe16(b + 2 * i);
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units) {
-      const char32_t lo = char16_t(b[2 * i + 2] | b[2 * i + 3] << 8);
+      const char32_t lo = loadLe16(b + 2 * i + 2);
       if (lo >= 0xDC00 && lo < 0xE000) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
         ++i;
