@@ -32,23 +32,23 @@ public:
       }
     }
   }
-  // The values escaped ('\' as "\\", CR as "\r", LF as "\n"), CR LF after each.
+  // The values escaped ('\' as "\\", CR as "\r", LF as "\n"), CR LF after each;
+  // the runs between escapes are copied whole.
   void values(const TStrings& list) {
     for (const std::string& v : list) {
-      size_t k = v.size() + 2;
-      for (char c : v) k += c == '\\' || c == '\r' || c == '\n';
-      uint8_t* q = take(k);
-      if (!q) return;
-      for (char c : v) {
-        if (c == '\\' || c == '\r' || c == '\n') {
-          *q++ = '\\';
-          *q++ = c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
-        } else {
-          *q++ = uint8_t(c);
-        }
+      const char* c = v.data();
+      const char* const end = c + v.size();
+      for (;;) {
+        const char* e = c;
+        while (e != end && *e != '\\' && *e != '\r' && *e != '\n') ++e;
+        bytes(c, size_t(e - c));
+        if (e == end) break;
+        u8('\\');
+        u8(*e == '\r' ? 'r' : *e == '\n' ? 'n' : '\\');
+        c = e + 1;
       }
-      *q++ = '\r';
-      *q = '\n';
+      u8('\r');
+      u8('\n');
     }
   }
 };
@@ -519,11 +519,11 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     b.u32(uint32_t(ob->tipType));
     b.u32(uint32_t(ob->justifyFlags));
     b.u32(uint32_t(ob->symbolMultiply));
-    const size_t sizeFields = b.pos; // attribute, caption and id bytes, known once written
+    const size_t sizeFields = b.pos(); // attribute, caption and id bytes, known once written
     b.zeros(12);
-    const size_t text = b.pos;
+    const size_t text = b.pos();
     if (ob->fdataList) b.values(*ob->fdataList);
-    const uint32_t attributeBytes = uint32_t(b.pos - text);
+    const uint32_t attributeBytes = uint32_t(b.pos() - text);
     const auto put = [&b](char16_t u) { b.u16(u); };
     const size_t capUnits = utf16Units(ob->fcaption, maxUnits, put);
     const size_t idUnits = utf16Units(ob->fid, maxUnits, put);

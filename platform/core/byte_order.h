@@ -19,23 +19,46 @@ namespace korvane {
 enum class TbyteOrder : uint8_t { little, big };
 
 // ---- loads ------------------------------------------------------------------
+// Each is one unaligned load, reversed when the order is not the host's.
+namespace byteorder_detail {
+constexpr bool hostLittle = std::endian::native == std::endian::little;
+inline uint16_t swap(uint16_t x) {
+  return __builtin_bswap16(x);
+}
+inline uint32_t swap(uint32_t x) {
+  return __builtin_bswap32(x);
+}
+inline uint64_t swap(uint64_t x) {
+  return __builtin_bswap64(x);
+}
+template <class T> T load(const uint8_t* p, bool little) {
+  T x;
+  std::memcpy(&x, p, sizeof x);
+  return little == hostLittle ? x : swap(x);
+}
+template <class T> void store(uint8_t* p, T x, bool little) {
+  if (little != hostLittle) x = swap(x);
+  std::memcpy(p, &x, sizeof x);
+}
+} // namespace byteorder_detail
+
 inline uint16_t loadLe16(const uint8_t* p) {
-  return uint16_t(p[0] | (p[1] << 8));
+  return byteorder_detail::load<uint16_t>(p, true);
 }
 inline uint32_t loadLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+  return byteorder_detail::load<uint32_t>(p, true);
 }
 inline uint64_t loadLe64(const uint8_t* p) {
-  return uint64_t(loadLe32(p)) | (uint64_t(loadLe32(p + 4)) << 32);
+  return byteorder_detail::load<uint64_t>(p, true);
 }
 inline uint16_t loadBe16(const uint8_t* p) {
-  return uint16_t((p[0] << 8) | p[1]);
+  return byteorder_detail::load<uint16_t>(p, false);
 }
 inline uint32_t loadBe32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+  return byteorder_detail::load<uint32_t>(p, false);
 }
 inline uint64_t loadBe64(const uint8_t* p) {
-  return (uint64_t(loadBe32(p)) << 32) | uint64_t(loadBe32(p + 4));
+  return byteorder_detail::load<uint64_t>(p, false);
 }
 inline int32_t loadLeI32(const uint8_t* p) {
   return int32_t(loadLe32(p));
@@ -50,35 +73,33 @@ inline double loadBeF64(const uint8_t* p) {
   return std::bit_cast<double>(loadBe64(p));
 }
 inline uint16_t load16(const uint8_t* p, TbyteOrder o) {
-  return o == TbyteOrder::big ? loadBe16(p) : loadLe16(p);
+  return byteorder_detail::load<uint16_t>(p, o == TbyteOrder::little);
 }
 inline uint32_t load32(const uint8_t* p, TbyteOrder o) {
-  return o == TbyteOrder::big ? loadBe32(p) : loadLe32(p);
+  return byteorder_detail::load<uint32_t>(p, o == TbyteOrder::little);
 }
 inline uint64_t load64(const uint8_t* p, TbyteOrder o) {
-  return o == TbyteOrder::big ? loadBe64(p) : loadLe64(p);
+  return byteorder_detail::load<uint64_t>(p, o == TbyteOrder::little);
 }
 
 // ---- stores -----------------------------------------------------------------
 inline void storeLe16(uint8_t* p, uint16_t x) {
-  p[0] = uint8_t(x);
-  p[1] = uint8_t(x >> 8);
+  byteorder_detail::store(p, x, true);
 }
 inline void storeLe32(uint8_t* p, uint32_t x) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(x >> (8 * i));
+  byteorder_detail::store(p, x, true);
 }
 inline void storeLe64(uint8_t* p, uint64_t x) {
-  for (int i = 0; i < 8; ++i) p[i] = uint8_t(x >> (8 * i));
+  byteorder_detail::store(p, x, true);
 }
 inline void storeBe16(uint8_t* p, uint16_t x) {
-  p[0] = uint8_t(x >> 8);
-  p[1] = uint8_t(x);
+  byteorder_detail::store(p, x, false);
 }
 inline void storeBe32(uint8_t* p, uint32_t x) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(x >> (24 - 8 * i));
+  byteorder_detail::store(p, x, false);
 }
 inline void storeBe64(uint8_t* p, uint64_t x) {
-  for (int i = 0; i < 8; ++i) p[i] = uint8_t(x >> (56 - 8 * i));
+  byteorder_detail::store(p, x, false);
 }
 inline void storeLeI32(uint8_t* p, int32_t x) {
   storeLe32(p, uint32_t(x));
@@ -93,13 +114,13 @@ inline void storeBeF64(uint8_t* p, double d) {
   storeBe64(p, std::bit_cast<uint64_t>(d));
 }
 inline void store16(uint8_t* p, uint16_t x, TbyteOrder o) {
-  o == TbyteOrder::big ? storeBe16(p, x) : storeLe16(p, x);
+  byteorder_detail::store(p, x, o == TbyteOrder::little);
 }
 inline void store32(uint8_t* p, uint32_t x, TbyteOrder o) {
-  o == TbyteOrder::big ? storeBe32(p, x) : storeLe32(p, x);
+  byteorder_detail::store(p, x, o == TbyteOrder::little);
 }
 inline void store64(uint8_t* p, uint64_t x, TbyteOrder o) {
-  o == TbyteOrder::big ? storeBe64(p, x) : storeLe64(p, x);
+  byteorder_detail::store(p, x, o == TbyteOrder::little);
 }
 
 // Random access to the bytes of a file or memory.
@@ -148,7 +169,8 @@ public:
   double f64() { return std::bit_cast<double>(u64()); }
   // The next `count` bytes in place, stepped over; nullptr when they do not fit.
   const uint8_t* take(size_t count) {
-    if (!has(count)) return fail(), nullptr;
+    if (!has(count)) [[unlikely]]
+      return fail(), nullptr;
     const uint8_t* q = p + pos;
     pos += count;
     return q;
@@ -179,30 +201,31 @@ private:
 };
 
 // ---- writing cursors --------------------------------------------------------
-// Writes numbers in `order` into `size` bytes at `data`. A write that does not
-// fit wholly before the end writes nothing, clears ok and moves pos to the
-// end, so every later write of one byte or more fails too.
-class TbyteWriter {
+// Writes numbers in byte order O into `size` bytes at `data`. A write that
+// does not fit wholly before the end writes nothing, clears ok and moves the
+// cursor to the end, so every later write of one byte or more fails too. The
+// order is fixed at compile time and the cursor kept as a pointer: record
+// writers put millions of fields through it.
+template <TbyteOrder O> class TbyteWriterOf {
 public:
-  TbyteWriter(uint8_t* data, size_t size, TbyteOrder byteOrder = TbyteOrder::little)
-      : order(byteOrder), p(data), n(size) {}
+  TbyteWriterOf(uint8_t* data, size_t size) : fbegin(data), fcur(data), fend(data + size) {}
 
-  TbyteOrder order; // order of the numbers written
-  bool ok = true;   // false once a write did not fit
-  size_t pos = 0;   // offset of the next write
+  bool ok = true; // false once a write did not fit
 
-  bool has(size_t count) const { return pos <= n && count <= n - pos; }
+  // Offset of the next write.
+  size_t pos() const { return size_t(fcur - fbegin); }
+  bool has(size_t count) const { return count <= size_t(fend - fcur); }
   void u8(uint32_t x) {
     if (uint8_t* q = take(1)) *q = uint8_t(x);
   }
   void u16(uint32_t x) {
-    if (uint8_t* q = take(2)) store16(q, uint16_t(x), order);
+    if (uint8_t* q = take(2)) store16(q, uint16_t(x), O);
   }
   void u32(uint32_t x) {
-    if (uint8_t* q = take(4)) store32(q, x, order);
+    if (uint8_t* q = take(4)) store32(q, x, O);
   }
   void u64(uint64_t x) {
-    if (uint8_t* q = take(8)) store64(q, x, order);
+    if (uint8_t* q = take(8)) store64(q, x, O);
   }
   void i32(int32_t x) { u32(uint32_t(x)); }
   void f64(double d) { u64(std::bit_cast<uint64_t>(d)); }
@@ -217,23 +240,27 @@ public:
   // Room for the next `count` bytes, stepped over, for the caller to fill;
   // nullptr when they do not fit.
   uint8_t* take(size_t count) {
-    if (!has(count)) return fail(), nullptr;
-    uint8_t* q = p + pos;
-    pos += count;
+    if (count > size_t(fend - fcur)) [[unlikely]]
+      return fail(), nullptr;
+    uint8_t* q = fcur;
+    fcur += count;
     return q;
   }
-  size_t size() const { return n; }
-  uint8_t* data() const { return p; }
+  size_t size() const { return size_t(fend - fbegin); }
+  uint8_t* data() const { return fbegin; }
   bool fail() {
     ok = false;
-    pos = n;
+    fcur = fend;
     return false;
   }
 
 private:
-  uint8_t* p;
-  size_t n;
+  uint8_t* fbegin;
+  uint8_t* fcur;
+  uint8_t* fend;
 };
+using TbyteWriter = TbyteWriterOf<TbyteOrder::little>;
+using TbyteWriterBe = TbyteWriterOf<TbyteOrder::big>;
 
 // Appends numbers in `order` to a growing vector. Appending cannot run out of
 // room (short of memory, when the vector throws std::bad_alloc); the patch
@@ -251,17 +278,17 @@ public:
   void u16(uint32_t x) {
     uint8_t b[2];
     store16(b, uint16_t(x), order);
-    v.insert(v.end(), b, b + 2);
+    for (uint8_t c : b) v.push_back(c);
   }
   void u32(uint32_t x) {
     uint8_t b[4];
     store32(b, x, order);
-    v.insert(v.end(), b, b + 4);
+    for (uint8_t c : b) v.push_back(c);
   }
   void u64(uint64_t x) {
     uint8_t b[8];
     store64(b, x, order);
-    v.insert(v.end(), b, b + 8);
+    for (uint8_t c : b) v.push_back(c);
   }
   void i32(int32_t x) { u32(uint32_t(x)); }
   void f64(double d) { u64(std::bit_cast<uint64_t>(d)); }

@@ -132,7 +132,7 @@ TEST(ByteOrder, ReaderReadsToTheLastByteAndNoFurther) {
 TEST(ByteOrder, WritersStopAtTheEnd) {
   uint8_t b[7];
   std::memset(b, 0xEE, sizeof b);
-  TbyteWriter w(b, 6, TbyteOrder::big);
+  TbyteWriterBe w(b, 6);
   w.u16(0x0102);
   w.u32(0x03040506);
   EXPECT_TRUE(w.ok);
