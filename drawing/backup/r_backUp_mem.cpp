@@ -497,37 +497,43 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     if (mem.size() < total + size) mem.resize(std::max<size_t>(total + size, mem.size() / 2 * 3));
     Tput b(mem.data() + total, size_t(size));
     total += size;
-    b.u32(uint32_t(size));
-    b.u16(uint32_t(ob->fobtype));
-    b.zeros(2);
-    b.f64(ob->x1);
-    b.f64(ob->y2);
-    b.f64(ob->x2);
-    b.f64(ob->y1);
-    b.u32(uint32_t(ob->styleNumber));
-    b.zeros(4);
-    b.f64(ob->textheight);
-    b.f64(ob->textrotation);
-    b.f64(ob->labelRotation);
-    b.f64(ob->labelFactor);
-    b.u32(uint32_t(ob->labelJustify));
-    b.zeros(4);
-    b.f64(ob->labelx);
-    b.f64(ob->labely);
-    b.f64(ob->tipx);
-    b.f64(ob->tipy);
-    b.u32(uint32_t(ob->tipType));
-    b.u32(uint32_t(ob->justifyFlags));
-    b.u32(uint32_t(ob->symbolMultiply));
-    const size_t sizeFields = b.pos(); // attribute, caption and id bytes, known once written
-    b.zeros(12);
+    // The fixed head goes through a writer of its own over exactly its
+    // bytes, whose bounds are then known while compiling. Its last 12 bytes,
+    // the attribute, caption and id byte counts, are filled once known.
+    constexpr size_t sizeFields = gobHeadSize - 12;
+    if (uint8_t* const head = b.take(gobHeadSize)) {
+      TbyteWriter h(head, gobHeadSize);
+      h.u32(uint32_t(size));
+      h.u16(uint32_t(ob->fobtype));
+      h.zeros(2);
+      h.f64(ob->x1);
+      h.f64(ob->y2);
+      h.f64(ob->x2);
+      h.f64(ob->y1);
+      h.u32(uint32_t(ob->styleNumber));
+      h.zeros(4);
+      h.f64(ob->textheight);
+      h.f64(ob->textrotation);
+      h.f64(ob->labelRotation);
+      h.f64(ob->labelFactor);
+      h.u32(uint32_t(ob->labelJustify));
+      h.zeros(4);
+      h.f64(ob->labelx);
+      h.f64(ob->labely);
+      h.f64(ob->tipx);
+      h.f64(ob->tipy);
+      h.u32(uint32_t(ob->tipType));
+      h.u32(uint32_t(ob->justifyFlags));
+      h.u32(uint32_t(ob->symbolMultiply));
+      h.zeros(12);
+    }
     const size_t text = b.pos();
     if (ob->fdataList) b.values(*ob->fdataList);
     const uint32_t attributeBytes = uint32_t(b.pos() - text);
     const auto put = [&b](char16_t u) { b.u16(u); };
     const size_t capUnits = utf16Units(ob->fcaption, maxUnits, put);
     const size_t idUnits = utf16Units(ob->fid, maxUnits, put);
-    if (b.ok) { // the 12 bytes at sizeFields were written, so they lie in the record
+    if (b.ok) { // the head was written, so the 12 bytes at sizeFields lie in the record
       storeLe32(b.data() + sizeFields, attributeBytes);
       storeLe16(b.data() + sizeFields + 4, uint16_t(capUnits * 2));
       storeLe16(b.data() + sizeFields + 6, uint16_t(idUnits * 2));
