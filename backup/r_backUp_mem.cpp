@@ -5,6 +5,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_DataSymbols.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -12,100 +13,51 @@ namespace {
 
 static_assert(sizeof(xyrec) == 16, "a point is two doubles");
 
-// Writes little-endian values into a block sized in advance.
-class Tput {
+// Writes little-endian values into a block sized in advance (the shared
+// bounded writer: a write past the block's end writes nothing and clears ok).
+class Tput : public TbyteWriter {
 public:
-  explicit Tput(uint8_t* target) : p(target) {}
-  void u16(uint32_t x) {
-    p[0] = uint8_t(x);
-    p[1] = uint8_t(x >> 8);
-    p += 2;
-  }
-  void u32(uint32_t x) {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(p, &x, 4);
-      p += 4;
-    } else {
-      u16(x);
-      u16(x >> 16);
-    }
-  }
-  void f64(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(p, &b, 8);
-      p += 8;
-    } else {
-      u32(uint32_t(b));
-      u32(uint32_t(b >> 32));
-    }
-  }
-  void zeros(size_t n) {
-    std::memset(p, 0, n);
-    p += n;
-  }
+  Tput(uint8_t* target, size_t size) : TbyteWriter(target, size) {}
   void points(const Txyvalues& l) {
     u32(uint32_t(l.size()));
+    uint8_t* q = take(16 * l.size());
+    if (!q) return;
     if constexpr (std::endian::native == std::endian::little) {
-      if (!l.empty()) std::memcpy(p, l.data(), 16 * l.size());
-      p += 16 * l.size();
+      if (!l.empty()) std::memcpy(q, l.data(), 16 * l.size());
     } else {
-      for (const xyrec& q : l) {
-        f64(q.x);
-        f64(q.y);
+      for (const xyrec& r : l) {
+        storeLeF64(q, r.x);
+        storeLeF64(q + 8, r.y);
+        q += 16;
       }
     }
   }
-  // The values escaped ('\' as "\\", CR as "\r", LF as "\n"), CR LF after each.
+  // The values escaped ('\' as "\\", CR as "\r", LF as "\n"), CR LF after each;
+  // the runs between escapes are copied whole.
   void values(const TStrings& list) {
     for (const std::string& v : list) {
-      for (char c : v) {
-        if (c == '\\' || c == '\r' || c == '\n') {
-          *p++ = '\\';
-          *p++ = c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
-        } else {
-          *p++ = uint8_t(c);
-        }
+      const char* c = v.data();
+      const char* const end = c + v.size();
+      for (;;) {
+        const char* e = c;
+        while (e != end && *e != '\\' && *e != '\r' && *e != '\n') ++e;
+        bytes(c, size_t(e - c));
+        if (e == end) break;
+        u8('\\');
+        u8(*e == '\r' ? 'r' : *e == '\n' ? 'n' : '\\');
+        c = e + 1;
       }
-      *p++ = '\r';
-      *p++ = '\n';
+      u8('\r');
+      u8('\n');
     }
   }
-  uint8_t* p;
 };
 
-// Bounds-checked reading; a read past the end clears ok and gives 0.
-class Tget {
+// Bounds-checked reading (the shared reader: a read past the end clears ok
+// and gives 0), with the point lists of the layout.
+class Tget : public TbyteReader {
 public:
-  Tget(const uint8_t* data, size_t size) : p(data), n(size) {}
-  bool has(size_t k) const { return pos <= n && k <= n - pos; }
-  uint32_t u16() {
-    if (!has(2)) return fail();
-    const uint32_t r = uint32_t(p[pos] | p[pos + 1] << 8);
-    pos += 2;
-    return r;
-  }
-  uint32_t u32() {
-    const uint32_t lo = u16();
-    return lo | u16() << 16;
-  }
-  double f64() {
-    const uint64_t lo = u32();
-    const uint64_t b = lo | uint64_t(u32()) << 32;
-    double d;
-    std::memcpy(&d, &b, 8);
-    return d;
-  }
-  std::string bytes(size_t k) {
-    if (!has(k)) {
-      fail();
-      return {};
-    }
-    std::string s(reinterpret_cast<const char*>(p + pos), k);
-    pos += k;
-    return s;
-  }
+  Tget(const uint8_t* data, size_t size) : TbyteReader(data, size) {}
   bool points(Txyvalues& l) {
     const uint32_t count = u32();
     if (!ok || !has(size_t(count) * 16)) return fail();
@@ -116,18 +68,6 @@ public:
     }
     return ok;
   }
-  uint32_t fail() {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  const uint8_t* data() const { return p; }
-  bool ok = true;
-  size_t pos = 0;
-
-private:
-  const uint8_t* p;
-  size_t n;
 };
 
 // Calls put(unit) for the UTF-16 code units of UTF-8 text `s`, at most
@@ -169,9 +109,9 @@ template <class Put> size_t utf16Units(const std::string& s, size_t limit, Put p
 std::string fromUtf16(const uint8_t* b, size_t units) {
   std::string out;
   for (size_t i = 0; i < units; ++i) {
-    char32_t cp = char16_t(b[2 * i] | b[2 * i + 1] << 8);
+    char32_t cp = loadLe16(b + 2 * i);
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units) {
-      const char32_t lo = char16_t(b[2 * i + 2] | b[2 * i + 3] << 8);
+      const char32_t lo = loadLe16(b + 2 * i + 2);
       if (lo >= 0xDC00 && lo < 0xE000) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
         ++i;
@@ -254,23 +194,13 @@ enum : uint32_t {
   ext_symbol = 1u << 13,
 };
 
-class Tappend {
+class Tappend : public TbyteAppender {
 public:
-  explicit Tappend(std::vector<uint8_t>& target) : v(target) {}
-  void u32(uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
-  }
-  void f64(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    u32(uint32_t(b));
-    u32(uint32_t(b >> 32));
-  }
+  explicit Tappend(std::vector<uint8_t>& target) : TbyteAppender(target) {}
   void text(const std::string& t) {
     u32(uint32_t(t.size()));
-    v.insert(v.end(), t.begin(), t.end());
+    bytes(t);
   }
-  std::vector<uint8_t>& v;
 };
 
 // Builds the extension of `ob` into `out` (cleared first): u32 bytes that
@@ -325,9 +255,8 @@ void buildExtension(const Tgob& ob, std::vector<uint8_t>& out) {
     a.f64(se.insertx);
     a.f64(se.inserty);
   }
-  const uint32_t bytes = uint32_t(out.size() - 4);
-  for (int i = 0; i < 4; ++i) out[size_t(i)] = uint8_t(bytes >> (8 * i));
-  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(mask >> (8 * i));
+  a.patch32(0, uint32_t(out.size() - 4)); // bytes that follow
+  a.patch32(4, mask);
 }
 
 bool touches(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
@@ -566,41 +495,49 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     }
     sizes[size_t(i)] = int32_t(size);
     if (mem.size() < total + size) mem.resize(std::max<size_t>(total + size, mem.size() / 2 * 3));
-    Tput b(mem.data() + total);
+    Tput b(mem.data() + total, size_t(size));
     total += size;
-    b.u32(uint32_t(size));
-    b.u16(uint32_t(ob->fobtype));
-    b.zeros(2);
-    b.f64(ob->x1);
-    b.f64(ob->y2);
-    b.f64(ob->x2);
-    b.f64(ob->y1);
-    b.u32(uint32_t(ob->styleNumber));
-    b.zeros(4);
-    b.f64(ob->textheight);
-    b.f64(ob->textrotation);
-    b.f64(ob->labelRotation);
-    b.f64(ob->labelFactor);
-    b.u32(uint32_t(ob->labelJustify));
-    b.zeros(4);
-    b.f64(ob->labelx);
-    b.f64(ob->labely);
-    b.f64(ob->tipx);
-    b.f64(ob->tipy);
-    b.u32(uint32_t(ob->tipType));
-    b.u32(uint32_t(ob->justifyFlags));
-    b.u32(uint32_t(ob->symbolMultiply));
-    uint8_t* const sizeFields = b.p; // attribute, caption and id bytes, known once written
-    b.zeros(12);
-    uint8_t* const text = b.p;
+    // The fixed head goes through a writer of its own over exactly its
+    // bytes, whose bounds are then known while compiling. Its last 12 bytes,
+    // the attribute, caption and id byte counts, are filled once known.
+    constexpr size_t sizeFields = gobHeadSize - 12;
+    if (uint8_t* const head = b.take(gobHeadSize)) {
+      TbyteWriter h(head, gobHeadSize);
+      h.u32(uint32_t(size));
+      h.u16(uint32_t(ob->fobtype));
+      h.zeros(2);
+      h.f64(ob->x1);
+      h.f64(ob->y2);
+      h.f64(ob->x2);
+      h.f64(ob->y1);
+      h.u32(uint32_t(ob->styleNumber));
+      h.zeros(4);
+      h.f64(ob->textheight);
+      h.f64(ob->textrotation);
+      h.f64(ob->labelRotation);
+      h.f64(ob->labelFactor);
+      h.u32(uint32_t(ob->labelJustify));
+      h.zeros(4);
+      h.f64(ob->labelx);
+      h.f64(ob->labely);
+      h.f64(ob->tipx);
+      h.f64(ob->tipy);
+      h.u32(uint32_t(ob->tipType));
+      h.u32(uint32_t(ob->justifyFlags));
+      h.u32(uint32_t(ob->symbolMultiply));
+      h.zeros(12);
+    }
+    const size_t text = b.pos();
     if (ob->fdataList) b.values(*ob->fdataList);
-    const uint32_t attributeBytes = uint32_t(b.p - text);
+    const uint32_t attributeBytes = uint32_t(b.pos() - text);
     const auto put = [&b](char16_t u) { b.u16(u); };
     const size_t capUnits = utf16Units(ob->fcaption, maxUnits, put);
     const size_t idUnits = utf16Units(ob->fid, maxUnits, put);
-    Tput(sizeFields).u32(attributeBytes);
-    Tput(sizeFields + 4).u16(uint32_t(capUnits * 2));
-    Tput(sizeFields + 6).u16(uint32_t(idUnits * 2));
+    if (b.ok) { // the head was written, so the 12 bytes at sizeFields lie in the record
+      storeLe32(b.data() + sizeFields, attributeBytes);
+      storeLe16(b.data() + sizeFields + 4, uint16_t(capUnits * 2));
+      storeLe16(b.data() + sizeFields + 6, uint16_t(idUnits * 2));
+    }
     switch (ob->fobtype) {
     case o_line:
     case o_multipoint:
@@ -622,10 +559,14 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     default:
       break;
     }
-    std::memcpy(b.p, ext.data(), ext.size());
+    b.bytes(ext.data(), ext.size());
+    if (!b.ok) {
+      seterr("object record larger than its size");
+      return false;
+    }
   }
   mem.resize(total);
-  Tput h(mem.data());
+  Tput h(mem.data(), mem.size());
   h.u32(uint32_t(total));
   h.u16(snapVersion);
   h.zeros(2);
@@ -636,7 +577,7 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
   h.u32(count);
   h.u16(fcolumnsSize);
   h.zeros(2);
-  if (!cols.empty()) std::memcpy(h.p, cols.data(), cols.size());
+  h.bytes(cols.data(), cols.size());
   return true;
 }
 

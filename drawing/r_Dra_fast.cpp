@@ -18,7 +18,6 @@ constexpr uint32_t scanBlock = 64 * 1024;
 constexpr uint64_t farGap = 4096;
 
 using dra::isObjectType;
-using dra::le32;
 
 // The geometry type of a record kind for the scanners; 0 for other kinds.
 int32_t geometryType(int32_t kind) {
@@ -371,10 +370,10 @@ TveryFastDra::TveryFastDra(const std::string& filename)
   }
   blocks = std::make_unique<dra::Tblocks>(*f);
   if (const uint8_t* h = blocks->view(0, dra::headSize)) {
-    x1 = le32(h + 6) / 100.0;
-    y1 = le32(h + 10) / 100.0;
-    x2 = le32(h + 14) / 100.0;
-    y2 = le32(h + 18) / 100.0;
+    x1 = loadLeI32(h + 6) / 100.0;
+    y1 = loadLeI32(h + 10) / 100.0;
+    x2 = loadLeI32(h + 14) / 100.0;
+    y2 = loadLeI32(h + 18) / 100.0;
   }
 }
 
@@ -391,7 +390,7 @@ bool TveryFastDra::getnext() {
   while (size - int64_t(pos) > dra::headSize) {
     const uint8_t* h = blocks->view(pos, dra::headSize);
     if (!h) return false;
-    const int32_t len = le32(h + 2);
+    const int32_t len = loadLeI32(h + 2);
     const uint8_t kind = h[1];
     if (len < dra::headSize || int64_t(pos) + len > size) return false;
     const uint64_t at = pos;
@@ -406,7 +405,7 @@ bool TveryFastDra::getnext() {
     if (type == 0) continue;
     const uint8_t* rec = blocks->view(at, uint32_t(len));
     if (!rec) return false;
-    const size_t offset = size_t(rec[22] | (rec[23] << 8));
+    const size_t offset = size_t(loadLe16(rec + 22));
     const size_t body = size_t(len) - dra::headSize;
     if (offset > body) continue;
     dra::Treader r(rec + dra::headSize, body);
@@ -449,7 +448,7 @@ void TreadDraIni::setname(const std::string& filename) {
   while (pos + 12 < size) {
     const uint8_t* h = b.view(uint64_t(pos), dra::headSize);
     if (!h) return;
-    const int32_t len = le32(h + 2);
+    const int32_t len = loadLeI32(h + 2);
     const uint8_t kind = h[1];
     if (len < dra::headSize || pos + len > size) return;
     if (kind == o_ini) {
@@ -473,10 +472,10 @@ bool DraBounds(const std::string& filename, double& x1, double& y1, double& x2, 
   Treadstream f(filename);
   uint8_t h[dra::headSize];
   if (!f.opened() || f.read(h, dra::headSize) != uint32_t(dra::headSize)) return false;
-  x1 = le32(h + 6) / 100.0;
-  y1 = le32(h + 10) / 100.0;
-  x2 = le32(h + 14) / 100.0;
-  y2 = le32(h + 18) / 100.0;
+  x1 = loadLeI32(h + 6) / 100.0;
+  y1 = loadLeI32(h + 10) / 100.0;
+  x2 = loadLeI32(h + 14) / 100.0;
+  y2 = loadLeI32(h + 18) / 100.0;
   return x2 >= x1 && y2 >= y1;
 }
 
@@ -492,7 +491,7 @@ bool DRAcontains(const std::string& filename, const TtypeSet& types) {
   while (pos + 6 <= size) {
     const uint8_t* h = b.view(uint64_t(pos), 6);
     if (!h) return false;
-    const int32_t len = le32(h + 2);
+    const int32_t len = loadLeI32(h + 2);
     const uint8_t kind = h[1];
     if (len < dra::headSize || pos + len > size) return false;
     int32_t type = geometryType(kind);

@@ -100,13 +100,6 @@ double real48Decode(const uint8_t in[6]) {
   return d;
 }
 
-void Tbytes::f64(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, 8);
-  u32(uint32_t(b));
-  u32(uint32_t(b >> 32));
-}
-
 void Tbytes::real48(double d) {
   uint8_t r[6];
   if (!real48Encode(d, r)) throw std::overflow_error("value too large for a six-byte real");
@@ -119,91 +112,28 @@ void Tbytes::text16(const std::string& utf8) {
   for (char16_t c : u) u16(c);
 }
 
-void Tbytes::put32At(size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + size_t(i)] = uint8_t(x >> (8 * i));
-}
-
-uint8_t Treader::u8() {
-  if (!has(1)) {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  return p[pos++];
-}
-
-uint16_t Treader::u16() {
-  if (!has(2)) {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  const uint16_t r = uint16_t(p[pos] | (p[pos + 1] << 8));
-  pos += 2;
-  return r;
-}
-
-uint32_t Treader::u32() {
-  if (!has(4)) {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  uint32_t r = 0;
-  for (int i = 0; i < 4; ++i) r |= uint32_t(p[pos + size_t(i)]) << (8 * i);
-  pos += 4;
-  return r;
-}
-
-double Treader::f64() {
-  const uint64_t lo = u32();
-  const uint64_t hi = u32();
-  const uint64_t b = lo | (hi << 32);
-  double d;
-  std::memcpy(&d, &b, 8);
-  return d;
-}
-
 double Treader::real48() {
-  if (!has(6)) {
-    ok = false;
-    pos = n;
-    return 0;
-  }
-  const double d = real48Decode(p + pos);
-  pos += 6;
-  return d;
-}
-
-std::string Treader::bytes(size_t count) {
-  if (!has(count)) {
-    ok = false;
-    pos = n;
-    return {};
-  }
-  std::string s(reinterpret_cast<const char*>(p + pos), count);
-  pos += count;
-  return s;
+  const uint8_t* q = take(6);
+  return q ? real48Decode(q) : 0;
 }
 
 std::string Treader::text16() {
   const uint32_t count = u32();
-  if (!ok || !has(size_t(count) * 2)) {
-    ok = false;
-    pos = n;
+  const uint8_t* q = ok ? take(size_t(count) * 2) : nullptr;
+  if (!q) {
+    fail();
     return {};
   }
   std::string out;
   out.reserve(count);
-  const uint8_t* q = p + pos;
   for (uint32_t i = 0; i < count; ++i) {
-    char32_t cp = char32_t(q[2 * i] | (q[2 * i + 1] << 8));
+    char32_t cp = loadLe16(q + 2 * i);
     if (cp < 0x80) {
       out.push_back(char(cp));
       continue;
     }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
-      const char32_t lo = char32_t(q[2 * i + 2] | (q[2 * i + 3] << 8));
+      const char32_t lo = loadLe16(q + 2 * i + 2);
       if (lo >= 0xDC00 && lo < 0xE000) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
         ++i;
@@ -211,17 +141,7 @@ std::string Treader::text16() {
     }
     appendUtf8(out, cp); // a lone surrogate becomes U+FFFD
   }
-  pos += size_t(count) * 2;
   return out;
-}
-
-void Treader::skip(size_t count) {
-  if (!has(count)) {
-    ok = false;
-    pos = n;
-    return;
-  }
-  pos += count;
 }
 
 // ---------------------------------------------------------------------------
@@ -379,7 +299,7 @@ bool skipTrailingTags(Tblocks& f, int64_t& pos, int64_t size, int64_t& extra) {
     if (m[0] == marker) return true;
     const uint8_t* t = pos + 8 <= size ? f.view(uint64_t(pos), 8) : nullptr;
     if (!t) return false;
-    const int32_t tag = le32(t), count = le32(t + 4);
+    const int32_t tag = loadLeI32(t), count = loadLeI32(t + 4);
     const int64_t n = 8 + 2 * int64_t(count);
     if ((tag != 59 && tag != 62 && tag != 63) || count < 0 || pos + n > size) return false;
     extra += n;
@@ -406,10 +326,10 @@ void buildIndex(Tblocks& f, Tindex& ix) {
     return;
   }
   ix.headOk = true;
-  ix.x1 = le32(h + 6) / 100.0;
-  ix.y1 = le32(h + 10) / 100.0;
-  ix.x2 = le32(h + 14) / 100.0;
-  ix.y2 = le32(h + 18) / 100.0;
+  ix.x1 = loadLeI32(h + 6) / 100.0;
+  ix.y1 = loadLeI32(h + 10) / 100.0;
+  ix.x2 = loadLeI32(h + 14) / 100.0;
+  ix.y2 = loadLeI32(h + 18) / 100.0;
   int64_t pos = headSize;
   // After the first records, room for the rest is reserved from their mean length.
   constexpr size_t sample = 1024;
@@ -425,7 +345,7 @@ void buildIndex(Tblocks& f, Tindex& ix) {
       ix.error = "read error at " + std::to_string(pos);
       break;
     }
-    const int32_t len = le32(h + 2);
+    const int32_t len = loadLeI32(h + 2);
     if (len < headSize || pos + len > size) {
       ix.error = "bad record length at " + std::to_string(pos);
       break;
@@ -437,10 +357,10 @@ void buildIndex(Tblocks& f, Tindex& ix) {
     e.kind = h[1];
     if (h[1] == o_version) ix.version = h[10];
     if (isObjectType(e.obType)) {
-      e.v[0] = le32(h + 6);
-      e.v[1] = le32(h + 10);
-      e.v[2] = le32(h + 14);
-      e.v[3] = le32(h + 18);
+      e.v[0] = loadLeI32(h + 6);
+      e.v[1] = loadLeI32(h + 10);
+      e.v[2] = loadLeI32(h + 14);
+      e.v[3] = loadLeI32(h + 18);
       switch (e.obType) {
       case o_point:
         ++ix.pointCnt;
@@ -457,8 +377,8 @@ void buildIndex(Tblocks& f, Tindex& ix) {
       ix.obList.push_back(uint32_t(ix.a.size()));
     } else if (e.obType == o_attribute && len >= headSize + 16) {
       if (const uint8_t* t = f.view(uint64_t(pos) + headSize, 16)) {
-        if (le32(t + 8) == 2) e.v[0] = le32(t + 12);
-        if (le32(t) == 10) e.v[1] = le32(t + 4);
+        if (loadLeI32(t + 8) == 2) e.v[0] = loadLeI32(t + 12);
+        if (loadLeI32(t) == 10) e.v[1] = loadLeI32(t + 4);
       }
     } else if (e.obType == o_ini && len >= headSize + 4) {
       if (const uint8_t* txt = f.view(uint64_t(pos) + 28, uint32_t(len - 28))) {
@@ -572,8 +492,7 @@ void readOldCaption(Treader& r, int32_t type, Tgob& ob, bool bar) {
     r.skip(5);
     const uint32_t len = r.u32();
     caption = r.bytes(len);
-  } else if (s == (pointOrText ? 254 : 0) && r.has(2) &&
-             (first | (r.data()[block + 1] << 8)) >= 254) {
+  } else if (s == (pointOrText ? 254 : 0) && r.has(2) && loadLe16(r.data() + block) >= 254) {
     blockSize = r.u16();
     r.skip(4);
     const uint32_t len = r.u32();

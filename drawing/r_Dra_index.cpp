@@ -44,22 +44,6 @@ constexpr size_t fileHeadSize = 80;
 constexpr size_t entrySize = 32;
 constexpr uint32_t noIni = 0xFFFFFFFFu;
 
-void put32(uint8_t* p, uint32_t x) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(x >> (8 * i));
-}
-void put64(uint8_t* p, uint64_t x) {
-  for (int i = 0; i < 8; ++i) p[i] = uint8_t(x >> (8 * i));
-}
-uint32_t get32(const uint8_t* p) {
-  return uint32_t(le32(p));
-}
-uint64_t get64(const uint8_t* p) {
-  return uint64_t(get32(p)) | uint64_t(get32(p + 4)) << 32;
-}
-double getf64(const uint8_t* p) {
-  return std::bit_cast<double>(get64(p));
-}
-
 // A 64-bit checksum taken in pieces: four interleaved multiply-rotate lanes
 // over 8-byte words (fast enough to check tens of megabytes on every open).
 // `blocks` takes whole 32-byte blocks; `finish` the rest, once.
@@ -69,7 +53,7 @@ public:
       : h{seed, seed ^ 0x1234567ull, seed ^ 0x89ABCDEFull, seed ^ 0x5555ull} {}
   void blocks(const uint8_t* p, size_t n) {
     for (size_t i = 0; i + 32 <= n; i += 32)
-      for (int l = 0; l < 4; ++l) h[l] = std::rotl((h[l] ^ get64(p + i + 8 * l)) * k, 31);
+      for (int l = 0; l < 4; ++l) h[l] = std::rotl((h[l] ^ loadLe64(p + i + 8 * l)) * k, 31);
     total += n;
   }
   uint64_t finish(const uint8_t* p, size_t n) {
@@ -116,20 +100,21 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
   if (!f.opened() || f.size() < int64_t(fileHeadSize) ||
       f.directread(0, h, fileHeadSize) != fileHeadSize)
     return false;
-  if (std::memcmp(h, magic, 4) != 0 || get32(h + 4) != layoutVersion) return false;
-  if (int64_t(get64(h + 8)) != stamp.size || int64_t(get64(h + 16)) != stamp.mtime) return false;
-  const uint64_t n = get32(h + 24);
-  const uint32_t iniLen = get32(h + 64);
+  if (std::memcmp(h, magic, 4) != 0 || loadLe32(h + 4) != layoutVersion) return false;
+  if (int64_t(loadLe64(h + 8)) != stamp.size || int64_t(loadLe64(h + 16)) != stamp.mtime)
+    return false;
+  const uint64_t n = loadLe32(h + 24);
+  const uint32_t iniLen = loadLe32(h + 64);
   const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
   if (uint64_t(f.size()) != fileHeadSize + n * entrySize + iniBytes) return false;
 
   Tindex out;
   out.headOk = true;
-  out.version = int32_t(get32(h + 28));
-  out.x1 = getf64(h + 32);
-  out.y1 = getf64(h + 40);
-  out.x2 = getf64(h + 48);
-  out.y2 = getf64(h + 56);
+  out.version = int32_t(loadLe32(h + 28));
+  out.x1 = loadLeF64(h + 32);
+  out.y1 = loadLeF64(h + 40);
+  out.x2 = loadLeF64(h + 48);
+  out.y2 = loadLeF64(h + 56);
   Tsum first(0);
   first.blocks(h, 64);
   Tsum sum(first.finish(h + 64, 8));
@@ -159,11 +144,11 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
         const uint8_t* e = buf;
         for (size_t i = 0; i < count; ++i, e += entrySize) {
           DraRecord r;
-          r.position = get32(e);
-          r.size = int32_t(get32(e + 4));
-          r.obType = int32_t(get32(e + 8));
+          r.position = loadLe32(e);
+          r.size = int32_t(loadLe32(e + 4));
+          r.obType = int32_t(loadLe32(e + 8));
           r.kind = e[12];
-          for (int k = 0; k < 4; ++k) r.v[k] = int32_t(get32(e + 16 + 4 * k));
+          for (int k = 0; k < 4; ++k) r.v[k] = int32_t(loadLe32(e + 16 + 4 * k));
           out.a.push_back(r);
         }
       }
@@ -208,7 +193,7 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
   const auto* tail = reinterpret_cast<const uint8_t*>(out.iniText.data());
   sum.blocks(tail, out.iniText.size() & ~size_t(31));
   if (sum.finish(tail + (out.iniText.size() & ~size_t(31)), out.iniText.size() & 31) !=
-      get64(h + 72))
+      loadLe64(h + 72))
     return false;
   ix = std::move(out);
   return true;
@@ -225,27 +210,27 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
   }
   uint8_t* h = data.data();
   std::memcpy(h, magic, 4);
-  put32(h + 4, layoutVersion);
-  put64(h + 8, uint64_t(stamp.size));
-  put64(h + 16, uint64_t(stamp.mtime));
-  put32(h + 24, uint32_t(ix.a.size()));
-  put32(h + 28, uint32_t(ix.version));
-  put64(h + 32, std::bit_cast<uint64_t>(ix.x1));
-  put64(h + 40, std::bit_cast<uint64_t>(ix.y1));
-  put64(h + 48, std::bit_cast<uint64_t>(ix.x2));
-  put64(h + 56, std::bit_cast<uint64_t>(ix.y2));
-  put32(h + 64, ix.hasIni ? uint32_t(ix.iniText.size()) : noIni);
+  storeLe32(h + 4, layoutVersion);
+  storeLe64(h + 8, uint64_t(stamp.size));
+  storeLe64(h + 16, uint64_t(stamp.mtime));
+  storeLe32(h + 24, uint32_t(ix.a.size()));
+  storeLe32(h + 28, uint32_t(ix.version));
+  storeLe64(h + 32, std::bit_cast<uint64_t>(ix.x1));
+  storeLe64(h + 40, std::bit_cast<uint64_t>(ix.y1));
+  storeLe64(h + 48, std::bit_cast<uint64_t>(ix.x2));
+  storeLe64(h + 56, std::bit_cast<uint64_t>(ix.y2));
+  storeLe32(h + 64, ix.hasIni ? uint32_t(ix.iniText.size()) : noIni);
   uint8_t* e = h + fileHeadSize;
   for (const DraRecord& r : ix.a) {
-    put32(e, r.position);
-    put32(e + 4, uint32_t(r.size));
-    put32(e + 8, uint32_t(r.obType));
+    storeLe32(e, r.position);
+    storeLe32(e + 4, uint32_t(r.size));
+    storeLe32(e + 8, uint32_t(r.obType));
     e[12] = r.kind;
-    for (int k = 0; k < 4; ++k) put32(e + 16 + 4 * k, uint32_t(r.v[k]));
+    for (int k = 0; k < 4; ++k) storeLe32(e + 16 + 4 * k, uint32_t(r.v[k]));
     e += entrySize;
   }
   if (ix.hasIni) std::memcpy(e, ix.iniText.data(), ix.iniText.size());
-  put64(h + 72, fileChecksum(h, h + fileHeadSize, data.size() - fileHeadSize));
+  storeLe64(h + 72, fileChecksum(h, h + fileHeadSize, data.size() - fileHeadSize));
 
   // Written under a name of its own and moved into place, so that a reader
   // never sees half a file and two writers never mix their bytes.

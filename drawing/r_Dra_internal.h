@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the drawing-file writer, readers and scanners: the
-// six-byte real, little-endian byte assembly and bounds-checked reading, the
+// six-byte real, record assembly and bounds-checked record reading, the
 // system code page, the index walk and the decoding of object and attribute
 // records. Not part of the public interface.
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/r_Dra.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -27,12 +28,6 @@ inline bool isObjectType(int32_t t) {
   return t == o_point || t == o_line || t == o_polyGon || t == o_multiline || t == o_text;
 }
 
-// Little-endian int32 at `b`.
-inline int32_t le32(const uint8_t* b) {
-  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                 uint32_t(b[3]) << 24);
-}
-
 // Whether an object record's bounds touch or overlap the box, given with
 // bx1 <= bx2 and by1 <= by2.
 inline bool boundsTouch(const DraRecord& e, double bx1, double by1, double bx2, double by2) {
@@ -48,55 +43,28 @@ inline bool boundsTouch(const DraRecord& e, double bx1, double by1, double bx2, 
 bool real48Encode(double v, uint8_t out[6]);
 double real48Decode(const uint8_t in[6]);
 
-// Little-endian record assembly.
-class Tbytes {
+// Little-endian record assembly: the shared appender's numbers and bytes,
+// and the drawing file's own six-byte reals and UTF-16 texts.
+class Tbytes : public TbyteAppender {
 public:
-  std::vector<uint8_t>& v;
-  explicit Tbytes(std::vector<uint8_t>& target) : v(target) {}
-  void u8(uint32_t x) { v.push_back(uint8_t(x)); }
-  void u16(uint32_t x) {
-    u8(x);
-    u8(x >> 8);
-  }
-  void u32(uint32_t x) {
-    u16(x);
-    u16(x >> 16);
-  }
-  void i32(int32_t x) { u32(uint32_t(x)); }
-  void f64(double d);
+  explicit Tbytes(std::vector<uint8_t>& target) : TbyteAppender(target) {}
   // Throws std::overflow_error for a value the format cannot hold.
   void real48(double d);
-  void bytes(const std::string& s) { v.insert(v.end(), s.begin(), s.end()); }
   // int32 count of UTF-16 code units, then the units.
   void text16(const std::string& utf8);
-  void put32At(size_t at, uint32_t x);
+  // Rewrites 4 bytes already appended; nothing when they lie past the end.
+  void put32At(size_t at, uint32_t x) { patch32(at, x); }
 };
 
-// Bounds-checked little-endian reading of one record; a read past the end
-// gives 0 and clears ok.
-class Treader {
+// Bounds-checked little-endian reading of one record (the shared reader: a
+// read past the end gives 0 and clears ok), with the drawing file's six-byte
+// reals and UTF-16 texts.
+class Treader : public TbyteReader {
 public:
-  Treader(const uint8_t* data, size_t size) : p(data), n(size) {}
-  bool ok = true;
-  size_t pos = 0;
-  bool has(size_t count) const { return pos <= n && count <= n - pos; }
-  uint8_t u8();
-  uint16_t u16();
-  uint32_t u32();
-  int32_t i32() { return int32_t(u32()); }
-  int16_t i16() { return int16_t(u16()); }
-  double f64();
+  Treader(const uint8_t* data, size_t size) : TbyteReader(data, size) {}
   double real48();
-  std::string bytes(size_t count);
   // int32 count of UTF-16 code units, then the units, as UTF-8.
   std::string text16();
-  void skip(size_t count);
-  size_t size() const { return n; }
-  const uint8_t* data() const { return p; }
-
-private:
-  const uint8_t* p;
-  size_t n;
 };
 
 // Windows-1252, the system code page of drawing-file captions and ids.

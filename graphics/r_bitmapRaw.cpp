@@ -1,12 +1,9 @@
 // TrawBitmap24, Tbm24 and TbitmapMono: size and lazy pixel memory, pixel
 // access, tone changes, compositing, device-context output and BMP transfer.
 //
-// BMP layout written and read (little-endian):
-//   0  u16 "BM"            2  u32 file size          6  u16, u16 reserved (0)
-//  10  u32 pixel offset   14  u32 info size (40)    18  i32 width
-//  22  i32 height (> 0: rows bottom-up)            26  u16 planes (1)
-//  28  u16 bits per pixel (24 or 1)                30  u32 compression (0)
-//  34  u32 image size     38  i32, i32 pixels/metre 46  u32, u32 colour counts
+// BMP layout written and read: the file header and the 40-byte info header
+// (layout in platform/imaging/bmp_header.h; info size 40, planes 1, 24 or 1
+// bits per pixel, no compression, height > 0: rows bottom-up), then
 //  54  1-bit only: two colour entries B, G, R, 0 (black, white)
 //  54 (24-bit) or 62 (1-bit): rows of rowL bytes, bottom row first.
 #include "graphics/r_bitmapRaw.h"
@@ -17,9 +14,11 @@
 #include <filesystem>
 
 #include "foundation/r_fileBase.h"
+#include "platform/core/byte_order.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/imaging/bmp_header.h"
 #include "platform/vcl/clipboard.h"
 
 namespace korvane {
@@ -28,6 +27,53 @@ namespace {
 
 constexpr uint16_t bmType = 19778; // "BM"
 constexpr int64_t maxImageBytes = int64_t(1) << 31;
+
+// The headers as the bitmaps keep them, and back.
+TbmpHeaders toHeaders(const TbmFileHeader& f, const TbmInfoHeader& i) {
+  TbmpHeaders h;
+  h.fileSize = f.bfSize;
+  h.reserved1 = f.bfReserved1;
+  h.reserved2 = f.bfReserved2;
+  h.pixelOffset = f.bfOffBits;
+  h.infoSize = i.biSize;
+  h.width = i.biWidth;
+  h.height = i.biHeight;
+  h.planes = i.biPlanes;
+  h.bitCount = i.biBitCount;
+  h.compression = i.biCompression;
+  h.imageSize = i.biSizeImage;
+  h.xPelsPerMeter = i.biXPelsPerMeter;
+  h.yPelsPerMeter = i.biYPelsPerMeter;
+  h.coloursUsed = i.biClrUsed;
+  h.coloursImportant = i.biClrImportant;
+  return h;
+}
+
+void fromHeaders(const TbmpHeaders& h, TbmFileHeader& f, TbmInfoHeader& i) {
+  f.bfType = bmType;
+  f.bfSize = h.fileSize;
+  f.bfReserved1 = h.reserved1;
+  f.bfReserved2 = h.reserved2;
+  f.bfOffBits = h.pixelOffset;
+  i.biSize = h.infoSize;
+  i.biWidth = h.width;
+  i.biHeight = h.height;
+  i.biPlanes = h.planes;
+  i.biBitCount = h.bitCount;
+  i.biCompression = h.compression;
+  i.biSizeImage = h.imageSize;
+  i.biXPelsPerMeter = h.xPelsPerMeter;
+  i.biYPelsPerMeter = h.yPelsPerMeter;
+  i.biClrUsed = h.coloursUsed;
+  i.biClrImportant = h.coloursImportant;
+}
+
+// The 54 header bytes of `f` and `i` at out; the type field as kept (0 in a
+// bitmap never sized).
+void putHeaders(const TbmFileHeader& f, const TbmInfoHeader& i, uint8_t* out) {
+  writeBmpHeaders(toHeaders(f, i), out);
+  storeLe16(out, f.bfType);
+}
 
 int32_t roundi(double v) {
   return int32_t(std::nearbyint(v));
@@ -632,9 +678,10 @@ bool TrawBitmap24::loadBytes(const uint8_t* data, size_t size) {
   }
   TbmFileHeader f;
   TbmInfoHeader ih;
-  std::memcpy(&f, data, 14);
-  std::memcpy(&ih, data + 14, 40);
-  if (f.bfType != bmType || ih.biSize < 40) {
+  TbmpHeaders hd;
+  const bool bm = readBmpHeaders(data, size, hd);
+  fromHeaders(hd, f, ih);
+  if (!bm || ih.biSize < 40) {
     seterr("not a BMP file");
     return false;
   }
@@ -699,8 +746,7 @@ void TrawBitmap24::loadfromMem(const std::vector<uint8_t>& m) {
 bool TrawBitmap24::saveToMem(std::vector<uint8_t>& m) {
   try {
     m.assign(size_t(fImageSize) + 54, 0);
-    std::memcpy(m.data(), &fh, 14);
-    std::memcpy(m.data() + 14, &bi.bmiHeader, 40);
+    putHeaders(fh, bi.bmiHeader, m.data());
     if (!fpt) return false;
     std::memcpy(m.data() + 54, fpt, size_t(fImageSize));
     return true;
@@ -976,9 +1022,9 @@ void TbitmapMono::Draw(Tdc* dc, int32_t x, int32_t y) {
 
 void TbitmapMono::saveToMem(std::vector<uint8_t>& m) {
   m.assign(size_t(fImageSize) + 62, 0);
-  std::memcpy(m.data(), &fh, 14);
-  std::memcpy(m.data() + 14, &bi.bmiHeader, 40);
-  std::memcpy(m.data() + 54, colours, 8);
+  putHeaders(fh, bi.bmiHeader, m.data());
+  storeLe32(m.data() + 54, colours[0]);
+  storeLe32(m.data() + 58, colours[1]);
   if (fpt) std::memcpy(m.data() + 62, fpt, size_t(fImageSize));
 }
 
@@ -1000,11 +1046,13 @@ bool TbitmapMono::LoadFromMem(const std::vector<uint8_t>& m) {
   }
   TbmFileHeader f;
   TbmInfoHeader ih;
-  std::memcpy(&f, m.data(), 14);
-  std::memcpy(&ih, m.data() + 14, 40);
+  TbmpHeaders hd;
+  // A 12-byte core header is refused: only the 40-byte layout is read here.
+  const bool bm = readBmpHeaders(m.data(), m.size(), hd) && hd.infoSize != 12;
+  fromHeaders(hd, f, ih);
   const int64_t rl = ((int64_t(ih.biWidth) + 7) / 8 + 3) / 4 * 4;
-  if (f.bfType != bmType || ih.biBitCount != 1 || ih.biCompression != 0 || ih.biWidth <= 0 ||
-      ih.biHeight <= 0 || rl * ih.biHeight >= maxImageBytes) {
+  if (!bm || ih.biBitCount != 1 || ih.biCompression != 0 || ih.biWidth <= 0 || ih.biHeight <= 0 ||
+      rl * ih.biHeight >= maxImageBytes) {
     seterr("not a bottom-up 1-bit BMP");
     return false;
   }
@@ -1017,7 +1065,8 @@ bool TbitmapMono::LoadFromMem(const std::vector<uint8_t>& m) {
   fh = f;
   bi = TbmInfo{};
   bi.bmiHeader = ih;
-  std::memcpy(colours, m.data() + 54, 8);
+  colours[0] = loadLe32(m.data() + 54);
+  colours[1] = loadLe32(m.data() + 58);
   fwidth = ih.biWidth;
   fheight = ih.biHeight;
   rowL = int32_t(rl);

@@ -14,6 +14,7 @@
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_imageFiles_internal.h"
+#include "platform/core/byte_order.h"
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_library.h"
 #include "platform/shell/sh_process.h"
@@ -105,10 +106,6 @@ std::u16string utf16(const std::string& s) {
   return out;
 }
 
-uint32_t be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 // Codestream from position pos: SOC (FF 4F), then SIZ (FF 51): 16-bit length,
 // 16-bit Rsiz, 32-bit Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz,
 // 16-bit Csiz; all big-endian.
@@ -116,12 +113,13 @@ bool sizFrom(imgfile::Tsource& src, int64_t pos, int32_t& w, int32_t& h, int32_t
   uint8_t b[42];
   if (!src.readAt(pos, b, 42) || b[0] != 0xFF || b[1] != 0x4F || b[2] != 0xFF || b[3] != 0x51)
     return imgfile::fail("no JPEG 2000 size marker");
-  const uint32_t xs = be32(b + 8), ys = be32(b + 12), xo = be32(b + 16), yo = be32(b + 20);
+  const uint32_t xs = loadBe32(b + 8), ys = loadBe32(b + 12), xo = loadBe32(b + 16),
+                 yo = loadBe32(b + 20);
   if (xs <= xo || ys <= yo || xs - xo > 0x7FFFFFFF || ys - yo > 0x7FFFFFFF)
     return imgfile::fail("JPEG 2000 header gives an invalid size");
   w = int32_t(xs - xo);
   h = int32_t(ys - yo);
-  bands = b[40] << 8 | b[41];
+  bands = loadBe16(b + 40);
   return true;
 }
 
@@ -141,11 +139,11 @@ bool GetJP2Size(const std::string& name, int32_t& width, int32_t& height, int32_
   for (int guard = 0; guard < 10000; ++guard) {
     uint8_t bx[16];
     if (!src.readAt(pos, bx, 8)) break;
-    uint64_t len = be32(bx);
+    uint64_t len = loadBe32(bx);
     int64_t head = 8;
     if (len == 1) {
       if (!src.readAt(pos + 8, bx + 8, 8)) break;
-      len = uint64_t(be32(bx + 8)) << 32 | be32(bx + 12);
+      len = loadBe64(bx + 8);
       head = 16;
     } else if (len == 0) {
       len = uint64_t(src.size() - pos);

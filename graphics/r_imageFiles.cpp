@@ -1,6 +1,6 @@
 // Image file probing: getfiletype, isJpeg, isPNG, GetJPGSize, GetPNGSize,
 // GetBmpSize, GetTifSize, getTiffDepth, recognised; and the bounds-checked
-// source and TIFF directory walker shared with the georeferencing readers.
+// source and TIFF directory chain shared with the georeferencing readers.
 #include "graphics/r_imageFiles.h"
 
 #include <algorithm>
@@ -12,6 +12,9 @@
 
 #include "foundation/r_base.h"
 #include "graphics/r_imageFiles_internal.h"
+#include "platform/core/byte_order.h"
+#include "platform/core/pl_error.h"
+#include "platform/imaging/bmp_header.h"
 
 namespace korvane {
 
@@ -27,19 +30,6 @@ bool openIn(const std::string& name, std::ifstream& f) {
   f.open(name, std::ios::binary);
   if (!f) return imgfile::fail("cannot open \"" + name + "\"");
   return true;
-}
-
-uint16_t be16(const uint8_t* p) {
-  return uint16_t(p[0] << 8 | p[1]);
-}
-uint32_t be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-uint16_t le16(const uint8_t* p) {
-  return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 } // namespace
@@ -76,216 +66,52 @@ bool Tsource::readAt(int64_t pos, void* out, size_t n) {
   return true;
 }
 
-int32_t tifTypeSize(uint16_t type) {
-  switch (type) {
-  case 1:
-  case 2:
-  case 6:
-  case 7:
-    return 1;
-  case 3:
-  case 8:
-    return 2;
-  case 4:
-  case 9:
-  case 11:
-  case 13:
-    return 4;
-  case 5:
-  case 10:
-  case 12:
-  case 16:
-  case 17:
-  case 18:
-    return 8;
-  default:
-    return 0;
-  }
-}
-
-uint16_t TtifWalker::get16(const uint8_t* p) const {
-  return fbig ? be16(p) : le16(p);
-}
-uint32_t TtifWalker::get32(const uint8_t* p) const {
-  return fbig ? be32(p) : le32(p);
-}
-uint64_t TtifWalker::get64(const uint8_t* p) const {
-  const uint64_t a = get32(p), b = get32(p + 4);
-  return fbig ? a << 32 | b : b << 32 | a;
-}
-
-// Classic header, 8 bytes: byte order "II" (little-endian) or "MM"
-// (big-endian), 16-bit 42, 32-bit offset of the first directory. BigTIFF
-// header, 16 bytes: byte order, 16-bit 43, 16-bit offset size 8, 16-bit 0,
-// 64-bit offset of the first directory. All in the file's byte order.
 bool TtifWalker::begin() {
-  uint8_t h[16];
-  if (!fsrc.readAt(0, h, 8)) return fail("TIFF header cut short");
-  if (h[0] == 'M' && h[1] == 'M')
-    fbig = true;
-  else if (h[0] == 'I' && h[1] == 'I')
-    fbig = false;
-  else
-    return fail("not a TIFF file (no byte-order mark)");
-  const uint16_t version = get16(h + 2);
-  if (version == 43) {
-    if (!fsrc.readAt(8, h + 8, 8)) return fail("BigTIFF header cut short");
-    if (get16(h + 4) != 8 || get16(h + 6) != 0) return fail("BigTIFF header has a bad offset size");
-    const uint64_t first = get64(h + 8);
-    if (first > uint64_t(fsrc.size())) return fail("TIFF directory offset lies outside the file");
-    fbigTiff = true;
-    fnext = int64_t(first);
-  } else if (version == 42) {
-    fbigTiff = false;
-    fnext = get32(h + 4);
-  } else {
-    return fail("not a TIFF file (version " + std::to_string(version) + ")");
+  if (!fwalk.header()) return fail(platform::lastError());
+  if (fwalk.bigTiff()) {
+    if (fwalk.bigTiffReserved() != 0) return fail("BigTIFF header has a bad offset size");
+    if (fwalk.firstDirectory() > uint64_t(fsrc.size()))
+      return fail("TIFF directory offset lies outside the file");
   }
+  fnext = int64_t(fwalk.firstDirectory());
   if (fnext == 0) return fail("TIFF file has no image directory");
   fvisited.clear();
   return true;
 }
 
-// Classic directory: 16-bit entry count, count x 12-byte entries (16-bit tag,
-// 16-bit type, 32-bit count, 32-bit value or offset), 32-bit offset of the
-// next one. BigTIFF: 64-bit count, 20-byte entries (16-bit tag, 16-bit type,
-// 64-bit count, 64-bit value or offset), 64-bit next offset. A value of at
-// most 4 bytes (8 in BigTIFF) lies in the entry itself.
 bool TtifWalker::next(std::vector<TtifEntry>& entries, bool& atEnd) {
   entries.clear();
   atEnd = fnext == 0;
   if (atEnd) return false;
-  if (std::find(fvisited.begin(), fvisited.end(), fnext) != fvisited.end()) {
-    atEnd = false;
+  if (std::find(fvisited.begin(), fvisited.end(), fnext) != fvisited.end())
     return fail("TIFF directory chain loops back on itself");
-  }
   if (int32_t(fvisited.size()) >= kMaxDirectories) return fail("TIFF has too many directories");
   fvisited.push_back(fnext);
-  const int64_t countSize = fbigTiff ? 8 : 2, entrySize = fbigTiff ? 20 : 12,
-                nextSize = fbigTiff ? 8 : 4, inlineSize = fbigTiff ? 8 : 4;
-  uint8_t cnt[8];
-  if (!fsrc.readAt(fnext, cnt, size_t(countSize)))
-    return fail("TIFF directory offset lies outside the file");
-  const uint64_t n = fbigTiff ? get64(cnt) : get16(cnt);
-  // The count is checked against the bytes the file holds before any memory is taken.
-  const int64_t room = fsrc.size() - fnext - countSize - nextSize;
-  if (room < 0 || n > uint64_t(room / entrySize))
-    return fail("TIFF directory runs past the end of the file");
-  std::vector<uint8_t> raw(size_t(n * entrySize + nextSize));
-  if (!fsrc.readAt(fnext + countSize, raw.data(), raw.size()))
-    return fail("TIFF directory runs past the end of the file");
-  entries.reserve(size_t(n));
-  for (uint64_t i = 0; i < n; ++i) {
-    const uint8_t* p = raw.data() + size_t(i * entrySize);
-    TtifEntry e;
-    e.tag = get16(p);
-    e.type = get16(p + 2);
-    e.count = fbigTiff ? get64(p + 4) : get32(p + 4);
-    const int32_t sz = tifTypeSize(e.type);
-    const bool inl = sz > 0 && e.count <= uint64_t(inlineSize / sz);
-    const uint8_t* vf = p + (fbigTiff ? 12 : 8);
-    const uint64_t off = fbigTiff ? get64(vf) : get32(vf);
-    if (inl)
-      e.valuePos = fnext + countSize + int64_t(i) * entrySize + (fbigTiff ? 12 : 8);
-    else
-      e.valuePos = off > uint64_t(INT64_MAX) ? -1 : int64_t(off);
-    entries.push_back(e);
-  }
-  const uint8_t* nx = raw.data() + size_t(n * entrySize);
-  const uint64_t nextOff = fbigTiff ? get64(nx) : get32(nx);
+  TtiffDirectory d;
+  if (!fwalk.directory(uint64_t(fnext), d)) return fail(platform::lastError());
+  if (d.nextMissing) return fail("TIFF directory runs past the end of the file");
+  entries = std::move(d.entries);
   // An offset past the end is kept just past it, so that the next read fails.
-  fnext = int64_t(std::min<uint64_t>(nextOff, uint64_t(fsrc.size()) + 1));
+  fnext = int64_t(std::min<uint64_t>(d.next, uint64_t(fsrc.size()) + 1));
   return true;
-}
-
-// True when count values of the entry lie wholly inside the file; checked
-// before any buffer is sized by the count.
-bool TtifWalker::fits(const TtifEntry& e, uint64_t count) const {
-  const int32_t sz = tifTypeSize(e.type);
-  if (sz == 0 || e.valuePos < 0 || e.valuePos > fsrc.size()) return false;
-  return count <= uint64_t(fsrc.size() - e.valuePos) / uint64_t(sz);
 }
 
 bool TtifWalker::numbers(const TtifEntry& e, std::vector<double>& out, uint32_t maxCount) {
   out.clear();
-  const int32_t sz = tifTypeSize(e.type);
-  if (sz == 0 || e.type == 2 || e.type == 7)
+  if (tiffTypeSize(e.type) == 0 || e.type == 2 || e.type == 7)
     return fail("TIFF tag " + std::to_string(e.tag) + " does not hold numbers");
-  const uint32_t n = uint32_t(std::min<uint64_t>(e.count, maxCount));
-  // The whole value, not only the part read, must lie inside the file.
-  if (n == 0 || !fits(e, e.count))
+  if (e.count == 0 || maxCount == 0 || !fwalk.numbers(e, out, maxCount))
     return fail("TIFF tag " + std::to_string(e.tag) + " value lies outside the file");
-  std::vector<uint8_t> raw(size_t(n) * sz);
-  if (!fsrc.readAt(e.valuePos, raw.data(), raw.size()))
-    return fail("TIFF tag " + std::to_string(e.tag) + " value lies outside the file");
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t* p = raw.data() + size_t(i) * sz;
-    double v = 0;
-    switch (e.type) {
-    case 1:
-      v = p[0];
-      break;
-    case 6:
-      v = int8_t(p[0]);
-      break;
-    case 3:
-      v = get16(p);
-      break;
-    case 8:
-      v = int16_t(get16(p));
-      break;
-    case 4:
-      v = get32(p);
-      break;
-    case 9:
-      v = int32_t(get32(p));
-      break;
-    case 5:
-    case 10: {
-      const double a = e.type == 5 ? double(get32(p)) : double(int32_t(get32(p)));
-      const double b = e.type == 5 ? double(get32(p + 4)) : double(int32_t(get32(p + 4)));
-      v = b == 0 ? 0 : a / b;
-      break;
-    }
-    case 11: {
-      const uint32_t bits = get32(p);
-      float f;
-      std::memcpy(&f, &bits, 4);
-      v = f;
-      break;
-    }
-    case 12: {
-      const uint64_t bits = get64(p);
-      std::memcpy(&v, &bits, 8);
-      break;
-    }
-    case 13:
-      v = get32(p);
-      break;
-    case 16:
-    case 18:
-      v = double(get64(p));
-      break;
-    case 17:
-      v = double(int64_t(get64(p)));
-      break;
-    }
-    out.push_back(v);
-  }
   return true;
 }
 
 bool TtifWalker::text(const TtifEntry& e, std::string& out) {
   out.clear();
   if (e.type != 2) return fail("TIFF tag " + std::to_string(e.tag) + " does not hold text");
-  if (e.count == 0) return true;
-  if (!fits(e, e.count))
+  std::string s;
+  if (!fwalk.valueBytes(e, s))
     return fail("TIFF tag " + std::to_string(e.tag) + " text lies outside the file");
-  std::string s(size_t(e.count), '\0');
-  if (!fsrc.readAt(e.valuePos, s.data(), s.size()))
-    return fail("TIFF tag " + std::to_string(e.tag) + " text lies outside the file");
-  const size_t nul = s.find('\0');
-  out = s.substr(0, nul);
+  out = s.substr(0, s.find('\0'));
   return true;
 }
 
@@ -376,8 +202,8 @@ bool GetJPGSize(std::istream& s, int32_t& width, int32_t& height) {
     } else if (c >= 0xC0 && c <= 0xC3) {
       uint8_t f[6];
       if (!src.readAt(pos + 3, f, 6)) break;
-      height = be16(f);
-      width = be16(f + 2);
+      height = loadBe16(f);
+      width = loadBe16(f + 2);
       lastDepth = 8 * f[4];
       s.clear();
       s.seekg(pos + 9);
@@ -387,7 +213,7 @@ bool GetJPGSize(std::istream& s, int32_t& width, int32_t& height) {
     } else {
       uint8_t l[2];
       if (!src.readAt(pos, l, 2)) break;
-      const int32_t len = be16(l);
+      const int32_t len = loadBe16(l);
       if (len < 2) return fin("JPEG segment length below 2");
       pos += len;
       if (pos > size) return fin("JPEG segment runs past the end of the file");
@@ -412,7 +238,7 @@ bool GetPNGSize(std::istream& s, int32_t& width, int32_t& height) {
     return imgfile::fail("not a PNG file");
   if (!src.readAt(8, h + 8, 16) || std::memcmp(h + 12, "IHDR", 4) != 0)
     return imgfile::fail("PNG file has no header chunk");
-  const uint32_t w = be32(h + 16), ht = be32(h + 20);
+  const uint32_t w = loadBe32(h + 16), ht = loadBe32(h + 20);
   if (w == 0 || ht == 0 || w > 0x7FFFFFFFu || ht > 0x7FFFFFFFu)
     return imgfile::fail("PNG header gives an invalid size");
   width = int32_t(w);
@@ -425,30 +251,29 @@ bool GetPNGSize(const std::string& name, int32_t& width, int32_t& height) {
   return openIn(name, f) && GetPNGSize(f, width, height);
 }
 
-// BMP, little-endian: file header 14 bytes beginning "BM", then the
-// information header whose first 32 bits are its size. A 40-byte or larger
-// header holds the 32-bit width at offset 18, the 32-bit height at 22
-// (negative: rows top-down) and the 16-bit bit count at 28; the 12-byte OS/2
-// header holds 16-bit width, height and bit count at 18, 20, 24. A width or
-// height of 0, a height of -2^31 (no top-down twin) or a bit count that no
-// BMP uses is refused.
+// BMP: the file and information headers (layout in
+// platform/imaging/bmp_header.h), the 12-byte OS/2 header's 16-bit height
+// read as signed. A width or height of 0, a height of -2^31 (no top-down
+// twin) or a bit count that no BMP uses is refused.
 bool GetBmpSize(std::istream& s, int32_t& width, int32_t& height, int32_t& depth) {
   imgfile::clearError();
   imgfile::Tsource src(s);
   uint8_t h[30];
   if (!src.readAt(0, h, 26)) return imgfile::fail("BMP header cut short");
-  if (h[0] != 'B' || h[1] != 'M') return imgfile::fail("not a BMP file (no \"BM\" signature)");
-  const uint32_t hsize = le32(h + 14);
+  TbmpHeaders hd;
+  if (!readBmpHeaders(h, 26, hd)) return imgfile::fail("not a BMP file (no \"BM\" signature)");
+  const uint32_t hsize = hd.infoSize;
   int32_t w, ht, bits;
   if (hsize == 12) {
-    w = le16(h + 18);
-    ht = int16_t(le16(h + 20));
-    bits = le16(h + 24);
+    w = hd.width;
+    ht = int16_t(uint16_t(hd.height));
+    bits = hd.bitCount;
   } else if (hsize >= 40) {
     if (!src.readAt(26, h + 26, 4)) return imgfile::fail("BMP header cut short");
-    w = int32_t(le32(h + 18));
-    ht = int32_t(le32(h + 22));
-    bits = le16(h + 28);
+    readBmpHeaders(h, 30, hd);
+    w = hd.width;
+    ht = hd.height;
+    bits = hd.bitCount;
   } else {
     return imgfile::fail("BMP information header of " + std::to_string(hsize) + " bytes");
   }

@@ -1,11 +1,14 @@
 #pragma once
 // Shared by the image probing and georeferencing sources: a bounds-checked
-// reader over a byte stream, the TIFF directory walker and the module's error
-// text. Not for use outside graphics/.
+// reader over a byte stream, the TIFF directory chain (read through the
+// imaging layer's walk) and the module's error text. Not for use outside
+// graphics/.
 #include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
+
+#include "platform/imaging/tiff_tags.h"
 
 namespace korvane::imgfile {
 
@@ -31,21 +34,30 @@ private:
   int64_t fpos = 0;
 };
 
-// One entry of a TIFF image directory (12 bytes, 20 in BigTIFF), with the
-// position of its value.
-struct TtifEntry {
-  uint16_t tag = 0;
-  uint16_t type = 0;
-  uint64_t count = 0;
-  int64_t valuePos = 0; // where the value lies: inside the entry or at its offset
+// One entry of a TIFF image directory, as the imaging layer's walk reads it.
+using TtifEntry = TtiffEntry;
+
+// Tsource as the imaging layer's random-access source.
+class TsourceBytes : public TbyteSource {
+public:
+  explicit TsourceBytes(Tsource& s) : fs(s) {}
+  uint64_t size() const override { return uint64_t(fs.size()); }
+  bool read(uint64_t off, void* buf, size_t n) const override {
+    return off <= uint64_t(INT64_MAX) && fs.readAt(int64_t(off), buf, n);
+  }
+
+private:
+  Tsource& fs;
 };
 
-// Walks the directory chain of a classic TIFF or a BigTIFF. Offsets, counts
-// and values are checked against the file before anything is allocated for
-// them; a chain that loops or runs past 1,000 directories ends with an error.
+// Walks the directory chain of a classic TIFF or a BigTIFF through the
+// imaging layer's directory walk, with the probes' rules: a directory must
+// end with its next-directory offset inside the file, and a chain that loops
+// or runs past 1,000 directories ends with an error. Causes are recorded
+// with fail.
 class TtifWalker {
 public:
-  explicit TtifWalker(Tsource& src) : fsrc(src) {}
+  explicit TtifWalker(Tsource& src) : fsrc(src), fbytes(src), fwalk(fbytes) {}
   // Reads the header: "II" or "MM", then 42 and the 32-bit offset of the
   // first directory, or 43 (BigTIFF), 8, 0 and a 64-bit offset.
   bool begin();
@@ -53,22 +65,18 @@ public:
   // (atEnd true) or on an error (atEnd false, cause recorded).
   bool next(std::vector<TtifEntry>& entries, bool& atEnd);
   // The values of an entry as numbers, at most maxCount of them. Types BYTE,
-  // SHORT, LONG, RATIONAL, their signed forms, FLOAT and DOUBLE.
+  // SHORT, LONG, RATIONAL, their signed forms, FLOAT and DOUBLE; the whole
+  // value must lie in the file, and hold one value at least.
   bool numbers(const TtifEntry& e, std::vector<double>& out, uint32_t maxCount = 64);
-  // The text of an ASCII entry without its final NUL.
+  // The text of an ASCII entry up to its first NUL.
   bool text(const TtifEntry& e, std::string& out);
-  bool bigEndian() const { return fbig; }
-  bool bigTiff() const { return fbigTiff; }
+  bool bigEndian() const { return fwalk.order() == TbyteOrder::big; }
+  bool bigTiff() const { return fwalk.bigTiff(); }
 
 private:
-  uint16_t get16(const uint8_t* p) const;
-  uint32_t get32(const uint8_t* p) const;
-  uint64_t get64(const uint8_t* p) const;
-  bool fits(const TtifEntry& e, uint64_t count) const;
-
   Tsource& fsrc;
-  bool fbig = false;
-  bool fbigTiff = false;         // 64-bit offsets and counts
+  TsourceBytes fbytes;
+  TtiffTagWalker fwalk;
   int64_t fnext = 0;             // offset of the next directory; 0 at the end
   std::vector<int64_t> fvisited; // directories read, to stop loops
 };
@@ -82,9 +90,5 @@ struct TtifLayout {
   bool take(uint16_t tag, double v);
 };
 bool tifLayoutTag(uint16_t tag);
-
-// Bytes of one value of a TIFF field type (BigTIFF's 64-bit types included);
-// 0 for an unknown type.
-int32_t tifTypeSize(uint16_t type);
 
 } // namespace korvane::imgfile

@@ -10,10 +10,12 @@
 #include <iterator>
 
 #include "graphics/r_webTiles.h"
+#include "platform/core/byte_order.h"
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
+#include "platform/imaging/bmp_header.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
 
@@ -21,25 +23,11 @@ namespace korvane {
 
 namespace {
 
-constexpr uint16_t kBmType = 19778;                  // "BM"
 constexpr int64_t kMaxImageBytes = int64_t(1) << 31; // largest pixel memory read
 constexpr uint32_t kWhite = 0xFFFFFF;                // palette entry 0x00RRGGBB
 
 int32_t roundi(double v) {
   return int32_t(std::nearbyint(v));
-}
-
-uint16_t le16(const uint8_t* p) {
-  return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void put16(std::vector<uint8_t>& m, size_t at, uint32_t v) {
-  m[at] = uint8_t(v), m[at + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t>& m, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) m[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
 Tbgr fromPal(uint32_t e) {
@@ -144,25 +132,22 @@ bool Tbmp::loadFromBitmap(const TdibSection& source) {
   return adopt(std::move(bm));
 }
 
-// BMP file, all fields little-endian:
-//   0  uint16 "BM"; 2 uint32 file size; 6 two uint16 reserved; 10 uint32 pixel offset
-//   14 uint32 info header size (40 or more); 18 int32 width; 22 int32 height
-//      (negative: rows top-down); 26 uint16 planes; 28 uint16 bits a pixel;
-//      30 uint32 compression (0: none); 34 uint32 image size; 38, 42 int32
-//      resolutions; 46 uint32 colours used (0: all); 50 uint32 colours important
-//   14 + info header size: palette of 4-byte entries B, G, R, 0 (1 and 8 bits)
-//   pixel offset: rows padded to 4 bytes, bottom row first unless top-down.
+// BMP file: the file and info headers (layout in platform/imaging/bmp_header.h,
+// an info header of 40 bytes or more read here), then at 14 + info header size
+// a palette of 4-byte entries B, G, R, 0 (1 and 8 bits), then at the pixel
+// offset rows padded to 4 bytes, bottom row first unless top-down.
 bool Tbmp::loadBytes(const uint8_t* data, size_t size) {
-  if (size < 54 || le16(data) != kBmType) {
+  TbmpHeaders hd;
+  if (size < kBmpHeadersBytes || !readBmpHeaders(data, size, hd)) {
     seterr("not a BMP file");
     return false;
   }
-  const uint32_t infoSize = le32(data + 14);
-  const int32_t w = int32_t(le32(data + 18));
-  const int32_t rawH = int32_t(le32(data + 22));
-  const uint16_t bits = le16(data + 28);
-  const uint32_t compression = le32(data + 30);
-  uint32_t colours = le32(data + 46);
+  const uint32_t infoSize = hd.infoSize;
+  const int32_t w = hd.width;
+  const int32_t rawH = hd.height;
+  const uint16_t bits = hd.bitCount;
+  const uint32_t compression = hd.compression;
+  uint32_t colours = hd.coloursUsed;
   if (infoSize < 40 || infoSize > size - 14) {
     seterr("BMP info header of " + std::to_string(infoSize) + " bytes does not fit the file");
     return false;
@@ -196,7 +181,7 @@ bool Tbmp::loadBytes(const uint8_t* data, size_t size) {
   }
   const uint64_t palAt = 14 + uint64_t(infoSize);
   const uint64_t palEnd = palAt + 4 * uint64_t(colours);
-  const uint64_t offset = le32(data + 10);
+  const uint64_t offset = hd.pixelOffset;
   const uint64_t pixAt = offset >= palEnd ? offset : palEnd;
   if (palEnd > size || pixAt > size || size - pixAt < uint64_t(rl * hh)) {
     seterr("BMP file cut short");
@@ -209,7 +194,8 @@ bool Tbmp::loadBytes(const uint8_t* data, size_t size) {
   }
   if (bits != 24) {
     bm->palette().assign(maxColours, 0);
-    for (uint32_t n = 0; n < colours; ++n) bm->palette()[n] = le32(data + palAt + 4 * n) & kWhite;
+    for (uint32_t n = 0; n < colours; ++n)
+      bm->palette()[n] = loadLe32(data + palAt + 4 * n) & kWhite;
   }
   for (int32_t r = 0; r < int32_t(hh); ++r) {
     const int64_t stored = topDown ? r : hh - 1 - r;
@@ -602,19 +588,18 @@ bool Tbmp::saveToMem(std::vector<uint8_t>& mem) {
   const uint32_t headerSize = 40 + 4 * colours;
   const uint32_t imageSize = uint32_t(rowL) * uint32_t(fheight);
   mem.assign(size_t(14) + headerSize + imageSize, 0);
-  put16(mem, 0, kBmType);
-  put32(mem, 2, headerSize + imageSize + 14);
-  put32(mem, 10, headerSize + 14);
-  put32(mem, 14, 40);
-  put32(mem, 18, uint32_t(fwidth));
-  put32(mem, 22, uint32_t(fheight));
-  put16(mem, 26, 1);
-  put16(mem, 28, uint32_t(fdepth));
-  put32(mem, 34, imageSize);
+  TbmpHeaders hd;
+  hd.fileSize = headerSize + imageSize + 14;
+  hd.pixelOffset = headerSize + 14;
+  hd.width = fwidth;
+  hd.height = fheight;
+  hd.bitCount = uint16_t(fdepth);
+  hd.imageSize = imageSize;
+  writeBmpHeaders(hd, mem.data());
   // The bitmap's own palette, so that a white-first 1-bit bitmap keeps its colours.
   const std::vector<uint32_t>& p = h->palette();
   for (uint32_t n = 0; n < colours; ++n)
-    put32(mem, 54 + 4 * size_t(n), n < p.size() ? p[n] & kWhite : 0);
+    storeLe32(mem.data() + kBmpHeadersBytes + 4 * size_t(n), n < p.size() ? p[n] & kWhite : 0);
   std::memcpy(mem.data() + 14 + headerSize, h->bits(), imageSize);
   return true;
 }

@@ -25,9 +25,71 @@
 #include <cstring>
 
 #include "platform/core/pl_error.h"
+#include "platform/imaging/bmp_header.h"
 #include "platform/imaging/image_internal.h"
 
-namespace korvane::imaging {
+namespace korvane {
+
+void writeBmpHeaders(const TbmpHeaders& h, uint8_t out[kBmpHeadersBytes]) {
+  TbyteWriter w(out, kBmpHeadersBytes);
+  w.u8('B');
+  w.u8('M');
+  w.u32(h.fileSize);
+  w.u16(h.reserved1);
+  w.u16(h.reserved2);
+  w.u32(h.pixelOffset);
+  w.u32(h.infoSize);
+  w.i32(h.width);
+  w.i32(h.height);
+  w.u16(h.planes);
+  w.u16(h.bitCount);
+  w.u32(h.compression);
+  w.u32(h.imageSize);
+  w.i32(h.xPelsPerMeter);
+  w.i32(h.yPelsPerMeter);
+  w.u32(h.coloursUsed);
+  w.u32(h.coloursImportant);
+}
+
+void appendBmpHeaders(const TbmpHeaders& h, std::vector<uint8_t>& out) {
+  uint8_t b[kBmpHeadersBytes];
+  writeBmpHeaders(h, b);
+  out.insert(out.end(), b, b + kBmpHeadersBytes);
+}
+
+bool readBmpHeaders(const uint8_t* data, size_t size, TbmpHeaders& h) {
+  if (size < kBmpFileHeaderBytes + 4 || data[0] != 'B' || data[1] != 'M') return false;
+  // A field lying past the bytes given reads as 0.
+  auto u16 = [&](size_t at) { return at + 2 <= size ? loadLe16(data + at) : uint16_t(0); };
+  auto u32 = [&](size_t at) { return at + 4 <= size ? loadLe32(data + at) : 0u; };
+  TbmpHeaders r;
+  r.fileSize = u32(2);
+  r.reserved1 = u16(6);
+  r.reserved2 = u16(8);
+  r.pixelOffset = u32(10);
+  r.infoSize = u32(14);
+  if (r.infoSize == 12) {
+    r.width = u16(18);
+    r.height = u16(20);
+    r.planes = u16(22);
+    r.bitCount = u16(24);
+  } else {
+    r.width = int32_t(u32(18));
+    r.height = int32_t(u32(22));
+    r.planes = u16(26);
+    r.bitCount = u16(28);
+    r.compression = u32(30);
+    r.imageSize = u32(34);
+    r.xPelsPerMeter = int32_t(u32(38));
+    r.yPelsPerMeter = int32_t(u32(42));
+    r.coloursUsed = u32(46);
+    r.coloursImportant = u32(50);
+  }
+  h = r;
+  return true;
+}
+
+namespace imaging {
 
 using platform::fail;
 
@@ -56,25 +118,21 @@ bool parseHeader(const Tsource& src, BmpHeader& h) {
   const uint64_t fileSize = src.size();
   if (fileSize < kFileHeader + 12 || !src.read(0, b, kFileHeader + 4))
     return fail("BMP: file too short for its headers");
-  if (b[0] != 'B' || b[1] != 'M') return fail("BMP: no BM signature");
-  h.headerSize = le32(b + 14);
+  TbmpHeaders fh;
+  if (!readBmpHeaders(b, kFileHeader + 4, fh)) return fail("BMP: no BM signature");
+  h.headerSize = fh.infoSize;
   const uint32_t hs = h.headerSize;
   if (hs != 12 && (hs < 16 || hs > 124)) return fail("BMP: unknown info header size");
   if (!src.read(kFileHeader, b + kFileHeader, hs))
     return fail("BMP: file too short for its headers");
-  h.pixelOffset = le32(b + 10);
-  if (hs == 12) {
-    h.width = le16(b + 18);
-    h.height = le16(b + 20);
-    h.bitCount = le16(b + 24);
-    h.paletteEntrySize = 3;
-  } else {
-    h.width = int32_t(le32(b + 18));
-    h.height = int32_t(le32(b + 22));
-    h.bitCount = le16(b + 28);
-  }
-  if (hs >= 40) h.compression = le32(b + 30);
-  uint32_t used = hs >= 40 ? le32(b + 46) : 0;
+  readBmpHeaders(b, kFileHeader + hs, fh);
+  h.pixelOffset = fh.pixelOffset;
+  h.width = fh.width;
+  h.height = fh.height;
+  h.bitCount = fh.bitCount;
+  if (hs == 12) h.paletteEntrySize = 3;
+  if (hs >= 40) h.compression = fh.compression;
+  uint32_t used = hs >= 40 ? fh.coloursUsed : 0;
   if (h.height < 0) {
     h.topDown = true;
     h.height = -h.height;
@@ -111,12 +169,12 @@ bool parseHeader(const Tsource& src, BmpHeader& h) {
     const int n = h.compression == kBiAlphaBitfields ? 4 : 3;
     if (hs >= 52) {
       for (int i = 0; i < 4 && 54 + 4 * i + 4 <= int(kFileHeader + hs); ++i)
-        h.masks[i] = le32(b + 54 + 4 * i);
+        h.masks[i] = loadLe32(b + 54 + 4 * i);
     } else {
       uint8_t m[16];
       if (!src.read(afterHeader, m, size_t(4 * n)))
         return fail("BMP: file too short for its masks");
-      for (int i = 0; i < n; ++i) h.masks[i] = le32(m + 4 * i);
+      for (int i = 0; i < n; ++i) h.masks[i] = loadLe32(m + 4 * i);
       afterHeader += uint64_t(4 * n);
     }
     if (!h.masks[0] && !h.masks[1] && !h.masks[2]) return fail("BMP: all colour masks are zero");
@@ -125,7 +183,7 @@ bool parseHeader(const Tsource& src, BmpHeader& h) {
   default:
     return fail("BMP: unsupported compression");
   }
-  if (h.compression == kBiRgb && hs >= 56 && h.bitCount == 32) h.masks[3] = le32(b + 66);
+  if (h.compression == kBiRgb && hs >= 56 && h.bitCount == 32) h.masks[3] = loadLe32(b + 66);
   if (h.topDown && (h.compression == kBiRle8 || h.compression == kBiRle4))
     return fail("BMP: compressed rows cannot be top-down");
 
@@ -341,7 +399,8 @@ bool decodeBmp(const uint8_t* data, size_t len, const TimageReadOptions& options
     default: {
       const int bpp = outBits / 8;
       for (int32_t x = 0; x < w; ++x, d += bpp) {
-        const uint32_t px = h.bitCount == 16 ? le16(s + size_t(x) * 2) : le32(s + size_t(x) * 4);
+        const uint32_t px =
+            h.bitCount == 16 ? loadLe16(s + size_t(x) * 2) : loadLe32(s + size_t(x) * 4);
         d[0] = cb.get(px, 0), d[1] = cg.get(px, 0), d[2] = cr.get(px, 0);
         if (bpp == 4) d[3] = ca.get(px, 255);
       }
@@ -374,23 +433,18 @@ bool encodeBmp(const TdibSection& bm, const TimageWriteOptions& options,
 
   std::vector<uint8_t> v;
   v.reserve(size_t(total));
-  v.push_back('B');
-  v.push_back('M');
-  putLe32(v, uint32_t(total));
-  putLe32(v, 0);
-  putLe32(v, uint32_t(offset));
-  putLe32(v, 40);
-  putLe32(v, uint32_t(w));
-  putLe32(v, uint32_t(h));
-  putLe16(v, 1);
-  putLe16(v, uint32_t(bits));
-  putLe32(v, kBiRgb);
-  putLe32(v, uint32_t(stride * h));
-  putLe32(v, 0);
-  putLe32(v, 0);
-  putLe32(v, colours < (1u << (bits <= 8 ? bits : 0)) ? colours : 0); // colours used: 0 means all
-  putLe32(v, 0);
-  for (uint32_t i = 0; i < colours; ++i) putLe32(v, bm.palette()[i] & 0xFFFFFF);
+  TbmpHeaders fh;
+  fh.fileSize = uint32_t(total);
+  fh.pixelOffset = uint32_t(offset);
+  fh.width = w;
+  fh.height = h;
+  fh.bitCount = uint16_t(bits);
+  fh.compression = kBiRgb;
+  fh.imageSize = uint32_t(stride * h);
+  fh.coloursUsed = colours < (1u << (bits <= 8 ? bits : 0)) ? colours : 0; // 0 means all
+  appendBmpHeaders(fh, v);
+  TbyteAppender a(v);
+  for (uint32_t i = 0; i < colours; ++i) a.u32(bm.palette()[i] & 0xFFFFFF);
 
   if (bits == 4) {
     std::vector<uint8_t> row(size_t(stride), 0);
@@ -411,4 +465,6 @@ bool encodeBmp(const TdibSection& bm, const TimageWriteOptions& options,
   return true;
 }
 
-} // namespace korvane::imaging
+} // namespace imaging
+
+} // namespace korvane

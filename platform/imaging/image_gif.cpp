@@ -66,7 +66,7 @@ bool probeGif(const Tsource& src, TimageInfo& info) {
   if (!src.read(0, b, sizeof b)) return fail("GIF: file too short for its header");
   TimageInfo ii;
   ii.format = TimageFormat::gif;
-  ii.width = le16(b + 6), ii.height = le16(b + 8);
+  ii.width = loadLe16(b + 6), ii.height = loadLe16(b + 8);
   ii.colour = TimageColour::palette, ii.channels = 1;
   ii.bitsPerSample = 8, ii.bitDepth = 8;
   uint64_t pos = 13;
@@ -77,7 +77,7 @@ bool probeGif(const Tsource& src, TimageInfo& info) {
     if (t == 0x2C) {
       uint8_t d[9];
       if (!src.read(pos + 1, d, 9)) return fail("GIF: image descriptor cut short");
-      if (ii.width == 0 || ii.height == 0) ii.width = le16(d + 4), ii.height = le16(d + 6);
+      if (ii.width == 0 || ii.height == 0) ii.width = loadLe16(d + 4), ii.height = loadLe16(d + 6);
       ii.progressive = (d[8] & 0x40) != 0;
       if (ii.width == 0 || ii.height == 0) return fail("GIF: bad image size");
       info = ii;

@@ -1,44 +1,18 @@
 #pragma once
-// Helpers shared by the codec sources of platform/imaging: byte access with
-// bounds, whole-file reading and replacing writes, size limits, bitmap
+// Helpers shared by the codec sources of platform/imaging: random access to
+// an image's bytes, whole-file reading and replacing writes, size limits, bitmap
 // conversions, and the per-format entry points that image_codec.cpp dispatches to.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/core/byte_order.h"
 #include "platform/imaging/image_codec.h"
 
 namespace korvane::imaging {
 
-inline uint16_t le16(const uint8_t* p) {
-  return uint16_t(p[0] | (p[1] << 8));
-}
-inline uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline uint16_t be16(const uint8_t* p) {
-  return uint16_t((p[0] << 8) | p[1]);
-}
-inline uint32_t be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-inline void putLe16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-inline void putLe32(std::vector<uint8_t>& v, uint32_t x) {
-  putLe16(v, x & 0xFFFF);
-  putLe16(v, x >> 16);
-}
-
 // Random access to the bytes of an image: a file read with pread, or memory.
-class Tsource {
-public:
-  virtual ~Tsource() = default;
-  virtual uint64_t size() const = 0;
-  // Copies n bytes from offset off; false (nothing recorded) when they are not all there.
-  virtual bool read(uint64_t off, void* buf, size_t n) const = 0;
-};
+using Tsource = TbyteSource;
 
 class TmemSource : public Tsource {
 public:

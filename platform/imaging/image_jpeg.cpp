@@ -278,7 +278,7 @@ bool probeJpeg(const Tsource& src, TimageInfo& info) {
       continue;
     }
     if (!src.read(pos, b, 2)) return fail("JPEG: file ends before the frame header");
-    const uint16_t segLen = be16(b);
+    const uint16_t segLen = loadBe16(b);
     if (segLen < 2) return fail("JPEG: bad segment length");
     if (isSof(code)) {
       uint8_t f[6];
@@ -286,8 +286,8 @@ bool probeJpeg(const Tsource& src, TimageInfo& info) {
       TimageInfo ii;
       ii.format = TimageFormat::jpeg;
       ii.bitsPerSample = f[0];
-      ii.height = be16(f + 1);
-      ii.width = be16(f + 3);
+      ii.height = loadBe16(f + 1);
+      ii.width = loadBe16(f + 3);
       ii.channels = f[5];
       if (ii.width == 0 || ii.height == 0 || ii.channels == 0)
         return fail("JPEG: bad frame header");

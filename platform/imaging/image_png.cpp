@@ -77,7 +77,7 @@ uint32_t rgbq(uint8_t r, uint8_t g, uint8_t b) {
 uint64_t idatBytes(const uint8_t* data, size_t len) {
   uint64_t total = 0;
   for (size_t pos = 8; pos + 8 <= len;) {
-    const uint64_t n = be32(data + pos);
+    const uint64_t n = loadBe32(data + pos);
     const uint64_t avail = len - pos - 8;
     if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) total += std::min(n, avail);
     if (std::memcmp(data + pos + 4, "IEND", 4) == 0 || n + 12 > len - pos) break;
@@ -93,7 +93,7 @@ uint64_t idatBytes(const uint8_t* data, size_t len) {
 // would give once it ran out. IDAT is streamed and fails the same way later.
 bool chunkOverrunsFile(const uint8_t* data, size_t len, char* error, size_t errorSize) {
   for (size_t pos = 8; pos + 8 <= len;) {
-    const uint64_t n = be32(data + pos);
+    const uint64_t n = loadBe32(data + pos);
     const uint8_t* type = data + pos + 4;
     const uint64_t avail = len - pos - 8;
     if (std::memcmp(type, "IEND", 4) == 0) break;
@@ -335,11 +335,11 @@ bool encodeCore(PngContext* c) {
 bool probePng(const Tsource& src, TimageInfo& info) {
   uint8_t b[33];
   if (!src.read(0, b, sizeof b)) return fail("PNG: file too short for its header");
-  if (be32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0)
+  if (loadBe32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0)
     return fail("PNG: IHDR chunk missing");
   TimageInfo ii;
   ii.format = TimageFormat::png;
-  const uint32_t w = be32(b + 16), h = be32(b + 20);
+  const uint32_t w = loadBe32(b + 16), h = loadBe32(b + 20);
   if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return fail("PNG: bad image size");
   ii.width = int32_t(w), ii.height = int32_t(h);
   ii.bitsPerSample = b[24];
@@ -369,7 +369,7 @@ bool probePng(const Tsource& src, TimageInfo& info) {
   for (int guard = 0; guard < 10000; ++guard) {
     uint8_t ch[8];
     if (!src.read(pos, ch, 8)) break;
-    const uint32_t n = be32(ch);
+    const uint32_t n = loadBe32(ch);
     if (std::memcmp(ch + 4, "IDAT", 4) == 0 || std::memcmp(ch + 4, "IEND", 4) == 0) break;
     if (std::memcmp(ch + 4, "tRNS", 4) == 0) {
       std::vector<uint8_t> t(std::min<uint32_t>(n, 256));
@@ -388,7 +388,7 @@ bool probePng(const Tsource& src, TimageInfo& info) {
         else
           ii.hasAlpha = true;
       } else if (b[25] == 0 && t.size() >= 2) {
-        const int g = be16(t.data());
+        const int g = loadBe16(t.data());
         ii.transparentIndex = ii.bitsPerSample == 16 ? g >> 8 : g;
       } else if (b[25] == 2) {
         ii.hasAlpha = true;

@@ -1,13 +1,6 @@
-// TIFF: probe and tag access by our own directory walk, pixels through
-// libtiff block by block (TtiffReader, decodeTiff), and encoding (encodeTiff).
-//
-// Layout: 8-byte header "II" (little-endian) or "MM" (big-endian), u16 42 and
-// u32 offset of the first directory; BigTIFF has u16 43, u16 8, u16 0 and a
-// u64 offset. A directory is a u16 entry count (u64 in BigTIFF), entries of
-// u16 tag, u16 type, u32 count, u32 value (BigTIFF: u64 count, u64 value),
-// then the offset of the next directory (0 ends the chain). A value that fits
-// the value field (4 bytes, 8 in BigTIFF) lies in it, otherwise at the offset
-// it holds. Everything is in the header's byte order.
+// TIFF: probe and tag access by the shared directory walk (layout in
+// tiff_tags.h), pixels through libtiff block by block (TtiffReader,
+// decodeTiff), and encoding (encodeTiff).
 //
 // libtiff reports errors through the handler given when a file is opened;
 // ours records the text so that the failing call can hand it to platform::fail.
@@ -27,6 +20,7 @@
 
 #include "platform/core/pl_error.h"
 #include "platform/imaging/image_internal.h"
+#include "platform/imaging/tiff_tags.h"
 
 namespace korvane {
 
@@ -51,102 +45,29 @@ constexpr uint64_t kEagerBlockBytes = uint64_t(16) << 20;
 // (64), and of JPEG spending at least one bit per 8 x 8 block.
 constexpr uint64_t kMaxUnpackRatio = 4096;
 
-int typeSize(uint16_t type) {
-  switch (type) {
-  case 1:
-  case 2:
-  case 6:
-  case 7:
-    return 1; // BYTE, ASCII, SBYTE, UNDEFINED
-  case 3:
-  case 8:
-    return 2; // SHORT, SSHORT
-  case 4:
-  case 9:
-  case 11:
-  case 13:
-    return 4; // LONG, SLONG, FLOAT, IFD
-  case 5:
-  case 10:
-  case 12:
-  case 16:
-  case 17:
-  case 18:
-    return 8; // RATIONAL .. IFD8
-  default:
-    return 0;
-  }
-}
+using TiffEntry = TtiffEntry;
+using TiffDir = TtiffDirectory;
 
-struct TiffEntry {
-  uint16_t tag = 0;
-  uint16_t type = 0;
-  uint64_t count = 0;
-  uint8_t value[8] = {}; // the raw value field
-};
-
-struct TiffDir {
-  bool big = false;
-  bool bigTiff = false;
-  std::vector<TiffEntry> entries; // ascending by tag as stored
-  uint64_t next = 0;
-};
-
+// The shared directory walk with the codec's own rules on top: a directory
+// must lie after the header and hold 1 to 65,535 entries, a tag's values are
+// read whole up to kMaxTagBytes, and the main chain ends quietly at a loop or
+// a bad link once one directory was read.
 class TiffParser {
 public:
-  explicit TiffParser(const Tsource& s) : src(s) {}
+  explicit TiffParser(const Tsource& s) : w(s) {}
 
   // Reads the header; false with the cause.
   bool header(uint64_t& firstDir) {
-    uint8_t h[16];
-    if (!src.read(0, h, 8)) return fail("TIFF: file too short for its header");
-    if (h[0] == 'I' && h[1] == 'I')
-      big = false;
-    else if (h[0] == 'M' && h[1] == 'M')
-      big = true;
-    else
-      return fail("TIFF: bad byte order mark");
-    const uint16_t version = u16(h + 2);
-    if (version == 42) {
-      bigTiff = false;
-      firstDir = u32(h + 4);
-    } else if (version == 43) {
-      if (!src.read(0, h, 16)) return fail("TIFF: file too short for its header");
-      if (u16(h + 4) != 8) return fail("TIFF: bad BigTIFF header");
-      bigTiff = true;
-      firstDir = u64(h + 8);
-    } else {
-      return fail("TIFF: bad version number");
-    }
+    if (!w.header()) return false;
+    firstDir = w.firstDirectory();
     return true;
   }
 
   bool directory(uint64_t off, TiffDir& dir) {
-    dir = TiffDir{};
-    dir.big = big, dir.bigTiff = bigTiff;
-    uint8_t b[20];
-    uint64_t n = 0;
-    const size_t countSize = bigTiff ? 8 : 2, entrySize = bigTiff ? 20 : 12;
-    if (off < 8 || !src.read(off, b, countSize))
-      return fail("TIFF: directory offset lies outside the file");
-    n = bigTiff ? u64(b) : u16(b);
-    if (n == 0 || n > 65535) return fail("TIFF: bad directory entry count");
-    const uint64_t start = off + countSize;
-    if (n * entrySize > src.size()) return fail("TIFF: directory runs past the end of the file");
-    std::vector<uint8_t> raw(size_t(n * entrySize));
-    if (!src.read(start, raw.data(), raw.size()))
-      return fail("TIFF: directory runs past the end of the file");
-    for (uint64_t i = 0; i < n; ++i) {
-      const uint8_t* e = raw.data() + i * entrySize;
-      TiffEntry t;
-      t.tag = u16(e);
-      t.type = u16(e + 2);
-      t.count = bigTiff ? u64(e + 4) : u32(e + 4);
-      std::memcpy(t.value, e + (bigTiff ? 12 : 8), bigTiff ? 8 : 4);
-      dir.entries.push_back(t);
-    }
-    const uint64_t nextAt = start + n * entrySize;
-    if (src.read(nextAt, b, bigTiff ? 8 : 4)) dir.next = bigTiff ? u64(b) : u32(b);
+    if (off < 8) return fail("TIFF: directory offset lies outside the file");
+    if (!w.directory(off, dir)) return false;
+    if (dir.entries.empty() || dir.entries.size() > 65535)
+      return fail("TIFF: bad directory entry count");
     return true;
   }
 
@@ -168,111 +89,20 @@ public:
     return true;
   }
 
-  // The bytes of an entry's values; false when they do not lie in the file.
-  bool valueBytes(const TiffEntry& e, std::vector<uint8_t>& out) const {
-    const int sz = typeSize(e.type);
-    if (!sz) return false;
-    if (e.count > kMaxTagBytes / uint64_t(sz)) return false;
-    const uint64_t bytes = e.count * uint64_t(sz);
-    if (bytes == 0) { // a tag of no values
-      out.clear();
-      return true;
-    }
-    if (bytes <= (bigTiff ? 8u : 4u)) {
-      out.assign(e.value, e.value + bytes);
-      return true;
-    }
-    // The values must lie in the file before their buffer is allocated.
-    const uint64_t off = bigTiff ? u64(e.value) : u32(e.value);
-    if (off > src.size() || bytes > src.size() - off) return false;
-    out.resize(size_t(bytes));
-    return src.read(off, out.data(), out.size());
-  }
-
   bool numbers(const TiffEntry& e, std::vector<double>& v) const {
-    if (e.type == 2 || e.type == 7) return false;
-    std::vector<uint8_t> b;
-    if (!valueBytes(e, b)) return false;
-    v.clear();
-    const int sz = typeSize(e.type);
-    for (uint64_t i = 0; i < e.count; ++i) {
-      const uint8_t* p = b.data() + i * uint64_t(sz);
-      double x = 0;
-      switch (e.type) {
-      case 1:
-        x = p[0];
-        break;
-      case 6:
-        x = int8_t(p[0]);
-        break;
-      case 3:
-        x = u16(p);
-        break;
-      case 8:
-        x = int16_t(u16(p));
-        break;
-      case 4:
-      case 13:
-        x = u32(p);
-        break;
-      case 9:
-        x = int32_t(u32(p));
-        break;
-      case 5: {
-        const uint32_t d = u32(p + 4);
-        x = d ? double(u32(p)) / d : 0.0;
-        break;
-      }
-      case 10: {
-        const int32_t d = int32_t(u32(p + 4));
-        x = d ? double(int32_t(u32(p))) / d : 0.0;
-        break;
-      }
-      case 11: {
-        const uint32_t bits = u32(p);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        x = f;
-        break;
-      }
-      case 12: {
-        const uint64_t bits = u64(p);
-        std::memcpy(&x, &bits, 8);
-        break;
-      }
-      case 16:
-      case 18:
-        x = double(u64(p));
-        break;
-      case 17:
-        x = double(int64_t(u64(p)));
-        break;
-      default:
-        return false;
-      }
-      v.push_back(x);
-    }
-    return true;
+    const int sz = tiffTypeSize(e.type);
+    if (!sz || e.count > kMaxTagBytes / uint64_t(sz)) return false;
+    return w.numbers(e, v);
   }
 
   bool text(const TiffEntry& e, std::string& s) const {
-    if (e.type != 2) return false;
-    std::vector<uint8_t> b;
-    if (!valueBytes(e, b)) return false;
-    s.assign(b.begin(), b.end());
+    if (e.type != 2 || e.count > kMaxTagBytes) return false;
+    if (!w.valueBytes(e, s)) return false;
     while (!s.empty() && s.back() == '\0') s.pop_back();
     return true;
   }
 
-  uint16_t u16(const uint8_t* p) const { return big ? be16(p) : le16(p); }
-  uint32_t u32(const uint8_t* p) const { return big ? be32(p) : le32(p); }
-  uint64_t u64(const uint8_t* p) const {
-    return big ? (uint64_t(be32(p)) << 32) | be32(p + 4) : (uint64_t(le32(p + 4)) << 32) | le32(p);
-  }
-
-  const Tsource& src;
-  bool big = false;
-  bool bigTiff = false;
+  TtiffTagWalker w;
 };
 
 const TiffEntry* findEntry(const TiffDir& d, uint16_t tag) {
@@ -1020,9 +850,9 @@ bool TtiffReader::tagNumbers(uint16_t tag, std::vector<double>& values) const {
     const TiffEntry* e = findEntry(fimpl->dir, tag);
     if (!e) return fail("TIFF: tag " + std::to_string(tag) + " is absent");
     TiffParser p(*fimpl->src);
-    p.big = fimpl->dir.big, p.bigTiff = fimpl->dir.bigTiff;
+    uint64_t first = 0;
     std::vector<double> v;
-    if (!p.numbers(*e, v))
+    if (!p.header(first) || !p.numbers(*e, v))
       return fail("TIFF: tag " + std::to_string(tag) + " holds no numbers that can be read");
     values.swap(v);
     return true;
@@ -1035,9 +865,9 @@ bool TtiffReader::tagText(uint16_t tag, std::string& text) const {
     const TiffEntry* e = findEntry(fimpl->dir, tag);
     if (!e) return fail("TIFF: tag " + std::to_string(tag) + " is absent");
     TiffParser p(*fimpl->src);
-    p.big = fimpl->dir.big, p.bigTiff = fimpl->dir.bigTiff;
+    uint64_t first = 0;
     std::string s;
-    if (!p.text(*e, s))
+    if (!p.header(first) || !p.text(*e, s))
       return fail("TIFF: tag " + std::to_string(tag) + " holds no text that can be read");
     text.swap(s);
     return true;
