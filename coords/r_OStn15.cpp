@@ -16,6 +16,7 @@
 #include "coords/r_LL_math.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_trig.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -181,8 +182,7 @@ bool readShiftFile(const std::string& name, std::vector<uint16_t>& out, size_t o
   const size_t count = size_t(kColumns) * kRows;
   if (bytes.size() < count * 2) return false;
   out.resize(count * 2);
-  for (size_t i = 0; i < count; ++i)
-    out[2 * i + offset] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  for (size_t i = 0; i < count; ++i) out[2 * i + offset] = loadLe16(bytes.data() + 2 * i);
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/screen.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -272,8 +273,7 @@ int32_t Tos::blobFormat(const std::vector<uint8_t>* pt, std::string& name) const
     result = file_zqnotes;
   } else if (startsWith(0, "ZQBLOB") && b.size() >= 10) {
     // the name's length is checked against the field's real size
-    const int32_t n = int32_t(uint32_t(b[6]) | (uint32_t(b[7]) << 8) | (uint32_t(b[8]) << 16) |
-                              (uint32_t(b[9]) << 24));
+    const int32_t n = loadLeI32(b.data() + 6);
     if (n >= 0 && n <= kMaxBlobName && b.size() >= 10 + 2 * size_t(n)) {
       name = utf16leToUtf8(b.data() + 10, size_t(n));
       result = getFileType(name);

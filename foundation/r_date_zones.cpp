@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "foundation/r_base.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -267,13 +268,13 @@ LocalType posixAt(const PosixTz& tz, int64_t t) {
 // From version 2 on a second header and block with 64-bit times follow the
 // first, then the footer: '\n', a POSIX TZ text (may be empty), '\n'.
 
+// The callers check that the bytes are there before reading.
 uint32_t be32(const std::string& b, size_t at) {
-  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
-         uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+  return loadBe32(reinterpret_cast<const uint8_t*>(b.data()) + at);
 }
 
 int64_t be64(const std::string& b, size_t at) {
-  return int64_t(uint64_t(be32(b, at)) << 32 | be32(b, at + 4));
+  return int64_t(loadBe64(reinterpret_cast<const uint8_t*>(b.data()) + at));
 }
 
 struct TzifCounts {

@@ -14,6 +14,7 @@
 
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_imageFiles_internal.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -615,7 +616,7 @@ bool getZQcalibration(const std::string& name, double& x1, double& y2, double& m
   uint8_t b[24];
   if (tail[0] == 3) {
     if (!src.readAt(n - 22, b, 22)) return fail("calibration block cut short");
-    const int32_t dpi = b[18] | b[19] << 8;
+    const int32_t dpi = loadLe16(b + 18);
     if (dpi == 0) return fail("calibration block has no dpi");
     const double cmp = 25.4 / dpi * fromReal48(b + 12) / 1000;
     int32_t w = 0, h = 0;
@@ -625,7 +626,7 @@ bool getZQcalibration(const std::string& name, double& x1, double& y2, double& m
     mp = cmp;
   } else {
     if (!src.readAt(n - 24, b, 24)) return fail("calibration block cut short");
-    const int32_t dpi = b[18] | b[19] << 8;
+    const int32_t dpi = loadLe16(b + 18);
     if (dpi == 0) return fail("calibration block has no dpi");
     x1 = fromReal48(b);
     y2 = fromReal48(b + 6);

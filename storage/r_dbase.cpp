@@ -27,6 +27,7 @@
 
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/byte_order.h"
 #include "storage/r_dbase_internal.h"
 
 namespace korvane {
@@ -78,15 +79,6 @@ std::string fixedPoint(double v, int32_t decimals) {
 
 std::string padLeft(const std::string& s, int32_t width) {
   return int32_t(s.size()) >= width ? s : std::string(size_t(width) - s.size(), ' ') + s;
-}
-
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
 } // namespace
@@ -187,10 +179,9 @@ int32_t codePageOfDriver(uint8_t ldid) {
 bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader& h,
                    std::string* why) {
   if (avail < kHeader || fileSize < int64_t(kHeader)) return false;
-  h.numOfRecords =
-      int32_t(uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24);
-  h.headersize = uint16_t(p[8] | p[9] << 8);
-  h.recordsize = int32_t(p[10] | p[11] << 8);
+  h.numOfRecords = loadLeI32(p + 4);
+  h.headersize = loadLe16(p + 8);
+  h.recordsize = int32_t(loadLe16(p + 10));
   h.ldid = p[29];
   h.codepage = codePageOfDriver(p[29]);
   if (h.recordsize <= 0 || h.headersize < 33 || h.headersize > fileSize) return false;
@@ -371,8 +362,8 @@ bool TdbfMake::save(const std::string& target) {
     }
     if (ok) {
       bytes.push_back(0x0D);
-      put16(&bytes[8], uint32_t(32 * lines + 33));
-      put16(&bytes[10], reclength);
+      storeLe16(&bytes[8], uint16_t(32 * lines + 33));
+      storeLe16(&bytes[10], uint16_t(reclength));
       // the table replaces an existing one only once it is whole on disk
       ok = writeCpg(target, codepage) &&
            replaceFileAtomically(target, std::string(bytes.begin(), bytes.end()));
@@ -512,7 +503,7 @@ bool Tdbf::growBy(int64_t n) {
 
 bool Tdbf::writeRecordCount(int32_t n) {
   uint8_t b[4];
-  put32(b, uint32_t(n));
+  storeLe32(b, uint32_t(n));
   return writeAt(4, b, 4);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_library.h"
 #include "storage/r_sqlite.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -32,8 +33,7 @@ std::string upper(std::string s) {
 }
 
 int32_t rdI32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                 uint32_t(p[3]) << 24);
+  return loadLeI32(p);
 }
 
 void wrI32(uint8_t* p, int32_t v) {

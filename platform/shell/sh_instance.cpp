@@ -25,6 +25,7 @@
 
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_folders.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane::platform {
 
@@ -240,9 +241,7 @@ bool TsingleInstance::Impl::hear(Peer& peer) {
     if (r == 0) return false; // gone before its string was whole
     peer.data.append(buf, size_t(r));
     if (peer.data.size() < 4) continue;
-    const auto* h = reinterpret_cast<const unsigned char*>(peer.data.data());
-    const uint32_t n =
-        uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+    const uint32_t n = loadLe32(reinterpret_cast<const uint8_t*>(peer.data.data()));
     if (n > kMaxBytes || peer.data.size() > 4 + size_t(n)) return false;
     if (peer.data.size() < 4 + size_t(n)) continue;
     if (onReceive && *onReceive) (*onReceive)(peer.data.substr(4));
