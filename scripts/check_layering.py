@@ -14,13 +14,14 @@ headers   An #include <...> outside platform/ of a header that is not part of
 format    Every tracked .cpp/.h file must be as clang-format leaves it (the
           project's .clang-format).
 links     `cmake --graphviz` of a configure of the source tree (in a temporary
-          folder, nothing built): a cycle among our kv_* libraries fails.
+          folder, nothing built): a cycle among our kv_* libraries fails, and
+          so does a library linking the library of a later layer.
 
 tests/, bench/, fuzz/ and tools/ are outside the includes and headers rules: they
 set up and judge the program with whatever the system offers.
 
 Exceptions to the includes and headers rules are listed, each with its reason,
-in scripts/layering_allow.txt; a link cycle has no exceptions. Every problem is
+in scripts/layering_allow.txt; the link rules have no exceptions. Every problem is
 printed as file:line, the rule broken and how to fix it. Exit status: 0 when
 every check asked for passes, 1 when one fails, 2 when a check cannot run.
 """
@@ -446,6 +447,7 @@ def check_links(args):
         folder = libs.get(lib, (None, []))[0]
         return order.get(folder, -1)
 
+    reported = set()
     for cycle in cycles(graph):
         text = " -> ".join(cycle)
         print(f"link cycle: {text}")
@@ -461,6 +463,19 @@ def check_links(args):
                          f"a library links only the libraries of the folders before it: move "
                          f"what {a} needs from {b} down, or hand it in through an interface; "
                          f"a link cycle has no allow-list")
+            reported.add((a, b))
+    # A link to a later layer is wrong even before it closes a cycle.
+    problems.check = "link-order"
+    for a in sorted(graph):
+        for b in sorted(graph[a]):
+            if (a, b) in reported or not rank(b) > rank(a) >= 0:
+                continue
+            folder, lines = libs[a]
+            line = next((i for i, t in enumerate(lines, 1) if re.search(rf"\b{b}\b", t)), 1)
+            problems.add(f"{folder}/CMakeLists.txt:{line}",
+                         f"{a} links {b}, a later layer",
+                         f"a library links only the libraries of the folders before it: move "
+                         f"what {a} needs from {b} down, or hand it in through an interface")
     return problems.count
 
 

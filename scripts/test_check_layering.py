@@ -175,6 +175,17 @@ class Links(Tree):
         self.assertIn("low/CMakeLists.txt:1: [link-cycle] kv_low links kv_high (a later layer)",
                       out)
 
+    def test_link_to_a_later_layer_fails_without_a_cycle(self):
+        make_tree(self.root, {
+            "low/CMakeLists.txt": "korvane_library(kv_low)\n",
+            "mid/CMakeLists.txt": "korvane_library(kv_mid DEPS kv_low kv_high)\n",
+            "high/CMakeLists.txt": "korvane_library(kv_high DEPS kv_low)\n",
+        })
+        code, out = run_check(self.root, "links")
+        self.assertEqual(code, 1, out)
+        self.assertNotIn("link cycle", out)
+        self.assertIn("mid/CMakeLists.txt:1: [link-order] kv_mid links kv_high, a later layer", out)
+
     def test_layered_libraries_pass(self):
         self.libraries("")
         code, out = run_check(self.root, "links")
