@@ -84,22 +84,8 @@ std::string decodeText(const std::string& bytes) {
     return bytes.substr(3);
   if (bytes.size() >= 2 && ((u8(bytes[0]) == 0xFF && u8(bytes[1]) == 0xFE) ||
                             (u8(bytes[0]) == 0xFE && u8(bytes[1]) == 0xFF))) {
-    const bool le = u8(bytes[0]) == 0xFF;
-    std::string out;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      uint32_t u =
-          le ? (u8(bytes[i]) | (u8(bytes[i + 1]) << 8)) : ((u8(bytes[i]) << 8) | u8(bytes[i + 1]));
-      if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-        const uint32_t lo = le ? (u8(bytes[i + 2]) | (u8(bytes[i + 3]) << 8))
-                               : ((u8(bytes[i + 2]) << 8) | u8(bytes[i + 3]));
-        if (lo >= 0xDC00 && lo < 0xE000) {
-          u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-          i += 2;
-        }
-      }
-      appendUtf8(out, u);
-    }
-    return out;
+    const bool bigEndian = u8(bytes[0]) == 0xFE;
+    return utf16BytesToUtf8(bytes.data() + 2, bytes.size() - 2, bigEndian);
   }
   return bytes;
 }

@@ -56,6 +56,10 @@ using TidStrings = std::vector<TidItem>;
 // Appends one code point to UTF-8 text; surrogates and values above U+10FFFF
 // are written as U+FFFD, so the result is always valid UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
+// UTF-16 text of `bytes` bytes (no byte-order mark) in the given byte order
+// to UTF-8: surrogate pairs are joined, an unpaired surrogate becomes U+FFFD
+// and an odd last byte is dropped.
+std::string utf16BytesToUtf8(const char* p, size_t bytes, bool bigEndian);
 
 // A notify event: called with the object that reports.
 using TNotifyEvent = std::function<void(TzqObject* sender)>;

@@ -183,32 +183,6 @@ std::string cp1252ToUtf8(const std::string& s) {
   return out;
 }
 
-// UTF-16 text (after its byte-order mark) to UTF-8; unpaired surrogates
-// become U+FFFD and an odd last byte is dropped.
-std::string utf16ToUtf8(const std::string& b, bool bigEndian) {
-  std::string out;
-  auto unit = [&](size_t i) {
-    const uint32_t lo = (unsigned char)b[i], hi = (unsigned char)b[i + 1];
-    return bigEndian ? (lo << 8 | hi) : (hi << 8 | lo);
-  };
-  for (size_t i = 0; i + 1 < b.size(); i += 2) {
-    uint32_t u = unit(i);
-    if (u >= 0xD800 && u < 0xDC00 && i + 3 < b.size()) {
-      const uint32_t v = unit(i + 2);
-      if (v >= 0xDC00 && v < 0xE000) {
-        u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
-        i += 2;
-      } else {
-        u = 0xFFFD;
-      }
-    } else if (u >= 0xD800 && u < 0xE000) {
-      u = 0xFFFD;
-    }
-    appendUtf8(out, u);
-  }
-  return out;
-}
-
 // The text of a file or stream: a byte-order mark selects UTF-8 or UTF-16;
 // text without one that is not UTF-8 is read as the Western single-byte code
 // page.
@@ -216,9 +190,9 @@ std::string decodeText(std::string bytes) {
   if (startsWith(bytes, "\xEF\xBB\xBF"))
     bytes.erase(0, 3);
   else if (startsWith(bytes, "\xFF\xFE"))
-    return utf16ToUtf8(bytes.substr(2), false);
+    return utf16BytesToUtf8(bytes.data() + 2, bytes.size() - 2, false);
   else if (startsWith(bytes, "\xFE\xFF"))
-    return utf16ToUtf8(bytes.substr(2), true);
+    return utf16BytesToUtf8(bytes.data() + 2, bytes.size() - 2, true);
   return validUtf8(bytes) ? bytes : cp1252ToUtf8(bytes);
 }
 

@@ -59,25 +59,6 @@ std::string replaceAllNoCase(const std::string& s, const std::string& what,
   return out;
 }
 
-// UTF-16LE units to UTF-8; unpaired surrogates become U+FFFD.
-std::string utf16leToUtf8(const uint8_t* p, size_t units) {
-  std::string out;
-  for (size_t i = 0; i < units; ++i) {
-    uint32_t u = uint32_t(p[2 * i]) | (uint32_t(p[2 * i + 1]) << 8);
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-      const uint32_t v = uint32_t(p[2 * i + 2]) | (uint32_t(p[2 * i + 3]) << 8);
-      if (v >= 0xDC00 && v < 0xE000) {
-        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;
-    appendUtf8(out, u);
-  }
-  return out;
-}
-
 bool isEditClass(const Tcontrol* c) {
   if (!c) return false;
   const std::string name = c->ClassName();
@@ -275,7 +256,7 @@ int32_t Tos::blobFormat(const std::vector<uint8_t>* pt, std::string& name) const
     // the name's length is checked against the field's real size
     const int32_t n = loadLeI32(b.data() + 6);
     if (n >= 0 && n <= kMaxBlobName && b.size() >= 10 + 2 * size_t(n)) {
-      name = utf16leToUtf8(b.data() + 10, size_t(n));
+      name = utf16BytesToUtf8(reinterpret_cast<const char*>(b.data()) + 10, 2 * size_t(n), false);
       result = getFileType(name);
     }
   }

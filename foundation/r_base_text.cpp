@@ -18,6 +18,7 @@
 #include <unicode/unistr.h>
 
 #include "foundation/r_fileTypes.h"
+#include "platform/core/byte_order.h"
 
 namespace korvane {
 
@@ -193,6 +194,27 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+std::string utf16BytesToUtf8(const char* p, size_t bytes, bool bigEndian) {
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  const auto unit = [&](size_t i) -> char32_t {
+    return bigEndian ? loadBe16(b + i) : loadLe16(b + i);
+  };
+  std::string out;
+  out.reserve(bytes);
+  for (size_t i = 0; i + 1 < bytes; i += 2) {
+    char32_t u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes) {
+      const char32_t v = unit(i + 2);
+      if (v >= 0xDC00 && v < 0xE000) {
+        u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+        i += 2;
+      }
+    }
+    appendUtf8(out, u); // an unpaired surrogate is written as U+FFFD
+  }
+  return out;
 }
 
 std::string Tos::wd(const std::string& group, const std::string& term) {

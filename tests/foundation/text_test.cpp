@@ -291,3 +291,32 @@ TEST_F(TextFixture, randomTextsNeverBreakTheReaders) {
     }
   }
 }
+
+TEST(Utf16Bytes, PairsOrdersAndBrokenUnits) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* id;
+    std::string bytes;
+    bool bigEndian;
+    std::string want;
+  } cases[] = {
+      {"le-ascii", std::string("A\0b\0", 4), false, "Ab"},
+      {"be-ascii", std::string("\0A\0b", 4), true, "Ab"},
+      {"le-latin", std::string("\xE9\0", 2), false, "\xC3\xA9"},
+      {"le-pair", std::string("\x3D\xD8\x00\xDE", 4), false, "\xF0\x9F\x98\x80"},
+      {"be-pair", std::string("\xD8\x3D\xDE\x00", 4), true, "\xF0\x9F\x98\x80"},
+      {"high-at-end", "\x3D\xD8", false, fffd},
+      {"high-then-letter",
+       std::string("\x3D\xD8"
+                   "A\0",
+                   4),
+       false, fffd + "A"},
+      {"lone-low", std::string("\x00\xDE", 2), false, fffd},
+      {"odd-last-byte", std::string("A\0B", 3), false, "A"},
+      {"empty", "", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(utf16BytesToUtf8(c.bytes.data(), c.bytes.size(), c.bigEndian), c.want);
+  }
+}
