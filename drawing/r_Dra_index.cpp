@@ -68,16 +68,15 @@ private:
   size_t total = 0;
 };
 
-// The checksum of an index file's bytes 0..71 and of `n` bytes after its head.
-uint64_t fileChecksum(const uint8_t* head, const uint8_t* payload, size_t n) {
+} // namespace
+
+uint64_t indexFileChecksum(const uint8_t* head, const uint8_t* payload, size_t n) {
   Tsum first(0);
   first.blocks(head, 64);
   Tsum sum(first.finish(head + 64, 8));
   sum.blocks(payload, n & ~size_t(31));
   return sum.finish(payload + (n & ~size_t(31)), n & 31);
 }
-
-} // namespace
 
 std::string indexFileName(const std::string& filename) {
   return filename + ".kvx";
@@ -230,7 +229,7 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
     e += entrySize;
   }
   if (ix.hasIni) std::memcpy(e, ix.iniText.data(), ix.iniText.size());
-  storeLe64(h + 72, fileChecksum(h, h + fileHeadSize, data.size() - fileHeadSize));
+  storeLe64(h + 72, indexFileChecksum(h, h + fileHeadSize, data.size() - fileHeadSize));
 
   // Written under a name of its own and moved into place, so that a reader
   // never sees half a file and two writers never mix their bytes.

@@ -142,6 +142,9 @@ struct Tstamp {
 // The drawing's stamp; false when it cannot be read.
 bool fileStamp(const std::string& filename, Tstamp& stamp);
 std::string indexFileName(const std::string& filename);
+// The checksum an index file stores at byte 72: of its bytes 0..71 (`head`)
+// and of the `n` bytes after its 80-byte head (`payload`).
+uint64_t indexFileChecksum(const uint8_t* head, const uint8_t* payload, size_t n);
 // Fills `ix` from the index file of `filename` when it exists, matches
 // `stamp` and is whole and consistent; false (ix untouched) otherwise.
 bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix);

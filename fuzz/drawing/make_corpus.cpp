@@ -1,7 +1,9 @@
 // Writes the seed corpus of the drawing-file fuzz targets into
 // <folder>/readdra2, <folder>/fastdra and <folder>/scanners: small files made
 // by the writer, the older layout (no attribute records, version 4), an
-// attribute record followed by trailing tags, and files cut short.
+// attribute record followed by trailing tags, and files cut short; and into
+// <folder>/kvx the written drawings with the index files the writer left
+// beside them (a u32 length, the drawing, the index file).
 //
 //   make_dra_corpus fuzz/drawing/corpus
 #include <cstdio>
@@ -13,6 +15,8 @@
 
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
+#include "drawing/r_Dra_internal.h"
+#include "platform/core/byte_order.h"
 
 using namespace korvane;
 
@@ -24,12 +28,19 @@ std::string readAll(const std::string& file) {
 }
 
 int32_t le32(const std::string& b, size_t at) {
-  return int32_t(uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-                 uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24);
+  return loadLeI32(reinterpret_cast<const uint8_t*>(b.data()) + at);
 }
 
 void put32(std::string& b, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(uint32_t(v) >> (8 * i));
+  storeLeI32(reinterpret_cast<uint8_t*>(b.data()) + at, v);
+}
+
+// A drawing and the index file beside it, as the kvx target reads them.
+std::string withIndex(const std::string& draFile) {
+  const std::string dra = readAll(draFile), kvx = readAll(dra::indexFileName(draFile));
+  std::string out(4, '\0');
+  put32(out, 0, int32_t(dra.size()));
+  return out + dra + kvx;
 }
 
 std::string written(TgobArray& g, const std::string& dir) {
@@ -108,15 +119,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   createOs();
+  // Every drawing written here gets its index file, for the kvx seeds.
+  dra::indexMinBytes = 0;
   const std::string root = argv[1];
   const std::string tmp = std::filesystem::temp_directory_path().string();
   std::vector<std::pair<std::string, std::string>> seeds;
 
+  std::vector<std::pair<std::string, std::string>> kvxSeeds;
   TgobArray empty;
   seeds.push_back({"empty.dra", written(empty, tmp)});
+  kvxSeeds.push_back({"empty", withIndex(tmp + "/w.dra")});
   TgobArray g;
   mixed(g);
   const std::string all = written(g, tmp);
+  kvxSeeds.push_back({"mixed", withIndex(tmp + "/w.dra")});
   seeds.push_back({"mixed.dra", all});
   seeds.push_back({"older-v4.dra", olderLayout(all)});
 
@@ -125,6 +141,7 @@ int main(int argc, char** argv) {
   l->notes = "late";
   n.add(o_point, TpolyXyValues{{{3, 3}}});
   seeds.push_back({"trailing-tags.dra", trailingNotes(written(n, tmp), 8 + 2 * 4)});
+  kvxSeeds.push_back({"line-and-point", withIndex(tmp + "/w.dra")});
 
   for (size_t cut : {size_t(24), size_t(30), all.size() / 3, all.size() / 2, all.size() - 5})
     seeds.push_back({"cut-" + std::to_string(cut) + ".dra", all.substr(0, cut)});
@@ -137,5 +154,12 @@ int main(int argc, char** argv) {
       out << bytes;
     }
   }
+  std::filesystem::create_directories(root + "/kvx");
+  for (const auto& [name, bytes] : kvxSeeds) {
+    std::ofstream out(root + "/kvx/" + name, std::ios::binary);
+    out << bytes;
+  }
+  std::filesystem::remove(tmp + "/w.dra");
+  std::filesystem::remove(dra::indexFileName(tmp + "/w.dra"));
   return 0;
 }
