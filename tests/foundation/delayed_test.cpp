@@ -12,28 +12,13 @@
 #include "foundation/r_log.h"
 #include "platform/vcl/application.h"
 #include "tests/common/kvtest.h"
+#include "tests/foundation/message_loop.h"
 
 using namespace korvane;
 
 namespace {
 
-// The video driver must be chosen before the window layer starts SDL.
-const bool dummyDriver = [] {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
-
-// Runs the message loop for `ms` milliseconds, or until `done` says so.
-void pump(int ms, const std::function<bool()>& done = {}) {
-  Application().Initialize();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    Application().ProcessMessages();
-    if (done && done()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+using kvtest::pump;
 
 // The program log's lines from `from` on, joined with newlines.
 size_t logMark() {
