@@ -30,6 +30,7 @@ struct PngContext {
   const uint8_t* data = nullptr; // encoded image (reading)
   size_t len = 0;
   size_t pos = 0;
+  uint64_t idatBytes = 0;           // compressed pixels present (reading)
   std::vector<uint8_t> out;         // encoded image (writing)
   TrowStore store;                  // decoded pixels, as they arrive
   TdibSection dib;                  // decoded pixels
@@ -72,43 +73,36 @@ uint32_t rgbq(uint8_t r, uint8_t g, uint8_t b) {
   return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 
-// Bytes of compressed pixels (IDAT chunk data) present in an encoded PNG;
-// a chunk cut short counts only the bytes that are there.
-uint64_t idatBytes(const uint8_t* data, size_t len) {
-  uint64_t total = 0;
-  for (size_t pos = 8; pos + 8 <= len;) {
-    const uint64_t n = loadBe32(data + pos);
-    const uint64_t avail = len - pos - 8;
-    if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) total += std::min(n, avail);
-    if (std::memcmp(data + pos + 4, "IEND", 4) == 0 || n + 12 > len - pos) break;
-    pos += size_t(n) + 12;
-  }
-  return total;
-}
-
-// libpng reads a whole chunk other than IDAT into one buffer of the length
-// its header claims, before finding that the bytes are not there: a 20-byte
-// text chunk claiming 1.7 GB costs 1.7 GB. The file is already in memory, so
-// a chunk reaching past its end is refused here, with the message libpng
-// would give once it ran out. IDAT is streamed and fails the same way later.
-bool chunkOverrunsFile(const uint8_t* data, size_t len, char* error, size_t errorSize) {
+// One walk over the chunks of c->data before libpng sees them. It counts the
+// bytes of compressed pixels present (IDAT chunk data; a chunk cut short
+// counts only the bytes that are there) into c->idatBytes, and refuses a
+// chunk other than IDAT that reaches past the end of the file: libpng reads
+// such a chunk into one buffer of the length its header claims before finding
+// that the bytes are not there, so a 20-byte text chunk claiming 1.7 GB would
+// cost 1.7 GB. IDAT is streamed and fails the same way later. Returns false
+// with c->error set, in the words libpng would use once it ran out.
+bool scanChunks(PngContext* c) {
+  const uint8_t* data = c->data;
+  const size_t len = c->len;
   for (size_t pos = 8; pos + 8 <= len;) {
     const uint64_t n = loadBe32(data + pos);
     const uint8_t* type = data + pos + 4;
     const uint64_t avail = len - pos - 8;
+    const bool idat = std::memcmp(type, "IDAT", 4) == 0;
+    if (idat) c->idatBytes += std::min(n, avail);
     if (std::memcmp(type, "IEND", 4) == 0) break;
-    if (n > avail) {
-      if (std::memcmp(type, "IDAT", 4) == 0) break;
+    if (n > avail && !idat) {
       char name[5] = {};
       for (int i = 0; i < 4; ++i) name[i] = std::isalpha(type[i]) ? char(type[i]) : '?';
-      std::snprintf(error, errorSize,
+      std::snprintf(c->error, sizeof c->error,
                     "PNG: file is cut short (the %s chunk claims %llu bytes; %llu remain)", name,
                     (unsigned long long)n, (unsigned long long)avail);
-      return true;
+      return false;
     }
+    if (n + 12 > len - pos) break;
     pos += size_t(n) + 12;
   }
-  return false;
+  return true;
 }
 
 // Deflate unpacks at most 1032 bytes per compressed byte (a 258-byte match in
@@ -147,7 +141,7 @@ bool decodeCore(PngContext* c) {
                         : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                             : 1;
     const uint64_t raw = (uint64_t(w) * uint64_t(samples) * uint64_t(depth) + 7) / 8 * h;
-    const uint64_t packed = idatBytes(c->data, c->len);
+    const uint64_t packed = c->idatBytes;
     if (raw > packed * kMaxInflateRatio) {
       std::snprintf(c->error, sizeof c->error,
                     "PNG: %llu bytes of compressed pixels cannot fill a %u x %u image",
@@ -404,8 +398,7 @@ bool decodePng(const uint8_t* data, size_t len, const TimageReadOptions& options
                TimageInfo& info) {
   auto c = std::make_unique<PngContext>();
   c->data = data, c->len = len, c->options = options;
-  if (chunkOverrunsFile(data, len, c->error, sizeof c->error) || !decodeCore(c.get()))
-    return fail(c->error);
+  if (!scanChunks(c.get()) || !decodeCore(c.get())) return fail(c->error);
   dib = std::move(c->dib);
   info = c->info;
   return true;
