@@ -447,6 +447,11 @@ def check_links(args):
         folder = libs.get(lib, (None, []))[0]
         return order.get(folder, -1)
 
+    def link_line(a, b):
+        """The line of a's CMakeLists.txt that names b; 1 when none does."""
+        lines = libs.get(a, (None, []))[1]
+        return next((i for i, t in enumerate(lines, 1) if re.search(rf"\b{b}\b", t)), 1)
+
     reported = set()
     for cycle in cycles(graph):
         text = " -> ".join(cycle)
@@ -455,9 +460,9 @@ def check_links(args):
         # the links against the layer order are the ones to remove
         upward = [(a, b) for a, b in edges if rank(b) > rank(a) >= 0]
         for a, b in upward or edges:
-            folder, lines = libs.get(a, (None, []))
+            folder = libs.get(a, (None, []))[0]
             where = f"{folder}/CMakeLists.txt" if folder else f"(library {a})"
-            line = next((i for i, t in enumerate(lines, 1) if re.search(rf"\b{b}\b", t)), 1)
+            line = link_line(a, b)
             later = " (a later layer)" if (a, b) in upward else ""
             problems.add(f"{where}:{line}", f"{a} links {b}{later}, closing the link cycle {text}",
                          f"a library links only the libraries of the folders before it: move "
@@ -470,9 +475,7 @@ def check_links(args):
         for b in sorted(graph[a]):
             if (a, b) in reported or not rank(b) > rank(a) >= 0:
                 continue
-            folder, lines = libs[a]
-            line = next((i for i, t in enumerate(lines, 1) if re.search(rf"\b{b}\b", t)), 1)
-            problems.add(f"{folder}/CMakeLists.txt:{line}",
+            problems.add(f"{libs[a][0]}/CMakeLists.txt:{link_line(a, b)}",
                          f"{a} links {b}, a later layer",
                          f"a library links only the libraries of the folders before it: move "
                          f"what {a} needs from {b} down, or hand it in through an interface")

@@ -35,11 +35,15 @@ void setUp() {
   if (r_log::log) r_log::log->setName("/dev/null");
 }
 
-const std::string& inputFile(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(input.c_str(), "wb");
+void writeFile(const std::string& name, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(name.c_str(), "wb");
   if (!f) std::abort();
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
+}
+
+const std::string& inputFile(const uint8_t* data, size_t size) {
+  writeFile(input, data, size);
   return input;
 }
 

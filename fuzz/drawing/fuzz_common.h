@@ -10,6 +10,8 @@ namespace korvane::fuzz {
 
 // Points HOME, the XDG folders and TMPDIR at a fresh folder; makes the program's environment.
 void setUp();
+// Writes `data` to the file `name`, replacing it.
+void writeFile(const std::string& name, const uint8_t* data, size_t size);
 // Writes `data` to the target's input file and returns its name (".dra").
 const std::string& inputFile(const uint8_t* data, size_t size);
 

@@ -6,8 +6,6 @@
 // 72..79) to its bytes; the entries themselves are as the fuzzer made them.
 // Both readers then open the drawing through the index file and read it all.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,17 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-namespace {
-
-void writeFile(const std::string& name, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const size_t draBytes = std::min<size_t>(loadLe32(data), size - 4);
@@ -48,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     storeLe64(kvx.data() + 72,
               dra::indexFileChecksum(kvx.data(), kvx.data() + 80, kvx.size() - 80));
   }
-  writeFile(dra::indexFileName(file), kvx.data(), kvx.size());
+  fuzz::writeFile(dra::indexFileName(file), kvx.data(), kvx.size());
 
   {
     TfastDra r;
@@ -62,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // The index file was replaced if it was refused; read it as written.
-  writeFile(dra::indexFileName(file), kvx.data(), kvx.size());
+  fuzz::writeFile(dra::indexFileName(file), kvx.data(), kvx.size());
   TreadDra2 r;
   if (r.Open(file)) {
     for (int32_t i = 0; i < int32_t(r.getcnt()); ++i) {
