@@ -1,7 +1,7 @@
 // The sequential reader on arbitrary bytes: every getNext filter, rewinds,
 // decoding by record index and label points.
 #include "drawing/r_Dra.h"
-#include "fuzz_common.h"
+#include "fuzz/common/fuzz_common.h"
 
 using namespace korvane;
 

@@ -11,7 +11,7 @@
 
 #include "drawing/r_Dra.h"
 #include "drawing/r_Dra_internal.h"
-#include "fuzz_common.h"
+#include "fuzz/common/fuzz_common.h"
 #include "platform/core/byte_order.h"
 
 using namespace korvane;

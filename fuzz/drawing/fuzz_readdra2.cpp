@@ -1,7 +1,7 @@
 // The indexed reader on arbitrary bytes: the whole read (ReadDra) and loads
 // on demand through the reader's drawing, with a deletion between them.
 #include "drawing/r_Dra.h"
-#include "fuzz_common.h"
+#include "fuzz/common/fuzz_common.h"
 
 using namespace korvane;
 

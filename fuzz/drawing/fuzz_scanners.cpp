@@ -1,7 +1,7 @@
 // The scanners on arbitrary bytes: geometry streaming, embedded settings,
 // bounds and the type test.
 #include "drawing/r_Dra.h"
-#include "fuzz_common.h"
+#include "fuzz/common/fuzz_common.h"
 
 using namespace korvane;
 

@@ -1,4 +1,4 @@
-#include "fuzz_common.h"
+#include "fuzz/common/fuzz_common.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +27,6 @@ void setUp() {
   setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
   setenv("TMPDIR", (home + "/tmp").c_str(), 1);
-  input = home + "/input.dra";
   createOs();
   // Bad records are logged: lines go straight to nowhere instead of the whole
   // log being rewritten after each one.
@@ -42,7 +41,8 @@ void writeFile(const std::string& name, const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
-const std::string& inputFile(const uint8_t* data, size_t size) {
+const std::string& inputFile(const uint8_t* data, size_t size, const char* extension) {
+  input = home + "/input" + extension;
   writeFile(input, data, size);
   return input;
 }

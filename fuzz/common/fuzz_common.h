@@ -1,0 +1,18 @@
+#pragma once
+// Shared by the fuzz targets: a private home folder for the program's settings
+// and the input written to a file, for the readers that open files by name.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace korvane::fuzz {
+
+// Points HOME, the XDG folders and TMPDIR at a fresh folder; makes the program's environment.
+void setUp();
+// Writes `data` to the file `name`, replacing it.
+void writeFile(const std::string& name, const uint8_t* data, size_t size);
+// Writes `data` to the target's input file, named "input" + `extension` in
+// the private home folder, and returns its name.
+const std::string& inputFile(const uint8_t* data, size_t size, const char* extension = ".dra");
+
+} // namespace korvane::fuzz
