@@ -18,6 +18,7 @@
 #include "styles/r_styleCodes.h"
 #include "tests/common/image/kvimage.h"
 #include "tests/common/kvtest.h"
+#include "tests/styles/zq3_fixtures.h"
 
 using namespace korvane;
 
@@ -311,6 +312,58 @@ TEST_F(MicroSymbols, nestedSymbolsAndTextBoxes) {
   const TRect ink = inkOf(tb);
   EXPECT_LT(ink.left, 150);
   EXPECT_GT(ink.right, 150);
+}
+
+TEST_F(MicroSymbols, metafileBitmapCustomAndSelection) {
+  // A metafile element of radius 50 at height 200: 100 pixels wide, its
+  // height from the frame's aspect (20 x 10), centred on the symbol point.
+  TtestSet t;
+  TelementRec& m = *t.sym->getitem(t.sym->add());
+  m.obType = 71;
+  m.radius = 50;
+  m.emf = std::make_unique<std::vector<uint8_t>>(zq3test::Emf(20, 10)
+                                                     .brush(1, 0x00FF00)
+                                                     .select(1)
+                                                     .record(37, {0x80000008u})
+                                                     .rectangle(0, 0, 20, 10)
+                                                     .bytes());
+  Tbitmap bm(300, 300);
+  t.set.DrawSymbol(bm.Canvas(), 150, 150, 200, 1, 0, 0, 0.0, t.sym);
+  EXPECT_EQ(t.set.lastSymbolBox, (TRect{100, 125, 200, 175}));
+  EXPECT_EQ(inkOf(bm), (TRect{100, 125, 200, 175}));
+  EXPECT_EQ(bm.Canvas().Pixel(150, 150), 0x00FF00);
+  // A bitmap element: stretched the same way.
+  TtestSet b;
+  TelementRec& e = *b.sym->getitem(b.sym->add());
+  e.obType = 70;
+  e.radius = 50;
+  TdibSection red(4, 2, 24);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 4; ++x) red.setPixel(x, y, 0x0000FF);
+  e.bm = std::make_unique<std::vector<uint8_t>>();
+  ASSERT_TRUE(encodeImage(TimageFormat::bmp, red, *e.bm));
+  Tbitmap bb(300, 300);
+  b.set.DrawSymbol(bb.Canvas(), 150, 150, 200, 1, 0, 0, 0.0, b.sym);
+  EXPECT_EQ(b.set.lastSymbolBox, (TRect{100, 125, 200, 175}));
+  EXPECT_EQ(bb.Canvas().Pixel(150, 150), 0x0000FF);
+  // Copies of custom symbols, independent of their list.
+  auto custom = std::make_unique<TcustomSymbols>();
+  custom->add(*t.sym);
+  TmicroSymbols copies;
+  copies.loadSymbols(*custom);
+  custom.reset();
+  ASSERT_EQ(copies.count(), 1);
+  EXPECT_EQ(copies.getSymbolFromIndex(0)->getcount(), 1);
+  // A selected line with the selection shown gets its anchor in canvas pixels.
+  TtestSet s;
+  TelementRec& l = s.line({{0, 0}, {50, 50}});
+  l.selected = true;
+  s.set.showselection = true;
+  Tbitmap sb(400, 400);
+  s.set.DrawSymbol(sb.Canvas(), 200, 200, 200, 1, 0, 0, 0.0, s.sym);
+  EXPECT_EQ(l.anchorx, 192);
+  EXPECT_EQ(l.anchory, 208);
+  EXPECT_EQ(sb.Canvas().Pixel(250, 150), 0x0000FF); // the red mark of the vertex (50, 50)
 }
 
 // All symbols of the shipped file at three sizes, two rotations, their own

@@ -238,6 +238,43 @@ TEST_F(SymbSet, metafileRecordsPlayAndUnknownOnesAreCounted) {
   ASSERT_TRUE(playEnhMetaFile(big.Canvas(), b.data(), b.size(), {0, 0, 80, 80}));
   EXPECT_EQ(big.Canvas().Pixel(20, 16), 0x0000FF);
   EXPECT_EQ(big.Canvas().Pixel(68, 68), 0);
+  // Text in a font of the metafile's own.
+  Emf te(60, 40);
+  std::initializer_list<uint32_t> font = {3,
+                                          uint32_t(-24),
+                                          0,
+                                          0,
+                                          0,
+                                          700,
+                                          0,
+                                          0,
+                                          'A' | ('r' << 16),
+                                          'i' | ('a' << 16),
+                                          'l',
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0};
+  te.record(82, font).select(3).record(18, {TRANSPARENT}).record(24, {0x0000FF});
+  te.record(84, {0, 0, 60, 40, 1, 0, 0, 4, 30, 2, 76, 0, 0, 0, 60, 40, 0, 'H' | ('I' << 16)});
+  const Bytes tb = te.bytes();
+  Tbitmap text(60, 40);
+  ASSERT_TRUE(playEnhMetaFile(text.Canvas(), tb.data(), tb.size(), {0, 0, 60, 40}, &skipped));
+  EXPECT_EQ(skipped, 0);
+  int red = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 60; ++x) red += text.Canvas().Pixel(x, y) == 0x0000FF;
+  EXPECT_GT(red, 20);
   // Not a metafile; records that overrun the stream end the play.
   const uint8_t junk[4] = {1, 2, 3, 4};
   EXPECT_FALSE(playEnhMetaFile(bm.Canvas(), junk, sizeof junk, {0, 0, 4, 4}));
