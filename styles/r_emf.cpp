@@ -93,7 +93,7 @@ class TemfPlayer {
 public:
   TemfPlayer(Tcanvas& canvas, const uint8_t* data, size_t size, const TemfHeader& h,
              const TRect& dest)
-      : fcanvas(canvas), fdc(canvas.Handle()), fdata(data), fsize(size), fheader(h) {
+      : fcanvas(canvas), fdc(canvas.Handle()), fdata(data), fsize(size) {
     fbase = fdc->GetWorldTransform();
     fmode = fdc->SetGraphicsMode(GM_ADVANCED);
     // The frame in the reference device's pixels fills the destination.
@@ -241,7 +241,7 @@ private:
   }
 
   void store(uint32_t index, TemfObject ob) {
-    if (index == 0 || index > emfMaxHandles || index > fheader.records + 16u) return;
+    if (index == 0 || index > emfMaxHandles) return;
     if (index >= fobjects.size()) fobjects.resize(index + 1);
     fobjects[index] = std::move(ob);
   }
@@ -537,7 +537,6 @@ private:
   Tdc* fdc;
   const uint8_t* fdata;
   size_t fsize;
-  const TemfHeader& fheader;
   TxForm fbase; // the canvas's world transform before the play
   TxForm fdest; // reference pixels to the destination
   int32_t fmode = GM_COMPATIBLE;

@@ -28,10 +28,13 @@ constexpr int32_t highlightColour = 0x00DCFF;
 constexpr int32_t placeholderColour = 0xDCDCDC;
 
 // Nearest integer, an exact half to the even neighbour.
+// Values beyond 2^30 pixels are held there, so sums of a few of them stay in
+// range.
 int32_t rnd(double v) {
+  constexpr double limit = double(1 << 30);
   const double r = std::nearbyint(v);
-  if (!(r > -2147483648.0)) return INT32_MIN;
-  if (!(r < 2147483647.0)) return INT32_MAX;
+  if (!(r > -limit)) return -(1 << 30);
+  if (!(r < limit)) return 1 << 30;
   return int32_t(r);
 }
 
@@ -94,6 +97,31 @@ double iniNumber(const TZQini& ini, const std::string& section, const std::strin
   return v == missing ? def : numberOf(v);
 }
 
+// A whole number of the settings text (leading blanks allowed); 0 when the
+// value is not one or does not fit 32 bits, `def` when the key is missing.
+int32_t iniInteger(const TZQini& ini, const std::string& section, const std::string& key,
+                   int32_t def) {
+  const std::string missing = "\x01";
+  const std::string v = ini.readString(section, key, missing);
+  if (v == missing) return def;
+  std::string_view t(v);
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+    t.remove_suffix(1);
+  int32_t n = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size() ? n : 0;
+}
+
+// A rectangle of 64-bit corners held to the 32-bit pixel range.
+TRect clampedRect(int64_t l, int64_t t, int64_t r, int64_t b) {
+  auto c = [](int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30));
+  };
+  return {c(l), c(t), c(r), c(b)};
+}
+
 TRect unionOf(const TRect& a, const TRect& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
           std::max(a.bottom, b.bottom)};
@@ -122,10 +150,10 @@ void TmicroSymbols::loadSymbols(const TZQini& ini) {
     const std::string& s = sec.name;
     auto sym = std::make_unique<TsymbolElements>();
     sym->name = s;
-    sym->code = int32_t(iniNumber(ini, s, "code", 0));
-    const double n = iniNumber(ini, s, "count", 0);
-    // A count beyond what a symbol can sensibly hold is refused as no elements.
-    const int32_t count = (n > 0 && n <= 10000) ? int32_t(n) : 0;
+    sym->code = iniInteger(ini, s, "code", 0);
+    // A count beyond what a symbol can sensibly hold is read as no elements.
+    const int32_t n = iniInteger(ini, s, "count", 0);
+    const int32_t count = (n > 0 && n <= 10000) ? n : 0;
     for (int32_t i = 0; i < count; ++i) {
       TelementRec& e = *sym->getitem(sym->add());
       const std::string k = "element." + std::to_string(i) + ".";
@@ -377,7 +405,7 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
       const TPoint c = st.map(e.cx, e.cy);
       const int32_t hw = e.obType == el_circle ? rnd(st.f * e.radius) : rnd(st.f * e.width / 2);
       const int32_t hh = e.obType == el_circle ? hw : rnd(st.f * e.height / 2);
-      r = {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+      r = clampedRect(int64_t(c.x) - hw, int64_t(c.y) - hh, int64_t(c.x) + hw, int64_t(c.y) + hh);
     }
     if (hilite) {
       canvas.Pen.Width = st.lw(e.linewidth) + 4;
@@ -567,7 +595,7 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
     const double W = 2 * e.radius * st.f;
     const double H = W * dib.height() / dib.width();
     const TPoint c{rnd(st.X0 + st.f * e.cx - W / 2), rnd(st.Y0 - st.f * e.cy - H / 2)};
-    const TRect r{c.x, c.y, c.x + rnd(W), c.y + rnd(H)};
+    const TRect r = clampedRect(c.x, c.y, int64_t(c.x) + rnd(W), int64_t(c.y) + rnd(H));
     if (Tdc* dc = canvas.Handle()) {
       const int32_t keptMode = dc->SetStretchBltMode(HALFTONE);
       dc->StretchDIBits(r.left, r.top, r.width(), r.height(), 0, 0, dib.width(), dib.height(), dib,
@@ -587,7 +615,7 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
     const double W = 2 * e.radius * st.f;
     const double H = W * fh / fw;
     const TPoint c{rnd(st.X0 + st.f * e.cx - W / 2), rnd(st.Y0 - st.f * e.cy - H / 2)};
-    const TRect r{c.x, c.y, c.x + rnd(W), c.y + rnd(H)};
+    const TRect r = clampedRect(c.x, c.y, int64_t(c.x) + rnd(W), int64_t(c.y) + rnd(H));
     playEnhMetaFile(canvas, e.emf->data(), e.emf->size(), r);
     st.cover(r);
     break;

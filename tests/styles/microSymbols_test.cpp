@@ -85,11 +85,14 @@ TEST_F(MicroSymbols, settingsTextRules) {
                    "[text]\ncode=14\ncount=1\nelement.0.type=text\n"
                    "[circle]\ncode=1\ncount=1\nelement.0.type=circle\nelement.0.transparent=Yes\n"
                    "[again]\ncode=5\ncount=0\n"
-                   "[bad]\ncode=x\ncount=-4\n");
+                   "[bad]\ncode=x\ncount=-4\n"
+                   "[huge]\ncode=99999999999\ncount=2.5\n");
   ASSERT_NE(ini, nullptr);
   TmicroSymbols set;
   set.loadSymbols(*ini);
-  ASSERT_EQ(set.count(), 8);
+  ASSERT_EQ(set.count(), 9);
+  EXPECT_EQ(set.getSymbolFromIndex(8)->code, 0);
+  EXPECT_EQ(set.getSymbolFromIndex(8)->getcount(), 0);
   TsymbolElements* two = set.getSymbol(5);
   ASSERT_EQ(two->name, "two"); // the first of two sections with code 5
   ASSERT_EQ(two->getcount(), 2);
@@ -115,7 +118,7 @@ TEST_F(MicroSymbols, settingsTextRules) {
   EXPECT_FALSE(c.transparent); // "Yes" is not "yes"
   EXPECT_EQ(set.getSymbolFromIndex(7)->code, 0);
   EXPECT_EQ(set.getSymbolFromIndex(7)->getcount(), 0);
-  EXPECT_EQ(set.getSymbolFromIndex(8), nullptr);
+  EXPECT_EQ(set.getSymbolFromIndex(9), nullptr);
   EXPECT_EQ(set.getSymbol(999999), nullptr);
 }
 
@@ -364,6 +367,32 @@ TEST_F(MicroSymbols, metafileBitmapCustomAndSelection) {
   EXPECT_EQ(l.anchorx, 192);
   EXPECT_EQ(l.anchory, 208);
   EXPECT_EQ(sb.Canvas().Pixel(250, 150), 0x0000FF); // the red mark of the vertex (50, 50)
+}
+
+TEST_F(MicroSymbols, absurdElementsDrawWithoutFault) {
+  const double nan = std::nan("");
+  const double values[] = {1e300, -1e300, nan, 3e9, -3e9};
+  Tbitmap bm(64, 64);
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    TtestSet t;
+    t.line({{v, 0}, {0, v}}, v);
+    t.polygon({{-999, 2}, {v, v}, {0, v}, {-999, v}, {1, 1}}, v);
+    t.polygon({{0, 0}, {v, 1}, {1, v}}, v).selected = true;
+    for (int32_t kind : {24, 27, 25, 1, 70, 71, 20}) {
+      TelementRec& e = *t.sym->getitem(t.sym->add());
+      e.obType = kind;
+      e.cx = e.cy = e.radius = e.width = e.height = e.linewidth = v;
+      e.xy = {{v, v}, {-v, 1}};
+      e.symbol = 3;
+      e.textstr = "x";
+      e.fontname = "Arial";
+    }
+    t.set.showselection = true;
+    t.set.insertionx = 5;
+    t.set.DrawSymbol(bm.Canvas(), 32, 32, 40, 1, -2, -2, 33.0, t.sym);
+    t.set.DrawSymbol(bm.Canvas(), 32, 32, 40, 1, 0, 0, 0.0, t.sym);
+  }
 }
 
 // All symbols of the shipped file at three sizes, two rotations, their own
