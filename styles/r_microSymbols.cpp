@@ -1,4 +1,4 @@
-// Point-symbol sets: construction, loadSymbols (settings file and custom
+// Point-symbol sets: symbolsIniPath, construction, loadSymbols (settings file and custom
 // symbols), add, getSymbolFromIndex, getSymbol, getSymbolNames and
 // DrawSymbol with its element drawing.
 #include "styles/r_microSymbols.h"
@@ -131,6 +131,10 @@ TRect unionOf(const TRect& a, const TRect& b) {
 
 // ---------------------------------------------------------------------------
 // Construction and loading.
+
+std::string symbolsIniPath() {
+  return osExists() ? os.resourcedir + symbolsIniName : std::string();
+}
 
 TmicroSymbols::TmicroSymbols(const std::string& inifile) {
   if (!inifile.empty() && std::filesystem::exists(inifile)) {
@@ -555,7 +559,9 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
     canvas.Font.Style = (e.bold ? fsBold : 0) | (e.italic ? fsItalic : 0);
     canvas.Font.Height = fontman->fontHeight(canvas, double(rnd(st.f * e.linewidth)));
     canvas.Font.Color = st.P;
-    const uint32_t kept = fontman->align(canvas, TA_CENTER | 8);
+    // Centred horizontally; the vertical part of the alignment is kept.
+    const uint32_t before = canvas.Handle() ? canvas.Handle()->GetTextAlign() : 0;
+    const uint32_t kept = fontman->align(canvas, TA_CENTER | (before & TA_BASELINE));
     fontman->BaseTextOut(canvas, p.x, p.y, e.textstr, hilite ? highlightColour : -1);
     const TSize ext = fontman->TextExtent(canvas, e.textstr);
     st.cover({p.x, p.y - ext.cy, p.x + ext.cx, p.y});

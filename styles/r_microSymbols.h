@@ -24,6 +24,9 @@ class TcustomSymbols;
 
 // The symbol settings file's name in the program's resource folder.
 constexpr const char* symbolsIniName = "symbols.ini";
+// The symbol settings file the program ships: the resource folder of the
+// environment object plus symbolsIniName; empty without an environment.
+std::string symbolsIniPath();
 
 class TmicroSymbols {
 public:

@@ -48,7 +48,7 @@ TRect inkOf(Tbitmap& bm) {
 }
 
 TEST_F(MicroSymbols, shippedFileHoldsEveryBuiltInCode) {
-  const std::string path = os.resourcedir + symbolsIniName;
+  const std::string path = symbolsIniPath();
   ASSERT_TRUE(std::filesystem::exists(path)) << path;
   TmicroSymbols set(path);
   std::set<int32_t> codes;
@@ -143,7 +143,7 @@ TEST_F(MicroSymbols, numbersReadTheSameInEveryLocale) {
 }
 
 TEST_F(MicroSymbols, namesForPickers) {
-  TmicroSymbols set(os.resourcedir + symbolsIniName);
+  TmicroSymbols set(symbolsIniPath());
   const int32_t placeholder = set.add();
   set.getSymbolFromIndex(placeholder)->code = symb_custom;
   set.getSymbolFromIndex(placeholder)->name = "custom";
@@ -283,7 +283,7 @@ TEST_F(MicroSymbols, hitColoursPaintEachElementByIndex) {
 }
 
 TEST_F(MicroSymbols, nestedSymbolsAndTextBoxes) {
-  TmicroSymbols set(os.resourcedir + symbolsIniName);
+  TmicroSymbols set(symbolsIniPath());
   const int32_t i = set.add();
   TsymbolElements& outer = *set.getSymbolFromIndex(i);
   outer.code = 5000;
@@ -398,7 +398,7 @@ TEST_F(MicroSymbols, absurdElementsDrawWithoutFault) {
 // All symbols of the shipped file at three sizes, two rotations, their own
 // colours, overridden colours and hit colours, against a reference picture.
 TEST_F(MicroSymbols, contactSheetMatchesReference) {
-  TmicroSymbols set(os.resourcedir + symbolsIniName);
+  TmicroSymbols set(symbolsIniPath());
   ASSERT_EQ(set.count(), 46);
   const int32_t heights[3] = {16, 32, 48};
   const double rotations[2] = {0, 30};
