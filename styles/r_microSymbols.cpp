@@ -39,13 +39,15 @@ int32_t rnd(double v) {
 }
 
 // A decimal number with '.' as separator, whatever the locale; 0 when the
-// text does not start with one (leading and trailing blanks allowed).
+// text is not one (leading and trailing blanks allowed).
 double numberOf(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || !std::isfinite(v)) return 0;
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return 0;
   return v;
 }
 

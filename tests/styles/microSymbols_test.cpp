@@ -78,7 +78,7 @@ TEST_F(MicroSymbols, shippedFileHoldsEveryBuiltInCode) {
 TEST_F(MicroSymbols, settingsTextRules) {
   auto ini = iniOf("[two]\ncode=5\ncount=2\n"
                    "[capital]\ncode=6\ncount=1\nelement.0.type=Circle\n"
-                   "element.0.xy=0 0,50 -50, 100 0,100 0,10\n"
+                   "element.0.xy=0 0,50 -50, 100 0,100 0,10,7x 2\n"
                    "[empty star]\ncode=8\ncount=1\nelement.0.type=polygon\n"
                    "element.0.xy=0 0,1 1\n"
                    "[empty circle]\ncode=2\ncount=1\nelement.0.type=circle\nelement.0.radius=50\n"
@@ -100,12 +100,14 @@ TEST_F(MicroSymbols, settingsTextRules) {
   EXPECT_TRUE(two->getitem(1)->xy.empty());
   const TelementRec& cap = *set.getSymbol(6)->getitem(0);
   EXPECT_EQ(cap.obType, 2); // "Circle" is not "circle"
-  ASSERT_EQ(cap.xy.size(), 4u);
+  ASSERT_EQ(cap.xy.size(), 5u);
   EXPECT_EQ(cap.xy[1].x, 50);
   EXPECT_EQ(cap.xy[1].y, -50);
   EXPECT_EQ(cap.xy[2].x, 100);
   EXPECT_EQ(cap.xy[3].x, 10); // "10" alone is (10, 0)
   EXPECT_EQ(cap.xy[3].y, 0);
+  EXPECT_EQ(cap.xy[4].x, 0); // "7x" is not a number
+  EXPECT_EQ(cap.xy[4].y, 2);
   EXPECT_EQ(set.getSymbol(8)->getitem(0)->linewidth, 15);
   EXPECT_EQ(set.getSymbol(2)->getitem(0)->linewidth, 10);
   const TelementRec& t = *set.getSymbol(14)->getitem(0);
