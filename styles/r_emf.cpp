@@ -156,11 +156,16 @@ private:
                     double(fstate.vpOrg.x - fstate.winOrg.x),
                     double(fstate.vpOrg.y - fstate.winOrg.y)};
     }
-    fdc->SetWorldTransform(emfCombine(emfCombine(emfCombine(fstate.world, page), fdest), fbase));
+    const TxForm all = emfCombine(emfCombine(emfCombine(fstate.world, page), fdest), fbase);
+    fscale = std::sqrt(std::fabs(all.eM11 * all.eM22 - all.eM12 * all.eM21));
+    fdc->SetWorldTransform(all);
   }
 
   void applyObjects() {
-    fdc->SelectPen(fstate.pen);
+    // A pen that the mapping makes thinner than a pixel draws one pixel wide.
+    Tpen pen = fstate.pen;
+    if (pen.width > 0 && pen.width * fscale < 1) pen.width = 0;
+    fdc->SelectPen(pen);
     fdc->SelectBrush(fstate.brush);
     fdc->SetPolyFillMode(fstate.fillMode);
   }
@@ -540,6 +545,7 @@ private:
   TxForm fbase; // the canvas's world transform before the play
   TxForm fdest; // reference pixels to the destination
   int32_t fmode = GM_COMPATIBLE;
+  double fscale = 1; // how much the current mapping enlarges lengths
   TemfState fstate;
   std::vector<TemfState> fsaved;
   std::vector<TemfObject> fobjects;

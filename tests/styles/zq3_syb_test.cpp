@@ -211,6 +211,41 @@ TEST_F(SymbSet, lyingFilesAreRefusedWhole) {
   EXPECT_EQ(set.entries, 2);
 }
 
+TEST_F(SymbSet, metafileMappingPathsAndBeziers) {
+  // Logical units of 0..400 mapped onto the 40-pixel picture by window and
+  // viewport extents; a filled path and a Bézier stroke.
+  Emf e(40, 40);
+  e.record(17, {8});                            // MM_ANISOTROPIC
+  e.record(9, {400, 400}).record(11, {40, 40}); // window and viewport extents
+  e.brush(1, 0xFF0000).select(1).record(37, {0x80000008u});
+  e.record(59, {}); // BEGINPATH
+  e.record(27, {0, 0}).record(54, {200, 0}).record(54, {200, 200}).record(54, {0, 200});
+  e.record(61, {}).record(60, {}).record(62, {0, 0, 0, 0}); // close, end, fill
+  e.pen(2, 0x00FF00, 3).select(2);
+  e.record(2, {0, 0, 0, 0, 4, 220, 300, 260, 260, 340, 340, 380, 300}); // POLYBEZIER
+  const Bytes b = e.bytes();
+  Tbitmap bm(40, 40);
+  int32_t skipped = -1;
+  ASSERT_TRUE(playEnhMetaFile(bm.Canvas(), b.data(), b.size(), {0, 0, 40, 40}, &skipped));
+  EXPECT_EQ(skipped, 0);
+  EXPECT_EQ(bm.Canvas().Pixel(10, 10), 0xFF0000);
+  EXPECT_EQ(bm.Canvas().Pixel(30, 10), 0xFFFFFF);
+  int green = 0;
+  TRect box{40, 40, 0, 0};
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      if (bm.Canvas().Pixel(x, y) == 0x00FF00) {
+        ++green;
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+               std::max(box.bottom, y + 1)};
+      }
+  EXPECT_GT(green, 10) << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+  EXPECT_GE(box.left, 21);
+  EXPECT_LE(box.right, 40);
+  EXPECT_GE(box.top, 26);
+  EXPECT_LE(box.bottom, 35);
+}
+
 TEST_F(SymbSet, metafileRecordsPlayAndUnknownOnesAreCounted) {
   Emf e(40, 40);
   e.brush(1, 0x0000FF).select(1).pen(2, 0x00FF00).select(2);
