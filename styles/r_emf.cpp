@@ -1,0 +1,588 @@
+// Enhanced metafiles: readEmfHeader and playEnhMetaFile.
+//
+// An EMF stream is a sequence of records, each starting with a 32-bit type
+// and a 32-bit size (a multiple of 4, at least 8) in little-endian order.
+// The first record is the header:
+//   0  u32  type 1             4  u32 size
+//   8  4 x i32 rclBounds (device pixels, inclusive)
+//   24 4 x i32 rclFrame (0.01 mm, inclusive)
+//   40 u32 signature 0x464D4520 (" EMF")    44 u32 version
+//   48 u32 nBytes              52 u32 nRecords
+//   56 u16 nHandles            58 u16 reserved
+//   60 u32 nDescription        64 u32 offDescription     68 u32 nPalEntries
+//   72 2 x i32 szlDevice (pixels)           80 2 x i32 szlMillimeters
+// Records played (offsets from the record's start, after type and size):
+// polygons, lines and Béziers in 32-bit (count at 24, points at 28) and
+// 16-bit forms; poly-polygons and poly-lines (polygon count at 24, point
+// count at 28, counts at 32, then points); ellipse, rectangle and rounded
+// rectangle (box at 8); move and line (point at 8); pens (CREATEPEN: index
+// 8, style 12, width 16, colour 24; EXTCREATEPEN: index 8, style 28, width
+// 32, colour 40), brushes (index 8, style 12, colour 16, hatch 20), fonts
+// (index 8, LOGFONTW at 12: height, width, escapement, orientation, weight,
+// italic, underline, strike-out, then the face name in UTF-16 at 40),
+// wide text (reference point 36, characters 44, text offset 48), object
+// selection and deletion, world transforms (six 32-bit floats at 8, mode
+// at 32), window and viewport origins and extents, map mode, text colour,
+// alignment and background mode, fill mode, paths, and saved states.
+#include "styles/r_emf.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <variant>
+
+#include "foundation/r_base.h"
+#include "platform/core/byte_order.h"
+#include "platform/gdi/canvas.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr uint32_t emfSignature = 0x464D4520;
+constexpr size_t emfHeaderMin = 88;
+constexpr size_t emfMaxHandles = 65535;
+
+struct TemfPen {
+  Tpen pen;
+};
+struct TemfBrush {
+  Tbrush brush;
+};
+struct TemfFont {
+  TlogFont font;
+};
+using TemfObject = std::variant<std::monostate, TemfPen, TemfBrush, TemfFont>;
+
+// x' = x*eM11 + y*eM21 + eDx, y' = x*eM12 + y*eM22 + eDy; `a` first, then `b`.
+TxForm emfCombine(const TxForm& a, const TxForm& b) {
+  TxForm r;
+  r.eM11 = a.eM11 * b.eM11 + a.eM12 * b.eM21;
+  r.eM12 = a.eM11 * b.eM12 + a.eM12 * b.eM22;
+  r.eM21 = a.eM21 * b.eM11 + a.eM22 * b.eM21;
+  r.eM22 = a.eM21 * b.eM12 + a.eM22 * b.eM22;
+  r.eDx = a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx;
+  r.eDy = a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy;
+  return r;
+}
+
+float emfFloat(const uint8_t* p) {
+  const uint32_t u = loadLe32(p);
+  float f;
+  std::memcpy(&f, &u, 4);
+  return std::isfinite(f) ? f : 0.0f;
+}
+
+// The playing state that saved states keep.
+struct TemfState {
+  TxForm world;                    // the metafile's own world transform
+  int32_t mapMode = 1;             // MM_TEXT
+  TPoint winOrg, vpOrg;            // window and viewport origins
+  TSize winExt{1, 1}, vpExt{1, 1}; // window and viewport extents
+  Tpen pen;                        // selected pen
+  Tbrush brush;                    // selected brush
+  TlogFont font;                   // selected font
+  TColorRef textColour = 0;
+  TColorRef bkColour = 0xFFFFFF;
+  int32_t bkMode = OPAQUE;
+  uint32_t textAlign = 0;
+  int32_t fillMode = ALTERNATE;
+};
+
+class TemfPlayer {
+public:
+  TemfPlayer(Tcanvas& canvas, const uint8_t* data, size_t size, const TemfHeader& h,
+             const TRect& dest)
+      : fcanvas(canvas), fdc(canvas.Handle()), fdata(data), fsize(size) {
+    fbase = fdc->GetWorldTransform();
+    fmode = fdc->SetGraphicsMode(GM_ADVANCED);
+    // The frame in the reference device's pixels fills the destination.
+    double fx0 = h.bounds.left, fy0 = h.bounds.top, fx1 = h.bounds.right + 1.0,
+           fy1 = h.bounds.bottom + 1.0;
+    if (h.device.cx > 0 && h.device.cy > 0 && h.millimeters.cx > 0 && h.millimeters.cy > 0) {
+      const double sx = h.device.cx / (h.millimeters.cx * 100.0);
+      const double sy = h.device.cy / (h.millimeters.cy * 100.0);
+      fx0 = h.frame.left * sx;
+      fy0 = h.frame.top * sy;
+      fx1 = h.frame.right * sx;
+      fy1 = h.frame.bottom * sy;
+    }
+    const double fw = fx1 - fx0, fh = fy1 - fy0;
+    const double kx = fw > 0 ? dest.width() / fw : 1, ky = fh > 0 ? dest.height() / fh : 1;
+    fdest = TxForm{kx, 0, 0, ky, dest.left - fx0 * kx, dest.top - fy0 * ky};
+    fstate.pen = Tpen{};
+    fstate.brush = Tbrush{};
+  }
+
+  ~TemfPlayer() {
+    if (finPath) fdc->AbortPath();
+    fdc->SetWorldTransform(fbase);
+    fdc->SetGraphicsMode(fmode);
+    fcanvas.applyPen();
+    fcanvas.applyBrush();
+    fcanvas.applyFont();
+  }
+
+  int32_t play() {
+    size_t pos = 0;
+    while (pos + 8 <= fsize) {
+      const uint8_t* r = fdata + pos;
+      const uint32_t type = loadLe32(r), len = loadLe32(r + 4);
+      if (len < 8 || len % 4 != 0 || len > fsize - pos) break;
+      if (type == 14) break; // EMR_EOF
+      if (!record(type, r, len)) ++fskipped;
+      pos += len;
+    }
+    return fskipped;
+  }
+
+private:
+  void applyTransform() {
+    TxForm page;
+    if (fstate.mapMode == 7 || fstate.mapMode == 8) { // MM_ISOTROPIC, MM_ANISOTROPIC
+      const double sx = fstate.winExt.cx ? double(fstate.vpExt.cx) / fstate.winExt.cx : 1;
+      const double sy = fstate.winExt.cy ? double(fstate.vpExt.cy) / fstate.winExt.cy : 1;
+      page = TxForm{sx,
+                    0,
+                    0,
+                    sy,
+                    fstate.vpOrg.x - fstate.winOrg.x * sx,
+                    fstate.vpOrg.y - fstate.winOrg.y * sy};
+    } else {
+      page = TxForm{1,
+                    0,
+                    0,
+                    1,
+                    double(fstate.vpOrg.x - fstate.winOrg.x),
+                    double(fstate.vpOrg.y - fstate.winOrg.y)};
+    }
+    const TxForm all = emfCombine(emfCombine(emfCombine(fstate.world, page), fdest), fbase);
+    fscale = std::sqrt(std::fabs(all.eM11 * all.eM22 - all.eM12 * all.eM21));
+    fdc->SetWorldTransform(all);
+  }
+
+  void applyObjects() {
+    // A pen that the mapping makes thinner than a pixel draws one pixel wide.
+    Tpen pen = fstate.pen;
+    if (pen.width > 0 && pen.width * fscale < 1) pen.width = 0;
+    fdc->SelectPen(pen);
+    fdc->SelectBrush(fstate.brush);
+    fdc->SetPolyFillMode(fstate.fillMode);
+  }
+
+  // Points of a record: `count` points from `at`, 32-bit or 16-bit pairs.
+  bool points(const uint8_t* r, uint32_t len, size_t at, uint32_t count, bool small,
+              std::vector<TPoint>& out) {
+    const size_t each = small ? 4 : 8;
+    if (at > len || count > (len - at) / each) return false;
+    out.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* p = r + at + i * each;
+      out[i] = small ? TPoint{int16_t(loadLe16(p)), int16_t(loadLe16(p + 2))}
+                     : TPoint{loadLeI32(p), loadLeI32(p + 4)};
+    }
+    return true;
+  }
+
+  bool poly(uint32_t type, const uint8_t* r, uint32_t len, bool small) {
+    if (len < 28) return false;
+    std::vector<TPoint> pts;
+    if (!points(r, len, 28, loadLe32(r + 24), small, pts) || pts.empty()) return false;
+    applyTransform();
+    applyObjects();
+    const int32_t n = int32_t(pts.size());
+    switch (type) {
+    case 2:
+      fdc->PolyBezier(pts.data(), n);
+      break;
+    case 3:
+      fdc->Polygon(pts.data(), n);
+      break;
+    case 4:
+      fdc->Polyline(pts.data(), n);
+      break;
+    case 5: { // POLYBEZIERTO: from the current position
+      pts.insert(pts.begin(), fdc->GetCurrentPosition());
+      fdc->PolyBezier(pts.data(), int32_t(pts.size()));
+      fdc->MoveToEx(pts.back().x, pts.back().y);
+      break;
+    }
+    case 6: // POLYLINETO
+      for (const TPoint& p : pts) fdc->LineTo(p.x, p.y);
+      break;
+    default:
+      return false;
+    }
+    return true;
+  }
+
+  bool polyPoly(bool polygon, const uint8_t* r, uint32_t len, bool small) {
+    if (len < 32) return false;
+    const uint32_t nPolys = loadLe32(r + 24), total = loadLe32(r + 28);
+    if (nPolys > (len - 32) / 4) return false;
+    std::vector<int32_t> counts(nPolys);
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < nPolys; ++i) {
+      counts[i] = int32_t(std::min<uint32_t>(loadLe32(r + 32 + 4 * i), INT32_MAX));
+      sum += uint32_t(counts[i]);
+    }
+    if (sum != total) return false;
+    std::vector<TPoint> pts;
+    if (!points(r, len, 32 + 4 * size_t(nPolys), total, small, pts)) return false;
+    applyTransform();
+    applyObjects();
+    if (polygon) {
+      fdc->PolyPolygon(pts.data(), counts.data(), int32_t(nPolys));
+    } else {
+      std::vector<uint32_t> ucounts(counts.begin(), counts.end());
+      fdc->PolyPolyline(pts.data(), ucounts.data(), int32_t(nPolys));
+    }
+    return true;
+  }
+
+  TemfObject* object(uint32_t index) {
+    if (index == 0 || index >= fobjects.size()) return nullptr;
+    return &fobjects[index];
+  }
+
+  void store(uint32_t index, TemfObject ob) {
+    if (index == 0 || index > emfMaxHandles) return;
+    if (index >= fobjects.size()) fobjects.resize(index + 1);
+    fobjects[index] = std::move(ob);
+  }
+
+  static Tbrush stockBrush(uint32_t style, TColorRef colour) {
+    Tbrush b;
+    b.style = style;
+    b.colour = colour;
+    return b;
+  }
+
+  bool selectStock(uint32_t index) {
+    switch (index & 0x7FFFFFFF) {
+    case 0:
+      fstate.brush = stockBrush(BS_SOLID, 0xFFFFFF);
+      return true;
+    case 1:
+      fstate.brush = stockBrush(BS_SOLID, 0xC0C0C0);
+      return true;
+    case 2:
+      fstate.brush = stockBrush(BS_SOLID, 0x808080);
+      return true;
+    case 3:
+      fstate.brush = stockBrush(BS_SOLID, 0x404040);
+      return true;
+    case 4:
+      fstate.brush = stockBrush(BS_SOLID, 0);
+      return true;
+    case 5:
+      fstate.brush = stockBrush(BS_NULL, 0);
+      return true;
+    case 6:
+      fstate.pen = Tpen{PS_SOLID, 0, 0xFFFFFF, {}};
+      return true;
+    case 7:
+      fstate.pen = Tpen{PS_SOLID, 0, 0, {}};
+      return true;
+    case 8:
+      fstate.pen = Tpen{PS_NULL, 0, 0, {}};
+      return true;
+    default:
+      return true; // fonts and palettes: nothing to change
+    }
+  }
+
+  bool text(const uint8_t* r, uint32_t len) {
+    if (len < 76) return false;
+    const TPoint ref{loadLeI32(r + 36), loadLeI32(r + 40)};
+    const uint32_t chars = loadLe32(r + 44), off = loadLe32(r + 48);
+    if (off > len || chars > (len - off) / 2) return false;
+    const std::string s =
+        utf16BytesToUtf8(reinterpret_cast<const char*>(r + off), chars * 2, false);
+    applyTransform();
+    fdc->SelectFont(Tfont(fstate.font));
+    fdc->SetTextColor(fstate.textColour);
+    fdc->SetBkColor(fstate.bkColour);
+    fdc->SetBkMode(fstate.bkMode);
+    fdc->SetTextAlign(fstate.textAlign & ~TA_UPDATECP);
+    fdc->TextOut(ref.x, ref.y, s);
+    return true;
+  }
+
+  bool record(uint32_t type, const uint8_t* r, uint32_t len) {
+    switch (type) {
+    case 1:
+      return true; // header
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      return poly(type, r, len, false);
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+      return poly(type - 83, r, len, true);
+    case 7:
+      return polyPoly(false, r, len, false);
+    case 8:
+      return polyPoly(true, r, len, false);
+    case 90:
+      return polyPoly(false, r, len, true);
+    case 91:
+      return polyPoly(true, r, len, true);
+    case 9:  // SETWINDOWEXTEX
+    case 11: // SETVIEWPORTEXTEX
+      if (len < 16) return false;
+      (type == 9 ? fstate.winExt : fstate.vpExt) = TSize{loadLeI32(r + 8), loadLeI32(r + 12)};
+      return true;
+    case 10: // SETWINDOWORGEX
+    case 12: // SETVIEWPORTORGEX
+      if (len < 16) return false;
+      (type == 10 ? fstate.winOrg : fstate.vpOrg) = TPoint{loadLeI32(r + 8), loadLeI32(r + 12)};
+      return true;
+    case 17: // SETMAPMODE
+      if (len < 12) return false;
+      fstate.mapMode = loadLeI32(r + 8);
+      return true;
+    case 18: // SETBKMODE
+      if (len < 12) return false;
+      fstate.bkMode = loadLeI32(r + 8);
+      return true;
+    case 19: // SETPOLYFILLMODE
+      if (len < 12) return false;
+      fstate.fillMode = loadLeI32(r + 8) == WINDING ? WINDING : ALTERNATE;
+      return true;
+    case 22: // SETTEXTALIGN
+      if (len < 12) return false;
+      fstate.textAlign = loadLe32(r + 8);
+      return true;
+    case 24: // SETTEXTCOLOR
+    case 25: // SETBKCOLOR
+      if (len < 12) return false;
+      (type == 24 ? fstate.textColour : fstate.bkColour) = loadLe32(r + 8) & 0xFFFFFF;
+      return true;
+    case 27: // MOVETOEX
+    case 54: // LINETO
+      if (len < 16) return false;
+      applyTransform();
+      applyObjects();
+      if (type == 27)
+        fdc->MoveToEx(loadLeI32(r + 8), loadLeI32(r + 12));
+      else
+        fdc->LineTo(loadLeI32(r + 8), loadLeI32(r + 12));
+      return true;
+    case 33: // SAVEDC
+      if (fsaved.size() < 1024) fsaved.push_back(fstate);
+      return true;
+    case 34: { // RESTOREDC
+      if (len < 12) return false;
+      const int32_t rel = loadLeI32(r + 8);
+      if (rel >= 0 || size_t(-int64_t(rel)) > fsaved.size()) return true;
+      fsaved.resize(fsaved.size() - size_t(-int64_t(rel)) + 1);
+      fstate = fsaved.back();
+      fsaved.pop_back();
+      return true;
+    }
+    case 35: // SETWORLDTRANSFORM
+      if (len < 32) return false;
+      fstate.world = TxForm{emfFloat(r + 8),  emfFloat(r + 12), emfFloat(r + 16),
+                            emfFloat(r + 20), emfFloat(r + 24), emfFloat(r + 28)};
+      return true;
+    case 36: { // MODIFYWORLDTRANSFORM
+      if (len < 36) return false;
+      const TxForm x{emfFloat(r + 8),  emfFloat(r + 12), emfFloat(r + 16),
+                     emfFloat(r + 20), emfFloat(r + 24), emfFloat(r + 28)};
+      switch (loadLe32(r + 32)) {
+      case 1:
+        fstate.world = TxForm{};
+        break;
+      case 2:
+        fstate.world = emfCombine(x, fstate.world);
+        break;
+      case 3:
+        fstate.world = emfCombine(fstate.world, x);
+        break;
+      case 4:
+        fstate.world = x;
+        break;
+      default:
+        return false;
+      }
+      return true;
+    }
+    case 37: { // SELECTOBJECT
+      if (len < 12) return false;
+      const uint32_t index = loadLe32(r + 8);
+      if (index & 0x80000000u) return selectStock(index);
+      TemfObject* ob = object(index);
+      if (!ob) return false;
+      if (auto* p = std::get_if<TemfPen>(ob))
+        fstate.pen = p->pen;
+      else if (auto* b = std::get_if<TemfBrush>(ob))
+        fstate.brush = b->brush;
+      else if (auto* f = std::get_if<TemfFont>(ob))
+        fstate.font = f->font;
+      return true;
+    }
+    case 38: { // CREATEPEN
+      if (len < 28) return false;
+      Tpen p;
+      p.style = loadLe32(r + 12) & PS_STYLE_MASK;
+      p.width = std::clamp(loadLeI32(r + 16), 0, 10000);
+      p.colour = loadLe32(r + 24) & 0xFFFFFF;
+      store(loadLe32(r + 8), TemfPen{p});
+      return true;
+    }
+    case 95: { // EXTCREATEPEN
+      if (len < 52) return false;
+      Tpen p;
+      // Dash tables of user styles are not kept: such a pen draws solid.
+      p.style = loadLe32(r + 28) & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK | PS_GEOMETRIC);
+      if ((p.style & PS_STYLE_MASK) == PS_USERSTYLE) p.style &= ~PS_STYLE_MASK;
+      p.width = int32_t(std::min<uint32_t>(loadLe32(r + 32), 10000));
+      p.colour = loadLe32(r + 40) & 0xFFFFFF;
+      if (loadLe32(r + 36) == BS_NULL) p.style = PS_NULL;
+      store(loadLe32(r + 8), TemfPen{p});
+      return true;
+    }
+    case 39: { // CREATEBRUSHINDIRECT
+      if (len < 24) return false;
+      Tbrush b;
+      const uint32_t style = loadLe32(r + 12);
+      b.style = style == BS_HATCHED ? BS_HATCHED : style == BS_NULL ? BS_NULL : BS_SOLID;
+      b.colour = loadLe32(r + 16) & 0xFFFFFF;
+      b.hatch = std::clamp(loadLeI32(r + 20), 0, 5);
+      store(loadLe32(r + 8), TemfBrush{b});
+      return true;
+    }
+    case 82: { // EXTCREATEFONTINDIRECTW
+      if (len < 104) return false;
+      TlogFont f;
+      f.height = loadLeI32(r + 12);
+      f.width = loadLeI32(r + 16);
+      f.escapement = loadLeI32(r + 20);
+      f.orientation = loadLeI32(r + 24);
+      f.weight = loadLeI32(r + 28);
+      f.italic = r[32] != 0;
+      f.underline = r[33] != 0;
+      f.strikeOut = r[34] != 0;
+      size_t n = 0;
+      while (n < 32 && loadLe16(r + 40 + 2 * n) != 0) ++n;
+      f.faceName = utf16BytesToUtf8(reinterpret_cast<const char*>(r + 40), n * 2, false);
+      if (f.faceName.empty()) f.faceName = "Arial";
+      store(loadLe32(r + 8), TemfFont{f});
+      return true;
+    }
+    case 40: { // DELETEOBJECT
+      if (len < 12) return false;
+      if (TemfObject* ob = object(loadLe32(r + 8))) *ob = std::monostate{};
+      return true;
+    }
+    case 42:   // ELLIPSE
+    case 43:   // RECTANGLE
+    case 44: { // ROUNDRECT
+      if (len < (type == 44 ? 32u : 24u)) return false;
+      applyTransform();
+      applyObjects();
+      const int32_t a = loadLeI32(r + 8), b = loadLeI32(r + 12), c = loadLeI32(r + 16),
+                    d = loadLeI32(r + 20);
+      if (type == 42)
+        fdc->Ellipse(a, b, c, d);
+      else if (type == 43)
+        fdc->Rectangle(a, b, c, d);
+      else
+        fdc->RoundRect(a, b, c, d, loadLeI32(r + 24), loadLeI32(r + 28));
+      return true;
+    }
+    case 59: // BEGINPATH
+      applyTransform();
+      finPath = fdc->BeginPath();
+      return true;
+    case 60:
+      fdc->EndPath();
+      return true;
+    case 61:
+      fdc->CloseFigure();
+      return true;
+    case 68: // ABORTPATH
+      fdc->AbortPath();
+      finPath = false;
+      return true;
+    case 62: // FILLPATH
+    case 63: // STROKEANDFILLPATH
+    case 64: // STROKEPATH
+      applyObjects();
+      if (type == 62)
+        fdc->FillPath();
+      else if (type == 63)
+        fdc->StrokeAndFillPath();
+      else
+        fdc->StrokePath();
+      finPath = false;
+      return true;
+    case 84:
+      return text(r, len); // EXTTEXTOUTW
+    case 13:               // SETBRUSHORGEX
+    case 16:               // SETMAPPERFLAGS
+    case 20:               // SETROP2
+    case 21:               // SETSTRETCHBLTMODE
+    case 58:               // SETMITERLIMIT
+    case 70:               // GDICOMMENT
+    case 98:               // SETICMMODE
+      return true;
+    default:
+      return false;
+    }
+  }
+
+  Tcanvas& fcanvas;
+  Tdc* fdc;
+  const uint8_t* fdata;
+  size_t fsize;
+  TxForm fbase; // the canvas's world transform before the play
+  TxForm fdest; // reference pixels to the destination
+  int32_t fmode = GM_COMPATIBLE;
+  double fscale = 1; // how much the current mapping enlarges lengths
+  TemfState fstate;
+  std::vector<TemfState> fsaved;
+  std::vector<TemfObject> fobjects;
+  int32_t fskipped = 0;
+  bool finPath = false;
+};
+
+} // namespace
+
+bool readEmfHeader(const uint8_t* data, size_t size, TemfHeader& h) {
+  if (!data || size < emfHeaderMin) return false;
+  const uint32_t type = loadLe32(data), len = loadLe32(data + 4);
+  if (type != 1 || len < emfHeaderMin || len > size || loadLe32(data + 40) != emfSignature)
+    return false;
+  h.bounds = {loadLeI32(data + 8), loadLeI32(data + 12), loadLeI32(data + 16),
+              loadLeI32(data + 20)};
+  h.frame = {loadLeI32(data + 24), loadLeI32(data + 28), loadLeI32(data + 32),
+             loadLeI32(data + 36)};
+  h.bytes = loadLe32(data + 48);
+  h.records = loadLe32(data + 52);
+  h.device = {loadLeI32(data + 72), loadLeI32(data + 76)};
+  h.millimeters = {loadLeI32(data + 80), loadLeI32(data + 84)};
+  return true;
+}
+
+bool playEnhMetaFile(Tcanvas& canvas, const uint8_t* data, size_t size, const TRect& dest,
+                     int32_t* skipped) {
+  TemfHeader h;
+  if (!readEmfHeader(data, size, h) || !canvas.Handle()) return false;
+  int32_t n = 0;
+  {
+    TemfPlayer player(canvas, data, size, h, dest);
+    n = player.play();
+  }
+  if (n > 0) log("r_emf.playEnhMetaFile: " + std::to_string(n) + " records skipped");
+  if (skipped) *skipped = n;
+  return true;
+}
+
+} // namespace korvane
