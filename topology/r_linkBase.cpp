@@ -100,16 +100,7 @@ double tidyCoordinates(TgobArray& g) {
 
 double tidyCoordinates(TpolyXyValues& lines) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool any = false;
-  for (const Txyvalues& l : lines)
-    if (!l.empty()) {
-      if (!any) {
-        x1 = x2 = l[0].x;
-        y1 = y2 = l[0].y;
-        any = true;
-      }
-      getLineman().bounds(x1, y1, x2, y2, l);
-    }
+  getLineman().bounds(x1, y1, x2, y2, lines);
   Tgrid grid;
   grid.set(x1, y1, x2, y2);
   for (size_t k = lines.size(); k-- > 0;)
@@ -156,11 +147,13 @@ void TnodeLite::delete_(TlinkLite* link, bool goingForward) {
     return;
   }
   spokes.erase(spokes.begin() + i);
-  if (link->start == this) {
+  // The end this spoke stood for lets go, then the other end's node removes
+  // the spoke of the opposite direction: for a closed link both spokes sit
+  // here, whichever of them the call named.
+  if (goingForward && link->start == this) {
     link->start = nullptr;
     if (link->finish) link->finish->delete_(link, false);
-  }
-  if (link->finish == this) {
+  } else if (!goingForward && link->finish == this) {
     link->finish = nullptr;
     if (link->start) link->start->delete_(link, true);
   }

@@ -132,15 +132,19 @@ void TlinksLite::makepolys(int32_t level) {
     if (!l->leftUsed) walk(l, false);
   }
 
-  // Outer rings: those whose seed lies inside no other temporary ring.
+  // Outer rings: those whose seed lies inside no larger temporary ring. (A
+  // ring's seed may well lie inside a smaller ring nested in it; only a
+  // larger ring can hold the ring itself.)
   outer->clear();
   const int32_t tc = temp.getcount();
+  std::vector<double> tempAreas(static_cast<size_t>(tc));
+  for (int32_t t = 0; t < tc; t++) tempAreas[size_t(t)] = lm.area(temp.a[size_t(t)]->xy[0]);
   for (int32_t t = 0; t < tc; t++) {
     Tgob& ob = *temp.a[size_t(t)];
     temp.getseed(ob);
     bool inside = false;
     for (int32_t j = 0; j < tc && !inside; j++) {
-      if (j == t) continue;
+      if (j == t || !(tempAreas[size_t(j)] > tempAreas[size_t(t)])) continue;
       const Tgob& o = *temp.a[size_t(j)];
       inside = getTrig().inBox(ob.seedx, ob.seedy, o.x1, o.y1, o.x2, o.y2) &&
                lm.inPolygon(ob.seedx, ob.seedy, o.xy);
