@@ -341,7 +341,16 @@ void TlinksLite::MakeFromPolys2(TgobArray& g) {
       auto closeRun = [&](const xyrec& end) {
         if (run.empty()) return;
         addPointNL(run, end);
-        if (run.size() >= 2) {
+        // A run whose points all lie within the tolerance of its first one
+        // would be a link from a node back to itself enclosing nothing; its
+        // sides would start walks that give faces the wrong source polygon.
+        bool extent = false;
+        for (const xyrec& q : run)
+          if (!t.equal(q, run.front())) {
+            extent = true;
+            break;
+          }
+        if (run.size() >= 2 && extent) {
           TlinkLite* l = newLink(std::move(run));
           l->rightid = n;
           l->leftid = runId;

@@ -2,6 +2,8 @@
 // pruning and levels, and the shared tolerance around each operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "geometry/r_trig.h"
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_nodesLinks.h"
@@ -87,6 +89,28 @@ TEST(MakeFromPolys2, loneAndSharedAndUnshared) {
     EXPECT_TRUE(net.nodes.empty());
     EXPECT_EQ(net.maxLevel(), 1);
   }
+}
+
+TEST(MakeFromPolys2, edgeShorterThanTheToleranceMakesNoLink) {
+  // A's right side meets B, then C along a step of 0.00005 at (10, 5), then
+  // D; the extent of 1000 gives a building tolerance of 0.0001, so the step
+  // falls on one node.
+  KeepTol keep;
+  TgobArray g;
+  addPoly(g, {{{0, 0}, {0, 10}, {10, 10}, {10, 5.00005}, {10, 5}, {10, 0}, {0, 0}}});
+  addPoly(g, {{{10, 10}, {20, 10}, {20, 5.1}, {10, 5.00005}, {10, 10}}});
+  addPoly(g, {{{10, 5.00005}, {20, 5.1}, {20, 4.9}, {10, 5}, {10, 5.00005}}});
+  addPoly(g, {{{10, 5}, {20, 4.9}, {20, 0}, {10, 0}, {10, 5}}});
+  addPoly(g, {square(990, 990, 10)});
+  TlinksLite net;
+  net.MakeFromPolys2(g);
+  for (auto& l : net.links) EXPECT_TRUE(l->start != l->finish || l->xy.size() > 2);
+  TgobArray& faces = net.allPolys();
+  ASSERT_EQ(faces.getcount(), 5);
+  std::vector<int32_t> ids;
+  for (Tgob* f : faces.a) ids.push_back(int32_t(f->dataid));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(MakeFromPolys2, buildingTolerance) {
