@@ -118,10 +118,15 @@ void addPointNL(Txyvalues& run, const xyrec& p) {
   if (run.empty() || !(run.back() == p)) run.push_back(p);
 }
 
+// Esc pressed (the environment's abort flag); never without an environment.
+bool abortedNL() {
+  return osExists() && os.getabort();
+}
+
 bool readIndexNL(const std::string& text, int32_t& out) {
-  std::string t = os.Trim(text);
+  Tos& o = createOs();
   int32_t v = 0;
-  out = os.StrToInt(t, v) ? v : 0;
+  out = o.StrToInt(o.Trim(text), v) ? v : 0;
   return true;
 }
 
@@ -234,11 +239,14 @@ void TlinksLite::compact() {
 void TlinksLite::MakeFromPolys2(TgobArray& g) {
   setproc("MakeFromPolys2");
   ProcGuard guard(*this);
-  os.setabort(false);
+  if (osExists()) os.setabort(false);
   clear();
+  Ttrig& t = getTrig();
   double u = std::max(g.x2 - g.x1, g.y2 - g.y1) / 10000000.0;
   if (u > 0.01) u = 0.01;
-  Ttrig& t = getTrig();
+  // A drawing without extent would leave the process comparing exactly
+  // (0) or never equal (not a number): it gets the default tolerance.
+  if (!(u > 0)) u = t.defEquality;
   t.equality = u;
   const int32_t count = g.getcount();
 
@@ -279,7 +287,7 @@ void TlinksLite::MakeFromPolys2(TgobArray& g) {
     lastPc = pc;
   };
   for (int32_t n = 0; n + 1 < count && !aborted; n++) {
-    if (os.getabort()) {
+    if (abortedNL()) {
       aborted = true;
       break;
     }
@@ -287,7 +295,7 @@ void TlinksLite::MakeFromPolys2(TgobArray& g) {
     grid.candidates(boxes, n, cand);
     for (int32_t i : cand) {
       for (int32_t rn = tb.ringOf[size_t(n)]; rn < tb.ringOf[size_t(n) + 1]; rn++) {
-        if (os.getabort()) {
+        if (abortedNL()) {
           aborted = true;
           break;
         }
@@ -327,7 +335,7 @@ void TlinksLite::MakeFromPolys2(TgobArray& g) {
   // Links: runs of one neighbour along each ring; stretches shared with an
   // earlier polygon were made with it.
   for (int32_t n = 0; n < count && !aborted; n++) {
-    if (os.getabort()) {
+    if (abortedNL()) {
       aborted = true;
       break;
     }
@@ -375,7 +383,7 @@ void TlinksLite::MakeFromPolys2(TgobArray& g) {
   progress(90);
   tb = TringTableNL();
   progress(95);
-  if (aborted || os.getabort()) return;
+  if (aborted || abortedNL()) return;
   DeleteRedundantNodes();
   fmaxLevel = 1;
   progress(98);

@@ -30,11 +30,12 @@ TiList addRingsSV(TgobArray& g, TpolyXyValues& lines) {
 // outside the list.
 std::string TlinksLite::levelName(int32_t id, int32_t level) const {
   if (id < 0 || id >= int32_t(levelNames.size())) return "";
+  Tos& o = createOs();
   std::string rest = levelNames[size_t(id)];
   std::string name;
   for (int32_t k = 0; k < level; k++) {
     if (k > 0) name += "|";
-    name += os.Trim(os.GetnextEx(rest, '|'));
+    name += o.Trim(o.GetnextEx(rest, '|'));
   }
   return name;
 }
@@ -62,12 +63,13 @@ void TlinksLite::SavePolys(TgobArray& g, int32_t level) {
   if (levelNames.empty()) return;
   if (level >= 2)
     for (int32_t k = 1; k <= level; k++) g.getColumns().Add(ftString, "level " + std::to_string(k));
+  Tos& o = createOs();
   // Group names in entry order, one per name ignoring letter case.
   std::vector<std::string> groups, folded;
   std::vector<std::string> names(levelNames.size());
   for (size_t i = 0; i < levelNames.size(); i++) {
     names[i] = levelName(int32_t(i), level);
-    const std::string f = os.FoldCase(names[i]);
+    const std::string f = o.FoldCase(names[i]);
     if (std::find(folded.begin(), folded.end(), f) == folded.end()) {
       folded.push_back(f);
       groups.push_back(names[i]);
@@ -86,7 +88,7 @@ void TlinksLite::SavePolys(TgobArray& g, int32_t level) {
     std::vector<std::string> fields;
     if (level >= 2) {
       std::string rest = n;
-      for (int32_t k = 0; k < level; k++) fields.push_back(os.Trim(os.GetnextEx(rest, '|')));
+      for (int32_t k = 0; k < level; k++) fields.push_back(o.Trim(o.GetnextEx(rest, '|')));
     }
     for (int32_t k : addRingsSV(g, lines)) {
       Tgob* ob = g.a[size_t(k)];

@@ -118,11 +118,13 @@ TEST(MakeFromPolys2, buildingTolerance) {
   const struct {
     const char* id;
     double w, h, tol;
-  } cases[] = {{"tol-1 100 x 20", 100, 20, 0.00001}, {"tol-2 1e6 wide capped", 1e6, 5, 0.01}};
+  } cases[] = {{"tol-1 100 x 20", 100, 20, 0.00001},
+               {"tol-2 1e6 wide capped", 1e6, 5, 0.01},
+               {"tol-3 no extent", 0, 0, 1e-6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     TgobArray g;
-    addPoly(g, {{{0, 0}, {0, c.h}, {c.w, c.h}, {c.w, 0}, {0, 0}}});
+    if (c.w > 0) addPoly(g, {{{0, 0}, {0, c.h}, {c.w, c.h}, {c.w, 0}, {0, 0}}});
     TlinksLite net;
     net.MakeFromPolys2(g);
     EXPECT_NEAR(getTrig().equality, c.tol, c.tol * 1e-12);
@@ -135,12 +137,13 @@ TEST(MakeFromPolys2, escStopsAndLeavesTheBuildingTolerance) {
   for (int i = 0; i < 20; i++) addPoly(g, {square(10.0 * i, 0, 10)});
   TlinksLite net;
   // Esc pressed as the matching reports progress.
-  net.onPercent = [](TzqObject*) { os.setabort(true); };
+  Tos& o = createOs();
+  net.onPercent = [&](TzqObject*) { o.setabort(true); };
   net.MakeFromPolys2(g);
   EXPECT_TRUE(net.links.empty());
   EXPECT_EQ(net.maxLevel(), 0);
   EXPECT_NEAR(getTrig().equality, 200 / 1e7, 1e-18);
-  os.setabort(false);
+  o.setabort(false);
 }
 
 TEST(MakeFromLines, capsTolerancesAndClosedLinks) {

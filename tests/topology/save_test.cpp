@@ -123,7 +123,7 @@ TEST(SavePolys, outlineAndNamedLevels) {
       std::string a = c.names[size_t(l->rightid)], b = c.names[size_t(l->leftid)];
       int32_t agree = 0;
       while (!a.empty() || !b.empty()) {
-        if (os.GetnextEx(a, '|') != os.GetnextEx(b, '|')) break;
+        if (createOs().GetnextEx(a, '|') != createOs().GetnextEx(b, '|')) break;
         agree++;
       }
       l->level = 1 + agree;

@@ -61,7 +61,9 @@ TEST(TvertexTidy, vertexInsertion) {
     TvertexTidy vt;
     vt.setg(&g);
     ASSERT_EQ(g.a[0]->xy[0].size(), c.inserted ? 6u : 5u);
-    if (c.inserted) EXPECT_EQ(g.a[0]->xy[0][2], c.v);
+    if (c.inserted) {
+      EXPECT_EQ(g.a[0]->xy[0][2], c.v);
+    }
   }
   // Vertices of one object are never snapped to each other.
   TgobArray g;
@@ -86,6 +88,13 @@ TEST(TvertexTidy, crossingsRingsAndSplits) {
     int fours = 0;
     for (int32_t k = 0; k < vt.cnt; k++) fours += vt.xyi[size_t(k)].i == 4;
     EXPECT_EQ(fours, 1);
+    // The junction goes into a line passing it, once; a line that already
+    // has it as a vertex gets no repeated point.
+    Txyvalues across = {{5, 0}, {5, 10}};
+    vt.insertIntersections(across);
+    EXPECT_EQ(across, (Txyvalues{{5, 0}, {5, 5}, {5, 10}}));
+    vt.insertIntersections(across);
+    EXPECT_EQ(across.size(), 3u);
   }
   {
     SCOPED_TRACE("tidy-5 second segment crossed by a later line");
