@@ -10,6 +10,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
+#include "topology/r_topology_internal.h"
 
 namespace korvane {
 
@@ -96,12 +97,14 @@ TvertexTidy::~TvertexTidy() {
 
 // ---------------------------------------------------------------------------
 void TvertexTidy::setg(TgobArray* g) {
-  setproc("setg");
-  ProcGuard guard(*this);
   fg = g;
   lcnt = 0;
   cnt = 0;
-  if (!g) return;
+  if (g) topo::guarded(*this, "setg", [&] { tidy(*g); });
+}
+
+void TvertexTidy::tidy(TgobArray& drawing) {
+  TgobArray* g = &drawing;
   fwsnap = geographicVT(*g) ? snap / metresPerDegree : snap;
   const double s = fwsnap;
   xyi.reserve(100000);
@@ -273,8 +276,13 @@ void TvertexTidy::initLinks() {
 }
 
 void TvertexTidy::SaveAsLines(TpolyXyValues& lines) {
-  setproc("SaveAsLines");
-  ProcGuard guard(*this);
+  if (!topo::guarded(*this, "SaveAsLines", [&] { saveLines(lines); })) {
+    lcnt = 0;
+    cnt = 0;
+  }
+}
+
+void TvertexTidy::saveLines(TpolyXyValues& lines) {
   seterr("a");
   if (lcnt == 0) initLinks();
   seterr("b");

@@ -69,6 +69,8 @@ public:
 
 private:
   void initLinks();
+  void tidy(TgobArray& g);
+  void saveLines(TpolyXyValues& lines);
   int32_t nodeAt(double x, double y);
   void addLink(int32_t a, int32_t b);
   TgobArray* fg = nullptr;

@@ -115,6 +115,7 @@ private:
   void detachLink(TlinkLite* link);
   TlinkLite* newLink(Txyvalues&& xy);
   void makepolys(int32_t level);
+  void savePolys(TgobArray& g, int32_t level);
   std::string levelName(int32_t id, int32_t level) const;
 
   std::vector<std::unique_ptr<TgobArray>> polys; // per trace level; [0] the latest trace

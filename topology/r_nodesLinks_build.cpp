@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -116,6 +117,19 @@ private:
 // Appends a point unless it repeats the last one exactly.
 void addPointNL(Txyvalues& run, const xyrec& p) {
   if (run.empty() || !(run.back() == p)) run.push_back(p);
+}
+
+// Runs a builder's work; a library or memory failure inside it ends as the
+// error text of the network (which is emptied) instead of leaving it.
+template <class F> bool guardedNL(TlinksLite& net, F&& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& e) {
+    net.clear();
+    net.seterr(std::string("failed: ") + e.what());
+    return false;
+  }
 }
 
 // Esc pressed (the environment's abort flag); never without an environment.
@@ -239,194 +253,204 @@ void TlinksLite::compact() {
 void TlinksLite::MakeFromPolys2(TgobArray& g) {
   setproc("MakeFromPolys2");
   ProcGuard guard(*this);
-  if (osExists()) os.setabort(false);
-  clear();
-  Ttrig& t = getTrig();
-  double u = std::max(g.x2 - g.x1, g.y2 - g.y1) / 10000000.0;
-  if (u > 0.01) u = 0.01;
-  // A drawing without extent would leave the process comparing exactly
-  // (0) or never equal (not a number): it gets the default tolerance.
-  if (!(u > 0)) u = t.defEquality;
-  t.equality = u;
-  const int32_t count = g.getcount();
+  if (!guardedNL(*this, [&] {
+        if (osExists()) os.setabort(false);
+        clear();
+        Ttrig& t = getTrig();
+        double u = std::max(g.x2 - g.x1, g.y2 - g.y1) / 10000000.0;
+        if (u > 0.01) u = 0.01;
+        // A drawing without extent would leave the process comparing exactly
+        // (0) or never equal (not a number): it gets the default tolerance.
+        if (!(u > 0)) u = t.defEquality;
+        t.equality = u;
+        const int32_t count = g.getcount();
 
-  // The rings and the neighbour table.
-  TringTableNL tb;
-  tb.ringOf.reserve(size_t(count) + 1);
-  std::vector<boxrec> boxes(static_cast<size_t>(count));
-  for (int32_t n = 0; n < count; n++) {
-    tb.ringOf.push_back(int32_t(tb.rings.size()));
-    const Tgob* ob = g.a[size_t(n)];
-    if (!ob) {
-      boxes[size_t(n)] = {1, -1, -1, 1}; // meets nothing
-      continue;
-    }
-    boxes[size_t(n)] = {ob->x1, ob->y2, ob->x2, ob->y1};
-    for (const Txyvalues& r : ob->xy) tb.rings.push_back(&r);
-  }
-  tb.ringOf.push_back(int32_t(tb.rings.size()));
-  tb.segOf.reserve(tb.rings.size() + 1);
-  int32_t segs = 0;
-  for (const Txyvalues* r : tb.rings) {
-    tb.segOf.push_back(segs);
-    segs += std::max<int32_t>(0, int32_t(r->size()) - 1);
-  }
-  tb.segOf.push_back(segs);
-  tb.nb.assign(size_t(segs), -1);
-
-  // Matching: each later polygon whose box meets n's, each unmatched segment
-  // of n against each unmatched segment of it running the other way; a match
-  // is followed along n and back along the other ring.
-  TboxGridNL grid;
-  grid.build(boxes, g.x1, g.y1, g.x2, g.y2);
-  std::vector<int32_t> cand;
-  bool aborted = false;
-  int32_t lastPc = -1;
-  auto progress = [&](int32_t pc) {
-    if (pc != lastPc) setpercent(pc);
-    lastPc = pc;
-  };
-  for (int32_t n = 0; n + 1 < count && !aborted; n++) {
-    if (abortedNL()) {
-      aborted = true;
-      break;
-    }
-    progress(int32_t(std::lround(double(n) * 50 / count)));
-    grid.candidates(boxes, n, cand);
-    for (int32_t i : cand) {
-      for (int32_t rn = tb.ringOf[size_t(n)]; rn < tb.ringOf[size_t(n) + 1]; rn++) {
-        if (abortedNL()) {
-          aborted = true;
-          break;
-        }
-        const Txyvalues& pn = *tb.rings[size_t(rn)];
-        const int32_t sn = tb.segOf[size_t(rn)], cn = tb.segOf[size_t(rn) + 1] - sn;
-        for (int32_t v = 0; v < cn; v++) {
-          if (tb.nb[size_t(sn + v)] >= 0) continue;
-          bool matched = false;
-          for (int32_t ri = tb.ringOf[size_t(i)]; ri < tb.ringOf[size_t(i) + 1] && !matched; ri++) {
-            const Txyvalues& pi = *tb.rings[size_t(ri)];
-            const int32_t si = tb.segOf[size_t(ri)], ci = tb.segOf[size_t(ri) + 1] - si;
-            for (int32_t w = 0; w < ci; w++) {
-              if (tb.nb[size_t(si + w)] >= 0) continue;
-              if (!(t.equal(pi[size_t(w)], pn[size_t(v) + 1]) &&
-                    t.equal(pi[size_t(w) + 1], pn[size_t(v)])))
-                continue;
-              tb.nb[size_t(sn + v)] = i;
-              tb.nb[size_t(si + w)] = n;
-              int32_t a = v + 1, b = w - 1;
-              while (a < cn && b >= 0 && t.equal(pi[size_t(b)], pn[size_t(a) + 1]) &&
-                     t.equal(pi[size_t(b) + 1], pn[size_t(a)])) {
-                tb.nb[size_t(sn + a)] = i;
-                tb.nb[size_t(si + b)] = n;
-                a++;
-                b--;
-              }
-              matched = true;
-              break;
-            }
+        // The rings and the neighbour table.
+        TringTableNL tb;
+        tb.ringOf.reserve(size_t(count) + 1);
+        std::vector<boxrec> boxes(static_cast<size_t>(count));
+        for (int32_t n = 0; n < count; n++) {
+          tb.ringOf.push_back(int32_t(tb.rings.size()));
+          const Tgob* ob = g.a[size_t(n)];
+          if (!ob) {
+            boxes[size_t(n)] = {1, -1, -1, 1}; // meets nothing
+            continue;
           }
+          boxes[size_t(n)] = {ob->x1, ob->y2, ob->x2, ob->y1};
+          for (const Txyvalues& r : ob->xy) tb.rings.push_back(&r);
         }
-      }
-      if (aborted) break;
-    }
-  }
+        tb.ringOf.push_back(int32_t(tb.rings.size()));
+        tb.segOf.reserve(tb.rings.size() + 1);
+        int32_t segs = 0;
+        for (const Txyvalues* r : tb.rings) {
+          tb.segOf.push_back(segs);
+          segs += std::max<int32_t>(0, int32_t(r->size()) - 1);
+        }
+        tb.segOf.push_back(segs);
+        tb.nb.assign(size_t(segs), -1);
 
-  // Links: runs of one neighbour along each ring; stretches shared with an
-  // earlier polygon were made with it.
-  for (int32_t n = 0; n < count && !aborted; n++) {
-    if (abortedNL()) {
-      aborted = true;
-      break;
-    }
-    progress(50 + int32_t(std::lround(double(n) * 40 / count)));
-    for (int32_t r = tb.ringOf[size_t(n)]; r < tb.ringOf[size_t(n) + 1]; r++) {
-      const Txyvalues& p = *tb.rings[size_t(r)];
-      if (p.empty()) continue;
-      const int32_t s0 = tb.segOf[size_t(r)], cs = tb.segOf[size_t(r) + 1] - s0;
-      Txyvalues run;
-      int32_t runId = -1;
-      auto closeRun = [&](const xyrec& end) {
-        if (run.empty()) return;
-        addPointNL(run, end);
-        // A run whose points all lie within the tolerance of its first one
-        // would be a link from a node back to itself enclosing nothing; its
-        // sides would start walks that give faces the wrong source polygon.
-        bool extent = false;
-        for (const xyrec& q : run)
-          if (!t.equal(q, run.front())) {
-            extent = true;
+        // Matching: each later polygon whose box meets n's, each unmatched segment
+        // of n against each unmatched segment of it running the other way; a match
+        // is followed along n and back along the other ring.
+        TboxGridNL grid;
+        grid.build(boxes, g.x1, g.y1, g.x2, g.y2);
+        std::vector<int32_t> cand;
+        bool aborted = false;
+        int32_t lastPc = -1;
+        auto progress = [&](int32_t pc) {
+          if (pc != lastPc) setpercent(pc);
+          lastPc = pc;
+        };
+        for (int32_t n = 0; n + 1 < count && !aborted; n++) {
+          if (abortedNL()) {
+            aborted = true;
             break;
           }
-        if (run.size() >= 2 && extent) {
-          TlinkLite* l = newLink(std::move(run));
-          l->rightid = n;
-          l->leftid = runId;
-          l->level = runId >= 0 ? 1 : 0;
-          attachLinkNL(*this, l);
+          progress(int32_t(std::lround(double(n) * 50 / count)));
+          grid.candidates(boxes, n, cand);
+          for (int32_t i : cand) {
+            for (int32_t rn = tb.ringOf[size_t(n)]; rn < tb.ringOf[size_t(n) + 1]; rn++) {
+              if (abortedNL()) {
+                aborted = true;
+                break;
+              }
+              const Txyvalues& pn = *tb.rings[size_t(rn)];
+              const int32_t sn = tb.segOf[size_t(rn)], cn = tb.segOf[size_t(rn) + 1] - sn;
+              for (int32_t v = 0; v < cn; v++) {
+                if (tb.nb[size_t(sn + v)] >= 0) continue;
+                bool matched = false;
+                for (int32_t ri = tb.ringOf[size_t(i)]; ri < tb.ringOf[size_t(i) + 1] && !matched;
+                     ri++) {
+                  const Txyvalues& pi = *tb.rings[size_t(ri)];
+                  const int32_t si = tb.segOf[size_t(ri)], ci = tb.segOf[size_t(ri) + 1] - si;
+                  for (int32_t w = 0; w < ci; w++) {
+                    if (tb.nb[size_t(si + w)] >= 0) continue;
+                    if (!(t.equal(pi[size_t(w)], pn[size_t(v) + 1]) &&
+                          t.equal(pi[size_t(w) + 1], pn[size_t(v)])))
+                      continue;
+                    tb.nb[size_t(sn + v)] = i;
+                    tb.nb[size_t(si + w)] = n;
+                    int32_t a = v + 1, b = w - 1;
+                    while (a < cn && b >= 0 && t.equal(pi[size_t(b)], pn[size_t(a) + 1]) &&
+                           t.equal(pi[size_t(b) + 1], pn[size_t(a)])) {
+                      tb.nb[size_t(sn + a)] = i;
+                      tb.nb[size_t(si + b)] = n;
+                      a++;
+                      b--;
+                    }
+                    matched = true;
+                    break;
+                  }
+                }
+              }
+            }
+            if (aborted) break;
+          }
         }
-        run = Txyvalues();
-      };
-      for (int32_t v = 0; v < cs; v++) {
-        const int32_t id = tb.nb[size_t(s0 + v)];
-        if (id >= 0 && id < n) {
-          closeRun(p[size_t(v)]);
-          continue;
+
+        // Links: runs of one neighbour along each ring; stretches shared with an
+        // earlier polygon were made with it.
+        for (int32_t n = 0; n < count && !aborted; n++) {
+          if (abortedNL()) {
+            aborted = true;
+            break;
+          }
+          progress(50 + int32_t(std::lround(double(n) * 40 / count)));
+          for (int32_t r = tb.ringOf[size_t(n)]; r < tb.ringOf[size_t(n) + 1]; r++) {
+            const Txyvalues& p = *tb.rings[size_t(r)];
+            if (p.empty()) continue;
+            const int32_t s0 = tb.segOf[size_t(r)], cs = tb.segOf[size_t(r) + 1] - s0;
+            Txyvalues run;
+            int32_t runId = -1;
+            auto closeRun = [&](const xyrec& end) {
+              if (run.empty()) return;
+              addPointNL(run, end);
+              // A run whose points all lie within the tolerance of its first one
+              // would be a link from a node back to itself enclosing nothing; its
+              // sides would start walks that give faces the wrong source polygon.
+              bool extent = false;
+              for (const xyrec& q : run)
+                if (!t.equal(q, run.front())) {
+                  extent = true;
+                  break;
+                }
+              if (run.size() >= 2 && extent) {
+                TlinkLite* l = newLink(std::move(run));
+                l->rightid = n;
+                l->leftid = runId;
+                l->level = runId >= 0 ? 1 : 0;
+                attachLinkNL(*this, l);
+              }
+              run = Txyvalues();
+            };
+            for (int32_t v = 0; v < cs; v++) {
+              const int32_t id = tb.nb[size_t(s0 + v)];
+              if (id >= 0 && id < n) {
+                closeRun(p[size_t(v)]);
+                continue;
+              }
+              if (!run.empty() && id != runId) closeRun(p[size_t(v)]);
+              addPointNL(run, p[size_t(v)]);
+              runId = id;
+            }
+            closeRun(p.back());
+          }
         }
-        if (!run.empty() && id != runId) closeRun(p[size_t(v)]);
-        addPointNL(run, p[size_t(v)]);
-        runId = id;
-      }
-      closeRun(p.back());
-    }
-  }
-  progress(90);
-  tb = TringTableNL();
-  progress(95);
-  if (aborted || abortedNL()) return;
-  DeleteRedundantNodes();
-  fmaxLevel = 1;
-  progress(98);
-  makepolys(0);
+        progress(90);
+        tb = TringTableNL();
+        progress(95);
+        if (aborted || abortedNL()) return;
+        DeleteRedundantNodes();
+        fmaxLevel = 1;
+        progress(98);
+        makepolys(0);
+      }))
+    guard.fail();
 }
 
 // ---------------------------------------------------------------------------
 void TlinksLite::MakeFromLines(TgobArray& g) {
   setproc("MakeFromLines");
   ProcGuard guard(*this);
-  clear();
-  TkeepEquality keep;
-  getTrig().equality = tidyCoordinates(g);
-  for (int32_t i = 0; i < g.getcount(); i++) {
-    Tgob* ob = g.a[size_t(i)];
-    if (!ob || ob->fobtype != o_line || ob->xy.empty() || ob->xy[0].size() < 2) continue;
-    TlinkLite* l = newLink(Txyvalues(ob->xy[0]));
-    attachLinkNL(*this, l);
-    const std::string& cap = ob->fcaption;
-    const size_t bar = cap.find('|');
-    if (bar != std::string::npos) {
-      readIndexNL(cap.substr(0, bar), l->rightIndex);
-      readIndexNL(cap.substr(bar + 1), l->leftIndex);
-    }
-  }
+  if (!guardedNL(*this, [&] {
+        clear();
+        TkeepEquality keep;
+        getTrig().equality = tidyCoordinates(g);
+        for (int32_t i = 0; i < g.getcount(); i++) {
+          Tgob* ob = g.a[size_t(i)];
+          if (!ob || ob->fobtype != o_line || ob->xy.empty() || ob->xy[0].size() < 2) continue;
+          TlinkLite* l = newLink(Txyvalues(ob->xy[0]));
+          attachLinkNL(*this, l);
+          const std::string& cap = ob->fcaption;
+          const size_t bar = cap.find('|');
+          if (bar != std::string::npos) {
+            readIndexNL(cap.substr(0, bar), l->rightIndex);
+            readIndexNL(cap.substr(bar + 1), l->leftIndex);
+          }
+        }
+      }))
+    guard.fail();
 }
 
 void TlinksLite::MakeFromLines(TpolyXyValues& lines) {
   setproc("MakeFromLines");
   ProcGuard guard(*this);
-  clear();
-  TkeepEquality keep;
-  getTrig().equality = tidyCoordinates(lines);
-  const size_t count = lines.size();
-  for (size_t i = 0; i < count; i++) {
-    if (startPercent != finishPercent && topologyBusyPercent)
-      topologyBusyPercent(startPercent +
-                          (finishPercent - startPercent) * double(i) / double(count));
-    Txyvalues& xy = lines[i];
-    getLineman().eliminateDuplicates(xy);
-    if (xy.size() < 2) continue;
-    attachLinkNL(*this, newLink(Txyvalues(xy)));
-  }
+  if (!guardedNL(*this, [&] {
+        clear();
+        TkeepEquality keep;
+        getTrig().equality = tidyCoordinates(lines);
+        const size_t count = lines.size();
+        for (size_t i = 0; i < count; i++) {
+          if (startPercent != finishPercent && topologyBusyPercent)
+            topologyBusyPercent(startPercent +
+                                (finishPercent - startPercent) * double(i) / double(count));
+          Txyvalues& xy = lines[i];
+          getLineman().eliminateDuplicates(xy);
+          if (xy.size() < 2) continue;
+          attachLinkNL(*this, newLink(Txyvalues(xy)));
+        }
+      }))
+    guard.fail();
 }
 
 // ---------------------------------------------------------------------------

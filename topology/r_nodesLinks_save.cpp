@@ -5,6 +5,7 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_topology_internal.h"
 
 namespace korvane {
 
@@ -52,6 +53,10 @@ void TlinksLite::SaveAsLines(TgobArray& g, int32_t level) {
 }
 
 void TlinksLite::SavePolys(TgobArray& g, int32_t level) {
+  topo::guarded(*this, "SavePolys", [&] { savePolys(g, level); });
+}
+
+void TlinksLite::savePolys(TgobArray& g, int32_t level) {
   g.clear();
   if (level == 0) {
     TpolyXyValues lines;
@@ -99,11 +104,13 @@ void TlinksLite::SavePolys(TgobArray& g, int32_t level) {
 }
 
 void TlinksLite::SaveExternalPolys(TgobArray& g) {
-  fmaxLevel = 0;
-  for (auto& l : links) l->level = -1;
-  makepolys(-1);
-  for (auto& l : links) l->level = 0;
-  g.copy(*outer);
+  topo::guarded(*this, "SaveExternalPolys", [&] {
+    fmaxLevel = 0;
+    for (auto& l : links) l->level = -1;
+    makepolys(-1);
+    for (auto& l : links) l->level = 0;
+    g.copy(*outer);
+  });
 }
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_topology_internal.h"
 
 namespace korvane {
 
@@ -24,19 +25,23 @@ std::string stepTextTR(const TstepTR& s) {
 
 TgobArray& TlinksLite::allPolys() {
   if (polys.empty()) polys.push_back(std::make_unique<TgobArray>());
-  fmaxLevel = 0;
-  for (auto& l : links) {
-    l->level = 0;
-    l->leftUsed = l->rightUsed = false;
-  }
-  makepolys(-2);
+  topo::guarded(*this, "allPolys", [&] {
+    fmaxLevel = 0;
+    for (auto& l : links) {
+      l->level = 0;
+      l->leftUsed = l->rightUsed = false;
+    }
+    makepolys(-2);
+  });
   return *polys[0];
 }
 
 TgobArray& TlinksLite::makePolys() {
   if (polys.empty()) polys.push_back(std::make_unique<TgobArray>());
-  for (auto& l : links) l->level = 0;
-  makepolys(0);
+  topo::guarded(*this, "makePolys", [&] {
+    for (auto& l : links) l->level = 0;
+    makepolys(0);
+  });
   return *polys[0];
 }
 
