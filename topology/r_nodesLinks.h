@@ -114,6 +114,7 @@ private:
   void compact();
   void detachLink(TlinkLite* link);
   TlinkLite* newLink(Txyvalues&& xy);
+  void buildFromPolys(TgobArray& g);
   void makepolys(int32_t level);
   void savePolys(TgobArray& g, int32_t level);
   std::string levelName(int32_t id, int32_t level) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <exception>
 
 #include "drawing/r_Data.h"
@@ -112,6 +113,83 @@ private:
   std::vector<std::vector<int32_t>> fcells;
   std::vector<int32_t> fbig; // boxes too large (or unusable) for the grid
   std::vector<int32_t> fseen;
+};
+
+// The segments of one polygon's rings, found by the start point: by a scan
+// for small pairs, else through cells of the tolerance. Either way the match
+// is the first in ring order, then segment order.
+class TsegIndexNL {
+public:
+  // Readies the search of polygon i for a partner of `segsN` segments.
+  void prepare(const TringTableNL& tb, int32_t i, double tol, int32_t segsN) {
+    fi = i;
+    const int32_t segsI =
+        tb.segOf[size_t(tb.ringOf[size_t(i) + 1])] - tb.segOf[size_t(tb.ringOf[size_t(i)])];
+    fcells.clear();
+    findexed = int64_t(segsI) * int64_t(segsN) > 4096 && tol > 0;
+    if (!findexed) return;
+    fsize = tol;
+    for (int32_t ri = tb.ringOf[size_t(i)]; ri < tb.ringOf[size_t(i) + 1]; ri++) {
+      const Txyvalues& p = *tb.rings[size_t(ri)];
+      const int32_t ci = tb.segOf[size_t(ri) + 1] - tb.segOf[size_t(ri)];
+      for (int32_t w = 0; w < ci; w++)
+        fcells[key(p[size_t(w)].x, p[size_t(w)].y)].push_back({ri, w});
+    }
+  }
+  // The first unmatched segment of polygon i running from p to q (each end
+  // within the tolerance); false when there is none.
+  bool find(const TringTableNL& tb, const Ttrig& t, int32_t i, const xyrec& p, const xyrec& q,
+            int32_t& ri, int32_t& w) const {
+    auto fits = [&](int32_t r, int32_t k) {
+      const Txyvalues& pi = *tb.rings[size_t(r)];
+      return tb.nb[size_t(tb.segOf[size_t(r)] + k)] < 0 && t.equal(pi[size_t(k)], p) &&
+             t.equal(pi[size_t(k) + 1], q);
+    };
+    if (!findexed) {
+      for (int32_t r = tb.ringOf[size_t(i)]; r < tb.ringOf[size_t(i) + 1]; r++) {
+        const int32_t ci = tb.segOf[size_t(r) + 1] - tb.segOf[size_t(r)];
+        for (int32_t k = 0; k < ci; k++)
+          if (fits(r, k)) {
+            ri = r;
+            w = k;
+            return true;
+          }
+      }
+      return false;
+    }
+    bool found = false;
+    const TkeyNL c = key(p.x, p.y);
+    for (int64_t dy = -1; dy <= 1; dy++)
+      for (int64_t dx = -1; dx <= 1; dx++) {
+        auto it = fcells.find({c.ix + dx, c.iy + dy});
+        if (it == fcells.end()) continue;
+        for (const auto& [r, k] : it->second)
+          if ((!found || r < ri || (r == ri && k < w)) && fits(r, k)) {
+            ri = r;
+            w = k;
+            found = true;
+          }
+      }
+    return found;
+  }
+
+private:
+  struct TkeyNL {
+    int64_t ix, iy;
+    bool operator==(const TkeyNL& o) const { return ix == o.ix && iy == o.iy; }
+  };
+  struct THashNL {
+    size_t operator()(const TkeyNL& k) const {
+      uint64_t h = uint64_t(k.ix) * 0x9E3779B97F4A7C15ull;
+      h ^= uint64_t(k.iy) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+      return size_t(h ^ (h >> 31));
+    }
+  };
+  TkeyNL key(double x, double y) const { return {cellIndexNL(x, fsize), cellIndexNL(y, fsize)}; }
+  int32_t fi = -1;
+  bool findexed = false;
+  double fsize = 0;
+  std::unordered_map<TkeyNL, std::vector<std::pair<int32_t, int32_t>>, THashNL> fcells;
 };
 
 // Appends a point unless it repeats the last one exactly.
@@ -253,159 +331,154 @@ void TlinksLite::compact() {
 void TlinksLite::MakeFromPolys2(TgobArray& g) {
   setproc("MakeFromPolys2");
   ProcGuard guard(*this);
-  if (!guardedNL(*this, [&] {
-        if (osExists()) os.setabort(false);
-        clear();
-        Ttrig& t = getTrig();
-        double u = std::max(g.x2 - g.x1, g.y2 - g.y1) / 10000000.0;
-        if (u > 0.01) u = 0.01;
-        // A drawing without extent would leave the process comparing exactly
-        // (0) or never equal (not a number): it gets the default tolerance.
-        if (!(u > 0)) u = t.defEquality;
-        t.equality = u;
-        const int32_t count = g.getcount();
+  if (!guardedNL(*this, [&] { buildFromPolys(g); })) guard.fail();
+}
 
-        // The rings and the neighbour table.
-        TringTableNL tb;
-        tb.ringOf.reserve(size_t(count) + 1);
-        std::vector<boxrec> boxes(static_cast<size_t>(count));
-        for (int32_t n = 0; n < count; n++) {
-          tb.ringOf.push_back(int32_t(tb.rings.size()));
-          const Tgob* ob = g.a[size_t(n)];
-          if (!ob) {
-            boxes[size_t(n)] = {1, -1, -1, 1}; // meets nothing
-            continue;
+void TlinksLite::buildFromPolys(TgobArray& g) {
+  if (osExists()) os.setabort(false);
+  clear();
+  Ttrig& t = getTrig();
+  double u = std::max(g.x2 - g.x1, g.y2 - g.y1) / 10000000.0;
+  if (u > 0.01) u = 0.01;
+  // A drawing without extent would leave the process comparing exactly
+  // (0) or never equal (not a number): it gets the default tolerance.
+  if (!(u > 0)) u = t.defEquality;
+  t.equality = u;
+  const int32_t count = g.getcount();
+
+  // The rings and the neighbour table.
+  TringTableNL tb;
+  tb.ringOf.reserve(size_t(count) + 1);
+  std::vector<boxrec> boxes(static_cast<size_t>(count));
+  for (int32_t n = 0; n < count; n++) {
+    tb.ringOf.push_back(int32_t(tb.rings.size()));
+    const Tgob* ob = g.a[size_t(n)];
+    if (!ob) {
+      boxes[size_t(n)] = {1, -1, -1, 1}; // meets nothing
+      continue;
+    }
+    boxes[size_t(n)] = {ob->x1, ob->y2, ob->x2, ob->y1};
+    for (const Txyvalues& r : ob->xy) tb.rings.push_back(&r);
+  }
+  tb.ringOf.push_back(int32_t(tb.rings.size()));
+  tb.segOf.reserve(tb.rings.size() + 1);
+  int32_t segs = 0;
+  for (const Txyvalues* r : tb.rings) {
+    tb.segOf.push_back(segs);
+    segs += std::max<int32_t>(0, int32_t(r->size()) - 1);
+  }
+  tb.segOf.push_back(segs);
+  tb.nb.assign(size_t(segs), -1);
+
+  // Matching: each later polygon whose box meets n's, each unmatched segment
+  // of n against each unmatched segment of it running the other way; a match
+  // is followed along n and back along the other ring.
+  TboxGridNL grid;
+  grid.build(boxes, g.x1, g.y1, g.x2, g.y2);
+  std::vector<int32_t> cand;
+  TsegIndexNL index;
+  bool aborted = false;
+  int32_t lastPc = -1;
+  auto progress = [&](int32_t pc) {
+    if (pc != lastPc) setpercent(pc);
+    lastPc = pc;
+  };
+  for (int32_t n = 0; n + 1 < count && !aborted; n++) {
+    if (abortedNL()) {
+      aborted = true;
+      break;
+    }
+    progress(int32_t(std::lround(double(n) * 50 / count)));
+    grid.candidates(boxes, n, cand);
+    for (int32_t i : cand) {
+      index.prepare(tb, i, u,
+                    tb.segOf[size_t(tb.ringOf[size_t(n) + 1])] -
+                        tb.segOf[size_t(tb.ringOf[size_t(n)])]);
+      for (int32_t rn = tb.ringOf[size_t(n)]; rn < tb.ringOf[size_t(n) + 1]; rn++) {
+        if (abortedNL()) {
+          aborted = true;
+          break;
+        }
+        const Txyvalues& pn = *tb.rings[size_t(rn)];
+        const int32_t sn = tb.segOf[size_t(rn)], cn = tb.segOf[size_t(rn) + 1] - sn;
+        for (int32_t v = 0; v < cn; v++) {
+          if (tb.nb[size_t(sn + v)] >= 0) continue;
+          int32_t ri = 0, w = 0;
+          if (!index.find(tb, t, i, pn[size_t(v) + 1], pn[size_t(v)], ri, w)) continue;
+          const Txyvalues& pi = *tb.rings[size_t(ri)];
+          const int32_t si = tb.segOf[size_t(ri)];
+          tb.nb[size_t(sn + v)] = i;
+          tb.nb[size_t(si + w)] = n;
+          int32_t a = v + 1, b = w - 1;
+          while (a < cn && b >= 0 && t.equal(pi[size_t(b)], pn[size_t(a) + 1]) &&
+                 t.equal(pi[size_t(b) + 1], pn[size_t(a)])) {
+            tb.nb[size_t(sn + a)] = i;
+            tb.nb[size_t(si + b)] = n;
+            a++;
+            b--;
           }
-          boxes[size_t(n)] = {ob->x1, ob->y2, ob->x2, ob->y1};
-          for (const Txyvalues& r : ob->xy) tb.rings.push_back(&r);
         }
-        tb.ringOf.push_back(int32_t(tb.rings.size()));
-        tb.segOf.reserve(tb.rings.size() + 1);
-        int32_t segs = 0;
-        for (const Txyvalues* r : tb.rings) {
-          tb.segOf.push_back(segs);
-          segs += std::max<int32_t>(0, int32_t(r->size()) - 1);
-        }
-        tb.segOf.push_back(segs);
-        tb.nb.assign(size_t(segs), -1);
+      }
+      if (aborted) break;
+    }
+  }
 
-        // Matching: each later polygon whose box meets n's, each unmatched segment
-        // of n against each unmatched segment of it running the other way; a match
-        // is followed along n and back along the other ring.
-        TboxGridNL grid;
-        grid.build(boxes, g.x1, g.y1, g.x2, g.y2);
-        std::vector<int32_t> cand;
-        bool aborted = false;
-        int32_t lastPc = -1;
-        auto progress = [&](int32_t pc) {
-          if (pc != lastPc) setpercent(pc);
-          lastPc = pc;
-        };
-        for (int32_t n = 0; n + 1 < count && !aborted; n++) {
-          if (abortedNL()) {
-            aborted = true;
+  // Links: runs of one neighbour along each ring; stretches shared with an
+  // earlier polygon were made with it.
+  for (int32_t n = 0; n < count && !aborted; n++) {
+    if (abortedNL()) {
+      aborted = true;
+      break;
+    }
+    progress(50 + int32_t(std::lround(double(n) * 40 / count)));
+    for (int32_t r = tb.ringOf[size_t(n)]; r < tb.ringOf[size_t(n) + 1]; r++) {
+      const Txyvalues& p = *tb.rings[size_t(r)];
+      if (p.empty()) continue;
+      const int32_t s0 = tb.segOf[size_t(r)], cs = tb.segOf[size_t(r) + 1] - s0;
+      Txyvalues run;
+      int32_t runId = -1;
+      auto closeRun = [&](const xyrec& end) {
+        if (run.empty()) return;
+        addPointNL(run, end);
+        // A run whose points all lie within the tolerance of its first one
+        // would be a link from a node back to itself enclosing nothing; its
+        // sides would start walks that give faces the wrong source polygon.
+        bool extent = false;
+        for (const xyrec& q : run)
+          if (!t.equal(q, run.front())) {
+            extent = true;
             break;
           }
-          progress(int32_t(std::lround(double(n) * 50 / count)));
-          grid.candidates(boxes, n, cand);
-          for (int32_t i : cand) {
-            for (int32_t rn = tb.ringOf[size_t(n)]; rn < tb.ringOf[size_t(n) + 1]; rn++) {
-              if (abortedNL()) {
-                aborted = true;
-                break;
-              }
-              const Txyvalues& pn = *tb.rings[size_t(rn)];
-              const int32_t sn = tb.segOf[size_t(rn)], cn = tb.segOf[size_t(rn) + 1] - sn;
-              for (int32_t v = 0; v < cn; v++) {
-                if (tb.nb[size_t(sn + v)] >= 0) continue;
-                bool matched = false;
-                for (int32_t ri = tb.ringOf[size_t(i)]; ri < tb.ringOf[size_t(i) + 1] && !matched;
-                     ri++) {
-                  const Txyvalues& pi = *tb.rings[size_t(ri)];
-                  const int32_t si = tb.segOf[size_t(ri)], ci = tb.segOf[size_t(ri) + 1] - si;
-                  for (int32_t w = 0; w < ci; w++) {
-                    if (tb.nb[size_t(si + w)] >= 0) continue;
-                    if (!(t.equal(pi[size_t(w)], pn[size_t(v) + 1]) &&
-                          t.equal(pi[size_t(w) + 1], pn[size_t(v)])))
-                      continue;
-                    tb.nb[size_t(sn + v)] = i;
-                    tb.nb[size_t(si + w)] = n;
-                    int32_t a = v + 1, b = w - 1;
-                    while (a < cn && b >= 0 && t.equal(pi[size_t(b)], pn[size_t(a) + 1]) &&
-                           t.equal(pi[size_t(b) + 1], pn[size_t(a)])) {
-                      tb.nb[size_t(sn + a)] = i;
-                      tb.nb[size_t(si + b)] = n;
-                      a++;
-                      b--;
-                    }
-                    matched = true;
-                    break;
-                  }
-                }
-              }
-            }
-            if (aborted) break;
-          }
+        if (run.size() >= 2 && extent) {
+          TlinkLite* l = newLink(std::move(run));
+          l->rightid = n;
+          l->leftid = runId;
+          l->level = runId >= 0 ? 1 : 0;
+          attachLinkNL(*this, l);
         }
-
-        // Links: runs of one neighbour along each ring; stretches shared with an
-        // earlier polygon were made with it.
-        for (int32_t n = 0; n < count && !aborted; n++) {
-          if (abortedNL()) {
-            aborted = true;
-            break;
-          }
-          progress(50 + int32_t(std::lround(double(n) * 40 / count)));
-          for (int32_t r = tb.ringOf[size_t(n)]; r < tb.ringOf[size_t(n) + 1]; r++) {
-            const Txyvalues& p = *tb.rings[size_t(r)];
-            if (p.empty()) continue;
-            const int32_t s0 = tb.segOf[size_t(r)], cs = tb.segOf[size_t(r) + 1] - s0;
-            Txyvalues run;
-            int32_t runId = -1;
-            auto closeRun = [&](const xyrec& end) {
-              if (run.empty()) return;
-              addPointNL(run, end);
-              // A run whose points all lie within the tolerance of its first one
-              // would be a link from a node back to itself enclosing nothing; its
-              // sides would start walks that give faces the wrong source polygon.
-              bool extent = false;
-              for (const xyrec& q : run)
-                if (!t.equal(q, run.front())) {
-                  extent = true;
-                  break;
-                }
-              if (run.size() >= 2 && extent) {
-                TlinkLite* l = newLink(std::move(run));
-                l->rightid = n;
-                l->leftid = runId;
-                l->level = runId >= 0 ? 1 : 0;
-                attachLinkNL(*this, l);
-              }
-              run = Txyvalues();
-            };
-            for (int32_t v = 0; v < cs; v++) {
-              const int32_t id = tb.nb[size_t(s0 + v)];
-              if (id >= 0 && id < n) {
-                closeRun(p[size_t(v)]);
-                continue;
-              }
-              if (!run.empty() && id != runId) closeRun(p[size_t(v)]);
-              addPointNL(run, p[size_t(v)]);
-              runId = id;
-            }
-            closeRun(p.back());
-          }
+        run = Txyvalues();
+      };
+      for (int32_t v = 0; v < cs; v++) {
+        const int32_t id = tb.nb[size_t(s0 + v)];
+        if (id >= 0 && id < n) {
+          closeRun(p[size_t(v)]);
+          continue;
         }
-        progress(90);
-        tb = TringTableNL();
-        progress(95);
-        if (aborted || abortedNL()) return;
-        DeleteRedundantNodes();
-        fmaxLevel = 1;
-        progress(98);
-        makepolys(0);
-      }))
-    guard.fail();
+        if (!run.empty() && id != runId) closeRun(p[size_t(v)]);
+        addPointNL(run, p[size_t(v)]);
+        runId = id;
+      }
+      closeRun(p.back());
+    }
+  }
+  progress(90);
+  tb = TringTableNL();
+  progress(95);
+  if (aborted || abortedNL()) return;
+  DeleteRedundantNodes();
+  fmaxLevel = 1;
+  progress(98);
+  makepolys(0);
 }
 
 // ---------------------------------------------------------------------------

@@ -161,6 +161,31 @@ TEST(coverage, voronoiCellsWithGaps) {
   judge(geos, cells);
 }
 
+TEST(coverage, stripsWithLongWigglyBorders) {
+  // Six strips whose borders zigzag through 300 vertices each: neighbours
+  // with many segments are matched through the cell index.
+  kvtopo::Geos geos;
+  TgobArray cells;
+  auto border = [](int k, int j) { return xyrec{k * 10.0 + ((j * 7 + k) % 5) * 0.6, j * 0.5}; };
+  const int n = 300;
+  for (int k = 0; k < 6; k++) {
+    Txyvalues ring;
+    for (int j = 0; j <= n; j++) ring.push_back(border(k, j));
+    for (int j = n; j >= 0; j--) ring.push_back(border(k + 1, j));
+    ring.push_back(ring.front());
+    cells.add(o_polyGon, TpolyXyValues{kvtopo::clockwise(ring)});
+  }
+  cells.updateBounds();
+  judge(geos, cells);
+  TlinksLite net;
+  const double saved = getTrig().equality;
+  net.MakeFromPolys2(cells);
+  int shared = 0;
+  for (auto& l : net.links) shared += l->level == 1;
+  EXPECT_EQ(shared, 5);
+  getTrig().equality = saved;
+}
+
 TEST(coverage, shapefileFromOgr2ogr) {
   KV_NEED_TOOL("ogr2ogr");
   kvtopo::Geos geos;
