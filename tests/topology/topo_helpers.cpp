@@ -1,0 +1,133 @@
+// Small drawings and GEOS coverages for the topology tests.
+#include "tests/topology/topo_helpers.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <random>
+
+#include "geometry/r_Geom.h"
+
+using namespace korvane;
+
+namespace kvtopo {
+
+namespace {
+void geosMessage(const char* fmt, ...) {
+  va_list a;
+  va_start(a, fmt);
+  vfprintf(stderr, fmt, a);
+  va_end(a);
+  fputc('\n', stderr);
+}
+} // namespace
+
+Txyvalues square(double x, double y, double s) {
+  return {{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}, {x, y}};
+}
+
+Txyvalues clockwise(Txyvalues ring, bool wantClockwise) {
+  if (!ring.empty() && !(ring.front() == ring.back())) ring.push_back(ring.front());
+  if ((getLineman().area(ring) > 0) != wantClockwise) getUtil().reverse(ring);
+  return ring;
+}
+
+int32_t addPoly(TgobArray& g, const TpolyXyValues& rings) {
+  const int32_t k = g.add(o_polyGon, rings);
+  g.updateBounds();
+  return k;
+}
+
+int32_t addLine(TgobArray& g, const Txyvalues& pts, const std::string& caption) {
+  const int32_t k = g.add(o_line, pts);
+  g.a[size_t(k)]->fcaption = caption;
+  g.updateBounds();
+  return k;
+}
+
+double totalArea(TgobArray& g) {
+  double a = 0;
+  for (Tgob* ob : g.a)
+    if (ob && ob->fobtype == o_polyGon)
+      for (const Txyvalues& r : ob->xy) a += getLineman().area(r);
+  return a;
+}
+
+Geos::Geos() : h(GEOS_init_r()) {
+  GEOSContext_setErrorHandler_r(h, &geosMessage);
+}
+
+Geos::~Geos() {
+  GEOS_finish_r(h);
+}
+
+namespace {
+GEOSCoordSequence* seqOf(GEOSContextHandle_t h, const Txyvalues& xy) {
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(xy.size()), 2);
+  for (unsigned i = 0; i < xy.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, xy[i].x, xy[i].y);
+  return s;
+}
+Txyvalues pointsOf(GEOSContextHandle_t h, const GEOSGeometry* ring) {
+  const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h, ring);
+  unsigned n = 0;
+  GEOSCoordSeq_getSize_r(h, s, &n);
+  Txyvalues xy(n);
+  for (unsigned i = 0; i < n; i++) GEOSCoordSeq_getXY_r(h, s, i, &xy[i].x, &xy[i].y);
+  return xy;
+}
+} // namespace
+
+GEOSGeometry* Geos::polygon(const TpolyXyValues& rings) {
+  GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seqOf(h, rings[0]));
+  std::vector<GEOSGeometry*> holes;
+  for (size_t i = 1; i < rings.size(); i++)
+    holes.push_back(GEOSGeom_createLinearRing_r(h, seqOf(h, rings[i])));
+  return GEOSGeom_createPolygon_r(h, shell, holes.data(), unsigned(holes.size()));
+}
+
+GEOSGeometry* Geos::collection(TgobArray& g) {
+  std::vector<GEOSGeometry*> parts;
+  for (Tgob* ob : g.a)
+    if (ob && ob->fobtype == o_polyGon && !ob->xy.empty()) parts.push_back(polygon(ob->xy));
+  return GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
+}
+
+double Geos::area(const GEOSGeometry* g) {
+  double a = 0;
+  GEOSArea_r(h, g, &a);
+  return a;
+}
+
+TpolyXyValues Geos::rings(const GEOSGeometry* poly) {
+  TpolyXyValues out;
+  out.push_back(pointsOf(h, GEOSGetExteriorRing_r(h, poly)));
+  const int n = GEOSGetNumInteriorRings_r(h, poly);
+  for (int i = 0; i < n; i++) out.push_back(pointsOf(h, GEOSGetInteriorRingN_r(h, poly, i)));
+  return out;
+}
+
+void voronoiCoverage(Geos& geos, int32_t n, uint32_t seed, double w, double h, TgobArray& g) {
+  GEOSContextHandle_t H = geos.h;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> ux(0, w), uy(0, h);
+  std::vector<GEOSGeometry*> pts;
+  for (int32_t i = 0; i < n; i++) pts.push_back(GEOSGeom_createPointFromXY_r(H, ux(rng), uy(rng)));
+  GEOSGeometry* mp = GEOSGeom_createCollection_r(H, GEOS_MULTIPOINT, pts.data(), unsigned(n));
+  GEOSGeometry* env = geos.polygon({{{0, 0}, {0, h}, {w, h}, {w, 0}, {0, 0}}});
+  GEOSGeometry* cells = GEOSVoronoiDiagram_r(H, mp, env, 0, 0);
+  const int count = GEOSGetNumGeometries_r(H, cells);
+  for (int i = 0; i < count; i++) {
+    GEOSGeometry* c = GEOSClipByRect_r(H, GEOSGetGeometryN_r(H, cells, i), 0, 0, w, h);
+    if (c && GEOSGeomTypeId_r(H, c) == GEOS_POLYGON && geos.area(c) > 0) {
+      TpolyXyValues r = geos.rings(c);
+      r[0] = clockwise(r[0]);
+      g.add(o_polyGon, r);
+    }
+    if (c) GEOSGeom_destroy_r(H, c);
+  }
+  g.updateBounds();
+  GEOSGeom_destroy_r(H, cells);
+  GEOSGeom_destroy_r(H, env);
+  GEOSGeom_destroy_r(H, mp);
+}
+
+} // namespace kvtopo

@@ -1,0 +1,47 @@
+#pragma once
+// Small drawings for the topology tests: clockwise squares, lines and
+// polygons added to a drawing, and GEOS-made coverages of Voronoi cells.
+#include <geos_c.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+
+namespace kvtopo {
+
+using korvane::TgobArray;
+using korvane::TpolyXyValues;
+using korvane::Txyvalues;
+
+// The square with lower-left corner (x, y) and side s, clockwise (y up), closed.
+Txyvalues square(double x, double y, double s);
+// The ring closed and turned to run clockwise (holes: anticlockwise).
+Txyvalues clockwise(Txyvalues ring, bool wantClockwise = true);
+int32_t addPoly(TgobArray& g, const TpolyXyValues& rings);
+int32_t addLine(TgobArray& g, const Txyvalues& pts, const std::string& caption = "");
+// Sum of the signed areas of every polygon's parts.
+double totalArea(TgobArray& g);
+
+// A GEOS context for one test; errors go to stderr.
+class Geos {
+public:
+  Geos();
+  ~Geos();
+  Geos(const Geos&) = delete;
+  Geos& operator=(const Geos&) = delete;
+  GEOSContextHandle_t h;
+  GEOSGeometry* polygon(const TpolyXyValues& rings);
+  // Every polygon object of g as one GEOS collection (owned by the caller).
+  GEOSGeometry* collection(TgobArray& g);
+  double area(const GEOSGeometry* g);
+  // Rings of a GEOS polygon (exterior first), as our point lists.
+  TpolyXyValues rings(const GEOSGeometry* poly);
+};
+
+// n random Voronoi cells (seed `seed`) clipped to the box (0, 0)-(w, h), each a
+// clockwise ring, in a drawing whose bounds are set.
+void voronoiCoverage(Geos& geos, int32_t n, uint32_t seed, double w, double h, TgobArray& g);
+
+} // namespace kvtopo

@@ -1,0 +1,85 @@
+#pragma once
+// `TvertexTidy`: turns the lines and polygon rings of a drawing into boundary
+// lines that run between shared junction nodes. Setting the drawing snaps
+// later objects' vertices onto earlier ones within `snap` and inserts every
+// vertex lying on another object's segment into it; SaveAsLines builds a
+// network of all segments (nodes by exact coordinates), splits crossing links
+// and returns the chains between nodes that do not have exactly two links;
+// insertIntersections puts the network's junctions into a line that passes
+// them. `identical` compares two objects' geometry exactly. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+
+namespace korvane {
+
+class Tgob;
+class TgobArray;
+
+// One entry of the vertex store: a candidate vertex while tidying, a node in
+// the network.
+struct Txyi {
+  double x = 0, y = 0; // world units
+  int32_t i = 0;       // tidying: the object's index; network: links at the node
+  int32_t loop = 0;    // tidying: the part within the object
+  int32_t v = 0;       // tidying: the vertex within the part
+};
+
+// One link of the network between two nodes.
+struct Tlnk {
+  uint32_t a = 0, b = 0;                         // first and second node
+  bool used = false;                             // already written to a boundary line
+  double minx = 0, miny = 0, maxx = 0, maxy = 0; // box of the two nodes
+};
+
+// Metres on the ground in one degree of latitude, for snapping in a drawing of
+// longitude and latitude at the ground distance `snap` stands for.
+constexpr double metresPerDegree = 111319.49;
+
+class TvertexTidy : public TzqObject {
+public:
+  TvertexTidy();
+  ~TvertexTidy() override;
+  const char* moduleName() const override { return "r_VecTidy"; }
+
+  TgobArray* g() const { return fg; }
+  // Stores the drawing (not owned; the caller keeps it alive) and tidies its
+  // objects in place; any earlier network is discarded.
+  void setg(TgobArray* g);
+  // lines := the boundary lines, one per part; builds the network first when
+  // there is none (a second call after one setg returns nothing).
+  void SaveAsLines(TpolyXyValues& lines);
+  // Inserts each junction node (more than two links) of the network into the
+  // first segment of the line passing within snap of it. A node that is
+  // already a vertex of that segment is not inserted again.
+  void insertIntersections(Txyvalues& line);
+  void insertIntersections(TpolyXyValues& lines);
+  // The tolerance in use for the drawing last set: `snap` world units, or for
+  // a drawing in longitude and latitude the same distance on the ground in degrees.
+  double workingSnap() const { return fwsnap; }
+
+  std::vector<Txyi> xyi; // vertex store; first cnt entries valid
+  std::vector<Tlnk> lnk; // link store; first lcnt entries valid
+  int32_t cnt = 0;
+  int32_t lcnt = 0;    // 0: no network
+  double snap = 0.001; // tolerance: world units of a projected drawing (metres on the ground)
+
+private:
+  void initLinks();
+  void tidy(TgobArray& g);
+  void saveLines(TpolyXyValues& lines);
+  int32_t nodeAt(double x, double y);
+  void addLink(int32_t a, int32_t b);
+  TgobArray* fg = nullptr;
+  double fwsnap = 0.001;
+  struct Tmaps;
+  std::unique_ptr<Tmaps> fmaps; // node and link lookups of the network
+};
+
+// Same type, same parts, same point counts and exactly equal coordinates.
+bool identical(const Tgob& a, const Tgob& b);
+
+} // namespace korvane

@@ -1,0 +1,168 @@
+// The coordinate grid and the network elements: tidyCoordinates (drawing and
+// lines), spokeBearing, TnodeLite::add, delete_, spokeOf, TkeepEquality.
+#include "topology/r_linkBase.h"
+
+#include <cmath>
+
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+#include "geometry/r_trig.h"
+
+namespace korvane {
+
+namespace {
+
+// Steps across an extent: 2^32 - 1, so the lower corner is grid value 0 and
+// the upper one grid value 4294967295.
+constexpr double gridSteps = 4294967295.0;
+
+// One axis of the grid: v -> round((v - min) * f) / f + min, halves to even.
+struct TgridAxis {
+  double min = 0;
+  double f = 0; // 0: the axis has no extent and is not snapped
+
+  void set(double lo, double hi) {
+    min = lo;
+    f = (hi > lo && std::isfinite(hi - lo)) ? gridSteps / (hi - lo) : 0;
+  }
+  double snap(double v) const {
+    if (f == 0 || !std::isfinite(v)) return v;
+    double q = std::nearbyint((v - min) * f);
+    if (q < 0) q = 0;
+    if (q > gridSteps) q = gridSteps;
+    return double(uint32_t(q)) / f + min;
+  }
+  double step() const { return f > 0 ? 1 / f : 0; }
+};
+
+struct Tgrid {
+  TgridAxis ax, ay;
+  void set(double x1, double y1, double x2, double y2) {
+    ax.set(x1, x2);
+    ay.set(y1, y2);
+  }
+  void snap(xyrec& p) const {
+    p.x = ax.snap(p.x);
+    p.y = ay.snap(p.y);
+  }
+  void snap(double& x, double& y) const {
+    x = ax.snap(x);
+    y = ay.snap(y);
+  }
+  // The coarser axis's step; an axis without extent takes the other's, and a
+  // grid without any extent the default equality tolerance, so the result
+  // can always serve as the equality tolerance.
+  double step() const {
+    const double s = std::max(ax.step(), ay.step());
+    if (s > 0 && std::isfinite(s)) return s;
+    return getTrig().defEquality;
+  }
+};
+
+// Snaps a line's points, merges repeats under the tolerance in force; whether
+// the part is still long enough (a ring needs 4 points, a line 2).
+bool gridPart(const Tgrid& grid, Txyvalues& part, bool ring) {
+  for (xyrec& p : part) grid.snap(p);
+  getLineman().eliminateDuplicates(part);
+  return part.size() >= (ring ? 4u : 2u);
+}
+
+} // namespace
+
+double tidyCoordinates(TgobArray& g) {
+  g.updateBounds();
+  Tgrid grid;
+  grid.set(g.x1, g.y1, g.x2, g.y2);
+  int32_t n = 0;
+  while (n < g.getcount()) {
+    Tgob* ob = g.a[size_t(n)];
+    if (!ob) {
+      n++;
+      continue;
+    }
+    if (ob->fobtype == o_line || ob->fobtype == o_polyGon) {
+      const bool ring = ob->fobtype == o_polyGon;
+      for (size_t k = ob->xy.size(); k-- > 0;)
+        if (!gridPart(grid, ob->xy[k], ring)) ob->xy.erase(ob->xy.begin() + long(k));
+    }
+    if (ob->xy.empty() && ob->polyxy.empty()) {
+      g.delete_(n);
+      continue;
+    }
+    grid.snap(ob->x1, ob->y1);
+    grid.snap(ob->x2, ob->y2);
+    n++;
+  }
+  grid.snap(g.x1, g.y1);
+  grid.snap(g.x2, g.y2);
+  return grid.step();
+}
+
+double tidyCoordinates(TpolyXyValues& lines) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  getLineman().bounds(x1, y1, x2, y2, lines);
+  Tgrid grid;
+  grid.set(x1, y1, x2, y2);
+  for (size_t k = lines.size(); k-- > 0;)
+    if (!gridPart(grid, lines[k], false)) lines.erase(lines.begin() + long(k));
+  return grid.step();
+}
+
+double spokeBearing(double dx, double dy) {
+  const Ttrig& t = getTrig();
+  return t.in2pi(t.arcTan(dx, dy));
+}
+
+void TnodeLite::add(TlinkLite* link, bool goingForward) {
+  double dx = 0, dy = 0;
+  const Txyvalues& p = link->xy;
+  if (p.size() >= 2) {
+    if (goingForward) {
+      dx = p[1].x - p[0].x;
+      dy = p[1].y - p[0].y;
+    } else {
+      dx = p[p.size() - 2].x - p.back().x;
+      dy = p[p.size() - 2].y - p.back().y;
+    }
+  }
+  TspokeLite s;
+  s.link = link;
+  s.bearing = spokeBearing(dx, dy);
+  s.goingForward = goingForward;
+  size_t i = 0;
+  while (i < spokes.size() && spokes[i].bearing < s.bearing) i++;
+  spokes.insert(spokes.begin() + long(i), s);
+}
+
+int32_t TnodeLite::spokeOf(const TlinkLite* link, bool goingForward) const {
+  for (size_t i = spokes.size(); i-- > 0;)
+    if (spokes[i].link == link && spokes[i].goingForward == goingForward) return int32_t(i);
+  return -1;
+}
+
+void TnodeLite::delete_(TlinkLite* link, bool goingForward) {
+  const int32_t i = spokeOf(link, goingForward);
+  if (i < 0) {
+    yo("TnodeList delete spoke - no");
+    return;
+  }
+  spokes.erase(spokes.begin() + i);
+  // The end this spoke stood for lets go, then the other end's node removes
+  // the spoke of the opposite direction: for a closed link both spokes sit
+  // here, whichever of them the call named.
+  if (goingForward && link->start == this) {
+    link->start = nullptr;
+    if (link->finish) link->finish->delete_(link, false);
+  } else if (!goingForward && link->finish == this) {
+    link->finish = nullptr;
+    if (link->start) link->start->delete_(link, true);
+  }
+}
+
+TkeepEquality::TkeepEquality() : fsaved(getTrig().equality) {}
+
+TkeepEquality::~TkeepEquality() {
+  if (!fkeep) getTrig().equality = fsaved;
+}
+
+} // namespace korvane

@@ -1,0 +1,129 @@
+#pragma once
+// The node-and-link network `TlinksLite`: links that meet only at nodes, each
+// knowing the source polygons on its two sides. Built from polygons (shared
+// boundaries become single links) or from lines (end points become nodes),
+// pruned, given boundary levels by its owner, traced into polygons with holes
+// (every link learning the traced polygon on each side) and written out as
+// lines and polygons. Nodes are found through a spatial hash of cells of the
+// equality tolerance, so numbering is the order of first appearance without
+// scanning. Main thread only: the builders change the shared tolerance.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "topology/r_linkBase.h"
+
+namespace korvane {
+
+class TgobArray;
+
+// Progress of building from lines in the busy window; the control toolkit
+// installs it. Unset, the progress is not shown.
+extern std::function<void(double percent)> topologyBusyPercent;
+
+class TlinksLite : public TzqObject {
+public:
+  using TlinkEvent = std::function<void(TlinkLite* sender)>;
+
+  TlinksLite();
+  ~TlinksLite() override;
+  const char* moduleName() const override { return "r_nodesLinks"; }
+
+  int32_t maxLevel() const { return fmaxLevel; }
+
+  // ---- building (r_nodesLinks_build.cpp) ----
+  // Frees the links and nodes and empties levelNames; the last trace's
+  // drawings and maxLevel stay.
+  void clear();
+  // The network of the drawing's polygons (object position = polygon id): each
+  // boundary shared by two polygons (rings running opposite ways, points equal
+  // within the building tolerance) becomes one link with rightid the earlier
+  // polygon and leftid the later, level 1; the rest are outline links, level 0.
+  // The building tolerance, max(width, height) / 1e7 of the stored bounds but at
+  // most 0.01, is left as the shared equality tolerance. Esc stops it where it
+  // stands (links may be missing, no joining, no trace). Ends with maxLevel 1
+  // and a level-0 trace (the union's outline in polys[0], gaps in outer).
+  void MakeFromPolys2(TgobArray& g);
+  // One link per line object (first part; other types skipped), the drawing
+  // snapped in place by tidyCoordinates. A caption "r|l" gives rightIndex and
+  // leftIndex (0 for what is no number). The tolerance is restored.
+  void MakeFromLines(TgobArray& g);
+  // One link per line of two or more points; lines snapped in place.
+  void MakeFromLines(TpolyXyValues& lines);
+  // The first node (in list order) within the equality tolerance of x, y on both
+  // axes, else a new one there; x and y take the node's position.
+  TnodeLite* FindNode(double& x, double& y);
+  // Detaches and frees the link; its nodes stay. A link not in the network
+  // changes nothing ("x" in the main window's caption).
+  void deleteLink(TlinkLite* link);
+  // Joins links at every node where only one link ends and another starts.
+  void DeleteRedundantNodes();
+  // Removes dangling links until every node has at least two spokes.
+  void DeleteDangles();
+  // Calls onNeedLevel for each link; maxLevel the highest level, -1 when
+  // there are no links or no handler.
+  void RemakeLinkLevels();
+
+  // ---- tracing (r_nodesLinks_trace.cpp) ----
+  // Every side of every enabled link traced at level 0 (levels set to 0):
+  // one polygon per face, outer ring clockwise then its holes; dataid the
+  // source id of the side the walk began on; attributes "+i"/"-i" per link.
+  // The drawing belongs to the network and is refilled by the next trace.
+  TgobArray& allPolys();
+  // Levels set to 0; traces in the standard mode (left sides without a
+  // source polygon left out).
+  TgobArray& makePolys();
+
+  // ---- writing out (r_nodesLinks_save.cpp) ----
+  // g := one line per link of level <= level, style 10001 + level, caption
+  // "rightIndex|leftIndex".
+  void SaveAsLines(TgobArray& g, int32_t level);
+  // g := the polygons of a level: at 0 the outline of the whole; at L >= 1 one
+  // group per level name with the name (bars removed) as caption and, from
+  // L = 2, columns "level 1".."level L". Nothing at L >= 1 without levelNames.
+  void SavePolys(TgobArray& g, int32_t level);
+  // g := the outlines of the connected parts that lie inside no other part;
+  // every link's level becomes 0 and maxLevel 0.
+  void SaveExternalPolys(TgobArray& g);
+
+  // ---- fields ----
+  int32_t fmaxLevel = 0;
+  double startPercent = 0, finishPercent = 0; // busy-window range of building from lines
+  TlinkEvent onNeedLevel;                     // sets a link's level (RemakeLinkLevels)
+  std::vector<std::unique_ptr<TlinkLite>> links;
+  std::vector<std::unique_ptr<TnodeLite>> nodes;
+  std::unique_ptr<TgobArray> outer; // outermost rings of the latest trace
+  TStrings levelNames;              // per source polygon: names coarse to fine, "|" separated
+
+private:
+  struct TcellKey {
+    int64_t ix, iy;
+    bool operator==(const TcellKey& o) const { return ix == o.ix && iy == o.iy; }
+  };
+  struct TcellHash {
+    size_t operator()(const TcellKey& k) const;
+  };
+  TcellKey cellOf(double x, double y) const;
+  void indexNode(TnodeLite* n);
+  void rebuildIndex();
+  // Links and nodes marked dead are freed and taken out of their lists.
+  void compact();
+  void detachLink(TlinkLite* link);
+  TlinkLite* newLink(Txyvalues&& xy);
+  void buildFromPolys(TgobArray& g);
+  void makepolys(int32_t level);
+  void savePolys(TgobArray& g, int32_t level);
+  std::string levelName(int32_t id, int32_t level) const;
+
+  std::vector<std::unique_ptr<TgobArray>> polys; // per trace level; [0] the latest trace
+  std::unordered_map<TcellKey, std::vector<TnodeLite*>, TcellHash> fcells;
+  double fcellSize = -1; // the tolerance the index was built with; -1 none
+  bool findexValid = false;
+  uint64_t fnextSeq = 0;
+};
+
+} // namespace korvane

@@ -1,0 +1,200 @@
+// Tracing the network into polygons: allPolys, makePolys and the trace itself
+// (makepolys) with its walks, outer rings and holes.
+#include <cmath>
+
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+#include "topology/r_nodesLinks.h"
+#include "topology/r_topology_internal.h"
+
+namespace korvane {
+
+namespace {
+
+struct TstepTR {
+  int32_t link; // the link's position in the list
+  bool forward; // walked along the link's direction (its right side)
+};
+using TstepsTR = std::vector<TstepTR>;
+
+std::string stepTextTR(const TstepTR& s) {
+  return (s.forward ? "+" : "-") + std::to_string(s.link);
+}
+
+} // namespace
+
+TgobArray& TlinksLite::allPolys() {
+  if (polys.empty()) polys.push_back(std::make_unique<TgobArray>());
+  topo::guarded(*this, "allPolys", [&] {
+    fmaxLevel = 0;
+    for (auto& l : links) {
+      l->level = 0;
+      l->leftUsed = l->rightUsed = false;
+    }
+    makepolys(-2);
+  });
+  return *polys[0];
+}
+
+TgobArray& TlinksLite::makePolys() {
+  if (polys.empty()) polys.push_back(std::make_unique<TgobArray>());
+  topo::guarded(*this, "makePolys", [&] {
+    for (auto& l : links) l->level = 0;
+    makepolys(0);
+  });
+  return *polys[0];
+}
+
+// The trace. level 0: links above level 0 and left sides without a source
+// polygon are left out; -2: every side as allPolys left it; -1 (outline):
+// every side of every link, the outermost rings into outer, no holes.
+void TlinksLite::makepolys(int32_t level) {
+  if (polys.empty()) polys.push_back(std::make_unique<TgobArray>());
+  const bool outline = level == -1;
+  const int32_t traceLevel = outline ? -1 : 0;
+  const int32_t count = int32_t(links.size());
+  for (int32_t i = 0; i < count; i++) {
+    TlinkLite& l = *links[size_t(i)];
+    if (level == 0) {
+      l.rightUsed = l.leftUsed = l.level > 0;
+      if (l.leftid < 0) l.leftUsed = true;
+    } else if (outline) {
+      l.rightUsed = l.leftUsed = false;
+    }
+    l.rightIndex = l.leftIndex = -1;
+    l.index = i;
+  }
+  TgobArray& target = outline ? *outer : *polys[0];
+  target.clear();
+  TgobArray temp;
+  std::vector<TstepsTR> tempSteps;
+  TlineMan& lm = getLineman();
+  Tutil& ut = getUtil();
+
+  TstepsTR steps;
+  auto walk = [&](TlinkLite* first, bool fwd) {
+    (fwd ? first->rightUsed : first->leftUsed) = true;
+    const int32_t source = fwd ? first->rightid : first->leftid;
+    Txyvalues ring;
+    steps.clear();
+    TlinkLite* cur = first;
+    bool dir = fwd;
+    for (;;) {
+      ut.append(ring, cur->xy, !dir);
+      steps.push_back({cur->index, dir});
+      TnodeLite* node = dir ? cur->finish : cur->start;
+      if (!node) break;
+      const int32_t arrival = node->spokeOf(cur, !dir);
+      if (arrival < 0) break;
+      const int64_t ns = int64_t(node->spokes.size());
+      const TspokeLite* next = nullptr;
+      // The sharpest right turn: the first usable spoke turning anticlockwise
+      // from the arrival, the arrival itself last (a dangle's free end).
+      for (int64_t k = 1; k <= ns; k++) {
+        const TspokeLite& sp = node->spokes[size_t(((arrival - k) % ns + ns) % ns)];
+        if (!sp.link->enabled || sp.link->level > traceLevel) continue;
+        next = &sp;
+        break;
+      }
+      if (!next) break;
+      TlinkLite* nl = next->link;
+      const bool nd = next->goingForward;
+      if (nl == first && nd == fwd) break;
+      bool& used = nd ? nl->rightUsed : nl->leftUsed;
+      if (used) break;
+      used = true;
+      cur = nl;
+      dir = nd;
+    }
+    const double a = lm.area(ring);
+    if (a > 0) {
+      const int32_t k = target.add(o_polyGon, TpolyXyValues{ring});
+      Tgob* ob = target.a[size_t(k)];
+      ob->dataid = uint32_t(source);
+      TStrings& data = ob->getDataList();
+      for (const TstepTR& s : steps) {
+        TlinkLite& l = *links[size_t(s.link)];
+        (s.forward ? l.rightIndex : l.leftIndex) = k;
+        data.push_back(stepTextTR(s));
+      }
+    } else if (a < 0) {
+      ut.reverse(ring);
+      const int32_t k = temp.add(o_polyGon, TpolyXyValues{ring});
+      TStrings& data = temp.a[size_t(k)]->getDataList();
+      for (const TstepTR& s : steps) data.push_back(stepTextTR(s));
+      tempSteps.push_back(steps);
+    }
+  };
+
+  int32_t lastPc = -1;
+  for (int32_t n = 0; n < count; n++) {
+    TlinkLite* l = links[size_t(n)].get();
+    if (!l->enabled) continue;
+    const int32_t pc = int32_t(std::lround(double(n) * 100 / count));
+    if (pc != lastPc) setpercent(pc);
+    lastPc = pc;
+    if (!l->rightUsed) walk(l, true);
+    if (!l->leftUsed) walk(l, false);
+  }
+
+  // Outer rings: those whose seed lies inside no larger temporary ring. (A
+  // ring's seed may well lie inside a smaller ring nested in it; only a
+  // larger ring can hold the ring itself.)
+  outer->clear();
+  const int32_t tc = temp.getcount();
+  std::vector<double> tempAreas(static_cast<size_t>(tc));
+  for (int32_t t = 0; t < tc; t++) tempAreas[size_t(t)] = lm.area(temp.a[size_t(t)]->xy[0]);
+  for (int32_t t = 0; t < tc; t++) {
+    Tgob& ob = *temp.a[size_t(t)];
+    temp.getseed(ob);
+    bool inside = false;
+    for (int32_t j = 0; j < tc && !inside; j++) {
+      if (j == t || !(tempAreas[size_t(j)] > tempAreas[size_t(t)])) continue;
+      const Tgob& o = *temp.a[size_t(j)];
+      inside = getTrig().inBox(ob.seedx, ob.seedy, o.x1, o.y1, o.x2, o.y2) &&
+               lm.inPolygon(ob.seedx, ob.seedy, o.xy);
+    }
+    if (!inside) outer->add(o_polyGon, ob.xy);
+  }
+  if (outline) return;
+
+  // Holes: each temporary ring goes into the smallest polygon of the trace,
+  // larger than itself, that holds its seed.
+  const int32_t pc = target.getcount();
+  std::vector<double> areas(static_cast<size_t>(pc));
+  for (int32_t p = 0; p < pc; p++) areas[size_t(p)] = lm.area(target.a[size_t(p)]->xy[0]);
+  std::vector<int32_t> parent(static_cast<size_t>(tc), -1);
+  for (int32_t t = 0; t < tc; t++) {
+    const Tgob& ob = *temp.a[size_t(t)];
+    const double at = lm.area(ob.xy[0]);
+    if (!(at > 0)) continue;
+    double sx = 0, sy = 0;
+    if (!lm.seedPoint(sx, sy, ob.xy, true)) continue;
+    const double least = std::fabs(at) * 1.000001;
+    double best = 0;
+    for (int32_t p = 0; p < pc; p++) {
+      const double d = areas[size_t(p)];
+      if (!(d > least) || (parent[size_t(t)] >= 0 && !(d < best))) continue;
+      const Tgob& o = *target.a[size_t(p)];
+      if (!getTrig().inBox(sx, sy, o.x1, o.y1, o.x2, o.y2) || !lm.inPolygon(sx, sy, o.xy)) continue;
+      parent[size_t(t)] = p;
+      best = d;
+    }
+  }
+  for (int32_t t = 0; t < tc; t++) {
+    const int32_t p = parent[size_t(t)];
+    if (p >= 0) {
+      Txyvalues hole = temp.a[size_t(t)]->xy[0];
+      ut.reverse(hole);
+      Tgob& o = *target.a[size_t(p)];
+      o.xy.push_back(std::move(hole));
+      o.farea = 0;
+    }
+    for (const TstepTR& s : tempSteps[size_t(t)]) {
+      TlinkLite& l = *links[size_t(s.link)];
+      (s.forward ? l.rightIndex : l.leftIndex) = p;
+    }
+  }
+}
+
+} // namespace korvane
