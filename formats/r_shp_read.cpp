@@ -493,7 +493,7 @@ bool TReadShp::getnext() {
     if (osExists()) os.doPercent(this);
   }
   const shprec& e = rows[size_t(index)];
-  if (e.size < 12 || !getmem(e.address, e.size)) {
+  if (e.size < 12 || e.address < shp_header_bytes || !getmem(e.address, e.size)) {
     fail("record " + std::to_string(index) + " lies outside the file");
     finishRead();
     return false;

@@ -143,7 +143,7 @@ bool TReadShp::getIndex() {
     const shprec& e = rows[i];
     boundrecOld box;
     const uint32_t need = points ? 28 : 44;
-    if (e.size >= need && uint64_t(e.address) + e.size <= fsize) {
+    if (e.size >= need && e.address >= shp_header_bytes && uint64_t(e.address) + e.size <= fsize) {
       f->setPos(uint64_t(e.address) + 12);
       if (f->read(b, points ? 16 : 32) == (points ? 16u : 32u)) {
         box = points ? boundrecOld{loadLeF64(b), loadLeF64(b + 8), loadLeF64(b), loadLeF64(b + 8)}
@@ -201,7 +201,9 @@ bool TReadShp::makeIndex(const std::string& filename) {
     const uint64_t off = uint64_t(loadBe32(e)) * 2;
     const int64_t len = int64_t(loadBeI32(e + 4)) * 2 + 8;
     const uint32_t need = points ? 16 : 32;
-    if (len <= 12 || off + 12 + need > shpSize || uint64_t(len) < 12 + need) continue;
+    if (len <= 12 || off < shp_header_bytes || off + 12 + need > shpSize ||
+        uint64_t(len) < 12 + need)
+      continue;
     if (shp.directread(off + 12, b, need) != need) continue;
     uint8_t* p = out.data() + size_t(i) * shpBoxBytes;
     if (points) {
@@ -236,7 +238,8 @@ bool TReadShp::getObject(int32_t i, Tgob& gob) {
   gob.y2 = b.y2;
   const shprec& e = rows[size_t(i)];
   const uint32_t skip = obType == o_point ? 12 : 44;
-  if (e.size < skip || !getmem(uint64_t(e.address) + skip, e.size - skip))
+  if (e.size < skip || e.address < shp_header_bytes ||
+      !getmem(uint64_t(e.address) + skip, e.size - skip))
     return guard.result(fail("record " + std::to_string(i) + " lies outside the file"));
   if (obType == o_point) {
     TbyteReader r(mem.data(), mem.size());
