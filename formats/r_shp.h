@@ -28,9 +28,10 @@ struct boundrecOld {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // min x, min y, max x, max y
 };
 
-// Shapefiles larger than this are refused by the writer (the format's offsets
-// are signed 32-bit counts of 16-bit words, and many readers stop at 2 GiB).
-constexpr int64_t shp_max_file_bytes = 0x7fffffff;
+// Shapefiles and their tables larger than this are refused by the writer (the
+// format's offsets are signed 32-bit counts of 16-bit words, and many readers
+// stop at 2 GiB). A variable so that tests can provoke the refusal.
+extern int64_t shp_max_file_bytes;
 
 // ---------------------------------------------------------------------------
 // Reads a shapefile set into drawing objects.

@@ -17,6 +17,7 @@
 //   ".shx": the main header with its own length in words at 24, then per
 //     record int32 BE offset in words and int32 BE content length in words.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,8 @@
 #include "storage/r_dbase.h"
 
 namespace korvane {
+
+int64_t shp_max_file_bytes = 0x7fffffff;
 
 const char* const shp_bng_prj =
     "PROJCS[\"OSGB_1936_British_National_Grid\",GEOGCS[\"GCS_OSGB 1936\",DATUM[\"D_OSGB_1936\","
@@ -168,7 +171,36 @@ bool TwriteSHP::writeTable(TgobArray& g, const std::vector<Tgob*>& obs,
       ++m;
     }
   }
-  make.add(cols);
+  // each field takes its type's width, widened to hold the longest value
+  // written (a text or number cut to the default width would be lost)
+  for (int32_t i = 0; i < ncols; ++i) {
+    const Tcolumn& c = *cols.getitem(i);
+    size_t need = 0;
+    for (Tgob* ob : obs)
+      if (ob->fdataList && size_t(i) < ob->fdataList->size())
+        need = std::max(need, (*ob->fdataList)[size_t(i)].size());
+    Tcolumns one;
+    Tcolumn* k = one.Add(c.fttype, c.name);
+    k->assign(c);
+    const char letter = dbfTypeLetter(c.fttype);
+    if (need > 0 && (letter == 'C' || letter == 'N')) {
+      TdbfMake probe;
+      probe.add(one);
+      int32_t width = 0, dec = 0;
+      if (probe.tx && !probe.tx->empty()) {
+        // "NAME,width,letter,decimals"
+        const std::string& line = probe.tx->back();
+        const size_t a = line.find(','), b = line.find(',', a + 1), d = line.rfind(',');
+        width = std::atoi(line.substr(a + 1, b - a - 1).c_str());
+        dec = std::atoi(line.substr(d + 1).c_str());
+      }
+      if (int32_t(need) > width) {
+        make.add(c.name, letter, int32_t(std::min<size_t>(need, 254)), dec);
+        continue;
+      }
+    }
+    make.add(one);
+  }
   if (!make.save(dbfName)) {
     seterr("cannot make the attribute table: " + make.err());
     return false;
