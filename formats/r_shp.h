@@ -15,6 +15,7 @@
 namespace korvane {
 
 class Tdbf;
+class TreadDbf;
 class Treadstream;
 
 // One entry of the record table.
@@ -130,10 +131,15 @@ private:
   bool readParts(const uint8_t* p, size_t n, bool keepDuplicates);
   void regroup(bool useOwnTolerance);
   std::unique_ptr<Treadstream> f; // the open ".shp"
-  uint64_t fsize = 0;             // its size in bytes
-  bool fopened = false;           // setname succeeded
-  bool ffailed = false;           // a record could not be decoded
-  bool ffinished = false;         // the end of the read was handled
+  // the table read in row order through a buffer when it holds no dates
+  // (whose texts only Tdbf makes); rows then come from rowCache
+  std::unique_ptr<TreadDbf> fastDbf;
+  TStrings rowCache;
+  int32_t rowCacheIndex = -1;
+  uint64_t fsize = 0;     // its size in bytes
+  bool fopened = false;   // setname succeeded
+  bool ffailed = false;   // a record could not be decoded
+  bool ffinished = false; // the end of the read was handled
   bool firstRecord = true;
 };
 

@@ -183,6 +183,9 @@ TReadShp::~TReadShp() {
 void TReadShp::closeFiles() {
   f.reset();
   dbf.reset();
+  fastDbf.reset();
+  rowCache.clear();
+  rowCacheIndex = -1;
   mem.clear();
   mem.shrink_to_fit();
   fsize = 0;
@@ -191,7 +194,10 @@ void TReadShp::closeFiles() {
 bool TReadShp::getmem(uint64_t address, uint64_t size) {
   if (!f || size > fsize || address > fsize - size) return false;
   mem.resize(size_t(size));
-  return size == 0 || f->directread(address, mem.data(), uint32_t(size)) == size;
+  if (size == 0) return true;
+  // records are mostly read in file order: through the stream's buffer
+  f->setPos(address);
+  return f->read(mem.data(), uint32_t(size)) == size;
 }
 
 bool TReadShp::fail(const std::string& label) {
@@ -312,8 +318,19 @@ bool TReadShp::setname(const std::string& filename) {
     dbf->readonly = true;
     if (dbf->isOpen()) {
       Tcolumns& cols = g->getColumns();
-      for (int32_t i = 0; i < dbf->getcols() && cols.getcount() < Tcolumns::maxColumns; ++i)
+      bool dates = false;
+      for (int32_t i = 0; i < dbf->getcols() && cols.getcount() < Tcolumns::maxColumns; ++i) {
         cols.Add(dbf->ColumnType(i), dbf->ColumnName(i));
+        dates = dates || dbf->ColumnType(i) == ftDate || dbf->ColumnType(i) == ftDateTime;
+      }
+      if (!dates) {
+        fastDbf = std::make_unique<TreadDbf>();
+        fastDbf->setfname(shpSibling(filename, "dbf"));
+        if (fastDbf->getcols() == dbf->getcols())
+          dbf.reset();
+        else
+          fastDbf.reset();
+      }
     } else {
       dbf.reset();
     }
@@ -326,7 +343,19 @@ bool TReadShp::setname(const std::string& filename) {
 void TReadShp::doAttributes(Tgob& gob, int32_t row) {
   TStrings& d = gob.getDataList();
   d.clear();
-  if (dbf && dbf->getcols() > 0) {
+  if (fastDbf && fastDbf->getcols() > 0) {
+    if (rowCacheIndex != row) {
+      rowCache.clear();
+      if (row >= 0 && row < fastDbf->records() && fastDbf->gotorow(row)) fastDbf->getRow(rowCache);
+      rowCache.resize(size_t(fastDbf->getcols()));
+      rowCacheIndex = row;
+    }
+    rowCache.resize(std::min(rowCache.size(), size_t(g ? g->getColumns().getcount() : 0)));
+    // the texts move to the object; a second object of the row reads it again
+    d = std::move(rowCache);
+    rowCache.clear();
+    rowCacheIndex = -1;
+  } else if (dbf && dbf->getcols() > 0) {
     const int32_t n = std::min(dbf->getcols(), g ? g->getColumns().getcount() : dbf->getcols());
     d.reserve(size_t(n));
     for (int32_t c = 0; c < n; ++c) d.push_back(dbf->getString(c, row));
@@ -461,6 +490,7 @@ void TReadShp::finishRead() {
   if (ffinished) return;
   ffinished = true;
   dbf.reset();
+  fastDbf.reset();
   mem.clear();
   mem.shrink_to_fit();
   pxy.clear();
