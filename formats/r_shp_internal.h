@@ -19,6 +19,9 @@ bool shpFileExists(const std::string& name);
 // o_point, o_line or o_polyGon for a shape type (Z and M variants too); 0 for others.
 int32_t shpObjectType(int32_t shapeType);
 bool shpIsMultipoint(int32_t shapeType);
+// The file type by which the free routines choose a reader or writer
+// (file_dra, file_shp; others 0): the environment's table, else the extension.
+int32_t shpTypeOfName(const std::string& filename);
 // Reads the 100-byte header; false when the file is shorter or its file code
 // is not a shapefile's.
 bool shpReadHeader(Treadstream& f, uint8_t* header);

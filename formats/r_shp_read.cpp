@@ -90,6 +90,14 @@ int32_t shpObjectType(int32_t shapeType) {
   }
 }
 
+int32_t shpTypeOfName(const std::string& filename) {
+  if (osExists()) return os.getFileType(filename);
+  const size_t dot = filename.find_last_of('.');
+  std::string ext = dot == std::string::npos ? "" : filename.substr(dot + 1);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "shp" ? file_shp : ext == "dra" ? file_dra : 0;
+}
+
 bool shpIsMultipoint(int32_t shapeType) {
   return shapeType == 8 || shapeType == 18 || shapeType == 28;
 }

@@ -69,15 +69,6 @@ bool shpWriteWhole(const std::string& target, const std::vector<uint8_t>& bytes)
   return !ec;
 }
 
-// The type code by which the free routines choose a reader or writer.
-int32_t shpTypeOfName(const std::string& filename) {
-  if (osExists()) return os.getFileType(filename);
-  const size_t dot = filename.find_last_of('.');
-  std::string ext = dot == std::string::npos ? "" : filename.substr(dot + 1);
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return ext == "shp" ? file_shp : ext == "dra" ? file_dra : 0;
-}
-
 } // namespace
 
 bool TReadShp::Open(TgobArray& target, const std::string& filename) {

@@ -399,7 +399,7 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
 // ---------------------------------------------------------------------------
 
 bool SaveVectorFile(TgobArray& g, int32_t epsgCode, const std::string& filename) {
-  const int32_t type = osExists() ? os.getFileType(filename) : 0;
+  const int32_t type = shpTypeOfName(filename);
   if (type == file_dra) {
     TwriteDra w;
     if (w.write(g, filename)) return true;
