@@ -70,7 +70,12 @@ TEST(ShpRead, SetsMadeByOgrReadAsOgrinfoReportsThem) {
         feature(R"({"type":"Point","coordinates":[3,4,40]})", R"("name":"z2")")},
        {"-dim", "XYZ"},
        {{o_point, "0", 1, "z1"}, {o_point, "1", 1, "z2"}}},
-      {"read-1.6 null record in the middle",
+      {"read-1.6 line Z with M",
+       {feature(R"({"type":"MultiLineString","coordinates":[[[0,0,1],[1,1,2]],[[5,5,3],[6,5,4]]]})",
+                R"("name":"zm")")},
+       {"-dim", "XYZM", "-nlt", "MULTILINESTRINGZM"},
+       {{o_line, "0", 2, "zm"}}},
+      {"read-1.7 null record in the middle",
        {feature(R"({"type":"LineString","coordinates":[[0,0],[1,1]]})", R"("name":"a")"),
         feature("null", R"("name":"gap")"),
         feature(R"({"type":"LineString","coordinates":[[2,2],[3,3]]})", R"("name":"c")")},
@@ -351,6 +356,11 @@ TEST(ShpRead, FreeRoutinesChooseTheReaderByFileType) {
   EXPECT_EQ(d.getcount(), 4);
   EXPECT_FALSE(GetVectors(d, dir + "lines.dbf"));
   EXPECT_EQ(d.getcount(), 4); // left as it was
+  EXPECT_FALSE(GetVectors(d, dir + "absent.shp"));
+  EXPECT_NE(d.err().find("cannot open"), std::string::npos) << d.err();
+  kvtest::writeFile(dir + "text.shp", std::string(200, 'x'));
+  EXPECT_FALSE(GetVectors(d, dir + "text.shp"));
+  EXPECT_NE(d.err().find("not a shapefile"), std::string::npos) << d.err();
 }
 
 } // namespace
