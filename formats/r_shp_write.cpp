@@ -387,6 +387,12 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
         return guard.fail();
       }
     }
+    // spatial indexes other programs built for the old set would send their
+    // box searches to the wrong records of the new one
+    for (const char* ext : {"qix", "sbn", "sbx"}) {
+      std::error_code ec;
+      fs::remove(shpSibling(filename, ext), ec);
+    }
     setpercent(0);
     return true;
   } catch (const std::exception& e) {

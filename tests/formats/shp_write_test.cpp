@@ -239,6 +239,24 @@ TEST(ShpWrite, LongValuesWidenTheirFields) {
   EXPECT_EQ(back.a[0]->getcol(back.getColumns().indexOf("count")), "123456789012345");
 }
 
+// Rewriting a set drops the spatial index another program built for the old
+// one, so GDAL's box searches find the new set's features.
+TEST(ShpWrite, RewrittenSetDropsStaleSpatialIndexes) {
+  SHP_NEED_GDAL();
+  const std::string dir = kvtest::freshDir("shpqix");
+  TgobArray g;
+  for (int i = 0; i < 20; ++i) g.addPoint(i * 10, 0);
+  ASSERT_TRUE(SaveVectorFile(g, dir + "q.shp"));
+  const auto made =
+      kvtest::runTool({"ogrinfo", "-q", dir + "q.shp", "-sql", "CREATE SPATIAL INDEX ON q"});
+  ASSERT_TRUE(fs::exists(dir + "q.qix")) << made.err;
+  TgobArray moved;
+  for (int i = 0; i < 20; ++i) moved.addPoint(0, i * 10);
+  ASSERT_TRUE(SaveVectorFile(moved, dir + "q.shp"));
+  EXPECT_FALSE(fs::exists(dir + "q.qix"));
+  EXPECT_EQ(shptest::ogrFids(dir + "q.shp", {-1, 45, 1, 55}), (std::vector<int64_t>{5}));
+}
+
 // A set that would pass the format's size limit is refused and the old set
 // stays as it was; no temporary file is left.
 TEST(ShpWrite, TooLargeSetIsRefusedAndOldFilesStay) {
