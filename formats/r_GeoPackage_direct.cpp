@@ -143,7 +143,8 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
     db->finish(st);
   }
   obtype = gpkgSingle(rawObType);
-  if (obtype == o_point && gpkgHasText(layerName)) obtype = o_text;
+  // a point table (never a multipoint one) named with "text" holds texts
+  if (rawObType == o_point && gpkgHasText(layerName)) obtype = o_text;
 
   bool listed = false;
   if (db->tableExists("gpkg_contents")) {
