@@ -11,8 +11,6 @@
 // The file is built under a temporary name beside the target and renamed
 // over it only when every statement succeeded, so a failed write leaves the
 // earlier file as it was.
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -157,7 +155,11 @@ bool TwriteGpkg::doWrite(TgobArray* g, const std::string& group, const std::stri
     seterr("no file name");
     return guard.fail();
   }
-  const std::string temp = filename + "." + std::to_string(::getpid()) + ".part";
+  // a name of this write's own beside the target, so the rename stays on one file system
+  static uint32_t serial = 0;
+  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string temp = filename + "." + std::to_string(uint64_t(tick) % 1000000007u) + "-" +
+                           std::to_string(++serial) + ".part";
   std::error_code ec;
   fs::remove(temp, ec);
   db = TliteDB::createForWriting();

@@ -250,3 +250,41 @@ TEST_F(GpkgTest, FilesThatAreNotGeoPackagesAndBounds) {
 
 } // namespace
 } // namespace kvgpkg
+
+namespace kvgpkg {
+namespace {
+
+// Our own file cut at a sample of lengths: every reader fails or reads
+// what is left, cleanly.
+TEST_F(GpkgTest, CutFilesReadCleanly) {
+  TgobArray g;
+  g.getColumns().Add(ftString, "name");
+  for (int i = 0; i < 40; ++i) {
+    g.getItem(g.add(o_polyGon, TpolyXyValues{ring(5, 10.0 * i, 0)}))->setcol(0, "p");
+    g.add(o_line, Txyvalues{{double(i), 0}, {double(i), 5}});
+    g.add(o_text, Txyvalues{{double(i), 1}});
+  }
+  const std::string f = path("whole.gpkg");
+  ASSERT_TRUE(writeGpkg(&g, 27700, f, false));
+  const std::string bytes = kvtest::readFile(f);
+  ASSERT_GT(bytes.size(), 4096u);
+  for (size_t cut = 0; cut < bytes.size(); cut += cut < 200 ? 37 : 1024) {
+    SCOPED_TRACE(cut);
+    const std::string part = path("cut.gpkg");
+    ASSERT_TRUE(kvtest::writeFile(part, bytes.substr(0, cut)));
+    TreadGpKg r;
+    TgobArray out;
+    if (r.setname(part)) r.read(out);
+    EXPECT_LE(out.count(), g.count());
+    TGpkgLayerDirect d(part, "Polygon_1");
+    TgobArray dg;
+    d.read(dg, -1e9, -1e9, 1e9, 1e9);
+    EXPECT_LE(dg.count(), 40);
+    Tvml v;
+    TgobArray vg;
+    v.read(vg, part);
+  }
+}
+
+} // namespace
+} // namespace kvgpkg
