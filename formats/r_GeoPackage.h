@@ -126,7 +126,7 @@ private:
   bool doWrite(TgobArray* g, const std::string& group, const std::string& filename,
                bool selectedOnly);
   bool MakeEmpty();
-  bool addSrs();
+  bool addEpsg();
   bool doType(TgobArray& g, int32_t type, const std::string& table, bool selectedOnly, double& bx1,
               double& by1, double& bx2, double& by2, bool& any);
   bool updateBounds();
@@ -176,7 +176,7 @@ public:
   const std::string& filename() const { return fname; }
   bool valid() const { return fvalid; }
   uint32_t TableCount() const { return fcount; }
-  uint32_t RecordCount() const { return frecords; }
+  uint32_t RecordCound() const { return frecords; }
   // The record of a table number; none outside the list.
   TtableRec* getTable(int32_t index);
   int32_t getEpsg(int32_t index);
@@ -222,7 +222,7 @@ public:
 
   // Makes g hold the table's objects that meet the box (edges included);
   // true when g then holds any. A box equal to the last one read leaves g
-  // as it is. At most `limit` objects are taken (0: no limit).
+  // as it is. Every object inside the box is taken: `limit` is not applied.
   bool read(TgobArray& g, double x1, double y1, double x2, double y2, int32_t limit);
   bool read(TgobArray& g, double x1, double y1, double x2, double y2) {
     return read(g, x1, y1, x2, y2, 10000);

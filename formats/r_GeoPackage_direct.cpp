@@ -7,6 +7,7 @@
 // shape meets the box (edges included), as a spatial filter does.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
@@ -96,7 +97,9 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
   setproc("open");
   ProcGuard guard(*this);
   db->suppressErrorMessages = true;
-  db->setfile(filename);
+  // SQLite would make a missing file: only an existing one is opened
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(filename, ec)) db->setfile(filename);
   if (!db->valid()) {
     seterr("cannot open " + filename);
     guard.fail();

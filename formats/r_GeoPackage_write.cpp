@@ -1,4 +1,4 @@
-// The GeoPackage writer TwriteGpkg (write, groupName, MakeEmpty, addSrs,
+// The GeoPackage writer TwriteGpkg (write, groupName, MakeEmpty, addEpsg,
 // doType, updateBounds) and writeGpkg.
 //
 // File layout: an SQLite database with application id 1196437808 ("GP10");
@@ -231,7 +231,7 @@ bool TwriteGpkg::MakeEmpty() {
     ok = exec(srsSql, {T("WGS 84 geodetic"), I(4326), T("EPSG"), I(4326), T(kGpkgWgs84),
                        T("longitude/latitude coordinates in decimal degrees on the WGS 84 "
                          "spheroid")});
-  if (ok) ok = addSrs();
+  if (ok) ok = addEpsg();
   if (ok) ok = db->endUpdate();
   if (ok)
     ok = exec("CREATE TABLE \"gpkg_ogr_contents\" (\"table_name\" TEXT, \"feature_count\" INTEGER "
@@ -260,7 +260,7 @@ bool TwriteGpkg::MakeEmpty() {
 // built in, WGS 84 already present, any other code from the EPSG database
 // (or a projection file of the EPSG folder); a code known nowhere makes the
 // file's data undefined (-1) rather than mislabelled.
-bool TwriteGpkg::addSrs() {
+bool TwriteGpkg::addEpsg() {
   if (epsgCode == 4326 || epsgCode == -1 || epsgCode == 0) return true;
   auto T = TsqlParam::Text;
   auto I = TsqlParam::Int;

@@ -175,3 +175,19 @@ TEST_F(GpkgTest, DirectTextsMultipolygonsAndColumns) {
 
 } // namespace
 } // namespace kvgpkg
+
+namespace kvgpkg {
+namespace {
+
+TEST_F(GpkgTest, DirectLayerOfAMissingFileMakesNoFile) {
+  TGpkgLayerDirect d(path("missing.gpkg"), "t");
+  EXPECT_EQ(d.obtype, 0);
+  EXPECT_FALSE(d.err().empty());
+  TgobArray g;
+  EXPECT_FALSE(d.read(g, 0, 0, 1, 1));
+  EXPECT_FALSE(kvtest::readFile(path("missing.gpkg")).size() > 0 ||
+               kvtest::runTool({"ls", dir}).out.find("missing") != std::string::npos);
+}
+
+} // namespace
+} // namespace kvgpkg
