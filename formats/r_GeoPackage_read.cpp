@@ -6,7 +6,9 @@
 // its geometry column the one gpkg_geometry_columns names; every other column
 // is an attribute column, or, in files this system wrote (a Korvane_metadata
 // table), a zq_ column of the object's own values.
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 
 #include "drawing/r_Data.h"
@@ -17,6 +19,13 @@
 namespace korvane {
 
 namespace {
+
+// A whole number of SQL text; 0 when there is none, clamped to 0..2^32-1.
+uint32_t gpkgToCount(const std::string& s) {
+  int64_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return uint32_t(std::clamp<int64_t>(v, 0, UINT32_MAX));
+}
 
 bool gpkgFileExists(const std::string& filename) {
   std::error_code ec;
@@ -89,7 +98,9 @@ bool TreadGpKg::setname(const std::string& filename) {
     return guard.fail();
   }
   const std::string idText = db->getstr("PRAGMA application_id");
-  const uint32_t appid = uint32_t(int64_t(gpkgToDouble(idText)));
+  int64_t id = 0;
+  std::from_chars(idText.data(), idText.data() + idText.size(), id);
+  const uint32_t appid = uint32_t(id); // the signed 32-bit header field as its four letters
   if ((appid != gpkg_appid_gp10 && appid != gpkg_appid_gp11 && appid != gpkg_appid_gpkg) ||
       !db->tableExists("gpkg_geometry_columns")) {
     seterr("not a GeoPackage: " + filename);
@@ -127,7 +138,7 @@ bool TreadGpKg::setname(const std::string& filename) {
   const bool haveContents = db->tableExists("gpkg_contents");
   for (auto& t : geomTables) {
     const std::string count = db->getstr("SELECT COUNT(*) FROM " + TsqlBase::qn(t->name));
-    t->records = uint32_t(gpkgToDouble(count));
+    t->records = gpkgToCount(count);
     frecords += t->records;
     if (haveContents) gpkgContentsBox(*db, &t->name, t->x1, t->y1, t->x2, t->y2);
     t->keyColumn = db->getPrimaryCol(t->name);
