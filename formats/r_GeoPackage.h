@@ -11,12 +11,15 @@
 // with the cause in the worker's err; nothing throws to callers. Main thread
 // only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
+
+struct sqlite3_stmt;
 
 namespace korvane {
 
@@ -227,8 +230,16 @@ public:
   bool read(TgobArray& g, double x1, double y1, double x2, double y2) {
     return read(g, x1, y1, x2, y2, 10000);
   }
+  // Walks the same rows as read without building a drawing: for each
+  // object found the work object `fgob` takes its id, attribute values and
+  // parts (one call per member of a multi-geometry) and onPlay is called.
+  void play(double x1, double y1, double x2, double y2);
   Tcolumns& columns() { return *fcolumns; }
   uint32_t count() const { return fObCnt; }
+  Tgob* gob() { return fgob.get(); }
+
+  std::unique_ptr<Tgob> fgob;                    // the work object of play
+  std::function<void(TGpkgLayerDirect*)> onPlay; // called by play for each object
 
   std::unique_ptr<Tcolumns> fcolumns;
   int32_t gCol = -1;     // position of the geometry column
@@ -245,6 +256,9 @@ public:
   double minx = 0, miny = 0, maxx = 0, maxy = 0; // the table's box
 
 private:
+  // Calls fn for each row whose shape meets the box, with its decoded members.
+  void visit(double x1, double y1, double x2, double y2,
+             const std::function<void(sqlite3_stmt*, const std::string&, TpolyPolyXYvalues&)>& fn);
   TiList attrPos; // table position of each attribute column
 };
 

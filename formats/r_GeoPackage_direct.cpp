@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
@@ -197,27 +198,17 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
 
 TGpkgLayerDirect::~TGpkgLayerDirect() = default;
 
-bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, double y2,
-                            int32_t limit) {
-  (void)limit; // every object inside the box is taken
-  if (haveLast && x1 == lastx1 && y1 == lasty1 && x2 == lastx2 && y2 == lasty2)
-    return g.count() > 0;
-  if (haveLast) {
-    g.clearObjects();
-  } else {
-    g.clear();
-    g.getColumns().assign(*fcolumns);
-  }
-  lastx1 = x1, lasty1 = y1, lastx2 = x2, lasty2 = y2;
-  haveLast = true;
-  if (obtype <= 0 || !db->valid() || !gpkgBoxesMeet(x1, y1, x2, y2, minx, miny, maxx, maxy))
-    return false;
+void TGpkgLayerDirect::visit(
+    double x1, double y1, double x2, double y2,
+    const std::function<void(sqlite3_stmt*, const std::string&, TpolyPolyXYvalues&)>& fn) {
+  if (obtype <= 0 || !db->valid() || !gpkgBoxesMeet(x1, y1, x2, y2, minx, miny, maxx, maxy)) return;
   sqlite3_stmt* st = db->start("SELECT * FROM " + TsqlBase::qn(layerName));
   int32_t idPos = -1;
   for (int32_t c = 0; st && c < db->ColumnCount(st); ++c)
     if (gpkgSameText(db->ColumnName(st, c), idcol)) idPos = c;
   const bool multi =
       rawObType == o_multipoint || rawObType == o_multiline || rawObType == o_multipolygon;
+  const int32_t shapeType = obtype == o_text ? o_point : obtype;
   TpolyXyValues parts;
   TpolyPolyXYvalues members;
   while (st && db->getnext(st)) {
@@ -234,12 +225,28 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
       if (!decodeGeom(obtype, parts, p, size_t(n))) continue;
       members.push_back(std::move(parts));
     }
-    const int32_t shapeType = obtype == o_text ? o_point : obtype;
     bool meets = false;
     for (const TpolyXyValues& m : members)
       if (gpkgShapeMeets(m, shapeType, x1, y1, x2, y2)) meets = true;
-    if (!meets) continue;
-    const std::string id = idPos >= 0 ? db->getstr(st, idPos) : "";
+    if (meets) fn(st, idPos >= 0 ? db->getstr(st, idPos) : "", members);
+  }
+  db->finish(st);
+}
+
+bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, double y2,
+                            int32_t limit) {
+  (void)limit; // every object inside the box is taken
+  if (haveLast && x1 == lastx1 && y1 == lasty1 && x2 == lastx2 && y2 == lasty2)
+    return g.count() > 0;
+  if (haveLast) {
+    g.clearObjects();
+  } else {
+    g.clear();
+    g.getColumns().assign(*fcolumns);
+  }
+  lastx1 = x1, lasty1 = y1, lastx2 = x2, lasty2 = y2;
+  haveLast = true;
+  visit(x1, y1, x2, y2, [&](sqlite3_stmt* st, const std::string& id, TpolyPolyXYvalues& members) {
     Tgob* first = nullptr;
     for (TpolyXyValues& m : members) {
       Tgob* ob = g.getItem(g.add());
@@ -256,11 +263,26 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
       ob->xy = std::move(m);
       ob->updateBounds();
     }
-  }
-  db->finish(st);
+  });
   if (g.count() == 0) return false;
   g.updateBounds();
   return true;
+}
+
+void TGpkgLayerDirect::play(double x1, double y1, double x2, double y2) {
+  if (!fgob) fgob = std::make_unique<Tgob>();
+  visit(x1, y1, x2, y2, [&](sqlite3_stmt* st, const std::string& id, TpolyPolyXYvalues& members) {
+    Tgob& ob = *fgob;
+    ob.setType(obtype);
+    ob.fid = id;
+    ob.getDataList().clear();
+    for (size_t a = 0; a < attrPos.size(); ++a) ob.setcol(int32_t(a), db->getstr(st, attrPos[a]));
+    for (TpolyXyValues& m : members) {
+      ob.xy = std::move(m);
+      ob.updateBounds();
+      if (onPlay) onPlay(this);
+    }
+  });
 }
 
 } // namespace korvane

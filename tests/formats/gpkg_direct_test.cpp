@@ -162,6 +162,17 @@ TEST_F(GpkgTest, DirectTextsMultipolygonsAndColumns) {
     EXPECT_EQ(ob->getcol(1), "wood");
     EXPECT_EQ(ob->x1, 10.0 * i);
   }
+  // play hands out each member through the one work object
+  std::vector<double> lefts;
+  w.onPlay = [&](TGpkgLayerDirect* sender) {
+    Tgob* ob = sender->gob();
+    EXPECT_EQ(ob->fid, "1");
+    EXPECT_EQ(ob->getcol(1), "wood");
+    EXPECT_EQ(ob->xy.size(), 1u);
+    lefts.push_back(ob->x1);
+  };
+  w.play(-100, -100, 100, 100);
+  EXPECT_EQ(lefts, (std::vector<double>{0, 10, 20}));
   TgobArray tg;
   ASSERT_TRUE(t.read(tg, 0, 0, 20, 20));
   EXPECT_EQ(tg.getItem(0)->fobtype, o_text);
