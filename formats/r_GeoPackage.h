@@ -279,6 +279,29 @@ public:
   bool findObjects() { return findObjects(0, 0, 0, 0); }
   void returnToStart();
 
+  // ---- one feature at a time ----
+  // Reads the next found feature (areas, lines, roads, rails, points, texts)
+  // into the current-feature fields; false after the last.
+  bool getNext();
+  // From position cnt on, reads found features of one kind (1 points; 2
+  // lines, roads and rails; 6 areas; 20 texts) until one whose feature code
+  // is listed; false (cnt at the kind's end) when none is.
+  bool getNext(int32_t kind, const TcList& featureCodes);
+  // The feature code of the index-th found feature of a kind; 0 when none.
+  uint32_t featureCodeOf(int32_t kind, int32_t index);
+  // Reads the row of fid `id` of a table: its geometry into mem and its
+  // other columns into the current-feature fields; true when a blob was read.
+  bool getObjectBlob(int32_t kind, const std::string& table, int64_t id, TmemStream& mem);
+  bool getGeommem(int32_t kind, const std::string& table, int64_t id);
+  // Per-kind readers of the index-th found feature; false (err "no") when
+  // its geometry is missing or empty.
+  bool getPoly(int32_t index);
+  bool getLine(int32_t index);
+  bool getRoad(int32_t index);
+  bool getRail(int32_t index);
+  bool getPoint(int32_t index);
+  bool getText(int32_t index);
+
   std::unique_ptr<TliteDB> db;
   std::string fname;
   double fminx = -1, fminy = -1, fmaxx = -1, fmaxy = -1;
@@ -287,6 +310,21 @@ public:
   TStrings lineIDs, polyIDs, pointIDs, textIDs, roadIDs, railIDs;
   uint32_t foundCnt = 0, cnt = 0;
   int32_t polycnt = -1, linecnt = -1, textcnt = -1, pointcnt = -1;
+  int32_t option = 0; // 1 while a road centre line is read (its name and number too)
+  TmemStream mem;     // the blob being decoded
+  // the current feature
+  uint32_t featureCode = 0;
+  std::string description, id, textStr, roadName, roadNumber;
+  double orientation = 0, height = 0; // orientation in degrees
+  int32_t anchorPosition = 0, font = 0;
+  int32_t obType = 0; // its kind code
+  extentRec extent;
+  TpolyXyValues xy;
+
+private:
+  bool readAt(int32_t position);
+  bool readKind(int32_t kind, int32_t index);
+  const TStrings& idsOf(int32_t kind) const; // the fid list of a kind code
 };
 
 class Tvml : public TzqObject {

@@ -146,6 +146,158 @@ void TVMLgpkg::returnToStart() {
   cntTx = cntPt + int32_t(textIDs.size());
 }
 
+bool TVMLgpkg::getObjectBlob(int32_t kind, const std::string& table, int64_t fid, TmemStream& out) {
+  out.clear();
+  const TvmlKind& k = vmlKind(kind);
+  if (!db->valid() || !db->tableExists(table)) return false;
+  const char* extra =
+      kind == o_line || kind == o_rail ? (option == 1 ? vmlKind(o_road).extra : "") : k.extra;
+  sqlite3_stmt* st =
+      db->start("SELECT \"geom\", \"featureCode\", \"featureDescription\"" + std::string(extra) +
+                    " FROM " + TsqlBase::qn(table) + " WHERE \"fid\" = ?",
+                {TsqlParam::Int(fid)});
+  bool ok = false;
+  if (st && db->getnext(st)) {
+    ok = db->getBlob(st, 0, out);
+    featureCode = uint32_t(uint64_t(db->getint64(st, 1)));
+    description = db->getstr(st, 2);
+    id = std::to_string(fid);
+    obType = kind;
+    if (kind == 1) orientation = db->getint(st, 3) / 10.0;
+    if (kind == 20) {
+      anchorPosition = db->getint(st, 3);
+      font = db->getint(st, 4);
+      height = db->getdouble(st, 5);
+      orientation = db->getint(st, 6) / 10.0;
+      textStr = db->getstr(st, 7);
+    }
+    if (std::string(extra) == vmlKind(o_road).extra) {
+      roadName = db->getstr(st, 3);
+      roadNumber = db->getstr(st, 4);
+    }
+    const TgpkgBlobHead head = gpkgBlobHead(out.data(), out.size());
+    extent = head.hasEnv ? head.env : extentRec{};
+  }
+  db->finish(st);
+  return ok;
+}
+
+bool TVMLgpkg::getGeommem(int32_t kind, const std::string& table, int64_t fid) {
+  return getObjectBlob(kind, table, fid, mem) && !mem.empty();
+}
+
+const TStrings& TVMLgpkg::idsOf(int32_t kind) const {
+  switch (kind) {
+  case 6:
+    return polyIDs;
+  case 2:
+    return lineIDs;
+  case o_road:
+    return roadIDs;
+  case o_rail:
+    return railIDs;
+  case 1:
+    return pointIDs;
+  default:
+    return textIDs;
+  }
+}
+
+// The index-th found feature of a kind, decoded into xy.
+bool TVMLgpkg::readKind(int32_t kind, int32_t index) {
+  const TStrings* ids = &idsOf(kind);
+  xy.clear();
+  if (index < 0 || index >= int32_t(ids->size())) return false;
+  option = kind == o_road ? 1 : 0;
+  const int64_t fid = std::strtoll((*ids)[size_t(index)].c_str(), nullptr, 10);
+  const bool ok = getGeommem(kind == o_road ? o_line : kind, vmlKind(kind).table, fid);
+  option = 0;
+  obType = kind;
+  if (!ok || !decodeGeom(kind, xy, mem)) {
+    seterr("no");
+    return false;
+  }
+  return true;
+}
+
+bool TVMLgpkg::getPoly(int32_t index) {
+  return readKind(6, index);
+}
+bool TVMLgpkg::getLine(int32_t index) {
+  return readKind(2, index);
+}
+bool TVMLgpkg::getRoad(int32_t index) {
+  return readKind(o_road, index);
+}
+bool TVMLgpkg::getRail(int32_t index) {
+  return readKind(o_rail, index);
+}
+bool TVMLgpkg::getPoint(int32_t index) {
+  return readKind(1, index);
+}
+bool TVMLgpkg::getText(int32_t index) {
+  return readKind(20, index);
+}
+
+bool TVMLgpkg::readAt(int32_t p) {
+  if (p < cntP) return getPoly(p);
+  if (p < cntL) return getLine(p - cntP);
+  if (p < cntRd) return getRoad(p - cntL);
+  if (p < cntRl) return getRail(p - cntRd);
+  if (p < cntPt) return getPoint(p - cntRl);
+  return getText(p - cntPt);
+}
+
+bool TVMLgpkg::getNext() {
+  // a feature whose geometry cannot be read is passed over
+  while (int32_t(cnt) < cntTx)
+    if (readAt(int32_t(cnt++))) return true;
+  return false;
+}
+
+bool TVMLgpkg::getNext(int32_t kind, const TcList& featureCodes) {
+  int32_t first = 0, end = 0;
+  switch (kind) {
+  case 1:
+    first = cntRl, end = cntPt;
+    break;
+  case 2:
+    first = cntP, end = cntRl;
+    break;
+  case 6:
+    first = 0, end = cntP;
+    break;
+  case 20:
+    first = cntPt, end = cntTx;
+    break;
+  default:
+    return false;
+  }
+  for (int32_t p = std::max(first, int32_t(cnt)); p < end; ++p) {
+    if (!readAt(p)) continue;
+    if (std::find(featureCodes.begin(), featureCodes.end(), featureCode) != featureCodes.end()) {
+      cnt = uint32_t(p + 1);
+      return true;
+    }
+  }
+  cnt = uint32_t(std::max(end, int32_t(cnt)));
+  return false;
+}
+
+uint32_t TVMLgpkg::featureCodeOf(int32_t kind, int32_t index) {
+  const TStrings* ids = &idsOf(kind);
+  if (index < 0 || index >= int32_t(ids->size()) || !db->valid()) return 0;
+  const std::string table = vmlKind(kind).table;
+  if (!db->tableExists(table)) return 0;
+  sqlite3_stmt* st =
+      db->start("SELECT \"featureCode\" FROM " + TsqlBase::qn(table) + " WHERE \"fid\" = ?",
+                {TsqlParam::Int(std::strtoll((*ids)[size_t(index)].c_str(), nullptr, 10))});
+  uint32_t r = 0;
+  if (st && db->getnext(st)) r = uint32_t(uint64_t(db->getint64(st, 0)));
+  db->finish(st);
+  return r;
+}
+
 Tvml::Tvml()
     : TzqObject("vml"), gpkg(std::make_unique<TVMLgpkg>()), pointG(std::make_unique<TgobArray>()),
       lineG(std::make_unique<TgobArray>()), polyG(std::make_unique<TgobArray>()),

@@ -161,6 +161,37 @@ TEST_F(VmlTest, SearchesByBox) {
   EXPECT_EQ(v.railG->getItem(0)->xy, (TpolyXyValues{{{0, 7}, {10, 7}}}));
 }
 
+TEST_F(VmlTest, FeatureByFeature) {
+  TVMLgpkg v;
+  ASSERT_TRUE(v.setname(file));
+  v.withCentrelines = true;
+  ASSERT_TRUE(v.findObjects(4, 4, 8, 8));
+  std::vector<std::pair<int32_t, uint32_t>> seen;
+  while (v.getNext()) seen.push_back({v.obType, v.featureCode});
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<int32_t, uint32_t>>{
+                {6, 1001}, {2, 1001}, {o_road, 1001}, {o_rail, 1001}, {1, 1001}, {20, 1001}}));
+  EXPECT_EQ(v.textStr, "Hello");
+  EXPECT_EQ(v.orientation, 45);
+  EXPECT_EQ(v.anchorPosition, 4);
+  EXPECT_EQ(v.xy, (TpolyXyValues{{{6, 6}}}));
+  ASSERT_TRUE(v.getRoad(0));
+  EXPECT_EQ(v.roadName, "Main St");
+  EXPECT_EQ(v.roadNumber, "A1");
+  EXPECT_EQ(v.extent.right, 10);
+  EXPECT_EQ(v.featureCodeOf(6, 0), 1001u);
+  EXPECT_EQ(v.featureCodeOf(6, 5), 0u);
+  // by kind and wanted feature codes
+  ASSERT_TRUE(v.findObjects());
+  EXPECT_TRUE(v.getNext(1, TcList{1002}));
+  EXPECT_EQ(v.xy, (TpolyXyValues{{{30, 30}}}));
+  EXPECT_FALSE(v.getNext(1, TcList{1001})); // 1001 lies before the position reached
+  v.returnToStart();
+  EXPECT_TRUE(v.getNext(6, TcList{1002}));
+  EXPECT_EQ(v.description, "Area 2");
+  EXPECT_FALSE(v.getPoly(7));
+}
+
 TEST_F(VmlTest, ReadsTheWholeFileAndFailsCleanly) {
   Tvml v;
   TgobArray g;
