@@ -109,7 +109,8 @@ public:
   // (tables "Polygon_1", "Line_1", "Point_1", "Text_1"), only the selected
   // objects with selectedOnly. The file is built under a temporary name
   // beside the target and renamed over it when complete: on failure (false,
-  // cause in err) the target is left as it was.
+  // cause in err) the target is left as it was. An EPSG code that neither
+  // the EPSG database nor the EPSG folder knows is written as undefined (-1).
   bool write(TgobArray* g, const std::string& filename, bool selectedOnly);
   // The same with the tables named group + "_Polygon" and so on.
   bool write(TgobArray* g, const std::string& group, const std::string& filename);
@@ -130,8 +131,7 @@ private:
                bool selectedOnly);
   bool MakeEmpty();
   bool addEpsg();
-  bool doType(TgobArray& g, int32_t type, const std::string& table, bool selectedOnly, double& bx1,
-              double& by1, double& bx2, double& by2, bool& any);
+  bool doType(TgobArray& g, int32_t type, const std::string& table, bool selectedOnly);
   bool updateBounds();
   bool exec(const std::string& sql, const std::vector<TsqlParam>& params);
   std::unique_ptr<TliteDB> db;

@@ -170,13 +170,11 @@ bool TwriteGpkg::doWrite(TgobArray* g, const std::string& group, const std::stri
   if (ok) ok = MakeEmpty();
   if (ok && g && g->count() > 0) {
     flayer = 1;
-    double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
-    bool any = false;
     for (const TgpkgKind& k : kGpkgKinds) {
       if (!ok) break;
       const std::string table =
           group.empty() ? std::string(k.word) + "_" + std::to_string(flayer) : group + "_" + k.word;
-      ok = doType(*g, k.type, table, selectedOnly, bx1, by1, bx2, by2, any);
+      ok = doType(*g, k.type, table, selectedOnly);
     }
     if (ok)
       ok = exec("UPDATE \"Korvane_metadata\" SET \"value\" = ? WHERE \"key\" = 'data sets'",
@@ -291,8 +289,7 @@ bool TwriteGpkg::addEpsg() {
   return exec(srsSql, {T(name), I(epsgCode), T("EPSG"), I(epsgCode), T(clean), T(name)});
 }
 
-bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bool selectedOnly,
-                        double& bx1, double& by1, double& bx2, double& by2, bool& any) {
+bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bool selectedOnly) {
   const int32_t n = g.count();
   const std::string index = "rtree_" + table + "_geom";
   Tcolumns& cols = g.getColumns();
@@ -453,15 +450,6 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
   if (ok)
     ok = exec("INSERT INTO \"gpkg_geometry_columns\" VALUES (?, 'geom', ?, ?, 0, 0)",
               {TsqlParam::Text(table), TsqlParam::Text(geomName), TsqlParam::Int(epsgCode)});
-  if (ok) {
-    if (!any) {
-      bx1 = tx1, by1 = ty1, bx2 = tx2, by2 = ty2;
-    } else {
-      bx1 = std::min(bx1, tx1), by1 = std::min(by1, ty1);
-      bx2 = std::max(bx2, tx2), by2 = std::max(by2, ty2);
-    }
-    any = true;
-  }
   return ok;
 }
 
