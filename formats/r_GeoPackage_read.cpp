@@ -1,0 +1,345 @@
+// The GeoPackage reader: TtableRec, TreadGpKg (setname, getTable, getEpsg,
+// read) and the free routines gpkgBounds, gpkgLayers and getGpkg.
+//
+// Files are accepted with application id "GP10", "GP11" or "GPKG" and a
+// table gpkg_geometry_columns. A table's key column is its primary key and
+// its geometry column the one gpkg_geometry_columns names; every other column
+// is an attribute column, or, in files this system wrote (a Korvane_metadata
+// table), a zq_ column of the object's own values.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+
+#include "drawing/r_Data.h"
+#include "formats/r_GeoPackage.h"
+#include "formats/r_GeoPackage_internal.h"
+#include "storage/r_sqlite.h"
+
+namespace korvane {
+
+namespace {
+
+// A whole number of SQL text; 0 when there is none, clamped to 0..2^32-1.
+uint32_t gpkgToCount(const std::string& s) {
+  int64_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return uint32_t(std::clamp<int64_t>(v, 0, UINT32_MAX));
+}
+
+bool gpkgFileExists(const std::string& filename) {
+  std::error_code ec;
+  return !filename.empty() && std::filesystem::is_regular_file(filename, ec);
+}
+
+double gpkgToDouble(const std::string& s) {
+  double v = 0;
+  const char* b = s.data();
+  while (b < s.data() + s.size() && *b == ' ') ++b;
+  std::from_chars(b, s.data() + s.size(), v);
+  return v;
+}
+
+// min_x, min_y, max_x, max_y of gpkg_contents (of one table when `table` is
+// given); each 0 when there is no row.
+void gpkgContentsBox(TliteDB& db, const std::string* table, double& x1, double& y1, double& x2,
+                     double& y2) {
+  const std::string sql =
+      table ? "SELECT \"min_x\", \"min_y\", \"max_x\", \"max_y\" FROM \"gpkg_contents\" WHERE "
+              "\"table_name\" = ?"
+            : "SELECT MIN(\"min_x\"), MIN(\"min_y\"), MAX(\"max_x\"), MAX(\"max_y\") FROM "
+              "\"gpkg_contents\"";
+  TsqlParams p;
+  if (table) p.push_back(TsqlParam::Text(*table));
+  sqlite3_stmt* st = db.start(sql, p);
+  x1 = y1 = x2 = y2 = 0;
+  if (st && db.getnext(st)) {
+    x1 = db.getdouble(st, 0);
+    y1 = db.getdouble(st, 1);
+    x2 = db.getdouble(st, 2);
+    y2 = db.getdouble(st, 3);
+  }
+  db.finish(st);
+}
+
+bool gpkgOpen(TliteDB& db, const std::string& filename) {
+  db.suppressErrorMessages = true;
+  if (!gpkgFileExists(filename)) return false;
+  db.setfile(filename);
+  return db.valid();
+}
+
+} // namespace
+
+TtableRec::TtableRec()
+    : TzqObject("tableRec"), zqColumns(std::make_unique<Tcolumns>()),
+      columns(std::make_unique<Tcolumns>()) {}
+
+TtableRec::~TtableRec() = default;
+
+TreadGpKg::TreadGpKg() : TzqObject("readGpkg"), db(std::make_unique<TliteDB>()) {
+  db->suppressErrorMessages = true;
+}
+
+TreadGpKg::~TreadGpKg() = default;
+
+bool TreadGpKg::setname(const std::string& filename) {
+  setproc("setname");
+  ProcGuard guard(*this);
+  fname = filename;
+  frecords = 0;
+  fcount = 0;
+  fvalid = false;
+  fversion = 0;
+  fminx = fminy = fmaxx = fmaxy = 0;
+  geomTables.clear();
+  if (!gpkgOpen(*db, filename)) {
+    seterr("cannot open " + filename);
+    return guard.fail();
+  }
+  const std::string idText = db->getstr("PRAGMA application_id");
+  int64_t id = 0;
+  std::from_chars(idText.data(), idText.data() + idText.size(), id);
+  const uint32_t appid = uint32_t(id); // the signed 32-bit header field as its four letters
+  if ((appid != gpkg_appid_gp10 && appid != gpkg_appid_gp11 && appid != gpkg_appid_gpkg) ||
+      !db->tableExists("gpkg_geometry_columns")) {
+    seterr("not a GeoPackage: " + filename);
+    return guard.fail();
+  }
+  fvalid = true;
+  if (db->tableExists("Korvane_metadata")) {
+    fversion =
+        gpkgToDouble(db->getstr("SELECT \"value\" FROM \"Korvane_metadata\" WHERE \"key\" = ?",
+                                {TsqlParam::Text("version")}));
+    if (!(fversion > 0)) fversion = 1;
+  }
+  if (db->tableExists("gpkg_contents"))
+    gpkgContentsBox(*db, nullptr, fminx, fminy, fmaxx, fmaxy);
+  else
+    fminx = fminy = fmaxx = fmaxy = -1;
+  sqlite3_stmt* st = db->start("SELECT \"table_name\", \"column_name\", \"geometry_type_name\", "
+                               "\"srs_id\" FROM \"gpkg_geometry_columns\" ORDER BY ROWID");
+  while (st && db->getnext(st)) {
+    auto t = std::make_unique<TtableRec>();
+    t->gpkg = this;
+    t->name = db->getstr(st, 0);
+    t->geomColumn = db->getstr(st, 1);
+    t->rawObtype = korvane::geomType(db->getstr(st, 2));
+    t->epsg = db->getint(st, 3);
+    t->obType = t->rawObtype;
+    if (t->rawObtype == o_point && t->name.find("Text") != std::string::npos) t->obType = o_text;
+    if (t->rawObtype == o_multipoint) t->obType = o_point;
+    if (t->rawObtype == o_multiline) t->obType = o_line;
+    if (t->rawObtype == o_multipolygon) t->obType = o_polyGon;
+    geomTables.push_back(std::move(t));
+  }
+  db->finish(st);
+  fcount = uint32_t(geomTables.size());
+  const bool haveContents = db->tableExists("gpkg_contents");
+  for (auto& t : geomTables) {
+    const std::string count = db->getstr("SELECT COUNT(*) FROM " + TsqlBase::qn(t->name));
+    t->records = gpkgToCount(count);
+    frecords += t->records;
+    if (haveContents) gpkgContentsBox(*db, &t->name, t->x1, t->y1, t->x2, t->y2);
+    t->keyColumn = db->getPrimaryCol(t->name);
+    const TnameCodes names = db->columnNames(t->name);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string& n = names[i].s;
+      if (gpkgSameText(n, t->keyColumn) || gpkgSameText(n, t->geomColumn)) continue;
+      Tcolumns& target = n.rfind("zq_", 0) == 0 ? *t->zqColumns : *t->columns;
+      Tcolumn* c = target.Add(names[i].id == 15 ? ftString : names[i].id, n);
+      c->rawIndex = int32_t(i);
+    }
+  }
+  return true;
+}
+
+TtableRec* TreadGpKg::getTable(int32_t index) {
+  if (index < 0 || index >= int32_t(geomTables.size())) return nullptr;
+  return geomTables[size_t(index)].get();
+}
+
+int32_t TreadGpKg::getEpsg(int32_t index) {
+  TtableRec* t = getTable(index);
+  return t ? t->epsg : 0;
+}
+
+bool TreadGpKg::read(TgobArray& g, const bSet& tables) {
+  setproc("read");
+  ProcGuard guard(*this);
+  g.clear();
+  for (size_t i = 0; i < geomTables.size(); ++i) {
+    TtableRec& t = *geomTables[i];
+    t.inView = tables.none() || (i < 256 && tables.test(i));
+    if (!t.inView) continue;
+    Tcolumns& cols = g.getColumns();
+    for (int32_t c = 0; c < t.columns->getcount(); ++c) {
+      const Tcolumn* col = t.columns->getitem(c);
+      if (cols.indexOf(col->name) < 0) cols.Add(col->fttype, col->name);
+    }
+  }
+  // multipolygons, polygons, lines, points, texts
+  for (int32_t pass : {int32_t(o_multipolygon), int32_t(o_polyGon), int32_t(o_line),
+                       int32_t(o_point), int32_t(o_text)})
+    for (size_t i = 0; i < geomTables.size(); ++i) {
+      TtableRec& t = *geomTables[i];
+      if (!t.inView) continue;
+      const bool match = pass == o_text    ? t.rawObtype == o_point && t.obType == o_text
+                         : pass == o_point ? t.rawObtype == o_point && t.obType == o_point
+                                           : t.rawObtype == pass;
+      if (match) readTable(g, t, int32_t(i), pass);
+    }
+  g.updateBounds();
+  return fvalid;
+}
+
+void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t pass) {
+  sqlite3_stmt* st = db->start("SELECT * FROM " + TsqlBase::qn(t.name));
+  if (!st) return;
+  const int32_t ncol = db->ColumnCount(st);
+  int32_t gpos = -1, kpos = -1;
+  std::vector<std::string> names(size_t(std::max(ncol, 0)));
+  TiList attrIndex(size_t(std::max(ncol, 0)), -1);
+  Tcolumns& cols = g.getColumns();
+  for (int32_t c = 0; c < ncol; ++c) {
+    names[size_t(c)] = db->ColumnName(st, c);
+    if (gpkgSameText(names[size_t(c)], t.geomColumn))
+      gpos = c;
+    else if (gpkgSameText(names[size_t(c)], t.keyColumn))
+      kpos = c;
+    else
+      attrIndex[size_t(c)] = cols.indexOf(names[size_t(c)]);
+  }
+  const int32_t type = pass == o_multipolygon ? o_polyGon : pass;
+  const bool own = fversion >= 1;
+  TpolyPolyXYvalues pxy;
+  while (db->getnext(st)) {
+    const int32_t slot = g.add();
+    Tgob* ob = g.getItem(slot);
+    if (!ob) continue;
+    ob->setType(type);
+    ob->groupId = uint8_t(index & 0xFF);
+    const uint8_t* p = nullptr;
+    int32_t n = 0;
+    pxy.clear();
+    if (gpos >= 0 && db->getBlob(st, gpos, p, n)) {
+      if (pass == o_multipolygon) {
+        if (decodeMultiGeom(o_multipolygon, pxy, p, size_t(n)) && !pxy.empty()) ob->xy = pxy[0];
+      } else {
+        decodeGeom(type, ob->xy, p, size_t(n));
+      }
+    }
+    ob->updateBounds();
+    for (int32_t c = 0; c < ncol; ++c) {
+      if (c == gpos || c == kpos) continue;
+      const std::string& nm = names[size_t(c)];
+      if (own && nm.rfind("zq_", 0) == 0) {
+        const double d = db->getdouble(st, c);
+        if (nm == "zq_minx")
+          ob->x1 = d;
+        else if (nm == "zq_miny")
+          ob->y1 = d;
+        else if (nm == "zq_maxx")
+          ob->x2 = d;
+        else if (nm == "zq_maxy")
+          ob->y2 = d;
+        else if (nm == "zq_caption")
+          ob->fcaption = db->getstr(st, c);
+        else if (nm == "zq_id")
+          ob->fid = db->getstr(st, c);
+        else if (nm == "zq_style_number")
+          ob->styleNumber = db->getint(st, c);
+        else if (nm == "zq_label_x")
+          ob->labelx = d;
+        else if (nm == "zq_label_y")
+          ob->labely = d;
+        else if (nm == "zq_tip_x")
+          ob->tipx = d;
+        else if (nm == "zq_tip_y")
+          ob->tipy = d;
+        else if (nm == "zq_rotation")
+          (pass == o_text ? ob->textrotation : ob->labelRotation) = d;
+        else if (nm == "zq_height")
+          ob->textheight = d;
+        else if (nm == "zq_hjustify")
+          ob->setHjustify(db->getint(st, c));
+        else if (nm == "zq_vjustify")
+          ob->setVjustify(db->getint(st, c));
+        continue;
+      }
+      const int32_t a = attrIndex[size_t(c)];
+      if (a >= 0) ob->setcol(a, db->getstr(st, c));
+    }
+    if (own && type == o_point && !ob->xy.empty() && !ob->xy[0].empty()) {
+      ob->x1 = ob->x2 = ob->xy[0][0].x;
+      ob->y1 = ob->y2 = ob->xy[0][0].y;
+    }
+    for (size_t m = 1; m < pxy.size(); ++m) {
+      const int32_t s2 = g.add();
+      Tgob* extra = g.getItem(s2);
+      if (!extra) continue;
+      extra->setType(type);
+      extra->xy = pxy[m];
+      if (ob->fdataList) extra->getDataList() = *ob->fdataList;
+      extra->updateBounds();
+    }
+  }
+  db->finish(st);
+}
+
+bool gpkgBounds(const std::string& filename, double& x1, double& y1, double& x2, double& y2) {
+  TliteDB db;
+  if (!gpkgFileExists(filename)) return false;
+  x1 = y1 = x2 = y2 = -1;
+  if (!gpkgOpen(db, filename)) return true;
+  if (db.tableExists("gpkg_contents")) gpkgContentsBox(db, nullptr, x1, y1, x2, y2);
+  return true;
+}
+
+bool gpkgLayers(const std::string& filename, TStrings& list) {
+  TliteDB db;
+  if (!gpkgFileExists(filename)) return false;
+  list.clear();
+  if (!gpkgOpen(db, filename) || !db.tableExists("gpkg_geometry_columns")) return true;
+  sqlite3_stmt* st =
+      db.start("SELECT \"table_name\" FROM \"gpkg_geometry_columns\" ORDER BY ROWID");
+  while (st && db.getnext(st)) list.push_back(db.getstr(st, 0));
+  db.finish(st);
+  return true;
+}
+
+bool getGpkg(TgobArray& g, int32_t& epsg, const std::string& filename, TStrings* names,
+             TiList* types) {
+  TreadGpKg r;
+  if (!r.setname(filename) || r.TableCount() == 0) {
+    g.seterr(r.err().empty() ? "no feature table in " + filename : r.err());
+    return false;
+  }
+  epsg = r.getEpsg(0);
+  bSet set;
+  if (names && names->empty()) {
+    if (types) types->clear();
+    for (auto& t : r.geomTables) {
+      names->push_back(t->name);
+      if (types) types->push_back(t->obType);
+    }
+  } else if (names) {
+    for (size_t i = 0; i < r.geomTables.size() && i < 256; ++i)
+      for (const std::string& n : *names)
+        if (gpkgSameText(n, r.geomTables[i]->name)) set.set(i);
+    if (set.none()) {
+      // none of the names is a table of the file: nothing is read
+      g.clear();
+      return true;
+    }
+  }
+  r.read(g, set);
+  return true;
+}
+
+bool getGpkg(TgobArray& g, const std::string& filename) {
+  int32_t epsg = 0;
+  return getGpkg(g, epsg, filename, nullptr, nullptr);
+}
+
+} // namespace korvane
