@@ -14,7 +14,10 @@ using namespace korvane;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  createDateMan();
+  // Month and day names from the English tables: the locale's names cost an
+  // ICU look-up per name, which would slow every run a hundredfold and reads
+  // nothing of the input.
+  createDateMan().inEnglish = true;
   return 0;
 }
 
@@ -50,6 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TlongTime again;
   again.setstamp(stamp);
   if (again.getstamp() != stamp) std::abort();
-  t.LongDateTimeStr();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_zip.h"
 #include "fuzz/common/fuzz_common.h"
+#include "fuzz/foundation/scratch_folder.h"
 
 using namespace korvane;
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = fuzz::inputFile(data, size, ".gz");
+  const std::string file = fuzz::scratchFile("input.gz", data, size);
   Tzip z;
   z.maxUnzipSize = 1 << 20;
   std::string whole, pieces;

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "fuzz/common/fuzz_common.h"
+#include "fuzz/foundation/scratch_folder.h"
 
 using namespace korvane;
 
@@ -62,37 +61,18 @@ void typedValues(TZQini& in, const std::string& section, const std::string& key,
   in.readFilename(section, key, "");
 }
 
-std::string scratch; // removed when the fuzzer exits
-
-void removeScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-}
-
-// A fresh folder for the files each run writes: in memory (/dev/shm) where
-// there is one, so that a run is not held up by the disk; else beside the
-// input. It is removed when the fuzzer exits.
-std::string scratchFolder() {
-  char pattern[] = "/dev/shm/kvfuzz-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  scratch = dir ? dir : fuzz::inputFile(nullptr, 0, ".d");
-  std::filesystem::create_directories(scratch);
-  std::atexit(removeScratch);
-  return scratch;
-}
-
 std::string saved; // the file the settings are saved to
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  saved = scratchFolder() + "/saved.ini";
+  saved = fuzz::scratchFolder() + "/saved.ini";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = fuzz::inputFile(data, size, ".ini");
+  const std::string file = fuzz::scratchFile("input.ini", data, size);
   TZQini in(file, true);
   if (!in.valid) return 0;
 

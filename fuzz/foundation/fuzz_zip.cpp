@@ -8,11 +8,10 @@
 #include <iterator>
 #include <string>
 
-#include <stdlib.h>
-
 #include "foundation/r_base.h"
 #include "foundation/r_zip.h"
 #include "fuzz/common/fuzz_common.h"
+#include "fuzz/foundation/scratch_folder.h"
 
 using namespace korvane;
 namespace fs = std::filesystem;
@@ -27,25 +26,6 @@ std::string fileText(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-std::string scratch; // removed when the fuzzer exits
-
-void removeScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-}
-
-// A fresh folder for the files each run writes: in memory (/dev/shm) where
-// there is one, so that a run is not held up by the disk; else beside the
-// input. It is removed when the fuzzer exits.
-std::string scratchFolder() {
-  char pattern[] = "/dev/shm/kvfuzz-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  scratch = dir ? dir : fuzz::inputFile(nullptr, 0, ".d");
-  std::filesystem::create_directories(scratch);
-  std::atexit(removeScratch);
-  return scratch;
-}
-
 // Empties the work folder and makes "out" in it.
 std::string freshOut() {
   fs::remove_all(work);
@@ -57,12 +37,12 @@ std::string freshOut() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  work = scratchFolder();
+  work = fuzz::scratchFolder() + "/work";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string archive = fuzz::inputFile(data, size, ".zip");
+  const std::string archive = fuzz::scratchFile("input.zip", data, size);
   {
     Tzip z;
     z.maxUnzipSize = 1 << 20;

@@ -1,5 +1,6 @@
 // The graphics layer's readers of bitmap bytes on arbitrary input: the
-// program's own 24-bit and 1-bit BMP loaders (from memory and from a file),
+// program's own BMP loaders (24-bit, 1-bit and the web tiles' 1, 8 and 24
+// bits; from memory and from a file),
 // the header probes of BMP, PNG, JPEG and TIFF (file and stream forms), and
 // image access from memory with colour and 1-bit extracts and samples. A
 // bitmap that loads is saved to memory and loaded again, and must keep its
@@ -13,8 +14,10 @@
 
 #include "foundation/r_base.h"
 #include "fuzz/common/fuzz_common.h"
+#include "fuzz/foundation/scratch_folder.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_imageFiles.h"
+#include "graphics/r_webTiles.h"
 #include "graphics/r_wic.h"
 #include "platform/imaging/image_codec.h"
 
@@ -59,6 +62,23 @@ void mono(const std::vector<uint8_t>& bytes, const std::string& file) {
   for (int32_t y = 0; y < a.height(); ++y)
     for (int32_t x = 0; x < a.width(); ++x)
       if (a.isWhite(x, y) != b.isWhite(x, y)) std::abort();
+}
+
+void tileBitmap(const std::vector<uint8_t>& bytes, const std::string& file) {
+  Tbmp a(1, 1);
+  const bool ok = a.loadFromMem(bytes);
+  Tbmp f(1, 1);
+  if (f.loadfromfile(file) != ok) std::abort();
+  if (!ok || int64_t(a.width()) * a.height() > kRoundTripPixels) return;
+  std::vector<uint8_t> saved;
+  if (!a.saveToMem(saved)) std::abort();
+  Tbmp b(1, 1);
+  if (!b.loadFromMem(saved) || b.width() != a.width() || b.height() != a.height() ||
+      b.depth() != a.depth())
+    std::abort();
+  for (int32_t y = 0; y < a.height(); ++y)
+    for (int32_t x = 0; x < a.width(); ++x)
+      if (!(a.getPx(x, y) == b.getPx(x, y))) std::abort();
 }
 
 void probes(const std::vector<uint8_t>& bytes, const std::string& file) {
@@ -136,9 +156,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
-  const std::string file = fuzz::inputFile(data, size, ".bmp");
+  const std::string file = fuzz::scratchFile("input.bmp", data, size);
   raw24(bytes, file);
   mono(bytes, file);
+  tileBitmap(bytes, file);
   probes(bytes, file);
   imageAccess(bytes);
   return 0;

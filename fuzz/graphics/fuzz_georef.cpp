@@ -14,9 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include <stdlib.h>
-
 #include "fuzz/common/fuzz_common.h"
+#include "fuzz/foundation/scratch_folder.h"
 #include "graphics/r_georef.h"
 #include "platform/core/byte_order.h"
 
@@ -24,25 +23,6 @@ using namespace korvane;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string scratch; // removed when the fuzzer exits
-
-void removeScratch() {
-  std::error_code ec;
-  fs::remove_all(scratch, ec);
-}
-
-// A fresh folder for the files each run writes: in memory (/dev/shm) where
-// there is one, so that a run is not held up by the disk; else beside the
-// input. It is removed when the fuzzer exits.
-std::string scratchFolder() {
-  char pattern[] = "/dev/shm/kvfuzz-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  scratch = dir ? dir : fuzz::inputFile(nullptr, 0, ".d");
-  fs::create_directories(scratch);
-  std::atexit(removeScratch);
-  return scratch;
-}
 
 // Takes a u16 length and that many bytes (as many as there are) off the input.
 std::string take(const uint8_t*& data, size_t& size) {
@@ -112,7 +92,6 @@ void blockRoundTrip(const std::string& image, double x1, double y2, double mp) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  scratchFolder();
   return 0;
 }
 
@@ -124,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string prj = take(data, size);
   static const char* const extensions[3][2] = {{"tif", "tfw"}, {"jpg", "jgw"}, {"bmp", "bpw"}};
   const char* const* ext = extensions[(selector & 3) % 3];
-  const std::string base = scratch + ((selector & 4) ? "/TQ3080" : "/img");
+  const std::string base = fuzz::scratchFolder() + ((selector & 4) ? "/TQ3080" : "/img");
   const std::string image = base + "." + ext[0];
   fuzz::writeFile(image, data, size);
   put(base + "." + ext[1], world, !world.empty());
@@ -139,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   double mpy = 0;
   if (getWorldFile(base + "." + ext[1], x1, y2, mp, mpy)) {
-    worldRoundTrip(scratch, x1, y2, mp, mpy);
+    worldRoundTrip(fuzz::scratchFolder(), x1, y2, mp, mpy);
     blockRoundTrip(image, x1, y2, mp);
   }
 
