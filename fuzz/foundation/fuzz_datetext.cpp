@@ -2,7 +2,8 @@
 // names and the stamps of moments. A stamp that names a real date and time
 // is written again and must read back to the same fields; a date read from a
 // date text, written as a date stamp, must read back to the same day; and the
-// stamp of a moment must read back to itself.
+// stamp of a moment must read back to itself, except a date in the years
+// that stand for the open ends.
 #include <cstdlib>
 #include <string>
 
@@ -50,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TlongTime t;
   t.setstamp(s);
   const std::string stamp = t.getstamp();
+  // Stamps that begin with 9999 or -9999 name the open ends, whatever follows:
+  // a date of such a year (or of 99990) comes back as always or forever.
+  const bool endYear = stamp.rfind("9999", 0) == 0 || stamp.rfind("-9999", 0) == 0;
   TlongTime again;
   again.setstamp(stamp);
-  if (again.getstamp() != stamp) std::abort();
+  if (!(t.mode == 1 && endYear) && again.getstamp() != stamp) std::abort();
   return 0;
 }

@@ -5,7 +5,6 @@
 // must read back as written, also after a save to a file and a new read.
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
