@@ -1,10 +1,9 @@
 // The graphics layer's readers of bitmap bytes on arbitrary input: the
 // program's own BMP loaders (24-bit, 1-bit and the web tiles' 1, 8 and 24
-// bits; from memory and from a file),
-// the header probes of BMP, PNG, JPEG and TIFF (file and stream forms), and
-// image access from memory with colour and 1-bit extracts and samples. A
-// bitmap that loads is saved to memory and loaded again, and must keep its
-// size and every pixel.
+// bits; from memory and from a file), the header probes of BMP, PNG, JPEG,
+// TIFF (file and stream forms) and JPEG 2000, and image access from memory
+// with colour and 1-bit extracts and samples. A bitmap that loads is saved to
+// memory and loaded again, and must keep its size and every pixel.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "fuzz/common/fuzz_common.h"
 #include "fuzz/foundation/scratch_folder.h"
 #include "graphics/r_bitmapRaw.h"
+#include "graphics/r_ecw.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_webTiles.h"
 #include "graphics/r_wic.h"
@@ -104,6 +104,8 @@ void probes(const std::vector<uint8_t>& bytes, const std::string& file) {
   GetTifSize(file, w, h, d);
   GetJPGSize(file, w, h);
   GetPNGSize(file, w, h);
+  int32_t bands = 0;
+  GetJP2Size(file, w, h, bands);
   isJpeg(file);
   isPNG(file);
   recognised(file);
