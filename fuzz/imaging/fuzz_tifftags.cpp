@@ -2,7 +2,8 @@
 // and the georeferencing readers use it: the header, the chain of directories
 // (at most 16, each offset taken once, so a chain that loops ends) and every
 // entry's values as numbers and as raw bytes. Values that are read must be as
-// many as the entry holds, up to the number asked for.
+// many as the entry holds, up to the number asked for. Its seeds are the
+// TIFF files of the image decoders' corpus (make_corpus.sh).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
