@@ -1062,9 +1062,15 @@ bool TbitmapMono::LoadFromMem(const std::vector<uint8_t>& m) {
     seterr("BMP file cut short");
     return false;
   }
+  // The headers kept describe the bitmap as saveToMem writes it: the pixels
+  // right after 62 bytes, whatever gap or header size the file had.
   fh = f;
+  fh.bfSize = uint32_t(62 + need);
+  fh.bfOffBits = 62;
   bi = TbmInfo{};
   bi.bmiHeader = ih;
+  bi.bmiHeader.biSize = 40;
+  bi.bmiHeader.biSizeImage = uint32_t(need);
   colours[0] = loadLe32(m.data() + 54);
   colours[1] = loadLe32(m.data() + 58);
   fwidth = ih.biWidth;

@@ -455,6 +455,45 @@ TEST(BitmapMono, bmpFilesAreExact) {
   EXPECT_EQ(gdalPixel(dir + "/m.bmp", 1, 1), "0");
 }
 
+// A file whose pixels start after a gap, or whose info header claims another
+// size, is saved with its pixels right after the 62 header bytes and a header
+// that says so: saving and loading again keeps every pixel.
+TEST(BitmapMono, savesWhatWasLoadedFromAnOddHeader) {
+  TbitmapMono m;
+  m.setSize(10, 3);
+  m.fillBlack();
+  m.setPixel(9, 0, true);
+  m.setPixel(0, 2, true);
+  std::vector<uint8_t> plain;
+  m.saveToMem(plain);
+  ASSERT_EQ(plain.size(), 62u + 12u);
+  const struct {
+    const char* id;
+    uint32_t pixelOffset; // where the pixels start in the file read
+    uint32_t infoSize;    // the info header size it claims
+  } cases[] = {{"mono-1.1 gap after the header", 70, 40},
+               {"mono-1.2 info header of 2 GiB", 62, 0x80000028u},
+               {"mono-1.3 both", 65, 124}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<uint8_t> file(plain.begin(), plain.begin() + 62);
+    file.resize(c.pixelOffset, 0);
+    file.insert(file.end(), plain.begin() + 62, plain.end());
+    std::memcpy(file.data() + 10, &c.pixelOffset, 4);
+    std::memcpy(file.data() + 14, &c.infoSize, 4);
+    TbitmapMono a;
+    ASSERT_TRUE(a.LoadFromMem(file));
+    std::vector<uint8_t> saved;
+    a.saveToMem(saved);
+    EXPECT_EQ(saved, plain);
+    TbitmapMono b;
+    ASSERT_TRUE(b.LoadFromMem(saved));
+    EXPECT_TRUE(b.isWhite(9, 0));
+    EXPECT_TRUE(b.isWhite(0, 2));
+    EXPECT_FALSE(b.isWhite(0, 0));
+  }
+}
+
 TEST(RawBitmap24, fillPolygonAtOpacityLeavesNoClip) {
   Tbm24 bm;
   bm.setsize(40, 40);

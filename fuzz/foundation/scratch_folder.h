@@ -1,0 +1,39 @@
+#pragma once
+// A folder for the files a fuzz target writes on every run: in memory
+// (/dev/shm) where there is one, so that runs are not held up by the disk,
+// else the private home folder. Made on first use and removed when the fuzzer
+// exits. Call after fuzz::setUp().
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
+
+#include "fuzz/common/fuzz_common.h"
+
+namespace korvane::fuzz {
+
+inline const std::string& scratchFolder() {
+  // Kept for the whole run: the exit handler needs it after static objects are gone.
+  static const std::string* folder = [] {
+    char pattern[] = "/dev/shm/kvfuzz-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    auto* f = new std::string(dir ? dir : inputFile(nullptr, 0, "") + ".d");
+    std::filesystem::create_directories(*f);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(*folder, ec);
+    });
+    return f;
+  }();
+  return *folder;
+}
+
+// Writes `data` to `name` in the scratch folder and returns the file's full name.
+inline std::string scratchFile(const std::string& name, const uint8_t* data, size_t size) {
+  const std::string file = scratchFolder() + "/" + name;
+  writeFile(file, data, size);
+  return file;
+}
+
+} // namespace korvane::fuzz
