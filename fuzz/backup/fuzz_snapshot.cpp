@@ -2,8 +2,9 @@
 // bytes. The block size at 0 is set to the input's length so that the reader
 // gets past it to the column list and the records. The whole block is read
 // with and without the box and type filters, its column list on its own and
-// each record through getGob; then what was read is written and read back:
-// the second writing must give the same bytes as the first.
+// each record through getGob; then what was read is written, read and
+// written again, and each later writing must give the same bytes.
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -40,13 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  // The first writing settles the column list: a number column whose default
+  // was emptied reads back with its type's default. From then on a snapshot
+  // must read and write back to the same bytes.
   TgobArray g;
   gm.loadFromMem(g, mem);
   TsnapStream first, second;
-  if (!gm.saveToMem(g, first)) return 0;
+  if (!gm.saveToMem(g, second)) return 0;
+  gm.loadFromMem(g, second);
+  if (!gm.saveToMem(g, first)) std::abort();
   TgobArray back;
   const bool read = gm.loadFromMem(back, first);
   if (read != (g.getcount() > 0) || back.getcount() != g.getcount()) std::abort();
-  if (!gm.saveToMem(back, second) || second != first) std::abort();
+  if (!gm.saveToMem(back, second)) std::abort();
+  if (second != first) {
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+    std::fprintf(stderr, "rewritten snapshot differs at byte %zu (%zu and %zu bytes)\n", at,
+                 first.size(), second.size());
+    std::abort();
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 // input as a symbol library file (plain lines and the settings-file form).
 // Whatever a definition reads must write, read and write again to the same
 // text.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,7 +20,11 @@ void checkStable(TsymbolElements& s) {
   const std::string once = s.getdef();
   TsymbolElements back;
   back.setdef(once);
-  if (back.getdef() != once) std::abort();
+  const std::string twice = back.getdef();
+  if (twice != once) {
+    std::fprintf(stderr, "written:   %s\nrewritten: %s\n", once.c_str(), twice.c_str());
+    std::abort();
+  }
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+// Coordinate system definition strings and MapInfo "CoordSys" clauses on
+// arbitrary text. A definition read by the engine and by the parameter record
+// is written, read back and written again: the second text must be the
+// first, and the engine must convert a point the same way through both. A
+// clause read and written reads back to the same clause.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "coords/r_LL.h"
+#include "fuzz/common/fuzz_common.h"
+
+using namespace korvane;
+
+namespace {
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void mismatch(const char* what, const std::string& a, const std::string& b) {
+  std::fprintf(stderr, "%s differs:\n  %s\n  %s\n", what, a.c_str(), b.c_str());
+  std::abort();
+}
+
+// Two conversions agree when both are the same number or both not numbers.
+bool same(double a, double b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::setUp();
+  os.decimalseparator = ".";
+  // Definitions of the form "epsg,<code>" are looked up in the generated
+  // database when this build made it, else in none.
+  FILE* f = std::fopen(KV_EPSG_DB, "rb");
+  epsgDatabasePath() = f ? KV_EPSG_DB : "/nonexistent/epsg.db";
+  if (f) std::fclose(f);
+  getProjMan();
+  // The program frees them on the way out, closing the database.
+  std::atexit([] { freeCoordinates(); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 2048) return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+
+  TlatLong a;
+  a.setdef(text);
+  const std::string first = a.getdef();
+  TlatLong b;
+  b.setdef(first);
+  if (b.getdef() != first) mismatch("engine definition", first, b.getdef());
+  if (b.projection() != a.projection()) mismatch("engine projection", first, b.getdef());
+  double ax = 1, ay = 1, bx = 1, by = 1;
+  a.getXY(-1.5, 52.5, ax, ay);
+  b.getXY(-1.5, 52.5, bx, by);
+  if (!same(ax, bx) || !same(ay, by)) mismatch("conversion of", first, b.getdef());
+  a.getLL(400000, 300000, ax, ay);
+  a.validXY(400000, 300000);
+  a.TrueNorthBearing(400000, 300000);
+
+  TProjParams p(false);
+  p.setdef(text);
+  const std::string record = p.getdef();
+  TProjParams q(false);
+  q.setdef(record);
+  // the record's reader lowercases datum names
+  if (lower(q.getdef()) != lower(record)) mismatch("record definition", record, q.getdef());
+
+  TlatLong m;
+  m.setMIF(text);
+  const std::string clause = m.getMIF();
+  TlatLong n;
+  n.setMIF(clause);
+  if (n.getMIF() != clause) mismatch("MapInfo clause", clause, n.getMIF());
+  return 0;
+}
