@@ -54,23 +54,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TlatLong a;
   a.setdef(text);
-  const std::string first = a.getdef();
-  TlatLong b;
-  b.setdef(first);
-  if (b.getdef() != first) mismatch("engine definition", first, b.getdef());
-  if (b.projection() != a.projection()) mismatch("engine projection", first, b.getdef());
-  // Numbers are written with 10 decimals, so the engine read from the input
-  // may differ in the last places from the one read from its text; two
-  // engines read from the same text convert alike.
-  TlatLong c;
-  c.setdef(first);
-  double ax = 1, ay = 1, bx = 1, by = 1;
-  c.getXY(-1.5, 52.5, ax, ay);
-  b.getXY(-1.5, 52.5, bx, by);
-  if (!same(ax, bx) || !same(ay, by)) mismatch("conversion of", first, b.getdef());
-  a.getLL(400000, 300000, ax, ay);
+  double ax0 = 0, ay0 = 0;
+  a.getLL(400000, 300000, ax0, ay0);
   a.validXY(400000, 300000);
   a.TrueNorthBearing(400000, 300000);
+  // A refused definition (a zone out of range) leaves no projection, which
+  // has no text of its own.
+  if (a.projection() != p_none) {
+    const std::string first = a.getdef();
+    TlatLong b;
+    b.setdef(first);
+    if (b.getdef() != first) mismatch("engine definition", first, b.getdef());
+    if (b.projection() != a.projection()) mismatch("engine projection", first, b.getdef());
+    // Numbers are written with 10 decimals, so the engine read from the input
+    // may differ in the last places from the one read from its text; two
+    // engines read from the same text convert alike.
+    TlatLong c;
+    c.setdef(first);
+    double ax = 1, ay = 1, bx = 1, by = 1;
+    c.getXY(-1.5, 52.5, ax, ay);
+    b.getXY(-1.5, 52.5, bx, by);
+    if (!same(ax, bx) || !same(ay, by)) mismatch("conversion of", first, b.getdef());
+  }
 
   TProjParams p(false);
   p.setdef(text);
