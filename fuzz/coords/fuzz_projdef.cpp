@@ -58,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   a.getLL(400000, 300000, ax0, ay0);
   a.validXY(400000, 300000);
   a.TrueNorthBearing(400000, 300000);
-  // A refused definition (a zone out of range) leaves no projection, which
-  // has no text of its own.
-  if (a.projection() != p_none) {
-    const std::string first = a.getdef();
+  // A refused or incomplete definition (a zone out of range, a zone grid
+  // without its zone) leaves a code without a text of its own; it writes as
+  // the empty text, which reads as no projection.
+  const std::string first = a.getdef();
+  if (!first.empty()) {
     TlatLong b;
     b.setdef(first);
     if (b.getdef() != first) mismatch("engine definition", first, b.getdef());
