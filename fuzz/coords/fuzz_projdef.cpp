@@ -83,8 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string record = p.getdef();
   TProjParams q(false);
   q.setdef(record);
-  // the record's reader lowercases datum names
-  if (lower(q.getdef()) != lower(record)) mismatch("record definition", record, q.getdef());
+  // the record's reader lowercases datum names; an empty text (no name of
+  // its own) reads as no definition
+  if (!record.empty() && lower(q.getdef()) != lower(record))
+    mismatch("record definition", record, q.getdef());
 
   TlatLong m;
   m.setMIF(text);

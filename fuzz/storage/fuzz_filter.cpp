@@ -60,8 +60,8 @@ void checkColumn(const std::string& def) {
   second.AddDef(first.columnDef(0));
   const std::string again = second.columnDef(0);
   third.AddDef(again);
-  if (third.columnDef(0) != again) fail("a column definition reads back otherwise", again,
-                                        third.columnDef(0));
+  if (third.columnDef(0) != again)
+    fail("a column definition reads back otherwise", again, third.columnDef(0));
 }
 
 void checkRows(const TiList& rows, int32_t count, const char* what) {
