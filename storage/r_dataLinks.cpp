@@ -194,6 +194,7 @@ void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
   if (text == "close") return;
   Tos& o = createOs();
   data = std::make_unique<Tdata>();
+  bool named = false; // a file item opened the table
   std::string rest = text;
   while (!rest.empty() && data) {
     const std::string item = o.GetnextEx(rest, ',');
@@ -208,6 +209,7 @@ void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
       }
       data->setname(f);
       fname = f;
+      named = true;
       fallownew = data->filetype() == file_dbf || data->filetype() == file_csv;
       if ((data->filetype() == file_xlsx || data->filetype() == file_xls) &&
           rest.find("table=") == std::string::npos && data->tables() && !data->tables()->empty())
@@ -220,6 +222,12 @@ void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
       fserial = false;
       setExternal(value);
     }
+  }
+  // A text that names no file links no table: it would write back as "file="
+  // and read as nothing.
+  if (data && !named) {
+    freeTable();
+    seterr("a link text without a file: " + text);
   }
   if (data) createRecent().getcolumns(fname, data->getcolumns());
 }

@@ -1,7 +1,9 @@
 // Writes the seed corpus of the snapshot fuzz target into <folder>/snapshot:
 // snapshots of small drawings made by the writer (every kind of object, every
 // optional field of a record, a column list), the same cut short, and one in
-// the first layout (records ending with their geometry).
+// the first layout (records ending with their geometry); and into
+// <folder>/backupdb a backup database holding two versions of a drawing file
+// and a live copy.
 //
 //   make_snapshot_corpus fuzz/backup/corpus
 #include <cstdio>
@@ -12,7 +14,9 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_DataSymbols.h"
+#include "drawing/r_Dra.h"
 #include "platform/core/byte_order.h"
+#include "storage/r_sqlite.h"
 
 using namespace korvane;
 
@@ -116,5 +120,33 @@ int main(int argc, char** argv) {
   }
   storeLe32(v1.data(), uint32_t(v1.size()));
   put(dir + "version1", v1);
+
+  const std::string dbDir = std::string(argv[1]) + "/backupdb/";
+  std::filesystem::create_directories(dbDir);
+  const std::string work = std::filesystem::temp_directory_path().string() + "/snapshot-corpus/";
+  std::filesystem::remove_all(work);
+  std::filesystem::create_directories(work);
+  {
+    TbackUpDB store(work + "versions.db");
+    // two versions of one drawing file: two objects, then three
+    bool ok = SaveDraFile(plain, work + "map.dra") && store.save(work + "map.dra");
+    plain.add(o_polyGon, TpolyXyValues{{{20, 20}, {20, 22}, {22, 22}, {20, 20}}});
+    plain.updateBounds();
+    ok = ok && SaveDraFile(plain, work + "map.dra") && store.save(work + "map.dra");
+    if (!ok || !store.saveLive(plain)) {
+      std::fprintf(stderr, "backup database: %s\n", store.err().c_str());
+      return 1;
+    }
+  }
+  {
+    // versions dated in 2099, so that purging by age keeps them whenever the
+    // corpus is read
+    TliteDB db;
+    db.setfile(work + "versions.db");
+    if (!db.ExecSQL("UPDATE files SET date = '2099' || substr(date, 5)")) return 1;
+  }
+  std::filesystem::copy_file(work + "versions.db", dbDir + "versions.db",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove_all(work);
   return 0;
 }

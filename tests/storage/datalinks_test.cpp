@@ -122,6 +122,12 @@ TEST_F(DataLinksTest, LinkTexts) {
   EXPECT_FALSE(back.data);
   back.loadFromStr("file=" + dir + "x.sqlite,table=t");
   EXPECT_FALSE(back.data);
+  for (const char* text : {"table=t", "ext field=CODE,field=col_id", "file&roads.dbf"}) {
+    SCOPED_TRACE(text);
+    back.loadFromStr(text); // no file item
+    EXPECT_FALSE(back.data);
+    EXPECT_EQ(back.saveToStr(nullptr), "");
+  }
   TdataLinkLite missing;
   missing.setInternal("col_id");
   missing.setfname(dir + "missing.dbf[sheet]");
