@@ -19,9 +19,10 @@ using filelines::keyOf;
 using filelines::startsWith;
 using filelines::valueOf;
 
-// A link value in double quotes when it holds a comma or a quote.
+// A link value in double quotes when it holds a comma or a quote, or ends
+// with a blank (which the reader would trim off an unquoted value).
 std::string quoted(const std::string& v) {
-  if (v.find_first_of(",\"") == std::string::npos) return v;
+  if (v.find_first_of(",\"") == std::string::npos && (v.empty() || v.back() != ' ')) return v;
   return "\"" + v + "\"";
 }
 

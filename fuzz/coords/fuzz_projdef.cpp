@@ -2,8 +2,10 @@
 // arbitrary text. A definition read by the engine and by the parameter record
 // is written, read back and written again: the second text must be the
 // first, with the same projection. A clause read and written reads back to
-// the same clause.
+// the same clause (numbers to 12 significant digits).
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,25 @@ std::string lower(std::string s) {
 void mismatch(const char* what, const std::string& a, const std::string& b) {
   std::fprintf(stderr, "%s differs:\n  %s\n  %s\n", what, a.c_str(), b.c_str());
   std::abort();
+}
+
+// Clauses agree field by field: texts exactly, numbers to 12 significant
+// digits. Angles are kept in radians, so a latitude far outside -90..90 may
+// come back a unit off in its 16th digit, which 10 decimals show.
+bool sameClause(const std::string& a, const std::string& b) {
+  std::string x = a, y = b;
+  while (!x.empty() || !y.empty()) {
+    const std::string fx = x.substr(0, x.find(',')), fy = y.substr(0, y.find(','));
+    x = x.size() > fx.size() ? x.substr(fx.size() + 1) : "";
+    y = y.size() > fy.size() ? y.substr(fy.size() + 1) : "";
+    if (fx == fy) continue;
+    char* ex = nullptr;
+    char* ey = nullptr;
+    const double dx = std::strtod(fx.c_str(), &ex), dy = std::strtod(fy.c_str(), &ey);
+    if (fx.empty() || fy.empty() || *ex || *ey) return false;
+    if (std::fabs(dx - dy) > 1e-12 * std::max({1.0, std::fabs(dx), std::fabs(dy)})) return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -83,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string clause = m.getMIF();
   TlatLong n;
   n.setMIF(clause);
-  if (n.getMIF() != clause) mismatch("MapInfo clause", clause, n.getMIF());
+  if (!sameClause(n.getMIF(), clause)) mismatch("MapInfo clause", clause, n.getMIF());
   return 0;
 }

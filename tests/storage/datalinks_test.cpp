@@ -128,6 +128,16 @@ TEST_F(DataLinksTest, LinkTexts) {
     EXPECT_FALSE(back.data);
     EXPECT_EQ(back.saveToStr(nullptr), "");
   }
+  // key names ending with a blank (a CSV header "code ,name") keep it
+  TdataLinkLite blanks;
+  blanks.setfname(file);
+  blanks.setInternal("ref ");
+  blanks.setExternal("code ");
+  back.loadFromStr(blanks.saveToStr(nullptr));
+  EXPECT_EQ(back.externalField(), "code ");
+  EXPECT_EQ(back.internalField(), "ref ");
+  EXPECT_EQ(back.saveToStr(nullptr), blanks.saveToStr(nullptr));
+
   TdataLinkLite missing;
   missing.setInternal("col_id");
   missing.setfname(dir + "missing.dbf[sheet]");
