@@ -221,7 +221,7 @@ void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
       setInternal(value);
     } else if (key == "ext field") {
       fserial = false;
-      setExternal(value);
+      fexternalField = value;
     }
   }
   // A text that names no file links no table: it would write back as "file="
@@ -230,6 +230,9 @@ void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
     freeTable();
     seterr("a link text without a file: " + text);
   }
+  // The items may come in any order: the keys are read once, from the table
+  // the whole text names.
+  if (data && !fserial) setExternal(fexternalField);
   if (data) createRecent().getcolumns(fname, data->getcolumns());
 }
 

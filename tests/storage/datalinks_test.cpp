@@ -128,6 +128,11 @@ TEST_F(DataLinksTest, LinkTexts) {
     EXPECT_FALSE(back.data);
     EXPECT_EQ(back.saveToStr(nullptr), "");
   }
+  // the items in another order make the same link
+  back.loadFromStr("ext field=CODE,field=col_caption,file=\"" + file + "\"");
+  EXPECT_EQ(back.idList.size(), 5u);
+  EXPECT_EQ(back.saveToStr(nullptr), text);
+
   // key names ending with a blank (a CSV header "code ,name") keep it
   TdataLinkLite blanks;
   blanks.setfname(file);
