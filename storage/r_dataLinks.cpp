@@ -20,9 +20,12 @@ using filelines::startsWith;
 using filelines::valueOf;
 
 // A link value in double quotes when it holds a comma or a quote, or ends
-// with a blank (which the reader would trim off an unquoted value).
+// with a blank or a control character (which the reader trims off an
+// unquoted value).
 std::string quoted(const std::string& v) {
-  if (v.find_first_of(",\"") == std::string::npos && (v.empty() || v.back() != ' ')) return v;
+  if (v.find_first_of(",\"") == std::string::npos &&
+      (v.empty() || static_cast<unsigned char>(v.back()) > ' '))
+    return v;
   return "\"" + v + "\"";
 }
 

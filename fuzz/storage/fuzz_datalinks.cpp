@@ -19,8 +19,23 @@ namespace {
 
 std::string folder; // the tables and the settings file
 
+// The text with every byte outside printable ASCII as \xNN.
+std::string shown(const std::string& s) {
+  std::string out;
+  char hex[8];
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 void fail(const char* what, const std::string& a, const std::string& b) {
-  std::fprintf(stderr, "%s:\n  %s\n  %s\n", what, a.c_str(), b.c_str());
+  std::fprintf(stderr, "%s:\n  %s\n  %s\n", what, shown(a).c_str(), shown(b).c_str());
   std::abort();
 }
 

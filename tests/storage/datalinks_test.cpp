@@ -133,14 +133,15 @@ TEST_F(DataLinksTest, LinkTexts) {
   EXPECT_EQ(back.idList.size(), 5u);
   EXPECT_EQ(back.saveToStr(nullptr), text);
 
-  // key names ending with a blank (a CSV header "code ,name") keep it
+  // key names ending with a blank (a CSV header "code ,name") or a control
+  // character keep it
   TdataLinkLite blanks;
   blanks.setfname(file);
-  blanks.setInternal("ref ");
+  blanks.setInternal("ref\t");
   blanks.setExternal("code ");
   back.loadFromStr(blanks.saveToStr(nullptr));
   EXPECT_EQ(back.externalField(), "code ");
-  EXPECT_EQ(back.internalField(), "ref ");
+  EXPECT_EQ(back.internalField(), "ref\t");
   EXPECT_EQ(back.saveToStr(nullptr), blanks.saveToStr(nullptr));
 
   TdataLinkLite missing;
