@@ -306,10 +306,12 @@ std::string TsymbolElements::getdef() {
       break;
     case o_polyGon:
       if (e.xy.size() > 2) {
-        // Written as a closed ring, which is what the reader accepts.
+        // Written as a closed ring of at least four points, which is what the
+        // reader accepts: a shorter ring would be written and then dropped.
         Txyvalues ring = e.xy;
         if (!(ring.front() == ring.back())) ring.push_back(ring.front());
-        p = "polygon," + colours(e) + "," + points(ring) + yes + "," + num(e.linewidth);
+        if (ring.size() >= 4)
+          p = "polygon," + colours(e) + "," + points(ring) + yes + "," + num(e.linewidth);
       }
       break;
     case o_text:

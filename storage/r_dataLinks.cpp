@@ -19,9 +19,13 @@ using filelines::keyOf;
 using filelines::startsWith;
 using filelines::valueOf;
 
-// A link value in double quotes when it holds a comma or a quote.
+// A link value in double quotes when it holds a comma or a quote, or ends
+// with a blank or a control character (which the reader trims off an
+// unquoted value).
 std::string quoted(const std::string& v) {
-  if (v.find_first_of(",\"") == std::string::npos) return v;
+  if (v.find_first_of(",\"") == std::string::npos &&
+      (v.empty() || static_cast<unsigned char>(v.back()) > ' '))
+    return v;
   return "\"" + v + "\"";
 }
 
@@ -194,6 +198,7 @@ void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
   if (text == "close") return;
   Tos& o = createOs();
   data = std::make_unique<Tdata>();
+  bool named = false; // a file item opened the table
   std::string rest = text;
   while (!rest.empty() && data) {
     const std::string item = o.GetnextEx(rest, ',');
@@ -208,6 +213,7 @@ void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
       }
       data->setname(f);
       fname = f;
+      named = true;
       fallownew = data->filetype() == file_dbf || data->filetype() == file_csv;
       if ((data->filetype() == file_xlsx || data->filetype() == file_xls) &&
           rest.find("table=") == std::string::npos && data->tables() && !data->tables()->empty())
@@ -218,9 +224,18 @@ void TdataLinkLite::doLoadFromStr(const std::string& text, TZQini* settings) {
       setInternal(value);
     } else if (key == "ext field") {
       fserial = false;
-      setExternal(value);
+      fexternalField = value;
     }
   }
+  // A text that names no file links no table: it would write back as "file="
+  // and read as nothing.
+  if (data && !named) {
+    freeTable();
+    seterr("a link text without a file: " + text);
+  }
+  // The items may come in any order: the keys are read once, from the table
+  // the whole text names.
+  if (data && !fserial) setExternal(fexternalField);
   if (data) createRecent().getcolumns(fname, data->getcolumns());
 }
 

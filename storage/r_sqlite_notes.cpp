@@ -101,8 +101,10 @@ void Tnotes::setdata(const std::string& filename) {
 
 bool Tnotes::LoadFromMem(const TmemStream& mem) {
   const std::string file = osExists() ? os.tempfilename("ZQnotes") : "";
-  if (file.empty() || !writeBytes(file, mem)) return false;
-  setdata(file);
+  if (file.empty()) return false;
+  setdata(writeBytes(file, mem) ? file : "");
+  // the copy of a blob that is no notes database is not kept
+  if (fdatabase.empty()) std::remove(file.c_str());
   return !fdatabase.empty();
 }
 

@@ -65,12 +65,14 @@ TEST_F(Symbols, writingRules) {
   EXPECT_EQ(s.getdef(), "1000001=n;rectangle,-1:-1,0.00,-10.00,20.00,30.00,2.50");
   EXPECT_EQ(r.xy, (Txyvalues{{0, -10}, {20, 30}}));
 
-  s.setcount(3);
+  s.setcount(4);
   s.getitem(0)->obType = o_line;
   s.getitem(0)->xy = {{1, 1}};
   s.getitem(1)->obType = o_polyGon;
   s.getitem(1)->xy = {{0, 0}, {1, 1}};
   s.getitem(2)->obType = 0;
+  s.getitem(3)->obType = o_polyGon; // closed already, but a ring of three points
+  s.getitem(3)->xy = {{0, 0}, {10, 0}, {0, 0}};
   EXPECT_EQ(s.getdef(), "1000001=n"); // too short or without a kind: not written
 }
 

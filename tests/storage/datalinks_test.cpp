@@ -122,6 +122,28 @@ TEST_F(DataLinksTest, LinkTexts) {
   EXPECT_FALSE(back.data);
   back.loadFromStr("file=" + dir + "x.sqlite,table=t");
   EXPECT_FALSE(back.data);
+  for (const char* text : {"table=t", "ext field=CODE,field=col_id", "file&roads.dbf"}) {
+    SCOPED_TRACE(text);
+    back.loadFromStr(text); // no file item
+    EXPECT_FALSE(back.data);
+    EXPECT_EQ(back.saveToStr(nullptr), "");
+  }
+  // the items in another order make the same link
+  back.loadFromStr("ext field=CODE,field=col_caption,file=\"" + file + "\"");
+  EXPECT_EQ(back.idList.size(), 5u);
+  EXPECT_EQ(back.saveToStr(nullptr), text);
+
+  // key names ending with a blank (a CSV header "code ,name") or a control
+  // character keep it
+  TdataLinkLite blanks;
+  blanks.setfname(file);
+  blanks.setInternal("ref\t");
+  blanks.setExternal("code ");
+  back.loadFromStr(blanks.saveToStr(nullptr));
+  EXPECT_EQ(back.externalField(), "code ");
+  EXPECT_EQ(back.internalField(), "ref\t");
+  EXPECT_EQ(back.saveToStr(nullptr), blanks.saveToStr(nullptr));
+
   TdataLinkLite missing;
   missing.setInternal("col_id");
   missing.setfname(dir + "missing.dbf[sheet]");

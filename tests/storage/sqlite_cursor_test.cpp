@@ -1,5 +1,6 @@
 // Table cursor, typed column values, rows by position, imports and the
 // notes store.
+#include <filesystem>
 #include <regex>
 
 #include "tests/storage/sqlite_fixture.h"
@@ -279,6 +280,32 @@ TEST_F(SqliteTest, ImportAndExportOfTables) {
   d.Replace(path("keyed.db"));
   EXPECT_EQ(d.tables(), (TStrings{"keyed"}));
   EXPECT_EQ(d.GetRowCount("keyed"), 2);
+}
+
+// A blob that is no notes database is refused and leaves no copy behind.
+TEST_F(SqliteTest, NotesBlobThatIsNoDatabaseLeavesNoFile) {
+  const std::string probe = os.tempfilename("probe");
+  const std::filesystem::path folder = std::filesystem::path(probe).parent_path();
+  std::remove(probe.c_str());
+  const auto files = [&folder] {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = files();
+  const std::string stamp = "SQLite format 3";
+  TmemStream damaged(stamp.begin(), stamp.end());
+  damaged.resize(3000, 0xFF);
+  const struct {
+    const char* id;
+    TmemStream blob;
+  } cases[] = {{"text", TmemStream(3000, 'x')}, {"cut header", damaged}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tnotes n;
+    EXPECT_FALSE(n.LoadFromMem(c.blob));
+    EXPECT_TRUE(n.database().empty());
+    EXPECT_EQ(files(), before);
+  }
 }
 
 TEST_F(SqliteTest, NotesStore) {
