@@ -182,6 +182,10 @@ protected:
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
   virtual void TextInput(const std::string& text);
+  // Input-method composition: the pre-edit text while composing (empty when
+  // it ends without a result), or with result true the committed text. The
+  // default passes a committed text on as typed characters.
+  virtual void ImeComposition(const std::string& text, bool result);
   virtual void DoEnter();
   virtual void DoExit();
   virtual void Resize();

@@ -74,6 +74,10 @@ struct Tapplication::Impl {
   uint32_t hintReshow = 0;        // re-show time-out of the hint being checked, ms; 0: none
   std::vector<Tform*> modalStack; // forms running a modal loop, innermost last
   Tcontrol* hover = nullptr;
+  // Input-method composition: the text of the WM_IME_COMPOSITION being
+  // handled, and the window whose composition is open (0 when none).
+  std::string imeText;
+  uint32_t imeWindow = 0;
 
   // Key table by virtual-key code: bit 0 down, bit 1 toggle, bit 2 pressed
   // since the last GetAsyncKeyState.
