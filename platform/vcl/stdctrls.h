@@ -31,6 +31,10 @@ constexpr TOwnerDrawState odSelected = 0x1, odGrayed = 0x2, odDisabled = 0x4, od
                           odFocused = 0x10, odDefault = 0x20, odInactive = 0x80,
                           odNoFocusRect = 0x200, odComboBoxEdit = 0x1000;
 
+// The focus rectangle: a dotted outline drawn by inverting every other
+// pixel of the rectangle's edge, so that drawing it twice removes it.
+void DrawFocusRect(Tcanvas& canvas, const TRect& r);
+
 // The highlight of selected rows and text (the platform's).
 constexpr TColor clHighlightRGB = 0xD77800;
 
@@ -195,6 +199,9 @@ protected:
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void Resize() override;
   void Click() override;
+  // The draw request of a row before it is drawn: derived lists may take
+  // flags out (odFocused: no focus rectangle after the row).
+  virtual void AdjustDrawState(int32_t index, TOwnerDrawState& state);
 
 private:
   void layoutScroll();

@@ -285,6 +285,7 @@ void TListBox::Paint(Tcanvas& canvas) {
     if (Selected(i)) st |= odSelected;
     if (!enabled) st |= odDisabled;
     if (i == fitemIndex && Focused()) st |= odFocused;
+    AdjustDrawState(i, st);
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = (st & odSelected) ? clHighlightRGB : TColor(Color());
     canvas.Font = Font;
@@ -304,7 +305,7 @@ void TListBox::Paint(Tcanvas& canvas) {
       canvas.TextOut(r.left + 2, r.top + (r.height() - canvas.TextHeight("Ay")) / 2,
                      fitems[size_t(i)].text);
     }
-    if ((st & odFocused) && !(st & odNoFocusRect)) canvas.Handle()->InvertRect(r);
+    if ((st & odFocused) && !(st & odNoFocusRect)) DrawFocusRect(canvas, r);
     canvas.Handle()->RestoreDC(-1);
   }
   fcanvas = nullptr;
@@ -314,6 +315,25 @@ void TListBox::Paint(Tcanvas& canvas) {
     canvas.FrameRect(ClientRect());
   }
   Tcontrol::Paint(canvas);
+}
+
+void TListBox::AdjustDrawState(int32_t, TOwnerDrawState&) {}
+
+void DrawFocusRect(Tcanvas& canvas, const TRect& r) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  auto flip = [&](int32_t x, int32_t y) {
+    if ((x + y) % 2 != 0) return;
+    const TColor c = canvas.Pixel(x, y);
+    if (c >= 0) canvas.SetPixel(x, y, TColor(~uint32_t(c) & 0xFFFFFF));
+  };
+  for (int32_t x = r.left; x < r.right; ++x) {
+    flip(x, r.top);
+    if (r.bottom - 1 > r.top) flip(x, r.bottom - 1);
+  }
+  for (int32_t y = r.top + 1; y < r.bottom - 1; ++y) {
+    flip(r.left, y);
+    if (r.right - 1 > r.left) flip(r.right - 1, y);
+  }
 }
 
 void TListBox::selectByUser(int32_t index, TShiftState shift, bool fromMouse) {

@@ -358,6 +358,7 @@ protected:
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseLeave() override;
   void WndProc(Tmsg& msg) override;
+  void AdjustDrawState(int32_t index, TOwnerDrawState& state) override;
 
 private:
   void clickStep();

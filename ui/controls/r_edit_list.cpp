@@ -220,8 +220,13 @@ void TlistBox::dodrawItem(int32_t index, const TRect& rect, TOwnerDrawState stat
   const int32_t tx = rect.left + os.gp(4);
   c.TextOut(tx, rect.top + (rect.height() - c.TextHeight("Ay")) / 2, text);
   suffixAt(tx + c.TextWidth(text));
-  if (hideFocusRect && (state & odFocused)) c.Handle()->InvertRect(rect);
+  if (hideFocusRect && (state & odFocused)) DrawFocusRect(c, rect);
   if (onPostDrawItem) onPostDrawItem(this, index, rect, state);
+}
+
+// A read-only list asks for no focus rectangle.
+void TlistBox::AdjustDrawState(int32_t, TOwnerDrawState& state) {
+  if (readonly) state = (state & ~odFocused) | odNoFocusRect;
 }
 
 // ---- mouse ----
