@@ -523,6 +523,7 @@ private:
   void innerKeyUp(uint16_t key);
   std::string fpending; // memo text set again at the next paint
   bool fhavePending = false;
+  bool fcodeSet = false; // text set by code: no change event
   std::unique_ptr<TdelayedOwner> fdelays;
 };
 

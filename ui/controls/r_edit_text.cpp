@@ -369,11 +369,14 @@ void TeditPlus::setText(const std::string& value) {
       memo->SetText(value);
       memo->TCustomEdit::onChange = [this](TCustomEdit&) { changeStep(); };
     } else {
+      fcodeSet = true;
       edit->setText(value);
+      fcodeSet = false;
       if (!singleChar) validate();
     }
   } catch (...) {
     // The inner box keeps what it had.
+    fcodeSet = false;
   }
 }
 
@@ -456,7 +459,7 @@ void TeditPlus::changeStep() {
     if (flineNum) Invalidate();
     if (memo->onPostDraw) memo->onPostDraw(memo);
   }
-  if (!onChange || onFinish) return;
+  if (!onChange || onFinish || fcodeSet) return;
   validate();
   if (delay > 0) {
     if (de) {
