@@ -85,3 +85,15 @@ void text(korvane::Tform& f, const std::string& utf8) {
 }
 
 } // namespace kvui
+
+namespace kvui {
+
+void composition(korvane::Tform& f, const std::string& utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  e.edit.windowID = f.WindowId();
+  std::strncpy(e.edit.text, utf8.c_str(), sizeof e.edit.text - 1);
+  push(e);
+}
+
+} // namespace kvui

@@ -1,0 +1,386 @@
+// The standard controls under SDL's dummy driver: text boxes (keys,
+// selection, clipboard, undo, read-only, the filter, code points, input-method
+// composition), memos (lines, wrapping, caret line and column, scrolling),
+// list boxes (selection modes, variable rows), the scroll bar (codes,
+// repeating arrows, the thumb), the system metrics and pointer confinement.
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/clipboard.h"
+#include "platform/vcl/stdctrls.h"
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+
+using namespace korvane;
+
+namespace {
+
+class Std : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application().Initialize();
+    Application().ResetTerminated();
+    Application().ProcessMessages();
+  }
+  void TearDown() override {
+    // Keys left down by a test would change the next one's shift state.
+    for (SDL_Keycode k : {SDLK_LSHIFT, SDLK_LCTRL}) {
+      if (form) kvui::key(*form, k, false);
+    }
+    Application().ProcessMessages();
+    Tcontrol::ReleaseCapture();
+  }
+  void show(Tform& f, int w = 300, int h = 200) {
+    form = &f;
+    f.SetBounds(0, 0, w, h);
+    f.Show();
+    Application().ProcessMessages();
+  }
+  void pump() { Application().ProcessMessages(); }
+  void chord(SDL_Keycode mod, SDL_Keycode k) {
+    kvui::key(*form, mod, true);
+    kvui::tap(*form, k);
+    kvui::key(*form, mod, false);
+  }
+  Tform* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(Std, systemMetricsScaleWithDpi) {
+  const struct {
+    int32_t index, dpi, value;
+  } cases[] = {{SM_CXVSCROLL, 96, 17},  {SM_CYHSCROLL, 96, 17}, {SM_CXEDGE, 96, 2},
+               {SM_CYEDGE, 96, 2},      {SM_CYCAPTION, 96, 23}, {SM_CXVSCROLL, 144, 26},
+               {SM_CYCAPTION, 192, 46}, {SM_CXEDGE, 144, 3},    {9999, 96, 0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(std::to_string(t.index) + "@" + std::to_string(t.dpi));
+    EXPECT_EQ(GetSystemMetrics(t.index, t.dpi), t.value);
+  }
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17); // the virtual display is 96 dpi
+}
+
+// Keys, selection and the clipboard on "Grüße" (positions count code points).
+TEST_F(Std, editKeysSelectionClipboardAndUndo) {
+  Tform f;
+  auto* e = new TEdit(&f);
+  int changes = 0;
+  e->onChange = [&](TCustomEdit&) { ++changes; };
+  show(f);
+  e->SetFocus();
+  kvui::text(f, "Grüße");
+  pump();
+  EXPECT_EQ(e->Text(), "Grüße");
+  EXPECT_EQ(e->Length(), 5);
+  EXPECT_EQ(e->CaretIndex(), 5);
+  EXPECT_EQ(changes, 5); // one per typed character
+  chord(SDLK_LSHIFT, SDLK_HOME);
+  pump();
+  EXPECT_EQ(e->SelStart(), 0);
+  EXPECT_EQ(e->SelLength(), 5);
+  chord(SDLK_LCTRL, SDLK_c);
+  pump();
+  EXPECT_EQ(Clipboard().AsText(), "Grüße");
+  kvui::tap(f, SDLK_END);
+  kvui::tap(f, SDLK_LEFT);
+  chord(SDLK_LSHIFT, SDLK_LEFT);
+  pump();
+  EXPECT_EQ(e->SelText(), "ß");
+  chord(SDLK_LCTRL, SDLK_x);
+  pump();
+  EXPECT_EQ(e->Text(), "Grüe");
+  EXPECT_EQ(Clipboard().AsText(), "ß");
+  chord(SDLK_LCTRL, SDLK_z); // one step back
+  pump();
+  EXPECT_EQ(e->Text(), "Grüße");
+  chord(SDLK_LCTRL, SDLK_z); // and forward again
+  pump();
+  EXPECT_EQ(e->Text(), "Grüe");
+  kvui::tap(f, SDLK_HOME);
+  chord(SDLK_LCTRL, SDLK_v);
+  kvui::tap(f, SDLK_DELETE);
+  kvui::tap(f, SDLK_BACKSPACE);
+  pump();
+  EXPECT_EQ(e->Text(), "rüe");
+  // A line break on the clipboard ends a one-line paste.
+  Clipboard().SetAsText("ab\ncd");
+  e->SelectAll();
+  e->PasteFromClipboard();
+  EXPECT_EQ(e->Text(), "ab");
+}
+
+TEST_F(Std, readOnlyFilterAndMaxLength) {
+  Tform f;
+  auto* e = new TEdit(&f);
+  show(f);
+  e->SetFocus();
+  e->onKeyPress = [](TCustomEdit&, char32_t& c) {
+    if (c == U'x') c = 0;    // dropped
+    if (c == U'a') c = U'A'; // changed
+  };
+  kvui::text(f, "axbx");
+  pump();
+  EXPECT_EQ(e->Text(), "Ab");
+  e->MaxLength = 3;
+  kvui::text(f, "cdef");
+  pump();
+  EXPECT_EQ(e->Text(), "Abc");
+  e->SetReadOnly(true);
+  int changes = 0;
+  e->onChange = [&](TCustomEdit&) { ++changes; };
+  kvui::text(f, "z");
+  kvui::tap(f, SDLK_BACKSPACE);
+  Clipboard().SetAsText("pasted");
+  chord(SDLK_LCTRL, SDLK_v);
+  pump();
+  EXPECT_EQ(e->Text(), "Abc");
+  EXPECT_EQ(changes, 0);
+  e->SelectAll();
+  chord(SDLK_LCTRL, SDLK_c); // copying still works
+  pump();
+  EXPECT_EQ(Clipboard().AsText(), "Abc");
+  // Text set by code notices a change once, and not when equal.
+  e->SetText("Abc");
+  e->SetText("new");
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(e->CanUndo());
+}
+
+// Pre-edit text shows underlined at the caret and is not yet text; the
+// commit goes in once with one change notice.
+TEST_F(Std, inputMethodComposition) {
+  Tform f;
+  auto* e = new TEdit(&f);
+  e->SetBounds(10, 10, 200, 30);
+  int changes = 0;
+  e->onChange = [&](TCustomEdit&) { ++changes; };
+  show(f);
+  e->SetFocus();
+  kvui::text(f, "a");
+  pump();
+  changes = 0;
+  const TRect caret = e->CaretRect();
+  auto underlineInk = [&] {
+    // Dark pixels on the text row's last line, right of the caret.
+    int n = 0;
+    const int y = 10 + caret.bottom - 1;
+    for (int x = 10 + caret.left + 1; x < 10 + caret.left + 20; ++x)
+      n += (f.BackBuffer().pixel(x, y) & 0xFFFFFF) == 0;
+    return n;
+  };
+  EXPECT_EQ(underlineInk(), 0);
+  kvui::composition(f, "にほん");
+  pump();
+  EXPECT_EQ(e->Composition(), "にほん");
+  EXPECT_EQ(e->Text(), "a");
+  EXPECT_GT(underlineInk(), 10);
+  kvui::composition(f, "日本");
+  kvui::text(f, "日本");
+  pump();
+  EXPECT_EQ(e->Text(), "a日本");
+  EXPECT_EQ(e->Length(), 3);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(e->Composition().empty());
+  EXPECT_LT(underlineInk(), 5); // the glyphs' feet, no underline
+  // Typing without a composition stays per character.
+  kvui::text(f, "xy");
+  pump();
+  EXPECT_EQ(changes, 3);
+}
+
+TEST_F(Std, memoLinesWrapCaretAndScroll) {
+  Tform f;
+  auto* m = new TMemo(&f);
+  m->SetBounds(0, 0, 120, 60);
+  m->SetScrollBars(TScrollStyle::ssVertical);
+  int pastes = 0;
+  m->onPaste = [&](TCustomEdit&) { ++pastes; };
+  show(f);
+  m->SetFocus();
+  m->SetText("one\r\ntwo\nthree");
+  EXPECT_EQ(m->Lines(), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(m->Text(), "one\r\ntwo\r\nthree");
+  m->SetCaretPos({2, 1});
+  EXPECT_EQ(m->CaretPos(), (TPoint{2, 1}));
+  kvui::tap(f, SDLK_RETURN);
+  kvui::tap(f, SDLK_DOWN);
+  pump();
+  EXPECT_EQ(m->Lines(), (std::vector<std::string>{"one", "tw", "o", "three"}));
+  EXPECT_EQ(m->CaretPos().y, 3);
+  // A long line wraps at blanks into rows of the box's width.
+  m->SetText("alpha beta gamma delta epsilon zeta eta theta");
+  EXPECT_EQ(m->LineCount(), 1);
+  EXPECT_GT(m->RowCount(), 2);
+  m->SetWordWrap(false);
+  EXPECT_EQ(m->RowCount(), 1);
+  m->SetWordWrap(true);
+  // More rows than fit: the scroll bar scrolls the rows.
+  std::vector<std::string> many;
+  for (int i = 0; i < 30; ++i) many.push_back("line " + std::to_string(i));
+  m->SetLines(many);
+  ASSERT_TRUE(m->VertScrollBar()->Visible());
+  m->VertScrollBar()->Scroll(scPageDown);
+  EXPECT_EQ(m->TopLine(), m->VisibleRows());
+  kvui::tap(f, SDLK_HOME); // the caret is at 0: the view comes back
+  chord(SDLK_LCTRL, SDLK_HOME);
+  pump();
+  EXPECT_EQ(m->TopLine(), 0);
+  Clipboard().SetAsText("x\ny");
+  chord(SDLK_LCTRL, SDLK_v);
+  pump();
+  EXPECT_EQ(m->Line(0), "x");
+  EXPECT_EQ(m->Line(1), "yline 0");
+  EXPECT_EQ(pastes, 1);
+}
+
+TEST_F(Std, listBoxSelectionModes) {
+  const struct {
+    const char* id;
+    bool multi, extended;
+    // clicks: row and modifier ('s' shift, 'c' ctrl, ' ' none)
+    const char* clicks;
+    const char* selected; // rows selected after, as digits
+  } cases[] = {
+      {"sel-1 single", false, false, "1 3 ", "3"},
+      {"sel-2 multi toggles", true, false, "1 3 1 ", "3"},
+      {"sel-3 extended plain", true, true, "1 3 ", "3"},
+      {"sel-4 extended shift", true, true, "1 4s", "1234"},
+      {"sel-5 extended ctrl", true, true, "0 2c4c2c", "04"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.id);
+    Tform f;
+    auto* l = new TListBox(&f);
+    l->SetBounds(0, 0, 100, 120);
+    for (int i = 0; i < 6; ++i) l->Add("item " + std::to_string(i), 10 + i);
+    l->SetMultiSelect(t.multi);
+    l->SetExtendedSelect(t.extended);
+    int changes = 0;
+    l->onSelChange = [&](TListBox&) { ++changes; };
+    show(f);
+    for (const char* p = t.clicks; p[0] && p[1]; p += 2) {
+      const int row = p[0] - '0';
+      const SDL_Keycode mod = p[1] == 's' ? SDLK_LSHIFT : p[1] == 'c' ? SDLK_LCTRL : 0;
+      if (mod) kvui::key(f, mod, true);
+      kvui::click(f, 20, 1 + row * l->ItemHeight() + 3);
+      if (mod) kvui::key(f, mod, false);
+      pump();
+    }
+    std::string got;
+    for (int i = 0; i < l->Count(); ++i)
+      if (l->Selected(i)) got += char('0' + i);
+    EXPECT_EQ(got, t.selected);
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(l->Objects(3), 13);
+  }
+}
+
+TEST_F(Std, listBoxVariableRowsOwnerDrawAndKeys) {
+  Tform f;
+  auto* l = new TListBox(&f);
+  l->SetBounds(0, 0, 100, 100);
+  l->SetStyle(TListBoxStyle::lbOwnerDrawVariable);
+  l->onMeasureItem = [](TListBox&, int32_t i, int32_t& h) { h = 10 + 10 * (i % 3); };
+  std::vector<std::pair<int, TOwnerDrawState>> drawn;
+  l->onDrawItem = [&](TListBox& lb, int32_t i, const TRect& r, TOwnerDrawState st) {
+    drawn.push_back({i, st});
+    lb.Canvas()->FillRect(r);
+  };
+  for (int i = 0; i < 8; ++i) l->Add("row");
+  EXPECT_EQ(l->ContentHeight(), 10 + 20 + 30 + 10 + 20 + 30 + 10 + 20);
+  EXPECT_EQ(l->ItemRect(2), (TRect{1, 31, 1 + 100 - 2 - l->VertScrollBar()->Width(), 61}));
+  EXPECT_EQ(l->ItemAtPos({5, 35}), 2);
+  EXPECT_TRUE(l->VertScrollBar()->Visible());
+  l->SetItemIndex(1);
+  show(f);
+  l->SetFocus();
+  drawn.clear();
+  l->Invalidate();
+  pump();
+  ASSERT_GE(drawn.size(), 2u);
+  EXPECT_EQ(drawn[1].first, 1);
+  EXPECT_EQ(drawn[1].second & (odSelected | odFocused), odSelected | odFocused);
+  // Keys move the selection and bring it into view.
+  kvui::tap(f, SDLK_END);
+  pump();
+  EXPECT_EQ(l->ItemIndex(), 7);
+  EXPECT_GT(l->TopIndex(), 0);
+  EXPECT_LE(l->ItemRect(7).bottom, 99);
+  kvui::tap(f, SDLK_HOME);
+  pump();
+  EXPECT_EQ(l->TopIndex(), 0);
+  // The wheel scrolls without selecting.
+  int scrolls = 0;
+  l->onScroll = [&](TListBox&) { ++scrolls; };
+  kvui::wheel(f, 20, 20, -1);
+  pump();
+  EXPECT_GT(l->TopIndex(), 0);
+  EXPECT_EQ(scrolls, 1);
+  EXPECT_EQ(l->ItemIndex(), 0);
+}
+
+TEST_F(Std, scrollBarCodesRepeatAndThumb) {
+  Tform f;
+  auto* s = new TScrollBar(&f, TScrollBarKind::sbVertical);
+  s->SetBounds(0, 0, 17, 200);
+  s->SetPageSize(10);
+  s->SetParams(0, 0, 99);
+  std::vector<TScrollCode> codes;
+  s->onScroll = [&](TScrollBar&, TScrollCode c, int32_t&) { codes.push_back(c); };
+  show(f, 100, 220);
+  EXPECT_EQ(s->MaxPosition(), 90);
+  kvui::click(f, 8, 190); // the down arrow
+  pump();
+  EXPECT_EQ(s->Position(), 1);
+  EXPECT_EQ(codes.front(), scLineDown);
+  codes.clear();
+  kvui::click(f, 8, 150); // the track below the thumb
+  pump();
+  EXPECT_EQ(s->Position(), 11);
+  EXPECT_EQ(codes.front(), scPageDown);
+  // The arrow repeats while it is held.
+  kvui::move(f, 8, 190);
+  kvui::button(f, 8, 190, true);
+  pump();
+  EXPECT_TRUE(kvui::pumpUntil([&] { return s->Position() >= 15; }, 3000));
+  kvui::button(f, 8, 190, false);
+  pump();
+  const int32_t held = s->Position();
+  kvui::pumpUntil([] { return false; }, 150);
+  EXPECT_EQ(s->Position(), held);
+  EXPECT_EQ(codes.back(), scEndScroll);
+  // The thumb drags to the end: track codes, then the position and the end.
+  codes.clear();
+  const TRect th = s->ThumbRect();
+  kvui::move(f, 8, th.top + 2);
+  kvui::button(f, 8, th.top + 2, true);
+  kvui::move(f, 8, 400);
+  kvui::button(f, 8, 400, false);
+  pump();
+  EXPECT_EQ(s->Position(), 90);
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes[0], scTrack);
+  EXPECT_EQ(codes[codes.size() - 2], scPosition);
+  EXPECT_EQ(codes.back(), scEndScroll);
+  // Values set by code raise no scroll event.
+  codes.clear();
+  s->SetPosition(5);
+  EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(Std, confinementEndsWhenTheProgramLosesTheFocus) {
+  Tform f;
+  show(f);
+  SDL_Window* w = SDL_GetWindowFromID(f.WindowId());
+  ASSERT_NE(w, nullptr);
+  const TPoint o = f.ClientToScreen({0, 0});
+  const TRect r{o.x + 10, o.y + 10, o.x + 50, o.y + 50};
+  ASSERT_TRUE(ClipCursor(&r));
+  ASSERT_NE(SDL_GetWindowMouseRect(w), nullptr);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = f.WindowId();
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+  pump();
+  EXPECT_EQ(SDL_GetWindowMouseRect(w), nullptr);
+}
