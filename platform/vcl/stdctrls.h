@@ -223,6 +223,100 @@ private:
   Tcanvas* fcanvas = nullptr;
 };
 
+// ---- combo box ----
+enum class TComboBoxStyle { csDropDownList, csOwnerDrawFixed };
+
+class TComboBox;
+
+// The drop-down list of a combo box: a list box in a pop-up window. Its
+// class name is the platform's, so that the message hook can tell it.
+class TComboList : public TListBox {
+public:
+  explicit TComboList(TComboBox* combo, Tcontrol* parent);
+  const char* ClassName() const override { return "ComboLBox"; }
+  TComboBox* Combo() const { return fcombo; }
+
+protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
+private:
+  friend class TComboBox;
+  TComboBox* fcombo;
+  bool fopeningPress = false; // the press that dropped the list down is still held
+};
+
+// A choice from a list that drops down in a pop-up window. While dropped,
+// the list holds the mouse: a click on a row chooses it, a click anywhere
+// else only closes the list and goes no further.
+class TComboBox : public Tcontrol {
+public:
+  explicit TComboBox(Tcontrol* parent = nullptr);
+  ~TComboBox() override;
+  const char* ClassName() const override { return "TComboBox"; }
+
+  int32_t Count() const { return int32_t(fitems.size()); }
+  int32_t Add(const std::string& text, intptr_t object = 0);
+  void Clear();
+  const std::string& Strings(int32_t index) const;
+  intptr_t Objects(int32_t index) const;
+  void SetObject(int32_t index, intptr_t object);
+  int32_t IndexOf(const std::string& text) const;
+  const std::vector<TListItem>& Items() const { return fitems; }
+  // The chosen item; -1 none. Set by code: no events.
+  int32_t ItemIndex() const { return fitemIndex; }
+  void SetItemIndex(int32_t index);
+  std::string Text() const { return Strings(fitemIndex); }
+
+  TComboBoxStyle Style = TComboBoxStyle::csDropDownList;
+  int32_t ItemHeight() const { return fitemHeight; }
+  void SetItemHeight(int32_t h);
+  int32_t DropDownCount = 8; // rows the drop-down shows before it scrolls
+  // The first row shown in the drop-down.
+  int32_t TopIndex() const;
+  void SetTopIndex(int32_t index);
+
+  bool DroppedDown() const { return fdropped; }
+  void SetDroppedDown(bool value);
+  // The drop-down list while it exists (nullptr before the first drop-down).
+  TComboList* List() const { return flist; }
+  Tform* DropDownWindow() const { return fpopup; }
+
+  // Owner drawing of the rows and (with odComboBoxEdit) of the field.
+  std::function<void(TComboBox&, int32_t index, const TRect& rect, TOwnerDrawState state)>
+      onDrawItem;
+  std::function<void(TComboBox&)> onDropDown, onCloseUp;
+  // The user chose an item (onChange follows a change of the choice).
+  std::function<void(TComboBox&)> onSelect, onChange;
+  // The canvas during a paint of the field or of a drop-down row.
+  Tcanvas* Canvas() const { return fcanvas; }
+  TcanvasFont Font;
+  // The drop button's rectangle in client pixels.
+  TRect ButtonRect() const;
+
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
+  void DoExit() override;
+
+private:
+  friend class TComboList;
+  void choose(int32_t index);
+  void closeUp(bool choose);
+  std::vector<TListItem> fitems;
+  int32_t fitemIndex = -1;
+  int32_t fitemHeight = 16;
+  int32_t ftop = 0;
+  bool fdropped = false;
+  Tform* fpopup = nullptr;
+  TComboList* flist = nullptr;
+  Tcanvas* fcanvas = nullptr;
+};
+
 // ---- text boxes ----
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 

@@ -6,6 +6,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
@@ -383,4 +384,146 @@ TEST_F(Std, confinementEndsWhenTheProgramLosesTheFocus) {
   SDL_PushEvent(&e);
   pump();
   EXPECT_EQ(SDL_GetWindowMouseRect(w), nullptr);
+}
+
+TEST_F(Std, comboDropsDownChoosesAndSwallowsTheClosingClick) {
+  Tform f;
+  auto* c = new TComboBox(&f);
+  c->SetBounds(10, 10, 120, 22);
+  c->Style = TComboBoxStyle::csOwnerDrawFixed;
+  c->DropDownCount = 3;
+  for (int i = 0; i < 6; ++i) c->Add("choice " + std::to_string(i), 100 + i);
+  std::string log;
+  c->onDropDown = [&](TComboBox&) { log += "drop "; };
+  c->onCloseUp = [&](TComboBox&) { log += "close "; };
+  c->onChange = [&](TComboBox& cb) { log += "change" + std::to_string(cb.ItemIndex()) + " "; };
+  int fieldDraws = 0, rowDraws = 0;
+  c->onDrawItem = [&](TComboBox& cb, int32_t, const TRect& r, TOwnerDrawState st) {
+    ((st & odComboBoxEdit) ? fieldDraws : rowDraws)++;
+    cb.Canvas()->FillRect(r);
+  };
+  auto* other = new Tcontrol(&f);
+  other->SetBounds(200, 100, 50, 50);
+  int otherDowns = 0;
+  other->onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int32_t, int32_t) {
+    ++otherDowns;
+  };
+  show(f);
+  EXPECT_GT(fieldDraws, 0);
+  kvui::click(f, 20, 20);
+  pump();
+  ASSERT_TRUE(c->DroppedDown());
+  Tform* pop = c->DropDownWindow();
+  ASSERT_NE(pop, nullptr);
+  EXPECT_EQ(pop->Height(), 3 * c->ItemHeight() + 2); // the drop-down row count
+  EXPECT_EQ(pop->Left(), f.ClientToScreen({10, 32}).x);
+  EXPECT_STREQ(c->List()->ClassName(), "ComboLBox");
+  EXPECT_GT(rowDraws, 0);
+  // A row clicked in the drop-down is chosen.
+  kvui::click(*pop, 20, 1 + c->ItemHeight() + 4);
+  pump();
+  EXPECT_FALSE(c->DroppedDown());
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_EQ(c->Objects(c->ItemIndex()), 101);
+  EXPECT_EQ(log, "drop change1 close ");
+  // A click elsewhere closes the list and reaches nothing else.
+  log.clear();
+  kvui::click(f, 20, 20);
+  pump();
+  ASSERT_TRUE(c->DroppedDown());
+  kvui::click(f, 220, 120);
+  pump();
+  EXPECT_FALSE(c->DroppedDown());
+  EXPECT_EQ(otherDowns, 0);
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_EQ(log, "drop close ");
+  kvui::click(f, 220, 120); // with the list closed the click arrives
+  pump();
+  EXPECT_EQ(otherDowns, 1);
+  // Keys: Alt+Down drops, Down moves, Enter chooses; code-set index raises nothing.
+  c->SetFocus();
+  log.clear();
+  kvui::key(f, SDLK_LALT, true);
+  kvui::tap(f, SDLK_DOWN);
+  kvui::key(f, SDLK_LALT, false);
+  kvui::tap(f, SDLK_DOWN);
+  kvui::tap(f, SDLK_RETURN);
+  pump();
+  EXPECT_EQ(c->ItemIndex(), 2);
+  EXPECT_EQ(log, "drop change2 close ");
+  log.clear();
+  c->SetItemIndex(4);
+  EXPECT_EQ(log, "");
+}
+
+TEST_F(Std, popupMenuAnswersTheChosenCommand) {
+  Tform f;
+  show(f, 400, 300);
+  TPopupMenu menu;
+  menu.Items.Add("Open", 1);
+  menu.Items.Add("-");
+  TMenuItem* more = menu.Items.Add("More");
+  more->Add("Alpha", 20);
+  TMenuItem* deeper = more->Add("Deeper");
+  deeper->Add("Leaf", 301);
+  deeper->Add("Other", 302);
+  TMenuItem* drawn = menu.Items.Add("Drawn", 4);
+  drawn->OwnerDraw = true;
+  int measured = 0, painted = 0;
+  menu.onMeasureItem = [&](TPopupMenu&, TMenuItem&, int32_t& w, int32_t& h) {
+    ++measured;
+    w = 150;
+    h = 30;
+  };
+  menu.onDrawItem = [&](TPopupMenu&, TMenuItem&, Tcanvas& c, const TRect& r, TOwnerDrawState) {
+    ++painted;
+    c.FillRect(r);
+  };
+  // The pointer walks to a leaf two levels down and clicks it.
+  menu.onPopup = [&](TPopupMenu& m) {
+    Application().CallLater(10, [&] {
+      auto at = [&](int level, int index) {
+        const TRect r = m.ItemScreenRect(level, index);
+        Tform* w = m.LevelWindow(level);
+        return w->ScreenToClient({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      };
+      TPoint p = at(0, 2);
+      kvui::move(*m.LevelWindow(0), p.x, p.y);
+      pump();
+      ASSERT_NE(m.LevelWindow(1), nullptr);
+      p = at(1, 1);
+      kvui::move(*m.LevelWindow(1), p.x, p.y);
+      pump();
+      ASSERT_NE(m.LevelWindow(2), nullptr);
+      p = at(2, 0);
+      kvui::move(*m.LevelWindow(2), p.x, p.y);
+      kvui::button(*m.LevelWindow(2), p.x, p.y, true);
+      kvui::button(*m.LevelWindow(2), p.x, p.y, false);
+    });
+  };
+  EXPECT_EQ(menu.Track(50, 50), 301);
+  EXPECT_GT(measured, 0);
+  EXPECT_GT(painted, 0);
+  EXPECT_EQ(menu.LevelWindow(0), nullptr); // every level closed
+  // A click elsewhere answers 0 and goes no further.
+  int downs = 0;
+  f.onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int32_t, int32_t) { ++downs; };
+  menu.onPopup = [&](TPopupMenu&) {
+    Application().CallLater(10, [&] { kvui::click(f, 350, 250); });
+  };
+  EXPECT_EQ(menu.Track(50, 50), 0);
+  pump();
+  EXPECT_EQ(downs, 0);
+  // Keys: Down to "More", Right opens it, Down, Enter.
+  menu.onPopup = [&](TPopupMenu& m) {
+    Application().CallLater(10, [&] {
+      for (SDL_Keycode k : {SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT, SDLK_RETURN})
+        kvui::tap(*m.LevelWindow(0), k);
+    });
+  };
+  EXPECT_EQ(menu.Track(50, 50), 20);
+  menu.onPopup = [&](TPopupMenu& m) {
+    Application().CallLater(10, [&] { kvui::tap(*m.LevelWindow(0), SDLK_ESCAPE); });
+  };
+  EXPECT_EQ(menu.Track(50, 50), 0);
 }
