@@ -18,10 +18,13 @@
 #include "platform/gdi/dib.h"
 #include "platform/vcl/vcl_types.h"
 
+struct SDL_Window;
+
 namespace korvane {
 
 class Tcanvas;
 class Tform;
+void presentRect(SDL_Window* window, const TdibSection& buffer, const TRect& r);
 
 class Tcontrol {
 public:
@@ -301,6 +304,7 @@ protected:
 private:
   friend class Tcontrol;
   friend class Tapplication;
+  friend void presentRect(SDL_Window* window, const TdibSection& buffer, const TRect& r);
   void addInvalid(const TRect& rectInForm);
   bool closeModal();
   void windowResized(int32_t w, int32_t h);

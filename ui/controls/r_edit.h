@@ -205,16 +205,12 @@ public:
   void ok();
   void cancel();
   void Paint(Tcanvas& canvas) override;
-  // Moves the dialog out of sight while another program is active (false)
-  // and back (true).
-  void applicationActive(bool active);
 
 protected:
   void Resize() override;
 
 private:
   void placeButtons();
-  int32_t foffscreen = 0; // the shift applied while another program is active
 };
 
 // ---------------------------------------------------------------------------

@@ -147,16 +147,6 @@ TModalResult TZQdlg::showModal(Tcontrol* c) {
   return showModal(TRect{x, y, x, y}, c);
 }
 
-void TZQdlg::applicationActive(bool active) {
-  if (!active && foffscreen == 0) {
-    foffscreen = Screen().Width();
-    SetBounds(Left() + foffscreen, Top(), Width(), Height());
-  } else if (active && foffscreen != 0) {
-    SetBounds(Left() - foffscreen, Top(), Width(), Height());
-    foffscreen = 0;
-  }
-}
-
 void TZQdlg::Paint(Tcanvas& c) {
   const bool borderless = BorderStyle() == TBorderStyle::bsNone;
   c.Brush.Style = bsSolid;

@@ -3,6 +3,9 @@
 // composition), memos (lines, wrapping, caret line and column, scrolling),
 // list boxes (selection modes, variable rows), the scroll bar (codes,
 // repeating arrows, the thumb), the system metrics and pointer confinement.
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"
@@ -526,4 +529,29 @@ TEST_F(Std, popupMenuAnswersTheChosenCommand) {
     Application().CallLater(10, [&] { kvui::tap(*m.LevelWindow(0), SDLK_ESCAPE); });
   };
   EXPECT_EQ(menu.Track(50, 50), 0);
+}
+
+// Needs a real X server: runs in the end-to-end run under Xvfb.
+TEST_F(Std, TransientModalForms) {
+  const char* driver = std::getenv("KV_UI_DRIVER");
+  if (!driver || std::string(driver) != "x11") GTEST_SKIP() << "needs an X server";
+  KV_NEED_TOOL("xprop");
+  auto xid = [](const Tform& f) { return kvui::x11WindowOf(f); };
+  Tform owner;
+  show(owner, 300, 200);
+  Application().SetMainForm(&owner);
+  Tform dialog;
+  dialog.SetBounds(50, 50, 120, 80);
+  std::string prop;
+  Application().CallLater(50, [&] {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", xid(dialog));
+    prop = kvtest::runTool({"xprop", "-id", hex, "WM_TRANSIENT_FOR"}).out;
+    dialog.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  char want[32];
+  std::snprintf(want, sizeof want, "0x%lx", xid(owner));
+  EXPECT_NE(prop.find(want), std::string::npos) << prop << " / " << want;
+  Application().SetMainForm(nullptr);
 }

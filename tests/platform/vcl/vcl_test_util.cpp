@@ -97,3 +97,14 @@ void composition(korvane::Tform& f, const std::string& utf8) {
 }
 
 } // namespace kvui
+
+// Last: the X11 headers define macros that the other headers would trip on.
+#include <SDL_syswm.h>
+
+unsigned long kvui::x11WindowOf(const korvane::Tform& f) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_Window* w = SDL_GetWindowFromID(f.WindowId());
+  if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
