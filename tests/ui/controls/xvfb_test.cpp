@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/shell/sh_folders.h"
+#include "platform/vcl/menus.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"
 
@@ -53,7 +54,7 @@ TEST(Xvfb, ToolkitOnARealXServer) {
        "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
        self, "--gtest_filter=RealX.*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 2 tests"), std::string::npos) << r.out;
 }
 
 TEST_F(RealX, buttonsEditsAndTheClipboard) {
@@ -105,4 +106,57 @@ TEST_F(RealX, buttonsEditsAndTheClipboard) {
   ASSERT_TRUE(kvui::pumpUntil([&] { return m->Focused(); }));
   ASSERT_TRUE(xdo({"key", "ctrl+v"}));
   EXPECT_TRUE(kvui::pumpUntil([&] { return m->Text() == "from xclip"; })) << m->Text();
+}
+
+TEST_F(RealX, comboRowsAndMenuLeaves) {
+  Tform f;
+  auto* c = new TComboBox(&f);
+  c->SetBounds(20, 20, 150, 22);
+  for (int i = 0; i < 5; ++i) c->Add("row " + std::to_string(i), i);
+  showForm(f, 400, 300);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing(); }));
+  auto centre = [](const TRect& r) {
+    return std::vector<std::string>{"mousemove", std::to_string((r.left + r.right) / 2),
+                                    std::to_string((r.top + r.bottom) / 2)};
+  };
+
+  // A row clicked in the drop-down is chosen.
+  ASSERT_TRUE(xdo({"mousemove", "60", "30", "click", "1"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return c->DroppedDown(); }));
+  const TRect row2 = c->List()->ItemRect(2);
+  const TPoint at = c->List()->ClientToScreen({(row2.left + row2.right) / 2, row2.top + 3});
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"}));
+  EXPECT_TRUE(kvui::pumpUntil([&] { return !c->DroppedDown(); }));
+  EXPECT_EQ(c->ItemIndex(), 2);
+
+  // A leaf two levels down answers its id; a click elsewhere answers 0.
+  TPopupMenu menu;
+  menu.Items.Add("First", 1);
+  TMenuItem* more = menu.Items.Add("More");
+  more->Add("Alpha", 20);
+  TMenuItem* deeper = more->Add("Deeper");
+  deeper->Add("Leaf", 301);
+  bool walked = false;
+  menu.onPopup = [&](TPopupMenu& m) {
+    Application().CallLater(50, [&] {
+      auto go = centre(m.ItemScreenRect(0, 1));
+      if (!xdo(go) || !kvui::pumpUntil([&] { return m.LevelWindow(1) != nullptr; })) return;
+      go = centre(m.ItemScreenRect(1, 1));
+      if (!xdo(go) || !kvui::pumpUntil([&] { return m.LevelWindow(2) != nullptr; })) return;
+      go = centre(m.ItemScreenRect(2, 0));
+      go.push_back("click");
+      go.push_back("1");
+      walked = xdo(go);
+    });
+  };
+  EXPECT_EQ(menu.Track(100, 100), 301);
+  EXPECT_TRUE(walked);
+  menu.onPopup = [&](TPopupMenu&) {
+    Application().CallLater(50, [&] { xdo({"mousemove", "380", "280", "click", "1"}); });
+  };
+  int downs = 0;
+  f.onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int32_t, int32_t) { ++downs; };
+  EXPECT_EQ(menu.Track(100, 100), 0);
+  kvui::pumpUntil([] { return false; }, 200);
+  EXPECT_EQ(downs, 0);
 }
