@@ -408,6 +408,8 @@ protected:
   // Applies a change made by the user or code: undo step, caret, notices.
   void replaceRange(int32_t from, int32_t to, const std::u32string& with);
   virtual void textChanged();
+  // The first shown row moved to keep the caret in view.
+  virtual void topRowChanged() {}
   void layout();
   void ensureCaretVisible();
   int32_t textX(int32_t row, int32_t index) const;
@@ -473,6 +475,7 @@ public:
 protected:
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
   void textChanged() override;
+  void topRowChanged() override;
 
 private:
   void syncScroll();

@@ -413,7 +413,10 @@ void TCustomEdit::ensureCaretVisible() {
   if (row < ftopRow) ftopRow = row;
   if (row >= ftopRow + visible) ftopRow = row - visible + 1;
   ftopRow = std::clamp(ftopRow, 0, std::max(int32_t(rows().size()) - 1, 0));
-  if (ftopRow != old) Invalidate();
+  if (ftopRow != old) {
+    Invalidate();
+    topRowChanged();
+  }
 }
 
 void TCustomEdit::tellInputMethod() const {
@@ -800,6 +803,11 @@ void TMemo::textChanged() {
   if (wasVisible != want) TCustomEdit::textChanged();
   ftopRow = std::clamp(ftopRow, 0, std::max(RowCount() - 1, 0));
   syncScroll();
+}
+
+void TMemo::topRowChanged() {
+  syncScroll();
+  if (onScroll) onScroll(*this);
 }
 
 bool TMemo::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {

@@ -312,7 +312,7 @@ public:
   int32_t selectcolour = 0;
   int32_t selectFontColour = 0xFFFFFF;
   int32_t fontsize = 0;
-  TeditEvent onChangeOver, onScroll2, onMouseDown2, onMouseMove2, onMouseUp2, onMouseLeave2;
+  TeditEvent onChangeOver, onScroll, onMouseDown2, onMouseMove2, onMouseUp2, onMouseLeave2;
   TdrawItemEvent onPostDrawItem;
   std::unique_ptr<std::vector<std::string>> suffix;
   // Measure-item event of the variable style (rows' heights).

@@ -29,6 +29,10 @@ TlistBox::TlistBox(Tcontrol* owner) : TListBox(owner), fdelays(std::make_unique<
   onMeasureItem = [this](TListBox&, int32_t index, int32_t& h) {
     if (onMeasure) onMeasure(*this, index, h);
   };
+  // Scrolling by the bar, the wheel or keys reaches the owner's notify event.
+  TListBox::onScroll = [this](TListBox&) {
+    if (onScroll) onScroll(this);
+  };
   SetItemHeight(os.gp(18));
 }
 

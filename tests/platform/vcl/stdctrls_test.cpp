@@ -26,12 +26,9 @@ protected:
     Application().ProcessMessages();
   }
   void TearDown() override {
-    // Keys left down by a test would change the next one's shift state.
-    for (SDL_Keycode k : {SDLK_LSHIFT, SDLK_LCTRL}) {
-      if (form) kvui::key(*form, k, false);
-    }
     Application().ProcessMessages();
     Tcontrol::ReleaseCapture();
+    form = nullptr; // the test's form is gone
   }
   void show(Tform& f, int w = 300, int h = 200) {
     form = &f;
@@ -228,6 +225,13 @@ TEST_F(Std, memoLinesWrapCaretAndScroll) {
   chord(SDLK_LCTRL, SDLK_HOME);
   pump();
   EXPECT_EQ(m->TopLine(), 0);
+  EXPECT_EQ(m->VertScrollBar()->Position(), 0);
+  chord(SDLK_LCTRL, SDLK_END); // the caret's row comes into view, the bar follows
+  pump();
+  EXPECT_EQ(m->TopLine(), m->RowCount() - m->VisibleRows());
+  EXPECT_EQ(m->VertScrollBar()->Position(), m->TopLine());
+  chord(SDLK_LCTRL, SDLK_HOME);
+  pump();
   Clipboard().SetAsText("x\ny");
   chord(SDLK_LCTRL, SDLK_v);
   pump();

@@ -143,3 +143,21 @@ TEST_F(List, scrollToTopWaits40ms) {
   ASSERT_TRUE(kvui::pumpUntil([&] { return l->TopIndex() == 0; }));
   EXPECT_GE(Application().TickCount() - t0, 40u);
 }
+
+TEST_F(List, scrollingReachesTheOwner) {
+  Tform f;
+  TlistBox* l = makeList(f, 40);
+  int scrolls = 0;
+  l->onScroll = [&](void* s) { scrolls += s == l; };
+  showForm(f, 150, 200);
+  kvui::wheel(f, 20, 20, -1);
+  kvui::pump();
+  EXPECT_GT(l->TopIndex(), 0);
+  EXPECT_EQ(scrolls, 1);
+  l->SetItemIndex(0);
+  l->SetFocus();
+  kvui::key(f, SDLK_END, true);
+  kvui::key(f, SDLK_END, false);
+  kvui::pump();
+  EXPECT_EQ(scrolls, 2);
+}
