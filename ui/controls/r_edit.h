@@ -505,9 +505,10 @@ public:
   void pickToken();
   // The change handling of the inner box.
   void changeStep();
-  // The character button's choice handler: the picker of characters is a
-  // later part of the toolkit; owners set it, and a chosen character goes in
-  // at the caret. Empty: the button does nothing.
+  // Opens the character grid for the inner box's font beside the button; a
+  // chosen character goes in at the caret. Owners may put their own picker
+  // in its place through onPickCharacter (true: chosen holds the character).
+  void pickCharacter();
   std::function<bool(TeditPlus&, char32_t& chosen)> onPickCharacter;
   void Paint(Tcanvas& canvas) override;
 
@@ -521,6 +522,40 @@ private:
   bool fhavePending = false;
   bool fcodeSet = false; // text set by code: no change event
   std::unique_ptr<TdelayedOwner> fdelays;
+};
+
+// The grid of every character a font has; a click chooses one.
+class TcharPickLt : public TCustomControl {
+public:
+  explicit TcharPickLt(Tcontrol* owner);
+  ~TcharPickLt() override;
+  const char* ClassName() const override { return "TcharPickLt"; }
+
+  TZQdlg* dlg = nullptr;
+  std::vector<int32_t> a; // the font's character codes
+  std::unique_ptr<Tbitmap> bm, bm1;
+  TScrollBar* scroll = nullptr;
+  std::string ffont;
+  int32_t targetcolwidth = 0, rowheight = 0, colwidth = 0, cols = 0, rows = 0, start = 0;
+  char32_t result = 0;
+  TeditEvent onClick;
+  int32_t fontsize = 0;
+
+  const std::string& fontname() const { return ffont; }
+  void setFontname(const std::string& name);
+  // Shows the grid in a dialog form at the rectangle; true when a character
+  // was chosen (in result).
+  bool execute(const TRect& r);
+  bool execute(Tcontrol* beside);
+  void layout();
+  void redraw();
+  // The character index of the cell at a client point; -1 when none.
+  int32_t cellAt(int32_t x, int32_t y) const;
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  void Resize() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
 };
 
 class TMemoPlus : public TeditPlus {

@@ -341,15 +341,7 @@ TeditPlus::TeditPlus(Tcontrol* owner, bool asMemo)
   button->colour = os.FadeColour(0x0000FF, 0xFFFFFF, 85);
   button->SetHint(os.wd("styles", "Pick characters"));
   button->SetShowHint(true);
-  button->onClick = [this](void*) {
-    char32_t chosen = 0;
-    if (onPickCharacter && onPickCharacter(*this, chosen) && chosen != 0) {
-      std::string s;
-      appendUtf8(s, chosen);
-      insertAtCaret(s);
-    }
-    if (onCharPickClose) onCharPickClose(this);
-  };
+  button->onClick = [this](void*) { pickCharacter(); };
   SetBounds(0, 0, os.gp(150), memo ? os.gp(60) : (edit->Height()));
   layout();
 }
@@ -508,6 +500,26 @@ void TeditPlus::pickToken() {
   lb = nullptr;
   list.reset();
   if (chosen && !choice.empty()) insertAtCaret(choice);
+}
+
+void TeditPlus::pickCharacter() {
+  char32_t chosen = 0;
+  bool ok = false;
+  if (onPickCharacter) {
+    ok = onPickCharacter(*this, chosen);
+  } else {
+    auto grid = std::make_unique<TcharPickLt>(nullptr);
+    grid->fontsize = os.gp(30);
+    grid->setFontname((memo ? memo->Font : edit->Font).Name);
+    ok = grid->execute(button);
+    chosen = grid->result;
+  }
+  if (ok && chosen != 0) {
+    std::string s;
+    appendUtf8(s, chosen);
+    insertAtCaret(s);
+  }
+  if (onCharPickClose) onCharPickClose(this);
 }
 
 void TeditPlus::layout() {

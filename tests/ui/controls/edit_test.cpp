@@ -1,6 +1,8 @@
 // Tedit (numeric filters, delayed change events, text set by code, the
 // return event), TeditPlus (validation, change and finish events, the
 // predefined-text button) and the memos' bar text.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/vcl/clipboard.h"
@@ -205,4 +207,53 @@ TEST_F(Edit, predefinedTextGoesInAtTheCaretNotThroughTheClipboard) {
   EXPECT_EQ(pastes, 1);
   EXPECT_EQ(Clipboard().AsText(), "the user's own");
   EXPECT_EQ(e->lb, nullptr);
+}
+
+TEST_F(Edit, characterGridAndTheCharacterButton) {
+  TcharPickLt grid(nullptr);
+  grid.fontsize = 30;
+  grid.setFontname("DejaVu Sans");
+  ASSERT_GT(grid.a.size(), 200u);
+  EXPECT_TRUE(std::is_sorted(grid.a.begin(), grid.a.end()));
+  EXPECT_GT(grid.a.front(), 32);
+  grid.SetBounds(0, 0, 400, 400);
+  EXPECT_EQ(grid.cols, int32_t(std::lround((400.0 - grid.scroll->Width()) / 24)));
+  EXPECT_EQ(grid.cellAt(1, 1), 0);
+  EXPECT_EQ(grid.cellAt(grid.colwidth + 1, grid.rowheight + 1), grid.cols + 1);
+  // A grid without characters chooses nothing.
+  grid.a.clear();
+  grid.layout();
+  EXPECT_EQ(grid.cellAt(1, 1), -1);
+
+  // The character button puts the chosen character in at the caret, and
+  // leaves the clipboard alone.
+  Tform f;
+  auto* e = new TeditPlus(&f);
+  e->SetBounds(0, 0, 200, e->Height());
+  int pastes = 0, closes = 0;
+  e->edit->onPaste = [&](TCustomEdit&) { ++pastes; };
+  e->onCharPickClose = [&](void*) { ++closes; };
+  showForm(f, 300, 100);
+  e->setText("ab");
+  e->edit->SetSelStart(1);
+  ASSERT_TRUE(Clipboard().SetAsText("kept"));
+  char32_t expected = 0;
+  Application().CallLater(30, [&] {
+    auto* d = dynamic_cast<TZQdlg*>(Application().ActiveForm());
+    ASSERT_NE(d, nullptr);
+    auto* g = dynamic_cast<TcharPickLt*>(d->fwin);
+    ASSERT_NE(g, nullptr);
+    expected = char32_t(g->a[size_t(g->cols + 2)]);
+    const TPoint p = g->ClientToScreen({2 * g->colwidth + 2, g->rowheight + 2});
+    const TPoint q = d->ScreenToClient(p);
+    kvui::click(*d, q.x, q.y);
+  });
+  e->pickCharacter();
+  std::string want = "a";
+  appendUtf8(want, expected);
+  want += "b";
+  EXPECT_EQ(e->text(), want);
+  EXPECT_EQ(pastes, 1);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(Clipboard().AsText(), "kept");
 }
