@@ -459,6 +459,9 @@ private:
 class TeditPlus : public TCustomControl {
 public:
   explicit TeditPlus(Tcontrol* owner, bool asMemo = false);
+  // Built in place of a placeholder panel laid out elsewhere (hidden): the
+  // memo form when the panel is taller than gp(36).
+  static TeditPlus* fromPlaceholder(Tcontrol* panel);
   ~TeditPlus() override;
   const char* ClassName() const override { return "TeditPlus"; }
 

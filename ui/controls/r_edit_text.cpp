@@ -348,6 +348,17 @@ TeditPlus::TeditPlus(Tcontrol* owner, bool asMemo)
 
 TeditPlus::~TeditPlus() = default;
 
+TeditPlus* TeditPlus::fromPlaceholder(Tcontrol* panel) {
+  if (!panel) return nullptr;
+  const bool asMemo = panel->Height() > os.gp(36);
+  auto* e = new TeditPlus(panel->Parent(), asMemo);
+  if (!asMemo) panel->SetHeight(e->edit->Height() + 1);
+  e->SetBounds(panel->Left(), panel->Top(), panel->Width(), asMemo ? panel->Height() : e->Height());
+  e->SetAnchors(panel->Anchors());
+  panel->Hide();
+  return e;
+}
+
 std::string TeditPlus::text() const {
   return memo ? memo->Text() : edit->Text();
 }

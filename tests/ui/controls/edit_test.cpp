@@ -257,3 +257,31 @@ TEST_F(Edit, characterGridAndTheCharacterButton) {
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(Clipboard().AsText(), "kept");
 }
+
+TEST_F(Edit, placeholdersAndRescale) {
+  Tform f;
+  auto* low = new Tcontrol(&f);
+  low->SetBounds(10, 10, 150, 20);
+  auto* tall = new Tcontrol(&f);
+  tall->SetBounds(10, 50, 150, 80);
+  TeditPlus* a = TeditPlus::fromPlaceholder(low);
+  TeditPlus* b = TeditPlus::fromPlaceholder(tall);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->edit, nullptr);
+  EXPECT_NE(b->memo, nullptr);
+  EXPECT_FALSE(low->Visible());
+  EXPECT_FALSE(tall->Visible());
+  EXPECT_EQ(low->Height(), a->edit->Height() + 1);
+  EXPECT_EQ(b->BoundsRect(), (TRect{10, 50, 160, 130}));
+  EXPECT_EQ(a->Parent(), &f);
+  // The rescale message: a list takes its 16-pixel rows, a button its font size.
+  auto* l = new TlistBox(&f);
+  EXPECT_EQ(l->ItemHeight(), os.gp(18));
+  l->Perform(wm_rescale, 0, 0);
+  EXPECT_EQ(l->ItemHeight(), os.gp(16));
+  auto* btn = new TZQbutton(&f);
+  btn->setFontsize(20);
+  os.RescaleControl(&f);
+  kvui::pump();
+  EXPECT_EQ(btn->fontsize(), os.fontsize());
+}
