@@ -409,6 +409,17 @@ void TCustomEdit::ensureCaretVisible() {
   const int32_t lh = lineHeight();
   const int32_t visible = std::max(a.height() / lh, 1);
   const int32_t row = rowOf(fcaret);
+  if (!fwordWrap) {
+    // Unwrapped lines scroll sideways to keep the caret in view.
+    const int32_t x = textX(row, fcaret);
+    const int32_t oldX = fscrollX;
+    if (x - fscrollX > a.width() - 1) fscrollX = x - a.width() + 1;
+    if (x < fscrollX) fscrollX = x;
+    fscrollX = std::max(fscrollX, 0);
+    if (fscrollX != oldX) Invalidate();
+  } else {
+    fscrollX = 0;
+  }
   const int32_t old = ftopRow;
   if (row < ftopRow) ftopRow = row;
   if (row >= ftopRow + visible) ftopRow = row - visible + 1;

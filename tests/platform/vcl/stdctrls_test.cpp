@@ -213,6 +213,10 @@ TEST_F(Std, memoLinesWrapCaretAndScroll) {
   EXPECT_GT(m->RowCount(), 2);
   m->SetWordWrap(false);
   EXPECT_EQ(m->RowCount(), 1);
+  // Unwrapped, the caret at the end of the long line is scrolled into view.
+  m->SetSelStart(m->Length());
+  EXPECT_LT(m->CaretRect().left, m->Width());
+  EXPECT_GT(m->CaretRect().left, m->Width() / 2);
   m->SetWordWrap(true);
   // More rows than fit: the scroll bar scrolls the rows.
   std::vector<std::string> many;
