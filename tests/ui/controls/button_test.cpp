@@ -237,3 +237,29 @@ TEST_F(Button, stateSetByCode) {
   EXPECT_EQ(b->state(), butUp);
   EXPECT_EQ(b->Cursor(), crNo);
 }
+
+// Under the pointer the face is the colour faded half way to white and
+// tinted 3 % towards red; the caption turns blue.
+TEST_F(Button, hoverFace) {
+  Tform f;
+  auto* b = new TZQbutton(&f);
+  b->setCaption("Hover");
+  b->SetBounds(10, 10, 120, 24);
+  showForm(f, 200, 60);
+  EXPECT_EQ(rgbAt(f, 110, 30), 0xF1F1FCu);
+  kvui::move(f, 110, 30);
+  kvui::pump();
+  EXPECT_TRUE(b->fhover);
+  EXPECT_EQ(rgbAt(f, 110, 30), 0xF8F0F6u); // #F8F8FE with 3 % of red
+  bool blue = false;
+  for (int x = 14; x < 90; ++x)
+    for (int y = 14; y < 30; ++y) {
+      const uint32_t p = rgbAt(f, x, y);
+      blue = blue || ((p & 0xFF) > 0xC0 && (p >> 16) < 0x40);
+    }
+  EXPECT_TRUE(blue);
+  kvui::move(f, 190, 55);
+  kvui::pump();
+  EXPECT_FALSE(b->fhover);
+  EXPECT_EQ(rgbAt(f, 110, 30), 0xF1F1FCu);
+}
