@@ -716,9 +716,9 @@ public:
   // false when the bitmap is empty or cannot be encoded.
   bool SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const;
   // After a change of magnification: walks the control tree of win, children
-  // last to first, posting wm_rescale to every "TZQbutton" and descending
-  // into controls that hold children. Fonts of platform controls are not
-  // rescaled here: the window layer's controls carry no fonts of their own.
+  // last to first: combo boxes scale their item height, every "TZQbutton"
+  // gets wm_rescale posted, plain list boxes ("TListBox") scale their font
+  // and take the dialog font; descends into controls that hold children.
   void RescaleControl(Tcontrol* win);
   bool isEqual(const void* a, const void* b, size_t size) const;
   // Where (x, y) lies against box's edges grown by snap: 1 top, 2 left,

@@ -4,6 +4,7 @@
 // wheel, key and size messages to the program's own controls.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/screen.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/core/byte_order.h"
 
 namespace korvane {
@@ -587,6 +589,23 @@ void Tos::MsgHandler(Tmsg& msg, bool& handled) {
       own->onMouseEvent(own);
     }
   }
+
+  // A right-button release on a combo box's drop-down list goes to the own
+  // combo box above it (the list lies in a pop-up window of its own).
+  if (m == WM_RBUTTONUP && GET_Y_LPARAM(msg.lParam) > 0) {
+    Tcontrol* list = Tcontrol::FromHandle(msg.hwnd);
+    if (list && std::strncmp(list->ClassName(), "ComboLBox", 80) == 0) {
+      Tcontrol* c = FindDragTarget(list->ClientToScreen(TPoint{10, -10}));
+      // The control found may be the combo box itself or one of its parts.
+      for (int up = 0; c && up < 3; ++up, c = c->Parent()) {
+        if (std::strncmp(c->ClassName(), "TcomboBox", 80) == 0) {
+          Application().PostMessage(c->Handle(), WM_RBUTTONUP, 0, msg.lParam);
+          handled = true;
+          break;
+        }
+      }
+    }
+  }
 }
 
 bool Tos::SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const {
@@ -599,11 +618,22 @@ bool Tos::SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const {
 
 void Tos::RescaleControl(Tcontrol* win) {
   if (!win) return;
+  // The magnification the sizes were made at; it stays 1 for the run.
+  constexpr double oldmagnification = 1;
+  const double f = fffontMagnification / oldmagnification;
   for (int32_t i = win->ControlCount() - 1; i >= 0; --i) {
     Tcontrol* c = win->Controls(i);
     if (!c) continue;
-    if (std::strcmp(c->ClassName(), "TZQbutton") == 0)
+    if (auto* combo = dynamic_cast<TComboBox*>(c)) {
+      combo->SetItemHeight(int32_t(std::lround(combo->ItemHeight() * f)));
+    } else if (std::strcmp(c->ClassName(), "TZQbutton") == 0) {
       Application().PostMessage(c->Handle(), wm_rescale, 0, 0);
+    } else if (std::strcmp(c->ClassName(), "TListBox") == 0) {
+      auto* list = static_cast<TListBox*>(c);
+      list->Font.SetSize(int32_t(std::lround(list->Font.Size() * f)));
+      list->Font.Name = ffontname;
+      list->Invalidate();
+    }
     if (c->ControlCount() > 0) RescaleControl(c);
   }
 }

@@ -18,10 +18,13 @@
 #include "platform/gdi/dib.h"
 #include "platform/vcl/vcl_types.h"
 
+struct SDL_Window;
+
 namespace korvane {
 
 class Tcanvas;
 class Tform;
+void presentRect(SDL_Window* window, const TdibSection& buffer, const TRect& r);
 
 class Tcontrol {
 public:
@@ -182,6 +185,10 @@ protected:
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
   virtual void TextInput(const std::string& text);
+  // Input-method composition: the pre-edit text while composing (empty when
+  // it ends without a result), or with result true the committed text. The
+  // default passes a committed text on as typed characters.
+  virtual void ImeComposition(const std::string& text, bool result);
   virtual void DoEnter();
   virtual void DoExit();
   virtual void Resize();
@@ -297,6 +304,7 @@ protected:
 private:
   friend class Tcontrol;
   friend class Tapplication;
+  friend void presentRect(SDL_Window* window, const TdibSection& buffer, const TRect& r);
   void addInvalid(const TRect& rectInForm);
   bool closeModal();
   void windowResized(int32_t w, int32_t h);

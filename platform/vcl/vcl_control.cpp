@@ -508,6 +508,9 @@ void Tcontrol::WndProc(Tmsg& m) {
   case WM_CHAR:
     TextInput(utf8Of(uint32_t(m.wParam)));
     return;
+  case WM_IME_COMPOSITION:
+    ImeComposition(app().imeText, (m.lParam & GCS_RESULTSTR) != 0);
+    return;
   case CM_MOUSEENTER:
     MouseEnter();
     return;
@@ -554,6 +557,21 @@ void Tcontrol::KeyUp(uint16_t& key, TShiftState s) {
 }
 void Tcontrol::TextInput(const std::string& text) {
   if (onTextInput) onTextInput(*this, text);
+}
+void Tcontrol::ImeComposition(const std::string& text, bool result) {
+  if (!result) return;
+  // A committed text reaches controls without their own composition
+  // handling as typed characters, one call per code point.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = p[i] < 0x80 ? 1 : (p[i] >> 5) == 6 ? 2 : (p[i] >> 4) == 14 ? 3 : 4;
+    n = std::min(n, text.size() - i);
+    const HWND self = fhandle;
+    TextInput(text.substr(i, n));
+    if (Tcontrol::FromHandle(self) != this) return;
+    i += n;
+  }
 }
 void Tcontrol::DoEnter() {
   if (onEnter) onEnter(*this);

@@ -295,6 +295,8 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
       if (f->Kind() == TWindowKind::wkNormal) activate(f);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      // A confined pointer is let go when the program loses the focus.
+      ClipCursor(nullptr);
       deactivate(f);
       break;
     case SDL_WINDOWEVENT_LEAVE:
@@ -382,9 +384,37 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
     dispatch(m);
     return true;
   }
+  case SDL_TEXTEDITING: {
+    // The input method's pre-edit text; an empty one ends the composition.
+    Tform* f = keyForm(formOfWindow(e.edit.windowID));
+    if (!f) return true;
+    Tcontrol* target = f->ActiveControl() ? f->ActiveControl() : f;
+    imeWindow = e.edit.text[0] ? e.edit.windowID : 0;
+    imeText = e.edit.text;
+    Tmsg m;
+    m.hwnd = target->Handle();
+    m.message = WM_IME_COMPOSITION;
+    m.lParam = GCS_COMPSTR;
+    dispatch(m);
+    imeText.clear();
+    return true;
+  }
   case SDL_TEXTINPUT: {
     Tform* f = keyForm(formOfWindow(e.text.windowID));
     if (!f) return true;
+    if (imeWindow != 0) {
+      // The commit of a composition arrives whole, as one result.
+      imeWindow = 0;
+      Tcontrol* target = f->ActiveControl() ? f->ActiveControl() : f;
+      imeText = e.text.text;
+      Tmsg m;
+      m.hwnd = target->Handle();
+      m.message = WM_IME_COMPOSITION;
+      m.lParam = GCS_RESULTSTR;
+      dispatch(m);
+      imeText.clear();
+      return true;
+    }
     for (const std::string& ch : splitUtf8(e.text.text)) {
       Tcontrol* target = f->ActiveControl() ? f->ActiveControl() : f;
       // wParam: the Unicode code point.

@@ -24,6 +24,13 @@ bool overlaps(const TRect& a, const TRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// Makes a window transient for its owner: the X11 hint where SDL runs on
+// X11, else SDL's own notion (a driver without one changes nothing).
+void applyTransient(SDL_Window* window, SDL_Window* owner) {
+  if (!window || !owner) return;
+  if (!x11SetTransientFor(window, owner)) SDL_SetWindowModalFor(window, owner);
+}
+
 } // namespace
 
 Tform::Tform(TWindowKind kind) : Tcontrol(nullptr), fimpl(std::make_unique<Impl>()), fkind(kind) {
@@ -165,6 +172,21 @@ void Tform::SetVisible(bool value) {
       SDL_SetWindowSize(fimpl->window, std::max(fwidth, 1), std::max(fheight, 1));
       SDL_ShowWindow(fimpl->window);
       if (fkind == TWindowKind::wkNormal) SDL_RaiseWindow(fimpl->window);
+      // Modal forms and pop-ups stay with the window they belong to (on X11:
+      // transient for it), so the desktop keeps them above it; a driver
+      // without the notion changes nothing.
+      if (fmodal || fkind != TWindowKind::wkNormal) {
+        Tform* owner = nullptr;
+        for (auto it = d.modalStack.rbegin(); it != d.modalStack.rend() && !owner; ++it)
+          if (*it != this) owner = *it;
+        if (!owner) owner = d.activeForm != this ? d.activeForm : nullptr;
+        if (!owner) owner = d.mainForm != this ? d.mainForm : nullptr;
+        if (owner && owner->fimpl->window) {
+          fimpl->transientOwner = owner->fimpl->window;
+          fimpl->transientPending = true;
+          applyTransient(fimpl->window, owner->fimpl->window);
+        }
+      }
     }
     fimpl->everShown = true;
     addInvalid(ClientRect());
@@ -425,6 +447,11 @@ void presentRect(SDL_Window* window, const TdibSection& buffer, const TRect& r) 
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
   SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+  // The first present may have put a new X window in place of the first.
+  if (Tform* f = app().formOfWindow(SDL_GetWindowID(window)); f && f->fimpl->transientPending) {
+    f->fimpl->transientPending = false;
+    applyTransient(window, f->fimpl->transientOwner);
+  }
 }
 
 } // namespace korvane

@@ -25,6 +25,10 @@ struct Tform::Impl {
   SDL_Window* window = nullptr;
   uint32_t windowId = 0;
   bool everShown = false;
+  // The window this one is transient for; applied again after the first
+  // present, because SDL may make a new X window when it first presents.
+  SDL_Window* transientOwner = nullptr;
+  bool transientPending = false;
 };
 
 struct Tapplication::Impl {
@@ -74,6 +78,10 @@ struct Tapplication::Impl {
   uint32_t hintReshow = 0;        // re-show time-out of the hint being checked, ms; 0: none
   std::vector<Tform*> modalStack; // forms running a modal loop, innermost last
   Tcontrol* hover = nullptr;
+  // Input-method composition: the text of the WM_IME_COMPOSITION being
+  // handled, and the window whose composition is open (0 when none).
+  std::string imeText;
+  uint32_t imeWindow = 0;
 
   // Key table by virtual-key code: bit 0 down, bit 1 toggle, bit 2 pressed
   // since the last GetAsyncKeyState.
@@ -115,6 +123,9 @@ struct Tapplication::Impl {
 // server has them now; false when SDL does not run on X11 or the server
 // cannot be reached. Main thread only.
 bool x11Pointer(int32_t& x, int32_t& y, uint32_t& buttons);
+// Makes a window transient for its owner on X11 (the desktop keeps it above
+// the owner); false elsewhere.
+bool x11SetTransientFor(SDL_Window* window, SDL_Window* owner);
 uint16_t vkFromSdl(SDL_Keycode key, SDL_Scancode scan);
 uintptr_t mouseKeyState(const uint8_t* keys);
 TShiftState shiftFromKeys(const uint8_t* keys);

@@ -44,11 +44,15 @@ constexpr uint32_t WM_NULL = 0x0000, WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006,
                    WM_DISPLAYCHANGE = 0x007E, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008,
                    WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101,
                    WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105,
-                   WM_TIMER = 0x0113, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201,
-                   WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204,
-                   WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206, WM_MBUTTONDOWN = 0x0207,
-                   WM_MBUTTONUP = 0x0208, WM_MBUTTONDBLCLK = 0x0209, WM_MOUSEWHEEL = 0x020A,
-                   WM_SIZING = 0x0214, WM_MOUSELEAVE = 0x02A3, WM_USER = 0x0400, WM_APP = 0x8000;
+                   WM_IME_COMPOSITION = 0x010F, WM_TIMER = 0x0113, WM_MOUSEMOVE = 0x0200,
+                   WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203,
+                   WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206,
+                   WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208, WM_MBUTTONDBLCLK = 0x0209,
+                   WM_MOUSEWHEEL = 0x020A, WM_SIZING = 0x0214, WM_MOUSELEAVE = 0x02A3,
+                   WM_USER = 0x0400, WM_APP = 0x8000;
+// lParam of WM_IME_COMPOSITION: the committed text (else the pre-edit text).
+// The text itself is read with ImeCompositionText() while the message is handled.
+constexpr intptr_t GCS_COMPSTR = 0x0008, GCS_RESULTSTR = 0x0800;
 // Messages made by RegisterWindowMessage lie in this range.
 constexpr uint32_t WM_REGISTERED_FIRST = 0xC000, WM_REGISTERED_LAST = 0xFFFF;
 // Sent to a control when the pointer enters or leaves it (lParam 0).

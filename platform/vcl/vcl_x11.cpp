@@ -4,7 +4,9 @@
 // always knows where the pointer is. Kept in its own source because Xlib's
 // macros clash with ordinary names.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 #include <memory>
@@ -46,6 +48,18 @@ bool x11Pointer(int32_t& x, int32_t& y, uint32_t& buttons) {
     return true;
   }
   return false;
+}
+
+bool x11SetTransientFor(SDL_Window* window, SDL_Window* owner) {
+  SDL_SysWMinfo a, b;
+  SDL_VERSION(&a.version);
+  SDL_VERSION(&b.version);
+  if (!window || !owner || !SDL_GetWindowWMInfo(window, &a) || !SDL_GetWindowWMInfo(owner, &b) ||
+      a.subsystem != SDL_SYSWM_X11 || b.subsystem != SDL_SYSWM_X11)
+    return false;
+  XSetTransientForHint(a.info.x11.display, a.info.x11.window, b.info.x11.window);
+  XFlush(a.info.x11.display);
+  return true;
 }
 
 } // namespace korvane

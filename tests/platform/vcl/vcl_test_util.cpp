@@ -85,3 +85,26 @@ void text(korvane::Tform& f, const std::string& utf8) {
 }
 
 } // namespace kvui
+
+namespace kvui {
+
+void composition(korvane::Tform& f, const std::string& utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  e.edit.windowID = f.WindowId();
+  std::strncpy(e.edit.text, utf8.c_str(), sizeof e.edit.text - 1);
+  push(e);
+}
+
+} // namespace kvui
+
+// Last: the X11 headers define macros that the other headers would trip on.
+#include <SDL_syswm.h>
+
+unsigned long kvui::x11WindowOf(const korvane::Tform& f) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_Window* w = SDL_GetWindowFromID(f.WindowId());
+  if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}

@@ -19,6 +19,10 @@ void wheel(korvane::Tform& f, int x, int y, int notches);
 void key(korvane::Tform& f, SDL_Keycode k, bool down);
 void tap(korvane::Tform& f, SDL_Keycode k);
 void text(korvane::Tform& f, const std::string& utf8);
+// The input method's pre-edit text; an empty one ends the composition.
+void composition(korvane::Tform& f, const std::string& utf8);
+// The X window of a form; 0 when SDL does not run on X11.
+unsigned long x11WindowOf(const korvane::Tform& f);
 // Handles messages until `done` or the time is up; false on time-out.
 template <class F> bool pumpUntil(F done, int ms = 3000) {
   const uint32_t until = korvane::Application().TickCount() + uint32_t(ms);

@@ -13,7 +13,7 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
        "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
        self,
        "--gtest_filter=Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:"
-       "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*:Ui.PointerAndButtons*"});
+       "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*:Ui.PointerAndButtons*:Std.*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 9 tests"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 21 tests"), std::string::npos) << r.out;
 }

@@ -1,0 +1,574 @@
+#pragma once
+// The control toolkit's frame and first controls (unit r_edit): the push
+// button every panel is built from, the light control base, the dialog form
+// that shows one control modally, the vertically scrolling container, the
+// small modal pop-ups, the list box with ids, and the edit boxes and memos.
+// Panels create these in code with themselves as owner and parent; values
+// set by code raise no change events, only the user's actions do.
+//
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_base_controls.h"
+#include "platform/vcl/stdctrls.h"
+
+namespace korvane {
+
+class Tbitmap;
+class TDelayedEvent;
+class TdelayedOwner;
+class TmenuItem3; // the menu-item tree of the pop-up menus; kept for owners only
+class Ttrans;
+class TZQdlg;
+
+// ---- unit-level values of the toolkit ----
+extern int32_t varColour;        // the "various" state, #FFC8A0
+extern int32_t menucolour;       // #F5F5FC
+extern int32_t defaultTabColour; // #F5FAFF
+extern int32_t briefMessageTime; // ms
+extern bool UseWindowsFilePicker;
+extern bool showDocumentsFolder;
+extern int32_t modalControlCount; // open modal pop-ups
+// Gives the unit-level values their start values (idempotent); the toolkit's
+// constructors call it, so callers need not.
+void initEditUnit();
+
+// A notify event of the toolkit: called with the object that reports.
+using TeditEvent = std::function<void(void* sender)>;
+// A draw-item event: control, index, rectangle, owner-draw state.
+using TdrawItemEvent =
+    std::function<void(void* sender, int32_t index, const TRect& rect, TOwnerDrawState state)>;
+
+// Glyph kinds of TZQbutton::option.
+constexpr int32_t but_normal = 0, but_plus = 1, but_diamond = 2, but_left = 3, but_right = 4,
+                  but_up = 5, but_down = 6, but_load = 7, but_save = 8, but_fullleft = 9,
+                  but_fullright = 10, but_revert = 11, but_minus = 12, but_file = 13, but_info = 14,
+                  but_circle = 15, but_dummy = 16, but_one = 17, but_token = 18, but_goto = 19,
+                  but_refresh = 20, but_pause = 21, but_print = 22, but_setup = 23, but_home = 24,
+                  but_x = 25, but_new = 26, but_download = 27, but_upload = 28, but_help = 29,
+                  but_link = 30, but_delete = 31, but_menu = 32, but_book = 33, but_extent = 34;
+
+// Button states.
+constexpr int32_t butDown = 513, butUp = 514;
+
+// ---- symbol marks ----
+// The desktop has no Wingdings or Webdings: each mark the toolkit draws in
+// them is looked up by font and character code and drawn as the Unicode
+// symbol of the same meaning in `face`. False for a code not in the table.
+struct TsymbolMark {
+  std::string text; // UTF-8
+  std::string face; // "DejaVu Sans" or "Symbola"
+};
+bool symbolMark(const std::string& symbolFont, char16_t code, TsymbolMark& out);
+
+// ---------------------------------------------------------------------------
+// The light control base of the toolkit.
+class TCustomControl : public Tcontrol {
+public:
+  // With an owner, the owner is also the parent.
+  explicit TCustomControl(Tcontrol* owner);
+  static TCustomControl* createUnparented(Tcontrol* owner);
+  const char* ClassName() const override { return "TCustomControl"; }
+  bool wait() const { return fwait; }
+  void setWait(bool value);
+  bool handpoint() const { return fhand; }
+  void setHandpoint(bool value);
+  bool fwait = false;
+  bool fhand = false;
+  std::string key;
+};
+
+// ---------------------------------------------------------------------------
+// The push button: captioned, glyph, state, quick, drop-down and modal-result
+// button; painted whole into os.tempbm and copied in one transfer.
+class TZQbutton : public TZQcontrol {
+public:
+  explicit TZQbutton(Tcontrol* owner);
+  // Built in place of a placeholder panel (hidden; its Tag receives the button).
+  TZQbutton(Tcontrol* owner, Tcontrol* placeholder);
+  ~TZQbutton() override;
+  const char* ClassName() const override { return "TZQbutton"; }
+
+  int32_t fstate = butUp;
+  bool fhover = false;
+  bool ffenabled = true;
+  TShiftState fshift = 0;
+  std::string fcaption;
+  std::unique_ptr<Ttrans> trans;
+  int32_t fsize = 8;
+  std::unique_ptr<Tbitmap> toolbm;
+  TPoint downTp, moveTp;
+  TdrawItemEvent onDraw, onDrawing;
+  TeditEvent onDown, onMove, onUp, onOption, onEnable, onClick;
+  int32_t option = but_normal;
+  int32_t colour = 0;
+  int32_t hovercolour = 0;
+  const TdibSection* toolicon = nullptr; // not owned; drawn left of the caption
+  int32_t fixx = 0, fixy = 0;
+  int32_t fontcolour = 0;
+  int32_t fontHoverColour = 0xFF0000;
+  int32_t downLineColour = 0, boldEdgeColour = 0, selectedColour = 0;
+  int32_t disabledColour = 0;
+  bool autoSize = true;
+  int32_t extraMargin = 0;
+  int32_t texttop = 0;
+  int32_t align = 0; // 0 left, 2 right, 6 centred
+  bool hasOptions = false;
+  bool hasrightarrow = false;
+  bool hasDownArrow = false;
+  int32_t minwidth = 0;
+  TmenuItem3* menu = nullptr;
+  bool isStateBut = false;
+  bool isQuickBut = false;
+  bool bold = false;
+  double rotation = 0;
+  double widthLimit = 1;
+  char16_t ch = 0;
+  TModalResult modalResult = mrNone;
+  std::string value;
+
+  // Bounds; answer left + width (setBounds) or the new left (setBoundsR).
+  int32_t setBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  int32_t setBounds(int32_t left, int32_t top);
+  int32_t setBoundsR(int32_t right, int32_t top);
+  int32_t setBoundsR(int32_t right, int32_t top, int32_t width, int32_t height);
+  const std::string& caption() const { return fcaption; }
+  void setCaption(const std::string& text);
+  bool enabled() const { return ffenabled; }
+  void setEnabled(bool value);
+  int32_t state() const { return fstate; }
+  void setState(int32_t value);
+  int32_t fontsize() const { return fsize; }
+  void setFontsize(int32_t points);
+  TShiftState shift() const { return fshift; }
+  // The canvas of the shared back bitmap, for onDrawing handlers.
+  Tcanvas* backCanvas() const { return fback; }
+  void redraw();
+  // The button and its parent are both enabled.
+  bool live() const;
+
+  void Paint(Tcanvas& canvas) override;
+  // Paints the whole face into `canvas` at (0, 0) (the shared bitmap's).
+  void paintFace(Tcanvas& canvas);
+
+protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseLeave() override;
+  void WndProc(Tmsg& msg) override;
+
+private:
+  void init();
+  void measure();
+  void doMouseUp(TShiftState shift, int32_t x, int32_t y);
+  Tcanvas* fback = nullptr;
+};
+
+// The button type of OK, Cancel, Yes, No and Retry.
+class Tbutton : public TZQbutton {
+public:
+  using TZQbutton::TZQbutton;
+};
+
+// ---------------------------------------------------------------------------
+// The dialog form that shows one control modally with OK and Cancel.
+class TZQdlg : public Tform {
+public:
+  explicit TZQdlg(Tcontrol* owner = nullptr);
+  ~TZQdlg() override;
+  const char* ClassName() const override { return "TZQdlg"; }
+
+  Tcontrol* fwin = nullptr;
+  bool inside = false;
+  int32_t state = 0;
+  TeditEvent onPreShow, onResult, onFinish, onPreResult;
+  int32_t minwidth = 100;
+  Tbutton* okbut = nullptr;
+  Tbutton* cancelBut = nullptr;
+  Tbutton* noBut = nullptr;
+  Tbutton* yesBut = nullptr;
+  Tbutton* retryBut = nullptr;
+  bool rightalign = false;
+  bool releaseWindow = true;
+  std::string lowercaption;
+
+  TModalResult showModal(const TRect& r, Tcontrol* c);
+  TModalResult showModal(Tcontrol* placement, Tcontrol* c);
+  TModalResult showModal(Tcontrol* c);
+  void reSize();
+  void ok();
+  void cancel();
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  void Resize() override;
+
+private:
+  void placeButtons();
+};
+
+// ---------------------------------------------------------------------------
+// A container that scrolls its children vertically.
+class TVscrollControl : public TZQcontrol {
+public:
+  explicit TVscrollControl(Tcontrol* owner);
+  const char* ClassName() const override { return "TVscrollControl"; }
+  TScrollBar* vscroll = nullptr;
+  int32_t fwidth = 0;
+  int32_t vstep = 1;
+  int32_t lastPos = 0;
+  std::vector<int32_t> topList;
+  bool moving = false;
+  int32_t bottomMargin = 8;
+  TeditEvent onScroll, onStartScroll;
+  bool PaintRequired = true;
+
+  int32_t innerwidth() const { return fwidth; }
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  void UpdateSize();
+  // Scrolls to a position (limited to maximum - page).
+  void scrollTo(int32_t pos);
+  // One wheel notch: positive away from the user; true when handled.
+  bool wheel(int32_t delta);
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
+};
+
+// ---------------------------------------------------------------------------
+// The small modal pop-up with OK and Cancel.
+class TmodalControl : public Tform {
+public:
+  TmodalControl();
+  ~TmodalControl() override;
+  const char* ClassName() const override { return "TmodalControl"; }
+
+  int32_t hit = 0;
+  TRect closeBox;
+  TeditEvent onPreShow, onPostResize, onOk, onMouseWheel2, onPaint2;
+  Tbutton* okbut = nullptr;
+  Tbutton* cancelBut = nullptr;
+  int32_t colour = 0;
+  std::string title, subTitle;
+  bool withClose = false;
+  bool bottomAlign = false;
+
+  TModalResult execute(int32_t x, int32_t y);
+  bool execute(const TRect& r);
+  TModalResult execute(Tcontrol* beside);
+  // Where execute at (x, y) places the pop-up (the main window's correction).
+  TPoint placeAt(int32_t x, int32_t y) const;
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  void Resize() override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
+private:
+  bool fcloseHandlers = false;
+};
+
+// ---------------------------------------------------------------------------
+// Draws the side captions of edit boxes.
+class TcontrolMan {
+public:
+  void paint(Tcontrol* win, Tcanvas& canvas);
+  int32_t left(Tcontrol* c);
+};
+extern TcontrolMan cm;
+
+// The list control with ids, hover tint, check lists and a pop-up mode.
+class TlistBox : public TListBox {
+public:
+  explicit TlistBox(Tcontrol* owner);
+  ~TlistBox() override;
+  const char* ClassName() const override { return "TlistBox"; }
+
+  TZQdlg* dlg = nullptr;
+  int32_t modalFlag = 0;
+  std::string fresult;
+  bool fcheckList = false;
+  bool fvarious = false;
+  bool incheck = false;
+  bool supresspaint = false;
+  int32_t tag2 = 0;
+  int32_t mousex = 0, mousey = 0, downx = 0, downy = 0;
+  int32_t downIndex = -1;
+  int32_t over = -1;
+  TRect downRect;
+  bool readonly = false;
+  bool withNullFill = true;
+  bool hideFocusRect = false;
+  bool showItemindex = false;
+  int32_t unselectColour = 0x0000FF;
+  int32_t selectcolour = 0;
+  int32_t selectFontColour = 0xFFFFFF;
+  int32_t fontsize = 0;
+  TeditEvent onChangeOver, onScroll, onMouseDown2, onMouseMove2, onMouseUp2, onMouseLeave2;
+  TdrawItemEvent onPostDrawItem;
+  std::unique_ptr<std::vector<std::string>> suffix;
+  // Measure-item event of the variable style (rows' heights).
+  std::function<void(TlistBox&, int32_t index, int32_t& height)> onMeasure;
+
+  int32_t add(const std::string& text, int32_t id);
+  int32_t getID(int32_t index) const;
+  int32_t getItemId() const;
+  int32_t selId() const { return getItemId(); }
+  void setItemID(int32_t id);
+  bool various() const { return fvarious; }
+  void setVarious(bool value);
+  bool asCheckList() const { return fcheckList; }
+  void setcheckList(bool value);
+  void setVar(bool variable);
+  int32_t getNheight() const;
+  int32_t getNwidth() const;
+  void reCalculateHeights();
+  void resetHeight(int32_t index, int32_t height);
+  const std::string& getresult() const { return fresult; }
+  void setresult(const std::string& text);
+  void setbounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  void defaultDraw(int32_t index, const TRect& rect);
+  void DrawBackground();
+  void scrollIntoView();
+  void scrollToTop();
+  int32_t bottomIndex() const;
+  int32_t itemsInView() const;
+  void centreOnSelected();
+  bool PopUp(Tcontrol* c);
+  bool PopUp(Tcontrol* c, int32_t maxHeight);
+  bool PopUp(const TRect& r, int32_t maxHeight);
+  // The row drawing (the platform's draw-item event goes here).
+  void dodrawItem(int32_t index, const TRect& rect, TOwnerDrawState state);
+
+protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseLeave() override;
+  void WndProc(Tmsg& msg) override;
+  void AdjustDrawState(int32_t index, TOwnerDrawState& state) override;
+
+private:
+  void clickStep();
+  std::unique_ptr<TdelayedOwner> fdelays;
+};
+
+// ---------------------------------------------------------------------------
+// Input filters and validity codes of the edit boxes.
+constexpr int32_t edit_general = 0, edit_cardinal = 1, edit_integer = 2, edit_real = 3,
+                  edit_realPositive = 4;
+constexpr int32_t edit_illegal = -1, edit_normal = 0, edit_legal = 1;
+
+// Whether a typed character passes a filter, with the text and caret (code
+// points) before it; backspace always passes.
+bool editCharAllowed(int32_t numeric, const std::u32string& text, int32_t caret, char32_t ch);
+
+class Tedit : public TEdit {
+public:
+  explicit Tedit(Tcontrol* owner);
+  ~Tedit() override;
+  const char* ClassName() const override { return "Tedit"; }
+
+  bool fchanged = false;
+  bool fvalid = true;
+  bool fvarious = false;
+  int32_t colour = 0xFFFFFF, fontcolour = 0;
+  double fmagnify = 1;
+  TDelayedEvent* de = nullptr;
+  TeditEvent onReturn, onChange, onUpArrow, onDownArrow;
+  int32_t delay = 0;
+  int32_t numeric = edit_general;
+  int32_t disabledColour = 0xDCDCDC;
+  std::string leftCaption, rightCaption; // side captions drawn by TcontrolMan
+
+  std::string text() const { return Text(); }
+  void setText(const std::string& value);
+  void ForceChange();
+  bool enabled() const { return Enabled(); }
+  void setEnabled(bool value);
+  bool valid() const { return fvalid; }
+  void setValid(bool value);
+  bool various() const { return fvarious; }
+  void setVarious(bool value);
+  double magnify() const { return fmagnify; }
+  void setMagnify(double value);
+  bool changed() const { return fchanged; }
+
+protected:
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyUp(uint16_t& key, TShiftState shift) override;
+  void DoExit() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void WndProc(Tmsg& msg) override;
+
+private:
+  void changeStep(bool fromDelay);
+  bool fsetting = false; // text set by code: no change event
+  std::unique_ptr<TdelayedOwner> fdelays;
+};
+
+class Tmemo : public TMemo {
+public:
+  explicit Tmemo(Tcontrol* owner);
+  ~Tmemo() override;
+  const char* ClassName() const override { return "Tmemo"; }
+
+  int32_t flineheight = 0;
+  int32_t fcolour = 0xFFFFFF;
+  bool fvarious = false;
+  bool fhorz = false, fvert = false;
+  double fmagnify = 1;
+  TeditEvent onDraw, onPostDraw, onPostPaste;
+
+  int32_t lineHeight() const { return flineheight; }
+  void setMagnify(double value);
+  double magnify() const { return fmagnify; }
+  void setVarious(bool value);
+  bool various() const { return fvarious; }
+  void setEnabled(bool value);
+  int32_t VisibleLines() const;
+  int32_t LastLine() const;
+  void ScrollToTop();
+  TRect getLineRect(int32_t index) const;
+  int32_t NaturalHeight() const;
+  void setVerticalScroll(bool value);
+  void setHorizontalScroll(bool value);
+  std::string barText() const;
+  void setBarText(const std::string& value);
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  void KeyUp(uint16_t& key, TShiftState shift) override;
+  void WndProc(Tmsg& msg) override;
+
+private:
+  void applyScrollBars();
+};
+
+// An edit box or memo with a character button, an optional predefined-text
+// button and validation against texts that are not allowed.
+class TeditPlus : public TCustomControl {
+public:
+  explicit TeditPlus(Tcontrol* owner, bool asMemo = false);
+  // Built in place of a placeholder panel laid out elsewhere (hidden): the
+  // memo form when the panel is taller than gp(36).
+  static TeditPlus* fromPlaceholder(Tcontrol* panel);
+  ~TeditPlus() override;
+  const char* ClassName() const override { return "TeditPlus"; }
+
+  int32_t customIndent = 0;
+  TScrollBar* scroll = nullptr;
+  TZQbutton* tokenBut = nullptr;
+  int32_t fsize = 0;
+  int32_t fhighlit = -1;
+  int32_t fstatus = edit_normal;
+  bool fenabled = true;
+  bool flineNum = false;
+  TDelayedEvent* de = nullptr;
+  TlistBox* lb = nullptr;
+  bool fvalid = true;
+  Tmemo* memo = nullptr;
+  Tedit* edit = nullptr;
+  int32_t delay = 0;
+  TZQbutton* button = nullptr;
+  TeditEvent onCharPickClose, onChange, onClick, onFinish;
+  const std::vector<std::string>* prohibited = nullptr;
+  const std::vector<std::string>* pickList = nullptr;
+  bool singleChar = false;
+  bool withCharPick = true;
+  bool emptyallowed = true;
+  std::string permitted;
+
+  std::string text() const;
+  void setText(const std::string& value);
+  void setFontsize(int32_t points);
+  bool enabled() const { return fenabled; }
+  void setEnabled(bool value);
+  int32_t status() const { return fstatus; }
+  void setStatus(int32_t value);
+  int32_t highlitLine() const { return fhighlit; }
+  void setHighlitLine(int32_t value);
+  bool valid() const { return fvalid; }
+  // Validates the text against prohibited, permitted and emptyallowed.
+  void validate();
+  // Inserts a text at the inner box's caret as typed, with the paste notice;
+  // the clipboard is left alone.
+  void insertAtCaret(const std::string& text);
+  // Shows the predefined texts in a pop-up list below the button; a chosen
+  // one is inserted at the caret.
+  void pickToken();
+  // The change handling of the inner box.
+  void changeStep();
+  // Opens the character grid for the inner box's font beside the button; a
+  // chosen character goes in at the caret. Owners may put their own picker
+  // in its place through onPickCharacter (true: chosen holds the character).
+  void pickCharacter();
+  std::function<bool(TeditPlus&, char32_t& chosen)> onPickCharacter;
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  void Resize() override;
+
+private:
+  void layout();
+  void innerKeyUp(uint16_t key);
+  std::string fpending; // memo text set again at the next paint
+  bool fhavePending = false;
+  bool fcodeSet = false; // text set by code: no change event
+  std::unique_ptr<TdelayedOwner> fdelays;
+};
+
+// The grid of every character a font has; a click chooses one.
+class TcharPickLt : public TCustomControl {
+public:
+  explicit TcharPickLt(Tcontrol* owner);
+  ~TcharPickLt() override;
+  const char* ClassName() const override { return "TcharPickLt"; }
+
+  TZQdlg* dlg = nullptr;
+  std::vector<int32_t> a; // the font's character codes
+  std::unique_ptr<Tbitmap> bm, bm1;
+  TScrollBar* scroll = nullptr;
+  std::string ffont;
+  int32_t targetcolwidth = 0, rowheight = 0, colwidth = 0, cols = 0, rows = 0, start = 0;
+  char32_t result = 0;
+  TeditEvent onClick;
+  int32_t fontsize = 0;
+
+  const std::string& fontname() const { return ffont; }
+  void setFontname(const std::string& name);
+  // Shows the grid in a dialog form at the rectangle; true when a character
+  // was chosen (in result).
+  bool execute(const TRect& r);
+  bool execute(Tcontrol* beside);
+  void layout();
+  void redraw();
+  // The character index of the cell at a client point; -1 when none.
+  int32_t cellAt(int32_t x, int32_t y) const;
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  void Resize() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+};
+
+class TMemoPlus : public TeditPlus {
+public:
+  explicit TMemoPlus(Tcontrol* owner);
+  const char* ClassName() const override { return "TMemoPlus"; }
+  std::string bartext() const;
+  void setBartext(const std::string& value);
+  void getLines(std::vector<std::string>& list) const;
+  void setList(const std::vector<std::string>& list);
+};
+
+} // namespace korvane
