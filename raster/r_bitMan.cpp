@@ -407,7 +407,10 @@ bool TbitMan::loadFile(TdibSection& bm, const std::string& filename, int32_t typ
       return false;
     }
     std::vector<uint8_t> buf(size_t(rowL * h), 255);
-    r.GetExtract(buf.data(), int32_t(rowL), h, 0, 0, w, h, r.fmperp);
+    // The file view's extract is one pixel wider than the whole pixels asked
+    // for: asking for w - 1 gives the image at its own resolution.
+    r.GetExtract(buf.data(), int32_t(rowL), h, 0, 0, w, h,
+                 w > 1 ? r.fmperp * w / (w - 1) : r.fmperp);
     TdibSection t;
     if (!t.create(w, h, 24)) {
       seterr("cannot make a bitmap of " + std::to_string(w) + " x " + std::to_string(h));
