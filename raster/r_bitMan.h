@@ -30,6 +30,7 @@ namespace korvane {
 
 class TdibSection;
 class Ttile;
+class TProjParams;
 
 // Where a calibration was found (calibType).
 constexpr int32_t calib_none = 0;     // nothing found
@@ -133,6 +134,40 @@ public:
   void makemask(TdibSection& m, const TdibSection& b, int32_t colour);
   // Height colour ramp of a height in metres.
   int32_t defaultZcolour(double z) const;
+  // Rotates a 24-bit bitmap clockwise by degrees about the world point
+  // (fixedx, fixedy); x1, y1 (bottom-left corner) move so that point keeps
+  // its place. The corners the rotation uncovers are white. False, nothing
+  // changed, for an empty bitmap, mp <= 0 or a size that cannot be made.
+  bool RotateBitmap(TdibSection& b, double degrees, double fixedx, double fixedy, double& x1,
+                    double& y1, double mp);
+  // Removes specks from a bitmap of black (0) and other pixels: single
+  // pixels, pixels on a diagonal or a side, 2 x 2 blocks by their ring, then
+  // black regions of at most 12 pixels. Positions outside count as black.
+  // True when a 2 x 2 block was removed; false when onPreview stopped it.
+  bool removeDots(TdibSection& b);
+
+  // ---- palettes (entries 0x00RRGGBB as the bitmaps keep them) ----
+  static std::vector<uint32_t> monoPalette(int32_t black); // black colour, white
+  static std::vector<uint32_t> grayPalette();              // 256 greys
+  // Swaps the first two palette entries of a 1- or 8-bit bitmap.
+  static void InvertMonoPalette(TdibSection& b);
+  // The source's palette for a target of the same 1- or 8-bit depth; false
+  // (nothing done) otherwise.
+  static bool copyPalette(const TdibSection& source, TdibSection& target);
+  static void applyGreyPalette(TdibSection& b); // 8-bit bitmaps
+  // Every palette entry of colour old (0x00BBGGRR) becomes colour new; false
+  // when none was, or b has no palette.
+  static bool modifyPalette(TdibSection& b, int32_t oldColour, int32_t newColour);
+
+  // ---- reprojection on a grid of control points ----
+  // Warps b, whose bottom-left corner is (x1, y1) at mp per pixel in the
+  // source system, into a new bitmap t of b's depth in the target system on a
+  // grid of 51 x 51 control points, two triangles a cell, with a two-pixel
+  // white margin; tx1, ty1 its bottom-left corner and tmp its pixel size.
+  // Cells with a control point that does not convert stay white. False (t
+  // untouched) without a bitmap or either parameter set.
+  bool Reproject(const TdibSection* b, TProjParams* source, double x1, double y1, double mp,
+                 TProjParams* targetPP, TdibSection& t, double& tx1, double& ty1, double& tmp);
 
   int32_t calibType = calib_none; // source of the last calibration search
   int32_t epsgCode = 0;           // coordinate system written into GeoTIFF keys; 0 unknown

@@ -3,6 +3,10 @@
 // defaultZcolour.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
@@ -86,6 +90,210 @@ int32_t TbitMan::defaultZcolour(double z) const {
   if (z < 2000) return fade(RGB(0, 128, 0), RGB(208, 188, 144), z / 2000 * 100);
   if (z < 4000) return fade(RGB(208, 188, 144), RGB(192, 156, 64), (z - 2000) / 2000 * 100);
   return fade(RGB(192, 156, 64), RGB(216, 208, 255), (z - 4000) / 2000 * 100);
+}
+
+} // namespace korvane
+
+namespace korvane {
+
+// Each target pixel takes the source pixel under its centre turned back
+// about the two centres; then the fixed point's bearing from the centre,
+// turned, gives its new pixel position.
+bool TbitMan::RotateBitmap(TdibSection& b, double degrees, double fixedx, double fixedy, double& x1,
+                           double& y1, double mp) {
+  setproc("RotateBitmap");
+  ProcGuard g(*this);
+  if (!b.ok() || b.bitCount() != 24 || !(mp > 0) || !std::isfinite(degrees)) {
+    seterr("rotation needs a 24-bit bitmap and a pixel size above 0");
+    return g.fail();
+  }
+  const double w = b.width(), h = b.height();
+  const double px = (fixedx - x1) / mp, py = (fixedy - y1) / mp;
+  const double a = degrees * M_PI / 180;
+  const double ca = std::cos(a), sa = std::sin(a);
+  // Corners in a y-up frame turned clockwise: (x, y) -> (x c + y s, -x s + y c).
+  double minx = 0, maxx = 0, miny = 0, maxy = 0;
+  for (const auto& c : {std::pair{w, 0.0}, std::pair{w, h}, std::pair{0.0, h}}) {
+    const double rx = c.first * ca + c.second * sa, ry = -c.first * sa + c.second * ca;
+    minx = std::min(minx, rx), maxx = std::max(maxx, rx);
+    miny = std::min(miny, ry), maxy = std::max(maxy, ry);
+  }
+  const double nw = std::nearbyint(maxx - minx), nh = std::nearbyint(maxy - miny);
+  TdibSection out;
+  if (nw < 1 || nh < 1 || nw * nh > double(int64_t(1) << 30) ||
+      !out.create(int32_t(nw), int32_t(nh), 24)) {
+    seterr("cannot make the rotated bitmap");
+    return g.fail();
+  }
+  out.fill(0xFFFFFF);
+  // Screen frame (y down): a clockwise turn maps offset (dx, dy) to
+  // (dx c - dy s, dx s + dy c); back is the transpose.
+  const double cxo = nw / 2, cyo = nh / 2, cxs = w / 2, cys = h / 2;
+  for (int32_t y = 0; y < out.height(); y++) {
+    uint8_t* d = out.scanLine(y);
+    const double dy = y + 0.5 - cyo;
+    for (int32_t x = 0; x < out.width(); x++) {
+      const double dx = x + 0.5 - cxo;
+      const double sx = std::floor(cxs + dx * ca + dy * sa);
+      const double sy = std::floor(cys - dx * sa + dy * ca);
+      if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+      std::memcpy(d + 3 * x, b.scanLine(int32_t(sy)) + 3 * int32_t(sx), 3);
+    }
+  }
+  // The fixed point: bearing beta from the centre (clockwise from up), turned.
+  const double beta = std::atan2(px - w / 2, py - h / 2);
+  const double r = std::hypot(px - w / 2, py - h / 2);
+  const double npx = nw / 2 + r * std::sin(beta + a), npy = nh / 2 + r * std::cos(beta + a);
+  b = std::move(out);
+  x1 = fixedx - npx * mp;
+  y1 = fixedy - npy * mp;
+  return true;
+}
+
+namespace {
+
+// Neighbour offsets in the order 0 (c - 1, r - 1) clockwise to 7 (c - 1, r).
+constexpr int kDotN[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+// The ring of a 2 x 2 block at (c, r), 0 (c - 1, r - 1) clockwise to 11 (c - 1, r).
+constexpr int kDotRing[12][2] = {{-1, -1}, {0, -1}, {1, -1}, {2, -1}, {2, 0},  {2, 1},
+                                 {2, 2},   {1, 2},  {0, 2},  {-1, 2}, {-1, 1}, {-1, 0}};
+
+uint32_t dotMask(std::initializer_list<int> bits) {
+  uint32_t m = 0;
+  for (int b : bits) m |= 1u << b;
+  return m;
+}
+
+} // namespace
+
+bool TbitMan::removeDots(TdibSection& b) {
+  setproc("removeDots");
+  ProcGuard g(*this);
+  if (!b.ok()) {
+    seterr("no bitmap");
+    return g.fail();
+  }
+  const int32_t W = b.width(), H = b.height();
+  auto black = [&](int32_t x, int32_t y) {
+    return x < 0 || y < 0 || x >= W || y >= H || (b.pixel(x, y) & 0xFFFFFF) == 0;
+  };
+  auto white = [&](int32_t x, int32_t y) {
+    if (x >= 0 && y >= 0 && x < W && y < H) b.setPixel(x, y, 0xFFFFFF);
+  };
+  static const uint32_t sides[4] = {dotMask({0, 1, 2}), dotMask({2, 3, 4}), dotMask({4, 5, 6}),
+                                    dotMask({6, 7, 0})};
+  static const std::vector<uint32_t> blockSets[7] = {
+      {},
+      {}, // m = 0 and 1 are removed outright
+      {dotMask({0, 1}), dotMask({0, 11}), dotMask({2, 3}), dotMask({3, 4}), dotMask({5, 6}),
+       dotMask({6, 7}), dotMask({8, 9}), dotMask({9, 10})},
+      {},
+      {dotMask({6, 7, 8, 9}), dotMask({0, 1, 2, 3}), dotMask({3, 4, 5, 6}),
+       dotMask({0, 9, 10, 11})},
+      {dotMask({5, 6, 7, 8, 9}), dotMask({6, 7, 8, 9, 10}), dotMask({0, 1, 2, 3, 4}),
+       dotMask({0, 1, 2, 3, 11}), dotMask({3, 4, 5, 6, 7}), dotMask({2, 3, 4, 5, 6}),
+       dotMask({0, 1, 9, 10, 11}), dotMask({0, 8, 9, 10, 11})},
+      {dotMask({5, 6, 7, 8, 9, 10}), dotMask({0, 1, 2, 3, 4, 11}), dotMask({2, 3, 4, 5, 6, 7}),
+       dotMask({0, 1, 8, 9, 10, 11})}};
+  bool result = false, stopped = false;
+  const int32_t step = std::max(1, H / 20);
+  for (int32_t r = 0; r < H && !stopped; r++) {
+    for (int32_t c = 0; c < W; c++) {
+      if (!black(c, r)) continue;
+      uint32_t nb = 0;
+      int n = 0;
+      for (int i = 0; i < 8; i++)
+        if (black(c + kDotN[i][0], r + kDotN[i][1])) nb |= 1u << i, n++;
+      const bool diagonal = n == 1 && (nb & dotMask({0, 2, 4, 6}));
+      const bool side =
+          n == 3 && std::find(std::begin(sides), std::end(sides), nb) != std::end(sides);
+      if (n == 0 || diagonal || side) {
+        white(c, r);
+        continue;
+      }
+      uint32_t ring = 0;
+      int m = 0;
+      for (int i = 0; i < 12; i++)
+        if (black(c + kDotRing[i][0], r + kDotRing[i][1])) ring |= 1u << i, m++;
+      // A group inside the block with a clear ring is a speck; a full block
+      // touching its ring at one pixel or along one listed run is one too. A
+      // part block touching one ring pixel is the end of a line and stays.
+      const bool full = black(c + 1, r) && black(c, r + 1) && black(c + 1, r + 1);
+      bool clear = m == 0 || (full && m == 1);
+      if (!clear && full && m <= 6)
+        for (uint32_t set : blockSets[m])
+          if ((ring & set) == set) clear = true;
+      if (clear) {
+        white(c, r), white(c + 1, r), white(c, r + 1), white(c + 1, r + 1);
+        result = true;
+      }
+    }
+    if ((r % step == 0 || r == H - 1) && onPreview) stopped = !onPreview(&b);
+  }
+  // Second pass: black regions of at most 12 pixels, followed depth first.
+  std::vector<std::pair<int32_t, int32_t>> region, stack;
+  for (int32_t r = 0; r < H && !stopped; r++)
+    for (int32_t c = 0; c < W; c++) {
+      if (!black(c, r)) continue;
+      region.clear();
+      stack.assign(1, {c, r});
+      while (!stack.empty() && region.size() <= 12) {
+        const auto p = stack.back();
+        stack.pop_back();
+        if (std::find(region.begin(), region.end(), p) != region.end()) continue;
+        region.push_back(p);
+        for (int i = 7; i >= 0; i--) {
+          const std::pair<int32_t, int32_t> q{p.first + kDotN[i][0], p.second + kDotN[i][1]};
+          if (black(q.first, q.second) &&
+              std::find(region.begin(), region.end(), q) == region.end())
+            stack.push_back(q);
+        }
+      }
+      if (region.size() <= 12)
+        for (const auto& p : region) white(p.first, p.second);
+    }
+  preview(nullptr);
+  if (stopped) {
+    seterr("stopped");
+    return g.fail();
+  }
+  return result;
+}
+
+std::vector<uint32_t> TbitMan::monoPalette(int32_t black) {
+  const uint32_t c = uint32_t(black);
+  return {uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c), 0xFFFFFFu};
+}
+
+std::vector<uint32_t> TbitMan::grayPalette() {
+  std::vector<uint32_t> p(256);
+  for (uint32_t i = 0; i < 256; i++) p[i] = i * 0x010101;
+  return p;
+}
+
+void TbitMan::InvertMonoPalette(TdibSection& b) {
+  if (b.palette().size() >= 2) std::swap(b.palette()[0], b.palette()[1]);
+}
+
+bool TbitMan::copyPalette(const TdibSection& source, TdibSection& target) {
+  if (source.palette().empty() || source.bitCount() != target.bitCount()) return false;
+  target.palette() = source.palette();
+  return true;
+}
+
+void TbitMan::applyGreyPalette(TdibSection& b) {
+  if (b.bitCount() == 8) b.palette() = grayPalette();
+}
+
+bool TbitMan::modifyPalette(TdibSection& b, int32_t oldColour, int32_t newColour) {
+  auto entry = [](int32_t c) {
+    const uint32_t u = uint32_t(c);
+    return uint32_t(GetRValue(u)) << 16 | uint32_t(GetGValue(u)) << 8 | GetBValue(u);
+  };
+  bool changed = false;
+  for (uint32_t& e : b.palette())
+    if (e == entry(oldColour)) e = entry(newColour), changed = true;
+  return changed;
 }
 
 } // namespace korvane

@@ -8,6 +8,10 @@
 #include "platform/core/byte_order.h"
 #include "platform/imaging/image_codec.h"
 
+namespace korvane {
+class TdibSection;
+}
+
 namespace korvane::rasterint {
 
 // A file read at any offset, for the TIFF directory walk. ok() is false when
@@ -30,6 +34,14 @@ private:
 // outer corner of pixel (0, 0), and the geo keys (34735) with the raster type
 // PixelIsArea and, for epsg > 0, the model type and coordinate system.
 std::vector<TtiffTag> geoTiffTags(double mp, double x1, double y2, int32_t epsg);
+
+// Copies the pixels of target triangle t[0..2] from the source positions
+// s[0..2] (fractional pixels, x right, y down): each target pixel whose
+// centre lies in the triangle (edges included) takes the source pixel under
+// the affine image of that centre, clamped to the source. Both bitmaps of one
+// depth (1, 8, 24 or 32 bits); a degenerate triangle draws nothing.
+void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
+                  const double (&s)[3][2]);
 
 // A name beside `target` for writing a file that replaces target once complete.
 std::string partName(const std::string& target);
