@@ -249,6 +249,13 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
     result = world("pgw");
     break;
   }
+  case file_gif: {
+    TimageInfo info;
+    if (probeImage(filename, info)) width = info.width, height = info.height;
+    bitdepth = 8;
+    result = world("gfw");
+    break;
+  }
   case file_ecw:
   case file_jp2: {
     if (!fIsECW) {

@@ -9,11 +9,11 @@
 // Extents are in grid metres: x1 left, y1 bottom, x2 right, y2 top (outer
 // pixel borders), mp metres per square pixel, x2 = x1 + width x mp and
 // y2 = y1 + height x mp. An uncalibrated raster is 0, 0, width, height, mp 1.
-// Saving writes the georeference as every GIS reads it: world-file lines 5
-// and 6 the centre of the top-left pixel, the GeoTIFF tie point its outer
-// corner (PixelIsArea), the calibration block the outer top-left corner; so a
-// file read and saved again stays where it was. Files are written beside
-// their target and renamed over it when complete.
+// Saving writes BMP, TIFF, JPEG, PNG and GIF (".gfw" world file) with the
+// georeference as every GIS reads it: world-file lines 5 and 6 the centre of the top-left pixel,
+// the GeoTIFF tie point its outer corner (PixelIsArea), the calibration block the outer top-left
+// corner; so a file read and saved again stays where it was. Files are written beside their target
+// and renamed over it when complete.
 //
 // Failures return false, -1 or null with the cause in err().
 #include <cstdint>

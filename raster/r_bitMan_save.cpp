@@ -26,16 +26,18 @@ namespace korvane {
 namespace {
 
 bool saveHasWorldFile(int32_t type) {
-  return type == file_bmp || type == file_tif || type == file_jpeg || type == file_png;
+  return type == file_bmp || type == file_tif || type == file_jpeg || type == file_png ||
+         type == file_gif;
 }
 
-// "bpw", "tfw", "jgw" or "pgw" after the image name's last dot; empty for
+// "bpw", "tfw", "jgw", "pgw" or "gfw" after the image name's last dot; empty for
 // other types or a name without a dot in its last part.
 std::string saveWorldName(const std::string& name, int32_t type) {
   const char* ext = type == file_bmp    ? "bpw"
                     : type == file_tif  ? "tfw"
                     : type == file_jpeg ? "jgw"
                     : type == file_png  ? "pgw"
+                    : type == file_gif  ? "gfw"
                                         : nullptr;
   const size_t dot = name.find_last_of('.'), slash = name.find_last_of('/');
   if (!ext || dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
@@ -93,8 +95,8 @@ bool TbitMan::writeImage(TdibSection& b, const std::string& filename, int32_t ty
     ok = writePng(filename, b);
     break;
   case file_gif:
-    seterr("GIF images cannot be written on this system");
-    return false;
+    ok = writeGif(filename, b);
+    break;
   case file_ecw:
   case file_jp2:
     seterr("ECW and JPEG 2000 images cannot be written on this system");

@@ -3,12 +3,14 @@
 // magnified loading and sampling.
 #include "raster/r_bitMan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "graphics/r_georef.h"
 #include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "raster/r_tile.h"
 #include "tests/common/kvtest.h"
 #include "tests/raster/rasterFixtures.h"
@@ -114,11 +116,12 @@ TEST(BitMan, writtenCalibrationValues) {
     EXPECT_EQ(worldLines(dir + "c.pgw"), (std::vector<double>{1, 0, 0, -1, 95.5, 209.5}));
   }
   {
-    SCOPED_TRACE("world-1.3 no world file for GIF, mp 0 or no size");
-    EXPECT_FALSE(b.MakeWorldFile(dir + "c.gif", 10, 20, 100, 200, 1, 0));
+    SCOPED_TRACE("world-1.3 no world file for other types, mp 0 or no size");
+    EXPECT_FALSE(b.MakeWorldFile(dir + "c.ecw", 10, 20, 100, 200, 1, 0));
+    EXPECT_FALSE(b.MakeWorldFile(dir + "c", 10, 20, 100, 200, 1, 0));
     EXPECT_FALSE(b.MakeWorldFile(dir + "c.png", 10, 20, 100, 200, 0, 0));
     EXPECT_FALSE(b.MakeWorldFile(dir + "c.png", 0, 20, 100, 200, 1, 0));
-    EXPECT_FALSE(std::filesystem::exists(dir + "c.gfw"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "c.eww"));
   }
   {
     SCOPED_TRACE("block-2.1 bmp with the block: no world file, outer corner");
@@ -151,7 +154,7 @@ TEST(BitMan, writtenCalibrationValues) {
   }
   {
     SCOPED_TRACE("save-2.2 refused types write nothing");
-    for (const char* n : {"r.gif", "r.ecw", "r.jp2", "r.xyz"}) {
+    for (const char* n : {"r.ecw", "r.jp2", "r.xyz"}) {
       EXPECT_FALSE(b.savetofile(bm, dir + n, 1000, 2000, 2));
       EXPECT_FALSE(b.err().empty());
       EXPECT_FALSE(std::filesystem::exists(dir + n));
@@ -294,4 +297,52 @@ TEST(BitMan, samplingAndRamps) {
   EXPECT_EQ(b.defaultZcolour(0), int32_t(RGB(0, 128, 0)));
   EXPECT_EQ(b.defaultZcolour(2000), int32_t(RGB(208, 188, 144)));
   EXPECT_EQ(b.defaultZcolour(-2000), int32_t(RGB(128, 128, 255)));
+}
+
+// GIF: a world file GDAL reads; a bitmap of at most 256 colours keeps every
+// pixel, one of more colours is reduced to 256 close ones.
+TEST(BitMan, gifSavedWithWorldFile) {
+  KV_NEED_TOOL("gdalinfo");
+  const std::string dir = kvtest::freshDir("gif");
+  TbitMan& b = getBitman();
+  const struct {
+    const char* id;
+    int32_t colours; // distinct colours in the bitmap
+    int32_t tolerance;
+  } cases[] = {{"gif-1.1 16 colours exact", 16, 0}, {"gif-1.2 4000 colours reduced", 4000, 48}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TdibSection bm;
+    bm.create(100, 50, 24);
+    for (int32_t y = 0; y < 50; y++)
+      for (int32_t x = 0; x < 100; x++) {
+        const int32_t k = (y * 100 + x) % c.colours;
+        bm.setPixel(x, y, RGB(uint8_t(k * 37), uint8_t(k / 16 * 16), uint8_t(k % 16 * 16)));
+      }
+    const std::string p = dir + std::to_string(c.colours) + ".gif";
+    ASSERT_TRUE(b.savetofile(bm, p, 1000, 2000, 2)) << b.err();
+    const rasterfx::GdalInfo g = rasterfx::gdalInfo(p);
+    ASSERT_TRUE(g.hasGeoTransform);
+    EXPECT_EQ(g.width, 100);
+    EXPECT_NEAR(g.gt[0], 1000, 1e-6);
+    EXPECT_NEAR(g.gt[3], 2100, 1e-6);
+    EXPECT_NEAR(g.gt[1], 2, 1e-9);
+    double x1, y1, x2, y2, mp;
+    ASSERT_TRUE(b.calibrated(p, x1, y1, x2, y2, mp));
+    EXPECT_EQ(b.calibType, calib_world);
+    EXPECT_NEAR(y1, 2000, 1e-6);
+    TdibSection back;
+    TimageReadOptions o;
+    o.force24 = true;
+    ASSERT_TRUE(readImage(p, back, &o));
+    int32_t worst = 0;
+    for (int32_t y = 0; y < 50; y++)
+      for (int32_t x = 0; x < 100; x++) {
+        const TColorRef a = bm.pixel(x, y), d = back.pixel(x, y);
+        worst = std::max({worst, std::abs(GetRValue(a) - GetRValue(d)),
+                          std::abs(GetGValue(a) - GetGValue(d)),
+                          std::abs(GetBValue(a) - GetBValue(d))});
+      }
+    EXPECT_LE(worst, c.tolerance);
+  }
 }
