@@ -4,6 +4,7 @@
 #include "raster/r_bitMan.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/imaging/jp2_codec.h"
 #include "raster/r_geoTiff.h"
 #include "raster/r_tile.h"
 
@@ -256,8 +258,31 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
     result = world("gfw");
     break;
   }
-  case file_ecw:
   case file_jp2: {
+    // OpenJPEG reads JPEG 2000 here; a world file beside it wins over the
+    // GeoJP2 box inside.
+    Tjp2Info info;
+    if (!probeJp2(filename, info)) {
+      seterr("cannot read \"" + filename + "\": " + platform::lastError());
+      return g.fail();
+    }
+    width = info.width, height = info.height, bitdepth = 24;
+    if (world("j2w")) {
+      calibType = calib_world;
+      return true;
+    }
+    if (info.geo.present && info.geo.mpx > 0) {
+      x1 = info.geo.x1, y2 = info.geo.y2, mp = info.geo.mpx;
+      x2 = x1 + width * mp;
+      y1 = y2 - height * mp;
+      calibType = calib_integral;
+      return true;
+    }
+    x1 = y1 = 0, x2 = width, y2 = height, mp = 1;
+    seterr("\"" + filename + "\" is not calibrated");
+    return g.fail();
+  }
+  case file_ecw: {
     if (!fIsECW) {
       seterr("ecw absent");
       return g.fail();
@@ -399,8 +424,16 @@ bool TbitMan::loadFile(TdibSection& bm, const std::string& filename, int32_t typ
     bm = std::move(t);
     return true;
   }
-  case file_ecw:
   case file_jp2: {
+    TdibSection t;
+    if (!readJp2Window(filename, TRect{0, 0, INT32_MAX, INT32_MAX}, 0, t)) {
+      seterr("cannot read \"" + filename + "\": " + platform::lastError());
+      return false;
+    }
+    bm = std::move(t);
+    return true;
+  }
+  case file_ecw: {
     TecwLite r;
     r.setname(filename);
     if (r.fname.empty()) {
@@ -503,6 +536,15 @@ bool TbitMan::GetAsBmp(TdibSection& bm, const std::string& filename, const TRect
     o.window = box;
     TdibSection t;
     if (!readImage(filename, t, &o)) {
+      seterr("cannot read the rectangle of \"" + filename + "\": " + platform::lastError());
+      return g.fail();
+    }
+    bm = std::move(t);
+    return true;
+  }
+  if (type == file_jp2) {
+    TdibSection t;
+    if (!readJp2Window(filename, box, 0, t)) {
       seterr("cannot read the rectangle of \"" + filename + "\": " + platform::lastError());
       return g.fail();
     }

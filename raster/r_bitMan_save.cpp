@@ -17,6 +17,7 @@
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/imaging/jp2_codec.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_geoTiff.h"
 #include "raster/r_raster_internal.h"
@@ -97,9 +98,15 @@ bool TbitMan::writeImage(TdibSection& b, const std::string& filename, int32_t ty
   case file_gif:
     ok = writeGif(filename, b);
     break;
+  case file_jp2: {
+    Tjp2Georef geo;
+    geo.present = mp > 0 && std::isfinite(mp);
+    geo.x1 = x1, geo.y2 = y2, geo.mpx = geo.mpy = mp, geo.epsg = epsgCode;
+    ok = writeJp2(filename, b, geo);
+    break;
+  }
   case file_ecw:
-  case file_jp2:
-    seterr("ECW and JPEG 2000 images cannot be written on this system");
+    seterr("ECW images cannot be written on this system");
     return false;
   default:
     seterr("\"" + filename + "\" names no image type that can be written");
@@ -133,7 +140,8 @@ bool TbitMan::savetofile(TdibSection& b, const std::string& filename, double cx,
   const double x1 = cx - w * mp / 2, y2 = cy + h * mp / 2;
   const bool zq = UseZQcalibration && type != file_png;
   const bool tags = calib && type == file_tif && !zq && rotation == 0;
-  if (!writeImage(b, filename, type, x1, y2, mp, tags)) return g.fail();
+  if (!writeImage(b, filename, type, x1, y2, calib && rotation == 0 ? mp : 0, tags))
+    return g.fail();
   if (!calib || !saveHasWorldFile(type)) return true;
   if (zq) return g.result(ZQcalibrate(filename, w, h, x1, y2, mp));
   return g.result(MakeWorldFile(filename, w, h, cx, cy, mp, rotation));
@@ -203,7 +211,9 @@ bool TbitMan::convertFile(const std::string& source, const std::string& target) 
   double x1 = 0, y1 = 0, mp = 1;
   if (!GetAsBmp(bm, source, x1, y1, mp)) return g.fail();
   if (!savetofile(bm, target, x1, y1, mp)) return g.fail();
-  if (os.getFileType(target) != file_png &&
+  // PNG keeps its world file alone; JPEG 2000 carries its georeference inside.
+  const int32_t type = os.getFileType(target);
+  if (type != file_png && type != file_jp2 &&
       !ZQcalibrate(target, bm.width(), bm.height(), x1, y1 + bm.height() * mp, mp))
     return g.fail();
   return true;

@@ -154,7 +154,7 @@ TEST(BitMan, writtenCalibrationValues) {
   }
   {
     SCOPED_TRACE("save-2.2 refused types write nothing");
-    for (const char* n : {"r.ecw", "r.jp2", "r.xyz"}) {
+    for (const char* n : {"r.ecw", "r.xyz"}) {
       EXPECT_FALSE(b.savetofile(bm, dir + n, 1000, 2000, 2));
       EXPECT_FALSE(b.err().empty());
       EXPECT_FALSE(std::filesystem::exists(dir + n));
