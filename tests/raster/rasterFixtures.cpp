@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
+#include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
+#include "raster/r_bitMan.h"
 #include "tests/common/kvtest.h"
 
 namespace rasterfx {
@@ -71,3 +74,21 @@ bool positionOf(const uint8_t* bgr, int32_t& x, int32_t& y) {
 }
 
 } // namespace rasterfx
+
+namespace {
+
+// The environment object for every raster test; the shared objects of the
+// raster manager and the coordinates are freed before it.
+class TrasterEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { korvane::createOs(); }
+  void TearDown() override {
+    korvane::freeBitman();
+    korvane::freeCoordinates();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const rasterEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TrasterEnvironment);
+
+} // namespace
