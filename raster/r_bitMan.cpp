@@ -19,7 +19,9 @@
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/jp2_codec.h"
+#include "platform/shell/sh_library.h"
 #include "raster/r_geoTiff.h"
+#include "raster/r_sid.h"
 #include "raster/r_tile.h"
 
 namespace korvane {
@@ -97,12 +99,19 @@ void freeBitman() {
   bitmanInstance.reset();
 }
 
-// The ECW library is bound through the graphics loader; no MrSID library is
-// bound on this platform, so MrSID files never open.
+// The folder of the MrSID library: "MrSid/" in the add-on folder when that
+// exists, else the program folder.
+std::string bitmanSidFolder() {
+  if (!os.addonDir.empty() && os.DirectoryExists(os.addonDir)) return os.addonDir + "MrSid/";
+  return os.basedir();
+}
+
+// The ECW library is bound through the graphics loader; the MrSID library
+// is only looked for here and bound by its reader.
 TbitMan::TbitMan() {
   log("create Tbitman start");
   fIsECW = ecwValid();
-  fIsSid = false;
+  fIsSid = os.FileExists(bitmanSidFolder() + "ltidsdk" + platform::libraryExtension());
   log("create Tbitman finish");
 }
 
@@ -298,9 +307,21 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
     calibType = calib_integral;
     return true;
   }
-  case file_sid:
-    seterr("MrSID images cannot be read on this system");
-    return g.fail();
+  case file_sid: {
+    if (!fIsSid) {
+      seterr("MrSID images cannot be read on this system");
+      return g.fail();
+    }
+    Tsid r(bitmanSidFolder());
+    if (!r.setname(filename)) {
+      seterr(r.err());
+      return g.fail();
+    }
+    width = int32_t(r.fwidth), height = int32_t(r.fheight), bitdepth = 24;
+    x1 = r.fminx, y1 = r.fminy, x2 = r.fmaxx, y2 = r.fmaxy, mp = r.fmpp;
+    calibType = calib_integral;
+    return true;
+  }
   default:
     seterr("\"" + filename + "\" is no raster type with a calibration");
     return g.fail();
@@ -461,6 +482,22 @@ bool TbitMan::loadFile(TdibSection& bm, const std::string& filename, int32_t typ
     bm = std::move(t);
     return true;
   }
+  case file_sid: {
+    Tsid r(bitmanSidFolder());
+    TdibSection t;
+    if (!r.setname(filename) || int64_t(r.fwidth) * r.fheight > kDefaultMaxImagePixels ||
+        !t.create(int32_t(r.fwidth), int32_t(r.fheight), 24)) {
+      seterr("cannot read \"" + filename + "\": " + r.err());
+      return false;
+    }
+    t.fill(0xFFFFFF);
+    if (!r.DrawToBMP(t, (r.fminx + r.fmaxx) / 2, (r.fminy + r.fmaxy) / 2, r.fmpp)) {
+      seterr("cannot read \"" + filename + "\": " + r.err());
+      return false;
+    }
+    bm = std::move(t);
+    return true;
+  }
   default:
     seterr("\"" + filename + "\" is of a type that cannot be loaded");
     return false;
@@ -546,6 +583,23 @@ bool TbitMan::GetAsBmp(TdibSection& bm, const std::string& filename, const TRect
     TdibSection t;
     if (!readJp2Window(filename, box, 0, t)) {
       seterr("cannot read the rectangle of \"" + filename + "\": " + platform::lastError());
+      return g.fail();
+    }
+    bm = std::move(t);
+    return true;
+  }
+  if (type == file_sid) {
+    Tsid r(bitmanSidFolder());
+    TdibSection t;
+    if (!r.setname(filename) || box.right <= box.left || box.bottom <= box.top ||
+        !t.create(box.right - box.left, box.bottom - box.top, 24)) {
+      seterr("cannot read the rectangle of \"" + filename + "\": " + r.err());
+      return g.fail();
+    }
+    t.fill(0xFFFFFF);
+    if (!r.DrawToBMP(t, r.fminx + (box.left + box.right) / 2.0 * r.fmpp,
+                     r.fmaxy - (box.top + box.bottom) / 2.0 * r.fmpp, r.fmpp)) {
+      seterr(r.err());
       return g.fail();
     }
     bm = std::move(t);
