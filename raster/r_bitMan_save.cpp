@@ -19,6 +19,7 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/jp2_codec.h"
 #include "raster/r_bitMan.h"
+#include "raster/r_ecwCompress.h"
 #include "raster/r_geoTiff.h"
 #include "raster/r_raster_internal.h"
 
@@ -105,9 +106,22 @@ bool TbitMan::writeImage(TdibSection& b, const std::string& filename, int32_t ty
     ok = writeJp2(filename, b, geo);
     break;
   }
-  case file_ecw:
-    seterr("ECW images cannot be written on this system");
-    return false;
+  case file_ecw: {
+    // The library writes beside the target; the file replaces it when complete.
+    const std::string part = rasterint::partName(filename);
+    const bool calib = mp > 0 && std::isfinite(mp);
+    if (!NewCalibratedFile(part, b, calib ? x1 : 0, calib ? y2 - b.height() * mp : 0,
+                           calib ? mp : 1, *this))
+      return false;
+    std::error_code ec;
+    std::filesystem::rename(part, filename, ec);
+    if (ec) {
+      std::filesystem::remove(part, ec);
+      seterr("cannot replace \"" + filename + "\"");
+      return false;
+    }
+    return true;
+  }
   default:
     seterr("\"" + filename + "\" names no image type that can be written");
     return false;
