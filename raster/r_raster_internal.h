@@ -40,8 +40,10 @@ std::vector<TtiffTag> geoTiffTags(double mp, double x1, double y2, int32_t epsg)
 // centre lies in the triangle (edges included) takes the source pixel under
 // the affine image of that centre, clamped to the source. Both bitmaps of one
 // depth (1, 8, 24 or 32 bits); a degenerate triangle draws nothing.
+// Below 100 percent each pixel moves towards the source pixel by that
+// percentage (24- and 32-bit targets).
 void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
-                  const double (&s)[3][2]);
+                  const double (&s)[3][2], int32_t percent = 100);
 
 // A name beside `target` for writing a file that replaces target once complete.
 std::string partName(const std::string& target);

@@ -14,11 +14,12 @@ namespace korvane::rasterint {
 // affine image of that centre, clamped to the source. Pixels of 1, 8, 24 and
 // 32 bits; both bitmaps of one depth.
 void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
-                  const double (&s)[3][2]) {
+                  const double (&s)[3][2], int32_t percent) {
   const double ax = t[1][0] - t[0][0], ay = t[1][1] - t[0][1];
   const double bx = t[2][0] - t[0][0], by = t[2][1] - t[0][1];
   const double det = ax * by - bx * ay;
-  if (!(std::fabs(det) > 1e-12)) return;
+  if (!(std::fabs(det) > 1e-12) || src.bitCount() != dst.bitCount() || !src.ok() || !dst.ok())
+    return;
   // Target to source: (u, v) = s0 + M (p - t0).
   const double i00 = by / det, i01 = -bx / det, i10 = -ay / det, i11 = ax / det;
   const double su1 = s[1][0] - s[0][0], sv1 = s[1][1] - s[0][1];
@@ -61,7 +62,12 @@ void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3]
       sx = sx < 0 ? 0 : (sx >= SW ? SW - 1 : sx);
       sy = sy < 0 ? 0 : (sy >= SH ? SH - 1 : sy);
       const uint8_t* sp = src.scanLine(sy);
-      if (bpp == 3) {
+      if (percent < 100 && bpp >= 3) {
+        for (int32_t k = 0; k < 3; k++) {
+          uint8_t& d = row[bpp * x + k];
+          d = uint8_t(std::nearbyint(d + percent / 100.0 * (sp[bpp * sx + k] - d)));
+        }
+      } else if (bpp == 3) {
         std::memcpy(row + 3 * x, sp + 3 * sx, 3);
       } else if (bpp == 4) {
         std::memcpy(row + 4 * x, sp + 4 * sx, 4);
