@@ -31,6 +31,8 @@ namespace korvane {
 class TdibSection;
 class Ttile;
 class TProjParams;
+class Tview;
+class TLLlink;
 
 // Where a calibration was found (calibType).
 constexpr int32_t calib_none = 0;     // nothing found
@@ -158,6 +160,31 @@ public:
   // Every palette entry of colour old (0x00BBGGRR) becomes colour new; false
   // when none was, or b has no palette.
   static bool modifyPalette(TdibSection& b, int32_t oldColour, int32_t newColour);
+
+  // ---- drawing into views ----
+  // Draws a raster image object into the view's pixel box of a 24-bit
+  // bitmap at the view's scale and rotation (uncalibrated: placed at 0, 0
+  // with one metre per pixel). False when nothing was drawn (no pixel size,
+  // the raster outside the view, pixels that cannot be read).
+  bool RenderBitmap(TdibSection& target, Tview& view, uint32_t uid);
+  bool RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool calibrated = true);
+  // The same through a display link: the view's bounds in the raster's own
+  // system are cut into 10 x 10 cells, each drawn as two affine triangles
+  // onto its corners converted to the display system.
+  bool RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlink& link);
+  // A plain bitmap whose bottom-left corner is (x1, y1) at mp per pixel,
+  // stretched onto an unrotated view, blended at percent below 100.
+  bool DrawCalibrated(TdibSection& target, Tview& view, const TdibSection& b, double x1, double y1,
+                      double mp, int32_t percent);
+  // Every pixel to its nearest grey, or to the nearest step from the black
+  // colour (0x00BBGGRR) to white.
+  void MakeGray(TdibSection& b, int32_t width, int32_t height);
+  void MakeTint(TdibSection& b, int32_t width, int32_t height, int32_t black);
+  // The largest bitmap (bytes) the page output accepts; 0 or unset: no
+  // limit. A rendering counted at 12 bytes a pixel above it is drawn in
+  // pieces. Page output sets it; nothing here does.
+  std::function<int64_t()> printerLimit;
+  int32_t renderPieces = 0; // pieces the last rendering was drawn in
 
   // ---- reprojection on a grid of control points ----
   // Warps b, whose bottom-left corner is (x1, y1) at mp per pixel in the
