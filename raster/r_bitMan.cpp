@@ -393,6 +393,18 @@ bool TbitMan::isMono(const std::string& filename) {
   return d == 1;
 }
 
+std::string TbitMan::InfoStr(const std::string& filename) {
+  int32_t w = 0, h = 0, d = 0;
+  double x1, y1, x2, y2, mp;
+  const bool calib = calibrated(filename, w, h, d, x1, y1, x2, y2, mp);
+  std::string s = std::to_string(w) + " x " + std::to_string(h) + " " + os.wd("general", "pixels") +
+                  ", " + (d == 1 ? os.wd("general", "monochrome") : std::to_string(d) + "bit");
+  if (calib)
+    s += "\r" + os.wd("general", "calibrated") + "  " + os.DoubleToString(mp, 4) + " " +
+         os.wd("units", "metres per pixel");
+  return s;
+}
+
 bool TbitMan::getBitDepth(const std::string& filename, int32_t& bitdepth) {
   int32_t w = 0, h = 0, d = 24;
   bitdepth = 24;

@@ -74,6 +74,10 @@ public:
                   double& mp);
   bool calibrated(const std::string& filename);
   bool isMono(const std::string& filename);
+  // "W x H pixels, 24bit" (or "monochrome"), and when calibrated a carriage
+  // return and "calibrated  <mp> metres per pixel" (mp to 4 decimals at
+  // most), the words translated.
+  std::string InfoStr(const std::string& filename);
   // Depth from a BMP or TIFF header, 24 for other types; always true.
   bool getBitDepth(const std::string& filename, int32_t& bitdepth);
   // Size from a BMP, TIFF, JPEG or PNG header; false for other types.

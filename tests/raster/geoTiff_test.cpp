@@ -314,3 +314,35 @@ TEST(GeoTiff, hostileFilesFailCleanly) {
     EXPECT_EQ(mp, 1);
   }
 }
+
+// Calibration blocks cut short or lying about themselves: the search stays
+// uncalibrated, never reading outside the file.
+TEST(GeoTiff, hostileBlocksFailCleanly) {
+  const std::string dir = kvtest::freshDir("blocks-bad");
+  TbitMan& b = getBitman();
+  const struct {
+    const char* id;
+    std::string bytes;
+  } cases[] = {
+      {"zq-1.1 marker alone", std::string("\x04\xED", 2)},
+      {"zq-1.2 version 3 cut", std::string(10, '\0') + std::string("\x03\xED", 2)},
+      {"zq-1.3 version 4 no dpi", std::string(30, '\0') + std::string("\x04\xED", 2)},
+      {"zq-1.4 version 0", std::string(60, '\x11') + std::string("\x00\xED", 2)},
+      {"zq-1.5 empty file", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    kvtest::writeFile(dir + "z.png", c.bytes);
+    double x1, y1, x2, y2, mp;
+    EXPECT_FALSE(b.calibrated(dir + "z.png", x1, y1, x2, y2, mp));
+    EXPECT_EQ(mp, 1);
+    TdibSection bm;
+    EXPECT_FALSE(b.GetAsBmp(bm, dir + "z.png"));
+  }
+  TdibSection bm;
+  bm.create(10, 10, 1);
+  ASSERT_TRUE(b.savetofile(bm, dir + "m.bmp", 0, 0, 2.5));
+  EXPECT_EQ(b.InfoStr(dir + "m.bmp"),
+            "10 x 10 pixels, monochrome\rcalibrated  2.5 metres per pixel");
+  EXPECT_TRUE(b.isMono(dir + "m.bmp"));
+}
