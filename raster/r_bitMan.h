@@ -146,6 +146,12 @@ public:
   // changed, for an empty bitmap, mp <= 0 or a size that cannot be made.
   bool RotateBitmap(TdibSection& b, double degrees, double fixedx, double fixedy, double& x1,
                     double& y1, double mp);
+  // A 24-bit colour bitmap from three single-band images of one size (red,
+  // green and blue files of 8 bits a sample): each band scaled so that 80%
+  // of the blue band's largest value becomes 255. Null when the sizes
+  // differ, a band cannot be read or onPreview stops it.
+  std::unique_ptr<TdibSection> multiChannel(const std::string& red, const std::string& green,
+                                            const std::string& blue);
   // Removes specks from a bitmap of black (0) and other pixels: single
   // pixels, pixels on a diagonal or a side, 2 x 2 blocks by their ring, then
   // black regions of at most 12 pixels. Positions outside count as black.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -258,6 +260,63 @@ bool TbitMan::removeDots(TdibSection& b) {
     return g.fail();
   }
   return result;
+}
+
+std::unique_ptr<TdibSection> TbitMan::multiChannel(const std::string& red, const std::string& green,
+                                                   const std::string& blue) {
+  setproc("multiChannel");
+  ProcGuard g(*this);
+  abort = false;
+  TdibSection band[3];
+  const std::string* names[3] = {&red, &green, &blue};
+  for (int i = 0; i < 3; i++) {
+    TdibSection t;
+    if (!GetAsBmp(t, *names[i])) return g.fail(), nullptr;
+    if (t.bitCount() != 8 && t.bitCount() != 24) {
+      seterr("\"" + *names[i] + "\" is no single band of 8 bits");
+      return g.fail(), nullptr;
+    }
+    band[i] = std::move(t);
+  }
+  const int32_t w = band[0].width(), h = band[0].height();
+  for (const TdibSection& b : band)
+    if (b.width() != w || b.height() != h) {
+      seterr("the bands differ in size");
+      return g.fail(), nullptr;
+    }
+  // A sample: the palette index of an 8-bit band, the first byte of a 24-bit one.
+  auto sample = [](const TdibSection& b, int32_t x, int32_t y) {
+    return b.bitCount() == 8 ? b.scanLine(y)[x] : b.scanLine(y)[3 * x];
+  };
+  int32_t largest = 0;
+  for (int32_t y = 0; y < h; y++)
+    for (int32_t x = 0; x < w; x++) largest = std::max<int32_t>(largest, sample(band[2], x, y));
+  const double limit = std::nearbyint(0.8 * largest);
+  auto q = [limit](int32_t v) {
+    return limit > 0 ? uint8_t(std::min(255.0, std::nearbyint(v * 255.0 / limit))) : uint8_t(0);
+  };
+  auto out = std::make_unique<TdibSection>();
+  if (!out->create(w, h, 24)) {
+    seterr("cannot make the colour bitmap");
+    return g.fail(), nullptr;
+  }
+  const int32_t step = std::max(1, h / 25);
+  for (int32_t y = 0; y < h && !abort; y++) {
+    uint8_t* d = out->scanLine(y);
+    for (int32_t x = 0; x < w; x++) {
+      d[3 * x] = q(sample(band[2], x, y));
+      d[3 * x + 1] = q(sample(band[1], x, y));
+      d[3 * x + 2] = q(sample(band[0], x, y));
+    }
+    if ((y % step == 0 || y == h - 1) && onPreview) abort = !onPreview(out.get());
+  }
+  preview(nullptr);
+  if (abort) {
+    abort = false;
+    seterr("stopped");
+    return g.fail(), nullptr;
+  }
+  return out;
 }
 
 std::vector<uint32_t> TbitMan::monoPalette(int32_t black) {

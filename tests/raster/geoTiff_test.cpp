@@ -266,6 +266,9 @@ TEST(GeoTiff, appendedDirectoryWins) {
     TgeoTiff gt;
     double mp, x1, y2;
     ASSERT_TRUE(gt.getcalibration(p, mp, x1, y2)) << gt.err();
+    // GDAL reads only the first directory: the appended one is invisible to
+    // it, which is why setcalibration writes into the first.
+    EXPECT_NEAR(rasterfx::gdalInfo(p).gt[0], 0, 1e-9);
     EXPECT_EQ(mp, 3);
     EXPECT_EQ(x1, 5000);
     EXPECT_EQ(y2, 9000);

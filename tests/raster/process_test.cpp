@@ -155,3 +155,29 @@ TEST(Process, reprojectControlPoints) {
   EXPECT_FALSE(b.Reproject(&src, &p, 0, 0, 1, nullptr, t, tx1, ty1, tmp));
   EXPECT_EQ(t.width(), 124);
 }
+
+// Three grey bands make one colour bitmap: 80% of the blue band's largest
+// value becomes 255; bands of different sizes give none.
+TEST(Process, multiChannel) {
+  KV_NEED_TOOL("gdal_translate");
+  const std::string dir = kvtest::freshDir("bands");
+  auto band = [&](const std::string& name, int32_t w, uint8_t base) {
+    std::string pgm = "P5 " + std::to_string(w) + " 4 255\n";
+    for (int32_t i = 0; i < w * 4; i++) pgm += char(uint8_t(base + i % w * 10));
+    kvtest::writeFile(dir + name + ".pgm", pgm);
+    EXPECT_EQ(kvtest::runTool(
+                  {"gdal_translate", "-q", "-of", "PNG", dir + name + ".pgm", dir + name + ".png"})
+                  .exitCode,
+              0);
+    return dir + name + ".png";
+  };
+  const std::string r = band("r", 10, 0), g = band("g", 10, 5), b = band("b", 10, 10);
+  TbitMan m;
+  auto out = m.multiChannel(r, g, b);
+  ASSERT_TRUE(out) << m.err();
+  // Blue's largest value is 100; limit 80.
+  EXPECT_EQ(out->pixel(0, 0), RGB(0, uint8_t(std::nearbyint(5 * 255.0 / 80)), 32));
+  EXPECT_EQ(out->pixel(9, 0), RGB(255, 255, 255));
+  const std::string wide = band("w", 12, 0);
+  EXPECT_FALSE(m.multiChannel(r, g, wide));
+}
