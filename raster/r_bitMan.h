@@ -152,6 +152,13 @@ public:
   // differ, a band cannot be read or onPreview stops it.
   std::unique_ptr<TdibSection> multiChannel(const std::string& red, const std::string& green,
                                             const std::string& blue);
+  // Sharpens a colour bitmap with a finer grey image: b is stretched to the
+  // grey image's size and each pixel fades by percent towards the grey
+  // round((0.3 + 0.7 x value / 255) x 255). The result replaces b, or is
+  // saved to target when one is named. False when the grey image cannot be
+  // read, the bitmap cannot be made or onPreview stops it.
+  bool Sharpen(TdibSection& b, const std::string& greyFile, int32_t percent);
+  bool Sharpen(TdibSection& b, const TdibSection& grey, const std::string& target, int32_t percent);
   // Removes specks from a bitmap of black (0) and other pixels: single
   // pixels, pixels on a diagonal or a side, 2 x 2 blocks by their ring, then
   // black regions of at most 12 pixels. Positions outside count as black.

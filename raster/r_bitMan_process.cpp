@@ -319,6 +319,51 @@ std::unique_ptr<TdibSection> TbitMan::multiChannel(const std::string& red, const
   return out;
 }
 
+bool TbitMan::Sharpen(TdibSection& b, const std::string& greyFile, int32_t percent) {
+  TdibSection grey;
+  if (!GetAsBmp(grey, greyFile)) return false;
+  return Sharpen(b, grey, "", percent);
+}
+
+bool TbitMan::Sharpen(TdibSection& b, const TdibSection& grey, const std::string& target,
+                      int32_t percent) {
+  setproc("Sharpen");
+  ProcGuard g(*this);
+  abort = false;
+  TdibSection src, out;
+  if (!b.ok() || !grey.ok() || !src.create(b.width(), b.height(), 24) ||
+      !out.create(grey.width(), grey.height(), 24)) {
+    seterr("bitmap too large");
+    return g.fail();
+  }
+  for (int32_t y = 0; y < b.height(); y++)
+    for (int32_t x = 0; x < b.width(); x++) src.setPixel(x, y, b.pixel(x, y));
+  bitmanStretch24(src, out);
+  const int32_t step = std::max(1, out.height() / 25);
+  for (int32_t y = 0; y < out.height() && !abort; y++) {
+    uint8_t* d = out.scanLine(y);
+    for (int32_t x = 0; x < out.width(); x++) {
+      const TColorRef gc = grey.pixel(x, y);
+      const double v = grey.bitCount() == 24 ? GetBValue(gc) : GetRValue(gc);
+      const uint8_t level = uint8_t(std::nearbyint((0.3 + 0.7 * v / 255) * 255));
+      const int32_t c = os.FadeColour(int32_t(RGB(d[3 * x + 2], d[3 * x + 1], d[3 * x])),
+                                      int32_t(RGB(level, level, level)), percent);
+      d[3 * x] = GetBValue(uint32_t(c)), d[3 * x + 1] = GetGValue(uint32_t(c)),
+            d[3 * x + 2] = GetRValue(uint32_t(c));
+    }
+    if ((y % step == 0 || y == out.height() - 1) && onPreview) abort = !onPreview(&out);
+  }
+  preview(nullptr);
+  if (abort) {
+    abort = false;
+    seterr("stopped");
+    return g.fail();
+  }
+  if (!target.empty()) return g.result(savetofile(out, target));
+  b = std::move(out);
+  return true;
+}
+
 std::vector<uint32_t> TbitMan::monoPalette(int32_t black) {
   const uint32_t c = uint32_t(black);
   return {uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c), 0xFFFFFFu};

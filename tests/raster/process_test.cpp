@@ -181,3 +181,36 @@ TEST(Process, multiChannel) {
   const std::string wide = band("w", 12, 0);
   EXPECT_FALSE(m.multiChannel(r, g, wide));
 }
+
+// Sharpening: the colour image takes the grey image's size and fades towards
+// its grey levels by the percentage.
+TEST(Process, sharpen) {
+  TbitMan m;
+  TdibSection grey;
+  grey.create(4, 4, 8);
+  for (int32_t y = 0; y < 4; y++)
+    for (int32_t x = 0; x < 4; x++) grey.scanLine(y)[x] = uint8_t(x < 2 ? 0 : 255);
+  const struct {
+    const char* id;
+    int32_t percent;
+  } cases[] = {{"sharpen-1.1 none", 0}, {"sharpen-1.2 half", 50}, {"sharpen-1.3 full", 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TdibSection b;
+    b.create(2, 2, 24);
+    b.fill(RGB(255, 0, 0));
+    ASSERT_TRUE(m.Sharpen(b, grey, "", c.percent)) << m.err();
+    EXPECT_EQ(b.width(), 4);
+    EXPECT_EQ(b.pixel(0, 0), uint32_t(os.FadeColour(int32_t(RGB(255, 0, 0)),
+                                                    int32_t(RGB(76, 76, 76)), c.percent)));
+    EXPECT_EQ(b.pixel(3, 3), uint32_t(os.FadeColour(int32_t(RGB(255, 0, 0)),
+                                                    int32_t(RGB(255, 255, 255)), c.percent)));
+  }
+  const std::string dir = kvtest::freshDir("sharpen");
+  TdibSection b;
+  b.create(2, 2, 24);
+  ASSERT_TRUE(m.Sharpen(b, grey, dir + "s.png", 100));
+  EXPECT_EQ(b.width(), 2); // saved, not replaced
+  EXPECT_TRUE(os.FileExists(dir + "s.png"));
+  EXPECT_FALSE(m.Sharpen(b, dir + "missing.png", 50));
+}
