@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -629,6 +630,44 @@ bool TbitMan::GetAsBmp(TdibSection& bm, const std::string& filename, const TRect
     std::memcpy(out.scanLine(y - t), whole.scanLine(y) + 3 * l, size_t(r - l) * 3);
   bm = std::move(out);
   return true;
+}
+
+namespace {
+
+// Writes a memory image to a temporary file, calls read with its name and
+// deletes the file.
+template <class F>
+bool bitmanFromMemory(TbitMan& b, int32_t fileType, const std::vector<uint8_t>& stream, F read) {
+  const std::string ext = os.getEXT(fileType);
+  if (ext.empty() || stream.empty()) {
+    b.seterr("no image of that type in memory");
+    return false;
+  }
+  const std::string name = os.tempdir() + "tempbitmap." + (ext[0] == '.' ? ext.substr(1) : ext);
+  {
+    std::ofstream f(name, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    if (!f) {
+      b.seterr("cannot write \"" + name + "\"");
+      return false;
+    }
+  }
+  const bool ok = read(name);
+  std::remove(name.c_str());
+  return ok;
+}
+
+} // namespace
+
+bool TbitMan::GetAsBmp(TdibSection& bm, int32_t fileType, const std::vector<uint8_t>& stream) {
+  return bitmanFromMemory(*this, fileType, stream,
+                          [&](const std::string& n) { return GetAsBmp(bm, n); });
+}
+
+bool TbitMan::GetAsBmp(TdibSection& bm, int32_t fileType, const std::vector<uint8_t>& stream,
+                       const TRect& box) {
+  return bitmanFromMemory(*this, fileType, stream,
+                          [&](const std::string& n) { return GetAsBmp(bm, n, box); });
 }
 
 // ---- raster image object ----

@@ -98,6 +98,12 @@ public:
   // to the image); false when it misses the image.
   bool GetAsBmp(TdibSection& bm, const std::string& filename, const TRect& box);
 
+  // An image held in memory, of the given file-type code: written to the
+  // temporary folder, read with the file forms above, and deleted.
+  bool GetAsBmp(TdibSection& bm, int32_t fileType, const std::vector<uint8_t>& stream);
+  bool GetAsBmp(TdibSection& bm, int32_t fileType, const std::vector<uint8_t>& stream,
+                const TRect& box);
+
   // ---- saving with the calibration ----
   // Saves without calibration.
   bool savetofile(TdibSection& b, const std::string& filename);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "foundation/r_fileTypes.h"
 #include "graphics/r_georef.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
@@ -345,4 +346,21 @@ TEST(BitMan, gifSavedWithWorldFile) {
       }
     EXPECT_LE(worst, c.tolerance);
   }
+}
+
+// Images held in memory load through a temporary file that is deleted after.
+TEST(BitMan, memoryImages) {
+  TbitMan b;
+  TdibSection src;
+  fillPattern(src, 12, 8);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(encodeImage(TimageFormat::png, src, png));
+  TdibSection bm, part;
+  ASSERT_TRUE(b.GetAsBmp(bm, file_png, png)) << b.err();
+  EXPECT_EQ(bm.pixel(5, 6), src.pixel(5, 6));
+  ASSERT_TRUE(b.GetAsBmp(part, file_png, png, TRect{2, 2, 6, 4}));
+  EXPECT_EQ(part.width(), 4);
+  EXPECT_EQ(part.pixel(0, 0), src.pixel(2, 2));
+  EXPECT_FALSE(std::filesystem::exists(os.tempdir() + "tempbitmap.png"));
+  EXPECT_FALSE(b.GetAsBmp(bm, file_png, std::vector<uint8_t>{}));
 }

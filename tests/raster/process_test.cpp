@@ -183,7 +183,8 @@ TEST(Process, multiChannel) {
 }
 
 // Sharpening: the colour image takes the grey image's size and fades towards
-// its grey levels by the percentage.
+// its grey levels by the percentage (grey 0 gives round(76.5) = 76, halves to
+// even).
 TEST(Process, sharpen) {
   TbitMan m;
   TdibSection grey;
