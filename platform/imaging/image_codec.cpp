@@ -463,6 +463,9 @@ bool encodeImage(TimageFormat format, const TdibSection& bm, std::vector<uint8_t
     case TimageFormat::tiff:
       ok = encodeTiff(bm, opts, bytes);
       break;
+    case TimageFormat::gif:
+      ok = encodeGif(bm, opts, bytes);
+      break;
     default:
       return fail(std::string("no encoder for the format ") + imageFormatName(format));
     }
@@ -489,6 +492,9 @@ bool writeJpeg(const std::string& path, const TdibSection& bm, const TimageWrite
 }
 bool writeTiff(const std::string& path, const TdibSection& bm, const TimageWriteOptions* options) {
   return writeImage(path, TimageFormat::tiff, bm, options);
+}
+bool writeGif(const std::string& path, const TdibSection& bm, const TimageWriteOptions* options) {
+  return writeImage(path, TimageFormat::gif, bm, options);
 }
 
 } // namespace korvane

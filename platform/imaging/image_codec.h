@@ -2,7 +2,7 @@
 // Image codecs of the platform layer, in place of the Windows imaging
 // component: decodes BMP, PNG, JPEG, GIF (first frame) and TIFF files or
 // memory into our pixel memory (TdibSection), encodes pixel memory as BMP,
-// PNG, JPEG and TIFF, probes an image's kind, size and depth without decoding
+// PNG, JPEG, GIF and TIFF, probes an image's kind, size and depth without decoding
 // its pixels, and reads TIFF tags and windows of tiled TIFFs.
 //
 // Every routine returns false (or an empty result) on failure and records the
@@ -116,7 +116,11 @@ bool writeJpeg(const std::string& path, const TdibSection& bm,
                const TimageWriteOptions* options = nullptr);
 bool writeTiff(const std::string& path, const TdibSection& bm,
                const TimageWriteOptions* options = nullptr);
-// Writes by format; false for unknown and GIF (no encoder).
+// GIF: one frame; 1- and 8-bit bitmaps keep their palette, colour bitmaps of
+// at most 256 colours get exactly those, others a median-cut table of 256.
+bool writeGif(const std::string& path, const TdibSection& bm,
+              const TimageWriteOptions* options = nullptr);
+// Writes by format; false for unknown.
 bool writeImage(const std::string& path, TimageFormat format, const TdibSection& bm,
                 const TimageWriteOptions* options = nullptr);
 // Encodes into memory; out is replaced only on success.

@@ -9,8 +9,10 @@
 // top, width, height, u8 flags: bit 7 local table, bit 6 interlaced), 3B end.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/pl_error.h"
 #include "platform/imaging/image_internal.h"
@@ -191,6 +193,116 @@ bool decodeGif(const uint8_t* data, size_t len, const TimageReadOptions& options
     return true;
   }
   return fail("GIF: too many blocks before the first image");
+}
+
+} // namespace korvane::imaging
+
+// ---- encoder ----
+//
+// Layout written: "GIF89a", the logical screen of the bitmap's size with a
+// global colour table of 2^k entries (k from 1 to 8), one image descriptor at
+// (0, 0) without a local table, the LZW data, and the trailer 3B. Paletted
+// bitmaps keep their palette and indexes; colour bitmaps of at most 256
+// colours get exactly those colours, others a median-cut table of 256.
+namespace korvane::imaging {
+
+namespace {
+
+int gifWrite(GifFileType* gif, const GifByteType* data, int n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + n);
+  return n;
+}
+
+} // namespace
+
+bool encodeGif(const TdibSection& bm, const TimageWriteOptions&, std::vector<uint8_t>& out) {
+  const int32_t w = bm.width(), h = bm.height();
+  if (w > 65535 || h > 65535) return fail("a GIF image is at most 65535 pixels a side");
+  std::vector<GifByteType> index(size_t(w) * size_t(h));
+  std::vector<GifColorType> colours;
+  if (bm.bitCount() <= 8) {
+    for (uint32_t e : bm.palette())
+      colours.push_back({GifByteType(e >> 16), GifByteType(e >> 8), GifByteType(e)});
+    for (int32_t y = 0; y < h; y++) {
+      const uint8_t* s = bm.scanLine(y);
+      for (int32_t x = 0; x < w; x++)
+        index[size_t(y) * w + x] =
+            bm.bitCount() == 8 ? s[x] : GifByteType((s[x >> 3] >> (7 - (x & 7))) & 1);
+    }
+  } else {
+    const int32_t bpp = bm.bitCount() / 8;
+    std::vector<uint32_t> seen; // sorted 0x00RRGGBB, up to 257
+    bool exact = true;
+    for (int32_t y = 0; y < h && exact; y++) {
+      const uint8_t* s = bm.scanLine(y);
+      for (int32_t x = 0; x < w; x++) {
+        const uint32_t c =
+            uint32_t(s[bpp * x + 2]) << 16 | uint32_t(s[bpp * x + 1]) << 8 | s[bpp * x];
+        auto it = std::lower_bound(seen.begin(), seen.end(), c);
+        if (it != seen.end() && *it == c) continue;
+        if (seen.size() == 256) {
+          exact = false;
+          break;
+        }
+        seen.insert(it, c);
+      }
+    }
+    if (exact) {
+      for (uint32_t c : seen)
+        colours.push_back({GifByteType(c >> 16), GifByteType(c >> 8), GifByteType(c)});
+      for (int32_t y = 0; y < h; y++) {
+        const uint8_t* s = bm.scanLine(y);
+        for (int32_t x = 0; x < w; x++) {
+          const uint32_t c =
+              uint32_t(s[bpp * x + 2]) << 16 | uint32_t(s[bpp * x + 1]) << 8 | s[bpp * x];
+          index[size_t(y) * w + x] =
+              GifByteType(std::lower_bound(seen.begin(), seen.end(), c) - seen.begin());
+        }
+      }
+    } else {
+      std::vector<GifByteType> r(index.size()), g(index.size()), b(index.size());
+      for (int32_t y = 0; y < h; y++) {
+        const uint8_t* s = bm.scanLine(y);
+        for (int32_t x = 0; x < w; x++) {
+          const size_t i = size_t(y) * w + x;
+          b[i] = s[bpp * x], g[i] = s[bpp * x + 1], r[i] = s[bpp * x + 2];
+        }
+      }
+      int size = 256;
+      colours.resize(256);
+      if (GifQuantizeBuffer(unsigned(w), unsigned(h), &size, r.data(), g.data(), b.data(),
+                            index.data(), colours.data()) == GIF_ERROR)
+        return fail("cannot reduce the colours to 256");
+      colours.resize(size_t(std::max(size, 1)));
+    }
+  }
+  int bits = 1;
+  while ((1 << bits) < int(colours.size())) bits++;
+  colours.resize(size_t(1) << bits, GifColorType{0, 0, 0});
+  ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
+  if (!map) return fail("cannot make the GIF colour table");
+  std::vector<uint8_t> bytes;
+  int err = 0;
+  GifFileType* gif = EGifOpen(&bytes, gifWrite, &err);
+  if (!gif) {
+    GifFreeMapObject(map);
+    return fail(std::string("cannot start the GIF: ") + GifErrorString(err));
+  }
+  EGifSetGifVersion(gif, true);
+  bool ok = EGifPutScreenDesc(gif, w, h, bits, 0, map) != GIF_ERROR &&
+            EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) != GIF_ERROR;
+  for (int32_t y = 0; ok && y < h; y++)
+    ok = EGifPutLine(gif, index.data() + size_t(y) * w, w) != GIF_ERROR;
+  const char* why = ok ? nullptr : GifErrorString(gif->Error);
+  GifFreeMapObject(map);
+  if (EGifCloseFile(gif, &err) == GIF_ERROR && ok) {
+    ok = false;
+    why = GifErrorString(err);
+  }
+  if (!ok) return fail(std::string("cannot write the GIF: ") + (why ? why : "unknown error"));
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return true;
 }
 
 } // namespace korvane::imaging

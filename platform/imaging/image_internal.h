@@ -125,5 +125,6 @@ bool encodeJpeg(const TdibSection& bm, const TimageWriteOptions& options,
                 std::vector<uint8_t>& out);
 bool encodeTiff(const TdibSection& bm, const TimageWriteOptions& options,
                 std::vector<uint8_t>& out);
+bool encodeGif(const TdibSection& bm, const TimageWriteOptions& options, std::vector<uint8_t>& out);
 
 } // namespace korvane::imaging

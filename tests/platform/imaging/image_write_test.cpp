@@ -247,7 +247,7 @@ TEST(ImageWrite, FailuresLeaveTheTargetAlone) {
 
   EXPECT_FALSE(writePng(path, TdibSection()));
   EXPECT_EQ(kvtest::readFile(path), "precious");
-  EXPECT_FALSE(writeImage(path, TimageFormat::gif, kvimg::patternBitmap(24)));
+  EXPECT_FALSE(writeImage(path, TimageFormat::unknown, kvimg::patternBitmap(24)));
   EXPECT_FALSE(writePng(dir + "no/such/folder/x.png", kvimg::patternBitmap(24)));
   EXPECT_FALSE(platform::lastError().empty());
 

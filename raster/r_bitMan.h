@@ -1,0 +1,244 @@
+#pragma once
+// The raster manager: one object for the process (getBitman) that finds the
+// georeference (calibration) of a raster file from its world file, GeoTIFF
+// tags, the library of its format, the calibration block appended to it or a
+// British National Grid tile name; loads raster files into bitmaps whole,
+// magnified or by pixel rectangle; keeps raster image objects by uid; saves
+// bitmaps with their calibration; and samples, resizes and masks bitmaps.
+//
+// Extents are in grid metres: x1 left, y1 bottom, x2 right, y2 top (outer
+// pixel borders), mp metres per square pixel, x2 = x1 + width x mp and
+// y2 = y1 + height x mp. An uncalibrated raster is 0, 0, width, height, mp 1.
+// Saving writes BMP, TIFF, JPEG, PNG and GIF (".gfw" world file) with the
+// georeference as every GIS reads it: world-file lines 5 and 6 the centre of the top-left pixel,
+// the GeoTIFF tie point its outer corner (PixelIsArea), the calibration block the outer top-left
+// corner; so a file read and saved again stays where it was. Files are written beside their target
+// and renamed over it when complete.
+//
+// Failures return false, -1 or null with the cause in err().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "platform/gdi/gdi_types.h"
+
+namespace korvane {
+
+class TdibSection;
+class Ttile;
+class TProjParams;
+class Tview;
+class TLLlink;
+
+// Where a calibration was found (calibType).
+constexpr int32_t calib_none = 0;     // nothing found
+constexpr int32_t calib_world = 1;    // a world file beside the image
+constexpr int32_t calib_integral = 2; // inside an ECW, JPEG 2000 or MrSID file
+constexpr int32_t calib_geotiff = 3;  // GeoTIFF tags
+constexpr int32_t calib_ZQ = 4;       // the calibration block appended to the file
+constexpr int32_t calib_OS = 5;       // a British National Grid tile name (set whenever tested)
+
+// Progress of long operations: called with the bitmap being produced, and
+// with null at the end; false asks the operation to stop where it says so.
+using Tpreview = std::function<bool(TdibSection* bm)>;
+
+class TbitMan : public TzqObject {
+public:
+  TbitMan();
+  ~TbitMan() override;
+  const char* moduleName() const override { return "r_bitMan"; }
+
+  bool ecwPresent() const { return fIsECW; }
+  bool sidPresent() const { return fIsSid; }
+
+  // ---- cache of raster image objects by uid ----
+  Ttile* find(uint32_t uid) const;                 // null for an unknown uid
+  Ttile* add(uint32_t uid);                        // the object of uid, made when absent
+  uint32_t findOrAdd(const std::string& filename); // a current object for the file
+  void freeTile(uint32_t uid);                     // nothing for an unknown uid
+  size_t tileCount() const { return tiles.size(); }
+
+  // ---- calibration search ----
+  // True when a calibration was found (calibType says where). width, height
+  // and bitdepth are read from the header where the type has one. Without a
+  // calibration the extent is 0, 0, width, height, mp 1.
+  bool calibrated(const std::string& filename, int32_t& width, int32_t& height, int32_t& bitdepth,
+                  double& x1, double& y1, double& x2, double& y2, double& mp);
+  bool calibrated(const std::string& filename, int32_t& width, int32_t& height, double& x1,
+                  double& y1, double& x2, double& y2, double& mp);
+  bool calibrated(const std::string& filename, double& x1, double& y1, double& x2, double& y2,
+                  double& mp);
+  bool calibrated(const std::string& filename);
+  bool isMono(const std::string& filename);
+  // "W x H pixels, 24bit" (or "monochrome"), and when calibrated a carriage
+  // return and "calibrated  <mp> metres per pixel" (mp to 4 decimals at
+  // most), the words translated.
+  std::string InfoStr(const std::string& filename);
+  // Depth from a BMP or TIFF header, 24 for other types; always true.
+  bool getBitDepth(const std::string& filename, int32_t& bitdepth);
+  // Size from a BMP, TIFF, JPEG or PNG header; false for other types.
+  bool getWidthHeight(const std::string& filename, int32_t& width, int32_t& height);
+  static int32_t depthFromFormat(int32_t bitCount);
+
+  // ---- loading ----
+  // Loads a raster file with its calibration (x1, y1 the bottom-left corner)
+  // at a magnification; a magnification other than 1 gives a 24-bit bitmap of
+  // round(width x magnify) by round(height x magnify) with mp / magnify,
+  // smoothed (bilinear) when enlarging with smoothen, else stretched. False,
+  // bm untouched, for types that cannot be loaded.
+  bool GetAsBmp(TdibSection& bm, const std::string& filename, double& x1, double& y1, double& mp,
+                double magnify, bool smoothen);
+  bool GetAsBmp(TdibSection& bm, const std::string& filename, double& x1, double& y1, double& mp);
+  bool GetAsBmp(TdibSection& bm, const std::string& filename);
+  // The pixel rectangle box of the file (right and bottom exclusive, clamped
+  // to the image); false when it misses the image.
+  bool GetAsBmp(TdibSection& bm, const std::string& filename, const TRect& box);
+
+  // An image held in memory, of the given file-type code: written to the
+  // temporary folder, read with the file forms above, and deleted.
+  bool GetAsBmp(TdibSection& bm, int32_t fileType, const std::vector<uint8_t>& stream);
+  bool GetAsBmp(TdibSection& bm, int32_t fileType, const std::vector<uint8_t>& stream,
+                const TRect& box);
+
+  // ---- saving with the calibration ----
+  // Saves without calibration.
+  bool savetofile(TdibSection& b, const std::string& filename);
+  // Saves with the bottom-left corner (x1, y1) and mp; with UseZQcalibration a
+  // calibration block in place of the world file (and GeoTIFF tags).
+  bool savetofile(TdibSection& b, const std::string& filename, double x1, double y1, double mp,
+                  bool UseZQcalibration = false);
+  // Saves with the image centre (cx, cy), mp and a rotation in degrees
+  // clockwise (world file only).
+  bool savetofile(TdibSection& b, const std::string& filename, double cx, double cy, double mp,
+                  double rotation, bool UseZQcalibration);
+  // Appends or replaces the calibration block: top-left corner (x1, y2).
+  bool ZQcalibrate(const std::string& filename, int32_t width, int32_t height, double x1, double y2,
+                   double mp);
+  // World file of an image with the bottom-left corner (x1, y1).
+  bool MakeWorldFile(const std::string& filename, int32_t width, int32_t height, double x1,
+                     double y1, double mp);
+  // World file of an image centred on (cx, cy), turned clockwise by rotation
+  // degrees; false for no size, mp <= 0 or a type without a world file.
+  bool MakeWorldFile(const std::string& filename, int32_t w, int32_t h, double cx, double cy,
+                     double mp, double rotation);
+  // World file, and unrotated the GeoTIFF tags (TIFF) and the calibration
+  // block; false when any of them could not be written.
+  bool CalibrateAllWays(const std::string& filename, int32_t w, int32_t h, double cx, double cy,
+                        double mp, double rotation);
+  // Reads the source with its calibration and saves it as the target.
+  bool convertFile(const std::string& source, const std::string& target);
+
+  // ---- sampling and resizing ----
+  // Bilinear colour (0x00BBGGRR) of bm at a fractional pixel position; white
+  // outside the bitmap. Texture sampling wraps at the edges instead of clamping.
+  int32_t SmoothenColour(const TdibSection& bm, double x, double y) const;
+  int32_t SmoothenTextureColour(const TdibSection& bm, double x, double y) const;
+  int32_t doSmoothen(const TdibSection& bm, double x, double y, bool smoothen,
+                     bool continuous) const;
+  // Resizes bm in place by magnify (bilinear when enlarging, averaged when
+  // shrinking). False for an empty bitmap or a size that cannot be made.
+  bool Smoothen(TdibSection& bm, double magnify);
+  // m becomes a 1-bit bitmap of b's size with the pixels of b equal to colour set.
+  void makemask(TdibSection& m, const TdibSection& b, int32_t colour);
+  // Height colour ramp of a height in metres.
+  int32_t defaultZcolour(double z) const;
+  // Rotates a 24-bit bitmap clockwise by degrees about the world point
+  // (fixedx, fixedy); x1, y1 (bottom-left corner) move so that point keeps
+  // its place. The corners the rotation uncovers are white. False, nothing
+  // changed, for an empty bitmap, mp <= 0 or a size that cannot be made.
+  bool RotateBitmap(TdibSection& b, double degrees, double fixedx, double fixedy, double& x1,
+                    double& y1, double mp);
+  // A 24-bit colour bitmap from three single-band images of one size (red,
+  // green and blue files of 8 bits a sample): each band scaled so that 80%
+  // of the blue band's largest value becomes 255. Null when the sizes
+  // differ, a band cannot be read or onPreview stops it.
+  std::unique_ptr<TdibSection> multiChannel(const std::string& red, const std::string& green,
+                                            const std::string& blue);
+  // Sharpens a colour bitmap with a finer grey image: b is stretched to the
+  // grey image's size and each pixel fades by percent towards the grey
+  // round((0.3 + 0.7 x value / 255) x 255). The result replaces b, or is
+  // saved to target when one is named. False when the grey image cannot be
+  // read, the bitmap cannot be made or onPreview stops it.
+  bool Sharpen(TdibSection& b, const std::string& greyFile, int32_t percent);
+  bool Sharpen(TdibSection& b, const TdibSection& grey, const std::string& target, int32_t percent);
+  // Removes specks from a bitmap of black (0) and other pixels: single
+  // pixels, pixels on a diagonal or a side, 2 x 2 blocks by their ring, then
+  // black regions of at most 12 pixels. Positions outside count as black.
+  // True when a 2 x 2 block was removed; false when onPreview stopped it.
+  bool removeDots(TdibSection& b);
+
+  // ---- palettes (entries 0x00RRGGBB as the bitmaps keep them) ----
+  static std::vector<uint32_t> monoPalette(int32_t black); // black colour, white
+  static std::vector<uint32_t> grayPalette();              // 256 greys
+  // Swaps the first two palette entries of a 1- or 8-bit bitmap.
+  static void InvertMonoPalette(TdibSection& b);
+  // The source's palette for a target of the same 1- or 8-bit depth; false
+  // (nothing done) otherwise.
+  static bool copyPalette(const TdibSection& source, TdibSection& target);
+  static void applyGreyPalette(TdibSection& b); // 8-bit bitmaps
+  // Every palette entry of colour old (0x00BBGGRR) becomes colour new; false
+  // when none was, or b has no palette.
+  static bool modifyPalette(TdibSection& b, int32_t oldColour, int32_t newColour);
+
+  // ---- drawing into views ----
+  // Draws a raster image object into the view's pixel box of a 24-bit
+  // bitmap at the view's scale and rotation (uncalibrated: placed at 0, 0
+  // with one metre per pixel). False when nothing was drawn (no pixel size,
+  // the raster outside the view, pixels that cannot be read).
+  bool RenderBitmap(TdibSection& target, Tview& view, uint32_t uid);
+  bool RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool calibrated = true);
+  // The same through a display link: the view's bounds in the raster's own
+  // system are cut into 10 x 10 cells, each drawn as two affine triangles
+  // onto its corners converted to the display system.
+  bool RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlink& link);
+  // A plain bitmap whose bottom-left corner is (x1, y1) at mp per pixel,
+  // stretched onto an unrotated view, blended at percent below 100.
+  bool DrawCalibrated(TdibSection& target, Tview& view, const TdibSection& b, double x1, double y1,
+                      double mp, int32_t percent);
+  // Every pixel to its nearest grey, or to the nearest step from the black
+  // colour (0x00BBGGRR) to white.
+  void MakeGray(TdibSection& b, int32_t width, int32_t height);
+  void MakeTint(TdibSection& b, int32_t width, int32_t height, int32_t black);
+  // The largest bitmap (bytes) the page output accepts; 0 or unset: no
+  // limit. A rendering counted at 12 bytes a pixel above it is drawn in
+  // pieces. Page output sets it; nothing here does.
+  std::function<int64_t()> printerLimit;
+  int32_t renderPieces = 0; // pieces the last rendering was drawn in
+
+  // ---- reprojection on a grid of control points ----
+  // Warps b, whose bottom-left corner is (x1, y1) at mp per pixel in the
+  // source system, into a new bitmap t of b's depth in the target system on a
+  // grid of 51 x 51 control points, two triangles a cell, with a two-pixel
+  // white margin; tx1, ty1 its bottom-left corner and tmp its pixel size.
+  // Cells with a control point that does not convert stay white. False (t
+  // untouched) without a bitmap or either parameter set.
+  bool Reproject(const TdibSection* b, TProjParams* source, double x1, double y1, double mp,
+                 TProjParams* targetPP, TdibSection& t, double& tx1, double& ty1, double& tmp);
+
+  int32_t calibType = calib_none; // source of the last calibration search
+  int32_t epsgCode = 0;           // coordinate system written into GeoTIFF keys; 0 unknown
+  bool abort = false;
+  Tpreview onPreview;
+
+private:
+  bool loadFile(TdibSection& bm, const std::string& filename, int32_t type);
+  bool worldFile(const std::string& filename, const char* ext, int32_t width, int32_t height,
+                 double& x1, double& y1, double& x2, double& y2, double& mp);
+  bool writeImage(TdibSection& b, const std::string& filename, int32_t type, double x1, double y2,
+                  double mp, bool tiffTags);
+  void preview(TdibSection* bm);
+
+  std::vector<std::pair<uint32_t, std::unique_ptr<Ttile>>> tiles; // in list order
+  bool fIsECW = false; // the ECW SDK was found at creation
+  bool fIsSid = false; // the MrSID SDK was found at creation
+};
+
+// The process's raster manager, made on first use; freeBitman frees it.
+TbitMan& getBitman();
+void freeBitman();
+
+} // namespace korvane

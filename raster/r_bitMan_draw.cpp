@@ -1,0 +1,262 @@
+// The raster manager's drawing into views: RenderBitmap (by uid, by object,
+// through a display link), DrawCalibrated, MakeGray and MakeTint.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "coords/r_LL.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/dib.h"
+#include "raster/r_bitMan.h"
+#include "raster/r_raster_internal.h"
+#include "raster/r_tile.h"
+
+namespace korvane {
+
+void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
+
+namespace {
+
+constexpr int64_t kRenderMaxPixels = int64_t(1) << 26; // a read-in part larger than this is refused
+
+struct TdrawPlace {
+  double x1, y1, x2, y2, mp;
+};
+
+// The pixel box of a world window of a placed raster: left lowered to a
+// multiple of 8, right and bottom rounded up, clamped to the image.
+TRect drawPixelBox(const TdrawPlace& p, int32_t w, int32_t h, double wx1, double wy1, double wx2,
+                   double wy2) {
+  TRect b;
+  b.left = std::max(0, int32_t(std::floor((wx1 - p.x1) / p.mp)) / 8 * 8);
+  b.top = std::max(0, int32_t(std::floor((p.y2 - wy2) / p.mp)));
+  b.right = std::min(w, int32_t(std::ceil((wx2 - p.x1) / p.mp)));
+  b.bottom = std::min(h, int32_t(std::ceil((p.y2 - wy1) / p.mp)));
+  return b;
+}
+
+// Draws a read-in part whose corners are the view pixels tl, tr, bl, br as
+// two affine triangles into target, offset by the view box's corner.
+void drawQuad(const TdibSection& part, TdibSection& target, const double (&tl)[2],
+              const double (&tr)[2], const double (&bl)[2], const double (&br)[2], int32_t ox,
+              int32_t oy) {
+  const double w = part.width(), h = part.height();
+  const double t1[3][2] = {
+      {tl[0] - ox, tl[1] - oy}, {tr[0] - ox, tr[1] - oy}, {bl[0] - ox, bl[1] - oy}};
+  const double s1[3][2] = {{0, 0}, {w, 0}, {0, h}};
+  rasterint::warpTriangle(part, target, t1, s1);
+  const double t2[3][2] = {
+      {bl[0] - ox, bl[1] - oy}, {tr[0] - ox, tr[1] - oy}, {br[0] - ox, br[1] - oy}};
+  const double s2[3][2] = {{0, h}, {w, 0}, {w, h}};
+  rasterint::warpTriangle(part, target, t2, s2);
+}
+
+} // namespace
+
+bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, uint32_t uid) {
+  Ttile* t = find(uid);
+  return t && RenderBitmap(target, view, *t, true);
+}
+
+// The part of the raster under the view's bounds is read at about the view's
+// resolution (never finer than the data) and mapped onto the view by the
+// affine map of its corners, which carries the rotation.
+bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool calibrated) {
+  setproc("RenderBitmap");
+  ProcGuard g(*this);
+  renderPieces = 0;
+  const TdrawPlace p = calibrated ? TdrawPlace{tile.x1, tile.y1, tile.x2, tile.y2, tile.mp}
+                                  : TdrawPlace{0, 0, double(tile.width), double(tile.height), 1};
+  if (!(p.mp > 0) || !(view.mp() > 0) || tile.width <= 0 || tile.height <= 0 || !target.ok() ||
+      target.bitCount() != 24 || view.width() <= 0 || view.height() <= 0) {
+    seterr("nothing to draw");
+    return g.fail();
+  }
+  // The page output's limit: the view box drawn in pieces.
+  const int64_t limit = printerLimit ? printerLimit() : 0;
+  const int64_t counted = int64_t(view.width()) * view.height() * 12;
+  if (limit > 0 && counted > limit) {
+    const int32_t n = int32_t(std::sqrt(double(counted) / double(limit))) + 1;
+    const TRect whole = view.box;
+    const double cx = view.centrex, cy = view.centrey;
+    const int32_t pw = (view.width() + n - 1) / n, ph = (view.height() + n - 1) / n;
+    bool any = false;
+    int32_t pieces = 0;
+    auto limitKeep = printerLimit;
+    printerLimit = nullptr;
+    for (int32_t r = 0; r <= n; r++)
+      for (int32_t c = 0; c <= n; c++) {
+        pieces++;
+        TRect piece{whole.left + c * pw, whole.top + r * ph,
+                    std::min(whole.right, whole.left + (c + 1) * pw),
+                    std::min(whole.bottom, whole.top + (r + 1) * ph)};
+        if (piece.right <= piece.left || piece.bottom <= piece.top) continue;
+        // The piece's own view: the same transform, a smaller box.
+        double pcx, pcy;
+        view.worldXY(pcx, pcy, (piece.left + piece.right) / 2.0, (piece.top + piece.bottom) / 2.0);
+        view.box = piece;
+        view.centrex = pcx, view.centrey = pcy;
+        any = RenderBitmap(target, view, tile, calibrated) || any;
+        view.box = whole;
+        view.centrex = cx, view.centrey = cy;
+      }
+    printerLimit = limitKeep;
+    renderPieces = pieces;
+    return g.result(any);
+  }
+  renderPieces = 1;
+  double bx1, by1, bx2, by2;
+  view.bounds(bx1, by1, bx2, by2);
+  const double wx1 = std::max(bx1, p.x1), wy1 = std::max(by1, p.y1);
+  const double wx2 = std::min(bx2, p.x2), wy2 = std::min(by2, p.y2);
+  if (!(wx1 < wx2) || !(wy1 < wy2)) {
+    seterr("the raster lies outside the view");
+    return g.fail();
+  }
+  const TRect box = drawPixelBox(p, tile.width, tile.height, wx1, wy1, wx2, wy2);
+  if (box.right <= box.left || box.bottom <= box.top) return g.fail();
+  const double r = std::min(1.0, p.mp / view.mp()); // read-in pixels per image pixel
+  const int32_t ws = std::max(1, int32_t(std::ceil((box.right - box.left) * r)));
+  const int32_t hs = std::max(1, int32_t(std::ceil((box.bottom - box.top) * r)));
+  TdibSection part;
+  if (int64_t(ws) * hs > kRenderMaxPixels || !part.create(ws, hs, 24)) {
+    seterr("the raster's part is too large to draw");
+    return g.fail();
+  }
+  part.fill(0xFFFFFF);
+  if (!tile.DrawToBitmap(part, ws, hs, box)) {
+    seterr("Raster draw mp: " + std::to_string(p.mp) + " " + tile.err());
+    return g.fail();
+  }
+  double tl[2], tr[2], bl[2], br[2];
+  const double lx = p.x1 + box.left * p.mp, rx = p.x1 + box.right * p.mp;
+  const double ty = p.y2 - box.top * p.mp, by = p.y2 - box.bottom * p.mp;
+  view.screenXYd(lx, ty, tl[0], tl[1]);
+  view.screenXYd(rx, ty, tr[0], tr[1]);
+  view.screenXYd(lx, by, bl[0], bl[1]);
+  view.screenXYd(rx, by, br[0], br[1]);
+  drawQuad(part, target, tl, tr, bl, br, 0, 0);
+  return true;
+}
+
+bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlink& link) {
+  setproc("RenderBitmap");
+  ProcGuard g(*this);
+  if (!(tile.mp > 0) || !(view.mp() > 0) || !target.ok() || target.bitCount() != 24) {
+    seterr("nothing to draw");
+    return g.fail();
+  }
+  const TdrawPlace p{tile.x1, tile.y1, tile.x2, tile.y2, tile.mp};
+  double sx1, sy1, sx2, sy2;
+  view.bounds(sx1, sy1, sx2, sy2);
+  link.ToRawBounds(sx1, sy1, sx2, sy2);
+  bool any = false;
+  for (int32_t r = 0; r < 10; r++)
+    for (int32_t c = 0; c < 10; c++) {
+      double x1 = sx1 + c * (sx2 - sx1) / 10, x2 = sx1 + (c + 1) * (sx2 - sx1) / 10;
+      double y1 = sy1 + r * (sy2 - sy1) / 10, y2 = sy1 + (r + 1) * (sy2 - sy1) / 10;
+      if (x2 < p.x1 || x1 > p.x2 || y2 < p.y1 || y1 > p.y2) continue;
+      x1 = std::max(x1, p.x1), x2 = std::min(x2, p.x2);
+      y1 = std::max(y1, p.y1), y2 = std::min(y2, p.y2);
+      const TRect box = drawPixelBox(p, tile.width, tile.height, x1, y1, x2, y2);
+      const int32_t ws = box.right - box.left, hs = box.bottom - box.top;
+      if (ws <= 0 || hs <= 0 || int64_t(ws) * hs > kRenderMaxPixels) continue;
+      TdibSection part;
+      if (!part.create(ws, hs, 24)) continue;
+      part.fill(0xFFFFFF);
+      if (!tile.DrawToBitmap(part, ws, hs, box)) continue;
+      double cx[4] = {p.x1 + box.left * p.mp, p.x1 + box.right * p.mp, p.x1 + box.left * p.mp,
+                      p.x1 + box.right * p.mp};
+      double cy[4] = {p.y2 - box.top * p.mp, p.y2 - box.top * p.mp, p.y2 - box.bottom * p.mp,
+                      p.y2 - box.bottom * p.mp};
+      double px[4][2];
+      bool ok = true;
+      for (int i = 0; i < 4; i++) {
+        link.ToDisplay(cx[i], cy[i]);
+        ok = ok && std::isfinite(cx[i]) && std::isfinite(cy[i]);
+        view.screenXYd(cx[i], cy[i], px[i][0], px[i][1]);
+      }
+      if (!ok) continue;
+      drawQuad(part, target, px[0], px[1], px[2], px[3], 0, 0);
+      any = true;
+    }
+  if (!any) seterr("the raster lies outside the view");
+  return g.result(any);
+}
+
+bool TbitMan::DrawCalibrated(TdibSection& target, Tview& view, const TdibSection& b, double x1,
+                             double y1, double mp, int32_t percent) {
+  if (!b.ok() || !(mp > 0) || !target.ok() || target.bitCount() != 24 || !(view.mp() > 0))
+    return false;
+  const double bx2 = x1 + b.width() * mp, by2 = y1 + b.height() * mp;
+  const double l = std::max(x1, view.leftx()), r = std::min(bx2, view.rightx());
+  const double bo = std::max(y1, view.bottomy()), t = std::min(by2, view.topy());
+  if (!(l < r) || !(bo < t)) return false;
+  const double vm = view.mp();
+  const TRect tgt{view.box.left + int32_t(std::nearbyint((l - view.leftx()) / vm)),
+                  view.box.top + int32_t(std::nearbyint((view.topy() - t) / vm)),
+                  view.box.left + int32_t(std::nearbyint((r - view.leftx()) / vm)),
+                  view.box.top + int32_t(std::nearbyint((view.topy() - bo) / vm))};
+  const TRect src{int32_t(std::nearbyint((l - x1) / mp)), int32_t(std::nearbyint((by2 - t) / mp)),
+                  int32_t(std::nearbyint((r - x1) / mp)), int32_t(std::nearbyint((by2 - bo) / mp))};
+  if (tgt.right <= tgt.left || tgt.bottom <= tgt.top || src.right <= src.left ||
+      src.bottom <= src.top)
+    return false;
+  const double t1[3][2] = {{double(tgt.left), double(tgt.top)},
+                           {double(tgt.right), double(tgt.top)},
+                           {double(tgt.left), double(tgt.bottom)}};
+  const double s1[3][2] = {{double(src.left), double(src.top)},
+                           {double(src.right), double(src.top)},
+                           {double(src.left), double(src.bottom)}};
+  const double t2[3][2] = {{double(tgt.left), double(tgt.bottom)},
+                           {double(tgt.right), double(tgt.top)},
+                           {double(tgt.right), double(tgt.bottom)}};
+  const double s2[3][2] = {{double(src.left), double(src.bottom)},
+                           {double(src.right), double(src.top)},
+                           {double(src.right), double(src.bottom)}};
+  TdibSection b24;
+  const TdibSection* s = &b;
+  if (b.bitCount() != 24) {
+    if (!b24.create(b.width(), b.height(), 24)) return false;
+    for (int32_t y = 0; y < b.height(); y++)
+      for (int32_t x = 0; x < b.width(); x++) b24.setPixel(x, y, b.pixel(x, y));
+    s = &b24;
+  }
+  rasterint::warpTriangle(*s, target, t1, s1, percent);
+  rasterint::warpTriangle(*s, target, t2, s2, percent);
+  return true;
+}
+
+namespace {
+
+// Each pixel of the top-left width x height of b to the nearest entry of a palette.
+void bitmanToPalette(TdibSection& b, int32_t width, int32_t height,
+                     const std::vector<uint32_t>& palette) {
+  TdibSection idx;
+  if (!idx.create(1, 1, 8)) return;
+  idx.palette() = palette;
+  const int32_t w = std::min(width, b.width()), h = std::min(height, b.height());
+  for (int32_t y = 0; y < h; y++)
+    for (int32_t x = 0; x < w; x++) {
+      const uint32_t e = palette[size_t(idx.nearestIndex(b.pixel(x, y)))];
+      b.setPixel(x, y, RGB(uint8_t(e >> 16), uint8_t(e >> 8), uint8_t(e)));
+    }
+}
+
+} // namespace
+
+void TbitMan::MakeGray(TdibSection& b, int32_t width, int32_t height) {
+  bitmanToPalette(b, width, height, grayPalette());
+}
+
+void TbitMan::MakeTint(TdibSection& b, int32_t width, int32_t height, int32_t black) {
+  std::vector<uint32_t> p(256);
+  const uint32_t c = uint32_t(black);
+  for (uint32_t i = 0; i < 256; i++) {
+    auto step = [i](uint32_t v) { return (v + (255 - v) * i / 255) & 0xFF; };
+    p[i] = step(GetRValue(c)) << 16 | step(GetGValue(c)) << 8 | step(GetBValue(c));
+  }
+  bitmanToPalette(b, width, height, p);
+}
+
+} // namespace korvane

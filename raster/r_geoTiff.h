@@ -1,0 +1,44 @@
+#pragma once
+// GeoTIFF georeference of TIFF files for the raster manager: reads the pixel
+// scale and tie point from every image directory of a file (a later directory
+// overriding an earlier one, so files georeferenced by appending a directory
+// still read), and georeferences an existing TIFF by giving its first image
+// directory the pixel scale, tie point and geo keys (raster type PixelIsArea,
+// the EPSG code when known), which every GeoTIFF reader reads.
+//
+// The extent is in map units: x1 the west edge, y2 the north edge (outer
+// pixel borders), mp the width of one pixel; x2 and y1 follow from the size.
+#include <cstdint>
+#include <string>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class TgeoTiff : public TzqObject {
+public:
+  const char* moduleName() const override { return "r_geoTiff"; }
+
+  // Reads the georeference. True when a pixel scale above 0 was found with a
+  // tie point; mp 1, x1 and y2 0 otherwise (false, the cause in err()). A
+  // tie point on the raster position (I, J) and a PixelIsPoint raster type
+  // (the tie point is a pixel centre) are moved to the outer corner.
+  // Afterwards x2, y1, width, height and imageDescription hold the rest.
+  bool getcalibration(const std::string& filename, double& mp, double& x1, double& y2);
+  // Gives the first image directory of a classic TIFF the georeference of an
+  // image whose west edge is x1 and north edge y2 at mp per pixel: the
+  // directory is rewritten at the end of a copy of the file, with every
+  // other entry kept and any earlier georeference replaced, and the copy
+  // replaces the file only when complete. epsg > 0 is written as the
+  // coordinate system (4326 geographic, any other code projected). False,
+  // the file unchanged, when it is no classic TIFF or cannot be rewritten.
+  bool setcalibration(const std::string& filename, double mp, double x1, double y2,
+                      int32_t epsg = 0);
+
+  double x2 = 0, y1 = 0;        // east and south edges found by the reader
+  std::string imageDescription; // ImageDescription (270); empty when none
+  int32_t width = 0;            // ImageWidth (256) of the last directory giving it
+  int32_t height = 0;           // ImageLength (257) of the last directory giving it
+};
+
+} // namespace korvane

@@ -1,0 +1,87 @@
+// The affine triangle warper shared by the raster reprojections.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/dib.h"
+#include "raster/r_raster_internal.h"
+
+namespace korvane::rasterint {
+
+// Copies the pixels of target triangle t[0..2] from the source positions
+// s[0..2] (fractional pixels, x right, y down): each target pixel whose centre
+// lies in the triangle (edges included) takes the source pixel under the
+// affine image of that centre, clamped to the source. Pixels of 1, 8, 24 and
+// 32 bits; both bitmaps of one depth.
+void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
+                  const double (&s)[3][2], int32_t percent) {
+  const double ax = t[1][0] - t[0][0], ay = t[1][1] - t[0][1];
+  const double bx = t[2][0] - t[0][0], by = t[2][1] - t[0][1];
+  const double det = ax * by - bx * ay;
+  if (!(std::fabs(det) > 1e-12) || src.bitCount() != dst.bitCount() || !src.ok() || !dst.ok())
+    return;
+  // Target to source: (u, v) = s0 + M (p - t0).
+  const double i00 = by / det, i01 = -bx / det, i10 = -ay / det, i11 = ax / det;
+  const double su1 = s[1][0] - s[0][0], sv1 = s[1][1] - s[0][1];
+  const double su2 = s[2][0] - s[0][0], sv2 = s[2][1] - s[0][1];
+  const double mux = su1 * i00 + su2 * i10, muy = su1 * i01 + su2 * i11;
+  const double mvx = sv1 * i00 + sv2 * i10, mvy = sv1 * i01 + sv2 * i11;
+  const int32_t W = dst.width(), H = dst.height(), SW = src.width(), SH = src.height();
+  const double ymin = std::min({t[0][1], t[1][1], t[2][1]});
+  const double ymax = std::max({t[0][1], t[1][1], t[2][1]});
+  const int32_t r0 = std::max(0, int32_t(std::ceil(ymin - 0.5)));
+  const int32_t r1 = std::min(H - 1, int32_t(std::floor(ymax - 0.5)));
+  const int32_t bpp = src.bitCount() / 8;
+  for (int32_t y = r0; y <= r1; y++) {
+    const double yc = y + 0.5;
+    double xl = 1e300, xr = -1e300;
+    for (int e = 0; e < 3; e++) {
+      const double* p = t[e];
+      const double* q = t[(e + 1) % 3];
+      if ((p[1] <= yc && yc <= q[1]) || (q[1] <= yc && yc <= p[1])) {
+        if (p[1] == q[1]) {
+          xl = std::min({xl, p[0], q[0]});
+          xr = std::max({xr, p[0], q[0]});
+        } else {
+          const double x = p[0] + (yc - p[1]) * (q[0] - p[0]) / (q[1] - p[1]);
+          xl = std::min(xl, x);
+          xr = std::max(xr, x);
+        }
+      }
+    }
+    if (xl > xr) continue;
+    const int32_t c0 = std::max(0, int32_t(std::ceil(xl - 0.5)));
+    const int32_t c1 = std::min(W - 1, int32_t(std::floor(xr - 0.5)));
+    if (c0 > c1) continue;
+    const double dx = c0 + 0.5 - t[0][0], dy = yc - t[0][1];
+    double u = s[0][0] + mux * dx + muy * dy;
+    double v = s[0][1] + mvx * dx + mvy * dy;
+    uint8_t* row = dst.scanLine(y);
+    for (int32_t x = c0; x <= c1; x++, u += mux, v += mvx) {
+      int32_t sx = int32_t(std::floor(u)), sy = int32_t(std::floor(v));
+      sx = sx < 0 ? 0 : (sx >= SW ? SW - 1 : sx);
+      sy = sy < 0 ? 0 : (sy >= SH ? SH - 1 : sy);
+      const uint8_t* sp = src.scanLine(sy);
+      if (percent < 100 && bpp >= 3) {
+        for (int32_t k = 0; k < 3; k++) {
+          uint8_t& d = row[bpp * x + k];
+          d = uint8_t(std::nearbyint(d + percent / 100.0 * (sp[bpp * sx + k] - d)));
+        }
+      } else if (bpp == 3) {
+        std::memcpy(row + 3 * x, sp + 3 * sx, 3);
+      } else if (bpp == 4) {
+        std::memcpy(row + 4 * x, sp + 4 * sx, 4);
+      } else if (bpp == 1) {
+        row[x] = sp[sx];
+      } else {
+        const uint8_t bit = uint8_t(0x80 >> (x & 7));
+        if (sp[sx >> 3] & (0x80 >> (sx & 7)))
+          row[x >> 3] |= bit;
+        else
+          row[x >> 3] &= uint8_t(~bit);
+      }
+    }
+  }
+}
+
+} // namespace korvane::rasterint

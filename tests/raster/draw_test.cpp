@@ -1,0 +1,173 @@
+// Drawing rasters into views: unrotated and rotated views judged pixel by
+// pixel against the view's own transform, rasters outside or without a
+// pixel size, the page output's limit splitting the drawing, a display link
+// between identical systems, a plain bitmap blended, and grey and tinted
+// palettes.
+#include <cmath>
+
+#include "coords/r_LL.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/dib.h"
+#include "raster/r_bitMan.h"
+#include "raster/r_tile.h"
+#include "tests/common/kvtest.h"
+#include "tests/raster/rasterFixtures.h"
+
+using namespace korvane;
+
+namespace {
+
+// A 400 x 300 position image at (10000, 20000) with 2 m pixels.
+struct TdrawFixture {
+  std::string dir = kvtest::freshDir("draw");
+  Ttile tile;
+  TdrawFixture() {
+    TdibSection src;
+    rasterfx::positionBitmap(src, 400, 300);
+    EXPECT_TRUE(getBitman().savetofile(src, dir + "a.png", 10000, 20000, 2));
+    EXPECT_TRUE(tile.setfile(dir + "a.png"));
+  }
+};
+
+void setView(Tview& v, int32_t w, int32_t h, double cx, double cy, double mp, double rotation) {
+  v.box = {0, 0, w, h};
+  v.setmp(mp);
+  v.centrex = cx;
+  v.centrey = cy;
+  v.rotation = rotation;
+}
+
+// Pixels of the view whose image pixel (by the view's transform) lies more
+// than `tol` pixels from the one drawn; drawn and blank counts.
+struct Tjudge {
+  int64_t drawn = 0, blank = 0, wrong = 0;
+};
+Tjudge judge(const TdibSection& t, const Tview& v, double tol) {
+  Tjudge j;
+  for (int32_t y = 0; y < t.height(); y++)
+    for (int32_t x = 0; x < t.width(); x++) {
+      int32_t ox, oy;
+      if (!rasterfx::positionOf(t.scanLine(y) + 3 * x, ox, oy)) {
+        j.blank++;
+        continue;
+      }
+      j.drawn++;
+      double wx, wy;
+      v.worldXY(wx, wy, x + 0.5, y + 0.5);
+      const double ex = (wx - 10000) / 2, ey = (20600 - wy) / 2;
+      if (std::fabs(ox + 0.5 - ex) > tol || std::fabs(oy + 0.5 - ey) > tol) j.wrong++;
+    }
+  return j;
+}
+
+} // namespace
+
+TEST(Draw, viewsAtScaleAndRotation) {
+  TdrawFixture f;
+  TbitMan& b = getBitman();
+  const struct {
+    const char* id;
+    double mp, rotation;
+    double tol; // image pixels
+  } cases[] = {
+      {"draw-1.1 same scale", 2, 0, 0.51},
+      {"draw-1.2 zoomed in", 0.5, 0, 0.51},
+      {"draw-1.3 rotated 30", 1, 30, 1.01},
+      {"draw-1.4 rotated -75", 1.5, -75, 1.01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tview v;
+    setView(v, 160, 120, 10400, 20300, c.mp, c.rotation);
+    TdibSection t;
+    t.create(160, 120, 24);
+    t.fill(0xFFFFFF);
+    ASSERT_TRUE(b.RenderBitmap(t, v, f.tile)) << b.err();
+    const Tjudge j = judge(t, v, c.tol);
+    EXPECT_EQ(j.blank, 0); // the raster covers the view's corners
+    EXPECT_EQ(j.wrong, 0);
+  }
+  Tview v;
+  TdibSection t;
+  t.create(100, 100, 24);
+  setView(v, 100, 100, 50000, 50000, 1, 0);
+  EXPECT_FALSE(b.RenderBitmap(t, v, f.tile)); // outside
+  Ttile none;
+  none.width = none.height = 10;
+  none.mp = 0;
+  setView(v, 100, 100, 10400, 20300, 1, 0);
+  EXPECT_FALSE(b.RenderBitmap(t, v, none));   // no pixel size
+  EXPECT_FALSE(b.RenderBitmap(t, v, 12345u)); // unknown uid
+}
+
+// With a page limit of 1,000,000 bytes a 400 x 300 view (1,440,000 counted)
+// is drawn in 2 pieces a side plus the extra row and column (3 x 3), and the
+// result is the same.
+TEST(Draw, pageLimitSplitsTheDrawing) {
+  TdrawFixture f;
+  TbitMan& b = getBitman();
+  Tview v;
+  setView(v, 400, 300, 10400, 20300, 1.5, 10);
+  TdibSection whole, split;
+  whole.create(400, 300, 24);
+  whole.fill(0xFFFFFF);
+  split = whole;
+  ASSERT_TRUE(b.RenderBitmap(whole, v, f.tile));
+  EXPECT_EQ(b.renderPieces, 1);
+  b.printerLimit = [] { return int64_t(1000000); };
+  ASSERT_TRUE(b.RenderBitmap(split, v, f.tile));
+  b.printerLimit = nullptr;
+  EXPECT_EQ(b.renderPieces, 9);
+  EXPECT_EQ(judge(split, v, 1.01).wrong, 0);
+  EXPECT_EQ(judge(split, v, 1.01).blank, 0);
+}
+
+// Through a link whose two sides are the same system the drawing is the
+// calibrated one.
+TEST(Draw, linkBetweenIdenticalSystems) {
+  TdrawFixture f;
+  TbitMan& b = getBitman();
+  TlatLong raw, display;
+  raw.setcode(p_latlong_wgs84);
+  display.setcode(p_latlong_wgs84);
+  TLLlink link;
+  link.fLL = &raw;
+  link.fDisplayLL = &display;
+  link.fisSame = true;
+  Tview v;
+  setView(v, 160, 120, 10400, 20300, 2, 0);
+  TdibSection t;
+  t.create(160, 120, 24);
+  t.fill(0xFFFFFF);
+  ASSERT_TRUE(b.RenderBitmap(t, v, f.tile, link)) << b.err();
+  const Tjudge j = judge(t, v, 0.51);
+  EXPECT_EQ(j.blank, 0);
+  EXPECT_EQ(j.wrong, 0);
+}
+
+TEST(Draw, plainBitmapsAndPalettes) {
+  TbitMan b;
+  Tview v;
+  setView(v, 100, 100, 50, 50, 1, 0);
+  TdibSection t, black;
+  t.create(100, 100, 24);
+  t.fill(0xFFFFFF);
+  black.create(10, 10, 24);
+  black.fill(0);
+  ASSERT_TRUE(b.DrawCalibrated(t, v, black, 20, 70, 2, 50)); // 20 m square, top-left (20, 10)
+  EXPECT_EQ(t.pixel(25, 15), RGB(128, 128, 128));
+  EXPECT_EQ(t.pixel(15, 15), 0xFFFFFFu);
+  EXPECT_EQ(t.pixel(39, 29), RGB(128, 128, 128));
+  EXPECT_EQ(t.pixel(40, 30), 0xFFFFFFu);
+  EXPECT_FALSE(b.DrawCalibrated(t, v, black, 500, 500, 2, 100)); // outside
+  TdibSection c;
+  c.create(2, 1, 24);
+  c.setPixel(0, 0, RGB(200, 100, 50));
+  c.setPixel(1, 0, RGB(0, 0, 0));
+  TdibSection g = c;
+  b.MakeGray(g, 2, 1);
+  EXPECT_EQ(g.pixel(0, 0), RGB(117, 117, 117));
+  TdibSection tint = c;
+  b.MakeTint(tint, 2, 1, int32_t(RGB(0, 0, 255)));
+  EXPECT_EQ(tint.pixel(1, 0), RGB(0, 0, 255));
+}

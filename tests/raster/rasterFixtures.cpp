@@ -1,0 +1,94 @@
+#include "tests/raster/rasterFixtures.h"
+
+#include <cstdlib>
+
+#include "coords/r_LL.h"
+#include "foundation/r_base.h"
+#include "platform/gdi/dib.h"
+#include "raster/r_bitMan.h"
+#include "tests/common/kvtest.h"
+
+namespace rasterfx {
+
+GdalInfo gdalInfo(const std::string& path) {
+  GdalInfo g;
+  const auto r = kvtest::runTool({"gdalinfo", "-json", path});
+  if (r.exitCode != 0) return g;
+  const std::string& s = r.out;
+  const size_t sz = s.find("\"size\"");
+  if (sz == std::string::npos) return g;
+  const size_t a = s.find('[', sz);
+  g.width = int32_t(std::atoll(s.c_str() + a + 1));
+  g.height = int32_t(std::atoll(s.c_str() + s.find(',', a) + 1));
+  const size_t gt = s.find("\"geoTransform\"");
+  if (gt != std::string::npos) {
+    g.hasGeoTransform = true;
+    const char* c = s.c_str() + s.find('[', gt) + 1;
+    for (int i = 0; i < 6; ++i) {
+      char* e = nullptr;
+      g.gt[i] = std::strtod(c, &e);
+      c = e;
+      while (*c == ',' || *c == ' ' || *c == '\n') ++c;
+    }
+  }
+  const size_t w = s.find("\"wkt\":");
+  if (w != std::string::npos) {
+    const size_t q = s.find('"', w + 6);
+    size_t e = q + 1;
+    while (e < s.size() && s[e] != '"') e += s[e] == '\\' ? 2 : 1;
+    g.wkt = s.substr(q + 1, e - q - 1);
+  }
+  g.ok = true;
+  return g;
+}
+
+std::string gdalImage(const std::string& dir, const std::string& name,
+                      const std::vector<std::string>& extra, int32_t w, int32_t h) {
+  std::string pgm = "P5 " + std::to_string(w) + " " + std::to_string(h) + " 255\n";
+  for (int32_t i = 0; i < w * h; i++) pgm += char(uint8_t(i * 7 + i / w));
+  kvtest::writeFile(dir + "src.pgm", pgm);
+  std::vector<std::string> a = {"gdal_translate", "-q"};
+  a.insert(a.end(), extra.begin(), extra.end());
+  a.push_back(dir + "src.pgm");
+  a.push_back(dir + name);
+  return kvtest::runTool(a).exitCode == 0 ? dir + name : std::string();
+}
+
+void positionBitmap(korvane::TdibSection& bm, int32_t w, int32_t h) {
+  bm.create(w, h, 24);
+  for (int32_t y = 0; y < h; y++) {
+    uint8_t* p = bm.scanLine(y);
+    for (int32_t x = 0; x < w; x++, p += 3) {
+      p[0] = uint8_t(x & 255);
+      p[1] = uint8_t(y & 255);
+      p[2] = uint8_t((x >> 8) + 16 * (y >> 8));
+    }
+  }
+}
+
+bool positionOf(const uint8_t* bgr, int32_t& x, int32_t& y) {
+  if (bgr[0] == 255 && bgr[1] == 255 && bgr[2] == 255) return false;
+  x = bgr[0] + 256 * (bgr[2] & 15);
+  y = bgr[1] + 256 * (bgr[2] >> 4);
+  return true;
+}
+
+} // namespace rasterfx
+
+namespace {
+
+// The environment object for every raster test; the shared objects of the
+// raster manager and the coordinates are freed before it.
+class TrasterEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { korvane::createOs(); }
+  void TearDown() override {
+    korvane::freeBitman();
+    korvane::freeCoordinates();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const rasterEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TrasterEnvironment);
+
+} // namespace

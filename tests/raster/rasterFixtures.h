@@ -1,0 +1,34 @@
+#pragma once
+// Shared helpers of the raster tests: images made by GDAL, what gdalinfo
+// reports of a file, and small bitmaps.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvane {
+class TdibSection;
+}
+
+namespace rasterfx {
+
+struct GdalInfo {
+  bool ok = false;
+  int32_t width = 0, height = 0;
+  bool hasGeoTransform = false;
+  double gt[6] = {};
+  std::string wkt; // coordinate system text; empty when none
+};
+GdalInfo gdalInfo(const std::string& path);
+
+// A 60 x 40 grey image made by gdal_translate from a PGM into dir + name with
+// the extra arguments; the path, empty when GDAL failed.
+std::string gdalImage(const std::string& dir, const std::string& name,
+                      const std::vector<std::string>& extra, int32_t w = 60, int32_t h = 40);
+
+// A 24-bit bitmap whose pixel (x, y) is blue x mod 256, green y mod 256, red
+// (x / 256) + 16 x (y / 256): each pixel names its own position.
+void positionBitmap(korvane::TdibSection& bm, int32_t w, int32_t h);
+// The position named by a pixel of positionBitmap; false for white.
+bool positionOf(const uint8_t* bgr, int32_t& x, int32_t& y);
+
+} // namespace rasterfx
