@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "styles/r_microStyle_internal.h"
+#include "styles/r_microSymbols.h"
 #include "styles/r_polyClip.h"
 #include "styles/r_styleData.h"
 
@@ -230,6 +231,8 @@ TmicroStyle::TmicroStyle(const std::string& filename) : fname(filename) {
   selcolour = createOs().FadeColour(0x00FFFF, 0x0000FF, 50);
   microLibrary = std::make_unique<TmicroLibrary>(std::string(), this);
   if (!fname.empty()) loadFailed = !microLibrary->loadfromfile(fname);
+  fsymbols = std::make_unique<TmicroSymbols>(symbolsIniPath());
+  fsymbols->StyleSetSymbols = microLibrary->getSSS();
 }
 
 TmicroStyle::~TmicroStyle() {

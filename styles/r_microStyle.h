@@ -27,6 +27,7 @@ class TFancyStyleData;
 class TmicroStyle;
 class TmicroLibrary;
 class TpolyClip;
+class TmicroSymbols;
 
 // ---- Pseudo-codes: fields of an object or a library style ----
 constexpr int32_t style_predefined = 1;    // (1, uid): the object is exactly a library style
@@ -307,9 +308,10 @@ public:
   TmicroLibrary& library() { return *microLibrary; }
   TpolyClip& polyclip() { return *pc; }
 
-  std::string fname;                    // library file bound; empty none
-  std::unique_ptr<TpolyClip> pc;        // polygon rasteriser
-  std::unique_ptr<TFancyStyleData> fsd; // typed record of the style being drawn
+  std::string fname;                       // library file bound; empty none
+  std::unique_ptr<TpolyClip> pc;           // polygon rasteriser
+  std::unique_ptr<TFancyStyleData> fsd;    // typed record of the style being drawn
+  std::unique_ptr<TmicroSymbols> fsymbols; // the point-symbol set
   bool useDefaultArrow = false;
   double lineX = 0, lineY = 0;
   TStrings capList;

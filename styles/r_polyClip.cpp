@@ -9,11 +9,15 @@
 
 #include "drawing/r_Data.h"
 #include "geometry/r_trig.h"
+#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 
 namespace korvane {
 
 double scaleForLegend = 0;
+
+TpolyClip::TpolyClip() = default;
+TpolyClip::~TpolyClip() = default;
 
 namespace {
 int32_t pcRound(double v) {
