@@ -13,6 +13,9 @@
 
 namespace korvane {
 
+TmicroLibrary* projectStyles = nullptr;
+std::string projectStylefile;
+
 namespace ms_internal {
 
 uint32_t drawUid(int32_t obType) {
@@ -430,6 +433,52 @@ void TmicroLibrary::updateInternalStyles(TgobArray& objects) {
     }
   }
   changed = false;
+}
+
+void TmicroLibrary::updateLegend() {
+  if (fname.empty() || a.empty()) return;
+  Tos& o = createOs();
+  const double own = o.FileLastModified(fname);
+  std::unique_ptr<TmicroLibrary> temp;
+  std::string tempFile;
+  for (size_t i = 0; i < a.size(); ++i) {
+    TmicroLibraryItem& s = *a[i];
+    if (!s.legAutoUpdate || !o.FileExists(s.legStylefile)) continue;
+    const std::string file = s.legStylefile;
+    const bool isProject = !projectStylefile.empty() && file == projectStylefile;
+    if (!isProject && file != tempFile && !(o.FileLastModified(file) > own)) continue;
+    const std::string keptName = s.legName, keptLabel = s.legLabel;
+    const double keptHeight = s.heightmm, keptGap = s.legGap;
+    const int32_t keptBorder = s.legBorder;
+    const bool keptLine = s.withLine, keptBreak = s.withBreak;
+    const TmicroLibraryItem* src = nullptr;
+    if (isProject) {
+      if (projectStyles) {
+        const int32_t at = projectStyles->find(s.obtype, s.uid);
+        if (at >= 0) src = projectStyles->getItem(at);
+      }
+    } else {
+      if (file != tempFile) {
+        temp = std::make_unique<TmicroLibrary>(std::string(), ms);
+        temp->loadfromfile(file);
+        tempFile = file;
+      }
+      const int32_t at = temp->find(s.uid);
+      if (at >= 0) src = temp->getItem(at);
+    }
+    if (src && src != &s) {
+      s.assign(*src);
+      s.legStylefile = file;
+      s.legAutoUpdate = true;
+    }
+    s.legName = keptName;
+    s.legLabel = keptLabel;
+    s.heightmm = keptHeight;
+    s.legGap = keptGap;
+    s.legBorder = keptBorder;
+    s.withLine = keptLine;
+    s.withBreak = keptBreak;
+  }
 }
 
 } // namespace korvane

@@ -191,6 +191,10 @@ public:
   void setAllBorders(const TmicroLibraryItem& source);
   // Sets the pairs of changed styles on the objects linked to them.
   void updateInternalStyles(TgobArray& objects);
+  // Refreshes the styles marked for automatic update from their style files
+  // (the project's style set for projectStylefile; other files when written
+  // after this library's file), keeping their own legend texts and sizes.
+  void updateLegend();
 
   // ---- files (r_microLibrary_files.cpp) ----
   // Writes by the file's type (CSV, or settings text for .ini/.styles/
@@ -244,6 +248,11 @@ private:
   void readLines(const TStrings& lines, const std::string& baseDir);
   void eliminateDuplicatesAfterLoad();
 };
+
+// The current project's style set and its file name; set by the page model
+// and legend pages before legends are refreshed; none and empty at start.
+extern TmicroLibrary* projectStyles;
+extern std::string projectStylefile;
 
 // ---------------------------------------------------------------------------
 // Style numbers per object type.

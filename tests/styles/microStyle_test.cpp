@@ -310,6 +310,8 @@ void fillEveryField(TmicroLibrary& lib) {
   s->withLine = s->withBreak = true;
   s->legLabel = "Xy";
   s->legName = "Road";
+  s->legStylefile = createOs().ExtractFilePath(kvtest::testRoot()) + "other.styles";
+  s->legAutoUpdate = true;
   s->codes = pts({{10001, 40}, {10007, 255}});
   TmicroLibraryItem* t = lib.getItem(lib.add(o_text));
   t->name = "label";
@@ -347,6 +349,8 @@ void expectSameLibrary(const TmicroLibrary& a, const TmicroLibrary& b) {
     EXPECT_EQ(x.withBreak, y.withBreak);
     EXPECT_EQ(x.legLabel, y.legLabel);
     EXPECT_EQ(x.legName, y.legName);
+    EXPECT_EQ(x.legStylefile, y.legStylefile);
+    EXPECT_EQ(x.legAutoUpdate, y.legAutoUpdate);
     EXPECT_TRUE(samePairs(x.codes, y.codes));
   }
 }
@@ -360,11 +364,12 @@ TEST_F(MicroStyle, StylesFileBothReaders) {
   const std::string text = kvtest::readFile(f);
   EXPECT_NE(text.find("[0]\r\ntype=line\r\nuid=123\r\nname=road\r\nnotes=n\r\ncategory=c\r\n"
                       "style number=17\r\nheight=6.500000\r\ngap=0.250000\r\nborder=2\r\n"
-                      "with line=yes\r\nwith break=yes\r\nlabel=Xy\r\nlegend name=Road\r\n"
-                      "codes=10001,40 10007,255\r\n\r\n"),
+                      "with line=yes\r\nwith break=yes\r\nlabel=Xy\r\nlegend name=Road\r\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("[1]\r\ntype=text\r\n"), std::string::npos);
+  EXPECT_NE(
+      text.find("legend auto update=yes\r\ncodes=10001,40 10007,255\r\n\r\n[1]\r\ntype=text\r\n"),
+      std::string::npos);
   EXPECT_EQ(text.find("[symbols]"), std::string::npos);
 
   TmicroLibrary lineRead("", &ms);
@@ -562,6 +567,60 @@ TEST_F(MicroStyle, StlImportAndUnknownType) {
   kvtest::writeFile(dir + "x.txt", "[0]\nname=a\n");
   EXPECT_TRUE(lib.loadfromfile(dir + "x.txt"));
   EXPECT_EQ(lib.getcount(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MicroStyle, UpdateLegendFromStyleFile) {
+  TmicroStyle ms("");
+  // The source file, written after the legend file.
+  TmicroLibrary source("", &ms);
+  TmicroLibraryItem* src = source.getItem(source.add(o_line));
+  src->uid = 1000000042;
+  src->name = "fresh";
+  src->legName = "source legend";
+  src->codes = pts({{10001, 90}});
+  const std::string legend = dir + "key.legend", styles = dir + "src.styles";
+  TmicroLibrary lib("", &ms);
+  TmicroLibraryItem* s = lib.getItem(lib.add(o_line));
+  s->uid = 1000000042;
+  s->name = "stale";
+  s->legName = "my legend";
+  s->legStylefile = styles;
+  s->legAutoUpdate = true;
+  ASSERT_TRUE(lib.savetofile(legend));
+  ASSERT_TRUE(lib.loadfromfile(legend));
+  ASSERT_TRUE(source.savetofile(styles));
+  auto later = std::filesystem::last_write_time(legend) + std::chrono::seconds(10);
+  std::filesystem::last_write_time(styles, later);
+  lib.updateLegend();
+  const TmicroLibraryItem& r = *lib.getItem(4);
+  EXPECT_EQ(r.name, "fresh");
+  EXPECT_EQ(r.getvalue(10001), 90);
+  EXPECT_EQ(r.legName, "my legend");
+  EXPECT_TRUE(r.legAutoUpdate);
+  EXPECT_EQ(r.legStylefile, styles);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MicroStyle, ProjectFilesByVersion) {
+  kvtest::writeFile(dir + "old.geo", "[v4]\nx=1\n[styles]\n20007.name=well\n");
+  kvtest::writeFile(dir + "new.geo", "[Project]\n[Map]\nname=m\n[live]\n[0]\ntype=point\nname=p\n");
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  ASSERT_TRUE(lib.loadfromfile(dir + "old.geo"));
+  ASSERT_EQ(lib.getcount(), 5);
+  EXPECT_EQ(lib.getItem(4)->obtype, o_point);
+  EXPECT_EQ(lib.getItem(4)->UserStyleNum, 7);
+  EXPECT_EQ(lib.getItem(4)->name, "well");
+  ASSERT_TRUE(lib.loadfromfile(dir + "new.geo"));
+  ASSERT_EQ(lib.getcount(), 5);
+  EXPECT_EQ(lib.getItem(4)->name, "p");
 }
 
 } // namespace

@@ -162,6 +162,37 @@ TEST(PolyFill, PlainFillIsTheMaskAndRepeats) {
     for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(pfPixel(a, x, y), pfPixel(b, x, y));
 }
 
+TEST(PolyFill, PatternsRepeatExactly) {
+  TmicroStyle ms("");
+  TpolyClip& pc = ms.polyclip();
+  TFillData fd;
+  fd.symbol.randomness = 60;
+  fd.symbol2.symboltype = 4;
+  fd.symbolmix = 30;
+  fd.polygondots = 2;
+  fd.dotspacerandomness = 50;
+  fd.dotsizerandomness = 50;
+  std::vector<uint32_t> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    Tbm24 bm;
+    bm.setsize(kCell, kCell);
+    bm.fillWhite();
+    PfCell c(0, 0);
+    ASSERT_TRUE(pc.Polygon(c.v, pfShape(), 0, 0, 64, 64));
+    pc.FillWithSymbol(bm, f_mixedwood, 0x006000, 12, 14, f_trim_spill, ms);
+    pc.FillWithSymbol(bm, fd);
+    pc.FillWithDots(bm, fd);
+    fillRandSeed = 12345; // other users of the generator do not change the pattern
+    std::vector<uint32_t> px;
+    for (int32_t y = 0; y < kCell; ++y)
+      for (int32_t x = 0; x < kCell; ++x) px.push_back(pfPixel(bm, x, y));
+    if (pass == 0)
+      first = px;
+    else
+      EXPECT_EQ(px, first);
+  }
+}
+
 TEST(PolyFill, PixelHatchRowsAndDashes) {
   PfCell c(0, 0);
   TpolyClip pc;
