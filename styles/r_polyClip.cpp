@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_trig.h"
@@ -155,6 +156,16 @@ void TpolyClip::endPiece() {
 }
 
 void TpolyClip::makeMask(Tview& view, TgobArray& polys) {
+  try {
+    maskOf(view, polys);
+  } catch (const std::bad_alloc&) {
+    width = height = 0;
+    a.clear();
+    scope = TRect{};
+  }
+}
+
+void TpolyClip::maskOf(Tview& view, TgobArray& polys) {
   fview = &view;
   sizeMask(view);
   std::fill(a.begin(), a.end(), 0);

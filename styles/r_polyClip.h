@@ -121,6 +121,9 @@ public:
   std::unique_ptr<Tbm24> dotBm;       // work bitmap of polygon dots
 
 private:
+  bool rasterise(Tview& view, const TpolyXyValues& xy, double minx, double miny, double maxx,
+                 double maxy);
+  void maskOf(Tview& view, TgobArray& polys);
   void sizeMask(const Tview& view);
   void edge(double x1, double y1, double x2, double y2, bool lastOfRing);
   bool pixel(int32_t x, int32_t y, bool lastRow);

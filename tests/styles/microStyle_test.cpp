@@ -624,3 +624,34 @@ TEST_F(MicroStyle, ProjectFilesByVersion) {
 }
 
 } // namespace
+
+namespace {
+
+// Every reader takes its file cut at every length without failing badly:
+// each load ends with a library that holds at least the four defaults.
+TEST_F(MicroStyle, ReadersTakeCutFiles) {
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  fillEveryField(lib);
+  lib.getItem(4)->name = "a, \"b\"";
+  ASSERT_TRUE(lib.savetofile(dir + "full.styles"));
+  ASSERT_TRUE(lib.savetofile(dir + "full.csv"));
+  kvtest::writeFile(dir + "full.ZQstyles",
+                    "[styles]\n10003.name=lane\n10003.line.type=symbols\n40001.id=1000001\n"
+                    "40001.count=2\n40001.element.1.metafile=x\n10004.based on=10003\n");
+  for (const char* name : {"full.styles", "full.csv", "full.ZQstyles"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = kvtest::readFile(dir + name);
+    const std::string ext = std::string(name).substr(4);
+    // Every length of the first part, then a sample, and the whole.
+    for (size_t n = 0; n <= whole.size(); n += n < 300 ? 1 : 13) {
+      const std::string cut = dir + "cut" + ext;
+      kvtest::writeFile(cut, whole.substr(0, n));
+      TmicroLibrary back("", &ms);
+      back.loadfromfile(cut);
+      ASSERT_GE(back.getcount(), 4) << n;
+    }
+  }
+}
+
+} // namespace
