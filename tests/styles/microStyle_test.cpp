@@ -655,3 +655,76 @@ TEST_F(MicroStyle, ReadersTakeCutFiles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MicroStyle, LibraryOperations) {
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  for (int i = 0; i < 5; ++i) {
+    TmicroLibraryItem* s = lib.getItem(lib.add(o_line));
+    s->name = i % 2 ? "Minor road" : "Track";
+    s->UserStyleNum = i;
+    s->codes = pts({{10001, 40 + i}, {1201, 7}});
+  }
+  // Listing: a filter, a number range and the defaults.
+  TstyleList l;
+  lib.loadList(o_line, "ROAD", 0, 9999, l);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].item->UserStyleNum, 1);
+  lib.loadList(o_line, "", 0, 9999, true, l);
+  EXPECT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[0].item, lib.getItem(1));
+  lib.loadList(o_line, "nothing", 0, 9999, l);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].item, lib.getItem(1));
+  // Copying the line group to the selected styles.
+  TmicroLibraryItem* src = lib.getItem(4);
+  src->codes = pts({{10001, 99}, {10007, 3}, {1201, 5}});
+  lib.getItem(5)->flag = 1;
+  lib.setAllLines(*src);
+  EXPECT_TRUE(samePairs(lib.getItem(5)->codes, pts({{1201, 7}, {10001, 99}, {10007, 3}})));
+  EXPECT_EQ(lib.getItem(6)->getvalue(10001), 42);
+  // Edited styles reach the objects linked to them.
+  TgobArray g;
+  Tgob* ob = g.getItem(g.add(o_line, Txyvalues{{0, 0}, {1, 1}}));
+  ob->microstyle = pts({{2, int32_t(lib.getItem(5)->uid)}, {10001, 1}, {5, 5}});
+  lib.getItem(5)->changed = true;
+  lib.changed = true;
+  lib.updateInternalStyles(g);
+  EXPECT_EQ(getStyleValue(ob->microstyle, 10001, 0), 99);
+  EXPECT_EQ(getStyleValue(ob->microstyle, 5, 0), 5);
+  EXPECT_FALSE(lib.changed);
+  // Taking a style out, assigning and clearing.
+  std::unique_ptr<TmicroLibraryItem> out = lib.remove(lib.getItem(8));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(lib.getcount(), 8);
+  out.reset();
+  TmicroLibrary copy("", &ms);
+  copy.symbolsOption = symbols_internal;
+  copy.assign(lib);
+  EXPECT_EQ(copy.symbolsOption, symbols_internal);
+  ASSERT_EQ(copy.getcount(), 8);
+  EXPECT_NE(copy.getItem(4)->uid, lib.getItem(4)->uid);
+  EXPECT_EQ(copy.getItem(4)->uid / 1000000000u, 1u);
+  lib.clear();
+  EXPECT_EQ(lib.getcount(), 4);
+}
+
+TEST_F(MicroStyle, OlderCsvForm) {
+  kvtest::writeFile(dir + "old.csv", "id,type,\"name\",\"line.width\",\"description\"\n"
+                                     "10003,line,lane,0.4,none\n5,polygon,\"field, wet\",,damp\n"
+                                     "7,symbol,skip,,\n");
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  ASSERT_TRUE(lib.loadfromfile(dir + "old.csv")) << lib.err();
+  ASSERT_EQ(lib.getcount(), 6);
+  EXPECT_EQ(lib.getItem(4)->name, "lane");
+  EXPECT_EQ(lib.getItem(4)->UserStyleNum, 3);
+  EXPECT_EQ(lib.getItem(4)->getvalue(10001), 40);
+  EXPECT_EQ(lib.getItem(4)->notes, "");
+  EXPECT_EQ(lib.getItem(5)->name, "field, wet");
+  EXPECT_EQ(lib.getItem(5)->notes, "damp");
+}
+
+} // namespace

@@ -87,6 +87,10 @@ TEST(PolyFill, SheetMatchesReference) {
       pc.FillWithHatch(bm, style, 20, 0x000080, 1, 5, 0, 0, 0, 100, style % 2 ? 21 : 20, 0x008000,
                        2, 4, 3, 1, 2, 60);
     });
+  for (int32_t type : {22, 23, 24})
+    next([&](PfCell&) {
+      pc.FillWithHatch(bm, 7, type, 0x800000, 2, 6, 5, 2, 2, 100, 19, 0, 1, 5, 0, 0, 0, 100);
+    });
   for (int32_t opt = f_deciduous; opt <= f_sand; ++opt)
     next([&](PfCell&) { pc.FillWithSymbol(bm, opt, 0x006000, 12, 14, (opt - 20) % 3, ms); });
   TFillData fd;
