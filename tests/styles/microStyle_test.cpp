@@ -12,6 +12,7 @@
 #include <set>
 
 #include "drawing/r_Data.h"
+#include "drawing/r_DataSymbols.h"
 #include "foundation/r_ini.h"
 #include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
@@ -725,6 +726,48 @@ TEST_F(MicroStyle, OlderCsvForm) {
   EXPECT_EQ(lib.getItem(4)->notes, "");
   EXPECT_EQ(lib.getItem(5)->name, "field, wet");
   EXPECT_EQ(lib.getItem(5)->notes, "damp");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MicroStyle, OwnSymbolsTravelWithTheFile) {
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  lib.symbolsOption = symbols_internal;
+  ASSERT_TRUE(lib.intStyleSetSymbols->add("2000000", "star;circle,0.00,0.00,95.00,0:0,2.50"));
+  TmicroLibraryItem* s = lib.getItem(lib.add(o_point));
+  s->codes = pts({{8113, 2000000}, {8106, 0}});
+  const std::string f = dir + "sym.styles";
+  ASSERT_TRUE(lib.savetofile(f));
+  const std::string text = kvtest::readFile(f);
+  const size_t first = text.find("[symbols]\r\n2000000=");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find("[symbols]\r\n2000000=", first + 1), std::string::npos) << text;
+  EXPECT_NE(text.find("[fonts]\r\n"), std::string::npos);
+  for (int reader = 0; reader < 2; ++reader) {
+    SCOPED_TRACE(reader);
+    TmicroLibrary back("", &ms);
+    if (reader == 0) {
+      ASSERT_TRUE(back.loadfromfile(f));
+    } else {
+      TZQini ini(f, true);
+      back.loadFromIni(ini);
+    }
+    EXPECT_EQ(back.symbolsOption, symbols_internal);
+    EXPECT_TRUE(back.intStyleSetSymbols->exists(2000000));
+    ASSERT_EQ(back.getcount(), 5);
+    EXPECT_EQ(back.getItem(4)->getvalue(8113), 2000000);
+  }
+  // The older text's symbol lines go into the store handed to the reader.
+  kvtest::writeFile(dir + "sym.ZQstyles", "[styles]\n40001.id=2000001\n40001.name=flag\n"
+                                          "40001.count=1\n40001.element.0.metafile=abc\n");
+  TmicroLibrary older("", &ms);
+  older.symbolsOption = symbols_internal;
+  ASSERT_TRUE(older.loadfromfile(dir + "sym.ZQstyles"));
+  EXPECT_EQ(older.getcount(), 4);
+  EXPECT_TRUE(older.getSSS()->exists(2000001));
 }
 
 } // namespace
