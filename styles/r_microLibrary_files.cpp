@@ -97,6 +97,14 @@ Tpoints mfParseCodes(const std::string& value) {
   return out;
 }
 
+// A text as one value line: a line break would end the value and start a
+// line of its own (a key of the style, or a section), so it becomes a blank.
+std::string mfOneLine(std::string s) {
+  std::replace(s.begin(), s.end(), '\r', ' ');
+  std::replace(s.begin(), s.end(), '\n', ' ');
+  return s;
+}
+
 std::string mfCodesText(const Tpoints& codes) {
   std::string s;
   for (const TPoint& p : codes) {
@@ -294,12 +302,12 @@ void TmicroLibrary::saveToLines(TStrings& out, TcustomSymbols* symbols,
   TStrings l;
   l.push_back("column width=" + mfFixed(legColumnWidth, 2));
   l.push_back("patch width=" + mfFixed(legPatchWidth, 2));
-  l.push_back("font=" + legFont);
+  l.push_back("font=" + mfOneLine(legFont));
   l.push_back("font size=" + mfFixed(legFontSize, 2));
   if (legTitleSize != 3.5) l.push_back("title font size=" + mfFixed(legTitleSize, 2));
   if (legSpace != 0) l.push_back("vertical space=" + mfFixed(legSpace, 2));
-  if (!legTitle.empty()) l.push_back("title=" + legTitle);
-  if (legTitleFont != "Arial") l.push_back("title font=" + legTitleFont);
+  if (!legTitle.empty()) l.push_back("title=" + mfOneLine(legTitle));
+  if (legTitleFont != "Arial") l.push_back("title font=" + mfOneLine(legTitleFont));
   if (legTitleBold) l.push_back("title bold=yes");
   if (legTitleItalic) l.push_back("title italic=yes");
   if (legTitleColour != 0) l.push_back("title colour=" + std::to_string(legTitleColour));
@@ -325,17 +333,17 @@ void TmicroLibrary::saveToLines(TStrings& out, TcustomSymbols* symbols,
     const std::string tw = mfTypeWord(s.obtype);
     if (!tw.empty()) l.push_back("type=" + tw);
     l.push_back("uid=" + std::to_string(s.uid % uidBlock));
-    l.push_back("name=" + s.name);
-    if (!s.notes.empty()) l.push_back("notes=" + s.notes);
-    if (!s.category.empty()) l.push_back("category=" + s.category);
+    l.push_back("name=" + mfOneLine(s.name));
+    if (!s.notes.empty()) l.push_back("notes=" + mfOneLine(s.notes));
+    if (!s.category.empty()) l.push_back("category=" + mfOneLine(s.category));
     if (s.UserStyleNum != -1) l.push_back("style number=" + std::to_string(s.UserStyleNum));
     if (s.heightmm != 12) l.push_back("height=" + mfFixed(s.heightmm, 6));
     if (s.legGap != 0) l.push_back("gap=" + mfFixed(s.legGap, 6));
     if (s.legBorder != 1) l.push_back("border=" + std::to_string(s.legBorder));
     if (s.withLine) l.push_back("with line=yes");
     if (s.withBreak) l.push_back("with break=yes");
-    if (s.legLabel != "Abc") l.push_back("label=" + s.legLabel);
-    if (!s.legName.empty()) l.push_back("legend name=" + s.legName);
+    if (s.legLabel != "Abc") l.push_back("label=" + mfOneLine(s.legLabel));
+    if (!s.legName.empty()) l.push_back("legend name=" + mfOneLine(s.legName));
     if (!s.legStylefile.empty()) {
       l.push_back("legend style file=" + o.enToken(baseDir, s.legStylefile));
       l.push_back(std::string("legend auto update=") + (s.legAutoUpdate ? "yes" : "no"));

@@ -771,3 +771,33 @@ TEST_F(MicroStyle, OwnSymbolsTravelWithTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A line break in a text cannot start a line of its own in the file: the
+// style keeps its codes and every other style is still read.
+TEST_F(MicroStyle, LineBreaksInTextsStayInTheirValue) {
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  TmicroLibraryItem* s = lib.getItem(lib.add(o_line));
+  s->name = "two\ncodes=10001,999\n[9]";
+  s->notes = "a\r\nb";
+  s->codes = pts({{10001, 40}});
+  lib.getItem(lib.add(o_text))->name = "after";
+  const std::string f = dir + "nl.styles";
+  ASSERT_TRUE(lib.savetofile(f));
+  TmicroLibrary back("", &ms);
+  ASSERT_TRUE(back.loadfromfile(f));
+  ASSERT_EQ(back.getcount(), 6);
+  EXPECT_EQ(back.getItem(4)->name, "two codes=10001,999 [9]");
+  EXPECT_EQ(back.getItem(4)->getvalue(10001), 40);
+  EXPECT_EQ(back.getItem(5)->name, "after");
+  TZQini ini;
+  ASSERT_TRUE(lib.saveToIni(&ini, "", nullptr, nullptr));
+  TmicroLibrary fromIni("", &ms);
+  fromIni.loadFromIni(ini);
+  ASSERT_EQ(fromIni.getcount(), 6);
+  EXPECT_EQ(fromIni.getItem(4)->getvalue(10001), 40);
+}
+
+} // namespace
