@@ -21,6 +21,7 @@ class TmicroStyle;
 class TrawBitmap24;
 class Tbm24;
 class TFillData;
+class Trgn;
 
 // Hatch styles of both hatch fills.
 constexpr int32_t hatch_left = 2, hatch_right = 3, hatch_diagcross = 4, hatch_vertical = 5,
@@ -81,6 +82,17 @@ public:
   }
   // Calls onPixel for every inside pixel with pendingx, pendingy set (screen).
   void Fill(const std::function<void(TpolyClip&)>& onPixel);
+  // Tiles a pattern over the inside, its tile origin moved by whole tiles
+  // to (leftx, topy) in mask coordinates; pixels of transParentColour are
+  // left out.
+  void FillWithPattern(TrawBitmap24& bm, TrawBitmap24& pattern, int32_t leftx, int32_t topy,
+                       int32_t transParentColour);
+  void FillWithPattern(TrawBitmap24& bm, TrawBitmap24& pattern, int32_t transParentColour) {
+    FillWithPattern(bm, pattern, 0, 0, transParentColour);
+  }
+  // The inside pixels as a region in mask coordinates (one rectangle per
+  // run of a row; the last column never counts); none for an empty mask.
+  std::unique_ptr<Trgn> getAsRgn() const;
   // Single-pixel hatch anchored at the mask origin; a dashed line type whose
   // pattern period is 0 or a spacing of 0 draws nothing.
   void FillWithHatch(TrawBitmap24& bm, int32_t hatchstyle, int32_t linestyle, int32_t colour,

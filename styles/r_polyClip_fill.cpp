@@ -11,6 +11,7 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/region.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
 #include "styles/r_polyClip.h"
@@ -587,6 +588,48 @@ void TpolyClip::vertices(TrawBitmap24& bm) {
         }
     }
   }
+}
+
+void TpolyClip::FillWithPattern(TrawBitmap24& bm, TrawBitmap24& pattern, int32_t leftx,
+                                int32_t topy, int32_t transParentColour) {
+  const int32_t pw = pattern.width(), ph = pattern.height();
+  if (pw <= 0 || ph <= 0) return;
+  auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  // The tile origin in (scope.left - pw, scope.left] and likewise for rows.
+  leftx = int32_t(leftx + floorDiv(int64_t(scope.left) - leftx, pw) * pw);
+  topy = int32_t(topy + floorDiv(int64_t(scope.top) - topy, ph) * ph);
+  const int32_t cols = int32_t(floorDiv(int64_t(scope.right) - leftx + pw - 1, pw));
+  const int32_t rows = int32_t(floorDiv(int64_t(scope.bottom) - topy + ph - 1, ph));
+  for (int32_t y = 0; y < ph; ++y)
+    for (int32_t x = 0; x < pw; ++x) {
+      const uint8_t* q = pfAt(pattern, x, y);
+      const int32_t c = q[2] | q[1] << 8 | q[0] << 16;
+      if (c == transParentColour) continue;
+      for (int32_t j = 0; j < rows; ++j)
+        for (int32_t i = 0; i < cols; ++i) {
+          const int32_t mx = leftx + x + i * pw, my = topy + y + j * ph;
+          const int32_t bx = mx + fbox.left, by = my + fbox.top;
+          if (inPoly(mx, my) && pfInBitmap(bm, bx, by)) pfWrite(pfAt(bm, bx, by), c);
+        }
+    }
+}
+
+std::unique_ptr<Trgn> TpolyClip::getAsRgn() const {
+  std::vector<TRect> runs;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = a.data() + size_t(y) * size_t(width);
+    int32_t start = -1;
+    for (int32_t x = 0; x < width; ++x) {
+      const bool on = row[x] != 0 && x < width - 1;
+      if (on && start < 0) start = x;
+      if (!on && start >= 0) {
+        runs.push_back(TRect{start, y, x, y + 1});
+        start = -1;
+      }
+    }
+  }
+  if (runs.empty()) return nullptr;
+  return std::make_unique<Trgn>(Trgn::fromRects(runs));
 }
 
 } // namespace korvane

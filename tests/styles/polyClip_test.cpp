@@ -9,7 +9,9 @@
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/gdi/region.h"
 #include "styles/r_polyClip.h"
 
 using namespace korvane;
@@ -164,6 +166,39 @@ TEST(PolyClip, Lengths) {
   EXPECT_DOUBLE_EQ(pc.pxd(0.6), 1.0);
   pc.asmetres = false;
   EXPECT_EQ(pc.px(2), int32_t(std::nearbyint(2 * view.v.ppmm())));
+}
+
+TEST(PolyClip, RegionAndPattern) {
+  PcView view;
+  TpolyClip pc;
+  ASSERT_TRUE(pc.Polygon(view.v, {pcRect(10, 5, 11, 6)}, -100, -100, 100, 100));
+  auto rgn = pc.getAsRgn();
+  ASSERT_TRUE(rgn);
+  TRect box;
+  rgn->box(box);
+  EXPECT_EQ(box.left, 11);
+  EXPECT_EQ(box.top, 5);
+  EXPECT_EQ(box.right, 12);
+  EXPECT_EQ(box.bottom, 6);
+  ASSERT_TRUE(pc.Polygon(view.v, {pcRect(10, 5.2, 20, 5.4)}, -100, -100, 100, 100));
+  EXPECT_FALSE(pc.getAsRgn());
+
+  // A 2 x 1 pattern of black and white, white left out, tiled from column 1.
+  ASSERT_TRUE(pc.Polygon(view.v, {pcRect(10, 5, 20, 15)}, -100, -100, 100, 100));
+  Tbm24 pattern, bm;
+  pattern.setsize(2, 1);
+  pattern.fillWhite();
+  pattern.setPixel(0, 0, int32_t(0));
+  bm.setsize(41, 31);
+  bm.fillWhite();
+  pc.FillWithPattern(bm, pattern, 1, 0, 0xFFFFFF);
+  for (int32_t y = 0; y < 31; ++y)
+    for (int32_t x = 0; x < 41; ++x) {
+      int32_t c;
+      bm.getPixel(x, y, c);
+      const bool black = pc.inPoly(x, y) && (x - 1) % 2 == 0;
+      ASSERT_EQ(c == 0, black) << x << "," << y;
+    }
 }
 
 } // namespace
