@@ -1,0 +1,339 @@
+#pragma once
+// Styles on drawing objects and in style libraries. A style is a list of
+// (property code, value) pairs holding only the properties that differ from
+// their defaults; an object styled from a library style begins with the pair
+// (1, uid) linking it to that style, which becomes (2, uid) once any of its
+// properties is edited. TmicroLibrary is an ordered set of typed, numbered
+// styles with four built-in defaults and the legend settings; it loads and
+// saves ".styles", ".legend", ".ini", CSV and project sections and imports
+// older style files. TmicroNum keeps style numbers unique per object type.
+// TmicroStyle is the style engine: it owns a library and reads, sets,
+// compares and restores style values on objects.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+
+namespace korvane {
+
+class Tgob;
+class TgobArray;
+class TZQini;
+class TcustomSymbols;
+class TFancyStyleData;
+class TmicroStyle;
+class TmicroLibrary;
+class TpolyClip;
+class TmicroSymbols;
+
+// ---- Pseudo-codes: fields of an object or a library style ----
+constexpr int32_t style_predefined = 1;    // (1, uid): the object is exactly a library style
+constexpr int32_t style_waspredefined = 2; // (2, uid): it came from that style and was edited
+constexpr int32_t style_labelfont = -1;
+constexpr int32_t style_symbolfont = -2;
+constexpr int32_t style_rotation = -3; // text rotation x 100
+constexpr int32_t style_hjustify = -4;
+constexpr int32_t style_vjustify = -5;
+constexpr int32_t style_caption = -6;
+constexpr int32_t style_notes = -7;
+constexpr int32_t style_category = -8;
+constexpr int32_t style_name = -9;
+constexpr int32_t style_legendlabel = -10;
+constexpr int32_t style_styleNum = -11;
+constexpr int32_t style_legendname = -12;
+
+// Where a library's custom symbols come from.
+constexpr int32_t symbols_internal = 0, symbols_system = 1, symbols_file = 2;
+
+// A uid's block (uid / uidBlock) tells its type: polygon 0, line 1, point 2, text 3.
+constexpr uint32_t uidBlock = 1000000000u;
+// The first uid of a type's block (other types: the polygon block).
+uint32_t uidBlockStart(int32_t obType);
+// The style-number offset of a type: polygon 0, line 10000, point 20000,
+// text 30000; -1 for other types.
+int32_t styleNumberOffset(int32_t obType);
+
+// The value of the first pair with the code, else def.
+int32_t getStyleValue(const Tpoints& list, int32_t code, int32_t def);
+// The form of a project file: 4 when its second byte is 'v', else 5 (also
+// for a file that cannot be read or is shorter than two bytes).
+int32_t geoVersion(const std::string& filename);
+
+// ---------------------------------------------------------------------------
+// One style of a library.
+class TmicroLibraryItem {
+public:
+  TmicroLibraryItem() = default;
+  // 0 for a negative code; the first pair's value; else the engine's default.
+  int32_t getvalue(int32_t code) const;
+  // Code >= 0: removes the pair when value is the default, else replaces or
+  // appends it; -11 sets UserStyleNum; other negative codes are ignored.
+  void setvalue(int32_t code, int32_t value);
+  // Copies everything but uid, ms, tag, flag, changed and unique.
+  void assign(const TmicroLibraryItem& source);
+  // Applies the style to an object of its type: list (1, uid), style number,
+  // justification, rotation and text height; false for another type.
+  bool apply2(Tgob& ob) const;
+  // Captures the style of an object (see the header comment of the engine).
+  void loadfrom(const Tgob& ob);
+  bool isDefault() const { return uid % uidBlock == 0; }
+
+  TmicroStyle* ms = nullptr; // engine giving the defaults; not owned
+  int64_t tag = 0;           // free for callers
+  int32_t flag = 0;          // 1: selected in a style list
+  bool changed = false;      // edited since the last propagation
+  bool unique = false;       // style number unique within its type
+  std::string name;
+  std::string category;
+  std::string notes;
+  double heightmm = 12.0; // legend entry height, mm
+  double legGap = 0;      // extra legend gap, mm
+  int32_t legBorder = 1;  // legend patch border kind
+  std::string legLabel = "Abc";
+  std::string legName;      // legend name; empty: the style name
+  std::string legStylefile; // file the legend style is refreshed from
+  bool legAutoUpdate = false;
+  bool withLine = false;
+  bool withBreak = false;
+  int32_t obtype = 0;       // o_* code
+  uint32_t uid = 0;         // unique within the library, in its type's block
+  int32_t UserStyleNum = 0; // 0..9999; -1 for the built-in defaults
+  Tpoints codes;            // (code, value) pairs; no code-1 pair
+};
+
+// A selection of library styles (not owned).
+class TmicroArray {
+public:
+  TmicroLibraryItem* getItem(int32_t i) const { return a[size_t(i)]; }
+  int32_t getcount() const { return int32_t(a.size()); }
+  void clear() { a.clear(); }
+  void add(TmicroLibraryItem* item) { a.push_back(item); }
+  void setValue(int32_t code, int32_t value);
+  void setValue(int32_t code, const std::string& text);
+  // Style i gets start + (finish - start) * i / (n - 1), truncated.
+  void setRange(int32_t code, int32_t start, int32_t finish);
+  // Style i gets start faded towards finish by i * 100 / (n - 1) percent.
+  void setColourRange(int32_t code, int32_t start, int32_t finish);
+  // Names (code -9 only) from a pattern: "#", "#+N" is replaced by N + i.
+  void setRange(int32_t code, const std::string& pattern);
+
+  std::vector<TmicroLibraryItem*> a;
+};
+
+// A name and a style of a listing (loadList).
+struct TstyleListEntry {
+  std::string name;
+  TmicroLibraryItem* item = nullptr;
+};
+using TstyleList = std::vector<TstyleListEntry>;
+
+// ---------------------------------------------------------------------------
+// A style set.
+class TmicroLibrary : public TzqObject {
+public:
+  // The four defaults, then the file (when named) loaded.
+  TmicroLibrary(const std::string& filename, TmicroStyle* engine);
+  ~TmicroLibrary() override;
+  const char* moduleName() const override { return "r_microStyle"; }
+
+  int32_t getcount() const { return int32_t(a.size()); }
+  int32_t count() const { return getcount(); }
+  TmicroLibraryItem* getItem(int32_t i) const { return a[size_t(i)].get(); }
+  int32_t IndexOf(const TmicroLibraryItem* item) const;
+  bool withDefaults() const { return !a.empty() && a[0]->uid == 0; }
+  const std::string& filename() const { return fname; }
+
+  int32_t add(int32_t type);                      // fresh uid; marks changed
+  int32_t add();                                  // type 0, uid 0; for readers
+  int32_t insert(int32_t position, int32_t type); // does not mark changed
+  void insert(int32_t position, const TmicroArray& selection, bool newUids);
+  void delete_(int32_t position);                              // frees; marks changed
+  std::unique_ptr<TmicroLibraryItem> remove(int32_t position); // hands the style over
+  std::unique_ptr<TmicroLibraryItem> remove(TmicroLibraryItem* item);
+  void delete_(TmicroLibraryItem* item);
+  void exchange(int32_t i, int32_t j); // marks changed
+  void exchange(TmicroLibraryItem* s1, TmicroLibraryItem* s2);
+  void clearDefaults();
+  // Legend settings reset; styles past the defaults freed; own symbols emptied.
+  void clear();
+  void clearAll();
+  // Legend settings and copies (fresh uids) of the source's styles.
+  void assign(const TmicroLibrary& source);
+  // The custom symbols by symbolsOption; none for an unknown option.
+  TcustomSymbols* getSSS();
+  // Keeps a non-zero uid no style holds; otherwise draws fresh ones in the
+  // type's block until one is unused.
+  void checkUid(uint32_t& uid, int32_t type) const;
+  int32_t find(uint32_t uid) const;
+  int32_t find(int32_t type, uint32_t uid) const;
+  int32_t findOrDefault(uint32_t uid) const;
+  int32_t findOrDefault(int32_t type, uint32_t uid) const;
+  int32_t find(const std::string& name) const;
+  int32_t find(const std::string& name, int32_t type) const;
+  int32_t findFromStyleNumber(int32_t type, int32_t number) const;
+  int32_t findFromStyleNumber(int32_t number) const;
+  // The default of a type, or for a line with number 1 to 5 one of the
+  // temporary line styles (the same object, rewritten on every call).
+  TmicroLibraryItem* defaultStyle(int32_t type, int32_t number);
+  TmicroLibraryItem* defaultStyle(int32_t type) { return defaultStyle(type, 0); }
+  void loadList(int32_t type, TstyleList& list);
+  void loadList(int32_t type, const std::string& filter, int32_t min, int32_t max,
+                TstyleList& list);
+  void loadList(int32_t type, const std::string& filter, int32_t min, int32_t max, bool withDefault,
+                TstyleList& list);
+  void sort(int32_t type);
+  void sortByStyleNumber(int32_t type);
+  void setAllLabels(const TmicroLibraryItem& source);
+  void setAllLines(const TmicroLibraryItem& source);
+  void setAllBorders(const TmicroLibraryItem& source);
+  // Sets the pairs of changed styles on the objects linked to them.
+  void updateInternalStyles(TgobArray& objects);
+  // Refreshes the styles marked for automatic update from their style files
+  // (the project's style set for projectStylefile; other files when written
+  // after this library's file), keeping their own legend texts and sizes.
+  void updateLegend();
+
+  // ---- files (r_microLibrary_files.cpp) ----
+  // Writes by the file's type (CSV, or settings text for .ini/.styles/
+  // .legend); only the listed positions when positions is given. False with
+  // the cause in err() when nothing could be written.
+  bool savetofile(const std::string& filename, const std::vector<int32_t>* positions = nullptr);
+  // Into an open settings object, or (ini none) as a text file; the file is
+  // written under a temporary name and renamed over the old one when complete.
+  bool saveToIni(TZQini* ini, const std::string& filename, TcustomSymbols* symbols,
+                 const std::vector<int32_t>* positions);
+  // clear, then the reader of the file's type; duplicates eliminated; fname
+  // set and changed cleared. False (cause in err()) when the file could not
+  // be read: the library then holds what clear left.
+  bool loadfromfile(const std::string& filename);
+  void loadFromIni(TZQini& ini);
+  bool loadfromCSV(const std::string& filename);
+  bool loadfrom4(const std::string& filename, TcustomSymbols* projectSymbols, bool standalone);
+  bool loadfrom3(const std::string& filename);
+  // The text of the style library file (the lines saveToIni writes).
+  void saveToLines(TStrings& lines, TcustomSymbols* symbols, const std::vector<int32_t>* positions,
+                   const std::string& baseDir);
+
+  std::string fname;
+  std::unique_ptr<TcustomSymbols> extStyleSetSymbols; // option 2, loaded on first use
+  bool fDuplicates = false;
+  std::unique_ptr<TmicroLibraryItem> tempMli; // the temporary line style
+  TmicroStyle* ms = nullptr;                  // owning engine; not owned
+  std::vector<std::unique_ptr<TmicroLibraryItem>> a;
+  bool changed = false;
+  bool justSymbols = false;
+  double legColumnWidth = 70.0; // mm
+  double legPatchWidth = 20.0;  // mm
+  std::string legFont = "Arial";
+  std::string legTitleFont = "Arial";
+  std::string legTitle;
+  double legFontSize = 2.5;  // mm
+  double legTitleSize = 3.5; // mm
+  double legSpace = 0;       // mm
+  double defaultLegendItemHeight = 0;
+  bool suppresslegendLabels = false;
+  int32_t legTitleColour = 0;
+  bool legTitleBold = false, legTitleItalic = false;
+  int32_t symbolsOption = symbols_system;
+  std::string symbolsFile;
+  std::unique_ptr<TcustomSymbols> intStyleSetSymbols;
+
+private:
+  std::unique_ptr<TmicroLibraryItem> makeItem(int32_t type) const;
+  void resetLegend();
+  void freeFrom(size_t first);
+  void readLines(const TStrings& lines, const std::string& baseDir);
+  void eliminateDuplicatesAfterLoad();
+};
+
+// The current project's style set and its file name; set by the page model
+// and legend pages before legends are refreshed; none and empty at start.
+extern TmicroLibrary* projectStyles;
+extern std::string projectStylefile;
+
+// ---------------------------------------------------------------------------
+// Style numbers per object type.
+class TmicroNum {
+public:
+  void setLib(TmicroLibrary* library);
+  void eliminateDuplicates(int32_t firstNumber);
+  int32_t styleCount(int32_t type, int32_t number) const;
+  bool isUnique(int32_t type, int32_t number) const { return styleCount(type, number) == 1; }
+  bool numExists(int32_t type, int32_t number) const { return styleCount(type, number) > 0; }
+  static int32_t typeCount(const TmicroLibrary& library, int32_t type);
+  static int32_t nextFreeNumber(const TmicroLibrary& library, int32_t type, int32_t firstNumber);
+  // Numbers the styles at serial positions first..first+count-1 of a type
+  // (defaults skipped) firstNumber, firstNumber + 1, ...; a number that
+  // would pass 9999 is refused: nothing changes and the answer is false.
+  static bool renumber(TmicroLibrary& library, int32_t type, int32_t firstSerial,
+                       int32_t firstNumber, int32_t count);
+  static void reorder(TmicroLibrary& library, int32_t type);
+  static bool duplicatesExist(TmicroLibrary& library, int32_t type);
+  bool duplicatesExist(TmicroLibrary& library);
+  TmicroLibrary* microLibrary() const { return fm; }
+
+  TmicroLibrary* fm = nullptr;
+  // (number, count) in ascending order of number, per type.
+  std::vector<std::pair<int32_t, int32_t>> polys, lines, points, textobs;
+
+private:
+  std::vector<std::pair<int32_t, int32_t>>* listFor(int32_t type);
+  const std::vector<std::pair<int32_t, int32_t>>* listFor(int32_t type) const;
+  void count(int32_t type, int32_t number);
+};
+
+// ---------------------------------------------------------------------------
+// The style engine: value operations on objects and library selections.
+// Drawing members come with the drawing operations; the polygon rasteriser
+// `pc` is owned here until the line drawer that shares it exists.
+class TmicroStyle : public TzqObject {
+public:
+  explicit TmicroStyle(const std::string& filename);
+  // Writes a ".styles" library back when not readOnly and its load did not fail.
+  ~TmicroStyle() override;
+  const char* moduleName() const override { return "r_microStyle"; }
+
+  void clear();
+  int32_t defaultValue(int32_t code) const;
+  int32_t getvalue(const Tgob& ob, int32_t code) const;
+  void setvalue(Tgob& ob, int32_t code, int32_t value);
+  void setValues(TgobArray& objects, int32_t code, int32_t value);
+  void setValues(TgobArray& objects, int32_t code, const std::string& text);
+  bool isVarious(TgobArray& objects, int32_t code);
+  bool isVarious(const TmicroArray& selection, int32_t code) const;
+  bool isEqual(const TmicroLibraryItem& style, const Tgob& ob) const;
+  bool isEqual(uint32_t uid, const Tgob& ob) const;
+  bool isEqual(const TmicroLibraryItem& style, const Tgob& ob, int32_t code) const;
+  bool isEqual(uint32_t uid, const Tgob& ob, int32_t code) const;
+  void restoreDefaults(const TmicroLibraryItem& style, Tgob& ob) const;
+  void restoreDefaults(uint32_t uid, Tgob& ob) const;
+  void restoreDefault(const TmicroLibraryItem& style, Tgob& ob, int32_t code) const;
+  void restoreDefault(uint32_t uid, Tgob& ob, int32_t code) const;
+  std::string getCaption(const Tgob& ob) const;
+  void inherit(const Tgob& source, Tgob& target) const;
+  TmicroLibrary& library() { return *microLibrary; }
+  TpolyClip& polyclip() { return *pc; }
+
+  std::string fname;                       // library file bound; empty none
+  std::unique_ptr<TpolyClip> pc;           // polygon rasteriser
+  std::unique_ptr<TFancyStyleData> fsd;    // typed record of the style being drawn
+  std::unique_ptr<TmicroSymbols> fsymbols; // the point-symbol set
+  bool useDefaultArrow = false;
+  double lineX = 0, lineY = 0;
+  TStrings capList;
+  int32_t selcolour = 0; // colour of selected objects
+  int32_t borderOption = 0;
+  std::unique_ptr<TmicroLibrary> microLibrary;
+  bool ghost = false;
+  int32_t intensity = 0;
+  bool showvertices = false, showBoundaries = true, wantBorders = true, readOnly = false,
+       ovalPreview = false;
+  int32_t forcedColour = -1;      // overrides every style colour; -1 none
+  int32_t ghostColour = 0xDCDCDC; // colour of ghosted drawing
+  bool loadFailed = false;        // the library file could not be read
+};
+
+} // namespace korvane

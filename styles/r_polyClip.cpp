@@ -1,0 +1,238 @@
+// The polygon rasteriser (r_polyClip.h): Polygon, makeMask, the edge and
+// pixel steps, outline pieces and the length conversions px and pxd.
+// Rounding is to the nearest pixel with halves to even (nearbyint under the
+// default rounding mode).
+#include "styles/r_polyClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "drawing/r_Data.h"
+#include "geometry/r_trig.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+
+namespace korvane {
+
+double scaleForLegend = 0;
+
+TpolyClip::TpolyClip() = default;
+TpolyClip::~TpolyClip() = default;
+
+namespace {
+int32_t pcRound(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (!(v < 1e9)) return 1000000000;
+  return int32_t(std::nearbyint(v));
+}
+} // namespace
+
+void TpolyClip::sizeMask(const Tview& view) {
+  const int32_t w = std::max(view.box.right - view.box.left + 1, 1);
+  const int32_t h = std::max(view.box.bottom - view.box.top + 1, 1);
+  if (w != width || h != height) {
+    width = w;
+    height = h;
+    a.assign(size_t(w) * size_t(h), 0);
+  }
+}
+
+void TpolyClip::Polygon(Tview& view, const TpolyXyValues& xy) {
+  Polygon(view, xy, view.leftx(), view.bottomy(), view.rightx(), view.topy());
+}
+
+bool TpolyClip::Polygon(Tview& view, const TpolyXyValues& xy, double minx, double miny, double maxx,
+                        double maxy) {
+  fview = &view;
+  found = false;
+  ffirstBound = true;
+  fbox = view.box;
+  double sx, sy;
+  view.screenXYd(minx, maxy, sx, sy);
+  int32_t left = pcRound(sx), top = pcRound(sy);
+  view.screenXYd(maxx, miny, sx, sy);
+  int32_t right = pcRound(sx) + 1, bottom = pcRound(sy) + 1;
+  if (right - left < 1 && bottom - top < 1) return false;
+  --left;
+  --top;
+  ++right;
+  ++bottom;
+  sizeMask(view);
+  left = std::max(left, fbox.left);
+  top = std::max(top, fbox.top);
+  if (right <= left || bottom <= top) return false;
+  bottom = std::min(bottom, fbox.bottom);
+  right = std::min(right, fbox.right);
+  scope = TRect{left, top, right, bottom};
+  std::fill(a.begin(), a.end(), 0);
+  lines.clear();
+  fpiece.clear();
+  for (const Txyvalues& ring : xy) {
+    for (size_t n = 0; n + 1 < ring.size(); ++n) {
+      double x1, y1, x2, y2;
+      view.screenXYd(ring[n].x, ring[n].y, x1, y1);
+      view.screenXYd(ring[n + 1].x, ring[n + 1].y, x2, y2);
+      if ((y1 < fbox.top && y2 < fbox.top) || (y1 >= fbox.bottom && y2 >= fbox.bottom)) continue;
+      if (x1 < fbox.left && x2 < fbox.left) {
+        endPiece();
+        continue;
+      }
+      edge(x1, y1, x2, y2, n + 2 == ring.size());
+    }
+    endPiece();
+  }
+  bounds.left = std::min(bounds.left, scope.left);
+  scope.left -= fbox.left;
+  scope.right -= fbox.left;
+  scope.top -= fbox.top;
+  scope.bottom -= fbox.top;
+  return true;
+}
+
+void TpolyClip::edge(double fx1, double fy1, double fx2, double fy2, bool lastOfRing) {
+  int32_t x1 = pcRound(fx1), y1 = pcRound(fy1), x2 = pcRound(fx2), y2 = pcRound(fy2);
+  if (y1 == y2) {
+    if (y1 >= scope.top - 1 && y1 < scope.bottom + 1 && std::max(x1, x2) > scope.left - 1 &&
+        std::min(x1, x2) < scope.right + 1)
+      addSegment(x1, y1, x2, y2);
+    else
+      endPiece();
+    return;
+  }
+  int32_t xt = x1, yt = y1, xb = x2, yb = y2;
+  if (yt > yb) {
+    std::swap(xt, xb);
+    std::swap(yt, yb);
+  }
+  // Rows outside the view box cross nothing: visit only those inside it.
+  const int32_t from = std::max(yt, fbox.top - 1), to = std::min(yb, fbox.bottom);
+  bool inside = false;
+  for (int32_t i = from; i <= to; ++i) {
+    const double x = xt + double(i - yt) / double(yb - yt) * double(xb - xt);
+    if (pixel(pcRound(x), i, i == yb)) inside = true;
+  }
+  if (inside) {
+    addSegment(x1, y1, x2, y2);
+    if (lastOfRing) endPiece();
+  } else {
+    endPiece();
+  }
+}
+
+bool TpolyClip::pixel(int32_t x, int32_t y, bool lastRow) {
+  if (y < fbox.top || y >= fbox.bottom || x < fbox.left) return false;
+  bool inside = true;
+  if (x >= fbox.right) {
+    x = fbox.right - 1;
+    inside = false;
+  }
+  if (!lastRow && x >= scope.left) {
+    uint8_t* row = a.data() + size_t(y - fbox.top) * size_t(width);
+    for (int32_t c = scope.left; c <= x; ++c) row[c - fbox.left] ^= 0xFF;
+  }
+  found = true;
+  if (ffirstBound) {
+    bounds = TRect{x, y, x, y};
+    ffirstBound = false;
+  } else {
+    bounds.left = std::min(bounds.left, x);
+    bounds.right = std::max(bounds.right, x);
+    bounds.top = std::min(bounds.top, y);
+    bounds.bottom = std::max(bounds.bottom, y);
+  }
+  return inside;
+}
+
+void TpolyClip::addSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const TPoint s{x1, y1}, e{x2, y2};
+  if (fpiece.empty() || fpiece.back().x != s.x || fpiece.back().y != s.y) fpiece.push_back(s);
+  if (e.x != s.x || e.y != s.y) fpiece.push_back(e);
+}
+
+void TpolyClip::endPiece() {
+  if (fpiece.size() >= 2) lines.push_back(fpiece);
+  fpiece.clear();
+}
+
+void TpolyClip::makeMask(Tview& view, TgobArray& polys) {
+  try {
+    maskOf(view, polys);
+  } catch (const std::bad_alloc&) {
+    width = height = 0;
+    a.clear();
+    scope = TRect{};
+  }
+}
+
+void TpolyClip::maskOf(Tview& view, TgobArray& polys) {
+  fview = &view;
+  sizeMask(view);
+  std::fill(a.begin(), a.end(), 0);
+  scope = TRect{0, 0, width, height};
+  double vx1, vy1, vx2, vy2;
+  view.bounds(vx1, vy1, vx2, vy2);
+  Ttrig trig;
+  for (int32_t i = 0; i < polys.getcount(); ++i) {
+    Tgob* ob = polys.getItem(i);
+    if (!ob || ob->fobtype != o_polyGon) continue;
+    if (!trig.BoxesIntersect(ob->x1, ob->y1, ob->x2, ob->y2, vx1, vy1, vx2, vy2)) continue;
+    for (const Txyvalues& ring : ob->xy) {
+      for (size_t n = 0; n + 1 < ring.size(); ++n) {
+        double x1, y1, x2, y2;
+        view.screenXYd(ring[n].x, ring[n].y, x1, y1);
+        view.screenXYd(ring[n + 1].x, ring[n + 1].y, x2, y2);
+        x1 -= view.box.left;
+        x2 -= view.box.left;
+        y1 -= view.box.top;
+        y2 -= view.box.top;
+        if (!(y1 >= 0 || y2 >= 0) || !(y1 < height || y2 < height) || !(x1 >= 0 || x2 >= 0))
+          continue;
+        int32_t ix1 = pcRound(x1), iy1 = pcRound(y1), ix2 = pcRound(x2), iy2 = pcRound(y2);
+        if (iy1 == iy2) continue;
+        if (iy1 > iy2) {
+          std::swap(ix1, ix2);
+          std::swap(iy1, iy2);
+        }
+        const int32_t from = std::max(iy1, 0), to = std::min(iy2, height);
+        for (int32_t y = from; y <= to; ++y) {
+          const int32_t x = pcRound(ix1 + double(y - iy1) / double(iy2 - iy1) * double(ix2 - ix1));
+          if (y < 0 || y >= height || x < 0 || y == iy2) continue;
+          uint8_t* row = a.data() + size_t(y) * size_t(width);
+          for (int32_t c = 0, last = std::min(x, width - 1); c <= last; ++c) row[c] ^= 0xFF;
+        }
+      }
+    }
+  }
+}
+
+int32_t TpolyClip::px(double d) const {
+  if (!fview) return 0;
+  const double v =
+      asmetres ? (fview->mp() > 0 ? d / fview->mp() : 0) : d * fview->ppmm() * fview->magnify;
+  int32_t r = pcRound(v);
+  if (d > 0 && r == 0) r = 1;
+  return r;
+}
+
+double TpolyClip::pxd(double d) const {
+  if (!fview) return 0;
+  double v;
+  if (asmetres) {
+    double mp = fview->mp();
+    if (scaleForLegend > 0) {
+      Tview& view = *fview;
+      const double old = view.scale();
+      view.setscale(scaleForLegend);
+      mp = view.mp();
+      view.setscale(old);
+    }
+    v = mp > 0 ? d / mp : 0;
+  } else {
+    v = d * fview->ppmm() * fview->magnify;
+  }
+  if (d > 0 && v < 1) v = 1;
+  return v;
+}
+
+} // namespace korvane

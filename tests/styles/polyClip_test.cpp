@@ -1,0 +1,204 @@
+// The polygon rasteriser: the edge rule on small cases, holes and overlaps
+// (even-odd), the view's right and left edges, polygons outside the view or
+// thinner than a pixel, the drawing mask over several objects, inPoly
+// outside the mask, outline pieces and the length conversions.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/region.h"
+#include "styles/r_polyClip.h"
+
+using namespace korvane;
+
+namespace {
+
+// A 40 x 30 pixel view at 1 m a pixel whose screen pixel (x, y) is world
+// (x, 30 - y).
+struct PcOs {
+  PcOs() { createOs(); } // the view reads the screen's pixels per mm at construction
+};
+struct PcView : PcOs {
+  Tview v;
+  PcView() {
+    v.box = TRect{0, 0, 40, 30};
+    v.setmp(1);
+    v.centrex = 20;
+    v.centrey = 15;
+  }
+};
+
+// A ring through screen points.
+Txyvalues pcRing(std::initializer_list<std::pair<double, double>> screen) {
+  Txyvalues r;
+  for (auto& [x, y] : screen) r.push_back(xyrec{x, 30 - y});
+  r.push_back(r.front());
+  return r;
+}
+
+Txyvalues pcRect(double l, double t, double r, double b) {
+  return pcRing({{l, t}, {r, t}, {r, b}, {l, b}});
+}
+
+// The mask as rows of '#' (inside) and '.'.
+std::string pcRows(const TpolyClip& pc) {
+  std::string s;
+  for (int32_t y = 0; y < pc.height; ++y) {
+    for (int32_t x = 0; x < pc.width; ++x) s += pc.inPoly(x, y) ? '#' : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+// The mask of a rectangle of inside pixels, columns c1..c2 and rows r1..r2.
+std::string pcExpect(int32_t w, int32_t h, std::initializer_list<std::array<int32_t, 4>> boxes) {
+  std::string s;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      int n = 0;
+      for (auto& b : boxes)
+        if (x >= b[0] && x <= b[1] && y >= b[2] && y <= b[3]) ++n;
+      s += n % 2 ? '#' : '.';
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+TEST(PolyClip, EdgeRuleAndEvenOdd) {
+  struct Case {
+    const char* id;
+    TpolyXyValues rings;
+    std::initializer_list<std::array<int32_t, 4>> inside; // {c1, c2, r1, r2}
+  } cases[] = {
+      {"mask-1.1 rectangle", {pcRect(10, 5, 20, 15)}, {{11, 20, 5, 14}}},
+      {"mask-1.2 hole",
+       {pcRect(10, 5, 20, 15), pcRect(12, 7, 15, 10)},
+       {{11, 20, 5, 14}, {13, 15, 7, 9}}},
+      {"mask-1.3 overlap",
+       {pcRect(2, 2, 8, 8), pcRect(5, 5, 12, 12)},
+       {{3, 8, 2, 7}, {6, 12, 5, 11}}},
+      {"mask-1.4 past right", {pcRect(30, 3, 55, 6)}, {{31, 39, 3, 5}}},
+      {"mask-1.5 past left", {pcRect(-10, 3, 5, 6)}, {{0, 5, 3, 5}}},
+      {"mask-1.6 past top and bottom", {pcRect(4, -5, 6, 40)}, {{5, 6, 0, 29}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    PcView view;
+    TpolyClip pc;
+    // The whole view as clip box, so that only the edge rule shapes the mask.
+    EXPECT_TRUE(pc.Polygon(view.v, c.rings, -100, -100, 100, 100));
+    EXPECT_TRUE(pc.found);
+    EXPECT_EQ(pc.width, 41);
+    EXPECT_EQ(pc.height, 31);
+    EXPECT_EQ(pcRows(pc), pcExpect(41, 31, c.inside));
+  }
+}
+
+TEST(PolyClip, OwnBoundsAsClipBox) {
+  PcView view;
+  TpolyClip pc;
+  const TpolyXyValues rect{pcRect(10, 5, 20, 15)};
+  ASSERT_TRUE(pc.Polygon(view.v, rect, 10, 15, 20, 25));
+  EXPECT_EQ(pcRows(pc), pcExpect(41, 31, {{11, 20, 5, 14}}));
+  EXPECT_EQ(pc.scope.left, 9);
+  EXPECT_EQ(pc.scope.top, 4);
+  EXPECT_EQ(pc.scope.right, 22);
+  EXPECT_EQ(pc.scope.bottom, 17);
+  EXPECT_EQ(pc.bounds.left, 9);
+  EXPECT_EQ(pc.bounds.right, 20);
+  EXPECT_EQ(pc.bounds.top, 5);
+  EXPECT_EQ(pc.bounds.bottom, 15);
+  ASSERT_EQ(pc.lines.size(), 1u);
+  EXPECT_EQ(pc.lines[0].size(), 5u);
+  // The same polygon twice gives the same mask.
+  const std::string first = pcRows(pc);
+  ASSERT_TRUE(pc.Polygon(view.v, rect, 10, 15, 20, 25));
+  EXPECT_EQ(pcRows(pc), first);
+}
+
+TEST(PolyClip, NothingToMark) {
+  PcView view;
+  TpolyClip pc;
+  // Wholly left of or above the view: false.
+  EXPECT_FALSE(pc.Polygon(view.v, {pcRect(-30, 5, -10, 15)}, -30, 15, -10, 25));
+  EXPECT_FALSE(pc.found);
+  EXPECT_FALSE(pc.Polygon(view.v, {pcRect(5, -30, 15, -10)}, 5, 40, 15, 60));
+  EXPECT_FALSE(pc.found);
+  // Thinner than a pixel after rounding: every edge horizontal.
+  EXPECT_TRUE(pc.Polygon(view.v, {pcRect(10, 5.2, 20, 5.4)}, -100, -100, 100, 100));
+  EXPECT_FALSE(pc.found);
+  EXPECT_EQ(pcRows(pc), pcExpect(41, 31, {}));
+  // A ring of one point contributes nothing.
+  EXPECT_TRUE(pc.Polygon(view.v, {Txyvalues{xyrec{5, 5}}}, -100, -100, 100, 100));
+  EXPECT_FALSE(pc.found);
+  // inPoly outside the mask.
+  for (auto [x, y] : {std::pair{-1, 0}, {41, 0}, {0, 31}, {0, -1}}) EXPECT_FALSE(pc.inPoly(x, y));
+}
+
+TEST(PolyClip, MaskOfADrawing) {
+  PcView view;
+  TgobArray g;
+  g.add(o_polyGon, TpolyXyValues{pcRect(2, 2, 8, 8)});
+  g.add(o_polyGon, TpolyXyValues{pcRect(5, 5, 12, 12)});
+  g.add(o_line, pcRect(20, 20, 30, 25));
+  g.add(o_polyGon, TpolyXyValues{pcRect(100, 2, 108, 8)}); // outside the view
+  TpolyClip pc;
+  pc.makeMask(view.v, g);
+  EXPECT_EQ(pc.scope.right, 41);
+  EXPECT_EQ(pcRows(pc), pcExpect(41, 31, {{3, 8, 2, 7}, {6, 12, 5, 11}}));
+}
+
+TEST(PolyClip, Lengths) {
+  PcView view;
+  TpolyClip pc;
+  EXPECT_EQ(pc.px(1), 0); // no view yet
+  pc.Polygon(view.v, {pcRect(10, 5, 20, 15)});
+  pc.asmetres = true;
+  EXPECT_EQ(pc.px(0.2), 1);
+  EXPECT_EQ(pc.px(0), 0);
+  EXPECT_EQ(pc.px(3.4), 3);
+  EXPECT_DOUBLE_EQ(pc.pxd(0.6), 1.0);
+  pc.asmetres = false;
+  EXPECT_EQ(pc.px(2), int32_t(std::nearbyint(2 * view.v.ppmm())));
+}
+
+TEST(PolyClip, RegionAndPattern) {
+  PcView view;
+  TpolyClip pc;
+  ASSERT_TRUE(pc.Polygon(view.v, {pcRect(10, 5, 11, 6)}, -100, -100, 100, 100));
+  auto rgn = pc.getAsRgn();
+  ASSERT_TRUE(rgn);
+  TRect box;
+  rgn->box(box);
+  EXPECT_EQ(box.left, 11);
+  EXPECT_EQ(box.top, 5);
+  EXPECT_EQ(box.right, 12);
+  EXPECT_EQ(box.bottom, 6);
+  ASSERT_TRUE(pc.Polygon(view.v, {pcRect(10, 5.2, 20, 5.4)}, -100, -100, 100, 100));
+  EXPECT_FALSE(pc.getAsRgn());
+
+  // A 2 x 1 pattern of black and white, white left out, tiled from column 1.
+  ASSERT_TRUE(pc.Polygon(view.v, {pcRect(10, 5, 20, 15)}, -100, -100, 100, 100));
+  Tbm24 pattern, bm;
+  pattern.setsize(2, 1);
+  pattern.fillWhite();
+  pattern.setPixel(0, 0, int32_t(0));
+  bm.setsize(41, 31);
+  bm.fillWhite();
+  pc.FillWithPattern(bm, pattern, 1, 0, 0xFFFFFF);
+  for (int32_t y = 0; y < 31; ++y)
+    for (int32_t x = 0; x < 41; ++x) {
+      int32_t c;
+      bm.getPixel(x, y, c);
+      const bool black = pc.inPoly(x, y) && (x - 1) % 2 == 0;
+      ASSERT_EQ(c == 0, black) << x << "," << y;
+    }
+}
+
+} // namespace
