@@ -1,0 +1,145 @@
+#pragma once
+// The overlay engines of the polygon tools. `TTwoPolys` overlays two outlines
+// A and B (or A and every polygon of a drawing) through the vertex tidy, a
+// node-and-link network and its trace: each face is classed by whether its
+// label point lies in A, in B, in both, in a gap between them or in neither,
+// and from the classes come five relation flags and the pieces (A less B, the
+// overlap, the union, A with the gaps filled). `TlineNet` gathers plain lines
+// near a box, lengthens them and splits them at their mutual crossings so
+// that no two cross except at their ends. Main thread only: both change the
+// shared equality tolerance while they work and put it back.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+
+namespace korvane {
+
+class Tgob;
+class TgobArray;
+class TlinksLite;
+class TvertexTidy;
+class TpolyIntersect;
+
+// Face classes of an overlay, held in each face's style number.
+constexpr int32_t tp_neither = 0; // a hole of A or B, or any enclosed region that is no gap
+constexpr int32_t tp_Aonly = 1;
+constexpr int32_t tp_Bonly = 2;
+constexpr int32_t tp_both = 3;
+constexpr int32_t tp_gap = 4;      // outside A's and B's first rings, enclosed by them
+constexpr int32_t tp_dropped = -1; // a piece of A given up by SnapAtoLine
+
+class TTwoPolys : public TzqObject {
+public:
+  TTwoPolys();
+  ~TTwoPolys() override;
+  const char* moduleName() const override { return "r_PolyClip"; }
+
+  // ---- loads (r_PolyClip_overlay.cpp) ----
+  // Each load replaces the network, faces and flags. A is a polygon when it
+  // has more than one part or its one part is closed, else a line; B alike.
+  // A without parts (or B without parts, outside the background form) loads
+  // nothing: the answer is false with the error "A has no parts" / "B has no
+  // parts", the flags are cleared and every extraction answers false.
+  // Otherwise true, also for a box load that ended early (no run of B near
+  // the box): then BinA is false and AinB and intersects tell whether the
+  // box centre lies in B.
+  bool load(const Tgob& a, const Tgob& b);
+  bool load(const TpolyXyValues& a, const TpolyXyValues& b);
+  // B only near the bounds of A (box: min x, min y, max x, max y).
+  bool loadForA(const Tgob& a, const Tgob& b);
+  bool loadForA(const TpolyXyValues& a, const TpolyXyValues& b);
+  bool loadForA(const TpolyXyValues& a, const TpolyXyValues& b, double x1, double y1, double x2,
+                double y2);
+  // B is every polygon of the drawing (its objects skipped by their bounds).
+  bool loadForA(const TpolyXyValues& a, TgobArray& b, double x1, double y1, double x2, double y2);
+  // The network of the lines of b near the box, with the box outline when
+  // withBox is set; faces, flags and g1 are left as they were.
+  TlinksLite& loadForBox(TgobArray& b, double x1, double y1, double x2, double y2, bool withBox);
+
+  // ---- extractions: copies; true when something was given ----
+  bool Aonly(TpolyPolyXYvalues& polys);        // faces of class 1
+  bool AorAandBonly(TpolyPolyXYvalues& polys); // classes 1 and 3
+  bool intersection(TpolyPolyXYvalues& polys); // class 3; "reject <class>" logged for others
+  // One polygon each; after a load that ended early (or failed) false and xy unchanged.
+  bool Union(TpolyXyValues& xy);
+  bool AorGaps(TpolyXyValues& xy);
+  // Gaps already covered by a polygon of source stay open (last extraction of a load).
+  bool AorGaps(TpolyXyValues& xy, TgobArray& source);
+  // The piece of A holding (seedx, seedy) with the gaps to the line B; source may be nil.
+  bool SnapAtoLine(TpolyXyValues& xy, double seedx, double seedy, TgobArray* source);
+  // Inserts every network node lying on the outline (not at a segment's start) as a vertex.
+  void PostCheckVertices(TpolyXyValues& xy);
+  void PostCheckVertices(Tgob& ob);
+
+  bool intersects() const { return fintersects; }
+  bool cuts() const { return fcuts; }
+  bool touches() const { return ftouch; }
+  bool AinB() const { return fAinB; }
+  bool BinA() const { return fBinA; }
+  TvertexTidy& vertexTidy() { return *vt; }
+  TgobArray* faces() const { return g1; } // the last full load's faces; nil otherwise
+
+  std::unique_ptr<TgobArray> source; // A then B (or B's runs near the box)
+  TgobArray* g1 = nullptr;           // faces of the last full load, owned by lil
+  std::unique_ptr<TvertexTidy> vt;
+  TpolyXyValues originalXY; // A as loaded by a load that ended early
+  bool fintersects = false, fcuts = false, ftouch = false, fAinB = false, fBinA = false;
+  std::unique_ptr<TlinksLite> lil;
+
+private:
+  bool doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray* bg, bool useBox, double x1,
+              double y1, double x2, double y2);
+  bool addRuns(const TpolyXyValues& parts, double x1, double y1, double x2, double y2);
+  bool inB(double x, double y) const;
+  bool selectFaces(TpolyPolyXYvalues& polys, int32_t c1, int32_t c2, bool logRejects);
+  bool assemble(TpolyXyValues& xy, int32_t mode, double seedx, double seedy);
+  void openCoveredGaps(TgobArray& covering);
+
+  TpolyXyValues fa, fb; // A and B as last loaded
+  TgobArray* fbg = nullptr;
+  bool fApoly = false, fBpoly = false;
+  bool floaded = false; // a full load holds faces
+  bool fearly = false;  // the last load ended early
+};
+
+// One crossing found on one line of a TlineNet.
+struct intersectRec {
+  int32_t index = 0; // the line in xy
+  double x = 0, y = 0;
+  double u = 0; // position along the line: segment's first vertex + fraction
+};
+
+class TlineNet : public TzqObject {
+public:
+  TlineNet();
+  ~TlineNet() override;
+  const char* moduleName() const override { return "r_PolyClip"; }
+
+  // ---- (r_PolyClip_lines.cpp) ----
+  // xy := every part of every line and polygon object, in object order.
+  void load(TgobArray& source);
+  // xy := the runs of the lines whose segments meet the box widened by 1 unit.
+  void loadRelevantLines(const TpolyXyValues& lines, double x1, double y1, double x2, double y2);
+  // Moves both ends of every line v further out along its end segment (v < 0
+  // shortens). A line of fewer than two points is left alone; a zero-length
+  // end segment is passed over to the nearest distinct point for its bearing,
+  // and a line with no two distinct points is left alone.
+  void extendLines(double v);
+  // Splits every line at its crossings with the others (not at its own ends)
+  // and snaps them all onto the grid of their extent.
+  void findIntersections();
+
+  double startPc = 0, finishPc = 0; // busy-window range in percent; equal: not shown
+  std::vector<intersectRec> intersect;
+  TpolyXyValues xy; // the lines, one part each
+
+private:
+  Txyzvalues xyu;
+  std::vector<boxrec> br;
+  std::unique_ptr<TpolyIntersect> pi;
+};
+
+} // namespace korvane
