@@ -105,6 +105,87 @@ private:
   bool fearly = false;  // the last load ended early
 };
 
+// The add modes of the polygon brushes.
+constexpr int32_t add_overwrite = 0;
+constexpr int32_t add_merge = 1;
+constexpr int32_t add_modify = 2;
+constexpr int32_t add_erase = 3;
+
+// The geometry of the polygon brushes and of drawing under a mask: drawn
+// areas (rings in world units, outer ring first, each closed) are added to a
+// drawing, erased from it, merged with it or grown into one of its polygons;
+// drawn polygons and lines are clipped to an outline drawing (the mask).
+// Every operation changes the drawing in place; none records undo steps,
+// redraws or reports to the user. Candidates are chosen by their stored
+// bounds; walks that may delete run from the last object down.
+class TpolyAdd : public TzqObject {
+public:
+  TpolyAdd();
+  ~TpolyAdd() override;
+  const char* moduleName() const override { return "r_PolyClip"; }
+
+  // ---- adding and erasing (r_PolyClip_add.cpp) ----
+  // The area (clipped to the outline when one is given) as new polygons.
+  void AddSimple(TgobArray* outline, TgobArray& g, const TpolyXyValues& area);
+  // Erases the area from every polygon, then adds it. With an outline only
+  // the part of the area inside the outline is erased and added: an area
+  // wholly outside it changes nothing.
+  void AddOverwrite(TgobArray* outline, TgobArray& g, const TpolyXyValues& area);
+  void AddOverwrite(TgobArray* outline, TgobArray& g, const Txyvalues& ring);
+  // clipIndex >= 0: the polygon there is split along the area's boundary into
+  // its parts outside and inside the area, all with its attributes. Negative:
+  // the area is added only where no polygon covers it, split by the lines.
+  void AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex, const TpolyXyValues& area);
+  void AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex, const Txyvalues& ring);
+  // Grows the polygon at index by the area and takes the area out of the others.
+  void AddModify(TgobArray* outline, TgobArray& g, int32_t index, const TpolyXyValues& area,
+                 bool allowNewIslands = true);
+  void AddModify(TgobArray* outline, TgobArray& g, int32_t index, const Txyvalues& ring);
+  // The area and every polygon it overlaps become one new polygon; nothing
+  // happens when the area lies inside a polygon.
+  void AddMerge(TgobArray& g, const TpolyXyValues& area);
+  void AddMerge(TgobArray& g, const Txyvalues& ring);
+  // The area less every other polygon grows the polygon at index.
+  void AddModifyClipped(TgobArray& g, int32_t index, const TpolyXyValues& area);
+  // Takes the area out of the polygon at clipIndex (-1: every polygon); true
+  // when any polygon overlapped it.
+  bool Erase(TgobArray& g, int32_t clipIndex, const TpolyXyValues& area);
+  bool Erase(TgobArray& g, const TpolyXyValues& area);
+
+  // ---- clipping to a mask (r_PolyClip_add.cpp) ----
+  // pieces := the parts of the area inside the outline's polygons. Answers 0
+  // when it overlaps none, 1 when it lies inside one, 2 when an outline
+  // polygon lies inside it, 3 when it was cut.
+  int32_t clipToOutline(TgobArray& outline, const TpolyXyValues& area, double x1, double y1,
+                        double x2, double y2, TpolyPolyXYvalues& pieces);
+  int32_t clipToOutline(TgobArray& outline, const TpolyXyValues& area, TpolyPolyXYvalues& pieces);
+  int32_t clipToOutline(TgobArray& outline, const Txyvalues& ring, TpolyPolyXYvalues& pieces);
+  void clipToOutline(const TpolyXyValues& outline, const TpolyXyValues& area, double x1, double y1,
+                     double x2, double y2, TpolyPolyXYvalues& pieces);
+  void clipToOutline(const TpolyXyValues& outline, const TpolyXyValues& area,
+                     TpolyPolyXYvalues& pieces);
+  // lines := the pieces of the line inside the outline polygon (or polygons).
+  void clipLineToOutline(const TpolyXyValues& outline, const Txyvalues& line, TpolyXyValues& lines);
+  void clipLineToOutline(TgobArray& outline, const Txyvalues& line, TpolyXyValues& lines);
+  // pieces := the parts of the area outside every outline object.
+  bool OutsideOutline(TgobArray& outline, const TpolyXyValues& area, TpolyPolyXYvalues& pieces);
+
+  TTwoPolys& twoPolys() { return *tp; }
+
+  std::unique_ptr<TTwoPolys> tp;
+  std::unique_ptr<TpolyIntersect> pi;
+  std::unique_ptr<TlinksLite> lil;
+  TiList newPolys; // polygons added by the last AddSimple or AddOverwrite
+  TiList indices;
+  bool wantInsertVertices = false;
+  bool retainCutterIsland = false;
+
+private:
+  int32_t addPolygon(TgobArray& g, const TpolyXyValues& parts);
+  bool aonlyOrInside(TpolyPolyXYvalues& polys);
+  void addUncovered(TgobArray& g, const TpolyXyValues& area);
+};
+
 // One crossing found on one line of a TlineNet.
 struct intersectRec {
   int32_t index = 0; // the line in xy
