@@ -22,6 +22,7 @@ class TgobArray;
 class TlinksLite;
 class TvertexTidy;
 class TpolyIntersect;
+class TgobArrays;
 
 // Face classes of an overlay, held in each face's style number.
 constexpr int32_t tp_neither = 0; // a hole of A or B, or any enclosed region that is no gap
@@ -105,6 +106,11 @@ private:
   bool fearly = false;  // the last load ended early
 };
 
+// What BufferCutter does with the pieces inside the buffer.
+constexpr int32_t buffer_preserve = 0; // keep them
+constexpr int32_t buffer_delete = 1;   // delete them
+constexpr int32_t buffer_merge = 2;    // delete them and add their merged outline
+
 // The add modes of the polygon brushes.
 constexpr int32_t add_overwrite = 0;
 constexpr int32_t add_merge = 1;
@@ -169,6 +175,41 @@ public:
   void clipLineToOutline(TgobArray& outline, const Txyvalues& line, TpolyXyValues& lines);
   // pieces := the parts of the area outside every outline object.
   bool OutsideOutline(TgobArray& outline, const TpolyXyValues& area, TpolyPolyXYvalues& pieces);
+
+  // ---- cutting, fitting, joining, snapping (r_PolyClip_cut.cpp) ----
+  // Cuts the lines and polygons the line crosses (objects in state 128 are
+  // left alone); a closed line cuts its inside out as a hole, or as a
+  // polygon of its own with retainCutterIsland or when it crosses the edge.
+  void Cutter(TgobArray& g, const Txyvalues& line);
+  // Cuts the polygons along the rings' outline; the pieces inside are kept,
+  // deleted, or deleted and added back merged, by insideMode (buffer_*).
+  void BufferCutter(TgobArray& g, const TpolyXyValues& rings, int32_t insideMode = buffer_preserve);
+  // The polygon at index and every polygon it overlaps become the faces of
+  // their overlay; lines crossing it are split at its edge.
+  void CutWithPoly(TgobArray& g, int32_t index);
+  // Splits the polygon at index by the background's polygons when that gives
+  // two or more pieces; true when split.
+  bool CutPolyWithBackground(TgobArray* g, int32_t index, TgobArray& background);
+  // a := its first piece outside b; false (a emptied) when nothing is left.
+  bool clipToB(TpolyXyValues& a, const TpolyXyValues& b);
+  // Fits the area to the lines and polygons of a drawing (excludeIndex
+  // skipped in the object pass), keeping the piece holding the seed.
+  void clipToLines(TpolyXyValues& area, TgobArray* lines, int32_t excludeIndex, double seedx,
+                   double seedy);
+  void clipToLines(TpolyXyValues& area, TgobArrays& lines, double seedx, double seedy);
+  // Merges polygon b into polygon a (b < 0: opens the holes of a under the
+  // point); true when anything changed.
+  bool Join(TgobArray& g, int32_t a, int32_t b, double bx, double by, double preSnap = 0);
+  bool Join(TgobArray& g, int32_t a, int32_t b);
+  // a := the union of a and b; true when it gave a polygon.
+  bool Join(TpolyXyValues& a, const TpolyXyValues& b);
+  // Polygon A takes B's edge: gives up the overlap, fills the gap; B gains
+  // the matching vertices. True when they touch or overlap.
+  bool SnapAtoB(Tgob& A, Tgob& B, double seedx, double seedy, double preSnap = 0);
+  bool SnapAtoB(TgobArray& g, int32_t a, int32_t b);
+  // Grows the polygon at index into the free space around it within
+  // distance; true when it was replaced.
+  bool SnapA(TgobArray& g, int32_t index, double distance, double seedx, double seedy);
 
   TTwoPolys& twoPolys() { return *tp; }
 
