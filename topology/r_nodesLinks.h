@@ -155,6 +155,11 @@ public:
   // Dissolve in place: borders between faces whose sources agree in every
   // column (exact text) disappear; faces take their source's attributes.
   TgobArray& JoinOnAttributes(const TiList& columns);
+  // Merge into a new drawing: target := the outlines of each group of source
+  // objects with equal values in the columns (keys compared ignoring case;
+  // the first key met names the group), the values written back into
+  // target's columns of the same names (added when missing).
+  void JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList& columns);
   // The level of the border between two codes: 0 both empty, 1 one empty,
   // else 2 + the index of the first differing run (letters, digits, separators).
   int32_t borderLevel(const std::string& idA, const std::string& idB);
@@ -170,7 +175,8 @@ public:
 private:
   void trace();
   void sideIds(const TlinkLite& l, int32_t& left, int32_t& right) const;
-  TiList fcurIds; // source polygon of each face of allPolys as it now stands
+  TiList fcurIds;                    // source polygon of each face of allPolys as it now stands
+  std::unique_ptr<TgobArray> fgroup; // the last group of a merge, the loaded source
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 // OutsideEdge, InternalBorders, AllBorders, JoinOnAttributes (in place) and
 // borderLevel.
 #include <cmath>
+#include <unordered_map>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -36,6 +37,30 @@ void runsPN(const std::string& id, TStrings& runs) {
     prev = c;
   }
   runs.push_back(cur);
+}
+
+// The next field of s up to the separator, blanks trimmed and surrounding
+// quotes removed; s keeps what follows the separator.
+std::string nextFieldPN(std::string& s, char sep) {
+  const size_t at = s.find(sep);
+  std::string f = s.substr(0, at);
+  s = at == std::string::npos ? std::string() : s.substr(at + 1);
+  const size_t a = f.find_first_not_of(" \t");
+  const size_t b = f.find_last_not_of(" \t");
+  f = a == std::string::npos ? std::string() : f.substr(a, b - a + 1);
+  if (f.size() >= 2 && (f.front() == '"' || f.front() == '\'') && f.back() == f.front())
+    f = f.substr(1, f.size() - 2);
+  return f;
+}
+
+std::string lowerPN(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+void busyPN(double pc) {
+  if (topologyBusyPercent) topologyBusyPercent(pc);
 }
 
 } // namespace
@@ -216,6 +241,65 @@ TgobArray& TpolyNet::JoinOnAttributes(const TiList& columns) {
     if (cols.size() == 1) f.fcaption = src->getcol(cols[0]);
   }
   return *allPolys;
+}
+
+void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList& columns) {
+  busyPN(1);
+  target.clear();
+  {
+    Tcolumns& tc = target.getColumns();
+    TiList all;
+    for (int32_t i = 0; i < tc.getcount(); i++) all.push_back(i);
+    if (!all.empty()) target.DeleteColumns(all);
+  }
+  TiList targetCols;
+  for (int32_t c : columns) {
+    if (c < 0 || c >= src.getColumns().getcount()) {
+      targetCols.push_back(c);
+      continue;
+    }
+    const std::string& name = src.getColumns().getName(c);
+    int32_t t = target.getColumns().indexOf(name);
+    if (t < 0) t = target.addColumn(name, "", src.getColumns().getitem(c)->fttype);
+    targetCols.push_back(t);
+  }
+  // Groups of keys in order of first appearance, compared ignoring case.
+  std::vector<std::string> keys;
+  std::vector<std::vector<int32_t>> members;
+  std::unordered_map<std::string, size_t> groupOf;
+  for (int32_t i = 0; i < src.getcount(); i++) {
+    Tgob* ob = src.getItem(i);
+    if (!ob || ob->fobtype != o_polyGon || ob->xy.empty()) continue;
+    std::string key;
+    for (size_t k = 0; k < columns.size(); k++) key += (k ? "|" : "") + ob->getcol(columns[k]);
+    const std::string low = lowerPN(key);
+    auto it = groupOf.find(low);
+    if (it == groupOf.end()) {
+      it = groupOf.emplace(low, keys.size()).first;
+      keys.push_back(key);
+      members.emplace_back();
+    }
+    ob->transitoryIndex = int32_t(it->second);
+    members[it->second].push_back(i);
+  }
+  for (size_t j = 0; j < keys.size(); j++) {
+    busyPN(double(j + 1) / double(keys.size() + 1) * 100);
+    // Copies of the group's geometry: the source objects stay where they are.
+    fgroup = std::make_unique<TgobArray>();
+    for (int32_t i : members[j]) fgroup->add(o_polyGon, src.getItem(i)->xy);
+    fgroup->updateBounds();
+    load(*fgroup, true);
+    TgobArray& edge = OutsideEdge();
+    for (Tgob* e : edge.a) {
+      if (!e) continue;
+      const int32_t n = target.add(o_polyGon, e->xy);
+      Tgob* nb = target.getItem(n);
+      std::string rest = keys[j];
+      for (int32_t t : targetCols) nb->setcol(t, nextFieldPN(rest, '|'));
+    }
+  }
+  target.updateBounds();
+  busyPN(100);
 }
 
 void TpolyNet::EliminateSlivers(double minarea, double maxarea, double narrowness) {

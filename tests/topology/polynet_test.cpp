@@ -229,3 +229,33 @@ TEST(TpolyNet, borderLevel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TpolyNet, mergeIntoANewDrawing) {
+  TgobArray g;
+  addPoly(g, {square(0, 0, 10)});
+  addPoly(g, {square(10, 0, 10)});
+  addPoly(g, {square(30, 0, 10)});
+  g.addColumn("kind", "", ftString);
+  g.addColumn("a", "", ftString);
+  g.addColumn("b", "", ftString);
+  g.a[0]->setcol(0, "Oak|x");
+  g.a[1]->setcol(0, "oak|X");
+  g.a[2]->setcol(0, "Ash|y");
+  TgobArray target;
+  TpolyNet pn;
+  pn.JoinOnAttributes(g, target, {0, 1});
+  // Two groups: Oak (with oak, case ignored) and Ash; "|" in a value runs on
+  // into the following column.
+  ASSERT_EQ(target.getcount(), 2);
+  ASSERT_EQ(target.getColumns().getcount(), 2);
+  EXPECT_EQ(target.getColumns().getName(0), "kind");
+  EXPECT_EQ(target.a[0]->getcol(0), "Oak");
+  EXPECT_EQ(target.a[0]->getcol(1), "x");
+  EXPECT_NEAR(ringsArea(target.a[0]->xy), 200, 1e-6);
+  EXPECT_EQ(target.a[1]->getcol(0), "Ash");
+  EXPECT_EQ(target.a[1]->getcol(1), "y");
+}
+
+} // namespace
