@@ -18,6 +18,12 @@ using kvtopo::square;
 
 namespace {
 
+// Views ask the environment object for the screen's pixels per millimetre.
+class brushFlood : public ::testing::Test {
+protected:
+  void SetUp() override { createOs(); }
+};
+
 // A 200 x 200 pixel view at 1 m a pixel centred on (20, 20), the cursor on
 // the world point (x, y).
 void setView(Tview& v, double x, double y) {
@@ -44,7 +50,7 @@ bool allOnLines(const TpolyXyValues& area, TgobArray& g, double d) {
   return true;
 }
 
-TEST(TbrushFlood, floodInsideARing) {
+TEST_F(brushFlood, floodInsideARing) {
   TgobArray live;
   addLine(live, square(0, 0, 40));
   Tview view;
@@ -72,7 +78,7 @@ TEST(TbrushFlood, floodInsideARing) {
   EXPECT_NEAR(std::fabs(getLineman().area(area[0])), 1600, 1600 * 0.02);
 }
 
-TEST(TbrushFlood, clickOnALineFloodsNothing) {
+TEST_F(brushFlood, clickOnALineFloodsNothing) {
   TgobArray live;
   addLine(live, square(0, 0, 40));
   Tview view;
@@ -85,7 +91,7 @@ TEST(TbrushFlood, clickOnALineFloodsNothing) {
   EXPECT_EQ(area, (TpolyXyValues{{{1, 1}}}));
 }
 
-TEST(TbrushFlood, islands) {
+TEST_F(brushFlood, islands) {
   TgobArray all;
   addLine(all, square(0, 0, 40));
   addLine(all, square(25, 25, 8)); // a small closed line inside
@@ -104,7 +110,7 @@ TEST(TbrushFlood, islands) {
   }
 }
 
-TEST(TbrushFlood, outerRingLostInSnappingIsRefused) {
+TEST_F(brushFlood, outerRingLostInSnappingIsRefused) {
   // Fixed fault: only a short open line lies inside the brush circle, so the
   // flood is bounded by the circle; the circle's vertices find no line within
   // the snap distance and the outer ring loses every point. That used to
@@ -121,7 +127,7 @@ TEST(TbrushFlood, outerRingLostInSnappingIsRefused) {
   EXPECT_EQ(area, (TpolyXyValues{{{7, 7}}}));
 }
 
-TEST(TbrushFlood, redundantVerticesAndHalfway) {
+TEST_F(brushFlood, redundantVerticesAndHalfway) {
   // snapToLines alone: vertices near a straight line collapse to its ends,
   // the line's own vertices are kept.
   TgobArray live;
