@@ -250,3 +250,67 @@ TEST(TpolyAddCut, snapAGrowsIntoFreeSpace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TpolyAddCut, fittingToLines) {
+  TpolyAdd pa;
+  {
+    SCOPED_TRACE("fit-1 a stroke over a road keeps the side of the seed");
+    TgobArray g;
+    addLine(g, {{-10, 5}, {30, 5}});
+    TpolyXyValues area = {square(0, 0, 10)};
+    pa.clipToLines(area, &g, -1, 5, 8);
+    EXPECT_NEAR(polyArea(area), 50, 1e-6);
+    EXPECT_TRUE(getLineman().inPolygon(5, 8, area));
+  }
+  {
+    SCOPED_TRACE("fit-2 several pieces outside an object: the largest");
+    TgobArray g;
+    addPoly(g, {rect(3, -5, 4, 15)}); // a strip cutting the area 3 : 6
+    TpolyXyValues area = {square(0, 0, 10)};
+    pa.clipToLines(area, &g, -1, 100, 100);
+    EXPECT_NEAR(polyArea(area), 60, 1e-6);
+  }
+  {
+    SCOPED_TRACE("fit-3 clipToB");
+    TpolyXyValues a = {square(0, 0, 10)};
+    EXPECT_TRUE(pa.clipToB(a, {rect(5, -1, 11, 11)}));
+    EXPECT_NEAR(polyArea(a), 50, 1e-6);
+    EXPECT_FALSE(pa.clipToB(a, {square(-5, -5, 30)}));
+    EXPECT_TRUE(a.empty());
+  }
+  {
+    SCOPED_TRACE("fit-4 cut by a background drawing");
+    TgobArray g, bg;
+    addPoly(g, {square(0, 0, 10)});
+    g.a[0]->fcaption = "plot";
+    addPoly(bg, {rect(4, -5, 6, 15)});
+    EXPECT_TRUE(pa.CutPolyWithBackground(&g, 0, bg));
+    ASSERT_EQ(g.getcount(), 2);
+    EXPECT_EQ(g.a[1]->fcaption, "plot");
+    EXPECT_NEAR(kvtopo::totalArea(g), 80, 1e-6);
+    EXPECT_FALSE(pa.CutPolyWithBackground(nullptr, 0, bg));
+  }
+}
+
+TEST(TpolyAddCut, modifyClippedAndOutsideOutline) {
+  TpolyAdd pa;
+  TgobArray g;
+  addPoly(g, {square(0, 0, 10)});
+  addPoly(g, {square(10, 0, 10)});
+  // Grow the first by a stroke that reaches into the second: only the free
+  // part above is taken.
+  pa.AddModifyClipped(g, 0, {rect(5, 5, 15, 15)});
+  EXPECT_NEAR(polyArea(g.a[0]->xy), 100 + 50, 1e-6);
+  EXPECT_NEAR(polyArea(g.a[1]->xy), 100, 1e-6);
+  TgobArray mask;
+  addPoly(mask, {square(0, 0, 10)});
+  TpolyPolyXYvalues pieces;
+  EXPECT_TRUE(pa.OutsideOutline(mask, {rect(5, 2, 15, 8)}, pieces));
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(polyArea(pieces[0]), 30, 1e-6);
+  EXPECT_FALSE(pa.OutsideOutline(mask, {square(2, 2, 2)}, pieces));
+}
+
+} // namespace
