@@ -1,6 +1,8 @@
 // TpolyAdd, first half: AddSimple, AddOverwrite (whole, local and where
 // uncovered), AddModify, AddMerge, AddModifyClipped, Erase, clipToOutline,
 // clipLineToOutline and OutsideOutline.
+#include <cmath>
+
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
@@ -44,6 +46,18 @@ void inheritPA(Tgob& nb, const Tgob& ob) {
   nb.updateBounds();
 }
 
+// A drawn area the operations can work with: an outer ring of at least four
+// points (three distinct, closed) enclosing some area, every coordinate a
+// number. Anything else is left alone, so no empty or degenerate polygon
+// ever reaches the drawing.
+bool usableAreaPA(const TpolyXyValues& area) {
+  if (area.empty() || area[0].size() < 4) return false;
+  for (const Txyvalues& r : area)
+    for (const xyrec& p : r)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return getLineman().area(area[0]) != 0;
+}
+
 void setPartsPA(Tgob& ob, const TpolyXyValues& parts) {
   ob.xy = parts;
   ob.updateBounds();
@@ -73,7 +87,7 @@ bool TpolyAdd::aonlyOrInside(TpolyPolyXYvalues& polys) {
 
 void TpolyAdd::AddSimple(TgobArray* outline, TgobArray& g, const TpolyXyValues& area) {
   newPolys.clear();
-  if (area.empty()) return;
+  if (!usableAreaPA(area)) return;
   if (outline) {
     TpolyPolyXYvalues pieces;
     clipToOutline(*outline, area, pieces);
@@ -89,7 +103,7 @@ bool TpolyAdd::Erase(TgobArray& g, const TpolyXyValues& area) {
 
 bool TpolyAdd::Erase(TgobArray& g, int32_t clipIndex, const TpolyXyValues& area) {
   bool result = false;
-  if (g.getcount() == 0 || area.empty()) return false;
+  if (g.getcount() == 0 || !usableAreaPA(area)) return false;
   const TboxPA b = boundsPA(area);
   const int32_t count = g.getcount();
   const int32_t first = clipIndex < 0 ? count - 1 : clipIndex;
@@ -136,7 +150,7 @@ void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex,
 // outside the mask, since none of it is added back.
 void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, const TpolyXyValues& area) {
   newPolys.clear();
-  if (area.empty()) return;
+  if (!usableAreaPA(area)) return;
   TpolyPolyXYvalues pieces;
   if (outline)
     clipToOutline(*outline, area, pieces);
@@ -152,7 +166,7 @@ void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex,
                             const TpolyXyValues& area) {
   (void)outline;
   newPolys.clear();
-  if (area.empty()) return;
+  if (!usableAreaPA(area)) return;
   if (g.getcount() == 0) {
     newPolys.push_back(addPolygon(g, area));
     return;
@@ -234,7 +248,7 @@ void TpolyAdd::AddModify(TgobArray* outline, TgobArray& g, int32_t index, const 
 
 void TpolyAdd::AddModify(TgobArray* outline, TgobArray& g, int32_t index, const TpolyXyValues& area,
                          bool allowNewIslands) {
-  if (g.getcount() == 0 || area.empty()) return;
+  if (g.getcount() == 0 || !usableAreaPA(area)) return;
   TpolyPolyXYvalues pieces;
   if (outline)
     clipToOutline(*outline, area, pieces);
@@ -293,7 +307,7 @@ void TpolyAdd::AddMerge(TgobArray& g, const Txyvalues& ring) {
 }
 
 void TpolyAdd::AddMerge(TgobArray& g, const TpolyXyValues& area) {
-  if (area.empty()) return;
+  if (!usableAreaPA(area)) return;
   if (g.getcount() == 0) {
     addPolygon(g, area);
     return;
@@ -319,7 +333,7 @@ void TpolyAdd::AddMerge(TgobArray& g, const TpolyXyValues& area) {
 }
 
 void TpolyAdd::AddModifyClipped(TgobArray& g, int32_t index, const TpolyXyValues& area) {
-  if (g.getcount() == 0 || area.empty()) return;
+  if (g.getcount() == 0 || !usableAreaPA(area)) return;
   TpolyXyValues cur = area;
   const TboxPA b = boundsPA(area);
   for (int32_t i = g.getcount() - 1; i >= 0; i--) {

@@ -333,3 +333,34 @@ TEST(TTwoPolys, postCheckVerticesTakesTheCrossings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TTwoPolys, degenerateOutlinesDoNotCrash) {
+  const double nan = std::nan("");
+  const struct {
+    const char* id;
+    TpolyXyValues a, b;
+  } cases[] = {
+      {"deg-1 A one point", {{{1, 1}}}, {square(0, 0, 10)}},
+      {"deg-2 A two equal points", {{{1, 1}, {1, 1}}}, {square(0, 0, 10)}},
+      {"deg-3 B an empty part", {square(0, 0, 10)}, {{}}},
+      {"deg-4 B not a number", {square(0, 0, 10)}, {{{nan, 1}, {2, nan}, {3, 3}, {nan, 1}}}},
+      {"deg-5 A a ring without area", {{{0, 0}, {5, 5}, {10, 10}, {0, 0}}}, {square(0, 0, 10)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TTwoPolys tp;
+    tp.load(c.a, c.b);
+    TpolyPolyXYvalues polys;
+    TpolyXyValues xy;
+    tp.Aonly(polys);
+    tp.intersection(polys);
+    tp.Union(xy);
+    tp.AorGaps(xy);
+    tp.loadForA(c.a, c.b);
+    tp.Aonly(polys);
+  }
+}
+
+} // namespace

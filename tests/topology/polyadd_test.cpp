@@ -288,3 +288,41 @@ TEST(TpolyAdd, clipLineToOutlineMatchesGeos) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TpolyAdd, degenerateAreasLeaveTheDrawingWhole) {
+  const struct {
+    const char* id;
+    TpolyXyValues area;
+  } cases[] = {
+      {"pdeg-1 an empty ring", {{}}},
+      {"pdeg-2 one point", {{{5, 5}}}},
+      {"pdeg-3 a ring without area", {{{0, 0}, {5, 5}, {10, 10}, {0, 0}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobArray g;
+    addPoly(g, {square(0, 0, 10)});
+    addPoly(g, {square(10, 0, 10)});
+    TpolyAdd pa;
+    pa.Erase(g, c.area);
+    pa.AddModify(nullptr, g, 0, c.area, false);
+    pa.AddMerge(g, c.area);
+    pa.AddOverwrite(nullptr, g, 0, c.area);
+    pa.AddOverwrite(nullptr, g, -1, c.area);
+    pa.Cutter(g, c.area.empty() ? Txyvalues{} : c.area[0]);
+    pa.BufferCutter(g, c.area, buffer_merge);
+    // The two squares are still there, whole and without empty rings.
+    double a = 0;
+    for (Tgob* ob : g.a)
+      if (ob->fobtype == o_polyGon)
+        for (const Txyvalues& r : ob->xy) {
+          EXPECT_GE(r.size(), 4u);
+          a += getLineman().area(r);
+        }
+    EXPECT_NEAR(a, 200, 1e-6);
+  }
+}
+
+} // namespace
