@@ -16,6 +16,15 @@ namespace korvane {
 
 namespace {
 
+// The number of vertices of every object of the drawing.
+int64_t pointCountVT(const TgobArray& g) {
+  int64_t n = 0;
+  for (const Tgob* ob : g.a)
+    if (ob)
+      for (const Txyvalues& part : ob->xy) n += int64_t(part.size());
+  return n;
+}
+
 // Switches the shared engine's corner preference off for the tidy's own
 // point-on-segment tests and puts it back after.
 class TnoCornersVT {
@@ -107,7 +116,7 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   TgobArray* g = &drawing;
   fwsnap = geographicVT(*g) ? snap / metresPerDegree : snap;
   const double s = fwsnap;
-  xyi.reserve(100000);
+  xyi.reserve(size_t(pointCountVT(drawing)));
   if (osExists()) os.percentCaption = "Snapping vertices";
   TnoCornersVT corners;
   TlineMan& lm = getLineman();
@@ -209,8 +218,12 @@ void TvertexTidy::initLinks() {
   ProcGuard guard(*this);
   cnt = 0;
   lcnt = 0;
-  xyi.assign(100000, {});
-  lnk.assign(100000, {});
+  // Room for every vertex as a node and every segment as a link; crossings
+  // grow the stores as they are found. (Small overlays are made by the
+  // thousand, so the stores are sized to the drawing, not to a fixed block.)
+  const size_t room = fg ? size_t(pointCountVT(*fg)) + 64 : 64;
+  xyi.assign(room, {});
+  lnk.assign(room, {});
   fmaps->nodes.clear();
   fmaps->links.clear();
   if (osExists()) os.percentCaption = "Finding intersections";

@@ -126,4 +126,57 @@ private:
   uint64_t fnextSeq = 0;
 };
 
+// A coverage of polygons as one network: the outer edge, the borders between
+// polygons, the dissolve of neighbours with equal values, sliver removal, and
+// the level of a border between two hierarchical codes. Each traced face
+// knows the first source polygon holding its label point (idList; -1 gap).
+class TpolyNet : public TzqObject {
+public:
+  TpolyNet();
+  ~TpolyNet() override;
+  const char* moduleName() const override { return "r_nodesLinks"; }
+
+  // ---- (r_nodesLinks_polyNet.cpp) ----
+  // Builds the network of the source's polygons (wellFormed: shared borders
+  // already exact; otherwise snapped and split by a vertex tidy first) and
+  // traces it. The source is borrowed and never changed.
+  void load(TgobArray& src, bool wellFormed);
+  TgobArray& allPolygons(); // the faces, owned by the network
+  // In temp: every face with a source polygon, with its attributes.
+  TgobArray& allValidPolygons();
+  // Slivers (area below minarea, or below maxarea and perimeter / sqrt(area)
+  // at least narrowness) merge across their longest border; faces in no
+  // source polygon are then deleted from the face list. idList keeps one
+  // entry per face as traced, so border and edge results stay right.
+  void EliminateSlivers(double minarea, double maxarea, double narrowness);
+  TgobArray& OutsideEdge();     // in temp: the outline polygons of the covered area
+  TgobArray& InternalBorders(); // in temp: borders between two covered faces, as lines
+  TgobArray& AllBorders();      // in temp: every link as a line, caption "left|right"
+  // Dissolve in place: borders between faces whose sources agree in every
+  // column (exact text) disappear; faces take their source's attributes.
+  TgobArray& JoinOnAttributes(const TiList& columns);
+  // Merge into a new drawing: target := the outlines of each group of source
+  // objects with equal values in the columns (keys compared ignoring case;
+  // the first key met names the group), the values written back into
+  // target's columns of the same names (added when missing).
+  void JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList& columns);
+  // The level of the border between two codes: 0 both empty, 1 one empty,
+  // else 2 + the index of the first differing run (letters, digits, separators).
+  int32_t borderLevel(const std::string& idA, const std::string& idB);
+
+  std::unique_ptr<TlinksLite> lil;
+  TgobArray* allPolys = nullptr; // faces of the last trace, owned by lil
+  TgobArray* source = nullptr;   // borrowed
+  TiList idList;                 // per traced face: source polygon index, -1 none
+  TiList cols;
+  TStrings Alist, Blist;
+  std::unique_ptr<TgobArray> temp;
+
+private:
+  void trace();
+  void sideIds(const TlinkLite& l, int32_t& left, int32_t& right) const;
+  TiList fcurIds;                    // source polygon of each face of allPolys as it now stands
+  std::unique_ptr<TgobArray> fgroup; // the last group of a merge, the loaded source
+};
+
 } // namespace korvane

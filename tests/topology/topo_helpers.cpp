@@ -91,6 +91,36 @@ GEOSGeometry* Geos::collection(TgobArray& g) {
   return GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
 }
 
+GEOSGeometry* Geos::multi(const TpolyPolyXYvalues& polys) {
+  std::vector<GEOSGeometry*> parts;
+  for (const TpolyXyValues& p : polys)
+    if (!p.empty()) parts.push_back(polygon(p));
+  return GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
+}
+
+GEOSGeometry* Geos::line(const Txyvalues& pts) {
+  return GEOSGeom_createLineString_r(h, seqOf(h, pts));
+}
+
+double Geos::length(const GEOSGeometry* g) {
+  double l = 0;
+  GEOSLength_r(h, g, &l);
+  return l;
+}
+
+bool Geos::valid(const GEOSGeometry* g) {
+  return GEOSisValid_r(h, g) == 1;
+}
+
+double Geos::areaOf(char op, const GEOSGeometry* a, const GEOSGeometry* b) {
+  GEOSGeometry* r = op == 'd'   ? GEOSDifference_r(h, a, b)
+                    : op == 'i' ? GEOSIntersection_r(h, a, b)
+                                : GEOSUnion_r(h, a, b);
+  const double v = r ? area(r) : -1;
+  if (r) GEOSGeom_destroy_r(h, r);
+  return v;
+}
+
 double Geos::area(const GEOSGeometry* g) {
   double a = 0;
   GEOSArea_r(h, g, &a);

@@ -35,7 +35,14 @@ public:
   GEOSGeometry* polygon(const TpolyXyValues& rings);
   // Every polygon object of g as one GEOS collection (owned by the caller).
   GEOSGeometry* collection(TgobArray& g);
+  // Polygons of a result list as one GEOS multipolygon (owned by the caller).
+  GEOSGeometry* multi(const korvane::TpolyPolyXYvalues& polys);
+  GEOSGeometry* line(const Txyvalues& pts);
   double area(const GEOSGeometry* g);
+  double length(const GEOSGeometry* g);
+  bool valid(const GEOSGeometry* g);
+  // Area of op(a, b); op 'd' difference, 'i' intersection, 'u' union. Frees nothing given.
+  double areaOf(char op, const GEOSGeometry* a, const GEOSGeometry* b);
   // Rings of a GEOS polygon (exterior first), as our point lists.
   TpolyXyValues rings(const GEOSGeometry* poly);
 };

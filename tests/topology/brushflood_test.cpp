@@ -1,0 +1,160 @@
+// Brush flood, headless: a view without a window, lines in a drawing, the
+// flood under the brush, its preview tint and the polygon snapped to the lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/dib.h"
+#include "tests/topology/topo_helpers.h"
+#include "topology/r_BrushFlood.h"
+
+using namespace korvane;
+using kvtopo::addLine;
+using kvtopo::square;
+
+namespace {
+
+// Views ask the environment object for the screen's pixels per millimetre.
+class brushFlood : public ::testing::Test {
+protected:
+  void SetUp() override { createOs(); }
+};
+
+// A 200 x 200 pixel view at 1 m a pixel centred on (20, 20), the cursor on
+// the world point (x, y).
+void setView(Tview& v, double x, double y) {
+  v.centrex = 20;
+  v.centrey = 20;
+  v.setppmm(96 / 25.4);
+  v.setmp(1);
+  v.box = TRect{0, 0, 200, 200};
+  double sx = 0, sy = 0;
+  v.screenXYd(x, y, sx, sy);
+  v.cursorx = int32_t(std::lround(sx));
+  v.cursory = int32_t(std::lround(sy));
+  v.worldXY(v.worldx, v.worldy, v.cursorx, v.cursory);
+}
+
+// Every vertex of the area within d of one of the drawing's lines.
+bool allOnLines(const TpolyXyValues& area, TgobArray& g, double d) {
+  for (const Txyvalues& ring : area)
+    for (const xyrec& p : ring) {
+      bool on = false;
+      for (Tgob* ob : g.a) on = on || getLineman().DistanceLessThan(p.x, p.y, ob->xy, d);
+      if (!on) return false;
+    }
+  return true;
+}
+
+TEST_F(brushFlood, floodInsideARing) {
+  TgobArray live;
+  addLine(live, square(0, 0, 40));
+  Tview view;
+  setView(view, 20, 20);
+  TdibSection top(201, 200, 24); // one column wider than the view
+  std::fill(top.bits(), top.bits() + size_t(top.rowBytes()) * 200, uint8_t(100));
+  TbrushFlood bf;
+  bf.setTop(top);
+  EXPECT_EQ(bf.rowL, 604); // 201 x 3 padded to a multiple of 4
+  bf.DrawBase(view, nullptr, &live);
+  bf.DrawBrush(view, 60);
+  // The cursor's pixel is tinted, one outside the ring is not.
+  const uint8_t* in = top.scanLine(view.cursory) + 3 * view.cursorx;
+  EXPECT_EQ(in[0], 65);  // 100 + 0.35 x (0 - 100)
+  EXPECT_EQ(in[1], 135); // 100 + 0.35 x (200 - 100)
+  EXPECT_EQ(in[2], 154); // 100 + 0.35 x (255 - 100), rounded
+  const uint8_t* out = top.scanLine(view.cursory) + 3 * (view.cursorx + 40);
+  EXPECT_EQ(out[0], 100);
+  TpolyXyValues area;
+  ASSERT_TRUE(bf.Flood(area));
+  ASSERT_EQ(area.size(), 1u);
+  EXPECT_TRUE(allOnLines(area, live, 1.5 + 1e-9));
+  // The straight sides collapse to the ring's own corners.
+  EXPECT_LE(area[0].size(), 6u);
+  EXPECT_NEAR(std::fabs(getLineman().area(area[0])), 1600, 1600 * 0.02);
+}
+
+TEST_F(brushFlood, clickOnALineFloodsNothing) {
+  TgobArray live;
+  addLine(live, square(0, 0, 40));
+  Tview view;
+  setView(view, 0, 20);
+  TbrushFlood bf;
+  bf.DrawBase(view, nullptr, &live);
+  bf.DrawBrush(view, 60);
+  TpolyXyValues area = {{{1, 1}}};
+  EXPECT_FALSE(bf.Flood(area));
+  EXPECT_EQ(area, (TpolyXyValues{{{1, 1}}}));
+}
+
+TEST_F(brushFlood, islands) {
+  TgobArray all;
+  addLine(all, square(0, 0, 40));
+  addLine(all, square(25, 25, 8)); // a small closed line inside
+  for (bool islands : {true, false}) {
+    SCOPED_TRACE(islands ? "with islands" : "without islands");
+    Tview view;
+    setView(view, 10, 10);
+    TbrushFlood bf;
+    bf.withIslands = islands;
+    bf.DrawBase(view, &all, nullptr);
+    bf.DrawBrush(view, 60);
+    TpolyXyValues area;
+    ASSERT_TRUE(bf.Flood(area));
+    EXPECT_EQ(area.size(), islands ? 2u : 1u);
+    EXPECT_TRUE(allOnLines(area, all, 1.5 + 1e-9));
+  }
+}
+
+TEST_F(brushFlood, outerRingLostInSnappingIsRefused) {
+  // Fixed fault: only a short open line lies inside the brush circle, so the
+  // flood is bounded by the circle; the circle's vertices find no line within
+  // the snap distance and the outer ring loses every point. That used to
+  // answer true with an empty outer ring.
+  TgobArray live;
+  addLine(live, {{15, 20}, {25, 20}});
+  Tview view;
+  setView(view, 20, 30);
+  TbrushFlood bf;
+  bf.DrawBase(view, nullptr, &live);
+  bf.DrawBrush(view, 30);
+  TpolyXyValues area = {{{7, 7}}};
+  EXPECT_FALSE(bf.Flood(area));
+  EXPECT_EQ(area, (TpolyXyValues{{{7, 7}}}));
+}
+
+TEST_F(brushFlood, redundantVerticesAndHalfway) {
+  // snapToLines alone: vertices near a straight line collapse to its ends,
+  // the line's own vertices are kept.
+  TgobArray live;
+  addLine(live, {{0, 0}, {10, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}});
+  Tview view;
+  setView(view, 10, 10);
+  TbrushFlood bf;
+  bf.DrawBase(view, nullptr, &live);
+  bf.DrawBrush(view, 5);
+  TpolyXyValues area = {{{0.2, 0.3},
+                         {5, 0.4},
+                         {10.3, 0.2},
+                         {15, -0.3},
+                         {19.8, 0.1},
+                         {20.2, 10},
+                         {19.9, 19.8},
+                         {10, 20.3},
+                         {0.1, 20.1},
+                         {-0.2, 10},
+                         {0.2, 0.3}}};
+  bf.snapToLines(area);
+  ASSERT_EQ(area.size(), 1u);
+  // (10, 0) is a line vertex the ring met: it stays although it is straight-through.
+  bool has10 = false;
+  for (const xyrec& p : area[0]) has10 = has10 || (p == xyrec{10, 0});
+  EXPECT_TRUE(has10);
+  for (const xyrec& p : area[0]) EXPECT_TRUE(p.x == 0 || p.x == 20 || p.y == 0 || p.y == 20);
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// Polygon network: dissolve on a column against ogr2ogr's SQLite ST_Union ...
+// GROUP BY, outer edge and inner borders against GEOS boundary lengths,
+// borders with their captions, sliver removal and border levels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "geometry/r_Geom.h"
+#include "tests/common/kvtest.h"
+#include "tests/topology/topo_helpers.h"
+#include "topology/r_nodesLinks.h"
+
+using namespace korvane;
+using kvtopo::addPoly;
+using kvtopo::clockwise;
+using kvtopo::square;
+
+namespace {
+
+Txyvalues rect(double x1, double y1, double x2, double y2) {
+  return clockwise({{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
+}
+
+double ringsArea(const TpolyXyValues& p) {
+  double a = 0;
+  for (const Txyvalues& r : p) a += getLineman().area(r);
+  return a;
+}
+
+// A coverage of Voronoi cells with a column "cls" of values a, b, c.
+void classedCoverage(kvtopo::Geos& geos, TgobArray& g) {
+  kvtopo::voronoiCoverage(geos, 40, 123, 1000, 1000, g);
+  g.addColumn("cls", "", ftString);
+  std::mt19937 rng(9);
+  for (Tgob* ob : g.a) ob->setcol(0, std::string(1, char('a' + rng() % 3)));
+}
+
+TEST(TpolyNet, dissolveMatchesOgr2ogrSqlite) {
+  KV_NEED_TOOL("ogr2ogr");
+  kvtopo::Geos geos;
+  TgobArray g;
+  classedCoverage(geos, g);
+  const std::string dir = kvtest::freshDir("dissolve");
+  std::string csv = "cls,WKT\n";
+  char num[64];
+  for (Tgob* ob : g.a) {
+    csv += ob->getcol(0) + ",\"POLYGON ((";
+    const Txyvalues& r = ob->xy[0];
+    for (size_t k = 0; k < r.size(); k++) {
+      snprintf(num, sizeof num, "%s%.17g %.17g", k ? "," : "", r[k].x, r[k].y);
+      csv += num;
+    }
+    csv += "))\"\n";
+  }
+  ASSERT_TRUE(kvtest::writeFile(dir + "cells.csv", csv));
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"ogr2ogr", "-f", "CSV", dir + "areas.csv", dir + "cells.csv", "-dialect", "sqlite", "-sql",
+       "SELECT cls, ST_Area(ST_Union(GeomFromText(WKT))) AS a, "
+       "ST_NumGeometries(ST_Union(GeomFromText(WKT))) AS n FROM cells GROUP BY cls"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::map<std::string, double> want;
+  std::map<std::string, int> wantParts;
+  std::istringstream in(kvtest::readFile(dir + "areas.csv"));
+  std::string line;
+  std::getline(in, line); // header
+  while (std::getline(in, line)) {
+    std::string cls, a, n;
+    std::istringstream ls(line);
+    std::getline(ls, cls, ',');
+    std::getline(ls, a, ',');
+    std::getline(ls, n, ',');
+    if (!n.empty() && n.front() == '"') n = n.substr(1, n.size() - 2);
+    want[cls] = std::stod(a);
+    wantParts[cls] = std::stoi(n);
+  }
+  ASSERT_EQ(want.size(), 3u);
+
+  TpolyNet pn;
+  pn.load(g, true);
+  TgobArray& faces = pn.JoinOnAttributes({0});
+  std::map<std::string, double> got;
+  std::map<std::string, int> gotParts;
+  for (Tgob* f : faces.a) {
+    got[f->fcaption] += ringsArea(f->xy);
+    gotParts[f->fcaption]++;
+  }
+  for (const auto& [cls, a] : want) {
+    SCOPED_TRACE(cls);
+    EXPECT_NEAR(got[cls], a, 1e-6 * a);
+    EXPECT_EQ(gotParts[cls], wantParts[cls]);
+  }
+}
+
+TEST(TpolyNet, edgesAndBordersMatchGeosLengths) {
+  kvtopo::Geos geos;
+  TgobArray g;
+  kvtopo::voronoiCoverage(geos, 50, 77, 1000, 800, g);
+  // A hole in the coverage: one cell taken out.
+  g.delete_(20);
+  g.updateBounds();
+  GEOSGeometry* all = geos.collection(g);
+  GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, all);
+  GEOSGeometry* ub = GEOSBoundary_r(geos.h, u);
+  const double outline = geos.length(ub);
+  double perimeters = 0;
+  for (Tgob* ob : g.a) perimeters += getLineman().linelength(ob->xy);
+  for (bool wellFormed : {true, false}) {
+    SCOPED_TRACE(wellFormed ? "well formed" : "tidied first");
+    TpolyNet pn;
+    pn.load(g, wellFormed);
+    TgobArray& edge = pn.OutsideEdge();
+    ASSERT_EQ(edge.getcount(), 1);
+    EXPECT_EQ(edge.a[0]->xy.size(), 2u); // the outline and the hole
+    EXPECT_NEAR(getLineman().linelength(edge.a[0]->xy), outline, 1e-6 * outline);
+    EXPECT_NEAR(ringsArea(edge.a[0]->xy), geos.area(u), 1e-6 * geos.area(u));
+    TgobArray& inner = pn.InternalBorders();
+    double len = 0;
+    for (Tgob* ob : inner.a) len += getLineman().linelength(ob->xy);
+    EXPECT_NEAR(len, (perimeters - outline) / 2, 1e-6 * perimeters);
+  }
+  for (GEOSGeometry* x : {all, u, ub}) GEOSGeom_destroy_r(geos.h, x);
+}
+
+TEST(TpolyNet, bordersAndOutsideEdges) {
+  TgobArray two;
+  addPoly(two, {square(0, 0, 10)});
+  addPoly(two, {square(10, 0, 10)});
+  TpolyNet pn;
+  pn.load(two, true);
+  TgobArray& b = pn.AllBorders();
+  ASSERT_EQ(b.getcount(), 3);
+  int shared = 0, outer = 0;
+  for (Tgob* ob : b.a) {
+    shared += ob->fcaption == "0|1" || ob->fcaption == "1|0";
+    outer += ob->fcaption == "0|-1" || ob->fcaption == "-1|0" || ob->fcaption == "1|-1" ||
+             ob->fcaption == "-1|1";
+  }
+  EXPECT_EQ(shared, 1);
+  EXPECT_EQ(outer, 2);
+  EXPECT_EQ(pn.OutsideEdge().getcount(), 1);
+  TgobArray apart;
+  addPoly(apart, {square(0, 0, 10)});
+  addPoly(apart, {square(20, 0, 10)});
+  pn.load(apart, true);
+  EXPECT_EQ(pn.OutsideEdge().getcount(), 2);
+}
+
+TEST(TpolyNet, dissolveCaseAndColumns) {
+  TgobArray g;
+  addPoly(g, {square(0, 0, 10)});
+  addPoly(g, {square(10, 0, 10)});
+  g.addColumn("kind", "", ftString);
+  const struct {
+    const char* id;
+    const char *a, *b;
+    int faces;
+  } cases[] = {{"dis-1 equal", "Oak", "Oak", 1}, {"dis-2 case differs", "Oak", "oak", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    g.a[0]->setcol(0, c.a);
+    g.a[1]->setcol(0, c.b);
+    TpolyNet pn;
+    pn.load(g, true);
+    TgobArray& f = pn.JoinOnAttributes({0});
+    ASSERT_EQ(f.getcount(), c.faces);
+    EXPECT_EQ(f.a[0]->fcaption, c.a);
+    EXPECT_NEAR(ringsArea(f.a[0]->xy), c.faces == 1 ? 200 : 100, 1e-6);
+  }
+}
+
+TEST(TpolyNet, sliversAndTheShortenedFaceList) {
+  // Four rectangles round a 1 x 1 gap (x 10..11, y 10..11).
+  TgobArray g;
+  addPoly(g, {rect(0, 0, 11, 10)});
+  addPoly(g, {rect(11, 0, 21, 11)});
+  addPoly(g, {rect(10, 11, 21, 21)});
+  addPoly(g, {rect(0, 10, 10, 21)});
+  {
+    SCOPED_TRACE("sliv-1 the gap merges with a neighbour");
+    TpolyNet pn;
+    pn.load(g, false); // the corners meet sides: tidied first
+    pn.EliminateSlivers(2, 0, 1e9);
+    TgobArray& f = pn.allPolygons();
+    ASSERT_EQ(f.getcount(), 4);
+    double a = 0;
+    for (Tgob* ob : f.a) a += ringsArea(ob->xy);
+    EXPECT_NEAR(a, 441, 1e-6);
+  }
+  {
+    SCOPED_TRACE("sliv-2 the gap is dropped from the faces and stays a hole");
+    TpolyNet pn;
+    pn.load(g, false);
+    pn.EliminateSlivers(0.5, 0, 1e9);
+    TgobArray& f = pn.allPolygons();
+    ASSERT_EQ(f.getcount(), 4);
+    // Border and edge results on the shortened face list.
+    TgobArray& edge = pn.OutsideEdge();
+    ASSERT_EQ(edge.getcount(), 1);
+    EXPECT_EQ(edge.a[0]->xy.size(), 2u);
+    EXPECT_NEAR(ringsArea(edge.a[0]->xy), 440, 1e-6);
+    TgobArray& inner = pn.InternalBorders();
+    EXPECT_EQ(inner.getcount(), 4);
+    TgobArray& valid = pn.allValidPolygons();
+    EXPECT_EQ(valid.getcount(), 4);
+  }
+}
+
+TEST(TpolyNet, borderLevel) {
+  const struct {
+    const char *a, *b;
+    int32_t level;
+  } cases[] = {
+      {"E05", "E07", 3}, {"AB12", "AB12", 4}, {"AB12cd", "AB12", 4},
+      {"", "", 0},       {"AB12", "", 1},     {"A--1", "A--2", 4},
+  };
+  TpolyNet pn;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(pn.borderLevel(c.a, c.b), c.level);
+  }
+  pn.borderLevel("A--1", "");
+  EXPECT_EQ(pn.Alist, (TStrings{"A", "-", "1"}));
+  pn.borderLevel("A1-", "");
+  EXPECT_EQ(pn.Alist, (TStrings{"A", "1", ""}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TpolyNet, mergeIntoANewDrawing) {
+  TgobArray g;
+  addPoly(g, {square(0, 0, 10)});
+  addPoly(g, {square(10, 0, 10)});
+  addPoly(g, {square(30, 0, 10)});
+  g.addColumn("kind", "", ftString);
+  g.addColumn("a", "", ftString);
+  g.addColumn("b", "", ftString);
+  g.a[0]->setcol(0, "Oak|x");
+  g.a[1]->setcol(0, "oak|X");
+  g.a[2]->setcol(0, "Ash|y");
+  TgobArray target;
+  TpolyNet pn;
+  pn.JoinOnAttributes(g, target, {0, 1});
+  // Two groups: Oak (with oak, case ignored) and Ash; "|" in a value runs on
+  // into the following column.
+  ASSERT_EQ(target.getcount(), 2);
+  ASSERT_EQ(target.getColumns().getcount(), 2);
+  EXPECT_EQ(target.getColumns().getName(0), "kind");
+  EXPECT_EQ(target.a[0]->getcol(0), "Oak");
+  EXPECT_EQ(target.a[0]->getcol(1), "x");
+  EXPECT_NEAR(ringsArea(target.a[0]->xy), 200, 1e-6);
+  EXPECT_EQ(target.a[1]->getcol(0), "Ash");
+  EXPECT_EQ(target.a[1]->getcol(1), "y");
+}
+
+} // namespace

@@ -1,0 +1,362 @@
+// TpolyNet: load, allPolygons, allValidPolygons, EliminateSlivers,
+// OutsideEdge, InternalBorders, AllBorders, JoinOnAttributes (in place) and
+// borderLevel.
+#include <cmath>
+#include <unordered_map>
+
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+#include "topology/r_VecTidy.h"
+#include "topology/r_nodesLinks.h"
+
+namespace korvane {
+
+namespace {
+
+// Character class of a code: 0 capital, 1 small letter, 2 digit, 3 separator.
+int charClassPN(char c) {
+  if (c >= 'A' && c <= 'Z') return 0;
+  if (c >= 'a' && c <= 'z') return 1;
+  if (c >= '0' && c <= '9') return 2;
+  return 3;
+}
+
+void runsPN(const std::string& id, TStrings& runs) {
+  runs.clear();
+  if (id.empty()) return;
+  std::string cur;
+  int prev = -1;
+  for (size_t i = 0; i < id.size(); i++) {
+    const int c = charClassPN(id[i]);
+    if (i == 0 || c == prev) {
+      cur += id[i];
+    } else {
+      if (!cur.empty()) runs.push_back(cur);
+      cur = c == 3 ? std::string() : std::string(1, id[i]);
+    }
+    prev = c;
+  }
+  runs.push_back(cur);
+}
+
+// The next field of s up to the separator, blanks trimmed and surrounding
+// quotes removed; s keeps what follows the separator.
+std::string nextFieldPN(std::string& s, char sep) {
+  const size_t at = s.find(sep);
+  std::string f = s.substr(0, at);
+  s = at == std::string::npos ? std::string() : s.substr(at + 1);
+  const size_t a = f.find_first_not_of(" \t");
+  const size_t b = f.find_last_not_of(" \t");
+  f = a == std::string::npos ? std::string() : f.substr(a, b - a + 1);
+  if (f.size() >= 2 && (f.front() == '"' || f.front() == '\'') && f.back() == f.front())
+    f = f.substr(1, f.size() - 2);
+  return f;
+}
+
+std::string lowerPN(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+void busyPN(double pc) {
+  if (topologyBusyPercent) topologyBusyPercent(pc);
+}
+
+} // namespace
+
+TpolyNet::TpolyNet() : lil(std::make_unique<TlinksLite>()), temp(std::make_unique<TgobArray>()) {}
+
+TpolyNet::~TpolyNet() {
+  idList.clear();
+}
+
+// Traces every enabled link and records each face's source polygon: the
+// first holding the face's label point. A face made by merging across
+// disabled links can have its label point on a border between two source
+// polygons (two equal squares dissolved: the middle of the shared side),
+// where no polygon holds it; it then takes the source that lay on its side
+// of one of its own links before the retrace.
+void TpolyNet::trace() {
+  std::vector<std::pair<int32_t, int32_t>> before(lil->links.size(), {-1, -1});
+  if (!idList.empty())
+    for (size_t k = 0; k < lil->links.size(); k++)
+      sideIds(*lil->links[k], before[k].first, before[k].second);
+  allPolys = &lil->allPolys();
+  idList.assign(size_t(allPolys->getcount()), -1);
+  for (int32_t i = 0; i < allPolys->getcount(); i++) {
+    Tgob& f = *allPolys->a[size_t(i)];
+    f.seedx = seed_unset;
+    allPolys->getseed(f);
+    idList[size_t(i)] = source ? source->hitPoly(f.seedx, f.seedy) : -1;
+  }
+  for (size_t k = 0; k < lil->links.size(); k++) {
+    const TlinkLite& l = *lil->links[k];
+    if (!l.enabled) continue;
+    if (l.leftIndex >= 0 && idList[size_t(l.leftIndex)] < 0 && before[k].first >= 0)
+      idList[size_t(l.leftIndex)] = before[k].first;
+    if (l.rightIndex >= 0 && idList[size_t(l.rightIndex)] < 0 && before[k].second >= 0)
+      idList[size_t(l.rightIndex)] = before[k].second;
+  }
+  fcurIds = idList;
+}
+
+void TpolyNet::load(TgobArray& src, bool wellFormed) {
+  source = &src;
+  if (wellFormed) {
+    lil->MakeFromPolys2(src);
+  } else {
+    // The vertex tidy works on a copy: the source is never changed here.
+    TgobArray work;
+    for (int32_t i = 0; i < src.getcount(); i++) {
+      Tgob* ob = src.getItem(i);
+      if (ob && ob->fobtype == o_polyGon && !ob->xy.empty()) work.add(o_polyGon, ob->xy);
+    }
+    work.updateBounds();
+    TpolyXyValues lines;
+    {
+      TvertexTidy vt;
+      vt.setg(&work);
+      vt.SaveAsLines(lines);
+    }
+    lil->MakeFromLines(lines);
+  }
+  trace();
+}
+
+TgobArray& TpolyNet::allPolygons() {
+  if (!allPolys) allPolys = &lil->allPolys();
+  return *allPolys;
+}
+
+TgobArray& TpolyNet::allValidPolygons() {
+  temp->clear();
+  if (!allPolys || !source) return *temp;
+  for (int32_t i = 0; i < allPolys->getcount() && size_t(i) < fcurIds.size(); i++) {
+    const int32_t id = fcurIds[size_t(i)];
+    if (id < 0) continue;
+    const int32_t k = temp->add(o_polyGon, allPolys->a[size_t(i)]->xy);
+    if (Tgob* src = source->getItem(id)) temp->a[size_t(k)]->inherit(*src, true);
+  }
+  temp->updateBounds();
+  return *temp;
+}
+
+// The source polygons on the two sides of a link (-1: no face, or a gap).
+void TpolyNet::sideIds(const TlinkLite& l, int32_t& left, int32_t& right) const {
+  auto idOf = [&](int32_t face) {
+    return face >= 0 && size_t(face) < idList.size() ? idList[size_t(face)] : -1;
+  };
+  left = idOf(l.leftIndex);
+  right = idOf(l.rightIndex);
+}
+
+TgobArray& TpolyNet::OutsideEdge() {
+  temp->clear();
+  TlineMan& lm = getLineman();
+  TpolyXyValues lines;
+  for (auto& l : lil->links) {
+    l->enabled = true;
+    int32_t a = -1, b = -1;
+    sideIds(*l, a, b);
+    if ((a < 0) != (b < 0)) lines.push_back(l->xy);
+  }
+  lm.StitchLines(lines);
+  TpolyPolyXYvalues polys;
+  lm.ParentPolys(lines, polys);
+  for (TpolyXyValues& p : polys) {
+    double sx = 0, sy = 0;
+    if (!lm.seedPoint(sx, sy, p) || !allPolys) continue;
+    // The face drawing as it now stands (shorter after EliminateSlivers) and
+    // its own list of source polygons.
+    const int32_t f = allPolys->hitPoly(sx, sy);
+    bool covered = f >= 0 && size_t(f) < fcurIds.size() && fcurIds[size_t(f)] >= 0;
+    // A label point on a border inside the polygon lies in no face: the
+    // polygon is then judged by the label points of the faces it holds.
+    for (int32_t i = 0; f < 0 && !covered && i < allPolys->getcount(); i++) {
+      const Tgob& face = *allPolys->a[size_t(i)];
+      covered = size_t(i) < fcurIds.size() && fcurIds[size_t(i)] >= 0 &&
+                lm.inPolygon(face.seedx, face.seedy, p);
+    }
+    if (!covered) continue;
+    lm.CheckPolygon(p);
+    if (!p.empty()) temp->add(o_polyGon, p);
+  }
+  temp->updateBounds();
+  return *temp;
+}
+
+TgobArray& TpolyNet::InternalBorders() {
+  temp->clear();
+  for (auto& l : lil->links) {
+    l->enabled = true;
+    int32_t a = -1, b = -1;
+    sideIds(*l, a, b);
+    if (a < 0 || b < 0) continue;
+    const int32_t k = temp->add(o_line, l->xy);
+    temp->a[size_t(k)]->fcaption = std::to_string(a) + "|" + std::to_string(b);
+  }
+  temp->updateBounds();
+  return *temp;
+}
+
+TgobArray& TpolyNet::AllBorders() {
+  temp->clear();
+  for (auto& l : lil->links) {
+    l->enabled = true;
+    int32_t a = -1, b = -1;
+    sideIds(*l, a, b);
+    const int32_t k = temp->add(o_line, l->xy);
+    temp->a[size_t(k)]->fcaption = std::to_string(a) + "|" + std::to_string(b);
+  }
+  temp->updateBounds();
+  return *temp;
+}
+
+TgobArray& TpolyNet::JoinOnAttributes(const TiList& columns) {
+  cols = columns;
+  for (auto& l : lil->links) {
+    int32_t a = -1, b = -1;
+    sideIds(*l, a, b);
+    if (a < 0 && b < 0) {
+      l->enabled = false;
+    } else if (a < 0 || b < 0) {
+      l->enabled = true;
+    } else {
+      bool same = true;
+      Tgob* A = source ? source->getItem(a) : nullptr;
+      Tgob* B = source ? source->getItem(b) : nullptr;
+      for (int32_t c : cols)
+        if (!A || !B || A->getcol(c) != B->getcol(c)) same = false;
+      l->enabled = !same;
+    }
+  }
+  trace();
+  for (int32_t i = 0; i < allPolys->getcount(); i++) {
+    const int32_t id = idList[size_t(i)];
+    Tgob* src = id >= 0 && source ? source->getItem(id) : nullptr;
+    if (!src) continue;
+    Tgob& f = *allPolys->a[size_t(i)];
+    f.inherit(*src, true);
+    if (cols.size() == 1) f.fcaption = src->getcol(cols[0]);
+  }
+  return *allPolys;
+}
+
+void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList& columns) {
+  busyPN(1);
+  target.clear();
+  {
+    Tcolumns& tc = target.getColumns();
+    TiList all;
+    for (int32_t i = 0; i < tc.getcount(); i++) all.push_back(i);
+    if (!all.empty()) target.DeleteColumns(all);
+  }
+  TiList targetCols;
+  for (int32_t c : columns) {
+    if (c < 0 || c >= src.getColumns().getcount()) {
+      targetCols.push_back(c);
+      continue;
+    }
+    const std::string& name = src.getColumns().getName(c);
+    int32_t t = target.getColumns().indexOf(name);
+    if (t < 0) t = target.addColumn(name, "", src.getColumns().getitem(c)->fttype);
+    targetCols.push_back(t);
+  }
+  // Groups of keys in order of first appearance, compared ignoring case.
+  std::vector<std::string> keys;
+  std::vector<std::vector<int32_t>> members;
+  std::unordered_map<std::string, size_t> groupOf;
+  for (int32_t i = 0; i < src.getcount(); i++) {
+    Tgob* ob = src.getItem(i);
+    if (!ob || ob->fobtype != o_polyGon || ob->xy.empty()) continue;
+    std::string key;
+    for (size_t k = 0; k < columns.size(); k++) key += (k ? "|" : "") + ob->getcol(columns[k]);
+    const std::string low = lowerPN(key);
+    auto it = groupOf.find(low);
+    if (it == groupOf.end()) {
+      it = groupOf.emplace(low, keys.size()).first;
+      keys.push_back(key);
+      members.emplace_back();
+    }
+    ob->transitoryIndex = int32_t(it->second);
+    members[it->second].push_back(i);
+  }
+  for (size_t j = 0; j < keys.size(); j++) {
+    busyPN(double(j + 1) / double(keys.size() + 1) * 100);
+    // Copies of the group's geometry: the source objects stay where they are.
+    fgroup = std::make_unique<TgobArray>();
+    for (int32_t i : members[j]) fgroup->add(o_polyGon, src.getItem(i)->xy);
+    fgroup->updateBounds();
+    load(*fgroup, true);
+    TgobArray& edge = OutsideEdge();
+    for (Tgob* e : edge.a) {
+      if (!e) continue;
+      const int32_t n = target.add(o_polyGon, e->xy);
+      Tgob* nb = target.getItem(n);
+      std::string rest = keys[j];
+      for (int32_t t : targetCols) nb->setcol(t, nextFieldPN(rest, '|'));
+    }
+  }
+  target.updateBounds();
+  busyPN(100);
+}
+
+void TpolyNet::EliminateSlivers(double minarea, double maxarea, double narrowness) {
+  if (!allPolys) return;
+  TlineMan& lm = getLineman();
+  const int32_t n = allPolys->getcount();
+  std::vector<char> sliver(size_t(n), 0);
+  for (int32_t i = 0; i < n; i++) {
+    Tgob& f = *allPolys->a[size_t(i)];
+    f.styleNumber = idList[size_t(i)] < 0 ? 10 : 0;
+    double area = 0;
+    for (const Txyvalues& r : f.xy) area += lm.area(r);
+    area = std::fabs(area);
+    const double nar = area > 0 ? lm.linelength(f.xy) / std::sqrt(area) : 1e300;
+    if (area < minarea || (area < maxarea && nar >= narrowness)) {
+      sliver[size_t(i)] = 1;
+      f.styleNumber++;
+    }
+  }
+  for (int32_t i = 0; i < n; i++) {
+    if (!sliver[size_t(i)]) continue;
+    TlinkLite* longest = nullptr;
+    double best = -1;
+    for (auto& l : lil->links) {
+      if (l->leftIndex != i && l->rightIndex != i) continue;
+      const double len = lm.linelength(l->xy);
+      if (len > best) {
+        best = len;
+        longest = l.get();
+      }
+    }
+    if (longest) longest->enabled = false;
+  }
+  trace();
+  if (source && source->getColumns().getcount() > 0)
+    allPolys->getColumns().assign(source->getColumns());
+  const bool withColumns = source && source->getColumns().getcount() > 0;
+  for (int32_t i = allPolys->getcount() - 1; i >= 0; i--) {
+    const int32_t id = fcurIds[size_t(i)];
+    if (id < 0) {
+      allPolys->delete_(i);
+      fcurIds.erase(fcurIds.begin() + i);
+    } else if (withColumns) {
+      if (Tgob* src = source->getItem(id)) allPolys->a[size_t(i)]->inherit(*src, true);
+    }
+  }
+}
+
+int32_t TpolyNet::borderLevel(const std::string& idA, const std::string& idB) {
+  runsPN(idA, Alist);
+  runsPN(idB, Blist);
+  if (Alist.empty() && Blist.empty()) return 0;
+  if (Alist.empty() || Blist.empty()) return 1;
+  const size_t m = std::min(Alist.size(), Blist.size());
+  for (size_t i = 0; i < m; i++)
+    if (Alist[i] != Blist[i]) return 2 + int32_t(i);
+  return 2 + int32_t(m);
+}
+
+} // namespace korvane
