@@ -8,6 +8,7 @@
 // the Airy modified ellipsoid. The projections use the OS series.
 #include "coords/r_OStn15.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -233,6 +234,46 @@ bool TostnConverter::etrsToBng(double Long, double lat, double& e, double& n) co
   return true;
 }
 
+size_t TostnConverter::etrsToBngArray(size_t count, const double* Long, const double* lat,
+                                      double* e, double* n, uint8_t* ok) const {
+  // Runs of kRun points: the first pass projects each point and asks for the
+  // two grid rows its cell spans (with the node pair that may cross into the
+  // next cache line), the second interpolates once the reads are on their way.
+  // The arithmetic is etrsToBng's, so the results are the same bit for bit.
+  constexpr size_t kRun = 32;
+  double E[kRun], N[kRun];
+  bool in[kRun];
+  size_t converted = 0;
+  for (size_t first = 0; first < count; first += kRun) {
+    const size_t m = std::min(kRun, count - first);
+    for (size_t i = 0; i < m; ++i) {
+      const size_t k = first + i;
+      in[i] = loaded() && inCoverage(Long[k], lat[k], kBngBox);
+      if (!in[i]) continue;
+      bngTm().forward(Long[k], lat[k], E[i], N[i]);
+      const double fx = E[i] * 0.001, fy = N[i] * 0.001;
+      if (!(fx >= 0 && fx < kColumns - 1) || !(fy >= 0 && fy < kRows - 1)) continue;
+      const uint16_t* p0 = fgrid.data() + 2 * (size_t(fx) + size_t(fy) * kColumns);
+      __builtin_prefetch(p0);
+      __builtin_prefetch(p0 + 3);
+      __builtin_prefetch(p0 + 2 * kColumns);
+      __builtin_prefetch(p0 + 2 * kColumns + 3);
+    }
+    for (size_t i = 0; i < m; ++i) {
+      const size_t k = first + i;
+      double se = 0, sn = 0;
+      const bool good = in[i] && shifts(E[i], N[i], se, sn);
+      if (good) {
+        e[k] = E[i] + se;
+        n[k] = N[i] + sn;
+        ++converted;
+      }
+      if (ok) ok[k] = good;
+    }
+  }
+  return converted;
+}
+
 bool TostnConverter::bngToEtrs(double e, double n, double& Long, double& lat) const {
   double se = 0, sn = 0;
   if (!shifts(e, n, se, sn)) return false;
@@ -357,6 +398,46 @@ bool Tostn15::getXY(double Long, double lat, double& x, double& y) {
   x = ox;
   y = oy;
   return !(ox == 0 && oy == 0);
+}
+
+size_t Tostn15::getXYArray(size_t count, const double* Long, const double* lat, double* x,
+                          double* y, uint8_t* ok) {
+  const TostnCall* own = convert.target<TostnCall>();
+  size_t converted = 0;
+  if (!own) {
+    for (size_t i = 0; i < count; ++i) {
+      const bool good = getXY(Long[i], lat[i], x[i], y[i]);
+      converted += good;
+      if (ok) ok[i] = good;
+    }
+    return converted;
+  }
+  // Blocks of degrees turned into radians, then the converter's array form;
+  // a nil result is written and refused, as getXY does.
+  constexpr size_t kBlock = 256;
+  double lo[kBlock], la[kBlock], ox[kBlock], oy[kBlock];
+  uint8_t good[kBlock];
+  for (size_t first = 0; first < count; first += kBlock) {
+    const size_t m = std::min(kBlock, count - first);
+    for (size_t i = 0; i < m; ++i) {
+      lo[i] = Long[first + i] * kDegToRad;
+      la[i] = lat[first + i] * kDegToRad;
+    }
+    own->cv->etrsToBngArray(m, lo, la, ox, oy, good);
+    for (size_t i = 0; i < m; ++i) {
+      const size_t k = first + i;
+      if (!good[i]) {
+        if (ok) ok[k] = 0;
+        continue;
+      }
+      x[k] = ox[i];
+      y[k] = oy[i];
+      const bool g = !(ox[i] == 0 && oy[i] == 0);
+      converted += g;
+      if (ok) ok[k] = g;
+    }
+  }
+  return converted;
 }
 
 bool Tostn15::getLL(double x, double y, double& Long, double& lat) {

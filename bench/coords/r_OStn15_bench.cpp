@@ -162,7 +162,27 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Check 3: the array form gives what getXY gives, bit for bit.
+  {
+    const size_t m = std::min<size_t>(n, 100000);
+    std::vector<double> ax(m), ay(m);
+    std::vector<uint8_t> ok(m);
+    link.getXYArray(m, lon.data(), lat.data(), ax.data(), ay.data(), ok.data());
+    for (size_t i = 0; i < m; ++i) {
+      double px = 0, py = 0;
+      const bool good = link.getXY(lon[i], lat[i], px, py);
+      if (good != bool(ok[i]) || (good && (px != ax[i] || py != ay[i]))) {
+        std::printf("FAIL: array form at point %zu: %.6f %.6f, getXY %.6f %.6f\n", i, ax[i],
+                    ay[i], px, py);
+        return 1;
+      }
+    }
+  }
+
   size_t converted = 0;
+  const double tArray = medianOf5([&] {
+    converted = link.getXYArray(n, lon.data(), lat.data(), ox.data(), oy.data());
+  });
   const double tOstn = medianOf5([&] {
     converted = 0;
     for (size_t i = 0; i < n; ++i) converted += link.getXY(lon[i], lat[i], ox[i], oy[i]);
@@ -186,14 +206,15 @@ int main(int argc, char** argv) {
     tHelmert = medianOf5([&] {
       for (size_t i = 0; i < n; ++i) fallback.getXY(lon[i], lat[i], ox[i], oy[i]);
     });
-  const double nsOstn = tOstn * 1e9 / double(n), nsProj = tProj * 1e9 / double(n);
+  const double nsArray = tArray * 1e9 / double(n), nsProj = tProj * 1e9 / double(n);
   std::printf("points: %zu (%zu inside OSTN15)\n", n, converted);
-  std::printf("ours OSTN15:        %7.1f ns/point (target < %.0f)\n", nsOstn, kTargetNs);
-  std::printf("ours OSTN15 sorted: %7.1f ns/point (points in latitude order)\n",
+  std::printf("ours OSTN15 array:  %7.1f ns/point (target < %.0f)\n", nsArray, kTargetNs);
+  std::printf("ours OSTN15 getXY:  %7.1f ns/point (one call per point)\n", tOstn * 1e9 / double(n));
+  std::printf("ours OSTN15 sorted: %7.1f ns/point (getXY, points in latitude order)\n",
               tSorted * 1e9 / double(n));
   std::printf("PROJ Helmert 1314:  %7.1f ns/point\n", nsProj);
   if (haveDb) std::printf("ours Helmert 27700: %7.1f ns/point\n", tHelmert * 1e9 / double(n));
-  std::printf("ratio ours OSTN15 / PROJ: %.2f\n", nsOstn / nsProj);
+  std::printf("ratio ours OSTN15 array / PROJ: %.2f\n", nsArray / nsProj);
   if (haveDb) std::printf("ratio ours Helmert / PROJ: %.2f\n", tHelmert / tProj);
   proj_destroy(op);
   proj_context_destroy(ctx);
@@ -202,6 +223,6 @@ int main(int argc, char** argv) {
     std::remove((shifts + "ostn_north_shift_-84180").c_str());
     std::remove(shifts.c_str());
   }
-  std::printf("target %s\n", nsOstn < kTargetNs ? "met" : "missed (is the machine busy?)");
+  std::printf("target %s\n", nsArray < kTargetNs ? "met" : "missed (is the machine busy?)");
   return 0;
 }
