@@ -8,6 +8,7 @@
 // the Airy modified ellipsoid. The projections use the OS series.
 #include "coords/r_OStn15.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,39 @@ constexpr int32_t srid_bng = 27700;
 constexpr int32_t srid_irish = 29903;
 constexpr int32_t srid_itm = 2157;
 
+// Two doubles in one register: the array form projects two points at once.
+using Tpair = double __attribute__((vector_size(16)));
+
+void sinCosOf(double phi, double& s, double& c) {
+  coords_math::sinCosLatitude(phi, s, c);
+}
+double sqrtOf(double x) {
+  return std::sqrt(x);
+}
+// coords_math::sinCosLatitude on each of two latitudes, operation for
+// operation, so that each half of the result is what it gives.
+void sinCosOf(Tpair phi, Tpair& sx, Tpair& cx) {
+  constexpr double kStep = 0.098174770424681038702; // pi / 32
+  const Tpair a = {std::fabs(phi[0]), std::fabs(phi[1])};
+  const Tpair q = a * (1 / kStep) + 0.5;
+  const int k0 = std::min(16, int(q[0])), k1 = std::min(16, int(q[1]));
+  const Tpair k = {double(k0), double(k1)};
+  const Tpair r = a - k * kStep, u = r * r, u2 = u * u;
+  const Tpair sr =
+      r * ((1 - u * (1 / 6.0)) + u2 * ((1 / 120.0 - u * (1 / 5040.0)) + u2 * (1 / 362880.0)));
+  const Tpair cr = (1 - u * 0.5) +
+                   u2 * ((1 / 24.0 - u * (1 / 720.0)) + u2 * (1 / 40320.0 - u * (1 / 3628800.0)));
+  const Tpair sk = {coords_math::kSinTable[k0], coords_math::kSinTable[k1]};
+  const Tpair ck = {coords_math::kSinTable[16 - k0], coords_math::kSinTable[16 - k1]};
+  sx = sk * cr + ck * sr;
+  cx = ck * cr - sk * sr;
+  if (phi[0] < 0) sx[0] = -sx[0];
+  if (phi[1] < 0) sx[1] = -sx[1];
+}
+Tpair sqrtOf(Tpair x) {
+  return Tpair{std::sqrt(x[0]), std::sqrt(x[1])};
+}
+
 // A transverse Mercator by the OS series on one ellipsoid.
 struct TtmConst {
   double a, b, F0, lat0, lon0, E0, N0;
@@ -67,36 +101,38 @@ struct TtmConst {
   double sinLat0 = 0, cosLat0 = 1;
   // Meridional arc from lat0 to phi (radians) given sin and cos of phi; the
   // multiple angles come from the sum formulas, so no further trigonometry.
-  double arc(double phi, double sp, double cp) const {
-    const double d = phi - lat0;
-    const double sd = sp * cosLat0 - cp * sinLat0, cd = cp * cosLat0 + sp * sinLat0;
-    const double cs = cp * cosLat0 - sp * sinLat0;
-    const double s2d = 2 * sd * cd, c2s = 2 * cs * cs - 1;
-    const double s3d = sd * (3 - 4 * sd * sd), c3s = cs * (4 * cs * cs - 3);
+  // T is double, or Tpair for two points at once with the same operations in
+  // the same order, hence the same results bit for bit.
+  template <class T> T arc(T phi, T sp, T cp) const {
+    const T d = phi - lat0;
+    const T sd = sp * cosLat0 - cp * sinLat0, cd = cp * cosLat0 + sp * sinLat0;
+    const T cs = cp * cosLat0 - sp * sinLat0;
+    const T s2d = 2 * sd * cd, c2s = 2 * cs * cs - 1;
+    const T s3d = sd * (3 - 4 * sd * sd), c3s = cs * (4 * cs * cs - 3);
     return bF0 * (c1 * d - c2 * sd * cs + c3 * s2d * c2s - c4 * s3d * c3s);
   }
-  double arc(double phi) const { return arc(phi, std::sin(phi), std::cos(phi)); }
+  double arc(double phi) const { return arc<double>(phi, std::sin(phi), std::cos(phi)); }
   // Radians in, metres out.
-  void forward(double lam, double phi, double& E, double& N) const {
+  template <class T> void forward(T lam, T phi, T& E, T& N) const {
     // nu / rho = w / (1 - e2): one square root and two divisions per point;
     // the constant divisors are products by their reciprocals.
-    double s, c;
-    coords_math::sinCosLatitude(phi, s, c);
-    const double t = s / c;
-    const double w = 1 - e2 * s * s;
-    const double isw = 1 / std::sqrt(w);
-    const double nu = aF0 * isw;
-    const double nuRho = w * ie2, eta2 = nuRho - 1; // nu / rho and eta squared
-    const double t2 = t * t, t4 = t2 * t2;
-    const double c3p = c * c * c, c5p = c3p * c * c;
-    const double I = arc(phi, s, c) + N0;
-    const double II = nu * 0.5 * s * c;
-    const double III = nu * (1 / 24.0) * s * c3p * (5 - t2 + 9 * eta2);
-    const double IIIA = nu * (1 / 720.0) * s * c5p * (61 - 58 * t2 + t4);
-    const double IV = nu * c;
-    const double V = nu * (1 / 6.0) * c3p * (nuRho - t2);
-    const double VI = nu * (1 / 120.0) * c5p * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2);
-    const double dl = lam - lon0, dl2 = dl * dl;
+    T s, c;
+    sinCosOf(phi, s, c);
+    const T t = s / c;
+    const T w = 1 - e2 * s * s;
+    const T isw = 1 / sqrtOf(w);
+    const T nu = aF0 * isw;
+    const T nuRho = w * ie2, eta2 = nuRho - 1; // nu / rho and eta squared
+    const T t2 = t * t, t4 = t2 * t2;
+    const T c3p = c * c * c, c5p = c3p * c * c;
+    const T I = arc<T>(phi, s, c) + N0;
+    const T II = nu * 0.5 * s * c;
+    const T III = nu * (1 / 24.0) * s * c3p * (5 - t2 + 9 * eta2);
+    const T IIIA = nu * (1 / 720.0) * s * c5p * (61 - 58 * t2 + t4);
+    const T IV = nu * c;
+    const T V = nu * (1 / 6.0) * c3p * (nuRho - t2);
+    const T VI = nu * (1 / 120.0) * c5p * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2);
+    const T dl = lam - lon0, dl2 = dl * dl;
     N = I + dl2 * (II + dl2 * (III + dl2 * IIIA));
     E = E0 + dl * (IV + dl2 * (V + dl2 * VI));
   }
@@ -233,6 +269,63 @@ bool TostnConverter::etrsToBng(double Long, double lat, double& e, double& n) co
   return true;
 }
 
+size_t TostnConverter::etrsToBngArray(size_t count, const double* Long, const double* lat,
+                                      double* e, double* n, uint8_t* ok) const {
+  // Runs of kRun points: the first pass projects each point and asks for the
+  // two grid rows its cell spans (with the node pair that may cross into the
+  // next cache line), the second interpolates once the reads are on their way.
+  // The arithmetic is etrsToBng's, so the results are the same bit for bit.
+  constexpr size_t kRun = 32;
+  double E[kRun], N[kRun];
+  bool in[kRun];
+  size_t converted = 0;
+  for (size_t first = 0; first < count; first += kRun) {
+    const size_t m = std::min(kRun, count - first);
+    // Two points at a time; a point outside the coverage is projected from
+    // the grid's origin in its place, and its result is not used.
+    const TtmConst& tm = bngTm();
+    for (size_t i = 0; i < m; ++i)
+      in[i] = loaded() && inCoverage(Long[first + i], lat[first + i], kBngBox);
+    for (size_t i = 0; i < m; i += 2) {
+      const size_t k = first + i;
+      const bool two = i + 1 < m;
+      const bool in1 = two && in[i + 1];
+      const Tpair lam = {in[i] ? Long[k] : tm.lon0, in1 ? Long[k + 1] : tm.lon0};
+      const Tpair phi = {in[i] ? lat[k] : tm.lat0, in1 ? lat[k + 1] : tm.lat0};
+      Tpair pe, pn;
+      tm.forward(lam, phi, pe, pn);
+      E[i] = pe[0];
+      N[i] = pn[0];
+      if (two) {
+        E[i + 1] = pe[1];
+        N[i + 1] = pn[1];
+      }
+    }
+    for (size_t i = 0; i < m; ++i) {
+      if (!in[i]) continue;
+      const double fx = E[i] * 0.001, fy = N[i] * 0.001;
+      if (!(fx >= 0 && fx < kColumns - 1) || !(fy >= 0 && fy < kRows - 1)) continue;
+      const uint16_t* p0 = fgrid.data() + 2 * (size_t(fx) + size_t(fy) * kColumns);
+      __builtin_prefetch(p0);
+      __builtin_prefetch(p0 + 3);
+      __builtin_prefetch(p0 + 2 * kColumns);
+      __builtin_prefetch(p0 + 2 * kColumns + 3);
+    }
+    for (size_t i = 0; i < m; ++i) {
+      const size_t k = first + i;
+      double se = 0, sn = 0;
+      const bool good = in[i] && shifts(E[i], N[i], se, sn);
+      if (good) {
+        e[k] = E[i] + se;
+        n[k] = N[i] + sn;
+        ++converted;
+      }
+      if (ok) ok[k] = good;
+    }
+  }
+  return converted;
+}
+
 bool TostnConverter::bngToEtrs(double e, double n, double& Long, double& lat) const {
   double se = 0, sn = 0;
   if (!shifts(e, n, se, sn)) return false;
@@ -357,6 +450,46 @@ bool Tostn15::getXY(double Long, double lat, double& x, double& y) {
   x = ox;
   y = oy;
   return !(ox == 0 && oy == 0);
+}
+
+size_t Tostn15::getXYArray(size_t count, const double* Long, const double* lat, double* x,
+                           double* y, uint8_t* ok) {
+  const TostnCall* own = convert.target<TostnCall>();
+  size_t converted = 0;
+  if (!own) {
+    for (size_t i = 0; i < count; ++i) {
+      const bool good = getXY(Long[i], lat[i], x[i], y[i]);
+      converted += good;
+      if (ok) ok[i] = good;
+    }
+    return converted;
+  }
+  // Blocks of degrees turned into radians, then the converter's array form;
+  // a nil result is written and refused, as getXY does.
+  constexpr size_t kBlock = 256;
+  double lo[kBlock], la[kBlock], ox[kBlock], oy[kBlock];
+  uint8_t good[kBlock];
+  for (size_t first = 0; first < count; first += kBlock) {
+    const size_t m = std::min(kBlock, count - first);
+    for (size_t i = 0; i < m; ++i) {
+      lo[i] = Long[first + i] * kDegToRad;
+      la[i] = lat[first + i] * kDegToRad;
+    }
+    own->cv->etrsToBngArray(m, lo, la, ox, oy, good);
+    for (size_t i = 0; i < m; ++i) {
+      const size_t k = first + i;
+      if (!good[i]) {
+        if (ok) ok[k] = 0;
+        continue;
+      }
+      x[k] = ox[i];
+      y[k] = oy[i];
+      const bool g = !(ox[i] == 0 && oy[i] == 0);
+      converted += g;
+      if (ok) ok[k] = g;
+    }
+  }
+  return converted;
 }
 
 bool Tostn15::getLL(double x, double y, double& Long, double& lat) {

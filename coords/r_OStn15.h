@@ -48,6 +48,13 @@ public:
   // ETRS89 radians <-> OSGB36 grid metres; false outside the 700 x 1250 km grid.
   bool etrsToBng(double Long, double lat, double& e, double& n) const;
   bool bngToEtrs(double e, double n, double& Long, double& lat) const;
+  // etrsToBng over `count` points (radians in, metres out), with the same
+  // results bit for bit; faster on many points, as the grid reads of a run of
+  // points are started before any is used. Writes e[i], n[i] where point i
+  // converts and leaves them otherwise; ok[i] (when not null) 1 or 0. Returns
+  // the number converted.
+  size_t etrsToBngArray(size_t count, const double* Long, const double* lat, double* e, double* n,
+                        uint8_t* ok) const;
   // Bilinear shifts (metres) at an ETRS89 grid point; false outside the grid.
   bool shifts(double e, double n, double& se, double& sn) const;
 
@@ -71,6 +78,11 @@ public:
   bool valid() const { return fvalid; }
 
   bool getXY(double Long, double lat, double& x, double& y);
+  // getXY over `count` points (degrees in, metres out): the same results and
+  // the same rule for what is written; ok[i] (when not null) is what getXY
+  // would return for point i. Returns the number converted.
+  size_t getXYArray(size_t count, const double* Long, const double* lat, double* x, double* y,
+                    uint8_t* ok = nullptr);
   bool getLL(double x, double y, double& Long, double& lat);
   bool getIrishXY(double Long, double lat, double& x, double& y, bool isNi);
   bool getIrishLL(double x, double y, double& Long, double& lat, bool isNi);

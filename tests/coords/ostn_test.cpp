@@ -135,6 +135,121 @@ TEST_F(OstnTest, GridPathMatchesTheEntryPoint) {
   }
 }
 
+// The array form of getXY against getXY point by point, bit for bit: the
+// converted flag, the values written, and the outputs left alone where a point
+// does not convert. Points inside and outside the coverage, off the grid,
+// non-finite, and a count that leaves part of a run and an odd point over.
+void expectArrayMatchesPointByPoint(Tostn15& link) {
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<double> lo(-12, 6), la(48, 63), wide(-400, 400);
+  std::vector<double> Long, lat;
+  for (const auto& [a, b] : std::vector<std::pair<double, double>>{{-6.29977752014, 49.92226393730},
+                                                                   {-2, 49},
+                                                                   {std::nan(""), 52},
+                                                                   {-1, std::nan("")},
+                                                                   {HUGE_VAL, 52},
+                                                                   {-1, -HUGE_VAL},
+                                                                   {1e300, 1e300},
+                                                                   {-11, 62},
+                                                                   {5, 49},
+                                                                   {-7.6, 49.8}}) {
+    Long.push_back(a);
+    lat.push_back(b);
+  }
+  for (int i = 0; i < 30000; ++i) {
+    Long.push_back(lo(rng));
+    lat.push_back(la(rng));
+  }
+  for (int i = 0; i < 101; ++i) {
+    Long.push_back(wide(rng));
+    lat.push_back(wide(rng) / 4);
+  }
+  const size_t n = Long.size(); // not a multiple of 2, 32 or 256
+  ASSERT_NE(n % 2, 0u);
+  constexpr double kUntouched = -12345.5;
+  std::vector<double> ax(n, kUntouched), ay(n, kUntouched);
+  std::vector<uint8_t> ok(n, 7);
+  const size_t converted =
+      link.getXYArray(n, Long.data(), lat.data(), ax.data(), ay.data(), ok.data());
+  size_t expected = 0;
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(std::to_string(i) + ": " + std::to_string(Long[i]) + " " + std::to_string(lat[i]));
+    double x = kUntouched, y = kUntouched;
+    const bool good = link.getXY(Long[i], lat[i], x, y);
+    expected += good;
+    ASSERT_EQ(ok[i], good ? 1 : 0);
+    ASSERT_EQ(ax[i], x);
+    ASSERT_EQ(ay[i], y);
+  }
+  EXPECT_EQ(converted, expected);
+  EXPECT_GT(converted, n / 3);
+  // Without the flags, the same outputs and count.
+  std::vector<double> bx(n, kUntouched), by(n, kUntouched);
+  EXPECT_EQ(link.getXYArray(n, Long.data(), lat.data(), bx.data(), by.data()), converted);
+  EXPECT_EQ(bx, ax);
+  EXPECT_EQ(by, ay);
+  EXPECT_EQ(link.getXYArray(0, Long.data(), lat.data(), bx.data(), by.data()), 0u);
+}
+
+TEST_F(OstnTest, ArrayFormMatchesGetXYOnTheOstn15Grid) {
+  if (!useOstn()) GTEST_SKIP() << "OSTN15 shift files are absent from the shared data folder";
+  expectArrayMatchesPointByPoint(*ostn);
+}
+
+// Random shifts of the full range: any departure in the interpolation shows.
+TEST_F(OstnTest, ArrayFormMatchesGetXYOnARandomGrid) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> value(0, 255);
+  std::string bytes[2];
+  for (std::string& b : bytes)
+    for (size_t i = 0; i < size_t(701) * 1251 * 2; ++i) b += char(value(rng));
+  const std::string folder = kvtest::freshDir("random-ostn-array");
+  kvtest::writeFile(folder + "ostn_east_shift_82140", bytes[0]);
+  kvtest::writeFile(folder + "ostn_north_shift_-84180", bytes[1]);
+  Tostn15 link(folder);
+  ASSERT_TRUE(link.valid());
+  expectArrayMatchesPointByPoint(link);
+}
+
+// Another converter in place of ours: the array form calls it point by point.
+TEST_F(OstnTest, ArrayFormThroughAnotherConverter) {
+  ostn = std::make_unique<Tostn15>(kvtest::freshDir("other-converter"));
+  ostn->convert = [](int32_t, int32_t, int32_t, int32_t, const coords& in, coords& out, int32_t&) {
+    if (in.x > 0) return false;
+    out.x = in.x == -0.0 ? 0 : in.x * 1000;
+    out.y = in.y == -0.0 ? 0 : in.y * 1000;
+    return true;
+  };
+  const double Long[] = {-1, 1, 0, -2};
+  const double lat[] = {52, 52, 0, 53};
+  double x[4] = {9, 9, 9, 9}, y[4] = {9, 9, 9, 9};
+  uint8_t ok[4] = {};
+  EXPECT_EQ(ostn->getXYArray(4, Long, lat, x, y, ok), 2u);
+  const uint8_t wantOk[4] = {1, 0, 0, 1};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ok[i], wantOk[i]);
+    double px = 9, py = 9;
+    EXPECT_EQ(ostn->getXY(Long[i], lat[i], px, py), bool(ok[i]));
+    EXPECT_EQ(x[i], px);
+    EXPECT_EQ(y[i], py);
+  }
+}
+
+// Without the shift files nothing converts and nothing is written.
+TEST_F(OstnTest, ArrayFormWithoutShiftFiles) {
+  const double Long[] = {-1, -2, -3};
+  const double lat[] = {52, 53, 54};
+  double x[3] = {7, 7, 7}, y[3] = {8, 8, 8};
+  uint8_t ok[3] = {1, 1, 1};
+  EXPECT_EQ(getOstn().getXYArray(3, Long, lat, x, y, ok), 0u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ok[i], 0);
+    EXPECT_EQ(x[i], 7);
+    EXPECT_EQ(y[i], 8);
+  }
+}
+
 TEST_F(OstnTest, OfficialTestPointsEtrsToOsgb) {
   if (!useOstn()) GTEST_SKIP() << "OSTN15 shift files are absent from the shared data folder";
   const std::string dir = kvcoords::ostnFolder();
