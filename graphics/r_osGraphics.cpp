@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "graphics/r_Font.h"
@@ -50,11 +51,16 @@ public:
     const std::string src = std::filesystem::is_directory(o.fbasedir + "resources", ec)
                                 ? o.fbasedir + "resources/"
                                 : o.fbasedir;
+    std::vector<std::string> files;
     for (const char* file : programFonts)
-      if (isFile(src + file)) registerAppFont(src + file);
-    if (!fontman) fontman = std::make_unique<TfontMan>();
-    o.fdeffontname = fontman->SansSerif();
-    o.setfontname("");
+      if (isFile(src + file)) files.push_back(src + file);
+    // The font manager and the dialog font are made when first asked for.
+    if (fontman.made()) {
+      for (const std::string& file : files) registerAppFont(file);
+    } else {
+      fontman.arm(std::move(files));
+    }
+    o.deferDialogFont();
     fscreenInfo = std::make_unique<TscreenInfo2>();
     TscreenInfo2* si = fscreenInfo.get();
     fmonitors->onChange = [si](TzqObject* sender) { si->doRefresh(sender); };
@@ -69,7 +75,7 @@ public:
 
   void freeServices(Tos& o) override {
     o.unassign(fblend);
-    o.unassign(fontman);
+    fontman.release([&o](std::unique_ptr<TfontMan>& p) { o.unassign(p); });
   }
 
   TscreenInfo2* screenInfo() const override { return fscreenInfo.get(); }
@@ -88,7 +94,7 @@ public:
   }
   void registerFont(const std::string& filename) override { registerAppFont(filename); }
 
-  bool haveFonts() const override { return fontman != nullptr; }
+  bool haveFonts() const override { return bool(fontman); }
   bool fontInstalled(const std::string& name) const override { return fontman->installed(name); }
   std::string nearestFont(const std::string& name) const override {
     return fontman->getFontName(name);
