@@ -184,10 +184,11 @@ public:
   virtual ~TosGraphics() = default;
   // The monitor list, made before the environment first reads the dpi.
   virtual void makeMonitors(Tos& o) = 0;
-  // Registers the program's font files from o's program folder, makes the
-  // font manager when `fontman` is empty, sets o's default font name and
-  // dialog font, then makes the screen information (refreshed on every
-  // change of monitor) and the blending service.
+  // Registers the program's font files from o's program folder, arms the
+  // font manager (made on first use) when `fontman` is empty, leaves o's
+  // default font name and dialog font to their first use (deferDialogFont),
+  // then makes the screen information (refreshed on every change of
+  // monitor) and the blending service.
   virtual void makeServices(Tos& o) = 0;
   // Frees the screen information and the monitor list with o.unassign.
   virtual void freeMonitors(Tos& o) = 0;

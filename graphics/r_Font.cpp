@@ -15,16 +15,9 @@ namespace korvane {
 
 TfontManHolder fontman;
 
-void TfontManHolder::arm(std::vector<std::string> fontFiles) {
-  ffiles = std::move(fontFiles);
-  farmed = true;
-}
-
 TfontMan* TfontManHolder::get() const {
   if (!fp && farmed) {
     farmed = false;
-    for (const std::string& file : ffiles) registerAppFont(file);
-    ffiles.clear();
     fp = std::make_unique<TfontMan>();
   }
   return fp.get();

@@ -245,22 +245,19 @@ private:
   std::unordered_map<std::string, size_t> fslots; // lower-case name to its first index
 };
 
-// The program's font manager. Reading the installed fonts (fontconfig's
-// configuration and caches) and measuring the dialog font take tens of
-// milliseconds that a command drawing no text need not pay, so the
-// environment object only arms the holder, and the manager is made when it
-// is first used: the program's own font files are registered first, so that
-// it lists them. A holder that is neither armed nor given a manager is empty.
+// The program's font manager. Reading the installed fonts and measuring the
+// dialog font take tens of milliseconds that a command drawing no text need
+// not pay, so the environment object only arms the holder, and the manager
+// is made when it is first used. A holder neither armed nor given a manager
+// is empty.
 class TfontManHolder {
 public:
-  // Lets the manager be made on first use, after registering the font files
-  // in `fontFiles` that exist.
-  void arm(std::vector<std::string> fontFiles);
+  // Lets the manager be made on first use.
+  void arm() { farmed = true; }
   // Frees the manager when it was made (through `free`, which frees and
   // clears the variable it is given) and disarms the holder.
   template <class F> void release(F&& free) {
     farmed = false;
-    ffiles.clear();
     if (fp) free(fp);
   }
   // True when a manager exists or will be made on first use.
@@ -279,7 +276,6 @@ public:
 
 private:
   mutable std::unique_ptr<TfontMan> fp;
-  mutable std::vector<std::string> ffiles; // program font files, registered when made
   mutable bool farmed = false;
 };
 

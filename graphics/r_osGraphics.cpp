@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "foundation/r_base.h"
 #include "graphics/r_Font.h"
@@ -51,15 +50,10 @@ public:
     const std::string src = std::filesystem::is_directory(o.fbasedir + "resources", ec)
                                 ? o.fbasedir + "resources/"
                                 : o.fbasedir;
-    std::vector<std::string> files;
     for (const char* file : programFonts)
-      if (isFile(src + file)) files.push_back(src + file);
+      if (isFile(src + file)) registerAppFont(src + file);
     // The font manager and the dialog font are made when first asked for.
-    if (fontman.made()) {
-      for (const std::string& file : files) registerAppFont(file);
-    } else {
-      fontman.arm(std::move(files));
-    }
+    if (!fontman) fontman.arm();
     o.deferDialogFont();
     fscreenInfo = std::make_unique<TscreenInfo2>();
     TscreenInfo2* si = fscreenInfo.get();
@@ -92,7 +86,11 @@ public:
   int32_t screenWidth() const override {
     return fscreenInfo ? fscreenInfo->width : TscreenInfo().width;
   }
-  void registerFont(const std::string& filename) override { registerAppFont(filename); }
+  void registerFont(const std::string& filename) override {
+    // A manager made at start would not list fonts added later: make it first.
+    if (fontman) fontman.get();
+    registerAppFont(filename);
+  }
 
   bool haveFonts() const override { return bool(fontman); }
   bool fontInstalled(const std::string& name) const override { return fontman->installed(name); }
