@@ -184,10 +184,11 @@ public:
   virtual ~TosGraphics() = default;
   // The monitor list, made before the environment first reads the dpi.
   virtual void makeMonitors(Tos& o) = 0;
-  // Registers the program's font files from o's program folder, makes the
-  // font manager when `fontman` is empty, sets o's default font name and
-  // dialog font, then makes the screen information (refreshed on every
-  // change of monitor) and the blending service.
+  // Registers the program's font files from o's program folder, arms the
+  // font manager (made on first use) when `fontman` is empty, leaves o's
+  // default font name and dialog font to their first use (deferDialogFont),
+  // then makes the screen information (refreshed on every change of
+  // monitor) and the blending service.
   virtual void makeServices(Tos& o) = 0;
   // Frees the screen information and the monitor list with o.unassign.
   virtual void freeMonitors(Tos& o) = 0;
@@ -354,8 +355,18 @@ public:
   // Chooses the dialog font (installed `value`, else the default face or the
   // nearest installed one) and measures it.
   void setfontname(const std::string& value);
-  const std::string& fontname() const { return ffontname; }
-  const std::string& defFontName() const { return fdeffontname; }
+  const std::string& fontname() const {
+    settleDialogFont();
+    return ffontname;
+  }
+  const std::string& defFontName() const {
+    settleDialogFont();
+    return fdeffontname;
+  }
+  // Leaves the choice of the default face and dialog font (setfontname(""))
+  // to the first call that needs them: the graphics services call it in
+  // place of choosing at start, which would read the installed fonts.
+  void deferDialogFont() { fdialogFontPending = true; }
   int32_t fontsize(const std::string& name, double height);
   int32_t fontsize(double height);
   int32_t fontsize(double fonttypefactor, double height);
@@ -1056,6 +1067,12 @@ public:
   uint32_t drawCnt = 0; // tick count of the last partial-draw notice
 
 private:
+  // Makes the choice deferDialogFont left, once.
+  void settleDialogFont() const {
+    if (fdialogFontPending) const_cast<Tos*>(this)->chooseDialogFont();
+  }
+  void chooseDialogFont();
+  bool fdialogFontPending = false;
   std::string localeChar(bool decimal, const std::string& def) const;
   bool unassignFailed(bool freeing, const std::string& step, bool showerror,
                       const std::string& context, const std::string& what);

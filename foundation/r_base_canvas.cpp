@@ -460,7 +460,7 @@ int32_t Tos::DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t max
     const int32_t xi = x + int32_t(std::nearbyint(double(w) / n * i));
     line(canvas, xi, y, xi, n == 10 && i == 5 ? y - 6 : y - 4);
   }
-  canvas.Font.Name = ffontname;
+  canvas.Font.Name = fontname();
   canvas.Font.SetSize(fontsize(8.0));
   canvas.Font.Style = 0;
   canvas.Font.Color = canvas.Pen.Color;

@@ -80,7 +80,14 @@ void Tos::UseWindowsfontScaling() {
   fauto = -applied / 96;
 }
 
+void Tos::chooseDialogFont() {
+  fdialogFontPending = false;
+  if (fgraphics && fgraphics->haveFonts()) fdeffontname = fgraphics->sansSerif();
+  setfontname("");
+}
+
 void Tos::setfontname(const std::string& value) {
+  settleDialogFont();
   TosGraphics* fonts = fgraphics && fgraphics->haveFonts() ? fgraphics.get() : nullptr;
   std::string v = value;
   const bool have = fonts && !v.empty() && fonts->fontInstalled(v);
@@ -101,6 +108,7 @@ int32_t Tos::fontsize(double fonttypefactor, double height) {
 }
 
 int32_t Tos::fontsize(double height) {
+  settleDialogFont();
   const bool wider = ffontname == "Lato" || ffontname == "Tahoma";
   return fontsize(wider ? fontTypeFactor * 1.05 : fontTypeFactor, height);
 }
@@ -110,6 +118,7 @@ int32_t Tos::fontsize() {
 }
 
 int32_t Tos::fontsize(const std::string& name, double height) {
+  settleDialogFont();
   const std::string keep = ffontname;
   setfontname(name);
   const int32_t v = fontsize(height);

@@ -13,7 +13,15 @@
 
 namespace korvane {
 
-std::unique_ptr<TfontMan> fontman;
+TfontManHolder fontman;
+
+TfontMan* TfontManHolder::get() const {
+  if (!fp && farmed) {
+    farmed = false;
+    fp = std::make_unique<TfontMan>();
+  }
+  return fp.get();
+}
 
 namespace {
 

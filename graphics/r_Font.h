@@ -245,8 +245,41 @@ private:
   std::unordered_map<std::string, size_t> fslots; // lower-case name to its first index
 };
 
-// The program's font manager; none until the environment object makes it.
-extern std::unique_ptr<TfontMan> fontman;
+// The program's font manager. Reading the installed fonts and measuring the
+// dialog font take tens of milliseconds that a command drawing no text need
+// not pay, so the environment object only arms the holder, and the manager
+// is made when it is first used. A holder neither armed nor given a manager
+// is empty.
+class TfontManHolder {
+public:
+  // Lets the manager be made on first use.
+  void arm() { farmed = true; }
+  // Frees the manager when it was made (through `free`, which frees and
+  // clears the variable it is given) and disarms the holder.
+  template <class F> void release(F&& free) {
+    farmed = false;
+    if (fp) free(fp);
+  }
+  // True when a manager exists or will be made on first use.
+  explicit operator bool() const { return fp != nullptr || farmed; }
+  // The manager, made now when armed and not yet made; none when empty.
+  TfontMan* get() const;
+  TfontMan* operator->() const { return get(); }
+  TfontMan& operator*() const { return *get(); }
+  // Installs a manager made by the caller (the holder owns it).
+  TfontManHolder& operator=(std::unique_ptr<TfontMan> p) {
+    fp = std::move(p);
+    return *this;
+  }
+  // True once the manager has been made.
+  bool made() const { return fp != nullptr; }
+
+private:
+  mutable std::unique_ptr<TfontMan> fp;
+  mutable bool farmed = false;
+};
+
+extern TfontManHolder fontman;
 
 // Makes a font file usable by this process only (never installed for other
 // programs or users). False when the file cannot be added.

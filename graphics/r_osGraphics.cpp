@@ -52,9 +52,9 @@ public:
                                 : o.fbasedir;
     for (const char* file : programFonts)
       if (isFile(src + file)) registerAppFont(src + file);
-    if (!fontman) fontman = std::make_unique<TfontMan>();
-    o.fdeffontname = fontman->SansSerif();
-    o.setfontname("");
+    // The font manager and the dialog font are made when first asked for.
+    if (!fontman) fontman.arm();
+    o.deferDialogFont();
     fscreenInfo = std::make_unique<TscreenInfo2>();
     TscreenInfo2* si = fscreenInfo.get();
     fmonitors->onChange = [si](TzqObject* sender) { si->doRefresh(sender); };
@@ -69,7 +69,7 @@ public:
 
   void freeServices(Tos& o) override {
     o.unassign(fblend);
-    o.unassign(fontman);
+    fontman.release([&o](std::unique_ptr<TfontMan>& p) { o.unassign(p); });
   }
 
   TscreenInfo2* screenInfo() const override { return fscreenInfo.get(); }
@@ -86,9 +86,13 @@ public:
   int32_t screenWidth() const override {
     return fscreenInfo ? fscreenInfo->width : TscreenInfo().width;
   }
-  void registerFont(const std::string& filename) override { registerAppFont(filename); }
+  void registerFont(const std::string& filename) override {
+    // A manager made at start would not list fonts added later: make it first.
+    if (fontman) fontman.get();
+    registerAppFont(filename);
+  }
 
-  bool haveFonts() const override { return fontman != nullptr; }
+  bool haveFonts() const override { return bool(fontman); }
   bool fontInstalled(const std::string& name) const override { return fontman->installed(name); }
   std::string nearestFont(const std::string& name) const override {
     return fontman->getFontName(name);

@@ -161,3 +161,27 @@ TEST(ScreenNoGraphics, environmentWithoutGraphicsServices) {
   EXPECT_TRUE(os.blend() && os.monitors() && os.screenInfo());
   freeOs();
 }
+
+// Making the environment reads no fonts: the font manager and the dialog
+// font are made by the first call that asks for them, and give the same
+// answers as when they were made at start.
+TEST(ScreenLazyFonts, fontManagerMadeOnFirstUse) {
+  freeOs();
+  EXPECT_FALSE(fontman) << "the font manager outlived its environment";
+  createOs();
+  EXPECT_FALSE(fontman.made()) << "fonts read at start";
+  EXPECT_TRUE(fontman) << "no font manager to be made";
+  const std::string dialog = os.fontname();
+  EXPECT_TRUE(fontman.made());
+  EXPECT_EQ(os.defFontName(), fontman->SansSerif());
+  os.setfontname("");
+  EXPECT_EQ(os.fontname(), dialog);
+  const double factor = os.fontTypeFactor;
+  EXPECT_GT(factor, 0);
+  // A fresh environment whose first font call sets a name chooses the same.
+  freeOs();
+  createOs();
+  os.setfontname("No Such Font Anywhere");
+  EXPECT_EQ(os.fontname(), dialog);
+  EXPECT_EQ(os.fontTypeFactor, factor);
+}
