@@ -562,8 +562,14 @@ bool Ttriangles::buildWith(const Txyvalues& xy, int32_t n, double reach) {
       g.gx = std::isfinite(gx1) ? gx1 : 0;
       g.gy = std::isfinite(gy1) ? gy1 : 0;
       g.cell = cell;
-      g.nx = int32_t(std::clamp(w / cell + 1, 1.0, 4096.0));
-      g.ny = int32_t(std::clamp(h / cell + 1, 1.0, 4096.0));
+      // A non-finite extent (points at infinity or NaN) gives a one-cell row:
+      // NaN passes through std::clamp, and converting it to an integer is undefined.
+      auto cellsAlong = [cell](double extent) {
+        const double v = extent / cell + 1;
+        return v >= 4096.0 ? int32_t(4096) : v >= 1.0 ? int32_t(v) : int32_t(1);
+      };
+      g.nx = cellsAlong(w);
+      g.ny = cellsAlong(h);
       g.hint.assign(size_t(g.nx) * size_t(g.ny), -1);
       B.grids.push_back(std::move(g));
       if (cells < 64) break;
