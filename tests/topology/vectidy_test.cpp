@@ -133,6 +133,8 @@ TEST(TvertexTidy, latLongDrawingSnapsAtTheSameGroundDistance) {
       {"snap-2 lat/long, 55 m", "Lat/Long (WGS84)", 0.0005, false},
       {"snap-3 lat/long, 0.5 mm", "Lat/Long (WGS84)", 0.0005 / metresPerDegree, true},
   };
+  // The drawing's coordinate system is read through the program's environment.
+  createOs();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     TgobArray g;
