@@ -34,6 +34,10 @@ function(korvane_library name)
   endforeach()
 endfunction()
 
+option(KORVANE_PCH "Precompile GoogleTest and the common standard headers for each test executable" ON)
+set(KORVANE_TEST_PCH <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem> <functional> <map>
+    <memory> <string> <vector>)
+
 # korvane_test(<name> [DEPS targets...] [PKG modules...] [LIBS libs...])
 # One GoogleTest executable test_<name> of every .cpp file in the calling folder,
 # registered with CTest. The shared test main gives each run a fresh home folder.
@@ -46,6 +50,19 @@ function(korvane_test name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE kv_testmain ${A_DEPS} ${A_LIBS})
+  # Test code is mostly assertions: it is compiled at -O1 in the optimised
+  # builds (about half the time of -O2) and at -O0 in the sanitizer build (less
+  # than half the time of -O1 there); the libraries under test keep their own
+  # optimisation. GoogleTest and the common standard headers are parsed once per
+  # executable.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(test_${name} PRIVATE -O1)
+  elseif(KORVANE_SANITIZE)
+    target_compile_options(test_${name} PRIVATE -O0)
+  endif()
+  if(KORVANE_PCH)
+    target_precompile_headers(test_${name} PRIVATE ${KORVANE_TEST_PCH})
+  endif()
   foreach(m IN LISTS A_PKG)
     korvane_pkg(${m})
     target_link_libraries(test_${name} PRIVATE pkg::${m})

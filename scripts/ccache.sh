@@ -1,0 +1,11 @@
+# Sourced by scripts/build and scripts/test: one compiler cache per machine, kept
+# between runs, so a second run on the same machine (or a fresh clone of the
+# same tree) compiles only what changed. Every setting can be overridden.
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
+# Paths below the checkout are hashed relative to it, and the build folder is
+# not hashed, so clones at other paths share the cached objects.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Precompiled headers are cacheable only with these.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
