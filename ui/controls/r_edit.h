@@ -571,4 +571,28 @@ public:
   void setList(const std::vector<std::string>& list);
 };
 
+// The process-wide progress manager: a percentage with an abort flag that
+// long raster loops report into (setpercent) and poll (aborted), ending with
+// quit. Each report also shows the busy window's newest frame.
+class TwaitMan : public TzqObject {
+public:
+  const char* moduleName() const override { return "r_edit"; }
+  // Keeps value, sets the inherited whole percentage to it rounded (halves to
+  // even) and relays it to the environment's progress handlers.
+  void setpercent(double value);
+  double getPercent() const { return fpercentExact; }
+  // setpercent(0), then not aborted.
+  void clear();
+  void quit() { clear(); }
+  void abort() { faborted = true; }
+  bool aborted() const { return faborted; }
+  void addStep(const std::string&) {}
+
+  double fpercentExact = 0; // the percentage as reported, 0..100
+  bool faborted = false;
+};
+
+// The progress manager, made on first use.
+TwaitMan& waitMan();
+
 } // namespace korvane
