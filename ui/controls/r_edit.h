@@ -571,6 +571,122 @@ public:
   void setList(const std::vector<std::string>& list);
 };
 
+// ---------------------------------------------------------------------------
+// Word-wrapped text laid out character by character in a width and drawn at
+// any point of a canvas. The owner sets canvas (with its font), width, the
+// indents and fontColour, then value. A font under 6 pixels is laid out at ten
+// times the size and scaled back, so positions are those of the true size.
+class TwordWrapLite {
+public:
+  struct Tchar {
+    char32_t ch = 0;                 // 13 marks a paragraph end
+    int32_t x = 0, y = 0, width = 0; // pixels
+  };
+  TwordWrapLite() = default;
+  // The text with "||" for each paragraph end.
+  std::string value() const;
+  // Lays the text out; without a canvas only the characters are kept.
+  void setvalue(const std::string& text);
+  // Draws the laid-out text with its top-left at (x, y); nothing without a canvas.
+  void draw(int32_t x, int32_t y);
+  int32_t width() const { return fwidth; }
+  void setwidth(int32_t v) { fwidth = v; }
+  int32_t height() const { return fheight; }
+  int32_t actualWidth() const { return factualwid; }
+  double linespacing() const { return fspace; }
+  void setLinespacing(double v) { fspace = v; }
+
+  std::vector<Tchar> a;
+  int32_t fwidth = 0;        // wrap width, pixels
+  int32_t fheight = 0;       // block height after layout, pixels
+  int32_t factualwid = 0;    // widest line after layout, pixels
+  double fspace = 1.0;       // line spacing factor
+  bool issmall = false;      // the font was under 6 pixels at the last layout
+  Tcanvas* canvas = nullptr; // not owned
+  int32_t hangingIndent = 0; // x of lines after a wrap
+  int32_t paraSpace = 0;     // extra space after a paragraph end
+  int32_t Indent = 0;        // x of lines after a paragraph end
+  int32_t fontColour = 0;
+
+private:
+  void layout();
+};
+
+// The owner-drawn check box and radio button: checked, unchecked, negative
+// (a maroon cross) and various looks. Its picture is kept in bm, redrawn on
+// every change and copied on paint. Setting checked from code raises nothing;
+// a click flips it and raises onClick 25 ms later.
+class TcheckBox : public TZQcontrol {
+public:
+  explicit TcheckBox(Tcontrol* owner);
+  ~TcheckBox() override;
+  const char* ClassName() const override { return "TcheckBox"; }
+
+  const std::string& caption() const { return fcaption; }
+  void setcaption(const std::string& value);
+  bool checked() const { return fchecked; }
+  void setchecked(bool value);
+  bool autosize() const { return fauto; }
+  void setAutosize(bool value);
+  bool enabled() const { return fenabled; }
+  void setenabled(bool value);
+  bool various() const { return fvarious; }
+  void setvarious(bool value);
+  int32_t getColour() const { return fcolour; }
+  // 0: the next redraw takes the parent's colour.
+  void setColour(int32_t value);
+  // Width for the caption on one line, and height (wrapped when not autosize).
+  int32_t NaturalWidth();
+  int32_t NaturalHeight();
+  // Draws the whole control into bm; failures keep the old picture.
+  void redraw();
+
+  void Paint(Tcanvas& canvas) override;
+  void Resize() override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
+  std::string fcaption;
+  bool fchecked = false;
+  bool fauto = true;
+  bool fenabled = true;
+  bool fvarious = false;
+  int32_t fcolour = 0; // background; 0 the parent's
+  std::unique_ptr<Tbitmap> bm;
+  TeditEvent onClick;
+  bool rightaligned = false; // mark at the right edge; autosize keeps the right edge
+  bool negative = false;     // checked shows a maroon cross
+  int32_t indent = 0;        // gp(14) after every redraw
+  bool asRadio = false;      // round marks, bold caption when checked
+  int32_t fontcolour = 0;    // caption when unchecked
+  int32_t fontsize = 8;      // caption, points
+  int32_t selectedFontColour = 0;
+
+private:
+  bool fresizing = false;
+  std::unique_ptr<TdelayedOwner> fdelays;
+};
+
+// A filled text field with a hand cursor used as a clickable label; shows
+// "various" when a value differs across a selection. The inherited colour
+// fills the field.
+class ThitLabel : public TZQcontrol {
+public:
+  explicit ThitLabel(Tcontrol* owner);
+  const char* ClassName() const override { return "ThitLabel"; }
+  const std::string& caption() const { return fcaption; }
+  void setcaption(const std::string& value);
+  bool various() const { return fvarious; }
+  void setvarious(bool value);
+  bool enabled() const { return fenabled; }
+  void setenabled(bool value);
+  void Paint(Tcanvas& canvas) override;
+
+  std::string fcaption;
+  bool fvarious = false;
+  bool fenabled = true;
+  bool withborder = false; // outline with the canvas pen instead of filling
+};
+
 // The process-wide progress manager: a percentage with an abort flag that
 // long raster loops report into (setpercent) and poll (aborted), ending with
 // quit. Each report also shows the busy window's newest frame.
