@@ -687,6 +687,56 @@ public:
   bool withborder = false; // outline with the canvas pen instead of filling
 };
 
+// ---------------------------------------------------------------------------
+// A vertical divider bar dragged sideways; the owner moves its panes by dx
+// in onDrag and commits the layout in onDragged.
+class TVsplit : public TCustomControl {
+public:
+  explicit TVsplit(Tcontrol* owner);
+  const char* ClassName() const override { return "TVsplit"; }
+  bool dragging() const { return fdragging; }
+  int32_t dx() const { return fdx; }
+  void Paint(Tcanvas& canvas) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
+  bool fdragging = false;
+  int32_t startx = 0; // x of the press, bar pixels
+  int32_t fdx = 0;    // distance dragged so far, pixels
+  TeditEvent onDrag, onDragged;
+  const TRect* range = nullptr; // screen area the pointer keeps to while dragging; not owned
+  int32_t colour = 0xFFFFFF;
+};
+
+// The platform scroll bar with a range setter that disables it when there is
+// nothing to scroll, and separate events for thumb drags and other scrolling.
+class TZQscrollBar : public TScrollBar {
+public:
+  explicit TZQscrollBar(Tcontrol* owner);
+  const char* ClassName() const override { return "TZQscrollBar"; }
+  bool horizontal() const { return fhoriz; }
+  void setHoriz(bool on);
+  bool tracking() const { return ftracking; }
+  // With min < max and page < max - min: sets the range and page, lowers a
+  // position beyond max - page to it and enables the bar. Otherwise the
+  // position goes to min and the bar is disabled, its range left as it was.
+  void setRange(int32_t min, int32_t max, int32_t page);
+
+  bool fhoriz = false;
+  bool ftracking = false; // the last scroll action was a thumb drag
+  TeditEvent onScroll, onTrack;
+};
+
+// A plain white panel with one line of text that passes clicks to its owner.
+class TdeadPanel : public TZQcontrol {
+public:
+  explicit TdeadPanel(Tcontrol* owner) : TZQcontrol(owner) {}
+  const char* ClassName() const override { return "TdeadPanel"; }
+  void Paint(Tcanvas& canvas) override;
+  std::string text; // the line shown
+};
+
 // The process-wide progress manager: a percentage with an abort flag that
 // long raster loops report into (setpercent) and poll (aborted), ending with
 // quit. Each report also shows the busy window's newest frame.
