@@ -23,6 +23,8 @@ class Tbitmap;
 class TDelayedEvent;
 class TdelayedOwner;
 class TmenuItem3; // the menu-item tree of the pop-up menus; kept for owners only
+class TMenuItem;
+class TPopupMenu;
 class Ttrans;
 class TZQdlg;
 
@@ -735,6 +737,91 @@ public:
   const char* ClassName() const override { return "TdeadPanel"; }
   void Paint(Tcanvas& canvas) override;
   std::string text; // the line shown
+};
+
+// ---------------------------------------------------------------------------
+// Menu-item trees with numeric ids, shown by the owner-drawn pop-up menu
+// below and drawn row by row by the side and quick menus.
+constexpr uint32_t CM_MENU_CLOSED = 46057, CM_ENTER_MENU_LOOP = 46058, CM_EXIT_MENU_LOOP = 46059;
+
+class TmenuItem3 {
+public:
+  TmenuItem3() = default;
+  ~TmenuItem3() { clear(); }
+  TmenuItem3(const TmenuItem3&) = delete;
+  TmenuItem3& operator=(const TmenuItem3&) = delete;
+
+  // Appends a child; this node loses its id unless it fills itself on demand
+  // (onPopulate). "-" and negative ids give disabled children.
+  TmenuItem3* add(const std::string& caption, int64_t id);
+  // As add at position index (clamped); this node always loses its id.
+  TmenuItem3* insert(int32_t index, const std::string& caption, int32_t id);
+  TmenuItem3* getMi(int32_t index) const;
+  int32_t count() const { return int32_t(items.size()); }
+  // Drops boolValue and frees every child.
+  void clear();
+  // The first node of the tree, depth first, with the id; nullptr when none.
+  TmenuItem3* find(int64_t anId);
+
+  TmenuItem3* parent = nullptr;
+  std::function<void(TmenuItem3*)> onPopulate;
+  int64_t id = 0;    // command id; negative for headings
+  int64_t topid = 0; // id of the owning top-level row
+  bool* boolValue = nullptr;
+  std::string caption; // "-" a separator
+  std::string hint;
+  std::string prompt; // second text, blue
+  bool bold = false;
+  int32_t fontcolour = 0;
+  int32_t backcolour = 0xF5F5F5;
+  int32_t specialColour = 0; // disabled background; 0 the default
+  bool enabled = true;
+  bool endOfGroup = false;
+  bool selected = false;
+  bool highlit = false;
+  std::vector<std::unique_ptr<TmenuItem3>> items;
+};
+
+// The owner-drawn pop-up menu of a menu-item tree; answers the chosen id.
+class TpopUpMenu3 : public TZQcontrol {
+public:
+  explicit TpopUpMenu3(Tcontrol* owner);
+  ~TpopUpMenu3() override;
+  const char* ClassName() const override { return "TpopUpMenu3"; }
+
+  TmenuItem3* add(const std::string& caption, int64_t id);
+  void clear();
+  // Pops up root (or tree) at a screen point; true when an item was chosen
+  // (result its id, selected() its node).
+  bool PopUp(int32_t x, int32_t y);
+  bool PopUp(int32_t x, int32_t y, TmenuItem3* tree);
+  // Under a control (its bottom-left corner), or at its top-right corner.
+  bool PopUp(Tcontrol* button);
+  bool PopUpRight(Tcontrol* button);
+  TmenuItem3* selected() const { return fsel; }
+  // The caption as shown: a path inside the documents folder becomes
+  // "Documents\" and the rest of the path.
+  static std::string shownCaption(const std::string& caption);
+  // Item size and drawing (the platform menu's owner-draw handlers).
+  void measureItem(TmenuItem3& node, int32_t& width, int32_t& height);
+  void drawItem(TmenuItem3& node, Tcanvas& canvas, const TRect& box, bool underPointer);
+
+  std::unique_ptr<TPopupMenu> menu;
+  TmenuItem3* fsel = nullptr;
+  TeditEvent onMeasureItem, onDrawItem;
+  int32_t pendingwidth = 0, pendingheight = 0;
+  TRect pendingBox;
+  std::string pendingCaption;
+  TmenuItem3* pendingItem = nullptr;
+  Tcanvas* pendingCanvas = nullptr;
+  std::unique_ptr<TmenuItem3> root;
+  int32_t result = 0;
+  int32_t defaultBackColour = 0xF5F5F5;
+  bool rightAlign = false;
+  bool absorbAfterClick = false;
+
+private:
+  void build(TMenuItem& into, TmenuItem3& node);
 };
 
 // The process-wide progress manager: a percentage with an abort flag that
