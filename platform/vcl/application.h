@@ -119,6 +119,10 @@ public:
   // Removes the next waiting message (a posted one, else a desktop event)
   // without handling it; false when none waits.
   bool DiscardMessage();
+  // Lets the desktop talk to our windows while the main thread is busy:
+  // reads what the desktop sent into the queue and handles nothing, so every
+  // key press, click and paint stays queued for the next loop.
+  void PumpDesktop();
   // Waits up to timeoutMs for the release of the left button over a form and
   // removes it from the queue (its key state is still recorded); other
   // messages stay queued. False on time-out.

@@ -303,6 +303,12 @@ bool Tapplication::DiscardMessage() {
   return false;
 }
 
+void Tapplication::PumpDesktop() {
+  Impl& d = *fimpl;
+  Initialize();
+  if (d.events) SDL_PumpEvents();
+}
+
 bool Tapplication::AbsorbMouseUp(const Tform* form, uint32_t timeoutMs) {
   Impl& d = *fimpl;
   Initialize();

@@ -23,6 +23,8 @@ class Tbitmap;
 class TDelayedEvent;
 class TdelayedOwner;
 class TmenuItem3; // the menu-item tree of the pop-up menus; kept for owners only
+class TMenuItem;
+class TPopupMenu;
 class Ttrans;
 class TZQdlg;
 
@@ -570,5 +572,280 @@ public:
   void getLines(std::vector<std::string>& list) const;
   void setList(const std::vector<std::string>& list);
 };
+
+// ---------------------------------------------------------------------------
+// Word-wrapped text laid out character by character in a width and drawn at
+// any point of a canvas. The owner sets canvas (with its font), width, the
+// indents and fontColour, then value. A font under 6 pixels is laid out at ten
+// times the size and scaled back, so positions are those of the true size.
+class TwordWrapLite {
+public:
+  struct Tchar {
+    char32_t ch = 0;                 // 13 marks a paragraph end
+    int32_t x = 0, y = 0, width = 0; // pixels
+  };
+  TwordWrapLite() = default;
+  // The text with "||" for each paragraph end.
+  std::string value() const;
+  // Lays the text out; without a canvas only the characters are kept.
+  void setvalue(const std::string& text);
+  // Draws the laid-out text with its top-left at (x, y); nothing without a canvas.
+  void draw(int32_t x, int32_t y);
+  int32_t width() const { return fwidth; }
+  void setwidth(int32_t v) { fwidth = v; }
+  int32_t height() const { return fheight; }
+  int32_t actualWidth() const { return factualwid; }
+  double linespacing() const { return fspace; }
+  void setLinespacing(double v) { fspace = v; }
+
+  std::vector<Tchar> a;
+  int32_t fwidth = 0;        // wrap width, pixels
+  int32_t fheight = 0;       // block height after layout, pixels
+  int32_t factualwid = 0;    // widest line after layout, pixels
+  double fspace = 1.0;       // line spacing factor
+  bool issmall = false;      // the font was under 6 pixels at the last layout
+  Tcanvas* canvas = nullptr; // not owned
+  int32_t hangingIndent = 0; // x of lines after a wrap
+  int32_t paraSpace = 0;     // extra space after a paragraph end
+  int32_t Indent = 0;        // x of lines after a paragraph end
+  int32_t fontColour = 0;
+
+private:
+  void layout();
+};
+
+// The owner-drawn check box and radio button: checked, unchecked, negative
+// (a maroon cross) and various looks. Its picture is kept in bm, redrawn on
+// every change and copied on paint. Setting checked from code raises nothing;
+// a click flips it and raises onClick 25 ms later.
+class TcheckBox : public TZQcontrol {
+public:
+  explicit TcheckBox(Tcontrol* owner);
+  ~TcheckBox() override;
+  const char* ClassName() const override { return "TcheckBox"; }
+
+  const std::string& caption() const { return fcaption; }
+  void setcaption(const std::string& value);
+  bool checked() const { return fchecked; }
+  void setchecked(bool value);
+  bool autosize() const { return fauto; }
+  void setAutosize(bool value);
+  bool enabled() const { return fenabled; }
+  void setenabled(bool value);
+  bool various() const { return fvarious; }
+  void setvarious(bool value);
+  int32_t getColour() const { return fcolour; }
+  // 0: the next redraw takes the parent's colour.
+  void setColour(int32_t value);
+  // Width for the caption on one line, and height (wrapped when not autosize).
+  int32_t NaturalWidth();
+  int32_t NaturalHeight();
+  // Draws the whole control into bm; failures keep the old picture.
+  void redraw();
+
+  void Paint(Tcanvas& canvas) override;
+  void Resize() override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
+  std::string fcaption;
+  bool fchecked = false;
+  bool fauto = true;
+  bool fenabled = true;
+  bool fvarious = false;
+  int32_t fcolour = 0; // background; 0 the parent's
+  std::unique_ptr<Tbitmap> bm;
+  TeditEvent onClick;
+  bool rightaligned = false; // mark at the right edge; autosize keeps the right edge
+  bool negative = false;     // checked shows a maroon cross
+  int32_t indent = 0;        // gp(14) after every redraw
+  bool asRadio = false;      // round marks, bold caption when checked
+  int32_t fontcolour = 0;    // caption when unchecked
+  int32_t fontsize = 8;      // caption, points
+  int32_t selectedFontColour = 0;
+
+private:
+  bool fresizing = false;
+  std::unique_ptr<TdelayedOwner> fdelays;
+};
+
+// A filled text field with a hand cursor used as a clickable label; shows
+// "various" when a value differs across a selection. The inherited colour
+// fills the field.
+class ThitLabel : public TZQcontrol {
+public:
+  explicit ThitLabel(Tcontrol* owner);
+  const char* ClassName() const override { return "ThitLabel"; }
+  const std::string& caption() const { return fcaption; }
+  void setcaption(const std::string& value);
+  bool various() const { return fvarious; }
+  void setvarious(bool value);
+  bool enabled() const { return fenabled; }
+  void setenabled(bool value);
+  void Paint(Tcanvas& canvas) override;
+
+  std::string fcaption;
+  bool fvarious = false;
+  bool fenabled = true;
+  bool withborder = false; // outline with the canvas pen instead of filling
+};
+
+// ---------------------------------------------------------------------------
+// A vertical divider bar dragged sideways; the owner moves its panes by dx
+// in onDrag and commits the layout in onDragged.
+class TVsplit : public TCustomControl {
+public:
+  explicit TVsplit(Tcontrol* owner);
+  const char* ClassName() const override { return "TVsplit"; }
+  bool dragging() const { return fdragging; }
+  int32_t dx() const { return fdx; }
+  void Paint(Tcanvas& canvas) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
+  bool fdragging = false;
+  int32_t startx = 0; // x of the press, bar pixels
+  int32_t fdx = 0;    // distance dragged so far, pixels
+  TeditEvent onDrag, onDragged;
+  const TRect* range = nullptr; // screen area the pointer keeps to while dragging; not owned
+  int32_t colour = 0xFFFFFF;
+};
+
+// The platform scroll bar with a range setter that disables it when there is
+// nothing to scroll, and separate events for thumb drags and other scrolling.
+class TZQscrollBar : public TScrollBar {
+public:
+  explicit TZQscrollBar(Tcontrol* owner);
+  const char* ClassName() const override { return "TZQscrollBar"; }
+  bool horizontal() const { return fhoriz; }
+  void setHoriz(bool on);
+  bool tracking() const { return ftracking; }
+  // With min < max and page < max - min: sets the range and page, lowers a
+  // position beyond max - page to it and enables the bar. Otherwise the
+  // position goes to min and the bar is disabled, its range left as it was.
+  void setRange(int32_t min, int32_t max, int32_t page);
+
+  bool fhoriz = false;
+  bool ftracking = false; // the last scroll action was a thumb drag
+  TeditEvent onScroll, onTrack;
+};
+
+// A plain white panel with one line of text that passes clicks to its owner.
+class TdeadPanel : public TZQcontrol {
+public:
+  explicit TdeadPanel(Tcontrol* owner) : TZQcontrol(owner) {}
+  const char* ClassName() const override { return "TdeadPanel"; }
+  void Paint(Tcanvas& canvas) override;
+  std::string text; // the line shown
+};
+
+// ---------------------------------------------------------------------------
+// Menu-item trees with numeric ids, shown by the owner-drawn pop-up menu
+// below and drawn row by row by the side and quick menus.
+constexpr uint32_t CM_MENU_CLOSED = 46057, CM_ENTER_MENU_LOOP = 46058, CM_EXIT_MENU_LOOP = 46059;
+
+class TmenuItem3 {
+public:
+  TmenuItem3() = default;
+  ~TmenuItem3() { clear(); }
+  TmenuItem3(const TmenuItem3&) = delete;
+  TmenuItem3& operator=(const TmenuItem3&) = delete;
+
+  // Appends a child; this node loses its id unless it fills itself on demand
+  // (onPopulate). "-" and negative ids give disabled children.
+  TmenuItem3* add(const std::string& caption, int64_t id);
+  // As add at position index (clamped); this node always loses its id.
+  TmenuItem3* insert(int32_t index, const std::string& caption, int32_t id);
+  TmenuItem3* getMi(int32_t index) const;
+  int32_t count() const { return int32_t(items.size()); }
+  // Drops boolValue and frees every child.
+  void clear();
+  // The first node of the tree, depth first, with the id; nullptr when none.
+  TmenuItem3* find(int64_t anId);
+
+  TmenuItem3* parent = nullptr;
+  std::function<void(TmenuItem3*)> onPopulate;
+  int64_t id = 0;    // command id; negative for headings
+  int64_t topid = 0; // id of the owning top-level row
+  bool* boolValue = nullptr;
+  std::string caption; // "-" a separator
+  std::string hint;
+  std::string prompt; // second text, blue
+  bool bold = false;
+  int32_t fontcolour = 0;
+  int32_t backcolour = 0xF5F5F5;
+  int32_t specialColour = 0; // disabled background; 0 the default
+  bool enabled = true;
+  bool endOfGroup = false;
+  bool selected = false;
+  bool highlit = false;
+  std::vector<std::unique_ptr<TmenuItem3>> items;
+};
+
+// The owner-drawn pop-up menu of a menu-item tree; answers the chosen id.
+class TpopUpMenu3 : public TZQcontrol {
+public:
+  explicit TpopUpMenu3(Tcontrol* owner);
+  ~TpopUpMenu3() override;
+  const char* ClassName() const override { return "TpopUpMenu3"; }
+
+  TmenuItem3* add(const std::string& caption, int64_t id);
+  void clear();
+  // Pops up root (or tree) at a screen point; true when an item was chosen
+  // (result its id, selected() its node).
+  bool PopUp(int32_t x, int32_t y);
+  bool PopUp(int32_t x, int32_t y, TmenuItem3* tree);
+  // Under a control (its bottom-left corner), or at its top-right corner.
+  bool PopUp(Tcontrol* button);
+  bool PopUpRight(Tcontrol* button);
+  TmenuItem3* selected() const { return fsel; }
+  // The caption as shown: a path inside the documents folder becomes
+  // "Documents\" and the rest of the path.
+  static std::string shownCaption(const std::string& caption);
+  // Item size and drawing (the platform menu's owner-draw handlers).
+  void measureItem(TmenuItem3& node, int32_t& width, int32_t& height);
+  void drawItem(TmenuItem3& node, Tcanvas& canvas, const TRect& box, bool underPointer);
+
+  std::unique_ptr<TPopupMenu> menu;
+  TmenuItem3* fsel = nullptr;
+  TeditEvent onMeasureItem, onDrawItem;
+  int32_t pendingwidth = 0, pendingheight = 0;
+  TRect pendingBox;
+  std::string pendingCaption;
+  TmenuItem3* pendingItem = nullptr;
+  Tcanvas* pendingCanvas = nullptr;
+  std::unique_ptr<TmenuItem3> root;
+  int32_t result = 0;
+  int32_t defaultBackColour = 0xF5F5F5;
+  bool rightAlign = false;
+  bool absorbAfterClick = false;
+
+private:
+  void build(TMenuItem& into, TmenuItem3& node);
+};
+
+// The process-wide progress manager: a percentage with an abort flag that
+// long raster loops report into (setpercent) and poll (aborted), ending with
+// quit. Each report also shows the busy window's newest frame.
+class TwaitMan : public TzqObject {
+public:
+  const char* moduleName() const override { return "r_edit"; }
+  // Keeps value, sets the inherited whole percentage to it rounded (halves to
+  // even) and relays it to the environment's progress handlers.
+  void setpercent(double value);
+  double getPercent() const { return fpercentExact; }
+  // setpercent(0), then not aborted.
+  void clear();
+  void quit() { clear(); }
+  void abort() { faborted = true; }
+  bool aborted() const { return faborted; }
+  void addStep(const std::string&) {}
+
+  double fpercentExact = 0; // the percentage as reported, 0..100
+  bool faborted = false;
+};
+
+// The progress manager, made on first use.
+TwaitMan& waitMan();
 
 } // namespace korvane

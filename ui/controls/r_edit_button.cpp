@@ -59,6 +59,8 @@ constexpr TmarkRow kMarks[] = {
     {false, 0x00FB, "\u2718", false},    // cross
     {false, 0x00A4, "\u25C9", false},    // radio on
     {false, 0x00A1, "\u25CB", false},    // radio off
+    {false, 0x006E, "\u25A0", false},    // various: filled square
+    {false, 0x00A5, "\u25CE", false},    // radio various: bullseye
     // Webdings
     {true, '3', "\u25C0", false},       // left
     {true, '4', "\u25B6", false},       // right
