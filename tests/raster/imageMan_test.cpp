@@ -1,0 +1,193 @@
+// The image manager: exact names, depths by each file's own header, extracts
+// and pixel rectangles up to the last column and row, bands, resizing,
+// merging to a pixel limit, saving with calibration and tile sets at an opacity.
+#include "raster/r_imageMan.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
+#include "raster/r_bitMan.h"
+#include "raster/r_zqTiles.h"
+#include "tests/common/kvtest.h"
+#include "tests/raster/rasterFixtures.h"
+
+using namespace korvane;
+
+namespace {
+
+std::string imSave(const std::string& name, int32_t w, int32_t h, int32_t bits, double x1 = 0,
+                   double y1 = 0, double mp = 1) {
+  TdibSection d;
+  d.create(w, h, bits);
+  if (bits == 24) rasterfx::positionBitmap(d, w, h);
+  EXPECT_TRUE(getBitman().savetofile(d, name, x1, y1, mp));
+  return name;
+}
+
+} // namespace
+
+TEST(ImageMan, namesAreExactAndObjectsFreed) {
+  const std::string dir = kvtest::freshDir("imnames");
+  TimageMan m;
+  EXPECT_EQ(m.add(dir + "missing.bmp"), -1);
+  const std::string a = imSave(dir + "a.bmp", 8, 8, 24);
+  imSave(dir + "A.bmp", 16, 4, 24);
+  ASSERT_EQ(m.add(a), 0);
+  EXPECT_EQ(m.find(a), 0);
+  EXPECT_EQ(m.find(dir + "A.bmp"), -1); // another file, not this one
+  ASSERT_EQ(m.add(dir + "A.bmp"), 1);
+  EXPECT_EQ(m.getItem(m.find(dir + "A.bmp"))->width, 16);
+  TimageOb* ob = m.getItem(0);
+  m.remove(ob);
+  EXPECT_EQ(ob, nullptr);
+  EXPECT_EQ(m.count(), 1);
+  EXPECT_EQ(m.find(a), -1);
+}
+
+// A JPEG opened after a 1-bit image still reports its own depth.
+TEST(ImageMan, jpegDepthFromItsOwnHeader) {
+  const std::string dir = kvtest::freshDir("imdepth");
+  TimageMan m;
+  const std::string mono = imSave(dir + "mono.bmp", 16, 16, 1);
+  const std::string jpg = imSave(dir + "colour.jpg", 16, 16, 24);
+  ASSERT_GE(m.add(mono), 0);
+  EXPECT_EQ(m.getItem(0)->depth, 1u);
+  ASSERT_GE(m.add(jpg), 0);
+  EXPECT_EQ(m.getItem(1)->filetype, file_jpeg);
+  EXPECT_EQ(m.getItem(1)->depth, 24u);
+}
+
+// Right and bottom are exclusive: the last column and row are copied.
+TEST(ImageMan, extractAndDrawRectReachTheLastPixel) {
+  const std::string dir = kvtest::freshDir("imextract");
+  TimageMan m;
+  ASSERT_EQ(m.add(imSave(dir + "p.bmp", 64, 48, 24)), 0);
+  TimageOb& ob = *m.getItem(0);
+  Tbitmap bm(1, 1);
+  m.makeExtract(bm, TRect{60, 40, 80, 90}, ob);
+  ASSERT_EQ(bm.Width(), 4);
+  ASSERT_EQ(bm.Dib().height(), 8);
+  int32_t x, y;
+  ASSERT_TRUE(rasterfx::positionOf(bm.Dib().scanLine(7) + 3 * 3, x, y));
+  EXPECT_EQ(x, 63);
+  EXPECT_EQ(y, 47);
+
+  Tbitmap out(64, 48);
+  out.Dib().fill(0xFFFFFF);
+  m.DrawRect(out, TRect{0, 0, 64, 48}, TRect{0, 0, 64, 48}, ob);
+  ASSERT_TRUE(rasterfx::positionOf(out.Dib().scanLine(47) + 3 * 63, x, y));
+  EXPECT_EQ(x, 63);
+  EXPECT_EQ(y, 47);
+}
+
+TEST(ImageMan, bandsAndResize) {
+  const std::string dir = kvtest::freshDir("imbands");
+  TimageMan m;
+  ASSERT_EQ(m.add(imSave(dir + "big.bmp", 2000, 1000, 24)), 0);
+  TimageOb& ob = *m.getItem(0);
+  Tbitmap out(200, 100);
+  m.DrawRect(out, TRect{0, 0, 200, 100}, TRect{0, 0, 2000, 1000}, ob);
+  EXPECT_EQ(m.lastBands, 2);
+  m.DrawRect(out, TRect{0, 0, 200, 100}, TRect{0, 0, 1999, 1000}, ob);
+  EXPECT_EQ(m.lastBands, 1);
+  int32_t x, y;
+  ASSERT_TRUE(rasterfx::positionOf(out.Dib().scanLine(99) + 3 * 199, x, y));
+  EXPECT_NEAR(y, 995, 6); // the lower band lies below the upper
+
+  const struct {
+    const char* id;
+    double f;
+    bool ok;
+    int32_t w;
+  } cases[] = {{"resize-1 0.01", 0.01, true, 20},
+               {"resize-2 5", 5, true, 10000},
+               {"resize-3 0.009", 0.009, false, 0},
+               {"resize-4 5.01", 5.01, false, 0}};
+  TimageOb small;
+  small.filetype = file_zqtiles; // nothing drawn: only the sizes matter here
+  small.width = 2000, small.height = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::unique_ptr<Tbitmap> r;
+    EXPECT_EQ(m.resize(r, c.f, small), c.ok);
+    EXPECT_EQ(r != nullptr, c.ok);
+    if (r) EXPECT_EQ(r->Width(), c.w);
+  }
+}
+
+// Two 5000 x 6000 tiles side by side merge at a limit of 4000 into 4000 x
+// 2400 at 2.5 times their resolution.
+TEST(ImageMan, mergeToPixelLimit) {
+  const std::string dir = kvtest::freshDir("immerge");
+  const std::string a = imSave(dir + "a.bmp", 5000, 6000, 1, 0, 0, 1);
+  const std::string b = imSave(dir + "b.bmp", 5000, 6000, 1, 5000, 0, 1);
+  TimageMan m;
+  Tbitmap bm(1, 1);
+  double x1, y1, x2, y2, mp;
+  ASSERT_TRUE(m.merge(bm, {a, b}, 4000, x1, y1, x2, y2, mp));
+  EXPECT_EQ(bm.Width(), 4000);
+  EXPECT_EQ(bm.Dib().height(), 2400);
+  EXPECT_DOUBLE_EQ(mp, 2.5);
+  EXPECT_EQ(x2, 10000);
+  EXPECT_EQ(y2, 6000);
+  EXPECT_EQ(bm.Dib().pixel(2000, 1200), 0u); // black tiles drawn over the white
+
+  const std::string raw = dir + "raw.bmp";
+  TdibSection d;
+  d.create(4, 4, 24);
+  ASSERT_TRUE(getBitman().savetofile(d, raw));
+  EXPECT_FALSE(m.merge(bm, {a, raw}, 4000, x1, y1, x2, y2, mp));
+}
+
+TEST(ImageMan, saveBitmapWithCalibration) {
+  const std::string dir = kvtest::freshDir("imsave");
+  TimageMan m;
+  Tbitmap bm(300, 400);
+  ASSERT_TRUE(m.saveAs(bm, 1000, 2000, 0.5, dir + "out.bmp"));
+  std::ifstream wf(dir + "out.bpw");
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(wf, line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_DOUBLE_EQ(std::stod(lines[5]), 2200 - 0.25); // top y at the pixel centre
+  EXPECT_FALSE(m.saveAs(bm, 1000, 2000, 0.5, dir + "out.png"));
+  ASSERT_EQ(m.add(dir + "out.bmp"), 0);
+  EXPECT_DOUBLE_EQ(m.getItem(0)->y2, 2200);
+  EXPECT_TRUE(m.getItem(0)->calibrated);
+}
+
+// A tile set opens as an image with its extent and draws through its reader,
+// here at 50 % over a black view.
+TEST(ImageMan, tileSetAtOpacity) {
+  const std::string dir = kvtest::freshDir("imzq");
+  TdibSection d;
+  d.create(50, 50, 24);
+  d.fill(RGB(200, 0, 0));
+  ASSERT_TRUE(getBitman().savetofile(d, dir + "t.bmp", 1000, 2000, 0.5));
+  {
+    TzqTiles t(dir + "set.ZQtiles");
+    ASSERT_TRUE(t.add("0.5m", std::vector<std::string>{dir + "t.bmp"}, file_bmp, 0.5, 0, 9999));
+  }
+  TimageMan m;
+  ASSERT_EQ(m.add(dir + "set.ZQtiles"), 0);
+  TimageOb& ob = *m.getItem(0);
+  EXPECT_EQ(ob.filetype, file_zqtiles);
+  EXPECT_EQ(ob.x2, 1025);
+  EXPECT_EQ(ob.mp, 0.5);
+  Tbitmap out(40, 40);
+  out.Dib().fill(0);
+  Tview v;
+  v.box = TRect{0, 0, 40, 40};
+  v.setppmm(1);
+  v.setmp(0.5);
+  v.setbm(&out);
+  v.centrex = 1025, v.centrey = 2025; // the tile fills the south-west quarter
+  m.Draw(v, ob, 50);
+  EXPECT_EQ(out.Dib().pixel(5, 35), RGB(100, 0, 0));
+  EXPECT_EQ(out.Dib().pixel(35, 5), 0u);
+  EXPECT_EQ(ob.targetMp, 0.5);
+}
