@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gdi/dib.h"
+#include "raster/r_planeMin.h"
 
 namespace korvane {
 
@@ -48,6 +49,9 @@ inline void bopMixPixel(uint8_t* p, TColorRef colour, double f) {
 }
 
 } // namespace
+
+TBitOps::TBitOps() = default;
+TBitOps::~TBitOps() = default;
 
 bool TBitOps::getPixel(const TdibSection& bm24, const uint8_t* pt0, int32_t rowL, int32_t x,
                        int32_t y, uint8_t& r, uint8_t& g, uint8_t& b) const {

@@ -16,6 +16,7 @@
 // pending fields, so one object serves one walk at a time. Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/r_base.h"
@@ -24,6 +25,9 @@
 namespace korvane {
 
 class TdibSection;
+class Trgn;
+class TplaneMin;
+class Tview;
 
 struct bgr {
   uint8_t b = 0, g = 0, r = 0;
@@ -32,6 +36,8 @@ struct bgr {
 class TBitOps : public TzqObject {
 public:
   using Tevent = std::function<void(TBitOps*)>;
+  TBitOps();
+  ~TBitOps() override;
   const char* moduleName() const override { return "r_bitOps"; }
 
   // ---- single pixels ----
@@ -116,6 +122,60 @@ public:
   static void walkPolyline(const std::vector<TPoint>& a,
                            const std::function<void(int32_t, int32_t, double)>& visit);
 
+  // ---- fills (blend: c + (t - c) x opacity / 100, rounded) ----
+  // Events see pendingx, pendingy, pendingOpacity (and the fill colour where
+  // preset); a pendingOpacity above 0 afterwards blends towards the pending
+  // colour, 0 or less leaves the pixel.
+  void FillRgn(TdibSection& bm24, const Trgn& rg, TColorRef colour, double opacity);
+  void FillRgn(TdibSection& mono, const Trgn& rg, bool white);
+  // Right and bottom exclusive; nothing on bitmaps under 10 rows.
+  void FillRect(TdibSection& bm24, const TRect& box, TColorRef colour, double opacity,
+                const Tevent& onPixel = nullptr);
+  void FillMask(TdibSection& bm24, const TdibSection& mono, const TRect* bounds, TColorRef colour,
+                double opacity) {
+    doFillMask(bm24, mono, bounds, colour, opacity, 0, nullptr);
+  }
+  void FillMask(TdibSection& bm24, const TdibSection& mono, const TRect* bounds,
+                const Tevent& onPixel) {
+    doFillMask(bm24, mono, bounds, 0, 0, 0, onPixel);
+  }
+  // bounds inclusive on all edges (whole bitmap when null), limited to both
+  // bitmaps. fillMode 10: clear bits; 11: clear bits where (col + row) mod 4
+  // is 0; other: set bits.
+  void doFillMask(TdibSection& bm24, const TdibSection& mono, const TRect* bounds, TColorRef colour,
+                  double opacity, int32_t fillMode, const Tevent& onPixel);
+  // A polygon of one part (polys under 2 entries) or several, even-odd rule,
+  // limited to the bitmap and, with a mask, to its set pixels.
+  void polygon(TdibSection& bm24, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+               TColorRef colour, double opacity, const TdibSection* monoMask = nullptr);
+  void patternPolygon(TdibSection& bm24, const std::vector<TPoint>& a,
+                      const std::vector<int32_t>& polys, TColorRef colour, double opacity,
+                      const Tevent& onNeedPixel);
+  // Diagonal stripes: yellow, the preset colour, yellow every ten pixels.
+  void doNeedPixel2(TBitOps* sender);
+  // The even-odd region of a polygon of one or several parts, limited to
+  // the rectangle (0, 0, width, height); empty for bad part counts.
+  static Trgn polygonRegion(const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+                            int32_t width, int32_t height, int32_t fillMode);
+
+  // ---- warps ----
+  // Copies the source triangle (bmx, bmy in bm24) into the target triangle,
+  // nearest pixel, within viewBox (always within the target).
+  void bittri(TdibSection& targetBM24, int32_t x1, int32_t y1, double bmx1, double bmy1, int32_t x2,
+              int32_t y2, double bmx2, double bmy2, int32_t x3, int32_t y3, double bmx3,
+              double bmy3, const TdibSection& bm24, const TRect* viewBox);
+  // A quarter turn of bm24 into target24 with its first pixel at (x, y).
+  static void revolve(TdibSection& target24, const TdibSection& bm24, int32_t x, int32_t y,
+                      bool clockwise);
+  // A new bitmap `height` rows high (at least 2), area-averaged; pure white
+  // counts as empty.
+  std::unique_ptr<TdibSection> shrink(const TdibSection& bm24, int32_t height,
+                                      TColorRef transparentcolour);
+  // Draws the part of a georeferenced bitmap (bottom-left x1, y1) inside the
+  // view's bitmap at percent; the screen rectangle drawn, empty when none.
+  TRect RenderBitmap(Tview& view, const TdibSection& bm, double x1, double y1, double mp,
+                     double percent);
+
   TdibSection* pbm = nullptr;
   uint8_t newR = 0, newG = 0, newB = 0;
   double startPercent = 0, endPercent = 0, frequency = 1;
@@ -131,6 +191,8 @@ public:
 
 private:
   double random01();
+  void blendTo(uint8_t* p, double opacityPct); // towards the pending colour
+  std::unique_ptr<TplaneMin> txp, typ;         // source x and y over bittri's target triangle
 };
 
 } // namespace korvane
