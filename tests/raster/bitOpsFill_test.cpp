@@ -177,7 +177,7 @@ TEST(BitOpsFill, trianglesTurnsAndShrinks) {
   half.setPixel(0, 0, RGB(100, 100, 100));
   half.setPixel(1, 1, RGB(50, 50, 50));
   auto s = ops.shrink(half, 1, 0);
-  ASSERT_EQ(s->height(), 2); // at least two rows
+  ASSERT_EQ(s->height(), 2);                     // at least two rows
   EXPECT_EQ(s->pixel(0, 0), RGB(100, 100, 100)); // white left out of the average
   EXPECT_EQ(s->pixel(0, 1), RGB(50, 50, 50));
   EXPECT_EQ(s->pixel(1, 1), RGB(255, 255, 255));
