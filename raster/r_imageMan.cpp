@@ -151,13 +151,7 @@ void TimageMan::drawGeneral(Tview& view, TimageOb& ob, int32_t opacity) {
   if (!vbm) return;
   TdibSection& vd = vbm->Dib();
   const bool keep = opacity < 100 || transparent;
-  if (keep) {
-    if (!opacityBm) opacityBm = std::make_unique<TdibSection>();
-    opacityBm->create(view.width(), view.height(), 24);
-    for (int32_t y = 0; y < view.height() && y + view.box.top < vd.height(); y++)
-      std::memcpy(opacityBm->scanLine(y), vd.scanLine(y + view.box.top) + 3 * view.box.left,
-                  size_t(std::min(view.width(), vd.width() - view.box.left)) * 3);
-  }
+  if (keep) saveView(view);
   double left = std::max(vl, ob.x1), bottom = std::max(vb, ob.y1);
   double right = std::min(vr, ob.x2), top = std::min(vt, ob.y2);
   TRect src{imRound((left - ob.x1) / ob.mp), imRound((ob.y2 - top) / ob.mp),
@@ -193,17 +187,171 @@ void TimageMan::drawGeneral(Tview& view, TimageOb& ob, int32_t opacity) {
       }
     }
   } else {
-    TBitOps ops;
-    TdibSection top;
-    top.create(vd.width(), vd.height(), 24);
-    for (int32_t y = 0; y < opacityBm->height() && y + view.box.top < vd.height(); y++)
-      std::memcpy(top.scanLine(y + view.box.top) + 3 * view.box.left, opacityBm->scanLine(y),
-                  size_t(w) * 3);
-    ops.blend(vd, top,
-              TRect{view.box.left, view.box.top, view.box.left + w - 1,
-                    std::min(view.box.bottom, vd.height()) - 1},
-              100 - opacity);
+    blendBack(view, opacity);
   }
+}
+
+void TimageMan::saveView(Tview& view) {
+  TdibSection& vd = view.bm()->Dib();
+  if (!opacityBm) opacityBm = std::make_unique<TdibSection>();
+  opacityBm->create(view.width(), view.height(), 24);
+  const int32_t w = std::min(view.width(), vd.width() - view.box.left);
+  for (int32_t y = 0; y < view.height() && y + view.box.top < vd.height(); y++)
+    std::memcpy(opacityBm->scanLine(y), vd.scanLine(y + view.box.top) + 3 * view.box.left,
+                size_t(std::max(w, 0)) * 3);
+}
+
+// The saved background over the view at (100 - opacity) percent, so that
+// what was drawn shows at the opacity.
+void TimageMan::blendBack(Tview& view, int32_t opacity) {
+  TdibSection& vd = view.bm()->Dib();
+  if (!opacityBm || !opacityBm->ok()) return;
+  const int32_t w = std::min(view.width(), vd.width() - view.box.left);
+  if (w <= 0) return;
+  TBitOps ops;
+  TdibSection top;
+  top.create(vd.width(), vd.height(), 24);
+  for (int32_t y = 0; y < opacityBm->height() && y + view.box.top < vd.height(); y++)
+    std::memcpy(top.scanLine(y + view.box.top) + 3 * view.box.left, opacityBm->scanLine(y),
+                size_t(w) * 3);
+  ops.blend(vd, top,
+            TRect{view.box.left, view.box.top, view.box.left + w - 1,
+                  std::min(view.box.bottom, vd.height()) - 1},
+            100 - opacity);
+}
+
+void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
+  const int32_t t = dir.fileType;
+  if (!(imDirectType(t) || imEcwType(t) || t == file_zqtiles) || !view.bm()) return;
+  TdibSection& vd = view.bm()->Dib();
+  for (int32_t y = std::max(view.box.top, 0); y < view.box.bottom && y < vd.height(); y++)
+    for (int32_t x = std::max(view.box.left, 0); x < view.box.right && x < vd.width(); x++)
+      vd.setPixel(x, y, 0xFFFFFF);
+  const double vl = view.leftx(), vr = view.rightx(), vb = view.bottomy(), vt = view.topy();
+  bool drawn = false;
+  for (int32_t i = 0; i < dir.count(); i++) {
+    TtileLite& tile = *dir.getItem(i);
+    const bool inView = !(tile.x2 < vl || tile.x1 > vr || tile.y2 < vb || tile.y1 > vt);
+    if (!inView) {
+      // Only the images of tiles in view stay open.
+      if (tile.imageOb) remove(tile.imageOb);
+      continue;
+    }
+    if (!drawn && opacity < 100) saveView(view);
+    if (!tile.imageOb) {
+      const int32_t k = add(dir.fileName(i));
+      if (k < 0) continue;
+      tile.imageOb = getItem(k);
+    }
+    TimageOb& ob = *tile.imageOb;
+    drawn = true;
+    if (!imDirectType(ob.filetype)) {
+      Draw(view, ob);
+      continue;
+    }
+    if (ob.mp <= 0) continue;
+    const double left = std::max(vl, ob.x1), bottom = std::max(vb, ob.y1);
+    const double right = std::min(vr, ob.x2), top = std::min(vt, ob.y2);
+    TRect tgt;
+    view.screenXY(left, top, tgt.left, tgt.top);
+    view.screenXY(right, bottom, tgt.right, tgt.bottom);
+    if (tgt.right < view.box.right) tgt.right++;
+    if (tgt.bottom < view.box.bottom) tgt.bottom++;
+    const TRect src{imRound((left - ob.x1) / ob.mp), imRound((ob.y2 - top) / ob.mp),
+                    imRound((right - ob.x1) / ob.mp), imRound((ob.y2 - bottom) / ob.mp)};
+    ob.targetMp = view.mp();
+    DrawRect(*view.bm(), tgt, src, ob);
+  }
+  if (drawn && opacity < 100) blendBack(view, opacity);
+}
+
+// ---- image directories ----
+
+TimageDir::TimageDir(const std::string& dir, const std::string& ext, bool withSubdirs) {
+  refresh(dir, ext, withSubdirs);
+}
+
+TimageDir::TimageDir(const std::string& rootdir, const std::vector<std::string>& list)
+    : fdirectory(rootdir) {
+  for (const std::string& line : list) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    double v[4];
+    size_t pos = eq + 1;
+    bool ok = true;
+    for (double& d : v) {
+      const size_t comma = line.find(',', pos);
+      if (comma == std::string::npos || !os.StrToDouble(line.substr(pos, comma - pos), d)) {
+        ok = false;
+        break;
+      }
+      pos = comma + 1;
+    }
+    if (!ok) continue;
+    const std::string name = line.substr(pos);
+    if (names.empty()) fileType = getfiletype(name);
+    addTile(name, v[0], v[1], v[2], v[3]);
+  }
+}
+
+TimageDir::~TimageDir() {
+  clear();
+}
+
+void TimageDir::refresh(const std::string& dir, const std::string& ext, bool withSubdirs) {
+  clear();
+  fdirectory = dir;
+  fileType = getfiletype(ext);
+  TStrings list;
+  if (withSubdirs)
+    os.FileListWithSubdirs(dir, "", ext, list);
+  else
+    os.FileList(dir, ext, list);
+  TimageMan& man = imageManGet();
+  for (const std::string& name : list) {
+    double tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0, mp = 0;
+    man.getbounds(name, tx1, ty1, tx2, ty2, mp);
+    fmp = mp;
+    addTile(name, tx1, ty1, tx2, ty2);
+  }
+}
+
+void TimageDir::addTile(const std::string& name, double tx1, double ty1, double tx2, double ty2) {
+  auto t = std::make_unique<TtileLite>();
+  t->x1 = tx1, t->y1 = ty1, t->x2 = tx2, t->y2 = ty2;
+  if (tiles.empty()) {
+    x1 = tx1, y1 = ty1, x2 = tx2, y2 = ty2;
+  } else {
+    x1 = std::min(x1, tx1), y1 = std::min(y1, ty1);
+    x2 = std::max(x2, tx2), y2 = std::max(y2, ty2);
+  }
+  names.push_back(name);
+  tiles.push_back(std::move(t));
+}
+
+int32_t TimageDir::find(double x, double y) const {
+  for (size_t i = 0; i < tiles.size(); i++) {
+    const TtileLite& t = *tiles[i];
+    if (x >= t.x1 && x <= t.x2 && y >= t.y1 && y <= t.y2) return int32_t(i);
+  }
+  return -1;
+}
+
+void TimageDir::clearUseage() {
+  for (auto& t : tiles)
+    if (t->imageOb) imageManGet().remove(t->imageOb);
+}
+
+void TimageDir::clear() {
+  for (auto& t : tiles)
+    if (onFreeTile) onFreeTile(t.get());
+  tiles.clear();
+  names.clear();
+  x1 = y1 = x2 = y2 = 0;
+}
+
+TtileLite* TimageDir::getItem(int32_t index) const {
+  return index >= 0 && index < count() ? tiles[size_t(index)].get() : nullptr;
 }
 
 void TimageMan::DrawRect(Tbitmap& target, const TRect& t, const TRect& source, TimageOb& ob) {

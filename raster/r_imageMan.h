@@ -7,6 +7,7 @@
 //
 // File names compare exactly (names are case-sensitive here). Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,48 @@ public:
   std::string filename;
 };
 
+// One tile of an image directory: its world extent, the image opened for it
+// in the manager while it is in view, and an object of the directory's owner.
+struct TtileLite {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  TimageOb* imageOb = nullptr; // owned by the manager
+  void* ob = nullptr;          // the owner's; freed by the owner on onFreeTile
+};
+
+// A tiled coverage: tile files with their world extents, from a folder of
+// calibrated images or from lines "key=x1,y1,x2,y2,file name".
+class TimageDir {
+public:
+  TimageDir(const std::string& dir, const std::string& ext, bool withSubdirs);
+  TimageDir(const std::string& rootdir, const std::vector<std::string>& list);
+  ~TimageDir();
+  TimageDir(const TimageDir&) = delete;
+  TimageDir& operator=(const TimageDir&) = delete;
+
+  void refresh(const std::string& dir, const std::string& ext, bool withSubdirs);
+  // The first tile whose extent holds the point, edges included; -1 when none.
+  int32_t find(double x, double y) const;
+  // Closes the image of every tile in the manager.
+  void clearUseage();
+  // Frees every tile entry (raising onFreeTile first); images stay open.
+  void clear();
+  int32_t count() const { return int32_t(names.size()); }
+  TtileLite* getItem(int32_t index) const;
+  const std::string& fileName(int32_t index) const { return names[size_t(index)]; }
+  const std::string& directory() const { return fdirectory; }
+
+  std::function<void(TtileLite*)> onFreeTile;
+  int32_t fileType = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // union of the tile extents
+  double fmp = 0;
+
+private:
+  void addTile(const std::string& name, double tx1, double ty1, double tx2, double ty2);
+  std::string fdirectory;
+  std::vector<std::string> names;
+  std::vector<std::unique_ptr<TtileLite>> tiles;
+};
+
 class TimageMan : public TzqObject {
 public:
   TimageMan();
@@ -69,6 +112,9 @@ public:
   // reader; others clip the view to the image, snap to pixel edges and draw
   // the source rectangle (tile sets through their reader).
   void Draw(Tview& view, TimageOb& ob, int32_t opacity = 100);
+  // Draws the tiles of a directory that lie in the view over white, opening
+  // their images on first use and closing those of tiles out of view.
+  void Draw(Tview& view, TimageDir& dir, int32_t opacity = 100);
   // Draws a source pixel rectangle (right and bottom exclusive, clamped to
   // the image) into a target rectangle of a bitmap; in bands from 2,000,000
   // source pixels. Tile sets and ECW images are not drawn here.
@@ -98,6 +144,8 @@ public:
 
 private:
   bool ensureWic(TimageOb& ob);
+  void saveView(Tview& view);
+  void blendBack(Tview& view, int32_t opacity);
   void drawGeneral(Tview& view, TimageOb& ob, int32_t opacity);
   std::unique_ptr<TdibSection> opacityBm;
 };

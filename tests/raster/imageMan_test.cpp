@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "foundation/r_fileTypes.h"
+#include "graphics/r_georef.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -190,4 +191,162 @@ TEST(ImageMan, tileSetAtOpacity) {
   EXPECT_EQ(out.Dib().pixel(5, 35), RGB(100, 0, 0));
   EXPECT_EQ(out.Dib().pixel(35, 5), 0u);
   EXPECT_EQ(ob.targetMp, 0.5);
+}
+
+namespace {
+
+// 2 x 2 BMP tiles of 100 px at 2 m from (5000, 8000), a smooth ramp over
+// the whole 200 x 200 pixels.
+std::string imTiles(const std::string& dir) {
+  for (int32_t ty = 0; ty < 2; ty++)
+    for (int32_t tx = 0; tx < 2; tx++) {
+      TdibSection d;
+      d.create(100, 100, 24);
+      for (int32_t y = 0; y < 100; y++)
+        for (int32_t x = 0; x < 100; x++)
+          d.setPixel(x, y, RGB((tx * 100 + x) * 255 / 199, (ty * 100 + y) * 255 / 199, 60));
+      EXPECT_TRUE(
+          getBitman().savetofile(d, dir + "t" + std::to_string(ty) + std::to_string(tx) + ".bmp",
+                                 5000 + tx * 200, 8000 + (1 - ty) * 200, 2));
+    }
+  return dir;
+}
+
+struct ImView {
+  Tbitmap out;
+  Tview v;
+  ImView(int32_t w, int32_t h, double cx, double cy, double mp) : out(w, h) {
+    out.Dib().fill(0);
+    v.box = TRect{0, 0, w, h};
+    v.setppmm(1);
+    v.setmp(mp);
+    v.setbm(&out);
+    v.centrex = cx, v.centrey = cy;
+  }
+};
+
+} // namespace
+
+// Tiles in view are opened, those out of view closed; the lines form keeps
+// names and extents as given.
+TEST(ImageMan, tileDirectories) {
+  const std::string dir = imTiles(kvtest::freshDir("imdir"));
+  TimageMan& m = imageManGet();
+  m.clear();
+  TimageDir d(dir, "bmp", false);
+  ASSERT_EQ(d.count(), 4);
+  EXPECT_EQ(d.fileType, file_bmp);
+  EXPECT_EQ(d.x1, 5000);
+  EXPECT_EQ(d.y2, 8400);
+  EXPECT_EQ(d.fmp, 2);
+  EXPECT_EQ(d.find(5000, 8400), 0); // edges included
+  EXPECT_EQ(d.find(4999, 8400), -1);
+  {
+    ImView w(40, 40, 5100, 8300, 2); // inside the north-west tile
+    m.Draw(w.v, d);
+    EXPECT_EQ(m.count(), 1);
+    EXPECT_NE(d.getItem(0)->imageOb, nullptr);
+    EXPECT_EQ(w.out.Dib().pixel(20, 20), RGB(50 * 255 / 199, 50 * 255 / 199, 60));
+  }
+  {
+    ImView w(40, 40, 5300, 8100, 2); // the south-east tile only
+    m.Draw(w.v, d);
+    EXPECT_EQ(m.count(), 1);
+    EXPECT_EQ(d.getItem(0)->imageOb, nullptr);
+    EXPECT_NE(d.getItem(3)->imageOb, nullptr);
+  }
+  {
+    ImView w(40, 40, 9000, 9000, 2); // nothing in view: white
+    m.Draw(w.v, d);
+    EXPECT_EQ(m.count(), 0);
+    EXPECT_EQ(w.out.Dib().pixel(0, 0), 0xFFFFFFu);
+  }
+  d.clearUseage();
+  int32_t freed = 0;
+  d.onFreeTile = [&](TtileLite*) { freed++; };
+  d.clear();
+  EXPECT_EQ(freed, 4);
+
+  TimageDir l("c:\\tiles", {"t1=1000.5,2000,1500.5,2500,c:\\tiles\\a.tif"});
+  ASSERT_EQ(l.count(), 1);
+  EXPECT_EQ(l.fileType, file_tiff);
+  EXPECT_EQ(l.fileName(0), "c:\\tiles\\a.tif");
+  EXPECT_EQ(l.getItem(0)->x1, 1000.5);
+  EXPECT_EQ(l.getItem(0)->y2, 2500);
+}
+
+// An image, a tile folder and a tile set of the same pixels drawn at several
+// scales match gdalwarp's output over the same box and size, the image's last
+// column and row included.
+TEST(ImageMan, drawsWhereGdalwarpPutsThem) {
+  KV_NEED_TOOL("gdalwarp");
+  KV_NEED_TOOL("gdalbuildvrt");
+  const std::string root = kvtest::freshDir("imwarp");
+  const std::string dir = root + "tiles/";
+  std::filesystem::create_directories(dir);
+  imTiles(dir);
+  std::vector<std::string> args = {"gdalbuildvrt", "-q", root + "all.vrt"};
+  for (const char* n : {"t00", "t01", "t10", "t11"}) args.push_back(dir + n + ".bmp");
+  ASSERT_EQ(kvtest::runTool(args).exitCode, 0);
+  ASSERT_EQ(
+      kvtest::runTool({"gdal_translate", "-q", "-of", "BMP", root + "all.vrt", root + "whole.bmp"})
+          .exitCode,
+      0);
+  ASSERT_TRUE(MakeWorldFile(root + "whole.bmp", 200, 200, 5000, 8000, 2));
+  {
+    TzqTiles t(root + "set.ZQtiles");
+    ASSERT_TRUE(t.add("2m", dir, file_bmp, 2, 0, 9999999));
+  }
+  TimageMan& m = imageManGet();
+  m.clear();
+  TimageDir folder(dir, "bmp", false);
+  const struct {
+    const char* id;
+    double cx, cy, mp;
+  } views[] = {{"view-1 1:1 across the tile corner", 5200, 8200, 2},
+               {"view-2 zoomed in on the last column and row", 5390, 8010, 0.5},
+               {"view-3 zoomed out", 5200, 8200, 5}};
+  for (const auto& s : views) {
+    SCOPED_TRACE(s.id);
+    const int32_t n = 60;
+    const double half = n / 2.0 * s.mp;
+    const std::string ref = root + "ref.bmp";
+    ASSERT_EQ(kvtest::runTool({"gdalwarp", "-q", "-overwrite", "-of", "BMP", "-r",
+                               s.mp > 2 ? "average" : "near", "-te", std::to_string(s.cx - half),
+                               std::to_string(s.cy - half), std::to_string(s.cx + half),
+                               std::to_string(s.cy + half), "-ts", std::to_string(n),
+                               std::to_string(n), root + "all.vrt", ref})
+                  .exitCode,
+              0);
+    TdibSection want;
+    ASSERT_TRUE(getBitman().GetAsBmp(want, ref));
+    for (int kind = 0; kind < 3; kind++) {
+      SCOPED_TRACE(kind == 0 ? "image" : kind == 1 ? "tile folder" : "tile set");
+      ImView w(n, n, s.cx, s.cy, s.mp);
+      if (kind == 0) {
+        const int32_t k = m.find(root + "whole.bmp") >= 0 ? m.find(root + "whole.bmp")
+                                                          : m.add(root + "whole.bmp");
+        m.Draw(w.v, *m.getItem(k));
+      } else if (kind == 1) {
+        m.Draw(w.v, folder);
+      } else {
+        const int32_t k = m.find(root + "set.ZQtiles") >= 0 ? m.find(root + "set.ZQtiles")
+                                                            : m.add(root + "set.ZQtiles");
+        m.Draw(w.v, *m.getItem(k));
+      }
+      double sum = 0;
+      int32_t blank = 0;
+      for (int32_t y = 0; y < n; y++)
+        for (int32_t x = 0; x < n; x++) {
+          const TColorRef a = w.out.Dib().pixel(x, y), b = want.pixel(x, y);
+          const bool wantData = b != 0;
+          if (!wantData) continue; // outside the data: gdalwarp leaves 0
+          blank += a == 0 || a == 0xFFFFFF;
+          for (int k = 0; k < 3; k++)
+            sum += std::abs(int((a >> (8 * k)) & 255) - int((b >> (8 * k)) & 255));
+        }
+      EXPECT_EQ(blank, 0);
+      EXPECT_LT(sum / (3.0 * n * n), 3.0);
+    }
+  }
 }
