@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
+#include "graphics/r_bmSmooth.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_view.h"
@@ -136,10 +137,47 @@ bool TimageMan::ensureWic(TimageOb& ob) {
 void TimageMan::Draw(Tview& view, TimageOb& ob, int32_t opacity) {
   const uint32_t d = ob.depth;
   if (imDirectType(ob.filetype) && (d == 1 || d == 8 || d == 24 || d == 32)) {
-    if (ensureWic(ob)) ob.wic->Draw(view);
+    if (!ensureWic(ob)) return;
+    if (!drawAligned(view, ob)) ob.wic->Draw(view);
     return;
   }
   drawGeneral(view, ob, opacity);
+}
+
+// A view at the image's own resolution whose pixel grid lies on the image's
+// (the common raster-layer case at 1:1): every view pixel is one source
+// pixel, so the window is copied row by row without resampling. False when
+// the view does not qualify (rotated, another scale, off the grid, a mask in
+// use), leaving the draw to the sampled path.
+bool TimageMan::drawAligned(Tview& view, TimageOb& ob) {
+  if (view.rotation != 0 || (view.mpy != 0 && view.mpy != view.mp()) || !view.bm() ||
+      ob.width <= 0 || ob.height <= 0 || ob.mp <= 0 || view.mp() != ob.mp)
+    return false;
+  if (std::abs((ob.y2 - ob.y1) / ob.height - ob.mp) > 1e-9 * ob.mp) return false;
+  TdibSection& vd = view.bm()->Dib();
+  if (vd.bitCount() != 24 || view.box.left < 0 || view.box.top < 0 || view.box.right > vd.width() ||
+      view.box.bottom > vd.height())
+    return false;
+  TwicBase& base = wicBaseGet();
+  if (base.smooth && base.smooth->mask().maskUsed()) return false;
+  const double ox = (view.leftx() - ob.x1) / ob.mp, oy = (ob.y2 - view.topy()) / ob.mp;
+  const double rx = std::nearbyint(ox), ry = std::nearbyint(oy);
+  if (std::abs(ox - rx) > 1e-6 || std::abs(oy - ry) > 1e-6 || std::abs(rx) > 1e9 ||
+      std::abs(ry) > 1e9)
+    return false;
+  // Image column of view column box.left is rx; row likewise.
+  const int32_t c0 = std::max(0, int32_t(rx)), r0 = std::max(0, int32_t(ry));
+  const int32_t c1 = int32_t(std::min<double>(ob.width, rx + view.width()));
+  const int32_t r1 = int32_t(std::min<double>(ob.height, ry + view.height()));
+  if (c1 <= c0 || r1 <= r0) return true; // nothing of the image in view
+  if (!ob.wic->getBuf(c0, r0, c1, r1)) return false;
+  const int32_t w = ob.wic->extractWidth(), h = ob.wic->extractHeight();
+  if (w != c1 - c0 || h != r1 - r0 || base.buf.size() < size_t(w) * 3 * size_t(h)) return false;
+  const int32_t vx = view.box.left + int32_t(c0 - rx), vy = view.box.top + int32_t(r0 - ry);
+  for (int32_t y = 0; y < h; y++)
+    std::memcpy(vd.scanLine(vy + y) + size_t(vx) * 3, base.buf.data() + size_t(y) * w * 3,
+                size_t(w) * 3);
+  return true;
 }
 
 void TimageMan::drawGeneral(Tview& view, TimageOb& ob, int32_t opacity) {

@@ -144,6 +144,7 @@ public:
 
 private:
   bool ensureWic(TimageOb& ob);
+  bool drawAligned(Tview& view, TimageOb& ob);
   void saveView(Tview& view);
   void blendBack(Tview& view, int32_t opacity);
   void drawGeneral(Tview& view, TimageOb& ob, int32_t opacity);
