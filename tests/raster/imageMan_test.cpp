@@ -305,7 +305,8 @@ TEST(ImageMan, drawsWhereGdalwarpPutsThem) {
     double cx, cy, mp;
   } views[] = {{"view-1 1:1 across the tile corner", 5200, 8200, 2},
                {"view-2 zoomed in on the last column and row", 5390, 8010, 0.5},
-               {"view-3 zoomed out", 5200, 8200, 5}};
+               {"view-3 zoomed out", 5200, 8200, 5},
+               {"view-4 1:1 over the south-east corner", 5390, 8010, 2}};
   for (const auto& s : views) {
     SCOPED_TRACE(s.id);
     const int32_t n = 60;
