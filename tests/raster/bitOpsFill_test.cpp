@@ -1,6 +1,8 @@
 // The pixel toolbox's fills and warps: rectangles, masks and their fill
 // modes, polygons with holes, stripes, triangle copies, quarter turns,
 // shrinking and rendering georeferenced bitmaps.
+#include <cmath>
+#include <random>
 #include <set>
 
 #include "graphics/r_view.h"
@@ -205,4 +207,58 @@ TEST(BitOpsFill, renderBitmap) {
   EXPECT_EQ(r.right, 15);
   EXPECT_EQ(out.Dib().pixel(5, 5), RGB(100, 50, 0));
   EXPECT_EQ(out.Dib().pixel(15, 15), 0u);
+}
+
+// Random star polygons with a star hole: the filled pixels are those
+// gdal_rasterize burns but for a few along the edges.
+TEST(BitOpsFill, polygonsLikeGdalRasterize) {
+  KV_NEED_TOOL("gdal_rasterize");
+  const std::string dir = kvtest::freshDir("bofrast");
+  std::mt19937 rng(122);
+  std::uniform_real_distribution<double> u(0.6, 1.0);
+  const int32_t W = 110, H = 90;
+  for (int trial = 0; trial < 4; trial++) {
+    SCOPED_TRACE(trial);
+    auto star = [&](double cx, double cy, double r, int n) {
+      std::vector<TPoint> p;
+      for (int i = 0; i < n; i++) {
+        const double a = 2 * M_PI * i / n, rr = r * u(rng);
+        p.push_back({int32_t(std::lround(cx + rr * std::cos(a))),
+                     int32_t(std::lround(cy + rr * std::sin(a)))});
+      }
+      return p;
+    };
+    const std::vector<TPoint> outer = star(55, 45, 40, 8 + trial), hole = star(55, 45, 12, 5);
+    std::vector<TPoint> pts = outer;
+    pts.insert(pts.end(), hole.begin(), hole.end());
+    TBitOps ops;
+    TdibSection d = bofBitmap(W, H, 0);
+    ops.polygon(d, pts, {int32_t(outer.size()), int32_t(hole.size())}, RGB(255, 255, 255), 100);
+    auto ring = [&](const std::vector<TPoint>& r) {
+      std::string s = "(";
+      for (size_t i = 0; i <= r.size(); i++)
+        s += (i ? "," : "") + std::to_string(r[i % r.size()].x) + " " +
+             std::to_string(H - r[i % r.size()].y);
+      return s + ")";
+    };
+    ASSERT_TRUE(kvtest::writeFile(dir + "p.csv", "id,WKT\n1,\"POLYGON(" + ring(outer) + "," +
+                                                     ring(hole) + ")\"\n"));
+    const std::string out = dir + "p" + std::to_string(trial) + ".bin";
+    const auto r =
+        kvtest::runTool({"gdal_rasterize", "-q", "-burn", "1", "-ot", "Byte", "-of", "ENVI", "-te",
+                         "0", "0", std::to_string(W), std::to_string(H), "-ts", std::to_string(W),
+                         std::to_string(H), dir + "p.csv", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string burnt = kvtest::readFile(out);
+    ASSERT_EQ(burnt.size(), size_t(W * H));
+    int32_t differ = 0, inside = 0;
+    for (int32_t y = 0; y < H; y++)
+      for (int32_t x = 0; x < W; x++) {
+        const bool g = burnt[size_t(y * W + x)] != 0;
+        inside += g;
+        differ += g != (d.pixel(x, y) != 0);
+      }
+    EXPECT_GT(inside, 1500);
+    EXPECT_LT(differ, 50) << "of " << inside;
+  }
 }
