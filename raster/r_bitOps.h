@@ -25,6 +25,7 @@
 namespace korvane {
 
 class TdibSection;
+class Tbitmap;
 class Trgn;
 class TplaneMin;
 class Tview;
@@ -153,6 +154,11 @@ public:
                       const Tevent& onNeedPixel);
   // Diagonal stripes: yellow, the preset colour, yellow every ten pixels.
   void doNeedPixel2(TBitOps* sender);
+  // The selection highlight of one object from its screen points: red, with
+  // a yellow inner line or ring unless selected; polygons get diagonal
+  // stripes (yellow, red, yellow when selected; yellow alone when not).
+  void highLightObject(Tbitmap& bm, int32_t obType, const std::vector<TPoint>& a,
+                       const std::vector<int32_t>& polys, bool selected);
   // The even-odd region of a polygon of one or several parts, limited to
   // the rectangle (0, 0, width, height); empty for bad part counts.
   static Trgn polygonRegion(const std::vector<TPoint>& a, const std::vector<int32_t>& polys,

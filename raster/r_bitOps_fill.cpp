@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "raster/r_bitOps.h"
@@ -170,6 +171,61 @@ void TBitOps::doNeedPixel2(TBitOps*) {
     pendingOpacity = 100;
   } else if (k == 1) {
     pendingOpacity = 100;
+  }
+}
+
+namespace {
+
+// Every part of a multi-part line; one part of all points when the counts
+// are fewer than two or do not fit.
+void bofPolyline(Tcanvas& c, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) {
+  int64_t total = 0;
+  for (int32_t n : polys) total += n < 0 ? int64_t(a.size()) + 1 : n;
+  if (polys.size() < 2 || total > int64_t(a.size())) {
+    c.Polyline(a.data(), int32_t(a.size()));
+    return;
+  }
+  size_t at = 0;
+  for (int32_t n : polys) {
+    if (n > 1) c.Polyline(a.data() + at, n);
+    at += size_t(n);
+  }
+}
+
+} // namespace
+
+void TBitOps::highLightObject(Tbitmap& bm, int32_t obType, const std::vector<TPoint>& a,
+                              const std::vector<int32_t>& polys, bool selected) {
+  constexpr int32_t oPoint = 1, oLine = 2, oPolygon = 6, oText = 20;
+  if (a.empty()) return;
+  Tcanvas& c = bm.Canvas();
+  c.Pen.Color = 255;
+  c.Pen.Width = 4;
+  c.Pen.Style = psSolid;
+  auto outline = [&]() {
+    bofPolyline(c, a, polys);
+    c.Pen.Color = 65535;
+    c.Pen.Width = 2;
+    if (!selected) bofPolyline(c, a, polys);
+    c.Pen.Color = 0;
+    c.Pen.Width = 1;
+  };
+  if (obType == oPoint || obType == oText) {
+    const TbrushStyle old = c.Brush.Style;
+    c.Brush.Style = bsClear;
+    const int32_t x = a[0].x, y = a[0].y;
+    c.Ellipse(x - 12, y - 12, x + 12, y + 12);
+    c.Pen.Color = 65535;
+    if (!selected) c.Ellipse(x - 10, y - 10, x + 10, y + 10);
+    c.Pen.Color = 0;
+    c.Pen.Width = 1;
+    c.Brush.Style = old;
+  } else if (obType == oLine) {
+    outline();
+  } else if (obType == oPolygon) {
+    patternPolygon(bm.Dib(), a, polys, selected ? 255 : 65535, 0,
+                   [this](TBitOps* s) { doNeedPixel2(s); });
+    outline();
   }
 }
 

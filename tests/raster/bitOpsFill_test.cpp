@@ -262,3 +262,26 @@ TEST(BitOpsFill, polygonsLikeGdalRasterize) {
     EXPECT_LT(differ, 50) << "of " << inside;
   }
 }
+
+TEST(BitOpsFill, highlights) {
+  TBitOps ops;
+  const std::vector<TPoint> sq = {{10, 10}, {40, 10}, {40, 40}, {10, 40}};
+  Tbitmap sel(50, 50), unsel(50, 50), sym(50, 50);
+  for (Tbitmap* b : {&sel, &unsel, &sym}) b->Dib().fill(0);
+  ops.highLightObject(sel, 6, sq, {}, true);
+  ops.highLightObject(unsel, 6, sq, {}, false);
+  ops.highLightObject(sym, 17, sq, {}, true);
+  EXPECT_EQ(bofChanged(sym.Dib(), 0), 0);
+  // Inside: stripes yellow, the object's colour, yellow every ten pixels.
+  EXPECT_EQ(sel.Dib().pixel(20, 20), RGB(255, 255, 0));   // k = 0
+  EXPECT_EQ(sel.Dib().pixel(21, 20), RGB(255, 0, 0));     // k = 1: red when selected
+  EXPECT_EQ(unsel.Dib().pixel(21, 20), RGB(255, 255, 0)); // yellow alone
+  EXPECT_EQ(sel.Dib().pixel(25, 20), 0u);                 // between the stripes
+  EXPECT_EQ(sel.Dib().pixel(25, 10), RGB(255, 0, 0));     // the red outline
+  EXPECT_EQ(unsel.Dib().pixel(25, 10), RGB(255, 255, 0)); // its yellow inner line
+  Tbitmap pt(50, 50);
+  pt.Dib().fill(0);
+  ops.highLightObject(pt, 1, {{25, 25}}, {}, false);
+  EXPECT_EQ(pt.Dib().pixel(25, 25), 0u); // rings only
+  EXPECT_NE(pt.Dib().pixel(25, 13), 0u);
+}
