@@ -22,6 +22,8 @@
 
 namespace korvane {
 
+void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
+
 namespace {
 
 constexpr int64_t imBandPixels = 2000000; // extracts from this size draw in bands
@@ -403,6 +405,24 @@ void TimageMan::DrawRect(Tbitmap& target, const TRect& t, const TRect& source, T
   s.right = std::min(s.right, ob.width), s.bottom = std::min(s.bottom, ob.height);
   const int32_t w = s.right - s.left, h = s.bottom - s.top;
   if (w <= 0 || h <= 0 || t.isEmpty() || !ensureWic(ob)) return;
+  if (ob.depth == 1 && blackColour != 0) {
+    // The black of a 1-bit image takes blackColour: extracted, recoloured,
+    // then stretched into the target rectangle.
+    Tbitmap part(1, 1);
+    makeExtract(part, s, ob);
+    TdibSection sized;
+    if (part.Width() != w || !sized.create(t.right - t.left, t.bottom - t.top, 24)) return;
+    bitmanStretch24(part.Dib(), sized);
+    TdibSection& td = target.Dib();
+    for (int32_t y = std::max(0, -t.top); y < sized.height() && t.top + y < td.height(); y++) {
+      const int32_t x0 = std::max(0, -t.left), x1 = std::min(sized.width(), td.width() - t.left);
+      if (x1 > x0)
+        std::memcpy(td.scanLine(t.top + y) + 3 * (t.left + x0), sized.scanLine(y) + 3 * x0,
+                    size_t(x1 - x0) * 3);
+    }
+    lastBands = 1;
+    return;
+  }
   const int64_t pixels = int64_t(w) * h;
   const int32_t steps = pixels >= imBandPixels ? int32_t(pixels / imBandPixels) + 1 : 1;
   const int32_t th = t.bottom - t.top;

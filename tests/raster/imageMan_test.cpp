@@ -351,3 +351,46 @@ TEST(ImageMan, drawsWhereGdalwarpPutsThem) {
     }
   }
 }
+
+// 1-bit tiles drawn with blackColour show their black in that colour and
+// their white as white; near-white pixels of an image drawn with
+// transparency let the background show.
+TEST(ImageMan, blackColourAndTransparency) {
+  const std::string dir = kvtest::freshDir("imblack");
+  TdibSection mono;
+  mono.create(20, 20, 1);
+  for (int32_t y = 0; y < 20; y++)
+    for (int32_t x = 10; x < 20; x++) mono.setPixel(x, y, 0xFFFFFF);
+  ASSERT_TRUE(getBitman().savetofile(mono, dir + "m.bmp", 0, 0, 1));
+  TimageMan& m = imageManGet();
+  m.clear();
+  TimageDir d(dir, "bmp", false);
+  ASSERT_EQ(d.count(), 1);
+  m.blackColour = RGB(255, 0, 0);
+  ImView w(20, 20, 10, 10, 1);
+  m.Draw(w.v, d);
+  m.blackColour = 0;
+  EXPECT_EQ(w.out.Dib().pixel(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(w.out.Dib().pixel(15, 5), 0xFFFFFFu);
+
+  // A tile set of near-white and white pixels over a grey view.
+  TdibSection light;
+  light.create(20, 20, 24);
+  light.fill(RGB(255, 255, 255));
+  for (int32_t y = 0; y < 20; y++)
+    for (int32_t x = 0; x < 10; x++) light.setPixel(x, y, RGB(228, 228, 228));
+  ASSERT_TRUE(getBitman().savetofile(light, dir + "l.bmp", 0, 0, 1));
+  {
+    TzqTiles t(dir + "l.ZQtiles");
+    ASSERT_TRUE(t.add("1m", std::vector<std::string>{dir + "l.bmp"}, file_bmp, 1, 0, 9999999));
+  }
+  const int32_t k = m.add(dir + "l.ZQtiles");
+  ASSERT_GE(k, 0);
+  ImView g(20, 20, 10, 10, 1);
+  g.out.Dib().fill(RGB(100, 100, 100));
+  m.transparent = true;
+  m.Draw(g.v, *m.getItem(k));
+  m.transparent = false;
+  EXPECT_EQ(g.out.Dib().pixel(15, 5), RGB(100, 100, 100)); // white shows the background
+  EXPECT_EQ(g.out.Dib().pixel(5, 5), RGB(163, 163, 163));  // 100 + (27 / 55) x 128, rounded
+}
