@@ -26,6 +26,7 @@ namespace korvane {
 
 class TdibSection;
 class Tbitmap;
+class Tcanvas;
 class Trgn;
 class TplaneMin;
 class Tview;
@@ -165,6 +166,13 @@ public:
                             int32_t width, int32_t height, int32_t fillMode);
 
   // ---- warps ----
+  // Warps the rectangle box of bm into the quadrilateral P1..P4 of the canvas
+  // (P1 takes its top-left, P2 top-right, P3 bottom-right, P4 bottom-left):
+  // the upper-left half P1, P2, P4 and the lower-right half P4, P2, P3, each
+  // an affine blit clipped to its triangle. The canvas clip is removed after.
+  void bitquad(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
+               int32_t y3, int32_t x4, int32_t y4, const TRect& box, Tbitmap& bm,
+               bool upperleft = true, bool lowerright = true);
   // Copies the source triangle (bmx, bmy in bm24) into the target triangle,
   // nearest pixel, within viewBox (always within the target).
   void bittri(TdibSection& targetBM24, int32_t x1, int32_t y1, double bmx1, double bmy1, int32_t x2,

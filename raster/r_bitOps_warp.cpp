@@ -6,6 +6,7 @@
 
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "raster/r_bitOps.h"
@@ -138,6 +139,33 @@ TRect TBitOps::RenderBitmap(Tview& view, const TdibSection& bm, double x1, doubl
     }
   }
   return scr;
+}
+
+void TBitOps::bitquad(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
+                      int32_t y3, int32_t x4, int32_t y4, const TRect& box, Tbitmap& bm,
+                      bool upperleft, bool lowerright) {
+  Tdc* dc = canvas.Handle();
+  Tdc* src = bm.Canvas().Handle();
+  if (!dc || !src || box.right <= box.left || box.bottom <= box.top) return;
+  auto half = [&](const TPoint(&tri)[3], const TPoint(&plg)[3]) {
+    TRect bb{std::min({tri[0].x, tri[1].x, tri[2].x}), std::min({tri[0].y, tri[1].y, tri[2].y}),
+             std::max({tri[0].x, tri[1].x, tri[2].x}), std::max({tri[0].y, tri[1].y, tri[2].y})};
+    Trgn clip;
+    clip.combine(Trgn::fromPolygon(tri, 3, WINDING), Trgn(bb), RGN_AND);
+    dc->SelectClipRgn(&clip);
+    dc->PlgBlt(plg, src, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    dc->SelectClipRgn(nullptr);
+  };
+  if (upperleft) {
+    const TPoint tri[3] = {{x1, y1}, {x2, y2}, {x4, y4}};
+    const TPoint plg[3] = {{x1, y1}, {x2, y2}, {x4, y4}};
+    half(tri, plg);
+  }
+  if (lowerright) {
+    const TPoint tri[3] = {{x4, y4}, {x2, y2}, {x3, y3}};
+    const TPoint plg[3] = {{x2 + x4 - x3, y2 + y4 - y3}, {x2, y2}, {x4, y4}};
+    half(tri, plg);
+  }
 }
 
 } // namespace korvane

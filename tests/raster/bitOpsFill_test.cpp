@@ -285,3 +285,21 @@ TEST(BitOpsFill, highlights) {
   EXPECT_EQ(pt.Dib().pixel(25, 25), 0u); // rings only
   EXPECT_NE(pt.Dib().pixel(25, 13), 0u);
 }
+
+// An axis-parallel rectangle: the source stretched exactly, the two halves
+// meeting without a gap along the diagonal.
+TEST(BitOpsFill, bitquadRectangle) {
+  TBitOps ops;
+  Tbitmap src(20, 10);
+  for (int32_t y = 0; y < 10; y++)
+    for (int32_t x = 0; x < 20; x++) src.Dib().setPixel(x, y, RGB(10 * x, 20 * y, 7));
+  Tbitmap out(30, 20);
+  out.Dib().fill(RGB(1, 1, 1));
+  ops.bitquad(out.Canvas(), 5, 5, 25, 5, 25, 15, 5, 15, TRect{0, 0, 20, 10}, src);
+  int32_t bad = 0;
+  for (int32_t y = 0; y < 10; y++)
+    for (int32_t x = 0; x < 20; x++) bad += out.Dib().pixel(5 + x, 5 + y) != src.Dib().pixel(x, y);
+  EXPECT_LE(bad, 2);
+  EXPECT_EQ(out.Dib().pixel(4, 5), RGB(1, 1, 1));
+  EXPECT_EQ(out.Dib().pixel(25, 15), RGB(1, 1, 1));
+}
