@@ -116,7 +116,9 @@ TEST(ImageMan, bandsAndResize) {
     std::unique_ptr<Tbitmap> r;
     EXPECT_EQ(m.resize(r, c.f, small), c.ok);
     EXPECT_EQ(r != nullptr, c.ok);
-    if (r) EXPECT_EQ(r->Width(), c.w);
+    if (r) {
+      EXPECT_EQ(r->Width(), c.w);
+    }
   }
 }
 
