@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitOps.h"
@@ -189,6 +190,93 @@ TRect TbufLine::textout(Tbitmap& bm, int32_t xi, int32_t yi, const std::string& 
   c.TextOut((box.left + box.right) / 2 - ext.cx / 2, (box.top + box.bottom) / 2 - ext.cy / 2, s);
   c.Brush.Style = old;
   return box;
+}
+
+void TbufLine::highlightObject(Tview& view, const TpolyXyValues& xy, int32_t obType, int32_t width,
+                               int32_t innerwidth, TColorRef colour, int32_t opacity,
+                               bool withFill) {
+  if (!view.bm()) return;
+  Tpoints pts;
+  TiList counts;
+  const TpolyXyValues& parts = xy;
+  if (obType == 1 || obType == 20) {
+    int32_t px, py;
+    if (parts.empty() || parts[0].empty()) return;
+    view.screenXY(parts[0][0].x, parts[0][0].y, px, py);
+    halo(view.bm()->Dib(), px, py, width, innerwidth, colour, opacity);
+    return;
+  }
+  if (!view.screenXY(parts, pts, counts)) return;
+  if (obType == 2)
+    halo(view.bm()->Dib(), pts, width, innerwidth, colour, opacity);
+  else if (obType == 6)
+    halo(view.bm()->Dib(), pts, counts, width, innerwidth, colour, opacity, withFill);
+}
+
+void TbufLine::highlightObjects(Tview& view, const std::vector<TpolyXyValues>& xy,
+                                const std::vector<int32_t>& obType, int32_t width,
+                                int32_t innerwidth, TColorRef colour, int32_t opacity) {
+  if (!view.bm()) return;
+  TdibSection& bm24 = view.bm()->Dib();
+  Tbitmap& m = maskFor(bm24);
+  Tcanvas& c = m.Canvas();
+  const size_t n = std::min(xy.size(), obType.size());
+  std::vector<Tpoints> screen(n);
+  std::vector<TiList> counts(n);
+  std::vector<bool> ok(n, false);
+  for (size_t i = 0; i < n; i++) {
+    const TpolyXyValues& parts = xy[i];
+    if (obType[i] == 1 || obType[i] == 20) {
+      if (parts.empty() || parts[0].empty()) continue;
+      TPoint p;
+      view.screenXY(parts[0][0].x, parts[0][0].y, p.x, p.y);
+      screen[i] = {p};
+      ok[i] = true;
+    } else {
+      ok[i] = view.screenXY(parts, screen[i], counts[i]);
+    }
+  }
+  auto lines = [&](size_t i) {
+    size_t at = 0;
+    for (int32_t k : counts[i]) {
+      if (k > 1 && at + size_t(k) <= screen[i].size()) c.Polyline(screen[i].data() + at, k);
+      at += size_t(k);
+    }
+  };
+  c.Pen.Width = std::max(width, 1);
+  for (size_t i = 0; i < n; i++) {
+    if (obType[i] <= 0 || !ok[i]) continue;
+    if (obType[i] == 1 || obType[i] == 20) {
+      const TPoint p = screen[i][0];
+      c.Pen.Style = psClear;
+      c.Ellipse(p.x - width, p.y - width, p.x + width, p.y + width);
+      c.Pen.Style = psSolid;
+    } else {
+      lines(i);
+    }
+  }
+  c.Pen.Color = clBlack;
+  c.Pen.Width = std::max(innerwidth, 1);
+  c.Brush.Color = clBlack;
+  for (size_t i = 0; i < n; i++) {
+    if (obType[i] <= 0 || !ok[i]) continue;
+    if (obType[i] == 1) {
+      const TPoint p = screen[i][0];
+      c.Pen.Style = psClear;
+      if (innerwidth > 0)
+        c.Ellipse(p.x - innerwidth, p.y - innerwidth, p.x + innerwidth, p.y + innerwidth);
+      c.Pen.Style = psSolid;
+    } else if (obType[i] == 2) {
+      if (innerwidth > 0) lines(i);
+    } else if (obType[i] == 6) {
+      size_t at = 0;
+      for (int32_t k : counts[i]) {
+        if (k > 2 && at + size_t(k) <= screen[i].size()) c.Polygon(screen[i].data() + at, k);
+        at += size_t(k);
+      }
+    }
+  }
+  fademask(bm24, m.Dib(), colour, opacity);
 }
 
 } // namespace korvane

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {
 
 class Tbitmap;
 class TdibSection;
+class Tview;
 
 class TbufLine {
 public:
@@ -40,6 +42,14 @@ public:
   // A ring outside a polygon of several parts; withFill hatches the inside.
   void halo(TdibSection& bm24, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
             int32_t width, int32_t innerwidth, TColorRef colour, int32_t opacity, bool withFill);
+  // The halo of one object (world parts) in the view's bitmap: points and
+  // texts a ring, lines a double band, polygons a ring with the hatch.
+  void highlightObject(Tview& view, const TpolyXyValues& xy, int32_t obType, int32_t width,
+                       int32_t innerwidth, TColorRef colour, int32_t opacity, bool withFill);
+  // The halos of many objects through one mask over the whole view bitmap.
+  void highlightObjects(Tview& view, const std::vector<TpolyXyValues>& xy,
+                        const std::vector<int32_t>& obType, int32_t width, int32_t innerwidth,
+                        TColorRef colour, int32_t opacity);
   // Text on a faded box anchored at (xi, yi) by hjustify and vjustify; the
   // box faded (inclusive), empty when the text has no extent.
   TRect textout(Tbitmap& bm, int32_t xi, int32_t yi, const std::string& s, TColorRef colour,

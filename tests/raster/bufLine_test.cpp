@@ -2,6 +2,7 @@
 // hatch, opacities 0 and 100, and the boxes of labels.
 #include "raster/r_bufLine.h"
 
+#include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "tests/common/kvtest.h"
@@ -91,4 +92,32 @@ TEST(BufLine, labelBoxes) {
   away.Dib().fill(0);
   b.textout(away, 500, 500, "Halo");
   EXPECT_EQ(away.Dib().pixel(49, 49), 0u);
+}
+
+// Objects in world coordinates through a view: one at a time and many
+// through one mask.
+TEST(BufLine, objectsInAView) {
+  Tbitmap out(60, 60);
+  out.Dib().fill(0);
+  Tview v;
+  v.box = TRect{0, 0, 60, 60};
+  v.setppmm(1);
+  v.setmp(1);
+  v.setbm(&out);
+  v.centrex = 30, v.centrey = 30;
+  TbufLine b;
+  const TpolyXyValues point = {{{10, 50}}}; // screen (10, 10)
+  b.highlightObject(v, point, 1, 6, 0, RGB(0, 255, 255), 100, false);
+  EXPECT_EQ(out.Dib().pixel(10, 10), RGB(0, 255, 255));
+  EXPECT_EQ(out.Dib().pixel(30, 30), 0u);
+  b.highlightObject(v, point, 17, 6, 0, RGB(255, 0, 0), 100, false); // other types: nothing
+  EXPECT_EQ(out.Dib().pixel(10, 10), RGB(0, 255, 255));
+
+  out.Dib().fill(0);
+  const TpolyXyValues square = {{{25, 35}, {45, 35}, {45, 15}, {25, 15}, {25, 35}}};
+  b.highlightObjects(v, {point, square}, {1, 6}, 6, 2, RGB(255, 255, 0), 100);
+  EXPECT_EQ(out.Dib().pixel(10, 14), RGB(255, 255, 0)); // the point's ring
+  EXPECT_EQ(out.Dib().pixel(10, 10), 0u);               // within the inner radius
+  EXPECT_EQ(out.Dib().pixel(35, 35), 0u);               // inside the polygon cleared
+  EXPECT_EQ(out.Dib().pixel(35, 23), RGB(255, 255, 0)); // the ring outside its top edge
 }
