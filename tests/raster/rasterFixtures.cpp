@@ -6,6 +6,7 @@
 #include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
+#include "raster/r_imageMan.h"
 #include "tests/common/kvtest.h"
 
 namespace rasterfx {
@@ -83,6 +84,7 @@ class TrasterEnvironment : public ::testing::Environment {
 public:
   void SetUp() override { korvane::createOs(); }
   void TearDown() override {
+    korvane::freeImageMan();
     korvane::freeBitman();
     korvane::freeCoordinates();
   }

@@ -1,0 +1,118 @@
+// The quad-to-quad warper: two triangles per quadrilateral, each pixel's
+// source position from two planes, truncated bilinear sampling.
+#include "raster/r_bmTriangle2.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/dib.h"
+#include "platform/gdi/region.h"
+#include "raster/r_planeMin.h"
+
+namespace korvane {
+
+namespace {
+
+inline uint8_t bt2Mix(uint8_t a, uint8_t b, double f) {
+  const double v = std::trunc(a + f * (double(b) - a));
+  return uint8_t(std::clamp(v, 0.0, 255.0));
+}
+inline Tbgr bt2Mix(const Tbgr& a, const Tbgr& b, double f) {
+  return Tbgr{bt2Mix(a.blue, b.blue, f), bt2Mix(a.green, b.green, f), bt2Mix(a.red, b.red, f)};
+}
+inline TPoint bt2Pt(double x, double y) {
+  return TPoint{int32_t(std::nearbyint(x)), int32_t(std::nearbyint(y))};
+}
+
+} // namespace
+
+TbmTriangle2::TbmTriangle2()
+    : xpm(std::make_unique<TplaneMin>()), ypm(std::make_unique<TplaneMin>()) {}
+TbmTriangle2::~TbmTriangle2() = default;
+
+void TbmTriangle2::setBM(const TdibSection* bm) {
+  fbm = bm && bm->ok() && bm->bitCount() == 24 ? bm : nullptr;
+}
+
+Tbgr TbmTriangle2::sample(double x, double y) const {
+  const int32_t w = fbm->width(), h = fbm->height();
+  auto px = [&](int32_t c, int32_t r) {
+    c = std::clamp(c, 0, w - 1), r = std::clamp(r, 0, h - 1);
+    const uint8_t* p = fbm->scanLine(r) + 3 * c;
+    return Tbgr{p[0], p[1], p[2]};
+  };
+  const double tx = std::trunc(x), ty = std::trunc(y);
+  const double dx = x - tx, dy = y - ty;
+  const int32_t xi = int32_t(std::clamp(tx, -1e9, 1e9)), yi = int32_t(std::clamp(ty, -1e9, 1e9));
+  Tbgr result = px(xi, yi);
+  if (dx <= 0 && dy <= 0) return result;
+  Tbgr lower;
+  if (dy > 0) lower = px(xi, yi + 1);
+  if (dx > 0) {
+    result = bt2Mix(result, px(xi + 1, yi), dx);
+    if (dy > 0) lower = bt2Mix(lower, px(xi + 1, yi + 1), dx);
+  }
+  if (dy > 0) result = bt2Mix(result, lower, dy);
+  return result;
+}
+
+void TbmTriangle2::Draw(TdibSection& target, double x1, double y1, double x2, double y2, double x3,
+                        double y3, double x4, double y4) {
+  if (!target.ok() || target.bitCount() != 24) return;
+  const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
+  drawQuad(&target, xs, ys);
+}
+
+void TbmTriangle2::Draw(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4) {
+  if (!clipBox || !onPixel) return;
+  const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
+  drawQuad(nullptr, xs, ys);
+}
+
+void TbmTriangle2::drawQuad(TdibSection* target, const double* xs, const double* ys) {
+  if (!fbm) return;
+  const double w = fbm->width(), h = fbm->height();
+  // The area: the clip box, always within the target's bounds when there is
+  // a target, so a clip box larger than the target cannot write outside it.
+  Trgn area;
+  if (target) {
+    area = Trgn::fromRect(0, 0, target->width(), target->height());
+    if (clipBox) area.combine(area, Trgn(*clipBox), RGN_AND);
+  } else {
+    area = Trgn(*clipBox);
+  }
+  // Upper-left P1, P2, P4 then lower-right P2, P3, P4; the second triangle
+  // leaves out the pixels of the first, so the shared diagonal is drawn once.
+  const int tri[2][3] = {{0, 1, 3}, {1, 2, 3}};
+  const double sx[2][3] = {{0, w, 0}, {w, w, 0}}, sy[2][3] = {{0, 0, h}, {0, h, h}};
+  Trgn first;
+  for (int t = 0; t < 2; t++) {
+    const int a = tri[t][0], b = tri[t][1], c = tri[t][2];
+    xpm->init(xs[a], ys[a], sx[t][0], xs[b], ys[b], sx[t][1], xs[c], ys[c], sx[t][2]);
+    ypm->init(xs[a], ys[a], sy[t][0], xs[b], ys[b], sy[t][1], xs[c], ys[c], sy[t][2]);
+    const TPoint pts[3] = {bt2Pt(xs[a], ys[a]), bt2Pt(xs[b], ys[b]), bt2Pt(xs[c], ys[c])};
+    Trgn tr = Trgn::fromPolygon(pts, 3, ALTERNATE);
+    if (t == 0)
+      first = tr;
+    else
+      tr.combine(tr, first, RGN_DIFF);
+    Trgn screenRg;
+    screenRg.combine(tr, area, RGN_AND);
+    if (screenRg.isEmpty()) continue;
+    for (const TRect& r : screenRg.rects())
+      for (int32_t y = r.top; y < r.bottom; y++)
+        for (int32_t x = r.left; x < r.right; x++) {
+          const Tbgr c0 = sample(xpm->z(x, y), ypm->z(x, y));
+          if (onPixel) {
+            pendingX = x, pendingY = y, pendingC = c0;
+            onPixel(this);
+          } else if (target) {
+            uint8_t* p = target->scanLine(y) + 3 * x;
+            p[0] = c0.blue, p[1] = c0.green, p[2] = c0.red;
+          }
+        }
+  }
+}
+
+} // namespace korvane
