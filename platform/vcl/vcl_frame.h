@@ -1,0 +1,16 @@
+#pragma once
+// Window states that a form drawing its own frame asks of the desktop: the
+// desktop's own maximise ("zoomed") and minimise.
+#include "platform/vcl/controls.h"
+
+namespace korvane {
+
+// True when the desktop (the window manager) has maximised the form's window.
+bool FormZoomedBySystem(const Tform& form);
+// True when the form's window is minimised.
+bool FormMinimized(const Tform& form);
+// The work area (the bounds less panels) of a display as the desktop reports it,
+// for a frame maximising itself; false when the display is unknown.
+bool DisplayWorkArea(int32_t index, TRect& area);
+
+} // namespace korvane
