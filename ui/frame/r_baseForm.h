@@ -157,6 +157,9 @@ public:
   void wm_displaychange();
 
   void Paint(Tcanvas& canvas) override;
+  // The canvas being painted, while Paint runs (for onInternalPaint and
+  // onPostPaint handlers); none otherwise.
+  Tcanvas* paintCanvas = nullptr;
   // Applies one edge-drag step at client point x, y with the current edge cursor.
   void edgeDrag(int32_t x, int32_t y);
   // The full name stored under "monitor" at the last multi-monitor maximise.

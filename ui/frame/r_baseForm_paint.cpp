@@ -175,8 +175,10 @@ void TbaseForm::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
   if (!fclient.isEmpty()) os.NullFill(c, fclient);
   paintCaption(c);
+  paintCanvas = &c;
   if (onInternalPaint) onInternalPaint(this);
   if (onPostPaint) onPostPaint(this);
+  paintCanvas = nullptr;
 }
 
 void TbaseForm::paintCaption(Tcanvas& c) {
