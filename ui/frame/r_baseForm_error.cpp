@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "foundation/r_log.h"
+#include "platform/vcl/vcl_exception.h"
 #include "ui/frame/r_baseForm.h"
 
 namespace korvane {
@@ -380,6 +381,9 @@ void TbaseForm::report(const std::string& unit, const std::string& sourceName,
 
 void TbaseForm::installExceptionReport() {
   baseform = this;
+  ApplicationOnException() = [](Tcontrol* source, const std::exception& e) {
+    reportException(source, e);
+  };
 }
 
 void reportException(Tcontrol* source, const std::exception& e) {
@@ -468,7 +472,7 @@ void installFatalSignalReport(const std::string& logPath) {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = frameFatalSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND;
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER; // the re-raise in the handler ends the process
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
 }
 

@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "foundation/r_log.h"
+#include "platform/vcl/vcl_exception.h"
+#include <csignal>
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_baseForm.h"
 
@@ -159,4 +161,46 @@ TEST_F(FrameReport, WorkerSourceNames) {
             std::string::npos)
       << l[0];
   EXPECT_NE(l[3].find("| Source: r_base.reader (TzqObject) |"), std::string::npos) << l[3];
+}
+
+TEST_F(FrameReport, GuardedHandlerReportsAndGoesOn) {
+  TbaseForm f;
+  f.start();
+  Tcontrol ctl(&f);
+  os.lastWindowsMessage = 0x0200;
+  os.lastMsg.reset();
+  EXPECT_FALSE(GuardedCall(&ctl, [] { throw std::out_of_range("row 7"); }));
+  EXPECT_FALSE(GuardedCall(nullptr, [] { throw 42; }));
+  EXPECT_TRUE(GuardedCall(&ctl, [] {}));
+  const std::vector<std::string> l = linesFrom("ERROR MESSAGE: ");
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0].rfind("ERROR MESSAGE: out_of_range | row 7 | Source: vcl. (Tcontrol) |", 0), 0u)
+      << l[0];
+  EXPECT_EQ(l[2].rfind("ERROR MESSAGE: runtime_error | unknown exception | Source: vcl.(none)", 0),
+            0u)
+      << l[2];
+}
+
+// A fatal signal writes the report line and the trace to the log file and ends the process.
+TEST(FrameFatal, SignalWritesReportAndEnds) {
+  const std::string path =
+      std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/fatal.log";
+  std::remove(path.c_str());
+  EXPECT_EXIT(
+      {
+        createOs();
+        os.lastWindowsMessage = 0x0100;
+        os.setproc("Fatal.step");
+        installFatalSignalReport(path);
+        raise(SIGSEGV);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("ERROR MESSAGE: SIGSEGV | fatal signal | Source: process | Last windows "
+                          "message: WM_KEYDOWN | Fatal.step"),
+            std::string::npos)
+      << ss.str();
+  EXPECT_NE(ss.str().find(std::string(63, '-')), std::string::npos);
 }
