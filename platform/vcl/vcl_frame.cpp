@@ -2,6 +2,10 @@
 #include "platform/vcl/vcl_frame.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <cstring>
 
 namespace korvane {
 
@@ -27,6 +31,43 @@ bool DisplayWorkArea(int32_t index, TRect& area) {
   if (SDL_GetDisplayUsableBounds(index, &r) != 0) return false;
   area = {r.x, r.y, r.x + r.w, r.y + r.h};
   return true;
+}
+
+namespace {
+// The one record of the Xinerama library that is read, as it declares it.
+struct TxineramaScreenInfo {
+  int screen_number;
+  short x_org, y_org, width, height;
+};
+} // namespace
+
+std::vector<TRect> XineramaScreens() {
+  std::vector<TRect> out;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return out;
+  // Loaded at run time from the system library path: the library is optional.
+  void* lib = dlopen("libXinerama.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return out;
+  using IsActiveFn = int (*)(Display*);
+  using QueryFn = TxineramaScreenInfo* (*)(Display*, int*);
+  auto isActive = reinterpret_cast<IsActiveFn>(dlsym(lib, "XineramaIsActive"));
+  auto query = reinterpret_cast<QueryFn>(dlsym(lib, "XineramaQueryScreens"));
+  if (isActive && query) {
+    if (Display* d = XOpenDisplay(nullptr)) {
+      if (isActive(d)) {
+        int n = 0;
+        if (TxineramaScreenInfo* s = query(d, &n)) {
+          for (int i = 0; i < n; ++i)
+            out.push_back(
+                {s[i].x_org, s[i].y_org, s[i].x_org + s[i].width, s[i].y_org + s[i].height});
+          XFree(s);
+        }
+      }
+      XCloseDisplay(d);
+    }
+  }
+  dlclose(lib);
+  return out;
 }
 
 } // namespace korvane

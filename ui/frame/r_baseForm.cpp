@@ -144,6 +144,14 @@ TframeStart frameStartBox(const std::string& value, const std::vector<TframeMoni
 
 std::vector<TframeMonitor> frameMonitors() {
   std::vector<TframeMonitor> out;
+  // Screens joined by Xinerama show as one display in the desktop's list.
+  if (Screen().MonitorCount() < 2) {
+    const std::vector<TRect> xs = XineramaScreens();
+    if (xs.size() > 1) {
+      for (const TRect& r : xs) out.push_back({r, r, r.contains(0, 0)});
+      return out;
+    }
+  }
   for (const Tmonitor& m : Screen().Monitors()) {
     TframeMonitor f;
     f.box = m.BoundsRect;
@@ -251,11 +259,18 @@ void TbaseForm::setMaximized(bool value) {
       const int32_t cx = Left() + Width() / 2, cy = Top() + Height() / 2;
       int32_t index = 0;
       TmyMonitors* mm = os.monitors();
+      const bool sameList = mm && mm->count() == int32_t(mons.size());
       for (int32_t i = 0; i < int32_t(mons.size()); ++i) {
-        const TRect b = mm && i < mm->count() ? mm->getBox(i) : mons[size_t(i)].box;
+        const TRect b = sameList ? mm->getBox(i) : mons[size_t(i)].box;
         if (b.contains(cx, cy)) index = i;
       }
-      lastMonitorName = mm ? mm->getFullName(index) : std::to_string(index + 1);
+      if (sameList) {
+        lastMonitorName = mm->getFullName(index);
+      } else { // a screen the monitor list does not hold (Xinerama): the same form of name
+        const TRect b = mons[size_t(index)].box;
+        lastMonitorName = std::to_string(index + 1) + "   (" + std::to_string(b.width()) + " x " +
+                          std::to_string(b.height()) + ")";
+      }
       settings().writestring("settings", "monitor", lastMonitorName);
       TRect w = mons[size_t(index)].work;
       if (w == mons[0].box) w.bottom -= 3;
@@ -509,6 +524,9 @@ void TbaseForm::doMouseLeave() {
 }
 
 void TbaseForm::doDblClick() {
+  // The release before the double click cleared the hit code: find it again
+  // at the point of that release.
+  if (hit == hit_none) doMouseMove(0, x0, y0);
   if (hit != hit_caption) return;
   hit = hit_none;
   setMaximized(!fmaximized);
