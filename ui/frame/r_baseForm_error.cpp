@@ -1,11 +1,6 @@
 // The exception report: messageName, TbaseForm::MyExceptionHandler (the log
 // line, the dashes, the saved log and the error dialog), reportException for
 // the message loop, and the fatal-signal report.
-#include <cxxabi.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +8,7 @@
 
 #include "foundation/r_log.h"
 #include "platform/vcl/vcl_exception.h"
+#include "platform/vcl/vcl_fatal.h"
 #include "ui/frame/r_baseForm.h"
 
 namespace korvane {
@@ -312,10 +308,7 @@ constexpr TmsgNameEntry msgNames[] = {
 };
 
 std::string demangledName(const std::type_info& info) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && d ? d : info.name();
-  std::free(d);
+  const std::string out = className(info);
   const size_t p = out.rfind("::");
   return p == std::string::npos ? out : out.substr(p + 2);
 }
@@ -384,6 +377,9 @@ void TbaseForm::installExceptionReport() {
   ApplicationOnException() = [](Tcontrol* source, const std::exception& e) {
     reportException(source, e);
   };
+  // Fatal signals append to the program log's file when the log writes one.
+  if (r_log::log && !r_log::log->filename().empty())
+    installFatalSignalReport(r_log::log->filename());
 }
 
 void reportException(Tcontrol* source, const std::exception& e) {
@@ -400,80 +396,33 @@ void reportException(Tcontrol* source, const std::exception& e) {
 
 namespace {
 
-// The fatal-signal report writes only with write(2) into a descriptor opened
-// beforehand, so that the handler stays async-signal-safe.
-int fatalFd = -1;
-
-void fatalWrite(const char* s) {
-  if (fatalFd < 0 || !s) return;
-  size_t n = std::strlen(s);
-  while (n > 0) {
-    const ssize_t w = ::write(fatalFd, s, n);
-    if (w <= 0) return;
-    s += w;
-    n -= size_t(w);
-  }
-}
-
-const char* fatalSignalName(int sig) {
-  switch (sig) {
-  case SIGSEGV:
-    return "SIGSEGV";
-  case SIGBUS:
-    return "SIGBUS";
-  case SIGFPE:
-    return "SIGFPE";
-  case SIGILL:
-    return "SIGILL";
-  case SIGABRT:
-    return "SIGABRT";
-  default:
-    return "signal";
-  }
-}
-
-extern "C" void frameFatalSignal(int sig) {
-  fatalWrite("ERROR MESSAGE: ");
-  fatalWrite(fatalSignalName(sig));
-  fatalWrite(" | fatal signal | Source: process | Last windows message: ");
-  // The table is constant data: reading it is safe here.
+// Runs inside the signal handler: writes only through FatalWrite and reads
+// the message table and the procedure trace that exist already.
+void frameFatalReport(const char* signalName) {
+  FatalWrite("ERROR MESSAGE: ");
+  FatalWrite(signalName);
+  FatalWrite(" | fatal signal | Source: process | Last windows message: ");
   const uint32_t m = uint32_t(os.lastWindowsMessage);
   const char* name = "unknown message";
   for (const TmsgNameEntry& e : msgNames)
     if (e.msg == m) name = e.name;
-  fatalWrite(name);
-  // The trace entries' names were built before the signal; only their
-  // characters are read.
+  FatalWrite(name);
   if (!os.procnames.empty()) {
-    fatalWrite(" | ");
+    FatalWrite(" | ");
     bool first = true;
     for (const TprocEntry& p : os.procnames) {
-      if (!first) fatalWrite(":");
-      fatalWrite(p.name.c_str());
+      if (!first) FatalWrite(":");
+      FatalWrite(p.name.c_str());
       first = false;
     }
   }
-  fatalWrite("\n");
-  for (int i = 0; i < 63; ++i) fatalWrite("-");
-  fatalWrite("\n");
-  signal(sig, SIG_DFL);
-  raise(sig);
-  _exit(128 + sig);
+  FatalWrite("\n---------------------------------------------------------------\n");
 }
 
 } // namespace
 
 void installFatalSignalReport(const std::string& logPath) {
-  if (fatalFd >= 0) ::close(fatalFd);
-  fatalFd = logPath.empty()
-                ? -1
-                : ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = frameFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND | SA_NODEFER; // the re-raise in the handler ends the process
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+  InstallFatalSignals(logPath, frameFatalReport);
 }
 
 } // namespace korvane
