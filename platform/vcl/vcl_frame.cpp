@@ -33,6 +33,27 @@ bool DisplayWorkArea(int32_t index, TRect& area) {
   return true;
 }
 
+bool SetFormIcon(const Tform& form, const TdibSection& image, TColorRef transparent) {
+  if (form.WindowId() == 0 || image.width() <= 0 || image.height() <= 0) return false;
+  SDL_Window* w = SDL_GetWindowFromID(form.WindowId());
+  if (!w) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width(), image.height(), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  for (int32_t y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int32_t x = 0; x < image.width(); ++x) {
+      const TColorRef c = image.pixel(x, y);
+      row[x] = c == transparent ? 0u
+                                : 0xFF000000u | (uint32_t(GetRValue(c)) << 16) |
+                                      (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    }
+  }
+  SDL_SetWindowIcon(w, s);
+  SDL_FreeSurface(s);
+  return true;
+}
+
 namespace {
 // The one record of the Xinerama library that is read, as it declares it.
 struct TxineramaScreenInfo {

@@ -15,6 +15,11 @@ bool FormMinimized(const Tform& form);
 // for a frame maximising itself; false when the display is unknown.
 bool DisplayWorkArea(int32_t index, TRect& area);
 
+// Makes a picture the window's icon (for the task bar and window lists);
+// pixels of `transparent` are left out. False when the form has no window yet
+// or the desktop refuses.
+bool SetFormIcon(const Tform& form, const TdibSection& image, TColorRef transparent);
+
 // The screens of an X server that joins several screens with Xinerama
 // (where the desktop's display list shows one display for all of them), in
 // virtual-screen pixels, in the server's order; empty when the server does

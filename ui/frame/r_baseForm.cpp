@@ -195,6 +195,10 @@ void TbaseForm::start() {
   onDblClick = [this](Tcontrol&) { doDblClick(); };
   Tform::onActivate = [this](Tform&) { wm_ncactivate(true); };
   Tform::onDeactivate = [this](Tform&) { wm_ncactivate(false); };
+  // The program's picture is also the window's icon, once the window exists.
+  Tform::onShow = [this](Tform&) {
+    if (iconbm) SetFormIcon(*this, iconbm->Dib(), iconTransparentColour);
+  };
   if (TmyMonitors* mm = os.monitors()) mm->setIndex(mm->findLeftmost());
 
   if (monitorList.empty()) monitorList = frameMonitors();
