@@ -219,3 +219,75 @@ TEST_F(FrameBox, DoCommandAndMinimumSize) {
   f.ResetMonitor();
   EXPECT_EQ(f.BoundsRect(), (TRect{100, 100, 1100, 820}));
 }
+
+TEST_F(FrameBox, HoverHitCodes) {
+  TbaseForm f;
+  f.monitorList = {kPrimary};
+  f.start();
+  f.setBounds(100, 100, 600, 400);
+  f.xBox = {300, 1, 304, 20};
+  const int c = f.capH(), w = 600;
+  struct {
+    const char* id;
+    bool maximised, help;
+    int x, y, hit;
+    TCursor cursor;
+  } cases[] = {
+      {"hit-1 caption", false, false, 200, 10, hit_caption, crSizeAll},
+      {"hit-2 minimise", false, false, w - 3 * c + 2, 10, hit_minimise, crHandPoint},
+      {"hit-3 maximise", false, false, w - 2 * c + 2, 10, hit_maximise, crHandPoint},
+      {"hit-4 close", false, false, w - c + 2, 10, hit_close, crHandPoint},
+      {"hit-5 help", false, true, w - 4 * c + 2, 10, hit_help, crHandPoint},
+      {"hit-6 no help box", false, false, w - 4 * c + 2, 10, hit_caption, crSizeAll},
+      {"hit-7 divider", false, false, 301, 10, hit_divider, crSizeWE},
+      {"hit-8 right edge", false, false, w - 2, 200, hit_edge, crSizeWE},
+      {"hit-9 bottom-right", false, false, w - 2, 398, hit_edge, crSizeNWSE},
+      {"hit-10 bottom-left", false, false, 1, 398, hit_edge, crSizeNESW},
+      {"hit-11 top", false, false, 200, 2, hit_edge, crSizeNS},
+      {"hit-12 client", false, false, 200, 200, hit_none, crDefault},
+      {"hit-13 maximised: no edge", true, false, 200, 2, hit_caption, crDefault},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    f.setMaximized(k.maximised);
+    f.onHelp = k.help ? TframeEvent([](TbaseForm*) {}) : TframeEvent();
+    f.doMouseMove(0, k.x, k.y);
+    EXPECT_EQ(f.hit, k.hit);
+    EXPECT_EQ(f.Cursor(), k.cursor);
+  }
+}
+
+TEST_F(FrameBox, EdgeDragsAndMaximiseBoxEvents) {
+  TbaseForm f;
+  f.monitorList = {kPrimary};
+  f.start();
+  f.setBounds(100, 100, 600, 400);
+  int sized = 0;
+  f.onSizeChanged = [&](TbaseForm*) { ++sized; };
+  // Right edge to X = 500: width 500.
+  f.doMouseMove(0, 598, 200);
+  f.doMouseDown(TMouseButton::mbLeft, ssLeft, 598, 200);
+  f.doMouseMove(ssLeft, 500, 200);
+  EXPECT_EQ(f.sizeStatus, 4);
+  f.doMouseUp(TMouseButton::mbLeft, 0, 500, 200);
+  EXPECT_EQ(f.sizeStatus, 5);
+  EXPECT_EQ(f.BoundsRect(), (TRect{100, 100, 600, 500}));
+  EXPECT_GE(sized, 2);
+  // Left edge to X = 40: left moves by 40, width 40 less.
+  f.doMouseMove(0, 1, 200);
+  f.doMouseDown(TMouseButton::mbLeft, ssLeft, 1, 200);
+  f.doMouseMove(ssLeft, 40, 200);
+  // The window moved with the edge: the same screen point is client x 0 now.
+  f.doMouseUp(TMouseButton::mbLeft, 0, 0, 200);
+  EXPECT_EQ(f.BoundsRect(), (TRect{140, 100, 600, 500}));
+
+  std::vector<bool> senders;
+  f.onMaximized = [&](TbaseForm* s) { senders.push_back(s == &f); };
+  f.doMouseMove(0, f.Width() - 2 * f.capH() + 2, 10);
+  ASSERT_EQ(f.hit, hit_maximise);
+  f.doMouseDown(TMouseButton::mbLeft, ssLeft, f.Width() - 2 * f.capH() + 2, 10);
+  EXPECT_TRUE(f.maximized());
+  EXPECT_EQ(f.sizeStatus, 1);
+  // Empty first, then the frame; setMaximized's own (empty) call comes between.
+  EXPECT_EQ(senders, (std::vector<bool>{false, false, true}));
+}

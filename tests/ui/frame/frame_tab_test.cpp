@@ -112,3 +112,22 @@ TEST_F(FrameTabs, DividerBoundsAndShortTabs) {
   EXPECT_EQ(TColorRef(s->bm->Canvas().Pixel(0, 5)), RGB(128, 128, 128));
   EXPECT_EQ(TColorRef(n->bm->Canvas().Pixel(0, 5)), clBlack);
 }
+
+TEST_F(FrameTabs, MaximiseHidesThePageUntilTheDelayedLayout) {
+  TtabForm f;
+  open(f);
+  Tcontrol page(&f);
+  f.onNeedpage = [&](Tcontrol* s) { static_cast<TformTab*>(s)->page = &page; };
+  f.add("Map", 1);
+  f.redrawtabs();
+  ASSERT_EQ(page.BoundsRect(), f.fclient);
+  f.doMouseMove(0, f.Width() - 2 * f.capH() + 2, 10);
+  f.doMouseDown(TMouseButton::mbLeft, ssLeft, f.Width() - 2 * f.capH() + 2, 10);
+  ASSERT_TRUE(f.maximized());
+  EXPECT_EQ(page.Left(), f.fclient.right + 20); // out of sight while "resizing..." shows
+  const uint32_t until = Application().TickCount() + 2000;
+  while (page.BoundsRect() != f.fclient && Application().TickCount() < until)
+    Application().HandleMessage();
+  EXPECT_EQ(page.BoundsRect(), f.fclient);
+  EXPECT_EQ(f.sizeStatus, 0);
+}
