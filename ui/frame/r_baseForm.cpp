@@ -5,7 +5,9 @@
 // r_baseForm_error.cpp.
 #include "ui/frame/r_baseForm.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 
 #include "foundation/r_ini.h"
@@ -85,7 +87,7 @@ TframeStart frameStartBox(const std::string& value, const std::vector<TframeMoni
   };
   auto cutToPrimary = [&] {
     if (r.left < 0) r.left = 0;
-    if (r.left + r.width > t.right) r.width = t.right - r.left;
+    if (int64_t(r.left) + r.width > t.right) r.width = t.right - r.left;
   };
 
   if (value.empty()) {
@@ -104,7 +106,9 @@ TframeStart frameStartBox(const std::string& value, const std::vector<TframeMoni
     r.height = d;
     // The monitor holding most of the box decides; a box of no size or on
     // no monitor would open an invisible window.
-    const TRect box{a, b, a + c, b + d};
+    // Right and bottom in 64 bits: the items are whatever the file holds.
+    auto edge = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const TRect box{a, b, edge(int64_t(a) + c), edge(int64_t(b) + d)};
     int64_t best = 0;
     size_t on = mons.size();
     for (size_t i = 0; i < mons.size(); ++i) {
