@@ -199,6 +199,13 @@ void TbaseForm::start() {
   onDblClick = [this](Tcontrol&) { doDblClick(); };
   Tform::onActivate = [this](Tform&) { wm_ncactivate(true); };
   Tform::onDeactivate = [this](Tform&) { wm_ncactivate(false); };
+  // A change of displays: the monitor list is read again before the frame
+  // answers it.
+  onMessage = [this](Tcontrol&, Tmsg& m) {
+    if (m.message != WM_DISPLAYCHANGE) return;
+    monitorList = frameMonitors();
+    wm_displaychange();
+  };
   // The program's picture is also the window's icon, once the window exists.
   Tform::onShow = [this](Tform&) {
     if (iconbm) SetFormIcon(*this, iconbm->Dib(), iconTransparentColour);

@@ -1,6 +1,7 @@
 // The frame's window box: "last box" at start, closing, maximising and
 // restoring, edge drags and the caption's own commands.
 #include "foundation/r_ini.h"
+#include "platform/vcl/application.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_baseForm.h"
 
@@ -308,4 +309,25 @@ TEST_F(FrameBox, EdgeDragsAndMaximiseBoxEvents) {
   EXPECT_EQ(f.sizeStatus, 1);
   // Empty first, then the frame; setMaximized's own (empty) call comes between.
   EXPECT_EQ(senders, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(FrameBox, DisplayChangeMaximisesAgainOverTheNewDisplays) {
+  TbaseForm f;
+  f.monitorList = {kPrimary};
+  f.start();
+  f.setBounds(100, 100, 600, 400);
+  f.setMaximized(true);
+  ASSERT_EQ(f.BoundsRect(), kPrimary.work);
+  Application().SendMessage(f.Handle(), WM_DISPLAYCHANGE, 0, 0);
+  const std::vector<TframeMonitor> now = frameMonitors();
+  ASSERT_FALSE(now.empty());
+  TRect want = now[0].work;
+  if (now.size() == 1 && want.height() == now[0].box.height()) want.bottom -= 3;
+  EXPECT_TRUE(f.maximized());
+  EXPECT_EQ(f.BoundsRect(), want);
+  // While minimised or restored (size state 2) a display change does nothing.
+  f.setMaximized(false);
+  EXPECT_EQ(f.sizeStatus, 2);
+  Application().SendMessage(f.Handle(), WM_DISPLAYCHANGE, 0, 0);
+  EXPECT_FALSE(f.maximized());
 }
