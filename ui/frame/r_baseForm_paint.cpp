@@ -6,6 +6,7 @@
 
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "ui/frame/r_baseForm.h"
 
 namespace korvane {
@@ -23,29 +24,48 @@ std::string captionFontName() {
 void TbaseForm::setTitle(const std::string& value) {
   fTitle = value;
   if (!titlebm || !titlebm2) return;
-  const int32_t h = std::max(1, fcapH - 2);
+  // Drawn at twice the caption's size and shrunk by half with halftone
+  // stretching, which smooths the letters on the small caption row.
+  const int32_t h = std::max(2, 2 * fcapH - 2);
+  const std::string face =
+      fontman && fontman->installed("Railway") ? std::string("Railway") : captionFontName();
   int32_t w = 0;
   Tbitmap* bms[2] = {titlebm.get(), titlebm2.get()};
   const TColorRef backs[2] = {colour, captionInactive};
   for (int i = 0; i < 2; ++i) {
-    Tcanvas& c = bms[i]->Canvas();
-    c.Font.Name = captionFontName();
-    c.Font.SetSize(os.fontsize(8.0));
+    Tbitmap& bm = *bms[i];
+    Tcanvas& c = bm.Canvas();
+    bm.SetSize(std::max(w, 1), h);
+    c.Font.Name = face;
+    c.Font.SetSize(os.fontsize(16.0));
     c.Font.Style = 0;
     if (i == 0) {
-      bms[0]->SetSize(1, h);
+      if (fontman) fontman->fontSpace(c, 16);
       w = c.TextWidth(value) + 2;
+      bm.SetSize(w, h);
+      c.Font.Name = face;
+      c.Font.SetSize(os.fontsize(16.0));
+      if (fontman) fontman->fontSpace(c, 16);
     }
-    bms[i]->SetSize(w, h);
-    c.Font.Name = captionFontName();
-    c.Font.SetSize(os.fontsize(8.0));
     c.Brush.Color = backs[i];
     c.Brush.Style = bsSolid;
     c.FillRect({0, 0, w, h});
     c.Brush.Style = bsClear;
     c.Font.Color = clWhite;
-    c.TextOut(1, (h - c.TextHeight(value)) / 2, value);
+    if (fontman)
+      fontman->VCentredText(c, 1, 0, h, value);
+    else
+      c.TextOut(1, (h - c.TextHeight(value)) / 2, value);
+    if (fontman) fontman->fontSpace(c, 0);
     c.Brush.Style = bsSolid;
+    const int32_t hw = std::max(1, w / 2), hh = std::max(1, fcapH - 2);
+    Tbitmap half(hw, hh);
+    if (Tdc* dc = half.Canvas().Handle()) {
+      dc->SetStretchBltMode(HALFTONE);
+      dc->StretchBlt(0, 0, hw, hh, c.Handle(), 0, 0, w, h, SRCCOPY);
+    }
+    bm.SetSize(hw, hh);
+    bm.Canvas().CopyRect({0, 0, hw, hh}, half.Canvas(), {0, 0, hw, hh});
   }
 }
 

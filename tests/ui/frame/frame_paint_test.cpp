@@ -104,3 +104,24 @@ TEST_F(FramePaint, RightStatusNavyAndIconWithoutMenuBox) {
   EXPECT_FALSE(f.fmenuBox.isEmpty());
   EXPECT_EQ(kvframe::rgbAt(f, f.fmenuBox.left, f.fmenuBox.top + 3), 0xFFFFFFu); // raised edge
 }
+
+TEST_F(FramePaint, TitleBitmapsHalfSizeInBothColours) {
+  TbaseForm f;
+  open(f);
+  f.setTitle("KORVANE");
+  ASSERT_FALSE(f.titlebm->Empty());
+  EXPECT_EQ(f.titlebm->Height(), f.capH() - 2);
+  EXPECT_EQ(f.titlebm2->Width(), f.titlebm->Width());
+  EXPECT_GT(f.titlebm->Width(), 20);
+  // Corners keep the background; the letters bring white (or near white) in.
+  EXPECT_EQ(TColorRef(f.titlebm->Canvas().Pixel(0, 0)), f.colour);
+  EXPECT_EQ(TColorRef(f.titlebm2->Canvas().Pixel(0, 0)), RGB(220, 220, 220));
+  int light = 0;
+  for (int y = 0; y < f.titlebm->Height(); ++y)
+    for (int x = 0; x < f.titlebm->Width(); ++x)
+      light += GetGValue(TColorRef(f.titlebm->Canvas().Pixel(x, y))) > 235;
+  EXPECT_GT(light, 10);
+  // The title sits right of the icon square in the caption row.
+  paint(f, true);
+  EXPECT_GE(f.statusx, f.capH() + f.titlebm->Width() + 8);
+}
