@@ -3,6 +3,7 @@
 // its caption boxes and the window border.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
@@ -17,6 +18,51 @@ constexpr TColorRef captionInactive = RGB(220, 220, 220);
 
 std::string captionFontName() {
   return fontman && !fontman->SansSerif().empty() ? fontman->SansSerif() : std::string("Arial");
+}
+
+// The code points of UTF-8 text, each as its bytes.
+std::vector<std::string> statusCodePoints(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = 1;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
+    n = std::min(n, s.size() - i);
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// Marks for a file name shown as status text: from the first "[" to the end
+// white and bold; the file's base name (after the last folder separator and
+// before the last ".") white; the rest black. No base name is marked without
+// a "." or without a separator before the last ".".
+std::vector<attRec> statusFileMarks(const std::string& s) {
+  const std::vector<std::string> cps = statusCodePoints(s);
+  std::vector<attRec> marks(cps.size());
+  int32_t bracket = -1, sep = -1, dot = -1;
+  for (int32_t i = 0; i < int32_t(cps.size()); ++i) {
+    if (cps[size_t(i)] == "[" && bracket < 0) bracket = i;
+    if (cps[size_t(i)] == "\\" || cps[size_t(i)] == "/") sep = i;
+    if (cps[size_t(i)] == ".") dot = i;
+  }
+  for (int32_t i = 0; i < int32_t(marks.size()); ++i) {
+    attRec& m = marks[size_t(i)];
+    m.colour = int32_t(clBlack);
+    m.style = 0;
+    if (dot >= 0 && sep >= 0 && sep < dot && i > sep && i < dot) m.colour = int32_t(clWhite);
+    if (bracket >= 0 && i >= bracket) {
+      m.colour = int32_t(clWhite);
+      m.style = fsBold;
+    }
+  }
+  return marks;
 }
 
 } // namespace
@@ -131,7 +177,10 @@ void TbaseForm::drawStatus(const std::string& text) {
     const int32_t x = os.gp(8);
     const int32_t y = (h - 2 - c.TextHeight("Ag")) / 2;
     const size_t br = s.find('[');
-    if (active && br != std::string::npos) {
+    if (!fname.empty() && fontman) {
+      fontman->charAtt = statusFileMarks(s);
+      fontman->VCentredText(c, x, 0, h - 2, s);
+    } else if (active && br != std::string::npos) {
       const std::string head = s.substr(0, br);
       std::string tail = s.substr(br + 1);
       if (!tail.empty()) tail.pop_back();

@@ -125,3 +125,19 @@ TEST_F(FramePaint, TitleBitmapsHalfSizeInBothColours) {
   paint(f, true);
   EXPECT_GE(f.statusx, f.capH() + f.titlebm->Width() + 8);
 }
+
+TEST_F(FramePaint, FileNameStatusSetsItsBaseNameApart) {
+  TbaseForm f;
+  open(f);
+  f.wm_ncactivate(false);
+  const std::string text = "/home/u/maps/plan.dra";
+  f.setStatus(text);
+  EXPECT_EQ(count(*f.statusBm, clWhite), 0);
+  f.setFname(text);
+  EXPECT_EQ(f.status(), text);
+  EXPECT_TRUE(f.fname.empty());
+  EXPECT_GT(count(*f.statusBm, clWhite), 10); // "plan" in white
+  // Without a folder before the last "." nothing is set apart.
+  f.setFname("plan.dra");
+  EXPECT_EQ(count(*f.statusBm, clWhite), 0);
+}
