@@ -131,3 +131,23 @@ TEST_F(FrameTabs, MaximiseHidesThePageUntilTheDelayedLayout) {
   EXPECT_EQ(page.BoundsRect(), f.fclient);
   EXPECT_EQ(f.sizeStatus, 0);
 }
+
+TEST_F(FrameTabs, ButtonsStandLeftOfTheDividerAndReportClicks) {
+  TtabForm f;
+  open(f);
+  f.setx(300);
+  TformButton* b1 = f.addLeftButton("One", 1);
+  TformButton* b2 = f.addLeftButton("", 2);
+  b2->setType(5);
+  Tcontrol* clicked = nullptr;
+  f.onButton = [&](Tcontrol* s) { clicked = s; };
+  f.redrawtabs(false);
+  EXPECT_EQ(b1->BoundsRect().right, os.gp(300) - os.gp(4));
+  EXPECT_EQ(b2->BoundsRect().right, b1->Left() - os.gp(2));
+  EXPECT_EQ(b2->Width(), os.gp(16));
+  f.doClick(b2);
+  EXPECT_EQ(clicked, b2);
+  EXPECT_TRUE(f.active);
+  b1->setProhibit(true);
+  EXPECT_FALSE(b1->Enabled());
+}
