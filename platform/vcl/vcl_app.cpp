@@ -1,6 +1,7 @@
 // Tapplication: the main loop, nested loops, the message hook, posted
 // messages, delayed calls and Ttimer.
 #include "platform/core/pl_error.h"
+#include "platform/vcl/vcl_exception.h"
 #include "platform/vcl/vcl_internal.h"
 
 #include <algorithm>
@@ -186,7 +187,8 @@ void Tapplication::Impl::dispatch(Tmsg& m) {
   if (app.onMessage) app.onMessage(m, handled);
   if (handled) return;
   if (m.hwnd) {
-    if (Tcontrol* c = Tcontrol::FromHandle(m.hwnd)) c->WndProc(m);
+    // A handler's exception goes to the application's exception event and the loop goes on.
+    if (Tcontrol* c = Tcontrol::FromHandle(m.hwnd)) GuardedCall(c, [&] { c->WndProc(m); });
   } else if (app.onThreadMessage) {
     app.onThreadMessage(m);
   }

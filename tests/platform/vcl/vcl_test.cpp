@@ -3,6 +3,7 @@
 // alignment, modal loops, timers and painting of invalid areas.
 #include <atomic>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/gdi/canvas.h"
@@ -13,6 +14,7 @@
 #include "platform/vcl/hint.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/screen.h"
+#include "platform/vcl/vcl_exception.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 
@@ -778,4 +780,40 @@ TEST_F(Ui, DiscardAndAbsorbMessages) {
   Application().ProcessMessages();
   EXPECT_FALSE(Application().DiscardMessage());
   EXPECT_EQ(p.log, "down(5,5) ");
+}
+
+// An exception a control's handler lets escape reaches the application's
+// exception event with the control as its source, and the loop goes on to the
+// next message.
+TEST_F(Ui, HandlerExceptionGoesToTheExceptionEventAndTheLoopGoesOn) {
+  Tform f;
+  showForm(f);
+  struct Thrower : Tcontrol {
+    using Tcontrol::Tcontrol;
+    int seen = 0;
+    void WndProc(Tmsg& m) override {
+      if (m.message == WM_USER + 7) {
+        ++seen;
+        if (m.lParam == 1) throw std::runtime_error("handler failed");
+        return;
+      }
+      Tcontrol::WndProc(m);
+    }
+  } t(&f);
+  t.SetBounds(10, 10, 50, 20);
+  Application().ProcessMessages();
+  std::vector<std::string> reports;
+  Tcontrol* source = nullptr;
+  ApplicationOnException() = [&](Tcontrol* s, const std::exception& e) {
+    source = s;
+    reports.push_back(e.what());
+  };
+  ASSERT_TRUE(Application().PostMessage(t.Handle(), WM_USER + 7, 0, 1));
+  ASSERT_TRUE(Application().PostMessage(t.Handle(), WM_USER + 7, 0, 2));
+  Application().ProcessMessages();
+  ApplicationOnException() = nullptr;
+  EXPECT_EQ(t.seen, 2);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "handler failed");
+  EXPECT_EQ(source, &t);
 }
