@@ -104,6 +104,9 @@ TEST(TpolyNet, edgesAndBordersMatchGeosLengths) {
   g.updateBounds();
   GEOSGeometry* all = geos.collection(g);
   GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, all);
+  // The fixture itself: the cell taken out lies inside, so the union has a hole.
+  ASSERT_EQ(GEOSGeomTypeId_r(geos.h, u), GEOS_POLYGON);
+  ASSERT_EQ(GEOSGetNumInteriorRings_r(geos.h, u), 1);
   GEOSGeometry* ub = GEOSBoundary_r(geos.h, u);
   const double outline = geos.length(ub);
   double perimeters = 0;

@@ -140,7 +140,15 @@ void voronoiCoverage(Geos& geos, int32_t n, uint32_t seed, double w, double h, T
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> ux(0, w), uy(0, h);
   std::vector<GEOSGeometry*> pts;
-  for (int32_t i = 0; i < n; i++) pts.push_back(GEOSGeom_createPointFromXY_r(H, ux(rng), uy(rng)));
+  for (int32_t i = 0; i < n; i++) {
+    // Drawn in two statements: the order in which a call's arguments are
+    // evaluated is unspecified and compilers differ, which changed the
+    // coverage from one build to another. y is drawn first, the order the
+    // tests' coverages (and the cells they take out) were made with.
+    const double y = uy(rng);
+    const double x = ux(rng);
+    pts.push_back(GEOSGeom_createPointFromXY_r(H, x, y));
+  }
   GEOSGeometry* mp = GEOSGeom_createCollection_r(H, GEOS_MULTIPOINT, pts.data(), unsigned(n));
   GEOSGeometry* env = geos.polygon({{{0, 0}, {0, h}, {w, h}, {w, 0}, {0, 0}}});
   GEOSGeometry* cells = GEOSVoronoiDiagram_r(H, mp, env, 0, 0);
