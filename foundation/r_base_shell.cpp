@@ -631,7 +631,7 @@ void Tos::RescaleControl(Tcontrol* win) {
     } else if (std::strcmp(c->ClassName(), "TListBox") == 0) {
       auto* list = static_cast<TListBox*>(c);
       list->Font.SetSize(int32_t(std::lround(list->Font.Size() * f)));
-      list->Font.Name = ffontname;
+      list->Font.Name = fontname();
       list->Invalidate();
     }
     if (c->ControlCount() > 0) RescaleControl(c);

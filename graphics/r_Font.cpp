@@ -193,6 +193,11 @@ double TfontMan::fontfactor(const std::string& fontname, double& topgap, double&
   }
   ++measurements;
   Tcanvas& c = ref().Canvas();
+  // The name may be the reference canvas's own font name (an extent by name
+  // measures on that canvas), and that caller reads the canvas font on after:
+  // measure a copy of the name and give the canvas its font back.
+  const std::string name = fontname;
+  const TcanvasFont kept = c.Font;
   c.Pen.Width = 1;
   c.Font = TcanvasFont{}; // plain style, unturned, whatever the last caller left
   c.Font.SetSize(refPoints);
@@ -201,7 +206,7 @@ double TfontMan::fontfactor(const std::string& fontname, double& topgap, double&
   inkBox("A", a0);
   inkBox("m", m0);
   const double capArial = (a0.bottom - a0.top) / double(refPoints);
-  c.Font.Name = fontname;
+  c.Font.Name = name;
   TRect a = a0, m = m0;
   double factor = 1;
   if (inkBox("A", a)) {
@@ -217,6 +222,7 @@ double TfontMan::fontfactor(const std::string& fontname, double& topgap, double&
   baseline = a.bottom / double(refPoints);
   pttomm = (a.bottom - a.top) / perPoint;
   pttommLower = (m.bottom - m.top) / perPoint;
+  c.Font = kept;
   if (slot < ffonts.size())
     frecs[slot] =
         std::make_unique<TfontRec>(TfontRec{topgap, baseline, pttomm, pttommLower, factor});

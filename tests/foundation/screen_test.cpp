@@ -5,6 +5,8 @@
 #include "graphics/r_dpi.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -184,4 +186,18 @@ TEST(ScreenLazyFonts, fontManagerMadeOnFirstUse) {
   os.setfontname("No Such Font Anywhere");
   EXPECT_EQ(os.fontname(), dialog);
   EXPECT_EQ(os.fontTypeFactor, factor);
+}
+
+// A list box rescaled before anything asked for the dialog font gets the
+// dialog font, not an empty name.
+TEST(ScreenLazyFonts, rescaledListGetsDialogFont) {
+  freeOs();
+  createOs();
+  if (!fontman) GTEST_SKIP() << "no font manager";
+  Tcontrol root;
+  TListBox list(&root);
+  list.Font.Name = "Before";
+  os.RescaleControl(&root);
+  EXPECT_FALSE(list.Font.Name.empty());
+  EXPECT_EQ(list.Font.Name, os.fontname());
 }

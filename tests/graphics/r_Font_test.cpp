@@ -93,6 +93,28 @@ TEST(FontMeasure, factorsSizesAndCache) {
   EXPECT_EQ(fm.fontHeight(bm.Canvas(), "Arial", 10.0, 5), -roundEven(p * 10 * 25.4 / 72));
 }
 
+// The first measurement of a font may come from an extent by name, which
+// measures on the reference canvas it has just set to that font: the font
+// is measured, not Arial, and the extent's height is that of the size asked.
+TEST(FontMeasure, extentByNameMeasuresTheFontItNames) {
+  TfontMan direct;
+  for (const char* f : {"Lato", "Open Sans"}) {
+    SCOPED_TRACE(f);
+    if (!direct.installed(f)) continue;
+    double top, base, pttomm, lower;
+    const double k = direct.fontfactor(f, top, base, pttomm, lower);
+    Tbitmap bm(10, 10);
+    bm.Canvas().Font.Name = f;
+    bm.Canvas().Font.SetSize(18);
+    const int32_t height = roundEven(direct.VisualFontHeight(bm.Canvas()));
+    TfontMan byName;
+    EXPECT_EQ(byName.TextExtent(f, 18, "Hello").cy, height);
+    double top2, base2, pttomm2, lower2;
+    EXPECT_EQ(byName.fontfactor(f, top2, base2, pttomm2, lower2), k);
+    EXPECT_EQ(pttomm2, pttomm);
+  }
+}
+
 TEST(FontMeasure, addedFontFilesJoinTheSortedList) {
   TfontMan fm;
   const std::string file = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
