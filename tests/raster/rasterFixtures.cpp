@@ -11,38 +11,6 @@
 
 namespace rasterfx {
 
-GdalInfo gdalInfo(const std::string& path) {
-  GdalInfo g;
-  const auto r = kvtest::runTool({"gdalinfo", "-json", path});
-  if (r.exitCode != 0) return g;
-  const std::string& s = r.out;
-  const size_t sz = s.find("\"size\"");
-  if (sz == std::string::npos) return g;
-  const size_t a = s.find('[', sz);
-  g.width = int32_t(std::atoll(s.c_str() + a + 1));
-  g.height = int32_t(std::atoll(s.c_str() + s.find(',', a) + 1));
-  const size_t gt = s.find("\"geoTransform\"");
-  if (gt != std::string::npos) {
-    g.hasGeoTransform = true;
-    const char* c = s.c_str() + s.find('[', gt) + 1;
-    for (int i = 0; i < 6; ++i) {
-      char* e = nullptr;
-      g.gt[i] = std::strtod(c, &e);
-      c = e;
-      while (*c == ',' || *c == ' ' || *c == '\n') ++c;
-    }
-  }
-  const size_t w = s.find("\"wkt\":");
-  if (w != std::string::npos) {
-    const size_t q = s.find('"', w + 6);
-    size_t e = q + 1;
-    while (e < s.size() && s[e] != '"') e += s[e] == '\\' ? 2 : 1;
-    g.wkt = s.substr(q + 1, e - q - 1);
-  }
-  g.ok = true;
-  return g;
-}
-
 std::string gdalImage(const std::string& dir, const std::string& name,
                       const std::vector<std::string>& extra, int32_t w, int32_t h) {
   std::string pgm = "P5 " + std::to_string(w) + " " + std::to_string(h) + " 255\n";

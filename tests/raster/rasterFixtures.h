@@ -5,20 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/graphics/imageFixtures.h"
+
 namespace korvane {
 class TdibSection;
 }
 
 namespace rasterfx {
 
-struct GdalInfo {
-  bool ok = false;
-  int32_t width = 0, height = 0;
-  bool hasGeoTransform = false;
-  double gt[6] = {};
-  std::string wkt; // coordinate system text; empty when none
-};
-GdalInfo gdalInfo(const std::string& path);
+// What gdalinfo -json says of a file (the image tests' judge).
+using fixtures::GdalInfo;
+using fixtures::gdalInfo;
 
 // A 60 x 40 grey image made by gdal_translate from a PGM into dir + name with
 // the extra arguments; the path, empty when GDAL failed.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "tests/geometry/geos_judge.h"
 
 namespace kvtopo {
 
@@ -24,22 +25,14 @@ int32_t addLine(TgobArray& g, const Txyvalues& pts, const std::string& caption =
 // Sum of the signed areas of every polygon's parts.
 double totalArea(TgobArray& g);
 
-// A GEOS context for one test; errors go to stderr.
-class Geos {
+// The geometry tests' GEOS judge (one context per test, errors to stderr) with
+// what the topology tests compare: drawings, result lists and overlays.
+class Geos : public kvgeos::Geos {
 public:
-  Geos();
-  ~Geos();
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
-  GEOSContextHandle_t h;
-  GEOSGeometry* polygon(const TpolyXyValues& rings);
   // Every polygon object of g as one GEOS collection (owned by the caller).
   GEOSGeometry* collection(TgobArray& g);
   // Polygons of a result list as one GEOS multipolygon (owned by the caller).
   GEOSGeometry* multi(const korvane::TpolyPolyXYvalues& polys);
-  GEOSGeometry* line(const Txyvalues& pts);
-  double area(const GEOSGeometry* g);
-  double length(const GEOSGeometry* g);
   bool valid(const GEOSGeometry* g);
   // Area of op(a, b); op 'd' difference, 'i' intersection, 'u' union. Frees nothing given.
   double areaOf(char op, const GEOSGeometry* a, const GEOSGeometry* b);
