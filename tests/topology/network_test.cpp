@@ -11,15 +11,10 @@
 using namespace korvane;
 using kvtopo::addLine;
 using kvtopo::addPoly;
+using kvtopo::KeepTol;
 using kvtopo::square;
 
 namespace {
-
-// Restores the shared tolerance after a test that lets MakeFromPolys2 change it.
-struct KeepTol {
-  double saved = getTrig().equality;
-  ~KeepTol() { getTrig().equality = saved; }
-};
 
 TEST(MakeFromPolys2, loneAndSharedAndUnshared) {
   KeepTol keep;

@@ -12,14 +12,10 @@
 using namespace korvane;
 using kvtopo::addLine;
 using kvtopo::addPoly;
+using kvtopo::KeepTol;
 using kvtopo::square;
 
 namespace {
-
-struct KeepTol {
-  double saved = getTrig().equality;
-  ~KeepTol() { getTrig().equality = saved; }
-};
 
 // Two squares side by side (0..10 and 10..20), optionally a third apart.
 void twoSquares(TgobArray& g, bool apart = false) {

@@ -40,6 +40,25 @@ double totalArea(TgobArray& g) {
   return a;
 }
 
+Txyvalues rect(double x1, double y1, double x2, double y2) {
+  return clockwise({{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
+}
+
+double polyArea(const TpolyXyValues& p) {
+  double a = 0;
+  for (const Txyvalues& r : p) a += getLineman().area(r);
+  return a;
+}
+
+double unionArea(Geos& geos, TgobArray& g) {
+  GEOSGeometry* c = geos.collection(g);
+  GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, c);
+  const double a = geos.area(u);
+  GEOSGeom_destroy_r(geos.h, u);
+  GEOSGeom_destroy_r(geos.h, c);
+  return a;
+}
+
 namespace {
 Txyvalues pointsOf(GEOSContextHandle_t h, const GEOSGeometry* ring) {
   const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h, ring);

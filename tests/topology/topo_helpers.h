@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "geometry/r_trig.h"
 #include "tests/geometry/geos_judge.h"
 
 namespace kvtopo {
@@ -24,6 +25,16 @@ int32_t addPoly(TgobArray& g, const TpolyXyValues& rings);
 int32_t addLine(TgobArray& g, const Txyvalues& pts, const std::string& caption = "");
 // Sum of the signed areas of every polygon's parts.
 double totalArea(TgobArray& g);
+// The rectangle with corners (x1, y1) and (x2, y2), clockwise, closed.
+Txyvalues rect(double x1, double y1, double x2, double y2);
+// Sum of the signed areas of one polygon's rings (holes count negative).
+double polyArea(const TpolyXyValues& p);
+
+// Restores the shared tolerance after a test that lets an operation change it.
+struct KeepTol {
+  double saved = korvane::getTrig().equality;
+  ~KeepTol() { korvane::getTrig().equality = saved; }
+};
 
 // The geometry tests' GEOS judge (one context per test, errors to stderr) with
 // what the topology tests compare: drawings, result lists and overlays.
@@ -43,5 +54,8 @@ public:
 // n random Voronoi cells (seed `seed`) clipped to the box (0, 0)-(w, h), each a
 // clockwise ring, in a drawing whose bounds are set.
 void voronoiCoverage(Geos& geos, int32_t n, uint32_t seed, double w, double h, TgobArray& g);
+
+// Area of the GEOS union of the drawing's polygons.
+double unionArea(Geos& geos, TgobArray& g);
 
 } // namespace kvtopo
