@@ -24,6 +24,19 @@ void UiTest::showForm(Tform& f, int w, int h, int x, int y) {
   pump();
 }
 
+void MainFormTest::SetUp() {
+  UiTest::SetUp();
+  main = std::make_unique<Tform>();
+  showForm(*main, 800, 600);
+  Application().SetMainForm(main.get());
+}
+
+void MainFormTest::TearDown() {
+  Application().SetMainForm(nullptr);
+  main.reset();
+  UiTest::TearDown();
+}
+
 bool onX11() {
   const char* d = std::getenv("KV_UI_DRIVER");
   return d && std::string(d) == "x11";

@@ -4,6 +4,7 @@
 // the window layer's synthetic input for a form's window (vcl_test_util.h).
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 
 #include "foundation/r_base.h"
@@ -21,6 +22,14 @@ protected:
   void TearDown() override;
   // Shows f at (x, y) with the client size and paints it.
   static void showForm(korvane::Tform& f, int w, int h, int x = 0, int y = 0);
+};
+
+// UiTest with an 800 x 600 main window shown at the origin.
+class MainFormTest : public UiTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<korvane::Tform> main;
 };
 
 // True when the tests run on a real X server (the end-to-end run).
