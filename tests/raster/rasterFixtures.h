@@ -2,6 +2,7 @@
 // Shared helpers of the raster tests: images made by GDAL, what gdalinfo
 // reports of a file, and small bitmaps.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@
 
 namespace korvane {
 class TdibSection;
-}
+struct TPoint;
+} // namespace korvane
 
 namespace rasterfx {
 
@@ -21,6 +23,19 @@ using fixtures::gdalInfo;
 // the extra arguments; the path, empty when GDAL failed.
 std::string gdalImage(const std::string& dir, const std::string& name,
                       const std::vector<std::string>& extra, int32_t w = 60, int32_t h = 40);
+
+// Burns the polygon of outer ring `outer` and one hole `hole` (pixel
+// coordinates, y down) into a w x h byte grid with gdal_rasterize, through
+// dir + "p.csv" and dir + name; `burnt` gets the bytes, top row first. Fails
+// the test (call it under ASSERT_NO_FATAL_FAILURE) when GDAL fails.
+void gdalBurnPolygon(const std::string& dir, const std::string& name,
+                     const std::vector<korvane::TPoint>& outer,
+                     const std::vector<korvane::TPoint>& hole, int32_t w, int32_t h,
+                     std::string& burnt);
+// How many pixels of a w x h burn `ours` (true: inside) disagrees on;
+// `inside` gets the number GDAL burnt.
+int32_t burnDiffers(const std::string& burnt, int32_t w, int32_t h,
+                    const std::function<bool(int32_t x, int32_t y)>& ours, int32_t& inside);
 
 // A 24-bit bitmap whose pixel (x, y) is blue x mod 256, green y mod 256, red
 // (x / 256) + 16 x (y / 256): each pixel names its own position.
