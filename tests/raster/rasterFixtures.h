@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/graphics/imageFixtures.h"
+#include "tests/raster/positionBitmap.h"
 
 namespace korvane {
 class TdibSection;
@@ -36,11 +37,5 @@ void gdalBurnPolygon(const std::string& dir, const std::string& name,
 // `inside` gets the number GDAL burnt.
 int32_t burnDiffers(const std::string& burnt, int32_t w, int32_t h,
                     const std::function<bool(int32_t x, int32_t y)>& ours, int32_t& inside);
-
-// A 24-bit bitmap whose pixel (x, y) is blue x mod 256, green y mod 256, red
-// (x / 256) + 16 x (y / 256): each pixel names its own position.
-void positionBitmap(korvane::TdibSection& bm, int32_t w, int32_t h);
-// The position named by a pixel of positionBitmap; false for white.
-bool positionOf(const uint8_t* bgr, int32_t& x, int32_t& y);
 
 } // namespace rasterfx
