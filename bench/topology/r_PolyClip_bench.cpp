@@ -28,6 +28,7 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "bench/topology/topo_bench.h"
+#include "tests/topology/topo_helpers.h"
 #include "topology/r_PolyClip.h"
 
 using namespace korvane;
@@ -42,14 +43,6 @@ GEOSGeometry* polygonOf(GEOSContextHandle_t h, const Txyvalues& ring) {
   GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(ring.size()), 2);
   for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
   return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
-}
-
-double ourArea(TgobArray& g) {
-  double a = 0;
-  for (Tgob* ob : g.a)
-    if (ob && ob->fobtype == o_polyGon)
-      for (const Txyvalues& r : ob->xy) a += getLineman().area(r);
-  return a;
 }
 
 void copyDrawing(TgobArray& from, TgobArray& to) {
@@ -127,7 +120,7 @@ int main(int argc, char** argv) {
   }
   GEOSGeometry* gstroke = polygonOf(h, stroke);
   TgeosWork peer{h, tree, &cells, gstroke};
-  peer.total = ourArea(base);
+  peer.total = kvtopo::totalArea(base);
 
   // Validate: the same covered area, no polygon left overlapping the stroke's.
   TgobArray g;
@@ -135,7 +128,7 @@ int main(int argc, char** argv) {
   TpolyAdd pa;
   pa.AddOverwrite(nullptr, g, TpolyXyValues{stroke});
   peer.run();
-  const double got = ourArea(g);
+  const double got = kvtopo::totalArea(g);
   double overlap = 0;
   for (Tgob* ob : g.a) {
     if (!ob || pa.newPolys.empty() || ob == g.a[size_t(pa.newPolys[0])]) continue;
