@@ -11,12 +11,7 @@
 
 namespace korvane {
 
-using topo::inheritKeepingUid;
-using topo::livePolygon;
-using topo::polyBox;
-using topo::setParts;
-using topo::touchesBox;
-using topo::TpolyBox;
+using namespace topo; // the shared polygon-brush helpers
 
 namespace {
 

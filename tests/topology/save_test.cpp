@@ -12,7 +12,6 @@
 using namespace korvane;
 using kvtopo::addLine;
 using kvtopo::addPoly;
-using kvtopo::KeepTol;
 using kvtopo::square;
 
 namespace {
@@ -24,7 +23,7 @@ void twoSquares(TgobArray& g, bool apart = false) {
 }
 
 TEST(SaveAsLines, levelsStylesAndCaptions) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   TgobArray g;
   twoSquares(g);
   TlinksLite net;
@@ -57,7 +56,7 @@ TEST(SaveAsLines, levelsStylesAndCaptions) {
 }
 
 TEST(SavePolys, outlineAndNamedLevels) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   {
     SCOPED_TRACE("polys-1 adjacent squares at level 0");
     TgobArray g;
