@@ -12,6 +12,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "formats/r_formats_internal.h"
 #include "formats/r_GeoPackage_internal.h"
 #include "storage/r_sqlite.h"
 
@@ -174,13 +175,7 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
       int32_t n = 0;
       double bx1, by1, bx2, by2;
       if (!db->getBlob(st, 0, p, n) || !geomExtent(p, size_t(n), bx1, by1, bx2, by2)) continue;
-      if (!any) {
-        minx = bx1, miny = by1, maxx = bx2, maxy = by2;
-        any = true;
-      } else {
-        minx = std::min(minx, bx1), miny = std::min(miny, by1);
-        maxx = std::max(maxx, bx2), maxy = std::max(maxy, by2);
-      }
+      growExtent(any, minx, miny, maxx, maxy, bx1, by1, bx2, by2);
     }
     db->finish(st);
   }

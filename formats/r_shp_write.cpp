@@ -26,6 +26,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
+#include "formats/r_formats_internal.h"
 #include "formats/r_shp_internal.h"
 #include "platform/core/byte_order.h"
 #include "storage/r_dbase.h"
@@ -340,13 +341,7 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
       storeBeI32(mem.data() + start + 4, int32_t((mem.size() - start - 8) / 2));
       writeIndex(int32_t(start / 2));
       writeIndex(int32_t((mem.size() - start - 8) / 2));
-      if (!any) {
-        minx = bx1, miny = by1, maxx = bx2, maxy = by2;
-        any = true;
-      } else {
-        minx = std::min(minx, bx1), miny = std::min(miny, by1);
-        maxx = std::max(maxx, bx2), maxy = std::max(maxy, by2);
-      }
+      growExtent(any, minx, miny, maxx, maxy, bx1, by1, bx2, by2);
       obs.push_back(ob);
     }
     WriteFooter(shpCodeOfObject(shapeType));

@@ -54,18 +54,6 @@ struct TemfFont {
 };
 using TemfObject = std::variant<std::monostate, TemfPen, TemfBrush, TemfFont>;
 
-// x' = x*eM11 + y*eM21 + eDx, y' = x*eM12 + y*eM22 + eDy; `a` first, then `b`.
-TxForm emfCombine(const TxForm& a, const TxForm& b) {
-  TxForm r;
-  r.eM11 = a.eM11 * b.eM11 + a.eM12 * b.eM21;
-  r.eM12 = a.eM11 * b.eM12 + a.eM12 * b.eM22;
-  r.eM21 = a.eM21 * b.eM11 + a.eM22 * b.eM21;
-  r.eM22 = a.eM21 * b.eM12 + a.eM22 * b.eM22;
-  r.eDx = a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx;
-  r.eDy = a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy;
-  return r;
-}
-
 float emfFloat(const uint8_t* p) {
   const uint32_t u = loadLe32(p);
   float f;
@@ -156,7 +144,8 @@ private:
                     double(fstate.vpOrg.x - fstate.winOrg.x),
                     double(fstate.vpOrg.y - fstate.winOrg.y)};
     }
-    const TxForm all = emfCombine(emfCombine(emfCombine(fstate.world, page), fdest), fbase);
+    const TxForm all =
+        combineTransform(combineTransform(combineTransform(fstate.world, page), fdest), fbase);
     fscale = std::sqrt(std::fabs(all.eM11 * all.eM22 - all.eM12 * all.eM21));
     fdc->SetWorldTransform(all);
   }
@@ -400,10 +389,10 @@ private:
         fstate.world = TxForm{};
         break;
       case 2:
-        fstate.world = emfCombine(x, fstate.world);
+        fstate.world = combineTransform(x, fstate.world);
         break;
       case 3:
-        fstate.world = emfCombine(fstate.world, x);
+        fstate.world = combineTransform(fstate.world, x);
         break;
       case 4:
         fstate.world = x;

@@ -46,21 +46,6 @@ std::string mfFixed(double v, int32_t places) {
   return b;
 }
 
-std::string mfTypeWord(int32_t type) {
-  switch (type) {
-  case o_point:
-    return "point";
-  case o_line:
-    return "line";
-  case o_polyGon:
-    return "polygon";
-  case o_text:
-    return "text";
-  default:
-    return "";
-  }
-}
-
 // The type of a word; `otherwise` for an unknown word.
 int32_t mfTypeOfWord(const std::string& w, int32_t otherwise) {
   if (w == "point") return o_point;
@@ -330,7 +315,7 @@ void TmicroLibrary::saveToLines(TStrings& out, TcustomSymbols* symbols,
     if (positions && !wanted.count(i)) continue;
     const TmicroLibraryItem& s = *a[size_t(i)];
     l.clear();
-    const std::string tw = mfTypeWord(s.obtype);
+    const std::string tw = objectTypeWord(s.obtype);
     if (!tw.empty()) l.push_back("type=" + tw);
     l.push_back("uid=" + std::to_string(s.uid % uidBlock));
     l.push_back("name=" + mfOneLine(s.name));
@@ -445,7 +430,7 @@ bool TmicroLibrary::savetofile(const std::string& filename, const std::vector<in
   for (const auto& c : cols) text += ",\"" + c.first + "\"";
   text += "\r\n";
   for (const TmicroLibraryItem* s : rows) {
-    text += mfCsvField(s->name) + "," + mfTypeWord(s->obtype) + "," +
+    text += mfCsvField(s->name) + "," + objectTypeWord(s->obtype) + "," +
             std::to_string(s->UserStyleNum % 10000);
     for (const auto& c : cols) {
       text += ",";

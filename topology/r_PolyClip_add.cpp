@@ -6,44 +6,19 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
+#include "topology/r_PolyClip_internal.h"
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
 
 namespace korvane {
 
+using namespace topo; // the shared polygon-brush helpers
+
 namespace {
-
-struct TboxPA {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-TboxPA boundsPA(const TpolyXyValues& xy) {
-  TboxPA b;
-  getLineman().bounds(b.x1, b.y1, b.x2, b.y2, xy);
-  return b;
-}
-
-bool touchesPA(const Tgob& ob, const TboxPA& b, double grow = 0) {
-  return getTrig().BoxesIntersect(ob.x1, ob.y1, ob.x2, ob.y2, b.x1 - grow, b.y1 - grow, b.x2 + grow,
-                                  b.y2 + grow);
-}
-
-bool isPolygonPA(const Tgob* ob) {
-  return ob && ob->fobtype == o_polyGon && !ob->xy.empty() && !(ob->state & gob_deleted);
-}
 
 Txyvalues reversedPA(Txyvalues r) {
   getUtil().reverse(r);
   return r;
-}
-
-// nb takes ob's attributes with its values; it keeps its own uid, so that
-// uids stay unique within the drawing.
-void inheritPA(Tgob& nb, const Tgob& ob) {
-  const uint32_t uid = nb.uid;
-  nb.inherit(ob, true);
-  nb.uid = uid;
-  nb.updateBounds();
 }
 
 // A drawn area the operations can work with: an outer ring of at least four
@@ -56,12 +31,6 @@ bool usableAreaPA(const TpolyXyValues& area) {
     for (const xyrec& p : r)
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   return getLineman().area(area[0]) != 0;
-}
-
-void setPartsPA(Tgob& ob, const TpolyXyValues& parts) {
-  ob.xy = parts;
-  ob.updateBounds();
-  ob.seedx = seed_unset;
 }
 
 } // namespace
@@ -104,14 +73,14 @@ bool TpolyAdd::Erase(TgobArray& g, const TpolyXyValues& area) {
 bool TpolyAdd::Erase(TgobArray& g, int32_t clipIndex, const TpolyXyValues& area) {
   bool result = false;
   if (g.getcount() == 0 || !usableAreaPA(area)) return false;
-  const TboxPA b = boundsPA(area);
+  const TpolyBox b = polyBox(area);
   const int32_t count = g.getcount();
   const int32_t first = clipIndex < 0 ? count - 1 : clipIndex;
   const int32_t last = clipIndex < 0 ? 0 : clipIndex;
   if (first >= count) return false;
   for (int32_t i = first; i >= last; i--) {
     Tgob* ob = g.getItem(i);
-    if (!isPolygonPA(ob) || !touchesPA(*ob, b)) continue;
+    if (!livePolygon(ob) || !touchesBox(*ob, b)) continue;
     if (!tp->load(ob->xy, area) || !tp->intersects()) continue;
     result = true;
     TpolyPolyXYvalues pieces;
@@ -124,12 +93,12 @@ bool TpolyAdd::Erase(TgobArray& g, int32_t clipIndex, const TpolyXyValues& area)
     } else if (!aonlyOrInside(pieces)) {
       g.delete_(i);
     } else {
-      setPartsPA(*ob, pieces[0]);
+      setParts(*ob, pieces[0]);
       for (size_t k = 1; k < pieces.size(); k++) {
         const int32_t n = addPolygon(g, pieces[k]);
         Tgob* nb = g.getItem(n);
         ob = g.getItem(i);
-        inheritPA(*nb, *ob);
+        inheritKeepingUid(*nb, *ob);
       }
     }
   }
@@ -176,8 +145,8 @@ void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex,
     return;
   }
   Tgob* L = g.getItem(clipIndex);
-  if (!isPolygonPA(L)) return;
-  const TboxPA b = boundsPA(area);
+  if (!livePolygon(L)) return;
+  const TpolyBox b = polyBox(area);
   if (!tp->load(L->xy, area) || !tp->intersects()) return;
   std::vector<xyrec> nodes;
   for (const auto& n : tp->lil->nodes) nodes.push_back({n->x, n->y});
@@ -186,7 +155,7 @@ void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex,
   for (int32_t i = 0; i < count; i++) {
     Tgob* ob = g.getItem(i);
     if (i == clipIndex || !ob || (ob->fobtype != o_line && ob->fobtype != o_polyGon)) continue;
-    if (!touchesPA(*ob, b, 0.001)) continue;
+    if (!touchesBox(*ob, b, 0.001)) continue;
     for (const xyrec& p : nodes) {
       if (!getTrig().inBox(p.x, p.y, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
       bool onVertex = false;
@@ -206,26 +175,26 @@ void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex,
     newPolys.push_back(addPolygon(g, area));
   } else {
     if (!aonlyOrInside(pieces)) return;
-    setPartsPA(*L, pieces[0]);
+    setParts(*L, pieces[0]);
     for (size_t k = 1; k < pieces.size(); k++) newPolys.push_back(addPolygon(g, pieces[k]));
     tp->intersection(pieces);
     for (const TpolyXyValues& p : pieces) newPolys.push_back(addPolygon(g, p));
   }
   for (int32_t n : newPolys) {
-    inheritPA(*g.getItem(n), *g.getItem(clipIndex));
+    inheritKeepingUid(*g.getItem(n), *g.getItem(clipIndex));
   }
 }
 
 // The area where no object of the drawing covers it, split by every line
 // crossing it, added as new polygons.
 void TpolyAdd::addUncovered(TgobArray& g, const TpolyXyValues& area) {
-  const TboxPA b = boundsPA(area);
+  const TpolyBox b = polyBox(area);
   TpolyPolyXYvalues pieces{area};
   const int32_t count = g.getcount();
   for (int32_t i = 0; i < count; i++) {
     Tgob* ob = g.getItem(i);
     if (!ob || ob->xy.empty() || (ob->fobtype != o_line && ob->fobtype != o_polyGon)) continue;
-    if (!touchesPA(*ob, b)) continue;
+    if (!touchesBox(*ob, b)) continue;
     const size_t before = pieces.size();
     for (size_t k = before; k-- > 0;) {
       if (pieces[k].empty()) continue;
@@ -256,7 +225,7 @@ void TpolyAdd::AddModify(TgobArray* outline, TgobArray& g, int32_t index, const 
     pieces.push_back(area);
   TlineMan& lm = getLineman();
   Tgob* P = index >= 0 ? g.getItem(index) : nullptr;
-  if (P && !isPolygonPA(P)) P = nullptr;
+  if (P && !livePolygon(P)) P = nullptr;
   if (P)
     for (const TpolyXyValues& piece : pieces) {
       if (!tp->load(P->xy, piece) || !tp->intersects()) continue;
@@ -270,13 +239,13 @@ void TpolyAdd::AddModify(TgobArray* outline, TgobArray& g, int32_t index, const 
         }
         if (allIslands) u.resize(1);
       }
-      setPartsPA(*P, u);
+      setParts(*P, u);
     }
   for (TpolyXyValues& piece : pieces) {
-    const TboxPA b = boundsPA(piece);
+    const TpolyBox b = polyBox(piece);
     for (int32_t i = g.getcount() - 1; i >= 0; i--) {
       Tgob* N = g.getItem(i);
-      if (N == P || !isPolygonPA(N) || !touchesPA(*N, b)) continue;
+      if (N == P || !livePolygon(N) || !touchesBox(*N, b)) continue;
       if (!tp->load(N->xy, piece) || !tp->intersects()) continue;
       if (!P) tp->vertexTidy().insertIntersections(piece);
       TpolyPolyXYvalues got;
@@ -287,13 +256,13 @@ void TpolyAdd::AddModify(TgobArray* outline, TgobArray& g, int32_t index, const 
       } else if (!aonlyOrInside(got)) {
         g.delete_(i);
       } else {
-        setPartsPA(*N, got[0]);
+        setParts(*N, got[0]);
         for (size_t k = 1; k < got.size(); k++) {
           double sx = 0, sy = 0;
           lm.seedPoint(sx, sy, got[k]);
           if (!allowNewIslands && P && lm.inPolygon(sx, sy, P->xy)) continue;
           const int32_t n = addPolygon(g, got[k]);
-          inheritPA(*g.getItem(n), *N);
+          inheritKeepingUid(*g.getItem(n), *N);
         }
       }
     }
@@ -313,11 +282,11 @@ void TpolyAdd::AddMerge(TgobArray& g, const TpolyXyValues& area) {
     return;
   }
   bool valid = true;
-  const TboxPA b = boundsPA(area);
+  const TpolyBox b = polyBox(area);
   TpolyXyValues cur = area;
   for (int32_t i = g.getcount() - 1; i >= 0 && valid; i--) {
     Tgob* ob = g.getItem(i);
-    if (!isPolygonPA(ob) || !touchesPA(*ob, b)) continue;
+    if (!livePolygon(ob) || !touchesBox(*ob, b)) continue;
     if (!tp->load(ob->xy, cur) || !tp->intersects()) continue;
     if (tp->AinB()) {
       g.delete_(i);
@@ -335,10 +304,10 @@ void TpolyAdd::AddMerge(TgobArray& g, const TpolyXyValues& area) {
 void TpolyAdd::AddModifyClipped(TgobArray& g, int32_t index, const TpolyXyValues& area) {
   if (g.getcount() == 0 || !usableAreaPA(area)) return;
   TpolyXyValues cur = area;
-  const TboxPA b = boundsPA(area);
+  const TpolyBox b = polyBox(area);
   for (int32_t i = g.getcount() - 1; i >= 0; i--) {
     Tgob* ob = g.getItem(i);
-    if (i == index || !isPolygonPA(ob) || !touchesPA(*ob, b)) continue;
+    if (i == index || !livePolygon(ob) || !touchesBox(*ob, b)) continue;
     if (!tp->loadForA(cur, ob->xy)) continue;
     TpolyPolyXYvalues got;
     tp->Aonly(got);
@@ -346,9 +315,9 @@ void TpolyAdd::AddModifyClipped(TgobArray& g, int32_t index, const TpolyXyValues
     cur = got[0];
   }
   Tgob* P = index >= 0 ? g.getItem(index) : nullptr;
-  if (!isPolygonPA(P) || !tp->load(cur, P->xy)) return;
+  if (!livePolygon(P) || !tp->load(cur, P->xy)) return;
   TpolyXyValues u;
-  if (tp->Union(u)) setPartsPA(*P, u);
+  if (tp->Union(u)) setParts(*P, u);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,7 +329,7 @@ int32_t TpolyAdd::clipToOutline(TgobArray& outline, const TpolyXyValues& area, d
   if (area.empty()) return 0;
   for (int32_t i = 0; i < outline.getcount() && !finished; i++) {
     Tgob* ob = outline.getItem(i);
-    if (!isPolygonPA(ob)) continue;
+    if (!livePolygon(ob)) continue;
     if (!tp->loadForA(area, ob->xy, x1 - 1, y1 - 1, x2 + 1, y2 + 1) || !tp->intersects()) continue;
     TpolyPolyXYvalues got;
     if (tp->BinA()) {
@@ -391,7 +360,7 @@ int32_t TpolyAdd::clipToOutline(TgobArray& outline, const TpolyXyValues& area, d
 
 int32_t TpolyAdd::clipToOutline(TgobArray& outline, const TpolyXyValues& area,
                                 TpolyPolyXYvalues& pieces) {
-  const TboxPA b = boundsPA(area);
+  const TpolyBox b = polyBox(area);
   return clipToOutline(outline, area, b.x1, b.y1, b.x2, b.y2, pieces);
 }
 
@@ -421,7 +390,7 @@ void TpolyAdd::clipToOutline(const TpolyXyValues& outline, const TpolyXyValues& 
 
 void TpolyAdd::clipToOutline(const TpolyXyValues& outline, const TpolyXyValues& area,
                              TpolyPolyXYvalues& pieces) {
-  const TboxPA b = boundsPA(area);
+  const TpolyBox b = polyBox(area);
   clipToOutline(outline, area, b.x1, b.y1, b.x2, b.y2, pieces);
 }
 
@@ -446,10 +415,10 @@ void TpolyAdd::clipLineToOutline(const TpolyXyValues& outline, const Txyvalues& 
 void TpolyAdd::clipLineToOutline(TgobArray& outline, const Txyvalues& line, TpolyXyValues& lines) {
   lines.clear();
   if (line.size() < 2) return;
-  const TboxPA b = boundsPA(TpolyXyValues{line});
+  const TpolyBox b = polyBox(TpolyXyValues{line});
   for (int32_t i = 0; i < outline.getcount(); i++) {
     Tgob* ob = outline.getItem(i);
-    if (!isPolygonPA(ob) || !touchesPA(*ob, b)) continue;
+    if (!livePolygon(ob) || !touchesBox(*ob, b)) continue;
     TpolyXyValues got;
     clipLineToOutline(ob->xy, line, got);
     lines.insert(lines.end(), got.begin(), got.end());

@@ -5,47 +5,17 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
+#include "topology/r_PolyClip_internal.h"
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
 
 namespace korvane {
 
+using namespace topo; // the shared polygon-brush helpers
+
 namespace {
 
 constexpr int32_t heldStateCT = 128; // an object held out of its own cut
-
-struct TboxCT {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-TboxCT boundsCT(const TpolyXyValues& xy) {
-  TboxCT b;
-  getLineman().bounds(b.x1, b.y1, b.x2, b.y2, xy);
-  return b;
-}
-
-bool touchesCT(const Tgob& ob, const TboxCT& b, double grow = 0) {
-  return getTrig().BoxesIntersect(ob.x1, ob.y1, ob.x2, ob.y2, b.x1 - grow, b.y1 - grow, b.x2 + grow,
-                                  b.y2 + grow);
-}
-
-bool polygonCT(const Tgob* ob) {
-  return ob && ob->fobtype == o_polyGon && !ob->xy.empty() && !(ob->state & gob_deleted);
-}
-
-// nb takes ob's attributes, keeping its own uid.
-void inheritCT(Tgob& nb, const Tgob& ob) {
-  const uint32_t uid = nb.uid;
-  nb.inherit(ob, true);
-  nb.uid = uid;
-  nb.updateBounds();
-}
-
-void setPartsCT(Tgob& ob, const TpolyXyValues& parts) {
-  ob.xy = parts;
-  ob.updateBounds();
-  ob.seedx = seed_unset;
-}
 
 double signedAreaCT(const TpolyXyValues& p) {
   double a = 0;
@@ -102,10 +72,10 @@ void TpolyAdd::Cutter(TgobArray& g, const Txyvalues& line) {
       else
         tp->AorAandBonly(pieces);
       if (pieces.empty()) continue;
-      setPartsCT(*ob, pieces[0]);
+      setParts(*ob, pieces[0]);
       for (size_t k = 1; k < pieces.size(); k++) {
         const int32_t n = g.add(o_polyGon, pieces[k]);
-        inheritCT(*g.getItem(n), *g.getItem(i));
+        inheritKeepingUid(*g.getItem(n), *g.getItem(i));
       }
     }
   }
@@ -117,13 +87,13 @@ void TpolyAdd::BufferCutter(TgobArray& g, const TpolyXyValues& rings, int32_t in
   const bool merging = insideMode == buffer_merge;
   TgobArray M;
   TlineMan& lm = getLineman();
-  const TboxCT b = boundsCT(rings);
+  const TpolyBox b = polyBox(rings);
   // Every polygon present at the start, once: held by pointer, since
   // deletions move the later ones down.
   std::vector<Tgob*> examine;
   for (int32_t i = 0; i < g.getcount(); i++) {
     Tgob* ob = g.getItem(i);
-    if (polygonCT(ob) && !(ob->state & heldStateCT) && touchesCT(*ob, b)) examine.push_back(ob);
+    if (livePolygon(ob) && !(ob->state & heldStateCT) && touchesBox(*ob, b)) examine.push_back(ob);
   }
   auto indexOf = [&](Tgob* ob) {
     for (int32_t i = 0; i < g.getcount(); i++)
@@ -143,12 +113,12 @@ void TpolyAdd::BufferCutter(TgobArray& g, const TpolyXyValues& rings, int32_t in
           pieces.erase(pieces.begin() + std::ptrdiff_t(k));
         }
       if (!pieces.empty()) {
-        setPartsCT(*ob, pieces[0]);
+        setParts(*ob, pieces[0]);
         if (pieces.size() > 1) {
           ob->labelx = ob->labely = ob->tipx = ob->tipy = 0;
           for (size_t k = 1; k < pieces.size(); k++) {
             const int32_t n = g.add(o_polyGon, pieces[k]);
-            inheritCT(*g.getItem(n), *ob);
+            inheritKeepingUid(*g.getItem(n), *ob);
           }
         }
       } else if (deleting) {
@@ -181,17 +151,17 @@ void TpolyAdd::BufferCutter(TgobArray& g, const TpolyXyValues& rings, int32_t in
 
 void TpolyAdd::CutWithPoly(TgobArray& g, int32_t index) {
   Tgob* C = g.getItem(index);
-  if (!polygonCT(C)) return;
+  if (!livePolygon(C)) return;
   // Copies of the polygons: adding the objects themselves to a second
   // drawing would renumber them.
   TgobArray S;
   TiList D;
-  const TboxCT b{C->x1, C->y1, C->x2, C->y2};
+  const TpolyBox b{C->x1, C->y1, C->x2, C->y2};
   const TpolyXyValues cutter = C->xy;
   std::vector<std::pair<int32_t, TpolyXyValues>> newLines; // source index, pieces
   for (int32_t i = g.getcount() - 1; i >= 0; i--) {
     Tgob* ob = g.getItem(i);
-    if (!ob || ob->xy.empty() || !touchesCT(*ob, b)) continue;
+    if (!ob || ob->xy.empty() || !touchesBox(*ob, b)) continue;
     if (ob->fobtype == o_polyGon) {
       S.add(o_polyGon, ob->xy);
       D.push_back(i);
@@ -206,7 +176,7 @@ void TpolyAdd::CutWithPoly(TgobArray& g, int32_t index) {
   for (const auto& [src, pieces] : newLines)
     for (const Txyvalues& p : pieces) {
       const int32_t n = g.add(o_line, p);
-      inheritCT(*g.getItem(n), *g.getItem(src));
+      inheritKeepingUid(*g.getItem(n), *g.getItem(src));
     }
   if (S.getcount() == 0) return;
   S.updateBounds();
@@ -221,7 +191,7 @@ void TpolyAdd::CutWithPoly(TgobArray& g, int32_t index) {
     nb.seedx = seed_unset;
     g.getseed(nb);
     const int32_t holder = g.hitPoly(nb.seedx, nb.seedy);
-    if (holder >= 0 && holder < before) inheritCT(nb, *g.getItem(holder));
+    if (holder >= 0 && holder < before) inheritKeepingUid(nb, *g.getItem(holder));
   }
   for (int32_t i : D) g.delete_(i);
 }
@@ -229,7 +199,7 @@ void TpolyAdd::CutWithPoly(TgobArray& g, int32_t index) {
 bool TpolyAdd::CutPolyWithBackground(TgobArray* g, int32_t index, TgobArray& background) {
   if (!g || g->getcount() == 0) return false;
   Tgob* P = g->getItem(index);
-  if (!polygonCT(P)) return false;
+  if (!livePolygon(P)) return false;
   if (!tp->loadForA(P->xy, background, P->x1, P->y1, P->x2, P->y2) || !tp->intersects())
     return false;
   TpolyPolyXYvalues pieces;
@@ -237,7 +207,7 @@ bool TpolyAdd::CutPolyWithBackground(TgobArray* g, int32_t index, TgobArray& bac
   if (pieces.size() < 2) return false;
   for (const TpolyXyValues& p : pieces) {
     const int32_t n = g->add(o_polyGon, p);
-    inheritCT(*g->getItem(n), *g->getItem(index));
+    inheritKeepingUid(*g->getItem(n), *g->getItem(index));
   }
   g->delete_(index);
   return true;
@@ -272,11 +242,11 @@ void TpolyAdd::clipToLines(TpolyXyValues& area, TgobArray* lines, int32_t exclud
         }
     }
   };
-  TboxCT b = boundsCT(area);
+  TpolyBox b = polyBox(area);
   TpolyXyValues parts;
   for (int32_t i = 0; i < lines->getcount(); i++) {
     Tgob* ob = lines->getItem(i);
-    if (!ob || (ob->fobtype != o_line && ob->fobtype != o_polyGon) || !touchesCT(*ob, b)) continue;
+    if (!ob || (ob->fobtype != o_line && ob->fobtype != o_polyGon) || !touchesBox(*ob, b)) continue;
     parts.insert(parts.end(), ob->xy.begin(), ob->xy.end());
   }
   if (!parts.empty()) {
@@ -291,10 +261,10 @@ void TpolyAdd::clipToLines(TpolyXyValues& area, TgobArray* lines, int32_t exclud
       insertVertices();
     }
   }
-  b = boundsCT(area);
+  b = polyBox(area);
   for (int32_t i = 0; i < lines->getcount(); i++) {
     Tgob* ob = lines->getItem(i);
-    if (i == excludeIndex || !ob || ob->xy.empty() || !touchesCT(*ob, b)) continue;
+    if (i == excludeIndex || !ob || ob->xy.empty() || !touchesBox(*ob, b)) continue;
     if (!tp->loadForA(area, ob->xy)) continue;
     TpolyPolyXYvalues pieces;
     tp->Aonly(pieces);
@@ -318,13 +288,13 @@ void TpolyAdd::clipToLines(TpolyXyValues& area, TgobArray* lines, int32_t exclud
 
 void TpolyAdd::clipToLines(TpolyXyValues& area, TgobArrays& lines, double seedx, double seedy) {
   if (area.empty()) return;
-  const TboxCT b = boundsCT(area);
+  const TpolyBox b = polyBox(area);
   TpolyXyValues parts;
   for (TgobArray* g : lines.a) {
     if (!g) continue;
     for (int32_t i = 0; i < g->getcount(); i++) {
       Tgob* ob = g->getItem(i);
-      if (!ob || (ob->fobtype != o_line && ob->fobtype != o_polyGon) || !touchesCT(*ob, b))
+      if (!ob || (ob->fobtype != o_line && ob->fobtype != o_polyGon) || !touchesBox(*ob, b))
         continue;
       parts.insert(parts.end(), ob->xy.begin(), ob->xy.end());
     }
@@ -354,7 +324,7 @@ bool TpolyAdd::Join(TgobArray& g, int32_t a, int32_t b) {
 bool TpolyAdd::Join(TgobArray& g, int32_t a, int32_t b, double bx, double by, double preSnap) {
   if (a < 0) return false;
   Tgob* A = g.getItem(a);
-  if (!polygonCT(A)) return false;
+  if (!livePolygon(A)) return false;
   TlineMan& lm = getLineman();
   if (b < 0) {
     bool removed = false;
@@ -368,12 +338,12 @@ bool TpolyAdd::Join(TgobArray& g, int32_t a, int32_t b, double bx, double by, do
     return removed;
   }
   Tgob* B = g.getItem(b);
-  if (!polygonCT(B) || A == B) return false;
+  if (!livePolygon(B) || A == B) return false;
   if (preSnap > 0) SnapAtoB(*B, *A, bx, by, preSnap);
   if (!tp->load(A->xy, B->xy) || !(tp->intersects() || tp->touches())) return false;
   TpolyXyValues u;
   if (!tp->Union(u)) return false;
-  setPartsCT(*A, u);
+  setParts(*A, u);
   g.delete_(b);
   return true;
 }
@@ -396,7 +366,7 @@ bool TpolyAdd::SnapAtoB(Tgob& A, Tgob& B, double seedx, double seedy, double pre
     ok = A.g ? tp->AorGaps(xy, *A.g) : tp->AorGaps(xy);
   else
     ok = tp->SnapAtoLine(xy, seedx, seedy, A.g);
-  if (ok) setPartsCT(A, xy);
+  if (ok) setParts(A, xy);
   tp->PostCheckVertices(B);
   B.updateBounds();
   return true;
@@ -406,16 +376,16 @@ bool TpolyAdd::SnapAtoB(TgobArray& g, int32_t a, int32_t b) {
   if (a < 0 || b < 0) return false;
   Tgob* A = g.getItem(a);
   Tgob* B = g.getItem(b);
-  if (!polygonCT(A) || !polygonCT(B)) return false;
+  if (!livePolygon(A) || !livePolygon(B)) return false;
   if (!tp->load(A->xy, B->xy) || !(tp->intersects() || tp->touches())) return false;
   TpolyXyValues xy;
-  if (tp->AorGaps(xy)) setPartsCT(*A, xy);
+  if (tp->AorGaps(xy)) setParts(*A, xy);
   return true;
 }
 
 bool TpolyAdd::SnapA(TgobArray& g, int32_t index, double distance, double seedx, double seedy) {
   Tgob* P = g.getItem(index);
-  if (!polygonCT(P)) return false;
+  if (!livePolygon(P)) return false;
   TlinksLite& net = tp->loadForBox(g, P->x1 - distance, P->y1 - distance, P->x2 + distance,
                                    P->y2 + distance, false);
   if (net.links.empty()) return false;
@@ -442,7 +412,7 @@ bool TpolyAdd::SnapA(TgobArray& g, int32_t index, double distance, double seedx,
   lm.ParentPolys(lines, polys);
   for (const TpolyXyValues& p : polys)
     if (lm.inPolygon(seedx, seedy, p)) {
-      setPartsCT(*P, p);
+      setParts(*P, p);
       return true;
     }
   return false;

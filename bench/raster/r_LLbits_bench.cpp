@@ -21,46 +21,19 @@
 
 #include "coords/r_LL.h"
 #include "platform/gdi/dib.h"
+#include "bench/raster/raster_bench.h"
 #include "raster/r_LLbits.h"
+#include "tests/raster/positionBitmap.h"
 
 using namespace korvane;
+using kvbench::median;
+using kvbench::wallSeconds;
 
 namespace {
 
 constexpr const char* kOsgb =
     "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy "
     "+towgs84=446.448,-125.157,542.06,0.15,0.247,0.842,-20.489 +units=m +no_defs";
-
-double wallSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Pixel (x, y) names its own position: bytes x mod 256, y mod 256 and the
-// high parts of both.
-void positionBitmap(TdibSection& bm, int32_t n) {
-  bm.create(n, n, 24);
-  for (int32_t y = 0; y < n; y++) {
-    uint8_t* p = bm.scanLine(y);
-    for (int32_t x = 0; x < n; x++, p += 3) {
-      p[0] = uint8_t(x & 255);
-      p[1] = uint8_t(y & 255);
-      p[2] = uint8_t((x >> 8) + 16 * (y >> 8));
-    }
-  }
-}
-
-bool positionOf(uint8_t b0, uint8_t b1, uint8_t b2, int32_t& x, int32_t& y) {
-  if (b0 == 255 && b1 == 255 && b2 == 255) return false;
-  x = b0 + 256 * (b2 & 15);
-  y = b1 + 256 * (b2 >> 4);
-  return true;
-}
 
 } // namespace
 
@@ -76,7 +49,7 @@ int main(int argc, char** argv) {
   const double x1 = -3.0, y1 = 52.0, mp = 1.0 / n;
 
   TdibSection src;
-  positionBitmap(src, n);
+  rasterfx::positionBitmap(src, n, n);
   TlatLong2 wgs, osgb;
   wgs.setEpsg(4326);
   osgb.setEpsg(27700);
@@ -149,9 +122,10 @@ int main(int argc, char** argv) {
     for (int32_t x = 0; x < n; x++) {
       const size_t i = size_t(y) * n + x;
       int32_t ox, oy, gx, gy;
-      if (!positionOf(o[3 * x], o[3 * x + 1], o[3 * x + 2], ox, oy)) continue;
+      if (!rasterfx::positionOf(o + 3 * x, ox, oy)) continue;
       if (gb[0][i] == 0 && gb[1][i] == 0 && gb[2][i] == 0) continue; // GDAL's no data
-      if (!positionOf(gb[0][i], gb[1][i], gb[2][i], gx, gy)) continue;
+      const uint8_t g[3] = {gb[0][i], gb[1][i], gb[2][i]};
+      if (!rasterfx::positionOf(g, gx, gy)) continue;
       compared++;
       if (std::abs(ox - gx) > 1 || std::abs(oy - gy) > 1) far++;
     }

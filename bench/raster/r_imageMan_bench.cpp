@@ -26,23 +26,16 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
+#include "bench/raster/raster_bench.h"
 #include "raster/r_imageMan.h"
 
 using namespace korvane;
+using kvbench::median;
+using kvbench::wallSeconds;
 
 namespace {
 
 constexpr int32_t kSize = 20000, kW = 1920, kH = 1080;
-
-double wallSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 uint8_t pat(int32_t x, int32_t y, int band) {
   return band == 0   ? uint8_t(x * 7 + y)

@@ -27,72 +27,22 @@
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
+#include "bench/topology/topo_bench.h"
+#include "tests/topology/topo_helpers.h"
 #include "topology/r_PolyClip.h"
 
 using namespace korvane;
+using kvbench::coverage;
+using kvbench::median;
+using kvbench::privateHome;
+using kvbench::timeMs;
 
 namespace {
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F> double timeMs(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void privateHome() {
-  std::string t = "/tmp/korvane-bench-XXXXXX";
-  if (!mkdtemp(t.data())) return;
-  for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                        "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "TMPDIR"})
-    setenv(v, t.c_str(), 1);
-}
 
 GEOSGeometry* polygonOf(GEOSContextHandle_t h, const Txyvalues& ring) {
   GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(ring.size()), 2);
   for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
   return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
-}
-
-// n Voronoi cells of random points in (0, 0)-(w, h): clockwise rings into g.
-void coverage(GEOSContextHandle_t h, int n, double w, double ht, TgobArray& g) {
-  std::mt19937 rng(51);
-  std::uniform_real_distribution<double> ux(0, w), uy(0, ht);
-  std::vector<GEOSGeometry*> pts;
-  for (int i = 0; i < n; i++) pts.push_back(GEOSGeom_createPointFromXY_r(h, ux(rng), uy(rng)));
-  GEOSGeometry* mp = GEOSGeom_createCollection_r(h, GEOS_MULTIPOINT, pts.data(), unsigned(n));
-  GEOSGeometry* env = GEOSGeom_createRectangle_r(h, 0, 0, w, ht);
-  GEOSGeometry* vor = GEOSVoronoiDiagram_r(h, mp, env, 0, 0);
-  for (int i = 0; i < GEOSGetNumGeometries_r(h, vor); i++) {
-    GEOSGeometry* c = GEOSClipByRect_r(h, GEOSGetGeometryN_r(h, vor, i), 0, 0, w, ht);
-    double a = 0;
-    if (c && GEOSGeomTypeId_r(h, c) == GEOS_POLYGON && GEOSArea_r(h, c, &a) && a > 0) {
-      const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h, GEOSGetExteriorRing_r(h, c));
-      unsigned m = 0;
-      GEOSCoordSeq_getSize_r(h, s, &m);
-      Txyvalues ring(m);
-      for (unsigned k = 0; k < m; k++) GEOSCoordSeq_getXY_r(h, s, k, &ring[k].x, &ring[k].y);
-      if (getLineman().area(ring) < 0) std::reverse(ring.begin(), ring.end());
-      g.add(o_polyGon, ring);
-    }
-    if (c) GEOSGeom_destroy_r(h, c);
-  }
-  g.updateBounds();
-  GEOSGeom_destroy_r(h, vor);
-  GEOSGeom_destroy_r(h, env);
-  GEOSGeom_destroy_r(h, mp);
-}
-
-double ourArea(TgobArray& g) {
-  double a = 0;
-  for (Tgob* ob : g.a)
-    if (ob && ob->fobtype == o_polyGon)
-      for (const Txyvalues& r : ob->xy) a += getLineman().area(r);
-  return a;
 }
 
 void copyDrawing(TgobArray& from, TgobArray& to) {
@@ -153,7 +103,7 @@ int main(int argc, char** argv) {
   privateHome();
   GEOSContextHandle_t h = GEOS_init_r();
   TgobArray base;
-  coverage(h, 10000, 100000, 100000, base);
+  coverage(h, 10000, 100000, 100000, 51, base);
   const int n = base.getcount();
   // The stroke: 60 points on an ellipse across a few dozen cells.
   Txyvalues stroke;
@@ -170,7 +120,7 @@ int main(int argc, char** argv) {
   }
   GEOSGeometry* gstroke = polygonOf(h, stroke);
   TgeosWork peer{h, tree, &cells, gstroke};
-  peer.total = ourArea(base);
+  peer.total = kvtopo::totalArea(base);
 
   // Validate: the same covered area, no polygon left overlapping the stroke's.
   TgobArray g;
@@ -178,7 +128,7 @@ int main(int argc, char** argv) {
   TpolyAdd pa;
   pa.AddOverwrite(nullptr, g, TpolyXyValues{stroke});
   peer.run();
-  const double got = ourArea(g);
+  const double got = kvtopo::totalArea(g);
   double overlap = 0;
   for (Tgob* ob : g.a) {
     if (!ob || pa.newPolys.empty() || ob == g.a[size_t(pa.newPolys[0])]) continue;

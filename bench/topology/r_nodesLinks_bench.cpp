@@ -26,66 +26,14 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"
+#include "bench/topology/topo_bench.h"
 #include "topology/r_nodesLinks.h"
 
 using namespace korvane;
-
-namespace {
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F> double timeMs(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The program's folders in a fresh temporary folder, never the user's home.
-void privateHome() {
-  std::string t = "/tmp/korvane-bench-XXXXXX";
-  if (!mkdtemp(t.data())) return;
-  for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                        "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "TMPDIR"})
-    setenv(v, t.c_str(), 1);
-}
-
-// n Voronoi cells of random points in (0, 0)-(w, h), clockwise rings, into g;
-// their GEOS polygons into cells.
-void coverage(GEOSContextHandle_t h, int n, double w, double ht, TgobArray& g,
-              std::vector<GEOSGeometry*>& cells) {
-  std::mt19937 rng(50);
-  std::uniform_real_distribution<double> ux(0, w), uy(0, ht);
-  std::vector<GEOSGeometry*> pts;
-  for (int i = 0; i < n; i++) pts.push_back(GEOSGeom_createPointFromXY_r(h, ux(rng), uy(rng)));
-  GEOSGeometry* mp = GEOSGeom_createCollection_r(h, GEOS_MULTIPOINT, pts.data(), unsigned(n));
-  GEOSGeometry* env = GEOSGeom_createRectangle_r(h, 0, 0, w, ht);
-  GEOSGeometry* vor = GEOSVoronoiDiagram_r(h, mp, env, 0, 0);
-  for (int i = 0; i < GEOSGetNumGeometries_r(h, vor); i++) {
-    GEOSGeometry* c = GEOSClipByRect_r(h, GEOSGetGeometryN_r(h, vor, i), 0, 0, w, ht);
-    double a = 0;
-    if (!c || GEOSGeomTypeId_r(h, c) != GEOS_POLYGON || !GEOSArea_r(h, c, &a) || !(a > 0)) {
-      if (c) GEOSGeom_destroy_r(h, c);
-      continue;
-    }
-    const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h, GEOSGetExteriorRing_r(h, c));
-    unsigned m = 0;
-    GEOSCoordSeq_getSize_r(h, s, &m);
-    Txyvalues ring(m);
-    for (unsigned k = 0; k < m; k++) GEOSCoordSeq_getXY_r(h, s, k, &ring[k].x, &ring[k].y);
-    if (getLineman().area(ring) < 0) std::reverse(ring.begin(), ring.end());
-    g.add(o_polyGon, ring);
-    cells.push_back(c);
-  }
-  g.updateBounds();
-  GEOSGeom_destroy_r(h, vor);
-  GEOSGeom_destroy_r(h, env);
-  GEOSGeom_destroy_r(h, mp);
-}
-
-} // namespace
+using kvbench::coverage;
+using kvbench::median;
+using kvbench::privateHome;
+using kvbench::timeMs;
 
 int main(int argc, char** argv) {
   int runs = 5;
@@ -94,7 +42,7 @@ int main(int argc, char** argv) {
   GEOSContextHandle_t h = GEOS_init_r();
   TgobArray g;
   std::vector<GEOSGeometry*> cells;
-  coverage(h, 50000, 100000, 80000, g, cells);
+  coverage(h, 50000, 100000, 80000, 50, g, &cells);
   const int n = g.getcount();
   GEOSGeometry* all =
       GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, cells.data(), unsigned(cells.size()));

@@ -11,18 +11,6 @@ namespace korvane {
 
 namespace {
 
-// GDI's XFORM product: `a` applied first, then `b`.
-TxForm combine(const TxForm& a, const TxForm& b) {
-  TxForm r;
-  r.eM11 = a.eM11 * b.eM11 + a.eM12 * b.eM21;
-  r.eM12 = a.eM11 * b.eM12 + a.eM12 * b.eM22;
-  r.eM21 = a.eM21 * b.eM11 + a.eM22 * b.eM21;
-  r.eM22 = a.eM21 * b.eM12 + a.eM22 * b.eM22;
-  r.eDx = a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx;
-  r.eDy = a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy;
-  return r;
-}
-
 bool finiteForm(const TxForm& m) {
   return std::isfinite(m.eM11) && std::isfinite(m.eM12) && std::isfinite(m.eM21) &&
          std::isfinite(m.eM22) && std::isfinite(m.eDx) && std::isfinite(m.eDy);
@@ -194,10 +182,10 @@ bool Tdc::ModifyWorldTransform(const TxForm& xf, int32_t mode) {
   case MWT_IDENTITY:
     break;
   case MWT_LEFTMULTIPLY:
-    r = combine(xf, fimpl->st.xf);
+    r = combineTransform(xf, fimpl->st.xf);
     break;
   case MWT_RIGHTMULTIPLY:
-    r = combine(fimpl->st.xf, xf);
+    r = combineTransform(fimpl->st.xf, xf);
     break;
   default:
     return platform::fail("ModifyWorldTransform: unknown mode");

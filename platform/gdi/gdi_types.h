@@ -62,6 +62,19 @@ struct TxForm {
   friend bool operator==(const TxForm&, const TxForm&) = default;
 };
 
+// The product of two transforms as GDI's CombineTransform: `a` applied
+// first, then `b`.
+inline TxForm combineTransform(const TxForm& a, const TxForm& b) {
+  TxForm r;
+  r.eM11 = a.eM11 * b.eM11 + a.eM12 * b.eM21;
+  r.eM12 = a.eM11 * b.eM12 + a.eM12 * b.eM22;
+  r.eM21 = a.eM21 * b.eM11 + a.eM22 * b.eM21;
+  r.eM22 = a.eM21 * b.eM12 + a.eM22 * b.eM22;
+  r.eDx = a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx;
+  r.eDy = a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy;
+  return r;
+}
+
 struct TSize {
   int32_t cx = 0;
   int32_t cy = 0;

@@ -18,21 +18,8 @@ void ogrLayer(const std::string& dir, const std::string& gpkg, const std::string
               const std::string& type, const std::string& rows) {
   const std::string in = dir + layer + ".csv";
   kvtest::writeFile(in, "name,kind,wkt\n" + rows);
-  std::vector<std::string> args = {"ogr2ogr",
-                                   "-f",
-                                   "GPKG",
-                                   gpkg,
-                                   in,
-                                   "-nln",
-                                   layer,
-                                   "-nlt",
-                                   type,
-                                   "-oo",
-                                   "GEOM_POSSIBLE_NAMES=wkt",
-                                   "-oo",
-                                   "KEEP_GEOM_COLUMNS=NO",
-                                   "-a_srs",
-                                   "EPSG:27700"};
+  std::vector<std::string> args = ogrCsvArgs(gpkg, in);
+  args.insert(args.end(), {"-nln", layer, "-nlt", type});
   if (kvtest::readFile(gpkg, nullptr).size() > 0) args.push_back("-update");
   const auto r = kvtest::runTool(args);
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -63,6 +63,23 @@ struct Bytes {
   }
 };
 
+// ogr2ogr's arguments that load a CSV file `in` whose geometry is a WKT column
+// into the GeoPackage `out` on the British National Grid; callers append
+// their own options (layer name, type, -update).
+inline std::vector<std::string> ogrCsvArgs(const std::string& out, const std::string& in) {
+  return {"ogr2ogr",
+          "-f",
+          "GPKG",
+          out,
+          in,
+          "-oo",
+          "GEOM_POSSIBLE_NAMES=wkt",
+          "-oo",
+          "KEEP_GEOM_COLUMNS=NO",
+          "-a_srs",
+          "EPSG:27700"};
+}
+
 // A ring of n points (closed when n >= 4) around (x, y).
 inline Txyvalues ring(int n, double x = 0, double y = 0) {
   Txyvalues r;

@@ -85,17 +85,7 @@ std::string ogrGpkg(const std::string& dir, const std::string& name, const std::
   const std::string in = dir + name + ".csv";
   const std::string out = dir + name + ".gpkg";
   kvtest::writeFile(in, csv);
-  std::vector<std::string> args = {"ogr2ogr",
-                                   "-f",
-                                   "GPKG",
-                                   out,
-                                   in,
-                                   "-oo",
-                                   "GEOM_POSSIBLE_NAMES=wkt",
-                                   "-oo",
-                                   "KEEP_GEOM_COLUMNS=NO",
-                                   "-a_srs",
-                                   "EPSG:27700"};
+  std::vector<std::string> args = ogrCsvArgs(out, in);
   args.insert(args.end(), extra.begin(), extra.end());
   const auto r = kvtest::runTool(args);
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -18,63 +18,21 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/vcl/clipboard.h"
 #include "tests/common/kvtest.h"
+#include "tests/foundation/message_loop.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 
 using namespace korvane;
 
 namespace {
 
-const bool dummyDriver = [] {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
-
 int32_t g(int32_t v) {
   return osExists() ? os.gp(v) : v;
 }
 
-void push(SDL_Event& e) {
-  SDL_PushEvent(&e);
-}
-
-void mouseButton(Tform& f, int x, int y, bool down, uint8_t which) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.windowID = f.WindowId();
-  e.button.button = which;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = x;
-  e.button.y = y;
-  push(e);
-}
-
-void mouseMove(Tform& f, int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = f.WindowId();
-  e.motion.x = x;
-  e.motion.y = y;
-  push(e);
-}
-
-void click(Tform& f, int x, int y, uint8_t which = SDL_BUTTON_LEFT) {
-  mouseMove(f, x, y);
-  mouseButton(f, x, y, true, which);
-  mouseButton(f, x, y, false, which);
-}
-
-void keyTap(Tform& f, SDL_Keycode k) {
-  for (bool down : {true, false}) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = f.WindowId();
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = k;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
-    push(e);
-  }
-}
+using kvui::button;
+using kvui::click;
+using kvui::move;
+using kvui::tap;
 
 TPoint centre(const TRect& r) {
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -276,10 +234,10 @@ TEST_F(Messages, CloseRulesReturnTheirResults) {
             p = {d.Width() / 2, d.Height() / 2};
             break;
           case enterKey:
-            keyTap(d, SDLK_RETURN);
+            tap(d, SDLK_RETURN);
             return;
           case escapeKey:
-            keyTap(d, SDLK_ESCAPE);
+            tap(d, SDLK_ESCAPE);
             return;
           }
           if (c.action == box2 && !d.cap2.empty()) p = centre(d.box2);
@@ -299,10 +257,10 @@ TEST_F(Messages, CloseRulesReturnTheirResults) {
 TEST_F(Messages, DraggingMovesTheDialogWithoutClosingIt) {
   drive([] { yo("Drag me"); },
         [](Tyo& d) {
-          mouseMove(d, 5, 5);
-          mouseButton(d, 5, 5, true, SDL_BUTTON_LEFT);
-          mouseMove(d, 25, 15);
-          mouseButton(d, 25, 15, false, SDL_BUTTON_LEFT);
+          move(d, 5, 5);
+          button(d, 5, 5, true, SDL_BUTTON_LEFT);
+          move(d, 25, 15);
+          button(d, 25, 15, false, SDL_BUTTON_LEFT);
           Application().CallLater(50, [&d, left = d.Left(), top = d.Top()] {
             EXPECT_EQ(d.Left(), left + 20);
             EXPECT_EQ(d.Top(), top + 10);

@@ -143,6 +143,13 @@ GdalInfo gdalInfo(const std::string& path) {
       while (*c == ',' || *c == ' ' || *c == '\n') ++c;
     }
   }
+  const size_t w = s.find("\"wkt\":");
+  if (w != std::string::npos) {
+    const size_t q = s.find('"', w + 6);
+    size_t e = q + 1;
+    while (e < s.size() && s[e] != '"') e += s[e] == '\\' ? 2 : 1;
+    g.wkt = s.substr(q + 1, e - q - 1);
+  }
   g.ok = true;
   return g;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Small hand-made image headers for the probing and georeferencing tests: a
 // TIFF of chosen directories in either byte order (no pixel data), and the
-// gdalinfo judge's size, band depth and geotransform of a file.
+// gdalinfo judge's size, band depth, geotransform and coordinate system of a
+// file.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ struct GdalInfo {
   int32_t depth = 0; // sum over bands of NBITS, else of the data type's bits
   double gt[6] = {}; // geotransform
   bool hasGeoTransform = false;
+  std::string wkt; // coordinate system text; empty when none
 };
 GdalInfo gdalInfo(const std::string& path);
 

@@ -12,6 +12,7 @@
 #include "raster/r_bitMan.h"
 #include "raster/r_bitOps.h"
 #include "tests/common/kvtest.h"
+#include "tests/raster/rasterFixtures.h"
 
 using namespace korvane;
 
@@ -234,30 +235,12 @@ TEST(BitOpsFill, polygonsLikeGdalRasterize) {
     TBitOps ops;
     TdibSection d = bofBitmap(W, H, 0);
     ops.polygon(d, pts, {int32_t(outer.size()), int32_t(hole.size())}, RGB(255, 255, 255), 100);
-    auto ring = [&](const std::vector<TPoint>& r) {
-      std::string s = "(";
-      for (size_t i = 0; i <= r.size(); i++)
-        s += (i ? "," : "") + std::to_string(r[i % r.size()].x) + " " +
-             std::to_string(H - r[i % r.size()].y);
-      return s + ")";
-    };
-    ASSERT_TRUE(kvtest::writeFile(dir + "p.csv", "id,WKT\n1,\"POLYGON(" + ring(outer) + "," +
-                                                     ring(hole) + ")\"\n"));
-    const std::string out = dir + "p" + std::to_string(trial) + ".bin";
-    const auto r =
-        kvtest::runTool({"gdal_rasterize", "-q", "-burn", "1", "-ot", "Byte", "-of", "ENVI", "-te",
-                         "0", "0", std::to_string(W), std::to_string(H), "-ts", std::to_string(W),
-                         std::to_string(H), dir + "p.csv", out});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string burnt = kvtest::readFile(out);
-    ASSERT_EQ(burnt.size(), size_t(W * H));
-    int32_t differ = 0, inside = 0;
-    for (int32_t y = 0; y < H; y++)
-      for (int32_t x = 0; x < W; x++) {
-        const bool g = burnt[size_t(y * W + x)] != 0;
-        inside += g;
-        differ += g != (d.pixel(x, y) != 0);
-      }
+    std::string burnt;
+    ASSERT_NO_FATAL_FAILURE(rasterfx::gdalBurnPolygon(dir, "p" + std::to_string(trial) + ".bin",
+                                                      outer, hole, W, H, burnt));
+    int32_t inside = 0;
+    const int32_t differ = rasterfx::burnDiffers(
+        burnt, W, H, [&](int32_t x, int32_t y) { return d.pixel(x, y) != 0; }, inside);
     EXPECT_GT(inside, 1500);
     EXPECT_LT(differ, 50) << "of " << inside;
   }

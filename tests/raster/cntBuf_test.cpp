@@ -8,6 +8,7 @@
 
 #include "raster/r_planeMin.h"
 #include "tests/common/kvtest.h"
+#include "tests/raster/rasterFixtures.h"
 
 using namespace korvane;
 
@@ -142,31 +143,12 @@ TEST(CntBuf, polygonsLikeGdalRasterize) {
     b.init(W, H, 1);
     b.incPolygon(pts, {int32_t(outer.size()), int32_t(hole.size())});
 
-    auto ring = [&](const std::vector<TPoint>& r) {
-      std::string s = "(";
-      for (size_t i = 0; i <= r.size(); i++) {
-        const TPoint& q = r[i % r.size()];
-        s += (i ? "," : "") + std::to_string(q.x) + " " + std::to_string(H - q.y);
-      }
-      return s + ")";
-    };
-    const std::string csv = dir + "p.csv";
-    ASSERT_TRUE(
-        kvtest::writeFile(csv, "id,WKT\n1,\"POLYGON(" + ring(outer) + "," + ring(hole) + ")\"\n"));
-    const std::string out = dir + "p" + std::to_string(trial) + ".bin";
-    const auto r = kvtest::runTool({"gdal_rasterize", "-q", "-burn", "1", "-ot", "Byte", "-of",
-                                    "ENVI", "-te", "0", "0", std::to_string(W), std::to_string(H),
-                                    "-ts", std::to_string(W), std::to_string(H), csv, out});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string burnt = kvtest::readFile(out);
-    ASSERT_EQ(burnt.size(), size_t(W * H));
-    int32_t differ = 0, inside = 0;
-    for (int32_t y = 0; y < H; y++)
-      for (int32_t x = 0; x < W; x++) {
-        const bool g = burnt[size_t(y * W + x)] != 0;
-        inside += g;
-        differ += g != (b.getcnt(x, y) != 0);
-      }
+    std::string burnt;
+    ASSERT_NO_FATAL_FAILURE(rasterfx::gdalBurnPolygon(dir, "p" + std::to_string(trial) + ".bin",
+                                                      outer, hole, W, H, burnt));
+    int32_t inside = 0;
+    const int32_t differ = rasterfx::burnDiffers(
+        burnt, W, H, [&](int32_t x, int32_t y) { return b.getcnt(x, y) != 0; }, inside);
     EXPECT_GT(inside, 2000);
     EXPECT_LT(differ, 60) << "of " << inside;
   }

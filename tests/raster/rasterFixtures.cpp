@@ -11,38 +11,6 @@
 
 namespace rasterfx {
 
-GdalInfo gdalInfo(const std::string& path) {
-  GdalInfo g;
-  const auto r = kvtest::runTool({"gdalinfo", "-json", path});
-  if (r.exitCode != 0) return g;
-  const std::string& s = r.out;
-  const size_t sz = s.find("\"size\"");
-  if (sz == std::string::npos) return g;
-  const size_t a = s.find('[', sz);
-  g.width = int32_t(std::atoll(s.c_str() + a + 1));
-  g.height = int32_t(std::atoll(s.c_str() + s.find(',', a) + 1));
-  const size_t gt = s.find("\"geoTransform\"");
-  if (gt != std::string::npos) {
-    g.hasGeoTransform = true;
-    const char* c = s.c_str() + s.find('[', gt) + 1;
-    for (int i = 0; i < 6; ++i) {
-      char* e = nullptr;
-      g.gt[i] = std::strtod(c, &e);
-      c = e;
-      while (*c == ',' || *c == ' ' || *c == '\n') ++c;
-    }
-  }
-  const size_t w = s.find("\"wkt\":");
-  if (w != std::string::npos) {
-    const size_t q = s.find('"', w + 6);
-    size_t e = q + 1;
-    while (e < s.size() && s[e] != '"') e += s[e] == '\\' ? 2 : 1;
-    g.wkt = s.substr(q + 1, e - q - 1);
-  }
-  g.ok = true;
-  return g;
-}
-
 std::string gdalImage(const std::string& dir, const std::string& name,
                       const std::vector<std::string>& extra, int32_t w, int32_t h) {
   std::string pgm = "P5 " + std::to_string(w) + " " + std::to_string(h) + " 255\n";
@@ -55,23 +23,42 @@ std::string gdalImage(const std::string& dir, const std::string& name,
   return kvtest::runTool(a).exitCode == 0 ? dir + name : std::string();
 }
 
-void positionBitmap(korvane::TdibSection& bm, int32_t w, int32_t h) {
-  bm.create(w, h, 24);
-  for (int32_t y = 0; y < h; y++) {
-    uint8_t* p = bm.scanLine(y);
-    for (int32_t x = 0; x < w; x++, p += 3) {
-      p[0] = uint8_t(x & 255);
-      p[1] = uint8_t(y & 255);
-      p[2] = uint8_t((x >> 8) + 16 * (y >> 8));
+void gdalBurnPolygon(const std::string& dir, const std::string& name,
+                     const std::vector<korvane::TPoint>& outer,
+                     const std::vector<korvane::TPoint>& hole, int32_t w, int32_t h,
+                     std::string& burnt) {
+  // WKT has y up: row 0 of the grid is the top edge at y = h.
+  auto ring = [&](const std::vector<korvane::TPoint>& r) {
+    std::string s = "(";
+    for (size_t i = 0; i <= r.size(); i++) {
+      const korvane::TPoint& q = r[i % r.size()];
+      s += (i ? "," : "") + std::to_string(q.x) + " " + std::to_string(h - q.y);
     }
-  }
+    return s + ")";
+  };
+  const std::string csv = dir + "p.csv";
+  ASSERT_TRUE(
+      kvtest::writeFile(csv, "id,WKT\n1,\"POLYGON(" + ring(outer) + "," + ring(hole) + ")\"\n"));
+  const std::string out = dir + name;
+  const auto r = kvtest::runTool({"gdal_rasterize", "-q", "-burn", "1", "-ot", "Byte", "-of",
+                                  "ENVI", "-te", "0", "0", std::to_string(w), std::to_string(h),
+                                  "-ts", std::to_string(w), std::to_string(h), csv, out});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  burnt = kvtest::readFile(out);
+  ASSERT_EQ(burnt.size(), size_t(w * h));
 }
 
-bool positionOf(const uint8_t* bgr, int32_t& x, int32_t& y) {
-  if (bgr[0] == 255 && bgr[1] == 255 && bgr[2] == 255) return false;
-  x = bgr[0] + 256 * (bgr[2] & 15);
-  y = bgr[1] + 256 * (bgr[2] >> 4);
-  return true;
+int32_t burnDiffers(const std::string& burnt, int32_t w, int32_t h,
+                    const std::function<bool(int32_t x, int32_t y)>& ours, int32_t& inside) {
+  int32_t differ = 0;
+  inside = 0;
+  for (int32_t y = 0; y < h; y++)
+    for (int32_t x = 0; x < w; x++) {
+      const bool g = burnt[size_t(y * w + x)] != 0;
+      inside += g;
+      differ += g != ours(x, y);
+    }
+  return differ;
 }
 
 } // namespace rasterfx

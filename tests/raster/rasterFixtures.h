@@ -2,33 +2,40 @@
 // Shared helpers of the raster tests: images made by GDAL, what gdalinfo
 // reports of a file, and small bitmaps.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/graphics/imageFixtures.h"
+#include "tests/raster/positionBitmap.h"
+
 namespace korvane {
 class TdibSection;
-}
+struct TPoint;
+} // namespace korvane
 
 namespace rasterfx {
 
-struct GdalInfo {
-  bool ok = false;
-  int32_t width = 0, height = 0;
-  bool hasGeoTransform = false;
-  double gt[6] = {};
-  std::string wkt; // coordinate system text; empty when none
-};
-GdalInfo gdalInfo(const std::string& path);
+// What gdalinfo -json says of a file (the image tests' judge).
+using fixtures::GdalInfo;
+using fixtures::gdalInfo;
 
 // A 60 x 40 grey image made by gdal_translate from a PGM into dir + name with
 // the extra arguments; the path, empty when GDAL failed.
 std::string gdalImage(const std::string& dir, const std::string& name,
                       const std::vector<std::string>& extra, int32_t w = 60, int32_t h = 40);
 
-// A 24-bit bitmap whose pixel (x, y) is blue x mod 256, green y mod 256, red
-// (x / 256) + 16 x (y / 256): each pixel names its own position.
-void positionBitmap(korvane::TdibSection& bm, int32_t w, int32_t h);
-// The position named by a pixel of positionBitmap; false for white.
-bool positionOf(const uint8_t* bgr, int32_t& x, int32_t& y);
+// Burns the polygon of outer ring `outer` and one hole `hole` (pixel
+// coordinates, y down) into a w x h byte grid with gdal_rasterize, through
+// dir + "p.csv" and dir + name; `burnt` gets the bytes, top row first. Fails
+// the test (call it under ASSERT_NO_FATAL_FAILURE) when GDAL fails.
+void gdalBurnPolygon(const std::string& dir, const std::string& name,
+                     const std::vector<korvane::TPoint>& outer,
+                     const std::vector<korvane::TPoint>& hole, int32_t w, int32_t h,
+                     std::string& burnt);
+// How many pixels of a w x h burn `ours` (true: inside) disagrees on;
+// `inside` gets the number GDAL burnt.
+int32_t burnDiffers(const std::string& burnt, int32_t w, int32_t h,
+                    const std::function<bool(int32_t x, int32_t y)>& ours, int32_t& inside);
 
 } // namespace rasterfx

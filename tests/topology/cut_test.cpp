@@ -13,33 +13,17 @@ using namespace korvane;
 using kvtopo::addLine;
 using kvtopo::addPoly;
 using kvtopo::clockwise;
+using kvtopo::polyArea;
+using kvtopo::rect;
 using kvtopo::square;
+using kvtopo::unionArea;
 
 namespace {
-
-Txyvalues rect(double x1, double y1, double x2, double y2) {
-  return clockwise({{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
-}
-
-double polyArea(const TpolyXyValues& p) {
-  double a = 0;
-  for (const Txyvalues& r : p) a += getLineman().area(r);
-  return a;
-}
 
 int polygons(TgobArray& g) {
   int n = 0;
   for (Tgob* ob : g.a) n += ob && ob->fobtype == o_polyGon;
   return n;
-}
-
-double unionArea(kvtopo::Geos& geos, TgobArray& g) {
-  GEOSGeometry* c = geos.collection(g);
-  GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, c);
-  const double a = geos.area(u);
-  GEOSGeom_destroy_r(geos.h, u);
-  GEOSGeom_destroy_r(geos.h, c);
-  return a;
 }
 
 // GEOS's round-ended buffer of a line, as our rings.

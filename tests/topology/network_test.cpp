@@ -15,14 +15,8 @@ using kvtopo::square;
 
 namespace {
 
-// Restores the shared tolerance after a test that lets MakeFromPolys2 change it.
-struct KeepTol {
-  double saved = getTrig().equality;
-  ~KeepTol() { getTrig().equality = saved; }
-};
-
 TEST(MakeFromPolys2, loneAndSharedAndUnshared) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   {
     SCOPED_TRACE("net-1.1 lone polygon");
     TgobArray g;
@@ -95,7 +89,7 @@ TEST(MakeFromPolys2, edgeShorterThanTheToleranceMakesNoLink) {
   // A's right side meets B, then C along a step of 0.00005 at (10, 5), then
   // D; the extent of 1000 gives a building tolerance of 0.0001, so the step
   // falls on one node.
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   TgobArray g;
   addPoly(g, {{{0, 0}, {0, 10}, {10, 10}, {10, 5.00005}, {10, 5}, {10, 0}, {0, 0}}});
   addPoly(g, {{{10, 10}, {20, 10}, {20, 5.1}, {10, 5.00005}, {10, 10}}});
@@ -114,7 +108,7 @@ TEST(MakeFromPolys2, edgeShorterThanTheToleranceMakesNoLink) {
 }
 
 TEST(MakeFromPolys2, buildingTolerance) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   const struct {
     const char* id;
     double w, h, tol;
@@ -132,7 +126,7 @@ TEST(MakeFromPolys2, buildingTolerance) {
 }
 
 TEST(MakeFromPolys2, escStopsAndLeavesTheBuildingTolerance) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   TgobArray g;
   for (int i = 0; i < 20; i++) addPoly(g, {square(10.0 * i, 0, 10)});
   TlinksLite net;
@@ -183,7 +177,7 @@ TEST(MakeFromLines, capsTolerancesAndClosedLinks) {
 }
 
 TEST(FindNode, firstInListOrderWithinTolerance) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   Ttrig& t = getTrig();
   t.equality = 0.1;
   TlinksLite net;
@@ -213,7 +207,7 @@ TEST(FindNode, firstInListOrderWithinTolerance) {
 }
 
 TEST(FindNode, matchesAScanOnRandomPoints) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   getTrig().equality = 0.01;
   TlinksLite net;
   std::vector<xyrec> seen;

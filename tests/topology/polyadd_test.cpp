@@ -15,6 +15,7 @@ using kvtopo::addLine;
 using kvtopo::addPoly;
 using kvtopo::clockwise;
 using kvtopo::square;
+using kvtopo::unionArea;
 
 namespace {
 
@@ -59,16 +60,6 @@ bool allValid(kvtopo::Geos& geos, TgobArray& g) {
       GEOSGeom_destroy_r(geos.h, x);
     }
   return ok;
-}
-
-// Area of the GEOS union of the drawing's polygons.
-double unionArea(kvtopo::Geos& geos, TgobArray& g) {
-  GEOSGeometry* c = geos.collection(g);
-  GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, c);
-  const double a = geos.area(u);
-  GEOSGeom_destroy_r(geos.h, u);
-  GEOSGeom_destroy_r(geos.h, c);
-  return a;
 }
 
 TEST(TpolyAdd, overwriteOnRandomCoverages) {

@@ -17,19 +17,11 @@
 using namespace korvane;
 using kvtopo::addPoly;
 using kvtopo::clockwise;
+using kvtopo::polyArea;
+using kvtopo::rect;
 using kvtopo::square;
 
 namespace {
-
-Txyvalues rect(double x1, double y1, double x2, double y2) {
-  return clockwise({{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
-}
-
-double ringsArea(const TpolyXyValues& p) {
-  double a = 0;
-  for (const Txyvalues& r : p) a += getLineman().area(r);
-  return a;
-}
 
 // A coverage of Voronoi cells with a column "cls" of values a, b, c.
 void classedCoverage(kvtopo::Geos& geos, TgobArray& g) {
@@ -85,7 +77,7 @@ TEST(TpolyNet, dissolveMatchesOgr2ogrSqlite) {
   std::map<std::string, double> got;
   std::map<std::string, int> gotParts;
   for (Tgob* f : faces.a) {
-    got[f->fcaption] += ringsArea(f->xy);
+    got[f->fcaption] += polyArea(f->xy);
     gotParts[f->fcaption]++;
   }
   for (const auto& [cls, a] : want) {
@@ -119,7 +111,7 @@ TEST(TpolyNet, edgesAndBordersMatchGeosLengths) {
     ASSERT_EQ(edge.getcount(), 1);
     EXPECT_EQ(edge.a[0]->xy.size(), 2u); // the outline and the hole
     EXPECT_NEAR(getLineman().linelength(edge.a[0]->xy), outline, 1e-6 * outline);
-    EXPECT_NEAR(ringsArea(edge.a[0]->xy), geos.area(u), 1e-6 * geos.area(u));
+    EXPECT_NEAR(polyArea(edge.a[0]->xy), geos.area(u), 1e-6 * geos.area(u));
     TgobArray& inner = pn.InternalBorders();
     double len = 0;
     for (Tgob* ob : inner.a) len += getLineman().linelength(ob->xy);
@@ -171,7 +163,7 @@ TEST(TpolyNet, dissolveCaseAndColumns) {
     TgobArray& f = pn.JoinOnAttributes({0});
     ASSERT_EQ(f.getcount(), c.faces);
     EXPECT_EQ(f.a[0]->fcaption, c.a);
-    EXPECT_NEAR(ringsArea(f.a[0]->xy), c.faces == 1 ? 200 : 100, 1e-6);
+    EXPECT_NEAR(polyArea(f.a[0]->xy), c.faces == 1 ? 200 : 100, 1e-6);
   }
 }
 
@@ -190,7 +182,7 @@ TEST(TpolyNet, sliversAndTheShortenedFaceList) {
     TgobArray& f = pn.allPolygons();
     ASSERT_EQ(f.getcount(), 4);
     double a = 0;
-    for (Tgob* ob : f.a) a += ringsArea(ob->xy);
+    for (Tgob* ob : f.a) a += polyArea(ob->xy);
     EXPECT_NEAR(a, 441, 1e-6);
   }
   {
@@ -204,7 +196,7 @@ TEST(TpolyNet, sliversAndTheShortenedFaceList) {
     TgobArray& edge = pn.OutsideEdge();
     ASSERT_EQ(edge.getcount(), 1);
     EXPECT_EQ(edge.a[0]->xy.size(), 2u);
-    EXPECT_NEAR(ringsArea(edge.a[0]->xy), 440, 1e-6);
+    EXPECT_NEAR(polyArea(edge.a[0]->xy), 440, 1e-6);
     TgobArray& inner = pn.InternalBorders();
     EXPECT_EQ(inner.getcount(), 4);
     TgobArray& valid = pn.allValidPolygons();
@@ -256,7 +248,7 @@ TEST(TpolyNet, mergeIntoANewDrawing) {
   EXPECT_EQ(target.getColumns().getName(0), "kind");
   EXPECT_EQ(target.a[0]->getcol(0), "Oak");
   EXPECT_EQ(target.a[0]->getcol(1), "x");
-  EXPECT_NEAR(ringsArea(target.a[0]->xy), 200, 1e-6);
+  EXPECT_NEAR(polyArea(target.a[0]->xy), 200, 1e-6);
   EXPECT_EQ(target.a[1]->getcol(0), "Ash");
   EXPECT_EQ(target.a[1]->getcol(1), "y");
 }

@@ -16,11 +16,6 @@ using kvtopo::square;
 
 namespace {
 
-struct KeepTol {
-  double saved = getTrig().equality;
-  ~KeepTol() { getTrig().equality = saved; }
-};
-
 // Two squares side by side (0..10 and 10..20), optionally a third apart.
 void twoSquares(TgobArray& g, bool apart = false) {
   addPoly(g, {square(0, 0, 10)});
@@ -28,7 +23,7 @@ void twoSquares(TgobArray& g, bool apart = false) {
 }
 
 TEST(SaveAsLines, levelsStylesAndCaptions) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   TgobArray g;
   twoSquares(g);
   TlinksLite net;
@@ -61,7 +56,7 @@ TEST(SaveAsLines, levelsStylesAndCaptions) {
 }
 
 TEST(SavePolys, outlineAndNamedLevels) {
-  KeepTol keep;
+  kvtopo::KeepTol keep;
   {
     SCOPED_TRACE("polys-1 adjacent squares at level 0");
     TgobArray g;

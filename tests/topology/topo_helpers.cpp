@@ -1,8 +1,6 @@
 // Small drawings and GEOS coverages for the topology tests.
 #include "tests/topology/topo_helpers.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <random>
 
 #include "geometry/r_Geom.h"
@@ -10,16 +8,6 @@
 using namespace korvane;
 
 namespace kvtopo {
-
-namespace {
-void geosMessage(const char* fmt, ...) {
-  va_list a;
-  va_start(a, fmt);
-  vfprintf(stderr, fmt, a);
-  va_end(a);
-  fputc('\n', stderr);
-}
-} // namespace
 
 Txyvalues square(double x, double y, double s) {
   return {{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}, {x, y}};
@@ -52,20 +40,26 @@ double totalArea(TgobArray& g) {
   return a;
 }
 
-Geos::Geos() : h(GEOS_init_r()) {
-  GEOSContext_setErrorHandler_r(h, &geosMessage);
+Txyvalues rect(double x1, double y1, double x2, double y2) {
+  return clockwise({{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
 }
 
-Geos::~Geos() {
-  GEOS_finish_r(h);
+double polyArea(const TpolyXyValues& p) {
+  double a = 0;
+  for (const Txyvalues& r : p) a += getLineman().area(r);
+  return a;
+}
+
+double unionArea(Geos& geos, TgobArray& g) {
+  GEOSGeometry* c = geos.collection(g);
+  GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, c);
+  const double a = geos.area(u);
+  GEOSGeom_destroy_r(geos.h, u);
+  GEOSGeom_destroy_r(geos.h, c);
+  return a;
 }
 
 namespace {
-GEOSCoordSequence* seqOf(GEOSContextHandle_t h, const Txyvalues& xy) {
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(xy.size()), 2);
-  for (unsigned i = 0; i < xy.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, xy[i].x, xy[i].y);
-  return s;
-}
 Txyvalues pointsOf(GEOSContextHandle_t h, const GEOSGeometry* ring) {
   const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h, ring);
   unsigned n = 0;
@@ -75,14 +69,6 @@ Txyvalues pointsOf(GEOSContextHandle_t h, const GEOSGeometry* ring) {
   return xy;
 }
 } // namespace
-
-GEOSGeometry* Geos::polygon(const TpolyXyValues& rings) {
-  GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seqOf(h, rings[0]));
-  std::vector<GEOSGeometry*> holes;
-  for (size_t i = 1; i < rings.size(); i++)
-    holes.push_back(GEOSGeom_createLinearRing_r(h, seqOf(h, rings[i])));
-  return GEOSGeom_createPolygon_r(h, shell, holes.data(), unsigned(holes.size()));
-}
 
 GEOSGeometry* Geos::collection(TgobArray& g) {
   std::vector<GEOSGeometry*> parts;
@@ -98,16 +84,6 @@ GEOSGeometry* Geos::multi(const TpolyPolyXYvalues& polys) {
   return GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
 }
 
-GEOSGeometry* Geos::line(const Txyvalues& pts) {
-  return GEOSGeom_createLineString_r(h, seqOf(h, pts));
-}
-
-double Geos::length(const GEOSGeometry* g) {
-  double l = 0;
-  GEOSLength_r(h, g, &l);
-  return l;
-}
-
 bool Geos::valid(const GEOSGeometry* g) {
   return GEOSisValid_r(h, g) == 1;
 }
@@ -119,12 +95,6 @@ double Geos::areaOf(char op, const GEOSGeometry* a, const GEOSGeometry* b) {
   const double v = r ? area(r) : -1;
   if (r) GEOSGeom_destroy_r(h, r);
   return v;
-}
-
-double Geos::area(const GEOSGeometry* g) {
-  double a = 0;
-  GEOSArea_r(h, g, &a);
-  return a;
 }
 
 TpolyXyValues Geos::rings(const GEOSGeometry* poly) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "geometry/r_trig.h"
+#include "tests/geometry/geos_judge.h"
 
 namespace kvtopo {
 
@@ -23,23 +25,25 @@ int32_t addPoly(TgobArray& g, const TpolyXyValues& rings);
 int32_t addLine(TgobArray& g, const Txyvalues& pts, const std::string& caption = "");
 // Sum of the signed areas of every polygon's parts.
 double totalArea(TgobArray& g);
+// The rectangle with corners (x1, y1) and (x2, y2), clockwise, closed.
+Txyvalues rect(double x1, double y1, double x2, double y2);
+// Sum of the signed areas of one polygon's rings (holes count negative).
+double polyArea(const TpolyXyValues& p);
 
-// A GEOS context for one test; errors go to stderr.
-class Geos {
+// Restores the shared tolerance after a test that lets an operation change it.
+struct KeepTol {
+  double saved = korvane::getTrig().equality;
+  ~KeepTol() { korvane::getTrig().equality = saved; }
+};
+
+// The geometry tests' GEOS judge (one context per test, errors to stderr) with
+// what the topology tests compare: drawings, result lists and overlays.
+class Geos : public kvgeos::Geos {
 public:
-  Geos();
-  ~Geos();
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
-  GEOSContextHandle_t h;
-  GEOSGeometry* polygon(const TpolyXyValues& rings);
   // Every polygon object of g as one GEOS collection (owned by the caller).
   GEOSGeometry* collection(TgobArray& g);
   // Polygons of a result list as one GEOS multipolygon (owned by the caller).
   GEOSGeometry* multi(const korvane::TpolyPolyXYvalues& polys);
-  GEOSGeometry* line(const Txyvalues& pts);
-  double area(const GEOSGeometry* g);
-  double length(const GEOSGeometry* g);
   bool valid(const GEOSGeometry* g);
   // Area of op(a, b); op 'd' difference, 'i' intersection, 'u' union. Frees nothing given.
   double areaOf(char op, const GEOSGeometry* a, const GEOSGeometry* b);
@@ -50,5 +54,8 @@ public:
 // n random Voronoi cells (seed `seed`) clipped to the box (0, 0)-(w, h), each a
 // clockwise ring, in a drawing whose bounds are set.
 void voronoiCoverage(Geos& geos, int32_t n, uint32_t seed, double w, double h, TgobArray& g);
+
+// Area of the GEOS union of the drawing's polygons.
+double unionArea(Geos& geos, TgobArray& g);
 
 } // namespace kvtopo

@@ -18,13 +18,8 @@ using namespace korvane;
 
 namespace {
 
-class Std : public ::testing::Test {
+class Std : public kvui::VclTest {
 protected:
-  void SetUp() override {
-    Application().Initialize();
-    Application().ResetTerminated();
-    Application().ProcessMessages();
-  }
   void TearDown() override {
     Application().ProcessMessages();
     Tcontrol::ReleaseCapture();

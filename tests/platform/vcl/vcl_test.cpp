@@ -22,13 +22,8 @@ using namespace korvane;
 
 namespace {
 
-class Ui : public ::testing::Test {
+class Ui : public kvui::VclTest {
 protected:
-  void SetUp() override {
-    Application().Initialize();
-    Application().ResetTerminated();
-    Application().ProcessMessages();
-  }
   void TearDown() override {
     Application().onMessage = nullptr;
     Application().onIdle = nullptr;

@@ -5,15 +5,6 @@
 
 namespace {
 
-// The video driver must be chosen before SDL starts: SDL's dummy driver,
-// unless KV_UI_DRIVER names another (the end-to-end run under Xvfb uses x11).
-const bool dummyDriver = [] {
-  const char* driver = std::getenv("KV_UI_DRIVER");
-  setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  return true;
-}();
-
 void push(SDL_Event& e) {
   korvane::Application().Initialize();
   SDL_PushEvent(&e);
@@ -44,10 +35,10 @@ void button(korvane::Tform& f, int x, int y, bool down, uint8_t which, uint8_t c
   push(e);
 }
 
-void click(korvane::Tform& f, int x, int y) {
+void click(korvane::Tform& f, int x, int y, uint8_t which) {
   move(f, x, y);
-  button(f, x, y, true);
-  button(f, x, y, false);
+  button(f, x, y, true, which);
+  button(f, x, y, false, which);
 }
 
 void wheel(korvane::Tform& f, int x, int y, int notches) {
@@ -61,19 +52,20 @@ void wheel(korvane::Tform& f, int x, int y, int notches) {
   push(e);
 }
 
-void key(korvane::Tform& f, SDL_Keycode k, bool down) {
+void key(korvane::Tform& f, SDL_Keycode k, bool down, uint16_t mod) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.windowID = f.WindowId();
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = k;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+  e.key.keysym.mod = mod;
   push(e);
 }
 
-void tap(korvane::Tform& f, SDL_Keycode k) {
-  key(f, k, true);
-  key(f, k, false);
+void tap(korvane::Tform& f, SDL_Keycode k, uint16_t mod) {
+  key(f, k, true, mod);
+  key(f, k, false, mod);
 }
 
 void text(korvane::Tform& f, const std::string& utf8) {

@@ -1,23 +1,38 @@
 #pragma once
 // Synthetic desktop events for the window layer's tests: each call pushes one
 // SDL event for a form's window; Application().ProcessMessages() delivers it.
+// Also the fixture that starts the window layer before each test. Tests that
+// link vcl_test_driver.cpp run on SDL's dummy driver unless KV_UI_DRIVER names
+// another.
 #include <SDL.h>
 
 #include <string>
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
+#include "tests/common/kvtest.h"
 
 namespace kvui {
+
+// Starts the application (once) and handles what earlier tests left waiting.
+class VclTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    korvane::Application().Initialize();
+    korvane::Application().ResetTerminated();
+    korvane::Application().ProcessMessages();
+  }
+};
 
 void move(korvane::Tform& f, int x, int y);
 void button(korvane::Tform& f, int x, int y, bool down, uint8_t which = SDL_BUTTON_LEFT,
             uint8_t clicks = 1);
-// A press and release of the left button at one point.
-void click(korvane::Tform& f, int x, int y);
+// A press and release of a button (the left one unless told) at one point.
+void click(korvane::Tform& f, int x, int y, uint8_t which = SDL_BUTTON_LEFT);
 void wheel(korvane::Tform& f, int x, int y, int notches);
-void key(korvane::Tform& f, SDL_Keycode k, bool down);
-void tap(korvane::Tform& f, SDL_Keycode k);
+// A key going down or up with the modifier keys `mod` (KMOD_...) held.
+void key(korvane::Tform& f, SDL_Keycode k, bool down, uint16_t mod = 0);
+void tap(korvane::Tform& f, SDL_Keycode k, uint16_t mod = 0);
 void text(korvane::Tform& f, const std::string& utf8);
 // The input method's pre-edit text; an empty one ends the composition.
 void composition(korvane::Tform& f, const std::string& utf8);

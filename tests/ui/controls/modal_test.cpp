@@ -11,21 +11,7 @@ using namespace korvane;
 
 namespace {
 
-class Modal : public kvui::UiTest {
-protected:
-  void SetUp() override {
-    kvui::UiTest::SetUp();
-    main = std::make_unique<Tform>();
-    showForm(*main, 800, 600);
-    Application().SetMainForm(main.get());
-  }
-  void TearDown() override {
-    Application().SetMainForm(nullptr);
-    main.reset();
-    kvui::UiTest::TearDown();
-  }
-  std::unique_ptr<Tform> main;
-};
+class Modal : public kvui::MainFormTest {};
 
 } // namespace
 

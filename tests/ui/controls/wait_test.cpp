@@ -16,19 +16,11 @@ using namespace korvane;
 
 namespace {
 
-class Wait : public kvui::UiTest {
+class Wait : public kvui::MainFormTest {
 protected:
-  void SetUp() override {
-    kvui::UiTest::SetUp();
-    main = std::make_unique<Tform>();
-    showForm(*main, 800, 600);
-    Application().SetMainForm(main.get());
-  }
   void TearDown() override {
     waitFree();
-    Application().SetMainForm(nullptr);
-    main.reset();
-    kvui::UiTest::TearDown();
+    kvui::MainFormTest::TearDown();
   }
   // Waits for a frame of the painting thread and shows it on the main form.
   void showFrame() {
@@ -43,7 +35,6 @@ protected:
     const TPoint p = main->ScreenToClient(ww->ClientToScreen(TPoint{x, y}));
     return kvui::rgbAt(*main, p.x, p.y);
   }
-  std::unique_ptr<Tform> main;
 };
 
 uint32_t dibRgb(TdibSection& d, int x, int y) {
