@@ -280,6 +280,12 @@ bool TsymbolElements::getHasLines() const {
                      [](const auto& e) { return e->obType == o_line || e->transparent; });
 }
 
+// A picture's size as a definition reads it back: a radius of 0 reads as 100,
+// so it is written as 100 and a definition writes, reads and writes alike.
+static double pictureRadius(const TelementRec& e) {
+  return e.radius == 0 ? 100.0 : e.radius;
+}
+
 std::string TsymbolElements::getdef() {
   Tos& o = createOs();
   // the name is escaped as element texts are, so that no ";", "," or quote
@@ -336,11 +342,11 @@ std::string TsymbolElements::getdef() {
           "," + colours(e) + yes + "," + num(e.linewidth);
       break;
     case o_bitmap:
-      p = "bitmap," + num(e.cx) + "," + num(e.cy) + "," + num(e.radius) + "," +
+      p = "bitmap," + num(e.cx) + "," + num(e.cy) + "," + num(pictureRadius(e)) + "," +
           (e.bm ? o.hexFromMem(*e.bm) : std::string());
       break;
     case o_metafile:
-      p = "metafile," + num(e.cx) + "," + num(e.cy) + "," + num(e.radius) + "," +
+      p = "metafile," + num(e.cx) + "," + num(e.cy) + "," + num(pictureRadius(e)) + "," +
           (!e.emfDef.empty() ? e.emfDef
            : e.emf           ? o.hexFromMem(*e.emf)
                              : std::string());

@@ -55,6 +55,19 @@ TEST_F(Symbols, writingRules) {
   back.setdef(s.getdef());
   EXPECT_DOUBLE_EQ(back.getitem(0)->cx, 12.35);
 
+  // A picture of radius 0 reads back as 100: it is written as 100, so the
+  // definition writes, reads and writes to the same text.
+  for (const int32_t t : {int32_t(o_metafile), int32_t(o_bitmap)}) {
+    TsymbolElements p;
+    p.code = 1000002;
+    TelementRec& m = *p.getitem(p.add());
+    m.obType = t;
+    TsymbolElements again;
+    again.setdef(p.getdef());
+    EXPECT_EQ(again.getdef(), p.getdef());
+    EXPECT_DOUBLE_EQ(again.getitem(0)->radius, 100);
+  }
+
   s.setcount(0);
   TelementRec& r = *s.getitem(s.add());
   r.obType = o_rectangle;
