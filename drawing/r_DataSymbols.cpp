@@ -291,7 +291,13 @@ std::string TsymbolElements::getdef() {
   // the name is escaped as element texts are, so that no ";", "," or quote
   // in it can end it early or change what follows
   std::string s = std::to_string(code) + "=" + escapeText(name);
-  if (insertx != 0 || inserty != 0) s += ";insert," + num(insertx) + "," + num(inserty);
+  // The offset is written when its written text is not zero: an offset that
+  // rounds to zero reads back as none, so it is left out as none is.
+  const std::string ix = num(insertx), iy = num(inserty);
+  const auto isZeroText = [](const std::string& t) {
+    return t.find_first_of("123456789") == std::string::npos;
+  };
+  if (!isZeroText(ix) || !isZeroText(iy)) s += ";insert," + ix + "," + iy;
   for (const auto& ep : a) {
     TelementRec& e = *ep;
     const std::string yes = e.transparent ? ",yes" : "";

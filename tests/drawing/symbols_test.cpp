@@ -55,6 +55,18 @@ TEST_F(Symbols, writingRules) {
   back.setdef(s.getdef());
   EXPECT_DOUBLE_EQ(back.getitem(0)->cx, 12.35);
 
+  // An insertion offset that rounds to zero is written as none, as it reads back.
+  {
+    TsymbolElements q;
+    q.code = 1000003;
+    q.name = "flag";
+    q.insertx = 0.001;
+    q.inserty = -0.004;
+    EXPECT_EQ(q.getdef(), "1000003=flag");
+    q.inserty = 0.5;
+    EXPECT_EQ(q.getdef(), "1000003=flag;insert,0.00,0.50");
+  }
+
   // A picture of radius 0 reads back as 100: it is written as 100, so the
   // definition writes, reads and writes to the same text.
   for (const int32_t t : {int32_t(o_metafile), int32_t(o_bitmap)}) {
