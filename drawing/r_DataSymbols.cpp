@@ -280,8 +280,8 @@ bool TsymbolElements::getHasLines() const {
                      [](const auto& e) { return e->obType == o_line || e->transparent; });
 }
 
-// A picture's size as a definition reads it back: a radius of 0 reads as 100,
-// so it is written as 100 and a definition writes, reads and writes alike.
+// A picture's radius, 0 meaning the default 100: the reader and the writer both
+// apply it, so a definition writes, reads and writes alike.
 static double pictureRadius(const TelementRec& e) {
   return e.radius == 0 ? 100.0 : e.radius;
 }
@@ -454,7 +454,7 @@ void TsymbolElements::setdef(const std::string& text) {
       e.cx = f.d();
       e.cy = f.d();
       e.radius = f.d();
-      if (e.radius == 0) e.radius = 100;
+      e.radius = pictureRadius(e);
       auto bytes = std::make_unique<std::vector<uint8_t>>();
       o.memFromHex(*bytes, f.remainder());
       (e.obType == o_bitmap ? e.bm : e.emf) = std::move(bytes);
