@@ -9,12 +9,16 @@
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
+#include "graphics/r_blend.h"
+#include "graphics/r_blendOps.h"
 #include "graphics/r_bmSmooth.h"
+#include "graphics/r_ecw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_bitOps.h"
@@ -23,6 +27,7 @@
 namespace korvane {
 
 void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
+void imageManReadEcwBounds(TimageOb& ob);                       // r_imageMan_ecw.cpp
 
 namespace {
 
@@ -107,6 +112,8 @@ void TimageMan::updateFromFile(TimageOb& ob) {
       depth = GetJPGSize(ob.filename, jw, jh) ? lastDepth : 0;
     }
     ob.depth = uint32_t(std::max(depth, 0));
+  } else if (imEcwType(ob.filetype)) {
+    imageManReadEcwBounds(ob);
   } else if (ob.filetype == file_zqtiles) {
     ob.calibrated = true;
     if (!ob.zqTiles) ob.zqTiles = std::make_unique<TzqTiles>(ob.filename);
@@ -125,7 +132,15 @@ void TimageMan::getbounds(const std::string& filename, double& x1, double& y1, d
     x1 = ob.x1, y1 = ob.y1, x2 = ob.x2, y2 = ob.y2, mp = ob.mp;
     return;
   }
-  if (imDirectType(getfiletype(filename))) getCalibration(filename, x1, y1, x2, y2, mp);
+  const int32_t t = getfiletype(filename);
+  if (imDirectType(t)) {
+    getCalibration(filename, x1, y1, x2, y2, mp);
+  } else if (imEcwType(t)) {
+    TimageOb ob;
+    ob.filename = filename, ob.filetype = t;
+    imageManReadEcwBounds(ob);
+    if (ob.calibrated) x1 = ob.x1, y1 = ob.y1, x2 = ob.x2, y2 = ob.y2, mp = ob.mp;
+  }
 }
 
 bool TimageMan::ensureWic(TimageOb& ob) {
@@ -204,8 +219,10 @@ void TimageMan::drawGeneral(Tview& view, TimageOb& ob, int32_t opacity) {
   if (tgt.right < view.box.right) tgt.right++;
   if (tgt.bottom < view.box.bottom) tgt.bottom++;
   ob.targetMp = view.mp();
-  if (imEcwType(ob.filetype)) {
-    // ECW and JPEG 2000 decoding belongs to the ECW file view; not drawn here.
+  if (ob.filetype == file_ecw) {
+    doEcw(view, ob, src, tgt);
+  } else if (imEcwType(ob.filetype)) {
+    doJp2(view, ob, src, tgt);
   } else if (ob.filetype == file_zqtiles) {
     if (ob.zqTiles) ob.zqTiles->Draw(view);
   } else {
@@ -270,6 +287,9 @@ void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
   const double vl = view.leftx(), vr = view.rightx(), vb = view.bottomy(), vt = view.topy();
   bool drawn = false;
   for (int32_t i = 0; i < dir.count(); i++) {
+    // Once the user has aborted, the remaining tiles are passed over; those
+    // already drawn stay in the view.
+    if (os.getabort()) continue;
     TtileLite& tile = *dir.getItem(i);
     const bool inView = !(tile.x2 < vl || tile.x1 > vr || tile.y2 < vb || tile.y1 > vt);
     if (!inView) {
@@ -287,6 +307,7 @@ void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
     drawn = true;
     if (!imDirectType(ob.filetype)) {
       Draw(view, ob);
+      os.partialDraw(view.bm());
       continue;
     }
     if (ob.mp <= 0) continue;
@@ -301,6 +322,7 @@ void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
                     imRound((right - ob.x1) / ob.mp), imRound((ob.y2 - bottom) / ob.mp)};
     ob.targetMp = view.mp();
     DrawRect(*view.bm(), tgt, src, ob);
+    os.partialDraw(view.bm());
   }
   if (drawn && opacity < 100) blendBack(view, opacity);
 }
@@ -329,7 +351,10 @@ TimageDir::TimageDir(const std::string& rootdir, const std::vector<std::string>&
     }
     if (!ok) continue;
     const std::string name = line.substr(pos);
-    if (names.empty()) fileType = getfiletype(name);
+    if (names.empty()) {
+      fileType = getfiletype(name);
+      if (fileType == file_ecw && !ecwValid()) return; // ECW tiles need the ECW library
+    }
     addTile(name, v[0], v[1], v[2], v[3]);
   }
 }
@@ -342,6 +367,7 @@ void TimageDir::refresh(const std::string& dir, const std::string& ext, bool wit
   clear();
   fdirectory = dir;
   fileType = getfiletype(ext);
+  if (fileType == file_ecw && !ecwValid()) return; // ECW tiles need the ECW library
   TStrings list;
   if (withSubdirs)
     os.FileListWithSubdirs(dir, "", ext, list);
@@ -432,7 +458,20 @@ void TimageMan::DrawRect(Tbitmap& target, const TRect& t, const TRect& source, T
     const TRect sb{s.left, s.top + imRound(double(n) * h / steps), s.right,
                    s.top + imRound(double(n + 1) * h / steps)};
     if (band.isEmpty() || sb.bottom <= sb.top) continue;
-    ob.wic->DrawExtract(target, band, sb);
+    if (steps == 1) {
+      ob.wic->DrawExtract(target, band, sb);
+      continue;
+    }
+    // A band is extracted on its own, so that no work bitmap holds the whole
+    // source rectangle, and stretched onto its target rows.
+    if (!temp) temp = std::make_unique<Tbitmap>();
+    makeExtract(*temp, sb, ob);
+    if (temp->Width() != sb.right - sb.left || temp->Height() != sb.bottom - sb.top) continue;
+    Tblend local;
+    Tblend* b = os.blend() ? os.blend() : &local;
+    Tdc tdc(&target.Dib()), sdc(&temp->Dib());
+    StretchBlt(*b, &tdc, band.left, band.top, band.right - band.left, band.bottom - band.top, &sdc,
+               0, 0, temp->Width(), temp->Height(), SRCCOPY);
   }
   lastBands = steps;
 }
@@ -528,7 +567,8 @@ bool TimageMan::saveAs(Tbitmap& bm, double x1, double y1, double mp, const std::
 
 bool TimageMan::saveAs(TimageOb& ob, const std::string& filename) {
   const int32_t t = getfiletype(filename);
-  if (t == file_zqtiles || imEcwType(t)) return false; // the ECW writer is not bound here
+  if (t == file_zqtiles) return false;
+  if (imEcwType(t)) return ecwWrite(ob, filename);
   if (!ensureWic(ob)) return false;
   return ob.wic->SaveAs(filename);
 }

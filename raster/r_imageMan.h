@@ -19,6 +19,7 @@ namespace korvane {
 
 class Tbitmap;
 class TdibSection;
+class TecwLite;
 class Tview;
 class Twic;
 class TzqTiles;
@@ -39,6 +40,7 @@ public:
   bool calibrated = false;
   std::unique_ptr<TzqTiles> zqTiles;
   std::unique_ptr<Twic> wic;
+  std::unique_ptr<TecwLite> ecw; // ECW file view, made on the first ECW draw
   std::string filename;
 };
 
@@ -63,6 +65,10 @@ public:
   void refresh(const std::string& dir, const std::string& ext, bool withSubdirs);
   // The first tile whose extent holds the point, edges included; -1 when none.
   int32_t find(double x, double y) const;
+  // The colour at a point: white (0xFFFFFF) where no tile holds it; else the
+  // tile's image is opened in the manager (when not yet open) and the colour
+  // of its pixel under the point is returned (white when it cannot be read).
+  TColorRef colour(double x, double y);
   // Closes the image of every tile in the manager.
   void clearUseage();
   // Frees every tile entry (raising onFreeTile first); images stay open.
@@ -128,10 +134,18 @@ public:
   // maxPixels; false (nothing drawn) at the first uncalibrated file.
   bool merge(Tbitmap& bm24, const std::vector<std::string>& names, int32_t maxPixels, double& minx,
              double& miny, double& maxx, double& maxy, double& mp);
+  // A new bitmap of the whole image: BMP read directly, ECW and JPEG 2000
+  // decoded at their own resolution, others through the image's reader (a
+  // temporary one when it has none). False, bm empty, when it cannot be read.
+  bool getAsBM(std::unique_ptr<Tbitmap>& bm, TimageOb& ob);
   // Writes a bitmap as BMP, TIFF or JPEG with its world file and calibration
   // block, (x1, y1) its bottom-left; false for other types.
   bool saveAs(Tbitmap& bm, double x1, double y1, double mp, const std::string& filename);
-  // Writes an open image to another file by the target's type; false for tile sets.
+  // Writes an open image to another file by the target's type: ECW and JPEG
+  // 2000 targets through the external writer "ecwWrite" in the program folder
+  // when it is there, else in process (JP2 lossless through OpenJPEG, ECW
+  // through the compression library); false for tile sets, bare JPEG 2000
+  // codestreams and whenever the target was not written.
   bool saveAs(TimageOb& ob, const std::string& filename);
   void AmendCalibration(const std::string& filename, int32_t width, int32_t height, double x1,
                         double y1, double mp);
@@ -140,7 +154,8 @@ public:
   uint32_t blackColour = 0; // not 0: replaces black pixels of 1-bit images in extracts
   bool transparent = false; // near-white pixels let the view's previous content show
   uint32_t transparentColour = 0xFFFFFF;
-  int32_t lastBands = 0; // bands of the last DrawRect
+  int32_t lastBands = 0;         // bands of the last DrawRect
+  std::unique_ptr<Tbitmap> temp; // work bitmap of extracts and decoded windows
 
 private:
   bool ensureWic(TimageOb& ob);
@@ -148,6 +163,11 @@ private:
   void saveView(Tview& view);
   void blendBack(Tview& view, int32_t opacity);
   void drawGeneral(Tview& view, TimageOb& ob, int32_t opacity);
+  // ECW (through the ECW file view) and JPEG 2000 (through OpenJPEG) windows
+  // decoded at the view's resolution, never finer than the image's own.
+  void doEcw(Tview& view, TimageOb& ob, const TRect& source, const TRect& target);
+  void doJp2(Tview& view, TimageOb& ob, const TRect& source, const TRect& target);
+  bool ecwWrite(TimageOb& ob, const std::string& filename);
   std::unique_ptr<TdibSection> opacityBm;
 };
 
