@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitOps.h"
 
@@ -187,7 +189,16 @@ TRect TbufLine::textout(Tbitmap& bm, int32_t xi, int32_t yi, const std::string& 
   fadeRect(bm.Dib(), box, colour, opacity);
   const TbrushStyle old = c.Brush.Style;
   c.Brush.Style = bsClear;
-  c.TextOut((box.left + box.right) / 2 - ext.cx / 2, (box.top + box.bottom) / 2 - ext.cy / 2, s);
+  const int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+  if (TfontMan* fm = fontman.get()) {
+    // Centred on the box's centre: capitals centred on cy; the canvas's
+    // alignment is put back afterwards.
+    const uint32_t kept = fm->align(c, 6);
+    fm->VCentredText(c, cx, cy, s);
+    if (Tdc* dc = c.Handle()) dc->SetTextAlign(kept);
+  } else {
+    c.TextOut(cx - ext.cx / 2, cy - ext.cy / 2, s); // no font services: the text's own box
+  }
   c.Brush.Style = old;
   return box;
 }

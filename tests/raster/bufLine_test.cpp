@@ -4,6 +4,7 @@
 
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "tests/common/kvtest.h"
 
@@ -92,6 +93,38 @@ TEST(BufLine, labelBoxes) {
   away.Dib().fill(0);
   b.textout(away, 500, 500, "Halo");
   EXPECT_EQ(away.Dib().pixel(49, 49), 0u);
+}
+
+// A label's capitals are centred on the box's centre in the canvas's font
+// and colour, and the canvas's text alignment is kept.
+TEST(BufLine, labelTextCentred) {
+  const struct {
+    const char* id;
+    int32_t h, v;
+  } cases[] = {{"label-1 centre", 6, 6}, {"label-2 left bottom", 0, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TbufLine b;
+    b.hjustify = c.h, b.vjustify = c.v;
+    Tbitmap bm(300, 200);
+    bm.Dib().fill(0);
+    bm.Canvas().Font.Name = "Liberation Sans";
+    bm.Canvas().Font.SetSize(40);
+    bm.Canvas().Font.Color = clRed;
+    bm.Canvas().Handle()->SetTextAlign(TA_BASELINE);
+    const TRect box = b.textout(bm, 150, 100, "HHH");
+    ASSERT_FALSE(box.isEmpty());
+    int32_t l = 1000, t = 1000, r = -1, bt = -1;
+    for (int32_t y = 0; y < 200; y++)
+      for (int32_t x = 0; x < 300; x++)
+        if (bm.Dib().pixel(x, y) == RGB(255, 0, 0)) {
+          l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), bt = std::max(bt, y);
+        }
+    ASSERT_GE(r, 0);
+    EXPECT_NEAR((l + r) / 2.0, (box.left + box.right) / 2, 2.5);
+    EXPECT_NEAR((t + bt) / 2.0, (box.top + box.bottom) / 2, 1.5);
+    EXPECT_EQ(bm.Canvas().Handle()->GetTextAlign(), uint32_t(TA_BASELINE));
+  }
 }
 
 // Objects in world coordinates through a view: one at a time and many
