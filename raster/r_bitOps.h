@@ -149,7 +149,16 @@ public:
   // A polygon of one part (polys under 2 entries) or several, even-odd rule,
   // limited to the bitmap and, with a mask, to its set pixels.
   void polygon(TdibSection& bm24, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
-               TColorRef colour, double opacity, const TdibSection* monoMask = nullptr);
+               TColorRef colour, double opacity, const TdibSection* monoMask = nullptr) {
+    polygon(bm24, a, polys, colour, opacity, 0, 0, 0, monoMask);
+  }
+  // With an inner edge band: pixels of the area within edgewidth of any
+  // part's boundary (the area's half of the outline widened by a pen
+  // 2 x edgewidth wide) take edgecolour at edgeopacity. At opacity 100
+  // without a mask the band is not drawn.
+  void polygon(TdibSection& bm24, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+               TColorRef colour, double opacity, int32_t edgewidth, TColorRef edgecolour,
+               double edgeopacity, const TdibSection* monoMask = nullptr);
   void patternPolygon(TdibSection& bm24, const std::vector<TPoint>& a,
                       const std::vector<int32_t>& polys, TColorRef colour, double opacity,
                       const Tevent& onNeedPixel);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "raster/r_bitOps.h"
@@ -127,13 +128,46 @@ Trgn TBitOps::polygonRegion(const std::vector<TPoint>& a, const std::vector<int3
   return out;
 }
 
+namespace {
+
+// The outline of the polygon widened by a solid pen 2 x edgewidth wide, as a
+// region (winding rule) limited to the bitmap; empty when it cannot be made.
+Trgn bofEdgeBand(TdibSection& bm24, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+                 int32_t edgewidth) {
+  Trgn band;
+  Tdc dc(&bm24);
+  Tpen pen;
+  pen.style = PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND;
+  pen.width = 2 * edgewidth;
+  dc.SelectPen(pen);
+  dc.BeginPath();
+  if (polys.size() >= 2)
+    dc.PolyPolygon(a.data(), polys.data(), int32_t(polys.size()));
+  else
+    dc.Polygon(a.data(), int32_t(a.size()));
+  dc.EndPath();
+  dc.SetPolyFillMode(WINDING);
+  if (!dc.WidenPath() || !dc.PathToRegion(band)) return Trgn();
+  Trgn out;
+  out.combine(band, Trgn::fromRect(0, 0, bm24.width(), bm24.height()), RGN_AND);
+  return out;
+}
+
+} // namespace
+
 void TBitOps::polygon(TdibSection& bm24, const std::vector<TPoint>& a,
                       const std::vector<int32_t>& polys, TColorRef colour, double opacity,
+                      int32_t edgewidth, TColorRef edgecolour, double edgeopacity,
                       const TdibSection* monoMask) {
   if (!bm24.ok() || bm24.bitCount() != 24) return;
-  const Trgn area = polygonRegion(a, polys, bm24.width(), bm24.height(), ALTERNATE);
-  const double f = opacity / 100;
   const bool useMask = monoMask && monoMask->ok() && monoMask->bitCount() == 1;
+  if (opacity >= 100 && !useMask) edgewidth = 0; // an opaque fill has no band
+  const Trgn area = polygonRegion(a, polys, bm24.width(), bm24.height(), ALTERNATE);
+  if (area.isEmpty()) return;
+  Trgn band;
+  if (edgewidth > 0) band = bofEdgeBand(bm24, a, polys, edgewidth);
+  const bool withBand = edgewidth > 0 && !band.isEmpty();
+  const double f = opacity / 100, fe = edgeopacity / 100;
   for (const TRect& r : area.rects())
     for (int32_t y = r.top; y < r.bottom; y++) {
       uint8_t* row = bm24.scanLine(y);
@@ -141,7 +175,10 @@ void TBitOps::polygon(TdibSection& bm24, const std::vector<TPoint>& a,
         if (useMask &&
             (x >= monoMask->width() || y >= monoMask->height() || !getMono(*monoMask, x, y)))
           continue;
-        bofBlend(row + 3 * x, colour, f);
+        if (withBand && band.contains(x, y))
+          bofBlend(row + 3 * x, edgecolour, fe);
+        else
+          bofBlend(row + 3 * x, colour, f);
       }
     }
 }

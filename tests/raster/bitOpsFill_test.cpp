@@ -103,6 +103,50 @@ TEST(BitOpsFill, maskReadsInGdal) {
   }
 }
 
+// The inner edge band: a square 40 px wide with a square hole, band 3 px,
+// at opacity 50; pixels within 3 px inside every boundary take the edge
+// colour, the rest of the area the fill, the hole and the outside nothing.
+// At opacity 100 without a mask there is no band.
+TEST(BitOpsFill, polygonEdgeBand) {
+  TBitOps ops;
+  const std::vector<TPoint> pts = {{10, 10}, {50, 10}, {50, 50}, {10, 50},
+                                   {25, 25}, {35, 25}, {35, 35}, {25, 35}};
+  const TColorRef fill = RGB(100, 0, 0), edge = RGB(0, 200, 0);
+  TdibSection d = bofBitmap(60, 60, 0);
+  ops.polygon(d, pts, {4, 4}, fill, 50, 3, edge, 50);
+  const struct {
+    const char* id;
+    int x, y;
+    TColorRef want;
+  } cases[] = {
+      {"band-1 outside", 9, 30, 0},
+      {"band-2 left edge", 10, 30, RGB(0, 100, 0)},
+      {"band-3 third column", 12, 30, RGB(0, 100, 0)},
+      {"band-4 past the band", 13, 30, RGB(50, 0, 0)},
+      {"band-5 right edge", 49, 30, RGB(0, 100, 0)},
+      {"band-6 right past", 46, 30, RGB(50, 0, 0)},
+      {"band-7 top", 30, 12, RGB(0, 100, 0)},
+      {"band-8 beside the hole", 24, 30, RGB(0, 100, 0)},
+      {"band-9 clear of both", 18, 30, RGB(50, 0, 0)},
+      {"band-10 hole", 30, 30, 0},
+      {"band-11 below the hole", 30, 37, RGB(0, 100, 0)},
+      {"band-12 corner", 11, 11, RGB(0, 100, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(d.pixel(c.x, c.y), c.want);
+  }
+  TdibSection opaque = bofBitmap(60, 60, 0);
+  ops.polygon(opaque, pts, {4, 4}, fill, 100, 3, edge, 50);
+  EXPECT_EQ(opaque.pixel(10, 30), fill);
+  EXPECT_EQ(opaque.pixel(18, 30), fill);
+  // A single part reaching beyond the bitmap: its band stays inside.
+  TdibSection edgeOut = bofBitmap(20, 20, 0);
+  ops.polygon(edgeOut, {{-5, -5}, {19, -5}, {19, 19}, {-5, 19}}, {}, fill, 50, 2, edge, 100);
+  EXPECT_EQ(edgeOut.pixel(17, 5), edge);
+  EXPECT_EQ(edgeOut.pixel(15, 5), RGB(50, 0, 0));
+}
+
 TEST(BitOpsFill, polygonsAndStripes) {
   TBitOps ops;
   TdibSection d = bofBitmap(20, 20, 0);
