@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/gdi/dib.h"
-#include "raster/r_planeMin.h"
+#include "geometry/r_Geom_map.h"
 
 namespace korvane {
 

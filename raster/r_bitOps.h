@@ -28,7 +28,7 @@ class TdibSection;
 class Tbitmap;
 class Tcanvas;
 class Trgn;
-class TplaneMin;
+class TtriangleTrans;
 class Tview;
 
 struct bgr {
@@ -191,17 +191,20 @@ public:
   static void revolve(TdibSection& target24, const TdibSection& bm24, int32_t x, int32_t y,
                       bool clockwise);
   // A new bitmap `height` rows high (at least 2), area-averaged; pure white
-  // counts as empty.
+  // counts as empty. Once the user aborts (os.getabort) the remaining rows
+  // are left as made (black).
   std::unique_ptr<TdibSection> shrink(const TdibSection& bm24, int32_t height,
                                       TColorRef transparentcolour);
   // Draws the part of a georeferenced bitmap (bottom-left x1, y1) inside the
-  // view's bitmap at percent; the screen rectangle drawn, empty when none.
+  // view's bitmap through the blender: stretched at percent 100, else a
+  // percentage blend. The screen rectangle drawn, empty when none.
   TRect RenderBitmap(Tview& view, const TdibSection& bm, double x1, double y1, double mp,
                      double percent);
 
   TdibSection* pbm = nullptr;
   uint8_t newR = 0, newG = 0, newB = 0;
   double startPercent = 0, endPercent = 0, frequency = 1;
+  std::unique_ptr<TtriangleTrans> tt; // bittri's triangle mapping, made on first use
   Tevent onSetPixel;
   Tevent onCheckPixel;
   bool pendingOK = false;
@@ -215,7 +218,6 @@ public:
 private:
   double random01();
   void blendTo(uint8_t* p, double opacityPct); // towards the pending colour
-  std::unique_ptr<TplaneMin> txp, typ;         // source x and y over bittri's target triangle
 };
 
 } // namespace korvane

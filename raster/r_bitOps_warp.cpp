@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/r_Geom_map.h"
+#include "graphics/r_blend.h"
+#include "graphics/r_blendOps.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "raster/r_bitOps.h"
-#include "raster/r_planeMin.h"
 
 namespace korvane {
 
@@ -26,9 +28,8 @@ void TBitOps::bittri(TdibSection& target, int32_t x1, int32_t y1, double bmx1, d
                      int32_t x2, int32_t y2, double bmx2, double bmy2, int32_t x3, int32_t y3,
                      double bmx3, double bmy3, const TdibSection& bm24, const TRect* viewBox) {
   if (!target.ok() || target.bitCount() != 24 || !bm24.ok() || bm24.bitCount() != 24) return;
-  if (!txp) txp = std::make_unique<TplaneMin>(), typ = std::make_unique<TplaneMin>();
-  txp->init(x1, y1, bmx1, x2, y2, bmx2, x3, y3, bmx3);
-  typ->init(x1, y1, bmy1, x2, y2, bmy2, x3, y3, bmy3);
+  if (!tt) tt = std::make_unique<TtriangleTrans>();
+  tt->initSource(x1, y1, x2, y2, x3, y3);
   const TPoint pts[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
   // The area stays inside the target even for a view box larger than it.
   Trgn area = Trgn::fromRect(0, 0, target.width(), target.height());
@@ -39,7 +40,8 @@ void TBitOps::bittri(TdibSection& target, int32_t x1, int32_t y1, double bmx1, d
   for (const TRect& r : tri.rects())
     for (int32_t y = r.top; y < r.bottom; y++)
       for (int32_t x = r.left; x < r.right; x++) {
-        const double sx = txp->z(x, y), sy = typ->z(x, y);
+        double sx = 0, sy = 0;
+        if (!tt->transform(x, y, sx, sy, bmx1, bmy1, bmx2, bmy2, bmx3, bmy3)) continue;
         if (!(sx > -1e9 && sx < 1e9 && sy > -1e9 && sy < 1e9)) continue;
         const int32_t c = bowRound(sx), rr = bowRound(sy);
         if (c < 0 || rr < 0 || c >= bm24.width() || rr >= bm24.height()) continue;
@@ -72,6 +74,7 @@ std::unique_ptr<TdibSection> TBitOps::shrink(const TdibSection& bm24, int32_t he
   if (!out->create(nw, nh, 24)) return nullptr;
   const double fx = double(sw) / nw, fy = double(sh) / nh;
   for (int32_t row = 0; row < nh; row++) {
+    if (os.getabort()) continue; // the user's abort: rows not made stay as created
     double ylo = row * fy, yhi = (row + 1) * fy;
     if (yhi >= sh) yhi = sh - 0.001;
     uint8_t* o = out->scanLine(row);
@@ -116,27 +119,17 @@ TRect TBitOps::RenderBitmap(Tview& view, const TdibSection& bm, double x1, doubl
                   bowRound((right - vl) / fmp), bowRound((vt - bottom) / fmp)};
   const TRect src{bowRound((left - x1) / mp), bowRound((by2 - top) / mp),
                   bowRound((right - x1) / mp), bowRound((by2 - bottom) / mp)};
-  TdibSection& vd = view.bm()->Dib();
   const int32_t sw = src.right - src.left, sh = src.bottom - src.top;
   const int32_t tw = scr.right - scr.left, th = scr.bottom - scr.top;
   if (sw > 0 && sh > 0 && tw > 0 && th > 0) {
-    const double f = percent / 100;
-    for (int32_t y = std::max(scr.top, 0); y < scr.bottom && y < vd.height(); y++) {
-      const int32_t sy =
-          std::min(src.top + int32_t(int64_t(y - scr.top) * sh / th), bm.height() - 1);
-      uint8_t* o = vd.scanLine(y);
-      const uint8_t* s = bm.scanLine(sy);
-      for (int32_t x = std::max(scr.left, 0); x < scr.right && x < vd.width(); x++) {
-        const int32_t sx =
-            std::min(src.left + int32_t(int64_t(x - scr.left) * sw / tw), bm.width() - 1);
-        for (int k = 0; k < 3; k++)
-          o[3 * x + k] =
-              percent == 100
-                  ? s[3 * sx + k]
-                  : uint8_t(std::clamp(bowRound(o[3 * x + k] + f * (s[3 * sx + k] - o[3 * x + k])),
-                                       0, 255));
-      }
-    }
+    Tblend local;
+    Tblend* b = os.blend() ? os.blend() : &local;
+    Tdc tdc(&view.bm()->Dib());
+    Tdc sdc(const_cast<TdibSection*>(&bm)); // read only
+    if (percent == 100)
+      StretchBlt(*b, &tdc, scr.left, scr.top, tw, th, &sdc, src.left, src.top, sw, sh, SRCCOPY);
+    else
+      PercentBlend(*b, &tdc, scr.left, scr.top, tw, th, &sdc, src.left, src.top, sw, sh, percent);
   }
   return scr;
 }

@@ -252,6 +252,37 @@ TEST(BitOpsFill, renderBitmap) {
   EXPECT_EQ(r.right, 15);
   EXPECT_EQ(out.Dib().pixel(5, 5), RGB(100, 50, 0));
   EXPECT_EQ(out.Dib().pixel(15, 15), 0u);
+
+  // Columns alternately black and white, zoomed out 2x: the blender's
+  // stretch averages them to grey, where a nearest pick gives black or white.
+  TdibSection stripes = bofBitmap(20, 20, 0);
+  for (int32_t y = 0; y < 20; y++)
+    for (int32_t x = 1; x < 20; x += 2) stripes.setPixel(x, y, 0xFFFFFF);
+  Tbitmap half(20, 20);
+  half.Dib().fill(RGB(0, 0, 255));
+  Tview h;
+  h.box = TRect{0, 0, 20, 20};
+  h.setppmm(1);
+  h.setmp(2);
+  h.setbm(&half);
+  h.centrex = 20, h.centrey = 20;
+  const TRect hr = ops.RenderBitmap(h, stripes, 0, 0, 1, 100);
+  EXPECT_EQ(hr, (TRect{0, 10, 10, 20}));
+  const TColorRef g = half.Dib().pixel(4, 15);
+  EXPECT_NEAR(int(g & 255), 128, 2);
+  EXPECT_EQ(half.Dib().pixel(10, 15), RGB(0, 0, 255)); // right of the rectangle
+}
+
+// An abort before shrinking leaves every row as created.
+TEST(BitOpsFill, shrinkStopsOnAbort) {
+  TBitOps ops;
+  os.setabort(true);
+  auto s = ops.shrink(bofBitmap(40, 40, RGB(10, 20, 30)), 10, 0xFFFFFF);
+  os.setabort(false);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(bofChanged(*s, 0), 0);
+  auto t = ops.shrink(bofBitmap(40, 40, RGB(10, 20, 30)), 10, 0xFFFFFF);
+  EXPECT_EQ(t->pixel(5, 5), RGB(10, 20, 30));
 }
 
 // Random star polygons with a star hole: the filled pixels are those
