@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/r_bitmapRaw.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "raster/r_planeMin.h"
@@ -34,11 +37,24 @@ void TbmTriangle2::setBM(const TdibSection* bm) {
   fbm = bm && bm->ok() && bm->bitCount() == 24 ? bm : nullptr;
 }
 
+void TbmTriangle2::set24(Tbm24* bm24) {
+  fbm24 = bm24;
+}
+
+const TdibSection* TbmTriangle2::source() const {
+  if (fbm) return fbm;
+  if (!fbm24) return nullptr;
+  const TdibSection* d = fbm24->getBitmap();
+  return d && d->ok() && d->bitCount() == 24 ? d : nullptr;
+}
+
 Tbgr TbmTriangle2::sample(double x, double y) const {
-  const int32_t w = fbm->width(), h = fbm->height();
+  const TdibSection* src = source();
+  if (!src) return Tbgr{255, 255, 255};
+  const int32_t w = src->width(), h = src->height();
   auto px = [&](int32_t c, int32_t r) {
     c = std::clamp(c, 0, w - 1), r = std::clamp(r, 0, h - 1);
-    const uint8_t* p = fbm->scanLine(r) + 3 * c;
+    const uint8_t* p = src->scanLine(r) + 3 * c;
     return Tbgr{p[0], p[1], p[2]};
   };
   const double tx = std::trunc(x), ty = std::trunc(y);
@@ -60,28 +76,44 @@ void TbmTriangle2::Draw(TdibSection& target, double x1, double y1, double x2, do
                         double y3, double x4, double y4) {
   if (!target.ok() || target.bitCount() != 24) return;
   const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
-  drawQuad(&target, xs, ys);
+  // Within the target's bounds even for a clip box larger than the target.
+  Trgn area = Trgn::fromRect(0, 0, target.width(), target.height());
+  if (clipBox) area.combine(area, Trgn(*clipBox), RGN_AND);
+  drawQuad(area, xs, ys, [&target](int32_t x, int32_t y, const Tbgr& c) {
+    uint8_t* p = target.scanLine(y) + 3 * x;
+    p[0] = c.blue, p[1] = c.green, p[2] = c.red;
+  });
+}
+
+void TbmTriangle2::Draw(Tbm24& bm24, double x1, double y1, double x2, double y2, double x3,
+                        double y3, double x4, double y4) {
+  const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
+  const Trgn area = clipBox ? Trgn(*clipBox) : Trgn::fromRect(0, 0, bm24.width(), bm24.height());
+  drawQuad(area, xs, ys, [&bm24](int32_t x, int32_t y, const Tbgr& c) { bm24.setPixel(x, y, c); });
+}
+
+void TbmTriangle2::Draw(Tcanvas& canvas, const TRect& canvasBox, double x1, double y1, double x2,
+                        double y2, double x3, double y3, double x4, double y4) {
+  Tdc* dc = canvas.Handle();
+  if (!dc) return;
+  const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
+  drawQuad(Trgn(clipBox ? *clipBox : canvasBox), xs, ys, [dc](int32_t x, int32_t y, const Tbgr& c) {
+    dc->SetPixel(x, y, RGB(c.red, c.green, c.blue));
+  });
 }
 
 void TbmTriangle2::Draw(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                         double y4) {
   if (!clipBox || !onPixel) return;
   const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
-  drawQuad(nullptr, xs, ys);
+  drawQuad(Trgn(*clipBox), xs, ys, nullptr);
 }
 
-void TbmTriangle2::drawQuad(TdibSection* target, const double* xs, const double* ys) {
-  if (!fbm) return;
-  const double w = fbm->width(), h = fbm->height();
-  // The area: the clip box, always within the target's bounds when there is
-  // a target, so a clip box larger than the target cannot write outside it.
-  Trgn area;
-  if (target) {
-    area = Trgn::fromRect(0, 0, target->width(), target->height());
-    if (clipBox) area.combine(area, Trgn(*clipBox), RGN_AND);
-  } else {
-    area = Trgn(*clipBox);
-  }
+void TbmTriangle2::drawQuad(const Trgn& area, const double* xs, const double* ys,
+                            const std::function<void(int32_t, int32_t, const Tbgr&)>& put) {
+  const TdibSection* src = source();
+  if (!src || area.isEmpty()) return;
+  const double w = src->width(), h = src->height();
   // Upper-left P1, P2, P4 then lower-right P2, P3, P4; the second triangle
   // leaves out the pixels of the first, so the shared diagonal is drawn once.
   const int tri[2][3] = {{0, 1, 3}, {1, 2, 3}};
@@ -107,9 +139,8 @@ void TbmTriangle2::drawQuad(TdibSection* target, const double* xs, const double*
           if (onPixel) {
             pendingX = x, pendingY = y, pendingC = c0;
             onPixel(this);
-          } else if (target) {
-            uint8_t* p = target->scanLine(y) + 3 * x;
-            p[0] = c0.blue, p[1] = c0.green, p[2] = c0.red;
+          } else if (put) {
+            put(x, y, c0);
           }
         }
   }

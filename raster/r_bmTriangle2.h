@@ -15,6 +15,8 @@
 
 namespace korvane {
 
+class Tbm24;
+class Tcanvas;
 class TdibSection;
 class TplaneMin;
 class Trgn;
@@ -27,9 +29,19 @@ public:
 
   // The source: a 24-bit bitmap that keeps its size while it is the source.
   void setBM(const TdibSection* bm);
+  // A raw 24-bit source, used when no setBM source is set (sampled alike).
+  void set24(Tbm24* bm24);
   // Warps into a 24-bit target, limited to the target and to clipBox when set.
   void Draw(TdibSection& target, double x1, double y1, double x2, double y2, double x3, double y3,
             double x4, double y4);
+  // Warps into a raw 24-bit target through its pixel setter, limited to the
+  // target and to clipBox when set.
+  void Draw(Tbm24& bm24, double x1, double y1, double x2, double y2, double x3, double y3,
+            double x4, double y4);
+  // Warps onto a canvas pixel by pixel within clipBox, else within canvasBox
+  // (right and bottom exclusive).
+  void Draw(Tcanvas& canvas, const TRect& canvasBox, double x1, double y1, double x2, double y2,
+            double x3, double y3, double x4, double y4);
   // No target: every pixel inside clipBox goes to onPixel; without clipBox
   // or onPixel nothing is drawn.
   void Draw(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
@@ -42,8 +54,13 @@ public:
   const TRect* clipBox = nullptr; // not owned; right and bottom exclusive
 
 private:
-  void drawQuad(TdibSection* target, const double* xs, const double* ys);
+  // Walks both triangles inside area, handing each pixel and its colour to
+  // put (onPixel takes precedence).
+  void drawQuad(const Trgn& area, const double* xs, const double* ys,
+                const std::function<void(int32_t, int32_t, const Tbgr&)>& put);
+  const TdibSection* source() const;
   const TdibSection* fbm = nullptr;
+  Tbm24* fbm24 = nullptr; // not owned
   std::unique_ptr<TplaneMin> xpm, ypm;
 };
 

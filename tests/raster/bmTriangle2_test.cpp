@@ -6,6 +6,8 @@
 #include <map>
 #include <random>
 
+#include "graphics/r_bitmapRaw.h"
+#include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "tests/common/kvtest.h"
@@ -25,6 +27,49 @@ TEST(BmTriangle2, reproducesTheSourceInItsRectangle) {
   for (int32_t y = 0; y < 30; y++)
     for (int32_t x = 0; x < 40; x++) bad += out.pixel(x, y) != src.pixel(x, y);
   EXPECT_EQ(bad, 0);
+}
+
+// The raw-bitmap and canvas forms: a raw source reproduced in a raw target
+// and on a canvas, the canvas form limited to its box, and a quadrilateral
+// reaching beyond a raw target writing only inside it.
+TEST(BmTriangle2, rawAndCanvasForms) {
+  TdibSection pos;
+  rasterfx::positionBitmap(pos, 40, 30);
+  Tbm24 raw;
+  raw.setsize(40, 30);
+  for (int32_t y = 0; y < 30; y++)
+    for (int32_t x = 0; x < 40; x++) raw.setPixel(x, y, int32_t(pos.pixel(x, y)));
+  for (int form = 0; form < 2; form++) {
+    SCOPED_TRACE(form == 0 ? "raw target" : "canvas in a box");
+    TbmTriangle2 w;
+    w.set24(&raw);
+    Tbm24 out;
+    out.setsize(40, 30);
+    out.fillWhite();
+    const TRect box{0, 0, 20, 30};
+    if (form == 0)
+      w.Draw(out, 0, 0, 40, 0, 40, 30, 0, 30);
+    else
+      w.Draw(*out.canvas(), box, 0, 0, 40, 0, 40, 30, 0, 30);
+    int32_t bad = 0, outside = 0;
+    for (int32_t y = 0; y < 30; y++)
+      for (int32_t x = 0; x < 40; x++) {
+        const TColorRef got = out.getBitmap()->pixel(x, y);
+        if (form == 1 && x >= 20)
+          outside += got != 0xFFFFFF;
+        else
+          bad += got != pos.pixel(x, y);
+      }
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(outside, 0);
+  }
+  TbmTriangle2 w;
+  w.set24(&raw);
+  Tbm24 small;
+  small.setsize(10, 10);
+  small.fillWhite();
+  w.Draw(small, -30, -30, 300, -30, 300, 300, -30, 300);
+  EXPECT_NE(small.getBitmap()->pixel(9, 9), 0xFFFFFFu);
 }
 
 TEST(BmTriangle2, halfPixelsTruncate) {
