@@ -22,7 +22,9 @@
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_bitOps.h"
+#include "raster/r_raster_internal.h"
 #include "raster/r_zqTiles.h"
+#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 
@@ -374,7 +376,10 @@ void TimageDir::refresh(const std::string& dir, const std::string& ext, bool wit
   else
     os.FileList(dir, ext, list);
   TimageMan& man = imageManGet();
-  for (const std::string& name : list) {
+  TbusyWindow busy("loading tiles");
+  for (size_t i = 0; i < list.size(); i++) {
+    const std::string& name = list[i];
+    wait(double(i) * 100 / double(list.size()));
     double tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0, mp = 0;
     man.getbounds(name, tx1, ty1, tx2, ty2, mp);
     fmp = mp;

@@ -13,6 +13,8 @@
 #include "raster/r_bitMan.h"
 #include "raster/r_zqTiles.h"
 #include "storage/r_sqlite.h"
+#include "raster/r_raster_internal.h"
+#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 
@@ -42,6 +44,8 @@ bool TtileMaker::makeFile(const std::string& dir, const std::string& filename, i
   setproc("makeFile");
   ProcGuard g(*this);
   ftype = fType;
+  TbusyWindow busy("loading files");
+  wait(0.0);
   TStrings files;
   os.FileList(dir, os.getEXT(fType), files);
   if (files.empty()) {
@@ -130,8 +134,10 @@ bool TtileMaker::addlayer(double mp) {
   double lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
   bool ok = true;
   std::vector<uint8_t> tileBytes;
+  TbusyWindow busy("tiling " + name);
   for (int32_t row = 0; ok && row < rows; row++)
     for (int32_t col = 0; ok && col < cols; col++) {
+      wait(double(row * cols + col) * 100 / (double(rows) * cols));
       const double x = ox + col * ground, y = oy + row * ground;
       bool any = false;
       bm->Dib().fill(0xFFFFFF);
@@ -212,8 +218,10 @@ bool TtileMaker::makeFile(const std::string& sourceFile, const std::string& targ
     Twic src(sourceFile);
     Tbitmap tile(ts, ts);
     int32_t count = 0;
+    TbusyWindow busy("extracting tiles");
     for (int32_t row = 0; ok && row < rows; row++)
       for (int32_t col = 0; ok && col < cols; col++) {
+        wait(double(row * cols + col) * 100 / (double(rows) * cols));
         tile.Dib().fill(0xFFFFFF);
         const TRect s{col * ts, row * ts, std::min((col + 1) * ts, w), std::min((row + 1) * ts, h)};
         if (s.isEmpty()) continue;

@@ -11,6 +11,8 @@
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
 #include "storage/r_sqlite.h"
+#include "raster/r_raster_internal.h"
+#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 
@@ -154,7 +156,9 @@ bool TzqTiles::add(const std::string& group, const std::vector<std::string>& fil
   }
   int32_t k = 1;
   double lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
+  TbusyWindow busy("processing");
   for (size_t n = 0; ok && n < files.size(); n++) {
+    wait(double(n * 100 + 100) / double(files.size()));
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, fmp = 0;
     int32_t w = 0, h = 0;
     if (onNeedBounds) {
