@@ -80,11 +80,11 @@ TimageOb* TimageMan::getItem(int32_t index) const {
   return index >= 0 && index < count() ? files[size_t(index)].get() : nullptr;
 }
 
-void TimageMan::remove(int32_t index) {
+void TimageMan::delete_(int32_t index) {
   if (index >= 0 && index < count()) files.erase(files.begin() + index);
 }
 
-void TimageMan::remove(TimageOb*& ob) {
+void TimageMan::delete_(TimageOb*& ob) {
   if (!ob) return;
   for (size_t i = 0; i < files.size(); i++)
     if (files[i].get() == ob) {
@@ -296,7 +296,7 @@ void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
     const bool inView = !(tile.x2 < vl || tile.x1 > vr || tile.y2 < vb || tile.y1 > vt);
     if (!inView) {
       // Only the images of tiles in view stay open.
-      if (tile.imageOb) remove(tile.imageOb);
+      if (tile.imageOb) delete_(tile.imageOb);
       continue;
     }
     if (!drawn && opacity < 100) saveView(view);
@@ -410,7 +410,7 @@ int32_t TimageDir::find(double x, double y) const {
 
 void TimageDir::clearUseage() {
   for (auto& t : tiles)
-    if (t->imageOb) imageManGet().remove(t->imageOb);
+    if (t->imageOb) imageManGet().delete_(t->imageOb);
 }
 
 void TimageDir::clear() {

@@ -102,9 +102,9 @@ public:
   int32_t find(const std::string& filename) const;
   int32_t count() const { return int32_t(files.size()); }
   TimageOb* getItem(int32_t index) const;
-  void remove(int32_t index);
+  void delete_(int32_t index);
   // Frees and removes the object when listed; the reference is cleared always.
-  void remove(TimageOb*& ob);
+  void delete_(TimageOb*& ob);
   void clear();
   // Rereads size, depth and calibration by file type; frees the WIC reader.
   void updateFromFile(TimageOb& ob);

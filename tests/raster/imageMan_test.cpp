@@ -43,7 +43,7 @@ TEST(ImageMan, namesAreExactAndObjectsFreed) {
   ASSERT_EQ(m.add(dir + "A.bmp"), 1);
   EXPECT_EQ(m.getItem(m.find(dir + "A.bmp"))->width, 16);
   TimageOb* ob = m.getItem(0);
-  m.remove(ob);
+  m.delete_(ob);
   EXPECT_EQ(ob, nullptr);
   EXPECT_EQ(m.count(), 1);
   EXPECT_EQ(m.find(a), -1);
