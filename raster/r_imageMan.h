@@ -42,6 +42,7 @@ public:
   std::unique_ptr<Twic> wic;
   std::unique_ptr<TecwLite> ecw; // ECW file view, made on the first ECW draw
   std::string filename;
+  TNotifyEvent onChanged; // free for the owner; the manager never raises it
 };
 
 // One tile of an image directory: its world extent, the image opened for it
@@ -112,6 +113,10 @@ public:
   // (BMP, TIFF, JPEG); other types leave the outputs as they were.
   void getbounds(const std::string& filename, double& x1, double& y1, double& x2, double& y2,
                  double& mp);
+  void getbounds(const std::string& filename, double& x1, double& y1, double& x2, double& y2) {
+    double mp = 0;
+    getbounds(filename, x1, y1, x2, y2, mp);
+  }
 
   // Draws one image into the view's bitmap at an opacity 0..100. BMP, TIFF
   // and JPEG images of depth 1, 8, 24 or 32 draw directly through their

@@ -193,6 +193,12 @@ TEST(ImageManEcw, wholeImagesAndTileColours) {
   ASSERT_TRUE(writeJp2(dir + "r.jp2", ramp, geo));
   TimageMan& m = imageManGet();
   m.clear();
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  m.getbounds(dir + "r.jp2", x1, y1, x2, y2); // not open: read from the file
+  EXPECT_EQ(x1, 5000);
+  EXPECT_EQ(y1, 8000);
+  EXPECT_EQ(x2, 5400);
+  EXPECT_EQ(y2, 8400);
   for (const char* name : {"r.bmp", "r.tif", "r.jp2"}) {
     SCOPED_TRACE(name);
     const int32_t k = m.add(dir + name);
