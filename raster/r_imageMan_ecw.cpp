@@ -127,9 +127,11 @@ void TimageMan::doEcw(Tview& view, TimageOb& ob, const TRect& source, const TRec
     // Zoomed in beyond the file: the decoded window is stretched.
     imeStretch(t, vd, TRect{target.left, target.top, target.right + 1, target.bottom + 1});
   } else {
-    // At or below the file's resolution the window is placed as decoded, its
-    // bottom row on the target's; only the view's box is written.
-    imeCopyClipped(t, vd, target.left, target.bottom - t.height(), view.box);
+    // At or below the file's resolution the window is placed as decoded with
+    // its top-left on the target's, so that the image's first line meets
+    // the target's top (the decoded window can be a line taller than the
+    // target, and its last line short of it); only the view's box is written.
+    imeCopyClipped(t, vd, target.left, target.top, view.box);
   }
 }
 

@@ -153,14 +153,20 @@ TEST(ImageManEcw, ecwDrawnThroughTheFileView) {
       const char* id;
       double mp;
       int32_t w, h, x, y;
-    } cases[] = {{"ecwdraw-1 1:1", 2, 20, 10, 7, 3}, {"ecwdraw-2 zoomed in", 1, 40, 20, 15, 7}};
+      TColorRef want;
+    } cases[] = {{"ecwdraw-1 1:1", 2, 20, 10, 7, 3, RGB(0x5A, 7, 3)},
+                 {"ecwdraw-2 zoomed in", 1, 40, 20, 15, 7, RGB(0x5A, 7, 3)},
+                 // Decoded at 4 m: the first line meets the view's top and
+                 // the last row of the image is drawn.
+                 {"ecwdraw-3 zoomed out top", 4, 10, 5, 0, 0, RGB(0x5A, 0, 0)},
+                 {"ecwdraw-4 zoomed out bottom", 4, 10, 5, 3, 4, RGB(0x5A, 3, 4)}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.id);
       ImeView w(c.w, c.h, 1020, 5010, c.mp);
       m.Draw(w.v, ob);
-      EXPECT_EQ(w.out.Dib().pixel(c.x, c.y), RGB(0x5A, 7, 3));
+      EXPECT_EQ(w.out.Dib().pixel(c.x, c.y), c.want);
       EXPECT_EQ(ob.box, (TRect{0, 0, 20, 10}));
-      EXPECT_EQ(ob.targetMp, 2);
+      EXPECT_EQ(ob.targetMp, std::max(2.0, c.mp));
       ASSERT_NE(ob.ecw, nullptr);
       EXPECT_FALSE(ob.ecw->viewOpen()); // closed after every draw
     }
