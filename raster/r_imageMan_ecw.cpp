@@ -47,6 +47,12 @@ void imeCopyClipped(const TdibSection& src, TdibSection& dst, int32_t x, int32_t
   const int32_t t = std::max({y, clip.top, 0}),
                 b = std::min({y + src.height(), clip.bottom, dst.height()});
   if (r <= l) return;
+  if (dst.bitCount() != 24) {
+    // Another pixel layout (a 32-bit screen bitmap): pixel by pixel.
+    for (int32_t row = t; row < b; row++)
+      for (int32_t col = l; col < r; col++) dst.setPixel(col, row, src.pixel(col - x, row - y));
+    return;
+  }
   for (int32_t row = t; row < b; row++)
     std::memcpy(dst.scanLine(row) + 3 * l, src.scanLine(row - y) + 3 * (l - x), size_t(r - l) * 3);
 }

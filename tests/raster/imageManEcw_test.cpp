@@ -170,6 +170,14 @@ TEST(ImageManEcw, ecwDrawnThroughTheFileView) {
       ASSERT_NE(ob.ecw, nullptr);
       EXPECT_FALSE(ob.ecw->viewOpen()); // closed after every draw
     }
+    {
+      // A 32-bit view bitmap (the screen's layout) takes the same pixels.
+      ImeView w(20, 10, 1020, 5010, 2);
+      ASSERT_TRUE(w.out.SetPixelFormat(pf32bit));
+      w.out.Dib().fill(0);
+      m.Draw(w.v, ob);
+      EXPECT_EQ(w.out.Dib().pixel(7, 3), RGB(0x5A, 7, 3));
+    }
     std::unique_ptr<Tbitmap> whole;
     ASSERT_TRUE(m.getAsBM(whole, ob)) << m.err();
     EXPECT_EQ(whole->Width(), 20);
