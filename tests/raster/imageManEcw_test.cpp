@@ -333,3 +333,34 @@ TEST(ImageManEcw, directoryAbortAndPartialDraw) {
   EXPECT_EQ(w.out.Dib().pixel(5, 5), 0xFFFFFFu); // white, no tile drawn
   EXPECT_EQ(w.out.Dib().pixel(15, 5), 0xFFFFFFu);
 }
+
+// A folder of JPEG 2000 tiles: its extent comes from the tiles' own
+// georeference, and a view over both tiles shows each tile's pixels.
+TEST(ImageManEcw, jpeg2000TileFolder) {
+  const std::string dir = kvtest::freshDir("imejp2dir");
+  for (int32_t k = 0; k < 2; k++) {
+    TdibSection d;
+    d.create(10, 10, 24);
+    d.fill(k == 0 ? RGB(200, 0, 0) : RGB(0, 0, 200));
+    Tjp2Georef geo;
+    geo.present = true, geo.x1 = 100 + 10 * k, geo.y2 = 210, geo.mpx = 1, geo.mpy = 1;
+    ASSERT_TRUE(writeJp2(dir + "t" + std::to_string(k) + ".jp2", d, geo));
+  }
+  TimageMan& m = imageManGet();
+  m.clear();
+  TimageDir d(dir, "jp2", false);
+  ASSERT_EQ(d.count(), 2);
+  EXPECT_EQ(d.fileType, file_jp2);
+  EXPECT_EQ(d.x1, 100);
+  EXPECT_EQ(d.x2, 120);
+  EXPECT_EQ(d.y1, 200);
+  ImeView w(20, 10, 110, 205, 1);
+  m.Draw(w.v, d);
+  EXPECT_EQ(w.out.Dib().pixel(2, 5), RGB(200, 0, 0));
+  EXPECT_EQ(w.out.Dib().pixel(17, 5), RGB(0, 0, 200));
+  EXPECT_EQ(m.count(), 2);
+  ImeView east(10, 10, 116, 205, 1); // the western tile leaves the view
+  m.Draw(east.v, d);
+  EXPECT_EQ(m.count(), 1);
+  EXPECT_EQ(east.out.Dib().pixel(5, 5), RGB(0, 0, 200));
+}
