@@ -28,6 +28,8 @@ class TmicroStyle;
 class TmicroLibrary;
 class TpolyClip;
 class TmicroSymbols;
+class TlineDraw;
+class Tview;
 
 // ---- Pseudo-codes: fields of an object or a library style ----
 constexpr int32_t style_predefined = 1;    // (1, uid): the object is exactly a library style
@@ -286,9 +288,9 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The style engine: value operations on objects and library selections.
-// Drawing members come with the drawing operations; the polygon rasteriser
-// `pc` is owned here until the line drawer that shares it exists.
+// The style engine: value operations on objects and library selections,
+// and drawing objects from their styles. The line drawer owns the polygon
+// rasteriser, which the engine shares as `pc`.
 class TmicroStyle : public TzqObject {
 public:
   explicit TmicroStyle(const std::string& filename);
@@ -318,7 +320,7 @@ public:
   TpolyClip& polyclip() { return *pc; }
 
   std::string fname;                       // library file bound; empty none
-  std::unique_ptr<TpolyClip> pc;           // polygon rasteriser
+  TpolyClip* pc = nullptr;                 // the line drawer's rasteriser, shared; not owned
   std::unique_ptr<TFancyStyleData> fsd;    // typed record of the style being drawn
   std::unique_ptr<TmicroSymbols> fsymbols; // the point-symbol set
   bool useDefaultArrow = false;
@@ -334,6 +336,23 @@ public:
   int32_t forcedColour = -1;      // overrides every style colour; -1 none
   int32_t ghostColour = 0xDCDCDC; // colour of ghosted drawing
   bool loadFailed = false;        // the library file could not be read
+
+  // ---- styled lines ----
+  std::unique_ptr<TlineDraw> lineDraw; // the line drawer; owns the rasteriser `pc`
+
+  // ---- drawing an object from its style (r_microStyle_draw.cpp) ----
+  // Draws a point, line, multi-line, polygon or text object into the view's
+  // 24-bit bitmap (other types draw nothing) from `style` when given, else
+  // from the object's own list. A selected object (state 3 or 4) looks like
+  // an unselected one. False (cause in err()) when the object has a point
+  // that is not a finite number; nothing is drawn then.
+  bool Draw(Tview& view, Tgob& ob);
+  bool Draw(Tview& view, Tgob& ob, bool selected);
+  bool Draw(Tview& view, Tgob& ob, bool selected, Tpoints* style);
+  bool Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style);
+  // Road casings are not drawn separately: nothing, and false.
+  bool DrawRoadBase(Tview& view, Tgob& ob);
+  bool DrawRoadBase(Tview& view, Tgob& ob, Tpoints* style);
 };
 
 } // namespace korvane
