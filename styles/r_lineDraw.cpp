@@ -374,8 +374,7 @@ void TlineDraw::marks(Tcanvas& canvas, const Tpoints& pts, int32_t colour, Teffe
       const double x = std::nearbyint(x0 + v * ux), y = std::nearbyint(y0 + v * uy);
       double step = ds;
       if (e.randomspacing) step *= 1 + (rand01() - 0.5) * e.randomspacing / 100.0;
-      // A random spread of 200 % or more could stop the walk; keep it moving.
-      v += std::max(step, 1.0);
+      v += step;
       double s = dw;
       if (e.randomwidth) s *= 1 + (rand01() - 0.5) * e.randomwidth / 100.0;
       if (second) s = -s;

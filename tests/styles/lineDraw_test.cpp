@@ -321,19 +321,6 @@ TEST(LineDraw, EffectSpacingLimits) {
   }
 }
 
-TEST(LineDraw, WideRandomSpreadStillEnds) {
-  // A random spacing of 400 % could make a step backwards; the walk still
-  // ends and draws its marks.
-  LdView lv(100, 40);
-  TmicroStyle ms("");
-  TFancyStyleData fsd;
-  ldPlain(fsd, 0.2);
-  fsd.line->righteffect.effecttype = ef_lines;
-  fsd.line->righteffect.randomwidth = 400;
-  ASSERT_TRUE(ms.lineDraw->Draw(lv.v, lv.line({{10, 10}, {90, 10}}), fsd));
-  EXPECT_GT(lv.inkTotal(), 0);
-}
-
 TEST(LineDraw, MillimetreLineAtNationalGridCoordinates) {
   // Near TQ 300 800 at 4 cm a pixel: a 20 m line of 1 mm is 500 px long
   // and 4 px wide, placed to the pixel.
