@@ -16,6 +16,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
+#include "styles/r_textMan.h"
 
 namespace korvane {
 
@@ -334,6 +335,9 @@ public:
   int32_t forcedColour = -1;      // overrides every style colour; -1 none
   int32_t ghostColour = 0xDCDCDC; // colour of ghosted drawing
   bool loadFailed = false;        // the library file could not be read
+
+  // ---- text drawing (r_textMan.cpp) ----
+  std::unique_ptr<TtextMan> textMan = std::make_unique<TtextMan>(); // text objects' captions
 };
 
 } // namespace korvane
