@@ -16,6 +16,9 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
+#include "graphics/r_rgnMake.h"
+#include "graphics/r_trans.h"
+#include "styles/r_textMan.h"
 
 namespace korvane {
 
@@ -29,6 +32,8 @@ class TmicroLibrary;
 class TpolyClip;
 class TmicroSymbols;
 class TlineDraw;
+class Tbm24;
+class Trgn;
 class Tview;
 
 // ---- Pseudo-codes: fields of an object or a library style ----
@@ -353,6 +358,63 @@ public:
   // Road casings are not drawn separately: nothing, and false.
   bool DrawRoadBase(Tview& view, Tgob& ob);
   bool DrawRoadBase(Tview& view, Tgob& ob, Tpoints* style);
+
+  // ---- text drawing (r_textMan.cpp) ----
+  std::unique_ptr<TtextMan> textMan = std::make_unique<TtextMan>(); // text objects' captions
+
+  // ---- labels (r_microStyle_label.cpp) ----
+  // The label point of an object in world units for `lines` caption lines of
+  // `fontHt` pixels: a line with a label mode gets its point, offset,
+  // rotation and centred justification computed and stored; a point's label
+  // sits below its symbol. Sets lineLabelMode and lastFontHt.
+  void getLabelXY(Tview& view, Tgob& ob, double& x, double& y, int32_t lines, double fontHt);
+  // The rotation (radians) of a line's label in its label mode; 0 in mode 0.
+  double getLineLabelRotation(Tgob& ob);
+  // Draws the object's label from the caption part of `style` (none: the
+  // object's own list) into the view's 24-bit bitmap; "|" in a caption text
+  // breaks lines. box becomes the label's screen box (empty when nothing was
+  // placed). False when nothing was drawn: no lines, all lines empty, a
+  // hidden caption, a font under 2 pixels, no bitmap or a failure while drawing.
+  bool DrawLabel(Tview& view, Tgob& ob, const std::string& caption, TRect& box);
+  bool DrawLabel(Tview& view, Tgob& ob, const std::string& caption, const Tpoints* style,
+                 TRect& box);
+  bool DrawLabel(Tview& view, Tgob& ob, const TStrings& lines, TRect& box);
+  bool DrawLabel(Tview& view, Tgob& ob, const TStrings& lines, const Tpoints* style, TRect& box);
+  // A circle (split: with the object's area in hectares below the caption)
+  // of `heightmm` millimetres (under 1: 2.5); an empty caption shows "?".
+  TRect DrawCircleLabel(Tview& view, Tgob& ob, const std::string& caption, double heightmm,
+                        bool split);
+  // Places and draws label lines at screen (x, y) by justification; sizes in
+  // pixels, rotation in radians counter-clockwise on screen, margin a
+  // percentage of the font height; answers the label's box. `ob` may be none.
+  TRect doDrawLabel(Tbm24& bm, const TRect& clip, int32_t x, int32_t y, int32_t fontHt, int32_t hj,
+                    int32_t vj, int32_t backType, int32_t backColour, int32_t backOpacity,
+                    int32_t shadow, int32_t margin, int32_t tipdx, int32_t tipdy, int32_t arrowType,
+                    int32_t arrowColour, int32_t arrowSize, int32_t arrowWidth, double rotation,
+                    const TStrings& lines, Tgob* ob);
+  // A leader from (x, y) to the tip, kept out of `exclude` (may be none).
+  void doDrawArrow(Tbm24& bm, int32_t x, int32_t y, int32_t tipx, int32_t tipy, int32_t arrowType,
+                   int32_t colour, int32_t size, int32_t lineWidth, const Trgn* exclude);
+
+  std::unique_ptr<Ttrans> trans = std::make_unique<Ttrans>(); // canvas transforms of labels
+  std::unique_ptr<TrgnMake> rm;                  // region-to-outline converter; made on first use
+  int32_t lastInx = 0, lastIny = 0;              // the last label's anchor, screen pixels
+  bool lastLabelCircle = false;                  // the last label was a circle or split circle
+  bool measureOnly = false;                      // labels answer their box without drawing
+  double lastFontHt = 0;                         // the last label's font height, pixels
+  int32_t lineLabelMode = 0;                     // label mode of the line being labelled; 0 others
+  double labelOffsetXmm = 0, labelOffsetYmm = 0; // extra label offset on paper, mm
 };
+
+// Line label modes (a line's col_linelabelmode, held in symbolMultiply);
+// modes 10 to 20000 run along the line offset across it by (mode - 10000)
+// percent of the font height.
+constexpr int32_t linelabel_free = 0, linelabel_horizontal = 1, linelabel_perpendicular = 2,
+                  linelabel_along = 3, linelabel_align = 10000;
+
+// The layer default arrow type (arrow_none: none) and width (mm) of labels
+// whose arrow type is taken from the style.
+extern int32_t defaultArrowStyle;
+extern double defaultArrowWidth;
 
 } // namespace korvane
