@@ -33,6 +33,7 @@ class TpolyClip;
 class TmicroSymbols;
 class Tbm24;
 class Trgn;
+class TlineDraw;
 class Tview;
 
 // ---- Pseudo-codes: fields of an object or a library style ----
@@ -292,9 +293,9 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The style engine: value operations on objects and library selections.
-// Drawing members come with the drawing operations; the polygon rasteriser
-// `pc` is owned here until the line drawer that shares it exists.
+// The style engine: value operations on objects and library selections,
+// and drawing objects from their styles. The line drawer owns the polygon
+// rasteriser, which the engine shares as `pc`.
 class TmicroStyle : public TzqObject {
 public:
   explicit TmicroStyle(const std::string& filename);
@@ -324,7 +325,7 @@ public:
   TpolyClip& polyclip() { return *pc; }
 
   std::string fname;                       // library file bound; empty none
-  std::unique_ptr<TpolyClip> pc;           // polygon rasteriser
+  TpolyClip* pc = nullptr;                 // the line drawer's rasteriser, shared; not owned
   std::unique_ptr<TFancyStyleData> fsd;    // typed record of the style being drawn
   std::unique_ptr<TmicroSymbols> fsymbols; // the point-symbol set
   bool useDefaultArrow = false;
@@ -386,6 +387,23 @@ public:
   double lastFontHt = 0;                         // the last label's font height, pixels
   int32_t lineLabelMode = 0;                     // label mode of the line being labelled; 0 others
   double labelOffsetXmm = 0, labelOffsetYmm = 0; // extra label offset on paper, mm
+
+  // ---- styled lines ----
+  std::unique_ptr<TlineDraw> lineDraw; // the line drawer; owns the rasteriser `pc`
+
+  // ---- drawing an object from its style (r_microStyle_draw.cpp) ----
+  // Draws a point, line, multi-line, polygon or text object into the view's
+  // 24-bit bitmap (other types draw nothing) from `style` when given, else
+  // from the object's own list. A selected object (state 3 or 4) looks like
+  // an unselected one. False (cause in err()) when the object has a point
+  // that is not a finite number; nothing is drawn then.
+  bool Draw(Tview& view, Tgob& ob);
+  bool Draw(Tview& view, Tgob& ob, bool selected);
+  bool Draw(Tview& view, Tgob& ob, bool selected, Tpoints* style);
+  bool Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style);
+  // Road casings are not drawn separately: nothing, and false.
+  bool DrawRoadBase(Tview& view, Tgob& ob);
+  bool DrawRoadBase(Tview& view, Tgob& ob, Tpoints* style);
 };
 
 // Line label modes (a line's col_linelabelmode, held in symbolMultiply);
