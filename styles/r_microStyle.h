@@ -31,10 +31,10 @@ class TmicroStyle;
 class TmicroLibrary;
 class TpolyClip;
 class TmicroSymbols;
+class TlineDraw;
 class Tbm24;
 class Tcanvas;
 class Trgn;
-class TlineDraw;
 class Tview;
 
 // ---- Pseudo-codes: fields of an object or a library style ----
@@ -343,6 +343,23 @@ public:
   int32_t ghostColour = 0xDCDCDC; // colour of ghosted drawing
   bool loadFailed = false;        // the library file could not be read
 
+  // ---- styled lines ----
+  std::unique_ptr<TlineDraw> lineDraw; // the line drawer; owns the rasteriser `pc`
+
+  // ---- drawing an object from its style (r_microStyle_draw.cpp) ----
+  // Draws a point, line, multi-line, polygon or text object into the view's
+  // 24-bit bitmap (other types draw nothing) from `style` when given, else
+  // from the object's own list. A selected object (state 3 or 4) looks like
+  // an unselected one. False (cause in err()) when the object has a point
+  // that is not a finite number; nothing is drawn then.
+  bool Draw(Tview& view, Tgob& ob);
+  bool Draw(Tview& view, Tgob& ob, bool selected);
+  bool Draw(Tview& view, Tgob& ob, bool selected, Tpoints* style);
+  bool Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style);
+  // Road casings are not drawn separately: nothing, and false.
+  bool DrawRoadBase(Tview& view, Tgob& ob);
+  bool DrawRoadBase(Tview& view, Tgob& ob, Tpoints* style);
+
   // ---- text drawing (r_textMan.cpp) ----
   std::unique_ptr<TtextMan> textMan = std::make_unique<TtextMan>(); // text objects' captions
 
@@ -428,23 +445,6 @@ public:
   std::unique_ptr<Tbm24, TpreviewFree> previewBm; // preview bitmap; made on first preview
   std::unique_ptr<Tgob> previewG;                 // sample object; made with the bitmap
   std::unique_ptr<Tview, TpreviewFree> previewV;  // view on the bitmap; made with it
-
-  // ---- styled lines ----
-  std::unique_ptr<TlineDraw> lineDraw; // the line drawer; owns the rasteriser `pc`
-
-  // ---- drawing an object from its style (r_microStyle_draw.cpp) ----
-  // Draws a point, line, multi-line, polygon or text object into the view's
-  // 24-bit bitmap (other types draw nothing) from `style` when given, else
-  // from the object's own list. A selected object (state 3 or 4) looks like
-  // an unselected one. False (cause in err()) when the object has a point
-  // that is not a finite number; nothing is drawn then.
-  bool Draw(Tview& view, Tgob& ob);
-  bool Draw(Tview& view, Tgob& ob, bool selected);
-  bool Draw(Tview& view, Tgob& ob, bool selected, Tpoints* style);
-  bool Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style);
-  // Road casings are not drawn separately: nothing, and false.
-  bool DrawRoadBase(Tview& view, Tgob& ob);
-  bool DrawRoadBase(Tview& view, Tgob& ob, Tpoints* style);
 };
 
 // Line label modes (a line's col_linelabelmode, held in symbolMultiply);

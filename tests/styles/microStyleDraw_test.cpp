@@ -111,6 +111,83 @@ TEST(DrawObjects, OwnStyleAndGivenList) {
   }
 }
 
+// A text object "Text" 16 px high at screen points.
+void dvText(DvView& dv, Tgob& ob, std::initializer_list<TPoint> pts, double rotation) {
+  dv.make(ob, o_text, {Tpoints(pts)});
+  ob.fcaption = "Text";
+  ob.textheight = 16;
+  ob.textrotation = rotation;
+}
+
+TEST(DrawObjects, TextFromOwnStyleAndGivenList) {
+  TmicroStyle ms("");
+  DvView own(100, 60), given(100, 60);
+  Tgob ob;
+  dvText(own, ob, {{20, 40}}, 0);
+  ob.microstyle = {{text_colour, 0x0000FF}};
+  Tpoints list{{text_colour, 0xFF0000}};
+  ASSERT_TRUE(ms.Draw(own.v, ob));
+  ASSERT_TRUE(ms.Draw(given.v, ob, false, &list));
+  EXPECT_GT(own.ink(0x0000FF), 40);
+  EXPECT_EQ(own.ink(0xFF0000), 0);
+  EXPECT_GT(given.ink(0xFF0000), 40);
+  EXPECT_EQ(given.ink(0x0000FF), 0);
+}
+
+TEST(DrawObjects, TextRotationFromItsPoints) {
+  // Two points set the angle (the stored rotation is ignored), two equal
+  // points mean 0; one point uses the stored rotation.
+  struct Case {
+    const char* id;
+    std::initializer_list<TPoint> pts;
+    double stored, same; // the one-point rotation drawing the same
+  } cases[] = {
+      {"text-1.1 along two points", {{30, 50}, {30, 10}}, 0, 90},
+      {"text-1.2 two equal points", {{30, 50}, {30, 50}}, 90, 0},
+      {"text-1.3 level points", {{30, 50}, {80, 50}}, 45, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TmicroStyle ms("");
+    DvView two(100, 60), one(100, 60);
+    Tgob a, b;
+    dvText(two, a, c.pts, c.stored);
+    dvText(one, b, {*c.pts.begin()}, c.same);
+    ASSERT_TRUE(ms.Draw(two.v, a));
+    ASSERT_TRUE(ms.Draw(one.v, b));
+    EXPECT_GT(two.inkNotWhite(), 40);
+    EXPECT_EQ(two.pixels(), one.pixels());
+  }
+}
+
+TEST(DrawObjects, TextBoundsOnlyGrow) {
+  TmicroStyle ms("");
+  DvView dv(100, 60);
+  Tgob ob;
+  dvText(dv, ob, {{20, 40}}, 0);
+  // Bounds of the bare point grow to hold the caption drawn.
+  ASSERT_TRUE(ms.Draw(dv.v, ob));
+  EXPECT_LT(ob.x1, ob.x2 - 20);
+  EXPECT_LT(ob.y1, ob.y2 - 8);
+  // Bounds already wider than the caption stay as they are.
+  ob.x1 = -500, ob.y1 = -400, ob.x2 = 700, ob.y2 = 800;
+  ASSERT_TRUE(ms.Draw(dv.v, ob));
+  EXPECT_EQ(ob.x1, -500);
+  EXPECT_EQ(ob.y1, -400);
+  EXPECT_EQ(ob.x2, 700);
+  EXPECT_EQ(ob.y2, 800);
+  // A stretched text draws along its points and also only grows its bounds.
+  Tgob st;
+  DvView sv(100, 60);
+  dvText(sv, st, {{10, 40}, {90, 40}}, 0);
+  st.fHjustify = 32;
+  const double x1 = st.x1, x2 = st.x2;
+  ASSERT_TRUE(ms.Draw(sv.v, st));
+  EXPECT_GT(sv.inkNotWhite(), 40);
+  EXPECT_LE(st.x1, x1);
+  EXPECT_GE(st.x2, x2);
+}
+
 TEST(DrawObjects, TypesWithoutDrawingAndRoadBases) {
   TmicroStyle ms("");
   DvView dv(40, 40);
