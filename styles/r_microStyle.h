@@ -33,6 +33,7 @@ class TpolyClip;
 class TmicroSymbols;
 class TlineDraw;
 class Tbm24;
+class Tcanvas;
 class Trgn;
 class Tview;
 
@@ -404,6 +405,46 @@ public:
   double lastFontHt = 0;                         // the last label's font height, pixels
   int32_t lineLabelMode = 0;                     // label mode of the line being labelled; 0 others
   double labelOffsetXmm = 0, labelOffsetYmm = 0; // extra label offset on paper, mm
+
+  // ---- style previews and legend entries (r_microStyle_preview.cpp) ----
+  // Draws a sample object of the style into `rect` of the canvas through Draw
+  // and DrawLabel: a point, a sine wave (a zigzag for line symbols spaced by
+  // vertex), a rectangle (an oval with ovalPreview) or "Text". The short forms
+  // take the library style's type, list, border option and sample label (none
+  // when the library suppresses legend labels) and erase the background with
+  // the canvas's brush colour; without erasing the sample draws over what the
+  // canvas shows. ppmm: pixels per millimetre of the canvas.
+  void DrawPreview(Tcanvas& canvas, const TRect& rect, TmicroLibraryItem& style, double ppmm);
+  void DrawPreview(Tcanvas& canvas, const TRect& rect, TmicroLibraryItem& style, double ppmm,
+                   bool erase);
+  void DrawPreview(Tcanvas& canvas, const TRect& rect, int32_t obType, const Tpoints& style,
+                   const std::string& sampleLabel, double ppmm, bool erase, int32_t border);
+  // The library's legend title at (left, top); the pixel height used (0 without a title).
+  int32_t DrawlegendTitle(Tcanvas& canvas, int32_t left, int32_t top, TmicroLibrary& library,
+                          double ppmm);
+  int32_t measureLegendTitle(TmicroLibrary& library, double ppmm);
+  // One legend entry of the library's style at `index`: patch, name and
+  // notes, sized in millimetres (the title above the first entry).
+  void DrawLegendItem(Tcanvas& canvas, int32_t left, int32_t top, TmicroLibrary& library,
+                      int32_t index, double ppmm);
+  void DrawLegendItem(Tcanvas& canvas, int32_t left, int32_t top, TmicroLibrary& library,
+                      int32_t index, double ppmm, bool erase);
+  // The least pixel height of the entry's texts.
+  int32_t LegendItemMinHeight(Tcanvas& canvas, TmicroLibrary& library, int32_t index, double ppmm);
+  // Height and drawing of a style's row in the on-screen style list; the
+  // caller sets the canvas font for the entry text.
+  int32_t ScreenLegendItemHeight(Tcanvas& canvas, int32_t notesWidth, TmicroLibraryItem* style);
+  void DrawScreenLegendItem(Tcanvas& canvas, const TRect& rect, int32_t notesWidth, bool selected,
+                            bool highlighted, TmicroLibraryItem* style);
+
+  // Frees the preview bitmap and view where their classes are known.
+  struct TpreviewFree {
+    void operator()(Tbm24* p) const;
+    void operator()(Tview* p) const;
+  };
+  std::unique_ptr<Tbm24, TpreviewFree> previewBm; // preview bitmap; made on first preview
+  std::unique_ptr<Tgob> previewG;                 // sample object; made with the bitmap
+  std::unique_ptr<Tview, TpreviewFree> previewV;  // view on the bitmap; made with it
 };
 
 // Line label modes (a line's col_linelabelmode, held in symbolMultiply);

@@ -13,6 +13,7 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/region.h"
+#include "styles/r_label_internal.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
@@ -139,6 +140,20 @@ uint8_t lbToward(uint8_t c, int32_t t, int32_t opacity) {
 }
 
 } // namespace
+
+void label_internal::hectareTexts(double squareMetres, std::string& whole, std::string& decimals) {
+  const double A = squareMetres / 10000;
+  double w = std::trunc(A);
+  int32_t dec = lbRound((A - w) * 100);
+  if (dec >= 100) { // .995 and above round up into the whole part
+    w += 1;
+    dec -= 100;
+  }
+  whole = std::to_string(int64_t(w));
+  decimals = std::to_string(dec);
+  if (decimals.size() == 1) decimals = "0" + decimals;
+  decimals = "." + decimals;
+}
 
 // ---------------------------------------------------------------------------
 void TmicroStyle::getLabelXY(Tview& view, Tgob& ob, double& x, double& y, int32_t lines,
@@ -533,17 +548,8 @@ TRect TmicroStyle::doDrawLabel(Tbm24& bm, const TRect& clip, int32_t x, int32_t 
     if (d >= r && d > 0) cv.Font.Height = -int32_t(std::trunc(std::abs(keep) * r / d - 1));
     fontman->BaseTextOut(cv, x, y - q, lines[0]);
     cv.Font.Height = keep;
-    double A = ob ? ob->getarea() / 10000 : 0;
-    double whole = std::trunc(A);
-    int32_t dec = lbRound((A - whole) * 100);
-    if (dec >= 100) { // .995 and above round up into the whole part
-      whole += 1;
-      dec -= 100;
-    }
-    std::string wholeText = std::to_string(int64_t(whole));
-    std::string decText = std::to_string(dec);
-    if (decText.size() == 1) decText = "0" + decText;
-    decText = "." + decText;
+    std::string wholeText, decText;
+    label_internal::hectareTexts(ob ? ob->getarea() : 0, wholeText, decText);
     cv.Font.Style = 0;
     const int32_t g = cv.Font.Height;
     cv.Font.Height = lbRound(0.8 * g);
