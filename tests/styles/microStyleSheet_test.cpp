@@ -149,6 +149,7 @@ void ssObject(Tgob& ob, int32_t type, double x0, double y0) {
     break;
   case o_line:
     ob.xy.push_back({{x0 + 2, y0 + 3}, {x0 + 8, y0 + 11}, {x0 + 13, y0 + 4}, {x0 + 18, y0 + 10}});
+    ob.symbolMultiply = linelabel_along; // a line keeps its label mode here
     break;
   case o_point:
     ob.xy.push_back({{x0 + 10, y0 + 7}});
