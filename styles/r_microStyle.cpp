@@ -9,6 +9,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "styles/r_lineDraw.h"
 #include "styles/r_microStyle_internal.h"
 #include "styles/r_microSymbols.h"
 #include "styles/r_polyClip.h"
@@ -226,7 +227,9 @@ void TmicroArray::setRange(int32_t code, const std::string& pattern) {
 // ---------------------------------------------------------------------------
 TmicroStyle::TmicroStyle(const std::string& filename) : fname(filename) {
   fsd = std::make_unique<TFancyStyleData>();
-  pc = std::make_unique<TpolyClip>();
+  lineDraw = std::make_unique<TlineDraw>();
+  lineDraw->ms = this;
+  pc = lineDraw->pc.get();
   pc->ms = this;
   selcolour = createOs().FadeColour(0x00FFFF, 0x0000FF, 50);
   microLibrary = std::make_unique<TmicroLibrary>(std::string(), this);

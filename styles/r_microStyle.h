@@ -16,6 +16,9 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
+#include "graphics/r_rgnMake.h"
+#include "graphics/r_trans.h"
+#include "styles/r_textMan.h"
 
 namespace korvane {
 
@@ -28,6 +31,11 @@ class TmicroStyle;
 class TmicroLibrary;
 class TpolyClip;
 class TmicroSymbols;
+class TlineDraw;
+class Tbm24;
+class Tcanvas;
+class Trgn;
+class Tview;
 
 // ---- Pseudo-codes: fields of an object or a library style ----
 constexpr int32_t style_predefined = 1;    // (1, uid): the object is exactly a library style
@@ -286,9 +294,9 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The style engine: value operations on objects and library selections.
-// Drawing members come with the drawing operations; the polygon rasteriser
-// `pc` is owned here until the line drawer that shares it exists.
+// The style engine: value operations on objects and library selections,
+// and drawing objects from their styles. The line drawer owns the polygon
+// rasteriser, which the engine shares as `pc`.
 class TmicroStyle : public TzqObject {
 public:
   explicit TmicroStyle(const std::string& filename);
@@ -318,7 +326,7 @@ public:
   TpolyClip& polyclip() { return *pc; }
 
   std::string fname;                       // library file bound; empty none
-  std::unique_ptr<TpolyClip> pc;           // polygon rasteriser
+  TpolyClip* pc = nullptr;                 // the line drawer's rasteriser, shared; not owned
   std::unique_ptr<TFancyStyleData> fsd;    // typed record of the style being drawn
   std::unique_ptr<TmicroSymbols> fsymbols; // the point-symbol set
   bool useDefaultArrow = false;
@@ -334,6 +342,120 @@ public:
   int32_t forcedColour = -1;      // overrides every style colour; -1 none
   int32_t ghostColour = 0xDCDCDC; // colour of ghosted drawing
   bool loadFailed = false;        // the library file could not be read
+
+  // ---- styled lines ----
+  std::unique_ptr<TlineDraw> lineDraw; // the line drawer; owns the rasteriser `pc`
+
+  // ---- drawing an object from its style (r_microStyle_draw.cpp) ----
+  // Draws a point, line, multi-line, polygon or text object into the view's
+  // 24-bit bitmap (other types draw nothing) from `style` when given, else
+  // from the object's own list. A selected object (state 3 or 4) looks like
+  // an unselected one. False (cause in err()) when the object has a point
+  // that is not a finite number; nothing is drawn then.
+  bool Draw(Tview& view, Tgob& ob);
+  bool Draw(Tview& view, Tgob& ob, bool selected);
+  bool Draw(Tview& view, Tgob& ob, bool selected, Tpoints* style);
+  bool Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style);
+  // Road casings are not drawn separately: nothing, and false.
+  bool DrawRoadBase(Tview& view, Tgob& ob);
+  bool DrawRoadBase(Tview& view, Tgob& ob, Tpoints* style);
+
+  // ---- text drawing (r_textMan.cpp) ----
+  std::unique_ptr<TtextMan> textMan = std::make_unique<TtextMan>(); // text objects' captions
+
+  // ---- labels (r_microStyle_label.cpp) ----
+  // The label point of an object in world units for `lines` caption lines of
+  // `fontHt` pixels: a line with a label mode gets its point, offset,
+  // rotation and centred justification computed and stored; a point's label
+  // sits below its symbol. Sets lineLabelMode and lastFontHt.
+  void getLabelXY(Tview& view, Tgob& ob, double& x, double& y, int32_t lines, double fontHt);
+  // The rotation (radians) of a line's label in its label mode; 0 in mode 0.
+  double getLineLabelRotation(Tgob& ob);
+  // Draws the object's label from the caption part of `style` (none: the
+  // object's own list) into the view's 24-bit bitmap; "|" in a caption text
+  // breaks lines. box becomes the label's screen box (empty when nothing was
+  // placed). False when nothing was drawn: no lines, all lines empty, a
+  // hidden caption, a font under 2 pixels, no bitmap or a failure while drawing.
+  bool DrawLabel(Tview& view, Tgob& ob, const std::string& caption, TRect& box);
+  bool DrawLabel(Tview& view, Tgob& ob, const std::string& caption, const Tpoints* style,
+                 TRect& box);
+  bool DrawLabel(Tview& view, Tgob& ob, const TStrings& lines, TRect& box);
+  bool DrawLabel(Tview& view, Tgob& ob, const TStrings& lines, const Tpoints* style, TRect& box);
+  // A circle (split: with the object's area in hectares below the caption)
+  // of `heightmm` millimetres (under 1: 2.5); an empty caption shows "?".
+  TRect DrawCircleLabel(Tview& view, Tgob& ob, const std::string& caption, double heightmm,
+                        bool split);
+  // Places and draws label lines at screen (x, y) by justification; sizes in
+  // pixels, rotation in radians counter-clockwise on screen, margin a
+  // percentage of the font height; answers the label's box. `ob` may be none.
+  TRect doDrawLabel(Tbm24& bm, const TRect& clip, int32_t x, int32_t y, int32_t fontHt, int32_t hj,
+                    int32_t vj, int32_t backType, int32_t backColour, int32_t backOpacity,
+                    int32_t shadow, int32_t margin, int32_t tipdx, int32_t tipdy, int32_t arrowType,
+                    int32_t arrowColour, int32_t arrowSize, int32_t arrowWidth, double rotation,
+                    const TStrings& lines, Tgob* ob);
+  // A leader from (x, y) to the tip, kept out of `exclude` (may be none).
+  void doDrawArrow(Tbm24& bm, int32_t x, int32_t y, int32_t tipx, int32_t tipy, int32_t arrowType,
+                   int32_t colour, int32_t size, int32_t lineWidth, const Trgn* exclude);
+
+  std::unique_ptr<Ttrans> trans = std::make_unique<Ttrans>(); // canvas transforms of labels
+  std::unique_ptr<TrgnMake> rm;                  // region-to-outline converter; made on first use
+  int32_t lastInx = 0, lastIny = 0;              // the last label's anchor, screen pixels
+  bool lastLabelCircle = false;                  // the last label was a circle or split circle
+  bool measureOnly = false;                      // labels answer their box without drawing
+  double lastFontHt = 0;                         // the last label's font height, pixels
+  int32_t lineLabelMode = 0;                     // label mode of the line being labelled; 0 others
+  double labelOffsetXmm = 0, labelOffsetYmm = 0; // extra label offset on paper, mm
+
+  // ---- style previews and legend entries (r_microStyle_preview.cpp) ----
+  // Draws a sample object of the style into `rect` of the canvas through Draw
+  // and DrawLabel: a point, a sine wave (a zigzag for line symbols spaced by
+  // vertex), a rectangle (an oval with ovalPreview) or "Text". The short forms
+  // take the library style's type, list, border option and sample label (none
+  // when the library suppresses legend labels) and erase the background with
+  // the canvas's brush colour; without erasing the sample draws over what the
+  // canvas shows. ppmm: pixels per millimetre of the canvas.
+  void DrawPreview(Tcanvas& canvas, const TRect& rect, TmicroLibraryItem& style, double ppmm);
+  void DrawPreview(Tcanvas& canvas, const TRect& rect, TmicroLibraryItem& style, double ppmm,
+                   bool erase);
+  void DrawPreview(Tcanvas& canvas, const TRect& rect, int32_t obType, const Tpoints& style,
+                   const std::string& sampleLabel, double ppmm, bool erase, int32_t border);
+  // The library's legend title at (left, top); the pixel height used (0 without a title).
+  int32_t DrawlegendTitle(Tcanvas& canvas, int32_t left, int32_t top, TmicroLibrary& library,
+                          double ppmm);
+  int32_t measureLegendTitle(TmicroLibrary& library, double ppmm);
+  // One legend entry of the library's style at `index`: patch, name and
+  // notes, sized in millimetres (the title above the first entry).
+  void DrawLegendItem(Tcanvas& canvas, int32_t left, int32_t top, TmicroLibrary& library,
+                      int32_t index, double ppmm);
+  void DrawLegendItem(Tcanvas& canvas, int32_t left, int32_t top, TmicroLibrary& library,
+                      int32_t index, double ppmm, bool erase);
+  // The least pixel height of the entry's texts.
+  int32_t LegendItemMinHeight(Tcanvas& canvas, TmicroLibrary& library, int32_t index, double ppmm);
+  // Height and drawing of a style's row in the on-screen style list; the
+  // caller sets the canvas font for the entry text.
+  int32_t ScreenLegendItemHeight(Tcanvas& canvas, int32_t notesWidth, TmicroLibraryItem* style);
+  void DrawScreenLegendItem(Tcanvas& canvas, const TRect& rect, int32_t notesWidth, bool selected,
+                            bool highlighted, TmicroLibraryItem* style);
+
+  // Frees the preview bitmap and view where their classes are known.
+  struct TpreviewFree {
+    void operator()(Tbm24* p) const;
+    void operator()(Tview* p) const;
+  };
+  std::unique_ptr<Tbm24, TpreviewFree> previewBm; // preview bitmap; made on first preview
+  std::unique_ptr<Tgob> previewG;                 // sample object; made with the bitmap
+  std::unique_ptr<Tview, TpreviewFree> previewV;  // view on the bitmap; made with it
 };
+
+// Line label modes (a line's col_linelabelmode, held in symbolMultiply);
+// modes 10 to 20000 run along the line offset across it by (mode - 10000)
+// percent of the font height.
+constexpr int32_t linelabel_free = 0, linelabel_horizontal = 1, linelabel_perpendicular = 2,
+                  linelabel_along = 3, linelabel_align = 10000;
+
+// The layer default arrow type (arrow_none: none) and width (mm) of labels
+// whose arrow type is taken from the style.
+extern int32_t defaultArrowStyle;
+extern double defaultArrowWidth;
 
 } // namespace korvane

@@ -1,0 +1,123 @@
+// Drawing a polygon from its style (r_microStyle.h): rasterised into the
+// rasteriser's mask within its cached bounds, painted with its base fill
+// and edge band, its pattern (symbols, dots, landscape symbols, pixel or
+// pen hatches) and vertex marks, then its boundary through the line
+// drawer's base line or as a thin black solid or dotted line. A failure of
+// the fill step leaves the boundary to be drawn.
+#include <exception>
+
+#include "drawing/r_Data.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
+#include "styles/r_lineDraw.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_microStyle_draw_internal.h"
+#include "styles/r_polyClip.h"
+#include "styles/r_styleData.h"
+
+namespace korvane {
+
+namespace {
+
+// Fill types beyond those of r_polyClip.h (r_styleCodes.h names them, but
+// the two headers cannot be included together).
+constexpr int32_t mdFillEmpty = 0, mdFillSolid = 1, mdFillSymbols = 9, mdFillDots = 10;
+
+void mdFill(TmicroStyle& ms, Tview& view, TrawBitmap24& bm, const TFillData& F, bool metres) {
+  TpolyClip& pc = *ms.pc;
+  const int32_t colour = msDrawColour(ms, F.colour);
+  const int32_t type = F.filltype;
+  if (type == mdFillEmpty) {
+    if (F.edgewidth > 0)
+      pc.Fill(bm, colour, 0, msP1(ms, view, F.edgewidth), msDrawColour(ms, F.edgecolour),
+              F.edgeopacity, F.edgegraded, F.edgeout);
+    return;
+  }
+  if (F.edgewidth > 0)
+    pc.Fill(bm, colour, F.opacity, msP1(ms, view, F.edgewidth), msDrawColour(ms, F.edgecolour),
+            F.edgeopacity, F.edgegraded, F.edgeout);
+  else if (F.opacity < 100)
+    pc.Fill(bm, colour, F.opacity);
+  else
+    pc.Fill(bm, colour);
+  if (type == mdFillSolid) return;
+  pc.asmetres = metres;
+  if (type == mdFillSymbols) {
+    pc.FillWithSymbol(bm, F);
+  } else if (type == mdFillDots) {
+    pc.FillWithDots(bm, F);
+  } else if (type >= 20 && type <= 39) {
+    pc.FillWithSymbol(bm, type, msDrawColour(ms, F.symbol.colour),
+                      msP1(ms, view, 0.6 * F.symbol.size), msP1(ms, view, F.symbol.spacing),
+                      F.symboltrim, ms);
+  } else if (type >= 100 && type <= 109) {
+    const TLineData& h = F.hatch;
+    pc.FillWithHatch(bm, type % 100, h.linetype, msDrawColour(ms, h.colour),
+                     msP2(ms, view, h.width), msP3(ms, view, type, h.spacing),
+                     msP2(ms, view, h.dash), msP2(ms, view, h.dot), msP2(ms, view, h.gap));
+  } else {
+    const TLineData &h = F.hatch, &g = F.hatch2;
+    const int32_t t = type % 100;
+    pc.FillWithHatch(bm, t, h.linetype, msDrawColour(ms, h.colour), msP2(ms, view, h.width),
+                     msP3(ms, view, t, h.spacing), msP2(ms, view, h.dash), msP2(ms, view, h.dot),
+                     msP2(ms, view, h.gap), h.opacity, g.linetype, msDrawColour(ms, g.colour),
+                     msP2(ms, view, g.width), msP3(ms, view, t, g.spacing), msP2(ms, view, g.dash),
+                     msP2(ms, view, g.dot), msP2(ms, view, g.gap), g.opacity);
+  }
+  pc.asmetres = false;
+}
+
+} // namespace
+
+void msClipView(TmicroStyle& ms, Tview& view) {
+  ms.pc->fview = &view;
+}
+
+void msDrawPolygon(TmicroStyle& ms, Tview& view, Tgob& ob) {
+  TpolyClip& pc = *ms.pc;
+  TFancyStyleData& fsd = *ms.fsd;
+  pc.asmetres = fsd.metres;
+  const bool ok = pc.Polygon(view, ob.xy, ob.x1, ob.y1, ob.x2, ob.y2);
+  pc.asmetres = false;
+  if (!ok) return;
+  if (TrawBitmap24* bm = view.bm24()) {
+    ms.seterr("fill");
+    try {
+      mdFill(ms, view, *bm, *fsd.fill, fsd.metres);
+    } catch (const std::exception& e) {
+      // The boundary is still drawn; the failure goes to the log only.
+      pc.asmetres = false;
+      ms.log(std::string("fill failed: ") + e.what());
+    } catch (...) {
+      pc.asmetres = false;
+      ms.log("fill failed");
+    }
+    if (ms.showvertices && !pc.lines.empty()) pc.vertices(*bm);
+  }
+  if (pc.lines.empty() || !ms.wantBorders || !ms.showBoundaries) return;
+  ms.seterr("boundary");
+  TlineDraw& ld = *ms.lineDraw;
+  ld.asMetres = fsd.metres;
+  if (ms.borderOption == 0 || ms.borderOption == 1) {
+    ld.roundEnd = true;
+    for (const Tpoints& ring : pc.lines) ld.DrawBackground(view, ring, fsd);
+    for (const Tpoints& ring : pc.lines) ld.Draw(view, ring, fsd, false);
+    ld.roundEnd = false;
+  } else if (ms.borderOption == 2 || ms.borderOption == 3) {
+    Tcanvas* cv = view.bm24() ? view.bm24()->getcv() : view.canvas;
+    if (cv) {
+      const std::optional<Tpen> old = cv->Pen.Handle;
+      const int32_t w = msP1(ms, view, 0.2);
+      cv->Pen.Handle = ms.borderOption == 2
+                           ? createOs().solidpen(0, w)
+                           : createOs().dashpen(0, w, msP1(ms, view, 0.2), msP1(ms, view, 0.8));
+      for (const Tpoints& ring : pc.lines) cv->Polyline(ring.data(), int32_t(ring.size()));
+      cv->Pen.Handle = old;
+    }
+  }
+  ld.asMetres = false;
+}
+
+} // namespace korvane
