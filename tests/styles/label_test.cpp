@@ -15,6 +15,7 @@
 #include "platform/gdi/canvas.h"
 #include "styles/r_label_internal.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
 #include "styles/r_styleData.h"
 #include "platform/imaging/image_codec.h"
@@ -339,6 +340,41 @@ TEST(Label, LineModes) {
   lineObject(g, {{0, 0}, {100, 0}}, 2);
   s.ms.getLabelXY(s.v, g, x, y, 1, f);
   EXPECT_NEAR(g.labelRotation, 90, 1e-9);
+}
+
+TEST(Label, PointLabelSitsBelowItsSymbol) {
+  LbOs os_;
+  const double ppmm = 96 / 25.4, h = 10;
+  struct Case {
+    const char* id;
+    int32_t symbol;    // symbol type
+    int32_t maxheight; // of the symbol set; 0 none
+    double offsetYmm;  // the layer's extra offset
+    int32_t lines;
+    double dy; // expected label y minus the point's y (world = pixels)
+  };
+  const double s4 = 4 * ppmm; // the default 4 mm symbol in pixels
+  const Case cases[] = {
+      {"pt-1 symbol", symb_circle_solid, 0, 0, 1, -(s4 / 2 + (h + 1.3 * h) / 2)},
+      {"pt-2 two lines", symb_circle_solid, 0, 0, 2, -(s4 / 2 + (h + 2.6 * h) / 2)},
+      {"pt-3 capped symbol", symb_circle_solid, 6, 0, 1, -(3 + (h + 1.3 * h) / 2)},
+      {"pt-4 no symbol", symb_none, 0, 0, 1, 0},
+      {"pt-5 layer offset", symb_none, 0, 2, 1, 2 * ppmm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    LbSheet s;
+    Tgob g;
+    g.setType(o_point);
+    g.xy = {{{100, 80}}};
+    s.ms.fsd->loadCaption(o_point, {{symbol_type, c.symbol}});
+    s.ms.fsymbols->maxheight = c.maxheight;
+    s.ms.labelOffsetYmm = c.offsetYmm;
+    double x = 0, y = 0;
+    s.ms.getLabelXY(s.v, g, x, y, c.lines, h);
+    EXPECT_DOUBLE_EQ(x, 100);
+    EXPECT_NEAR(y - 80, c.dy, 1e-9);
+  }
 }
 
 TEST(Label, ZeroLengthOffsetLabelStaysOnTheLine) {
