@@ -456,6 +456,13 @@ void TlineDraw::drawOneSymbol(const TSymbolData& s, double x, double y, double c
   TmicroSymbols* set = ms ? ms->fsymbols.get() : nullptr;
   Tcanvas* cv = canvasOf();
   if (!set || !cv || s.symboltype == symb_none) return;
+  // A symbol well outside the view (a long line seen close up) is skipped.
+  const double reach = 2.0 * std::abs(px(s.size)) + 2, gx = std::abs(s.insertionx),
+               gy = std::abs(s.insertiony);
+  const TRect& vb = fview->box;
+  if (x < vb.left - reach * (1 + gx / 100) || x > vb.right + reach * (1 + gx / 100) ||
+      y < vb.top - reach * (1 + gy / 100) || y > vb.bottom + reach * (1 + gy / 100))
+    return;
   double sine = 0, cosine = 1;
   switch (s.align) {
   case symbol_upright:

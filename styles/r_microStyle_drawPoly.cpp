@@ -90,6 +90,9 @@ void msDrawPolygon(TmicroStyle& ms, Tview& view, Tgob& ob) {
       // The boundary is still drawn; the failure goes to the log only.
       pc.asmetres = false;
       ms.log(std::string("fill failed: ") + e.what());
+    } catch (...) {
+      pc.asmetres = false;
+      ms.log("fill failed");
     }
     if (ms.showvertices && !pc.lines.empty()) pc.vertices(*bm);
   }

@@ -6,6 +6,7 @@
 // and band at opacity 100 and 50, ghosted and faded.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -353,6 +354,60 @@ TEST(LineDraw, PointsThatAreNotFiniteAreRefused) {
     EXPECT_FALSE(ms.lineDraw->Draw(lv.v, xy, fsd));
     EXPECT_NE(ms.lineDraw->err().find("not a finite number"), std::string::npos);
     EXPECT_EQ(lv.inkTotal(), 0);
+  }
+}
+
+TEST(LineDraw, DegenerateStylesDrawWithoutATrap) {
+  // Zero widths, sizes and spacings, a line folding back on itself and a
+  // view of very low resolution run without a floating-point division by zero
+  // or invalid operation.
+  std::vector<std::function<void(TFancyStyleData&)>> styles = {
+      [](TFancyStyleData& f) { f.line->base.width = 0; },
+      [](TFancyStyleData& f) {
+        f.line->start.endtype = end_arrow;
+        f.line->start.size = 0;
+        f.line->finish.endtype = end_ring;
+        f.line->finish.size = 0;
+      },
+      [](TFancyStyleData& f) {
+        f.line->righteffect.effecttype = ef_variableband;
+        f.line->righteffect.width = 0;
+        f.line->lefteffect.effecttype = ef_varEmbankment;
+        f.line->lefteffect.spacing = 0;
+        f.line->lefteffect.width = 0;
+      },
+      [](TFancyStyleData& f) {
+        f.line->centreeffect.effecttype = ef_footstep;
+        f.line->centreeffect.spacing = -1;
+        f.line->centreeffect.randomwidth = 100;
+        f.line->base.withsymbols = true;
+        f.line->symbol.spacingtype = symbolspace_random;
+        f.line->symbol2.symboltype = symb_circle_solid;
+        f.line->symbol2.spacing = 0;
+      },
+      [](TFancyStyleData& f) {
+        f.line->base.withsymbols = true;
+        f.line->symbol.spacingtype = symbolspace_vertex;
+        f.line->base.dash = 0;
+        f.line->base.gap = 0;
+        f.line->base.linetype = l_DotDotDash;
+      },
+  };
+  for (size_t i = 0; i < styles.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (double ppmm : {4.0, 0.01}) {
+      LdView lv(60, 40, ppmm);
+      TmicroStyle ms("");
+      TFancyStyleData fsd;
+      ldPlain(fsd, 0.5);
+      styles[i](fsd);
+      const Txyvalues xy = lv.line({{10, 10}, {40, 10}, {10, 10}, {10, 30}, {10, 30}});
+      feenableexcept(FE_DIVBYZERO | FE_INVALID);
+      ms.lineDraw->DrawBackground(lv.v, xy, fsd);
+      const bool drawn = ms.lineDraw->Draw(lv.v, xy, fsd, true);
+      fedisableexcept(FE_DIVBYZERO | FE_INVALID);
+      EXPECT_TRUE(drawn);
+    }
   }
 }
 

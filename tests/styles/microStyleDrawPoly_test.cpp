@@ -1,6 +1,8 @@
 // Polygon fills drawn from a style go through the rasteriser's fill of the
 // same kind with the style's lengths in pixels: the dashed hatches through
-// the pixel hatch, the plain hatches through the two-hatch pen fill.
+// the pixel hatch, the plain hatches through the two-hatch pen fill. Ground
+// sizes of the line drawer follow the legend scale (declared with the
+// rasteriser) without changing the view.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_polyClip.h"
 
@@ -87,6 +90,26 @@ TEST(DrawPolygonFills, HatchesTakeTheirRoute) {
     for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
     EXPECT_EQ(differ, 0);
   }
+}
+
+TEST(LineDrawSizes, GroundAtTheLegendScale) {
+  // 2 m on the ground at 1 : 1000 and 4 px/mm is 8 px; while a legend
+  // draws at 1 : 2000 it is 4 px, and the view keeps its own scale.
+  DpView lv;
+  lv.v.setmp(0.25);
+  TmicroStyle ms("");
+  TlineDraw& ld = *ms.lineDraw;
+  ld.fview = &lv.v;
+  ld.asMetres = true;
+  EXPECT_EQ(ld.px(2), 8);
+  scaleForLegend = 2000;
+  EXPECT_EQ(ld.px(2), 4);
+  EXPECT_DOUBLE_EQ(ld.pxd(0.1), 0.2);
+  scaleForLegend = 0;
+  EXPECT_DOUBLE_EQ(lv.v.scale(), 1000);
+  EXPECT_DOUBLE_EQ(lv.v.mp(), 0.25);
+  ld.asMetres = false;
+  EXPECT_EQ(ld.px(2), 8); // millimetres on paper ignore the legend scale
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // finite.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -337,6 +338,29 @@ TEST(DrawObjects, PolygonBoundaries) {
     }
     EXPECT_TRUE(ms.showBoundaries);
   }
+}
+
+TEST(DrawObjects, DegenerateObjectsDrawWithoutATrap) {
+  // Objects collapsed to a point, a text of height 0 and an empty fill with
+  // an edge run without a floating-point division by zero or invalid operation.
+  TmicroStyle ms("");
+  ms.showvertices = true;
+  DvView dv(40, 40);
+  Tgob ob;
+  feenableexcept(FE_DIVBYZERO | FE_INVALID);
+  dv.make(ob, o_polyGon, {{{10, 10}, {10, 10}, {10, 10}, {10, 10}}});
+  ob.microstyle = {{fill_type, f_empty}, {fill_edgewidth, 100}, {line_withback, 1}};
+  EXPECT_TRUE(ms.Draw(dv.v, ob));
+  dv.make(ob, o_line, {{{10, 10}, {10, 10}}});
+  ob.microstyle = {{line_finish_type, end_arrow}, {line_withsymbols, 1}};
+  EXPECT_TRUE(ms.Draw(dv.v, ob));
+  dvText(dv, ob, {{10, 10}, {10, 10}}, 0);
+  ob.textheight = 0;
+  ob.microstyle = {{text_outline, 1}};
+  EXPECT_TRUE(ms.Draw(dv.v, ob));
+  ob.fHjustify = 32;
+  EXPECT_TRUE(ms.Draw(dv.v, ob));
+  fedisableexcept(FE_DIVBYZERO | FE_INVALID);
 }
 
 TEST(DrawObjects, PolygonOutsideTheViewDrawsNothing) {
