@@ -417,6 +417,14 @@ TEST(Label, DrawLabelFromTheObjectsStyle) {
   EXPECT_TRUE(h.blank());
   EXPECT_EQ(h.ms.lastInx, 100);
   EXPECT_EQ(h.ms.lastIny, 60);
+  // caption lines that are all empty record the anchor; no lines record nothing
+  LbSheet e;
+  e.ms.lastInx = e.ms.lastIny = -1;
+  EXPECT_FALSE(e.ms.DrawLabel(e.v, g2, TStrings{}, box));
+  EXPECT_EQ(e.ms.lastInx, -1);
+  EXPECT_FALSE(e.ms.DrawLabel(e.v, g2, "|", box));
+  EXPECT_EQ(e.ms.lastInx, 100);
+  EXPECT_TRUE(e.blank());
   // a font under 2 px is not drawn
   g2.microstyle = {{caption_height, 30}};
   EXPECT_FALSE(h.ms.DrawLabel(h.v, g2, "Ab", box));
