@@ -4,6 +4,7 @@
 // of a zero-length line segment.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -58,6 +59,11 @@ struct LbSheet : LbOs {
       for (int32_t x = 0; x < bm.width(); ++x)
         if (px(x, y)[1] < 160) rows[size_t(y)] = true;
     return rows;
+  }
+  bool sameAs(LbSheet& o) {
+    for (int32_t y = 0; y < bm.height(); ++y)
+      if (std::memcmp(bm.rowPt(y), o.bm.rowPt(y), size_t(bm.width()) * 3) != 0) return false;
+    return true;
   }
   bool blank() {
     for (int32_t y = 0; y < bm.height(); ++y)
@@ -216,6 +222,22 @@ TEST(Label, GrocerWithoutTipDrawsNoPointer) {
   EXPECT_EQ(p[2], 255);
   EXPECT_EQ(p[0], 0); // red wedge below the panel, pointing at (120, 120)
   EXPECT_TRUE(d.white(150, 110));
+}
+
+TEST(Label, TipAtThePanelCentreDrawsNoPointer) {
+  // left-justified: the panel's centre lies half its width right of the
+  // anchor, so a tip offset of that much points at the centre itself
+  for (int32_t arrow : {arrow_grocer, arrow_arrow, arrow_blob}) {
+    SCOPED_TRACE(arrow);
+    LbSheet s, plain;
+    const int32_t w = s.textWidth("HH", 16) + 2 * 5; // margin 30 % of 16 px
+    feclearexcept(FE_ALL_EXCEPT);
+    const TRect box = s.label(60, 80, 16, 0, 6, back_panel, {"HH"}, 30, 0, w / 2, 0, arrow);
+    EXPECT_FALSE(fetestexcept(FE_DIVBYZERO | FE_INVALID));
+    plain.label(60, 80, 16, 0, 6, back_panel, {"HH"}, 30, 0, 0, 0, arrow_none);
+    EXPECT_EQ((box.left + box.right) / 2, 60 + w / 2);
+    EXPECT_TRUE(s.sameAs(plain));
+  }
 }
 
 TEST(Label, MeasureOnlyDrawsNothing) {
