@@ -21,48 +21,48 @@ using namespace korvane;
 
 namespace {
 
-constexpr double ssCellW = 30, ssCellH = 18; // mm
-constexpr int32_t ssCols = 8;
+constexpr double skCellW = 30, skCellH = 18; // mm
+constexpr int32_t skCols = 8;
 
-enum SsShape { ssPoint, ssLine, ssZigzag, ssPoly, ssText, ssText2, ssStretch, ssCurve };
+enum SkShape { skPoint, skLine, skZigzag, skPoly, skText, skText2, skStretch, skCurve };
 
-struct SsStyle {
+struct SkStyle {
   const char* id;
-  SsShape shape;
+  SkShape shape;
   Tpoints codes;
   const char* label; // drawn through DrawLabel when not empty
   int32_t lineMode;  // a line's label mode
 };
 
 // Every cell's world is millimetres on paper from its bottom-left corner.
-const SsStyle ssStyles[] = {
+const SkStyle skStyles[] = {
     // points
-    {"pt-1 circle", ssPoint, {}, "", 0},
+    {"pt-1 circle", skPoint, {}, "", 0},
     {"pt-2 square red",
-     ssPoint,
+     skPoint,
      {{symbol_type, symb_square_solid}, {symbol_size, 500}, {symbol_colour, 0x2020D0}},
      "",
      0},
     {"pt-3 triangle empty",
-     ssPoint,
+     skPoint,
      {{symbol_type, symb_triangle_empty}, {symbol_size, 600}},
      "",
      0},
     {"pt-4 star",
-     ssPoint,
+     skPoint,
      {{symbol_type, symb_star_solid}, {symbol_size, 700}, {symbol_colour, 0x00A0E0}},
      "",
      0},
-    {"pt-5 target labelled", ssPoint, {{symbol_type, symb_target}, {symbol_size, 500}}, "Well", 0},
-    {"pt-6 none labelled", ssPoint, {{symbol_type, symb_none}, {caption_height, 300}}, "Name", 0},
+    {"pt-5 target labelled", skPoint, {{symbol_type, symb_target}, {symbol_size, 500}}, "Well", 0},
+    {"pt-6 none labelled", skPoint, {{symbol_type, symb_none}, {caption_height, 300}}, "Name", 0},
     // lines
-    {"ln-1 solid", ssLine, {}, "", 0},
-    {"ln-2 wide blue", ssLine, {{line_width, 100}, {line_colour, 0xC04000}}, "", 0},
-    {"ln-3 dashed", ssLine, {{line_type, l_Dashed}, {line_width, 50}}, "", 0},
-    {"ln-4 dots", ssLine, {{line_type, l_dots}, {line_width, 60}}, "", 0},
-    {"ln-5 dot dash", ssLine, {{line_type, l_DotDash}, {line_width, 40}}, "", 0},
+    {"ln-1 solid", skLine, {}, "", 0},
+    {"ln-2 wide blue", skLine, {{line_width, 100}, {line_colour, 0xC04000}}, "", 0},
+    {"ln-3 dashed", skLine, {{line_type, l_Dashed}, {line_width, 50}}, "", 0},
+    {"ln-4 dots", skLine, {{line_type, l_dots}, {line_width, 60}}, "", 0},
+    {"ln-5 dot dash", skLine, {{line_type, l_DotDash}, {line_width, 40}}, "", 0},
     {"ln-6 cased",
-     ssLine,
+     skLine,
      {{line_width, 100},
       {line_colour, 0x40C0FF},
       {line_withback, 1},
@@ -71,41 +71,41 @@ const SsStyle ssStyles[] = {
      "",
      0},
     {"ln-7 arrow ends",
-     ssLine,
+     skLine,
      {{line_width, 40}, {line_start_type, end_blob}, {line_finish_type, end_arrow}},
      "",
      0},
-    {"ln-8 zigzag effect", ssLine, {{line_centreeffect_type, ef_zigzag}}, "", 0},
+    {"ln-8 zigzag effect", skLine, {{line_centreeffect_type, ef_zigzag}}, "", 0},
     {"ln-9 symbols",
-     ssLine,
+     skLine,
      {{line_withsymbols, 1}, {line_symbol_type, symb_circle_solid}, {line_symbol_spacing, 400}},
      "",
      0},
     {"ln-10 side lines",
-     ssLine,
+     skLine,
      {{line_left_type, l_solid}, {line_right_type, l_Dashed}, {line_width, 30}},
      "",
      0},
-    {"ln-11 half opacity", ssLine, {{line_width, 150}, {line_opacity, 50}}, "", 0},
-    {"ln-12 label along", ssLine, {{line_width, 30}}, "Along", linelabel_along},
-    {"ln-13 label offset", ssLine, {{line_width, 30}}, "Above", 10060},
-    {"ln-14 label horizontal", ssZigzag, {{line_width, 30}}, "Flat", linelabel_horizontal},
+    {"ln-11 half opacity", skLine, {{line_width, 150}, {line_opacity, 50}}, "", 0},
+    {"ln-12 label along", skLine, {{line_width, 30}}, "Along", linelabel_along},
+    {"ln-13 label offset", skLine, {{line_width, 30}}, "Above", 10060},
+    {"ln-14 label horizontal", skZigzag, {{line_width, 30}}, "Flat", linelabel_horizontal},
     // polygons
-    {"pg-1 default", ssPoly, {}, "", 0},
-    {"pg-2 solid green", ssPoly, {{fill_colour, 0x40C040}, {fill_opacity, 100}}, "", 0},
-    {"pg-3 empty", ssPoly, {{fill_type, f_empty}, {line_width, 40}}, "", 0},
-    {"pg-4 hatch", ssPoly, {{fill_type, 4}, {fill_hatch_colour, 0x800000}}, "", 0},
-    {"pg-5 dashed hatch", ssPoly, {{fill_type, f_dashDiagCrossHatch}}, "", 0},
-    {"pg-6 dots", ssPoly, {{fill_type, f_dots}, {fill_dotcolour, 0x004080}}, "", 0},
-    {"pg-7 edge band", ssPoly, {{fill_edgewidth, 200}, {fill_edgecolour, 0x0000C0}}, "", 0},
-    {"pg-8 woodland", ssPoly, {{fill_type, f_deciduous}}, "", 0},
+    {"pg-1 default", skPoly, {}, "", 0},
+    {"pg-2 solid green", skPoly, {{fill_colour, 0x40C040}, {fill_opacity, 100}}, "", 0},
+    {"pg-3 empty", skPoly, {{fill_type, f_empty}, {line_width, 40}}, "", 0},
+    {"pg-4 hatch", skPoly, {{fill_type, 4}, {fill_hatch_colour, 0x800000}}, "", 0},
+    {"pg-5 dashed hatch", skPoly, {{fill_type, f_dashDiagCrossHatch}}, "", 0},
+    {"pg-6 dots", skPoly, {{fill_type, f_dots}, {fill_dotcolour, 0x004080}}, "", 0},
+    {"pg-7 edge band", skPoly, {{fill_edgewidth, 200}, {fill_edgecolour, 0x0000C0}}, "", 0},
+    {"pg-8 woodland", skPoly, {{fill_type, f_deciduous}}, "", 0},
     {"pg-9 labelled panel",
-     ssPoly,
+     skPoly,
      {{caption_panel_type, back_panelAndBorder}, {caption_panel_shadow, 50}, {caption_height, 300}},
      "Field|12",
      0},
     {"pg-10 halo label",
-     ssPoly,
+     skPoly,
      {{fill_colour, 0x606060},
       {fill_opacity, 100},
       {caption_panel_type, back_halo},
@@ -114,83 +114,83 @@ const SsStyle ssStyles[] = {
      "Halo",
      0},
     {"pg-11 circle label",
-     ssPoly,
+     skPoly,
      {{caption_panel_type, back_circle}, {caption_height, 250}},
      "7",
      0},
     {"pg-12 split circle",
-     ssPoly,
+     skPoly,
      {{caption_panel_type, back_splitcircle}, {caption_height, 250}},
      "8",
      0},
     // text objects
-    {"tx-1 plain", ssText, {}, "", 0},
-    {"tx-2 bold red", ssText, {{text_bold, 1}, {text_colour, 0x0000C0}}, "", 0},
-    {"tx-3 outlined", ssText, {{text_outline, 1}, {text_outlinewidth, 600}}, "", 0},
-    {"tx-4 halo on grey", ssText, {{text_halo, 1}}, "", 0},
-    {"tx-5 two lines left", ssText2, {{text_hjustify, 0}}, "", 0},
-    {"tx-6 rotated", ssText, {{text_italic, 1}}, "", 0},
-    {"tx-7 stretched", ssStretch, {}, "", 0},
-    {"tx-8 curved", ssCurve, {}, "", 0},
+    {"tx-1 plain", skText, {}, "", 0},
+    {"tx-2 bold red", skText, {{text_bold, 1}, {text_colour, 0x0000C0}}, "", 0},
+    {"tx-3 outlined", skText, {{text_outline, 1}, {text_outlinewidth, 600}}, "", 0},
+    {"tx-4 halo on grey", skText, {{text_halo, 1}}, "", 0},
+    {"tx-5 two lines left", skText2, {{text_hjustify, 0}}, "", 0},
+    {"tx-6 rotated", skText, {{text_italic, 1}}, "", 0},
+    {"tx-7 stretched", skStretch, {}, "", 0},
+    {"tx-8 curved", skCurve, {}, "", 0},
 };
 
 // Draws every style into its cell at `ppmm` pixels per millimetre.
-void ssDraw(Tbm24& bm, double ppmm) {
-  const int32_t rows = int32_t((std::size(ssStyles) + ssCols - 1) / ssCols);
-  const int32_t cw = int32_t(std::lround(ssCellW * ppmm)),
-                ch = int32_t(std::lround(ssCellH * ppmm));
-  bm.setsize(ssCols * cw, rows * ch);
+void skDraw(Tbm24& bm, double ppmm) {
+  const int32_t rows = int32_t((std::size(skStyles) + skCols - 1) / skCols);
+  const int32_t cw = int32_t(std::lround(skCellW * ppmm)),
+                ch = int32_t(std::lround(skCellH * ppmm));
+  bm.setsize(skCols * cw, rows * ch);
   bm.fillWhite();
   TmicroStyle ms("");
   int32_t i = 0;
-  for (const SsStyle& st : ssStyles) {
+  for (const SkStyle& st : skStyles) {
     SCOPED_TRACE(st.id);
-    const int32_t col = i % ssCols, row = i / ssCols;
+    const int32_t col = i % skCols, row = i / skCols;
     ++i;
     Tview v;
     v.box = TRect{col * cw, row * ch, col * cw + cw, row * ch + ch};
     v.setppmm(ppmm);
     v.setmp(1 / ppmm);
-    v.centrex = ssCellW / 2;
-    v.centrey = ssCellH / 2;
+    v.centrex = skCellW / 2;
+    v.centrey = skCellH / 2;
     v.canvas = bm.canvas();
     v.setbm24(&bm);
     Tgob g;
     Tpoints codes = st.codes;
     switch (st.shape) {
-    case ssPoint:
+    case skPoint:
       g.setType(o_point);
       g.xy = {{{15, 11}}};
       break;
-    case ssLine:
+    case skLine:
       g.setType(o_line);
       g.xy = {{{3, 5}, {12, 12}, {20, 6}, {27, 13}}};
       break;
-    case ssZigzag:
+    case skZigzag:
       g.setType(o_line);
       g.xy = {{{27, 4}, {3, 14}}};
       break;
-    case ssPoly:
+    case skPoly:
       g.setType(o_polyGon);
       g.xy = {{{3, 2}, {3, 16}, {27, 16}, {27, 2}, {3, 2}}};
       break;
-    case ssText:
-    case ssText2:
+    case skText:
+    case skText2:
       g.setType(o_text);
       g.xy = {{{15, 9}}};
       g.textheight = 4;
-      g.fcaption = st.shape == ssText2 ? "Two|lines" : "Text";
+      g.fcaption = st.shape == skText2 ? "Two|lines" : "Text";
       if (std::string(st.id) == "tx-6 rotated") g.textrotation = 30;
       if (std::string(st.id) == "tx-4 halo on grey") bm.fillRect(v.box, Tbgr{160, 160, 160}, 100);
       break;
-    case ssStretch:
+    case skStretch:
       g.setType(o_text);
       g.xy = {{{3, 4}, {27, 14}}};
       g.textheight = 4;
       g.fcaption = "Stretch";
       g.setHjustify(hjustify_stretched);
       break;
-    case ssCurve:
+    case skCurve:
       g.setType(o_text);
       g.xy = {{{3, 4}, {15, 14}, {27, 4}}};
       g.textheight = 3;
@@ -198,7 +198,7 @@ void ssDraw(Tbm24& bm, double ppmm) {
       g.setHjustify(hjustify_stretched);
       break;
     }
-    g.symbolMultiply = st.shape == ssLine || st.shape == ssZigzag ? st.lineMode : g.symbolMultiply;
+    g.symbolMultiply = st.shape == skLine || st.shape == skZigzag ? st.lineMode : g.symbolMultiply;
     g.updateBounds();
     EXPECT_TRUE(ms.Draw(v, g, false, &codes));
     if (*st.label) {
@@ -208,8 +208,8 @@ void ssDraw(Tbm24& bm, double ppmm) {
   }
 }
 
-void ssCompare(Tbm24& bm, const std::string& name) {
-  const std::string out = kvtest::freshDir("stylesheet") + name;
+void skCompare(Tbm24& bm, const std::string& name) {
+  const std::string out = kvtest::freshDir("stylekinds") + name;
   ASSERT_TRUE(writePng(out, *bm.getBitmap()));
   const std::string ref = kvtest::sourceDir() + "tests/styles/ref/" + name;
   if (std::getenv("KORVANE_UPDATE_REFERENCES"))
@@ -221,15 +221,15 @@ void ssCompare(Tbm24& bm, const std::string& name) {
   EXPECT_LE(std::strtol(r.err.c_str(), nullptr, 10), 60) << r.err << " (output " << out << ")";
 }
 
-TEST(StyleSheet, EveryKindAt96And300DpiMatchesReference) {
+TEST(StyleKinds, EveryKindWithItsLabelAt96And300DpiMatchesReference) {
   createOs();
   Tbm24 a, b;
-  ssDraw(a, 96 / 25.4);
-  ssDraw(b, 300 / 25.4);
+  skDraw(a, 96 / 25.4);
+  skDraw(b, 300 / 25.4);
   // the same sheet in millimetres at both densities
   EXPECT_NEAR(a.width() / (96 / 25.4), b.width() / (300 / 25.4), 1);
-  ssCompare(a, "stylesheet_96dpi.png");
-  ssCompare(b, "stylesheet_300dpi.png");
+  skCompare(a, "stylekinds_96dpi.png");
+  skCompare(b, "stylekinds_300dpi.png");
 }
 
 } // namespace
