@@ -163,6 +163,21 @@ TEST(TextMan, MultiLinePitchAndBlock) {
   EXPECT_TRUE(s2.ink().isEmpty());
 }
 
+TEST(TextMan, SpacingFollowsTheCaptionsOwnHeight) {
+  // extra spacing is a share of the font height of this caption, not of
+  // whatever font the canvas held before
+  TmSheet s;
+  TtextMan tm;
+  tm.MeasureText(s.cv(), 0, 0, 40, 0, 0, false, false, "Arial", "HHHH");
+  const int32_t plain = tm.textExtenti.width();
+  s.cv().Font.Height = -8;
+  tm.MeasureText(s.cv(), 0, 0, 40, 50, 0, false, false, "Arial", "HHHH");
+  const int32_t first = tm.textExtenti.width();
+  tm.MeasureText(s.cv(), 0, 0, 40, 50, 0, false, false, "Arial", "HHHH");
+  EXPECT_EQ(first, tm.textExtenti.width());
+  EXPECT_GE(first - plain, 4 * 18); // four gaps of half the font height
+}
+
 TEST(TextMan, NothingForEmptyOrTinyText) {
   const struct {
     const char* id;
