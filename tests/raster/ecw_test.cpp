@@ -70,11 +70,12 @@ TEST(RasterEcw, extentAndPixelsThroughTheSdk) {
     ASSERT_TRUE(b.GetAsBmp(bm, dir + "a.ecw", lx, ly, lmp)) << b.err();
     ASSERT_EQ(bm.width(), 20);
     ASSERT_EQ(bm.height(), 10);
-    // The stand-in's line i, pixel j: blue i, green j, red 0x5A. The file
-    // view reads one cell less than the window across and down, so the last
-    // column and row stay white.
+    // The stand-in's line i, pixel j: blue i, green j, red 0x5A; every cell
+    // is read, the last column and row too.
     EXPECT_EQ(bm.pixel(7, 3), RGB(0x5A, 7, 3));
     EXPECT_EQ(bm.pixel(18, 8), RGB(0x5A, 18, 8));
+    EXPECT_EQ(bm.pixel(19, 9), RGB(0x5A, 19, 9));
+    EXPECT_EQ(bm.pixel(19, 0), RGB(0x5A, 19, 0));
   }
 #endif
 }
