@@ -678,6 +678,10 @@ void Ttile::clear() {
   x1 = y1 = x2 = y2 = 0;
   mp = 1;
   calibrated = false;
+  memBm.reset();
+  monochromeBm.reset();
+  externalBm = nullptr;
+  id = alias = stretchMode = -1;
 }
 
 bool Ttile::setfile(const std::string& filename) {

@@ -219,6 +219,9 @@ public:
   bool Reproject(const TdibSection* b, TProjParams* source, double x1, double y1, double mp,
                  TProjParams* targetPP, TdibSection& t, double& tx1, double& ty1, double& tmp);
 
+  // The picture files' pixels come from alias bitmaps: their raster image
+  // objects draw nothing themselves.
+  bool useAlias = false;
   int32_t calibType = calib_none; // source of the last calibration search
   int32_t epsgCode = 0;           // coordinate system written into GeoTIFF keys; 0 unknown
   bool abort = false;
