@@ -153,9 +153,10 @@ public:
   bool RotateBitmap(TdibSection& b, double degrees, double fixedx, double fixedy, double& x1,
                     double& y1, double mp);
   // A 24-bit colour bitmap from three single-band images of one size (red,
-  // green and blue files of 8 bits a sample): each band scaled so that 80%
-  // of the blue band's largest value becomes 255. Null when the sizes
-  // differ, a band cannot be read or onPreview stops it.
+  // green and blue files of 4, 8 or 16 bits a sample): each band scaled so
+  // that 80% of the blue band's largest value becomes 255. Null when the
+  // sizes differ, a band cannot be read, or onPreview or the progress window
+  // (waitMan) stops it.
   std::unique_ptr<TdibSection> multiChannel(const std::string& red, const std::string& green,
                                             const std::string& blue);
   // Sharpens a colour bitmap with a finer grey image: b is stretched to the
@@ -165,6 +166,8 @@ public:
   // read, the bitmap cannot be made or onPreview stops it.
   bool Sharpen(TdibSection& b, const std::string& greyFile, int32_t percent);
   bool Sharpen(TdibSection& b, const TdibSection& grey, const std::string& target, int32_t percent);
+  // Smoothen, Sharpen, removeDots and Reproject also report to the progress
+  // window (waitMan) and stop, false, when it is aborted.
   // Removes specks from a bitmap of black (0) and other pixels: single
   // pixels, pixels on a diagonal or a side, 2 x 2 blocks by their ring, then
   // black regions of at most 12 pixels. Positions outside count as black.
