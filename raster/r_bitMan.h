@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {
@@ -202,6 +203,39 @@ public:
   // stretched onto an unrotated view, blended at percent below 100.
   bool DrawCalibrated(TdibSection& target, Tview& view, const TdibSection& b, double x1, double y1,
                       double mp, int32_t percent);
+  // ---- drawing onto the view's canvas ----
+  // The forms above drawn onto the bitmap selected into view.canvas (24 or
+  // 32 bits, device pixels), through refresh. False when nothing was drawn
+  // (no canvas, or as above).
+  bool RenderBitmap(Tview& view, uint32_t uid);
+  bool RenderBitmap(Tview& view, Ttile& tile, bool calibrated = true);
+  bool RenderBitmap(Tview& view, Ttile& tile, TLLlink& link);
+  // Puts the pixels of b (a 24-bit bitmap of the canvas's size) that cover
+  // marks (8 bits, non-zero; null: all of r) inside r onto the view's canvas:
+  // greyed first when grayscale; with a mask (maskformat not empty, or
+  // percentInMask below 100) blended at percentInMask inside the mask and at
+  // percentOutMask outside; else with whiteIsTransparent its white pixels
+  // left out (TransparentMerge: the others ANDed with the canvas's brush
+  // colour); else copied.
+  void refresh(Tview& view, const TRect& r, TdibSection& b, const TdibSection* cover = nullptr);
+
+  // The mask: "vector" (the polygon xy, world metres, filled on maskBM),
+  // "bitmap" (maskBM as the caller made it, canvas-sized, a set bit inside),
+  // "colour" (the pixels of maskcolour, 0x00BBGGRR); any other text: no
+  // mask, the whole picture at percentInMask.
+  std::string maskformat;
+  TpolyXyValues xy;                    // mask polygon parts, world metres
+  Tpoints maskPt;                      // the polygon in view pixels (last drawing)
+  TiList maskPolys;                    // its part point counts
+  std::unique_ptr<TdibSection> maskBM; // 1-bit mask, canvas pixels; set = inside
+  int32_t maskcolour = 0;
+  int32_t percentInMask = 100; // opacity inside the mask, 0..100
+  int32_t percentOutMask = 0;  // opacity outside it
+  bool grayscale = false;      // pictures drawn in greys
+  bool whiteIsTransparent = false;
+  bool TransparentMerge = false;
+  bool blackTakesPrecedence = false; // 1-bit pictures keep thin black lines when reduced
+
   // Every pixel to its nearest grey, or to the nearest step from the black
   // colour (0x00BBGGRR) to white.
   void MakeGray(TdibSection& b, int32_t width, int32_t height);
@@ -237,10 +271,14 @@ private:
   bool writeImage(TdibSection& b, const std::string& filename, int32_t type, double x1, double y2,
                   double mp, bool tiffTags);
   void preview(TdibSection* bm);
+  bool canvasRender(Tview& view, const std::function<bool(TdibSection&)>& draw);
 
   std::vector<std::pair<uint32_t, std::unique_ptr<Ttile>>> tiles; // in list order
-  bool fIsECW = false; // the ECW SDK was found at creation
-  bool fIsSid = false; // the MrSID SDK was found at creation
+  bool fIsECW = false;                  // the ECW SDK was found at creation
+  bool fIsSid = false;                  // the MrSID SDK was found at creation
+  TdibSection* fcover = nullptr;        // while drawing onto a canvas: the pixels drawn
+  std::unique_ptr<TdibSection> bm;      // 24-bit render bitmap of the canvas; only grows
+  std::unique_ptr<TdibSection> coverBm; // 8-bit: which pixels of bm were drawn
 };
 
 // The process's raster manager, made on first use; freeBitman frees it.
