@@ -266,6 +266,15 @@ bool TecwLite::prepareView(int32_t width, int32_t height, double x1, double y1, 
                      uint32_t(r - 1), uint32_t(b - 1), uint32_t(wid), uint32_t(hei)) == 0;
 }
 
+int32_t TecwLite::getNextLine(uint8_t* line) {
+  if (!view || !line || wid <= 0) return -1;
+  if (bitdepth != 32) return sdk.readBGR(view, line);
+  std::vector<uint32_t> four(size_t(wid), 0);
+  const int32_t status = sdk.readBGRA(view, four.data());
+  for (size_t k = 0; k < four.size(); ++k) std::memcpy(line + 3 * k, &four[k], 3);
+  return status;
+}
+
 // The output is n + 1 pixels wide, n being the whole number of wanted pixels
 // across the window, with the pixel shrunk to fit; its height follows at the
 // same pixel size. Line i of the view (top first) goes to row th - 1 - i.

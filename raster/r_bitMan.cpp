@@ -23,6 +23,7 @@
 #include "platform/shell/sh_library.h"
 #include "raster/r_geoTiff.h"
 #include "raster/r_sid.h"
+#include "raster/r_ecw.h"
 #include "raster/r_tile.h"
 
 namespace korvane {
@@ -680,6 +681,7 @@ void Ttile::clear() {
   calibrated = false;
   memBm.reset();
   monochromeBm.reset();
+  ecw.reset();
   externalBm = nullptr;
   id = alias = stretchMode = -1;
 }

@@ -12,6 +12,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_types.h"
 #include "raster/r_bitMan.h"
+#include "raster/r_ecw.h"
 
 namespace korvane {
 
@@ -186,6 +187,21 @@ bool Ttile::Draw(TdibSection& target, int32_t viewX, int32_t viewY, int32_t view
   }
   // With the manager's alias bitmaps in use the picture is drawn from them.
   if (picture && b.useAlias) return true;
+  if (fType == file_ecw) {
+    // Only the source box is read, straight at the target's size.
+    if (!ecw) {
+      ecw = std::make_unique<Tecw>();
+      ecw->setname(fname);
+    }
+    TdibSection sized;
+    if (!sized.create(viewwidth, viewheight, 24) ||
+        !ecw->DrawToBMP(sized, viewwidth, viewheight, sourcebox)) {
+      seterr(ecw->err());
+      return false;
+    }
+    return stretchFrom(sized, TRect{0, 0, viewwidth, viewheight}, target, viewX, viewY, viewwidth,
+                       viewheight, COLORONCOLOR, 0);
+  }
   TdibSection part, part24, sized;
   if (!b.GetAsBmp(part, fname, sourcebox)) {
     seterr(b.err());

@@ -13,6 +13,7 @@
 namespace korvane {
 
 class TdibSection;
+class Tecw;
 
 class Ttile : public TzqObject {
 public:
@@ -96,6 +97,7 @@ public:
   std::unique_ptr<TdibSection> memBm;        // decoded from memory; owned
   std::unique_ptr<TdibSection> monochromeBm; // a 1-bit file read whole on first draw; owned
   const TdibSection* externalBm = nullptr;   // the lent bitmap; never freed here
+  std::unique_ptr<Tecw> ecw;                 // ECW reader, made on first draw; owned
 };
 
 } // namespace korvane
