@@ -162,7 +162,8 @@ public:
                                             const std::string& blue);
   // Sharpens a colour bitmap with a finer grey image: b is stretched to the
   // grey image's size and each pixel fades by percent towards the grey
-  // round((0.3 + 0.7 x value / 255) x 255). The result replaces b, or is
+  // round((0.3 + 0.7 x value / limit) x 255), limit 255, or for a 16-bit
+  // grey file its largest value. The result replaces b, or is
   // saved to target when one is named. False when the grey image cannot be
   // read, the bitmap cannot be made or onPreview stops it.
   bool Sharpen(TdibSection& b, const std::string& greyFile, int32_t percent);
@@ -272,6 +273,9 @@ private:
                   double mp, bool tiffTags);
   void preview(TdibSection* bm);
   bool canvasRender(Tview& view, const std::function<bool(TdibSection&)>& draw);
+  bool doSharpen(TdibSection& b, int32_t gw, int32_t gh,
+                 const std::function<double(int32_t, int32_t)>& greyValue, double limit,
+                 const std::string& target, int32_t percent);
 
   std::vector<std::pair<uint32_t, std::unique_ptr<Ttile>>> tiles; // in list order
   bool fIsECW = false;                  // the ECW SDK was found at creation

@@ -295,6 +295,7 @@ namespace {
 // One band of an image: w x h samples of up to 16 bits, top row first.
 struct TchannelBand {
   int32_t w = 0, h = 0;
+  int32_t bits = 8; // 16 for a band of 16-bit samples
   std::vector<uint16_t> v;
 };
 
@@ -354,8 +355,10 @@ bool channelRawTiff16(const std::string& name, TchannelBand& out) {
 bool channelBand(TbitMan& bm, const std::string& name, TchannelBand& b) {
   TimageInfo info;
   const bool probed = probeImage(name, info);
-  if (probed && info.bitsPerSample == 16 && info.channels == 1 && channelRawTiff16(name, b))
+  if (probed && info.bitsPerSample == 16 && info.channels == 1 && channelRawTiff16(name, b)) {
+    b.bits = 16;
     return true;
+  }
   TdibSection t;
   if (!bm.GetAsBmp(t, name)) return false;
   if (t.bitCount() != 8 && t.bitCount() != 24) {
@@ -363,6 +366,7 @@ bool channelBand(TbitMan& bm, const std::string& name, TchannelBand& b) {
     return false;
   }
   const bool wide = probed && info.bitsPerSample == 16;
+  b.bits = wide ? 16 : 8;
   b.w = t.width(), b.h = t.height();
   b.v.assign(size_t(b.w) * size_t(b.h), 0);
   for (int32_t y = 0; y < b.h; y++) {
@@ -438,20 +442,45 @@ std::unique_ptr<TdibSection> TbitMan::multiChannel(const std::string& red, const
   return done(std::move(out));
 }
 
+// The grey file's samples: a 16-bit image is scaled by its own largest
+// value, any other by 255.
 bool TbitMan::Sharpen(TdibSection& b, const std::string& greyFile, int32_t percent) {
-  TdibSection grey;
-  if (!GetAsBmp(grey, greyFile)) return false;
-  return Sharpen(b, grey, "", percent);
+  TchannelBand grey;
+  if (!channelBand(*this, greyFile, grey)) return false;
+  const double limit =
+      grey.bits == 16 ? double(*std::max_element(grey.v.begin(), grey.v.end())) : 255.0;
+  return doSharpen(
+      b, grey.w, grey.h,
+      [&grey](int32_t x, int32_t y) { return double(grey.v[size_t(y) * size_t(grey.w) + x]); },
+      limit, "", percent);
 }
 
 bool TbitMan::Sharpen(TdibSection& b, const TdibSection& grey, const std::string& target,
                       int32_t percent) {
+  if (!grey.ok()) {
+    setproc("Sharpen");
+    ProcGuard g(*this);
+    seterr("no grey image");
+    return g.fail();
+  }
+  return doSharpen(
+      b, grey.width(), grey.height(),
+      [&grey](int32_t x, int32_t y) {
+        const TColorRef gc = grey.pixel(x, y);
+        return double(grey.bitCount() == 24 ? GetBValue(gc) : GetRValue(gc));
+      },
+      255.0, target, percent);
+}
+
+bool TbitMan::doSharpen(TdibSection& b, int32_t gw, int32_t gh,
+                        const std::function<double(int32_t, int32_t)>& greyValue, double limit,
+                        const std::string& target, int32_t percent) {
   setproc("Sharpen");
   ProcGuard g(*this);
   abort = false;
   TdibSection src, out;
-  if (!b.ok() || !grey.ok() || !src.create(b.width(), b.height(), 24) ||
-      !out.create(grey.width(), grey.height(), 24)) {
+  if (!b.ok() || gw <= 0 || gh <= 0 || !src.create(b.width(), b.height(), 24) ||
+      !out.create(gw, gh, 24)) {
     seterr("bitmap too large");
     return g.fail();
   }
@@ -469,9 +498,9 @@ bool TbitMan::Sharpen(TdibSection& b, const TdibSection& grey, const std::string
     }
     uint8_t* d = out.scanLine(y);
     for (int32_t x = 0; x < out.width(); x++) {
-      const TColorRef gc = grey.pixel(x, y);
-      const double v = grey.bitCount() == 24 ? GetBValue(gc) : GetRValue(gc);
-      const uint8_t level = uint8_t(std::nearbyint((0.3 + 0.7 * v / 255) * 255));
+      // A grey image of zeros gives no scale: its pixels count as 0.
+      const double v = limit > 0 ? greyValue(x, y) / limit : 0;
+      const uint8_t level = uint8_t(std::clamp(std::nearbyint((0.3 + 0.7 * v) * 255), 0.0, 255.0));
       const int32_t c = os.FadeColour(int32_t(RGB(d[3 * x + 2], d[3 * x + 1], d[3 * x])),
                                       int32_t(RGB(level, level, level)), percent);
       d[3 * x] = GetBValue(uint32_t(c)), d[3 * x + 1] = GetGValue(uint32_t(c)),

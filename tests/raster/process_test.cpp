@@ -242,6 +242,17 @@ TEST(Process, multiChannel16BitBands) {
     EXPECT_EQ(GetRValue(out->pixel(3, 0)), c.at800);
     EXPECT_EQ(GetGValue(out->pixel(4, 1)), c.at1000);
   }
+  {
+    SCOPED_TRACE("sharpen-2.1 a 16-bit grey file scales by its largest value");
+    TbitMan m;
+    TdibSection col;
+    col.create(5, 2, 24);
+    col.fill(RGB(255, 0, 0));
+    ASSERT_TRUE(m.Sharpen(col, band("grey", {}), 100)) << m.err();
+    EXPECT_EQ(col.pixel(0, 0), RGB(76, 76, 76));    // 0: 0.3 x 255
+    EXPECT_EQ(col.pixel(3, 0), RGB(219, 219, 219)); // 800 of 1000
+    EXPECT_EQ(col.pixel(4, 1), RGB(255, 255, 255)); // 1000
+  }
   // A 16-bit TIFF cut short anywhere is refused cleanly.
   const std::string whole = kvtest::readFile(band("cut", {}));
   for (size_t n = 0; n < whole.size(); n += 3) {
