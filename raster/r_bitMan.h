@@ -219,6 +219,12 @@ public:
   // left out (TransparentMerge: the others ANDed with the canvas's brush
   // colour); else copied.
   void refresh(Tview& view, const TRect& r, TdibSection& b, const TdibSection* cover = nullptr);
+  // The last drawing's render bitmap put on the view's canvas again at viewBox.
+  void refresh(Tview& view);
+  // DrawCalibrated onto the bitmap selected into view.canvas (24 or 32 bits).
+  bool DrawCalibrated(Tview& view, const TdibSection& b, double x1, double y1, double mp,
+                      int32_t percent);
+  TRect viewBox; // canvas pixels of the last drawing onto a canvas
 
   // The mask: "vector" (the polygon xy, world metres, filled on maskBM),
   // "bitmap" (maskBM as the caller made it, canvas-sized, a set bit inside),

@@ -1,6 +1,7 @@
 // The raster manager's drawing onto a view's canvas: RenderBitmap onto the
-// canvas (by uid, by object, through a display link) and refresh, with its
-// grey, mask, white-transparent and merged forms.
+// canvas (by uid, by object, through a display link), DrawCalibrated onto
+// the canvas, and refresh, with its grey, mask, white-transparent and merged
+// forms.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,7 @@ bool TbitMan::canvasRender(Tview& view, const std::function<bool(TdibSection&)>&
   if (ok) {
     const TRect r{std::max(0, view.box.left), std::max(0, view.box.top),
                   std::min(w, view.box.right), std::min(h, view.box.bottom)};
+    viewBox = r;
     refresh(view, r, *bm, coverBm.get());
   }
   return g.result(ok);
@@ -80,6 +82,28 @@ bool TbitMan::RenderBitmap(Tview& view, Ttile& tile, bool calibrated) {
 
 bool TbitMan::RenderBitmap(Tview& view, Ttile& tile, TLLlink& link) {
   return canvasRender(view, [&](TdibSection& b) { return RenderBitmap(b, view, tile, link); });
+}
+
+void TbitMan::refresh(Tview& view) {
+  if (bm && bm->ok()) refresh(view, viewBox, *bm, coverBm.get());
+}
+
+bool TbitMan::DrawCalibrated(Tview& view, const TdibSection& b, double x1, double y1, double mp,
+                             int32_t percent) {
+  TdibSection* dst = canvasTarget(view);
+  if (!dst) return false;
+  if (dst->bitCount() == 24) return DrawCalibrated(*dst, view, b, x1, y1, mp, percent);
+  // A 32-bit canvas is drawn through a 24-bit copy; its fourth bytes stay.
+  TdibSection copy;
+  if (!copy.create(dst->width(), dst->height(), 24)) return false;
+  for (int32_t y = 0; y < dst->height(); y++)
+    for (int32_t x = 0; x < dst->width(); x++)
+      std::memcpy(copy.scanLine(y) + 3 * x, dst->scanLine(y) + 4 * x, 3);
+  if (!DrawCalibrated(copy, view, b, x1, y1, mp, percent)) return false;
+  for (int32_t y = 0; y < dst->height(); y++)
+    for (int32_t x = 0; x < dst->width(); x++)
+      std::memcpy(dst->scanLine(y) + 4 * x, copy.scanLine(y) + 3 * x, 3);
+  return true;
 }
 
 void TbitMan::refresh(Tview& view, const TRect& r, TdibSection& b, const TdibSection* cover) {

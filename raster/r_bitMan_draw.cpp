@@ -220,28 +220,26 @@ bool TbitMan::DrawCalibrated(TdibSection& target, Tview& view, const TdibSection
   if (tgt.right <= tgt.left || tgt.bottom <= tgt.top || src.right <= src.left ||
       src.bottom <= src.top)
     return false;
-  const double t1[3][2] = {{double(tgt.left), double(tgt.top)},
-                           {double(tgt.right), double(tgt.top)},
-                           {double(tgt.left), double(tgt.bottom)}};
-  const double s1[3][2] = {{double(src.left), double(src.top)},
-                           {double(src.right), double(src.top)},
-                           {double(src.left), double(src.bottom)}};
-  const double t2[3][2] = {{double(tgt.left), double(tgt.bottom)},
-                           {double(tgt.right), double(tgt.top)},
-                           {double(tgt.right), double(tgt.bottom)}};
-  const double s2[3][2] = {{double(src.left), double(src.bottom)},
-                           {double(src.right), double(src.top)},
-                           {double(src.right), double(src.bottom)}};
-  TdibSection b24;
-  const TdibSection* s = &b;
-  if (b.bitCount() != 24) {
-    if (!b24.create(b.width(), b.height(), 24)) return false;
-    for (int32_t y = 0; y < b.height(); y++)
-      for (int32_t x = 0; x < b.width(); x++) b24.setPixel(x, y, b.pixel(x, y));
-    s = &b24;
+  // Each target pixel takes the source pixel under its centre, blended once
+  // (two triangles would blend their shared diagonal twice).
+  const int32_t tw = tgt.right - tgt.left, th = tgt.bottom - tgt.top;
+  const int32_t sw = src.right - src.left, sh = src.bottom - src.top;
+  const int32_t p = std::clamp(percent, 0, 100);
+  for (int32_t y = std::max(0, tgt.top); y < std::min(tgt.bottom, target.height()); y++) {
+    const int32_t sy =
+        std::clamp(src.top + int32_t((y - tgt.top + 0.5) * sh / th), 0, b.height() - 1);
+    uint8_t* d = target.scanLine(y);
+    for (int32_t x = std::max(0, tgt.left); x < std::min(tgt.right, target.width()); x++) {
+      const int32_t sx =
+          std::clamp(src.left + int32_t((x - tgt.left + 0.5) * sw / tw), 0, b.width() - 1);
+      const TColorRef c = b.pixel(sx, sy);
+      const uint8_t s3[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+      for (int k = 0; k < 3; k++)
+        d[3 * x + k] =
+            p >= 100 ? s3[k]
+                     : uint8_t(std::nearbyint(d[3 * x + k] + p / 100.0 * (s3[k] - d[3 * x + k])));
+    }
   }
-  rasterint::warpTriangle(*s, target, t1, s1, percent);
-  rasterint::warpTriangle(*s, target, t2, s2, percent);
   return true;
 }
 

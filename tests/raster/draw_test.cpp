@@ -161,6 +161,7 @@ TEST(Draw, plainBitmapsAndPalettes) {
   EXPECT_EQ(t.pixel(25, 15), RGB(128, 128, 128));
   EXPECT_EQ(t.pixel(15, 15), 0xFFFFFFu);
   EXPECT_EQ(t.pixel(39, 29), RGB(128, 128, 128));
+  EXPECT_EQ(t.pixel(25, 24), RGB(128, 128, 128)); // on the diagonal: blended once
   EXPECT_EQ(t.pixel(40, 30), 0xFFFFFFu);
   EXPECT_FALSE(b.DrawCalibrated(t, v, black, 500, 500, 2, 100)); // outside
   TdibSection c;
@@ -259,8 +260,20 @@ TEST(Draw, ontoTheCanvasWithMasksAndTransparency) {
     const TColorRef g = surface.pixel(15, 20);
     EXPECT_TRUE(GetRValue(g) == GetGValue(g) && GetGValue(g) == GetBValue(g) && g != blue);
     EXPECT_EQ(surface.pixel(5, 5), blue);
+    // The last drawing again, and a plain bitmap blended onto the canvas.
+    surface.fill(blue);
+    b.refresh(v);
+    EXPECT_EQ(surface.pixel(15, 20), g);
+    EXPECT_EQ(surface.pixel(5, 5), blue);
+    TdibSection black;
+    black.create(5, 5, 24);
+    black.fill(0);
+    ASSERT_TRUE(b.DrawCalibrated(v, black, -10, 25, 1, 50)); // view pixels 0..4 x 0..4
+    EXPECT_EQ(surface.pixel(2, 2), RGB(0, 0, 100));
+    EXPECT_EQ(surface.pixel(6, 6), blue);
     v.canvas = nullptr;
     EXPECT_FALSE(b.RenderBitmap(v, tile)); // no canvas
+    EXPECT_FALSE(b.DrawCalibrated(v, black, -10, 20, 1, 50));
   }
 }
 
