@@ -185,6 +185,9 @@ public:
   // (nothing done) otherwise.
   static bool copyPalette(const TdibSection& source, TdibSection& target);
   static void applyGreyPalette(TdibSection& b); // 8-bit bitmaps
+  // copyPalette from the raster image object's own bitmap (decoded, lent or
+  // its 1-bit image) to b; false when it has none with a palette.
+  static bool applyPalette(TdibSection& b, const Ttile& tile);
   // Every palette entry of colour old (0x00BBGGRR) becomes colour new; false
   // when none was, or b has no palette.
   static bool modifyPalette(TdibSection& b, int32_t oldColour, int32_t newColour);

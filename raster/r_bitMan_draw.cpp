@@ -153,6 +153,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   view.screenXYd(lx, by, bl[0], bl[1]);
   view.screenXYd(rx, by, br[0], br[1]);
   drawQuad(part, target, tl, tr, bl, br, 0, 0, fcover);
+  tile.rest();
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/imaging/tiff_tags.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_raster_internal.h"
+#include "raster/r_tile.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {
@@ -539,6 +540,14 @@ bool TbitMan::copyPalette(const TdibSection& source, TdibSection& target) {
   if (source.palette().empty() || source.bitCount() != target.bitCount()) return false;
   target.palette() = source.palette();
   return true;
+}
+
+bool TbitMan::applyPalette(TdibSection& b, const Ttile& tile) {
+  const TdibSection* own = tile.memBm          ? tile.memBm.get()
+                           : tile.externalBm   ? tile.externalBm
+                           : tile.monochromeBm ? tile.monochromeBm.get()
+                                               : nullptr;
+  return own && copyPalette(*own, b);
 }
 
 void TbitMan::applyGreyPalette(TdibSection& b) {

@@ -163,6 +163,7 @@ bool Ttile::Draw(TdibSection& target, int32_t viewX, int32_t viewY, int32_t view
     seterr("drawing needs a 24-bit target and a rectangle");
     return false;
   }
+  if (resting) wakeup();
   // A decoded or lent bitmap is stretched straight from memory.
   if (const TdibSection* held = memBm ? memBm.get() : externalBm)
     return stretchFrom(*held, sourcebox, target, viewX, viewY, viewwidth, viewheight, stretchMode,

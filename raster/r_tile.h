@@ -23,6 +23,17 @@ public:
   // Takes the file: its type, size and calibration (uncalibrated: 0, 0,
   // width, height, mp 1). False, the object empty, when the file is missing.
   bool setfile(const std::string& filename);
+  // The same taking the file as of type filetype (a file-type code).
+  bool setfile(const std::string& filename, int32_t filetype);
+  // Opens the file, then imposes the extent x1, y1 (bottom-left) to x2, y2;
+  // mp becomes (x2 - x1) / width for BMP, TIFF, JPEG and PNG, and stays the
+  // file's own for other types.
+  bool setfile(const std::string& filename, int32_t filetype, double ax1, double ay1, double ax2,
+               double ay2);
+  // Hooks around drawing that do nothing here: rest after a view drawing,
+  // wakeup before drawing when resting.
+  virtual void rest() {}
+  virtual void wakeup() {}
   // Forgets the file, the decoded and lent bitmaps and the calibration; id,
   // alias and stretchMode become -1.
   void clear();
@@ -93,6 +104,7 @@ public:
   int32_t stretchMode = -1;                  // stretch mode when scaling; below 0: HALFTONE
   int32_t blackcolour = 0;                   // colour of the black pixels of 1-bit images; 0 black
   bool blackTakesPrecedence = false;         // 1-bit images reduce with BLACKONWHITE
+  bool resting = false;                      // drawing calls wakeup first
   double centrex = 0, centrey = 0;           // world centre wanted from a MrSID image
   std::unique_ptr<TdibSection> memBm;        // decoded from memory; owned
   std::unique_ptr<TdibSection> monochromeBm; // a 1-bit file read whole on first draw; owned

@@ -5,6 +5,7 @@
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_types.h"
+#include "graphics/r_view.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_stretch.h"
 #include "raster/r_tile.h"
@@ -284,4 +285,55 @@ TEST(Tile, widenedTriangles) {
     EXPECT_EQ(dst.pixel(20, 7) == 0, widen);
     EXPECT_EQ(dst.pixel(20, 4), 0xFFFFFFu); // beyond the stroke
   }
+}
+
+namespace {
+
+// Counts the hooks the drawing calls.
+struct TcountingTile : Ttile {
+  int32_t rests = 0, wakes = 0;
+  void rest() override { rests++; }
+  void wakeup() override { wakes++; }
+};
+
+} // namespace
+
+// An extent imposed on a file, the hooks around drawing, and a palette taken
+// from an object's own bitmap.
+TEST(Tile, imposedExtentHooksAndPalette) {
+  const std::string dir = kvtest::freshDir("tileext");
+  TdibSection src;
+  rasterfx::positionBitmap(src, 64, 48);
+  ASSERT_TRUE(getBitman().savetofile(src, dir + "a.png"));
+  TcountingTile t;
+  ASSERT_TRUE(t.setfile(dir + "a.png", file_png, 100, 200, 228, 296));
+  EXPECT_DOUBLE_EQ(t.mp, 2);
+  EXPECT_DOUBLE_EQ(t.y2, 296);
+  Tview v;
+  v.box = {0, 0, 40, 30};
+  v.setmp(2);
+  v.centrex = 140;
+  v.centrey = 250;
+  TdibSection target;
+  target.create(40, 30, 24);
+  ASSERT_TRUE(getBitman().RenderBitmap(target, v, t)) << getBitman().err();
+  EXPECT_EQ(t.rests, 1);
+  EXPECT_EQ(t.wakes, 0);
+  t.resting = true;
+  ASSERT_TRUE(t.Draw(target, 0, 0, 4, 4, TRect{0, 0, 4, 4}));
+  EXPECT_EQ(t.wakes, 1);
+
+  TdibSection grey8, other8, col;
+  grey8.create(4, 4, 8);
+  grey8.palette() = TbitMan::grayPalette();
+  grey8.palette()[0] = 0x123456;
+  other8.create(4, 4, 8);
+  col.create(4, 4, 24);
+  Ttile lent;
+  lent.setBm(&grey8);
+  EXPECT_TRUE(TbitMan::applyPalette(other8, lent));
+  EXPECT_EQ(other8.palette()[0], 0x123456u);
+  EXPECT_FALSE(TbitMan::applyPalette(col, lent)); // another depth
+  Ttile none;
+  EXPECT_FALSE(TbitMan::applyPalette(other8, none));
 }
