@@ -22,6 +22,17 @@ namespace korvane {
 
 void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
 
+namespace {
+
+// Shows a whole percentage in the progress window when it changes (each
+// report lets the desktop talk to the windows, so not one a row).
+void processPercent(TwaitMan& wm, double percent) {
+  const double p = std::nearbyint(percent);
+  if (p != wm.getPercent()) wm.setpercent(p);
+}
+
+} // namespace
+
 int32_t TbitMan::doSmoothen(const TdibSection& bm, double x, double y, bool smoothen,
                             bool continuous) const {
   if (!bm.ok() || !(x >= 0 && x < bm.width() && y >= 0 && y < bm.height())) return 0xFFFFFF;
@@ -61,7 +72,7 @@ bool TbitMan::Smoothen(TdibSection& bm, double magnify) {
     TwaitMan& wm = waitMan();
     wm.clear();
     for (int32_t d = 0; d < out.height(); d++) {
-      wm.setpercent(d * 100.0 / out.height());
+      processPercent(wm, d * 100.0 / out.height());
       if (wm.aborted()) {
         // Stopped from the progress window: the bitmap stays as it was.
         wm.quit();
@@ -217,7 +228,7 @@ bool TbitMan::removeDots(TdibSection& b) {
   wm.clear();
   const int32_t step = std::max(1, H / 20);
   for (int32_t r = 0; r < H && !stopped; r++) {
-    wm.setpercent(r * 50.0 / H);
+    processPercent(wm, r * 50.0 / H);
     if (wm.aborted()) {
       stopped = true;
       break;
@@ -257,7 +268,7 @@ bool TbitMan::removeDots(TdibSection& b) {
   // Second pass: black regions of at most 12 pixels, followed depth first.
   std::vector<std::pair<int32_t, int32_t>> region, stack;
   for (int32_t r = 0; r < H && !stopped; r++) {
-    wm.setpercent(50 + r * 50.0 / H);
+    processPercent(wm, 50 + r * 50.0 / H);
     if (wm.aborted()) {
       stopped = true;
       break;
@@ -421,7 +432,7 @@ std::unique_ptr<TdibSection> TbitMan::multiChannel(const std::string& red, const
   const int32_t step = std::max(1, h / 25);
   bool stopped = false;
   for (int32_t y = 0; y < h && !abort && !stopped; y++) {
-    wm.setpercent(std::nearbyint(y * 100.0 / h));
+    processPercent(wm, y * 100.0 / h);
     if (wm.aborted()) {
       stopped = true;
       break;
@@ -492,7 +503,7 @@ bool TbitMan::doSharpen(TdibSection& b, int32_t gw, int32_t gh,
   TwaitMan& wm = waitMan();
   wm.clear();
   for (int32_t y = 0; y < out.height() && !abort; y++) {
-    wm.setpercent(std::nearbyint(y * 100.0 / out.height()));
+    processPercent(wm, y * 100.0 / out.height());
     if (wm.aborted()) {
       abort = true;
       break;
