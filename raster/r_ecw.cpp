@@ -12,6 +12,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "raster/r_ecwCompress.h"
 
 namespace korvane {
 
@@ -104,6 +105,23 @@ bool Tecw::DrawToBMP(TdibSection& bm, int32_t targetwidth, int32_t targetheight,
   }
   const double mp = (double(b.right - b.left) / targetwidth) * fmperp;
   return g.result(readView(bm, targetwidth, targetheight, west, south, mp));
+}
+
+bool Tecw::prepareView(int32_t width, int32_t height, double x1, double y1, double mp) {
+  return !fname.empty() && reader->prepareView(width, height, x1, y1, mp);
+}
+
+int32_t Tecw::getNextLine(uint8_t* line) {
+  return fname.empty() ? -1 : reader->getNextLine(line);
+}
+
+bool Tecw::NewFile(const std::string& filename, const TdibSection& bm) {
+  return NewCalibratedFile(filename, bm, 0, 0, 1);
+}
+
+bool Tecw::NewCalibratedFile(const std::string& filename, const TdibSection& bm, double leftx,
+                             double bottomy, double mp) {
+  return korvane::NewCalibratedFile(filename, bm, leftx, bottomy, mp, *this);
 }
 
 bool Tecw::GetBand(int32_t xleft, int32_t xright, int32_t y, int32_t rows, uint8_t* pt) {

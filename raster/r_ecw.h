@@ -44,6 +44,17 @@ public:
   // selected into the view's canvas, in strips of at most 500 screen rows.
   // False when nothing was drawn.
   bool Draw(Tview& view);
+  // Sets the view to width x height pixels of mp from the south-west corner
+  // (x1, y1), metres; false when it misses the image.
+  bool prepareView(int32_t width, int32_t height, double x1, double y1, double mp);
+  // The next line of the view as 3-byte blue, green, red pixels; the SDK's
+  // status, 0 on success.
+  int32_t getNextLine(uint8_t* line);
+  // Writes bm as an ECW file (JPEG 2000 by the name's extension) at 0, 0
+  // with 1 metre per pixel, or with its bottom-left corner and mp.
+  bool NewFile(const std::string& filename, const TdibSection& bm);
+  bool NewCalibratedFile(const std::string& filename, const TdibSection& bm, double leftx,
+                         double bottomy, double mp);
 
   std::string fname;       // the open file; empty when none
   int32_t fwidth = 0;      // pixels

@@ -145,6 +145,18 @@ TEST(RasterEcw, savedThroughTheCompressor) {
                                        std::to_string(6 * c.fileWidth * c.fileWidth * c.h / c.w)),
               std::string::npos);
   }
+  {
+    SCOPED_TRACE("ecwsave-1.3 a new file at 0, 0 with 1 m pixels");
+    Tecw w;
+    TdibSection bm;
+    bm.create(40, 20, 24);
+    ASSERT_TRUE(w.NewFile(dir + "n.ecw", bm)) << w.err();
+    double x1, y1, x2, y2, mp;
+    ASSERT_TRUE(b.calibrated(dir + "n.ecw", x1, y1, x2, y2, mp)) << b.err();
+    EXPECT_NEAR(x1, 0, 1e-9);
+    EXPECT_NEAR(y2, 20, 1e-9);
+    EXPECT_NEAR(mp, 1, 1e-12);
+  }
   // A 1 x 1 image would need 16 enlargements: the library is asked 1 + 8
   // times. The test holds the library so that its count survives each save.
   void* keep = dlopen((lib + "NCSecwc.so").c_str(), RTLD_NOW);
@@ -233,6 +245,11 @@ TEST(RasterEcw, boxesBandsAndViews) {
     EXPECT_EQ(p[15 + 3 * 5], 0xEE);
   }
   EXPECT_FALSE(e.GetBand(35, 41, 0, 2, band.data()));
+  // Lines of a view set by hand.
+  ASSERT_TRUE(e.prepareView(4, 2, 1000, 2000, 1));
+  uint8_t line[12];
+  EXPECT_EQ(e.getNextLine(line), 0);
+  EXPECT_EQ(line[3 * 3 + 1], 3);
   EXPECT_FALSE(e.GetBand(0, 5, 19, 2, band.data()));
 
   // A 60 x 30 view at 1 m centred on the image's top-left corner: the image
