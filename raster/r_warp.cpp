@@ -129,7 +129,31 @@ void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3]
     double u = s[0][0] + mux * dx + muy * dy;
     double v = s[0][1] + mvx * dx + mvy * dy;
     uint8_t* row = dst.scanLine(y);
-    for (int32_t x = c0; x <= c1; x++, u += mux, v += mvx) copyPixel(row, x, u, v);
+    // The plain path keeps its own loop: this is the reprojections' hot loop.
+    for (int32_t x = c0; x <= c1; x++, u += mux, v += mvx) {
+      int32_t sx = int32_t(std::floor(u)), sy = int32_t(std::floor(v));
+      sx = sx < 0 ? 0 : (sx >= SW ? SW - 1 : sx);
+      sy = sy < 0 ? 0 : (sy >= SH ? SH - 1 : sy);
+      const uint8_t* sp = src.scanLine(sy);
+      if (percent < 100 && bpp >= 3) {
+        for (int32_t k = 0; k < 3; k++) {
+          uint8_t& d = row[bpp * x + k];
+          d = uint8_t(std::nearbyint(d + percent / 100.0 * (sp[bpp * sx + k] - d)));
+        }
+      } else if (bpp == 3) {
+        std::memcpy(row + 3 * x, sp + 3 * sx, 3);
+      } else if (bpp == 4) {
+        std::memcpy(row + 4 * x, sp + 4 * sx, 4);
+      } else if (bpp == 1) {
+        row[x] = sp[sx];
+      } else {
+        const uint8_t bit = uint8_t(0x80 >> (x & 7));
+        if (sp[sx >> 3] & (0x80 >> (sx & 7)))
+          row[x >> 3] |= bit;
+        else
+          row[x >> 3] &= uint8_t(~bit);
+      }
+    }
   }
 }
 
