@@ -682,6 +682,7 @@ void Ttile::clear() {
   memBm.reset();
   monochromeBm.reset();
   ecw.reset();
+  sid.reset();
   externalBm = nullptr;
   id = alias = stretchMode = -1;
   resting = false;

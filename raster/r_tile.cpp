@@ -13,10 +13,12 @@
 #include "platform/gdi/gdi_types.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_ecw.h"
+#include "raster/r_sid.h"
 
 namespace korvane {
 
 void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
+std::string bitmanSidFolder();                                  // r_bitMan.cpp
 
 Ttile::Ttile() = default;
 Ttile::~Ttile() = default;
@@ -188,6 +190,30 @@ bool Ttile::Draw(TdibSection& target, int32_t viewX, int32_t viewY, int32_t view
   }
   // With the manager's alias bitmaps in use the picture is drawn from them.
   if (picture && b.useAlias) return true;
+  if (fType == file_sid) {
+    // MrSID decodes for the target: the box's centre at the target's pixel
+    // size, at the nearest power-of-two magnification.
+    if (!sid) {
+      sid = std::make_unique<Tsid>(bitmanSidFolder());
+      sid->setname(fname);
+    }
+    if (sid->fname.empty() || !(sid->fmpp > 0)) {
+      seterr(sid->err());
+      return false;
+    }
+    centrex = sid->fminx + (sourcebox.left + sourcebox.right) / 2.0 * sid->fmpp;
+    centrey = sid->fmaxy - (sourcebox.top + sourcebox.bottom) / 2.0 * sid->fmpp;
+    const double vmp = double(sourcebox.right - sourcebox.left) * sid->fmpp / viewwidth;
+    TdibSection sized;
+    if (!sized.create(viewwidth, viewheight, 24)) return false;
+    sized.fill(0xFFFFFF);
+    if (!sid->DrawToBMP(sized, centrex, centrey, vmp)) {
+      seterr(sid->err());
+      return false;
+    }
+    return stretchFrom(sized, TRect{0, 0, viewwidth, viewheight}, target, viewX, viewY, viewwidth,
+                       viewheight, COLORONCOLOR, 0);
+  }
   if (fType == file_ecw) {
     // Only the source box is read, straight at the target's size.
     if (!ecw) {

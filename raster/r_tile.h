@@ -14,6 +14,7 @@ namespace korvane {
 
 class TdibSection;
 class Tecw;
+class Tsid;
 
 class Ttile : public TzqObject {
 public:
@@ -110,6 +111,7 @@ public:
   std::unique_ptr<TdibSection> monochromeBm; // a 1-bit file read whole on first draw; owned
   const TdibSection* externalBm = nullptr;   // the lent bitmap; never freed here
   std::unique_ptr<Tecw> ecw;                 // ECW reader, made on first draw; owned
+  std::unique_ptr<Tsid> sid;                 // MrSID reader, made on first draw; owned
 };
 
 } // namespace korvane
