@@ -132,6 +132,7 @@ TEST(Sid, scenesThroughTheSdk) {
 // quarter-size drawing asks the SDK for magnification 0.25.
 TEST(Sid, tileDecodesForItsTarget) {
   TsidFolder folder(KV_FAKE_SID_DIR);
+  freeBitman(); // the shared manager looks for the SDK when it is made
   const std::string dir = kvtest::freshDir("sidtile");
   kvtest::writeFile(dir + "a.sid", "FAKESID 200 100 3 1000.5 2099.5 1 0.125 8\n");
   Ttile t;
@@ -148,6 +149,8 @@ TEST(Sid, tileDecodesForItsTarget) {
   for (int32_t y = 0; y < 25; y++)
     for (int32_t x = 0; x < 50; x++) blank += GetBValue(target.pixel(x, y)) != 0x33;
   EXPECT_EQ(blank, 0);
+  t.clear();
+  freeBitman();
 }
 
 TEST(Sid, refusedWithoutTheSdk) {
