@@ -245,12 +245,14 @@ bool TecwLite::prepareView(int32_t width, int32_t height, double x1, double y1, 
   const double ox = fi.fOriginX * f, oy = fi.fOriginY * f;
   // Clamped while still real, so that far windows cannot overflow the integers.
   const auto cell = [](double v, double hi) { return int64_t(std::clamp(roundEven(v), -1.0, hi)); };
+  // Cell edges: l, t the first cell, r, b one past the last; the SDK takes
+  // the last cell itself (inclusive), so a window of n cells is read as n.
   int64_t l = cell((x1 - ox) / cx, fi.nSizeX), t = cell((oy - y2) / cy, fi.nSizeY);
   int64_t r = cell((x2 - ox) / cx, fi.nSizeX), b = cell((oy - y1) / cy, fi.nSizeY);
   l = std::max<int64_t>(l, 0);
   t = std::max<int64_t>(t, 0);
-  r = std::min<int64_t>(r, fi.nSizeX - 1);
-  b = std::min<int64_t>(b, fi.nSizeY - 1);
+  r = std::min<int64_t>(r, fi.nSizeX);
+  b = std::min<int64_t>(b, fi.nSizeY);
   if (!(r > l && b > t)) return false;
   if (cx > mp || cy > mp) {
     wid = int32_t(r - l);
@@ -261,7 +263,16 @@ bool TecwLite::prepareView(int32_t width, int32_t height, double x1, double y1, 
   }
   if (wid <= 0 || hei <= 0) return false;
   return sdk.setView(view, uint32_t(fi.nBands), bandList.data(), uint32_t(l), uint32_t(t),
-                     uint32_t(r), uint32_t(b), uint32_t(wid), uint32_t(hei)) == 0;
+                     uint32_t(r - 1), uint32_t(b - 1), uint32_t(wid), uint32_t(hei)) == 0;
+}
+
+int32_t TecwLite::getNextLine(uint8_t* line) {
+  if (!view || !line || wid <= 0) return -1;
+  if (bitdepth != 32) return sdk.readBGR(view, line);
+  std::vector<uint32_t> four(size_t(wid), 0);
+  const int32_t status = sdk.readBGRA(view, four.data());
+  for (size_t k = 0; k < four.size(); ++k) std::memcpy(line + 3 * k, &four[k], 3);
+  return status;
 }
 
 // The output is n + 1 pixels wide, n being the whole number of wanted pixels

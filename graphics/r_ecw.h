@@ -60,6 +60,10 @@ public:
   // corner (x1, y1) in the file's units; false when the window misses the file
   // or is under one cell after clamping.
   bool prepareView(int32_t width, int32_t height, double x1, double y1, double mp);
+  // Reads the next line of the view set by prepareView (wid pixels) as
+  // 3-byte blue, green, red pixels into line; the SDK's status (0 success),
+  // -1 without a view.
+  int32_t getNextLine(uint8_t* line);
   double mp() const { return fmperp; }
   bool present() const { return fpresent; }
   bool viewOpen() const { return view != nullptr; }

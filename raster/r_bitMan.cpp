@@ -23,6 +23,7 @@
 #include "platform/shell/sh_library.h"
 #include "raster/r_geoTiff.h"
 #include "raster/r_sid.h"
+#include "raster/r_ecw.h"
 #include "raster/r_tile.h"
 
 namespace korvane {
@@ -678,9 +679,31 @@ void Ttile::clear() {
   x1 = y1 = x2 = y2 = 0;
   mp = 1;
   calibrated = false;
+  memBm.reset();
+  monochromeBm.reset();
+  ecw.reset();
+  sid.reset();
+  externalBm = nullptr;
+  id = alias = stretchMode = -1;
+  resting = false;
 }
 
 bool Ttile::setfile(const std::string& filename) {
+  return setfile(filename, os.getFileType(filename));
+}
+
+bool Ttile::setfile(const std::string& filename, int32_t filetype, double ax1, double ay1,
+                    double ax2, double ay2) {
+  if (!setfile(filename, filetype)) return false;
+  x1 = ax1, y1 = ay1, x2 = ax2, y2 = ay2;
+  if ((fType == file_bmp || fType == file_tif || fType == file_jpeg || fType == file_png) &&
+      width > 0)
+    mp = (x2 - x1) / width;
+  calibrated = true;
+  return true;
+}
+
+bool Ttile::setfile(const std::string& filename, int32_t filetype) {
   clear();
   if (!os.FileExists(filename)) {
     seterr("\"" + filename + "\" does not exist");
@@ -688,7 +711,7 @@ bool Ttile::setfile(const std::string& filename) {
   }
   TbitMan& b = getBitman();
   fname = filename;
-  fType = os.getFileType(filename);
+  fType = filetype;
   calibrated = b.calibrated(filename, width, height, bitdepth, x1, y1, x2, y2, mp);
   return true;
 }

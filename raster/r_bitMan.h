@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {
@@ -153,18 +154,22 @@ public:
   bool RotateBitmap(TdibSection& b, double degrees, double fixedx, double fixedy, double& x1,
                     double& y1, double mp);
   // A 24-bit colour bitmap from three single-band images of one size (red,
-  // green and blue files of 8 bits a sample): each band scaled so that 80%
-  // of the blue band's largest value becomes 255. Null when the sizes
-  // differ, a band cannot be read or onPreview stops it.
+  // green and blue files of 4, 8 or 16 bits a sample): each band scaled so
+  // that 80% of the blue band's largest value becomes 255. Null when the
+  // sizes differ, a band cannot be read, or onPreview or the progress window
+  // (waitMan) stops it.
   std::unique_ptr<TdibSection> multiChannel(const std::string& red, const std::string& green,
                                             const std::string& blue);
   // Sharpens a colour bitmap with a finer grey image: b is stretched to the
   // grey image's size and each pixel fades by percent towards the grey
-  // round((0.3 + 0.7 x value / 255) x 255). The result replaces b, or is
+  // round((0.3 + 0.7 x value / limit) x 255), limit 255, or for a 16-bit
+  // grey file its largest value. The result replaces b, or is
   // saved to target when one is named. False when the grey image cannot be
   // read, the bitmap cannot be made or onPreview stops it.
   bool Sharpen(TdibSection& b, const std::string& greyFile, int32_t percent);
   bool Sharpen(TdibSection& b, const TdibSection& grey, const std::string& target, int32_t percent);
+  // Smoothen, Sharpen, removeDots and Reproject also report to the progress
+  // window (waitMan) and stop, false, when it is aborted.
   // Removes specks from a bitmap of black (0) and other pixels: single
   // pixels, pixels on a diagonal or a side, 2 x 2 blocks by their ring, then
   // black regions of at most 12 pixels. Positions outside count as black.
@@ -180,6 +185,9 @@ public:
   // (nothing done) otherwise.
   static bool copyPalette(const TdibSection& source, TdibSection& target);
   static void applyGreyPalette(TdibSection& b); // 8-bit bitmaps
+  // copyPalette from the raster image object's own bitmap (decoded, lent or
+  // its 1-bit image) to b; false when it has none with a palette.
+  static bool applyPalette(TdibSection& b, const Ttile& tile);
   // Every palette entry of colour old (0x00BBGGRR) becomes colour new; false
   // when none was, or b has no palette.
   static bool modifyPalette(TdibSection& b, int32_t oldColour, int32_t newColour);
@@ -199,6 +207,45 @@ public:
   // stretched onto an unrotated view, blended at percent below 100.
   bool DrawCalibrated(TdibSection& target, Tview& view, const TdibSection& b, double x1, double y1,
                       double mp, int32_t percent);
+  // ---- drawing onto the view's canvas ----
+  // The forms above drawn onto the bitmap selected into view.canvas (24 or
+  // 32 bits, device pixels), through refresh. False when nothing was drawn
+  // (no canvas, or as above).
+  bool RenderBitmap(Tview& view, uint32_t uid);
+  bool RenderBitmap(Tview& view, Ttile& tile, bool calibrated = true);
+  bool RenderBitmap(Tview& view, Ttile& tile, TLLlink& link);
+  // Puts the pixels of b (a 24-bit bitmap of the canvas's size) that cover
+  // marks (8 bits, non-zero; null: all of r) inside r onto the view's canvas:
+  // greyed first when grayscale; with a mask (maskformat not empty, or
+  // percentInMask below 100) blended at percentInMask inside the mask and at
+  // percentOutMask outside; else with whiteIsTransparent its white pixels
+  // left out (TransparentMerge: the others ANDed with the canvas's brush
+  // colour); else copied.
+  void refresh(Tview& view, const TRect& r, TdibSection& b, const TdibSection* cover = nullptr);
+  // The last drawing's render bitmap put on the view's canvas again at viewBox.
+  void refresh(Tview& view);
+  // DrawCalibrated onto the bitmap selected into view.canvas (24 or 32 bits).
+  bool DrawCalibrated(Tview& view, const TdibSection& b, double x1, double y1, double mp,
+                      int32_t percent);
+  TRect viewBox; // canvas pixels of the last drawing onto a canvas
+
+  // The mask: "vector" (the polygon xy, world metres, filled on maskBM),
+  // "bitmap" (maskBM as the caller made it, canvas-sized, a set bit inside),
+  // "colour" (the pixels of maskcolour, 0x00BBGGRR); any other text: no
+  // mask, the whole picture at percentInMask.
+  std::string maskformat;
+  TpolyXyValues xy;                    // mask polygon parts, world metres
+  Tpoints maskPt;                      // the polygon in view pixels (last drawing)
+  TiList maskPolys;                    // its part point counts
+  std::unique_ptr<TdibSection> maskBM; // 1-bit mask, canvas pixels; set = inside
+  int32_t maskcolour = 0;
+  int32_t percentInMask = 100; // opacity inside the mask, 0..100
+  int32_t percentOutMask = 0;  // opacity outside it
+  bool grayscale = false;      // pictures drawn in greys
+  bool whiteIsTransparent = false;
+  bool TransparentMerge = false;
+  bool blackTakesPrecedence = false; // 1-bit pictures keep thin black lines when reduced
+
   // Every pixel to its nearest grey, or to the nearest step from the black
   // colour (0x00BBGGRR) to white.
   void MakeGray(TdibSection& b, int32_t width, int32_t height);
@@ -219,6 +266,9 @@ public:
   bool Reproject(const TdibSection* b, TProjParams* source, double x1, double y1, double mp,
                  TProjParams* targetPP, TdibSection& t, double& tx1, double& ty1, double& tmp);
 
+  // The picture files' pixels come from alias bitmaps: their raster image
+  // objects draw nothing themselves.
+  bool useAlias = false;
   int32_t calibType = calib_none; // source of the last calibration search
   int32_t epsgCode = 0;           // coordinate system written into GeoTIFF keys; 0 unknown
   bool abort = false;
@@ -231,10 +281,17 @@ private:
   bool writeImage(TdibSection& b, const std::string& filename, int32_t type, double x1, double y2,
                   double mp, bool tiffTags);
   void preview(TdibSection* bm);
+  bool canvasRender(Tview& view, const std::function<bool(TdibSection&)>& draw);
+  bool doSharpen(TdibSection& b, int32_t gw, int32_t gh,
+                 const std::function<double(int32_t, int32_t)>& greyValue, double limit,
+                 const std::string& target, int32_t percent);
 
   std::vector<std::pair<uint32_t, std::unique_ptr<Ttile>>> tiles; // in list order
-  bool fIsECW = false; // the ECW SDK was found at creation
-  bool fIsSid = false; // the MrSID SDK was found at creation
+  bool fIsECW = false;                  // the ECW SDK was found at creation
+  bool fIsSid = false;                  // the MrSID SDK was found at creation
+  TdibSection* fcover = nullptr;        // while drawing onto a canvas: the pixels drawn
+  std::unique_ptr<TdibSection> bm;      // 24-bit render bitmap of the canvas; only grows
+  std::unique_ptr<TdibSection> coverBm; // 8-bit: which pixels of bm were drawn
 };
 
 // The process's raster manager, made on first use; freeBitman frees it.

@@ -36,10 +36,26 @@ TRect drawPixelBox(const TdrawPlace& p, int32_t w, int32_t h, double wx1, double
 }
 
 // Draws a read-in part whose corners are the view pixels tl, tr, bl, br as
-// two affine triangles into target, offset by the view box's corner.
+// two affine triangles into target, offset by the view box's corner; with
+// cover (8 bits, target's size) the drawn pixels are also set to 255 there.
 void drawQuad(const TdibSection& part, TdibSection& target, const double (&tl)[2],
               const double (&tr)[2], const double (&bl)[2], const double (&br)[2], int32_t ox,
-              int32_t oy) {
+              int32_t oy, TdibSection* cover) {
+  if (cover) {
+    static const TdibSection* solid = [] {
+      auto* s = new TdibSection(); // lives to the end of the process
+      s->create(1, 1, 8);
+      s->scanLine(0)[0] = 255;
+      return s;
+    }();
+    const double c1[3][2] = {
+        {tl[0] - ox, tl[1] - oy}, {tr[0] - ox, tr[1] - oy}, {bl[0] - ox, bl[1] - oy}};
+    const double c2[3][2] = {
+        {bl[0] - ox, bl[1] - oy}, {tr[0] - ox, tr[1] - oy}, {br[0] - ox, br[1] - oy}};
+    const double z[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+    rasterint::warpTriangle(*solid, *cover, c1, z);
+    rasterint::warpTriangle(*solid, *cover, c2, z);
+  }
   const double w = part.width(), h = part.height();
   const double t1[3][2] = {
       {tl[0] - ox, tl[1] - oy}, {tr[0] - ox, tr[1] - oy}, {bl[0] - ox, bl[1] - oy}};
@@ -124,6 +140,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
     return g.fail();
   }
   part.fill(0xFFFFFF);
+  tile.blackTakesPrecedence = blackTakesPrecedence;
   if (!tile.DrawToBitmap(part, ws, hs, box)) {
     seterr("Raster draw mp: " + std::to_string(p.mp) + " " + tile.err());
     return g.fail();
@@ -135,7 +152,8 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   view.screenXYd(rx, ty, tr[0], tr[1]);
   view.screenXYd(lx, by, bl[0], bl[1]);
   view.screenXYd(rx, by, br[0], br[1]);
-  drawQuad(part, target, tl, tr, bl, br, 0, 0);
+  drawQuad(part, target, tl, tr, bl, br, 0, 0, fcover);
+  tile.rest();
   return true;
 }
 
@@ -147,6 +165,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlin
     return g.fail();
   }
   const TdrawPlace p{tile.x1, tile.y1, tile.x2, tile.y2, tile.mp};
+  tile.blackTakesPrecedence = blackTakesPrecedence;
   double sx1, sy1, sx2, sy2;
   view.bounds(sx1, sy1, sx2, sy2);
   link.ToRawBounds(sx1, sy1, sx2, sy2);
@@ -177,7 +196,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlin
         view.screenXYd(cx[i], cy[i], px[i][0], px[i][1]);
       }
       if (!ok) continue;
-      drawQuad(part, target, px[0], px[1], px[2], px[3], 0, 0);
+      drawQuad(part, target, px[0], px[1], px[2], px[3], 0, 0, fcover);
       any = true;
     }
   if (!any) seterr("the raster lies outside the view");
@@ -202,28 +221,26 @@ bool TbitMan::DrawCalibrated(TdibSection& target, Tview& view, const TdibSection
   if (tgt.right <= tgt.left || tgt.bottom <= tgt.top || src.right <= src.left ||
       src.bottom <= src.top)
     return false;
-  const double t1[3][2] = {{double(tgt.left), double(tgt.top)},
-                           {double(tgt.right), double(tgt.top)},
-                           {double(tgt.left), double(tgt.bottom)}};
-  const double s1[3][2] = {{double(src.left), double(src.top)},
-                           {double(src.right), double(src.top)},
-                           {double(src.left), double(src.bottom)}};
-  const double t2[3][2] = {{double(tgt.left), double(tgt.bottom)},
-                           {double(tgt.right), double(tgt.top)},
-                           {double(tgt.right), double(tgt.bottom)}};
-  const double s2[3][2] = {{double(src.left), double(src.bottom)},
-                           {double(src.right), double(src.top)},
-                           {double(src.right), double(src.bottom)}};
-  TdibSection b24;
-  const TdibSection* s = &b;
-  if (b.bitCount() != 24) {
-    if (!b24.create(b.width(), b.height(), 24)) return false;
-    for (int32_t y = 0; y < b.height(); y++)
-      for (int32_t x = 0; x < b.width(); x++) b24.setPixel(x, y, b.pixel(x, y));
-    s = &b24;
+  // Each target pixel takes the source pixel under its centre, blended once
+  // (two triangles would blend their shared diagonal twice).
+  const int32_t tw = tgt.right - tgt.left, th = tgt.bottom - tgt.top;
+  const int32_t sw = src.right - src.left, sh = src.bottom - src.top;
+  const int32_t p = std::clamp(percent, 0, 100);
+  for (int32_t y = std::max(0, tgt.top); y < std::min(tgt.bottom, target.height()); y++) {
+    const int32_t sy =
+        std::clamp(src.top + int32_t((y - tgt.top + 0.5) * sh / th), 0, b.height() - 1);
+    uint8_t* d = target.scanLine(y);
+    for (int32_t x = std::max(0, tgt.left); x < std::min(tgt.right, target.width()); x++) {
+      const int32_t sx =
+          std::clamp(src.left + int32_t((x - tgt.left + 0.5) * sw / tw), 0, b.width() - 1);
+      const TColorRef c = b.pixel(sx, sy);
+      const uint8_t s3[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+      for (int k = 0; k < 3; k++)
+        d[3 * x + k] =
+            p >= 100 ? s3[k]
+                     : uint8_t(std::nearbyint(d[3 * x + k] + p / 100.0 * (s3[k] - d[3 * x + k])));
+    }
   }
-  rasterint::warpTriangle(*s, target, t1, s1, percent);
-  rasterint::warpTriangle(*s, target, t2, s2, percent);
   return true;
 }
 

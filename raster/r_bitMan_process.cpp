@@ -11,11 +11,27 @@
 #include <vector>
 
 #include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/imaging/tiff_tags.h"
 #include "raster/r_bitMan.h"
+#include "raster/r_raster_internal.h"
+#include "raster/r_tile.h"
+#include "ui/controls/r_edit.h"
 
 namespace korvane {
 
 void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
+
+namespace {
+
+// Shows a whole percentage in the progress window when it changes (each
+// report lets the desktop talk to the windows, so not one a row).
+void processPercent(TwaitMan& wm, double percent) {
+  const double p = std::nearbyint(percent);
+  if (p != wm.getPercent()) wm.setpercent(p);
+}
+
+} // namespace
 
 int32_t TbitMan::doSmoothen(const TdibSection& bm, double x, double y, bool smoothen,
                             bool continuous) const {
@@ -53,7 +69,16 @@ bool TbitMan::Smoothen(TdibSection& bm, double magnify) {
   if (magnify < 1 && !mono && bm.bitCount() == 24) {
     bitmanStretch24(bm, out);
   } else {
+    TwaitMan& wm = waitMan();
+    wm.clear();
     for (int32_t d = 0; d < out.height(); d++) {
+      processPercent(wm, d * 100.0 / out.height());
+      if (wm.aborted()) {
+        // Stopped from the progress window: the bitmap stays as it was.
+        wm.quit();
+        seterr("stopped");
+        return g.fail();
+      }
       uint8_t* p = out.scanLine(d);
       for (int32_t i = 0; i < out.width(); i++) {
         const int32_t c = SmoothenColour(bm, i / magnify, d / magnify);
@@ -65,6 +90,7 @@ bool TbitMan::Smoothen(TdibSection& bm, double magnify) {
       }
     }
   }
+  waitMan().quit();
   bm = std::move(out);
   return true;
 }
@@ -198,8 +224,15 @@ bool TbitMan::removeDots(TdibSection& b) {
       {dotMask({5, 6, 7, 8, 9, 10}), dotMask({0, 1, 2, 3, 4, 11}), dotMask({2, 3, 4, 5, 6, 7}),
        dotMask({0, 1, 8, 9, 10, 11})}};
   bool result = false, stopped = false;
+  TwaitMan& wm = waitMan();
+  wm.clear();
   const int32_t step = std::max(1, H / 20);
   for (int32_t r = 0; r < H && !stopped; r++) {
+    processPercent(wm, r * 50.0 / H);
+    if (wm.aborted()) {
+      stopped = true;
+      break;
+    }
     for (int32_t c = 0; c < W; c++) {
       if (!black(c, r)) continue;
       uint32_t nb = 0;
@@ -234,7 +267,12 @@ bool TbitMan::removeDots(TdibSection& b) {
   }
   // Second pass: black regions of at most 12 pixels, followed depth first.
   std::vector<std::pair<int32_t, int32_t>> region, stack;
-  for (int32_t r = 0; r < H && !stopped; r++)
+  for (int32_t r = 0; r < H && !stopped; r++) {
+    processPercent(wm, 50 + r * 50.0 / H);
+    if (wm.aborted()) {
+      stopped = true;
+      break;
+    }
     for (int32_t c = 0; c < W; c++) {
       if (!black(c, r)) continue;
       region.clear();
@@ -254,6 +292,8 @@ bool TbitMan::removeDots(TdibSection& b) {
       if (region.size() <= 12)
         for (const auto& p : region) white(p.first, p.second);
     }
+  }
+  wm.quit();
   preview(nullptr);
   if (stopped) {
     seterr("stopped");
@@ -262,77 +302,197 @@ bool TbitMan::removeDots(TdibSection& b) {
   return result;
 }
 
+namespace {
+
+// One band of an image: w x h samples of up to 16 bits, top row first.
+struct TchannelBand {
+  int32_t w = 0, h = 0;
+  int32_t bits = 8; // 16 for a band of 16-bit samples
+  std::vector<uint16_t> v;
+};
+
+// Layout read: a TIFF of one sample a pixel of 16 bits, uncompressed
+// (Compression 259 = 1), in strips: ImageWidth 256, ImageLength 257,
+// BitsPerSample 258, SamplesPerPixel 277, StripOffsets 273, RowsPerStrip 278,
+// StripByteCounts 279; samples in the header's byte order. The strips must
+// hold every row before anything is allocated. False for any other layout.
+bool channelRawTiff16(const std::string& name, TchannelBand& out) {
+  rasterint::TfileSource src(name);
+  if (!src.ok()) return false;
+  TtiffTagWalker walk(src);
+  TtiffDirectory dir;
+  if (!walk.header() || !walk.directory(walk.firstDirectory(), dir)) return false;
+  auto tag = [&](uint16_t t, std::vector<double>& v) {
+    for (const TtiffEntry& e : dir.entries)
+      if (e.tag == t) return walk.numbers(e, v, 1u << 20) && !v.empty();
+    return false;
+  };
+  std::vector<double> w, h, bps, spp, comp, offs, rps, counts;
+  if (!tag(256, w) || !tag(257, h) || !tag(258, bps) || bps[0] != 16) return false;
+  if (tag(277, spp) && spp[0] != 1) return false;
+  if (tag(259, comp) && comp[0] != 1) return false;
+  if (!tag(273, offs) || !tag(279, counts) || offs.size() != counts.size()) return false;
+  if (!(w[0] >= 1 && h[0] >= 1 && w[0] * h[0] <= double(kDefaultMaxImagePixels))) return false;
+  const int64_t W = int64_t(w[0]), H = int64_t(h[0]);
+  const int64_t rows = tag(278, rps) && rps[0] >= 1 ? std::min<int64_t>(int64_t(rps[0]), H) : H;
+  const int64_t strips = (H + rows - 1) / rows;
+  if (int64_t(offs.size()) < strips) return false;
+  for (int64_t i = 0; i < strips; i++) {
+    const int64_t need = std::min(rows, H - i * rows) * W * 2;
+    if (counts[size_t(i)] < double(need) || offs[size_t(i)] < 0 ||
+        offs[size_t(i)] + double(need) > double(src.size()))
+      return false;
+  }
+  out.w = int32_t(W), out.h = int32_t(H);
+  out.v.assign(size_t(W * H), 0);
+  std::vector<uint8_t> line(size_t(W) * 2);
+  const bool big = walk.order() == TbyteOrder::big;
+  for (int64_t y = 0; y < H; y++) {
+    const int64_t st = y / rows;
+    const uint64_t at = uint64_t(offs[size_t(st)]) + uint64_t((y - st * rows) * W * 2);
+    if (!src.read(at, line.data(), line.size())) return false;
+    uint16_t* d = out.v.data() + y * W;
+    for (int64_t x = 0; x < W; x++)
+      d[x] = big ? uint16_t(line[2 * x] << 8 | line[2 * x + 1])
+                 : uint16_t(line[2 * x + 1] << 8 | line[2 * x]);
+  }
+  return true;
+}
+
+// Each band's samples: a 16-bit TIFF band raw; every other band through the
+// loader, by its depth: an 8-bit band's palette index (4-bit ones load as
+// 8-bit indexes), the first byte of a 24-bit pixel, and a 16-bit band the
+// loader could only give as its high byte spread over 16 bits (v x 257).
+// False with the cause in bm's err().
+bool channelBand(TbitMan& bm, const std::string& name, TchannelBand& b) {
+  TimageInfo info;
+  const bool probed = probeImage(name, info);
+  if (probed && info.bitsPerSample == 16 && info.channels == 1 && channelRawTiff16(name, b)) {
+    b.bits = 16;
+    return true;
+  }
+  TdibSection t;
+  if (!bm.GetAsBmp(t, name)) return false;
+  if (t.bitCount() != 8 && t.bitCount() != 24) {
+    bm.seterr("\"" + name + "\" is no single band of 4, 8 or 16 bits");
+    return false;
+  }
+  const bool wide = probed && info.bitsPerSample == 16;
+  b.bits = wide ? 16 : 8;
+  b.w = t.width(), b.h = t.height();
+  b.v.assign(size_t(b.w) * size_t(b.h), 0);
+  for (int32_t y = 0; y < b.h; y++) {
+    const uint8_t* r = t.scanLine(y);
+    uint16_t* d = b.v.data() + size_t(y) * size_t(b.w);
+    for (int32_t x = 0; x < b.w; x++) {
+      const uint16_t v = t.bitCount() == 8 ? r[x] : r[3 * x];
+      d[x] = wide ? uint16_t(v * 257) : v;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
 std::unique_ptr<TdibSection> TbitMan::multiChannel(const std::string& red, const std::string& green,
                                                    const std::string& blue) {
   setproc("multiChannel");
   ProcGuard g(*this);
   abort = false;
-  TdibSection band[3];
+  TwaitMan& wm = waitMan();
+  wm.clear();
+  auto done = [&](std::unique_ptr<TdibSection> r) {
+    abort = false;
+    wm.quit();
+    preview(nullptr);
+    return r;
+  };
+  TchannelBand band[3];
   const std::string* names[3] = {&red, &green, &blue};
   for (int i = 0; i < 3; i++) {
-    TdibSection t;
-    if (!GetAsBmp(t, *names[i])) return g.fail(), nullptr;
-    if (t.bitCount() != 8 && t.bitCount() != 24) {
-      seterr("\"" + *names[i] + "\" is no single band of 8 bits");
-      return g.fail(), nullptr;
-    }
-    band[i] = std::move(t);
+    if (!channelBand(*this, *names[i], band[i])) return g.fail(), done(nullptr);
   }
-  const int32_t w = band[0].width(), h = band[0].height();
-  for (const TdibSection& b : band)
-    if (b.width() != w || b.height() != h) {
+  const int32_t w = band[0].w, h = band[0].h;
+  for (const TchannelBand& b : band)
+    if (b.w != w || b.h != h) {
       seterr("the bands differ in size");
-      return g.fail(), nullptr;
+      return g.fail(), done(nullptr);
     }
-  // A sample: the palette index of an 8-bit band, the first byte of a 24-bit one.
-  auto sample = [](const TdibSection& b, int32_t x, int32_t y) {
-    return b.bitCount() == 8 ? b.scanLine(y)[x] : b.scanLine(y)[3 * x];
-  };
-  int32_t largest = 0;
-  for (int32_t y = 0; y < h; y++)
-    for (int32_t x = 0; x < w; x++) largest = std::max<int32_t>(largest, sample(band[2], x, y));
+  const uint16_t largest = *std::max_element(band[2].v.begin(), band[2].v.end());
   const double limit = std::nearbyint(0.8 * largest);
-  auto q = [limit](int32_t v) {
+  // A blue band of zeros gives no scale: every value then shows as 0.
+  auto q = [limit](uint16_t v) {
     return limit > 0 ? uint8_t(std::min(255.0, std::nearbyint(v * 255.0 / limit))) : uint8_t(0);
   };
   auto out = std::make_unique<TdibSection>();
   if (!out->create(w, h, 24)) {
     seterr("cannot make the colour bitmap");
-    return g.fail(), nullptr;
+    return g.fail(), done(nullptr);
   }
   const int32_t step = std::max(1, h / 25);
-  for (int32_t y = 0; y < h && !abort; y++) {
+  bool stopped = false;
+  for (int32_t y = 0; y < h && !abort && !stopped; y++) {
+    processPercent(wm, y * 100.0 / h);
+    if (wm.aborted()) {
+      stopped = true;
+      break;
+    }
     uint8_t* d = out->scanLine(y);
+    const size_t o = size_t(y) * size_t(w);
     for (int32_t x = 0; x < w; x++) {
-      d[3 * x] = q(sample(band[2], x, y));
-      d[3 * x + 1] = q(sample(band[1], x, y));
-      d[3 * x + 2] = q(sample(band[0], x, y));
+      d[3 * x] = q(band[2].v[o + x]);
+      d[3 * x + 1] = q(band[1].v[o + x]);
+      d[3 * x + 2] = q(band[0].v[o + x]);
     }
     if ((y % step == 0 || y == h - 1) && onPreview) abort = !onPreview(out.get());
   }
-  preview(nullptr);
-  if (abort) {
-    abort = false;
+  // A stop from the preview or the progress window leaves no half-made image.
+  if (abort || stopped) {
     seterr("stopped");
-    return g.fail(), nullptr;
+    return g.fail(), done(nullptr);
   }
-  return out;
+  return done(std::move(out));
 }
 
+// The grey file's samples: a 16-bit image is scaled by its own largest
+// value, any other by 255.
 bool TbitMan::Sharpen(TdibSection& b, const std::string& greyFile, int32_t percent) {
-  TdibSection grey;
-  if (!GetAsBmp(grey, greyFile)) return false;
-  return Sharpen(b, grey, "", percent);
+  TchannelBand grey;
+  if (!channelBand(*this, greyFile, grey)) return false;
+  const double limit =
+      grey.bits == 16 ? double(*std::max_element(grey.v.begin(), grey.v.end())) : 255.0;
+  return doSharpen(
+      b, grey.w, grey.h,
+      [&grey](int32_t x, int32_t y) { return double(grey.v[size_t(y) * size_t(grey.w) + x]); },
+      limit, "", percent);
 }
 
 bool TbitMan::Sharpen(TdibSection& b, const TdibSection& grey, const std::string& target,
                       int32_t percent) {
+  if (!grey.ok()) {
+    setproc("Sharpen");
+    ProcGuard g(*this);
+    seterr("no grey image");
+    return g.fail();
+  }
+  return doSharpen(
+      b, grey.width(), grey.height(),
+      [&grey](int32_t x, int32_t y) {
+        const TColorRef gc = grey.pixel(x, y);
+        return double(grey.bitCount() == 24 ? GetBValue(gc) : GetRValue(gc));
+      },
+      255.0, target, percent);
+}
+
+bool TbitMan::doSharpen(TdibSection& b, int32_t gw, int32_t gh,
+                        const std::function<double(int32_t, int32_t)>& greyValue, double limit,
+                        const std::string& target, int32_t percent) {
   setproc("Sharpen");
   ProcGuard g(*this);
   abort = false;
   TdibSection src, out;
-  if (!b.ok() || !grey.ok() || !src.create(b.width(), b.height(), 24) ||
-      !out.create(grey.width(), grey.height(), 24)) {
+  if (!b.ok() || gw <= 0 || gh <= 0 || !src.create(b.width(), b.height(), 24) ||
+      !out.create(gw, gh, 24)) {
     seterr("bitmap too large");
     return g.fail();
   }
@@ -340,12 +500,19 @@ bool TbitMan::Sharpen(TdibSection& b, const TdibSection& grey, const std::string
     for (int32_t x = 0; x < b.width(); x++) src.setPixel(x, y, b.pixel(x, y));
   bitmanStretch24(src, out);
   const int32_t step = std::max(1, out.height() / 25);
+  TwaitMan& wm = waitMan();
+  wm.clear();
   for (int32_t y = 0; y < out.height() && !abort; y++) {
+    processPercent(wm, y * 100.0 / out.height());
+    if (wm.aborted()) {
+      abort = true;
+      break;
+    }
     uint8_t* d = out.scanLine(y);
     for (int32_t x = 0; x < out.width(); x++) {
-      const TColorRef gc = grey.pixel(x, y);
-      const double v = grey.bitCount() == 24 ? GetBValue(gc) : GetRValue(gc);
-      const uint8_t level = uint8_t(std::nearbyint((0.3 + 0.7 * v / 255) * 255));
+      // A grey image of zeros gives no scale: its pixels count as 0.
+      const double v = limit > 0 ? greyValue(x, y) / limit : 0;
+      const uint8_t level = uint8_t(std::clamp(std::nearbyint((0.3 + 0.7 * v) * 255), 0.0, 255.0));
       const int32_t c = os.FadeColour(int32_t(RGB(d[3 * x + 2], d[3 * x + 1], d[3 * x])),
                                       int32_t(RGB(level, level, level)), percent);
       d[3 * x] = GetBValue(uint32_t(c)), d[3 * x + 1] = GetGValue(uint32_t(c)),
@@ -353,6 +520,7 @@ bool TbitMan::Sharpen(TdibSection& b, const TdibSection& grey, const std::string
     }
     if ((y % step == 0 || y == out.height() - 1) && onPreview) abort = !onPreview(&out);
   }
+  wm.quit();
   preview(nullptr);
   if (abort) {
     abort = false;
@@ -383,6 +551,14 @@ bool TbitMan::copyPalette(const TdibSection& source, TdibSection& target) {
   if (source.palette().empty() || source.bitCount() != target.bitCount()) return false;
   target.palette() = source.palette();
   return true;
+}
+
+bool TbitMan::applyPalette(TdibSection& b, const Ttile& tile) {
+  const TdibSection* own = tile.memBm          ? tile.memBm.get()
+                           : tile.externalBm   ? tile.externalBm
+                           : tile.monochromeBm ? tile.monochromeBm.get()
+                                               : nullptr;
+  return own && copyPalette(*own, b);
 }
 
 void TbitMan::applyGreyPalette(TdibSection& b) {

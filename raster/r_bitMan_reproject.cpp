@@ -8,6 +8,7 @@
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_raster_internal.h"
+#include "ui/controls/r_edit.h"
 
 namespace korvane {
 
@@ -32,8 +33,21 @@ bool TbitMan::Reproject(const TdibSection* b, TProjParams* source, double x1, do
   std::vector<Tpt> pts(size_t(n) * n);
   double minx = 0, maxx = 0, miny = 0, maxy = 0;
   bool any = false;
+  // Progress goes to the progress window too; a stop there ends the
+  // reprojection with no result rather than a part-drawn image.
+  TwaitMan& wm = waitMan();
+  wm.clear();
+  auto stopped = [&](double percent) {
+    setpercent(int32_t(std::nearbyint(percent)));
+    wm.setpercent(percent);
+    if (!wm.aborted()) return false;
+    wm.quit();
+    setpercent(0);
+    seterr("stopped");
+    return true;
+  };
   for (int32_t r = 0; r < n; r++) {
-    setpercent(int32_t(std::nearbyint(r * 20.0 / (n - 1))));
+    if (stopped(r * 20.0 / (n - 1))) return g.fail();
     for (int32_t c = 0; c < n; c++) {
       double lon = NAN, lat = NAN, X = NAN, Y = NAN;
       sLL.getLL(x1 + (x2 - x1) * c / (n - 1), y2 - (y2 - y1) * r / (n - 1), lon, lat);
@@ -64,7 +78,7 @@ bool TbitMan::Reproject(const TdibSection* b, TProjParams* source, double x1, do
   for (Tpt& p : pts) p.x = (p.x - ox) / res, p.y = (top - p.y) / res;
   const double W = b->width(), H = b->height();
   for (int32_t r = 0; r + 1 < n; r++) {
-    setpercent(20 + int32_t(std::nearbyint(r * 80.0 / (n - 2))));
+    if (stopped(20 + r * 80.0 / (n - 2))) return g.fail();
     for (int32_t c = 0; c + 1 < n; c++) {
       const Tpt& tl = pts[size_t(r) * n + c];
       const Tpt& tr = pts[size_t(r) * n + c + 1];
@@ -82,6 +96,7 @@ bool TbitMan::Reproject(const TdibSection* b, TProjParams* source, double x1, do
     }
   }
   setpercent(0);
+  wm.quit();
   t = std::move(out);
   tx1 = ox;
   ty1 = miny - 2 * res;

@@ -45,6 +45,11 @@ std::vector<TtiffTag> geoTiffTags(double mp, double x1, double y2, int32_t epsg)
 void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
                   const double (&s)[3][2], int32_t percent = 100);
 
+// The same with the triangle widened: pixels whose centre lies within
+// `widen` pixels of an edge are drawn too (0: not widened).
+void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
+                  const double (&s)[3][2], int32_t percent, double widen);
+
 // A name beside `target` for writing a file that replaces target once complete.
 std::string partName(const std::string& target);
 

@@ -27,9 +27,10 @@ public:
   int32_t xi = 0, yi = 0, wi = 0, hi = 0; // target box of the last triangle
   int32_t percent = 100;                  // opacity 0..100
   int32_t steps = 0;                      // 1: never subdivide; else the last subdivision count
-  bool hasBox = false;                    // clip to `box`
-  TRect box;                              // triangles wholly outside are skipped
-  int64_t drawn = 0;                      // triangles drawn (after subdivision)
+  bool widen = false;  // each triangle also covers a 3-pixel-wide stroke along its edges
+  bool hasBox = false; // clip to `box`
+  TRect box;           // triangles wholly outside are skipped
+  int64_t drawn = 0;   // triangles drawn (after subdivision)
 };
 
 } // namespace korvane

@@ -187,7 +187,7 @@ TEST(Ecw, extractWindowsAndRows) {
        100,
        1.0,
        101,
-       {0, 0, 100, 100, 100, 100},
+       {0, 0, 99, 99, 100, 100},
        1,
        100,
        100},
@@ -199,7 +199,7 @@ TEST(Ecw, extractWindowsAndRows) {
        800,
        2.0,
        401,
-       {0, 0, 1000, 800, 501, 401},
+       {0, 0, 999, 799, 501, 401},
        0,
        400,
        501},
@@ -211,7 +211,7 @@ TEST(Ecw, extractWindowsAndRows) {
        300,
        1.0,
        330,
-       {0, 0, 10, 300, 10, 300},
+       {0, 0, 9, 299, 10, 300},
        30,
        329,
        10},
@@ -223,10 +223,13 @@ TEST(Ecw, extractWindowsAndRows) {
        300,
        1.0,
        100,
-       {0, 0, 10, 300, 10, 300},
+       {0, 0, 9, 299, 10, 300},
        30,
        99,
        10},
+      // The whole file at its own resolution (9 wanted pixels give 10): every
+      // cell is read, none squeezed out of the last column or row.
+      {"10 10 3 0 1 1 0 10 EPSG:27700", 0, 0, 10, 10, 10.0 / 9, 10, {0, 0, 9, 9, 10, 10}, 0, 9, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.right << "x" << c.bottom << " rows " << c.bufferRows);
@@ -308,7 +311,7 @@ TEST(Ecw, tileNamedFileReadsInTileUnits) {
   ASSERT_DOUBLE_EQ(e.kmp, 5);
   std::vector<uint8_t> buf(size_t(400) * 120, kUntouched);
   e.GetExtract(buf.data(), 400, 120, 0, 0, 200, 200, 10.0);
-  EXPECT_EQ(lastWindow(), (std::vector<uint32_t>{0, 0, 199, 199, 100, 100}));
+  EXPECT_EQ(lastWindow(), (std::vector<uint32_t>{0, 0, 199, 199, 101, 101}));
 }
 
 TEST(Ecw, managerKeepsReadersById) {

@@ -4,9 +4,12 @@
 // between identical systems, a plain bitmap blended, and grey and tinted
 // palettes.
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "coords/r_LL.h"
 #include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_tile.h"
@@ -158,6 +161,7 @@ TEST(Draw, plainBitmapsAndPalettes) {
   EXPECT_EQ(t.pixel(25, 15), RGB(128, 128, 128));
   EXPECT_EQ(t.pixel(15, 15), 0xFFFFFFu);
   EXPECT_EQ(t.pixel(39, 29), RGB(128, 128, 128));
+  EXPECT_EQ(t.pixel(25, 24), RGB(128, 128, 128)); // on the diagonal: blended once
   EXPECT_EQ(t.pixel(40, 30), 0xFFFFFFu);
   EXPECT_FALSE(b.DrawCalibrated(t, v, black, 500, 500, 2, 100)); // outside
   TdibSection c;
@@ -170,4 +174,136 @@ TEST(Draw, plainBitmapsAndPalettes) {
   TdibSection tint = c;
   b.MakeTint(tint, 2, 1, int32_t(RGB(0, 0, 255)));
   EXPECT_EQ(tint.pixel(1, 0), RGB(0, 0, 255));
+}
+
+// Onto the view's canvas: a 20 x 20 picture, its left half red and its right
+// half white, lent at (0, 0) with 1 m pixels, in a 40 x 40 view centred on
+// it over a canvas of blue; the picture covers view pixels 10 to 29.
+TEST(Draw, ontoTheCanvasWithMasksAndTransparency) {
+  TdibSection pic;
+  pic.create(20, 20, 24);
+  pic.fill(0xFFFFFF);
+  for (int32_t y = 0; y < 20; y++)
+    for (int32_t x = 0; x < 10; x++) pic.setPixel(x, y, RGB(255, 0, 0));
+  Ttile tile;
+  tile.setBm(&pic, 0, 0, 1);
+  const TColorRef blue = RGB(0, 0, 200), red = RGB(255, 0, 0);
+  const TColorRef halfRed = RGB(128, 0, 100), halfWhite = RGB(128, 128, 228);
+  const struct {
+    const char* id;
+    std::function<void(TbitMan&, Tcanvas&)> set;
+    TColorRef left, right, inLeft; // pixels (15, 20), (25, 20), (11, 20)
+  } cases[] = {
+      {"canvas-1.1 copied", [](TbitMan&, Tcanvas&) {}, red, 0xFFFFFF, red},
+      {"canvas-1.2 white transparent", [](TbitMan& b, Tcanvas&) { b.whiteIsTransparent = true; },
+       red, blue, red},
+      {"canvas-1.3 white transparent, merged with the brush",
+       [](TbitMan& b, Tcanvas& c) {
+         b.whiteIsTransparent = b.TransparentMerge = true;
+         c.Brush.Color = TColor(RGB(128, 255, 255));
+       },
+       RGB(128, 0, 0), blue, RGB(128, 0, 0)},
+      {"canvas-1.4 no mask, half opacity", [](TbitMan& b, Tcanvas&) { b.percentInMask = 50; },
+       halfRed, halfWhite, halfRed},
+      {"canvas-1.5 vector mask: world x 0 to 3",
+       [](TbitMan& b, Tcanvas&) {
+         b.maskformat = "vector";
+         b.xy = {{{0, -5}, {3, -5}, {3, 25}, {0, 25}}};
+       },
+       blue, blue, red},
+      {"canvas-1.6 colour mask: red inside, the rest at half",
+       [](TbitMan& b, Tcanvas&) {
+         b.maskformat = "colour";
+         b.maskcolour = int32_t(RGB(255, 0, 0));
+         b.percentOutMask = 50;
+       },
+       red, halfWhite, red},
+      {"canvas-1.7 bitmap mask made by the caller: column 25 only",
+       [](TbitMan& b, Tcanvas&) {
+         b.maskformat = "bitmap";
+         b.maskBM = std::make_unique<TdibSection>();
+         b.maskBM->create(40, 40, 1);
+         for (int32_t y = 0; y < 40; y++) b.maskBM->scanLine(y)[25 >> 3] |= 0x80 >> (25 & 7);
+       },
+       blue, 0xFFFFFF, blue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TbitMan b;
+    TdibSection surface;
+    surface.create(40, 40, 24);
+    surface.fill(blue);
+    Tcanvas canvas(&surface);
+    c.set(b, canvas);
+    Tview v;
+    setView(v, 40, 40, 10, 10, 1, 0);
+    v.canvas = &canvas;
+    ASSERT_TRUE(b.RenderBitmap(v, tile)) << b.err();
+    EXPECT_EQ(surface.pixel(15, 20), c.left);
+    EXPECT_EQ(surface.pixel(25, 20), c.right);
+    EXPECT_EQ(surface.pixel(11, 20), c.inLeft);
+    EXPECT_EQ(surface.pixel(5, 5), blue); // outside the picture: untouched
+    EXPECT_EQ(surface.pixel(30, 20), blue);
+  }
+  {
+    SCOPED_TRACE("canvas-1.8 grey");
+    TbitMan b;
+    b.grayscale = true;
+    TdibSection surface;
+    surface.create(40, 40, 32);
+    surface.fill(blue);
+    Tcanvas canvas(&surface);
+    Tview v;
+    setView(v, 40, 40, 10, 10, 1, 0);
+    v.canvas = &canvas;
+    ASSERT_TRUE(b.RenderBitmap(v, tile));
+    const TColorRef g = surface.pixel(15, 20);
+    EXPECT_TRUE(GetRValue(g) == GetGValue(g) && GetGValue(g) == GetBValue(g) && g != blue);
+    EXPECT_EQ(surface.pixel(5, 5), blue);
+    // The last drawing again, and a plain bitmap blended onto the canvas.
+    surface.fill(blue);
+    b.refresh(v);
+    EXPECT_EQ(surface.pixel(15, 20), g);
+    EXPECT_EQ(surface.pixel(5, 5), blue);
+    TdibSection black;
+    black.create(5, 5, 24);
+    black.fill(0);
+    ASSERT_TRUE(b.DrawCalibrated(v, black, -10, 25, 1, 50)); // view pixels 0..4 x 0..4
+    EXPECT_EQ(surface.pixel(2, 2), RGB(0, 0, 100));
+    EXPECT_EQ(surface.pixel(6, 6), blue);
+    v.canvas = nullptr;
+    EXPECT_FALSE(b.RenderBitmap(v, tile)); // no canvas
+    EXPECT_FALSE(b.DrawCalibrated(v, black, -10, 20, 1, 50));
+  }
+}
+
+// A rotated view drawn onto a canvas is the bitmap form's drawing, and the
+// canvas keeps its own pixels where the raster does not reach.
+TEST(Draw, ontoTheCanvasRotatedAsIntoABitmap) {
+  TdrawFixture f;
+  TbitMan& b = getBitman();
+  Tview v;
+  setView(v, 300, 200, 10100, 20100, 2, 30); // the raster reaches into part of the view
+  TdibSection direct, surface;
+  direct.create(300, 200, 24);
+  direct.fill(0xFFFFFF);
+  ASSERT_TRUE(b.RenderBitmap(direct, v, f.tile));
+  surface.create(300, 200, 24);
+  surface.fill(RGB(1, 2, 3));
+  Tcanvas canvas(&surface);
+  v.canvas = &canvas;
+  ASSERT_TRUE(b.RenderBitmap(v, f.tile)) << b.err();
+  int64_t differ = 0, kept = 0;
+  for (int32_t y = 0; y < 200; y++)
+    for (int32_t x = 0; x < 300; x++) {
+      const TColorRef s = surface.pixel(x, y);
+      if (s == RGB(1, 2, 3)) {
+        kept++;
+        differ += direct.pixel(x, y) != 0xFFFFFFu;
+      } else {
+        differ += s != direct.pixel(x, y);
+      }
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(kept, 1000);
 }

@@ -5,13 +5,18 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_ecw.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
+#include "raster/r_ecw.h"
 #include "raster/r_ecwCompress.h"
+#include "raster/r_tile.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -70,11 +75,12 @@ TEST(RasterEcw, extentAndPixelsThroughTheSdk) {
     ASSERT_TRUE(b.GetAsBmp(bm, dir + "a.ecw", lx, ly, lmp)) << b.err();
     ASSERT_EQ(bm.width(), 20);
     ASSERT_EQ(bm.height(), 10);
-    // The stand-in's line i, pixel j: blue i, green j, red 0x5A. The file
-    // view reads one cell less than the window across and down, so the last
-    // column and row stay white.
+    // The stand-in's line i, pixel j: blue i, green j, red 0x5A; every cell
+    // is read, the last column and row too.
     EXPECT_EQ(bm.pixel(7, 3), RGB(0x5A, 7, 3));
     EXPECT_EQ(bm.pixel(18, 8), RGB(0x5A, 18, 8));
+    EXPECT_EQ(bm.pixel(19, 9), RGB(0x5A, 19, 9));
+    EXPECT_EQ(bm.pixel(19, 0), RGB(0x5A, 19, 0));
   }
 #endif
 }
@@ -139,6 +145,18 @@ TEST(RasterEcw, savedThroughTheCompressor) {
                                        std::to_string(6 * c.fileWidth * c.fileWidth * c.h / c.w)),
               std::string::npos);
   }
+  {
+    SCOPED_TRACE("ecwsave-1.3 a new file at 0, 0 with 1 m pixels");
+    Tecw w;
+    TdibSection bm;
+    bm.create(40, 20, 24);
+    ASSERT_TRUE(w.NewFile(dir + "n.ecw", bm)) << w.err();
+    double x1, y1, x2, y2, mp;
+    ASSERT_TRUE(b.calibrated(dir + "n.ecw", x1, y1, x2, y2, mp)) << b.err();
+    EXPECT_NEAR(x1, 0, 1e-9);
+    EXPECT_NEAR(y2, 20, 1e-9);
+    EXPECT_NEAR(mp, 1, 1e-12);
+  }
   // A 1 x 1 image would need 16 enlargements: the library is asked 1 + 8
   // times. The test holds the library so that its count survives each save.
   void* keep = dlopen((lib + "NCSecwc.so").c_str(), RTLD_NOW);
@@ -155,4 +173,128 @@ TEST(RasterEcw, savedThroughTheCompressor) {
   EXPECT_FALSE(std::filesystem::exists(dir + "t.ecw"));
   EXPECT_FALSE(b.err().empty());
 #endif
+}
+
+namespace {
+
+// The window and view size the stand-in SDK was last asked for: left, top,
+// right, bottom (inclusive cells), width, height.
+std::vector<uint32_t> ecwLastWindow() {
+  std::vector<uint32_t> w(6, 0);
+#ifdef KV_FAKE_ECW_DIR
+  void* h = dlopen(KV_FAKE_ECW_DIR "NCSecw.so", RTLD_NOW | RTLD_NOLOAD);
+  if (!h) return w;
+  if (auto f = reinterpret_cast<void (*)(uint32_t*)>(dlsym(h, "fakeEcwLastWindow"))) f(w.data());
+  dlclose(h);
+#endif
+  return w;
+}
+
+} // namespace
+
+// The raster-side reader: pixel boxes into bitmaps reduced and enlarged,
+// bands of rows at full resolution into a bottom-up buffer, and a view's
+// part drawn onto its canvas. The stand-in's line i, pixel j is blue i,
+// green j, red 0x5A.
+TEST(RasterEcw, boxesBandsAndViews) {
+#ifndef KV_FAKE_ECW_DIR
+  GTEST_SKIP() << "the stand-in ECW SDK is not built";
+#else
+  TecwFolder folder(KV_FAKE_ECW_DIR);
+  const std::string dir = kvtest::freshDir("ecwread");
+  kvtest::writeFile(dir + "a.ecw", "FAKEECW 40 20 3 0 1 -1 1000 2020 EPSG:27700\n");
+  Tecw e;
+  e.setname(dir + "a.ecw");
+  ASSERT_EQ(e.fname, dir + "a.ecw") << e.err();
+  EXPECT_EQ(e.BMProwL, 120);
+  const struct {
+    const char* id;
+    TRect box;
+    int32_t tw, th;
+    std::vector<uint32_t> window;
+  } cases[] = {
+      {"ecwbox-1.1 reduced to half", {0, 0, 40, 20}, 20, 10, {0, 0, 39, 19, 20, 10}},
+      {"ecwbox-1.2 1:1 part", {8, 4, 24, 12}, 16, 8, {8, 4, 23, 11, 16, 8}},
+      {"ecwbox-1.3 enlarged: read at its own size", {2, 2, 7, 7}, 20, 20, {2, 2, 6, 6, 5, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TdibSection bm;
+    bm.create(c.tw + 3, c.th + 3, 24);
+    bm.fill(0xFFFFFF);
+    ASSERT_TRUE(e.DrawToBMP(bm, c.tw, c.th, c.box)) << e.err();
+    EXPECT_EQ(ecwLastWindow(), c.window);
+    EXPECT_EQ(GetRValue(bm.pixel(c.tw - 1, c.th - 1)), 0x5A);
+    EXPECT_EQ(GetGValue(bm.pixel(c.tw - 1, 0)), c.window[4] - 1);
+    EXPECT_EQ(bm.pixel(c.tw, c.th), 0xFFFFFFu); // beyond the target size
+  }
+  TdibSection small;
+  small.create(4, 4, 24);
+  EXPECT_FALSE(e.DrawToBMP(small, 8, 8, TRect{0, 0, 8, 8}));   // target too small
+  EXPECT_FALSE(e.DrawToBMP(small, 4, 4, TRect{50, 0, 60, 8})); // outside
+
+  // A band of rows 3..6 of columns 5..9: line i in row 3 - i, from byte 15.
+  std::vector<uint8_t> band(size_t(e.BMProwL) * 4, 0xEE);
+  ASSERT_TRUE(e.GetBand(5, 10, 3, 4, band.data())) << e.err();
+  EXPECT_EQ(ecwLastWindow(), (std::vector<uint32_t>{5, 3, 9, 6, 5, 4}));
+  for (int32_t row = 0; row < 4; row++) {
+    const uint8_t* p = band.data() + size_t(row) * size_t(e.BMProwL);
+    EXPECT_EQ(p[14], 0xEE);
+    EXPECT_EQ(p[15], 3 - row);       // blue: the line
+    EXPECT_EQ(p[15 + 3 * 4 + 1], 4); // green: the last pixel
+    EXPECT_EQ(p[15 + 3 * 5], 0xEE);
+  }
+  EXPECT_FALSE(e.GetBand(35, 41, 0, 2, band.data()));
+  // Lines of a view set by hand.
+  ASSERT_TRUE(e.prepareView(4, 2, 1000, 2000, 1));
+  uint8_t line[12];
+  EXPECT_EQ(e.getNextLine(line), 0);
+  EXPECT_EQ(line[3 * 3 + 1], 3);
+  EXPECT_FALSE(e.GetBand(0, 5, 19, 2, band.data()));
+
+  // A 60 x 30 view at 1 m centred on the image's top-left corner: the image
+  // fills the view's bottom-right quarter.
+  TdibSection surface;
+  surface.create(60, 30, 32);
+  surface.fill(0xFFFFFF);
+  Tcanvas canvas(&surface);
+  Tview v;
+  v.box = {0, 0, 60, 30};
+  v.setmp(1);
+  v.centrex = 1000;
+  v.centrey = 2020;
+  v.canvas = &canvas;
+  ASSERT_TRUE(e.Draw(v)) << e.err();
+  EXPECT_EQ(surface.pixel(29, 14), 0xFFFFFFu);
+  EXPECT_EQ(GetRValue(surface.pixel(30, 15)), 0x5A);
+  EXPECT_EQ(GetRValue(surface.pixel(59, 29)), 0x5A);
+  EXPECT_EQ(surface.pixel(20, 25), 0xFFFFFFu);
+  v.centrex = 5000;
+  EXPECT_FALSE(e.Draw(v)); // outside
+
+  // A raster image object of an ECW file reads only the box it draws.
+  TbitMan& b = getBitman();
+  Ttile t;
+  ASSERT_TRUE(t.setfile(dir + "a.ecw"));
+  TdibSection target;
+  target.create(10, 5, 24);
+  ASSERT_TRUE(t.DrawToBitmap(target, 10, 5, TRect{10, 4, 30, 14})) << t.err() << b.err();
+  EXPECT_EQ(ecwLastWindow(), (std::vector<uint32_t>{10, 4, 29, 13, 10, 5}));
+  EXPECT_EQ(GetRValue(target.pixel(9, 4)), 0x5A);
+#endif
+}
+
+TEST(RasterEcw, readerWithoutTheSdk) {
+  const std::string dir = kvtest::freshDir("noecwread");
+  TecwFolder folder(dir);
+  kvtest::writeFile(dir + "a.ecw", "FAKEECW 20 10 3 0 2 -2 1000 5020 EPSG:27700\n");
+  Tecw e;
+  EXPECT_FALSE(e.present());
+  e.setname(dir + "a.ecw");
+  EXPECT_TRUE(e.fname.empty());
+  TdibSection bm;
+  bm.create(4, 4, 24);
+  EXPECT_FALSE(e.DrawToBMP(bm, 4, 4, TRect{0, 0, 4, 4}));
+  uint8_t buf[64];
+  EXPECT_FALSE(e.GetBand(0, 4, 0, 1, buf));
 }

@@ -6,6 +6,7 @@
 #include "coords/r_LL.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
+#include "ui/controls/r_edit.h"
 #include "tests/common/kvtest.h"
 #include "tests/raster/rasterFixtures.h"
 
@@ -60,6 +61,17 @@ TEST(Process, removeDots) {
   b.onPreview = [](TdibSection*) { return false; };
   EXPECT_FALSE(b.removeDots(bm));
   EXPECT_EQ(b.err(), "stopped");
+  // Stopped from the progress window after the first rows: the rest of the
+  // bitmap is left alone and the window closes.
+  bm = dots(24, 40, {{5, 0}, {5, 30}});
+  b.onPreview = [](TdibSection* p) {
+    if (p) waitMan().abort();
+    return true;
+  };
+  EXPECT_FALSE(b.removeDots(bm));
+  EXPECT_EQ(bm.pixel(5, 0), 0xFFFFFFu); // the first row was done
+  EXPECT_EQ(bm.pixel(5, 30), 0u);
+  EXPECT_FALSE(waitMan().aborted());
 }
 
 // Rotation: sizes, where pixels go (clockwise), and the fixed point keeping
@@ -154,6 +166,15 @@ TEST(Process, reprojectControlPoints) {
   EXPECT_FALSE(b.Reproject(nullptr, &p, 0, 0, 1, &q, t, tx1, ty1, tmp));
   EXPECT_FALSE(b.Reproject(&src, &p, 0, 0, 1, nullptr, t, tx1, ty1, tmp));
   EXPECT_EQ(t.width(), 124);
+  // Stopped from the progress window part way: no result, t untouched.
+  b.onPercent = [&b](TzqObject*) {
+    if (b.percent() >= 10) waitMan().abort();
+  };
+  EXPECT_FALSE(b.Reproject(&src, &p, 0, 0, 0.01, &q, t, tx1, ty1, tmp));
+  EXPECT_EQ(b.err(), "stopped");
+  EXPECT_EQ(t.width(), 124);
+  EXPECT_NEAR(tx1, -2.02, 1e-9);
+  EXPECT_FALSE(waitMan().aborted());
 }
 
 // Three grey bands make one colour bitmap: 80% of the blue band's largest
@@ -180,6 +201,74 @@ TEST(Process, multiChannel) {
   EXPECT_EQ(out->pixel(9, 0), RGB(255, 255, 255));
   const std::string wide = band("w", 12, 0);
   EXPECT_FALSE(m.multiChannel(r, g, wide));
+}
+
+// 16-bit bands: a blue band whose largest value is 1000 maps 800 and above
+// to 255, in either byte order; a compressed band read through the loader
+// keeps its high byte. A stop from the progress window gives no image.
+TEST(Process, multiChannel16BitBands) {
+  KV_NEED_TOOL("gdal_translate");
+  const std::string dir = kvtest::freshDir("bands16");
+  const uint16_t values[5] = {0, 200, 400, 800, 1000};
+  auto band = [&](const std::string& name, const std::vector<std::string>& co) {
+    std::string pgm = "P5 5 2 65535\n";
+    for (int i = 0; i < 10; i++) pgm += char(values[i % 5] >> 8), pgm += char(values[i % 5] & 0xFF);
+    kvtest::writeFile(dir + name + ".pgm", pgm);
+    std::vector<std::string> cmd = {"gdal_translate", "-q", "-ot", "UInt16", "-of", "GTiff"};
+    for (const auto& c : co) cmd.push_back("-co"), cmd.push_back(c);
+    cmd.push_back(dir + name + ".pgm");
+    cmd.push_back(dir + name + ".tif");
+    EXPECT_EQ(kvtest::runTool(cmd).exitCode, 0);
+    return dir + name + ".tif";
+  };
+  const struct {
+    const char* id;
+    std::vector<std::string> co;
+    uint8_t at400, at800, at1000;
+  } cases[] = {
+      {"mc-2.1 little-endian", {}, 128, 255, 255},
+      {"mc-2.2 big-endian", {"ENDIANNESS=BIG"}, 128, 255, 255},
+      // Read as high bytes 0, 0, 1, 3, 3 (x 257): limit round(0.8 x 771) = 617.
+      {"mc-2.3 LZW through the loader", {"COMPRESS=LZW"}, 106, 255, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string f = band(std::string("b") + c.id[5], c.co);
+    TbitMan m;
+    auto out = m.multiChannel(f, f, f);
+    ASSERT_TRUE(out) << m.err();
+    EXPECT_EQ(out->pixel(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetBValue(out->pixel(2, 1)), c.at400);
+    EXPECT_EQ(GetRValue(out->pixel(3, 0)), c.at800);
+    EXPECT_EQ(GetGValue(out->pixel(4, 1)), c.at1000);
+  }
+  {
+    SCOPED_TRACE("sharpen-2.1 a 16-bit grey file scales by its largest value");
+    TbitMan m;
+    TdibSection col;
+    col.create(5, 2, 24);
+    col.fill(RGB(255, 0, 0));
+    ASSERT_TRUE(m.Sharpen(col, band("grey", {}), 100)) << m.err();
+    EXPECT_EQ(col.pixel(0, 0), RGB(76, 76, 76));    // 0: 0.3 x 255
+    EXPECT_EQ(col.pixel(3, 0), RGB(219, 219, 219)); // 800 of 1000
+    EXPECT_EQ(col.pixel(4, 1), RGB(255, 255, 255)); // 1000
+  }
+  // A 16-bit TIFF cut short anywhere is refused cleanly.
+  const std::string whole = kvtest::readFile(band("cut", {}));
+  for (size_t n = 0; n < whole.size(); n += 3) {
+    kvtest::writeFile(dir + "cut.tif", whole.substr(0, n));
+    TbitMan m;
+    EXPECT_FALSE(m.multiChannel(dir + "cut.tif", dir + "cut.tif", dir + "cut.tif")) << n;
+  }
+  TbitMan m;
+  const std::string f = band("stop", {});
+  m.onPreview = [](TdibSection* bm) {
+    if (bm) waitMan().abort();
+    return true;
+  };
+  EXPECT_FALSE(m.multiChannel(f, f, f));
+  EXPECT_EQ(m.err(), "stopped");
+  EXPECT_FALSE(waitMan().aborted()); // the progress window is closed
 }
 
 // Sharpening: the colour image takes the grey image's size and fades towards

@@ -7,6 +7,7 @@
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_sid.h"
+#include "raster/r_tile.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -125,6 +126,31 @@ TEST(Sid, scenesThroughTheSdk) {
     EXPECT_EQ(lastDecode()[0], 10);
     EXPECT_EQ(lastDecode()[1], 20);
   }
+}
+
+// A raster image object of a MrSID file decodes at the size it draws: a
+// quarter-size drawing asks the SDK for magnification 0.25.
+TEST(Sid, tileDecodesForItsTarget) {
+  TsidFolder folder(KV_FAKE_SID_DIR);
+  freeBitman(); // the shared manager looks for the SDK when it is made
+  const std::string dir = kvtest::freshDir("sidtile");
+  kvtest::writeFile(dir + "a.sid", "FAKESID 200 100 3 1000.5 2099.5 1 0.125 8\n");
+  Ttile t;
+  ASSERT_TRUE(t.setfile(dir + "a.sid"));
+  EXPECT_EQ(t.width, 200);
+  TdibSection target;
+  target.create(50, 25, 24);
+  target.fill(0xFFFFFF);
+  ASSERT_TRUE(t.DrawToBitmap(target, 50, 25, TRect{0, 0, 200, 100})) << t.err();
+  EXPECT_EQ(lastDecode()[4], 0.25);
+  EXPECT_DOUBLE_EQ(t.centrex, 1100);
+  EXPECT_DOUBLE_EQ(t.centrey, 2050);
+  int32_t blank = 0;
+  for (int32_t y = 0; y < 25; y++)
+    for (int32_t x = 0; x < 50; x++) blank += GetBValue(target.pixel(x, y)) != 0x33;
+  EXPECT_EQ(blank, 0);
+  t.clear();
+  freeBitman();
 }
 
 TEST(Sid, refusedWithoutTheSdk) {
