@@ -239,12 +239,13 @@ double TmicroStyle::getLineLabelRotation(Tgob& ob) {
 
 // ---------------------------------------------------------------------------
 bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const std::string& caption, TRect& box) {
-  return DrawLabel(view, ob, lbBarLines(caption), nullptr, box);
+  return DrawLabel(view, ob, caption, nullptr, box);
 }
 
 bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const std::string& caption, const Tpoints* style,
                             TRect& box) {
-  return DrawLabel(view, ob, lbBarLines(caption), style, box);
+  capList = lbBarLines(caption);
+  return DrawLabel(view, ob, capList, style, box);
 }
 
 bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const TStrings& lines, TRect& box) {

@@ -4,6 +4,7 @@
 // of a zero-length line segment.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/gdi/canvas.h"
 #include "styles/r_label_internal.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
 #include "styles/r_styleData.h"
 #include "platform/imaging/image_codec.h"
@@ -57,6 +59,11 @@ struct LbSheet : LbOs {
       for (int32_t x = 0; x < bm.width(); ++x)
         if (px(x, y)[1] < 160) rows[size_t(y)] = true;
     return rows;
+  }
+  bool sameAs(LbSheet& o) {
+    for (int32_t y = 0; y < bm.height(); ++y)
+      if (std::memcmp(bm.rowPt(y), o.bm.rowPt(y), size_t(bm.width()) * 3) != 0) return false;
+    return true;
   }
   bool blank() {
     for (int32_t y = 0; y < bm.height(); ++y)
@@ -217,6 +224,22 @@ TEST(Label, GrocerWithoutTipDrawsNoPointer) {
   EXPECT_TRUE(d.white(150, 110));
 }
 
+TEST(Label, TipAtThePanelCentreDrawsNoPointer) {
+  // left-justified: the panel's centre lies half its width right of the
+  // anchor, so a tip offset of that much points at the centre itself
+  for (int32_t arrow : {arrow_grocer, arrow_arrow, arrow_blob}) {
+    SCOPED_TRACE(arrow);
+    LbSheet s, plain;
+    const int32_t w = s.textWidth("HH", 16) + 2 * 5; // margin 30 % of 16 px
+    feclearexcept(FE_ALL_EXCEPT);
+    const TRect box = s.label(60, 80, 16, 0, 6, back_panel, {"HH"}, 30, 0, w / 2, 0, arrow);
+    EXPECT_FALSE(fetestexcept(FE_DIVBYZERO | FE_INVALID));
+    plain.label(60, 80, 16, 0, 6, back_panel, {"HH"}, 30, 0, 0, 0, arrow_none);
+    EXPECT_EQ((box.left + box.right) / 2, 60 + w / 2);
+    EXPECT_TRUE(s.sameAs(plain));
+  }
+}
+
 TEST(Label, MeasureOnlyDrawsNothing) {
   LbSheet s, t;
   s.ms.measureOnly = true;
@@ -341,6 +364,41 @@ TEST(Label, LineModes) {
   EXPECT_NEAR(g.labelRotation, 90, 1e-9);
 }
 
+TEST(Label, PointLabelSitsBelowItsSymbol) {
+  LbOs os_;
+  const double ppmm = 96 / 25.4, h = 10;
+  struct Case {
+    const char* id;
+    int32_t symbol;    // symbol type
+    int32_t maxheight; // of the symbol set; 0 none
+    double offsetYmm;  // the layer's extra offset
+    int32_t lines;
+    double dy; // expected label y minus the point's y (world = pixels)
+  };
+  const double s4 = 4 * ppmm; // the default 4 mm symbol in pixels
+  const Case cases[] = {
+      {"pt-1 symbol", symb_circle_solid, 0, 0, 1, -(s4 / 2 + (h + 1.3 * h) / 2)},
+      {"pt-2 two lines", symb_circle_solid, 0, 0, 2, -(s4 / 2 + (h + 2.6 * h) / 2)},
+      {"pt-3 capped symbol", symb_circle_solid, 6, 0, 1, -(3 + (h + 1.3 * h) / 2)},
+      {"pt-4 no symbol", symb_none, 0, 0, 1, 0},
+      {"pt-5 layer offset", symb_none, 0, 2, 1, 2 * ppmm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    LbSheet s;
+    Tgob g;
+    g.setType(o_point);
+    g.xy = {{{100, 80}}};
+    s.ms.fsd->loadCaption(o_point, {{symbol_type, c.symbol}});
+    s.ms.fsymbols->maxheight = c.maxheight;
+    s.ms.labelOffsetYmm = c.offsetYmm;
+    double x = 0, y = 0;
+    s.ms.getLabelXY(s.v, g, x, y, c.lines, h);
+    EXPECT_DOUBLE_EQ(x, 100);
+    EXPECT_NEAR(y - 80, c.dy, 1e-9);
+  }
+}
+
 TEST(Label, ZeroLengthOffsetLabelStaysOnTheLine) {
   LbSheet s;
   Tgob g;
@@ -381,6 +439,14 @@ TEST(Label, DrawLabelFromTheObjectsStyle) {
   EXPECT_TRUE(h.blank());
   EXPECT_EQ(h.ms.lastInx, 100);
   EXPECT_EQ(h.ms.lastIny, 60);
+  // caption lines that are all empty record the anchor; no lines record nothing
+  LbSheet e;
+  e.ms.lastInx = e.ms.lastIny = -1;
+  EXPECT_FALSE(e.ms.DrawLabel(e.v, g2, TStrings{}, box));
+  EXPECT_EQ(e.ms.lastInx, -1);
+  EXPECT_FALSE(e.ms.DrawLabel(e.v, g2, "|", box));
+  EXPECT_EQ(e.ms.lastInx, 100);
+  EXPECT_TRUE(e.blank());
   // a font under 2 px is not drawn
   g2.microstyle = {{caption_height, 30}};
   EXPECT_FALSE(h.ms.DrawLabel(h.v, g2, "Ab", box));

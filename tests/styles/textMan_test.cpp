@@ -203,6 +203,15 @@ TEST(TextMan, OutlineAndHaloDrawAroundTheLetters) {
     red = red || (q[2] > 200 && q[0] < 80);
   }
   EXPECT_TRUE(red);
+
+  // a halo: white around the letters on a grey ground
+  TmSheet grey;
+  grey.bm.fillAll(Tbgr{128, 128, 128});
+  tm.DrawText(grey.cv(), 20, 30, 40, 0, 0, 0, 0, false, false, true, "Arial", "I");
+  int32_t white = 0;
+  for (int32_t y = 20; y < 80; ++y)
+    for (int32_t x = 10; x < 60; ++x) white += grey.bm.rowPt(y)[3 * x] == 255;
+  EXPECT_GT(white, 40);
 }
 
 TEST(TextMan, StretchedLettersSpanTheirPoints) {
