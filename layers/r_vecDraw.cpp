@@ -301,6 +301,74 @@ void TvecDraw::Draw(Tview& view, TreadShp2& shp) {
   if (!os.getabort()) Draw(view, shp, 2);
 }
 
+// kind: 1 points, 2 lines (with multi-lines), 6 polygons, 20 text.
+void TvecDraw::fastPass(Tview& view, TfastDra& f, int32_t kind, int32_t step) {
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  view.bounds(vx1, vy1, vx2, vy2);
+  if (!fastGob) fastGob = std::make_unique<Tgob>();
+  f.returnToStart();
+  while (f.getNext(*fastGob, vx1, vy1, vx2, vy2)) {
+    if (step != 1 && os.getabort()) break;
+    const int32_t t = fastGob->obType();
+    if (t != kind && !(kind == o_line && t == o_multiline)) continue;
+    gob = fastGob.get();
+    if (step == 0)
+      doDraw(view, *gob);
+    else if (step == 1)
+      doDrawRoadBase(view, *gob);
+    else
+      doLabel(view, *gob);
+  }
+  gob = nullptr;
+}
+
+void TvecDraw::Draw(Tview& view, TfastDra& f, int32_t pass) {
+  os.setabort(false);
+  if (pass == 0) {
+    if (f.polyCnt) fastPass(view, f, o_polyGon, 0);
+    if (f.lineCnt) {
+      fastPass(view, f, o_line, 1);
+      fastPass(view, f, o_line, 0);
+    }
+    if (f.textCnt) fastPass(view, f, o_text, 0);
+    if (f.pointCnt) fastPass(view, f, o_point, 0);
+  } else if (pass == 2 && wantLabels) {
+    if (f.polyCnt) fastPass(view, f, o_polyGon, 2);
+    if (f.lineCnt) fastPass(view, f, o_line, 2);
+    if (f.pointCnt) fastPass(view, f, o_point, 2);
+  }
+}
+
+void TvecDraw::Draw(Tview& view, TfastDra& f) {
+  Draw(view, f, 0);
+  if (!os.getabort()) Draw(view, f, 2);
+}
+
+void TvecDraw::Draw(Tview& view, TfastArray& fa) {
+  os.setabort(false);
+  pendingScale = view.scale();
+  auto each = [&](int32_t kind, int32_t step) {
+    for (int32_t i = 0; i < fa.getcount(); ++i) {
+      TfastDra* f = fa.getitem(i);
+      if (!f) continue;
+      const uint32_t n = kind == o_polyGon ? f->polyCnt
+                         : kind == o_line  ? f->lineCnt
+                         : kind == o_text  ? f->textCnt
+                                           : f->pointCnt;
+      if (n) fastPass(view, *f, kind, step);
+    }
+  };
+  each(o_polyGon, 0);
+  each(o_line, 0);
+  each(o_text, 0);
+  each(o_point, 0);
+  if (wantLabels) {
+    each(o_polyGon, 2);
+    each(o_line, 2);
+    each(o_point, 2);
+  }
+}
+
 void TvecDraw::doDraw(Tview& view, Tgob& ob) {
   if (onlyShowLabels || (isLiveLayer && ob.state == gob_edit)) return;
   if (!ms) {

@@ -24,6 +24,8 @@ class Tbm24;
 class TmicroStyle;
 class TreadDra2;
 class TreadShp2;
+class TfastDra;
+class TfastArray;
 
 // The group labeller of the map view tools, which places the circle labels of
 // a whole layer at once. The drawer only hands it the view; the layer's style
@@ -69,6 +71,13 @@ public:
   // the two-argument form runs pass 0 and, unless aborted, pass 2.
   void Draw(Tview& view, TreadShp2& shp, int32_t pass);
   void Draw(Tview& view, TreadShp2& shp);
+  // Sequential readers, without priority levels: pass 0 objects (polygons,
+  // road bases, lines, text, points), pass 2 labels (with wantLabels);
+  // the two-argument form runs both. The list form runs each kind over all
+  // its readers.
+  void Draw(Tview& view, TfastDra& f, int32_t pass);
+  void Draw(Tview& view, TfastDra& f);
+  void Draw(Tview& view, TfastArray& fa);
 
   // One object with its style (nothing with onlyShowLabels, or for a live
   // object in edit); painted into idbm in colour idIndex when idbm is set.
@@ -112,6 +121,10 @@ private:
   };
   void addLevel(std::vector<int32_t>& levels, int32_t level) const;
   bool askLabelScale(Tview& view);
+  // One pass of a sequential reader over the objects of a kind in view:
+  // 0 draw, 1 road base, 2 label.
+  void fastPass(Tview& view, TfastDra& f, int32_t kind, int32_t step);
+  std::unique_ptr<Tgob> fastGob; // the reusable object of the sequential forms
   void paintId(Tview& view, Tgob& ob, Tpoints* style);
 };
 

@@ -405,7 +405,9 @@ TEST(StyleChoice, OlderProjectForms) {
     auto ini = TZQini::fromText(c.text);
     sc.loadFromIni("g", *ini, &f.g().getColumns());
     EXPECT_EQ(sc.option, c.option);
-    if (c.option == style_one) EXPECT_EQ(sc.onePoly, c.poly);
+    if (c.option == style_one) {
+      EXPECT_EQ(sc.onePoly, c.poly);
+    }
     EXPECT_EQ(sc.labelOptions, c.labels);
     EXPECT_EQ(sc.labelBackground, c.background);
   }

@@ -8,6 +8,7 @@
 #include "formats/r_shp.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 #include "layers/r_vecDraw.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
@@ -207,7 +208,7 @@ TEST(VecDraw, IdBitmapHoldsTheTopObjectAndPointBounds) {
 TEST(VecDraw, InMemoryIndexedAndShapefileFormsGiveEqualPixels) {
   // Overlapping polygons styled by their left edge; one level, so all three
   // forms draw in object order.
-  VdSheet mem, idx, shpSheet;
+  VdSheet mem, idx, shpSheet, seq;
   TgobArray src;
   const struct {
     double x1, y1, x2, y2;
@@ -242,16 +243,104 @@ TEST(VecDraw, InMemoryIndexedAndShapefileFormsGiveEqualPixels) {
   TreadShp2 shp;
   ASSERT_TRUE(shp.setName(dir + "boxes.shp")) << shp.err();
   shpSheet.d.Draw(shpSheet.v, shp);
+  byLeft(seq);
+  TfastDra fd;
+  ASSERT_TRUE(fd.Open(dir + "boxes.dra"));
+  seq.d.Draw(seq.v, fd);
 
   EXPECT_GT(mem.count(vdBlue), 100);
-  int32_t diffIdx = 0, diffShp = 0;
+  int32_t diffIdx = 0, diffShp = 0, diffSeq = 0;
   for (int32_t y = 0; y < 60; ++y)
     for (int32_t x = 0; x < 80; ++x) {
       diffIdx += mem.px(x, y) != idx.px(x, y);
       diffShp += mem.px(x, y) != shpSheet.px(x, y);
+      diffSeq += mem.px(x, y) != seq.px(x, y);
     }
   EXPECT_EQ(diffIdx, 0);
   EXPECT_EQ(diffShp, 0);
+  EXPECT_EQ(diffSeq, 0);
+}
+
+TEST(VecDraw, SelectedLiveAndGroupStates) {
+  // A selected polygon is drawn after the points of its level, on top.
+  VdSheet s;
+  s.box(20, 20, 60, 40, vdGreen, 0)->state = gob_select;
+  s.point(40, 30, vdBlue, 0);
+  s.d.Draw(s.v, s.g);
+  EXPECT_EQ(s.other(22, 22, 58, 38, vdGreen), 0);
+
+  // The live layer skips objects in edit and hidden states.
+  VdSheet live;
+  live.d.isLiveLayer = true;
+  live.box(5, 5, 30, 55, vdRed, 0)->state = gob_edit;
+  live.box(30, 5, 50, 55, vdBlue, 0)->state = gob_hidden;
+  live.box(50, 5, 75, 55, vdGreen, 0);
+  live.d.Draw(live.v, live.g);
+  EXPECT_EQ(live.count(vdRed) + live.count(vdBlue), 0);
+  EXPECT_GT(live.count(vdGreen), 0);
+
+  // Only objects of the listed group bytes draw.
+  VdSheet grp;
+  grp.box(5, 5, 40, 55, vdRed, 0)->groupId = 1;
+  grp.box(40, 5, 75, 55, vdGreen, 0)->groupId = 2;
+  grp.d.Draw(grp.v, grp.g, {2});
+  EXPECT_EQ(grp.count(vdRed), 0);
+  EXPECT_GT(grp.count(vdGreen), 0);
+}
+
+TEST(VecDraw, GroupLabellerDrawsAllLabels) {
+  struct Recorder : TgroupLabels {
+    int32_t calls = 0, colour = 0, opacity = 0;
+    void Draw(Tview&, int32_t c, int32_t o) override {
+      ++calls;
+      colour = c;
+      opacity = o;
+    }
+    void setg(TgobArray*) override {}
+  } rec;
+  VdSheet s;
+  s.point(40, 30, vdBlue, 0);
+  s.d.wantLabels = true;
+  s.d.groupLabels = &rec;
+  int32_t captionAsks = 0;
+  s.d.onWantCaption = [&](TzqObject*) { ++captionAsks; };
+  s.d.Draw(s.v, s.g);
+  EXPECT_EQ(rec.calls, 1);
+  EXPECT_EQ(rec.colour, 0xFFFFFF);
+  EXPECT_EQ(rec.opacity, 70);
+  EXPECT_EQ(captionAsks, 0);
+}
+
+TEST(VecDraw, PreviewFitsTheDrawing) {
+  VdOs o;
+  Tbm24 bm;
+  bm.setsize(100, 50);
+  bm.fillWhite();
+  TgobArray g;
+  g.add(o_line, Txyvalues{{1000, 2000}, {1400, 2100}});
+  g.updateBounds();
+  Tcanvas& cv = *bm.canvas();
+  cv.Pen.Color = 0;
+  Preview(cv, TRect{0, 0, 100, 50}, g);
+  // 400 m across 100 px at 1.05 times: the line spans about 95 px, centred.
+  int32_t left = 100, right = -1;
+  for (int32_t y = 0; y < 50; ++y)
+    for (int32_t x = 0; x < 100; ++x) {
+      int32_t c = 0;
+      bm.getPixel(x, y, c);
+      if (c != 0xFFFFFF) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  EXPECT_NEAR(left, 2, 1);
+  EXPECT_NEAR(right, 97, 1);
+  // An empty rectangle or a drawing without extent draws safely.
+  Preview(cv, TRect{0, 0, 0, 0}, g);
+  TgobArray dot;
+  dot.addPoint(5, 5);
+  dot.updateBounds();
+  Preview(cv, TRect{0, 0, 100, 50}, dot);
 }
 
 TEST(VecDraw, OnlyLabelsAndEmptyViews) {
