@@ -299,6 +299,69 @@ TEST(LayerFile, GeoTiffBoundsAndValidDepths) {
   EXPECT_EQ(lasterror, "only bit depths of 1,8, and 24 are supported");
 }
 
+TEST(LayerFile, DxfGpxAndLiveFiles) {
+  LfOs o;
+  const std::string dir = kvtest::freshDir("lf-seams");
+  // A DXF file converts once into a drawing beside it; an existing drawing
+  // of that name is used as it is, even when the DXF file is newer.
+  ASSERT_TRUE(kvtest::writeFile(dir + "a.dxf", "0\nEOF\n"));
+  int32_t conversions = 0;
+  convertDxf = [&](const std::string&, const std::string& dra) {
+    ++conversions;
+    TgobArray g;
+    lfBoxes(g, 2);
+    return SaveDraFile(g, dra);
+  };
+  {
+    TlayerFile f(dir + "a.dxf");
+    EXPECT_EQ(f.ftype, file_dra);
+    EXPECT_EQ(f.fname, dir + "a.dxf");
+    EXPECT_EQ(f.count(), 2);
+  }
+  lfTouchLater(dir + "a.dxf");
+  TlayerFile again(dir + "a.dxf");
+  convertDxf = nullptr;
+  EXPECT_EQ(conversions, 1);
+  EXPECT_EQ(again.count(), 2);
+
+  // GPX points come through the reader and the project's projection.
+  ASSERT_TRUE(kvtest::writeFile(dir + "t.gpx", "<gpx/>"));
+  readGpx = [](TgobArray& g, const std::string&) {
+    g.addPoint(-1.5, 52.5);
+    return true;
+  };
+  convertFromLatLong = [](TgobArray& g) {
+    for (int32_t i = 0; i < g.getcount(); ++i) {
+      Tgob* ob = g.getItem(i);
+      ob->xy[0][0] = {450000, 290000};
+      ob->updateBounds();
+    }
+  };
+  TlayerFile gpx(dir + "t.gpx");
+  readGpx = nullptr;
+  convertFromLatLong = nullptr;
+  EXPECT_EQ(gpx.ftype, file_gpx);
+  EXPECT_EQ(gpx.count(), 1);
+  lfExpectBounds(gpx, {450000, 290000, 450000, 290000}, 0.02);
+  // GPX files are never written back.
+  gpx.changed = true;
+  EXPECT_TRUE(gpx.updatefile());
+  EXPECT_TRUE(gpx.changed);
+  gpx.changed = false;
+
+  // The live file fills the live layer's drawing, which stays the caller's.
+  TgobArray live;
+  live.addPoint(1, 1);
+  {
+    auto lf = TlayerFile::createAsLive(dir + "a.dra", &live);
+    EXPECT_TRUE(lf->isLive);
+    EXPECT_EQ(lf->getg(), &live);
+    EXPECT_EQ(live.getcount(), 2);
+    EXPECT_EQ(live.id, "liveG");
+  }
+  EXPECT_EQ(live.getcount(), 2);
+}
+
 TEST(LayerFile, MissingFilesAndWmsFiles) {
   LfOs o;
   const std::string dir = kvtest::freshDir("lf-misc");

@@ -224,6 +224,72 @@ TEST(StyleChoice, CaptionsAndLabelRange) {
   EXPECT_EQ(f.d.pendingScale, 0);
 }
 
+TEST(StyleChoice, PreparationPassAndCopy) {
+  ScFixture f;
+  // Data label lines follow their columns by name; a missing one goes; a
+  // line already marked missing (99) stays and labels nothing.
+  f.sc.labelOptions = {
+      {"data: KIND", 107}, {"data: gone", 100}, {"data: lost", 99}, {"none", lb_none}};
+  f.sc.doWantStyle(nullptr);
+  EXPECT_EQ(f.sc.labelOptions,
+            (TidStrings{{"data: KIND", 100}, {"data: lost", 99}, {"none", lb_none}}));
+
+  // A circle-panel polygon style keeps one label content; "none" becomes "id".
+  TmicroLibraryItem* wood = f.ms.library().getItem(f.ms.library().find(f.wood));
+  wood->setvalue(caption_panel_type, back_circle);
+  f.sc.option = style_one;
+  f.sc.onePoly = f.wood;
+  f.sc.labelOptions = {{"none", lb_none}, {"area", lb_area}};
+  f.sc.doWantStyle(nullptr);
+  EXPECT_EQ(f.sc.getPolyLabelStyle(), back_circle);
+  EXPECT_EQ(f.sc.labelOptions, (TidStrings{{"id", lb_zq3id}}));
+
+  // Circle label kinds make the group labeller, sharing the label lines; the
+  // drawer is given it once it found objects.
+  struct Fake : TgroupLabels {
+    TgobArray* given = nullptr;
+    void Draw(Tview&, int32_t, int32_t) override {}
+    void setg(TgobArray* g) override { given = g; }
+  };
+  makeGroupLabels = [] { return std::make_unique<Fake>(); };
+  f.sc.labelBackground = labelBack_split;
+  f.sc.labelCircleDia = 12;
+  f.sc.doWantStyle(nullptr);
+  makeGroupLabels = nullptr;
+  ASSERT_NE(f.sc.grouplabels, nullptr);
+  auto* fake = static_cast<Fake*>(f.sc.grouplabels.get());
+  EXPECT_EQ(fake->labelOptions, &f.sc.labelOptions);
+  EXPECT_EQ(fake->given, &f.g());
+  EXPECT_DOUBLE_EQ(fake->fontMM, 3);
+  EXPECT_EQ(fake->labelType, labelBack_split);
+  Tgob& ob = f.make(o_polyGon, 0, "");
+  f.d.pendingGob = &ob;
+  f.sc.doWantStyle(&f.d);
+  EXPECT_EQ(f.d.groupLabels, nullptr);
+  fake->found = true;
+  f.sc.doWantStyle(&f.d);
+  EXPECT_EQ(f.d.groupLabels, fake);
+
+  // A layer whose first file is empty is not prepared.
+  f.g().clearObjects();
+  f.sc.labelBackground = labelBack_style;
+  f.sc.doWantStyle(nullptr);
+  EXPECT_NE(f.sc.grouplabels, nullptr);
+
+  // assign copies the choice and the label settings, not the display flags.
+  TstyleChoice copy;
+  f.sc.showVertices = true;
+  f.sc.labelDropOut = 25000;
+  f.sc.labelCodes = {{1206, 1}};
+  copy.assign(f.sc, false, false);
+  EXPECT_EQ(copy.option, style_one);
+  EXPECT_EQ(copy.onePoly, f.wood);
+  EXPECT_EQ(copy.labelOptions, f.sc.labelOptions);
+  EXPECT_EQ(copy.labelCodes, f.sc.labelCodes);
+  EXPECT_DOUBLE_EQ(copy.labelDropOut, 25000);
+  EXPECT_FALSE(copy.showVertices);
+}
+
 TEST(StyleChoice, OneLineText) {
   ScFixture f;
   struct Case {
