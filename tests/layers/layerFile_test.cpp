@@ -283,13 +283,36 @@ TEST(LayerFile, GeoTiffBoundsAndValidDepths) {
   ASSERT_EQ(
       translate({"-ot", "Byte", "-b", "1", "-b", "1", "-b", "1", "-b", "1"}, dir + "rgba.tif"), 0);
 
+  ASSERT_EQ(translate({"-ot", "Byte", "-of", "JPEG", "-co", "WORLDFILE=YES"}, dir + "grey.jpg"), 0);
+  // GDAL names the world file ".wld"; the program looks for ".jgw", which
+  // GDAL reads as well.
+  std::filesystem::rename(dir + "grey.wld", dir + "grey.jgw");
+
   TimageMan im;
+  for (const char* name : {"grey.tif", "grey.jpg"}) {
+    SCOPED_TRACE(name);
+    TlayerFile f(dir + name);
+    f.imageMan = &im;
+    ASSERT_TRUE(f.valid());
+    f.updateBounds();
+    ASSERT_NE(f.getimage(), nullptr);
+    lfExpectBounds(f, lfGdalExtent(dir + name), 0.01);
+  }
+
+  // The GeoTIFF is rewritten 1 km further east: the reload takes the new place.
   TlayerFile f(dir + "grey.tif");
   f.imageMan = &im;
-  ASSERT_TRUE(f.valid());
   f.updateBounds();
-  ASSERT_NE(f.getimage(), nullptr);
+  std::string moved = grid;
+  moved.replace(moved.find("420000"), 6, "421000");
+  ASSERT_TRUE(kvtest::writeFile(dir + "in.asc", moved));
+  std::filesystem::remove(dir + "grey.tif");
+  ASSERT_EQ(translate({"-ot", "Byte"}, dir + "grey.tif"), 0);
+  lfTouchLater(dir + "grey.tif");
+  EXPECT_GT(os.FileLastModified(dir + "grey.tif"), f.datewhenloaded);
+  f.UpdateFromFile();
   lfExpectBounds(f, lfGdalExtent(dir + "grey.tif"), 0.01);
+  EXPECT_NEAR(f.x1, 421000, 0.01);
 
   lasterror.clear();
   EXPECT_TRUE(validfile(dir + "grey.tif"));
