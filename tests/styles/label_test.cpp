@@ -240,6 +240,52 @@ TEST(Label, TipAtThePanelCentreDrawsNoPointer) {
   }
 }
 
+TEST(Label, BorderedPointerPastTheTopLeftEdge) {
+  // the panel reaches past the bitmap's top-left corner: its outline with the
+  // pointer is still traced and drawn where it is visible
+  LbSheet s;
+  const TRect box =
+      s.label(4, 3, 16, 6, 6, back_panelAndBorder, {"HHHH"}, 30, 0, 60, 50, arrow_grocer);
+  ASSERT_LT(box.left, 0);
+  ASSERT_LT(box.top, 0);
+  int32_t bottom = 0, right = 0;
+  for (int32_t x = 0; x < box.right - 2; ++x) bottom += s.px(x, box.bottom - 1)[1] < 100;
+  for (int32_t y = 0; y < box.bottom - 2; ++y) right += s.px(box.right - 1, y)[1] < 100;
+  EXPECT_GT(bottom, box.right / 2);
+  EXPECT_GT(right, box.bottom / 2);
+}
+
+TEST(Label, RandomLabelsStayInsideTheBitmap) {
+  // panels, shadows, circles and pointers at the edges of (and beyond) a
+  // small bitmap whose clip rectangle is larger than it: run under the
+  // sanitizers, any write outside the pixels shows
+  LbOs os_;
+  Tbm24 bm;
+  bm.setsize(61, 37);
+  bm.fillWhite();
+  TmicroStyle ms("");
+  Tcanvas& cv = *bm.canvas();
+  uint32_t seed = 12345;
+  auto next = [&](int32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return int32_t((seed >> 8) % uint32_t(n));
+  };
+  const TRect clip{-40, -40, 120, 90};
+  for (int32_t i = 0; i < 400; ++i) {
+    SCOPED_TRACE(i);
+    cv.Font.Name = "Arial";
+    cv.Font.Color = clBlack;
+    const int32_t f = 2 + next(30);
+    const TRect box = ms.doDrawLabel(
+        bm, clip, next(100) - 20, next(80) - 20, f, next(3) * 2 + (next(4) == 0 ? 2 : 0),
+        next(2) == 0 ? 0 : 8, next(7), 0x80C0FF, next(101), next(6), next(80), next(60) - 30,
+        next(60) - 30, next(9), 0x008000, next(20), next(4), (next(721) - 360) * M_PI / 180,
+        next(3) == 0 ? TStrings{"Ab", "", "Cdefg"} : TStrings{"Label"}, nullptr);
+    EXPECT_LE(box.left, box.right);
+    EXPECT_LE(box.top, box.bottom);
+  }
+}
+
 TEST(Label, MeasureOnlyDrawsNothing) {
   LbSheet s, t;
   s.ms.measureOnly = true;

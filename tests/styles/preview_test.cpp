@@ -170,6 +170,22 @@ TEST(Preview, SampleLabelsAndTheirSuppression) {
   EXPECT_TRUE(again.sameAs(withLabel));
 }
 
+TEST(Preview, TinyAndNarrowPatches) {
+  // patches smaller than their margins draw what fits and leave the engine
+  // as they found it
+  PvSheet s(60, 60);
+  TmicroStyle ms("");
+  for (const PvPatch& p : pvPatches)
+    for (const TRect r : {TRect{0, 0, 1, 1}, TRect{10, 10, 13, 12}, TRect{20, 0, 25, 60},
+                          TRect{0, 50, 60, 54}, TRect{5, 5, 5, 30}}) {
+      SCOPED_TRACE(p.id);
+      ms.ovalPreview = p.oval;
+      ms.DrawPreview(s.cv(), r, p.type, p.codes, p.label, 300 / 25.4, true, 3);
+      EXPECT_EQ(ms.borderOption, 1);
+      EXPECT_EQ(ms.fsymbols->maxheight, 0);
+    }
+}
+
 TEST(Preview, WithoutErasingDrawsOverThePicture) {
   PvSheet s(100, 60);
   s.bm.fillAll(Tbgr{0, 0, 255});
