@@ -12,9 +12,11 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
@@ -125,18 +127,16 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
     ms->fsymbols->maxheight = 0;
   }
 
-  auto skipped = [&](const Tentry& e, Tgob* ob, VdKind kind) {
+  auto skipped = [&](Tgob* ob, VdKind kind) {
     if (!ob || !vdKindMatches(kind, ob->obType())) return true;
     if (isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) return true;
-    if (!groupIds.empty() && !groupIds.count(ob->groupId)) return true;
-    (void)e;
-    return false;
+    return !groupIds.empty() && !groupIds.count(ob->groupId);
   };
   auto objectPass = [&](VdKind kind, int32_t level) {
     for (const Tentry& e : entries) {
       if (os.getabort()) continue;
       Tgob* ob = g.a[size_t(e.index)];
-      if (skipped(e, ob, kind) || e.level != level) continue;
+      if (skipped(ob, kind) || e.level != level) continue;
       if (ob->state == gob_select) {
         selected = ob;
       } else if (!onlyShowLabels) {
@@ -150,7 +150,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
     for (const Tentry& e : entries) {
       if (os.getabort()) continue;
       Tgob* ob = g.a[size_t(e.index)];
-      if (skipped(e, ob, kind)) continue;
+      if (skipped(ob, kind)) continue;
       doLabel(view, *ob);
       os.partialDraw(view.bm());
     }
@@ -393,6 +393,15 @@ void TvecDraw::doDraw(Tview& view, Tgob& ob) {
 void TvecDraw::paintId(Tview& view, Tgob& ob, Tpoints* style) {
   Tcanvas* cv = idbm->canvas();
   if (!cv) return;
+  // Id colours must stay exact: clipped to the view's box, no blending.
+  if (Tdc* dc = cv->Handle())
+    dc->IntersectClipRect(view.box.left, view.box.top, view.box.right, view.box.bottom);
+  struct VdUnclip {
+    Tcanvas* cv;
+    ~VdUnclip() {
+      if (Tdc* dc = cv->Handle()) dc->SelectClipRgn(nullptr);
+    }
+  } unclip{cv};
   const int32_t type = ob.obType();
   if (type == o_point || type == o_text) {
     int32_t xi = 0, yi = 0;
@@ -400,6 +409,8 @@ void TvecDraw::paintId(Tview& view, Tgob& ob, Tpoints* style) {
     Tbm24* keepBm = view.bm24();
     Tcanvas* keepCanvas = view.canvas;
     ms->forcedColour = idIndex;
+    const bool fontMade = fontman.made();
+    if (fontMade) fontman->antiAlias = false;
     view.setbm24(idbm);
     view.canvas = cv;
     cv->Pen.Color = idIndex;
@@ -416,6 +427,7 @@ void TvecDraw::paintId(Tview& view, Tgob& ob, Tpoints* style) {
       ob.x2 = x + mp * (b.right - xi);
       ob.y2 = y + mp * (yi - b.top);
     }
+    if (fontMade) fontman->antiAlias = true;
     view.setbm24(keepBm);
     view.canvas = keepCanvas;
     ms->forcedColour = -1;

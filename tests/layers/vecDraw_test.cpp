@@ -3,6 +3,8 @@
 // indexed-reader and shapefile forms of one drawing giving the same pixels.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
@@ -180,6 +182,9 @@ TEST(VecDraw, IdBitmapHoldsTheTopObjectAndPointBounds) {
   s.box(10, 10, 50, 50, vdRed, 0);
   s.box(30, 10, 70, 50, vdGreen, 0);
   Tgob* pt = s.point(60, 20, vdBlue, 0);
+  Tgob* text = s.g.getItem(s.g.add(o_text, Txyvalues{{4, 58}}));
+  text->fcaption = "Wg";
+  text->textheight = 12;
   Tbm24 ids;
   ids.setsize(80, 60);
   ids.fillBlack();
@@ -198,6 +203,11 @@ TEST(VecDraw, IdBitmapHoldsTheTopObjectAndPointBounds) {
   EXPECT_EQ(id(40, 30), 2);
   EXPECT_EQ(id(60, 40), 3); // the point's disc over the second polygon
   EXPECT_EQ(id(75, 5), 0);
+  // Every pixel holds an exact id: text and symbols are not blended.
+  std::set<int32_t> seen;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 80; ++x) seen.insert(id(x, y));
+  EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2, 3, 4}));
   // The point's bounds became its drawn symbol's extent, about 8 mm = 32 px.
   EXPECT_LT(pt->x1, 60 - 8);
   EXPECT_GT(pt->x2, 60 + 8);
