@@ -353,6 +353,19 @@ TEST(VecDraw, PreviewFitsTheDrawing) {
   Preview(cv, TRect{0, 0, 100, 50}, dot);
 }
 
+TEST(VecDraw, IndexedFormWithoutStyleEventDrawsOwnStyles) {
+  VdSheet s;
+  s.box(10, 10, 70, 50, vdGreen, 0);
+  const std::string dir = kvtest::freshDir("vecdraw-own");
+  ASSERT_TRUE(SaveDraFile(s.g, dir + "own.dra"));
+  VdSheet t;
+  t.d.onWantStyle = nullptr;
+  TreadDra2 rd;
+  ASSERT_TRUE(rd.Open(dir + "own.dra"));
+  t.d.Draw(t.v, rd);
+  EXPECT_EQ(t.other(12, 12, 68, 48, vdGreen), 0);
+}
+
 TEST(VecDraw, OnlyLabelsAndEmptyViews) {
   VdSheet s;
   s.box(5, 5, 75, 55, vdGreen, 0);
