@@ -320,7 +320,9 @@ TEST_F(ClickAction, SettingsKeysReadAndWrite) {
     if (r.v4Links)
       for (const std::string& l : *r.v4Links) links += (links.empty() ? "" : "|") + l;
     EXPECT_EQ(r.v4Links != nullptr, k.links != nullptr);
-    if (k.links) EXPECT_EQ(links, k.links);
+    if (k.links) {
+      EXPECT_EQ(links, k.links);
+    }
 
     TZQini out;
     r.SaveToIni("layer", out);
