@@ -11,6 +11,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"
+#include "layers/r_layers.h"
 #include "tests/common/kvtest.h"
 
 namespace korvane {
@@ -332,6 +333,23 @@ TEST_F(ClickAction, SettingsKeysReadAndWrite) {
     for (const std::string& l : lines) saved += (saved.empty() ? "" : "|") + l;
     EXPECT_EQ(saved, k.saved);
   }
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+// An older query-layer flag names the layer as the map tools' query layer.
+TEST_F(ClickAction, QueryLayerFlagReachesTheToolOptions) {
+  TZQini tools;
+  toolsIni = &tools;
+  auto ini = TZQini::fromText("[layer]\nname=roads\nhit-able=yes\n");
+  TclickChoice r;
+  r.LoadFromIni("layer", *ini);
+  toolsIni = nullptr;
+  EXPECT_EQ(tools.readString("options", "query layers", ""), "roads");
 }
 
 } // namespace
