@@ -3,6 +3,10 @@
 // csv module.
 #include "layers/r_layerReport.h"
 
+#include <cmath>
+#include <map>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
@@ -141,6 +145,80 @@ TEST_F(LayerReport, RowTypesAndEmptyLayers) {
   r.refresh();
   EXPECT_EQ(r.getItem(0)->cnt, 2);
   EXPECT_DOUBLE_EQ(r.getItem(0)->linelength, 3);
+}
+
+// Totals of a layer of irregular polygons and lines judged by GDAL: the same
+// objects as WKT rows, grouped by style name and type with SQL sums of area
+// and length.
+TEST_F(LayerReport, TotalsAgreeWithOgr) {
+  KV_NEED_TOOL("ogrinfo");
+  std::mt19937 rng(45);
+  std::uniform_real_distribution<double> u(0, 1);
+  TgobArray g;
+  std::string csv = "WKT,style,type\n";
+  for (int i = 0; i < 40; ++i) {
+    const int32_t style = i % 3 == 2 ? 9 : 1 + i % 3;
+    const bool poly = i % 2 == 0;
+    Txyvalues xy;
+    const double cx = u(rng) * 1000, cy = u(rng) * 1000;
+    const int n = 3 + int(u(rng) * 6);
+    for (int k = 0; k < n; ++k) {
+      // Star-shaped rings stay simple; lines wander.
+      const double a = 2 * M_PI * k / n, rad = 5 + u(rng) * 50;
+      xy.push_back(poly ? xyrec{cx + rad * std::cos(a), cy + rad * std::sin(a)}
+                        : xyrec{cx + u(rng) * 80, cy + u(rng) * 80});
+    }
+    if (poly) xy.push_back(xy.front());
+    add(g, poly ? o_polyGon : o_line, xy, style);
+    std::string wkt = poly ? "POLYGON((" : "LINESTRING(";
+    char buf[64];
+    for (size_t k = 0; k < xy.size(); ++k) {
+      std::snprintf(buf, sizeof buf, "%s%.17g %.17g", k ? "," : "", xy[k].x, xy[k].y);
+      wkt += buf;
+    }
+    wkt += poly ? "))" : ")";
+    csv += "\"" + wkt + "\"," + std::to_string(style) + "," + (poly ? "6" : "2") + "\n";
+  }
+  const std::string file = dir + "objects.csv";
+  ASSERT_TRUE(kvtest::writeFile(file, csv));
+  const auto ogr =
+      kvtest::runTool({"ogrinfo", "-ro", "-q", "-dialect", "sqlite", "-sql",
+                       "SELECT style, type, COUNT(*) AS n, SUM(ST_Area(GEOMETRY)) AS a, "
+                       "SUM(ST_Length(GEOMETRY)) AS l FROM objects GROUP BY style, type",
+                       file});
+  ASSERT_EQ(ogr.exitCode, 0) << ogr.err;
+  // (style number, type) -> (count, area, length) as ogrinfo prints them.
+  std::map<std::pair<int, int>, std::tuple<int, double, double>> judged;
+  int style = 0, type = 0, n = 0;
+  double area = 0;
+  for (size_t p = 0, q; p < ogr.out.size(); p = q + 1) {
+    q = ogr.out.find('\n', p);
+    if (q == std::string::npos) q = ogr.out.size();
+    const std::string line = ogr.out.substr(p, q - p);
+    const size_t eq = line.find(" = ");
+    if (eq == std::string::npos) continue;
+    const std::string v = line.substr(eq + 3);
+    if (line.find("  style ") == 0) style = std::stoi(v);
+    if (line.find("  type ") == 0) type = std::stoi(v);
+    if (line.find("  n ") == 0) n = std::stoi(v);
+    if (line.find("  a ") == 0) area = std::stod(v);
+    if (line.find("  l ") == 0) judged[{style, type}] = {n, area, std::stod(v)};
+  }
+  ASSERT_EQ(judged.size(), 6u) << ogr.out;
+
+  TlayerReport r;
+  r.process({&g}, &choice);
+  ASSERT_EQ(r.count(), 6);
+  const std::map<std::string, int> numberOf{
+      {styles[0].name, 1}, {styles[1].name, 2}, {"unnamed", 9}};
+  for (int32_t i = 0; i < r.count(); ++i) {
+    const TlegendItemRec& row = *r.getItem(i);
+    SCOPED_TRACE(row.name + " " + std::to_string(row.obType));
+    const auto& [cnt, a, l] = judged.at({numberOf.at(row.name), row.obType});
+    EXPECT_EQ(row.cnt, cnt);
+    EXPECT_NEAR(row.area, a, 1e-6 * (1 + a));
+    EXPECT_NEAR(row.linelength, l, 1e-6 * (1 + l));
+  }
 }
 
 } // namespace
