@@ -391,14 +391,14 @@ bool TclickChoice::valueMakesOption(const std::vector<Tgob*>& obs) {
   return false;
 }
 
-bool TclickChoice::execute(ThitList& hits) {
-  const std::vector<Tgob*> obs = clickHitObjects(hits);
+bool TclickChoice::executeObjects(const std::vector<Tgob*>& obs) {
+  if (option == click_links) return !obs.empty() && execute(getCommand(*obs[0]));
   if (option != click_exe) {
-    if (option != click_links && valueMakesOption(obs)) {
+    if (valueMakesOption(obs)) {
       log("a value may not begin with '-'");
       return false;
     }
-    return execute(getCommand(hits));
+    return execute(commandFor(obs));
   }
   const std::vector<std::string> args = getArguments(obs);
   if (args.empty()) return false;
@@ -406,6 +406,14 @@ bool TclickChoice::execute(ThitList& hits) {
   const bool ok = startProgram(args);
   log("end");
   return ok;
+}
+
+bool TclickChoice::execute(ThitList& hits) {
+  return executeObjects(clickHitObjects(hits));
+}
+
+bool TclickChoice::execute(Tgob& ob) {
+  return executeObjects({&ob});
 }
 
 namespace {

@@ -84,11 +84,15 @@ public:
   // when the check fails or a word made from a field value begins with '-'.
   std::vector<std::string> getArguments(const std::vector<Tgob*>& obs);
   // Carries out a command of the current action. False when nothing was
-  // carried out (empty or refused command, a program not allowed).
+  // carried out (empty or refused command, a program not allowed). A
+  // program's parameters are split at blanks here: commands made for
+  // objects go through the two forms below.
   bool execute(const std::string& command);
-  // Carries out the command of the hit objects; a program gets its
-  // arguments as getArguments builds them.
+  // Carries out the command for the hit objects or one object: a program
+  // gets its arguments as getArguments builds them; old-style links use the
+  // first object's link.
   bool execute(ThitList& hits);
+  bool execute(Tgob& ob);
   // Reads and writes the group's keys; `projectVersion` selects the form read.
   void LoadFromIni(const std::string& group, TZQini& ini);
   void SaveToIni(const std::string& group, TZQini& ini) const;
@@ -114,6 +118,7 @@ public:
 
 private:
   std::string commandFor(const std::vector<Tgob*>& obs);
+  bool executeObjects(const std::vector<Tgob*>& obs);
   bool expand(const std::string& line, const std::vector<Tgob*>* obs, bool& hadToken,
               std::string& out);
   bool tokenValue(const std::string& name, const std::vector<Tgob*>* obs, std::string& value);

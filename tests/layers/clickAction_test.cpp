@@ -174,6 +174,9 @@ TEST_F(ClickAction, ProgramGetsFieldValuesAsSingleArguments) {
   ob(0).fcaption = "a b";
   EXPECT_TRUE(c.execute(hits));
   EXPECT_EQ(launched.back()[2], "a b");
+  ob(0).fcaption = "x; y";
+  EXPECT_TRUE(c.execute(ob(0)));
+  EXPECT_EQ(launched.back()[2], "x; y");
 }
 
 TEST_F(ClickAction, ProgramsOfASettingsFileNeedConsentOnce) {
@@ -262,8 +265,13 @@ TEST_F(ClickAction, OldStyleLinksChooseByFileType) {
   EXPECT_TRUE(c.execute("\"prog.exe\" a b"));
   EXPECT_FALSE(c.execute("\"prog.exe\" -a"));
   EXPECT_TRUE(c.execute("17.pdf"));
+  c.v4field.clear();
+  ThitList hits;
+  hitsOf(hits, {0, 1});
+  EXPECT_TRUE(c.execute(hits)) << "the first object's link";
   EXPECT_EQ(calls, (std::vector<std::string>{"web file://" + dir + "page.htm", "delay 50",
-                                             "view " + dir + "17.pdf | "}));
+                                             "view " + dir + "17.pdf | ",
+                                             "web file://" + dir + "page.htm"}));
   EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{dir + "prog.exe", "a", "b"}}));
 }
 
