@@ -239,12 +239,13 @@ double TmicroStyle::getLineLabelRotation(Tgob& ob) {
 
 // ---------------------------------------------------------------------------
 bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const std::string& caption, TRect& box) {
-  return DrawLabel(view, ob, lbBarLines(caption), nullptr, box);
+  return DrawLabel(view, ob, caption, nullptr, box);
 }
 
 bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const std::string& caption, const Tpoints* style,
                             TRect& box) {
-  return DrawLabel(view, ob, lbBarLines(caption), style, box);
+  capList = lbBarLines(caption);
+  return DrawLabel(view, ob, capList, style, box);
 }
 
 bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const TStrings& lines, TRect& box) {
@@ -506,10 +507,16 @@ TRect TmicroStyle::doDrawLabel(Tbm24& bm, const TRect& clip, int32_t x, int32_t 
       cv.Pen.Color = fontColour;
       if (arrowType == arrow_grocer) {
         if (!rm) rm = std::make_unique<TrgnMake>();
+        // The outline is traced in a work bitmap from pixel (0, 0): move
+        // it there first, so that a label reaching past the top or left
+        // edge is traced too, and the work bitmap is only as large as it.
+        Trgn moved = outline;
+        moved.offset(-ob1.left, -ob1.top);
         TpolyPoints rings;
-        rm->RgnToXY(outline, rings);
+        rm->RgnToXY(moved, rings);
         if (!rings.empty() && !rings[0].empty()) {
           Tpoints ring = rings[0];
+          for (TPoint& p : ring) p = TPoint{p.x + ob1.left, p.y + ob1.top};
           ring.push_back(ring.front());
           cv.Polyline(ring.data(), int32_t(ring.size()));
         }

@@ -112,9 +112,10 @@ void TmicroStyle::DrawPreview(Tcanvas& canvas, const TRect& rect, int32_t obType
   Tgob& g = *previewG;
   g.clear();
   g.microstyle = style;
-  g.fobtype = obType;
+  g.setType(obType); // a line's label mode 0
   g.fHjustify = g.fVjustify = 6;
   g.tipx = g.tipy = 0;
+  g.labelx = g.labely = 0; // Tgob::clear keeps a label offset; a sample has none
   g.tipType = arrow_none;
   g.xy.assign(1, Txyvalues{});
   Txyvalues& pts = g.xy[0];

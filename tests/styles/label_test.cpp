@@ -4,6 +4,7 @@
 // of a zero-length line segment.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/gdi/canvas.h"
 #include "styles/r_label_internal.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
 #include "styles/r_styleData.h"
 #include "platform/imaging/image_codec.h"
@@ -57,6 +59,11 @@ struct LbSheet : LbOs {
       for (int32_t x = 0; x < bm.width(); ++x)
         if (px(x, y)[1] < 160) rows[size_t(y)] = true;
     return rows;
+  }
+  bool sameAs(LbSheet& o) {
+    for (int32_t y = 0; y < bm.height(); ++y)
+      if (std::memcmp(bm.rowPt(y), o.bm.rowPt(y), size_t(bm.width()) * 3) != 0) return false;
+    return true;
   }
   bool blank() {
     for (int32_t y = 0; y < bm.height(); ++y)
@@ -217,6 +224,68 @@ TEST(Label, GrocerWithoutTipDrawsNoPointer) {
   EXPECT_TRUE(d.white(150, 110));
 }
 
+TEST(Label, TipAtThePanelCentreDrawsNoPointer) {
+  // left-justified: the panel's centre lies half its width right of the
+  // anchor, so a tip offset of that much points at the centre itself
+  for (int32_t arrow : {arrow_grocer, arrow_arrow, arrow_blob}) {
+    SCOPED_TRACE(arrow);
+    LbSheet s, plain;
+    const int32_t w = s.textWidth("HH", 16) + 2 * 5; // margin 30 % of 16 px
+    feclearexcept(FE_ALL_EXCEPT);
+    const TRect box = s.label(60, 80, 16, 0, 6, back_panel, {"HH"}, 30, 0, w / 2, 0, arrow);
+    EXPECT_FALSE(fetestexcept(FE_DIVBYZERO | FE_INVALID));
+    plain.label(60, 80, 16, 0, 6, back_panel, {"HH"}, 30, 0, 0, 0, arrow_none);
+    EXPECT_EQ((box.left + box.right) / 2, 60 + w / 2);
+    EXPECT_TRUE(s.sameAs(plain));
+  }
+}
+
+TEST(Label, BorderedPointerPastTheTopLeftEdge) {
+  // the panel reaches past the bitmap's top-left corner: its outline with the
+  // pointer is still traced and drawn where it is visible
+  LbSheet s;
+  const TRect box =
+      s.label(4, 3, 16, 6, 6, back_panelAndBorder, {"HHHH"}, 30, 0, 60, 50, arrow_grocer);
+  ASSERT_LT(box.left, 0);
+  ASSERT_LT(box.top, 0);
+  int32_t bottom = 0, right = 0;
+  for (int32_t x = 0; x < box.right - 2; ++x) bottom += s.px(x, box.bottom - 1)[1] < 100;
+  for (int32_t y = 0; y < box.bottom - 2; ++y) right += s.px(box.right - 1, y)[1] < 100;
+  EXPECT_GT(bottom, box.right / 2);
+  EXPECT_GT(right, box.bottom / 2);
+}
+
+TEST(Label, RandomLabelsStayInsideTheBitmap) {
+  // panels, shadows, circles and pointers at the edges of (and beyond) a
+  // small bitmap whose clip rectangle is larger than it: run under the
+  // sanitizers, any write outside the pixels shows
+  LbOs os_;
+  Tbm24 bm;
+  bm.setsize(61, 37);
+  bm.fillWhite();
+  TmicroStyle ms("");
+  Tcanvas& cv = *bm.canvas();
+  uint32_t seed = 12345;
+  auto next = [&](int32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return int32_t((seed >> 8) % uint32_t(n));
+  };
+  const TRect clip{-40, -40, 120, 90};
+  for (int32_t i = 0; i < 400; ++i) {
+    SCOPED_TRACE(i);
+    cv.Font.Name = "Arial";
+    cv.Font.Color = clBlack;
+    const int32_t f = 2 + next(30);
+    const TRect box = ms.doDrawLabel(
+        bm, clip, next(100) - 20, next(80) - 20, f, next(3) * 2 + (next(4) == 0 ? 2 : 0),
+        next(2) == 0 ? 0 : 8, next(7), 0x80C0FF, next(101), next(6), next(80), next(60) - 30,
+        next(60) - 30, next(9), 0x008000, next(20), next(4), (next(721) - 360) * M_PI / 180,
+        next(3) == 0 ? TStrings{"Ab", "", "Cdefg"} : TStrings{"Label"}, nullptr);
+    EXPECT_LE(box.left, box.right);
+    EXPECT_LE(box.top, box.bottom);
+  }
+}
+
 TEST(Label, MeasureOnlyDrawsNothing) {
   LbSheet s, t;
   s.ms.measureOnly = true;
@@ -341,6 +410,41 @@ TEST(Label, LineModes) {
   EXPECT_NEAR(g.labelRotation, 90, 1e-9);
 }
 
+TEST(Label, PointLabelSitsBelowItsSymbol) {
+  LbOs os_;
+  const double ppmm = 96 / 25.4, h = 10;
+  struct Case {
+    const char* id;
+    int32_t symbol;    // symbol type
+    int32_t maxheight; // of the symbol set; 0 none
+    double offsetYmm;  // the layer's extra offset
+    int32_t lines;
+    double dy; // expected label y minus the point's y (world = pixels)
+  };
+  const double s4 = 4 * ppmm; // the default 4 mm symbol in pixels
+  const Case cases[] = {
+      {"pt-1 symbol", symb_circle_solid, 0, 0, 1, -(s4 / 2 + (h + 1.3 * h) / 2)},
+      {"pt-2 two lines", symb_circle_solid, 0, 0, 2, -(s4 / 2 + (h + 2.6 * h) / 2)},
+      {"pt-3 capped symbol", symb_circle_solid, 6, 0, 1, -(3 + (h + 1.3 * h) / 2)},
+      {"pt-4 no symbol", symb_none, 0, 0, 1, 0},
+      {"pt-5 layer offset", symb_none, 0, 2, 1, 2 * ppmm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    LbSheet s;
+    Tgob g;
+    g.setType(o_point);
+    g.xy = {{{100, 80}}};
+    s.ms.fsd->loadCaption(o_point, {{symbol_type, c.symbol}});
+    s.ms.fsymbols->maxheight = c.maxheight;
+    s.ms.labelOffsetYmm = c.offsetYmm;
+    double x = 0, y = 0;
+    s.ms.getLabelXY(s.v, g, x, y, c.lines, h);
+    EXPECT_DOUBLE_EQ(x, 100);
+    EXPECT_NEAR(y - 80, c.dy, 1e-9);
+  }
+}
+
 TEST(Label, ZeroLengthOffsetLabelStaysOnTheLine) {
   LbSheet s;
   Tgob g;
@@ -381,6 +485,14 @@ TEST(Label, DrawLabelFromTheObjectsStyle) {
   EXPECT_TRUE(h.blank());
   EXPECT_EQ(h.ms.lastInx, 100);
   EXPECT_EQ(h.ms.lastIny, 60);
+  // caption lines that are all empty record the anchor; no lines record nothing
+  LbSheet e;
+  e.ms.lastInx = e.ms.lastIny = -1;
+  EXPECT_FALSE(e.ms.DrawLabel(e.v, g2, TStrings{}, box));
+  EXPECT_EQ(e.ms.lastInx, -1);
+  EXPECT_FALSE(e.ms.DrawLabel(e.v, g2, "|", box));
+  EXPECT_EQ(e.ms.lastInx, 100);
+  EXPECT_TRUE(e.blank());
   // a font under 2 px is not drawn
   g2.microstyle = {{caption_height, 30}};
   EXPECT_FALSE(h.ms.DrawLabel(h.v, g2, "Ab", box));

@@ -163,6 +163,21 @@ TEST(TextMan, MultiLinePitchAndBlock) {
   EXPECT_TRUE(s2.ink().isEmpty());
 }
 
+TEST(TextMan, SpacingFollowsTheCaptionsOwnHeight) {
+  // extra spacing is a share of the font height of this caption, not of
+  // whatever font the canvas held before
+  TmSheet s;
+  TtextMan tm;
+  tm.MeasureText(s.cv(), 0, 0, 40, 0, 0, false, false, "Arial", "HHHH");
+  const int32_t plain = tm.textExtenti.width();
+  s.cv().Font.Height = -8;
+  tm.MeasureText(s.cv(), 0, 0, 40, 50, 0, false, false, "Arial", "HHHH");
+  const int32_t first = tm.textExtenti.width();
+  tm.MeasureText(s.cv(), 0, 0, 40, 50, 0, false, false, "Arial", "HHHH");
+  EXPECT_EQ(first, tm.textExtenti.width());
+  EXPECT_GE(first - plain, 4 * 18); // four gaps of half the font height
+}
+
 TEST(TextMan, NothingForEmptyOrTinyText) {
   const struct {
     const char* id;
@@ -203,6 +218,15 @@ TEST(TextMan, OutlineAndHaloDrawAroundTheLetters) {
     red = red || (q[2] > 200 && q[0] < 80);
   }
   EXPECT_TRUE(red);
+
+  // a halo: white around the letters on a grey ground
+  TmSheet grey;
+  grey.bm.fillAll(Tbgr{128, 128, 128});
+  tm.DrawText(grey.cv(), 20, 30, 40, 0, 0, 0, 0, false, false, true, "Arial", "I");
+  int32_t white = 0;
+  for (int32_t y = 20; y < 80; ++y)
+    for (int32_t x = 10; x < 60; ++x) white += grey.bm.rowPt(y)[3 * x] == 255;
+  EXPECT_GT(white, 40);
 }
 
 TEST(TextMan, StretchedLettersSpanTheirPoints) {
@@ -288,6 +312,37 @@ TEST(TextMan, CurvedTextFollowsItsLine) {
   EXPECT_LT(ink.top, 120 - 70);
   for (int32_t y = 100; y < 120; ++y)
     for (int32_t x = 90; x < 110; ++x) ASSERT_EQ(s.bm.rowPt(y)[3 * x], 255);
+}
+
+TEST(TextMan, RandomTextAtTheEdges) {
+  // captions of every layout at and beyond the bitmap's edges, turned by any
+  // angle, with outlines and halos; stretched and curved texts over random
+  // points: run under the sanitizers
+  TmSheet s;
+  TtextMan tm;
+  uint32_t seed = 777;
+  auto next = [&](int32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return int32_t((seed >> 8) % uint32_t(n));
+  };
+  const char* captions[] = {"Abc", "A|bc|", "|", "Wide caption", "é"};
+  for (int32_t i = 0; i < 200; ++i) {
+    SCOPED_TRACE(i);
+    tm.fontData->hjustify = next(2) ? next(3) * 2 : 32;
+    tm.fontData->vjustify = next(2) ? 0 : 24;
+    tm.fontData->outline = next(2);
+    tm.fontData->halo = next(2);
+    tm.fontData->outlinewidth = next(20);
+    tm.DrawText(s.cv(), next(300) - 50, next(220) - 50, next(60), next(0xFFFFFF), next(50), next(4),
+                next(720) - 360, next(2), next(2), next(2), "Arial", captions[next(5)]);
+    Tgob g;
+    Txyvalues pts;
+    for (int32_t k = 0, n = 2 + next(3); k < n; ++k)
+      pts.push_back(xyrec{double(next(300) - 50), double(next(220) - 50)});
+    textObject(g, pts, 1 + next(30), captions[next(5)]);
+    tm.DrawStretchText(s.v, g, 0, "Arial");
+  }
+  SUCCEED();
 }
 
 TEST(TextMan, UpdateTextBoundsAddsAPointAndMeasures) {

@@ -1,0 +1,123 @@
+#pragma once
+// One data file of a layer (TlayerFile): opens the file with the reader its
+// file type needs (drawing files and DXF read whole, shapefiles held by their
+// reader, GPX read and converted from longitude/latitude, GeoPackage tables
+// read per view box, WMS layer files, images on first use), knows its bounds,
+// columns and the time it was last read, reloads it and writes edited objects
+// back. `validfile` is the check a file passes before it becomes a layer.
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class TgobArray;
+class Tcolumns;
+class Tview;
+class TreadShp2;
+class TGpkgLayerDirect;
+class TimageMan;
+class TimageOb;
+
+// The WMS server of a WMS layer file with the layer it chose. The web map
+// services make it; until they are installed in `openWms` a WMS layer file
+// opens no server and keeps bounds 0.
+class TlayerWms {
+public:
+  virtual ~TlayerWms() = default;
+  // Chooses the server layer whose title is exactly `title` and adds its name
+  // to the image request; false when the server lists no such title.
+  virtual bool chooseLayer(const std::string& title) = 0;
+  // The box the server declares for the system `crs` ("EPSG:27700"); false
+  // when it declares none.
+  virtual bool bounds(const std::string& crs, double& x1, double& y1, double& x2, double& y2) = 0;
+};
+
+// Seams to later subsystems, none until they are installed:
+// the WMS client (opens the server at `url`, fetching its capabilities);
+extern std::function<std::unique_ptr<TlayerWms>(const std::string& url)> openWms;
+// the DXF reader (converts `dxf` into the drawing file `dra`; false on failure);
+extern std::function<bool(const std::string& dxf, const std::string& dra)> convertDxf;
+// the GPX reader (reads the file into g in WGS84 longitude/latitude);
+extern std::function<bool(TgobArray& g, const std::string& filename)> readGpx;
+// the project's projection (converts g from longitude/latitude in place).
+extern std::function<void(TgobArray& g)> convertFromLatLong;
+// The EPSG code of the project's coordinate system; set by the project.
+extern int32_t projectEpsg;
+
+class TlayerFile : public TzqObject {
+public:
+  explicit TlayerFile(const std::string& filename) : TlayerFile(filename, "") {}
+  // Opens the file (a GeoPackage file with the table). A missing file makes
+  // an invalid layer file that holds nothing.
+  TlayerFile(const std::string& filename, const std::string& table);
+  // The live layer's file: `live` stays the caller's; emptied and filled from
+  // the file when it exists.
+  static std::unique_ptr<TlayerFile> createAsLive(const std::string& filename, TgobArray* live);
+  // Writes pending changes back first (a failure is logged).
+  ~TlayerFile() override;
+  const char* moduleName() const override { return "r_layerFile"; }
+
+  bool valid() const { return fvalid; }
+  const std::string& filename() const { return fname; }
+  // Objects of the shapefile reader, else of fg; 0 without either.
+  int32_t count();
+  // The array count() uses (none without one); fcolumns follows it.
+  TgobArray* getg();
+  // For a GeoPackage table the objects in the box (read again only when the
+  // box changed); the same array each time. Other kinds: getg.
+  TgobArray* viewG(Tview& view);
+  TgobArray* viewG(double x1, double y1, double x2, double y2);
+  // Reads a drawing file in place of the objects; nothing for a missing file.
+  void replace(const std::string& drawingFile);
+  // Rereads the file from disk by its kind.
+  void UpdateFromFile();
+  // Writes the objects back: drawing files through the drawing-file writer,
+  // shapefiles through the shapefile writer (schema and ".prj" kept). True
+  // when written (changed cleared, datewhenloaded moved) or when the kind is
+  // never written back (GPX, GeoPackage, WMS, images: changed untouched);
+  // false with the cause in err() when the write failed (changed stays set).
+  bool updatefile();
+  // The open picture, opened through imageMan on first use; none when it
+  // cannot be opened or no image manager is set.
+  TimageOb* getimage();
+  void updateBounds();
+
+  bool fvalid = false;
+  int32_t ftype = 0;                      // file_* of the file as opened; DXF is held as file_dra
+  std::string fname;                      // the name given (for DXF the DXF name)
+  std::string ftable;                     // GeoPackage table; empty for other files
+  bool isLive = false;                    // fg is the live layer's, not freed here
+  Tcolumns* fcolumns = nullptr;           // schema of the objects; not owned
+  std::unique_ptr<TStrings> ffeatures;    // feature list; unset
+  std::unique_ptr<TreadShp2> shp;         // shapefile reader
+  TgobArray* fg = nullptr;                // the objects; owned (fgOwned) unless isLive
+  double datewhenloaded = 0;              // last-write time when last read or written, days
+  TimageOb* fImage = nullptr;             // open picture; owned by imageMan
+  TimageMan* imageMan = nullptr;          // the image manager; not owned, set by the layer
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // bounds, world units (y2 the top)
+  std::unique_ptr<TGpkgLayerDirect> gpkg; // one GeoPackage table
+  std::unique_ptr<TlayerWms> wms;         // WMS server with its layer
+  bool wmsLayerChosen = false;            // the WMS layer title was found
+  bool changed = false;                   // objects edited since the last write
+
+private:
+  TlayerFile() = default;
+  void boundsFromG();
+  void readDrawing(const std::string& filename);
+  void openShp();
+  void openGpkg();
+  void readGpxFile();
+  std::unique_ptr<TgobArray> fgOwned;
+};
+
+// Whether a file may become a layer: TIFF files must have 1, 8, 24 or 32 bits
+// per pixel, WMS layer files the keys "url" and "layer" in section "wms".
+// False sets `lasterror` to the reason; true leaves it as it was.
+bool validfile(const std::string& filename);
+
+} // namespace korvane
