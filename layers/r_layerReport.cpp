@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "drawing/r_Data.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 
 namespace korvane {
@@ -80,12 +82,12 @@ int32_t TlayerReport::add(const std::string& name, int32_t obType) {
   return int32_t(a.size()) - 1;
 }
 
-void TlayerReport::doProcess(TgobArray& g, TreportStyleChoice& choice) {
+void TlayerReport::doProcess(TgobArray& g, TstyleChoice& choice) {
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
     if (!ob) continue;
     TmicroLibraryItem* mli = nullptr;
-    std::string name = choice.styleName ? choice.styleName(*ob, mli) : std::string();
+    std::string name = choice.styleName(*ob, mli);
     if (name.empty()) name = os.wd("general", "unnamed");
     TlegendItemRec* row = nullptr;
     for (const auto& r : a)
@@ -105,29 +107,32 @@ void TlayerReport::doProcess(TgobArray& g, TreportStyleChoice& choice) {
   }
 }
 
-void TlayerReport::process(const std::vector<TgobArray*>& files, TreportStyleChoice* choice) {
+void TlayerReport::process(TstyleLayer* layer, TstyleChoice* choice) {
+  if (!layer) return;
   clear();
-  fLastLayer = files;
+  fLastLayer = layer;
   fLastChoice = choice;
-  if (files.empty() || !choice) return;
-  fms = choice->ms;
-  for (TgobArray* g : files)
-    if (g) doProcess(*g, *choice);
+  if (layer->fileCount() == 0 || !choice) return;
+  fms = choice->getms();
+  for (int32_t i = 0; i < layer->fileCount(); ++i) {
+    TlayerFile* f = layer->file(i);
+    if (TgobArray* g = f ? f->getg() : nullptr) doProcess(*g, *choice);
+  }
   if (onUpdate) onUpdate(this);
 }
 
-void TlayerReport::process(TgobArray& g, TreportStyleChoice& choice) {
+void TlayerReport::process(TgobArray& g, TstyleChoice& choice) {
   clear();
-  fms = choice.ms;
+  fms = choice.getms();
   doProcess(g, choice);
   if (onUpdate) onUpdate(this);
 }
 
 void TlayerReport::refresh() {
   log("refresh");
-  process(std::vector<TgobArray*>(fLastLayer), fLastChoice);
-  const int32_t n = !fLastLayer.empty() && fLastLayer[0] ? fLastLayer[0]->count() : 0;
-  log("objects " + std::to_string(n));
+  process(fLastLayer, fLastChoice);
+  TlayerFile* first = fLastLayer && fLastLayer->fileCount() > 0 ? fLastLayer->file(0) : nullptr;
+  log("objects " + std::to_string(first ? first->count() : 0));
 }
 
 bool TlayerReport::saveAs(const std::string& filename) {

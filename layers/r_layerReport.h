@@ -4,7 +4,6 @@
 // layer stack rebuilds it for the live layer on each map drawing while it is
 // active; the live-layer panel lists its rows and saves them as CSV.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +17,8 @@ class Tgob;
 class TgobArray;
 class TmicroLibraryItem;
 class TmicroStyle;
+class TstyleChoice;
+class TstyleLayer;
 
 // One row of the report.
 class TlegendItemRec {
@@ -35,13 +36,6 @@ public:
   int32_t cnt = 0;                  // objects
   double area = 0;                  // summed polygon area, square world units
   double linelength = 0;            // summed line length, world units
-};
-
-// What the report asks of a layer's style choice: its style engine and the
-// style name (with the style, or none) of an object.
-struct TreportStyleChoice {
-  TmicroStyle* ms = nullptr;
-  std::function<std::string(Tgob& ob, TmicroLibraryItem*& mli)> styleName;
 };
 
 // Row names of one object type, each with its row (not owned), in row order.
@@ -62,14 +56,15 @@ public:
   TmicroStyle* ms() const { return fms; }
   // Appends an empty row of that name and type (listed by its type); its index.
   int32_t add(const std::string& name, int32_t obType);
-  // Adds the objects of one drawing to the rows.
-  void doProcess(TgobArray& g, TreportStyleChoice& choice);
-  // Rebuilds the report for a layer: its files' drawings in order and its
-  // style choice. A layer without files or without a style choice leaves
-  // the report empty and raises no event.
-  void process(const std::vector<TgobArray*>& files, TreportStyleChoice* choice);
+  // Adds the objects of one drawing to the rows, named by the style choice.
+  void doProcess(TgobArray& g, TstyleChoice& choice);
+  // Rebuilds the report for a layer: the objects of its files in file order
+  // named by its style choice. Nothing without a layer; a layer without
+  // files or without a style choice leaves the report empty and raises no
+  // event.
+  void process(TstyleLayer* layer, TstyleChoice* choice);
   // Rebuilds the report for one drawing.
-  void process(TgobArray& g, TreportStyleChoice& choice);
+  void process(TgobArray& g, TstyleChoice& choice);
   // process of the last layer again, with log lines.
   void refresh();
   // Frees every row and empties the lists.
@@ -84,8 +79,8 @@ public:
 
 private:
   TmicroStyle* fms = nullptr;                     // style engine of the last layer reported
-  std::vector<TgobArray*> fLastLayer;             // the last layer's drawings; not owned
-  TreportStyleChoice* fLastChoice = nullptr;      // its style choice; not owned
+  TstyleLayer* fLastLayer = nullptr;              // the last layer reported; not owned
+  TstyleChoice* fLastChoice = nullptr;            // its style choice; not owned
   std::vector<std::unique_ptr<TlegendItemRec>> a; // the rows in the order first met
 };
 

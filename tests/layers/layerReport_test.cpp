@@ -10,54 +10,84 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
 #include "foundation/r_base.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
 
 namespace korvane {
 namespace {
 
+// A layer of drawing files whose project engine holds the styles.
+struct RpLayer : TstyleLayer {
+  std::vector<std::unique_ptr<TlayerFile>> files;
+  TmicroStyle* ms = nullptr;
+  int32_t fileCount() override { return int32_t(files.size()); }
+  TlayerFile* file(int32_t i) override { return files[size_t(i)].get(); }
+  bool isLiveLayer() override { return false; }
+  double viewScale() override { return 1000; }
+  TmicroStyle* projectMs() override { return ms; }
+};
+
 struct LayerReport : ::testing::Test {
   void SetUp() override {
     createOs();
     dir = kvtest::freshDir("layerreport");
-    // Styles by style number: 1 and 2 named with commas and quotes, 3 unnamed.
-    styles[0].name = "Fields, \"arable\"";
-    styles[0].UserStyleNum = 11;
-    styles[0].notes = "crops, \"mostly\" wheat";
-    styles[1].name = "Roads";
-    styles[1].UserStyleNum = 22;
-    choice.styleName = [this](Tgob& ob, TmicroLibraryItem*& mli) {
-      mli = ob.styleNumber >= 1 && ob.styleNumber <= 2 ? &styles[ob.styleNumber - 1] : nullptr;
-      return mli ? mli->name : std::string();
+    // Styles by style number: 11 and 22 named with commas and quotes, 9
+    // without a name.
+    auto style = [&](int32_t type, int32_t number, const char* name, const char* notes) {
+      TmicroLibrary& lib = ms.library();
+      TmicroLibraryItem* it = lib.getItem(lib.add(type));
+      it->UserStyleNum = number;
+      it->name = name;
+      it->notes = notes;
     };
+    style(o_polyGon, 11, "Fields, \"arable\"", "crops, \"mostly\" wheat");
+    style(o_line, 11, "Fields, \"arable\"", "");
+    style(o_polyGon, 22, "Roads", "");
+    style(o_line, 22, "Roads", "");
+    for (int32_t type : {o_polyGon, o_line, o_text}) style(type, 9, "", "");
+    lay.ms = &ms;
+    sc.layer = &lay;
+    sc.option = style_stylenumber;
   }
   Tgob& add(TgobArray& g, int32_t type, const Txyvalues& xy, int32_t style) {
     Tgob& ob = *g.getItem(g.add(type, xy));
     ob.styleNumber = style;
     return ob;
   }
+  // The drawing saved as a file of the layer.
+  void addFile(TgobArray& g, const std::string& name) {
+    ASSERT_TRUE(SaveDraFile(g, dir + name));
+    lay.files.push_back(std::make_unique<TlayerFile>(dir + name));
+  }
   std::string dir;
-  TmicroLibraryItem styles[2];
-  TreportStyleChoice choice;
+  TmicroStyle ms{""};
+  RpLayer lay;
+  TstyleChoice sc;
 };
 
 // Rows and totals of a small layer of two files.
 TEST_F(LayerReport, CountsAreasAndLengthsPerStyleAndType) {
   TgobArray a, b;
-  add(a, o_polyGon, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, 1); // 10,000 m2
-  add(a, o_polyGon, {{0, 0}, {0, 100}, {123.456789, 100}, {123.456789, 0}, {0, 0}}, 2);
-  add(a, o_line, {{0, 0}, {3, 4}}, 2);
-  add(b, o_line, {{10, 0}, {10, 12.5}}, 2);
-  add(b, o_polyGon, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, 1);
+  add(a, o_polyGon, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, 11); // 10,000 m2
+  add(a, o_polyGon, {{0, 0}, {0, 100}, {123.456789, 100}, {123.456789, 0}, {0, 0}}, 22);
+  add(a, o_line, {{0, 0}, {3, 4}}, 22);
+  add(b, o_line, {{10, 0}, {10, 12.5}}, 22);
+  add(b, o_polyGon, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, 11);
   add(b, o_polyGon, {{0, 0}, {0, 10}, {10, 10}, {0, 0}}, 9); // unnamed
   add(b, o_line, {{0, 0}, {1, 0}}, 9);                       // unnamed
   add(b, o_text, {{5, 5}}, 9);
   int events = 0;
   TlayerReport r;
   r.onUpdate = [&](TzqObject* sender) { events += sender == &r; };
-  r.process({&a, &b}, &choice);
+  addFile(a, "a.dra");
+  addFile(b, "b.dra");
+  r.process(&lay, &sc);
   EXPECT_EQ(events, 1);
+  EXPECT_EQ(r.ms(), &ms);
 
   struct Row {
     const char* name;
@@ -81,8 +111,8 @@ TEST_F(LayerReport, CountsAreasAndLengthsPerStyleAndType) {
     EXPECT_NEAR(r.getItem(i)->area, want[i].area, 1e-6);
     EXPECT_NEAR(r.getItem(i)->linelength, want[i].length, 1e-9);
   }
-  EXPECT_EQ(r.getItem(0)->mli, &styles[0]);
-  EXPECT_EQ(r.getItem(3)->mli, nullptr);
+  ASSERT_NE(r.getItem(0)->mli, nullptr);
+  EXPECT_EQ(r.getItem(0)->mli->UserStyleNum, 11);
   ASSERT_EQ(r.polys.size(), 3u);
   EXPECT_EQ(r.polys[1].second, r.getItem(1));
   EXPECT_EQ(r.lines.size(), 2u);
@@ -103,9 +133,9 @@ TEST_F(LayerReport, CountsAreasAndLengthsPerStyleAndType) {
                     "polygon|Fields, \"arable\"|11|crops, \"mostly\" wheat|2|1.010|0.000000\n"
                     "polygon|Roads|22||1|1.235|0.000000\n"
                     "line|Roads|22||2|0.000|17.500000\n"
-                    "polygon|unnamed|0||1|0.005|0.000000\n"
-                    "line|unnamed|0||1|0.000|1.000000\n"
-                    "text|unnamed|0||1|0.000|0.000000\n");
+                    "polygon|unnamed|9||1|0.005|0.000000\n"
+                    "line|unnamed|9||1|0.000|1.000000\n"
+                    "text|unnamed|9||1|0.000|0.000000\n");
   EXPECT_NE(kvtest::readFile(csv).find("length\r\npolygon,\"Fields, \"\"arable\"\"\",11,"),
             std::string::npos)
       << "CR LF lines, quotes doubled";
@@ -113,35 +143,40 @@ TEST_F(LayerReport, CountsAreasAndLengthsPerStyleAndType) {
 
 TEST_F(LayerReport, RowTypesAndEmptyLayers) {
   TgobArray multi;
-  Tgob& m = add(multi, o_polyGon, {{0, 0}, {0, 10}, {10, 10}, {0, 0}}, 1);
+  Tgob& m = add(multi, o_polyGon, {{0, 0}, {0, 10}, {10, 10}, {0, 0}}, 11);
   m.fobtype = o_multipolygon;
   TlayerReport r;
-  r.process(multi, choice);
+  r.process(multi, sc);
   EXPECT_EQ(r.count(), 1);
   EXPECT_EQ(r.getItem(0)->area, 0) << "multi-part objects add no area";
   EXPECT_EQ(r.getObType(), 0);
 
   TgobArray lines;
-  add(lines, o_line, {{0, 0}, {0, 1}}, 1);
-  r.process(lines, choice);
+  add(lines, o_line, {{0, 0}, {0, 1}}, 22);
+  r.process(lines, sc);
   EXPECT_EQ(r.getObType(), o_line);
 
   int events = 0;
   r.onUpdate = [&](TzqObject*) { ++events; };
-  r.process({&lines}, nullptr);
+  r.process(nullptr, &sc);
+  EXPECT_EQ(r.count(), 1) << "no layer changes nothing";
+  r.process(&lay, &sc);
   EXPECT_EQ(r.count(), 0);
-  r.process({}, &choice);
+  addFile(lines, "lines.dra");
+  r.process(&lay, nullptr);
   EXPECT_EQ(events, 0) << "a layer without files or style choice raises nothing";
   TgobArray empty;
-  r.process({&empty}, &choice);
+  r.process(empty, sc);
   EXPECT_EQ(events, 1);
   const std::string csv = dir + "empty.csv";
   ASSERT_TRUE(r.saveAs(csv));
   EXPECT_EQ(kvtest::readFile(csv), "type,name,style_number,notes,count,hectares,length\r\n");
   EXPECT_FALSE(r.saveAs(dir + "no/such/folder.csv"));
 
-  r.process({&lines}, &choice);
-  add(lines, o_line, {{0, 0}, {0, 2}}, 1);
+  r.process(&lay, &sc);
+  ASSERT_EQ(r.count(), 1);
+  EXPECT_EQ(r.getItem(0)->cnt, 1);
+  add(*lay.files[0]->getg(), o_line, {{0, 0}, {0, 2}}, 22);
   r.refresh();
   EXPECT_EQ(r.getItem(0)->cnt, 2);
   EXPECT_DOUBLE_EQ(r.getItem(0)->linelength, 3);
@@ -157,7 +192,7 @@ TEST_F(LayerReport, TotalsAgreeWithOgr) {
   TgobArray g;
   std::string csv = "WKT,style,type\n";
   for (int i = 0; i < 40; ++i) {
-    const int32_t style = i % 3 == 2 ? 9 : 1 + i % 3;
+    const int32_t style = i % 3 == 0 ? 11 : i % 3 == 1 ? 22 : 9;
     const bool poly = i % 2 == 0;
     Txyvalues xy;
     const double cx = u(rng) * 1000, cy = u(rng) * 1000;
@@ -207,10 +242,10 @@ TEST_F(LayerReport, TotalsAgreeWithOgr) {
   ASSERT_EQ(judged.size(), 6u) << ogr.out;
 
   TlayerReport r;
-  r.process({&g}, &choice);
+  r.process(g, sc);
   ASSERT_EQ(r.count(), 6);
   const std::map<std::string, int> numberOf{
-      {styles[0].name, 1}, {styles[1].name, 2}, {"unnamed", 9}};
+      {"Fields, \"arable\"", 11}, {"Roads", 22}, {"unnamed", 9}};
   for (int32_t i = 0; i < r.count(); ++i) {
     const TlegendItemRec& row = *r.getItem(i);
     SCOPED_TRACE(row.name + " " + std::to_string(row.obType));
