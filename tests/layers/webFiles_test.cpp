@@ -247,5 +247,35 @@ TEST_F(WebFiles, BoundsFromTheWebFileOrTheData) {
   EXPECT_FALSE(man->getbounds(webFile("n.ZQweb", base + "/none.dra"), x1, y1, x2, y2));
 }
 
+// A shapefile fetched with its side files reports the extent ogrinfo gives.
+TEST_F(WebFiles, ShapefileBoundsAgreeWithOgr) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  ASSERT_TRUE(kvtest::writeFile(dir + "src.csv",
+                                "WKT,name\n\"LINESTRING(431000.5 112000,432500 113250.25)\",a\n"
+                                "\"LINESTRING(430010 111999,430020 112010)\",b\n"));
+  fs::create_directories(www + "shp");
+  const auto conv =
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", www + "shp/lines.shp", dir + "src.csv"});
+  ASSERT_EQ(conv.exitCode, 0) << conv.err;
+  const auto info = kvtest::runTool({"ogrinfo", "-so", "-al", www + "shp/lines.shp"});
+  double ox1, oy1, ox2, oy2;
+  const size_t e = info.out.find("Extent: (");
+  ASSERT_NE(e, std::string::npos) << info.out;
+  ASSERT_EQ(
+      std::sscanf(info.out.c_str() + e, "Extent: (%lf, %lf) - (%lf, %lf)", &ox1, &oy1, &ox2, &oy2),
+      4);
+  const std::string w = webFile("shp.ZQweb", base + "/shp/lines.shp");
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(man->getbounds(w, x1, y1, x2, y2)) << man->err();
+  EXPECT_NEAR(x1, ox1, 1e-6);
+  EXPECT_NEAR(y1, oy1, 1e-6);
+  EXPECT_NEAR(x2, ox2, 1e-6);
+  EXPECT_NEAR(y2, oy2, 1e-6);
+  const std::string local = man->cacheFolderOf(base + "/shp/lines.shp") + "lines.";
+  EXPECT_TRUE(fs::exists(local + "shx"));
+  EXPECT_TRUE(fs::exists(local + "dbf"));
+}
+
 } // namespace
 } // namespace korvane
