@@ -101,6 +101,23 @@ std::vector<Tgob*> clickArrayObjects(TgobArray& a) {
   return obs;
 }
 
+// Files that run code when the desktop opens them: they start only as
+// programs, with the user's consent, never as documents.
+bool clickRunsCode(const std::string& name) {
+  switch (os.getFileType(name)) {
+  case file_dll:
+  case file_exe:
+  case file_act:
+  case file_zut:
+  case file_swf:
+  case file_ZQscript:
+  case file_script:
+    return true;
+  default:
+    return os.ExtractFileExt(name) == "desktop";
+  }
+}
+
 } // namespace
 
 void clickForgetAllowed() {
@@ -294,6 +311,10 @@ bool TclickChoice::startProgram(const std::vector<std::string>& args) {
 
 bool TclickChoice::runDocument(const std::string& cmd, const std::string& params) {
   if (!os.FileExists(cmd)) return false;
+  if (clickRunsCode(cmd)) {
+    log("a program is not viewed as a document: " + cmd);
+    return false;
+  }
   return runner.viewFile ? runner.viewFile(cmd, params) : os.ViewFile(cmd, params);
 }
 

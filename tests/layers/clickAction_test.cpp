@@ -224,6 +224,10 @@ TEST_F(ClickAction, ExecutesEachAction) {
   EXPECT_FALSE(c.execute(hits)) << "a field value as a viewer option";
   EXPECT_FALSE(c.execute("/elsewhere/missing.pdf")) << "not beside the settings file either";
   EXPECT_TRUE(c.execute("/moved/away/17.pdf")) << "found beside the settings file";
+  for (const char* program : {"run.exe", "start.desktop"}) {
+    ASSERT_TRUE(kvtest::writeFile(dir + program, "x"));
+    EXPECT_FALSE(c.execute(dir + program)) << program << " is no document";
+  }
 
   c.option = click_web;
   c.commandLine = "x.org/<zq_id>";
