@@ -66,8 +66,12 @@ std::string webAddress(const std::string& webFile) {
 
 Twebman::Twebman(std::unique_ptr<TwebDownload> downloader) : http(std::move(downloader)) {
   if (!http) http = std::make_unique<TwebDownload>();
-  cacheDir = os.configdir() + "web files/";
-  os.MakeDirectory(cacheDir);
+  // Without a configuration folder there is no cache: getFile then fails
+  // rather than writing below the working folder.
+  if (!os.configdir().empty()) {
+    cacheDir = os.configdir() + "web files/";
+    os.MakeDirectory(cacheDir);
+  }
 }
 
 Twebman::~Twebman() = default;
@@ -88,6 +92,10 @@ std::string Twebman::getFile(const std::string& webFile) {
   const std::string name = webFileName(address);
   if (address.empty() || name.empty()) {
     seterr("no usable address in " + webFile);
+    return "";
+  }
+  if (cacheDir.empty()) {
+    seterr("no configuration folder for the web files' cache");
     return "";
   }
   const std::string url = webBlanksEscaped(address);

@@ -123,6 +123,8 @@ TEST_F(WebFiles, CachesOnceAndFetchesAgainOnlyWhenNewer) {
   const std::string w = webFile("roads.ZQweb", base + "/a/roads.shp");
   const std::string local = man->getFile(w);
   ASSERT_EQ(local, man->cacheFolderOf(base + "/a/roads.shp") + "roads.shp") << man->err();
+  EXPECT_EQ(local.rfind(os.configdir() + "web files/", 0), 0u);
+  EXPECT_EQ(local[0], '/');
   EXPECT_EQ(kvtest::readFile(local), "shp-1");
   EXPECT_EQ(kvtest::readFile(local.substr(0, local.size() - 3) + "shx"), "shx-1");
   EXPECT_EQ(kvtest::readFile(local.substr(0, local.size() - 3) + "dbf"), "dbf-1");
