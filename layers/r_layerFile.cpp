@@ -54,6 +54,7 @@ TlayerFile::TlayerFile(const std::string& filename, const std::string& table) : 
     }
     ftype = file_dra;
   }
+  fdrawName = readName;
   datewhenloaded = os.FileLastModified(readName);
   switch (ftype) {
   case file_dra:
@@ -95,6 +96,7 @@ std::unique_ptr<TlayerFile> TlayerFile::createAsLive(const std::string& filename
   f->isLive = true;
   f->fname = filename;
   f->ftype = file_dra;
+  f->fdrawName = filename;
   f->fg = live;
   if (live) {
     live->clear();
@@ -200,7 +202,12 @@ void TlayerFile::replace(const std::string& drawingFile) {
 void TlayerFile::UpdateFromFile() {
   switch (ftype) {
   case file_dra:
-    replace(fname);
+    // A drawing converted from DXF is converted again when the DXF file is
+    // newer, then read; the DXF file itself is never read as a drawing.
+    if (fdrawName != fname && convertDxf &&
+        os.FileLastModified(fname) > os.FileLastModified(fdrawName))
+      if (!convertDxf(fname, fdrawName)) log("no drawing converted from " + fname);
+    replace(fdrawName);
     break;
   case file_bmp:
   case file_tif:
@@ -245,7 +252,7 @@ bool TlayerFile::updatefile() {
   if (ftype == file_dra && fg) {
     TwriteDra w;
     try {
-      ok = w.write(*fg, fname);
+      ok = w.write(*fg, fdrawName);
       if (!ok) seterr("drawing not written: " + w.err());
     } catch (const std::exception& e) {
       ok = false;
@@ -271,7 +278,7 @@ bool TlayerFile::updatefile() {
   }
   if (!ok) return guard.fail();
   changed = false;
-  datewhenloaded = os.FileLastModified(fname);
+  datewhenloaded = os.FileLastModified(ftype == file_dra ? fdrawName : fname);
   return true;
 }
 

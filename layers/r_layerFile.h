@@ -88,11 +88,12 @@ public:
   void updateBounds();
 
   bool fvalid = false;
-  int32_t ftype = 0;                      // file_* of the file as opened; DXF is held as file_dra
-  std::string fname;                      // the name given (for DXF the DXF name)
-  std::string ftable;                     // GeoPackage table; empty for other files
-  bool isLive = false;                    // fg is the live layer's, not freed here
-  Tcolumns* fcolumns = nullptr;           // schema of the objects; not owned
+  int32_t ftype = 0;            // file_* of the file as opened; DXF is held as file_dra
+  std::string fname;            // the name given (for DXF the DXF name)
+  std::string fdrawName;        // the drawing read and written (for DXF the converted drawing)
+  std::string ftable;           // GeoPackage table; empty for other files
+  bool isLive = false;          // fg is the live layer's, not freed here
+  Tcolumns* fcolumns = nullptr; // schema of the objects; not owned
   std::unique_ptr<TStrings> ffeatures;    // feature list; unset
   std::unique_ptr<TreadShp2> shp;         // shapefile reader
   TgobArray* fg = nullptr;                // the objects; owned (fgOwned) unless isLive

@@ -202,8 +202,10 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
     if (rd.inView(vx1, vy1, vx2, vy2, i)) {
       Tentry e;
       e.index = i;
+      // Objects in view are read now, with or without a style event, so
+      // that the passes find them in memory.
+      Tgob* ob = rd.getOb(i);
       if (onWantStyle) {
-        Tgob* ob = rd.getOb(i);
         pendingStyles = nullptr;
         pendingGob = ob;
         if (ob) onWantStyle(this);

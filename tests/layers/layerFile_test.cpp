@@ -343,8 +343,18 @@ TEST(LayerFile, DxfGpxAndLiveFiles) {
   }
   lfTouchLater(dir + "a.dxf");
   TlayerFile again(dir + "a.dxf");
-  convertDxf = nullptr;
   EXPECT_EQ(conversions, 1);
+  EXPECT_EQ(again.count(), 2);
+  // Written back, the objects go to the drawing; the DXF file is untouched.
+  again.changed = true;
+  ASSERT_TRUE(again.updatefile()) << again.err();
+  EXPECT_EQ(kvtest::readFile(dir + "a.dxf"), "0\nEOF\n");
+  // A newer DXF file reloads through a new conversion, not as a drawing.
+  lfTouchLater(dir + "a.dxf");
+  lfTouchLater(dir + "a.dxf");
+  again.UpdateFromFile();
+  convertDxf = nullptr;
+  EXPECT_EQ(conversions, 2);
   EXPECT_EQ(again.count(), 2);
 
   // GPX points come through the reader and the project's projection.

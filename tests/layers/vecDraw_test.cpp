@@ -353,6 +353,60 @@ TEST(VecDraw, PreviewFitsTheDrawing) {
   Preview(cv, TRect{0, 0, 100, 50}, dot);
 }
 
+TEST(VecDraw, IndexedFormWithoutStyleEventDrawsOwnStyles) {
+  VdSheet s;
+  s.box(10, 10, 70, 50, vdGreen, 0);
+  const std::string dir = kvtest::freshDir("vecdraw-own");
+  ASSERT_TRUE(SaveDraFile(s.g, dir + "own.dra"));
+  VdSheet t;
+  t.d.onWantStyle = nullptr;
+  TreadDra2 rd;
+  ASSERT_TRUE(rd.Open(dir + "own.dra"));
+  t.d.Draw(t.v, rd);
+  EXPECT_EQ(t.other(12, 12, 68, 48, vdGreen), 0);
+}
+
+TEST(VecDraw, AbortStopsLaterObjects) {
+  // Esc raised while the second object is drawn: the third is not drawn,
+  // the first two stay.
+  int32_t asked = 0;
+  VdSheet t;
+  t.box(5, 5, 25, 55, vdRed, 0);
+  t.box(25, 5, 50, 55, vdGreen, 0);
+  t.box(50, 5, 75, 55, vdBlue, 0);
+  const std::string dir = kvtest::freshDir("vecdraw-abort");
+  ASSERT_TRUE(SaveDraFile(t.g, dir + "a.dra"));
+  TwriteSHP w;
+  w.isUK = false;
+  ASSERT_TRUE(w.Write(t.g, dir + "a.shp"));
+  TreadShp2 shp;
+  ASSERT_TRUE(shp.setName(dir + "a.shp"));
+  // The shapefile form polls before each object.
+  Tpoints styles[3] = {{{fill_colour, int32_t(vdRed)}, {fill_opacity, 100}},
+                       {{fill_colour, int32_t(vdGreen)}, {fill_opacity, 100}},
+                       {{fill_colour, int32_t(vdBlue)}, {fill_opacity, 100}}};
+  t.d.onWantStyle = [&](TzqObject*) {
+    t.d.pendingStyles = &styles[asked];
+    if (++asked == 2) os.setabort(true);
+  };
+  t.d.Draw(t.v, shp);
+  EXPECT_GT(t.count(vdRed), 0);
+  EXPECT_GT(t.count(vdGreen), 0);
+  EXPECT_EQ(t.count(vdBlue), 0);
+  // The indexed form draws nothing when aborted during its preparation.
+  VdSheet u;
+  asked = 0;
+  u.d.onWantStyle = [&](TzqObject*) {
+    u.d.pendingStyles = nullptr;
+    if (++asked == 2) os.setabort(true);
+  };
+  TreadDra2 rd;
+  ASSERT_TRUE(rd.Open(dir + "a.dra"));
+  u.d.Draw(u.v, rd);
+  EXPECT_EQ(u.count(vdWhite), 80 * 60);
+  os.setabort(false);
+}
+
 TEST(VecDraw, OnlyLabelsAndEmptyViews) {
   VdSheet s;
   s.box(5, 5, 75, 55, vdGreen, 0);
