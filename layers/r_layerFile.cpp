@@ -113,7 +113,7 @@ std::unique_ptr<TlayerFile> TlayerFile::createAsLive(const std::string& filename
 
 TlayerFile::~TlayerFile() {
   if (changed && !updatefile()) log("write back failed: " + err());
-  if (fImage && imageMan) imageMan->remove(fImage);
+  if (fImage && imageMan) imageMan->delete_(fImage);
 }
 
 void TlayerFile::boundsFromG() {
