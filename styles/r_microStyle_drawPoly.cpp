@@ -15,21 +15,18 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_microStyle_draw_internal.h"
 #include "styles/r_polyClip.h"
+#include "styles/r_styleCodes.h"
 #include "styles/r_styleData.h"
 
 namespace korvane {
 
 namespace {
 
-// Fill types beyond those of r_polyClip.h (r_styleCodes.h names them, but
-// the two headers cannot be included together).
-constexpr int32_t mdFillEmpty = 0, mdFillSolid = 1, mdFillSymbols = 9, mdFillDots = 10;
-
 void mdFill(TmicroStyle& ms, Tview& view, TrawBitmap24& bm, const TFillData& F, bool metres) {
   TpolyClip& pc = *ms.pc;
   const int32_t colour = msDrawColour(ms, F.colour);
   const int32_t type = F.filltype;
-  if (type == mdFillEmpty) {
+  if (type == f_empty) {
     if (F.edgewidth > 0)
       pc.Fill(bm, colour, 0, msP1(ms, view, F.edgewidth), msDrawColour(ms, F.edgecolour),
               F.edgeopacity, F.edgegraded, F.edgeout);
@@ -42,11 +39,11 @@ void mdFill(TmicroStyle& ms, Tview& view, TrawBitmap24& bm, const TFillData& F, 
     pc.Fill(bm, colour, F.opacity);
   else
     pc.Fill(bm, colour);
-  if (type == mdFillSolid) return;
+  if (type == f_solid) return;
   pc.asmetres = metres;
-  if (type == mdFillSymbols) {
+  if (type == f_symbols) {
     pc.FillWithSymbol(bm, F);
-  } else if (type == mdFillDots) {
+  } else if (type == f_dots) {
     pc.FillWithDots(bm, F);
   } else if (type >= 20 && type <= 39) {
     pc.FillWithSymbol(bm, type, msDrawColour(ms, F.symbol.colour),

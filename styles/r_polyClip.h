@@ -12,6 +12,7 @@
 
 #include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
+#include "styles/r_styleCodes.h" // fill types (f_deciduous...) and symbol trims (f_trim_*)
 
 namespace korvane {
 
@@ -26,11 +27,6 @@ class Trgn;
 // Hatch styles of both hatch fills.
 constexpr int32_t hatch_left = 2, hatch_right = 3, hatch_diagcross = 4, hatch_vertical = 5,
                   hatch_horizontal = 6, hatch_cross = 7, hatch_squaredots = 10;
-// Symbol trim modes.
-constexpr int32_t f_trim_cut = 0, f_trim_spill = 1, f_trim_whole = 2;
-// Landscape fill types.
-constexpr int32_t f_deciduous = 20, f_conifer = 21, f_orchard = 22, f_mixedwood = 23,
-                  f_pasture = 24, f_rocks = 25, f_marsh = 26, f_sand = 27;
 
 // The process-wide pattern generator: seed = seed * 134775813 + 1 (mod
 // 2^32); the symbol and dot fills set the seed to 1 so that a polygon gets

@@ -13,14 +13,11 @@
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_polyClip.h"
+#include "styles/r_styleCodes.h"
 
 using namespace korvane;
 
 namespace {
-
-// Style codes (r_styleCodes.h cannot be included beside r_polyClip.h).
-constexpr int32_t dpFillType = 601, dpFillOpacity = 602, dpHatchType = 2000, dpHatchWidth = 2001,
-                  dpHatchSpacing = 2005, dpHatchColour = 2007;
 
 struct DpOs {
   DpOs() { createOs(); }
@@ -79,8 +76,9 @@ TEST(DrawPolygonFills, HatchesTakeTheirRoute) {
     ob.fobtype = o_polyGon;
     ob.xy = ring;
     ob.updateBounds(false);
-    ob.microstyle = {{dpFillType, c.fillType}, {dpHatchType, 21},     {dpHatchColour, 0x0000C0},
-                     {dpHatchWidth, 20},       {dpHatchSpacing, 200}, {dpFillOpacity, 60}};
+    ob.microstyle = {{fill_type, c.fillType},       {fill_hatch_type, 21},
+                     {fill_hatch_colour, 0x0000C0}, {fill_hatch_width, 20},
+                     {fill_hatch_spacing, 200},     {fill_opacity, 60}};
     ASSERT_TRUE(ms.Draw(drawn.v, ob));
     TpolyClip pc;
     ASSERT_TRUE(pc.Polygon(direct.v, ob.xy, ob.x1, ob.y1, ob.x2, ob.y2));
