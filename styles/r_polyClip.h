@@ -98,7 +98,8 @@ public:
     FillWithHatch(bm, hatchstyle, 20, colour, width, spacing, 0, 0, 0);
   }
   // Two alternating pen hatches (hatch 2 absent for line types other than
-  // 20 to 24), opacities in percent.
+  // 20 to 24), opacities in percent. Style 8 is the horizontal hatch whose
+  // odd lines start half the first hatch's dash repeat further left.
   void FillWithHatch(TrawBitmap24& bm, int32_t hatchstyle, int32_t linestyle1, int32_t colour1,
                      int32_t width1, int32_t spacing1, int32_t dash1, int32_t dot1, int32_t gap1,
                      int32_t opacity1, int32_t linestyle2, int32_t colour2, int32_t width2,
