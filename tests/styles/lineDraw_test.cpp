@@ -17,6 +17,7 @@
 
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
@@ -492,6 +493,48 @@ TEST(LineDraw, ZigzagStrokesEnterTheViewFromTheirCorners) {
       EXPECT_EQ(ink, want) << "row " << y;
     }
   }
+}
+
+// A centre zigzag is one polyline through its corners: every spacing along
+// the line (carried over the bends), alternately on the line and the mark
+// width to its right; nothing else is drawn (no stroke back to the start).
+TEST(LineDraw, CentreZigzagIsThePolylineThroughItsCorners) {
+  const std::vector<TPoint> line{{20, 90}, {80, 40}, {130, 80}, {180, 30}};
+  const double ds = 20, dw = 12; // spacing 5 mm and width 3 mm at 4 px/mm
+  std::vector<TPoint> corners;
+  double v = 0;
+  int32_t k = 0;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+    const double d = std::hypot(dx, dy), ux = dx / d, uy = dy / d;
+    for (; v < d; ++k, v += ds) {
+      const double x = std::nearbyint(line[i].x + v * ux), y = std::nearbyint(line[i].y + v * uy);
+      corners.push_back(
+          k % 2 ? TPoint{int32_t(std::nearbyint(x - uy * dw)), int32_t(std::nearbyint(y + ux * dw))}
+                : TPoint{int32_t(x), int32_t(y)});
+    }
+    v -= d;
+  }
+  ASSERT_GE(corners.size(), 10u);
+  LdView drawn(200, 120), want(200, 120);
+  TmicroStyle ms("");
+  TFancyStyleData fsd;
+  ldPlain(fsd, 0.2);
+  fsd.line->base.linetype = l_none;
+  fsd.line->centreeffect.effecttype = ef_zigzag;
+  fsd.line->centreeffect.width = 3;
+  fsd.line->centreeffect.spacing = 5;
+  Txyvalues xy;
+  for (const TPoint& p : line) xy.push_back(drawn.at(p.x, p.y));
+  ASSERT_TRUE(ms.lineDraw->Draw(drawn.v, xy, fsd));
+  Tcanvas& cv = *want.bm.getcv();
+  cv.Pen.Handle = createOs().solidpen(0, 1);
+  cv.Polyline(corners.data(), int32_t(corners.size()));
+  int32_t differ = 0;
+  for (int32_t y = 0; y < 120; ++y)
+    for (int32_t x = 0; x < 200; ++x) differ += drawn.px(x, y) != want.px(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(drawn.inkTotal(), 100);
 }
 
 // One cell of the sheet: a zigzag line across a 96 x 64 cell.
