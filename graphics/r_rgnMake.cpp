@@ -196,14 +196,20 @@ bool TrgnMake::RgnToXY(const Trgn& rgn, TpolyPoints& xy) {
   TRect t;
   rgn.box(t);
   if (t.isEmpty()) return true;
-  if (!mBm->ok() || mBm->width() < t.right + 1 || mBm->height() < t.bottom + 1) {
+  // The tracing bitmap covers the region's box only: pixel (x, y) of the
+  // region is bit (x - t.left, y - t.top), so regions anywhere (negative
+  // coordinates included) stay inside it.
+  const int64_t bw = int64_t(t.right) - t.left, bh = int64_t(t.bottom) - t.top;
+  if (bw > INT32_MAX || bh > INT32_MAX) return true;
+  if (!mBm->ok() || mBm->width() < bw || mBm->height() < bh) {
     auto n = std::make_unique<TdibSection>();
-    if (!n->create(std::max(mBm->width(), t.right + 1), std::max(mBm->height(), t.bottom + 1), 1))
+    if (!n->create(std::max(mBm->width(), int32_t(bw)), std::max(mBm->height(), int32_t(bh)), 1))
       return true;
     mBm = std::move(n);
   }
   TdibSection& m = *mBm;
   m.fill(clBlack);
+  auto mark = [&](int32_t x, int32_t y, bool on) { setBit(m, x - t.left, y - t.top, on); };
   // The one-pixel frame along the inside of the boundary: region pixels with
   // any of their eight neighbours outside the region.
   for (const TRect& q : rgn.rects())
@@ -212,11 +218,12 @@ bool TrgnMake::RgnToXY(const Trgn& rgn, TpolyPoints& xy) {
         bool edge = false;
         for (int32_t ny = y - 1; ny <= y + 1 && !edge; ++ny)
           for (int32_t nx = x - 1; nx <= x + 1 && !edge; ++nx) edge = !rgn.contains(nx, ny);
-        if (edge) setBit(m, x, y, true);
+        if (edge) mark(x, y, true);
       }
   constexpr int32_t dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1}; // east, south, west, north
   auto white = [&](int32_t x, int32_t y) {
-    return x >= t.left && y >= t.top && x < t.right && y < t.bottom && bitSet(m, x, y);
+    return x >= t.left && y >= t.top && x < t.right && y < t.bottom &&
+           bitSet(m, x - t.left, y - t.top);
   };
   const int64_t maxSteps = 4 * int64_t(t.width() + 2) * int64_t(t.height() + 2) + 8;
   for (int32_t y0 = t.top; y0 <= t.bottom; ++y0)
@@ -244,7 +251,7 @@ bool TrgnMake::RgnToXY(const Trgn& rgn, TpolyPoints& xy) {
         }
       }
       if (!closed || ring.size() <= 3) continue;
-      for (const TPoint& p : ring) setBit(m, p.x, p.y, false);
+      for (const TPoint& p : ring) mark(p.x, p.y, false);
       xy.push_back(std::move(ring));
     }
   return true;

@@ -378,24 +378,26 @@ void TlineDraw::marks(Tcanvas& canvas, const Tpoints& pts, int32_t colour, Teffe
       double s = dw;
       if (e.randomwidth) s *= 1 + (rand01() - 0.5) * e.randomwidth / 100.0;
       if (second) s = -s;
-      if (x < vb.left - reach || x > vb.right + reach || y < vb.top - reach ||
-          y > vb.bottom + reach) {
-        if (type == ef_zigzag || type == ef_diamonds) canvas.MoveTo(ldRound(x), ldRound(y));
-        continue;
-      }
-      const int32_t rs = ldRound(s), rh = ldRound(s / 2);
       auto F = [&](double lx, double ly) { return ldFrame(x, y, ux, uy, lx, ly); };
       const TPoint P{ldRound(x), ldRound(y)};
-      switch (type) {
-      case ef_zigzag:
-      case ef_diamonds:
-        if (k % 2) {
-          const TPoint q = F(0, s);
+      if (type == ef_zigzag || type == ef_diamonds) {
+        // The zigzag runs from corner to corner. A corner far outside the
+        // view is not drawn to, but the pen still moves there, so that the
+        // next stroke starts from the right corner.
+        const TPoint q = k % 2 ? F(0, s) : P;
+        const bool far = x < vb.left - reach || x > vb.right + reach || y < vb.top - reach ||
+                         y > vb.bottom + reach;
+        if (k == 0 || far)
+          canvas.MoveTo(q.x, q.y);
+        else
           canvas.LineTo(q.x, q.y);
-        } else {
-          canvas.LineTo(P.x, P.y);
-        }
-        break;
+        continue;
+      }
+      if (x < vb.left - reach || x > vb.right + reach || y < vb.top - reach ||
+          y > vb.bottom + reach)
+        continue;
+      const int32_t rs = ldRound(s), rh = ldRound(s / 2);
+      switch (type) {
       case ef_beads: {
         const TPoint c = F(0, s / 2);
         ldDisc(canvas, c.x, c.y, std::abs(rh), colour);
@@ -600,53 +602,69 @@ void TlineDraw::Draw(Tview& view, const Tpoints& pts, TFancyStyleData& fsd, bool
   if (showvertices) doVertices(pts);
 }
 
+// The offset of the screen line `dist` pixels to the right of its direction
+// (left when negative), in pieces, each rounded to pixels once. The offset
+// is taken from the base line's own pixels, so that sub-lines, bands and
+// side marks keep their distance from the base line as drawn rather than
+// each being rounded to the pixel grid on its own.
+void TlineDraw::offsetLine(const Tpoints& screen, double dist, bool stitch, TpolyPoints& parts) {
+  parts.clear();
+  // Pixels as a y-up plane (y negated), in which "right" is the offset's right.
+  Txyvalues up;
+  up.reserve(screen.size());
+  for (const TPoint& p : screen)
+    if (up.empty() || up.back().x != p.x || up.back().y != -double(p.y))
+      up.push_back(xyrec{double(p.x), -double(p.y)});
+  if (up.size() < 2 || !std::isfinite(dist)) return;
+  buffer->executeSimpleRightLine(up, dist);
+  if (stitch && !buffer->results.empty()) {
+    TlineMan lm;
+    lm.StitchLines(buffer->results);
+  }
+  for (const Txyvalues& part : buffer->results) {
+    Tpoints p;
+    p.reserve(part.size());
+    for (const xyrec& q : part) p.push_back(TPoint{ldRound(q.x), ldRound(-q.y)});
+    if (p.size() >= 2) parts.push_back(std::move(p));
+  }
+}
+
 namespace {
-// The world distance of a length beside the line: metres as they are, or
-// millimetres on paper through the view's resolution and magnification.
-double ldWorld(const Tview& view, const TFancyStyleData& fsd, double v) {
-  return fsd.metres ? v : v * view.ppmm() * view.magnify * view.mp();
+// Pixels of a length beside the line: metres on the ground through the
+// view's metres per pixel, or millimetres on paper through its resolution
+// and magnification.
+double ldSide(const Tview& view, const TFancyStyleData& fsd, double v) {
+  if (fsd.metres) return view.mp() > 0 ? v / view.mp() : 0;
+  return v * view.ppmm() * view.magnify;
 }
 } // namespace
 
-void TlineDraw::sideBand(const Txyvalues& xy, const Tpoints& screen, TFancyStyleData& fsd,
-                         bool left) {
+void TlineDraw::sideBand(const Tpoints& screen, TFancyStyleData& fsd, bool left) {
   TFancyLineData& l = *fsd.line;
   TeffectData& e = left ? l.lefteffect : l.righteffect;
-  const double dist = ldWorld(*fview, fsd, l.base.width / 2 + e.width / 2);
+  const double dist = ldSide(*fview, fsd, l.base.width / 2 + e.width / 2);
   const double side = left ? -1 : 1;
-  TlineMan lm;
+  TpolyPoints parts;
   if (e.effecttype == ef_band) {
-    buffer->executeSimpleRightLine(xy, side * dist);
-    if (!left) lm.StitchLines(buffer->results);
-    for (const Txyvalues& part : buffer->results) {
-      Tpoints p;
-      if (fview->screenXY(part, p)) doDraw(p, px(e.width), e.colour, nullptr, nullptr, &e);
-    }
+    offsetLine(screen, side * dist, !left, parts);
+    for (const Tpoints& p : parts) doDraw(p, px(e.width), e.colour, nullptr, nullptr, &e);
     return;
   }
-  buffer->executeSimpleRightLine(xy, -side * dist);
-  if (!buffer->results.empty()) {
-    lm.StitchLines(buffer->results);
-    for (const Txyvalues& part : buffer->results) {
-      Tpoints p;
-      if (fview->screenXY(part, p)) tempPt.push_back(std::move(p));
-    }
-  }
+  offsetLine(screen, -side * dist, true, tempPt);
   doDraw(screen, px(2 * e.width), e.colour, nullptr, nullptr, &e);
   tempPt.clear();
 }
 
-void TlineDraw::sidePass(const Txyvalues& xy, TFancyStyleData& fsd, bool left) {
+void TlineDraw::sidePass(const Tpoints& screen, TFancyStyleData& fsd, bool left) {
   TFancyLineData& l = *fsd.line;
   TeffectData& e = left ? l.lefteffect : l.righteffect;
   const TLineData& line = left ? l.left : l.right;
   const int32_t t = e.effecttype;
   const bool markEffect = t != ef_none && t != ef_band && t != ef_variableband;
   if (line.linetype == l_none && !markEffect) return;
-  buffer->executeSimpleRightLine(xy, (left ? -1 : 1) * ldWorld(*fview, fsd, l.base.width / 2));
-  for (const Txyvalues& part : buffer->results) {
-    Tpoints p;
-    if (!fview->screenXY(part, p)) continue;
+  TpolyPoints parts;
+  offsetLine(screen, (left ? -1 : 1) * ldSide(*fview, fsd, l.base.width / 2), false, parts);
+  for (Tpoints& p : parts) {
     if (left) std::reverse(p.begin(), p.end());
     if (markEffect) doDraw(p, px(e.width), e.colour, nullptr, nullptr, &e);
     if (line.linetype != l_none) doDraw(p, line);
@@ -675,8 +693,8 @@ bool TlineDraw::Draw(Tview& view, const Txyvalues& xy, TFancyStyleData& fsd, boo
   for (const bool left : {true, false}) {
     seterr(left ? "left" : "right");
     const int32_t t = (left ? l.lefteffect : l.righteffect).effecttype;
-    if (t == ef_band || t == ef_variableband) sideBand(xy, pts, fsd, left);
-    sidePass(xy, fsd, left);
+    if (t == ef_band || t == ef_variableband) sideBand(pts, fsd, left);
+    sidePass(pts, fsd, left);
   }
   seterr("symbols");
   if (l.base.withsymbols) doSymbols(pts, fsd);

@@ -102,8 +102,9 @@ private:
   Tbm24* maskFor(const TRect& box);
   void blend(const TRect& box, int32_t colour, int32_t opacity);
   void baseLine(const Tpoints& pts, TFancyStyleData& fsd);
-  void sidePass(const Txyvalues& xy, TFancyStyleData& fsd, bool left);
-  void sideBand(const Txyvalues& xy, const Tpoints& screen, TFancyStyleData& fsd, bool left);
+  void sidePass(const Tpoints& screen, TFancyStyleData& fsd, bool left);
+  void sideBand(const Tpoints& screen, TFancyStyleData& fsd, bool left);
+  void offsetLine(const Tpoints& screen, double dist, bool stitch, TpolyPoints& parts);
   void marks(Tcanvas& canvas, const Tpoints& pts, int32_t colour, TeffectData& e, double ds,
              double dw, bool second);
   void embankment(Tcanvas& canvas, const Tpoints& pts, int32_t colour, TeffectData& e, double ds,

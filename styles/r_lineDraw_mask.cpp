@@ -1,8 +1,7 @@
 // The coverage mask of the styled line drawer (r_lineDraw.h): the drawer's
 // construction, the mask (the rasteriser's grey work bitmap, the size of
 // the view's bitmap, cleared over the layer's box) and the blend of a
-// layer's colour through it. Kept apart from the drawing steps because the
-// rasteriser's header and the style-code table both declare the fill codes.
+// layer's colour through it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -4,6 +4,8 @@
 // pen hatches) and vertex marks, then its boundary through the line
 // drawer's base line or as a thin black solid or dotted line. A failure of
 // the fill step leaves the boundary to be drawn.
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "drawing/r_Data.h"
@@ -15,21 +17,18 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_microStyle_draw_internal.h"
 #include "styles/r_polyClip.h"
+#include "styles/r_styleCodes.h"
 #include "styles/r_styleData.h"
 
 namespace korvane {
 
 namespace {
 
-// Fill types beyond those of r_polyClip.h (r_styleCodes.h names them, but
-// the two headers cannot be included together).
-constexpr int32_t mdFillEmpty = 0, mdFillSolid = 1, mdFillSymbols = 9, mdFillDots = 10;
-
 void mdFill(TmicroStyle& ms, Tview& view, TrawBitmap24& bm, const TFillData& F, bool metres) {
   TpolyClip& pc = *ms.pc;
   const int32_t colour = msDrawColour(ms, F.colour);
   const int32_t type = F.filltype;
-  if (type == mdFillEmpty) {
+  if (type == f_empty) {
     if (F.edgewidth > 0)
       pc.Fill(bm, colour, 0, msP1(ms, view, F.edgewidth), msDrawColour(ms, F.edgecolour),
               F.edgeopacity, F.edgegraded, F.edgeout);
@@ -42,11 +41,11 @@ void mdFill(TmicroStyle& ms, Tview& view, TrawBitmap24& bm, const TFillData& F, 
     pc.Fill(bm, colour, F.opacity);
   else
     pc.Fill(bm, colour);
-  if (type == mdFillSolid) return;
+  if (type == f_solid) return;
   pc.asmetres = metres;
-  if (type == mdFillSymbols) {
+  if (type == f_symbols) {
     pc.FillWithSymbol(bm, F);
-  } else if (type == mdFillDots) {
+  } else if (type == f_dots) {
     pc.FillWithDots(bm, F);
   } else if (type >= 20 && type <= 39) {
     pc.FillWithSymbol(bm, type, msDrawColour(ms, F.symbol.colour),
@@ -69,6 +68,35 @@ void mdFill(TmicroStyle& ms, Tview& view, TrawBitmap24& bm, const TFillData& F, 
   pc.asmetres = false;
 }
 
+// The cached box of an object never measured: all four at their initial 0,
+// upside down, or not numbers. Rasterising is clipped to this box, so an
+// object read from a file or made by code would otherwise not be drawn.
+bool mdBoundsUnset(const Tgob& ob) {
+  if (!(ob.x1 <= ob.x2) || !(ob.y1 <= ob.y2)) return true;
+  return ob.x1 == 0 && ob.y1 == 0 && ob.x2 == 0 && ob.y2 == 0;
+}
+
+// Fills the object's cached box from its finite points; the box stays as it
+// was when there are none. The cached area, length and label point stay.
+void mdCacheBounds(Tgob& ob) {
+  bool any = false;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  for (const Txyvalues& ring : ob.xy)
+    for (const xyrec& p : ring) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      x1 = any ? std::min(x1, p.x) : p.x;
+      y1 = any ? std::min(y1, p.y) : p.y;
+      x2 = any ? std::max(x2, p.x) : p.x;
+      y2 = any ? std::max(y2, p.y) : p.y;
+      any = true;
+    }
+  if (!any) return;
+  ob.x1 = x1;
+  ob.y1 = y1;
+  ob.x2 = x2;
+  ob.y2 = y2;
+}
+
 } // namespace
 
 void msClipView(TmicroStyle& ms, Tview& view) {
@@ -78,6 +106,7 @@ void msClipView(TmicroStyle& ms, Tview& view) {
 void msDrawPolygon(TmicroStyle& ms, Tview& view, Tgob& ob) {
   TpolyClip& pc = *ms.pc;
   TFancyStyleData& fsd = *ms.fsd;
+  if (mdBoundsUnset(ob)) mdCacheBounds(ob);
   pc.asmetres = fsd.metres;
   const bool ok = pc.Polygon(view, ob.xy, ob.x1, ob.y1, ob.x2, ob.y2);
   pc.asmetres = false;

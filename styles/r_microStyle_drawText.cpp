@@ -36,6 +36,24 @@ void mtWiden(const Tview& view, Tgob& ob, const TRect& r) {
     }
 }
 
+// A text object never measured (bounds all at their initial 0, upside down
+// or not numbers) first takes the box of its finite points, so that the box
+// drawn widens that and not one reaching to the world's origin.
+void mtMeasureUnset(Tgob& ob) {
+  if (ob.x1 <= ob.x2 && ob.y1 <= ob.y2 && !(ob.x1 == 0 && ob.y1 == 0 && ob.x2 == 0 && ob.y2 == 0))
+    return;
+  bool any = false;
+  for (const Txyvalues& part : ob.xy)
+    for (const xyrec& p : part) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      ob.x1 = any ? std::min(ob.x1, p.x) : p.x;
+      ob.y1 = any ? std::min(ob.y1, p.y) : p.y;
+      ob.x2 = any ? std::max(ob.x2, p.x) : p.x;
+      ob.y2 = any ? std::max(ob.y2, p.y) : p.y;
+      any = true;
+    }
+}
+
 } // namespace
 
 void msDrawText(TmicroStyle& ms, Tview& view, Tgob& ob, Tpoints* style) {
@@ -78,7 +96,10 @@ void msDrawText(TmicroStyle& ms, Tview& view, Tgob& ob, Tpoints* style) {
                 text.bold, text.italic, text.halo, text.font, ob.fcaption);
   }
   const TRect& r = tm.textExtenti;
-  if (r.right > r.left || r.bottom > r.top) mtWiden(view, ob, r);
+  if (r.right > r.left || r.bottom > r.top) {
+    mtMeasureUnset(ob);
+    mtWiden(view, ob, r);
+  }
 }
 
 } // namespace korvane

@@ -12,6 +12,7 @@
 
 #include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
+#include "styles/r_styleCodes.h" // fill types (f_deciduous...) and symbol trims (f_trim_*)
 
 namespace korvane {
 
@@ -26,11 +27,6 @@ class Trgn;
 // Hatch styles of both hatch fills.
 constexpr int32_t hatch_left = 2, hatch_right = 3, hatch_diagcross = 4, hatch_vertical = 5,
                   hatch_horizontal = 6, hatch_cross = 7, hatch_squaredots = 10;
-// Symbol trim modes.
-constexpr int32_t f_trim_cut = 0, f_trim_spill = 1, f_trim_whole = 2;
-// Landscape fill types.
-constexpr int32_t f_deciduous = 20, f_conifer = 21, f_orchard = 22, f_mixedwood = 23,
-                  f_pasture = 24, f_rocks = 25, f_marsh = 26, f_sand = 27;
 
 // The process-wide pattern generator: seed = seed * 134775813 + 1 (mod
 // 2^32); the symbol and dot fills set the seed to 1 so that a polygon gets
@@ -102,7 +98,8 @@ public:
     FillWithHatch(bm, hatchstyle, 20, colour, width, spacing, 0, 0, 0);
   }
   // Two alternating pen hatches (hatch 2 absent for line types other than
-  // 20 to 24), opacities in percent.
+  // 20 to 24), opacities in percent. Style 8 is the horizontal hatch whose
+  // odd lines start half the first hatch's dash repeat further left.
   void FillWithHatch(TrawBitmap24& bm, int32_t hatchstyle, int32_t linestyle1, int32_t colour1,
                      int32_t width1, int32_t spacing1, int32_t dash1, int32_t dot1, int32_t gap1,
                      int32_t opacity1, int32_t linestyle2, int32_t colour2, int32_t width2,

@@ -294,38 +294,51 @@ void TpolyClip::FillWithHatch(TrawBitmap24& bm, int32_t style, int32_t ls1, int3
   const int32_t h = bottom - top;
   // Line k of a family: hatch 2 on odd k when it has a pen; the advance
   // after it is its own spacing.
-  auto family = [&](int32_t start, int32_t end, const std::function<void(int32_t)>& line) {
+  auto family = [&](int32_t start, int32_t end, const std::function<void(int32_t, int32_t)>& line) {
     int32_t k = 0;
     for (int32_t c = start; c < end; ++k) {
       const bool second = has2 && (k & 1);
       if (second || has1) {
         cv.Pen.Handle = second ? pen2 : pen1;
-        line(c);
+        line(c, k);
       }
       c += second ? spacing2 : spacing1;
     }
   };
   if (found && (has1 || has2)) {
     if (style == 2 || style == 4)
-      family(left, right + h, [&](int32_t c) {
+      family(left, right + h, [&](int32_t c, int32_t) {
         cv.MoveTo(c - h, top);
         cv.LineTo(c, bottom);
       });
     if (style == 3 || style == 4)
-      family(left - h, right, [&](int32_t c) {
+      family(left - h, right, [&](int32_t c, int32_t) {
         cv.MoveTo(c, bottom);
         cv.LineTo(c + h, top);
       });
     if (style == 5 || style == 7)
-      family(left, right, [&](int32_t x) {
+      family(left, right, [&](int32_t x, int32_t) {
         cv.MoveTo(x, bottom);
         cv.LineTo(x, top);
       });
     if (style == 6 || style == 7)
-      family(top, bottom, [&](int32_t y) {
+      family(top, bottom, [&](int32_t y, int32_t) {
         cv.MoveTo(left, y);
         cv.LineTo(right, y);
       });
+    if (style == 8) {
+      // Offset horizontal hatch: every odd line starts half the first
+      // hatch's dash repeat (or half the period for a solid first hatch)
+      // further left, so the dashes of neighbouring lines stagger.
+      int32_t repeat = 0;
+      if (has1)
+        for (const uint32_t n : pen1.userDash) repeat += int32_t(std::min<uint32_t>(n, 1u << 20));
+      if (repeat <= 0) repeat = period;
+      family(top, bottom, [&](int32_t y, int32_t k) {
+        cv.MoveTo((k & 1) ? left - repeat / 2 : left, y);
+        cv.LineTo(right, y);
+      });
+    }
   }
   cv.Pen.Handle.reset();
   if (!found) return;

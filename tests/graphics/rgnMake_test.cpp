@@ -97,6 +97,42 @@ TEST(RgnMake, tracedRings) {
   EXPECT_EQ(rings[1].size(), 9u);
 }
 
+// A region traces to the same rings wherever it lies, left of and above the
+// origin too (the work bitmap follows the region's box).
+TEST(RgnMake, tracedRingsAnywhere) {
+  auto holed = [](int32_t ox, int32_t oy) {
+    Trgn r(TRect{ox, oy, ox + 6, oy + 5});
+    r.combine(r, Trgn(TRect{ox + 2, oy + 2, ox + 3, oy + 3}), RGN_DIFF);
+    r.combine(r, Trgn(TRect{ox + 9, oy + 1, ox + 12, oy + 4}), RGN_OR);
+    return r;
+  };
+  TrgnMake rm;
+  TpolyPoints base;
+  ASSERT_TRUE(rm.RgnToXY(holed(0, 0), base));
+  ASSERT_EQ(base.size(), 3u);
+  struct Case {
+    const char* id;
+    int32_t ox, oy;
+  } cases[] = {
+      {"trace-1.1 left of the origin", -20, 3},
+      {"trace-1.2 above the origin", 4, -9},
+      {"trace-1.3 across both axes", -3, -2},
+      {"trace-1.4 far up and left", -1000000, -700000},
+      {"trace-1.5 far down and right", 40000, 30000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TpolyPoints rings;
+    ASSERT_TRUE(rm.RgnToXY(holed(c.ox, c.oy), rings));
+    ASSERT_EQ(rings.size(), base.size());
+    for (size_t i = 0; i < rings.size(); ++i) {
+      ASSERT_EQ(rings[i].size(), base[i].size());
+      for (size_t k = 0; k < rings[i].size(); ++k)
+        EXPECT_EQ(rings[i][k], (TPoint{base[i][k].x + c.ox, base[i][k].y + c.oy}));
+    }
+  }
+}
+
 namespace {
 
 struct RgnViewFixture : ::testing::Test {

@@ -6,6 +6,7 @@
 // and band at opacity 100 and 50, ghosted and faded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
@@ -409,6 +411,130 @@ TEST(LineDraw, DegenerateStylesDrawWithoutATrap) {
       EXPECT_TRUE(drawn);
     }
   }
+}
+
+// Sub-lines stand on the edges of the base line as it is drawn: on a line
+// whose points fall between pixels they sit the same distance either side
+// of the base line's pixels, all along it.
+TEST(LineDraw, SubLinesStandEvenlyEitherSideOfTheBaseLine) {
+  struct Case {
+    const char* id;
+    double x1, y1, x2, y2; // screen points, between pixels
+  } cases[] = {
+      {"side-1.1 horizontal on pixel rows", 10, 30, 90, 30},
+      {"side-1.2 horizontal 0.45 px below a row", 10, 30.45, 90, 30.45},
+      {"side-1.3 horizontal 0.2 px below a row", 10, 30.2, 90, 30.2},
+      {"side-1.4 horizontal 0.45 px above a row", 10, 29.55, 90, 29.55},
+      {"side-1.5 vertical 0.3 px right of a column", 50.3, 5, 50.3, 55},
+  };
+  // Base 0.3 mm (1 px at 4 px/mm), its edges 0.6 px either side of its
+  // centre; sub-lines 0.2 mm (1 px), left red, right blue.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const bool horizontal = c.y1 == c.y2;
+    TmicroStyle ms("");
+    TFancyStyleData fsd;
+    ldPlain(fsd, 0.3);
+    LdView base(100, 60);
+    ASSERT_TRUE(ms.lineDraw->Draw(base.v, base.line({{c.x1, c.y1}, {c.x2, c.y2}}), fsd));
+    fsd.line->left.linetype = l_solid;
+    fsd.line->left.colour = 0x0000FF;
+    fsd.line->right.linetype = l_solid;
+    fsd.line->right.colour = 0xFF0000;
+    LdView lv(100, 60);
+    ASSERT_TRUE(ms.lineDraw->Draw(lv.v, lv.line({{c.x1, c.y1}, {c.x2, c.y2}}), fsd));
+    // Along the middle of the line: where the base, the red and the blue are.
+    for (int32_t a = 20; a <= 40; ++a) {
+      int32_t at = -1, red = -1, blue = -1;
+      for (int32_t b = 0; b < (horizontal ? 60 : 100); ++b) {
+        const int32_t x = horizontal ? a : b, y = horizontal ? b : a;
+        if (base.px(x, y) == 0) at = b;
+        if (lv.px(x, y) == 0x0000FF) red = b;
+        if (lv.px(x, y) == 0xFF0000) blue = b;
+      }
+      ASSERT_GE(at, 0) << "at " << a;
+      ASSERT_GE(red, 0) << "at " << a;
+      ASSERT_GE(blue, 0) << "at " << a;
+      // Left of travel is up for a line drawn rightwards, right for one drawn downwards.
+      EXPECT_EQ(horizontal ? at - red : red - at, 1) << "at " << a;
+      EXPECT_EQ(horizontal ? blue - at : at - blue, 1) << "at " << a;
+    }
+  }
+}
+
+// A zigzag whose corner lies far outside the view still starts its next
+// stroke from that corner: the stroke into the view runs diagonally, not
+// along the line.
+TEST(LineDraw, ZigzagStrokesEnterTheViewFromTheirCorners) {
+  struct Case {
+    const char* id;
+    int32_t type;
+    std::vector<int32_t> inkRows; // rows of column 5 with ink
+  } cases[] = {
+      // corner (-20, 34) to (20, 30): y = 31.5 at x = 5
+      {"zigzag-1.1 zigzag", ef_zigzag, {31, 32}},
+      // and from the second pass's corner (-20, 26): y = 28.5
+      {"zigzag-1.2 diamonds", ef_diamonds, {28, 29, 31, 32}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    LdView lv(200, 60);
+    TmicroStyle ms("");
+    TFancyStyleData fsd;
+    ldPlain(fsd, 0.2);
+    fsd.line->base.linetype = l_none;
+    fsd.line->centreeffect.effecttype = c.type;
+    fsd.line->centreeffect.width = 1;    // 4 px
+    fsd.line->centreeffect.spacing = 10; // 40 px: marks at -60, -20, 20, 60 ...
+    ASSERT_TRUE(ms.lineDraw->Draw(lv.v, lv.line({{-60, 30}, {190, 30}}), fsd));
+    for (int32_t y = 20; y < 40; ++y) {
+      const bool ink = lv.px(5, y) != 0xFFFFFF;
+      const bool want = std::find(c.inkRows.begin(), c.inkRows.end(), y) != c.inkRows.end();
+      EXPECT_EQ(ink, want) << "row " << y;
+    }
+  }
+}
+
+// A centre zigzag is one polyline through its corners: every spacing along
+// the line (carried over the bends), alternately on the line and the mark
+// width to its right; nothing else is drawn (no stroke back to the start).
+TEST(LineDraw, CentreZigzagIsThePolylineThroughItsCorners) {
+  const std::vector<TPoint> line{{20, 90}, {80, 40}, {130, 80}, {180, 30}};
+  const double ds = 20, dw = 12; // spacing 5 mm and width 3 mm at 4 px/mm
+  std::vector<TPoint> corners;
+  double v = 0;
+  int32_t k = 0;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+    const double d = std::hypot(dx, dy), ux = dx / d, uy = dy / d;
+    for (; v < d; ++k, v += ds) {
+      const double x = std::nearbyint(line[i].x + v * ux), y = std::nearbyint(line[i].y + v * uy);
+      corners.push_back(
+          k % 2 ? TPoint{int32_t(std::nearbyint(x - uy * dw)), int32_t(std::nearbyint(y + ux * dw))}
+                : TPoint{int32_t(x), int32_t(y)});
+    }
+    v -= d;
+  }
+  ASSERT_GE(corners.size(), 10u);
+  LdView drawn(200, 120), want(200, 120);
+  TmicroStyle ms("");
+  TFancyStyleData fsd;
+  ldPlain(fsd, 0.2);
+  fsd.line->base.linetype = l_none;
+  fsd.line->centreeffect.effecttype = ef_zigzag;
+  fsd.line->centreeffect.width = 3;
+  fsd.line->centreeffect.spacing = 5;
+  Txyvalues xy;
+  for (const TPoint& p : line) xy.push_back(drawn.at(p.x, p.y));
+  ASSERT_TRUE(ms.lineDraw->Draw(drawn.v, xy, fsd));
+  Tcanvas& cv = *want.bm.getcv();
+  cv.Pen.Handle = createOs().solidpen(0, 1);
+  cv.Polyline(corners.data(), int32_t(corners.size()));
+  int32_t differ = 0;
+  for (int32_t y = 0; y < 120; ++y)
+    for (int32_t x = 0; x < 200; ++x) differ += drawn.px(x, y) != want.px(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(drawn.inkTotal(), 100);
 }
 
 // One cell of the sheet: a zigzag line across a 96 x 64 cell.

@@ -5,6 +5,8 @@
 // rasteriser) without changing the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "drawing/r_Data.h"
@@ -13,14 +15,11 @@
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_polyClip.h"
+#include "styles/r_styleCodes.h"
 
 using namespace korvane;
 
 namespace {
-
-// Style codes (r_styleCodes.h cannot be included beside r_polyClip.h).
-constexpr int32_t dpFillType = 601, dpFillOpacity = 602, dpHatchType = 2000, dpHatchWidth = 2001,
-                  dpHatchSpacing = 2005, dpHatchColour = 2007;
 
 struct DpOs {
   DpOs() { createOs(); }
@@ -79,8 +78,9 @@ TEST(DrawPolygonFills, HatchesTakeTheirRoute) {
     ob.fobtype = o_polyGon;
     ob.xy = ring;
     ob.updateBounds(false);
-    ob.microstyle = {{dpFillType, c.fillType}, {dpHatchType, 21},     {dpHatchColour, 0x0000C0},
-                     {dpHatchWidth, 20},       {dpHatchSpacing, 200}, {dpFillOpacity, 60}};
+    ob.microstyle = {{fill_type, c.fillType},       {fill_hatch_type, 21},
+                     {fill_hatch_colour, 0x0000C0}, {fill_hatch_width, 20},
+                     {fill_hatch_spacing, 200},     {fill_opacity, 60}};
     ASSERT_TRUE(ms.Draw(drawn.v, ob));
     TpolyClip pc;
     ASSERT_TRUE(pc.Polygon(direct.v, ob.xy, ob.x1, ob.y1, ob.x2, ob.y2));
@@ -89,6 +89,59 @@ TEST(DrawPolygonFills, HatchesTakeTheirRoute) {
     int32_t differ = 0;
     for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
     EXPECT_EQ(differ, 0);
+  }
+}
+
+// A polygon read from a file or made by code may never have had its box
+// measured: it draws exactly as one whose box was, and keeps the box. The
+// view is away from the world origin, as maps on a national grid are.
+TEST(DrawPolygonFills, UnmeasuredBoundsAreMeasuredBeforeDrawing) {
+  const TpolyXyValues ring{{{1006, 2006}, {1058, 2010}, {1050, 2042}, {1008, 2040}, {1006, 2006}}};
+  const Tpoints style{{fill_type, 1}, {fill_colour, 0x20A020}, {fill_opacity, 100}};
+  auto away = [](DpView& dv) {
+    dv.v.centrex = 1032;
+    dv.v.centrey = 2024;
+  };
+  DpView measured;
+  away(measured);
+  {
+    TmicroStyle ms("");
+    Tgob ob;
+    ob.fobtype = o_polyGon;
+    ob.xy = ring;
+    ob.updateBounds(false);
+    ob.microstyle = style;
+    ASSERT_TRUE(ms.Draw(measured.v, ob));
+  }
+  const std::vector<uint8_t> want = measured.pixels();
+  ASSERT_NE(std::count(want.begin(), want.end(), 255), std::ptrdiff_t(want.size()));
+  struct Case {
+    const char* id;
+    double x1, y1, x2, y2;
+  } cases[] = {
+      {"bounds-1.1 never measured", 0, 0, 0, 0},
+      {"bounds-1.2 upside down", 1058, 2042, 1006, 2006},
+      {"bounds-1.3 not numbers", NAN, 0, NAN, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TmicroStyle ms("");
+    DpView drawn;
+    away(drawn);
+    Tgob ob;
+    ob.fobtype = o_polyGon;
+    ob.xy = ring;
+    ob.microstyle = style;
+    ob.x1 = c.x1;
+    ob.y1 = c.y1;
+    ob.x2 = c.x2;
+    ob.y2 = c.y2;
+    ASSERT_TRUE(ms.Draw(drawn.v, ob));
+    EXPECT_EQ(drawn.pixels(), want);
+    EXPECT_EQ(ob.x1, 1006);
+    EXPECT_EQ(ob.y1, 2006);
+    EXPECT_EQ(ob.x2, 1058);
+    EXPECT_EQ(ob.y2, 2042);
   }
 }
 

@@ -189,6 +189,30 @@ TEST(DrawObjects, TextBoundsOnlyGrow) {
   EXPECT_GE(st.x2, x2);
 }
 
+// A text object whose bounds were never measured, far from the world's
+// origin: drawing gives it the box of its point and caption, not one that
+// reaches back to the origin.
+TEST(DrawObjects, TextWithUnmeasuredBoundsTakesItsOwnBox) {
+  TmicroStyle ms("");
+  DvView dv(100, 60);
+  dv.v.centrex += 400000;
+  dv.v.centrey += 300000;
+  Tgob ob;
+  dvText(dv, ob, {{20, 40}}, 0);
+  for (Txyvalues& part : ob.xy)
+    for (xyrec& p : part) p.x += 400000, p.y += 300000;
+  const xyrec at = ob.xy[0][0];
+  ob.x1 = ob.y1 = ob.x2 = ob.y2 = 0;
+  ASSERT_TRUE(ms.Draw(dv.v, ob));
+  EXPECT_GT(dv.inkNotWhite(), 40);
+  EXPECT_LE(ob.x1, at.x);
+  EXPECT_GE(ob.x2, at.x + 20);
+  EXPECT_GT(ob.x1, at.x - 50);
+  EXPECT_LE(ob.y1, at.y);
+  EXPECT_GT(ob.y1, at.y - 50);
+  EXPECT_LT(ob.y2, at.y + 50);
+}
+
 TEST(DrawObjects, TypesWithoutDrawingAndRoadBases) {
   TmicroStyle ms("");
   DvView dv(40, 40);

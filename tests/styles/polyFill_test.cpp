@@ -5,10 +5,12 @@
 // floating-point trap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -218,14 +220,55 @@ TEST(PolyFill, PixelHatchRowsAndDashes) {
         ASSERT_EQ(pfPixel(bm, x, y) == 0, want) << x << "," << y;
       }
   }
-  // Styles outside 2..7 and 10 draw nothing.
+  // Styles outside 2..7 and 10 draw nothing, and the pen hatch has no style 11.
   Tbm24 bm;
   bm.setsize(64, 64);
   bm.fillWhite();
   pc.FillWithHatch(bm, 9, 0, 1, 5);
-  pc.FillWithHatch(bm, 8, 20, 0, 1, 5, 0, 0, 0, 100, 20, 0, 1, 5, 0, 0, 0, 100);
+  pc.FillWithHatch(bm, 11, 20, 0, 1, 5, 0, 0, 0, 100, 20, 0, 1, 5, 0, 0, 0, 100);
   for (int32_t y = 0; y < 64; ++y)
     for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(pfPixel(bm, x, y), 0xFFFFFFu);
+}
+
+// The offset horizontal pen hatch (style 8) draws the rows of the plain
+// horizontal one; a dashed first hatch has every second row's dashes moved
+// by half their repeat, so that they stagger like brickwork.
+TEST(PolyFill, OffsetHorizontalPenHatchStaggersItsDashes) {
+  PfCell c(0, 0);
+  TpolyClip pc;
+  const TpolyXyValues square{Txyvalues{{0, 0}, {64, 0}, {64, 64}, {0, 64}, {0, 0}}};
+  ASSERT_TRUE(pc.Polygon(c.v, square, 0, 0, 64, 64));
+  auto draw = [&](int32_t style, int32_t type) {
+    Tbm24 bm;
+    bm.setsize(64, 64);
+    bm.fillWhite();
+    // hatch 1 black, 1 px wide, 8 px apart, dash 4 gap 4; no hatch 2
+    pc.FillWithHatch(bm, style, type, 0, 1, 8, 4, 0, 4, 100, 19, 0, 1, 8, 0, 0, 0, 100);
+    std::vector<std::vector<bool>> ink(64, std::vector<bool>(64));
+    for (int32_t y = 0; y < 64; ++y)
+      for (int32_t x = 0; x < 64; ++x) ink[y][x] = pfPixel(bm, x, y) == 0;
+    return ink;
+  };
+  // Solid: the very rows of style 6.
+  const auto plain = draw(6, 20), offsetSolid = draw(8, 20);
+  EXPECT_EQ(offsetSolid, plain);
+  std::vector<int32_t> rows;
+  for (int32_t y = 0; y < 64; ++y)
+    if (std::count(plain[y].begin(), plain[y].end(), true) > 0) rows.push_back(y);
+  ASSERT_GE(rows.size(), 6u);
+  // Dashed: on the same rows, each row's dashes are its neighbour's moved by 4 px.
+  const auto dashed = draw(8, 21);
+  for (int32_t y = 0; y < 64; ++y)
+    EXPECT_EQ(std::count(dashed[y].begin(), dashed[y].end(), true) > 0,
+              std::count(rows.begin(), rows.end(), y) > 0)
+        << "row " << y;
+  for (size_t i = 0; i + 1 < rows.size(); ++i)
+    for (int32_t x = 4; x < 56; ++x) {
+      const auto& a = dashed[rows[i]];
+      const auto& b = dashed[rows[i + 1]];
+      ASSERT_EQ(a[x], !b[x]) << "rows " << rows[i] << " and " << rows[i + 1] << " at x " << x;
+      ASSERT_EQ(a[x], a[x + 8]) << "row " << rows[i] << " at x " << x;
+    }
 }
 
 TEST(PolyFill, DegenerateHatchesAndMarkersDrawNothingWithoutATrap) {

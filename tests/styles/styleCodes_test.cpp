@@ -4,12 +4,18 @@
 
 #include <string>
 
+#include "styles/r_polyClip.h" // shares the fill and trim codes; both headers build together
 #include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
 
 namespace {
+
+// The rasteriser takes its landscape fill and trim codes from this table.
+static_assert(f_trim_cut == 0 && f_trim_spill == 1 && f_trim_whole == 2);
+static_assert(f_deciduous == 20 && f_conifer == 21 && f_orchard == 22 && f_mixedwood == 23 &&
+              f_pasture == 24 && f_rocks == 25 && f_marsh == 26 && f_sand == 27);
 
 TEST(styleCodes, everyNamedCodeRoundTrips) {
   int named = 0, unnamed = 0;

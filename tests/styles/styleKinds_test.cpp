@@ -75,7 +75,16 @@ const SkStyle skStyles[] = {
      {{line_width, 40}, {line_start_type, end_blob}, {line_finish_type, end_arrow}},
      "",
      0},
-    {"ln-8 zigzag effect", skLine, {{line_centreeffect_type, ef_zigzag}}, "", 0},
+    // The default zigzag (10 mm apart, 6 mm wide) has only four corners on
+    // this 30 mm line; a finer one shows its shape beside the base line.
+    {"ln-8 zigzag effect",
+     skLine,
+     {{line_centreeffect_type, ef_zigzag},
+      {line_centreeffect_width, 150},
+      {line_centreeffect_spacing, 200},
+      {line_centreeffect_colour, 0x0000C0}},
+     "",
+     0},
     {"ln-9 symbols",
      skLine,
      {{line_withsymbols, 1}, {line_symbol_type, symb_circle_solid}, {line_symbol_spacing, 400}},
