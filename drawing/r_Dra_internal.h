@@ -80,7 +80,7 @@ int32_t hundredths(double v);
 
 // The whole index of a file, built by one walk over the record heads.
 struct Tindex {
-  std::vector<DraRecord> a;
+  TdraEntries a;
   std::vector<uint32_t> obList;
   int32_t version = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -174,6 +174,10 @@ void adviseHugePages(const void* p, size_t bytes);
 template <class T> void reserveLarge(std::vector<T>& v, size_t n) {
   v.reserve(n);
   adviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+inline void reserveLarge(TdraEntries& v, size_t n) {
+  reserveLarge(v.own(), n);
+  v.sync();
 }
 
 // Reads `size` bytes at `position` into `out`; false when the file is short.

@@ -35,7 +35,7 @@ dra::Tindex walked(const std::string& f) {
   return ix;
 }
 
-void expectSameIndex(const dra::Tindex& want, const std::vector<DraRecord>& a,
+void expectSameIndex(const dra::Tindex& want, const TdraEntries& a,
                      const std::vector<uint32_t>& obList) {
   ASSERT_EQ(a.size(), want.a.size());
   for (size_t i = 0; i < a.size(); ++i) {
@@ -208,6 +208,32 @@ TEST_F(DraIndex, cutIndexFilesAreRefused) {
   }
 }
 
+// Entries read in place from the mapped index file stay readable after their
+// reader is gone and its index file replaced, and are copied into memory
+// before a change, so the change reaches no other holder.
+TEST_F(DraIndex, mappedEntriesOutliveTheirReaderAndCopyBeforeAChange) {
+  const std::string f = save("m.dra", 900, 11);
+  const dra::Tindex want = walked(f);
+  TdraEntries kept;
+  {
+    TfastDra r;
+    ASSERT_TRUE(r.Open(f));
+    EXPECT_TRUE(r.a.mapped());
+    kept = r.a;
+  }
+  ASSERT_TRUE(kept.mapped());
+  dra::Tstamp st;
+  ASSERT_TRUE(dra::fileStamp(f, st));
+  ASSERT_TRUE(dra::writeIndexFile(f, st, want)); // the file renamed over the mapped one
+  expectSameIndex(want, kept, want.obList);
+
+  TdraEntries other = kept;
+  other.own()[1].size += 5;
+  EXPECT_FALSE(other.mapped());
+  EXPECT_EQ(other[1].size, want.a[1].size + 5);
+  EXPECT_EQ(kept[1].size, want.a[1].size);
+}
+
 // An index file whose checksum holds but whose entries do not describe the
 // drawing (entries out of order, or reaching past its end) is not trusted.
 TEST_F(DraIndex, inconsistentEntriesAreNotTrusted) {
@@ -219,9 +245,9 @@ TEST_F(DraIndex, inconsistentEntriesAreNotTrusted) {
     const char* id;
     std::function<void(dra::Tindex&)> lie;
   } cases[] = {
-      {"swapped", [](dra::Tindex& ix) { std::swap(ix.a[3], ix.a[4]); }},
-      {"past-end", [](dra::Tindex& ix) { ix.a.back().size += 1000; }},
-      {"wrong-kind", [](dra::Tindex& ix) { ix.a[5].obType = o_attribute + 100; }},
+      {"swapped", [](dra::Tindex& ix) { std::swap(ix.a.own()[3], ix.a.own()[4]); }},
+      {"past-end", [](dra::Tindex& ix) { ix.a.own().back().size += 1000; }},
+      {"wrong-kind", [](dra::Tindex& ix) { ix.a.own()[5].obType = o_attribute + 100; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
