@@ -76,16 +76,25 @@ constexpr bool sameLayout = std::endian::native == std::endian::little &&
                             offsetof(DraRecord, size) == 4 && offsetof(DraRecord, obType) == 8 &&
                             offsetof(DraRecord, kind) == 12 && offsetof(DraRecord, v) == 16;
 
-// Checks entries [first, out.a.size()) against the drawing and counts them
-// into `out` (object list, counts); `end` is where the next record must start.
-// False when an entry lies outside the drawing, out of file order, or says
-// other than its kind says: a cache that does so is ignored, whatever its
-// checksum.
-bool checkEntries(Tindex& out, size_t first, const Tstamp& stamp, uint64_t& end) {
-  for (size_t i = first; i < out.a.size(); ++i) {
-    const DraRecord& r = out.a[i];
+// The object-type code of each record kind (draKindType), looked up per entry.
+struct TkindTypes {
+  int32_t t[256];
+  TkindTypes() {
+    for (int k = 0; k < 256; ++k) t[k] = draKindType(k);
+  }
+};
+
+// Checks entries [first, last) against the drawing and counts them into `out`
+// (object list, counts); `end` is where the next record must start. False
+// when an entry lies outside the drawing, out of file order, or says other
+// than its kind says: a cache that does so is ignored, whatever its checksum.
+bool checkEntries(Tindex& out, size_t first, size_t last, const Tstamp& stamp, uint64_t& end) {
+  static const TkindTypes types;
+  const DraRecord* a = out.a.data();
+  for (size_t i = first; i < last; ++i) {
+    const DraRecord& r = a[i];
     if (r.position != end || r.size < headSize || end + uint32_t(r.size) > uint64_t(stamp.size) ||
-        r.obType != draKindType(r.kind))
+        r.obType != types.t[r.kind])
       return false;
     end += uint32_t(r.size);
     switch (r.obType) {
@@ -130,8 +139,6 @@ Tmapped readMappedIndex(const std::string& filename, const Tstamp& stamp, Tindex
   const uint32_t iniLen = loadLe32(h + 64);
   const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
   if (uint64_t(size) != fileHeadSize + n * entrySize + iniBytes) return Tmapped::bad;
-  const size_t payload = size - fileHeadSize;
-  if (indexFileChecksum(h, h + fileHeadSize, payload) != loadLe64(h + 72)) return Tmapped::bad;
   Tindex out;
   out.headOk = true;
   out.version = int32_t(loadLe32(h + 28));
@@ -143,11 +150,26 @@ Tmapped readMappedIndex(const std::string& filename, const Tstamp& stamp, Tindex
     const uint8_t* entries = h + fileHeadSize;
     out.a.view(reinterpret_cast<const DraRecord*>(entries), size_t(n), map);
     reserveLarge(out.obList, size_t(n / 2 + 16));
+    // The checksum and the checks go over the entries a piece at a time, so
+    // that each piece is read from memory once.
+    Tsum first(0);
+    first.blocks(h, 64);
+    Tsum sum(first.finish(h + 64, 8));
+    constexpr size_t piece = 1024; // entries
     uint64_t end = headSize;
-    if (!checkEntries(out, 0, stamp, end)) return Tmapped::bad;
+    for (size_t done = 0; done < size_t(n);) {
+      const size_t count = std::min(piece, size_t(n) - done);
+      sum.blocks(entries + done * entrySize, count * entrySize);
+      if (!checkEntries(out, done, done + count, stamp, end)) return Tmapped::bad;
+      done += count;
+    }
+    const uint8_t* tail = entries + n * entrySize;
+    sum.blocks(tail, iniBytes & ~uint64_t(31));
+    if (sum.finish(tail + (iniBytes & ~uint64_t(31)), iniBytes & 31) != loadLe64(h + 72))
+      return Tmapped::bad;
     if (iniLen != noIni) {
       out.hasIni = true;
-      out.iniText.assign(reinterpret_cast<const char*>(entries + n * entrySize), iniLen);
+      out.iniText.assign(reinterpret_cast<const char*>(tail), iniLen);
     }
   } catch (const std::bad_alloc&) {
     return Tmapped::bad;
@@ -241,7 +263,7 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
         }
       }
       out.a.sync();
-      if (!checkEntries(out, first, stamp, end)) return false;
+      if (!checkEntries(out, first, out.a.size(), stamp, end)) return false;
       done += count;
     }
     if (iniLen != noIni) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -310,5 +311,31 @@ TEST_F(DraIndex, boxQueriesThroughTheIndexMatchBruteForce) {
     Tgob ob;
     while (r.getNext(ob, bx1, by1, bx2, by2)) got.push_back(ob.uid);
     EXPECT_EQ(got, want);
+  }
+}
+
+// The integer box test of getNext gives boundsTouch's answer: entries on and
+// one hundredth either side of each edge, edges between and on hundredths,
+// negative, huge, infinite and NaN edges.
+TEST(DraBoxTest, agreesWithBoundsTouch) {
+  const double edges[] = {0,     0.005, 0.01, -0.01, 1234.565, 1234.57,  -777.005,  1e-9,
+                          -1e-9, 3e7,   -3e7, 1e300, -1e300,   HUGE_VAL, -HUGE_VAL, NAN};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pick(0, int(std::size(edges)) - 1), wiggle(-2, 2);
+  for (int round = 0; round < 20000; ++round) {
+    double b[4];
+    for (double& e : b) e = edges[pick(rng)];
+    const double bx1 = std::min(b[0], b[2]), bx2 = std::max(b[0], b[2]);
+    const double by1 = std::min(b[1], b[3]), by2 = std::max(b[1], b[3]);
+    const dra::TboxTest test(bx1, by1, bx2, by2);
+    DraRecord e;
+    for (int k = 0; k < 4; ++k) {
+      const double near = edges[pick(rng)] * 100;
+      const double v = std::isfinite(near) ? std::clamp(near, -2e9, 2e9) : 0;
+      e.v[k] = int32_t(v) + wiggle(rng);
+    }
+    SCOPED_TRACE(::testing::Message() << bx1 << " " << by1 << " " << bx2 << " " << by2 << " | "
+                                      << e.v[0] << " " << e.v[1] << " " << e.v[2] << " " << e.v[3]);
+    ASSERT_EQ(test.touches(e), dra::boundsTouch(e, bx1, by1, bx2, by2));
   }
 }
