@@ -21,6 +21,9 @@ class TmainTimer;
 namespace dra {
 class Tblocks;
 }
+namespace platform {
+class TmappedFile;
+}
 
 // The current format version written into the version record.
 constexpr int32_t dra_version = 5;
@@ -78,9 +81,12 @@ public:
     fp = fown.data();
     fn = fown.size();
   }
-  // Shows `n` entries at `p`, kept valid by `keep` (the mapping) while any
-  // copy of these entries shows them.
-  void view(const DraRecord* p, size_t n, std::shared_ptr<const void> keep);
+  // Shows `n` entries at `p` inside `map`, which stays mapped while any copy
+  // of these entries shows it.
+  void view(const DraRecord* p, size_t n, std::shared_ptr<const platform::TmappedFile> map);
+  // Mapped entries: hands back the memory of entries before `upTo` (they are
+  // read again from the file when asked for). Nothing for entries in memory.
+  void release(size_t upTo) const;
   // Whether the entries are read in place from a mapped file.
   bool mapped() const { return fkeep != nullptr; }
 
@@ -91,10 +97,10 @@ public:
   TdraEntries& operator=(TdraEntries&& o) noexcept;
 
 private:
-  std::vector<DraRecord> fown;       // the entries when held in memory
-  std::shared_ptr<const void> fkeep; // the mapping shown; none when held in memory
-  const DraRecord* fp = nullptr;     // the entries shown
-  size_t fn = 0;                     // their number
+  std::vector<DraRecord> fown;                        // the entries when held in memory
+  std::shared_ptr<const platform::TmappedFile> fkeep; // the mapping shown; none in memory
+  const DraRecord* fp = nullptr;                      // the entries shown
+  size_t fn = 0;                                      // their number
 };
 
 // ---------------------------------------------------------------------------

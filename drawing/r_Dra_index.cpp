@@ -367,11 +367,18 @@ std::vector<DraRecord>& TdraEntries::own() {
   return fown;
 }
 
-void TdraEntries::view(const DraRecord* p, size_t n, std::shared_ptr<const void> keep) {
+void TdraEntries::view(const DraRecord* p, size_t n,
+                       std::shared_ptr<const platform::TmappedFile> map) {
   fown.clear();
-  fkeep = std::move(keep);
+  fkeep = std::move(map);
   fp = p;
   fn = n;
+}
+
+void TdraEntries::release(size_t upTo) const {
+  if (!fkeep) return;
+  const size_t at = size_t(reinterpret_cast<const uint8_t*>(fp) - fkeep->data());
+  fkeep->release(at, std::min(upTo, fn) * sizeof(DraRecord));
 }
 
 TdraEntries& TdraEntries::operator=(const TdraEntries& o) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,16 @@ void TmappedFile::close() {
   if (fdata) munmap(const_cast<uint8_t*>(fdata), fsize);
   fdata = nullptr;
   fsize = 0;
+}
+
+void TmappedFile::release(size_t offset, size_t bytes) const {
+  if (!fdata || offset >= fsize) return;
+  bytes = std::min(bytes, fsize - offset);
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t start = (offset + page - 1) / page * page, end = (offset + bytes) / page * page;
+  // The mapping is private and never written: its pages are the file's, and
+  // dropping them only drops them from this process.
+  if (end > start) madvise(const_cast<uint8_t*>(fdata) + start, end - start, MADV_DONTNEED);
 }
 
 bool TmappedFile::open(const std::string& path, bool populate) {

@@ -27,6 +27,10 @@ public:
   // lastError); an empty file maps as size 0 with data nullptr.
   bool open(const std::string& path, bool populate = false);
   void close();
+  // Hands back the memory of the whole pages inside [offset, offset + bytes)
+  // that will not be read again soon; reading them again reads the file
+  // again, with the same bytes. Nothing outside the mapping.
+  void release(size_t offset, size_t bytes) const;
   const uint8_t* data() const { return fdata; }
   size_t size() const { return fsize; }
 

@@ -210,8 +210,9 @@ TEST_F(DraIndex, cutIndexFilesAreRefused) {
 }
 
 // Entries read in place from the mapped index file stay readable after their
-// reader is gone and its index file replaced, and are copied into memory
-// before a change, so the change reaches no other holder.
+// reader is gone and its index file replaced, and after their memory is
+// handed back, and are copied into memory before a change, so the change
+// reaches no other holder.
 TEST_F(DraIndex, mappedEntriesOutliveTheirReaderAndCopyBeforeAChange) {
   const std::string f = save("m.dra", 900, 11);
   const dra::Tindex want = walked(f);
@@ -226,6 +227,8 @@ TEST_F(DraIndex, mappedEntriesOutliveTheirReaderAndCopyBeforeAChange) {
   dra::Tstamp st;
   ASSERT_TRUE(dra::fileStamp(f, st));
   ASSERT_TRUE(dra::writeIndexFile(f, st, want)); // the file renamed over the mapped one
+  expectSameIndex(want, kept, want.obList);
+  kept.release(kept.size()); // handed back, read again from the file
   expectSameIndex(want, kept, want.obList);
 
   TdraEntries other = kept;

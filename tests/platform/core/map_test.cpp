@@ -1,5 +1,5 @@
-// Mapping a file read-only: its bytes in place, an empty file, and the files
-// that cannot be mapped.
+// Mapping a file read-only: its bytes in place (also after their memory is
+// handed back), an empty file, and the files that cannot be mapped.
 #include <string>
 
 #include "platform/core/pl_error.h"
@@ -35,6 +35,8 @@ TEST(MappedFile, ShowsTheFileOrSaysWhyNot) {
     EXPECT_EQ(m.open(c.path, c.populate), c.ok);
     if (c.ok) {
       ASSERT_EQ(m.size(), c.bytes.size());
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data()), m.size()), c.bytes);
+      m.release(100, m.size()); // pages handed back read the file again
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data()), m.size()), c.bytes);
     } else {
       EXPECT_EQ(m.size(), 0u); // the earlier mapping is gone
