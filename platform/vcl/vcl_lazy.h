@@ -20,7 +20,8 @@ extern TlazyLibrary lazyXlib; // libX11.so.6
 // cause is then in lazyLoadError(). Thread-safe.
 void* lazySymbol(TlazyLibrary& lib, const char* name, std::atomic<void*>& slot);
 
-// Why the last library or function could not be found ("" when none failed).
+// Why the last library or function could not be found ("" when none failed),
+// copied for the calling thread: valid until its next call on that thread.
 const char* lazyLoadError();
 
 // Whether `lib` has been opened in this process.

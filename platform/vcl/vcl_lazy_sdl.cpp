@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -30,8 +31,7 @@ TlazyLibrary lazyXlib{"libX11.so.6", {}, {}};
 
 namespace {
 
-// The cause of the last failure to open a library or find a function in it:
-// a fixed buffer, so that a pointer handed out stays valid.
+// The cause of the last failure to open a library or find a function in it.
 std::mutex lazyErrorMutex;
 char lazyErrorText[512];
 
@@ -43,7 +43,12 @@ void setLazyError(const std::string& text) {
 } // namespace
 
 const char* lazyLoadError() {
-  return lazyErrorText;
+  // A copy per thread, so that a failure on another thread cannot change the
+  // text while the caller reads it.
+  thread_local char copy[sizeof lazyErrorText];
+  std::lock_guard<std::mutex> lock(lazyErrorMutex);
+  std::memcpy(copy, lazyErrorText, sizeof copy);
+  return copy;
 }
 
 bool lazyLoaded(const TlazyLibrary& lib) {
