@@ -387,15 +387,19 @@ public:
   double getarea();
   double getlength(); // metres, cached; 0 for types without length
 
-  int32_t flags = 0;                   // flag bits stored in drawing files
-  int32_t fobtype = 0;                 // object type o_*
-  TgobArray* g = nullptr;              // the drawing holding the object, not owned
-  uint32_t uid = 0;                    // unique id within the drawing
-  uint32_t parentuid = 0;              // uid of the parent; 0 none
-  uint32_t index = 0;                  // slot in the drawing
+  // Fields of 4 bytes go in pairs between the 8-byte ones, so that an object
+  // (a drawing may hold millions) carries no padding.
+  int32_t flags = 0;      // flag bits stored in drawing files
+  int32_t fobtype = 0;    // object type o_*
+  TgobArray* g = nullptr; // the drawing holding the object, not owned
+  uint32_t uid = 0;       // unique id within the drawing
+  uint32_t parentuid = 0; // uid of the parent; 0 none
+  uint32_t index = 0;     // slot in the drawing
+  int32_t styleNumber = 0;
   std::unique_ptr<TStrings> fdataList; // attribute values, one per column
   int32_t state = gob_normal;          // gob_*
   int32_t fHjustify = 6, fVjustify = 6;
+  int32_t labelJustify = 0;
   double z = 0;                         // altitude, metres
   double seedx = seed_unset, seedy = 0; // label point, world units
   std::string fid;                      // id text
@@ -407,21 +411,19 @@ public:
   uint8_t groupId = 0;     // scratch mark
   bool isNoSymbol = false; // set by the style engine
   uint32_t dataid = 0;
+  int32_t tipType = 0;      // negative: from the style
   TpolyXyValues xy;         // geometry of every type but 12
   TpolyPolyXYvalues polyxy; // geometry of a multipolygon
-  int32_t styleNumber = 0;
   double textheight = 0;
   double textrotation = 0;
   double labelRotation = 0;
   double labelFactor = 1.0;
-  int32_t labelJustify = 0;
   double labelx = 0, labely = 0;         // label offset from the seed, world units
   double tipx = 0, tipy = 0;             // callout tip; lines: label position in percent
   double farea = 0;                      // cached area, square metres; 0 not computed
   double flength = 0;                    // cached length, metres; 0 not computed
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // bounding box
   TfileList attachments;                 // files attached to this object
-  int32_t tipType = 0;                   // negative: from the style
   int32_t justifyFlags = 0;              // bit 1 horizontal, bit 2 vertical set explicitly
   int32_t symbolMultiply = 100;          // symbol size percent; lines: label mode
   Tpoints microstyle;                    // (style property code, value) pairs

@@ -21,6 +21,9 @@ class TmainTimer;
 namespace dra {
 class Tblocks;
 }
+namespace platform {
+class TmappedFile;
+}
 
 // The current format version written into the version record.
 constexpr int32_t dra_version = 5;
@@ -50,6 +53,55 @@ struct DraRecord {
 
 // The object-type code that readers give a record kind; 0 for unknown kinds.
 int32_t draKindType(int32_t kind);
+
+// The index entries of a drawing-file reader: either held in memory (built by
+// walking the drawing) or read in place from the reader's index file mapped
+// into memory, which a million-object drawing opens without copying or filling
+// 64 MB. Entries are read only; changing or adding entries goes through
+// own(), which first copies mapped entries into memory. Copies share a
+// mapping.
+class TdraEntries {
+public:
+  size_t size() const { return fn; }
+  bool empty() const { return fn == 0; }
+  const DraRecord& operator[](size_t i) const { return fp[i]; }
+  const DraRecord& back() const { return fp[fn - 1]; }
+  const DraRecord* begin() const { return fp; }
+  const DraRecord* end() const { return fp + fn; }
+  const DraRecord* data() const { return fp; }
+  void clear();
+  void push_back(const DraRecord& e) {
+    own().push_back(e);
+    sync();
+  }
+  // The entries held in memory, copied there first when mapped; call sync()
+  // after changing their number.
+  std::vector<DraRecord>& own();
+  void sync() {
+    fp = fown.data();
+    fn = fown.size();
+  }
+  // Shows `n` entries at `p` inside `map`, which stays mapped while any copy
+  // of these entries shows it.
+  void view(const DraRecord* p, size_t n, std::shared_ptr<const platform::TmappedFile> map);
+  // Mapped entries: hands back the memory of entries before `upTo` (they are
+  // read again from the file when asked for). Nothing for entries in memory.
+  void release(size_t upTo) const;
+  // Whether the entries are read in place from a mapped file.
+  bool mapped() const { return fkeep != nullptr; }
+
+  TdraEntries() = default;
+  TdraEntries(const TdraEntries& o) { *this = o; }
+  TdraEntries(TdraEntries&& o) noexcept { *this = std::move(o); }
+  TdraEntries& operator=(const TdraEntries& o);
+  TdraEntries& operator=(TdraEntries&& o) noexcept;
+
+private:
+  std::vector<DraRecord> fown;                        // the entries when held in memory
+  std::shared_ptr<const platform::TmappedFile> fkeep; // the mapping shown; none in memory
+  const DraRecord* fp = nullptr;                      // the entries shown
+  size_t fn = 0;                                      // their number
+};
 
 // ---------------------------------------------------------------------------
 // Writes drawings to drawing files. The file is assembled under a temporary
@@ -168,10 +220,10 @@ public:
   TgobArray& gobArray() { return *g; }
   Tcolumns& columns() { return g->getColumns(); }
   bool largefile() const { return flargefile; }
-  const std::vector<DraRecord>& index() const { return a; }
+  const TdraEntries& index() const { return a; }
   const std::vector<uint32_t>& objectList() const { return obList; }
 
-  std::vector<DraRecord> a;     // the index, one entry per record after the file head
+  TdraEntries a;                // the index, one entry per record after the file head
   std::vector<uint32_t> obList; // per object, its entry in a
   uint32_t fObCount = 0;
   bool flargefile = false; // the file exceeds 10,000,000 bytes
@@ -245,7 +297,7 @@ public:
   uint32_t allCount() const { return fcount; }
   uint32_t Count() const { return fObCount; }
 
-  std::vector<DraRecord> a;
+  TdraEntries a; // the index, one entry per record after the file head
   std::vector<uint32_t> obList;
   uint32_t fcount = 0, fObCount = 0;
   uint32_t cnt = 0; // cursor: next position in obList

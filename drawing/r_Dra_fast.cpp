@@ -213,11 +213,12 @@ bool TfastDra::next(const Tfilter& f, Tgob* ob, int32_t* recordIndex) {
   const double by1 = std::min(f.by1, f.by2), by2 = std::max(f.by1, f.by2);
   const bool byAttributes = f.style >= 0 || f.dataid >= 0 || (f.styles && !f.styles->empty()) ||
                             (f.dataids && !f.dataids->empty());
+  const dra::TboxTest box(bx1, by1, bx2, by2);
   while (cnt < obList.size()) {
     const uint32_t ri = obList[cnt++];
     const DraRecord& e = a[ri];
     if (f.type != 0 && e.obType != f.type) continue;
-    if (f.box && !dra::boundsTouch(e, bx1, by1, bx2, by2)) continue;
+    if (f.box && !box.touches(e)) continue;
     if (byAttributes && ri + 1 < a.size() && a[ri + 1].obType == o_attribute) {
       const DraRecord& at = a[ri + 1];
       if (f.style >= 0 && at.style() != f.style) continue;

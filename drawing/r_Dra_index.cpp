@@ -1,5 +1,5 @@
 // The index file kept beside a drawing file ("<name>.dra.kvx"): indexFile,
-// readIndexFile, writeIndexFile, indexFileName, fileStamp.
+// readIndexFile, writeIndexFile, indexFileName, fileStamp; TdraEntries.
 //
 // Walking the record heads of a large drawing file means reading the whole
 // file; the index file holds the result of that walk so that opening reads
@@ -32,6 +32,7 @@
 
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_stream.h"
+#include "platform/core/pl_map.h"
 
 namespace korvane {
 namespace dra {
@@ -68,6 +69,115 @@ private:
   size_t total = 0;
 };
 
+// Whether the index file's entries have DraRecord's own layout on this
+// machine, so that they can be read in place.
+constexpr bool sameLayout = std::endian::native == std::endian::little &&
+                            sizeof(DraRecord) == entrySize && offsetof(DraRecord, position) == 0 &&
+                            offsetof(DraRecord, size) == 4 && offsetof(DraRecord, obType) == 8 &&
+                            offsetof(DraRecord, kind) == 12 && offsetof(DraRecord, v) == 16;
+
+// The object-type code of each record kind (draKindType), looked up per entry.
+struct TkindTypes {
+  int32_t t[256];
+  TkindTypes() {
+    for (int k = 0; k < 256; ++k) t[k] = draKindType(k);
+  }
+};
+
+// Checks entries [first, last) against the drawing and counts them into `out`
+// (object list, counts); `end` is where the next record must start. False
+// when an entry lies outside the drawing, out of file order, or says other
+// than its kind says: a cache that does so is ignored, whatever its checksum.
+bool checkEntries(Tindex& out, size_t first, size_t last, const Tstamp& stamp, uint64_t& end) {
+  static const TkindTypes types;
+  const DraRecord* a = out.a.data();
+  for (size_t i = first; i < last; ++i) {
+    const DraRecord& r = a[i];
+    if (r.position != end || r.size < headSize || end + uint32_t(r.size) > uint64_t(stamp.size) ||
+        r.obType != types.t[r.kind])
+      return false;
+    end += uint32_t(r.size);
+    switch (r.obType) {
+    case o_point:
+      ++out.pointCnt;
+      break;
+    case o_polyGon:
+      ++out.polyCnt;
+      break;
+    case o_text:
+      ++out.textCnt;
+      break;
+    case o_line:
+    case o_multiline:
+      ++out.lineCnt;
+      break;
+    default:
+      continue;
+    }
+    out.obList.push_back(uint32_t(i));
+  }
+  return true;
+}
+
+// What reading an index file in place came to.
+enum class Tmapped { ok, bad, cannotMap };
+
+// readIndexFile reading the entries in place from the mapped file: nothing
+// copied, no fresh memory filled but the object list. `cannotMap` when the
+// file cannot be mapped (the caller then reads it).
+Tmapped readMappedIndex(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
+  auto map = std::make_shared<platform::TmappedFile>();
+  // Every page is read at once below: have them all mapped in one call.
+  if (!map->open(indexFileName(filename), true)) return Tmapped::cannotMap;
+  const uint8_t* h = map->data();
+  const size_t size = map->size();
+  if (size < fileHeadSize || std::memcmp(h, magic, 4) != 0 || loadLe32(h + 4) != layoutVersion)
+    return Tmapped::bad;
+  if (int64_t(loadLe64(h + 8)) != stamp.size || int64_t(loadLe64(h + 16)) != stamp.mtime)
+    return Tmapped::bad;
+  const uint64_t n = loadLe32(h + 24);
+  const uint32_t iniLen = loadLe32(h + 64);
+  const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
+  if (uint64_t(size) != fileHeadSize + n * entrySize + iniBytes) return Tmapped::bad;
+  Tindex out;
+  out.headOk = true;
+  out.version = int32_t(loadLe32(h + 28));
+  out.x1 = loadLeF64(h + 32);
+  out.y1 = loadLeF64(h + 40);
+  out.x2 = loadLeF64(h + 48);
+  out.y2 = loadLeF64(h + 56);
+  try {
+    const uint8_t* entries = h + fileHeadSize;
+    out.a.view(reinterpret_cast<const DraRecord*>(entries), size_t(n), map);
+    reserveLarge(out.obList, size_t(n / 2 + 16));
+    // The checksum and the checks go over the entries a piece at a time, so
+    // that each piece is read from memory once.
+    Tsum first(0);
+    first.blocks(h, 64);
+    Tsum sum(first.finish(h + 64, 8));
+    constexpr size_t piece = 1024; // entries
+    uint64_t end = headSize;
+    for (size_t done = 0; done < size_t(n);) {
+      const size_t count = std::min(piece, size_t(n) - done);
+      sum.blocks(entries + done * entrySize, count * entrySize);
+      if (!checkEntries(out, done, done + count, stamp, end)) return Tmapped::bad;
+      done += count;
+    }
+    const uint8_t* tail = entries + n * entrySize;
+    sum.blocks(tail, iniBytes & ~uint64_t(31));
+    if (sum.finish(tail + (iniBytes & ~uint64_t(31)), iniBytes & 31) != loadLe64(h + 72))
+      return Tmapped::bad;
+    if (iniLen != noIni) {
+      out.hasIni = true;
+      out.iniText.assign(reinterpret_cast<const char*>(tail), iniLen);
+    }
+  } catch (const std::bad_alloc&) {
+    return Tmapped::bad;
+  }
+  ix = std::move(out);
+  return Tmapped::ok;
+}
+
 } // namespace
 
 uint64_t indexFileChecksum(const uint8_t* head, const uint8_t* payload, size_t n) {
@@ -94,6 +204,11 @@ bool fileStamp(const std::string& filename, Tstamp& stamp) {
 }
 
 bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
+  if constexpr (sameLayout) {
+    const Tmapped m = readMappedIndex(filename, stamp, ix);
+    if (m != Tmapped::cannotMap) return m == Tmapped::ok;
+  }
+  // Read piece by piece where the entries cannot be read in place.
   Treadstream f(indexFileName(filename));
   uint8_t h[fileHeadSize];
   if (!f.opened() || f.size() < int64_t(fileHeadSize) ||
@@ -126,11 +241,6 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
     std::vector<DraRecord> piecebuf(piece * entrySize / sizeof(DraRecord) + 1);
     auto* buf = reinterpret_cast<uint8_t*>(piecebuf.data());
     uint64_t end = headSize; // where the next record must start
-    constexpr bool sameLayout =
-        std::endian::native == std::endian::little && sizeof(DraRecord) == entrySize &&
-        offsetof(DraRecord, position) == 0 && offsetof(DraRecord, size) == 4 &&
-        offsetof(DraRecord, obType) == 8 && offsetof(DraRecord, kind) == 12 &&
-        offsetof(DraRecord, v) == 16;
     for (uint64_t done = 0; done < n;) {
       const size_t count = size_t(std::min<uint64_t>(piece, n - done));
       const uint32_t bytes = uint32_t(count * entrySize);
@@ -138,7 +248,8 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
       sum.blocks(buf, bytes);
       const size_t first = out.a.size();
       if constexpr (sameLayout) {
-        out.a.insert(out.a.end(), piecebuf.begin(), piecebuf.begin() + ptrdiff_t(count));
+        out.a.own().insert(out.a.own().end(), piecebuf.begin(),
+                           piecebuf.begin() + ptrdiff_t(count));
       } else {
         const uint8_t* e = buf;
         for (size_t i = 0; i < count; ++i, e += entrySize) {
@@ -148,36 +259,11 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
           r.obType = int32_t(loadLe32(e + 8));
           r.kind = e[12];
           for (int k = 0; k < 4; ++k) r.v[k] = int32_t(loadLe32(e + 16 + 4 * k));
-          out.a.push_back(r);
+          out.a.own().push_back(r);
         }
       }
-      // Entries must lie inside the drawing, in file order, and say what
-      // their kind says: a cache that does not is ignored, whatever its checksum.
-      for (size_t i = first; i < out.a.size(); ++i) {
-        const DraRecord& r = out.a[i];
-        if (r.position != end || r.size < headSize ||
-            end + uint32_t(r.size) > uint64_t(stamp.size) || r.obType != draKindType(r.kind))
-          return false;
-        end += uint32_t(r.size);
-        switch (r.obType) {
-        case o_point:
-          ++out.pointCnt;
-          break;
-        case o_polyGon:
-          ++out.polyCnt;
-          break;
-        case o_text:
-          ++out.textCnt;
-          break;
-        case o_line:
-        case o_multiline:
-          ++out.lineCnt;
-          break;
-        default:
-          continue;
-        }
-        out.obList.push_back(uint32_t(i));
-      }
+      out.a.sync();
+      if (!checkEntries(out, first, out.a.size(), stamp, end)) return false;
       done += count;
     }
     if (iniLen != noIni) {
@@ -265,4 +351,63 @@ void indexFile(Treadstream& f, const std::string& filename, Tindex& ix) {
 }
 
 } // namespace dra
+
+void TdraEntries::clear() {
+  fown.clear();
+  fkeep.reset();
+  sync();
+}
+
+std::vector<DraRecord>& TdraEntries::own() {
+  if (fkeep) {
+    fown.assign(fp, fp + fn);
+    fkeep.reset();
+    sync();
+  }
+  return fown;
+}
+
+void TdraEntries::view(const DraRecord* p, size_t n,
+                       std::shared_ptr<const platform::TmappedFile> map) {
+  fown.clear();
+  fkeep = std::move(map);
+  fp = p;
+  fn = n;
+}
+
+void TdraEntries::release(size_t upTo) const {
+  if (!fkeep) return;
+  const size_t at = size_t(reinterpret_cast<const uint8_t*>(fp) - fkeep->data());
+  fkeep->release(at, std::min(upTo, fn) * sizeof(DraRecord));
+}
+
+TdraEntries& TdraEntries::operator=(const TdraEntries& o) {
+  if (this == &o) return *this;
+  fown = o.fown;
+  fkeep = o.fkeep;
+  if (fkeep) {
+    fp = o.fp;
+    fn = o.fn;
+  } else {
+    sync();
+  }
+  return *this;
+}
+
+TdraEntries& TdraEntries::operator=(TdraEntries&& o) noexcept {
+  if (this == &o) return *this;
+  fown = std::move(o.fown);
+  fkeep = std::move(o.fkeep);
+  if (fkeep) {
+    fp = o.fp;
+    fn = o.fn;
+  } else {
+    sync();
+  }
+  o.fown.clear();
+  o.fkeep.reset();
+  o.sync();
+  return *this;
+}
+
 } // namespace korvane

@@ -34,6 +34,40 @@ inline bool boundsTouch(const DraRecord& e, double bx1, double by1, double bx2, 
   return !(e.x2() < bx1 || e.x1() > bx2 || e.y2() < by1 || e.y1() > by2);
 }
 
+// boundsTouch for many entries against one box, on the hundredths the entries
+// hold: the box's edges are turned once into the integer limits at which each
+// of boundsTouch's four tests changes, so an entry is tested with four integer
+// comparisons and no division, with the same result as boundsTouch.
+class TboxTest {
+public:
+  TboxTest(double bx1, double by1, double bx2, double by2)
+      : x1(least(bx1)), y1(least(by1)), x2(most(bx2)), y2(most(by2)) {}
+  bool touches(const DraRecord& e) const {
+    return e.v[2] >= x1 && e.v[0] <= x2 && e.v[3] >= y1 && e.v[1] <= y2;
+  }
+
+private:
+  // The least v of int32 range (or one past it) with !(v / 100.0 < b).
+  static int64_t least(double b) {
+    constexpr int64_t lo = INT32_MIN, hi = int64_t(INT32_MAX) + 1;
+    if (b != b) return lo; // NaN: no test fails
+    int64_t v = b * 100 <= double(lo) ? lo : b * 100 >= double(hi) ? hi : int64_t(b * 100);
+    while (v > lo && !(double(v - 1) / 100.0 < b)) --v;
+    while (v < hi && double(v) / 100.0 < b) ++v;
+    return v;
+  }
+  // The greatest v of int32 range (or one before it) with !(v / 100.0 > b).
+  static int64_t most(double b) {
+    constexpr int64_t lo = int64_t(INT32_MIN) - 1, hi = INT32_MAX;
+    if (b != b) return hi;
+    int64_t v = b * 100 <= double(lo) ? lo : b * 100 >= double(hi) ? hi : int64_t(b * 100);
+    while (v < hi && !(double(v + 1) / 100.0 > b)) ++v;
+    while (v > lo && double(v) / 100.0 > b) --v;
+    return v;
+  }
+  int64_t x1, y1, x2, y2;
+};
+
 // Six-byte real (bytes 0..5): byte 0 the exponent biased by 129 (0: the value
 // 0); bytes 1..5 a 39-bit fraction, least significant byte first, ending in
 // the low 7 bits of byte 5; the top bit of byte 5 the sign.
@@ -80,7 +114,7 @@ int32_t hundredths(double v);
 
 // The whole index of a file, built by one walk over the record heads.
 struct Tindex {
-  std::vector<DraRecord> a;
+  TdraEntries a;
   std::vector<uint32_t> obList;
   int32_t version = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -174,6 +208,10 @@ void adviseHugePages(const void* p, size_t bytes);
 template <class T> void reserveLarge(std::vector<T>& v, size_t n) {
   v.reserve(n);
   adviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+inline void reserveLarge(TdraEntries& v, size_t n) {
+  reserveLarge(v.own(), n);
+  v.sync();
 }
 
 // Reads `size` bytes at `position` into `out`; false when the file is short.

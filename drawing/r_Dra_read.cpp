@@ -238,6 +238,9 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
     load(*ob, int32_t(obList[i]), &blocks);
     ob->g = &target;
     ob->index = i;
+    // The index entries passed are not read again: their memory goes back
+    // as the objects' grows, so a large file's index never adds to the peak.
+    if (i % 65536 == 65535) a.release(obList[i]);
   }
   target.updateBounds();
   target.setChanged(false);

@@ -1,10 +1,13 @@
 // Drawing files against shapefiles written and read by GDAL in the same run:
 // writing N lines and multilines, reading them back, and a box query over 5 %
 // of the extent (ours through TfastDra's index, GDAL's through ogrinfo -spat
-// on a shapefile with a .qix spatial index). Checks first that our file reads
-// back the objects written and that both sides return the same number of
-// objects in the box, then prints the times and the ratio (ours / GDAL; below
-// 1 is faster).
+// on a shapefile with a .qix spatial index). The box query is timed three
+// ways: every object in the box decoded against ogrinfo's count (as before),
+// and like for like: our count from the index alone (getNext of record
+// indices) against ogrinfo's count, and every object in the box decoded
+// against ogr2ogr copying every feature in the box into its in-memory driver. Checks first that our
+// file reads back the objects written and that both sides return the same number of objects in the
+// box, then prints the times and the ratio (ours / GDAL; below 1 is faster).
 //
 //   r_Dra_bench          100,000 objects (a few seconds)
 //   r_Dra_bench --full   1,000,000 objects
@@ -120,14 +123,18 @@ int child(int argc, char** argv) {
   } else if (mode == "--open") {
     auto* r = new TreadDra2;
     if (r->Open(file)) found = long(r->count());
-  } else if (mode == "--box" && argc == 7) {
+  } else if ((mode == "--box" || mode == "--count") && argc == 7) {
     auto* r = new TfastDra;
     Tgob ob;
+    int32_t record = 0;
     if (r->Open(file)) {
       found = 0;
       const double b[4] = {std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]),
                            std::atof(argv[6])};
-      while (r->getNext(ob, b[0], b[1], b[2], b[3])) ++found;
+      if (mode == "--box")
+        while (r->getNext(ob, b[0], b[1], b[2], b[3])) ++found;
+      else
+        while (r->getNext(record, b[0], b[1], b[2], b[3])) ++found;
     }
   }
   std::printf("%ld %.6f\n", found, std::chrono::duration<double>(Clock::now() - t0).count());
@@ -235,7 +242,7 @@ int main(int argc, char** argv) {
   run("ogrinfo -q '" + shp + "' -sql 'CREATE SPATIAL INDEX ON out'");
   char box[200];
   std::snprintf(box, sizeof box, "%.3f %.3f %.3f %.3f", bx1, by1, bx2, by2);
-  long ours = -1, theirs = -1;
+  long ours = -1, theirs = -1, oursCount = -1, theirsCount = -1, theirsCopy = -1;
   const Pair query = bestOf(
       5,
       [&](double& t) {
@@ -247,10 +254,33 @@ int main(int argc, char** argv) {
             featureCount(run("ogrinfo -ro -al -so -spat " + std::string(box) + " '" + shp + "'"));
         return theirs >= 0;
       });
+  // Like for like: a count from the index alone against ogrinfo's count, and
+  // every object in the box decoded against ogr2ogr copying every feature in
+  // the box into its in-memory driver.
+  const Pair count = bestOf(
+      5,
+      [&](double& t) {
+        oursCount = ourCommand("--count '" + dra + "' " + box, t);
+        return oursCount > 0;
+      },
+      [&] {
+        theirsCount =
+            featureCount(run("ogrinfo -ro -al -so -spat " + std::string(box) + " '" + shp + "'"));
+        return theirsCount >= 0;
+      });
+  const Pair copy = bestOf(
+      5, [&](double& t) { return ourCommand("--box '" + dra + "' " + box, t) == ours; },
+      [&] {
+        theirsCopy = run("ogr2ogr -spat " + std::string(box) + " -f Memory /vsimem/x '" + shp +
+                         "' 2>&1; echo $?") == "0\n";
+        return theirsCopy == 1;
+      });
   // Our test is on bounds rounded outward to hundredths, GDAL's on exact
   // bounds: the counts may differ only by objects touching the box's edge.
-  if (!query.ok || std::labs(theirs - ours) > ours / 100 + 5) {
-    std::fprintf(stderr, "box query: ours %ld objects, GDAL %ld\n", ours, theirs);
+  if (!query.ok || !count.ok || !copy.ok || std::labs(theirs - ours) > ours / 100 + 5 ||
+      oursCount != ours || theirsCount != theirs) {
+    std::fprintf(stderr, "box query: ours %ld objects (%ld counted), GDAL %ld (%ld)\n", ours,
+                 oursCount, theirs, theirsCount);
     return 1;
   }
 
@@ -260,6 +290,8 @@ int main(int argc, char** argv) {
   report("whole Read vs ogr2ogr -f Memory", whole);
   report("whole Read vs ogrinfo -al -so", whole.ours, open.theirs);
   report("box query, 5 % of the extent", query);
+  report("box count from the index vs ogrinfo", count);
+  report("box objects vs ogr2ogr -spat -f Memory", copy);
   std::filesystem::remove_all(dir);
   return 0;
 }

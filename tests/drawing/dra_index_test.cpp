@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -35,7 +36,7 @@ dra::Tindex walked(const std::string& f) {
   return ix;
 }
 
-void expectSameIndex(const dra::Tindex& want, const std::vector<DraRecord>& a,
+void expectSameIndex(const dra::Tindex& want, const TdraEntries& a,
                      const std::vector<uint32_t>& obList) {
   ASSERT_EQ(a.size(), want.a.size());
   for (size_t i = 0; i < a.size(); ++i) {
@@ -208,6 +209,35 @@ TEST_F(DraIndex, cutIndexFilesAreRefused) {
   }
 }
 
+// Entries read in place from the mapped index file stay readable after their
+// reader is gone and its index file replaced, and after their memory is
+// handed back, and are copied into memory before a change, so the change
+// reaches no other holder.
+TEST_F(DraIndex, mappedEntriesOutliveTheirReaderAndCopyBeforeAChange) {
+  const std::string f = save("m.dra", 900, 11);
+  const dra::Tindex want = walked(f);
+  TdraEntries kept;
+  {
+    TfastDra r;
+    ASSERT_TRUE(r.Open(f));
+    EXPECT_TRUE(r.a.mapped());
+    kept = r.a;
+  }
+  ASSERT_TRUE(kept.mapped());
+  dra::Tstamp st;
+  ASSERT_TRUE(dra::fileStamp(f, st));
+  ASSERT_TRUE(dra::writeIndexFile(f, st, want)); // the file renamed over the mapped one
+  expectSameIndex(want, kept, want.obList);
+  kept.release(kept.size()); // handed back, read again from the file
+  expectSameIndex(want, kept, want.obList);
+
+  TdraEntries other = kept;
+  other.own()[1].size += 5;
+  EXPECT_FALSE(other.mapped());
+  EXPECT_EQ(other[1].size, want.a[1].size + 5);
+  EXPECT_EQ(kept[1].size, want.a[1].size);
+}
+
 // An index file whose checksum holds but whose entries do not describe the
 // drawing (entries out of order, or reaching past its end) is not trusted.
 TEST_F(DraIndex, inconsistentEntriesAreNotTrusted) {
@@ -219,9 +249,9 @@ TEST_F(DraIndex, inconsistentEntriesAreNotTrusted) {
     const char* id;
     std::function<void(dra::Tindex&)> lie;
   } cases[] = {
-      {"swapped", [](dra::Tindex& ix) { std::swap(ix.a[3], ix.a[4]); }},
-      {"past-end", [](dra::Tindex& ix) { ix.a.back().size += 1000; }},
-      {"wrong-kind", [](dra::Tindex& ix) { ix.a[5].obType = o_attribute + 100; }},
+      {"swapped", [](dra::Tindex& ix) { std::swap(ix.a.own()[3], ix.a.own()[4]); }},
+      {"past-end", [](dra::Tindex& ix) { ix.a.own().back().size += 1000; }},
+      {"wrong-kind", [](dra::Tindex& ix) { ix.a.own()[5].obType = o_attribute + 100; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -284,5 +314,31 @@ TEST_F(DraIndex, boxQueriesThroughTheIndexMatchBruteForce) {
     Tgob ob;
     while (r.getNext(ob, bx1, by1, bx2, by2)) got.push_back(ob.uid);
     EXPECT_EQ(got, want);
+  }
+}
+
+// The integer box test of getNext gives boundsTouch's answer: entries on and
+// one hundredth either side of each edge, edges between and on hundredths,
+// negative, huge, infinite and NaN edges.
+TEST(DraBoxTest, agreesWithBoundsTouch) {
+  const double edges[] = {0,     0.005, 0.01, -0.01, 1234.565, 1234.57,  -777.005,  1e-9,
+                          -1e-9, 3e7,   -3e7, 1e300, -1e300,   HUGE_VAL, -HUGE_VAL, NAN};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pick(0, int(std::size(edges)) - 1), wiggle(-2, 2);
+  for (int round = 0; round < 20000; ++round) {
+    double b[4];
+    for (double& e : b) e = edges[pick(rng)];
+    const double bx1 = std::min(b[0], b[2]), bx2 = std::max(b[0], b[2]);
+    const double by1 = std::min(b[1], b[3]), by2 = std::max(b[1], b[3]);
+    const dra::TboxTest test(bx1, by1, bx2, by2);
+    DraRecord e;
+    for (int k = 0; k < 4; ++k) {
+      const double near = edges[pick(rng)] * 100;
+      const double v = std::isfinite(near) ? std::clamp(near, -2e9, 2e9) : 0;
+      e.v[k] = int32_t(v) + wiggle(rng);
+    }
+    SCOPED_TRACE(::testing::Message() << bx1 << " " << by1 << " " << bx2 << " " << by2 << " | "
+                                      << e.v[0] << " " << e.v[1] << " " << e.v[2] << " " << e.v[3]);
+    ASSERT_EQ(test.touches(e), dra::boundsTouch(e, bx1, by1, bx2, by2));
   }
 }
