@@ -736,7 +736,8 @@ public:
   explicit TdeadPanel(Tcontrol* owner) : TZQcontrol(owner) {}
   const char* ClassName() const override { return "TdeadPanel"; }
   void Paint(Tcanvas& canvas) override;
-  std::string text; // the line shown
+  std::string text;       // the line shown
+  int32_t fontcolour = 0; // of the line, 0x00BBGGRR
 };
 
 // ---------------------------------------------------------------------------
