@@ -459,7 +459,7 @@ void TcomboBox::doFinishEdit() {
 int32_t TcomboBox::addText() {
   if (editBox) {
     settext(editBox->text());
-    editBox->Hide();
+    hideEditQuietly();
   }
   focusParent();
   closeByCode();
@@ -477,10 +477,18 @@ int32_t TcomboBox::addText() {
 
 void TcomboBox::AbandonEdit() {
   if (!editBox || !editBox->edit || !editBox->edit->Focused()) return;
-  editBox->Hide();
+  hideEditQuietly();
   focusParent();
   closeByCode();
   downBut->Tag = 0;
+}
+
+// Hides the edit box without the finish steps its losing the focus would run.
+void TcomboBox::hideEditQuietly() {
+  const bool was = ffinishing;
+  ffinishing = true;
+  editBox->Hide();
+  ffinishing = was;
 }
 
 void TcomboBox::closeByCode() {

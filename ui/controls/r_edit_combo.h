@@ -96,6 +96,7 @@ private:
   void resort();
   // Closes the list without the close-up steps (the control's own closing).
   void closeByCode();
+  void hideEditQuietly();
   bool finternal = false;  // the edit box's text is being set by the control
   bool ffinishing = false; // doFinishEdit runs
   bool fcodeClose = false; // closeByCode runs

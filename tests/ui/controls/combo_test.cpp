@@ -272,3 +272,29 @@ TEST_F(Combo, freeTextModeAndCumulativeItems) {
   EXPECT_EQ(c->getbartext(), "7|10|apple|");
   EXPECT_EQ(events, "items ");
 }
+
+TEST_F(Combo, committingAndAbandoningTheEditBox) {
+  c->setbartext("red|green|");
+  c->setEditable(true);
+  c->SetDroppedDown(true);
+  kvui::pump();
+  ASSERT_TRUE(c->editBox->edit->Focused());
+  kvui::text(*form, "blue");
+  kvui::pump();
+  events.clear();
+  // addText commits a new text as an item and selects it, raising nothing.
+  EXPECT_EQ(c->addText(), 2);
+  EXPECT_EQ(c->getbartext(), "red|green|blue|");
+  EXPECT_EQ(c->getIndex(), 2);
+  EXPECT_FALSE(c->editBox->Visible());
+  EXPECT_EQ(c->addText(), 2) << "an item already there is not added again";
+  // AbandonEdit hides the box only while it has the focus.
+  c->SetDroppedDown(true);
+  kvui::pump();
+  ASSERT_TRUE(c->editBox->Visible());
+  c->AbandonEdit();
+  EXPECT_FALSE(c->editBox->Visible());
+  EXPECT_FALSE(c->DroppedDown());
+  EXPECT_EQ(c->downBut->Tag, 0);
+  EXPECT_EQ(events, "");
+}
