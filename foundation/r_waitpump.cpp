@@ -33,6 +33,8 @@ void runWaitPump() {
 }
 
 void pollWaitPump() {
+  // The last time is the main thread's alone.
+  if (!Application().IsMainThread()) return;
   if (std::chrono::steady_clock::now() - waitPumpLast < kWaitPumpGap) return;
   runWaitPump();
 }
