@@ -4,7 +4,13 @@
 // meanwhile still reaches an edit box; pop-up menus answer the item clicked
 // or chosen by keys and false when dismissed; the wheel over a closed combo
 // box changes nothing.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -23,22 +29,43 @@ using namespace korvane;
 
 namespace {
 
-// Runs a tool on its own thread while the message loop keeps running.
-kvtest::ToolResult runWhilePumping(const std::vector<std::string>& args) {
-  kvtest::ToolResult r;
+// Runs a program and waits for it; its exit code, -1 when it cannot start.
+// posix_spawn runs no allocator code in the child, so a busy window's
+// painting thread holding a lock at that moment cannot stall it (a forked
+// child of a threaded process under the sanitizers can).
+int spawnWait(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program on its own thread while the message loop keeps running.
+int runWhilePumping(const std::vector<std::string>& args) {
+  std::atomic<int> code{-1};
   std::atomic<bool> done{false};
   std::thread t([&] {
-    r = kvtest::runTool(args);
+    code = spawnWait(args);
     done = true;
   });
   kvui::pumpUntil([&] { return done.load(); }, 15000);
   t.join();
-  return r;
+  return code;
 }
 
 bool xdoPumping(std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
-  return runWhilePumping(args).exitCode == 0;
+  return runWhilePumping(args) == 0;
 }
 
 std::vector<std::string> moveTo(TPoint p) {
@@ -55,8 +82,7 @@ std::string grab(const TRect& r) {
   const std::string file = std::string(tmp ? tmp : "/tmp") + "/kv_grab.rgb";
   const std::string geometry = std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" +
                                std::to_string(r.left) + "+" + std::to_string(r.top);
-  if (kvtest::runTool({"import", "-window", "root", "-crop", geometry, "+repage", "rgb:" + file})
-          .exitCode != 0)
+  if (spawnWait({"import", "-window", "root", "-crop", geometry, "+repage", "rgb:" + file}) != 0)
     return {};
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -115,9 +141,9 @@ TEST_F(RealX2, busyWindowAnimatesAndEscapeEndsTheLoop) {
     shotA = grab(box);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shotB = grab(box);
-    kvtest::runTool({"xdotool", "type", "--delay", "30", "q"});
+    spawnWait({"xdotool", "type", "--delay", "30", "q"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kvtest::runTool({"xdotool", "key", "Escape"});
+    spawnWait({"xdotool", "key", "Escape"});
     helperDone = true;
   });
   os.setabort(false);
