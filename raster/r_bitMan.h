@@ -292,6 +292,10 @@ private:
   TdibSection* fcover = nullptr;        // while drawing onto a canvas: the pixels drawn
   std::unique_ptr<TdibSection> bm;      // 24-bit render bitmap of the canvas; only grows
   std::unique_ptr<TdibSection> coverBm; // 8-bit: which pixels of bm were drawn
+  // 24-bit work bitmap of Ttile's enlargement: the source box doubled; only
+  // grows. Null until first used.
+  std::unique_ptr<TdibSection> zoomBm;
+  friend class Ttile;
 };
 
 // The process's raster manager, made on first use; freeBitman frees it.
