@@ -254,7 +254,9 @@ public:
   // limit. A rendering counted at 12 bytes a pixel above it is drawn in
   // pieces. Page output sets it; nothing here does.
   std::function<int64_t()> printerLimit;
-  int32_t renderPieces = 0; // pieces the last rendering was drawn in
+  int32_t renderPieces = 0;     // pieces the last rendering was drawn in
+  double saveR = 0;             // rotation of the view of the last rendering, degrees
+  uint32_t maxSize = 104857600; // bytes; kept for callers, no limit applied here
 
   // ---- reprojection on a grid of control points ----
   // Warps b, whose bottom-left corner is (x1, y1) at mp per pixel in the

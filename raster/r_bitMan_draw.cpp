@@ -82,6 +82,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   setproc("RenderBitmap");
   ProcGuard g(*this);
   renderPieces = 0;
+  saveR = view.rotation;
   log("tile mp = " + numberText(tile.mp));
   const TdrawPlace p = calibrated ? TdrawPlace{tile.x1, tile.y1, tile.x2, tile.y2, tile.mp}
                                   : TdrawPlace{0, 0, double(tile.width), double(tile.height), 1};

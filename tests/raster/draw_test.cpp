@@ -88,6 +88,7 @@ TEST(Draw, viewsAtScaleAndRotation) {
     t.create(160, 120, 24);
     t.fill(0xFFFFFF);
     ASSERT_TRUE(b.RenderBitmap(t, v, f.tile)) << b.err();
+    EXPECT_EQ(b.saveR, c.rotation);
     const Tjudge j = judge(t, v, c.tol);
     EXPECT_EQ(j.blank, 0); // the raster covers the view's corners
     EXPECT_EQ(j.wrong, 0);

@@ -336,6 +336,29 @@ TEST(RasterEcw, boxesBandsAndViews) {
   EXPECT_EQ(e.getNextLine(line), 0);
   EXPECT_EQ(line[3 * 3 + 1], 3);
   EXPECT_FALSE(e.GetBand(0, 5, 19, 2, band.data()));
+  // Windows starting west or north of the image: the indents count the view
+  // pixels before the image's first column and row, which become 0.
+  const struct {
+    const char* id;
+    int32_t w, h;
+    double x1, y1, mp;
+    int32_t xindent, yindent;
+    std::vector<uint32_t> window;
+  } indents[] = {
+      {"ecwindent-1.1 10 pixels west", 20, 4, 990, 2000, 1, 10, 0, {0, 16, 9, 19, 10, 4}},
+      {"ecwindent-1.2 2 pixels north", 4, 4, 1000, 2018, 1, 0, 2, {0, 0, 3, 1, 4, 2}},
+      {"ecwindent-1.3 both, at 2 m", 10, 10, 990, 2006, 2, 5, 3, {0, 0, 9, 13, 5, 7}},
+      {"ecwindent-1.4 inside", 4, 4, 1004, 2004, 1, 0, 0, {4, 12, 7, 15, 4, 4}},
+  };
+  for (const auto& c : indents) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(e.prepareView(c.w, c.h, c.x1, c.y1, c.mp));
+    EXPECT_EQ(e.xindent, c.xindent);
+    EXPECT_EQ(e.yindent, c.yindent);
+    EXPECT_EQ(ecwLastWindow(), c.window);
+  }
+  EXPECT_FALSE(e.prepareView(4, 4, 900, 2000, 1)); // misses the image
+  EXPECT_EQ(e.xindent, 0);
 
   // A 60 x 30 view at 1 m centred on the image's top-left corner: the image
   // fills the view's bottom-right quarter.
