@@ -252,7 +252,9 @@ public:
   void MakeTint(TdibSection& b, int32_t width, int32_t height, int32_t black);
   // The largest bitmap (bytes) the page output accepts; 0 or unset: no
   // limit. A rendering counted at 12 bytes a pixel above it is drawn in
-  // pieces. Page output sets it; nothing here does.
+  // n = counted / limit + 1 pieces a side (plus one more row and column);
+  // one needing more than 1000 a side is refused. Page output sets it;
+  // nothing here does.
   std::function<int64_t()> printerLimit;
   int32_t renderPieces = 0;     // pieces the last rendering was drawn in
   double saveR = 0;             // rotation of the view of the last rendering, degrees

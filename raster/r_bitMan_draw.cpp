@@ -19,6 +19,7 @@ void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
 namespace {
 
 constexpr int64_t kRenderMaxPixels = int64_t(1) << 26; // a read-in part larger than this is refused
+constexpr int64_t kMaxPieces = 1000;                   // page-limit pieces a side at most
 
 struct TdrawPlace {
   double x1, y1, x2, y2, mp;
@@ -101,9 +102,10 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   const int64_t limit = printerLimit ? printerLimit() : 0;
   const int64_t counted = int64_t(view.width()) * view.height() * 12;
   if (limit > 0 && counted > limit) {
-    // n pieces a side, plus the extra row and column the loops below add.
+    // n pieces a side, plus the extra row and column the loops below add;
+    // a limit so small that a side needs more than kMaxPieces is refused.
     const int64_t n64 = counted / limit + 1;
-    if (n64 > 4096) {
+    if (n64 > kMaxPieces) {
       seterr("the page limit is too small to draw in pieces");
       return g.fail();
     }

@@ -126,6 +126,7 @@ TEST(Draw, pageLimitSplitsTheDrawing) {
   } cases[] = {
       {"split-1.1 n = 2", 1000000, 9},
       {"split-1.2 n = 5, not the square root", 300000, 36},
+      {"split-1.3 a limit needing over 1000 pieces a side is refused", 1000, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -134,6 +135,11 @@ TEST(Draw, pageLimitSplitsTheDrawing) {
     b.printerLimit = [&c] { return c.limit; };
     const bool ok = b.RenderBitmap(split, v, f.tile);
     b.printerLimit = nullptr;
+    if (c.pieces == 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(split.pixel(200, 150), 0xFFFFFFu);
+      continue;
+    }
     ASSERT_TRUE(ok);
     EXPECT_EQ(b.renderPieces, c.pieces);
     EXPECT_EQ(judge(split, v, 1.01).wrong, 0);
