@@ -221,14 +221,17 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
   calibType = calib_none;
   bool result = false;
   const int32_t type = os.getFileType(filename);
+  // The world file of the image's own form, else the ".wld" that GDAL and
+  // other tools write for any image.
   auto world = [&](const char* ext) {
-    return worldFile(filename, ext, width, height, x1, y1, x2, y2, mp);
+    return worldFile(filename, ext, width, height, x1, y1, x2, y2, mp) ||
+           worldFile(filename, "wld", width, height, x1, y1, x2, y2, mp);
   };
   switch (type) {
   case file_bmp: {
     int32_t w = 0, h = 0, d = 24;
     if (GetBmpSize(filename, w, h, d)) width = w, height = std::abs(h), bitdepth = d ? d : 24;
-    result = world("bpw") || world("bmw");
+    result = worldFile(filename, "bpw", width, height, x1, y1, x2, y2, mp) || world("bmw");
     break;
   }
   case file_tif: {
@@ -252,7 +255,7 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
     int32_t w = 0, h = 0;
     if (GetJPGSize(filename, w, h)) width = w, height = h;
     bitdepth = 24;
-    result = world("jgw") || world("jpw");
+    result = worldFile(filename, "jgw", width, height, x1, y1, x2, y2, mp) || world("jpw");
     break;
   }
   case file_png: {

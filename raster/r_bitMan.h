@@ -252,9 +252,13 @@ public:
   void MakeTint(TdibSection& b, int32_t width, int32_t height, int32_t black);
   // The largest bitmap (bytes) the page output accepts; 0 or unset: no
   // limit. A rendering counted at 12 bytes a pixel above it is drawn in
-  // pieces. Page output sets it; nothing here does.
+  // n = counted / limit + 1 pieces a side (plus one more row and column);
+  // one needing more than 1000 a side is refused. Page output sets it;
+  // nothing here does.
   std::function<int64_t()> printerLimit;
-  int32_t renderPieces = 0; // pieces the last rendering was drawn in
+  int32_t renderPieces = 0;     // pieces the last rendering was drawn in
+  double saveR = 0;             // rotation of the view of the last rendering, degrees
+  uint32_t maxSize = 104857600; // bytes; kept for callers, no limit applied here
 
   // ---- reprojection on a grid of control points ----
   // Warps b, whose bottom-left corner is (x1, y1) at mp per pixel in the
@@ -292,6 +296,10 @@ private:
   TdibSection* fcover = nullptr;        // while drawing onto a canvas: the pixels drawn
   std::unique_ptr<TdibSection> bm;      // 24-bit render bitmap of the canvas; only grows
   std::unique_ptr<TdibSection> coverBm; // 8-bit: which pixels of bm were drawn
+  // 24-bit work bitmap of Ttile's enlargement: the source box doubled; only
+  // grows. Null until first used.
+  std::unique_ptr<TdibSection> zoomBm;
+  friend class Ttile;
 };
 
 // The process's raster manager, made on first use; freeBitman frees it.

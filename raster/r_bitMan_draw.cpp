@@ -2,6 +2,7 @@
 // through a display link), DrawCalibrated, MakeGray and MakeTint.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "coords/r_LL.h"
@@ -18,6 +19,7 @@ void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
 namespace {
 
 constexpr int64_t kRenderMaxPixels = int64_t(1) << 26; // a read-in part larger than this is refused
+constexpr int64_t kMaxPieces = 1000;                   // page-limit pieces a side at most
 
 struct TdrawPlace {
   double x1, y1, x2, y2, mp;
@@ -81,6 +83,8 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   setproc("RenderBitmap");
   ProcGuard g(*this);
   renderPieces = 0;
+  saveR = view.rotation;
+  log("tile mp = " + numberText(tile.mp));
   const TdrawPlace p = calibrated ? TdrawPlace{tile.x1, tile.y1, tile.x2, tile.y2, tile.mp}
                                   : TdrawPlace{0, 0, double(tile.width), double(tile.height), 1};
   if (!(p.mp > 0) || !(view.mp() > 0) || tile.width <= 0 || tile.height <= 0 || !target.ok() ||
@@ -88,11 +92,24 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
     seterr("nothing to draw");
     return g.fail();
   }
+  {
+    char line[160];
+    snprintf(line, sizeof line, "tile: %.0f %.0f %.0f %.0f", p.x1, p.y1, p.x2, p.y2);
+    log(line);
+  }
+  log("mp = " + numberText(tile.mp));
   // The page output's limit: the view box drawn in pieces.
   const int64_t limit = printerLimit ? printerLimit() : 0;
   const int64_t counted = int64_t(view.width()) * view.height() * 12;
   if (limit > 0 && counted > limit) {
-    const int32_t n = int32_t(std::sqrt(double(counted) / double(limit))) + 1;
+    // n pieces a side, plus the extra row and column the loops below add;
+    // a limit so small that a side needs more than kMaxPieces is refused.
+    const int64_t n64 = counted / limit + 1;
+    if (n64 > kMaxPieces) {
+      seterr("the page limit is too small to draw in pieces");
+      return g.fail();
+    }
+    const int32_t n = int32_t(n64);
     const TRect whole = view.box;
     const double cx = view.centrex, cy = view.centrey;
     const int32_t pw = (view.width() + n - 1) / n, ph = (view.height() + n - 1) / n;
@@ -131,6 +148,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   }
   const TRect box = drawPixelBox(p, tile.width, tile.height, wx1, wy1, wx2, wy2);
   if (box.right <= box.left || box.bottom <= box.top) return g.fail();
+  log("b");
   const double r = std::min(1.0, p.mp / view.mp()); // read-in pixels per image pixel
   const int32_t ws = std::max(1, int32_t(std::ceil((box.right - box.left) * r)));
   const int32_t hs = std::max(1, int32_t(std::ceil((box.bottom - box.top) * r)));
@@ -139,10 +157,16 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
     seterr("the raster's part is too large to draw");
     return g.fail();
   }
+  log("c");
   part.fill(0xFFFFFF);
+  log("RenderBitmap pre-try yes " + std::to_string(ws) + " x " + std::to_string(hs));
   tile.blackTakesPrecedence = blackTakesPrecedence;
   if (!tile.DrawToBitmap(part, ws, hs, box)) {
-    seterr("Raster draw mp: " + std::to_string(p.mp) + " " + tile.err());
+    // The user is told which part failed at which scales; the view keeps
+    // what it had under the raster.
+    const std::string cause = tile.err();
+    YoNumbers("Raster draw mp:", box.left, box.top, box.right, box.bottom, view.mp(), p.mp);
+    seterr("Raster draw mp: " + numberText(p.mp) + " " + cause);
     return g.fail();
   }
   double tl[2], tr[2], bl[2], br[2];

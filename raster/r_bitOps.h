@@ -159,6 +159,17 @@ public:
   void polygon(TdibSection& bm24, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
                TColorRef colour, double opacity, int32_t edgewidth, TColorRef edgecolour,
                double edgeopacity, const TdibSection* monoMask = nullptr);
+  // The same on a 24-bit bitmap with its canvas: at opacity 100 without a
+  // mask the polygon is drawn on the canvas, filled with colour (alternate
+  // rule) and outlined by the canvas's current pen, the edge arguments
+  // unused; otherwise as the forms above on its pixels.
+  void polygon(Tbitmap& bm, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+               TColorRef colour, double opacity, const TdibSection* monoMask = nullptr) {
+    polygon(bm, a, polys, colour, opacity, 0, 0, 0, monoMask);
+  }
+  void polygon(Tbitmap& bm, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+               TColorRef colour, double opacity, int32_t edgewidth, TColorRef edgecolour,
+               double edgeopacity, const TdibSection* monoMask = nullptr);
   void patternPolygon(TdibSection& bm24, const std::vector<TPoint>& a,
                       const std::vector<int32_t>& polys, TColorRef colour, double opacity,
                       const Tevent& onNeedPixel);

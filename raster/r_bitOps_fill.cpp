@@ -183,6 +183,21 @@ void TBitOps::polygon(TdibSection& bm24, const std::vector<TPoint>& a,
     }
 }
 
+void TBitOps::polygon(Tbitmap& bm, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
+                      TColorRef colour, double opacity, int32_t edgewidth, TColorRef edgecolour,
+                      double edgeopacity, const TdibSection* monoMask) {
+  const bool useMask = monoMask && monoMask->ok() && monoMask->bitCount() == 1;
+  if (opacity >= 100 && !useMask) {
+    if (a.empty() || !bm.Dib().ok() || bm.Dib().bitCount() != 24) return;
+    Tcanvas& c = bm.Canvas();
+    c.Brush.Color = colour;
+    c.Brush.Style = bsSolid;
+    os.polygon(c, a, polys);
+    return;
+  }
+  polygon(bm.Dib(), a, polys, colour, opacity, edgewidth, edgecolour, edgeopacity, monoMask);
+}
+
 void TBitOps::patternPolygon(TdibSection& bm24, const std::vector<TPoint>& a,
                              const std::vector<int32_t>& polys, TColorRef colour, double opacity,
                              const Tevent& onNeedPixel) {

@@ -45,6 +45,15 @@ public:
   // No target: every pixel inside clipBox goes to onPixel; without clipBox
   // or onPixel nothing is drawn.
   void Draw(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
+  // One triangle A, B, C of a quad into a 24-bit or raw target, limited to
+  // the target and to clipBox when set: upperLeft for A = P1, B = P2, C = P4
+  // (source corners top-left, top-right, bottom-left), else A = P2, B = P3,
+  // C = P4 (top-right, bottom-right, bottom-left). Drawn alone, a triangle
+  // includes its whole diagonal; Draw leaves the diagonal to the first.
+  void drawTriangle(TdibSection& target, double ax, double ay, double bx, double by, double cx,
+                    double cy, bool upperLeft);
+  void drawTriangle(Tbm24& bm24, double ax, double ay, double bx, double by, double cx, double cy,
+                    bool upperLeft);
   // Bilinear colour of the source at (x, y), edges extended, truncated mix.
   Tbgr sample(double x, double y) const;
 
@@ -52,12 +61,20 @@ public:
   int32_t pendingX = 0, pendingY = 0;
   Tbgr pendingC;
   const TRect* clipBox = nullptr; // not owned; right and bottom exclusive
+  const uint8_t* pt02 = nullptr;  // setBM source's lowest address (its bottom row); null when none
+  int32_t rowL2 = 0;              // bytes of one row of that source, a multiple of 4
 
 private:
   // Walks both triangles inside area, handing each pixel and its colour to
   // put (onPixel takes precedence).
   void drawQuad(const Trgn& area, const double* xs, const double* ys,
                 const std::function<void(int32_t, int32_t, const Tbgr&)>& put);
+  // One triangle (corners xs, ys; upperLeft as drawTriangle) inside area,
+  // less the pixels of `exclude` when given; its own pixels go to `drawn`
+  // when given.
+  void walkTriangle(const Trgn& area, const double* xs, const double* ys, bool upperLeft,
+                    const Trgn* exclude, Trgn* drawn,
+                    const std::function<void(int32_t, int32_t, const Tbgr&)>& put);
   const TdibSection* source() const;
   const TdibSection* fbm = nullptr;
   Tbm24* fbm24 = nullptr; // not owned

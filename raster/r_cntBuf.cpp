@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/r_Geom_map.h"
 #include "platform/gdi/region.h"
 #include "raster/r_bitOps.h"
 #include "raster/r_planeMin.h"
@@ -106,7 +107,10 @@ void TcntBuf::doRgn(const Trgn& rgn, uint32_t value) {
 void TcntBuf::triangle(double x1, double y1, double d1, double x2, double y2, double d2, double x3,
                        double y3, double d3, const std::function<void(TcntBuf*)>& onTrianglePixel) {
   if (!pm) pm = std::make_unique<TplaneMin>();
+  if (!tt) tt = std::make_unique<TtriangleTrans>();
   pm->init(x1, y1, d1, x2, y2, d2, x3, y3, d3);
+  // A handler may place a visited cell within the triangle through tt.
+  tt->initSource(x1, y1, x2, y2, x3, y3);
   const TPoint pts[3] = {{int32_t(std::nearbyint(x1)), int32_t(std::nearbyint(y1))},
                          {int32_t(std::nearbyint(x2)), int32_t(std::nearbyint(y2))},
                          {int32_t(std::nearbyint(x3)), int32_t(std::nearbyint(y3))}};

@@ -19,6 +19,7 @@ namespace korvane {
 
 class Trgn;
 class TplaneMin;
+class TtriangleTrans;
 
 class TcntBuf : public TzqObject {
 public:
@@ -56,7 +57,9 @@ public:
 
   std::vector<uint8_t> depth;
   int32_t size = 2;
-  std::unique_ptr<TplaneMin> pm;
+  std::unique_ptr<TplaneMin> pm; // plane of the last triangle (x, y, depth); made on first use
+  std::unique_ptr<TtriangleTrans>
+      tt; // affine map of the last triangle's corners; made on first use
   double pendingD = 0;
   int32_t pendingCol = 0, pendingRow = 0;
   const TRect* cliprect = nullptr; // not owned

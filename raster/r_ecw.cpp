@@ -1,5 +1,5 @@
 // ECW and JPEG 2000 files on the raster side: setname, clear, DrawToBMP,
-// GetBand and Draw (view).
+// prepareView with its indents, GetBand and Draw (view).
 #include "raster/r_ecw.h"
 
 #include <algorithm>
@@ -57,17 +57,17 @@ void Tecw::setname(const std::string& filename) {
 // lines into the top rows of into (24-bit, at least the view's size).
 bool Tecw::readView(TdibSection& into, int32_t width, int32_t height, double x1, double y1,
                     double mp) {
-  if (!reader->prepareView(width, height, x1, y1, mp)) {
+  if (!prepareView(width, height, x1, y1, mp)) {
     seterr("the window misses \"" + fname + "\"");
     return false;
   }
   const int32_t w = reader->wid, h = reader->hei;
-  if (w > into.width() || h > into.height()) {
+  if (int64_t(xindent) + w > into.width() || int64_t(yindent) + h > into.height()) {
     seterr("the view is larger than its bitmap");
     return false;
   }
   for (int32_t i = 0; i < h; i++)
-    if (reader->getNextLine(into.scanLine(i)) != 0) {
+    if (reader->getNextLine(into.scanLine(yindent + i) + 3 * size_t(xindent)) != 0) {
       seterr("the ECW library could not read a line of \"" + fname + "\"");
       return false;
     }
@@ -107,8 +107,21 @@ bool Tecw::DrawToBMP(TdibSection& bm, int32_t targetwidth, int32_t targetheight,
   return g.result(readView(bm, targetwidth, targetheight, west, south, mp));
 }
 
+// The reader snaps the window's corner to the mp grid; the indents are the
+// whole target pixels between that corner's edges and the image's west and
+// north edges, 0 when the window starts inside.
 bool Tecw::prepareView(int32_t width, int32_t height, double x1, double y1, double mp) {
-  return !fname.empty() && reader->prepareView(width, height, x1, y1, mp);
+  xindent = yindent = 0;
+  if (fname.empty() || !reader->prepareView(width, height, x1, y1, mp)) return false;
+  const double wx1 = std::nearbyint(x1 / mp) * mp;
+  const double wy2 = std::nearbyint(y1 / mp) * mp + height * mp;
+  // Half a pixel or less (the corner's snapping) is no indent.
+  auto whole = [mp](double d, int32_t most) {
+    return std::clamp(int32_t(std::ceil(d / mp - 0.5 - 1e-9)), 0, most);
+  };
+  if (wx1 < fx1) xindent = whole(fx1 - wx1, width);
+  if (wy2 > fy2) yindent = whole(wy2 - fy2, height);
+  return true;
 }
 
 int32_t Tecw::getNextLine(uint8_t* line) {

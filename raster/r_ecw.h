@@ -45,7 +45,9 @@ public:
   // False when nothing was drawn.
   bool Draw(Tview& view);
   // Sets the view to width x height pixels of mp from the south-west corner
-  // (x1, y1), metres; false when it misses the image.
+  // (x1, y1), metres; false when it misses the image. xindent and yindent
+  // become the target pixels before the first image pixel when the window
+  // starts west or north of the image (0 otherwise, and on failure).
   bool prepareView(int32_t width, int32_t height, double x1, double y1, double mp);
   // The next line of the view as 3-byte blue, green, red pixels; the SDK's
   // status, 0 on success.
@@ -63,6 +65,8 @@ public:
   double fx1 = 0, fy1 = 0; // bottom-left corner, metres
   double fx2 = 0, fy2 = 0; // top-right corner, metres
   double fmperp = 0;       // metres per pixel
+  int32_t xindent = 0;     // view pixels west of the image's first column (last prepareView)
+  int32_t yindent = 0;     // view pixels north of the image's first row (last prepareView)
 
 private:
   bool readView(TdibSection& into, int32_t width, int32_t height, double x1, double y1, double mp);

@@ -1,8 +1,10 @@
-// ECW compression: binding the compression library, saveToFile with its
-// line reader and cancel check, and NewCalibratedFile with its bounded
+// ECW compression: binding the compression library, setBM, setwidth,
+// fillLine, saveToFile with its line reader (onFillLine) and cancel check
+// (onContinue), and NewCalibratedFile with its bounded
 // enlargement.
 #include "raster/r_ecwCompress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,26 +69,59 @@ TecwCompress::~TecwCompress() {
 
 void TecwCompress::setBM(const TdibSection* bm) {
   fbm = bm;
-  const size_t w = bm && bm->ok() ? size_t(bm->width()) : 0;
-  for (auto& l : line) l.assign(w, 0);
+  const bool ok = bm && bm->ok();
+  height = ok ? bm->height() : 0;
+  setwidth(ok ? bm->width() : 0);
 }
 
-// Line n of the source as red, green and blue floats.
+void TecwCompress::setwidth(int32_t width) {
+  fwidth = std::max(0, width);
+  rowBuf.assign(size_t(fwidth) * 3, 0);
+}
+
+void TecwCompress::fillLine(TecwCompress& sender) {
+  (void)sender;
+  if (!fbm || !fbm->ok() || fline < 0 || fline >= fbm->height()) return;
+  const int32_t w = std::min(fwidth, fbm->width());
+  if (rowBuf.size() < size_t(fwidth) * 3) rowBuf.assign(size_t(fwidth) * 3, 0);
+  if (fbm->bitCount() == 24) {
+    std::memcpy(rowBuf.data(), fbm->scanLine(fline), size_t(w) * 3);
+    return;
+  }
+  for (int32_t i = 0; i < w; i++) {
+    const TColorRef c = fbm->pixel(i, fline);
+    rowBuf[3 * size_t(i)] = GetBValue(c);
+    rowBuf[3 * size_t(i) + 1] = GetGValue(c);
+    rowBuf[3 * size_t(i) + 2] = GetRValue(c);
+  }
+}
+
+// The library's request for line n: the line event or fillLine puts it into
+// rowBuf, whose bytes become the red, green and blue band values. A line
+// event that leaves rowBuf shorter than the line stops the compression.
 bool TecwCompress::readLine(ecwcsdk::Tclient* client, uint32_t n, float** bands) {
   auto* self = static_cast<TecwCompress*>(client->userData);
-  const TdibSection* bm = self->fbm;
-  if (!bm || n >= uint32_t(bm->height())) return false;
-  for (int32_t i = 0; i < bm->width(); i++) {
-    const TColorRef c = bm->pixel(i, int32_t(n));
-    bands[0][i] = GetRValue(c);
-    bands[1][i] = GetGValue(c);
-    bands[2][i] = GetBValue(c);
+  if (n >= uint32_t(self->height)) return false;
+  self->fline = int32_t(n);
+  if (self->onFillLine)
+    self->onFillLine(*self);
+  else
+    self->fillLine(*self);
+  const size_t w = size_t(self->fwidth);
+  if (self->rowBuf.size() < w * 3) return false;
+  const uint8_t* row = self->rowBuf.data();
+  for (size_t i = 0; i < w; i++) {
+    bands[0][i] = row[3 * i + 2];
+    bands[1][i] = row[3 * i + 1];
+    bands[2][i] = row[3 * i];
   }
   return true;
 }
 
 bool TecwCompress::cancel(ecwcsdk::Tclient* client) {
-  return static_cast<TecwCompress*>(client->userData)->abort;
+  auto* self = static_cast<TecwCompress*>(client->userData);
+  if (self->onContinue) self->onContinue(*self);
+  return self->abort;
 }
 
 bool TecwCompress::saveToFile(const std::string& target) {
@@ -96,7 +131,7 @@ bool TecwCompress::saveToFile(const std::string& target) {
     seterr("ECW images cannot be written on this system");
     return g.fail();
   }
-  if (!fbm || !fbm->ok()) {
+  if ((!onFillLine && (!fbm || !fbm->ok())) || fwidth <= 0 || height <= 0) {
     seterr("an empty bitmap cannot be compressed");
     return g.fail();
   }
@@ -108,8 +143,8 @@ bool TecwCompress::saveToFile(const std::string& target) {
   std::memcpy(client->szOutputFilename, target.data(), target.size());
   client->fTargetCompression = compressionRatio;
   client->CompressFormat = 4;
-  client->nInOutSizeX = fbm->width();
-  client->nInOutSizeY = fbm->height();
+  client->nInOutSizeX = fwidth;
+  client->nInOutSizeY = height;
   client->nInputBands = 3;
   client->readCallback = readLine;
   client->statusCallback = nullptr;

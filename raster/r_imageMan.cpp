@@ -463,18 +463,25 @@ void TimageMan::DrawRect(Tbitmap& target, const TRect& t, const TRect& source, T
     const TRect sb{s.left, s.top + imRound(double(n) * h / steps), s.right,
                    s.top + imRound(double(n + 1) * h / steps)};
     if (band.isEmpty() || sb.bottom <= sb.top) continue;
-    if (steps == 1) {
-      ob.wic->DrawExtract(target, band, sb);
-      continue;
-    }
-    // A band is extracted on its own, so that no work bitmap holds the whole
-    // source rectangle, and stretched onto its target rows.
+    // A band (or below the band size the whole rectangle) is extracted on
+    // its own, so that no work bitmap holds a large source rectangle.
     if (!temp) temp = std::make_unique<Tbitmap>();
     makeExtract(*temp, sb, ob);
     if (temp->Width() != sb.right - sb.left || temp->Height() != sb.bottom - sb.top) continue;
     Tblend local;
     Tblend* b = os.blend() ? os.blend() : &local;
     Tdc tdc(&target.Dib()), sdc(&temp->Dib());
+    if (steps == 1) {
+      // Enlarged by the smoothed drawer, else stretched with halftone.
+      if (band.right - band.left > w) {
+        if (!smooth) smooth = std::make_unique<TbmSmooth>();
+        smooth->Draw(target, band, *temp, w, h);
+      } else {
+        StretchBlt(*b, &tdc, band.left, band.top, band.right - band.left, band.bottom - band.top,
+                   &sdc, 0, 0, w, h, SRCCOPY, HALFTONE);
+      }
+      continue;
+    }
     StretchBlt(*b, &tdc, band.left, band.top, band.right - band.left, band.bottom - band.top, &sdc,
                0, 0, temp->Width(), temp->Height(), SRCCOPY);
   }

@@ -23,6 +23,7 @@ class TecwLite;
 class Tview;
 class Twic;
 class TzqTiles;
+class TbmSmooth;
 
 class TimageOb : public TzqObject {
 public:
@@ -159,8 +160,9 @@ public:
   uint32_t blackColour = 0; // not 0: replaces black pixels of 1-bit images in extracts
   bool transparent = false; // near-white pixels let the view's previous content show
   uint32_t transparentColour = 0xFFFFFF;
-  int32_t lastBands = 0;         // bands of the last DrawRect
-  std::unique_ptr<Tbitmap> temp; // work bitmap of extracts and decoded windows
+  int32_t lastBands = 0;             // bands of the last DrawRect
+  std::unique_ptr<Tbitmap> temp;     // work bitmap of extracts and decoded windows
+  std::unique_ptr<TbmSmooth> smooth; // smoothed drawer of enlarged extracts; made on first use
 
 private:
   bool ensureWic(TimageOb& ob);

@@ -20,8 +20,10 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/jp2_codec.h"
 #include "raster/r_bitMan.h"
+#include "raster/r_ecw.h"
 #include "raster/r_ecwCompress.h"
 #include "raster/r_imageMan.h"
+#include "raster/r_zqTiles.h"
 
 namespace korvane {
 
@@ -208,12 +210,41 @@ TColorRef TimageDir::colour(double x, double y) {
     tile.imageOb = man.getItem(k);
   }
   TimageOb& ob = *tile.imageOb;
-  if (!(ob.mp > 0) || ob.filetype == file_zqtiles || ob.filetype == file_ecw) return 0xFFFFFF;
+  if (ob.filetype == file_zqtiles) {
+    // The finest level drawn into a 3 x 3 view centred on the point.
+    if (!ob.zqTiles || ob.zqTiles->groups().empty()) return 0xFFFFFF;
+    const auto& mps = ob.zqTiles->groupMps();
+    size_t finest = 0;
+    for (size_t k = 1; k < mps.size() && k < ob.zqTiles->groups().size(); k++)
+      if (mps[k] > 0 && (!(mps[finest] > 0) || mps[k] < mps[finest])) finest = k;
+    if (finest >= mps.size() || !(mps[finest] > 0)) return 0xFFFFFF;
+    Tbitmap out(3, 3);
+    if (out.Width() != 3) return 0xFFFFFF;
+    out.Dib().fill(0xFFFFFF);
+    Tview v;
+    v.box = TRect{0, 0, 3, 3};
+    v.setppmm(1);
+    v.setmp(mps[finest]);
+    v.setbm(&out);
+    v.centrex = x, v.centrey = y;
+    ob.zqTiles->Draw(v, ob.zqTiles->groups()[finest].s);
+    return out.Dib().pixel(1, 1);
+  }
+  if (!(ob.mp > 0)) return 0xFFFFFF;
   const int32_t col =
       std::clamp(int32_t(std::floor((x - ob.x1) / ob.mp)), 0, std::max(ob.width - 1, 0));
   const int32_t row =
       std::clamp(int32_t(std::floor((ob.y2 - y) / ob.mp)), 0, std::max(ob.height - 1, 0));
   TdibSection px;
+  if (ob.filetype == file_ecw) {
+    // The pixel read at full resolution through the ECW library.
+    Tecw e;
+    e.setname(ob.filename);
+    if (e.fname.empty() || !px.create(1, 1, 24) ||
+        !e.DrawToBMP(px, 1, 1, TRect{col, row, col + 1, row + 1}))
+      return 0xFFFFFF;
+    return px.pixel(0, 0);
+  }
   if (imeJp2Type(ob.filetype)) {
     if (!readJp2Window(ob.filename, TRect{col, row, col + 1, row + 1}, 0, px)) return 0xFFFFFF;
     return px.pixel(0, 0);

@@ -99,24 +99,16 @@ TColorRef tilePixel(const TdibSection& s, int32_t x, int32_t y, bool mono, TColo
 
 } // namespace
 
-bool Ttile::stretchFrom(const TdibSection& src, const TRect& sb, TdibSection& target, int32_t viewX,
-                        int32_t viewY, int32_t viewwidth, int32_t viewheight, int32_t mode,
-                        int32_t blackcolour) {
-  if (viewwidth <= 0 || viewheight <= 0 || sb.right <= sb.left || sb.bottom <= sb.top) return true;
-  if (!src.ok() || !target.ok() || target.bitCount() != 24) return false;
-  const TRect box{std::max(0, sb.left), std::max(0, sb.top), std::min(src.width(), sb.right),
-                  std::min(src.height(), sb.bottom)};
-  if (box.right <= box.left || box.bottom <= box.top) return true;
-  const bool mono = src.bitCount() == 1;
-  TColorRef black = 0;
-  if (mono) {
-    const auto& p = src.palette();
-    black = blackcolour != 0 ? TColorRef(blackcolour)
-            : p.empty()      ? 0
-                             : RGB(uint8_t(p[0] >> 16), uint8_t(p[0] >> 8), uint8_t(p[0]));
-  }
+namespace {
+
+// The stretch of a clamped, non-empty source box of src into the target
+// rectangle: by `mode` when reducing (BLACKONWHITE ANDed, HALFTONE averaged,
+// else the nearest), by the nearest pixel otherwise. Pixels beyond the
+// target are skipped.
+bool tileStretchBox(const TdibSection& src, const TRect& box, TdibSection& target, int32_t viewX,
+                    int32_t viewY, int32_t viewwidth, int32_t viewheight, int32_t mode, bool mono,
+                    TColorRef black) {
   const int32_t sw = box.right - box.left, sh = box.bottom - box.top;
-  if (mode < 0) mode = HALFTONE;
   const bool reduce = sw > viewwidth || sh > viewheight;
   auto put = [&](int32_t x, int32_t y, TColorRef c) {
     const int32_t tx = viewX + x, ty = viewY + y;
@@ -156,6 +148,59 @@ bool Ttile::stretchFrom(const TdibSection& src, const TRect& sb, TdibSection& ta
     }
   }
   return true;
+}
+
+} // namespace
+
+bool Ttile::stretchFrom(const TdibSection& src, const TRect& sb, TdibSection& target, int32_t viewX,
+                        int32_t viewY, int32_t viewwidth, int32_t viewheight, int32_t mode,
+                        int32_t blackcolour) {
+  if (viewwidth <= 0 || viewheight <= 0 || sb.right <= sb.left || sb.bottom <= sb.top) return true;
+  if (!src.ok() || !target.ok() || target.bitCount() != 24) return false;
+  const TRect box{std::max(0, sb.left), std::max(0, sb.top), std::min(src.width(), sb.right),
+                  std::min(src.height(), sb.bottom)};
+  if (box.right <= box.left || box.bottom <= box.top) return true;
+  const bool mono = src.bitCount() == 1;
+  TColorRef black = 0;
+  if (mono) {
+    const auto& p = src.palette();
+    black = blackcolour != 0 ? TColorRef(blackcolour)
+            : p.empty()      ? 0
+                             : RGB(uint8_t(p[0] >> 16), uint8_t(p[0] >> 8), uint8_t(p[0]));
+  }
+  const int32_t sw = box.right - box.left, sh = box.bottom - box.top;
+  if (mode < 0) mode = HALFTONE;
+  const bool reduce = sw > viewwidth || sh > viewheight;
+  if (reduce || (sw == viewwidth && sh == viewheight))
+    return tileStretchBox(src, box, target, viewX, viewY, viewwidth, viewheight, mode, mono, black);
+  // Enlarging: the source box is first doubled, pixel by pixel, into the
+  // raster manager's zoomBm (grown, never shrunk, to twice the box), and the
+  // doubled area is then stretched into the target with the mode; below
+  // twice the size that second step reduces, so the mode smooths the
+  // pixels' edges.
+  TbitMan& b = getBitman();
+  const int32_t zw = 2 * sw, zh = 2 * sh;
+  if (!b.zoomBm || b.zoomBm->width() < zw || b.zoomBm->height() < zh) {
+    auto z = std::make_unique<TdibSection>();
+    const int32_t cw = b.zoomBm ? b.zoomBm->width() : 0, ch = b.zoomBm ? b.zoomBm->height() : 0;
+    if (!z->create(std::max(cw, zw), std::max(ch, zh), 24)) return false;
+    b.zoomBm = std::move(z);
+  }
+  TdibSection& z = *b.zoomBm;
+  for (int32_t y = 0; y < sh; y++) {
+    uint8_t* d0 = z.scanLine(2 * y);
+    uint8_t* d1 = z.scanLine(2 * y + 1);
+    for (int32_t x = 0; x < sw; x++) {
+      const TColorRef c = tilePixel(src, box.left + x, box.top + y, mono, black);
+      const uint8_t px[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+      for (int32_t k = 0; k < 2; k++) {
+        std::memcpy(d0 + 3 * (2 * x + k), px, 3);
+        std::memcpy(d1 + 3 * (2 * x + k), px, 3);
+      }
+    }
+  }
+  return tileStretchBox(z, TRect{0, 0, zw, zh}, target, viewX, viewY, viewwidth, viewheight, mode,
+                        false, 0);
 }
 
 bool Ttile::Draw(TdibSection& target, int32_t viewX, int32_t viewY, int32_t viewwidth,

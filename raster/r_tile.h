@@ -83,7 +83,9 @@ public:
   // The stretch step: the source box of src into the rectangle of a 24-bit
   // target, by `mode` when reducing (BLACKONWHITE: the covered pixels ANDed,
   // so black wins; COLORONCOLOR: the nearest; HALFTONE or below 0: averaged),
-  // by the nearest pixel when enlarging, 1:1 at the same size. A 1-bit source
+  // 1:1 at the same size. Enlarging doubles the box pixel by pixel into the
+  // raster manager's zoomBm and stretches that doubled area by the same
+  // rules (between 1 and 2 times it is reduced by the mode). A 1-bit source
   // with a black colour draws its black pixels in that colour.
   static bool stretchFrom(const TdibSection& src, const TRect& sourcebox, TdibSection& target,
                           int32_t viewX, int32_t viewY, int32_t viewwidth, int32_t viewheight,

@@ -1,6 +1,7 @@
 // The pixel toolbox's fills and warps: rectangles, masks and their fill
 // modes, polygons with holes, stripes, triangle copies, quarter turns,
 // shrinking and rendering georeferenced bitmaps.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -145,6 +146,44 @@ TEST(BitOpsFill, polygonEdgeBand) {
   ops.polygon(edgeOut, {{-5, -5}, {19, -5}, {19, 19}, {-5, 19}}, {}, fill, 50, 2, edge, 100);
   EXPECT_EQ(edgeOut.pixel(17, 5), edge);
   EXPECT_EQ(edgeOut.pixel(15, 5), RGB(50, 0, 0));
+}
+
+// On a bitmap with a canvas, an opaque polygon without a mask is filled and
+// outlined by the canvas's pen (the edge band unused); below 100 or with a
+// mask it is blended into the pixels with its edge band and no pen.
+TEST(BitOpsFill, opaquePolygonOutlinedByTheCanvasPen) {
+  TBitOps ops;
+  const std::vector<TPoint> square = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+  const TColorRef fill = RGB(200, 0, 0), pen = RGB(0, 0, 255);
+  TdibSection everywhere;
+  ASSERT_TRUE(everywhere.create(40, 40, 1));
+  everywhere.palette() = {0x000000, 0xFFFFFF};
+  for (int32_t y = 0; y < 40; y++) std::fill_n(everywhere.scanLine(y), 8, uint8_t(0xFF));
+  const struct {
+    const char* id;
+    double opacity;
+    bool mask;
+    TColorRef edgePixel, inside;
+  } cases[] = {
+      {"outline-1.1 opaque: the pen on the edge", 100, false, pen, fill},
+      {"outline-1.2 at 99: the edge band, no pen", 99, false, RGB(255, 255, 0), RGB(198, 3, 0)},
+      {"outline-1.3 opaque through a mask: the edge band, no pen", 100, true, RGB(255, 255, 0),
+       fill},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tbitmap bm(40, 40);
+    bm.Dib().fill(RGB(0, 255, 0));
+    bm.Canvas().Pen.Color = pen;
+    bm.Canvas().Pen.Width = 1;
+    bm.Canvas().Pen.Style = psSolid;
+    ops.polygon(bm, square, {}, fill, c.opacity, 3, RGB(255, 255, 0), 100,
+                c.mask ? &everywhere : nullptr);
+    EXPECT_EQ(bm.Dib().pixel(20, 10), c.edgePixel);
+    EXPECT_EQ(bm.Dib().pixel(10, 20), c.edgePixel);
+    EXPECT_EQ(bm.Dib().pixel(20, 20), c.inside);
+    EXPECT_EQ(bm.Dib().pixel(5, 5), RGB(0, 255, 0));
+  }
 }
 
 TEST(BitOpsFill, polygonsAndStripes) {

@@ -29,6 +29,41 @@ TEST(BmTriangle2, reproducesTheSourceInItsRectangle) {
   EXPECT_EQ(bad, 0);
 }
 
+// Each triangle drawn alone takes its own part of the source: the two
+// together reproduce the source, the lower-right alone leaves the upper-left
+// untouched, and setBM exposes the source's bottom row and row length.
+TEST(BmTriangle2, trianglesDrawnOneAtATime) {
+  TdibSection src;
+  rasterfx::positionBitmap(src, 40, 30);
+  TbmTriangle2 w;
+  w.setBM(&src);
+  EXPECT_EQ(w.pt02, src.bits());
+  EXPECT_EQ(w.rowL2, 120);
+  TdibSection out;
+  out.create(40, 30, 24);
+  out.fill(0xFFFFFF);
+  // P1 (0, 0), P2 (40, 0), P3 (40, 30), P4 (0, 30)
+  w.drawTriangle(out, 40, 0, 40, 30, 0, 30, false);
+  int32_t upperDrawn = 0, lowerWrong = 0;
+  for (int32_t y = 0; y < 30; y++)
+    for (int32_t x = 0; x < 40; x++) {
+      const bool upper = x * 30 + y * 40 < 1200 - 40; // well above the diagonal
+      const bool lower = x * 30 + y * 40 > 1200 + 40;
+      if (upper) upperDrawn += out.pixel(x, y) != 0xFFFFFFu;
+      if (lower) lowerWrong += out.pixel(x, y) != src.pixel(x, y);
+    }
+  EXPECT_EQ(upperDrawn, 0);
+  EXPECT_EQ(lowerWrong, 0);
+  w.drawTriangle(out, 0, 0, 40, 0, 0, 30, true);
+  int32_t bad = 0;
+  for (int32_t y = 0; y < 30; y++)
+    for (int32_t x = 0; x < 40; x++) bad += out.pixel(x, y) != src.pixel(x, y);
+  EXPECT_EQ(bad, 0);
+  w.setBM(nullptr);
+  EXPECT_EQ(w.pt02, nullptr);
+  EXPECT_EQ(w.rowL2, 0);
+}
+
 // The raw-bitmap and canvas forms: a raw source reproduced in a raw target
 // and on a canvas, the canvas form limited to its box, and a quadrilateral
 // reaching beyond a raw target writing only inside it.

@@ -1,6 +1,7 @@
 // The counter buffer and the lean plane: counter widths and wrap, the clip
 // rectangle, clearing whole boxes, line passes, polygons against the pixels
 // gdal_rasterize burns, and triangles with interpolated depth.
+#include "geometry/r_Geom_map.h"
 #include "raster/r_cntBuf.h"
 
 #include <cmath>
@@ -165,11 +166,17 @@ TEST(CntBuf, trianglesAndPlanes) {
   });
   EXPECT_GT(cells, 60);
   EXPECT_TRUE(flat);
-  double at = -1;
+  double at = -1, u2 = -1, u3 = -1;
   b.triangle(0, 0, 0, 10, 0, 10, 0, 10, 0, [&](TcntBuf* s) {
-    if (s->pendingCol == 4 && s->pendingRow == 2) at = s->pendingD;
+    if (s->pendingCol != 4 || s->pendingRow != 2) return;
+    at = s->pendingD;
+    // The cell's place in the triangle through the buffer's affine map.
+    ASSERT_TRUE(s->tt && s->tt->getU(s->pendingCol, s->pendingRow));
+    u2 = s->tt->U2(), u3 = s->tt->U3();
   });
   EXPECT_DOUBLE_EQ(at, 4);
+  EXPECT_DOUBLE_EQ(u2, 0.4);
+  EXPECT_DOUBLE_EQ(u3, 0.2);
   b.triangle(30, 30, 1, 40, 30, 1, 30, 40, 1, [&](TcntBuf*) { FAIL() << "outside the buffer"; });
 
   TplaneMin p;

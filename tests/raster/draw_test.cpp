@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
+#include "foundation/r_log.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -86,6 +88,7 @@ TEST(Draw, viewsAtScaleAndRotation) {
     t.create(160, 120, 24);
     t.fill(0xFFFFFF);
     ASSERT_TRUE(b.RenderBitmap(t, v, f.tile)) << b.err();
+    EXPECT_EQ(b.saveR, c.rotation);
     const Tjudge j = judge(t, v, c.tol);
     EXPECT_EQ(j.blank, 0); // the raster covers the view's corners
     EXPECT_EQ(j.wrong, 0);
@@ -103,26 +106,78 @@ TEST(Draw, viewsAtScaleAndRotation) {
   EXPECT_FALSE(b.RenderBitmap(t, v, 12345u)); // unknown uid
 }
 
-// With a page limit of 1,000,000 bytes a 400 x 300 view (1,440,000 counted)
-// is drawn in 2 pieces a side plus the extra row and column (3 x 3), and the
-// result is the same.
+// A page limit splits a 400 x 300 view (1,440,000 counted bytes) into n =
+// counted / limit + 1 pieces a side plus the extra row and column, and the
+// result is the same as drawn whole.
 TEST(Draw, pageLimitSplitsTheDrawing) {
   TdrawFixture f;
   TbitMan& b = getBitman();
   Tview v;
   setView(v, 400, 300, 10400, 20300, 1.5, 10);
-  TdibSection whole, split;
+  TdibSection whole;
   whole.create(400, 300, 24);
   whole.fill(0xFFFFFF);
-  split = whole;
   ASSERT_TRUE(b.RenderBitmap(whole, v, f.tile));
   EXPECT_EQ(b.renderPieces, 1);
-  b.printerLimit = [] { return int64_t(1000000); };
-  ASSERT_TRUE(b.RenderBitmap(split, v, f.tile));
-  b.printerLimit = nullptr;
-  EXPECT_EQ(b.renderPieces, 9);
-  EXPECT_EQ(judge(split, v, 1.01).wrong, 0);
-  EXPECT_EQ(judge(split, v, 1.01).blank, 0);
+  const struct {
+    const char* id;
+    int64_t limit;
+    int32_t pieces;
+  } cases[] = {
+      {"split-1.1 n = 2", 1000000, 9},
+      {"split-1.2 n = 5, not the square root", 300000, 36},
+      {"split-1.3 a limit needing over 1000 pieces a side is refused", 1000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TdibSection split = whole;
+    split.fill(0xFFFFFF);
+    b.printerLimit = [&c] { return c.limit; };
+    const bool ok = b.RenderBitmap(split, v, f.tile);
+    b.printerLimit = nullptr;
+    if (c.pieces == 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(split.pixel(200, 150), 0xFFFFFFu);
+      continue;
+    }
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(b.renderPieces, c.pieces);
+    EXPECT_EQ(judge(split, v, 1.01).wrong, 0);
+    EXPECT_EQ(judge(split, v, 1.01).blank, 0);
+  }
+}
+
+// The drawing's steps reach the program log; a raster whose pixels cannot be
+// read tells the user which pixel box failed at which scales (in the log when
+// no window can show it) and the view keeps what it had.
+TEST(Draw, failedPixelsReportedAndStepsLogged) {
+  TdrawFixture f;
+  TbitMan& b = getBitman();
+  if (!r_log::log) r_log::log = std::make_unique<Tlog>(kvtest::freshDir("draw-log"));
+  auto has = [](const std::string& text) {
+    const auto* lines = r_log::log->lines();
+    if (!lines) return false;
+    for (const auto& l : *lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  };
+  Tview v;
+  setView(v, 160, 120, 10400, 20300, 2, 0);
+  TdibSection t;
+  t.create(160, 120, 24);
+  t.fill(0x123456);
+  ASSERT_TRUE(b.RenderBitmap(t, v, f.tile));
+  EXPECT_TRUE(has("tile mp = 2"));
+  EXPECT_TRUE(has("tile: 10000 20000 10800 20600"));
+  EXPECT_TRUE(has("RenderBitmap pre-try yes "));
+  // The file is cut after it was opened: its pixels cannot be read.
+  kvtest::writeFile(f.dir + "a.png", kvtest::readFile(f.dir + "a.png").substr(0, 100));
+  t.fill(0x123456);
+  EXPECT_FALSE(b.RenderBitmap(t, v, f.tile));
+  EXPECT_NE(b.err().find("Raster draw mp: 2"), std::string::npos) << b.err();
+  // The pixel box 120, 90, 280, 210, the view's and the raster's metres per pixel.
+  EXPECT_TRUE(has("Raster draw mp:\r120\r90\r280\r210\r2\r2"));
+  EXPECT_EQ(t.pixel(80, 60), 0x123456u);
 }
 
 // Through a link whose two sides are the same system the drawing is the

@@ -3,6 +3,7 @@
 // them whole, and without the SDK they are refused with "ecw absent".
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -175,6 +176,90 @@ TEST(RasterEcw, savedThroughTheCompressor) {
 #endif
 }
 
+// The compressor's lines come from its line event when one is assigned (no
+// bitmap needed), its continue event can stop it, and fillLine gives any
+// source's row as blue, green, red bytes.
+TEST(RasterEcw, compressorLinesFromEvents) {
+#if !defined(KV_FAKE_ECW_DIR) || !defined(KV_FAKE_ECWC_DIR)
+  GTEST_SKIP() << "the stand-in ECW libraries are not built";
+#else
+  const std::string lib = kvtest::freshDir("ecwlib");
+  std::filesystem::copy_file(KV_FAKE_ECWC_DIR "NCSecwc.so", lib + "NCSecwc.so");
+  TecwFolder folder(lib);
+  const std::string dir = kvtest::freshDir("ecwlines");
+  {
+    SCOPED_TRACE("ecwline-1.1 every line from the event");
+    TecwCompress c;
+    ASSERT_TRUE(c.present());
+    c.setwidth(20);
+    c.height = 18;
+    std::vector<int32_t> asked;
+    c.onFillLine = [&](TecwCompress& s) {
+      asked.push_back(s.fline);
+      std::fill(s.rowBuf.begin(), s.rowBuf.end(), uint8_t(s.fline));
+    };
+    ASSERT_TRUE(c.saveToFile(dir + "e.ecw")) << c.err();
+    ASSERT_EQ(asked.size(), 18u);
+    EXPECT_EQ(asked.front(), 0);
+    EXPECT_EQ(asked.back(), 17);
+    // 3 bands x 20 pixels x (0 + 1 + ... + 17)
+    EXPECT_NE(kvtest::readFile(dir + "e.ecw").find("sum 9180"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("ecwline-1.2 the continue event stops at line 5");
+    TecwCompress c;
+    TdibSection bm;
+    bm.create(20, 18, 24);
+    c.setBM(&bm);
+    int32_t lines = 0;
+    c.onFillLine = [&](TecwCompress& s) {
+      lines++;
+      s.fillLine(s);
+    };
+    c.onContinue = [&](TecwCompress& s) { s.abort = lines >= 5; };
+    EXPECT_FALSE(c.saveToFile(dir + "stop.ecw"));
+    EXPECT_EQ(lines, 5);
+    EXPECT_FALSE(std::filesystem::exists(dir + "stop.ecw"));
+  }
+  {
+    SCOPED_TRACE("ecwline-1.3 a line event that shortens the line stops it");
+    TecwCompress c;
+    c.setwidth(20);
+    c.height = 18;
+    c.onFillLine = [](TecwCompress& s) { s.rowBuf.resize(3); };
+    EXPECT_FALSE(c.saveToFile(dir + "short.ecw"));
+  }
+  {
+    SCOPED_TRACE("ecwline-1.4 fillLine of 24-bit and 8-bit sources");
+    for (int32_t depth : {24, 8}) {
+      TdibSection bm;
+      ASSERT_TRUE(bm.create(3, 2, depth));
+      if (depth == 8) bm.palette() = {0x000000, 0x0A141E}; // 0x00RRGGBB
+      bm.fill(depth == 8 ? 0 : RGB(0, 0, 0));
+      bm.setPixel(2, 1, RGB(10, 20, 30));
+      TecwCompress c;
+      c.setBM(&bm);
+      EXPECT_EQ(c.fwidth, 3);
+      EXPECT_EQ(c.height, 2);
+      c.fline = 1;
+      c.fillLine(c);
+      EXPECT_EQ(c.rowBuf, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 30, 20, 10})) << depth;
+      c.fline = 2; // outside: rowBuf untouched
+      c.fillLine(c);
+      EXPECT_EQ(c.rowBuf[6], 30);
+    }
+  }
+  {
+    SCOPED_TRACE("ecwline-1.5 nothing to compress");
+    TecwCompress c;
+    c.setwidth(-4);
+    EXPECT_EQ(c.fwidth, 0);
+    EXPECT_TRUE(c.rowBuf.empty());
+    EXPECT_FALSE(c.saveToFile(dir + "none.ecw"));
+  }
+#endif
+}
+
 namespace {
 
 // The window and view size the stand-in SDK was last asked for: left, top,
@@ -251,6 +336,29 @@ TEST(RasterEcw, boxesBandsAndViews) {
   EXPECT_EQ(e.getNextLine(line), 0);
   EXPECT_EQ(line[3 * 3 + 1], 3);
   EXPECT_FALSE(e.GetBand(0, 5, 19, 2, band.data()));
+  // Windows starting west or north of the image: the indents count the view
+  // pixels before the image's first column and row, which become 0.
+  const struct {
+    const char* id;
+    int32_t w, h;
+    double x1, y1, mp;
+    int32_t xindent, yindent;
+    std::vector<uint32_t> window;
+  } indents[] = {
+      {"ecwindent-1.1 10 pixels west", 20, 4, 990, 2000, 1, 10, 0, {0, 16, 9, 19, 10, 4}},
+      {"ecwindent-1.2 2 pixels north", 4, 4, 1000, 2018, 1, 0, 2, {0, 0, 3, 1, 4, 2}},
+      {"ecwindent-1.3 both, at 2 m", 10, 10, 990, 2006, 2, 5, 3, {0, 0, 9, 13, 5, 7}},
+      {"ecwindent-1.4 inside", 4, 4, 1004, 2004, 1, 0, 0, {4, 12, 7, 15, 4, 4}},
+  };
+  for (const auto& c : indents) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(e.prepareView(c.w, c.h, c.x1, c.y1, c.mp));
+    EXPECT_EQ(e.xindent, c.xindent);
+    EXPECT_EQ(e.yindent, c.yindent);
+    EXPECT_EQ(ecwLastWindow(), c.window);
+  }
+  EXPECT_FALSE(e.prepareView(4, 4, 900, 2000, 1)); // misses the image
+  EXPECT_EQ(e.xindent, 0);
 
   // A 60 x 30 view at 1 m centred on the image's top-left corner: the image
   // fills the view's bottom-right quarter.

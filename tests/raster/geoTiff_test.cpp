@@ -72,15 +72,19 @@ TEST(GeoTiff, corpusExtentsAsGdalinfo) {
     SCOPED_TRACE(c.id);
     const std::string p = rasterfx::gdalImage(dir, c.name, c.args);
     ASSERT_FALSE(p.empty());
-    // GDAL names these world files .wld; the program reads .jgw, .pgw and .bpw.
-    const std::string stem = p.substr(0, p.size() - 3);
-    if (std::filesystem::exists(stem + "wld")) {
-      const std::string ext = p.substr(p.size() - 3);
-      std::filesystem::rename(stem + "wld", stem + (ext == "png"   ? "pgw"
-                                                    : ext == "jpg" ? "jgw"
-                                                                   : "bpw"));
-    }
     expectExtentAsGdal(p, c.calibType);
+  }
+  {
+    SCOPED_TRACE("world-2.5 the image's own world file wins over .wld");
+    const std::string p = dir + "w.jpg";
+    // GDAL wrote ".wld" beside the JPEG; a ".jgw" placing it elsewhere wins.
+    ASSERT_TRUE(std::filesystem::exists(dir + "w.wld"));
+    kvtest::writeFile(dir + "w.jgw", "2\n0\n0\n-2\n1001\n2099\n");
+    double x1, y1, x2, y2, mp;
+    ASSERT_TRUE(getBitman().calibrated(p, x1, y1, x2, y2, mp));
+    EXPECT_NEAR(x1, 1000, 1e-9);
+    EXPECT_NEAR(y2, 2100, 1e-9);
+    EXPECT_NEAR(mp, 2, 1e-12);
   }
 }
 

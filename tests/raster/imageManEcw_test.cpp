@@ -3,10 +3,12 @@
 // file view, whole images as bitmaps, tile colours, conversion to ECW and
 // JPEG 2000 (in process and through an external writer), and the abort flag
 // and partial-draw notice of directory drawing.
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
@@ -17,6 +19,7 @@
 #include "platform/imaging/jp2_codec.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_imageMan.h"
+#include "raster/r_zqTiles.h"
 #include "tests/common/kvtest.h"
 #include "tests/raster/rasterFixtures.h"
 
@@ -236,6 +239,57 @@ TEST(ImageManEcw, wholeImagesAndTileColours) {
   EXPECT_EQ(d.colour(5000 + 2 * 37 + 1, 8400 - 2 * 150 - 1), ramp.pixel(37, 150));
   EXPECT_NE(d.getItem(0)->imageOb, nullptr);
   EXPECT_EQ(m.count(), 1);
+}
+
+// A directory's colour at a point held by an ECW tile is that pixel read
+// through the ECW library; held by a tile set, the finest level's pixel.
+TEST(ImageManEcw, tileColoursOfEcwAndTileSets) {
+  const std::string dir = kvtest::freshDir("imecolour");
+  TimageMan& m = imageManGet();
+#ifdef KV_FAKE_ECW_DIR
+  {
+    SCOPED_TRACE("colour-2.1 ECW tile");
+    kvtest::writeFile(dir + "a.ecw", "FAKEECW 20 10 3 0 2 -2 1000 5020 EPSG:27700\n");
+    ImeProgramFolder folder(KV_FAKE_ECW_DIR);
+    m.clear();
+    TimageDir d("", {"t=1000,5000,1040,5020," + dir + "a.ecw"});
+    // Column 7, row 3 read alone: the stand-in's first pixel of the window's
+    // first line (red 0x5A), and that window asked of the library.
+    EXPECT_EQ(d.colour(1000 + 2 * 7 + 1, 5020 - 2 * 3 - 1), RGB(0x5A, 0, 0));
+    std::vector<uint32_t> window(6, 0);
+    void* h = dlopen(KV_FAKE_ECW_DIR "NCSecw.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(h, nullptr);
+    if (auto f = reinterpret_cast<void (*)(uint32_t*)>(dlsym(h, "fakeEcwLastWindow")))
+      f(window.data());
+    dlclose(h);
+    EXPECT_EQ(window, (std::vector<uint32_t>{7, 3, 7, 3, 1, 1}));
+    EXPECT_EQ(d.colour(999, 5010), 0xFFFFFFu);
+    m.clear();
+  }
+#endif
+  {
+    SCOPED_TRACE("colour-2.2 tile set: the finest level");
+    const std::string tiles = dir + "tiles/";
+    std::filesystem::create_directories(tiles);
+    TdibSection fine, coarse;
+    ASSERT_TRUE(fine.create(40, 40, 24));
+    ASSERT_TRUE(coarse.create(20, 20, 24));
+    for (int32_t y = 0; y < 40; y++)
+      for (int32_t x = 0; x < 40; x++) fine.setPixel(x, y, RGB(x < 20 ? 200 : 0, 0, 100));
+    coarse.fill(RGB(9, 9, 9));
+    ASSERT_TRUE(getBitman().savetofile(fine, tiles + "f.bmp", 3000, 4000, 0.5));
+    ASSERT_TRUE(getBitman().savetofile(coarse, dir + "c.bmp", 3000, 4000, 1));
+    {
+      TzqTiles t(dir + "s.ZQtiles");
+      ASSERT_TRUE(t.add("0.5m", tiles, file_bmp, 0.5, 0, 0.999));
+      ASSERT_TRUE(t.add("1m", std::vector<std::string>{dir + "c.bmp"}, file_bmp, 1, 1, 9999999));
+    }
+    m.clear();
+    TimageDir d("", {"t=3000,4000,3020,4020," + dir + "s.ZQtiles"});
+    EXPECT_EQ(d.colour(3005.25, 4010.25), RGB(200, 0, 100));
+    EXPECT_EQ(d.colour(3015.25, 4010.25), RGB(0, 0, 100));
+    m.clear();
+  }
 }
 
 // Open images saved as JPEG 2000 and ECW keep their pixels and georeference;

@@ -85,6 +85,52 @@ TEST(ImageMan, extractAndDrawRectReachTheLastPixel) {
   EXPECT_EQ(y, 47);
 }
 
+// Below the band size an enlarged rectangle is drawn smoothed (greys
+// between a black and a white pixel) and a reduced one averaged with
+// halftone (alternating columns become grey).
+TEST(ImageMan, drawRectSmoothsAndAverages) {
+  const std::string dir = kvtest::freshDir("imsmooth");
+  TdibSection stripes;
+  ASSERT_TRUE(stripes.create(8, 2, 24));
+  for (int32_t y = 0; y < 2; y++)
+    for (int32_t x = 0; x < 8; x++) stripes.setPixel(x, y, x % 2 ? 0xFFFFFF : 0);
+  ASSERT_TRUE(getBitman().savetofile(stripes, dir + "s.bmp"));
+  TimageMan m;
+  ASSERT_EQ(m.add(dir + "s.bmp"), 0);
+  TimageOb& ob = *m.getItem(0);
+  {
+    SCOPED_TRACE("drawrect-1.1 enlarged 8 times: greys between black and white");
+    Tbitmap out(64, 16);
+    out.Dib().fill(RGB(0, 255, 0));
+    m.DrawRect(out, TRect{0, 0, 64, 16}, TRect{0, 0, 8, 2}, ob);
+    int32_t greys = 0, other = 0;
+    for (int32_t x = 0; x < 64; x++) {
+      const TColorRef c = out.Dib().pixel(x, 8);
+      const int32_t v = GetRValue(c);
+      other += GetGValue(c) != v || GetBValue(c) != v;
+      greys += v > 40 && v < 215;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_GE(greys, 14); // at least one on each side of each of the 7 edges
+    // Drawn from the extract in the manager's work bitmap by its smoother.
+    ASSERT_NE(m.temp, nullptr);
+    EXPECT_EQ(m.temp->Width(), 8);
+    EXPECT_EQ(m.temp->Height(), 2);
+    EXPECT_NE(m.smooth, nullptr);
+  }
+  {
+    SCOPED_TRACE("drawrect-1.2 halved: each pair of columns averaged");
+    Tbitmap out(4, 1);
+    out.Dib().fill(RGB(0, 255, 0));
+    m.DrawRect(out, TRect{0, 0, 4, 1}, TRect{0, 0, 8, 2}, ob);
+    for (int32_t x = 0; x < 4; x++) {
+      SCOPED_TRACE(x);
+      EXPECT_NEAR(int32_t(GetRValue(out.Dib().pixel(x, 0))), 128, 2);
+      EXPECT_NEAR(int32_t(GetGValue(out.Dib().pixel(x, 0))), 128, 2);
+    }
+  }
+}
+
 TEST(ImageMan, bandsAndResize) {
   const std::string dir = kvtest::freshDir("imbands");
   TimageMan m;

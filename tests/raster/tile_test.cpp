@@ -1,6 +1,7 @@
 // Raster image objects and triangle warping: fractional source boxes,
 // drawing pixel rectangles, and triangles subdivided, blended and clipped.
 #include <cmath>
+#include <vector>
 
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/dib.h"
@@ -264,6 +265,40 @@ TEST(Tile, monoStretchModesAndAlias) {
   EXPECT_TRUE(t.Draw(target, 0, 0, 8, 8, TRect{0, 0, 8, 8}));
   getBitman().useAlias = false;
   EXPECT_EQ(target.pixel(4, 4), 0xFFFFFFu);
+}
+
+// Enlarging doubles the source box pixel by pixel and stretches the doubled
+// row: at twice and three times the size every pixel is a source pixel; at
+// 4/3 the doubled row is reduced, so the pixel spanning the black-white edge
+// is their mean (the nearest pixel would give white), halftone or not.
+TEST(Tile, enlargedThroughTheDoubledBox) {
+  TdibSection src;
+  src.create(3, 1, 24);
+  src.setPixel(0, 0, RGB(0, 0, 0));
+  src.setPixel(1, 0, RGB(255, 255, 255));
+  src.setPixel(2, 0, RGB(0, 0, 0));
+  const struct {
+    const char* id;
+    int32_t width; // of the target row
+    int32_t mode;
+    std::vector<int32_t> grey; // blue of each target pixel
+  } cases[] = {
+      {"zoom-1.1 twice", 6, -1, {0, 0, 255, 255, 0, 0}},
+      {"zoom-1.2 three times", 9, -1, {0, 0, 0, 255, 255, 255, 0, 0, 0}},
+      {"zoom-1.3 4/3, halftone", 4, -1, {0, 127, 255, 0}},
+      {"zoom-1.4 4/3, nearest", 4, COLORONCOLOR, {0, 255, 255, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TdibSection t;
+    t.create(c.width, 1, 24);
+    t.fill(RGB(0, 255, 0));
+    ASSERT_TRUE(Ttile::stretchFrom(src, TRect{0, 0, 3, 1}, t, 0, 0, c.width, 1, c.mode, 0));
+    for (int32_t x = 0; x < c.width; x++) {
+      EXPECT_NEAR(int32_t(GetBValue(t.pixel(x, 0))), c.grey[size_t(x)], 1) << x;
+      EXPECT_EQ(GetBValue(t.pixel(x, 0)), GetGValue(t.pixel(x, 0))) << x;
+    }
+  }
 }
 
 // widen: the triangle also covers the pixels within a 3-pixel stroke of its
