@@ -222,7 +222,9 @@ TEST_F(Slider, timeTextAndParsing) {
     t.format = c.format;
     double v = -1;
     EXPECT_EQ(t.parse(c.text, v), c.ok);
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.v);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.v);
+    }
   }
 }
 
