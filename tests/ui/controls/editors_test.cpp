@@ -115,7 +115,7 @@ TEST_F(Editors, distancePreviewAtTheMapScale) {
       {"dist-4 zero", "0", 2, 0},
       {"dist-5 not a number", "ab", 2, 0},
       {"dist-6 scale 0", "100", 0, 0},
-      {"dist-7 past the edge", "1e9", 2, 0},
+      {"dist-7 past the edge", "5e9", 2, 0},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.id);
