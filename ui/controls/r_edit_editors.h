@@ -18,6 +18,7 @@
 namespace korvane {
 
 class TcomboBox;
+class TdateBox;
 
 // ---------------------------------------------------------------------------
 // One line of text beside the point that asked. With `simple` the plain box
@@ -224,8 +225,7 @@ public:
   Tedit* defEdit = nullptr;
   TcomboBox* typeBox = nullptr;
   TcheckBox* boolBox = nullptr;
-  Tedit* dateBox = nullptr; // the date's text, year-month-day
-  double dateValue = 0;     // the date box's date-time; 0 no date
+  TdateBox* dateBox = nullptr; // date only
   TcheckBox* visBox = nullptr;
   Tbutton* okbut = nullptr;
   Tbutton* cancelBut = nullptr;
@@ -248,8 +248,6 @@ public:
   void checkName();
   // The type list's choice: sets ftype and shows its default control.
   void typeChosen();
-  // The date box's date-time; its text follows.
-  void setDateValue(double dt);
   void Paint(Tcanvas& canvas) override;
 
 protected:

@@ -9,6 +9,7 @@
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_editors.h"
+#include "ui/controls/r_edit_pickers.h"
 
 namespace korvane {
 
@@ -63,15 +64,12 @@ void TnewField::build() {
   visBox->setchecked(true);
   visBox->Hide();
   visBox->onClick = [this](void*) { fvis = visBox->checked(); };
-  dateBox = new Tedit(this);
-  dateBox->Hide();
+  dateBox = new TdateBox(this);
+  dateBox->asDate = true;
   double today = 0;
   dateman->SQLdate(dateman->SQLdatestamp(), today);
-  setDateValue(today);
-  dateBox->onChange = [this](void*) {
-    double dt = 0;
-    if (dateman->strToDate(dateBox->text(), dt)) dateValue = dt;
-  };
+  dateBox->setDate(today);
+  dateBox->Hide();
   okbut = new Tbutton(this);
   okbut->setCaption(os.wd("general", "OK"));
   okbut->modalResult = mrOk;
@@ -81,11 +79,6 @@ void TnewField::build() {
   cancelBut->modalResult = mrCancel;
   SetBounds(Left(), Top(), 300, 120);
   Resize();
-}
-
-void TnewField::setDateValue(double dt) {
-  dateValue = dt;
-  dateBox->setText(dt == 0 ? std::string() : dateman->SQLdatestampDT(dt));
 }
 
 void TnewField::Resize() {
@@ -151,7 +144,7 @@ bool TnewField::execute(int32_t x, int32_t y) {
     if (ftype == ftBoolean)
       boolBox->setchecked(fdefault == "yes");
     else if (ftype == ftDate)
-      setDateValue(dateman->SQLtimeDT(fdefault));
+      dateBox->setDate(dateman->SQLtimeDT(fdefault));
     else
       defEdit->setText(fdefault);
   }
@@ -159,7 +152,7 @@ bool TnewField::execute(int32_t x, int32_t y) {
   fname = nameedit->text();
   fdefault = defEdit->text();
   if (ftype == ftBoolean) fdefault = os.BoolAsStr(boolBox->checked());
-  if (ftype == ftDate) fdefault = dateman->SQLdatestampDT(dateValue);
+  if (ftype == ftDate) fdefault = dateman->SQLdatestampDT(dateBox->date());
   if (columns) columns->addColumn(fname, fdefault, ftype);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_editors.h"
+#include "ui/controls/r_edit_pickers.h"
 
 using namespace korvane;
 
@@ -128,7 +129,13 @@ TEST_F(NewField, okStoresTheDefaultAndAddsTheColumn) {
       {"ok-1 yes", ftBoolean, [](TnewField& f) { f.boolBox->setchecked(true); }, "yes"},
       {"ok-2 no", ftBoolean, [](TnewField& f) { f.boolBox->setchecked(false); }, "no"},
       {"ok-3 date", ftDate,
-       [](TnewField& f) { f.setDateValue(createDateMan().EncodeDateTime(2024, 3, 5, 12, 0, 0)); },
+       [](TnewField& f) {
+         f.dateBox->onPick = [](TpickDate& p) {
+           p.setDT(createDateMan().EncodeDateTime(2024, 3, 5, 12, 0, 0));
+           return true;
+         };
+         f.dateBox->pick();
+       },
        "2024-03-05"},
       {"ok-4 number as typed", ftInteger, [](TnewField& f) { f.defEdit->setText("12x"); }, "12x"},
   };
