@@ -1,0 +1,126 @@
+// End to end on a real X server: a person types a coordinate pair, picks a
+// day in the calendar and names a column that is already in use (xdotool
+// under xvfb-run, as in xvfb_test.cpp).
+#include <strings.h>
+
+#include <atomic>
+#include <thread>
+
+#include "foundation/r_date.h"
+#include "platform/shell/sh_folders.h"
+#include "tests/ui/controls/ui_util.h"
+#include "ui/controls/r_edit_editors.h"
+
+using namespace korvane;
+
+namespace {
+
+bool edXdo(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  kvtest::ToolResult r;
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    r = kvtest::runTool(args);
+    done = true;
+  });
+  kvui::pumpUntil([&] { return done.load(); }, 15000);
+  t.join();
+  return r.exitCode == 0;
+}
+
+// Clicks the middle of a control.
+bool edClick(const Tcontrol* c) {
+  const TPoint p = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+  return edXdo({"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+}
+
+// Clicks into an edit box and replaces its text by typing.
+bool edType(Tedit* e, const std::string& text) {
+  return edClick(e) && kvui::pumpUntil([&] { return e->Focused(); }) && edXdo({"key", "ctrl+a"}) &&
+         edXdo({"type", "--delay", "20", text}) &&
+         kvui::pumpUntil([&] { return e->text() == text; });
+}
+
+struct EdSchema : TnewFieldTarget {
+  std::vector<std::string> added;
+  bool hasColumn(const std::string& n) const override { return strcasecmp(n.c_str(), "Name") == 0; }
+  void addColumn(const std::string& n, const std::string&, int32_t) override { added.push_back(n); }
+};
+
+class RealXEditors : public kvui::UiTest {
+protected:
+  void SetUp() override {
+    if (!kvui::onX11()) GTEST_SKIP() << "needs an X server";
+    kvui::UiTest::SetUp();
+  }
+};
+
+} // namespace
+
+TEST(XvfbEditors, EditorsOnARealXServer) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  const std::string self = korvane::platform::programPath();
+  ASSERT_FALSE(self.empty());
+  const auto r = kvtest::runTool(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
+       "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
+       self, "--gtest_filter=RealXEditors.*"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+}
+
+TEST_F(RealXEditors, aTypedCoordinatePair) {
+  TcoordEdit e(nullptr);
+  bool typed = false;
+  Application().CallLater(50, [&] {
+    if (!kvui::pumpUntil([&] { return e.Showing(); })) return;
+    typed = edType(e.xedit, "512300.5") && edType(e.yedit, "104200") && edClick(e.okbut);
+  });
+  double x = 0, y = 0;
+  EXPECT_TRUE(e.execute(x, y, 200, 150));
+  EXPECT_TRUE(typed);
+  EXPECT_DOUBLE_EQ(x, 512300.5);
+  EXPECT_DOUBLE_EQ(y, 104200);
+}
+
+TEST_F(RealXEditors, aDayClickedAndOk) {
+  TdateMan& dm = createDateMan();
+  Tpickdate2 p;
+  p.setDate(dm.EncodeDateTime(2024, 2, 10, 12, 0, 0));
+  bool clicked = false;
+  Application().CallLater(50, [&] {
+    if (!kvui::pumpUntil([&] { return p.Showing(); })) return;
+    const TRect& r = p.days[20]; // the 21st
+    const TPoint o = p.gridOrigin();
+    const TPoint at =
+        p.ClientToScreen({o.x + (r.left + r.right) / 2, o.y + (r.top + r.bottom) / 2});
+    clicked = edXdo({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"}) &&
+              kvui::pumpUntil([&] { return p.day == 21; }) && edClick(p.okbut);
+  });
+  EXPECT_EQ(p.execute(200, 150), mrOk);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(p.getDate(), dm.EncodeDateTime(2024, 2, 21, 12, 0, 0));
+}
+
+// A name in use (in other letter case) keeps OK disabled: clicking it does
+// nothing; a new name is taken.
+TEST_F(RealXEditors, aColumnNameInUseIsRefused) {
+  EdSchema schema;
+  TnewField f(&schema);
+  bool refused = false, stillOpen = false, named = false;
+  Application().CallLater(50, [&] {
+    if (!kvui::pumpUntil([&] { return f.Showing(); })) return;
+    if (!edType(f.nameedit, "NAME")) return;
+    refused = !f.okbut->enabled() && f.nameedit->colour == 0xF2F2FF;
+    edClick(f.okbut);
+    kvui::pumpUntil([] { return false; }, 200);
+    stillOpen = f.Showing() && f.ModalResult() == mrNone;
+    named = edType(f.nameedit, "Height") && f.okbut->enabled() && edClick(f.okbut);
+  });
+  EXPECT_TRUE(f.execute(200, 150));
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(named);
+  EXPECT_EQ(schema.added, std::vector<std::string>{"Height"});
+}
