@@ -84,6 +84,9 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   ProcGuard g(*this);
   renderPieces = 0;
   saveR = view.rotation;
+  // A drawing starts with no abort pending; an abort during it stops the
+  // remaining pieces of a split drawing.
+  os.setabort(false);
   log("tile mp = " + numberText(tile.mp));
   const TdrawPlace p = calibrated ? TdrawPlace{tile.x1, tile.y1, tile.x2, tile.y2, tile.mp}
                                   : TdrawPlace{0, 0, double(tile.width), double(tile.height), 1};
@@ -120,6 +123,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
     for (int32_t r = 0; r <= n; r++)
       for (int32_t c = 0; c <= n; c++) {
         pieces++;
+        if (os.getabort()) continue;
         TRect piece{whole.left + c * pw, whole.top + r * ph,
                     std::min(whole.right, whole.left + (c + 1) * pw),
                     std::min(whole.bottom, whole.top + (r + 1) * ph)};

@@ -147,6 +147,37 @@ TEST(Draw, pageLimitSplitsTheDrawing) {
   }
 }
 
+// A drawing starts with no abort pending, and an abort while one piece of a
+// split drawing is drawn leaves the pieces after it undrawn.
+TEST(Draw, abortStopsTheRemainingPieces) {
+  struct TabortingTile : Ttile {
+    int32_t drawn = 0;
+    void rest() override {
+      if (++drawn == 1) os.setabort(true);
+    }
+  };
+  TdrawFixture f;
+  TabortingTile tile;
+  ASSERT_TRUE(tile.setfile(f.dir + "a.png"));
+  TbitMan& b = getBitman();
+  Tview v;
+  setView(v, 400, 300, 10400, 20300, 1.5, 10);
+  TdibSection t;
+  t.create(400, 300, 24);
+  t.fill(0xFFFFFF);
+  os.setabort(true); // left over from an earlier operation
+  b.printerLimit = [] { return int64_t(1000000); };
+  const bool ok = b.RenderBitmap(t, v, tile);
+  b.printerLimit = nullptr;
+  os.setabort(false);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(tile.drawn, 1);
+  EXPECT_EQ(b.renderPieces, 9);
+  const Tjudge j = judge(t, v, 1.01);
+  EXPECT_GT(j.drawn, 0);
+  EXPECT_GT(j.blank, 0);
+}
+
 // The drawing's steps reach the program log; a raster whose pixels cannot be
 // read tells the user which pixel box failed at which scales (in the log when
 // no window can show it) and the view keeps what it had.
