@@ -104,7 +104,13 @@ CURLcode httpPerform(CURL* h, ThttpReply& reply) {
   return rc;
 }
 
-std::string httpCause(CURLcode rc, const char* errbuf) {
+// The cause of a failed request in our own words where the limits set here
+// caused it, else in the library's.
+std::string httpCause(CURLcode rc, const char* errbuf, const ThttpOptions& o) {
+  if (rc == CURLE_UNSUPPORTED_PROTOCOL)
+    return "only http and https addresses are fetched, a redirect to another scheme is refused";
+  if (rc == CURLE_TOO_MANY_REDIRECTS)
+    return "more than " + std::to_string(o.maxRedirects > 0 ? o.maxRedirects : 0) + " redirects";
   return *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
 }
 
@@ -140,7 +146,7 @@ bool httpHead(const std::string& url, const ThttpOptions& options, ThttpReply& r
   curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
   const CURLcode rc = httpPerform(h, reply);
   curl_easy_cleanup(h);
-  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf) + ": " + url);
+  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + url);
   return true;
 }
 
@@ -184,7 +190,7 @@ bool httpGetFile(const std::string& url, const std::string& path, const ThttpOpt
     return fail("larger than " + std::to_string(options.maxBytes) + " bytes: " + url);
   if (reply.cancelled) return fail("cancelled: " + url);
   if (sink.writeFailed) return fail("cannot write " + path + ": " + std::strerror(sink.writeErrno));
-  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf) + ": " + url);
+  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + url);
   return fail("cannot write " + path + ": " + std::strerror(savedErrno));
 }
 

@@ -213,10 +213,13 @@ TEST_F(Http, RedirectsStayOnHttpAndWithinTheLimit) {
     const char* cause; // part of the error text
   };
   const Case cases[] = {
-      {"redir-1 to a file", base + "/go/file:///etc/hostname", 5, "file"},
-      {"redir-2 to ftp", base + "/go/ftp://127.0.0.1/x", 5, "ftp"},
-      {"redir-3 beyond the limit", base + "/go/" + base + "/go/" + target, 1, "redirect"},
-      {"redir-4 none allowed", base + "/go/" + target, 0, "redirect"},
+      {"redir-1 to a file", base + "/go/file:///etc/hostname", 5,
+       "a redirect to another scheme is refused"},
+      {"redir-2 to ftp", base + "/go/ftp://127.0.0.1/x", 5,
+       "a redirect to another scheme is refused"},
+      {"redir-3 beyond the limit", base + "/go/" + base + "/go/" + target, 1,
+       "more than 1 redirects"},
+      {"redir-4 none allowed", base + "/go/" + target, 0, "more than 0 redirects"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -233,11 +236,13 @@ TEST_F(Http, CertificatesThatDoNotVerifyAreRefused) {
   serve("v.txt", "v");
   ThttpOptions system; // the system's authorities do not know the test certificate
   EXPECT_FALSE(httpGetFile(base + "/v.txt", out + "v", system, reply));
+  EXPECT_TRUE(has("certificate")) << lastError();
   EXPECT_FALSE(httpHead(base + "/v.txt", system, reply));
   EXPECT_EQ(reply.status, 0);
   // The certificate names 127.0.0.1 only: reached as localhost it does not match.
   const std::string byName = "https://localhost:" + base.substr(base.rfind(':') + 1) + "/v.txt";
   EXPECT_FALSE(httpGetFile(byName, out + "v", opt, reply));
+  EXPECT_TRUE(has("certificate")) << lastError();
   EXPECT_FALSE(httpHead(byName, opt, reply));
   EXPECT_FALSE(fs::exists(out + "v"));
   EXPECT_TRUE(httpGetFile(base + "/v.txt", out + "v", opt, reply)) << lastError();
