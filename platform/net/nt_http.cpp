@@ -1,0 +1,197 @@
+// The HTTP(S) client over libcurl: one easy handle per request, no shared
+// state but the library's one-time start.
+#include "platform/net/nt_http.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/core/pl_error.h"
+
+namespace korvane::platform {
+
+namespace {
+
+bool httpCurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+// The body sink of a GET: the temporary file, the count against the limit and
+// the caller's progress callback.
+struct HttpSink {
+  int fd = -1;
+  int64_t written = 0;
+  int64_t limit = 0;
+  bool tooLarge = false;
+  bool writeFailed = false;
+  int writeErrno = 0;
+  bool cancelled = false;
+  const std::function<bool(int64_t, int64_t)>* progress = nullptr;
+};
+
+size_t httpWrite(char* data, size_t size, size_t n, void* user) {
+  auto* s = static_cast<HttpSink*>(user);
+  const size_t bytes = size * n;
+  if (s->written + int64_t(bytes) > s->limit) {
+    s->tooLarge = true;
+    return 0; // a short count ends the transfer
+  }
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t w = ::write(s->fd, data + done, bytes - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      s->writeFailed = true;
+      s->writeErrno = w < 0 ? errno : ENOSPC;
+      return 0;
+    }
+    done += size_t(w);
+  }
+  s->written += int64_t(bytes);
+  return bytes;
+}
+
+int httpProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+  auto* s = static_cast<HttpSink*>(user);
+  if (!s->progress || !*s->progress) return 0;
+  if ((*s->progress)(int64_t(dlnow), dltotal > 0 ? int64_t(dltotal) : -1)) return 0;
+  s->cancelled = true;
+  return 1; // non-zero aborts the transfer
+}
+
+// Options every request shares: http(s) only, also after redirects; peer and
+// host name verified; time limits; no signals (safe in threads).
+void httpCommonOptions(CURL* h, const ThttpOptions& o, const std::string& url, char* errbuf) {
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Redirects are always followed, up to the limit: a redirect beyond it is an
+  // error, never an empty reply taken for the file.
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, long(o.maxRedirects > 0 ? o.maxRedirects : 0));
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!o.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, o.caFile.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(o.connectTimeout > 0 ? o.connectTimeout : 30));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(o.stallTimeout > 0 ? o.stallTimeout : 60));
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FILETIME, 1L);
+}
+
+// Runs the request and fills the reply from the last response.
+CURLcode httpPerform(CURL* h, ThttpReply& reply) {
+  const CURLcode rc = curl_easy_perform(h);
+  long status = 0;
+  if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+    reply.status = int32_t(status);
+  curl_off_t v = -1;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK && v >= 0)
+    reply.size = int64_t(v);
+  v = -1;
+  if (curl_easy_getinfo(h, CURLINFO_FILETIME_T, &v) == CURLE_OK && v >= 0)
+    reply.fileTime = int64_t(v);
+  reply.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+  return rc;
+}
+
+// The cause of a failed request in our own words where the limits set here
+// caused it, else in the library's.
+std::string httpCause(CURLcode rc, const char* errbuf, const ThttpOptions& o) {
+  if (rc == CURLE_UNSUPPORTED_PROTOCOL)
+    return "only http and https addresses are fetched, a redirect to another scheme is refused";
+  if (rc == CURLE_TOO_MANY_REDIRECTS)
+    return "more than " + std::to_string(o.maxRedirects > 0 ? o.maxRedirects : 0) + " redirects";
+  return *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+}
+
+// Opens a new temporary file beside `target` (never an existing name).
+int httpOpenTemp(const std::string& target, std::string& temp) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".part%016llx", (unsigned long long)rng());
+    temp = target + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+} // namespace
+
+bool isHttpAddress(const std::string& url) {
+  std::string head = url.substr(0, 8);
+  for (char& c : head) c = char(std::tolower((unsigned char)c));
+  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+bool httpHead(const std::string& url, const ThttpOptions& options, ThttpReply& reply) {
+  reply = ThttpReply{};
+  if (!isHttpAddress(url)) return fail("only http and https addresses are fetched: " + url);
+  if (!httpCurlReady()) return fail("the HTTP library could not start");
+  CURL* h = curl_easy_init();
+  if (!h) return fail("the HTTP library could not start");
+  char errbuf[CURL_ERROR_SIZE] = "";
+  httpCommonOptions(h, options, url, errbuf);
+  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  const CURLcode rc = httpPerform(h, reply);
+  curl_easy_cleanup(h);
+  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + url);
+  return true;
+}
+
+bool httpGetFile(const std::string& url, const std::string& path, const ThttpOptions& options,
+                 ThttpReply& reply) {
+  reply = ThttpReply{};
+  if (!isHttpAddress(url)) return fail("only http and https addresses are fetched: " + url);
+  if (!httpCurlReady()) return fail("the HTTP library could not start");
+  std::string temp;
+  HttpSink sink;
+  sink.limit = options.maxBytes;
+  sink.progress = &options.progress;
+  sink.fd = httpOpenTemp(path, temp);
+  if (sink.fd < 0) return fail("cannot write " + temp + ": " + std::strerror(errno));
+  CURL* h = curl_easy_init();
+  CURLcode rc = CURLE_FAILED_INIT;
+  char errbuf[CURL_ERROR_SIZE] = "";
+  if (h) {
+    httpCommonOptions(h, options, url, errbuf);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, httpWrite);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (options.progress) {
+      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, httpProgress);
+      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sink);
+      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
+    rc = httpPerform(h, reply);
+    curl_easy_cleanup(h);
+  }
+  reply.received = sink.written;
+  reply.tooLarge = sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
+  reply.cancelled = sink.cancelled;
+  const bool synced = ::fsync(sink.fd) == 0;
+  const bool closed = ::close(sink.fd) == 0;
+  if (rc == CURLE_OK && synced && closed && std::rename(temp.c_str(), path.c_str()) == 0)
+    return true;
+  const int savedErrno = errno;
+  std::remove(temp.c_str());
+  if (reply.tooLarge)
+    return fail("larger than " + std::to_string(options.maxBytes) + " bytes: " + url);
+  if (reply.cancelled) return fail("cancelled: " + url);
+  if (sink.writeFailed) return fail("cannot write " + path + ": " + std::strerror(sink.writeErrno));
+  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + url);
+  return fail("cannot write " + path + ": " + std::strerror(savedErrno));
+}
+
+} // namespace korvane::platform

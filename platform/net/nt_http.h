@@ -1,0 +1,49 @@
+#pragma once
+// A small HTTP(S) client: HEAD for a file's date and size, GET into a file.
+// Only http and https addresses are fetched, redirects included; a server's
+// certificate and host name are always verified; connecting and a stalled
+// transfer have time limits, a download has a size limit. A routine that fails
+// returns false and records the cause with setLastError (platform/core/pl_error.h).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace korvane::platform {
+
+struct ThttpOptions {
+  std::string caFile;                  // extra certificate authorities (PEM); empty: the system's
+  int64_t maxBytes = int64_t(2) << 30; // largest download, bytes
+  int32_t connectTimeout = 30;         // seconds to connect (TLS handshake included)
+  int32_t stallTimeout = 60;           // seconds below 1 byte/s before giving up
+  int32_t maxRedirects = 5;            // redirects followed; one more fails (0: any fails)
+  // Called now and then during a GET with the bytes received and the whole
+  // size (-1 when the server did not say); returning false cancels it.
+  std::function<bool(int64_t received, int64_t total)> progress;
+};
+
+struct ThttpReply {
+  int32_t status = 0;     // HTTP status of the last response; 0 when none came
+  int64_t size = -1;      // Content-Length of the last response; -1 when not sent
+  int64_t fileTime = -1;  // Last-Modified as Unix seconds; -1 when not sent
+  int64_t received = 0;   // body bytes received (GET)
+  bool tooLarge = false;  // the body was larger than maxBytes
+  bool cancelled = false; // the progress callback cancelled the transfer
+  bool timedOut = false;  // connecting or the transfer ran out of time
+};
+
+// True when `url` begins with http:// or https:// (any case).
+bool isHttpAddress(const std::string& url);
+
+// HEAD request. False (cause recorded) when the address is not http(s), the
+// server cannot be reached or verified, or it answers with a status >= 400.
+bool httpHead(const std::string& url, const ThttpOptions& options, ThttpReply& reply);
+
+// GET request into `path`. The body lands in a temporary file beside `path`
+// that replaces it only when the whole body has arrived, so a failure leaves
+// an earlier file as it was and no partial file behind. False (cause
+// recorded) as for httpHead, and when the body is larger than maxBytes, the
+// transfer is cancelled or stalls, or the file cannot be written.
+bool httpGetFile(const std::string& url, const std::string& path, const ThttpOptions& options,
+                 ThttpReply& reply);
+
+} // namespace korvane::platform
