@@ -40,8 +40,6 @@ std::string pickCwd() {
 TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
   SetColor(TColorRef(dlgColour));
-  withBackground = true;
-  colour = dlgColour;
   setDef(1);
   fext = os.getEXT(fdef);
   newBut = new Tbutton(this);

@@ -52,6 +52,55 @@ std::vector<std::string> treeSubFolders(const std::string& folder) {
   return out;
 }
 
+// True when the folder holds a sub-folder; hidden ones count.
+bool treeHasSubDir(const std::string& folder) {
+  const int dfd = ::open(treeWithSlash(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  DIR* d = ::fdopendir(dfd);
+  if (!d) {
+    ::close(dfd);
+    return false;
+  }
+  bool any = false;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string nm = e->d_name;
+    if (nm == "." || nm == "..") continue;
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st {};
+      isDir = ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isDir) {
+      any = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return any;
+}
+
+// One usable sub-folder found by treeScan.
+struct TtreeScanRow {
+  std::string name;
+  bool hasSub = false;
+};
+
+// The visible sub-folders of a folder that the user may read (or, with
+// asSave, write), each with whether it holds sub-folders; false when the
+// folder has no visible sub-folder at all. Touches no control, so it may run
+// on a timed thread.
+bool treeScan(const std::string& folder, bool asSave, std::vector<TtreeScanRow>& out) {
+  const std::vector<std::string> subs = treeSubFolders(folder);
+  if (subs.empty()) return false;
+  for (const std::string& s : subs) {
+    const std::string full = treeWithSlash(folder) + s;
+    const int mode = (asSave ? W_OK : R_OK) | X_OK;
+    if (::faccessat(AT_FDCWD, full.c_str(), mode, AT_EACCESS) != 0) continue;
+    out.push_back({s, treeHasSubDir(full)});
+  }
+  return true;
+}
+
 // A small monitor: the picture of top-level nodes.
 void drawComputerImage(Tcanvas& c, int32_t x, int32_t y) {
   c.Pen.Style = psSolid;
@@ -208,29 +257,7 @@ TdirNode* TdirView::find(TdirNode* node, const std::string& name) const {
 }
 
 bool TdirView::hasSubDir(const std::string& folder) {
-  const int dfd = ::open(treeWithSlash(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return false;
-  DIR* d = ::fdopendir(dfd);
-  if (!d) {
-    ::close(dfd);
-    return false;
-  }
-  bool any = false;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string nm = e->d_name;
-    if (nm == "." || nm == "..") continue; // hidden folders count
-    bool isDir = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      struct stat st {};
-      isDir = ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (isDir) {
-      any = true;
-      break;
-    }
-  }
-  ::closedir(d);
-  return any;
+  return netCheck(folder, [folder] { return treeHasSubDir(folder); });
 }
 
 bool TdirView::isVisible(const std::string& path) {
@@ -260,13 +287,15 @@ bool TdirView::RefreshNode(TdirNode* node) {
     }
     return true;
   }
-  const std::vector<std::string> subs = treeSubFolders(folder);
-  if (subs.empty()) return false;
-  for (const std::string& s : subs) {
-    const std::string full = treeWithSlash(folder) + s;
-    if (!isVisible(full) || !isUseableDir(full)) continue;
-    TdirNode* n = addNode(node, s, TdirNode::folder);
-    if (hasSubDir(full)) addPlaceholder(n);
+  // A folder on a network mount is scanned on a timed thread, so a dead
+  // server cannot stop the tree.
+  auto rows = std::make_shared<std::vector<TtreeScanRow>>();
+  const bool save = asSave;
+  const bool any = netCheck(folder, [rows, folder, save] { return treeScan(folder, save, *rows); });
+  if (!any) return false;
+  for (const TtreeScanRow& r : *rows) {
+    TdirNode* n = addNode(node, r.name, TdirNode::folder);
+    if (r.hasSub) addPlaceholder(n);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -31,27 +32,6 @@ struct TnetCheckState {
   bool done = false;
   bool result = false;
 };
-
-// Runs check on its own thread and waits up to ms for its answer; false on
-// time-out (the thread is left to finish on its own) or when no thread can
-// be started.
-bool netTimedCheck(std::function<bool()> check, int32_t ms) {
-  auto st = std::make_shared<TnetCheckState>();
-  try {
-    std::thread([st, check = std::move(check)] {
-      const bool r = check();
-      std::lock_guard<std::mutex> g(st->m);
-      st->done = true;
-      st->result = r;
-      st->cv.notify_all();
-    }).detach();
-  } catch (...) {
-    return false;
-  }
-  std::unique_lock<std::mutex> g(st->m);
-  if (!st->cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return st->done; })) return false;
-  return st->result;
-}
 
 // The mount table's octal escapes (blank "\040", tab "\011", "\134") decoded.
 std::string netUnescape(const std::string& s) {
@@ -79,6 +59,24 @@ bool netIsDir(const std::string& path) {
 }
 
 } // namespace
+
+bool netTimedCheck(std::function<bool()> check, int32_t ms) {
+  auto st = std::make_shared<TnetCheckState>();
+  try {
+    std::thread([st, check = std::move(check)] {
+      const bool r = check();
+      std::lock_guard<std::mutex> g(st->m);
+      st->done = true;
+      st->result = r;
+      st->cv.notify_all();
+    }).detach();
+  } catch (...) {
+    return false;
+  }
+  std::unique_lock<std::mutex> g(st->m);
+  if (!st->cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return st->done; })) return false;
+  return st->result;
+}
 
 std::vector<TmountEntry> parseMountTable(const std::string& text) {
   std::vector<TmountEntry> out;
@@ -124,6 +122,45 @@ std::string mountServer(const TmountEntry& e) {
   return "";
 }
 
+namespace {
+
+std::vector<std::string> gRemoteMounts; // network mount points, each ending in '/'
+bool gRemoteLoaded = false;
+
+void netAddRemote(const std::vector<TmountEntry>& entries) {
+  for (const TmountEntry& e : entries) {
+    if (mountServer(e).empty()) continue;
+    const std::string dir = netWithSlash(e.dir);
+    if (std::find(gRemoteMounts.begin(), gRemoteMounts.end(), dir) == gRemoteMounts.end())
+      gRemoteMounts.push_back(dir);
+  }
+}
+
+std::string netReadTable(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  return text.str();
+}
+
+} // namespace
+
+bool netPathIsRemote(const std::string& path) {
+  if (!gRemoteLoaded) {
+    gRemoteLoaded = true;
+    netAddRemote(parseMountTable(netReadTable("/proc/self/mounts")));
+  }
+  const std::string p = netWithSlash(path);
+  for (const std::string& m : gRemoteMounts)
+    if (p.rfind(m, 0) == 0) return true;
+  return false;
+}
+
+bool netCheck(const std::string& path, std::function<bool()> check) {
+  if (netPathIsRemote(path)) return netTimedCheck(std::move(check), netCheckTimeoutMs);
+  return check();
+}
+
 bool pathReady(const std::string& path, int32_t timeoutMs) {
   if (path.empty()) return false;
   return netTimedCheck(
@@ -153,10 +190,10 @@ void TnetMan::refresh() {
   shares.clear();
   shareComputers.clear();
   computers.clear();
-  std::ifstream in(mountTable);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  for (const TmountEntry& e : parseMountTable(text.str())) {
+  const std::vector<TmountEntry> entries = parseMountTable(netReadTable(mountTable));
+  netPathIsRemote("/"); // the system's table first
+  netAddRemote(entries);
+  for (const TmountEntry& e : entries) {
     const std::string server = mountServer(e);
     if (server.empty() || server == name) continue;
     const std::string dir = netWithSlash(e.dir);
@@ -175,10 +212,7 @@ void TnetMan::refresh() {
 void TnetMan::GetDriveLetters(std::vector<std::string>& list) {
   std::vector<std::string> roots{"/"};
   if (const char* home = std::getenv("HOME"); home && *home) roots.push_back(netWithSlash(home));
-  std::ifstream in(mountTable);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  for (const TmountEntry& e : parseMountTable(text.str())) {
+  for (const TmountEntry& e : parseMountTable(netReadTable(mountTable))) {
     // Block devices only: pseudo, memory and network file systems are not drives.
     if (e.device.rfind("/dev/", 0) != 0 || e.device.rfind("/dev/loop", 0) == 0) continue;
     roots.push_back(netWithSlash(e.dir));
@@ -216,15 +250,13 @@ uint32_t CheckFileAccess(const std::string& fileName, uint32_t requested) {
     mode |= W_OK;
   if (requested & FILE_EXECUTE) mode |= X_OK;
   const std::string path = fileName;
-  const bool ok = netTimedCheck(
-      [path, mode] {
-        int m = mode;
-        // Reading or changing a folder's entries also needs the right to search it.
-        if ((m & (R_OK | W_OK)) && netIsDir(path)) m |= X_OK;
-        if (m == 0) m = F_OK;
-        return ::faccessat(AT_FDCWD, path.c_str(), m, AT_EACCESS) == 0;
-      },
-      netCheckTimeoutMs);
+  const bool ok = netCheck(path, [path, mode] {
+    int m = mode;
+    // Reading or changing a folder's entries also needs the right to search it.
+    if ((m & (R_OK | W_OK)) && netIsDir(path)) m |= X_OK;
+    if (m == 0) m = F_OK;
+    return ::faccessat(AT_FDCWD, path.c_str(), m, AT_EACCESS) == 0;
+  });
   return ok ? requested : 0;
 }
 

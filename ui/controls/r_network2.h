@@ -43,6 +43,15 @@ std::vector<TmountEntry> parseMountTable(const std::string& text);
 // The server of a network mount (cifs, smb3, nfs, nfs4, sshfs); empty for
 // any other file system.
 std::string mountServer(const TmountEntry& e);
+// Runs check on a thread of its own and waits up to ms for its answer; false
+// on time-out (the thread is left to finish alone) or when no thread starts.
+bool netTimedCheck(std::function<bool()> check, int32_t ms);
+// True when the path lies on a network file system (cifs, nfs, sshfs) of the
+// system's mount table or of a table TnetMan read; such paths are checked on
+// a timed thread, others at once.
+bool netPathIsRemote(const std::string& path);
+// Runs check at once for a local path, timed for a remote one.
+bool netCheck(const std::string& path, std::function<bool()> check);
 // True when the path answers statvfs within timeoutMs.
 bool pathReady(const std::string& path, int32_t timeoutMs = netCheckTimeoutMs);
 
