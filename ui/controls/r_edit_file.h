@@ -190,6 +190,8 @@ public:
   void click(void* sender);
   // The nodes shown, top to bottom.
   std::vector<TdirNode*> shownNodes() const;
+  // Scrolls so that the node's row is in view.
+  void scrollToNode(const TdirNode* node);
   int32_t rowHeight() const;
   TRect nodeRect(const TdirNode* node) const;
   TdirNode* nodeAt(int32_t y) const;
@@ -312,6 +314,7 @@ private:
   void pathBar(Tcanvas* canvas);
   void fillTypes();
   void setOkState();
+  void setOkCaption(const std::string& caption);
   void selectByName();
   void makeNewFolder();
   void deleteSelected();

@@ -254,14 +254,6 @@ void TfilePicker::layout() {
       if (onSizeChanged) onSizeChanged(this);
     }
   }
-  // OK at the picker's right edge, Cancel beside it, over the picker.
-  if (dlg && Parent() == dlg.get()) {
-    const int32_t by = Top() + H - 24;
-    const int32_t right = okBut->setBoundsR(Left() + W - 2, by, okBut->Width(), 20) - 2;
-    dlg->cancelBut->setBoundsR(right, by, dlg->cancelBut->Width(), 20);
-    okBut->BringToFront();
-    dlg->cancelBut->BringToFront();
-  }
   if (!fpath.empty()) setPath(fpath);
   refreshList();
   Invalidate();
@@ -292,6 +284,16 @@ void TfilePicker::refreshList() {
   fMultiName = path();
   if (fname.empty() && dl) dl->clearSelection();
   setOkState();
+}
+
+void TfilePicker::setOkCaption(const std::string& caption) {
+  okBut->setCaption(caption);
+  // A longer caption keeps the button at the dialog's right edge, Cancel beside it.
+  if (!dlg || Parent() != dlg.get()) return;
+  const int32_t top = okBut->Top(), gap = os.gp(4);
+  const int32_t left =
+      okBut->setBoundsR(dlg->ClientWidth() - gap, top, okBut->Width(), okBut->Height());
+  dlg->cancelBut->setBoundsR(left - gap, top, dlg->cancelBut->Width(), dlg->cancelBut->Height());
 }
 
 void TfilePicker::setOkState() {
@@ -341,17 +343,17 @@ void TfilePicker::doShow() {
   if (fdef >= 0 && fdef < 256) dl->filter.set(size_t(fdef));
   switch (pickmode) {
   case picker_asopen:
-    okBut->setCaption(os.wd("general", allownew ? "OK" : "Open"));
+    setOkCaption(os.wd("general", allownew ? "OK" : "Open"));
     break;
   case picker_assave:
-    okBut->setCaption(os.wd("general", "Save"));
+    setOkCaption(os.wd("general", "Save"));
     break;
   case picker_asdir:
   case picker_assavedir:
-    okBut->setCaption(os.wd("general", "Choose"));
+    setOkCaption(os.wd("general", "Choose"));
     break;
   default:
-    okBut->setCaption(os.wd("general", "Open"));
+    setOkCaption(os.wd("general", "Open"));
     break;
   }
   okBut->fontcolour = 0;
@@ -588,10 +590,10 @@ void TfilePicker::click(void* sender) {
     fname = nameFromBox();
     const bool exists = !fname.empty() && os.FileExists(fname);
     if (pickmode == picker_assave) {
-      okBut->setCaption(os.wd("general", exists ? "Overwrite existing file" : "Create new file"));
+      setOkCaption(os.wd("general", exists ? "Overwrite existing file" : "Create new file"));
       okBut->fontcolour = exists ? 0x0000FF : 0;
     } else if (pickmode == picker_asopenornew && allownew) {
-      okBut->setCaption(os.wd("general", exists ? "Open" : "Create new file"));
+      setOkCaption(os.wd("general", exists ? "Open" : "Create new file"));
     }
     setOkState();
     if (dl) {
@@ -627,7 +629,7 @@ void TfilePicker::click(void* sender) {
                         : os.wd("general", "delete") + " " + dl->rows[size_t(i)].caption);
     okBut->setEnabled(true);
     if (pickmode == picker_assave) {
-      okBut->setCaption(os.wd("general", "Overwrite existing file"));
+      setOkCaption(os.wd("general", "Overwrite existing file"));
       okBut->fontcolour = 0x0000FF;
       okBut->redraw();
     }

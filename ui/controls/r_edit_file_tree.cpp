@@ -368,6 +368,7 @@ void TdirView::setPath(const std::string& folderIn) {
     for (TdirNode* p = node->parent; p; p = p->parent) p->expanded = true;
     selected = node;
     rebuildPathNodes(node);
+    scrollToNode(node);
   }
   fpath = folder;
   if (onChangePath) onChangePath(this);
@@ -412,6 +413,16 @@ std::vector<TdirNode*> TdirView::shownNodes() const {
       };
   walk(roots);
   return out;
+}
+
+void TdirView::scrollToNode(const TdirNode* node) {
+  const auto shown = shownNodes();
+  const auto it = std::find(shown.begin(), shown.end(), node);
+  if (it == shown.end()) return;
+  const int32_t i = int32_t(it - shown.begin());
+  const int32_t page = std::max(1, Height() / rowHeight());
+  if (i < topRow || i >= topRow + page) topRow = std::max(0, i - page / 2);
+  Invalidate();
 }
 
 int32_t TdirView::rowHeight() const {

@@ -45,8 +45,10 @@ void makeFixture(const std::string& dir, const std::vector<std::pair<std::string
   for (const auto& [name, size] : items) {
     if (!name.empty() && name.back() == '/')
       std::filesystem::create_directories(dir + name);
-    else
+    else {
+      std::filesystem::create_directories(std::filesystem::path(dir + name).parent_path());
       kvtest::writeFile(dir + name, std::string(size, 'x'));
+    }
   }
 }
 
