@@ -63,9 +63,11 @@ struct TdirRow {
   std::string caption;
   bool isDir = false;
   bool selected = false;
-  uint64_t size = 0; // bytes
-  int64_t mtime = 0; // last write, seconds since 1970 (UTC)
-  int64_t btime = 0; // birth time where the file system keeps it, else 0 (shown empty)
+  uint64_t size = 0;            // bytes
+  int64_t mtime = 0;            // last write, seconds since 1970 (UTC)
+  int64_t btime = 0;            // birth time where the file system keeps it, else 0 (shown empty)
+  mutable std::string texts[3]; // size, modified and created texts, made when first shown
+  mutable bool haveTexts = false;
 };
 
 // The sub-folders and files of one folder in four columns: name, size,

@@ -201,18 +201,18 @@ void TDirList::setpath(const std::string& folder) {
 }
 
 std::string TDirList::subItem(int32_t i, int32_t col) const {
-  if (i < 0 || i >= count() || rows[i].isDir) return "";
-  const TdirRow& r = rows[i];
-  switch (col) {
-  case 1:
-    return dirListSizeText(r.size);
-  case 2:
-    return dirListDateText(r.mtime);
-  case 3:
-    return r.btime ? dirListDateText(r.btime) : "";
-  default:
-    return r.caption;
+  if (i < 0 || i >= count()) return "";
+  const TdirRow& r = rows[size_t(i)];
+  if (col <= 0) return r.caption;
+  if (r.isDir || col > 3) return "";
+  // The date texts are costly: each row makes its texts once, when first shown.
+  if (!r.haveTexts) {
+    r.texts[0] = dirListSizeText(r.size);
+    r.texts[1] = dirListDateText(r.mtime);
+    r.texts[2] = r.btime ? dirListDateText(r.btime) : "";
+    r.haveTexts = true;
   }
+  return r.texts[col - 1];
 }
 
 int32_t TDirList::rowHeight() const {
