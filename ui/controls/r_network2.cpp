@@ -227,15 +227,10 @@ void TnetMan::GetDriveLetters(std::vector<std::string>& list) {
   list = std::move(ready);
 }
 
-namespace {
-std::unique_ptr<TnetMan> gNetmanOwned; // freed when the program ends
-} // namespace
-
 TnetMan& ensureNetman() {
-  if (!netman) {
-    gNetmanOwned = std::make_unique<TnetMan>(nullptr);
-    netman = gNetmanOwned.get();
-  }
+  // Made once and kept to the end of the run: a control must not be freed by
+  // the exit handlers after the window layer it belongs to has gone.
+  if (!netman) netman = new TnetMan(nullptr);
   return *netman;
 }
 

@@ -82,7 +82,7 @@ public:
 
 // The process-wide places, made by the first folder tree.
 extern TnetMan* netman;
-// Makes netman when it is missing (owned by this module; freed at exit).
+// Makes netman when it is missing; it lives to the end of the run.
 TnetMan& ensureNetman();
 
 // The access granted of the requested FILE_* rights, or 0 (also for a
