@@ -2,17 +2,13 @@
 // in-place rename) and the shared helpers of the file dialog: the group
 // folder and question seams, dirListSizeText, renameEntryNoReplace and
 // freeNewFolderName.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 
 #include "foundation/r_date.h"
+#include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit_file.h"
@@ -28,10 +24,7 @@ std::function<void(const std::string&)> fileNotice = [](const std::string& t) { 
 std::string groupDirGet(const std::string& group) {
   std::string dir;
   if (groupDirs.getrecent) dir = groupDirs.getrecent(group);
-  if (dir.empty()) {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) dir = buf;
-  }
+  if (dir.empty()) dir = platform::currentFolder();
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
@@ -60,11 +53,9 @@ bool renameEntryNoReplace(const std::string& folder, const std::string& oldName,
   std::string dir = folder;
   if (dir.empty() || dir.back() != '/') dir += '/';
   const std::string from = dir + oldName, to = dir + newName;
-  // The kernel refuses the move when the target exists, so nothing is ever
-  // replaced, also when another program makes the name meanwhile.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    err = errno == EEXIST ? "\"" + newName + "\" already exists"
-                          : "cannot rename \"" + oldName + "\": " + LastErrorMessage();
+  if (const int code = platform::renameNoReplace(from, to); code != 0) {
+    err = code == EEXIST ? "\"" + newName + "\" already exists"
+                         : "cannot rename \"" + oldName + "\": " + systemErrorText(code);
     return false;
   }
   return true;
@@ -75,9 +66,7 @@ std::string freeNewFolderName(const std::string& folder) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   const std::string base = os.wd("general", "New folder");
   std::string name = base;
-  struct stat st {};
-  for (int32_t n = 1; ::lstat((dir + name).c_str(), &st) == 0; ++n)
-    name = base + " " + std::to_string(n);
+  for (int32_t n = 1; platform::entryExists(dir + name); ++n) name = base + " " + std::to_string(n);
   return name;
 }
 
@@ -150,53 +139,32 @@ void TDirList::setpath(const std::string& folder) {
   itemIndex = -1;
   topRow = 0;
   overItem = -1;
-  const int dfd = ::open(fpath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    DIR* d = ::fdopendir(dfd);
-    if (!d) {
-      ::close(dfd);
-    } else {
-      std::vector<TdirRow> dirs, files;
-      while (const dirent* e = ::readdir(d)) {
-        const char* nm = e->d_name;
-        if (nm[0] == '.') continue; // hidden, and "." and ".."
-        const bool known = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK;
-        if (known && e->d_type == DT_DIR) {
-          TdirRow r;
-          r.caption = nm;
-          r.isDir = true;
-          dirs.push_back(std::move(r));
-          continue;
-        }
-        if (known && e->d_type != DT_REG) continue; // devices, pipes, sockets
-        // The type test comes before the stat, so unlisted files cost no stat.
-        const int32_t ftype = os.getFileTypeEx(nm, -1);
-        const bool typeOk = ftype >= 0 && ftype < 256 ? filter.test(size_t(ftype)) : false;
-        if (known && !typeOk && !filter.test(0)) continue;
-        struct statx sx {};
-        if (::statx(dfd, nm, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-          continue;
-        TdirRow r;
-        r.caption = nm;
-        if (S_ISDIR(sx.stx_mode)) {
-          r.isDir = true;
-          dirs.push_back(std::move(r));
-          continue;
-        }
-        if (!S_ISREG(sx.stx_mode) || (!typeOk && !filter.test(0))) continue;
-        r.size = sx.stx_size;
-        r.mtime = sx.stx_mtime.tv_sec;
-        r.btime = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
-        files.push_back(std::move(r));
-      }
-      ::closedir(d);
-      std::sort(dirs.begin(), dirs.end(), dirListNameLess);
-      std::sort(files.begin(), files.end(), dirListNameLess);
-      rows = std::move(dirs);
-      rows.reserve(rows.size() + files.size());
-      for (TdirRow& f : files) rows.push_back(std::move(f));
-    }
+  std::vector<platform::TfolderEntry> entries;
+  // The type test comes before a file is examined, so unlisted files cost nothing more.
+  const bool any = filter.test(0);
+  platform::listFolder(
+      fpath, true,
+      [this, any](const char* nm) {
+        if (any) return true;
+        const int32_t t = os.getFileTypeEx(nm, -1);
+        return t >= 0 && t < 256 && filter.test(size_t(t));
+      },
+      entries);
+  std::vector<TdirRow> dirs, files;
+  for (platform::TfolderEntry& e : entries) {
+    TdirRow r;
+    r.caption = std::move(e.name);
+    r.isDir = e.isDir;
+    r.size = e.size;
+    r.mtime = e.mtime;
+    r.btime = e.btime;
+    (r.isDir ? dirs : files).push_back(std::move(r));
   }
+  std::sort(dirs.begin(), dirs.end(), dirListNameLess);
+  std::sort(files.begin(), files.end(), dirListNameLess);
+  rows = std::move(dirs);
+  rows.reserve(rows.size() + files.size());
+  for (TdirRow& f : files) rows.push_back(std::move(f));
   Invalidate();
 }
 

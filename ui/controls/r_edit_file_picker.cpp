@@ -3,12 +3,10 @@
 // the own window's show step, layout, list refresh, the click handler, the
 // OK step with its overwrite question, delete with its question, new folder,
 // the path bar, filename, canWrite and the path tokens.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "foundation/r_ini.h"
+#include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
@@ -31,8 +29,7 @@ std::string pickWithSlash(std::string s) {
 }
 
 std::string pickCwd() {
-  char buf[4096];
-  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+  return platform::currentFolder();
 }
 
 } // namespace
@@ -656,7 +653,7 @@ void TfilePicker::makeNewFolder() {
   if (!fvalid) return;
   const std::string dir = pickWithSlash(fpath);
   const std::string name = freeNewFolderName(dir);
-  if (::mkdir((dir + name).c_str(), 0777) != 0) {
+  if (!platform::makeFolder(dir + name)) {
     log("new folder failed: " + dir + name + ": " + LastErrorMessage());
     beep();
     return;

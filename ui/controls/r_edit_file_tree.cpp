@@ -1,13 +1,9 @@
 // The folder tree TdirView: Restart (the top levels from netman), RefreshNode
 // (a node's sub-folders as it opens), getPath, setPath, the click handler,
 // painting, the mouse and in-place rename of a folder node.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit_file.h"
@@ -30,53 +26,19 @@ std::string treeWithSlash(std::string s) {
 // The visible sub-folder names of a folder, by name; hidden ones (a leading
 // '.') are left out.
 std::vector<std::string> treeSubFolders(const std::string& folder) {
+  std::vector<platform::TfolderEntry> entries;
+  platform::listFolder(
+      treeWithSlash(folder), true, [](const char*) { return false; }, entries);
   std::vector<std::string> out;
-  const int dfd = ::open(treeWithSlash(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return out;
-  DIR* d = ::fdopendir(dfd);
-  if (!d) {
-    ::close(dfd);
-    return out;
-  }
-  while (const dirent* e = ::readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    bool isDir = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      struct stat st {};
-      isDir = ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (isDir) out.push_back(e->d_name);
-  }
-  ::closedir(d);
+  for (platform::TfolderEntry& e : entries)
+    if (e.isDir) out.push_back(std::move(e.name));
   std::sort(out.begin(), out.end());
   return out;
 }
 
 // True when the folder holds a sub-folder; hidden ones count.
 bool treeHasSubDir(const std::string& folder) {
-  const int dfd = ::open(treeWithSlash(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return false;
-  DIR* d = ::fdopendir(dfd);
-  if (!d) {
-    ::close(dfd);
-    return false;
-  }
-  bool any = false;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string nm = e->d_name;
-    if (nm == "." || nm == "..") continue;
-    bool isDir = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      struct stat st {};
-      isDir = ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (isDir) {
-      any = true;
-      break;
-    }
-  }
-  ::closedir(d);
-  return any;
+  return platform::folderHasSubFolder(treeWithSlash(folder));
 }
 
 // One usable sub-folder found by treeScan.
@@ -94,8 +56,7 @@ bool treeScan(const std::string& folder, bool asSave, std::vector<TtreeScanRow>&
   if (subs.empty()) return false;
   for (const std::string& s : subs) {
     const std::string full = treeWithSlash(folder) + s;
-    const int mode = (asSave ? W_OK : R_OK) | X_OK;
-    if (::faccessat(AT_FDCWD, full.c_str(), mode, AT_EACCESS) != 0) continue;
+    if (!platform::effectiveAccess(full, !asSave, asSave, true)) continue;
     out.push_back({s, treeHasSubDir(full)});
   }
   return true;
@@ -261,9 +222,8 @@ bool TdirView::hasSubDir(const std::string& folder) {
 }
 
 bool TdirView::isVisible(const std::string& path) {
-  struct stat st {};
   const std::string p = treeNoSlash(path);
-  if (::lstat(p.c_str(), &st) != 0) return false;
+  if (!platform::entryExists(p)) return false;
   const size_t slash = p.find_last_of('/');
   const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
   return name.empty() || name[0] != '.';

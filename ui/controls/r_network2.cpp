@@ -3,11 +3,6 @@
 // and WriteAccess.
 #include "ui/controls/r_network2.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +12,8 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include "platform/core/pl_dir.h"
 
 namespace korvane {
 
@@ -51,11 +48,6 @@ std::string netUnescape(const std::string& s) {
 std::string netWithSlash(std::string s) {
   if (s.empty() || s.back() != '/') s += '/';
   return s;
-}
-
-bool netIsDir(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -163,12 +155,7 @@ bool netCheck(const std::string& path, std::function<bool()> check) {
 
 bool pathReady(const std::string& path, int32_t timeoutMs) {
   if (path.empty()) return false;
-  return netTimedCheck(
-      [path] {
-        struct statvfs sv {};
-        return ::statvfs(path.c_str(), &sv) == 0;
-      },
-      timeoutMs);
+  return netTimedCheck([path] { return platform::fileSystemAnswers(path); }, timeoutMs);
 }
 
 // ---------------------------------------------------------------------------
@@ -179,8 +166,7 @@ TnetMan::TnetMan(Tcontrol* owner) : TnetMan(owner, "/proc/self/mounts") {}
 TnetMan::TnetMan(Tcontrol* owner, const std::string& mountTableFile)
     : TZQcontrol(owner), mountTable(mountTableFile) {
   SetVisible(false);
-  char host[257] = {};
-  if (::gethostname(host, 256) == 0) name = host;
+  name = platform::hostName();
   refresh();
 }
 
@@ -239,18 +225,15 @@ TnetMan& ensureNetman() {
 
 uint32_t CheckFileAccess(const std::string& fileName, uint32_t requested) {
   if (fileName.empty() || requested == 0) return 0;
-  int mode = 0;
-  if (requested & (FILE_READ_DATA | FILE_READ_EA)) mode |= R_OK;
-  if (requested & (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES))
-    mode |= W_OK;
-  if (requested & FILE_EXECUTE) mode |= X_OK;
+  const bool read = requested & (FILE_READ_DATA | FILE_READ_EA);
+  const bool write =
+      requested & (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES);
+  const bool exec = requested & FILE_EXECUTE;
   const std::string path = fileName;
-  const bool ok = netCheck(path, [path, mode] {
-    int m = mode;
+  const bool ok = netCheck(path, [path, read, write, exec] {
     // Reading or changing a folder's entries also needs the right to search it.
-    if ((m & (R_OK | W_OK)) && netIsDir(path)) m |= X_OK;
-    if (m == 0) m = F_OK;
-    return ::faccessat(AT_FDCWD, path.c_str(), m, AT_EACCESS) == 0;
+    const bool search = exec || ((read || write) && platform::isFolder(path));
+    return platform::effectiveAccess(path, read, write, search);
   });
   return ok ? requested : 0;
 }
