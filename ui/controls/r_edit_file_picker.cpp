@@ -60,6 +60,8 @@ TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   dlg->onPreShow = [this](void*) { doShow(); };
   dlg->onFinish = [this](void*) {
     if (typeBox) typeBox->Clear();
+    ffilter.reset();
+    typecnt = 0;
     if (onFinish) onFinish(this);
   };
   okBut = dlg->okbut;
@@ -470,9 +472,11 @@ bool TfilePicker::runOwn(const std::string& group) {
   bool result = ok;
   if (ok && pickmode != picker_asdir && pickmode != picker_assavedir) {
     const bool exists = os.FileExists(fname);
-    const bool mayWrite = pickmode == picker_asopen ? true : canWrite(fname);
-    if ((pickmode == picker_assave && exists && !mayWrite) ||
-        (pickmode == picker_asopenornew && !exists && !mayWrite)) {
+    // A save onto a file another process holds, or a new file in a folder
+    // the user cannot write, is refused.
+    const bool refused =
+        pickmode == picker_assave ? exists && !canWrite(fname) : !exists && !canWrite(fname);
+    if (refused) {
       fileNotice(os.wd("general", "Cannot write to") + " \"" + fname + "\"");
       result = false;
     }

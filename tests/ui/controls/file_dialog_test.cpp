@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/file_test_util.h"
 #include "ui/controls/r_browse.h"
@@ -367,6 +368,38 @@ TEST_F(FileDlg, saveAsksBeforeReplacingAnExistingFile) {
   // The dialog object asks by default.
   TwinFilePicker w;
   EXPECT_TRUE(w.wantOverwritePrompt);
+}
+
+TEST_F(FileDlg, saveOntoAFileAnotherProgramHoldsIsRefused) {
+  const std::string d = kvtest::freshDir("held");
+  kvui::makeFixture(d, {{"plan.dra", 1}});
+  int lock = platform::holdFileLock(d + "plan.dra");
+  ASSERT_GE(lock, 0);
+  std::vector<std::string> notices;
+  auto keep = fileNotice;
+  fileNotice = [&](const std::string& t) { notices.push_back(t); };
+  fileQuestion = [](const std::string&) { return true; };
+  kvui::GroupStore store;
+  TwinFilePicker w;
+  w.filter = types({file_dra});
+  w.defaultext = file_dra;
+  w.fpath = d;
+  w.onShowing = [](TfilePicker& p) {
+    p.edit->setText("plan");
+    p.click(p.edit);
+    p.okClicked();
+  };
+  EXPECT_FALSE(w.save("plans"));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "Cannot write to \"" + d + "plan.dra\"");
+  EXPECT_TRUE(store.folders.empty()); // nothing recorded
+  platform::releaseFileLock(lock);
+  notices.clear();
+  EXPECT_TRUE(w.save("plans"));
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(w.multiname(), d + "|plan.dra");
+  EXPECT_EQ(store.folders["plans"], d);
+  fileNotice = keep;
 }
 
 TEST_F(FileDlg, dialogObjectGivesEveryChosenFileAndRecordsTheGroupFolder) {
