@@ -1,9 +1,7 @@
 // End to end on a real X server: a person saves into a folder clicked in the
 // tree by typing a name, and deletes a file, driven with xdotool in a child
 // process under xvfb-run.
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 #include "foundation/r_fileTypes.h"
 #include "platform/shell/sh_folders.h"
@@ -14,17 +12,14 @@ using namespace korvane;
 
 namespace {
 
+// xdotool only talks to the X server, never waits for this program, so it
+// runs on the main thread (no fork from a second thread) and the program
+// handles the events it made afterwards.
 bool xdoFile(std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
-  kvtest::ToolResult r;
-  std::atomic<bool> done{false};
-  std::thread t([&] {
-    r = kvtest::runTool(args);
-    done = true;
-  });
-  kvui::pumpUntil([&] { return done.load(); }, 15000);
-  t.join();
-  return r.exitCode == 0;
+  const bool ok = kvtest::runTool(args).exitCode == 0;
+  kvui::pump();
+  return ok;
 }
 
 // Moves the pointer to a point of a control and clicks there.
