@@ -55,6 +55,10 @@ TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   edit = new Tedit(this);
   edit->setMagnify(1.2);
   edit->onChange = [this](void*) { click(edit); };
+  // Return in the name box confirms as OK does, when OK may be pressed.
+  edit->onReturn = [this](void*) {
+    if (okBut->enabled()) okClicked();
+  };
   dlg = std::make_unique<TZQdlg>(nullptr);
   dlg->releaseWindow = false;
   dlg->onPreShow = [this](void*) { doShow(); };
