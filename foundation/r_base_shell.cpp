@@ -14,6 +14,7 @@
 #include "foundation/r_base_controls.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_waitpump.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/shell/sh_folders.h"
@@ -370,6 +371,8 @@ void Tos::sound(int32_t choice) {
 // Input state and waiting.
 
 bool Tos::getabort() {
+  // A loop that only polls the abort request still lets the busy window paint.
+  pollWaitPump();
   if ((GetAsyncKeyState(VK_ESCAPE) & 0x8001) != 0) fabort = true;
   return fabort;
 }
@@ -427,8 +430,10 @@ bool Tos::isEditActive() const {
   return form && isEditClass(form->ActiveControl());
 }
 
+// Lets the desktop talk to the windows during a long operation; every
+// queued key press, click and paint stays queued for the next loop.
 void Tos::ClearNull() {
-  Application().DiscardMessage();
+  runWaitPump();
 }
 
 void Tos::absorbMouseUp(uintptr_t win) {

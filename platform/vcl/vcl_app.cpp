@@ -5,6 +5,7 @@
 #include "platform/vcl/vcl_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace korvane {
 
@@ -184,7 +185,10 @@ void Tapplication::Impl::dispatch(Tmsg& m) {
   if (m.pt.x == 0 && m.pt.y == 0) m.pt = cursor;
   bool handled = false;
   Tapplication& app = Application();
-  if (app.onMessage) app.onMessage(m, handled);
+  const Tcontrol* target = m.hwnd ? Tcontrol::FromHandle(m.hwnd) : nullptr;
+  const bool menuKey = target && (m.message == WM_KEYDOWN || m.message == WM_KEYUP) &&
+                       std::strcmp(target->ClassName(), kMenuViewClass) == 0;
+  if (app.onMessage && !menuKey) app.onMessage(m, handled);
   if (handled) return;
   if (m.hwnd) {
     // A handler's exception goes to the application's exception event and the loop goes on.

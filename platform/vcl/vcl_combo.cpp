@@ -133,10 +133,11 @@ void TComboBox::SetDroppedDown(bool value) {
     closeUp(false);
     return;
   }
-  if (Count() == 0) return;
+  // The owner may fill the list at the last moment, so an empty list asks
+  // before giving up.
   const HWND self = Handle();
   if (onDropDown) onDropDown(*this);
-  if (Tcontrol::FromHandle(self) != this) return;
+  if (Tcontrol::FromHandle(self) != this || Count() == 0) return;
   if (!fpopup) {
     fpopup = new Tform(TWindowKind::wkPopup);
     flist = new TComboList(this, fpopup);

@@ -21,6 +21,11 @@
 
 namespace korvane {
 
+// The class name of a menu level's item view. A menu track's keys stay in its
+// own loop, as in the system's menu loop: the application's message hook
+// never sees them.
+constexpr const char* kMenuViewClass = "#32768";
+
 struct Tform::Impl {
   SDL_Window* window = nullptr;
   uint32_t windowId = 0;

@@ -57,6 +57,7 @@ public:
       : Tcontrol(parent), fowner(owner), flevel(level) {
     SetTabStop(true);
   }
+  const char* ClassName() const override { return kMenuViewClass; }
   void Paint(Tcanvas& c) override;
 
 protected:
@@ -109,7 +110,12 @@ void TPopupMenu::Impl::openLevel(TMenuItem* item, TPoint at, TPoint alt) {
   l.view->SetAlign(TAlign::alClient);
   l.window->SetBounds(x, y, w, h);
   levels.push_back(l);
-  if (index > 0) l.window->Show();
+  if (index > 0) {
+    l.window->Show();
+    // The desktop may give a new level the keyboard: its view takes the keys
+    // there and acts on the whole track.
+    l.window->SetActiveControl(l.view);
+  }
 }
 
 void TPopupMenu::Impl::closeFrom(size_t level) {
@@ -272,7 +278,8 @@ void TmenuView::KeyDown(uint16_t& key, TShiftState shift) {
   TPopupMenu::Impl::Level& l = o.levels[k];
   const int32_t n = l.item->Count();
   auto step = [&](int32_t dir) {
-    int32_t i = l.hot;
+    // From no highlight, Down starts at the first row and Up at the last.
+    int32_t i = l.hot >= 0 ? l.hot : (dir > 0 ? -1 : n);
     for (int32_t tries = 0; tries < n; ++tries) {
       i = (i + dir + n) % n;
       TMenuItem* it = l.item->Items(i);

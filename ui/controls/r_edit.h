@@ -736,7 +736,8 @@ public:
   explicit TdeadPanel(Tcontrol* owner) : TZQcontrol(owner) {}
   const char* ClassName() const override { return "TdeadPanel"; }
   void Paint(Tcanvas& canvas) override;
-  std::string text; // the line shown
+  std::string text;       // the line shown
+  int32_t fontcolour = 0; // of the line, 0x00BBGGRR
 };
 
 // ---------------------------------------------------------------------------
@@ -809,6 +810,7 @@ public:
   std::unique_ptr<TPopupMenu> menu;
   TmenuItem3* fsel = nullptr;
   TeditEvent onMeasureItem, onDrawItem;
+  TeditEvent onPopup; // once the first level shows (owners and tests prepare)
   int32_t pendingwidth = 0, pendingheight = 0;
   TRect pendingBox;
   std::string pendingCaption;
@@ -823,6 +825,8 @@ public:
 private:
   void build(TMenuItem& into, TmenuItem3& node);
 };
+
+class TwaitWnd;
 
 // The process-wide progress manager: a percentage with an abort flag that
 // long raster loops report into (setpercent) and poll (aborted), ending with
@@ -840,6 +844,11 @@ public:
   void abort() { faborted = true; }
   bool aborted() const { return faborted; }
   void addStep(const std::string&) {}
+  // With a sender: shows a small text window with the sender's key, on top,
+  // centred on the screen (replacing an open one). Without: hides and frees it.
+  void doShow(TzqObject* sender);
+  void doHide(TzqObject* = nullptr) { doShow(nullptr); }
+  TwaitWnd* ww = nullptr; // the open text window, owned
 
   double fpercentExact = 0; // the percentage as reported, 0..100
   bool faborted = false;

@@ -123,6 +123,9 @@ bool TpopUpMenu3::PopUp(int32_t x, int32_t y, TmenuItem3* tree) {
     if (auto* n = reinterpret_cast<TmenuItem3*>(it.Tag))
       drawItem(*n, cv, r, (st & odSelected) != 0);
   };
+  menu->onPopup = [this](TPopupMenu&) {
+    if (onPopup) onPopup(this);
+  };
   if (rightAlign) {
     int32_t w = 0;
     for (auto& c : tree->items) {

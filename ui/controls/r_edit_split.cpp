@@ -114,6 +114,7 @@ void TdeadPanel::Paint(Tcanvas& canvas) {
   canvas.FillRect(TRect{0, 0, Width(), Height()});
   if (!text.empty() && fontman) {
     canvas.Brush.Style = bsClear;
+    canvas.Font.Color = TColor(fontcolour);
     fontman->VCentredText(canvas, 0, 0, Height(), text);
   }
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/r_waitpump.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
@@ -246,6 +247,8 @@ TwaitWin::TwaitWin(Tcontrol* owner) : TZQcontrol(owner), fshown(std::make_unique
   }
   Show();
   BringToFront();
+  // Loops that only poll the abort request still show the newest frame.
+  setWaitPump(&waitPump);
 }
 
 TwaitWin::~TwaitWin() {

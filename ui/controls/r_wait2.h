@@ -134,6 +134,16 @@ private:
   std::unique_ptr<Tbitmap> fshown; // the frame on the screen
 };
 
+// The small text window of the progress manager (TwaitMan::doShow): the
+// message centred on the dialog colour, borderless and on top.
+class TwaitWnd : public Tform {
+public:
+  explicit TwaitWnd(const std::string& message);
+  const char* ClassName() const override { return "TwaitWnd"; }
+  const std::string& text() const { return Caption(); }
+  void Paint(Tcanvas& canvas) override;
+};
+
 extern TwaitWin* ww;                // the one busy window, or none
 extern Tcontrol* ownerWin;          // hosts the busy window when there is no main window
 extern Tcontrol* hostwin;           // the busy window is centred in it when set

@@ -1,0 +1,42 @@
+// setWaitPump, runWaitPump and pollWaitPump.
+#include "foundation/r_waitpump.h"
+
+#include <chrono>
+
+#include "platform/vcl/application.h"
+
+namespace korvane {
+
+namespace {
+std::function<void()>& waitPumpSlot() {
+  static std::function<void()> pump;
+  return pump;
+}
+std::chrono::steady_clock::time_point waitPumpLast;
+bool waitPumpRunning = false; // the pump may poll getabort itself
+constexpr auto kWaitPumpGap = std::chrono::milliseconds(20);
+} // namespace
+
+void setWaitPump(std::function<void()> pump) {
+  waitPumpSlot() = std::move(pump);
+}
+
+void runWaitPump() {
+  if (waitPumpRunning || !Application().IsMainThread()) return;
+  waitPumpRunning = true;
+  waitPumpLast = std::chrono::steady_clock::now();
+  if (waitPumpSlot())
+    waitPumpSlot()();
+  else
+    Application().PumpDesktop();
+  waitPumpRunning = false;
+}
+
+void pollWaitPump() {
+  // The last time is the main thread's alone.
+  if (!Application().IsMainThread()) return;
+  if (std::chrono::steady_clock::now() - waitPumpLast < kWaitPumpGap) return;
+  runWaitPump();
+}
+
+} // namespace korvane

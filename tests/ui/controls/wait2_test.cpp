@@ -1,0 +1,126 @@
+// Long operations and the desktop: reporting in (Tos::ClearNull) leaves every
+// queued event, polling only the abort request still shows the busy window's
+// frames, and the progress manager's small text window.
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "foundation/r_waitpump.h"
+#include "graphics/r_Font.h"
+#include "platform/vcl/screen.h"
+#include "tests/ui/controls/ui_util.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_wait2.h"
+
+using namespace korvane;
+
+namespace {
+
+class Pump : public kvui::MainFormTest {
+protected:
+  void TearDown() override {
+    waitFree();
+    waitMan().doHide();
+    kvui::MainFormTest::TearDown();
+  }
+  // The busy window's pixels as they are on the main form.
+  std::vector<uint32_t> busyPixels() {
+    std::vector<uint32_t> px;
+    const TPoint o = main->ScreenToClient(ww->ClientToScreen(TPoint{0, 0}));
+    for (int y = 0; y < ww->Height(); ++y)
+      for (int x = 0; x < ww->Width(); ++x) px.push_back(kvui::rgbAt(*main, o.x + x, o.y + y));
+    return px;
+  }
+};
+
+} // namespace
+
+TEST_F(Pump, reportingInLeavesEveryQueuedEvent) {
+  int keys = 0, downs = 0, posted = 0;
+  main->onKeyDown = [&](Tcontrol&, uint16_t&, TShiftState) { ++keys; };
+  main->onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int32_t, int32_t) { ++downs; };
+  constexpr uint32_t kMine = 0x0400 + 77;
+  main->onMessage = [&](Tcontrol&, Tmsg& m) { posted += m.message == kMine; };
+  Application().PostMessage(main->Handle(), kMine, 0, 0);
+  kvui::tap(*main, SDLK_a);
+  kvui::click(*main, 30, 30);
+  for (int i = 0; i < 4; ++i) os.ClearNull();
+  kvui::pump();
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(downs, 1);
+}
+
+TEST_F(Pump, pollingTheAbortRequestShowsTheFrames) {
+  wait("Importing");
+  ASSERT_NE(ww, nullptr);
+  kvui::pump();
+  main->PaintNow();
+  const auto first = busyPixels();
+  // The operation neither reports progress nor handles messages: it only
+  // polls the abort request between steps of work.
+  std::vector<std::vector<uint32_t>> seen;
+  os.setabort(false); // nothing latched by earlier tests
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
+    EXPECT_FALSE(os.getabort());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (seen.size() < 3 && std::chrono::steady_clock::now() - start >
+                               std::chrono::milliseconds(400 * (seen.size() + 1)))
+      seen.push_back(busyPixels());
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  int changes = first != seen[0];
+  for (size_t i = 1; i < seen.size(); ++i) changes += seen[i] != seen[i - 1];
+  EXPECT_GE(changes, 1) << "frames show while only getabort is polled";
+  // Escape pressed meanwhile ends the loop and stays queued for the window.
+  int escapes = 0;
+  main->onKeyDown = [&](Tcontrol&, uint16_t& k, TShiftState) { escapes += k == VK_ESCAPE; };
+  kvui::tap(*main, SDLK_ESCAPE);
+  EXPECT_TRUE(os.getabort());
+  os.setabort(false);
+  kvui::pump();
+  EXPECT_EQ(escapes, 1);
+}
+
+TEST_F(Pump, registeredPumpRunsOnlyOnTheMainThread) {
+  int runs = 0;
+  setWaitPump([&] { ++runs; });
+  os.ClearNull();
+  EXPECT_EQ(runs, 1);
+  std::thread([] { runWaitPump(); }).join();
+  EXPECT_EQ(runs, 1);
+  setWaitPump(nullptr);
+  os.ClearNull(); // reads the desktop only
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Pump, progressManagerTextWindow) {
+  TzqObject sender("import");
+  sender.key = "Reading the tiles";
+  waitMan().doShow(&sender);
+  TwaitWnd* w = waitMan().ww;
+  ASSERT_NE(w, nullptr);
+  kvui::pump();
+  EXPECT_TRUE(w->Showing());
+  EXPECT_EQ(w->text(), "Reading the tiles");
+  const int32_t tw = fontman->TextWidth(os.ffontname, os.fontsize(), "Reading the tiles");
+  EXPECT_EQ(w->Width(), tw + 60);
+  EXPECT_EQ(w->Height(), 50);
+  EXPECT_EQ(w->Left(), (Screen().Width() - w->Width()) / 2);
+  w->PaintNow();
+  const TColorRef c = w->BackBuffer().pixel(3, 3);
+  EXPECT_EQ(c, TColorRef(dlgColour));
+  int ink = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < w->Width(); ++x) ink += kvui::rgbAt(*w, x, y) < 0x404040;
+  EXPECT_GT(ink, 10);
+  // A second showing replaces the window; doHide frees it.
+  sender.key = "Writing";
+  waitMan().doShow(&sender);
+  ASSERT_NE(waitMan().ww, nullptr);
+  EXPECT_EQ(waitMan().ww->text(), "Writing");
+  waitMan().doHide();
+  EXPECT_EQ(waitMan().ww, nullptr);
+}
