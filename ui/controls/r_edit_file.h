@@ -32,8 +32,7 @@ struct TgroupDirStore {
 extern TgroupDirStore groupDirs;
 std::string groupDirGet(const std::string& group); // always ends in '/'
 void groupDirSet(const std::string& group, const std::string& folder);
-// A yes/no question (true for yes); the message pop-ups replace the default,
-// which is the foundation's confirm.
+// A yes/no question (true for yes); by default the toolkit's AreYouSure.
 extern std::function<bool(const std::string& question)> fileQuestion;
 // A notice to the user; default yo.
 extern std::function<void(const std::string& text)> fileNotice;

@@ -11,13 +11,14 @@
 #include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
+#include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_file.h"
 
 namespace korvane {
 
 TgroupDirStore groupDirs;
 std::function<bool(const std::string&)> fileQuestion = [](const std::string& q) {
-  return confirm(q);
+  return AreYouSure(q);
 };
 std::function<void(const std::string&)> fileNotice = [](const std::string& t) { yo(t); };
 

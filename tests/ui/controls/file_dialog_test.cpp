@@ -21,11 +21,16 @@ namespace {
 
 class FileDlg : public kvui::UiTest {
 protected:
+  void SetUp() override {
+    kvui::UiTest::SetUp();
+    keepQuestion = fileQuestion;
+  }
   void TearDown() override {
-    fileQuestion = [](const std::string& q) { return confirm(q); };
+    fileQuestion = keepQuestion;
     onBrowseShowing = nullptr;
     kvui::UiTest::TearDown();
   }
+  std::function<bool(const std::string&)> keepQuestion;
 };
 
 bSet types(std::initializer_list<int> codes) {

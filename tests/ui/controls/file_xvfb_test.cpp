@@ -6,6 +6,7 @@
 #include "foundation/r_fileTypes.h"
 #include "platform/shell/sh_folders.h"
 #include "tests/ui/controls/file_test_util.h"
+#include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_file.h"
 
 using namespace korvane;
@@ -35,7 +36,6 @@ protected:
     kvui::UiTest::SetUp();
   }
   void TearDown() override {
-    fileQuestion = [](const std::string& q) { return confirm(q); };
     if (kvui::onX11()) kvui::UiTest::TearDown();
   }
 };
@@ -125,13 +125,21 @@ TEST_F(RealXFile, saveIntoAClickedFolderByTypingAndDeleteAsksFirst) {
   EXPECT_EQ(p.filename(), d + "maps/plan.dra");
   EXPECT_EQ(store.folders["plans"], d + "maps/");
 
-  // Delete: the file goes only after the question, asked while it is there.
+  // Delete: the toolkit's question pops up while the file is still there,
+  // and "Yes" is clicked on it.
   std::vector<std::string> asked;
   bool presentWhenAsked = false;
-  fileQuestion = [&](const std::string& q) {
-    asked.push_back(q);
+  const auto answerYes = [&] {
+    TpopMessage2* pop = nullptr;
+    if (!kvui::pumpUntil([&] {
+          pop = dynamic_cast<TpopMessage2*>(Application().ActiveForm());
+          return pop && pop->Showing();
+        }))
+      return;
+    kvui::pumpUntil([] { return false; }, 200);
+    asked.push_back(pop->caption);
     presentWhenAsked = std::filesystem::exists(d + "maps/victim.dra");
-    return true;
+    clickAt(*pop->okbut, pop->okbut->Width() / 2, pop->okbut->Height() / 2);
   };
   steps = false;
   Application().CallLater(200, [&] {
@@ -158,6 +166,7 @@ TEST_F(RealXFile, saveIntoAClickedFolderByTypingAndDeleteAsksFirst) {
       at = "step 12";
       return;
     }
+    Application().CallLater(300, answerYes);
     if (!clickAt(*p.delBut, 12, 10)) {
       at = "step 13";
       return;
