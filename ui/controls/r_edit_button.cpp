@@ -17,7 +17,8 @@ int32_t varColour = 0xA0C8FF;
 int32_t menucolour = 0xFCF5F5;
 int32_t defaultTabColour = 0xFFFAF5;
 int32_t briefMessageTime = 1000;
-bool UseWindowsFilePicker = true;
+// Files and folders are chosen in the program's own window.
+bool UseWindowsFilePicker = false;
 bool showDocumentsFolder = false;
 int32_t modalControlCount = 0;
 TcontrolMan cm;
