@@ -17,6 +17,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/jp2_codec.h"
+#include "platform/vcl/application.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_imageMan.h"
 #include "raster/r_zqTiles.h"
@@ -373,6 +374,9 @@ TEST(ImageManEcw, directoryAbortAndPartialDraw) {
   ASSERT_EQ(d.count(), 2);
   int32_t notices = 0;
   os.onPartialDraw = [&](Tbitmap*) { notices++; };
+  // The notice comes at most every half second: as if the last one were long ago
+  // (the test may run in the program's first half second).
+  os.drawCnt = Application().TickCount() - 1000u;
   {
     ImeView w(20, 10, 10, 5, 1);
     m.Draw(w.v, d);
