@@ -248,6 +248,10 @@ public:
   void SetBorderStyle(TBorderStyle value);
   TFormStyle FormStyle() const { return fformStyle; }
   void SetFormStyle(TFormStyle value);
+  // Window opacity, 0 (clear) to 255 (opaque), where the desktop blends
+  // windows; kept for a window made later.
+  uint8_t AlphaBlendValue() const { return falpha; }
+  void SetAlphaBlendValue(uint8_t value);
   // Smallest client size the user and SetBounds can give the window; 0 = none.
   void SetMinSize(int32_t width, int32_t height);
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
@@ -316,6 +320,7 @@ private:
   std::string fcaption;
   TBorderStyle fborder = TBorderStyle::bsSizeable;
   TFormStyle fformStyle = TFormStyle::fsNormal;
+  uint8_t falpha = 255;
   int32_t fminW = 0, fminH = 0;
   TModalResult fmodalResult = mrNone;
   bool fmodal = false;

@@ -86,6 +86,7 @@ void Tform::ensureWindow() {
   fimpl->window = w;
   fimpl->windowId = SDL_GetWindowID(w);
   if (fminW > 0 || fminH > 0) SDL_SetWindowMinimumSize(w, std::max(fminW, 1), std::max(fminH, 1));
+  if (falpha < 255) SDL_SetWindowOpacity(w, falpha / 255.0f);
 }
 
 void Tform::SetCaption(const std::string& value) {
@@ -107,6 +108,12 @@ void Tform::SetFormStyle(TFormStyle value) {
   if (fimpl->window)
     SDL_SetWindowAlwaysOnTop(fimpl->window,
                              value == TFormStyle::fsStayOnTop ? SDL_TRUE : SDL_FALSE);
+}
+
+void Tform::SetAlphaBlendValue(uint8_t value) {
+  falpha = value;
+  // A desktop without window blending answers -1: the window stays opaque.
+  if (fimpl->window) SDL_SetWindowOpacity(fimpl->window, value / 255.0f);
 }
 
 void Tform::SetMinSize(int32_t width, int32_t height) {

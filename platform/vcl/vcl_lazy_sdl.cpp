@@ -162,6 +162,7 @@ void* lazySymbol(TlazyLibrary& lib, const char* name, std::atomic<void*>& slot) 
   V(SDL_SetWindowMinimumSize, (SDL_Window * window, int min_w, int min_h), (window, min_w, min_h)) \
   F(int, SDL_SetWindowModalFor, -1, (SDL_Window * modal_window, SDL_Window * parent_window),       \
     (modal_window, parent_window))                                                                 \
+  F(int, SDL_SetWindowOpacity, -1, (SDL_Window * window, float opacity), (window, opacity))        \
   F(int, SDL_SetWindowMouseRect, -1, (SDL_Window * window, const SDL_Rect* rect), (window, rect))  \
   V(SDL_SetWindowPosition, (SDL_Window * window, int x, int y), (window, x, y))                    \
   V(SDL_SetWindowResizable, (SDL_Window * window, SDL_bool resizable), (window, resizable))        \

@@ -303,6 +303,7 @@ void TPopHint::showAutoWidth(int32_t x, int32_t y, const std::string& c) {
 
 void TPopHint::setopacity(double percent) {
   alpha = hntRound(std::clamp(percent, 0.0, 100.0) / 100 * 255);
+  SetAlphaBlendValue(uint8_t(alpha));
 }
 
 void TPopHint::hide() {

@@ -53,8 +53,7 @@ public:
   void showFixedwidth(int32_t x, int32_t y, int32_t w, const std::string& caption);
   void showAutoWidth(int32_t x, int32_t y, const std::string& caption);
   void setCap(const std::string& caption);
-  // Window transparency (percent). The window layer has no opacity yet: the
-  // value is kept for it.
+  // Window transparency (percent), where the desktop blends windows.
   void setopacity(double percent);
   void hide();
   // The caption's text as the label shows it.
