@@ -367,4 +367,35 @@ TEST(Layer, ExtractsReportTheirWrite) {
   EXPECT_FALSE(layer.err().empty());
   Tlayer empty;
   EXPECT_FALSE(empty.saveExtract(s.v, s.dir + "y.dra"));
+
+  // An image layer's extract is the view's window at the image's resolution
+  // (finer than the view's third is not asked), georeferenced.
+  Tbitmap img(20, 20);
+  img.Dib().fill(0x00FF00);
+  ASSERT_TRUE(imageManGet().saveAs(img, 10, 50, 1, s.dir + "i.bmp"));
+  Tlayer im;
+  ASSERT_EQ(im.add(s.dir + "i.bmp"), 0);
+  ASSERT_TRUE(im.saveExtract(s.v, s.dir + "e.bmp")) << im.err();
+  double x1 = -1, y1 = -1, x2 = -1, y2 = -1, mp = 0;
+  imageManGet().getbounds(s.dir + "e.bmp", x1, y1, x2, y2, mp);
+  EXPECT_NEAR(x1, 0, 1e-6);
+  EXPECT_NEAR(y1, 0, 1e-6);
+  EXPECT_NEAR(x2, 100, 1e-6);
+  EXPECT_NEAR(y2, 80, 1e-6);
+  EXPECT_NEAR(mp, 1, 1e-9);
+}
+
+// A drawing file changed on disk since it was read is read again before the
+// layer draws.
+TEST(Layer, DrawsTheFileAsItIsOnDisk) {
+  LySheet s("ly-reload");
+  Tlayer d;
+  d.layers = &s.host;
+  const std::string file = s.square("a.dra", 10, 10, 40, 40);
+  ASSERT_EQ(d.add(file), 0);
+  d.getItem(0)->datewhenloaded -= 1; // read a day before its last write
+  s.square("a.dra", 60, 10, 90, 40);
+  d.Draw(s.v);
+  EXPECT_GT(s.count(62, 42, 88, 68, lyRed), 26 * 26 * 9 / 10);
+  EXPECT_EQ(s.count(12, 42, 38, 68, lyRed), 0);
 }
