@@ -145,6 +145,7 @@ public:
   bool fIsLive = false;                       // the project's live layer
   bool fShowLabelsWhenHidden = false;         // a hidden vector layer draws its labels
   bool fMonochrome = false;                   // the first image is 1 bit deep
+  TgobArray* fg = nullptr;                    // the live drawing of the live layer; not owned
   double fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;  // bounds, world units (left, bottom, right, top)
   double fmp = 0;                             // metres per pixel of the first image; 1 for WMS
   std::unique_ptr<TimageDir> imageDir;        // tile folder of a folder layer

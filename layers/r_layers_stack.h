@@ -1,0 +1,99 @@
+#pragma once
+// The ordered stack of a map's layers (Tlayers): position 0 is the bottom and
+// is drawn first. Layers are added empty, from files (a GeoPackage file with
+// "[table]"), from folders and from library codes, reordered and removed; the
+// stack draws every layer that shows at the view's scale and meets the view,
+// gathers the drawings snapping may use, and serves its layers as their host
+// (abort flag, style engine, web fetcher). Main thread only.
+//
+// Not yet here: compositing masked layers through the work bitmap, the grid,
+// the attribution lines, hit tests and extracts of the whole map.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "layers/r_layer.h"
+
+namespace korvane {
+
+class TgobArray;
+class TmicroStyle;
+class Tview;
+class Twebman;
+
+class Tlayers : public TzqObject, public TlayerHost {
+public:
+  Tlayers();
+  ~Tlayers() override;
+  const char* moduleName() const override { return "r_layers"; }
+
+  int32_t getcount() const { return int32_t(a.size()); }
+  int32_t count() const { return getcount(); }
+  // The layer at a position; none outside the range.
+  Tlayer* getLayer(int32_t index) const;
+  // True once Escape was pressed since the last setabort; stays true.
+  bool getabort();
+  // The flag becomes whether Escape is down now, whatever the value given.
+  void setabort(bool value);
+  // Frees every layer (fIsLl decided from them first).
+  void clear();
+  int32_t indexOf(const Tlayer* layer) const;
+  // The first layer whose name equals `name` ignoring case; -1 when none.
+  int32_t indexOf(const std::string& name) const;
+  // A new empty layer at the top; its position.
+  int32_t add();
+  // A new empty layer at position 0; 0.
+  int32_t addAsBottom();
+  // A layer over one file ("file [table]" names a GeoPackage table); -1 when
+  // the file fails the layer-file check. A file that passes but cannot be
+  // added leaves an empty layer, whose position is still the result.
+  int32_t add(const std::string& filename);
+  // A library layer: the web and OS online codes (16, 17, 30..34) at the
+  // bottom, others at the top; named by `libraryName` when installed.
+  int32_t add(int32_t libraryCode);
+  // A folder layer; -1 (no layer left) when the folder has no such files.
+  int32_t add(const std::string& folder, int32_t fileType, bool withSubdirs);
+  void delete_(int32_t index);
+  void exchange(int32_t i, int32_t j);
+  // Moves a layer, shifting those between by one; nothing when from == to.
+  void moveLayer(int32_t from, int32_t to);
+  // Some layer is a vector layer of one file.
+  bool containsSearchableVectors() const;
+  // fIsLl: the union of the layers' bounds with the origin lies within
+  // -180..180, -90..90 (and so does a live layer holding objects).
+  void updateIsLL();
+  // Draws every layer bottom first that shows at the view's scale and is a
+  // library layer or meets the view; layers not drawn release their image
+  // decoders. Stops between layers once Escape was pressed.
+  void Draw(Tview& view);
+
+  // The host of every layer.
+  bool abort() override { return getabort(); }
+  TmicroStyle* projectMs() override;
+  double viewScale() override;
+  Twebman* webMan() override;
+
+  std::vector<std::unique_ptr<Tlayer>> a;     // position 0 the bottom
+  Tview* fview = nullptr;                     // the view of the latest Draw; not owned
+  bool fabort = false;                        // Escape was pressed during the draw
+  bool fIsLl = false;                         // the map is in latitude and longitude
+  bool printing = false;                      // the grid is not drawn
+  int32_t epsgCode = 0;                       // EPSG code of the map's coordinate system
+  std::unique_ptr<TgobArray> allLines;        // lines drawn in the latest draw
+  std::vector<TgobArray*> snapLayers;         // drawings snapping may use; not owned
+  Tlayer* livelayer = nullptr;                // the project's live layer; not owned
+  TmicroStyle* systemStyles = nullptr;        // the system style engine; not owned
+  std::unique_ptr<TmicroStyle> projectStyles; // the project's own style engine
+  std::unique_ptr<Twebman> fwebMan;           // web fetcher, made on first need
+
+private:
+  void release(Tlayer& layer);
+};
+
+// The name of a library code; installed with the library base maps. Until
+// then a library layer is named "library " and its code.
+extern std::function<std::string(int32_t code)> libraryName;
+
+} // namespace korvane

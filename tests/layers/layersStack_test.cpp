@@ -1,0 +1,189 @@
+// The layer stack: adding, finding and reordering layers, and drawing the
+// layers bottom first, leaving out hidden layers and those outside their
+// scale range.
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "layers/r_layers_stack.h"
+#include "platform/gdi/canvas.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+struct LsOs {
+  LsOs() { createOs(); }
+};
+
+constexpr uint32_t lsRed = 0x0000FF, lsGreen = 0x00FF00, lsWhite = 0xFFFFFF;
+
+// A white 100 x 80 view at 1 m a pixel, 1:1000; world (x, y) is pixel
+// (x, 80 - y). Style 5 fills red, style 6 green.
+struct LsSheet : LsOs {
+  Tbm24 bm;
+  Tview v;
+  Tlayers layers;
+  std::string dir;
+  explicit LsSheet(const char* name) {
+    bm.setsize(100, 80);
+    bm.fillWhite();
+    v.box = TRect{0, 0, 100, 80};
+    v.setppmm(4);
+    v.setscale(1000);
+    v.setmp(1);
+    v.centrex = 50;
+    v.centrey = 40;
+    v.canvas = bm.canvas();
+    v.setbm24(&bm);
+    layers.projectStyles = std::make_unique<TmicroStyle>("");
+    TmicroLibrary& lib = layers.projectStyles->library();
+    for (auto [number, colour] : {std::pair{5, lsRed}, std::pair{6, lsGreen}}) {
+      TmicroLibraryItem* it = lib.getItem(lib.add(o_polyGon));
+      it->UserStyleNum = number;
+      it->setvalue(fill_colour, int32_t(colour));
+      it->setvalue(line_colour, int32_t(colour));
+      it->setvalue(fill_opacity, 100);
+    }
+    dir = kvtest::freshDir(name);
+  }
+  uint32_t px(int32_t x, int32_t y) {
+    const uint8_t* p = bm.rowPt(y) + 3 * x;
+    return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+  }
+  int32_t count(uint32_t colour) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < 80; ++y)
+      for (int32_t x = 0; x < 100; ++x) n += px(x, y) == colour;
+    return n;
+  }
+  std::string square(const std::string& file, double x1, double y1, double x2, double y2,
+                     int32_t style) {
+    TgobArray g;
+    const int32_t k = g.add(o_polyGon, Txyvalues{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
+    g.getItem(k)->styleNumber = style;
+    g.updateBounds();
+    EXPECT_TRUE(SaveDraFile(g, dir + file));
+    return dir + file;
+  }
+};
+
+} // namespace
+
+TEST(LayersStack, AddsFindsAndReorders) {
+  LsSheet s("ls-order");
+  Tlayers& ls = s.layers;
+  EXPECT_EQ(ls.add(s.square("Roads.dra", 0, 0, 10, 10, 5)), 0);
+  EXPECT_EQ(ls.add(s.square("rivers.dra", 0, 0, 10, 10, 5)), 1);
+  // A file that passes the check but cannot be read leaves an empty layer;
+  // a file failing the check and a folder without drawings leave none.
+  EXPECT_EQ(ls.add(s.dir + "missing.dra"), 2);
+  EXPECT_EQ(ls.getLayer(2)->count(), 0);
+  ls.delete_(2);
+  ASSERT_TRUE(kvtest::writeFile(s.dir + "bad.wms", "[wms]\nurl=https://example.invalid/wms\n"));
+  EXPECT_EQ(ls.add(s.dir + "bad.wms"), -1);
+  EXPECT_EQ(ls.add(kvtest::freshDir("ls-empty"), file_dra, false), -1);
+  EXPECT_EQ(ls.count(), 2);
+  EXPECT_EQ(ls.getLayer(0)->layers, &ls);
+  EXPECT_EQ(ls.indexOf("roads"), 0);
+  EXPECT_EQ(ls.indexOf("RIVERS"), 1);
+  EXPECT_EQ(ls.indexOf("lakes"), -1);
+
+  // Web and online library maps go to the bottom, others to the top.
+  EXPECT_EQ(ls.add(17), 0);
+  EXPECT_EQ(ls.getLayer(0)->predefined, 17);
+  EXPECT_EQ(ls.getLayer(0)->fileClass, file_class_bitmap);
+  EXPECT_EQ(ls.add(5), 3);
+  EXPECT_EQ(ls.indexOf("roads"), 1);
+
+  Tlayer* roads = ls.getLayer(1);
+  ls.moveLayer(1, 3);
+  EXPECT_EQ(ls.indexOf(roads), 3);
+  EXPECT_EQ(ls.indexOf("rivers"), 1);
+  ls.exchange(0, 3);
+  EXPECT_EQ(ls.indexOf(roads), 0);
+  ls.delete_(0);
+  EXPECT_EQ(ls.indexOf(roads), -1);
+  EXPECT_EQ(ls.count(), 3);
+  EXPECT_TRUE(ls.containsSearchableVectors());
+  ls.clear();
+  EXPECT_EQ(ls.count(), 0);
+  EXPECT_FALSE(ls.containsSearchableVectors());
+}
+
+TEST(LayersStack, LatitudeLongitudeFromTheLayersBounds) {
+  LsSheet s("ls-ll");
+  struct Case {
+    const char* id;
+    double x1, y1, x2, y2;
+    bool ll;
+  };
+  const Case cases[] = {
+      {"ll-1 degrees", -5.5, 50.1, 1.7, 58.6, true},
+      {"ll-2 grid metres", 400000, 300000, 400100, 300100, false},
+      {"ll-3 past 90 north", 0, 10, 1, 95, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tlayers ls;
+    ls.add(s.square("b.dra", c.x1, c.y1, c.x2, c.y2, 5));
+    ls.updateIsLL();
+    EXPECT_EQ(ls.fIsLl, c.ll);
+  }
+  Tlayers none;
+  none.updateIsLL();
+  EXPECT_FALSE(none.fIsLl);
+}
+
+// Red (10..40, 10..40) at the bottom, green (25..55, 25..55) above it.
+TEST(LayersStack, DrawsBottomFirstLeavingOutHiddenAndOutOfRange) {
+  LsSheet s("ls-draw");
+  Tlayers& ls = s.layers;
+  ASSERT_EQ(ls.add(s.square("red.dra", 10, 10, 40, 40, 5)), 0);
+  ASSERT_EQ(ls.add(s.square("green.dra", 25, 25, 55, 55, 6)), 1);
+  Tlayer& green = *ls.getLayer(1);
+  Tlayer& red = *ls.getLayer(0);
+
+  ls.Draw(s.v);
+  // World (30, 30) is pixel (30, 50): in both squares, green on top.
+  EXPECT_EQ(s.px(30, 50), lsGreen);
+  EXPECT_EQ(s.px(15, 65), lsRed);
+  EXPECT_EQ(ls.snapLayers.size(), 2u);
+
+  struct Case {
+    const char* id;
+    bool greenHidden;
+    double greenDropIn, greenDropOut;
+    uint32_t overlap;
+  };
+  const Case cases[] = {
+      {"draw-1 hidden", true, 0, 1e9, lsRed},
+      {"draw-2 before drop-in", false, 5000, 1e9, lsRed},
+      {"draw-3 at drop-out", false, 0, 1000, lsRed},
+      {"draw-4 at drop-in", false, 1000, 1e9, lsGreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    s.bm.fillWhite();
+    green.fhidden = c.greenHidden;
+    green.dropIn = c.greenDropIn;
+    green.dropOut = c.greenDropOut;
+    ls.Draw(s.v);
+    EXPECT_EQ(s.px(30, 50), c.overlap);
+    if (c.overlap == lsRed) EXPECT_EQ(s.count(lsGreen), 0);
+  }
+
+  // Nothing shown: nothing drawn.
+  s.bm.fillWhite();
+  red.fhidden = true;
+  green.fhidden = true;
+  ls.Draw(s.v);
+  EXPECT_EQ(s.count(lsWhite), 100 * 80);
+  EXPECT_TRUE(ls.snapLayers.empty());
+}
