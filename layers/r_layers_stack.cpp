@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_trig.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_bmSmooth.h"
 #include "graphics/r_view.h"
+#include "layers/r_layerMask.h"
+#include "platform/gdi/canvas.h"
+#include "styles/r_polyClip.h"
 #include "graphics/r_wic.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_webFiles.h"
@@ -38,7 +44,9 @@ std::string stackTrim(const std::string& s) {
 
 } // namespace
 
-Tlayers::Tlayers() : TzqObject("layers"), allLines(std::make_unique<TgobArray>()) {}
+Tlayers::Tlayers()
+    : TzqObject("layers"), allLines(std::make_unique<TgobArray>()),
+      pc(std::make_unique<TpolyClip>()) {}
 
 Tlayers::~Tlayers() {
   clear();
@@ -204,14 +212,83 @@ void Tlayers::Draw(Tview& view) {
       continue;
     }
     l.allLines = allLines.get();
-    l.onMaskPixel = nullptr;
     seterr("draw " + l.name);
-    l.Draw(view);
+    const int32_t lt = l.ftype;
+    const bool ownMask = lt == file_bmp || lt == file_tif || lt == file_jpeg;
+    if (view.bm24() && ((l.mask->requiresmask() && !ownMask) || lt == file_wms)) {
+      drawMasked(view, l);
+    } else {
+      TmaskBase* cm = wicBaseGet().smooth ? &wicBaseGet().smooth->mask() : nullptr;
+      if (l.mask->requiresmask() && l.mask->polys() && cm) {
+        pc->makeMask(view, *l.mask->polys());
+        cm->viewBox = view.box;
+        l.onMaskPixel = [this, cm](TzqObject*) { doMaskPixel(cm); };
+      } else {
+        l.onMaskPixel = nullptr;
+      }
+      l.Draw(view);
+    }
     const int32_t t = l.ftype;
     if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
       if (TgobArray* g = l.a.front()->getg()) snapLayers.push_back(g);
   }
   allLines->updateBounds();
+}
+
+void Tlayers::doMaskPixel(TmaskBase* colourMask) {
+  if (colourMask)
+    colourMask->pendingWhite = pc->inPoly(colourMask->pendingCol, colourMask->pendingRow);
+}
+
+// The layer draws into the work bitmap, which starts as a copy of the view's
+// pixels, and the result is laid onto the view's bitmap through the shared
+// colour mask with the layer's settings (mask coordinates the work bitmap's).
+void Tlayers::drawMasked(Tview& view, Tlayer& l) {
+  Tbm24* base = view.bm24();
+  const TRect box = view.box;
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  TwicBase& wb = wicBaseGet();
+  if (w < 1 || h < 1 || !wb.smooth || box.left < 0 || box.top < 0 || box.right > base->width() ||
+      box.bottom > base->height())
+    return;
+  l.mask->m.isVector = l.fileClass == file_class_vector;
+  if (!tempBm) tempBm = std::make_unique<Tbm24>();
+  if (tempBm->width() != w || tempBm->height() != h) tempBm->setsize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(tempBm->rowPt(y), base->rowPt(box.top + y) + 3 * box.left, size_t(w) * 3);
+  Tcanvas* keepCanvas = view.canvas;
+  Tbitmap* keepBm = view.bm();
+  view.setbm24(tempBm.get());
+  view.setbm(nullptr);
+  view.canvas = tempBm->canvas();
+  view.box = TRect{0, 0, w, h};
+  l.onMaskPixel = nullptr;
+  l.Draw(view);
+  TmaskBase& cm = wb.smooth->mask();
+  cm.m = l.mask->m;
+  if (l.ftype == file_wms) {
+    cm.m.whiteIsTransparent = true;
+    cm.m.whiteLimit = 240;
+  } else {
+    cm.m.whiteLimit = 250;
+  }
+  if (l.mask->polys()) {
+    pc->makeMask(view, *l.mask->polys());
+    cm.viewBox = box;
+    cm.onPixel = [this](TmaskBase* m) { doMaskPixel(m); };
+  } else {
+    cm.onPixel = nullptr;
+  }
+  view.setbm24(base);
+  view.setbm(keepBm);
+  view.canvas = keepCanvas;
+  view.box = box;
+  // The work rows top-down, as the smoothing drawer takes a raw source.
+  std::vector<uint8_t> rows(size_t(w) * 3 * size_t(h));
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(rows.data() + size_t(y) * size_t(w) * 3, tempBm->rowPt(y), size_t(w) * 3);
+  wb.smooth->Draw(*base, box, rows.data(), w * 3, w, h);
+  cm.onPixel = nullptr;
 }
 
 TmicroStyle* Tlayers::projectMs() {

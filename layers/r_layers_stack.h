@@ -6,8 +6,8 @@
 // gathers the drawings snapping may use, and serves its layers as their host
 // (abort flag, style engine, web fetcher). Main thread only.
 //
-// Not yet here: compositing masked layers through the work bitmap, the grid,
-// the attribution lines, hit tests and extracts of the whole map.
+// Not yet here: the grid, the attribution lines, hit tests and extracts of
+// the whole map.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,8 +18,11 @@
 
 namespace korvane {
 
+class Tbm24;
 class TgobArray;
+class TmaskBase;
 class TmicroStyle;
+class TpolyClip;
 class Tview;
 class Twebman;
 
@@ -66,8 +69,15 @@ public:
   void updateIsLL();
   // Draws every layer bottom first that shows at the view's scale and is a
   // library layer or meets the view; layers not drawn release their image
-  // decoders. Stops between layers once Escape was pressed.
+  // decoders. Stops between layers once Escape was pressed. A layer whose
+  // mask changes pixels (other than BMP, TIFF and JPEG layers, which mask
+  // while their images are drawn) and every WMS layer are drawn into a work
+  // bitmap and laid onto the view's 24-bit bitmap (view.bm24()) through the
+  // mask; a view without one draws the layer unmasked.
   void Draw(Tview& view);
+  // The colour mask's pixel test: pendingWhite becomes whether its pending
+  // pixel lies inside the rasterised mask polygons.
+  void doMaskPixel(TmaskBase* colourMask);
 
   // The host of every layer.
   bool abort() override { return getabort(); }
@@ -87,9 +97,12 @@ public:
   TmicroStyle* systemStyles = nullptr;        // the system style engine; not owned
   std::unique_ptr<TmicroStyle> projectStyles; // the project's own style engine
   std::unique_ptr<Twebman> fwebMan;           // web fetcher, made on first need
+  std::unique_ptr<TpolyClip> pc;              // mask polygons rasterised over the view
+  std::unique_ptr<Tbm24> tempBm;              // work bitmap of masked layers
 
 private:
   void release(Tlayer& layer);
+  void drawMasked(Tview& view, Tlayer& layer);
 };
 
 // The name of a library code; installed with the library base maps. Until

@@ -8,6 +8,7 @@
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "layers/r_layerMask.h"
 #include "layers/r_layers_stack.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -186,4 +187,44 @@ TEST(LayersStack, DrawsBottomFirstLeavingOutHiddenAndOutOfRange) {
   ls.Draw(s.v);
   EXPECT_EQ(s.count(lsWhite), 100 * 80);
   EXPECT_TRUE(ls.snapLayers.empty());
+}
+
+// A red layer over a green one, through a mask whose polygon is world
+// (20..40, 20..40): inside at full opacity, outside at none, so the red
+// shows only inside the polygon and the green beneath shows elsewhere.
+TEST(LayersStack, MaskedLayerShowsOnlyInsideItsPolygons) {
+  LsSheet s("ls-mask");
+  Tview& v = s.v;
+  auto px = [&](int32_t x, int32_t y) { return s.px(x, y); };
+  Tlayers& ls = s.layers;
+  ASSERT_EQ(ls.add(s.square("green.dra", -5, -5, 105, 85, 6)), 0);
+  ASSERT_EQ(ls.add(s.square("red.dra", 10, 10, 90, 70, 5)), 1);
+  const std::string maskFile = s.square("mask.dra", 20, 20, 40, 40, 0);
+
+  struct Case {
+    const char* id;
+    bool masked;
+    uint32_t inside, outside, outsideLayer;
+  };
+  const Case cases[] = {
+      {"mask-1 no mask", false, lsRed, lsRed, lsGreen},
+      {"mask-2 inside 100 outside 0", true, lsRed, lsGreen, lsGreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tmask& mask = *ls.getLayer(1)->mask;
+    mask.setName(c.masked ? maskFile : "");
+    mask.m.outerOpacity = c.masked ? 0 : 100;
+    ASSERT_EQ(mask.requiresmask(), c.masked);
+    s.bm.fillWhite();
+    ls.Draw(v);
+    // World (30, 30) is pixel (30, 50); world (60, 30) pixel (60, 50);
+    // world (95, 5) pixel (95, 75), outside the red layer.
+    EXPECT_EQ(px(30, 50), c.inside);
+    EXPECT_EQ(px(60, 50), c.outside);
+    EXPECT_EQ(px(95, 75), c.outsideLayer);
+    // The view is left as it was.
+    EXPECT_EQ(v.bm24(), &s.bm);
+    EXPECT_EQ(v.box.right, 100);
+  }
 }
