@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "drawing/r_Data.h"
@@ -20,6 +23,8 @@
 #include "graphics/r_wic.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_webFiles.h"
+#include "foundation/r_ini.h"
+#include "raster/r_bitOps.h"
 #include "raster/r_imageMan.h"
 #include "graphics/r_ecw.h"
 #include "styles/r_microStyle.h"
@@ -46,7 +51,9 @@ std::string stackTrim(const std::string& s) {
 
 Tlayers::Tlayers()
     : TzqObject("layers"), allLines(std::make_unique<TgobArray>()),
-      pc(std::make_unique<TpolyClip>()) {}
+      pc(std::make_unique<TpolyClip>()) {
+  gridcolour = settings().readInteger("live", "grid colour", 0);
+}
 
 Tlayers::~Tlayers() {
   clear();
@@ -232,7 +239,64 @@ void Tlayers::Draw(Tview& view) {
     if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
       if (TgobArray* g = l.a.front()->getg()) snapLayers.push_back(g);
   }
+  log("layers end");
+  if (livelayer && (!livelayer->fg || livelayer->fg->count() == 0)) DrawGrid(view);
   allLines->updateBounds();
+}
+
+double gridSpacing(double scale, double step) {
+  double spacing = 1000;
+  if (scale >= 100000)
+    spacing = 10000;
+  else if (scale < 5000)
+    spacing = 100;
+  if (step > 0 && step >= spacing / 20) spacing = step;
+  return spacing;
+}
+
+void gridNumberText(double value, std::string& whole, std::string& decimals) {
+  const double km = value / 1000;
+  const double w = std::trunc(km);
+  whole = std::to_string(int64_t(w));
+  const int64_t metres = std::llround((km - w) * 1000);
+  decimals.clear();
+  if (metres != 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ".%03lld", static_cast<long long>(std::llabs(metres)));
+    decimals = buf;
+  }
+}
+
+void Tlayers::DrawGrid(Tview& view) {
+  if (printing) return;
+  Tlayer* opts = livelayer ? livelayer : (a.empty() ? nullptr : a.front().get());
+  if (!opts || !opts->showGrid) return;
+  Tbm24* bm = view.bm24();
+  if (!bm || !bm->bitmap()) return;
+  if (!bo) bo = std::make_unique<TBitOps>();
+  const double spacing = gridSpacing(view.scale(), opts->showgridstep);
+  double lx = 0, by = 0, rx = 0, ty = 0;
+  view.bounds(lx, by, rx, ty);
+  const uint8_t r = uint8_t(gridcolour & 0xFF), g = uint8_t((gridcolour >> 8) & 0xFF),
+                b = uint8_t((gridcolour >> 16) & 0xFF);
+  TdibSection& dib = *bm->bitmap();
+  const int32_t w = bm->width(), h = bm->height();
+  auto fade = [&](int32_t x, int32_t y) {
+    if (x >= 0 && x < w && y >= 0 && y < h) bo->fadePixel(dib, x, y, r, g, b, 20);
+  };
+  int32_t topRow = 0, bottomRow = 0, leftCol = 0, rightCol = 0, dummy = 0;
+  view.screenXY(lx, ty, leftCol, topRow);
+  view.screenXY(rx, by, rightCol, bottomRow);
+  for (double x = (std::trunc(lx / spacing) + 1) * spacing; x < rx; x += spacing) {
+    int32_t col = 0;
+    view.screenXY(x, ty, col, dummy);
+    for (int32_t y = topRow; y < bottomRow; ++y) fade(col, y);
+  }
+  for (double y = (std::trunc(by / spacing) + 1) * spacing; y < ty; y += spacing) {
+    int32_t row = 0;
+    view.screenXY(lx, y, dummy, row);
+    for (int32_t x = leftCol; x < rightCol; ++x) fade(x, row);
+  }
 }
 
 void Tlayers::doMaskPixel(TmaskBase* colourMask) {

@@ -6,8 +6,8 @@
 // gathers the drawings snapping may use, and serves its layers as their host
 // (abort flag, style engine, web fetcher). Main thread only.
 //
-// Not yet here: the grid, the attribution lines, hit tests and extracts of
-// the whole map.
+// Not yet here: the grid numbers and centre cross, the attribution lines,
+// hit tests and extracts of the whole map.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@
 
 namespace korvane {
 
+class TBitOps;
 class Tbm24;
 class TgobArray;
 class TmaskBase;
@@ -75,6 +76,9 @@ public:
   // bitmap and laid onto the view's 24-bit bitmap (view.bm24()) through the
   // mask; a view without one draws the layer unmasked.
   void Draw(Tview& view);
+  // The grid lines of the live layer's (else the bottom layer's) grid
+  // options, faded 20% toward gridcolour; nothing while printing.
+  void DrawGrid(Tview& view);
   // The colour mask's pixel test: pendingWhite becomes whether its pending
   // pixel lies inside the rasterised mask polygons.
   void doMaskPixel(TmaskBase* colourMask);
@@ -85,25 +89,35 @@ public:
   double viewScale() override;
   Twebman* webMan() override;
 
-  std::vector<std::unique_ptr<Tlayer>> a;     // position 0 the bottom
-  Tview* fview = nullptr;                     // the view of the latest Draw; not owned
-  bool fabort = false;                        // Escape was pressed during the draw
-  bool fIsLl = false;                         // the map is in latitude and longitude
-  bool printing = false;                      // the grid is not drawn
-  int32_t epsgCode = 0;                       // EPSG code of the map's coordinate system
-  std::unique_ptr<TgobArray> allLines;        // lines drawn in the latest draw
-  std::vector<TgobArray*> snapLayers;         // drawings snapping may use; not owned
-  Tlayer* livelayer = nullptr;                // the project's live layer; not owned
-  TmicroStyle* systemStyles = nullptr;        // the system style engine; not owned
+  std::vector<std::unique_ptr<Tlayer>> a; // position 0 the bottom
+  Tview* fview = nullptr;                 // the view of the latest Draw; not owned
+  bool fabort = false;                    // Escape was pressed during the draw
+  bool fIsLl = false;                     // the map is in latitude and longitude
+  bool printing = false;                  // the grid is not drawn
+  int32_t epsgCode = 0;                   // EPSG code of the map's coordinate system
+  int32_t gridcolour = 0;                 // grid colour 0x00BBGGRR; settings "live" "grid colour"
+  std::unique_ptr<TgobArray> allLines;    // lines drawn in the latest draw
+  std::vector<TgobArray*> snapLayers;     // drawings snapping may use; not owned
+  Tlayer* livelayer = nullptr;            // the project's live layer; not owned
+  TmicroStyle* systemStyles = nullptr;    // the system style engine; not owned
   std::unique_ptr<TmicroStyle> projectStyles; // the project's own style engine
   std::unique_ptr<Twebman> fwebMan;           // web fetcher, made on first need
   std::unique_ptr<TpolyClip> pc;              // mask polygons rasterised over the view
   std::unique_ptr<Tbm24> tempBm;              // work bitmap of masked layers
+  std::unique_ptr<TBitOps> bo;                // grid pixel fades, made on the first grid
 
 private:
   void release(Tlayer& layer);
   void drawMasked(Tview& view, Tlayer& layer);
 };
+
+// The grid spacing in world units at a scale: 1000, 10000 from 1:100,000,
+// 100 below 1:5000; a layer's step above 0 replaces it when it is at least a
+// twentieth of it.
+double gridSpacing(double scale, double step);
+// The text of a grid number: the value / 1000 cut to its whole part, and
+// when that has a fraction its three decimals after "." (else empty).
+void gridNumberText(double value, std::string& whole, std::string& decimals);
 
 // The name of a library code; installed with the library base maps. Until
 // then a library layer is named "library " and its code.

@@ -228,3 +228,67 @@ TEST(LayersStack, MaskedLayerShowsOnlyInsideItsPolygons) {
     EXPECT_EQ(v.box.right, 100);
   }
 }
+
+TEST(LayersStack, GridSpacingAndNumbers) {
+  struct Spacing {
+    const char* id;
+    double scale, step, expected;
+  };
+  const Spacing spacings[] = {
+      {"grid-1.1 automatic", 10000, 0, 1000},
+      {"grid-1.2 from 1:100,000", 100000, 0, 10000},
+      {"grid-1.3 below 1:5000", 4999, 0, 100},
+      {"grid-1.4 at 1:5000", 5000, 0, 1000},
+      {"grid-1.5 step below a twentieth", 10000, 40, 1000},
+      {"grid-1.6 step at a twentieth", 10000, 50, 50},
+      {"grid-1.7 step above automatic", 10000, 2500, 2500},
+  };
+  for (const Spacing& c : spacings) {
+    SCOPED_TRACE(c.id);
+    EXPECT_DOUBLE_EQ(gridSpacing(c.scale, c.step), c.expected);
+  }
+  struct Number {
+    const char* id;
+    double value;
+    const char *whole, *decimals;
+  };
+  const Number numbers[] = {
+      {"num-1 with metres", 12345600, "12345", ".600"},
+      {"num-2 whole km", 12345000, "12345", ""},
+      {"num-3 below a km", 50, "0", ".050"},
+      {"num-4 zero", 0, "0", ""},
+  };
+  for (const Number& c : numbers) {
+    SCOPED_TRACE(c.id);
+    std::string whole, decimals;
+    gridNumberText(c.value, whole, decimals);
+    EXPECT_EQ(whole, c.whole);
+    EXPECT_EQ(decimals, c.decimals);
+  }
+}
+
+// At 1:1000 the lines are 100 m apart: the view over x 70..170, y 90..170
+// has one vertical line (x 100, column 30) and one horizontal (y 100, row 70).
+TEST(LayersStack, GridLinesOfTheLiveLayer) {
+  LsSheet s("ls-grid");
+  Tlayers& ls = s.layers;
+  Tlayer live;
+  live.showGrid = true;
+  ls.livelayer = &live;
+  s.v.centrex = 120;
+  s.v.centrey = 130;
+  ls.Draw(s.v);
+  EXPECT_EQ(s.px(30, 10), 0xCCCCCCu);
+  EXPECT_EQ(s.px(60, 70), 0xCCCCCCu);
+  EXPECT_EQ(s.px(30, 70), 0xA3A3A3u); // faded twice where they cross
+  EXPECT_EQ(s.count(0xCCCCCC) + 1, 80 + 100 - 1);
+
+  // Not while printing, nor without a grid.
+  s.bm.fillWhite();
+  ls.printing = true;
+  ls.Draw(s.v);
+  ls.printing = false;
+  live.showGrid = false;
+  ls.Draw(s.v);
+  EXPECT_EQ(s.count(lsWhite), 100 * 80);
+}
