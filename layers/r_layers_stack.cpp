@@ -14,11 +14,13 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_trig.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_bmSmooth.h"
 #include "graphics/r_view.h"
 #include "layers/r_layerMask.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "styles/r_polyClip.h"
 #include "graphics/r_wic.h"
 #include "layers/r_layerFile.h"
@@ -32,6 +34,9 @@
 namespace korvane {
 
 std::function<std::string(int32_t code)> libraryName;
+const char* const arcGisAttribution =
+    "Contains ArcGIS Online copyright data: Sources: Esri, Maxar, GeoEye, Earthstar Geographics, "
+    "CNES/Airbus DS, USDA, USGS, AeroGRID, IGN, and the GIS User Community";
 
 namespace {
 
@@ -241,6 +246,7 @@ void Tlayers::Draw(Tview& view) {
   }
   log("layers end");
   if (livelayer && (!livelayer->fg || livelayer->fg->count() == 0)) DrawGrid(view);
+  DrawCopyright(view);
   allLines->updateBounds();
 }
 
@@ -264,6 +270,60 @@ void gridNumberText(double value, std::string& whole, std::string& decimals) {
     char buf[16];
     std::snprintf(buf, sizeof buf, ".%03lld", static_cast<long long>(std::llabs(metres)));
     decimals = buf;
+  }
+}
+
+void Tlayers::DrawCopyright(Tview& view) {
+  if (copyrightmessages.empty() && !usingArcGIS) return;
+  if (!view.canvas) return;
+  const bool inner = innerbox.right > innerbox.left && innerbox.bottom > innerbox.top;
+  const int32_t ax = inner ? innerbox.left : view.box.left;
+  const int32_t ay = inner ? innerbox.bottom : view.box.bottom;
+  auto mmPx = [&](double mm) {
+    return std::max<int32_t>(1, int32_t(std::lround(mm * view.ppmm() * view.magnify)));
+  };
+  if (copyrightFontSizeMM < 1) copyrightFontSizeMM = 2.6;
+  std::string text = copyrightmessages;
+  if (usingArcGIS) text += (text.empty() ? "" : "|") + std::string(arcGisAttribution);
+  TStrings lines;
+  for (size_t start = 0;;) {
+    const size_t bar = text.find('|', start);
+    lines.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  Tcanvas& cv = *view.canvas;
+  cv.Font.Name = copyrightFont;
+  cv.Font.Style = 0;
+  cv.Font.Color = 0;
+  int32_t points = mmPx(copyrightFontSizeMM);
+  cv.Font.SetSize(points);
+  auto widest = [&] {
+    int32_t w = 0;
+    for (const std::string& l : lines) w = std::max(w, cv.TextWidth(l));
+    return w;
+  };
+  const int32_t room = view.box.right - mmPx(3) - ax;
+  int32_t wide = widest();
+  while (wide > room && points > attributionMinPoints) {
+    cv.Font.SetSize(--points);
+    wide = widest();
+  }
+  copyrightPoints = points;
+  const int32_t lineH = int32_t(std::lround(points * 1.5));
+  const int32_t top = ay - mmPx(1.5) - lineH * int32_t(lines.size());
+  if (Tbm24* bm = view.bm24())
+    if (TdibSection* dib = bm->bitmap())
+      TbmSmooth::FadeRect(*dib,
+                          TRect{ax + mmPx(1), top - mmPx(1), ax + wide + mmPx(3), ay - mmPx(1.5)},
+                          0xFFFFFF, 60);
+  if (Tdc* dc = cv.Handle()) dc->SetTextAlign(TA_LEFT | TA_TOP);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int32_t y = top + int32_t(i) * lineH;
+    if (fontman)
+      fontman->TopTextOut(cv, ax + mmPx(2), y, lines[i]);
+    else
+      cv.TextOut(ax + mmPx(2), y, lines[i]);
   }
 }
 

@@ -6,8 +6,8 @@
 // gathers the drawings snapping may use, and serves its layers as their host
 // (abort flag, style engine, web fetcher). Main thread only.
 //
-// Not yet here: the grid numbers and centre cross, the attribution lines,
-// hit tests and extracts of the whole map.
+// Not yet here: the grid numbers and centre cross, hit tests and extracts of
+// the whole map.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,6 +79,14 @@ public:
   // The grid lines of the live layer's (else the bottom layer's) grid
   // options, faded 20% toward gridcolour; nothing while printing.
   void DrawGrid(Tview& view);
+  // The attribution lines ("|"-separated copyrightmessages, with the world
+  // imagery line when usingArcGIS) on a panel faded toward white at the
+  // lower left of innerbox (else the view box). A font size below 1 mm
+  // becomes 2.6 mm; the font shrinks a point at a time until the widest line
+  // fits 3 mm short of the right edge, but not below attributionMinPoints.
+  void DrawCopyright(Tview& view);
+  // The point size of the attribution font in the latest DrawCopyright.
+  int32_t copyrightPoints = 0;
   // The colour mask's pixel test: pendingWhite becomes whether its pending
   // pixel lies inside the rasterised mask polygons.
   void doMaskPixel(TmaskBase* colourMask);
@@ -95,6 +103,11 @@ public:
   bool fIsLl = false;                     // the map is in latitude and longitude
   bool printing = false;                  // the grid is not drawn
   int32_t epsgCode = 0;                   // EPSG code of the map's coordinate system
+  TRect innerbox;                         // when not empty, anchors the attribution
+  bool usingArcGIS = false;               // a world-imagery base map is shown
+  std::string copyrightmessages;          // attribution lines separated by "|"
+  std::string copyrightFont = "Arial";    // font of the attribution lines
+  double copyrightFontSizeMM = 0;         // their size, mm; below 1 means 2.6
   int32_t gridcolour = 0;                 // grid colour 0x00BBGGRR; settings "live" "grid colour"
   std::unique_ptr<TgobArray> allLines;    // lines drawn in the latest draw
   std::vector<TgobArray*> snapLayers;     // drawings snapping may use; not owned
@@ -118,6 +131,12 @@ double gridSpacing(double scale, double step);
 // The text of a grid number: the value / 1000 cut to its whole part, and
 // when that has a fraction its three decimals after "." (else empty).
 void gridNumberText(double value, std::string& whole, std::string& decimals);
+
+// The smallest attribution font in points: on a view too narrow for any size
+// the lines are drawn at it (and cut at the edge) rather than shrinking on.
+constexpr int32_t attributionMinPoints = 4;
+// The extra attribution line of the world imagery base map.
+extern const char* const arcGisAttribution;
 
 // The name of a library code; installed with the library base maps. Until
 // then a library layer is named "library " and its code.

@@ -292,3 +292,51 @@ TEST(LayersStack, GridLinesOfTheLiveLayer) {
   ls.Draw(s.v);
   EXPECT_EQ(s.count(lsWhite), 100 * 80);
 }
+
+// Attribution at the lower left: a size of 0 draws at 2.6 mm (10 points at
+// 4 pixels a millimetre), a long line shrinks until it fits, and a view too
+// narrow for any size stops at the smallest size instead of shrinking on.
+TEST(LayersStack, AttributionFitsTheView) {
+  LsSheet s("ls-copyright");
+  Tlayers& ls = s.layers;
+  ls.Draw(s.v);
+  EXPECT_EQ(s.count(lsWhite), 100 * 80); // no lines, nothing drawn
+
+  struct Case {
+    const char* id;
+    const char* text;
+    int32_t viewWidth;
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"att-1 short at 2.6 mm", "(c) Crown", 100, false},
+      {"att-2 long shrinks", "(c) Crown copyright 2026|(c) OSM", 100, true},
+      {"att-3 narrower than the margin", "(c) Crown", 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    s.bm.fillWhite();
+    s.v.box = TRect{0, 0, c.viewWidth, 80};
+    ls.copyrightmessages = c.text;
+    ls.copyrightFontSizeMM = 0;
+    ls.Draw(s.v);
+    EXPECT_DOUBLE_EQ(ls.copyrightFontSizeMM, 2.6);
+    if (!c.shrinks) EXPECT_EQ(ls.copyrightPoints, 10);
+    if (c.shrinks) EXPECT_LT(ls.copyrightPoints, 10);
+    if (c.shrinks && c.viewWidth == 100) EXPECT_GT(ls.copyrightPoints, attributionMinPoints);
+    EXPECT_GE(ls.copyrightPoints, attributionMinPoints);
+    if (c.viewWidth == 100) {
+      // The panel and text lie in the lower part of the view.
+      int32_t marked = 0, outside = 0;
+      for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 100; ++x) {
+          const bool mark = s.px(x, y) != lsWhite;
+          marked += mark;
+          outside += mark && y < 40;
+        }
+      EXPECT_GT(marked, 20);
+      EXPECT_EQ(outside, 0);
+    }
+  }
+  EXPECT_EQ(ls.copyrightPoints, attributionMinPoints);
+}
