@@ -11,6 +11,7 @@
 #include "layers/r_layerMask.h"
 #include "layers/r_layers_stack.h"
 #include "platform/gdi/canvas.h"
+#include "raster/r_imageMan.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
@@ -339,4 +340,28 @@ TEST(LayersStack, AttributionFitsTheView) {
     }
   }
   EXPECT_EQ(ls.copyrightPoints, attributionMinPoints);
+}
+
+// An image whose left half is white, over a red layer: with white as
+// transparent the red shows through the white half; without, it does not.
+TEST(LayersStack, WhiteIsTransparentShowsTheLayersBeneath) {
+  LsSheet s("ls-white");
+  Tbitmap img(40, 20);
+  img.Dib().fill(0xFFFFFF);
+  img.Canvas().Brush.Color = 0x00FF00;
+  img.Canvas().FillRect(TRect{20, 0, 40, 20});
+  ASSERT_TRUE(imageManGet().saveAs(img, 10, 50, 1, s.dir + "w.bmp"));
+  Tlayers& ls = s.layers;
+  ASSERT_EQ(ls.add(s.square("red.dra", 0, 0, 100, 80, 5)), 0);
+  ASSERT_EQ(ls.add(s.dir + "w.bmp"), 1);
+  Tmask& mask = *ls.getLayer(1)->mask;
+  for (bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent ? "white transparent" : "opaque");
+    mask.m.whiteIsTransparent = transparent;
+    s.bm.fillWhite();
+    ls.Draw(s.v);
+    // World (10..30, 50..70) is the white half: pixels (10..30, 10..30).
+    EXPECT_EQ(s.px(20, 20), transparent ? lsRed : lsWhite);
+    EXPECT_EQ(s.px(40, 20), lsGreen);
+  }
 }
