@@ -120,7 +120,9 @@ int32_t Tlayers::add(const std::string& filename) {
   }
   if (!validfile(file)) return -1;
   const int32_t at = add();
-  a[size_t(at)]->add(file, table);
+  // Saved layer files are read by the settings part of the layer, still to
+  // come; until then such a layer stays empty.
+  if (os.getFileType(file) != file_zqlayer) a[size_t(at)]->add(file, table);
   updateIsLL();
   return at;
 }
@@ -144,6 +146,41 @@ int32_t Tlayers::add(const std::string& folder, int32_t fileType, bool withSubdi
     return -1;
   }
   return at;
+}
+
+int32_t Tlayers::add(const std::string& folder, const std::string& names) {
+  std::string dir = folder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  TStrings kept;
+  for (size_t start = 0; start <= names.size();) {
+    size_t bar = names.find('|', start);
+    if (bar == std::string::npos) bar = names.size();
+    const std::string n = names.substr(start, bar - start);
+    if (!n.empty() && validfile(dir + n)) kept.push_back(dir + n);
+    start = bar + 1;
+  }
+  if (kept.empty()) return -1;
+  if (kept.size() == 1 && os.getFileType(kept.front()) == file_zqlayer) return add(kept.front());
+  const int32_t at = add();
+  for (const std::string& f : kept) a[size_t(at)]->add(f);
+  return at;
+}
+
+int32_t Tlayers::addEx(const std::string& filename, const std::string& table) {
+  if (os.getFileType(filename) != file_gpkg) return add(filename);
+  const int32_t at = add();
+  a[size_t(at)]->add(filename, table);
+  return at;
+}
+
+void Tlayers::doNeedQueryLayers(TidStrings& list) {
+  list.clear();
+  for (int32_t i = int32_t(a.size()) - 1; i >= 0; --i) {
+    Tlayer& l = *a[size_t(i)];
+    if (l.fileClass == file_class_vector && l.fileCount() == 1 && !l.readOnly && fview &&
+        l.visible(*fview) == 1)
+      list.push_back({l.name, i});
+  }
 }
 
 void Tlayers::delete_(int32_t index) {

@@ -6,8 +6,8 @@
 // gathers the drawings snapping may use, and serves its layers as their host
 // (abort flag, style engine, web fetcher). Main thread only.
 //
-// Not yet here: the grid numbers and centre cross, hit tests and extracts of
-// the whole map.
+// Not yet here: the grid numbers and centre cross, hit tests, extracts of the
+// whole map, saving the live layer as a layer, settings forms of add.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +59,16 @@ public:
   int32_t add(int32_t libraryCode);
   // A folder layer; -1 (no layer left) when the folder has no such files.
   int32_t add(const std::string& folder, int32_t fileType, bool withSubdirs);
+  // One layer over several files of a folder ("|"-separated names); those
+  // failing the layer-file check are left out. -1 when none is left; one
+  // saved layer file alone is added as a file.
+  int32_t add(const std::string& folder, const std::string& names);
+  // A GeoPackage file as a layer over `table`; other files as add(file).
+  int32_t addEx(const std::string& filename, const std::string& table);
+  // Fills the list, top layer first, with the layers a query may use:
+  // vector layers of one file, fully shown in the last view, not read-only;
+  // each with its position as id.
+  void doNeedQueryLayers(TidStrings& list);
   void delete_(int32_t index);
   void exchange(int32_t i, int32_t j);
   // Moves a layer, shifting those between by one; nothing when from == to.

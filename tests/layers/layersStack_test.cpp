@@ -365,3 +365,31 @@ TEST(LayersStack, WhiteIsTransparentShowsTheLayersBeneath) {
     EXPECT_EQ(s.px(40, 20), lsGreen);
   }
 }
+
+TEST(LayersStack, FolderListsAndQueryLayers) {
+  LsSheet s("ls-list");
+  Tlayers& ls = s.layers;
+  s.square("a.dra", 10, 10, 20, 20, 5);
+  s.square("b.dra", 30, 10, 40, 20, 5);
+  ASSERT_TRUE(kvtest::writeFile(s.dir + "bad.wms", "[wms]\nurl=https://example.invalid/wms\n"));
+  EXPECT_EQ(ls.add(s.dir, "bad.wms"), -1);
+  EXPECT_EQ(ls.add(s.dir, ""), -1);
+  ASSERT_EQ(ls.add(s.dir, "a.dra|bad.wms|b.dra"), 0);
+  EXPECT_EQ(ls.count(), 1);
+  EXPECT_EQ(ls.getLayer(0)->fileCount(), 2);
+  ASSERT_EQ(ls.addEx(s.dir + "a.dra", "ignored"), 1);
+  ASSERT_EQ(ls.add(s.dir + "b.dra"), 2);
+  ls.getLayer(2)->name = "Bee";
+
+  // Query layers: vector layers of one file, shown, not read-only; top first.
+  TidStrings list;
+  ls.doNeedQueryLayers(list);
+  EXPECT_TRUE(list.empty()); // no view drawn yet
+  ls.Draw(s.v);
+  ls.doNeedQueryLayers(list);
+  EXPECT_EQ(list, (TidStrings{{"Bee", 2}, {"a", 1}}));
+  ls.getLayer(2)->fhidden = true;
+  ls.getLayer(1)->readOnly = true;
+  ls.doNeedQueryLayers(list);
+  EXPECT_TRUE(list.empty());
+}
