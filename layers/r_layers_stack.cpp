@@ -183,6 +183,39 @@ void Tlayers::doNeedQueryLayers(TidStrings& list) {
   }
 }
 
+void Tlayers::saveVectorExtract(Tview& view, TgobArray& g) {
+  g.clear();
+  auto appendSimple = [&g](TgobArray& from) {
+    for (int32_t i = 0; i < from.count(); ++i) {
+      Tgob* ob = from.getItem(i);
+      if (!ob) continue;
+      Tgob* c = g.getItem(g.add());
+      c->fobtype = ob->fobtype;
+      c->xy = ob->xy;
+      c->polyxy = ob->polyxy;
+      c->fid = ob->fid;
+      c->fcaption = ob->fcaption;
+      c->styleNumber = ob->styleNumber;
+      c->x1 = ob->x1;
+      c->y1 = ob->y1;
+      c->x2 = ob->x2;
+      c->y2 = ob->y2;
+    }
+  };
+  for (const auto& lp : a) {
+    Tlayer& l = *lp;
+    const int32_t t = l.ftype;
+    const bool vector = t == file_dra || t == file_shp || t == file_gpx || t == file_gpkg;
+    if (l.visible(view) == 0 || !(vector || l.predefined == 17)) continue;
+    TgobArray part;
+    if (l.saveExtract(view, part)) appendSimple(part);
+  }
+  if (livelayer && livelayer->fg && livelayer->fg->count() > 0) {
+    TgobArray part;
+    if (livelayer->saveExtract(view, part)) appendSimple(part);
+  }
+}
+
 void Tlayers::delete_(int32_t index) {
   if (index < 0 || index >= int32_t(a.size())) return;
   a.erase(a.begin() + index);

@@ -6,8 +6,8 @@
 // gathers the drawings snapping may use, and serves its layers as their host
 // (abort flag, style engine, web fetcher). Main thread only.
 //
-// Not yet here: the grid numbers and centre cross, hit tests, extracts of the
-// whole map, saving the live layer as a layer, settings forms of add.
+// Not yet here: the grid numbers and centre cross, hit tests, saving the live
+// layer as a layer, the settings forms of add.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +69,11 @@ public:
   // vector layers of one file, fully shown in the last view, not read-only;
   // each with its position as id.
   void doNeedQueryLayers(TidStrings& list);
+  // Empties g, then appends for every vector layer (and the ZoomStack
+  // library layer) shown in the view, and for a live layer holding objects,
+  // a simplified copy of each object in the view: type, coordinates, id,
+  // caption and style number.
+  void saveVectorExtract(Tview& view, TgobArray& g);
   void delete_(int32_t index);
   void exchange(int32_t i, int32_t j);
   // Moves a layer, shifting those between by one; nothing when from == to.

@@ -393,3 +393,26 @@ TEST(LayersStack, FolderListsAndQueryLayers) {
   ls.doNeedQueryLayers(list);
   EXPECT_TRUE(list.empty());
 }
+
+TEST(LayersStack, VectorExtractOfTheShownLayers) {
+  LsSheet s("ls-extract");
+  Tlayers& ls = s.layers;
+  TgobArray g;
+  for (double x : {10.0, 1000.0}) {
+    const int32_t k = g.add(o_polyGon, Txyvalues{{x, 10}, {x + 5, 10}, {x + 5, 15}, {x, 10}});
+    g.getItem(k)->fcaption = "at " + std::to_string(int32_t(x));
+    g.getItem(k)->styleNumber = 5;
+  }
+  g.updateBounds();
+  ASSERT_TRUE(SaveDraFile(g, s.dir + "two.dra"));
+  ASSERT_EQ(ls.add(s.dir + "two.dra"), 0);
+  ASSERT_EQ(ls.add(s.square("hidden.dra", 10, 10, 20, 20, 5)), 1);
+  ls.getLayer(1)->fhidden = true;
+  TgobArray out;
+  out.add();
+  ls.saveVectorExtract(s.v, out);
+  ASSERT_EQ(out.count(), 1);
+  EXPECT_EQ(out.getItem(0)->fcaption, "at 10");
+  EXPECT_EQ(out.getItem(0)->styleNumber, 5);
+  EXPECT_EQ(out.getItem(0)->obType(), o_polyGon);
+}
