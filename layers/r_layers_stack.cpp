@@ -1,0 +1,501 @@
+// Tlayers: create, Destroy, getLayer, getabort, setabort, clear, indexOf,
+// add (empty, bottom, file, library code, folder), delete_, exchange,
+// moveLayer, containsSearchableVectors, updateIsLL, Draw, the host of the
+// layers (projectMs, viewScale, webMan).
+#include "layers/r_layers_stack.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_fileTypes.h"
+#include "geometry/r_trig.h"
+#include "graphics/r_Font.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_bmSmooth.h"
+#include "graphics/r_view.h"
+#include "layers/r_layerMask.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
+#include "styles/r_polyClip.h"
+#include "graphics/r_wic.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_webFiles.h"
+#include "foundation/r_ini.h"
+#include "raster/r_bitOps.h"
+#include "raster/r_imageMan.h"
+#include "graphics/r_ecw.h"
+#include "styles/r_microStyle.h"
+
+namespace korvane {
+
+std::function<std::string(int32_t code)> libraryName;
+const char* const arcGisAttribution =
+    "Contains ArcGIS Online copyright data: Sources: Esri, Maxar, GeoEye, Earthstar Geographics, "
+    "CNES/Airbus DS, USDA, USGS, AeroGRID, IGN, and the GIS User Community";
+
+namespace {
+
+std::string stackLower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string stackTrim(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  const size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+Tlayers::Tlayers()
+    : TzqObject("layers"), allLines(std::make_unique<TgobArray>()),
+      pc(std::make_unique<TpolyClip>()) {
+  gridcolour = settings().readInteger("live", "grid colour", 0);
+}
+
+Tlayers::~Tlayers() {
+  clear();
+}
+
+Tlayer* Tlayers::getLayer(int32_t index) const {
+  if (index < 0 || index >= int32_t(a.size())) return nullptr;
+  return a[size_t(index)].get();
+}
+
+bool Tlayers::getabort() {
+  if (!fabort && os.getabort()) fabort = true;
+  return fabort;
+}
+
+void Tlayers::setabort(bool) {
+  fabort = false;
+  os.setabort(false);
+}
+
+void Tlayers::clear() {
+  updateIsLL();
+  a.clear();
+}
+
+int32_t Tlayers::indexOf(const Tlayer* layer) const {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].get() == layer) return int32_t(i);
+  return -1;
+}
+
+int32_t Tlayers::indexOf(const std::string& name) const {
+  const std::string key = stackLower(name);
+  for (size_t i = 0; i < a.size(); ++i)
+    if (stackLower(a[i]->name) == key) return int32_t(i);
+  return -1;
+}
+
+int32_t Tlayers::add() {
+  a.push_back(std::make_unique<Tlayer>());
+  a.back()->layers = this;
+  return int32_t(a.size()) - 1;
+}
+
+int32_t Tlayers::addAsBottom() {
+  a.insert(a.begin(), std::make_unique<Tlayer>());
+  a.front()->layers = this;
+  return 0;
+}
+
+int32_t Tlayers::add(const std::string& filename) {
+  std::string file = filename, table;
+  if (!filename.empty() && filename.back() == ']') {
+    const size_t open = filename.find('[');
+    if (open != std::string::npos) {
+      file = stackTrim(filename.substr(0, open));
+      table = filename.substr(open + 1, filename.size() - open - 2);
+    }
+  }
+  if (!validfile(file)) return -1;
+  const int32_t at = add();
+  // Saved layer files are read by the settings part of the layer, still to
+  // come; until then such a layer stays empty.
+  if (os.getFileType(file) != file_zqlayer) a[size_t(at)]->add(file, table);
+  updateIsLL();
+  return at;
+}
+
+int32_t Tlayers::add(int32_t libraryCode) {
+  const bool bottom =
+      libraryCode == 16 || libraryCode == 17 || (libraryCode >= 30 && libraryCode <= 34);
+  const int32_t at = bottom ? addAsBottom() : add();
+  Tlayer& l = *a[size_t(at)];
+  if (bottom) l.fileClass = file_class_bitmap;
+  l.predefined = libraryCode;
+  l.name = libraryName ? libraryName(libraryCode) : "library " + std::to_string(libraryCode);
+  l.id = l.name;
+  return at;
+}
+
+int32_t Tlayers::add(const std::string& folder, int32_t fileType, bool withSubdirs) {
+  const int32_t at = add();
+  if (!a[size_t(at)]->addDirectory(folder, fileType, withSubdirs)) {
+    delete_(at);
+    return -1;
+  }
+  return at;
+}
+
+int32_t Tlayers::add(const std::string& folder, const std::string& names) {
+  std::string dir = folder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  TStrings kept;
+  for (size_t start = 0; start <= names.size();) {
+    size_t bar = names.find('|', start);
+    if (bar == std::string::npos) bar = names.size();
+    const std::string n = names.substr(start, bar - start);
+    if (!n.empty() && validfile(dir + n)) kept.push_back(dir + n);
+    start = bar + 1;
+  }
+  if (kept.empty()) return -1;
+  if (kept.size() == 1 && os.getFileType(kept.front()) == file_zqlayer) return add(kept.front());
+  const int32_t at = add();
+  for (const std::string& f : kept) a[size_t(at)]->add(f);
+  return at;
+}
+
+int32_t Tlayers::addEx(const std::string& filename, const std::string& table) {
+  if (os.getFileType(filename) != file_gpkg) return add(filename);
+  const int32_t at = add();
+  a[size_t(at)]->add(filename, table);
+  return at;
+}
+
+void Tlayers::doNeedQueryLayers(TidStrings& list) {
+  list.clear();
+  for (int32_t i = int32_t(a.size()) - 1; i >= 0; --i) {
+    Tlayer& l = *a[size_t(i)];
+    if (l.fileClass == file_class_vector && l.fileCount() == 1 && !l.readOnly && fview &&
+        l.visible(*fview) == 1)
+      list.push_back({l.name, i});
+  }
+}
+
+void Tlayers::saveVectorExtract(Tview& view, TgobArray& g) {
+  g.clear();
+  auto appendSimple = [&g](TgobArray& from) {
+    for (int32_t i = 0; i < from.count(); ++i) {
+      Tgob* ob = from.getItem(i);
+      if (!ob) continue;
+      Tgob* c = g.getItem(g.add());
+      c->fobtype = ob->fobtype;
+      c->xy = ob->xy;
+      c->polyxy = ob->polyxy;
+      c->fid = ob->fid;
+      c->fcaption = ob->fcaption;
+      c->styleNumber = ob->styleNumber;
+      c->x1 = ob->x1;
+      c->y1 = ob->y1;
+      c->x2 = ob->x2;
+      c->y2 = ob->y2;
+    }
+  };
+  for (const auto& lp : a) {
+    Tlayer& l = *lp;
+    const int32_t t = l.ftype;
+    const bool vector = t == file_dra || t == file_shp || t == file_gpx || t == file_gpkg;
+    if (l.visible(view) == 0 || !(vector || l.predefined == 17)) continue;
+    TgobArray part;
+    if (l.saveExtract(view, part)) appendSimple(part);
+  }
+  if (livelayer && livelayer->fg && livelayer->fg->count() > 0) {
+    TgobArray part;
+    if (livelayer->saveExtract(view, part)) appendSimple(part);
+  }
+}
+
+void Tlayers::delete_(int32_t index) {
+  if (index < 0 || index >= int32_t(a.size())) return;
+  a.erase(a.begin() + index);
+}
+
+void Tlayers::exchange(int32_t i, int32_t j) {
+  if (i < 0 || j < 0 || i >= int32_t(a.size()) || j >= int32_t(a.size())) return;
+  std::swap(a[size_t(i)], a[size_t(j)]);
+}
+
+void Tlayers::moveLayer(int32_t from, int32_t to) {
+  const int32_t n = int32_t(a.size());
+  if (from == to || from < 0 || to < 0 || from >= n || to >= n) return;
+  std::unique_ptr<Tlayer> l = std::move(a[size_t(from)]);
+  a.erase(a.begin() + from);
+  a.insert(a.begin() + to, std::move(l));
+}
+
+bool Tlayers::containsSearchableVectors() const {
+  for (const auto& l : a) {
+    const int32_t t = l->ftype;
+    if ((t == file_dra || t == file_shp || t == file_gpx || t == file_gpkg) && l->fileCount() == 1)
+      return true;
+  }
+  return false;
+}
+
+void Tlayers::updateIsLL() {
+  fIsLl = false;
+  if (a.empty()) return;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  for (const auto& l : a) {
+    x1 = std::min(x1, l->x1());
+    y1 = std::min(y1, l->y1());
+    x2 = std::max(x2, l->x2());
+    y2 = std::max(y2, l->y2());
+  }
+  if (x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0) return;
+  auto inLL = [](double bx1, double by1, double bx2, double by2) {
+    return bx1 >= -180 && bx2 <= 180 && by1 >= -90 && by2 <= 90;
+  };
+  fIsLl = inLL(x1, y1, x2, y2);
+  if (fIsLl && livelayer && livelayer->fg && livelayer->fg->count() > 0)
+    fIsLl = inLL(livelayer->x1(), livelayer->y1(), livelayer->x2(), livelayer->y2());
+}
+
+// Images of a layer not drawn give up their decoders.
+void Tlayers::release(Tlayer& layer) {
+  const int32_t t = layer.ftype;
+  for (const auto& f : layer.a) {
+    if (!f->fImage) continue;
+    if ((t == file_bmp || t == file_tif || t == file_jpeg) && f->fImage->wic)
+      f->fImage->wic->release();
+    if (t == file_ecw || t == file_jp2) f->fImage->ecw.reset();
+  }
+}
+
+void Tlayers::Draw(Tview& view) {
+  setproc("Tlayers.Draw");
+  ProcGuard guard(*this);
+  allLines->clear();
+  fview = &view;
+  snapLayers.clear();
+  setabort(false);
+  log("layers count " + std::to_string(a.size()));
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  view.bounds(vx1, vy1, vx2, vy2);
+  for (const auto& lp : a) {
+    if (getabort()) break;
+    Tlayer& l = *lp;
+    const bool show = l.visible(view) > 0 &&
+                      (l.predefined >= 1 ||
+                       trig->BoxesIntersect(l.x1(), l.y1(), l.x2(), l.y2(), vx1, vy1, vx2, vy2));
+    if (!show) {
+      release(l);
+      continue;
+    }
+    l.allLines = allLines.get();
+    seterr("draw " + l.name);
+    const int32_t lt = l.ftype;
+    const bool ownMask = lt == file_bmp || lt == file_tif || lt == file_jpeg;
+    if (view.bm24() && ((l.mask->requiresmask() && !ownMask) || lt == file_wms)) {
+      drawMasked(view, l);
+    } else {
+      TmaskBase* cm = wicBaseGet().smooth ? &wicBaseGet().smooth->mask() : nullptr;
+      if (l.mask->requiresmask() && l.mask->polys() && cm) {
+        pc->makeMask(view, *l.mask->polys());
+        cm->viewBox = view.box;
+        l.onMaskPixel = [this, cm](TzqObject*) { doMaskPixel(cm); };
+      } else {
+        l.onMaskPixel = nullptr;
+      }
+      l.Draw(view);
+    }
+    const int32_t t = l.ftype;
+    if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
+      if (TgobArray* g = l.a.front()->getg()) snapLayers.push_back(g);
+  }
+  log("layers end");
+  if (livelayer && (!livelayer->fg || livelayer->fg->count() == 0)) DrawGrid(view);
+  DrawCopyright(view);
+  allLines->updateBounds();
+}
+
+double gridSpacing(double scale, double step) {
+  double spacing = 1000;
+  if (scale >= 100000)
+    spacing = 10000;
+  else if (scale < 5000)
+    spacing = 100;
+  if (step > 0 && step >= spacing / 20) spacing = step;
+  return spacing;
+}
+
+void gridNumberText(double value, std::string& whole, std::string& decimals) {
+  const double km = value / 1000;
+  const double w = std::trunc(km);
+  whole = std::to_string(int64_t(w));
+  const int64_t metres = std::llround((km - w) * 1000);
+  decimals.clear();
+  if (metres != 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ".%03lld", static_cast<long long>(std::llabs(metres)));
+    decimals = buf;
+  }
+}
+
+void Tlayers::DrawCopyright(Tview& view) {
+  if (copyrightmessages.empty() && !usingArcGIS) return;
+  if (!view.canvas) return;
+  const bool inner = innerbox.right > innerbox.left && innerbox.bottom > innerbox.top;
+  const int32_t ax = inner ? innerbox.left : view.box.left;
+  const int32_t ay = inner ? innerbox.bottom : view.box.bottom;
+  auto mmPx = [&](double mm) {
+    return std::max<int32_t>(1, int32_t(std::lround(mm * view.ppmm() * view.magnify)));
+  };
+  if (copyrightFontSizeMM < 1) copyrightFontSizeMM = 2.6;
+  std::string text = copyrightmessages;
+  if (usingArcGIS) text += (text.empty() ? "" : "|") + std::string(arcGisAttribution);
+  TStrings lines;
+  for (size_t start = 0;;) {
+    const size_t bar = text.find('|', start);
+    lines.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  Tcanvas& cv = *view.canvas;
+  cv.Font.Name = copyrightFont;
+  cv.Font.Style = 0;
+  cv.Font.Color = 0;
+  int32_t points = mmPx(copyrightFontSizeMM);
+  cv.Font.SetSize(points);
+  auto widest = [&] {
+    int32_t w = 0;
+    for (const std::string& l : lines) w = std::max(w, cv.TextWidth(l));
+    return w;
+  };
+  const int32_t room = view.box.right - mmPx(3) - ax;
+  int32_t wide = widest();
+  while (wide > room && points > attributionMinPoints) {
+    cv.Font.SetSize(--points);
+    wide = widest();
+  }
+  copyrightPoints = points;
+  const int32_t lineH = int32_t(std::lround(points * 1.5));
+  const int32_t top = ay - mmPx(1.5) - lineH * int32_t(lines.size());
+  if (Tbm24* bm = view.bm24())
+    if (TdibSection* dib = bm->bitmap())
+      TbmSmooth::FadeRect(*dib,
+                          TRect{ax + mmPx(1), top - mmPx(1), ax + wide + mmPx(3), ay - mmPx(1.5)},
+                          0xFFFFFF, 60);
+  if (Tdc* dc = cv.Handle()) dc->SetTextAlign(TA_LEFT | TA_TOP);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int32_t y = top + int32_t(i) * lineH;
+    if (fontman)
+      fontman->TopTextOut(cv, ax + mmPx(2), y, lines[i]);
+    else
+      cv.TextOut(ax + mmPx(2), y, lines[i]);
+  }
+}
+
+void Tlayers::DrawGrid(Tview& view) {
+  if (printing) return;
+  Tlayer* opts = livelayer ? livelayer : (a.empty() ? nullptr : a.front().get());
+  if (!opts || !opts->showGrid) return;
+  Tbm24* bm = view.bm24();
+  if (!bm || !bm->bitmap()) return;
+  if (!bo) bo = std::make_unique<TBitOps>();
+  const double spacing = gridSpacing(view.scale(), opts->showgridstep);
+  double lx = 0, by = 0, rx = 0, ty = 0;
+  view.bounds(lx, by, rx, ty);
+  const uint8_t r = uint8_t(gridcolour & 0xFF), g = uint8_t((gridcolour >> 8) & 0xFF),
+                b = uint8_t((gridcolour >> 16) & 0xFF);
+  TdibSection& dib = *bm->bitmap();
+  const int32_t w = bm->width(), h = bm->height();
+  auto fade = [&](int32_t x, int32_t y) {
+    if (x >= 0 && x < w && y >= 0 && y < h) bo->fadePixel(dib, x, y, r, g, b, 20);
+  };
+  int32_t topRow = 0, bottomRow = 0, leftCol = 0, rightCol = 0, dummy = 0;
+  view.screenXY(lx, ty, leftCol, topRow);
+  view.screenXY(rx, by, rightCol, bottomRow);
+  for (double x = (std::trunc(lx / spacing) + 1) * spacing; x < rx; x += spacing) {
+    int32_t col = 0;
+    view.screenXY(x, ty, col, dummy);
+    for (int32_t y = topRow; y < bottomRow; ++y) fade(col, y);
+  }
+  for (double y = (std::trunc(by / spacing) + 1) * spacing; y < ty; y += spacing) {
+    int32_t row = 0;
+    view.screenXY(lx, y, dummy, row);
+    for (int32_t x = leftCol; x < rightCol; ++x) fade(x, row);
+  }
+}
+
+void Tlayers::doMaskPixel(TmaskBase* colourMask) {
+  if (colourMask)
+    colourMask->pendingWhite = pc->inPoly(colourMask->pendingCol, colourMask->pendingRow);
+}
+
+// The layer draws into the work bitmap, which starts as a copy of the view's
+// pixels, and the result is laid onto the view's bitmap through the shared
+// colour mask with the layer's settings (mask coordinates the work bitmap's).
+void Tlayers::drawMasked(Tview& view, Tlayer& l) {
+  Tbm24* base = view.bm24();
+  const TRect box = view.box;
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  TwicBase& wb = wicBaseGet();
+  if (w < 1 || h < 1 || !wb.smooth || box.left < 0 || box.top < 0 || box.right > base->width() ||
+      box.bottom > base->height())
+    return;
+  l.mask->m.isVector = l.fileClass == file_class_vector;
+  if (!tempBm) tempBm = std::make_unique<Tbm24>();
+  if (tempBm->width() != w || tempBm->height() != h) tempBm->setsize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(tempBm->rowPt(y), base->rowPt(box.top + y) + 3 * box.left, size_t(w) * 3);
+  Tcanvas* keepCanvas = view.canvas;
+  Tbitmap* keepBm = view.bm();
+  view.setbm24(tempBm.get());
+  view.setbm(nullptr);
+  view.canvas = tempBm->canvas();
+  view.box = TRect{0, 0, w, h};
+  l.onMaskPixel = nullptr;
+  l.Draw(view);
+  TmaskBase& cm = wb.smooth->mask();
+  cm.m = l.mask->m;
+  if (l.ftype == file_wms) {
+    cm.m.whiteIsTransparent = true;
+    cm.m.whiteLimit = 240;
+  } else {
+    cm.m.whiteLimit = 250;
+  }
+  if (l.mask->polys()) {
+    pc->makeMask(view, *l.mask->polys());
+    cm.viewBox = box;
+    cm.onPixel = [this](TmaskBase* m) { doMaskPixel(m); };
+  } else {
+    cm.onPixel = nullptr;
+  }
+  view.setbm24(base);
+  view.setbm(keepBm);
+  view.canvas = keepCanvas;
+  view.box = box;
+  // The work rows top-down, as the smoothing drawer takes a raw source.
+  std::vector<uint8_t> rows(size_t(w) * 3 * size_t(h));
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(rows.data() + size_t(y) * size_t(w) * 3, tempBm->rowPt(y), size_t(w) * 3);
+  wb.smooth->Draw(*base, box, rows.data(), w * 3, w, h);
+  cm.onPixel = nullptr;
+}
+
+TmicroStyle* Tlayers::projectMs() {
+  return projectStyles ? projectStyles.get() : nullptr;
+}
+
+double Tlayers::viewScale() {
+  return fview ? fview->scale() : 0;
+}
+
+Twebman* Tlayers::webMan() {
+  if (!fwebMan) fwebMan = std::make_unique<Twebman>();
+  return fwebMan.get();
+}
+
+} // namespace korvane

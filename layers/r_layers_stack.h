@@ -1,0 +1,160 @@
+#pragma once
+// The ordered stack of a map's layers (Tlayers): position 0 is the bottom and
+// is drawn first. Layers are added empty, from files (a GeoPackage file with
+// "[table]"), from folders and from library codes, reordered and removed; the
+// stack draws every layer that shows at the view's scale and meets the view,
+// gathers the drawings snapping may use, and serves its layers as their host
+// (abort flag, style engine, web fetcher). Main thread only.
+//
+// Not yet here: the grid numbers and centre cross, hit tests, saving the live
+// layer as a layer, the settings forms of add.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "layers/r_layer.h"
+
+namespace korvane {
+
+class TBitOps;
+class Tbm24;
+class TgobArray;
+class TmaskBase;
+class TmicroStyle;
+class TpolyClip;
+class Tview;
+class Twebman;
+
+class Tlayers : public TzqObject, public TlayerHost {
+public:
+  Tlayers();
+  ~Tlayers() override;
+  const char* moduleName() const override { return "r_layers"; }
+
+  int32_t getcount() const { return int32_t(a.size()); }
+  int32_t count() const { return getcount(); }
+  // The layer at a position; none outside the range.
+  Tlayer* getLayer(int32_t index) const;
+  // True once Escape was pressed since the last setabort; stays true.
+  bool getabort();
+  // The flag becomes whether Escape is down now, whatever the value given.
+  void setabort(bool value);
+  // Frees every layer (fIsLl decided from them first).
+  void clear();
+  int32_t indexOf(const Tlayer* layer) const;
+  // The first layer whose name equals `name` ignoring case; -1 when none.
+  int32_t indexOf(const std::string& name) const;
+  // A new empty layer at the top; its position.
+  int32_t add();
+  // A new empty layer at position 0; 0.
+  int32_t addAsBottom();
+  // A layer over one file ("file [table]" names a GeoPackage table); -1 when
+  // the file fails the layer-file check. A file that passes but cannot be
+  // added leaves an empty layer, whose position is still the result.
+  int32_t add(const std::string& filename);
+  // A library layer: the web and OS online codes (16, 17, 30..34) at the
+  // bottom, others at the top; named by `libraryName` when installed.
+  int32_t add(int32_t libraryCode);
+  // A folder layer; -1 (no layer left) when the folder has no such files.
+  int32_t add(const std::string& folder, int32_t fileType, bool withSubdirs);
+  // One layer over several files of a folder ("|"-separated names); those
+  // failing the layer-file check are left out. -1 when none is left; one
+  // saved layer file alone is added as a file.
+  int32_t add(const std::string& folder, const std::string& names);
+  // A GeoPackage file as a layer over `table`; other files as add(file).
+  int32_t addEx(const std::string& filename, const std::string& table);
+  // Fills the list, top layer first, with the layers a query may use:
+  // vector layers of one file, fully shown in the last view, not read-only;
+  // each with its position as id.
+  void doNeedQueryLayers(TidStrings& list);
+  // Empties g, then appends for every vector layer (and the ZoomStack
+  // library layer) shown in the view, and for a live layer holding objects,
+  // a simplified copy of each object in the view: type, coordinates, id,
+  // caption and style number.
+  void saveVectorExtract(Tview& view, TgobArray& g);
+  void delete_(int32_t index);
+  void exchange(int32_t i, int32_t j);
+  // Moves a layer, shifting those between by one; nothing when from == to.
+  void moveLayer(int32_t from, int32_t to);
+  // Some layer is a vector layer of one file.
+  bool containsSearchableVectors() const;
+  // fIsLl: the union of the layers' bounds with the origin lies within
+  // -180..180, -90..90 (and so does a live layer holding objects).
+  void updateIsLL();
+  // Draws every layer bottom first that shows at the view's scale and is a
+  // library layer or meets the view; layers not drawn release their image
+  // decoders. Stops between layers once Escape was pressed. A layer whose
+  // mask changes pixels (other than BMP, TIFF and JPEG layers, which mask
+  // while their images are drawn) and every WMS layer are drawn into a work
+  // bitmap and laid onto the view's 24-bit bitmap (view.bm24()) through the
+  // mask; a view without one draws the layer unmasked.
+  void Draw(Tview& view);
+  // The grid lines of the live layer's (else the bottom layer's) grid
+  // options, faded 20% toward gridcolour; nothing while printing.
+  void DrawGrid(Tview& view);
+  // The attribution lines ("|"-separated copyrightmessages, with the world
+  // imagery line when usingArcGIS) on a panel faded toward white at the
+  // lower left of innerbox (else the view box). A font size below 1 mm
+  // becomes 2.6 mm; the font shrinks a point at a time until the widest line
+  // fits 3 mm short of the right edge, but not below attributionMinPoints.
+  void DrawCopyright(Tview& view);
+  // The point size of the attribution font in the latest DrawCopyright.
+  int32_t copyrightPoints = 0;
+  // The colour mask's pixel test: pendingWhite becomes whether its pending
+  // pixel lies inside the rasterised mask polygons.
+  void doMaskPixel(TmaskBase* colourMask);
+
+  // The host of every layer.
+  bool abort() override { return getabort(); }
+  TmicroStyle* projectMs() override;
+  double viewScale() override;
+  Twebman* webMan() override;
+
+  std::vector<std::unique_ptr<Tlayer>> a; // position 0 the bottom
+  Tview* fview = nullptr;                 // the view of the latest Draw; not owned
+  bool fabort = false;                    // Escape was pressed during the draw
+  bool fIsLl = false;                     // the map is in latitude and longitude
+  bool printing = false;                  // the grid is not drawn
+  int32_t epsgCode = 0;                   // EPSG code of the map's coordinate system
+  TRect innerbox;                         // when not empty, anchors the attribution
+  bool usingArcGIS = false;               // a world-imagery base map is shown
+  std::string copyrightmessages;          // attribution lines separated by "|"
+  std::string copyrightFont = "Arial";    // font of the attribution lines
+  double copyrightFontSizeMM = 0;         // their size, mm; below 1 means 2.6
+  int32_t gridcolour = 0;                 // grid colour 0x00BBGGRR; settings "live" "grid colour"
+  std::unique_ptr<TgobArray> allLines;    // lines drawn in the latest draw
+  std::vector<TgobArray*> snapLayers;     // drawings snapping may use; not owned
+  Tlayer* livelayer = nullptr;            // the project's live layer; not owned
+  TmicroStyle* systemStyles = nullptr;    // the system style engine; not owned
+  std::unique_ptr<TmicroStyle> projectStyles; // the project's own style engine
+  std::unique_ptr<Twebman> fwebMan;           // web fetcher, made on first need
+  std::unique_ptr<TpolyClip> pc;              // mask polygons rasterised over the view
+  std::unique_ptr<Tbm24> tempBm;              // work bitmap of masked layers
+  std::unique_ptr<TBitOps> bo;                // grid pixel fades, made on the first grid
+
+private:
+  void release(Tlayer& layer);
+  void drawMasked(Tview& view, Tlayer& layer);
+};
+
+// The grid spacing in world units at a scale: 1000, 10000 from 1:100,000,
+// 100 below 1:5000; a layer's step above 0 replaces it when it is at least a
+// twentieth of it.
+double gridSpacing(double scale, double step);
+// The text of a grid number: the value / 1000 cut to its whole part, and
+// when that has a fraction its three decimals after "." (else empty).
+void gridNumberText(double value, std::string& whole, std::string& decimals);
+
+// The smallest attribution font in points: on a view too narrow for any size
+// the lines are drawn at it (and cut at the edge) rather than shrinking on.
+constexpr int32_t attributionMinPoints = 4;
+// The extra attribution line of the world imagery base map.
+extern const char* const arcGisAttribution;
+
+// The name of a library code; installed with the library base maps. Until
+// then a library layer is named "library " and its code.
+extern std::function<std::string(int32_t code)> libraryName;
+
+} // namespace korvane
