@@ -16,17 +16,17 @@ set(KORVANE_UNITY_BATCH 8)
 # Targets still compiled file by file because some of their file-local names
 # clash when their files are joined; one target a line, removed once renamed.
 set(KORVANE_UNITY_OFF
-  kv_drawing
-  kv_raster
-  kv_styles
-  kv_ui_controls
-  kv_platform_vcl
-  test_drawing
-  test_drawing_faults
-  test_raster
-  test_styles
-  test_ui_controls
-  test_platform_vcl
+  kv_drawing          # no clash seen by g++; tests not yet run joined
+  kv_raster           # no clash seen by g++; tests not yet run joined
+  kv_styles           # f_trim_*, f_deciduous... (11) defined in r_polyClip.h and r_styleCodes.h
+  kv_ui_controls      # no clash seen by g++; tests not yet run joined
+  kv_platform_vcl     # app() in vcl_control.cpp and vcl_form.cpp (not in one batch today)
+  test_drawing        # ring() in export_test.cpp, lists_test.cpp, query_test.cpp
+  test_drawing_faults # one file
+  test_raster         # no clash seen by g++; not yet run joined
+  test_styles         # the 11 constants of kv_styles
+  test_ui_controls    # no clash seen by g++; not yet run joined
+  test_platform_vcl   # X11's Screen (vcl_test_util.cpp) against korvane::Screen()
 )
 
 # korvane_unity(<target>): joins the target's files into unity batches unless
