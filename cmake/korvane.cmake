@@ -11,6 +11,34 @@ function(korvane_pkg module)
   endif()
 endfunction()
 
+option(KORVANE_UNITY "Compile each library and test executable in unity batches of about 8 files" ON)
+set(KORVANE_UNITY_BATCH 8)
+# Targets still compiled file by file because some of their file-local names
+# clash when their files are joined; one target a line, removed once renamed.
+set(KORVANE_UNITY_OFF
+  kv_drawing          # no clash seen by g++; tests not yet run joined
+  kv_raster           # no clash seen by g++; tests not yet run joined
+  kv_styles           # f_trim_*, f_deciduous... (11) defined in r_polyClip.h and r_styleCodes.h
+  kv_ui_controls      # no clash seen by g++; tests not yet run joined
+  kv_platform_vcl     # app() in vcl_control.cpp and vcl_form.cpp (not in one batch today)
+  test_drawing        # ring() in export_test.cpp, lists_test.cpp, query_test.cpp
+  test_drawing_faults # one file
+  test_raster         # no clash seen by g++; not yet run joined
+  test_styles         # the 11 constants of kv_styles
+  test_ui_controls    # no clash seen by g++; not yet run joined
+  test_platform_vcl   # X11's Screen (vcl_test_util.cpp) against korvane::Screen()
+)
+
+# korvane_unity(<target>): joins the target's files into unity batches unless
+# it is listed in KORVANE_UNITY_OFF. File-local names (static functions,
+# anonymous-namespace names, macros) must not clash between files of a target.
+function(korvane_unity target)
+  if(KORVANE_UNITY AND NOT target IN_LIST KORVANE_UNITY_OFF)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH}
+                                               UNITY_BUILD_MODE BATCH)
+  endif()
+endfunction()
+
 # korvane_library(<name> [DEPS targets...] [PKG pkg-config modules...] [PRIVATE_PKG ...] [LIBS libs...])
 # One static library of every .cpp file in the calling folder. DEPS and PKG are
 # public (their headers reach users); PRIVATE_PKG stays inside the library.
@@ -24,6 +52,7 @@ function(korvane_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_LIBS})
+  korvane_unity(${name})
   foreach(m IN LISTS A_PKG)
     korvane_pkg(${m})
     target_link_libraries(${name} PUBLIC pkg::${m})
@@ -50,6 +79,7 @@ function(korvane_test name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE kv_testmain ${A_DEPS} ${A_LIBS})
+  korvane_unity(test_${name})
   # Test code is mostly assertions: it is compiled at -O1 in the optimised
   # builds (about half the time of -O2) and at -O0 in the sanitizer build (less
   # than half the time of -O1 there); the libraries under test keep their own

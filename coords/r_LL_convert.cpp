@@ -29,7 +29,7 @@ void freeCoordinates() {
 }
 
 namespace {
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kConvertRadToDeg = 57.29577951308232;
 bool isWorld(int32_t c) {
   return c == 64 || c == 69 || c == p_latlong_wgs84 || (c >= 3001 && c <= 3008);
 }
@@ -242,7 +242,7 @@ double TlatLong2::TrueNorthBearing(double x, double y) {
   getLL(x, y, Long, lat);
   double x1 = x, y1 = y;
   getXY(Long, lat + 0.001, x1, y1);
-  return getTrig().arcTan(x1 - x, y1 - y) * kRadToDeg;
+  return getTrig().arcTan(x1 - x, y1 - y) * kConvertRadToDeg;
 }
 
 } // namespace korvane

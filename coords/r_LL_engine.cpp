@@ -16,7 +16,7 @@
 namespace korvane {
 
 namespace {
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kEngineRadToDeg = 57.29577951308232;
 
 bool isUtmNorth(int32_t c) {
   return c >= 1 && c <= 60;
@@ -309,7 +309,7 @@ double TlatLong::TrueNorthBearing(double x, double y) {
   getLL(x, y, Long, lat);
   double x1 = x, y1 = y;
   getXY(Long, lat + 0.001, x1, y1);
-  return getTrig().arcTan(x1 - x, y1 - y) * kRadToDeg;
+  return getTrig().arcTan(x1 - x, y1 - y) * kEngineRadToDeg;
 }
 
 TstatePlane& TlatLong::getSP() {

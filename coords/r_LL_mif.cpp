@@ -11,7 +11,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kMifRadToDeg = 57.29577951308232;
 constexpr int32_t kMifGrs80 = 33; // MapInfo datum of the GRS 80 grids
 
 std::string n(double v) {
@@ -45,15 +45,15 @@ std::string TlatLong::getMIF() {
     body = "Earth projection 8," + i(mif(tm->fdatum)) + ",\"m\"," + n(tm->RefLongitude()) + "," +
            n(tm->RefLatitude()) + "," + n(tm->F0) + "," + n(tm->e0) + "," + n(tm->n0);
   } else if (c == p_LambertsConic) {
-    body = "Earth projection 3," + i(mif(lc->fdatum)) + ",\"m\"," + n(lc->reflong * kRadToDeg) +
-           "," + n(lc->reflat * kRadToDeg) + "," + n(lc->parallel1 * kRadToDeg) + "," +
-           n(lc->parallel2 * kRadToDeg) + "," + n(lc->refeasting) + "," + n(lc->refnorthing);
+    body = "Earth projection 3," + i(mif(lc->fdatum)) + ",\"m\"," + n(lc->reflong * kMifRadToDeg) +
+           "," + n(lc->reflat * kMifRadToDeg) + "," + n(lc->parallel1 * kMifRadToDeg) + "," +
+           n(lc->parallel2 * kMifRadToDeg) + "," + n(lc->refeasting) + "," + n(lc->refnorthing);
   } else if (c == p_france || (c >= 542 && c <= 550)) {
     // The French zones as the Lambert conics they are, on RGF93 (GRS 80).
     const int32_t d = france->rgf93 && france->rgf93->mifcode ? france->rgf93->mifcode : kMifGrs80;
-    body = "Earth projection 3," + i(d) + ",\"m\"," + n(france->reflong * kRadToDeg) + "," +
-           n(france->reflat * kRadToDeg) + "," + n(france->parallel1 * kRadToDeg) + "," +
-           n(france->parallel2 * kRadToDeg) + "," + n(france->refeasting) + "," +
+    body = "Earth projection 3," + i(d) + ",\"m\"," + n(france->reflong * kMifRadToDeg) + "," +
+           n(france->reflat * kMifRadToDeg) + "," + n(france->parallel1 * kMifRadToDeg) + "," +
+           n(france->parallel2 * kMifRadToDeg) + "," + n(france->refeasting) + "," +
            n(france->refnorthing);
   } else if (c == p_irish) {
     body = "Earth Projection 8,42,\"m\",-8,53.5,1.000035,200000,250000";

@@ -18,7 +18,7 @@ namespace {
 
 bool readingDefault = false; // a record is reading "default projection"
 
-std::string lower(std::string s) {
+std::string lowerParams(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -36,7 +36,7 @@ struct Tfield {
 
 // Lowercases the text and splits it into the name and key=value fields.
 std::string parseDef(const std::string& text, std::vector<Tfield>& fields) {
-  std::string s = lower(text);
+  std::string s = lowerParams(text);
   const std::string name = os.GetnextEx(s, ',');
   while (!s.empty()) {
     std::string f = os.GetnextEx(s, ',');
@@ -203,8 +203,8 @@ void TProjParams::setdef(const std::string& text) {
 
 // ---------------------------------------------------------------------------
 Tdatum* TlatLong::findDatum(const std::string& ref, bool epsgForm) {
-  if (epsgForm && lower(ref).find("epsg,") != std::string::npos) {
-    std::string s = ref.substr(lower(ref).find("epsg,") + 5);
+  if (epsgForm && lowerParams(ref).find("epsg,") != std::string::npos) {
+    std::string s = ref.substr(lowerParams(ref).find("epsg,") + 5);
     const double a = readNum(os.getnext(s));
     const double rf = readNum(os.getnext(s));
     const double k = readNum(os.getnext(s));

@@ -49,7 +49,7 @@ constexpr Tprojection kProjections[] = {
 // clang-format on
 
 namespace {
-std::string lower(std::string s) {
+std::string lowerProjections(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -96,7 +96,7 @@ const Tprojection* findProjection(int32_t code) {
 
 const Tprojection* findProjectionByName(const std::string& lowerName) {
   for (const auto& p : kProjections)
-    if (p.name && lower(p.name) == lowerName) return &p;
+    if (p.name && lowerProjections(p.name) == lowerName) return &p;
   return nullptr;
 }
 

@@ -11,8 +11,8 @@ namespace korvane {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kTowgsDegToRad = 0.017453292519943295;
+constexpr double kTowgsRadToDeg = 57.29577951308232;
 
 std::string takeField(std::string& s) {
   if (osExists()) return os.getnext(s);
@@ -64,9 +64,9 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
     return;
   }
   param3 = false;
-  p.rx = fieldNumber(takeField(s)) / 3600 * kDegToRad;
-  p.ry = fieldNumber(takeField(s)) / 3600 * kDegToRad;
-  p.rz = fieldNumber(takeField(s)) / 3600 * kDegToRad;
+  p.rx = fieldNumber(takeField(s)) / 3600 * kTowgsDegToRad;
+  p.ry = fieldNumber(takeField(s)) / 3600 * kTowgsDegToRad;
+  p.rz = fieldNumber(takeField(s)) / 3600 * kTowgsDegToRad;
   valid = !s.empty();
   p.ppm = fieldNumber(takeField(s)) / 1000000;
 }
@@ -136,19 +136,19 @@ void TtoWGS84::reverseTransform(double& Long, double& lat) const {
 }
 
 void TtoWGS84::transformDegrees(double& Long, double& lat) const {
-  Long *= kDegToRad;
-  lat *= kDegToRad;
+  Long *= kTowgsDegToRad;
+  lat *= kTowgsDegToRad;
   transform(Long, lat);
-  Long *= kRadToDeg;
-  lat *= kRadToDeg;
+  Long *= kTowgsRadToDeg;
+  lat *= kTowgsRadToDeg;
 }
 
 void TtoWGS84::reverseTransformDegrees(double& Long, double& lat) const {
-  Long *= kDegToRad;
-  lat *= kDegToRad;
+  Long *= kTowgsDegToRad;
+  lat *= kTowgsDegToRad;
   reverseTransform(Long, lat);
-  Long *= kRadToDeg;
-  lat *= kRadToDeg;
+  Long *= kTowgsRadToDeg;
+  lat *= kTowgsRadToDeg;
 }
 
 // ---------------------------------------------------------------------------

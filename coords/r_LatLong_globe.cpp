@@ -12,8 +12,8 @@ namespace korvane {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kGlobeDegToRad = 0.017453292519943295;
+constexpr double kGlobeRadToDeg = 57.29577951308232;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double R = 6378137; // sphere of the world projections, metres
 constexpr double kCos45 = 0.70710678118654752440;
@@ -64,7 +64,7 @@ std::string Tglobe::getDisplayName(int32_t code) {
 }
 
 void Tglobe::getXY(double Long, double lat, double& x, double& y) {
-  const double phi = lat * kDegToRad, lam = Long * kDegToRad;
+  const double phi = lat * kGlobeDegToRad, lam = Long * kGlobeDegToRad;
   double X = x, Y = y;
   switch (fcode) {
   case p_mercator: {
@@ -189,8 +189,8 @@ void Tglobe::getLL(double& Long, double& lat, double x, double y) {
     return;
   }
   if (!finite2(lam, phi)) return;
-  Long = lam * kRadToDeg;
-  lat = phi * kRadToDeg;
+  Long = lam * kGlobeRadToDeg;
+  lat = phi * kGlobeRadToDeg;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kLccPi = 3.14159265358979323846;
 constexpr int kInversePasses = 15;
 
 struct Cone {
@@ -25,7 +25,7 @@ double mOf(double phi, double e2) {
 
 double tOf(double phi, double e) {
   const double s = std::sin(phi);
-  return std::tan(kPi / 4 - phi / 2) / std::pow((1 - e * s) / (1 + e * s), e / 2);
+  return std::tan(kLccPi / 4 - phi / 2) / std::pow((1 - e * s) / (1 + e * s), e / 2);
 }
 
 // Parallels closer than this (radians; a single-parallel zone is read with
@@ -34,10 +34,10 @@ constexpr double kTangent = 1e-6;
 
 // A longitude difference in radians, into (-pi, pi].
 double wrapPi(double d) {
-  if (d > -kPi && d <= kPi) return d;
-  d = std::fmod(d, 2 * kPi);
-  if (d <= -kPi) d += 2 * kPi;
-  if (d > kPi) d -= 2 * kPi;
+  if (d > -kLccPi && d <= kLccPi) return d;
+  d = std::fmod(d, 2 * kLccPi);
+  if (d <= -kLccPi) d += 2 * kLccPi;
+  if (d > kLccPi) d -= 2 * kLccPi;
   return d;
 }
 
@@ -71,16 +71,16 @@ bool makeCone(const TLambertsConic& p, const Tdatum* d, Cone& c) {
 } // namespace
 
 void TLambertsConic::setReflongitude(double degrees) {
-  reflong = degrees * kPi / 180;
+  reflong = degrees * kLccPi / 180;
 }
 void TLambertsConic::setReflatitude(double degrees) {
-  reflat = degrees * kPi / 180;
+  reflat = degrees * kLccPi / 180;
 }
 void TLambertsConic::setParallelNorth(double degrees) {
-  parallel2 = degrees * kPi / 180;
+  parallel2 = degrees * kLccPi / 180;
 }
 void TLambertsConic::setParallelSouth(double degrees) {
-  parallel1 = degrees * kPi / 180;
+  parallel1 = degrees * kLccPi / 180;
 }
 
 void TLambertsConic::getXY(double Long, double lat, double& x, double& y) {
@@ -95,7 +95,7 @@ void TLambertsConic::getXY(const Tdatum* d, double Long, double lat, double& x, 
   Cone c;
   if (!(lat >= -90 && lat <= 90) || !makeCone(*this, d, c)) return;
   const double s = scaling;
-  const double phi = lat * kPi / 180, lam = Long * kPi / 180;
+  const double phi = lat * kLccPi / 180, lam = Long * kLccPi / 180;
   const double r = c.a * c.F * std::pow(tOf(phi, c.e), c.n);
   // Longitude from the central meridian, across the 180 degree meridian too.
   const double theta = c.n * wrapPi(lam - reflong);
@@ -118,18 +118,18 @@ void TLambertsConic::getLL(const Tdatum* d, double& Long, double& lat, double x,
   const double r = sn * std::sqrt(xs * xs + (c.rF - ys) * (c.rF - ys));
   const double theta = std::atan2(sn * xs, sn * (c.rF - ys));
   const double t = std::pow(r / (c.a * c.F), 1 / c.n);
-  double phi = kPi / 2 - 2 * std::atan(t);
+  double phi = kLccPi / 2 - 2 * std::atan(t);
   for (int i = 0; i < kInversePasses; ++i) {
     const double es = c.e * std::sin(phi);
-    const double next = kPi / 2 - 2 * std::atan(t * std::pow((1 - es) / (1 + es), c.e / 2));
+    const double next = kLccPi / 2 - 2 * std::atan(t * std::pow((1 - es) / (1 + es), c.e / 2));
     const bool done = std::fabs(next - phi) < 1e-14;
     phi = next;
     if (done) break;
   }
   const double lam = wrapPi(theta / c.n + reflong);
   if (!std::isfinite(phi) || !std::isfinite(lam)) return;
-  Long = lam * 180 / kPi;
-  lat = phi * 180 / kPi;
+  Long = lam * 180 / kLccPi;
+  lat = phi * 180 / kLccPi;
 }
 
 // ---------------------------------------------------------------------------
@@ -163,7 +163,7 @@ void Tfrance::setZone(int32_t value) {
 // The projection table's operations.
 
 namespace {
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kLccRadToDeg = 57.29577951308232;
 } // namespace
 
 const TprojOps kLambertOps = {
@@ -185,17 +185,17 @@ const TprojOps kLambertOps = {
           const TLambertsConic& l = *e.lc;
           switch (k) {
           case pk_lat:
-            return l.reflat * kRadToDeg;
+            return l.reflat * kLccRadToDeg;
           case pk_long:
-            return l.reflong * kRadToDeg;
+            return l.reflong * kLccRadToDeg;
           case pk_easting:
             return l.refeasting;
           case pk_northing:
             return l.refnorthing;
           case pk_south:
-            return l.parallel1 * kRadToDeg;
+            return l.parallel1 * kLccRadToDeg;
           case pk_north:
-            return l.parallel2 * kRadToDeg;
+            return l.parallel2 * kLccRadToDeg;
           case pk_scaling:
             return l.scaling;
           default:

@@ -10,9 +10,9 @@
 namespace korvane {
 
 namespace {
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kOrthoDegToRad = 0.017453292519943295;
+constexpr double kOrthoRadToDeg = 57.29577951308232;
+constexpr double kOrthoPi = 3.14159265358979323846;
 constexpr double kHiddenBeyond = 1.5723671231216914; // 90.09 degrees in radians
 } // namespace
 
@@ -27,12 +27,12 @@ void Tortho::setReflongitude(double degrees) {
 bool Tortho::CentreLL(double& Long, double& lat) const {
   if (!(lat >= -90 && lat <= 90)) return false;
   const Ttrig& t = getTrig();
-  const double d = (Long - mapCentreLong) * kDegToRad;
-  const double phi = lat * kDegToRad;
+  const double d = (Long - mapCentreLong) * kOrthoDegToRad;
+  const double phi = lat * kOrthoDegToRad;
   const double c = ER * std::cos(phi);
   const double zc = ER * std::sin(phi), xc = c * std::cos(d);
   const double q = std::sqrt(xc * xc + zc * zc);
-  const double b = (t.arcTan(zc, xc) * kRadToDeg - mapCentreLat) * kDegToRad;
+  const double b = (t.arcTan(zc, xc) * kOrthoRadToDeg - mapCentreLat) * kOrthoDegToRad;
   lat = t.ArcSin(q * std::sin(b) / ER);
   Long = t.arcTan(c * std::sin(d), q * std::cos(b));
   return true;
@@ -77,22 +77,22 @@ bool Tortho::getLL(double& Long, double& lat, double x, double y) {
 void Tortho::doOrthoLL(double& Long, double& lat, double x, double y) const {
   const Ttrig& t = getTrig();
   const double s = ER * std::sin(t.ArcCos(x / ER));
-  double a = s > 0 ? t.ArcSin(y / s) + mapCentreLat * kDegToRad : 0;
-  if (a > kPi)
-    a -= 2 * kPi;
-  else if (a < -kPi)
-    a += 2 * kPi;
+  double a = s > 0 ? t.ArcSin(y / s) + mapCentreLat * kOrthoDegToRad : 0;
+  if (a > kOrthoPi)
+    a -= 2 * kOrthoPi;
+  else if (a < -kOrthoPi)
+    a += 2 * kOrthoPi;
   const double la = t.ArcSin(s * std::sin(a) / ER);
   const double cl = ER * std::cos(la);
-  double offset = cl > 0 ? t.ArcSin(x / cl) * kRadToDeg : 90;
-  if (std::fabs(a) > kPi / 2) offset = offset > 0 ? 180 - offset : -180 - offset;
+  double offset = cl > 0 ? t.ArcSin(x / cl) * kOrthoRadToDeg : 90;
+  if (std::fabs(a) > kOrthoPi / 2) offset = offset > 0 ? 180 - offset : -180 - offset;
   double lo = offset + mapCentreLong;
   if (lo > 180)
     lo -= 360;
   else if (lo < -180)
     lo += 360;
   Long = lo;
-  lat = la * kRadToDeg;
+  lat = la * kOrthoRadToDeg;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,8 @@
 namespace korvane {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180;
+constexpr double kQuarnelPi = 3.14159265358979323846;
+constexpr double kDeg = kQuarnelPi / 180;
 constexpr double kThirty = 0.5235987755982988; // 30 degrees in radians
 constexpr double kG0Far = 0.08235987755982987; // left-lobe correction from 30 degrees on
 constexpr double kLeftCentre = -87 * kDeg;     // left lobe centre less 20 degrees
@@ -72,8 +72,8 @@ bool Tquarnel::InAntarctica(double Long, double lat) const {
 }
 
 double Tquarnel::Getalaska(double lat) const {
-  if (lat < 52) return -190 + 28.88 * (1 - std::cos((52 - lat) * kPi / 80));
-  return -190 + 10.5 * (1 - std::cos((lat - 52) * kPi / 15));
+  if (lat < 52) return -190 + 28.88 * (1 - std::cos((52 - lat) * kQuarnelPi / 80));
+  return -190 + 10.5 * (1 - std::cos((lat - 52) * kQuarnelPi / 15));
 }
 
 double Tquarnel::QuarnelLeftedge(double lat) const {
@@ -99,7 +99,7 @@ void Tquarnel::capXY(double Long, double lat, double& x, double& y) const {
   const double d = (lat + 90) * step;
   const double l = Long > 360 ? Long - 360 : Long;
   double L = (l - 20) * kDeg;
-  if (L < -0.0001) L += 2 * kPi;
+  if (L < -0.0001) L += 2 * kQuarnelPi;
   const double a = d != 0 ? ear * std::cos(lat * kDeg) / d : 1;
   x = ax + d * std::sin(L * a);
   y = ay + d * std::cos(L * a);
@@ -235,16 +235,16 @@ bool Tquarnel::mapLL(double& Long, double& lat, double x, double y) {
   if (step <= 0 || D / step > 60) return false;
   const double capLat = D / step - 90;
   double beta = t.arcTan(dx, dy);
-  if (beta < 0) beta += 2 * kPi;
+  if (beta < 0) beta += 2 * kQuarnelPi;
   const double a = D != 0 ? ear * std::cos(capLat * kDeg) / D : 1;
   if (a == 0) return false;
   const double L = beta / a;
-  if (L >= 2 * kPi) return false;
+  if (L >= 2 * kQuarnelPi) return false;
   double lam = L - long0;
-  while (lam < 0) lam += 2 * kPi;
-  while (lam > 2 * kPi) lam -= 2 * kPi;
+  while (lam < 0) lam += 2 * kQuarnelPi;
+  while (lam > 2 * kQuarnelPi) lam -= 2 * kQuarnelPi;
   const bool ok = InAntarctica(lam / kDeg, capLat);
-  if (lam > kPi) lam -= 2 * kPi;
+  if (lam > kQuarnelPi) lam -= 2 * kQuarnelPi;
   Long = lam;
   lat = capLat * kDeg;
   return ok;

@@ -13,9 +13,9 @@ namespace korvane {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kStereoDegToRad = 0.017453292519943295;
+constexpr double kStereoRadToDeg = 57.29577951308232;
+constexpr double kStereoPi = 3.14159265358979323846;
 
 // RD New (Amersfoort on Bessel 1841): the origin at Amersfoort, degrees.
 constexpr double kRdLat0 = 52.15616055555555; // 52 9 22.178 N
@@ -38,7 +38,7 @@ void TobliqueStereo::setEllipsoid(double aAxis, double flattening) {
   const double f = flattening != 0 ? 1 / flattening : 0;
   e2 = 2 * f - f * f;
   ecc = std::sqrt(e2);
-  setRefLatitude(lat0 * kRadToDeg);
+  setRefLatitude(lat0 * kStereoRadToDeg);
 }
 
 void TobliqueStereo::setDatum(Tdatum* value) {
@@ -53,7 +53,7 @@ void TobliqueStereo::setDatum(Tdatum* value) {
 // R = sqrt(rho0 nu0), n = sqrt(1 + e2 cos^4 phi0 / (1 - e2)), and c chosen so
 // that the origin's conformal latitude is asin(sin phi0 / n).
 void TobliqueStereo::setRefLatitude(double degrees) {
-  lat0 = degrees * kDegToRad;
+  lat0 = degrees * kStereoDegToRad;
   const double s = std::sin(lat0), c = std::cos(lat0);
   const double w = 1 - e2 * s * s;
   R = fa * std::sqrt(1 - e2) / w;
@@ -67,7 +67,7 @@ void TobliqueStereo::setRefLatitude(double degrees) {
 }
 
 void TobliqueStereo::setRefLongitude(double degrees) {
-  long0 = degrees * kDegToRad;
+  long0 = degrees * kStereoDegToRad;
 }
 
 double TobliqueStereo::conformalLat(double phi, double& m, double& sinX, double& cosX) const {
@@ -75,9 +75,9 @@ double TobliqueStereo::conformalLat(double phi, double& m, double& sinX, double&
   m = std::cos(phi) / std::sqrt(1 - e2 * s * s);
   double chi;
   if (s >= 1) {
-    chi = kPi / 2;
+    chi = kStereoPi / 2;
   } else if (s <= -1) {
-    chi = -kPi / 2;
+    chi = -kStereoPi / 2;
   } else {
     const double Sa = (1 + s) / (1 - s), Sb = (1 - ecc * s) / (1 + ecc * s);
     const double w = csphere * std::pow(Sa * std::pow(Sb, ecc), nsphere);
@@ -91,9 +91,9 @@ double TobliqueStereo::conformalLat(double phi, double& m, double& sinX, double&
 bool TobliqueStereo::getXY(double Long, double lat, double& x, double& y) const {
   if (!(lat >= -90 && lat <= 90) || !std::isfinite(Long)) return false;
   double m, sx, cx;
-  conformalLat(lat * kDegToRad, m, sx, cx);
-  double dl = Long * kDegToRad - long0;
-  dl = std::remainder(dl, 2 * kPi); // across the 180 degree meridian too
+  conformalLat(lat * kStereoDegToRad, m, sx, cx);
+  double dl = Long * kStereoDegToRad - long0;
+  dl = std::remainder(dl, 2 * kStereoPi); // across the 180 degree meridian too
   const double L = nsphere * dl;
   const double cl = std::cos(L);
   const double B = 1 + sx * sina0 + cx * cosa0 * cl;
@@ -130,18 +130,19 @@ bool TobliqueStereo::getLL(double& Long, double& lat, double x, double y) const 
     phi = chi;
   } else {
     const double psi = 0.5 * std::log((1 + sc) / (csphere * (1 - sc))) / nsphere;
-    phi = 2 * std::atan(std::exp(psi)) - kPi / 2;
+    phi = 2 * std::atan(std::exp(psi)) - kStereoPi / 2;
     for (int pass = 0; pass < 15; ++pass) {
       const double s = std::sin(phi);
-      const double psii =
-          std::log(std::tan(phi / 2 + kPi / 4) * std::pow((1 - ecc * s) / (1 + ecc * s), ecc / 2));
+      const double psii = std::log(std::tan(phi / 2 + kStereoPi / 4) *
+                                   std::pow((1 - ecc * s) / (1 + ecc * s), ecc / 2));
       const double next = phi - (psii - psi) * std::cos(phi) * (1 - e2 * s * s) / (1 - e2);
       const bool done = std::fabs(next - phi) < 1e-14;
       phi = next;
       if (done) break;
     }
   }
-  const double lo = std::remainder(lam, 2 * kPi) * kRadToDeg, la = phi * kRadToDeg;
+  const double lo = std::remainder(lam, 2 * kStereoPi) * kStereoRadToDeg,
+               la = phi * kStereoRadToDeg;
   if (!std::isfinite(lo) || !std::isfinite(la)) return false;
   Long = lo;
   lat = la;
@@ -168,19 +169,19 @@ bool TdutchRDnew::projectLL(double& Long, double& lat, double x, double y) const
 }
 
 void TdutchRDnew::getXY(double Long, double lat, double& x, double& y) {
-  double lo = Long * kDegToRad, la = lat * kDegToRad;
+  double lo = Long * kStereoDegToRad, la = lat * kStereoDegToRad;
   wgs->reverseTransform(lo, la);
-  projectXY(lo * kRadToDeg, la * kRadToDeg, x, y);
+  projectXY(lo * kStereoRadToDeg, la * kStereoRadToDeg, x, y);
 }
 
 void TdutchRDnew::getLL(double& Long, double& lat, double x, double y) {
   double lo, la;
   if (!projectLL(lo, la, x, y)) return;
-  lo *= kDegToRad;
-  la *= kDegToRad;
+  lo *= kStereoDegToRad;
+  la *= kStereoDegToRad;
   wgs->transform(lo, la);
-  Long = lo * kRadToDeg;
-  lat = la * kRadToDeg;
+  Long = lo * kStereoRadToDeg;
+  lat = la * kStereoRadToDeg;
 }
 
 // ---------------------------------------------------------------------------
@@ -205,9 +206,9 @@ const TprojOps kStereoOps = {
           const TobliqueStereo& o = *e.stereo;
           switch (k) {
           case pk_lat:
-            return o.lat0 * kRadToDeg;
+            return o.lat0 * kStereoRadToDeg;
           case pk_long:
-            return o.long0 * kRadToDeg;
+            return o.long0 * kStereoRadToDeg;
           case pk_easting:
             return o.east0;
           case pk_northing:

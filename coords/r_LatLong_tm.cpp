@@ -20,8 +20,8 @@ namespace korvane {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kTmDegToRad = 0.017453292519943295;
+constexpr double kTmRadToDeg = 57.29577951308232;
 } // namespace
 
 Ttm::Ttm() : TzqObject("tm") {}
@@ -41,12 +41,12 @@ void Ttm::init(double aAxis, double bAxis) {
 
 void Ttm::setRefLatitude(double degrees) {
   flat0 = degrees;
-  lat0 = degrees * kDegToRad;
+  lat0 = degrees * kTmDegToRad;
 }
 
 void Ttm::setRefLongitude(double degrees) {
   flong0 = degrees;
-  long0 = degrees * kDegToRad;
+  long0 = degrees * kTmDegToRad;
 }
 
 double Ttm::arc(double phi) const {
@@ -245,7 +245,7 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   // Longitude from the central meridian, across the 180 degree meridian too.
   const double dl = wrap180(Long - flong0);
   const bool inZone = std::fabs(dl) <= zonewidth;
-  const double phi = lat * kDegToRad, lam = dl * kDegToRad;
+  const double phi = lat * kTmDegToRad, lam = dl * kTmDegToRad;
   double sphi, cphi;
   coords_math::sinCosLatitude(phi, sphi, cphi);
   // Gaussian latitude Cn = phi + d, d = sum cbg[k] sin(2(k+1) phi) (|d| < 0.0034).
@@ -326,9 +326,9 @@ bool Ttm::getLL(double& Long, double& lat, double x, double y) {
   Ce = std::atan(std::sinh(Ce + dCe));
   const double sinCn = std::sin(Cn), cosCn = std::cos(Cn);
   const double sinCe = std::sin(Ce), cosCe = std::cos(Ce);
-  const double dl = std::atan2(sinCe, cosCe * cosCn) * kRadToDeg;
+  const double dl = std::atan2(sinCe, cosCe * cosCn) * kTmRadToDeg;
   const double phi =
-      gatg(s.cgb, std::atan2(sinCn * cosCe, std::hypot(sinCe, cosCe * cosCn))) * kRadToDeg;
+      gatg(s.cgb, std::atan2(sinCn * cosCe, std::hypot(sinCe, cosCe * cosCn))) * kTmRadToDeg;
   const double lo = wrap180(flong0 + dl);
   if (!std::isfinite(lo) || !std::isfinite(phi)) return false;
   Long = lo;

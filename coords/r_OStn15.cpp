@@ -30,14 +30,14 @@ Tostn15& getOstn() {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kOStn15DegToRad = 0.017453292519943295;
+constexpr double kOStn15RadToDeg = 57.29577951308232;
 constexpr int32_t kColumns = 701;
 constexpr int32_t kRows = 1251;
 constexpr int32_t kEastBase = 82140;
 constexpr int32_t kNorthBase = -84180;
 constexpr double kInverseTolerance = 0.0001; // metres, OSTN15 inverse iteration
-constexpr int kInversePasses = 20;
+constexpr int kOStn15InversePasses = 20;
 constexpr double kArcTolerance = 0.00001; // metres, footpoint latitude
 
 constexpr int32_t srid_etrs89 = 4937;
@@ -83,7 +83,8 @@ struct TtmConst {
   double a, b, F0, lat0, lon0, E0, N0;
   double n, e2, aF0, bF0, c1, c2, c3, c4;
   TtmConst(double aa, double bb, double f0, double latDeg, double lonDeg, double e0, double n0)
-      : a(aa), b(bb), F0(f0), lat0(latDeg * kDegToRad), lon0(lonDeg * kDegToRad), E0(e0), N0(n0) {
+      : a(aa), b(bb), F0(f0), lat0(latDeg * kOStn15DegToRad), lon0(lonDeg * kOStn15DegToRad),
+        E0(e0), N0(n0) {
     n = (a - b) / (a + b);
     e2 = (a * a - b * b) / (a * a);
     aF0 = a * F0;
@@ -205,7 +206,7 @@ constexpr Tbox kIrishBox = {-10.56, 51.39, -5.34, 55.43};
 
 // Longitude and latitude in radians; false for NaN.
 bool inCoverage(double Long, double lat, const Tbox& b) {
-  const double lo = Long * kRadToDeg, la = lat * kRadToDeg;
+  const double lo = Long * kOStn15RadToDeg, la = lat * kOStn15RadToDeg;
   return lo >= b.west && lo <= b.east && la >= b.south && la <= b.north;
 }
 
@@ -330,7 +331,7 @@ bool TostnConverter::bngToEtrs(double e, double n, double& Long, double& lat) co
   double se = 0, sn = 0;
   if (!shifts(e, n, se, sn)) return false;
   double E = e - se, N = n - sn;
-  for (int i = 0; i < kInversePasses; ++i) {
+  for (int i = 0; i < kOStn15InversePasses; ++i) {
     if (!shifts(E, N, se, sn)) return false;
     const double E1 = e - se, N1 = n - sn;
     const bool done =
@@ -428,11 +429,11 @@ bool Tostn15::call(int32_t src, int32_t tgt, int32_t srcRev, int32_t tgtRev, dou
                    bool geoIn, double& outX, double& outY, int32_t datum) {
   if (!convert) return false;
   coords in, out;
-  in.x = geoIn ? inX * kDegToRad : inX;
-  in.y = geoIn ? inY * kDegToRad : inY;
+  in.x = geoIn ? inX * kOStn15DegToRad : inX;
+  in.y = geoIn ? inY * kOStn15DegToRad : inY;
   if (!convert(src, tgt, srcRev, tgtRev, in, out, datum)) return false;
-  outX = geoIn ? out.x : out.x * kRadToDeg;
-  outY = geoIn ? out.y : out.y * kRadToDeg;
+  outX = geoIn ? out.x : out.x * kOStn15RadToDeg;
+  outY = geoIn ? out.y : out.y * kOStn15RadToDeg;
   return true;
 }
 
@@ -441,7 +442,7 @@ bool Tostn15::getXY(double Long, double lat, double& x, double& y) {
   // Our own converter bound: straight to the National Grid step, as the
   // entry point would for ETRS89 to OSGB36 (2015); the same arithmetic.
   if (const TostnCall* own = convert.target<TostnCall>()) {
-    if (!own->cv->etrsToBng(Long * kDegToRad, lat * kDegToRad, ox, oy)) return false;
+    if (!own->cv->etrsToBng(Long * kOStn15DegToRad, lat * kOStn15DegToRad, ox, oy)) return false;
     x = ox;
     y = oy;
     return !(ox == 0 && oy == 0);
@@ -472,8 +473,8 @@ size_t Tostn15::getXYArray(size_t count, const double* Long, const double* lat, 
   for (size_t first = 0; first < count; first += kBlock) {
     const size_t m = std::min(kBlock, count - first);
     for (size_t i = 0; i < m; ++i) {
-      lo[i] = Long[first + i] * kDegToRad;
-      la[i] = lat[first + i] * kDegToRad;
+      lo[i] = Long[first + i] * kOStn15DegToRad;
+      la[i] = lat[first + i] * kOStn15DegToRad;
     }
     own->cv->etrsToBngArray(m, lo, la, ox, oy, good);
     for (size_t i = 0; i < m; ++i) {
@@ -529,7 +530,7 @@ double Tostn15::TrueNorthBearing(double x, double y) {
   getLL(x, y, Long, lat);
   double x1 = x, y1 = y;
   getXY(Long, lat + 0.001, x1, y1);
-  return getTrig().arcTan(x1 - x, y1 - y) * kRadToDeg;
+  return getTrig().arcTan(x1 - x, y1 - y) * kOStn15RadToDeg;
 }
 
 } // namespace korvane

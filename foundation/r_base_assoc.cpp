@@ -60,7 +60,7 @@ std::vector<std::string> configDirs() {
   return dirs;
 }
 
-std::vector<std::string> readLines(const std::string& path) {
+std::vector<std::string> readLinesAssoc(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path);
   std::string line;
@@ -78,7 +78,7 @@ std::string mimeOfKey(const std::string& key) {
   std::string best;
   int bestWeight = -1;
   for (const std::string& dir : dataDirs()) {
-    for (const std::string& line : readLines(dir + "/mime/globs2")) {
+    for (const std::string& line : readLinesAssoc(dir + "/mime/globs2")) {
       // weight:mime/type:glob[:flags]
       if (line.empty() || line[0] == '#') continue;
       const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
@@ -101,7 +101,7 @@ std::vector<std::string> entriesFor(const std::string& path, const std::string& 
                                     const std::vector<std::string>& sections) {
   std::vector<std::string> out;
   bool inSection = false;
-  for (const std::string& line : readLines(path)) {
+  for (const std::string& line : readLinesAssoc(path)) {
     if (!line.empty() && line[0] == '[') {
       inSection = false;
       for (const std::string& s : sections) inSection = inSection || line == s;
@@ -119,7 +119,7 @@ std::vector<std::string> entriesFor(const std::string& path, const std::string& 
 // The value of a key of the [Desktop Entry] group.
 std::string desktopValue(const std::string& path, const std::string& key) {
   bool inEntry = false;
-  for (const std::string& line : readLines(path)) {
+  for (const std::string& line : readLinesAssoc(path)) {
     if (!line.empty() && line[0] == '[') {
       inEntry = line == "[Desktop Entry]";
       continue;
@@ -473,7 +473,7 @@ std::unique_ptr<TdibSection> Tos::getIcon(int32_t fType, bool small) const {
   std::vector<std::string> names{mime};
   names.front()[slash] = '-';
   for (const std::string& dir : dataDirs())
-    for (const std::string& line : readLines(dir + "/mime/generic-icons"))
+    for (const std::string& line : readLinesAssoc(dir + "/mime/generic-icons"))
       if (line.size() > mime.size() && line.compare(0, mime.size(), mime) == 0 &&
           line[mime.size()] == ':') {
         const std::string icon = line.substr(mime.size() + 1);

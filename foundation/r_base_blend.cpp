@@ -15,12 +15,12 @@ namespace {
 
 constexpr int32_t kWhite = 0xFFFFFF;
 
-int32_t roundEven(double v) {
+int32_t roundEvenBlend(double v) {
   return int32_t(std::nearbyint(v));
 }
 
 uint8_t clampByte(double v) {
-  return uint8_t(std::clamp(roundEven(v), 0, 255));
+  return uint8_t(std::clamp(roundEvenBlend(v), 0, 255));
 }
 
 uint8_t channel(int32_t colour, int shift) {
@@ -46,11 +46,11 @@ Tfit fit(int32_t pw, int32_t ph, int32_t W, int32_t H) {
   if (double(pw) / ph > double(W) / H) {
     f.wider = true;
     f.w = W;
-    f.h = roundEven(double(ph) * W / pw);
+    f.h = roundEvenBlend(double(ph) * W / pw);
     f.iy = (H - f.h) / 2;
   } else {
     f.h = H;
-    f.w = roundEven(double(pw) * H / ph);
+    f.w = roundEvenBlend(double(pw) * H / ph);
     f.ix = (W - f.w) / 2;
   }
   return f;
@@ -101,7 +101,7 @@ int32_t Tos::SmoothenColour(const TdibSection* bm, double x, double y, bool cont
   double total = 0;
   for (const auto& s : samples) {
     const TColorRef c = bm->pixel(wrap(xi + s.dx, W), wrap(yi + s.dy, H));
-    for (int k = 0; k < 3; ++k) sum[k] += roundEven(((c >> (8 * k)) & 0xFF) * s.weight);
+    for (int k = 0; k < 3; ++k) sum[k] += roundEvenBlend(((c >> (8 * k)) & 0xFF) * s.weight);
     total += s.weight;
   }
   if (total <= 0) return kWhite;

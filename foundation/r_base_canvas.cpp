@@ -24,7 +24,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int32_t kWhite = 16777215, kBlue = 16711680;
+constexpr int32_t kCanvasWhite = 16777215, kBlue = 16711680;
 constexpr int32_t kShadow = 7890000;
 
 void line(Tcanvas& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -174,20 +174,21 @@ void Tos::NullFill(Tcanvas& canvas, const TRect& box) const {
 }
 
 void Tos::PaleFill(Tcanvas& canvas, const TRect& box) const {
-  NullFill(canvas, box, 16119285, kWhite);
+  NullFill(canvas, box, 16119285, kCanvasWhite);
 }
 
 void Tos::drawPage(Tcanvas& canvas, const TRect& viewbox, const TRect& page) const {
-  NullFill(canvas, viewbox, FadeColour(kShadow, kWhite, 75), FadeColour(kShadow, kWhite, 80));
+  NullFill(canvas, viewbox, FadeColour(kShadow, kCanvasWhite, 75),
+           FadeColour(kShadow, kCanvasWhite, 80));
   TRect t{page.left + 16, page.top + 16, page.right + 16, page.bottom + 16};
   for (int32_t i = 0; i <= 7; ++i) {
-    NullFill(canvas, t, FadeColour(kShadow, kWhite, 70 - 2 * i),
-             FadeColour(kShadow, kWhite, 76 - 2 * i));
+    NullFill(canvas, t, FadeColour(kShadow, kCanvasWhite, 70 - 2 * i),
+             FadeColour(kShadow, kCanvasWhite, 76 - 2 * i));
     t.right -= 2;
     t.bottom -= 2;
   }
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = kWhite;
+  canvas.Brush.Color = kCanvasWhite;
   canvas.FillRect(page);
 }
 

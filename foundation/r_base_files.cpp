@@ -33,7 +33,7 @@ bool isSep(char c) {
   return c == '/' || c == '\\';
 }
 
-std::string lower(std::string s) {
+std::string lowerFiles(std::string s) {
   for (char& c : s) c = char(std::tolower((unsigned char)c));
   return s;
 }
@@ -42,7 +42,7 @@ bool startsWith(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string withSlash(std::string s) {
+std::string withSlashFiles(std::string s) {
   if (!s.empty() && !isSep(s.back())) s += '/';
   return s;
 }
@@ -123,16 +123,16 @@ namespace r_fileBase {
 std::string LocationOf(int32_t code) {
   switch (code) {
   case CSIDL_PERSONAL:
-    return withSlash(platform::documentsFolder());
+    return withSlashFiles(platform::documentsFolder());
   case CSIDL_LOCAL_APPDATA:
-    return withSlash(platform::localAppDataFolder());
+    return withSlashFiles(platform::localAppDataFolder());
   case CSIDL_COMMON_APPDATA:
-    return withSlash(platform::commonAppDataFolder());
+    return withSlashFiles(platform::commonAppDataFolder());
   case CSIDL_APPDATA: {
     const char* cfg = std::getenv("XDG_CONFIG_HOME");
-    if (cfg && *cfg == '/') return withSlash(cfg);
+    if (cfg && *cfg == '/') return withSlashFiles(cfg);
     const char* home = std::getenv("HOME");
-    return home && *home ? withSlash(home) + ".config/" : std::string();
+    return home && *home ? withSlashFiles(home) + ".config/" : std::string();
   }
   default:
     return "";
@@ -223,7 +223,7 @@ bool FileSeek(int32_t f, int32_t position) {
 
 bool FileList(const std::string& dir, const std::string& ext, std::vector<std::string>& items) {
   items.clear();
-  const std::string d = withSlash(dir);
+  const std::string d = withSlashFiles(dir);
   for (const std::string& n : matchFiles(d, "*." + ext)) items.push_back(d + n);
   return !items.empty();
 }
@@ -254,7 +254,7 @@ std::string Tos::ExtractFileExt(const std::string& FileName) const {
   // only the last component counts: the extension of "dir.v2/name" is empty
   const std::string name = ExtractFileName(FileName);
   const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : lower(name.substr(dot + 1));
+  return dot == std::string::npos ? std::string() : lowerFiles(name.substr(dot + 1));
 }
 
 std::string Tos::ExtractFilePrefix(const std::string& FileName) const {
@@ -264,7 +264,7 @@ std::string Tos::ExtractFilePrefix(const std::string& FileName) const {
 }
 
 void Tos::appendBackslash(std::string& dir) const {
-  dir = withSlash(dir);
+  dir = withSlashFiles(dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,18 +272,19 @@ void Tos::appendBackslash(std::string& dir) const {
 
 std::string Tos::detoken(const std::string& rootdir, const std::string& path) const {
   if (rootdir.empty()) return path;
-  const std::string root = withSlash(rootdir);
+  const std::string root = withSlashFiles(rootdir);
   if (startsWith(path, "<root>")) return root + path.substr(6);
   if (startsWith(path, "<root parent>")) return parentOf(root) + path.substr(13);
-  if (startsWith(path, "<mydocs>")) return withSlash(platform::documentsFolder()) + path.substr(8);
+  if (startsWith(path, "<mydocs>"))
+    return withSlashFiles(platform::documentsFolder()) + path.substr(8);
   return path;
 }
 
 std::string Tos::enToken(const std::string& rootdir, const std::string& path) const {
   if (rootdir.empty()) return path;
-  const std::string root = withSlash(rootdir);
+  const std::string root = withSlashFiles(rootdir);
   const std::string parent = parentOf(root);
-  const std::string docs = withSlash(platform::documentsFolder());
+  const std::string docs = withSlashFiles(platform::documentsFolder());
   if (startsWith(path, root)) return "<root>" + path.substr(root.size());
   if (!parent.empty() && startsWith(path, parent))
     return "<root parent>" + path.substr(parent.size());
@@ -295,7 +296,7 @@ const std::string& Tos::myDataDir() {
   if (defaultDataDir.empty()) {
     std::string w = wd("general", "My Maps");
     if (w.empty()) w = "My Maps";
-    defaultDataDir = withSlash(platform::documentsFolder()) + w + "/";
+    defaultDataDir = withSlashFiles(platform::documentsFolder()) + w + "/";
   }
   return defaultDataDir;
 }
@@ -319,7 +320,7 @@ bool Tos::checkpath(const std::string& refname, std::string& filename, bool asDi
     return exists(filename);
   }
   if (startsWith(filename, "<mydocs>")) {
-    filename = withSlash(platform::documentsFolder()) + filename.substr(8);
+    filename = withSlashFiles(platform::documentsFolder()) + filename.substr(8);
     return exists(filename);
   }
   if (!filename.empty() && exists(filename)) return true;
@@ -333,9 +334,9 @@ bool Tos::checkpath(const std::string& refname, std::string& filename, bool asDi
 }
 
 std::string Tos::checkPathReverse(const std::string& refname, const std::string& filename) {
-  const std::string lf = lower(filename);
+  const std::string lf = lowerFiles(filename);
   auto tryPrefix = [&](const std::string& folder, const char* token, std::string& out) {
-    if (folder.empty() || !startsWith(lf, lower(folder))) return false;
+    if (folder.empty() || !startsWith(lf, lowerFiles(folder))) return false;
     out = token + filename.substr(folder.size());
     return true;
   };
@@ -344,7 +345,7 @@ std::string Tos::checkPathReverse(const std::string& refname, const std::string&
   if (tryPrefix(defaultDataDir, "<my data>", out)) return out;
   if (tryPrefix(fbasedir, "<root>", out)) return out;
   if (tryPrefix(parentdir, "<root parent>", out)) return out;
-  if (tryPrefix(withSlash(platform::documentsFolder()), "<mydocs>", out)) return out;
+  if (tryPrefix(withSlashFiles(platform::documentsFolder()), "<mydocs>", out)) return out;
   return filename;
 }
 
@@ -387,7 +388,7 @@ bool Tos::ValidFilename(const std::string& Filename, bool NewDirAllowed) {
 
 void Tos::copyDirectory(const std::string& source, const std::string& target) {
   MakeDirectory(target);
-  const std::string s = withSlash(source), t = withSlash(target);
+  const std::string s = withSlashFiles(source), t = withSlashFiles(target);
   for (const std::string& n : matchFiles(s, "*")) copyfile(s + n, t + n);
   for (const std::string& d : subDirs(s)) copyDirectory(s + d, t + d);
 }
@@ -400,7 +401,7 @@ bool Tos::clearDirectory(const std::string& path, bool removeit) {
   struct stat lst {};
   if (!bare.empty() && ::lstat(bare.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
     return ::unlink(bare.c_str()) == 0;
-  const std::string p = withSlash(path);
+  const std::string p = withSlashFiles(path);
   bool ok = true;
   std::error_code ec;
   std::vector<fs::path> entries;
@@ -435,7 +436,7 @@ bool Tos::FileListEx(const std::string& dir, const std::string& prefix, const st
                      TStrings& items, bool shortformat) {
   items.clear();
   const std::string pre = prefix.empty() ? "*" : prefix;
-  const std::string d = withSlash(dir);
+  const std::string d = withSlashFiles(dir);
   size_t start = 0;
   while (start <= ext.size()) {
     size_t comma = ext.find(',', start);
@@ -459,7 +460,7 @@ bool Tos::ShortFileList(const std::string& dir, const std::string& ext, TStrings
 
 bool Tos::doSubDir(const std::string& dir, TStrings& items, bool longname) {
   items.clear();
-  const std::string d = withSlash(dir);
+  const std::string d = withSlashFiles(dir);
   for (const std::string& n : subDirs(d)) items.push_back(longname ? d + n : n);
   return !items.empty();
 }
@@ -502,7 +503,7 @@ std::string Tos::getTempDir() {
     // a folder of this user alone holds the program's temporary files, so no
     // other user can foresee, pre-create or replace them
     const std::string user =
-        withSlash(platform::tempFolder()) + "korvane-" + std::to_string(::geteuid()) + "/";
+        withSlashFiles(platform::tempFolder()) + "korvane-" + std::to_string(::geteuid()) + "/";
     ftempfiledir = user + "Korvane/" + fapp + "/";
   }
   const std::string user = ExtractFilePath(ftempfiledir.substr(0, ftempfiledir.size() - 1));
@@ -711,13 +712,13 @@ void Tos::clearReadOnly(const std::string& filename) {
 }
 
 bool Tos::IsDirectoryWriteable(const std::string& dir) {
-  const int fd = ::open(withSlash(dir).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const int fd = ::open(withSlashFiles(dir).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) {
     ::close(fd);
     return true;
   }
   // file systems without unnamed temporary files
-  const std::string chk = withSlash(dir) + "chk.tmp";
+  const std::string chk = withSlashFiles(dir) + "chk.tmp";
   const int f2 = ::open(chk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (f2 < 0) return false;
   ::close(f2);

@@ -18,7 +18,7 @@ std::unique_ptr<TZQini> fsettings;
 
 namespace {
 
-bool isSep(char c) {
+bool isSepIni(char c) {
   return c == '/' || c == '\\';
 }
 
@@ -37,13 +37,13 @@ std::string strip(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-bool startsWith(const std::string& s, const std::string& prefix) {
+bool startsWithIni(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
 std::string folderOf(const std::string& name) {
   for (size_t i = name.size(); i > 0; --i)
-    if (isSep(name[i - 1])) return name.substr(0, i);
+    if (isSepIni(name[i - 1])) return name.substr(0, i);
   return "";
 }
 
@@ -76,7 +76,7 @@ constexpr size_t kEscMarkLen = sizeof kEscMark - 1;
 bool needsEscape(const std::string& v) {
   if (v.empty()) return false;
   return hasLineBreak(v) || (unsigned char)v.front() < 33 || (unsigned char)v.back() < 33 ||
-         startsWith(v, kEscMark) || !validUtf8(v);
+         startsWithIni(v, kEscMark) || !validUtf8(v);
 }
 
 std::string escapeValue(const std::string& v) {
@@ -124,7 +124,7 @@ int hexDigit(char c) {
 // escaped form is decoded, any other text is returned as it is. A backslash
 // that starts no known escape stays.
 std::string unescapeValue(const std::string& t) {
-  if (!startsWith(t, kEscMark)) return t;
+  if (!startsWithIni(t, kEscMark)) return t;
   std::string out;
   out.reserve(t.size());
   for (size_t i = kEscMarkLen; i < t.size(); ++i) {
@@ -187,11 +187,11 @@ std::string cp1252ToUtf8(const std::string& s) {
 // text without one that is not UTF-8 is read as the Western single-byte code
 // page.
 std::string decodeText(std::string bytes) {
-  if (startsWith(bytes, "\xEF\xBB\xBF"))
+  if (startsWithIni(bytes, "\xEF\xBB\xBF"))
     bytes.erase(0, 3);
-  else if (startsWith(bytes, "\xFF\xFE"))
+  else if (startsWithIni(bytes, "\xFF\xFE"))
     return utf16BytesToUtf8(bytes.data() + 2, bytes.size() - 2, false);
-  else if (startsWith(bytes, "\xFE\xFF"))
+  else if (startsWithIni(bytes, "\xFE\xFF"))
     return utf16BytesToUtf8(bytes.data() + 2, bytes.size() - 2, true);
   return validUtf8(bytes) ? bytes : cp1252ToUtf8(bytes);
 }
@@ -391,7 +391,7 @@ void TZQini::loadText(const std::string& text) {
 void TZQini::setFolders(const std::string& name) {
   fdir = folderOf(name);
   const std::string cut = fdir.empty() ? std::string() : fdir.substr(0, fdir.size() - 1);
-  if (!cut.empty() && cut.back() != ':' && !isSep(cut.back()))
+  if (!cut.empty() && cut.back() != ':' && !isSepIni(cut.back()))
     fparentDir = folderOf(cut);
   else
     fparentDir.clear();
@@ -401,7 +401,7 @@ void TZQini::setname(const std::string& name) {
   fname = name;
   fdir = folderOf(name);
   const std::string cut = fdir.empty() ? std::string() : fdir.substr(0, fdir.size() - 1);
-  if (!cut.empty() && cut.back() != ':' && !isSep(cut.back())) {
+  if (!cut.empty() && cut.back() != ':' && !isSepIni(cut.back())) {
     const std::string p = folderOf(cut);
     if (!p.empty()) fparentDir = p;
   }
@@ -586,7 +586,7 @@ void TZQini::ReadSectionValues(const std::string& section, TStrings& list) {
     std::string v = eq == std::string::npos ? std::string() : l.substr(eq + 1);
     // an escaped value comes back as written; others untrimmed, as they stand
     const std::string t = strip(v);
-    list.push_back(startsWith(t, kEscMark) ? unescapeValue(t) : std::move(v));
+    list.push_back(startsWithIni(t, kEscMark) ? unescapeValue(t) : std::move(v));
   }
 }
 
@@ -600,7 +600,7 @@ bool TZQini::WriteSection(const std::string& section, const TStrings* list) {
   if (sectionRefused(section)) return false;
   if (list)
     for (const std::string& line : *list)
-      if (hasLineBreak(line) || startsWith(line, "[") || !validUtf8(line))
+      if (hasLineBreak(line) || startsWithIni(line, "[") || !validUtf8(line))
         return seterr("line refused in section \"" + section +
                       "\": a line break, a leading '[' or text that is not UTF-8");
   TiniLines* l = getSection(section);
@@ -784,14 +784,14 @@ bool TZQini::writeBinaryStream(const std::string& section, const std::string& ke
 }
 
 std::string TZQini::detoken(const std::string& path) const {
-  if (startsWith(path, "<root parent>")) return fparentDir + path.substr(13);
-  if (startsWith(path, "<root>")) return fdir + path.substr(6);
+  if (startsWithIni(path, "<root parent>")) return fparentDir + path.substr(13);
+  if (startsWithIni(path, "<root>")) return fdir + path.substr(6);
   return path;
 }
 
 std::string TZQini::enToken(const std::string& path) const {
-  if (!fdir.empty() && startsWith(path, fdir)) return "<root>" + path.substr(fdir.size());
-  if (!fparentDir.empty() && startsWith(path, fparentDir))
+  if (!fdir.empty() && startsWithIni(path, fdir)) return "<root>" + path.substr(fdir.size());
+  if (!fparentDir.empty() && startsWithIni(path, fparentDir))
     return "<root parent>" + path.substr(fparentDir.size());
   return path;
 }
@@ -844,7 +844,7 @@ bool TZQini::keyRefused(const std::string& key) {
   const char* why = hasLineBreak(key)                    ? "a line break"
                     : key.find('=') != std::string::npos ? "'='"
                     : strip(key).empty()                 ? "an empty name"
-                    : startsWith(key, "[")               ? "a leading '['"
+                    : startsWithIni(key, "[")            ? "a leading '['"
                     : !validUtf8(key)                    ? "text that is not UTF-8"
                                                          : nullptr;
   if (!why) return false;

@@ -167,7 +167,7 @@ bool parseIntegerText(const std::string& s, int64_t lo, int64_t hi, int64_t& out
 }
 
 // Splits text into lines at CR LF, LF or CR.
-TStrings splitLines(const std::string& text) {
+TStrings splitLinesNumbers(const std::string& text) {
   TStrings lines;
   std::string cur;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -403,7 +403,7 @@ std::string Tos::ReadS(const TStrings& list, const std::string& key, const std::
 
 std::string Tos::ReadS(const std::string& text, const std::string& key,
                        const std::string& def) const {
-  return ReadS(splitLines(text), key, def);
+  return ReadS(splitLinesNumbers(text), key, def);
 }
 
 int32_t Tos::ReadI(const TStrings& list, const std::string& key, int32_t def) const {
@@ -443,7 +443,7 @@ void Tos::WriteS(TStrings& list, const std::string& key, const std::string& valu
 }
 
 void Tos::WriteS(std::string& text, const std::string& key, const std::string& value) const {
-  TStrings lines = splitLines(text);
+  TStrings lines = splitLinesNumbers(text);
   WriteS(lines, key, value);
   text.clear();
   for (const auto& l : lines) text += l + "\r\n";

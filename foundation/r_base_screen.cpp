@@ -13,11 +13,11 @@
 namespace korvane {
 
 namespace {
-int32_t roundEven(double v) {
+int32_t roundEvenScreen(double v) {
   return int32_t(std::nearbyint(v));
 }
 
-bool isSep(char c) {
+bool isSepScreen(char c) {
   return c == '/' || c == '\\';
 }
 
@@ -41,11 +41,11 @@ double Tos::gpd(double p) {
 }
 
 int32_t Tos::gp(double pixels) {
-  return roundEven(gpd(pixels));
+  return roundEvenScreen(gpd(pixels));
 }
 
 int32_t Tos::shrinkPixels(int32_t p) {
-  return roundEven(p / ffontMagnification() * fcorrect);
+  return roundEvenScreen(p / ffontMagnification() * fcorrect);
 }
 
 double Tos::getppmm() {
@@ -53,7 +53,7 @@ double Tos::getppmm() {
 }
 
 int32_t Tos::pixels(double mms) {
-  const int32_t v = roundEven(mms * getppmm());
+  const int32_t v = roundEvenScreen(mms * getppmm());
   return v == 0 && mms > 0 ? 1 : v;
 }
 
@@ -143,14 +143,14 @@ std::string Tos::shortenedFilename(Tcanvas& canvas, int32_t maxwidth, const std:
   const char sep = filename[last];
   const std::string name = filename.substr(last + 1);
   size_t start = 0;
-  while (start <= last && isSep(filename[start])) ++start;
-  if (start == 0 && last >= 2 && filename[1] == ':' && isSep(filename[2])) start = 3;
+  while (start <= last && isSepScreen(filename[start])) ++start;
+  if (start == 0 && last >= 2 && filename[1] == ':' && isSepScreen(filename[2])) start = 3;
   const std::string root = filename.substr(0, start);
   // the folders between the root and the name, each with the separator after it
   std::vector<std::string> folders;
   for (size_t i = start; i <= last;) {
     size_t j = i;
-    while (j <= last && !isSep(filename[j])) ++j;
+    while (j <= last && !isSepScreen(filename[j])) ++j;
     folders.push_back(filename.substr(i, j + 1 - i));
     i = j + 1;
   }

@@ -36,20 +36,20 @@ constexpr uint32_t kWaitPollMs = 20;
 constexpr uint32_t kHintReshowMs = 50; // every hint is checked again this long after it shows
 constexpr int32_t kMaxBlobName = 4096; // UTF-16 units of a "ZQBLOB" name
 
-std::string lower(std::string s) {
+std::string lowerShell(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
 }
 
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
+  return s.size() >= prefix.size() && lowerShell(s.substr(0, prefix.size())) == prefix;
 }
 
 std::string replaceAllNoCase(const std::string& s, const std::string& what,
                              const std::string& with) {
   std::string out;
-  const std::string ls = lower(s), lw = lower(what);
+  const std::string ls = lowerShell(s), lw = lowerShell(what);
   size_t i = 0;
   while (i < s.size()) {
     if (ls.compare(i, lw.size(), lw) == 0) {

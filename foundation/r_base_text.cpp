@@ -97,7 +97,7 @@ char lowerAsciiChar(char c) {
   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-std::string lowerAscii(std::string s) {
+std::string lowerAsciiText(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
@@ -107,12 +107,12 @@ void replaceChar(std::string& s, char from, char to) {
   std::replace(s.begin(), s.end(), from, to);
 }
 
-std::string keyOf(const std::string& line) {
+std::string keyOfText(const std::string& line) {
   size_t eq = line.find('=');
   return eq == std::string::npos ? std::string() : line.substr(0, eq);
 }
 
-int hexDigit(char32_t c) {
+int hexDigitText(char32_t c) {
   if (c >= '0' && c <= '9') return int(c - '0');
   if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
   if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
@@ -125,8 +125,8 @@ uint32_t referenceCode(const std::string& s, size_t i, size_t semi) {
   size_t j = i + 2;
   uint32_t code = 0; // wraps modulo 2^32 on absurd lengths
   if (j < semi && (s[j] == 'x' || s[j] == 'X')) {
-    for (++j; j < semi && hexDigit(static_cast<unsigned char>(s[j])) >= 0; ++j)
-      code = code * 16 + hexDigit(static_cast<unsigned char>(s[j]));
+    for (++j; j < semi && hexDigitText(static_cast<unsigned char>(s[j])) >= 0; ++j)
+      code = code * 16 + hexDigitText(static_cast<unsigned char>(s[j]));
   } else {
     for (; j < semi && s[j] >= '0' && s[j] <= '9'; ++j) code = code * 10 + (s[j] - '0');
   }
@@ -232,7 +232,7 @@ std::string Tos::wd(const std::string& group, const std::string& term) {
   const std::string key = group.empty() ? marked : group + "." + marked;
   std::string answer = term;
   auto hit = std::find_if(flingua->begin(), flingua->end(), [&](const std::string& line) {
-    return line.find('=') != std::string::npos && CompareText(keyOf(line), key) == 0;
+    return line.find('=') != std::string::npos && CompareText(keyOfText(line), key) == 0;
   });
   if (hit == flingua->end()) {
     flingua->push_back(key + "=\"" + marked + "\"");
@@ -399,7 +399,7 @@ std::string Tos::UniqueName(const TStrings& list, const std::string& rawname,
   const bool keyed = !list.empty() && list.front().find('=') != std::string::npos;
   auto holds = [&](const std::string& name) {
     return std::any_of(list.begin(), list.end(), [&](const std::string& e) {
-      return CompareText(keyed ? keyOf(e) : e, name) == 0;
+      return CompareText(keyed ? keyOfText(e) : e, name) == 0;
     });
   };
   if (!holds(rawname)) return rawname;
@@ -416,13 +416,13 @@ std::string Tos::UniqueName(const std::string& dir, const std::string& rawname) 
   const size_t dot = rawname.rfind('.');
   const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   const std::string base = hasExt ? rawname.substr(0, dot) : rawname;
-  const std::string ext = hasExt ? lowerAscii(rawname.substr(dot + 1)) : std::string();
+  const std::string ext = hasExt ? lowerAsciiText(rawname.substr(dot + 1)) : std::string();
   TStrings names; // base names of the folder's files with that extension
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     size_t d = name.rfind('.');
-    std::string e = d == std::string::npos ? std::string() : lowerAscii(name.substr(d + 1));
+    std::string e = d == std::string::npos ? std::string() : lowerAsciiText(name.substr(d + 1));
     if (e == ext) names.push_back(d == std::string::npos ? name : name.substr(0, d));
   }
   std::string unique = UniqueName(names, base);
@@ -544,7 +544,7 @@ std::string Tos::hexToStr(const std::string& hex) const {
   for (size_t i = 0; i < hex.size();) cps.push_back(nextCodePoint(hex, i));
   std::string r;
   for (size_t k = 0; k + 1 < cps.size(); k += 2) {
-    int hi = hexDigit(cps[k]), lo = hexDigit(cps[k + 1]);
+    int hi = hexDigitText(cps[k]), lo = hexDigitText(cps[k + 1]);
     appendUtf8(r, hi < 0 || lo < 0 ? 0 : char32_t(hi * 16 + lo));
   }
   return r;

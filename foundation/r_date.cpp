@@ -108,7 +108,7 @@ double fracOf(double x) {
   return x - std::trunc(x);
 }
 
-int32_t roundEven(double x) {
+int32_t roundEvenDate(double x) {
   return int32_t(std::nearbyint(x));
 }
 
@@ -234,7 +234,7 @@ void TdateMan::DecodeJulian(double j, int32_t& year, int32_t& month, int32_t& da
   hour = int32_t(std::trunc(gmt));
   const double mins = (gmt - hour) * 60;
   minute = int32_t(std::trunc(mins));
-  second = roundEven((mins - minute) * 60);
+  second = roundEvenDate((mins - minute) * 60);
   if (second >= 60) {
     second = 0;
     minute++;
@@ -327,7 +327,7 @@ int32_t TdateMan::dayOfWeek(int32_t year, int32_t month, int32_t day) {
   // At 11:00 a Julian date is never 0, so 0 can only mean failure.
   const double j = getJulianDate(year, month, day, 11.0);
   if (j == 0) return -1;
-  int32_t r = roundEven(fracOf((j + 1.5) / 7) * 7);
+  int32_t r = roundEvenDate(fracOf((j + 1.5) / 7) * 7);
   r %= 7;
   if (r < 0) r += 7;
   return r;

@@ -30,8 +30,8 @@ namespace korvane {
 
 namespace {
 
-constexpr double unixEpochDays = 25569; // date-time of 1 January 1970
-constexpr double msPerDay = 86400000.0;
+constexpr double unixEpochDaysZones = 25569; // date-time of 1 January 1970
+constexpr double msPerDayZones = 86400000.0;
 constexpr int64_t secondsPerDay = 86400;
 constexpr const char* fallbackZone = "GMT Standard Time";
 constexpr size_t maxZoneFile = 1 << 20; // bytes; real TZif files are a few kilobytes
@@ -81,15 +81,15 @@ std::string utf8(const icu::UnicodeString& u) {
   return r;
 }
 
-char lowerAscii(char c) {
+char lowerAsciiZones(char c) {
   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 // Windows zone names are ASCII: equal with A..Z folded.
-bool sameName(const std::string& a, const std::string& b) {
+bool sameNameZones(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); k++)
-    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+    if (lowerAsciiZones(a[k]) != lowerAsciiZones(b[k])) return false;
   return true;
 }
 
@@ -719,11 +719,11 @@ Ttz* TdateMan::findZone(const std::string& zoneName) {
   zones();
   Ttz* fallback = nullptr;
   for (TtzEntry& e : ftimezones) {
-    if (sameName(e.name, zoneName)) return e.tz.get();
+    if (sameNameZones(e.name, zoneName)) return e.tz.get();
     if (e.name == fallbackZone) fallback = e.tz.get();
   }
   if (std::none_of(fzoneMisses.begin(), fzoneMisses.end(),
-                   [&](const std::string& m) { return sameName(m, zoneName); })) {
+                   [&](const std::string& m) { return sameNameZones(m, zoneName); })) {
     fzoneMisses.push_back(zoneName);
     log("?? unknown time zone: " + zoneName + "; using " + (fallback ? fallbackZone : "UTC"));
   }
@@ -754,11 +754,11 @@ double dateTimeFromLinear(double l) {
 // of clock is not taken for the millisecond before it. Date-times are
 // bounded by the decoders (years 1 to 9999), far inside 64 bits.
 int64_t unixMsFromDateTime(double dt) {
-  return int64_t(std::nearbyint((linearFromDateTime(dt) - unixEpochDays) * msPerDay));
+  return int64_t(std::nearbyint((linearFromDateTime(dt) - unixEpochDaysZones) * msPerDayZones));
 }
 
 double dateTimeFromUnixMs(int64_t ms) {
-  return dateTimeFromLinear(double(ms) / msPerDay + unixEpochDays);
+  return dateTimeFromLinear(double(ms) / msPerDayZones + unixEpochDaysZones);
 }
 
 bool plausible(double dt) {
@@ -784,7 +784,7 @@ double dropMs(TdateMan& dm, double dt) {
 
 double sysTimeWithMs(TdateMan& dm, const TsystemTime& st) {
   const double dt = dm.SysTimeToDateTime(st);
-  return dateTimeFromLinear(linearFromDateTime(dt) + st.wMilliseconds / msPerDay);
+  return dateTimeFromLinear(linearFromDateTime(dt) + st.wMilliseconds / msPerDayZones);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ void appendBytes(const std::string& path, const std::string& bytes) {
   std::fclose(f);
 }
 
-std::string withSlash(std::string s) {
+std::string withSlashLog(std::string s) {
   if (!s.empty() && s.back() != '/') s += '/';
   return s;
 }
@@ -76,7 +76,7 @@ void deleteOldLogs(const std::string& dir, double days) {
 }
 
 void init() {
-  const std::string dir = withSlash(platform::commonAppDataFolder()) + "Korvane/" +
+  const std::string dir = withSlashLog(platform::commonAppDataFolder()) + "Korvane/" +
                           appNameFromPath(platform::programPath()) + "/";
   const std::string app = appNameFromPath(platform::programPath());
   const std::string user = platform::userName();
@@ -85,8 +85,8 @@ void init() {
   fs::create_directories(userDir, ec);
   deleteOldLogs(userDir, 10);
   if (log) log->abandon(); // an existing log is replaced without being ended
-  log = std::make_unique<Tlog>(withSlash(platform::documentsFolder()) + "Korvane/configuration/" +
-                               app + "/");
+  log = std::make_unique<Tlog>(withSlashLog(platform::documentsFolder()) +
+                               "Korvane/configuration/" + app + "/");
   log->setName(userDir + user + " " + log->startTime + ".txt");
 }
 
@@ -95,8 +95,8 @@ void init() {
 Tlog::Tlog(const std::string& logdir_) {
   userName = platform::userName();
   list = std::make_unique<std::vector<std::string>>();
-  logdir =
-      logdir_.empty() ? withSlash(platform::documentsFolder()) + "Korvane/" : withSlash(logdir_);
+  logdir = logdir_.empty() ? withSlashLog(platform::documentsFolder()) + "Korvane/"
+                           : withSlashLog(logdir_);
   logcnt = r_log::tickCount();
   startTime = r_log::startStamp();
   list->push_back(userName + " " + platform::programPath() + "  " + startTime);
@@ -144,7 +144,7 @@ void Tlog::writeList(const std::string& path) const {
 void Tlog::save() {
   if (!list || !fname.empty()) return;
   writeList(logdir + r_log::logname + ".txt");
-  if (!fuserDir.empty()) writeList(withSlash(fuserDir) + userName + " " + startTime + ".txt");
+  if (!fuserDir.empty()) writeList(withSlashLog(fuserDir) + userName + " " + startTime + ".txt");
 }
 
 void Tlog::saveTo(const std::string& filename) {

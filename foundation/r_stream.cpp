@@ -19,7 +19,7 @@ namespace korvane {
 
 namespace {
 
-std::string sysError() {
+std::string sysErrorStream() {
   return std::strerror(errno);
 }
 
@@ -60,7 +60,7 @@ bool Treadstream::openFile() {
   fsize = 0;
   int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    seterr("cannot open \"" + fname + "\": " + sysError());
+    seterr("cannot open \"" + fname + "\": " + sysErrorStream());
     return false;
   }
   struct stat st {};
@@ -167,7 +167,7 @@ TwriteStream::TwriteStream(const std::string& filename) : fname(filename) {
     return;
   }
   ffd = ::open(fname.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (ffd < 0) fail("cannot create \"" + fname + "\": " + sysError());
+  if (ffd < 0) fail("cannot create \"" + fname + "\": " + sysErrorStream());
 }
 
 TwriteStream::~TwriteStream() {
@@ -201,7 +201,7 @@ bool TwriteStream::commit() {
     const ssize_t n = ::write(ffd, pt.get() + done, cnt - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      const std::string why = n < 0 ? sysError() : "nothing written";
+      const std::string why = n < 0 ? sysErrorStream() : "nothing written";
       ffilepos += done;
       cnt = 0;
       return fail("write to \"" + fname + "\" failed: " + why);
@@ -224,7 +224,8 @@ bool TwriteStream::setPos(int64_t value) {
 bool TwriteStream::close() {
   if (ffd < 0) return false;
   bool good = commit();
-  if (::close(ffd) != 0 && good) good = fail("closing \"" + fname + "\" failed: " + sysError());
+  if (::close(ffd) != 0 && good)
+    good = fail("closing \"" + fname + "\" failed: " + sysErrorStream());
   ffd = -1;
   return good;
 }

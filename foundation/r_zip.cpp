@@ -25,7 +25,7 @@ namespace {
 
 constexpr size_t chunkSize = 1 << 16;
 
-std::string sysError() {
+std::string sysErrorZip() {
   return std::strerror(errno);
 }
 
@@ -155,7 +155,7 @@ Walk walkFolders(int base, const std::string& baseName, const std::vector<std::s
   constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   dir = Fd(::openat(base, ".", flags));
   if (dir.get() < 0) {
-    why = "cannot open \"" + baseName + "\": " + sysError();
+    why = "cannot open \"" + baseName + "\": " + sysErrorZip();
     return Walk::refused;
   }
   std::string path = baseName;
@@ -165,7 +165,7 @@ Walk walkFolders(int base, const std::string& baseName, const std::vector<std::s
     if (next < 0 && errno == ENOENT) {
       if (!create) return Walk::missing;
       if (::mkdirat(dir.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
-        why = "cannot make folder \"" + path + "\": " + sysError();
+        why = "cannot make folder \"" + path + "\": " + sysErrorZip();
         return Walk::refused;
       }
       next = ::openat(dir.get(), part.c_str(), flags);
@@ -173,7 +173,7 @@ Walk walkFolders(int base, const std::string& baseName, const std::vector<std::s
     if (next < 0) {
       why = errno == ELOOP || errno == ENOTDIR
                 ? "\"" + path.substr(0, path.size() - 1) + "\" is a link or not a folder"
-                : "cannot open \"" + path + "\": " + sysError();
+                : "cannot open \"" + path + "\": " + sysErrorZip();
       return Walk::refused;
     }
     dir = Fd(next);
@@ -227,7 +227,7 @@ bool Tzip::zipList(const TStrings& source, const std::string& target) {
     FILE* f = std::fopen(target.c_str(), "wb");
     bool ok = f && std::fwrite(empty, 1, sizeof empty, f) == sizeof empty;
     if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) seterr("zip: cannot write \"" + target + "\": " + sysError());
+    if (!ok) seterr("zip: cannot write \"" + target + "\": " + sysErrorZip());
     return ok;
   }
   int code = 0;
@@ -282,7 +282,7 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
   const std::string base = targetdir.back() == '/' ? targetdir : targetdir + "/";
   if (::stat(source.c_str(), &st) != 0) {
     seterr(errno == ENOENT ? "unzip: the archive \"" + source + "\" does not exist"
-                           : "unzip: cannot open \"" + source + "\": " + sysError());
+                           : "unzip: cannot open \"" + source + "\": " + sysErrorZip());
     return false;
   }
   int code = 0;
@@ -297,7 +297,7 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
   }
   const Fd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (baseFd.get() < 0) {
-    seterr("unzip: cannot open \"" + base + "\": " + sysError());
+    seterr("unzip: cannot open \"" + base + "\": " + sysErrorZip());
     return false;
   }
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
@@ -379,7 +379,7 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
     const int fd = ::openat(dir.get(), leaf.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-      seterr("unzip: cannot create \"" + path + "\": " + sysError());
+      seterr("unzip: cannot create \"" + path + "\": " + sysErrorZip());
       return false;
     }
     std::string failure;
@@ -404,12 +404,12 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
         done += w;
       }
       if (done < n) {
-        failure = "cannot write \"" + path + "\": " + sysError();
+        failure = "cannot write \"" + path + "\": " + sysErrorZip();
         break;
       }
     }
     if (::close(fd) != 0 && failure.empty())
-      failure = "cannot write \"" + path + "\": " + sysError();
+      failure = "cannot write \"" + path + "\": " + sysErrorZip();
     if (!failure.empty()) {
       ::unlinkat(dir.get(), leaf.c_str(), 0);
       seterr("unzip: " + failure);
@@ -435,7 +435,7 @@ bool Tzip::gunzip(const std::string& source,
                   const std::function<bool(const char* data, size_t size)>& sink) {
   FILE* f = std::fopen(source.c_str(), "rb");
   if (!f) {
-    seterr("gunzip: cannot open \"" + source + "\": " + sysError());
+    seterr("gunzip: cannot open \"" + source + "\": " + sysErrorZip());
     return false;
   }
   z_stream zs{};

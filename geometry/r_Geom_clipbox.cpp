@@ -34,7 +34,7 @@ struct BoxCrossing {
   int32_t nextAt; // for an entry: index of the exit ending its stretch
 };
 
-struct Box {
+struct BoxClipbox {
   double x1, y1, x2, y2;
   double tol; // points within it of the boundary are left to the overlay
   // Bits: 1 left of x1, 2 right of x2, 4 below y1, 8 above y2.
@@ -75,7 +75,7 @@ struct Box {
 
 // Where segment a-b meets the box line of edge e: the point, false when the
 // point falls within tol of a corner or beyond it by rounding.
-bool edgePoint(const Box& b, int32_t e, const xyrec& a, const xyrec& c, xyrec& p) {
+bool edgePoint(const BoxClipbox& b, int32_t e, const xyrec& a, const xyrec& c, xyrec& p) {
   if (e == 0 || e == 2) {
     const double x = e == 0 ? b.x1 : b.x2;
     const long double t =
@@ -92,8 +92,8 @@ bool edgePoint(const Box& b, int32_t e, const xyrec& a, const xyrec& c, xyrec& p
 // Parameters along a-c where the segment enters (tin, edge ein) and leaves
 // (tout, edge eout) the box's slab pair; the segment meets the box's interior
 // when tin < tout. Ties at a corner are reported through `tie`.
-void slabs(const Box& b, const xyrec& a, const xyrec& c, double& tin, int32_t& ein, double& tout,
-           int32_t& eout, bool& tie) {
+void slabs(const BoxClipbox& b, const xyrec& a, const xyrec& c, double& tin, int32_t& ein,
+           double& tout, int32_t& eout, bool& tie) {
   tin = 0, tout = 1, ein = -1, eout = -1, tie = false;
   const double dx = c.x - a.x, dy = c.y - a.y;
   auto clip = [&](double d, double lo, double hi, double from, int32_t eLo, int32_t eHi) {
@@ -143,7 +143,7 @@ double turning(const Txyvalues& r, size_t n) {
 int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const TpolyXyValues& xy,
                          double tol, TpolyPolyXYvalues& results) {
   constexpr int32_t undecided = -1;
-  const Box box{x1, y1, x2, y2, tol};
+  const BoxClipbox box{x1, y1, x2, y2, tol};
   if (xy.empty() || !(x1 + 2 * tol < x2) || !(y1 + 2 * tol < y2)) return undecided;
 
   // The rings oriented and closed; a ring already so is used in place. The
@@ -212,14 +212,14 @@ int32_t clipPolygonToBox(double x1, double y1, double x2, double y2, const Tpoly
         if (ca != 0) {
           BoxCrossing e{};
           if (ein < 0 || !edgePoint(box, ein, a, c, e.p)) return undecided;
-          e.edge = ein, e.key = Box::keyOf(ein, e.p), e.entry = true;
+          e.edge = ein, e.key = BoxClipbox::keyOf(ein, e.p), e.entry = true;
           e.ring = static_cast<int32_t>(k), e.seg = i;
           cr.push_back(e);
         }
         if (cc != 0) {
           BoxCrossing x{};
           if (eout < 0 || !edgePoint(box, eout, a, c, x.p)) return undecided;
-          x.edge = eout, x.key = Box::keyOf(eout, x.p), x.entry = false;
+          x.edge = eout, x.key = BoxClipbox::keyOf(eout, x.p), x.entry = false;
           x.ring = static_cast<int32_t>(k), x.seg = i;
           cr.push_back(x);
         }

@@ -14,15 +14,15 @@ using geom::len;
 
 namespace {
 
-struct Box {
+struct BoxLoops {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-Box segBox(const xyrec& a, const xyrec& b) {
+BoxLoops segBox(const xyrec& a, const xyrec& b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-bool meet(const Box& a, const Box& b) {
+bool meet(const BoxLoops& a, const BoxLoops& b) {
   return getTrig().BoxesIntersect(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2);
 }
 
@@ -111,7 +111,7 @@ bool TlineMan::selfcuts(const TpolyXyValues& xy, TpolyDlist& u) {
   u.assign(xy.size(), Tdlist{});
   if (xy.size() < 2) return false;
   Tutil& U = getUtil();
-  std::vector<Box> boxes(xy.size());
+  std::vector<BoxLoops> boxes(xy.size());
   for (size_t i = 0; i < xy.size(); i++)
     bounds(boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2, xy[i]);
   bool found = false;
@@ -122,7 +122,7 @@ bool TlineMan::selfcuts(const TpolyXyValues& xy, TpolyDlist& u) {
       const Txyvalues& a = xy[j];
       const Txyvalues& b = xy[k];
       for (int32_t s = 0; s + 1 < len(a); s++) {
-        const Box sa = segBox(a[s], a[s + 1]);
+        const BoxLoops sa = segBox(a[s], a[s + 1]);
         if (!meet(sa, boxes[k])) continue;
         for (int32_t t = 0; t + 1 < len(b); t++) {
           if (!meet(segBox(b[t], b[t + 1]), sa)) continue;

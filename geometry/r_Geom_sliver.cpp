@@ -12,7 +12,7 @@ namespace {
 constexpr double quarterPi = 0.7853981633974483;
 constexpr double halfPi = 1.5707963267948966;
 constexpr double twoPi = 6.283185307179586;
-constexpr double degToRad = 0.017453292519943295;
+constexpr double degToRadSliver = 0.017453292519943295;
 constexpr double radToDeg = 57.29577951308232;
 constexpr double squareMinTurn = 0.15707963267948966; // 9 degrees
 constexpr int32_t squarePasses = 5;
@@ -58,7 +58,7 @@ bool dropStraightPoints(Txyvalues& xy, double minTurn) {
 
 // Where the line through p1 with bearing b1 meets the line through p2 with
 // bearing b2; false for parallel lines.
-bool crossing(const xyrec& p1, double b1, const xyrec& p2, double b2, xyrec& out) {
+bool crossingSliver(const xyrec& p1, double b1, const xyrec& p2, double b2, xyrec& out) {
   const double d1x = std::sin(b1), d1y = std::cos(b1);
   const double d2x = std::sin(b2), d2y = std::cos(b2);
   const double den = d1x * d2y - d1y * d2x;
@@ -80,7 +80,7 @@ void TlineMan::straighten(Txyvalues& xy, double minangle) {
     geom::refuse(*this);
     return;
   }
-  const double minTurn = minangle * degToRad;
+  const double minTurn = minangle * degToRadSliver;
   while (xy.size() >= 3 && dropStraightPoints(xy, minTurn)) {
   }
 }
@@ -176,7 +176,7 @@ void TlineMan::MakeSquare(TpolyXyValues& xy) {
         const double turns = b1 / twoPi;
         if (turns - std::floor(turns) < northTurns) continue;
         xyrec p;
-        if (crossing(m1, b1, m2, snapBearing(bearings[k], main), p)) part[k] = p;
+        if (crossingSliver(m1, b1, m2, snapBearing(bearings[k], main), p)) part[k] = p;
       }
       part.back() = part.front();
     }

@@ -303,11 +303,11 @@ struct Graph : NodeIndex {
   }
 };
 
-struct Box {
+struct BoxStitch {
   double x1, y1, x2, y2;
 };
 
-void bbox(const Txyvalues& xy, Box& b) {
+void bbox(const Txyvalues& xy, BoxStitch& b) {
   b = {xy[0].x, xy[0].y, xy[0].x, xy[0].y};
   for (const xyrec& p : xy) {
     b.x1 = std::min(b.x1, p.x);
@@ -381,7 +381,7 @@ void overlayFaces(const TpolyXyValues& boundary, const TpolyXyValues& pieces, bo
       holes.push_back(std::move(ring));
     }
   }
-  std::vector<Box> boxes(bounded.size());
+  std::vector<BoxStitch> boxes(bounded.size());
   std::vector<double> areas(bounded.size());
   for (size_t i = 0; i < bounded.size(); i++) {
     bbox(bounded[i].rings[0], boxes[i]);
@@ -389,11 +389,11 @@ void overlayFaces(const TpolyXyValues& boundary, const TpolyXyValues& pieces, bo
   }
   TlineMan& lm = getLineman();
   for (Txyvalues& hole : holes) {
-    Box hb{};
+    BoxStitch hb{};
     bbox(hole, hb);
     int32_t best = -1;
     for (size_t i = 0; i < bounded.size(); i++) {
-      const Box& b = boxes[i];
+      const BoxStitch& b = boxes[i];
       if (hb.x1 < b.x1 || hb.y1 < b.y1 || hb.x2 > b.x2 || hb.y2 > b.y2) continue;
       if (best >= 0 && areas[i] >= areas[best]) continue;
       if (lm.inLoop(hole[0].x, hole[0].y, bounded[i].rings[0])) best = static_cast<int32_t>(i);
@@ -1175,7 +1175,7 @@ void nodeTogether(const TpolyXyValues& a, const TpolyXyValues& b, double tol, Tp
   // (the rings of a valid polygon touch only at shared points, which the
   // graph joins by their exact coordinates).
   std::vector<std::vector<SegRef>> segs(lines.size());
-  std::vector<Box> boxes(lines.size());
+  std::vector<BoxStitch> boxes(lines.size());
   for (size_t l = 0; l < lines.size(); l++) {
     const Txyvalues& xy = *lines[l];
     if (xy.empty()) continue;
@@ -1221,8 +1221,8 @@ void nodeTogether(const TpolyXyValues& a, const TpolyXyValues& b, double tol, Tp
   std::vector<const SegRef*> open[2];
   for (size_t lp = 0; lp < lines.size(); lp++)
     for (size_t lq = lp + 1; lq < lines.size(); lq++) {
-      const Box& bp = boxes[lp];
-      const Box& bq = boxes[lq];
+      const BoxStitch& bp = boxes[lp];
+      const BoxStitch& bq = boxes[lq];
       if (segs[lp].empty() || segs[lq].empty() || bp.x1 > bq.x2 + tol || bq.x1 > bp.x2 + tol ||
           bp.y1 > bq.y2 + tol || bq.y1 > bp.y2 + tol)
         continue;
@@ -1388,18 +1388,18 @@ void overlayPolygons(TlineMan& lm, const TpolyXyValues& a, const TpolyXyValues& 
     return;
   }
   // Each outline of a component is a hole of the smallest face around it.
-  std::vector<Box> boxes(faces.size());
+  std::vector<BoxStitch> boxes(faces.size());
   std::vector<double> areas(faces.size());
   for (size_t i = 0; i < faces.size(); i++) {
     bbox(faces[i].rings[0], boxes[i]);
     areas[i] = signedArea(faces[i].rings[0]);
   }
   for (Txyvalues& hole : holes) {
-    Box hb{};
+    BoxStitch hb{};
     bbox(hole, hb);
     int32_t best = -1;
     for (size_t i = 0; i < faces.size(); i++) {
-      const Box& bx = boxes[i];
+      const BoxStitch& bx = boxes[i];
       if (hb.x1 < bx.x1 || hb.y1 < bx.y1 || hb.x2 > bx.x2 || hb.y2 > bx.y2) continue;
       if (best >= 0 && areas[i] >= areas[static_cast<size_t>(best)]) continue;
       if (ringWithin(hole, faces[i].rings[0])) best = static_cast<int32_t>(i);

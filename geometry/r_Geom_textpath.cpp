@@ -10,7 +10,7 @@ namespace korvane {
 namespace {
 
 // Nearest whole number, halves to even.
-int32_t roundEven(double v) {
+int32_t roundEvenTextpath(double v) {
   return static_cast<int32_t>(std::nearbyint(v));
 }
 
@@ -32,9 +32,10 @@ std::vector<std::string> letters(const std::string& text) {
 // Baseline offset below the anchor, pixels (y grows downwards).
 int32_t baselineOffset(int32_t vJustify, int32_t textHeight) {
   if (vJustify == 0) return textHeight / 2;
-  if (vJustify >= 100 && vJustify <= 499) return -roundEven((vJustify - 100) / 100.0 * textHeight);
+  if (vJustify >= 100 && vJustify <= 499)
+    return -roundEvenTextpath((vJustify - 100) / 100.0 * textHeight);
   if (vJustify >= 500 && vJustify <= 899)
-    return roundEven((vJustify - 500 + 100) / 100.0 * textHeight);
+    return roundEvenTextpath((vJustify - 500 + 100) / 100.0 * textHeight);
   return 0;
 }
 
@@ -78,12 +79,12 @@ void TlineMan::GetTextPath(TtextCanvas& canvas, const std::string& fontname, con
   canvas.setFont(fontname, 100);
   const int32_t cap = canvas.capHeight();
   if (cap <= 0) return;
-  canvas.setFont(fontname, roundEven(TextHeight * 100.0 / cap));
+  canvas.setFont(fontname, roundEvenTextpath(TextHeight * 100.0 / cap));
   const std::vector<std::string> chars = letters(value);
   const int32_t count = static_cast<int32_t>(chars.size());
   const bool anchored = hJustify >= 0 && hJustify <= 2;
   if (anchored && maxgap != 0 && count >= 2)
-    canvas.setCharacterExtra(roundEven(TextHeight / 100.0 * maxgap));
+    canvas.setCharacterExtra(roundEvenTextpath(TextHeight / 100.0 * maxgap));
   const int32_t width = canvas.textWidth(value);
   const int32_t dy = baselineOffset(vJustify, TextHeight);
 
@@ -127,7 +128,7 @@ void TlineMan::GetTextPath(TtextCanvas& canvas, const std::string& fontname, con
   else if (hJustify >= 1000 && a.size() > 1 && count > 1) {
     // Spread over the anchor line's first segment.
     const double L = T.getdistance(a[0].x, a[0].y, a[1].x, a[1].y);
-    canvas.setCharacterExtra(roundEven((L - width) / (count - 1)));
+    canvas.setCharacterExtra(roundEvenTextpath((L - width) / (count - 1)));
   }
   canvas.beginPath();
   canvas.drawText(a[0].x, a[0].y, angle, lx, dy, value);
@@ -147,10 +148,10 @@ void TlineMan::GetTextBounds(TtextCanvas& canvas, const std::string& fontname, d
   for (const xyrec& p : xy) {
     double sx = 0, sy = 0;
     view.screenXYd(p.x, p.y, sx, sy);
-    a.push_back({roundEven(sx), roundEven(sy)});
+    a.push_back({roundEvenTextpath(sx), roundEvenTextpath(sy)});
   }
-  GetTextPath(canvas, fontname, a, roundEven(TextHeight / m), hJustify, vJustify, rotation, value,
-              view, maxgap, xy);
+  GetTextPath(canvas, fontname, a, roundEvenTextpath(TextHeight / m), hJustify, vJustify, rotation,
+              value, view, maxgap, xy);
   std::vector<xyrec> pts;
   canvas.flatPath(pts);
   if (pts.empty()) return;

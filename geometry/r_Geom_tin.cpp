@@ -34,7 +34,7 @@ inline double side(const xyrec& p, const xyrec& a, const xyrec& b) {
   return (p.y - a.y) * (b.x - a.x) - (p.x - a.x) * (b.y - a.y);
 }
 
-uint64_t edgeKey(uint32_t a, uint32_t b) {
+uint64_t edgeKeyTin(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
   return (uint64_t(a) << 32) | b;
 }
@@ -452,7 +452,7 @@ bool Ttriangles::build(const Txyvalues& xy) {
     std::unordered_map<uint64_t, int32_t> seen;
     seen.reserve(tri.size() * 2);
     auto record = [&](uint32_t k, uint32_t q) {
-      auto [it, fresh] = seen.try_emplace(edgeKey(k, q), int32_t(edge.size()));
+      auto [it, fresh] = seen.try_emplace(edgeKeyTin(k, q), int32_t(edge.size()));
       if (fresh) {
         edgeRec e;
         e.a = k;

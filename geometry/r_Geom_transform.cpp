@@ -10,10 +10,10 @@ namespace korvane {
 
 namespace {
 
-constexpr double degToRad = 0.017453292519943295;
+constexpr double degToRadTransform = 0.017453292519943295;
 
 // Nearest whole number, an exact half going to the even neighbour.
-double roundEven(double v) {
+double roundEvenTransform(double v) {
   return std::nearbyint(v);
 }
 
@@ -70,7 +70,7 @@ void TlineMan::stretch(TpolyXyValues& xy, double x0, double y0, double fx, doubl
 void TlineMan::stretch(TpolyXyValues& xy, double x0, double y0, double fx, double fy,
                        double rotation) {
   const Ttrig& t = getTrig();
-  const double r = rotation * degToRad;
+  const double r = rotation * degToRadTransform;
   const double sr = std::sin(r), cr = std::cos(r);
   for (Txyvalues& part : xy)
     for (xyrec& p : part) {
@@ -136,7 +136,7 @@ bool TlineMan::resample(Txyvalues& xy, double maxgap, int32_t minsteps) {
   if (!(maxgap > 0) || xy.size() < 2) return false;
   const double total = pathLength(xy);
   if (total == 0 || !std::isfinite(total)) return false;
-  const double ratio = roundEven(total / maxgap);
+  const double ratio = roundEvenTransform(total / maxgap);
   if (!(ratio < 1e8)) return false;
   int32_t steps = static_cast<int32_t>(ratio);
   if (steps < minsteps) steps = minsteps;
@@ -155,14 +155,15 @@ void TlineMan::resample(Tpoints& xy, double maxgap) {
   if (!(maxgap > 0) || xy.size() < 2) return;
   const double total = pathLength(xy);
   if (total == 0) return;
-  const double ratio = roundEven(total / maxgap);
+  const double ratio = roundEvenTransform(total / maxgap);
   if (!(ratio >= 1 && ratio < 1e8)) return;
   const int32_t steps = static_cast<int32_t>(ratio);
   const std::vector<xyrec> pts = respace(xy, total / steps, steps);
   Tpoints out;
   out.reserve(pts.size() + 1);
   for (const xyrec& p : pts)
-    out.push_back({static_cast<int32_t>(roundEven(p.x)), static_cast<int32_t>(roundEven(p.y))});
+    out.push_back({static_cast<int32_t>(roundEvenTransform(p.x)),
+                   static_cast<int32_t>(roundEvenTransform(p.y))});
   out.push_back(xy.back());
   xy = std::move(out);
 }

@@ -42,7 +42,7 @@ const bool registeredWithOs = [] {
 
 namespace {
 constexpr double pi = std::numbers::pi;
-constexpr double twoPi = 2 * std::numbers::pi;
+constexpr double twoPiTrig = 2 * std::numbers::pi;
 // Beyond this magnitude the add/subtract loops of in2pi/inPi reduce with fmod first.
 constexpr double loopLimit = 1e4;
 
@@ -80,17 +80,17 @@ double Ttrig::Tan(double angle) const {
 
 double Ttrig::in2pi(double value) const {
   if (!std::isfinite(value)) return value;
-  if (std::fabs(value) > loopLimit) value = std::fmod(value, twoPi);
-  while (value < 0) value += twoPi;
-  while (value > twoPi) value -= twoPi;
+  if (std::fabs(value) > loopLimit) value = std::fmod(value, twoPiTrig);
+  while (value < 0) value += twoPiTrig;
+  while (value > twoPiTrig) value -= twoPiTrig;
   return value;
 }
 
 double Ttrig::inPi(double value) const {
   if (!std::isfinite(value)) return value;
-  if (std::fabs(value) > loopLimit) value = std::fmod(value, twoPi);
-  while (value < -pi) value += twoPi;
-  while (value > pi) value -= twoPi;
+  if (std::fabs(value) > loopLimit) value = std::fmod(value, twoPiTrig);
+  while (value < -pi) value += twoPiTrig;
+  while (value > pi) value -= twoPiTrig;
   return value;
 }
 

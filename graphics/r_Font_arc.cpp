@@ -15,7 +15,7 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-int32_t roundEven(double v) {
+int32_t roundEvenArc(double v) {
   return int32_t(std::nearbyint(v));
 }
 
@@ -36,8 +36,8 @@ void turned(Tcanvas& canvas, double px, double py, double theta,
 
 // The point at `theta` on the circle (0 straight up, clockwise).
 void onCircle(int32_t cx, int32_t cy, double radius, double theta, double& px, double& py) {
-  px = cx + roundEven(radius * std::sin(theta));
-  py = cy - roundEven(radius * std::cos(theta));
+  px = cx + roundEvenArc(radius * std::sin(theta));
+  py = cy - roundEvenArc(radius * std::cos(theta));
 }
 
 // True when the text reads clockwise with upright letters.
@@ -91,8 +91,8 @@ void TfontMan::Arctext3(Tcanvas& canvas, int32_t cx, int32_t cy, double radius, 
   }
   dc->SetTextAlign(TA_BASELINE | TA_CENTER);
   dc->SetBkMode(TRANSPARENT);
-  const int32_t dy = roundEven(VisualFontHeight(canvas) / 2);
-  const int32_t p = roundEven(size * gap);
+  const int32_t dy = roundEvenArc(VisualFontHeight(canvas) / 2);
+  const int32_t p = roundEvenArc(size * gap);
   const double extent = ((n - 1) * p + total) / radius;
   double start = forward ? angle - extent / 2 : angle + extent / 2;
   for (size_t i = 0; i < ls.size(); ++i) {
@@ -132,7 +132,8 @@ void TfontMan::arcLetters(Tcanvas& canvas, int32_t cx, int32_t cy, double radius
   const bool forward = readsForward(angle, invert);
   const double size = canvas.Font.Size();
   std::vector<int32_t> gs(ls.size());
-  for (size_t i = 0; i < ls.size(); ++i) gs[i] = roundEven(size * (i < gaps.size() ? gaps[i] : 0));
+  for (size_t i = 0; i < ls.size(); ++i)
+    gs[i] = roundEvenArc(size * (i < gaps.size() ? gaps[i] : 0));
   double total = canvas.TextWidth(s);
   for (size_t i = 0; i + 1 < ls.size(); ++i) total += gs[i];
   double w1 = canvas.TextWidth(ls[0]);
@@ -166,7 +167,7 @@ void TfontMan::AngleText(Tcanvas& canvas, int32_t cx, int32_t cy, int32_t hjusti
   dc->SetTextAlign(TA_BASELINE | TA_CENTER);
   dc->SetBkMode(TRANSPARENT);
   const double h = VisualFontHeight(canvas);
-  fontSpace(canvas, roundEven(gapPercent));
+  fontSpace(canvas, roundEvenArc(gapPercent));
   const double t = canvas.TextWidth(s);
   const double c = std::cos(angle), sn = std::sin(angle);
   double x0 = cx, y0 = cy;

@@ -12,7 +12,7 @@ namespace korvane {
 
 namespace {
 
-int32_t roundEven(double v) {
+int32_t roundEvenCaption(double v) {
   return int32_t(std::nearbyint(v));
 }
 
@@ -95,7 +95,8 @@ void TfontMan::CaptionT(Tcanvas& canvas, const TRect& box, const std::string& ca
   if (!dc) return;
   setBackground(canvas, opaque);
   dc->SetTextAlign(TA_LEFT);
-  BaseTextOut(canvas, box.left, box.top - roundEven(VisualFontHeight(canvas) * 0.5), caption);
+  BaseTextOut(canvas, box.left, box.top - roundEvenCaption(VisualFontHeight(canvas) * 0.5),
+              caption);
 }
 
 void TfontMan::CaptionB(Tcanvas& canvas, const TRect& box, const std::string& caption) {
@@ -103,7 +104,8 @@ void TfontMan::CaptionB(Tcanvas& canvas, const TRect& box, const std::string& ca
   if (!dc) return;
   setBackground(canvas, opaque);
   dc->SetTextAlign(TA_LEFT);
-  TopTextOut(canvas, box.left, box.bottom + roundEven(VisualFontHeight(canvas) / 2), caption);
+  TopTextOut(canvas, box.left, box.bottom + roundEvenCaption(VisualFontHeight(canvas) / 2),
+             caption);
 }
 
 // ---- Captions beside a control ----
@@ -230,7 +232,7 @@ int32_t TfontMan::WordWrap(Tcanvas& canvas, int32_t x, int32_t y, int32_t width,
 int32_t TfontMan::wrapParagraph(Tcanvas& canvas, int32_t x, int32_t y, int32_t width,
                                 const std::string& text, bool drawit, double lineSpacing, bool last,
                                 int32_t& widest) {
-  const int32_t step = roundEven(std::abs(canvas.Font.Size()) * lineSpacing);
+  const int32_t step = roundEvenCaption(std::abs(canvas.Font.Size()) * lineSpacing);
   const int32_t sw = canvas.TextWidth(" ");
   std::string line;
   int32_t words = 0, r = -sw, v = 0;
@@ -253,7 +255,7 @@ int32_t TfontMan::wrapParagraph(Tcanvas& canvas, int32_t x, int32_t y, int32_t w
     r += sw + ww;
   }
   finish();
-  return v + (last ? roundEven(VisualFontHeight(canvas)) : step);
+  return v + (last ? roundEvenCaption(VisualFontHeight(canvas)) : step);
 }
 
 } // namespace korvane

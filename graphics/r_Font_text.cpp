@@ -13,15 +13,15 @@ namespace korvane {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double piText = 3.14159265358979323846;
 constexpr TColor clLightGrey = 0xB4B4B4;
 
-int32_t roundEven(double v) {
+int32_t roundEvenText(double v) {
   return int32_t(std::nearbyint(v));
 }
 
 // Background of the text cell: the brush colour when opaque, else none.
-void setBackground(Tcanvas& canvas, bool opaque) {
+void setBackgroundText(Tcanvas& canvas, bool opaque) {
   Tdc* dc = canvas.Handle();
   if (opaque) dc->SetBkColor(colorToRGB(canvas.Brush.Color));
   dc->SetBkMode(opaque ? OPAQUE : TRANSPARENT);
@@ -90,7 +90,7 @@ void TfontMan::placedText(Tcanvas& canvas, int32_t x, int32_t y, const std::stri
   const double h = VisualFontHeight(canvas);
   const uint32_t saved = dc->GetTextAlign();
   dc->SetTextAlign(saved | TA_BASELINE);
-  if (mode == 1) setBackground(canvas, opaque);
+  if (mode == 1) setBackgroundText(canvas, opaque);
   if (h <= 2) {
     if (mode == 0) {
       // greeking: a line as long as the text would be
@@ -102,25 +102,25 @@ void TfontMan::placedText(Tcanvas& canvas, int32_t x, int32_t y, const std::stri
       canvas.applyFont();
       canvas.Pen.Color = canvas.Font.Color;
       canvas.MoveTo(x, y + 1);
-      canvas.LineTo(x + roundEven(w20 * double(size) / 20), y + 1);
+      canvas.LineTo(x + roundEvenText(w20 * double(size) / 20), y + 1);
     }
     dc->SetTextAlign(saved);
     return;
   }
-  if (mode != 1) setBackground(canvas, opaque);
-  const int32_t yy = mode == 0 ? y + roundEven(h) : mode == 1 ? y : y + roundEven(h / 2);
+  if (mode != 1) setBackgroundText(canvas, opaque);
+  const int32_t yy = mode == 0 ? y + roundEvenText(h) : mode == 1 ? y : y + roundEvenText(h / 2);
   if (colour >= 0) {
     int32_t w;
     if (mode == 0) {
       if (width > 0) {
         w = width;
       } else {
-        w = roundEven(width == 0 ? h / 6 : h / 4);
+        w = roundEvenText(width == 0 ? h / 6 : h / 4);
         if (w == 0) w = 2;
         if (w % 2 != 0) ++w;
       }
     } else {
-      w = std::max(roundEven(h / 6), 2);
+      w = std::max(roundEvenText(h / 6), 2);
     }
     textPath(canvas, x, yy, s);
     strokeOutline(canvas, colour, w);
@@ -134,7 +134,7 @@ void TfontMan::placedText(Tcanvas& canvas, int32_t x, int32_t y, const std::stri
     canvas.applyPen();
     canvas.applyBrush();
     dc->StrokeAndFillPath();
-    setBackground(canvas, opaque);
+    setBackgroundText(canvas, opaque);
   } else {
     doText(canvas, x, yy, s);
   }
@@ -179,7 +179,7 @@ void TfontMan::drawVerticallyCentredText(Tcanvas& canvas, const std::string& tex
   else
     return;
   canvas.Handle()->SetTextAlign(TA_LEFT | TA_TOP);
-  setBackground(canvas, opaque);
+  setBackgroundText(canvas, opaque);
   doText(canvas, px, y - (b.bottom - b.top) / 2 - b.top, text);
 }
 
@@ -190,7 +190,7 @@ void TfontMan::drawCentredText(Tcanvas& canvas, const std::string& text, int32_t
 int32_t TfontMan::TopMultiTextOut(Tcanvas& canvas, int32_t x, int32_t y,
                                   const std::string& bartext) {
   const double h = VisualFontHeight(canvas);
-  const int32_t step = roundEven(h * 1.4);
+  const int32_t step = roundEvenText(h * 1.4);
   std::vector<std::string> lines;
   size_t from = 0;
   for (;;) {
@@ -205,7 +205,7 @@ int32_t TfontMan::TopMultiTextOut(Tcanvas& canvas, int32_t x, int32_t y,
     TopTextOut(canvas, x, y, line);
     y += step;
   }
-  return roundEven(h) + step * int32_t(lines.size() - 1);
+  return roundEvenText(h) + step * int32_t(lines.size() - 1);
 }
 
 void TfontMan::ShadowTopTextOut(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) {
@@ -214,7 +214,7 @@ void TfontMan::ShadowTopTextOut(Tcanvas& canvas, int32_t x, int32_t y, const std
   const double h = VisualFontHeight(canvas);
   const uint32_t saved = dc->GetTextAlign();
   dc->SetTextAlign(saved | TA_BASELINE);
-  textPath(canvas, x, y + roundEven(h), s);
+  textPath(canvas, x, y + roundEvenText(h), s);
   dc->SetTextAlign(saved);
   canvas.Pen.Color = clBlack;
   strokeOutline(canvas, clBlack, 4);
@@ -253,7 +253,8 @@ void TfontMan::getJustify(const Tcanvas& canvas, int32_t& hjustify, int32_t& vju
 
 void TfontMan::fontSpace(Tcanvas& canvas, double percent) {
   if (canvas.Handle())
-    canvas.Handle()->SetTextCharacterExtra(roundEven(percent * std::abs(canvas.Font.Height) / 100));
+    canvas.Handle()->SetTextCharacterExtra(
+        roundEvenText(percent * std::abs(canvas.Font.Height) / 100));
 }
 
 int32_t TfontMan::BracketTextWidth(Tcanvas& canvas, const std::string& text,
@@ -296,11 +297,11 @@ void TfontMan::VcentredBracketText(Tcanvas& canvas, int32_t x, int32_t y, const 
 TSize TfontMan::TextExtent(const std::string& fontname, int32_t fontsize, const std::string& s) {
   Tcanvas& c = refCanvas(fontname, fontsize);
   const int32_t w = c.TextWidth(s);
-  return {w, roundEven(VisualFontHeight(c))};
+  return {w, roundEvenText(VisualFontHeight(c))};
 }
 
 TSize TfontMan::TextExtent(Tcanvas& canvas, const std::string& s) {
-  return {canvas.TextWidth(s), roundEven(VisualFontHeight(canvas))};
+  return {canvas.TextWidth(s), roundEvenText(VisualFontHeight(canvas))};
 }
 
 void TfontMan::TextExtent(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s, TRect& box,
@@ -308,7 +309,7 @@ void TfontMan::TextExtent(Tcanvas& canvas, int32_t x, int32_t y, const std::stri
   Tdc* dc = canvas.Handle();
   if (!dc) return;
   const TcanvasFont keep = canvas.Font;
-  if (rotation != 0) canvas.Font.Orientation = -roundEven(rotation * 180 / pi * 10);
+  if (rotation != 0) canvas.Font.Orientation = -roundEvenText(rotation * 180 / piText * 10);
   dc->SetBkMode(TRANSPARENT);
   textPath(canvas, x, y, s);
   Trgn rgn;
@@ -323,7 +324,7 @@ void TfontMan::drawCharInBox(Tcanvas& canvas, const std::string& ch, const std::
   if (!dc || ch.empty()) return;
   const std::string name = installed(fontname) ? fontname : "Arial";
   const TfontStyles style = canvas.Font.Style & (fsBold | fsItalic);
-  const int32_t angle10 = -roundEven(degrees * 10);
+  const int32_t angle10 = -roundEvenText(degrees * 10);
   Tcanvas& r = ref().Canvas();
   r.Pen.Width = 1;
   r.Font = TcanvasFont{};
@@ -337,11 +338,11 @@ void TfontMan::drawCharInBox(Tcanvas& canvas, const std::string& ch, const std::
   if (w == 0 || gh == 0) return;
   const double k = std::min((box.bottom - box.top) / gh, (box.right - box.left) / w);
   const int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-  const int32_t x = roundEven(cx - w / 2 * k - g.left * k);
-  const int32_t y = roundEven(cy - gh / 2 * k - g.top * k);
+  const int32_t x = roundEvenText(cx - w / 2 * k - g.left * k);
+  const int32_t y = roundEvenText(cy - gh / 2 * k - g.top * k);
   const TcanvasFont keep = canvas.Font;
   canvas.Font.Name = name;
-  canvas.Font.Height = -roundEven(k * 100 * ppmm(r) / ppmm(canvas));
+  canvas.Font.Height = -roundEvenText(k * 100 * ppmm(r) / ppmm(canvas));
   canvas.Font.Orientation = angle10;
   dc->SetTextAlign(TA_LEFT | TA_TOP);
   dc->SetBkMode(TRANSPARENT);

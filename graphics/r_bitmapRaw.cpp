@@ -75,7 +75,7 @@ void putHeaders(const TbmFileHeader& f, const TbmInfoHeader& i, uint8_t* out) {
   storeLe16(out, f.bfType);
 }
 
-int32_t roundi(double v) {
+int32_t roundiBitmapRaw(double v) {
   return int32_t(std::nearbyint(v));
 }
 double fracOf(double v) {
@@ -117,7 +117,7 @@ Tbgr mix(const Tbgr& p, const Tbgr& q, double f) {
 }
 
 uint8_t mixChannel(uint8_t cur, uint8_t now, double percent) {
-  return uint8_t(roundi(cur + percent / 100.0 * (now - cur)) & 0xFF);
+  return uint8_t(roundiBitmapRaw(cur + percent / 100.0 * (now - cur)) & 0xFF);
 }
 
 } // namespace
@@ -260,7 +260,7 @@ void TrawBitmap24::fillRect(const TRect& box, const Tbgr& colour, int32_t percen
   if (!t) return;
   t->FillRect(TRect{0, 0, w, hh}, &brush);
   TblendFunction bf;
-  bf.SourceConstantAlpha = uint8_t(std::clamp(roundi(percent * 2.55), 0, 255));
+  bf.SourceConstantAlpha = uint8_t(std::clamp(roundiBitmapRaw(percent * 2.55), 0, 255));
   d->AlphaBlend(r.left, r.top, w, hh, t, 0, 0, w, hh, bf);
 }
 
@@ -451,7 +451,7 @@ void TrawBitmap24::getPixelD(double col, double row, Tbgr& c) {
   auto ch = [&](uint8_t a1, uint8_t a2, uint8_t a3, uint8_t a4) {
     const double v =
         a1 * wx * wy + a2 * (1 - wx) * wy + a3 * wx * (1 - wy) + a4 * (1 - wx) * (1 - wy);
-    return uint8_t(std::min(roundi(v), 255));
+    return uint8_t(std::min(roundiBitmapRaw(v), 255));
   };
   c.blue = ch(c1.blue, c2.blue, c3.blue, c4.blue);
   c.green = ch(c1.green, c2.green, c3.green, c4.green);
@@ -465,9 +465,9 @@ void TrawBitmap24::darken(int32_t col, int32_t row, double percent) {
   Tbgr c;
   getPixel(col, row, c);
   const double k = 1 - percent / 100.0;
-  setPixel(
-      col, row,
-      Tbgr{uint8_t(roundi(c.blue * k)), uint8_t(roundi(c.green * k)), uint8_t(roundi(c.red * k))});
+  setPixel(col, row,
+           Tbgr{uint8_t(roundiBitmapRaw(c.blue * k)), uint8_t(roundiBitmapRaw(c.green * k)),
+                uint8_t(roundiBitmapRaw(c.red * k))});
 }
 
 void TrawBitmap24::darken(double percent) {
@@ -516,7 +516,7 @@ void TrawBitmap24::setLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const
   if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
     const int32_t step = y2 > y1 ? 1 : -1;
     for (int32_t y = y1;; y += step) {
-      setPixel(roundi(x1 + double(y - y1) / (y2 - y1) * (x2 - x1)), y, c);
+      setPixel(roundiBitmapRaw(x1 + double(y - y1) / (y2 - y1) * (x2 - x1)), y, c);
       if (y == y2) break;
     }
   } else if (x1 == x2) {
@@ -524,7 +524,7 @@ void TrawBitmap24::setLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const
   } else {
     const int32_t step = x2 > x1 ? 1 : -1;
     for (int32_t x = x1;; x += step) {
-      setPixel(x, roundi(y1 + double(x - x1) / (x2 - x1) * (y2 - y1)), c);
+      setPixel(x, roundiBitmapRaw(y1 + double(x - x1) / (x2 - x1) * (y2 - y1)), c);
       if (x == x2) break;
     }
   }
@@ -595,7 +595,7 @@ void TrawBitmap24::DrawD(TrawBitmap24& target, double x, double y, double multip
                          double percent) {
   Tdc* td = target.getBMdc();
   if (!td || !(multiply > 0)) return;
-  const int32_t w = roundi(fwidth * multiply), hh = roundi(fheight * multiply);
+  const int32_t w = roundiBitmapRaw(fwidth * multiply), hh = roundiBitmapRaw(fheight * multiply);
   const int32_t xi = int32_t(std::trunc(x)), yi = int32_t(std::trunc(y));
   const double fx = fracOf(x), fy = fracOf(y);
   for (int32_t r = 0; r <= hh; ++r)

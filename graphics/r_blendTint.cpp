@@ -18,9 +18,9 @@ namespace korvane {
 
 namespace {
 
-constexpr uint32_t kMaskSourceWhite = 0xAACC0020;    // white: source; black: target kept
-constexpr uint32_t kMaskSourceBlack = 0xCCAA0029;    // white: target kept; black: source
-constexpr uint32_t kMaskBrushBlack = 0xF0AA0029;     // white: target kept; black: brush
+constexpr uint32_t kBlendTintMaskSourceWhite = 0xAACC0020; // white: source; black: target kept
+constexpr uint32_t kBlendTintMaskSourceBlack = 0xCCAA0029; // white: target kept; black: source
+constexpr uint32_t kMaskBrushBlack = 0xF0AA0029;           // white: target kept; black: brush
 constexpr uint32_t kMaskBrushAndSource = 0xC0AA0029; // white: target kept; black: brush AND source
 
 bool grow24(TdibSection& bm, int32_t w, int32_t h) {
@@ -87,7 +87,7 @@ void Tint(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, int32_t col
   if (!tintedTemp(b, dc, 0, 0, width, height, colour, std::min(percent, 100), nullptr)) return;
   Tdc t(b.work24.get());
   dc->MaskBlt(0, 0, width, height, &t, 0, 0, &mask, 0, 0,
-              invertmask ? kMaskSourceBlack : kMaskSourceWhite);
+              invertmask ? kBlendTintMaskSourceBlack : kBlendTintMaskSourceWhite);
 }
 
 void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, int32_t colour, int32_t percent,
@@ -104,7 +104,7 @@ void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, int32_t colour, int32_t 
   if (!tintedTemp(b, dc, box.left, box.top, w, h, colour, percent, customBM)) return;
   Tdc t(b.work24.get());
   MaskBlt(b, dc, box.left, box.top, w, h, &t, 0, 0, mask, mx, my,
-          invertmask ? kMaskSourceWhite : kMaskSourceBlack);
+          invertmask ? kBlendTintMaskSourceWhite : kBlendTintMaskSourceBlack);
 }
 
 void Tint(Tblend& b, Tcanvas& canvas, const TRect& box, const Tpoints& a, const TiList& polys,
@@ -227,7 +227,7 @@ void FeatherEdge(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, cons
         steps == 1 ? 100 - percent : std::nearbyint((100.0 - percent) * (j + 1) / steps);
     PercentBlend(b, &t, 0, 0, width, height, dc, 0, 0, width, height, keep);
   }
-  dc->MaskBlt(0, 0, width, height, &t, 0, 0, b.mask1.get(), 0, 0, kMaskSourceBlack);
+  dc->MaskBlt(0, 0, width, height, &t, 0, 0, b.mask1.get(), 0, 0, kBlendTintMaskSourceBlack);
 }
 
 void MaskPolygon(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, const Tpoints& a,
@@ -239,7 +239,7 @@ void MaskPolygon(Tblend& b, Tcanvas& canvas, int32_t width, int32_t height, cons
   if (onWantDraw) onWantDraw(cv);
   Tdc t(b.work24.get());
   PercentBlend(b, &t, 0, 0, width, height, dc, 0, 0, width, height, 100 - percent);
-  dc->MaskBlt(0, 0, width, height, &t, 0, 0, b.mask1.get(), 0, 0, kMaskSourceBlack);
+  dc->MaskBlt(0, 0, width, height, &t, 0, 0, b.mask1.get(), 0, 0, kBlendTintMaskSourceBlack);
 }
 
 void Texture(TdibSection& target24, const TdibSection& graybm, int32_t colour, int32_t opacity,
@@ -279,7 +279,7 @@ void Texture(Tblend& b, Tcanvas& target, const TdibSection& graybm, int32_t colo
 bool MaskDraw(Tblend&, Tcanvas& canvas, const TRect& box, Tbitmap& bm, const TdibSection& mask) {
   Tdc* dc = canvas.Handle();
   return dc && dc->MaskBlt(box.left, box.top, box.width(), box.height(), bm.Canvas().Handle(), 0, 0,
-                           &mask, 0, 0, kMaskSourceBlack);
+                           &mask, 0, 0, kBlendTintMaskSourceBlack);
 }
 
 bool ColourMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm, int32_t colour) {
@@ -293,7 +293,7 @@ void WhiteMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm, bo
   ColourToMono(bm.Dib(), *b.mask1, 0xFFFFFF);
   canvas.applyBrush();
   dc->MaskBlt(box.left, box.top, box.width(), box.height(), bm.Canvas().Handle(), 0, 0,
-              b.mask1.get(), 0, 0, asMerge ? kMaskBrushAndSource : kMaskSourceBlack);
+              b.mask1.get(), 0, 0, asMerge ? kMaskBrushAndSource : kBlendTintMaskSourceBlack);
 }
 
 bool WhiteMaskDraw(Tblend& b, Tcanvas& canvas, const TRect& box, Tbitmap& bm) {

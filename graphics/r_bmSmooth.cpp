@@ -22,7 +22,7 @@ uint8_t low8(int32_t v) {
   return uint8_t(v & 0xFF);
 }
 
-int32_t roundEven(double v) {
+int32_t roundEvenBmSmooth(double v) {
   return int32_t(std::nearbyint(v));
 }
 
@@ -221,14 +221,15 @@ void TmaskBase::ProcessPixel(int32_t col, int32_t row, uint8_t currentR, uint8_t
     c[0] = c[1] = c[2] = gv;
     if (tint > 0) {
       const int32_t t[3] = {tr, tg, tb};
-      for (int i = 0; i < 3; ++i) c[i] = roundEven(t[i] + (255 - t[i]) * gv / 255.0);
+      for (int i = 0; i < 3; ++i) c[i] = roundEvenBmSmooth(t[i] + (255 - t[i]) * gv / 255.0);
     }
   }
   if (intensity < 100 && (hasMask || !m.isVector))
-    for (int32_t& v : c) v = roundEven(255 + ((v - 255) * intensity) / 100.0);
+    for (int32_t& v : c) v = roundEvenBmSmooth(255 + ((v - 255) * intensity) / 100.0);
   if (opacity < 100) {
     const int32_t bg[3] = {currentR, currentG, currentB};
-    for (int i = 0; i < 3; ++i) c[i] = roundEven(bg[i] + ((c[i] - bg[i]) * opacity) / 100.0);
+    for (int i = 0; i < 3; ++i)
+      c[i] = roundEvenBmSmooth(bg[i] + ((c[i] - bg[i]) * opacity) / 100.0);
   }
   r = low8(c[0]), g = low8(c[1]), b = low8(c[2]);
 }
@@ -469,9 +470,9 @@ void TbmSmooth::doDraw(Tcanvas* canvas, TdibSection* tbm, const TRect& target,
       }
       uint8_t b = 255, g = 255, r = 255;
       if (ws > 0) {
-        b = uint8_t(std::min(255, roundEven(s[0] / ws)));
-        g = uint8_t(std::min(255, roundEven(s[1] / ws)));
-        r = uint8_t(std::min(255, roundEven(s[2] / ws)));
+        b = uint8_t(std::min(255, roundEvenBmSmooth(s[0] / ws)));
+        g = uint8_t(std::min(255, roundEvenBmSmooth(s[1] / ws)));
+        r = uint8_t(std::min(255, roundEvenBmSmooth(s[2] / ws)));
       }
       if (usingMask) {
         uint8_t br = 255, bgc = 255, bb = 255;
@@ -617,7 +618,7 @@ void TbmSmooth::FadeRect(TdibSection& basebm, const TRect& box, int32_t colour, 
       uint8_t* p = px(&basebm, col, row);
       if (!p) continue;
       for (int i = 0; i < 3; ++i)
-        p[i] = uint8_t(std::clamp(roundEven(p[i] + f * (cc[i] - p[i])), 0, 255));
+        p[i] = uint8_t(std::clamp(roundEvenBmSmooth(p[i] + f * (cc[i] - p[i])), 0, 255));
     }
 }
 

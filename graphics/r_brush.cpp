@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kThinningPasses = 6;
 constexpr double kDegrees = 57.29577951308232;
 
-int32_t roundEven(double v) {
+int32_t roundEvenBrush(double v) {
   return int32_t(std::nearbyint(v));
 }
 
@@ -78,8 +78,8 @@ void TrgnDraw::DrawBrush(Tcanvas& c, int32_t x, int32_t y) {
     break;
   case brush_tri_up:
   case brush_tri_down: {
-    const int32_t k = roundEven(2.0 * i / rt3);
-    const int32_t dx = roundEven(k / 2.0 * rt3), dy = roundEven(k / 2.0);
+    const int32_t k = roundEvenBrush(2.0 * i / rt3);
+    const int32_t dx = roundEvenBrush(k / 2.0 * rt3), dy = roundEvenBrush(k / 2.0);
     const int32_t s = brushShape == brush_tri_up ? 1 : -1; // apex up or down
     const TPoint pts[4] = {
         {x, y - s * k}, {x + dx, y + s * dy}, {x - dx, y + s * dy}, {x, y - s * k}};
@@ -102,11 +102,11 @@ void TrgnDraw::doLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (std::llabs(ddx) >= std::llabs(ddy)) {
     const int32_t step = x2 < x1 ? -1 : 1;
     for (int32_t u = x1; u != x2; u += step)
-      DrawBrush(c, u, roundEven(y1 + double(u - x1) / double(ddx) * double(ddy)));
+      DrawBrush(c, u, roundEvenBrush(y1 + double(u - x1) / double(ddx) * double(ddy)));
   } else {
     const int32_t step = y2 < y1 ? -1 : 1;
     for (int32_t u = y1; u != y2; u += step)
-      DrawBrush(c, roundEven(x1 + double(u - y1) / double(ddy) * double(ddx)), u);
+      DrawBrush(c, roundEvenBrush(x1 + double(u - y1) / double(ddy) * double(ddx)), u);
   }
   DrawBrush(c, x2, y2);
   lastx = x2;

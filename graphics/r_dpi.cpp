@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t defaultDpi = 96;
 
-int32_t roundEven(double v) {
+int32_t roundEvenDpi(double v) {
   return int32_t(std::nearbyint(v));
 }
 
@@ -55,7 +55,7 @@ void TscreenInfo::update(const TmyMonitor& monitor) {
 }
 
 int32_t TscreenInfo::px(double mms) const {
-  return roundEven(mms * fppmm);
+  return roundEvenDpi(mms * fppmm);
 }
 
 // ---- TscreenInfo2 ----
@@ -78,7 +78,7 @@ void TscreenInfo2::doRefresh(TzqObject*) {
 }
 
 int32_t TscreenInfo2::px(double mms) const {
-  const int32_t v = roundEven(mms * ppmm * magnify);
+  const int32_t v = roundEvenDpi(mms * ppmm * magnify);
   return v == 0 && mms > 0 ? 1 : v;
 }
 

@@ -71,7 +71,7 @@ Tbind bindSdk() {
 }
 
 // Nearest whole number, an exact half going to the even neighbour.
-double roundEven(double v) {
+double roundEvenEcw(double v) {
   return std::nearbyint(v);
 }
 
@@ -236,15 +236,17 @@ void TecwLite::finishView() {
 bool TecwLite::prepareView(int32_t width, int32_t height, double x1, double y1, double mp) {
   if (!view || !(mp > 0) || width <= 0 || height <= 0) return false;
   const ecwsdk::TViewInfo& fi = *FileInfo;
-  x1 = roundEven(x1 / mp) * mp;
-  y1 = roundEven(y1 / mp) * mp;
+  x1 = roundEvenEcw(x1 / mp) * mp;
+  y1 = roundEvenEcw(y1 / mp) * mp;
   const double x2 = x1 + width * mp, y2 = y1 + height * mp;
   if (!(fx2 > x1 && x2 > fx1 && fy2 > y1 && y2 > fy1)) return false;
   const double f = fi.eCellSizeUnits == 3 ? 0.3048 : 1.0;
   const double cx = fi.fCellIncrementX * f, cy = std::fabs(fi.fCellIncrementY) * f;
   const double ox = fi.fOriginX * f, oy = fi.fOriginY * f;
   // Clamped while still real, so that far windows cannot overflow the integers.
-  const auto cell = [](double v, double hi) { return int64_t(std::clamp(roundEven(v), -1.0, hi)); };
+  const auto cell = [](double v, double hi) {
+    return int64_t(std::clamp(roundEvenEcw(v), -1.0, hi));
+  };
   // Cell edges: l, t the first cell, r, b one past the last; the SDK takes
   // the last cell itself (inclusive), so a window of n cells is read as n.
   int64_t l = cell((x1 - ox) / cx, fi.nSizeX), t = cell((oy - y2) / cy, fi.nSizeY);
@@ -258,8 +260,8 @@ bool TecwLite::prepareView(int32_t width, int32_t height, double x1, double y1, 
     wid = int32_t(r - l);
     hei = int32_t(b - t);
   } else {
-    wid = int32_t(roundEven(double(r - l) * cx / mp));
-    hei = int32_t(roundEven(double(b - t) * cy / mp));
+    wid = int32_t(roundEvenEcw(double(r - l) * cx / mp));
+    hei = int32_t(roundEvenEcw(double(b - t) * cy / mp));
   }
   if (wid <= 0 || hei <= 0) return false;
   return sdk.setView(view, uint32_t(fi.nBands), bandList.data(), uint32_t(l), uint32_t(t),
@@ -290,10 +292,11 @@ int32_t TecwLite::GetExtract(uint8_t* target, int32_t rowL, int32_t bufferRows, 
   const double y0 = fy1 + double(fheight - bottomRow) * fmperp;
   const double W = double(rightX - leftx) * fmperp;
   if (!(W > 0) || !(tm > 0) || bottomRow <= topRow) return rowL;
-  const double n = roundEven(W / tm);
+  const double n = roundEvenEcw(W / tm);
   if (!(n >= 0) || n > 1e6) return rowL;
   const double mp = W / (n + 1);
-  const double twr = roundEven(W / mp), thr = roundEven(double(bottomRow - topRow) * fmperp / mp);
+  const double twr = roundEvenEcw(W / mp),
+               thr = roundEvenEcw(double(bottomRow - topRow) * fmperp / mp);
   if (!(thr >= 1) || thr > 1e7) return rowL;
   const int32_t tw = int32_t(twr), th = int32_t(thr);
   if (!prepareView(tw, th, x0, y0, mp)) return rowL;
@@ -333,7 +336,7 @@ int32_t TecwLite::GetExtract(uint8_t* target, int32_t rowL, int32_t bufferRows, 
 
 int32_t TecwLite::GetExtract(uint8_t* target, int32_t bufferRows, int32_t leftx, int32_t topRow,
                              int32_t rightX, int32_t bottomRow, double targetMp) {
-  const double px = roundEven(double(rightX - leftx) * fmperp / targetMp);
+  const double px = roundEvenEcw(double(rightX - leftx) * fmperp / targetMp);
   int32_t rowL = 0;
   if (px > 0 && px < 1e7) rowL = (int32_t(px) * 3 + 3) / 4 * 4;
   return GetExtract(target, rowL, bufferRows, leftx, topRow, rightX, bottomRow, targetMp);

@@ -12,7 +12,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double piView = 3.141592653589793;
 
 double screenPpmm() {
   return os.getppmm();
@@ -100,7 +100,7 @@ void Tview::setppmm(double value) {
 void Tview::screenXYd(double x, double y, double& sx, double& sy) const {
   if (rotation != 0) {
     // the world turns clockwise about the centre by the rotation (y up)
-    const double t = rotation * pi / 180, c = std::cos(t), s = std::sin(t);
+    const double t = rotation * piView / 180, c = std::cos(t), s = std::sin(t);
     const double dx = x - centrex, dy = y - centrey;
     x = centrex + dx * c + dy * s;
     y = centrey - dx * s + dy * c;
@@ -211,7 +211,7 @@ void Tview::runToPixels(const Txyvalues& pts,
 
 void Tview::rotateXY(double& x, double& y) const {
   if (rotation == 0) return;
-  const double t = rotation * pi / 180, c = std::cos(t), s = std::sin(t);
+  const double t = rotation * piView / 180, c = std::cos(t), s = std::sin(t);
   const double dx = x - centrex, dy = y - centrey;
   x = centrex + dx * c - dy * s;
   y = centrey + dx * s + dy * c;
@@ -421,8 +421,8 @@ bool Tview::ZoomToExtentPlus(double marginFactor) {
   if (rotation == 0) {
     d = std::max(w / width(), hgt / height());
   } else {
-    const double h = std::hypot(w, hgt) / 2, a = std::atan2(w, hgt), r = rotation * pi / 180;
-    const double bearings[4] = {a, pi - a, pi + a, -a};
+    const double h = std::hypot(w, hgt) / 2, a = std::atan2(w, hgt), r = rotation * piView / 180;
+    const double bearings[4] = {a, piView - a, piView + a, -a};
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     for (int i = 0; i < 4; ++i) {
       const double x = h * std::sin(bearings[i] + r), y = h * std::cos(bearings[i] + r);

@@ -15,7 +15,7 @@ namespace {
 
 std::unique_ptr<Tclip> gclip;
 
-int32_t roundEven(double v) {
+int32_t roundEvenWebTiles(double v) {
   return int32_t(std::nearbyint(v));
 }
 
@@ -86,7 +86,7 @@ void TdcTriangle::drawRect(Tdc* sourcedc, Tdc* targetdc, const TRect& sourceBox,
     const int32_t w = maxx - minx, h = maxy - miny;
     if (w < ws || h < hs) {
       const double f = std::max(double(w) / ws, double(h) / hs);
-      const TRect t{0, 0, roundEven(f * ws), roundEven(f * hs)};
+      const TRect t{0, 0, roundEvenWebTiles(f * ws), roundEvenWebTiles(f * hs)};
       if (t.right >= 1 && t.bottom >= 1) {
         if (temp->width() < t.right || temp->height() < t.bottom) temp->resize(t.right, t.bottom);
         temp->dc()->SetStretchBltMode(HALFTONE);

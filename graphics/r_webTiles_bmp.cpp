@@ -26,7 +26,7 @@ namespace {
 constexpr int64_t kMaxImageBytes = int64_t(1) << 31; // largest pixel memory read
 constexpr uint32_t kWhite = 0xFFFFFF;                // palette entry 0x00RRGGBB
 
-int32_t roundi(double v) {
+int32_t roundiBmp(double v) {
   return int32_t(std::nearbyint(v));
 }
 
@@ -332,7 +332,7 @@ Tbgr Tbmp::getPxd(double col, double row, const Tbgr& def) {
     ws += w[i];
   }
   if (ws <= 0) return def;
-  auto ch = [&](double v) { return uint8_t(std::clamp(roundi(v / ws), 0, 255)); };
+  auto ch = [&](double v) { return uint8_t(std::clamp(roundiBmp(v / ws), 0, 255)); };
   return Tbgr{ch(s[0]), ch(s[1]), ch(s[2])};
 }
 
@@ -361,8 +361,8 @@ void Tbmp::draw(Tdc* target, int32_t x, int32_t y) const {
 void Tbmp::draw(Tdc* target, int32_t x, int32_t y, double multiplier) const {
   if (!target || !fdc) return;
   const int32_t old = target->SetStretchBltMode(HALFTONE);
-  target->StretchBlt(x, y, roundi(fwidth * multiplier), roundi(fheight * multiplier), fdc.get(), 0,
-                     0, fwidth, fheight, SRCCOPY);
+  target->StretchBlt(x, y, roundiBmp(fwidth * multiplier), roundiBmp(fheight * multiplier),
+                     fdc.get(), 0, 0, fwidth, fheight, SRCCOPY);
   target->SetStretchBltMode(old);
 }
 
@@ -527,7 +527,7 @@ bool Tbmp::blend(Tdc* target, int32_t x, int32_t y, double percent, const TRect&
                 std::min(clipBox.right, fwidth), std::min(clipBox.bottom, fheight)};
   if (b.right <= b.left || b.bottom <= b.top) return false;
   TblendFunction bf;
-  bf.SourceConstantAlpha = uint8_t(std::clamp(roundi((100 - percent) * 2.55), 0, 255));
+  bf.SourceConstantAlpha = uint8_t(std::clamp(roundiBmp((100 - percent) * 2.55), 0, 255));
   return target->AlphaBlend(x + b.left, y + b.top, b.width(), b.height(), fdc.get(), b.left, b.top,
                             b.width(), b.height(), bf);
 }

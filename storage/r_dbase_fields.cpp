@@ -47,7 +47,7 @@ std::string storedName(std::string s) {
   return s;
 }
 
-std::string fixedPoint(double v, int32_t decimals) {
+std::string fixedPointFields(double v, int32_t decimals) {
   char buf[352];
   snprintf(buf, sizeof buf, "%.*f", int(std::clamp(decimals, 0, 30)), v);
   return buf;
@@ -114,7 +114,7 @@ std::string defaultText(int32_t dType, const TfieldSpec& s) {
   case ftBoolean:
     return fitted("N", 'L', s.width);
   case ftFloat:
-    return fitted(fixedPoint(0, s.decimals), 'N', s.width);
+    return fitted(fixedPointFields(0, s.decimals), 'N', s.width);
   case ftDate:
     return fitted(todayDigits(), 'D', s.width);
   default:
@@ -126,7 +126,7 @@ std::string defaultText(int32_t dType, const TfieldSpec& s) {
 std::string defaultForLetter(char letter, int32_t width, int32_t decimals) {
   const int32_t type = dbfDataType(letter, decimals);
   if (type == ftInteger) return fitted("0", 'N', width);
-  if (type == ftFloat) return fitted(fixedPoint(0, decimals), 'N', width);
+  if (type == ftFloat) return fitted(fixedPointFields(0, decimals), 'N', width);
   if (type == ftBoolean) return fitted("N", 'L', width);
   if (type == ftDate) return fitted(todayDigits(), 'D', width);
   return std::string(size_t(width), ' ');
@@ -336,11 +336,11 @@ std::string Tdbf::AmendValue(const std::string& old, char from, char to, int32_t
   } else if (from == 'C' && to == 'L') {
     v = !t.empty() && (t[0] == 'Y' || t[0] == 'y') ? "Y" : "N";
   } else if ((from == 'C' || from == 'N') && to == 'N') {
-    v = fixedPoint(numberOf(t), decimals);
+    v = fixedPointFields(numberOf(t), decimals);
   } else if (from == 'L' && to == 'C') {
     v = t == "Y" ? "Yes" : "No";
   } else if (from == 'L' && to == 'N') {
-    v = fixedPoint(t == "Y" ? 1 : 0, decimals);
+    v = fixedPointFields(t == "Y" ? 1 : 0, decimals);
   } else if (from == 'N' && to == 'L') {
     v = numberOf(t) != 0 ? "Y" : "N";
   } else {

@@ -10,7 +10,7 @@
 namespace korvane {
 
 namespace {
-constexpr int32_t kCurrentRow = -3;
+constexpr int32_t kDbaseReadCurrentRow = -3;
 }
 
 TreadDbf::TreadDbf() = default;
@@ -86,7 +86,7 @@ void TreadDbf::getRow(TStrings& list) {
 }
 
 std::string TreadDbf::getString(int32_t col, int32_t row) {
-  if (row == kCurrentRow) row = currentRow();
+  if (row == kDbaseReadCurrentRow) row = currentRow();
   if (!rs || row < 0 || row >= actualrows) return "";
   std::vector<uint8_t> buf(size_t(ColumnWidth(col)), ' ');
   const int64_t at = int64_t(headersize) + int64_t(row) * recordsize + position[size_t(col)];
@@ -96,7 +96,7 @@ std::string TreadDbf::getString(int32_t col, int32_t row) {
 }
 
 bool TreadDbf::validRow(int32_t row) {
-  if (row == kCurrentRow) row = currentRow();
+  if (row == kDbaseReadCurrentRow) row = currentRow();
   if (!rs || row < 0 || row >= actualrows) return false;
   const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
   uint8_t flag = 0;

@@ -29,7 +29,7 @@ bool identifierOnly(const std::string& s) {
 }
 
 // A CSV field as RFC 4180 writes it: between double quotes, inner quotes doubled.
-std::string csvQuoted(const std::string& s) {
+std::string csvQuotedValues(const std::string& s) {
   std::string r = "\"";
   for (char c : s) {
     r += c;
@@ -528,7 +528,7 @@ bool TliteDB::SaveAsCSV(const std::string& filename, const std::string& table,
     if (kind == 15) continue;
     cols.push_back(i);
     kinds.push_back(kind);
-    head += (head.empty() ? "" : ",") + csvQuoted(ColumnName(st, i));
+    head += (head.empty() ? "" : ",") + csvQuotedValues(ColumnName(st, i));
   }
   out = head + "\r\n";
   while (getnext(st)) {
@@ -538,7 +538,7 @@ bool TliteDB::SaveAsCSV(const std::string& filename, const std::string& table,
     for (size_t c = 0; c < cols.size(); ++c) {
       if (c) line += ",";
       const std::string v = getstr(st, cols[c]);
-      line += kinds[c] == 1 ? csvQuoted(v) : v;
+      line += kinds[c] == 1 ? csvQuotedValues(v) : v;
     }
     out += line + "\r\n";
   }

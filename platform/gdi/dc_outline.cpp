@@ -16,7 +16,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double piOutline = 3.14159265358979323846;
 
 struct Tuv {
   int64_t u = 0; // doubled offset to the right of the centre
@@ -134,8 +134,8 @@ std::vector<TPoint> arcOutline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, d
   size_t start = 0;
   for (size_t i = 0; i < loop.size(); ++i) {
     double a = std::atan2(-(loop[i].y - cy) / ry, (loop[i].x - cx) / rx) - a0;
-    a = std::fmod(a, 2 * pi);
-    if (a < 0) a += 2 * pi;
+    a = std::fmod(a, 2 * piOutline);
+    if (a < 0) a += 2 * piOutline;
     rel[i] = a;
     if (a < rel[start]) start = i;
   }

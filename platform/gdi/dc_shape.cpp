@@ -13,7 +13,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double piShape = 3.14159265358979323846;
 
 enum class Tshape { rect, round, ellipse, arc, pie, chord };
 
@@ -43,14 +43,14 @@ std::vector<TPointF> shapePoints(Tshape kind, double l, double t, double r, doub
   case Tshape::round: {
     rw = std::min(std::fabs(rw), r - l);
     rh = std::min(std::fabs(rh), b - t);
-    ellipseArc(r - rw, t, r, t + rh, 0, pi / 2, pts);
-    ellipseArc(l, t, l + rw, t + rh, pi / 2, pi / 2, pts);
-    ellipseArc(l, b - rh, l + rw, b, pi, pi / 2, pts);
-    ellipseArc(r - rw, b - rh, r, b, 3 * pi / 2, pi / 2, pts);
+    ellipseArc(r - rw, t, r, t + rh, 0, piShape / 2, pts);
+    ellipseArc(l, t, l + rw, t + rh, piShape / 2, piShape / 2, pts);
+    ellipseArc(l, b - rh, l + rw, b, piShape, piShape / 2, pts);
+    ellipseArc(r - rw, b - rh, r, b, 3 * piShape / 2, piShape / 2, pts);
     break;
   }
   case Tshape::ellipse:
-    ellipseArc(l, t, r, b, 0, 2 * pi, pts);
+    ellipseArc(l, t, r, b, 0, 2 * piShape, pts);
     pts.pop_back();
     break;
   case Tshape::arc:
@@ -194,8 +194,8 @@ bool onePixelOutline(Tdc::Impl& d, Tshape kind, double l, double t, double r, do
     };
     const double a0 = angle(xs, ys);
     double sweep = angle(xe, ye) - a0;
-    while (sweep <= 1e-12) sweep += 2 * pi;
-    while (sweep > 2 * pi) sweep -= 2 * pi;
+    while (sweep <= 1e-12) sweep += 2 * piShape;
+    while (sweep > 2 * piShape) sweep -= 2 * piShape;
     seq = arcOutline(x0, y0, x1, y1, a0, sweep);
     if (seq.empty()) return true;
     arcCount = seq.size();
@@ -245,12 +245,12 @@ bool boxShape(Tdc::Impl& d, Tshape kind, int32_t left, int32_t top, int32_t righ
               double rw, double rh, double xs, double ys, double xe, double ye) {
   double l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom),
          b = std::max(top, bottom);
-  double a0 = 0, sweep = 2 * pi;
+  double a0 = 0, sweep = 2 * piShape;
   if (kind == Tshape::arc || kind == Tshape::pie || kind == Tshape::chord) {
     a0 = rayAngle(l, t, r, b, xs, ys);
     sweep = rayAngle(l, t, r, b, xe, ye) - a0;
-    while (sweep <= 1e-12) sweep += 2 * pi;
-    while (sweep > 2 * pi) sweep -= 2 * pi;
+    while (sweep <= 1e-12) sweep += 2 * piShape;
+    while (sweep > 2 * piShape) sweep -= 2 * piShape;
   }
   if (d.recording) {
     recordFigure(d, shapePoints(kind, l, t, r, b, rw, rh, a0, sweep), kind != Tshape::arc);

@@ -12,7 +12,7 @@ namespace {
 
 using Tspans = std::vector<std::pair<int32_t, int32_t>>;
 
-int32_t regionType(const TrectList& r) {
+int32_t regionTypeState(const TrectList& r) {
   return r.empty() ? NULLREGION : r.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
@@ -180,7 +180,7 @@ int32_t Tdc::IntersectClipRect(int32_t left, int32_t top, int32_t right, int32_t
   const TrectList r = logicalRect(*fimpl, left, top, right, bottom);
   s.clip = s.hasClip ? combineRects(s.clip, r, RGN_AND) : r;
   s.hasClip = true;
-  return regionType(s.clip);
+  return regionTypeState(s.clip);
 }
 
 int32_t Tdc::ExcludeClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -189,7 +189,7 @@ int32_t Tdc::ExcludeClipRect(int32_t left, int32_t top, int32_t right, int32_t b
   const TrectList all = {clipLimit};
   s.clip = combineRects(s.hasClip ? s.clip : all, r, RGN_DIFF);
   s.hasClip = true;
-  return regionType(s.clip);
+  return regionTypeState(s.clip);
 }
 
 int32_t Tdc::GetClipBox(TRect& out) const {
@@ -217,7 +217,7 @@ int32_t Tdc::GetClipBox(TRect& out) const {
   out = vis.empty() ? TRect{}
                     : TRect{int32_t(std::floor(minx + 1e-9)), int32_t(std::floor(miny + 1e-9)),
                             int32_t(std::ceil(maxx - 1e-9)), int32_t(std::ceil(maxy - 1e-9))};
-  return regionType(vis);
+  return regionTypeState(vis);
 }
 
 } // namespace korvane

@@ -11,7 +11,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double piText = 3.14159265358979323846;
 
 // The UTF-8 sequences of a text, one per code point (a bad byte stands alone).
 std::vector<std::string> codePoints(const std::string& s) {
@@ -91,7 +91,7 @@ bool Tdc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
     oy = -tm.tmDescent;
   else
     oy = tm.tmAscent;
-  const double a = f.logFont().escapement / 10.0 * pi / 180.0;
+  const double a = f.logFont().escapement / 10.0 * piText / 180.0;
   const double ca = std::cos(a), sa = std::sin(a);
   auto place = [&](double tx, double ty) {
     const double lx = tx + ox, ly = ty + oy;

@@ -69,7 +69,7 @@ void pngWrite(png_structp png, png_bytep data, size_t n) {
 
 void pngFlush(png_structp) {}
 
-uint32_t rgbq(uint8_t r, uint8_t g, uint8_t b) {
+uint32_t rgbqPng(uint8_t r, uint8_t g, uint8_t b) {
   return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 
@@ -110,7 +110,7 @@ bool scanChunks(PngContext* c) {
 constexpr uint64_t kMaxInflateRatio = 1032;
 
 // Decodes c->data into c->dib. Returns false with c->error set.
-bool decodeCore(PngContext* c) {
+bool decodeCorePng(PngContext* c) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, c, pngError, pngWarning);
   if (!png) {
     std::snprintf(c->error, sizeof c->error, "PNG: cannot start the decoder");
@@ -250,14 +250,14 @@ bool decodeCore(PngContext* c) {
     if (!png_get_PLTE(png, info, &colours, &n) || n <= 0) png_error(png, "palette missing");
     pal->clear();
     for (int i = 0; i < n; ++i)
-      pal->push_back(rgbq(colours[i].red, colours[i].green, colours[i].blue));
+      pal->push_back(rgbqPng(colours[i].red, colours[i].green, colours[i].blue));
     if (outBits == 1) pal->resize(2, 0);
   } else if (type == PNG_COLOR_TYPE_GRAY && depth < 8) {
     const int n = 1 << depth;
     pal->clear();
     for (int i = 0; i < n; ++i) {
       const auto v = uint8_t(i * 255 / (n - 1));
-      pal->push_back(rgbq(v, v, v));
+      pal->push_back(rgbqPng(v, v, v));
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
@@ -265,7 +265,7 @@ bool decodeCore(PngContext* c) {
 }
 
 // Encodes c->dib into c->out. Returns false with c->error set.
-bool encodeCore(PngContext* c) {
+bool encodeCorePng(PngContext* c) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, c, pngError, pngWarning);
   if (!png) {
     std::snprintf(c->error, sizeof c->error, "PNG: cannot start the encoder");
@@ -398,7 +398,7 @@ bool decodePng(const uint8_t* data, size_t len, const TimageReadOptions& options
                TimageInfo& info) {
   auto c = std::make_unique<PngContext>();
   c->data = data, c->len = len, c->options = options;
-  if (!scanChunks(c.get()) || !decodeCore(c.get())) return fail(c->error);
+  if (!scanChunks(c.get()) || !decodeCorePng(c.get())) return fail(c->error);
   dib = std::move(c->dib);
   info = c->info;
   return true;
@@ -411,7 +411,7 @@ bool encodePng(const TdibSection& bm, const TimageWriteOptions& options,
              : options.pngCompression > 9 ? 9
                                           : options.pngCompression;
   c->src = &bm;
-  if (!encodeCore(c.get())) return fail(c->error);
+  if (!encodeCorePng(c.get())) return fail(c->error);
   out.swap(c->out);
   return true;
 }

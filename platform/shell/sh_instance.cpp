@@ -121,7 +121,7 @@ bool writeAll(int fd, const char* p, size_t n) {
   return true;
 }
 
-bool readAll(int fd, char* p, size_t n) {
+bool readAllInstance(int fd, char* p, size_t n) {
   while (n > 0) {
     const ssize_t r = recv(fd, p, n, 0);
     if (r < 0 && errno == EINTR) continue;
@@ -200,8 +200,8 @@ SendOutcome trySend(const std::string& path, const std::string& text) {
   const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
                         char((n >> 24) & 0xFF)};
   char ack = 0;
-  if (!writeAll(fd, head, 4) || !writeAll(fd, text.data(), text.size()) || !readAll(fd, &ack, 1) ||
-      ack != 'K') {
+  if (!writeAll(fd, head, 4) || !writeAll(fd, text.data(), text.size()) ||
+      !readAllInstance(fd, &ack, 1) || ack != 'K') {
     fail("the running instance did not take the start string");
     return SendOutcome::refused;
   }

@@ -17,7 +17,7 @@ namespace {
 
 using ProjectionTable = CoordsTest;
 
-std::string lower(std::string s) {
+std::string lowerTable(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -44,7 +44,7 @@ TEST_F(ProjectionTable, LinesAreDisjointAndFoundAgain) {
     // A name reads as the line's base code, which a line serves or which
     // reads a zone.
     if (p.name) {
-      const Tprojection* byName = findProjectionByName(lower(p.name));
+      const Tprojection* byName = findProjectionByName(lowerTable(p.name));
       ASSERT_NE(byName, nullptr);
       EXPECT_EQ(byName->base, p.base);
       EXPECT_TRUE(findProjection(p.base) != nullptr || findZoneReader(p.base) != nullptr);
@@ -87,7 +87,7 @@ TEST_F(ProjectionTable, EveryNamedLineRoundTrips) {
       TlatLong a;
       a.setcode(code);
       const std::string def = a.getdef();
-      EXPECT_EQ(lower(def).rfind(lower(p.name), 0), 0u) << def;
+      EXPECT_EQ(lowerTable(def).rfind(lowerTable(p.name), 0), 0u) << def;
       TlatLong b;
       b.setdef(def);
       EXPECT_EQ(b.projection(), code);

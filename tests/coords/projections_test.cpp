@@ -17,7 +17,7 @@ using kvcoords::ProjOp;
 
 namespace {
 
-constexpr double kMetresPerDegree = 111320;
+constexpr double kProjectionsMetresPerDegree = 111320;
 
 double apart(double x1, double y1, double x2, double y2) {
   return std::hypot(x1 - x2, y1 - y2);
@@ -26,7 +26,7 @@ double apart(double x1, double y1, double x2, double y2) {
 // longitude 360 degrees on counting as one.
 double degApart(double lon1, double lat1, double lon2, double lat2) {
   const double dl = std::remainder(lon1 - lon2, 360.0);
-  return std::hypot(dl * std::cos(lat1 * M_PI / 180), lat1 - lat2) * kMetresPerDegree;
+  return std::hypot(dl * std::cos(lat1 * M_PI / 180), lat1 - lat2) * kProjectionsMetresPerDegree;
 }
 
 class Projections : public ::testing::Test {

@@ -8,7 +8,7 @@
 namespace kvgpkg {
 namespace {
 
-std::string sql3(const std::string& file, const std::string& cmd) {
+std::string sql3GpkgRead(const std::string& file, const std::string& cmd) {
   return kvtest::runTool({"sqlite3", file, cmd}).out;
 }
 
@@ -110,7 +110,7 @@ TEST_F(GpkgTest, Ogr2ogrFilesReadAsOgrinfoSeesThem) {
   for (const auto& v : variants) {
     SCOPED_TRACE(v.id);
     const std::string f = ogrGpkg(dir, v.id, csv, v.opts);
-    EXPECT_EQ(sql3(f, "PRAGMA application_id"), v.appid);
+    EXPECT_EQ(sql3GpkgRead(f, "PRAGMA application_id"), v.appid);
     TreadGpKg r;
     ASSERT_TRUE(r.setname(f)) << r.err();
     ASSERT_EQ(r.TableCount(), 1u);
@@ -156,11 +156,12 @@ TEST_F(GpkgTest, TableKindsAndColumnsFoundByName) {
   ogrGpkg(dir, "kinds", "name,wkt\nm,\"POINT (5 6)\"\n",
           {"-update", "-nln", "my_text", "-nlt", "POINT"});
   // a table laid out otherwise: attributes first, the geometry third, the key last
-  sql3(f, "CREATE TABLE odd (label TEXT, kind TEXT, shape BLOB, zq_caption TEXT, key INTEGER "
-          "PRIMARY KEY); INSERT INTO odd SELECT name, 'k' || fid, geom, 'c', fid + 10 FROM "
-          "Text_1; INSERT INTO gpkg_geometry_columns VALUES ('odd', 'shape', 'POINT', 27700, 0, "
-          "0); INSERT INTO gpkg_contents (table_name, data_type, identifier, srs_id) VALUES "
-          "('odd', 'features', 'odd', 27700);");
+  sql3GpkgRead(
+      f, "CREATE TABLE odd (label TEXT, kind TEXT, shape BLOB, zq_caption TEXT, key INTEGER "
+         "PRIMARY KEY); INSERT INTO odd SELECT name, 'k' || fid, geom, 'c', fid + 10 FROM "
+         "Text_1; INSERT INTO gpkg_geometry_columns VALUES ('odd', 'shape', 'POINT', 27700, 0, "
+         "0); INSERT INTO gpkg_contents (table_name, data_type, identifier, srs_id) VALUES "
+         "('odd', 'features', 'odd', 27700);");
   TreadGpKg r;
   ASSERT_TRUE(r.setname(f)) << r.err();
   ASSERT_EQ(r.TableCount(), 4u);
@@ -206,12 +207,13 @@ TEST_F(GpkgTest, TableKindsAndColumnsFoundByName) {
 TEST_F(GpkgTest, FilesThatAreNotGeoPackagesAndBounds) {
   KV_NEED_TOOL("sqlite3");
   const std::string plain = path("plain.sqlite");
-  sql3(plain, "CREATE TABLE gpkg_geometry_columns (table_name TEXT); CREATE TABLE x (a);");
+  sql3GpkgRead(plain, "CREATE TABLE gpkg_geometry_columns (table_name TEXT); CREATE TABLE x (a);");
   const std::string emptyContents = path("empty.gpkg");
-  sql3(emptyContents, "PRAGMA application_id = 1196444487; CREATE TABLE gpkg_contents (table_name "
-                      "TEXT, min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, max_y DOUBLE); CREATE "
-                      "TABLE gpkg_geometry_columns (table_name TEXT, column_name TEXT, "
-                      "geometry_type_name TEXT, srs_id INTEGER);");
+  sql3GpkgRead(emptyContents,
+               "PRAGMA application_id = 1196444487; CREATE TABLE gpkg_contents (table_name "
+               "TEXT, min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, max_y DOUBLE); CREATE "
+               "TABLE gpkg_geometry_columns (table_name TEXT, column_name TEXT, "
+               "geometry_type_name TEXT, srs_id INTEGER);");
   const std::string junk = path("junk.gpkg");
   kvtest::writeFile(junk, std::string(3000, 'x'));
   struct {

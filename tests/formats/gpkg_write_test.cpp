@@ -9,7 +9,7 @@
 namespace kvgpkg {
 namespace {
 
-std::string sql3(const std::string& file, const std::string& cmd) {
+std::string sql3GpkgWrite(const std::string& file, const std::string& cmd) {
   return kvtest::runTool({"sqlite3", file, cmd}).out;
 }
 
@@ -59,20 +59,22 @@ TEST_F(GpkgWriteTest, EmptyDrawingGivesTheCatalogue) {
   const std::string f = path("empty.gpkg");
   std::string error;
   ASSERT_TRUE(writeGpkg(&g, 27700, f, false, &error)) << error;
-  EXPECT_EQ(sql3(f, "PRAGMA application_id"), "1196437808\n");
-  EXPECT_EQ(sql3(f, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+  EXPECT_EQ(sql3GpkgWrite(f, "PRAGMA application_id"), "1196437808\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
             "Korvane_metadata\ngpkg_contents\ngpkg_geometry_columns\ngpkg_ogr_contents\n"
             "gpkg_spatial_ref_sys\n");
-  EXPECT_EQ(sql3(f, "SELECT srs_id, organization, organization_coordsys_id FROM "
-                    "gpkg_spatial_ref_sys ORDER BY rowid"),
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT srs_id, organization, organization_coordsys_id FROM "
+                             "gpkg_spatial_ref_sys ORDER BY rowid"),
             "-1|NONE|-1\n0|NONE|0\n4326|EPSG|4326\n27700|EPSG|27700\n");
-  const std::string meta = sql3(f, "SELECT key, value FROM Korvane_metadata ORDER BY rowid");
+  const std::string meta =
+      sql3GpkgWrite(f, "SELECT key, value FROM Korvane_metadata ORDER BY rowid");
   EXPECT_TRUE(std::regex_search(
       meta, std::regex("^software\\|Korvane5\nversion\\|1\\.000\ndate created\\|"
                        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z\ndata sets\\|0\n"
                        "minx\\|0\nminy\\|0\nmaxx\\|0\nmaxy\\|0\n$")))
       << meta;
-  EXPECT_EQ(sql3(f, "PRAGMA table_info(gpkg_contents)").substr(0, 22), "0|table_name|TEXT|0||0");
+  EXPECT_EQ(sql3GpkgWrite(f, "PRAGMA table_info(gpkg_contents)").substr(0, 22),
+            "0|table_name|TEXT|0||0");
 }
 
 TEST_F(GpkgWriteTest, TablesColumnsAndMetadataRows) {
@@ -82,25 +84,27 @@ TEST_F(GpkgWriteTest, TablesColumnsAndMetadataRows) {
   const std::string f = path("six.gpkg");
   std::string error;
   ASSERT_TRUE(writeGpkg(&g, 0, f, false, &error)) << error;
-  EXPECT_EQ(sql3(f, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'gpkg%' "
-                    "ORDER BY name"),
+  EXPECT_EQ(sql3GpkgWrite(
+                f, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'gpkg%' "
+                   "ORDER BY name"),
             "Korvane_metadata\nLine_1\nPolygon_1\nText_1\nrtree_Line_1_geom\n"
             "rtree_Polygon_1_geom\nrtree_Text_1_geom\n");
-  EXPECT_EQ(sql3(f, "SELECT table_name, data_type, identifier, description, min_x, min_y, max_x, "
-                    "max_y, srs_id FROM gpkg_contents ORDER BY rowid"),
+  EXPECT_EQ(sql3GpkgWrite(
+                f, "SELECT table_name, data_type, identifier, description, min_x, min_y, max_x, "
+                   "max_y, srs_id FROM gpkg_contents ORDER BY rowid"),
             "Polygon_1|features|Polygon_1|dataset 1|400000.0|200000.0|401002.0|201001.0|27700\n"
             "Line_1|features|Line_1|dataset 1|399000.0|199000.0|399900.0|199800.0|27700\n"
             "Text_1|features|Text_1|dataset 1|402000.0|202000.0|402002.0|202002.0|27700\n");
-  EXPECT_EQ(sql3(f, "SELECT * FROM gpkg_geometry_columns ORDER BY rowid"),
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT * FROM gpkg_geometry_columns ORDER BY rowid"),
             "Polygon_1|geom|POLYGON|27700|0|0\nLine_1|geom|LINESTRING|27700|0|0\n"
             "Text_1|geom|POINT|27700|0|0\n");
-  EXPECT_EQ(sql3(f, "SELECT key, value FROM Korvane_metadata WHERE rowid > 3"),
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT key, value FROM Korvane_metadata WHERE rowid > 3"),
             "data sets|1\nminx|399000.00000000\nminy|199000.00000000\nmaxx|402002.00000000\n"
             "maxy|202002.00000000\n");
   // columns of each kind, in the layout's order
   auto cols = [&](const std::string& t) {
-    return sql3(f, "SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('" + t +
-                       "')");
+    return sql3GpkgWrite(
+        f, "SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('" + t + "')");
   };
   EXPECT_EQ(cols("Polygon_1"),
             "fid INTEGER, geom BLOB, name TEXT, rank INTEGER, zq_minx DOUBLE, zq_miny DOUBLE, "
@@ -117,14 +121,17 @@ TEST_F(GpkgWriteTest, TablesColumnsAndMetadataRows) {
             "zq_maxx DOUBLE, zq_maxy DOUBLE, zq_caption TEXT, zq_id TEXT, zq_style_number "
             "INTEGER, zq_rotation DOUBLE, zq_height DOUBLE, zq_hjustify INTEGER, zq_vjustify "
             "INTEGER\n");
-  EXPECT_EQ(sql3(f, "SELECT fid, length(geom), name, zq_caption, zq_hectares FROM Polygon_1"),
-            "1|201|park, north|cap park, north|0.0\n2|117|O'Brien's field|cap O'Brien's "
-            "field|0.0\n");
-  EXPECT_EQ(sql3(f, "SELECT zq_length, zq_rotation, zq_tip_x FROM Line_1"), "1749.624|12.5|30.0\n");
-  EXPECT_EQ(sql3(f, "SELECT * FROM rtree_Text_1_geom WHERE id = 2"),
+  EXPECT_EQ(
+      sql3GpkgWrite(f, "SELECT fid, length(geom), name, zq_caption, zq_hectares FROM Polygon_1"),
+      "1|201|park, north|cap park, north|0.0\n2|117|O'Brien's field|cap O'Brien's "
+      "field|0.0\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT zq_length, zq_rotation, zq_tip_x FROM Line_1"),
+            "1749.624|12.5|30.0\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT * FROM rtree_Text_1_geom WHERE id = 2"),
             "2|402001.0|402001.0|202001.0|202001.0\n");
-  EXPECT_EQ(sql3(f, "SELECT zq_maxx, zq_rotation, zq_height, zq_hjustify, zq_vjustify FROM Text_1 "
-                    "WHERE fid = 3"),
+  EXPECT_EQ(sql3GpkgWrite(
+                f, "SELECT zq_maxx, zq_rotation, zq_height, zq_hjustify, zq_vjustify FROM Text_1 "
+                   "WHERE fid = 3"),
             "402022.0|47.0|2.5|2|8\n");
 }
 
@@ -176,11 +183,13 @@ TEST_F(GpkgWriteTest, OgrinfoSeesOurTablesInEachReferenceSystem) {
     }
   }
   // 2157's row comes from the EPSG database, named as it names the system
-  EXPECT_EQ(sql3(path("crs2157.gpkg"),
-                 "SELECT srs_name, organization_coordsys_id FROM gpkg_spatial_ref_sys WHERE "
-                 "srs_id = 2157"),
-            "IRENET95_Irish_Transverse_Mercator|2157\n");
-  EXPECT_EQ(sql3(path("crs4326.gpkg"), "SELECT count(*) FROM gpkg_spatial_ref_sys"), "3\n");
+  EXPECT_EQ(
+      sql3GpkgWrite(path("crs2157.gpkg"),
+                    "SELECT srs_name, organization_coordsys_id FROM gpkg_spatial_ref_sys WHERE "
+                    "srs_id = 2157"),
+      "IRENET95_Irish_Transverse_Mercator|2157\n");
+  EXPECT_EQ(sql3GpkgWrite(path("crs4326.gpkg"), "SELECT count(*) FROM gpkg_spatial_ref_sys"),
+            "3\n");
 }
 
 // The coordinates of a WKT text, in order.
@@ -240,17 +249,18 @@ TEST_F(GpkgWriteTest, SelectedOnlyGroupsAndOddNames) {
   g.getItem(5)->state = gob_select;
   const std::string f = path("sel.gpkg");
   ASSERT_TRUE(writeGpkg(&g, 27700, f, true));
-  EXPECT_EQ(sql3(f, "SELECT fid, name FROM Polygon_1"), "1|park, north\n");
-  EXPECT_EQ(sql3(f, "SELECT fid, name, geom_ FROM Text_1"), "1|t1|v4\n2|t2|v5\n");
-  EXPECT_EQ(sql3(f, "SELECT count(*) FROM sqlite_master WHERE name = 'Line_1'"), "0\n");
-  EXPECT_EQ(sql3(f, "SELECT count(*) FROM pragma_table_info('Text_1') WHERE name = 'a`b\"c'"),
-            "1\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT fid, name FROM Polygon_1"), "1|park, north\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT fid, name, geom_ FROM Text_1"), "1|t1|v4\n2|t2|v5\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT count(*) FROM sqlite_master WHERE name = 'Line_1'"), "0\n");
+  EXPECT_EQ(
+      sql3GpkgWrite(f, "SELECT count(*) FROM pragma_table_info('Text_1') WHERE name = 'a`b\"c'"),
+      "1\n");
 
   EXPECT_EQ(TwriteGpkg::groupName("My map 2/3 été"), "My_map_23_t");
   TwriteGpkg w;
   const std::string f2 = path("group.gpkg");
   ASSERT_TRUE(w.write(&g, "My map 2/3", f2)) << w.err();
-  EXPECT_EQ(sql3(f2, "SELECT table_name FROM gpkg_contents ORDER BY rowid"),
+  EXPECT_EQ(sql3GpkgWrite(f2, "SELECT table_name FROM gpkg_contents ORDER BY rowid"),
             "My_map_23_Polygon\nMy_map_23_Line\nMy_map_23_Text\n");
 
   // only unwritten kinds: one data set, bounds 0
@@ -258,7 +268,7 @@ TEST_F(GpkgWriteTest, SelectedOnlyGroupsAndOddNames) {
   multi.add(o_multipoint, Txyvalues{{1, 1}});
   const std::string f3 = path("multi.gpkg");
   ASSERT_TRUE(writeGpkg(&multi, 27700, f3, false));
-  EXPECT_EQ(sql3(f3, "SELECT value FROM Korvane_metadata WHERE rowid > 3"),
+  EXPECT_EQ(sql3GpkgWrite(f3, "SELECT value FROM Korvane_metadata WHERE rowid > 3"),
             "1\n0.00000000\n0.00000000\n0.00000000\n0.00000000\n");
 }
 
@@ -268,10 +278,11 @@ TEST_F(GpkgWriteTest, UnknownCodeIsUndefinedNotBritishNationalGrid) {
   fill(g);
   const std::string f = path("unknown.gpkg");
   ASSERT_TRUE(writeGpkg(&g, 999999, f, false));
-  EXPECT_EQ(sql3(f, "SELECT srs_id FROM gpkg_spatial_ref_sys ORDER BY rowid"), "-1\n0\n4326\n");
-  EXPECT_EQ(sql3(f, "SELECT DISTINCT srs_id FROM gpkg_contents"), "-1\n");
-  EXPECT_EQ(sql3(f, "SELECT DISTINCT srs_id FROM gpkg_geometry_columns"), "-1\n");
-  EXPECT_EQ(sql3(f, "SELECT DISTINCT hex(substr(geom, 5, 4)) FROM Line_1"), "FFFFFFFF\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT srs_id FROM gpkg_spatial_ref_sys ORDER BY rowid"),
+            "-1\n0\n4326\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT DISTINCT srs_id FROM gpkg_contents"), "-1\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT DISTINCT srs_id FROM gpkg_geometry_columns"), "-1\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "SELECT DISTINCT hex(substr(geom, 5, 4)) FROM Line_1"), "FFFFFFFF\n");
 }
 
 TEST_F(GpkgWriteTest, FailedWriteLeavesTheEarlierFile) {

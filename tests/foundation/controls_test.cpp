@@ -18,7 +18,10 @@ class TviewPanel : public TZQcontrol {
 public:
   const char* moduleName() const override { return "r_view"; }
 };
+// The trace names a worker by its class name alone, namespaces left out.
+namespace worker {
 class TlineMan : public TzqObject {};
+} // namespace worker
 class Tgazetteer : public TzqForm {
 public:
   const char* moduleName() const override { return "r_gaz"; }
@@ -28,7 +31,7 @@ public:
 
 TEST_F(Controls, traceSuffixesOfControlsWorkersAndForms) {
   TviewPanel panel;
-  TlineMan engine;
+  worker::TlineMan engine;
   Tgazetteer form;
   panel.setproc("doPaint");
   engine.setproc("intersect");

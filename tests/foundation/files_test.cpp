@@ -29,7 +29,7 @@ struct Files : ::testing::Test {
 };
 
 // The lines of the program log that contain `text`.
-std::vector<std::string> logLines(const std::string& text) {
+std::vector<std::string> logLinesFiles(const std::string& text) {
   std::vector<std::string> out;
   if (r_log::log && r_log::log->lines())
     for (const std::string& l : *r_log::log->lines())
@@ -123,7 +123,7 @@ TEST_F(Files, makeDirectoryReportsAndLogsEachLevel) {
   kvtest::writeFile(dir + "plain", "x");
   EXPECT_FALSE(os.MakeDirectory(dir + "plain/x/y/"));
   // one line for each level that could not be made, the upper one first
-  const auto lines = logLines("?? make directory failed: ");
+  const auto lines = logLinesFiles("?? make directory failed: ");
   ASSERT_EQ(lines.size(), 3u);
   const std::string head = "r_base.Tos.?? make directory failed: ";
   EXPECT_EQ(lines[0].substr(lines[0].find(' ') + 1), head + dir + "plain");
@@ -307,8 +307,8 @@ TEST_F(Files, singleFileRoutines) {
   EXPECT_TRUE(os.deletefile(dir + "u.txt"));
   EXPECT_FALSE(os.deletefile(dir + "u.txt"));
   EXPECT_FALSE(os.copyfile(dir + "u.txt", dir + "v.txt"));
-  EXPECT_EQ(logLines("** delete file failed: " + dir + "u.txt").size(), 1u);
-  EXPECT_EQ(logLines("** copy file failed: " + dir + "u.txt -> " + dir + "v.txt").size(), 1u);
+  EXPECT_EQ(logLinesFiles("** delete file failed: " + dir + "u.txt").size(), 1u);
+  EXPECT_EQ(logLinesFiles("** copy file failed: " + dir + "u.txt -> " + dir + "v.txt").size(), 1u);
   EXPECT_TRUE(os.IsDirectoryWriteable(dir));
 }
 

@@ -38,13 +38,13 @@ TPoint centre(const TRect& r) {
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-size_t logMark() {
+size_t logMarkMessages() {
   if (!r_log::log) r_log::log = std::make_unique<Tlog>(kvtest::freshDir("messages-log"));
   korvane::log("messages test mark");
   return r_log::log->lines() ? r_log::log->lines()->size() : 0;
 }
 
-std::string logSince(size_t from) {
+std::string logSinceMessages(size_t from) {
   std::string s;
   const auto* lines = r_log::log->lines();
   for (size_t i = from; lines && i < lines->size(); ++i) s += (*lines)[i] + "\n";
@@ -274,7 +274,7 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
   for (TmessageMode mode : {TmessageMode::headless, TmessageMode::automatic}) {
     messageMode = mode;
     EXPECT_FALSE(messageWindowsPossible()); // the dummy driver and no main form
-    const size_t mark = logMark();
+    const size_t mark = logMarkMessages();
     Clipboard().SetAsText("kept");
     const uint32_t start = Application().TickCount();
     yo("headless info");
@@ -283,7 +283,7 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
     TzqObject sender;
     errmsg(&sender, "went wrong");
     EXPECT_LT(Application().TickCount() - start, 1000u);
-    const std::string logged = logSince(mark);
+    const std::string logged = logSinceMessages(mark);
     EXPECT_NE(logged.find("yo: headless info"), std::string::npos) << logged;
     EXPECT_NE(logged.find("confirm (answered no): headless question?"), std::string::npos);
     EXPECT_NE(logged.find("errmsg: headless error"), std::string::npos);
@@ -292,7 +292,7 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
   }
   // from another thread: logged, never shown, whatever the mode
   messageMode = TmessageMode::windows;
-  const size_t mark = logMark();
+  const size_t mark = logMarkMessages();
   bool answer = true;
   std::thread worker([&] {
     yo("from a worker");
@@ -300,12 +300,12 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
   });
   worker.join();
   EXPECT_FALSE(answer);
-  EXPECT_NE(logSince(mark).find("yo: from a worker"), std::string::npos);
+  EXPECT_NE(logSinceMessages(mark).find("yo: from a worker"), std::string::npos);
 }
 
 TEST_F(Messages, TheSameMessageIsShownOncePerOperation) {
   messageMode = TmessageMode::headless;
-  size_t mark = logMark();
+  size_t mark = logMarkMessages();
   {
     TmessageOperation op;
     for (int i = 0; i < 50; ++i) {
@@ -316,14 +316,14 @@ TEST_F(Messages, TheSameMessageIsShownOncePerOperation) {
     errmsg("another failure");
   }
   errmsg("cannot read row"); // a new operation: shown again
-  std::string logged = logSince(mark);
+  std::string logged = logSinceMessages(mark);
   EXPECT_EQ(count(logged, "errmsg: cannot read row"), 2u) << logged;
   EXPECT_EQ(count(logged, "yo: cannot read row"), 1u);
   EXPECT_EQ(count(logged, "errmsg: another failure"), 1u);
 
   // without a scope, the outermost procedure on the trace is the operation
   if (!osExists()) createOs();
-  mark = logMark();
+  mark = logMarkMessages();
   TzqObject worker;
   for (int run = 0; run < 2; ++run) {
     worker.setproc("import");
@@ -338,7 +338,7 @@ TEST_F(Messages, TheSameMessageIsShownOncePerOperation) {
   // outside any operation every message shows
   yo("free");
   yo("free");
-  logged = logSince(mark);
+  logged = logSinceMessages(mark);
   EXPECT_EQ(count(logged, "yo: bad row"), 2u) << logged;
   EXPECT_EQ(count(logged, "yo: free"), 2u);
   freeOs();
@@ -381,10 +381,10 @@ TEST(MessageTexts, NumbersAndSystemErrors) {
   for (const auto& c : cases) EXPECT_EQ(numberText(c.v), c.text) << c.v;
 
   messageMode = TmessageMode::headless;
-  const size_t mark = logMark();
+  const size_t mark = logMarkMessages();
   YoNumbers("scale", 2.5);
   Numbers(3, 0.5);
-  const std::string logged = logSince(mark);
+  const std::string logged = logSinceMessages(mark);
   EXPECT_NE(logged.find("yo: scale\r2.5"), std::string::npos) << logged;
   EXPECT_NE(logged.find("yo: 3\r0.5"), std::string::npos);
   messageMode = TmessageMode::automatic;

@@ -26,8 +26,8 @@ using kvgeos::Geos;
 // A simple star-shaped ring around (cx, cy) with n >= 8 vertices, one in each
 // of n equal sectors, closed, clockwise (y up) when clockwise is set. Every
 // point within rmin * cos(pi / 4) of the centre lies inside it.
-Txyvalues starRing(std::mt19937_64& rng, double cx, double cy, int n, double rmin, double rmax,
-                   bool clockwise) {
+Txyvalues starRingGeos(std::mt19937_64& rng, double cx, double cy, int n, double rmin, double rmax,
+                       bool clockwise) {
   std::uniform_real_distribution<double> jitter(0, 0.9), rad(rmin, rmax);
   Txyvalues ring;
   for (int k = 0; k < n; k++) {
@@ -42,8 +42,8 @@ Txyvalues starRing(std::mt19937_64& rng, double cx, double cy, int n, double rmi
 
 // A star polygon, with a hole around its centre half of the time.
 TpolyXyValues starPolygon(std::mt19937_64& rng, double cx, double cy, int n) {
-  TpolyXyValues p{starRing(rng, cx, cy, n, 40, 100, true)};
-  if (rng() & 1) p.push_back(starRing(rng, cx, cy, n / 2 + 8, 10, 25, false));
+  TpolyXyValues p{starRingGeos(rng, cx, cy, n, 40, 100, true)};
+  if (rng() & 1) p.push_back(starRingGeos(rng, cx, cy, n / 2 + 8, 10, 25, false));
   return p;
 }
 
@@ -92,9 +92,9 @@ TEST(ClipGeos, BoxAreasOfSparseRingsInAnyFormMatchIntersection) {
   std::mt19937_64 rng(14);
   std::uniform_real_distribution<double> pos(-110, 110), size(1, 120);
   for (int i = 0; i < rounds; i++) {
-    TpolyXyValues obj{starRing(rng, 0, 0, 6 + static_cast<int>(rng() % 7), 40, 100, true)};
+    TpolyXyValues obj{starRingGeos(rng, 0, 0, 6 + static_cast<int>(rng() % 7), 40, 100, true)};
     if (rng() & 1)
-      obj.push_back(starRing(rng, 0, 0, 4 + static_cast<int>(rng() % 5), 5, 20, false));
+      obj.push_back(starRingGeos(rng, 0, 0, 4 + static_cast<int>(rng() % 5), 5, 20, false));
     const double x1 = pos(rng), y1 = pos(rng), x2 = x1 + size(rng), y2 = y1 + size(rng);
     const Txyvalues box{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
     TpolyXyValues given = obj;

@@ -11,14 +11,14 @@ namespace {
 
 constexpr int32_t kPoint = Tclipper::ob_point;
 constexpr int32_t kLine = Tclipper::ob_line;
-constexpr int32_t kPoly = Tclipper::ob_polyGon;
+constexpr int32_t kClipPoly = Tclipper::ob_polyGon;
 
 // Closed clockwise square (y up) from (x1, y1) to (x2, y2).
-Txyvalues square(double x1, double y1, double x2, double y2) {
+Txyvalues squareClip(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
 }
 
-Txyvalues reversed(Txyvalues r) {
+Txyvalues reversedClip(Txyvalues r) {
   std::reverse(r.begin(), r.end());
   return r;
 }
@@ -64,33 +64,33 @@ TEST(ClipToBox, CodesTable) {
     double area;
   };
   const Case cases[] = {
-      {"touching box", {square(10, 0, 20, 10)}, kPoly, 2, 0},
-      {"apart", {square(30, 30, 40, 40)}, kPoly, 2, 0},
-      {"inside", {square(2, 2, 4, 4)}, kPoly, 4, 0},
-      {"box inside polygon", {square(-5, -5, 15, 15)}, kPoly, 1, 100},
-      {"overlap corner", {square(5, 5, 15, 15)}, kPoly, 3, 25},
-      {"anticlockwise object", {reversed(square(5, 5, 15, 15))}, kPoly, 3, 25},
+      {"touching box", {squareClip(10, 0, 20, 10)}, kClipPoly, 2, 0},
+      {"apart", {squareClip(30, 30, 40, 40)}, kClipPoly, 2, 0},
+      {"inside", {squareClip(2, 2, 4, 4)}, kClipPoly, 4, 0},
+      {"box inside polygon", {squareClip(-5, -5, 15, 15)}, kClipPoly, 1, 100},
+      {"overlap corner", {squareClip(5, 5, 15, 15)}, kClipPoly, 3, 25},
+      {"anticlockwise object", {reversedClip(squareClip(5, 5, 15, 15))}, kClipPoly, 3, 25},
       {"hole crossing the box edge",
-       {square(-5, -5, 15, 15), reversed(square(8, 2, 12, 4))},
-       kPoly,
+       {squareClip(-5, -5, 15, 15), reversedClip(squareClip(8, 2, 12, 4))},
+       kClipPoly,
        3,
        100 - 4},
       {"box inside polygon, hole inside box",
-       {square(-5, -5, 15, 15), reversed(square(2, 2, 4, 4))},
-       kPoly,
+       {squareClip(-5, -5, 15, 15), reversedClip(squareClip(2, 2, 4, 4))},
+       kClipPoly,
        1,
        100 - 4},
       {"box inside a hole",
-       {square(-5, -5, 15, 15), reversed(square(-1, -1, 11, 11))},
-       kPoly,
+       {squareClip(-5, -5, 15, 15), reversedClip(squareClip(-1, -1, 11, 11))},
+       kClipPoly,
        2,
        0},
       {"box inside polygon, hole apart",
-       {square(-50, -50, 50, 50), reversed(square(20, 20, 30, 30))},
-       kPoly,
+       {squareClip(-50, -50, 50, 50), reversedClip(squareClip(20, 20, 30, 30))},
+       kClipPoly,
        1,
        100},
-      {"open ring over the corner", {{{5, 5}, {5, 15}, {15, 15}, {15, 5}}}, kPoly, 3, 25},
+      {"open ring over the corner", {{{5, 5}, {5, 15}, {15, 15}, {15, 5}}}, kClipPoly, 3, 25},
       {"point inside", {{{5, 5}}}, kPoint, 4, 0},
       {"point outside", {{{-1, 5}, {0, 0}}}, kPoint, 2, 0},
   };
@@ -111,8 +111,8 @@ TEST(ClipToBox, NearTheBoundaryAsTheRingClip) {
     const char* id;
     TpolyXyValues obj;
   } cases[] = {
-      {"near-1 edge just outside the left side", {square(-e, 2, 4, 6)}},
-      {"near-2 edge just inside the left side", {square(e, 2, 4, 6)}},
+      {"near-1 edge just outside the left side", {squareClip(-e, 2, 4, 6)}},
+      {"near-2 edge just inside the left side", {squareClip(e, 2, 4, 6)}},
       {"near-3 square just past the box",
        {{{-e, -e}, {-e, 10 + e}, {10 + e, 10 + e}, {10 + e, -e}, {-e, -e}}}},
       {"near-4 triangle grazing the top right corner",
@@ -122,10 +122,10 @@ TEST(ClipToBox, NearTheBoundaryAsTheRingClip) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.id);
-    const int32_t code = c.clipToLoop(square(0, 0, 10, 10), k.obj, kPoly);
+    const int32_t code = c.clipToLoop(squareClip(0, 0, 10, 10), k.obj, kClipPoly);
     const double area = totalArea(c.results);
     const TpolyPolyXYvalues want = c.results;
-    EXPECT_EQ(c.clipToBox(0, 0, 10, 10, k.obj, kPoly), code);
+    EXPECT_EQ(c.clipToBox(0, 0, 10, 10, k.obj, kClipPoly), code);
     EXPECT_NEAR(totalArea(c.results), area, 1e-12);
     EXPECT_EQ(c.results.size(), want.size());
   }
@@ -135,7 +135,7 @@ TEST(ClipToBox, ConcavePolygonGivesSeparatePieces) {
   // A U shape whose two arms leave the box through its top edge.
   const Txyvalues u{{0, 0}, {0, 10}, {2, 10}, {2, 2}, {8, 2}, {8, 10}, {10, 10}, {10, 0}, {0, 0}};
   Tclipper c;
-  ASSERT_EQ(c.clipToBox(-1, 5, 11, 20, {u}, kPoly), 3);
+  ASSERT_EQ(c.clipToBox(-1, 5, 11, 20, {u}, kClipPoly), 3);
   ASSERT_EQ(c.results.size(), 2u);
   for (const TpolyXyValues& p : c.results) {
     ASSERT_EQ(p.size(), 1u);
@@ -146,7 +146,7 @@ TEST(ClipToBox, ConcavePolygonGivesSeparatePieces) {
 TEST(ClipToLoop, EveryPartOfALineIsClipped) {
   Tclipper c;
   const TpolyXyValues line{{{-5, 2}, {15, 2}}, {{-5, 8}, {5, 8}}, {{3, 3}, {4, 4}}};
-  ASSERT_EQ(c.clipToLoop(square(0, 0, 10, 10), line, kLine), 3);
+  ASSERT_EQ(c.clipToLoop(squareClip(0, 0, 10, 10), line, kLine), 3);
   ASSERT_EQ(c.results.size(), 3u);
   EXPECT_EQ(c.results[0][0], (Txyvalues{{0, 2}, {10, 2}}));
   EXPECT_EQ(c.results[1][0], (Txyvalues{{0, 8}, {5, 8}}));
@@ -155,24 +155,24 @@ TEST(ClipToLoop, EveryPartOfALineIsClipped) {
 
 TEST(ClipToLoop, RingInsideThePolygonOrInsideItsHole) {
   Tclipper c;
-  const TpolyXyValues holed{square(0, 0, 100, 100), reversed(square(40, 40, 60, 60))};
+  const TpolyXyValues holed{squareClip(0, 0, 100, 100), reversedClip(squareClip(40, 40, 60, 60))};
   // Around the hole: the clip ring plus the hole.
-  ASSERT_EQ(c.clipToLoop(square(30, 30, 70, 70), holed, kPoly), 1);
+  ASSERT_EQ(c.clipToLoop(squareClip(30, 30, 70, 70), holed, kClipPoly), 1);
   ASSERT_EQ(c.results.size(), 1u);
   ASSERT_EQ(c.results[0].size(), 2u);
-  EXPECT_EQ(c.results[0][0], square(30, 30, 70, 70));
+  EXPECT_EQ(c.results[0][0], squareClip(30, 30, 70, 70));
   EXPECT_EQ(c.results[0][1], holed[1]);
   // Inside the hole: nothing of the polygon is there.
-  EXPECT_EQ(c.clipToLoop(square(45, 45, 55, 55), holed, kPoly), 2);
+  EXPECT_EQ(c.clipToLoop(squareClip(45, 45, 55, 55), holed, kClipPoly), 2);
   EXPECT_TRUE(c.results.empty());
   // Crossing the hole's edge: the part outside the hole.
-  ASSERT_EQ(c.clipToLoop(square(50, 50, 70, 70), holed, kPoly), 3);
+  ASSERT_EQ(c.clipToLoop(squareClip(50, 50, 70, 70), holed, kClipPoly), 3);
   EXPECT_NEAR(totalArea(c.results), 400 - 100, 1e-9);
 }
 
 TEST(ClipToPolygon, HolesOfBothSides) {
   Tclipper c;
-  const TpolyXyValues clip{square(0, 0, 10, 10), reversed(square(4, 4, 6, 6))};
+  const TpolyXyValues clip{squareClip(0, 0, 10, 10), reversedClip(squareClip(4, 4, 6, 6))};
   struct Case {
     const char* what;
     TpolyXyValues obj;
@@ -180,17 +180,17 @@ TEST(ClipToPolygon, HolesOfBothSides) {
     double area;
   };
   const Case cases[] = {
-      {"covers clip", {square(-1, -1, 11, 11)}, 1, 0},
-      {"half", {square(-1, -1, 5, 11)}, 3, 50 - 2},
+      {"covers clip", {squareClip(-1, -1, 11, 11)}, 1, 0},
+      {"half", {squareClip(-1, -1, 5, 11)}, 3, 50 - 2},
       {"object with hole around clip hole",
-       {square(-1, -1, 11, 11), reversed(square(3, 3, 7, 7))},
+       {squareClip(-1, -1, 11, 11), reversedClip(squareClip(3, 3, 7, 7))},
        3,
        100 - 16},
-      {"inside the clip hole", {square(4.5, 4.5, 5.5, 5.5)}, 2, 0},
-      {"crossing the clip hole", {square(5, 5, 8, 8)}, 3, 9 - 1},
+      {"inside the clip hole", {squareClip(4.5, 4.5, 5.5, 5.5)}, 2, 0},
+      {"crossing the clip hole", {squareClip(5, 5, 8, 8)}, 3, 9 - 1},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(c.clipToPolygon(clip, k.obj, kPoly), k.code) << k.what;
+    EXPECT_EQ(c.clipToPolygon(clip, k.obj, kClipPoly), k.code) << k.what;
     if (k.code == 3) {
       EXPECT_NEAR(totalArea(c.results), k.area, 1e-9) << k.what;
     }
@@ -205,7 +205,7 @@ TEST(ClipToPolygon, HolesOfBothSides) {
 
 TEST(ClipCut, PolygonByLine) {
   Tclipper c;
-  const TpolyXyValues poly{square(0, 0, 10, 10)};
+  const TpolyXyValues poly{squareClip(0, 0, 10, 10)};
   ASSERT_EQ(c.cutPolygon(poly, {{3, -1}, {3, 11}}), 3);
   ASSERT_EQ(c.results.size(), 2u);
   EXPECT_NEAR(getLineman().area(c.results[0]) + getLineman().area(c.results[1]), 100, 1e-9);
@@ -213,11 +213,11 @@ TEST(ClipCut, PolygonByLine) {
 
   // A closed cutter inside: the polygon with a hole and the island, the ring
   // in opposite orders.
-  const Txyvalues ring = reversed(square(2, 2, 4, 4)); // anticlockwise
+  const Txyvalues ring = reversedClip(squareClip(2, 2, 4, 4)); // anticlockwise
   ASSERT_EQ(c.cutPolygon(poly, ring), 4);
   ASSERT_EQ(c.results.size(), 2u);
   EXPECT_EQ(c.results[0][1], ring);
-  EXPECT_EQ(c.results[1][0], reversed(ring));
+  EXPECT_EQ(c.results[1][0], reversedClip(ring));
   EXPECT_NEAR(getLineman().area(c.results[0]), 96, 1e-9);
   EXPECT_NEAR(getLineman().area(c.results[1]), 4, 1e-9);
 

@@ -14,13 +14,14 @@ using namespace korvane;
 
 namespace {
 
-constexpr int rounds = 10000;
+constexpr int roundsJudge = 10000;
 
 using kvgeos::Geos;
 
 // A simple star-shaped ring around (cx, cy) with n distinct vertices, closed,
 // in a random orientation. Radii between rmin and rmax.
-Txyvalues starRing(std::mt19937_64& rng, double cx, double cy, int n, double rmin, double rmax) {
+Txyvalues starRingJudge(std::mt19937_64& rng, double cx, double cy, int n, double rmin,
+                        double rmax) {
   std::uniform_real_distribution<double> ang(0, 2 * std::numbers::pi), rad(rmin, rmax);
   std::vector<double> a(n);
   for (double& v : a) v = ang(rng);
@@ -55,11 +56,11 @@ TEST(GeosJudge, ringsAreaOrientationAndContainment) {
   std::uniform_int_distribution<int> count(3, 60);
   std::uniform_real_distribution<double> centre(-1e6, 1e6), unit(0, 1);
   int checkedInside = 0, checkedBoundary = 0;
-  for (int r = 0; r < rounds; r++) {
+  for (int r = 0; r < roundsJudge; r++) {
     const double cx = centre(rng), cy = centre(rng), R = 10 + 1000 * unit(rng);
-    TpolyXyValues ob{starRing(rng, cx, cy, count(rng), 0.5 * R, R)};
+    TpolyXyValues ob{starRingJudge(rng, cx, cy, count(rng), 0.5 * R, R)};
     const bool withHole = r % 3 == 0;
-    if (withHole) ob.push_back(starRing(rng, cx, cy, count(rng), 0.05 * R, 0.2 * R));
+    if (withHole) ob.push_back(starRingJudge(rng, cx, cy, count(rng), 0.05 * R, 0.2 * R));
     GEOSGeometry* poly = g.polygon(ob);
     if (!GEOSisValid_r(g.h, poly)) { // a star whose shell dips under its hole
       g.free(poly);
@@ -109,8 +110,8 @@ TEST(GeosJudge, ringsAreaOrientationAndContainment) {
     g.free(boundary);
     g.free(poly);
   }
-  EXPECT_GT(checkedInside, rounds);
-  EXPECT_GT(checkedBoundary, rounds / 2);
+  EXPECT_GT(checkedInside, roundsJudge);
+  EXPECT_GT(checkedBoundary, roundsJudge / 2);
 }
 
 TEST(GeosJudge, polylinesLengthAndDistance) {
@@ -119,7 +120,7 @@ TEST(GeosJudge, polylinesLengthAndDistance) {
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<int> count(2, 80);
   std::uniform_real_distribution<double> centre(-1e6, 1e6), off(-500, 500);
-  for (int r = 0; r < rounds; r++) {
+  for (int r = 0; r < roundsJudge; r++) {
     SCOPED_TRACE(r);
     const double x0 = centre(rng), y0 = centre(rng);
     const Txyvalues line = randomWalk(rng, x0, y0, count(rng), 100);

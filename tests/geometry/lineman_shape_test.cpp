@@ -11,9 +11,9 @@
 using namespace korvane;
 
 namespace {
-const Txyvalues square{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}; // clockwise, y up
-const Txyvalues hole{{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}};       // anticlockwise
-Txyvalues reversed(Txyvalues l) {
+const Txyvalues squareShape{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}; // clockwise, y up
+const Txyvalues hole{{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}};            // anticlockwise
+Txyvalues reversedShape(Txyvalues l) {
   std::reverse(l.begin(), l.end());
   return l;
 }
@@ -24,15 +24,15 @@ Txyvalues box(double x1, double y1, double x2, double y2) {
 
 TEST(LineManMeasure, lengthsAndAreas) {
   TlineMan m;
-  EXPECT_EQ(m.area(square), 100);
+  EXPECT_EQ(m.area(squareShape), 100);
   EXPECT_TRUE(m.clockwise());
-  EXPECT_EQ(m.area(reversed(square)), -100);
+  EXPECT_EQ(m.area(reversedShape(squareShape)), -100);
   EXPECT_FALSE(m.clockwise());
-  EXPECT_EQ(m.area(TpolyXyValues{square, hole}), 96);
+  EXPECT_EQ(m.area(TpolyXyValues{squareShape, hole}), 96);
   EXPECT_EQ(m.area(Tpoints{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), 100);
   EXPECT_EQ(m.area(Txyvalues{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 0, 0), 100);
   // Far from the origin the area keeps its precision.
-  Txyvalues far = square;
+  Txyvalues far = squareShape;
   for (xyrec& p : far) p = {p.x + 654321.125, p.y + 1234567.5};
   EXPECT_EQ(m.area(far), 100);
 
@@ -42,7 +42,7 @@ TEST(LineManMeasure, lengthsAndAreas) {
   EXPECT_EQ(m.linelength(straight, 2.5, 0.5), 2);
   EXPECT_EQ(m.linelength(straight, 1.5, 1.75), 0.25);
   EXPECT_EQ(m.linelength(straight, 2.5), 2.5);
-  EXPECT_EQ(m.linelength(TpolyXyValues{straight, square}), 43);
+  EXPECT_EQ(m.linelength(TpolyXyValues{straight, squareShape}), 43);
   EXPECT_EQ(m.linelength(Tpoints{{0, 0}, {3, 4}}), 5);
 
   double x1 = -1, y1 = -1, x2 = -1, y2 = -1;
@@ -64,9 +64,9 @@ TEST(LineManMeasure, labelPoints) {
       {"rect", {box(0, 0, 10, 4)}, false, true, 5, 2},
       {"rect-irregular", {box(0, 0, 10, 4)}, true, true, 4.321, 2},
       // Hole in the middle: two equal spans, the left one is as near the middle.
-      {"hole", {box(0, 0, 10, 10), reversed(box(4, 4, 6, 6))}, false, true, 2, 5},
+      {"hole", {box(0, 0, 10, 10), reversedShape(box(4, 4, 6, 6))}, false, true, 2, 5},
       // Hole off-centre: the wider span wins.
-      {"hole-right", {box(0, 0, 10, 10), reversed(box(6, 4, 8, 6))}, false, true, 3, 5},
+      {"hole-right", {box(0, 0, 10, 10), reversedShape(box(6, 4, 8, 6))}, false, true, 3, 5},
       // U shape: arms 0..2 and 5..10 at mid-height.
       {"u",
        {{{0, 0}, {0, 10}, {2, 10}, {2, 2}, {5, 2}, {5, 10}, {10, 10}, {10, 0}, {0, 0}}},
@@ -101,29 +101,29 @@ TEST(LineManMeasure, centroidAndShape) {
   EXPECT_EQ(m.Centroid(tri, x, y), 4.5);
   EXPECT_NEAR(x, 1, 1e-12);
   EXPECT_NEAR(y, 1, 1e-12);
-  EXPECT_EQ(m.Centroid(reversed(tri), x, y), 4.5);
+  EXPECT_EQ(m.Centroid(reversedShape(tri), x, y), 4.5);
   EXPECT_NEAR(x, 1, 1e-12);
-  m.Centroid(TpolyXyValues{square, hole}, x, y);
+  m.Centroid(TpolyXyValues{squareShape, hole}, x, y);
   EXPECT_NEAR(x, 5, 1e-12);
   EXPECT_NEAR(y, 5, 1e-12);
   x = y = -7;
   EXPECT_EQ(m.Centroid(Txyvalues{{1, 1}, {2, 2}, {1, 1}}, x, y), 0); // no area: outputs kept
   EXPECT_EQ(x, -7);
 
-  EXPECT_NEAR(m.psuedoWidth(square), 100 / std::sqrt(200.0), 1e-12);
-  EXPECT_EQ(m.psuedoWidth(0, 0, 0, 0, square), 0);
-  EXPECT_NEAR(m.aspectRatio(square), 1, 1e-12);
+  EXPECT_NEAR(m.psuedoWidth(squareShape), 100 / std::sqrt(200.0), 1e-12);
+  EXPECT_EQ(m.psuedoWidth(0, 0, 0, 0, squareShape), 0);
+  EXPECT_NEAR(m.aspectRatio(squareShape), 1, 1e-12);
   EXPECT_NEAR(m.aspectRatio(box(0, 0, 10, 2)), 0.2, 1e-12);
   // A thin diagonal bar is thin once turned by 45 degrees.
   EXPECT_LT(m.aspectRatio(Txyvalues{{0, 0}, {10, 10}, {10.1, 9.9}, {0.1, -0.1}, {0, 0}}), 0.05);
 
   double cx, cy, r;
-  m.boundingCircle(square, cx, cy, r);
+  m.boundingCircle(squareShape, cx, cy, r);
   EXPECT_EQ(cx, 5);
   EXPECT_EQ(cy, 5);
   EXPECT_NEAR(r, std::sqrt(50.0), 1e-12);
-  EXPECT_NEAR(m.plumpness(square), 100 / (50 * M_PI), 1e-12);
-  EXPECT_LT(m.plumpness(reversed(square)), 0);
+  EXPECT_NEAR(m.plumpness(squareShape), 100 / (50 * M_PI), 1e-12);
+  EXPECT_LT(m.plumpness(reversedShape(squareShape)), 0);
 }
 
 TEST(LineManMeasure, percentPoints) {
@@ -169,18 +169,18 @@ TEST(LineManMeasure, percentPoints) {
 
 TEST(LineManContain, ringsAndPolygons) {
   TlineMan m;
-  EXPECT_TRUE(m.inLoop(5.0, 5.0, square));
-  EXPECT_TRUE(m.inLoop(5.0, 5.0, reversed(square)));
-  EXPECT_FALSE(m.inLoop(10.0, 5.0, square));
-  EXPECT_FALSE(m.inLoop(5.0, 0.0, square));
-  EXPECT_FALSE(m.inLoop(0.0, -5.0, square)); // below the leftmost vertex
+  EXPECT_TRUE(m.inLoop(5.0, 5.0, squareShape));
+  EXPECT_TRUE(m.inLoop(5.0, 5.0, reversedShape(squareShape)));
+  EXPECT_FALSE(m.inLoop(10.0, 5.0, squareShape));
+  EXPECT_FALSE(m.inLoop(5.0, 0.0, squareShape));
+  EXPECT_FALSE(m.inLoop(0.0, -5.0, squareShape)); // below the leftmost vertex
   const Txyvalues diamond{{0, 5}, {5, 10}, {10, 5}, {5, 0}, {0, 5}};
   EXPECT_TRUE(m.inLoop(5.0, 3.0, diamond)); // the top vertex is straight above: counts once
   EXPECT_FALSE(m.inLoop(5.0, -1.0, diamond));
   EXPECT_TRUE(
       m.inLoop(int32_t(5), int32_t(5), Tpoints{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}));
 
-  EXPECT_TRUE(m.inOrOnLoop(5, 0, 0.1, square));
+  EXPECT_TRUE(m.inOrOnLoop(5, 0, 0.1, squareShape));
   EXPECT_EQ(m.hit().hittype, hittest_line);
   const double before = getTrig().equality;
   struct Case {
@@ -190,14 +190,14 @@ TEST(LineManContain, ringsAndPolygons) {
     bool ok;
     int32_t hittype, vertex;
   } cases[] = {
-      {"first-vertex", square, 0, 0, true, 14, 0},
+      {"first-vertex", squareShape, 0, 0, true, 14, 0},
       {"open-end", {{0, 10}, {0, 0}}, 0, 0, true, 22, 1},
-      {"closing-vertex", square, 0.05, 0, true, 14, 0},
-      {"inside", square, 5, 5, true, hittest_inside, 0},
-      {"outside", square, 15, 5, false, 0, 0},
+      {"closing-vertex", squareShape, 0.05, 0, true, 14, 0},
+      {"inside", squareShape, 5, 5, true, hittest_inside, 0},
+      {"outside", squareShape, 15, 5, false, 0, 0},
       {"end-at-range-ends", {{0, 0}, {10, 10}}, 10, 10, false, 0, 0},
       {"point", {{1, 1}}, 1.05, 1, true, hittest_point, 0},
-      {"edge-near", square, 10.05, 3, true, hittest_line, 2},
+      {"edge-near", squareShape, 10.05, 3, true, hittest_line, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -206,11 +206,11 @@ TEST(LineManContain, ringsAndPolygons) {
     EXPECT_EQ(m.hit().vertex, c.vertex);
     EXPECT_EQ(getTrig().equality, before);
   }
-  m.inOrOnLoop(10.05, 3, 0.1, square);
+  m.inOrOnLoop(10.05, 3, 0.1, squareShape);
   EXPECT_EQ(m.hit().x, 10); // moved onto the edge
   EXPECT_EQ(m.area_(), 100);
 
-  const TpolyXyValues ob{square, hole};
+  const TpolyXyValues ob{squareShape, hole};
   EXPECT_TRUE(m.inPolygon(2, 2, ob));
   EXPECT_FALSE(m.inPolygon(5, 5, ob));
   EXPECT_EQ(m.inHole(5, 5, ob), 1);
@@ -225,12 +225,13 @@ TEST(LineManContain, ringsAndPolygons) {
   EXPECT_TRUE(m.inLoops(2, 2, ob));
   EXPECT_EQ(m.inPolygon(5, 5, TpolyPolyXYvalues{ob, {box(4, 4, 6, 6)}}), 1);
 
-  const TpolyXyValues nested{square, hole, box(1, 1, 3, 3), reversed(box(0.5, 0.5, 9, 9))};
+  const TpolyXyValues nested{squareShape, hole, box(1, 1, 3, 3),
+                             reversedShape(box(0.5, 0.5, 9, 9))};
   EXPECT_EQ(m.inWhichLoop(2, 2, nested), 2);
   EXPECT_EQ(m.inWhichLoop(5, 5, nested), 0); // the hole is not a candidate
   EXPECT_EQ(m.inOrOnWhichLoop(1, 2, 0.01, nested), 2);
   EXPECT_EQ(m.closestToWhichLoop(3.9, 5, nested), 1);
-  EXPECT_EQ(m.closestToWhichLoop(3.9, 5, TpolyXyValues{square}), 0);
+  EXPECT_EQ(m.closestToWhichLoop(3.9, 5, TpolyXyValues{squareShape}), 0);
 }
 
 TEST(LineManContain, closure) {
@@ -263,36 +264,38 @@ TEST(LineManJoin, overlapAndIdentity) {
     Txyvalues a, b;
     int32_t code;
   } cases[] = {
-      {"inside", box(2, 2, 4, 4), square, overlap_ainb},
-      {"around", square, box(2, 2, 4, 4), overlap_bina},
+      {"inside", box(2, 2, 4, 4), squareShape, overlap_ainb},
+      {"around", squareShape, box(2, 2, 4, 4), overlap_bina},
       {"around-open", {{-1, -1}, {-1, 11}, {11, 11}, {11, -1}}, box(2, 2, 4, 4), overlap_none},
-      {"cut", {{5, 5}, {15, 5}}, square, overlap_cut},
-      {"cut-between-midpoints", {{-5, 5}, {5, 5}, {15, 5}}, square, overlap_cut},
-      {"disjoint", box(20, 20, 30, 30), square, overlap_none},
-      {"point", {{5, 5}}, square, overlap_ainb},
+      {"cut", {{5, 5}, {15, 5}}, squareShape, overlap_cut},
+      {"cut-between-midpoints", {{-5, 5}, {5, 5}, {15, 5}}, squareShape, overlap_cut},
+      {"disjoint", box(20, 20, 30, 30), squareShape, overlap_none},
+      {"point", {{5, 5}}, squareShape, overlap_ainb},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(m.Overlap(c.a, c.b), c.code);
   }
-  EXPECT_EQ(m.Overlap(box(1, 1, 3, 3), TpolyXyValues{square, hole}), overlap_ainb);
-  EXPECT_EQ(m.Overlap(box(3, 3, 5, 5), TpolyXyValues{square, hole}), overlap_cut);
-  EXPECT_EQ(m.Overlap(TpolyXyValues{box(1, 1, 2, 2), box(3, 3, 5, 5)}, TpolyXyValues{square, hole}),
-            overlap_cut);
+  EXPECT_EQ(m.Overlap(box(1, 1, 3, 3), TpolyXyValues{squareShape, hole}), overlap_ainb);
+  EXPECT_EQ(m.Overlap(box(3, 3, 5, 5), TpolyXyValues{squareShape, hole}), overlap_cut);
+  EXPECT_EQ(
+      m.Overlap(TpolyXyValues{box(1, 1, 2, 2), box(3, 3, 5, 5)}, TpolyXyValues{squareShape, hole}),
+      overlap_cut);
 
   const Txyvalues rotated{{10, 10}, {10, 0}, {0, 0}, {0, 10}, {10, 10}};
-  EXPECT_TRUE(m.identical(square, rotated));
-  EXPECT_FALSE(m.identical(square, reversed(square)));
+  EXPECT_TRUE(m.identical(squareShape, rotated));
+  EXPECT_FALSE(m.identical(squareShape, reversedShape(squareShape)));
   EXPECT_TRUE(m.identical(Txyvalues{{0, 0}, {1, 1}}, Txyvalues{{0, 0}, {1, 1 + 1e-7}}));
   EXPECT_FALSE(m.identical(Txyvalues{{0, 0}, {1, 1}}, Txyvalues{{1, 1}, {0, 0}}));
-  EXPECT_TRUE(m.identical(TpolyXyValues{square, hole}, TpolyXyValues{hole, rotated}));
-  EXPECT_FALSE(m.identical(TpolyXyValues{square, hole}, TpolyXyValues{square, box(1, 1, 2, 2)}));
+  EXPECT_TRUE(m.identical(TpolyXyValues{squareShape, hole}, TpolyXyValues{hole, rotated}));
+  EXPECT_FALSE(
+      m.identical(TpolyXyValues{squareShape, hole}, TpolyXyValues{squareShape, box(1, 1, 2, 2)}));
 }
 
 TEST(LineManJoin, sharedEdgesAndJoining) {
   TlineMan m;
   // Two squares sharing the side x = 10, both clockwise.
-  const Txyvalues left = square;
+  const Txyvalues left = squareShape;
   const Txyvalues right{{10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}};
   TiList la, lb;
   EXPECT_TRUE(m.Adjacent(left, right, la, lb, true));
@@ -347,7 +350,7 @@ TEST(LineManJoin, selfAdjacency) {
   TpolyXyValues multi;
   EXPECT_TRUE(m.SelfJoin(TpolyXyValues{spur, hole}, multi));
   EXPECT_EQ(multi.size(), 3u);
-  EXPECT_FALSE(m.SelfJoin(TpolyXyValues{square}, multi));
+  EXPECT_FALSE(m.SelfJoin(TpolyXyValues{squareShape}, multi));
   EXPECT_TRUE(multi.empty());
 }
 
@@ -396,12 +399,12 @@ TEST(LineManContain, boundaryIsOutsideForOuterRingsAndHoles) {
       Txyvalues ring = notch;
       for (xyrec& p : ring) p.x += ox, p.y += 2 * ox;
       EXPECT_EQ(m.inLoop(c.x + ox, c.y + 2 * ox, ring), c.inNotch);
-      EXPECT_EQ(m.inLoop(c.x + ox, c.y + 2 * ox, reversed(ring)), c.inNotch);
+      EXPECT_EQ(m.inLoop(c.x + ox, c.y + 2 * ox, reversedShape(ring)), c.inNotch);
       TringIndex index;
       ASSERT_TRUE(index.assign(ring, getTrig().equality));
       EXPECT_EQ(index.inside(c.x + ox, c.y + 2 * ox), c.inNotch);
     }
-  const TpolyXyValues holed{square, hole};
+  const TpolyXyValues holed{squareShape, hole};
   struct Spot {
     const char* id;
     double x, y;
@@ -443,7 +446,7 @@ TEST(LineManContain, preparedRingAnswersAsThePlainTest) {
   } cases[] = {
       {"prep-1 star of 12", star(12, 0)},
       {"prep-2 star of 3000 on the grid", star(3000, 650000)},
-      {"prep-3 square", square},
+      {"prep-3 square", squareShape},
       {"prep-4 notch with vertical edges",
        {{0, 0}, {0, 4}, {5, 5}, {0, 6}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}},
       {"prep-5 a NaN vertex", {{0, 0}, {0, 10}, {nan, 10}, {10, 0}, {0, 0}}},
@@ -484,7 +487,7 @@ TEST(LineManContain, preparedRingAnswersAsThePlainTest) {
   }
   // A new assign forgets the old ring.
   TringIndex index;
-  ASSERT_TRUE(index.assign(square, tol));
+  ASSERT_TRUE(index.assign(squareShape, tol));
   EXPECT_TRUE(index.inside(5, 5));
   ASSERT_TRUE(index.assign(box(20, 20, 30, 30), tol));
   EXPECT_FALSE(index.inside(5, 5));

@@ -15,9 +15,9 @@ namespace {
 const Txyvalues eight{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}};
 // The last segment crosses the first at (2, 0).
 const Txyvalues hook{{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, -2}};
-const Txyvalues square{{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}};
+const Txyvalues squareLoops{{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}};
 
-Txyvalues shifted(const Txyvalues& xy, double dx, double dy) {
+Txyvalues shiftedLoops(const Txyvalues& xy, double dx, double dy) {
   Txyvalues r = xy;
   for (xyrec& p : r) {
     p.x += dx;
@@ -45,7 +45,7 @@ TEST(Loops, LineCrossesItself) {
   const Case cases[] = {
       {"figure of eight", eight, true},
       {"first and last segments cross", hook, true},
-      {"simple ring", square, false},
+      {"simple ring", squareLoops, false},
       // Ends equal within the tolerance: the first and last segments meet there.
       {"nearly closed ring", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 1e-9}}, false},
       {"open zig-zag", {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}, false},
@@ -69,7 +69,7 @@ TEST(Loops, CrossingPositionsOfALine) {
   EXPECT_NEAR(u[0], 0.5, 1e-12);
   EXPECT_NEAR(u[1], 2.5, 1e-12);
 
-  EXPECT_FALSE(lm.selfcuts(square, u));
+  EXPECT_FALSE(lm.selfcuts(squareLoops, u));
   EXPECT_TRUE(u.empty());
 }
 
@@ -101,10 +101,10 @@ TEST(Loops, ObjectCrossesItself) {
     bool cuts;
   };
   const Case cases[] = {
-      {"overlapping squares", {square, shifted(square, 1, 1)}, true},
-      {"touching at a shared vertex", {square, shifted(square, 2, 2)}, false},
-      {"apart", {square, shifted(square, 5, 0)}, false},
-      {"one part crosses itself", {square, shifted(eight, 10, 0)}, true},
+      {"overlapping squares", {squareLoops, shiftedLoops(squareLoops, 1, 1)}, true},
+      {"touching at a shared vertex", {squareLoops, shiftedLoops(squareLoops, 2, 2)}, false},
+      {"apart", {squareLoops, shiftedLoops(squareLoops, 5, 0)}, false},
+      {"one part crosses itself", {squareLoops, shiftedLoops(eight, 10, 0)}, true},
       {"none", {}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(lm.selfCuts(c.xy), c.cuts) << c.name;
@@ -114,7 +114,7 @@ TEST(Loops, CrossingPositionsBetweenParts) {
   TlineMan& lm = getLineman();
   TpolyDlist u;
   // Square 1 crosses square 0 at (1, 2) and (2, 1).
-  ASSERT_TRUE(lm.selfcuts(TpolyXyValues{square, shifted(square, 1, 1)}, u));
+  ASSERT_TRUE(lm.selfcuts(TpolyXyValues{squareLoops, shiftedLoops(squareLoops, 1, 1)}, u));
   EXPECT_FALSE(lm.assumeBounds);
   ASSERT_EQ(u.size(), 2u);
   ASSERT_EQ(u[0].size(), 2u);
@@ -125,7 +125,7 @@ TEST(Loops, CrossingPositionsBetweenParts) {
   EXPECT_NEAR(u[1][1], 3.5, 1e-12);
 
   // Crossings within one part are not sought; touching parts do not cross.
-  EXPECT_FALSE(lm.selfcuts(TpolyXyValues{eight, shifted(square, 2, 2)}, u));
+  EXPECT_FALSE(lm.selfcuts(TpolyXyValues{eight, shiftedLoops(squareLoops, 2, 2)}, u));
   ASSERT_EQ(u.size(), 2u);
   EXPECT_TRUE(u[0].empty() && u[1].empty());
   EXPECT_FALSE(lm.selfcuts(TpolyXyValues{eight}, u));
@@ -168,9 +168,9 @@ TEST(Loops, SplitIntoLoops) {
   for (size_t i = 1; i < pxy.size(); i++) EXPECT_EQ(pxy[i].front(), pxy[i].back()) << i;
   EXPECT_EQ(pxy.size(), 4u);
 
-  EXPECT_FALSE(lm.splitIntoLoops(square, pxy));
+  EXPECT_FALSE(lm.splitIntoLoops(squareLoops, pxy));
   ASSERT_EQ(pxy.size(), 1u);
-  expectLine(pxy[0], square);
+  expectLine(pxy[0], squareLoops);
 
   const Txyvalues three{{0, 0}, {1, 1}, {2, 0}};
   EXPECT_FALSE(lm.splitIntoLoops(three, pxy));

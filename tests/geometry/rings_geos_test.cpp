@@ -15,7 +15,7 @@ using namespace korvane;
 
 namespace {
 
-constexpr int rounds = 2000;
+constexpr int roundsGeos = 2000;
 
 struct Geos {
   Geos() : h(GEOS_init_r()) {}
@@ -84,7 +84,7 @@ TEST(RingsGeos, AssembledPolygonsAreValid) {
   Geos g;
   TlineMan& lm = getLineman();
   std::mt19937_64 rng(21);
-  for (int i = 0; i < rounds; i++) {
+  for (int i = 0; i < roundsGeos; i++) {
     double want = 0;
     int deepest = 0;
     TpolyXyValues rings = nestedRings(rng, want, deepest);

@@ -10,11 +10,11 @@ using namespace korvane;
 namespace {
 
 // An anticlockwise (y up) square from (x, y) with side s, closed.
-Txyvalues square(double x, double y, double s) {
+Txyvalues squareRings(double x, double y, double s) {
   return {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
 }
 
-Txyvalues reversed(Txyvalues r) {
+Txyvalues reversedRings(Txyvalues r) {
   std::reverse(r.begin(), r.end());
   return r;
 }
@@ -22,13 +22,14 @@ Txyvalues reversed(Txyvalues r) {
 TEST(Rings, CheckPolygonOrientsByDepthAndOrders) {
   TlineMan& lm = getLineman();
   // Hole first in the input, an island in the hole, and a separate small outer ring.
-  TpolyXyValues xy{square(2, 2, 2), square(0, 0, 10), square(2.5, 2.5, 1), square(20, 0, 3)};
+  TpolyXyValues xy{squareRings(2, 2, 2), squareRings(0, 0, 10), squareRings(2.5, 2.5, 1),
+                   squareRings(20, 0, 3)};
   lm.CheckPolygon(xy);
   ASSERT_EQ(xy.size(), 4u);
-  EXPECT_EQ(xy[0], reversed(square(0, 0, 10))); // clockwise, largest first
-  EXPECT_EQ(xy[1], square(2, 2, 2));            // its hole, anticlockwise
-  EXPECT_EQ(xy[2], reversed(square(20, 0, 3)));
-  EXPECT_EQ(xy[3], reversed(square(2.5, 2.5, 1))); // island: an outer ring of its own
+  EXPECT_EQ(xy[0], reversedRings(squareRings(0, 0, 10))); // clockwise, largest first
+  EXPECT_EQ(xy[1], squareRings(2, 2, 2));                 // its hole, anticlockwise
+  EXPECT_EQ(xy[2], reversedRings(squareRings(20, 0, 3)));
+  EXPECT_EQ(xy[3], reversedRings(squareRings(2.5, 2.5, 1))); // island: an outer ring of its own
   EXPECT_GT(lm.area(xy[3]), 0);
 }
 
@@ -42,7 +43,7 @@ TEST(Rings, CheckPolygonClosesAndDropsRingsWithoutArea) {
   lm.CheckPolygon(flat);
   EXPECT_TRUE(flat.empty());
   // Separate outer rings: the larger first.
-  TpolyXyValues two{square(0, 0, 2), square(5, 5, 3)};
+  TpolyXyValues two{squareRings(0, 0, 2), squareRings(5, 5, 3)};
   lm.CheckPolygon(two);
   EXPECT_NEAR(lm.area(two[0]), 9, 1e-12);
   EXPECT_NEAR(lm.area(two[1]), 4, 1e-12);
@@ -51,14 +52,14 @@ TEST(Rings, CheckPolygonClosesAndDropsRingsWithoutArea) {
 TEST(Rings, ParentPolysGroupsRings) {
   TlineMan& lm = getLineman();
   TpolyPolyXYvalues polys;
-  TpolyXyValues one{square(0, 0, 4)};
+  TpolyXyValues one{squareRings(0, 0, 4)};
   lm.ParentPolys(one, polys);
   ASSERT_EQ(polys.size(), 1u);
-  EXPECT_EQ(one[0], reversed(square(0, 0, 4))); // the caller's ring is reversed too
+  EXPECT_EQ(one[0], reversedRings(squareRings(0, 0, 4))); // the caller's ring is reversed too
   EXPECT_EQ(polys[0][0], one[0]);
 
   // A contains B contains C.
-  TpolyXyValues abc{square(2, 2, 4), square(0, 0, 10), square(3, 3, 1)};
+  TpolyXyValues abc{squareRings(2, 2, 4), squareRings(0, 0, 10), squareRings(3, 3, 1)};
   lm.ParentPolys(abc, polys, false);
   ASSERT_EQ(polys.size(), 2u);
   EXPECT_EQ(polys[0].size(), 2u); // B with hole C
@@ -78,11 +79,11 @@ TEST(Rings, ParentPolysGroupsRings) {
 
 TEST(Rings, ClockwiseOrderAndSnap) {
   TlineMan& lm = getLineman();
-  TpolyXyValues xy{square(1, 1, 1), reversed(square(0, 0, 5))};
+  TpolyXyValues xy{squareRings(1, 1, 1), reversedRings(squareRings(0, 0, 5))};
   lm.CheckClockwiseAndOrder(xy);
   EXPECT_NEAR(lm.area(xy[0]), 25, 1e-12);
   EXPECT_NEAR(lm.area(xy[1]), -1, 1e-12);
-  TpolyXyValues cw{square(0, 0, 5), reversed(square(1, 1, 1))};
+  TpolyXyValues cw{squareRings(0, 0, 5), reversedRings(squareRings(1, 1, 1))};
   lm.CheckClockwise(cw);
   EXPECT_GT(lm.area(cw[0]), 0);
   EXPECT_LT(lm.area(cw[1]), 0);
@@ -116,7 +117,7 @@ TEST(CutLoop, SquareCutInHalf) {
 
 TEST(CutLoop, PolygonWithHole) {
   TlineMan& lm = getLineman();
-  const TpolyXyValues poly{reversed(square(0, 0, 10)), square(2, 2, 2)};
+  const TpolyXyValues poly{reversedRings(squareRings(0, 0, 10)), squareRings(2, 2, 2)};
   TCutPoly cp;
   // Outline to hole: one polygon with one slit ring of the same area.
   ASSERT_TRUE(cp.cut(poly, Txyvalues{{0, 3}, {2, 3}}));

@@ -31,9 +31,9 @@ TEST(Stitch, JoinsChainsAndClosesRings) {
   EXPECT_EQ(sides[0].front(), sides[0].back());
 
   // Three lines at one point: no join there.
-  TpolyXyValues star{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}, {{0, 0}, {-1, 0}}};
-  lm.StitchLines(star);
-  EXPECT_EQ(star.size(), 3u);
+  TpolyXyValues starStitch{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}, {{0, 0}, {-1, 0}}};
+  lm.StitchLines(starStitch);
+  EXPECT_EQ(starStitch.size(), 3u);
 }
 
 TEST(Stitch, ClosingNeedsASecondLineAndIsNotDoneToTheLast) {
@@ -197,7 +197,7 @@ TEST(Manifold, PolygonWithHoleByChains) {
 }
 
 // A star-shaped ring round (cx, cy), closed, in either direction.
-Txyvalues star(std::mt19937_64& rng, double cx, double cy, double rmin, double rmax) {
+Txyvalues starStitch(std::mt19937_64& rng, double cx, double cy, double rmin, double rmax) {
   std::uniform_real_distribution<double> jitter(0, 0.9), rad(rmin, rmax);
   const int n = 5 + static_cast<int>(rng() % 12);
   Txyvalues r;
@@ -241,13 +241,14 @@ TEST(Manifold, RandomChainsPartitionTheRegion) {
       expectPartition(g, out, w * h, what);
     } else if (form == 1) {
       const double cx = corner(rng), cy = corner(rng), r = side(rng);
-      const Txyvalues ring = star(rng, cx, cy, r / 2, r);
+      const Txyvalues ring = starStitch(rng, cx, cy, r / 2, r);
       lm.MakeManifold(ring, randomChains(rng, cx - r, cy - r, cx + r, cy + r), out);
       expectPartition(g, out, std::abs(lm.area(ring)), what);
     } else {
       // A polygon with a hole.
       const double cx = corner(rng), cy = corner(rng), r = side(rng);
-      const TpolyXyValues poly{star(rng, cx, cy, r * 0.6, r), star(rng, cx, cy, r * 0.05, r * 0.2)};
+      const TpolyXyValues poly{starStitch(rng, cx, cy, r * 0.6, r),
+                               starStitch(rng, cx, cy, r * 0.05, r * 0.2)};
       ASSERT_TRUE(g.valid(poly)) << what;
       lm.MakeManifold(poly, randomChains(rng, cx - r, cy - r, cx + r, cy + r), out);
       expectPartition(g, out, std::abs(lm.area(poly[0])) - std::abs(lm.area(poly[1])), what);

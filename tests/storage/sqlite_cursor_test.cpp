@@ -10,15 +10,15 @@ using kvsqlite::SqliteTest;
 
 namespace {
 
-void fill(TliteDB& d, const std::string& sql) {
+void fillCursor(TliteDB& d, const std::string& sql) {
   ASSERT_TRUE(d.ExecSQL(sql)) << d.lastError;
 }
 
 // Four rows a..d with numbers 1..4 and a blob in the second.
 void makeRows(TliteDB& d) {
-  fill(d, "CREATE TABLE r (s TEXT, n INTEGER, x DOUBLE, b BLOB)");
-  fill(d, "INSERT INTO r VALUES ('a', 1, 0.5, NULL), ('b', 2, 2.5, x'0B0B'), "
-          "('c', 3, NULL, NULL), ('d', 4, 4.5, NULL)");
+  fillCursor(d, "CREATE TABLE r (s TEXT, n INTEGER, x DOUBLE, b BLOB)");
+  fillCursor(d, "INSERT INTO r VALUES ('a', 1, 0.5, NULL), ('b', 2, 2.5, x'0B0B'), "
+                "('c', 3, NULL, NULL), ('d', 4, 4.5, NULL)");
 }
 
 std::string column(TliteDB& d, const std::string& col) {
@@ -113,8 +113,8 @@ TEST_F(SqliteTest, CursorReadsAndWrites) {
 TEST_F(SqliteTest, ColumnBlobsAsFilesAndDatabases) {
   TliteDB d;
   open(d, path("files.db"));
-  fill(d, "CREATE TABLE f (id INTEGER, content FILEBLOB, kind TEXT)");
-  fill(d, "INSERT INTO f VALUES (1, x'48656C6C6F', '../../evil')");
+  fillCursor(d, "CREATE TABLE f (id INTEGER, content FILEBLOB, kind TEXT)");
+  fillCursor(d, "INSERT INTO f VALUES (1, x'48656C6C6F', '../../evil')");
   TliteRead r(&d, "f");
   ASSERT_TRUE(r.getRow("id = 1", true));
   std::string name;
@@ -142,8 +142,8 @@ TEST_F(SqliteTest, ColumnBlobsAsFilesAndDatabases) {
   {
     TliteDB inner;
     open(inner, path("inner.db"));
-    fill(inner, "CREATE TABLE z (a)");
-    fill(inner, "INSERT INTO z VALUES (42)");
+    fillCursor(inner, "CREATE TABLE z (a)");
+    fillCursor(inner, "INSERT INTO z VALUES (42)");
   }
   r.clearvalues();
   ASSERT_TRUE(c->storeFile(path("inner.db")));
@@ -152,7 +152,7 @@ TEST_F(SqliteTest, ColumnBlobsAsFilesAndDatabases) {
   std::unique_ptr<TliteDB> inner;
   ASSERT_TRUE(c->openDB(inner));
   EXPECT_EQ(inner->getI("z", "a", "1"), 42);
-  fill(*inner, "INSERT INTO z VALUES (43)");
+  fillCursor(*inner, "INSERT INTO z VALUES (43)");
   r.clearvalues();
   c->closeDB(inner);
   ASSERT_TRUE(r.update("id = 1"));
@@ -199,7 +199,7 @@ TEST_F(SqliteTest, RowsByPositionAndRowMoves) {
   d.endUpdate();
 
   // the new values go into the second row; later rows move one place on
-  fill(d, "UPDATE r SET s = 'a' WHERE rowid = 1");
+  fillCursor(d, "UPDATE r SET s = 'a' WHERE rowid = 1");
   r.clearvalues();
   ASSERT_TRUE(r.insertNewRow(2, false));
   EXPECT_EQ(column(d, "s"), "a;;b;c;d;");
@@ -231,8 +231,8 @@ TEST_F(SqliteTest, ImportAndExportOfTables) {
   KV_NEED_TOOL("sqlite3");
   TliteDB other;
   open(other, path("other.db"));
-  fill(other, "CREATE TABLE src (s TEXT, n TEXT, zq_rowid INTEGER)");
-  fill(other, "INSERT INTO src VALUES ('p', 'x', 1), ('q', 'y', 2)");
+  fillCursor(other, "CREATE TABLE src (s TEXT, n TEXT, zq_rowid INTEGER)");
+  fillCursor(other, "INSERT INTO src VALUES ('p', 'x', 1), ('q', 'y', 2)");
   other.close();
 
   TliteDB d;
@@ -263,12 +263,12 @@ TEST_F(SqliteTest, ImportAndExportOfTables) {
   d.ExportTable("r", path("other.db"), "r2", "n = 1");
   EXPECT_EQ(shell(path("other.db"), "SELECT count(*) FROM r2"), "7\n");
 
-  fill(d, "CREATE TABLE keyed (k TEXT, v TEXT)");
-  fill(d, "INSERT INTO keyed VALUES ('1', 'local')");
+  fillCursor(d, "CREATE TABLE keyed (k TEXT, v TEXT)");
+  fillCursor(d, "INSERT INTO keyed VALUES ('1', 'local')");
   TliteDB o2;
   open(o2, path("keyed.db"));
-  fill(o2, "CREATE TABLE keyed (k TEXT, v TEXT, w TEXT)");
-  fill(o2, "INSERT INTO keyed VALUES ('1', 'remote', 'w1'), ('2', 'remote', 'w2')");
+  fillCursor(o2, "CREATE TABLE keyed (k TEXT, v TEXT, w TEXT)");
+  fillCursor(o2, "INSERT INTO keyed VALUES ('1', 'remote', 'w1'), ('2', 'remote', 'w2')");
   o2.close();
   EXPECT_TRUE(d.mergeTables("keyed", path("keyed.db"), "keyed", {"k"}));
   EXPECT_EQ(shell(path("main.db"), "SELECT k, v, w FROM keyed ORDER BY k"),
@@ -349,8 +349,8 @@ TEST_F(SqliteTest, NotesStore) {
   // the store travels in a NOTEBLOB column and comes back whole
   TliteDB d;
   open(d, path("withnotes.db"));
-  fill(d, "CREATE TABLE t (id INTEGER, notes NOTEBLOB)");
-  fill(d, "INSERT INTO t (id) VALUES (1), (2)");
+  fillCursor(d, "CREATE TABLE t (id INTEGER, notes NOTEBLOB)");
+  fillCursor(d, "INSERT INTO t (id) VALUES (1), (2)");
   ASSERT_TRUE(d.setColumnNotes("t", "notes", "id = 1", &n));
   TmemStream small(1999, 1);
   ASSERT_TRUE(d.setColumnBlob("t", "notes", "id = 2", &small));

@@ -9,7 +9,7 @@ using kvsqlite::SqliteTest;
 
 namespace {
 
-void fill(TliteDB& d, const std::string& sql) {
+void fillValues(TliteDB& d, const std::string& sql) {
   ASSERT_TRUE(d.ExecSQL(sql)) << d.lastError;
 }
 
@@ -18,11 +18,11 @@ void fill(TliteDB& d, const std::string& sql) {
 TEST_F(SqliteTest, ReadsByKeyAndAggregates) {
   TliteDB d;
   open(d, path("keys.db"));
-  fill(d, "CREATE TABLE t (name TEXT, n INTEGER, x DOUBLE, b BLOB)");
+  fillValues(d, "CREATE TABLE t (name TEXT, n INTEGER, x DOUBLE, b BLOB)");
   EXPECT_EQ(d.getMaxI("t", "n"), 0);
   EXPECT_EQ(d.getMaxI("t", "nope"), -1);
-  fill(d, "INSERT INTO t VALUES ('abc', 1, 1.5, NULL), ('ABC', 5, 2.5, x'0102030405060708'), "
-          "('b', 3, NULL, NULL)");
+  fillValues(d, "INSERT INTO t VALUES ('abc', 1, 1.5, NULL), ('ABC', 5, 2.5, x'0102030405060708'), "
+                "('b', 3, NULL, NULL)");
   EXPECT_EQ(d.getMaxI("t", "n"), 5);
   EXPECT_EQ(d.getMinI("t", "n", "n > 1"), 3);
   EXPECT_DOUBLE_EQ(d.getMaxD("t", "x"), 2.5);
@@ -49,7 +49,7 @@ TEST_F(SqliteTest, ReadsByKeyAndAggregates) {
 TEST_F(SqliteTest, WritesByKey) {
   TliteDB d;
   open(d, path("write.db"));
-  fill(d, "CREATE TABLE t (name TEXT, a TEXT, b TEXT, c TEXT)");
+  fillValues(d, "CREATE TABLE t (name TEXT, a TEXT, b TEXT, c TEXT)");
   EXPECT_TRUE(d.addnewRows("t", {"a", "b", "c"}, {"1", "2", "3", "4", "5", "6", "7"}));
   EXPECT_EQ(d.GetRowCount("t"), 2);
   EXPECT_TRUE(d.setColumnValue("t", "name", "a = '1'", "O'Neil's"));
@@ -59,7 +59,7 @@ TEST_F(SqliteTest, WritesByKey) {
   EXPECT_EQ(d.GetRowCount("t", "a = '9'"), 1);
   EXPECT_EQ(d.getS("t", "b", "a = '9'"), "again");
 
-  fill(d, "INSERT INTO t (name) VALUES ('Road'), ('Road (1)')");
+  fillValues(d, "INSERT INTO t (name) VALUES ('Road'), ('Road (1)')");
   EXPECT_EQ(d.uniqueName("t", "name", "Road"), "Road (2)");
   EXPECT_EQ(d.uniqueName("t", "name", "Lane"), "Lane");
   EXPECT_EQ(d.uniqueName("t", "name", "", "road"), "road (2)");
@@ -84,9 +84,9 @@ TEST_F(SqliteTest, RowSwapsAndCopiesKeepEveryRow) {
   KV_NEED_TOOL("sqlite3");
   TliteDB d;
   open(d, path("swap.db"));
-  fill(d, "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT, n INTEGER, b BLOB)");
-  fill(d, "INSERT INTO t VALUES (1, 'one', 10, x'01'), (2, 'two', 20, NULL), "
-          "(999999, 'big', 30, x'0303')");
+  fillValues(d, "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT, n INTEGER, b BLOB)");
+  fillValues(d, "INSERT INTO t VALUES (1, 'one', 10, x'01'), (2, 'two', 20, NULL), "
+                "(999999, 'big', 30, x'0303')");
   ASSERT_TRUE(d.swapRows("t", 1, 999999));
   EXPECT_EQ(shell(path("swap.db"), "SELECT id, s, n, hex(b) FROM t ORDER BY id"),
             "1|big|30|0303\n2|two|20|\n999999|one|10|01\n");
@@ -103,8 +103,8 @@ TEST_F(SqliteTest, RowSwapsAndCopiesKeepEveryRow) {
 TEST_F(SqliteTest, CsvExportFollowsRfc4180) {
   TliteDB d;
   open(d, path("csv.db"));
-  fill(d, "CREATE TABLE t (s TEXT, x DOUBLE, b BLOB)");
-  fill(d, "INSERT INTO t VALUES ('say \"hi\", then go', 2.5, x'00'), (NULL, 3, NULL)");
+  fillValues(d, "CREATE TABLE t (s TEXT, x DOUBLE, b BLOB)");
+  fillValues(d, "INSERT INTO t VALUES ('say \"hi\", then go', 2.5, x'00'), (NULL, 3, NULL)");
   const std::string out = path("t.csv");
   ASSERT_TRUE(d.SaveAsCSV(out, "t", "", {}));
   EXPECT_EQ(kvtest::readFile(out),
@@ -133,8 +133,8 @@ TEST_F(SqliteTest, SettingsAndBlobs) {
   d.writeSetting("k", "v2");
   EXPECT_EQ(d.readSetting("k", ""), "v2");
 
-  fill(d, "CREATE TABLE b (id INTEGER, t TEXT, data BLOB, xy XYBLOB)");
-  fill(d, "INSERT INTO b (id, t) VALUES (1, 'text')");
+  fillValues(d, "CREATE TABLE b (id INTEGER, t TEXT, data BLOB, xy XYBLOB)");
+  fillValues(d, "INSERT INTO b (id, t) VALUES (1, 'text')");
   TmemStream m{9, 9};
   EXPECT_FALSE(d.getColumnBlob("b", "t", "id = 1", m));
   EXPECT_EQ(m, (TmemStream{9, 9}));
@@ -166,7 +166,7 @@ TEST_F(SqliteTest, CallerValuesNeverReachSqlText) {
   std::vector<std::string> texts;
   d.setTrace([&texts](const std::string& s) { texts.push_back(s); });
   const std::string v = "MARK' OR 1=1; --";
-  fill(d, "CREATE TABLE t (name TEXT, val TEXT, n INTEGER, b BLOB)");
+  fillValues(d, "CREATE TABLE t (name TEXT, val TEXT, n INTEGER, b BLOB)");
   d.createSettingsTable();
   texts.clear();
 
@@ -211,9 +211,9 @@ TEST_F(SqliteTest, CallerValuesNeverReachSqlText) {
 TEST_F(SqliteTest, DescribesBlobsByContent) {
   TliteDB d;
   open(d, path("describe.db"));
-  fill(d, "CREATE TABLE t (id INTEGER, b BLOB)");
+  fillValues(d, "CREATE TABLE t (id INTEGER, b BLOB)");
   auto put = [&](int id, const std::string& bytes) {
-    fill(d, "INSERT INTO t (id) VALUES (" + std::to_string(id) + ")");
+    fillValues(d, "INSERT INTO t (id) VALUES (" + std::to_string(id) + ")");
     const TmemStream m(bytes.begin(), bytes.end());
     ASSERT_TRUE(d.setColumnBlob("t", "b", "id = " + std::to_string(id), &m));
   };
@@ -239,7 +239,7 @@ TEST_F(SqliteTest, DescribesBlobsByContent) {
   }
   EXPECT_NE(d.getColumnValue("t", "b", "id = 4"), "25"); // a note is recognised
 
-  fill(d, "CREATE TABLE typed (name TEXT, n INTEGER, x DOUBLE, when_ DATETIME, pic BLOB)");
+  fillValues(d, "CREATE TABLE typed (name TEXT, n INTEGER, x DOUBLE, when_ DATETIME, pic BLOB)");
   Tcolumns cols;
   ASSERT_TRUE(d.getColumns("typed", cols));
   ASSERT_EQ(cols.getcount(), 5);

@@ -70,7 +70,7 @@ Tpen geometric(TColorRef c, int32_t width, uint32_t flags) {
   return p;
 }
 
-Tbrush solidBrush(TColorRef c) {
+Tbrush solidBrushDraw(TColorRef c) {
   Tbrush b;
   b.colour = c;
   return b;
@@ -147,7 +147,7 @@ TEST(DcDraw, FilledShapesFollowTheBoxRule) {
     SCOPED_TRACE(c.id);
     Tscene s(40, 30);
     s.dc.SelectPen(cosmetic(red, PS_NULL));
-    s.dc.SelectBrush(solidBrush(red));
+    s.dc.SelectBrush(solidBrushDraw(red));
     c.draw(s.dc);
     int32_t n = 0;
     EXPECT_EQ(s.box(red, &n), c.box);
@@ -164,7 +164,7 @@ TEST(DcDraw, FilledShapesFollowTheBoxRule) {
 TEST(DcDraw, RectangleWithPenFramesTheBoxAndFillsInside) {
   Tscene s(8, 6);
   s.dc.SelectPen(cosmetic(red));
-  s.dc.SelectBrush(solidBrush(blue));
+  s.dc.SelectBrush(solidBrushDraw(blue));
   s.dc.Rectangle(1, 1, 7, 5);
   const std::vector<std::string> want = {"........", ".######.", ".#....#.",
                                          ".#....#.", ".######.", "........"};
@@ -181,7 +181,7 @@ TEST(DcDraw, PentagramFillModes) {
     SCOPED_TRACE(mode);
     Tscene s(100, 90);
     s.dc.SelectPen(cosmetic(red, PS_NULL));
-    s.dc.SelectBrush(solidBrush(red));
+    s.dc.SelectBrush(solidBrushDraw(red));
     EXPECT_EQ(s.dc.SetPolyFillMode(mode), ALTERNATE);
     s.dc.Polygon(star, 5);
     EXPECT_EQ(s.dib.pixel(50, 50), mode == WINDING ? red : clWhite);
@@ -208,7 +208,7 @@ TEST(DcDraw, CosmeticLinesLeaveOutTheLastPixel) {
 
 TEST(DcDraw, XorTwiceRestoresThePicture) {
   Tscene s(60, 50);
-  s.dc.SelectBrush(solidBrush(RGB(10, 200, 30)));
+  s.dc.SelectBrush(solidBrushDraw(RGB(10, 200, 30)));
   s.dc.Ellipse(5, 5, 50, 40);
   const TdibSection before = s.dib;
   auto scene = [](Tdc& dc) {
@@ -218,7 +218,7 @@ TEST(DcDraw, XorTwiceRestoresThePicture) {
     dc.Polyline(zig, 5);
     dc.SelectPen(geometric(RGB(1, 2, 250), 7, PS_ENDCAP_ROUND | PS_JOIN_MITER));
     dc.Polyline(zig, 5);
-    dc.SelectBrush(solidBrush(RGB(90, 0, 90)));
+    dc.SelectBrush(solidBrushDraw(RGB(90, 0, 90)));
     dc.Rectangle(10, 12, 44, 30);
     dc.Pie(0, 0, 40, 40, 40, 0, 0, 40);
   };
@@ -358,7 +358,7 @@ TEST(DcDraw, SameCallsGiveTheSamePictureAt24And32Bits) {
     dc.SelectPen(cosmetic(RGB(20, 20, 20), PS_DASHDOT));
     dc.Arc(10, 10, 60, 45, 60, 10, 10, 45);
     dc.SetROP2(R2_NOTXORPEN);
-    dc.SelectBrush(solidBrush(RGB(77, 66, 55)));
+    dc.SelectBrush(solidBrushDraw(RGB(77, 66, 55)));
     dc.Chord(20, 0, 64, 30, 64, 15, 20, 15);
     dc.SetAntiAlias(true);
     dc.SetROP2(R2_COPYPEN);
@@ -414,10 +414,10 @@ TEST(DcDraw, HugeAndBadCoordinatesAreHarmless) {
   EXPECT_FALSE(s.dc.Polyline(nullptr, 3));
   const TPoint bez[] = {{0, 0}, {1, 1}, {2, 2}};
   EXPECT_FALSE(s.dc.PolyBezier(bez, 3));
-  s.dc.SelectBrush(solidBrush(blue));
+  s.dc.SelectBrush(solidBrushDraw(blue));
   s.dc.SelectPen(geometric(red, 9, PS_ENDCAP_ROUND));
   EXPECT_TRUE(s.dc.Ellipse(-1000000000, -1000000000, 1000000000, 1000000000));
-  const Tbrush b = solidBrush(red);
+  const Tbrush b = solidBrushDraw(red);
   // Huge rectangles, also rotated, as fills and clips.
   s.dc.SetGraphicsMode(GM_ADVANCED);
   s.dc.SetWorldTransform({0.8, 0.6, -0.6, 0.8, 0, 0});
@@ -428,7 +428,7 @@ TEST(DcDraw, HugeAndBadCoordinatesAreHarmless) {
   // below that the outline is walked pixel by pixel, also far outside the bitmap.
   Tscene big(20, 20);
   big.dc.SelectPen(cosmetic(red));
-  big.dc.SelectBrush(solidBrush(blue));
+  big.dc.SelectBrush(solidBrushDraw(blue));
   EXPECT_TRUE(big.dc.Ellipse(-1000000000, -1000000000, 1000000000, 1000000000));
   EXPECT_EQ(big.dib.pixel(5, 5), blue);
   EXPECT_TRUE(big.dc.Ellipse(-30000, 10, 30011, 60021)); // a circle's top
@@ -468,7 +468,7 @@ TEST(DcDraw, ArcsPiesChordsAndRoundedCorners) {
     SCOPED_TRACE(c.id);
     Tscene s(40, 40);
     s.dc.SelectPen(cosmetic(red, PS_NULL));
-    s.dc.SelectBrush(solidBrush(red));
+    s.dc.SelectBrush(solidBrushDraw(red));
     c.draw(s.dc);
     for (TPoint p : c.in) EXPECT_EQ(s.dib.pixel(p.x, p.y), red) << p.x << "," << p.y;
     for (TPoint p : c.out) EXPECT_EQ(s.dib.pixel(p.x, p.y), clWhite) << p.x << "," << p.y;
@@ -476,7 +476,7 @@ TEST(DcDraw, ArcsPiesChordsAndRoundedCorners) {
   // Arc draws only the curve with the pen; nothing of the brush.
   Tscene s(40, 40);
   s.dc.SelectPen(cosmetic(red));
-  s.dc.SelectBrush(solidBrush(blue));
+  s.dc.SelectBrush(solidBrushDraw(blue));
   s.dc.Arc(0, 0, 40, 40, 40, 20, 20, 0);
   const TRect ink = s.box(red);
   EXPECT_GE(ink.left, 19);
@@ -494,7 +494,7 @@ TEST(DcDraw, InvertRectFrameRectAndAntiAliasedEdges) {
   EXPECT_EQ(n, 12);
   EXPECT_TRUE(s.dc.InvertRect({2, 2, 6, 5}));
   EXPECT_EQ(s.box(clBlack), TRect{});
-  Tbrush b = solidBrush(red);
+  Tbrush b = solidBrushDraw(red);
   EXPECT_TRUE(s.dc.FrameRect({8, 1, 14, 6}, &b));
   EXPECT_EQ(s.box(red, &n), (TRect{8, 1, 14, 6}));
   EXPECT_EQ(n, 2 * 6 + 2 * 3);
@@ -503,7 +503,7 @@ TEST(DcDraw, InvertRectFrameRectAndAntiAliasedEdges) {
   Tscene aa(10, 4);
   aa.dc.SetAntiAlias(true);
   aa.dc.SelectPen(cosmetic(clBlack, PS_NULL));
-  aa.dc.SelectBrush(solidBrush(clBlack));
+  aa.dc.SelectBrush(solidBrushDraw(clBlack));
   const TPointF half[] = {{1, 0}, {5.5, 0}, {5.5, 4}, {1, 4}};
   const int32_t four = 4;
   aa.dc.PolyPolygonF(half, &four, 1);
@@ -529,7 +529,7 @@ TEST(DcDraw, OutlinedShapesLeaveNoGapBetweenFillAndPen) {
     SCOPED_TRACE(c.id);
     Tscene s(60, 46);
     s.dc.SelectPen(cosmetic(red));
-    s.dc.SelectBrush(solidBrush(blue));
+    s.dc.SelectBrush(solidBrushDraw(blue));
     c.draw(s.dc);
     int32_t gaps = 0, blues = 0;
     for (int32_t y = 0; y < 46; ++y) {
@@ -596,7 +596,7 @@ TEST(DcDraw, OnePixelEllipsesAreMirrorSymmetric) {
                      (filled ? " filled" : ""));
         Tscene s(d + 4, h + 4);
         s.dc.SelectPen(cosmetic(red));
-        s.dc.SelectBrush(filled ? solidBrush(blue) : nullBrush());
+        s.dc.SelectBrush(filled ? solidBrushDraw(blue) : nullBrush());
         s.dc.Ellipse(2, 2, 2 + d, 2 + h);
         const TRect box{2, 2, 2 + d, 2 + h};
         ASSERT_EQ(s.box(red), box);
@@ -646,7 +646,7 @@ TEST(DcDraw, BrushOnlyAndWidePenEllipsesAreMirrorSymmetric) {
                      std::to_string(w));
         Tscene s(d + 12, h + 12);
         s.dc.SelectPen(w ? geometric(red, w, PS_ENDCAP_ROUND) : cosmetic(red, PS_NULL));
-        s.dc.SelectBrush(solidBrush(blue));
+        s.dc.SelectBrush(solidBrushDraw(blue));
         s.dc.Ellipse(6, 6, 6 + d, 6 + h);
         const TRect box{6, 6, 6 + d, 6 + h};
         if (!w) {
@@ -682,7 +682,7 @@ TEST(DcDraw, OnePixelOutlinesOfBoxShapes) {
     SCOPED_TRACE(c.id);
     Tscene s(34, 26);
     s.dc.SelectPen(cosmetic(red));
-    s.dc.SelectBrush(solidBrush(blue));
+    s.dc.SelectBrush(solidBrushDraw(blue));
     c.draw(s.dc);
     EXPECT_EQ(s.box(red), c.box);
     if (c.across) {
@@ -701,7 +701,7 @@ TEST(DcDraw, OnePixelOutlinesOfBoxShapes) {
   Tscene e(34, 26), r(34, 26), a(34, 26);
   for (Tscene* s : {&e, &r, &a}) {
     s->dc.SelectPen(cosmetic(red));
-    s->dc.SelectBrush(solidBrush(blue));
+    s->dc.SelectBrush(solidBrushDraw(blue));
   }
   e.dc.Ellipse(2, 2, 31, 23);
   r.dc.RoundRect(2, 2, 31, 23, 29, 21);
@@ -772,7 +772,7 @@ TEST(DcDraw, OnePixelShapesPaintEachPixelOnce) {
     xored.dib.fill(clBlack);
     for (Tscene* s : {&copy, &xored}) {
       s->dc.SelectPen(cosmetic(red));
-      s->dc.SelectBrush(solidBrush(blue));
+      s->dc.SelectBrush(solidBrushDraw(blue));
     }
     xored.dc.SetROP2(R2_XORPEN);
     c.draw(copy.dc);

@@ -9,7 +9,7 @@ using namespace korvane;
 
 namespace {
 
-constexpr TColorRef red = RGB(255, 0, 0);
+constexpr TColorRef redRegion = RGB(255, 0, 0);
 
 // The region of the pixels in colour c.
 Trgn pixelsOf(const TdibSection& d, TColorRef c) {
@@ -22,7 +22,7 @@ Trgn pixelsOf(const TdibSection& d, TColorRef c) {
   return out;
 }
 
-Tbrush solidBrush(TColorRef c) {
+Tbrush solidBrushRegion(TColorRef c) {
   Tbrush b;
   b.colour = c;
   return b;
@@ -40,7 +40,7 @@ TEST(DcRegion, PathToRegionEqualsTheFill) {
     Tpen none;
     none.style = PS_NULL;
     dc.SelectPen(none);
-    dc.SelectBrush(solidBrush(red));
+    dc.SelectBrush(solidBrushRegion(redRegion));
     auto record = [&dc] {
       dc.BeginPath();
       const TPoint star[] = {{30, 2}, {46, 48}, {5, 18}, {55, 18}, {14, 48}};
@@ -53,7 +53,7 @@ TEST(DcRegion, PathToRegionEqualsTheFill) {
     record();
     Trgn rgn;
     ASSERT_TRUE(dc.PathToRegion(rgn));
-    EXPECT_TRUE(rgn.equals(pixelsOf(dib, red)));
+    EXPECT_TRUE(rgn.equals(pixelsOf(dib, redRegion)));
     EXPECT_FALSE(dc.PathToRegion(rgn)); // used up
   }
 }
@@ -67,9 +67,9 @@ TEST(DcRegion, ClipRegionsAndRegionPainting) {
   Trgn got;
   EXPECT_EQ(dc.GetClipRgn(got), 1);
   EXPECT_TRUE(got.equals(ellipse));
-  dc.SelectBrush(solidBrush(red));
+  dc.SelectBrush(solidBrushRegion(redRegion));
   dc.Rectangle(-1, -1, 41, 31);
-  EXPECT_TRUE(pixelsOf(dib, red).equals(ellipse));
+  EXPECT_TRUE(pixelsOf(dib, redRegion).equals(ellipse));
   // The visible region is the clip within the bitmap.
   const Trgn wide(TRect{-10, -10, 20, 100});
   dc.SelectClipRgn(&wide);
@@ -82,22 +82,22 @@ TEST(DcRegion, ClipRegionsAndRegionPainting) {
   // FillRgn, FrameRgn and InvertRgn paint exactly the region's pixels.
   dib.fill(clWhite);
   const Trgn box(TRect{10, 10, 20, 16});
-  EXPECT_TRUE(dc.FrameRgn(box, solidBrush(red), 2, 1));
+  EXPECT_TRUE(dc.FrameRgn(box, solidBrushRegion(redRegion), 2, 1));
   Trgn inner(TRect{12, 11, 18, 15}), frame;
   frame.combine(box, inner, RGN_DIFF);
-  EXPECT_TRUE(pixelsOf(dib, red).equals(frame));
+  EXPECT_TRUE(pixelsOf(dib, redRegion).equals(frame));
   // A frame follows every edge, also those of a narrow gap inside its reach.
   TdibSection gapped(30, 12, 24);
   gapped.fill(clWhite);
   Tdc g(&gapped);
   const Trgn twoParts = Trgn::fromRects({{0, 0, 10, 12}, {11, 0, 30, 12}});
-  EXPECT_TRUE(g.FrameRgn(twoParts, solidBrush(red), 3, 1));
-  EXPECT_EQ(gapped.pixel(12, 5), red);
+  EXPECT_TRUE(g.FrameRgn(twoParts, solidBrushRegion(redRegion), 3, 1));
+  EXPECT_EQ(gapped.pixel(12, 5), redRegion);
   EXPECT_EQ(gapped.pixel(14, 5), clWhite);
-  EXPECT_EQ(gapped.pixel(8, 5), red);
+  EXPECT_EQ(gapped.pixel(8, 5), redRegion);
   EXPECT_EQ(gapped.pixel(6, 5), clWhite);
   EXPECT_TRUE(dc.InvertRgn(box));
   EXPECT_TRUE(pixelsOf(dib, RGB(0, 0, 0)).equals(inner));
-  EXPECT_TRUE(dc.FillRgn(box, solidBrush(red)));
-  EXPECT_TRUE(pixelsOf(dib, red).equals(box));
+  EXPECT_TRUE(dc.FillRgn(box, solidBrushRegion(redRegion)));
+  EXPECT_TRUE(pixelsOf(dib, redRegion).equals(box));
 }

@@ -11,9 +11,9 @@ using namespace korvane;
 
 namespace {
 
-constexpr TColorRef red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+constexpr TColorRef redState = RGB(255, 0, 0), blueState = RGB(0, 0, 255);
 
-std::string bytes(const TdibSection& d) {
+std::string bytesState(const TdibSection& d) {
   return std::string(reinterpret_cast<const char*>(d.bits()), d.sizeBytes());
 }
 
@@ -23,14 +23,14 @@ Tpen nullPen() {
   return p;
 }
 
-Tbrush solidBrush(TColorRef c) {
+Tbrush solidBrushState(TColorRef c) {
   Tbrush b;
   b.colour = c;
   return b;
 }
 
 // The pixels of colour c as "x,y " texts, row by row.
-std::string pixelsOf(const TdibSection& d, TColorRef c) {
+std::string pixelsOfState(const TdibSection& d, TColorRef c) {
   std::string s;
   for (int32_t y = 0; y < d.height(); ++y)
     for (int32_t x = 0; x < d.width(); ++x)
@@ -44,17 +44,17 @@ TEST(DcState, RestoreDcBringsBackTheWholeState) {
   TdibSection dib(20, 20, 24);
   Tdc dc(&dib);
   Tpen p;
-  p.colour = red;
+  p.colour = redState;
   p.width = 3;
   dc.SelectPen(p);
-  dc.SetTextColor(blue);
+  dc.SetTextColor(blueState);
   dc.SetBkMode(TRANSPARENT);
   dc.MoveToEx(4, 5);
   EXPECT_EQ(dc.SaveDC(), 1);
   dc.SelectPen(Tpen());
-  dc.SelectBrush(solidBrush(blue));
-  dc.SetTextColor(red);
-  dc.SetBkColor(red);
+  dc.SelectBrush(solidBrushState(blueState));
+  dc.SetTextColor(redState);
+  dc.SetBkColor(redState);
   dc.SetBkMode(OPAQUE);
   dc.SetTextAlign(TA_BASELINE | TA_CENTER);
   dc.SetROP2(R2_XORPEN);
@@ -67,11 +67,11 @@ TEST(DcState, RestoreDcBringsBackTheWholeState) {
   EXPECT_EQ(dc.SaveDC(), 2);
   dc.SetTextColor(clWhite);
   EXPECT_TRUE(dc.RestoreDC(-1)); // back to level 2's state
-  EXPECT_EQ(dc.GetTextColor(), red);
+  EXPECT_EQ(dc.GetTextColor(), redState);
   EXPECT_TRUE(dc.RestoreDC(1));
   EXPECT_EQ(dc.pen(), p);
   EXPECT_EQ(dc.brush().colour, clWhite);
-  EXPECT_EQ(dc.GetTextColor(), blue);
+  EXPECT_EQ(dc.GetTextColor(), blueState);
   EXPECT_EQ(dc.GetBkColor(), clWhite);
   EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
   EXPECT_EQ(dc.GetTextAlign(), TA_LEFT | TA_TOP);
@@ -124,7 +124,7 @@ TEST(DcState, RotatedRectangleEqualsTheSamePolygonDrawnDirectly) {
   {
     Tdc dc(&viaTransform);
     dc.SelectPen(nullPen());
-    dc.SelectBrush(solidBrush(red));
+    dc.SelectBrush(solidBrushState(redState));
     dc.SetGraphicsMode(GM_ADVANCED);
     ASSERT_TRUE(dc.SetWorldTransform(rot));
     dc.Rectangle(0, 0, 30, 20);
@@ -132,7 +132,7 @@ TEST(DcState, RotatedRectangleEqualsTheSamePolygonDrawnDirectly) {
   {
     Tdc dc(&direct);
     dc.SelectPen(nullPen());
-    dc.SelectBrush(solidBrush(red));
+    dc.SelectBrush(solidBrushState(redState));
     std::vector<TPointF> pts;
     for (TPoint p : {TPoint{0, 0}, TPoint{30, 0}, TPoint{30, 20}, TPoint{0, 20}})
       pts.push_back(
@@ -140,8 +140,8 @@ TEST(DcState, RotatedRectangleEqualsTheSamePolygonDrawnDirectly) {
     const int32_t n = 4;
     dc.PolyPolygonF(pts.data(), &n, 1);
   }
-  EXPECT_EQ(pixelsOf(viaTransform, red), pixelsOf(direct, red));
-  EXPECT_GT(pixelsOf(direct, red).size(), 500u);
+  EXPECT_EQ(pixelsOfState(viaTransform, redState), pixelsOfState(direct, redState));
+  EXPECT_GT(pixelsOfState(direct, redState).size(), 500u);
 }
 
 TEST(DcState, ClipRectanglesLimitEveryDrawingCall) {
@@ -154,16 +154,16 @@ TEST(DcState, ClipRectanglesLimitEveryDrawingCall) {
   EXPECT_EQ(dc.GetClipBox(box), COMPLEXREGION);
   EXPECT_EQ(box, (TRect{2, 1, 10, 7}));
   dc.SelectPen(nullPen());
-  dc.SelectBrush(solidBrush(red));
+  dc.SelectBrush(solidBrushState(redState));
   dc.Rectangle(-5, -5, 50, 50);
   Tpen p;
-  p.colour = blue;
+  p.colour = blueState;
   dc.SelectPen(p);
   dc.MoveToEx(0, 0);
   dc.LineTo(12, 0); // wholly outside the clip
   std::string art;
   for (int32_t y = 0; y < 8; ++y) {
-    for (int32_t x = 0; x < 12; ++x) art += dib.pixel(x, y) == red ? '#' : '.';
+    for (int32_t x = 0; x < 12; ++x) art += dib.pixel(x, y) == redState ? '#' : '.';
     art += '\n';
   }
   EXPECT_EQ(art, "............\n"
@@ -175,9 +175,9 @@ TEST(DcState, ClipRectanglesLimitEveryDrawingCall) {
                  "..########..\n"
                  "............\n");
   EXPECT_EQ(dc.GetPixel(4, 3), CLR_INVALID);
-  EXPECT_EQ(dc.GetPixel(2, 1), red);
-  EXPECT_EQ(dc.SetPixel(0, 0, blue), CLR_INVALID);
-  EXPECT_EQ(dc.SetPixel(3, 3, blue), blue);
+  EXPECT_EQ(dc.GetPixel(2, 1), redState);
+  EXPECT_EQ(dc.SetPixel(0, 0, blueState), CLR_INVALID);
+  EXPECT_EQ(dc.SetPixel(3, 3, blueState), blueState);
   // A clip that misses everything.
   EXPECT_EQ(dc.IntersectClipRect(20, 20, 30, 30), NULLREGION);
   dc.FillRect({0, 0, 12, 8});
@@ -227,7 +227,7 @@ TEST(DcState, PathsRecordFlattenFillAndClip) {
   Tdc a(&viaPath), b(&direct);
   for (Tdc* d : {&a, &b}) {
     d->SelectPen(nullPen());
-    d->SelectBrush(solidBrush(red));
+    d->SelectBrush(solidBrushState(redState));
   }
   a.BeginPath();
   a.Rectangle(3, 4, 17, 12);
@@ -237,7 +237,7 @@ TEST(DcState, PathsRecordFlattenFillAndClip) {
   EXPECT_FALSE(a.FillPath()); // the path is used up
   b.Rectangle(3, 4, 17, 12);
   b.Ellipse(20, 5, 38, 28);
-  EXPECT_EQ(bytes(viaPath), bytes(direct));
+  EXPECT_EQ(bytesState(viaPath), bytesState(direct));
 
   // SelectClipPath: only the inside of the path takes paint afterwards.
   TdibSection clipped(20, 20, 24);
@@ -247,13 +247,13 @@ TEST(DcState, PathsRecordFlattenFillAndClip) {
   c.Rectangle(5, 5, 10, 10);
   c.EndPath();
   EXPECT_TRUE(c.SelectClipPath(RGN_COPY));
-  c.SelectBrush(solidBrush(red));
+  c.SelectBrush(solidBrushState(redState));
   c.FillRect({0, 0, 20, 20});
   int32_t n = 0;
   for (int32_t y = 0; y < 20; ++y)
-    for (int32_t x = 0; x < 20; ++x) n += clipped.pixel(x, y) == red;
+    for (int32_t x = 0; x < 20; ++x) n += clipped.pixel(x, y) == redState;
   EXPECT_EQ(n, 25);
-  EXPECT_EQ(clipped.pixel(5, 5), red);
+  EXPECT_EQ(clipped.pixel(5, 5), redState);
   EXPECT_EQ(clipped.pixel(10, 10), clWhite);
 }
 
@@ -276,15 +276,15 @@ TEST(DcState, WidenPathNeedsAWidePen) {
   record();
   ASSERT_TRUE(dc.WidenPath());
   dc.SelectPen(nullPen());
-  dc.SelectBrush(solidBrush(red));
+  dc.SelectBrush(solidBrushState(redState));
   ASSERT_TRUE(dc.FillPath());
   // The widened line covers x 5..24 and the six rows about y = 15.
   int32_t n = 0;
   for (int32_t y = 0; y < 30; ++y)
-    for (int32_t x = 0; x < 30; ++x) n += dib.pixel(x, y) == red;
+    for (int32_t x = 0; x < 30; ++x) n += dib.pixel(x, y) == redState;
   EXPECT_EQ(n, 20 * 6);
-  EXPECT_EQ(dib.pixel(5, 12), red);
-  EXPECT_EQ(dib.pixel(24, 17), red);
+  EXPECT_EQ(dib.pixel(5, 12), redState);
+  EXPECT_EQ(dib.pixel(24, 17), redState);
 }
 
 TEST(DcState, StrokePathUnderATransformMatchesDirectDrawing) {
@@ -295,7 +295,7 @@ TEST(DcState, StrokePathUnderATransformMatchesDirectDrawing) {
   Tpen p;
   p.style = PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER;
   p.width = 3;
-  p.colour = red;
+  p.colour = redState;
   for (Tdc* dc : {&a, &b}) {
     dc->SelectPen(p);
     dc->SetGraphicsMode(GM_ADVANCED);
@@ -307,8 +307,8 @@ TEST(DcState, StrokePathUnderATransformMatchesDirectDrawing) {
   b.Polyline(pts, 3);
   b.EndPath();
   ASSERT_TRUE(b.StrokePath());
-  EXPECT_EQ(bytes(direct), bytes(viaPath));
-  EXPECT_EQ(direct.pixel(10, 7), red); // six device pixels thick: rows 7..12
-  EXPECT_EQ(direct.pixel(10, 12), red);
+  EXPECT_EQ(bytesState(direct), bytesState(viaPath));
+  EXPECT_EQ(direct.pixel(10, 7), redState); // six device pixels thick: rows 7..12
+  EXPECT_EQ(direct.pixel(10, 12), redState);
   EXPECT_EQ(direct.pixel(10, 13), clWhite);
 }

@@ -11,7 +11,7 @@ using namespace korvane;
 
 namespace {
 
-constexpr TColorRef blue = RGB(0, 0, 255);
+constexpr TColorRef blueText = RGB(0, 0, 255);
 
 Tfont testFont(int32_t escapement) {
   TlogFont lf;
@@ -94,9 +94,9 @@ TEST(DcText, OpaqueCellClippingAdvancesAndCurrentPosition) {
   EXPECT_GT(ext.cx, 10);
 
   // An opaque background fills exactly the text cell.
-  dc.SetBkColor(blue);
+  dc.SetBkColor(blueText);
   dc.TextOut(10, 5, "Hi");
-  TRect cell = inkBox(dib, blue);
+  TRect cell = inkBox(dib, blueText);
   EXPECT_EQ(cell, (TRect{10, 5, 10 + ext.cx, 5 + tm.tmAscent + tm.tmDescent}));
 
   // ETO_CLIPPED keeps the ink inside the rectangle; ETO_OPAQUE fills it.
@@ -109,7 +109,7 @@ TEST(DcText, OpaqueCellClippingAdvancesAndCurrentPosition) {
   EXPECT_LE(ink.right, 30);
   dib.fill(clWhite);
   dc.ExtTextOut(0, 0, ETO_OPAQUE, &clip, "");
-  EXPECT_EQ(inkBox(dib, blue), clip);
+  EXPECT_EQ(inkBox(dib, blueText), clip);
 
   // Per-character advances: the second H starts 50 pixels after the first.
   dib.fill(clWhite);

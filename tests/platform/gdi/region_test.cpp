@@ -16,7 +16,7 @@ namespace {
 
 using Pixels = std::set<std::pair<int32_t, int32_t>>; // (y, x)
 
-Pixels pixelsOf(const Trgn& r) {
+Pixels pixelsOfRegion(const Trgn& r) {
   Pixels px;
   for (const TRect& b : r.rects())
     for (int32_t y = b.top; y < b.bottom; ++y)
@@ -310,7 +310,7 @@ TEST(Region, EllipseShapesAreSymmetricWithKnownCounts) {
                {"ell-7 0x5", 0, 5, 0},  {"ell-8 1x7", 1, 7, 7}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(pixelsOf(Trgn::fromEllipse(7, 3, 7 + c.w, 3 + c.h)).size(), c.count);
+    EXPECT_EQ(pixelsOfRegion(Trgn::fromEllipse(7, 3, 7 + c.w, 3 + c.h)).size(), c.count);
   }
   EXPECT_EQ(Trgn::fromEllipse(0, 0, 4, 4).rects(),
             (std::vector<TRect>{{1, 0, 3, 1}, {0, 1, 4, 3}, {1, 3, 3, 4}}));
@@ -322,7 +322,7 @@ TEST(Region, EllipseShapesAreSymmetricWithKnownCounts) {
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
       Trgn e = Trgn::fromEllipse(-5, 2, w - 5, h + 2);
       expectBanded(e);
-      Pixels px = pixelsOf(e);
+      Pixels px = pixelsOfRegion(e);
       for (auto [y, x] : px) {
         ASSERT_TRUE(px.count({y, 2 * (-5) + w - 1 - x})) << x << "," << y;
         ASSERT_TRUE(px.count({2 * 2 + h - 1 - y, x})) << x << "," << y;
@@ -347,7 +347,7 @@ TEST(Region, RoundRectCorners) {
   EXPECT_TRUE(Trgn::fromRoundRect(2, 3, 12, 9, 10, 6).equals(Trgn::fromEllipse(2, 3, 12, 9)));
   EXPECT_TRUE(Trgn::fromRoundRect(2, 3, 12, 9, 50, 60).equals(Trgn::fromEllipse(2, 3, 12, 9)));
   // Symmetric for an odd corner size in a wide box.
-  Pixels px = pixelsOf(Trgn::fromRoundRect(0, 0, 30, 11, 7, 5));
+  Pixels px = pixelsOfRegion(Trgn::fromRoundRect(0, 0, 30, 11, 7, 5));
   for (auto [y, x] : px) {
     ASSERT_TRUE(px.count({y, 29 - x}));
     ASSERT_TRUE(px.count({10 - y, x}));
@@ -370,8 +370,8 @@ TEST(Region, PolygonRegionsFollowTheFillRule) {
   Trgn win = Trgn::fromPolyPolygon(two, counts, 2, WINDING);
   EXPECT_FALSE(alt.contains(4, 4));
   EXPECT_TRUE(win.contains(4, 4));
-  EXPECT_EQ(pixelsOf(alt).size(), size_t(36 + 36 - 2 * 9));
-  EXPECT_EQ(pixelsOf(win).size(), size_t(36 + 36 - 9));
+  EXPECT_EQ(pixelsOfRegion(alt).size(), size_t(36 + 36 - 2 * 9));
+  EXPECT_EQ(pixelsOfRegion(win).size(), size_t(36 + 36 - 9));
 
   // Degenerate input covers nothing.
   const TPoint line[] = {{0, 0}, {10, 10}};

@@ -24,21 +24,21 @@ using namespace korvane;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using BytesHeader = std::vector<uint8_t>;
 
-void add16(Bytes& b, uint32_t v) {
+void add16(BytesHeader& b, uint32_t v) {
   b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8));
 }
-void add32(Bytes& b, uint32_t v) {
+void add32(BytesHeader& b, uint32_t v) {
   add16(b, v & 0xFFFF), add16(b, v >> 16);
 }
-void addBe16(Bytes& b, uint32_t v) {
+void addBe16(BytesHeader& b, uint32_t v) {
   b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v));
 }
-void addBe32(Bytes& b, uint32_t v) {
+void addBe32(BytesHeader& b, uint32_t v) {
   addBe16(b, v >> 16), addBe16(b, v & 0xFFFF);
 }
-void add(Bytes& b, std::initializer_list<int> v) {
+void add(BytesHeader& b, std::initializer_list<int> v) {
   for (int x : v) b.push_back(uint8_t(x));
 }
 
@@ -48,25 +48,25 @@ struct Entry {
   uint16_t tag;
   uint16_t type;
   uint32_t count;
-  Bytes value; // little-endian values; in the entry when at most 4 bytes
+  BytesHeader value; // little-endian values; in the entry when at most 4 bytes
 };
 Entry shortE(uint16_t tag, uint16_t v) {
-  Bytes b;
+  BytesHeader b;
   add16(b, v);
   return {tag, 3, 1, b};
 }
 Entry longE(uint16_t tag, uint32_t v) {
-  Bytes b;
+  BytesHeader b;
   add32(b, v);
   return {tag, 4, 1, b};
 }
 Entry doubleE(uint16_t tag, double v) {
-  Bytes b(8);
+  BytesHeader b(8);
   std::memcpy(b.data(), &v, 8);
   return {tag, 12, 1, b};
 }
 Entry floatE(uint16_t tag, float v) {
-  Bytes b(4);
+  BytesHeader b(4);
   std::memcpy(b.data(), &v, 4);
   return {tag, 11, 1, b};
 }
@@ -76,19 +76,19 @@ Entry emptyE(uint16_t tag, uint16_t type) {
 
 // Header, then `pixels` at offset 8 (so StripOffsets may say 8), then the
 // directory and the values that do not fit their entries. Entries ascend by tag.
-Bytes tiffFile(const std::vector<Entry>& entries, const Bytes& pixels = {}) {
-  Bytes b = {'I', 'I', 42, 0};
+BytesHeader tiffFile(const std::vector<Entry>& entries, const BytesHeader& pixels = {}) {
+  BytesHeader b = {'I', 'I', 42, 0};
   const uint32_t ifd = uint32_t(8 + pixels.size() + (pixels.size() & 1));
   add32(b, ifd);
   b.insert(b.end(), pixels.begin(), pixels.end());
   if (pixels.size() & 1) b.push_back(0);
   uint32_t extra = ifd + 2 + uint32_t(entries.size()) * 12 + 4;
-  Bytes tail;
+  BytesHeader tail;
   add16(b, uint32_t(entries.size()));
   for (const auto& e : entries) {
     add16(b, e.tag), add16(b, e.type), add32(b, e.count);
     if (e.value.size() <= 4) {
-      Bytes v = e.value;
+      BytesHeader v = e.value;
       v.resize(4, 0);
       b.insert(b.end(), v.begin(), v.end());
     } else {
@@ -115,21 +115,21 @@ std::vector<Entry> replaced(std::vector<Entry> es, const Entry& e) {
 
 // ---- hand-made files that claim 30000 x 30000 pixels -----------------------
 
-void pngChunk(Bytes& b, const char* type, const Bytes& data) {
+void pngChunk(BytesHeader& b, const char* type, const BytesHeader& data) {
   addBe32(b, uint32_t(data.size()));
-  Bytes body(type, type + 4);
+  BytesHeader body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
   b.insert(b.end(), body.begin(), body.end());
   addBe32(b, uint32_t(crc32(0, body.data(), uInt(body.size()))));
 }
 
-Bytes pngClaim(uint32_t w, uint32_t h) {
-  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  Bytes ihdr;
+BytesHeader pngClaim(uint32_t w, uint32_t h) {
+  BytesHeader b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  BytesHeader ihdr;
   addBe32(ihdr, w), addBe32(ihdr, h);
   add(ihdr, {8, 0, 0, 0, 0});
   pngChunk(b, "IHDR", ihdr);
-  Bytes raw(200, 0), packed(compressBound(200));
+  BytesHeader raw(200, 0), packed(compressBound(200));
   uLongf n = packed.size();
   compress2(packed.data(), &n, raw.data(), raw.size(), 9);
   packed.resize(n);
@@ -140,9 +140,9 @@ Bytes pngClaim(uint32_t w, uint32_t h) {
 
 // A 16 x 12 PNG whose text chunk, before any pixels, claims `claim` bytes of
 // which the file holds a few dozen.
-Bytes pngTextClaim(uint32_t claim) {
-  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  Bytes ihdr;
+BytesHeader pngTextClaim(uint32_t claim) {
+  BytesHeader b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  BytesHeader ihdr;
   addBe32(ihdr, 16), addBe32(ihdr, 12);
   add(ihdr, {8, 0, 0, 0, 0});
   pngChunk(b, "IHDR", ihdr);
@@ -156,8 +156,8 @@ Bytes pngTextClaim(uint32_t claim) {
 // A grey JPEG with one Huffman code of one bit for DC difference 0 and one
 // for end of block, so that each block of zeros takes two bits. sof is C0
 // (baseline) or C2 (progressive, whose first scan is the DC scan).
-Bytes jpegClaim(uint16_t w, uint16_t h, uint8_t sof, size_t scanBytes, bool eoi) {
-  Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+BytesHeader jpegClaim(uint16_t w, uint16_t h, uint8_t sof, size_t scanBytes, bool eoi) {
+  BytesHeader b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
   b.insert(b.end(), 64, 1);
   for (int cls : {0x00, 0x10}) {
     add(b, {0xFF, 0xC4, 0x00, 0x14, cls, 1});
@@ -175,9 +175,9 @@ Bytes jpegClaim(uint16_t w, uint16_t h, uint8_t sof, size_t scanBytes, bool eoi)
 
 // A 1,245-byte run-length 8-bit BMP claiming 16,187,408 x 16 pixels: every
 // row ended at once, then the end of the bitmap.
-Bytes bmpRleClaim() {
+BytesHeader bmpRleClaim() {
   const uint32_t w = 16187408, h = 16, pixelsAt = 14 + 40 + 1024, dataBytes = 167;
-  Bytes b = {'B', 'M'};
+  BytesHeader b = {'B', 'M'};
   add32(b, pixelsAt + dataBytes), add32(b, 0), add32(b, pixelsAt);
   add32(b, 40), add32(b, w), add32(b, h), add16(b, 1), add16(b, 8), add32(b, 1);
   add32(b, dataBytes), add32(b, 2835), add32(b, 2835), add32(b, 0), add32(b, 0);
@@ -189,8 +189,8 @@ Bytes bmpRleClaim() {
 }
 
 // A GIF whose screen is w x h and whose image is iw x ih.
-Bytes gifClaim(uint16_t w, uint16_t h, uint16_t iw, uint16_t ih) {
-  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+BytesHeader gifClaim(uint16_t w, uint16_t h, uint16_t iw, uint16_t ih) {
+  BytesHeader b = {'G', 'I', 'F', '8', '9', 'a'};
   add16(b, w), add16(b, h);
   add(b, {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x2C, 0, 0, 0, 0});
   add16(b, iw), add16(b, ih);
@@ -252,7 +252,7 @@ Outcome inChild(const std::function<bool()>& fn) {
 
 constexpr long kMemoryBoundMb = 100;
 
-bool decodeBytes(const Bytes& b) {
+bool decodeBytes(const BytesHeader& b) {
   TdibSection d;
   return readImageMemory(b.data(), b.size(), d);
 }
@@ -262,7 +262,7 @@ bool decodeBytes(const Bytes& b) {
 TEST(HostileHeaders, HugeClaimsFailAtOnceInBoundedMemory) {
   const struct {
     const char* id;
-    Bytes file;
+    BytesHeader file;
     const char* error; // part of the cause; "" any cause
   } cases[] = {
       {"claim-png-1", pngClaim(30000, 30000), "cannot fill a 30000 x 30000 image"},
@@ -270,8 +270,8 @@ TEST(HostileHeaders, HugeClaimsFailAtOnceInBoundedMemory) {
       {"claim-jpeg-1", jpegClaim(30000, 30000, 0xC0, 10, true), "stops short"},
       {"claim-jpeg-2", jpegClaim(30000, 30000, 0xC0, 10, false), "cut short"},
       {"claim-jpeg-3", jpegClaim(30000, 30000, 0xC2, 10, true), "cannot hold the scans"},
-      {"claim-tiff-1", tiffFile(greyStrip(30000, 30000, 100), Bytes(100, 7)), ""},
-      {"claim-tiff-2", tiffFile(greyStrip(30000, 30000, 100, 5), Bytes(100, 0x80)), ""},
+      {"claim-tiff-1", tiffFile(greyStrip(30000, 30000, 100), BytesHeader(100, 7)), ""},
+      {"claim-tiff-2", tiffFile(greyStrip(30000, 30000, 100, 5), BytesHeader(100, 0x80)), ""},
       {"claim-tiff-3",
        tiffFile({longE(256, 30000),
                  longE(257, 30000),
@@ -283,13 +283,13 @@ TEST(HostileHeaders, HugeClaimsFailAtOnceInBoundedMemory) {
                  longE(323, 16384),
                  {324, 4, 4, {8, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0}},
                  {325, 4, 4, {100, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0}}},
-                Bytes(100, 0)),
+                BytesHeader(100, 0)),
        "cannot hold a tile"},
       // Group 4 fax data of 32 white rows (one bit each) for 8000 rows.
       {"claim-tiff-4",
        tiffFile({longE(256, 8000), longE(257, 8000), shortE(258, 1), shortE(259, 4), shortE(262, 0),
                  longE(273, 8), shortE(277, 1), longE(278, 8000), longE(279, 4)},
-                Bytes(4, 0xFF)),
+                BytesHeader(4, 0xFF)),
        "Premature EOF"},
       {"claim-bmp-1", bmpRleClaim(), "167 bytes of run-length data cannot fill 16187408 x 16"},
       {"claim-gif-1", gifClaim(30000, 30000, 30000, 30000), ""},
@@ -315,7 +315,7 @@ TEST(HostileHeaders, ScanThatStopsShortIsAnError) {
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x)
       src.setPixel(x, y, RGB(uint8_t(x * 37 + y), uint8_t(y * 91), uint8_t(x * y)));
-  Bytes jpg;
+  BytesHeader jpg;
   ASSERT_TRUE(encodeImage(TimageFormat::jpeg, src, jpg)) << platform::lastError();
   size_t sos = 0;
   for (size_t i = 0; i + 1 < jpg.size(); ++i)
@@ -324,7 +324,7 @@ TEST(HostileHeaders, ScanThatStopsShortIsAnError) {
   const size_t dataAt = sos + 2 + (size_t(jpg[sos + 2]) << 8 | jpg[sos + 3]);
   for (size_t keep : {size_t(1), (jpg.size() - dataAt) / 2, jpg.size() - dataAt - 40}) {
     SCOPED_TRACE(keep);
-    Bytes cut(jpg.begin(), jpg.begin() + std::ptrdiff_t(dataAt + keep));
+    BytesHeader cut(jpg.begin(), jpg.begin() + std::ptrdiff_t(dataAt + keep));
     if (cut.back() == 0xFF) cut.pop_back();
     add(cut, {0xFF, 0xD9});
     TdibSection d(2, 2, 24);
@@ -342,7 +342,7 @@ TEST(HostileHeaders, TiffNumbersThatAreNoSizes) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const auto base = greyStrip(4, 2, 8);
-  const Bytes px = {0, 1, 2, 3, 4, 5, 6, 7};
+  const BytesHeader px = {0, 1, 2, 3, 4, 5, 6, 7};
   const struct {
     const char* id;
     std::vector<Entry> entries;
@@ -368,7 +368,7 @@ TEST(HostileHeaders, TiffNumbersThatAreNoSizes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    const Bytes b = tiffFile(c.entries, px);
+    const BytesHeader b = tiffFile(c.entries, px);
     TimageInfo info;
     platform::clearLastError();
     const bool probed = probeImageMemory(b.data(), b.size(), info);
@@ -387,7 +387,7 @@ TEST(HostileHeaders, TiffNumbersThatAreNoSizes) {
   // A private tag of no values reads as no numbers.
   auto withPrivate = base;
   withPrivate.push_back(emptyE(40000, 4));
-  const Bytes b = tiffFile(withPrivate, px);
+  const BytesHeader b = tiffFile(withPrivate, px);
   TtiffReader r;
   ASSERT_TRUE(r.openMemory(b.data(), b.size())) << platform::lastError();
   std::vector<double> v{1};
@@ -396,7 +396,7 @@ TEST(HostileHeaders, TiffNumbersThatAreNoSizes) {
   // Values said to lie past the end of the file are not read.
   auto farOff = base;
   farOff.push_back({40001, 4, 0x00FFFFFF, {}});
-  const Bytes far = tiffFile(farOff, px);
+  const BytesHeader far = tiffFile(farOff, px);
   ASSERT_TRUE(r.openMemory(far.data(), far.size())) << platform::lastError();
   EXPECT_FALSE(r.tagNumbers(40001, v));
 }
@@ -416,7 +416,7 @@ TEST(GrowingRows, LargeImagesDecodeExactly) {
     SCOPED_TRACE(id);
     TimageWriteOptions o;
     o.tiffCompression = compression;
-    Bytes b;
+    BytesHeader b;
     ASSERT_TRUE(encodeImage(format, rgb, b, &o)) << platform::lastError();
     TdibSection d;
     ASSERT_TRUE(readImageMemory(b.data(), b.size(), d)) << platform::lastError();
@@ -427,7 +427,7 @@ TEST(GrowingRows, LargeImagesDecodeExactly) {
     SCOPED_TRACE("grow-jpeg");
     TimageWriteOptions o;
     o.jpegQuality = 100;
-    Bytes b;
+    BytesHeader b;
     ASSERT_TRUE(encodeImage(TimageFormat::jpeg, rgb, b, &o)) << platform::lastError();
     TdibSection d;
     ASSERT_TRUE(readImageMemory(b.data(), b.size(), d)) << platform::lastError();
@@ -436,14 +436,14 @@ TEST(GrowingRows, LargeImagesDecodeExactly) {
 
   // A deflated page of one 17.6 MB strip is read row by row.
   const uint32_t w = 4200, h = 4200;
-  Bytes px(size_t(w) * h);
+  BytesHeader px(size_t(w) * h);
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) px[size_t(y) * w + x] = uint8_t(x * 3 + y * 5);
-  Bytes packed(compressBound(uLong(px.size())));
+  BytesHeader packed(compressBound(uLong(px.size())));
   uLongf n = packed.size();
   ASSERT_EQ(compress2(packed.data(), &n, px.data(), px.size(), 6), Z_OK);
   packed.resize(n);
-  const Bytes tif = tiffFile(greyStrip(w, h, uint32_t(n), 8), packed);
+  const BytesHeader tif = tiffFile(greyStrip(w, h, uint32_t(n), 8), packed);
   TtiffReader r;
   ASSERT_TRUE(r.openMemory(tif.data(), tif.size())) << platform::lastError();
   for (const TRect win : {TRect{0, 0, 0, 0}, TRect{4000, 3000, 4200, 3100}}) {
@@ -467,20 +467,20 @@ TEST(GrowingRows, UncompressedStripsOfLargeRastersDecode) {
   // into a raster of 4 bytes a pixel (16.8 MB), more than the 3 bytes a pixel
   // stored, and the stored bytes still justify it.
   const uint32_t w = 4200, rps = 1000, h = 2 * rps, strip = w * rps * 3;
-  Bytes offsets, counts;
+  BytesHeader offsets, counts;
   add32(offsets, 8), add32(offsets, 8 + strip);
   add32(counts, strip), add32(counts, strip);
-  const Bytes tif = tiffFile({longE(256, w),
-                              longE(257, h),
-                              {258, 3, 3, {8, 0, 8, 0, 8, 0}},
-                              shortE(259, 1),
-                              shortE(262, 6),
-                              {273, 4, 2, offsets},
-                              shortE(277, 3),
-                              longE(278, rps),
-                              {279, 4, 2, counts},
-                              {530, 3, 2, {1, 0, 1, 0}}},
-                             Bytes(size_t(strip) * 2, 128));
+  const BytesHeader tif = tiffFile({longE(256, w),
+                                    longE(257, h),
+                                    {258, 3, 3, {8, 0, 8, 0, 8, 0}},
+                                    shortE(259, 1),
+                                    shortE(262, 6),
+                                    {273, 4, 2, offsets},
+                                    shortE(277, 3),
+                                    longE(278, rps),
+                                    {279, 4, 2, counts},
+                                    {530, 3, 2, {1, 0, 1, 0}}},
+                                   BytesHeader(size_t(strip) * 2, 128));
   TdibSection d;
   ASSERT_TRUE(readImageMemory(tif.data(), tif.size(), d)) << platform::lastError();
   ASSERT_EQ(d.width(), int32_t(w));

@@ -16,24 +16,25 @@ using namespace korvane;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using BytesFault = std::vector<uint8_t>;
 
-Bytes encoded(TimageFormat f, const TdibSection& bm, TtiffCompression c = TtiffCompression::none) {
+BytesFault encoded(TimageFormat f, const TdibSection& bm,
+                   TtiffCompression c = TtiffCompression::none) {
   TimageWriteOptions o;
   o.tiffCompression = c;
-  Bytes out;
+  BytesFault out;
   EXPECT_TRUE(encodeImage(f, bm, out, &o)) << platform::lastError();
   return out;
 }
 
-Bytes fileBytes(const std::string& path) {
+BytesFault fileBytes(const std::string& path) {
   const std::string s = kvtest::readFile(path);
-  return Bytes(s.begin(), s.end());
+  return BytesFault(s.begin(), s.end());
 }
 
 // Decodes a copy of exactly n bytes, so that any read past them is caught.
-bool decodeCut(const Bytes& whole, size_t n, TdibSection& out) {
-  Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
+bool decodeCut(const BytesFault& whole, size_t n, TdibSection& out) {
+  BytesFault cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
   TimageInfo info;
   probeImageMemory(cut.data(), cut.size(), info); // must not crash either way
   return readImageMemory(cut.data(), cut.size(), out);
@@ -42,7 +43,7 @@ bool decodeCut(const Bytes& whole, size_t n, TdibSection& out) {
 // Cuts every length up to 600 bytes and a sample of longer ones. A cut read may
 // succeed only when the bytes cut were not needed for the pixels (trailing
 // padding, an end marker, text tags): it must then give the full image.
-void checkCuts(const Bytes& whole, const std::string& id) {
+void checkCuts(const BytesFault& whole, const std::string& id) {
   SCOPED_TRACE(id);
   TdibSection full;
   ASSERT_TRUE(readImageMemory(whole.data(), whole.size(), full)) << platform::lastError();
@@ -109,33 +110,33 @@ TEST(CutOwnFiles, FailCleanly) {
 
 namespace {
 
-void put16(Bytes& b, size_t off, uint32_t v) {
+void put16(BytesFault& b, size_t off, uint32_t v) {
   b[off] = uint8_t(v), b[off + 1] = uint8_t(v >> 8);
 }
-void put32(Bytes& b, size_t off, uint32_t v) {
+void put32(BytesFault& b, size_t off, uint32_t v) {
   put16(b, off, v & 0xFFFF);
   put16(b, off + 2, v >> 16);
 }
-void putBe16(Bytes& b, size_t off, uint32_t v) {
+void putBe16(BytesFault& b, size_t off, uint32_t v) {
   b[off] = uint8_t(v >> 8), b[off + 1] = uint8_t(v);
 }
-void putBe32(Bytes& b, size_t off, uint32_t v) {
+void putBe32(BytesFault& b, size_t off, uint32_t v) {
   putBe16(b, off, v >> 16);
   putBe16(b, off + 2, v & 0xFFFF);
 }
 // Rewrites the CRC of the PNG header chunk after a patch.
-void fixIhdrCrc(Bytes& b) {
+void fixIhdrCrc(BytesFault& b) {
   putBe32(b, 29, uint32_t(crc32(0, b.data() + 12, 17)));
 }
 
-size_t findBytes(const Bytes& b, std::initializer_list<uint8_t> what) {
-  const Bytes w(what);
+size_t findBytes(const BytesFault& b, std::initializer_list<uint8_t> what) {
+  const BytesFault w(what);
   auto it = std::search(b.begin(), b.end(), w.begin(), w.end());
   return it == b.end() ? std::string::npos : size_t(it - b.begin());
 }
 
 // Offset of the value field of a tag in the first directory of a little-endian TIFF.
-size_t tiffValueAt(const Bytes& b, uint16_t tag) {
+size_t tiffValueAt(const BytesFault& b, uint16_t tag) {
   uint32_t ifd = 0;
   std::memcpy(&ifd, b.data() + 4, 4);
   uint16_t n = 0;
@@ -150,13 +151,13 @@ size_t tiffValueAt(const Bytes& b, uint16_t tag) {
   return 0;
 }
 
-const Bytes kGif1x1 = {'G', 'I', 'F', '8', '9',  'a',  1,    0,    1, 0, 0x80, 0,
-                       0,   0,   0,   0,   0xFF, 0xFF, 0xFF, 0x2C, 0, 0, 0,    0,
-                       1,   0,   1,   0,   0,    2,    2,    0x44, 1, 0, 0x3B};
+const BytesFault kGif1x1 = {'G', 'I', 'F', '8', '9',  'a',  1,    0,    1, 0, 0x80, 0,
+                            0,   0,   0,   0,   0xFF, 0xFF, 0xFF, 0x2C, 0, 0, 0,    0,
+                            1,   0,   1,   0,   0,    2,    2,    0x44, 1, 0, 0x3B};
 
 struct Lie {
   const char* id;
-  std::function<Bytes()> make;
+  std::function<BytesFault()> make;
   const char* error; // part of the expected cause; "" any cause; nullptr: the read may
                      // succeed when the lie does not touch the pixels, and give the true ones
 };
@@ -166,9 +167,9 @@ struct Lie {
 TEST(LyingHeaders, AreRefused) {
   TdibSection rgb(5, 3, 24), pal(5, 3, 8);
   rgb.fill(RGB(10, 20, 30));
-  const Bytes bmp = encoded(TimageFormat::bmp, rgb), bmp8 = encoded(TimageFormat::bmp, pal);
-  const Bytes png = encoded(TimageFormat::png, rgb), jpg = encoded(TimageFormat::jpeg, rgb);
-  const Bytes tif = encoded(TimageFormat::tiff, rgb);
+  const BytesFault bmp = encoded(TimageFormat::bmp, rgb), bmp8 = encoded(TimageFormat::bmp, pal);
+  const BytesFault png = encoded(TimageFormat::png, rgb), jpg = encoded(TimageFormat::jpeg, rgb);
+  const BytesFault tif = encoded(TimageFormat::tiff, rgb);
   const size_t sof = findBytes(jpg, {0xFF, 0xC0});
   ASSERT_NE(sof, std::string::npos);
   {
@@ -176,60 +177,66 @@ TEST(LyingHeaders, AreRefused) {
     ASSERT_TRUE(readImageMemory(kGif1x1.data(), kGif1x1.size(), d)) << platform::lastError();
     EXPECT_EQ(d.pixel(0, 0), clBlack);
   }
-  auto patched = [](Bytes b, std::function<void(Bytes&)> f) {
+  auto patched = [](BytesFault b, std::function<void(BytesFault&)> f) {
     return [b, f]() mutable {
       f(b);
       return b;
     };
   };
   const Lie lies[] = {
-      {"bmp-1", patched(bmp, [](Bytes& b) { put32(b, 18, 0); }), "positive"},
-      {"bmp-2", patched(bmp, [](Bytes& b) { put32(b, 22, 0); }), "positive"},
-      {"bmp-3", patched(bmp, [](Bytes& b) { put32(b, 18, 0x7FFFFFFF); }), "over the limit"},
-      {"bmp-4", patched(bmp, [](Bytes& b) { put32(b, 22, 0x80000000u); }), "over the limit"},
-      {"bmp-5", patched(bmp, [](Bytes& b) { put32(b, 18, 100000); }), "past the end"},
-      {"bmp-6", patched(bmp, [](Bytes& b) { put32(b, 10, 5000); }), "outside the file"},
-      {"bmp-7", patched(bmp, [](Bytes& b) { put32(b, 14, 200); }), "info header size"},
-      {"bmp-8", patched(bmp, [](Bytes& b) { put16(b, 28, 7); }), "bit count"},
-      {"bmp-9", patched(bmp, [](Bytes& b) { put32(b, 30, 4); }), "compression"},
-      {"bmp-10", patched(bmp, [](Bytes& b) { put32(b, 30, 3); }), "bit fields"},
-      {"bmp-11", patched(bmp8, [](Bytes& b) { put32(b, 46, 1000); }), "palette"},
-      {"bmp-12", patched(bmp8, [](Bytes& b) { b.resize(54 + 100); }), "palette"},
-      {"bmp-13", patched(bmp8, [](Bytes& b) { put32(b, 30, 1); }),
+      {"bmp-1", patched(bmp, [](BytesFault& b) { put32(b, 18, 0); }), "positive"},
+      {"bmp-2", patched(bmp, [](BytesFault& b) { put32(b, 22, 0); }), "positive"},
+      {"bmp-3", patched(bmp, [](BytesFault& b) { put32(b, 18, 0x7FFFFFFF); }), "over the limit"},
+      {"bmp-4", patched(bmp, [](BytesFault& b) { put32(b, 22, 0x80000000u); }), "over the limit"},
+      {"bmp-5", patched(bmp, [](BytesFault& b) { put32(b, 18, 100000); }), "past the end"},
+      {"bmp-6", patched(bmp, [](BytesFault& b) { put32(b, 10, 5000); }), "outside the file"},
+      {"bmp-7", patched(bmp, [](BytesFault& b) { put32(b, 14, 200); }), "info header size"},
+      {"bmp-8", patched(bmp, [](BytesFault& b) { put16(b, 28, 7); }), "bit count"},
+      {"bmp-9", patched(bmp, [](BytesFault& b) { put32(b, 30, 4); }), "compression"},
+      {"bmp-10", patched(bmp, [](BytesFault& b) { put32(b, 30, 3); }), "bit fields"},
+      {"bmp-11", patched(bmp8, [](BytesFault& b) { put32(b, 46, 1000); }), "palette"},
+      {"bmp-12", patched(bmp8, [](BytesFault& b) { b.resize(54 + 100); }), "palette"},
+      {"bmp-13", patched(bmp8, [](BytesFault& b) { put32(b, 30, 1); }),
        nullptr}, // zero pixels as run lengths
-      {"bmp-14", patched(bmp, [](Bytes& b) { b.resize(20); }), "too short"},
-      {"png-1", patched(png, [](Bytes& b) { putBe32(b, 16, 0), fixIhdrCrc(b); }), ""},
-      {"png-2", patched(png, [](Bytes& b) { putBe32(b, 16, 0x80000000u), fixIhdrCrc(b); }), ""},
+      {"bmp-14", patched(bmp, [](BytesFault& b) { b.resize(20); }), "too short"},
+      {"png-1", patched(png, [](BytesFault& b) { putBe32(b, 16, 0), fixIhdrCrc(b); }), ""},
+      {"png-2", patched(png, [](BytesFault& b) { putBe32(b, 16, 0x80000000u), fixIhdrCrc(b); }),
+       ""},
       {"png-3",
-       patched(png, [](Bytes& b) { putBe32(b, 16, 40000), putBe32(b, 20, 40000), fixIhdrCrc(b); }),
+       patched(png,
+               [](BytesFault& b) { putBe32(b, 16, 40000), putBe32(b, 20, 40000), fixIhdrCrc(b); }),
        "over the limit"},
-      {"png-4", patched(png, [](Bytes& b) { b[25] = 5, fixIhdrCrc(b); }), ""},
-      {"png-5", patched(png, [](Bytes& b) { b[24] = 3, fixIhdrCrc(b); }), ""},
-      {"png-6", patched(png, [](Bytes& b) { putBe32(b, 16, 6); }), "CRC"},
-      {"jpeg-1", patched(jpg, [sof](Bytes& b) { putBe16(b, sof + 5, 0); }), ""},
+      {"png-4", patched(png, [](BytesFault& b) { b[25] = 5, fixIhdrCrc(b); }), ""},
+      {"png-5", patched(png, [](BytesFault& b) { b[24] = 3, fixIhdrCrc(b); }), ""},
+      {"png-6", patched(png, [](BytesFault& b) { putBe32(b, 16, 6); }), "CRC"},
+      {"jpeg-1", patched(jpg, [sof](BytesFault& b) { putBe16(b, sof + 5, 0); }), ""},
       {"jpeg-2",
-       patched(jpg, [sof](Bytes& b) { putBe16(b, sof + 5, 30000), putBe16(b, sof + 7, 40000); }),
+       patched(jpg,
+               [sof](BytesFault& b) { putBe16(b, sof + 5, 30000), putBe16(b, sof + 7, 40000); }),
        "over the limit"},
-      {"jpeg-3", patched(jpg, [sof](Bytes& b) { b[sof + 9] = 0; }), ""},
-      {"jpeg-4", patched(jpg, [sof](Bytes& b) { putBe16(b, sof + 2, 60000); }), ""},
-      {"gif-1", patched(kGif1x1, [](Bytes& b) { put16(b, 6, 65535), put16(b, 8, 65535); }),
+      {"jpeg-3", patched(jpg, [sof](BytesFault& b) { b[sof + 9] = 0; }), ""},
+      {"jpeg-4", patched(jpg, [sof](BytesFault& b) { putBe16(b, sof + 2, 60000); }), ""},
+      {"gif-1", patched(kGif1x1, [](BytesFault& b) { put16(b, 6, 65535), put16(b, 8, 65535); }),
        "over the limit"},
-      {"gif-2", patched(kGif1x1, [](Bytes& b) { put16(b, 23, 0); }), "bad image size"},
-      {"gif-3", patched(kGif1x1, [](Bytes& b) { b[10] = 0; }), ""},
-      {"gif-4", patched(kGif1x1, [](Bytes& b) { b[29] = 12; }), ""},
-      {"gif-5", patched(kGif1x1, [](Bytes& b) { put16(b, 23, 2000), put16(b, 25, 2000); }), ""},
-      {"tiff-1", patched(tif, [](Bytes& b) { put32(b, tiffValueAt(b, 256), 0); }), ""},
-      {"tiff-2", patched(tif, [](Bytes& b) { put32(b, tiffValueAt(b, 256), 0x7FFFFFFF); }), ""},
-      {"tiff-3", patched(tif, [](Bytes& b) { put32(b, tiffValueAt(b, 273), 0x10000000); }), ""},
-      {"tiff-4", patched(tif, [](Bytes& b) { put32(b, tiffValueAt(b, 279), 0x7FFFFFF0); }),
+      {"gif-2", patched(kGif1x1, [](BytesFault& b) { put16(b, 23, 0); }), "bad image size"},
+      {"gif-3", patched(kGif1x1, [](BytesFault& b) { b[10] = 0; }), ""},
+      {"gif-4", patched(kGif1x1, [](BytesFault& b) { b[29] = 12; }), ""},
+      {"gif-5", patched(kGif1x1, [](BytesFault& b) { put16(b, 23, 2000), put16(b, 25, 2000); }),
+       ""},
+      {"tiff-1", patched(tif, [](BytesFault& b) { put32(b, tiffValueAt(b, 256), 0); }), ""},
+      {"tiff-2", patched(tif, [](BytesFault& b) { put32(b, tiffValueAt(b, 256), 0x7FFFFFFF); }),
+       ""},
+      {"tiff-3", patched(tif, [](BytesFault& b) { put32(b, tiffValueAt(b, 273), 0x10000000); }),
+       ""},
+      {"tiff-4", patched(tif, [](BytesFault& b) { put32(b, tiffValueAt(b, 279), 0x7FFFFFF0); }),
        nullptr},
-      {"tiff-5", patched(tif, [](Bytes& b) { put32(b, 4, 0x7FFFFFF0); }), ""},
-      {"tiff-6", patched(tif, [](Bytes& b) { put16(b, tiffValueAt(b, 262), 3); }),
+      {"tiff-5", patched(tif, [](BytesFault& b) { put32(b, 4, 0x7FFFFFF0); }), ""},
+      {"tiff-6", patched(tif, [](BytesFault& b) { put16(b, tiffValueAt(b, 262), 3); }),
        nullptr}, // palette, no map
-      {"tiff-7", patched(tif, [](Bytes& b) { put16(b, tiffValueAt(b, 277), 40); }), ""},
+      {"tiff-7", patched(tif, [](BytesFault& b) { put16(b, tiffValueAt(b, 277), 40); }), ""},
       {"tiff-8",
        patched(tif,
-               [](Bytes& b) {
+               [](BytesFault& b) {
                  uint32_t ifd = 0;
                  std::memcpy(&ifd, b.data() + 4, 4);
                  put16(b, ifd, 0xFFFF);
@@ -238,7 +245,7 @@ TEST(LyingHeaders, AreRefused) {
   };
   for (const auto& lie : lies) {
     SCOPED_TRACE(lie.id);
-    const Bytes b = lie.make();
+    const BytesFault b = lie.make();
     TimageInfo info;
     probeImageMemory(b.data(), b.size(), info);
     TdibSection keep(2, 2, 24);
@@ -263,19 +270,19 @@ TEST(LyingHeaders, AreRefused) {
 
 TEST(LyingHeaders, ProbesRefuseImpossibleSizes) {
   TdibSection rgb(5, 3, 24);
-  Bytes bmp = encoded(TimageFormat::bmp, rgb);
+  BytesFault bmp = encoded(TimageFormat::bmp, rgb);
   put32(bmp, 18, 0);
   TimageInfo info;
   EXPECT_FALSE(probeImageMemory(bmp.data(), bmp.size(), info));
-  Bytes png = encoded(TimageFormat::png, rgb);
+  BytesFault png = encoded(TimageFormat::png, rgb);
   putBe32(png, 20, 0);
   EXPECT_FALSE(probeImageMemory(png.data(), png.size(), info));
-  Bytes tif = encoded(TimageFormat::tiff, rgb);
+  BytesFault tif = encoded(TimageFormat::tiff, rgb);
   put32(tif, tiffValueAt(tif, 257), 0);
   EXPECT_FALSE(probeImageMemory(tif.data(), tif.size(), info));
   EXPECT_NE(platform::lastError().find("size"), std::string::npos);
   // A directory chain that loops back on itself ends.
-  Bytes loop = encoded(TimageFormat::tiff, rgb);
+  BytesFault loop = encoded(TimageFormat::tiff, rgb);
   uint32_t ifd = 0;
   std::memcpy(&ifd, loop.data() + 4, 4);
   uint16_t n = 0;
@@ -289,7 +296,7 @@ TEST(LyingHeaders, HugeClaimsDoNotClaimHugeMemory) {
   // A TIFF page claiming 2^31 - 1 columns: a small window must not allocate a
   // strip of gigabytes.
   TdibSection rgb(5, 3, 24);
-  Bytes tif = encoded(TimageFormat::tiff, rgb);
+  BytesFault tif = encoded(TimageFormat::tiff, rgb);
   put32(tif, tiffValueAt(tif, 256), 0x7FFFFFFF);
   TtiffReader r;
   if (r.openMemory(tif.data(), tif.size())) {
@@ -303,7 +310,7 @@ TEST(LyingHeaders, HugeClaimsDoNotClaimHugeMemory) {
   KV_NEED_TOOL("convert");
   const std::string path = kvimg::corpusFile("jp.jpg");
   ASSERT_FALSE(path.empty()) << kvimg::lastToolError();
-  Bytes jpg = fileBytes(path);
+  BytesFault jpg = fileBytes(path);
   const size_t sof = findBytes(jpg, {0xFF, 0xC2});
   ASSERT_NE(sof, std::string::npos);
   putBe16(jpg, sof + 5, 30000);
