@@ -16,16 +16,8 @@ set(KORVANE_UNITY_BATCH 8)
 # Targets still compiled file by file because some of their file-local names
 # clash when their files are joined; one target a line, removed once renamed.
 set(KORVANE_UNITY_OFF
-  kv_drawing          # no clash seen by g++; tests not yet run joined
-  kv_raster           # no clash seen by g++; tests not yet run joined
-  kv_styles           # f_trim_*, f_deciduous... (11) defined in r_polyClip.h and r_styleCodes.h
-  kv_ui_controls      # no clash seen by g++; tests not yet run joined
-  kv_platform_vcl     # app() in vcl_control.cpp and vcl_form.cpp (not in one batch today)
-  test_drawing        # ring() in export_test.cpp, lists_test.cpp, query_test.cpp
+  kv_platform_vcl     # app() in vcl_control.cpp and vcl_form.cpp; the lazy SDL file's macros
   test_drawing_faults # one file
-  test_raster         # no clash seen by g++; not yet run joined
-  test_styles         # the 11 constants of kv_styles
-  test_ui_controls    # no clash seen by g++; not yet run joined
   test_platform_vcl   # X11's Screen (vcl_test_util.cpp) against korvane::Screen()
 )
 

@@ -24,7 +24,7 @@ struct Export : ::testing::Test {
   std::string dir;
 };
 
-Txyvalues ring(double x1, double y1, double x2, double y2) {
+Txyvalues exportRing(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
 }
 
@@ -44,10 +44,10 @@ void fill(TgobArray& g) {
   l->fcaption = "l";
   l->styleNumber = 3;
   l->getDataList() = {"say \"hi\""};
-  g.a[size_t(g.add(o_polyGon, ring(0, 0, 100, 100)))]->fcaption = "p";
+  g.a[size_t(g.add(o_polyGon, exportRing(0, 0, 100, 100)))]->fcaption = "p";
   Tgob* m = g.a[size_t(g.add())];
   m->setType(o_multipolygon);
-  m->polyxy = {{ring(0, 0, 1, 1)}};
+  m->polyxy = {{exportRing(0, 0, 1, 1)}};
   g.a[size_t(g.add(o_text, Txyvalues{{5, 5}}))]->fcaption = "t";
 }
 

@@ -10,7 +10,7 @@ struct Lists : ::testing::Test {
   void SetUp() override { createOs(); }
 };
 
-Txyvalues ring(double x1, double y1, double x2, double y2) {
+Txyvalues listsRing(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
 }
 } // namespace
@@ -68,7 +68,7 @@ TEST_F(Lists, saveToMergesColumnsByName) {
 
 TEST_F(Lists, crossDrawingSearches) {
   TgobArray d1, d2, d3;
-  d1.add(o_polyGon, ring(0, 0, 10, 10));
+  d1.add(o_polyGon, listsRing(0, 0, 10, 10));
   d2.addPoint(50, 50);
   d3.addPoint(100, 100); // hidden below
   d3.addPoint(5, 0.5);

@@ -14,7 +14,7 @@ struct Query : ::testing::Test {
   }
 };
 
-Txyvalues ring(double x1, double y1, double x2, double y2) {
+Txyvalues queryRing(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
 }
 } // namespace
@@ -23,7 +23,7 @@ TEST_F(Query, hitTypes) {
   TgobArray g;
   g.add(o_line, Txyvalues{{0, 0}, {10, 0}, {10, 10}});             // 0
   g.addPoint(50, 50);                                              // 1
-  g.add(o_polyGon, ring(100, 100, 200, 200));                      // 2
+  g.add(o_polyGon, queryRing(100, 100, 200, 200));                 // 2
   const int32_t t6 = g.add(o_text, Txyvalues{{300, 0}, {400, 0}}); // 3
   const int32_t t32 = g.add(o_text, Txyvalues{{300, 50}, {400, 50}});
   g.a[size_t(t32)]->setHjustify(32);
@@ -74,10 +74,10 @@ TEST_F(Query, overlappingPolygonsAndHidden) {
   TgobArray g;
   for (int i = 0; i < 6; ++i) g.add(o_point, Txyvalues{{1000.0 + i, 1000}});
   g.a[2]->setType(o_polyGon);
-  g.a[2]->xy = {ring(0, 0, 10, 10)};
+  g.a[2]->xy = {queryRing(0, 0, 10, 10)};
   g.a[2]->updateBounds();
   g.a[5]->setType(o_polyGon);
-  g.a[5]->xy = {ring(2, 2, 8, 8), ring(4, 4, 6, 6)};
+  g.a[5]->xy = {queryRing(2, 2, 8, 8), queryRing(4, 4, 6, 6)};
   g.a[5]->updateBounds();
   EXPECT_EQ(g.hitOne(3, 3, 0.1), 2);
   EXPECT_TRUE(g.hit(3, 3, 0.1));
@@ -153,7 +153,7 @@ TEST_F(Query, labelPoints) {
   EXPECT_GT(g.lastDx, 0); // direction of the segment there
   EXPECT_EQ(g.lastDy, 0);
 
-  Tgob& poly = *g.a[size_t(g.add(o_polyGon, ring(0, 0, 10, 4)))];
+  Tgob& poly = *g.a[size_t(g.add(o_polyGon, queryRing(0, 0, 10, 4)))];
   EXPECT_EQ(poly.getcol(col_seedx), "5.00");
   EXPECT_EQ(poly.getcol(col_seedy), "2.00");
 }
