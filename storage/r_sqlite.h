@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_stream.h"
 #include "foundation/r_types.h"
 
 struct sqlite3;
@@ -31,15 +32,6 @@ class Tcolumns;
 
 // A memory stream of bytes (blob values); empty means no data.
 using TmemStream = std::vector<uint8_t>;
-// A read-only view of bytes owned elsewhere (SQLite's own buffer).
-struct TPtrStream {
-  const uint8_t* data = nullptr;
-  int32_t size = 0; // bytes
-  void SetPointer(const void* p, int32_t n) {
-    data = static_cast<const uint8_t*>(p);
-    size = n;
-  }
-};
 // A string list whose entries carry an integer id (column names with type codes).
 struct TnameCode {
   std::string s;
