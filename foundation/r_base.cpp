@@ -374,8 +374,8 @@ Tos::Tos(double magnify) {
     fgraphics->makeMonitors(*this);
   else
     log("no graphics services: screen sizes at 96 dpi, no font manager");
-  fRawPpmm = getdpi() / 25.4 * fcorrect;
-  fppmm = fRawPpmm;
+  // The dpi, fRawPpmm and fppmm are read from the display on first use
+  // (getdpi): a command that never asks about screen sizes never opens it.
 
   fwinID = 90;
   f64 = sizeof(void*) == 8;

@@ -182,20 +182,22 @@ void addOsService(const std::string& name, std::function<void()> make, std::func
 class TosGraphics {
 public:
   virtual ~TosGraphics() = default;
-  // The monitor list, made before the environment first reads the dpi.
+  // Lets the monitor list be made when first asked for (monitors(),
+  // monitorFactor()): reading the display starts the window layer.
   virtual void makeMonitors(Tos& o) = 0;
   // Registers the program's font files from o's program folder, arms the
   // font manager (made on first use) when `fontman` is empty, leaves o's
   // default font name and dialog font to their first use (deferDialogFont),
-  // then makes the screen information (refreshed on every change of
-  // monitor) and the blending service.
+  // lets the screen information be made when first asked for (refreshed on
+  // every change of monitor), then makes the blending service.
   virtual void makeServices(Tos& o) = 0;
   // Frees the screen information and the monitor list with o.unassign.
   virtual void freeMonitors(Tos& o) = 0;
   // Frees the blending service and the font manager with o.unassign.
   virtual void freeServices(Tos& o) = 0;
 
-  // The owned services; none before they are made and after they are freed.
+  // The owned services, made now when armed and not yet made; none before
+  // they are armed and after they are freed.
   virtual TscreenInfo2* screenInfo() const = 0;
   virtual Tblend* blend() const = 0;
   virtual TmyMonitors* monitors() const = 0;
@@ -343,10 +345,14 @@ public:
   // Millimetres to screen pixels; a positive length never gives 0.
   int32_t pixels(double mms);
   double getppmm();
-  // The primary monitor's dpi (at least 96) divided by fcorrect.
+  // The primary monitor's dpi (at least 96) divided by fcorrect. The first
+  // call reads the display and sets fRawPpmm, fppmm and the magnification.
   double getdpi();
   double ffontMagnification();
-  void setMagnify(double value) { fffontMagnification = value; }
+  void setMagnify(double value) {
+    getdpi(); // the dpi's own magnification must not replace this one later
+    fffontMagnification = value;
+  }
   void setcorrect(double value) { fcorrect = value; }
   // fauto := screen width / 1920 when value > 0, else 0.
   void setdesignWidth(int32_t value);
@@ -996,8 +1002,8 @@ public:
   // ---- end canvas ----
 
   // ---- fields (in declared order of the environment object) ----
-  double fppmm = 0;              // screen pixels per millimetre
-  double fRawPpmm = 0;           // dpi / 25.4
+  double fppmm = 0;              // screen pixels per millimetre; 0 until getdpi
+  double fRawPpmm = 0;           // dpi / 25.4; 0 until getdpi
   double fauto = 0;              // automatic size factor
   bool f64 = sizeof(void*) == 8; // 64-bit process
   int32_t fwinID = 90;           // platform version code (90 on this platform)

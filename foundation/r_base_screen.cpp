@@ -32,6 +32,7 @@ void Tos::loadFont(const std::string&, const std::string& filename) {
 }
 
 double Tos::ffontMagnification() {
+  getdpi();
   return fgraphics ? fffontMagnification * fgraphics->monitorFactor() : fffontMagnification;
 }
 
@@ -49,6 +50,7 @@ int32_t Tos::shrinkPixels(int32_t p) {
 }
 
 double Tos::getppmm() {
+  getdpi();
   return fppmm / fcorrect;
 }
 
@@ -61,6 +63,8 @@ double Tos::getdpi() {
   if (ffdpi == 0) {
     ffdpi = std::max(fgraphics ? fgraphics->primaryDpi() : 96, 96);
     fffontMagnification = ffdpi / 96;
+    fRawPpmm = ffdpi / 25.4;
+    fppmm = fRawPpmm;
   }
   return std::max(ffdpi, 96.0) / fcorrect;
 }

@@ -625,6 +625,7 @@ void Tos::RescaleControl(Tcontrol* win) {
   if (!win) return;
   // The magnification the sizes were made at; it stays 1 for the run.
   constexpr double oldmagnification = 1;
+  getdpi();
   const double f = fffontMagnification / oldmagnification;
   for (int32_t i = win->ControlCount() - 1; i >= 0; --i) {
     Tcontrol* c = win->Controls(i);

@@ -2,6 +2,10 @@
 // manager, the desktop's screen information and the blending service, owned
 // here and installed into every environment object through setOsGraphics.
 //
+// The monitor list and the screen information read the display, which starts
+// the window layer (and loads SDL): both are made when first asked for, so a
+// command that never asks about monitors or screen sizes never opens it.
+//
 // The maker is registered while the program starts, before main. This file
 // defines the symbol korvane_osGraphicsInstalled, which graphics/CMakeLists.txt
 // names on the link line of every program that links the graphics library, so
@@ -42,7 +46,7 @@ bool isFile(const std::string& path) {
 
 class TgraphicsServices final : public TosGraphics {
 public:
-  void makeMonitors(Tos&) override { fmonitors = std::make_unique<TmyMonitors>(); }
+  void makeMonitors(Tos&) override { fmonitorsArmed = true; }
 
   void makeServices(Tos& o) override {
     // program fonts: from the program folder, or its "resources" folder
@@ -55,13 +59,13 @@ public:
     // The font manager and the dialog font are made when first asked for.
     if (!fontman) fontman.arm();
     o.deferDialogFont();
-    fscreenInfo = std::make_unique<TscreenInfo2>();
-    TscreenInfo2* si = fscreenInfo.get();
-    fmonitors->onChange = [si](TzqObject* sender) { si->doRefresh(sender); };
+    // The screen information is made on first use (screenInfo).
+    fscreenInfoArmed = true;
     fblend = std::make_unique<Tblend>();
   }
 
   void freeMonitors(Tos& o) override {
+    fmonitorsArmed = fscreenInfoArmed = false;
     if (fmonitors) fmonitors->onChange = nullptr;
     o.unassign(fscreenInfo);
     o.unassign(fmonitors);
@@ -72,19 +76,35 @@ public:
     fontman.release([&o](std::unique_ptr<TfontMan>& p) { o.unassign(p); });
   }
 
-  TscreenInfo2* screenInfo() const override { return fscreenInfo.get(); }
+  // Made now when armed and not yet made.
+  TscreenInfo2* screenInfo() const override {
+    if (!fscreenInfo && fscreenInfoArmed) fscreenInfo = std::make_unique<TscreenInfo2>();
+    return fscreenInfo.get();
+  }
   Tblend* blend() const override { return fblend.get(); }
-  TmyMonitors* monitors() const override { return fmonitors.get(); }
+  // Made now when armed and not yet made; every later change of the selected
+  // monitor refreshes the screen information once that exists.
+  TmyMonitors* monitors() const override {
+    if (!fmonitors && fmonitorsArmed) {
+      fmonitors = std::make_unique<TmyMonitors>();
+      fmonitors->onChange = [this](TzqObject* sender) {
+        if (fscreenInfo) fscreenInfo->doRefresh(sender);
+      };
+    }
+    return fmonitors.get();
+  }
 
   int32_t primaryDpi() const override {
     const auto mons = desktopMonitors();
     return mons.empty() ? 96 : getdPI(mons.front());
   }
   double monitorFactor() const override {
-    return fmonitors && fmonitors->si ? fmonitors->si->fmagnify : 1.0;
+    const TmyMonitors* m = monitors();
+    return m && m->si ? m->si->fmagnify : 1.0;
   }
   int32_t screenWidth() const override {
-    return fscreenInfo ? fscreenInfo->width : TscreenInfo().width;
+    const TscreenInfo2* si = screenInfo();
+    return si ? si->width : TscreenInfo().width;
   }
   void registerFont(const std::string& filename) override {
     // A manager made at start would not list fonts added later: make it first.
@@ -104,9 +124,12 @@ public:
   }
 
 private:
-  std::unique_ptr<TscreenInfo2> fscreenInfo; // the desktop's sizes; refreshed on monitor changes
-  std::unique_ptr<TmyMonitors> fmonitors;    // the monitor list
-  std::unique_ptr<Tblend> fblend;            // the shared blending service
+  // the desktop's sizes; refreshed on monitor changes
+  mutable std::unique_ptr<TscreenInfo2> fscreenInfo;
+  mutable std::unique_ptr<TmyMonitors> fmonitors; // the monitor list
+  bool fmonitorsArmed = false;    // the list is made on first use (makeMonitors to freeMonitors)
+  bool fscreenInfoArmed = false;  // the same for the screen information (from makeServices)
+  std::unique_ptr<Tblend> fblend; // the shared blending service
 };
 
 std::unique_ptr<TosGraphics> makeGraphicsServices() {

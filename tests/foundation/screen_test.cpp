@@ -54,6 +54,16 @@ TEST_F(Screen, correctionMagnificationAndAutomaticFactor) {
   EXPECT_EQ(os.fauto, 0);
 }
 
+// The dpi is read on first use: settings made before that are kept.
+TEST_F(Screen, settingsMadeBeforeTheDpiIsReadStay) {
+  os.setMagnify(1.5);
+  os.setcorrect(0.5);
+  EXPECT_DOUBLE_EQ(os.ffontMagnification(), 1.5);
+  EXPECT_EQ(os.gp(10), 30);
+  EXPECT_EQ(os.pixels(25.4), 192);
+  EXPECT_DOUBLE_EQ(os.fRawPpmm, 96 / 25.4); // the display's, whatever the correction
+}
+
 TEST_F(Screen, monitorFactorJoinsMagnification) {
   ASSERT_TRUE(os.monitors());
   os.monitors()->si->fmagnify = 1.25;
