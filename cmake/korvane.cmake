@@ -19,6 +19,7 @@ set(KORVANE_UNITY_OFF
   kv_platform_vcl     # app() in vcl_control.cpp and vcl_form.cpp; the lazy SDL file's macros
   test_drawing_faults # one file
   test_platform_vcl   # X11's Screen (vcl_test_util.cpp) against korvane::Screen()
+  test_ui_controls    # kGreen (slider, other tests), a local TcomboBox in hook_test.cpp
 )
 
 # korvane_unity(<target>): joins the target's files into unity batches unless
