@@ -331,22 +331,7 @@ std::string TstyleChoice::styleName(Tgob& ob, TmicroLibraryItem*& item) {
   TmicroLibrary& lib = ms->library();
   const int32_t type = ob.obType();
   if (option == style_one) {
-    switch (type) {
-    case o_point:
-      item = mliPoint;
-      break;
-    case o_line:
-      item = mliLine;
-      break;
-    case o_polyGon:
-      item = mliPoly;
-      break;
-    case o_text:
-      item = mliText;
-      break;
-    default:
-      break;
-    }
+    item = oneStyleItem(type);
     if (item) text = item->name;
   } else if (option == style_datanum || option == style_dataname) {
     const std::string value = fieldValue(ob, fieldid);
@@ -484,6 +469,21 @@ void TstyleChoice::doWantCaptions(TzqObject* sender) {
   if (labelBackground == labelBack_defined) d->pendingStyles = &labelCodes;
 }
 
+TmicroLibraryItem* TstyleChoice::oneStyleItem(int32_t type) const {
+  switch (type) {
+  case o_point:
+    return mliPoint;
+  case o_line:
+    return mliLine;
+  case o_polyGon:
+    return mliPoly;
+  case o_text:
+    return mliText;
+  default:
+    return nullptr;
+  }
+}
+
 void TstyleChoice::applyStyles(TgobArray& g) {
   if (option == style_internal || option == style_default) return;
   for (int32_t i = 0; i < g.getcount(); ++i) {
@@ -491,22 +491,7 @@ void TstyleChoice::applyStyles(TgobArray& g) {
     if (!ob) continue;
     TmicroLibraryItem* item = nullptr;
     if (option == style_one) {
-      switch (ob->obType()) {
-      case o_point:
-        item = mliPoint;
-        break;
-      case o_line:
-        item = mliLine;
-        break;
-      case o_polyGon:
-        item = mliPoly;
-        break;
-      case o_text:
-        item = mliText;
-        break;
-      default:
-        break;
-      }
+      item = oneStyleItem(ob->obType());
     } else if (option == style_datanum || option == style_dataname) {
       item = findByField(*ob, true);
     }

@@ -102,6 +102,8 @@ public:
   TmicroLibraryItem *mliPoly = nullptr, *mliLine = nullptr, *mliPoint = nullptr,
                     *mliText = nullptr; // resolved one-style items; not owned
   TmicroLibraryItem* mli = nullptr;     // style last chosen; not owned
+  // The resolved one-style item of an object type; none for other types.
+  TmicroLibraryItem* oneStyleItem(int32_t type) const;
   std::unique_ptr<TmicroStyle> externalStyles;
   TdataLinkLite* dataLink = nullptr; // not owned
   Tcolumns* fcolumns = nullptr;      // not owned

@@ -71,18 +71,6 @@ double lbModeAngle(int32_t mode, double dx, double dy, bool& flipped) {
   return 0;
 }
 
-// Caption lines split at "|".
-TStrings lbBarLines(const std::string& s) {
-  TStrings out(1);
-  for (char c : s) {
-    if (c == '|')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
 // Caption lines split at line breaks (CR LF, LF or CR).
 TStrings lbBreakLines(const std::string& s) {
   TStrings out(1);
@@ -244,7 +232,7 @@ bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const std::string& caption, T
 
 bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const std::string& caption, const Tpoints* style,
                             TRect& box) {
-  capList = lbBarLines(caption);
+  capList = captionLines(caption);
   return DrawLabel(view, ob, capList, style, box);
 }
 

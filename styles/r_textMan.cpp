@@ -40,18 +40,6 @@ TStrings tmLetters(const std::string& s) {
   return out;
 }
 
-// The caption's lines: every "|" breaks a line.
-TStrings tmBarLines(const std::string& s) {
-  TStrings out(1);
-  for (char c : s) {
-    if (c == '|')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
 bool tmIsBottom(int32_t vj) {
   return vj == 8 || vj == 24;
 }
@@ -93,6 +81,17 @@ void tmStrokeText(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) {
 }
 
 } // namespace
+
+TStrings captionLines(const std::string& s) {
+  TStrings out(1);
+  for (char c : s) {
+    if (c == '|')
+      out.emplace_back();
+    else
+      out.back() += c;
+  }
+  return out;
+}
 
 TtextMan::TtextMan()
     : trans(std::make_unique<Ttrans>()), refbm(std::make_unique<Tbitmap>(100, 100)),
@@ -222,7 +221,7 @@ bool TtextMan::layoutLines(Tcanvas& canvas, int32_t x, int32_t y, double height,
                            double spacePercent, double rotation, bool bold, bool italic,
                            bool withHalo, const std::string& fontName, const std::string& caption,
                            bool measuring) {
-  captions = tmBarLines(caption);
+  captions = captionLines(caption);
   if (captions.empty() || height <= 4 || !canvas.Handle()) return false;
   const double h = height;
   const double pitch = tmLinePitch * h;

@@ -33,6 +33,10 @@ class TFontData;
 // Horizontal justification of text stretched between its first and last point.
 constexpr int32_t hjustify_stretched = 32;
 
+// The lines of a caption: every "|" breaks a line (an empty caption is one
+// empty line).
+TStrings captionLines(const std::string& s);
+
 class TtextMan {
 public:
   // Makes the transform stack, the font record, the 100 x 100 measuring
