@@ -81,8 +81,20 @@ TEST_F(RealX, buttonsEditsAndTheClipboard) {
   // Typed text with letters outside ASCII shows in the edit box.
   ASSERT_TRUE(xdo({"mousemove", "60", "70", "click", "1"}));
   ASSERT_TRUE(kvui::pumpUntil([&] { return e->Focused(); }));
-  ASSERT_TRUE(xdo({"type", "--delay", "30", "Grüße"}));
-  EXPECT_TRUE(kvui::pumpUntil([&] { return e->Text() == "Grüße"; })) << e->Text();
+  // One letter at a time, each seen before the next: xdotool types a letter
+  // outside the keymap by remapping a spare key, and on a loaded machine the
+  // key can come before the program has read the new map, so a lost letter is
+  // typed again (a wrong letter still fails).
+  for (const std::string letter : {"G", "r", "ü", "ß", "e"}) {
+    const std::string before = e->Text();
+    bool seen = false;
+    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+      ASSERT_TRUE(xdo({"type", letter}));
+      seen = kvui::pumpUntil([&] { return e->Text() != before; }, 3000);
+    }
+    ASSERT_EQ(e->Text(), before + letter);
+  }
+  EXPECT_EQ(e->Text(), "Grüße");
   kvui::pump();
   int ink = 0;
   for (int y = 62; y < 58 + e->Height(); ++y)

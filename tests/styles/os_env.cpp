@@ -1,0 +1,17 @@
+// Every test of this executable runs with the environment object, as the
+// program does: a style engine's views read the screen's pixels per
+// millimetre from it when they are made.
+#include <gtest/gtest.h>
+
+#include "foundation/r_base.h"
+
+namespace {
+
+struct TosEnvironment : ::testing::Environment {
+  void SetUp() override { korvane::createOs(); }
+};
+
+} // namespace
+
+const ::testing::Environment* const kStylesOsEnv =
+    ::testing::AddGlobalTestEnvironment(new TosEnvironment);
