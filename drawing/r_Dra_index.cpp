@@ -119,6 +119,27 @@ bool checkEntries(Tindex& out, size_t first, size_t last, const Tstamp& stamp, u
   return true;
 }
 
+// Checks an index file's head (fileHeadSize bytes at h) against the drawing's
+// stamp and the file's size, and takes the entry count, the settings text's
+// length and the head's values.
+bool readIndexHead(const uint8_t* h, uint64_t fileSize, const Tstamp& stamp, uint64_t& n,
+                   uint32_t& iniLen, Tindex& out) {
+  if (std::memcmp(h, magic, 4) != 0 || loadLe32(h + 4) != layoutVersion) return false;
+  if (int64_t(loadLe64(h + 8)) != stamp.size || int64_t(loadLe64(h + 16)) != stamp.mtime)
+    return false;
+  n = loadLe32(h + 24);
+  iniLen = loadLe32(h + 64);
+  const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
+  if (fileSize != fileHeadSize + n * entrySize + iniBytes) return false;
+  out.headOk = true;
+  out.version = int32_t(loadLe32(h + 28));
+  out.x1 = loadLeF64(h + 32);
+  out.y1 = loadLeF64(h + 40);
+  out.x2 = loadLeF64(h + 48);
+  out.y2 = loadLeF64(h + 56);
+  return true;
+}
+
 // What reading an index file in place came to.
 enum class Tmapped { ok, bad, cannotMap };
 
@@ -131,21 +152,11 @@ Tmapped readMappedIndex(const std::string& filename, const Tstamp& stamp, Tindex
   if (!map->open(indexFileName(filename), true)) return Tmapped::cannotMap;
   const uint8_t* h = map->data();
   const size_t size = map->size();
-  if (size < fileHeadSize || std::memcmp(h, magic, 4) != 0 || loadLe32(h + 4) != layoutVersion)
-    return Tmapped::bad;
-  if (int64_t(loadLe64(h + 8)) != stamp.size || int64_t(loadLe64(h + 16)) != stamp.mtime)
-    return Tmapped::bad;
-  const uint64_t n = loadLe32(h + 24);
-  const uint32_t iniLen = loadLe32(h + 64);
-  const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
-  if (uint64_t(size) != fileHeadSize + n * entrySize + iniBytes) return Tmapped::bad;
   Tindex out;
-  out.headOk = true;
-  out.version = int32_t(loadLe32(h + 28));
-  out.x1 = loadLeF64(h + 32);
-  out.y1 = loadLeF64(h + 40);
-  out.x2 = loadLeF64(h + 48);
-  out.y2 = loadLeF64(h + 56);
+  uint64_t n = 0;
+  uint32_t iniLen = 0;
+  if (size < fileHeadSize || !readIndexHead(h, size, stamp, n, iniLen, out)) return Tmapped::bad;
+  const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
   try {
     const uint8_t* entries = h + fileHeadSize;
     out.a.view(reinterpret_cast<const DraRecord*>(entries), size_t(n), map);
@@ -214,21 +225,10 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
   if (!f.opened() || f.size() < int64_t(fileHeadSize) ||
       f.directread(0, h, fileHeadSize) != fileHeadSize)
     return false;
-  if (std::memcmp(h, magic, 4) != 0 || loadLe32(h + 4) != layoutVersion) return false;
-  if (int64_t(loadLe64(h + 8)) != stamp.size || int64_t(loadLe64(h + 16)) != stamp.mtime)
-    return false;
-  const uint64_t n = loadLe32(h + 24);
-  const uint32_t iniLen = loadLe32(h + 64);
-  const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
-  if (uint64_t(f.size()) != fileHeadSize + n * entrySize + iniBytes) return false;
-
   Tindex out;
-  out.headOk = true;
-  out.version = int32_t(loadLe32(h + 28));
-  out.x1 = loadLeF64(h + 32);
-  out.y1 = loadLeF64(h + 40);
-  out.x2 = loadLeF64(h + 48);
-  out.y2 = loadLeF64(h + 56);
+  uint64_t n = 0;
+  uint32_t iniLen = 0;
+  if (!readIndexHead(h, uint64_t(f.size()), stamp, n, iniLen, out)) return false;
   Tsum first(0);
   first.blocks(h, 64);
   Tsum sum(first.finish(h + 64, 8));

@@ -132,8 +132,8 @@ void* lazySymbol(TlazyLibrary& lib, const char* name, std::atomic<void*>& slot) 
   V(SDL_HideWindow, (SDL_Window * window), (window))                                               \
   F(int, SDL_InitSubSystem, -1, (Uint32 flags), (flags))                                           \
   F(SDL_AudioSpec*, SDL_LoadWAV_RW, nullptr,                                                       \
-    (SDL_RWops * src, int freesrc, SDL_AudioSpec* spec, Uint8** audio_buf, Uint32* audio_len),     \
-    (src, freesrc, spec, audio_buf, audio_len))                                                    \
+    (SDL_RWops * src, int freesrc, SDL_AudioSpec* format, Uint8** audio_buf, Uint32* audio_len),   \
+    (src, freesrc, format, audio_buf, audio_len))                                                  \
   F(int, SDL_LockSurface, -1, (SDL_Surface * surface), (surface))                                  \
   V(SDL_MinimizeWindow, (SDL_Window * window), (window))                                           \
   F(SDL_AudioDeviceID, SDL_OpenAudioDevice, 0,                                                     \
