@@ -411,6 +411,13 @@ TEST_F(Tabs, subStripColoursByDepth) {
         << "row background";
   }
   EXPECT_TRUE(a3->isCurrent());
+  // A sub-strip without its own onTab reports to its host's.
+  void* reported = nullptr;
+  s->onTab = [&](void* t) { reported = t; };
+  Ttab* other = sub1->add("Other");
+  sub1->setSel(other);
+  EXPECT_EQ(reported, other);
+  EXPECT_FALSE(a3->isCurrent());
   // Switching off frees the sub-strip.
   a->setwithsub(false);
   EXPECT_EQ(a->subTabs(), nullptr);
@@ -479,4 +486,35 @@ TEST_F(Tabs, pageWidthLimits) {
   }
   EXPECT_TRUE(hatch && back);
   EXPECT_EQ(at(pb->Left() - 1, rh + 20), 0xC0C0C0u) << "silver edge";
+}
+
+// A tab with onMenu gets a drop-down button on its icon room; help domains
+// join the strip whose page holds a strip.
+TEST_F(Tabs, menuButtonAndHelpDomain) {
+  Ttabs* s = strip();
+  s->add("Plain");
+  Ttab* m = s->add("Menu");
+  int menus = 0;
+  m->onMenu = [&](void* t) {
+    EXPECT_EQ(t, m);
+    ++menus;
+  };
+  const int32_t before = m->tabbox.width();
+  s->redrawtabs();
+  ASSERT_NE(m->menuBut, nullptr);
+  EXPECT_EQ(m->tabbox.width(), before + os.gp(11) + os.gp(4)) << "icon room";
+  EXPECT_EQ(m->menuBut->Left(), m->iconRect.left);
+  EXPECT_TRUE(m->menuBut->Visible());
+  const int32_t made = menus;
+  m->menuBut->onClick(m->menuBut);
+  EXPECT_EQ(menus, made + 1);
+
+  s->fdomain = "styles";
+  Tcontrol* p = page();
+  m->setPage(p);
+  auto* inner = new Ttabs(p);
+  inner->fdomain = "line";
+  EXPECT_EQ(inner->getDomain(), "styles.line");
+  inner->fdomain.clear();
+  EXPECT_EQ(inner->getDomain(), "");
 }

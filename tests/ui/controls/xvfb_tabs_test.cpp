@@ -1,0 +1,90 @@
+// End to end on a real X server: a person clicks the tabs of a tab strip
+// with the pointer (xdotool under xvfb-run, as in xvfb_test.cpp).
+#include <atomic>
+#include <thread>
+
+#include "platform/shell/sh_folders.h"
+#include "tests/ui/controls/ui_util.h"
+#include "ui/controls/r_edit_hint.h"
+#include "ui/controls/r_edit_tabs.h"
+
+using namespace korvane;
+
+namespace {
+
+bool tabsXdo(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  kvtest::ToolResult r;
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    r = kvtest::runTool(args);
+    done = true;
+  });
+  kvui::pumpUntil([&] { return done.load(); }, 15000);
+  t.join();
+  return r.exitCode == 0;
+}
+
+class RealXTabs : public kvui::UiTest {
+protected:
+  void SetUp() override {
+    if (!kvui::onX11()) GTEST_SKIP() << "needs an X server";
+    kvui::UiTest::SetUp();
+  }
+};
+
+} // namespace
+
+TEST(XvfbTabs, TabsOnARealXServer) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  const std::string self = korvane::platform::programPath();
+  ASSERT_FALSE(self.empty());
+  const auto r = kvtest::runTool(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
+       "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
+       self, "--gtest_filter=RealXTabs.*"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
+// A left click selects a tab and shows its page; a right click selects
+// nothing; hovering a tab with a caption shows the caption in a hint.
+TEST_F(RealXTabs, clickingTabs) {
+  Tform f;
+  auto* s = new Ttabs(&f);
+  s->SetBounds(10, 10, 380, 150);
+  Ttab* a = s->add("Alpha");
+  Ttab* b = s->add("Beta", "The second page", 2);
+  Ttab* c = s->add("Gamma");
+  auto* pa = new TZQcontrol(&f);
+  auto* pb = new TZQcontrol(&f);
+  a->setPage(pa);
+  b->setPage(pb);
+  int picked = 0;
+  s->onTab = [&](void*) { ++picked; };
+  showForm(f, 400, 200);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing(); }));
+  auto centre = [&](Ttab* t) {
+    return s->ClientToScreen({(t->tabbox.left + t->tabbox.right) / 2, t->tabbox.top + 4});
+  };
+
+  const TPoint pbAt = centre(b);
+  ASSERT_TRUE(tabsXdo({"mousemove", std::to_string(pbAt.x), std::to_string(pbAt.y)}));
+  EXPECT_TRUE(kvui::pumpUntil([&] { return s->hitTab() == b; }));
+  EXPECT_TRUE(kvui::pumpUntil([&] { return s->hintBox() && s->hintBox()->Visible(); }));
+  if (s->hintBox()) EXPECT_EQ(s->hintBox()->caption, "The second page");
+  ASSERT_TRUE(tabsXdo({"click", "1"}));
+  EXPECT_TRUE(kvui::pumpUntil([&] { return s->selectedTab() == b; }));
+  EXPECT_TRUE(pb->Visible());
+  EXPECT_FALSE(pa->Visible());
+  EXPECT_EQ(picked, 1);
+
+  const TPoint pcAt = centre(c);
+  ASSERT_TRUE(tabsXdo({"mousemove", std::to_string(pcAt.x), std::to_string(pcAt.y)}));
+  EXPECT_TRUE(kvui::pumpUntil([&] { return s->hitTab() == c; }));
+  ASSERT_TRUE(tabsXdo({"click", "3"}));
+  kvui::pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(s->selectedTab(), b) << "a right click selects nothing";
+  EXPECT_EQ(picked, 1);
+}
