@@ -103,7 +103,7 @@ TEST_F(Tabs, paintedFillsOutlinesAndHover) {
   paint();
   EXPECT_EQ(at(ab.left + 4, ab.top + 4), 0xDCDCDCu);
   EXPECT_EQ(at(ab.left + 1, (ab.top + ab.bottom) / 2), 0xC0C0C0u);
-  EXPECT_FALSE(anyPixel(*form, ab, 0xFFFFFF) && !anyPixel(*form, ab, 0xB4B4B4)) << "embossed text";
+  EXPECT_TRUE(anyPixel(*form, ab, 0xB4B4B4)) << "embossed name";
   kvui::move(*form, bb.left + 3, bb.top + 3);
   paint();
   EXPECT_EQ(s->hitTab(), nullptr);
@@ -517,4 +517,13 @@ TEST_F(Tabs, menuButtonAndHelpDomain) {
   EXPECT_EQ(inner->getDomain(), "styles.line");
   inner->fdomain.clear();
   EXPECT_EQ(inner->getDomain(), "");
+
+  // A larger font makes a taller row; the rescale message lays it out.
+  const int32_t rh = s->gettabheight();
+  s->setfontsize(s->fontsize() * 2);
+  EXPECT_GT(s->gettabheight(), rh);
+  s->Perform(wm_rescale, 0, 0);
+  ASSERT_NE(s->canvas(), nullptr);
+  EXPECT_EQ(s->bm->Height(), s->gettabheight());
+  EXPECT_EQ(p->Top(), s->gettabheight());
 }
