@@ -274,9 +274,16 @@ TEST_F(Tabs, hiddenTabsTakeNoRoomAndArrowsShowWhenTheRowOverflows) {
   EXPECT_GT(s->firstTab, 0);
   EXPECT_LE(s->gettab(s->getcount() - 1)->tabbox.right, s->leftBut->Left());
   EXPECT_TRUE(s->leftBut->enabled());
+  EXPECT_FALSE(s->rightBut->enabled()) << "the last tab ends left of the arrows";
   const int32_t scrolled = s->firstTab;
   s->doLeft();
   EXPECT_EQ(s->firstTab, scrolled - 1);
+  // Scrolling right steps over hidden tabs.
+  s->gettab(scrolled)->enabled = false;
+  s->doRight();
+  EXPECT_EQ(s->firstTab, scrolled + 1);
+  s->gettab(scrolled)->enabled = true;
+  s->redrawtabs();
   // A wider strip holds the row again: the arrows go.
   s->SetBounds(0, 0, s->extent() + 10, 200);
   EXPECT_EQ(s->firstTab, 0);
