@@ -12,8 +12,10 @@
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_file.h"
+#include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pickWin.h"
+#include "ui/frame/r_pick_internal.h"
 #include "ui/frame/r_pick_parts.h"
 #include "ui/frame/r_recent2.h"
 
@@ -36,14 +38,6 @@ std::string pickSlash(std::string s) {
   return s;
 }
 
-void pickRecord(const std::string& group, const std::string& folder, const std::string& file) {
-  if (pickRecent.setRecent)
-    pickRecent.setRecent(group, folder);
-  else
-    groupDirSet(group, folder);
-  if (!file.empty() && pickRecent.add) pickRecent.add(group, file);
-}
-
 bSet pickOne(int32_t fType) {
   bSet s;
   if (fType >= 0 && fType < 256) s.set(size_t(fType));
@@ -61,6 +55,23 @@ std::string pickJoinedExts(const bSet& types) {
 }
 
 } // namespace
+
+std::string pickGroupFolder(const std::string& group) {
+  if (pickRecent.getrecent) return pickRecent.getrecent(group);
+  return groupDirGet(group);
+}
+
+void pickRecord(const std::string& group, const std::string& folder, const std::string& file) {
+  if (pickRecent.setRecent)
+    pickRecent.setRecent(group, folder);
+  else
+    groupDirSet(group, folder);
+  if (file.empty()) return;
+  if (pickRecent.add)
+    pickRecent.add(group, file);
+  else if (TrecentFiles* r = recentFiles())
+    r->add(group, file);
+}
 
 TPoint besideControl(Tcontrol* c) {
   if (!c) return {-1, -1};

@@ -35,7 +35,7 @@ extern bool useWindows;
 // The recent-files store: the folder last used by a group, its recording,
 // and the recording of a chosen file (or "folder|name|name..." list) under a
 // group. Unset, folders go through the toolkit's group store (groupDirs) and
-// files are not recorded.
+// files through the file buttons' store (recentFiles), when one is installed.
 struct TpickRecent {
   std::function<std::string(const std::string& group)> getrecent; // '/'-ended; empty for none
   std::function<void(const std::string& group, const std::string& folder)> setRecent;

@@ -12,8 +12,10 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "ui/controls/r_edit_file.h"
+#include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_network2.h"
 #include "ui/frame/r_pick.h"
+#include "ui/frame/r_pick_internal.h"
 #include "ui/frame/r_pick_parts.h"
 
 namespace korvane {
@@ -35,19 +37,6 @@ std::string ownLower(std::string s) {
 bool ownPreviewType(int32_t code) {
   return code == file_dra || code == file_bmp || code == file_tiff || code == file_jpeg ||
          code == file_shp;
-}
-
-std::string ownGroupFolder(const std::string& group) {
-  if (pickRecent.getrecent) return pickRecent.getrecent(group);
-  return groupDirGet(group);
-}
-
-void ownRecord(const std::string& group, const std::string& folder, const std::string& file) {
-  if (pickRecent.setRecent)
-    pickRecent.setRecent(group, folder);
-  else
-    groupDirSet(group, folder);
-  if (!file.empty() && pickRecent.add) pickRecent.add(group, file);
 }
 
 } // namespace
@@ -97,7 +86,7 @@ void Tpick::startFolder(const std::string& group) {
   std::string start;
   if (!defaultFname.empty()) start = os.ExtractFilePath(defaultFname);
   if (start.empty()) start = fInitialDir;
-  if (start.empty() || !os.DirectoryExists(start)) start = ownGroupFolder(group);
+  if (start.empty() || !os.DirectoryExists(start)) start = pickGroupFolder(group);
   fInitialDir = start;
 }
 
@@ -171,14 +160,13 @@ bool Tpick::ownOpen(int32_t x, int32_t y, const std::string& group, const bSet& 
     }
   }
   if (ffiles.size() > 1) {
-    ownRecord(group, path(), "");
-    for (const std::string& f : ffiles)
-      if (pickRecent.add) pickRecent.add(group, path() + f);
+    pickRecord(group, path(), "");
+    for (const std::string& f : ffiles) pickRecord(group, path(), path() + f);
   } else if (!ftable.empty()) {
-    ownRecord(group, path(), winFname + "[" + ftable + "]");
+    pickRecord(group, path(), winFname + "[" + ftable + "]");
     recordRecent2(winFname, ftable);
   } else {
-    ownRecord(group, path(), winFname);
+    pickRecord(group, path(), winFname);
     recordRecent2(winFname);
   }
   return true;
@@ -218,7 +206,7 @@ bool Tpick::ownSave(int32_t x, int32_t y, const std::string& group, const bSet& 
   }
   if (oneType && !allowOverwrite && !OverwriteOK(x, y, winFname)) return false;
   ffiles.assign(1, os.ExtractFileName(winFname));
-  ownRecord(group, folder, winFname);
+  pickRecord(group, folder, winFname);
   recordRecent2(winFname);
   return true;
 }
@@ -234,7 +222,7 @@ bool Tpick::ownDir(int32_t x, int32_t y, const std::string& group, int32_t fileT
     setExt(os.getEXT(fileType));
   else
     setExt("");
-  if (fInitialDir.empty()) fInitialDir = ownGroupFolder(group);
+  if (fInitialDir.empty()) fInitialDir = pickGroupFolder(group);
   const bool ownCaption = caption.empty();
   if (ownCaption) {
     if (fileType > 0) {
@@ -249,7 +237,7 @@ bool Tpick::ownDir(int32_t x, int32_t y, const std::string& group, int32_t fileT
   const bool ok = runForm(x, y, fileType > 0 ? 662 : 328);
   if (ownCaption) caption.clear();
   if (!ok || path().empty()) return false;
-  ownRecord(group, path(), "");
+  pickRecord(group, path(), "");
   recordRecent2(path(), fileType > 0 ? os.getEXT(fileType) : "");
   return true;
 }

@@ -14,12 +14,14 @@
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/menus.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_pickWin.h"
+#include "ui/frame/r_pick_buttons.h"
 #include "ui/frame/r_pick_parts.h"
 
 using namespace korvane;
@@ -596,4 +598,127 @@ TEST_F(PickTest, windowsPathOpensWithTypesInOrderAndWritesLastPath) {
   };
   ASSERT_TRUE(s.Save("w", types({file_shp, file_dra})));
   EXPECT_EQ(s.filename(), dir + "w/new.dra");
+}
+
+// ---- the file buttons of r_pick ----
+
+namespace picktest {
+
+// The file buttons' recent store in memory, newest first.
+struct MemFiles : TrecentFiles {
+  std::map<std::string, std::vector<std::string>> groups;
+  std::vector<std::string> calls;
+  std::vector<std::string> getGroup(const std::string& g) override { return groups[g]; }
+  void add(const std::string& g, const std::string& f) override { calls.push_back(g + ">" + f); }
+  void addMultifile(const std::string& g, const std::string& l) override {
+    calls.push_back(g + "|" + l);
+  }
+};
+
+class PickButtonTest : public PickTest {
+protected:
+  void SetUp() override {
+    PickTest::SetUp();
+    pickRecent.add = nullptr; // files go to the buttons' store
+    setRecentFiles(&files);
+    host = std::make_unique<Tform>(TWindowKind::wkNormal);
+    host->SetBounds(100, 100, 300, 120);
+    host->Show();
+    kvframe::pump();
+    // Every picker a button makes is driven by `step`.
+    r_pick::onButtonPicker = [this](Tpick& p) {
+      picker = &p;
+      drive(p, step);
+    };
+  }
+  void TearDown() override {
+    r_pick::onButtonPicker = nullptr;
+    setRecentFiles(nullptr);
+    host.reset();
+    PickTest::TearDown();
+  }
+  MemFiles files;
+  std::unique_ptr<Tform> host;
+  std::function<bool(Tpick&)> step;
+  Tpick* picker = nullptr;
+};
+
+} // namespace picktest
+
+TEST_F(PickButtonTest, openButtonBrowsesThroughThePickerBesideIt) {
+  touch(dir + "b/a.dra");
+  touch(dir + "b/b.dra");
+  folders["layers"] = dir + "b/";
+  auto* b = new r_pick::TopenFileButton(host.get(), "layers", file_dra, types({file_dra}));
+  b->SetBounds(20, 20, 40, 20);
+  std::vector<std::string> results;
+  b->onResult = [&](void*) { results.push_back(b->filename()); };
+  bool borderless = false;
+  TPoint at;
+  step = [&](Tpick& p) {
+    borderless = p.dlg->BorderStyle() == TBorderStyle::bsNone;
+    at = {p.dlg->Left(), p.dlg->Top()};
+    click(p, "b.dra");
+    return true;
+  };
+  b->click(); // nothing recent: browses at once
+  EXPECT_TRUE(stepRan);
+  EXPECT_EQ(results, (std::vector<std::string>{dir + "b/b.dra"}));
+  EXPECT_TRUE(borderless);
+  const TPoint corner = b->ClientToScreen({b->Width(), 0});
+  EXPECT_EQ(at.y, corner.y);
+  // The picker recorded the file; the button's at-once browse adds nothing.
+  EXPECT_EQ(files.calls, (std::vector<std::string>{"layers>" + dir + "b/b.dra"}));
+  // A cancelled browse reports nothing.
+  step = [](Tpick&) { return false; };
+  b->click();
+  EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(PickButtonTest, saveButtonOffersItsPrefixAndHintsItsTypes) {
+  std::filesystem::create_directories(dir + "s");
+  folders["plans"] = dir + "s/";
+  auto* b = new r_pick::TsaveFileButton(host.get(), "plans", file_dra, types({file_shp, file_dra}));
+  EXPECT_EQ(b->Hint(), "Save: dra,shp");
+  b->sourcePrefix = "roads";
+  std::string offered, result;
+  b->onResult = [&](void*) { result = b->filename(); };
+  step = [&](Tpick& p) {
+    offered = p.saveedit->text();
+    p.nameTyped();
+    return true;
+  };
+  b->click();
+  EXPECT_EQ(offered, "roads");
+  EXPECT_EQ(result, dir + "s/roads.dra");
+}
+
+TEST_F(PickButtonTest, folderButtonRecordsTheFolderAndNeverListsFolders) {
+  std::filesystem::create_directories(dir + "f/in");
+  touch(dir + "f/some.dra");
+  folders["dirs"] = dir + "f/in/";
+  auto* b = new TopenDirButton(host.get(), "dirs", file_dra);
+  std::string result;
+  b->onResult = [&](void*) { result = b->path(); };
+  step = [](Tpick&) { return true; };
+  files.groups["dirs"] = {dir + "f/", dir + "f/in/"};
+  b->click(); // only folders are recent: no menu, browse at once
+  EXPECT_TRUE(stepRan);
+  EXPECT_EQ(result, dir + "f/in/");
+  EXPECT_EQ(files.calls, (std::vector<std::string>{"dirs>" + dir + "f/in/"}));
+
+  // With "clear": the menu holds "Browse" and "clear" only.
+  b->withclear = true;
+  std::vector<int64_t> ids;
+  std::function<void()> poll = [&] {
+    if (b->popup && b->popup->menu->LevelWindow(0)) {
+      for (auto& it : b->popup->root->items) ids.push_back(it->id);
+      b->popup->menu->Dismiss();
+      return;
+    }
+    Application().CallLater(10, poll);
+  };
+  Application().CallLater(10, poll);
+  b->click();
+  EXPECT_EQ(ids, (std::vector<int64_t>{3, 1}));
 }
