@@ -171,6 +171,11 @@ public:
   void chooseTable(int32_t index);
   // Typing in the name box: the matching file is selected, OK follows the box.
   void nameTyped();
+  // A right click: the clipboard's text as a bare name in the folder, or as
+  // the full name of an existing file (the folder moves to it first), is
+  // found in the list, selected alone, handled as a list click and scrolled
+  // into view. False when nothing was found.
+  bool findFromClipboard();
   // The divider dragged to a left edge (design pixels; kept within 150..400).
   void dividerTo(int32_t left);
   void toggleWide();

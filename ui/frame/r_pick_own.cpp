@@ -10,6 +10,7 @@
 #include "graphics/r_imageFiles.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/controls/r_edit_filebtn.h"
@@ -404,6 +405,37 @@ void Tpick::nameTyped() {
   setOkState();
 }
 
+bool Tpick::findFromClipboard() {
+  if (!fileList || kind == 1) return false;
+  std::string text = Clipboard().AsText();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  if (text.empty()) return false;
+  if (text.find('/') != std::string::npos) {
+    if (!os.FileExists(text)) return false;
+    if (os.ExtractFilePath(text) != path()) {
+      first = true;
+      setPath(os.ExtractFilePath(text));
+    }
+    text = os.ExtractFileName(text);
+  }
+  // A bare name is looked up among the listed files ignoring case, since
+  // names on this system differ by case where the list does not.
+  const std::string want = ownLower(text);
+  int32_t found = -1;
+  for (int32_t i = 0; i < fileList->count(); ++i) {
+    TdirRow& r = fileList->rows[size_t(i)];
+    r.selected = ownLower(r.caption) == want;
+    if (r.selected) found = i;
+  }
+  if (found < 0) return false;
+  fileList->itemIndex = found;
+  listClicked();
+  fileList->topRow = std::max(0, found - 1);
+  fileList->Invalidate();
+  return true;
+}
+
 void Tpick::doClick(void* sender) {
   if (sender == stv && stv) {
     if (ownSlash(stv->path()) != path()) setPath(stv->path());
@@ -491,6 +523,11 @@ void Tpick::doResize() {
   fileList->SetBounds(colLeft, listTop, std::max(os.gp(40), colW),
                       std::max(os.gp(40), bottom - listTop));
   if (kind == 2) fileList->SetColor(TColorRef(0xDCDCDC));
+  // Name, size, a hidden modified column and the created column.
+  fileList->colWidths[0] = std::max(os.gp(60), fileList->Width() - os.gp(104) - 104);
+  fileList->colWidths[1] = 80;
+  fileList->colWidths[2] = 0;
+  fileList->colWidths[3] = os.gp(104);
   if (pickPath) pickPath->SetBounds(os.gp(4), os.gp(4), W - os.gp(8), os.gp(12));
   saveedit->SetBounds(fileList->Left() + fileList->Width() - os.gp(200), os.gp(2), os.gp(200),
                       os.gp(20));
@@ -553,6 +590,7 @@ void Tpick::MouseMove(TShiftState, int32_t x, int32_t y) {
 
 void Tpick::MouseUp(TMouseButton button, TShiftState, int32_t x, int32_t y) {
   if (button == TMouseButton::mbLeft && extraBox.contains(x, y)) toggleWide();
+  if (button == TMouseButton::mbRight) findFromClipboard();
 }
 
 } // namespace korvane

@@ -14,6 +14,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/clipboard.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/controls/r_edit_ask.h"
@@ -532,6 +533,36 @@ TEST_F(PickTest, saveIntoAFolderThatCannotBeWrittenFails) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(notices, (std::vector<std::string>{"\"" + locked + "\" can not be written to"}));
   EXPECT_TRUE(added.empty());
+}
+
+TEST_F(PickTest, clipboardNamesAreFoundAndTheDividerKeepsItsRange) {
+  touch(dir + "c/one.dra");
+  touch(dir + "c/Two.dra");
+  touch(dir + "e/far.dra");
+  folders["clip"] = dir + "c/";
+  Tpick p(nullptr);
+  std::vector<std::string> found;
+  int32_t kept = 0, moved = 0;
+  drive(p, [&](Tpick& p) {
+    Clipboard().SetAsText("two.dra");
+    if (p.findFromClipboard()) found.push_back(p.path() + p.files().at(0));
+    Clipboard().SetAsText(dir + "e/far.dra");
+    if (p.findFromClipboard()) found.push_back(p.path() + p.files().at(0));
+    Clipboard().SetAsText(dir + "e/gone.dra");
+    if (p.findFromClipboard()) found.push_back("gone");
+    const int32_t before = p.xdivide;
+    p.dividerTo(os.gp(120));
+    kept = p.xdivide == before;
+    p.dividerTo(os.gp(300));
+    moved = p.xdivide;
+    return true;
+  });
+  ASSERT_TRUE(p.Open("clip", file_dra));
+  EXPECT_EQ(found, (std::vector<std::string>{dir + "c/Two.dra", dir + "e/far.dra"}));
+  EXPECT_EQ(p.filename(), dir + "e/far.dra");
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(moved, os.gp(300));
+  EXPECT_EQ(settings().readInteger("settings", "picker divider", 0), os.gp(300));
 }
 
 TEST_F(PickTest, chooseDirRecordsTheFolderUnderTheGroup) {
