@@ -351,6 +351,11 @@ void Tpick::setOkState() {
 void Tpick::listClicked() {
   ffiles.clear();
   if (!fileList) return;
+  if (kind == 2) {
+    // A folder-of-type request shows its files only to tell the folders apart.
+    fileList->clearSelection();
+    return;
+  }
   if (multiselect && kind == 3) {
     for (const TdirRow& r : fileList->rows)
       if (r.selected) ffiles.push_back(r.caption);
@@ -473,6 +478,7 @@ void Tpick::doClick(void* sender) {
       if (token.expired() || !inWindow) return;
       first = true;
       setPath(newpath);
+      if (stv && stv->selected && ownSlash(stv->path()) == path()) stv->startEdit(stv->selected);
     });
   }
 }

@@ -308,6 +308,29 @@ TEST_F(PickTest, ownOpenListsTheTypeAndRecordsTheChoice) {
   EXPECT_EQ(q.multiname(), "");
 }
 
+TEST_F(PickTest, ownOpenOfSeveralFilesGivesMultinameAndRecordsEach) {
+  touch(dir + "m/a.dra");
+  touch(dir + "m/b.dra");
+  touch(dir + "m/c.dra");
+  folders["multi"] = dir + "m/";
+  Tpick p(nullptr);
+  p.multiselect = true;
+  std::string caption;
+  drive(p, [&](Tpick& p) {
+    caption = p.dlg->Caption();
+    p.fileList->selectRow(row(p, "a.dra"), false);
+    p.fileList->selectRow(row(p, "c.dra"), true);
+    return true;
+  });
+  ASSERT_TRUE(p.Open("multi", file_dra));
+  EXPECT_EQ(caption, "Choose file or files of type \"dra\"");
+  EXPECT_EQ(p.files(), (std::vector<std::string>{"a.dra", "c.dra"}));
+  EXPECT_EQ(p.filename(), dir + "m/a.dra");
+  EXPECT_EQ(p.multiname(), dir + "m/|a.dra|c.dra");
+  EXPECT_EQ(added,
+            (std::vector<std::string>{"multi>" + dir + "m/a.dra", "multi>" + dir + "m/c.dra"}));
+}
+
 // Several types: the type list in ascending code order, the first selected
 // and its extension the filter; a workbook lists its sheets.
 TEST_F(PickTest, ownOpenOfSeveralTypesListsTypesAndTables) {
@@ -542,7 +565,7 @@ TEST_F(PickTest, clipboardNamesAreFoundAndTheDividerKeepsItsRange) {
   folders["clip"] = dir + "c/";
   Tpick p(nullptr);
   std::vector<std::string> found;
-  int32_t kept = 0, moved = 0;
+  int32_t kept = 0, moved = 0, widened = 0;
   drive(p, [&](Tpick& p) {
     Clipboard().SetAsText("two.dra");
     if (p.findFromClipboard()) found.push_back(p.path() + p.files().at(0));
@@ -555,6 +578,9 @@ TEST_F(PickTest, clipboardNamesAreFoundAndTheDividerKeepsItsRange) {
     kept = p.xdivide == before;
     p.dividerTo(os.gp(300));
     moved = p.xdivide;
+    const int32_t narrow = p.Width();
+    p.toggleWide();
+    widened = p.Width() - narrow;
     return true;
   });
   ASSERT_TRUE(p.Open("clip", file_dra));
@@ -563,6 +589,10 @@ TEST_F(PickTest, clipboardNamesAreFoundAndTheDividerKeepsItsRange) {
   EXPECT_TRUE(kept);
   EXPECT_EQ(moved, os.gp(300));
   EXPECT_EQ(settings().readInteger("settings", "picker divider", 0), os.gp(300));
+  EXPECT_EQ(widened, os.gp(250));
+  EXPECT_EQ(settings().readString("settings", "show picker wide", ""), "yes");
+  EXPECT_TRUE(Tpick(nullptr).withExtrawidth);
+  settings().writestring("settings", "show picker wide", "no");
 }
 
 TEST_F(PickTest, chooseDirRecordsTheFolderUnderTheGroup) {
@@ -629,6 +659,28 @@ TEST_F(PickTest, windowsPathOpensWithTypesInOrderAndWritesLastPath) {
   };
   ASSERT_TRUE(s.Save("w", types({file_shp, file_dra})));
   EXPECT_EQ(s.filename(), dir + "w/new.dra");
+
+  // A workbook: one sheet is taken without asking; none fails the open,
+  // records nothing and leaves the name readable.
+  touch(dir + "w/one.xlsx");
+  touch(dir + "w/none.xlsx");
+  sheets["one.xlsx"] = {"Only"};
+  for (const std::string name : {"one.xlsx", "none.xlsx"}) {
+    SCOPED_TRACE(name);
+    added.clear();
+    Tpick b(nullptr);
+    b.onWinShowing = [&, name](TfilePicker& fp) {
+      if (!waitFor([&] { return fp.Showing() && fp.dl; })) return;
+      const int32_t r = fp.dl->findCaption(name);
+      if (r >= 0) fp.dl->selectRow(r, false);
+      fp.okClicked();
+    };
+    const bool one = name == "one.xlsx";
+    EXPECT_EQ(b.Open("w", file_xlsx), one);
+    EXPECT_EQ(b.table(), one ? "Only" : "");
+    EXPECT_EQ(b.filename(), dir + "w/" + name);
+    EXPECT_EQ(added.size(), one ? 1u : 0u);
+  }
 }
 
 // ---- the file buttons of r_pick ----
