@@ -146,6 +146,7 @@ protected:
     getSheets = nullptr;
     pickGpkgLayers = nullptr;
     openDrawingPreview = nullptr;
+    openShapePreview = nullptr;
     pickQuestion = [](int32_t x, int32_t y, const std::string& q) { return AreYouSure(x, y, q); };
     pickNotice = [](const std::string& t) { errmsg(t); };
     useWindows = false;
@@ -306,6 +307,17 @@ TEST_F(PickTest, ownOpenListsTheTypeAndRecordsTheChoice) {
   EXPECT_TRUE(added.empty());
   EXPECT_EQ(q.filename(), "");
   EXPECT_EQ(q.multiname(), "");
+
+  // Without a group the type's extension is the group.
+  added.clear();
+  folders["dra"] = dir + "maps/";
+  Tpick r(nullptr);
+  drive(r, [&](Tpick& r) {
+    click(r, "a.dra");
+    return true;
+  });
+  ASSERT_TRUE(r.Open(file_dra));
+  EXPECT_EQ(added, (std::vector<std::string>{"dra>" + dir + "maps/a.dra"}));
 }
 
 TEST_F(PickTest, ownOpenOfSeveralFilesGivesMultinameAndRecordsEach) {
@@ -386,7 +398,12 @@ TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
     red.Canvas().Brush.Color = TColor(0x0000FF);
     red.Canvas().FillRect(TRect{0, 0, 8, 8});
     ASSERT_TRUE(writeBmp(dir + "p/red.bmp", red.Dib()));
+    // Too large: a valid head, the file made longer than 25 MB (sparse).
+    ASSERT_TRUE(writeBmp(dir + "p/huge.bmp", red.Dib()));
+    std::filesystem::resize_file(dir + "p/huge.bmp", 25000000);
   }
+  touch(dir + "p/broken.bmp", "BM not really");
+  touch(dir + "p/roads.shp", "x");
   class DraSource : public TpreviewSource {
   public:
     explicit DraSource(const std::string& f) : r(f) { x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; }
@@ -401,6 +418,22 @@ TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
   openDrawingPreview = [](const std::string& f) -> std::unique_ptr<TpreviewSource> {
     return std::make_unique<DraSource>(f);
   };
+  // Shapefiles come through their own source: three points here.
+  class PointSource : public TpreviewSource {
+  public:
+    PointSource() { x2 = y2 = 10; }
+    bool next(int32_t& kind, TpolyXyValues& xy) override {
+      if (n == 3) return false;
+      kind = 1;
+      xy = {{{double(n * 4), double(n * 4)}}};
+      ++n;
+      return true;
+    }
+    int n = 0;
+  };
+  openShapePreview = [](const std::string&) -> std::unique_ptr<TpreviewSource> {
+    return std::make_unique<PointSource>();
+  };
   folders["pv"] = dir + "p/";
   // Counts pixels of a colour in the pane's bitmap (0x00BBGGRR).
   const auto countColour = [](Tbitmap& bm, uint32_t bgr) {
@@ -410,7 +443,8 @@ TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
         n += (uint32_t(bm.Canvas().Pixel(x, y)) & 0xFFFFFF) == bgr;
     return n;
   };
-  int32_t grey = 0, redPixels = 0, drawObjects = 0;
+  int32_t grey = 0, redPixels = 0, drawObjects = 0, brokenObjects = -1, shapeObjects = 0;
+  bool huge = false;
   bool paneShown = false;
   Tpick p(nullptr);
   drive(p, [&](Tpick& p) {
@@ -421,14 +455,24 @@ TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
     chooseType(p, file_bmp);
     click(p, "red.bmp");
     redPixels = countColour(*p.pp->bm, 0x0000FF);
+    click(p, "huge.bmp");
+    huge = p.pp->tooLarge;
+    click(p, "broken.bmp");
+    brokenObjects = p.pp->objects;
+    chooseType(p, file_shp);
+    click(p, "roads.shp");
+    shapeObjects = p.pp->objects;
     return false;
   });
-  EXPECT_FALSE(p.Open("pv", types({file_dra, file_bmp})));
+  EXPECT_FALSE(p.Open("pv", types({file_dra, file_bmp, file_shp})));
   EXPECT_TRUE(stepRan);
   EXPECT_TRUE(paneShown);
   EXPECT_EQ(drawObjects, 2);
   EXPECT_GT(grey, 1000);
   EXPECT_GT(redPixels, 1000);
+  EXPECT_TRUE(huge);
+  EXPECT_EQ(brokenObjects, 0);
+  EXPECT_EQ(shapeObjects, 3);
 
   // Any other type hides the pane.
   Tpick q(nullptr);
