@@ -174,7 +174,11 @@ void Tpick::setPath(const std::string& folder) {
   if (ok) {
     fpath = pickSlash(value);
     if (fInitialDir.empty()) fInitialDir = fpath;
-    if (inWindow) refreshList();
+    try {
+      if (inWindow) refreshList();
+    } catch (const std::exception& e) {
+      log(std::string("setPath failed to set path ") + e.what());
+    }
   }
   Screen().SetCursor(keep);
 }
