@@ -380,6 +380,8 @@ TcolourPick::TcolourPick(Tcontrol* owner) : TZQcontrol(owner) {
   noBox->onClick = change;
   rgbEdit->onChange = hexedit->onChange = change;
   fillBox->onClick = change;
+  openBut->onDrawItem = saveBut->onDrawItem = [this](void* m, int32_t id, const TRect& r,
+                                                     TOwnerDrawState) { drawFileRow(m, id, r); };
   setintensity(100);
   setcolour(0);
   oldColour = -1;
@@ -711,6 +713,40 @@ void TcolourPick::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 
 // ---------------------------------------------------------------------------
 // Painting
+
+void TcolourPick::drawFileRow(void* sender, int32_t id, const TRect& box) {
+  auto* menu = static_cast<TpopUpMenu3*>(sender);
+  if (!menu || !menu->pendingCanvas || !menu->pendingItem) return;
+  int32_t base = 0, t = 100;
+  if (id == r_edit::fb_customBase + colour_fromMap) {
+    base = legacyColours.lastcolour ? legacyColours.lastcolour() : -1;
+    if (base < 0) return;
+  } else if (id >= r_edit::fb_recentBase && id < r_edit::fb_customBase) {
+    if (!loadColourFile(menu->pendingItem->hint, base, t)) return;
+  } else {
+    return;
+  }
+  Tcanvas& c = *menu->pendingCanvas;
+  const int32_t s = std::max(box.bottom - box.top - 2, 2);
+  const TRect sw{box.left + 1, box.top + 1, box.left + 1 + s, box.top + 1 + s};
+  const int32_t mid = sw.top + s / 2;
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = TColor(base);
+  c.FillRect({sw.left, sw.top, sw.right, mid});
+  c.Brush.Color = TColor(os.FadeColour(kCpkWhite, base, std::clamp(t, 0, 100)));
+  c.FillRect({sw.left, mid, sw.right, sw.bottom});
+  c.Brush.Style = bsClear;
+  c.Pen.Style = psSolid;
+  c.Pen.Width = 1;
+  c.Pen.Color = 0;
+  c.Rectangle(sw);
+  // The name is drawn after the swatch.
+  const int32_t blank = std::max(c.TextWidth(" "), 1);
+  const int32_t room = sw.right + 4 - (box.left + os.gp(6));
+  if (room > 0)
+    menu->pendingCaption =
+        std::string(size_t((room + blank - 1) / blank), ' ') + menu->pendingCaption;
+}
 
 void TcolourPick::paintPanel(Tcanvas& c) {
   const int32_t w = Width(), h = Height();

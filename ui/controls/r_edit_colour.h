@@ -178,6 +178,8 @@ private:
   int32_t listHeight() const;
   void placeSelBox();
   void paintPanel(Tcanvas& c);
+  // A file button's menu row: a swatch of the file's colour before its name.
+  void drawFileRow(void* menu, int32_t id, const TRect& box);
   void changed();
   bool fpreshowDeferred = false; // the dialog's pre-show call was put off once
 };

@@ -11,6 +11,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "platform/vcl/menus.h"
 #include "tests/ui/controls/file_test_util.h"
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_file.h"
@@ -41,13 +42,39 @@ protected:
     fileNotice = [this](const std::string& t) { notices.push_back(t); };
   }
   void TearDown() override {
+    if (pollCall) Application().CancelCall(pollCall);
+    legacyColours.lastcolour = nullptr;
+    setRecentFiles(nullptr);
     onColourPickShowing = nullptr;
     r_edit::onFileButtonShowing = nullptr;
     fileNotice = keepNotice;
     kvui::MainFormTest::TearDown();
   }
+  // Runs act once the button's menu shows (polled every 10 ms for 3 s).
+  void whenMenuShows(r_edit::TopenFileButton& b, std::function<void(TpopUpMenu3&)> act) {
+    const uint32_t until = Application().TickCount() + 3000;
+    poll = [this, &b, act, until] {
+      pollCall = 0;
+      if (b.popup && b.popup->menu->LevelWindow(0)) {
+        act(*b.popup);
+        return;
+      }
+      if (Application().TickCount() < until) pollCall = Application().CallLater(10, poll);
+    };
+    pollCall = Application().CallLater(10, poll);
+  }
   std::function<void(const std::string&)> keepNotice;
   std::vector<std::string> notices;
+  std::function<void()> poll;
+  uint64_t pollCall = 0;
+};
+
+// A recent-files store in memory.
+struct ColourRecent : TrecentFiles {
+  std::vector<std::string> files;
+  std::vector<std::string> getGroup(const std::string&) override { return files; }
+  void add(const std::string&, const std::string&) override {}
+  void addMultifile(const std::string&, const std::string&) override {}
 };
 
 TEST_F(Colour, paletteCellsWithWhitenessAndBlackness) {
@@ -234,6 +261,45 @@ TEST_F(Colour, chooserSavesAndLoadsColourFilesThroughItsButtons) {
   EXPECT_EQ(p.intensity(), 80);
   EXPECT_EQ(changes, 1);
   EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Colour, fileMenuRowsShowTheirColourAndTheMapColourCanBeLoaded) {
+  const std::string d = kvtest::freshDir("colourmenu");
+  ASSERT_TRUE(saveColourFile(d + "keep.ZQcolour", rgb(0x00FF00), 80));
+  ColourRecent store;
+  store.files = {d + "keep.ZQcolour"};
+  setRecentFiles(&store);
+  legacyColours.lastcolour = [] { return rgb(0x123456); };
+  TcolourPick p(nullptr);
+  p.setintensity(30);
+  uint32_t upper = 0, lower = 0;
+  std::vector<std::string> captions;
+  whenMenuShows(*p.openBut, [&](TpopUpMenu3& m) {
+    for (auto& it : m.root->items) captions.push_back(it->caption);
+    Tform* w = m.menu->LevelWindow(0);
+    kvui::pump();
+    // The recent file's row is the last one: a swatch at its left.
+    const TRect r = m.menu->ItemScreenRect(0, int32_t(m.root->items.size()) - 1);
+    const TPoint tl = w->ScreenToClient({r.left, r.top});
+    const int32_t s = r.bottom - r.top - 2;
+    upper = kvui::rgbAt(*w, tl.x + 1 + s / 2, tl.y + 1 + s / 4);
+    lower = kvui::rgbAt(*w, tl.x + 1 + s / 2, tl.y + 1 + 3 * s / 4);
+    // Then the map's colour is chosen (the first row).
+    const TRect first = m.menu->ItemScreenRect(0, 0);
+    const TPoint c =
+        w->ScreenToClient({(first.left + first.right) / 2, (first.top + first.bottom) / 2});
+    kvui::move(*w, c.x, c.y);
+    kvui::button(*w, c.x, c.y, true);
+    kvui::button(*w, c.x, c.y, false);
+  });
+  p.openBut->click();
+  ASSERT_EQ(captions.size(), 4u);
+  EXPECT_EQ(captions[0], "Colour selected from map");
+  EXPECT_EQ(captions[3], d + "keep.ZQcolour");
+  EXPECT_EQ(upper, 0x00FF00u) << "the file's base colour";
+  EXPECT_EQ(lower, 0x33FF33u) << "at the file's intensity of 80";
+  EXPECT_EQ(p.colour(), rgb(0x123456));
+  EXPECT_EQ(p.intensity(), 100);
 }
 
 TEST_F(Colour, buttonSwatchAndSettings) {
