@@ -11,6 +11,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "graphics/r_colourLib.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/file_test_util.h"
 #include "ui/controls/r_edit_colour.h"
@@ -23,11 +24,11 @@ using namespace korvane;
 namespace {
 
 // #RRGGBB as the platform's colour value (red in the low byte).
-int32_t rgb(uint32_t hex) {
+int32_t colourRgb(uint32_t hex) {
   return int32_t(((hex >> 16) & 0xFF) | (hex & 0xFF00) | ((hex & 0xFF) << 16));
 }
 
-std::string slurp(const std::string& path) {
+std::string colourSlurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
@@ -94,25 +95,25 @@ TEST_F(Colour, paletteCellsWithWhitenessAndBlackness) {
     SCOPED_TRACE(t.id);
     p.whiteness = t.white;
     p.blackness = t.black;
-    EXPECT_EQ(p.determineColour(t.col, t.row), rgb(t.want));
+    EXPECT_EQ(p.determineColour(t.col, t.row), colourRgb(t.want));
     // The painted palette holds the same colour in the middle of the cell.
     p.redraw();
     const int32_t x = int32_t((t.col + 0.5) * p.bm->Width() / 25);
     const int32_t y = int32_t((t.row + 0.5) * p.bm->Height() / 5);
-    EXPECT_EQ(int32_t(colorToRGB(p.bm->Canvas().Pixel(x, y))), rgb(t.want));
+    EXPECT_EQ(int32_t(colorToRGB(p.bm->Canvas().Pixel(x, y))), colourRgb(t.want));
   }
   // The spot is the cell of the colour; a colour off the palette has none.
   p.whiteness = p.blackness = 0;
-  p.setcolour(rgb(0x808080));
+  p.setcolour(colourRgb(0x808080));
   EXPECT_EQ(p.spotx, 12);
   EXPECT_EQ(p.spoty, 2);
-  p.setcolour(rgb(0x123456));
+  p.setcolour(colourRgb(0x123456));
   EXPECT_EQ(p.spotx, -1);
   // A click in the palette takes the cell's colour and keeps the intensity.
   p.setintensity(70);
   const TRect& b = p.palBox;
   p.pointerUp(b.left + (b.right - b.left) * 4 / 25 + 2, b.top + 2);
-  EXPECT_EQ(p.colour(), rgb(0x0000FF));
+  EXPECT_EQ(p.colour(), colourRgb(0x0000FF));
   EXPECT_EQ(p.intensity(), 70);
 }
 
@@ -139,18 +140,18 @@ TEST_F(Colour, typedTextsAreTakenOrMarkedMaroon) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.id);
     p.setintensity(40);
-    p.setcolour(rgb(0x102030));
+    p.setcolour(colourRgb(0x102030));
     changes = 0;
     Tedit* e = t.hex ? p.hexedit : p.rgbEdit;
     e->setText(t.text);
     p.dochange(e);
     if (t.ok) {
-      EXPECT_EQ(p.colour(), rgb(t.want));
+      EXPECT_EQ(p.colour(), colourRgb(t.want));
       EXPECT_EQ(p.intensity(), 100);
       EXPECT_EQ(e->fontcolour, 0xFF0000) << "blue";
       EXPECT_EQ(changes, 1);
     } else {
-      EXPECT_EQ(p.colour(), rgb(0x102030));
+      EXPECT_EQ(p.colour(), colourRgb(0x102030));
       EXPECT_EQ(p.intensity(), 40);
       EXPECT_EQ(e->fontcolour, 0x000080) << "maroon";
       EXPECT_EQ(changes, 0);
@@ -163,12 +164,12 @@ TEST_F(Colour, stepsAndTextForms) {
   p.setintensity(100);
   p.setcolour(0);
   p.dochange(p.upBut);
-  EXPECT_EQ(p.colour(), rgb(0x050505)) << "2 % of 255, rounded";
-  p.setcolour(rgb(0xFFFFFF));
+  EXPECT_EQ(p.colour(), colourRgb(0x050505)) << "2 % of 255, rounded";
+  p.setcolour(colourRgb(0xFFFFFF));
   p.dochange(p.downBut);
-  EXPECT_EQ(p.colour(), rgb(0xFAFAFA));
+  EXPECT_EQ(p.colour(), colourRgb(0xFAFAFA));
 
-  p.setcolour(rgb(0xFF8000));
+  p.setcolour(colourRgb(0xFF8000));
   EXPECT_EQ(p.RGBstr(), "255:128:0");
   EXPECT_EQ(p.Hexstr(), "FF8000");
   EXPECT_EQ(p.rgbEdit->text(), "255:128:0");
@@ -178,13 +179,13 @@ TEST_F(Colour, stepsAndTextForms) {
   EXPECT_EQ(p.Hexstr(), "FFC080");
   // A colour that is not a named one is written as its value, then the intensity.
   p.setintensity(60);
-  EXPECT_EQ(p.getstr(), std::to_string(rgb(0xFF8000)) + ":60");
+  EXPECT_EQ(p.getstr(), std::to_string(colourRgb(0xFF8000)) + ":60");
   Trgbp packed = p.getRGBP();
   EXPECT_EQ(packed.r, 255);
   EXPECT_EQ(packed.g, 128);
   EXPECT_EQ(packed.p, 60);
   p.setstr("0,0,255:30");
-  EXPECT_EQ(p.colour(), rgb(0x0000FF));
+  EXPECT_EQ(p.colour(), colourRgb(0x0000FF));
   EXPECT_EQ(p.intensity(), 30);
   p.setstr("none");
   EXPECT_TRUE(p.NoColour());
@@ -197,10 +198,10 @@ TEST_F(Colour, stepsAndTextForms) {
 TEST_F(Colour, colourFilesRoundTripAndAFailedSaveKeepsTheOldFile) {
   const std::string d = kvtest::freshDir("colourfiles");
   const std::string f = d + "orange.ZQcolour";
-  ASSERT_TRUE(saveColourFile(f, rgb(0xFF8000), 60));
+  ASSERT_TRUE(saveColourFile(f, colourRgb(0xFF8000), 60));
   int32_t c = 0, t = 0;
   ASSERT_TRUE(loadColourFile(f, c, t));
-  EXPECT_EQ(c, rgb(0xFF8000));
+  EXPECT_EQ(c, colourRgb(0xFF8000));
   EXPECT_EQ(t, 60);
   TZQini check(f, true);
   EXPECT_EQ(check.readInteger("unnamed colour", "red", -1), 255);
@@ -211,18 +212,18 @@ TEST_F(Colour, colourFilesRoundTripAndAFailedSaveKeepsTheOldFile) {
   EXPECT_FALSE(loadColourFile(d + "missing.ZQcolour", c, t));
 
   // A write that fails part way (the file-size limit) leaves the old file whole.
-  const std::string before = slurp(f);
+  const std::string before = colourSlurp(f);
   struct rlimit keep {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &keep), 0);
   auto oldSig = signal(SIGXFSZ, SIG_IGN);
   struct rlimit tiny = keep;
   tiny.rlim_cur = 8;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  const bool ok = saveColourFile(f, rgb(0x0000FF), 100);
+  const bool ok = saveColourFile(f, colourRgb(0x0000FF), 100);
   setrlimit(RLIMIT_FSIZE, &keep);
   signal(SIGXFSZ, oldSig);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(slurp(f), before);
+  EXPECT_EQ(colourSlurp(f), before);
   // No temporary file is left beside it.
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(d)) entries += e.is_regular_file();
@@ -234,7 +235,7 @@ TEST_F(Colour, chooserSavesAndLoadsColourFilesThroughItsButtons) {
   kvui::GroupStore folders;
   folders.folders[colour_fileGroup] = d;
   kvui::makeFixture(d, {{"keep.ZQcolour", 0}});
-  ASSERT_TRUE(saveColourFile(d + "keep.ZQcolour", rgb(0x00FF00), 80));
+  ASSERT_TRUE(saveColourFile(d + "keep.ZQcolour", colourRgb(0x00FF00), 80));
   TcolourPick p(nullptr);
   int changes = 0;
   p.onChange = [&](void*) { ++changes; };
@@ -247,17 +248,17 @@ TEST_F(Colour, chooserSavesAndLoadsColourFilesThroughItsButtons) {
   };
   fileQuestion = [](const std::string&) { return true; };
   p.setintensity(45);
-  p.setcolour(rgb(0x336699));
+  p.setcolour(colourRgb(0x336699));
   typed = "mine";
   p.saveBut->click();
   EXPECT_EQ(changes, 0) << "saving is no change";
   int32_t c = 0, t = 0;
   ASSERT_TRUE(loadColourFile(d + "mine.ZQcolour", c, t));
-  EXPECT_EQ(c, rgb(0x336699));
+  EXPECT_EQ(c, colourRgb(0x336699));
   EXPECT_EQ(t, 45);
   typed = "keep";
   p.openBut->click();
-  EXPECT_EQ(p.colour(), rgb(0x00FF00));
+  EXPECT_EQ(p.colour(), colourRgb(0x00FF00));
   EXPECT_EQ(p.intensity(), 80);
   EXPECT_EQ(changes, 1);
   EXPECT_TRUE(notices.empty());
@@ -265,11 +266,11 @@ TEST_F(Colour, chooserSavesAndLoadsColourFilesThroughItsButtons) {
 
 TEST_F(Colour, fileMenuRowsShowTheirColourAndTheMapColourCanBeLoaded) {
   const std::string d = kvtest::freshDir("colourmenu");
-  ASSERT_TRUE(saveColourFile(d + "keep.ZQcolour", rgb(0x00FF00), 80));
+  ASSERT_TRUE(saveColourFile(d + "keep.ZQcolour", colourRgb(0x00FF00), 80));
   ColourRecent store;
   store.files = {d + "keep.ZQcolour"};
   setRecentFiles(&store);
-  legacyColours.lastcolour = [] { return rgb(0x123456); };
+  legacyColours.lastcolour = [] { return colourRgb(0x123456); };
   TcolourPick p(nullptr);
   p.setintensity(30);
   uint32_t upper = 0, lower = 0;
@@ -298,8 +299,35 @@ TEST_F(Colour, fileMenuRowsShowTheirColourAndTheMapColourCanBeLoaded) {
   EXPECT_EQ(captions[3], d + "keep.ZQcolour");
   EXPECT_EQ(upper, 0x00FF00u) << "the file's base colour";
   EXPECT_EQ(lower, 0x33FF33u) << "at the file's intensity of 80";
-  EXPECT_EQ(p.colour(), rgb(0x123456));
+  EXPECT_EQ(p.colour(), colourRgb(0x123456));
   EXPECT_EQ(p.intensity(), 100);
+}
+
+TEST_F(Colour, libraryColoursAreListedAndChosen) {
+  {
+    TcolourPick plain(nullptr);
+    EXPECT_EQ(plain.listBox, nullptr);
+    EXPECT_EQ(plain.Height(), os.gp(228) + os.gp(24));
+    EXPECT_TRUE(plain.openBut->Visible());
+    EXPECT_FALSE(plain.saveBut2->Visible());
+  }
+  colourLibrary = std::make_unique<TcolourLibrary>();
+  colourLibrary->add("sea", colourRgb(0x0000FF), 60);
+  colourLibrary->add("sand", colourRgb(0xF4A460), 100);
+  {
+    TcolourPick p(nullptr);
+    ASSERT_NE(p.listBox, nullptr);
+    EXPECT_EQ(p.listBox->Count(), 2);
+    EXPECT_EQ(p.Height(), os.gp(228) + p.listBox->Height());
+    EXPECT_FALSE(p.openBut->Visible());
+    EXPECT_TRUE(p.saveBut2->Visible());
+    p.listBox->SetItemIndex(0);
+    p.dochange(p.listBox);
+    EXPECT_EQ(p.colour(), colourRgb(0x0000FF));
+    EXPECT_EQ(p.intensity(), 60);
+    EXPECT_EQ(p.listBox->ItemIndex(), -1) << "the row is not kept selected";
+  }
+  colourLibrary.reset();
 }
 
 TEST_F(Colour, buttonSwatchAndSettings) {
@@ -327,11 +355,11 @@ TEST_F(Colour, buttonSwatchAndSettings) {
   EXPECT_FALSE(grey);
   EXPECT_EQ(b->getcolI(), -1);
   b->setstr("red:50");
-  EXPECT_EQ(b->selectedColour, rgb(0xFF0000));
+  EXPECT_EQ(b->selectedColour, colourRgb(0xFF0000));
   EXPECT_EQ(b->selectedTint, 50);
-  EXPECT_EQ(b->getcolI(), rgb(0xFF8080));
+  EXPECT_EQ(b->getcolI(), colourRgb(0xFF8080));
   EXPECT_EQ(b->colourstr(), "red:50");
-  b->setcoli(rgb(0x00FF00));
+  b->setcoli(colourRgb(0x00FF00));
   EXPECT_EQ(b->selectedTint, 100);
   b->setVarious(true);
   EXPECT_EQ(b->caption(), "Fill - Various");
@@ -360,8 +388,9 @@ TEST_F(Colour, dialogChoicesReachTheButton) {
          p.pointerUp(r.left + (r.right - r.left) * 20 / 25 + 2, r.top + 2);
          p.dlg->ok();
        },
-       rgb(0x00FF00), 50, 1},
-      {"dlg-2 cancel keeps it", [](TcolourPick& p) { p.dlg->cancel(); }, rgb(0x00FF00), 50, 1},
+       colourRgb(0x00FF00), 50, 1},
+      {"dlg-2 cancel keeps it", [](TcolourPick& p) { p.dlg->cancel(); }, colourRgb(0x00FF00), 50,
+       1},
       {"dlg-3 no colour", [](TcolourPick& p) { p.dlg->SetModalResult(mrNo); }, -1, 100, 2},
   };
   for (const Case& t : cases) {
@@ -388,7 +417,7 @@ TEST_F(Colour, whitenessIsKeptInTheSettings) {
     TcolourPick p(nullptr);
     p.whiteSlide->setPos(50);
     p.dochange(p.whiteSlide);
-    EXPECT_EQ(p.determineColour(0, 0), rgb(0x808080));
+    EXPECT_EQ(p.determineColour(0, 0), colourRgb(0x808080));
   }
   TcolourPick again(nullptr);
   EXPECT_EQ(again.whiteness, 50);
