@@ -311,7 +311,10 @@ TEST_F(Colour, libraryColoursAreListedAndChosen) {
     EXPECT_TRUE(plain.openBut->Visible());
     EXPECT_FALSE(plain.saveBut2->Visible());
   }
+  // The library's file is kept in the run's own folder.
   colourLibrary = std::make_unique<TcolourLibrary>();
+  colourLibrary->settings().setname(kvtest::freshDir("colourlib") + "colours.ini");
+  colourLibrary->settings().EraseAll();
   colourLibrary->add("sea", colourRgb(0x0000FF), 60);
   colourLibrary->add("sand", colourRgb(0xF4A460), 100);
   {
