@@ -227,6 +227,13 @@ void TopenFileButton::doClick(void* sender) {
     if (onResult) onResult(this);
     return;
   }
+  if (onDrawItem) {
+    TpopUpMenu3* menu = m.get();
+    menu->onDrawItem = [this, menu](void*) {
+      if (onDrawItem && menu->pendingItem)
+        onDrawItem(menu, int32_t(menu->pendingItem->id), menu->pendingBox, 0);
+    };
+  }
   popup = m.get();
   const bool chosen = rightmenu ? m->PopUpRight(this) : m->PopUp(this);
   if (!alive()) {

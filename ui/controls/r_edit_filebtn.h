@@ -113,7 +113,8 @@ public:
   std::unique_ptr<TidStrings> customList; // owner's entries: text and id (0..9700)
 
   // Settings kept for the owner; the button itself reads only
-  // wantOverwritePrompt (its built-in save asks before replacing a file).
+  // wantOverwritePrompt (its built-in save asks before replacing a file) and
+  // onDrawItem.
   bool withMenu = true;
   bool wantOverwritePrompt = true;
   bool cumulative = false;
@@ -122,6 +123,9 @@ public:
   bool TypeMustExist = false;
   int32_t indent = 0;
   TeditEvent onWantFormat, onWantDefault;
+  // Runs for each menu row as it is drawn: sender the menu (TpopUpMenu3),
+  // index the row's menu id, rect the row's box. It may draw into the menu's
+  // pendingCanvas and change its pendingCaption (the text then drawn).
   TdrawItemEvent onDrawItem;
 
   // The menu while it is open (owned by the button); nullptr otherwise.

@@ -36,10 +36,10 @@ struct MemRecent : TrecentFiles {
 };
 
 // One top-level menu row as the button built it.
-struct Row {
+struct FileBtnRow {
   std::string caption;
   int64_t id;
-  bool operator==(const Row&) const = default;
+  bool operator==(const FileBtnRow&) const = default;
 };
 
 class FileBtn : public kvui::MainFormTest {
@@ -110,7 +110,7 @@ protected:
   }
 
   MemRecent store;
-  std::vector<Row> rows;
+  std::vector<FileBtnRow> rows;
   bool shown = false;
   TopenFileButton* watched = nullptr;
   std::function<void(TpopUpMenu3&)> onShown;
@@ -225,12 +225,13 @@ TEST_F(FileBtn, menuListsOwnerEntriesBrowseClearAndAcceptedRecentFiles) {
   b.click();
   ASSERT_TRUE(shown);
   // Positions count the existing files only; the .tif keeps its place unshown.
-  const std::vector<Row> want = {{"From the catalogue", 0}, // a node with a sub-entry has no id
-                                 {"Browse", 3},
-                                 {"clear", 1},
-                                 {"-", 0},
-                                 {d + "a&&&b.shp", 100},
-                                 {d + "roads.shp", 102}};
+  const std::vector<FileBtnRow> want = {
+      {"From the catalogue", 0}, // a node with a sub-entry has no id
+      {"Browse", 3},
+      {"clear", 1},
+      {"-", 0},
+      {d + "a&&&b.shp", 100},
+      {d + "roads.shp", 102}};
   EXPECT_EQ(rows, want);
   EXPECT_TRUE(subOk) << "an entry beginning with '.' is a sub-entry of the one before";
   EXPECT_EQ(browse.prompt, "(shp)");
@@ -318,7 +319,8 @@ TEST_F(FileBtn, liveLayerEntriesOfASaveButton) {
       choose(m, present ? 8 : 5);
     });
     b.click();
-    std::vector<Row> want = {{"Browse", 3}, {"Save as live layer", 5}, {"Add to live layer", 8}};
+    std::vector<FileBtnRow> want = {
+        {"Browse", 3}, {"Save as live layer", 5}, {"Add to live layer", 8}};
     if (present) want.push_back({"Save as live layer selection", 9});
     want.push_back({"-", 0});
     want.push_back({d + "roads.shp", 100});
