@@ -377,6 +377,12 @@ TEST_F(Scroll2, containerShowsItsBarWhenNeeded) {
   EXPECT_EQ(s.getPos(), 200); // content - page
   EXPECT_EQ(scrolls, 2);
 
+  // A release over the panel reports the panel.
+  void* clicked = nullptr;
+  s.onClick = [&](void* sender) { clicked = sender; };
+  s.fpanel->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(clicked, s.fpanel);
+
   // A click on the bar scrolls the panel too.
   s.setPos(0);
   clickBox(*s.fscroll, s.fscroll->box[hit_trackdown]);
