@@ -30,6 +30,24 @@ std::string sb2Num(double v, int32_t dec) {
   return buf;
 }
 
+// Runs a bar's procedure: begun on entry, ended on every exit with the step
+// label left as the bar's error text (empty once the procedure succeeded).
+class Sb2Proc {
+public:
+  Sb2Proc(TZQcontrol& c, const char* name) : fc(c) { fc.setproc(name); }
+  ~Sb2Proc() {
+    std::string kept = std::move(fc.ferr);
+    fc.setproc("");
+    fc.ferr = std::move(kept);
+    if (osExists()) os.err = fc.ferr;
+  }
+  Sb2Proc(const Sb2Proc&) = delete;
+  Sb2Proc& operator=(const Sb2Proc&) = delete;
+
+private:
+  TZQcontrol& fc;
+};
+
 constexpr int32_t kSb2Track = 0xF5F5F5;
 constexpr int32_t kSb2Light = 0xE6E6E6;
 constexpr int32_t kSb2Silver = 0xC0C0C0;
@@ -134,7 +152,7 @@ void TVscrollBar2::Resize() {
 }
 
 void TVscrollBar2::doResize() {
-  setproc("doResize");
+  Sb2Proc proc(*this, "doResize");
   seterr("a");
   const int32_t H = Height();
   if (H < 70 || !(fmin < fmax)) return;
@@ -215,11 +233,12 @@ void TVscrollBar2::doResize() {
   }
   seterr("h");
   doRedraw();
+  ferr.clear();
 }
 
 void TVscrollBar2::doRedraw() {
   if (bm->Height() < 50) return;
-  setproc("doRedraw");
+  Sb2Proc proc(*this, "doRedraw");
   Tcanvas& cv = bm->Canvas();
   if (!cv.Handle()) return;
   const int32_t sw = sliderwidth;

@@ -307,10 +307,20 @@ TEST_F(Scroll2, smallBarsAreNotLaidOut) {
   v.setPos(80);
   EXPECT_EQ(v.box[hit_thumb], thumb);
 
+  // Layouts end their procedures: the trace does not grow, and a good one
+  // leaves no error text.
+  const size_t depth = os.procnames.size();
+  v.SetBounds(10, 10, v.sliderwidth, 200);
+  for (int i = 0; i < 5; ++i) v.setPos(10 * i);
+  EXPECT_EQ(os.procnames.size(), depth);
+  EXPECT_EQ(v.err(), "");
+
+  const TRect kept = v.box[hit_thumb];
   v.sliderwidth = 40;
   v.SetBounds(10, 10, 40, 80);
   EXPECT_EQ(v.err(), "d1 -42 80");
-  EXPECT_EQ(v.box[hit_thumb], thumb);
+  EXPECT_EQ(v.box[hit_thumb], kept);
+  EXPECT_EQ(os.procnames.size(), depth);
 
   THscrollBar2 h(main.get());
   h.SetBounds(10, 400, 40, h.sliderwidth);
