@@ -117,6 +117,19 @@ TEST_F(Scroll2, plainWhenThePageCoversTheRange) {
   EXPECT_EQ(hc.Pixel(mid(h.box[hit_trackup]).x, 2), kSc2Silver);
   EXPECT_EQ(hc.Pixel(mid(h.box[hit_trackdown]).x, 2), kSc2Light);
 
+  // The arrows carry their glyphs: black ink inside both arrow boxes.
+  const auto ink = [](Tcanvas& c, const TRect& r) {
+    int n = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+      for (int x = r.left + 2; x < r.right - 2; ++x) n += c.Pixel(x, y) == 0;
+    return n;
+  };
+  for (int k : {hit_up, hit_down}) {
+    SCOPED_TRACE(k);
+    EXPECT_GT(ink(vc, v.box[k]), 3);
+    EXPECT_GT(ink(hc, h.box[k]), 3);
+  }
+
   for (double page : {100.0, 150.0}) {
     SCOPED_TRACE(page);
     int changes = 0;
