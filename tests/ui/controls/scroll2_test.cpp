@@ -423,6 +423,17 @@ TEST_F(Scroll2, containerWithFittingContentDoesNotScroll) {
   s.setPos(30);
   EXPECT_EQ(s.fpanel->Top(), 0);
   EXPECT_EQ(s.getPos(), 0);
+
+  // Painting hatches what the panel leaves visible, then calls onPostPaint once.
+  int posts = 0;
+  s.onPostPaint = [&](void*) { ++posts; };
+  s.fpanel->Hide();
+  Tbitmap bm(200, 150);
+  s.Paint(bm.Canvas());
+  EXPECT_EQ(posts, 1);
+  int white = 0;
+  for (int x = 0; x < 100; ++x) white += bm.Canvas().Pixel(x, 50) == 0xFFFFFF;
+  EXPECT_LT(white, 100);
 }
 
 TEST_F(Scroll2, scrollIntoViewCentresWhatIsHidden) {
