@@ -34,6 +34,8 @@ constexpr int32_t hit_none = -1, hit_up = 0, hit_trackup = 1, hit_thumb = 2, hit
 // The vertical bar. Not reversed (the default) its top is the maximum, like a
 // level slider; reversed its top is the minimum, as in a scrolling list. The
 // thumb is page-sized with a page size, step-sized with a step, else square.
+// A logarithmic bar (min > 0) always has the square thumb, is dragged only by
+// its thumb, and steps its value (not the logarithm) at a release.
 class TVscrollBar2 : public TZQcontrol {
 public:
   explicit TVscrollBar2(Tcontrol* owner);
