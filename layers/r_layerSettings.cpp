@@ -331,7 +331,12 @@ bool Tlayer::savetofile(const std::string& filename) {
 
 bool Tlayer::loadfromfile(const std::string& filename) {
   TZQini ini(filename, true);
-  return LoadFromIni("layer", ini);
+  // Nothing loads a layer file's files later: the layer is never deferred.
+  const double keep = startscale;
+  startscale = 0;
+  const bool ok = LoadFromIni("layer", ini);
+  startscale = keep;
+  return ok;
 }
 
 void Tlayer::LoadAsLive(const std::string& drawingFile, const std::string& group, TZQini* ini) {

@@ -332,7 +332,7 @@ TEST(LayerSettings, LayerFilesRoundTrip) {
   Tlayers stack;
   Tlayer& l = *stack.getLayer(stack.add(dir + "a.dra"));
   l.name = "Fields";
-  l.dropOut = 80000;
+  l.dropOut = 20000;
   l.styleChoice->labelOptions.push_back({"default caption", lb_default});
   l.clickChoice->option = click_web;
   l.clickChoice->commandLine = "https://example.org/[id]";
@@ -352,7 +352,11 @@ TEST(LayerSettings, LayerFilesRoundTrip) {
 
   int32_t opened = 0;
   stack.onOpenProject2 = [&](TzqObject*) { ++opened; };
+  // Added while a project opens at a scale the layer does not show at, the
+  // layer still loads its files: nothing would load them later.
+  LsStartScale start(50000);
   const int32_t at = stack.add(dir + "fields.ZQlayer");
+  EXPECT_TRUE(stack.delayed.empty());
   ASSERT_EQ(at, 1);
   Tlayer& back = *stack.getLayer(at);
   EXPECT_EQ(back.name, "Fields");
