@@ -19,6 +19,7 @@
 #include "raster/r_imageMan.h"
 #include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
+#include "tests/styles/zq3_fixtures.h"
 
 using namespace korvane;
 
@@ -236,6 +237,13 @@ TEST(MapCore, Forms3And4ReadFromTheirFixtures) {
   EXPECT_TRUE(old.hitable);           // "hit-able", not "hitable"
   EXPECT_EQ(old.mask->m.opacity, 40); // intensity 50 blended 80%
   EXPECT_TRUE(old.mask->m.grey);
+
+  // With the ".stl" file named like the project, its styles are read.
+  const zq3test::Bytes rec = zq3test::stlRecord("Heath");
+  ASSERT_TRUE(kvtest::writeFile(dir + "form3.stl", std::string(rec.begin(), rec.end())));
+  ASSERT_TRUE(core.setname(dir + "form3.geo"));
+  ASSERT_TRUE(core.legacystyles);
+  EXPECT_GE(core.legacystyles->library().find("Heath"), 0);
 
   EXPECT_FALSE(core.setname(dir + "none.geo"));
   EXPECT_EQ(core.layers->count(), 0);
