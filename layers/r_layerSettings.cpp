@@ -123,8 +123,10 @@ void Tlayer::savetoIni(const std::string& group, TZQini& ini) {
       dir = missingDir; // every file missing: the folder they were named in
     if (!dir.empty()) ini.writeFilename(group, "directory", dir);
     if (!imageDir) {
+      const int32_t present =
+          int32_t(std::count_if(a.begin(), a.end(), [](const auto& f) { return bool(f); }));
       const int32_t missing = missingFiles ? int32_t(missingFiles->size()) : 0;
-      ini.writeInteger(group, "files", int32_t(a.size()) + missing);
+      ini.writeInteger(group, "files", present + missing);
       TiniLines* lines = ini.getOrCreateSection(group);
       if (lines) lines->beginUpdate();
       int32_t n = 0;

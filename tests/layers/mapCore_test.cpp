@@ -154,6 +154,8 @@ TEST(MapCore, Form5MapSectionsSaveAndReloadToIdenticalGroups) {
   {
     // As the project reads its map: the near layer waits for its files.
     Tlayers stack;
+    int32_t opened = 0;
+    stack.onOpenProject2 = [&](TzqObject*) { ++opened; };
     for (int32_t i = 1; i <= written; ++i) stack.add("Map-layer " + std::to_string(i), saved, 5);
     ASSERT_EQ(stack.delayed.size(), 1u);
     EXPECT_EQ(stack.delayed[0].first, "Map-layer 7");
@@ -164,6 +166,15 @@ TEST(MapCore, Form5MapSectionsSaveAndReloadToIdenticalGroups) {
     TZQini again(dir + "again.geo");
     mcSaveMap(stack, again);
     EXPECT_EQ(mcGroups(again, written), expected);
+    // Loaded layers and, once loaded, deferred layers open projects through
+    // the main window's handler.
+    EXPECT_TRUE(stack.loadDelayed(saved));
+    EXPECT_EQ(stack.getLayer(6)->count(), 1);
+    for (int32_t i : {3, 6}) {
+      ASSERT_TRUE(stack.getLayer(i)->clickChoice->onOpenProject);
+      stack.getLayer(i)->clickChoice->onOpenProject(nullptr);
+    }
+    EXPECT_EQ(opened, 2);
   }
 
   // A map core loads the same map without a window, its deferred layer too.
