@@ -172,6 +172,37 @@ public:
   std::string autoIDprefix; // prefix of automatic ids
   int32_t autoIDnext = 1;   // next automatic id number
 
+  // ---- settings groups, layer files and the live layer (r_layerSettings.cpp) ----
+  // Writes the layer's group (its lines replaced): name, hidden, scale range,
+  // then for a file or folder layer its file type, folder, files (missing
+  // files after the present ones), style, data link and click choices,
+  // hitable and snapable; for a library layer its library and options; then
+  // the mask when it changes pixels. A deferred layer writes the group it was
+  // read from, with its name, hidden flag and scale range as they are now.
+  void savetoIni(const std::string& group, TZQini& ini);
+  // Empties the layer and reads the group; false (layer empty) without one.
+  // A layer that does not show at `startscale` is deferred: its file type is
+  // known, it is valid, and the group goes on its stack's deferred list.
+  bool LoadFromIni(const std::string& group, TZQini& ini);
+  // Loads the group's files ("files" 0: the folder, subfolders included)
+  // with the style, data link and click choices and the mask. Missing files
+  // are logged and kept; false when no file was added.
+  bool loadfiles(const std::string& group, TZQini& ini);
+  // A layer file: section "layer" (the group) and section "view" with the
+  // centre and scale of the stack's last view. False when not written.
+  bool savetofile(const std::string& filename);
+  // Reads section "layer" of a layer file; "view" is left to the caller.
+  bool loadfromfile(const std::string& filename);
+  // Makes the layer the live layer over a drawing file (none or missing:
+  // "live.dra" in the log folder); with a settings file, its group "live"
+  // and the program settings' section "live" give the display options.
+  void LoadAsLive(const std::string& drawingFile, const std::string& group, TZQini* ini);
+  // True while the layer is deferred (its files not loaded yet).
+  bool deferred() const { return !deferredLines.empty(); }
+  std::unique_ptr<TgobArray> fLiveG; // the live drawing of the live layer, made on first use
+  std::string missingDir;            // "directory" of the group read, kept for missing files
+  TStrings deferredLines;            // the group's lines of a deferred layer
+
 private:
   int32_t addAt(const std::string& filename, const std::string& table, int32_t index);
   void makeVectorObjects();

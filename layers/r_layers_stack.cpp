@@ -23,6 +23,7 @@
 #include "platform/gdi/dc.h"
 #include "styles/r_polyClip.h"
 #include "graphics/r_wic.h"
+#include "layers/r_clickAction.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_webFiles.h"
 #include "foundation/r_ini.h"
@@ -81,6 +82,7 @@ void Tlayers::setabort(bool) {
 
 void Tlayers::clear() {
   updateIsLL();
+  delayed.clear();
   a.clear();
 }
 
@@ -120,9 +122,12 @@ int32_t Tlayers::add(const std::string& filename) {
   }
   if (!validfile(file)) return -1;
   const int32_t at = add();
-  // Saved layer files are read by the settings part of the layer, still to
-  // come; until then such a layer stays empty.
-  if (os.getFileType(file) != file_zqlayer) a[size_t(at)]->add(file, table);
+  Tlayer& layer = *a[size_t(at)];
+  if (os.getFileType(file) == file_zqlayer)
+    layer.loadfromfile(file);
+  else
+    layer.add(file, table);
+  if (layer.clickChoice) layer.clickChoice->onOpenProject = onOpenProject2;
   updateIsLL();
   return at;
 }
@@ -218,6 +223,7 @@ void Tlayers::saveVectorExtract(Tview& view, TgobArray& g) {
 
 void Tlayers::delete_(int32_t index) {
   if (index < 0 || index >= int32_t(a.size())) return;
+  forgetDelayed(a[size_t(index)].get());
   a.erase(a.begin() + index);
 }
 

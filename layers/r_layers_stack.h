@@ -134,6 +134,23 @@ public:
   std::unique_ptr<Tbm24> tempBm;              // work bitmap of masked layers
   std::unique_ptr<TBitOps> bo;                // grid pixel fades, made on the first grid
 
+  // ---- layers from settings groups (r_layerSettings.cpp) ----
+  // A new layer at the top loaded from the group (Tlayer::LoadFromIni) with
+  // the project form given to it and its mask; when it loads, its click
+  // choice opens projects through onOpenProject2. Its position whatever the
+  // outcome.
+  int32_t add(const std::string& group, TZQini& ini, int32_t projectVersion);
+  // A new layer at the top loaded from the group, nothing more; its position.
+  int32_t add(const std::string& group, TZQini& ini);
+  // Loads the files of the deferred layers still in the stack from their
+  // groups in `ini` and empties the deferred list; false when one failed.
+  bool loadDelayed(TZQini& ini);
+  // Takes a layer off the deferred list (freed or loaded).
+  void forgetDelayed(const Tlayer* layer);
+  TNotifyEvent onOpenProject2; // the main window's open-project handler
+  // Deferred layers: the settings group of each with its layer (not owned).
+  std::vector<std::pair<std::string, Tlayer*>> delayed;
+
 private:
   void release(Tlayer& layer);
   void drawMasked(Tview& view, Tlayer& layer);
