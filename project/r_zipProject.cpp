@@ -50,8 +50,8 @@ bool zpStaysInside(const std::string& entry) {
 // when none can be made.
 std::string zpPrivateFolder(std::string& cause) {
   std::error_code ec;
-  std::string base = os.tempdir();
-  if (base.empty()) base = fs::temp_directory_path(ec).string();
+  // $TMPDIR, else the system's temporary folder.
+  std::string base = fs::temp_directory_path(ec).string();
   if (base.empty()) {
     cause = "no temporary folder";
     return "";

@@ -67,8 +67,7 @@ std::vector<std::string> zipNames(const std::string& zip) {
 std::vector<std::string> leftovers() {
   std::vector<std::string> found;
   std::error_code ec;
-  std::string tmp = os.tempdir();
-  if (tmp.empty()) tmp = fs::temp_directory_path(ec).string();
+  const std::string tmp = fs::temp_directory_path(ec).string();
   for (const auto& e : fs::directory_iterator(tmp, ec))
     if (e.path().filename().string().rfind("zip-", 0) == 0) found.push_back(e.path().string());
   return found;
