@@ -250,3 +250,68 @@ protected:
 };
 
 } // namespace korvane
+
+namespace korvane {
+
+class Ttimer;
+class TZQscrollBar;
+
+// One text of a quick pick list with its id (a check list shows id 1 as checked).
+struct TquickEntry {
+  std::string text;
+  int64_t id = 0;
+};
+using TquickEntries = std::vector<TquickEntry>;
+
+// The quick pick list dropped under a table cell or a form field: highlights
+// and reports the row under the pointer, scrolls past maximumItems rows, can
+// toggle check marks and choose by itself after a time-out. Its owner reads
+// naturalwidth and naturalHeight and places it.
+class Tquicklist : public TZQcontrol {
+public:
+  // `list` is not owned and must outlive the list.
+  Tquicklist(Tcontrol* owner, TquickEntries* list, Tcontrol* parentControl);
+  ~Tquicklist() override;
+  const char* ClassName() const override { return "Tquicklist"; }
+  const char* moduleName() const override { return "r_sidePanel"; }
+
+  int32_t maximumItems() const { return fmax; }
+  // Recomputes the sizes; more texts than `value` make a scroll bar.
+  void setMaximumItems(int32_t value);
+  bool asCheckList() const { return fasCheck; }
+  void setAsCheckList(bool value);
+  TquickEntries* checkList() const { return list; }
+  // The first shown row follows the scroll bar.
+  void doScroll();
+  void Paint(Tcanvas& canvas) override;
+
+  Tcontrol* parentControl = nullptr;
+  bool fasCheck = false;
+  int32_t itemheight = 18;
+  int32_t fmax = 20;
+  int32_t visCnt = 0;
+  int32_t topIndex = 0;
+  TquickEntries* list = nullptr;
+  std::unique_ptr<TZQscrollBar> scroll; // only with more texts than fmax
+  std::unique_ptr<Ttimer> timer;        // auto-select timer
+  TsideEvent onMouseLeave2, onSelect, onCheckSelect;
+  std::string result;   // text under the pointer
+  int64_t resultOb = 0; // its id
+  int32_t hit = -1;     // visible row under the pointer
+  bool hideOnLeave = true;
+  int32_t naturalwidth = 0, naturalHeight = 0;
+  int32_t minwidth = 60;
+  int32_t timeout = 0; // ms of the auto-select timer; 0 or less: none
+
+protected:
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void Click() override;
+  void MouseLeave() override;
+  void Resize() override;
+
+private:
+  void pointerLeft(Tcontrol* under);
+  void startTimer();
+};
+
+} // namespace korvane
