@@ -20,10 +20,9 @@ protected:
     page = new TsidePage(form.get());
     page->onNeedPanel = [this](Tcontrol* s) {
       ++panelsMade;
-      auto* p = new TZQcontrol(form.get());
-      p->SetHeight(50 + 10 * static_cast<TsideItem*>(s)->code);
-      panels.emplace_back(p);
-      static_cast<TsideItem*>(s)->setPanel(p);
+      panels.push_back(std::make_unique<TZQcontrol>());
+      panels.back()->SetHeight(50 + 10 * static_cast<TsideItem*>(s)->code);
+      static_cast<TsideItem*>(s)->setPanel(panels.back().get());
     };
     page->onNeedPage = [this](Tcontrol* s) {
       ++pagesMade;
@@ -43,7 +42,8 @@ protected:
   std::unique_ptr<Tform> form;
   TsidePage* page = nullptr;
   TsideBar* bar = nullptr;
-  std::vector<Tcontrol*> panels; // children of their sections, freed with the form
+  // The panels' owner: a section never frees its panel. Freed after the form.
+  std::vector<std::unique_ptr<TZQcontrol>> panels;
   int panelsMade = 0, pagesMade = 0;
 };
 
@@ -204,7 +204,6 @@ TEST_F(SideBar, HiddenSectionsAndClear) {
   EXPECT_EQ(bar->count(), 0);
   EXPECT_EQ(bar->selected(), nullptr);
   EXPECT_EQ(p->Parent(), nullptr);
-  p->SetParent(form.get()); // its owner frees it
 }
 
 // clear(variable) frees one panel and clears the variable.
