@@ -1,0 +1,132 @@
+#pragma once
+// Quick menus (unit r_sidePanel): hover menus drawn from a menu-item tree
+// that open beside a row or button, open a row's sub-menu as soon as the
+// pointer enters it and report a click 50 ms later, once per level. One
+// monitor lists every open quick menu so that other panels can close them all.
+//
+// A quick menu is freed by closeQuickMenu: it hides at once, leaves the
+// monitor, clears its opener's reference and is deleted on the next turn of
+// the message loop (a menu may be closed from inside one of its own rows'
+// handlers). Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/frame/r_sidePanel.h"
+
+namespace korvane {
+
+class TmenuItem3;
+class TquickMenu;
+class Tquickmenuitem;
+
+// A choice of a quick menu: the row clicked (forceQmi, or a ticked Boolean
+// item) or the chosen menu item; exactly one is set.
+using TquickEvent = std::function<void(Tcontrol* row, TmenuItem3* item)>;
+
+// Hides `menu`, takes it off the monitor, clears every reference its opener
+// and parent menu keep, closes its sub-menus, and deletes it on the next
+// turn of the message loop. Nothing for none or a menu already closed.
+void closeQuickMenu(TquickMenu* menu);
+// Quick-menu choices sent and not yet delivered; a click meanwhile is dropped.
+int32_t quickChoicesPending();
+
+class TquickmenuMonitor : public TzqObject {
+public:
+  ~TquickmenuMonitor() override;
+  void add(TquickMenu* menu);
+  void remove(TquickMenu* menu);
+  int32_t count() const { return int32_t(a.size()); }
+  // Closes every listed menu, the last first.
+  void clear();
+  std::vector<TquickMenu*> a;
+};
+// The one monitor: made with the first quick menu.
+extern std::unique_ptr<TquickmenuMonitor> QuickMenuMonitor;
+
+class TquickMenu : public TZQcontrol {
+public:
+  // `owner` is the control the menu opens beside; `ownerRef`, when given, is
+  // the opener's field that holds the menu and is cleared when it closes.
+  TquickMenu(Tcontrol* owner, TmenuItem3* root, TquickMenu** ownerRef = nullptr);
+  ~TquickMenu() override;
+  const char* ClassName() const override { return "TquickMenu"; }
+  const char* moduleName() const override { return "r_sidePanel"; }
+
+  // Beside the owner (below its top-right corner).
+  void show() { doShow(false, 0); }
+  // At a screen point.
+  void show(int32_t screenx, int32_t screeny);
+  // Rows shifted up by `offset` rows.
+  void show(int32_t offset) { doShow(false, offset); }
+  // Growing upwards, the last row level with the owner.
+  void showAbove() { doShow(true, 0); }
+  void highlight(int32_t id) { highlitID = id; }
+  int32_t naturalHeight() const;
+  // The pointer is over this menu, one of its rows, or an open sub-menu below it.
+  bool MouseInMenu() const;
+  // Builds the rows and places the menu.
+  void doShow(bool upwards, int32_t offset);
+  // The pointer left a row or the menu: closes or passes it on (see the .cpp).
+  void domouseleave();
+  // A click on a row (row set) or a choice passed up from a sub-menu (item set).
+  void domenuclick(Tcontrol* row, TmenuItem3* item);
+  void Paint(Tcanvas& canvas) override;
+
+  Tcontrol* ownerCtl = nullptr; // the control the menu opened beside
+  Tcontrol* smi = nullptr;      // the side-menu row that opened it; none
+  int32_t highlitID = -99;
+  Tquickmenuitem* ownerqmi = nullptr; // the row that opened this as a sub-menu
+  std::vector<Tquickmenuitem*> a;     // the rows (children)
+  TmenuItem3* root = nullptr;         // not owned
+  int32_t forceX = -1, forceY = 0;    // fixed place in the parent; forceX -1: beside the owner
+  bool forceQmi = false;
+  Tcontrol* ownerControl = nullptr;   // parent instead of the main form
+  Tcontrol* noCloseControl = nullptr; // the pointer may go there without closing
+  TquickMenu* parentQm = nullptr;
+  TquickMenu* subqm = nullptr;
+  int32_t menucolour = 0;
+  TquickEvent onMenuClick;
+  TsideEvent onMouseleave2;
+  std::function<void(TmenuItem3* item)> onMenuOver; // help lookup; none clears
+  // Told the screen rectangle of a clicked row of this (top) menu.
+  std::function<void(const TRect& screenRect)> onRowRect;
+  bool closed = false; // closeQuickMenu ran
+
+protected:
+  void MouseLeave() override;
+
+private:
+  friend void closeQuickMenu(TquickMenu* menu);
+  TquickMenu** fownerRef = nullptr;
+};
+
+class Tquickmenuitem : public TZQcontrol {
+public:
+  Tquickmenuitem(TquickMenu* menu, TmenuItem3* item);
+  ~Tquickmenuitem() override;
+  const char* ClassName() const override { return "Tquickmenuitem"; }
+  const char* moduleName() const override { return "r_sidePanel"; }
+  // The text as drawn: "a|b" as "a [b]", an empty caption as "empty".
+  static std::string shownText(const std::string& caption);
+  void Paint(Tcanvas& canvas) override;
+
+  TquickMenu* qm = nullptr; // the open sub-menu
+  TquickMenu* ownerqm = nullptr;
+  TquickMenu* parentqm = nullptr;
+  bool isOver = false;
+  bool clickable = false; // the menu's domenuclick runs on a click
+  int32_t minwidth = 0;
+  int32_t menuColour = 0;
+  bool endOfGroup = false;
+  TmenuItem3* mi = nullptr;
+
+protected:
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void Click() override;
+};
+
+} // namespace korvane
