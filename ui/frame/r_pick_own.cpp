@@ -1,0 +1,602 @@
+// The picker's own window: the open, save and folder requests through it,
+// the pre-show step, setting the folder, the file-list filter, clicks on the
+// list, tables, types, path bar, tree, divider and wide mark, typing in the
+// name box, layout and painting.
+#include <algorithm>
+#include <filesystem>
+
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_imageFiles.h"
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/clipboard.h"
+#include "platform/vcl/screen.h"
+#include "ui/controls/r_edit_file.h"
+#include "ui/controls/r_edit_filebtn.h"
+#include "ui/controls/r_network2.h"
+#include "ui/frame/r_pick.h"
+#include "ui/frame/r_pick_internal.h"
+#include "ui/frame/r_pick_parts.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int32_t kPickNoTable = 99; // the "default table" row: no table
+
+std::string ownSlash(std::string s) {
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+std::string ownLower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool ownPreviewType(int32_t code) {
+  return code == file_dra || code == file_bmp || code == file_tiff || code == file_jpeg ||
+         code == file_shp;
+}
+
+} // namespace
+
+// ---- helpers of the result ----
+
+std::string Tpick::firstExt() const {
+  return fext.empty() || fext.front() == "*" ? "" : fext.front();
+}
+
+bool Tpick::endsInAcceptedExt(const std::string& name) const {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  if (lfextstr.find(",*,") != std::string::npos) return true;
+  return lfextstr.find("," + ownLower(name.substr(dot + 1)) + ",") != std::string::npos;
+}
+
+std::string Tpick::ownFilename() const {
+  if (kind == 3) return ffiles.empty() ? "" : path() + ffiles.front();
+  if (kind == 4) {
+    std::string typed = saveedit ? saveedit->text() : "";
+    if (typed.empty()) return "";
+    if (!endsInAcceptedExt(typed) && !firstExt().empty()) {
+      if (typed.back() != '.') typed += ".";
+      typed += firstExt();
+    }
+    return path() + typed;
+  }
+  return path();
+}
+
+bool Tpick::doAddFolder(const std::string& name, bool isDir) const {
+  if (isDir || name.find('.') == std::string::npos) return false;
+  const size_t dot = name.rfind('.');
+  if (!lfextstr.empty() && lfextstr.find(",*,") == std::string::npos &&
+      lfextstr.find("," + ownLower(name.substr(dot + 1)) + ",") == std::string::npos)
+    return false;
+  if (wantedBitDepth > 0) {
+    const int32_t ft = os.getFileType(name);
+    if ((ft == file_bmp || ft == file_tiff) && getImageDepth(path() + name) != wantedBitDepth)
+      return false;
+  }
+  return true;
+}
+
+void Tpick::startFolder(const std::string& group) {
+  std::string start;
+  if (!defaultFname.empty()) start = os.ExtractFilePath(defaultFname);
+  if (start.empty()) start = fInitialDir;
+  if (start.empty() || !os.DirectoryExists(start)) start = pickGroupFolder(group);
+  fInitialDir = start;
+}
+
+// ---- the requests ----
+
+bool Tpick::runForm(int32_t x, int32_t y, int32_t width) {
+  if (!dlg) {
+    dlg = std::make_unique<TZQdlg>(nullptr);
+    dlg->releaseWindow = false;
+  }
+  dlg->onPreShow = [this](void* sender) {
+    if (sender == dlg.get()) doPreShow();
+  };
+  int32_t w = os.gp(width + (withExtrawidth ? extrawidth : 0));
+  const TRect wa = Screen().WorkAreaRect();
+  if (x >= 0 && x + w > wa.right) w = std::max(os.gp(200), wa.right - x);
+  SetBounds(0, 0, w, os.gp(400));
+  dlg->SetBorderStyle(x >= 0 ? TBorderStyle::bsNone : TBorderStyle::bsSingle);
+  dlg->SetCaption(caption);
+  inWindow = true;
+  const TModalResult r = x >= 0 ? dlg->showModal(TRect{x, y, x, y}, this) : dlg->showModal(this);
+  const bool ok = r == mrOk;
+  if (ok) winFname = ownFilename();
+  inWindow = false;
+  if (Parent() == dlg.get()) SetParent(nullptr);
+  dlg->fwin = nullptr;
+  if (pp) pp->setFilename("");
+  return ok;
+}
+
+bool Tpick::ownOpen(int32_t x, int32_t y, const std::string& group, const bSet& types) {
+  option = 3;
+  kind = 3;
+  withPreview = !supressPreview;
+  std::string exts;
+  typeList.clear();
+  int32_t n = 0;
+  for (int32_t code = 0; code < 256; ++code) {
+    if (!types.test(size_t(code))) continue;
+    if (!exts.empty()) exts += ",";
+    exts += code == file_any ? "*" : os.getEXT(code);
+    ++n;
+    if (!ownPreviewType(code)) withPreview = false;
+    typeList.push_back({os.fileDescription(code), code});
+  }
+  if (n <= 1) typeList.clear();
+  setExt(exts);
+  withtable = wantTables && (lfextstr.find(",xlsx,") != std::string::npos || lfextstr == ",gpkg,");
+  if (withtable) multiselect = false;
+  const int32_t width = withPreview ? 932 : withtable ? 832 : 662;
+  startFolder(group);
+  const bool ownCaption = caption.empty();
+  if (ownCaption) {
+    if (multiselect)
+      caption = os.wd("general", "Choose file or files of type") + " \"" + exts + "\"";
+    else if (withtable)
+      caption = os.wd("general", "Choose file and table");
+    else
+      caption = os.wd("general", "Choose file of type") + " \"" + exts + "\"";
+  }
+  ffiles.clear();
+  ftable.clear();
+  bool ok = runForm(x, y, width);
+  if (ownCaption) caption.clear();
+  if (!ok || winFname.empty()) return false;
+  if (os.getFileType(winFname) == file_tiff) {
+    const int32_t depth = getTiffDepth(winFname);
+    if (depth != 1 && depth != 8 && depth != 24 && depth != 32) {
+      pickNotice("this TIF sub-format not supported");
+      return false;
+    }
+  }
+  if (ffiles.size() > 1) {
+    pickRecord(group, path(), "");
+    for (const std::string& f : ffiles) pickRecord(group, path(), path() + f);
+  } else if (!ftable.empty()) {
+    pickRecord(group, path(), winFname + "[" + ftable + "]");
+    recordRecent2(winFname, ftable);
+  } else {
+    pickRecord(group, path(), winFname);
+    recordRecent2(winFname);
+  }
+  return true;
+}
+
+bool Tpick::ownSave(int32_t x, int32_t y, const std::string& group, const bSet& types,
+                    bool oneType) {
+  option = 4;
+  kind = 4;
+  withPreview = false;
+  withtable = false;
+  multiselect = false;
+  std::string exts;
+  typeList.clear();
+  for (int32_t code = 0; code < 256; ++code) {
+    if (!types.test(size_t(code))) continue;
+    if (!exts.empty()) exts += ",";
+    exts += code == file_any ? "*" : os.getEXT(code);
+    typeList.push_back({os.fileDescription(code), code});
+  }
+  if (typeList.size() <= 1) typeList.clear();
+  setExt(exts);
+  startFolder(group);
+  const bool ownCaption = caption.empty();
+  if (ownCaption)
+    caption =
+        os.wd("general", "Select or name new") + " \"" + exts + "\" " + os.wd("general", "file");
+  ffiles.clear();
+  const bool ok = runForm(x, y, 662);
+  if (ownCaption) caption.clear();
+  if (!ok || winFname.empty()) return false;
+  const std::string folder = path();
+  if (!oneType && !allowOverwrite && !OverwriteOK(x, y, winFname)) return false;
+  if (!WriteAccess(folder)) {
+    pickNotice("\"" + folder + "\" can not be written to");
+    return false;
+  }
+  if (oneType && !allowOverwrite && !OverwriteOK(x, y, winFname)) return false;
+  ffiles.assign(1, os.ExtractFileName(winFname));
+  pickRecord(group, folder, winFname);
+  recordRecent2(winFname);
+  return true;
+}
+
+bool Tpick::ownDir(int32_t x, int32_t y, const std::string& group, int32_t fileType) {
+  kind = fileType > 0 ? 2 : 1;
+  option = kind;
+  dirType = fileType;
+  withPreview = false;
+  withtable = false;
+  typeList.clear();
+  if (fileType > 0)
+    setExt(os.getEXT(fileType));
+  else
+    setExt("");
+  if (fInitialDir.empty()) fInitialDir = pickGroupFolder(group);
+  const bool ownCaption = caption.empty();
+  if (ownCaption) {
+    if (fileType > 0) {
+      std::string t = os.wd("general", "Choose directory of \"XXX\" files");
+      const size_t at = t.find("XXX");
+      if (at != std::string::npos) t.replace(at, 3, os.getEXT(fileType));
+      caption = t;
+    } else {
+      caption = os.wd("general", "Choose directory");
+    }
+  }
+  const bool ok = runForm(x, y, fileType > 0 ? 662 : 328);
+  if (ownCaption) caption.clear();
+  if (!ok || path().empty()) return false;
+  pickRecord(group, path(), "");
+  recordRecent2(path(), fileType > 0 ? os.getEXT(fileType) : "");
+  return true;
+}
+
+// ---- the window's steps ----
+
+void Tpick::doPreShow() {
+  Screen().SetCursor(crHourGlass);
+  first = true;
+  if (!stv) {
+    fileList = new TDirList(this);
+    fileList->onSelect = [this](void*) { doClick(fileList); };
+    stv = new TdirView(this);
+    stv->withDocs = showDocumentsFolder;
+    stv->onChangePath = [this](void*) { doClick(stv); };
+    split = new TVsplit(this);
+    split->onDragged = [this](void*) { dividerTo(split->Left() + split->dx()); };
+    newBut = new Tbutton(this);
+    newBut->setCaption(os.wd("general", "New sub-directory"));
+    newBut->onClick = [this](void*) { doClick(newBut); };
+    saveedit = new Tedit(this);
+    saveedit->onChange = [this](void*) { nameTyped(); };
+    tableList = new TlistBox(this);
+    tableList->onClick = [this](Tcontrol&) { chooseTable(tableList->ItemIndex()); };
+    typeBox = new TlistBox(this);
+    typeBox->onClick = [this](Tcontrol&) { doClick(typeBox); };
+    pp = new TpickPreview(this);
+    dlg->okbut->onClick = [this](void*) {
+      if (dlg->okbut->enabled()) dlg->ok();
+    };
+  }
+  stv->asSave = kind == 4;
+  stv->Restart();
+  if (kind == 3 && !pickPath) {
+    pickPath = new TpickPath(this);
+    pickPath->caption = os.wd("general", "current directory");
+    pickPath->onresult = [this](void*) { doClick(pickPath); };
+  } else if (kind != 3 && pickPath) {
+    delete pickPath;
+    pickPath = nullptr;
+  }
+  typeBox->Clear();
+  for (const auto& [text, code] : typeList) typeBox->add(text, code);
+  typeBox->SetVisible(!typeList.empty());
+  if (!typeList.empty()) {
+    typeBox->SetItemIndex(0);
+    setExt(typeList.front().second == file_any ? "*" : os.getEXT(typeList.front().second));
+  }
+  saveedit->setText("");
+  if (kind == 4 && !defaultFname.empty()) {
+    const std::string name = os.ExtractFileName(defaultFname);
+    const size_t dot = name.rfind('.');
+    defaultPrefix = dot == std::string::npos ? name : name.substr(0, dot);
+  }
+  if (kind == 4) saveedit->setText(defaultPrefix);
+  saveedit->SetVisible(kind == 4);
+  newBut->SetVisible(allowNewDir && kind != 3);
+  tableList->Clear();
+  doResize();
+  fpath.clear();
+  std::string start = fInitialDir;
+  if (start.empty() || !os.DirectoryExists(start)) start = os.documents;
+  setPath(start);
+  if (fpath.empty()) refreshList();
+  Show();
+  Screen().SetCursor(crDefault);
+}
+
+void Tpick::refreshList() {
+  if (pickPath) pickPath->setPath(path());
+  if (first && stv && !fpath.empty()) {
+    first = false;
+    stv->setPath(fpath);
+  }
+  if (fileList) {
+    fileList->multiSelect = multiselect && kind == 3;
+    fileList->filter.reset();
+    fileList->filter.set(0);
+    if (fpath.empty()) {
+      fileList->rows.clear();
+    } else {
+      fileList->setpath(fpath);
+      std::vector<TdirRow> kept;
+      for (TdirRow& r : fileList->rows)
+        if (doAddFolder(r.caption, r.isDir)) kept.push_back(std::move(r));
+      fileList->rows = std::move(kept);
+    }
+    fileList->Invalidate();
+  }
+  ffiles.clear();
+  if (pp) pp->setFilename("");
+  if (tableList) tableList->Clear();
+  ftable.clear();
+  setOkState();
+  Invalidate();
+}
+
+void Tpick::setOkState() {
+  if (!dlg) return;
+  bool on = false;
+  if (kind == 3)
+    on = !ffiles.empty();
+  else if (kind == 4)
+    on = saveedit && !saveedit->text().empty() && !path().empty();
+  else
+    on = !path().empty();
+  dlg->okbut->setEnabled(on);
+}
+
+void Tpick::listClicked() {
+  ffiles.clear();
+  if (!fileList) return;
+  if (kind == 2) {
+    // A folder-of-type request shows its files only to tell the folders apart.
+    fileList->clearSelection();
+    return;
+  }
+  if (multiselect && kind == 3) {
+    for (const TdirRow& r : fileList->rows)
+      if (r.selected) ffiles.push_back(r.caption);
+  } else if (fileList->itemIndex >= 0 && fileList->itemIndex < fileList->count()) {
+    ffiles.push_back(fileList->rows[size_t(fileList->itemIndex)].caption);
+    if (kind == 4 && saveedit) saveedit->setText(ffiles.front());
+  }
+  const std::string chosen = ffiles.empty() ? "" : path() + ffiles.front();
+  if (pp && withPreview) pp->setFilename(chosen);
+  if (withtable && tableList) {
+    tableList->Clear();
+    ftable.clear();
+    std::vector<std::string> names;
+    const int32_t ft = os.getFileType(chosen);
+    if (!chosen.empty() && ft == file_xlsx && getSheets) getSheets(chosen, names);
+    if (!chosen.empty() && ft == file_gpkg && pickGpkgLayers) pickGpkgLayers(chosen, names);
+    if (!names.empty()) {
+      for (size_t i = 0; i < names.size(); ++i) tableList->add(names[i], int32_t(i));
+      tableList->SetItemIndex(0);
+      ftable = names.front();
+    } else if (!chosen.empty()) {
+      tableList->add(os.wd("data", "default table"), kPickNoTable);
+      tableList->SetItemIndex(0);
+    }
+  }
+  setOkState();
+}
+
+void Tpick::chooseTable(int32_t index) {
+  if (!tableList || index < 0 || index >= tableList->Count()) return;
+  if (tableList->getID(index) == kPickNoTable)
+    ftable.clear();
+  else
+    ftable = tableList->Strings(index);
+}
+
+void Tpick::nameTyped() {
+  if (!saveedit || !fileList) return;
+  std::string typed = saveedit->text();
+  if (!typed.empty() && !endsInAcceptedExt(typed) && !firstExt().empty()) {
+    if (typed.back() != '.') typed += ".";
+    typed += firstExt();
+  }
+  const std::string want = ownLower(typed);
+  fileList->itemIndex = -1;
+  for (int32_t i = 0; i < fileList->count(); ++i) {
+    TdirRow& r = fileList->rows[size_t(i)];
+    r.selected = !want.empty() && ownLower(r.caption) == want;
+    if (r.selected) fileList->itemIndex = i;
+  }
+  fileList->Invalidate();
+  setOkState();
+}
+
+bool Tpick::findFromClipboard() {
+  if (!fileList || kind == 1) return false;
+  std::string text = Clipboard().AsText();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  if (text.empty()) return false;
+  if (text.find('/') != std::string::npos) {
+    if (!os.FileExists(text)) return false;
+    if (os.ExtractFilePath(text) != path()) {
+      first = true;
+      setPath(os.ExtractFilePath(text));
+    }
+    text = os.ExtractFileName(text);
+  }
+  // A bare name is looked up among the listed files ignoring case, since
+  // names on this system differ by case where the list does not.
+  const std::string want = ownLower(text);
+  int32_t found = -1;
+  for (int32_t i = 0; i < fileList->count(); ++i) {
+    TdirRow& r = fileList->rows[size_t(i)];
+    r.selected = ownLower(r.caption) == want;
+    if (r.selected) found = i;
+  }
+  if (found < 0) return false;
+  fileList->itemIndex = found;
+  listClicked();
+  fileList->topRow = std::max(0, found - 1);
+  fileList->Invalidate();
+  return true;
+}
+
+void Tpick::doClick(void* sender) {
+  if (sender == stv && stv) {
+    if (ownSlash(stv->path()) != path()) setPath(stv->path());
+    return;
+  }
+  if (sender == pickPath && pickPath) {
+    const std::string p = pickPath->path();
+    if (!p.empty()) {
+      first = true;
+      setPath(p);
+    }
+    return;
+  }
+  if (sender == fileList) {
+    listClicked();
+    return;
+  }
+  if (sender == typeBox && typeBox) {
+    const int32_t code = typeBox->getItemId();
+    if (code < 0) return;
+    setExt(code == file_any ? "*" : os.getEXT(code));
+    refreshList();
+    return;
+  }
+  if (sender == newBut && stv) {
+    const std::string base = ownSlash(stv->path());
+    const std::string made = base + os.wd("general", "new sub-directory");
+    std::error_code ec;
+    if (base.empty() || !std::filesystem::create_directory(made, ec) || ec) {
+      beep();
+      return;
+    }
+    newpath = made;
+    Application().CallLater(50, [token = std::weak_ptr<const void>(life), this] {
+      if (token.expired() || !inWindow) return;
+      first = true;
+      setPath(newpath);
+      if (stv && stv->selected && ownSlash(stv->path()) == path()) stv->startEdit(stv->selected);
+    });
+  }
+}
+
+void Tpick::dividerTo(int32_t left) {
+  const int32_t design = int32_t(left * 96.0 / std::max(1, os.gp(96)));
+  if (design < 150 || design > 400) return;
+  xdivide = left;
+  settings().writeInteger("settings", "picker divider", xdivide);
+  doResize();
+}
+
+void Tpick::toggleWide() {
+  withExtrawidth = !withExtrawidth;
+  const int32_t d = os.gp(extrawidth) * (withExtrawidth ? 1 : -1);
+  SetBounds(Left(), Top(), Width() + d, Height());
+  if (dlg && Parent() == dlg.get()) dlg->reSize();
+  doResize();
+  settings().writestring("settings", "show picker wide", withExtrawidth ? "yes" : "no");
+  settings().writeInteger("settings", "picker extra width", extrawidth);
+  Invalidate();
+}
+
+// ---- layout and painting ----
+
+void Tpick::Resize() {
+  if (stv) doResize();
+}
+
+void Tpick::doResize() {
+  if (!stv) return;
+  const int32_t W = Width(), H = Height();
+  const int32_t top = os.gp(40), bottom = H - os.gp(8);
+  const bool plainDir = kind == 1;
+  const int32_t treeW = plainDir ? W - os.gp(8) : std::max(os.gp(40), xdivide - os.gp(4));
+  stv->SetBounds(os.gp(4), top, treeW, bottom - top);
+  split->SetVisible(!plainDir);
+  split->SetBounds(os.gp(4) + treeW, top, os.gp(4), bottom - top);
+  newBut->setBounds(os.gp(4), top - os.gp(20), newBut->Width(), os.gp(18));
+  const int32_t colLeft = os.gp(4) + treeW + os.gp(4);
+  const int32_t colW = os.gp(650) - xdivide + (withExtrawidth ? os.gp(extrawidth) : 0) - os.gp(8);
+  int32_t listTop = top;
+  if (typeBox->Visible()) {
+    typeBox->SetBounds(colLeft, top, colW, std::min(typeBox->getNheight(), os.gp(80)));
+    listTop = typeBox->Top() + typeBox->Height() + os.gp(20);
+  }
+  fileList->SetVisible(!plainDir);
+  fileList->SetBounds(colLeft, listTop, std::max(os.gp(40), colW),
+                      std::max(os.gp(40), bottom - listTop));
+  if (kind == 2) fileList->SetColor(TColorRef(0xDCDCDC));
+  // Name, size, a hidden modified column and the created column.
+  fileList->colWidths[0] = std::max(os.gp(60), fileList->Width() - os.gp(104) - 104);
+  fileList->colWidths[1] = 80;
+  fileList->colWidths[2] = 0;
+  fileList->colWidths[3] = os.gp(104);
+  if (pickPath) pickPath->SetBounds(os.gp(4), os.gp(4), W - os.gp(8), os.gp(12));
+  saveedit->SetBounds(fileList->Left() + fileList->Width() - os.gp(200), os.gp(2), os.gp(200),
+                      os.gp(20));
+  const int32_t rightLeft = fileList->Left() + fileList->Width() + os.gp(4);
+  pp->SetVisible(withPreview);
+  tableList->SetVisible(withtable);
+  if (withPreview)
+    pp->SetBounds(rightLeft, top, std::max(os.gp(20), W - rightLeft - os.gp(4)), bottom - top);
+  if (withtable)
+    tableList->SetBounds(rightLeft, top, std::max(os.gp(20), W - rightLeft - os.gp(4)),
+                         bottom - top);
+  extraBox = TRect{W - os.gp(16), bottom - os.gp(12), W - os.gp(4), bottom};
+  split->BringToFront();
+  Invalidate();
+}
+
+void Tpick::Paint(Tcanvas& c) {
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = TColor(dlgColour);
+  c.FillRect(ClientRect());
+  c.Brush.Style = bsClear;
+  c.Font.Name = "Arial";
+  c.Font.SetSize(8);
+  c.Font.Color = TColor(0);
+  if (fileList && fileList->Visible()) {
+    const int32_t n = fileList->count();
+    std::string t;
+    const std::string exts = fextstr.size() > 2 ? fextstr.substr(1, fextstr.size() - 2) : "";
+    if (!exts.empty())
+      t = (n == 0 ? std::string("no") : std::to_string(n)) + " \"" + exts + "\"" +
+          (n == 1 ? " file found" : " files found");
+    else
+      t = std::to_string(n) + " files found";
+    c.TextOut(fileList->Left(), fileList->Top() - os.gp(16), t);
+  }
+  if (tableList && tableList->Visible())
+    c.TextOut(tableList->Left(), tableList->Top() - os.gp(16), os.wd("data", "tables"));
+  if (typeBox && typeBox->Visible()) {
+    c.Font.Color = TColor(0xFF0000);
+    c.TextOut(typeBox->Left(), typeBox->Top() - os.gp(16), os.wd("general", "file type"));
+    c.Font.Color = TColor(0);
+  }
+  if (kind == 4 && saveedit) {
+    const std::string t = os.wd("general", "filename") + ": " + path();
+    c.TextOut(std::max(0, saveedit->Left() - c.TextWidth(t) - os.gp(4)), os.gp(4), t);
+  }
+  if (kind == 1 || kind == 2)
+    c.TextOut(os.gp(4), os.gp(6), os.wd("general", "current directory") + ": " + path());
+  c.TextOut(extraBox.left, extraBox.top, withExtrawidth ? "\xE2\x97\x84" : "\xE2\x96\xBA");
+}
+
+void Tpick::MouseMove(TShiftState, int32_t x, int32_t y) {
+  const int32_t h = extraBox.contains(x, y) ? 1 : 0;
+  if (h == hit) return;
+  hit = h;
+  SetCursor(hit ? crHandPoint : crDefault);
+  SetHint(hit ? (withExtrawidth ? "narrower" : "wider") : "");
+  SetShowHint(hit != 0);
+}
+
+void Tpick::MouseUp(TMouseButton button, TShiftState, int32_t x, int32_t y) {
+  if (button == TMouseButton::mbLeft && extraBox.contains(x, y)) toggleWide();
+  if (button == TMouseButton::mbRight) findFromClipboard();
+}
+
+} // namespace korvane
