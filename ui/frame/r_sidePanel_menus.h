@@ -129,4 +129,140 @@ protected:
   void Click() override;
 };
 
+// ---------------------------------------------------------------------------
+// Side menus: command rows with ids, help keys, sub-menus opened as quick
+// menus on hover, and recent-file groups; a choice is stored in the menu
+// (id, topId, value, selectedMenuItem) and onClick dispatches on it.
+
+class Ttimer;
+class Tsidemenu;
+
+class Tsidemenuitem : public TZQcontrol {
+public:
+  explicit Tsidemenuitem(Tsidemenu* menu);
+  ~Tsidemenuitem() override;
+  const char* ClassName() const override { return "Tsidemenuitem"; }
+  const char* moduleName() const override { return "r_sidePanel"; }
+
+  void setCaption(const std::string& value);
+  const std::string& caption() const { return fcaption; }
+  void setEnabled(bool value);
+  bool enabled() const { return fenabled; }
+  void setSel(bool value);
+  bool selected() const { return fselected; }
+  bool highlit() const { return fhighlit; }
+  void setheight(int32_t value);
+  void setPanel(Tcontrol* control);
+  Tcontrol* panel() const { return fpanel; }
+  // True when resting on the row opens something (sub-menu, file group, onPopulate).
+  bool opensSomething() const;
+  // The hover timer's tick; opens the quick menu once the pointer rested.
+  void doTimer();
+  // Opens the quick menu (filling it first); nothing when one is open.
+  void openQuick();
+  // The pointer left the row or its quick menu.
+  void doMouseleave();
+  void doClick();
+  void Paint(Tcanvas& canvas) override;
+
+  Tsidemenu* sidemenu = nullptr;
+  std::unique_ptr<Ttimer> timer; // hover timer while it runs
+  bool populating = false;
+  int32_t lastx = 0, lasty = 0, x = 0, y = 0;
+  bool isOver = false;
+  bool fselected = false;
+  bool fenabled = true;
+  bool fhighlit = false;
+  TquickMenu* qm = nullptr; // the open quick menu
+  std::string fcaption = "unset";
+  int32_t fheight = 18;
+  Tcontrol* fpanel = nullptr;
+  TsideEvent onPreClick, onPopulate, onCheckBox;
+  TquickEvent onMenuClick;
+  std::function<void(Tcontrol* row, TmenuItem3* item)> onMenuOver;
+  bool endOfGroup = false;
+  bool startOfGroup = false;
+  bool wantTopClick = false;
+  std::unique_ptr<TmenuItem3> menu; // root of the sub-menu
+  int32_t id = 0;
+  int32_t specialcolour = 0;
+  int32_t specialDisabledColour = 0;
+  int32_t menucolour = 0;
+  int32_t fontColour = 0;
+  int32_t fileType = 0;
+  std::string fileGroup; // set: the sub-menu is "browse for file" and the group's files
+  std::string helpString;
+  std::string leftText;
+  bool asSave = false;
+  bool asCheckBox = false;
+  bool checked = false;
+  bool bold = false;
+
+protected:
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void Click() override;
+  void Resize() override;
+};
+
+// Browses for the file of a row's file group: true with the chosen name.
+// By default the picking service beside the row; tests may replace it.
+using TsideBrowse = std::function<bool(Tsidemenuitem& row, std::string& filename)>;
+extern TsideBrowse sideBrowse;
+
+class Tsidemenu : public TZQcontrol {
+public:
+  explicit Tsidemenu(Tcontrol* owner);
+  ~Tsidemenu() override;
+  const char* ClassName() const override { return "Tsidemenu"; }
+  const char* moduleName() const override { return "r_sidePanel"; }
+
+  Tsidemenuitem* add(const std::string& caption, int64_t id);
+  Tsidemenuitem* addAtTop(const std::string& caption, int64_t id);
+  void clear();
+  int32_t count() const { return int32_t(a.size()); }
+  Tsidemenuitem* getitem(int32_t index) const;
+  // The first row whose 32-bit id equals `id`; ids beyond 32 bits match none.
+  Tsidemenuitem* find(int64_t id) const;
+  bool forceclick(int64_t id);
+  void enable(int64_t id, bool value);
+  void highlight(int64_t id);
+  void setHighlit(Tsidemenuitem* row);
+  void clearSel();
+  Tsidemenuitem* selected();
+  void setSelected(Tsidemenuitem* row);
+  void getScreenXY(Tsidemenuitem* row);
+  int32_t naturalHeight() const;
+  // A choice: a row (row set), a quick-menu row (row set, a Tquickmenuitem)
+  // or a quick-menu item passed up (item set).
+  void doClick(Tcontrol* row, TmenuItem3* item);
+  void domenuOver(Tcontrol* row, TmenuItem3* item);
+  int64_t id() const { return fid; }
+  int64_t topId() const { return ftopid; }
+  const std::string& value() const { return fvalue; }
+  TmenuItem3* selectedMenuItem() const { return fsel; }
+  int32_t screenx() const { return fx; }
+  int32_t screeny() const { return fy; }
+  void Paint(Tcanvas& canvas) override;
+
+  int32_t fx = 0, fy = 0;
+  int64_t fid = 0, ftopid = 0;
+  TmenuItem3* fsel = nullptr;
+  std::string fvalue;
+  Tsidemenuitem* fselected = nullptr;
+  std::vector<Tsidemenuitem*> a; // the rows (children)
+  TsideBar* sidebar = nullptr;   // shows the help texts; none: no help
+  Tsidemenuitem* fover = nullptr;
+  TsideEvent onClose, onClick;
+  std::function<void(Tcontrol* row, TmenuItem3* item)> onMenuOver;
+  TRect menurect{};
+
+protected:
+  void Resize() override;
+
+private:
+  void sendClickLater();
+};
+
 } // namespace korvane
