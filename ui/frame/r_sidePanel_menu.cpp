@@ -53,6 +53,7 @@ Tsidemenuitem::Tsidemenuitem(Tsidemenu* owner) : TZQcontrol(owner), sidemenu(own
 
 Tsidemenuitem::~Tsidemenuitem() {
   timer.reset();
+  popOut.reset();
   if (qm) closeQuickMenu(qm);
   if (fpanel) {
     for (int32_t i = 0; i < ControlCount(); ++i)
@@ -100,11 +101,12 @@ void Tsidemenuitem::setPanel(Tcontrol* control) {
 
 void Tsidemenuitem::Resize() {
   TZQcontrol::Resize();
+  if (fType == 52) Invalidate();
   if (fpanel) fpanel->SetBounds(0, os.gp(18), Width(), fpanel->Height());
 }
 
 bool Tsidemenuitem::opensSomething() const {
-  return (menu && menu->count() > 0) || !fileGroup.empty() || onPopulate;
+  return (menu && menu->count() > 0) || !fileGroup.empty() || onPopulate || popOut;
 }
 
 void Tsidemenuitem::MouseEnter() {
@@ -127,6 +129,7 @@ void Tsidemenuitem::MouseMove(TShiftState shift, int32_t px, int32_t py) {
   x = px;
   y = py;
   TZQcontrol::MouseMove(shift, px, py);
+  if (fType == 52 && fenabled) percentMove(px, py);
 }
 
 // Opens once the pointer stayed still for a whole tick after the first.
@@ -134,7 +137,10 @@ void Tsidemenuitem::doTimer() {
   if (!timer) return;
   if (timer->Tag > 0 && x == lastx && y == lasty) {
     timer.reset();
-    openQuick();
+    if (popOut)
+      ForceOpen();
+    else
+      openQuick();
     return;
   }
   lastx = x;
@@ -213,6 +219,7 @@ void Tsidemenuitem::Click() {
 
 void Tsidemenuitem::doClick() {
   if (!fenabled) return;
+  if (fType == 52 && percentClick()) return;
   if (asCheckBox) {
     checked = !checked;
     Invalidate();
@@ -236,6 +243,7 @@ void Tsidemenuitem::Paint(Tcanvas& canvas) {
   canvas.LineTo(w, fheight - 1);
   if (startOfGroup)
     for (int32_t i = 0; i < w; i += 2) canvas.SetPixel(i, 0, TColor(0x808080));
+  if (fType == 52) paintPercent(canvas);
   int32_t text = fenabled ? fontColour : 0xBEBEBE;
   const bool marked = fselected || fhighlit;
   if (marked) {
@@ -250,15 +258,18 @@ void Tsidemenuitem::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   std::string shown = fcaption.empty() ? " " : fcaption;
   int32_t avail = w - os.gp(12) - (opensSomething() ? 13 : 0);
+  const bool captionHint = fType != 52; // a percentage row hints its value
   if (canvas.TextWidth(shown) > avail) {
-    SetHint(fcaption);
-    SetShowHint(true);
+    if (captionHint) {
+      SetHint(fcaption);
+      SetShowHint(true);
+    }
     while (!shown.empty() && canvas.TextWidth(shown + "...") > avail) {
       shown.pop_back();
       while (!shown.empty() && (uint8_t(shown.back()) & 0xC0) == 0x80) shown.pop_back();
     }
     shown += "...";
-  } else {
+  } else if (captionHint) {
     SetHint("");
     SetShowHint(false);
   }

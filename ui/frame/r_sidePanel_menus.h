@@ -135,7 +135,9 @@ protected:
 // (id, topId, value, selectedMenuItem) and onClick dispatches on it.
 
 class Ttimer;
+class Tedit;
 class Tsidemenu;
+class TvaluePopOut;
 
 class Tsidemenuitem : public TZQcontrol {
 public:
@@ -198,12 +200,107 @@ public:
   bool checked = false;
   bool bold = false;
 
+  // ---- value rows (r_sidePanel_value.cpp): a value on the left, changed
+  // in a value pop-out at the row's right edge ----
+  void setPercent(int32_t value);
+  int32_t percent() const { return fpercent; }
+  void setValueI(int32_t value);
+  int32_t valueI() const { return fValueI; }
+  void setValueD(double value);
+  double valueD() const { return fvalueD; }
+  void setValueS(const std::string& value);
+  const std::string& valueS() const { return fvalueS; }
+  // Opens the quick menu (refilled through onPopulate) or the value pop-out.
+  void ForceOpen();
+  // The value the pop-out reported as it hid.
+  void valueChanged(TvaluePopOut* pop);
+  // The percentage bar: drawing, the pointer over the row, a click (true
+  // when the click set the percentage).
+  void paintPercent(Tcanvas& canvas);
+  void percentMove(int32_t px, int32_t py);
+  bool percentClick();
+
+  int32_t fType = 0;  // 52 percentage, 3 integer, 6 decimal, 1 text; 0 no value
+  TRect percentBox{}; // the percentage bar as last drawn
+  int32_t hit = 0;    // 1 while the pointer is in the bar
+  int32_t hitPercent = 0;
+  int32_t fpercent = -1; // -1: no percentage
+  int32_t fValueI = 0;
+  double fvalueD = 0;
+  std::string fvalueS;
+  std::string units = "%";
+  double min = 0, max = 100;
+  int32_t decplaces = 2;
+  bool asGrey = false; // grey gradient bar with a red marker
+  std::unique_ptr<TvaluePopOut> popOut;
+
 protected:
   void MouseEnter() override;
   void MouseLeave() override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void Click() override;
   void Resize() override;
+};
+
+// A small frame floating at a row's right edge that hides itself when the
+// pointer moves onto a window other than its own, its row's, or one of its
+// controls' (it stays while one of its combo boxes is dropped down or a
+// modal pop-up is open). While shown it holds the environment's
+// mouse-moving handler and hands it back when it hides.
+class TsideAutoPopOut : public TZQcontrol {
+public:
+  explicit TsideAutoPopOut(Tcontrol* owner);
+  ~TsideAutoPopOut() override;
+  const char* ClassName() const override { return "TsideAutoPopOut"; }
+  const char* moduleName() const override { return "r_sidePanel"; }
+  void show();
+  void hide();
+  // One mouse-move message for window `win`.
+  void doMoving(HWND win);
+  void Paint(Tcanvas& canvas) override;
+
+  TsideEvent onHide2, onShow;
+  std::function<void(int64_t)> saveMoving; // the handler in place before showing
+  Tsidemenuitem* smi = nullptr;
+  HWND ownerWindow = 0;
+  Tcontrol* fowner = nullptr; // parent between showings
+  bool installed = false;     // os.onMouseMoving is this pop-out's
+
+private:
+  bool keepsOpen(const Tcontrol* c, HWND win) const;
+};
+
+// The side pop-out with an edit box for a percentage, integer, decimal or text.
+class TvaluePopOut : public TsideAutoPopOut {
+public:
+  explicit TvaluePopOut(Tcontrol* owner);
+  const char* ClassName() const override { return "TvaluePopOut"; }
+  void setValue(int32_t value); // percentage
+  void setValueI(int32_t value);
+  void setValueD(double value);
+  void setValueStr(const std::string& value);
+  int32_t value() const { return fvalueP; }
+  double valueD() const { return fvalueD; }
+  const std::string& valueStr() const { return fValueS; }
+  // The edit box changed (sender the box), or the pop-out hid (sender itself).
+  void doClick(Tcontrol* sender);
+
+  Tedit* edit = nullptr; // child
+  int32_t fType = 1;
+  int32_t fvalueP = 0;
+  double fvalueD = 0;
+  std::string fValueS;
+  bool changed = false;
+  TsideEvent onChange;
+  double min = 0, max = 100;
+  int32_t decplaces = 2;
+  int32_t strWidth = 300;
+
+protected:
+  void Resize() override;
+
+private:
+  void setNumber(int32_t type, int32_t value);
 };
 
 // Browses for the file of a row's file group: true with the chosen name.
