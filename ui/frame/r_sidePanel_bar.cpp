@@ -11,6 +11,7 @@
 #include "platform/vcl/screen.h"
 #include "ui/controls/r_edit_strip.h"
 #include "ui/frame/r_sidePanel.h"
+#include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
 
@@ -427,8 +428,10 @@ void TsideBar::Resize() {
   if (topPanel) topPanel->SetBounds(0, 0, Width() - 1, topPanel->Height());
   if (tools) tools->SetBounds(0, Height() - tools->Height(), Width(), tools->Height());
   const int32_t mh = getMaxHeight();
-  for (auto& s : a)
+  for (auto& s : a) {
     if (s->maxheight > 0) s->maxheight = mh;
+    if (auto* sub = dynamic_cast<TsubSideBar*>(s->fpanel)) sub->setMaxHeight(mh);
+  }
   if (onOpen) onOpen(fselected);
   doChangeOpen(fselected);
 }

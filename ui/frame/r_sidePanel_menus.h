@@ -362,4 +362,110 @@ private:
   void sendClickLater();
 };
 
+// ---------------------------------------------------------------------------
+// Sub-side bars: a section panel holding small collapsible items in a
+// vertical scrolling container, with an optional side menu above or below
+// the list and per-item remove, move and hide boxes.
+
+class TVscrollControl2;
+class TsubSideBar;
+
+class TsubSideItem : public TZQcontrol {
+public:
+  TsubSideItem(TsubSideBar* bar, Tcontrol* parent);
+  ~TsubSideItem() override;
+  const char* ClassName() const override { return "TsubSideItem"; }
+  const char* moduleName() const override { return "r_sidePanel"; }
+
+  void setPanel(Tcontrol* control);
+  Tcontrol* panel() const { return fpanel; }
+  void setEnabled(bool value);
+  bool enabled() const { return fenabled; }
+  bool open() const { return fopen; }
+  // capHt closed; open: + the menu's natural height (with rows) + the panel's.
+  int32_t naturalHeight() const;
+  // The side bar of the bar's section; none.
+  TsideBar* sidebar() const;
+  // As a click on the item at the last pointer position (hit decides).
+  void click();
+  // Places the remove, move and hide boxes for the bar's events and the
+  // item's position; boxAt answers which is at (x, y): 1 remove, 2 move
+  // down, 3 move up, 4 hide; -1 none.
+  void placeBoxes();
+  int32_t boxAt(int32_t px, int32_t py) const;
+  void Paint(Tcanvas& canvas) override;
+
+  TsubSideBar* ssb = nullptr;
+  Tcontrol* fpanel = nullptr;
+  int32_t fheight = 0;
+  int32_t fx = 0, fy = 0;
+  bool fopen = false;
+  bool fenabled = true;
+  TRect closeBox{}, upBox{}, downBox{}, hideBox{};
+  int64_t id = 0;
+  int32_t colour = 0xFFFFFF;
+  int32_t fontcolour = 0xFFFFFF;
+  int32_t capHt = 16;
+  int32_t hit = -1;
+  int32_t index = 0;
+  int32_t captionX = 0;
+  std::unique_ptr<Tsidemenu> menu;
+  bool active = true;
+  std::string caption;
+  std::string rightText;
+  TsideEvent onOpen, onChangeHeight, onNeedPanel, onVisible;
+
+protected:
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseLeave() override;
+  void Click() override;
+  void Resize() override;
+};
+
+class TsubSideBar : public TZQcontrol {
+public:
+  TsubSideBar(Tcontrol* owner, TsideItem* section);
+  ~TsubSideBar() override;
+  const char* ClassName() const override { return "TsubSideBar"; }
+  const char* moduleName() const override { return "r_sidePanel"; }
+
+  TsubSideItem* add(const std::string& caption, int64_t id);
+  TsubSideItem* addAtTop(const std::string& caption, int64_t id);
+  void delete_(int32_t index);
+  void exchange(int32_t i, int32_t j);
+  void clear();
+  int32_t count() const { return int32_t(a.size()); }
+  int32_t find(int64_t id) const;
+  int32_t find(const TsubSideItem* item) const;
+  void scrollIntoView(TsubSideItem* item);
+  int32_t maxHeight() const { return fmax; }
+  void setMaxHeight(int32_t value);
+  // The menu's natural height (+1 below) with rows, plus the items', at most fmax.
+  int32_t naturalHeight() const;
+  void RefreshSize() { layout(); }
+  // An item's height changed (sender the item, or none).
+  void doChangeHeight(Tcontrol* sender);
+  void layout();
+  void Paint(Tcanvas& canvas) override;
+
+  std::vector<TsubSideItem*> a; // children of the container's inner panel
+  TVscrollControl2* vScroll = nullptr;
+  int32_t fmax = 120;
+  TsideItem* si = nullptr;
+  std::unique_ptr<Tsidemenu> menu;
+  bool noMinus = false;
+  bool menuBelow = false;
+  bool onlyOneOpen = false;
+  TsideEvent onNeedPanel, onOpen, onDelete, onReorder, onHide, onChangeheight;
+  int32_t fontcolour = 0xFFFFFF;
+
+protected:
+  void Resize() override;
+
+private:
+  void remeasure();
+  void renumber();
+  bool fmeasuring = false;
+};
+
 } // namespace korvane
