@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_types.h"
+#include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
 
 namespace korvane {
@@ -467,5 +469,46 @@ private:
   void renumber();
   bool fmeasuring = false;
 };
+
+// ---------------------------------------------------------------------------
+// The quick button: a push button whose quick menu opens when the pointer
+// rests on it; a file filter adds a browse row at the top.
+class TquickButton : public Tbutton {
+public:
+  explicit TquickButton(Tcontrol* owner);
+  ~TquickButton() override;
+  const char* ClassName() const override { return "TquickButton"; }
+
+  // The hover timer fired: fills and opens the menu.
+  void doTimer();
+  // The pointer left the button (or, fromMenu, the menu).
+  void doLeave(bool fromMenu);
+  // A choice of the menu.
+  void doChoice(TmenuItem3* item);
+
+  TquickMenu* qm = nullptr;
+  std::unique_ptr<Ttimer> timer;
+  std::unique_ptr<TmenuItem3> root;
+  Tcontrol* ownerControl = nullptr; // parent of the menu; the main form when none
+  bSet filter;                      // file types offered by a browse row
+  int32_t resultId = -1;            // 0 a browsed file, -1 none
+  std::string resultCaption, resultHint;
+  TsideEvent onresult, onPopulate;
+
+protected:
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+
+private:
+  void startTimer();
+};
+
+// Id of a quick button's browse row.
+constexpr int32_t quickBrowseId = 99999;
+// Browses for a file of the button's filter: true with the chosen name. By
+// default the picking service beside the button; tests may replace it.
+using TquickBrowse = std::function<bool(TquickButton& button, std::string& filename)>;
+extern TquickBrowse quickBrowse;
 
 } // namespace korvane

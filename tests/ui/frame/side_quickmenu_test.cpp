@@ -216,3 +216,47 @@ TEST_F(QuickMenu, PaintedCaptions) {
   form->PaintNow();
   EXPECT_EQ(pixels(empty), before);
 }
+
+// A quick button with a file filter shows its browse row first, once, even
+// after onPopulate refilled the tree; items and a browsed file are reported.
+TEST_F(QuickMenu, QuickButtonWithFilter) {
+  auto* b = new TquickButton(form.get());
+  b->SetBounds(100, 200, 80, 20);
+  b->filter.set(size_t(1));
+  b->onPopulate = [](Tcontrol* s) {
+    auto* q = static_cast<TquickButton*>(s);
+    q->root->add("one", 1);
+    q->root->add("two", 2)->hint = "second";
+  };
+  std::vector<int32_t> results;
+  b->onresult = [&](Tcontrol*) { results.push_back(b->resultId); };
+  const TquickBrowse keep = quickBrowse;
+  quickBrowse = [](TquickButton&, std::string& name) {
+    name = "/maps/chosen.dra";
+    return true;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    b->doTimer();
+    ASSERT_NE(b->qm, nullptr);
+    ASSERT_EQ(b->qm->a.size(), 3u);
+    EXPECT_EQ(b->qm->a[0]->mi->id, quickBrowseId);
+    EXPECT_TRUE(b->qm->a[0]->mi->bold);
+    EXPECT_EQ(b->state(), butDown);
+    EXPECT_EQ(b->qm->Left(), 180);
+    b->doLeave(true);
+    EXPECT_EQ(b->qm, nullptr);
+    EXPECT_EQ(b->state(), butUp);
+  }
+  b->doTimer();
+  b->doChoice(b->root->getMi(2));
+  EXPECT_EQ(b->resultId, 2);
+  EXPECT_EQ(b->resultHint, "second");
+  EXPECT_EQ(b->qm, nullptr);
+  b->doTimer();
+  b->doChoice(b->root->getMi(0));
+  EXPECT_EQ(b->resultId, 0);
+  EXPECT_EQ(b->resultCaption, "/maps/chosen.dra");
+  EXPECT_EQ(results, (std::vector<int32_t>{2, 0}));
+  quickBrowse = keep;
+}
