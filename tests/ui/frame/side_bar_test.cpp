@@ -271,3 +271,37 @@ TEST_F(SideBar, PaintedCaptions) {
   EXPECT_NE(capture("maps|LAYERS"), upper) << "the second part keeps its case";
   EXPECT_EQ(capture("maps").back(), 0u);
 }
+
+// The page's pop-out hosts one control under its title band, hands the
+// previous one back hidden, and is shown moved up to end inside the page.
+TEST_F(SideBar, PopOutHostsOneControl) {
+  TsidePopOut* out = page->popOut();
+  auto* first = new TZQcontrol(form.get());
+  first->SetBounds(0, 0, 120, 80);
+  out->setwin(first);
+  EXPECT_FALSE(out->Visible());
+  EXPECT_EQ(first->Parent(), out);
+  EXPECT_EQ(out->Width(), 122);
+  EXPECT_EQ(out->Height(), 80 + out->capH + 2);
+  EXPECT_EQ(first->Left(), 1);
+  EXPECT_EQ(first->Top(), out->capH + 1);
+  auto* second = new TZQcontrol(form.get());
+  second->SetBounds(0, 0, 60, 40);
+  out->setwin(second);
+  EXPECT_EQ(first->Parent(), form.get());
+  EXPECT_FALSE(first->Visible());
+  EXPECT_EQ(out->win(), second);
+
+  const TPoint low = page->ClientToScreen({50, page->Height() - 10});
+  out->show(low.x, low.y);
+  EXPECT_TRUE(out->Visible());
+  EXPECT_EQ(out->Left(), 50);
+  EXPECT_EQ(out->Top() + out->Height(), page->Height());
+  // A section closing hides it; the page's onClose is not told when the
+  // pop-out itself closes.
+  int pageCloses = 0;
+  page->onClose = [&](Tcontrol*) { ++pageCloses; };
+  page->doClose(out);
+  EXPECT_FALSE(out->Visible());
+  EXPECT_EQ(pageCloses, 0);
+}
