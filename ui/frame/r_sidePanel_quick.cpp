@@ -40,6 +40,28 @@ Tcontrol* quickUnderPointer() {
   return FindDragTarget(GetCursorPos());
 }
 
+// A caption "main|second" as "main [second]": brackets #C0C0C0, inside blue.
+void paintQuickCaption(Tcanvas& canvas, int32_t x, int32_t ty, const std::string& caption) {
+  const size_t bar = caption.find('|');
+  if (bar == std::string::npos) {
+    canvas.TextOut(x, ty, caption);
+    return;
+  }
+  const std::string head = caption.substr(0, bar) + " ";
+  canvas.TextOut(x, ty, head);
+  x += canvas.TextWidth(head);
+  canvas.Font.Style = 0;
+  canvas.Font.Color = TColor(0xC0C0C0);
+  canvas.TextOut(x, ty, "[");
+  x += canvas.TextWidth("[");
+  const std::string inside = caption.substr(bar + 1);
+  canvas.Font.Color = TColor(0xFF0000);
+  canvas.TextOut(x, ty, inside);
+  x += canvas.TextWidth(inside);
+  canvas.Font.Color = TColor(0xC0C0C0);
+  canvas.TextOut(x, ty, "]");
+}
+
 Tcanvas& quickMeasureCanvas() {
   return fontman->refCanvas(os.fontname(), os.fontsize());
 }
@@ -75,8 +97,10 @@ void closeQuickMenu(TquickMenu* menu) {
 // ---------------------------------------------------------------------------
 // TquickmenuMonitor
 
+// At the program's end the menus go with their forms: nothing is scheduled
+// on a message loop that may already be gone.
 TquickmenuMonitor::~TquickmenuMonitor() {
-  clear();
+  a.clear();
 }
 
 void TquickmenuMonitor::add(TquickMenu* menu) {
@@ -393,25 +417,31 @@ void Tquickmenuitem::Paint(Tcanvas& canvas) {
   }
   const std::string caption = mi ? mi->caption : std::string();
   const int32_t ty = (h - canvas.TextHeight("X")) / 2 - (title ? 2 : 0);
-  const size_t bar = caption.find('|');
+  size_t arrow = caption.find("->");
+  const bool right = arrow != std::string::npos;
+  if (!right) arrow = caption.find("<-");
   if (caption.empty()) {
     canvas.TextOut(x, ty, "empty");
-  } else if (bar == std::string::npos) {
-    canvas.TextOut(x, ty, caption);
+  } else if (arrow != std::string::npos) {
+    // "from -> to": the parts either side of a Wingdings arrow.
+    const std::string before = caption.substr(0, arrow);
+    canvas.TextOut(os.gp(6), ty, before);
+    int32_t ax = os.gp(6) + canvas.TextWidth(before);
+    TsymbolMark mark;
+    if (symbolMark("Wingdings", right ? 0xE0 : 0xDF, mark)) {
+      const std::string keep = canvas.Font.Name;
+      const int32_t keepSize = canvas.Font.Size();
+      canvas.Font.Name = mark.face;
+      canvas.Font.SetSize(os.fontsize(8.0));
+      canvas.TextOut(ax + os.gp(2), (int32_t(h * 0.9) - canvas.TextHeight(mark.text)) / 2,
+                     mark.text);
+      canvas.Font.Name = keep;
+      canvas.Font.SetSize(keepSize);
+    }
+    ax += os.gp(20);
+    paintQuickCaption(canvas, ax, ty, caption.substr(arrow + 2));
   } else {
-    const std::string head = caption.substr(0, bar) + " ";
-    canvas.TextOut(x, ty, head);
-    x += canvas.TextWidth(head);
-    canvas.Font.Style = 0;
-    canvas.Font.Color = TColor(0xC0C0C0);
-    canvas.TextOut(x, ty, "[");
-    x += canvas.TextWidth("[");
-    const std::string inside = caption.substr(bar + 1);
-    canvas.Font.Color = TColor(0xFF0000);
-    canvas.TextOut(x, ty, inside);
-    x += canvas.TextWidth(inside);
-    canvas.Font.Color = TColor(0xC0C0C0);
-    canvas.TextOut(x, ty, "]");
+    paintQuickCaption(canvas, x, ty, caption);
   }
   if (mi && mi->count() > 0) {
     canvas.Font.Name = "Arial";
