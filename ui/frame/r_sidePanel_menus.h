@@ -129,6 +129,8 @@ protected:
   void MouseEnter() override;
   void MouseLeave() override;
   void Click() override;
+  // A press here released over another quick-menu row clicks that row.
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
 };
 
 // ---------------------------------------------------------------------------

@@ -361,6 +361,15 @@ void Tquickmenuitem::Click() {
   if (clickable && !ownerqm->closed) ownerqm->domenuclick(this, nullptr);
 }
 
+void Tquickmenuitem::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TZQcontrol::MouseUp(button, shift, x, y);
+  if (button != TMouseButton::mbLeft) return;
+  if (x >= 0 && y >= 0 && x < Width() && y < Height()) return; // this row's own click
+  auto* other = dynamic_cast<Tquickmenuitem*>(quickUnderPointer());
+  if (other && other != this && other->clickable && !other->ownerqm->closed)
+    other->ownerqm->domenuclick(other, nullptr);
+}
+
 void Tquickmenuitem::Paint(Tcanvas& canvas) {
   const int32_t w = Width(), h = Height();
   const bool enabled = mi && mi->enabled;

@@ -260,3 +260,17 @@ TEST_F(QuickMenu, QuickButtonWithFilter) {
   EXPECT_EQ(results, (std::vector<int32_t>{2, 0}));
   quickBrowse = keep;
 }
+
+// A press on one row released over another chooses the row released on.
+TEST_F(QuickMenu, ReleaseOverAnotherRow) {
+  open();
+  const TRect a = row(qm, "alpha|beta")->FormRect();
+  const TRect p = row(qm, "plain")->FormRect();
+  kvframe::move(*form, a.left + 8, a.top + 5);
+  kvframe::button(*form, a.left + 8, a.top + 5, true);
+  kvframe::move(*form, p.left + 8, p.top + 5, SDL_BUTTON_LMASK);
+  kvframe::button(*form, p.left + 8, p.top + 5, false);
+  kvframe::pump();
+  ASSERT_TRUE(waitFor([&] { return !chosen.empty(); }));
+  EXPECT_EQ(chosen, std::vector<int64_t>{4});
+}
