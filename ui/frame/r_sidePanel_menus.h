@@ -447,6 +447,9 @@ public:
   // The menu's natural height (+1 below) with rows, plus the items', at most fmax.
   int32_t naturalHeight() const;
   void RefreshSize() { layout(); }
+  // The list's container: its height and whether its scroll bar shows.
+  int32_t listHeight() const;
+  bool scrolling() const;
   // An item's height changed (sender the item, or none).
   void doChangeHeight(Tcontrol* sender);
   void layout();

@@ -331,6 +331,14 @@ void TsubSideBar::scrollIntoView(TsubSideItem* item) {
   if (item && vScroll) vScroll->scrollIntoView(item);
 }
 
+int32_t TsubSideBar::listHeight() const {
+  return vScroll ? vScroll->Height() : 0;
+}
+
+bool TsubSideBar::scrolling() const {
+  return vScroll && vScroll->scrollBarVisible();
+}
+
 void TsubSideBar::setMaxHeight(int32_t value) {
   if (value == fmax) return;
   fmax = value;

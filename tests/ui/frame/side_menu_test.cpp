@@ -12,9 +12,9 @@ using namespace korvane;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using MenuClock = std::chrono::steady_clock;
 
-class FakeRecent : public TrecentFiles {
+class SideFakeRecent : public TrecentFiles {
 public:
   std::vector<std::string> getGroup(const std::string& group) override {
     return group == "drawings" ? files : std::vector<std::string>();
@@ -43,7 +43,7 @@ protected:
     menu->SetHeight(menu->naturalHeight());
     menu->onClick = [this](Tcontrol*) {
       clicks.push_back({menu->id(), menu->value()});
-      clickedAt = Clock::now();
+      clickedAt = MenuClock::now();
     };
     menu->onClose = [this](Tcontrol* r) { closed.push_back(r); };
     setRecentFiles(&recentStore);
@@ -73,11 +73,11 @@ protected:
     kvframe::pump();
   }
   bool waitFor(const std::function<bool()>& done, int ms = 3000) {
-    const auto t0 = Clock::now();
+    const auto t0 = MenuClock::now();
     while (!done()) {
       kvframe::pump();
       SDL_Delay(2);
-      if (Clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
+      if (MenuClock::now() - t0 > std::chrono::milliseconds(ms)) return false;
     }
     return true;
   }
@@ -97,8 +97,8 @@ protected:
   Tsidemenuitem *plain = nullptr, *tree = nullptr, *files = nullptr;
   std::vector<std::pair<int64_t, std::string>> clicks;
   std::vector<Tcontrol*> closed;
-  Clock::time_point clickedAt;
-  FakeRecent recentStore;
+  MenuClock::time_point clickedAt;
+  SideFakeRecent recentStore;
   TsideBrowse savedBrowse = sideBrowse;
 };
 
@@ -160,7 +160,7 @@ TEST_F(SideMenu, ChoiceThreeLevelsDeep) {
   Tquickmenuitem* three = qrow(two->qm, "level three");
   moveTo(three);
   ASSERT_NE(three->qm, nullptr);
-  const auto t0 = Clock::now();
+  const auto t0 = MenuClock::now();
   click(qrow(three->qm, "the leaf"));
   ASSERT_TRUE(waitFor([&] { return !clicks.empty(); }));
   EXPECT_GE(clickedAt - t0, std::chrono::milliseconds(200));

@@ -12,7 +12,7 @@ using namespace korvane;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using QmClock = std::chrono::steady_clock;
 
 class QuickMenu : public kvframe::FrameTest {
 protected:
@@ -47,7 +47,7 @@ protected:
     qm = new TquickMenu(opener, &root, &qm);
     qm->onMenuClick = [this](Tcontrol*, TmenuItem3* item) {
       chosen.push_back(item ? item->id : -1);
-      arrived = Clock::now();
+      arrived = QmClock::now();
     };
     qm->show();
     kvframe::pump();
@@ -71,11 +71,11 @@ protected:
     kvframe::pump();
   }
   bool waitFor(const std::function<bool()>& done, int ms = 3000) {
-    const auto t0 = Clock::now();
+    const auto t0 = QmClock::now();
     while (!done()) {
       kvframe::pump();
       SDL_Delay(2);
-      if (Clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
+      if (QmClock::now() - t0 > std::chrono::milliseconds(ms)) return false;
     }
     return true;
   }
@@ -84,7 +84,7 @@ protected:
   TmenuItem3 root;
   TquickMenu* qm = nullptr;
   std::vector<int64_t> chosen;
-  Clock::time_point arrived;
+  QmClock::time_point arrived;
 };
 
 } // namespace
@@ -131,7 +131,7 @@ TEST_F(QuickMenu, ChoiceThroughThreeLevels) {
   moveTo(deeper);
   ASSERT_NE(deeper->qm, nullptr);
   EXPECT_EQ(QuickMenuMonitor->count(), 3);
-  const auto clicked = Clock::now();
+  const auto clicked = QmClock::now();
   click(row(deeper->qm, "leaf x"));
   ASSERT_TRUE(waitFor([&] { return !chosen.empty(); }));
   EXPECT_EQ(chosen, std::vector<int64_t>{20});

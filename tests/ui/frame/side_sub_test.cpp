@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "tests/ui/frame/frame_util.h"
-#include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
 using namespace korvane;
@@ -59,8 +58,8 @@ TEST_F(SubSide, HeightStopsAtMaxHeight) {
     sub->setMaxHeight(c.maxHeight);
     sub->doChangeHeight(nullptr);
     EXPECT_EQ(sub->Height(), c.height);
-    EXPECT_EQ(sub->vScroll->Height(), c.height);
-    EXPECT_EQ(sub->vScroll->scrollBarVisible(), c.scrolls);
+    EXPECT_EQ(sub->listHeight(), c.height);
+    EXPECT_EQ(sub->scrolling(), c.scrolls);
     EXPECT_EQ(section->openHeight(), c.height + section->capHt);
     EXPECT_EQ(sub->a.back()->index, c.items - 1);
   }

@@ -39,7 +39,7 @@ bool sideXdo(std::vector<std::string> args) {
 }
 
 // Moves the real pointer to (x, y) of a control's client area.
-bool pointAt(const Tcontrol* c, int x, int y) {
+bool sidePointAt(const Tcontrol* c, int x, int y) {
   const TPoint p = c->ClientToScreen({x, y});
   return sideXdo({"mousemove", std::to_string(p.x), std::to_string(p.y)});
 }
@@ -94,19 +94,19 @@ TEST_F(RealSide, RestHoverAndClickALeaf) {
   ASSERT_NE(panel, nullptr);
   Tsidemenuitem* row = panel->getitem(1);
 
-  ASSERT_TRUE(pointAt(row, 40, 8));
+  ASSERT_TRUE(sidePointAt(row, 40, 8));
   ASSERT_TRUE(sidePumpUntil([&] { return row->qm != nullptr; })) << "rested on the row";
   Tquickmenuitem* two = nullptr;
   for (Tquickmenuitem* q : row->qm->a)
     if (q->mi->caption == "level two") two = q;
   ASSERT_NE(two, nullptr);
-  ASSERT_TRUE(pointAt(two, 10, 8));
+  ASSERT_TRUE(sidePointAt(two, 10, 8));
   ASSERT_TRUE(sidePumpUntil([&] { return two->qm != nullptr; })) << "sub-menu opened";
   Tquickmenuitem* leaf = nullptr;
   for (Tquickmenuitem* q : two->qm->a)
     if (q->mi->caption == "the leaf") leaf = q;
   ASSERT_NE(leaf, nullptr);
-  ASSERT_TRUE(pointAt(leaf, 10, 8));
+  ASSERT_TRUE(sidePointAt(leaf, 10, 8));
   ASSERT_TRUE(sideXdo({"click", "1"}));
   ASSERT_TRUE(sidePumpUntil([&] { return !got.empty(); }));
   EXPECT_EQ(got.size(), 1u);
