@@ -34,6 +34,11 @@ TsideAutoPopOut::TsideAutoPopOut(Tcontrol* owner) : TZQcontrol(owner), fowner(ow
 
 TsideAutoPopOut::~TsideAutoPopOut() {
   if (installed) os.onMouseMoving = std::move(saveMoving);
+  // Freed with the main form while showing on it: the row that owns it must
+  // not free it again. (While the row frees it, the row's pointer is already
+  // empty.)
+  if (auto* row = dynamic_cast<Tsidemenuitem*>(fowner); row && row->popOut.get() == this)
+    (void)row->popOut.release();
 }
 
 void TsideAutoPopOut::show() {

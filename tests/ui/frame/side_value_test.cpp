@@ -181,3 +181,18 @@ TEST_F(SideValue, PercentageBar) {
   EXPECT_EQ(bar->percent(), 50);
   EXPECT_EQ(bar->Hint(), "50%");
 }
+
+// Freeing the main form while a row's pop-out shows on it frees the pop-out
+// once and hands the mouse-moving handler back.
+TEST_F(SideValue, FormFreedWhileThePopOutShows) {
+  bool called = false;
+  os.onMouseMoving = [&](int64_t) { called = true; };
+  row->setValueI(3);
+  row->ForceOpen();
+  ASSERT_TRUE(row->popOut->Visible());
+  Application().SetMainForm(nullptr);
+  form.reset();
+  ASSERT_TRUE(os.onMouseMoving);
+  os.onMouseMoving(0);
+  EXPECT_TRUE(called);
+}
