@@ -36,6 +36,15 @@ void sideLater(Tcontrol* c, uint32_t ms, std::function<void()> call) {
   });
 }
 
+// True when `item` is `node` or below it; compares addresses only.
+bool sideTreeHolds(const TmenuItem3* node, const TmenuItem3* item) {
+  if (!node) return false;
+  if (node == item) return true;
+  for (const auto& child : node->items)
+    if (sideTreeHolds(child.get(), item)) return true;
+  return false;
+}
+
 } // namespace
 
 TsideBrowse sideBrowse = sideBrowseWithPicker;
@@ -332,7 +341,10 @@ Tsidemenuitem* Tsidemenu::add(const std::string& caption, int64_t anId) {
   r->fcaption = caption;
   r->id = int32_t(uint32_t(uint64_t(anId) & 0xFFFFFFFFu));
   r->menu->topid = anId;
-  r->onMenuClick = [this](Tcontrol* row, TmenuItem3* item) { doClick(row, item); };
+  // Choices arrive 50 ms late: a menu freed meanwhile is not called.
+  r->onMenuClick = [this, h = Handle()](Tcontrol* row, TmenuItem3* item) {
+    if (Tcontrol::FromHandle(h) == this) doClick(row, item);
+  };
   r->onMenuOver = onMenuOver;
   a.push_back(r);
   Resize();
@@ -425,6 +437,11 @@ void Tsidemenu::sendClickLater() {
 void Tsidemenu::doClick(Tcontrol* sender, TmenuItem3* item) {
   log(sender ? sender->ClassName() : item ? "TmenuItem3" : "NIL");
   if (item) {
+    // The item must still be in one of the rows' trees (a row may have been
+    // freed while the choice was on its way).
+    bool known = false;
+    for (Tsidemenuitem* r : a) known = known || sideTreeHolds(r->menu.get(), item);
+    if (!known) return;
     if (item->boolValue) {
       *item->boolValue = !*item->boolValue;
       return;

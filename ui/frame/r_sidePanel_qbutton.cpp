@@ -71,7 +71,9 @@ void TquickButton::doTimer() {
   qm = new TquickMenu(this, root.get(), &qm);
   qm->noCloseControl = this;
   qm->ownerControl = ownerControl ? ownerControl : Application().MainForm();
-  qm->onMenuClick = [this](Tcontrol*, TmenuItem3* item) { doChoice(item); };
+  qm->onMenuClick = [this, h = Handle()](Tcontrol*, TmenuItem3* item) {
+    if (Tcontrol::FromHandle(h) == this) doChoice(item);
+  };
   qm->onMouseleave2 = [this](Tcontrol*) { doLeave(true); };
   Tcontrol* p = qm->ownerControl ? qm->ownerControl : qm->Parent();
   const TPoint corner = hasDownArrow ? TPoint{0, Height()} : TPoint{Width(), 0};

@@ -245,3 +245,21 @@ TEST_F(SideMenu, PaintedRows) {
   EXPECT_TRUE(files->ShowHint());
   EXPECT_TRUE(plain->Hint().empty());
 }
+
+// A choice still on its way when its row is cleared away reaches nobody.
+TEST_F(SideMenu, ChoiceAfterTheRowsAreCleared) {
+  TquickMenu* q = openQuick(tree);
+  ASSERT_NE(q, nullptr);
+  Tquickmenuitem* two = qrow(q, "level two");
+  moveTo(two);
+  ASSERT_NE(two->qm, nullptr);
+  Tquickmenuitem* three = qrow(two->qm, "level three");
+  moveTo(three);
+  ASSERT_NE(three->qm, nullptr);
+  click(qrow(three->qm, "the leaf"));
+  menu->clear(); // frees the rows and their trees
+  EXPECT_TRUE(waitFor([] { return quickChoicesPending() == 0; }));
+  SDL_Delay(100);
+  kvframe::pump();
+  EXPECT_TRUE(clicks.empty());
+}
