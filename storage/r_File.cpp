@@ -300,6 +300,25 @@ void freeRecent() {
   recent.reset();
 }
 
+std::unique_ptr<TZQini> helpIni;
+
+bool openHelpIni() {
+  if (helpIni) return true;
+  Tos& o = createOs();
+  std::string dir = o.basedir();
+  if (dir.empty()) return false;
+  o.appendBackslash(dir);
+  const std::string name = dir + "help.ini";
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  helpIni = std::make_unique<TZQini>(name, true);
+  return true;
+}
+
+void freeHelpIni() {
+  helpIni.reset();
+}
+
 namespace filelines {
 
 bool startsWith(const std::string& s, const std::string& prefix) {

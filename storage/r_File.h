@@ -148,4 +148,14 @@ Trecent& createRecent();
 // Frees `recent`, saving its files.
 void freeRecent();
 
+// The help texts: "help.ini" of the program folder (Tos::basedir), read only.
+// A key "section|name" gives "title;body". None until openHelpIni finds the
+// file; a program without it shows no help texts.
+extern std::unique_ptr<TZQini> helpIni;
+// Opens `helpIni` when it is not open and the program folder holds
+// "help.ini"; true when it is open afterwards. A missing file is no error.
+bool openHelpIni();
+// Frees `helpIni` (it never writes its file).
+void freeHelpIni();
+
 } // namespace korvane
