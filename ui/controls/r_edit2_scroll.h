@@ -27,8 +27,8 @@ class TdelayedOwner;
 class TScrollBar;
 
 // The five parts of a bar, from the top or left.
-constexpr int32_t hit_none = -1, hit_up = 0, hit_trackup = 1, hit_thumb = 2, hit_trackdown = 3,
-                  hit_down = 4;
+constexpr int32_t sbhit_none = -1, sbhit_up = 0, sbhit_trackup = 1, sbhit_thumb = 2,
+                  sbhit_trackdown = 3, sbhit_down = 4;
 
 // ---------------------------------------------------------------------------
 // The vertical bar. Not reversed (the default) its top is the maximum, like a
@@ -45,7 +45,7 @@ public:
 
   std::unique_ptr<Tbitmap> bm; // the bar's picture; 10 pixels high until the first layout
   int32_t hit =
-      hit_none; // part under the mouse, mirrored on a reversed bar (hit_up: larger values)
+      sbhit_none; // part under the mouse, mirrored on a reversed bar (sbhit_up: larger values)
   int32_t downx = 0, downy = 0; // point of the last press
   int32_t dxi = 0;              // unused
   int32_t dyi = 0;              // logarithmic bar: press point to the thumb's bottom, pixels
@@ -122,7 +122,7 @@ public:
   const char* moduleName() const override { return "r_edit2"; }
 
   std::unique_ptr<Tbitmap> bm;
-  int32_t hit = hit_none;
+  int32_t hit = sbhit_none;
   int32_t downx = 0, downy = 0;
   double stepW = 0; // step size in pixels while step ticks are drawn, else 0
   bool dragging = false;

@@ -245,19 +245,19 @@ void TVscrollBar2::doRedraw() {
   if (fenabled && fmax - fmin > pageSize) {
     for (int32_t k = 0; k < 5; ++k) {
       const TRect& t = box[k];
-      const bool arrow = k == hit_up || k == hit_down;
-      sb2Box(cv, t, arrow ? kSb2White : k == hit_thumb ? thumbColour : kSb2Track);
+      const bool arrow = k == sbhit_up || k == sbhit_down;
+      sb2Box(cv, t, arrow ? kSb2White : k == sbhit_thumb ? thumbColour : kSb2Track);
       if (arrow) {
         cv.Font.Name = "Arial";
         cv.Font.SetSize(std::max(sw / 2, 1));
         cv.Font.Style = 0;
         cv.Font.Color = TColor(0);
         cv.Brush.Style = bsClear;
-        const std::string ch = k == hit_up ? "\u25B2" : "\u25BC";
-        const int32_t cy = k == hit_up ? sw / 2 : bm->Height() - sw / 2 - 2;
+        const std::string ch = k == sbhit_up ? "\u25B2" : "\u25BC";
+        const int32_t cy = k == sbhit_up ? sw / 2 : bm->Height() - sw / 2 - 2;
         cv.TextOut(sw / 2 - cv.TextWidth(ch) / 2, cy - cv.TextHeight(ch) / 2, ch);
-      } else if (k != hit_thumb) {
-        sb2Pen(cv, k == hit_trackup ? kSb2Light : kSb2Silver);
+      } else if (k != sbhit_thumb) {
+        sb2Pen(cv, k == sbhit_trackup ? kSb2Light : kSb2Silver);
         for (int32_t x = t.left + 2; x < t.right - 2; x += 2)
           sb2Line(cv, x, t.top + 1, x, t.bottom - 1);
         if (stepH > 0) {
@@ -293,7 +293,7 @@ void TVscrollBar2::Paint(Tcanvas& canvas) {
 }
 
 void TVscrollBar2::findHit(int32_t x, int32_t y) {
-  hit = hit_none;
+  hit = sbhit_none;
   if (fenabled && fmax - fmin > pageSize)
     for (int32_t k = 0; k < 5; ++k)
       if (box[k].contains(x, y)) hit = k;
@@ -309,7 +309,7 @@ void TVscrollBar2::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
   fprior = fpos;
   downx = x;
   downy = y;
-  if (logarithmic && hit == hit_thumb) dyi = box[hit_thumb].bottom - y;
+  if (logarithmic && hit == sbhit_thumb) dyi = box[sbhit_thumb].bottom - y;
 }
 
 void TVscrollBar2::MouseMove(TShiftState shift, int32_t x, int32_t y) {
@@ -322,7 +322,7 @@ void TVscrollBar2::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     const double delta = (y - downy) * fpp;
     const double v = reversed ? fprior + delta : fprior - delta;
     setPos(std::max(fmin, std::min(v, fmax - pageSize)));
-  } else if (hit == hit_thumb && fmin > 0) {
+  } else if (hit == sbhit_thumb && fmin > 0) {
     // A logarithmic bar drags only its thumb, keeping the press point on it.
     const int32_t sw = sliderwidth, H = Height();
     if (H - 3 * sw != 0) {
@@ -345,23 +345,23 @@ void TVscrollBar2::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
   }
   if (!dragging) return;
   dragging = false;
-  if (hit == hit_thumb) {
+  if (hit == sbhit_thumb) {
     if (onChange) onChange(this);
     return;
   }
   const double small = step > 0 ? step : littlestep;
   double delta = 0;
   switch (hit) {
-  case hit_up:
+  case sbhit_up:
     delta = small;
     break;
-  case hit_trackup:
+  case sbhit_trackup:
     delta = bigstep;
     break;
-  case hit_trackdown:
+  case sbhit_trackdown:
     delta = -bigstep;
     break;
-  case hit_down:
+  case sbhit_down:
     delta = -small;
     break;
   default:
@@ -487,13 +487,13 @@ void THscrollBar2::doRedraw() {
     cv.Font.Color = TColor(0);
     for (int32_t k = 0; k < 5; ++k) {
       const TRect& t = box[k];
-      const bool arrow = k == hit_up || k == hit_down;
-      sb2Box(cv, t, arrow ? kSb2White : k == hit_thumb ? thumbColour : kSb2Track);
+      const bool arrow = k == sbhit_up || k == sbhit_down;
+      sb2Box(cv, t, arrow ? kSb2White : k == sbhit_thumb ? thumbColour : kSb2Track);
       if (arrow) {
         const TRect in{t.left + 4, t.top - 2 + 4, t.right - 4, t.bottom - 4};
-        if (fontman) fontman->drawCharInBox(cv, k == hit_up ? "\u25C4" : "\u25BA", "Arial", in);
-      } else if (k != hit_thumb) {
-        sb2Pen(cv, k == hit_trackup ? kSb2Silver : kSb2Light);
+        if (fontman) fontman->drawCharInBox(cv, k == sbhit_up ? "\u25C4" : "\u25BA", "Arial", in);
+      } else if (k != sbhit_thumb) {
+        sb2Pen(cv, k == sbhit_trackup ? kSb2Silver : kSb2Light);
         for (int32_t y = t.top + 2; y < t.bottom - 1; y += 2)
           sb2Line(cv, t.left + 1, y, t.right - 1, y);
         if (stepW > 0) {
@@ -509,7 +509,7 @@ void THscrollBar2::doRedraw() {
     sb2Plain(*bm);
     sb2Pen(cv, kSb2Silver);
     cv.Brush.Style = bsClear;
-    cv.Rectangle(box[hit_thumb]);
+    cv.Rectangle(box[sbhit_thumb]);
   }
   Invalidate();
 }
@@ -519,7 +519,7 @@ void THscrollBar2::Paint(Tcanvas& canvas) {
 }
 
 void THscrollBar2::findHit(int32_t x, int32_t y) {
-  hit = hit_none;
+  hit = sbhit_none;
   if (fenabled && fmax - fmin > pageSize)
     for (int32_t k = 0; k < 5; ++k)
       if (box[k].contains(x, y)) hit = k;
@@ -551,22 +551,22 @@ void THscrollBar2::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
   TZQcontrol::MouseUp(button, shift, x, y);
   if (!dragging) return;
   dragging = false;
-  if (hit == hit_thumb) {
+  if (hit == sbhit_thumb) {
     if (onChange) onChange(this);
     return;
   }
   const double small = step > 0 ? step : littlestep;
   switch (hit) {
-  case hit_up:
+  case sbhit_up:
     fpos = std::max(fpos - small, fmin);
     break;
-  case hit_trackup:
+  case sbhit_trackup:
     fpos = std::max(fpos - bigstep, fmin);
     break;
-  case hit_trackdown:
+  case sbhit_trackdown:
     fpos = std::min(fpos + bigstep, fmax - pageSize);
     break;
-  case hit_down:
+  case sbhit_down:
     fpos = std::min(fpos + small, fmax - pageSize);
     break;
   default:

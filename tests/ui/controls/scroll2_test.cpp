@@ -42,7 +42,7 @@ constexpr int32_t kSc2Pale = 0xF5F5F5, kSc2Silver = 0xC0C0C0, kSc2Light = 0xE6E6
 
 } // namespace
 
-// One click on each part applies its step once; hit_up always means larger
+// One click on each part applies its step once; sbhit_up always means larger
 // values, so a reversed bar's top arrow decreases and the horizontal bar's
 // left arrow decreases.
 TEST_F(Scroll2, clicksStepByArrowAndTrack) {
@@ -103,7 +103,7 @@ TEST_F(Scroll2, plainWhenThePageCoversTheRange) {
   v.SetBounds(10, 10, v.sliderwidth, 300);
   v.setPos(50);
   Tcanvas& vc = v.bm->Canvas();
-  const TRect up = v.box[hit_trackup], down = v.box[hit_trackdown];
+  const TRect up = v.box[sbhit_trackup], down = v.box[sbhit_trackdown];
   EXPECT_EQ(vc.Pixel(up.left + 2, mid(up).y), kSc2Light);
   EXPECT_EQ(vc.Pixel(up.left + 3, mid(up).y), kSc2Pale);
   EXPECT_EQ(vc.Pixel(down.left + 2, mid(down).y), kSc2Silver);
@@ -114,8 +114,8 @@ TEST_F(Scroll2, plainWhenThePageCoversTheRange) {
   h.SetBounds(10, 400, 300, h.sliderwidth);
   h.setPos(50);
   Tcanvas& hc = h.bm->Canvas();
-  EXPECT_EQ(hc.Pixel(mid(h.box[hit_trackup]).x, 2), kSc2Silver);
-  EXPECT_EQ(hc.Pixel(mid(h.box[hit_trackdown]).x, 2), kSc2Light);
+  EXPECT_EQ(hc.Pixel(mid(h.box[sbhit_trackup]).x, 2), kSc2Silver);
+  EXPECT_EQ(hc.Pixel(mid(h.box[sbhit_trackdown]).x, 2), kSc2Light);
 
   // The arrows carry their glyphs: black ink inside both arrow boxes.
   const auto ink = [](Tcanvas& c, const TRect& r) {
@@ -124,7 +124,7 @@ TEST_F(Scroll2, plainWhenThePageCoversTheRange) {
       for (int x = r.left + 2; x < r.right - 2; ++x) n += c.Pixel(x, y) == 0;
     return n;
   };
-  for (int k : {hit_up, hit_down}) {
+  for (int k : {sbhit_up, sbhit_down}) {
     SCOPED_TRACE(k);
     EXPECT_GT(ink(vc, v.box[k]), 3);
     EXPECT_GT(ink(hc, h.box[k]), 3);
@@ -147,8 +147,8 @@ TEST_F(Scroll2, plainWhenThePageCoversTheRange) {
       clickBox(v, v.box[k]);
       clickBox(h, h.box[k]);
     }
-    EXPECT_EQ(v.hit, hit_none);
-    EXPECT_EQ(h.hit, hit_none);
+    EXPECT_EQ(v.hit, sbhit_none);
+    EXPECT_EQ(h.hit, sbhit_none);
     EXPECT_EQ(changes, 0);
     EXPECT_DOUBLE_EQ(v.getPos(), 0);
     EXPECT_DOUBLE_EQ(h.position(), 0);
@@ -189,10 +189,10 @@ TEST_F(Scroll2, thumbPlacement) {
   h.SetBounds(10, 10, 300, h.sliderwidth);
   h.setRange(-20, 120, 10);
   h.setPos(-20);
-  EXPECT_EQ(h.box[hit_thumb].left, h.sliderwidth);
+  EXPECT_EQ(h.box[sbhit_thumb].left, h.sliderwidth);
   h.setPos(120);
   EXPECT_DOUBLE_EQ(h.position(), 110);
-  EXPECT_EQ(h.box[hit_thumb].right, h.box[hit_down].left + 1);
+  EXPECT_EQ(h.box[sbhit_thumb].right, h.box[sbhit_down].left + 1);
 
   for (bool rev : {false, true}) {
     SCOPED_TRACE(rev);
@@ -201,21 +201,21 @@ TEST_F(Scroll2, thumbPlacement) {
     v.SetBounds(10, 10, v.sliderwidth, 300);
     v.setRange(0, 100, 20);
     v.setPos(80);
-    const bool atTop = v.box[hit_thumb].top == v.sliderwidth;
-    const bool atBottom = v.box[hit_thumb].bottom == v.box[hit_down].top + 1;
+    const bool atTop = v.box[sbhit_thumb].top == v.sliderwidth;
+    const bool atBottom = v.box[sbhit_thumb].bottom == v.box[sbhit_down].top + 1;
     EXPECT_EQ(atTop, !rev);
     EXPECT_EQ(atBottom, rev);
     v.setPos(0);
-    EXPECT_EQ(v.box[hit_thumb].top == v.sliderwidth, rev);
-    EXPECT_EQ(v.box[hit_thumb].bottom == v.box[hit_down].top + 1, !rev);
+    EXPECT_EQ(v.box[sbhit_thumb].top == v.sliderwidth, rev);
+    EXPECT_EQ(v.box[sbhit_thumb].bottom == v.box[sbhit_down].top + 1, !rev);
 
     v.setRange(0, 10000, 1);
     v.setPos(5000);
-    EXPECT_GE(v.box[hit_thumb].height() - 1, 10);
+    EXPECT_GE(v.box[sbhit_thumb].height() - 1, 10);
   }
   h.setRange(0, 10000, 1);
   h.setPos(5000);
-  EXPECT_LT(h.box[hit_thumb].width() - 1, 10);
+  EXPECT_LT(h.box[sbhit_thumb].width() - 1, 10);
 }
 
 TEST_F(Scroll2, horizontalStepRoundsPositions) {
@@ -234,7 +234,7 @@ TEST_F(Scroll2, horizontalStepRoundsPositions) {
   h.step = 50;
   h.setPos(50);
   EXPECT_GT(h.stepW, h.sliderwidth / 2);
-  EXPECT_EQ(h.box[hit_thumb].width() - 1, int(std::nearbyint(h.stepW)));
+  EXPECT_EQ(h.box[sbhit_thumb].width() - 1, int(std::nearbyint(h.stepW)));
 }
 
 // Dragging moves the position with the pointer and raises onTrack at every
@@ -248,7 +248,7 @@ TEST_F(Scroll2, dragsTrackAndReleaseSteps) {
   int tracks = 0, changes = 0;
   v.onTrack = [&](void*) { ++tracks; };
   v.onChange = [&](void*) { ++changes; };
-  const TPoint t = mid(v.box[hit_thumb]);
+  const TPoint t = mid(v.box[sbhit_thumb]);
   sc2Msg(v, WM_MOUSEMOVE, t.x, t.y);
   sc2Msg(v, WM_LBUTTONDOWN, t.x, t.y);
   EXPECT_TRUE(v.tracking());
@@ -261,11 +261,11 @@ TEST_F(Scroll2, dragsTrackAndReleaseSteps) {
   EXPECT_FALSE(v.tracking());
   const double dropped = v.getPos();
 
-  // On a reversed bar the bottom arrow means larger values (hit_up): pressed
+  // On a reversed bar the bottom arrow means larger values (sbhit_up): pressed
   // there, moved up and released, it drags and then steps by 1.
-  const TPoint a = mid(v.box[hit_down]);
+  const TPoint a = mid(v.box[sbhit_down]);
   sc2Msg(v, WM_MOUSEMOVE, a.x, a.y);
-  EXPECT_EQ(v.hit, hit_up);
+  EXPECT_EQ(v.hit, sbhit_up);
   sc2Msg(v, WM_LBUTTONDOWN, a.x, a.y);
   sc2Msg(v, WM_MOUSEMOVE, a.x, a.y - 20);
   const double moved = v.getPos();
@@ -278,7 +278,7 @@ TEST_F(Scroll2, dragsTrackAndReleaseSteps) {
   h.SetBounds(10, 400, 300, h.sliderwidth);
   h.step = 5;
   h.setPos(20);
-  const TPoint ht = mid(h.box[hit_thumb]);
+  const TPoint ht = mid(h.box[sbhit_thumb]);
   sc2Msg(h, WM_MOUSEMOVE, ht.x, ht.y);
   sc2Msg(h, WM_LBUTTONDOWN, ht.x, ht.y);
   sc2Msg(h, WM_MOUSEMOVE, ht.x + 50, ht.y);
@@ -296,7 +296,7 @@ TEST_F(Scroll2, rightClickLeavesThePosition) {
   int rights = 0, changes = 0;
   v.onRightClick = [&](void*) { ++rights; };
   v.onChange = [&](void*) { ++changes; };
-  const TPoint t = mid(v.box[hit_trackup]);
+  const TPoint t = mid(v.box[sbhit_trackup]);
   sc2Click(v, t.x, t.y, true);
   sc2Msg(v, WM_MOUSEMOVE, t.x, t.y + 40);
   EXPECT_EQ(rights, 1);
@@ -312,13 +312,13 @@ TEST_F(Scroll2, smallBarsAreNotLaidOut) {
   v.SetBounds(10, 10, v.sliderwidth, 60);
   v.setPos(30);
   EXPECT_EQ(v.bm->Height(), 10);
-  EXPECT_EQ(v.box[hit_down], TRect{});
+  EXPECT_EQ(v.box[sbhit_down], TRect{});
 
   v.SetBounds(10, 10, v.sliderwidth, 200);
-  const TRect thumb = v.box[hit_thumb];
+  const TRect thumb = v.box[sbhit_thumb];
   v.SetBounds(10, 10, v.sliderwidth, 60);
   v.setPos(80);
-  EXPECT_EQ(v.box[hit_thumb], thumb);
+  EXPECT_EQ(v.box[sbhit_thumb], thumb);
 
   // Layouts end their procedures: the trace does not grow, and a good one
   // leaves no error text.
@@ -328,17 +328,17 @@ TEST_F(Scroll2, smallBarsAreNotLaidOut) {
   EXPECT_EQ(os.procnames.size(), depth);
   EXPECT_EQ(v.err(), "");
 
-  const TRect kept = v.box[hit_thumb];
+  const TRect kept = v.box[sbhit_thumb];
   v.sliderwidth = 40;
   v.SetBounds(10, 10, 40, 80);
   EXPECT_EQ(v.err(), "d1 -42 80");
-  EXPECT_EQ(v.box[hit_thumb], kept);
+  EXPECT_EQ(v.box[sbhit_thumb], kept);
   EXPECT_EQ(os.procnames.size(), depth);
 
   THscrollBar2 h(main.get());
   h.SetBounds(10, 400, 40, h.sliderwidth);
   h.setPos(30);
-  EXPECT_EQ(h.box[hit_down], TRect{});
+  EXPECT_EQ(h.box[sbhit_down], TRect{});
 }
 
 // A logarithmic bar answers the value it was given, the minimum 1 included
@@ -354,9 +354,9 @@ TEST_F(Scroll2, logarithmicPositions) {
     EXPECT_NEAR(v.getPos(), x, 1e-9);
   }
   v.setPos(100);
-  const int32_t top100 = v.box[hit_thumb].top;
+  const int32_t top100 = v.box[sbhit_thumb].top;
   v.setPos(10);
-  EXPECT_GT(v.box[hit_thumb].top, top100); // not reversed: larger values higher
+  EXPECT_GT(v.box[sbhit_thumb].top, top100); // not reversed: larger values higher
 }
 
 // ---------------------------------------------------------------------------
@@ -408,7 +408,7 @@ TEST_F(Scroll2, containerShowsItsBarWhenNeeded) {
 
   // A click on the bar scrolls the panel too.
   s.setPos(0);
-  clickBox(*s.fscroll, s.fscroll->box[hit_trackdown]);
+  clickBox(*s.fscroll, s.fscroll->box[sbhit_trackdown]);
   EXPECT_EQ(s.fpanel->Top(), -int32_t(s.getPos()));
   EXPECT_GT(s.getPos(), 0);
 }

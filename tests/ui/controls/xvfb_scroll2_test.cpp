@@ -70,7 +70,7 @@ TEST_F(RealXScroll2, dragClickAndWheel) {
   showForm(f, 400, 400);
   ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing(); }));
 
-  const TRect t = bar->box[hit_thumb];
+  const TRect t = bar->box[sbhit_thumb];
   const TPoint grip = bar->ClientToScreen({(t.left + t.right) / 2, (t.top + t.bottom) / 2});
   ASSERT_TRUE(scroll2MoveTo(grip));
   ASSERT_TRUE(scroll2Xdo({"mousedown", "1"}));
@@ -88,7 +88,7 @@ TEST_F(RealXScroll2, dragClickAndWheel) {
 
   // The track below the thumb: larger values on a reversed bar, by 10.
   const double before = bar->getPos();
-  const TRect below = bar->box[hit_trackdown];
+  const TRect below = bar->box[sbhit_trackdown];
   ASSERT_TRUE(
       scroll2MoveTo(bar->ClientToScreen({(below.left + below.right) / 2, below.bottom - 4})));
   ASSERT_TRUE(scroll2Xdo({"click", "1"}));
