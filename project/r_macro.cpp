@@ -11,8 +11,11 @@
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_util.h"
 #include "graphics/r_colour.h"
+#include "project/r_fkeys.h"
 
 namespace korvane {
+
+TmacroRec* macrorec = nullptr;
 
 namespace {
 
@@ -139,6 +142,17 @@ std::string macroLineName(const std::string& line) {
   const size_t eq = line.find('=');
   return eq == std::string::npos ? std::string() : macroLower(line.substr(0, eq));
 }
+
+// Frees the process-wide command record and function-key table at exit when
+// their owner left them assigned.
+struct TmacroGlobalsFinal {
+  ~TmacroGlobalsFinal() {
+    delete macrorec;
+    macrorec = nullptr;
+    delete fkeys;
+    fkeys = nullptr;
+  }
+} macroGlobalsFinal;
 
 } // namespace
 

@@ -128,4 +128,9 @@ private:
   int32_t ferrline = -1;
 };
 
+// The process-wide command record that menus fill and pass on; none until
+// the process-wide resources make it. Freed at exit when still assigned,
+// together with the function-key table.
+extern TmacroRec* macrorec;
+
 } // namespace korvane
