@@ -3,8 +3,6 @@
 // the destructor's session file.
 #include "project/r_project.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -264,13 +262,14 @@ void Tproject::makeBackUp(const std::string& filename) {
   fs::create_directories(dir, ec);
   const std::string base = fs::path(filename).filename().string();
   if (base == "current.geo") return;
-  struct stat st {};
-  if (::stat(filename.c_str(), &st) != 0) {
+  std::error_code fec;
+  const auto ft = fs::last_write_time(filename, fec);
+  if (fec) {
     log("no back-up of a missing file: " + filename);
     return;
   }
   std::tm tm{};
-  const time_t t = st.st_mtime;
+  const time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(ft));
   localtime_r(&t, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &tm);
@@ -291,10 +290,10 @@ void Tproject::makeBackUp(const std::string& filename) {
     // A copy of a long-unchanged file carries an old date in its name: it
     // goes only once the copy itself is as old (its last write is when it
     // was made), so a back-up is never deleted the moment it is made.
-    struct stat bst {};
-    if (::stat(entry.path().c_str(), &bst) != 0) continue;
+    const auto bt = fs::last_write_time(entry.path(), ec);
+    if (ec) continue;
     std::tm wt{};
-    const time_t w = bst.st_mtime;
+    const time_t w = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(bt));
     localtime_r(&w, &wt);
     const double written = double(prDaysFromCivil(wt.tm_year + 1900, wt.tm_mon + 1, wt.tm_mday)) +
                            (wt.tm_hour * 3600 + wt.tm_min * 60 + wt.tm_sec) / 86400.0;

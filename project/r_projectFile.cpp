@@ -5,16 +5,12 @@
 // "<name>.styles") to a temporary file in the same folder, flushed to disk,
 // and renames them into place only when all are written; a failure removes
 // the temporary files and leaves the old ones untouched.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "coords/r_LL.h"
@@ -27,6 +23,7 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_layerSettings.h"
 #include "layers/r_mapCore.h"
+#include "platform/core/pl_file.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
@@ -105,43 +102,38 @@ std::string pfTempName(const std::string& target) {
   static std::mt19937 gen(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::filesystem::path t(target);
   // The extension stays last: writers that choose their form by it still do.
-  return (t.parent_path() / ("." + t.stem().string() + ".saving-" + std::to_string(::getpid()) +
+  return (t.parent_path() / ("." + t.stem().string() + ".saving-" + std::to_string(os.sessionID) +
                              "-" + std::to_string(gen() % 1000000) + t.extension().string()))
       .string();
 }
 
 bool pfSync(const std::string& path, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const bool ok = ::fsync(fd) == 0;
-  if (!ok) why = std::strerror(errno);
-  ::close(fd);
-  return ok;
+  if (platform::syncFile(path)) return true;
+  why = "cannot flush to disk";
+  return false;
 }
 
+// Writes a new file (never one that exists) and flushes it to the disk.
 bool pfWriteText(const std::string& path, const std::string& text, std::string& why) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = std::strerror(errno);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    why = "file exists";
     return false;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = std::strerror(errno);
-      ::close(fd);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      why = "cannot create";
       return false;
     }
-    done += size_t(n);
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    if (!out) {
+      why = "write failed";
+      return false;
+    }
   }
-  const bool ok = ::fsync(fd) == 0 && ::close(fd) == 0;
-  if (!ok) why = std::strerror(errno);
-  return ok;
+  return pfSync(path, why);
 }
 
 // The test seam's verdict on a file about to be written.
@@ -550,6 +542,7 @@ bool Tproject::writeFiles(const std::string& filename) {
     fs::rename(p.path, p.target, ec);
     if (ec) return fail(p.target, ec.message());
   }
+  platform::syncFolder(fs::path(filename).parent_path().string());
   if (!withLive && os.FileExists(liveFile)) os.deletefile(liveFile);
   if (withLive)
     if (TlayerFile* lf = live->getItem(0)) lf->changed = false;
