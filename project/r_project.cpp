@@ -13,6 +13,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
@@ -77,6 +78,7 @@ Tproject::Tproject(Tview* aview, TmicroStyle* ams) : TzqObject("project"), view(
   setproc("Tproject.create");
   ProcGuard guard(*this);
   projectVersion = 5;
+  delays = std::make_unique<TdelayedOwner>();
   getProjection();
   layers = std::make_unique<Tlayers>();
   live = std::make_unique<Tlivelayer>();
@@ -97,6 +99,7 @@ Tproject::Tproject(Tview* aview, TmicroStyle* ams) : TzqObject("project"), view(
 Tproject::~Tproject() {
   setproc("Tproject.destroy");
   ProcGuard guard(*this);
+  delays.reset();
   try {
     if (!readOnly) {
       const std::string inst = instanceFolder();
@@ -173,7 +176,7 @@ void Tproject::chooseStartProject() {
       LoadFromFile(last);
     if (last != "New project" && os.FileExists(last)) {
       originalFileName = last;
-      os.delay(500, later, this);
+      delays->delay(500, later, this);
     }
   } else if (os.FileExists(choice)) {
     const int32_t type = os.getFileType(choice);
@@ -188,7 +191,7 @@ void Tproject::chooseStartProject() {
     } else if (type == file_geo) {
       Open(choice);
     }
-    os.delay(500, later, this);
+    delays->delay(500, later, this);
   }
 }
 

@@ -37,6 +37,7 @@ class Tlayers;
 class Tlivelayer;
 class TmicroStyle;
 class TbackUpLive;
+class TdelayedOwner;
 class Tview;
 
 class Tproject : public TzqObject {
@@ -132,6 +133,10 @@ public:
   // ---- view history seam (the view history lives above this layer) ----
   std::function<void()> onClearViews;
   std::function<void(double x, double y, double scale)> onAddView;
+
+  // The project's pending delayed events (first redraw, delayed layers);
+  // freed with the project so none calls into a freed one.
+  std::unique_ptr<TdelayedOwner> delays;
 
 private:
   void readCopyrightPreferences();

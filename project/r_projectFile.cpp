@@ -17,6 +17,7 @@
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
@@ -370,7 +371,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
   if (!layers->delayed.empty()) {
     delayedIni = std::move(owned);
     if (projectVersion == 5)
-      os.delay(
+      delays->delay(
           1000, [this](TzqObject* s) { doDelayed(s); }, this);
   }
   layers->updateIsLL();

@@ -432,3 +432,28 @@ TEST(Project, ReloadLastWalksTheStack) {
   EXPECT_TRUE(p->projectStack.empty());
   EXPECT_TRUE(p->isEmpty());
 }
+
+TEST(Project, LayersOutsideTheStartScaleWaitForDoDelayed) {
+  const std::string dir = kvtest::freshDir("delayed");
+  pointsDrawing(dir + "near.dra", 2, 10, 10);
+  ASSERT_TRUE(kvtest::writeFile(dir + "d.geo", "[Map]\r\nscale=10000\r\nlayers=1\r\n\r\n"
+                                               "[Map-layer 1]\r\nname=near\r\ndrop out=5000\r\n"
+                                               "file type=dra\r\ndirectory=<root>\r\nfiles=1\r\n"
+                                               "file 1=near.dra\r\n"));
+  Tview view;
+  auto p = newProject(&view);
+  ASSERT_TRUE(p->LoadFromFile(dir + "d.geo"));
+  ASSERT_EQ(p->layers->count(), 1);
+  Tlayer* layer = p->layers->getLayer(0);
+  EXPECT_TRUE(layer->deferred());
+  EXPECT_NE(p->delayedIni, nullptr);
+  p->doDelayed(nullptr);
+  EXPECT_FALSE(layer->deferred());
+  EXPECT_EQ(layer->count(), 1);
+  EXPECT_EQ(p->delayedIni, nullptr);
+
+  // At a start scale where it shows, it loads at once.
+  ASSERT_TRUE(p->LoadFromFile(dir + "d.geo", -1, -1, 2000, false));
+  EXPECT_FALSE(p->layers->getLayer(0)->deferred());
+  EXPECT_EQ(p->delayedIni, nullptr);
+}
