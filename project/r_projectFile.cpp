@@ -6,8 +6,10 @@
 // and renames them into place only when all are written; a failure removes
 // the temporary files and leaves the old ones untouched.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +116,8 @@ bool pfSync(const std::string& path, std::string& why) {
   return false;
 }
 
-// Writes a new file (never one that exists) and flushes it to the disk.
+// Writes a new file (never one that exists) and flushes it to the disk; a
+// failure removes what was written.
 bool pfWriteText(const std::string& path, const std::string& text, std::string& why) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
@@ -122,19 +125,24 @@ bool pfWriteText(const std::string& path, const std::string& text, std::string& 
     return false;
   }
   {
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
-      why = "cannot create";
+      why = errno ? std::strerror(errno) : "cannot create";
       return false;
     }
     out.write(text.data(), std::streamsize(text.size()));
     out.flush();
     if (!out) {
-      why = "write failed";
+      why = errno ? std::strerror(errno) : "write failed";
+      out.close();
+      std::filesystem::remove(path, ec);
       return false;
     }
   }
-  return pfSync(path, why);
+  if (pfSync(path, why)) return true;
+  std::filesystem::remove(path, ec);
+  return false;
 }
 
 // The test seam's verdict on a file about to be written.

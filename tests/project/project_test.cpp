@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -456,4 +458,54 @@ TEST(Project, LayersOutsideTheStartScaleWaitForDoDelayed) {
   ASSERT_TRUE(p->LoadFromFile(dir + "d.geo", -1, -1, 2000, false));
   EXPECT_FALSE(p->layers->getLayer(0)->deferred());
   EXPECT_EQ(p->delayedIni, nullptr);
+}
+
+// Run by FailedSaveOnAFullDisk inside its own mount namespace, with a small
+// tmpfs mounted on the folder named by KV_FULL_DISK.
+TEST(ProjectFile, FullDiskChild) {
+  const char* d = std::getenv("KV_FULL_DISK");
+  if (!d) GTEST_SKIP() << "run by ProjectFile.FailedSaveOnAFullDisk";
+  const std::string dir = std::string(d) + "/";
+  Tview view;
+  auto p = newProject(&view);
+  addLivePoints(*p, 3);
+  setStyleCount(*p, 250);
+  ASSERT_TRUE(p->saveAs(dir + "parish.geo")) << p->err();
+  const std::string keep = kvtest::freshDir("fulldisk-ref");
+  for (const char* ext : {".geo", ".livelayer", ".styles"})
+    fs::copy_file(dir + "parish" + ext, keep + "parish" + ext);
+  {
+    // Fill the disk.
+    std::ofstream filler(dir + "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+    }
+  }
+  p->title = "changed";
+  addLivePoints(*p, 50);
+  EXPECT_FALSE(p->saveAs(dir + "parish.geo"));
+  EXPECT_NE(p->err().find("No space left on device"), std::string::npos) << p->err();
+  for (const char* ext : {".geo", ".livelayer", ".styles"})
+    EXPECT_TRUE(sameFile(dir + "parish" + ext, keep + "parish" + ext)) << ext;
+  int32_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 4) << "the three files and the filler, no temporary file";
+}
+
+TEST(ProjectFile, FailedSaveOnAFullDisk) {
+  if (std::getenv("KV_FULL_DISK")) GTEST_SKIP() << "the child run";
+  if (!kvtest::haveTool("unshare") || !kvtest::haveTool("mount"))
+    GTEST_SKIP() << "unshare or mount missing";
+  const std::string dir = kvtest::freshDir("fulldisk");
+  if (kvtest::runTool({"unshare", "-rm", "true"}).exitCode != 0)
+    GTEST_SKIP() << "no user namespaces here: a small tmpfs cannot be mounted without root";
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const auto r =
+      kvtest::runTool({"unshare", "-rm", "sh", "-c",
+                       "mount -t tmpfs -o size=256k tmpfs \"$1\" && KV_FULL_DISK=\"$1\" exec "
+                       "\"$2\" --gtest_filter=ProjectFile.FullDiskChild",
+                       "sh", dir, self});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("SKIPPED"), std::string::npos) << r.out;
 }
