@@ -22,6 +22,7 @@
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "formats/r_shp.h"
 #include "graphics/r_view.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layerSettings.h"
@@ -52,6 +53,12 @@ std::string pfCompanion(const std::string& filename, const char* ext) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
     return filename + "." + ext;
   return filename.substr(0, dot + 1) + ext;
+}
+
+// Paths written on Windows hold backslashes: read them as slashes.
+std::string pfSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 bool pfIsPageSection(const std::string& name) {
@@ -315,7 +322,8 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
         const size_t eq = line.find('=');
         std::string word, rest;
         if (eq != std::string::npos && pfShortcutPathValue(line.substr(eq + 1), word, rest))
-          shortcuts.push_back(line.substr(0, eq) + "=" + word + "," + ini.detoken(rest));
+          shortcuts.push_back(line.substr(0, eq) + "=" + word + "," +
+                              ini.detoken(word == "open" ? pfSlashes(rest) : rest));
         else
           shortcuts.push_back(line);
       }
@@ -323,7 +331,23 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
 
     // Gazetteer.
     gaz.clear();
-    if (form == 4) {
+    if (form == 3) {
+      // Places from the drawing files the older form names.
+      const int32_t count = ini.readInteger("Navigate", "gazetteers", 0);
+      for (int32_t k = 1; k <= count; ++k) {
+        const std::string file = pfSlashes(
+            ini.detoken(ini.readString("Navigate", "gazetteer " + std::to_string(k), "")));
+        if (!os.FileExists(file) || os.getFileType(file) != file_dra) continue;
+        std::unique_ptr<TgobArray> places;
+        if (!GetVectorFile(places, file) || !places) continue;
+        for (int32_t i = 0; i < places->count(); ++i) {
+          Tgob* ob = places->getItem(i);
+          if (ob->seedx == seed_unset) places->getseed(*ob);
+          gaz.push_back(ob->caption() + "=" + os.DoubleToStrUK(ob->seedx, 2) + "," +
+                        os.DoubleToStrUK(ob->seedy, 2) + "," + os.DoubleToStrUK(defaultscale, 2));
+        }
+      }
+    } else if (form == 4) {
       for (const auto& s : ini.sections())
         if (pfStartsWith(s.name, "gazetteer:"))
           for (const std::string& line : s.lines->strings()) gaz.push_back(line);

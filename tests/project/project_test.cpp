@@ -133,6 +133,12 @@ TEST(ProjectFile, OlderFormsLoad) {
   for (const char* f : {"parish3.geo", "parish3live.geo", "parish4.geo"})
     fs::copy_file(kvtest::sourceDir() + "tests/project/data/" + f, dir + f);
   pointsDrawing(dir + "base.dra", 3, 300000, 700000);
+  {
+    TgobArray g;
+    const int32_t k = g.add(o_point, Txyvalues{{300100.0, 700200.0}});
+    g.setCaption(*g.getItem(k), "Church");
+    ASSERT_TRUE(SaveDraFile(g, dir + "places.dra"));
+  }
   Tview view;
   auto p = newProject(&view);
 
@@ -161,6 +167,11 @@ TEST(ProjectFile, OlderFormsLoad) {
     EXPECT_EQ(p->readOnly, c.readOnly);
     EXPECT_EQ(p->currentTool, 1) << "unknown tool names become pan";
   }
+  // The version 3 gazetteer drawings and a shortcut written on Windows.
+  ASSERT_TRUE(p->LoadFromFile(dir + "parish3.geo"));
+  EXPECT_EQ(p->gaz, TStrings{"Church=300100.00,700200.00,6000.00"});
+  EXPECT_EQ(p->shortcuts, TStrings{"Next=open," + dir + "sub/next.geo"});
+  EXPECT_EQ(p->layers->copyrightmessages, "Crown copyright");
 
   // Saving an older form over its own file puts the old file aside first.
   const std::string old = kvtest::readFile(dir + "parish3.geo");

@@ -21,3 +21,11 @@ file 1=base.dra
 
 [copyright messages]
 2=Crown copyright
+
+[Navigate]
+gazetteers=2
+gazetteer 1=<root>places.dra
+gazetteer 2=<root>missing.dra
+
+[shortcuts]
+Next=open,<root>sub\next.geo
