@@ -520,3 +520,43 @@ TEST(ProjectFile, FailedSaveOnAFullDisk) {
   EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("SKIPPED"), std::string::npos) << r.out;
 }
+
+TEST(Project, OpenProjectKeysAndStartValues) {
+  const std::string dir = kvtest::freshDir("open key");
+  const std::string file = dir + "with blank.geo";
+  ASSERT_TRUE(
+      kvtest::writeFile(file, "[Map]\r\ncentre x=431250.5\r\ncentre y=500\r\nscale=2500\r\n"));
+  Tview view;
+  auto p = newProject(&view);
+  int opened = 0;
+  p->onOpenProject = [&](TzqObject* sender) { opened += sender == p.get() ? 1 : 0; };
+
+  struct Case {
+    const char* id;
+    std::string key;
+    double x, y, scale;
+  } cases[] = {
+      {"quoted name, all values", "\"" + file + "\" 100 200 5000", 100, 200, 5000},
+      {"x only", "\"" + file + "\" 0", 0, 500, 2500},
+      {"not a number reads 0", "\"" + file + "\" 7 abc", 7, 0, 2500},
+      {"name alone", "\"" + file + "\"", 431250.5, 500, 2500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TzqObject sender;
+    sender.key = c.key;
+    p->doOpenProject(&sender);
+    EXPECT_EQ(p->fname, file);
+    EXPECT_DOUBLE_EQ(p->defaultx, c.x);
+    EXPECT_DOUBLE_EQ(p->defaulty, c.y);
+    EXPECT_DOUBLE_EQ(p->defaultscale, c.scale);
+    EXPECT_DOUBLE_EQ(view.centrex, c.x) << "the view takes the start centre";
+  }
+  EXPECT_EQ(opened, 4);
+
+  // An unquoted name ends at the first blank.
+  TzqObject sender;
+  sender.key = dir + "x.geo 1 2 3";
+  p->doOpenProject(&sender);
+  EXPECT_EQ(p->fname, dir.substr(0, dir.find(' ')));
+}
