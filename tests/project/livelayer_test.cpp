@@ -175,7 +175,9 @@ TEST(Livelayer, LiveGroupKeys) {
     EXPECT_EQ(ini.readString("live", "show grid", ""), "yes");
     EXPECT_EQ(ini.readInteger("live", "grid colour", 0), 0x123456);
     EXPECT_EQ(ini.readInteger("live", "auto ID serial", 0), 17);
-    if (k.prefixLine) EXPECT_EQ(ini.readString("live", "auto ID previx", ""), "\"PX-\"");
+    if (k.prefixLine) {
+      EXPECT_EQ(ini.readString("live", "auto ID previx", ""), "\"PX-\"");
+    }
 
     // A third-party reader takes the group as written.
     if (kvtest::haveTool("python3")) {

@@ -182,13 +182,18 @@ TEST(ZipProject, EmptyProjectAndRepack) {
   ASSERT_GE(stack.add(src + "a.dra"), 0);
   FakeProject p;
   p.stack = &stack;
-  p.text = "[Map-layer 1]\nfile type=dra\ndirectory=" + src + "\nfiles=1\nfile 1=a.dra\n\n";
+  ASSERT_TRUE(kvtest::writeFile(src + "places.gpkg", "gpkg"));
+  p.text = "[Map-layer 1]\nfile type=dra\ndirectory=" + src +
+           "\nfiles=2\nfile 1=a.dra\nfile 2=places.gpkg|towns\n\n";
   TzipProject z;
   EXPECT_FALSE(z.saveas(out + "P.zip")) << "no project set";
   EXPECT_FALSE(fs::exists(out + "P.zip"));
   z.project = &p;
   ASSERT_TRUE(z.saveas(out + "P.zip")) << z.err();
-  EXPECT_EQ(zipNames(out + "P.zip").size(), 2u);
+  // A GeoPackage entry ("file|table") is packed as its file.
+  const std::vector<std::string> first = {"P files/Map-layer 1/a.dra",
+                                          "P files/Map-layer 1/places.gpkg", "P.geo"};
+  EXPECT_EQ(zipNames(out + "P.zip"), first);
 
   // Packed again under the same name without layers: nothing of the first
   // packing comes along, and the zip is replaced.
