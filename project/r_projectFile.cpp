@@ -117,6 +117,18 @@ std::string pfTempName(const std::string& target) {
       .string();
 }
 
+// The pending file for `target`: a symbolic link is followed, so the link
+// stays and the file it leads to is replaced, in its own folder.
+TpfPending pfPending(const std::string& target) {
+  std::error_code ec;
+  std::string real = target;
+  if (std::filesystem::is_symlink(target, ec)) {
+    const auto resolved = std::filesystem::weakly_canonical(target, ec);
+    if (!ec) real = resolved.string();
+  }
+  return {pfTempName(real), real};
+}
+
 bool pfSync(const std::string& path, std::string& why) {
   if (platform::syncFile(path)) return true;
   why = "cannot flush to disk";
@@ -532,7 +544,7 @@ bool Tproject::writeFiles(const std::string& filename) {
     lib.saveToLines(styleLines, lib.getSSS(), nullptr, tok.dir());
     if (os.FileExists(stylesFile) || lib.count() >= pfSeparateStyles) {
       std::string why;
-      TpfPending p{pfTempName(stylesFile), stylesFile};
+      TpfPending p = pfPending(stylesFile);
       if (!pfAllowed(stylesFile, why)) return fail(stylesFile, why);
       TZQini styles(styleLines);
       if (!pfWriteText(p.path, styles.asText(), why)) return fail(stylesFile, why);
@@ -548,7 +560,7 @@ bool Tproject::writeFiles(const std::string& filename) {
   const bool withLive = live->liveG().count() > 0;
   if (withLive) {
     std::string why;
-    TpfPending p{pfTempName(liveFile), liveFile};
+    TpfPending p = pfPending(liveFile);
     if (!pfAllowed(liveFile, why)) return fail(liveFile, why);
     if (!SaveDraFile(live->liveG(), p.path)) {
       pending.push_back(p);
@@ -560,7 +572,7 @@ bool Tproject::writeFiles(const std::string& filename) {
 
   {
     std::string why;
-    TpfPending p{pfTempName(filename), filename};
+    TpfPending p = pfPending(filename);
     if (!pfAllowed(filename, why)) return fail(filename, why);
     if (!pfWriteText(p.path, ini.asText(), why)) {
       pending.push_back(p);
@@ -572,6 +584,8 @@ bool Tproject::writeFiles(const std::string& filename) {
   // Everything is written: the files take their names, the project last.
   for (const auto& p : pending) {
     std::error_code ec;
+    // A replaced file keeps its permission bits.
+    platform::copyFileMode(p.target, p.path);
     fs::rename(p.path, p.target, ec);
     if (ec) return fail(p.target, ec.message());
   }

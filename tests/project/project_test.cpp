@@ -560,3 +560,19 @@ TEST(Project, OpenProjectKeysAndStartValues) {
   p->doOpenProject(&sender);
   EXPECT_EQ(p->fname, dir.substr(0, dir.find(' ')));
 }
+
+TEST(ProjectFile, SaveKeepsALinkAndThePermissionBits) {
+  const std::string dir = kvtest::freshDir("link");
+  const std::string real = kvtest::freshDir("link-real") + "real.geo";
+  Tview view;
+  auto p = newProject(&view);
+  ASSERT_TRUE(p->saveAs(real));
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(real, dir + "link.geo");
+  p->title = "through the link";
+  ASSERT_TRUE(p->saveAs(dir + "link.geo")) << p->err();
+  EXPECT_TRUE(fs::is_symlink(dir + "link.geo"));
+  EXPECT_NE(kvtest::readFile(real).find("title=through the link"), std::string::npos);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
