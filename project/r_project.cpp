@@ -20,6 +20,8 @@
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
+#include "storage/r_File.h"
+#include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
 
 namespace korvane {
@@ -131,6 +133,13 @@ void Tproject::readCopyrightPreferences() {
 void Tproject::clear() {
   projectVersion = 5;
   live->liveG().clearObjects();
+  {
+    // The program's default attribute columns of the live drawing.
+    Trecent& rec = createRecent();
+    TStrings options;
+    rec.getDefaultAttributes(rec.dataSettings(), "live", live->liveG().columns(), options);
+    if (live->dataLink) live->dataLink->fieldOptions = options;
+  }
   layers->clear();
   if (bul) bul->clear();
   layers->projectStyles.reset();

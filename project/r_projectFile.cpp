@@ -31,6 +31,8 @@
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
+#include "storage/r_File.h"
+#include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
 
 namespace korvane {
@@ -487,6 +489,10 @@ bool Tproject::writeFiles(const std::string& filename) {
                   getProjection().projectionString(projType, layers->epsgCode));
 
   live->savetoIni("live", ini);
+  if (live->liveG().columns().getcount() > 0)
+    createRecent().saveDefaultAttributes(ini, "live", &live->liveG().columns(),
+                                         live->dataLink ? live->dataLink->fieldOptions
+                                                        : TStrings());
   if (layers->count() > 0) ini.writeInteger("Map", "layers", layers->count());
   for (int32_t i = 0; i < layers->count(); ++i)
     layers->getLayer(i)->savetoIni("Map-layer " + std::to_string(i + 1), ini);

@@ -49,6 +49,7 @@ std::string pointsDrawing(const std::string& path, int32_t n, double x0, double 
 
 void addLivePoints(Tproject& p, int32_t n) {
   TgobArray& g = p.live->liveG();
+  if (g.columns().getcount() == 0) g.addColumn("kind", "", 0);
   for (int32_t i = 0; i < n; i++) g.add(o_point, Txyvalues{{5000.0 + i, 6000.0 + i}});
 }
 
@@ -116,16 +117,18 @@ TEST(ProjectFile, SaveReloadSaveIsByteIdenticalAndConfigparserReadsIt) {
   const auto r = kvtest::runTool(
       {"python3", "-c",
        "import configparser,sys\n"
-       "c=configparser.ConfigParser(interpolation=None,strict=True)\n"
+       "c=configparser.ConfigParser(interpolation=None,strict=True,delimiters=('=',))\n"
        "c.optionxform=str\n"
        "c.read(sys.argv[1],encoding='utf-8')\n"
        "print(','.join(c.sections()[:3]))\n"
        "print(c['Project']['title'],c['Map']['layers'],c['copyright messages']['3'])\n"
        "print(c['shortcuts']['Home'])\n"
-       "print('page' in c, '0' in c)\n",
+       "print('page' in c, '0' in c)\n"
+       "print([k for k in c['live'] if k.startswith('field:')])\n",
        dir + "b.geo"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Project,Map,live\nParish 2 second\nopen,<root>other.geo\nTrue True\n");
+  EXPECT_EQ(r.out, "Project,Map,live\nParish 2 second\nopen,<root>other.geo\nTrue True\n"
+                   "['field:kind']\n");
 }
 
 TEST(ProjectFile, OlderFormsLoad) {
