@@ -579,3 +579,32 @@ TEST(ProjectFile, SaveKeepsALinkAndThePermissionBits) {
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
+
+TEST(ProjectFile, EpsgCodesBecomeBuiltInProjections) {
+  const std::string dir = kvtest::freshDir("epsg");
+  Tview view;
+  auto p = newProject(&view);
+  struct Case {
+    const char* projection;
+    int32_t type;
+  } cases[] = {
+      {"EPSG:27700", 0},
+      {"EPSG:2157", 67},
+      {"EPSG:3857", 69},
+      {"EPSG:3942", 542},
+      {"EPSG:3950", 550},
+      {"EPSG:4326", 100},
+      {"EPSG:28992", 70},
+      {"EPSG:29902", 66},
+      {"EPSG:2154", 500},
+      {"EPSG:32630", 10000},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.projection);
+    ASSERT_TRUE(kvtest::writeFile(dir + "e.geo",
+                                  std::string("[Map]\r\nprojection=") + c.projection + "\r\n"));
+    ASSERT_TRUE(p->LoadFromFile(dir + "e.geo"));
+    EXPECT_EQ(p->projType, c.type);
+  }
+}
