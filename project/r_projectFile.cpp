@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "coords/r_LL.h"
 #include "coords/r_projectionBase.h"
@@ -61,6 +62,13 @@ std::string pfCompanion(const std::string& filename, const char* ext) {
 std::string pfSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+bool pfEqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 bool pfIsPageSection(const std::string& name) {
@@ -312,11 +320,25 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
 
     // Layers; a missing group leaves no gap.
     korvane::startscale = defaultscale;
+    // The groups numbered 1 to n that exist, in number order: found among
+    // the file's sections, so that a huge count costs nothing.
     const int32_t n = ini.readInteger(mapSec, "layers", 0);
-    for (int32_t i = 1; i <= n; ++i) {
-      const std::string group = layerPrefix + std::to_string(i);
-      if (ini.sectionExists(group)) layers->add(group, ini, projectVersion);
+    std::vector<int32_t> numbers;
+    for (const auto& sec : ini.sections()) {
+      if (sec.name.size() <= layerPrefix.size() ||
+          !pfEqualNoCase(sec.name.substr(0, layerPrefix.size()), layerPrefix))
+        continue;
+      const std::string digits = sec.name.substr(layerPrefix.size());
+      if (digits.size() > 9 || digits.front() == '0' ||
+          !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        continue;
+      const int32_t k = std::stoi(digits);
+      if (k <= n) numbers.push_back(k);
     }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (const int32_t k : numbers)
+      layers->add(layerPrefix + std::to_string(k), ini, projectVersion);
 
     // Copyright lines, in file order, joined with "|".
     layers->copyrightmessages.clear();

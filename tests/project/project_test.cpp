@@ -201,6 +201,12 @@ TEST(ProjectFile, CasesOfTheFile) {
                            "[copyright messages]\r\n2=first\r\n3=second\r\n\r\n"
                            "[shortcuts]\r\nNext=open,<root>sub/next.geo\r\n"
                            "Up=open,<root parent>up.geo\r\n"));
+  // A count far beyond the groups present costs nothing.
+  ASSERT_TRUE(kvtest::writeFile(
+      dir + "huge.geo", "[Map]\r\nlayers=2000000000\r\n\r\n[Map-layer 3]\r\nname=three\r\n" +
+                            group + "file 1=three.dra\r\n"));
+  ASSERT_TRUE(p->LoadFromFile(dir + "huge.geo"));
+  ASSERT_EQ(p->layers->count(), 1);
   ASSERT_TRUE(p->LoadFromFile(dir + "gap.geo"));
   ASSERT_EQ(p->layers->count(), 2);
   EXPECT_EQ(p->layers->getLayer(0)->name, "one");
