@@ -19,6 +19,7 @@
 #include "foundation/r_log.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_mapCore.h"
 #include "project/r_livelayer.h"
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"
@@ -362,6 +363,22 @@ void Tproject::doOpenProject(TzqObject* sender) {
   LoadFromFile(file, v[0], v[1], v[2], false);
   fname = file;
   if (onOpenProject) onOpenProject(this);
+}
+
+void Tproject::drawMapBox(Tview& boxView, const TRect& pixelBox, const TRect& innerBox,
+                          double centrex, double centrey, double mp, TmapCore* otherProject) {
+  ViewRec saved;
+  boxView.saveView(saved);
+  boxView.box = pixelBox;
+  boxView.centrex = centrex;
+  boxView.centrey = centrey;
+  boxView.setmp(mp);
+  Tlayers& stack = otherProject ? *otherProject->layers : *layers;
+  stack.innerbox = innerBox;
+  stack.Draw(boxView);
+  if (!otherProject) live->Draw(boxView);
+  stack.innerbox = TRect{};
+  boxView.restoreView(saved);
 }
 
 bool Tproject::isEmpty() {

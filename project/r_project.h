@@ -38,6 +38,8 @@ class Tlivelayer;
 class TmicroStyle;
 class TbackUpLive;
 class TdelayedOwner;
+class TmapCore;
+struct TRect;
 class Tview;
 
 class Tproject : public TzqObject {
@@ -92,6 +94,13 @@ public:
   void doOpenProject(TzqObject* sender);
   // No layer and no live object.
   bool isEmpty();
+  // The page furniture's map-drawing event, for one map box: the box's view
+  // takes the box's pixel box, centre and metres per pixel; then the project's
+  // layers and live layer draw into it within `innerBox` (for a box showing
+  // another project, that project's layers alone); then the view is restored
+  // and the inner box emptied again.
+  void drawMapBox(Tview& boxView, const TRect& pixelBox, const TRect& innerBox, double centrex,
+                  double centrey, double mp, TmapCore* otherProject);
 
   int32_t pin = 0;                    // 1000..9998; part of every back-up name
   std::unique_ptr<TZQini> delayedIni; // the project file while layers wait

@@ -20,6 +20,7 @@
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_mapCore.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
@@ -612,5 +613,24 @@ TEST(ProjectFile, EpsgCodesBecomeBuiltInProjections) {
                                   std::string("[Map]\r\nprojection=") + c.projection + "\r\n"));
     ASSERT_TRUE(p->LoadFromFile(dir + "e.geo"));
     EXPECT_EQ(p->projType, c.type);
+  }
+}
+
+TEST(Project, MapBoxDrawingRestoresTheBoxView) {
+  Tview view;
+  auto p = newProject(&view);
+  addLivePoints(*p, 2);
+  Tview boxView;
+  boxView.centrex = 1;
+  boxView.centrey = 2;
+  boxView.setmp(3);
+  for (TmapCore* other : {static_cast<TmapCore*>(nullptr), new TmapCore}) {
+    std::unique_ptr<TmapCore> owned(other);
+    Tlayers& stack = other ? *other->layers : *p->layers;
+    p->drawMapBox(boxView, TRect{0, 0, 200, 100}, TRect{10, 10, 190, 90}, 5000, 6000, 0.5, other);
+    EXPECT_DOUBLE_EQ(boxView.centrex, 1);
+    EXPECT_DOUBLE_EQ(boxView.centrey, 2);
+    EXPECT_TRUE(stack.innerbox.right == 0 && stack.innerbox.bottom == 0)
+        << "the inner box is emptied";
   }
 }
