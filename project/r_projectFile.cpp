@@ -1,0 +1,627 @@
+// Tproject: reading the three forms of the project file (LoadFromFile) and
+// writing the current form with its companions (saveAs); the read-only test.
+//
+// saveAs writes every file it makes ("<name>.geo", "<name>.livelayer",
+// "<name>.styles") to a temporary file in the same folder, flushed to disk,
+// and renames them into place only when all are written; a failure removes
+// the temporary files and leaves the old ones untouched.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "coords/r_LL.h"
+#include "coords/r_projectionBase.h"
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_delayed.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "formats/r_shp.h"
+#include "graphics/r_view.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_layerSettings.h"
+#include "layers/r_mapCore.h"
+#include "platform/core/pl_file.h"
+#include "layers/r_layers_stack.h"
+#include "project/r_livelayer.h"
+#include "project/r_project.h"
+#include "storage/r_File.h"
+#include "storage/r_dataLinks.h"
+#include "styles/r_microStyle.h"
+
+namespace korvane {
+
+std::function<bool(const std::string& target)> projectWriteCheck;
+
+namespace {
+
+constexpr int32_t pfSeparateStyles = 250; // style sets this large go to "<name>.styles"
+
+bool pfStartsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+
+// The name up to and including its last "." (none: the whole name and "."),
+// plus `ext`.
+std::string pfCompanion(const std::string& filename, const char* ext) {
+  const size_t dot = filename.find_last_of('.');
+  const size_t slash = filename.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return filename + "." + ext;
+  return filename.substr(0, dot + 1) + ext;
+}
+
+// Paths written on Windows hold backslashes: read them as slashes.
+std::string pfSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+bool pfEqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool pfIsPageSection(const std::string& name) {
+  std::string n = name;
+  for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return n == "page" || pfStartsWith(n, "furniture-");
+}
+
+// The shortcut words whose value after the first comma is a path.
+bool pfShortcutPathValue(const std::string& value, std::string& word, std::string& rest) {
+  for (const char* w : {"open", "view", "script"}) {
+    if (!pfStartsWith(value, w)) continue;
+    const size_t comma = value.find(',');
+    word = w;
+    rest = comma == std::string::npos ? std::string() : value.substr(comma + 1);
+    return true;
+  }
+  return false;
+}
+
+int32_t pfBuiltInEpsg(int32_t code) {
+  switch (code) {
+  case 2154:
+    return 500;
+  case 2157:
+    return 67;
+  case 3857:
+    return 69;
+  case 4326:
+    return 100;
+  case 27700:
+    return 0;
+  case 28992:
+    return 70;
+  case 29902:
+    return 66;
+  default:
+    break;
+  }
+  if (code >= 3942 && code <= 3950) return code - 3400;
+  return p_epsg;
+}
+
+// A temporary file of the save: `path` is written and flushed; `target` is
+// the name it takes when every file of the save is written.
+struct TpfPending {
+  std::string path, target;
+};
+
+std::string pfTempName(const std::string& target) {
+  static std::mt19937 gen(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const std::filesystem::path t(target);
+  // The extension stays last: writers that choose their form by it still do.
+  return (t.parent_path() / ("." + t.stem().string() + ".saving-" + std::to_string(os.sessionID) +
+                             "-" + std::to_string(gen() % 1000000) + t.extension().string()))
+      .string();
+}
+
+// The pending file for `target`: a symbolic link is followed, so the link
+// stays and the file it leads to is replaced, in its own folder.
+TpfPending pfPending(const std::string& target) {
+  std::error_code ec;
+  std::string real = target;
+  if (std::filesystem::is_symlink(target, ec)) {
+    const auto resolved = std::filesystem::weakly_canonical(target, ec);
+    if (!ec) real = resolved.string();
+  }
+  return {pfTempName(real), real};
+}
+
+bool pfSync(const std::string& path, std::string& why) {
+  if (platform::syncFile(path)) return true;
+  why = "cannot flush to disk";
+  return false;
+}
+
+// Writes a new file (never one that exists) and flushes it to the disk; a
+// failure removes what was written.
+bool pfWriteText(const std::string& path, const std::string& text, std::string& why) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    why = "file exists";
+    return false;
+  }
+  {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      why = errno ? std::strerror(errno) : "cannot create";
+      return false;
+    }
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    if (!out) {
+      why = errno ? std::strerror(errno) : "write failed";
+      out.close();
+      std::filesystem::remove(path, ec);
+      return false;
+    }
+  }
+  if (pfSync(path, why)) return true;
+  std::filesystem::remove(path, ec);
+  return false;
+}
+
+// The test seam's verdict on a file about to be written.
+bool pfAllowed(const std::string& target, std::string& why) {
+  if (projectWriteCheck && !projectWriteCheck(target)) {
+    why = "No space left on device";
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool projectFileReadOnly(const std::string& filename) {
+  // The loader's own test, so that a project shown read-only is never saved
+  // over: "Project" / "read only" for the current form (wherever the section
+  // stands), "metadata" / "read only" for version 4; version 3 has none.
+  TZQini ini(filename, true);
+  if (!ini.valid) return false;
+  switch (projectFormOf(ini)) {
+  case 4:
+    return ini.readString("metadata", "read only", "no") == "yes";
+  case 3:
+    return false;
+  default:
+    return ini.readString("Project", "read only", "no") == "yes";
+  }
+}
+
+bool Tproject::LoadFromFile(const std::string& filename, double startx, double starty,
+                            double startscale, bool isNew) {
+  setproc("LoadFromfile");
+  ProcGuard guard(*this);
+  clear();
+  projectVersion = 5;
+  if (!filename.empty()) {
+    if (!os.FileExists(filename)) {
+      seterr("project file not found: " + filename);
+      return guard.fail();
+    }
+    return guard.result(loadFile(filename, filename, startx, starty, startscale, isNew, false));
+  }
+  // The previous project of the stack: the top entry is the current one.
+  if (!projectStack.empty()) projectStack.pop_back();
+  while (!projectStack.empty() && !os.FileExists(projectStack.back())) projectStack.pop_back();
+  if (projectStack.empty()) {
+    seterr("no previous project");
+    return guard.fail();
+  }
+  const std::string prev = projectStack.back();
+  return guard.result(loadFile(prev, prev, startx, starty, startscale, isNew, true));
+}
+
+bool Tproject::loadFile(const std::string& filename, const std::string& readName, double startx,
+                        double starty, double startscale, bool isNew, bool fromStack) {
+  auto owned = std::make_unique<TZQini>(readName, true);
+  TZQini& ini = *owned;
+  originalFileName = filename;
+  const int32_t form = projectFormOf(ini);
+  const char* projSec = form == 4 ? "version 4 project" : "Project";
+  const char* mapSec = form == 4 ? "map 1" : "Map";
+  const std::string layerPrefix = form == 4 ? "layer " : "Map-layer ";
+  projectVersion = form;
+
+  try {
+    // Style set and read-only flag.
+    if (form == 3) {
+      if (ini.valueExists("live layer", "data")) {
+        projectVersion = 4;
+        layers->projectStyles = std::make_unique<TmicroStyle>("");
+        layers->projectStyles->library().loadfrom4(filename, nullptr, false);
+      } else {
+        const std::string stl =
+            filename.size() >= 3 ? filename.substr(0, filename.size() - 3) + "stl" : "";
+        if (!stl.empty() && os.FileExists(stl)) {
+          layers->projectStyles = std::make_unique<TmicroStyle>("");
+          layers->projectStyles->library().loadfrom3(stl);
+        }
+      }
+      if (startscale < 0) {
+        const double v = ini.readFloatUK(mapSec, "metres per pixel", 1) *
+                         ini.readFloatUK(mapSec, "pixels per mm", 3) * 1000;
+        startscale = std::nearbyint(v);
+      }
+    } else if (form == 4) {
+      layers->projectStyles = std::make_unique<TmicroStyle>("");
+      layers->projectStyles->library().loadfrom4(filename, nullptr, false);
+      readOnly = ini.readString("metadata", "read only", "no") == "yes";
+    } else {
+      const std::string stylesFile =
+          filename.substr(0, filename.size() - std::min<size_t>(3, filename.size())) + "styles";
+      if (os.FileExists(stylesFile) && !isNew) {
+        LoadStyles(stylesFile);
+      } else if (ini.sectionExists("0")) {
+        layers->projectStyles = std::make_unique<TmicroStyle>("");
+        TmicroLibrary& lib = layers->projectStyles->library();
+        lib.loadFromIni(ini);
+        lib.fname.clear();
+        lib.changed = false;
+      } else {
+        LoadStyles(os.configdir() + "styles.ini");
+      }
+      live->LoadAsLive("", "live", nullptr);
+      live->loadFromIni("live", ini);
+      readOnly = ini.readString("Project", "read only", "no") == "yes";
+    }
+
+    // Names and identity.
+    fname = filename;
+    if (!fromStack) projectStack.push_back(filename);
+    if (pfStartsWith(fname, os.configdir().c_str()) || !os.FileExists(fname)) fname.clear();
+    pin = ini.readInteger(projSec, "pin", 0);
+    if (pin == 0)
+      pin = 1000 + int32_t(std::chrono::steady_clock::now().time_since_epoch().count() % 8999);
+    title = ini.readString(projSec, "title", "");
+    notes = ini.readString(projSec, "notes", "");
+
+    // Projection.
+    const std::string proj = ini.readString(mapSec, "projection", "");
+    if (!proj.empty()) {
+      projCode(proj, projType, layers->epsgCode);
+      if (projType == p_epsg) projType = pfBuiltInEpsg(layers->epsgCode);
+    }
+    cleanScreen = ini.readString(projSec, "clean screen", "no") == "yes";
+
+    // Start view.
+    TprojectionBase& pb = getProjection();
+    defaultx = startx == -1 ? ini.readFloatUK(mapSec, "centre x", pb.defaultX) : startx;
+    defaulty = starty == -1 ? ini.readFloatUK(mapSec, "centre y", pb.defaultY) : starty;
+    defaultscale =
+        startscale == -1 ? ini.readFloatUK(mapSec, "scale", pb.defaultScale) : startscale;
+    if (live->view) {
+      live->view->centrex = defaultx;
+      live->view->centrey = defaulty;
+      live->view->setscale(defaultscale);
+    }
+
+    // Tool.
+    std::string tool = form == 3 ? ini.readString("Project", "tool", "pan")
+                                 : ini.readString(mapSec, "tool", "pan");
+    if (form == 3)
+      for (char& c : tool) c = char(std::tolower(static_cast<unsigned char>(c)));
+    currentTool = os.toolcode(tool);
+    if (currentTool == 0) currentTool = tool_pan;
+    queryLayer = ini.readString(mapSec, "query layer", "live");
+
+    // Layers; a missing group leaves no gap.
+    korvane::startscale = defaultscale;
+    // The groups numbered 1 to n that exist, in number order: found among
+    // the file's sections, so that a huge count costs nothing.
+    const int32_t n = ini.readInteger(mapSec, "layers", 0);
+    std::vector<int32_t> numbers;
+    for (const auto& sec : ini.sections()) {
+      if (sec.name.size() <= layerPrefix.size() ||
+          !pfEqualNoCase(sec.name.substr(0, layerPrefix.size()), layerPrefix))
+        continue;
+      const std::string digits = sec.name.substr(layerPrefix.size());
+      if (digits.size() > 9 || digits.front() == '0' ||
+          !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        continue;
+      const int32_t k = std::stoi(digits);
+      if (k <= n) numbers.push_back(k);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (const int32_t k : numbers)
+      layers->add(layerPrefix + std::to_string(k), ini, projectVersion);
+
+    // Copyright lines, in file order, joined with "|".
+    layers->copyrightmessages.clear();
+    TStrings values;
+    ini.ReadSectionValues("copyright messages", values);
+    for (const std::string& v : values) {
+      if (!layers->copyrightmessages.empty()) layers->copyrightmessages += "|";
+      layers->copyrightmessages += v;
+    }
+    layers->copyrightFont = ini.readString(mapSec, "copyright font", layers->copyrightFont);
+    layers->copyrightFontSizeMM =
+        ini.readFloatUK(mapSec, "copyright font size", layers->copyrightFontSizeMM);
+
+    // Shortcuts, with their paths expanded.
+    if (const TiniLines* sc = ini.getSection("shortcuts")) {
+      for (const std::string& line : sc->strings()) {
+        const size_t eq = line.find('=');
+        std::string word, rest;
+        if (eq != std::string::npos && pfShortcutPathValue(line.substr(eq + 1), word, rest))
+          shortcuts.push_back(line.substr(0, eq) + "=" + word + "," +
+                              ini.detoken(word == "open" ? pfSlashes(rest) : rest));
+        else
+          shortcuts.push_back(line);
+      }
+    }
+
+    // Gazetteer.
+    gaz.clear();
+    if (form == 3) {
+      // Places from the drawing files the older form names.
+      const int32_t count = ini.readInteger("Navigate", "gazetteers", 0);
+      for (int32_t k = 1; k <= count; ++k) {
+        const std::string file = pfSlashes(
+            ini.detoken(ini.readString("Navigate", "gazetteer " + std::to_string(k), "")));
+        if (!os.FileExists(file) || os.getFileType(file) != file_dra) continue;
+        std::unique_ptr<TgobArray> places;
+        if (!GetVectorFile(places, file) || !places) continue;
+        for (int32_t i = 0; i < places->count(); ++i) {
+          Tgob* ob = places->getItem(i);
+          if (ob->seedx == seed_unset) places->getseed(*ob);
+          gaz.push_back(ob->caption() + "=" + os.DoubleToStrUK(ob->seedx, 2) + "," +
+                        os.DoubleToStrUK(ob->seedy, 2) + "," + os.DoubleToStrUK(defaultscale, 2));
+        }
+      }
+    } else if (form == 4) {
+      for (const auto& s : ini.sections())
+        if (pfStartsWith(s.name, "gazetteer:"))
+          for (const std::string& line : s.lines->strings()) gaz.push_back(line);
+    } else if (form == 5) {
+      if (const TiniLines* g = ini.getSection("gazetteer")) gaz = g->strings();
+    }
+    if (const TiniLines* t = ini.getSection("tokens")) tokens = t->strings();
+
+    // Page layout (kept verbatim until the page furniture reads it).
+    pageLines.clear();
+    if (loadPage) {
+      loadPage(ini, projectVersion);
+    } else if (form == 5) {
+      for (const auto& s : ini.sections()) {
+        if (!pfIsPageSection(s.name)) continue;
+        pageLines.push_back("[" + s.name + "]");
+        for (const std::string& line : s.lines->strings()) pageLines.push_back(line);
+      }
+    }
+
+    // Live drawing.
+    if (projectVersion == 4) {
+      std::string hex = ini.readString("live", "data", "");
+      if (hex.empty()) hex = ini.readString("live layer", "data", "");
+      if (!hex.empty()) {
+        std::vector<uint8_t> bytes;
+        os.memFromHex(bytes, hex);
+        const std::string liveFile = pfCompanion(filename, "livelayer");
+        std::string why;
+        std::error_code ec;
+        std::filesystem::remove(liveFile, ec);
+        if (pfWriteText(liveFile, std::string(bytes.begin(), bytes.end()), why)) {
+          if (TlayerFile* lf = live->getItem(0)) lf->replace(liveFile);
+        } else {
+          log("live drawing not written: " + liveFile + ": " + why);
+        }
+      }
+    } else if (form == 5) {
+      const std::string liveFile = pfCompanion(filename, "livelayer");
+      if (os.FileExists(liveFile))
+        if (TlayerFile* lf = live->getItem(0)) {
+          lf->replace(liveFile);
+          lf->changed = false;
+        }
+      if (ini.sectionExists("live")) live->loadFromIni("live", ini);
+    }
+    live->UpdateBounds();
+  } catch (const std::exception& e) {
+    log(std::string("project not fully read: ") + e.what());
+  }
+
+  // Layers waiting for their scale keep the file open.
+  if (!layers->delayed.empty()) {
+    delayedIni = std::move(owned);
+    if (projectVersion == 5)
+      delays->delay(
+          1000, [this](TzqObject* s) { doDelayed(s); }, this);
+  }
+  layers->updateIsLL();
+  initialized = true;
+  loadTickCount = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+  return true;
+}
+
+bool Tproject::saveAs(const std::string& afilename) {
+  setproc("Saveas");
+  ProcGuard guard(*this);
+  log("filename: \"" + afilename + "\"");
+  if (!live) {
+    seterr("no live layer");
+    return guard.fail();
+  }
+  const std::string filename = afilename.empty() ? os.configdir() + "empty.geo" : afilename;
+  if (os.FileExists(filename) && projectFileReadOnly(filename)) {
+    yo("This file has been marked as read only and cannot be saved to.");
+    seterr("read only: " + filename);
+    return guard.fail();
+  }
+  if (projectVersion == 5 && filename == originalFileName && os.FileExists(filename))
+    makeBackUp(filename);
+  if (projectVersion < 5 && filename == originalFileName && filename.size() >= 4) {
+    const std::string aside =
+        filename.substr(0, filename.size() - 4) + "_ZQ" + std::to_string(projectVersion) + ".geo";
+    if (!os.FileExists(aside)) {
+      std::error_code ec;
+      std::filesystem::rename(filename, aside, ec);
+      if (ec) log("older form not renamed aside: " + ec.message());
+    }
+  }
+  if (!writeFiles(filename)) return guard.fail();
+  originalFileName = filename;
+  return true;
+}
+
+bool Tproject::writeFiles(const std::string& filename) {
+  namespace fs = std::filesystem;
+  // Named after the file so that paths take "<root>" forms; its text is
+  // written below through a temporary file, never by the object itself.
+  TZQini ini;
+  ini.setname(filename);
+  struct TpfNeverSave {
+    TZQini& ini;
+    ~TpfNeverSave() { ini.changed = false; }
+  } neverSave{ini};
+  TZQini& tok = ini;
+
+  if (title.empty()) title = fs::path(filename).stem().string();
+  if (!fname.empty()) ini.writestring("Project", "filename", fname);
+  ini.writeInteger("Project", "pin", pin);
+  ini.writestring("Project", "title", title);
+  ini.writestring("Project", "notes", notes);
+  if (cleanScreen) ini.writestring("Project", "clean screen", "yes");
+
+  if (live->view) {
+    ini.writeFloatUK("Map", "centre x", live->view->centrex);
+    ini.writeFloatUK("Map", "centre y", live->view->centrey);
+    ini.writeFloatUK("Map", "scale", live->view->scale());
+  }
+  ini.writestring("Map", "tool", os.toolname(currentTool));
+  if (currentTool == tool_select) ini.writestring("Map", "query layer", queryLayer);
+  ini.writestring("Map", "basemap", basemap);
+  ini.writestring("Map", "projection",
+                  getProjection().projectionString(projType, layers->epsgCode));
+
+  live->savetoIni("live", ini);
+  if (live->liveG().columns().getcount() > 0)
+    createRecent().saveDefaultAttributes(ini, "live", &live->liveG().columns(),
+                                         live->dataLink ? live->dataLink->fieldOptions
+                                                        : TStrings());
+  if (layers->count() > 0) ini.writeInteger("Map", "layers", layers->count());
+  for (int32_t i = 0; i < layers->count(); ++i)
+    layers->getLayer(i)->savetoIni("Map-layer " + std::to_string(i + 1), ini);
+
+  if (!layers->copyrightmessages.empty()) {
+    int32_t k = 2;
+    std::string rest = layers->copyrightmessages;
+    for (;;) {
+      const size_t bar = rest.find('|');
+      ini.writestring("copyright messages", std::to_string(k++), rest.substr(0, bar));
+      if (bar == std::string::npos) break;
+      rest.erase(0, bar + 1);
+    }
+  }
+  ini.writestring("Map", "copyright font", layers->copyrightFont);
+  ini.writeFloatUK("Map", "copyright font size", layers->copyrightFontSizeMM);
+
+  TStrings lines;
+  for (const std::string& line : shortcuts) {
+    const size_t eq = line.find('=');
+    std::string word, rest;
+    if (eq != std::string::npos && pfShortcutPathValue(line.substr(eq + 1), word, rest))
+      lines.push_back(line.substr(0, eq) + "=" + word + "," + tok.enToken(rest));
+    else
+      lines.push_back(line);
+  }
+  if (!lines.empty()) ini.WriteSection("shortcuts", &lines);
+  if (!gaz.empty()) ini.WriteSection("gazetteer", &gaz);
+  if (!tokens.empty()) ini.WriteSection("tokens", &tokens);
+
+  if (savePage) {
+    savePage(ini);
+  } else if (!pageLines.empty()) {
+    TZQini page(pageLines);
+    for (const auto& s : page.sections()) ini.WriteSection(s.name, &s.lines->strings());
+  }
+
+  std::vector<TpfPending> pending;
+  const auto discard = [&]() {
+    std::error_code ec;
+    for (const auto& p : pending) fs::remove(p.path, ec);
+  };
+  const auto fail = [&](const std::string& what, const std::string& why) {
+    discard();
+    seterr("cannot write " + what + (why.empty() ? "" : ": " + why));
+    return false;
+  };
+
+  // Style set: apart when its file exists or the set is large.
+  const std::string stylesFile =
+      filename.substr(0, filename.size() - std::min<size_t>(3, filename.size())) + "styles";
+  if (TmicroStyle* engine = layers->projectStyles.get()) {
+    TmicroLibrary& lib = engine->library();
+    TStrings styleLines;
+    lib.saveToLines(styleLines, lib.getSSS(), nullptr, tok.dir());
+    if (os.FileExists(stylesFile) || lib.count() >= pfSeparateStyles) {
+      std::string why;
+      TpfPending p = pfPending(stylesFile);
+      if (!pfAllowed(stylesFile, why)) return fail(stylesFile, why);
+      TZQini styles(styleLines);
+      if (!pfWriteText(p.path, styles.asText(), why)) return fail(stylesFile, why);
+      pending.push_back(p);
+    } else {
+      TZQini styles(styleLines);
+      for (const auto& s : styles.sections()) ini.WriteSection(s.name, &s.lines->strings());
+    }
+  }
+
+  // Live drawing: beside the file only while it has objects.
+  const std::string liveFile = pfCompanion(filename, "livelayer");
+  const bool withLive = live->liveG().count() > 0;
+  if (withLive) {
+    std::string why;
+    TpfPending p = pfPending(liveFile);
+    if (!pfAllowed(liveFile, why)) return fail(liveFile, why);
+    if (!SaveDraFile(live->liveG(), p.path)) {
+      pending.push_back(p);
+      return fail(liveFile, live->liveG().err());
+    }
+    pending.push_back(p);
+    if (!pfSync(p.path, why)) return fail(liveFile, why);
+  }
+
+  {
+    std::string why;
+    TpfPending p = pfPending(filename);
+    if (!pfAllowed(filename, why)) return fail(filename, why);
+    if (!pfWriteText(p.path, ini.asText(), why)) {
+      pending.push_back(p);
+      return fail(filename, why);
+    }
+    pending.push_back(p);
+  }
+
+  // Everything is written: the files take their names, the project last.
+  for (const auto& p : pending) {
+    std::error_code ec;
+    // A replaced file keeps its permission bits.
+    platform::copyFileMode(p.target, p.path);
+    fs::rename(p.path, p.target, ec);
+    if (ec) return fail(p.target, ec.message());
+  }
+  platform::syncFolder(fs::path(filename).parent_path().string());
+  if (!withLive && os.FileExists(liveFile)) os.deletefile(liveFile);
+  if (withLive)
+    if (TlayerFile* lf = live->getItem(0)) lf->changed = false;
+  return true;
+}
+
+} // namespace korvane
