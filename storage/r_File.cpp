@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -66,6 +67,16 @@ std::string Trecent::settingsFileName(const std::string& name) {
 
 Trecent::Trecent() {
   log("Trecent.create a");
+  // The store writes its files when it is freed, through the date manager
+  // and the environment object, which are globals of the foundation: freed
+  // by the exit handlers in an order the linker picks. Freeing the global
+  // store from a handler registered now, while the program runs, puts it
+  // before every global made before main.
+  static const bool freedAtExit = [] {
+    std::atexit([] { recent.reset(); });
+    return true;
+  }();
+  (void)freedAtExit;
   Tos& o = createOs();
   fdocuments = o.documents;
   if (!fdocuments.empty()) o.appendBackslash(fdocuments);

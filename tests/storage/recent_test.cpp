@@ -171,3 +171,16 @@ TEST_F(RecentTest, MappedPathsAndMultipleFiles) {
   EXPECT_TRUE(r.groupExists("g"));
   EXPECT_FALSE(r.groupExists("h"));
 }
+
+// The global store is freed at exit before the date manager and the
+// environment object it writes through, whatever order the linker gave
+// their globals.
+TEST_F(RecentTest, GlobalStoreLeftAtExitIsSavedCleanly) {
+  EXPECT_EXIT(
+      {
+        createDateMan();
+        createRecent().add("drawings", dir + "a.dra");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
