@@ -356,7 +356,10 @@ void Tlayers::Draw(Tview& view) {
       } else {
         l.onMaskPixel = nullptr;
       }
-      l.Draw(view);
+      if (l.imageDir && !view.bm() && lt != file_dra && lt != file_shp)
+        drawImageFolder(view, l);
+      else
+        l.Draw(view);
     }
     const int32_t t = l.ftype;
     if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
@@ -371,6 +374,25 @@ void Tlayers::Draw(Tview& view) {
 void Tlayers::doMaskPixel(TmaskBase* colourMask) {
   if (colourMask)
     colourMask->pendingWhite = pc->inPoly(colourMask->pendingCol, colourMask->pendingRow);
+}
+
+// Image tiles are drawn into the view's Tbitmap; a view that has only its
+// 24-bit bitmap (a drawing without a window) lends them a copy of it, and
+// the result is copied back.
+void Tlayers::drawImageFolder(Tview& view, Tlayer& l) {
+  Tbm24* base = view.bm24();
+  if (!base || base->width() < 1 || base->height() < 1) {
+    l.Draw(view);
+    return;
+  }
+  const int32_t w = base->width(), h = base->height();
+  Tbitmap lent(w, h);
+  TdibSection& d = lent.Dib();
+  for (int32_t y = 0; y < h; ++y) std::memcpy(d.scanLine(y), base->rowPt(y), size_t(w) * 3);
+  view.setbm(&lent);
+  l.Draw(view);
+  view.setbm(nullptr);
+  for (int32_t y = 0; y < h; ++y) std::memcpy(base->rowPt(y), d.scanLine(y), size_t(w) * 3);
 }
 
 // The layer draws into the work bitmap, which starts as a copy of the view's

@@ -169,6 +169,7 @@ public:
 private:
   void release(Tlayer& layer);
   void drawMasked(Tview& view, Tlayer& layer);
+  void drawImageFolder(Tview& view, Tlayer& layer);
   void drawGridNumber(Tview& view, double value, int32_t px, int32_t py, bool turned);
 };
 
