@@ -158,6 +158,7 @@ TEST(HeadlessMap, DrawsTheWholeMapLikeTheGoldenPicture) {
   v.canvas = bm.canvas();
   v.setbm24(&bm);
 
+  Tlayer live; // an empty live layer: the stack draws its grid
   Tlayers ls;
   ls.projectStyles = std::make_unique<TmicroStyle>("");
   TmicroLibrary& lib = ls.projectStyles->library();
@@ -193,7 +194,6 @@ TEST(HeadlessMap, DrawsTheWholeMapLikeTheGoldenPicture) {
   mask.setName(dir + "mask.dra");
   mask.m.outerOpacity = 0;
   ASSERT_TRUE(mask.requiresmask());
-  Tlayer live; // an empty live layer: the stack draws its grid
   live.showGrid = true;
   live.showGridNum = true;
   ls.livelayer = &live;

@@ -46,6 +46,8 @@ struct LdSheet : LdOs {
     layers.projectStyles = std::make_unique<TmicroStyle>("");
     dir = kvtest::freshDir(name);
   }
+  // A test's live layer may go before the stack does.
+  ~LdSheet() { layers.livelayer = nullptr; }
   uint32_t px(int32_t x, int32_t y) {
     const uint8_t* p = bm.rowPt(y) + 3 * x;
     return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
