@@ -42,13 +42,6 @@ namespace korvane {
 
 std::function<std::string(int32_t code)> libraryName;
 std::function<std::shared_ptr<void>()> makeIntersectEngine;
-double startscale = 0;
-
-bool visibleAtStart(const Tlayer& l) {
-  if (startscale == 0) return true;
-  const bool inRange = l.dropIn <= startscale && startscale < l.dropOut;
-  return inRange && (!l.fhidden || l.fShowLabelsWhenHidden);
-}
 const char* const arcGisAttribution =
     "Contains ArcGIS Online copyright data: Sources: Esri, Maxar, GeoEye, Earthstar Geographics, "
     "CNES/Airbus DS, USDA, USGS, AeroGRID, IGN, and the GIS User Community";
@@ -96,10 +89,7 @@ void Tlayers::setabort(bool) {
 }
 
 void Tlayers::clear() {
-  setproc("Tlayers.clear");
-  ProcGuard guard(*this);
   updateIsLL();
-  delayed.clear();
   a.clear();
 }
 
@@ -237,8 +227,6 @@ void Tlayers::saveVectorExtract(Tview& view, TgobArray& g) {
 
 void Tlayers::delete_(int32_t index) {
   if (index < 0 || index >= int32_t(a.size())) return;
-  const Tlayer* gone = a[size_t(index)].get();
-  std::erase_if(delayed, [gone](const Tdelayed& d) { return d.layer == gone; });
   a.erase(a.begin() + index);
 }
 
@@ -311,6 +299,8 @@ struct StackBusy {
 
 } // namespace
 
+static void stackDrawImageFolder(Tview& view, Tlayer& l);
+
 void Tlayers::refreshSnapLayers() {
   snapLayers.clear();
   if (livelayer) log("snap layers a1");
@@ -357,7 +347,7 @@ void Tlayers::Draw(Tview& view) {
         l.onMaskPixel = nullptr;
       }
       if (l.imageDir && !view.bm() && lt != file_dra && lt != file_shp)
-        drawImageFolder(view, l);
+        stackDrawImageFolder(view, l);
       else
         l.Draw(view);
     }
@@ -379,7 +369,7 @@ void Tlayers::doMaskPixel(TmaskBase* colourMask) {
 // Image tiles are drawn into the view's Tbitmap; a view that has only its
 // 24-bit bitmap (a drawing without a window) lends them a copy of it, and
 // the result is copied back.
-void Tlayers::drawImageFolder(Tview& view, Tlayer& l) {
+static void stackDrawImageFolder(Tview& view, Tlayer& l) {
   Tbm24* base = view.bm24();
   if (!base || base->width() < 1 || base->height() < 1) {
     l.Draw(view);

@@ -42,8 +42,7 @@ public:
   bool getabort();
   // The flag becomes whether Escape is down now, whatever the value given.
   void setabort(bool value);
-  // Frees every layer (fIsLl decided from them first) and empties the
-  // deferred list.
+  // Frees every layer (fIsLl decided from them first).
   void clear();
   int32_t indexOf(const Tlayer* layer) const;
   // The first layer whose name equals `name` ignoring case; -1 when none.
@@ -76,7 +75,6 @@ public:
   // a simplified copy of each object in the view: type, coordinates, id,
   // caption and style number.
   void saveVectorExtract(Tview& view, TgobArray& g);
-  // Frees the layer at a position (and its deferred entry) and closes the gap.
   void delete_(int32_t index);
   void exchange(int32_t i, int32_t j);
   // Moves a layer, shifting those between by one; nothing when from == to.
@@ -128,12 +126,6 @@ public:
   // Tgob); true when anything was hit.
   bool hit(Tlayer* layer, int32_t selKind, double x1, double y1, double x2, double y2,
            double radius, double tolerance, const Txyvalues& points);
-  // A deferred layer: its settings group, loaded later by the project.
-  struct Tdelayed {
-    std::string group;
-    Tlayer* layer = nullptr; // one of the stack's layers; not owned
-  };
-  std::vector<Tdelayed> delayed;            // deferred layers, in load order
   std::unique_ptr<ThitList> hitList;        // the result of the last hit
   std::unique_ptr<TlayerReport> liveReport; // the live layer's report; rebuilt by Draw while active
   std::shared_ptr<void> ict;                // the intersection engine (makeIntersectEngine)
@@ -169,8 +161,6 @@ public:
 private:
   void release(Tlayer& layer);
   void drawMasked(Tview& view, Tlayer& layer);
-  void drawImageFolder(Tview& view, Tlayer& layer);
-  void drawGridNumber(Tview& view, double value, int32_t px, int32_t py, bool turned);
 };
 
 // The grid spacing in world units at a scale: 1000, 10000 from 1:100,000,
@@ -180,14 +170,6 @@ double gridSpacing(double scale, double step);
 // The text of a grid number: the value / 1000 cut to its whole part, and
 // when that has a fraction its three decimals after "." (else empty).
 void gridNumberText(double value, std::string& whole, std::string& decimals);
-
-// The scale the project opens at, set before it reads its layers; 0 when
-// not known (every layer then counts as visible at the start).
-extern double startscale;
-// Whether a layer shows at startscale: always when it is 0; else a layer
-// not hidden (or hidden but showing its labels) with dropIn <= startscale
-// < dropOut. Layers not visible at the start are deferred.
-bool visibleAtStart(const Tlayer& layer);
 
 // Makes the stack's intersection engine (Tintersect2024 of the topology
 // subsystem, which installs this); until then a stack has none.

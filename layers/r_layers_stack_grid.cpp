@@ -94,6 +94,8 @@ void Tlayers::DrawCopyright(Tview& view) {
   }
 }
 
+static void stackGridNumber(Tview& view, double value, int32_t px, int32_t py, bool turned);
+
 void Tlayers::DrawGrid(Tview& view) {
   if (printing) return;
   Tlayer* opts = livelayer ? livelayer : (a.empty() ? nullptr : a.front().get());
@@ -134,14 +136,14 @@ void Tlayers::DrawGrid(Tview& view) {
       for (double x = (std::trunc(lx / spacing) + 1) * spacing; x < rx; x += spacing) {
         int32_t col = 0;
         view.screenXY(x, ty, col, dummy);
-        drawGridNumber(view, x, col, topRow + inset, false);
-        drawGridNumber(view, x, col, bottomRow - inset, false);
+        stackGridNumber(view, x, col, topRow + inset, false);
+        stackGridNumber(view, x, col, bottomRow - inset, false);
       }
       for (double y = (std::trunc(by / spacing) + 1) * spacing; y < ty; y += spacing) {
         int32_t row = 0;
         view.screenXY(lx, y, dummy, row);
-        drawGridNumber(view, y, leftCol + inset, row, true);
-        drawGridNumber(view, y, rightCol - inset, row, true);
+        stackGridNumber(view, y, leftCol + inset, row, true);
+        stackGridNumber(view, y, rightCol - inset, row, true);
       }
     }
   }
@@ -164,7 +166,7 @@ void Tlayers::DrawGrid(Tview& view) {
 // One grid number centred on (px, py) over a panel faded 30% toward yellow;
 // turned numbers read upward. Metres past the whole kilometre follow in
 // 7-point type.
-void Tlayers::drawGridNumber(Tview& view, double value, int32_t px, int32_t py, bool turned) {
+static void stackGridNumber(Tview& view, double value, int32_t px, int32_t py, bool turned) {
   Tcanvas& cv = *view.canvas;
   std::string whole, decimals;
   gridNumberText(value, whole, decimals);

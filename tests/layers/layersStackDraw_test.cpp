@@ -1,6 +1,6 @@
 // The layer stack around its layers: grid numbers and the centre cross, hit
-// tests, saving the live layer as a layer, deferred layers, and what a draw
-// does besides drawing (busy counter, cursor, live report, snap layers).
+// tests, saving the live layer as a layer, and what a draw does besides
+// drawing (busy counter, cursor, live report, snap layers).
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
@@ -269,47 +269,6 @@ TEST(LayersStackDraw, SavesTheLiveLayerAsALayer) {
   EXPECT_EQ(ls.count(), n);
   Tlayers none;
   EXPECT_EQ(none.SaveLiveAsLayer(s.dir + "x.dra"), -1);
-}
-
-TEST(LayersStackDraw, DeferredLayersAndTheStartScale) {
-  struct Case {
-    const char* id;
-    double start, dropIn, dropOut;
-    bool hidden, labels, visible;
-  };
-  const Case cases[] = {
-      {"start-1 unknown start loads all", 0, 0, 25000, true, false, true},
-      {"start-2 beyond drop out", 50000, 0, 25000, false, false, false},
-      {"start-3 in range", 50000, 0, 1e9, false, false, true},
-      {"start-4 at drop in", 50000, 50000, 1e9, false, false, true},
-      {"start-5 hidden", 50000, 0, 1e9, true, false, false},
-      {"start-6 hidden with labels", 50000, 0, 1e9, true, true, true},
-  };
-  const double keep = startscale;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    Tlayer l;
-    startscale = c.start;
-    l.dropIn = c.dropIn;
-    l.dropOut = c.dropOut;
-    l.fhidden = c.hidden;
-    l.fShowLabelsWhenHidden = c.labels;
-    EXPECT_EQ(visibleAtStart(l), c.visible);
-  }
-  startscale = keep;
-
-  // A deleted layer leaves the deferred list with it; clear empties it.
-  LdOs o;
-  Tlayers ls;
-  ls.add();
-  ls.add();
-  ls.delayed.push_back({"layer1", ls.getLayer(0)});
-  ls.delayed.push_back({"layer2", ls.getLayer(1)});
-  ls.delete_(0);
-  ASSERT_EQ(ls.delayed.size(), 1u);
-  EXPECT_EQ(ls.delayed[0].group, "layer2");
-  ls.clear();
-  EXPECT_TRUE(ls.delayed.empty());
 }
 
 // While layers draw the busy counter is up and the hourglass shows; both are
