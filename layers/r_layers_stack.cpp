@@ -1,7 +1,9 @@
 // Tlayers: create, Destroy, getLayer, getabort, setabort, clear, indexOf,
 // add (empty, bottom, file, library code, folder), delete_, exchange,
 // moveLayer, containsSearchableVectors, updateIsLL, Draw, the host of the
-// layers (projectMs, viewScale, webMan).
+// layers (projectMs, viewScale, webMan). The grid, the attribution, hit
+// tests and saving the live layer are in r_layers_stack_grid.cpp and
+// r_layers_stack_hit.cpp.
 #include "layers/r_layers_stack.h"
 
 #include <algorithm>
@@ -31,10 +33,16 @@
 #include "raster/r_imageMan.h"
 #include "graphics/r_ecw.h"
 #include "styles/r_microStyle.h"
+#include "foundation/r_log.h"
+#include "geometry/r_Geom.h"
+#include "layers/r_layerReport.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/screen.h"
 
 namespace korvane {
 
 std::function<std::string(int32_t code)> libraryName;
+std::function<std::shared_ptr<void>()> makeIntersectEngine;
 const char* const arcGisAttribution =
     "Contains ArcGIS Online copyright data: Sources: Esri, Maxar, GeoEye, Earthstar Geographics, "
     "CNES/Airbus DS, USDA, USGS, AeroGRID, IGN, and the GIS User Community";
@@ -56,9 +64,11 @@ std::string stackTrim(const std::string& s) {
 } // namespace
 
 Tlayers::Tlayers()
-    : TzqObject("layers"), allLines(std::make_unique<TgobArray>()),
+    : TzqObject("layers"), hitList(std::make_unique<ThitList>()),
+      liveReport(std::make_unique<TlayerReport>()), allLines(std::make_unique<TgobArray>()),
       pc(std::make_unique<TpolyClip>()) {
   gridcolour = settings().readInteger("live", "grid colour", 0);
+  if (makeIntersectEngine) ict = makeIntersectEngine();
 }
 
 Tlayers::~Tlayers() {
@@ -71,13 +81,12 @@ Tlayer* Tlayers::getLayer(int32_t index) const {
 }
 
 bool Tlayers::getabort() {
-  if (!fabort && os.getabort()) fabort = true;
+  if (!fabort && GetAsyncKeyState(VK_ESCAPE) != 0) fabort = true;
   return fabort;
 }
 
 void Tlayers::setabort(bool) {
-  fabort = false;
-  os.setabort(false);
+  fabort = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
 
 void Tlayers::clear() {
@@ -279,13 +288,42 @@ void Tlayers::release(Tlayer& layer) {
   }
 }
 
+namespace {
+
+// The busy counter and the hourglass for the time of a draw.
+struct StackBusy {
+  TCursor keep;
+  StackBusy() : keep(Screen().Cursor()) {
+    ++busyCnt;
+    Screen().SetCursor(crHourGlass);
+  }
+  ~StackBusy() {
+    Screen().SetCursor(keep);
+    --busyCnt;
+  }
+};
+
+} // namespace
+
+static void stackDrawImageFolder(Tview& view, Tlayer& l);
+
+void Tlayers::refreshSnapLayers() {
+  snapLayers.clear();
+  if (livelayer) log("snap layers a1");
+}
+
 void Tlayers::Draw(Tview& view) {
   setproc("Tlayers.Draw");
   ProcGuard guard(*this);
+  StackBusy busy;
+  logEx("a");
+  os.drawCnt = r_log::tickCount();
   allLines->clear();
   fview = &view;
+  refreshSnapLayers();
   snapLayers.clear();
   setabort(false);
+  if (livelayer && liveReport->active) liveReport->process(livelayer, livelayer->styleChoice.get());
   log("layers count " + std::to_string(a.size()));
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
   view.bounds(vx1, vy1, vx2, vy2);
@@ -314,7 +352,10 @@ void Tlayers::Draw(Tview& view) {
       } else {
         l.onMaskPixel = nullptr;
       }
-      l.Draw(view);
+      if (l.imageDir && !view.bm() && lt != file_dra && lt != file_shp)
+        stackDrawImageFolder(view, l);
+      else
+        l.Draw(view);
     }
     const int32_t t = l.ftype;
     if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
@@ -326,118 +367,28 @@ void Tlayers::Draw(Tview& view) {
   allLines->updateBounds();
 }
 
-double gridSpacing(double scale, double step) {
-  double spacing = 1000;
-  if (scale >= 100000)
-    spacing = 10000;
-  else if (scale < 5000)
-    spacing = 100;
-  if (step > 0 && step >= spacing / 20) spacing = step;
-  return spacing;
-}
-
-void gridNumberText(double value, std::string& whole, std::string& decimals) {
-  const double km = value / 1000;
-  const double w = std::trunc(km);
-  whole = std::to_string(int64_t(w));
-  const int64_t metres = std::llround((km - w) * 1000);
-  decimals.clear();
-  if (metres != 0) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, ".%03lld", static_cast<long long>(std::llabs(metres)));
-    decimals = buf;
-  }
-}
-
-void Tlayers::DrawCopyright(Tview& view) {
-  if (copyrightmessages.empty() && !usingArcGIS) return;
-  if (!view.canvas) return;
-  const bool inner = innerbox.right > innerbox.left && innerbox.bottom > innerbox.top;
-  const int32_t ax = inner ? innerbox.left : view.box.left;
-  const int32_t ay = inner ? innerbox.bottom : view.box.bottom;
-  auto mmPx = [&](double mm) {
-    return std::max<int32_t>(1, int32_t(std::lround(mm * view.ppmm() * view.magnify)));
-  };
-  if (copyrightFontSizeMM < 1) copyrightFontSizeMM = 2.6;
-  std::string text = copyrightmessages;
-  if (usingArcGIS) text += (text.empty() ? "" : "|") + std::string(arcGisAttribution);
-  TStrings lines;
-  for (size_t start = 0;;) {
-    const size_t bar = text.find('|', start);
-    lines.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  Tcanvas& cv = *view.canvas;
-  cv.Font.Name = copyrightFont;
-  cv.Font.Style = 0;
-  cv.Font.Color = 0;
-  int32_t points = mmPx(copyrightFontSizeMM);
-  cv.Font.SetSize(points);
-  auto widest = [&] {
-    int32_t w = 0;
-    for (const std::string& l : lines) w = std::max(w, cv.TextWidth(l));
-    return w;
-  };
-  const int32_t room = view.box.right - mmPx(3) - ax;
-  int32_t wide = widest();
-  while (wide > room && points > attributionMinPoints) {
-    cv.Font.SetSize(--points);
-    wide = widest();
-  }
-  copyrightPoints = points;
-  const int32_t lineH = int32_t(std::lround(points * 1.5));
-  const int32_t top = ay - mmPx(1.5) - lineH * int32_t(lines.size());
-  if (Tbm24* bm = view.bm24())
-    if (TdibSection* dib = bm->bitmap())
-      TbmSmooth::FadeRect(*dib,
-                          TRect{ax + mmPx(1), top - mmPx(1), ax + wide + mmPx(3), ay - mmPx(1.5)},
-                          0xFFFFFF, 60);
-  if (Tdc* dc = cv.Handle()) dc->SetTextAlign(TA_LEFT | TA_TOP);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int32_t y = top + int32_t(i) * lineH;
-    if (fontman)
-      fontman->TopTextOut(cv, ax + mmPx(2), y, lines[i]);
-    else
-      cv.TextOut(ax + mmPx(2), y, lines[i]);
-  }
-}
-
-void Tlayers::DrawGrid(Tview& view) {
-  if (printing) return;
-  Tlayer* opts = livelayer ? livelayer : (a.empty() ? nullptr : a.front().get());
-  if (!opts || !opts->showGrid) return;
-  Tbm24* bm = view.bm24();
-  if (!bm || !bm->bitmap()) return;
-  if (!bo) bo = std::make_unique<TBitOps>();
-  const double spacing = gridSpacing(view.scale(), opts->showgridstep);
-  double lx = 0, by = 0, rx = 0, ty = 0;
-  view.bounds(lx, by, rx, ty);
-  const uint8_t r = uint8_t(gridcolour & 0xFF), g = uint8_t((gridcolour >> 8) & 0xFF),
-                b = uint8_t((gridcolour >> 16) & 0xFF);
-  TdibSection& dib = *bm->bitmap();
-  const int32_t w = bm->width(), h = bm->height();
-  auto fade = [&](int32_t x, int32_t y) {
-    if (x >= 0 && x < w && y >= 0 && y < h) bo->fadePixel(dib, x, y, r, g, b, 20);
-  };
-  int32_t topRow = 0, bottomRow = 0, leftCol = 0, rightCol = 0, dummy = 0;
-  view.screenXY(lx, ty, leftCol, topRow);
-  view.screenXY(rx, by, rightCol, bottomRow);
-  for (double x = (std::trunc(lx / spacing) + 1) * spacing; x < rx; x += spacing) {
-    int32_t col = 0;
-    view.screenXY(x, ty, col, dummy);
-    for (int32_t y = topRow; y < bottomRow; ++y) fade(col, y);
-  }
-  for (double y = (std::trunc(by / spacing) + 1) * spacing; y < ty; y += spacing) {
-    int32_t row = 0;
-    view.screenXY(lx, y, dummy, row);
-    for (int32_t x = leftCol; x < rightCol; ++x) fade(x, row);
-  }
-}
-
 void Tlayers::doMaskPixel(TmaskBase* colourMask) {
   if (colourMask)
     colourMask->pendingWhite = pc->inPoly(colourMask->pendingCol, colourMask->pendingRow);
+}
+
+// Image tiles are drawn into the view's Tbitmap; a view that has only its
+// 24-bit bitmap (a drawing without a window) lends them a copy of it, and
+// the result is copied back.
+static void stackDrawImageFolder(Tview& view, Tlayer& l) {
+  Tbm24* base = view.bm24();
+  if (!base || base->width() < 1 || base->height() < 1) {
+    l.Draw(view);
+    return;
+  }
+  const int32_t w = base->width(), h = base->height();
+  Tbitmap lent(w, h);
+  TdibSection& d = lent.Dib();
+  for (int32_t y = 0; y < h; ++y) std::memcpy(d.scanLine(y), base->rowPt(y), size_t(w) * 3);
+  view.setbm(&lent);
+  l.Draw(view);
+  view.setbm(nullptr);
+  for (int32_t y = 0; y < h; ++y) std::memcpy(base->rowPt(y), d.scanLine(y), size_t(w) * 3);
 }
 
 // The layer draws into the work bitmap, which starts as a copy of the view's

@@ -6,8 +6,7 @@
 // gathers the drawings snapping may use, and serves its layers as their host
 // (abort flag, style engine, web fetcher). Main thread only.
 //
-// Not yet here: the grid numbers and centre cross, hit tests, saving the live
-// layer as a layer, the settings forms of add.
+// The settings forms of add live with the layer settings.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +20,8 @@ namespace korvane {
 class TBitOps;
 class Tbm24;
 class TgobArray;
+class ThitList;
+class TlayerReport;
 class TmaskBase;
 class TmicroStyle;
 class TpolyClip;
@@ -91,8 +92,11 @@ public:
   // bitmap and laid onto the view's 24-bit bitmap (view.bm24()) through the
   // mask; a view without one draws the layer unmasked.
   void Draw(Tview& view);
-  // The grid lines of the live layer's (else the bottom layer's) grid
-  // options, faded 20% toward gridcolour; nothing while printing.
+  // The grid of the live layer's (else the bottom layer's) grid options:
+  // lines faded 20% toward gridcolour, with showGridNum their kilometre
+  // numbers on yellow panels just inside the edges, and the live layer's
+  // red dotted centre cross on the screen (not in prints or exports);
+  // nothing while printing.
   void DrawGrid(Tview& view);
   // The attribution lines ("|"-separated copyrightmessages, with the world
   // imagery line when usingArcGIS) on a panel faded toward white at the
@@ -105,6 +109,26 @@ public:
   // The colour mask's pixel test: pendingWhite becomes whether its pending
   // pixel lies inside the rasterised mask polygons.
   void doMaskPixel(TmaskBase* colourMask);
+  // Empties the snap-layer list; the next Draw gathers it again.
+  void refreshSnapLayers();
+  // Writes the live layer's drawing to `filename` (a GeoPackage file through
+  // writeGpkg, else the vector writer the extension names, both with
+  // epsgCode) and adds the file as a layer whose style and click choices
+  // copy the live layer's. Its position; -1 without a live drawing, when the
+  // write fails (cause in err()) or the file cannot become a layer.
+  int32_t SaveLiveAsLayer(const std::string& filename);
+  // Hit test over the vector layers (type 1, 6, 146, 211) that are hitable
+  // and visible at the start scale (fvisible), top layer first, or over
+  // `layer` alone. selKind: 0 the point (x1, y1) within `tolerance`; 1 the box
+  // (x1, y1)-(x2, y2) in any corner order; 2 the circle of `radius` about
+  // (x2, y2); 3 the polygon and 4 the line `points` (within `tolerance`).
+  // hitList gets a record per object hit (index, obType, layerIndex, tag the
+  // Tgob); true when anything was hit.
+  bool hit(Tlayer* layer, int32_t selKind, double x1, double y1, double x2, double y2,
+           double radius, double tolerance, const Txyvalues& points);
+  std::unique_ptr<ThitList> hitList;        // the result of the last hit
+  std::unique_ptr<TlayerReport> liveReport; // the live layer's report; rebuilt by Draw while active
+  std::shared_ptr<void> ict;                // the intersection engine (makeIntersectEngine)
 
   // The host of every layer.
   bool abort() override { return getabort(); }
@@ -163,6 +187,10 @@ double gridSpacing(double scale, double step);
 // The text of a grid number: the value / 1000 cut to its whole part, and
 // when that has a fraction its three decimals after "." (else empty).
 void gridNumberText(double value, std::string& whole, std::string& decimals);
+
+// Makes the stack's intersection engine (Tintersect2024 of the topology
+// subsystem, which installs this); until then a stack has none.
+extern std::function<std::shared_ptr<void>()> makeIntersectEngine;
 
 // The smallest attribution font in points: on a view too narrow for any size
 // the lines are drawn at it (and cut at the edge) rather than shrinking on.

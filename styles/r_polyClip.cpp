@@ -35,6 +35,7 @@ void TpolyClip::sizeMask(const Tview& view) {
     width = w;
     height = h;
     a.assign(size_t(w) * size_t(h), 0);
+    fdirty = TRect{0, 0, -1, -1};
   }
 }
 
@@ -65,7 +66,16 @@ bool TpolyClip::Polygon(Tview& view, const TpolyXyValues& xy, double minx, doubl
   bottom = std::min(bottom, fbox.bottom);
   right = std::min(right, fbox.right);
   scope = TRect{left, top, right, bottom};
-  std::fill(a.begin(), a.end(), 0);
+  // Only the box the previous marks may lie in is cleared: a polygon covers
+  // a small part of a large view.
+  if (fdirty.top <= fdirty.bottom && fdirty.left <= fdirty.right) {
+    const int32_t c0 = std::max(fdirty.left, 0), c1 = std::min(fdirty.right, width - 1);
+    const int32_t r0 = std::max(fdirty.top, 0), r1 = std::min(fdirty.bottom, height - 1);
+    if (c0 <= c1)
+      for (int32_t r = r0; r <= r1; ++r)
+        std::fill_n(a.data() + size_t(r) * size_t(width) + size_t(c0), size_t(c1 - c0 + 1), 0);
+  }
+  fdirty = TRect{0, 0, -1, -1};
   lines.clear();
   fpiece.clear();
   for (const Txyvalues& ring : xy) {
@@ -128,8 +138,17 @@ bool TpolyClip::pixel(int32_t x, int32_t y, bool lastRow) {
     inside = false;
   }
   if (!lastRow && x >= scope.left) {
-    uint8_t* row = a.data() + size_t(y - fbox.top) * size_t(width);
-    for (int32_t c = scope.left; c <= x; ++c) row[c - fbox.left] ^= 0xFF;
+    const int32_t my = y - fbox.top, c0 = scope.left - fbox.left, c1 = x - fbox.left;
+    uint8_t* row = a.data() + size_t(my) * size_t(width);
+    for (int32_t c = c0; c <= c1; ++c) row[c] ^= 0xFF;
+    if (fdirty.top > fdirty.bottom) {
+      fdirty = TRect{c0, my, c1, my};
+    } else {
+      fdirty.left = std::min(fdirty.left, c0);
+      fdirty.right = std::max(fdirty.right, c1);
+      fdirty.top = std::min(fdirty.top, my);
+      fdirty.bottom = std::max(fdirty.bottom, my);
+    }
   }
   found = true;
   if (ffirstBound) {
@@ -162,6 +181,7 @@ void TpolyClip::makeMask(Tview& view, TgobArray& polys) {
     width = height = 0;
     a.clear();
     scope = TRect{};
+    fdirty = TRect{0, 0, -1, -1};
   }
 }
 
@@ -170,6 +190,7 @@ void TpolyClip::maskOf(Tview& view, TgobArray& polys) {
   sizeMask(view);
   std::fill(a.begin(), a.end(), 0);
   scope = TRect{0, 0, width, height};
+  fdirty = TRect{0, 0, width - 1, height - 1};
   double vx1, vy1, vx2, vy2;
   view.bounds(vx1, vy1, vx2, vy2);
   Ttrig trig;

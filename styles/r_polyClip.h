@@ -144,6 +144,9 @@ private:
   Tpoints fpiece;          // outline piece being built
   bool ffirstBound = true; // the next edge pixel starts `bounds`
   TRect fbox;              // view box, screen coordinates
+  // Mask rows and columns (inclusive) that may hold marks; outside them the
+  // mask is all 0, so Polygon clears only this box. Empty when top > bottom.
+  TRect fdirty{0, 0, -1, -1};
 };
 
 // The process-wide legend scale: when positive, pxd of metres uses the

@@ -140,9 +140,18 @@ bool TpolyClip::clampBounds(const TrawBitmap24& bm) {
 
 void TpolyClip::Fill(TrawBitmap24& bm, int32_t colour) {
   if (!clampBounds(bm)) return;
-  for (int32_t y = std::max(bounds.top, 0); y <= bounds.bottom; ++y)
-    for (int32_t x = std::max(bounds.left, 0); x <= bounds.right; ++x)
-      if (inPoly(x - fbox.left, y - fbox.top)) pfWrite(pfAt(bm, x, y), colour);
+  // Row by row: the mask row and the pixel row are looked up once, and only
+  // the columns inside the mask are visited.
+  const int32_t x0 = std::max({bounds.left, 0, fbox.left}),
+                x1 = std::min(bounds.right, fbox.left + width - 1);
+  for (int32_t y = std::max(bounds.top, 0); y <= bounds.bottom; ++y) {
+    const int32_t my = y - fbox.top;
+    if (my < 0 || my >= height || x0 > x1) continue;
+    const uint8_t* mask = a.data() + size_t(my) * size_t(width);
+    uint8_t* row = bm.rowPt(y);
+    for (int32_t x = x0; x <= x1; ++x)
+      if (mask[x - fbox.left]) pfWrite(row + 3 * size_t(x), colour);
+  }
 }
 
 void TpolyClip::Fill(TrawBitmap24& bm, int32_t colour, int32_t percent, int32_t edgewidth,

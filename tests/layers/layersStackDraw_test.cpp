@@ -1,0 +1,312 @@
+// The layer stack around its layers: grid numbers and the centre cross, hit
+// tests, saving the live layer as a layer, and what a draw does besides
+// drawing (busy counter, cursor, live report, snap layers).
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_units.h"
+#include "geometry/r_Geom.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "layers/r_clickAction.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_layerReport.h"
+#include "layers/r_layers_stack.h"
+#include "platform/vcl/screen.h"
+#include "styles/r_microStyle.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+struct LdOs {
+  LdOs() { createOs(); }
+};
+
+// A white view of w x h pixels at 1 m a pixel centred on (cx, cy).
+struct LdSheet : LdOs {
+  Tbm24 bm;
+  Tview v;
+  Tlayers layers;
+  std::string dir;
+  LdSheet(const char* name, int32_t w, int32_t h, double cx, double cy, double scale = 1000) {
+    bm.setsize(w, h);
+    bm.fillWhite();
+    v.box = TRect{0, 0, w, h};
+    v.setppmm(4);
+    v.setscale(scale);
+    v.setmp(1);
+    v.centrex = cx;
+    v.centrey = cy;
+    v.canvas = bm.canvas();
+    v.setbm24(&bm);
+    layers.projectStyles = std::make_unique<TmicroStyle>("");
+    dir = kvtest::freshDir(name);
+  }
+  // A test's live layer may go before the stack does.
+  ~LdSheet() { layers.livelayer = nullptr; }
+  uint32_t px(int32_t x, int32_t y) {
+    const uint8_t* p = bm.rowPt(y) + 3 * x;
+    return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+  }
+  // Tinted toward yellow: red and green well above blue.
+  bool yellow(int32_t x, int32_t y) {
+    const uint32_t c = px(x, y);
+    const int32_t r = c & 0xFF, g = (c >> 8) & 0xFF, bl = (c >> 16) & 0xFF;
+    return r > bl + 40 && g > bl + 40;
+  }
+  int32_t yellowArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    int32_t n = 0;
+    for (int32_t y = y1; y < y2; ++y)
+      for (int32_t x = x1; x < x2; ++x) n += yellow(x, y);
+    return n;
+  }
+  // From the first to the last yellow pixel of a row (or column) between a and b.
+  int32_t yellowSpan(bool row, int32_t at, int32_t a, int32_t b) {
+    int32_t first = -1, last = -1;
+    for (int32_t i = a; i < b; ++i)
+      if (row ? yellow(i, at) : yellow(at, i)) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    return first < 0 ? 0 : last - first + 1;
+  }
+  int32_t count(uint32_t colour) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < bm.height(); ++y)
+      for (int32_t x = 0; x < bm.width(); ++x) n += px(x, y) == colour;
+    return n;
+  }
+};
+
+std::string ldDrawing(const std::string& file, TgobArray& g) {
+  g.updateBounds();
+  EXPECT_TRUE(SaveDraFile(g, file));
+  return file;
+}
+
+} // namespace
+
+// Numbers sit on yellow panels just inside the edges at the positions of the
+// numbers' own spacing; a position with metres past the kilometre
+// (12,345,750) carries ".750" after "12345" and so gets a wider panel than a
+// whole kilometre (12,346,000).
+TEST(LayersStackDraw, GridNumbersOnPanelsInsideTheEdges) {
+  // 600 x 200 pixels over x 12,345,500..12,346,100, y 5150..5350; the view's
+  // scale is 1:4000 (1 m a pixel at 4 pixels a millimetre), where the
+  // numbers' spacing is 250 m: x 12,345,750 (column 250) and 12,346,000
+  // (column 500), y 5250 (row 100).
+  LdSheet s("ld-gridnum", 600, 200, 12345800, 5250);
+  Tlayer live;
+  live.showGrid = true;
+  live.showGridNum = true;
+  s.layers.livelayer = &live;
+  ASSERT_DOUBLE_EQ(units->appropriateGrid(s.v.scale(), 100), 250);
+  s.layers.Draw(s.v);
+  const int32_t inset = 14; // 3.5 mm at 4 pixels a millimetre
+  const int32_t withMetres = s.yellowArea(200, 0, 300, 30);
+  const int32_t wholeKm = s.yellowArea(450, 0, 550, 30);
+  EXPECT_GT(wholeKm, 100);
+  EXPECT_GT(withMetres, wholeKm + 50);
+  // The same at the bottom edge; turned ones at the left and right edges,
+  // taller than wide.
+  EXPECT_EQ(s.yellowArea(450, 170, 550, 200), wholeKm);
+  const int32_t left = s.yellowArea(0, 50, 30, 150);
+  EXPECT_GT(left, 100);
+  EXPECT_EQ(s.yellowArea(570, 50, 600, 150), left);
+  EXPECT_GT(s.yellowSpan(false, inset, 50, 150), s.yellowSpan(true, 100, 0, 30));
+  EXPECT_EQ(s.yellowArea(100, 40, 500, 160), 0);
+
+  // Without showGridNum only the lines are drawn.
+  s.bm.fillWhite();
+  live.showGridNum = false;
+  s.layers.Draw(s.v);
+  EXPECT_EQ(s.yellowArea(0, 0, 600, 200), 0);
+}
+
+// The centre cross: red dotted lines 40 pixels each side of the centre, on
+// the screen only (a view whose pixels per millimetre differ from the
+// screen's is a print or export); shown without the grid too.
+TEST(LayersStackDraw, CentreCrossOnTheScreenOnly) {
+  LdSheet s("ld-cross", 200, 160, 100, 80);
+  Tlayer live;
+  live.showCentre = true;
+  s.layers.livelayer = &live;
+  struct Case {
+    const char* id;
+    bool screen;
+  };
+  for (const Case c : {Case{"cross-1 screen", true}, Case{"cross-2 export", false}}) {
+    SCOPED_TRACE(c.id);
+    s.bm.fillWhite();
+    s.v.setppmm(c.screen ? os.getppmm() : os.getppmm() * 2);
+    s.layers.Draw(s.v);
+    const int32_t red = s.count(0x0000FF);
+    if (!c.screen) {
+      EXPECT_EQ(red, 0);
+      continue;
+    }
+    // Dotted: about half of the 2 x 81 pixels, all on the centre row and column.
+    EXPECT_GT(red, 40);
+    EXPECT_LT(red, 2 * 81);
+    int32_t off = 0;
+    for (int32_t y = 0; y < 160; ++y)
+      for (int32_t x = 0; x < 200; ++x) off += s.px(x, y) == 0x0000FF && x != 100 && y != 80;
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(s.px(100, 80 - 41), 0xFFFFFFu);
+    EXPECT_EQ(s.px(100 + 41, 80), 0xFFFFFFu);
+  }
+}
+
+// Two layers: a square polygon (0..10, 0..10) and a line (20,0)-(30,0) in
+// the lower one, a point at (5, 5) in the upper one.
+TEST(LayersStackDraw, HitTestsByKindOverTheHitableLayers) {
+  LdSheet s("ld-hit", 100, 80, 50, 40);
+  Tlayers& ls = s.layers;
+  TgobArray low, up;
+  low.add(o_polyGon, Txyvalues{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  low.add(o_line, Txyvalues{{20, 0}, {30, 0}});
+  up.add(o_point, Txyvalues{{5, 5}});
+  ASSERT_EQ(ls.add(ldDrawing(s.dir + "low.dra", low)), 0);
+  ASSERT_EQ(ls.add(ldDrawing(s.dir + "up.dra", up)), 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    ls.getLayer(i)->hitable = true;
+    ls.getLayer(i)->fvisible = true;
+  }
+  struct Hit {
+    int32_t layer, index;
+  };
+  struct Case {
+    const char* id;
+    int32_t kind;
+    double x1, y1, x2, y2, radius, tol;
+    Txyvalues pts;
+    std::vector<Hit> hits; // top layer first
+  };
+  const Case cases[] = {
+      {"hit-1 point on both", 0, 5, 5, 0, 0, 0, 0.5, {}, {{1, 0}, {0, 0}}},
+      {"hit-2 point on the line", 0, 25, 0.2, 0, 0, 0, 0.5, {}, {{0, 1}}},
+      {"hit-3 point on nothing", 0, 50, 50, 0, 0, 0, 0.5, {}, {}},
+      {"hit-4 box corners reversed", 1, 31, 1, 19, -1, 0, 0, {}, {{0, 1}}},
+      {"hit-5 circle about x2 y2", 2, 0, 0, 15, 5, 6, 0, {}, {{0, 0}}},
+      {"hit-6 polygon",
+       3,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       {{18, -2}, {32, -2}, {32, 2}, {18, 2}, {18, -2}},
+       {{0, 1}}},
+      {"hit-7 line across the square", 4, 0, 0, 0, 0, 0, 0.1, {{-5, 8}, {15, 8}}, {{0, 0}}},
+      {"hit-8 too few points", 3, 0, 0, 0, 0, 0, 0, {{0, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(ls.hit(nullptr, c.kind, c.x1, c.y1, c.x2, c.y2, c.radius, c.tol, c.pts),
+              !c.hits.empty());
+    ASSERT_EQ(ls.hitList->count(), int32_t(c.hits.size()));
+    for (size_t i = 0; i < c.hits.size(); ++i) {
+      Thitrec& h = *ls.hitList->getitem(int32_t(i));
+      EXPECT_EQ(h.layerIndex, c.hits[i].layer);
+      EXPECT_EQ(h.index, c.hits[i].index);
+      Tgob* ob = reinterpret_cast<Tgob*>(h.tag);
+      ASSERT_NE(ob, nullptr);
+      EXPECT_EQ(h.obType, ob->obType());
+    }
+  }
+  // One layer only; layers not hitable or not visible at the start are passed over.
+  EXPECT_TRUE(ls.hit(ls.getLayer(0), 0, 5, 5, 0, 0, 0, 0.5, {}));
+  EXPECT_EQ(ls.hitList->count(), 1);
+  ls.getLayer(1)->hitable = false;
+  ls.getLayer(0)->fvisible = false;
+  EXPECT_FALSE(ls.hit(nullptr, 0, 5, 5, 0, 0, 0, 0.5, {}));
+  EXPECT_EQ(ls.hitList->count(), 0);
+}
+
+// The live drawing is written as a drawing file, a shapefile or a GeoPackage
+// (judged by ogrinfo) and comes back as a layer whose style choice copies
+// the live layer's; a write that fails adds no layer.
+TEST(LayersStackDraw, SavesTheLiveLayerAsALayer) {
+  LdSheet s("ld-savelive", 100, 80, 50, 40);
+  Tlayers& ls = s.layers;
+  ls.epsgCode = 27700;
+  TgobArray g;
+  g.add(o_polyGon, Txyvalues{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  g.add(o_polyGon, Txyvalues{{20, 0}, {30, 0}, {30, 10}, {20, 0}});
+  Tlayer live;
+  ASSERT_GE(live.add(ldDrawing(s.dir + "live.dra", g)), 0);
+  live.fIsLive = true;
+  ASSERT_TRUE(live.styleChoice);
+  live.styleChoice->oneLine = 42;
+  ls.livelayer = &live;
+
+  const bool haveOgr = kvtest::haveTool("ogrinfo");
+  for (const char* name : {"saved.dra", "saved.shp", "saved.gpkg"}) {
+    SCOPED_TRACE(name);
+    const int32_t before = ls.count();
+    const int32_t at = ls.SaveLiveAsLayer(s.dir + name);
+    ASSERT_EQ(at, before);
+    Tlayer& l = *ls.getLayer(at);
+    ASSERT_EQ(l.fileCount(), 1);
+    TgobArray* back = l.getItem(0)->viewG(-100, -100, 100, 100);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->count(), 2);
+    ASSERT_TRUE(l.styleChoice);
+    EXPECT_EQ(l.styleChoice->oneLine, 42);
+    if (haveOgr && std::string(name) != "saved.dra") {
+      const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-so", "-al", s.dir + name});
+      EXPECT_NE(r.out.find("Feature Count: 2"), std::string::npos) << r.out;
+    }
+  }
+  const int32_t n = ls.count();
+  EXPECT_EQ(ls.SaveLiveAsLayer(s.dir + "nofolder/x.dra"), -1);
+  EXPECT_FALSE(ls.err().empty());
+  EXPECT_EQ(ls.count(), n);
+  Tlayers none;
+  EXPECT_EQ(none.SaveLiveAsLayer(s.dir + "x.dra"), -1);
+}
+
+// While layers draw the busy counter is up and the hourglass shows; both are
+// as before afterwards. The live report is rebuilt by each draw while
+// active, and the snap list is gathered afresh.
+TEST(LayersStackDraw, DrawKeepsBusyCursorReportAndSnapLayers) {
+  LdSheet s("ld-busy", 100, 80, 50, 40);
+  Tlayers& ls = s.layers;
+  int32_t busyInside = -1;
+  TCursor cursorInside = crDefault;
+  drawLibraryLayer = [&](Tlayer&, Tview&) {
+    busyInside = busyCnt;
+    cursorInside = Screen().Cursor();
+  };
+  ls.add(10);
+  const int32_t busyBefore = busyCnt;
+  const TCursor cursorBefore = Screen().Cursor();
+
+  TgobArray g;
+  g.add(o_polyGon, Txyvalues{{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+  Tlayer live;
+  ASSERT_GE(live.add(ldDrawing(s.dir + "live.dra", g)), 0);
+  ls.livelayer = &live;
+  int32_t rebuilt = 0;
+  ls.liveReport->onUpdate = [&](TzqObject*) { ++rebuilt; };
+  ls.Draw(s.v);
+  drawLibraryLayer = nullptr;
+  EXPECT_EQ(busyInside, busyBefore + 1);
+  EXPECT_EQ(cursorInside, crHourGlass);
+  EXPECT_EQ(busyCnt, busyBefore);
+  EXPECT_EQ(Screen().Cursor(), cursorBefore);
+  EXPECT_EQ(rebuilt, 0);
+  ls.liveReport->active = true;
+  ls.Draw(s.v);
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_EQ(ls.liveReport->count(), 1);
+
+  ls.snapLayers.push_back(&g);
+  ls.refreshSnapLayers();
+  EXPECT_TRUE(ls.snapLayers.empty());
+}
