@@ -74,6 +74,7 @@ TepsgPanel::TepsgPanel(Tcontrol* owner, Tepsg2* epsg) : TZQcontrol(owner), fepsg
   numBut = new Tbutton(this);
   numBut->autoSize = false;
   numBut->setCaption("#");
+  numBut->SetWidth(os.gp(24));
   numBut->SetHint(os.wd("latlong", "choose by code number"));
   numBut->SetShowHint(true);
   numBut->onClick = [this](void*) { doNumber(); };
