@@ -68,6 +68,11 @@ protected:
     epsg = std::make_unique<Tepsg2>(dbPath);
     pcRecent({});
   }
+  void TearDown() override {
+    // The converters' shared objects, made on first use, go with the test.
+    freeCoordinates();
+    kvpage::PageTest::TearDown();
+  }
   std::string dbPath;
   std::unique_ptr<Tepsg2> epsg;
 };

@@ -55,6 +55,7 @@ protected:
   }
   void TearDown() override {
     epsgDatabasePath().clear();
+    freeCoordinates();
     kvpage::PageTest::TearDown();
   }
 };
