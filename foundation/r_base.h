@@ -386,7 +386,8 @@ public:
   friend std::string operator+(const TrareText& a, char b) { return a.get() + b; }
   friend std::string operator+(char a, const TrareText& b) { return a + b.get(); }
   template <class O>
-  friend O& operator<<(O& o, const TrareText& t) requires requires(O& s, const std::string& x) {
+  friend decltype(auto) operator<<(O& o, const TrareText& t) requires
+      requires(O& s, const std::string& x) {
     s << x;
   }
   { return o << t.get(); }
