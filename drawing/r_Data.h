@@ -313,6 +313,28 @@ public:
 // Attached files: the working copy's path with its image.
 using TfileList = std::vector<std::pair<std::string, std::unique_ptr<TfileImage>>>;
 
+// The fields that most drawing objects never set, made when one is first set
+// (defaults as in a new object).
+struct TgobExtras {
+  TgobExtras();
+  ~TgobExtras();
+  TgobExtras(const TgobExtras&) = delete;
+  TgobExtras& operator=(const TgobExtras&) = delete;
+
+  double textrotation = 0;
+  double labelRotation = 0;
+  double labelFactor = 1.0;
+  double labelx = 0, labely = 0;
+  double tipy = 0;
+  std::string lastStyleName, notes, category;
+  TfileList attachments;
+  Txyvalues validTimes;
+  TpolyPolyXYvalues polyxy;
+  std::unique_ptr<TsymbolElements> symbolElements;
+  void* transitory = nullptr;
+  int32_t transitoryIndex = 0;
+};
+
 // ---------------------------------------------------------------------------
 // One drawing object.
 class Tgob : public TzqObject {
@@ -387,50 +409,60 @@ public:
   double getarea();
   double getlength(); // metres, cached; 0 for types without length
 
-  // Fields of 4 bytes go in pairs between the 8-byte ones, so that an object
-  // (a drawing may hold millions) carries no padding.
+  // A drawing may hold millions of objects, so an object keeps inline only
+  // what most objects use, without padding; fields that most objects never
+  // set live in a block made when one is first set (TrareField): the rest of
+  // the label, notes, category, attachments, valid times, multipolygon
+  // geometry, custom symbol and tools' scratch. The id and caption are texts
+  // held through one pointer each (TrareText).
   int32_t flags = 0;      // flag bits stored in drawing files
   int32_t fobtype = 0;    // object type o_*
-  TgobArray* g = nullptr; // the drawing holding the object, not owned
   uint32_t uid = 0;       // unique id within the drawing
   uint32_t parentuid = 0; // uid of the parent; 0 none
   uint32_t index = 0;     // slot in the drawing
   int32_t styleNumber = 0;
-  std::unique_ptr<TStrings> fdataList; // attribute values, one per column
-  int32_t state = gob_normal;          // gob_*
+  int32_t state = gob_normal; // gob_*
   int32_t fHjustify = 6, fVjustify = 6;
   int32_t labelJustify = 0;
+  uint32_t dataid = 0;
+  int32_t tipType = 0;          // negative: from the style
+  int32_t justifyFlags = 0;     // bit 1 horizontal, bit 2 vertical set explicitly
+  int32_t symbolMultiply = 100; // symbol size percent; lines: label mode
+  uint8_t transitoryHjustify = 0, transitoryVjustify = 0;
+  uint8_t groupId = 0;                  // scratch mark
+  bool isNoSymbol = false;              // set by the style engine
+  TgobArray* g = nullptr;               // the drawing holding the object, not owned
+  std::unique_ptr<TStrings> fdataList;  // attribute values, one per column
   double z = 0;                         // altitude, metres
   double seedx = seed_unset, seedy = 0; // label point, world units
-  std::string fid;                      // id text
-  std::string fcaption;                 // caption
-  std::string lastStyleName;            // filled by the attribute table view
-  void* transitory = nullptr;           // scratch reference for tools
-  int32_t transitoryIndex = 0;
-  uint8_t transitoryHjustify = 0, transitoryVjustify = 0;
-  uint8_t groupId = 0;     // scratch mark
-  bool isNoSymbol = false; // set by the style engine
-  uint32_t dataid = 0;
-  int32_t tipType = 0;      // negative: from the style
-  TpolyXyValues xy;         // geometry of every type but 12
-  TpolyPolyXYvalues polyxy; // geometry of a multipolygon
   double textheight = 0;
-  double textrotation = 0;
-  double labelRotation = 0;
-  double labelFactor = 1.0;
-  double labelx = 0, labely = 0;         // label offset from the seed, world units
-  double tipx = 0, tipy = 0;             // callout tip; lines: label position in percent
+  double tipx = 0;                       // callout tip; lines: label position in percent
   double farea = 0;                      // cached area, square metres; 0 not computed
   double flength = 0;                    // cached length, metres; 0 not computed
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // bounding box
-  TfileList attachments;                 // files attached to this object
-  int32_t justifyFlags = 0;              // bit 1 horizontal, bit 2 vertical set explicitly
-  int32_t symbolMultiply = 100;          // symbol size percent; lines: label mode
+  TpolyXyValues xy;                      // geometry of every type but 12
   Tpoints microstyle;                    // (style property code, value) pairs
-  std::unique_ptr<TsymbolElements> symbolElements; // own custom symbol, usually none
-  std::string notes;
-  std::string category;
-  Txyvalues validTimes; // (start, end) time ranges
+  TrareText fid;                         // id text
+  TrareText fcaption;                    // caption
+  union {
+    TgobExtras* fextras = nullptr; // the block of the fields below; none until one is set
+    TrareField<TgobExtras, &TgobExtras::textrotation> textrotation;
+    TrareField<TgobExtras, &TgobExtras::labelRotation> labelRotation;
+    TrareField<TgobExtras, &TgobExtras::labelFactor> labelFactor;
+    TrareField<TgobExtras, &TgobExtras::labelx> labelx; // label offset from the seed, world units
+    TrareField<TgobExtras, &TgobExtras::labely> labely;
+    TrareField<TgobExtras, &TgobExtras::tipy> tipy; // callout tip; lines: label position in percent
+    TrareField<TgobExtras, &TgobExtras::lastStyleName>
+        lastStyleName; // filled by the attribute table view
+    TrareField<TgobExtras, &TgobExtras::notes> notes;
+    TrareField<TgobExtras, &TgobExtras::category> category;
+    TrareField<TgobExtras, &TgobExtras::attachments> attachments; // files attached to this object
+    TrareField<TgobExtras, &TgobExtras::validTimes> validTimes;   // (start, end) time ranges
+    TrareField<TgobExtras, &TgobExtras::polyxy> polyxy;           // geometry of a multipolygon
+    TrareField<TgobExtras, &TgobExtras::symbolElements> symbolElements; // own custom symbol
+    TrareField<TgobExtras, &TgobExtras::transitory> transitory; // scratch reference for tools
+    TrareField<TgobExtras, &TgobExtras::transitoryIndex> transitoryIndex;
+  };
 };
 
 // Draws a drawing plainly into a view for previews: the view's box filled

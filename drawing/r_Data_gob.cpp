@@ -268,14 +268,13 @@ bool gobOK(Tgob& ob) {
 }
 
 // ---------------------------------------------------------------------------
+TgobExtras::TgobExtras() = default;
+TgobExtras::~TgobExtras() = default;
+
 Tgob::Tgob() = default;
 
 Tgob::~Tgob() {
-  clear();
-  symbolElements.reset();
-  validTimes.clear();
-  fdataList.reset();
-  attachments.clear();
+  delete fextras;
 }
 
 void Tgob::setType(int32_t type) {
@@ -562,7 +561,7 @@ double Tgob::getarea() {
   } else if (fobtype == o_multipolygon) {
     if (!(farea > 0)) {
       farea = 0;
-      for (TpolyXyValues& poly : polyxy) farea += polygonArea(poly, reversed);
+      for (TpolyXyValues& poly : polyxy.ref()) farea += polygonArea(poly, reversed);
     }
   } else {
     return 0;

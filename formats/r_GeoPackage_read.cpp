@@ -257,8 +257,10 @@ void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t pas
           ob->tipx = d;
         else if (nm == "zq_tip_y")
           ob->tipy = d;
+        else if (nm == "zq_rotation" && pass == o_text)
+          ob->textrotation = d;
         else if (nm == "zq_rotation")
-          (pass == o_text ? ob->textrotation : ob->labelRotation) = d;
+          ob->labelRotation = d;
         else if (nm == "zq_height")
           ob->textheight = d;
         else if (nm == "zq_hjustify")

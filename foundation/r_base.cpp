@@ -190,8 +190,20 @@ void freeOs() {
 // TzqObject
 
 TzqObject::TzqObject() = default;
-TzqObject::TzqObject(const std::string& id_) : id(id_) {}
-TzqObject::~TzqObject() = default;
+TzqObject::TzqObject(const std::string& id_) {
+  id = id_;
+}
+TzqObject::~TzqObject() {
+  delete frare;
+}
+
+std::weak_ptr<const void> TzqObject::lifeToken() const {
+  // The block is made for the token when there is none yet.
+  TzqRare*& rare = const_cast<TzqObject*>(this)->frare;
+  if (!rare) rare = new TzqRare();
+  if (!rare->life) rare->life = std::make_shared<char>(0);
+  return rare->life;
+}
 
 void TzqObject::setpercent(int32_t value) {
   fpercent = value;

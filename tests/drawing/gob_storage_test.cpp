@@ -1,0 +1,124 @@
+// How a drawing object keeps its fields: a drawing may hold millions, so an
+// object stays small and a plain one (read from a file or made by a tool)
+// makes no block for the fields it never sets, while an object that sets
+// them keeps every value through copies, files and freeing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_DataSymbols.h"
+#include "drawing/r_Dra.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+struct GobStorage : ::testing::Test {
+  void SetUp() override { createOs(); }
+};
+
+// A line like most objects of a large drawing: one part, one attribute.
+int32_t addPlainLine(TgobArray& g, double x) {
+  const int32_t i = g.add(o_line, TpolyXyValues{{{x, 0}, {x + 1, 1}, {x + 2, 0}}});
+  g.a[size_t(i)]->getDataList()[0] = "n" + std::to_string(i);
+  return i;
+}
+
+// Sets every field kept in the extra block, and the id and caption.
+void setRareFields(Tgob& ob) {
+  ob.fid = "id7";
+  ob.fcaption = "Caption";
+  ob.textrotation = 30;
+  ob.labelRotation = 15;
+  ob.labelFactor = 2;
+  ob.labelx = 3;
+  ob.labely = 4;
+  ob.tipy = 5;
+  ob.notes = "a note";
+  ob.category = "cat";
+  ob.validTimes = Txyvalues{{44000.5, 45000.25}};
+  ob.symbolElements = std::make_unique<TsymbolElements>();
+  ob.symbolElements->setdef("12=Tree;circle,0,0,90,255:255,9");
+}
+
+// What assign copies of them.
+void expectRareFields(const Tgob& ob) {
+  EXPECT_EQ(ob.fid, "id7");
+  EXPECT_EQ(ob.fcaption, "Caption");
+  EXPECT_EQ(ob.textrotation, 30);
+  EXPECT_EQ(ob.labelRotation, 15);
+  EXPECT_EQ(ob.labelFactor, 2);
+  EXPECT_EQ(ob.labelx, 3);
+  EXPECT_EQ(ob.labely, 4);
+  EXPECT_EQ(ob.tipy, 5);
+  ASSERT_EQ(ob.validTimes.size(), 1u);
+  EXPECT_EQ(ob.validTimes[0].x, 44000.5);
+}
+} // namespace
+
+// The figure that keeps a drawing of a million plain lines read from a file
+// within about 530 MB: 720 bytes before the rarely set fields moved out.
+TEST_F(GobStorage, anObjectTakesAtMost272Bytes) {
+  EXPECT_LE(sizeof(Tgob), 272u);
+  EXPECT_LE(sizeof(TzqObject), 32u);
+}
+
+TEST_F(GobStorage, plainObjectsMakeNoBlockAndRichOnesKeepEveryValue) {
+  Tgob fresh;
+  EXPECT_EQ(fresh.labelFactor, 1.0);
+  EXPECT_EQ(fresh.fextras, nullptr);
+  fresh.clear(); // resets every field to its default, making nothing
+  fresh.setType(o_line);
+  EXPECT_EQ(fresh.fextras, nullptr);
+  EXPECT_EQ(fresh.tipx, 50);
+
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  for (int k = 0; k < 20; ++k) addPlainLine(g, k * 10.0);
+  const int32_t rich = addPlainLine(g, 500);
+  setRareFields(*g.a[size_t(rich)]);
+  const std::string file = kvtest::freshDir("gobstore") + "lines.dra";
+  ASSERT_TRUE(SaveDraFile(g, file)) << g.err();
+
+  TgobArray back;
+  ASSERT_TRUE(ReadDra(back, file)) << back.err();
+  ASSERT_EQ(back.getcount(), g.getcount());
+  for (int32_t i = 0; i < back.getcount(); ++i) {
+    SCOPED_TRACE(i);
+    Tgob& ob = *back.a[size_t(i)];
+    if (i == rich) {
+      EXPECT_NE(ob.fextras, nullptr);
+      EXPECT_EQ(ob.fcaption, "Caption");
+      EXPECT_EQ(ob.notes, "a note");
+      EXPECT_EQ(ob.category, "cat");
+      EXPECT_EQ(ob.textrotation, 30);
+      EXPECT_NE(ob.symbolElements, nullptr);
+    } else {
+      EXPECT_EQ(ob.fextras, nullptr);
+      EXPECT_TRUE(ob.fid.empty());
+      EXPECT_EQ(ob.getDataList()[0], "n" + std::to_string(i));
+      EXPECT_EQ(ob.tipx, 50);
+    }
+  }
+
+  // A copy holds its own values: freeing the source leaves them whole.
+  auto source = std::make_unique<Tgob>();
+  source->setType(o_line);
+  source->xy = {{{0, 0}, {1, 1}}};
+  setRareFields(*source);
+  Tgob copy, plainCopy;
+  copy.assign(*source);
+  plainCopy.assign(fresh);
+  EXPECT_EQ(plainCopy.fextras, nullptr);
+  EXPECT_NE(copy.fextras, source->fextras);
+  source.reset();
+  expectRareFields(copy);
+  // Clearing keeps the notes, as it always has, and resets the label.
+  copy.notes = "a note";
+  copy.clear();
+  EXPECT_EQ(copy.notes, "a note");
+  EXPECT_EQ(copy.labelFactor, 1.0);
+  EXPECT_TRUE(copy.fcaption.empty());
+}
