@@ -7,6 +7,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_trans.h"
 #include "platform/gdi/canvas.h"
@@ -307,6 +308,85 @@ void TviewPanel::Paint(Tcanvas& canvas) {
   vpFire(onPaintDone, this);
   os.err.clear();
   setproc("");
+}
+
+void TviewPanel::drawgob(Tgob& ob, bool wantcaptions) {
+  Tview& v = *fview;
+  Tcanvas* cv = v.canvas;
+  if (!cv) return;
+  setproc("drawgob");
+  try {
+    Tpoints pts;
+    TiList counts;
+    v.screenXY(ob.xy, pts, counts);
+    bool drawn = false;
+    switch (ob.obType()) {
+    case o_point:
+      if (!pts.empty()) {
+        cv->Ellipse(pts[0].x - 4, pts[0].y - 4, pts[0].x + 4, pts[0].y + 4);
+        drawn = true;
+      }
+      break;
+    case o_line:
+      if (pts.size() >= 2) {
+        cv->Polyline(pts.data(), int32_t(pts.size()));
+        drawn = true;
+      }
+      break;
+    case o_polyGon:
+      if (pts.size() >= 4) {
+        os.polygon(*cv, pts, counts, 20);
+        drawn = true;
+      }
+      break;
+    case o_text:
+      DrawText(*cv, ob);
+      break;
+    default:
+      break;
+    }
+    if (wantcaptions && drawn && !ob.caption().empty() && fontman) {
+      if (ob.g) ob.g->getseed(ob);
+      int32_t x = 0, y = 0;
+      v.screenXY(ob.seedx, ob.seedy, x, y);
+      if (ob.obType() == o_point) y += 12;
+      fontman->VCentredText(*cv, x, y, ob.caption());
+    }
+  } catch (...) {
+    log("TviewPanel drawGob fail");
+  }
+  setproc("");
+}
+
+void TviewPanel::DrawText(Tcanvas& canvas, Tgob& ob) {
+  if (ob.caption().empty() || ob.xy.empty() || ob.xy[0].empty() || !(fview->mp() > 0)) return;
+  const int32_t h = int32_t(std::lround(ob.textheight / fview->mp()));
+  if (h < 3 || !fontman) return;
+  int32_t x = 0, y = 0;
+  fview->screenXY(ob.xy[0][0].x, ob.xy[0][0].y, x, y);
+  const bool turned = ob.textrotation != 0;
+  if (turned) {
+    trans->move(&canvas, x, y, -ob.textrotation * M_PI / 180);
+    x = 0;
+    y = 0;
+  }
+  canvas.Font.Name = os.fontname();
+  canvas.Font.Height = fontman->fontHeight(canvas, h);
+  const int32_t w = canvas.TextWidth(ob.caption());
+  fontman->TopTextOut(canvas, x - w / 2, y - h / 2, ob.caption());
+  if (turned) trans->clear();
+}
+
+void TviewPanel::drawLine(const Txyvalues& points) {
+  if (!fview->canvas) return;
+  Tpoints pts;
+  pts.reserve(points.size());
+  for (const auto& p : points) {
+    TPoint q;
+    fview->screenXY(p.x, p.y, q.x, q.y);
+    pts.push_back(q);
+  }
+  if (!pts.empty()) fview->canvas->Polyline(pts.data(), int32_t(pts.size()));
 }
 
 void TviewPanel::doMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

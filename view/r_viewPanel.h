@@ -22,6 +22,7 @@ class Tbitmap;
 class Tbm24;
 class Ttrans;
 class TgobArray;
+class Tgob;
 
 class TviewPanel : public TZQcontrol {
 public:
@@ -75,6 +76,18 @@ public:
   void Paint(Tcanvas& canvas) override;
   // Draws the bitmap given on the panel (post-paint first when set).
   void doNeedPaint(Tbitmap* bm);
+
+  // Draws one drawing object on the view's canvas with the pen, brush and
+  // font it already has: a point as a circle of radius 4, a line of 2 or
+  // more points as a polyline, a polygon of 4 or more points at opacity 20,
+  // a text through DrawText; with wantcaptions the caption of a drawn
+  // object is centred on its label point (12 px lower for a point).
+  void drawgob(Tgob& ob, bool wantcaptions);
+  // A text object's caption centred on its first point in the interface
+  // font, turned by its rotation; nothing below 3 px high.
+  void DrawText(Tcanvas& canvas, Tgob& ob);
+  // World points as one polyline on the view's canvas.
+  void drawLine(const Txyvalues& points);
 
   // Event handlers bound at construction.
   void doMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);

@@ -1,6 +1,7 @@
 // The map view control: the hook chains of mouse events into the bound tool,
 // key panning and zooming, fitting boxes at neat scales, and the full redraw
 // with a georeferenced background image.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/r_Data.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -368,4 +370,74 @@ TEST(ViewPanel, RedrawWithoutBitmapDoesNothingAndResizeFollowsThePanel) {
   f.panel.refresh();
   EXPECT_EQ(f.panel.refreshTickCount, 0u);
   EXPECT_EQ(busyCnt, 0);
+}
+
+namespace {
+
+// Ink (non-white pixels) of a bitmap within rows y1..y2 (exclusive).
+int inkRows(Tbitmap& bm, int32_t y1, int32_t y2) {
+  int n = 0;
+  for (int32_t y = std::max(0, y1); y < std::min(bm.Height(), y2); ++y)
+    for (int32_t x = 0; x < bm.Width(); ++x)
+      if (bm.Canvas().Pixel(x, y) != TColor(0xFFFFFF)) ++n;
+  return n;
+}
+
+} // namespace
+
+TEST(ViewPanel, DrawgobDrawsByTypeAndSkipsTooFewPoints) {
+  struct Case {
+    const char* id;
+    int32_t type;
+    Txyvalues pts; // world = pixels around the centre (50, 50), y up
+    double textheight;
+    std::string caption;
+    bool ink;
+  };
+  const std::vector<Case> cases = {
+      {"point", o_point, {{50, 50}}, 0, "", true},
+      {"line of one point", o_line, {{10, 10}}, 0, "", false},
+      {"line", o_line, {{10, 10}, {90, 90}}, 0, "", true},
+      {"polygon of three points", o_polyGon, {{10, 10}, {90, 10}, {50, 90}}, 0, "", false},
+      {"polygon", o_polyGon, {{10, 10}, {90, 10}, {50, 90}, {10, 10}}, 0, "", true},
+      {"text below 3 px", o_text, {{50, 50}}, 2.4, "Hill", false},
+      {"text", o_text, {{50, 50}}, 20, "Hill", true},
+      {"text without caption", o_text, {{50, 50}}, 20, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    PanelFixture f;
+    Tbitmap bm(100, 100, pf24bit);
+    f.panel.SetBounds(0, 0, 100, 100);
+    f.panel.doResize();
+    f.panel.view().setbm(&bm);
+    f.panel.view().centrex = 50;
+    f.panel.view().centrey = 50;
+    f.panel.redraw(); // white, and the canvas becomes the bitmap's
+    TgobArray g;
+    Tgob* ob = g.getItem(g.add(c.type, c.pts));
+    ASSERT_NE(ob, nullptr);
+    ob->textheight = c.textheight;
+    ob->fcaption = c.caption;
+    f.panel.drawgob(*ob, false);
+    EXPECT_EQ(inkRows(bm, 0, 100) > 0, c.ink);
+  }
+}
+
+TEST(ViewPanel, PointCaptionSitsBelowThePoint) {
+  PanelFixture f;
+  Tbitmap bm(100, 100, pf24bit);
+  f.panel.SetBounds(0, 0, 100, 100);
+  f.panel.doResize();
+  f.panel.view().setbm(&bm);
+  f.panel.view().centrex = 50;
+  f.panel.view().centrey = 50;
+  f.panel.redraw();
+  TgobArray g;
+  Tgob* ob = g.getItem(g.add(o_point, Txyvalues{{50, 50}}));
+  ob->fcaption = "Wood";
+  f.panel.drawgob(*ob, true);
+  EXPECT_GT(inkRows(bm, 46, 55), 0) << "the circle";
+  EXPECT_GT(inkRows(bm, 56, 75), 0) << "the caption, centred 12 px lower";
+  EXPECT_EQ(inkRows(bm, 0, 40), 0);
 }
