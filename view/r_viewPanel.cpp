@@ -43,7 +43,9 @@ TviewPanel::TviewPanel(Tcontrol* owner)
   setTool(1);
 }
 
-TviewPanel::~TviewPanel() = default;
+TviewPanel::~TviewPanel() {
+  if (wheelTimer) wheelTimer->SetEnabled(false);
+}
 
 uint32_t TviewPanel::ticks() const {
   return tickSource ? tickSource() : r_log::tickCount();
@@ -387,6 +389,45 @@ void TviewPanel::drawLine(const Txyvalues& points) {
     pts.push_back(q);
   }
   if (!pts.empty()) fview->canvas->Polyline(pts.data(), int32_t(pts.size()));
+}
+
+void TviewPanel::setMouseWheel(bool b) {
+  if (b)
+    onMouseWheel2 = [this](void*) { doMouseWheel2(); };
+  else
+    onMouseWheel2 = nullptr;
+}
+
+void TviewPanel::doMouseWheel2() {
+  if (wheelTimer) return; // a step within the pending 200 ms is dropped
+  retiredTimer.reset();
+  wheelTimer = std::make_unique<Ttimer>();
+  wheelTimer->SetInterval(200);
+  wheelTimer->SetOnTimer([this](Ttimer&) { doWheelTimer(); });
+  wheelTimer->SetEnabled(true);
+}
+
+void TviewPanel::doWheelTimer() {
+  if (wheelTimer) wheelTimer->SetEnabled(false);
+  Tview& v = *fview;
+  const TPoint c = ScreenToClient(TPoint{os.wheelPosX, os.wheelPosY});
+  os.wheelPosX = c.x;
+  os.wheelPosY = c.y;
+  v.worldXY(v.worldx, v.worldy, c.x, c.y);
+  const double px = v.worldx, py = v.worldy;
+  const double f = os.wheelPositive ? 1 / 1.1 : 1.1;
+  v.centrex = px - (px - v.centrex) * f;
+  v.centrey = py - (py - v.centrey) * f;
+  v.setmp(v.mp() * f);
+  vpFire(fOnUpdateScroll, this);
+  redraw();
+  refresh();
+  int32_t sx = 0, sy = 0;
+  v.screenXY(px, py, sx, sy);
+  const TPoint s = ClientToScreen(TPoint{sx, sy});
+  SetCursorPos(s.x, s.y); // a desktop may refuse to move the pointer
+  // The timer's own handler is running: it is freed at the next wheel step.
+  retiredTimer = std::move(wheelTimer);
 }
 
 void TviewPanel::doMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -74,6 +74,12 @@ public:
   // Repaints the panel from its bitmaps (not held back past refreshTickCount).
   void refresh();
   void Paint(Tcanvas& canvas) override;
+  // The panel's own wheel mode: every wheel step within 200 ms counts as
+  // one; each zooms by 10% about the point under the mouse.
+  void setMouseWheel(bool b);
+  void doMouseWheel2();
+  void doWheelTimer();
+  bool wheelPending() const { return bool(wheelTimer); }
   // Draws the bitmap given on the panel (post-paint first when set).
   void doNeedPaint(Tbitmap* bm);
 
@@ -142,6 +148,8 @@ private:
   TZQevent onMouseMove0, onMouseUp0, onMouseDown0; // kept for the control itself
   TZQevent fonPostPaint;
   std::unique_ptr<Tbitmap> PostPaintBM;
+  std::unique_ptr<Ttimer> wheelTimer;   // exists while a wheel zoom is pending
+  std::unique_ptr<Ttimer> retiredTimer; // the last wheel timer, freed outside its own tick
   std::unique_ptr<Ttrans> trans;
   std::unique_ptr<Tview> fview;
 };

@@ -441,3 +441,35 @@ TEST(ViewPanel, PointCaptionSitsBelowThePoint) {
   EXPECT_GT(inkRows(bm, 56, 75), 0) << "the caption, centred 12 px lower";
   EXPECT_EQ(inkRows(bm, 0, 40), 0);
 }
+
+TEST(ViewPanel, WheelModeZoomsTenPercentAboutThePointerOncePerPeriod) {
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward zooms in" : "back zooms out");
+    PanelFixture f;
+    Tbitmap bm(200, 150, pf24bit);
+    f.panel.view().setbm(&bm);
+    f.panel.setMouseWheel(true);
+    ASSERT_TRUE(f.panel.onMouseWheel2);
+    f.panel.onMouseWheel2(&f.panel);
+    EXPECT_TRUE(f.panel.wheelPending());
+    f.panel.onMouseWheel2(&f.panel); // dropped: one zoom per period
+    const TPoint at = f.panel.ClientToScreen(TPoint{150, 30});
+    os.wheelPositive = forward;
+    os.wheelPosX = at.x;
+    os.wheelPosY = at.y;
+    double px = 0, py = 0;
+    f.panel.view().worldXY(px, py, 150, 30);
+    f.panel.doWheelTimer();
+    EXPECT_FALSE(f.panel.wheelPending());
+    EXPECT_NEAR(f.panel.view().mp(), forward ? 1 / 1.1 : 1.1, 1e-9);
+    double sx = 0, sy = 0;
+    f.panel.view().screenXYd(px, py, sx, sy);
+    EXPECT_NEAR(sx, 150, 1e-6) << "the point stays under the pointer";
+    EXPECT_NEAR(sy, 30, 1e-6);
+    f.panel.onMouseWheel2(&f.panel); // a later step starts a new period
+    EXPECT_TRUE(f.panel.wheelPending());
+  }
+  PanelFixture off;
+  off.panel.setMouseWheel(false);
+  EXPECT_FALSE(off.panel.onMouseWheel2);
+}
