@@ -1,0 +1,256 @@
+#include "view/r_markers.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_units.h"
+#include "graphics/r_view.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int32_t mkColRadius = 0, mkColColour = 1, mkColUnits = 2;
+
+// Reads a number with '.' as decimal separator; anything else reads 0.
+double mkNumber(const std::string& s) {
+  if (s.empty()) return 0;
+  char* end = nullptr;
+  const double d = std::strtod(s.c_str(), &end);
+  return end == s.c_str() ? 0 : d;
+}
+
+std::string mkTrim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+  return s.substr(a, b - a);
+}
+
+// The text stored in an attribute column, unformatted.
+std::string mkRaw(Tgob& ob, int32_t col) {
+  if (col < 0) return {};
+  TStrings& d = ob.getDataList();
+  return col < int32_t(d.size()) ? d[size_t(col)] : std::string();
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> markersCsvRecords(const std::string& text) {
+  std::vector<std::vector<std::string>> out;
+  size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  std::vector<std::string> rec;
+  std::string field;
+  bool quotedField = false; // the field was quoted: its blanks are kept
+  bool inQuotes = false;
+  bool any = false; // the record has any character
+  auto endField = [&] {
+    rec.push_back(quotedField ? field : mkTrim(field));
+    field.clear();
+    quotedField = false;
+  };
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inQuotes) {
+      if (c == '"') {
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+          field.push_back('"');
+          ++i;
+        } else {
+          inQuotes = false;
+        }
+      } else {
+        field.push_back(c);
+      }
+      continue;
+    }
+    if (c == '"' && mkTrim(field).empty()) {
+      field.clear();
+      inQuotes = true;
+      quotedField = true;
+      any = true;
+    } else if (c == ',') {
+      endField();
+      any = true;
+    } else if (c == '\n') {
+      if (any || !field.empty()) {
+        endField();
+        out.push_back(std::move(rec));
+      }
+      rec.clear();
+      field.clear();
+      any = false;
+    } else if (c != '\r' || quotedField) {
+      if (!quotedField) field.push_back(c);
+      any = true;
+    }
+  }
+  if (any || !field.empty()) {
+    endField();
+    out.push_back(std::move(rec));
+  }
+  return out;
+}
+
+std::string markersCsvQuote(const std::string& text) {
+  std::string s = "\"";
+  for (const char c : text) {
+    if (c == '"') s.push_back('"');
+    s.push_back(c);
+  }
+  s.push_back('"');
+  return s;
+}
+
+Tmarkers::Tmarkers() : g(std::make_unique<TgobArray>()) {
+  g->addColumn("radius", "", ftDouble);
+  g->addColumn("colour", "", ftInteger);
+  g->addColumn("units", "", ftInteger);
+}
+
+Tmarkers::~Tmarkers() = default;
+
+int32_t Tmarkers::add(double x, double y) {
+  return add(x, y, pendingName);
+}
+
+int32_t Tmarkers::add(double x, double y, const std::string& caption) {
+  const int32_t index = g->addPoint(x, y);
+  Tgob* ob = g->getItem(index);
+  if (ob) {
+    ob->fcaption = caption.empty() ? std::to_string(index + 1) : caption;
+    ob->setHjustify(6);
+    ob->setcol(mkColRadius, "0");
+    ob->setcol(mkColColour, std::to_string(os.FadeColour(15386796, 16777215, 60)));
+    int32_t unit = u_metric_m;
+    if (units) {
+      const int32_t c =
+          units->unitNameToCode(settings().readString("preferences", "marker unit", "m"));
+      if (c != u_no_unit) unit = c;
+    }
+    ob->setcol(mkColUnits, std::to_string(unit));
+  }
+  g->updateBounds();
+  pendingName.clear();
+  return index;
+}
+
+void Tmarkers::delete_(int32_t index) {
+  if (index >= 0 && index < count()) g->delete_(index);
+}
+
+void Tmarkers::clear() {
+  g->clearObjects();
+  visible = true;
+}
+
+Tgob* Tmarkers::getitem(int32_t index) const {
+  return index >= 0 && index < count() ? g->getItem(index) : nullptr;
+}
+
+int32_t Tmarkers::count() const {
+  return g->getcount();
+}
+
+std::string Tmarkers::value(int32_t index, int32_t col) const {
+  Tgob* ob = getitem(index);
+  return ob ? mkRaw(*ob, col) : std::string();
+}
+
+int32_t Tmarkers::hit(double x, double y) {
+  if (count() == 0 || !fview) return -1;
+  return g->hitOne(x, y, fview->snap());
+}
+
+bool Tmarkers::saveAs(const std::string& filename) {
+  if (count() == 0) return true;
+  const int32_t type = os.getFileType(filename);
+  if (type == file_dra) return SaveDraFile(*g, filename);
+  if (type != file_loc && type != file_csv) return true;
+  std::string s = "id,x,y,radius,colour,units\r\n";
+  for (int32_t i = 0; i < count(); ++i) {
+    Tgob* ob = g->getItem(i);
+    if (!ob || ob->xy.empty() || ob->xy[0].empty()) continue;
+    const auto& p = ob->xy[0][0];
+    // The caption is quoted with inner quotes doubled, so a caption holding
+    // a comma, a quote or a line break reads back whole.
+    s += markersCsvQuote(ob->caption()) + "," + os.DoubleToStrUK(p.x, 2) + "," +
+         os.DoubleToStrUK(p.y, 2) + "," + mkRaw(*ob, mkColRadius) + "," + mkRaw(*ob, mkColColour) +
+         "," + mkRaw(*ob, mkColUnits) + "\r\n";
+  }
+  std::ofstream f(filename, std::ios::binary | std::ios::trunc);
+  f << s;
+  f.close();
+  return bool(f);
+}
+
+void Tmarkers::load(const std::string& filename) {
+  const int32_t type = os.getFileType(filename);
+  if (type == file_dra)
+    loadDra(filename);
+  else if (type == file_loc || type == file_csv)
+    loadCsv(filename);
+}
+
+void Tmarkers::loadDra(const std::string& filename) {
+  TgobArray tmp;
+  TreadDra2 reader;
+  const bool ok = reader.Read(tmp, filename);
+  clear();
+  if (!ok) return;
+  const int32_t cols[3] = {gobColIndex(&tmp, "radius"), gobColIndex(&tmp, "colour"),
+                           gobColIndex(&tmp, "units")};
+  for (int32_t i = 0; i < tmp.getcount(); ++i) {
+    Tgob* ob = tmp.getItem(i);
+    if (!ob) continue;
+    tmp.getseed(*ob);
+    const int32_t k = add(ob->seedx, ob->seedy, ob->caption());
+    Tgob* m = g->getItem(k);
+    for (int32_t c = 0; c < 3; ++c)
+      if (m && cols[c] >= 0) m->setcol(c, mkRaw(*ob, cols[c]));
+  }
+}
+
+void Tmarkers::loadCsv(const std::string& filename) {
+  std::ifstream f(filename, std::ios::binary);
+  if (!f) return;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const auto recs = markersCsvRecords(ss.str());
+  if (recs.size() < 2) return;
+  int32_t fName = -1, fx = -1, fy = -1, fRadius = -1, fColour = -1, fUnits = -1;
+  for (int32_t i = 0; i < int32_t(recs[0].size()); ++i) {
+    std::string h = recs[0][i];
+    for (char& c : h) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (h == "id" || h == "name" || h == "caption") fName = i;
+    if (h == "x") fx = i;
+    if (h == "y") fy = i;
+    if (h == "radius") fRadius = i;
+    if (h == "colour") fColour = i;
+    if (h == "units") fUnits = i;
+  }
+  if (fx < 0 || fy < 0) return;
+  clear();
+  for (size_t r = 1; r < recs.size(); ++r) {
+    const auto& rec = recs[r];
+    const int32_t n = int32_t(rec.size());
+    // A line without its x or y has no place for a marker.
+    if (fx >= n || fy >= n) continue;
+    auto field = [&](int32_t i) { return i >= 0 && i < n ? rec[i] : std::string(); };
+    const int32_t k = add(mkNumber(rec[fx]), mkNumber(rec[fy]), field(fName));
+    Tgob* m = g->getItem(k);
+    if (!m) continue;
+    if (fRadius >= 0) m->setcol(mkColRadius, field(fRadius));
+    if (fColour >= 0) m->setcol(mkColColour, field(fColour));
+    if (fUnits >= 0 && fUnits < n) m->setcol(mkColUnits, rec[fUnits]);
+  }
+}
+
+} // namespace korvane
