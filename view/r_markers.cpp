@@ -1,6 +1,8 @@
 #include "view/r_markers.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,7 +13,9 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 
 namespace korvane {
 
@@ -251,6 +255,130 @@ void Tmarkers::loadCsv(const std::string& filename) {
     if (fColour >= 0) m->setcol(mkColColour, field(fColour));
     if (fUnits >= 0 && fUnits < n) m->setcol(mkColUnits, rec[fUnits]);
   }
+}
+
+void DrawMarker(Tcanvas& cv, double ppmm, int32_t x, int32_t y, const std::string& caption,
+                int32_t justify, int32_t colour, double fontSizeMM) {
+  if (caption.empty()) return;
+  if (fontman) {
+    cv.Font.Name = os.fontname();
+    // The height comes back negative (a character height) and is used as a
+    // size in points, which makes it a cell height.
+    cv.Font.SetSize(fontman->fontHeight(cv, os.fontname(), ppmm, fontSizeMM));
+  }
+  cv.Pen.Color = clBlack;
+  cv.Pen.Style = psSolid;
+  cv.Pen.Width = std::max(1, int32_t(std::lround(0.2 * ppmm)));
+  cv.Brush.Style = bsSolid;
+  cv.Brush.Color = TColor(colour);
+  const int32_t m = int32_t(std::lround(0.8 * ppmm));
+  const int32_t h = int32_t(std::lround(fontSizeMM * ppmm)) + 2 * m;
+  const int32_t c = h / 5;
+  int32_t w = cv.TextWidth(caption) + 2 * m;
+  std::vector<TPoint> p;
+  int32_t tx = x;
+  if (justify == 0) {
+    p = {{x, y}, {x + 2 * c, y - h}, {x + w, y - h}, {x + w, y - 2 * h}, {x, y - 2 * h}};
+    tx = x + w / 2;
+  } else if (justify == 2) {
+    p = {{x, y}, {x, y - 2 * h}, {x - w, y - 2 * h}, {x - w, y - h}, {x - 2 * c, y - h}};
+    tx = x - w / 2;
+  } else {
+    w /= 2;
+    p = {{x, y},         {x + c, y - h}, {x + w, y - h}, {x + w, y - 2 * h}, {x - w, y - 2 * h},
+         {x - w, y - h}, {x - c, y - h}};
+  }
+  cv.Polygon(p.data(), int32_t(p.size()));
+  if (fontman) {
+    const TcanvasBrush keep = cv.Brush;
+    cv.Brush.Style = bsClear;
+    fontman->BaseTextOut(cv, tx - cv.TextWidth(caption) / 2, y - h - m, caption);
+    cv.Brush = keep;
+  }
+  cv.Brush.Style = bsSolid;
+  cv.Brush.Color = TColor(65535);
+  cv.Ellipse(x - 4, y - 4, x + 4, y + 4);
+}
+
+void Tmarkers::Draw(Tview& view) {
+  if (count() == 0) return;
+  fview = &view;
+  const double vx1 = view.leftx(), vy1 = view.bottomy(), vx2 = view.rightx(), vy2 = view.topy();
+  for (int32_t i = 0; i < count(); ++i) {
+    Tgob* ob = g->getItem(i);
+    if (!ob) continue;
+    if (ob->x2 >= vx1 && ob->x1 <= vx2 && ob->y2 >= vy1 && ob->y1 <= vy2) Draw(view, i);
+  }
+}
+
+void Tmarkers::Draw(Tview& view, int32_t index) {
+  Tgob* ob = getitem(index);
+  if (!visible || !ob || ob->xy.empty() || ob->xy[0].empty()) return;
+  int32_t x = 0, y = 0;
+  view.screenXY(ob->xy[0][0].x, ob->xy[0][0].y, x, y);
+  Tbitmap* bm = view.bm();
+  const std::string radiusText = mkRaw(*ob, mkColRadius);
+  double r = mkNumber(radiusText);
+  if (bm && r > 0 && view.mp() > 0) {
+    std::string unitText = "m";
+    switch (int32_t(mkNumber(mkRaw(*ob, mkColUnits)))) {
+    case u_metric_km:
+      r *= 1000, unitText = "km";
+      break;
+    case u_imperial_mile:
+      r *= 1609.344, unitText = "miles";
+      break;
+    case u_imperial_yd:
+      r *= 0.9144, unitText = "yards";
+      break;
+    case u_imperial_ft:
+      r *= 0.9144 / 3, unitText = "feet";
+      break;
+    case u_imperial_surveyft:
+      r *= 0.304800609, unitText = "feet";
+      break;
+    default:
+      break;
+    }
+    const double kd = std::round(r / view.mp());
+    // A disc far larger than any screen is cut to the view anyway.
+    const int64_t k = kd > 1e9 ? int64_t(1e9) : int64_t(kd);
+    if (k > 0) {
+      const int64_t left = std::max<int64_t>({int64_t(x) - k, view.box.left, 0});
+      const int64_t right = std::min<int64_t>({int64_t(x) + k, view.box.right, bm->Width()});
+      const int64_t top = std::max<int64_t>({int64_t(y) - k, view.box.top, 0});
+      const int64_t bottom = std::min<int64_t>({int64_t(y) + k, view.box.bottom, bm->Height()});
+      const double k2 = double(k) * double(k);
+      for (int64_t row = top; row < bottom; ++row) {
+        uint8_t* line = bm->ScanLine(int32_t(row));
+        const double dy = double(row - y);
+        for (int64_t col = left; col < right; ++col) {
+          const double dx = double(col - x);
+          if (dx * dx + dy * dy > k2) continue;
+          const double f = row == y || col == x ? 0.8 : 0.9;
+          uint8_t* px = line + 3 * col;
+          px[0] = uint8_t(std::lround(px[0] + (255 - px[0]) * f));
+          px[1] = uint8_t(std::lround(px[1] * f));
+          px[2] = uint8_t(std::lround(px[2] * f));
+        }
+      }
+      if (fontman && view.canvas) {
+        Tcanvas& cv = *view.canvas;
+        cv.Font.Name = os.fontname();
+        cv.Font.SetSize(fontman->fontHeight(cv, os.fontname(), view.ppmm(), 1.6));
+        cv.Font.Color = TColor(16711680);
+        const TcanvasBrush keep = cv.Brush;
+        cv.Brush.Style = bsClear;
+        const std::string label = radiusText + " " + unitText;
+        fontman->VCentredText(cv, int32_t(x + k / 2) - cv.TextWidth(label) / 2, y, label);
+        cv.Brush = keep;
+        cv.Font.Color = clBlack;
+      }
+    }
+  }
+  if (view.canvas)
+    DrawMarker(*view.canvas, view.ppmm(), x, y, ob->caption(), ob->hJustify(),
+               int32_t(mkNumber(mkRaw(*ob, mkColColour))), 3.0);
 }
 
 } // namespace korvane

@@ -13,6 +13,7 @@ namespace korvane {
 class TgobArray;
 class Tgob;
 class Tview;
+class Tcanvas;
 
 class Tmarkers {
 public:
@@ -47,6 +48,13 @@ public:
   // data line short of its x or y field is skipped.
   void load(const std::string& filename);
 
+  // Remembers the view and draws every marker whose box touches its extent.
+  void Draw(Tview& view);
+  // One marker: with a radius above 0 and a view bitmap, the disc of that
+  // radius tinted blue in place with its radius label; then, when the
+  // marker has a caption, its flag and yellow dot. Nothing while hidden.
+  void Draw(Tview& view, int32_t index);
+
   std::unique_ptr<TgobArray> g; // the markers, one point object each
   bool visible = true;
   std::string pendingName;     // caption of the next add(x, y)
@@ -58,6 +66,12 @@ private:
   void loadDra(const std::string& filename);
   void loadCsv(const std::string& filename);
 };
+
+// A caption flag standing on (x, y) to the upper right (justify 0), upper
+// left (2) or centred above (otherwise) with a yellow dot on the point;
+// nothing for an empty caption.
+void DrawMarker(Tcanvas& canvas, double ppmm, int32_t x, int32_t y, const std::string& caption,
+                int32_t justify, int32_t colour, double fontSizeMM);
 
 // Splits comma-separated text into records of fields: a field in double
 // quotes may hold commas, line breaks and doubled quotes; blanks round a

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 #include "tests/common/kvtest.h"
 #include "view/r_markers.h"
 
@@ -174,4 +176,90 @@ TEST(Markers, DrawingFileRoundTrip) {
   // A file that cannot be read leaves no markers.
   back.load(dir + "missing.dra");
   EXPECT_EQ(back.count(), 0);
+}
+
+namespace {
+
+// A 100 x 100 white view of world 0..500 km square (5 km per pixel, 4 px/mm).
+struct MarkerView {
+  MarkerView() {
+    view.box = TRect{0, 0, 100, 100};
+    view.setppmm(4);
+    view.setmp(5000);
+    view.centrex = 250000;
+    view.centrey = 250000;
+    bm.Canvas().Brush.Color = clWhite;
+    bm.Canvas().FillRect(TRect{0, 0, 100, 100});
+    view.setbm(&bm);
+    view.canvas = &bm.Canvas();
+  }
+  // Blue, green, red of a pixel.
+  std::vector<int> at(int32_t x, int32_t y) {
+    const uint8_t* p = bm.ScanLine(y) + 3 * x;
+    return {p[0], p[1], p[2]};
+  }
+  int changed() {
+    int n = 0;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 100; ++x)
+        if (at(x, y) != std::vector<int>{255, 255, 255}) ++n;
+    return n;
+  }
+  Tview view;
+  Tbitmap bm{100, 100, pf24bit};
+};
+
+} // namespace
+
+TEST(Markers, DiscIsTintedByRadiusAndUnitsInsideTheViewOnly) {
+  struct Case {
+    const char* id;
+    std::string radius, units;
+    double x, y; // world
+    bool tinted; // the pixel 10 right, 5 below the centre is tinted
+  };
+  const std::vector<Case> cases = {
+      {"100 km is 20 px", "100", "1", 250000, 250000, true},
+      {"100 m is under a pixel", "100", "2", 250000, 250000, false},
+      {"radius 0", "0", "1", 250000, 250000, false},
+      {"radius not a number", "abc", "1", 250000, 250000, false},
+      {"disc partly outside the view", "100", "1", 15000, 250000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    MarkerView v;
+    Tmarkers m;
+    const int32_t k = m.add(c.x, c.y, "");
+    m.getitem(k)->fcaption.clear(); // no flag, no dot: only the disc
+    m.getitem(k)->setcol(0, c.radius);
+    m.getitem(k)->setcol(2, c.units);
+    m.Draw(v.view);
+    int32_t px = 0, py = 0;
+    v.view.screenXY(c.x, c.y, px, py);
+    if (!c.tinted) {
+      EXPECT_EQ(v.changed(), 0);
+      continue;
+    }
+    EXPECT_EQ(v.at(px + 10, py + 5), (std::vector<int>{255, 230, 230}));
+    EXPECT_EQ(v.at(px + 10, py), (std::vector<int>{255, 204, 204})) << "the cross is darker";
+    EXPECT_EQ(v.at(px + 19, py + 19), (std::vector<int>{255, 255, 255})) << "outside the disc";
+  }
+}
+
+TEST(Markers, FlagAndYellowDotNeedACaptionAndVisibility) {
+  MarkerView v;
+  Tmarkers m;
+  m.add(250000, 250000, "Camp");
+  m.visible = false;
+  m.Draw(v.view);
+  EXPECT_EQ(v.changed(), 0) << "hidden";
+  m.visible = true;
+  m.Draw(v.view);
+  EXPECT_EQ(v.at(51, 51), (std::vector<int>{0, 255, 255})) << "the yellow dot";
+  // The flag stands above the point.
+  int above = 0;
+  for (int32_t y = 0; y < 45; ++y)
+    for (int32_t x = 0; x < 100; ++x)
+      if (v.at(x, y) != std::vector<int>{255, 255, 255}) ++above;
+  EXPECT_GT(above, 0);
 }
