@@ -13,6 +13,8 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
+#include "geometry/r_Geom.h"
+#include "geometry/r_util.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -113,7 +115,9 @@ std::string markersCsvQuote(const std::string& text) {
   return s;
 }
 
-Tmarkers::Tmarkers() : g(std::make_unique<TgobArray>()) {
+Tmarkers::Tmarkers()
+    : g(std::make_unique<TgobArray>()), hitsA(std::make_unique<ThitList>()),
+      hitsB(std::make_unique<ThitList>()) {
   g->addColumn("radius", "", ftDouble);
   g->addColumn("colour", "", ftInteger);
   g->addColumn("units", "", ftInteger);
@@ -255,6 +259,113 @@ void Tmarkers::loadCsv(const std::string& filename) {
     if (fColour >= 0) m->setcol(mkColColour, field(fColour));
     if (fUnits >= 0 && fUnits < n) m->setcol(mkColUnits, rec[fUnits]);
   }
+}
+
+void Tmarkers::collectHits(int32_t index, ThitList& list) {
+  list.clear();
+  Tgob* ob = getitem(index);
+  if (!ob || ob->xy.empty() || ob->xy[0].empty()) return;
+  const double x = ob->xy[0][0].x, y = ob->xy[0][0].y;
+  const double snap = fview ? fview->snap() : 0;
+  if (live) live->hitEdge(list, x, y, snap);
+  if (others && others->getcount() > 0) {
+    ThitList more;
+    others->hitEdge(more, x, y, snap);
+    list.append(more, true);
+  }
+}
+
+namespace {
+
+Tgob* mkHitObject(const Thitrec& h) {
+  auto* drawing = reinterpret_cast<TgobArray*>(h.tag);
+  return drawing ? drawing->getItem(h.index) : nullptr;
+}
+
+void mkAppendPoint(Txyvalues& xy, const xyrec& p) {
+  if (xy.empty() || !(xy.back().x == p.x && xy.back().y == p.y)) xy.push_back(p);
+}
+
+} // namespace
+
+bool Tmarkers::toLine(Txyvalues& xy, bool asPoly) {
+  xy.clear();
+  const int32_t n = count();
+  if (n < (asPoly ? 3 : 2)) return false;
+  TlineMan& lm = getLineman();
+  Tutil& ut = getUtil();
+  const int32_t pairs = asPoly ? n : n - 1;
+  collectHits(0, *hitsA);
+  for (int32_t p = 0; p < pairs; ++p) {
+    const int32_t i = p, j = (p + 1) % n;
+    if (p > 0) hitsA->assign(*hitsB, true);
+    collectHits(j, *hitsB);
+    const Thitrec* ha = nullptr;
+    const Thitrec* hb = nullptr;
+    Tgob* common = nullptr;
+    for (int32_t a = 0; a < hitsA->count() && !common; ++a) {
+      const Thitrec* ra = hitsA->getitem(a);
+      Tgob* oa = ra ? mkHitObject(*ra) : nullptr;
+      if (!oa) continue;
+      for (int32_t b = 0; b < hitsB->count(); ++b) {
+        const Thitrec* rb = hitsB->getitem(b);
+        if (rb && rb->loop == ra->loop && mkHitObject(*rb) == oa) {
+          ha = ra;
+          hb = rb;
+          common = oa;
+          break;
+        }
+      }
+    }
+    Txyvalues piece;
+    bool reverse = false;
+    if (common && ha->loop >= 0 && ha->loop < int32_t(common->xy.size())) {
+      const Txyvalues& part = common->xy[size_t(ha->loop)];
+      const double pa = ha->vertex + ha->u, pb = hb->vertex + hb->u;
+      reverse = pa > pb;
+      const double d0 = std::min(pa, pb), d1 = std::max(pa, pb);
+      if (common->obType() == o_line) {
+        lm.extract(piece, part, d0, d1);
+      } else if (d0 == 0) {
+        Txyvalues before = part, after;
+        const int32_t v = int32_t(std::floor(d1));
+        if (lm.splitChain(before, after, v, d1 - v)) {
+          if (lm.linelength(after) < lm.linelength(before)) {
+            piece = std::move(after);
+            reverse = !reverse;
+          } else {
+            piece = std::move(before);
+          }
+        }
+      } else {
+        TpolyXyValues pieces;
+        Tdlist cuts{d0, d1};
+        if (lm.splitchain(part, pieces, cuts) && pieces.size() >= 2) {
+          piece = pieces[1];
+          if (pieces.size() == 3) {
+            // The third stretch in front of the first: the way round through
+            // the ring's start, from d1 to d0.
+            Txyvalues round = pieces[0];
+            lm.prePend(round, pieces[2], false);
+            if (lm.linelength(round) < lm.linelength(piece)) {
+              piece = std::move(round);
+              reverse = !reverse;
+            }
+          }
+        }
+      }
+    }
+    if (!piece.empty()) {
+      ut.append(xy, piece, reverse);
+    } else {
+      mkAppendPoint(xy, getitem(i)->xy[0][0]);
+      mkAppendPoint(xy, getitem(j)->xy[0][0]);
+    }
+  }
+  hitsA->clear();
+  hitsB->clear();
+  if (!xy.empty() && asPoly) xy.back() = xy.front();
+  return !xy.empty();
 }
 
 void DrawMarker(Tcanvas& cv, double ppmm, int32_t x, int32_t y, const std::string& caption,

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_types.h"
+
 namespace korvane {
 
 class TgobArray;
 class Tgob;
 class Tview;
 class Tcanvas;
+class ThitList;
 
 class Tmarkers {
 public:
@@ -55,6 +58,12 @@ public:
   // marker has a caption, its flag and yellow dot. Nothing while hidden.
   void Draw(Tview& view, int32_t index);
 
+  // xy := a line (or, with asPoly, a closed ring) through the markers in
+  // order; between two markers on the same part of one object of `live` or
+  // `others` (within the last view's snap distance) it follows that object's
+  // edge, the shorter way round a ring. True when xy has points.
+  bool toLine(Txyvalues& xy, bool asPoly);
+
   std::unique_ptr<TgobArray> g; // the markers, one point object each
   bool visible = true;
   std::string pendingName;     // caption of the next add(x, y)
@@ -63,6 +72,8 @@ public:
   Tview* fview = nullptr;      // the view last drawn on, not owned
 
 private:
+  void collectHits(int32_t index, ThitList& list);
+  std::unique_ptr<ThitList> hitsA, hitsB;
   void loadDra(const std::string& filename);
   void loadCsv(const std::string& filename);
 };

@@ -263,3 +263,52 @@ TEST(Markers, FlagAndYellowDotNeedACaptionAndVisibility) {
       if (v.at(x, y) != std::vector<int>{255, 255, 255}) ++above;
   EXPECT_GT(above, 0);
 }
+
+TEST(Markers, ToLineFollowsTheShorterWayAlongAnObject) {
+  // A square polygon 0..100 and a line along y = 200 in the live drawing.
+  TgobArray live;
+  live.add(o_polyGon, Txyvalues{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+  live.add(o_line, Txyvalues{{0, 200}, {50, 200}, {100, 200}});
+  Tview view;
+  view.box = TRect{0, 0, 100, 100};
+  view.setppmm(4);
+  view.setmp(0.1); // snap distance 0.3
+  struct Case {
+    const char* id;
+    Txyvalues markers;
+    bool asPoly;
+    Txyvalues want;
+  };
+  const std::vector<Case> cases = {
+      {"along the ring", {{50, 0}, {100, 50}}, false, {{50, 0}, {100, 0}, {100, 50}}},
+      {"along the ring, backwards", {{100, 50}, {50, 0}}, false, {{100, 50}, {100, 0}, {50, 0}}},
+      {"round through the ring's start", {{50, 0}, {0, 50}}, false, {{50, 0}, {0, 0}, {0, 50}}},
+      {"from the ring's start", {{0, 0}, {0, 50}}, false, {{0, 0}, {0, 50}}},
+      {"along the line", {{100, 200}, {20, 200}}, false, {{100, 200}, {50, 200}, {20, 200}}},
+      {"free markers", {{300, 300}, {400, 350}}, false, {{300, 300}, {400, 350}}},
+      {"ring of free markers",
+       {{300, 300}, {400, 350}, {350, 400}},
+       true,
+       {{300, 300}, {400, 350}, {350, 400}, {300, 300}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tmarkers m;
+    m.live = &live;
+    m.fview = &view;
+    for (const auto& p : c.markers) m.add(p.x, p.y);
+    Txyvalues xy;
+    EXPECT_TRUE(m.toLine(xy, c.asPoly));
+    ASSERT_EQ(xy.size(), c.want.size());
+    for (size_t i = 0; i < xy.size(); ++i) {
+      EXPECT_NEAR(xy[i].x, c.want[i].x, 1e-9) << i;
+      EXPECT_NEAR(xy[i].y, c.want[i].y, 1e-9) << i;
+    }
+  }
+  Tmarkers few;
+  few.add(1, 1);
+  few.add(2, 2);
+  Txyvalues xy{{9, 9}};
+  EXPECT_FALSE(few.toLine(xy, true)) << "a ring needs three markers";
+  EXPECT_TRUE(xy.empty());
+}
