@@ -473,3 +473,49 @@ TEST(ViewPanel, WheelModeZoomsTenPercentAboutThePointerOncePerPeriod) {
   off.panel.setMouseWheel(false);
   EXPECT_FALSE(off.panel.onMouseWheel2);
 }
+
+TEST(ViewPanel, PaintShowsTheBitmapOrHandsOverToThePainters) {
+  PanelFixture f;
+  Tbitmap map(200, 150, pf24bit);
+  map.Canvas().Brush.Color = TColor(0x0000FF); // red
+  map.Canvas().FillRect(TRect{0, 0, 200, 150});
+  f.panel.view().setbm(&map);
+  Tbitmap screen(200, 150, pf24bit);
+  screen.Canvas().Brush.Color = clWhite;
+  screen.Canvas().FillRect(TRect{0, 0, 200, 150});
+  std::vector<std::string> order;
+  f.panel.onPaintDone = [&](void*) { order.push_back("done"); };
+  f.panel.dx = 20; // the scroll strip drags: the uncovered strip is hatched
+  f.panel.Paint(screen.Canvas());
+  EXPECT_EQ(screen.Canvas().Pixel(30, 10), TColor(0x0000FF));
+  bool hatchedNotRed = true;
+  for (int32_t x = 0; x < 20; ++x)
+    if (screen.Canvas().Pixel(x, 10) == TColor(0x0000FF)) hatchedNotRed = false;
+  EXPECT_TRUE(hatchedNotRed);
+  EXPECT_EQ(order, std::vector<std::string>{"done"});
+  EXPECT_TRUE(os.err.empty());
+
+  // With a painter bound the panel leaves the bitmap to it.
+  screen.Canvas().Brush.Color = clWhite;
+  screen.Canvas().FillRect(TRect{0, 0, 200, 150});
+  f.panel.dx = 0;
+  f.panel.onPaint2 = [&](void*) { order.push_back("paint2 " + os.err); };
+  f.panel.onPaint3 = [&](void*) { order.push_back("paint3 " + os.err); };
+  order.clear();
+  f.panel.Paint(screen.Canvas());
+  EXPECT_EQ(screen.Canvas().Pixel(30, 10), TColor(0xFFFFFF));
+  EXPECT_EQ(order, (std::vector<std::string>{"paint2 Tviewpanel.onPaint2",
+                                             "paint3 Tviewpanel.onPaint3", "done"}));
+
+  // Post-paint mode: everything goes through the off-screen bitmap first.
+  f.panel.onPaint2 = nullptr;
+  f.panel.onPaint3 = nullptr;
+  Tbitmap* seen = nullptr;
+  f.panel.setPostPaint([&](void* bm) { seen = static_cast<Tbitmap*>(bm); });
+  ASSERT_NE(f.panel.postPaintBM(), nullptr);
+  f.panel.Paint(screen.Canvas());
+  EXPECT_EQ(seen, f.panel.postPaintBM());
+  EXPECT_EQ(screen.Canvas().Pixel(30, 10), TColor(0x0000FF));
+  f.panel.setPostPaint(nullptr);
+  EXPECT_EQ(f.panel.postPaintBM(), nullptr);
+}
