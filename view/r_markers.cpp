@@ -231,7 +231,12 @@ void Tmarkers::loadCsv(const std::string& filename) {
   if (!f) return;
   std::stringstream ss;
   ss << f.rdbuf();
-  const auto recs = markersCsvRecords(ss.str());
+  std::string text = ss.str();
+  if (text.compare(0, 2, "\xFF\xFE") == 0)
+    text = utf16BytesToUtf8(text.data() + 2, text.size() - 2, false);
+  else if (text.compare(0, 2, "\xFE\xFF") == 0)
+    text = utf16BytesToUtf8(text.data() + 2, text.size() - 2, true);
+  const auto recs = markersCsvRecords(text);
   if (recs.size() < 2) return;
   int32_t fName = -1, fx = -1, fy = -1, fRadius = -1, fColour = -1, fUnits = -1;
   for (int32_t i = 0; i < int32_t(recs[0].size()); ++i) {

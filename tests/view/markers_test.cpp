@@ -20,6 +20,19 @@ namespace {
 // The pale default colour: red 222, green 233, blue 247.
 const std::string kPale = std::to_string(222 + 233 * 256 + 247 * 65536);
 
+// ASCII and Latin-1 text as UTF-16LE with its byte-order mark.
+std::string utf16le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xC0 && i + 1 < utf8.size())
+      c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+    out.push_back(char(c & 0xFF));
+    out.push_back(char(c >> 8));
+  }
+  return out;
+}
+
 std::string captionOf(Tmarkers& m, int32_t i) {
   return m.getitem(i)->caption();
 }
@@ -113,6 +126,7 @@ TEST(Markers, CsvLoadingTable) {
        "\xEF\xBB\xBFid , x , y\r\n Elm , 5 , 6\r\n",
        {"Elm"},
        {5}},
+      {"UTF-16 byte-order mark", utf16le("name,x,y\nK\u00e9ll,7,8\n"), {"K\u00e9ll"}, {7}},
       {"empty name numbers", "name,x,y\n,1,1\n,2,2\n", {"1", "2"}, {1, 2}},
       {"no y column", "name,x,z\nOak,1,2\n", {}, {}},
       {"no data lines", "name,x,y\n", {}, {}},
