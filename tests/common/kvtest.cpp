@@ -35,8 +35,13 @@ std::string freshDir(const std::string& name) {
   for (;;) {
     std::string dir = base + "work/" + name + "-" + std::to_string(counter++) + "/";
     std::error_code ec;
-    fs::create_directories(base + "work", ec);
-    if (fs::create_directory(dir, ec)) return dir;
+    // create_directories also makes the folders of a name holding "/"; it
+    // answers false without an error only when the folder was there already.
+    if (fs::create_directories(dir, ec)) return dir;
+    if (ec) {
+      ADD_FAILURE() << "cannot make the test folder " << dir << ": " << ec.message();
+      return dir;
+    }
   }
 }
 
