@@ -81,6 +81,11 @@ function(korvane_test name)
   endif()
   if(KORVANE_PCH)
     target_precompile_headers(test_${name} PRIVATE ${KORVANE_TEST_PCH})
+    # clang writes the time into a precompiled header, which would make it and
+    # every file using it miss the compiler cache on each build.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(test_${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
   endif()
   foreach(m IN LISTS A_PKG)
     korvane_pkg(${m})
