@@ -13,14 +13,10 @@ endfunction()
 
 option(KORVANE_UNITY "Compile each library and test executable in unity batches of about 8 files" ON)
 set(KORVANE_UNITY_BATCH 8)
-# Targets still compiled file by file because some of their file-local names
-# clash when their files are joined; one target a line, removed once renamed.
-set(KORVANE_UNITY_OFF
-  kv_platform_vcl     # app() in vcl_control.cpp and vcl_form.cpp; the lazy SDL file's macros
-  test_drawing_faults # one file
-  test_platform_vcl   # X11's Screen (vcl_test_util.cpp) against korvane::Screen()
-  test_ui_controls    # kGreen (slider, other tests), a local TcomboBox in hook_test.cpp
-)
+# Targets compiled file by file because some of their file-local names
+# clash when their files are joined; one target a line, removed once renamed
+# (none today).
+set(KORVANE_UNITY_OFF)
 
 # korvane_unity(<target>): joins the target's files into unity batches unless
 # it is listed in KORVANE_UNITY_OFF. File-local names (static functions,
@@ -85,6 +81,11 @@ function(korvane_test name)
   endif()
   if(KORVANE_PCH)
     target_precompile_headers(test_${name} PRIVATE ${KORVANE_TEST_PCH})
+    # clang writes the time into a precompiled header, which would make it and
+    # every file using it miss the compiler cache on each build.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(test_${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
   endif()
   foreach(m IN LISTS A_PKG)
     korvane_pkg(${m})

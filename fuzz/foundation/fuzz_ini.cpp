@@ -17,8 +17,15 @@ using namespace korvane;
 
 namespace {
 
-// A value can hold no line break, so this default marks a missing key.
+// Any text can be a value (line breaks are written escaped), so a key is
+// missing only when two different defaults both come back.
 const std::string kMissing = "\n";
+const std::string kMissing2 = "\r";
+
+bool hasKey(TZQini& ini, const std::string& section, const std::string& key) {
+  return ini.readString(section, key, kMissing) != kMissing ||
+         ini.readString(section, key, kMissing2) != kMissing2;
+}
 
 // Copies the first occurrence of each section and key of `in` into `out`
 // through the writers, checking that each value reads back at once.
@@ -28,9 +35,9 @@ void copyValues(TZQini& in, TZQini& out) {
     TStrings keys;
     in.ReadSection(s.name, keys);
     for (const std::string& key : keys) {
-      if (out.readString(s.name, key, kMissing) != kMissing) continue;
+      if (hasKey(out, s.name, key)) continue;
+      if (!hasKey(in, s.name, key)) std::abort(); // a key it listed itself
       const std::string value = in.readString(s.name, key, kMissing);
-      if (value == kMissing) std::abort(); // a key it listed itself
       if (out.writestring(s.name, key, value) && out.readString(s.name, key, kMissing) != value)
         std::abort();
     }

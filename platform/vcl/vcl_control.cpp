@@ -8,7 +8,7 @@ namespace korvane {
 
 namespace {
 
-Tapplication::Impl& app() {
+Tapplication::Impl& controlApp() {
   return Application().impl();
 }
 
@@ -40,7 +40,7 @@ TRect intersect(const TRect& a, const TRect& b) {
 } // namespace
 
 Tcontrol::Tcontrol(Tcontrol* parent) {
-  Tapplication::Impl& d = app();
+  Tapplication::Impl& d = controlApp();
   fhandle = d.nextHandle++;
   d.controls[fhandle] = this;
   if (parent) SetParent(parent);
@@ -50,11 +50,11 @@ Tcontrol::~Tcontrol() {
   // Children still attached go with their parent; each detaches itself.
   while (!fchildren.empty()) delete fchildren.back();
   detachFromTree();
-  app().controls.erase(fhandle);
+  controlApp().controls.erase(fhandle);
 }
 
 void Tcontrol::detachFromTree() {
-  Tapplication::Impl& d = app();
+  Tapplication::Impl& d = controlApp();
   d.controlGone(this);
   if (fparent) {
     if (Tform* f = ParentForm(); f && fvisible) f->addInvalid(FormRect());
@@ -82,7 +82,7 @@ void Tapplication::Impl::controlGone(Tcontrol* c) {
 
 Tcontrol* Tcontrol::FromHandle(HWND handle) {
   if (!handle) return nullptr;
-  auto& m = app().controls;
+  auto& m = controlApp().controls;
   auto it = m.find(handle);
   return it == m.end() ? nullptr : it->second;
 }
@@ -259,7 +259,7 @@ void Tcontrol::SetVisible(bool value) {
   if (f && f != this && fvisible) f->addInvalid(FormRect());
   fvisible = value;
   if (!value) {
-    Tapplication::Impl& d = app();
+    Tapplication::Impl& d = controlApp();
     auto inside = [this](Tcontrol* x) {
       for (; x; x = x->fparent)
         if (x == this) return true;
@@ -284,7 +284,7 @@ void Tcontrol::SetEnabled(bool value) {
   if (value == fenabled) return;
   fenabled = value;
   if (!value) {
-    Tapplication::Impl& d = app();
+    Tapplication::Impl& d = controlApp();
     if (d.capture == this) d.capture = nullptr;
   }
   Invalidate();
@@ -304,7 +304,7 @@ void Tcontrol::SetColor(TColorRef value) {
 
 void Tcontrol::SetCursor(TCursor value) {
   fcursor = value;
-  Tapplication::Impl& d = app();
+  Tapplication::Impl& d = controlApp();
   for (Tcontrol* c = d.hover; c; c = c->fparent) {
     if (c == this) {
       d.applyCursor(d.hover);
@@ -332,14 +332,14 @@ bool Tcontrol::SetFocus() {
 }
 
 void Tcontrol::SetCapture() {
-  app().capture = this;
-  app().autoCapture = false;
+  controlApp().capture = this;
+  controlApp().autoCapture = false;
 }
 void Tcontrol::ReleaseCapture() {
-  app().capture = nullptr;
+  controlApp().capture = nullptr;
 }
 Tcontrol* Tcontrol::GetCapture() {
-  return app().capture;
+  return controlApp().capture;
 }
 
 TRect Tcontrol::FormRect() const {
@@ -509,7 +509,7 @@ void Tcontrol::WndProc(Tmsg& m) {
     TextInput(utf8Of(uint32_t(m.wParam)));
     return;
   case WM_IME_COMPOSITION:
-    ImeComposition(app().imeText, (m.lParam & GCS_RESULTSTR) != 0);
+    ImeComposition(controlApp().imeText, (m.lParam & GCS_RESULTSTR) != 0);
     return;
   case CM_MOUSEENTER:
     MouseEnter();

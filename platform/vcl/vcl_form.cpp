@@ -9,7 +9,7 @@ namespace korvane {
 
 namespace {
 
-Tapplication::Impl& app() {
+Tapplication::Impl& formApp() {
   return Application().impl();
 }
 
@@ -34,14 +34,14 @@ void applyTransient(SDL_Window* window, SDL_Window* owner) {
 } // namespace
 
 Tform::Tform(TWindowKind kind) : Tcontrol(nullptr), fimpl(std::make_unique<Impl>()), fkind(kind) {
-  app().forms.push_back(this);
+  formApp().forms.push_back(this);
   fvisible = false;
   if (kind != TWindowKind::wkNormal) fborder = TBorderStyle::bsNone;
   SetBounds(0, 0, 320, 240);
 }
 
 Tform::~Tform() {
-  Tapplication::Impl& d = app();
+  Tapplication::Impl& d = formApp();
   if (fmodal) fmodalResult = mrCancel;
   while (!fchildren.empty()) delete fchildren.back();
   d.controlGone(this);
@@ -160,7 +160,7 @@ void Tform::windowResized(int32_t w, int32_t h) {
   m.hwnd = fhandle;
   m.message = WM_SIZE;
   m.lParam = MAKELPARAM(w, h);
-  app().dispatch(m);
+  formApp().dispatch(m);
 }
 
 void Tform::windowMoved(int32_t x, int32_t y) {
@@ -169,7 +169,7 @@ void Tform::windowMoved(int32_t x, int32_t y) {
 }
 
 void Tform::SetVisible(bool value) {
-  Tapplication::Impl& d = app();
+  Tapplication::Impl& d = formApp();
   if (value == fvisible) return;
   fvisible = value;
   if (value) {
@@ -238,7 +238,7 @@ void Tform::Minimize() {
 }
 
 bool Tform::Active() const {
-  return app().activeForm == this;
+  return formApp().activeForm == this;
 }
 
 bool Tform::SetActiveControl(Tcontrol* control) {
@@ -285,7 +285,7 @@ void Tform::SelectNext(bool forward) {
 }
 
 bool Tform::Close() {
-  Tapplication::Impl& d = app();
+  Tapplication::Impl& d = formApp();
   if (fmodal) {
     fmodalResult = mrCancel;
     return true;
@@ -328,7 +328,7 @@ bool Tform::closeModal() {
 
 TModalResult Tform::ShowModal() {
   Tapplication& a = Application();
-  Tapplication::Impl& d = app();
+  Tapplication::Impl& d = formApp();
   if (fmodal || fkind == TWindowKind::wkHint) {
     platform::setLastError("the form is already modal or cannot be modal");
     return mrCancel;
@@ -371,7 +371,7 @@ TModalResult Tform::ShowModal() {
 }
 
 void Tform::Release() {
-  Tapplication::Impl& d = app();
+  Tapplication::Impl& d = formApp();
   if (std::find(d.releaseList.begin(), d.releaseList.end(), this) == d.releaseList.end())
     d.releaseList.push_back(this);
 }
@@ -455,7 +455,7 @@ void presentRect(SDL_Window* window, const TdibSection& buffer, const TRect& r) 
   SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
   SDL_UpdateWindowSurfaceRects(window, &rect, 1);
   // The first present may have put a new X window in place of the first.
-  if (Tform* f = app().formOfWindow(SDL_GetWindowID(window)); f && f->fimpl->transientPending) {
+  if (Tform* f = formApp().formOfWindow(SDL_GetWindowID(window)); f && f->fimpl->transientPending) {
     f->fimpl->transientPending = false;
     applyTransient(window, f->fimpl->transientOwner);
   }

@@ -12,7 +12,7 @@ namespace {
 class Hook : public kvui::UiTest {};
 
 // Stands in for the toolkit's own combo box, which the hook knows by name.
-class TcomboBox : public TComboBox {
+class ThookComboBox : public TComboBox {
 public:
   using TComboBox::TComboBox;
   const char* ClassName() const override { return "TcomboBox"; }
@@ -29,7 +29,7 @@ TEST_F(Hook, rightReleaseOnTheDropDownGoesToTheOwnComboBox) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.id);
     Tform f;
-    TComboBox* c = t.own ? new TcomboBox(&f) : new TComboBox(&f);
+    TComboBox* c = t.own ? new ThookComboBox(&f) : new TComboBox(&f);
     c->SetBounds(10, 10, 120, 22);
     for (int i = 0; i < 4; ++i) c->Add("row " + std::to_string(i));
     int comboUps = 0, listUps = 0;

@@ -29,13 +29,13 @@ protected:
 // The filled part's #E6EEF9 is also the dialog colour: tests give the
 // sliders a green background.
 constexpr int32_t kFilled = 0xF9EEE6;
-constexpr int32_t kGreen = 0x00FF00;
+constexpr int32_t kSliderGreen = 0x00FF00;
 
 } // namespace
 
 TEST_F(Slider, liteUnitsStepsAndHigherValues) {
   TsliderLite s(main.get());
-  s.backColour = kGreen;
+  s.backColour = kSliderGreen;
   s.SetBounds(10, 10, 300, 20);
   s.setPos(42);
   EXPECT_EQ(s.units, "%");
@@ -111,7 +111,7 @@ TEST_F(Slider, degenerateRangesStayAtMin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     TsliderLite s(main.get());
-    s.backColour = kGreen;
+    s.backColour = kSliderGreen;
     s.min = c.min;
     s.max = c.max;
     s.logarithmic = c.log;
