@@ -12,7 +12,7 @@
 #include "layers/r_layerPageVis.h"
 #include "layers/r_layers_stack.h"
 #include "tests/common/kvtest.h"
-#include "tests/ui/controls/ui_util.h"
+#include "tests/layers/page_host.h"
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_slider.h"
@@ -27,12 +27,14 @@ struct VisPage : TvisPage {
   using TvisPage::TvisPage;
 };
 
-class VisPageTest : public kvui::UiTest {
+class VisPageTest : public kvpage::PageTest {
 protected:
   void SetUp() override {
-    kvui::UiTest::SetUp();
+    kvpage::PageTest::SetUp();
     form = std::make_unique<Tform>();
-    showForm(*form, 640, 420);
+    form->SetBounds(0, 0, 640, 420);
+    form->Show();
+    kvpage::pump();
     stack = std::make_unique<Tlayers>();
     stack->add();
     stack->add();
@@ -51,7 +53,7 @@ protected:
     delete page;
     stack.reset();
     form.reset();
-    kvui::UiTest::TearDown();
+    kvpage::PageTest::TearDown();
   }
   static void kind(Tlayer* l, int32_t ftype, int32_t fileClass) {
     l->ftype = ftype;
