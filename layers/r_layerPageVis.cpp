@@ -63,6 +63,10 @@ TvisPage::TvisPage(Tcontrol* owner) : TZQcontrol(owner) {
   inEdit->onChange = bind;
   outEdit = new Tedit(this);
   outEdit->onChange = bind;
+  // A scale is taken once typing pauses: a WMS layer's scale is checked
+  // against the server's range, which a partly typed number would fail.
+  inEdit->delay = 600;
+  outEdit->delay = 600;
   intensityBox = visSlider(this);
   opacityBox = visSlider(this);
   greyBox = visCheck(this, "");
@@ -75,7 +79,7 @@ TvisPage::TvisPage(Tcontrol* owner) : TZQcontrol(owner) {
   maskBut->onResult = bind;
   outIntensityBox = visSlider(this);
   outOpacityBox = visSlider(this);
-  outGreyBox = visCheck(this, os.wd("layer", "outside mask in greyscale"));
+  outGreyBox = visCheck(this, "");
   outMonoBut = visColour(this, "Outside mono colour");
   boundBox = visCheck(this, os.wd("layers", "Show polygon boundaries"));
   vertexBox = visCheck(this, os.wd("layers", "Show vertices"));
@@ -200,7 +204,7 @@ void TvisPage::layout() {
   y += os.gp(20);
   const int32_t greyRow = y;
   greyBox->SetBounds(rx, y, os.gp(16), os.gp(16));
-  monoBut->SetBounds(greyBox->Visible() ? rx + os.gp(16) + os.gp(32) : rx, y - os.gp(2), os.gp(160),
+  monoBut->SetBounds(greyBox->Visible() ? rx + os.gp(16) + os.gp(32) : rx, y - os.gp(2), os.gp(150),
                      eh);
   tranBox->SetBounds(rx, y + os.gp(24), os.gp(150), os.gp(16));
   const int32_t maskY = greyRow + os.gp(68);
@@ -216,7 +220,7 @@ void TvisPage::layout() {
   y += os.gp(20);
   outGreyBox->SetBounds(rx, y, os.gp(16), os.gp(16));
   outMonoBut->SetBounds(outGreyBox->Visible() ? rx + os.gp(16) + os.gp(32) : rx, y - os.gp(2),
-                        os.gp(200), eh);
+                        os.gp(170), eh);
   copyBut->setBoundsR(ClientWidth() - os.gp(2), ClientHeight() - os.gp(20), copyBut->Width(),
                       os.gp(20));
 }
@@ -377,6 +381,8 @@ void TvisPage::Paint(Tcanvas& canvas) {
     if (outIntensityBox->Visible())
       f.CaptionL(canvas, outIntensityBox, os.wd("layer", "image intensity outside mask polygons"));
     f.CaptionL(canvas, outOpacityBox, os.wd("layer", "image opacity outside mask polygons"));
+    if (outGreyBox->Visible())
+      f.CaptionL(canvas, outGreyBox, os.wd("layer", "outside mask in greyscale"));
   }
   const std::string& mf = flayer->mask->filename();
   if (!mf.empty()) {

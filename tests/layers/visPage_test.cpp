@@ -59,10 +59,12 @@ protected:
     l->ftype = ftype;
     l->fileClass = fileClass;
   }
-  // Types into an edit as the user does (the change event follows).
-  static void type(Tedit* e, const std::string& text) {
+  // Types into an edit as the user does: the change follows once typing pauses.
+  void type(Tedit* e, const std::string& text) {
+    const int32_t before = changes;
     e->setText(text);
     e->ForceChange();
+    EXPECT_TRUE(kvui::pumpUntil([&] { return changes > before; }));
   }
   static std::unique_ptr<TgobArray> squares(int32_t n) {
     auto g = std::make_unique<TgobArray>();
