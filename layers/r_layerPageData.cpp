@@ -235,6 +235,7 @@ void TdataLinkPage::loadDatabase(const std::string& given) {
   if (bracket != std::string::npos && file.size() > bracket + 1 && file.back() == ']')
     table = file.substr(bracket + 1, file.size() - bracket - 2);
   TdataLinkLite& link = *flayer->dataLink;
+  if (TrecentFiles* recent = recentFiles()) recent->add("databases", file);
   link.setfname(file);
   fillTables(table);
   fillExternal();

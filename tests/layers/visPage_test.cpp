@@ -227,6 +227,21 @@ TEST_F(VisPageTest, ScaleEditsAndResetCrosses) {
   EXPECT_EQ(top->dropOut, -3); // no bounds are applied
   EXPECT_EQ(changes, 3);
 
+  // The red reset cross shows while the scale is away from its default.
+  auto redIn = [this](const TRect& r) {
+    page->Invalidate();
+    kvpage::pump();
+    int32_t n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) {
+        const TColorRef c = form->BackBuffer().pixel(x, y);
+        n += (c & 0xFF) > 180 && ((c >> 8) & 0xFF) < 90 && ((c >> 16) & 0xFF) < 90;
+      }
+    return n;
+  };
+  EXPECT_GT(redIn(page->inBox), 5);
+  EXPECT_GT(redIn(page->outBox), 5);
+
   EXPECT_EQ(over(page->inBox), 1);
   page->doClick(page);
   EXPECT_EQ(top->dropIn, 0);
@@ -236,6 +251,8 @@ TEST_F(VisPageTest, ScaleEditsAndResetCrosses) {
   page->doClick(page);
   EXPECT_EQ(top->dropOut, 1e9);
   EXPECT_EQ(changes, 5);
+  EXPECT_EQ(redIn(page->inBox), 0);
+  EXPECT_EQ(redIn(page->outBox), 0);
   // A click on the page away from a cross changes nothing.
   page->doClick(page);
   EXPECT_EQ(changes, 5);
