@@ -245,6 +245,34 @@ void TdataLinkPage::loadDatabase(const std::string& given) {
   Invalidate();
 }
 
+void TdataLinkPage::chooseDatabase() {
+  if (!flayer || !flayer->dataLink) return;
+  TrecentFiles* recent = recentFiles();
+  const std::vector<std::string> files =
+      recent ? recent->getGroup("databases") : std::vector<std::string>();
+  const bool hasData = flayer->dataLink->data != nullptr;
+  if (files.empty() && !hasData) {
+    loadDatabase("");
+    return;
+  }
+  TpopUpMenu3 menu(this);
+  menu.add(os.wd("data", "Browse for database"), 1);
+  if (hasData) menu.add(os.wd("data", "clear database"), 2);
+  if (!files.empty()) {
+    menu.add("-", 0);
+    for (size_t i = 0; i < files.size(); ++i)
+      menu.add(os.ExtractFileName(files[i]), int64_t(i) + 3)->hint = files[i];
+  }
+  if (onMenuShowing) onMenuShowing(&menu);
+  if (!menu.PopUpRight(openBut)) return;
+  if (menu.result == 1)
+    loadDatabase("");
+  else if (menu.result == 2)
+    clearDatabase();
+  else if (menu.result >= 3 && size_t(menu.result - 3) < files.size())
+    loadDatabase(files[size_t(menu.result - 3)]);
+}
+
 void TdataLinkPage::clearDatabase() {
   if (!flayer || !flayer->dataLink) return;
   flayer->dataLink->setfname("");
@@ -256,7 +284,7 @@ void TdataLinkPage::doClick(void* sender) {
   if (!flayer || !flayer->dataLink) return;
   TdataLinkLite& link = *flayer->dataLink;
   if (sender == openBut) {
-    loadDatabase("");
+    chooseDatabase();
   } else if (sender == serialBox) {
     link.setSerial(serialBox->checked());
     setLayer(flayer);

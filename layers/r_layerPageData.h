@@ -82,6 +82,10 @@ public:
   const char* moduleName() const override { return "r_layerPageData"; }
 
   void setLayer(Tlayer* layer);
+  // "Choose database": with recent databases or a linked file, a menu of
+  // "Browse for database", "clear database" and the recent files; else the
+  // picker at once.
+  void chooseDatabase();
   // Opens a database file ("file[table]" names its table); without a file
   // the picker asks for one, and cancelling changes nothing.
   void loadDatabase(const std::string& file);
@@ -98,6 +102,8 @@ public:
   TlistBox* extList = nullptr;
   TcheckBox* serialBox = nullptr;
   TeditEvent onChange;
+  // Raised with the database menu (a TpopUpMenu3) as it is about to show.
+  TeditEvent onMenuShowing;
 
 private:
   void fillExternal();

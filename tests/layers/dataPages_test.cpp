@@ -16,6 +16,8 @@
 #include "storage/r_dataLinks.h"
 #include "tests/common/kvtest.h"
 #include "tests/layers/page_host.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/menus.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_filebtn.h"
 
@@ -232,13 +234,71 @@ TEST_F(DataPagesTest, DataLinkFields) {
     f = table + "[parcels]";
     return true;
   };
-  page->doClick(page->openBut);
+  page->loadDatabase(""); // "Browse for database"
   EXPECT_EQ(page->tableBox->Text(), "parcels");
   EXPECT_EQ(layer.dataLink->data->table(), "parcels");
 
   page->clearDatabase();
   EXPECT_FALSE(layer.dataLink->data);
   EXPECT_EQ(page->extList->Count(), 0);
+}
+
+namespace {
+
+// The recent-files store with one group.
+struct DpRecent : TrecentFiles {
+  std::vector<std::string> dbs;
+  std::vector<std::string> getGroup(const std::string& group) override {
+    return group == "databases" ? dbs : std::vector<std::string>();
+  }
+  void add(const std::string& group, const std::string& filename) override {
+    if (group == "databases") dbs.insert(dbs.begin(), filename);
+  }
+  void addMultifile(const std::string&, const std::string&) override {}
+};
+
+} // namespace
+
+TEST_F(DataPagesTest, RecentDatabaseChosenFromTheMenu) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string db = dir + "recent.db";
+  ASSERT_EQ(
+      std::system(("sqlite3 '" + db + "' \"create table plots(num text, crop text);\"").c_str()),
+      0);
+  DpRecent recent;
+  recent.dbs = {db};
+  setRecentFiles(&recent);
+  int32_t picks = 0;
+  pickDatabase = [&](Tcontrol*, std::string&) {
+    ++picks;
+    return false;
+  };
+  auto* page = new TdataLinkPage(form.get());
+  page->SetBounds(0, 0, 520, 360);
+  page->setLayer(&layer);
+  // Picks the menu's last row with the keyboard.
+  page->onMenuShowing = [&](void* m) {
+    auto* menu = static_cast<TpopUpMenu3*>(m);
+    menu->onPopup = [menu](void*) {
+      Application().CallLater(20, [menu] {
+        for (SDL_Keycode k : {SDLK_UP, SDLK_RETURN}) {
+          Tform* w = menu->menu ? menu->menu->LevelWindow(0) : nullptr;
+          if (!w) return;
+          kvui::tap(*w, k);
+          kvpage::pump();
+        }
+      });
+    };
+    Application().CallLater(3000, [menu] {
+      if (menu->menu) menu->menu->Dismiss();
+    });
+  };
+  page->doClick(page->openBut);
+  setRecentFiles(nullptr);
+  EXPECT_EQ(picks, 0);
+  ASSERT_TRUE(layer.dataLink->data);
+  EXPECT_EQ(layer.dataLink->filename(), db);
+  EXPECT_EQ(rows(*page->extList), (Names{"num", "crop"}));
 }
 
 TEST_F(DataPagesTest, DataTablePageButtonsAndTitle) {
