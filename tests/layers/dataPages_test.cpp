@@ -13,6 +13,7 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_layerPageData.h"
 #include "storage/r_dataBase.h"
+#include "storage/r_File.h"
 #include "storage/r_dataLinks.h"
 #include "tests/common/kvtest.h"
 #include "tests/layers/page_host.h"
@@ -41,6 +42,9 @@ protected:
     addQueryTokens = nullptr;
     pickDatabase = nullptr;
     form.reset();
+    layer.dataLink.reset();
+    // The program's recent store, which opening a linked table makes.
+    freeRecent();
     kvpage::PageTest::TearDown();
   }
   static std::vector<std::string> rows(const TlistBox& l) {
@@ -276,8 +280,9 @@ TEST_F(DataPagesTest, RecentDatabaseChosenFromTheMenu) {
   auto* page = new TdataLinkPage(form.get());
   page->SetBounds(0, 0, 520, 360);
   page->setLayer(&layer);
+  uint64_t guard = 0;
   // Picks the menu's last row with the keyboard.
-  page->onMenuShowing = [&](void* m) {
+  page->onMenuShowing = [&guard](void* m) {
     auto* menu = static_cast<TpopUpMenu3*>(m);
     menu->onPopup = [menu](void*) {
       Application().CallLater(20, [menu] {
@@ -289,11 +294,13 @@ TEST_F(DataPagesTest, RecentDatabaseChosenFromTheMenu) {
         }
       });
     };
-    Application().CallLater(3000, [menu] {
+    // A menu the keys fail to close is dismissed, so a fault cannot hang the run.
+    guard = Application().CallLater(3000, [menu] {
       if (menu->menu) menu->menu->Dismiss();
     });
   };
   page->doClick(page->openBut);
+  Application().CancelCall(guard);
   setRecentFiles(nullptr);
   EXPECT_EQ(picks, 0);
   ASSERT_TRUE(layer.dataLink->data);
