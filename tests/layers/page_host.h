@@ -61,7 +61,9 @@ bool onRealX();
 // gtest filter; passes when the inner run ran `tests` tests and all passed.
 ::testing::AssertionResult passesUnderXvfb(const std::string& filter, int tests);
 
-// One xdotool command, with messages handled while it runs; true on success.
+// One xdotool command line, with messages handled while it runs; true on
+// success. Commands chain on one line, but "type" takes every argument after
+// it as its text, so it ends a line.
 bool xdo(std::vector<std::string> args);
 // Moves the pointer to a point of a control's client area and clicks it.
 bool xdoClick(const korvane::Tcontrol& c, int x, int y);
