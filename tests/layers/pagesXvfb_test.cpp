@@ -1,0 +1,201 @@
+// The layer pages in real windows on an X server: each page shown for layers
+// of each kind and compared with its golden screenshot, then driven with
+// xdotool; what the input changed is read back from the settings group the
+// layer then writes (or from the mask the site-mask page edits).
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_fileTypes.h"
+#include "layers/r_clickAction.h"
+#include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_layerMask.h"
+#include "layers/r_layerPageData.h"
+#include "layers/r_layerPageFiles.h"
+#include "layers/r_layerPageMask.h"
+#include "layers/r_layerPageVis.h"
+#include "layers/r_layers_stack.h"
+#include "styles/r_styleCodes.h"
+#include "tests/layers/page_host.h"
+#include "ui/controls/r_edit_colour.h"
+#include "ui/controls/r_edit_combo.h"
+
+using namespace korvane;
+
+namespace {
+
+class RealXLayerPages : public kvpage::PageTest {
+protected:
+  void SetUp() override {
+    if (!kvpage::onRealX()) GTEST_SKIP() << "needs an X server";
+    kvpage::PageTest::SetUp();
+    dir = kvtest::freshDir("x-pages");
+  }
+  std::string drawing(const std::string& name) {
+    TgobArray g;
+    g.add(o_polyGon, Txyvalues{{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+    g.updateBounds();
+    TwriteDra w;
+    EXPECT_TRUE(w.write(g, dir + name)) << w.err();
+    return dir + name;
+  }
+  // Clicks the middle of a control.
+  static bool clickOn(const Tcontrol& c) {
+    return kvpage::xdoClick(c, c.Width() / 2, c.Height() / 2);
+  }
+  // Clicks the mark of a check box.
+  static bool tick(const Tcontrol& c) { return kvpage::xdoClick(c, 6, c.Height() / 2); }
+  std::string dir;
+};
+
+// What a layer of one kind needs to show on the visibility page.
+struct XKind {
+  const char* name;
+  int32_t ftype, fileClass;
+};
+
+} // namespace
+
+TEST(XvfbLayerPages, PagesOnARealXServer) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  EXPECT_TRUE(kvpage::passesUnderXvfb("RealXLayerPages.*", 6));
+}
+
+TEST_F(RealXLayerPages, VisibilityPageForEachKind) {
+  const XKind kinds[] = {{"drawing", file_dra, file_class_vector},
+                         {"image", file_jpeg, file_class_bitmap},
+                         {"wms", file_wms, file_class_bitmap}};
+  for (const XKind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    Tlayers stack;
+    stack.add();
+    Tlayer& layer = *stack.getLayer(stack.add());
+    if (k.ftype == file_dra) ASSERT_GE(layer.add(drawing("roads.dra")), 0);
+    layer.ftype = k.ftype;
+    layer.fileClass = k.fileClass;
+    layer.name = k.name;
+    kvpage::PageHost host([](Tcontrol* o) { return new TvisPage(o); }, 560, 300);
+    auto& page = host.pageAs<TvisPage>();
+    page.layers = &stack;
+    page.setLayer(&layer);
+    host.show(40, 40);
+    EXPECT_TRUE(kvpage::matchesGolden(host.form(), std::string("vis_") + k.name, 60));
+
+    ASSERT_TRUE(tick(*page.hideBox));
+    ASSERT_TRUE(kvui::pumpUntil([&] { return layer.hidden(); }));
+    EXPECT_NE(kvpage::layerGroup(layer).find("hidden=yes"), std::string::npos);
+    ASSERT_TRUE(tick(*page.hideBox));
+    ASSERT_TRUE(kvui::pumpUntil([&] { return !layer.hidden(); }));
+
+    ASSERT_TRUE(clickOn(*page.outEdit));
+    ASSERT_TRUE(kvpage::xdoKey("ctrl+a"));
+    ASSERT_TRUE(kvpage::xdoType("250000"));
+    ASSERT_TRUE(kvui::pumpUntil([&] { return layer.dropOut == 250000; }));
+    EXPECT_NE(kvpage::layerGroup(layer).find("drop out=250000"), std::string::npos)
+        << kvpage::layerGroup(layer);
+  }
+}
+
+TEST_F(RealXLayerPages, FilesPageReordersFiles) {
+  Tlayer layer;
+  for (const char* n : {"a.dra", "b.dra", "c.dra"}) ASSERT_GE(layer.add(drawing(n)), 0);
+  kvpage::PageHost host([](Tcontrol* o) { return new TfilesPage(o); }, 420, 240);
+  auto& page = host.pageAs<TfilesPage>();
+  page.setLayer(&layer);
+  host.show(40, 40);
+  const TRect row = page.fList->ItemRect(2);
+  ASSERT_TRUE(kvpage::xdoClick(*page.fList, row.left + 10, (row.top + row.bottom) / 2));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return page.upBut->enabled(); }));
+  ASSERT_TRUE(clickOn(*page.upBut));
+  ASSERT_TRUE(clickOn(*page.upBut));
+  ASSERT_TRUE(
+      kvui::pumpUntil([&] { return os.ExtractFileName(layer.getItem(0)->filename()) == "c.dra"; }));
+  const std::string g = kvpage::layerGroup(layer);
+  EXPECT_LT(g.find("c.dra"), g.find("a.dra")) << g;
+
+  // The run's folder shows on the page, so the golden is of a layer whose
+  // files are missing: their names alone, no buttons.
+  Tlayer missing;
+  missing.valid = false;
+  missing.missingFiles = std::make_unique<TStrings>(TStrings{"/maps/a.dra", "/maps/b.dra"});
+  kvpage::PageHost host2([](Tcontrol* o) { return new TfilesPage(o); }, 420, 240);
+  host2.pageAs<TfilesPage>().setLayer(&missing);
+  host2.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host2.form(), "files_missing", 60));
+}
+
+TEST_F(RealXLayerPages, OptionsPageSetsTheGrid) {
+  Tlayers stack;
+  Tlayer live;
+  live.fIsLive = true;
+  live.showGrid = true;
+  kvpage::PageHost host([](Tcontrol* o) { return new ToptionsPage(o); }, 480, 200);
+  auto& page = host.pageAs<ToptionsPage>();
+  page.livelayer = &live;
+  page.layers = &stack;
+  page.load();
+  host.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host.form(), "options_live", 60));
+  ASSERT_TRUE(tick(*page.gridBox));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !live.showGrid; }));
+  EXPECT_FALSE(page.stepBox->Enabled());
+  ASSERT_TRUE(tick(*page.centreBox));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return live.showCentre; }));
+}
+
+TEST_F(RealXLayerPages, MaskPageSwitchesTheBoundary) {
+  struct XMask : TsiteMask {
+    TgobArray g;
+    void loadFromFile(const std::string&) override {}
+    void clearMask() override {}
+    void refreshClip() override {}
+  } mask;
+  mask.g.add(o_polyGon, Txyvalues{{0, 0}, {100, 0}, {100, 250}, {0, 250}, {0, 0}});
+  mask.g.updateBounds();
+  mask.fclipG = &mask.g;
+  mask.fclipfile = "/maps/site.dra";
+  mask.fclipArea = 25000;
+  kvpage::PageHost host([](Tcontrol* o) { return new TeditMaskPage(o); }, 560, 300);
+  auto& page = host.pageAs<TeditMaskPage>();
+  page.setMeta(&mask);
+  host.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host.form(), "mask_site", 60));
+  ASSERT_TRUE(tick(*page.bShowBox));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return mask.showBoundary; }));
+  EXPECT_TRUE(page.BcolourBut->enabled());
+}
+
+TEST_F(RealXLayerPages, ClickPageChoosesAnAction) {
+  Tlayer layer;
+  ASSERT_GE(layer.add(drawing("sites.dra")), 0);
+  ASSERT_TRUE(layer.clickChoice);
+  kvpage::PageHost host([](Tcontrol* o) { return new TclickPage(o); }, 480, 300);
+  auto& page = host.pageAs<TclickPage>();
+  page.setLayer(&layer);
+  host.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host.form(), "click_attributes", 60));
+  ASSERT_TRUE(tick(*page.webBox));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.clickChoice->option == click_web; }));
+  ASSERT_TRUE(clickOn(*page.webEdit));
+  ASSERT_TRUE(kvpage::xdoType("https://example.org/<zq_id>"));
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] { return layer.clickChoice->commandLine == "https://example.org/<zq_id>"; }));
+  EXPECT_NE(kvpage::layerGroup(layer).find("example.org"), std::string::npos)
+      << kvpage::layerGroup(layer);
+}
+
+TEST_F(RealXLayerPages, DataLinkPageWithoutData) {
+  Tlayer layer;
+  ASSERT_GE(layer.add(drawing("parcels.dra")), 0);
+  kvpage::PageHost host([](Tcontrol* o) { return new TdataLinkPage(o); }, 480, 300);
+  auto& page = host.pageAs<TdataLinkPage>();
+  page.setLayer(&layer);
+  host.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host.form(), "datalink_empty", 60));
+  EXPECT_FALSE(page.serialBox->enabled());
+  EXPECT_FALSE(page.intList->Enabled());
+}
