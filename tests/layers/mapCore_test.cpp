@@ -16,6 +16,7 @@
 #include "layers/r_layerSettings.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_mapCore.h"
+#include "platform/gdi/canvas.h"
 #include "raster/r_imageMan.h"
 #include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
