@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cxxabi.h>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <random>
 #include <system_error>
+#include <typeindex>
+#include <unordered_map>
 
 #include "foundation/r_base_yo.h"
 #include "foundation/r_date.h"
@@ -117,9 +120,7 @@ bool writeLines(const std::string& path, const TStrings& lines) {
   return std::fclose(f) == 0 && ok;
 }
 
-} // namespace
-
-std::string className(const std::type_info& info) {
+std::string demangledClassName(const std::type_info& info) {
   int status = 0;
   char* d = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
   std::string name = status == 0 && d ? d : info.name();
@@ -130,6 +131,21 @@ std::string className(const std::type_info& info) {
   const size_t colon = name.rfind("::");
   if (colon != std::string::npos) name.erase(0, colon + 2);
   return name.empty() ? "?" : name;
+}
+
+} // namespace
+
+// Demangling costs far more than the callers' work when a worker begins and
+// ends a procedure per object drawn, so the names made are kept. The store is
+// never freed: objects freed at exit still ask for their names.
+std::string className(const std::type_info& info) {
+  static auto* names = new std::unordered_map<std::type_index, std::string>();
+  static auto* guard = new std::mutex();
+  std::lock_guard<std::mutex> lock(*guard);
+  auto it = names->find(std::type_index(info));
+  if (it == names->end())
+    it = names->emplace(std::type_index(info), demangledClassName(info)).first;
+  return it->second;
 }
 
 std::string appNameFromPath(const std::string& path) {

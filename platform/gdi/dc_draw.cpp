@@ -217,7 +217,163 @@ double transformScale(const TxForm& m) {
   return std::sqrt(std::fabs(m.eM11 * m.eM22 - m.eM12 * m.eM21));
 }
 
+// ---- Thin geometric pens ----
+//
+// A solid geometric pen one pixel wide with round joins, drawn aliased with
+// an identity transform over whole-pixel points, paints exactly:
+//  - the pixels whose centres lie less than half a pixel from a segment and
+//    strictly between its ends (4 cross^2 < len^2, 0 < dot < len^2);
+//  - every vertex of the figure but the open ends;
+//  - the open ends themselves with round or square caps, and with flat caps
+//    when the outline's cap edge, which runs through the end's centre, puts
+//    it inside.
+// No other pixel centre comes within half a pixel of a cap or a round join,
+// and none lies exactly half a pixel from a segment with whole-number ends
+// (2 |cross| = len has no whole-number solution), so the outline's rounding
+// cannot move a pixel in or out as long as the distances stay far above it:
+// hence the bound on coordinates. Such lines are painted span by span in
+// exact integer arithmetic instead of building and scan converting their
+// outline; the ends of flat caps are settled by the outline of the end
+// segment alone, scan converted over that one pixel.
+
+constexpr int64_t thinPenLimit = 4096; // |coordinate| of a thin-pen point
+
+struct TthinFigure {
+  std::vector<TPoint> pts; // consecutive duplicates removed
+  bool closed = false;
+};
+
+// The figures as whole-pixel points, or false when a point is not whole or
+// out of range, or a closed figure has fewer than three points.
+bool thinFigures(const std::vector<TpathFigure>& figures, std::vector<TthinFigure>& out) {
+  out.clear();
+  for (const TpathFigure& f : figures) {
+    for (uint8_t b : f.bezier)
+      if (b) return false;
+    TthinFigure t;
+    t.closed = f.closed;
+    for (const TPointF& p : f.pts) {
+      if (!(std::fabs(p.x) <= double(thinPenLimit)) || !(std::fabs(p.y) <= double(thinPenLimit)) ||
+          p.x != std::floor(p.x) || p.y != std::floor(p.y))
+        return false;
+      const TPoint q{int32_t(p.x), int32_t(p.y)};
+      if (t.pts.empty() || t.pts.back().x != q.x || t.pts.back().y != q.y) t.pts.push_back(q);
+    }
+    if (t.closed && t.pts.size() > 1 && t.pts.back().x == t.pts.front().x &&
+        t.pts.back().y == t.pts.front().y)
+      t.pts.pop_back();
+    if (t.closed && t.pts.size() < 3) {
+      if (t.pts.size() >= 2) return false;
+      continue;
+    }
+    if (t.pts.size() >= 2) out.push_back(std::move(t));
+  }
+  return true;
+}
+
+// Paints the pixels strictly between a segment's ends within half a pixel.
+void thinSegment(TpixelWriter& w, const TRect& clip, TPoint a, TPoint b, TColorRef colour) {
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  const int64_t len2 = dx * dx + dy * dy;
+  const double len = std::sqrt(double(len2));
+  const int32_t y0 = std::max<int32_t>(std::min(a.y, b.y), clip.top);
+  const int32_t y1 = std::min<int32_t>(std::max(a.y, b.y), clip.bottom - 1);
+  for (int32_t y = y0; y <= y1; ++y) {
+    const int64_t v = int64_t(y) - a.y;
+    auto inside = [&](int64_t u) {
+      const int64_t c = dx * v - dy * u, d = dx * u + dy * v;
+      return 4 * c * c < len2 && d > 0 && d < len2;
+    };
+    // The row's run estimated in floating point, then settled exactly.
+    double lo = -1e18, hi = 1e18;
+    if (dy != 0) {
+      const double p = (double(dx * v) - len / 2) / double(dy),
+                   q = (double(dx * v) + len / 2) / double(dy);
+      lo = std::max(lo, std::min(p, q));
+      hi = std::min(hi, std::max(p, q));
+    }
+    if (dx != 0) {
+      const double p = double(-dy * v) / double(dx), q = double(len2 - dy * v) / double(dx);
+      lo = std::max(lo, std::min(p, q));
+      hi = std::min(hi, std::max(p, q));
+    }
+    const double ulo = std::max(lo, -4.0 * thinPenLimit), uhi = std::min(hi, 4.0 * thinPenLimit);
+    if (ulo > uhi + 2) continue;
+    int64_t u0 = int64_t(std::floor(ulo)), u1 = int64_t(std::ceil(uhi));
+    if (!inside(u0)) {
+      while (u0 <= u1 && !inside(u0)) ++u0;
+    } else {
+      while (inside(u0 - 1)) --u0;
+    }
+    if (u0 > u1) continue;
+    if (!inside(u1)) {
+      while (u1 >= u0 && !inside(u1)) --u1;
+    } else {
+      while (inside(u1 + 1)) ++u1;
+    }
+    const int64_t x0 = std::max<int64_t>(a.x + u0, clip.left);
+    const int64_t x1 = std::min<int64_t>(a.x + u1 + 1, clip.right);
+    if (x0 < x1) w.fill(y, int32_t(x0), int32_t(x1), colour);
+  }
+}
+
+struct TthinEndSink : TspanSink {
+  bool hit = false;
+  void span(int32_t, int32_t, int32_t) override { hit = true; }
+};
+
 } // namespace
+
+bool Tdc::Impl::strokeThin(const std::vector<TpathFigure>& figures) {
+  const Tpen& pen = st.pen;
+  if (pen.width > 1 || (pen.style & PS_STYLE_MASK) != PS_SOLID ||
+      (pen.style & PS_JOIN_MASK) != PS_JOIN_ROUND || st.antiAlias || st.rop2 != R2_COPYPEN ||
+      st.hasClip || !identity())
+    return false;
+  const uint32_t cap = pen.style & PS_ENDCAP_MASK;
+  if (cap != PS_ENDCAP_ROUND && cap != PS_ENDCAP_SQUARE && cap != PS_ENDCAP_FLAT) return false;
+  thread_local std::vector<TthinFigure> figs;
+  if (!thinFigures(figures, figs)) return false;
+  const TRect clip = clipBounds();
+  if (clip.isEmpty()) return true;
+  TpixelWriter w(*bmp, st.rop2);
+  const TColorRef colour = pen.colour & 0xFFFFFF;
+  auto put = [&](TPoint p) {
+    if (p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom)
+      w.put(p.x, p.y, colour);
+  };
+  // Whether the flat cap of the segment from `end` towards `next` puts the
+  // end's pixel inside the outline.
+  auto flatEndInside = [&](TPoint end, TPoint next) {
+    const std::vector<TPointF> seg{{double(end.x), double(end.y)},
+                                   {double(next.x), double(next.y)}};
+    std::vector<TPointF> out;
+    std::vector<int32_t> counts;
+    penOutline(seg, false, pen, 0.5, out, counts);
+    TthinEndSink sink;
+    rasterizeAliased(out.data(), counts.data(), int32_t(counts.size()), WINDING,
+                     {end.x, end.y, end.x + 1, end.y + 1}, sink);
+    return sink.hit;
+  };
+  for (const TthinFigure& f : figs) {
+    const size_t n = f.pts.size();
+    for (size_t i = 1; i < n; ++i) thinSegment(w, clip, f.pts[i - 1], f.pts[i], colour);
+    if (f.closed) {
+      thinSegment(w, clip, f.pts[n - 1], f.pts[0], colour);
+      for (const TPoint& p : f.pts) put(p);
+      continue;
+    }
+    for (size_t i = 1; i + 1 < n; ++i) put(f.pts[i]);
+    for (const bool first : {true, false}) {
+      const TPoint end = first ? f.pts[0] : f.pts[n - 1];
+      const TPoint next = first ? f.pts[1] : f.pts[n - 2];
+      if (end.x < clip.left || end.x >= clip.right || end.y < clip.top || end.y >= clip.bottom)
+        continue;
+      if (cap != PS_ENDCAP_FLAT || flatEndInside(end, next)) put(end);
+    }
+  }
+  return true;
+}
 
 Tpen Tdc::Impl::devicePen(const Tpen& pen) const {
   Tpen p = pen;
@@ -324,6 +480,7 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
     }
     return;
   }
+  if (strokeThin(figures)) return;
   // Geometric outlines of logical figures are made in logical units and then
   // transformed; path figures are in device units, stroked with the pen scaled.
   std::vector<TPointF> out;

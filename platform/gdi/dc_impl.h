@@ -99,6 +99,10 @@ struct Tdc::Impl {
   // Strokes several figures with the selected pen; one style counter runs on.
   void strokeFigures(const std::vector<TpathFigure>& figures, bool logical,
                      bool boxCentred = false);
+  // Strokes the figures with a solid one-pixel geometric pen without building
+  // its outline, painting the same pixels; false when the pen, the state or
+  // the points are not of the kind it handles (dc_draw.cpp).
+  bool strokeThin(const std::vector<TpathFigure>& figures);
   // Paints device pixels in turn with the selected one-pixel pen (its colour,
   // style counter, background for gaps, ROP2 and clip).
   void strokePixels(const std::vector<TPoint>& pixels);

@@ -2,10 +2,12 @@
 // geometric pens, dash patterns, raster operations and depths.
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/region.h"
 #include "tests/common/image/kvimage.h"
 #include "tests/common/kvtest.h"
 
@@ -833,6 +835,77 @@ TEST(DcDraw, WideRoundEndedLinesAreSymmetric) {
                             }),
                   0);
       }
+    }
+  }
+}
+
+TEST(DcDraw, ThinGeometricPensPaintWhatTheirOutlineFills) {
+  // One-pixel geometric pens over whole-pixel points are painted without
+  // building their outline; a clip region covering the whole bitmap takes the
+  // outline's path instead, so the two pictures must be equal pixel for pixel.
+  constexpr int32_t w = 64, h = 48;
+  struct Tfig {
+    std::vector<TPoint> pts;
+    bool closed;
+  };
+  auto draw = [&](Tscene& s, uint32_t cap, const std::vector<Tfig>& figs, bool outlinePath) {
+    if (outlinePath) {
+      const Trgn all(TRect{0, 0, w, h});
+      s.dc.SelectClipRgn(&all);
+    }
+    s.dc.SelectPen(geometric(red, 1, cap));
+    s.dc.SelectBrush(nullBrush());
+    for (const Tfig& f : figs) {
+      if (f.closed)
+        s.dc.Polygon(f.pts.data(), int32_t(f.pts.size()));
+      else
+        s.dc.Polyline(f.pts.data(), int32_t(f.pts.size()));
+    }
+  };
+  struct Tcase {
+    std::string id;
+    std::vector<Tfig> figs;
+  };
+  std::vector<Tcase> cases = {
+      {"thin-1.1 axis lines", {{{{5, 5}, {40, 5}}, false}, {{{50, 40}, {50, 2}}, false}}},
+      {"thin-1.2 diagonals and shallow slopes",
+       {{{{2, 2}, {40, 40}}, false}, {{{3, 30}, {60, 36}}, false}, {{{60, 1}, {55, 45}}, false}}},
+      {"thin-1.3 zero length", {{{{7, 7}, {7, 7}}, false}, {{{9, 9}, {9, 9}, {9, 9}}, false}}},
+      {"thin-1.4 repeated points and reversals",
+       {{{{10, 10}, {10, 10}, {20, 12}, {10, 10}, {10, 11}}, false}}},
+      {"thin-1.5 clipped by the bitmap",
+       {{{{-30, -20}, {100, 70}}, false},
+        {{{-4000, 20}, {4000, 23}}, false},
+        {{{30, -4096}, {31, 4096}}, false}}},
+      {"thin-1.6 huge coordinates",
+       {{{{-1000000, 10}, {1000000, 30}}, false}, {{{5, 5}, {2000000000, 2000000000}}, false}}},
+      {"thin-1.7 closed figures",
+       {{{{5, 5}, {30, 8}, {12, 40}}, true}, {{{40, 5}, {41, 6}}, true}}},
+  };
+  // Short segments and sharp turns around the bitmap's edges, where joins and
+  // ends matter most.
+  std::mt19937 rng(46);
+  std::uniform_int_distribution<int32_t> coord(-6, 70), npts(2, 7), step(-3, 3);
+  for (int32_t i = 0; i < 400; ++i) {
+    Tcase c{"thin-2." + std::to_string(i), {}};
+    for (int32_t k = 0; k < 3; ++k) {
+      Tfig f{{{coord(rng), coord(rng) * h / 76}}, i % 5 == 0};
+      for (int32_t n = npts(rng); int32_t(f.pts.size()) < n;) {
+        const TPoint& p = f.pts.back();
+        f.pts.push_back(i % 2 ? TPoint{p.x + step(rng), p.y + step(rng)}
+                              : TPoint{coord(rng), coord(rng) * h / 76});
+      }
+      c.figs.push_back(f);
+    }
+    cases.push_back(c);
+  }
+  for (const Tcase& c : cases) {
+    for (uint32_t cap : {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT}) {
+      SCOPED_TRACE(c.id + " cap " + std::to_string(cap));
+      Tscene fast(w, h), outline(w, h);
+      draw(fast, cap, c.figs, false);
+      draw(outline, cap, c.figs, true);
+      ASSERT_EQ(fast.art(red), outline.art(red));
     }
   }
 }
