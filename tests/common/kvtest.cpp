@@ -45,6 +45,10 @@ std::string freshDir(const std::string& name) {
   }
 }
 
+std::string xChildSanitizerOptions() {
+  return "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0";
+}
+
 std::string sourceDir() {
   return std::string(KORVANE_SOURCE_DIR) + "/";
 }

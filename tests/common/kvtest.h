@@ -15,6 +15,12 @@ const std::string& testRoot();
 std::string freshDir(const std::string& name);
 // The project's source folder, ending with '/'.
 std::string sourceDir();
+// The sanitizer setting ("ASAN_OPTIONS=...") for a test program started again
+// under a real X server: its leak check at exit is off there, because the
+// sanitizer's leak tracer itself can crash while the X driver's threads run
+// (they carry thread-local storage of a library opened at run time); the same
+// code is leak-checked by the tests on the built-in video driver.
+std::string xChildSanitizerOptions();
 // The shared data folder beside the project (OSTN15 shifts, OS test points),
 // ending with '/'; empty when it is absent.
 std::string sharedDataDir();

@@ -71,8 +71,7 @@ bool onRealX() {
                                    "-screen 0 1280x1024x24",
                                    "env",
                                    "KV_UI_DRIVER=x11",
-                                   "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() +
-                                       "tests/platform/vcl/lsan_x11.supp"};
+                                   kvtest::xChildSanitizerOptions()};
   if (const char* u = std::getenv("KV_UPDATE_GOLDENS"))
     args.push_back(std::string("KV_UPDATE_GOLDENS=") + u);
   args.push_back(self);

@@ -10,8 +10,7 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
   ASSERT_FALSE(self.empty());
   const auto r = kvtest::runTool(
       {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-       "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
-       self,
+       kvtest::xChildSanitizerOptions(), self,
        "--gtest_filter=Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:"
        "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*:Ui.PointerAndButtons*:Std.*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;

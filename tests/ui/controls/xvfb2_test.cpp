@@ -109,10 +109,9 @@ TEST(Xvfb2, BusyWindowMenusAndCombosOnARealXServer) {
   KV_NEED_TOOL("import");
   const std::string self = korvane::platform::programPath();
   ASSERT_FALSE(self.empty());
-  const auto r = kvtest::runTool(
-      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-       "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
-       self, "--gtest_filter=RealX2.*"});
+  const auto r =
+      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
+                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealX2.*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
 }

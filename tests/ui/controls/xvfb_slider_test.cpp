@@ -39,10 +39,9 @@ TEST(XvfbSlider, SliderOnARealXServer) {
   KV_NEED_TOOL("xdotool");
   const std::string self = korvane::platform::programPath();
   ASSERT_FALSE(self.empty());
-  const auto r = kvtest::runTool(
-      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-       "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
-       self, "--gtest_filter=RealXSlider.*"});
+  const auto r =
+      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
+                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealXSlider.*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 }

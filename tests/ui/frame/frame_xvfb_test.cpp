@@ -58,10 +58,9 @@ protected:
 };
 
 kvtest::ToolResult runUnderXvfb(const std::string& serverArgs, const std::string& filter) {
-  return kvtest::runTool(
-      {"xvfb-run", "-a", "-s", serverArgs, "env", "KV_UI_DRIVER=x11",
-       "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
-       korvane::platform::programPath(), "--gtest_filter=" + filter});
+  return kvtest::runTool({"xvfb-run", "-a", "-s", serverArgs, "env", "KV_UI_DRIVER=x11",
+                          kvtest::xChildSanitizerOptions(), korvane::platform::programPath(),
+                          "--gtest_filter=" + filter});
 }
 
 } // namespace

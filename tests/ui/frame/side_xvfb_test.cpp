@@ -57,10 +57,9 @@ protected:
 TEST(XvfbSide, SideMenuOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  const auto r = kvtest::runTool(
-      {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env", "KV_UI_DRIVER=x11",
-       "LSAN_OPTIONS=suppressions=" + kvtest::sourceDir() + "tests/platform/vcl/lsan_x11.supp",
-       korvane::platform::programPath(), "--gtest_filter=RealSide.*"});
+  const auto r = kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
+                                  "KV_UI_DRIVER=x11", kvtest::xChildSanitizerOptions(),
+                                  korvane::platform::programPath(), "--gtest_filter=RealSide.*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 }
