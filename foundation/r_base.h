@@ -46,6 +46,9 @@ struct Tpen;
 // An ordered list of text lines, used for key=value lists (options, the
 // environment's own settings) and the procedure trace texts.
 using TStrings = std::vector<std::string>;
+// Splits text into lines at CR LF, LF or CR; the text after the last break
+// is a line when it is not empty.
+TStrings textLines(const std::string& text);
 
 // A text list whose entries carry an integer identifier in their object slot:
 // the items of combo boxes, list boxes and menus, looked up by id.

@@ -166,24 +166,6 @@ bool parseIntegerText(const std::string& s, int64_t lo, int64_t hi, int64_t& out
   return out >= lo && out <= hi;
 }
 
-// Splits text into lines at CR LF, LF or CR.
-TStrings splitLinesNumbers(const std::string& text) {
-  TStrings lines;
-  std::string cur;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  return lines;
-}
-
 std::string keyOf(const std::string& line) {
   size_t eq = line.find('=');
   return eq == std::string::npos ? std::string() : line.substr(0, eq);
@@ -403,7 +385,7 @@ std::string Tos::ReadS(const TStrings& list, const std::string& key, const std::
 
 std::string Tos::ReadS(const std::string& text, const std::string& key,
                        const std::string& def) const {
-  return ReadS(splitLinesNumbers(text), key, def);
+  return ReadS(textLines(text), key, def);
 }
 
 int32_t Tos::ReadI(const TStrings& list, const std::string& key, int32_t def) const {
@@ -443,7 +425,7 @@ void Tos::WriteS(TStrings& list, const std::string& key, const std::string& valu
 }
 
 void Tos::WriteS(std::string& text, const std::string& key, const std::string& value) const {
-  TStrings lines = splitLinesNumbers(text);
+  TStrings lines = textLines(text);
   WriteS(lines, key, value);
   text.clear();
   for (const auto& l : lines) text += l + "\r\n";
@@ -478,6 +460,24 @@ void Tos::numberSort(TStrings& list, bool alphaSort) const {
   list.clear();
   for (double d : numbers) list.push_back(fractional ? DoubleToString(d, 12) : DoubleToStr(d, 0));
   list.insert(list.end(), texts.begin(), texts.end());
+}
+
+// Splits text into lines at CR LF, LF or CR.
+TStrings textLines(const std::string& text) {
+  TStrings lines;
+  std::string cur;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
 }
 
 } // namespace korvane

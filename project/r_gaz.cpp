@@ -44,24 +44,6 @@ std::vector<double> gazNumbers(const std::string& value, size_t count) {
   return v;
 }
 
-// Splits text into lines at CR LF, LF or CR.
-TStrings gazLines(const std::string& text) {
-  TStrings lines;
-  std::string cur;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  return lines;
-}
-
 std::string gazJoin(const TStrings& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\r\n";
@@ -382,7 +364,7 @@ void Tgaz::importDrawing(const std::string& filename, int32_t draColumn, bool sh
 }
 
 void Tgaz::importCsv(const std::string& filename) {
-  const TStrings lines = gazLines(os.ReadTextFile(filename));
+  const TStrings lines = textLines(os.ReadTextFile(filename));
   if (lines.size() < 2) return;
   if (lines[0] != kGazCsvHeader) {
     yo("wrong header: " + lines[0]);

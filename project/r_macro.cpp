@@ -119,24 +119,6 @@ std::string macroNoQuotes(std::string s) {
   return s;
 }
 
-// Splits text into lines at CR LF, LF or CR.
-TStrings macroSplitLines(const std::string& text) {
-  TStrings lines;
-  std::string cur;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  return lines;
-}
-
 // The name of a line (text before its first '='; empty without '='), lower case.
 std::string macroLineName(const std::string& line) {
   const size_t eq = line.find('=');
@@ -477,7 +459,7 @@ int32_t Tmacro::Load(const TStrings& block) {
 
 bool Tmacro::Valid(const std::string& text) {
   bool ok = false;
-  parseBlock(macroSplitLines(text), ok);
+  parseBlock(textLines(text), ok);
   return ok;
 }
 
@@ -520,7 +502,7 @@ bool Tmacro::doScript(const TStrings& lines, bool running) {
 
 bool Tmacro::RunScript(const std::string& filename) {
   if (!os.FileExists(filename)) return false;
-  return RunScript(macroSplitLines(os.ReadTextFile(filename)));
+  return RunScript(textLines(os.ReadTextFile(filename)));
 }
 
 int32_t Tmacro::Load(const std::string& text) {
@@ -546,7 +528,7 @@ int32_t Tmacro::loadFile(const std::string& filename, TStrings& loading) {
 int32_t Tmacro::loadText(const std::string& text, TStrings& loading) {
   std::string t = text;
   std::replace(t.begin(), t.end(), '|', '\n');
-  const TStrings lines = macroSplitLines(t);
+  const TStrings lines = textLines(t);
   if (lines.empty()) return -1;
   auto fileOf = [](const std::string& line) { return os.Trim(line.substr(line.find('=') + 1)); };
   if (lines.size() == 1) {
