@@ -309,8 +309,11 @@ std::string TsymbolElements::getdef() {
     };
     switch (e.obType) {
     case o_point:
+      // a line width whose text is zero reads back as the default 4: it is
+      // written as 4, so the definition writes, reads and writes alike
       p = "symbol," + std::to_string(e.symbol) + "," + num(e.cx) + "," + num(e.cy) + "," +
-          num(e.radius) + "," + colours(e) + "," + num(e.linewidth);
+          num(e.radius) + "," + colours(e) + "," +
+          (isZeroText(num(e.linewidth)) ? num(4) : num(e.linewidth));
       break;
     case o_line:
       if (e.xy.size() >= 2)
