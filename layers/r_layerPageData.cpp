@@ -1,6 +1,7 @@
 #include "layers/r_layerPageData.h"
 
 #include <algorithm>
+#include <array>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
@@ -450,19 +451,30 @@ void TclickPage::setLayer(Tlayer* layer) {
   updateButtons();
 }
 
+namespace {
+
+// The action check boxes of a click page with their actions, in the order
+// they are laid out.
+struct TclickPageBox {
+  TcheckBox* box;
+  int32_t action;
+};
+std::array<TclickPageBox, 5> clickPageBoxes(const TclickPage& p) {
+  return {{{p.attBox, click_attributes},
+           {p.docBox, click_document},
+           {p.webBox, click_web},
+           {p.projBox, click_project},
+           {p.exeBox, click_exe}}};
+}
+
+} // namespace
+
 void TclickPage::updateButtons() {
   if (!flayer || !flayer->clickChoice) return;
   TclickChoice& cc = *flayer->clickChoice;
   const int32_t action = cc.option;
   multiBox->setchecked(cc.allowMultiple);
-  const struct {
-    TcheckBox* box;
-    int32_t action;
-  } boxes[] = {{attBox, click_attributes},
-               {docBox, click_document},
-               {webBox, click_web},
-               {projBox, click_project},
-               {exeBox, click_exe}};
+  const auto boxes = clickPageBoxes(*this);
   for (const auto& b : boxes) {
     b.box->setenabled(action != click_links);
     b.box->setchecked(b.action == action);
@@ -518,14 +530,7 @@ void TclickPage::updateEdit() {
 void TclickPage::doClick(void* sender) {
   if (!flayer || !flayer->clickChoice) return;
   TclickChoice& cc = *flayer->clickChoice;
-  const struct {
-    TcheckBox* box;
-    int32_t action;
-  } boxes[] = {{attBox, click_attributes},
-               {docBox, click_document},
-               {webBox, click_web},
-               {projBox, click_project},
-               {exeBox, click_exe}};
+  const auto boxes = clickPageBoxes(*this);
   for (const auto& b : boxes)
     if (sender == b.box) {
       cc.option = b.action;
@@ -556,14 +561,7 @@ void TclickPage::layout() {
   multiBox->Hide();
   for (Tedit* e : {docEdit, webEdit, exeEdit, projEdit}) e->Hide();
   int32_t y = os.gp(4);
-  const struct {
-    TcheckBox* box;
-    int32_t action;
-  } order[] = {{attBox, click_attributes},
-               {docBox, click_document},
-               {webBox, click_web},
-               {projBox, click_project},
-               {exeBox, click_exe}};
+  const auto order = clickPageBoxes(*this);
   int32_t afterLast = 0;
   for (const auto& b : order) {
     b.box->SetBounds(left, y, w / 2, os.gp(16));
