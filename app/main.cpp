@@ -1,8 +1,24 @@
-// Korvane5 program entry. The main window is not built yet; until it is, the
-// program says so and ends.
+// Korvane5 program entry. With --script the program runs a script without a
+// window; the main window is not built yet, so without it the program says
+// so and ends.
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main(int, char**) {
+#include "app/r_headless.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (korvane::wantsHeadless(args)) {
+    korvane::TheadlessArgs a;
+    std::string error;
+    if (!korvane::parseHeadlessArgs(args, a, error)) {
+      std::fprintf(stderr, "korvane5: %s\nusage: korvane5 --script FILE [--size WxH]\n",
+                   error.c_str());
+      return 2;
+    }
+    return korvane::runHeadless(a);
+  }
   std::printf("Korvane5: the program window is not built yet.\n");
   return 0;
 }

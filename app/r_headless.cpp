@@ -1,0 +1,142 @@
+// The headless road: the arguments, the run's own session folder, and the
+// script run against a project and a map view without a window.
+#include "app/r_headless.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/OxbelMain.h"
+#include "app/r_system.h"
+#include "foundation/r_base.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_view.h"
+#include "project/r_macro.h"
+#include "project/r_project.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int32_t kHeadlessMaxSide = 20000;
+constexpr double kHeadlessPpmm = 96 / 25.4; // the view of a 96 dpi screen
+
+bool headlessSide(const std::string& s, int32_t& v) {
+  if (s.empty() || s.size() > 5) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  v = std::atoi(s.c_str());
+  return v >= 1 && v <= kHeadlessMaxSide;
+}
+
+// A fresh folder below $TMPDIR (else /tmp) that only this user can enter,
+// with the settings, data, state, cache and temporary folders of the run
+// pointed into it. Empty when it cannot be made.
+std::string makeSessionFolder() {
+  const char* t = std::getenv("TMPDIR");
+  std::string tmpl = std::string(t && *t ? t : "/tmp") + "/korvane5-session-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return "";
+  const std::string root = tmpl + "/";
+  const struct {
+    const char* var;
+    const char* sub;
+  } dirs[] = {{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+              {"XDG_STATE_HOME", "state"},   {"XDG_CACHE_HOME", "cache"},
+              {"TMPDIR", "tmp"}};
+  for (const auto& d : dirs) {
+    const std::string p = root + d.sub;
+    if (mkdir(p.c_str(), 0700) != 0) return "";
+    setenv(d.var, p.c_str(), 1);
+  }
+  return root;
+}
+
+} // namespace
+
+bool wantsHeadless(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--script") return true;
+  return false;
+}
+
+bool parseHeadlessArgs(const std::vector<std::string>& args, TheadlessArgs& out,
+                       std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--script" && hasValue) {
+      out.script = args[++i];
+    } else if (a == "--size" && hasValue) {
+      const std::string& v = args[++i];
+      const size_t x = v.find_first_of("xX");
+      if (x == std::string::npos || !headlessSide(v.substr(0, x), out.width) ||
+          !headlessSide(v.substr(x + 1), out.height)) {
+        error = "--size takes WIDTHxHEIGHT, each from 1 to " + std::to_string(kHeadlessMaxSide) +
+                ": \"" + v + "\"";
+        return false;
+      }
+    } else {
+      error = hasValue || (a != "--script" && a != "--size") ? "unknown argument \"" + a + "\""
+                                                             : a + " needs a value";
+      return false;
+    }
+  }
+  if (out.script.empty()) {
+    error = "no script file named";
+    return false;
+  }
+  return true;
+}
+
+int runHeadless(const TheadlessArgs& a) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string script = fs::absolute(a.script, ec).string();
+  if (ec || !fs::is_regular_file(script, ec)) {
+    std::fprintf(stderr, "korvane5: cannot read the script \"%s\"\n", a.script.c_str());
+    return 2;
+  }
+  const std::string session = makeSessionFolder();
+  if (session.empty()) {
+    std::fprintf(stderr, "korvane5: cannot make a session folder\n");
+    return 2;
+  }
+  // No window is opened: the screen services run on SDL's dummy video driver.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  createOs();
+  os.setconfig(session + "config/");
+  os.setTempDir(session + "tmp/");
+  const TStrings lines = textLines(os.ReadTextFile(script));
+  int rc = 0;
+  {
+    Tsystem sys("");
+    settings().writestring("preferences", "start project", "none");
+    startUpProject.clear();
+    Tview view;
+    view.box = TRect{0, 0, a.width, a.height};
+    view.setppmm(kHeadlessPpmm);
+    project = std::make_unique<Tproject>(&view, sys.ms.get());
+    view.centrex = project->defaultx;
+    view.centrey = project->defaulty;
+    view.setscale(project->defaultscale);
+
+    TOxbelForm form;
+    form.project = project.get();
+    form.view = &view;
+    form.stopAtFailure = true;
+    const TscriptResult r = form.doMacros(lines);
+    if (!r.ok) {
+      std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), r.line, r.error.c_str());
+      rc = 1;
+    }
+    project.reset();
+  }
+  freeOs();
+  fs::remove_all(session, ec);
+  return rc;
+}
+
+} // namespace korvane

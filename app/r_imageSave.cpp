@@ -1,0 +1,124 @@
+// The scripted map image: TimageSave::saveImage and the ".prj" writer.
+#include "app/r_imageSave.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "coords/r_LL.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "layers/r_layers_stack.h"
+#include "platform/gdi/dib.h"
+#include "project/r_project.h"
+#include "raster/r_bitMan.h"
+
+namespace korvane {
+
+const char* const ukPrj =
+    "PROJCS[\"British_National_Grid\",GEOGCS[\"GCS_OSGB_1936\",DATUM[\"D_OSGB_1936\","
+    "SPHEROID[\"Airy_1830\",6377563.396,299.3249646]],PRIMEM[\"Greenwich\",0.0],"
+    "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+    "PARAMETER[\"False_Easting\",400000.0],PARAMETER[\"False_Northing\",-100000.0],"
+    "PARAMETER[\"Central_Meridian\",-2.0],PARAMETER[\"Scale_Factor\",0.9996012717],"
+    "PARAMETER[\"Latitude_Of_Origin\",49.0],UNIT[\"Meter\",1.0]]";
+
+std::function<bool(TdibSection& bm, const std::string& filename, double widthMM)> pdfPageWriter;
+
+bool writeImagePrj(const std::string& imageName, int32_t projType, int32_t epsgCode,
+                   std::string& error) {
+  const std::string prj = std::filesystem::path(imageName).replace_extension(".prj").string();
+  if (projType == p_UKgrid || epsgCode == 27700) {
+    std::ofstream out(prj, std::ios::binary | std::ios::trunc);
+    out << ukPrj;
+    out.close();
+    if (out) return true;
+    error = "cannot write \"" + prj + "\"";
+    return false;
+  }
+  if (epsgCode <= 0) return true;
+  if (writeWKT(epsgCode, prj)) return true;
+  error = "no projection text for EPSG " + std::to_string(epsgCode);
+  return false;
+}
+
+bool TimageSave::saveImage(Tproject& project, const Tview& mapView, const TimageRequest& rq) {
+  setproc("saveImage");
+  ProcGuard g(*this);
+  const int32_t viewW = mapView.width(), viewH = mapView.height();
+  if (viewW <= 0 || viewH <= 0 || !(mapView.ppmm() > 0)) {
+    seterr("the map view has no size");
+    return g.fail();
+  }
+  int32_t w = rq.width > 0 ? rq.width : viewW;
+  const double d = double(w) / viewW;
+  int32_t h = rq.height > 0 ? rq.height : int32_t(std::lround(d * viewH));
+  if (rq.width < 0 || rq.height < 0 || h <= 0) {
+    seterr("an image of " + std::to_string(rq.width) + " x " + std::to_string(rq.height) +
+           " pixels cannot be made");
+    return g.fail();
+  }
+  const double scale = rq.hasScale && rq.scale > 0 ? rq.scale : mapView.scale();
+  const double cx = rq.hasX ? rq.x : mapView.centrex;
+  const double cy = rq.hasY ? rq.y : mapView.centrey;
+  const double ppmm = rq.ppmm > 0 ? rq.ppmm : mapView.ppmm() * d;
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(scale) || !std::isfinite(ppmm)) {
+    seterr("the image's centre or scale is not a number");
+    return g.fail();
+  }
+
+  Tbm24 bm;
+  bm.setsize(w, h);
+  TdibSection* dib = bm.getBitmap();
+  if (!dib) {
+    seterr("the image of " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels is too large for memory");
+    return g.fail();
+  }
+  bm.fillWhite();
+  {
+    Tview v;
+    v.box = TRect{0, 0, w, h};
+    v.setppmm(ppmm);
+    v.setscale(scale);
+    v.centrex = cx;
+    v.centrey = cy;
+    v.projection = mapView.projection;
+    v.canvas = bm.canvas();
+    v.setbm24(&bm);
+    leftx = v.leftx();
+    bottomy = v.bottomy();
+    mp = v.mp();
+    if (project.layers) project.layers->Draw(v);
+  }
+  width = w;
+  height = h;
+
+  const int32_t epsg = project.layers ? project.layers->epsgCode : 0;
+  if (os.getFileType(rq.filename) == file_pdf) {
+    if (!pdfPageWriter) {
+      seterr("PDF output is not available");
+      return g.fail();
+    }
+    if (!pdfPageWriter(*dib, rq.filename, w / ppmm)) {
+      seterr("cannot write \"" + rq.filename + "\"");
+      return g.fail();
+    }
+    return true;
+  }
+  TbitMan bitman;
+  bitman.epsgCode = project.projType == p_UKgrid ? 27700 : epsg;
+  if (!bitman.savetofile(*dib, rq.filename, leftx, bottomy, mp)) {
+    seterr(bitman.err().empty() ? "cannot write \"" + rq.filename + "\"" : bitman.err());
+    return g.fail();
+  }
+  std::string error;
+  if (!writeImagePrj(rq.filename, project.projType, epsg, error)) {
+    seterr(error);
+    return g.fail();
+  }
+  return true;
+}
+
+} // namespace korvane

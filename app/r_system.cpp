@@ -1,0 +1,79 @@
+// The process-wide resources: Tsystem's creation and release, each in the
+// order the rest of the program relies on.
+#include "app/r_system.h"
+
+#include <filesystem>
+
+#include "drawing/r_DataSymbols.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_colourLib.h"
+#include "project/r_fkeys.h"
+#include "project/r_gaz.h"
+#include "project/r_macro.h"
+#include "project/r_project.h"
+#include "storage/r_File.h"
+#include "styles/r_microStyle.h"
+
+namespace korvane {
+
+TmicroStyle* sysMs = nullptr;
+std::function<void(bool ukData)> Tsystem::onCreateLater;
+std::function<void()> Tsystem::onFreeLater;
+
+Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
+  setproc("create");
+  ProcGuard g(*this);
+  const std::string config = os.configdir();
+  if (!paramstring.empty() && paramstring != "0") startUpProject = paramstring;
+  page = 1;
+  projection = 0;
+  if (!macrorec) macrorec = new TmacroRec();
+  if (!colourLibrary) colourLibrary = std::make_unique<TcolourLibrary>();
+
+  // A first start takes the program folder's style set; later starts keep the user's.
+  const std::string styles = config + "styles.ini";
+  if (!os.FileExists(styles) && os.FileExists(os.basedir() + "styles.ini")) {
+    std::error_code ec;
+    std::filesystem::copy_file(os.basedir() + "styles.ini", styles, ec);
+    if (ec) log("cannot copy styles.ini: " + ec.message());
+  }
+  ms = std::make_unique<TmicroStyle>(styles);
+  ms->id = "systemstyles";
+  sysMs = ms.get();
+
+  os.setAppDir(config);
+  // Read only: the set, not this copy of the file, is written back when it changed.
+  gazIni = std::make_unique<TZQini>(config + "gazetteers.gaz", true);
+  delete sysGaz;
+  sysGaz = new Tgaz();
+  sysGaz->loadfromIni("gazetteers", *gazIni);
+  sysGaz->originalFile = config + "gazetteers.gaz";
+  initSettings(config + "settings.ini");
+  ukData = os.isUK() || settings().readString("settings", "is uk", "no") == "yes";
+  if (onCreateLater) onCreateLater(ukData);
+  customSymbols = TcustomSymbols::create();
+  openHelpIni();
+  if (!fkeys) fkeys = new Tfkey();
+  fkeys->loadfromIni(settings(), "fkeys");
+}
+
+Tsystem::~Tsystem() {
+  colourLibrary.reset();
+  if (fkeys) fkeys->saveToIni(settings(), "fkeys");
+  if (onFreeLater) onFreeLater();
+  // The set writes "gazetteers.gaz" as it is freed, only when it changed.
+  if (sysGaz) sysGaz->setIni(nullptr);
+  delete sysGaz;
+  sysGaz = nullptr;
+  gazIni.reset();
+  if (ms) {
+    if (ms->library().changed && !ms->library().savetofile(os.configdir() + "styles.ini"))
+      log("cannot write styles.ini");
+    sysMs = nullptr;
+    ms.reset();
+  }
+  customSymbols.reset();
+  settings().save();
+}
+
+} // namespace korvane

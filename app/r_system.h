@@ -1,0 +1,48 @@
+#pragma once
+// The process-wide resources (Tsystem): made once at start-up from the
+// configuration folder and freed last at exit, when what changed is written
+// back. They are the command record of the menus, the colour library, the
+// system style set, the system gazetteer, the custom symbols, the help index
+// and the function keys; the start-up project comes from the start string.
+//
+// Not yet here (later subsystems): the pick lists, the system tokens and the
+// terrain shading settings. `onCreateLater` / `onFreeLater` stand in for them:
+// called at their places in the orders below with the UK-data switch.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class TmicroStyle;
+class TZQini;
+
+class Tsystem : public TzqObject {
+public:
+  // Creates everything from the configuration folder (os.configdir()); a
+  // start string that is neither empty nor "0" becomes `startUpProject`.
+  explicit Tsystem(const std::string& paramstring);
+  // Writes the function keys to the program settings at every exit, the
+  // system gazetteer and style set only when they changed; frees all.
+  ~Tsystem() override;
+  const char* moduleName() const override { return "r_system"; }
+
+  std::unique_ptr<TmicroStyle> ms; // the system style engine over "styles.ini"; id "systemstyles"
+  int32_t page = 1;
+  int32_t projection = 0;
+  bool ukData = false; // the machine is set up for the UK, or [settings] "is uk" is "yes"
+
+  static std::function<void(bool ukData)> onCreateLater;
+  static std::function<void()> onFreeLater;
+
+private:
+  std::unique_ptr<TZQini> gazIni; // "gazetteers.gaz", linked to the system gazetteer
+};
+
+// The system style engine: Tsystem's `ms`; none outside its life.
+extern TmicroStyle* sysMs;
+
+} // namespace korvane
