@@ -6,6 +6,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "project/r_macro.h"
+#include "project/r_macroHub.h"
 #include "project/r_project.h"
 
 namespace korvane {
@@ -27,7 +28,9 @@ std::string oxbelLineName(const std::string& line) {
 
 } // namespace
 
-TOxbelForm::TOxbelForm() : TzqObject("mainform"), macro(std::make_unique<Tmacro>()) {}
+TOxbelForm::TOxbelForm()
+    : TzqObject("mainform"), macro(std::make_unique<Tmacro>()),
+      macroHub(std::make_unique<TmacroHub>()) {}
 
 TOxbelForm::~TOxbelForm() = default;
 
@@ -52,8 +55,16 @@ bool TOxbelForm::domacro(const TStrings& block, bool& redrawLiveNeeded, TscriptR
       return target(mr);
     };
     if ((c >= 0 && c <= 19) || (c >= 30 && c <= 99)) {
-      ok = call(hubMacro, "the command executor");
-      if (!ok && error.empty()) error = "\"" + Tmacro::macroName(c) + "\" failed";
+      // The executor clears a record it carried out; one left as it was
+      // stopped early (its layer or object was not found).
+      macroHub->view = view;
+      macroHub->doMacro(&mr);
+      ok = macroHub->success() && mr.command < 0;
+      if (!macroHub->success())
+        error =
+            macroHub->err().empty() ? "\"" + Tmacro::macroName(c) + "\" failed" : macroHub->err();
+      else if (!ok)
+        error = "\"" + Tmacro::macroName(c) + "\" found nothing to act on";
     } else if (c >= 20 && c <= 29) {
       ok = call(drawManMacro, "the drawing manager");
       redrawLiveNeeded = true;
@@ -117,7 +128,7 @@ TscriptResult TOxbelForm::doMacros(const TStrings& lines) {
     block.push_back(lines[i]);
   }
   if (going && !block.empty()) run();
-  const bool redrew = hubRedrawIfNeeded && hubRedrawIfNeeded();
+  const bool redrew = macroHub->RedrawIfNeeded();
   if (!redrew && redrawLiveNeeded && project) project->redrawLive();
   if (result.exitAsked && onClose) onClose();
   return result;

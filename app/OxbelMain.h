@@ -16,17 +16,18 @@
 namespace korvane {
 
 class Tmacro;
+class TmacroHub;
 class TmacroRec;
 class Tproject;
 class Tview;
 
 // The outcome of one script run.
 struct TscriptResult {
-  bool ok = true;        // every block parsed and every command it ran succeeded
-  int32_t line = 0;      // 1-based line of the first failing block's first line; 0 none
-  std::string error;     // what failed there
+  bool ok = true;         // every block parsed and every command it ran succeeded
+  int32_t line = 0;       // 1-based line of the first failing block's first line; 0 none
+  std::string error;      // what failed there
   bool exitAsked = false; // an "exit" block ran
-  int32_t blocks = 0;    // blocks run (parsed and dispatched)
+  int32_t blocks = 0;     // blocks run (parsed and dispatched)
 };
 
 class TOxbelForm : public TzqObject {
@@ -49,21 +50,21 @@ public:
   // (never at commas, which values hold). Empty text runs nothing.
   TscriptResult doChannelText(const std::string& text);
 
-  std::unique_ptr<Tmacro> macro; // the parser; its `mr` is the record of the block run
-  Tproject* project = nullptr;   // not owned
-  Tview* view = nullptr;         // the map view; not owned
-  TimageSave imageSave;          // the scripted map image (command 100)
+  std::unique_ptr<Tmacro> macro;       // the parser; its `mr` is the record of the block run
+  std::unique_ptr<TmacroHub> macroHub; // the command executor: numbers 0..19 and 30..99
+  Tproject* project = nullptr;         // not owned
+  Tview* view = nullptr;               // the map view; not owned
+  TimageSave imageSave;                // the scripted map image (command 100)
   bool stopAtFailure = false;
 
-  // Command targets, bound by whoever builds the window. Each returns
-  // whether the command succeeded; an unbound target fails the command.
-  std::function<bool(TmacroRec& mr)> hubMacro;      // 0..19, 30..99: the command executor
-  std::function<bool()> hubRedrawIfNeeded;          // the executor's one redraw; true when it drew
-  std::function<bool(TmacroRec& mr)> drawManMacro;  // 20..29: the drawing manager
+  // Command targets of later subsystems, bound by whoever builds the
+  // window. Each returns whether the command succeeded; an unbound target
+  // fails the command.
+  std::function<bool(TmacroRec& mr)> drawManMacro;   // 20..29: the drawing manager
   std::function<bool(TmacroRec& mr)> furnitureMacro; // 101, 102: the page furniture
-  std::function<void()> onCaption;                  // after "add layer", "load project", "new project"
-  std::function<void()> onProjectChanged;           // after "load project", "new project"
-  std::function<void()> onClose;                    // "exit", once the script has run
+  std::function<void()> onCaption;        // after "add layer", "load project", "new project"
+  std::function<void()> onProjectChanged; // after "load project", "new project"
+  std::function<void()> onClose;          // "exit", once the script has run
 
 private:
   bool domacro(const TStrings& block, bool& redrawLiveNeeded, TscriptResult& result);

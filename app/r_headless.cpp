@@ -43,8 +43,10 @@ std::string makeSessionFolder() {
   const struct {
     const char* var;
     const char* sub;
-  } dirs[] = {{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-              {"XDG_STATE_HOME", "state"},   {"XDG_CACHE_HOME", "cache"},
+  } dirs[] = {{"XDG_CONFIG_HOME", "config"},
+              {"XDG_DATA_HOME", "data"},
+              {"XDG_STATE_HOME", "state"},
+              {"XDG_CACHE_HOME", "cache"},
               {"TMPDIR", "tmp"}};
   for (const auto& d : dirs) {
     const std::string p = root + d.sub;

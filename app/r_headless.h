@@ -11,8 +11,8 @@
 namespace korvane {
 
 struct TheadlessArgs {
-  std::string script;           // the script file
-  int32_t width = 1920;         // map view, pixels
+  std::string script;   // the script file
+  int32_t width = 1920; // map view, pixels
   int32_t height = 1080;
 };
 
