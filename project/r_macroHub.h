@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 
@@ -29,6 +30,7 @@ class Tview;
 class Tlayer;
 class TgobArray;
 class TgobFilter;
+class Tgob;
 
 // What the map window above this layer does for the executor. Every member
 // may stay empty.
@@ -73,7 +75,28 @@ public:
   TmacroView mapWindow;      // the map window's part; filled by the owner
 
 private:
+  Tview* mapView() const; // view, else the project's
+  void redrawProject();
+  int32_t findLayer() const; // position of the record's layer (ob, else layername); -1 none
+  // Each returns false when the command stops early.
+  bool carryOut();
+  bool doGoto();
+  bool find();
+  bool doLayerCommand();
+  bool doAddLayer();
+  void modifyLayer(Tlayer& layer);
+  bool doLayerToLive();
+  void doLoadLive();
+  void doSaveLive();
+  void setAttributes(Tgob& ob, TgobArray& g);
+  void doAddObject();
+  bool doSelect();
+  void doSelectionCommand();
+  void doModifystyle(TgobArray& g, const std::vector<int32_t>& sel);
+  void doLoadProject();
+
   TmacroRec* mr = nullptr;               // the record under way; borrowed
+  std::string fcause;                    // why the command failed
   std::unique_ptr<TgobFilter> gobFilter; // made on the first selection
   std::unique_ptr<TgobArray> fileG;      // a drawing read from a file for a selection
   int32_t redrawcnt = 0;                 // commands since the last redraw

@@ -1,0 +1,144 @@
+// CSV export of drawings: Tcsv::write.
+#include "formats/r_csv.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "coords/r_LL.h"
+#include "drawing/r_Data.h"
+
+namespace korvane {
+
+namespace {
+
+// A number in fixed notation with '.' as the decimal point.
+std::string csvNum(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+// A field in double quotes, inner double quotes doubled.
+std::string csvQuoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// An attribute value: quoted when it holds a blank, comma, quote or line break.
+std::string csvValue(const std::string& s) {
+  return s.find_first_of(" ,\"\r\n") == std::string::npos ? s : csvQuoted(s);
+}
+
+const char* csvHjust(int32_t code) {
+  switch (code) {
+  case 0:
+    return "left";
+  case 2:
+    return "right";
+  case 6:
+    return "centre";
+  case 32:
+    return "stretch";
+  default:
+    return "";
+  }
+}
+
+const char* csvVjust(int32_t code) {
+  switch (code) {
+  case 0:
+    return "top";
+  case 6:
+    return "centre";
+  case 8:
+    return "bottom";
+  default:
+    return "";
+  }
+}
+
+} // namespace
+
+bool Tcsv::write(TgobArray& g, const std::string& filename) {
+  setproc("write");
+  ProcGuard guard(*this);
+  bool textForm = false;
+  for (int32_t i = 0; i < g.count() && !textForm; i++)
+    if (Tgob* ob = g.getItem(i)) textForm = ob->obType() == o_text;
+
+  std::unique_ptr<TlatLong2> ll;
+  if (projType >= 0) {
+    ll = std::make_unique<TlatLong2>();
+    ll->setProj(projType);
+    if (projType == p_epsg) ll->setEpsg(epsgcode);
+  }
+
+  Tcolumns& cols = g.columns();
+  std::string text = textForm ? "\"caption\",\"id\",\"x\",\"y\",\"txt_x2\",\"txt_y2\",\"style "
+                                "num\",\"txt_hjust\",\"txt_vjust\",\"txt_rot\",\"txt_ht\""
+                              : "\"caption\",\"id\",\"x\",\"y\",\"style num\"";
+  if (ll) text += ",\"what3words\"";
+  for (int32_t c = 0; c < cols.getcount(); c++) text += "," + csvQuoted(cols.getName(c));
+  text += "\r\n";
+
+  for (int32_t i = 0; i < g.count(); i++) {
+    Tgob* ob = g.getItem(i);
+    if (!ob) continue;
+    std::string line = csvQuoted(ob->getcaption()) + "," + csvQuoted(ob->getid());
+    double x = 0, y = 0;
+    if (textForm) {
+      double x2 = 0, y2 = 0;
+      if (!ob->xy.empty() && !ob->xy[0].empty()) {
+        x = ob->xy[0].front().x, y = ob->xy[0].front().y;
+        x2 = ob->xy[0].back().x, y2 = ob->xy[0].back().y;
+      }
+      line += "," + csvNum(x, 3) + "," + csvNum(y, 3) + "," + csvNum(x2, 3) + "," + csvNum(y2, 3) +
+              "," + std::to_string(ob->styleNumber);
+      if (ob->obType() == o_text) {
+        line += ",\"" + std::string(csvHjust(ob->fHjustify)) + "\",\"" + csvVjust(ob->fVjustify) +
+                "\"," + csvNum(ob->textrotation.get(), 2) + "," + csvNum(ob->textheight, 2);
+      } else {
+        line += ",\"\",\"\",0,0";
+      }
+    } else {
+      g.getseed(*ob);
+      x = ob->seedx, y = ob->seedy;
+      line += "," + csvNum(x, 3) + "," + csvNum(y, 3) + "," + std::to_string(ob->styleNumber);
+    }
+    if (ll) {
+      double lng = 0, lat = 0;
+      std::string words;
+      if (threeWords && ll->getLL(x, y, lng, lat)) words = threeWords(lng, lat);
+      line += "," + csvQuoted(words);
+    }
+    for (int32_t c = 0; c < cols.getcount(); c++) line += "," + csvValue(ob->getcol(c));
+    text += line + "\r\n";
+  }
+
+  // Written beside the target and renamed over it, so a failed write leaves
+  // an existing file whole.
+  const std::string temp = filename + ".part";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f != nullptr;
+  if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  std::error_code ec;
+  if (ok) {
+    std::filesystem::rename(temp, filename, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    std::filesystem::remove(temp, ec);
+    seterr("cannot write " + filename);
+    return guard.fail();
+  }
+  return true;
+}
+
+} // namespace korvane
