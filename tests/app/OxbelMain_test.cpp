@@ -19,21 +19,23 @@ namespace {
 // A form over an empty project whose targets record what reached them.
 struct ScriptForm {
   Tview view;
-  std::unique_ptr<Tproject> proj;
+  Tproject* proj = nullptr; // the program's `project`, which the executor acts on
   TOxbelForm form;
   std::vector<int32_t> markers, furniture;
   int32_t redraws = 0, liveRedraws = 0, captions = 0, projectChanges = 0, closes = 0;
   std::vector<int32_t> executed; // command numbers that reached the executor
 
+  ~ScriptForm() { project.reset(); }
   ScriptForm() {
     view.box = TRect{0, 0, 400, 300};
     view.setppmm(4);
     view.setscale(10000);
     settings().writestring("preferences", "start project", "none");
     startUpProject.clear();
-    proj = std::make_unique<Tproject>(&view, nullptr);
+    project = std::make_unique<Tproject>(&view, nullptr);
+    proj = project.get();
     proj->onNeedRedrawlive = [this](TzqObject*) { ++liveRedraws; };
-    form.project = proj.get();
+    form.project = proj;
     form.view = &view;
     form.macroHub->mapWindow.redraw = [this] { ++redraws; };
     form.macroHub->onPostMacro = [this](TzqObject*) {

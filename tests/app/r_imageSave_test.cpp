@@ -21,15 +21,17 @@ namespace {
 
 struct ImageFixture {
   Tview view;
-  std::unique_ptr<Tproject> proj;
+  Tproject* proj = nullptr; // the program's `project`, which the executor acts on
   std::string dir = kvtest::freshDir("image");
+  ~ImageFixture() { project.reset(); }
   ImageFixture() {
     view.box = TRect{0, 0, 400, 300};
     view.setppmm(4);
     view.setscale(10000); // 2.5 m a pixel
     settings().writestring("preferences", "start project", "none");
     startUpProject.clear();
-    proj = std::make_unique<Tproject>(&view, nullptr);
+    project = std::make_unique<Tproject>(&view, nullptr);
+    proj = project.get();
     view.centrex = 300000;
     view.centrey = 500000;
   }
