@@ -1,0 +1,123 @@
+// The process-wide resources: the first start's style set, the start string,
+// the help index, and what an exit writes back (function keys always; the
+// gazetteers and styles only when they changed).
+#include "app/r_system.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "foundation/r_ini.h"
+#include "project/r_fkeys.h"
+#include "project/r_gaz.h"
+#include "project/r_project.h"
+#include "storage/r_File.h"
+#include "styles/r_microStyle.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder and a configuration folder of their own for one test.
+struct SystemFolders {
+  std::string base = kvtest::freshDir("program");
+  std::string config = kvtest::freshDir("sysconfig");
+  std::string oldBase = os.basedir(), oldConfig = os.configdir();
+  SystemFolders() {
+    os.setBaseDir(base);
+    os.setconfig(config);
+  }
+  ~SystemFolders() {
+    os.setBaseDir(oldBase);
+    os.setconfig(oldConfig);
+    startUpProject.clear();
+  }
+};
+
+const char* const kStyles = "[Library]\ncount=0\n\n";
+
+TEST(System, StartString) {
+  struct Case {
+    const char* id;
+    const char* param;
+    const char* startUp;
+  } cases[] = {
+      {"start-2.1 project", "/data/map.geo", "/data/map.geo"},
+      {"start-2.2 zero", "0", ""},
+      {"start-2.3 empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    SystemFolders f;
+    startUpProject.clear();
+    Tsystem sys(c.param);
+    EXPECT_EQ(startUpProject, c.startUp);
+    EXPECT_EQ(sysMs, sys.ms.get());
+    EXPECT_EQ(sys.ms->id, "systemstyles");
+    EXPECT_NE(macrorec, nullptr);
+    EXPECT_NE(sysGaz, nullptr);
+    EXPECT_NE(fkeys, nullptr);
+    EXPECT_EQ(os.appDataDir(), os.configdir());
+  }
+}
+
+TEST(System, FirstStartTakesTheProgramStyles) {
+  SystemFolders f;
+  ASSERT_TRUE(kvtest::writeFile(f.base + "styles.ini", kStyles));
+  { Tsystem sys(""); }
+  EXPECT_EQ(kvtest::readFile(f.config + "styles.ini"), kStyles);
+  // A later start keeps the user's own file.
+  const std::string mine = "[Library]\ncount=0\n; mine\n\n";
+  ASSERT_TRUE(kvtest::writeFile(f.config + "styles.ini", mine));
+  { Tsystem sys(""); }
+  EXPECT_EQ(kvtest::readFile(f.config + "styles.ini"), mine);
+}
+
+TEST(System, HelpIndexOnlyWhenPresent) {
+  helpIni.reset();
+  {
+    SystemFolders f;
+    Tsystem sys("");
+    EXPECT_EQ(helpIni, nullptr);
+  }
+  SystemFolders f;
+  ASSERT_TRUE(kvtest::writeFile(f.base + "help.ini", "[help]\na|b=t;b\n"));
+  Tsystem sys("");
+  EXPECT_NE(helpIni, nullptr);
+  helpIni.reset();
+}
+
+TEST(System, ExitWritesBackOnlyWhatChanged) {
+  SystemFolders f;
+  const std::string gaz = "[gazetteers]\ngazetteers=1\ngazetteer 1=default\n\n[default]\n"
+                          "home=100.00,200.00,0\n\n";
+  ASSERT_TRUE(kvtest::writeFile(f.config + "gazetteers.gaz", gaz));
+  ASSERT_TRUE(kvtest::writeFile(f.config + "styles.ini", kStyles));
+  const auto gazTime = fs::last_write_time(f.config + "gazetteers.gaz");
+  const auto stylesTime = fs::last_write_time(f.config + "styles.ini");
+  settings().EraseSection("fkeys");
+  { Tsystem sys(""); }
+  EXPECT_EQ(kvtest::readFile(f.config + "gazetteers.gaz"), gaz);
+  EXPECT_EQ(fs::last_write_time(f.config + "gazetteers.gaz"), gazTime);
+  EXPECT_EQ(fs::last_write_time(f.config + "styles.ini"), stylesTime);
+  EXPECT_TRUE(settings().sectionExists("fkeys"));
+  EXPECT_EQ(sysGaz, nullptr);
+  EXPECT_EQ(sysMs, nullptr);
+
+  // A changed gazetteer set is written at exit.
+  {
+    Tsystem sys("");
+    sysGaz->addToDefault("work", 300, 400, 5000);
+  }
+  TZQini back(f.config + "gazetteers.gaz");
+  Tgaz read;
+  read.loadfromIni("gazetteers", back);
+  ASSERT_GE(read.indexOf("default"), 0);
+  const TStrings& entries = read.getgaz(read.indexOf("default"));
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "work=300.00,400.00,5000"), entries.end());
+  read.setIni(nullptr);
+}
+
+} // namespace
