@@ -16,6 +16,10 @@
 
 namespace korvane {
 
+namespace {
+constexpr int64_t kImageSaveMaxBytes = int64_t(1) << 31;
+} // namespace
+
 const char* const ukPrj =
     "PROJCS[\"British_National_Grid\",GEOGCS[\"GCS_OSGB_1936\",DATUM[\"D_OSGB_1936\","
     "SPHEROID[\"Airy_1830\",6377563.396,299.3249646]],PRIMEM[\"Greenwich\",0.0],"
@@ -68,9 +72,11 @@ bool TimageSave::saveImage(Tproject& project, const Tview& mapView, const Timage
     return g.fail();
   }
 
+  // 24-bit rows padded to 4 bytes; the pixel memory's size must fit 31 bits.
+  const int64_t bytes = ((int64_t(w) * 3 + 3) & ~int64_t(3)) * h;
   Tbm24 bm;
-  bm.setsize(w, h);
-  TdibSection* dib = bm.getBitmap();
+  if (bytes < kImageSaveMaxBytes) bm.setsize(w, h);
+  TdibSection* dib = bytes < kImageSaveMaxBytes ? bm.getBitmap() : nullptr;
   if (!dib) {
     seterr("the image of " + std::to_string(w) + " x " + std::to_string(h) +
            " pixels is too large for memory");
