@@ -2,8 +2,6 @@
 // script run against a project and a map view without a window.
 #include "app/r_headless.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +48,10 @@ std::string makeSessionFolder() {
               {"TMPDIR", "tmp"}};
   for (const auto& d : dirs) {
     const std::string p = root + d.sub;
-    if (mkdir(p.c_str(), 0700) != 0) return "";
+    std::error_code ec;
+    if (!std::filesystem::create_directory(p, ec) || ec) return "";
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
     setenv(d.var, p.c_str(), 1);
   }
   return root;
