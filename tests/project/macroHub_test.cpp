@@ -383,3 +383,36 @@ TEST_F(MacroHub, LoadProjectReadsDeferredLayersAndSaveFailureIsReported) {
   ASSERT_TRUE(run("command=new project"));
   EXPECT_EQ(layers().count(), 0);
 }
+
+TEST_F(MacroHub, ZoomPanAndTheMapWindowSeam) {
+  ASSERT_TRUE(run("command=goto|goto=1000,1000|scale=5000"));
+  ASSERT_TRUE(run("command=zoom relative|factor=2"));
+  EXPECT_NEAR(view.scale(), 2500, 1e-6);
+  const double mp = view.mp();
+  ASSERT_TRUE(run("command=pan right|pan=10|command=pan up|pan=-50"));
+  EXPECT_NEAR(view.centrex, 1000 + 0.1 * 800 * mp, 1e-9);
+  EXPECT_NEAR(view.centrey, 1000 - 0.5 * 600 * mp, 1e-9);
+
+  // Marker commands go to the drawing manager; a new marker without a colour
+  // gets pale yellow. Exit asks the window to close.
+  std::vector<std::pair<int32_t, int32_t>> markers;
+  int32_t closes = 0;
+  hub->mapWindow.markers = [&](TmacroRec& r) { markers.emplace_back(r.command, r.colour); };
+  hub->mapWindow.close = [&] { ++closes; };
+  ASSERT_TRUE(run("command=add marker|x=1|y=2|name=here|command=add marker|x=1|y=2|name=there|"
+                  "colour=255|command=delete marker|command=exit"));
+  EXPECT_EQ(markers,
+            (std::vector<std::pair<int32_t, int32_t>>{{20, 14483455}, {20, 255}, {22, 0}}));
+  EXPECT_EQ(closes, 1);
+
+  // The environment's script event reaches the executor.
+  TmacroRec rec;
+  rec.command = 1;
+  rec.gotomode = 1;
+  rec.x = 42;
+  rec.y = 43;
+  ASSERT_TRUE(os.onRunScript);
+  os.onRunScript(&rec);
+  EXPECT_EQ(view.centrex, 42);
+  EXPECT_EQ(hub->lastCommand, 1);
+}
