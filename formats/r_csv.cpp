@@ -134,7 +134,7 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
     ok = !ec;
   }
   if (!ok) {
-    std::filesystem::remove(temp, ec);
+    if (f) std::filesystem::remove(temp, ec); // only a working file made here
     seterr("cannot write " + filename);
     return guard.fail();
   }

@@ -1,0 +1,97 @@
+// CSV export of drawings: the short and text forms byte for byte, quoting
+// read back by Python's csv module, and a failed write leaving the old file.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "formats/r_csv.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+TEST(Csv, ShortAndTextForms) {
+  const std::string dir = kvtest::freshDir("csv-forms");
+  struct Case {
+    const char* id;
+    bool withText;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"short", false,
+       "\"caption\",\"id\",\"x\",\"y\",\"style num\",\"road\",\"n\"\r\n"
+       "\"A\",\"\",1.500,2.000,0,\"New Street\",12\r\n"
+       "\"B\",\"b7\",3.000,4.250,5,\"a,b\",\r\n"},
+      {"text", true,
+       "\"caption\",\"id\",\"x\",\"y\",\"txt_x2\",\"txt_y2\",\"style num\",\"txt_hjust\","
+       "\"txt_vjust\",\"txt_rot\",\"txt_ht\",\"road\",\"n\"\r\n"
+       "\"A\",\"\",1.500,2.000,1.500,2.000,0,\"\",\"\",0,0,\"New Street\",12\r\n"
+       "\"B\",\"b7\",3.000,4.250,3.000,4.250,5,\"\",\"\",0,0,\"a,b\",\r\n"
+       "\"Hall\",\"\",10.000,20.000,30.000,20.000,0,\"centre\",\"bottom\",12.50,3.00,,\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobArray g;
+    g.addColumn("road", "", 0);
+    g.addColumn("n", "", 0);
+    Tgob* a = g.getItem(g.addPoint(1.5, 2));
+    a->setcol(col_caption, "A");
+    a->setcol(0, "New Street");
+    a->setcol(1, "12");
+    Tgob* b = g.getItem(g.addPoint(3, 4.25));
+    b->setcol(col_caption, "B");
+    b->setcol(col_id, "b7");
+    b->setcol(0, "a,b");
+    b->styleNumber = 5;
+    if (c.withText) {
+      Tgob* t = g.getItem(g.add(o_text, Txyvalues{{10, 20}, {30, 20}}));
+      t->setcol(col_caption, "Hall");
+      t->fHjustify = 6;
+      t->fVjustify = 8;
+      t->textrotation = 12.5;
+      t->textheight = 3;
+    }
+    Tcsv csv;
+    const std::string file = dir + c.id + ".csv";
+    ASSERT_TRUE(csv.write(g, file));
+    EXPECT_EQ(kvtest::readFile(file), c.expected);
+  }
+
+  // An empty drawing writes the header alone.
+  TgobArray empty;
+  Tcsv csv;
+  ASSERT_TRUE(csv.write(empty, dir + "empty.csv"));
+  EXPECT_EQ(kvtest::readFile(dir + "empty.csv"),
+            "\"caption\",\"id\",\"x\",\"y\",\"style num\"\r\n");
+}
+
+TEST(Csv, QuotesAreDoubledAndAFailedWriteKeepsTheOldFile) {
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("csv-quotes");
+  TgobArray g;
+  g.addColumn("note", "", 0);
+  Tgob* a = g.getItem(g.addPoint(1, 2));
+  a->setcol(col_caption, "Smith's \"Old\" Mill, North");
+  a->setcol(0, "said \"no\"");
+  Tcsv csv;
+  ASSERT_TRUE(csv.write(g, dir + "q.csv"));
+  const kvtest::ToolResult r =
+      kvtest::runTool({"python3", "-c",
+                       "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                       "print(len(rows));print(rows[1][0]);print(rows[1][5]);print(len(rows[1]))",
+                       dir + "q.csv"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "2\nSmith's \"Old\" Mill, North\nsaid \"no\"\n6\n");
+
+  // A folder that does not exist: false with the cause; nothing left behind.
+  EXPECT_FALSE(csv.write(g, dir + "missing/q.csv"));
+  EXPECT_NE(csv.err().find("cannot write"), std::string::npos);
+
+  // A write that fails midway (here its working file cannot be made): the
+  // file already there stays whole.
+  ASSERT_TRUE(kvtest::writeFile(dir + "old.csv", "old"));
+  std::filesystem::create_directory(dir + "old.csv.part");
+  EXPECT_FALSE(csv.write(g, dir + "old.csv"));
+  EXPECT_EQ(kvtest::readFile(dir + "old.csv"), "old");
+}
