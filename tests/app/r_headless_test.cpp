@@ -178,6 +178,28 @@ TEST(Headless, FailingLineEndsTheRun) {
   EXPECT_EQ(runScript(dir + "absent.script", kvtest::freshDir("home")).exitCode, 2);
 }
 
+TEST(Headless, SizeSetsTheView) {
+  KV_NEED_TOOL("gdalinfo");
+  const std::string dir = kvtest::freshDir("size");
+  ASSERT_TRUE(
+      kvtest::writeFile(dir + "s.script", "command=save screen\nfilename=" + dir + "view.png\n"));
+  struct Case {
+    const char* id;
+    std::vector<std::string> extra;
+    const char* size;
+  } cases[] = {
+      {"size-1.1 default", {}, "Size is 1920, 1080"},
+      {"size-1.2 given", {"--size", "640x480"}, "Size is 640, 480"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const kvtest::ToolResult r = runScript(dir + "s.script", kvtest::freshDir("home"), c.extra);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const kvtest::ToolResult info = kvtest::runTool({"gdalinfo", dir + "view.png"});
+    EXPECT_NE(info.out.find(c.size), std::string::npos) << info.out;
+  }
+}
+
 TEST(Headless, Arguments) {
   struct Case {
     const char* id;
