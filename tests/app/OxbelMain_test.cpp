@@ -89,6 +89,9 @@ TEST(OxbelMain, BlocksFollowTheParser) {
     ScriptForm f;
     const TscriptResult r = f.form.doMacros(c.lines);
     EXPECT_EQ(r.ok, c.ok);
+    // What the parser's script check accepts is what runs here.
+    Tmacro check;
+    EXPECT_EQ(check.ValidScript(c.lines), c.ok);
     // "save project" of a new project writes nothing and succeeds or fails
     // by the executor's rule; only the dispatch is judged here.
     EXPECT_EQ(f.executed, c.executed);
