@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -53,7 +54,7 @@ std::string pointsDrawing(const std::string& path, int32_t n, double x0, double 
 
 void addLivePoints(Tproject& p, int32_t n) {
   TgobArray& g = p.live->liveG();
-  if (g.columns().getcount() == 0) g.addColumn("kind", "", 0);
+  if (g.columns().getcount() == 0) g.addColumn("kind", "", ftString);
   for (int32_t i = 0; i < n; i++) g.add(o_point, Txyvalues{{5000.0 + i, 6000.0 + i}});
 }
 
@@ -117,6 +118,17 @@ TEST(ProjectFile, SaveReloadSaveIsByteIdenticalAndConfigparserReadsIt) {
   ASSERT_TRUE(q->saveAs(dir + "b.geo")) << q->err();
   EXPECT_EQ(kvtest::readFile(dir + "a.geo"), kvtest::readFile(dir + "b.geo"));
   ASSERT_TRUE(fs::exists(dir + "b.livelayer"));
+  EXPECT_TRUE(sameFile(dir + "a.livelayer", dir + "b.livelayer"));
+  // An object drawn after the reload takes an id above every earlier one.
+  {
+    TgobArray& g = q->live->liveG();
+    uint32_t highest = 0;
+    for (int32_t i = 0; i < g.count(); i++) highest = std::max(highest, g.getItem(i)->dataid);
+    ASSERT_GT(highest, 0u);
+    Tgob* added = g.getItem(g.add(o_point, Txyvalues{{5100.0, 6100.0}}));
+    ASSERT_NE(added, nullptr);
+    EXPECT_GT(added->dataid, highest);
+  }
 
   const auto r = kvtest::runTool(
       {"python3", "-c",
