@@ -43,9 +43,9 @@ std::string instanceFolder();
 class Tlivelayer : public Tlayer {
 public:
   // Made live (LoadAsLive) over "live.dra" in the log folder, read when it
-  // exists, until a project makes it live again. A "live layer.dra" left in the instance
-  // folder becomes "prior live layer.dra"; appendToLive from the program
-  // settings; the map mask made by newMetaClip.
+  // exists, until a project makes it live again. A "live layer.dra" left in
+  // the instance folder becomes "prior live layer.dra"; appendToLive from the
+  // program settings; the map mask made by newMetaClip.
   Tlivelayer();
   // Writes "settings" / "append to live" to the program settings.
   ~Tlivelayer() override;
