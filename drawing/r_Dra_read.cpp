@@ -1,6 +1,7 @@
 // TreadDra2: Open, getOb, getType, inView, getgob, getAttribute, Read, SaveTo,
 // doGetItem, doDelete; ReadDra, ReadDraFile and the model's read hook.
 #include <algorithm>
+#include <charconv>
 
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
@@ -14,6 +15,15 @@ namespace {
 constexpr int64_t largeFileBytes = 10000000;
 
 using dra::isObjectType;
+
+// "settings" / "highest id" of a drawing's embedded settings; 0 when absent
+// or not a whole number that fits 32 bits.
+uint32_t draReadHighestId(const TZQini& ini) {
+  const std::string text = ini.readString("settings", "highest id", "");
+  uint32_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc() && end == text.data() + text.size() ? v : 0;
+}
 
 } // namespace
 
@@ -52,6 +62,7 @@ bool TreadDra2::Open(const std::string& filename) {
   mem.reset();
   timer->SetEnabled(false);
   g->clear();
+  g->highestDataId = 0; // the reader's drawing is the new file's alone
   a.clear();
   obList.clear();
   fObCount = 0;
@@ -98,6 +109,9 @@ bool TreadDra2::Open(const std::string& filename) {
     g->HaDecPlaces = ini.readInteger("settings", "hectare dec places", 2);
     g->areaDecPlaces = ini.readInteger("settings", "area dec places", 2);
     g->linearDecPlaces = ini.readInteger("settings", "linear dec places", 2);
+    // Data ids handed out after a reload start above the highest the writer
+    // recorded, so a new object never takes the id of an earlier one.
+    g->highestDataId = draReadHighestId(ini);
     dra::mergeSymbols(ini);
   }
   dra::reserveLarge(g->a, fObCount);
@@ -182,6 +196,8 @@ bool TreadDra2::load(Tgob& ob, int32_t recordIndex, dra::Tblocks* blocks) {
       ok = getAttribute(ob, recordIndex + 1);
     }
   }
+  // An object's own id counts too, for files whose record lags behind.
+  if (ok && ob.g) ob.g->highestDataId = std::max(ob.g->highestDataId, ob.dataid);
   if (ok)
     gobOK(ob);
   else
@@ -227,6 +243,7 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   target.areaDecPlaces = g->areaDecPlaces;
   target.linearDecPlaces = g->linearDecPlaces;
   if (g->fcolumns && g->fcolumns->getcount() > 0) target.getColumns().assign(*g->fcolumns);
+  target.highestDataId = std::max(target.highestDataId, g->highestDataId);
   dra::reserveLarge(target.a, fObCount);
   target.setlengthOfArray(int32_t(fObCount));
   // Objects follow each other in the file: read it in large blocks.

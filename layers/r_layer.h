@@ -179,7 +179,8 @@ public:
   // hitable and snapable; for a library layer its library and options; then
   // the mask when it changes pixels. A deferred layer writes the group it was
   // read from, with its name, hidden flag and scale range as they are now.
-  void savetoIni(const std::string& group, TZQini& ini);
+  // The live layer writes its own group instead.
+  virtual void savetoIni(const std::string& group, TZQini& ini);
   // Empties the layer and reads the group; false (layer empty) without one.
   // A layer that does not show at `startscale` is deferred: its file type is
   // known, it is valid, and the group goes on its stack's deferred list.

@@ -318,7 +318,9 @@ bool Tlayer::savetofile(const std::string& filename) {
   ProcGuard guard(*this);
   TZQini ini(filename);
   ini.EraseAll();
-  savetoIni("layer", ini);
+  // A layer file always holds a layer group, which loadfromfile reads back
+  // as a layer; the live layer's own "live" group would read as nothing.
+  Tlayer::savetoIni("layer", ini);
   Tview* view = nullptr;
   if (Tlayers* stack = dynamic_cast<Tlayers*>(layers)) view = stack->fview;
   ini.writeFloatUK("view", "centre x", view ? view->centrex : 0);

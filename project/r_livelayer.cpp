@@ -17,7 +17,6 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
-#include "layers/r_vecDraw.h"
 #include "platform/vcl/application.h"
 #include "project/r_metaClipBase.h"
 #include "storage/r_dataLinks.h"
@@ -41,26 +40,11 @@ std::string instanceFolder() {
 }
 
 Tlivelayer::Tlivelayer() {
-  fIsLive = true;
   name = "live";
-  fownG = std::make_unique<TgobArray>();
-  std::string dir = r_log::log ? r_log::log->logdir : std::string();
-  if (dir.empty()) dir = os.appDataDir();
-  a.push_back(TlayerFile::createAsLive(dir + "live.dra", fownG.get()));
-  fg = fownG.get();
-  ftype = file_dra;
-  fileClass = file_class_vector;
-  if (!vecDraw) vecDraw = std::make_unique<TvecDraw>();
-  styleChoice = std::make_unique<TstyleChoice>();
-  styleChoice->projectVersion = projectVersion;
-  styleChoice->layer = this;
-  styleChoice->labelOptions.push_back({"default caption", lb_default});
-  styleChoice->inLegend = true;
-  clickChoice = std::make_unique<TclickChoice>();
-  dataLink = std::make_unique<TdataLinkLite>();
-  TstyleChoice* sc = styleChoice.get();
-  dataLink->onNeedStyleName = [sc](TzqObject* sender) { sc->doNeedStylename(sender); };
-  styleChoice->dataLink = dataLink.get();
+  // The live drawing and its single layer file are the layer's own
+  // (Tlayer::LoadAsLive): "live.dra" in the log folder until a project
+  // makes the layer live again over its own drawing.
+  LoadAsLive("", "live", nullptr);
 
   const std::string inst = instanceFolder();
   std::error_code ec;
@@ -81,10 +65,8 @@ Tlivelayer::~Tlivelayer() {
 }
 
 TgobArray& Tlivelayer::liveG() {
-  if (!fg) {
-    if (!fownG) fownG = std::make_unique<TgobArray>();
-    fg = fownG.get();
-  }
+  if (!fLiveG) fLiveG = std::make_unique<TgobArray>();
+  if (!fg) fg = fLiveG.get();
   return *fg;
 }
 

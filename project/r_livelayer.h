@@ -42,10 +42,10 @@ std::string instanceFolder();
 
 class Tlivelayer : public Tlayer {
 public:
-  // Marked live, over an empty drawing (named "live.dra" in the log folder
-  // until a project loads one). A "live layer.dra" left in the instance
-  // folder becomes "prior live layer.dra"; appendToLive from the program
-  // settings; the map mask made by newMetaClip.
+  // Made live (LoadAsLive) over "live.dra" in the log folder, read when it
+  // exists, until a project makes it live again. A "live layer.dra" left in
+  // the instance folder becomes "prior live layer.dra"; appendToLive from the
+  // program settings; the map mask made by newMetaClip.
   Tlivelayer();
   // Writes "settings" / "append to live" to the program settings.
   ~Tlivelayer() override;
@@ -74,8 +74,8 @@ public:
   void doload(Tlayer& layer, bool append);
 
   // The "live" group: style, data link, click choice and mask keys, then
-  // the display options.
-  void savetoIni(const std::string& group, TZQini& ini);
+  // the display options. Reached through a Tlayer too.
+  void savetoIni(const std::string& group, TZQini& ini) override;
   void loadFromIni(const std::string& group, TZQini& ini);
   // Display options from the program settings' section "live".
   void defaultOptions();
@@ -96,7 +96,6 @@ public:
 private:
   void centre();
   void afterLoad();
-  std::unique_ptr<TgobArray> fownG; // the live drawing until a project's layer file holds one
 };
 
 } // namespace korvane

@@ -133,7 +133,9 @@ void Tproject::readCopyrightPreferences() {
 
 void Tproject::clear() {
   projectVersion = 5;
-  live->liveG().clearObjects();
+  TgobArray& liveG = live->liveG();
+  liveG.onChanged = nullptr;
+  liveG.clearObjects();
   {
     // The program's default attribute columns of the live drawing.
     Trecent& rec = createRecent();
@@ -154,6 +156,9 @@ void Tproject::clear() {
   projCode(settings().readString("preferences", "projection", "Great Britain National Grid"),
            projType, layers->epsgCode);
   cleanScreen = false;
+  if (live->styleChoice) live->styleChoice->inLegend = true;
+  // Every edit of the live drawing marks the work as changed.
+  liveG.onChanged = [](TgobArray*) { os.setChanged(nullptr); };
   live->defaultOptions();
   if (onClearViews) onClearViews();
   readOnly = false;

@@ -53,7 +53,8 @@ public:
   ~Tproject() override;
   const char* moduleName() const override { return "r_project"; }
 
-  // Empties the project and resets it to the program's preferences.
+  // Empties the project and resets it to the program's preferences; from
+  // then on every edit of the live drawing marks the work changed.
   void clear();
   // LoadFromFile of the file, then fname = the name.
   void Open(const std::string& filename);
@@ -65,7 +66,8 @@ public:
   void reloadLast();
   // Reads a project file of any form; an empty name takes the previous
   // project of the stack. A start value of exactly -1 takes the file's.
-  // False (cause in err()) when nothing was loaded.
+  // Reading does not mark the work changed. False (cause in err()) when
+  // nothing was loaded.
   bool LoadFromFile(const std::string& filename) {
     return LoadFromFile(filename, -1, -1, -1, false);
   }

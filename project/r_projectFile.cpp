@@ -42,6 +42,21 @@ std::function<bool(const std::string& target)> projectWriteCheck;
 
 namespace {
 
+// Holds a drawing's change event off for its lifetime and gives it back.
+class PfChangeEventHeld {
+public:
+  explicit PfChangeEventHeld(TgobArray& g) : fg(g), fsaved(std::move(g.onChanged)) {
+    g.onChanged = nullptr;
+  }
+  ~PfChangeEventHeld() { fg.onChanged = std::move(fsaved); }
+  PfChangeEventHeld(const PfChangeEventHeld&) = delete;
+  PfChangeEventHeld& operator=(const PfChangeEventHeld&) = delete;
+
+private:
+  TgobArray& fg;
+  TgobArray::TdrawingEvent fsaved;
+};
+
 constexpr int32_t pfSeparateStyles = 250; // style sets this large go to "<name>.styles"
 
 bool pfStartsWith(const std::string& s, const char* prefix) {
@@ -207,6 +222,9 @@ bool Tproject::LoadFromFile(const std::string& filename, double startx, double s
   ProcGuard guard(*this);
   clear();
   projectVersion = 5;
+  // Reading a project is not an edit: the live drawing's change event, which
+  // clear() bound, waits until the file is read.
+  PfChangeEventHeld held(live->liveG());
   if (!filename.empty()) {
     if (!os.FileExists(filename)) {
       seterr("project file not found: " + filename);

@@ -249,6 +249,46 @@ TEST_F(DraRead, indexedReaderLoadsOnDemand) {
   EXPECT_EQ(first->xy.size(), 2u);
 }
 
+// A drawing read back takes the highest data id its file records, and never
+// one below an object's own id, so an object added after a reload gets an id
+// above every earlier one, and saving what was read writes the same file.
+TEST_F(DraRead, highestIdComesBackWithTheDrawing) {
+  const struct {
+    const char* id;
+    uint32_t written; // "highest id" as the file records it
+    uint32_t read;    // the drawing's highest id once read whole
+  } cases[] = {
+      {"highest-1 as recorded (the deleted 4th point's id stays used)", 4, 4},
+      {"highest-2 a record behind its objects' ids", 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobArray g;
+    for (int i = 0; i < 4; ++i) g.add(o_point, TpolyXyValues{{{double(i), 1}}});
+    ASSERT_TRUE(g.delete_(3));
+    g.add(o_text, TpolyXyValues{{{5, 5}}});
+    ASSERT_EQ(g.highestDataId, 4u);
+    g.highestDataId = c.written;
+    const std::string a = dir + "a.dra", b = dir + "b.dra";
+    ASSERT_TRUE(SaveDraFile(g, a));
+
+    TgobArray back;
+    ASSERT_TRUE(ReadDra(back, a));
+    EXPECT_EQ(back.highestDataId, c.read);
+    ASSERT_TRUE(SaveDraFile(back, b));
+    EXPECT_EQ(kvtest::readFile(a) == kvtest::readFile(b), c.written == c.read)
+        << "saved again as read";
+    Tgob* added = back.getItem(back.add(o_point, TpolyXyValues{{{9, 9}}}));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->dataid, c.read + 1);
+
+    // The indexed reader, whose objects load on demand, takes the record.
+    TreadDra2 r;
+    ASSERT_TRUE(r.Open(a));
+    EXPECT_EQ(r.gobArray().highestDataId, c.written);
+  }
+}
+
 TEST_F(DraRead, changedReaderRewritesItsFileOnClose) {
   TgobArray g;
   g.add(o_point, TpolyXyValues{{{1, 1}}});

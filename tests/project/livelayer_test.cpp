@@ -58,6 +58,54 @@ TEST(Livelayer, PriorLiveLayerAndAppendSetting) {
       << "the destructor writes the choice";
 }
 
+// The live layer is made live by the layer's own LoadAsLive, so it keeps one
+// drawing, with the events bound to it, however often a project makes it live
+// again, and its style choice works over that drawing's columns.
+TEST(Livelayer, OneLiveDrawingThroughLoadAsLive) {
+  const std::string dir = kvtest::freshDir("onelive");
+  Tlivelayer live;
+  ASSERT_EQ(live.count(), 1);
+  TgobArray* g = &live.liveG();
+  EXPECT_EQ(g, live.fLiveG.get());
+  EXPECT_EQ(live.getItem(0)->fg, g);
+  ASSERT_TRUE(live.styleChoice);
+  EXPECT_EQ(live.styleChoice->fcolumns, live.getcols());
+  EXPECT_TRUE(live.styleChoice->inLegend);
+
+  int32_t fired = 0;
+  g->onChanged = [&fired](TgobArray*) { fired++; };
+  live.LoadAsLive(pointsFile(dir, "p.livelayer", 2, 100, 200), "live", nullptr);
+  EXPECT_EQ(&live.liveG(), g) << "the same drawing after being made live again";
+  EXPECT_EQ(live.liveG().count(), 2);
+  fired = 0;
+  live.liveG().add(o_point, Txyvalues{{1, 1}});
+  EXPECT_EQ(fired, 1) << "its change event survives";
+  live.liveG().onChanged = nullptr;
+}
+
+// Saving a layer's group through a Tlayer reaches the live layer's own
+// group; a layer file of the live layer still holds a layer group.
+TEST(Livelayer, SavedThroughALayer) {
+  const std::string dir = kvtest::freshDir("livebase");
+  Tlayers stack;
+  Tlivelayer live;
+  live.layers = &stack;
+  live.showGrid = true;
+  live.autoIDnext = 9;
+  Tlayer& layer = live;
+  TZQini ini(dir + "p.geo");
+  layer.savetoIni("live", ini);
+  EXPECT_EQ(ini.readString("live", "show grid", ""), "yes");
+  EXPECT_EQ(ini.readInteger("live", "auto ID serial", 0), 9);
+  EXPECT_FALSE(ini.valueExists("live", "file type")) << "not a layer group";
+
+  ASSERT_TRUE(layer.savetofile(dir + "live.ZQlayer")) << layer.err();
+  TZQini file(dir + "live.ZQlayer", true);
+  EXPECT_EQ(file.readString("layer", "file type", ""), "dra");
+  EXPECT_EQ(file.readString("layer", "file 1", ""), "live.dra");
+  EXPECT_FALSE(file.valueExists("layer", "show grid"));
+}
+
 TEST(Livelayer, LoadAndAppend) {
   const std::string dir = kvtest::freshDir("live");
   Tview view;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,7 +18,9 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "layers/r_layerMask.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_mapCore.h"
@@ -25,6 +28,7 @@
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -50,7 +54,7 @@ std::string pointsDrawing(const std::string& path, int32_t n, double x0, double 
 
 void addLivePoints(Tproject& p, int32_t n) {
   TgobArray& g = p.live->liveG();
-  if (g.columns().getcount() == 0) g.addColumn("kind", "", 0);
+  if (g.columns().getcount() == 0) g.addColumn("kind", "", ftString);
   for (int32_t i = 0; i < n; i++) g.add(o_point, Txyvalues{{5000.0 + i, 6000.0 + i}});
 }
 
@@ -114,6 +118,17 @@ TEST(ProjectFile, SaveReloadSaveIsByteIdenticalAndConfigparserReadsIt) {
   ASSERT_TRUE(q->saveAs(dir + "b.geo")) << q->err();
   EXPECT_EQ(kvtest::readFile(dir + "a.geo"), kvtest::readFile(dir + "b.geo"));
   ASSERT_TRUE(fs::exists(dir + "b.livelayer"));
+  EXPECT_TRUE(sameFile(dir + "a.livelayer", dir + "b.livelayer"));
+  // An object drawn after the reload takes an id above every earlier one.
+  {
+    TgobArray& g = q->live->liveG();
+    uint32_t highest = 0;
+    for (int32_t i = 0; i < g.count(); i++) highest = std::max(highest, g.getItem(i)->dataid);
+    ASSERT_GT(highest, 0u);
+    Tgob* added = g.getItem(g.add(o_point, Txyvalues{{5100.0, 6100.0}}));
+    ASSERT_NE(added, nullptr);
+    EXPECT_GT(added->dataid, highest);
+  }
 
   const auto r = kvtest::runTool(
       {"python3", "-c",
@@ -614,6 +629,136 @@ TEST(ProjectFile, EpsgCodesBecomeBuiltInProjections) {
     ASSERT_TRUE(p->LoadFromFile(dir + "e.geo"));
     EXPECT_EQ(p->projType, c.type);
   }
+}
+
+// Every edit of the live drawing marks the work as changed; starting, loading
+// and clearing a project do not.
+TEST(Project, LiveEditsMarkTheWorkChanged) {
+  const std::string dir = kvtest::freshDir("changed");
+  const auto changed = [] { return settings().readString("settings", "changed", "no"); };
+  Tview view;
+  auto p = newProject(&view);
+  EXPECT_EQ(changed(), "no") << "a new project";
+  addLivePoints(*p, 2);
+  EXPECT_EQ(changed(), "yes") << "an added object";
+  ASSERT_TRUE(p->saveAs(dir + "c.geo")) << p->err();
+
+  clearChanged();
+  ASSERT_TRUE(p->LoadFromFile(dir + "c.geo"));
+  ASSERT_EQ(p->live->liveG().count(), 2);
+  EXPECT_EQ(changed(), "no") << "loading is not an edit";
+  ASSERT_TRUE(p->live->liveG().delete_(0));
+  EXPECT_EQ(changed(), "yes") << "a deleted object after a load";
+
+  clearChanged();
+  p->clear();
+  EXPECT_EQ(changed(), "no") << "clearing is not an edit";
+  addLivePoints(*p, 1);
+  EXPECT_EQ(changed(), "yes") << "an added object after clearing";
+  clearChanged();
+}
+
+// A page's map box at pixels (40, 20)-(200, 140) of a white page at 1 m a
+// pixel centred on (1000, 2000): world x is pixel x + 880, world y is
+// 2080 - pixel y. The project's layers and its live layer land inside the box
+// where their coordinates say, a masked layer shows through its mask, nothing
+// reaches the page outside the box, and a box showing another project draws
+// that project's layers without this project's live layer.
+TEST(Project, MapBoxPixels) {
+  const std::string dir = kvtest::freshDir("mapbox");
+  const auto square = [&](const std::string& file, double x1, double y1, double x2, double y2,
+                          int32_t style) {
+    TgobArray g;
+    const int32_t k = g.add(o_polyGon, Txyvalues{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
+    g.getItem(k)->styleNumber = style;
+    g.updateBounds();
+    EXPECT_TRUE(SaveDraFile(g, dir + file));
+    return dir + file;
+  };
+  // Style 5 red, style 6 blue.
+  const auto styles = [](Tlayers& stack) {
+    stack.projectStyles = std::make_unique<TmicroStyle>("");
+    TmicroLibrary& lib = stack.projectStyles->library();
+    for (const auto& [num, colour] : {std::pair{5, 0x0000FF}, std::pair{6, 0xFF0000}}) {
+      TmicroLibraryItem* it = lib.getItem(lib.add(o_polyGon));
+      it->UserStyleNum = num;
+      it->name = "s" + std::to_string(num);
+      it->setvalue(fill_colour, colour);
+      it->setvalue(fill_opacity, 100);
+      it->setvalue(line_colour, colour);
+    }
+  };
+
+  Tview view;
+  auto p = newProject(&view);
+  styles(*p->layers);
+  // A masked layer (half-opaque grey) at the bottom: the mask also greys
+  // what lies beneath it; a layer across the box's left edge; the live one.
+  const int32_t m = p->layers->add(square("masked.dra", 1000, 2000, 1040, 2040, 5));
+  ASSERT_GE(m, 0);
+  ASSERT_GE(p->layers->add(square("across.dra", 850, 2000, 960, 2040, 5)), 0);
+  Tlayer* masked = p->layers->getLayer(m);
+  masked->mask->m.opacity = 50;
+  masked->mask->m.grey = true;
+  ASSERT_TRUE(masked->mask->requiresmask());
+  {
+    TgobArray& g = p->live->liveG();
+    const int32_t k = g.add(
+        o_polyGon, Txyvalues{{1000, 1960}, {1040, 1960}, {1040, 1990}, {1000, 1990}, {1000, 1960}});
+    g.getItem(k)->styleNumber = 6;
+    p->live->UpdateBounds();
+  }
+
+  Tbm24 page;
+  page.setsize(240, 160);
+  page.fillWhite();
+  Tview boxView;
+  boxView.setppmm(4);
+  boxView.canvas = page.canvas();
+  boxView.setbm24(&page);
+  const TRect box{40, 20, 200, 140};
+  p->drawMapBox(boxView, box, TRect{44, 24, 196, 136}, 1000, 2000, 1, nullptr);
+
+  const auto px = [&](int32_t x, int32_t y) {
+    const uint8_t* q = page.rowPt(y) + 3 * x;
+    return uint32_t(q[2]) | uint32_t(q[1]) << 8 | uint32_t(q[0]) << 16;
+  };
+  // Pixels of a box (right and bottom excluded) that pass a test.
+  const auto count = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, auto test) {
+    int32_t n = 0;
+    for (int32_t y = y1; y < y2; ++y)
+      for (int32_t x = x1; x < x2; ++x) n += test(px(x, y)) ? 1 : 0;
+    return n;
+  };
+  const auto is = [](uint32_t colour) { return [colour](uint32_t c) { return c == colour; }; };
+  const auto lightGrey = [](uint32_t c) {
+    const uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = c >> 16;
+    return r == g && g == b && r > 60 && r < 250;
+  };
+  const auto notWhite = [](uint32_t c) { return c != 0xFFFFFF; };
+  // World (850..960, 2000..2040) is pixels (-30..80, 40..80): cut at the box.
+  EXPECT_EQ(count(42, 42, 78, 78, is(0x0000FF)), 36 * 36);
+  // World (1000..1040, 2000..2040) is pixels (120..160, 40..80), through the mask.
+  EXPECT_EQ(count(122, 42, 158, 78, lightGrey), 36 * 36);
+  // World (1000..1040, 1960..1990) is pixels (120..160, 90..120): the live layer.
+  EXPECT_EQ(count(122, 92, 158, 118, is(0xFF0000)), 36 * 26);
+  // Nothing else inside the box, nothing at all outside it.
+  EXPECT_EQ(count(82, 20, 118, 140, notWhite), 0);
+  EXPECT_EQ(count(0, 0, 40, 160, notWhite), 0) << "left of the box";
+  EXPECT_EQ(count(0, 0, 240, 20, notWhite) + count(0, 140, 240, 160, notWhite) +
+                count(200, 0, 240, 160, notWhite),
+            0)
+      << "above, below and right of the box";
+
+  // Another project's box: its own layers, not this live layer.
+  TmapCore other;
+  styles(*other.layers);
+  ASSERT_GE(other.layers->add(square("other.dra", 900, 1960, 960, 1990, 6)), 0);
+  page.fillWhite();
+  p->drawMapBox(boxView, box, TRect{44, 24, 196, 136}, 1000, 2000, 1, &other);
+  EXPECT_EQ(count(42, 92, 78, 118, is(0xFF0000)), 36 * 26);
+  EXPECT_EQ(count(82, 20, 200, 140, notWhite), 0) << "no layer nor live object of this project";
+  EXPECT_EQ(count(0, 0, 40, 160, notWhite), 0);
 }
 
 TEST(Project, MapBoxDrawingRestoresTheBoxView) {
