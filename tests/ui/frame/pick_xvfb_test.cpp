@@ -3,6 +3,7 @@
 // xdotool to a fixture file, the recent-files file then lists it, and the
 // next click offers it in the button's menu.
 #include <filesystem>
+#include <functional>
 
 #include "foundation/r_fileTypes.h"
 #include "platform/shell/sh_folders.h"
@@ -29,6 +30,22 @@ template <class F> bool waitX(F done, int ms = 8000) {
 
 void settle(int ms) {
   waitX([] { return false; }, ms);
+}
+
+// Runs step once ready() holds, looking again every 100 ms from a fresh delayed
+// call. The picker and the menu open inside whichever message loop handles the
+// click; a driver that waited inside its own loop could end up beneath that
+// modal loop and never run again, so it never waits before the window is there.
+void whenReady(std::function<bool()> ready, std::function<void()> step,
+               std::function<void()> giveUp, int tries = 200) {
+  Application().CallLater(100, [=] {
+    if (ready())
+      step();
+    else if (tries <= 0)
+      giveUp();
+    else
+      whenReady(ready, step, giveUp, tries - 1);
+  });
 }
 
 // xdotool only talks to the X server, so it runs on the main thread and the
@@ -129,50 +146,51 @@ TEST_F(RealXPick, chooseThroughTreeListAndOkThenAgainFromTheMenu) {
   Tpick* p = nullptr;
   r_pick::onButtonPicker = [&](Tpick& made) { p = &made; };
   std::string at; // the step that failed
-  Application().CallLater(200, [&] {
-    bool done = false;
-    struct CancelOnFail {
-      Tpick*& p;
-      bool& ok;
-      ~CancelOnFail() {
-        if (!ok && p && p->dlg) p->dlg->cancel();
-      }
-    } guard{p, done};
-    if (!waitX([&] { return p && p->Showing() && p->stv && p->stv->selected; })) {
-      at = "picker shows";
-      return;
-    }
-    settle(300);
-    TdirNode* start = p->stv->selected;
-    TRect r = p->stv->nodeRect(start);
-    if (!clickOn(*p->stv, start->level() * 16 + 8, (r.top + r.bottom) / 2) ||
-        !waitX([&] { return p->stv->find(start, "maps") != nullptr; })) {
-      at = "open the start node";
-      return;
-    }
-    TdirNode* maps = p->stv->find(start, "maps");
-    r = p->stv->nodeRect(maps);
-    if (!clickOn(*p->stv, maps->level() * 16 + 40, (r.top + r.bottom) / 2) ||
-        !waitX([&] { return p->path() == d + "maps/"; })) {
-      at = "click maps in the tree";
-      return;
-    }
-    const int32_t row = p->fileList->findCaption("roads.dra");
-    if (row < 0 || p->fileList->count() != 1) {
-      at = "the list holds roads.dra only";
-      return;
-    }
-    r = p->fileList->rowRect(row);
-    if (!clickOn(*p->fileList, 30, (r.top + r.bottom) / 2) ||
-        !waitX([&] { return p->dlg->okbut->enabled(); })) {
-      at = "click the file";
-      return;
-    }
-    Tbutton* ok = p->dlg->okbut;
-    done = clickOn(*ok, ok->Width() / 2, ok->Height() / 2) &&
-           waitX([&] { return p->dlg->ModalResult() != mrNone; });
-    if (!done) at = "click OK";
-  });
+  whenReady([&] { return p && p->Showing() && p->stv && p->stv->selected; },
+            [&] {
+              bool done = false;
+              struct CancelOnFail {
+                Tpick*& p;
+                bool& ok;
+                ~CancelOnFail() {
+                  if (!ok && p && p->dlg) p->dlg->cancel();
+                }
+              } guard{p, done};
+              settle(300);
+              TdirNode* start = p->stv->selected;
+              TRect r = p->stv->nodeRect(start);
+              if (!clickOn(*p->stv, start->level() * 16 + 8, (r.top + r.bottom) / 2) ||
+                  !waitX([&] { return p->stv->find(start, "maps") != nullptr; })) {
+                at = "open the start node";
+                return;
+              }
+              TdirNode* maps = p->stv->find(start, "maps");
+              r = p->stv->nodeRect(maps);
+              if (!clickOn(*p->stv, maps->level() * 16 + 40, (r.top + r.bottom) / 2) ||
+                  !waitX([&] { return p->path() == d + "maps/"; })) {
+                at = "click maps in the tree";
+                return;
+              }
+              const int32_t row = p->fileList->findCaption("roads.dra");
+              if (row < 0 || p->fileList->count() != 1) {
+                at = "the list holds roads.dra only";
+                return;
+              }
+              r = p->fileList->rowRect(row);
+              if (!clickOn(*p->fileList, 30, (r.top + r.bottom) / 2) ||
+                  !waitX([&] { return p->dlg->okbut->enabled(); })) {
+                at = "click the file";
+                return;
+              }
+              Tbutton* ok = p->dlg->okbut;
+              done = clickOn(*ok, ok->Width() / 2, ok->Height() / 2) &&
+                     waitX([&] { return p->dlg->ModalResult() != mrNone; });
+              if (!done) at = "click OK";
+            },
+            [&] {
+              at = "picker shows";
+              if (p && p->dlg) p->dlg->cancel();
+            });
   ASSERT_TRUE(clickOn(*b, b->Width() / 2, b->Height() / 2));
   ASSERT_TRUE(waitX([&] { return !results.empty() || !at.empty(); }, 20000)) << at;
   ASSERT_EQ(at, "");
@@ -190,25 +208,27 @@ TEST_F(RealXPick, chooseThroughTreeListAndOkThenAgainFromTheMenu) {
   results.clear();
   ids.clear();
   std::vector<std::string> captions;
-  Application().CallLater(200, [&] {
-    if (!waitX([&] { return b->popup && b->popup->menu->LevelWindow(0); })) {
-      at = "menu shows";
-      return;
-    }
-    settle(300);
-    int32_t index = -1;
-    for (size_t i = 0; i < b->popup->root->items.size(); ++i) {
-      captions.push_back(b->popup->root->items[i]->caption);
-      if (b->popup->root->items[i]->id == 100) index = int32_t(i);
-    }
-    if (index < 0) {
-      at = "recent entry listed";
-      b->popup->menu->Dismiss();
-      return;
-    }
-    const TRect r = b->popup->menu->ItemScreenRect(0, index);
-    if (!clickScreen((r.left + r.right) / 2, (r.top + r.bottom) / 2)) at = "choose the entry";
-  });
+  whenReady([&] { return b->popup && b->popup->menu->LevelWindow(0); },
+            [&] {
+              settle(300);
+              int32_t index = -1;
+              for (size_t i = 0; i < b->popup->root->items.size(); ++i) {
+                captions.push_back(b->popup->root->items[i]->caption);
+                if (b->popup->root->items[i]->id == 100) index = int32_t(i);
+              }
+              if (index < 0) {
+                at = "recent entry listed";
+                b->popup->menu->Dismiss();
+                return;
+              }
+              const TRect r = b->popup->menu->ItemScreenRect(0, index);
+              if (!clickScreen((r.left + r.right) / 2, (r.top + r.bottom) / 2))
+                at = "choose the entry";
+            },
+            [&] {
+              at = "menu shows";
+              if (b->popup) b->popup->menu->Dismiss();
+            });
   ASSERT_TRUE(clickOn(*b, b->Width() / 2, b->Height() / 2));
   ASSERT_TRUE(waitX([&] { return !results.empty() || !at.empty(); }, 20000)) << at;
   EXPECT_EQ(at, "");
