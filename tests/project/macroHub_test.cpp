@@ -416,3 +416,34 @@ TEST_F(MacroHub, ZoomPanAndTheMapWindowSeam) {
   EXPECT_EQ(view.centrex, 42);
   EXPECT_EQ(hub->lastCommand, 1);
 }
+
+TEST_F(MacroHub, LoadAppendAndClearTheLiveLayer) {
+  const std::string first = mhDotsDrawing(dir + "first.dra", 3, 1000, 1000);
+  const std::string second = mhDotsDrawing(dir + "second.dra", 2, 5000, 5000);
+  view.setscale(123);
+  ASSERT_TRUE(run("command=load live layer|filename=" + first));
+  EXPECT_EQ(live().count(), 3);
+  // Without layers the scale is fitted to the live drawing: 200 m across
+  // 800 pixels at 4 pixels per mm is 1:1000, made neat.
+  EXPECT_GE(view.scale(), 1000 - 1e-6);
+  EXPECT_LT(view.scale(), 5000);
+  ASSERT_TRUE(run("command=load live layer|filename=" + second + "|append=yes"));
+  EXPECT_EQ(live().count(), 5);
+  ASSERT_TRUE(run("command=load live layer|filename=" + second));
+  EXPECT_EQ(live().count(), 2);
+
+  posts = 0;
+  ASSERT_TRUE(run("command=clear live layer"));
+  EXPECT_EQ(live().count(), 0);
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(hub->lastCommand, 52);
+  run("command=clear live layer"); // already empty: stops
+  EXPECT_EQ(posts, 1);
+
+  // Appending a layer keeps what the live drawing holds.
+  ASSERT_TRUE(run("command=load live layer|filename=" + first));
+  ASSERT_GE(layers().add(second), 0);
+  ASSERT_TRUE(run("command=append layer to live layer|layer=second"));
+  EXPECT_EQ(live().count(), 5);
+  EXPECT_EQ(layers().count(), 0);
+}
