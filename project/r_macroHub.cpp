@@ -9,6 +9,8 @@
 #include "drawing/r_DataFilter.h"
 #include "drawing/r_Dra.h"
 #include "backup/r_backUp.h"
+#include "coords/r_LL.h"
+#include "coords/r_projectionBase.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_units.h"
 #include "formats/r_GeoPackage.h"
@@ -242,6 +244,10 @@ bool TmacroHub::doGoto() {
   Tview* v = mapView();
   switch (mr->gotomode) {
   case 1:
+    // A point given as "long" and "lat" (x and y left at 0) is converted
+    // into the map's grid, as the marker commands do.
+    if (mr->x == 0 && mr->y == 0 && (mr->lng != 0 || mr->lat != 0))
+      getProjection().LL().getXY(mr->lng, mr->lat, mr->x, mr->y);
     if (v) {
       v->centrex = mr->x;
       v->centrey = mr->y;

@@ -4,11 +4,14 @@
 // (from the live drawing and from a drawing file), restyling and project
 // loading with deferred layers.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "coords/r_LL.h"
+#include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_ini.h"
@@ -446,4 +449,22 @@ TEST_F(MacroHub, LoadAppendAndClearTheLiveLayer) {
   ASSERT_TRUE(run("command=append layer to live layer|layer=second"));
   EXPECT_EQ(live().count(), 5);
   EXPECT_EQ(layers().count(), 0);
+}
+
+TEST_F(MacroHub, GotoLongitudeAndLatitude) {
+  KV_NEED_TOOL("cs2cs");
+  if (!os.FileExists(KV_EPSG_DB)) GTEST_SKIP() << "epsg.db was not built";
+  epsgDatabasePath() = KV_EPSG_DB;
+  projection.reset(); // made afresh on the database
+  const kvtest::ToolResult r =
+      kvtest::runTool({"cs2cs", "-f", "%.3f", "EPSG:4326", "EPSG:27700"}, "51.5 -0.12\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  double ex = 0, ey = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &ex, &ey), 2) << r.out;
+  // The map's converter on the grid by its EPSG definition (no OSTN15 files here).
+  getProjection().LL().setEpsg(27700);
+  ASSERT_TRUE(run("command=goto|long=-0.12|lat=51.5|scale=5000"));
+  EXPECT_NEAR(view.centrex, ex, 5); // within 5 m of PROJ
+  EXPECT_NEAR(view.centrey, ey, 5);
+  EXPECT_DOUBLE_EQ(view.scale(), 5000);
 }
