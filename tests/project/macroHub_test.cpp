@@ -468,3 +468,28 @@ TEST_F(MacroHub, GotoLongitudeAndLatitude) {
   EXPECT_NEAR(view.centrey, ey, 5);
   EXPECT_DOUBLE_EQ(view.scale(), 5000);
 }
+
+TEST_F(MacroHub, RasterLayerFitsTheViewAndStaysOutOfTheLiveLayer) {
+  KV_NEED_TOOL("gdal_create");
+  const std::string tif = dir + "grid.tif";
+  const kvtest::ToolResult r =
+      kvtest::runTool({"gdal_create", "-of",  "GTiff", "-outsize", "100",  "50",     "-bands",
+                       "3",           "-ot",  "Byte",  "-burn",    "200",  "-a_srs", "EPSG:27700",
+                       "-a_ullr",     "1000", "2000",  "1200",     "1900", tif});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The first layer, an image: the view takes its pixel size and centre.
+  ASSERT_TRUE(run("command=add layer|filename=" + tif));
+  ASSERT_EQ(layers().count(), 1);
+  EXPECT_NEAR(view.mp(), 2, 1e-9);
+  EXPECT_NEAR(view.centrex, 1100, 1e-6);
+  EXPECT_NEAR(view.centrey, 1950, 1e-6);
+
+  // An image layer does not go into the live layer, and nothing redraws.
+  redraws = 0;
+  posts = 0;
+  ASSERT_TRUE(run("command=move layer to live layer|layer=grid"));
+  EXPECT_EQ(layers().count(), 1);
+  EXPECT_EQ(live().count(), 0);
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(redraws, 0);
+}
