@@ -97,6 +97,11 @@ void TmacroHub::redrawProject() {
     project->redraw();
 }
 
+void TmacroHub::failWith(const std::string& cause, const std::string& fallback) {
+  fsuccess = false;
+  fcause = cause.empty() ? fallback : cause;
+}
+
 bool TmacroHub::RedrawIfNeeded() {
   if (redrawcnt <= 0) return false;
   redrawProject();
@@ -218,8 +223,7 @@ bool TmacroHub::carryOut() {
       project->fname = name;
       --redrawcnt;
     } else {
-      fsuccess = false;
-      fcause = project->err().empty() ? "the project was not saved" : project->err();
+      failWith(project->err(), "the project was not saved");
     }
     return true;
   }
@@ -478,18 +482,19 @@ void TmacroHub::doSaveLive() {
   case file_dra: {
     TwriteDra w;
     const bool ok = mr->onlySelected ? w.writeState(g, name, gob_select) : w.write(g, name);
-    if (!ok) seterr(w.err());
+    if (!ok) failWith(w.err(), "cannot write " + name);
     break;
   }
   case file_loc:
   case file_csv: {
     Tcsv csv;
-    if (!csv.write(g, name)) seterr(csv.err());
+    if (!csv.write(g, name)) failWith(csv.err(), "cannot write " + name);
     break;
   }
   case file_gpkg: {
     std::string error;
-    if (!writeGpkg(&g, project->layers->epsgCode, name, mr->onlySelected, &error)) seterr(error);
+    if (!writeGpkg(&g, project->layers->epsgCode, name, mr->onlySelected, &error))
+      failWith(error, "cannot write " + name);
     break;
   }
   default:
@@ -511,7 +516,7 @@ void TmacroHub::setAttributes(Tgob& ob, TgobArray& g) {
 
 void TmacroHub::doAddObject() {
   if (mr->xy.empty() || mr->xy[0].empty()) {
-    seterr("add object: no points");
+    failWith("", "add object: no points");
     return;
   }
   TgobArray& g = project->live->liveG();
@@ -556,7 +561,7 @@ void TmacroHub::doSelectionCommand() {
   if (fileG && !os.ValidFilename(mr->target, false)) {
     fileG.reset();
     if (gobFilter) gobFilter->setG(nullptr);
-    seterr("no valid target for the changed drawing");
+    failWith("", "no valid target for the changed drawing");
     return;
   }
   if (selected) {
@@ -583,7 +588,7 @@ void TmacroHub::doSelectionCommand() {
   }
   if (fileG) {
     TwriteDra w;
-    if (!w.write(*fileG, mr->target)) seterr(w.err());
+    if (!w.write(*fileG, mr->target)) failWith(w.err(), "cannot write " + mr->target);
     gobFilter->setG(nullptr);
     fileG.reset();
   }
@@ -641,8 +646,7 @@ void TmacroHub::doLoadProject() {
   } else if (project->LoadFromFile(mr->filename)) {
     project->fname = mr->filename;
   } else {
-    fsuccess = false;
-    fcause = project->err().empty() ? "the project was not loaded" : project->err();
+    failWith(project->err(), "the project was not loaded");
   }
   // Layers outside the start scale wait for a later event; the next command
   // of a script may name them, so they are read now.

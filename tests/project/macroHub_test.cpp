@@ -272,6 +272,15 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
                   "|command=save live layer|filename=" + dir + "live.bmp"));
   EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
 
+  EXPECT_TRUE(hub->success());
+  // A save that cannot write, or an object without points, reports failure.
+  run("command=save live layer|filename=" + dir + "no such folder/live.csv");
+  EXPECT_FALSE(hub->success());
+  EXPECT_NE(hub->err().find("no such folder/live.csv"), std::string::npos) << hub->err();
+  run("command=add object|object type=point|kind=none");
+  EXPECT_FALSE(hub->success());
+  EXPECT_EQ(live().count(), 2);
+
   kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-al", gpkg});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // One table per object type.
