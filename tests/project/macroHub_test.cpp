@@ -69,6 +69,11 @@ struct MacroHub : ::testing::Test {
   void TearDown() override {
     hub.reset();
     project.reset();
+    // Converters made on the coordinate database hold it open; they go now,
+    // while the database library is still loaded.
+    epsgDatabasePath().clear();
+    projection.reset();
+    freeCoordinates();
   }
 
   // Runs a script ("|" separates lines); with `batch` every record asks for
