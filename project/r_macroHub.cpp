@@ -519,9 +519,12 @@ void TmacroHub::doAddObject() {
     failWith("", "add object: no points");
     return;
   }
+  if (mr->obType <= 0) {
+    failWith("", "add object: no object type");
+    return;
+  }
   TgobArray& g = project->live->liveG();
-  const int32_t type = mr->obType != 0 ? mr->obType : macro_obPoint;
-  const int32_t i = g.add(type, mr->xy);
+  const int32_t i = g.add(mr->obType, mr->xy);
   Tgob* ob = i >= 0 ? g.getItem(i) : nullptr;
   if (ob) setAttributes(*ob, g);
 }

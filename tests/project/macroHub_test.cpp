@@ -242,6 +242,17 @@ TEST_F(MacroHub, LayerStackCommands) {
   EXPECT_EQ(hub->lastLay, a);
 
   TmacroRec rec;
+  // A menu names the layer by its object.
+  rec.command = 42;
+  rec.ob = b;
+  hub->doMacro(&rec);
+  EXPECT_TRUE(b->hidden());
+  EXPECT_EQ(hub->lastLay, b);
+  rec.command = 43;
+  rec.ob = b;
+  hub->doMacro(&rec);
+  EXPECT_FALSE(b->hidden());
+
   ASSERT_TRUE(run("command=remove layer|layer=bee"));
   EXPECT_EQ(layers().count(), 1);
   rec.clear();
@@ -283,6 +294,8 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
   EXPECT_FALSE(hub->success());
   EXPECT_NE(hub->err().find("no such folder/live.csv"), std::string::npos) << hub->err();
   run("command=add object|object type=point|kind=none");
+  EXPECT_FALSE(hub->success());
+  run("command=add object|xy=1,2|kind=none"); // no object type
   EXPECT_FALSE(hub->success());
   EXPECT_EQ(live().count(), 2);
 
