@@ -520,3 +520,24 @@ TEST_F(MacroHub, RasterLayerFitsTheViewAndStaysOutOfTheLiveLayer) {
   EXPECT_EQ(posts, 1);
   EXPECT_EQ(redraws, 0);
 }
+
+TEST_F(MacroHub, NoCommandStartsAProgramOrOpensAnAddress) {
+  // A script that would leave a mark if anything ran it, offered to every
+  // command that names a program, a file or an address.
+  const std::string mark = dir + "ran";
+  const std::string prog = dir + "prog.sh";
+  ASSERT_TRUE(kvtest::writeFile(prog, "#!/bin/sh\ntouch '" + mark + "'\n"));
+  std::filesystem::permissions(prog, std::filesystem::perms::owner_all);
+  for (const char* keyword : {"launch program", "web site", "action script", "media"}) {
+    SCOPED_TRACE(keyword);
+    EXPECT_FALSE(run(std::string("command=") + keyword + "|filename=" + prog + "|target=" + prog +
+                     "|name=" + prog));
+  }
+  for (int32_t command = 100; command < 200; command++) {
+    TmacroRec rec;
+    rec.command = command;
+    rec.filename = rec.target = rec.name = prog;
+    hub->doMacro(&rec);
+  }
+  EXPECT_FALSE(std::filesystem::exists(mark));
+}
