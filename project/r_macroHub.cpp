@@ -9,6 +9,8 @@
 #include "drawing/r_DataFilter.h"
 #include "drawing/r_Dra.h"
 #include "backup/r_backUp.h"
+#include "coords/r_LL.h"
+#include "coords/r_projectionBase.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_units.h"
 #include "formats/r_GeoPackage.h"
@@ -93,6 +95,11 @@ void TmacroHub::redrawProject() {
     mapWindow.redraw();
   else if (project)
     project->redraw();
+}
+
+void TmacroHub::failWith(const std::string& cause, const std::string& fallback) {
+  fsuccess = false;
+  fcause = cause.empty() ? fallback : cause;
 }
 
 bool TmacroHub::RedrawIfNeeded() {
@@ -216,8 +223,7 @@ bool TmacroHub::carryOut() {
       project->fname = name;
       --redrawcnt;
     } else {
-      fsuccess = false;
-      fcause = project->err().empty() ? "the project was not saved" : project->err();
+      failWith(project->err(), "the project was not saved");
     }
     return true;
   }
@@ -242,6 +248,10 @@ bool TmacroHub::doGoto() {
   Tview* v = mapView();
   switch (mr->gotomode) {
   case 1:
+    // A point given as "long" and "lat" (x and y left at 0) is converted
+    // into the map's grid, as the marker commands do.
+    if (mr->x == 0 && mr->y == 0 && (mr->lng != 0 || mr->lat != 0))
+      getProjection().LL().getXY(mr->lng, mr->lat, mr->x, mr->y);
     if (v) {
       v->centrex = mr->x;
       v->centrey = mr->y;
@@ -472,18 +482,19 @@ void TmacroHub::doSaveLive() {
   case file_dra: {
     TwriteDra w;
     const bool ok = mr->onlySelected ? w.writeState(g, name, gob_select) : w.write(g, name);
-    if (!ok) seterr(w.err());
+    if (!ok) failWith(w.err(), "cannot write " + name);
     break;
   }
   case file_loc:
   case file_csv: {
     Tcsv csv;
-    if (!csv.write(g, name)) seterr(csv.err());
+    if (!csv.write(g, name)) failWith(csv.err(), "cannot write " + name);
     break;
   }
   case file_gpkg: {
     std::string error;
-    if (!writeGpkg(&g, project->layers->epsgCode, name, mr->onlySelected, &error)) seterr(error);
+    if (!writeGpkg(&g, project->layers->epsgCode, name, mr->onlySelected, &error))
+      failWith(error, "cannot write " + name);
     break;
   }
   default:
@@ -505,12 +516,15 @@ void TmacroHub::setAttributes(Tgob& ob, TgobArray& g) {
 
 void TmacroHub::doAddObject() {
   if (mr->xy.empty() || mr->xy[0].empty()) {
-    seterr("add object: no points");
+    failWith("", "add object: no points");
+    return;
+  }
+  if (mr->obType <= 0) {
+    failWith("", "add object: no object type");
     return;
   }
   TgobArray& g = project->live->liveG();
-  const int32_t type = mr->obType != 0 ? mr->obType : macro_obPoint;
-  const int32_t i = g.add(type, mr->xy);
+  const int32_t i = g.add(mr->obType, mr->xy);
   Tgob* ob = i >= 0 ? g.getItem(i) : nullptr;
   if (ob) setAttributes(*ob, g);
 }
@@ -550,7 +564,7 @@ void TmacroHub::doSelectionCommand() {
   if (fileG && !os.ValidFilename(mr->target, false)) {
     fileG.reset();
     if (gobFilter) gobFilter->setG(nullptr);
-    seterr("no valid target for the changed drawing");
+    failWith("", "no valid target for the changed drawing");
     return;
   }
   if (selected) {
@@ -577,7 +591,7 @@ void TmacroHub::doSelectionCommand() {
   }
   if (fileG) {
     TwriteDra w;
-    if (!w.write(*fileG, mr->target)) seterr(w.err());
+    if (!w.write(*fileG, mr->target)) failWith(w.err(), "cannot write " + mr->target);
     gobFilter->setG(nullptr);
     fileG.reset();
   }
@@ -635,8 +649,7 @@ void TmacroHub::doLoadProject() {
   } else if (project->LoadFromFile(mr->filename)) {
     project->fname = mr->filename;
   } else {
-    fsuccess = false;
-    fcause = project->err().empty() ? "the project was not loaded" : project->err();
+    failWith(project->err(), "the project was not loaded");
   }
   // Layers outside the start scale wait for a later event; the next command
   // of a script may name them, so they are read now.

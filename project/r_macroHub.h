@@ -62,8 +62,9 @@ public:
   // true when it redrew. Callers that set donotredraw on a batch call it
   // after the batch.
   bool RedrawIfNeeded();
-  // False after a failed project save (cause in err()), true after any
-  // other command.
+  // False after a command that failed to do its work (cause in err()): a
+  // project that was not saved or loaded, a file that was not written, an
+  // object without points; true after any other command.
   bool success() const { return fsuccess; }
   // Commands counted since the last redraw.
   int32_t redrawCount() const { return redrawcnt; }
@@ -77,6 +78,7 @@ public:
 private:
   Tview* mapView() const; // view, else the project's
   void redrawProject();
+  void failWith(const std::string& cause, const std::string& fallback); // success false
   int32_t findLayer() const; // position of the record's layer (ob, else layername); -1 none
   // Each returns false when the command stops early.
   bool carryOut();

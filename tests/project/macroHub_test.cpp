@@ -4,11 +4,14 @@
 // (from the live drawing and from a drawing file), restyling and project
 // loading with deferred layers.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "coords/r_LL.h"
+#include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_ini.h"
@@ -66,6 +69,11 @@ struct MacroHub : ::testing::Test {
   void TearDown() override {
     hub.reset();
     project.reset();
+    // Converters made on the coordinate database hold it open; they go now,
+    // while the database library is still loaded.
+    epsgDatabasePath().clear();
+    projection.reset();
+    freeCoordinates();
   }
 
   // Runs a script ("|" separates lines); with `batch` every record asks for
@@ -234,6 +242,17 @@ TEST_F(MacroHub, LayerStackCommands) {
   EXPECT_EQ(hub->lastLay, a);
 
   TmacroRec rec;
+  // A menu names the layer by its object.
+  rec.command = 42;
+  rec.ob = b;
+  hub->doMacro(&rec);
+  EXPECT_TRUE(b->hidden());
+  EXPECT_EQ(hub->lastLay, b);
+  rec.command = 43;
+  rec.ob = b;
+  hub->doMacro(&rec);
+  EXPECT_FALSE(b->hidden());
+
   ASSERT_TRUE(run("command=remove layer|layer=bee"));
   EXPECT_EQ(layers().count(), 1);
   rec.clear();
@@ -268,6 +287,17 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
                   "|command=save live layer|filename=" + csv +
                   "|command=save live layer|filename=" + dir + "live.bmp"));
   EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
+
+  EXPECT_TRUE(hub->success());
+  // A save that cannot write, or an object without points, reports failure.
+  run("command=save live layer|filename=" + dir + "no such folder/live.csv");
+  EXPECT_FALSE(hub->success());
+  EXPECT_NE(hub->err().find("no such folder/live.csv"), std::string::npos) << hub->err();
+  run("command=add object|object type=point|kind=none");
+  EXPECT_FALSE(hub->success());
+  run("command=add object|xy=1,2|kind=none"); // no object type
+  EXPECT_FALSE(hub->success());
+  EXPECT_EQ(live().count(), 2);
 
   kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-al", gpkg});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -415,4 +445,99 @@ TEST_F(MacroHub, ZoomPanAndTheMapWindowSeam) {
   os.onRunScript(&rec);
   EXPECT_EQ(view.centrex, 42);
   EXPECT_EQ(hub->lastCommand, 1);
+}
+
+TEST_F(MacroHub, LoadAppendAndClearTheLiveLayer) {
+  const std::string first = mhDotsDrawing(dir + "first.dra", 3, 1000, 1000);
+  const std::string second = mhDotsDrawing(dir + "second.dra", 2, 5000, 5000);
+  view.setscale(123);
+  ASSERT_TRUE(run("command=load live layer|filename=" + first));
+  EXPECT_EQ(live().count(), 3);
+  // Without layers the scale is fitted to the live drawing: 200 m across
+  // 800 pixels at 4 pixels per mm is 1:1000, made neat.
+  EXPECT_GE(view.scale(), 1000 - 1e-6);
+  EXPECT_LT(view.scale(), 5000);
+  ASSERT_TRUE(run("command=load live layer|filename=" + second + "|append=yes"));
+  EXPECT_EQ(live().count(), 5);
+  ASSERT_TRUE(run("command=load live layer|filename=" + second));
+  EXPECT_EQ(live().count(), 2);
+
+  posts = 0;
+  ASSERT_TRUE(run("command=clear live layer"));
+  EXPECT_EQ(live().count(), 0);
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(hub->lastCommand, 52);
+  run("command=clear live layer"); // already empty: stops
+  EXPECT_EQ(posts, 1);
+
+  // Appending a layer keeps what the live drawing holds.
+  ASSERT_TRUE(run("command=load live layer|filename=" + first));
+  ASSERT_GE(layers().add(second), 0);
+  ASSERT_TRUE(run("command=append layer to live layer|layer=second"));
+  EXPECT_EQ(live().count(), 5);
+  EXPECT_EQ(layers().count(), 0);
+}
+
+TEST_F(MacroHub, GotoLongitudeAndLatitude) {
+  KV_NEED_TOOL("cs2cs");
+  if (!os.FileExists(KV_EPSG_DB)) GTEST_SKIP() << "epsg.db was not built";
+  epsgDatabasePath() = KV_EPSG_DB;
+  projection.reset(); // made afresh on the database
+  const kvtest::ToolResult r =
+      kvtest::runTool({"cs2cs", "-f", "%.3f", "EPSG:4326", "EPSG:27700"}, "51.5 -0.12\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  double ex = 0, ey = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &ex, &ey), 2) << r.out;
+  // The map's converter on the grid by its EPSG definition (no OSTN15 files here).
+  getProjection().LL().setEpsg(27700);
+  ASSERT_TRUE(run("command=goto|long=-0.12|lat=51.5|scale=5000"));
+  EXPECT_NEAR(view.centrex, ex, 5); // within 5 m of PROJ
+  EXPECT_NEAR(view.centrey, ey, 5);
+  EXPECT_DOUBLE_EQ(view.scale(), 5000);
+}
+
+TEST_F(MacroHub, RasterLayerFitsTheViewAndStaysOutOfTheLiveLayer) {
+  KV_NEED_TOOL("gdal_create");
+  const std::string tif = dir + "grid.tif";
+  const kvtest::ToolResult r =
+      kvtest::runTool({"gdal_create", "-of",  "GTiff", "-outsize", "100",  "50",     "-bands",
+                       "3",           "-ot",  "Byte",  "-burn",    "200",  "-a_srs", "EPSG:27700",
+                       "-a_ullr",     "1000", "2000",  "1200",     "1900", tif});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The first layer, an image: the view takes its pixel size and centre.
+  ASSERT_TRUE(run("command=add layer|filename=" + tif));
+  ASSERT_EQ(layers().count(), 1);
+  EXPECT_NEAR(view.mp(), 2, 1e-9);
+  EXPECT_NEAR(view.centrex, 1100, 1e-6);
+  EXPECT_NEAR(view.centrey, 1950, 1e-6);
+
+  // An image layer does not go into the live layer, and nothing redraws.
+  redraws = 0;
+  posts = 0;
+  ASSERT_TRUE(run("command=move layer to live layer|layer=grid"));
+  EXPECT_EQ(layers().count(), 1);
+  EXPECT_EQ(live().count(), 0);
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(MacroHub, NoCommandStartsAProgramOrOpensAnAddress) {
+  // A script that would leave a mark if anything ran it, offered to every
+  // command that names a program, a file or an address.
+  const std::string mark = dir + "ran";
+  const std::string prog = dir + "prog.sh";
+  ASSERT_TRUE(kvtest::writeFile(prog, "#!/bin/sh\ntouch '" + mark + "'\n"));
+  std::filesystem::permissions(prog, std::filesystem::perms::owner_all);
+  for (const char* keyword : {"launch program", "web site", "action script", "media"}) {
+    SCOPED_TRACE(keyword);
+    EXPECT_FALSE(run(std::string("command=") + keyword + "|filename=" + prog + "|target=" + prog +
+                     "|name=" + prog));
+  }
+  for (int32_t command = 100; command < 200; command++) {
+    TmacroRec rec;
+    rec.command = command;
+    rec.filename = rec.target = rec.name = prog;
+    hub->doMacro(&rec);
+  }
+  EXPECT_FALSE(std::filesystem::exists(mark));
 }
