@@ -78,9 +78,9 @@ TlabelPage2::TlabelPage2(Tcontrol* owner) : TZQcontrol(owner) {
   upbut = lpButton(this, but_up);
   downBut = lpButton(this, but_down);
   backBox = new TcomboBox(this);
-  backBox->onChange = [this](void* sender) { doClick(sender); };
+  backBox->onClick = [this](void* sender) { doClick(sender); };
   metresBox = new TcomboBox(this);
-  metresBox->onChange = [this](void* sender) { doClick(sender); };
+  metresBox->onClick = [this](void* sender) { doClick(sender); };
   HideBox = lpCheck(this, os.wd("live", "Hide labels"));
   showBox = lpCheck(this, os.wd("live", "Show labels even when objects are hidden"));
   blueBox = lpCheck(this, os.wd("live", "Show blue label location dots"));

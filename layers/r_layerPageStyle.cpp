@@ -68,9 +68,9 @@ TstylePage2::TstylePage2(Tcontrol* owner) : TZQcontrol(owner) {
     if (stylePick) stylePick->onResult = [this] { doClick(stylePick.get()); };
   }
   numCombo = new TcomboBox(this);
-  numCombo->onChange = bind;
+  numCombo->onClick = bind;
   nameCombo = new TcomboBox(this);
-  nameCombo->onChange = bind;
+  nameCombo->onClick = bind;
   onResize = [this](Tcontrol&) { doResize(); };
   onClick = [this](Tcontrol&) { doClick(this); };
 }
