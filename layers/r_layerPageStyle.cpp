@@ -10,6 +10,8 @@
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "ui/frame/r_pick.h"
+#include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
 
@@ -231,10 +233,16 @@ void TstylePage2::chooseSet(int32_t id) {
     sc.setFile("");
   } else if (id == spBrowse) {
     std::string file;
-    if (pickStyleFile && pickStyleFile(setBut, file) && !file.empty()) {
-      sc.setFile(file);
-      if (TrecentFiles* recent = recentFiles()) recent->add(spGroup, file);
+    bool chosen = false;
+    if (pickStyleFile) {
+      chosen = pickStyleFile(setBut, file);
+    } else {
+      Tpick pick;
+      chosen = pick.Open(setBut, spGroup, file_styles);
+      if (chosen) file = pick.filename();
     }
+    // The picker records the file under its folder group itself.
+    if (chosen && !file.empty()) sc.setFile(file);
   } else if (id >= spRecentBase && id <= spRecentEnd &&
              size_t(id - spRecentBase) < recentSets.size()) {
     const std::string file = recentSets[size_t(id - spRecentBase)];
@@ -306,6 +314,7 @@ void TstylePage2::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   SetCursor(hit ? crHandPoint : crDefault);
   SetHint(hit ? os.wd("styles", "edit style set") : "");
   SetShowHint(hit != 0);
+  if (QuickMenuMonitor) QuickMenuMonitor->clear();
 }
 
 void TstylePage2::Paint(Tcanvas& canvas) {

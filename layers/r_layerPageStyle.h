@@ -44,8 +44,8 @@ public:
 extern std::function<std::unique_ptr<TstylePickBox>(Tcontrol* owner)> makeStylePick;
 
 // Asks the user for a style file (kind file_styles, folder group
-// "stylesets"); false when cancelled. Installed by the program's file
-// pickers; unset, browsing chooses nothing.
+// "stylesets"); false when cancelled. Unset, the file picker of the window
+// frame asks; tests put their answer here.
 extern std::function<bool(Tcontrol* beside, std::string& file)> pickStyleFile;
 
 class TstylePage2 : public TZQcontrol {
