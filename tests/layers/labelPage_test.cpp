@@ -332,6 +332,7 @@ TEST_F(LabelPageTest, HidingLabelsAndTheLiveLayer) {
   page->showBox->setchecked(true);
   page->doClick(page->showBox);
   EXPECT_TRUE(layer.fShowLabelsWhenHidden);
+  EXPECT_NE(kvpage::layerGroup(layer).find("show labels when hidden=yes"), std::string::npos);
   delete page;
 
   Tlayers stack;
