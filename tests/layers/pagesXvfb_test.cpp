@@ -4,6 +4,8 @@
 // layer then writes (or from the mask the site-mask page edits).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
@@ -18,6 +20,8 @@
 #include "layers/r_layerPageStyle.h"
 #include "layers/r_layerPageVis.h"
 #include "layers/r_layers_stack.h"
+#include "storage/r_File.h"
+#include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/layers/page_host.h"
@@ -159,6 +163,8 @@ TEST_F(RealXLayerPages, OptionsPageSetsTheGrid) {
   page.load();
   host.show(40, 40);
   EXPECT_TRUE(kvpage::matchesGolden(host.form(), "options_live", 60));
+  ASSERT_TRUE(comboRow(*page.stepBox, 3)); // "2.5 km"
+  ASSERT_TRUE(kvui::pumpUntil([&] { return live.showgridstep == 2500; }));
   ASSERT_TRUE(tick(*page.gridBox));
   ASSERT_TRUE(kvui::pumpUntil([&] { return !live.showGrid; }));
   EXPECT_FALSE(page.stepBox->Enabled());
@@ -217,6 +223,23 @@ TEST_F(RealXLayerPages, DataLinkPageWithoutData) {
   EXPECT_TRUE(kvpage::matchesGolden(host.form(), "datalink_empty", 60));
   EXPECT_FALSE(page.serialBox->enabled());
   EXPECT_FALSE(page.intList->Enabled());
+
+  // A database of two tables: the second chosen from the list.
+  KV_NEED_TOOL("sqlite3");
+  const std::string db = dir + "owners.db";
+  ASSERT_EQ(std::system(("sqlite3 '" + db +
+                         "' \"create table owners(code text, owner text);"
+                         " create table parcels(ref text, area real);\"")
+                            .c_str()),
+            0);
+  layer.dataLink->setfname(db);
+  ASSERT_TRUE(layer.dataLink->data) << layer.dataLink->err();
+  layer.dataLink->setSerial(false);
+  page.setLayer(&layer);
+  ASSERT_TRUE(page.tableBox->Enabled());
+  ASSERT_TRUE(comboRow(*page.tableBox, page.tableBox->IndexOf("parcels")));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.dataLink->data->table() == "parcels"; }));
+  EXPECT_EQ(layer.dataLink->externalField(), "ref");
 }
 
 TEST_F(RealXLayerPages, StylePageChoosesHowStylesAreAssigned) {
