@@ -132,7 +132,7 @@ TdataLinkPage::TdataLinkPage(Tcontrol* owner) : TZQcontrol(owner) {
   openBut->hasrightarrow = true;
   openBut->onClick = [this](void* sender) { doClick(sender); };
   tableBox = new TcomboBox(this);
-  tableBox->onChange = [this](void* sender) { doClick(sender); };
+  tableBox->onClick = [this](void* sender) { doClick(sender); };
   intList = new TlistBox(this);
   intList->onClick = [this](Tcontrol&) { doClick(intList); };
   intList->onScroll = [this](void*) { Invalidate(); };

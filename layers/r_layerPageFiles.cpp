@@ -406,7 +406,7 @@ ToptionsPage::ToptionsPage(Tcontrol* owner) : TZQcontrol(owner) {
   };
   gridBox = box("Show grid");
   stepBox = new TcomboBox(this);
-  stepBox->onChange = [this](void* sender) { doClick(sender); };
+  stepBox->onClick = [this](void* sender) { doClick(sender); };
   colourBut = new TcolourButton(this);
   colourBut->setCaption(os.wd("live", "Grid colour"));
   colourBut->onSelect = [this](void* sender) { doClick(sender); };

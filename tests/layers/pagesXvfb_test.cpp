@@ -4,6 +4,8 @@
 // layer then writes (or from the mask the site-mask page edits).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
@@ -13,13 +15,19 @@
 #include "layers/r_layerMask.h"
 #include "layers/r_layerPageData.h"
 #include "layers/r_layerPageFiles.h"
+#include "layers/r_layerPageLabel.h"
 #include "layers/r_layerPageMask.h"
+#include "layers/r_layerPageStyle.h"
 #include "layers/r_layerPageVis.h"
 #include "layers/r_layers_stack.h"
+#include "storage/r_File.h"
+#include "storage/r_dataLinks.h"
+#include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/layers/page_host.h"
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_combo.h"
+#include "ui/controls/r_edit_tabs.h"
 
 using namespace korvane;
 
@@ -32,8 +40,9 @@ protected:
     kvpage::PageTest::SetUp();
     dir = kvtest::freshDir("x-pages");
   }
-  std::string drawing(const std::string& name) {
+  std::string drawing(const std::string& name, const std::vector<std::string>& cols = {}) {
     TgobArray g;
+    for (const std::string& c : cols) g.addColumn(c, "", ftString);
     g.add(o_polyGon, Txyvalues{{0, 0}, {10, 0}, {10, 10}, {0, 0}});
     g.updateBounds();
     TwriteDra w;
@@ -46,6 +55,20 @@ protected:
   }
   // Clicks the mark of a check box.
   static bool tick(const Tcontrol& c) { return kvpage::xdoClick(c, 6, c.Height() / 2); }
+  // Drops a combo box down and clicks a row of its list.
+  static bool comboRow(TcomboBox& box, int32_t row) {
+    if (!clickOn(box)) return false;
+    if (!kvui::pumpUntil([&] { return box.DroppedDown() && box.List(); })) return false;
+    return kvpage::xdoClick(*box.List(), 20, row * box.ItemHeight() + box.ItemHeight() / 2);
+  }
+  // Clicks a row of a list.
+  static bool listRow(const TlistBox& l, int32_t row) {
+    const TRect r = l.ItemRect(row);
+    return kvpage::xdoClick(l, r.left + 10, (r.top + r.bottom) / 2);
+  }
+  static bool has(Tlayer& layer, const std::string& line) {
+    return kvpage::layerGroup(layer).find(line) != std::string::npos;
+  }
   std::string dir;
 };
 
@@ -62,7 +85,7 @@ TEST(XvfbLayerPages, PagesOnARealXServer) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("compare");
-  EXPECT_TRUE(kvpage::passesUnderXvfb("RealXLayerPages.*", 6));
+  EXPECT_TRUE(kvpage::passesUnderXvfb("RealXLayerPages.*", 8));
 }
 
 TEST_F(RealXLayerPages, VisibilityPageForEachKind) {
@@ -140,6 +163,8 @@ TEST_F(RealXLayerPages, OptionsPageSetsTheGrid) {
   page.load();
   host.show(40, 40);
   EXPECT_TRUE(kvpage::matchesGolden(host.form(), "options_live", 60));
+  ASSERT_TRUE(comboRow(*page.stepBox, 3)); // "2.5 km"
+  ASSERT_TRUE(kvui::pumpUntil([&] { return live.showgridstep == 2500; }));
   ASSERT_TRUE(tick(*page.gridBox));
   ASSERT_TRUE(kvui::pumpUntil([&] { return !live.showGrid; }));
   EXPECT_FALSE(page.stepBox->Enabled());
@@ -198,4 +223,109 @@ TEST_F(RealXLayerPages, DataLinkPageWithoutData) {
   EXPECT_TRUE(kvpage::matchesGolden(host.form(), "datalink_empty", 60));
   EXPECT_FALSE(page.serialBox->enabled());
   EXPECT_FALSE(page.intList->Enabled());
+
+  // A database of two tables: the second chosen from the list.
+  KV_NEED_TOOL("sqlite3");
+  const std::string db = dir + "owners.db";
+  ASSERT_EQ(std::system(("sqlite3 '" + db +
+                         "' \"create table owners(code text, owner text);"
+                         " create table parcels(ref text, area real);\"")
+                            .c_str()),
+            0);
+  layer.dataLink->setfname(db);
+  ASSERT_TRUE(layer.dataLink->data) << layer.dataLink->err();
+  layer.dataLink->setSerial(false);
+  page.setLayer(&layer);
+  ASSERT_TRUE(page.tableBox->Enabled());
+  ASSERT_TRUE(comboRow(*page.tableBox, page.tableBox->IndexOf("parcels")));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.dataLink->data->table() == "parcels"; }));
+  EXPECT_EQ(layer.dataLink->externalField(), "ref");
+}
+
+TEST_F(RealXLayerPages, StylePageChoosesHowStylesAreAssigned) {
+  Tlayers stack;
+  stack.projectStyles = std::make_unique<TmicroStyle>("");
+  Tlayer& layer = *stack.getLayer(stack.add());
+  ASSERT_GE(layer.add(drawing("parcels.dra", {"kind", "age"})), 0);
+  kvpage::PageHost host([](Tcontrol* o) { return new TstylePage2(o); }, 560, 280);
+  auto& page = host.pageAs<TstylePage2>();
+  page.setLayer(&layer);
+  host.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host.form(), "style_drawing", 60));
+  EXPECT_FALSE(page.tabs->enabled());
+
+  ASSERT_TRUE(tick(*page.oneBox));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.styleChoice->option == style_one; }));
+  EXPECT_TRUE(page.tabs->enabled());
+  EXPECT_FALSE(page.defBox->checked());
+  EXPECT_TRUE(has(layer, "style option=one style:0:1000000000:2000000000:3000000000"))
+      << kvpage::layerGroup(layer);
+
+  ASSERT_TRUE(tick(*page.numBox));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.styleChoice->option == style_datanum; }));
+  ASSERT_TRUE(comboRow(*page.numCombo, 3));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.styleChoice->fieldid == 1; }));
+  EXPECT_EQ(page.nameCombo->ItemIndex(), 3);
+  EXPECT_TRUE(has(layer, "style option=number by data:age")) << kvpage::layerGroup(layer);
+
+  // A layer with a style file of its own: its name in the dotted box.
+  Tlayer& other = *stack.getLayer(stack.add());
+  ASSERT_GE(other.add(drawing("roads.dra")), 0);
+  other.styleChoice->setFile("/maps/sets/roads.zqs");
+  other.styleChoice->option = style_one;
+  kvpage::PageHost host2([](Tcontrol* o) { return new TstylePage2(o); }, 560, 280);
+  host2.pageAs<TstylePage2>().setLayer(&other);
+  host2.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host2.form(), "style_file", 60));
+}
+
+TEST_F(RealXLayerPages, LabelPageSetsTheLabels) {
+  Tlayer layer;
+  ASSERT_GE(layer.add(drawing("parcels.dra", {"owner"})), 0);
+  kvpage::PageHost host([](Tcontrol* o) { return new TlabelPage2(o); }, 640, 440);
+  auto& page = host.pageAs<TlabelPage2>();
+  page.isUK = true;
+  page.setLayer(&layer);
+  host.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host.form(), "label_drawing", 60));
+
+  ASSERT_TRUE(listRow(*page.listBox, 2)); // "area"
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.styleChoice->labelOptions.size() == 1; }));
+  ASSERT_TRUE(listRow(*page.listBox, 11)); // the 6-figure grid reference
+  ASSERT_TRUE(kvui::pumpUntil([&] { return page.OSgapBox->Visible(); }));
+  EXPECT_TRUE(has(layer, "label option=multiple:Ordnance Survey grid ref (6-figure)|area"))
+      << kvpage::layerGroup(layer);
+
+  ASSERT_TRUE(clickOn(*page.dropOutEdit));
+  ASSERT_TRUE(kvpage::xdoKey("ctrl+a"));
+  ASSERT_TRUE(kvpage::xdoType("50000"));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.styleChoice->labelDropOut == 50000; }));
+  EXPECT_TRUE(has(layer, "label drop out=50000")) << kvpage::layerGroup(layer);
+
+  ASSERT_TRUE(comboRow(*page.backBox, 1)); // a circle for polygons
+  ASSERT_TRUE(kvui::pumpUntil([&] { return layer.styleChoice->labelBackground == 2; }));
+  EXPECT_TRUE(page.diaEdit->Visible());
+  EXPECT_TRUE(has(layer, "label background=circle")) << kvpage::layerGroup(layer);
+  EXPECT_TRUE(has(layer, "label option=Ordnance Survey grid ref (6-figure)\n"))
+      << kvpage::layerGroup(layer);
+
+  ASSERT_TRUE(tick(*page.HideBox));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !layer.styleChoice->labelVisible; }));
+  EXPECT_FALSE(page.listBox->Enabled());
+  EXPECT_FALSE(page.backBox->enabled());
+  EXPECT_TRUE(has(layer, "label visible=no"));
+
+  // The live layer: blue dots in place of "show when hidden".
+  Tlayers stack;
+  Tlayer& live = *stack.getLayer(stack.add());
+  live.fIsLive = true;
+  ASSERT_GE(live.add(drawing("live.dra")), 0);
+  kvpage::PageHost host2([](Tcontrol* o) { return new TlabelPage2(o); }, 640, 440);
+  auto& page2 = host2.pageAs<TlabelPage2>();
+  page2.setLayer(&live);
+  host2.show(40, 40);
+  EXPECT_TRUE(kvpage::matchesGolden(host2.form(), "label_live", 60));
+  ASSERT_TRUE(tick(*page2.blueBox));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !live.styleChoice->withBlueDots; }));
+  EXPECT_TRUE(has(live, "with blue dots=no")) << kvpage::layerGroup(live);
 }
