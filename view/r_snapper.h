@@ -1,0 +1,181 @@
+#pragma once
+// The one snapping engine of the map tools (Tsnapper). On each mouse move a
+// tool puts the cursor's world position into its view and calls snap(); the
+// snapper moves that position onto the first thing worth snapping to, in a
+// fixed order: the first point of the object being drawn, a marker, a vertex,
+// an edge, a caption, the crossing of two nearby edges, or the grid; it
+// records what it snapped to for the tool. It also fills in the vertices of
+// an object followed between two clicks (InfillLast) and carries state the
+// tools share through it.
+//
+// The hit tests of the live drawing, `others` and the snap layers run through
+// a grid of segment boxes per drawing (TsnapIndex) that gives the same first
+// hit as the drawings' own scans.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+#include "platform/vcl/vcl_types.h"
+
+namespace korvane {
+
+class Tview;
+class Tgob;
+class TgobArray;
+class TgobArrays;
+class Tmarkers;
+class ThitList;
+class TsnapIndex;
+
+// The snap kinds (there is no kind 5).
+constexpr int32_t snap_none = 0;
+constexpr int32_t snap_start = 1;   // the first drawn point, or the other end of a dragged line end
+constexpr int32_t snap_selfcut = 2; // the rubber band crosses the object being drawn (not moved)
+constexpr int32_t snap_vertex = 3;  // a vertex
+constexpr int32_t snap_line = 4;    // a point on an edge
+constexpr int32_t snap_guide = 6;   // a segment guide
+constexpr int32_t snap_guide_start = 7;
+constexpr int32_t snap_polygon = 8;      // inside a polygon (not moved)
+constexpr int32_t snap_text = 9;         // a text object (not moved)
+constexpr int32_t snap_label = 10;       // inside a caption box (not moved)
+constexpr int32_t snap_labelrotate = 11; // the rim of a caption box
+constexpr int32_t snap_labelarrow = 12;  // the tip of a caption's arrow
+constexpr int32_t snap_seed = 13;
+constexpr int32_t snap_marker = 14;
+constexpr int32_t snap_point = 15;
+constexpr int32_t snap_edit = 16;
+constexpr int32_t snap_guide_vertex = 17;
+constexpr int32_t snap_intersection = 18;
+
+// One caption as the live overlay drew it: what the snapper reads of it.
+struct TsnapCaptionBox {
+  int32_t inx = 0, iny = 0;  // the label's anchor, pixels
+  int32_t linelabelmode = 0; // placement mode; above 0: along a line (no tip, no rim)
+  TRect box;                 // caption rectangle before rotation, pixels
+  TPoint pt[5];              // rotated outline, the fifth point equal to the first
+  Tgob* gob = nullptr;       // the object captioned
+  bool circle = false;       // drawn in a circle
+  bool empty = false;        // the object has no caption text
+};
+
+// What the snapper needs of the live overlay: its markers, the object id
+// painted under a pixel and the caption boxes of its last redraw. The live
+// overlay (or a stand-in in tests) implements it.
+class TsnapOverlay {
+public:
+  virtual ~TsnapOverlay() = default;
+  virtual Tmarkers* snapMarkers() = 0;
+  // The index of the live object painted at the pixel; 0xFFFFFF for none.
+  virtual int32_t getId(int32_t x, int32_t y) = 0;
+  virtual int32_t visibleCount() = 0;
+  // Caption box i (0 .. visibleCount - 1); false for none.
+  virtual bool captionBox(int32_t i, TsnapCaptionBox& out) = 0;
+};
+
+class Tsnapper : public TzqObject {
+public:
+  Tsnapper();
+  ~Tsnapper() override;
+  const char* moduleName() const override { return "r_snapper"; }
+
+  // Stores the overlay, takes its markers and hands them this snapper's
+  // `others`. None clears the overlay and the markers.
+  void setLiveMan(TsnapOverlay* liveMan);
+  TsnapOverlay* liveman() const { return fliveMan; }
+  // The grid step: v > 0 a step in world units, v < 0 automatic (grid lines
+  // at most 10 mm apart on paper at the view's scale), 0 no grid. gridstep
+  // grows by tens until it spans more than 3 pixels.
+  void setGrid(double v);
+  double grid() const { return fgrid; }
+
+  // True when (x, y) lies within snapDistance of (refx, refy) (equality
+  // counts); then (x, y) becomes the reference and snapXi, snapYi its pixel.
+  bool snap(double& x, double& y, double refx, double refy, double snapDistance);
+  bool snap(double& x, double& y, double refx, double refy); // with the view's snap distance
+  // Markers and objects at one world point; (x, y) may move. False with a
+  // grid set, without a view, or when nothing is hit.
+  bool snap(double& x, double& y);
+  // The full snap of the view's cursor: moves the view's world position and
+  // cursor pixel in place; true when snapType is above 0.
+  bool snap();
+  // Markers only; the world position is not moved.
+  bool snapMarkers();
+  // The rubber band from the last drawn point to the cursor crosses the
+  // drawn line: snapType becomes snap_selfcut. Always false.
+  bool XYcut();
+  // The closing segment from the cursor to the first drawn point crosses
+  // the drawn line.
+  bool closureCut();
+  // When the last two points of the list are vertices of one part of a live
+  // or snap-layer line or polygon, inserts that part's vertices between them
+  // (the shorter way round a ring).
+  void InfillLast(Txyvalues& points);
+  void ping(int32_t, int32_t) {}
+
+  // ---- inputs ----
+  Tview* view = nullptr;                           // the view snapped; borrowed
+  TgobArray* g = nullptr;                          // the live drawing; borrowed
+  std::unique_ptr<TgobArray> others;               // more objects to snap to (not owned by it)
+  TgobArrays* snapLayers = nullptr;                // drawings of the snap layers; borrowed
+  Tmarkers* markers = nullptr;                     // the overlay's markers; borrowed
+  Txyvalues* pxy = nullptr;                        // points being drawn; none when not drawing
+  ThitList* exclude = nullptr;                     // hits ignored while dragging; borrowed
+  int32_t excludeIndex = -1;                       // object of g being edited; -1 none
+  int32_t dragIndex = -1, dragLoop = 0, dragV = 0; // vertex dragged; dragIndex -1 none
+  bool withGuides = false;
+  bool withDistance = false;
+  bool withProximity = false;
+  double proximityPixels = 0;
+  bool snapToExisting = false;
+  bool snapAuto = false;
+  bool infillBetweenClicks = false;
+  bool inEditMode = false, inEditModePlus = false;
+  bool withCursorCircle = false;
+  double cursorCircle = 10;
+  int32_t decplaces = 0;
+
+  // ---- grid ----
+  double fgrid = 0;    // snap grid step, world units; 0 none
+  double rawgrid = 0;  // last value given to setGrid; negative automatic
+  double gridstep = 0; // step as drawn, world units
+
+  // ---- results of the last snap ----
+  int32_t snapType = snap_none;
+  bool snappedToLive = false;
+  TgobArray* snapG = nullptr;
+  int32_t snapIndex = -1, snapLoop = 0, snapV = 0;
+  int32_t snapMarker = -1;
+  int32_t snapXi = 0, snapYi = 0; // pixel of the snapped point
+  TsnapCaptionBox snapBox;        // the caption box hit
+  int32_t rawCursorx = 0, rawCursory = 0;
+  Txyzvalues prox; // proximity points (x, y, distance / radius)
+  int32_t proxIntersect = 0;
+  int32_t proxIndex = -1;
+  Txyvalues intersections;
+  Tpoints guideVertices;
+
+  // ---- state shared by the tools ----
+  double tapeLength = 0;
+  std::string lastTapeLength;
+  int32_t lineXi = 0, lineYi = 0;
+  bool fullredrawNeeded = false;
+  std::function<void()> onNeedRefresh, onNeedRedrawLive;
+
+private:
+  // The hit test on one drawing (live, others or a snap layer) at (x, y).
+  bool hitDrawing(TgobArray& L, double& x, double& y);
+  bool idHit(TgobArray& L);
+  bool captionHit(TgobArray& L, int32_t xi, int32_t yi);
+  void setCursor();
+  TsnapIndex& indexOf(TgobArray& L);
+
+  TsnapOverlay* fliveMan = nullptr;
+  bool captionTip = false, captionRim = false; // what the last caption hit touched
+  std::vector<std::unique_ptr<TsnapIndex>> findexes;
+};
+
+} // namespace korvane
