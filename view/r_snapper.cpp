@@ -44,6 +44,16 @@ double snpOutlineDistance(const TPoint* pt, int32_t x, int32_t y) {
 Tsnapper::Tsnapper() : TzqObject("snapper"), others(std::make_unique<TgobArray>()) {
   // `others` lends its objects: they stay their drawings'.
   others->owned = false;
+  properCross = [](double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                   double y4, double& u) {
+    TlineMan& lm = getLineman();
+    int32_t status = 0;
+    if (!lm.linesCross(x1, y1, x2, y2, x3, y3, x4, y4, status)) return false;
+    // Strictly inside both segments: 64 along the first, 128 along the second.
+    if ((status & 64) == 0 || (status & 128) == 0) return false;
+    u = lm.u1;
+    return true;
+  };
 }
 
 Tsnapper::~Tsnapper() {
@@ -190,14 +200,222 @@ bool Tsnapper::snap() {
 
   // Guides and grid.
   if (snapType == snap_none || snapType == snap_polygon) {
-    if (!withGuides && fgrid > 0) {
+    if (withGuides) {
+      guideStep();
+    } else if (fgrid > 0) {
       // Rounding to nearest, halves to even (the default rounding mode).
       v.worldx = std::nearbyint(v.worldx / fgrid) * fgrid;
       v.worldy = std::nearbyint(v.worldy / fgrid) * fgrid;
       setCursor();
     }
   }
+
+  if (withProximity && proximityPixels > 0) proximityStep();
   return snapType > snap_none;
+}
+
+// ---------------------------------------------------------------------------
+// Guides and proximity.
+
+void Tsnapper::segmentGuides() {
+  if (!pxy || pxy->size() < 2 || !view) return;
+  const xyrec& L = pxy->back();
+  const xyrec& P = (*pxy)[pxy->size() - 2];
+  const double dx = L.x - P.x, dy = L.y - P.y;
+  const double len = std::hypot(dx, dy);
+  if (!(len > 0)) return;
+  const double f = 700 * view->mp() / len;
+  px0 = L.x, py0 = L.y;
+  px1 = L.x + f * dy, py1 = L.y - f * dx;
+  px2 = L.x - f * dy, py2 = L.y + f * dx;
+  px3 = L.x + f * dx, py3 = L.y + f * dy;
+}
+
+void Tsnapper::cursorGuides() {
+  const Tview& v = *view;
+  const xyrec& L = pxy->back();
+  const double dx = v.worldx - L.x, dy = v.worldy - L.y;
+  px10 = v.worldx, py10 = v.worldy;
+  px11 = v.worldx + dx, py11 = v.worldy + dy;
+  px12 = v.worldx + dy, py12 = v.worldy - dx;
+  px13 = v.worldx - dy, py13 = v.worldy + dx;
+}
+
+void Tsnapper::guideStep() {
+  Tview& v = *view;
+  const size_t n = pxy ? pxy->size() : 0;
+  if (n == 0) return;
+  const double fsnap = v.snap();
+  TlineMan& lm = getLineman();
+  const xyrec P = pxy->back();
+  const xyrec F = pxy->front();
+
+  // The band's length in whole grid steps, its direction following the cursor.
+  if (fgrid > 0) {
+    const double d = std::hypot(v.worldx - P.x, v.worldy - P.y);
+    if (d > 0) {
+      const double nd = std::nearbyint(d / fgrid) * fgrid;
+      v.worldx = P.x + (v.worldx - P.x) * nd / d;
+      v.worldy = P.y + (v.worldy - P.y) * nd / d;
+      setCursor();
+    }
+  }
+  if (n < 2) return;
+
+  bool atStart = false;
+  if (n > 2 && snap(v.worldx, v.worldy, F.x, F.y)) {
+    setCursor();
+    if (v.tool != tool_cutter) {
+      snapType = snap_start;
+      atStart = true;
+    }
+  }
+  if (!atStart) {
+    const double ends[3][2] = {{px1, py1}, {px2, py2}, {px3, py3}};
+    for (const auto& e : ends) {
+      double u = 0;
+      if (!lm.PointOnLine(v.worldx, v.worldy, px0, py0, e[0], e[1], fsnap, u)) continue;
+      v.worldx = lm.xc();
+      v.worldy = lm.yc();
+      v.screenXY(v.worldx, v.worldy, snapXi, snapYi);
+      v.cursorx = snapXi;
+      v.cursory = snapYi;
+      cursorGuides();
+      snapType = snap_guide;
+      break;
+    }
+  }
+  if (snapType == snap_start) return;
+
+  // A cursor guide through the first point.
+  cursorGuides();
+  const double lines[3][2] = {{px11, py11}, {px12, py12}, {px13, py13}};
+  bool onStart = false;
+  double fx = 0, fy = 0;
+  for (const auto& e : lines) {
+    double u = 0;
+    if (!lm.PointOnInfiniteLine(F.x, F.y, px10, py10, e[0], e[1], fsnap, u)) continue;
+    onStart = true;
+    fx = lm.xc(), fy = lm.yc();
+    break;
+  }
+  if (onStart) snapType = snap_guide_start;
+  if (v.tool == tool_cutter) return;
+  auto shift = [&](double dx, double dy) {
+    v.worldx += dx;
+    v.worldy += dy;
+    v.screenXY(v.worldx, v.worldy, snapXi, snapYi);
+    v.cursorx = snapXi;
+    v.cursory = snapYi;
+  };
+  if (onStart) {
+    shift(F.x - fx, F.y - fy);
+    return;
+  }
+
+  // A cursor guide through an earlier drawn vertex.
+  for (size_t i = n - 2; i >= 1; --i) {
+    const xyrec V = (*pxy)[i];
+    bool found = false;
+    double u = 0;
+    if (snapType != snap_guide)
+      found = lm.PointOnInfiniteLine(V.x, V.y, px10, py10, px11, py11, fsnap, u);
+    if (!found) found = lm.PointOnInfiniteLine(V.x, V.y, px10, py10, px12, py12, fsnap, u);
+    if (!found) found = lm.PointOnInfiniteLine(V.x, V.y, px10, py10, px13, py13, fsnap, u);
+    if (!found) continue;
+    TPoint vp;
+    v.screenXY(V.x, V.y, vp.x, vp.y);
+    guideVertices.push_back(vp);
+    shift(V.x - lm.xc(), V.y - lm.yc());
+    cursorGuides();
+    snapType = snap_guide_vertex;
+    break;
+  }
+}
+
+void Tsnapper::proximitySearch(TgobArray& L, bool live, double d, std::vector<double>& links) {
+  const Tview& v = *view;
+  const double cx = v.worldx, cy = v.worldy, fmp = v.mp();
+  const double bx1 = cx - d, by1 = cy - d, bx2 = cx + d, by2 = cy + d;
+  Ttrig& T = getTrig();
+  const bool segs = snapType != snap_start && snapType != snap_vertex;
+  links.clear();
+  std::vector<TsegRef> found;
+  auto objectMeets = [&](const Tgob* ob) {
+    return ob && (ob->fobtype == o_line || ob->fobtype == o_polyGon) && ob->x1 <= bx2 &&
+           ob->x2 >= bx1 && ob->y1 <= by2 && ob->y2 >= by1;
+  };
+  auto addLink = [&](const Txyvalues& part, int32_t k) {
+    const xyrec& a = part[size_t(k)];
+    const xyrec& b = part[size_t(k) + 1];
+    if (T.DistanceLessThan(cx, cy, a.x, a.y, b.x, b.y, d))
+      links.insert(links.end(), {a.x, a.y, b.x, b.y});
+  };
+  indexOf(L).segmentsIn(bx1, by1, bx2, by2, found);
+  for (const TsegRef& s : found) {
+    const Tgob* ob = L.a[size_t(s.slot)];
+    if (!objectMeets(ob)) continue;
+    const Txyvalues& part = ob->xy[size_t(s.part)];
+    if (live && segs) addLink(part, s.vertex);
+    // Each segment's first vertex: every vertex of the part but its last.
+    const xyrec& p = part[size_t(s.vertex)];
+    if (p.x < bx1 || p.x > bx2 || p.y < by1 || p.y > by2) continue;
+    const double r = std::hypot(p.x - cx, p.y - cy);
+    if (!(r < d) || !(r > 2 * fmp)) continue;
+    if (&L == g && s.slot == dragIndex && s.part == dragLoop && s.vertex == dragV) continue;
+    prox.push_back({p.x, p.y, r / d});
+  }
+  proxIntersect = int32_t(prox.size());
+  if (live && segs && snapToExisting && snapLayers)
+    for (int32_t i = 0; i < snapLayers->count(); ++i) {
+      TgobArray* S = snapLayers->getitem(i);
+      if (!S) continue;
+      indexOf(*S).segmentsIn(bx1, by1, bx2, by2, found);
+      for (const TsegRef& s : found) {
+        const Tgob* ob = S->a[size_t(s.slot)];
+        if (objectMeets(ob)) addLink(ob->xy[size_t(s.part)], s.vertex);
+      }
+    }
+  const size_t nl = links.size() / 4;
+  for (size_t i = 0; i + 1 < nl; ++i) {
+    const double* a = &links[i * 4];
+    for (size_t j = i + 1; j < nl; ++j) {
+      const double* b = &links[j * 4];
+      if (std::max(a[0], a[2]) < std::min(b[0], b[2]) ||
+          std::min(a[0], a[2]) > std::max(b[0], b[2]) ||
+          std::max(a[1], a[3]) < std::min(b[1], b[3]) ||
+          std::min(a[1], a[3]) > std::max(b[1], b[3]))
+        continue;
+      double u = 0;
+      if (!properCross || !properCross(a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3], u)) continue;
+      const double px = a[0] + u * (a[2] - a[0]), py = a[1] + u * (a[3] - a[1]);
+      const double r = std::hypot(px - cx, py - cy);
+      prox.push_back({px, py, r / d});
+      intersections.push_back({px, py});
+      if (r < fmp) proxIndex = int32_t(prox.size()) - 1;
+    }
+  }
+}
+
+void Tsnapper::proximityStep() {
+  Tview& v = *view;
+  intersections.clear();
+  const double d = proximityPixels * v.mp();
+  std::vector<double> links;
+  if (g) proximitySearch(*g, true, d, links);
+  if (others && others->count() > 0) proximitySearch(*others, false, d, links);
+  if (snapType != snap_start && snapType != snap_vertex) {
+    const double fsnap = v.snap();
+    for (const xyrec& p : intersections) {
+      if (!(std::hypot(p.x - v.worldx, p.y - v.worldy) < fsnap)) continue;
+      v.worldx = p.x;
+      v.worldy = p.y;
+      v.screenXY(p.x, p.y, snapXi, snapYi);
+      snapType = snap_intersection;
+      break;
+    }
+  }
+  intersections.clear();
 }
 
 // ---------------------------------------------------------------------------

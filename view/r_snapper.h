@@ -115,6 +115,11 @@ public:
   // (the shorter way round a ring).
   void InfillLast(Txyvalues& points);
   void ping(int32_t, int32_t) {}
+  // The segment guides from the last two drawn points: (px0, py0) the last
+  // point, then 700 pixels along each perpendicular and along the
+  // continuation. Nothing with fewer than two points or when they coincide.
+  // The feedback drawing calls it; the next snap's guide step uses them.
+  void segmentGuides();
 
   // ---- inputs ----
   Tview* view = nullptr;                           // the view snapped; borrowed
@@ -157,6 +162,16 @@ public:
   int32_t proxIndex = -1;
   Txyvalues intersections;
   Tpoints guideVertices;
+  double px0 = 0, py0 = 0, px1 = 0, py1 = 0, px2 = 0, py2 = 0, px3 = 0, py3 = 0; // segment guides
+  double px10 = 0, py10 = 0, px11 = 0, py11 = 0, px12 = 0, py12 = 0, px13 = 0,
+         py13 = 0; // cursor guides
+
+  // Whether segment 1 properly crosses segment 2 (neither touched at an
+  // end), with the position u along segment 1. Starts as the geometry's own
+  // test; the tool manager may hand in the topology's segment intersector.
+  std::function<bool(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                     double y4, double& u)>
+      properCross;
 
   // ---- state shared by the tools ----
   double tapeLength = 0;
@@ -171,6 +186,10 @@ private:
   bool idHit(TgobArray& L);
   bool captionHit(TgobArray& L, int32_t xi, int32_t yi);
   void setCursor();
+  void cursorGuides();
+  void guideStep();
+  void proximityStep();
+  void proximitySearch(TgobArray& L, bool live, double d, std::vector<double>& links);
   TsnapIndex& indexOf(TgobArray& L);
 
   TsnapOverlay* fliveMan = nullptr;
