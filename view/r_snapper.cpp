@@ -62,10 +62,40 @@ Tsnapper::~Tsnapper() {
   intersections.clear();
 }
 
-void Tsnapper::setLiveMan(TsnapOverlay* liveMan) {
-  fliveMan = liveMan;
-  markers = liveMan ? liveMan->snapMarkers() : nullptr;
+namespace {
+
+// The live overlay seen through the snapper's interface.
+class SnpLiveManView : public TsnapOverlay {
+public:
+  explicit SnpLiveManView(TliveMan& lm) : flm(lm) {}
+  Tmarkers* snapMarkers() override { return flm.markers.get(); }
+  int32_t getId(int32_t x, int32_t y) override { return flm.getId(x, y); }
+  int32_t visibleCount() override {
+    return std::min<int32_t>(flm.VisibleCount(), int32_t(flm.captionBoxes.size()));
+  }
+  bool captionBox(int32_t i, captionBoxRec& out) override {
+    if (i < 0 || i >= visibleCount()) return false;
+    out = flm.captionBoxes[size_t(i)];
+    return true;
+  }
+
+private:
+  TliveMan& flm;
+};
+
+} // namespace
+
+void Tsnapper::setOverlay(TsnapOverlay* overlay) {
+  fliveMan = overlay;
+  if (markers && markers->others == others.get()) markers->others = nullptr;
+  markers = overlay ? overlay->snapMarkers() : nullptr;
   if (markers) markers->others = others.get();
+}
+
+void Tsnapper::setLiveMan(TliveMan* liveMan) {
+  fliveManObj = liveMan;
+  fliveManView = liveMan ? std::make_unique<SnpLiveManView>(*liveMan) : nullptr;
+  setOverlay(fliveManView.get());
 }
 
 void Tsnapper::setGrid(double v) {
@@ -490,7 +520,7 @@ bool Tsnapper::captionHit(TgobArray& L, int32_t xi, int32_t yi) {
   if (!fliveMan) return false;
   const double fmp = view->mp();
   const int32_t n = fliveMan->visibleCount();
-  TsnapCaptionBox cb;
+  captionBoxRec cb;
   for (int32_t i = 0; i < n; ++i) {
     if (!fliveMan->captionBox(i, cb) || !cb.gob) continue;
     const Tgob& ob = *cb.gob;

@@ -20,6 +20,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
 #include "platform/vcl/vcl_types.h"
+#include "view/r_liveMan.h"
 
 namespace korvane {
 
@@ -51,20 +52,9 @@ constexpr int32_t snap_edit = 16;
 constexpr int32_t snap_guide_vertex = 17;
 constexpr int32_t snap_intersection = 18;
 
-// One caption as the live overlay drew it: what the snapper reads of it.
-struct TsnapCaptionBox {
-  int32_t inx = 0, iny = 0;  // the label's anchor, pixels
-  int32_t linelabelmode = 0; // placement mode; above 0: along a line (no tip, no rim)
-  TRect box;                 // caption rectangle before rotation, pixels
-  TPoint pt[5];              // rotated outline, the fifth point equal to the first
-  Tgob* gob = nullptr;       // the object captioned
-  bool circle = false;       // drawn in a circle
-  bool empty = false;        // the object has no caption text
-};
-
 // What the snapper needs of the live overlay: its markers, the object id
-// painted under a pixel and the caption boxes of its last redraw. The live
-// overlay (or a stand-in in tests) implements it.
+// painted under a pixel and the caption boxes of its last redraw. setLiveMan
+// reads a TliveMan through it; tests hand in a stand-in with setOverlay.
 class TsnapOverlay {
 public:
   virtual ~TsnapOverlay() = default;
@@ -73,7 +63,7 @@ public:
   virtual int32_t getId(int32_t x, int32_t y) = 0;
   virtual int32_t visibleCount() = 0;
   // Caption box i (0 .. visibleCount - 1); false for none.
-  virtual bool captionBox(int32_t i, TsnapCaptionBox& out) = 0;
+  virtual bool captionBox(int32_t i, captionBoxRec& out) = 0;
 };
 
 class Tsnapper : public TzqObject {
@@ -84,8 +74,10 @@ public:
 
   // Stores the overlay, takes its markers and hands them this snapper's
   // `others`. None clears the overlay and the markers.
-  void setLiveMan(TsnapOverlay* liveMan);
-  TsnapOverlay* liveman() const { return fliveMan; }
+  void setLiveMan(TliveMan* liveMan);
+  TliveMan* liveman() const { return fliveManObj; }
+  // The same through the narrow interface (the live overlay or a stand-in).
+  void setOverlay(TsnapOverlay* overlay);
   // The grid step: v > 0 a step in world units, v < 0 automatic (grid lines
   // at most 10 mm apart on paper at the view's scale), 0 no grid. gridstep
   // grows by tens until it spans more than 3 pixels.
@@ -155,7 +147,7 @@ public:
   int32_t snapIndex = -1, snapLoop = 0, snapV = 0;
   int32_t snapMarker = -1;
   int32_t snapXi = 0, snapYi = 0; // pixel of the snapped point
-  TsnapCaptionBox snapBox;        // the caption box hit
+  captionBoxRec snapBox;          // the caption box hit
   int32_t rawCursorx = 0, rawCursory = 0;
   Txyzvalues prox; // proximity points (x, y, distance / radius)
   int32_t proxIntersect = 0;
@@ -193,6 +185,8 @@ private:
   TsnapIndex& indexOf(TgobArray& L);
 
   TsnapOverlay* fliveMan = nullptr;
+  TliveMan* fliveManObj = nullptr;
+  std::unique_ptr<TsnapOverlay> fliveManView;  // reads fliveManObj
   bool captionTip = false, captionRim = false; // what the last caption hit touched
   std::vector<std::unique_ptr<TsnapIndex>> findexes;
 };

@@ -12,6 +12,7 @@
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_view.h"
+#include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_snapper.h"
 
@@ -24,11 +25,11 @@ namespace {
 struct FakeOverlay : TsnapOverlay {
   Tmarkers* m = nullptr;
   int32_t id = 0xFFFFFF;
-  std::vector<TsnapCaptionBox> boxes;
+  std::vector<captionBoxRec> boxes;
   Tmarkers* snapMarkers() override { return m; }
   int32_t getId(int32_t, int32_t) override { return id; }
   int32_t visibleCount() override { return int32_t(boxes.size()); }
-  bool captionBox(int32_t i, TsnapCaptionBox& out) override {
+  bool captionBox(int32_t i, captionBoxRec& out) override {
     if (i < 0 || i >= int32_t(boxes.size())) return false;
     out = boxes[size_t(i)];
     return true;
@@ -58,7 +59,7 @@ struct Rig {
     s.g = &live;
     marks.fview = &v;
     ov.m = &marks;
-    s.setLiveMan(&ov);
+    s.setOverlay(&ov);
     layers.add(&layer);
     s.snapLayers = &layers;
     // 0: a line with a corner; 1: a square; 2, 3: two lines crossing at
@@ -267,7 +268,7 @@ TEST(Snapper, CaptionTipAndRim) {
     ob->fcaption = std::string("Lane");
     ob->tipx = 20;
     ob->tipy = -20;
-    TsnapCaptionBox cb;
+    captionBoxRec cb;
     cb.inx = 430, cb.iny = 410, cb.box = TRect{400, 400, 460, 420};
     cb.linelabelmode = c.linelabelmode;
     cb.gob = ob;
@@ -393,4 +394,17 @@ TEST(Snapper, InfillFollowsTheObjectBetweenTwoClickedVertices) {
       EXPECT_NEAR(points[i].y, c.expected[i].y, 1e-3) << i;
     }
   }
+}
+
+TEST(Snapper, TakesTheLiveOverlaysMarkersAndLendsThemItsOthers) {
+  TliveMan lm;
+  if (!lm.markers) lm.markers = std::make_unique<Tmarkers>();
+  {
+    Tsnapper s;
+    s.setLiveMan(&lm);
+    EXPECT_EQ(s.liveman(), &lm);
+    EXPECT_EQ(s.markers, lm.markers.get());
+    EXPECT_EQ(lm.markers->others, s.others.get());
+  }
+  EXPECT_EQ(lm.markers->others, nullptr) << "no list left behind that has gone";
 }
