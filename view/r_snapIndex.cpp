@@ -16,9 +16,6 @@ namespace {
 // inside test).
 enum : uint8_t { six_segment = 0, six_pointBox = 1, six_polyBox = 2 };
 
-// A segment or box spanning more cells than this is kept in a list searched
-// on every query instead of in the cells.
-constexpr int64_t sixMaxCellsPerEntry = 256;
 constexpr int64_t sixMaxCellsPerSide = 4096;
 // The largest coordinate the geometry accepts (as its own check does).
 constexpr double sixMaxCoordinate = 1e12;
@@ -31,6 +28,19 @@ bool sixUsablePart(const Txyvalues& xy) {
   for (const xyrec& p : xy)
     if (!sixUsable(p.x) || !sixUsable(p.y)) return false;
   return true;
+}
+
+// The float nearest below or above a double (the box stays a superset).
+float sixFloatDown(double v) {
+  float f = float(v);
+  if (double(f) > v) f = std::nextafter(f, -HUGE_VALF);
+  return f;
+}
+
+float sixFloatUp(double v) {
+  float f = float(v);
+  if (double(f) < v) f = std::nextafter(f, HUGE_VALF);
+  return f;
 }
 
 bool sixInSet(const TtypeSet& types, int32_t type) {
@@ -139,39 +149,77 @@ struct TsnapIndex::Impl {
     double x1, y1, x2, y2; // box, smaller corner first
     int32_t slot, part, vertex;
     uint8_t kind;
+    double ax = 0, ay = 0, bx = 0, by = 0; // a segment's ends as indexed
+  };
+  // An entry as stored in a cell. Floats keep a cell's records in few cache lines: a segment's ends
+  // rounded to the nearest float, a box's corners rounded outwards. Tests on
+  // them allow for the rounding (fpad) and only ever pass too much: the exact
+  // tests follow.
+  struct CellRec {
+    float ax, ay, bx, by;
+    uint32_t idKind; // entry id + (kind << 30)
+    int32_t slot;    // the entry's object
   };
 
   TgobArray* g = nullptr;
   std::shared_ptr<TsnapIndexState> state = std::make_shared<TsnapIndexState>();
+  // The hooks as stored in the drawing's events, to see that they are still
+  // there without touching the shared state.
+  const void* hooks[4] = {nullptr, nullptr, nullptr, nullptr};
   int32_t builtCount = -1; // slots of the drawing when the grid was built
   int32_t nbuilds = 0;
 
-  std::vector<Entry> entries;       // in drawing order
-  std::vector<int32_t> cellStart;   // nx * ny + 1 offsets into cellEntries
-  std::vector<int32_t> cellEntries; // entry ids per cell, ascending
-  std::vector<int32_t> big;         // entries spanning many cells, ascending
-  double ox = 0, oy = 0, cs = 1;    // origin and cell size, world units
-  int64_t nx = 0, ny = 0;
+  std::vector<Entry> entries; // in drawing order
+  // Loose grids, each cell 4 times as wide as the level before. Each entry
+  // lies in one cell, that of its box's centre, on the first level whose
+  // cells are at least half as wide and tall as its box; a query widens its
+  // box by each level's largest half-width and half-height of its entries.
+  struct Level {
+    double cs = 1;                  // cell size, world units
+    int64_t nx = 0, ny = 0;         // cells
+    double halfW = 0, halfH = 0;    // largest half-width and half-height held
+    std::vector<int32_t> cellStart; // nx * ny + 1 offsets into cells
+    std::vector<CellRec> cells;     // records per cell, ascending ids
+    int64_t cellX(double x, double ox) const {
+      return std::clamp<int64_t>(int64_t(std::floor((x - ox) / cs)), 0, nx - 1);
+    }
+    int64_t cellY(double y, double oy) const {
+      return std::clamp<int64_t>(int64_t(std::floor((y - oy) / cs)), 0, ny - 1);
+    }
+  };
+  std::vector<Level> levels;
+  double ox = 0, oy = 0; // origin of the grids, world units
+  double fpad = 0;       // largest rounding of a coordinate to a float
 
-  std::vector<uint32_t> stamp; // per entry: the query that last listed it
-  uint32_t query = 0;
-  std::vector<int32_t> found; // entry ids of the current query
+  // The entries of the current query, each as (id << 32) + slot, so that
+  // sorting orders them by id and the slot needs no look-up.
+  std::vector<int64_t> found;
+  static int32_t idOf(int64_t key) { return int32_t(key >> 32); }
+  static int32_t slotOf(int64_t key) { return int32_t(key & 0xFFFFFFFF); }
 
+  // Whether the segment (ax, ay)-(bx, by) may lie within lim of (x, y).
+  static bool mayHit(double ax, double ay, double bx, double by, double x, double y, double lim) {
+    const double dx = bx - ax, dy = by - ay, den = dx * dx + dy * dy;
+    double u = den > 0 ? ((x - ax) * dx + (y - ay) * dy) / den : 0;
+    u = std::clamp(u, 0.0, 1.0);
+    const double ex = ax + u * dx - x, ey = ay + u * dy - y;
+    return ex * ex + ey * ey <= lim * lim;
+  }
   void hook();
   void build();
   void ensure();
-  int64_t cellX(double x) const {
-    return std::clamp<int64_t>(int64_t(std::floor((x - ox) / cs)), 0, nx - 1);
-  }
-  int64_t cellY(double y) const {
-    return std::clamp<int64_t>(int64_t(std::floor((y - oy) / cs)), 0, ny - 1);
-  }
   // Fills `found` with the ids, ascending, of the entries whose boxes meet
   // the box (a superset: exact tests follow). withAreas adds polygon boxes.
-  void collect(double x1, double y1, double x2, double y2, bool withAreas);
+  // With a point (x, y, snap) segments farther than snap from it are left out.
+  void collect(double x1, double y1, double x2, double y2, bool withAreas,
+               const double* point = nullptr);
 };
 
 void TsnapIndex::Impl::hook() {
+  if (g->onChanged.target<SixDrawingHook>() == hooks[0] &&
+      g->onAdd.target<SixGobHook>() == hooks[1] && g->onDelete.target<SixGobHook>() == hooks[2] &&
+      g->onChangeArea.target<SixGobHook>() == hooks[3] && hooks[0])
+    return;
   bool all = true;
   if (!sixHooked<SixDrawingHook>(g->onChanged, state)) {
     g->onChanged = SixDrawingHook{state, g->onChanged};
@@ -189,6 +237,10 @@ void TsnapIndex::Impl::hook() {
     g->onChangeArea = SixGobHook{state, g->onChangeArea};
     all = false;
   }
+  hooks[0] = g->onChanged.target<SixDrawingHook>();
+  hooks[1] = g->onAdd.target<SixGobHook>();
+  hooks[2] = g->onDelete.target<SixGobHook>();
+  hooks[3] = g->onChangeArea.target<SixGobHook>();
   // Events may have been missed while a hook was away.
   if (!all) state->dirty = true;
 }
@@ -200,7 +252,6 @@ void TsnapIndex::Impl::ensure() {
 
 void TsnapIndex::Impl::build() {
   entries.clear();
-  big.clear();
   const int32_t n = g->getcount();
   for (int32_t slot = 0; slot < n; ++slot) {
     const Tgob* ob = g->a[size_t(slot)];
@@ -224,7 +275,8 @@ void TsnapIndex::Impl::build() {
         const xyrec& a = p[v];
         const xyrec& b = p[v + 1];
         entries.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                           std::max(a.y, b.y), slot, int32_t(part), int32_t(v), six_segment});
+                           std::max(a.y, b.y), slot, int32_t(part), int32_t(v), six_segment, a.x,
+                           a.y, b.x, b.y});
       }
     }
   }
@@ -242,73 +294,96 @@ void TsnapIndex::Impl::build() {
   }
   const double w = maxx - minx, h = maxy - miny;
   const double count = double(std::max<size_t>(entries.size(), 1));
-  cs = (w > 0 && h > 0) ? std::sqrt(w * h / count) : std::max(w, h) / count;
-  cs = std::max(cs, std::max(w, h) / double(sixMaxCellsPerSide - 1));
+  // The finest cells about as wide as the mean spacing of the entries
+  // (measured best on dense line work).
+  double cs = (w > 0 && h > 0) ? 1.5 * std::sqrt(w * h / count) : std::max(w, h) / count;
   if (!(cs > 0)) cs = 1;
   ox = minx;
   oy = miny;
-  nx = std::min<int64_t>(int64_t(w / cs) + 1, sixMaxCellsPerSide);
-  ny = std::min<int64_t>(int64_t(h / cs) + 1, sixMaxCellsPerSide);
+  // A float holds 24 significant bits: rounding moves a coordinate by at
+  // most 2^-24 of its size.
+  const double maxAbs =
+      std::max({std::fabs(minx), std::fabs(maxx), std::fabs(miny), std::fabs(maxy), 1.0});
+  fpad = maxAbs * 0x1p-23;
 
-  cellStart.assign(size_t(nx * ny + 1), 0);
-  auto span = [&](const Entry& e, int64_t& cx1, int64_t& cy1, int64_t& cx2, int64_t& cy2) {
-    cx1 = cellX(e.x1), cx2 = cellX(e.x2), cy1 = cellY(e.y1), cy2 = cellY(e.y2);
-    return (cx2 - cx1 + 1) * (cy2 - cy1 + 1) <= sixMaxCellsPerEntry;
-  };
-  for (size_t i = 0; i < entries.size(); ++i) {
-    int64_t cx1, cy1, cx2, cy2;
-    if (!span(entries[i], cx1, cy1, cx2, cy2)) continue;
-    for (int64_t cy = cy1; cy <= cy2; ++cy)
-      for (int64_t cx = cx1; cx <= cx2; ++cx) cellStart[size_t(cy * nx + cx) + 1]++;
+  levels.clear();
+  for (;;) {
+    Level L;
+    L.cs = std::max(cs, std::max(w, h) / double(sixMaxCellsPerSide - 1));
+    L.nx = std::min<int64_t>(int64_t(w / L.cs) + 1, sixMaxCellsPerSide);
+    L.ny = std::min<int64_t>(int64_t(h / L.cs) + 1, sixMaxCellsPerSide);
+    const bool last = L.nx <= 1 && L.ny <= 1;
+    levels.push_back(std::move(L));
+    if (last || levels.size() >= 12) break;
+    cs = levels.back().cs * 4;
   }
-  for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
-  cellEntries.assign(size_t(cellStart.back()), 0);
-  std::vector<int32_t> fill(cellStart.begin(), cellStart.end() - 1);
+  std::vector<int32_t> home(entries.size(), 0), levelOf(entries.size(), 0);
   for (size_t i = 0; i < entries.size(); ++i) {
-    int64_t cx1, cy1, cx2, cy2;
-    if (!span(entries[i], cx1, cy1, cx2, cy2)) {
-      big.push_back(int32_t(i));
-      continue;
-    }
-    for (int64_t cy = cy1; cy <= cy2; ++cy)
-      for (int64_t cx = cx1; cx <= cx2; ++cx)
-        cellEntries[size_t(fill[size_t(cy * nx + cx)]++)] = int32_t(i);
+    const Entry& e = entries[i];
+    const double hw = (e.x2 - e.x1) / 2, hh = (e.y2 - e.y1) / 2;
+    size_t k = 0;
+    while (k + 1 < levels.size() && (hw > levels[k].cs || hh > levels[k].cs)) ++k;
+    Level& L = levels[k];
+    L.halfW = std::max(L.halfW, hw);
+    L.halfH = std::max(L.halfH, hh);
+    levelOf[i] = int32_t(k);
+    home[i] = int32_t(L.cellY(e.y1 + hh, oy) * L.nx + L.cellX(e.x1 + hw, ox));
   }
-  stamp.assign(entries.size(), 0);
-  query = 0;
+  for (Level& L : levels) L.cellStart.assign(size_t(L.nx * L.ny + 1), 0);
+  for (size_t i = 0; i < entries.size(); ++i)
+    levels[size_t(levelOf[i])].cellStart[size_t(home[i]) + 1]++;
+  std::vector<std::vector<int32_t>> fills;
+  for (Level& L : levels) {
+    for (size_t c = 1; c < L.cellStart.size(); ++c) L.cellStart[c] += L.cellStart[c - 1];
+    L.cells.assign(size_t(L.cellStart.back()), CellRec{});
+    fills.emplace_back(L.cellStart.begin(), L.cellStart.end() - 1);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    const uint32_t idKind = uint32_t(i) | (uint32_t(e.kind) << 30);
+    Level& L = levels[size_t(levelOf[i])];
+    L.cells[size_t(fills[size_t(levelOf[i])][size_t(home[i])]++)] =
+        e.kind == six_segment
+            ? CellRec{float(e.ax), float(e.ay), float(e.bx), float(e.by), idKind, e.slot}
+            : CellRec{sixFloatDown(e.x1),
+                      sixFloatDown(e.y1),
+                      sixFloatUp(e.x2),
+                      sixFloatUp(e.y2),
+                      idKind,
+                      e.slot};
+  }
   builtCount = n;
   state->dirty = false;
   nbuilds++;
 }
 
-void TsnapIndex::Impl::collect(double x1, double y1, double x2, double y2, bool withAreas) {
+void TsnapIndex::Impl::collect(double x1, double y1, double x2, double y2, bool withAreas,
+                               const double* point) {
   found.clear();
   if (entries.empty()) return;
-  if (++query == 0) {
-    std::fill(stamp.begin(), stamp.end(), 0u);
-    query = 1;
-  }
-  // A margin of a few units in the last place keeps entries on a cell border
-  // that rounding might put on the other side; the exact tests follow.
-  const double pad = 1e-9 * (std::fabs(ox) + std::fabs(oy) + cs * double(nx + ny)) + 1e-12;
-  x1 -= pad, y1 -= pad, x2 += pad, y2 += pad;
-  auto take = [&](int32_t id) {
-    const Entry& e = entries[size_t(id)];
-    if (stamp[size_t(id)] == query) return;
-    if (e.kind == six_polyBox && !withAreas) return;
-    if (!sixBoxesTouch(e.x1, e.y1, e.x2, e.y2, x1, y1, x2, y2)) return;
-    stamp[size_t(id)] = query;
-    found.push_back(id);
-  };
-  for (int32_t id : big) take(id);
-  const double gx2 = ox + cs * double(nx), gy2 = oy + cs * double(ny);
-  if (x2 >= ox && x1 <= gx2 && y2 >= oy && y1 <= gy2) {
-    const int64_t cx1 = cellX(x1), cx2 = cellX(x2), cy1 = cellY(y1), cy2 = cellY(y2);
-    for (int64_t cy = cy1; cy <= cy2; ++cy)
-      for (int64_t cx = cx1; cx <= cx2; ++cx) {
-        const size_t c = size_t(cy * nx + cx);
-        for (int32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) take(cellEntries[size_t(k)]);
+  const double px = point ? point[0] : 0, py = point ? point[1] : 0;
+  const double lim = point ? point[2] * (1 + 1e-9) + 3 * fpad : 0;
+  for (const Level& L : levels) {
+    if (L.cells.empty()) continue;
+    // A margin for the rounding of the records and of the cell borders.
+    const double pad = 2 * fpad + 1e-9 * L.cs + 1e-300;
+    const double qx1 = x1 - pad, qy1 = y1 - pad, qx2 = x2 + pad, qy2 = y2 + pad;
+    const int64_t cx1 = L.cellX(qx1 - L.halfW, ox), cx2 = L.cellX(qx2 + L.halfW, ox);
+    const int64_t cy1 = L.cellY(qy1 - L.halfH, oy), cy2 = L.cellY(qy2 + L.halfH, oy);
+    for (int64_t cy = cy1; cy <= cy2; ++cy) {
+      const int32_t from = L.cellStart[size_t(cy * L.nx + cx1)];
+      const int32_t to = L.cellStart[size_t(cy * L.nx + cx2) + 1];
+      for (int32_t k = from; k < to; ++k) {
+        const CellRec& r = L.cells[size_t(k)];
+        const int kind = int(r.idKind >> 30);
+        const double rx1 = std::min(r.ax, r.bx), rx2 = std::max(r.ax, r.bx);
+        const double ry1 = std::min(r.ay, r.by), ry2 = std::max(r.ay, r.by);
+        if (!sixBoxesTouch(rx1, ry1, rx2, ry2, qx1, qy1, qx2, qy2)) continue;
+        if (kind == six_polyBox && !withAreas) continue;
+        if (point && kind == six_segment && !mayHit(r.ax, r.ay, r.bx, r.by, px, py, lim)) continue;
+        found.push_back((int64_t(r.idKind & 0x3FFFFFFF) << 32) | r.slot);
       }
+    }
   }
   std::sort(found.begin(), found.end());
 }
@@ -324,6 +399,7 @@ void TsnapIndex::setDrawing(TgobArray* g) {
   if (g == fimpl->g) return;
   // A fresh state: hooks left in the old drawing no longer reach this index.
   fimpl->state = std::make_shared<TsnapIndexState>();
+  std::fill(std::begin(fimpl->hooks), std::end(fimpl->hooks), nullptr);
   fimpl->g = g;
   fimpl->builtCount = -1;
 }
@@ -357,12 +433,13 @@ bool TsnapIndex::doHit(ThitList& list, double x, double y, double snap, bool wit
   lm.snaptocorners = true;
 
   Impl& m = *fimpl;
-  m.collect(x - snap, y - snap, x + snap, y + snap, withInside);
+  const double point[3] = {x, y, snap};
+  m.collect(x - snap, y - snap, x + snap, y + snap, withInside, point);
   size_t k = 0;
   while (k < m.found.size()) {
-    const int32_t slot = m.entries[size_t(m.found[k])].slot;
+    const int32_t slot = Impl::slotOf(m.found[k]);
     size_t end = k;
-    while (end < m.found.size() && m.entries[size_t(m.found[end])].slot == slot) ++end;
+    while (end < m.found.size() && Impl::slotOf(m.found[end]) == slot) ++end;
     const size_t first = k;
     k = end;
     Tgob* ob = slot < g->getcount() ? g->a[size_t(slot)] : nullptr;
@@ -390,7 +467,7 @@ bool TsnapIndex::doHit(ThitList& list, double x, double y, double snap, bool wit
     bool near = false;
     int32_t donePart = -1; // the part whose first hit has been decided
     for (size_t i = first; i < end && !near; ++i) {
-      const Impl::Entry& e = m.entries[size_t(m.found[i])];
+      const Impl::Entry& e = m.entries[size_t(Impl::idOf(m.found[i]))];
       if (e.kind != six_segment || e.part == donePart) continue;
       if (size_t(e.part) >= ob->xy.size()) continue;
       const Txyvalues& p = ob->xy[size_t(e.part)];
@@ -466,8 +543,8 @@ void TsnapIndex::segmentsIn(double x1, double y1, double x2, double y2, std::vec
   if (y1 > y2) std::swap(y1, y2);
   Impl& m = *fimpl;
   m.collect(x1, y1, x2, y2, false);
-  for (int32_t id : m.found) {
-    const Impl::Entry& e = m.entries[size_t(id)];
+  for (int64_t key : m.found) {
+    const Impl::Entry& e = m.entries[size_t(Impl::idOf(key))];
     if (e.kind != six_segment) continue;
     if (!sixBoxesTouch(e.x1, e.y1, e.x2, e.y2, x1, y1, x2, y2)) continue;
     const Tgob* ob = m.g->a[size_t(e.slot)];
