@@ -13,6 +13,7 @@
 #include "geometry/r_trig.h"
 #include "graphics/r_view.h"
 #include "view/r_markers.h"
+#include "raster/r_bufLine.h"
 #include "view/r_snapIndex.h"
 
 namespace korvane {

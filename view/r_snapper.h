@@ -19,6 +19,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
+#include "graphics/r_view.h"
 #include "platform/vcl/vcl_types.h"
 #include "view/r_liveMan.h"
 
@@ -31,6 +32,9 @@ class TgobArrays;
 class Tmarkers;
 class ThitList;
 class TsnapIndex;
+class Tbitmap;
+class Tcanvas;
+class TbufLine;
 
 // The snap kinds (there is no kind 5).
 constexpr int32_t snap_none = 0;
@@ -107,6 +111,23 @@ public:
   // (the shorter way round a ring).
   void InfillLast(Txyvalues& points);
   void ping(int32_t, int32_t) {}
+  // The 24-bit top bitmap the feedback is painted into (borrowed); then the
+  // grid step follows the view's scale (setGrid with the current fgrid).
+  void setBm(Tbitmap* topBm);
+  Tbitmap* topBm() const { return bm; }
+  // Paints the feedback of the last snap onto the canvas (normally the top
+  // bitmap's): proximity points, guide vertices, guide lines and ticks,
+  // lengths and bearing, the grid ticks and the local grid round the cursor,
+  // the mark of the snap kind and the detailed zoom notice. Also computes
+  // the segment guides, the cursor guides and the tape length.
+  void Draw(Tcanvas& canvas);
+  // The map mask over the top bitmap for the drawing tools.
+  void DrawMetaclip();
+  // A length in metres as text in the units the user chose.
+  std::string dimStr(double d);
+  // onNeedRefresh with the tool's top bitmap, or that bitmap onto the
+  // tool's canvas.
+  void refresh(TviewOps& ops, Tbitmap* toolTopBm);
   // The segment guides from the last two drawn points: (px0, py0) the last
   // point, then 700 pixels along each perpendicular and along the
   // continuation. Nothing with fewer than two points or when they coincide.
@@ -165,12 +186,21 @@ public:
                      double y4, double& u)>
       properCross;
 
+  // ---- drawing surface ----
+  Tbitmap* bm = nullptr;     // the 24-bit top bitmap, borrowed
+  uint8_t* pt0 = nullptr;    // its bottom row, where the pixel memory starts
+  int32_t rowL = 0;          // bytes a row
+  Tcanvas* pingCv = nullptr; // the canvas last given to Draw
+
   // ---- state shared by the tools ----
+  ViewRec savedView;                 // the navigation tool's detailed zoom; scale 0 none
+  uint8_t colourV[4] = {0, 0, 0, 0}; // colour under the pointer; [3] 255 while valid
   double tapeLength = 0;
   std::string lastTapeLength;
   int32_t lineXi = 0, lineYi = 0;
   bool fullredrawNeeded = false;
-  std::function<void()> onNeedRefresh, onNeedRedrawLive;
+  std::function<void()> onNeedRedrawLive;
+  std::function<void(Tbitmap*)> onNeedRefresh;
 
 private:
   // The hit test on one drawing (live, others or a snap layer) at (x, y).
@@ -183,12 +213,17 @@ private:
   void proximityStep();
   void proximitySearch(TgobArray& L, bool live, double d, std::vector<double>& links);
   TsnapIndex& indexOf(TgobArray& L);
+  TbufLine& textDrawer();
+  void drawBandAndGuides(Tcanvas& canvas);
+  void drawLocalGrid();
+  void drawMark(Tcanvas& canvas);
 
   TsnapOverlay* fliveMan = nullptr;
   TliveMan* fliveManObj = nullptr;
   std::unique_ptr<TsnapOverlay> fliveManView;  // reads fliveManObj
   bool captionTip = false, captionRim = false; // what the last caption hit touched
   std::vector<std::unique_ptr<TsnapIndex>> findexes;
+  std::unique_ptr<TbufLine> fbufLine; // the text drawer without a live overlay
 };
 
 } // namespace korvane
