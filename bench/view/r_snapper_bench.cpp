@@ -4,9 +4,12 @@
 // first: for every cursor position the snap index gives the drawing scan's
 // first hit, and that hit's segment is among those the STRtree query finds.
 // Then:
-//   move   one mouse move: the full snap (objects, proximity over 50 pixels)
-//          and the copy of the overlay bitmap (1920 x 1080, 32-bit) to the
-//          screen; median and 95th percentile of 2,000 moves, in ms.
+//   move   one mouse move of the line tool with guides and lengths on: the
+//          live bitmap copied into the top bitmap (24-bit, 1920 x 1080), the
+//          full snap (objects, guides, proximity over 50 pixels), the
+//          feedback painted into the top bitmap (Draw) and the top bitmap
+//          copied onto the 32-bit screen bitmap; median and 95th percentile
+//          of 2,000 moves, in ms.
 //   hit    the hit test at a cursor position (hitEdge, first hit, 3-pixel
 //          snap distance) through the snap index, against the STRtree query
 //          of the same box (index built once, items collected); and the
@@ -28,6 +31,7 @@
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 #include "view/r_snapIndex.h"
 #include "view/r_snapper.h"
 
@@ -163,21 +167,43 @@ int main() {
   s.proximityPixels = 50;
   Txyvalues drawn{{100, 100}, {300, 120}};
   s.pxy = &drawn;
-  std::vector<uint32_t> overlay(size_t(W) * H, 0x00FFFFFFu), screen(size_t(W) * H);
-  std::vector<double> moves;
+  s.withGuides = true;
+  s.withDistance = true;
+  Tbitmap liveBm(W, H, pf24bit), topBm(W, H, pf24bit), screen(W, H, pf32bit);
+  liveBm.Canvas().Brush.Color = 0xC0E0E0;
+  liveBm.Canvas().FillRect(TRect{0, 0, W, H});
+  s.setBm(&topBm);
+  const size_t bytes = size_t((W * 3 + 3) / 4 * 4) * size_t(H);
+  std::vector<double> moves, tCopy, tSnap, tDraw, tBlit;
   for (const xyrec& c : cursors) {
     const auto t0 = Clock::now();
+    std::memcpy(topBm.ScanLine(H - 1), liveBm.ScanLine(H - 1), bytes);
+    const auto t1 = Clock::now();
     view.worldx = c.x;
     view.worldy = c.y;
     view.screenXY(c.x, c.y, view.cursorx, view.cursory);
     s.snap();
-    std::memcpy(screen.data(), overlay.data(), overlay.size() * sizeof(uint32_t));
+    const auto t2 = Clock::now();
+    s.Draw(topBm.Canvas());
+    const auto t3 = Clock::now();
+    screen.Canvas().Draw(0, 0, topBm);
     moves.push_back(msSince(t0));
+    tCopy.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    tSnap.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    tDraw.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    tBlit.push_back(msSince(t3));
   }
-  std::vector<double> sorted = moves;
-  std::sort(sorted.begin(), sorted.end());
-  std::printf("move   median %.3f ms  p95 %.3f ms  (target p95 <= 8 ms)\n",
-              sorted[sorted.size() / 2], sorted[sorted.size() * 95 / 100]);
+  auto report = [](const char* what, std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::printf("  %-34s median %7.3f ms  p95 %7.3f ms\n", what, v[v.size() / 2],
+                v[v.size() * 95 / 100]);
+  };
+  std::printf("move (target p95 <= 8 ms):\n");
+  report("whole move", moves);
+  report("live bitmap into top bitmap", tCopy);
+  report("snap", tSnap);
+  report("feedback (Draw)", tDraw);
+  report("top bitmap onto screen (platform)", tBlit);
 
   // Hit test against the STRtree query, interleaved.
   std::vector<double> ours, query, geos, scan;
