@@ -408,3 +408,134 @@ TEST(Snapper, TakesTheLiveOverlaysMarkersAndLendsThemItsOthers) {
   }
   EXPECT_EQ(lm.markers->others, nullptr) << "no list left behind that has gone";
 }
+
+// Guides: a segment guide, the start guide overriding it (reported but not
+// followed by the cutter), a guide through an earlier vertex, and the band
+// in whole grid steps.
+TEST(Snapper, Guides) {
+  struct Case {
+    const char* id;
+    int32_t tool;
+    Txyvalues drawn;
+    double grid;
+    double x, y;
+    int32_t type;
+    double ex, ey;
+  };
+  const Case cases[] = {
+      {"seg-1 onto the perpendicular at the last point",
+       tool_line,
+       {{100, 100}, {200, 100}},
+       0,
+       202,
+       150,
+       snap_guide,
+       200,
+       150},
+      {"start-1 the start guide overrides the segment guide",
+       tool_line,
+       {{100, 152}, {150, 100}, {200, 100}},
+       0,
+       201,
+       151,
+       snap_guide_start,
+       200,
+       152},
+      {"start-2 the cutter reports it but is not moved onto it",
+       tool_cutter,
+       {{100, 152}, {150, 100}, {200, 100}},
+       0,
+       201,
+       151,
+       snap_guide_start,
+       200,
+       151},
+      {"vertex-1 the perpendicular through an earlier vertex",
+       tool_line,
+       {{100, 100}, {150, 41}, {200, 100}},
+       0,
+       201,
+       40,
+       snap_guide_vertex,
+       200.969,
+       41.849},
+      {"grid-1 the band in whole grid steps",
+       tool_line,
+       {{100, 100}},
+       10,
+       134,
+       100,
+       snap_none,
+       130,
+       100},
+      {"grid-2 its direction follows the cursor",
+       tool_line,
+       {{100, 100}},
+       10,
+       121,
+       121,
+       snap_none,
+       100 + 30 / std::sqrt(2.0),
+       100 + 30 / std::sqrt(2.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Rig r;
+    r.live.clearObjects();
+    r.v.tool = c.tool;
+    r.s.withGuides = true;
+    r.drawn = c.drawn;
+    r.s.pxy = &r.drawn;
+    r.s.segmentGuides();
+    if (c.grid > 0) r.s.setGrid(c.grid);
+    r.at(c.x, c.y);
+    r.s.snap();
+    EXPECT_EQ(r.s.snapType, c.type);
+    EXPECT_NEAR(r.v.worldx, c.ex, 0.001);
+    EXPECT_NEAR(r.v.worldy, c.ey, 0.001);
+    if (c.type == snap_guide_vertex) EXPECT_EQ(r.s.guideVertices.size(), 1u);
+  }
+}
+
+// Proximity: vertices within the radius but more than two pixels away, not
+// the dragged one nor a part's last; crossings only where neither segment
+// is touched at an end.
+TEST(Snapper, ProximityPointsAndCrossings) {
+  Rig r;
+  r.live.clearObjects();
+  r.live.add(o_line, Txyvalues{{500, 500}, {510, 500}, {520, 500}, {530, 500}});
+  r.live.add(o_line, Txyvalues{{505, 520}, {505, 480}}); // crosses at (505, 500)
+  r.live.add(o_line, Txyvalues{{515, 520}, {515, 500}}); // ends on the first line
+  r.live.updateBounds();
+  r.s.withProximity = true;
+  r.s.proximityPixels = 50;
+  r.s.dragIndex = 0, r.s.dragLoop = 0, r.s.dragV = 2;
+  r.at(501, 501);
+  r.s.snap();
+  EXPECT_EQ(r.s.snapType, snap_vertex) << "the vertex at (500, 500) wins";
+  std::string vertices;
+  for (int32_t i = 0; i < r.s.proxIntersect; ++i)
+    vertices += std::to_string(int(r.s.prox[size_t(i)].x)) + "," +
+                std::to_string(int(r.s.prox[size_t(i)].y)) + " ";
+  EXPECT_EQ(vertices, "510,500 505,520 515,520 ")
+      << "not the one under two pixels, the dragged one or a part's last";
+  // Objects and vertices aside: the crossing at (505, 500) only, and it
+  // takes over an edge snap.
+  Rig q;
+  q.live.clearObjects();
+  q.live.add(o_line, Txyvalues{{500, 500}, {530, 500}});
+  q.live.add(o_line, Txyvalues{{505, 520}, {505, 480}});
+  q.live.add(o_line, Txyvalues{{515, 520}, {515, 500}});
+  q.live.updateBounds();
+  q.s.withProximity = true;
+  q.s.proximityPixels = 50;
+  q.at(506, 501);
+  q.s.snap();
+  ASSERT_EQ(int32_t(q.s.prox.size()) - q.s.proxIntersect, 1);
+  EXPECT_DOUBLE_EQ(q.s.prox.back().x, 505);
+  EXPECT_DOUBLE_EQ(q.s.prox.back().y, 500);
+  EXPECT_EQ(q.s.snapType, snap_intersection);
+  EXPECT_DOUBLE_EQ(q.v.worldx, 505);
+  EXPECT_DOUBLE_EQ(q.v.worldy, 500);
+  EXPECT_TRUE(q.s.intersections.empty()) << "a working list only";
+}
