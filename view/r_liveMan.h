@@ -113,7 +113,8 @@ public:
   int32_t getId(int32_t x, int32_t y) const;
   // Paints one object into the id bitmap, aliased, in the colour equal to
   // its index, through the view's transform (points as discs of radius 4,
-  // lines two pixels wide, polygons filled, texts their box). The drawing
+  // lines three pixels wide, polygons filled, texts their box), clipped
+  // to the view's pixel box. The drawing
   // manager's view handler calls it for every object it draws.
   void paintId(Tview& view, Tgob& ob);
 
