@@ -10,12 +10,15 @@
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_Font.h"
+#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_trans.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 
 namespace korvane {
+
+namespace r_groupLabels {
 
 namespace {
 
@@ -84,6 +87,9 @@ std::pair<std::string, std::string> groupLabelHectares(double area) {
 
 TgroupLabels::TgroupLabels() : TzqObject(""), trans(std::make_unique<Ttrans>()) {
   fontname = os.fontname();
+  fontMM = 2.5;
+  labelType = 0;
+  arrowType = arrow_blob;
 }
 
 TgroupLabels::~TgroupLabels() {
@@ -195,11 +201,16 @@ void TgroupLabels::Draw(Tview& view, double fontHtMM, TColorRef colour, int32_t 
                         int32_t type) {
   setproc("Draw");
   ProcGuard guard(*this);
-  Tbitmap* bm = view.bm();
-  if (!bm || bm->Empty() || bm->PixelFormat() != pf24bit) return;
-  Tcanvas& canvas = view.canvas ? *view.canvas : bm->Canvas();
-  const int32_t bmw = bm->Width(), bmh = bm->Height();
-  uint8_t* pt0 = bm->ScanLine(bmh - 1);
+  // The view's 24-bit bitmap, in raw form when it has one.
+  Tbm24* raw = view.bm24();
+  Tbitmap* bm = raw ? nullptr : view.bm();
+  if (!raw && (!bm || bm->Empty() || bm->PixelFormat() != pf24bit)) return;
+  const int32_t bmw = raw ? raw->width() : bm->Width(), bmh = raw ? raw->height() : bm->Height();
+  if (bmw <= 0 || bmh <= 0) return;
+  Tcanvas* cvp = view.canvas ? view.canvas : raw ? raw->getcv() : &bm->Canvas();
+  if (!cvp) return;
+  Tcanvas& canvas = *cvp;
+  uint8_t* pt0 = raw ? raw->rowPt(bmh - 1) : bm->ScanLine(bmh - 1);
   const int32_t rowLen = (3 * bmw + 3) / 4 * 4;
   const double mp = view.mp(), ppmm = view.ppmm(), mag = view.magnify;
   if (!(mp > 0)) return;
@@ -340,12 +351,12 @@ void TgroupLabels::doLabel(Tcanvas& canvas, const TgroupLabel& grp, const std::s
   try {
     int32_t wv = w;
     canvas.Font.Height = fontman->fontHeight(canvas, double(w));
-    if (type == labelback_circle) {
+    if (type == labelBack_circle) {
       outline();
       fontman->align(canvas, TA_CENTER);
       canvas.Font.Style = fsBold;
       fontman->VCentredText(canvas, xi, yi, caption);
-    } else if (type == labelback_split) {
+    } else if (type == labelBack_split) {
       outline();
       canvas.MoveTo(rc.left, yi);
       canvas.LineTo(rc.right, yi);
@@ -358,7 +369,7 @@ void TgroupLabels::doLabel(Tcanvas& canvas, const TgroupLabel& grp, const std::s
 
 void TgroupLabels::DrawArrow(Tcanvas& canvas, double arrowSize, int32_t x1, int32_t y1, int32_t x2,
                              int32_t y2) {
-  if (arrowType == arrow_none) return;
+  if (arrowType == arrow_none || arrowType <= 0) return;
   setproc("DrawArrow");
   ProcGuard guard(*this);
   const double a = arrowSize;
@@ -446,6 +457,12 @@ void TgroupLabels::DrawSplitCircle(Tcanvas& canvas, int32_t fontHt, int32_t xi, 
   canvas.LineTo(xi + 2 * f, yi);
   canvas.Font.Height = f;
   splitText(canvas, xi, yi, f, 2 * f, caption, area);
+}
+
+} // namespace r_groupLabels
+
+void installGroupLabels() {
+  makeGroupLabels = [] { return std::make_unique<r_groupLabels::TgroupLabels>(); };
 }
 
 } // namespace korvane

@@ -12,6 +12,9 @@
 #include "view/r_groupLabels.h"
 
 using namespace korvane;
+using r_groupLabels::groupLabelHectares;
+using r_groupLabels::labelRec;
+using r_groupLabels::TgroupLabel;
 
 namespace {
 
@@ -62,7 +65,7 @@ struct LabelView {
 
 const std::vector<int> kWhite{255, 255, 255}, kGrey{128, 128, 128}, kBlack{0, 0, 0};
 
-struct Labels : TgroupLabels {
+struct Labels : r_groupLabels::TgroupLabels {
   Labels() {
     options = {{"caption", lb_default}};
     labelOptions = &options;
@@ -191,8 +194,8 @@ TEST(GroupLabels, DrawPaintsCirclesAndArrowsByLabelType) {
   };
   const std::vector<Case> cases = {
       {"background only", 0, false, false},
-      {"circle", labelback_circle, true, false},
-      {"split circle", labelback_split, true, true},
+      {"circle", labelBack_circle, true, false},
+      {"split circle", labelBack_split, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -238,7 +241,7 @@ TEST(GroupLabels, NearbyMembersGetNoArrowsAndSmallLabelsBecomeBlendedDots) {
   {
     LabelView v;
     Labels gl;
-    gl.labelType = labelback_circle;
+    gl.labelType = labelBack_circle;
     gl.setg(&g);
     int32_t xi = 0, yi = 0;
     v.view.screenXY(gl.group(0).a[0].x, gl.group(0).a[0].y, xi, yi);
@@ -252,7 +255,7 @@ TEST(GroupLabels, NearbyMembersGetNoArrowsAndSmallLabelsBecomeBlendedDots) {
   v.view.setppmm(0.5);
   v.view.setmp(1);
   Labels gl;
-  gl.labelType = labelback_circle;
+  gl.labelType = labelBack_circle;
   gl.setg(&g);
   int32_t xi = 0, yi = 0;
   v.view.screenXY(gl.group(0).a[0].x, gl.group(0).a[0].y, xi, yi);
@@ -274,6 +277,7 @@ TEST(GroupLabels, ArrowTypesEndAsDrawn) {
   // From (10, 50) to (90, 50), arrow size 10.
   const std::vector<Case> cases = {
       {"none", arrow_none, {{20, false}, {89, false}}},
+      {"no type set", 0, {{20, false}, {89, false}}},
       {"simple", arrow_simple, {{20, true}, {88, true}, {92, false}}},
       {"solid: a / 2 short, no head",
        arrow_solid,
