@@ -12,10 +12,12 @@
 
 #include "drawing/r_Data.h"
 #include "geometry/r_trig.h"
+#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "raster/r_bufLine.h"
+#include "styles/r_polyClip.h"
 #include "view/r_groupLabels.h"
 #include "view/r_markers.h"
 
@@ -47,24 +49,54 @@ TRect lmInflate(const TRect& a, int32_t d) {
   return {a.left - d, a.top - d, a.right + d, a.bottom + d};
 }
 
-// Rows of a 24-bit bitmap within r (clipped), as (row start, byte count).
-template <class F> void lmRows(Tbitmap& bm, const TRect& r, F f) {
-  const TRect c = lmIntersect(r, TRect{0, 0, bm.Width(), bm.Height()});
-  if (c.isEmpty()) return;
-  for (int32_t y = c.top; y < c.bottom; ++y) f(y, bm.ScanLine(y) + 3 * c.left, 3 * c.width());
-}
-
-void lmFillWhite(Tbitmap& bm, const TRect& r) {
-  lmRows(bm, r, [](int32_t, uint8_t* p, int32_t n) { std::memset(p, 0xFF, size_t(n)); });
-}
-
-// The view's bitmap and canvas become bm's.
-void lmDrawInto(Tview& view, Tbitmap* bm) {
-  view.setbm(bm);
-  view.canvas = bm ? &bm->Canvas() : nullptr;
-}
-
 } // namespace
+
+// One bitmap that the overlay draws into: the platform's bitmap or the raw
+// form that the style engine fills. Both keep 24-bit rows of blue, green,
+// red bytes; row y counts from the top.
+struct TliveMan::Surface {
+  Tbitmap* bm = nullptr;
+  Tbm24* raw = nullptr;
+
+  int32_t width() const { return raw ? raw->width() : bm ? bm->Width() : 0; }
+  int32_t height() const { return raw ? raw->height() : bm ? bm->Height() : 0; }
+  bool ok() const { return width() > 0 && height() > 0 && (raw || bm->PixelFormat() == pf24bit); }
+  uint8_t* row(int32_t y) const { return raw ? raw->rowPt(y) : bm->ScanLine(y); }
+  bool operator==(const Surface& o) const { return bm == o.bm && raw == o.raw; }
+  // The view draws into this bitmap from now on.
+  void into(Tview& v) const {
+    v.setbm(bm);
+    v.setbm24(raw);
+    v.canvas = raw ? raw->getcv() : bm ? &bm->Canvas() : nullptr;
+  }
+  void draw(Tcanvas& cv) const {
+    if (raw)
+      raw->Draw(&cv, 0, 0);
+    else if (bm)
+      cv.Draw(0, 0, *bm);
+  }
+  void fillWhite(const TRect& r) const {
+    const TRect c = lmIntersect(r, TRect{0, 0, width(), height()});
+    for (int32_t y = c.top; y < c.bottom; ++y)
+      std::memset(row(y) + 3 * c.left, 0xFF, size_t(3 * c.width()));
+  }
+};
+
+TliveMan::Surface TliveMan::baseSurface() const {
+  return basebm24 && livebm24 ? Surface{nullptr, basebm24} : Surface{basebm, nullptr};
+}
+
+TliveMan::Surface TliveMan::liveSurface() const {
+  return basebm24 && livebm24 ? Surface{nullptr, livebm24} : Surface{livebm, nullptr};
+}
+
+TliveMan::Surface TliveMan::tempSurface() {
+  if (basebm24 && livebm24) {
+    if (!tempbm24) tempbm24 = std::make_unique<Tbm24>();
+    return Surface{nullptr, tempbm24.get()};
+  }
+  return Surface{tempbm.get(), nullptr};
+}
 
 TliveMan::TliveMan() : TzqObject("") {
   logging = false;
@@ -78,7 +110,7 @@ TliveMan::TliveMan() : TzqObject("") {
   captionBoxes.assign(lmSlotStep, captionBoxRec{});
   bufLine = std::make_unique<TbufLine>();
   markers = std::make_unique<Tmarkers>();
-  groupLabels = std::make_unique<TgroupLabels>();
+  groupLabels = std::make_unique<r_groupLabels::TgroupLabels>();
   withCaptions = true;
 }
 
@@ -93,6 +125,7 @@ TliveMan::~TliveMan() {
   os.unassign(edgeG);
   os.unassign(idbm);
   os.unassign(tempbm);
+  os.unassign(tempbm24);
   os.unassign(tempg);
   os.unassign(polyAdd);
   os.unassign(bufLine);
@@ -100,9 +133,16 @@ TliveMan::~TliveMan() {
 }
 
 void TliveMan::checksize() {
-  if (!basebm) return;
-  const int32_t w = basebm->Width(), h = basebm->Height();
-  if (tempbm->Width() != w || tempbm->Height() != h) tempbm->SetSize(w, h);
+  const Surface base = baseSurface();
+  if (!base.ok()) return;
+  const int32_t w = base.width(), h = base.height();
+  const Surface temp = tempSurface();
+  if (temp.width() != w || temp.height() != h) {
+    if (temp.raw)
+      temp.raw->setsize(w, h);
+    else
+      tempbm->SetSize(w, h);
+  }
   if (idbm->Width() != w || idbm->Height() != h) idbm->SetSize(w, h);
   ptid = idbm->Empty() ? nullptr : idbm->ScanLine(idbm->Height() - 1);
   rowL = (3 * idbm->Width() + 3) / 4 * 4;
@@ -207,31 +247,27 @@ bool TliveMan::mouseDown() const {
 }
 
 void TliveMan::fillIdWhite(const TRect& r) {
-  lmFillWhite(*idbm, r);
+  Surface{idbm.get(), nullptr}.fillWhite(r);
 }
 
-void TliveMan::copyRect(Tbitmap& dst, const Tbitmap& src, const TRect& r) {
-  if (&dst == &src) return;
-  const TRect c = lmIntersect(lmIntersect(r, TRect{0, 0, dst.Width(), dst.Height()}),
-                              TRect{0, 0, src.Width(), src.Height()});
-  if (c.isEmpty() || dst.PixelFormat() != pf24bit || src.PixelFormat() != pf24bit) {
-    if (!c.isEmpty()) dst.Canvas().CopyRect(c, src.Canvas(), c);
-    return;
-  }
-  Tbitmap& s = const_cast<Tbitmap&>(src);
+void TliveMan::copyRect(const Surface& dst, const Surface& src, const TRect& r) {
+  if (dst == src || !dst.ok() || !src.ok()) return;
+  const TRect c = lmIntersect(lmIntersect(r, TRect{0, 0, dst.width(), dst.height()}),
+                              TRect{0, 0, src.width(), src.height()});
   for (int32_t y = c.top; y < c.bottom; ++y)
-    std::memcpy(dst.ScanLine(y) + 3 * c.left, s.ScanLine(y) + 3 * c.left, size_t(3 * c.width()));
+    std::memcpy(dst.row(y) + 3 * c.left, src.row(y) + 3 * c.left, size_t(3 * c.width()));
 }
 
 // ---------------------------------------------------------------------------
 // Redraws.
 
 void TliveMan::RedrawBaseMap(const TRect* box) {
-  if (!basebm || !view) return;
+  const Surface base = baseSurface();
+  if (!base.ok() || !view) return;
   Tview& v = *view;
   if (!box) {
-    lmFillWhite(*basebm, TRect{0, 0, basebm->Width(), basebm->Height()});
-    lmDrawInto(v, basebm);
+    base.fillWhite(TRect{0, 0, base.width(), base.height()});
+    base.into(v);
     if (onDrawBasemap) onDrawBasemap(&v);
     return;
   }
@@ -245,14 +281,15 @@ void TliveMan::RedrawBaseMap(const TRect* box) {
   v.centrex = wx;
   v.centrey = wy;
   checksize();
-  lmFillWhite(*tempbm, t);
-  lmDrawInto(v, tempbm.get());
+  const Surface temp = tempSurface();
+  temp.fillWhite(t);
+  temp.into(v);
   if (onDrawBasemap) onDrawBasemap(&v);
-  copyRect(*basebm, *tempbm, t);
+  copyRect(base, temp, t);
   v.box = savedBox;
   v.centrex = scx;
   v.centrey = scy;
-  lmDrawInto(v, basebm);
+  base.into(v);
 }
 
 void TliveMan::RedrawLive() {
@@ -323,12 +360,14 @@ void TliveMan::RedrawLiveWithout(TgobArray* exclude) {
 
 void TliveMan::RedrawLive(const TRect* box, TgobArray* exclude) {
   pendingGob = nullptr;
-  if (!view || !basebm || !livebm) return;
+  const Surface base = baseSurface(), live = liveSurface();
+  if (!view || !base.ok() || !live.ok()) return;
   Tview& v = *view;
   checksize();
+  const TRect whole{0, 0, base.width(), base.height()};
   if (!liveG || liveG->count() == 0) {
     clearVis();
-    copyRect(*livebm, *basebm, TRect{0, 0, basebm->Width(), basebm->Height()});
+    copyRect(live, base, whole);
     fillIdWhite(v.box);
     return;
   }
@@ -378,14 +417,14 @@ void TliveMan::RedrawLive(const TRect* box, TgobArray* exclude) {
     v.centrex = wx;
     v.centrey = wy;
     checksize();
-    copyRect(*tempbm, *basebm, t);
-    lmDrawInto(v, tempbm.get());
+    copyRect(tempSurface(), base, t);
+    tempSurface().into(v);
     fillIdWhite(t);
   } else {
     checksize();
-    fillIdWhite(TRect{0, 0, idbm->Width(), idbm->Height()});
-    copyRect(*livebm, *basebm, TRect{0, 0, basebm->Width(), basebm->Height()});
-    lmDrawInto(v, livebm);
+    fillIdWhite(whole);
+    copyRect(live, base, whole);
+    live.into(v);
   }
 
   const double ex1 = v.leftx(), ey1 = v.bottomy(), ex2 = v.rightx(), ey2 = v.topy();
@@ -479,11 +518,11 @@ void TliveMan::RedrawLive(const TRect* box, TgobArray* exclude) {
 
   log("redrawLive f");
   if (!full) {
-    copyRect(*livebm, *tempbm, t);
+    copyRect(live, tempSurface(), t);
     v.box = savedBox;
     v.centrex = scx;
     v.centrey = scy;
-    lmDrawInto(v, livebm);
+    live.into(v);
   }
 
   log("redrawlive g");
@@ -551,18 +590,17 @@ void TliveMan::DrawToCanvas(Tcanvas& canvas) {
   if (liveG) seterr("liveg " + std::to_string(liveG->count()));
   const bool useLive = hasLive || (markers && markers->count() > 0);
   seterr("b");
-  Tbitmap* bm = useLive ? livebm : basebm;
+  const Surface base = baseSurface(), shown = useLive ? liveSurface() : base;
   try {
-    if (bm) canvas.Draw(0, 0, *bm);
+    shown.draw(canvas);
   } catch (...) {
     log("error " + err());
-    if (basebm && bm != basebm) canvas.Draw(0, 0, *basebm);
+    if (!(shown == base)) base.draw(canvas);
   }
 }
 
 void TliveMan::DrawAllToCanvas(Tcanvas& canvas) {
-  Tbitmap* bm = liveG && liveG->count() > 0 ? livebm : basebm;
-  if (bm) canvas.Draw(0, 0, *bm);
+  (liveG && liveG->count() > 0 ? liveSurface() : baseSurface()).draw(canvas);
 }
 
 // ---------------------------------------------------------------------------
@@ -578,6 +616,26 @@ int32_t TliveMan::getId(int32_t x, int32_t y) const {
 
 void TliveMan::paintId(Tview& v, Tgob& ob) {
   if (!ptid) return;
+  const int32_t type = ob.obType();
+  if (type == o_polyGon || type == o_multipolygon) {
+    // The pixels the style engine's rasteriser fills, so that the ids cover
+    // exactly what the object shows.
+    if (!idClip) idClip = std::make_unique<TpolyClip>();
+    const bool bounded = ob.x2 > ob.x1 || ob.y2 > ob.y1;
+    auto fill = [&](const TpolyXyValues& parts) {
+      if (bounded) {
+        if (!idClip->Polygon(v, parts, ob.x1, ob.y1, ob.x2, ob.y2)) return;
+      } else {
+        idClip->Polygon(v, parts);
+      }
+      idFromMask(v, ob, *idClip);
+    };
+    if (type == o_polyGon)
+      fill(ob.xy);
+    else
+      for (const TpolyXyValues& member : ob.polyxy.get()) fill(member);
+    return;
+  }
   Tcanvas& cv = idbm->Canvas();
   Tdc* dc = cv.Handle();
   if (!dc) return;
@@ -590,27 +648,15 @@ void TliveMan::paintId(Tview& v, Tgob& ob) {
   cv.Pen.Width = 1;
   cv.Brush.Style = bsSolid;
   cv.Brush.Color = c;
-  Tpoints pts;
-  TiList counts;
-  switch (ob.obType()) {
-  case o_point: {
+  if (type == o_point) {
     int32_t x = 0, y = 0;
     if (v.screenXY(ob.xy, x, y)) cv.Ellipse(x - 4, y - 4, x + 5, y + 5);
-    break;
-  }
-  case o_line:
+  } else if (type == o_line) {
+    Tpoints pts;
     cv.Pen.Width = 3;
     for (const Txyvalues& part : ob.xy)
       if (v.screenXY(part, pts)) cv.Polyline(pts.data(), int32_t(pts.size()));
-    break;
-  case o_polyGon:
-    if (v.screenXY(ob.xy, pts, counts)) os.polygon(cv, pts, counts);
-    break;
-  case o_multipolygon:
-    for (const TpolyXyValues& member : ob.polyxy.get())
-      if (v.screenXY(member, pts, counts)) os.polygon(cv, pts, counts);
-    break;
-  default: {
+  } else {
     // Texts and other types: the pixel box of their bounds.
     TRect r;
     v.screenXY(ob.x1, ob.y2, r.left, r.top);
@@ -618,10 +664,34 @@ void TliveMan::paintId(Tview& v, Tgob& ob) {
     if (r.right < r.left) std::swap(r.left, r.right);
     if (r.bottom < r.top) std::swap(r.top, r.bottom);
     cv.FillRect(TRect{r.left, r.top, r.right + 1, r.bottom + 1});
-    break;
-  }
   }
   if (saved > 0) dc->RestoreDC(saved);
+}
+
+void TliveMan::paintId(Tview& v, Tgob& ob, const TpolyClip& drawn) {
+  if (!ptid) return;
+  if (ob.obType() == o_polyGon || ob.obType() == o_multipolygon)
+    idFromMask(v, ob, drawn);
+  else
+    paintId(v, ob);
+}
+
+// The rasteriser's mask covers the view's pixel box, rows from the top; its
+// bounds are the screen box of the inside pixels, right and bottom inclusive.
+void TliveMan::idFromMask(const Tview& v, const Tgob& ob, const TpolyClip& pc) {
+  if (!pc.found || pc.width <= 0 || pc.height <= 0) return;
+  const int32_t w = idbm->Width(), h = idbm->Height();
+  const uint8_t b0 = uint8_t(ob.index >> 16), b1 = uint8_t(ob.index >> 8), b2 = uint8_t(ob.index);
+  const int32_t top = std::max({pc.bounds.top, v.box.top, 0});
+  const int32_t bottom = std::min({pc.bounds.bottom, v.box.top + pc.height - 1, h - 1});
+  const int32_t left = std::max({pc.bounds.left, v.box.left, 0});
+  const int32_t right = std::min({pc.bounds.right, v.box.left + pc.width - 1, w - 1});
+  for (int32_t y = top; y <= bottom; ++y) {
+    const uint8_t* m = pc.a.data() + size_t(y - v.box.top) * size_t(pc.width);
+    uint8_t* p = ptid + ptrdiff_t(rowL) * (h - y - 1);
+    for (int32_t x = left; x <= right; ++x)
+      if (m[x - v.box.left]) p[3 * x] = b0, p[3 * x + 1] = b1, p[3 * x + 2] = b2;
+  }
 }
 
 } // namespace korvane

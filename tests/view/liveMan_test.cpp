@@ -310,7 +310,7 @@ TEST(LiveMan, GroupLabelsNeedCaptions) {
     SCOPED_TRACE(captions);
     LiveFixture f;
     f.lm.groupLabels->labelOptions = &options;
-    f.lm.groupLabels->labelType = labelback_circle;
+    f.lm.groupLabels->labelType = labelBack_circle;
     f.groupLabelsOn = true;
     f.g.getItem(f.addRect(20, 20, 60, 60))->fcaption = "Wood";
     f.g.getItem(f.addRect(120, 20, 160, 60))->fcaption = "wood";
