@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
 #include "view/r_groupLabels.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
@@ -527,4 +530,82 @@ TEST(LiveMan, SelectionPreviews) {
   EXPECT_NEAR(turned.x2 - turned.x1, 20, 1e-6);
   EXPECT_NEAR(turned.y2 - turned.y1, 40, 1e-6);
   EXPECT_NEAR((turned.x1 + turned.x2) / 2, 60, 1e-6);
+}
+
+// The owner's bitmaps in raw form: the style engine fills the polygons and
+// their ids are taken from the pixels it filled; a partial redraw and the
+// group labels work on the same bitmaps.
+TEST(LiveMan, RawBitmapsTakeTheStyleEngineFillAndItsIds) {
+  LiveFixture f;
+  Tbm24 base, live;
+  base.setsize(kW, kH);
+  live.setsize(kW, kH);
+  base.fillAll(Tbgr{200, 200, 200});
+  f.lm.basebm24 = &base;
+  f.lm.livebm24 = &live;
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  TmicroLibraryItem* fill = lib.getItem(lib.add(o_polyGon));
+  fill->setvalue(fill_colour, 0x00FF00); // green (0x00BBGGRR)
+  fill->setvalue(fill_opacity, 100);
+  fill->setvalue(line_type, l_none);
+  f.lm.onDrawLiveGob = [&](TzqObject* sender) {
+    if (!sender) {
+      if (f.groupLabelsOn) f.lm.withGrouplabels = true;
+      return;
+    }
+    if (sender != &f.view) return;
+    Tgob& ob = *f.lm.pendingGob;
+    f.drawn.push_back(&ob);
+    ms.Draw(f.view, ob, ob.state, &fill->codes);
+    f.lm.paintId(f.view, ob, *ms.pc);
+  };
+  // Two overlapping polygons with slanted edges.
+  const int32_t a = f.g.add(o_polyGon, Txyvalues{{20, 20}, {35, 70}, {70, 60}, {60, 15}, {20, 20}});
+  const int32_t b =
+      f.g.add(o_polyGon, Txyvalues{{50, 40}, {55, 90}, {110, 80}, {90, 30}, {50, 40}});
+  f.lm.RedrawLive();
+  auto px = [&](Tbm24& bm, int32_t x, int32_t y) {
+    const uint8_t* p = bm.rowPt(y) + 3 * x;
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> green{0, 255, 0}, grey{200, 200, 200};
+  int mismatches = 0, painted = 0;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const bool shows = px(live, x, y) == green;
+      painted += shows;
+      mismatches += shows != (f.lm.getId(x, y) != kNoId);
+    }
+  EXPECT_GT(painted, 3000);
+  EXPECT_EQ(mismatches, 0) << "ids exactly where the fill is";
+  EXPECT_EQ(f.lm.getId(40, kH - 40), a);
+  EXPECT_EQ(f.lm.getId(60, kH - 50), b) << "b lies over a";
+  EXPECT_EQ(px(live, 150, 20), grey);
+
+  // Without a: its pixels show the base map and name no object.
+  f.lm.RedrawLiveWithout(f.g.getItem(a));
+  EXPECT_EQ(px(live, 30, kH - 30), grey);
+  EXPECT_EQ(f.lm.getId(30, kH - 30), kNoId);
+  EXPECT_EQ(f.lm.getId(60, kH - 50), b);
+  EXPECT_EQ(f.view.bm24(), &live);
+
+  // Group labels are drawn into the raw live bitmap.
+  TidStrings options{{"caption", lb_default}};
+  f.lm.groupLabels->labelOptions = &options;
+  f.lm.groupLabels->labelType = labelBack_circle;
+  f.groupLabelsOn = true;
+  f.g.getItem(a)->fcaption = "Wood";
+  f.g.getItem(b)->fcaption = "wood";
+  f.lm.RedrawLive();
+  EXPECT_TRUE(f.lm.withGrouplabels);
+  int white = 0;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) white += px(live, x, y) == std::vector<int>{255, 255, 255};
+  EXPECT_GT(white, 100);
+
+  Tbitmap screen{kW, kH, pf24bit};
+  f.lm.DrawToCanvas(screen.Canvas());
+  EXPECT_EQ(pixel(screen, 150, 20), grey);
+  EXPECT_EQ(pixel(screen, 100, kH - 75), green);
 }
