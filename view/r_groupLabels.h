@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "layers/r_styleChoice.h" // the label codes lb_* and backgrounds labelBack_*
+#include "layers/r_vecDraw.h"     // the group labeller the layer drawing calls
 #include "platform/gdi/gdi_types.h"
+#include "styles/r_styleCodes.h" // the arrow types arrow_*
 
 namespace korvane {
 
@@ -24,44 +27,9 @@ class TgobArray;
 class Tview;
 class Ttrans;
 
-// Label content codes: which line a label shows.
-constexpr int32_t lb_none = 0;
-constexpr int32_t lb_default = 1;
-constexpr int32_t lb_id = 2;
-constexpr int32_t lb_area = 3;
-constexpr int32_t lb_length = 4;
-constexpr int32_t lb_default_area = 5;
-constexpr int32_t lb_id_area = 6;
-constexpr int32_t lb_stylenumber = 8;
-constexpr int32_t lb_stylename = 9;
-constexpr int32_t lb_coordinate = 10;
-constexpr int32_t lb_OS10 = 11;
-constexpr int32_t lb_OS8 = 12;
-constexpr int32_t lb_OS6 = 13;
-constexpr int32_t lb_OS = 14;
-constexpr int32_t lb_type = 16;
-constexpr int32_t lb_x = 17;
-constexpr int32_t lb_y = 18;
-constexpr int32_t lb_z = 19;
-constexpr int32_t lb_zq3id = 20;
-constexpr int32_t lb_internaldata = 21;
-constexpr int32_t lb_externaldata = 22;
-constexpr int32_t lb_multiple = 23;
-constexpr int32_t lb_hectares = 26;
-
-// Label backgrounds.
-constexpr int32_t labelback_circle = 2;
-constexpr int32_t labelback_split = 3;
-
-// Arrow types.
-constexpr int32_t arrow_none = 0;
-constexpr int32_t arrow_simple = 1;
-constexpr int32_t arrow_solid = 2;
-constexpr int32_t arrow_arrow = 3;
-constexpr int32_t arrow_sharp = 4;
-constexpr int32_t arrow_blob = 5;
-constexpr int32_t arrow_ring = 6;
-constexpr int32_t arrow_grocer = 7;
+// The layer drawing knows the group labeller through korvane::TgroupLabels;
+// this module's class of the same name implements it.
+namespace r_groupLabels {
 
 // One polygon of a group.
 struct labelRec {
@@ -79,7 +47,7 @@ public:
   int32_t largestIndex = 0; // position in a of the largest member (the earlier on a tie)
 };
 
-class TgroupLabels : public TzqObject {
+class TgroupLabels : public TzqObject, public korvane::TgroupLabels {
 public:
   TgroupLabels();
   ~TgroupLabels() override;
@@ -91,7 +59,7 @@ public:
   // with a first label line, grouped by that line ignoring case (one group
   // per polygon with allowDuplicates). The drawing must not change before
   // Draw, which reads the objects by index.
-  void setg(TgobArray* value);
+  void setg(TgobArray* value) override;
   TgobArray* g() const { return fg; }
   bool containsGroups() const { return found; }
   int32_t groupCount() const { return int32_t(captions.size()); }
@@ -105,10 +73,11 @@ public:
   // Draws every group on the view's bitmap: colour and opacity are those of
   // the circle's background.
   void Draw(Tview& view, double fontHtMM, TColorRef colour, int32_t opacity, int32_t labelType);
-  void Draw(Tview& view, TColorRef colour, int32_t opacity) {
-    Draw(view, fontMM, colour, opacity, labelType);
+  void Draw(Tview& view, int32_t colour, int32_t opacity) override {
+    Draw(view, fontMM, TColorRef(colour), opacity, labelType);
   }
-  // An arrow of arrowType from (x1, y1) to the tip (x2, y2).
+  // An arrow of arrowType from (x1, y1) to the tip (x2, y2); nothing for
+  // arrow_none, and for 0 or below (no arrow type set).
   void DrawArrow(Tcanvas& canvas, double arrowSize, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // One opaque circle label of font height fontHt pixels centred on (xi, yi).
   void DrawCircle(Tcanvas& canvas, int32_t fontHt, int32_t xi, int32_t yi,
@@ -117,25 +86,22 @@ public:
   void DrawSplitCircle(Tcanvas& canvas, int32_t fontHt, int32_t xi, int32_t yi,
                        const std::string& caption, double area);
 
+  // Inherited: labelOptions (the lb_* codes by item id, one per line; not
+  // owned), asMetres, allowDuplicates, fontMM (font height, mm or metres
+  // with asMetres), labelType, arrowType and found (some group has more than
+  // one member; with allowDuplicates: there is a label).
   TgobArray* fg = nullptr; // the drawing grouped, not owned
-  bool found = false;      // some group has more than one member (allowDuplicates: any label)
   // One entry per group: its caption and the owned group, in creation order.
   std::vector<std::pair<std::string, std::unique_ptr<TgroupLabel>>> captions;
-  TStrings list;                      // the lines of the last getCaption
-  std::unique_ptr<Ttrans> trans;      // canvas transform for arrowheads
-  TidStrings* labelOptions = nullptr; // the lb_* codes by item id, one per line; not owned
-  TNotifyEvent onData;                // asked for content only the owner has
+  TStrings list;                 // the lines of the last getCaption
+  std::unique_ptr<Ttrans> trans; // canvas transform for arrowheads
+  TNotifyEvent onData;           // asked for content only the owner has
   int32_t pendingCol = 0;
   Tgob* pendingGob = nullptr;
   std::string pendingString;
   double scale = 0; // map scale denominator; at 1250 or less two decimals
   std::string fontname;
-  double fontMM = 2.5; // font height, mm (metres with asMetres)
   TColorRef fontcolour = clBlack;
-  bool asMetres = false;
-  bool allowDuplicates = false;
-  int32_t labelType = 0;
-  int32_t arrowType = arrow_blob;
 
 private:
   void doLabel(Tcanvas& canvas, const TgroupLabel& grp, const std::string& caption, int32_t xi,
@@ -152,5 +118,11 @@ private:
 
 // The whole hectares and the truncated hundredths (".23") of an area in m².
 std::pair<std::string, std::string> groupLabelHectares(double area);
+
+} // namespace r_groupLabels
+
+// Lets the layer drawing make this group labeller (makeGroupLabels); the
+// map view tools call it once when they start.
+void installGroupLabels();
 
 } // namespace korvane

@@ -24,14 +24,18 @@
 namespace korvane {
 
 class Tbitmap;
+class Tbm24;
 class Tcanvas;
 class Tgob;
 class TgobArray;
 class Tview;
 class Tmarkers;
+namespace r_groupLabels {
 class TgroupLabels;
+}
 class TbufLine;
 class TmetaClip;
+class TpolyClip;
 
 // One caption as drawn on the screen.
 struct captionBoxRec {
@@ -112,10 +116,16 @@ public:
   // outside the bitmap.
   int32_t getId(int32_t x, int32_t y) const;
   // Paints one object into the id bitmap, aliased, in the colour equal to
-  // its index, through the view's transform (points as discs of radius 4,
-  // lines two pixels wide, polygons filled, texts their box). The drawing
+  // its index, through the view's transform, clipped to the view's pixel
+  // box: polygons on exactly the pixels the style engine fills, points as
+  // discs of radius 4, lines three pixels wide, texts their box. The drawing
   // manager's view handler calls it for every object it draws.
   void paintId(Tview& view, Tgob& ob);
+  // The same for a polygon or multipolygon that the style engine has just
+  // drawn: its pixels are read from the mask of that engine's rasteriser
+  // (TmicroStyle::pc) without rasterising it again. The mask must be the
+  // object's last one, made through this view.
+  void paintId(Tview& view, Tgob& ob, const TpolyClip& drawn);
 
   // ---- selection previews (drawn into the view's bitmap) ----
   void HighlightObject(Tview& view, Tgob& gob, TColorRef colour, bool withFill);
@@ -133,6 +143,12 @@ public:
   std::unique_ptr<Tbitmap> idbm;   // object ids, kept the size of basebm
   uint8_t* ptid = nullptr;         // first byte of idbm's bottom row
   int32_t rowL = 0;                // bytes per row of idbm
+  // The base and live bitmaps in raw form, the form the style engine fills:
+  // when the owner sets both they are used in place of basebm and livebm,
+  // and partial redraws go through tempbm24 (owned, made on first need).
+  Tbm24* basebm24 = nullptr; // not owned
+  Tbm24* livebm24 = nullptr; // not owned
+  std::unique_ptr<Tbm24> tempbm24;
 
   // ---- what is drawn ----
   Tview* view = nullptr;      // not owned
@@ -176,7 +192,7 @@ public:
 
   // ---- objects lent to the tools ----
   std::unique_ptr<Tmarkers> markers;
-  std::unique_ptr<TgroupLabels> groupLabels;
+  std::unique_ptr<r_groupLabels::TgroupLabels> groupLabels;
   std::unique_ptr<TbufLine> bufLine;
   std::unique_ptr<TzqObject> polyAdd; // the polygon adder; set by the tool manager
   TmetaClip* metaclip = nullptr;      // not owned
@@ -193,12 +209,18 @@ public:
   std::vector<TiList> polys; // per object: its part point counts
 
 private:
+  struct Surface; // one of the bitmaps drawn into, platform or raw form
+  Surface baseSurface() const;
+  Surface liveSurface() const;
+  Surface tempSurface();
   void growVis();
   bool mouseDown() const;
   void fillIdWhite(const TRect& r);
   void drawBlueDots(Tcanvas& canvas);
-  void copyRect(Tbitmap& dst, const Tbitmap& src, const TRect& r);
-  TiList drawnNow; // slots drawn by the partial redraw under way
+  void copyRect(const Surface& dst, const Surface& src, const TRect& r);
+  void idFromMask(const Tview& view, const Tgob& ob, const TpolyClip& pc);
+  TiList drawnNow;                   // slots drawn by the partial redraw under way
+  std::unique_ptr<TpolyClip> idClip; // the style engine's rasteriser, for polygon ids
 };
 
 } // namespace korvane
