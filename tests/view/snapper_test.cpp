@@ -493,7 +493,9 @@ TEST(Snapper, Guides) {
     EXPECT_EQ(r.s.snapType, c.type);
     EXPECT_NEAR(r.v.worldx, c.ex, 0.001);
     EXPECT_NEAR(r.v.worldy, c.ey, 0.001);
-    if (c.type == snap_guide_vertex) EXPECT_EQ(r.s.guideVertices.size(), 1u);
+    if (c.type == snap_guide_vertex) {
+      EXPECT_EQ(r.s.guideVertices.size(), 1u);
+    }
   }
 }
 
