@@ -30,11 +30,19 @@ std::string describe(ThitList& list) {
 // A drawing of lines, rings, polygons with holes, points and texts on a
 // coarse lattice (so that vertices, cursor positions and cell borders
 // coincide often), some hidden, some with repeated points.
-void randomDrawing(TgobArray& g, std::mt19937& rng, int32_t objects) {
+// Offset moves it to national grid coordinates, where a float is coarser
+// than the lattice; long adds lines across the whole drawing.
+void randomDrawing(TgobArray& g, std::mt19937& rng, int32_t objects, double offset = 0,
+                   bool longLines = false) {
   std::uniform_int_distribution<int> coord(0, 400);
   std::uniform_int_distribution<int> kind(0, 9);
   std::uniform_int_distribution<int> len(2, 12);
-  auto pt = [&]() { return xyrec{coord(rng) * 0.25, coord(rng) * 0.25}; };
+  auto pt = [&]() { return xyrec{offset + coord(rng) * 0.25, offset + coord(rng) * 0.25}; };
+  if (longLines)
+    for (int i = 0; i < 5; ++i) {
+      const xyrec a = pt(), b = pt();
+      g.add(o_line, Txyvalues{{a.x, offset}, {b.x, offset + 100}, {offset + 100, a.y}});
+    }
   for (int32_t i = 0; i < objects; ++i) {
     const int k = kind(rng);
     if (k == 0) {
@@ -101,15 +109,17 @@ TEST(SnapIndex, GivesTheScansRecordsInItsOrderOnRandomDrawings) {
   const TtypeSet allTypes = typeSet({o_point, o_line, o_polyGon, o_text});
   const TtypeSet edges = typeSet({o_line, o_polyGon});
   const TtypeSet polys = typeSet({o_polyGon});
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
+    const double offset = round >= 6 ? 456789.0 : 0;
     TgobArray g;
-    randomDrawing(g, rng, 60 + round * 80);
+    randomDrawing(g, rng, 60 + (round % 6) * 80, offset, round % 2 == 1);
     TsnapIndex index(&g);
     std::uniform_real_distribution<double> any(-5, 105);
     for (int q = 0; q < 400; ++q) {
       double x = any(rng), y = any(rng);
       if (q % 3 == 0) x = std::round(x * 4) / 4, y = std::round(y * 4) / 4;
+      x += offset, y += offset;
       if (q % 5 == 0 && g.count() > 0) {
         const Tgob* ob = g.getItem(int32_t(rng() % uint32_t(g.count())));
         if (!ob->xy.empty() && !ob->xy[0].empty()) x = ob->xy[0][0].x, y = ob->xy[0][0].y;
