@@ -170,6 +170,27 @@ TEST(Snapper, RulesOfPriority) {
          r.s.proximityPixels = 50;
        },
        851, 731, snap_intersection, 850, 730},
+      {"cross-6 replaces a guide",
+       [](Rig& r) {
+         // Two lines crossing at (750, 751), each just over 3 m from the
+         // cursor; the perpendicular guide at (750, 650) pulls the cursor
+         // to (750, 750), 1 m from the crossing.
+         r.live.delete_(3);
+         r.live.delete_(2);
+         const double base = std::atan2(2.9, 1.0); // square to the cursor's way to the crossing
+         for (const double turn : {0.14, -0.14}) {
+           const double a = base + turn;
+           r.live.add(o_line, Txyvalues{{750 - 60 * std::cos(a), 751 - 60 * std::sin(a)},
+                                        {750 + 60 * std::cos(a), 751 + 60 * std::sin(a)}});
+         }
+         r.drawn = {{700, 650}, {750, 650}};
+         r.s.pxy = &r.drawn;
+         r.s.withGuides = true;
+         r.s.segmentGuides();
+         r.s.withProximity = true;
+         r.s.proximityPixels = 50;
+       },
+       752.9, 750, snap_intersection, 750, 751},
       {"cross-4 never replaces a vertex",
        [](Rig& r) {
          r.live.insert(0);
