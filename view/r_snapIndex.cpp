@@ -370,9 +370,23 @@ void TsnapIndex::Impl::collect(double x1, double y1, double x2, double y2, bool 
     const double qx1 = x1 - pad, qy1 = y1 - pad, qx2 = x2 + pad, qy2 = y2 + pad;
     const int64_t cx1 = L.cellX(qx1 - L.halfW, ox), cx2 = L.cellX(qx2 + L.halfW, ox);
     const int64_t cy1 = L.cellY(qy1 - L.halfH, oy), cy2 = L.cellY(qy2 + L.halfH, oy);
+    // The rows' ranges first, their records asked for at once, so that the
+    // memory loads of a small query overlap.
+    constexpr int64_t maxRows = 16;
+    int32_t ranges[2 * maxRows];
+    const int64_t rows = std::min(cy2 - cy1 + 1, maxRows);
+    for (int64_t j = 0; j < rows; ++j)
+      __builtin_prefetch(&L.cellStart[size_t((cy1 + j) * L.nx + cx1)]);
+    for (int64_t j = 0; j < rows; ++j) {
+      const int64_t cy = cy1 + j;
+      ranges[2 * j] = L.cellStart[size_t(cy * L.nx + cx1)];
+      ranges[2 * j + 1] = L.cellStart[size_t(cy * L.nx + cx2) + 1];
+      if (ranges[2 * j] < ranges[2 * j + 1]) __builtin_prefetch(&L.cells[size_t(ranges[2 * j])]);
+    }
     for (int64_t cy = cy1; cy <= cy2; ++cy) {
-      const int32_t from = L.cellStart[size_t(cy * L.nx + cx1)];
-      const int32_t to = L.cellStart[size_t(cy * L.nx + cx2) + 1];
+      const int64_t j = cy - cy1;
+      const int32_t from = j < rows ? ranges[2 * j] : L.cellStart[size_t(cy * L.nx + cx1)];
+      const int32_t to = j < rows ? ranges[2 * j + 1] : L.cellStart[size_t(cy * L.nx + cx2) + 1];
       for (int32_t k = from; k < to; ++k) {
         const CellRec& r = L.cells[size_t(k)];
         const int kind = int(r.idKind >> 30);
