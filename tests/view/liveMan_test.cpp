@@ -522,6 +522,20 @@ TEST(LiveMan, SelectionPreviews) {
   EXPECT_NE(pixel(f.live, 60, kH - 60), white);
   EXPECT_EQ(pixel(f.live, 45, kH - 40 + 3), white);
 
+  // The drag preview: the prepared objects drawn shifted, hidden ones not.
+  TgobArray drag;
+  drag.add(o_polyGon, rect(20, 20, 40, 40));
+  drag.getItem(drag.addPoint(150, 100))->state = gob_hidden;
+  f.lm.HighlightObjects(f.view, drag, 255);
+  EXPECT_EQ(f.lm.obTypes, (TiList{o_polyGon, 0}));
+  fillBitmap(f.live, 255);
+  f.live.Canvas().Brush.Color = clBlack;
+  f.live.Canvas().Brush.Style = bsSolid;
+  f.lm.showDragged(f.live.Canvas(), 100, 0);
+  EXPECT_NE(pixel(f.live, 130, kH - 30), white) << "shifted 100 pixels right";
+  EXPECT_EQ(pixel(f.live, 30, kH - 30), white);
+  EXPECT_EQ(pixel(f.live, 150, kH - 100), white) << "the hidden point";
+
   // applyRotation by a quarter turn turns the selection about its centre.
   const double before = f.lm.startAngle;
   f.lm.applyRotation(f.view, 60 + 10 * std::sin(before + M_PI / 2),
