@@ -623,3 +623,37 @@ TEST(LiveMan, RawBitmapsTakeTheStyleEngineFillAndItsIds) {
   EXPECT_EQ(pixel(screen, 150, 20), grey);
   EXPECT_EQ(pixel(screen, 100, kH - 75), green);
 }
+
+TEST(LiveMan, BaseMapRedrawsWhollyOrWithinABox) {
+  LiveFixture f;
+  int colour = 50;
+  std::vector<TRect> boxes;
+  f.lm.onDrawBasemap = [&](TzqObject* sender) {
+    ASSERT_EQ(sender, &f.view);
+    boxes.push_back(f.view.box);
+    // Fill the world square (0, 0)-(100, 100) through the view.
+    Tcanvas& cv = *f.view.canvas;
+    cv.Brush.Color = TColor(colour * 0x010101);
+    int32_t x1, y1, x2, y2;
+    f.view.screenXY(0, 100, x1, y1);
+    f.view.screenXY(100, 0, x2, y2);
+    cv.FillRect(TRect{x1, y1, x2, y2});
+  };
+  f.lm.RedrawBaseMap();
+  EXPECT_EQ(pixel(f.base, 10, 140), (std::vector<int>{50, 50, 50}));
+  EXPECT_EQ(pixel(f.base, 150, 140), (std::vector<int>{255, 255, 255})) << "filled white first";
+
+  colour = 90;
+  const TRect box{80, 100, 120, 160}; // reaches past the bottom: clipped
+  f.lm.RedrawBaseMap(&box);
+  EXPECT_EQ(boxes.back(), (TRect{80, 100, 120, 150}));
+  EXPECT_EQ(pixel(f.base, 90, 140), (std::vector<int>{90, 90, 90})) << "inside the box";
+  EXPECT_EQ(pixel(f.base, 10, 140), (std::vector<int>{50, 50, 50})) << "outside it";
+  EXPECT_EQ(pixel(f.base, 110, 140), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(f.view.box, (TRect{0, 0, kW, kH}));
+  EXPECT_EQ(f.view.centrex, kW / 2.0);
+  EXPECT_EQ(f.view.bm(), &f.base);
+  const TRect outside{300, 300, 400, 400};
+  f.lm.RedrawBaseMap(&outside);
+  EXPECT_EQ(boxes.size(), 2u) << "nothing to draw outside the view";
+}
