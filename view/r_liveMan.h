@@ -10,8 +10,10 @@
 // rotate previews and owns the markers, group labels and halo painter that
 // every tool borrows.
 //
-// Seams: the drawing manager and the tool manager handle the on... events;
-// the polygon adder of the topology layer is handed in through `polyAdd`.
+// Seams: the drawing manager and the tool manager handle the on... events
+// (the drawing manager's view handler paints ids with paintId); the polygon
+// adder of the topology layer is handed in through `polyAdd`; the left
+// button's state comes from `mouseButtonDown` when set.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -161,6 +163,9 @@ public:
   std::vector<captionBoxRec> captionBoxes; // slot i belongs to vis slot i
 
   // ---- queue and history ----
+  // edgeG and tempg refer to objects they do not own through their slots
+  // (`a`), filled directly: TgobArray::add(Tgob*) would renumber the
+  // objects' index and uid.
   std::unique_ptr<TgobArray> edgeG; // objects whose caption area a partial redraw includes
   bool used = false;                // a redraw ran since the queue was emptied
   TRect priorRect;                  // area of the previous partial redraw while the button was down

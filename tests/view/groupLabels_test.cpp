@@ -348,3 +348,69 @@ TEST(GroupLabels, LongCaptionShrinksIntoTheSplitCircleAndTheNextIsNormal) {
   EXPECT_TRUE(c.black(100, 100 - 20));
   EXPECT_EQ(c.at(100 - 24, 100), kGrey);
 }
+
+TEST(GroupLabels, LabelLinesFollowTheContentCodes) {
+  TgobArray g;
+  g.addColumn("owner", "", 0);
+  const int32_t i = g.add(o_polyGon, square(1000, 2000, 100)); // 10,000 m², 400 m round
+  Tgob& ob = *g.getItem(i);
+  ob.fcaption = "Wood";
+  ob.styleNumber = 42;
+  ob.fid = "W1";
+  ob.setcol(0, "Smith");
+  ob.seedx = 1050.125;
+  ob.seedy = 2050;
+  struct Case {
+    const char* id;
+    std::vector<int64_t> codes;
+    double scale;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"caption", {lb_default}, 0, {"Wood"}},
+      {"area, no decimals above 1:1250", {lb_area}, 2500, {"10000m\xC2\xB2"}},
+      {"length, two decimals at 1:1250", {lb_length}, 1250, {"400.00m"}},
+      {"coordinate", {lb_coordinate}, 1000, {"1050.13m, 2050.00m"}},
+      {"hectares", {lb_hectares}, 0, {"1.00 ha"}},
+      {"style number and id", {lb_stylenumber, lb_zq3id}, 0, {"42", "W1"}},
+      {"attribute column", {100}, 0, {"Smith"}},
+      {"owner's data", {1007, lb_stylename}, 0, {"col 7", "col -16"}},
+      {"codes without a line", {lb_none, lb_id, lb_type, lb_multiple, 99, 101}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Labels gl;
+    gl.options.clear();
+    for (int64_t code : c.codes) gl.options.push_back({"x", code});
+    gl.scale = c.scale;
+    gl.onData = [&gl](TzqObject*) { gl.pendingString = "col " + std::to_string(gl.pendingCol); };
+    EXPECT_EQ(gl.getCaption(ob), c.lines);
+  }
+  Labels noEvent;
+  noEvent.options = {{"x", 1007}};
+  EXPECT_TRUE(noEvent.getCaption(ob).empty()) << "no owner's data without the event";
+}
+
+TEST(GroupLabels, TheLayerDrawingMakesThisLabeller) {
+  const auto kept = makeGroupLabels;
+  installGroupLabels();
+  ASSERT_TRUE(bool(makeGroupLabels));
+  std::unique_ptr<korvane::TgroupLabels> made = makeGroupLabels();
+  auto* ours = dynamic_cast<r_groupLabels::TgroupLabels*>(made.get());
+  ASSERT_NE(ours, nullptr);
+  EXPECT_EQ(ours->arrowType, arrow_blob);
+  EXPECT_DOUBLE_EQ(ours->fontMM, 2.5);
+  // Through the layer drawing's interface: groups built and drawn.
+  TidStrings options{{"caption", lb_default}};
+  TgobArray g;
+  addPoly(g, 50, 150, 40, "Oak");
+  addPoly(g, 240, 240, 20, "oak");
+  made->labelOptions = &options;
+  made->labelType = labelBack_circle;
+  made->setg(&g);
+  EXPECT_TRUE(made->found);
+  LabelView v;
+  made->Draw(v.view, 0xFFFFFF, 70);
+  EXPECT_EQ(v.at(70 - 12, 130 + 12), (std::vector<int>{217, 217, 217})) << "70% towards white";
+  makeGroupLabels = kept;
+}

@@ -522,6 +522,20 @@ TEST(LiveMan, SelectionPreviews) {
   EXPECT_NE(pixel(f.live, 60, kH - 60), white);
   EXPECT_EQ(pixel(f.live, 45, kH - 40 + 3), white);
 
+  // The drag preview: the prepared objects drawn shifted, hidden ones not.
+  TgobArray drag;
+  drag.add(o_polyGon, rect(20, 20, 40, 40));
+  drag.getItem(drag.addPoint(150, 100))->state = gob_hidden;
+  f.lm.HighlightObjects(f.view, drag, 255);
+  EXPECT_EQ(f.lm.obTypes, (TiList{o_polyGon, 0}));
+  fillBitmap(f.live, 255);
+  f.live.Canvas().Brush.Color = clBlack;
+  f.live.Canvas().Brush.Style = bsSolid;
+  f.lm.showDragged(f.live.Canvas(), 100, 0);
+  EXPECT_NE(pixel(f.live, 130, kH - 30), white) << "shifted 100 pixels right";
+  EXPECT_EQ(pixel(f.live, 30, kH - 30), white);
+  EXPECT_EQ(pixel(f.live, 150, kH - 100), white) << "the hidden point";
+
   // applyRotation by a quarter turn turns the selection about its centre.
   const double before = f.lm.startAngle;
   f.lm.applyRotation(f.view, 60 + 10 * std::sin(before + M_PI / 2),
@@ -608,4 +622,38 @@ TEST(LiveMan, RawBitmapsTakeTheStyleEngineFillAndItsIds) {
   f.lm.DrawToCanvas(screen.Canvas());
   EXPECT_EQ(pixel(screen, 150, 20), grey);
   EXPECT_EQ(pixel(screen, 100, kH - 75), green);
+}
+
+TEST(LiveMan, BaseMapRedrawsWhollyOrWithinABox) {
+  LiveFixture f;
+  int colour = 50;
+  std::vector<TRect> boxes;
+  f.lm.onDrawBasemap = [&](TzqObject* sender) {
+    ASSERT_EQ(sender, &f.view);
+    boxes.push_back(f.view.box);
+    // Fill the world square (0, 0)-(100, 100) through the view.
+    Tcanvas& cv = *f.view.canvas;
+    cv.Brush.Color = TColor(colour * 0x010101);
+    int32_t x1, y1, x2, y2;
+    f.view.screenXY(0, 100, x1, y1);
+    f.view.screenXY(100, 0, x2, y2);
+    cv.FillRect(TRect{x1, y1, x2, y2});
+  };
+  f.lm.RedrawBaseMap();
+  EXPECT_EQ(pixel(f.base, 10, 140), (std::vector<int>{50, 50, 50}));
+  EXPECT_EQ(pixel(f.base, 150, 140), (std::vector<int>{255, 255, 255})) << "filled white first";
+
+  colour = 90;
+  const TRect box{80, 100, 120, 160}; // reaches past the bottom: clipped
+  f.lm.RedrawBaseMap(&box);
+  EXPECT_EQ(boxes.back(), (TRect{80, 100, 120, 150}));
+  EXPECT_EQ(pixel(f.base, 90, 140), (std::vector<int>{90, 90, 90})) << "inside the box";
+  EXPECT_EQ(pixel(f.base, 10, 140), (std::vector<int>{50, 50, 50})) << "outside it";
+  EXPECT_EQ(pixel(f.base, 110, 140), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(f.view.box, (TRect{0, 0, kW, kH}));
+  EXPECT_EQ(f.view.centrex, kW / 2.0);
+  EXPECT_EQ(f.view.bm(), &f.base);
+  const TRect outside{300, 300, 400, 400};
+  f.lm.RedrawBaseMap(&outside);
+  EXPECT_EQ(boxes.size(), 2u) << "nothing to draw outside the view";
 }
