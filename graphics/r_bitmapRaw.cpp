@@ -28,6 +28,17 @@ namespace {
 constexpr uint16_t bmType = 19778; // "BM"
 constexpr int64_t maxImageBytes = int64_t(1) << 31;
 
+// Whether a pixel area of this many bytes may be made: under 2 GiB, the most
+// a BMP header and the int row arithmetic of the bitmaps hold.
+bool rawBitmapFits(int64_t bytes) {
+  return bytes < maxImageBytes;
+}
+
+std::string tooLargeText(int32_t w, int32_t h, int64_t bytes) {
+  return "a " + std::to_string(w) + " x " + std::to_string(h) + " bitmap needs " +
+         std::to_string(bytes) + " bytes: too large for memory";
+}
+
 // The headers as the bitmaps keep them, and back.
 TbmpHeaders toHeaders(const TbmFileHeader& f, const TbmInfoHeader& i) {
   TbmpHeaders h;
@@ -141,16 +152,18 @@ void TrawBitmap24::clear() {
 void TrawBitmap24::init() {
   try {
     clear();
-    if (fwidth > 0 && fheight > 0) {
-      rowL = fwidth * 3;
-      while (rowL % 4 != 0) ++rowL;
-    }
+    // Sizes in 64 bits: a row or the pixel area may pass what an int holds.
+    int64_t rl = rowL;
+    if (fwidth > 0 && fheight > 0) rl = (int64_t(fwidth) * 3 + 3) / 4 * 4;
     fbox = TRect{0, 0, fwidth - 1, fheight - 1};
     fboxPlus = TRect{0, 0, fwidth, fheight};
-    fImageSize = rowL * fheight;
+    fImageSize = rl * fheight;
+    const bool fits = rawBitmapFits(fImageSize);
+    rowL = fits ? int32_t(rl) : 0;
+    if (!fits) seterr(tooLargeText(fwidth, fheight, fImageSize));
     fh = TbmFileHeader{};
     fh.bfType = bmType;
-    fh.bfSize = uint32_t(54 + fImageSize);
+    fh.bfSize = fits ? uint32_t(54 + fImageSize) : 0;
     fh.bfOffBits = 54;
     bi = TbmInfo{};
     bi.bmiHeader.biSize = 40;
@@ -158,7 +171,7 @@ void TrawBitmap24::init() {
     bi.bmiHeader.biHeight = fheight;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biSizeImage = uint32_t(fImageSize);
+    bi.bmiHeader.biSizeImage = fits ? uint32_t(fImageSize) : 0;
     if (onChangeSize) onChangeSize(this);
   } catch (...) {
     // a failed size change leaves the bitmap in the state reached
@@ -182,7 +195,11 @@ void TrawBitmap24::setHei(int32_t value) {
 }
 
 TdibSection* TrawBitmap24::getBitmap() {
-  if (!h && fwidth > 0 && fheight > 0 && int64_t(rowL) * fheight < maxImageBytes) {
+  if (!h && fwidth > 0 && fheight > 0 && !rawBitmapFits(fImageSize)) {
+    seterr(tooLargeText(fwidth, fheight, fImageSize));
+    return nullptr;
+  }
+  if (!h && fwidth > 0 && fheight > 0) {
     auto d = std::make_unique<TdibSection>();
     if (d->create(fwidth, fheight, 24)) {
       h = std::move(d);
@@ -710,7 +727,7 @@ bool TrawBitmap24::loadBytes(const uint8_t* data, size_t size) {
   rowL = int32_t(rl);
   fbox = TRect{0, 0, fwidth - 1, fheight - 1};
   fboxPlus = TRect{0, 0, fwidth, fheight};
-  fImageSize = int32_t(need);
+  fImageSize = int64_t(need);
   fh = f;
   fh.bfSize = uint32_t(54 + need);
   fh.bfOffBits = 54;
@@ -744,6 +761,10 @@ void TrawBitmap24::loadfromMem(const std::vector<uint8_t>& m) {
 }
 
 bool TrawBitmap24::saveToMem(std::vector<uint8_t>& m) {
+  if (!rawBitmapFits(fImageSize)) {
+    seterr(tooLargeText(fwidth, fheight, fImageSize));
+    return false;
+  }
   try {
     m.assign(size_t(fImageSize) + 54, 0);
     putHeaders(fh, bi.bmiHeader, m.data());
@@ -888,12 +909,14 @@ void TbitmapMono::clear() {
 void TbitmapMono::init() {
   if (fwidth <= 0 || fheight <= 0) return;
   doclear(false);
-  rowL = fwidth / 8 + (fwidth % 8 > 0 ? 1 : 0);
-  while (rowL % 4 != 0) ++rowL;
-  fImageSize = rowL * fheight;
+  const int64_t rl = (int64_t(fwidth) + 31) / 32 * 4;
+  fImageSize = rl * fheight;
+  const bool fits = rawBitmapFits(fImageSize);
+  rowL = fits ? int32_t(rl) : 0;
+  if (!fits) seterr(tooLargeText(fwidth, fheight, fImageSize));
   fh = TbmFileHeader{};
   fh.bfType = bmType;
-  fh.bfSize = uint32_t(62 + fImageSize);
+  fh.bfSize = fits ? uint32_t(62 + fImageSize) : 0;
   fh.bfOffBits = 62;
   bi = TbmInfo{};
   bi.bmiHeader.biSize = 40;
@@ -901,7 +924,7 @@ void TbitmapMono::init() {
   bi.bmiHeader.biHeight = fheight;
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 1;
-  bi.bmiHeader.biSizeImage = uint32_t(fImageSize);
+  bi.bmiHeader.biSizeImage = fits ? uint32_t(fImageSize) : 0;
 }
 
 void TbitmapMono::setwidth(int32_t value) {
@@ -921,6 +944,10 @@ void TbitmapMono::setSize(int32_t width, int32_t height) {
 }
 
 TdibSection* TbitmapMono::getBitmap() {
+  if (!h && fwidth > 0 && fheight > 0 && !rawBitmapFits(fImageSize)) {
+    seterr(tooLargeText(fwidth, fheight, fImageSize));
+    return nullptr;
+  }
   if (!h && fwidth > 0 && fheight > 0) {
     auto d = std::make_unique<TdibSection>();
     if (d->create(fwidth, fheight, 1)) {
@@ -1021,6 +1048,11 @@ void TbitmapMono::Draw(Tdc* dc, int32_t x, int32_t y) {
 }
 
 void TbitmapMono::saveToMem(std::vector<uint8_t>& m) {
+  if (!rawBitmapFits(fImageSize)) {
+    seterr(tooLargeText(fwidth, fheight, fImageSize));
+    m.clear();
+    return;
+  }
   m.assign(size_t(fImageSize) + 62, 0);
   putHeaders(fh, bi.bmiHeader, m.data());
   storeLe32(m.data() + 54, colours[0]);
@@ -1076,7 +1108,7 @@ bool TbitmapMono::LoadFromMem(const std::vector<uint8_t>& m) {
   fwidth = ih.biWidth;
   fheight = ih.biHeight;
   rowL = int32_t(rl);
-  fImageSize = int32_t(need);
+  fImageSize = int64_t(need);
   if (!getBitmap()) return false;
   std::memcpy(fpt, m.data() + offset, need);
   return true;

@@ -66,7 +66,9 @@ public:
 
   // ---- size, handles, raw access ----
   // Sets the size in pixels and rebuilds the description; the pixels are lost
-  // and the pixel memory is made again on the next access.
+  // and the pixel memory is made again on the next access. A pixel area of
+  // 2 GiB or more is never made: the cause is recorded with seterr, the
+  // row length is 0 and getBitmap gives nullptr.
   void setsize(int32_t width, int32_t height);
   void setWid(int32_t value);
   void setHei(int32_t value);
@@ -88,7 +90,7 @@ public:
   int32_t width() const { return fwidth; }
   int32_t height() const { return fheight; }
   int32_t rowLength() const { return rowL; }
-  int32_t imageSize() const { return fImageSize; }
+  int64_t imageSize() const { return fImageSize; }
   const TRect& clientrect() const { return fbox; }
   const TRect& clientrectPlus() const { return fboxPlus; }
 
@@ -208,8 +210,8 @@ private:
   std::unique_ptr<Tdc> fdc;             // memory context with h selected; none until first needed
   int32_t fwidth = 0;                   // pixels
   int32_t fheight = 0;                  // pixels
-  int32_t rowL = 0;                     // bytes per row, a multiple of 4
-  int32_t fImageSize = 0;               // bytes of the pixel area
+  int32_t rowL = 0;                     // bytes per row, a multiple of 4; 0 when too large
+  int64_t fImageSize = 0;               // bytes of the pixel area
   uint8_t* fpt = nullptr;               // start of the pixel memory; nullptr when none
   std::unique_ptr<TrawBitmap24> tempbm; // work bitmap of translucent fills
   TRect fbox;                           // (0, 0, width - 1, height - 1)
@@ -246,7 +248,8 @@ public:
   const char* moduleName() const override { return "r_bitmapRaw"; }
 
   // Size changes to a positive size drop the pixels; a size of 0 or less
-  // keeps the old pixel memory, context and header.
+  // keeps the old pixel memory, context and header. As for TrawBitmap24, a
+  // pixel area of 2 GiB or more is refused with the cause recorded.
   void setwidth(int32_t value);
   void setHeight(int32_t value);
   void setSize(int32_t width, int32_t height);
@@ -259,7 +262,7 @@ public:
   int32_t width() const { return fwidth; }
   int32_t height() const { return fheight; }
   int32_t rowLength() const { return rowL; }
-  int32_t imageSize() const { return fImageSize; }
+  int64_t imageSize() const { return fImageSize; }
 
   void fillBlack();
   void fillWhite();
@@ -300,8 +303,8 @@ private:
   bool customPen = false;         // a pen made by solidPen is selected
   int32_t fwidth = 0;
   int32_t fheight = 0;
-  int32_t rowL = 0;
-  int32_t fImageSize = 0;
+  int32_t rowL = 0;       // 0 when the bitmap is too large to make
+  int64_t fImageSize = 0; // bytes of the pixel area
 };
 
 } // namespace korvane

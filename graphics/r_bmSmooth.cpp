@@ -529,7 +529,26 @@ void makeTaps(int32_t n, double s0, double ds, int32_t size, Ttaps& t) {
 bool TbmSmooth::DrawSampled(TdibSection& bm24, const TRect& target, const uint8_t* sourceBuf,
                             int32_t sourceRowL, int32_t sw, int32_t sh, double u0, double du,
                             double v0, double dv) {
-  if (!sourceBuf || sw <= 0 || sh <= 0 || bm24.bitCount() != 24 || !bm24.ok()) return false;
+  if (!sourceBuf) return false;
+  const TsampledRows whole = [&](int32_t first, int32_t maxCount, int32_t& count,
+                                 int32_t& rowL) -> const uint8_t* {
+    count = maxCount;
+    rowL = sourceRowL;
+    return sourceBuf + size_t(first) * size_t(sourceRowL);
+  };
+  return DrawSampled(bm24, target, whole, kSampledBand, sw, sh, u0, du, v0, dv);
+}
+
+// The source rows come in bands, each run through the horizontal pass into a
+// ring of filtered rows as soon as it arrives; a target row is finished once
+// the last source row it needs has arrived. With rows that only move down the
+// source (dv > 0), the ring holds one band plus one filter span, so neither the
+// source window nor its filtered rows are ever held whole. The weights and the
+// order of the sums are those of one pass over the whole window.
+bool TbmSmooth::DrawSampled(TdibSection& bm24, const TRect& target, const TsampledRows& source,
+                            int32_t band, int32_t sw, int32_t sh, double u0, double du, double v0,
+                            double dv) {
+  if (!source || sw <= 0 || sh <= 0 || bm24.bitCount() != 24 || !bm24.ok()) return false;
   if (!std::isfinite(u0) || !std::isfinite(du) || !std::isfinite(v0) || !std::isfinite(dv))
     return false;
   // Only the part of the target inside the bitmap is computed.
@@ -540,39 +559,59 @@ bool TbmSmooth::DrawSampled(TdibSection& bm24, const TRect& target, const uint8_
   Ttaps cols, rows;
   makeTaps(wid, u0 + (x0 - target.left) * du, du, sw, cols);
   makeTaps(hei, v0 + (y0 - target.top) * dv, dv, sh, rows);
-  // Horizontal pass over the source rows that some target row uses.
-  int32_t rlo = sh, rhi = -1;
-  for (int32_t y = 0; y < hei; ++y)
-    if (rows.count[size_t(y)] > 0) {
-      rlo = std::min(rlo, rows.first[size_t(y)]);
-      rhi = std::max(rhi, rows.first[size_t(y)] + rows.count[size_t(y)] - 1);
-    }
-  if (rhi < rlo) return false;
-  std::vector<float> hpass(size_t(rhi - rlo + 1) * size_t(wid) * 3);
-  for (int32_t r = rlo; r <= rhi; ++r) {
-    const uint8_t* in = sourceBuf + size_t(r) * size_t(sourceRowL);
-    float* out = hpass.data() + size_t(r - rlo) * size_t(wid) * 3;
-    for (int32_t x = 0; x < wid; ++x) {
-      const float* w = cols.w.data() + cols.at[size_t(x)];
-      const uint8_t* p = in + size_t(cols.first[size_t(x)]) * 3;
-      float b = 0, g = 0, rr = 0;
-      for (int32_t k = 0; k < cols.count[size_t(x)]; ++k, p += 3)
-        b += w[k] * p[0], g += w[k] * p[1], rr += w[k] * p[2];
-      out[x * 3] = b, out[x * 3 + 1] = g, out[x * 3 + 2] = rr;
-    }
+  // The source rows that some target row uses, and whether the rows' spans
+  // move only down the source (then bands can be dropped once passed).
+  int32_t rlo = sh, rhi = -1, span = 0, prevFirst = -1, prevLast = -1;
+  bool downward = true;
+  for (int32_t y = 0; y < hei; ++y) {
+    const int32_t n = rows.count[size_t(y)];
+    if (n <= 0) continue;
+    const int32_t f = rows.first[size_t(y)], l = f + n - 1;
+    downward = downward && f >= prevFirst && l >= prevLast;
+    prevFirst = f, prevLast = l;
+    rlo = std::min(rlo, f);
+    rhi = std::max(rhi, l);
+    span = std::max(span, n);
   }
+  if (rhi < rlo) return false;
+  const int32_t all = rhi - rlo + 1;
+  const int32_t chunk = downward ? std::clamp(band, 1, all) : all;
+  // Rows still needed never reach back more than one span before a new band.
+  const int32_t ring = downward ? std::min(all, chunk + span) : all;
+  const size_t rowFloats = size_t(wid) * 3;
+  std::vector<float> hpass(size_t(ring) * rowFloats);
   TmaskBase& mk = *fmask;
   mk.start();
   mk.target = target;
   const bool usingMask = mk.maskUsed();
-  std::vector<float> acc(size_t(wid) * 3);
+  std::vector<float> acc(rowFloats);
+  int32_t next = rlo; // the first source row not yet filtered
   for (int32_t y = 0; y < hei; ++y) {
     if (rows.count[size_t(y)] == 0) continue;
+    const int32_t need = rows.first[size_t(y)] + rows.count[size_t(y)] - 1;
+    while (next <= need) {
+      const int32_t maxCount = std::min(chunk, rhi + 1 - next);
+      int32_t got = 0, rowL = 0;
+      const uint8_t* in = source(next, maxCount, got, rowL);
+      if (!in || got < 1 || got > maxCount || rowL < sw * 3) return false;
+      for (int32_t r = next; r < next + got; ++r, in += rowL) {
+        float* out = hpass.data() + size_t((r - rlo) % ring) * rowFloats;
+        for (int32_t x = 0; x < wid; ++x) {
+          const float* w = cols.w.data() + cols.at[size_t(x)];
+          const uint8_t* p = in + size_t(cols.first[size_t(x)]) * 3;
+          float b = 0, g = 0, rr = 0;
+          for (int32_t k = 0; k < cols.count[size_t(x)]; ++k, p += 3)
+            b += w[k] * p[0], g += w[k] * p[1], rr += w[k] * p[2];
+          out[x * 3] = b, out[x * 3 + 1] = g, out[x * 3 + 2] = rr;
+        }
+      }
+      next += got;
+    }
     std::fill(acc.begin(), acc.end(), 0.0f);
     const float* w = rows.w.data() + rows.at[size_t(y)];
     for (int32_t k = 0; k < rows.count[size_t(y)]; ++k) {
-      const float* h = hpass.data() + size_t(rows.first[size_t(y)] + k - rlo) * size_t(wid) * 3;
-      for (int32_t i = 0; i < wid * 3; ++i) acc[size_t(i)] += w[k] * h[i];
+      const float* h = hpass.data() + size_t((rows.first[size_t(y)] + k - rlo) % ring) * rowFloats;
+      for (size_t i = 0; i < rowFloats; ++i) acc[i] += w[k] * h[i];
     }
     uint8_t* t = bm24.scanLine(y0 + y) + size_t(x0) * 3;
     for (int32_t x = 0; x < wid; ++x, t += 3) {

@@ -104,6 +104,20 @@ public:
   bool DrawSampled(TdibSection& bm24, const TRect& target, const uint8_t* sourceBuf,
                    int32_t sourceRowL, int32_t sw, int32_t sh, double u0, double du, double v0,
                    double dv);
+  // Hands DrawSampled source rows from row first on: count rows, at least 1
+  // and at most maxCount, as top-down BGR rows rowL bytes apart; returns the
+  // address of row first (valid until the next call), nullptr on failure.
+  using TsampledRows =
+      std::function<const uint8_t*(int32_t first, int32_t maxCount, int32_t& count, int32_t& rowL)>;
+  // Rows asked of a row source at a time unless the caller says otherwise.
+  static constexpr int32_t kSampledBand = 256;
+  // The same with the source's rows asked for in order while the target is
+  // drawn: in bands of at most band rows when the target rows move down the
+  // source (dv > 0), rows already passed not kept; otherwise all at once.
+  // False when nothing is drawn or the source fails (target rows finished
+  // before the failure stay drawn).
+  bool DrawSampled(TdibSection& bm24, const TRect& target, const TsampledRows& source, int32_t band,
+                   int32_t sw, int32_t sh, double u0, double du, double v0, double dv);
   // Composites bm onto baseBm (24-bit) at (left, top) through the mask; mask
   // coordinates are bm's own. Parts of bm outside baseBm are left out.
   void Draw(Tbitmap& baseBm, const Tbitmap& bm, int32_t left = 0, int32_t top = 0);

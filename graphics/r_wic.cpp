@@ -265,6 +265,15 @@ int32_t Twic2::getExtract(int32_t left, int32_t top, int32_t right, int32_t bott
   return rowL;
 }
 
+int32_t Twic2::blockHeight() const {
+  if (!ftiff) return 0;
+  if (ftiff->tileHeight() > 0) return ftiff->tileHeight();
+  std::vector<double> rps;
+  constexpr uint16_t kRowsPerStrip = 278;
+  if (!ftiff->tagNumbers(kRowsPerStrip, rps) || rps.empty() || !(rps[0] >= 1)) return fheight;
+  return int32_t(std::min(rps[0], double(std::max(fheight, 1))));
+}
+
 bool Twic2::decodeAll() {
   if (fimage) return true;
   if (!ftiff) return false;
@@ -608,15 +617,39 @@ bool Twic::Draw(Tview& view) {
                   int32_t(std::max(0.0, std::floor(v0 - rv))),
                   int32_t(std::min(double(fwidth), std::ceil(uEnd + ru))),
                   int32_t(std::min(double(fheight), std::ceil(vEnd + rv)))};
-  if (!getBuf(src.left, src.top, src.right, src.bottom)) return true;
-  TwicBase& base = wicBaseGet();
-  TbmSmooth& sm = *base.smooth;
-  const double eu0 = u0 - src.left, ev0 = v0 - src.top;
+  if (!ensureDecoder()) return true;
+  // Keep to what the decoder holds where a header claims more.
+  const TRect win{src.left, src.top, std::min(src.right, wic2->width()),
+                  std::min(src.bottom, wic2->height())};
+  if (win.isEmpty()) return true;
+  // The window is decoded a band of rows at a time while it is resampled, so
+  // that it is never held whole; bands end on strip or tile boundaries, so
+  // that each block is decoded once.
+  const int32_t blockH = wic2->blockHeight();
+  const int32_t band = blockH >= TbmSmooth::kSampledBand ? blockH
+                       : blockH > 0 ? (TbmSmooth::kSampledBand + blockH - 1) / blockH * blockH
+                                    : TbmSmooth::kSampledBand;
+  const TbmSmooth::TsampledRows rowsOf = [&](int32_t first, int32_t maxCount, int32_t& count,
+                                             int32_t& rl) -> const uint8_t* {
+    int32_t n = maxCount;
+    if (blockH > 0) {
+      const int32_t end = (win.top + first + n) / blockH * blockH - win.top;
+      if (end > first) n = end - first;
+    }
+    if (!getBuf(win.left, win.top + first, win.right, win.top + first + n)) return nullptr;
+    if (wid != win.width() || hei != n) return nullptr;
+    count = n;
+    rl = rowL;
+    return wicBaseGet().buf.data();
+  };
+  TbmSmooth& sm = *wicBaseGet().smooth;
+  const double eu0 = u0 - win.left, ev0 = v0 - win.top;
+  const int32_t sw = win.width(), sh = win.height();
   TdibSection* dib = view.bm24() ? view.bm24()->getBitmap()
                      : view.bm() ? &view.bm()->Dib()
                                  : nullptr;
   if (dib && dib->bitCount() == 24) {
-    sm.DrawSampled(*dib, target, base.buf.data(), rowL, wid, hei, eu0, du, ev0, dv);
+    sm.DrawSampled(*dib, target, rowsOf, band, sw, sh, eu0, du, ev0, dv);
   } else if (view.canvas && view.canvas->Handle()) {
     // Through a work bitmap holding what the canvas shows there, so that the
     // mask blends with it.
@@ -629,7 +662,7 @@ bool Twic::Draw(Tview& view) {
     const TRect keepView = sm.mask().viewBox;
     sm.mask().viewBox.left -= target.left;
     sm.mask().viewBox.top -= target.top;
-    sm.DrawSampled(work, at, base.buf.data(), rowL, wid, hei, eu0, du, ev0, dv);
+    sm.DrawSampled(work, at, rowsOf, band, sw, sh, eu0, du, ev0, dv);
     sm.mask().viewBox = keepView;
     view.canvas->Handle()->BitBlt(target.left, target.top, target.width(), target.height(), &wdc, 0,
                                   0, SRCCOPY);

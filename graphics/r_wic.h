@@ -67,6 +67,9 @@ public:
   // when mono; returns the row length (width x 3, or whole bytes of the bits
   // rounded up to 4), -1 on failure.
   int32_t getExtract(int32_t left, int32_t top, int32_t right, int32_t bottom, bool mono);
+  // Rows of one strip or tile of a TIFF page (the page's height for a single
+  // strip); 0 for an image decoded whole.
+  int32_t blockHeight() const;
   // Encodes the decoded image by the type of the name (BMP, TIFF, JPEG, PNG;
   // other types in the format it was read in).
   bool SaveAs(const std::string& name);
@@ -124,7 +127,9 @@ public:
   void getPixelD(double col, double row, uint8_t& r, uint8_t& g, uint8_t& b) const;
 
   // Draws the calibrated image into a view (axis-parallel); true when it
-  // overlaps the view's world box.
+  // overlaps the view's world box. The source window is decoded and
+  // resampled a band of rows at a time (whole strips or tiles), never held
+  // whole; afterwards the last extract is the last band.
   bool Draw(Tview& view);
   // Draws a pixel rectangle scaled into a canvas rectangle.
   bool Draw(Tcanvas& canvas, const TRect& source, const TRect& target);

@@ -4,9 +4,9 @@
 // `gdal_translate -r bilinear -projwin ... -outsize 4000 3000` writing the
 // same window. Both are started as processes, turn about, so that the
 // figures cover start-up, reading and writing alike. Checks first that both
-// images have the same size and nearly the same pixels, then prints the
-// medians of seven runs (wall clock) and the ratio (ours / gdal_translate;
-// the target is 1.5 or below).
+// images have the same size and nearly the same pixels, then prints each of
+// seven runs and their medians (wall clock) and the ratio (ours /
+// gdal_translate; the target is 1.5 or below).
 //
 //   headless_bench [folder]   the image is made there when missing
 //                             (default: $TMPDIR/kv_headless_bench/)
@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     to.push_back(o);
     tp.push_back(p);
     ratio.push_back(o / p);
+    std::printf("run %d: korvane5 %.3f s, gdal_translate %.3f s, ratio %.2f\n", i + 1, o, p, o / p);
   }
   std::printf("korvane5 --script   median %.3f s\n", median(to));
   std::printf("gdal_translate      median %.3f s\n", median(tp));

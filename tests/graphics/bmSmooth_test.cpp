@@ -340,3 +340,65 @@ TEST(BmSmooth, shrinkAveragesTheAreaUnderEachPixel) {
     }
   }
 }
+
+// A row source handing DrawSampled the rows in bands draws exactly what one
+// pass over the whole buffer draws: shrinking, enlarging, a band of one row,
+// bands shorter than the filter, a target partly off the bitmap, and rows
+// running up the source (taken in one piece). The source is asked for its
+// rows in order, each once, at most a band at a time; a source failing part
+// way stops the draw with false.
+TEST(BmSmooth, sampledDrawsFromBandsEqualOnePass) {
+  const int32_t sw = 53, sh = 71;
+  std::vector<uint8_t> src(size_t(sw) * sh * 3);
+  uint32_t seed = 7;
+  for (uint8_t& v : src) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  const struct {
+    const char* id;
+    TRect target;
+    double u0, du, v0, dv;
+    int32_t band;
+  } cases[] = {
+      {"shrink 2.5", {0, 0, 20, 26}, 0.3, 2.5, 1.7, 2.5, 16},
+      {"shrink 7, band 3", {2, 1, 9, 11}, 0, 7, 0.5, 7, 3},
+      {"enlarge, band 1", {0, 0, 30, 30}, 10.2, 0.37, 20.6, 0.41, 1},
+      {"unscaled, band 5", {0, 0, 30, 30}, 4, 1, 9, 1, 5},
+      {"off the bitmap", {-5, -7, 28, 33}, 0, 1.6, 0, 2.1, 4},
+      {"rows upwards", {0, 0, 20, 20}, 0, 2, 60, -2.5, 4},
+  };
+  TbmSmooth sm;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TdibSection whole(32, 32, 24), banded(32, 32, 24);
+    whole.fill(RGB(9, 9, 9));
+    banded.fill(RGB(9, 9, 9));
+    ASSERT_TRUE(
+        sm.DrawSampled(whole, c.target, src.data(), sw * 3, sw, sh, c.u0, c.du, c.v0, c.dv));
+    int32_t next = -1, asked = 0;
+    bool inOrder = true;
+    const TbmSmooth::TsampledRows rows = [&](int32_t first, int32_t maxCount, int32_t& count,
+                                             int32_t& rowL) -> const uint8_t* {
+      inOrder = inOrder && (next < 0 || first == next) && first >= 0 && first + maxCount <= sh;
+      if (c.dv > 0) inOrder = inOrder && maxCount <= c.band;
+      count = std::min(maxCount, 2); // a source may hand over fewer rows than asked
+      next = first + count;
+      asked += count;
+      rowL = sw * 3;
+      return src.data() + size_t(first) * sw * 3;
+    };
+    ASSERT_TRUE(sm.DrawSampled(banded, c.target, rows, c.band, sw, sh, c.u0, c.du, c.v0, c.dv));
+    EXPECT_TRUE(inOrder);
+    EXPECT_LE(asked, sh);
+    EXPECT_EQ(std::memcmp(whole.bits(), banded.bits(), size_t(whole.sizeBytes())), 0);
+  }
+  int32_t calls = 0;
+  const TbmSmooth::TsampledRows failing = [&](int32_t first, int32_t maxCount, int32_t& count,
+                                              int32_t& rowL) -> const uint8_t* {
+    if (++calls > 2) return nullptr;
+    count = maxCount;
+    rowL = sw * 3;
+    return src.data() + size_t(first) * sw * 3;
+  };
+  TdibSection out(32, 32, 24);
+  EXPECT_FALSE(sm.DrawSampled(out, TRect{0, 0, 20, 26}, failing, 8, sw, sh, 0, 2.5, 0, 2.5));
+  EXPECT_EQ(calls, 3);
+}

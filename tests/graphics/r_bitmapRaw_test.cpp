@@ -408,6 +408,49 @@ TEST(BitmapMono, layoutAndBitAccess) {
   EXPECT_EQ(int32_t(m.bi.bmiHeader.biWidth), 10); // a copy: the header is packed
 }
 
+// Pixel areas of 2 GiB or more (whose byte counts pass an int) are refused
+// with the cause, never made from a wrapped size; the next size that fits
+// makes pixel memory again.
+TEST(RawBitmaps, pixelAreasOf2GiBOrMoreAreRefused) {
+  struct Case {
+    const char* id;
+    int32_t w, h;
+    int64_t bytes24, bytesMono; // pixel area as 24-bit and as 1-bit
+  };
+  const Case cases[] = {
+      {"60000 square", 60000, 60000, 10800000000, 450000000},
+      {"exactly 2 GiB", 65536, 10923, 2147549184, 89481216},
+      {"row past an int", 800000000, 1, 2400000000, 100000000},
+      {"mono past 2 GiB", 400000, 200000, 240000000000, 10000000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TrawBitmap24 b;
+    b.setsize(c.w, c.h);
+    EXPECT_EQ(b.imageSize(), c.bytes24);
+    EXPECT_EQ(b.rowLength(), 0);
+    EXPECT_EQ(b.getBitmap(), nullptr);
+    EXPECT_EQ(b.rowPt(0), nullptr);
+    EXPECT_NE(b.err().find("too large for memory"), std::string::npos) << b.err();
+    std::vector<uint8_t> mem;
+    EXPECT_FALSE(b.saveToMem(mem));
+    b.setsize(5, 3);
+    EXPECT_EQ(b.rowLength(), 16);
+    ASSERT_NE(b.getBitmap(), nullptr);
+
+    TbitmapMono m;
+    m.setSize(c.w, c.h);
+    EXPECT_EQ(m.imageSize(), c.bytesMono);
+    if (c.bytesMono >= (int64_t(1) << 31)) {
+      EXPECT_EQ(m.rowLength(), 0);
+      EXPECT_EQ(m.getBitmap(), nullptr);
+      EXPECT_NE(m.err().find("too large for memory"), std::string::npos) << m.err();
+      m.saveToMem(mem);
+      EXPECT_TRUE(mem.empty());
+    }
+  }
+}
+
 TEST(BitmapMono, drawsWithPens) {
   TbitmapMono m;
   m.setSize(20, 20);

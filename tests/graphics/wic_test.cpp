@@ -368,6 +368,53 @@ TEST(Wic, drawnViewsSitWhereGdalwarpPutsThem) {
   freeOs();
 }
 
+// A tall view window is decoded a band of rows at a time while it is drawn,
+// never whole: the shared buffer stays at about one band, and a tiled TIFF, a
+// TIFF of 7-row strips and a BMP of the same picture draw the same pixels.
+TEST(Wic, viewsDecodeTheirWindowInBands) {
+  KV_NEED_TOOL("gdal_translate");
+  const std::string dir = kvtest::freshDir("wicbands");
+  const int32_t iw = 120, ih = 800;
+  kvtest::writeFile(dir + "src.ppm", ppm(iw, ih));
+  const std::string ullr[] = {"-a_ullr", "0", "800", "120", "0"};
+  std::vector<std::string> tiled = {"-co",           "TILED=YES", "-co",
+                                    "BLOCKXSIZE=16", "-co",       "BLOCKYSIZE=16"};
+  tiled.insert(tiled.end(), std::begin(ullr), std::end(ullr));
+  tiled.insert(tiled.end(), {dir + "src.ppm", dir + "tiled.tif"});
+  std::vector<std::string> striped = {"-co", "BLOCKYSIZE=7"};
+  striped.insert(striped.end(), std::begin(ullr), std::end(ullr));
+  striped.insert(striped.end(), {dir + "src.ppm", dir + "striped.tif"});
+  ASSERT_TRUE(gdal(tiled));
+  ASSERT_TRUE(gdal(striped));
+  ASSERT_TRUE(gdal({"-of", "BMP", dir + "src.ppm", dir + "img.bmp"}));
+  ASSERT_TRUE(MakeWorldFile(dir + "img.bmp", iw, ih, 0, 0, 1));
+  createOs();
+  const int32_t W = 40, H = 300; // 2.5 m a pixel: a window of about 100 x 750 source pixels
+  std::vector<std::vector<uint8_t>> drawn;
+  for (const char* name : {"tiled.tif", "striped.tif", "img.bmp"}) {
+    SCOPED_TRACE(name);
+    wicBaseFree(); // the shared buffer only grows: start from none
+    Twic w(dir + name);
+    ASSERT_TRUE(w.calibrated());
+    Tbitmap out(W, H);
+    out.Dib().fill(RGB(0, 0, 0));
+    Tview v;
+    v.box = TRect{0, 0, W, H};
+    v.setppmm(1);
+    v.setbm(&out);
+    v.setmp(2.5);
+    v.centrex = 61.3, v.centrey = 397.9;
+    ASSERT_TRUE(w.Draw(v));
+    EXPECT_LE(wicBaseGet().buf.size(), size_t(300) * 120 * 3);
+    const uint8_t* p = out.Dib().bits();
+    drawn.emplace_back(p, p + out.Dib().sizeBytes());
+  }
+  EXPECT_TRUE(drawn[0] == drawn[1]);
+  EXPECT_TRUE(drawn[0] == drawn[2]);
+  EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), 0), std::ptrdiff_t(drawn[0].size()));
+  freeOs();
+}
+
 // Saving a part of an image of non-square pixels writes a world file that
 // GDAL reads with the same pixel height; a rotated world file leaves the
 // image uncalibrated with the cause reported.
