@@ -220,7 +220,9 @@ double transformScale(const TxForm& m) {
 // ---- Thin geometric pens ----
 //
 // A solid geometric pen one pixel wide with round joins, drawn aliased with
-// an identity transform over whole-pixel points, paints exactly:
+// an identity transform over whole-pixel points and clipped by at most one
+// rectangle (the layer stack clips each layer to its view's box), paints
+// exactly:
 //  - the pixels whose centres lie less than half a pixel from a segment and
 //    strictly between its ends (4 cross^2 < len^2, 0 < dot < len^2);
 //  - every vertex of the figure but the open ends;
@@ -328,7 +330,7 @@ bool Tdc::Impl::strokeThin(const std::vector<TpathFigure>& figures) {
   const Tpen& pen = st.pen;
   if (pen.width > 1 || (pen.style & PS_STYLE_MASK) != PS_SOLID ||
       (pen.style & PS_JOIN_MASK) != PS_JOIN_ROUND || st.antiAlias || st.rop2 != R2_COPYPEN ||
-      st.hasClip || !identity())
+      (st.hasClip && st.clip.size() > 1) || !identity())
     return false;
   const uint32_t cap = pen.style & PS_ENDCAP_MASK;
   if (cap != PS_ENDCAP_ROUND && cap != PS_ENDCAP_SQUARE && cap != PS_ENDCAP_FLAT) return false;
