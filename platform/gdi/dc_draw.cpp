@@ -319,6 +319,29 @@ void thinSegment(TpixelWriter& w, const TRect& clip, TPoint a, TPoint b, TColorR
   }
 }
 
+// The outline a solid pen one pixel wide with flat caps makes of the single
+// segment a-b, on the scan converter's grid (moved by half a pixel): the
+// corners half a pixel either side of each end, in the stroker's order and
+// computed with its very operations, so that a pixel centre lying on a cap
+// edge falls on the same side as in the stroker's outline.
+void thinFlatOutline(TPointF a, TPointF b, TPointF quad[4]) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  const double w = 0.5;
+  // The cap at a, then the cap at b facing back.
+  double cx = (b.y - a.y) / len, cy = (b.x - a.x) / len;
+  cx *= w;
+  cy *= w;
+  quad[0] = {a.x - cx + 0.5, a.y + cy + 0.5};
+  quad[1] = {a.x + cx + 0.5, a.y - cy + 0.5};
+  cx = (a.y - b.y) / len;
+  cy = (a.x - b.x) / len;
+  cx *= w;
+  cy *= w;
+  quad[2] = {b.x - cx + 0.5, b.y + cy + 0.5};
+  quad[3] = {b.x + cx + 0.5, b.y - cy + 0.5};
+}
+
 struct TthinEndSink : TspanSink {
   bool hit = false;
   void span(int32_t, int32_t, int32_t) override { hit = true; }
@@ -347,14 +370,12 @@ bool Tdc::Impl::strokeThin(const std::vector<TpathFigure>& figures) {
   // Whether the flat cap of the segment from `end` towards `next` puts the
   // end's pixel inside the outline.
   auto flatEndInside = [&](TPoint end, TPoint next) {
-    const std::vector<TPointF> seg{{double(end.x), double(end.y)},
-                                   {double(next.x), double(next.y)}};
-    std::vector<TPointF> out;
-    std::vector<int32_t> counts;
-    penOutline(seg, false, pen, 0.5, out, counts);
+    const TPointF seg[2] = {{double(end.x), double(end.y)}, {double(next.x), double(next.y)}};
+    TPointF quad[4];
+    thinFlatOutline(seg[0], seg[1], quad);
+    const int32_t four = 4;
     TthinEndSink sink;
-    rasterizeAliased(out.data(), counts.data(), int32_t(counts.size()), WINDING,
-                     {end.x, end.y, end.x + 1, end.y + 1}, sink);
+    rasterizeAliased(quad, &four, 1, WINDING, {end.x, end.y, end.x + 1, end.y + 1}, sink);
     return sink.hit;
   };
   for (const TthinFigure& f : figs) {

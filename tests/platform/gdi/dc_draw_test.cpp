@@ -906,6 +906,21 @@ TEST(DcDraw, ThinGeometricPensPaintWhatTheirOutlineFills) {
     }
     cases.push_back(c);
   }
+  // Long lines from a pixel of the bitmap in every direction out to the
+  // limit of the thin path, where a flat end's pixel centre lies on its cap
+  // edge to within rounding.
+  std::uniform_int_distribution<int32_t> far(-4096, 4096), nearX(0, w - 1), nearY(0, h - 1);
+  for (int32_t i = 0; i < 200; ++i) {
+    Tcase c{"thin-3." + std::to_string(i), {}};
+    for (int32_t k = 0; k < 4; ++k) {
+      const TPoint end{nearX(rng), nearY(rng)};
+      const TPoint other =
+          k % 2 ? TPoint{far(rng), far(rng)} : TPoint{end.x + far(rng) / 64, end.y + far(rng) / 64};
+      c.figs.push_back({{end, other}, false});
+      c.figs.push_back({{other, end}, false});
+    }
+    cases.push_back(c);
+  }
   const TRect inner{9, 7, 50, 39};
   for (const Tcase& c : cases) {
     for (const TRect* clip : {static_cast<const TRect*>(nullptr), &inner}) {
