@@ -303,30 +303,6 @@ struct StackBusy {
   }
 };
 
-// The previous draw's lines are freed one by one as the new ones are made,
-// so that each new line takes the slot its predecessor left: freed all at
-// once, the lines' storage would go back to the system and come back as
-// fresh pages to be zeroed. Those left over are freed at the end.
-struct StackLineRecycler {
-  TgobArray& lines;
-  std::vector<Tgob*> previous;
-  explicit StackLineRecycler(TgobArray& g) : lines(g) {
-    if (lines.owned) previous.swap(lines.a);
-    lines.clear();
-    lines.onAdd = [this](Tgob*) {
-      if (previous.empty()) return;
-      delete previous.back();
-      previous.pop_back();
-    };
-  }
-  ~StackLineRecycler() {
-    lines.onAdd = nullptr;
-    for (Tgob* ob : previous) delete ob;
-  }
-  StackLineRecycler(const StackLineRecycler&) = delete;
-  StackLineRecycler& operator=(const StackLineRecycler&) = delete;
-};
-
 } // namespace
 
 static void stackDrawImageFolder(Tview& view, Tlayer& l);
@@ -342,7 +318,7 @@ void Tlayers::Draw(Tview& view) {
   StackBusy busy;
   logEx("a");
   os.drawCnt = r_log::tickCount();
-  StackLineRecycler recycle(*allLines);
+  allLines->clear();
   fview = &view;
   refreshSnapLayers();
   snapLayers.clear();
