@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "drawing/r_Data.h"
@@ -25,6 +26,17 @@ int32_t pcRound(double v) {
   if (!(v > -1e9)) return -1000000000;
   if (!(v < 1e9)) return 1000000000;
   return int32_t(std::nearbyint(v));
+}
+
+// Inverts n mask bytes, eight at a time where it can.
+void pcInvert(uint8_t* p, size_t n) {
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    v = ~v;
+    std::memcpy(p, &v, 8);
+  }
+  for (; n > 0; --n, ++p) *p ^= 0xFF;
 }
 } // namespace
 
@@ -139,8 +151,7 @@ bool TpolyClip::pixel(int32_t x, int32_t y, bool lastRow) {
   }
   if (!lastRow && x >= scope.left) {
     const int32_t my = y - fbox.top, c0 = scope.left - fbox.left, c1 = x - fbox.left;
-    uint8_t* row = a.data() + size_t(my) * size_t(width);
-    for (int32_t c = c0; c <= c1; ++c) row[c] ^= 0xFF;
+    pcInvert(a.data() + size_t(my) * size_t(width) + c0, size_t(c1 - c0 + 1));
     if (fdirty.top > fdirty.bottom) {
       fdirty = TRect{c0, my, c1, my};
     } else {

@@ -220,7 +220,9 @@ double transformScale(const TxForm& m) {
 // ---- Thin geometric pens ----
 //
 // A solid geometric pen one pixel wide with round joins, drawn aliased with
-// an identity transform over whole-pixel points, paints exactly:
+// an identity transform over whole-pixel points and clipped by at most one
+// rectangle (the layer stack clips each layer to its view's box), paints
+// exactly:
 //  - the pixels whose centres lie less than half a pixel from a segment and
 //    strictly between its ends (4 cross^2 < len^2, 0 < dot < len^2);
 //  - every vertex of the figure but the open ends;
@@ -243,32 +245,41 @@ struct TthinFigure {
   bool closed = false;
 };
 
-// The figures as whole-pixel points, or false when a point is not whole or
-// out of range, or a closed figure has fewer than three points.
-bool thinFigures(const std::vector<TpathFigure>& figures, std::vector<TthinFigure>& out) {
-  out.clear();
+// A figure's points as whole pixels, consecutive repeats dropped: 1 when `t`
+// holds a figure to paint, 0 when it has nothing to paint, -1 when a point is
+// not whole or out of range, or a closed figure has fewer than three points
+// (those take the outline's path).
+int32_t thinFigure(const TPointF* pts, size_t n, bool closed, TthinFigure& t) {
+  t.pts.clear();
+  t.closed = closed;
+  for (size_t i = 0; i < n; ++i) {
+    const TPointF& p = pts[i];
+    if (!(std::fabs(p.x) <= double(thinPenLimit)) || !(std::fabs(p.y) <= double(thinPenLimit)) ||
+        p.x != std::floor(p.x) || p.y != std::floor(p.y))
+      return -1;
+    const TPoint q{int32_t(p.x), int32_t(p.y)};
+    if (t.pts.empty() || t.pts.back().x != q.x || t.pts.back().y != q.y) t.pts.push_back(q);
+  }
+  if (closed && t.pts.size() > 1 && t.pts.back().x == t.pts.front().x &&
+      t.pts.back().y == t.pts.front().y)
+    t.pts.pop_back();
+  if (closed && t.pts.size() < 3) return t.pts.size() >= 2 ? -1 : 0;
+  return t.pts.size() >= 2 ? 1 : 0;
+}
+
+// The figures to paint in out[0, count), their point lists reused from call
+// to call; -1 when a figure has curves or is not for the thin path.
+int32_t thinFigures(const std::vector<TpathFigure>& figures, std::vector<TthinFigure>& out) {
+  size_t used = 0;
   for (const TpathFigure& f : figures) {
     for (uint8_t b : f.bezier)
-      if (b) return false;
-    TthinFigure t;
-    t.closed = f.closed;
-    for (const TPointF& p : f.pts) {
-      if (!(std::fabs(p.x) <= double(thinPenLimit)) || !(std::fabs(p.y) <= double(thinPenLimit)) ||
-          p.x != std::floor(p.x) || p.y != std::floor(p.y))
-        return false;
-      const TPoint q{int32_t(p.x), int32_t(p.y)};
-      if (t.pts.empty() || t.pts.back().x != q.x || t.pts.back().y != q.y) t.pts.push_back(q);
-    }
-    if (t.closed && t.pts.size() > 1 && t.pts.back().x == t.pts.front().x &&
-        t.pts.back().y == t.pts.front().y)
-      t.pts.pop_back();
-    if (t.closed && t.pts.size() < 3) {
-      if (t.pts.size() >= 2) return false;
-      continue;
-    }
-    if (t.pts.size() >= 2) out.push_back(std::move(t));
+      if (b) return -1;
+    if (out.size() <= used) out.emplace_back();
+    const int32_t r = thinFigure(f.pts.data(), f.pts.size(), f.closed, out[used]);
+    if (r < 0) return -1;
+    used += size_t(r);
   }
-  return true;
+  return int32_t(used);
 }
 
 // Paints the pixels strictly between a segment's ends within half a pixel.
@@ -317,26 +328,51 @@ void thinSegment(TpixelWriter& w, const TRect& clip, TPoint a, TPoint b, TColorR
   }
 }
 
+// The outline a solid pen one pixel wide with flat caps makes of the single
+// segment a-b, on the scan converter's grid (moved by half a pixel): the
+// corners half a pixel either side of each end, in the stroker's order and
+// computed with its very operations, so that a pixel centre lying on a cap
+// edge falls on the same side as in the stroker's outline.
+void thinFlatOutline(TPointF a, TPointF b, TPointF quad[4]) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  const double w = 0.5;
+  // The cap at a, then the cap at b facing back.
+  double cx = (b.y - a.y) / len, cy = (b.x - a.x) / len;
+  cx *= w;
+  cy *= w;
+  quad[0] = {a.x - cx + 0.5, a.y + cy + 0.5};
+  quad[1] = {a.x + cx + 0.5, a.y - cy + 0.5};
+  cx = (a.y - b.y) / len;
+  cy = (a.x - b.x) / len;
+  cx *= w;
+  cy *= w;
+  quad[2] = {b.x - cx + 0.5, b.y + cy + 0.5};
+  quad[3] = {b.x + cx + 0.5, b.y - cy + 0.5};
+}
+
 struct TthinEndSink : TspanSink {
   bool hit = false;
   void span(int32_t, int32_t, int32_t) override { hit = true; }
 };
 
-} // namespace
-
-bool Tdc::Impl::strokeThin(const std::vector<TpathFigure>& figures) {
-  const Tpen& pen = st.pen;
+// Whether the selected pen and the state are of the kind the thin path paints.
+bool thinPenFits(const Tdc::Impl& d) {
+  const Tpen& pen = d.st.pen;
   if (pen.width > 1 || (pen.style & PS_STYLE_MASK) != PS_SOLID ||
-      (pen.style & PS_JOIN_MASK) != PS_JOIN_ROUND || st.antiAlias || st.rop2 != R2_COPYPEN ||
-      st.hasClip || !identity())
+      (pen.style & PS_JOIN_MASK) != PS_JOIN_ROUND || d.st.antiAlias || d.st.rop2 != R2_COPYPEN ||
+      (d.st.hasClip && d.st.clip.size() > 1) || !d.identity())
     return false;
   const uint32_t cap = pen.style & PS_ENDCAP_MASK;
-  if (cap != PS_ENDCAP_ROUND && cap != PS_ENDCAP_SQUARE && cap != PS_ENDCAP_FLAT) return false;
-  thread_local std::vector<TthinFigure> figs;
-  if (!thinFigures(figures, figs)) return false;
-  const TRect clip = clipBounds();
-  if (clip.isEmpty()) return true;
-  TpixelWriter w(*bmp, st.rop2);
+  return cap == PS_ENDCAP_ROUND || cap == PS_ENDCAP_SQUARE || cap == PS_ENDCAP_FLAT;
+}
+
+void paintThin(Tdc::Impl& d, const TthinFigure* figs, int32_t count) {
+  const TRect clip = d.clipBounds();
+  if (clip.isEmpty()) return;
+  const Tpen& pen = d.st.pen;
+  const uint32_t cap = pen.style & PS_ENDCAP_MASK;
+  TpixelWriter w(*d.bmp, d.st.rop2);
   const TColorRef colour = pen.colour & 0xFFFFFF;
   auto put = [&](TPoint p) {
     if (p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom)
@@ -345,17 +381,16 @@ bool Tdc::Impl::strokeThin(const std::vector<TpathFigure>& figures) {
   // Whether the flat cap of the segment from `end` towards `next` puts the
   // end's pixel inside the outline.
   auto flatEndInside = [&](TPoint end, TPoint next) {
-    const std::vector<TPointF> seg{{double(end.x), double(end.y)},
-                                   {double(next.x), double(next.y)}};
-    std::vector<TPointF> out;
-    std::vector<int32_t> counts;
-    penOutline(seg, false, pen, 0.5, out, counts);
+    const TPointF seg[2] = {{double(end.x), double(end.y)}, {double(next.x), double(next.y)}};
+    TPointF quad[4];
+    thinFlatOutline(seg[0], seg[1], quad);
+    const int32_t four = 4;
     TthinEndSink sink;
-    rasterizeAliased(out.data(), counts.data(), int32_t(counts.size()), WINDING,
-                     {end.x, end.y, end.x + 1, end.y + 1}, sink);
+    rasterizeAliased(quad, &four, 1, WINDING, {end.x, end.y, end.x + 1, end.y + 1}, sink);
     return sink.hit;
   };
-  for (const TthinFigure& f : figs) {
+  for (int32_t k = 0; k < count; ++k) {
+    const TthinFigure& f = figs[k];
     const size_t n = f.pts.size();
     for (size_t i = 1; i < n; ++i) thinSegment(w, clip, f.pts[i - 1], f.pts[i], colour);
     if (f.closed) {
@@ -372,6 +407,25 @@ bool Tdc::Impl::strokeThin(const std::vector<TpathFigure>& figures) {
       if (cap != PS_ENDCAP_FLAT || flatEndInside(end, next)) put(end);
     }
   }
+}
+
+} // namespace
+
+bool Tdc::Impl::strokeThin(const std::vector<TpathFigure>& figures) {
+  if (!thinPenFits(*this)) return false;
+  thread_local std::vector<TthinFigure> figs;
+  const int32_t n = thinFigures(figures, figs);
+  if (n < 0) return false;
+  paintThin(*this, figs.data(), n);
+  return true;
+}
+
+bool Tdc::Impl::strokeThin(const TPointF* pts, int32_t count, bool closed) {
+  if (count < 1 || !thinPenFits(*this)) return false;
+  thread_local TthinFigure fig;
+  const int32_t r = thinFigure(pts, size_t(count), closed, fig);
+  if (r < 0) return false;
+  if (r > 0) paintThin(*this, &fig, 1);
   return true;
 }
 
@@ -504,6 +558,9 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
 
 void Tdc::Impl::strokeLogical(const TPointF* pts, int32_t count, bool closed, bool boxCentred) {
   if (count < 1) return;
+  // strokeFigures' first steps, without making a figure for the thin path.
+  if ((st.pen.style & PS_STYLE_MASK) == PS_NULL || !bmp || !bmp->ok()) return;
+  if (!(cosmeticPen() && !st.antiAlias) && strokeThin(pts, count, closed)) return;
   TpathFigure f;
   f.pts.assign(pts, pts + count);
   f.bezier.assign(size_t(count), 0);

@@ -103,6 +103,8 @@ struct Tdc::Impl {
   // its outline, painting the same pixels; false when the pen, the state or
   // the points are not of the kind it handles (dc_draw.cpp).
   bool strokeThin(const std::vector<TpathFigure>& figures);
+  // The same for one figure of logical points (the identity transform).
+  bool strokeThin(const TPointF* pts, int32_t count, bool closed);
   // Paints device pixels in turn with the selected one-pixel pen (its colour,
   // style counter, background for gaps, ROP2 and clip).
   void strokePixels(const std::vector<TPoint>& pixels);

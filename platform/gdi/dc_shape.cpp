@@ -377,7 +377,11 @@ bool Tdc::LineTo(int32_t x, int32_t y) {
 
 bool Tdc::Polyline(const TPoint* pts, int32_t count) {
   if (!pts || count < 2) return false;
-  return polyline(*fimpl, toF(pts, count));
+  // Lines are drawn by the ten thousand: their points share one buffer.
+  thread_local std::vector<TPointF> buf;
+  buf.resize(size_t(count));
+  for (int32_t i = 0; i < count; ++i) buf[size_t(i)] = {double(pts[i].x), double(pts[i].y)};
+  return polyline(*fimpl, buf);
 }
 
 bool Tdc::PolylineF(const TPointF* pts, int32_t count) {

@@ -3,6 +3,10 @@
 // drawing (busy counter, cursor, live report, snap layers).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
@@ -309,4 +313,68 @@ TEST(LayersStackDraw, DrawKeepsBusyCursorReportAndSnapLayers) {
   ls.snapLayers.push_back(&g);
   ls.refreshSnapLayers();
   EXPECT_TRUE(ls.snapLayers.empty());
+}
+
+// The stack's drawn lines hold what the latest draw drew, whatever the draws
+// before it held: each line and each ring of a polygon, one line each;
+// fewer, more and the same again as layers leave and enter the view.
+TEST(LayersStackDraw, DrawnLinesHoldTheLatestDrawOnly) {
+  LdSheet s("ld-lines", 100, 80, 50, 40);
+  Tlayers& ls = s.layers;
+  using Tshape = std::vector<std::pair<double, double>>;
+  auto shapes = [](TgobArray& g) {
+    std::vector<Tshape> out;
+    for (int32_t i = 0; i < g.getcount(); ++i) {
+      Tgob* ob = g.getItem(i);
+      if (!ob) continue;
+      EXPECT_EQ(ob->obType(), o_line);
+      EXPECT_EQ(ob->xy.size(), 1u);
+      for (const Txyvalues& part : ob->xy) {
+        Tshape sh;
+        for (const xyrec& p : part) sh.push_back({p.x, p.y});
+        out.push_back(sh);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const Txyvalues near1{{10, 10}, {40, 30}}, near2{{20, 50}, {60, 50}, {70, 70}};
+  const Txyvalues outer{{30, 20}, {80, 20}, {80, 60}, {30, 20}},
+      hole{{60, 30}, {70, 30}, {70, 40}, {60, 30}};
+  TgobArray a;
+  a.add(o_line, near1);
+  a.add(o_line, near2);
+  a.add(o_polyGon, TpolyXyValues{outer, hole});
+  TgobArray b;
+  for (int32_t k = 0; k < 3; ++k)
+    b.add(o_line, Txyvalues{{1010.0 + 10 * k, 1010}, {1020.0 + 10 * k, 1060}});
+  ASSERT_GE(ls.add(ldDrawing(s.dir + "a.dra", a)), 0);
+  ASSERT_GE(ls.add(ldDrawing(s.dir + "b.dra", b)), 0);
+  std::vector<Tshape> nearOnly;
+  for (const Txyvalues* xy : {&near1, &near2, &outer, &hole}) {
+    Tshape sh;
+    for (const xyrec& p : *xy) sh.push_back({p.x, p.y});
+    nearOnly.push_back(sh);
+  }
+  std::sort(nearOnly.begin(), nearOnly.end());
+  std::vector<Tshape> both = nearOnly;
+  for (int32_t i = 0; i < b.getcount(); ++i) {
+    Tshape sh;
+    for (const xyrec& p : b.getItem(i)->xy[0]) sh.push_back({p.x, p.y});
+    both.push_back(sh);
+  }
+  std::sort(both.begin(), both.end());
+  auto drawAt = [&](double cx, double cy, double mp) {
+    s.v.setmp(mp);
+    s.v.centrex = cx;
+    s.v.centrey = cy;
+    s.bm.fillWhite();
+    ls.Draw(s.v);
+    return shapes(*ls.allLines);
+  };
+  EXPECT_EQ(drawAt(500, 500, 20), both);
+  EXPECT_EQ(drawAt(50, 40, 1), nearOnly);
+  EXPECT_EQ(drawAt(500, 500, 20), both);
+  EXPECT_EQ(drawAt(500, 500, 20), both);
+  EXPECT_EQ(drawAt(5000, 5000, 1), std::vector<Tshape>{});
 }

@@ -840,18 +840,25 @@ TEST(DcDraw, WideRoundEndedLinesAreSymmetric) {
 }
 
 TEST(DcDraw, ThinGeometricPensPaintWhatTheirOutlineFills) {
-  // One-pixel geometric pens over whole-pixel points are painted without
-  // building their outline; a clip region covering the whole bitmap takes the
-  // outline's path instead, so the two pictures must be equal pixel for pixel.
+  // One-pixel geometric pens over whole-pixel points, unclipped or clipped by
+  // one rectangle, are painted without building their outline; a clip of
+  // several rectangles takes the outline's path instead (here the same
+  // visible area with a pixel outside the bitmap added), so the two pictures
+  // must be equal pixel for pixel.
   constexpr int32_t w = 64, h = 48;
   struct Tfig {
     std::vector<TPoint> pts;
     bool closed;
   };
-  auto draw = [&](Tscene& s, uint32_t cap, const std::vector<Tfig>& figs, bool outlinePath) {
+  auto draw = [&](Tscene& s, uint32_t cap, const std::vector<Tfig>& figs, const TRect* clip,
+                  bool outlinePath) {
     if (outlinePath) {
-      const Trgn all(TRect{0, 0, w, h});
-      s.dc.SelectClipRgn(&all);
+      Trgn area(clip ? *clip : TRect{0, 0, w, h});
+      area.combine(area, Trgn(TRect{-6, -6, -5, -5}), RGN_OR);
+      s.dc.SelectClipRgn(&area);
+    } else if (clip) {
+      const Trgn area(*clip);
+      s.dc.SelectClipRgn(&area);
     }
     s.dc.SelectPen(geometric(red, 1, cap));
     s.dc.SelectBrush(nullBrush());
@@ -899,13 +906,31 @@ TEST(DcDraw, ThinGeometricPensPaintWhatTheirOutlineFills) {
     }
     cases.push_back(c);
   }
+  // Long lines from a pixel of the bitmap in every direction out to the
+  // limit of the thin path, where a flat end's pixel centre lies on its cap
+  // edge to within rounding.
+  std::uniform_int_distribution<int32_t> far(-4096, 4096), nearX(0, w - 1), nearY(0, h - 1);
+  for (int32_t i = 0; i < 200; ++i) {
+    Tcase c{"thin-3." + std::to_string(i), {}};
+    for (int32_t k = 0; k < 4; ++k) {
+      const TPoint end{nearX(rng), nearY(rng)};
+      const TPoint other =
+          k % 2 ? TPoint{far(rng), far(rng)} : TPoint{end.x + far(rng) / 64, end.y + far(rng) / 64};
+      c.figs.push_back({{end, other}, false});
+      c.figs.push_back({{other, end}, false});
+    }
+    cases.push_back(c);
+  }
+  const TRect inner{9, 7, 50, 39};
   for (const Tcase& c : cases) {
-    for (uint32_t cap : {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT}) {
-      SCOPED_TRACE(c.id + " cap " + std::to_string(cap));
-      Tscene fast(w, h), outline(w, h);
-      draw(fast, cap, c.figs, false);
-      draw(outline, cap, c.figs, true);
-      ASSERT_EQ(fast.art(red), outline.art(red));
+    for (const TRect* clip : {static_cast<const TRect*>(nullptr), &inner}) {
+      for (uint32_t cap : {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT}) {
+        SCOPED_TRACE(c.id + " cap " + std::to_string(cap) + (clip ? " clipped" : ""));
+        Tscene fast(w, h), outline(w, h);
+        draw(fast, cap, c.figs, clip, false);
+        draw(outline, cap, c.figs, clip, true);
+        ASSERT_EQ(fast.art(red), outline.art(red));
+      }
     }
   }
 }
