@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 
@@ -48,6 +49,14 @@ extern std::function<bool(TgobArray& g, const std::string& filename)> readGpx;
 extern std::function<void(TgobArray& g)> convertFromLatLong;
 // The EPSG code of the project's coordinate system; set by the project.
 extern int32_t projectEpsg;
+
+// One entry of a layer file's feature list: the feature's name and its id,
+// the object-type code (o_*) plus 1000 while the feature is switched off.
+struct TlayerFeature {
+  std::string name;
+  int32_t id = 0;
+};
+using TlayerFeatures = std::vector<TlayerFeature>;
 
 class TlayerFile : public TzqObject {
 public:
@@ -94,7 +103,8 @@ public:
   std::string ftable;           // GeoPackage table; empty for other files
   bool isLive = false;          // fg is the live layer's, not freed here
   Tcolumns* fcolumns = nullptr; // schema of the objects; not owned
-  std::unique_ptr<TStrings> ffeatures;    // feature list; unset
+  // The feature list; none until a reader fills one.
+  std::unique_ptr<TlayerFeatures> ffeatures;
   std::unique_ptr<TreadShp2> shp;         // shapefile reader
   TgobArray* fg = nullptr;                // the objects; owned (fgOwned) unless isLive
   double datewhenloaded = 0;              // last-write time when last read or written, days
