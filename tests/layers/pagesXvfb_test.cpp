@@ -97,7 +97,9 @@ TEST_F(RealXLayerPages, VisibilityPageForEachKind) {
     Tlayers stack;
     stack.add();
     Tlayer& layer = *stack.getLayer(stack.add());
-    if (k.ftype == file_dra) ASSERT_GE(layer.add(drawing("roads.dra")), 0);
+    if (k.ftype == file_dra) {
+      ASSERT_GE(layer.add(drawing("roads.dra")), 0);
+    }
     layer.ftype = k.ftype;
     layer.fileClass = k.fileClass;
     layer.name = k.name;

@@ -170,9 +170,10 @@ TEST_F(StylePageTest, OptionShownAndStored) {
     EXPECT_EQ(pick->enabled, c.tabs);
     EXPECT_EQ(page->numCombo->enabled(), c.num);
     EXPECT_EQ(page->nameCombo->enabled(), c.name);
-    if (c.stored == style_one)
+    if (c.stored == style_one) {
       EXPECT_NE(kvpage::layerGroup(layer).find("style option=one style:"), std::string::npos)
           << kvpage::layerGroup(layer);
+    }
     delete page;
   }
 
