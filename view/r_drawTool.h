@@ -35,6 +35,7 @@ class TstepLine;
 class TZQini;
 class Ttimer;
 class Tcanvas;
+class TbufLine;
 
 class TdrawOps : public TviewOps {
 public:
@@ -115,6 +116,7 @@ private:
 
   std::unique_ptr<Ttimer> timer;
   std::unique_ptr<TstepLine> stepLine;
+  std::unique_ptr<TbufLine> ownBufLine; // the halo painter without a live overlay
 };
 
 } // namespace korvane
