@@ -57,6 +57,13 @@ struct DrawRig {
     panel.setTool(toolNo);
     panel.setOps(&tool);
   }
+  // setOptions sets the global units: put them back for the other tests.
+  ~DrawRig() {
+    units->LinearUnits = savedUnits[0];
+    units->AreaUnits = savedUnits[1];
+    units->LinearDecPlaces = savedUnits[2];
+    units->areaDecPlaces = savedUnits[3];
+  }
   void pixel(double x, double y, int32_t& px, int32_t& py) { panel.view().screenXY(x, y, px, py); }
   void move(double x, double y, TShiftState s = 0) {
     int32_t px, py;
@@ -92,6 +99,8 @@ struct DrawRig {
     return out;
   }
 
+  const int32_t savedUnits[4] = {units->LinearUnits, units->AreaUnits, units->LinearDecPlaces,
+                                 units->areaDecPlaces};
   TviewPanel panel;
   TgobArray live;
   Tsnapper snap;
