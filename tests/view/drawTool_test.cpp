@@ -593,3 +593,87 @@ TEST(DrawTool, HelpTexts) {
   const std::string line = r.tool.helpStr(tool_line);
   EXPECT_EQ(std::count(line.begin(), line.end(), '\r'), 5);
 }
+
+// Pencil drawing: with Shift held a move more than 20 pixels from the last
+// vertex adds the midpoint, and the timer adds the pointer while Shift stays
+// down; a pencil move onto the start finishes the polygon. Automatic
+// digitizing adds a vertex snapped to without a click.
+TEST(DrawTool, PencilAndAutomaticDigitizing) {
+  {
+    SCOPED_TRACE("pencil");
+    DrawRig r(tool_polygon);
+    r.click(400, 400);
+    r.move(410, 400, ssShift); // 10 px: no vertex yet, the timer runs
+    EXPECT_EQ(r.tool.xy.size(), 1u);
+    EXPECT_TRUE(r.tool.pencilTimer()->Enabled());
+    r.tool.doTimer(&r.tool); // a tick adds the pointer
+    ASSERT_EQ(r.tool.xy.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.tool.xy[1].x, 410);
+    r.move(450, 400, ssShift); // 40 px on: the midpoint (430, 400)
+    ASSERT_EQ(r.tool.xy.size(), 3u);
+    EXPECT_DOUBLE_EQ(r.tool.xy[2].x, 430);
+    r.move(450, 450, ssShift);
+    r.move(400, 450, ssShift);
+    r.move(401, 401, ssShift); // onto the start
+    ASSERT_EQ(r.live.count(), 1);
+    EXPECT_TRUE(r.tool.xy.empty());
+    r.panel.view().shiftState = 0;
+    r.tool.doTimer(&r.tool);
+    EXPECT_FALSE(r.tool.pencilTimer()->Enabled());
+  }
+  {
+    SCOPED_TRACE("automatic digitizing");
+    DrawRig r(tool_line);
+    r.live.add(o_line, Txyvalues{{420, 400}, {460, 440}});
+    r.live.updateBounds();
+    r.snap.snapAuto = true;
+    r.click(400, 400);
+    r.move(421, 401); // a vertex snap adds (420, 400)
+    ASSERT_EQ(r.tool.xy.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.tool.xy[1].x, 420);
+    r.move(421, 401); // the same vertex again adds nothing
+    EXPECT_EQ(r.tool.xy.size(), 2u);
+  }
+}
+
+// Every preview paints without fault: the rectangle and circle previews,
+// the polygon's area readout, segment lengths, the tape with its ticks, the
+// cursor circle and the new object's highlight.
+TEST(DrawTool, PreviewsOfEveryToolPaint) {
+  struct Case {
+    const char* id;
+    int32_t tool;
+    bool ctrl, alt;
+    std::vector<xyrec> clicks;
+  };
+  const std::vector<Case> cases = {
+      {"polygon with area", tool_polygon, false, false, {{400, 400}, {450, 420}, {480, 380}}},
+      {"rectangle preview", tool_polygon, false, true, {{400, 400}}},
+      {"circle preview", tool_polygon, true, false, {{400, 400}}},
+      {"line", tool_line, false, false, {{400, 400}, {450, 420}}},
+      {"tape", tool_tape, false, false, {{320, 400}, {450, 420}, {480, 380}}},
+      {"point with highlight", tool_point, false, false, {{400, 400}}},
+      {"text", tool_text, false, false, {{400, 400}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    DrawRig r(c.tool);
+    Tbitmap screen;
+    screen.SetPixelFormat(pf24bit);
+    screen.SetSize(400, 300);
+    r.tool.fcanvas = &screen.Canvas();
+    r.tool.showPolyArea = r.tool.withsegments = true;
+    r.snap.withCursorCircle = true;
+    r.snap.cursorCircle = 30;
+    r.ctrl = c.ctrl;
+    r.alt = c.alt;
+    for (const xyrec& p : c.clicks) r.click(p.x, p.y);
+    r.ctrl = r.alt = false;
+    const size_t before = r.tool.pt.size();
+    r.move(470, 460);
+    r.tool.doPaint2(&r.panel.view());
+    EXPECT_EQ(r.tool.pt.size(), before);
+    EXPECT_EQ(r.tool.pt.size(), r.tool.xy.size());
+    r.tool.doMouseLeave(&r.tool);
+  }
+}
