@@ -85,7 +85,7 @@ public:
   TNotifyEvent onNewObject;     // sender: the first new object
   TNotifyEvent onPostNewObject; // sender: the first new object, or none
   TgobArray* g = nullptr;       // the live drawing; borrowed
-  Tsnapper* snapper = nullptr;  // the shared snapper; borrowed
+  Tsnapper* snapper = nullptr;  // the shared snapper; borrowed, outlives the tool
   bool showPolyArea = false;
   bool withsegments = false;
   int32_t newIndex = -1; // the last object made, highlighted while >= 0

@@ -270,6 +270,29 @@ TEST(DrawTool, BackspaceAndEscape) {
   }
 }
 
+// The navigation keys go on to the navigation tool, with or without an
+// object under construction, and leave the vertices alone.
+TEST(DrawTool, NavigationKeysGoToTheNavigationTool) {
+  struct NavRec : TviewOps {
+    std::vector<uint16_t> keys;
+    void doMouseDown2(TzqObject*) override {}
+    void doMouseUp2(TzqObject*) override {}
+    void doMouseMove2(TzqObject*) override {}
+    void doPaint2(TzqObject*) override {}
+    void doKeyUp(TzqObject*, uint16_t& k, TShiftState) override { keys.push_back(k); }
+    void doKeyDown(TzqObject*, uint16_t&, TShiftState) override {}
+  } nav;
+  DrawRig r(tool_line);
+  r.tool.navOps = &nav;
+  r.key(37);
+  r.click(400, 400);
+  r.click(430, 400);
+  for (uint16_t k : {36, 40, 107, 109, 8}) r.key(k);
+  EXPECT_EQ(nav.keys, (std::vector<uint16_t>{37, 36, 40, 107, 109}));
+  EXPECT_EQ(r.tool.xy.size(), 1u);
+  EXPECT_TRUE(r.tool.needToRefreshPt);
+}
+
 TEST(DrawTool, TapeMeasuresStartsOverWhenClosedAndAddsNothing) {
   DrawRig r(tool_tape);
   r.click(400, 400);
