@@ -62,6 +62,10 @@ public:
   // The help text of a tool, lines joined with a carriage return.
   std::string helpStr(int32_t toolNo);
 
+  // Decimal places of the tape's labels for a tick spacing: from the
+  // fraction of five spacings, 0 for none, 1 for a half, 2 for a quarter,
+  // else 3.
+  static int32_t tapeDecPlaces(double tapestep);
   // Pencil timer tick, leaving the view, view changed.
   void doTimer(TzqObject* sender);
   void doMouseLeave(TzqObject* sender);

@@ -142,13 +142,17 @@ void TdrawOps::segmentStep(Tcanvas& cv) {
   }
 }
 
+int32_t TdrawOps::tapeDecPlaces(double tapestep) {
+  const double f = std::fmod(5 * tapestep, 1.0);
+  return f == 0 ? 0 : f == 0.5 ? 1 : f == 0.25 ? 2 : 3;
+}
+
 void TdrawOps::tapeTicks(Tcanvas& cv) {
   Tview& v = *fview;
   if (tapestep <= 0 || v.mp() <= 0) return;
   stepLine->setSpacing(tapestep / v.mp());
   stepLine->setA(pt);
-  const double f = std::fmod(5 * tapestep, 1.0);
-  const int32_t places = f == 0 ? 0 : f == 0.5 ? 1 : f == 0.25 ? 2 : 3;
+  const int32_t places = tapeDecPlaces(tapestep);
   const int32_t subdivs = tapesubdivs > 0 ? tapesubdivs : 1;
   TbufLine& bl = dpBufLine(snapper, ownBufLine);
   int32_t x = 0, y = 0, guard = 0;

@@ -315,6 +315,12 @@ TEST(DrawTool, TapeMeasuresStartsOverWhenClosedAndAddsNothing) {
   EXPECT_TRUE(r.steps().empty());
 }
 
+TEST(DrawTool, TapeLabelDecimalPlacesFollowTheTickSpacing) {
+  const std::vector<std::pair<double, int32_t>> cases = {
+      {1, 0}, {0.1, 1}, {0.05, 2}, {0.01, 3}, {2, 0}, {0.2, 0}, {0.5, 1}, {0.25, 2}, {25, 0}};
+  for (const auto& [step, places] : cases) EXPECT_EQ(TdrawOps::tapeDecPlaces(step), places) << step;
+}
+
 TEST(DrawTool, PointsAndTexts) {
   {
     DrawRig r(tool_point);
