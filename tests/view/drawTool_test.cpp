@@ -54,6 +54,7 @@ struct DrawRig {
     tool.keyDown = [this](int32_t vk) { return vk == VK_CONTROL ? ctrl : alt; };
     tool.onNewObject = [this](TzqObject* o) { newObjects.push_back(static_cast<Tgob*>(o)); };
     tool.onPostNewObject = [this](TzqObject* o) { post.push_back(o); };
+    tool.onStartLine = [this](TzqObject*) { ++startLines; };
     panel.setTool(toolNo);
     panel.setOps(&tool);
   }
@@ -110,6 +111,7 @@ struct DrawRig {
   bool ctrl = false, alt = false;
   std::vector<Tgob*> newObjects;
   std::vector<TzqObject*> post;
+  int startLines = 0;
 };
 
 void expectRing(const Txyvalues& got, const Txyvalues& want) {
@@ -158,6 +160,7 @@ TEST(DrawTool, ClicksAndARightClickFinishOrAbandon) {
     if (!closedByClick) r.rightClick(600, 600);
     EXPECT_TRUE(r.tool.xy.empty());
     EXPECT_TRUE(r.tool.pt.empty());
+    EXPECT_EQ(r.startLines, c.tool == tool_tape ? 0 : 1);
     if (!c.obType) {
       EXPECT_EQ(r.live.count(), 0);
       EXPECT_TRUE(r.steps().empty());
@@ -174,6 +177,18 @@ TEST(DrawTool, ClicksAndARightClickFinishOrAbandon) {
     EXPECT_EQ(r.post[0], r.live.getItem(0));
     EXPECT_EQ(r.tool.newIndex, 0);
   }
+}
+
+// Without an undo store the object is still added.
+TEST(DrawTool, WithoutAnUndoStoreTheObjectIsStillAdded) {
+  DrawRig r(tool_line);
+  r.tool.bul = nullptr;
+  r.click(400, 400);
+  r.click(450, 420);
+  r.rightClick(450, 420);
+  EXPECT_EQ(r.live.count(), 1);
+  EXPECT_EQ(r.bul.count(), 0);
+  EXPECT_EQ(r.newObjects.size(), 1u);
 }
 
 TEST(DrawTool, CtrlMakesACircleAndAltARectangleFromTwoClicks) {
