@@ -104,7 +104,11 @@ void TCaptionEdit::init(Tgob* agob) {
   if (gob && liveman && !liveman->findCaption(gob, pcbr)) pcbr = nullptr;
   const int32_t h = cpeIsLine(gob) ? 316 : cpeIsText(gob) ? 218 : 186;
   SetBounds(Left(), Top(), Width(), os.gp(h));
-  if (si) si->doChangeHeight(this);
+  // The section's open height follows; a closed section is not opened by it.
+  if (si && si->open())
+    si->doChangeHeight(this);
+  else if (si)
+    si->fheight = Height() + si->capHt;
   doPreShow();
   okbut->SetVisible(false);
   cancelBut->SetVisible(false);

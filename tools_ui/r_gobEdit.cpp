@@ -81,10 +81,14 @@ void TgobEdit::setToolMan(TtoolMan* manager) {
 }
 
 bool TgobEdit::gobInDrawing() const {
-  // Compared by address only: the object may be gone already.
+  // Compared by address only: the object may be gone already. Deleting
+  // another object renumbers the slots, so every slot is looked at.
   if (!fgob) return false;
   if (!fdrawing) return true;
-  return fslot >= 0 && fslot < fdrawing->count() && fdrawing->getItem(fslot) == fgob;
+  if (fslot >= 0 && fslot < fdrawing->count() && fdrawing->getItem(fslot) == fgob) return true;
+  for (int32_t i = 0; i < fdrawing->count(); ++i)
+    if (fdrawing->getItem(i) == fgob) return true;
+  return false;
 }
 
 void TgobEdit::dropGob() {
@@ -475,7 +479,11 @@ void TgobEdit::Resize() {
   if (finishBut) {
     delBut->SetVisible(false);
     revBut->SetVisible(false);
+    // Placing a button gives it its parent's colours: the edit state's stay.
+    const int32_t face = finishBut->colour, hover = finishBut->hovercolour;
     finishBut->setBounds(os.gp(4), os.gp(14), finishBut->Width(), os.gp(16));
+    finishBut->colour = face;
+    finishBut->hovercolour = hover;
     if (side) {
       side->SetBounds(0, os.gp(32), Width(), std::max(0, Height() - os.gp(32)));
       side->refreshHeight();
