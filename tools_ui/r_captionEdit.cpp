@@ -279,9 +279,13 @@ void TCaptionEdit::doClick(void* sender) {
   }
   const bool text = cpeIsText(gob);
   double v = 0;
+  // The caption boxes pass their text on 400 ms after it was last set, also
+  // when the editor filled them: the same caption again is no change.
   if (sender == memo) {
+    if (memo->bartext() == gob->caption()) return;
     gob->fcaption = memo->bartext();
   } else if (sender == textedit) {
+    if (textedit->text() == gob->caption().substr(0, gob->caption().find('|'))) return;
     gob->fcaption = textedit->text();
     fsetting = true;
     memo->setBartext(gob->caption());

@@ -65,6 +65,14 @@ TgobEdit::TgobEdit(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner) {
 TgobEdit::~TgobEdit() {
   closeMenu();
   if (ce) ce->cancelReport();
+  // The sections let go of their panels without freeing them: the panel
+  // frees the tab panels it made.
+  if (side) side->clear();
+  delete ce;
+  delete pe;
+  delete ae;
+  delete ns;
+  delete gse2;
 }
 
 uint32_t TgobEdit::now() const {

@@ -129,6 +129,10 @@ TEST_F(Editors, TextCaptionReportsOnceAfterTheLastChange) {
   ce.onCaption = [&](void*) { ++reports; };
   Tgob* t = text(10, 0);
   ce.init(t);
+  // Filling the caption boxes is no change, however late they pass it on.
+  kvui::pumpUntil([] { return false; }, 1100);
+  EXPECT_EQ(reports, 0);
+  EXPECT_FALSE(ce.reportPending());
   for (const char* s : {"a", "ab", "abc"}) {
     ce.memo->setBartext(s);
     ce.doClick(ce.memo);

@@ -8,6 +8,8 @@ namespace {
 
 struct TtoolsUiOsEnvironment : ::testing::Environment {
   void SetUp() override { korvane::createOs(); }
+  // The settings database the editors write goes with the environment object.
+  void TearDown() override { korvane::freeOs(); }
 };
 
 } // namespace
