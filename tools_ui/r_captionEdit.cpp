@@ -168,9 +168,8 @@ void TCaptionEdit::doPreShow() {
   for (Tcontrol* c : {static_cast<Tcontrol*>(fixedBox), static_cast<Tcontrol*>(htEdit),
                       static_cast<Tcontrol*>(rotEdit)})
     c->SetVisible(text);
-  hBox->setselid(-2); // nothing when the id is missing: checked below
   bool known = false;
-  for (int32_t i = 0; i < hBox->Items().size(); ++i)
+  for (int32_t i = 0; i < int32_t(hBox->Items().size()); ++i)
     if (hBox->getID(i) == gob->fHjustify) known = true;
   if (!known) gob->fHjustify = 6;
   hBox->setIndex(-1);

@@ -8,6 +8,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "platform/vcl/application.h"
+#include "styles/r_microStyle.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tools_ui/r_captionEdit.h"
 #include "tools_ui/r_pointEdit.h"
@@ -89,6 +90,28 @@ TEST_F(Editors, CaptionEditorWritesHeightRotationAndJustification) {
   EXPECT_TRUE(ce.textedit->Visible());
   EXPECT_FALSE(ce.memo->Visible());
   EXPECT_GT(reports, 0); // without onCaption a text reports at once
+}
+
+TEST_F(Editors, NewTextTakesAFixedStyleHeight) {
+  TmicroLibraryItem style;
+  style.setvalue(cpe_text_autoheight, 0);
+  style.setvalue(cpe_text_textheight, 250);
+  ASSERT_EQ(style.getvalue(cpe_text_autoheight), 0);
+  struct Case {
+    const char* id;
+    bool isNew;
+    double height;
+  } cases[] = {{"new", true, 2.5}, {"existing", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TCaptionEdit ce(host.get());
+    ce.setMli(&style);
+    ce.isNew = c.isNew;
+    Tgob* t = text(10, 0);
+    ce.init(t);
+    EXPECT_DOUBLE_EQ(t->textheight, c.height);
+    EXPECT_TRUE(ce.fixedBox->checked());
+  }
 }
 
 TEST_F(Editors, LineLabelPlacement) {
