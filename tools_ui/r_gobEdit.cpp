@@ -11,6 +11,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_log.h"
 #include "graphics/r_Font.h"
+#include "platform/vcl/application.h"
 #include "storage/r_settings.h"
 #include "styles/r_microStyle.h"
 #include "tools_ui/r_captionEdit.h"
@@ -104,7 +105,10 @@ void TgobEdit::dropGob() {
     ce->cancelReport();
     ce->gob = nullptr;
   }
-  if (pe) pe->fgob = nullptr;
+  if (pe) {
+    if (pe->timer) pe->timer->SetEnabled(false);
+    pe->fgob = nullptr;
+  }
   if (ae) ae->fgob = nullptr;
   closeMenu();
   fgob = nullptr;

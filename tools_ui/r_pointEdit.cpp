@@ -109,8 +109,9 @@ bool TpointEdit::reportPending() const {
 }
 
 void TpointEdit::doClick(void* sender) {
-  if (!fgob) return;
   const bool fromTimer = timer && sender == timer.get();
+  if (fromTimer) timer->SetEnabled(false); // a timer repeats until stopped
+  if (!fgob) return;
   const bool hasPoint = !fgob->xy.empty() && !fgob->xy[0].empty();
   double v = 0;
   if (sender == rotSlider) {
@@ -125,7 +126,6 @@ void TpointEdit::doClick(void* sender) {
       fgob->xy[0][0].y = fgob->y1 = fgob->y2 = fgob->seedy = v;
   }
   if (fromTimer) {
-    timer->SetEnabled(false);
     if (onChange) onChange(this);
     return;
   }

@@ -203,3 +203,40 @@ TEST_F(GobEdit, ObjectDeletedByTheOwnerIsForgotten) {
   EXPECT_EQ(panel->gob(), nullptr);
   EXPECT_TRUE(quits.empty());
 }
+
+TEST_F(GobEdit, EditToolChangesReachTheCaptionTab) {
+  Tgob* t = g.getItem(g.add(o_text, Txyvalues{{0, 0}, {10, 0}}));
+  t->textheight = 2;
+  panel->setGob(t);
+  ASSERT_NE(panel->ce, nullptr);
+  EXPECT_EQ(panel->ce->htEdit->text(), "2.00");
+  t->textheight = 7;
+  t->textrotation = 30;
+  panel->doModifyGob(t);
+  EXPECT_EQ(panel->ce->htEdit->text(), "7.00");
+  EXPECT_EQ(panel->ce->rotEdit->text(), "-30.00");
+
+  // A caption changed in the attribute form shows in the caption box and
+  // counts as a change once the quiet time is over.
+  ticks += 600;
+  t->fcaption = "from the form";
+  panel->doCaptionChange(t);
+  EXPECT_EQ(panel->ce->memo->bartext(), "from the form");
+  EXPECT_TRUE(panel->changed);
+  EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(GobEdit, PendingPointReportEndsWithADeletedObject) {
+  Tgob* p = point();
+  panel->setGob(p);
+  panel->side->open(gbe_geometry);
+  ASSERT_NE(panel->pe, nullptr);
+  panel->pe->xedit->setText("12");
+  panel->pe->doClick(panel->pe->xedit);
+  ASSERT_TRUE(panel->pe->reportPending());
+  panel->doClick(panel->delBut);
+  EXPECT_EQ(deletes, 1);
+  EXPECT_FALSE(panel->pe->reportPending());
+  kvui::pumpUntil([] { return false; }, 700);
+  EXPECT_EQ(changes, 0);
+}
