@@ -1,0 +1,178 @@
+// The marker editor: construction and layout, opening (placement and
+// filling), applying OK, painting.
+#include "tools_ui/r_markerEdit.h"
+
+#include <cmath>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "foundation/r_units.h"
+#include "graphics/r_Font.h"
+#include "platform/vcl/screen.h"
+#include "storage/r_settings.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_colour.h"
+#include "ui/controls/r_edit_combo.h"
+
+namespace korvane {
+
+namespace {
+
+// Marker columns: radius ('.' decimals), colour (integer), units (unit code).
+constexpr int32_t mkeRadiusCol = 0, mkeColourCol = 1, mkeUnitsCol = 2;
+
+// The caption box of a control, for the captions painted beside it.
+TRect mkeBox(const Tcontrol* c) {
+  return TRect{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
+}
+
+} // namespace
+
+TmarkerEdit::TmarkerEdit(Tcontrol*) : Tform(TWindowKind::wkNormal) {
+  initEditUnit();
+  SetBorderStyle(TBorderStyle::bsNone);
+  SetFormStyle(TFormStyle::fsStayOnTop);
+  SetColor(TColorRef(dlgColour));
+  xedit = new Tedit(this);
+  yedit = new Tedit(this);
+  edit = new Tedit(this);
+  radiusEdit = new Tedit(this);
+  unitBox = new TcomboBox(this);
+  colourBut = new TcolourButton(this);
+  colourBut->setCaption(os.wd("styles", "Choose colour"));
+  hBox = new TcomboBox(this);
+  okbut = new Tbutton(this);
+  okbut->setCaption(os.wd("general", "OK"));
+  okbut->modalResult = mrOk;
+  cancelBut = new Tbutton(this);
+  cancelBut->setCaption(os.wd("general", "Cancel"));
+  cancelBut->modalResult = mrCancel;
+  delBut = new Tbutton(this);
+  delBut->setCaption(os.wd("general", "Delete"));
+  delBut->modalResult = TModalResult(3);
+  SetBounds(Left(), Top(), os.gp(300), os.gp(180));
+  Resize();
+}
+
+TmarkerEdit::~TmarkerEdit() = default;
+
+void TmarkerEdit::Resize() {
+  if (okbut) {
+    const int32_t w = Width(), l = w / 3, g = os.gp(4), h = os.gp(20);
+    xedit->SetBounds(l, os.gp(4), os.gp(100), h);
+    yedit->SetBounds(l, os.gp(28), os.gp(100), h);
+    edit->SetBounds(l, os.gp(52), w - g - l, h);
+    radiusEdit->SetBounds(l, os.gp(76), os.gp(55), h);
+    unitBox->SetBounds(l + os.gp(59), os.gp(76), w - g - l - os.gp(59), h);
+    colourBut->setBounds(l, os.gp(100), colourBut->Width(), h);
+    hBox->SetBounds(l, os.gp(124), w - g - l, h);
+    const int32_t top = os.gp(154);
+    const int32_t okLeft = w - g - okbut->Width();
+    okbut->setBounds(okLeft, top, okbut->Width(), h);
+    cancelBut->setBounds(okLeft - g - cancelBut->Width(), top, cancelBut->Width(), h);
+    delBut->setBounds(g, top, delBut->Width(), h);
+  }
+  Tform::Resize();
+}
+
+TPoint TmarkerEdit::placeAt(int32_t x, int32_t y) const {
+  TRect r = area;
+  if (r.right <= r.left || r.bottom <= r.top) r = Screen().WorkAreaRect();
+  TPoint p{x, y};
+  if (x + Width() > r.right) p.x = x - Width();
+  if (y + Height() > r.bottom) p.y = y - Height();
+  return p;
+}
+
+void TmarkerEdit::load(Tgob* agob) {
+  gob = agob;
+  if (!gob) return;
+  edit->setText(gob->caption());
+  double x = 0, y = 0;
+  if (!gob->xy.empty() && !gob->xy[0].empty()) {
+    x = gob->xy[0][0].x;
+    y = gob->xy[0][0].y;
+  }
+  // A longitude and latitude needs 8 decimals to place a marker to the metre.
+  const bool lonLat = x >= -180 && x <= 180 && y >= -90 && y <= 90;
+  xedit->setText(os.DoubleToStr(x, lonLat ? 8 : 2));
+  yedit->setText(os.DoubleToStr(y, lonLat ? 8 : 2));
+
+  hBox->Clear();
+  hBox->add(os.wd("edit", "left justified"), 0);
+  hBox->add(os.wd("edit", "centre justified"), 6);
+  hBox->add(os.wd("edit", "right justified"), 2);
+  hBox->setselid(gob->hJustify());
+
+  radiusEdit->setText(os.DoubleToStr(os.StrToDoubleUK(gob->getcol(mkeRadiusCol)), 3));
+  unitBox->Clear();
+  unitBox->add(os.wd("units", "metres"), 2);
+  unitBox->add(os.wd("units", "kilometres"), 1);
+  unitBox->add(os.wd("units", "feet"), 53);
+  unitBox->add(os.wd("units", "yards"), 52);
+  unitBox->add(os.wd("units", "miles"), 51);
+  const std::string u = gob->getcol(mkeUnitsCol);
+  unitBox->setselid(u.empty() ? 2 : int32_t(os.StrToDoubleUK(u)));
+  colourBut->setcoli(int32_t(os.StrToDoubleUK(gob->getcol(mkeColourCol))));
+}
+
+void TmarkerEdit::apply() {
+  if (!gob) return;
+  gob->fcaption = edit->text();
+  if (hBox->getselId() >= 0) gob->setHjustify(hBox->getselId());
+  double r = 0;
+  if (os.StrToDouble(radiusEdit->text(), r)) gob->setcol(mkeRadiusCol, os.DoubleToStr(r, 6, "."));
+  gob->setcol(mkeColourCol, std::to_string(colourBut->getcolI()));
+  int32_t unit = unitBox->getselId();
+  if (unit < 0) unit = 2;
+  gob->setcol(mkeUnitsCol, std::to_string(unit));
+  if (units)
+    r_settings::settings().writestring("preferences", "marker unit", units->LongUnitsName(unit));
+  double v = 0;
+  if (!gob->xy.empty() && !gob->xy[0].empty()) {
+    if (os.StrToDouble(xedit->text(), v)) {
+      gob->xy[0][0].x = v;
+      gob->x1 = gob->x2 = v;
+    }
+    if (os.StrToDouble(yedit->text(), v)) {
+      gob->xy[0][0].y = v;
+      gob->y1 = gob->y2 = v;
+    }
+  }
+}
+
+int32_t TmarkerEdit::execute(Tgob* agob, int32_t x, int32_t y) {
+  if (!agob) return 0;
+  const TPoint at = placeAt(x, y);
+  SetBounds(at.x, at.y, Width(), Height());
+  load(agob);
+  const TModalResult r = ShowModal();
+  int32_t answer = 0;
+  if (r == mrOk) {
+    apply();
+    answer = 1;
+  } else if (r == TModalResult(3)) {
+    answer = -1;
+  }
+  gob = nullptr;
+  return answer;
+}
+
+void TmarkerEdit::Paint(Tcanvas& c) {
+  Tform::Paint(c);
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = dlgColour;
+  c.FillRect(ClientRect());
+  if (!fontman) return;
+  fontman->CaptionL(c, mkeBox(edit), os.wd("style", "caption"));
+  fontman->CaptionL(c, mkeBox(radiusEdit), os.wd("style", "radius"));
+  fontman->CaptionL(c, mkeBox(hBox), os.wd("style", "justification"));
+  fontman->CaptionL(c, mkeBox(xedit), os.wd("style", "X ordinate"));
+  fontman->CaptionL(c, mkeBox(yedit), os.wd("style", "Y ordinate"));
+  const std::string metres = os.wd("units", "metres");
+  fontman->CaptionR(c, mkeBox(xedit), metres);
+  fontman->CaptionR(c, mkeBox(yedit), metres);
+}
+
+} // namespace korvane

@@ -1,0 +1,253 @@
+// The point editor (filling, change handling with the delayed report,
+// layout, painting), the attribute editor and the no-style panel.
+#include "tools_ui/r_pointEdit.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "graphics/r_Font.h"
+#include "platform/vcl/application.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_editors.h"
+#include "ui/controls/r_edit_slider.h"
+
+namespace korvane {
+
+int32_t editColour = 0x00E6FFF6; // (246, 255, 230)
+
+namespace {
+
+// Equal texts with A..Z folded to lower case.
+bool pteSameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The new-column dialog's view of a drawing: names checked against its
+// columns (letter case ignored), a confirmed column appended to it.
+class TpteColumns : public TnewFieldTarget {
+public:
+  explicit TpteColumns(TgobArray& g) : g(g) {}
+  bool hasColumn(const std::string& name) const override {
+    Tcolumns& c = g.columns();
+    for (int32_t i = 0; i < c.count(); ++i)
+      if (pteSameText(c.getName(i), name)) return true;
+    return false;
+  }
+  void addColumn(const std::string& name, const std::string& def, int32_t type) override {
+    g.addColumn(name, def, type);
+  }
+
+private:
+  TgobArray& g;
+};
+
+void pteBackground(Tcanvas& c, const TRect& r, int32_t colour) {
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = colour;
+  c.Pen.Style = psSolid;
+  c.Pen.Color = 0;
+  c.Pen.Width = 1;
+  c.Rectangle(r);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TpointEdit
+
+TpointEdit::TpointEdit(Tcontrol* owner) : TZQcontrol(owner) {
+  initEditUnit();
+  xedit = new Tedit(this);
+  yedit = new Tedit(this);
+  for (Tedit* e : {xedit, yedit}) {
+    e->numeric = edit_real;
+    e->onChange = [this](void* s) { doClick(s); };
+  }
+  rotSlider = new TsliderLite(this);
+  rotSlider->min = -180;
+  rotSlider->max = 180;
+  multSlider = new TsliderLite(this);
+  multSlider->min = 25;
+  multSlider->max = 500;
+  for (TsliderLite* s : {rotSlider, multSlider}) {
+    s->rightMargin = os.gp(20);
+    s->backColour = editColour;
+    s->onChange = [this](void* sender) { doClick(sender); };
+  }
+  SetBounds(Left(), Top(), os.gp(240), os.gp(134));
+}
+
+TpointEdit::~TpointEdit() = default;
+
+void TpointEdit::setGob(Tgob* gob) {
+  fgob = gob;
+  if (timer) timer->SetEnabled(false);
+  if (fgob && !fgob->xy.empty() && !fgob->xy[0].empty()) {
+    xedit->setText(os.DoubleToStr(fgob->xy[0][0].x, 2));
+    yedit->setText(os.DoubleToStr(fgob->xy[0][0].y, 2));
+  }
+  if (fgob) {
+    double r = fgob->textrotation;
+    while (r > 180) r -= 360;
+    while (r < -180) r += 360;
+    rotSlider->setPos(r);
+    multSlider->setPos(fgob->symbolMultiply);
+  }
+  if (onChange) onChange(this);
+}
+
+bool TpointEdit::reportPending() const {
+  return timer && timer->Enabled();
+}
+
+void TpointEdit::doClick(void* sender) {
+  const bool fromTimer = timer && sender == timer.get();
+  if (fromTimer) timer->SetEnabled(false); // a timer repeats until stopped
+  if (!fgob) return;
+  const bool hasPoint = !fgob->xy.empty() && !fgob->xy[0].empty();
+  double v = 0;
+  if (sender == rotSlider) {
+    fgob->textrotation = rotSlider->getPos();
+  } else if (sender == multSlider) {
+    fgob->symbolMultiply = int32_t(std::lround(multSlider->getPos()));
+  } else if (sender == xedit) {
+    if (hasPoint && os.StrToDouble(xedit->text(), v))
+      fgob->xy[0][0].x = fgob->x1 = fgob->x2 = fgob->seedx = v;
+  } else if (sender == yedit) {
+    if (hasPoint && os.StrToDouble(yedit->text(), v))
+      fgob->xy[0][0].y = fgob->y1 = fgob->y2 = fgob->seedy = v;
+  }
+  if (fromTimer) {
+    if (onChange) onChange(this);
+    return;
+  }
+  // The timer is kept and re-armed rather than freed inside its own tick.
+  if (!timer) {
+    timer = std::make_unique<Ttimer>();
+    timer->SetEnabled(false);
+    timer->SetOnTimer([this](Ttimer& t) { doClick(&t); });
+  }
+  timer->SetEnabled(false);
+  timer->SetInterval(500);
+  timer->SetEnabled(true);
+}
+
+void TpointEdit::Resize() {
+  if (multSlider) {
+    const int32_t x = os.gp(80), w = os.gp(80), h = os.gp(20);
+    xedit->SetBounds(x, os.gp(24), w, h);
+    yedit->SetBounds(x, os.gp(48), w, h);
+    rotSlider->SetBounds(os.gp(8), os.gp(88), os.gp(192), os.gp(12));
+    multSlider->SetBounds(x, os.gp(112), os.gp(120), os.gp(12));
+  }
+  TZQcontrol::Resize();
+}
+
+void TpointEdit::Paint(Tcanvas& c) {
+  pteBackground(c, ClientRect(), editColour);
+  if (!fontman) return;
+  const std::string ord = os.wd("edit", "ordinate");
+  fontman->CaptionT(c, xedit, os.wd("edit", "coordinates"));
+  fontman->CaptionL(c, xedit, "X " + ord);
+  fontman->CaptionR(c, xedit, "m");
+  fontman->CaptionL(c, yedit, "Y " + ord);
+  fontman->CaptionR(c, yedit, "m");
+  fontman->CaptionT(c, rotSlider, os.wd("edit", "clockwise rotation"));
+  fontman->CaptionR(c, rotSlider, os.wd("units", "degrees"));
+  fontman->CaptionL(c, multSlider, os.wd("edit", "multiply size"));
+  fontman->CaptionR(c, multSlider, os.wd("units", "percent"));
+}
+
+// ---------------------------------------------------------------------------
+// TattributeEdit
+
+TattributeEdit::TattributeEdit(Tcontrol* owner) : TZQcontrol(owner) {
+  initEditUnit();
+  addBut = new Tbutton(this);
+  addBut->setCaption(os.wd("edit", "Add attribute"));
+  addBut->onClick = [this](void* s) { doClick(s); };
+  optBut = new Tbutton(this);
+  optBut->option = but_setup;
+  optBut->setFontsize(8);
+  optBut->SetHint(os.wd("general", "options"));
+  optBut->onClick = [this](void* s) { doClick(s); };
+  SetBounds(Left(), Top(), os.gp(240), os.gp(200));
+}
+
+TattributeEdit::~TattributeEdit() = default;
+
+void TattributeEdit::setGob(Tgob* gob) {
+  fgob = gob;
+  if (onLoadForm) onLoadForm(fgob);
+}
+
+void TattributeEdit::doClick(void* sender) {
+  if (!fgob) return;
+  if (sender == addBut) {
+    bool added = false;
+    if (onNewField) {
+      added = onNewField(fgob);
+    } else if (fgob->g) {
+      TpteColumns cols(*fgob->g);
+      TnewField dlg(&cols);
+      added = dlg.execute(addBut);
+    }
+    if (added) setGob(fgob);
+  } else if (sender == optBut) {
+    if (onDataOptions && onDataOptions(fgob) == 1) setGob(fgob);
+  }
+}
+
+void TattributeEdit::Resize() {
+  if (addBut) {
+    optBut->setBounds(os.gp(2), os.gp(2), os.gp(20), os.gp(18));
+    addBut->setBoundsR(Width() - os.gp(2), os.gp(2), addBut->Width(), os.gp(18));
+  }
+  TZQcontrol::Resize();
+}
+
+void TattributeEdit::Paint(Tcanvas& c) {
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = editColour;
+  c.FillRect(ClientRect());
+}
+
+// ---------------------------------------------------------------------------
+// TnoStylePanel
+
+TnoStylePanel::TnoStylePanel(Tcontrol* owner) : TZQcontrol(owner) {
+  SetBounds(Left(), Top(), os.gp(240), os.gp(40));
+}
+
+void TnoStylePanel::setchoice(int32_t value) {
+  fchoice = value;
+  Invalidate();
+}
+
+std::string TnoStylePanel::notice() const {
+  if (fchoice == 1) return os.wd("live", "one style applied to live layer (see live layer set-up)");
+  if (fchoice == 2 || fchoice == 3)
+    return os.wd("live", "style determined by attribute (see live layer set-up)");
+  return "";
+}
+
+void TnoStylePanel::Paint(Tcanvas& c) {
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = dlgColour;
+  c.FillRect(ClientRect());
+  const std::string s = notice();
+  if (s.empty()) return;
+  c.Font.Color = 0x0000FF;
+  c.Brush.Style = bsClear;
+  c.TextOut(os.gp(4), os.gp(18), s);
+}
+
+} // namespace korvane
