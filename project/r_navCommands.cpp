@@ -10,9 +10,11 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
+#include "platform/shell/sh_secrets.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_gaz.h"
@@ -74,6 +76,20 @@ bool navSearchable(Tlayer& layer) {
 }
 
 } // namespace
+
+std::string what3wordsKey() {
+  static const char* const storeKey = "what3words key";
+  TZQini& ini = settings();
+  const std::string old = ini.readString("settings", "w3w key", "");
+  if (!old.empty() && platform::storeSecret(storeKey, old)) ini.EraseValue("settings", "w3w key");
+  std::string key;
+  if (!platform::loadSecret(storeKey, key)) key.clear();
+  return key;
+}
+
+bool what3wordsOffered() {
+  return !what3wordsKey().empty();
+}
 
 bool insideUKBox(double Long, double lat) {
   return Long > -8 && Long < 2 && lat > 49 && lat < 61;

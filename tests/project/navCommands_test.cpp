@@ -20,6 +20,7 @@
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "tests/common/kvtest.h"
+#include "platform/shell/sh_secrets.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 
@@ -428,4 +429,27 @@ TEST_F(NavCommandsTest, ThreeWordGoToStaysInsideTheUKBox) {
   nm.doCommand(14, "");
   EXPECT_TRUE(fired.empty());
   freeCoordinates();
+}
+
+// The key moves from the settings file into the secret store once; the
+// commands are offered only while a key is stored.
+TEST(NavWhat3wordsKey, MovesFromTheSettingsFileToTheSecretStore) {
+  createOs();
+  ASSERT_TRUE(platform::deleteSecret("what3words key"));
+  settings().EraseValue("settings", "w3w key");
+  EXPECT_FALSE(what3wordsOffered());
+  EXPECT_EQ(what3wordsKey(), "");
+
+  settings().writestring("settings", "w3w key", "K3Y-in-the-clear");
+  EXPECT_EQ(what3wordsKey(), "K3Y-in-the-clear");
+  EXPECT_FALSE(settings().valueExists("settings", "w3w key"));
+  std::string stored;
+  ASSERT_TRUE(platform::loadSecret("what3words key", stored));
+  EXPECT_EQ(stored, "K3Y-in-the-clear");
+  EXPECT_TRUE(what3wordsOffered());
+  TStrings saved;
+  settings().saveToList(saved);
+  for (const std::string& line : saved) EXPECT_EQ(line.find("K3Y"), std::string::npos) << line;
+  ASSERT_TRUE(platform::deleteSecret("what3words key"));
+  EXPECT_FALSE(what3wordsOffered());
 }
