@@ -282,10 +282,9 @@ void TgazDlg::doResize() {
     const int32_t bottom = h - os.gp(56);
     listBox->SetBounds(m4, os.gp(22), os.gp(200), std::max(bottom - os.gp(22), row));
     const int32_t rx = os.gp(200) + os.gp(8);
-    filterEdit->SetBounds(rx + os.gp(160), os.gp(8) - os.gp(6),
-                          std::max(right - rx - os.gp(160), 1), row);
-    listBox2->SetBounds(rx, os.gp(22) + os.gp(24) - os.gp(6), std::max(right - rx, 1),
-                        std::max(bottom - os.gp(40), row));
+    filterEdit->SetBounds(rx + os.gp(160), os.gp(8), std::max(right - rx - os.gp(160), 1), row);
+    const int32_t listTop = os.gp(8) + os.gp(24);
+    listBox2->SetBounds(rx, listTop, std::max(right - rx, 1), std::max(bottom - listTop, row));
     selBox->SetBounds(rx, h - os.gp(52), std::max(right - rx, 1), chk);
     markerBox->SetBounds(rx, h - os.gp(34), std::max(right - rx, 1), chk);
   } else if (option == nav_marker) {
