@@ -8,6 +8,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
+#include "drawing/r_Data.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"
@@ -40,9 +41,16 @@ protected:
     nm.onNavigate = [this](TzqObject*) { ++fired; };
     timer.SetInterval(200);
     timer.SetEnabled(false);
+    // A dialog that input never closed ends with Cancel rather than hanging.
+    guard.SetInterval(30000);
+    guard.SetOnTimer([](Ttimer&) {
+      if (auto* d = dynamic_cast<TgazDlg*>(Application().ActiveForm())) d->SetModalResult(mrCancel);
+    });
+    guard.SetEnabled(true);
   }
   void TearDown() override {
     timer.SetEnabled(false);
+    guard.SetEnabled(false);
     if (person.joinable()) person.join();
     freeCoordinates();
     kvpage::PageTest::TearDown();
@@ -71,7 +79,7 @@ protected:
 
   Tview view;
   TnavMan nm;
-  Ttimer timer;
+  Ttimer timer, guard;
   std::thread person;
   int fired = 0;
 };
@@ -81,7 +89,7 @@ protected:
 TEST(XvfbGoto, DialogOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvpage::passesUnderXvfb("RealXGoto.*", 2));
+  EXPECT_TRUE(kvpage::passesUnderXvfb("RealXGoto.*", 3));
 }
 
 TEST_F(RealXGoto, typedEastingRefillsAndGoesThere) {
@@ -129,4 +137,58 @@ TEST_F(RealXGoto, clickedPlaceIsGoneTo) {
   EXPECT_EQ(nm.pendingGazLoc, "Tower");
   EXPECT_EQ(nm.pendingx, 10.5);
   EXPECT_EQ(nm.pendingscale, 5000);
+}
+
+// The object search: a person picks the caption field, types a filter that
+// respects case, and clicks the one row left; the go-to fires at the object.
+TEST_F(RealXGoto, typedFilterFindsTheObject) {
+  TgobArray marks;
+  const char* caps[] = {"Mill", "mill", "Church"};
+  for (int i = 0; i < 3; ++i)
+    marks.getItem(marks.add(o_point, Txyvalues{{100.0 * i, 10.0 * i}}))
+        ->setcol(col_caption, caps[i]);
+  marks.updateBounds();
+  nm.markers = &marks;
+  std::vector<std::string> rows;
+  nm.showDialog = [&](TgazDlg& d) {
+    const int32_t r = int32_t(d.ShowModal());
+    for (int32_t i = 0; i < d.listBox2->Count(); ++i) rows.push_back(d.listBox2->Strings(i));
+    return r;
+  };
+  // "go to marker" searches the captions at once; the list holds Church and Mill.
+  whenShown([](TgazDlg& d) {
+    const int32_t h = d.listBox2->ItemHeight();
+    return std::vector<std::vector<std::string>>{clickAt(*d.listBox2, 20, h + h / 2 + 2)};
+  });
+  nm.doCommand(7, "");
+  if (person.joinable()) person.join();
+  ASSERT_EQ(fired, 1);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Church", "Mill"}));
+  EXPECT_EQ(nm.results->count(), 2);
+  EXPECT_EQ(nm.pendingx, 50);
+
+  // The object dialog over the same drawing: the field list fills once the
+  // dialog shows; the caption field, then the filter "mill" leaves one row.
+  TgobArray results;
+  results.owned = false;
+  TgazDlg dlg(200, 100, nav_object, &view);
+  dlg.results = &results;
+  dlg.initSearch(&marks, nullptr);
+  whenShown([](TgazDlg& d) {
+    std::vector<std::vector<std::string>> s;
+    // Rows may come after this point is taken: the first row lies at the top.
+    s.push_back(clickAt(*d.listBox, 20, d.listBox->ItemHeight() / 2 + 2));
+    s.push_back(clickAt(*d.filterEdit, 10, d.filterEdit->Height() / 2));
+    s.push_back({"type", "--delay", "30", "mill"});
+    s.push_back({"sleep", "0.5"});
+    s.push_back(clickAt(*d.listBox2, 20, d.listBox2->ItemHeight() / 2 + 2));
+    return s;
+  });
+  EXPECT_EQ(dlg.ShowModal(), mrOk);
+  if (person.joinable()) person.join();
+  EXPECT_EQ(dlg.filter, (std::vector<int32_t>{col_caption}));
+  ASSERT_EQ(dlg.listBox2->Count(), 1);
+  EXPECT_EQ(dlg.listBox2->Strings(0), "mill");
+  ASSERT_EQ(results.count(), 1);
+  EXPECT_EQ(results.getItem(0), marks.getItem(1));
 }

@@ -323,3 +323,28 @@ TEST_F(GotoDlgTest, NameColumnListOfADrawingFile) {
   dlg.doClick(dlg.colBox);
   EXPECT_EQ(dlg.resultid, 1);
 }
+
+// A drawing searched through its indexed reader gives the same rows and the
+// reader's objects.
+TEST_F(GotoDlgTest, SearchThroughTheIndexedReader) {
+  const std::string dir = kvtest::freshDir("gt-reader");
+  GtSearchFixture f;
+  ASSERT_TRUE(SaveDraFile(f.g, dir + "mills.dra"));
+  TreadDra2 reader;
+  ASSERT_TRUE(reader.Open(dir + "mills.dra"));
+  TgobArray results;
+  results.owned = false;
+  TgazDlg dlg(10, 10, nav_object, nullptr);
+  dlg.results = &results;
+  dlg.initSearch(nullptr, &reader);
+  dlg.doClick(&dlg);
+  ASSERT_EQ(dlg.listBox->Count(), 5);
+  gtChoose(dlg, {0, 4});
+  EXPECT_EQ(gtRows(dlg), (std::vector<std::string>{"Church,church", "Mill,mill"}));
+  dlg.listBox2->SetItemIndex(0);
+  dlg.doClick(dlg.listBox2);
+  ASSERT_EQ(results.count(), 1);
+  EXPECT_EQ(results.getItem(0)->getcaption(), "Church");
+  EXPECT_NEAR(dlg.x1, 200, 0.05);
+  EXPECT_EQ(dlg.ModalResult(), mrOk);
+}
