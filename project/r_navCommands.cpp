@@ -101,6 +101,8 @@ TnavMan::TnavMan() : results(std::make_unique<TgobArray>()) {
 }
 
 TnavMan::~TnavMan() {
+  pendingObjects = nullptr;
+  foundRec.reset();
   results.reset();
   shortMan.reset();
 }
@@ -304,8 +306,11 @@ void TnavMan::objectGoTo(int32_t id) {
     pendingx = (d->x1 + d->x2) / 2;
     pendingy = (d->y1 + d->y2) / 2;
     pendingscale = view ? view->scale() : pendingscale;
-    // The record belongs to the dialog: it marks only that objects were found.
-    pendingObjects = d->gotoRec ? d->gotoRec.get() : d->record(d->listBox2->ItemIndex());
+    // The dialog's record goes with the dialog: the manager keeps a copy, so
+    // that the mark never points at freed memory.
+    const TsearchRec* rec = d->gotoRec ? d->gotoRec.get() : d->record(d->listBox2->ItemIndex());
+    foundRec = std::make_unique<TsearchRec>(rec ? *rec : TsearchRec());
+    pendingObjects = foundRec.get();
     selOnGoTo = d->selOnGoTo;
     asMarkers = d->asMarkers;
     d.reset();

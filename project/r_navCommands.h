@@ -49,7 +49,7 @@ public:
   std::string pendingGazLoc;        // place gone to (gazetteer name or address); empty none
   double pendingx = 0, pendingy = 0, pendingscale = 0; // world units; scale denominator
   double currentx = 0, currenty = 0, currentscale = 0; // the view at the last full redraw
-  TsearchRec* pendingObjects = nullptr;                // a mark only: the search found objects
+  TsearchRec* pendingObjects = nullptr;                // set when the search found objects
   bool selOnGoTo = false;                              // select the found objects after the go-to
   bool asMarkers = false;                              // markers at the place or objects
   std::unique_ptr<TgobArray> results;                  // found objects, not owned by it
@@ -87,6 +87,7 @@ public:
   void takeEntryLine(const std::string& line);
 
 private:
+  std::unique_ptr<TsearchRec> foundRec; // copy of the chosen row that pendingObjects shows
   void fire();
   int32_t runDialog(TgazDlg& dlg);
   void objectGoTo(int32_t id);

@@ -339,6 +339,9 @@ TEST_F(NavCommandsTest, ObjectGoTosAndLayerCommands) {
     EXPECT_EQ(fired[0].markers, c.wantMarkers);
     EXPECT_EQ(fired[0].objects, c.objects);
     EXPECT_GT(nm.results->count(), 0);
+    // The dialog is gone; the mark still reads as the chosen row.
+    ASSERT_TRUE(nm.pendingObjects);
+    EXPECT_EQ(nm.pendingObjects->indices.size(), size_t(nm.results->count()));
   }
 
   // 11: the pick list offers the live layer and the drawing layer; the
