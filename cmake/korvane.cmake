@@ -39,6 +39,7 @@ function(korvane_library name)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
+  set_property(GLOBAL APPEND PROPERTY KORVANE_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_LIBS})
   korvane_unity(${name})
@@ -152,6 +153,7 @@ endfunction()
 # property KORVANE_FUZZ_TARGETS) and to every library of this project that one
 # links, directly or through other libraries. Called once, after the fuzz
 # targets are made.
+set(KORVANE_UNFUZZED_OPT "" CACHE STRING "Extra compile options of the libraries no fuzz target links")
 function(korvane_fuzz_coverage)
   get_property(todo GLOBAL PROPERTY KORVANE_FUZZ_TARGETS)
   set(seen)
@@ -177,4 +179,15 @@ function(korvane_fuzz_coverage)
       list(APPEND todo ${deps})
     endif()
   endwhile()
+  # The libraries no fuzz target links are compiled with KORVANE_UNFUZZED_OPT
+  # (scripts/build asan: -O0, where the sanitizers check as much and compile in a
+  # third of the time; only the fuzz targets need the speed of -O1).
+  if(KORVANE_UNFUZZED_OPT)
+    get_property(libs GLOBAL PROPERTY KORVANE_LIBRARIES)
+    foreach(lib IN LISTS libs)
+      if(NOT lib IN_LIST seen)
+        target_compile_options(${lib} PRIVATE ${KORVANE_UNFUZZED_OPT})
+      endif()
+    endforeach()
+  endif()
 endfunction()
