@@ -12,7 +12,7 @@ function(korvane_pkg module)
 endfunction()
 
 option(KORVANE_UNITY "Compile each library and test executable in unity batches of about 8 files" ON)
-set(KORVANE_UNITY_BATCH 8)
+set(KORVANE_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
 # Targets compiled file by file because some of their file-local names
 # clash when their files are joined; one target a line, removed once renamed
 # (none today).
@@ -39,6 +39,7 @@ function(korvane_library name)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
+  set_property(GLOBAL APPEND PROPERTY KORVANE_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_LIBS})
   korvane_unity(${name})
@@ -52,9 +53,50 @@ function(korvane_library name)
   endforeach()
 endfunction()
 
-option(KORVANE_PCH "Precompile GoogleTest and the common standard headers for each test executable" ON)
+option(KORVANE_PCH "Precompile GoogleTest and the common standard headers once for all test executables" ON)
 set(KORVANE_TEST_PCH <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem> <functional> <map>
     <memory> <string> <vector>)
+
+# korvane_test_flags(<target>): the compile options of test code. Test code is
+# mostly assertions and is compiled at -O0 in every build (g++ takes about 40 %
+# less time than at -O1; the tests run a few per cent slower); the libraries
+# under test keep their build's optimisation, so the release tests still check
+# the optimised program.
+function(korvane_test_flags target)
+  target_compile_options(${target} PRIVATE ${KORVANE_TEST_OPT})
+  # clang writes the time into a precompiled header, which would make it and
+  # every file using it miss the compiler cache on each build.
+  if(KORVANE_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+set(KORVANE_TEST_OPT -O0 CACHE STRING "Optimisation of test code (the libraries keep the build type's)")
+
+# korvane_test_pch(<group> <out-var> [PKG modules...]): the target that owns the
+# precompiled header of the test executables of <group>, made on first use. The
+# executables reuse it instead of each precompiling the same headers (about 5 s
+# of g++ each). g++ takes a precompiled header only when every macro it has seen
+# is defined alike, and SDL's flags define _REENTRANT (which <features.h> reads),
+# so the tests that use SDL share a header of their own.
+function(korvane_test_pch group out)
+  cmake_parse_arguments(A "" "" "PKG" ${ARGN})
+  set(owner kv_testpch_${group})
+  if(NOT TARGET ${owner})
+    set(src ${CMAKE_BINARY_DIR}/tests/kv_testpch.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// Owns the precompiled header that the test executables reuse.\n")
+    endif()
+    add_library(${owner} OBJECT ${src})
+    target_link_libraries(${owner} PRIVATE kv_testmain)
+    foreach(m IN LISTS A_PKG)
+      korvane_pkg(${m})
+      target_link_libraries(${owner} PRIVATE pkg::${m})
+    endforeach()
+    korvane_test_flags(${owner})
+    target_precompile_headers(${owner} PRIVATE ${KORVANE_TEST_PCH})
+  endif()
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
 
 # korvane_test(<name> [DEPS targets...] [PKG modules...] [LIBS libs...])
 # One GoogleTest executable test_<name> of every .cpp file in the calling folder,
@@ -69,23 +111,14 @@ function(korvane_test name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE kv_testmain ${A_DEPS} ${A_LIBS})
   korvane_unity(test_${name})
-  # Test code is mostly assertions: it is compiled at -O1 in the optimised
-  # builds (about half the time of -O2) and at -O0 in the sanitizer build (less
-  # than half the time of -O1 there); the libraries under test keep their own
-  # optimisation. GoogleTest and the common standard headers are parsed once per
-  # executable.
-  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
-    target_compile_options(test_${name} PRIVATE -O1)
-  elseif(KORVANE_SANITIZE)
-    target_compile_options(test_${name} PRIVATE -O0)
-  endif()
+  korvane_test_flags(test_${name})
   if(KORVANE_PCH)
-    target_precompile_headers(test_${name} PRIVATE ${KORVANE_TEST_PCH})
-    # clang writes the time into a precompiled header, which would make it and
-    # every file using it miss the compiler cache on each build.
-    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-      target_compile_options(test_${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    if("sdl2" IN_LIST A_PKG)
+      korvane_test_pch(sdl2 owner PKG sdl2)
+    else()
+      korvane_test_pch(plain owner)
     endif()
+    target_precompile_headers(test_${name} REUSE_FROM ${owner})
   endif()
   foreach(m IN LISTS A_PKG)
     korvane_pkg(${m})
@@ -105,9 +138,56 @@ endfunction()
 function(korvane_bench name)
   cmake_parse_arguments(A "" "" "DEPS;PKG;LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(NOT KORVANE_BENCH_IN_ALL)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_LIBS})
   foreach(m IN LISTS A_PKG)
     korvane_pkg(${m})
     target_link_libraries(${name} PRIVATE pkg::${m})
   endforeach()
+endfunction()
+
+# korvane_fuzz_coverage(): gives the fuzzer's coverage (-fsanitize=fuzzer-no-link)
+# to every fuzz target (made by korvane_fuzz, which lists it in the global
+# property KORVANE_FUZZ_TARGETS) and to every library of this project that one
+# links, directly or through other libraries. Called once, after the fuzz
+# targets are made.
+set(KORVANE_UNFUZZED_OPT "" CACHE STRING "Extra compile options of the libraries no fuzz target links")
+function(korvane_fuzz_coverage)
+  get_property(todo GLOBAL PROPERTY KORVANE_FUZZ_TARGETS)
+  set(seen)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    get_target_property(real ${t} ALIASED_TARGET)
+    if(real)
+      list(APPEND todo ${real})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(imported ${t} IMPORTED)
+    get_target_property(type ${t} TYPE)
+    if(imported OR NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    set_property(TARGET ${t} APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+    get_target_property(deps ${t} LINK_LIBRARIES)
+    if(deps)
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  # The libraries no fuzz target links are compiled with KORVANE_UNFUZZED_OPT
+  # (scripts/build asan: -O0, where the sanitizers check as much and compile in a
+  # third of the time; only the fuzz targets need the speed of -O1).
+  if(KORVANE_UNFUZZED_OPT)
+    get_property(libs GLOBAL PROPERTY KORVANE_LIBRARIES)
+    foreach(lib IN LISTS libs)
+      if(NOT lib IN_LIST seen)
+        target_compile_options(${lib} PRIVATE ${KORVANE_UNFUZZED_OPT})
+      endif()
+    endforeach()
+  endif()
 endfunction()

@@ -4,7 +4,9 @@
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
 # Paths below the checkout are hashed relative to it, and the build folder is
-# not hashed, so clones at other paths share the cached objects.
+# not hashed. Clones at other paths still miss for most files: a unity batch
+# includes its files by absolute path, and the test files carry the checkout's
+# path in their defines, so CI keeps one checkout path between runs.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # Precompiled headers are cacheable only with these.
