@@ -24,7 +24,11 @@ int32_t newSymbolCode() {
 namespace {
 
 std::string num(double d) {
-  return createOs().DoubleToStrUK(d, 2);
+  std::string s = createOs().DoubleToStrUK(d, 2);
+  // A value that rounds to zero is written without its sign: "-0.00" reads back
+  // as 0, which writes "0.00", so the sign would not survive a second writing.
+  if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
+  return s;
 }
 double readNum(const std::string& s) {
   return createOs().StrToDoubleUK(s);
@@ -281,9 +285,10 @@ bool TsymbolElements::getHasLines() const {
 }
 
 // A picture's radius, 0 meaning the default 100: the reader and the writer both
-// apply it, so a definition writes, reads and writes alike.
+// apply it, so a definition writes, reads and writes alike. A radius whose
+// written text is zero reads back as the default, so it is the default here too.
 static double pictureRadius(const TelementRec& e) {
-  return e.radius == 0 ? 100.0 : e.radius;
+  return readNum(num(e.radius)) == 0 ? 100.0 : e.radius;
 }
 
 std::string TsymbolElements::getdef() {
