@@ -2,6 +2,7 @@
 // reading source pixels in any depth, resampling (nearest, AND, OR, area
 // average, bilinear, affine), the raster-operation writer, clipping helpers.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -158,6 +159,34 @@ void loadRow(const TsourceRead& rd, int32_t y, int32_t x0, int32_t n, Twork* out
     TnearestCache near(*rd.dst);
     for (int32_t i = 0; i < n; ++i) out[i] = near.index(colorRefFromWork(out[i])) ? ~0u : 0u;
   }
+}
+
+// ---- Whole-row copies ----
+
+bool directCopy = true;
+
+void copyRowDirect(const uint8_t* s, int32_t sdepth, uint8_t* d, int32_t ddepth, int32_t n) {
+  if (n <= 0) return;
+  if (sdepth == ddepth) {
+    std::memcpy(d, s, size_t(n) * size_t(sdepth / 8));
+    return;
+  }
+  if (sdepth == 32) { // 32 to 24: drop the alpha byte
+    for (int32_t i = 0; i < n; ++i, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    return;
+  }
+  // 24 to 32: B, G, R, 255. Four pixels (three little-endian words) at a time.
+  int32_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= n; i += 4, s += 12, d += 16) {
+      uint32_t w[3];
+      std::memcpy(w, s, 12);
+      const uint32_t q[4] = {w[0] | 0xFF000000u, (w[0] >> 24) | (w[1] << 8) | 0xFF000000u,
+                             (w[1] >> 16) | (w[2] << 16) | 0xFF000000u, (w[2] >> 8) | 0xFF000000u};
+      std::memcpy(d, q, 16);
+    }
+  }
+  for (; i < n; ++i, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
 }
 
 // ---- Taps along one axis ----
