@@ -733,12 +733,12 @@ TEST(Blit, WholeRowCopiesMatchTheGeneralPath) {
 }
 
 // The 24-to-32 row conversion on its own, over every length up to a few
-// words and at unaligned addresses: B, G, R, then 255.
+// sixteen-pixel steps and at unaligned addresses: B, G, R, then 255.
 TEST(Blit, RowConversion24To32) {
-  std::vector<uint8_t> s(3 * 20 + 3), d(4 * 20 + 4);
+  std::vector<uint8_t> s(3 * 40 + 3), d(4 * 40 + 4);
   for (size_t i = 0; i < s.size(); ++i) s[i] = uint8_t(i * 37 + 1);
   for (int32_t off = 0; off < 3; ++off) {
-    for (int32_t n = 0; n <= 17; ++n) {
+    for (int32_t n = 0; n <= 40; ++n) {
       std::fill(d.begin(), d.end(), uint8_t(0xAB));
       blit::copyRowDirect(s.data() + off, 24, d.data() + 1, 32, n);
       EXPECT_EQ(d[0], 0xAB);
