@@ -171,6 +171,16 @@ private:
   TnearestCache fnearest;
 };
 
+// Whether plain same-size copies between 24- and 32-bit bitmaps skip the
+// resampling and the raster-operation writer and convert whole rows (on by
+// default; tests turn it off to compare with the general path).
+extern bool directCopy;
+
+// Converts n pixels from a row of depth sdepth (24 or 32) into a row of depth
+// ddepth (24 or 32), writing what a SRCCOPY through TropWriter writes: a
+// 24-bit source gives alpha 255 in 32 bits, a 32-bit source keeps its alpha.
+void copyRowDirect(const uint8_t* s, int32_t sdepth, uint8_t* d, int32_t ddepth, int32_t n);
+
 // The destination's visible area as rectangles, intersected with `area`.
 std::vector<TRect> clipRects(const Tdc& dc, const TRect& area);
 

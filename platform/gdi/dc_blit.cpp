@@ -109,6 +109,35 @@ void blendRow(TdibSection& dst, TnearestCache& near, const TblendFunction& bf, i
   }
 }
 
+// A plain copy between 24- and 32-bit bitmaps: no raster operation beyond
+// SRCCOPY, no mask, key colour or blend. Same-size copies of this kind need
+// no resampling.
+bool plainCopy(const Tjob& job, const TdibSection& dst) {
+  if (!job.src || job.mask || job.transparent || job.blend || job.fore != 0xCC || job.back != 0xCC)
+    return false;
+  const int32_t sd = job.src->bitCount(), dd = dst.bitCount();
+  return (sd == 24 || sd == 32) && (dd == 24 || dd == 32);
+}
+
+// Copies source rectangle `sr` onto destination rectangle `area` of the same
+// size, pixel for pixel, inside the visible rectangles; pixels whose source
+// lies outside the source bitmap are left alone.
+void copyUnscaled(TdibSection& dst, const TdibSection& src, const TRect& sr, const TRect& area,
+                  const std::vector<TRect>& vis) {
+  const int64_t ox = int64_t(sr.left) - area.left, oy = int64_t(sr.top) - area.top;
+  const int32_t sd = src.bitCount(), dd = dst.bitCount();
+  for (const TRect& r : vis) {
+    const int64_t x0 = std::max<int64_t>(r.left, -ox),
+                  x1 = std::min<int64_t>(r.right, src.width() - ox);
+    const int64_t y0 = std::max<int64_t>(r.top, -oy),
+                  y1 = std::min<int64_t>(r.bottom, src.height() - oy);
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int64_t y = y0; y < y1; ++y)
+      copyRowDirect(src.scanLine(int32_t(y + oy)) + size_t(x0 + ox) * size_t(sd / 8), sd,
+                    dst.scanLine(int32_t(y)) + size_t(x0) * size_t(dd / 8), dd, int32_t(x1 - x0));
+  }
+}
+
 // Source coordinates through the source context's translation and scale.
 bool mapSource(const Tdc* src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, Tspan& out) {
   const TxForm xf = src->GetWorldTransform();
@@ -163,6 +192,10 @@ bool run(Tdc& dc, const Tspan* d, const TPointF* p, Tjob job) {
       const TRect area = d->norm();
       vis = clipRects(dc, area);
       if (vis.empty()) return true;
+      if (directCopy && d->w == s.w && d->h == s.h && plainCopy(job, *dst)) {
+        copyUnscaled(*dst, *job.src, s.norm(), area, vis);
+        return true;
+      }
       TRect active = vis.front(); // bounds of the visible part
       for (const TRect& r : vis)
         active = {std::min(active.left, r.left), std::min(active.top, r.top),

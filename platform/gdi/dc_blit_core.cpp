@@ -2,9 +2,14 @@
 // reading source pixels in any depth, resampling (nearest, AND, OR, area
 // average, bilinear, affine), the raster-operation writer, clipping helpers.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include "platform/gdi/blit_internal.h"
 #include "platform/gdi/dc.h"
@@ -158,6 +163,67 @@ void loadRow(const TsourceRead& rd, int32_t y, int32_t x0, int32_t n, Twork* out
     TnearestCache near(*rd.dst);
     for (int32_t i = 0; i < n; ++i) out[i] = near.index(colorRefFromWork(out[i])) ? ~0u : 0u;
   }
+}
+
+// ---- Whole-row copies ----
+
+bool directCopy = true;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// 24 to 32 bits, sixteen pixels (48 bytes in, 64 out) a step with SSSE3 byte
+// shuffles; returns the pixels done. Reads exactly the 48 bytes of each step.
+__attribute__((target("ssse3"))) int32_t kvBlitRow24To32Ssse3(const uint8_t* s, uint8_t* d,
+                                                              int32_t n) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16, s += 48, d += 64) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    const __m128i q0 = v0, q1 = _mm_alignr_epi8(v1, v0, 12), q2 = _mm_alignr_epi8(v2, v1, 8),
+                  q3 = _mm_srli_si128(v2, 4);
+    __m128i* o = reinterpret_cast<__m128i*>(d);
+    _mm_storeu_si128(o, _mm_or_si128(_mm_shuffle_epi8(q0, spread), alpha));
+    _mm_storeu_si128(o + 1, _mm_or_si128(_mm_shuffle_epi8(q1, spread), alpha));
+    _mm_storeu_si128(o + 2, _mm_or_si128(_mm_shuffle_epi8(q2, spread), alpha));
+    _mm_storeu_si128(o + 3, _mm_or_si128(_mm_shuffle_epi8(q3, spread), alpha));
+  }
+  return i;
+}
+#define KV_BLIT_HAVE_SSSE3 1
+#endif
+
+void copyRowDirect(const uint8_t* s, int32_t sdepth, uint8_t* d, int32_t ddepth, int32_t n) {
+  if (n <= 0) return;
+  if (sdepth == ddepth) {
+    std::memcpy(d, s, size_t(n) * size_t(sdepth / 8));
+    return;
+  }
+  if (sdepth == 32) { // 32 to 24: drop the alpha byte
+    for (int32_t i = 0; i < n; ++i, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    return;
+  }
+  // 24 to 32: B, G, R, 255. Sixteen pixels at a time where the processor has
+  // byte shuffles, then four (three little-endian words) at a time.
+  int32_t i = 0;
+#if defined(KV_BLIT_HAVE_SSSE3)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3 && n >= 16) {
+    i = kvBlitRow24To32Ssse3(s, d, n);
+    s += size_t(i) * 3, d += size_t(i) * 4;
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= n; i += 4, s += 12, d += 16) {
+      uint32_t w[3];
+      std::memcpy(w, s, 12);
+      const uint32_t q[4] = {w[0] | 0xFF000000u, (w[0] >> 24) | (w[1] << 8) | 0xFF000000u,
+                             (w[1] >> 16) | (w[2] << 16) | 0xFF000000u, (w[2] >> 8) | 0xFF000000u};
+      std::memcpy(d, q, 16);
+    }
+  }
+  for (; i < n; ++i, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
 }
 
 // ---- Taps along one axis ----
@@ -603,5 +669,7 @@ void TropWriter::apply(int32_t y, int32_t x0, int32_t n, const Twork* src, bool 
     writeNative(row, x, r);
   }
 }
+
+#undef KV_BLIT_HAVE_SSSE3
 
 } // namespace korvane::blit

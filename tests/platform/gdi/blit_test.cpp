@@ -1,5 +1,6 @@
 // Block transfers: raster operations, masks, depth conversions, stretching,
 // parallelograms, blends and transparent copies, checked pixel by pixel.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/pl_error.h"
+#include "platform/gdi/blit_internal.h"
 #include "platform/gdi/dc.h"
 #include "tests/common/kvtest.h"
 
@@ -604,4 +606,151 @@ TEST(Blit, HugeRectanglesStayCheap) {
   EXPECT_TRUE(d.dc.GradientFill(v, 3, &t, 1, GRADIENT_FILL_TRIANGLE));
   EXPECT_EQ(d.at(3, 0), RGB(127, 0, 127)); // halfway between the first and last vertex
   EXPECT_EQ(d.at(0, 1), RGB(50, 60, 70));  // below the diagonal
+}
+
+// Plain same-size copies between 24- and 32-bit bitmaps take a whole-row path;
+// every case must leave the destination's bytes, row padding included, exactly
+// as the general resampling and raster-operation path leaves them.
+TEST(Blit, WholeRowCopiesMatchTheGeneralPath) {
+  enum Tcall { bitBlt, stretchBlt, dibits, self };
+  enum Tclip { none, rect, twoRects, translate, srcScale };
+  struct Case {
+    const char* id;
+    int32_t sw0, sh0, sbpp, dw0, dh0, dbpp;
+    Tcall call;
+    int32_t x, y, w, h, sx, sy, sw, sh;
+    uint32_t rop;
+    Tclip clip;
+  } cases[] = {
+      {"row-1.1 24 to 32 whole", 37, 9, 24, 37, 9, 32, bitBlt, 0, 0, 37, 9, 0, 0, 37, 9, SRCCOPY,
+       none},
+      {"row-1.2 32 to 32 whole", 33, 7, 32, 33, 7, 32, bitBlt, 0, 0, 33, 7, 0, 0, 33, 7, SRCCOPY,
+       none},
+      {"row-1.3 24 to 24 odd width", 13, 5, 24, 15, 6, 24, bitBlt, 1, 1, 13, 5, 0, 0, 13, 5,
+       SRCCOPY, none},
+      {"row-1.4 32 to 24", 11, 4, 32, 11, 4, 24, bitBlt, 0, 0, 11, 4, 0, 0, 11, 4, SRCCOPY, none},
+      {"row-1.5 widths 1 to 7", 7, 3, 24, 9, 4, 32, bitBlt, 2, 0, 7, 3, 0, 0, 7, 3, SRCCOPY, none},
+      {"row-1.6 width 1", 1, 3, 24, 3, 3, 32, bitBlt, 1, 0, 1, 3, 0, 0, 1, 3, SRCCOPY, none},
+      {"row-2.1 partly off the target", 20, 10, 24, 16, 8, 32, bitBlt, -3, -2, 20, 10, 0, 0, 20, 10,
+       SRCCOPY, none},
+      {"row-2.2 off right and bottom", 20, 10, 24, 16, 8, 32, bitBlt, 5, 4, 20, 10, 0, 0, 20, 10,
+       SRCCOPY, none},
+      {"row-2.3 source partly outside", 10, 6, 24, 16, 8, 32, bitBlt, 0, 0, 14, 8, -2, -1, 14, 8,
+       SRCCOPY, none},
+      {"row-2.4 source offset", 19, 11, 32, 12, 9, 32, bitBlt, 1, 2, 9, 6, 5, 3, 9, 6, SRCCOPY,
+       none},
+      {"row-2.5 all but one column off", 8, 8, 24, 8, 8, 32, bitBlt, 7, 0, 8, 8, 0, 0, 8, 8,
+       SRCCOPY, none},
+      {"row-3.1 clip rectangle", 21, 9, 24, 21, 9, 32, bitBlt, 0, 0, 21, 9, 0, 0, 21, 9, SRCCOPY,
+       rect},
+      {"row-3.2 clip of two rectangles", 21, 9, 24, 21, 9, 24, bitBlt, 0, 0, 21, 9, 0, 0, 21, 9,
+       SRCCOPY, twoRects},
+      {"row-3.3 translating world transform", 10, 6, 24, 20, 12, 32, bitBlt, 1, 1, 10, 6, 0, 0, 10,
+       6, SRCCOPY, translate},
+      {"row-3.4 scaled source context", 10, 6, 24, 20, 12, 32, bitBlt, 0, 0, 10, 6, 0, 0, 5, 3,
+       SRCCOPY, srcScale},
+      {"row-4.1 both extents negative", 12, 8, 24, 12, 8, 32, stretchBlt, 11, 7, -9, -5, 10, 6, -9,
+       -5, SRCCOPY, none},
+      {"row-4.2 mirrored rows", 12, 8, 24, 12, 8, 32, stretchBlt, 0, 7, 9, -5, 0, 0, 9, 5, SRCCOPY,
+       none},
+      {"row-4.3 mirrored columns", 12, 8, 32, 12, 8, 32, stretchBlt, 9, 0, -9, 5, 0, 0, 9, 5,
+       SRCCOPY, none},
+      {"row-4.4 stretched", 7, 5, 24, 20, 12, 32, stretchBlt, 0, 0, 17, 11, 0, 0, 7, 5, SRCCOPY,
+       none},
+      {"row-4.5 shrunk", 20, 12, 24, 8, 6, 32, stretchBlt, 0, 0, 7, 5, 0, 0, 19, 11, SRCCOPY, none},
+      {"row-5.1 pixel memory", 13, 7, 24, 13, 7, 32, dibits, 0, 0, 13, 7, 0, 0, 13, 7, SRCCOPY,
+       none},
+      {"row-5.2 pixel memory top-down", 13, 7, 24, 13, 7, 32, dibits, 0, 0, 13, 7, 0, 6, 13, -7,
+       SRCCOPY, none},
+      {"row-5.3 overlapping within one bitmap", 15, 9, 32, 15, 9, 32, self, 2, 1, 11, 7, 0, 0, 11,
+       7, SRCCOPY, none},
+      {"row-6.1 SRCPAINT", 9, 5, 24, 9, 5, 32, bitBlt, 0, 0, 9, 5, 0, 0, 9, 5, SRCPAINT, none},
+      {"row-6.2 NOTSRCCOPY", 9, 5, 32, 9, 5, 24, bitBlt, 0, 0, 9, 5, 0, 0, 9, 5, NOTSRCCOPY, none},
+      {"row-6.3 8-bit source", 9, 5, 8, 9, 5, 32, bitBlt, 0, 0, 9, 5, 0, 0, 9, 5, SRCCOPY, none},
+      {"row-6.4 1-bit target", 9, 5, 24, 9, 5, 1, bitBlt, 0, 0, 9, 5, 0, 0, 9, 5, SRCCOPY, none},
+  };
+  struct Restore {
+    ~Restore() { blit::directCopy = true; }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::mt19937 rng(7);
+    auto scramble = [&rng](TdibSection& bm) {
+      for (size_t i = 0; i < bm.sizeBytes(); ++i) bm.bits()[i] = uint8_t(rng());
+    };
+    Tsurface src(c.sw0, c.sh0, c.sbpp);
+    scramble(src.bm);
+    TdibSection start(c.dw0, c.dh0, c.dbpp);
+    scramble(start);
+    std::vector<uint8_t> out[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      blit::directCopy = fast == 1;
+      Tsurface dst(c.dw0, c.dh0, c.dbpp);
+      std::copy(start.bits(), start.bits() + start.sizeBytes(), dst.bm.bits());
+      if (c.call == self)
+        std::copy(src.bm.bits(), src.bm.bits() + src.bm.sizeBytes(), dst.bm.bits());
+      if (c.clip == rect) dst.dc.IntersectClipRect(3, 1, 17, 8);
+      if (c.clip == twoRects) {
+        Trgn clip;
+        clip.combine(Trgn::fromRect(0, 0, 5, 9), Trgn::fromRect(8, 2, 20, 6), RGN_OR);
+        dst.dc.SelectClipRgn(&clip);
+      }
+      if (c.clip == translate) {
+        TxForm xf;
+        xf.eDx = 3, xf.eDy = 2;
+        dst.dc.SetGraphicsMode(GM_ADVANCED);
+        ASSERT_TRUE(dst.dc.SetWorldTransform(xf));
+      }
+      if (c.clip == srcScale) {
+        TxForm xf;
+        xf.eM11 = 2, xf.eM22 = 2;
+        src.dc.SetGraphicsMode(GM_ADVANCED);
+        ASSERT_TRUE(src.dc.SetWorldTransform(xf));
+      }
+      bool ok = false;
+      switch (c.call) {
+      case bitBlt:
+        ok = dst.dc.BitBlt(c.x, c.y, c.w, c.h, &src.dc, c.sx, c.sy, c.rop);
+        break;
+      case stretchBlt:
+        ok = dst.dc.StretchBlt(c.x, c.y, c.w, c.h, &src.dc, c.sx, c.sy, c.sw, c.sh, c.rop);
+        break;
+      case dibits:
+        ok = dst.dc.StretchDIBits(c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, src.bm, c.rop);
+        break;
+      case self:
+        ok = dst.dc.BitBlt(c.x, c.y, c.w, c.h, &dst.dc, c.sx, c.sy, c.rop);
+        break;
+      }
+      ASSERT_TRUE(ok);
+      if (c.clip == srcScale) src.dc.SetWorldTransform(TxForm{});
+      out[fast].assign(dst.bm.bits(), dst.bm.bits() + dst.bm.sizeBytes());
+    }
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_NE(out[1], std::vector<uint8_t>(start.bits(), start.bits() + start.sizeBytes()))
+        << "the case paints nothing";
+  }
+}
+
+// The 24-to-32 row conversion on its own, over every length up to a few
+// sixteen-pixel steps and at unaligned addresses: B, G, R, then 255.
+TEST(Blit, RowConversion24To32) {
+  std::vector<uint8_t> s(3 * 40 + 3), d(4 * 40 + 4);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = uint8_t(i * 37 + 1);
+  for (int32_t off = 0; off < 3; ++off) {
+    for (int32_t n = 0; n <= 40; ++n) {
+      std::fill(d.begin(), d.end(), uint8_t(0xAB));
+      blit::copyRowDirect(s.data() + off, 24, d.data() + 1, 32, n);
+      EXPECT_EQ(d[0], 0xAB);
+      for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* p = s.data() + off + 3 * i;
+        const uint8_t* q = d.data() + 1 + 4 * i;
+        ASSERT_EQ(q[0], p[0]) << off << " " << n << " " << i;
+        ASSERT_EQ(q[1], p[1]);
+        ASSERT_EQ(q[2], p[2]);
+        ASSERT_EQ(q[3], 255);
+      }
+      EXPECT_EQ(d[1 + 4 * n], 0xAB) << off << " " << n;
+    }
+  }
 }
