@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "tests/common/kvtest.h"
 #include "view/r_navTools.h"
@@ -14,6 +15,18 @@
 #include "view/r_viewPanel.h"
 
 namespace kvtm {
+
+// The tool manager reads its units into the process-wide units object; the
+// guard puts them back so that later tests see the values they started with.
+struct UnitsGuard {
+  UnitsGuard() {
+    if (korvane::units) saved = *korvane::units;
+  }
+  ~UnitsGuard() {
+    if (korvane::units) static_cast<korvane::TunitsRec&>(*korvane::units) = saved;
+  }
+  korvane::TunitsRec saved;
+};
 
 struct ToolManFixture {
   ToolManFixture() : man(nullptr, &g, kvtest::freshDir("toolman")) {
@@ -43,6 +56,7 @@ struct ToolManFixture {
       man.doDeferredRedraw();
     }
   }
+  UnitsGuard unitsGuard;
   uint32_t now = 500000;
   uint32_t timerDue = 0;
   uint32_t wheelDue = 0;
