@@ -121,7 +121,11 @@ public:
   TNotifyEvent onRedraw;          // draws the map into a view (sender: the view)
   TNotifyEvent onRedrawLivelayer; // draws the live layer into a view (sender: the view)
   TNotifyEvent onRightClick, onCloseDlgs, onUpdateReport, onDrawn;
-  TNotifyEvent onEditMarker;           // handed to the navigation tool
+  TNotifyEvent onEditMarker; // handed to the navigation tool
+  // Handed to the drawing and brush tools: an object they finished was
+  // added to the live drawing (sender: the object); onStartLine: a new
+  // line begins.
+  TNotifyEvent onNewObject, onPostNewObject, onStartLine;
   bool supressRedraw = false;          // full redraws are skipped while set
   bool allowMultiple = true;           // multiple selection in the select tool
   bool showOverlaps = false;           // tint the pixels covered by several live polygons

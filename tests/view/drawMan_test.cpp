@@ -1,0 +1,171 @@
+// The drawing manager: a new object from a tool takes the current style of
+// its type from the tool options file, the live layer's automatic id, and
+// opens in the object edit panel; deleting it from the panel removes it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_ini.h"
+#include "layers/r_layer.h"
+#include "layers/r_styleChoice.h"
+#include "styles/r_microStyle.h"
+#include "tests/common/kvtest.h"
+#include "tests/view/toolMan_fixture.h"
+#include "view/r_drawMan.h"
+
+using namespace korvane;
+
+namespace {
+
+// A panel that records what it was shown.
+struct FakeEditPanel : TobjectEditPanel {
+  std::vector<std::pair<Tgob*, bool>>* shown = nullptr;
+  Tgob* fgob = nullptr;
+  bool visible = false;
+  bool fchanged = false;
+  void showGob(Tgob& ob, bool isNew) override {
+    fgob = &ob;
+    visible = true;
+    shown->push_back({&ob, isNew});
+  }
+  void hidePanel() override { visible = false; }
+  bool isVisible() const override { return visible; }
+  Tgob* gob() const override { return fgob; }
+  bool changed() const override { return fchanged; }
+  void dropGob() override { fgob = nullptr; }
+};
+
+struct DrawManFixture {
+  DrawManFixture() : dm(nullptr, &g, kvtest::freshDir("drawman")) {
+    live.styleChoice = std::make_unique<TstyleChoice>();
+    live.styleChoice->externalStyles = std::make_unique<TmicroStyle>("");
+    TmicroLibrary& lib = live.styleChoice->externalStyles->library();
+    road = lib.getItem(lib.add(o_line));
+    road->UserStyleNum = 42;
+    road->name = "Road";
+    live.autoId = true;
+    live.autoIDprefix = "P";
+    live.autoIDnext = 7;
+    dm.live = &live;
+    dm.onMakeEditPanel = [this](TdrawMan&) {
+      auto p = std::make_unique<FakeEditPanel>();
+      p->shown = &shown;
+      panel = p.get();
+      return p;
+    };
+    dm.onLiveChanged = [this](TzqObject*) { ++liveChanged; };
+  }
+  // What the drawing tool does when a line is finished.
+  Tgob* drawLine(double y) {
+    const int32_t at = g.add(o_line, Txyvalues{{0, y}, {100, y}});
+    Tgob* ob = g.getItem(at);
+    dm.toolMan().onNewObject(ob);
+    return ob;
+  }
+  TmicroLibrary& lib() { return live.styleChoice->externalStyles->library(); }
+  kvtm::UnitsGuard unitsGuard;
+  TgobArray g;
+  Tlayer live;
+  TdrawMan dm;
+  TmicroLibraryItem* road = nullptr;
+  FakeEditPanel* panel = nullptr;
+  std::vector<std::pair<Tgob*, bool>> shown;
+  int liveChanged = 0;
+};
+
+} // namespace
+
+TEST(DrawMan, NewLineTakesTheCurrentLineStyle) {
+  struct Case {
+    const char* id;
+    const char* lineUid; // "line uid" in the tool options file; null: missing
+    bool expectRoad;     // else the line block's default
+  } const cases[] = {
+      {"uid-missing", nullptr, false},
+      {"uid-road", "road", true},
+      {"uid-unknown", "1000000099", false},
+      {"uid-garbage", "abc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    DrawManFixture f;
+    if (c.lineUid)
+      f.dm.toolMan().toolsini().writestring(
+          "options", "line uid",
+          std::string(c.lineUid) == "road" ? std::to_string(f.road->uid) : c.lineUid);
+    Tgob* ob = f.drawLine(10);
+    const TmicroLibraryItem* def = f.lib().getItem(f.lib().findOrDefault(1000000000u));
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(def, f.road);
+    EXPECT_EQ(ob->styleNumber, c.expectRoad ? 42 : def->UserStyleNum);
+    EXPECT_EQ(ob->state, 4);
+  }
+}
+
+TEST(DrawMan, NewLinesGetAutomaticIdsAndOpenInTheEditPanel) {
+  DrawManFixture f;
+  Tgob* a = f.drawLine(10);
+  Tgob* b = f.drawLine(20);
+  EXPECT_EQ(a->getid(), "P7");
+  EXPECT_EQ(b->getid(), "P8");
+  EXPECT_EQ(f.live.autoIDnext, 9);
+  ASSERT_EQ(f.shown.size(), 2u);
+  EXPECT_EQ(f.shown[0], std::make_pair(a, true));
+  EXPECT_EQ(f.shown[1], std::make_pair(b, true));
+  EXPECT_EQ(f.liveChanged, 2);
+  // Without automatic ids the id stays empty.
+  f.live.autoId = false;
+  EXPECT_EQ(f.drawLine(30)->getid(), "");
+  // A new line starting hides the panel.
+  EXPECT_TRUE(f.panel->isVisible());
+  f.dm.toolMan().onStartLine(nullptr);
+  EXPECT_FALSE(f.panel->isVisible());
+}
+
+TEST(DrawMan, StyleNameOrNumberWrittenIntoTheChosenField) {
+  struct Case {
+    const char* id;
+    int32_t option, fieldid;
+    std::string caption, idText;
+    int32_t styleNumber;
+  } const cases[] = {
+      {"name-caption", 3, col_caption, "Road", "", 5},
+      {"number-id", 2, col_id, "", "42", 5},
+      {"name-unknown-field", 3, -7, "", "", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    DrawManFixture f;
+    f.live.autoId = false;
+    f.live.styleChoice->option = c.option;
+    f.live.styleChoice->fieldid = c.fieldid;
+    f.dm.toolMan().toolsini().writeCardinal("options", "line uid", f.road->uid);
+    const int32_t at = f.g.add(o_line, Txyvalues{{0, 0}, {10, 0}});
+    Tgob* ob = f.g.getItem(at);
+    ob->styleNumber = 5;
+    f.dm.doNewObject(*ob);
+    EXPECT_EQ(ob->getcaption(), c.caption);
+    EXPECT_EQ(ob->getid(), c.idText);
+    EXPECT_EQ(ob->styleNumber, c.styleNumber);
+  }
+}
+
+TEST(DrawMan, DeletingTheNewObjectRemovesItAndDropsThePanelReference) {
+  DrawManFixture f;
+  f.drawLine(10);
+  Tgob* b = f.drawLine(20);
+  ASSERT_EQ(f.g.count(), 2);
+  const int changedBefore = f.liveChanged;
+  f.dm.deleteNew();
+  EXPECT_EQ(f.g.count(), 1);
+  EXPECT_EQ(f.g.IndexOf(b), -1);
+  EXPECT_EQ(f.panel->gob(), nullptr);
+  EXPECT_FALSE(f.panel->isVisible());
+  EXPECT_EQ(f.liveChanged, changedBefore + 1);
+  // A second delete has nothing left to remove.
+  f.dm.deleteNew();
+  EXPECT_EQ(f.g.count(), 1);
+}

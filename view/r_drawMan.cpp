@@ -1,0 +1,160 @@
+// TdrawMan: creation, the current style and automatic id of new objects,
+// and the edit panel's new-object flow (open, finish, delete).
+#include "view/r_drawMan.h"
+
+#include <filesystem>
+
+#include "backup/r_backUp.h"
+#include "drawing/r_Data.h"
+#include "foundation/r_ini.h"
+#include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_styleChoice.h"
+#include "styles/r_microStyle.h"
+#include "view/r_snapper.h"
+#include "view/r_toolMan.h"
+#include "view/r_toolOptions.h"
+#include "view/r_viewPanel.h"
+
+namespace korvane {
+
+namespace {
+constexpr int32_t kDrawManNewState = 4; // state of an object just made by a tool
+
+std::string dmJoin(const std::string& dir, const char* name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+} // namespace
+
+TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
+    : TzqObject(""), fms(ms), g(g_) {
+  const std::string dir = configDir.empty() ? os.configdir() : configDir;
+  bul = std::make_unique<TbackUpLive>(dmJoin(dir, "backUpLive.db"));
+  bul->setG(g);
+  ftoolMan = std::make_unique<TtoolMan>(bul.get(), g, dir);
+  // Undo, redo and restore redraw the live layer.
+  bul->onNeedRedraw = [this](TzqObject* sender) { ftoolMan->RedrawLive(sender); };
+  ftoolMan->onNewObject = [this](TzqObject* sender) {
+    if (auto* ob = dynamic_cast<Tgob*>(sender)) doNewObject(*ob);
+  };
+  ftoolMan->onStartLine = [this](TzqObject*) { doStartLine(); };
+}
+
+TdrawMan::~TdrawMan() {
+  ge.reset();
+  ftoolMan.reset();
+  bul.reset();
+}
+
+void TdrawMan::setPanel(TviewPanel* panel) {
+  fpanel = panel;
+  ftoolMan->setpanel(panel);
+}
+
+void TdrawMan::applyCurrentStyle(Tgob& ob) {
+  if (!live || !live->styleChoice) return;
+  TstyleChoice& sc = *live->styleChoice;
+  TmicroStyle* ms = sc.getms();
+  if (!ms) return;
+  // Types other than the four with a current style keep their style.
+  if (std::string(styleUidKey(ob.obType())).empty()) return;
+  seterr("err1");
+  TmicroLibrary& lib = ms->library();
+  const int32_t at = lib.findOrDefault(currentStyleUid(ftoolMan->toolsini(), ob.obType()));
+  if (at < 0 || at >= lib.getcount()) return;
+  const TmicroLibraryItem* item = lib.getItem(at);
+  if (!item) return;
+  seterr("err2");
+  if (sc.option == 2 || sc.option == 3) {
+    const std::string text = sc.option == 2 ? std::to_string(item->UserStyleNum) : item->name;
+    // Captions, ids and attribute columns are written here; a field of the
+    // data link (1000..9999) needs the link's own writer.
+    if (sc.fieldid == col_caption || sc.fieldid == col_id || (sc.fieldid >= 0 && sc.fieldid <= 999))
+      ob.setcol(sc.fieldid, text);
+    return;
+  }
+  ob.styleNumber = item->UserStyleNum;
+}
+
+void TdrawMan::liveBoundsChanged() {
+  if (live && g && live->count() > 0)
+    if (TlayerFile* f = live->getItem(0)) {
+      f->x1 = g->x1;
+      f->y1 = g->y1;
+      f->x2 = g->x2;
+      f->y2 = g->y2;
+      live->UpdateBounds();
+    }
+  if (onLiveChanged) onLiveChanged(this);
+}
+
+void TdrawMan::doNewObject(Tgob& ob) {
+  setproc("doNewObject");
+  ProcGuard guard(*this);
+  ob.state = kDrawManNewState;
+  applyCurrentStyle(ob);
+  newObject(ob);
+  liveBoundsChanged();
+}
+
+TobjectEditPanel* TdrawMan::prepareEditPanel() {
+  if (!ge && onMakeEditPanel) ge = onMakeEditPanel(*this);
+  return ge.get();
+}
+
+void TdrawMan::newObject(Tgob& ob) {
+  setproc("newObject");
+  ProcGuard guard(*this);
+  TobjectEditPanel* panel = prepareEditPanel();
+  if (live && live->autoId) {
+    ob.setcol(col_id, live->autoIDprefix + std::to_string(live->autoIDnext));
+    ++live->autoIDnext;
+  }
+  if (ob.obType() == o_point && fpanel) {
+    const double r = 10 * fpanel->view().mp();
+    if (!ob.xy.empty() && !ob.xy[0].empty()) {
+      const double x = ob.xy[0][0].x, y = ob.xy[0][0].y;
+      ob.x1 = x - r;
+      ob.y1 = y - r;
+      ob.x2 = x + r;
+      ob.y2 = y + r;
+    }
+  }
+  ftoolMan->RedrawLive(nullptr);
+  if (live && live->styleChoice) ob.tipType = live->styleChoice->labelArrow;
+  if (panel) panel->showGob(ob, true);
+}
+
+void TdrawMan::finishNew() {
+  if (!ge) return;
+  const bool changed = ge->changed();
+  ge->hidePanel();
+  if (changed) {
+    ftoolMan->snapperRef().fullredrawNeeded = false;
+    ftoolMan->RedrawLive(nullptr);
+  }
+  ftoolMan->Refresh();
+}
+
+void TdrawMan::deleteNew() {
+  if (!ge) return;
+  Tgob* ob = ge->gob();
+  ge->hidePanel();
+  // The panel must not keep a reference to the object freed below.
+  ge->dropGob();
+  ftoolMan->snapperRef().fullredrawNeeded = false;
+  if (ob && g) {
+    const int32_t at = g->IndexOf(ob);
+    if (at >= 0) g->delete_(at);
+    g->updateBounds();
+  }
+  ftoolMan->RedrawLive(nullptr);
+  liveBoundsChanged();
+}
+
+void TdrawMan::doStartLine() {
+  if (ge) ge->hidePanel();
+}
+
+} // namespace korvane

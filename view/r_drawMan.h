@@ -1,0 +1,92 @@
+#pragma once
+// The drawing manager (TdrawMan): the Map tab's hub for editing the live
+// layer. It owns the tool manager and the live layer's undo store, gives
+// every new object of the drawing and brush tools the current style of its
+// type (keys "point uid", "line uid", "polygon uid", "text uid" of the tool
+// options file) and its automatic id, and opens it in the object edit panel.
+//
+// The object edit panel belongs to a later layer of the program: it reaches
+// the manager through TobjectEditPanel, made by onMakeEditPanel.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class Tgob;
+class TgobArray;
+class Tlayer;
+class TmicroStyle;
+class TbackUpLive;
+class TtoolMan;
+class TviewPanel;
+
+// What the drawing manager needs of the object edit panel.
+class TobjectEditPanel {
+public:
+  virtual ~TobjectEditPanel() = default;
+  // Shows the object: new (isNew, revert hidden) or one under edit.
+  virtual void showGob(Tgob& ob, bool isNew) = 0;
+  virtual void hidePanel() = 0;
+  virtual bool isVisible() const = 0;
+  // The object shown; none when the panel holds none.
+  virtual Tgob* gob() const = 0;
+  // The panel reports a change of the object since it was shown.
+  virtual bool changed() const = 0;
+  // The object was deleted by another route: drop the reference now.
+  virtual void dropGob() = 0;
+};
+
+class TdrawMan : public TzqObject {
+public:
+  // ms: the style engine of the edit tools (none: the live layer's). g: the
+  // live drawing. configDir holds "tool options.ini" and "backUpLive.db"
+  // (empty: the environment's configuration folder).
+  TdrawMan(TmicroStyle* ms, TgobArray* g, const std::string& configDir = "");
+  ~TdrawMan() override;
+  const char* moduleName() const override { return "r_drawMan"; }
+
+  TtoolMan& toolMan() const { return *ftoolMan; }
+  TbackUpLive* undoStore() const { return bul.get(); }
+  void setPanel(TviewPanel* panel);
+
+  // A tool added `ob` to the live drawing: state 4, the current style of
+  // its type, then newObject; the live layer's bounds follow and
+  // onLiveChanged fires.
+  void doNewObject(Tgob& ob);
+  // Gives the automatic id and opens the edit panel on a new object.
+  void newObject(Tgob& ob);
+  // The panel's finish button: hides it, redraws the live layer when the
+  // panel reports a change.
+  void finishNew();
+  // The panel's delete button (also the snapper's delete): hides the panel,
+  // drops its reference, deletes its object from the live drawing.
+  void deleteNew();
+  // A new line begins: the edit panel hides.
+  void doStartLine();
+  TobjectEditPanel* editPanel() const { return ge.get(); }
+
+  // ---- links set by the Map tab ----
+  Tlayer* live = nullptr;       // the project's live layer, not owned
+  TviewPanel* fpanel = nullptr; // the map view panel, not owned
+  TmicroStyle* fms = nullptr;   // style engine of the edit tools, not owned
+  TgobArray* g = nullptr;       // the live drawing, not owned
+  TNotifyEvent onLiveChanged;   // objects were added or deleted (sender: the manager)
+  TNotifyEvent onChangeTool;    // the current tool changed
+  // Makes the object edit panel (on first need); unbound: no panel.
+  std::function<std::unique_ptr<TobjectEditPanel>(TdrawMan&)> onMakeEditPanel;
+
+private:
+  void applyCurrentStyle(Tgob& ob);
+  void liveBoundsChanged();
+  TobjectEditPanel* prepareEditPanel();
+
+  std::unique_ptr<TbackUpLive> bul;
+  std::unique_ptr<TtoolMan> ftoolMan;
+  std::unique_ptr<TobjectEditPanel> ge;
+};
+
+} // namespace korvane
