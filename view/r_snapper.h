@@ -201,6 +201,10 @@ public:
   bool fullredrawNeeded = false;
   std::function<void()> onNeedRedrawLive;
   std::function<void(Tbitmap*)> onNeedRefresh;
+  // A right click of a drawing tool with nothing drawn: onFinishEdit (the
+  // drawing manager sets it while its object edit panel is open), else
+  // onRightClick (the tool manager's menu); sender is the snapper.
+  TNotifyEvent onFinishEdit, onRightClick;
 
 private:
   // The hit test on one drawing (live, others or a snap layer) at (x, y).
