@@ -33,6 +33,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
   bul = std::make_unique<TbackUpLive>(dmJoin(dir, "backUpLive.db"));
   bul->setG(g);
   ftoolMan = std::make_unique<TtoolMan>(bul.get(), g, dir);
+  ftoolMan->fms = ms;
   // Undo, redo and restore redraw the live layer.
   bul->onNeedRedraw = [this](TzqObject* sender) { ftoolMan->RedrawLive(sender); };
   ftoolMan->onNewObject = [this](TzqObject* sender) {

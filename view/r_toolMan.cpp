@@ -14,6 +14,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "raster/r_cntBuf.h"
+#include "view/r_drawTool.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_metaClip.h"
@@ -129,8 +130,16 @@ TviewOps* TtoolMan::ops(TtoolKind kind) const {
 TviewOps* TtoolMan::makeKind(TtoolKind kind) {
   if (kind <= tk_none || kind >= tk_count) return nullptr;
   auto& slot = slots[size_t(kind)];
-  if (!slot && onMakeTool) {
-    slot = onMakeTool(kind, *this);
+  if (!slot && onMakeTool) slot = onMakeTool(kind, *this);
+  if (!slot && kind == tk_draw) {
+    auto d = std::make_unique<TdrawOps>(bul);
+    d->snapper = snapper.get();
+    d->g = g;
+    d->navOps = fnav;
+    d->editOps = ops(tk_edit);
+    slot = std::move(d);
+  }
+  {
     if (slot) {
       slot->fview = fview;
       slot->win = fpanel;
@@ -175,6 +184,7 @@ void TtoolMan::settool(int32_t tool) {
   if (fview) fview->tool = tool;
   snapper->setGrid(0);
   snapper->inEditMode = snapper->inEditModePlus = false;
+  if (auto* d = dynamic_cast<TdrawOps*>(ops(tk_draw))) d->clear();
   fhelp.clear();
   fnav->onShiftWheel = nullptr;
   const TtoolKind kind = kindOf(tool);
@@ -184,6 +194,15 @@ void TtoolMan::settool(int32_t tool) {
   if (kind == tk_nav) {
     fhelp = fnav->helpStr();
     fnav->onEditMarker = onEditMarker;
+  } else if (auto* d = dynamic_cast<TdrawOps*>(fops)) {
+    d->ms = fms;
+    d->editOps = ops(tk_edit);
+    d->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
+    d->onNewObject = [this](TzqObject* s) { tmFire(onNewObject, s); };
+    d->onPostNewObject = [this](TzqObject* s) { tmFire(onPostNewObject, s); };
+    d->onStartLine = [this](TzqObject* s) { tmFire(onStartLine, s); };
+    d->setOptions(tool, *ftoolsini);
+    fhelp = d->helpStr(tool);
   } else if (fops && onPrepareTool) {
     fhelp = onPrepareTool(kind, *fops, tool);
   }
@@ -215,7 +234,10 @@ void TtoolMan::doSettingChanged(TzqObject* sender) {
     return;
   }
   const TtoolKind kind = kindOf(ftool) == tk_brush ? tk_brush : tk_draw;
-  if (TviewOps* o = ops(kind); o && onToolOptions) onToolOptions(kind, *o, ftool);
+  if (auto* d = dynamic_cast<TdrawOps*>(ops(kind)))
+    d->setOptions(ftool, *ftoolsini);
+  else if (TviewOps* o = ops(kind); o && onToolOptions)
+    onToolOptions(kind, *o, ftool);
 }
 
 void TtoolMan::doredraw() {

@@ -9,9 +9,10 @@
 // one per 200 ms; a request inside that time is deferred to one trailing
 // redraw at its end) and the whole-view live redraw.
 //
-// Tools other than navigation come from later parts of the program: the
-// owner fills onMakeTool (and onPrepareTool for their options and events);
-// until then their slot stays empty and no tool is current for them.
+// The navigation and drawing tools are made here; the other tools come
+// from later parts of the program: the owner fills onMakeTool (and
+// onPrepareTool for their options and events); until then their slot stays
+// empty and no tool is current for them.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -126,9 +127,11 @@ public:
   // added to the live drawing (sender: the object); onStartLine: a new
   // line begins.
   TNotifyEvent onNewObject, onPostNewObject, onStartLine;
-  bool supressRedraw = false;          // full redraws are skipped while set
-  bool allowMultiple = true;           // multiple selection in the select tool
-  bool showOverlaps = false;           // tint the pixels covered by several live polygons
+  TNotifyEvent onTextBounds;  // update a text object's bounds (sender: the object)
+  TzqObject* fms = nullptr;   // style engine handed to the drawing and edit tools, not owned
+  bool supressRedraw = false; // full redraws are skipped while set
+  bool allowMultiple = true;  // multiple selection in the select tool
+  bool showOverlaps = false;  // tint the pixels covered by several live polygons
   TviewHistory* viewHistory = nullptr; // the project's view history, not owned
   TbackUpLive* bul = nullptr;          // the live undo store, not owned
   TgobArray* g = nullptr;              // the live drawing, not owned

@@ -15,6 +15,7 @@
 #include "tests/common/kvtest.h"
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_drawMan.h"
+#include "view/r_viewPanel.h"
 
 using namespace korvane;
 
@@ -69,6 +70,7 @@ struct DrawManFixture {
   kvtm::UnitsGuard unitsGuard;
   TgobArray g;
   Tlayer live;
+  TviewPanel view; // outlives the manager, which unbinds it
   TdrawMan dm;
   TmicroLibraryItem* road = nullptr;
   FakeEditPanel* panel = nullptr;
@@ -168,4 +170,50 @@ TEST(DrawMan, DeletingTheNewObjectRemovesItAndDropsThePanelReference) {
   // A second delete has nothing left to remove.
   f.dm.deleteNew();
   EXPECT_EQ(f.g.count(), 1);
+}
+
+TEST(DrawMan, ALineDrawnWithTheLineToolIsStyledNumberedAndOpened) {
+  DrawManFixture f;
+  f.view.SetBounds(0, 0, 200, 150);
+  f.view.doResize();
+  Tview& v = f.view.view();
+  v.setppmm(4);
+  v.setmp(1);
+  v.centrex = 1000;
+  v.centrey = 2000;
+  f.dm.setPanel(&f.view);
+  f.dm.toolMan().toolsini().writeCardinal("options", "line uid", f.road->uid);
+  f.dm.toolMan().settool(tool_line);
+  auto press = [&](TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+    f.view.doMouseMove(0, x, y);
+    f.view.doMouseDown(b, s, x, y);
+    f.view.doMouseUp(b, 0, x, y);
+  };
+  press(TMouseButton::mbLeft, ssLeft, 50, 50);
+  press(TMouseButton::mbLeft, ssLeft, 150, 100);
+  press(TMouseButton::mbRight, ssRight, 150, 100); // finishes the line
+  ASSERT_EQ(f.g.count(), 1);
+  Tgob* ob = f.g.getItem(0);
+  EXPECT_EQ(ob->obType(), o_line);
+  EXPECT_EQ(ob->styleNumber, 42);
+  EXPECT_EQ(ob->getid(), "P7");
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.shown[0], std::make_pair(ob, true));
+  EXPECT_EQ(f.liveChanged, 1);
+}
+
+TEST(DrawMan, ANewPointGetsBoundsOfTenPixels) {
+  DrawManFixture f;
+  f.view.SetBounds(0, 0, 200, 150);
+  f.view.doResize();
+  f.view.view().setppmm(4);
+  f.view.view().setmp(2.5);
+  f.dm.setPanel(&f.view);
+  const int32_t at = f.g.addPoint(300, 400);
+  Tgob* ob = f.g.getItem(at);
+  f.dm.doNewObject(*ob);
+  EXPECT_DOUBLE_EQ(ob->x1, 275);
+  EXPECT_DOUBLE_EQ(ob->x2, 325);
+  EXPECT_DOUBLE_EQ(ob->y1, 375);
+  EXPECT_DOUBLE_EQ(ob->y2, 425);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/canvas.h"
 #include "tests/view/toolMan_fixture.h"
+#include "view/r_drawTool.h"
 #include "view/r_liveMan.h"
 
 using namespace korvane;
@@ -84,9 +85,19 @@ TEST(ToolMan, EachToolNumberMakesItsToolCurrent) {
                                              tk_picker, tk_select, tk_flood};
   EXPECT_EQ(made, expectMade);
 
-  // A tool without a maker: no slot, no current tool, the wheel still zooms.
+  // Without a maker the drawing tool is the real one, reused by 6 after 7;
+  // a tool of a later part has no slot and none is current, yet the wheel
+  // still zooms.
   kvtm::ToolManFixture bare;
   bare.man.settool(7);
+  auto* draw = dynamic_cast<TdrawOps*>(bare.man.currentOps());
+  ASSERT_NE(draw, nullptr);
+  EXPECT_EQ(draw->navOps, &bare.man.navOps());
+  EXPECT_EQ(draw->toolsIni, &bare.man.toolsini());
+  EXPECT_FALSE(bare.man.helpStr().empty());
+  bare.man.settool(6);
+  EXPECT_EQ(bare.man.currentOps(), draw);
+  bare.man.settool(12);
   EXPECT_EQ(bare.man.currentOps(), nullptr);
   bool handled = false;
   bare.man.navOps().doMouseWheel(0, 120, 100, 75, handled);
