@@ -11,6 +11,8 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
+#include "view/r_liveMan.h"
+#include "view/r_markers.h"
 #include "view/r_snapper.h"
 #include "view/r_toolMan.h"
 #include "view/r_toolOptions.h"
@@ -40,6 +42,8 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
     if (auto* ob = dynamic_cast<Tgob*>(sender)) doNewObject(*ob);
   };
   ftoolMan->onStartLine = [this](TzqObject*) { doStartLine(); };
+  ftoolMan->onEditMarker = [this](TzqObject*) { doEditMarker(); };
+  ftoolMan->onRedrawLivelayer = [this](TzqObject*) { doredrawLive(); };
 }
 
 TdrawMan::~TdrawMan() {
@@ -156,6 +160,34 @@ void TdrawMan::deleteNew() {
 
 void TdrawMan::doStartLine() {
   if (ge) ge->hidePanel();
+}
+
+void TdrawMan::doredrawLive() {
+  setproc("doRedrawLive");
+  ProcGuard guard(*this);
+  TliveMan& lm = ftoolMan->liveManRef();
+  if (fpanel) lm.view = &fpanel->view();
+  lm.basebm = &ftoolMan->baseBm();
+  lm.livebm = &ftoolMan->liveBitmap();
+  lm.liveG = g;
+  lm.RedrawLive();
+  if (onLiveRedrawn) onLiveRedrawn(g);
+}
+
+void TdrawMan::doEditMarker() {
+  Tsnapper& sn = ftoolMan->snapperRef();
+  if (!sn.markers || !onMarkerEditor) return;
+  const int32_t index = sn.snapMarker;
+  if (index < 0 || index >= sn.markers->count()) return;
+  TPoint at{0, 0};
+  if (fpanel) at = fpanel->ClientToScreen(TPoint{fpanel->view().cursorx, fpanel->view().cursory});
+  const int32_t result = onMarkerEditor(*sn.markers, index, at);
+  if (result == -1) {
+    sn.markers->delete_(index);
+    sn.snapType = 0;
+    sn.snapMarker = -1;
+  }
+  if (result == -1 || result == 1) ftoolMan->RedrawLive(nullptr);
 }
 
 } // namespace korvane

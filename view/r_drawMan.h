@@ -23,6 +23,7 @@ class TmicroStyle;
 class TbackUpLive;
 class TtoolMan;
 class TviewPanel;
+class Tmarkers;
 
 // What the drawing manager needs of the object edit panel.
 class TobjectEditPanel {
@@ -67,6 +68,13 @@ public:
   void deleteNew();
   // A new line begins: the edit panel hides.
   void doStartLine();
+  // A marker was clicked (the snapper's snapMarker): the marker editor
+  // opens at the cursor; -1 deletes the marker and clears the snap, 1 keeps
+  // the edit; both redraw the live layer; any other result changes nothing.
+  void doEditMarker();
+  // The live-layer part of the tool manager's live redraw: the live overlay
+  // redraws the live drawing over the base bitmap, then onLiveRedrawn.
+  void doredrawLive();
   TobjectEditPanel* editPanel() const { return ge.get(); }
 
   // ---- links set by the Map tab ----
@@ -76,8 +84,12 @@ public:
   TgobArray* g = nullptr;       // the live drawing, not owned
   TNotifyEvent onLiveChanged;   // objects were added or deleted (sender: the manager)
   TNotifyEvent onChangeTool;    // the current tool changed
+  TNotifyEvent onLiveRedrawn;   // the live layer was redrawn (sender: the live drawing)
   // Makes the object edit panel (on first need); unbound: no panel.
   std::function<std::unique_ptr<TobjectEditPanel>(TdrawMan&)> onMakeEditPanel;
+  // Runs the marker editor on marker `index` at a screen point and returns
+  // its result; unbound: nothing is edited.
+  std::function<int32_t(Tmarkers& markers, int32_t index, TPoint screen)> onMarkerEditor;
 
 private:
   void applyCurrentStyle(Tgob& ob);

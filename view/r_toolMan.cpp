@@ -193,7 +193,7 @@ void TtoolMan::settool(int32_t tool) {
   fops = kind == tk_nav ? fnav : makeKind(kind);
   if (kind == tk_nav) {
     fhelp = fnav->helpStr();
-    fnav->onEditMarker = onEditMarker;
+    fnav->onEditMarker = [this](TzqObject* s) { tmFire(onEditMarker, s); };
   } else if (auto* d = dynamic_cast<TdrawOps*>(fops)) {
     d->ms = fms;
     d->editOps = ops(tk_edit);

@@ -15,6 +15,8 @@
 #include "tests/common/kvtest.h"
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_drawMan.h"
+#include "view/r_markers.h"
+#include "view/r_snapper.h"
 #include "view/r_viewPanel.h"
 
 using namespace korvane;
@@ -216,4 +218,42 @@ TEST(DrawMan, ANewPointGetsBoundsOfTenPixels) {
   EXPECT_DOUBLE_EQ(ob->x2, 325);
   EXPECT_DOUBLE_EQ(ob->y1, 375);
   EXPECT_DOUBLE_EQ(ob->y2, 425);
+}
+
+TEST(DrawMan, AClickOnAMarkerOpensTheMarkerEditorInsteadOfRecentring) {
+  struct Case {
+    const char* id;
+    int32_t result; // what the editor returns
+    int32_t markersAfter;
+  } const cases[] = {{"editor-delete", -1, 0}, {"editor-ok", 1, 1}, {"editor-cancel", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    DrawManFixture f;
+    f.view.SetBounds(0, 0, 200, 150);
+    f.view.doResize();
+    Tview& v = f.view.view();
+    v.setppmm(4);
+    v.setmp(1);
+    v.centrex = 1000;
+    v.centrey = 2000;
+    f.dm.setPanel(&f.view);
+    f.dm.toolMan().settool(tool_pan);
+    Tsnapper& sn = f.dm.toolMan().snapperRef();
+    ASSERT_NE(sn.markers, nullptr);
+    sn.markers->add(1020, 2010); // pixel (120, 65)
+    f.dm.toolMan().Redraw();     // the markers are drawn in the view
+    int opened = 0;
+    f.dm.onMarkerEditor = [&](Tmarkers&, int32_t index, TPoint) {
+      ++opened;
+      EXPECT_EQ(index, 0);
+      return c.result;
+    };
+    f.view.doMouseMove(0, 120, 65);
+    f.view.doMouseDown(TMouseButton::mbLeft, ssLeft, 120, 65);
+    f.view.doMouseUp(TMouseButton::mbLeft, 0, 121, 65);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sn.markers->count(), c.markersAfter);
+    EXPECT_EQ(v.centrex, 1000);
+    EXPECT_EQ(v.centrey, 2000);
+  }
 }
