@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backup/r_backUp.h"
 #include "platform/gdi/canvas.h"
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_drawTool.h"
@@ -179,4 +180,25 @@ TEST(ToolMan, OverlapTintMovesPixelsTowardsRed) {
   int32_t px = 0, py = 0;
   f.view().screenXY(1050, 2000, px, py);
   EXPECT_EQ(f.man.liveBitmap().ScanLine(py)[px * 3 + 1], 255);
+}
+
+TEST(ToolMan, LiveRedrawAfterUndoClosesDialogsAndRefreshesTheReport) {
+  kvtm::ToolManFixture f;
+  std::vector<std::string> calls;
+  f.man.onCloseDlgs = [&](TzqObject*) { calls.push_back("close"); };
+  f.man.onUpdateReport = [&](TzqObject*) { calls.push_back("report"); };
+  f.man.onRedrawLivelayer = [&](TzqObject*) { calls.push_back("live"); };
+  TbackUpLive undo(kvtest::freshDir("toolman-undo") + "backUpLive.db");
+  f.man.RedrawLive(&undo);
+  EXPECT_EQ(calls, (std::vector<std::string>{"close", "report", "live"}));
+  calls.clear();
+  f.man.RedrawLive(&f.man); // any other sender
+  EXPECT_EQ(calls, (std::vector<std::string>{"live"}));
+  // The three bitmaps follow the panel's size.
+  f.panel.SetBounds(0, 0, 120, 90);
+  f.panel.doResize();
+  for (Tbitmap* bm : {&f.man.baseBm(), &f.man.liveBitmap(), &f.man.topBm()}) {
+    EXPECT_EQ(bm->Width(), 120);
+    EXPECT_EQ(bm->Height(), 90);
+  }
 }
