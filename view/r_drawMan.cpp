@@ -162,6 +162,39 @@ void TdrawMan::doStartLine() {
   if (ge) ge->hidePanel();
 }
 
+TPoint captionPopupAt(TPoint cursor, int32_t w, int32_t h, const TRect& mainWindow,
+                      int32_t margin) {
+  TPoint at = cursor;
+  if (cursor.x + w > mainWindow.right) at.x = cursor.x - w;
+  if (cursor.y + h + margin > mainWindow.bottom) at.y = cursor.y - h;
+  return at;
+}
+
+void TdrawMan::doEditLabel(Tgob& ob) {
+  if (ob.obType() == o_text) {
+    if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(ob, false);
+    return;
+  }
+  if (!onCaptionPopup) return;
+  const char* extra = ob.obType() == o_point     ? "Edit point"
+                      : ob.obType() == o_line    ? "Edit line"
+                      : ob.obType() == o_polyGon ? "Edit polygon"
+                                                 : "";
+  TPoint cursor{0, 0};
+  if (fpanel)
+    cursor = fpanel->ClientToScreen(TPoint{fpanel->view().cursorx, fpanel->view().cursory});
+  const TRect win = mainWindowRect ? mainWindowRect() : TRect{0, 0, 1 << 20, 1 << 20};
+  const TPoint at = captionPopupAt(cursor, popupWidth, popupHeight, win, os.gp(12));
+  const TcaptionPopupResult r = onCaptionPopup("caption", ob.getcaption(), extra, at);
+  if (r.result == 1) {
+    ob.setcol(col_caption, r.text);
+    ftoolMan->RedrawLive(nullptr);
+  } else if (r.result == 2) {
+    ob.setcol(col_caption, r.text);
+    if (onIntoEditMode) onIntoEditMode(ob);
+  }
+}
+
 void TdrawMan::doredrawLive() {
   setproc("doRedrawLive");
   ProcGuard guard(*this);

@@ -41,6 +41,18 @@ public:
   virtual void dropGob() = 0;
 };
 
+// The caption pop-up's answer: result 0 cancelled, 1 OK, 2 its extra
+// button ("Edit point", "Edit line", "Edit polygon"); text as edited.
+struct TcaptionPopupResult {
+  int32_t result = 0;
+  std::string text;
+};
+
+// Where a pop-up of w x h screen pixels opens for a cursor at `cursor`
+// (screen): at the cursor, to its left when it would pass the main window's
+// right edge, above it when it would pass the bottom plus `margin` pixels.
+TPoint captionPopupAt(TPoint cursor, int32_t w, int32_t h, const TRect& mainWindow, int32_t margin);
+
 class TdrawMan : public TzqObject {
 public:
   // ms: the style engine of the edit tools (none: the live layer's). g: the
@@ -72,6 +84,10 @@ public:
   // opens at the cursor; -1 deletes the marker and clears the snap, 1 keeps
   // the edit; both redraw the live layer; any other result changes nothing.
   void doEditMarker();
+  // The edit tool asks to edit an object's label: a text object opens in
+  // the edit panel; any other object's caption is edited in the caption
+  // pop-up at the cursor, whose extra button leads into vertex editing.
+  void doEditLabel(Tgob& ob);
   // The live-layer part of the tool manager's live redraw: the live overlay
   // redraws the live drawing over the base bitmap, then onLiveRedrawn.
   void doredrawLive();
@@ -90,6 +106,18 @@ public:
   // Runs the marker editor on marker `index` at a screen point and returns
   // its result; unbound: nothing is edited.
   std::function<int32_t(Tmarkers& markers, int32_t index, TPoint screen)> onMarkerEditor;
+  // Runs the caption pop-up (title, caption, extra button text) at a screen
+  // point of the pop-up's top-left corner; unbound: nothing is edited.
+  std::function<TcaptionPopupResult(const std::string& title, const std::string& caption,
+                                    const std::string& extra, TPoint at)>
+      onCaptionPopup;
+  // Size of the caption pop-up (screen pixels) and the main window's screen
+  // rectangle, for placing it.
+  int32_t popupWidth = 300, popupHeight = 120;
+  std::function<TRect()> mainWindowRect;
+  // The edit tool enters vertex editing of an object (the pop-up's extra
+  // button); unbound: nothing.
+  std::function<void(Tgob& ob)> onIntoEditMode;
 
 private:
   void applyCurrentStyle(Tgob& ob);

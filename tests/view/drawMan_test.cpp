@@ -257,3 +257,64 @@ TEST(DrawMan, AClickOnAMarkerOpensTheMarkerEditorInsteadOfRecentring) {
     EXPECT_EQ(v.centrey, 2000);
   }
 }
+
+TEST(DrawMan, CaptionPopupOpensInsideTheMainWindow) {
+  const TRect win{0, 0, 1000, 800};
+  struct Case {
+    const char* id;
+    TPoint cursor;
+    TPoint expected;
+  } const cases[] = {
+      {"popup-plain", {100, 100}, {100, 100}},         {"popup-right-edge", {800, 100}, {500, 100}},
+      {"popup-bottom-margin", {100, 670}, {100, 550}}, // 670 + 120 + 12 passes 800
+      {"popup-just-fits", {100, 668}, {100, 668}},     {"popup-corner", {900, 790}, {600, 670}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const TPoint at = captionPopupAt(c.cursor, 300, 120, win, 12);
+    EXPECT_EQ(at.x, c.expected.x);
+    EXPECT_EQ(at.y, c.expected.y);
+  }
+}
+
+TEST(DrawMan, LabelEditingWritesTheCaptionOrOpensTheTextInThePanel) {
+  DrawManFixture f;
+  TcaptionPopupResult answer;
+  std::string extraSeen;
+  f.dm.onCaptionPopup = [&](const std::string& title, const std::string& caption,
+                            const std::string& extra, TPoint) {
+    EXPECT_EQ(title, "caption");
+    EXPECT_EQ(caption, "old");
+    extraSeen = extra;
+    return answer;
+  };
+  Tgob* into = nullptr;
+  f.dm.onIntoEditMode = [&](Tgob& ob) { into = &ob; };
+  struct Case {
+    const char* id;
+    int32_t result;
+    const char* caption;
+    bool intoEdit;
+  } const cases[] = {
+      {"label-ok", 1, "new", false},
+      {"label-cancel", 0, "old", false},
+      {"label-edit-line", 2, "new", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int32_t at = f.g.add(o_line, Txyvalues{{0, 0}, {10, 0}});
+    Tgob* ob = f.g.getItem(at);
+    ob->setcol(col_caption, "old");
+    into = nullptr;
+    answer = {c.result, "new"};
+    f.dm.doEditLabel(*ob);
+    EXPECT_EQ(extraSeen, "Edit line");
+    EXPECT_EQ(ob->getcaption(), c.caption);
+    EXPECT_EQ(into == ob, c.intoEdit);
+  }
+  // A text object opens in the edit panel as an existing object.
+  const int32_t t = f.g.add(o_text, Txyvalues{{5, 5}});
+  f.dm.doEditLabel(*f.g.getItem(t));
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.shown[0], std::make_pair(f.g.getItem(t), false));
+}
