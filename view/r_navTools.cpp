@@ -25,6 +25,17 @@ constexpr uint32_t kNavWheelPauseMs = 300; // notches ignored this long after a 
 constexpr uint32_t kNavKeyDebounceMs = 200;
 constexpr int32_t kNavDragPixels = 3;
 
+// Hatches the strips of a w x h canvas that the bitmap drawn at `d` leaves
+// uncovered, so the user sees where the map has not been drawn yet.
+void navFillUncovered(Tcanvas& cv, int32_t w, int32_t h, const TRect& d) {
+  if (d.top > 0) os.NullFill(cv, TRect{0, 0, w, std::min(d.top, h)});
+  if (d.bottom < h) os.NullFill(cv, TRect{0, std::max(d.bottom, 0), w, h});
+  const int32_t top = std::max(d.top, 0), bottom = std::min(d.bottom, h);
+  if (top >= bottom) return;
+  if (d.left > 0) os.NullFill(cv, TRect{0, top, std::min(d.left, w), bottom});
+  if (d.right < w) os.NullFill(cv, TRect{std::max(d.right, 0), top, w, bottom});
+}
+
 double navNeat(double scale, int32_t roundUp) {
   return units ? units->NeatScale(scale, roundUp) : scale;
 }
@@ -151,12 +162,14 @@ void TnavOps::doPaint2(TzqObject*) {
     const double sw = w / newf, sh = h / newf;
     const int32_t left = int32_t(std::lround(w / 2.0 - wheelx / newf));
     const int32_t top = int32_t(std::lround(h / 2.0 - wheely / newf));
-    cv.StretchDraw(
-        TRect{left, top, left + int32_t(std::lround(sw)), top + int32_t(std::lround(sh))}, *topbm);
+    const TRect d{left, top, left + int32_t(std::lround(sw)), top + int32_t(std::lround(sh))};
+    cv.StretchDraw(d, *topbm);
+    navFillUncovered(cv, w, h, d);
   } else if (fview && fview->tool == 1 && fdragging) {
     panx = fview->cursorx - fview->downx;
     pany = fview->cursory - fview->downy;
     cv.Draw(panx, pany, *topbm);
+    navFillUncovered(cv, w, h, TRect{panx, pany, panx + w, pany + h});
   } else {
     if (liveMan && fview && fview->tool == 1) liveMan->DrawToCanvas(topbm->Canvas());
     cv.Draw(0, 0, *topbm);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/canvas.h"
 #include "platform/vcl/controls.h"
+#include "view/r_markers.h"
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_snapper.h"
 #include "view/r_viewHistory.h"
@@ -217,4 +219,59 @@ TEST(NavTools, MouseReleasePansAndZooms) {
     EXPECT_NEAR(f.view().scale(), c.scale, 1e-6);
     EXPECT_EQ(f.man.fullRedraws - before, 1);
   }
+}
+
+TEST(NavTools, MAddsAMarkerNamedWithTheTapeLength) {
+  struct Case {
+    const char* id;
+    int32_t tool;
+    const char* tape;
+    const char* caption; // empty: the next serial caption
+  } const cases[] = {
+      {"m-tape", tool_tape, "12.5 m", "12.5 m"},
+      {"m-pan", tool_pan, "12.5 m", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    kvtm::ToolManFixture f;
+    f.man.settool(c.tool);
+    Tsnapper& sn = f.man.snapperRef();
+    ASSERT_NE(sn.markers, nullptr);
+    sn.lastTapeLength = c.tape;
+    f.view().cursorx = 120;
+    f.view().cursory = 65;
+    f.advance(1000);
+    uint16_t k = 77;
+    f.man.navOps().doKeyUp(nullptr, k, 0);
+    ASSERT_EQ(sn.markers->count(), 1);
+    Tgob* m = sn.markers->getitem(0);
+    ASSERT_NE(m, nullptr);
+    if (*c.caption) {
+      EXPECT_EQ(m->getcaption(), c.caption);
+    } else {
+      EXPECT_NE(m->getcaption(), c.tape);
+    }
+    EXPECT_NEAR(m->xy[0][0].x, 1050, 1e-6); // 20 px right at 2.5 m a pixel
+    EXPECT_NEAR(m->xy[0][0].y, 2025, 1e-6);
+    EXPECT_TRUE(sn.lastTapeLength.empty());
+  }
+}
+
+TEST(NavTools, WheelPreviewAndPanDragHatchTheUncoveredStrips) {
+  kvtm::ToolManFixture f;
+  Tbitmap screen(200, 150);
+  f.man.navOps().fcanvas = &screen.Canvas();
+  f.man.topBm().Canvas().Brush.Color = clWhite;
+  f.man.topBm().Canvas().FillRect(TRect{0, 0, 200, 150});
+  screen.Canvas().Brush.Color = clBlack;
+  screen.Canvas().FillRect(TRect{0, 0, 200, 150});
+  bool handled = false;
+  f.man.navOps().doMouseWheel(0, -120, 100, 75, handled); // zoom out: the map shrinks
+  // The corner is outside the shrunken map: hatched, not left black.
+  int nonBlack = 0;
+  for (int32_t x = 0; x < 8; ++x)
+    for (int32_t y = 0; y < 8; ++y)
+      if (screen.Canvas().Pixel(x, y) != clBlack) ++nonBlack;
+  EXPECT_GT(nonBlack, 0);
+  EXPECT_EQ(screen.Canvas().Pixel(100, 75), clWhite);
 }
