@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/r_backUp.h"
+#include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_drawTool.h"
@@ -201,4 +202,24 @@ TEST(ToolMan, LiveRedrawAfterUndoClosesDialogsAndRefreshesTheReport) {
     EXPECT_EQ(bm->Width(), 120);
     EXPECT_EQ(bm->Height(), 90);
   }
+}
+
+TEST(ToolMan, ASettingChangeReachesTheDrawingTool) {
+  kvtm::ToolManFixture f;
+  f.man.settool(tool_polygon);
+  auto* draw = dynamic_cast<TdrawOps*>(f.man.currentOps());
+  ASSERT_NE(draw, nullptr);
+  EXPECT_FALSE(draw->withsegments);
+  EXPECT_FALSE(draw->showPolyArea);
+  TZQini& ini = f.man.toolsini();
+  ini.writestring("options", "show segments", "yes");
+  f.man.doSettingChanged(nullptr); // the tool rereads its options
+  EXPECT_TRUE(draw->withsegments);
+  ini.writestring("options", "show polygon area", "yes");
+  f.man.doSettingChanged(&f.man); // the tool is set up again
+  EXPECT_TRUE(draw->showPolyArea);
+  EXPECT_EQ(f.man.currentOps(), draw);
+  // The tape reads its own area key when it becomes current.
+  f.man.settool(tool_tape);
+  EXPECT_FALSE(draw->showPolyArea);
 }
