@@ -123,6 +123,10 @@ TtoolKind TtoolMan::kindOf(int32_t tool) {
   }
 }
 
+TmetaClip* TtoolMan::mask() const {
+  return projectMask ? projectMask : fmetaclip.get();
+}
+
 TviewOps* TtoolMan::ops(TtoolKind kind) const {
   return kind > tk_none && kind < tk_count ? slots[size_t(kind)].get() : nullptr;
 }
@@ -184,6 +188,8 @@ void TtoolMan::settool(int32_t tool) {
   if (fview) fview->tool = tool;
   snapper->setGrid(0);
   snapper->inEditMode = snapper->inEditModePlus = false;
+  if (!projectMask && !fmetaclip) fmetaclip = std::make_unique<TmetaClip>();
+  liveMan->metaclip = mask();
   if (auto* d = dynamic_cast<TdrawOps*>(ops(tk_draw))) d->clear();
   fhelp.clear();
   fnav->onShiftWheel = nullptr;
@@ -272,6 +278,7 @@ void TtoolMan::doredraw() {
     fnav->viewHistory = viewHistory;
     viewHistory->add(v.centrex, v.centrey, v.scale());
   }
+  if (projectMask) liveMan->metaclip = projectMask;
   seterr("fill");
   basebm->Canvas().Brush.Color = clWhite;
   basebm->Canvas().Brush.Style = bsSolid;
@@ -283,6 +290,12 @@ void TtoolMan::doredraw() {
     v.canvas = &basebm->Canvas();
     seterr("onRedraw");
     onRedraw(&v);
+    // The mask's boundary over the layers, rebuilt for this view.
+    if (projectMask && projectMask->clipG() && projectMask->clipG()->count() > 0) {
+      seterr("mask");
+      projectMask->refreshClip(&v);
+      projectMask->DrawBoundary(v);
+    }
     v.canvas = oldCanvas;
     v.setbm(oldBm);
   }

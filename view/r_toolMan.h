@@ -133,10 +133,14 @@ public:
   bool allowMultiple = true;  // multiple selection in the select tool
   bool showOverlaps = false;  // tint the pixels covered by several live polygons
   TviewHistory* viewHistory = nullptr; // the project's view history, not owned
-  TbackUpLive* bul = nullptr;          // the live undo store, not owned
-  TgobArray* g = nullptr;              // the live drawing, not owned
-  uint32_t lastRedraw = 0;             // tick at the end of the last full redraw
-  int32_t fullRedraws = 0;             // full redraws run so far
+  // The live layer's mask while a project is open (set by the Map tab);
+  // none: the manager's own mask, made at the first settool without one.
+  TmetaClip* projectMask = nullptr;
+  TmetaClip* mask() const;
+  TbackUpLive* bul = nullptr; // the live undo store, not owned
+  TgobArray* g = nullptr;     // the live drawing, not owned
+  uint32_t lastRedraw = 0;    // tick at the end of the last full redraw
+  int32_t fullRedraws = 0;    // full redraws run so far
 
 private:
   void wireCurrent();

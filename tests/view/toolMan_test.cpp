@@ -12,6 +12,7 @@
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_drawTool.h"
 #include "view/r_liveMan.h"
+#include "view/r_metaClip.h"
 
 using namespace korvane;
 
@@ -222,4 +223,17 @@ TEST(ToolMan, ASettingChangeReachesTheDrawingTool) {
   // The tape reads its own area key when it becomes current.
   f.man.settool(tool_tape);
   EXPECT_FALSE(draw->showPolyArea);
+}
+
+TEST(ToolMan, TheLiveOverlayUsesTheProjectMaskOrItsOwn) {
+  kvtm::ToolManFixture f;
+  f.man.settool(tool_pan);
+  TmetaClip* own = f.man.mask();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(f.man.liveManRef().metaclip, own);
+  TmetaClip projectMask;
+  f.man.projectMask = &projectMask;
+  f.man.settool(tool_zoom);
+  EXPECT_EQ(f.man.liveManRef().metaclip, &projectMask);
+  EXPECT_EQ(f.man.mask(), &projectMask);
 }
