@@ -73,7 +73,13 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
 
 TtoolMan::~TtoolMan() {
   if (redrawTimer) redrawTimer->SetEnabled(false);
-  if (fpanel) fpanel->setOps(nullptr);
+  if (fpanel) {
+    // The panel may outlive the manager: none of its events may reach it.
+    fpanel->setOps(nullptr);
+    fpanel->onResize2 = nullptr;
+    fpanel->onMouseWheel = nullptr;
+    fpanel->onPaintDone = nullptr;
+  }
   if (g) {
     g->onAdd = nullptr;
     g->onDelete = nullptr;
@@ -259,12 +265,16 @@ void TtoolMan::doredraw() {
       if (onStartRedrawTimer) {
         onStartRedrawTimer(wait);
       } else {
-        redrawTimer = std::make_unique<Ttimer>();
+        // One timer, kept: a redraw run from its own event may start it again.
+        if (!redrawTimer) {
+          redrawTimer = std::make_unique<Ttimer>();
+          redrawTimer->SetEnabled(false);
+          redrawTimer->SetOnTimer([this](Ttimer& tm) {
+            tm.SetEnabled(false);
+            doDeferredRedraw();
+          });
+        }
         redrawTimer->SetInterval(wait);
-        redrawTimer->SetOnTimer([this](Ttimer& tm) {
-          tm.SetEnabled(false);
-          doDeferredRedraw();
-        });
         redrawTimer->SetEnabled(true);
       }
     }

@@ -8,7 +8,9 @@
 
 #include "backup/r_backUp.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_log.h"
 #include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_drawTool.h"
 #include "view/r_liveMan.h"
@@ -236,4 +238,26 @@ TEST(ToolMan, TheLiveOverlayUsesTheProjectMaskOrItsOwn) {
   f.man.settool(tool_zoom);
   EXPECT_EQ(f.man.liveManRef().metaclip, &projectMask);
   EXPECT_EQ(f.man.mask(), &projectMask);
+}
+
+// The deferred redraw on the platform's own timer and clock.
+TEST(ToolMan, TrailingRedrawRunsOnThePlatformTimer) {
+  Application().Initialize(); // timers work without a display
+  kvtm::ToolManFixture f;
+  f.man.tickSource = nullptr;
+  f.man.onStartRedrawTimer = nullptr;
+  const int before = f.man.fullRedraws;
+  f.view().centrex = 1500;
+  f.man.Redraw();
+  f.view().centrex = 1600;
+  f.man.Redraw(); // within 200 ms on any machine that got here at once
+  const int first = f.man.fullRedraws - before;
+  ASSERT_GE(first, 1);
+  if (first == 2) GTEST_SKIP() << "the machine took over 200 ms between two calls";
+  EXPECT_TRUE(f.man.redrawPending());
+  const uint32_t start = r_log::tickCount();
+  while (f.man.redrawPending() && r_log::tickCount() - start < 10000) Application().HandleMessage();
+  EXPECT_EQ(f.man.fullRedraws - before, 2);
+  ASSERT_FALSE(f.drawnCentres.empty());
+  EXPECT_EQ(f.drawnCentres.back(), 1600);
 }
