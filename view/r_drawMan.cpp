@@ -195,6 +195,36 @@ void TdrawMan::doEditLabel(Tgob& ob) {
   }
 }
 
+void TdrawMan::doEditMode(const std::vector<Tgob*>& objects) {
+  Tsnapper& sn = ftoolMan->snapperRef();
+  if (!sn.inEditMode) {
+    if (ge) ge->hidePanel();
+    const int32_t pending = takePendingTool ? takePendingTool() : 0;
+    if (pending > 0) ftoolMan->settool(pending);
+    return;
+  }
+  if (objects.empty() || !objects[0]) return;
+  if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(*objects[0], false);
+}
+
+void TdrawMan::doFinishEdit(bool deleteButton) {
+  if (deleteButton) {
+    // The object goes: the panel must not keep a reference to it.
+    if (ge) ge->dropGob();
+    if (onDeleteEdit) onDeleteEdit();
+  } else if (onQuitEdit) {
+    onQuitEdit();
+  }
+  if (ge) ge->hidePanel();
+}
+
+void TdrawMan::quitEditMode() {
+  if (!ge) return;
+  Tsnapper& sn = ftoolMan->snapperRef();
+  sn.inEditMode = sn.inEditModePlus = false;
+  doEditMode({});
+}
+
 void TdrawMan::doredrawLive() {
   setproc("doRedrawLive");
   ProcGuard guard(*this);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 
@@ -88,6 +89,16 @@ public:
   // the edit panel; any other object's caption is edited in the caption
   // pop-up at the cursor, whose extra button leads into vertex editing.
   void doEditLabel(Tgob& ob);
+  // Edit mode changed (the edit tool, with the objects in edit). Leaving
+  // (the snapper's inEditMode false): the panel hides and a tool the edit
+  // tool holds pending becomes current. Entering with objects: the first
+  // opens in the panel as an existing object.
+  void doEditMode(const std::vector<Tgob*>& objects);
+  // The panel's finish (or delete) button in edit mode: the edit tool quits
+  // (or deletes) the edit, then the panel hides.
+  void doFinishEdit(bool deleteButton);
+  // Leaves edit mode when the panel exists.
+  void quitEditMode();
   // The live-layer part of the tool manager's live redraw: the live overlay
   // redraws the live drawing over the base bitmap, then onLiveRedrawn.
   void doredrawLive();
@@ -118,6 +129,10 @@ public:
   // The edit tool enters vertex editing of an object (the pop-up's extra
   // button); unbound: nothing.
   std::function<void(Tgob& ob)> onIntoEditMode;
+  // The edit tool's side of edit mode (a later part): the tool it holds
+  // pending (0 none; taking it clears it), quitting and deleting the edit.
+  std::function<int32_t()> takePendingTool;
+  std::function<void()> onQuitEdit, onDeleteEdit;
 
 private:
   void applyCurrentStyle(Tgob& ob);

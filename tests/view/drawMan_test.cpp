@@ -3,6 +3,7 @@
 // opens in the object edit panel; deleting it from the panel removes it.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -317,4 +318,39 @@ TEST(DrawMan, LabelEditingWritesTheCaptionOrOpensTheTextInThePanel) {
   f.dm.doEditLabel(*f.g.getItem(t));
   ASSERT_EQ(f.shown.size(), 1u);
   EXPECT_EQ(f.shown[0], std::make_pair(f.g.getItem(t), false));
+}
+
+TEST(DrawMan, EditModeOpensThePanelAndLeavingItTakesThePendingTool) {
+  DrawManFixture f;
+  Tsnapper& sn = f.dm.toolMan().snapperRef();
+  const int32_t at = f.g.add(o_line, Txyvalues{{0, 0}, {10, 0}});
+  Tgob* ob = f.g.getItem(at);
+  // Entering: the first object opens as an existing one.
+  sn.inEditMode = true;
+  f.dm.doEditMode({ob});
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.shown[0], std::make_pair(ob, false));
+  EXPECT_TRUE(f.panel->isVisible());
+  // Finish and delete buttons reach the edit tool; delete drops the reference.
+  std::vector<std::string> calls;
+  f.dm.onQuitEdit = [&] { calls.push_back("quit"); };
+  f.dm.onDeleteEdit = [&] { calls.push_back("delete"); };
+  f.dm.doFinishEdit(false);
+  EXPECT_EQ(f.panel->gob(), ob);
+  f.dm.doEditMode({ob});
+  f.dm.doFinishEdit(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"quit", "delete"}));
+  EXPECT_EQ(f.panel->gob(), nullptr);
+  EXPECT_FALSE(f.panel->isVisible());
+  // Leaving with a tool pending makes it current once.
+  f.dm.doEditMode({ob});
+  int32_t pending = tool_line;
+  f.dm.takePendingTool = [&] { return std::exchange(pending, 0); };
+  sn.inEditModePlus = true;
+  f.dm.quitEditMode();
+  EXPECT_FALSE(sn.inEditMode);
+  EXPECT_FALSE(sn.inEditModePlus);
+  EXPECT_FALSE(f.panel->isVisible());
+  EXPECT_EQ(f.dm.toolMan().tool(), tool_line);
+  EXPECT_EQ(pending, 0);
 }
