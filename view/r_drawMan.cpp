@@ -10,6 +10,7 @@
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"
+#include "layers/r_vecDraw.h"
 #include "styles/r_microStyle.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
@@ -44,6 +45,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
   ftoolMan->onStartLine = [this](TzqObject*) { doStartLine(); };
   ftoolMan->onEditMarker = [this](TzqObject*) { doEditMarker(); };
   ftoolMan->onRedrawLivelayer = [this](TzqObject*) { doredrawLive(); };
+  ftoolMan->liveManRef().onDrawLiveGob = [this](TzqObject* s) { doDrawLiveGob(s); };
 }
 
 TdrawMan::~TdrawMan() {
@@ -223,6 +225,43 @@ void TdrawMan::quitEditMode() {
   Tsnapper& sn = ftoolMan->snapperRef();
   sn.inEditMode = sn.inEditModePlus = false;
   doEditMode({});
+}
+
+void TdrawMan::doDrawLiveGob(TzqObject* sender) {
+  setproc("doDrawLiveGob");
+  ProcGuard guard(*this);
+  if (!live || !live->styleChoice) return;
+  TliveMan& lm = ftoolMan->liveManRef();
+  if (!live->vecDraw) live->vecDraw = std::make_unique<TvecDraw>();
+  TvecDraw& vd = *live->vecDraw;
+  TstyleChoice& sc = *live->styleChoice;
+  if (!sender) {
+    seterr("prepare");
+    lm.withCaptions = sc.labelVisible;
+    TmicroStyle* ms = sc.getms();
+    vd.ms = ms;
+    if (ms) ms->showvertices = sc.showVertices;
+    vd.isLiveLayer = true;
+    vd.pendingStyles = nullptr;
+    TstyleChoice* psc = &sc;
+    vd.onWantStyle = [psc](TzqObject* s) { psc->doWantStyle(s); };
+    vd.onWantCaption = [psc](TzqObject* s) { psc->doWantCaptions(s); };
+    vd.wantLabels = !sc.labelOptions.empty();
+    lm.withGrouplabels = sc.labelBackground == 2 || sc.labelBackground == 3;
+    return;
+  }
+  if (auto* ob = dynamic_cast<Tgob*>(sender)) {
+    if (vd.ms) ob->transitoryIndex = vd.GetPriority(*ob);
+    return;
+  }
+  auto* v = dynamic_cast<Tview*>(sender);
+  if (!v || !lm.pendingGob || !vd.ms) return;
+  seterr("draw");
+  const captionBoxRec saved = lm.pendingBox;
+  vd.supressLabels = lm.withGrouplabels;
+  vd.idIndex = int32_t(lm.pendingGob->index);
+  vd.doDraw(*v, *lm.pendingGob);
+  lm.pendingBox = saved;
 }
 
 void TdrawMan::doredrawLive() {

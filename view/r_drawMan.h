@@ -99,6 +99,10 @@ public:
   void doFinishEdit(bool deleteButton);
   // Leaves edit mode when the panel exists.
   void quitEditMode();
+  // Draws live objects for the live overlay: no sender prepares the live
+  // layer's drawer from its style choice, an object gets its drawing
+  // priority, a view gets the overlay's pending object drawn into it.
+  void doDrawLiveGob(TzqObject* sender);
   // The live-layer part of the tool manager's live redraw: the live overlay
   // redraws the live drawing over the base bitmap, then onLiveRedrawn.
   void doredrawLive();

@@ -11,6 +11,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
+#include "platform/gdi/canvas.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
@@ -353,4 +354,32 @@ TEST(DrawMan, EditModeOpensThePanelAndLeavingItTakesThePendingTool) {
   EXPECT_FALSE(f.panel->isVisible());
   EXPECT_EQ(f.dm.toolMan().tool(), tool_line);
   EXPECT_EQ(pending, 0);
+}
+
+TEST(DrawMan, LiveObjectsAreDrawnIntoTheLiveBitmap) {
+  DrawManFixture f;
+  f.dm.setPanel(&f.view); // bound first: the resize sizes the bitmaps
+  f.view.SetBounds(0, 0, 200, 150);
+  f.view.doResize();
+  Tview& v = f.view.view();
+  v.setppmm(4);
+  v.setmp(1);
+  v.centrex = 1000;
+  v.centrey = 2000;
+  // A polygon over the view centre in the default polygon style.
+  f.g.add(o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}});
+  f.g.updateBounds();
+  f.dm.toolMan().Redraw();
+  // Some pixel of the polygon (outline or fill) differs from the white base.
+  int painted = 0;
+  for (int32_t y = 15; y < 135; ++y) {
+    const uint8_t* row = f.dm.toolMan().liveBitmap().ScanLine(y);
+    ASSERT_NE(row, nullptr);
+    for (int32_t x = 40; x < 160; ++x)
+      if (row[x * 3] != 255 || row[x * 3 + 1] != 255 || row[x * 3 + 2] != 255) ++painted;
+  }
+  EXPECT_GT(painted, 0);
+  // Nothing outside it.
+  const uint8_t* top = f.dm.toolMan().liveBitmap().ScanLine(5);
+  EXPECT_EQ(top[5 * 3], 255);
 }
