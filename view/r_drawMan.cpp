@@ -45,6 +45,9 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
   ftoolMan->onStartLine = [this](TzqObject*) { doStartLine(); };
   ftoolMan->onEditMarker = [this](TzqObject*) { doEditMarker(); };
   ftoolMan->onRedrawLivelayer = [this](TzqObject*) { doredrawLive(); };
+  ftoolMan->onTextBounds = [this](TzqObject* s) {
+    if (auto* ob = dynamic_cast<Tgob*>(s)) doTextBounds(*ob);
+  };
   ftoolMan->liveManRef().onDrawLiveGob = [this](TzqObject* s) { doDrawLiveGob(s); };
 }
 
@@ -225,6 +228,14 @@ void TdrawMan::quitEditMode() {
   Tsnapper& sn = ftoolMan->snapperRef();
   sn.inEditMode = sn.inEditModePlus = false;
   doEditMode({});
+}
+
+void TdrawMan::doTextBounds(Tgob& ob) {
+  TmicroStyle* ms = fms;
+  if (!ms && live && live->styleChoice) ms = live->styleChoice->getms();
+  if (!ms || !ms->textMan) return;
+  ms->textMan->LoadGobStyle(ob, nullptr);
+  ms->textMan->UpdateTextBounds(ob);
 }
 
 void TdrawMan::doDrawLiveGob(TzqObject* sender) {

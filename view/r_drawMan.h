@@ -99,6 +99,8 @@ public:
   void doFinishEdit(bool deleteButton);
   // Leaves edit mode when the panel exists.
   void quitEditMode();
+  // A text object's bounds from its style (the style engine's text manager).
+  void doTextBounds(Tgob& ob);
   // Draws live objects for the live overlay: no sender prepares the live
   // layer's drawer from its style choice, an object gets its drawing
   // priority, a view gets the overlay's pending object drawn into it.

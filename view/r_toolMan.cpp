@@ -45,6 +45,17 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
   liveMan = std::make_unique<TliveMan>();
   liveMan->basebm = basebm.get();
   liveMan->livebm = liveBm.get();
+  // The overlay's pending box follows its pending object's bounds; a text
+  // object's bounds are recomputed from its style first.
+  liveMan->onGobExtent = [this](TzqObject*) {
+    Tgob* ob = liveMan->pendingGob;
+    if (!ob) return;
+    if (ob->obType() == o_text) tmFire(onTextBounds, ob);
+    liveMan->pendingx1 = ob->x1;
+    liveMan->pendingy1 = ob->y1;
+    liveMan->pendingx2 = ob->x2;
+    liveMan->pendingy2 = ob->y2;
+  };
   cntBuf = std::make_unique<TcntBuf>();
   snapper = std::make_unique<Tsnapper>();
   snapper->g = g;

@@ -383,3 +383,16 @@ TEST(DrawMan, LiveObjectsAreDrawnIntoTheLiveBitmap) {
   const uint8_t* top = f.dm.toolMan().liveBitmap().ScanLine(5);
   EXPECT_EQ(top[5 * 3], 255);
 }
+
+TEST(DrawMan, TextBoundsComeFromTheTextStyle) {
+  DrawManFixture f;
+  const int32_t at = f.g.add(o_text, Txyvalues{{100, 200}});
+  Tgob* ob = f.g.getItem(at);
+  ob->setcol(col_caption, "A longer caption");
+  ob->textheight = 5;
+  ob->x1 = ob->x2 = 100;
+  ob->y1 = ob->y2 = 200;
+  f.dm.toolMan().onTextBounds(ob);
+  EXPECT_GT(ob->x2 - ob->x1, 10);
+  EXPECT_GT(ob->y2 - ob->y1, 1);
+}
