@@ -134,6 +134,7 @@ void TdrawMan::newObject(Tgob& ob) {
   ftoolMan->RedrawLive(nullptr);
   if (live && live->styleChoice) ob.tipType = live->styleChoice->labelArrow;
   if (panel) panel->showGob(ob, true);
+  layoutOpen();
 }
 
 void TdrawMan::finishNew() {
@@ -144,6 +145,7 @@ void TdrawMan::finishNew() {
     ftoolMan->snapperRef().fullredrawNeeded = false;
     ftoolMan->RedrawLive(nullptr);
   }
+  layoutClosed();
   ftoolMan->Refresh();
 }
 
@@ -159,12 +161,45 @@ void TdrawMan::deleteNew() {
     if (at >= 0) g->delete_(at);
     g->updateBounds();
   }
+  layoutClosed();
   ftoolMan->RedrawLive(nullptr);
   liveBoundsChanged();
 }
 
 void TdrawMan::doStartLine() {
-  if (ge) ge->hidePanel();
+  if (!ge) return;
+  ge->hidePanel();
+  layoutClosed();
+}
+
+TeditLayout editPanelLayout(int32_t viewHeight, int32_t scaleHeight, int32_t toolsHeight,
+                            int32_t xdivide) {
+  TeditLayout l;
+  l.scaleTop = viewHeight - scaleHeight - toolsHeight;
+  l.paletteTop = viewHeight - toolsHeight;
+  l.panelWidth = xdivide;
+  l.panelHeight = l.scaleTop;
+  return l;
+}
+
+void TdrawMan::layoutOpen() {
+  if (!ge || !fpanel) return;
+  const int32_t th = toolsHeight ? toolsHeight() : (palette ? palette->Height() : 0);
+  const int32_t sh = scalePanel ? scalePanel->Height() : 0;
+  const TeditLayout l = editPanelLayout(fpanel->Height(), sh, th, xdivide);
+  ge->placePanel(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
+  if (scalePanel) scalePanel->SetTop(l.scaleTop);
+  if (palette) palette->SetTop(l.paletteTop);
+}
+
+void TdrawMan::layoutClosed() {
+  if (!scalePanel) return;
+  scalePanel->SetTop(int32_t(scalePanel->Tag));
+  if (palette) palette->SetTop(scalePanel->Top() + scalePanel->Height());
+}
+
+void TdrawMan::HeightChanged() {
+  if (ge && ge->isVisible()) layoutOpen();
 }
 
 TPoint captionPopupAt(TPoint cursor, int32_t w, int32_t h, const TRect& mainWindow,
@@ -178,6 +213,7 @@ TPoint captionPopupAt(TPoint cursor, int32_t w, int32_t h, const TRect& mainWind
 void TdrawMan::doEditLabel(Tgob& ob) {
   if (ob.obType() == o_text) {
     if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(ob, false);
+    layoutOpen();
     return;
   }
   if (!onCaptionPopup) return;
@@ -204,12 +240,14 @@ void TdrawMan::doEditMode(const std::vector<Tgob*>& objects) {
   Tsnapper& sn = ftoolMan->snapperRef();
   if (!sn.inEditMode) {
     if (ge) ge->hidePanel();
+    layoutClosed();
     const int32_t pending = takePendingTool ? takePendingTool() : 0;
     if (pending > 0) ftoolMan->settool(pending);
     return;
   }
   if (objects.empty() || !objects[0]) return;
   if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(*objects[0], false);
+  layoutOpen();
 }
 
 void TdrawMan::doFinishEdit(bool deleteButton) {
@@ -221,6 +259,7 @@ void TdrawMan::doFinishEdit(bool deleteButton) {
     onQuitEdit();
   }
   if (ge) ge->hidePanel();
+  layoutClosed();
 }
 
 void TdrawMan::quitEditMode() {

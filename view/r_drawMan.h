@@ -24,6 +24,7 @@ class TmicroStyle;
 class TbackUpLive;
 class TtoolMan;
 class TviewPanel;
+class Tcontrol;
 class Tmarkers;
 
 // What the drawing manager needs of the object edit panel.
@@ -40,7 +41,22 @@ public:
   virtual bool changed() const = 0;
   // The object was deleted by another route: drop the reference now.
   virtual void dropGob() = 0;
+  // Places the panel on the Map tab (pixels of the view panel's owner).
+  virtual void placePanel(int32_t left, int32_t top, int32_t width, int32_t height) {
+    (void)left, (void)top, (void)width, (void)height;
+  }
 };
+
+// Where the edit panel, the scale bar and the palette go while the panel is
+// open: the panel fills the side bar's width down to the scale bar, which
+// sits above the palette at the bottom of the view panel.
+struct TeditLayout {
+  int32_t panelLeft = 0, panelTop = 0, panelWidth = 0, panelHeight = 0;
+  int32_t scaleTop = 0;   // top of the scale bar
+  int32_t paletteTop = 0; // top of the palette
+};
+TeditLayout editPanelLayout(int32_t viewHeight, int32_t scaleHeight, int32_t toolsHeight,
+                            int32_t xdivide);
 
 // The caption pop-up's answer: result 0 cancelled, 1 OK, 2 its extra
 // button ("Edit point", "Edit line", "Edit polygon"); text as edited.
@@ -99,6 +115,8 @@ public:
   void doFinishEdit(bool deleteButton);
   // Leaves edit mode when the panel exists.
   void quitEditMode();
+  // Lays the open edit panel, the scale bar and the palette out again.
+  void HeightChanged();
   // A text object's bounds from its style (the style engine's text manager).
   void doTextBounds(Tgob& ob);
   // Draws live objects for the live overlay: no sender prepares the live
@@ -111,13 +129,18 @@ public:
   TobjectEditPanel* editPanel() const { return ge.get(); }
 
   // ---- links set by the Map tab ----
-  Tlayer* live = nullptr;       // the project's live layer, not owned
-  TviewPanel* fpanel = nullptr; // the map view panel, not owned
-  TmicroStyle* fms = nullptr;   // style engine of the edit tools, not owned
-  TgobArray* g = nullptr;       // the live drawing, not owned
-  TNotifyEvent onLiveChanged;   // objects were added or deleted (sender: the manager)
-  TNotifyEvent onChangeTool;    // the current tool changed
-  TNotifyEvent onLiveRedrawn;   // the live layer was redrawn (sender: the live drawing)
+  Tlayer* live = nullptr;         // the project's live layer, not owned
+  TviewPanel* fpanel = nullptr;   // the map view panel, not owned
+  Tcontrol* scalePanel = nullptr; // the scale bar; its Tag holds its normal top; not owned
+  Tcontrol* palette = nullptr;    // the tool palette; not owned
+  int32_t xdivide = 0;            // width of the Map tab's side bar
+  // The palette's current height (smaller when minimised); unbound: its height.
+  std::function<int32_t()> toolsHeight;
+  TmicroStyle* fms = nullptr; // style engine of the edit tools, not owned
+  TgobArray* g = nullptr;     // the live drawing, not owned
+  TNotifyEvent onLiveChanged; // objects were added or deleted (sender: the manager)
+  TNotifyEvent onChangeTool;  // the current tool changed
+  TNotifyEvent onLiveRedrawn; // the live layer was redrawn (sender: the live drawing)
   // Makes the object edit panel (on first need); unbound: no panel.
   std::function<std::unique_ptr<TobjectEditPanel>(TdrawMan&)> onMakeEditPanel;
   // Runs the marker editor on marker `index` at a screen point and returns
@@ -144,6 +167,8 @@ private:
   void applyCurrentStyle(Tgob& ob);
   void liveBoundsChanged();
   TobjectEditPanel* prepareEditPanel();
+  void layoutOpen();
+  void layoutClosed();
 
   std::unique_ptr<TbackUpLive> bul;
   std::unique_ptr<TtoolMan> ftoolMan;

@@ -41,6 +41,8 @@ struct FakeEditPanel : TobjectEditPanel {
   Tgob* gob() const override { return fgob; }
   bool changed() const override { return fchanged; }
   void dropGob() override { fgob = nullptr; }
+  void placePanel(int32_t l, int32_t t, int32_t w, int32_t h) override { placed = {l, t, w, h}; }
+  std::vector<int32_t> placed;
 };
 
 struct DrawManFixture {
@@ -395,4 +397,31 @@ TEST(DrawMan, TextBoundsComeFromTheTextStyle) {
   f.dm.toolMan().onTextBounds(ob);
   EXPECT_GT(ob->x2 - ob->x1, 10);
   EXPECT_GT(ob->y2 - ob->y1, 1);
+}
+
+TEST(DrawMan, TheOpenEditPanelTakesTheSideBarDownToTheScaleBar) {
+  DrawManFixture f;
+  f.view.SetBounds(0, 0, 800, 600);
+  f.dm.setPanel(&f.view);
+  TZQcontrol scale, palette;
+  scale.SetBounds(0, 540, 800, 30);
+  scale.Tag = 540;
+  palette.SetBounds(0, 570, 800, 50);
+  f.dm.scalePanel = &scale;
+  f.dm.palette = &palette;
+  f.dm.xdivide = 250;
+  f.drawLine(10);
+  EXPECT_EQ(f.panel->placed, (std::vector<int32_t>{0, 0, 250, 520}));
+  EXPECT_EQ(scale.Top(), 520);
+  EXPECT_EQ(palette.Top(), 550);
+  // A minimised palette: the layout follows when the height changes.
+  f.dm.toolsHeight = [] { return 20; };
+  f.dm.HeightChanged();
+  EXPECT_EQ(f.panel->placed, (std::vector<int32_t>{0, 0, 250, 550}));
+  EXPECT_EQ(scale.Top(), 550);
+  EXPECT_EQ(palette.Top(), 580);
+  // Finishing puts the scale bar back at its normal top, the palette below it.
+  f.dm.finishNew();
+  EXPECT_EQ(scale.Top(), 540);
+  EXPECT_EQ(palette.Top(), 570);
 }
