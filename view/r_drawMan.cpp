@@ -2,7 +2,6 @@
 // and the edit panel's new-object flow (open, finish, delete).
 #include "view/r_drawMan.h"
 
-
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
