@@ -1,0 +1,343 @@
+// TdrawMan: creation, the current style and automatic id of new objects,
+// and the edit panel's new-object flow (open, finish, delete).
+#include "view/r_drawMan.h"
+
+#include "backup/r_backUp.h"
+#include "drawing/r_Data.h"
+#include "foundation/r_ini.h"
+#include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_styleChoice.h"
+#include "layers/r_vecDraw.h"
+#include "styles/r_microStyle.h"
+#include "view/r_liveMan.h"
+#include "view/r_markers.h"
+#include "view/r_snapper.h"
+#include "view/r_toolMan.h"
+#include "view/r_toolOptions.h"
+#include "view/r_viewPanel.h"
+
+namespace korvane {
+
+namespace {
+constexpr int32_t kDrawManNewState = 4; // state of an object just made by a tool
+
+std::string dmJoin(const std::string& dir, const char* name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+} // namespace
+
+TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
+    : TzqObject(""), fms(ms), g(g_) {
+  const std::string dir = configDir.empty() ? os.configdir() : configDir;
+  bul = std::make_unique<TbackUpLive>(dmJoin(dir, "backUpLive.db"));
+  bul->setG(g);
+  ftoolMan = std::make_unique<TtoolMan>(bul.get(), g, dir);
+  ftoolMan->fms = ms;
+  // Undo, redo and restore redraw the live layer.
+  bul->onNeedRedraw = [this](TzqObject* sender) { ftoolMan->RedrawLive(sender); };
+  ftoolMan->onNewObject = [this](TzqObject* sender) {
+    if (auto* ob = dynamic_cast<Tgob*>(sender)) doNewObject(*ob);
+  };
+  ftoolMan->onStartLine = [this](TzqObject*) { doStartLine(); };
+  ftoolMan->onEditMarker = [this](TzqObject*) { doEditMarker(); };
+  ftoolMan->onRedrawLivelayer = [this](TzqObject*) { doredrawLive(); };
+  ftoolMan->onTextBounds = [this](TzqObject* s) {
+    if (auto* ob = dynamic_cast<Tgob*>(s)) doTextBounds(*ob);
+  };
+  ftoolMan->liveManRef().onDrawLiveGob = [this](TzqObject* s) { doDrawLiveGob(s); };
+}
+
+TdrawMan::~TdrawMan() {
+  ge.reset();
+  ftoolMan.reset();
+  bul.reset();
+}
+
+void TdrawMan::setPanel(TviewPanel* panel) {
+  fpanel = panel;
+  ftoolMan->setpanel(panel);
+}
+
+void TdrawMan::applyCurrentStyle(Tgob& ob) {
+  if (!live || !live->styleChoice) return;
+  TstyleChoice& sc = *live->styleChoice;
+  TmicroStyle* ms = sc.getms();
+  if (!ms) return;
+  // Types other than the four with a current style keep their style.
+  if (std::string(styleUidKey(ob.obType())).empty()) return;
+  seterr("err1");
+  TmicroLibrary& lib = ms->library();
+  const int32_t at = lib.findOrDefault(currentStyleUid(ftoolMan->toolsini(), ob.obType()));
+  if (at < 0 || at >= lib.getcount()) return;
+  const TmicroLibraryItem* item = lib.getItem(at);
+  if (!item) return;
+  seterr("err2");
+  if (sc.option == 2 || sc.option == 3) {
+    const std::string text = sc.option == 2 ? std::to_string(item->UserStyleNum) : item->name;
+    // Captions, ids and attribute columns are written here; a field of the
+    // data link (1000..9999) needs the link's own writer.
+    if (sc.fieldid == col_caption || sc.fieldid == col_id || (sc.fieldid >= 0 && sc.fieldid <= 999))
+      ob.setcol(sc.fieldid, text);
+    return;
+  }
+  ob.styleNumber = item->UserStyleNum;
+}
+
+void TdrawMan::liveBoundsChanged() {
+  if (live && g && live->count() > 0)
+    if (TlayerFile* f = live->getItem(0)) {
+      f->x1 = g->x1;
+      f->y1 = g->y1;
+      f->x2 = g->x2;
+      f->y2 = g->y2;
+      live->UpdateBounds();
+    }
+  if (onLiveChanged) onLiveChanged(this);
+}
+
+void TdrawMan::doNewObject(Tgob& ob) {
+  setproc("doNewObject");
+  ProcGuard guard(*this);
+  ob.state = kDrawManNewState;
+  applyCurrentStyle(ob);
+  newObject(ob);
+  liveBoundsChanged();
+}
+
+TobjectEditPanel* TdrawMan::prepareEditPanel() {
+  if (!ge && onMakeEditPanel) ge = onMakeEditPanel(*this);
+  return ge.get();
+}
+
+void TdrawMan::newObject(Tgob& ob) {
+  setproc("newObject");
+  ProcGuard guard(*this);
+  TobjectEditPanel* panel = prepareEditPanel();
+  if (live && live->autoId) {
+    ob.setcol(col_id, live->autoIDprefix + std::to_string(live->autoIDnext));
+    ++live->autoIDnext;
+  }
+  if (ob.obType() == o_point && fpanel) {
+    const double r = 10 * fpanel->view().mp();
+    if (!ob.xy.empty() && !ob.xy[0].empty()) {
+      const double x = ob.xy[0][0].x, y = ob.xy[0][0].y;
+      ob.x1 = x - r;
+      ob.y1 = y - r;
+      ob.x2 = x + r;
+      ob.y2 = y + r;
+    }
+  }
+  ftoolMan->RedrawLive(nullptr);
+  if (live && live->styleChoice) ob.tipType = live->styleChoice->labelArrow;
+  if (panel) panel->showGob(ob, true);
+  layoutOpen();
+}
+
+void TdrawMan::finishNew() {
+  if (!ge) return;
+  const bool changed = ge->changed();
+  ge->hidePanel();
+  if (changed) {
+    ftoolMan->snapperRef().fullredrawNeeded = false;
+    ftoolMan->RedrawLive(nullptr);
+  }
+  layoutClosed();
+  ftoolMan->Refresh();
+}
+
+void TdrawMan::deleteNew() {
+  if (!ge) return;
+  Tgob* ob = ge->gob();
+  ge->hidePanel();
+  // The panel must not keep a reference to the object freed below.
+  ge->dropGob();
+  ftoolMan->snapperRef().fullredrawNeeded = false;
+  if (ob && g) {
+    const int32_t at = g->IndexOf(ob);
+    if (at >= 0) g->delete_(at);
+    g->updateBounds();
+  }
+  layoutClosed();
+  ftoolMan->RedrawLive(nullptr);
+  liveBoundsChanged();
+}
+
+void TdrawMan::doStartLine() {
+  if (!ge) return;
+  ge->hidePanel();
+  layoutClosed();
+}
+
+TeditLayout editPanelLayout(int32_t viewHeight, int32_t scaleHeight, int32_t toolsHeight,
+                            int32_t xdivide) {
+  TeditLayout l;
+  l.scaleTop = viewHeight - scaleHeight - toolsHeight;
+  l.paletteTop = viewHeight - toolsHeight;
+  l.panelWidth = xdivide;
+  l.panelHeight = l.scaleTop;
+  return l;
+}
+
+void TdrawMan::layoutOpen() {
+  if (!ge || !fpanel) return;
+  const int32_t th = toolsHeight ? toolsHeight() : (palette ? palette->Height() : 0);
+  const int32_t sh = scalePanel ? scalePanel->Height() : 0;
+  const TeditLayout l = editPanelLayout(fpanel->Height(), sh, th, xdivide);
+  ge->placePanel(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
+  if (scalePanel) scalePanel->SetTop(l.scaleTop);
+  if (palette) palette->SetTop(l.paletteTop);
+}
+
+void TdrawMan::layoutClosed() {
+  if (!scalePanel) return;
+  scalePanel->SetTop(int32_t(scalePanel->Tag));
+  if (palette) palette->SetTop(scalePanel->Top() + scalePanel->Height());
+}
+
+void TdrawMan::HeightChanged() {
+  if (ge && ge->isVisible()) layoutOpen();
+}
+
+TPoint captionPopupAt(TPoint cursor, int32_t w, int32_t h, const TRect& mainWindow,
+                      int32_t margin) {
+  TPoint at = cursor;
+  if (cursor.x + w > mainWindow.right) at.x = cursor.x - w;
+  if (cursor.y + h + margin > mainWindow.bottom) at.y = cursor.y - h;
+  return at;
+}
+
+void TdrawMan::doEditLabel(Tgob& ob) {
+  if (ob.obType() == o_text) {
+    if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(ob, false);
+    layoutOpen();
+    return;
+  }
+  if (!onCaptionPopup) return;
+  const char* extra = ob.obType() == o_point     ? "Edit point"
+                      : ob.obType() == o_line    ? "Edit line"
+                      : ob.obType() == o_polyGon ? "Edit polygon"
+                                                 : "";
+  TPoint cursor{0, 0};
+  if (fpanel)
+    cursor = fpanel->ClientToScreen(TPoint{fpanel->view().cursorx, fpanel->view().cursory});
+  const TRect win = mainWindowRect ? mainWindowRect() : TRect{0, 0, 1 << 20, 1 << 20};
+  const TPoint at = captionPopupAt(cursor, popupWidth, popupHeight, win, os.gp(12));
+  const TcaptionPopupResult r = onCaptionPopup("caption", ob.getcaption(), extra, at);
+  if (r.result == 1) {
+    ob.setcol(col_caption, r.text);
+    ftoolMan->RedrawLive(nullptr);
+  } else if (r.result == 2) {
+    ob.setcol(col_caption, r.text);
+    if (onIntoEditMode) onIntoEditMode(ob);
+  }
+}
+
+void TdrawMan::doEditMode(const std::vector<Tgob*>& objects) {
+  Tsnapper& sn = ftoolMan->snapperRef();
+  if (!sn.inEditMode) {
+    if (ge) ge->hidePanel();
+    layoutClosed();
+    const int32_t pending = takePendingTool ? takePendingTool() : 0;
+    if (pending > 0) ftoolMan->settool(pending);
+    return;
+  }
+  if (objects.empty() || !objects[0]) return;
+  if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(*objects[0], false);
+  layoutOpen();
+}
+
+void TdrawMan::doFinishEdit(bool deleteButton) {
+  if (deleteButton) {
+    // The object goes: the panel must not keep a reference to it.
+    if (ge) ge->dropGob();
+    if (onDeleteEdit) onDeleteEdit();
+  } else if (onQuitEdit) {
+    onQuitEdit();
+  }
+  if (ge) ge->hidePanel();
+  layoutClosed();
+}
+
+void TdrawMan::quitEditMode() {
+  if (!ge) return;
+  Tsnapper& sn = ftoolMan->snapperRef();
+  sn.inEditMode = sn.inEditModePlus = false;
+  doEditMode({});
+}
+
+void TdrawMan::doTextBounds(Tgob& ob) {
+  TmicroStyle* ms = fms;
+  if (!ms && live && live->styleChoice) ms = live->styleChoice->getms();
+  if (!ms || !ms->textMan) return;
+  ms->textMan->LoadGobStyle(ob, nullptr);
+  ms->textMan->UpdateTextBounds(ob);
+}
+
+void TdrawMan::doDrawLiveGob(TzqObject* sender) {
+  setproc("doDrawLiveGob");
+  ProcGuard guard(*this);
+  if (!live || !live->styleChoice) return;
+  TliveMan& lm = ftoolMan->liveManRef();
+  if (!live->vecDraw) live->vecDraw = std::make_unique<TvecDraw>();
+  TvecDraw& vd = *live->vecDraw;
+  TstyleChoice& sc = *live->styleChoice;
+  if (!sender) {
+    seterr("prepare");
+    lm.withCaptions = sc.labelVisible;
+    TmicroStyle* ms = sc.getms();
+    vd.ms = ms;
+    if (ms) ms->showvertices = sc.showVertices;
+    vd.isLiveLayer = true;
+    vd.pendingStyles = nullptr;
+    TstyleChoice* psc = &sc;
+    vd.onWantStyle = [psc](TzqObject* s) { psc->doWantStyle(s); };
+    vd.onWantCaption = [psc](TzqObject* s) { psc->doWantCaptions(s); };
+    vd.wantLabels = !sc.labelOptions.empty();
+    lm.withGrouplabels = sc.labelBackground == 2 || sc.labelBackground == 3;
+    return;
+  }
+  if (auto* ob = dynamic_cast<Tgob*>(sender)) {
+    if (vd.ms) ob->transitoryIndex = vd.GetPriority(*ob);
+    return;
+  }
+  auto* v = dynamic_cast<Tview*>(sender);
+  if (!v || !lm.pendingGob || !vd.ms) return;
+  seterr("draw");
+  const captionBoxRec saved = lm.pendingBox;
+  vd.supressLabels = lm.withGrouplabels;
+  vd.idIndex = int32_t(lm.pendingGob->index);
+  vd.doDraw(*v, *lm.pendingGob);
+  lm.pendingBox = saved;
+}
+
+void TdrawMan::doredrawLive() {
+  setproc("doRedrawLive");
+  ProcGuard guard(*this);
+  TliveMan& lm = ftoolMan->liveManRef();
+  if (fpanel) lm.view = &fpanel->view();
+  lm.basebm = &ftoolMan->baseBm();
+  lm.livebm = &ftoolMan->liveBitmap();
+  lm.liveG = g;
+  lm.RedrawLive();
+  if (onLiveRedrawn) onLiveRedrawn(g);
+}
+
+void TdrawMan::doEditMarker() {
+  Tsnapper& sn = ftoolMan->snapperRef();
+  if (!sn.markers || !onMarkerEditor) return;
+  const int32_t index = sn.snapMarker;
+  if (index < 0 || index >= sn.markers->count()) return;
+  TPoint at{0, 0};
+  if (fpanel) at = fpanel->ClientToScreen(TPoint{fpanel->view().cursorx, fpanel->view().cursory});
+  const int32_t result = onMarkerEditor(*sn.markers, index, at);
+  if (result == -1) {
+    sn.markers->delete_(index);
+    sn.snapType = 0;
+    sn.snapMarker = -1;
+  }
+  if (result == -1 || result == 1) ftoolMan->RedrawLive(nullptr);
+}
+
+} // namespace korvane

@@ -1,0 +1,178 @@
+#pragma once
+// The drawing manager (TdrawMan): the Map tab's hub for editing the live
+// layer. It owns the tool manager and the live layer's undo store, gives
+// every new object of the drawing and brush tools the current style of its
+// type (keys "point uid", "line uid", "polygon uid", "text uid" of the tool
+// options file) and its automatic id, and opens it in the object edit panel.
+//
+// The object edit panel belongs to a later layer of the program: it reaches
+// the manager through TobjectEditPanel, made by onMakeEditPanel.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class Tgob;
+class TgobArray;
+class Tlayer;
+class TmicroStyle;
+class TbackUpLive;
+class TtoolMan;
+class TviewPanel;
+class Tcontrol;
+class Tmarkers;
+
+// What the drawing manager needs of the object edit panel.
+class TobjectEditPanel {
+public:
+  virtual ~TobjectEditPanel() = default;
+  // Shows the object: new (isNew, revert hidden) or one under edit.
+  virtual void showGob(Tgob& ob, bool isNew) = 0;
+  virtual void hidePanel() = 0;
+  virtual bool isVisible() const = 0;
+  // The object shown; none when the panel holds none.
+  virtual Tgob* gob() const = 0;
+  // The panel reports a change of the object since it was shown.
+  virtual bool changed() const = 0;
+  // The object was deleted by another route: drop the reference now.
+  virtual void dropGob() = 0;
+  // Places the panel on the Map tab (pixels of the view panel's owner).
+  virtual void placePanel(int32_t left, int32_t top, int32_t width, int32_t height) {
+    (void)left, (void)top, (void)width, (void)height;
+  }
+};
+
+// Where the edit panel, the scale bar and the palette go while the panel is
+// open: the panel fills the side bar's width down to the scale bar, which
+// sits above the palette at the bottom of the view panel.
+struct TeditLayout {
+  int32_t panelLeft = 0, panelTop = 0, panelWidth = 0, panelHeight = 0;
+  int32_t scaleTop = 0;   // top of the scale bar
+  int32_t paletteTop = 0; // top of the palette
+};
+TeditLayout editPanelLayout(int32_t viewHeight, int32_t scaleHeight, int32_t toolsHeight,
+                            int32_t xdivide);
+
+// The caption pop-up's answer: result 0 cancelled, 1 OK, 2 its extra
+// button ("Edit point", "Edit line", "Edit polygon"); text as edited.
+struct TcaptionPopupResult {
+  int32_t result = 0;
+  std::string text;
+};
+
+// Where a pop-up of w x h screen pixels opens for a cursor at `cursor`
+// (screen): at the cursor, to its left when it would pass the main window's
+// right edge, above it when it would pass the bottom plus `margin` pixels.
+TPoint captionPopupAt(TPoint cursor, int32_t w, int32_t h, const TRect& mainWindow, int32_t margin);
+
+class TdrawMan : public TzqObject {
+public:
+  // ms: the style engine of the edit tools (none: the live layer's). g: the
+  // live drawing. configDir holds "tool options.ini" and "backUpLive.db"
+  // (empty: the environment's configuration folder).
+  TdrawMan(TmicroStyle* ms, TgobArray* g, const std::string& configDir = "");
+  ~TdrawMan() override;
+  const char* moduleName() const override { return "r_drawMan"; }
+
+  TtoolMan& toolMan() const { return *ftoolMan; }
+  TbackUpLive* undoStore() const { return bul.get(); }
+  void setPanel(TviewPanel* panel);
+
+  // A tool added `ob` to the live drawing: state 4, the current style of
+  // its type, then newObject; the live layer's bounds follow and
+  // onLiveChanged fires.
+  void doNewObject(Tgob& ob);
+  // Gives the automatic id and opens the edit panel on a new object.
+  void newObject(Tgob& ob);
+  // The panel's finish button: hides it, redraws the live layer when the
+  // panel reports a change.
+  void finishNew();
+  // The panel's delete button (also the snapper's delete): hides the panel,
+  // drops its reference, deletes its object from the live drawing.
+  void deleteNew();
+  // A new line begins: the edit panel hides.
+  void doStartLine();
+  // A marker was clicked (the snapper's snapMarker): the marker editor
+  // opens at the cursor; -1 deletes the marker and clears the snap, 1 keeps
+  // the edit; both redraw the live layer; any other result changes nothing.
+  void doEditMarker();
+  // The edit tool asks to edit an object's label: a text object opens in
+  // the edit panel; any other object's caption is edited in the caption
+  // pop-up at the cursor, whose extra button leads into vertex editing.
+  void doEditLabel(Tgob& ob);
+  // Edit mode changed (the edit tool, with the objects in edit). Leaving
+  // (the snapper's inEditMode false): the panel hides and a tool the edit
+  // tool holds pending becomes current. Entering with objects: the first
+  // opens in the panel as an existing object.
+  void doEditMode(const std::vector<Tgob*>& objects);
+  // The panel's finish (or delete) button in edit mode: the edit tool quits
+  // (or deletes) the edit, then the panel hides.
+  void doFinishEdit(bool deleteButton);
+  // Leaves edit mode when the panel exists.
+  void quitEditMode();
+  // Lays the open edit panel, the scale bar and the palette out again.
+  void HeightChanged();
+  // A text object's bounds from its style (the style engine's text manager).
+  void doTextBounds(Tgob& ob);
+  // Draws live objects for the live overlay: no sender prepares the live
+  // layer's drawer from its style choice, an object gets its drawing
+  // priority, a view gets the overlay's pending object drawn into it.
+  void doDrawLiveGob(TzqObject* sender);
+  // The live-layer part of the tool manager's live redraw: the live overlay
+  // redraws the live drawing over the base bitmap, then onLiveRedrawn.
+  void doredrawLive();
+  TobjectEditPanel* editPanel() const { return ge.get(); }
+
+  // ---- links set by the Map tab ----
+  Tlayer* live = nullptr;         // the project's live layer, not owned
+  TviewPanel* fpanel = nullptr;   // the map view panel, not owned
+  Tcontrol* scalePanel = nullptr; // the scale bar; its Tag holds its normal top; not owned
+  Tcontrol* palette = nullptr;    // the tool palette; not owned
+  int32_t xdivide = 0;            // width of the Map tab's side bar
+  // The palette's current height (smaller when minimised); unbound: its height.
+  std::function<int32_t()> toolsHeight;
+  TmicroStyle* fms = nullptr; // style engine of the edit tools, not owned
+  TgobArray* g = nullptr;     // the live drawing, not owned
+  TNotifyEvent onLiveChanged; // objects were added or deleted (sender: the manager)
+  TNotifyEvent onChangeTool;  // the current tool changed
+  TNotifyEvent onLiveRedrawn; // the live layer was redrawn (sender: the live drawing)
+  // Makes the object edit panel (on first need); unbound: no panel.
+  std::function<std::unique_ptr<TobjectEditPanel>(TdrawMan&)> onMakeEditPanel;
+  // Runs the marker editor on marker `index` at a screen point and returns
+  // its result; unbound: nothing is edited.
+  std::function<int32_t(Tmarkers& markers, int32_t index, TPoint screen)> onMarkerEditor;
+  // Runs the caption pop-up (title, caption, extra button text) at a screen
+  // point of the pop-up's top-left corner; unbound: nothing is edited.
+  std::function<TcaptionPopupResult(const std::string& title, const std::string& caption,
+                                    const std::string& extra, TPoint at)>
+      onCaptionPopup;
+  // Size of the caption pop-up (screen pixels) and the main window's screen
+  // rectangle, for placing it.
+  int32_t popupWidth = 300, popupHeight = 120;
+  std::function<TRect()> mainWindowRect;
+  // The edit tool enters vertex editing of an object (the pop-up's extra
+  // button); unbound: nothing.
+  std::function<void(Tgob& ob)> onIntoEditMode;
+  // The edit tool's side of edit mode (a later part): the tool it holds
+  // pending (0 none; taking it clears it), quitting and deleting the edit.
+  std::function<int32_t()> takePendingTool;
+  std::function<void()> onQuitEdit, onDeleteEdit;
+
+private:
+  void applyCurrentStyle(Tgob& ob);
+  void liveBoundsChanged();
+  TobjectEditPanel* prepareEditPanel();
+  void layoutOpen();
+  void layoutClosed();
+
+  std::unique_ptr<TbackUpLive> bul;
+  std::unique_ptr<TtoolMan> ftoolMan;
+  std::unique_ptr<TobjectEditPanel> ge;
+};
+
+} // namespace korvane

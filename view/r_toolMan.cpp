@@ -1,0 +1,452 @@
+// TtoolMan: tool slots and tool changes, the throttled full redraw, the live
+// redraw with its overlap tint, and the bitmaps' sizes.
+#include "view/r_toolMan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backup/r_backUp.h"
+#include "drawing/r_Data.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_log.h"
+#include "foundation/r_units.h"
+#include "layers/r_layers.h"
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
+#include "raster/r_cntBuf.h"
+#include "view/r_drawTool.h"
+#include "view/r_liveMan.h"
+#include "view/r_markers.h"
+#include "view/r_metaClip.h"
+#include "view/r_navTools.h"
+#include "view/r_snapper.h"
+#include "view/r_toolOptions.h"
+#include "view/r_viewHistory.h"
+#include "view/r_viewPanel.h"
+
+namespace korvane {
+
+namespace {
+constexpr uint32_t kToolManRedrawGapMs = 200; // shortest time between two full redraws
+
+void tmFire(const TNotifyEvent& e, TzqObject* sender) {
+  if (e) e(sender);
+}
+} // namespace
+
+TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDir)
+    : TzqObject(""), bul(bul_), g(g_) {
+  ftoolsini = openToolOptions(configDir.empty() ? os.configdir() : configDir);
+  toolsIni = ftoolsini.get();
+  if (units) readToolUnits(*ftoolsini, *units);
+  basebm = std::make_unique<Tbitmap>();
+  liveBm = std::make_unique<Tbitmap>();
+  topbm = std::make_unique<Tbitmap>();
+  liveMan = std::make_unique<TliveMan>();
+  liveMan->basebm = basebm.get();
+  liveMan->livebm = liveBm.get();
+  // The overlay's pending box follows its pending object's bounds; a text
+  // object's bounds are recomputed from its style first.
+  liveMan->onGobExtent = [this](TzqObject*) {
+    Tgob* ob = liveMan->pendingGob;
+    if (!ob) return;
+    if (ob->obType() == o_text) tmFire(onTextBounds, ob);
+    liveMan->pendingx1 = ob->x1;
+    liveMan->pendingy1 = ob->y1;
+    liveMan->pendingx2 = ob->x2;
+    liveMan->pendingy2 = ob->y2;
+  };
+  cntBuf = std::make_unique<TcntBuf>();
+  snapper = std::make_unique<Tsnapper>();
+  snapper->g = g;
+  snapper->setGrid(0);
+  snapper->withGuides = false;
+  snapper->withProximity = true;
+  snapper->proximityPixels = 50;
+  snapper->setLiveMan(liveMan.get());
+  auto nav = std::make_unique<TnavOps>();
+  fnav = nav.get();
+  fnav->snapper = snapper.get();
+  fnav->g = g;
+  fnav->liveMan = liveMan.get();
+  fnav->onNeedRedraw = [this](TzqObject*) { doredraw(); };
+  fnav->onNeedRedrawLiveLayer = [this](TzqObject*) { RedrawLive(nullptr); };
+  fnav->onNeedRefresh = [this](TzqObject*) { Refresh(); };
+  fnav->tickSource = [this] { return ticks(); };
+  fnav->livebm = liveBm.get();
+  fnav->topbm = topbm.get();
+  slots[tk_nav] = std::move(nav);
+  if (g) {
+    g->onAdd = [this](Tgob*) { snapper->fullredrawNeeded = true; };
+    g->onDelete = [this](Tgob*) { snapper->fullredrawNeeded = true; };
+  }
+}
+
+TtoolMan::~TtoolMan() {
+  if (redrawTimer) redrawTimer->SetEnabled(false);
+  if (fpanel) {
+    // The panel may outlive the manager: none of its events may reach it.
+    fpanel->setOps(nullptr);
+    fpanel->onResize2 = nullptr;
+    fpanel->onMouseWheel = nullptr;
+    fpanel->onPaintDone = nullptr;
+  }
+  if (g) {
+    g->onAdd = nullptr;
+    g->onDelete = nullptr;
+  }
+  if (toolsIni == ftoolsini.get()) toolsIni = nullptr;
+  // Tools first: they hold the snapper, the overlay and the bitmaps.
+  for (auto& s : slots) s.reset();
+  fnav = nullptr;
+  snapper.reset();
+  liveMan.reset();
+}
+
+uint32_t TtoolMan::ticks() const {
+  return tickSource ? tickSource() : r_log::tickCount();
+}
+
+TtoolKind TtoolMan::kindOf(int32_t tool) {
+  switch (tool) {
+  case tool_pan:
+  case tool_zoom:
+    return tk_nav;
+  case tool_rect:
+    return tk_box;
+  case tool_polygon:
+  case tool_line:
+  case tool_point:
+  case tool_text:
+  case tool_tape:
+    return tk_draw;
+  case tool_edit:
+    return tk_edit;
+  case tool_cutter:
+  case tool_snap:
+  case tool_join:
+  case tool_paintadd:
+  case tool_painterase:
+  case tool_paintmodify:
+    return tk_brush;
+  case 19:
+    return tk_picker; // the attribute picker
+  case tool_select:
+    return tk_select;
+  case tool_flood:
+    return tk_flood;
+  default:
+    return tk_none;
+  }
+}
+
+TmetaClip* TtoolMan::mask() const {
+  return projectMask ? projectMask : fmetaclip.get();
+}
+
+TviewOps* TtoolMan::ops(TtoolKind kind) const {
+  return kind > tk_none && kind < tk_count ? slots[size_t(kind)].get() : nullptr;
+}
+
+TviewOps* TtoolMan::makeKind(TtoolKind kind) {
+  if (kind <= tk_none || kind >= tk_count) return nullptr;
+  auto& slot = slots[size_t(kind)];
+  if (!slot && onMakeTool) slot = onMakeTool(kind, *this);
+  if (!slot && kind == tk_draw) {
+    auto d = std::make_unique<TdrawOps>(bul);
+    d->snapper = snapper.get();
+    d->g = g;
+    d->navOps = fnav;
+    d->editOps = ops(tk_edit);
+    slot = std::move(d);
+  }
+  {
+    if (slot) {
+      slot->fview = fview;
+      slot->win = fpanel;
+      slot->fcanvas = fnav->fcanvas;
+    }
+  }
+  return slot.get();
+}
+
+void TtoolMan::setpanel(TviewPanel* panel) {
+  fpanel = panel;
+  if (!panel) {
+    fview = nullptr;
+    return;
+  }
+  panel->onResize2 = [this](void*) { doResize2(); };
+  panel->onMouseWheel = [this](Tcontrol& c, TShiftState shift, int32_t delta, TPoint pos,
+                               bool& handled) {
+    const TPoint p = c.ScreenToClient(pos);
+    fnav->doMouseWheel(shift, delta, p.x, p.y, handled);
+  };
+  panel->onPaintDone = [this](void*) { liveMan->repaintFinished(); };
+  fview = &panel->view();
+  snapper->view = fview;
+  liveMan->view = fview;
+  fnav->fview = fview;
+  fnav->win = panel;
+  fnav->fcanvas = fview->canvas;
+  for (auto& s : slots)
+    if (s) {
+      s->fview = fview;
+      s->win = panel;
+    }
+  settool(ftool);
+}
+
+void TtoolMan::settool(int32_t tool) {
+  setproc("settool");
+  ProcGuard guard(*this);
+  seterr(std::string("ini ") + (ftoolsini ? "yes" : "no") + " panel " + (fpanel ? "yes" : "no"));
+  ftool = tool;
+  if (fview) fview->tool = tool;
+  snapper->setGrid(0);
+  snapper->inEditMode = snapper->inEditModePlus = false;
+  if (!projectMask && !fmetaclip) fmetaclip = std::make_unique<TmetaClip>();
+  liveMan->metaclip = mask();
+  if (auto* d = dynamic_cast<TdrawOps*>(ops(tk_draw))) d->clear();
+  fhelp.clear();
+  fnav->onShiftWheel = nullptr;
+  const TtoolKind kind = kindOf(tool);
+  // The drawing and brush tools work with the edit tool: it is made first.
+  if (kind == tk_draw || kind == tk_brush) makeKind(tk_edit);
+  fops = kind == tk_nav ? fnav : makeKind(kind);
+  if (kind == tk_nav) {
+    fhelp = fnav->helpStr();
+    fnav->onEditMarker = [this](TzqObject* s) { tmFire(onEditMarker, s); };
+  } else if (auto* d = dynamic_cast<TdrawOps*>(fops)) {
+    d->ms = fms;
+    d->editOps = ops(tk_edit);
+    d->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
+    d->onNewObject = [this](TzqObject* s) { tmFire(onNewObject, s); };
+    d->onPostNewObject = [this](TzqObject* s) { tmFire(onPostNewObject, s); };
+    d->onStartLine = [this](TzqObject* s) { tmFire(onStartLine, s); };
+    d->setOptions(tool, *ftoolsini);
+    fhelp = d->helpStr(tool);
+  } else if (fops && onPrepareTool) {
+    fhelp = onPrepareTool(kind, *fops, tool);
+  }
+  if (fops) {
+    fops->key = std::to_string(tool);
+    wireCurrent();
+  }
+  if (fpanel) {
+    fpanel->setOps(fops);
+    fpanel->setTool(tool);
+  }
+  if (tool == tool_edit)
+    Refresh();
+  else
+    RefreshView();
+}
+
+void TtoolMan::wireCurrent() {
+  fops->onNeedRedraw = [this](TzqObject*) { doredraw(); };
+  fops->onNeedRedrawLiveLayer = [this](TzqObject*) { RedrawLive(nullptr); };
+  fops->onNeedRefresh = [this](TzqObject*) { Refresh(); };
+  fops->livebm = liveBm.get();
+  fops->topbm = topbm.get();
+}
+
+void TtoolMan::doSettingChanged(TzqObject* sender) {
+  if (sender) {
+    settool(ftool);
+    return;
+  }
+  const TtoolKind kind = kindOf(ftool) == tk_brush ? tk_brush : tk_draw;
+  if (auto* d = dynamic_cast<TdrawOps*>(ops(kind)))
+    d->setOptions(ftool, *ftoolsini);
+  else if (TviewOps* o = ops(kind); o && onToolOptions)
+    onToolOptions(kind, *o, ftool);
+}
+
+void TtoolMan::doredraw() {
+  setproc("doredraw");
+  ProcGuard guard(*this);
+  const uint32_t now = ticks();
+  if (fredrawnOnce && now - lastRedraw < kToolManRedrawGapMs) {
+    // Too soon after the last one: one trailing redraw runs when the gap is
+    // over, so the map never stays stale after a burst of requests.
+    if (!fredrawPending) {
+      fredrawPending = true;
+      const uint32_t wait = kToolManRedrawGapMs - (now - lastRedraw);
+      if (onStartRedrawTimer) {
+        onStartRedrawTimer(wait);
+      } else {
+        // One timer, kept: a redraw run from its own event may start it again.
+        if (!redrawTimer) {
+          redrawTimer = std::make_unique<Ttimer>();
+          redrawTimer->SetEnabled(false);
+          redrawTimer->SetOnTimer([this](Ttimer& tm) {
+            tm.SetEnabled(false);
+            doDeferredRedraw();
+          });
+        }
+        redrawTimer->SetInterval(wait);
+        redrawTimer->SetEnabled(true);
+      }
+    }
+    return;
+  }
+  if (supressRedraw) return;
+  fredrawPending = false;
+  if (!fview) return;
+  Tview& v = *fview;
+  if (viewHistory) {
+    fnav->viewHistory = viewHistory;
+    viewHistory->add(v.centrex, v.centrey, v.scale());
+  }
+  if (projectMask) liveMan->metaclip = projectMask;
+  seterr("fill");
+  basebm->Canvas().Brush.Color = clWhite;
+  basebm->Canvas().Brush.Style = bsSolid;
+  basebm->Canvas().FillRect(TRect{0, 0, basebm->Width(), basebm->Height()});
+  if (onRedraw) {
+    Tbitmap* oldBm = v.bm();
+    Tcanvas* oldCanvas = v.canvas;
+    v.setbm(basebm.get());
+    v.canvas = &basebm->Canvas();
+    seterr("onRedraw");
+    onRedraw(&v);
+    // The mask's boundary over the layers, rebuilt for this view.
+    if (projectMask && projectMask->clipG() && projectMask->clipG()->count() > 0) {
+      seterr("mask");
+      projectMask->refreshClip(&v);
+      projectMask->DrawBoundary(v);
+    }
+    v.canvas = oldCanvas;
+    v.setbm(oldBm);
+  }
+  liveBm->Canvas().Draw(0, 0, *basebm);
+  liveMan->clearRedrawRect();
+  doredrawlive();
+  if (fops && fops->onViewChanged) fops->onViewChanged(&v);
+  Refresh();
+  lastRedraw = ticks();
+  fredrawnOnce = true;
+  ++fullRedraws;
+  tmFire(onDrawn, this);
+}
+
+void TtoolMan::doDeferredRedraw() {
+  if (!fredrawPending) return;
+  fredrawPending = false;
+  doredraw();
+}
+
+void TtoolMan::countOverlaps(const Tview& v) {
+  if (!showOverlaps || !g || g->count() == 0 || !cntBuf) return;
+  cntBuf->clear(t);
+  double ex1 = 0, ey1 = 0, ex2 = 0, ey2 = 0;
+  v.bounds(ex1, ey1, ex2, ey2);
+  Tpoints pts;
+  TiList counts;
+  for (int32_t i = 0; i < g->count(); ++i) {
+    Tgob* ob = g->getItem(i);
+    if (!ob || ob->obType() != o_polyGon || ob == liveMan->excludeGob) continue;
+    if (ob->x2 < ex1 || ob->x1 > ex2 || ob->y2 < ey1 || ob->y1 > ey2) continue;
+    pts.clear();
+    counts.clear();
+    if (!const_cast<Tview&>(v).screenXY(ob->xy, pts, counts)) continue;
+    std::vector<TPoint> a(pts.begin(), pts.end());
+    std::vector<int32_t> polys(counts.begin(), counts.end());
+    cntBuf->incPolygon(a, polys);
+  }
+}
+
+void TtoolMan::tintOverlaps() {
+  if (!showOverlaps || !g || g->count() == 0) return;
+  const int32_t w = liveBm->Width(), h = liveBm->Height();
+  for (int32_t row = std::max(t.top, 0); row < t.bottom; ++row) {
+    const int32_t y = row - t.top;
+    if (y < 0 || y >= h) continue;
+    uint8_t* line = liveBm->ScanLine(y);
+    if (!line) continue;
+    for (int32_t col = std::max(t.left, 0); col < t.right; ++col) {
+      const int32_t x = col - t.left;
+      if (x < 0 || x >= w) continue;
+      const uint32_t c = cntBuf->getcnt(col, row);
+      if (c < 2) continue;
+      const uint32_t n = std::min<uint32_t>(c, 4);
+      const double f = n == 2 ? 0.35 : n == 3 ? 0.45 : 0.55;
+      uint8_t* p = line + size_t(x) * 3; // B, G, R
+      const uint8_t target[3] = {0, 0, 255};
+      for (int k = 0; k < 3; ++k)
+        p[k] = uint8_t(std::lround(p[k] + f * (double(target[k]) - p[k])));
+    }
+  }
+}
+
+void TtoolMan::doredrawlive() {
+  setproc("doRedrawLive");
+  ProcGuard guard(*this);
+  if (!fview) return;
+  Tview& v = *fview;
+  double ex1 = 0, ey1 = 0, ex2 = 0, ey2 = 0;
+  v.bounds(ex1, ey1, ex2, ey2);
+  int32_t l = 0, tp = 0, r = 0, b = 0;
+  v.screenXY(ex1, ey2, l, tp);
+  v.screenXY(ex2, ey1, r, b);
+  t = TRect{std::min(l, r), std::min(tp, b), std::max(l, r), std::max(tp, b)};
+  seterr(std::string("live objects ") + std::to_string(g ? g->count() : 0));
+  countOverlaps(v);
+  if (onRedrawLivelayer) {
+    Tbitmap* oldBm = v.bm();
+    Tcanvas* oldCanvas = v.canvas;
+    const TRect oldBox = v.box;
+    const double ocx = v.centrex, ocy = v.centrey;
+    v.setbm(liveBm.get());
+    v.canvas = &liveBm->Canvas();
+    v.box = t;
+    v.centrex = (ex1 + ex2) / 2;
+    v.centrey = (ey1 + ey2) / 2;
+    onRedrawLivelayer(&v);
+    if (liveMan->markers) liveMan->markers->Draw(v);
+    v.canvas = oldCanvas;
+    v.setbm(oldBm);
+    v.box = oldBox;
+    v.centrex = ocx;
+    v.centrey = ocy;
+  }
+  tintOverlaps();
+  topbm->Canvas().CopyRect(TRect{t.left, t.top, t.right - 1, t.bottom - 1}, liveBm->Canvas(),
+                           TRect{0, 0, t.right - t.left - 1, t.bottom - t.top - 1});
+}
+
+void TtoolMan::RedrawLive(TzqObject* sender) {
+  if (sender && dynamic_cast<TbackUpLive*>(sender)) {
+    tmFire(onCloseDlgs, this);
+    tmFire(onUpdateReport, this);
+    doredrawlive();
+    RefreshView();
+    return;
+  }
+  doredrawlive();
+  Refresh();
+}
+
+void TtoolMan::Refresh() {
+  if (fpanel) fpanel->refresh();
+}
+
+void TtoolMan::RefreshView() {
+  topbm->Canvas().Draw(0, 0, *liveBm);
+  Refresh();
+}
+
+void TtoolMan::doResize2() {
+  setproc("doResize2");
+  ProcGuard guard(*this);
+  if (!fpanel) return;
+  const int32_t w = fpanel->Width(), h = fpanel->Height();
+  topbm->SetSize(w, h);
+  liveBm->SetSize(w, h);
+  basebm->SetSize(w, h);
+  cntBuf->init(w, h, 1);
+  if (!basebm->Empty()) liveMan->checksize();
+}
+
+} // namespace korvane

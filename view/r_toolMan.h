@@ -1,0 +1,170 @@
+#pragma once
+// The tool manager (TtoolMan): keeper of the Map tab's tools. It holds one
+// tool object per kind of tool (made the first time a tool number of that
+// kind is chosen, kept until the manager goes), makes the right one current
+// on the view panel, owns the three bitmaps of the map picture (base: the
+// layers; live: base plus the live layer, markers and overlap tint; top:
+// live plus the tool's overlay), the shared snapper, the live overlay and
+// the tool options file, and runs the two redraws: the full redraw (at most
+// one per 200 ms; a request inside that time is deferred to one trailing
+// redraw at its end) and the whole-view live redraw.
+//
+// The navigation and drawing tools are made here; the other tools come
+// from later parts of the program: the owner fills onMakeTool (and
+// onPrepareTool for their options and events); until then their slot stays
+// empty and no tool is current for them.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_view.h"
+
+namespace korvane {
+
+class TZQini;
+class Ttimer;
+class Tbitmap;
+class TviewPanel;
+class TgobArray;
+class TbackUpLive;
+class TliveMan;
+class Tsnapper;
+class TnavOps;
+class TcntBuf;
+class TmetaClip;
+class TviewHistory;
+
+// The kinds of tool object, one slot each.
+enum TtoolKind : int32_t {
+  tk_none = -1,
+  tk_brush = 0,
+  tk_flood,
+  tk_draw,
+  tk_edit,
+  tk_select,
+  tk_picker,
+  tk_box,
+  tk_nav,
+  tk_count
+};
+
+class TtoolMan : public TzqObject {
+public:
+  // bul and g are kept, not owned. configDir holds "tool options.ini"
+  // (empty: the environment's configuration folder).
+  TtoolMan(TbackUpLive* bul, TgobArray* g, const std::string& configDir = "");
+  ~TtoolMan() override;
+  const char* moduleName() const override { return "r_toolMan"; }
+
+  // The kind serving a tool number; tk_none for numbers outside the table.
+  static TtoolKind kindOf(int32_t tool);
+
+  // Binds the panel (resize, wheel, paint-done), hands its view to the
+  // snapper, the overlay and the navigation tool, then settool(tool()).
+  void setpanel(TviewPanel* panel);
+  TviewPanel* viewPanel() const { return fpanel; }
+  // Makes the tool of the number current (made on first use when a maker
+  // exists); a number outside the table leaves none current.
+  void settool(int32_t tool);
+  int32_t tool() const { return ftool; }
+  TviewOps* currentOps() const { return fops; }
+  // The tool object of a kind, none until made.
+  TviewOps* ops(TtoolKind kind) const;
+  TnavOps& navOps() const { return *fnav; }
+  const std::string& helpStr() const { return fhelp; }
+
+  // Full redraw, throttled (see the header comment).
+  void Redraw() { doredraw(); }
+  void doredraw();
+  // The deferred redraw's timer event: the trailing redraw when one waits.
+  void doDeferredRedraw();
+  bool redrawPending() const { return fredrawPending; }
+  // Live redraw: sender the undo store (after undo/redo) closes the tool
+  // dialogs, updates the report, redraws and copies live onto top; any
+  // other sender redraws and repaints.
+  void RedrawLive(TzqObject* sender);
+  void doredrawlive();
+  void Refresh();
+  void RefreshView();
+  // A tool option changed: with a sender the tool is set up again; without
+  // one the brush or drawing tool rereads its options.
+  void doSettingChanged(TzqObject* sender);
+  // Sizes the three bitmaps (and the overlap counters) to the panel.
+  void doResize2();
+
+  Tbitmap& baseBm() const { return *basebm; }
+  Tbitmap& liveBitmap() const { return *liveBm; }
+  Tbitmap& topBm() const { return *topbm; }
+  Tsnapper& snapperRef() const { return *snapper; }
+  TliveMan& liveManRef() const { return *liveMan; }
+  TZQini& toolsini() const { return *ftoolsini; }
+  TRect updateBox() const { return t; }
+  uint32_t ticks() const;
+
+  // ---- seams filled by the owner ----
+  // Makes the tool object of a kind (not navigation); unbound or returning
+  // none: the slot stays empty.
+  std::function<std::unique_ptr<TviewOps>(TtoolKind kind, TtoolMan& man)> onMakeTool;
+  // Each time a tool becomes current: its options, style engine and events
+  // for that tool number; returns its help text.
+  std::function<std::string(TtoolKind kind, TviewOps& ops, int32_t tool)> onPrepareTool;
+  // Rereads a tool's options (doSettingChanged without a sender).
+  std::function<void(TtoolKind kind, TviewOps& ops, int32_t tool)> onToolOptions;
+  // Starts the deferred-redraw timer (ms); unbound: a platform timer whose
+  // event is doDeferredRedraw.
+  std::function<void(uint32_t ms)> onStartRedrawTimer;
+  std::function<uint32_t()> tickSource; // the clock in ms; tests replace it
+
+  TNotifyEvent onRedraw;          // draws the map into a view (sender: the view)
+  TNotifyEvent onRedrawLivelayer; // draws the live layer into a view (sender: the view)
+  TNotifyEvent onRightClick, onCloseDlgs, onUpdateReport, onDrawn;
+  TNotifyEvent onEditMarker; // handed to the navigation tool
+  // Handed to the drawing and brush tools: an object they finished was
+  // added to the live drawing (sender: the object); onStartLine: a new
+  // line begins.
+  TNotifyEvent onNewObject, onPostNewObject, onStartLine;
+  TNotifyEvent onTextBounds;  // update a text object's bounds (sender: the object)
+  TzqObject* fms = nullptr;   // style engine handed to the drawing and edit tools, not owned
+  bool supressRedraw = false; // full redraws are skipped while set
+  bool allowMultiple = true;  // multiple selection in the select tool
+  bool showOverlaps = false;  // tint the pixels covered by several live polygons
+  TviewHistory* viewHistory = nullptr; // the project's view history, not owned
+  // The live layer's mask while a project is open (set by the Map tab);
+  // none: the manager's own mask, made at the first settool without one.
+  TmetaClip* projectMask = nullptr;
+  TmetaClip* mask() const;
+  TbackUpLive* bul = nullptr; // the live undo store, not owned
+  TgobArray* g = nullptr;     // the live drawing, not owned
+  uint32_t lastRedraw = 0;    // tick at the end of the last full redraw
+  int32_t fullRedraws = 0;    // full redraws run so far
+
+private:
+  void wireCurrent();
+  TviewOps* makeKind(TtoolKind kind);
+  void tintOverlaps();
+  void countOverlaps(const Tview& v);
+
+  int32_t ftool = 0;
+  std::unique_ptr<TmetaClip> fmetaclip;
+  std::unique_ptr<TliveMan> liveMan;
+  TviewPanel* fpanel = nullptr;
+  TviewOps* fops = nullptr;
+  TRect t;
+  Tview* fview = nullptr; // the panel's view; none before setpanel
+  std::string fhelp;
+  std::unique_ptr<Tbitmap> basebm, liveBm, topbm;
+  std::unique_ptr<Tsnapper> snapper;
+  std::unique_ptr<TcntBuf> cntBuf;
+  std::array<std::unique_ptr<TviewOps>, tk_count> slots;
+  TnavOps* fnav = nullptr; // slots[tk_nav]
+  std::unique_ptr<TZQini> ftoolsini;
+  std::unique_ptr<Ttimer> redrawTimer;
+  bool fredrawPending = false;
+  bool fredrawnOnce = false;
+};
+
+} // namespace korvane
