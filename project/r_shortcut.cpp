@@ -3,11 +3,10 @@
 // Tshort2 (loading a line, rebuilding it from the edited values, moves).
 #include "project/r_shortcut.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/r_fileTypes.h"
@@ -87,10 +86,13 @@ std::string shortKindText(int32_t type) {
 }
 
 bool isProgramFile(const std::string& file) {
-  struct stat st {};
-  if (file.empty() || ::stat(file.c_str(), &st) != 0) return true;
-  if (!S_ISREG(st.st_mode)) return true;
-  if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (file.empty()) return true;
+  const fs::file_status st = fs::status(file, ec);
+  if (ec || !fs::is_regular_file(st)) return true;
+  const fs::perms x = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  if ((st.permissions() & x) != fs::perms::none) return true;
   if (os.ExtractFileExt(file) == "desktop") return true;
   std::ifstream in(file, std::ios::binary);
   char head[2] = {0, 0};

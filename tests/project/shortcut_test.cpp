@@ -1,8 +1,7 @@
 // Project shortcuts: running lines, the permission gate for files and
 // scripts, shortcuts files with "<root>" paths, the older project forms, the
 // menu commands and the editor model.
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,7 +75,8 @@ TEST(Shortcut, FilesAndScriptsNeedPermission) {
   const std::string script = dir + "s.zqs";
   ASSERT_TRUE(kvtest::writeFile(doc, "hello\n"));
   ASSERT_TRUE(kvtest::writeFile(exe, "x\n"));
-  ::chmod(exe.c_str(), 0755);
+  std::filesystem::permissions(exe, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
   ASSERT_TRUE(kvtest::writeFile(desk, "[Desktop Entry]\nExec=rm -rf /\n"));
   ASSERT_TRUE(kvtest::writeFile(shebang, "#!/bin/sh\necho hi\n"));
   ASSERT_TRUE(kvtest::writeFile(script, "command=redraw\n"));
