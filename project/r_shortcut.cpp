@@ -12,6 +12,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "project/r_macro.h"
+#include "project/r_shortcutEditor.h"
 
 namespace korvane {
 
@@ -102,7 +103,9 @@ bool isProgramFile(const std::string& file) {
 
 // ---------------------------------------------------------------- TshortMan
 
-TshortMan::TshortMan() = default;
+TshortMan::TshortMan() {
+  onEdit = runShortcutEditor;
+}
 TshortMan::~TshortMan() = default;
 
 bool TshortMan::allowed() {

@@ -115,7 +115,7 @@ public:
                      std::string& file)>
       onPick;
   // The shortcut editor run modally on `editor` at a screen point: 1 OK,
-  // 7 Delete, 2 cancelled. Unset: cancelled.
+  // 7 Delete, 2 cancelled. The editor window by default; unset: cancelled.
   std::function<int32_t(Tshort2& editor, int32_t x, int32_t y)> onEdit;
   // Shows a file for viewing (default: os.ViewFile); false when it failed.
   std::function<bool(const std::string& file)> onView;
