@@ -136,6 +136,12 @@ void Tgaz::add(const std::string& group, const std::string& name, double x, doub
   setchanged(true);
 }
 
+bool Tgaz::rename(int32_t index, const std::string& name) {
+  if (index < 0 || index >= getCount()) return false;
+  fitems[size_t(index)].name = name;
+  return true;
+}
+
 bool Tgaz::remove(int32_t index) {
   if (index < 0 || index >= getCount()) return false;
   fitems.erase(fitems.begin() + index);

@@ -46,6 +46,9 @@ public:
   // Removes a gazetteer; false for an index outside the set. The caller marks
   // the set changed.
   bool remove(int32_t index);
+  // Gives gazetteer `index` a new name (not checked for uniqueness); false
+  // for a bad index. Does not mark the set changed.
+  bool rename(int32_t index, const std::string& name);
 
   int32_t getCount() const { return int32_t(fitems.size()); }
   int32_t count() const { return getCount(); }
