@@ -86,6 +86,10 @@ TEST(PolyClip, EdgeRuleAndEvenOdd) {
       {"mask-1.4 past right", {pcRect(30, 3, 55, 6)}, {{31, 39, 3, 5}}},
       {"mask-1.5 past left", {pcRect(-10, 3, 5, 6)}, {{0, 5, 3, 5}}},
       {"mask-1.6 past top and bottom", {pcRect(4, -5, 6, 40)}, {{5, 6, 0, 29}}},
+      // Corners on half pixels round to even: 10.5 -> 10, 20.5 -> 20,
+      // 5.5 -> 6, 15.5 -> 16; 1.5 -> 2, 4.5 -> 4, 0.5 -> 0, 2.5 -> 2.
+      {"mask-1.7 corners on halves", {pcRect(10.5, 5.5, 20.5, 15.5)}, {{11, 20, 6, 15}}},
+      {"mask-1.8 halves by the corner", {pcRect(1.5, 0.5, 4.5, 2.5)}, {{3, 4, 0, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -116,10 +120,16 @@ TEST(PolyClip, OwnBoundsAsClipBox) {
   EXPECT_EQ(pc.bounds.bottom, 15);
   ASSERT_EQ(pc.lines.size(), 1u);
   EXPECT_EQ(pc.lines[0].size(), 5u);
-  // The same polygon twice gives the same mask.
+  // The same polygon twice gives the same mask and outline, also after a
+  // polygon with more outline pieces and a larger mask in between.
   const std::string first = pcRows(pc);
+  const TpolyPoints firstLines = pc.lines;
+  ASSERT_TRUE(pc.Polygon(view.v, {pcRect(2, 2, 30, 25), pcRect(5, 5, 8, 8), pcRect(12, 12, 20, 20)},
+                         -100, -100, 100, 100));
+  EXPECT_EQ(pc.lines.size(), 3u);
   ASSERT_TRUE(pc.Polygon(view.v, rect, 10, 15, 20, 25));
   EXPECT_EQ(pcRows(pc), first);
+  EXPECT_EQ(pc.lines, firstLines);
 }
 
 TEST(PolyClip, NothingToMark) {
