@@ -32,6 +32,22 @@ inline int32_t pcRound(double v) {
   return int32_t((v + magic) - magic);
 }
 
+// The crossing column pcRound(xt + k / dy * dx) of an edge. The division is
+// the cost of a row, so the column is first taken from the slope: every
+// value here is below 2^32 in size, so the two sums differ by far less than
+// 1e-4, and where the slope's sum lies further than that from a half the
+// two round alike. Near a half (or the clamp) the exact sum decides.
+inline int32_t pcCrossing(int32_t xt, double k, double dy, double dx, double slope) {
+  constexpr double magic = 6755399441055744.0, tol = 1e-4;
+  const double v = xt + k * slope;
+  if (v > -999999999.0 && v < 999999999.0) {
+    const double r = (v + magic) - magic;
+    const double d = v - r;
+    if (d < 0.5 - tol && d > tol - 0.5) return int32_t(r);
+  }
+  return pcRound(xt + k / dy * dx);
+}
+
 // Inverts n mask bytes, eight at a time where it can.
 void pcInvert(uint8_t* p, size_t n) {
   for (; n >= 8; n -= 8, p += 8) {
@@ -153,8 +169,9 @@ void TpolyClip::edge(double fx1, double fy1, double fx2, double fy2, bool lastOf
   const int32_t c0 = scope.left - fbox.left, lastCol = fbox.right - 1;
   bool inside = false, any = false, marked = false;
   int32_t bl = 0, br = 0, bt = 0, bb = 0, ml = 0, mr = 0, mt = 0, mb = 0;
+  const double slope = dx / dy;
   for (int32_t i = r0; i <= r1; ++i) {
-    int32_t x = pcRound(xt + double(i - yt) / dy * dx);
+    int32_t x = pcCrossing(xt, double(i - yt), dy, dx, slope);
     if (x < fbox.left) continue;
     if (x > lastCol)
       x = lastCol;
