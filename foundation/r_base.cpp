@@ -262,19 +262,22 @@ void TzqObject::seterr(const std::string& text) {
 }
 
 void TzqObject::setproc(const std::string& name) {
-  // Built in a buffer that keeps its storage: workers begin and end a
-  // procedure per object drawn, and the texts below reuse theirs too.
-  thread_local std::string q;
-  q.clear();
-  if (!name.empty()) {
+  // Built in place: workers begin and end a procedure per object drawn, and
+  // the text kept after ending (cleared, not freed) holds the next name.
+  if (name.empty()) {
+    if (!fprocname.get().empty()) fprocname.ref().clear();
+  } else if (&name == &fprocname.get()) {
+    fprocname = storedClassName(typeid(*this)) + "." + name;
+  } else {
+    std::string& q = fprocname.ref();
+    q.clear();
     q += storedClassName(typeid(*this));
     q += '.';
     q += name;
   }
-  fprocname = q;
   if (osExists()) {
-    if (!q.empty()) os.procOb = this;
-    os.procEntry(q, this, TprocEntry::worker, &ferr);
+    if (!name.empty()) os.procOb = this;
+    os.procEntry(fprocname.get(), this, TprocEntry::worker, &ferr);
   }
   // Clear the error texts without unwinding: after ending, the current object
   // is the caller's, whose entry must stay.
@@ -308,19 +311,21 @@ void TzqObject::logEx(const std::string& text) {
 void Tos::procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
                     const std::string* errText) {
   // The names of ended entries are kept for the next ones, so that beginning
-  // and ending a procedure per object drawn allocates nothing.
-  thread_local std::vector<std::string> spareNames;
+  // and ending a procedure per object drawn allocates nothing. The store goes
+  // with the one trace and is never freed: objects freed at exit may still
+  // end their procedures.
+  static auto* spareNames = new std::vector<std::string>();
   if (!name.empty()) {
     if (procnames.empty()) ++procOperation;
     std::string n;
-    if (!spareNames.empty()) {
-      n = std::move(spareNames.back());
-      spareNames.pop_back();
+    if (!spareNames->empty()) {
+      n = std::move(spareNames->back());
+      spareNames->pop_back();
     }
     n = name;
     procnames.push_back({std::move(n), ob, kind, errText});
   } else if (!procnames.empty()) {
-    if (spareNames.size() < 16) spareNames.push_back(std::move(procnames.back().name));
+    if (spareNames->size() < 16) spareNames->push_back(std::move(procnames.back().name));
     procnames.pop_back();
   }
   procOb = procnames.empty() ? nullptr : procnames.back().ob;
