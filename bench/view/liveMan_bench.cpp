@@ -250,6 +250,11 @@ int main(int argc, char** argv) {
     drawGdal(true);
     tGdalIds.push_back(seconds(t0));
   }
+  for (int32_t r = 0; r < runs; ++r)
+    std::printf("  run %d: live redraw %.1f ms, ids only %.1f ms, bookkeeping %.1f ms, GDAL colour "
+                "%.1f ms, GDAL colour and ids %.1f ms\n",
+                r + 1, tOurs[size_t(r)] * 1000, tIds[size_t(r)] * 1000, tNothing[size_t(r)] * 1000,
+                tGdal[size_t(r)] * 1000, tGdalIds[size_t(r)] * 1000);
   const double ours = median(tOurs) * 1000, idsOnly = median(tIds) * 1000,
                nothing = median(tNothing) * 1000, gdal = median(tGdal) * 1000,
                gdalIds = median(tGdalIds) * 1000;
