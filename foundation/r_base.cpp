@@ -138,14 +138,26 @@ std::string demangledClassName(const std::type_info& info) {
 // Demangling costs far more than the callers' work when a worker begins and
 // ends a procedure per object drawn, so the names made are kept. The store is
 // never freed: objects freed at exit still ask for their names.
-std::string className(const std::type_info& info) {
+// The stored name of a type. The store's strings never move (its nodes are
+// never erased), so each thread keeps the last type asked for and its name
+// and answers a repeat without the lock.
+static const std::string& storedClassName(const std::type_info& info) {
+  thread_local const std::type_info* lastInfo = nullptr;
+  thread_local const std::string* lastName = nullptr;
+  if (lastInfo && *lastInfo == info) return *lastName;
   static auto* names = new std::unordered_map<std::type_index, std::string>();
   static auto* guard = new std::mutex();
   std::lock_guard<std::mutex> lock(*guard);
   auto it = names->find(std::type_index(info));
   if (it == names->end())
     it = names->emplace(std::type_index(info), demangledClassName(info)).first;
+  lastInfo = &info;
+  lastName = &it->second;
   return it->second;
+}
+
+std::string className(const std::type_info& info) {
+  return storedClassName(info);
 }
 
 std::string appNameFromPath(const std::string& path) {
@@ -234,25 +246,38 @@ void TzqObject::setpercent(int32_t value) {
 }
 
 void TzqObject::seterr(const std::string& text) {
-  std::string t = text;
+  // The text is taken before the trace unwinds (it may be one of its names);
+  // step labels are set per object drawn, so the texts keep their storage.
+  if (!text.empty() && fprocname.empty())
+    ferr = std::string(moduleName()) + "." + getClassName() + "." + text;
+  else
+    ferr = text;
   if (osExists()) {
     while (!os.procnames.empty() && os.procOb != this) {
       os.procnames.pop_back();
       os.procOb = os.procnames.empty() ? nullptr : os.procnames.back().ob;
     }
+    os.err = ferr;
   }
-  if (!t.empty() && fprocname.empty())
-    t = std::string(moduleName()) + "." + getClassName() + "." + t;
-  ferr = t;
-  if (osExists()) os.err = t;
 }
 
 void TzqObject::setproc(const std::string& name) {
-  const std::string q = name.empty() ? std::string() : getClassName() + "." + name;
-  fprocname = q;
+  // Built in place: workers begin and end a procedure per object drawn, and
+  // the text kept after ending (cleared, not freed) holds the next name.
+  if (name.empty()) {
+    if (!fprocname.get().empty()) fprocname.ref().clear();
+  } else if (&name == &fprocname.get()) {
+    fprocname = storedClassName(typeid(*this)) + "." + name;
+  } else {
+    std::string& q = fprocname.ref();
+    q.clear();
+    q += storedClassName(typeid(*this));
+    q += '.';
+    q += name;
+  }
   if (osExists()) {
-    if (!q.empty()) os.procOb = this;
-    os.procEntry(q, this, TprocEntry::worker, &ferr);
+    if (!name.empty()) os.procOb = this;
+    os.procEntry(fprocname.get(), this, TprocEntry::worker, &ferr);
   }
   // Clear the error texts without unwinding: after ending, the current object
   // is the caller's, whose entry must stay.
@@ -285,10 +310,22 @@ void TzqObject::logEx(const std::string& text) {
 
 void Tos::procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
                     const std::string* errText) {
+  // The names of ended entries are kept for the next ones, so that beginning
+  // and ending a procedure per object drawn allocates nothing. The store goes
+  // with the one trace and is never freed: objects freed at exit may still
+  // end their procedures.
+  static auto* spareNames = new std::vector<std::string>();
   if (!name.empty()) {
     if (procnames.empty()) ++procOperation;
-    procnames.push_back({name, ob, kind, errText});
+    std::string n;
+    if (!spareNames->empty()) {
+      n = std::move(spareNames->back());
+      spareNames->pop_back();
+    }
+    n = name;
+    procnames.push_back({std::move(n), ob, kind, errText});
   } else if (!procnames.empty()) {
+    if (spareNames->size() < 16) spareNames->push_back(std::move(procnames.back().name));
     procnames.pop_back();
   }
   procOb = procnames.empty() ? nullptr : procnames.back().ob;

@@ -5,6 +5,7 @@
 // rasteriser (r_microStyle_drawPoly.cpp) and a text through the text
 // manager (r_microStyle_drawText.cpp).
 #include <cmath>
+#include <string>
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
@@ -21,6 +22,11 @@
 namespace korvane {
 
 namespace {
+
+// The procedure name and step labels, made once: an object drawn sets them
+// every time.
+const std::string msdProc = "Draw", msdPoint_ = "point", msdLine_ = "line", msdPolygon_ = "polygon",
+                  msdText_ = "text";
 
 bool msdFinite(const TpolyXyValues& parts) {
   for (const Txyvalues& part : parts)
@@ -152,7 +158,7 @@ bool TmicroStyle::Draw(Tview& view, Tgob& ob, bool selected, Tpoints* style) {
 }
 
 bool TmicroStyle::Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style) {
-  setproc("Draw");
+  setproc(msdProc);
   ProcGuard guard(*this);
   if (!msdFinite(ob.xy)) {
     seterr("a point of the object is not a finite number");
@@ -166,20 +172,20 @@ bool TmicroStyle::Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style) {
   lineDraw->intensity = intensity;
   switch (ob.fobtype) {
   case o_point:
-    seterr("point");
+    seterr(msdPoint_);
     msdPoint(*this, view, ob);
     break;
   case o_line:
   case o_multiline:
-    seterr("line");
+    seterr(msdLine_);
     msdLine(*this, view, ob);
     break;
   case o_polyGon:
-    seterr("polygon");
+    seterr(msdPolygon_);
     msDrawPolygon(*this, view, ob);
     break;
   case o_text:
-    seterr("text");
+    seterr(msdText_);
     msDrawText(*this, view, ob, style);
     break;
   default:

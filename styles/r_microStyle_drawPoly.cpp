@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <string>
 
 #include "drawing/r_Data.h"
 #include "graphics/r_bitmapRaw.h"
@@ -23,6 +24,9 @@
 namespace korvane {
 
 namespace {
+
+// Step labels, made once: every polygon drawn sets them.
+const std::string mdFillStep = "fill", mdBoundaryStep = "boundary";
 
 void mdFill(TmicroStyle& ms, Tview& view, TrawBitmap24& bm, const TFillData& F, bool metres) {
   TpolyClip& pc = *ms.pc;
@@ -112,7 +116,7 @@ void msDrawPolygon(TmicroStyle& ms, Tview& view, Tgob& ob) {
   pc.asmetres = false;
   if (!ok) return;
   if (TrawBitmap24* bm = view.bm24()) {
-    ms.seterr("fill");
+    ms.seterr(mdFillStep);
     try {
       mdFill(ms, view, *bm, *fsd.fill, fsd.metres);
     } catch (const std::exception& e) {
@@ -126,7 +130,7 @@ void msDrawPolygon(TmicroStyle& ms, Tview& view, Tgob& ob) {
     if (ms.showvertices && !pc.lines.empty()) pc.vertices(*bm);
   }
   if (pc.lines.empty() || !ms.wantBorders || !ms.showBoundaries) return;
-  ms.seterr("boundary");
+  ms.seterr(mdBoundaryStep);
   TlineDraw& ld = *ms.lineDraw;
   ld.asMetres = fsd.metres;
   if (ms.borderOption == 0 || ms.borderOption == 1) {

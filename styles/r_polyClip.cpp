@@ -1,7 +1,6 @@
-// The polygon rasteriser (r_polyClip.h): Polygon, makeMask, the edge and
-// pixel steps, outline pieces and the length conversions px and pxd.
-// Rounding is to the nearest pixel with halves to even (nearbyint under the
-// default rounding mode).
+// The polygon rasteriser (r_polyClip.h): Polygon, makeMask, the edge step, outline pieces and the
+// length conversions px and pxd. Rounding is to the nearest pixel with halves to even (nearbyint
+// under the default rounding mode).
 #include "styles/r_polyClip.h"
 
 #include <algorithm>
@@ -22,10 +21,31 @@ TpolyClip::TpolyClip() = default;
 TpolyClip::~TpolyClip() = default;
 
 namespace {
-int32_t pcRound(double v) {
+// Rounds to the nearest integer, halves to even, as nearbyint does under the
+// default rounding mode, without a library call: adding and taking away
+// 1.5 * 2^52 leaves no fraction bits, so the addition rounds v itself (exact
+// for |v| < 2^51; larger values are clamped first).
+inline int32_t pcRound(double v) {
   if (!(v > -1e9)) return -1000000000;
   if (!(v < 1e9)) return 1000000000;
-  return int32_t(std::nearbyint(v));
+  constexpr double magic = 6755399441055744.0;
+  return int32_t((v + magic) - magic);
+}
+
+// The crossing column pcRound(xt + k / dy * dx) of an edge. The division is
+// the cost of a row, so the column is first taken from the slope: every
+// value here is below 2^32 in size, so the two sums differ by far less than
+// 1e-4, and where the slope's sum lies further than that from a half the
+// two round alike. Near a half (or the clamp) the exact sum decides.
+inline int32_t pcCrossing(int32_t xt, double k, double dy, double dx, double slope) {
+  constexpr double magic = 6755399441055744.0, tol = 1e-4;
+  const double v = xt + k * slope;
+  if (v > -999999999.0 && v < 999999999.0) {
+    const double r = (v + magic) - magic;
+    const double d = v - r;
+    if (d < 0.5 - tol && d > tol - 0.5) return int32_t(r);
+  }
+  return pcRound(xt + k / dy * dx);
 }
 
 // Inverts n mask bytes, eight at a time where it can.
@@ -78,6 +98,13 @@ bool TpolyClip::Polygon(Tview& view, const TpolyXyValues& xy, double minx, doubl
   bottom = std::min(bottom, fbox.bottom);
   right = std::min(right, fbox.right);
   scope = TRect{left, top, right, bottom};
+  // Polygons lie anywhere in a mask far larger than the cache: the rows to
+  // be marked are asked for all at once, so that their loads overlap.
+  for (int32_t r = top; r < bottom; ++r) {
+    const uint8_t* row = a.data() + size_t(r - fbox.top) * size_t(width);
+    __builtin_prefetch(row + (left - fbox.left), 1);
+    __builtin_prefetch(row + (right - fbox.left), 1);
+  }
   // Only the box the previous marks may lie in is cleared: a polygon covers
   // a small part of a large view.
   if (fdirty.top <= fdirty.bottom && fdirty.left <= fdirty.right) {
@@ -88,12 +115,16 @@ bool TpolyClip::Polygon(Tview& view, const TpolyXyValues& xy, double minx, doubl
         std::fill_n(a.data() + size_t(r) * size_t(width) + size_t(c0), size_t(c1 - c0 + 1), 0);
   }
   fdirty = TRect{0, 0, -1, -1};
+  // The pieces' storage is kept for the next polygon's pieces.
+  for (Tpoints& piece : lines) fspare.push_back(std::move(piece));
   lines.clear();
   fpiece.clear();
   for (const Txyvalues& ring : xy) {
+    double x2 = 0, y2 = 0;
+    if (ring.size() >= 2) view.screenXYd(ring[0].x, ring[0].y, x2, y2);
     for (size_t n = 0; n + 1 < ring.size(); ++n) {
-      double x1, y1, x2, y2;
-      view.screenXYd(ring[n].x, ring[n].y, x1, y1);
+      // Each corner is converted once: the end of one edge starts the next.
+      const double x1 = x2, y1 = y2;
       view.screenXYd(ring[n + 1].x, ring[n + 1].y, x2, y2);
       if ((y1 < fbox.top && y2 < fbox.top) || (y1 >= fbox.bottom && y2 >= fbox.bottom)) continue;
       if (x1 < fbox.left && x2 < fbox.left) {
@@ -127,12 +158,67 @@ void TpolyClip::edge(double fx1, double fy1, double fx2, double fy2, bool lastOf
     std::swap(xt, xb);
     std::swap(yt, yb);
   }
-  // Rows outside the view box cross nothing: visit only those inside it.
-  const int32_t from = std::max(yt, fbox.top - 1), to = std::min(yb, fbox.bottom);
-  bool inside = false;
-  for (int32_t i = from; i <= to; ++i) {
-    const double x = xt + double(i - yt) / double(yb - yt) * double(xb - xt);
-    if (pixel(pcRound(x), i, i == yb)) inside = true;
+  // The crossing column of every row of the view the edge spans, as pixel()
+  // would take it one row at a time: rows outside the view cross nothing, a
+  // column left of the view marks nothing, one right of it is taken at the
+  // view's last column (and the edge is then not inside there). The edge's
+  // last row is never marked. The box of the pixels and of the marks is
+  // gathered here and merged once.
+  const int32_t r0 = std::max(yt, fbox.top), r1 = std::min(yb, fbox.bottom - 1);
+  const double dy = double(yb - yt), dx = double(xb - xt);
+  const int32_t c0 = scope.left - fbox.left, lastCol = fbox.right - 1;
+  bool inside = false, any = false, marked = false;
+  int32_t bl = 0, br = 0, bt = 0, bb = 0, ml = 0, mr = 0, mt = 0, mb = 0;
+  const double slope = dx / dy;
+  for (int32_t i = r0; i <= r1; ++i) {
+    int32_t x = pcCrossing(xt, double(i - yt), dy, dx, slope);
+    if (x < fbox.left) continue;
+    if (x > lastCol)
+      x = lastCol;
+    else
+      inside = true;
+    if (i != yb && x >= scope.left) {
+      const int32_t my = i - fbox.top, c1 = x - fbox.left;
+      pcInvert(a.data() + size_t(my) * size_t(width) + c0, size_t(c1 - c0 + 1));
+      if (!marked) {
+        ml = c0, mr = c1, mt = my, mb = my;
+        marked = true;
+      } else {
+        mr = std::max(mr, c1);
+        mb = my;
+      }
+    }
+    if (!any) {
+      bl = br = x;
+      bt = bb = i;
+      any = true;
+    } else {
+      bl = std::min(bl, x);
+      br = std::max(br, x);
+      bb = i;
+    }
+  }
+  if (marked) {
+    if (fdirty.top > fdirty.bottom) {
+      fdirty = TRect{ml, mt, mr, mb};
+    } else {
+      fdirty.left = std::min(fdirty.left, ml);
+      fdirty.right = std::max(fdirty.right, mr);
+      fdirty.top = std::min(fdirty.top, mt);
+      fdirty.bottom = std::max(fdirty.bottom, mb);
+    }
+  }
+  if (any) {
+    found = true;
+    if (ffirstBound) {
+      bounds = TRect{bl, bt, br, bb};
+      ffirstBound = false;
+    } else {
+      bounds.left = std::min(bounds.left, bl);
+      bounds.right = std::max(bounds.right, br);
+      bounds.top = std::min(bounds.top, bt);
+      bounds.bottom = std::max(bounds.bottom, bb);
+    }
   }
   if (inside) {
     addSegment(x1, y1, x2, y2);
@@ -142,38 +228,6 @@ void TpolyClip::edge(double fx1, double fy1, double fx2, double fy2, bool lastOf
   }
 }
 
-bool TpolyClip::pixel(int32_t x, int32_t y, bool lastRow) {
-  if (y < fbox.top || y >= fbox.bottom || x < fbox.left) return false;
-  bool inside = true;
-  if (x >= fbox.right) {
-    x = fbox.right - 1;
-    inside = false;
-  }
-  if (!lastRow && x >= scope.left) {
-    const int32_t my = y - fbox.top, c0 = scope.left - fbox.left, c1 = x - fbox.left;
-    pcInvert(a.data() + size_t(my) * size_t(width) + c0, size_t(c1 - c0 + 1));
-    if (fdirty.top > fdirty.bottom) {
-      fdirty = TRect{c0, my, c1, my};
-    } else {
-      fdirty.left = std::min(fdirty.left, c0);
-      fdirty.right = std::max(fdirty.right, c1);
-      fdirty.top = std::min(fdirty.top, my);
-      fdirty.bottom = std::max(fdirty.bottom, my);
-    }
-  }
-  found = true;
-  if (ffirstBound) {
-    bounds = TRect{x, y, x, y};
-    ffirstBound = false;
-  } else {
-    bounds.left = std::min(bounds.left, x);
-    bounds.right = std::max(bounds.right, x);
-    bounds.top = std::min(bounds.top, y);
-    bounds.bottom = std::max(bounds.bottom, y);
-  }
-  return inside;
-}
-
 void TpolyClip::addSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const TPoint s{x1, y1}, e{x2, y2};
   if (fpiece.empty() || fpiece.back().x != s.x || fpiece.back().y != s.y) fpiece.push_back(s);
@@ -181,7 +235,16 @@ void TpolyClip::addSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void TpolyClip::endPiece() {
-  if (fpiece.size() >= 2) lines.push_back(fpiece);
+  if (fpiece.size() >= 2) {
+    if (fspare.empty()) {
+      lines.push_back(fpiece);
+    } else {
+      Tpoints piece = std::move(fspare.back());
+      fspare.pop_back();
+      piece.assign(fpiece.begin(), fpiece.end());
+      lines.push_back(std::move(piece));
+    }
+  }
   fpiece.clear();
 }
 

@@ -135,13 +135,13 @@ private:
   void maskOf(Tview& view, TgobArray& polys);
   void sizeMask(const Tview& view);
   void edge(double x1, double y1, double x2, double y2, bool lastOfRing);
-  bool pixel(int32_t x, int32_t y, bool lastRow);
   void addSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void endPiece();
   bool clampBounds(const TrawBitmap24& bm);
   void paintStamp(TrawBitmap24& bm, Tbm24& stamp, int32_t x1, int32_t y1, int32_t colour,
                   int32_t trim, bool screen);
   Tpoints fpiece;          // outline piece being built
+  TpolyPoints fspare;      // storage of earlier pieces, reused by later ones
   bool ffirstBound = true; // the next edge pixel starts `bounds`
   TRect fbox;              // view box, screen coordinates
   // Mask rows and columns (inclusive) that may hold marks; outside them the

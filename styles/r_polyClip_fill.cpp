@@ -144,6 +144,14 @@ void TpolyClip::Fill(TrawBitmap24& bm, int32_t colour) {
   // the columns inside the mask are visited.
   const int32_t x0 = std::max({bounds.left, 0, fbox.left}),
                 x1 = std::min(bounds.right, fbox.left + width - 1);
+  if (x0 > x1) return;
+  // Polygons lie anywhere in a bitmap far larger than the cache: the rows
+  // are asked for all at once, so that their loads overlap.
+  for (int32_t y = std::max(bounds.top, 0); y <= bounds.bottom; ++y) {
+    uint8_t* row = bm.rowPt(y);
+    __builtin_prefetch(row + 3 * size_t(x0), 1);
+    __builtin_prefetch(row + 3 * size_t(x1) + 2, 1);
+  }
   for (int32_t y = std::max(bounds.top, 0); y <= bounds.bottom; ++y) {
     const int32_t my = y - fbox.top;
     if (my < 0 || my >= height || x0 > x1) continue;

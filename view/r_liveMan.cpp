@@ -686,6 +686,14 @@ void TliveMan::idFromMask(const Tview& v, const Tgob& ob, const TpolyClip& pc) {
   const int32_t bottom = std::min({pc.bounds.bottom, v.box.top + pc.height - 1, h - 1});
   const int32_t left = std::max({pc.bounds.left, v.box.left, 0});
   const int32_t right = std::min({pc.bounds.right, v.box.left + pc.width - 1, w - 1});
+  if (left > right) return;
+  // Objects lie anywhere in a bitmap far larger than the cache: the rows are
+  // asked for all at once, so that their loads overlap.
+  for (int32_t y = top; y <= bottom; ++y) {
+    const uint8_t* p = ptid + ptrdiff_t(rowL) * (h - y - 1);
+    __builtin_prefetch(p + 3 * left, 1);
+    __builtin_prefetch(p + 3 * right + 2, 1);
+  }
   for (int32_t y = top; y <= bottom; ++y) {
     const uint8_t* m = pc.a.data() + size_t(y - v.box.top) * size_t(pc.width);
     uint8_t* p = ptid + ptrdiff_t(rowL) * (h - y - 1);

@@ -12,7 +12,10 @@
 // inside; we fill aliased as GDI does, so they must agree on most painted
 // pixels and most ids). Then ours and GDAL's runs alternate and the medians
 // are reported.
-// Usage: liveMan_bench [count] [runs]   (default 50000, 7)
+// Usage: liveMan_bench [count] [runs] [dump]   (default 50000, 7)
+// With dump, the live bitmap's rows and then the id of every pixel (rows
+// from the top, four bytes each) are written to that file after the first
+// redraw, so that two builds' pictures can be compared byte for byte.
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
@@ -173,6 +176,20 @@ int main(int argc, char** argv) {
 
   // Validate: painted pixels and ids of both sides.
   drawOurs();
+  if (argc > 3) {
+    FILE* f = std::fopen(argv[3], "wb");
+    if (!f) {
+      std::fprintf(stderr, "cannot write %s\n", argv[3]);
+      return 1;
+    }
+    for (int32_t y = 0; y < height; ++y) std::fwrite(live.rowPt(y), 3, size_t(width), f);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const int32_t id = lm.getId(x, y);
+        std::fwrite(&id, 4, 1, f);
+      }
+    std::fclose(f);
+  }
   drawGdal(true);
   std::vector<uint8_t> red(size_t(width) * height);
   std::vector<int32_t> gid(size_t(width) * height);
@@ -233,6 +250,11 @@ int main(int argc, char** argv) {
     drawGdal(true);
     tGdalIds.push_back(seconds(t0));
   }
+  for (int32_t r = 0; r < runs; ++r)
+    std::printf("  run %d: live redraw %.1f ms, ids only %.1f ms, bookkeeping %.1f ms, GDAL colour "
+                "%.1f ms, GDAL colour and ids %.1f ms\n",
+                r + 1, tOurs[size_t(r)] * 1000, tIds[size_t(r)] * 1000, tNothing[size_t(r)] * 1000,
+                tGdal[size_t(r)] * 1000, tGdalIds[size_t(r)] * 1000);
   const double ours = median(tOurs) * 1000, idsOnly = median(tIds) * 1000,
                nothing = median(tNothing) * 1000, gdal = median(tGdal) * 1000,
                gdalIds = median(tGdalIds) * 1000;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "graphics/r_bitmapRaw.h"
@@ -86,6 +87,10 @@ TEST(PolyClip, EdgeRuleAndEvenOdd) {
       {"mask-1.4 past right", {pcRect(30, 3, 55, 6)}, {{31, 39, 3, 5}}},
       {"mask-1.5 past left", {pcRect(-10, 3, 5, 6)}, {{0, 5, 3, 5}}},
       {"mask-1.6 past top and bottom", {pcRect(4, -5, 6, 40)}, {{5, 6, 0, 29}}},
+      // Corners on half pixels round to even: 10.5 -> 10, 20.5 -> 20,
+      // 5.5 -> 6, 15.5 -> 16; 1.5 -> 2, 4.5 -> 4, 0.5 -> 0, 2.5 -> 2.
+      {"mask-1.7 corners on halves", {pcRect(10.5, 5.5, 20.5, 15.5)}, {{11, 20, 6, 15}}},
+      {"mask-1.8 halves by the corner", {pcRect(1.5, 0.5, 4.5, 2.5)}, {{3, 4, 0, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -97,6 +102,52 @@ TEST(PolyClip, EdgeRuleAndEvenOdd) {
     EXPECT_EQ(pc.width, 41);
     EXPECT_EQ(pc.height, 31);
     EXPECT_EQ(pcRows(pc), pcExpect(41, 31, c.inside));
+  }
+}
+
+// Slanted edges whose rows cross at halves and near them: every column is
+// the crossing xt + (y - yt) / (yb - yt) * (xb - xt) rounded half to even,
+// and a pixel is inside when an odd number of edges cross its row at its
+// column or to its right (an edge's last row not counted).
+TEST(PolyClip, SlantedEdgesRoundLikeTheirCrossings) {
+  const std::vector<std::vector<std::pair<int, int>>> shapes = {
+      {{10, 1}, {13, 3}, {10, 29}},           // dy 2, dx 3: 11.5 rounds to 12
+      {{5, 2}, {6, 8}, {30, 20}, {4, 26}},    // dy 6, dx 1: thirds and sixths
+      {{2, 0}, {39, 7}, {20, 29}},            // long shallow edges
+      {{20, 3}, {27, 13}, {13, 23}, {6, 13}}, // a diamond with dx 7, dy 10
+      // Rows where the crossing computed from the slope alone would lie on
+      // the other side of a half: row 9 at 15.5 (not 15.499...), row 12 at
+      // 14.500...02 (not 14.5).
+      {{30, 2}, {1, 16}, {1, 2}},
+      {{1, 3}, {22, 17}, {1, 17}},
+  };
+  for (size_t n = 0; n < shapes.size(); ++n) {
+    SCOPED_TRACE(n);
+    const auto& pts = shapes[n];
+    Txyvalues ring;
+    for (auto [x, y] : pts) ring.push_back(xyrec{double(x), 30.0 - y});
+    ring.push_back(ring.front());
+    PcView view;
+    TpolyClip pc;
+    ASSERT_TRUE(pc.Polygon(view.v, {ring}, -100, -100, 100, 100));
+    std::string want;
+    for (int y = 0; y <= 30; ++y) {
+      for (int x = 0; x <= 40; ++x) {
+        int crossings = 0;
+        for (size_t k = 0; k < pts.size(); ++k) {
+          auto [xa, ya] = pts[k];
+          auto [xb, yb] = pts[(k + 1) % pts.size()];
+          if (ya == yb) continue;
+          if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
+          if (y < ya || y >= yb || y >= 30) continue;
+          const double cx = std::nearbyint(xa + double(y - ya) / double(yb - ya) * double(xb - xa));
+          if (cx >= x) ++crossings;
+        }
+        want += crossings % 2 ? '#' : '.';
+      }
+      want += '\n';
+    }
+    EXPECT_EQ(pcRows(pc), want);
   }
 }
 
@@ -116,10 +167,16 @@ TEST(PolyClip, OwnBoundsAsClipBox) {
   EXPECT_EQ(pc.bounds.bottom, 15);
   ASSERT_EQ(pc.lines.size(), 1u);
   EXPECT_EQ(pc.lines[0].size(), 5u);
-  // The same polygon twice gives the same mask.
+  // The same polygon twice gives the same mask and outline, also after a
+  // polygon with more outline pieces and a larger mask in between.
   const std::string first = pcRows(pc);
+  const TpolyPoints firstLines = pc.lines;
+  ASSERT_TRUE(pc.Polygon(view.v, {pcRect(2, 2, 30, 25), pcRect(5, 5, 8, 8), pcRect(12, 12, 20, 20)},
+                         -100, -100, 100, 100));
+  EXPECT_EQ(pc.lines.size(), 3u);
   ASSERT_TRUE(pc.Polygon(view.v, rect, 10, 15, 20, 25));
   EXPECT_EQ(pcRows(pc), first);
+  EXPECT_EQ(pc.lines, firstLines);
 }
 
 TEST(PolyClip, NothingToMark) {
