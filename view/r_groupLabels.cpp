@@ -417,9 +417,11 @@ void TgroupLabels::DrawArrow(Tcanvas& canvas, double arrowSize, int32_t x1, int3
   canvas.Pen.Width = penWidth;
 }
 
-void TgroupLabels::DrawCircle(Tcanvas& canvas, int32_t fontHt, int32_t xi, int32_t yi,
-                              const std::string& caption) {
-  const int32_t f = fontHt;
+// The white disc of radius 2f about (xi, yi) with its outline in the font
+// colour, a quarter of the font height wide; the canvas is left with the
+// label's font name and colour and a solid brush.
+static void groupLabelDisc(Tcanvas& canvas, const std::string& fontname, TColorRef fontcolour,
+                           int32_t f, int32_t xi, int32_t yi) {
   canvas.Font.Name = fontname;
   canvas.Font.Color = TColor(fontcolour);
   canvas.Brush.Style = bsSolid;
@@ -432,6 +434,12 @@ void TgroupLabels::DrawCircle(Tcanvas& canvas, int32_t fontHt, int32_t xi, int32
   canvas.Brush.Style = bsClear;
   canvas.Ellipse(xi - 2 * f, yi - 2 * f, xi + 2 * f + 1, yi + 2 * f + 1);
   canvas.Brush.Style = bsSolid;
+}
+
+void TgroupLabels::DrawCircle(Tcanvas& canvas, int32_t fontHt, int32_t xi, int32_t yi,
+                              const std::string& caption) {
+  const int32_t f = fontHt;
+  groupLabelDisc(canvas, fontname, fontcolour, f, xi, yi);
   canvas.Font.Height = f;
   fontman->align(canvas, TA_CENTER);
   canvas.Font.Style = fsBold;
@@ -441,18 +449,7 @@ void TgroupLabels::DrawCircle(Tcanvas& canvas, int32_t fontHt, int32_t xi, int32
 void TgroupLabels::DrawSplitCircle(Tcanvas& canvas, int32_t fontHt, int32_t xi, int32_t yi,
                                    const std::string& caption, double area) {
   int32_t f = fontHt;
-  canvas.Font.Name = fontname;
-  canvas.Font.Color = TColor(fontcolour);
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = clWhite;
-  canvas.Pen.Style = psClear;
-  canvas.Ellipse(xi - 2 * f, yi - 2 * f, xi + 2 * f, yi + 2 * f);
-  canvas.Pen.Style = psSolid;
-  canvas.Pen.Color = TColor(fontcolour);
-  canvas.Pen.Width = std::max(1, glRound(f / 4.0));
-  canvas.Brush.Style = bsClear;
-  canvas.Ellipse(xi - 2 * f, yi - 2 * f, xi + 2 * f + 1, yi + 2 * f + 1);
-  canvas.Brush.Style = bsSolid;
+  groupLabelDisc(canvas, fontname, fontcolour, f, xi, yi);
   canvas.MoveTo(xi - 2 * f, yi);
   canvas.LineTo(xi + 2 * f, yi);
   canvas.Font.Height = f;
