@@ -419,6 +419,7 @@ void TtoolMan::doredrawlive() {
   tintOverlaps();
   topbm->Canvas().CopyRect(TRect{t.left, t.top, t.right - 1, t.bottom - 1}, liveBm->Canvas(),
                            TRect{0, 0, t.right - t.left - 1, t.bottom - t.top - 1});
+  if (onHighlightResults) onHighlightResults(v, *topbm);
 }
 
 void TtoolMan::RedrawLive(TzqObject* sender) {

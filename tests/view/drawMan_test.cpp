@@ -629,3 +629,23 @@ TEST(DrawMan, TheUndoStoreIsTheProjectsWhileTheManagerLives) {
   EXPECT_EQ(project->bul, nullptr);
   project.reset();
 }
+
+TEST(DrawMan, SearchHitsAreMarkedOnTheTopBitmapForOneLiveRedraw) {
+  DrawManFixture f;
+  dmBindView(f);
+  f.g.add(o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}});
+  f.g.updateBounds();
+  TtoolMan& tm = f.dm.toolMan();
+  bool results = true; // the search results waiting
+  auto topAt = [&](int32_t x, int32_t y) { return tm.topBm().ScanLine(y)[x * 3 + 1]; };
+  tm.onHighlightResults = [&](Tview&, Tbitmap& top) {
+    // The live picture is on the top bitmap already.
+    EXPECT_EQ(top.ScanLine(75)[100 * 3 + 1], tm.liveBitmap().ScanLine(75)[100 * 3 + 1]);
+    if (std::exchange(results, false)) top.ScanLine(10)[10 * 3 + 1] = 7;
+  };
+  tm.RedrawLive(nullptr);
+  EXPECT_EQ(topAt(10, 10), 7);
+  tm.RedrawLive(nullptr);
+  EXPECT_EQ(topAt(10, 10), tm.liveBitmap().ScanLine(10)[10 * 3 + 1]);
+  EXPECT_NE(topAt(10, 10), 7);
+}
