@@ -9,7 +9,9 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"
 #include "layers/r_vecDraw.h"
+#include "project/r_project.h"
 #include "styles/r_microStyle.h"
+#include "view/r_drawTool.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_snapper.h"
@@ -31,10 +33,22 @@ std::string dmJoin(const std::string& dir, const char* name) {
 TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
     : TzqObject(""), fms(ms), g(g_) {
   const std::string dir = configDir.empty() ? os.configdir() : configDir;
+  // A first start takes the program folder's style set; a failed copy
+  // leaves the engine below with an empty set.
+  const std::string stylesFile = dmJoin(dir, "styles.ini");
+  const std::string shipped = dmJoin(os.basedir(), "styles.ini");
+  if (!os.FileExists(stylesFile) && os.FileExists(shipped)) (void)os.copyfile(shipped, stylesFile);
+  if (!fms) {
+    ownedMs = std::make_unique<TmicroStyle>(stylesFile);
+    fms = ownedMs.get();
+    stylesOwned = true;
+  }
   bul = std::make_unique<TbackUpLive>(dmJoin(dir, "backUpLive.db"));
   bul->setG(g);
+  // Undo and redo of the whole program go through this store.
+  if (project) project->bul = bul.get();
   ftoolMan = std::make_unique<TtoolMan>(bul.get(), g, dir);
-  ftoolMan->fms = ms;
+  ftoolMan->fms = fms;
   // Undo, redo and restore redraw the live layer.
   bul->onNeedRedraw = [this](TzqObject* sender) { ftoolMan->RedrawLive(sender); };
   ftoolMan->onNewObject = [this](TzqObject* sender) {
@@ -47,12 +61,23 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
     if (auto* ob = dynamic_cast<Tgob*>(s)) doTextBounds(*ob);
   };
   ftoolMan->liveManRef().onDrawLiveGob = [this](TzqObject* s) { doDrawLiveGob(s); };
+  ftoolMan->liveManRef().onDrawLiveCaption = [this](TzqObject* s) {
+    if (auto* v = dynamic_cast<Tview*>(s)) doDrawLiveCaption(*v);
+  };
 }
 
 TdrawMan::~TdrawMan() {
   ge.reset();
   ftoolMan.reset();
+  // The project must not keep the store freed here.
+  if (project && project->bul == bul.get()) project->bul = nullptr;
   bul.reset();
+  ownedMs.reset();
+}
+
+void TdrawMan::setms(TmicroStyle* ms) {
+  fms = ms;
+  ftoolMan->fms = ms;
 }
 
 void TdrawMan::setPanel(TviewPanel* panel) {
@@ -132,13 +157,27 @@ void TdrawMan::newObject(Tgob& ob) {
   ftoolMan->RedrawLive(nullptr);
   if (live && live->styleChoice) ob.tipType = live->styleChoice->labelArrow;
   if (panel) panel->showGob(ob, true);
+  // A right click on the map with nothing drawn finishes the new object.
+  ftoolMan->snapperRef().onFinishEdit = [this](TzqObject*) { finishFromMap(); };
   layoutOpen();
+}
+
+void TdrawMan::finishFromMap() {
+  if (ge && ge->gob()) ge->gob()->state = 0;
+  finishNew();
+}
+
+void TdrawMan::endNewObject() {
+  // No object is being made any more, and a right click opens the menu again.
+  if (auto* d = dynamic_cast<TdrawOps*>(ftoolMan->ops(tk_draw))) d->newIndex = -1;
+  ftoolMan->snapperRef().onFinishEdit = nullptr;
 }
 
 void TdrawMan::finishNew() {
   if (!ge) return;
   const bool changed = ge->changed();
   ge->hidePanel();
+  endNewObject();
   if (changed) {
     ftoolMan->snapperRef().fullredrawNeeded = false;
     ftoolMan->RedrawLive(nullptr);
@@ -153,6 +192,7 @@ void TdrawMan::deleteNew() {
   ge->hidePanel();
   // The panel must not keep a reference to the object freed below.
   ge->dropGob();
+  endNewObject();
   ftoolMan->snapperRef().fullredrawNeeded = false;
   if (ob && g) {
     const int32_t at = g->IndexOf(ob);
@@ -167,6 +207,7 @@ void TdrawMan::deleteNew() {
 void TdrawMan::doStartLine() {
   if (!ge) return;
   ge->hidePanel();
+  ftoolMan->snapperRef().onFinishEdit = nullptr;
   layoutClosed();
 }
 
@@ -211,6 +252,7 @@ TPoint captionPopupAt(TPoint cursor, int32_t w, int32_t h, const TRect& mainWind
 void TdrawMan::doEditLabel(Tgob& ob) {
   if (ob.obType() == o_text) {
     if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(ob, false);
+    ftoolMan->snapperRef().onFinishEdit = [this](TzqObject*) { finishFromMap(); };
     layoutOpen();
     return;
   }
@@ -238,6 +280,7 @@ void TdrawMan::doEditMode(const std::vector<Tgob*>& objects) {
   Tsnapper& sn = ftoolMan->snapperRef();
   if (!sn.inEditMode) {
     if (ge) ge->hidePanel();
+    sn.onFinishEdit = nullptr;
     layoutClosed();
     const int32_t pending = takePendingTool ? takePendingTool() : 0;
     if (pending > 0) ftoolMan->settool(pending);
@@ -245,6 +288,8 @@ void TdrawMan::doEditMode(const std::vector<Tgob*>& objects) {
   }
   if (objects.empty() || !objects[0]) return;
   if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(*objects[0], false);
+  // A right click on the map with nothing drawn quits the edit.
+  sn.onFinishEdit = [this](TzqObject*) { doFinishEdit(false); };
   layoutOpen();
 }
 
@@ -257,6 +302,7 @@ void TdrawMan::doFinishEdit(bool deleteButton) {
     onQuitEdit();
   }
   if (ge) ge->hidePanel();
+  ftoolMan->snapperRef().onFinishEdit = nullptr;
   layoutClosed();
 }
 
@@ -310,6 +356,63 @@ void TdrawMan::doDrawLiveGob(TzqObject* sender) {
   vd.idIndex = int32_t(lm.pendingGob->index);
   vd.doDraw(*v, *lm.pendingGob);
   lm.pendingBox = saved;
+}
+
+void TdrawMan::doDrawLiveCaption(Tview& v) {
+  setproc("doDrawLiveCaption");
+  ProcGuard guard(*this);
+  TliveMan& lm = ftoolMan->liveManRef();
+  Tgob* ob = lm.pendingGob;
+  if (!ob || !live || !live->styleChoice) return;
+  const bool isText = ob->obType() == o_text;
+  if (!lm.withCaptions && !isText) return;
+  if (!live->vecDraw) live->vecDraw = std::make_unique<TvecDraw>();
+  TvecDraw& vd = *live->vecDraw;
+  TstyleChoice& sc = *live->styleChoice;
+  captionBoxRec cb = lm.pendingBox;
+  vd.pendingGob = ob;
+  vd.pendingCaptions.clear();
+  sc.doWantCaptions(&vd);
+  cb.active = sc.labelActive();
+  cb.empty = vd.pendingCaptions.empty();
+  int32_t x = 0, y = 0;
+  if (isText) {
+    if (v.screenXY(ob->xy, x, y)) {
+      cb.inx = x;
+      cb.iny = y;
+      cb.box = TRect{x - 4, y - 2, x + 4, y + 2};
+    }
+    cb.gob = ob;
+    cb.circle = false;
+  } else if (!cb.empty && vd.ms) {
+    // The box the overlay recorded while drawing the object, laid out anew.
+    captionBoxRec* recorded = nullptr;
+    if (lm.findCaption(ob, recorded)) cb = *recorded;
+    cb.active = sc.labelActive();
+    cb.empty = false;
+    cb.gob = ob;
+    const TRect box = vd.doLabel(v, *ob);
+    TmicroStyle& ms = *vd.ms;
+    cb.inx = ms.lastInx;
+    cb.iny = ms.lastIny;
+    cb.fontHt = ms.lastFontHt;
+    cb.circle = ms.lastLabelCircle;
+    cb.linelabelmode = ms.lineLabelMode;
+    cb.box = box;
+    lm.updateCaptionBox(cb);
+  } else {
+    // No caption: a small box at the label point, for picking the object.
+    if (g) g->getseed(*ob);
+    v.screenXY(ob->seedx + ob->labelx, ob->seedy + ob->labely, x, y);
+    cb.inx = x;
+    cb.iny = y;
+    cb.box = TRect{x - 12, y - 6, x + 12, y + 6};
+    cb.gob = ob;
+    cb.linelabelmode = 0;
+    cb.circle = false;
+    lm.updateCaptionBox(cb);
+  }
+  lm.pendingBox = cb;
 }
 
 void TdrawMan::doredrawLive() {

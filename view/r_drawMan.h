@@ -26,6 +26,7 @@ class TtoolMan;
 class TviewPanel;
 class Tcontrol;
 class Tmarkers;
+class Tview;
 
 // What the drawing manager needs of the object edit panel.
 class TobjectEditPanel {
@@ -72,15 +73,22 @@ TPoint captionPopupAt(TPoint cursor, int32_t w, int32_t h, const TRect& mainWind
 
 class TdrawMan : public TzqObject {
 public:
-  // ms: the style engine of the edit tools (none: the live layer's). g: the
-  // live drawing. configDir holds "tool options.ini" and "backUpLive.db"
-  // (empty: the environment's configuration folder).
+  // ms: the style engine of the edit tools; none: the manager opens its own
+  // over the configuration folder's "styles.ini", copied there from the
+  // program folder when missing. g: the live drawing. configDir holds
+  // "styles.ini", "tool options.ini" and "backUpLive.db" (empty: the
+  // environment's configuration folder). The undo store becomes the
+  // project's (when a project exists) until the manager goes.
   TdrawMan(TmicroStyle* ms, TgobArray* g, const std::string& configDir = "");
   ~TdrawMan() override;
   const char* moduleName() const override { return "r_drawMan"; }
 
   TtoolMan& toolMan() const { return *ftoolMan; }
   TbackUpLive* undoStore() const { return bul.get(); }
+  // The style engine of the edit tools, handed on to the tool manager; the
+  // manager's own set (when it opened one) stays until it goes.
+  void setms(TmicroStyle* ms);
+  bool stylesOwned = false; // the manager opened its own style set
   void setPanel(TviewPanel* panel);
 
   // A tool added `ob` to the live drawing: state 4, the current style of
@@ -92,6 +100,9 @@ public:
   // The panel's finish button: hides it, redraws the live layer when the
   // panel reports a change.
   void finishNew();
+  // A right click on the map with nothing drawn while a new object or a
+  // text label is open: the object's state goes to 0, then finishNew.
+  void finishFromMap();
   // The panel's delete button (also the snapper's delete): hides the panel,
   // drops its reference, deletes its object from the live drawing.
   void deleteNew();
@@ -123,6 +134,14 @@ public:
   // layer's drawer from its style choice, an object gets its drawing
   // priority, a view gets the overlay's pending object drawn into it.
   void doDrawLiveGob(TzqObject* sender);
+  // Lays out the caption of the overlay's pending object in view `v` and
+  // leaves its caption box (anchor, box, font height, circle and line-label
+  // mode, whether labels are on and whether it has caption text) in the
+  // overlay's pending box: a text object's box is its first point's pixel
+  // +-4 across and +-2 down; an object with captions gets the box its label
+  // is drawn in; one without gets +-12 by +-6 pixels around its label point.
+  // Nothing when the overlay draws no captions and the object is no text.
+  void doDrawLiveCaption(Tview& v);
   // The live-layer part of the tool manager's live redraw: the live overlay
   // redraws the live drawing over the base bitmap, then onLiveRedrawn.
   void doredrawLive();
@@ -166,10 +185,12 @@ public:
 private:
   void applyCurrentStyle(Tgob& ob);
   void liveBoundsChanged();
+  void endNewObject();
   TobjectEditPanel* prepareEditPanel();
   void layoutOpen();
   void layoutClosed();
 
+  std::unique_ptr<TmicroStyle> ownedMs;
   std::unique_ptr<TbackUpLive> bul;
   std::unique_ptr<TtoolMan> ftoolMan;
   std::unique_ptr<TobjectEditPanel> ge;

@@ -63,6 +63,11 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
   snapper->withGuides = false;
   snapper->withProximity = true;
   snapper->proximityPixels = 50;
+  // A right click the tools hand to the snapper reaches the object menu
+  // through the manager's own event, with the manager as sender.
+  snapper->onRightClick = [this](TzqObject*) {
+    if (onRightClick) onRightClick(this);
+  };
   snapper->setLiveMan(liveMan.get());
   auto nav = std::make_unique<TnavOps>();
   fnav = nav.get();
@@ -414,6 +419,7 @@ void TtoolMan::doredrawlive() {
   tintOverlaps();
   topbm->Canvas().CopyRect(TRect{t.left, t.top, t.right - 1, t.bottom - 1}, liveBm->Canvas(),
                            TRect{0, 0, t.right - t.left - 1, t.bottom - t.top - 1});
+  if (onHighlightResults) onHighlightResults(v, *topbm);
 }
 
 void TtoolMan::RedrawLive(TzqObject* sender) {

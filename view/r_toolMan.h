@@ -28,6 +28,7 @@ namespace korvane {
 class TZQini;
 class Ttimer;
 class Tbitmap;
+class Tview;
 class TviewPanel;
 class TgobArray;
 class TbackUpLive;
@@ -127,7 +128,11 @@ public:
   // added to the live drawing (sender: the object); onStartLine: a new
   // line begins.
   TNotifyEvent onNewObject, onPostNewObject, onStartLine;
-  TNotifyEvent onTextBounds;  // update a text object's bounds (sender: the object)
+  TNotifyEvent onTextBounds; // update a text object's bounds (sender: the object)
+  // At the end of every live redraw, after the live bitmap was copied onto
+  // the top bitmap: the owner of the search results highlights them on the
+  // top bitmap and empties them, so hits show on the next live redraw only.
+  std::function<void(Tview& view, Tbitmap& top)> onHighlightResults;
   TzqObject* fms = nullptr;   // style engine handed to the drawing and edit tools, not owned
   bool supressRedraw = false; // full redraws are skipped while set
   bool allowMultiple = true;  // multiple selection in the select tool

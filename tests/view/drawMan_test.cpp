@@ -10,7 +10,10 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "graphics/r_bitmapRaw.h"
 #include "layers/r_layer.h"
+#include "project/r_project.h"
+#include "view/r_liveMan.h"
 #include "platform/gdi/canvas.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
@@ -424,4 +427,225 @@ TEST(DrawMan, TheOpenEditPanelTakesTheSideBarDownToTheScaleBar) {
   f.dm.finishNew();
   EXPECT_EQ(scale.Top(), 540);
   EXPECT_EQ(palette.Top(), 570);
+}
+
+namespace {
+// A 200 x 150 pixel view at 1 m a pixel centred on (1000, 2000), bound to
+// the manager.
+void dmBindView(DrawManFixture& f) {
+  f.dm.setPanel(&f.view);
+  f.view.SetBounds(0, 0, 200, 150);
+  f.view.doResize();
+  Tview& v = f.view.view();
+  v.setppmm(4);
+  v.setmp(1);
+  v.centrex = 1000;
+  v.centrey = 2000;
+}
+
+std::string dmStyleNames(TmicroStyle& ms) {
+  std::string names;
+  TmicroLibrary& lib = ms.library();
+  for (int32_t i = 0; i < lib.getcount(); ++i)
+    if (const TmicroLibraryItem* it = lib.getItem(i))
+      if (it->name.rfind("global default", 0) != 0) names += it->name + ";";
+  return names;
+}
+} // namespace
+
+TEST(DrawMan, LiveCaptionBoxesAreLaidOutForEachObject) {
+  DrawManFixture f;
+  dmBindView(f);
+  f.live.styleChoice->labelOptions.push_back({"default caption", lb_default});
+  Tgob* wood = f.g.getItem(f.g.add(
+      o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}}));
+  wood->setcol(col_caption, "Wood");
+  Tgob* bare = f.g.getItem(f.g.add(
+      o_polyGon, Txyvalues{{905, 2030}, {935, 2030}, {935, 2060}, {905, 2060}, {905, 2030}}));
+  f.g.updateBounds();
+  f.dm.toolMan().Redraw();
+  TliveMan& lm = f.dm.toolMan().liveManRef();
+  Tview& v = f.view.view();
+
+  // Without caption text: 24 x 12 pixels around its label point.
+  captionBoxRec* cb = nullptr;
+  ASSERT_TRUE(lm.findCaption(bare, cb));
+  EXPECT_TRUE(cb->empty);
+  EXPECT_TRUE(cb->active);
+  int32_t sx = 0, sy = 0;
+  v.screenXY(bare->seedx + bare->labelx, bare->seedy + bare->labely, sx, sy);
+  EXPECT_EQ(cb->box, (TRect{sx - 12, sy - 6, sx + 12, sy + 6}));
+  EXPECT_EQ(cb->linelabelmode, 0);
+  EXPECT_FALSE(cb->circle);
+
+  // A text object: its first point's pixel, +-4 across and +-2 down, also
+  // when the overlay draws no captions.
+  Tgob* text = f.g.getItem(f.g.add(o_text, Txyvalues{{1010, 1990}}));
+  lm.withCaptions = false;
+  lm.pendingGob = text;
+  lm.pendingBox = captionBoxRec{};
+  f.dm.doDrawLiveCaption(v);
+  v.screenXY(1010, 1990, sx, sy);
+  EXPECT_EQ(lm.pendingBox.box, (TRect{sx - 4, sy - 2, sx + 4, sy + 2}));
+  EXPECT_EQ(lm.pendingBox.inx, sx);
+  EXPECT_EQ(lm.pendingBox.gob, text);
+  // Any other object is left alone then.
+  lm.pendingGob = bare;
+  lm.pendingBox = captionBoxRec{};
+  lm.pendingBox.inx = -77;
+  f.dm.doDrawLiveCaption(v);
+  EXPECT_EQ(lm.pendingBox.inx, -77);
+  EXPECT_TRUE(lm.pendingBox.box.isEmpty());
+
+  // With a caption, drawn into a raw bitmap: the box its label was drawn
+  // in, with the label's anchor and font height, recorded for the object.
+  Tbm24 bm;
+  bm.setsize(200, 150);
+  bm.fillWhite();
+  v.box = TRect{0, 0, 200, 150};
+  v.setbm24(&bm);
+  v.canvas = bm.canvas();
+  lm.withCaptions = true;
+  f.dm.doDrawLiveGob(nullptr);
+  lm.pendingGob = wood;
+  lm.pendingBox = captionBoxRec{};
+  f.dm.doDrawLiveCaption(v);
+  v.setbm24(nullptr);
+  v.canvas = nullptr;
+  const captionBoxRec& got = lm.pendingBox;
+  EXPECT_TRUE(got.active);
+  EXPECT_FALSE(got.empty);
+  EXPECT_EQ(got.gob, wood);
+  ASSERT_FALSE(got.box.isEmpty());
+  EXPECT_GT(got.fontHt, 0);
+  EXPECT_FALSE(got.circle);
+  EXPECT_LE(got.box.left, got.inx);
+  EXPECT_GE(got.box.right, got.inx);
+  EXPECT_FALSE(got.bounds.isEmpty());
+  // The label's ink lies in the box.
+  int ink = 0;
+  for (int32_t y = got.box.top; y < got.box.bottom; ++y)
+    for (int32_t x = got.box.left; x < got.box.right; ++x) {
+      if (y < 0 || y >= 150 || x < 0 || x >= 200) continue;
+      const uint8_t* px = bm.rowPt(y) + x * 3;
+      if (px[0] != 255 || px[1] != 255 || px[2] != 255) ++ink;
+    }
+  EXPECT_GT(ink, 0);
+}
+
+TEST(DrawMan, RightClicksFinishTheOpenObjectThenReachTheMenu) {
+  DrawManFixture f;
+  dmBindView(f);
+  std::vector<TzqObject*> menus;
+  f.dm.toolMan().onRightClick = [&](TzqObject* s) { menus.push_back(s); };
+  f.dm.toolMan().settool(tool_line);
+  auto press = [&](TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+    f.view.doMouseMove(0, x, y);
+    f.view.doMouseDown(b, s, x, y);
+    f.view.doMouseUp(b, 0, x, y);
+  };
+  press(TMouseButton::mbLeft, ssLeft, 50, 50);
+  press(TMouseButton::mbLeft, ssLeft, 150, 100);
+  press(TMouseButton::mbRight, ssRight, 150, 100); // finishes the line
+  ASSERT_EQ(f.g.count(), 1);
+  Tgob* ob = f.g.getItem(0);
+  ASSERT_TRUE(f.panel && f.panel->isVisible());
+  EXPECT_EQ(ob->state, 4);
+  // Nothing drawn: the right click finishes the object open in the panel.
+  press(TMouseButton::mbRight, ssRight, 120, 60);
+  EXPECT_FALSE(f.panel->isVisible());
+  EXPECT_EQ(ob->state, 0);
+  EXPECT_TRUE(menus.empty());
+  // The next one opens the object menu, with the tool manager as sender.
+  press(TMouseButton::mbRight, ssRight, 120, 60);
+  EXPECT_EQ(menus, (std::vector<TzqObject*>{&f.dm.toolMan()}));
+  EXPECT_EQ(f.g.count(), 1);
+
+  // In edit mode the right click quits the edit, and only once.
+  int quits = 0;
+  f.dm.onQuitEdit = [&] { ++quits; };
+  Tsnapper& sn = f.dm.toolMan().snapperRef();
+  sn.inEditMode = true;
+  f.dm.doEditMode({ob});
+  ASSERT_TRUE(sn.onFinishEdit);
+  sn.onFinishEdit(&sn);
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(f.panel->isVisible());
+  EXPECT_FALSE(sn.onFinishEdit);
+}
+
+TEST(DrawMan, OpensItsOwnStyleSetCopiedFromTheProgramFolder) {
+  const std::string base = kvtest::freshDir("drawman-program");
+  const std::string savedBase = os.basedir();
+  {
+    TmicroStyle shipped("");
+    shipped.library().getItem(shipped.library().add(o_line))->name = "Shipped";
+    ASSERT_TRUE(shipped.library().savetofile(base + "/styles.ini"));
+  }
+  os.setBaseDir(base + "/");
+  struct Case {
+    const char* id;
+    const char* existing; // a style set already in the configuration folder
+    bool handIn;          // an engine is handed in
+    const char* expect;   // style names of the engine in use
+  } const cases[] = {
+      {"first-start", nullptr, false, "Shipped;"},
+      {"kept", "Mine", false, "Mine;"},
+      {"handed-in", nullptr, true, "Given;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string config = kvtest::freshDir(std::string("drawman-config-") + c.id);
+    if (c.existing) {
+      TmicroStyle mine("");
+      mine.library().getItem(mine.library().add(o_point))->name = c.existing;
+      ASSERT_TRUE(mine.library().savetofile(config + "/styles.ini"));
+    }
+    TmicroStyle given("");
+    given.library().getItem(given.library().add(o_text))->name = "Given";
+    TgobArray g;
+    TdrawMan dm(c.handIn ? &given : nullptr, &g, config);
+    ASSERT_NE(dm.fms, nullptr);
+    EXPECT_EQ(dm.stylesOwned, !c.handIn);
+    EXPECT_EQ(dmStyleNames(*dm.fms), c.expect);
+    EXPECT_EQ(dm.toolMan().fms, dm.fms);
+    // The configuration folder has a style set for the next start.
+    EXPECT_TRUE(os.FileExists(config + "/styles.ini"));
+  }
+  os.setBaseDir(savedBase);
+}
+
+TEST(DrawMan, TheUndoStoreIsTheProjectsWhileTheManagerLives) {
+  Tview view;
+  settings().writestring("preferences", "start project", "none");
+  startUpProject.clear();
+  project = std::make_unique<Tproject>(&view, nullptr);
+  {
+    TgobArray g;
+    TdrawMan dm(nullptr, &g, kvtest::freshDir("drawman-undo"));
+    EXPECT_EQ(project->bul, dm.undoStore());
+    ASSERT_NE(project->bul, nullptr);
+  }
+  EXPECT_EQ(project->bul, nullptr);
+  project.reset();
+}
+
+TEST(DrawMan, SearchHitsAreMarkedOnTheTopBitmapForOneLiveRedraw) {
+  DrawManFixture f;
+  dmBindView(f);
+  f.g.add(o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}});
+  f.g.updateBounds();
+  TtoolMan& tm = f.dm.toolMan();
+  bool results = true; // the search results waiting
+  auto topAt = [&](int32_t x, int32_t y) { return tm.topBm().ScanLine(y)[x * 3 + 1]; };
+  tm.onHighlightResults = [&](Tview&, Tbitmap& top) {
+    // The live picture is on the top bitmap already.
+    EXPECT_EQ(top.ScanLine(75)[100 * 3 + 1], tm.liveBitmap().ScanLine(75)[100 * 3 + 1]);
+    if (std::exchange(results, false)) top.ScanLine(10)[10 * 3 + 1] = 7;
+  };
+  tm.RedrawLive(nullptr);
+  EXPECT_EQ(topAt(10, 10), 7);
+  tm.RedrawLive(nullptr);
+  EXPECT_EQ(topAt(10, 10), tm.liveBitmap().ScanLine(10)[10 * 3 + 1]);
+  EXPECT_NE(topAt(10, 10), 7);
 }
