@@ -1,11 +1,17 @@
-// Scale arithmetic of the scale bar: neat-scale menu rows and the slider's
-// proposal.
+// The scale bar: its scale arithmetic (neat-scale menu rows, the slider's
+// proposal), its go-to rows, and the control that draws and handles it.
 #include "app/r_scaleBar.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/r_units.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/dc.h"
+#include "platform/vcl/application.h"
+#include "project/r_navCommands.h"
+#include "ui/controls/r_edit.h"
+#include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
 
@@ -52,11 +58,6 @@ double scaleBarProposal(double scale, double fraction) {
 
 // ---------------------------------------------------------------------------
 // The scale bar control.
-#include "graphics/r_view.h"
-#include "platform/vcl/application.h"
-#include "project/r_navCommands.h"
-#include "ui/controls/r_edit.h"
-#include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
 
@@ -197,8 +198,14 @@ void TscalePanel::setCoord(const std::string& text) {
   InvalidateRect({0, 0, Width(), h});
 }
 
+// The mini scale bar leaves the text centred; the bar's texts start at their x.
+static void sbAlignLeft(Tcanvas& canvas) {
+  if (Tdc* dc = canvas.Handle()) dc->SetTextAlign(TA_LEFT | TA_TOP);
+}
+
 void TscalePanel::paintBand(Tcanvas& canvas) {
   const int32_t h = os.gp(13), W = Width();
+  sbAlignLeft(canvas);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(sbBackground());
   canvas.FillRect({0, 2, W - 1, h + 1});
@@ -218,6 +225,7 @@ void TscalePanel::Paint(Tcanvas& canvas) {
   // The lower part is drawn at (0, h); bw, bh are its size.
   const int32_t bw = W, bh = H - h;
   auto arrowAndLine = [&] {
+    sbAlignLeft(canvas);
     canvas.Font.Name = "Arial";
     canvas.Font.SetSize(os.fontsize(7));
     canvas.Font.Style = 0;
@@ -277,6 +285,7 @@ void TscalePanel::Paint(Tcanvas& canvas) {
       canvas.Brush.Style = bsClear;
       if (!sliding && currentScale() > 0)
         os.DrawMiniScaleBar(canvas, os.gp(8), h + bh - os.gp(5), bw - 100, currentScale());
+      sbAlignLeft(canvas);
       const double shown = sliding ? slidescale : currentScale();
       if (shown > 0) {
         canvas.Font.Style = sliding ? 0 : fsBold;
