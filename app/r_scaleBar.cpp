@@ -421,6 +421,8 @@ void TscalePanel::InitMenu(TmenuItem3& menu) {
       f.projectGaz.emplace_back(line.substr(0, eq),
                                 eq == std::string::npos ? std::string() : line.substr(eq + 1));
     }
+  // The key lives in the secret store; a key left in the settings moves there.
+  f.w3wOffered = what3wordsOffered();
   if (onFacts) onFacts(f);
   f.asLL = fasLL;
   scaleBarGotoRows(menu, f);

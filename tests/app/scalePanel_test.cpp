@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/r_scaleBar.h"
+#include "foundation/r_ini.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "project/r_navCommands.h"
@@ -247,7 +248,9 @@ TEST_F(ScalePanelTest, sliderProposesAndAClickApplies) {
     EXPECT_EQ(bar->hit, hit_slider);
     const double w = s.right - s.left;
     EXPECT_EQ(bar->slidescale, scaleBarProposal(10000, (c.x - s.left) / w));
-    if (c.proposal > 0) EXPECT_NEAR(bar->slidescale, c.proposal, c.proposal * 0.05);
+    if (c.proposal > 0) {
+      EXPECT_NEAR(bar->slidescale, c.proposal, c.proposal * 0.05);
+    }
   }
   // The proposal is drawn: the bar paints while sliding without failing.
   bar->Repaint();
@@ -306,6 +309,16 @@ TEST_F(ScalePanelTest, goToRowRunsTheCommandLater) {
   EXPECT_TRUE(bar->key.empty());
   EXPECT_EQ(view.scale(), 10000); // a go-to is not a scale
   EXPECT_EQ(redraws, 0);
+
+  // A what3words key left in the settings moves to the secret store, and the
+  // row is offered once a key is stored.
+  EXPECT_FALSE(bar->root->find(G + 14)->enabled);
+  settings().writestring("settings", "w3w key", "abc-secret");
+  bar->doLeave();
+  rest(b.left + 4, bar->Height() / 2);
+  ASSERT_NE(bar->qm, nullptr);
+  EXPECT_TRUE(bar->root->find(G + 14)->enabled);
+  EXPECT_EQ(settings().readString("settings", "w3w key", ""), "");
 
   // "return to the initial project viewpoint".
   bar->doMenu(bar->root->find(G + 8));
