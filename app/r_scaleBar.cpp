@@ -188,14 +188,14 @@ void TscalePanel::startTimer() {
 
 void TscalePanel::setCoord(const std::string& text) {
   if (isLL) fasLL = isLL();
-  if (text.empty()) {
-    const std::string c = centreText ? centreText(fasLL) : std::string();
-    coordText = os.wd("map", "map centre") + ": " + c;
-  } else {
-    coordText = text;
-  }
-  const int32_t h = os.gp(13);
-  InvalidateRect({0, 0, Width(), h});
+  coordText = text;
+  InvalidateRect({0, 0, Width(), os.gp(13)});
+}
+
+std::string TscalePanel::bandText() const {
+  if (!coordText.empty()) return coordText;
+  // Worked out at each paint, so the band follows the view as it moves.
+  return os.wd("map", "map centre") + ": " + (centreText ? centreText(fasLL) : std::string());
 }
 
 // The mini scale bar leaves the text centred; the bar's texts start at their x.
@@ -212,10 +212,9 @@ void TscalePanel::paintBand(Tcanvas& canvas) {
   canvas.Font.Name = os.fontname();
   canvas.Font.SetSize(os.fontsize());
   canvas.Font.Style = 0;
-  canvas.Font.Color =
-      TColor(hit == hit_none && coordText.rfind(os.wd("map", "map centre"), 0) == 0 ? 0x808080 : 0);
+  canvas.Font.Color = TColor(coordText.empty() ? 0x808080 : 0);
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(4, 2 + (h - 1 - canvas.TextHeight("Xg")) / 2, coordText);
+  canvas.TextOut(4, 2 + (h - 1 - canvas.TextHeight("Xg")) / 2, bandText());
 }
 
 void TscalePanel::Paint(Tcanvas& canvas) {
@@ -296,10 +295,6 @@ void TscalePanel::Paint(Tcanvas& canvas) {
       }
       arrowAndLine();
       box = {W - os.gp(16), 0, W, H};
-    }
-    if (coordText.empty()) {
-      const std::string c = centreText ? centreText(fasLL) : std::string();
-      coordText = os.wd("map", "map centre") + ": " + c;
     }
     paintBand(canvas);
     canvas.Pen.Color = TColor(0);

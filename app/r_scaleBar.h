@@ -86,6 +86,8 @@ public:
   void setAsLL(bool on);
   // Redraws the coordinate band with `text`, or with the map centre when empty.
   void setCoord(const std::string& text);
+  // The band's text: the text set, or "map centre: " and the centre's coordinate.
+  std::string bandText() const;
   void Paint(Tcanvas& canvas) override;
 
   void doMouseMove(int32_t px, int32_t py);
@@ -116,7 +118,7 @@ public:
   std::unique_ptr<Ttimer> timer;
   TRect box{}, slideBox{}, slideHitBox{};
   double slidescale = 0;
-  std::string coordText; // the band's text as last drawn
+  std::string coordText; // the cursor's coordinate text; empty shows the map centre
   int32_t topy = -1;
   int32_t defaultTop = 0;
   int32_t lastx = -1, lasty = -1, x = -1, y = -1;

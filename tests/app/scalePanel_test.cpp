@@ -215,6 +215,22 @@ TEST_F(ScalePanelTest, restOnHotZoneOpensTheMenuAtTheScale) {
   EXPECT_EQ(navigated, 0);
 }
 
+TEST_F(ScalePanelTest, coordinateBandFollowsTheCentre) {
+  std::string centre = "SP 1 2";
+  bar->centreText = [&](bool) { return centre; };
+  const std::string prefix = os.wd("map", "map centre") + ": ";
+  EXPECT_EQ(bar->bandText(), prefix + "SP 1 2");
+  bar->setCoord("SU 3 4");
+  centre = "SP 5 6";
+  EXPECT_EQ(bar->bandText(), "SU 3 4");
+  // Back to the centre, which is the view's current one, not the first.
+  bar->setCoord("");
+  EXPECT_EQ(bar->bandText(), prefix + "SP 5 6");
+  bar->setCoord("SU 3 4");
+  bar->doLeave();
+  EXPECT_EQ(bar->bandText(), prefix + "SP 5 6");
+}
+
 TEST_F(ScalePanelTest, latLongMenuHasNoScales) {
   bar->isLL = [] { return true; };
   bar->Repaint();
