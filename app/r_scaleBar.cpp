@@ -203,6 +203,12 @@ static void sbAlignLeft(Tcanvas& canvas) {
   if (Tdc* dc = canvas.Handle()) dc->SetTextAlign(TA_LEFT | TA_TOP);
 }
 
+// The scale texts are spaced by 3 % of the font's height.
+static void sbSpacing(Tcanvas& canvas, bool on) {
+  if (Tdc* dc = canvas.Handle())
+    dc->SetTextCharacterExtra(on ? int32_t(std::lround(0.03 * canvas.TextHeight("Xg"))) : 0);
+}
+
 void TscalePanel::paintBand(Tcanvas& canvas) {
   const int32_t h = os.gp(13), W = Width();
   sbAlignLeft(canvas);
@@ -259,21 +265,30 @@ void TscalePanel::Paint(Tcanvas& canvas) {
       const bool sliding = hit == hit_slider && slidescale > 0;
       const TRect sb = slideHitBox;
       if (sliding) {
-        // The wedge rises from left to right; drawn at the bar's own size.
-        const int32_t k = os.gp(12) / 2, sw = sb.right - sb.left, sh = sb.bottom - sb.top;
-        canvas.Brush.Style = bsSolid;
-        canvas.Brush.Color = TColor(0x000080);
-        canvas.Pen.Color = TColor(0x000080);
-        const TPoint wedge[3] = {{sb.left, sb.top + sh - k},
-                                 {sb.left + sw, sb.top + k},
-                                 {sb.left + sw, sb.top + sh - k}};
-        canvas.Polygon(wedge, 3);
+        // The wedge rises from left to right; drawn at twice the size and
+        // stretched down with halftone, so its slope is smooth.
+        const int32_t k = os.gp(12), sw = 2 * (sb.right - sb.left), sh = 2 * (sb.bottom - sb.top);
+        if (!slidebm) slidebm = std::make_unique<Tbitmap>();
+        slidebm->SetSize(std::max(sw, 1), std::max(sh, 1));
+        Tcanvas& wc = slidebm->Canvas();
+        wc.Brush.Style = bsSolid;
+        wc.Brush.Color = TColor(bg);
+        wc.FillRect({0, 0, sw, sh});
+        wc.Brush.Color = TColor(0x000080);
+        wc.Pen.Style = psClear;
+        const TPoint wedge[3] = {{0, sh - k}, {sw, k}, {sw, sh - k}};
+        wc.Polygon(wedge, 3);
+        wc.Pen.Style = psSolid;
+        if (Tdc* dc = canvas.Handle()) dc->SetStretchBltMode(HALFTONE);
+        canvas.StretchDraw(sb, *slidebm);
         canvas.Brush.Style = bsClear;
         canvas.Font.Name = os.fontname();
         canvas.Font.SetSize(os.fontsize());
         canvas.Font.Style = 0;
         canvas.Font.Color = TColor(0x0000FF);
+        sbSpacing(canvas, true);
         canvas.TextOut(os.gp(2), h + os.gp(4), sbUnits().scalestr(slidescale));
+        sbSpacing(canvas, false);
       }
       canvas.Pen.Color = TColor(0);
       canvas.MoveTo(bw - 1, h);
@@ -290,8 +305,11 @@ void TscalePanel::Paint(Tcanvas& canvas) {
         canvas.Font.Style = sliding ? 0 : fsBold;
         canvas.Font.Color = TColor(0);
         const std::string s = sbUnits().scalestr(shown);
-        canvas.TextOut(bw - os.gp(16) - canvas.TextWidth(s),
-                       h + 2 + (bh - 2 - canvas.TextHeight(s)) / 2, s);
+        sbSpacing(canvas, true);
+        if (Tdc* dc = canvas.Handle()) dc->SetTextAlign(TA_RIGHT | TA_TOP);
+        canvas.TextOut(bw - os.gp(16), h + 2 + (bh - 2 - canvas.TextHeight(s)) / 2, s);
+        sbAlignLeft(canvas);
+        sbSpacing(canvas, false);
       }
       arrowAndLine();
       box = {W - os.gp(16), 0, W, H};
@@ -420,6 +438,7 @@ void TscalePanel::InitMenu(TmenuItem3& menu) {
   f.w3wOffered = what3wordsOffered();
   if (onFacts) onFacts(f);
   f.asLL = fasLL;
+  if (navman && f.markersVisible) navman->markers = f.markers;
   scaleBarGotoRows(menu, f);
   topy = -1;
   if (fasLL) return;

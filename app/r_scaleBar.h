@@ -43,6 +43,8 @@ double scaleBarProposal(double scale, double fraction);
 
 namespace korvane {
 
+class Tbitmap;
+class TgobArray;
 class TmenuItem3;
 class TquickMenu;
 class Ttimer;
@@ -66,6 +68,7 @@ struct TscaleMenuFacts {
   std::vector<std::pair<int32_t, std::string>> searchable; // layer position, name
   std::vector<std::string> layers;                         // every layer's name, stack order
   bool markersVisible = false;
+  TgobArray* markers = nullptr; // the marker set the go-to searches; borrowed
   std::vector<std::pair<std::string, std::string>> projectGaz; // name, stored value
   std::vector<Gazetteer> sysGaz;
 };
@@ -139,6 +142,7 @@ private:
   double currentScale() const;
   bool fasLL = false;
   std::unique_ptr<Ttimer> delayTimer;
+  std::unique_ptr<Tbitmap> slidebm; // the slider wedge at twice its size
   std::string pendingCaption;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/r_scaleBar.h"
+#include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
@@ -336,8 +337,23 @@ TEST_F(ScalePanelTest, goToRowRunsTheCommandLater) {
   EXPECT_TRUE(bar->root->find(G + 14)->enabled);
   EXPECT_EQ(settings().readString("settings", "w3w key", ""), "");
 
+  // Visible markers give "go to marker", searching the bar's marker set.
+  TgobArray markSet;
+  TgobArray* marks = &markSet;
+  bar->onFacts = [&](TscaleMenuFacts& f) {
+    f.markersVisible = true;
+    f.markers = marks;
+  };
+  bar->doLeave();
+  rest(b.left + 4, bar->Height() / 2);
+  EXPECT_NE(bar->root->find(G + 7), nullptr);
+  EXPECT_EQ(navman->markers, marks);
+
   // "return to the initial project viewpoint".
   bar->doMenu(bar->root->find(G + 8));
   ASSERT_TRUE(kvui::pumpUntil([&] { return navigated > 1; }));
   EXPECT_EQ(navman->pendingproject, "default");
+  navman->markers = nullptr;
+  navman->projectGaz = nullptr;
+  bar->projectGaz = nullptr;
 }
