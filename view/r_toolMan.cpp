@@ -390,12 +390,14 @@ void TtoolMan::countOverlaps(const Tview& v) {
 
 void TtoolMan::tintOverlaps() {
   if (!showOverlaps || !g || g->count() == 0) return;
-  const int32_t w = liveBm->Width(), h = liveBm->Height();
+  // Tinted in the raw live picture, so that its copies (the live bitmap, and
+  // what the overlay paints onto the top bitmap) show the tint.
+  const int32_t w = livebm24->width(), h = livebm24->height();
+  if (!livebm24->getPt()) return;
   for (int32_t row = std::max(t.top, 0); row < t.bottom; ++row) {
     const int32_t y = row - t.top;
     if (y < 0 || y >= h) continue;
-    uint8_t* line = liveBm->ScanLine(y);
-    if (!line) continue;
+    uint8_t* line = livebm24->rowPt(y);
     for (int32_t col = std::max(t.left, 0); col < t.right; ++col) {
       const int32_t x = col - t.left;
       if (x < 0 || x >= w) continue;
@@ -445,8 +447,8 @@ void TtoolMan::doredrawlive() {
     v.centrex = ocx;
     v.centrey = ocy;
   }
-  if (onRedrawLivelayer) tmCopyRaw(*livebm24, *liveBm);
   tintOverlaps();
+  tmCopyRaw(*livebm24, *liveBm);
   topbm->Canvas().CopyRect(TRect{t.left, t.top, t.right - 1, t.bottom - 1}, liveBm->Canvas(),
                            TRect{0, 0, t.right - t.left - 1, t.bottom - t.top - 1});
   if (onHighlightResults) onHighlightResults(v, *topbm);

@@ -712,3 +712,29 @@ TEST(DrawMan, TheShownMapHasFilledPolygonsCaptionsAndObjectIds) {
       if (shown.Pixel(x, y) != liveFill) ++ink;
   EXPECT_GT(ink, 0);
 }
+
+// With the pan tool the panel paints the overlay's live picture: the
+// overlap tint shows there as in the live bitmap.
+TEST(DrawMan, TheShownMapKeepsTheOverlapTint) {
+  DrawManFixture f;
+  f.view.setPostPaint([](void*) {});
+  dmBindView(f);
+  f.g.add(o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}});
+  f.g.add(o_polyGon,
+          Txyvalues{{1000, 1950}, {1050, 1950}, {1050, 2050}, {1000, 2050}, {1000, 1950}});
+  f.g.updateBounds();
+  TtoolMan& tm = f.dm.toolMan();
+  tm.showOverlaps = true;
+  tm.settool(tool_pan);
+  tm.Redraw();
+  Tbitmap screen(200, 150, pf24bit);
+  f.view.Paint(screen.Canvas());
+  auto liveAt = [&](int32_t x, int32_t y) {
+    const uint8_t* p = tm.liveBitmap().ScanLine(y) + 3 * x;
+    return TColor(p[2] | p[1] << 8 | p[0] << 16);
+  };
+  // (130, 60) is covered twice, (70, 60) once.
+  EXPECT_NE(liveAt(130, 60), liveAt(70, 60));
+  EXPECT_EQ(screen.Canvas().Pixel(130, 60), liveAt(130, 60));
+  EXPECT_EQ(screen.Canvas().Pixel(70, 60), liveAt(70, 60));
+}
