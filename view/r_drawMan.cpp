@@ -342,6 +342,9 @@ void TdrawMan::doDrawLiveGob(TzqObject* sender) {
     vd.onWantCaption = [psc](TzqObject* s) { psc->doWantCaptions(s); };
     vd.wantLabels = !sc.labelOptions.empty();
     lm.withGrouplabels = sc.labelBackground == 2 || sc.labelBackground == 3;
+    // The drawer paints each object it draws into the overlay's id bitmap.
+    lm.checksize();
+    vd.idbm = lm.ptid ? lm.idbm.get() : nullptr;
     return;
   }
   if (auto* ob = dynamic_cast<Tgob*>(sender)) {
@@ -422,6 +425,8 @@ void TdrawMan::doredrawLive() {
   if (fpanel) lm.view = &fpanel->view();
   lm.basebm = &ftoolMan->baseBm();
   lm.livebm = &ftoolMan->liveBitmap();
+  lm.basebm24 = &ftoolMan->baseBm24();
+  lm.livebm24 = &ftoolMan->liveBm24();
   lm.liveG = g;
   lm.RedrawLive();
   if (onLiveRedrawn) onLiveRedrawn(g);

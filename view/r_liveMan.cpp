@@ -101,7 +101,7 @@ TliveMan::Surface TliveMan::tempSurface() {
 TliveMan::TliveMan() : TzqObject("") {
   logging = false;
   tempbm = std::make_unique<Tbitmap>();
-  idbm = std::make_unique<Tbitmap>();
+  idbm = std::make_unique<Tbm24>();
   tempg = std::make_unique<TgobArray>();
   tempg->owned = false;
   edgeG = std::make_unique<TgobArray>();
@@ -143,9 +143,9 @@ void TliveMan::checksize() {
     else
       tempbm->SetSize(w, h);
   }
-  if (idbm->Width() != w || idbm->Height() != h) idbm->SetSize(w, h);
-  ptid = idbm->Empty() ? nullptr : idbm->ScanLine(idbm->Height() - 1);
-  rowL = (3 * idbm->Width() + 3) / 4 * 4;
+  if (idbm->width() != w || idbm->height() != h) idbm->setsize(w, h);
+  ptid = idbm->getPt(); // the bottom row; rows are bottom-up
+  rowL = idbm->rowLength();
 }
 
 // ---------------------------------------------------------------------------
@@ -247,7 +247,7 @@ bool TliveMan::mouseDown() const {
 }
 
 void TliveMan::fillIdWhite(const TRect& r) {
-  Surface{idbm.get(), nullptr}.fillWhite(r);
+  Surface{nullptr, idbm.get()}.fillWhite(r);
 }
 
 void TliveMan::copyRect(const Surface& dst, const Surface& src, const TRect& r) {
@@ -609,8 +609,8 @@ void TliveMan::DrawAllToCanvas(Tcanvas& canvas) {
 // blue, green, red, so the three bytes read back as the COLORREF painted.
 
 int32_t TliveMan::getId(int32_t x, int32_t y) const {
-  if (!ptid || x < 0 || y < 0 || x >= idbm->Width() || y >= idbm->Height()) return lmWhite;
-  const uint8_t* p = ptid + ptrdiff_t(rowL) * (idbm->Height() - y - 1) + 3 * x;
+  if (!ptid || x < 0 || y < 0 || x >= idbm->width() || y >= idbm->height()) return lmWhite;
+  const uint8_t* p = ptid + ptrdiff_t(rowL) * (idbm->height() - y - 1) + 3 * x;
   return int32_t(p[2]) + 256 * int32_t(p[1]) + 65536 * int32_t(p[0]);
 }
 
@@ -636,7 +636,9 @@ void TliveMan::paintId(Tview& v, Tgob& ob) {
       for (const TpolyXyValues& member : ob.polyxy.get()) fill(member);
     return;
   }
-  Tcanvas& cv = idbm->Canvas();
+  Tcanvas* idcv = idbm->getcv();
+  if (!idcv) return;
+  Tcanvas& cv = *idcv;
   Tdc* dc = cv.Handle();
   if (!dc) return;
   const TColor c = TColor(ob.index & 0xFFFFFF);
@@ -680,7 +682,7 @@ void TliveMan::paintId(Tview& v, Tgob& ob, const TpolyClip& drawn) {
 // bounds are the screen box of the inside pixels, right and bottom inclusive.
 void TliveMan::idFromMask(const Tview& v, const Tgob& ob, const TpolyClip& pc) {
   if (!pc.found || pc.width <= 0 || pc.height <= 0) return;
-  const int32_t w = idbm->Width(), h = idbm->Height();
+  const int32_t w = idbm->width(), h = idbm->height();
   const uint8_t b0 = uint8_t(ob.index >> 16), b1 = uint8_t(ob.index >> 8), b2 = uint8_t(ob.index);
   const int32_t top = std::max({pc.bounds.top, v.box.top, 0});
   const int32_t bottom = std::min({pc.bounds.bottom, v.box.top + pc.height - 1, h - 1});

@@ -142,9 +142,10 @@ public:
   Tbitmap* basebm = nullptr;       // the base map, not owned
   Tbitmap* livebm = nullptr;       // base map plus live overlay, not owned
   std::unique_ptr<Tbitmap> tempbm; // scratch, kept the size of basebm
-  std::unique_ptr<Tbitmap> idbm;   // object ids, kept the size of basebm
-  uint8_t* ptid = nullptr;         // first byte of idbm's bottom row
-  int32_t rowL = 0;                // bytes per row of idbm
+  std::unique_ptr<Tbm24>
+      idbm;                // object ids, kept the size of basebm (raw: the drawer paints it too)
+  uint8_t* ptid = nullptr; // first byte of idbm's bottom row
+  int32_t rowL = 0;        // bytes per row of idbm
   // The base and live bitmaps in raw form, the form the style engine fills:
   // when the owner sets both they are used in place of basebm and livebm,
   // and partial redraws go through tempbm24 (owned, made on first need).

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"
+#include "graphics/r_bitmapRaw.h"
 #include "layers/r_layers.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -32,6 +34,23 @@ constexpr uint32_t kToolManRedrawGapMs = 200; // shortest time between two full 
 void tmFire(const TNotifyEvent& e, TzqObject* sender) {
   if (e) e(sender);
 }
+
+// Copies a raw picture into a platform bitmap of 24-bit rows (both keep blue,
+// green, red bytes), over the part both cover.
+void tmCopyRaw(Tbm24& src, Tbitmap& dst) {
+  if (dst.PixelFormat() != pf24bit || !src.getPt()) return;
+  const int32_t w = std::min(src.width(), dst.Width());
+  const int32_t h = std::min(src.height(), dst.Height());
+  for (int32_t y = 0; y < h; ++y)
+    if (uint8_t* d = dst.ScanLine(y)) std::memcpy(d, src.rowPt(y), size_t(3) * size_t(w));
+}
+
+// Points a view at a raw picture: the style engine and the canvas draw into it.
+void tmIntoRaw(Tview& v, Tbm24& bm) {
+  v.setbm(nullptr);
+  v.setbm24(&bm);
+  v.canvas = bm.getcv();
+}
 } // namespace
 
 TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDir)
@@ -42,9 +61,13 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
   basebm = std::make_unique<Tbitmap>();
   liveBm = std::make_unique<Tbitmap>();
   topbm = std::make_unique<Tbitmap>();
+  basebm24 = std::make_unique<Tbm24>();
+  livebm24 = std::make_unique<Tbm24>();
   liveMan = std::make_unique<TliveMan>();
   liveMan->basebm = basebm.get();
   liveMan->livebm = liveBm.get();
+  liveMan->basebm24 = basebm24.get();
+  liveMan->livebm24 = livebm24.get();
   // The overlay's pending box follows its pending object's bounds; a text
   // object's bounds are recomputed from its style first.
   liveMan->onGobExtent = [this](TzqObject*) {
@@ -306,14 +329,13 @@ void TtoolMan::doredraw() {
   }
   if (projectMask) liveMan->metaclip = projectMask;
   seterr("fill");
-  basebm->Canvas().Brush.Color = clWhite;
-  basebm->Canvas().Brush.Style = bsSolid;
-  basebm->Canvas().FillRect(TRect{0, 0, basebm->Width(), basebm->Height()});
+  basebm24->fillWhite();
   if (onRedraw) {
+    // The layers draw into the raw base picture, which the style engine fills.
     Tbitmap* oldBm = v.bm();
+    Tbm24* oldBm24 = v.bm24();
     Tcanvas* oldCanvas = v.canvas;
-    v.setbm(basebm.get());
-    v.canvas = &basebm->Canvas();
+    tmIntoRaw(v, *basebm24);
     seterr("onRedraw");
     onRedraw(&v);
     // The mask's boundary over the layers, rebuilt for this view.
@@ -324,8 +346,12 @@ void TtoolMan::doredraw() {
     }
     v.canvas = oldCanvas;
     v.setbm(oldBm);
+    v.setbm24(oldBm24);
   }
-  liveBm->Canvas().Draw(0, 0, *basebm);
+  tmCopyRaw(*basebm24, *basebm);
+  if (basebm24->getPt() && livebm24->getPt() && livebm24->imageSize() == basebm24->imageSize())
+    std::memcpy(livebm24->getPt(), basebm24->getPt(), size_t(basebm24->imageSize()));
+  tmCopyRaw(*livebm24, *liveBm);
   liveMan->clearRedrawRect();
   doredrawlive();
   if (fops && fops->onViewChanged) fops->onViewChanged(&v);
@@ -364,12 +390,14 @@ void TtoolMan::countOverlaps(const Tview& v) {
 
 void TtoolMan::tintOverlaps() {
   if (!showOverlaps || !g || g->count() == 0) return;
-  const int32_t w = liveBm->Width(), h = liveBm->Height();
+  // Tinted in the raw live picture, so that its copies (the live bitmap, and
+  // what the overlay paints onto the top bitmap) show the tint.
+  const int32_t w = livebm24->width(), h = livebm24->height();
+  if (!livebm24->getPt()) return;
   for (int32_t row = std::max(t.top, 0); row < t.bottom; ++row) {
     const int32_t y = row - t.top;
     if (y < 0 || y >= h) continue;
-    uint8_t* line = liveBm->ScanLine(y);
-    if (!line) continue;
+    uint8_t* line = livebm24->rowPt(y);
     for (int32_t col = std::max(t.left, 0); col < t.right; ++col) {
       const int32_t x = col - t.left;
       if (x < 0 || x >= w) continue;
@@ -399,12 +427,14 @@ void TtoolMan::doredrawlive() {
   seterr(std::string("live objects ") + std::to_string(g ? g->count() : 0));
   countOverlaps(v);
   if (onRedrawLivelayer) {
+    // The overlay draws into the raw live picture (over the raw base), which
+    // the style engine fills; the platform live bitmap gets a copy below.
     Tbitmap* oldBm = v.bm();
+    Tbm24* oldBm24 = v.bm24();
     Tcanvas* oldCanvas = v.canvas;
     const TRect oldBox = v.box;
     const double ocx = v.centrex, ocy = v.centrey;
-    v.setbm(liveBm.get());
-    v.canvas = &liveBm->Canvas();
+    tmIntoRaw(v, *livebm24);
     v.box = t;
     v.centrex = (ex1 + ex2) / 2;
     v.centrey = (ey1 + ey2) / 2;
@@ -412,11 +442,13 @@ void TtoolMan::doredrawlive() {
     if (liveMan->markers) liveMan->markers->Draw(v);
     v.canvas = oldCanvas;
     v.setbm(oldBm);
+    v.setbm24(oldBm24);
     v.box = oldBox;
     v.centrex = ocx;
     v.centrey = ocy;
   }
   tintOverlaps();
+  tmCopyRaw(*livebm24, *liveBm);
   topbm->Canvas().CopyRect(TRect{t.left, t.top, t.right - 1, t.bottom - 1}, liveBm->Canvas(),
                            TRect{0, 0, t.right - t.left - 1, t.bottom - t.top - 1});
   if (onHighlightResults) onHighlightResults(v, *topbm);
@@ -451,6 +483,12 @@ void TtoolMan::doResize2() {
   topbm->SetSize(w, h);
   liveBm->SetSize(w, h);
   basebm->SetSize(w, h);
+  if (basebm24->width() != w || basebm24->height() != h) {
+    basebm24->setsize(w, h);
+    basebm24->fillWhite();
+    livebm24->setsize(w, h);
+    livebm24->fillWhite();
+  }
   cntBuf->init(w, h, 1);
   if (!basebm->Empty()) liveMan->checksize();
 }

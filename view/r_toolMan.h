@@ -28,6 +28,7 @@ namespace korvane {
 class TZQini;
 class Ttimer;
 class Tbitmap;
+class Tbm24;
 class Tview;
 class TviewPanel;
 class TgobArray;
@@ -100,6 +101,12 @@ public:
   Tbitmap& baseBm() const { return *basebm; }
   Tbitmap& liveBitmap() const { return *liveBm; }
   Tbitmap& topBm() const { return *topbm; }
+  // The base and live pictures in the raw form the style engine fills
+  // (polygon fills, labels): the layers and the live overlay draw into
+  // these, and each redraw copies them into baseBm and liveBitmap, which
+  // the tools and the panel show.
+  Tbm24& baseBm24() const { return *basebm24; }
+  Tbm24& liveBm24() const { return *livebm24; }
   Tsnapper& snapperRef() const { return *snapper; }
   TliveMan& liveManRef() const { return *liveMan; }
   TZQini& toolsini() const { return *ftoolsini; }
@@ -162,6 +169,7 @@ private:
   Tview* fview = nullptr; // the panel's view; none before setpanel
   std::string fhelp;
   std::unique_ptr<Tbitmap> basebm, liveBm, topbm;
+  std::unique_ptr<Tbm24> basebm24, livebm24; // kept the size of the platform ones
   std::unique_ptr<Tsnapper> snapper;
   std::unique_ptr<TcntBuf> cntBuf;
   std::array<std::unique_ptr<TviewOps>, tk_count> slots;

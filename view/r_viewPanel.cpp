@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "drawing/r_Data.h"
@@ -215,22 +216,39 @@ void TviewPanel::stretchBackground(Tcanvas& cv, int32_t W, int32_t H, Tbitmap* b
   }
 }
 
+namespace {
+// Copies a raw picture into a 24-bit platform bitmap of the same size.
+void vpCopyRaw(Tbm24& src, Tbitmap& dst) {
+  if (dst.PixelFormat() != pf24bit || !src.getPt()) return;
+  const int32_t w = std::min(src.width(), dst.Width());
+  const int32_t h = std::min(src.height(), dst.Height());
+  for (int32_t y = 0; y < h; ++y)
+    if (uint8_t* d = dst.ScanLine(y)) std::memcpy(d, src.rowPt(y), size_t(3) * size_t(w));
+}
+} // namespace
+
 void TviewPanel::redraw() {
   Tview& v = *fview;
   Tbitmap* bm = v.bm();
   if (!bm) return;
   setproc("redraw");
-  os.onPartialDraw = [this](Tbitmap* part) {
-    if (part) doNeedPaint(part);
+  if (!rawBm) rawBm = std::make_unique<Tbm24>();
+  if (rawBm->width() != bm->Width() || rawBm->height() != bm->Height())
+    rawBm->setsize(bm->Width(), bm->Height());
+  Tbm24& raw = *rawBm;
+  os.onPartialDraw = [this, &raw, bm](Tbitmap* part) {
+    if (!part) return;
+    if (part == bm) vpCopyRaw(raw, *bm);
+    doNeedPaint(part);
   };
   os.drawCnt = ticks();
-  Tcanvas& cv = bm->Canvas();
-  cv.Brush.Color = clWhite;
-  cv.Brush.Style = bsSolid;
-  cv.FillRect(TRect{0, 0, bm->Width(), bm->Height()});
+  raw.fillWhite();
+  Tcanvas& cv = raw.getcv() ? *raw.getcv() : bm->Canvas();
+  Tbm24* keepBm24 = v.bm24();
   lastx = v.centrex;
   lasty = v.centrey;
   v.box = TRect{0, 0, Width(), Height()};
+  v.setbm24(&raw);
   v.canvas = &cv;
   const bool leftHeld = (v.shiftState & ssLeft) != 0;
   if (!leftHeld) SetCursor(crHourGlass);
@@ -243,6 +261,9 @@ void TviewPanel::redraw() {
   if (!v.equalView(priorVr)) vpFire(onViewChanged, this);
   seterr("b");
   vpFire(onDraw, &v);
+  vpCopyRaw(raw, *bm);
+  v.setbm24(keepBm24);
+  v.canvas = &bm->Canvas();
   v.saveView(priorVr);
   const TPoint p = ScreenToClient(GetCursorPos());
   v.cursorx = p.x;

@@ -69,7 +69,10 @@ public:
   void zoomToScale(double x, double y, double scale);
   std::string coordStr() const;
 
-  // Full redraw of the view's bitmap; nothing without a bitmap.
+  // Full redraw of the view's bitmap; nothing without a bitmap. The
+  // backgrounds and onDraw draw into a raw picture of its size (the view's
+  // bm24 and canvas during onDraw), copied into the bitmap at the end and
+  // before each partial paint.
   void redraw();
   // Repaints the panel from its bitmaps (not held back past refreshTickCount).
   void refresh();
@@ -152,6 +155,9 @@ private:
   std::unique_ptr<Ttimer> retiredTimer; // the last wheel timer, freed outside its own tick
   std::unique_ptr<Ttrans> trans;
   std::unique_ptr<Tview> fview;
+  // redraw draws into this raw picture, which the style engine fills, and
+  // copies it into the view's bitmap; kept that bitmap's size.
+  std::unique_ptr<Tbm24> rawBm;
 };
 
 } // namespace korvane

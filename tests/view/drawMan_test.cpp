@@ -1,6 +1,7 @@
 // The drawing manager: a new object from a tool takes the current style of
 // its type from the tool options file, the live layer's automatic id, and
 // opens in the object edit panel; deleting it from the panel removes it.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "platform/gdi/canvas.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_drawMan.h"
@@ -460,6 +462,10 @@ TEST(DrawMan, LiveCaptionBoxesAreLaidOutForEachObject) {
   Tgob* wood = f.g.getItem(f.g.add(
       o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}}));
   wood->setcol(col_caption, "Wood");
+  TmicroLibraryItem* woodStyle = f.lib().getItem(f.lib().add(o_polyGon));
+  woodStyle->UserStyleNum = 43;
+  woodStyle->codes = Tpoints{{fill_type, 1}, {fill_colour, 0x20A020}, {fill_opacity, 100}};
+  wood->styleNumber = 43;
   Tgob* bare = f.g.getItem(f.g.add(
       o_polyGon, Txyvalues{{905, 2030}, {935, 2030}, {935, 2060}, {905, 2060}, {905, 2030}}));
   f.g.updateBounds();
@@ -648,4 +654,87 @@ TEST(DrawMan, SearchHitsAreMarkedOnTheTopBitmapForOneLiveRedraw) {
   tm.RedrawLive(nullptr);
   EXPECT_EQ(topAt(10, 10), tm.liveBitmap().ScanLine(10)[10 * 3 + 1]);
   EXPECT_NE(topAt(10, 10), 7);
+}
+
+// A full redraw as the running program does it, looked at on the painted
+// panel: the layers' styled polygon and the live layer's styled polygon are
+// filled, the live polygon's caption is drawn with its box recorded, and the
+// id bitmap names the live polygon under its pixels.
+TEST(DrawMan, TheShownMapHasFilledPolygonsCaptionsAndObjectIds) {
+  DrawManFixture f;
+  f.view.setPostPaint([](void*) {}); // painting goes through the off-screen bitmap
+  dmBindView(f);
+  f.live.styleChoice->labelOptions.push_back({"default caption", lb_default});
+  const TColor liveFill = TColor(0x20A020), baseFill = TColor(0xC08040);
+  // The layers: one polygon at pixels 5..35 x 85..115 in its own style.
+  TmicroStyle baseMs("");
+  Tgob baseOb;
+  baseOb.fobtype = o_polyGon;
+  baseOb.xy = TpolyXyValues{{{905, 1960}, {935, 1960}, {935, 1990}, {905, 1990}, {905, 1960}}};
+  baseOb.updateBounds(false);
+  baseOb.microstyle = Tpoints{{fill_type, 1}, {fill_colour, 0xC08040}, {fill_opacity, 100}};
+  f.dm.toolMan().onRedraw = [&](TzqObject* s) { baseMs.Draw(*static_cast<Tview*>(s), baseOb); };
+  // The live layer: a polygon at pixels 50..150 x 25..125 with a caption.
+  Tgob* wood = f.g.getItem(f.g.add(
+      o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}}));
+  wood->setcol(col_caption, "Wood");
+  TmicroLibraryItem* woodStyle = f.lib().getItem(f.lib().add(o_polyGon));
+  woodStyle->UserStyleNum = 43;
+  woodStyle->codes = Tpoints{{fill_type, 1}, {fill_colour, 0x20A020}, {fill_opacity, 100}};
+  wood->styleNumber = 43;
+  f.g.updateBounds();
+
+  f.dm.toolMan().settool(tool_pan);
+  f.dm.toolMan().Redraw();
+  Tbitmap screen(200, 150, pf24bit);
+  f.view.Paint(screen.Canvas());
+  Tcanvas& shown = screen.Canvas();
+
+  EXPECT_EQ(shown.Pixel(20, 100), baseFill);
+  EXPECT_EQ(shown.Pixel(60, 35), liveFill);
+  EXPECT_EQ(shown.Pixel(190, 5), TColor(0xFFFFFF));
+
+  TliveMan& lm = f.dm.toolMan().liveManRef();
+  EXPECT_EQ(lm.getId(60, 35), int32_t(wood->index));
+  EXPECT_EQ(lm.getId(140, 115), int32_t(wood->index));
+  EXPECT_EQ(lm.getId(20, 100), 16777215); // the layers' object has no id
+  EXPECT_EQ(lm.getId(190, 5), 16777215);
+
+  captionBoxRec* cb = nullptr;
+  ASSERT_TRUE(lm.findCaption(wood, cb));
+  EXPECT_FALSE(cb->empty);
+  ASSERT_FALSE(cb->box.isEmpty());
+  EXPECT_GT(cb->fontHt, 0);
+  // The caption's ink: pixels in its box that are neither fill nor outline.
+  int ink = 0;
+  for (int32_t y = std::max(cb->box.top, 30); y < std::min(cb->box.bottom, 120); ++y)
+    for (int32_t x = std::max(cb->box.left, 55); x < std::min(cb->box.right, 145); ++x)
+      if (shown.Pixel(x, y) != liveFill) ++ink;
+  EXPECT_GT(ink, 0);
+}
+
+// With the pan tool the panel paints the overlay's live picture: the
+// overlap tint shows there as in the live bitmap.
+TEST(DrawMan, TheShownMapKeepsTheOverlapTint) {
+  DrawManFixture f;
+  f.view.setPostPaint([](void*) {});
+  dmBindView(f);
+  f.g.add(o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}});
+  f.g.add(o_polyGon,
+          Txyvalues{{1000, 1950}, {1050, 1950}, {1050, 2050}, {1000, 2050}, {1000, 1950}});
+  f.g.updateBounds();
+  TtoolMan& tm = f.dm.toolMan();
+  tm.showOverlaps = true;
+  tm.settool(tool_pan);
+  tm.Redraw();
+  Tbitmap screen(200, 150, pf24bit);
+  f.view.Paint(screen.Canvas());
+  auto liveAt = [&](int32_t x, int32_t y) {
+    const uint8_t* p = tm.liveBitmap().ScanLine(y) + 3 * x;
+    return TColor(p[2] | p[1] << 8 | p[0] << 16);
+  };
+  // (130, 60) is covered twice, (70, 60) once.
+  EXPECT_NE(liveAt(130, 60), liveAt(70, 60));
+  EXPECT_EQ(screen.Canvas().Pixel(130, 60), liveAt(130, 60));
+  EXPECT_EQ(screen.Canvas().Pixel(70, 60), liveAt(70, 60));
 }

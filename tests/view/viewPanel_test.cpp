@@ -14,6 +14,8 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "tests/common/kvtest.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
 #include "view/r_viewPanel.h"
 
 using namespace korvane;
@@ -518,4 +520,28 @@ TEST(ViewPanel, PaintShowsTheBitmapOrHandsOverToThePainters) {
   EXPECT_EQ(screen.Canvas().Pixel(30, 10), TColor(0x0000FF));
   f.panel.setPostPaint(nullptr);
   EXPECT_EQ(f.panel.postPaintBM(), nullptr);
+}
+
+// The map a redraw draws through the style engine (a filled polygon over a
+// corner of the view) reaches the bitmap the panel paints.
+TEST(ViewPanel, RedrawShowsPolygonsTheStyleEngineFills) {
+  PanelFixture f;
+  Tbitmap bm(200, 150, pf24bit);
+  f.panel.view().setbm(&bm);
+  TmicroStyle ms("");
+  Tgob ob;
+  ob.fobtype = o_polyGon;
+  ob.xy = TpolyXyValues{{{905, 1960}, {935, 1960}, {935, 1990}, {905, 1990}, {905, 1960}}};
+  ob.updateBounds(false);
+  ob.microstyle = Tpoints{{fill_type, 1}, {fill_colour, 0xC08040}, {fill_opacity, 100}};
+  int drawn = 0;
+  f.panel.onDraw = [&](void* sender) { drawn += ms.Draw(*static_cast<Tview*>(sender), ob); };
+  f.panel.redraw();
+  EXPECT_EQ(drawn, 1);
+  Tbitmap screen(200, 150, pf24bit);
+  f.panel.Paint(screen.Canvas());
+  EXPECT_EQ(screen.Canvas().Pixel(20, 100), TColor(0xC08040)); // inside the polygon
+  EXPECT_EQ(screen.Canvas().Pixel(100, 20), TColor(0xFFFFFF));
+  // After the redraw the view draws into the bitmap again, as before.
+  EXPECT_EQ(f.panel.view().canvas, &bm.Canvas());
 }
