@@ -446,6 +446,11 @@ void TtoolMan::doredrawlive() {
     v.box = oldBox;
     v.centrex = ocx;
     v.centrey = ocy;
+  } else if (basebm24->getPt() && livebm24->getPt() &&
+             livebm24->imageSize() == basebm24->imageSize()) {
+    // Nothing draws the live objects: the live picture is the base map again,
+    // so the tint below is laid on once and not over the last redraw's tint.
+    std::memcpy(livebm24->getPt(), basebm24->getPt(), size_t(basebm24->imageSize()));
   }
   tintOverlaps();
   tmCopyRaw(*livebm24, *liveBm);

@@ -737,4 +737,13 @@ TEST(DrawMan, TheShownMapKeepsTheOverlapTint) {
   EXPECT_NE(liveAt(130, 60), liveAt(70, 60));
   EXPECT_EQ(screen.Canvas().Pixel(130, 60), liveAt(130, 60));
   EXPECT_EQ(screen.Canvas().Pixel(70, 60), liveAt(70, 60));
+
+  // Live redraws with nothing drawing the live objects lay the tint on the
+  // base picture each time, never over the last one.
+  tm.onRedrawLivelayer = nullptr;
+  tm.RedrawLive(nullptr);
+  const TColor once = liveAt(130, 60);
+  tm.RedrawLive(nullptr);
+  tm.RedrawLive(nullptr);
+  EXPECT_EQ(liveAt(130, 60), once);
 }
