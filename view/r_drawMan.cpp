@@ -55,6 +55,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
     if (auto* ob = dynamic_cast<Tgob*>(sender)) doNewObject(*ob);
   };
   ftoolMan->onStartLine = [this](TzqObject*) { doStartLine(); };
+  ftoolMan->snapperRef().onDelete = [this](Tgob* ob) { doDelete(ob); };
   ftoolMan->onEditMarker = [this](TzqObject*) { doEditMarker(); };
   ftoolMan->onRedrawLivelayer = [this](TzqObject*) { doredrawLive(); };
   ftoolMan->onTextBounds = [this](TzqObject* s) {
@@ -199,6 +200,23 @@ void TdrawMan::deleteNew() {
     if (at >= 0) g->delete_(at);
     g->updateBounds();
   }
+  layoutClosed();
+  ftoolMan->RedrawLive(nullptr);
+  liveBoundsChanged();
+}
+
+void TdrawMan::doDelete(Tgob* ob) {
+  if (!ob || !g) return;
+  const int32_t at = g->IndexOf(ob);
+  if (at < 0) return;
+  if (ge) {
+    // The panel must not keep a reference to the object freed below.
+    if (ge->gob() == ob) ge->dropGob();
+    ge->hidePanel();
+  }
+  ftoolMan->snapperRef().onFinishEdit = nullptr;
+  g->delete_(at);
+  g->updateBounds();
   layoutClosed();
   ftoolMan->RedrawLive(nullptr);
   liveBoundsChanged();

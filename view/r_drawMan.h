@@ -106,6 +106,10 @@ public:
   // The panel's delete button (also the snapper's delete): hides the panel,
   // drops its reference, deletes its object from the live drawing.
   void deleteNew();
+  // The snapper's delete: removes the object from the live drawing (the
+  // panel drops it first when it shows it), hides the panel and redraws the
+  // live layer.
+  void doDelete(Tgob* ob);
   // A new line begins: the edit panel hides.
   void doStartLine();
   // A marker was clicked (the snapper's snapMarker): the marker editor

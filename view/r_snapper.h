@@ -205,6 +205,9 @@ public:
   // drawing manager sets it while its object edit panel is open), else
   // onRightClick (the tool manager's menu); sender is the snapper.
   TNotifyEvent onFinishEdit, onRightClick;
+  // An object of the live drawing is to be deleted (the edit tool's delete
+  // key or action): the handler removes exactly that object.
+  std::function<void(Tgob*)> onDelete;
 
 private:
   // The hit test on one drawing (live, others or a snap layer) at (x, y).

@@ -183,6 +183,29 @@ TEST(DrawMan, DeletingTheNewObjectRemovesItAndDropsThePanelReference) {
   EXPECT_EQ(f.g.count(), 1);
 }
 
+TEST(DrawMan, TheSnappersDeleteRemovesThatObjectAndHidesThePanel) {
+  DrawManFixture f;
+  Tsnapper& sn = f.dm.toolMan().snapperRef();
+  ASSERT_TRUE(sn.onDelete);
+  const int32_t a = f.g.add(o_line, Txyvalues{{0, 0}, {10, 0}});
+  const int32_t b = f.g.add(o_line, Txyvalues{{0, 5}, {10, 5}});
+  Tgob* first = f.g.getItem(a);
+  Tgob* second = f.g.getItem(b);
+  sn.inEditMode = true;
+  f.dm.doEditMode({second});
+  ASSERT_EQ(f.panel->gob(), second);
+  const int changedBefore = f.liveChanged;
+  sn.onDelete(second);
+  EXPECT_EQ(f.g.count(), 1);
+  EXPECT_EQ(f.g.getItem(0), first);
+  EXPECT_EQ(f.panel->gob(), nullptr);
+  EXPECT_FALSE(f.panel->isVisible());
+  EXPECT_EQ(f.liveChanged, changedBefore + 1);
+  // An object no longer in the drawing, or none, changes nothing.
+  sn.onDelete(nullptr);
+  EXPECT_EQ(f.g.count(), 1);
+}
+
 TEST(DrawMan, ALineDrawnWithTheLineToolIsStyledNumberedAndOpened) {
   DrawManFixture f;
   f.view.SetBounds(0, 0, 200, 150);
