@@ -89,6 +89,26 @@ struct DrawManFixture {
   int liveChanged = 0;
 };
 
+// A 200 x 150 pixel view at 1 m a pixel centred on (1000, 2000), bound to
+// the manager.
+void dmBindView(DrawManFixture& f) {
+  f.dm.setPanel(&f.view);
+  f.view.SetBounds(0, 0, 200, 150);
+  f.view.doResize();
+  Tview& v = f.view.view();
+  v.setppmm(4);
+  v.setmp(1);
+  v.centrex = 1000;
+  v.centrey = 2000;
+}
+
+// A click on the view panel as the user makes it: move there, press, release.
+void dmClick(DrawManFixture& f, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+  f.view.doMouseMove(0, x, y);
+  f.view.doMouseDown(b, s, x, y);
+  f.view.doMouseUp(b, 0, x, y);
+}
+
 } // namespace
 
 TEST(DrawMan, NewLineTakesTheCurrentLineStyle) {
@@ -208,24 +228,12 @@ TEST(DrawMan, TheSnappersDeleteRemovesThatObjectAndHidesThePanel) {
 
 TEST(DrawMan, ALineDrawnWithTheLineToolIsStyledNumberedAndOpened) {
   DrawManFixture f;
-  f.view.SetBounds(0, 0, 200, 150);
-  f.view.doResize();
-  Tview& v = f.view.view();
-  v.setppmm(4);
-  v.setmp(1);
-  v.centrex = 1000;
-  v.centrey = 2000;
-  f.dm.setPanel(&f.view);
+  dmBindView(f);
   f.dm.toolMan().toolsini().writeCardinal("options", "line uid", f.road->uid);
   f.dm.toolMan().settool(tool_line);
-  auto press = [&](TMouseButton b, TShiftState s, int32_t x, int32_t y) {
-    f.view.doMouseMove(0, x, y);
-    f.view.doMouseDown(b, s, x, y);
-    f.view.doMouseUp(b, 0, x, y);
-  };
-  press(TMouseButton::mbLeft, ssLeft, 50, 50);
-  press(TMouseButton::mbLeft, ssLeft, 150, 100);
-  press(TMouseButton::mbRight, ssRight, 150, 100); // finishes the line
+  dmClick(f, TMouseButton::mbLeft, ssLeft, 50, 50);
+  dmClick(f, TMouseButton::mbLeft, ssLeft, 150, 100);
+  dmClick(f, TMouseButton::mbRight, ssRight, 150, 100); // finishes the line
   ASSERT_EQ(f.g.count(), 1);
   Tgob* ob = f.g.getItem(0);
   EXPECT_EQ(ob->obType(), o_line);
@@ -261,14 +269,8 @@ TEST(DrawMan, AClickOnAMarkerOpensTheMarkerEditorInsteadOfRecentring) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     DrawManFixture f;
-    f.view.SetBounds(0, 0, 200, 150);
-    f.view.doResize();
+    dmBindView(f);
     Tview& v = f.view.view();
-    v.setppmm(4);
-    v.setmp(1);
-    v.centrex = 1000;
-    v.centrey = 2000;
-    f.dm.setPanel(&f.view);
     f.dm.toolMan().settool(tool_pan);
     Tsnapper& sn = f.dm.toolMan().snapperRef();
     ASSERT_NE(sn.markers, nullptr);
@@ -388,14 +390,7 @@ TEST(DrawMan, EditModeOpensThePanelAndLeavingItTakesThePendingTool) {
 
 TEST(DrawMan, LiveObjectsAreDrawnIntoTheLiveBitmap) {
   DrawManFixture f;
-  f.dm.setPanel(&f.view); // bound first: the resize sizes the bitmaps
-  f.view.SetBounds(0, 0, 200, 150);
-  f.view.doResize();
-  Tview& v = f.view.view();
-  v.setppmm(4);
-  v.setmp(1);
-  v.centrex = 1000;
-  v.centrey = 2000;
+  dmBindView(f); // bound first: the resize sizes the bitmaps
   // A polygon over the view centre in the default polygon style.
   f.g.add(o_polyGon, Txyvalues{{950, 1950}, {1050, 1950}, {1050, 2050}, {950, 2050}, {950, 1950}});
   f.g.updateBounds();
@@ -455,18 +450,6 @@ TEST(DrawMan, TheOpenEditPanelTakesTheSideBarDownToTheScaleBar) {
 }
 
 namespace {
-// A 200 x 150 pixel view at 1 m a pixel centred on (1000, 2000), bound to
-// the manager.
-void dmBindView(DrawManFixture& f) {
-  f.dm.setPanel(&f.view);
-  f.view.SetBounds(0, 0, 200, 150);
-  f.view.doResize();
-  Tview& v = f.view.view();
-  v.setppmm(4);
-  v.setmp(1);
-  v.centrex = 1000;
-  v.centrey = 2000;
-}
 
 std::string dmStyleNames(TmicroStyle& ms) {
   std::string names;
@@ -568,25 +551,20 @@ TEST(DrawMan, RightClicksFinishTheOpenObjectThenReachTheMenu) {
   std::vector<TzqObject*> menus;
   f.dm.toolMan().onRightClick = [&](TzqObject* s) { menus.push_back(s); };
   f.dm.toolMan().settool(tool_line);
-  auto press = [&](TMouseButton b, TShiftState s, int32_t x, int32_t y) {
-    f.view.doMouseMove(0, x, y);
-    f.view.doMouseDown(b, s, x, y);
-    f.view.doMouseUp(b, 0, x, y);
-  };
-  press(TMouseButton::mbLeft, ssLeft, 50, 50);
-  press(TMouseButton::mbLeft, ssLeft, 150, 100);
-  press(TMouseButton::mbRight, ssRight, 150, 100); // finishes the line
+  dmClick(f, TMouseButton::mbLeft, ssLeft, 50, 50);
+  dmClick(f, TMouseButton::mbLeft, ssLeft, 150, 100);
+  dmClick(f, TMouseButton::mbRight, ssRight, 150, 100); // finishes the line
   ASSERT_EQ(f.g.count(), 1);
   Tgob* ob = f.g.getItem(0);
   ASSERT_TRUE(f.panel && f.panel->isVisible());
   EXPECT_EQ(ob->state, 4);
   // Nothing drawn: the right click finishes the object open in the panel.
-  press(TMouseButton::mbRight, ssRight, 120, 60);
+  dmClick(f, TMouseButton::mbRight, ssRight, 120, 60);
   EXPECT_FALSE(f.panel->isVisible());
   EXPECT_EQ(ob->state, 0);
   EXPECT_TRUE(menus.empty());
   // The next one opens the object menu, with the tool manager as sender.
-  press(TMouseButton::mbRight, ssRight, 120, 60);
+  dmClick(f, TMouseButton::mbRight, ssRight, 120, 60);
   EXPECT_EQ(menus, (std::vector<TzqObject*>{&f.dm.toolMan()}));
   EXPECT_EQ(f.g.count(), 1);
 
