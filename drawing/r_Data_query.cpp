@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "drawing/r_Data_hit.h"
 #include "drawing/r_Data_internal.h"
 
 namespace korvane {
@@ -15,15 +16,6 @@ const TtypeSet& defaultTypes() {
   return s;
 }
 
-bool inSet(const TtypeSet& types, int32_t type) {
-  return type >= 0 && type < 256 && types.test(size_t(type));
-}
-
-bool boxesTouch(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
-                double by2) {
-  return ax1 <= bx2 && ax2 >= bx1 && ay1 <= by2 && ay2 >= by1;
-}
-
 std::string withoutBlanks(const std::string& s) {
   std::string r;
   for (char c : s)
@@ -32,6 +24,56 @@ std::string withoutBlanks(const std::string& s) {
 }
 
 } // namespace
+
+Thitrec* addHitRecord(ThitList& list, int32_t slot, const Tgob& ob, int32_t hittype) {
+  Thitrec* h = list.getitem(list.add());
+  h->index = slot;
+  h->obType = ob.fobtype;
+  h->uid = int32_t(ob.uid);
+  h->hittype = hittype;
+  return h;
+}
+
+void addPointHit(ThitList& list, int32_t slot, const Tgob& ob) {
+  Thitrec* h = addHitRecord(list, slot, ob, hittest_vertex | hittest_point);
+  h->vertex = 0;
+  h->u = 0;
+  h->x = ob.xy[0][0].x;
+  h->y = ob.xy[0][0].y;
+}
+
+void addLineHit(ThitList& list, int32_t slot, const Tgob& ob, const Txyvalues& p, int32_t part,
+                int32_t vertex, double u, double hx, double hy) {
+  int32_t type = hittest_line;
+  if (u == 0) {
+    type |= hittest_vertex;
+    const int32_t last = int32_t(p.size()) - 1;
+    const int32_t v = std::clamp(vertex, 0, last);
+    hx = p[size_t(v)].x;
+    hy = p[size_t(v)].y;
+    if (v == 0) type |= hittest_start;
+    if (v == last) type |= hittest_finish;
+    if (v == 0 || v == last) list.isAnEnd = true;
+  }
+  if (ob.fobtype == o_point) type |= hittest_point;
+  if (ob.fobtype == o_text) type |= hittest_text;
+  Thitrec* h = addHitRecord(list, slot, ob, type);
+  h->vertex = vertex;
+  h->u = u;
+  h->loop = part;
+  h->x = hx;
+  h->y = hy;
+}
+
+int32_t tagHits(ThitList& list, const TgobArray& drawing) {
+  int32_t types = 0;
+  for (int32_t i = 0; i < list.count(); ++i) {
+    Thitrec* h = list.getitem(i);
+    types |= h->hittype;
+    h->tag = reinterpret_cast<intptr_t>(&drawing);
+  }
+  return types;
+}
 
 void computeSeed(Tgob& ob, double& dx, double& dy) {
   if (ob.seedx != seed_unset) return;
@@ -119,26 +161,13 @@ bool TgobArray::doHit(ThitList& list, double x, double y, double snap, bool with
   lm.snaptocorners = true;
   for (size_t slot = 0; slot < a.size(); ++slot) {
     Tgob* ob = a[slot];
-    if (!ob || ob->state == gob_hidden || !inSet(types, ob->fobtype)) continue;
+    if (!ob || ob->state == gob_hidden || !hitTypeWanted(types, ob->fobtype)) continue;
     if (justOne && list.count() > 0) break;
-    if (!boxesTouch(x - snap, y - snap, x + snap, y + snap, ob->x1, ob->y1, ob->x2, ob->y2))
+    if (!hitBoxesTouch(x - snap, y - snap, x + snap, y + snap, ob->x1, ob->y1, ob->x2, ob->y2))
       continue;
-    auto record = [&](int32_t hittype) {
-      Thitrec* h = list.getitem(list.add());
-      h->index = int32_t(slot);
-      h->obType = ob->fobtype;
-      h->uid = int32_t(ob->uid);
-      h->hittype = hittype;
-      return h;
-    };
     const bool isText = ob->fobtype == o_text;
-    if (!ob->xy.empty() && !ob->xy[0].empty() &&
-        (ob->fobtype == o_point || (isText && ob->xy[0].size() == 1))) {
-      Thitrec* h = record(hittest_vertex | hittest_point);
-      h->vertex = 0;
-      h->u = 0;
-      h->x = ob->xy[0][0].x;
-      h->y = ob->xy[0][0].y;
+    if (hitsAsPoint(*ob)) {
+      addPointHit(list, int32_t(slot), *ob);
       continue;
     }
     bool near = false;
@@ -149,41 +178,18 @@ bool TgobArray::doHit(ThitList& list, double x, double y, double snap, bool with
       if (p.empty() || !lm.PointOnLine(x, y, snap, p, vertex, u)) continue;
       near = true;
       if (isText && u != 0 && ob->fHjustify != 32) break;
-      int32_t type = hittest_line;
-      double hx = lm.xc(), hy = lm.yc();
-      if (u == 0) {
-        type |= hittest_vertex;
-        const int32_t last = int32_t(p.size()) - 1;
-        const int32_t v = std::clamp(vertex, 0, last);
-        hx = p[size_t(v)].x;
-        hy = p[size_t(v)].y;
-        if (v == 0) type |= hittest_start;
-        if (v == last) type |= hittest_finish;
-        if (v == 0 || v == last) list.isAnEnd = true;
-      }
-      if (ob->fobtype == o_point) type |= hittest_point;
-      if (isText) type |= hittest_text;
-      Thitrec* h = record(type);
-      h->vertex = vertex;
-      h->u = u;
-      h->loop = int32_t(part);
-      h->x = hx;
-      h->y = hy;
+      addLineHit(list, int32_t(slot), *ob, p, int32_t(part), vertex, u, lm.xc(), lm.yc());
     }
     if (!near && ob->fobtype == o_polyGon && lm.inPolygon(x, y, ob->xy)) {
       polyIn = int32_t(slot);
       if (withInside) {
-        Thitrec* h = record(hittest_inside);
+        Thitrec* h = addHitRecord(list, int32_t(slot), *ob, hittest_inside);
         h->x = x;
         h->y = y;
       }
     }
   }
-  for (int32_t i = 0; i < list.count(); ++i) {
-    Thitrec* h = list.getitem(i);
-    hittest |= h->hittype;
-    h->tag = reinterpret_cast<intptr_t>(this);
-  }
+  hittest |= tagHits(list, *this);
   return list.count() > 0;
 }
 
@@ -194,8 +200,8 @@ bool TgobArray::areaHit(int, double bx1, double by1, double bx2, double by2,
   const int32_t n = getcount();
   for (int32_t i = 0; i < n; ++i) {
     Tgob* ob = getItem(i);
-    if (!ob || ob->state == gob_hidden || !inSet(types, ob->fobtype)) continue;
-    if (!boxesTouch(ob->x1, ob->y1, ob->x2, ob->y2, bx1, by1, bx2, by2)) continue;
+    if (!ob || ob->state == gob_hidden || !hitTypeWanted(types, ob->fobtype)) continue;
+    if (!hitBoxesTouch(ob->x1, ob->y1, ob->x2, ob->y2, bx1, by1, bx2, by2)) continue;
     if (!test(*ob)) continue;
     Thitrec* h = fhits->getitem(fhits->add());
     h->index = i;
@@ -251,9 +257,10 @@ bool TgobArray::LineHit(const Txyvalues& points, double snap, const TtypeSet& ty
   const int32_t n = getcount();
   for (int32_t i = 0; i < n; ++i) {
     Tgob* ob = getItem(i);
-    if (!ob || ob->state == gob_hidden || !inSet(types, ob->fobtype)) continue;
+    if (!ob || ob->state == gob_hidden || !hitTypeWanted(types, ob->fobtype)) continue;
     ob->updateBounds(true);
-    if (!boxesTouch(ob->x1, ob->y1, ob->x2, ob->y2, bx1 - snap, by1 - snap, bx2 + snap, by2 + snap))
+    if (!hitBoxesTouch(ob->x1, ob->y1, ob->x2, ob->y2, bx1 - snap, by1 - snap, bx2 + snap,
+                       by2 + snap))
       continue;
     if (shapeHits.line && !shapeHits.line(ob->xy, shapeType(*ob), points, snap)) continue;
     Thitrec* h = fhits->getitem(fhits->add());

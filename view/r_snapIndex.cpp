@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawing/r_Data_hit.h"
 #include "geometry/r_Geom.h"
 
 namespace korvane {
@@ -41,20 +42,6 @@ float sixFloatUp(double v) {
   float f = float(v);
   if (double(f) < v) f = std::nextafter(f, HUGE_VALF);
   return f;
-}
-
-bool sixInSet(const TtypeSet& types, int32_t type) {
-  return type >= 0 && type < 256 && types.test(size_t(type));
-}
-
-bool sixBoxesTouch(double ax1, double ay1, double ax2, double ay2, double bx1, double by1,
-                   double bx2, double by2) {
-  return ax1 <= bx2 && ax2 >= bx1 && ay1 <= by2 && ay2 >= by1;
-}
-
-bool sixPointLike(const Tgob& ob) {
-  return !ob.xy.empty() && !ob.xy[0].empty() &&
-         (ob.fobtype == o_point || (ob.fobtype == o_text && ob.xy[0].size() == 1));
 }
 
 double sixDist(const xyrec& a, double x, double y) {
@@ -262,7 +249,7 @@ void TsnapIndex::Impl::build() {
       if (!sixUsable(bx1) || !sixUsable(bx2) || !sixUsable(by1) || !sixUsable(by2)) return;
       entries.push_back({bx1, by1, bx2, by2, slot, 0, 0, kind});
     };
-    if (sixPointLike(*ob)) {
+    if (hitsAsPoint(*ob)) {
       addBox(six_pointBox);
       continue;
     }
@@ -392,7 +379,7 @@ void TsnapIndex::Impl::collect(double x1, double y1, double x2, double y2, bool 
         const int kind = int(r.idKind >> 30);
         const double rx1 = std::min(r.ax, r.bx), rx2 = std::max(r.ax, r.bx);
         const double ry1 = std::min(r.ay, r.by), ry2 = std::max(r.ay, r.by);
-        if (!sixBoxesTouch(rx1, ry1, rx2, ry2, qx1, qy1, qx2, qy2)) continue;
+        if (!hitBoxesTouch(rx1, ry1, rx2, ry2, qx1, qy1, qx2, qy2)) continue;
         if (kind == six_polyBox && !withAreas) continue;
         if (point && kind == six_segment && !mayHit(r.ax, r.ay, r.bx, r.by, px, py, lim)) continue;
         found.push_back((int64_t(r.idKind & 0x3FFFFFFF) << 32) | r.slot);
@@ -457,25 +444,13 @@ bool TsnapIndex::doHit(ThitList& list, double x, double y, double snap, bool wit
     const size_t first = k;
     k = end;
     Tgob* ob = slot < g->getcount() ? g->a[size_t(slot)] : nullptr;
-    if (!ob || ob->state == gob_hidden || !sixInSet(types, ob->fobtype)) continue;
+    if (!ob || ob->state == gob_hidden || !hitTypeWanted(types, ob->fobtype)) continue;
     if (justOne && list.count() > 0) break;
-    if (!sixBoxesTouch(x - snap, y - snap, x + snap, y + snap, ob->x1, ob->y1, ob->x2, ob->y2))
+    if (!hitBoxesTouch(x - snap, y - snap, x + snap, y + snap, ob->x1, ob->y1, ob->x2, ob->y2))
       continue;
-    auto record = [&](int32_t hittype) {
-      Thitrec* h = list.getitem(list.add());
-      h->index = slot;
-      h->obType = ob->fobtype;
-      h->uid = int32_t(ob->uid);
-      h->hittype = hittype;
-      return h;
-    };
     const bool isText = ob->fobtype == o_text;
-    if (sixPointLike(*ob)) {
-      Thitrec* h = record(hittest_vertex | hittest_point);
-      h->vertex = 0;
-      h->u = 0;
-      h->x = ob->xy[0][0].x;
-      h->y = ob->xy[0][0].y;
+    if (hitsAsPoint(*ob)) {
+      addPointHit(list, slot, *ob);
       continue;
     }
     bool near = false;
@@ -492,38 +467,16 @@ bool TsnapIndex::doHit(ThitList& list, double x, double y, double snap, bool wit
       donePart = e.part;
       near = true;
       if (isText && u != 0 && ob->fHjustify != 32) break;
-      int32_t type = hittest_line;
-      if (u == 0) {
-        type |= hittest_vertex;
-        const int32_t last = int32_t(p.size()) - 1;
-        const int32_t v = std::clamp(vertex, 0, last);
-        hx = p[size_t(v)].x;
-        hy = p[size_t(v)].y;
-        if (v == 0) type |= hittest_start;
-        if (v == last) type |= hittest_finish;
-        if (v == 0 || v == last) list.isAnEnd = true;
-      }
-      if (ob->fobtype == o_point) type |= hittest_point;
-      if (isText) type |= hittest_text;
-      Thitrec* h = record(type);
-      h->vertex = vertex;
-      h->u = u;
-      h->loop = e.part;
-      h->x = hx;
-      h->y = hy;
+      addLineHit(list, slot, *ob, p, e.part, vertex, u, hx, hy);
     }
     if (withInside && !near && ob->fobtype == o_polyGon && lm.inPolygon(x, y, ob->xy)) {
       g->polyIn = slot;
-      Thitrec* h = record(hittest_inside);
+      Thitrec* h = addHitRecord(list, slot, *ob, hittest_inside);
       h->x = x;
       h->y = y;
     }
   }
-  for (int32_t i = 0; i < list.count(); ++i) {
-    Thitrec* h = list.getitem(i);
-    g->hittest |= h->hittype;
-    h->tag = reinterpret_cast<intptr_t>(g);
-  }
+  g->hittest |= tagHits(list, *g);
   return list.count() > 0;
 }
 
@@ -560,7 +513,7 @@ void TsnapIndex::segmentsIn(double x1, double y1, double x2, double y2, std::vec
   for (int64_t key : m.found) {
     const Impl::Entry& e = m.entries[size_t(Impl::idOf(key))];
     if (e.kind != six_segment) continue;
-    if (!sixBoxesTouch(e.x1, e.y1, e.x2, e.y2, x1, y1, x2, y2)) continue;
+    if (!hitBoxesTouch(e.x1, e.y1, e.x2, e.y2, x1, y1, x2, y2)) continue;
     const Tgob* ob = m.g->a[size_t(e.slot)];
     if (!ob || (ob->fobtype != o_line && ob->fobtype != o_polyGon)) continue;
     out.push_back({e.slot, e.part, e.vertex});
