@@ -470,6 +470,9 @@ private:
   friend class TLiteColumn;
   friend class Tnotes;
   bool stepBusy(sqlite3_stmt* stmt, int32_t& rc);
+  // Prepares `sql`, retrying like stepBusy: preparing reads the schema, which
+  // another process's write lock can hold off for a moment.
+  int prepareBusy(const char* sql, sqlite3_stmt** st);
   bool bindAll(sqlite3_stmt* stmt, const TsqlParams& params, const std::string& sql);
   std::string columnDefinition(const std::string& name, int32_t code, int32_t option,
                                const std::string& def);

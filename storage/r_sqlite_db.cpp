@@ -166,7 +166,7 @@ void TliteDB::setfile(const std::string& filename) {
   seterr("encoding");
   // a file that is not a database fails here, on its first read
   sqlite3_stmt* st = nullptr;
-  if (q->pprepare(fDB, "PRAGMA encoding;", -1, &st, nullptr) != SQLITE_OK_ || !st) {
+  if (prepareBusy("PRAGMA encoding;", &st) != SQLITE_OK_ || !st) {
     ok = false;
   } else {
     int rc2 = 0;
@@ -235,6 +235,17 @@ bool TliteDB::stepBusy(sqlite3_stmt* stmt, int32_t& rc) {
   return rc == SQLITE_ROW_;
 }
 
+int TliteDB::prepareBusy(const char* sql, sqlite3_stmt** st) {
+  int rc = q->pprepare(fDB, sql, -1, st, nullptr);
+  for (int32_t i = 0; i < busyRetries && (rc == SQLITE_BUSY_ || rc == SQLITE_LOCKED_); ++i) {
+    if (*st) q->pfinalize(*st);
+    *st = nullptr;
+    pause(busyPause);
+    rc = q->pprepare(fDB, sql, -1, st, nullptr);
+  }
+  return rc;
+}
+
 bool TliteDB::bindAll(sqlite3_stmt* stmt, const TsqlParams& params, const std::string& sql) {
   bool ok = true;
   // a statement without any "?" was reported by ExecSQL already
@@ -273,7 +284,7 @@ bool TliteDB::bindAll(sqlite3_stmt* stmt, const TsqlParams& params, const std::s
 sqlite3_stmt* TliteDB::start(const std::string& sql, const TsqlParams& params) {
   if (!fDB || !q || !q->loaded()) return nullptr;
   sqlite3_stmt* st = nullptr;
-  const int rc = q->pprepare(fDB, sql.c_str(), -1, &st, nullptr);
+  const int rc = prepareBusy(sql.c_str(), &st);
   if (rc != SQLITE_OK_) {
     if (st) q->pfinalize(st);
     st = nullptr;

@@ -292,6 +292,37 @@ TEST_F(SqliteTest, BusyDatabaseIsRetriedThenReported) {
   EXPECT_EQ(d.GetRowCount("t"), 1);
 }
 
+// Opening reads the schema, which another process's write lock holds off for
+// a moment: the open waits like a busy step instead of leaving the database
+// unusable (parallel processes sharing one settings file lost their writes).
+TEST_F(SqliteTest, OpenWhileAnotherHoldsTheWriteLockWaits) {
+  TliteDB holder;
+  open(holder, path("held.db"));
+  fill(holder, "CREATE TABLE t (a)");
+  holder.RawExecSQL("BEGIN EXCLUSIVE");
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    holder.RawExecSQL("COMMIT");
+  });
+  TliteDB d;
+  d.busyRetries = 100;
+  d.busyPause = 10;
+  d.setfile(path("held.db"));
+  release.join();
+  EXPECT_TRUE(d.valid()) << d.lastError;
+  EXPECT_TRUE(d.ExecSQL("INSERT INTO t VALUES (1)")) << d.lastError;
+
+  // held for longer than the retries: reported, never a silent half-open file
+  holder.RawExecSQL("BEGIN EXCLUSIVE");
+  TliteDB late;
+  late.suppressErrorMessages = true;
+  late.busyRetries = 2;
+  late.busyPause = 5;
+  late.setfile(path("held.db"));
+  EXPECT_FALSE(late.valid());
+  holder.RawExecSQL("COMMIT");
+}
+
 // ---------------------------------------------------------------------------
 // schema
 
