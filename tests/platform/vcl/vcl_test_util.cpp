@@ -100,3 +100,89 @@ unsigned long kvui::x11WindowOf(const korvane::Tform& f) {
   if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   return static_cast<unsigned long>(info.info.x11.window);
 }
+
+// Real-window test helpers.
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace kvui {
+
+bool onRealX() {
+  const char* d = std::getenv("KV_UI_DRIVER");
+  return d && std::string(d) == "x11";
+}
+
+::testing::AssertionResult runRealXChild(const std::string& filter, int expectPassed) {
+  std::error_code ec;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec) return ::testing::AssertionFailure() << "cannot find the test executable";
+  std::vector<std::string> args = {"xvfb-run",
+                                   "-a",
+                                   "-s",
+                                   "-screen 0 1280x1024x24",
+                                   "env",
+                                   "KV_UI_DRIVER=x11",
+                                   kvtest::xChildSanitizerOptions()};
+  if (const char* u = std::getenv("KV_UPDATE_GOLDENS"))
+    args.push_back(std::string("KV_UPDATE_GOLDENS=") + u);
+  args.push_back(self);
+  args.push_back("--gtest_filter=" + filter);
+  const kvtest::ToolResult r = kvtest::runTool(args);
+  const std::string passed =
+      "[  PASSED  ] " + std::to_string(expectPassed) + (expectPassed == 1 ? " test." : " tests.");
+  if (r.exitCode == 0 && r.out.find(passed) != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "exit " << r.exitCode << "\n" << r.out << r.err;
+}
+
+bool xdo(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  kvtest::ToolResult r;
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    r = kvtest::runTool(args);
+    done = true;
+  });
+  pumpUntil([&] { return done.load(); }, 15000);
+  t.join();
+  pumpUntil([] { return false; }, 60);
+  return r.exitCode == 0;
+}
+
+bool xClick(const korvane::Tcontrol& c, int x, int y, int button) {
+  const korvane::TPoint s = c.ClientToScreen({x, y});
+  return xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)}) &&
+         xdo({"click", std::to_string(button)});
+}
+
+::testing::AssertionResult matchesGolden(const korvane::Tform& f, const std::string& refDir,
+                                         const std::string& name, long maxPixels) {
+  const unsigned long win = x11WindowOf(f);
+  if (!win) return ::testing::AssertionFailure() << "the form has no X window";
+  korvane::Application().ProcessMessages();
+  pumpUntil([] { return false; }, 100);
+  const std::string shot = kvtest::freshDir("shot") + name + ".png";
+  const kvtest::ToolResult imp = kvtest::runTool({"import", "-window", std::to_string(win), shot});
+  if (imp.exitCode != 0) return ::testing::AssertionFailure() << "import: " << imp.err;
+  const std::string golden = kvtest::sourceDir() + refDir + name + ".png";
+  const char* update = std::getenv("KV_UPDATE_GOLDENS");
+  if (update && std::string(update) == "1") {
+    std::error_code ec;
+    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return ::testing::AssertionFailure() << "cannot write " << golden;
+    return ::testing::AssertionSuccess();
+  }
+  if (!std::filesystem::exists(golden))
+    return ::testing::AssertionFailure() << "no golden " << golden;
+  const kvtest::ToolResult cmp =
+      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "10%", shot, golden, "null:"});
+  if (cmp.exitCode == 2 || cmp.err.empty())
+    return ::testing::AssertionFailure() << "compare failed: " << cmp.err;
+  const long differing = std::atol(cmp.err.c_str());
+  if (differing <= maxPixels) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << name << ": " << differing << " pixels differ (screenshot " << shot << ")";
+}
+
+} // namespace kvui

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
@@ -47,5 +48,24 @@ template <class F> bool pumpUntil(F done, int ms = 3000) {
   }
   return true;
 }
+
+// Real-window tests. A test `XvfbX.Y` starts this test executable again under
+// xvfb-run with KV_UI_DRIVER=x11 (runRealXChild), where the fixtures of the
+// real-window cases run; elsewhere those cases skip (onRealX is false).
+bool onRealX();
+// Runs this test executable under xvfb-run on a 1280x1024 screen with the
+// gtest filter `filter`; passes when the child passed `expectPassed` tests.
+// KV_UPDATE_GOLDENS is handed on.
+::testing::AssertionResult runRealXChild(const std::string& filter, int expectPassed = 1);
+// One xdotool command (arguments after "xdotool"), with messages handled while
+// it runs, so the window answers the input it sends.
+bool xdo(std::vector<std::string> args);
+// Moves the pointer to (x, y) of control `c` and clicks button `button`.
+bool xClick(const korvane::Tcontrol& c, int x, int y, int button = 1);
+// Screenshot of the form's X window against <source>/<refDir><name>.png: at
+// most maxPixels differ by more than 10 %. KV_UPDATE_GOLDENS=1 rewrites the
+// golden instead.
+::testing::AssertionResult matchesGolden(const korvane::Tform& f, const std::string& refDir,
+                                         const std::string& name, long maxPixels);
 
 } // namespace kvui
