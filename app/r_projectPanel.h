@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
 
 namespace korvane {
@@ -131,6 +132,11 @@ public:
   std::function<bool(int32_t x, int32_t y, int32_t& code)> onChooseEpsg;
   // A message to the user. Default: the program's message dialog.
   std::function<void(const std::string& text)> onMessage;
+  // The server names of "WMTS.ini"; unset or empty: no "Web Map Tile
+  // Service" entry. onAddWmts adds server `index` (its caption) as a layer.
+  std::function<TStrings()> wmtsServers;
+  std::function<void(int32_t index, const std::string& caption)> onAddWmts;
+  bool showZipMessage = true; // after a zip, tell what a zipped project leaves out
 
   std::string key;       // the file of the last "Open an existing project"
   std::string lastError; // what the last failing command reported; empty after success
@@ -147,6 +153,9 @@ private:
   void saveCommand(int32_t id, int32_t x, int32_t y);
   void projectionCommand(int32_t id, int32_t x, int32_t y);
   void afterSave();
+  bool gpxInside(const std::string& file);
+  void switchToLL();
+  void viewFromLayerFile(const std::string& file);
   void doResize();
   bool fquiet = false; // controls being set by the panel: their events are ignored
 };
