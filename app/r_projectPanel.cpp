@@ -163,6 +163,7 @@ TprojectPanel::TprojectPanel(Tcontrol* owner) : TZQcontrol(owner) {
                   bool multi, std::string& file, std::string& table) {
     Tpick pick(this);
     pick.multiselect = multi;
+    if (onPicker) onPicker(pick);
     if (save) {
       pick.setFilename(file);
       if (!pick.Save(x, y, group, type)) return false;

@@ -24,6 +24,7 @@ class TeditPlus;
 class TfontSimple;
 class TMemoPlus;
 class TmenuItem3;
+class Tpick;
 class Tproject;
 class TsideItem;
 class Tsidemenu;
@@ -127,6 +128,8 @@ public:
   std::function<bool(int32_t x, int32_t y, const std::string& group, int32_t type, bool save,
                      bool multi, std::string& file, std::string& table)>
       onPick;
+  // Called with the picking service the default onPick made, before it asks.
+  std::function<void(Tpick& pick)> onPicker;
   // The EPSG chooser at a screen point, opened on `code`; true with the
   // confirmed code. Default: the EPSG chooser window.
   std::function<bool(int32_t x, int32_t y, int32_t& code)> onChooseEpsg;
