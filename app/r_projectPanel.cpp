@@ -445,7 +445,7 @@ void TprojectPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_t 
       }
       newFromRecent(e);
     } else if (id > 100 && id < 400) {
-      newFromType(id - 100, x + 1, y);
+      if (!newFromType(id - 100, x + 1, y)) return;
     } else if (id == pp_imagery || id == pp_osm || id == pp_otm ||
                (id >= pp_wmtsServer && id < pp_wmtsServer + 100)) {
       addWebLayer(id, entry);
@@ -538,12 +538,12 @@ void TprojectPanel::newFromRecent(const std::string& e) {
   }
 }
 
-void TprojectPanel::newFromType(int32_t type, int32_t x, int32_t y) {
+bool TprojectPanel::newFromType(int32_t type, int32_t x, int32_t y) {
   Tproject* p = proj();
   const bool multi =
       type != file_gpx && type != file_zqlayer && type != file_wms && type != file_gpkg;
   std::string chosen, table;
-  if (!onPick(x, y, "layers", type, false, multi, chosen, table)) return;
+  if (!onPick(x, y, "layers", type, false, multi, chosen, table)) return false;
   TppBusy busy;
   std::string folder, names;
   const size_t bar = chosen.find('|');
@@ -574,6 +574,7 @@ void TprojectPanel::newFromType(int32_t type, int32_t x, int32_t y) {
     viewFromLayerFile(first);
   else if (onFirstNavigate)
     onFirstNavigate();
+  return true;
 }
 
 bool TprojectPanel::gpxInside(const std::string& file) {

@@ -151,7 +151,7 @@ private:
   void projectChangedSteps();
   void updatePassiveCaption();
   void newFromRecent(const std::string& entry);
-  void newFromType(int32_t type, int32_t x, int32_t y);
+  bool newFromType(int32_t type, int32_t x, int32_t y); // false when cancelled
   void addWebLayer(int32_t id, TmenuItem3* entry);
   void saveCommand(int32_t id, int32_t x, int32_t y);
   void projectionCommand(int32_t id, int32_t x, int32_t y);

@@ -16,7 +16,9 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "coords/r_LL.h"
 #include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
@@ -391,4 +393,44 @@ TEST_F(ProjectPanelTest, EditsReachTheProject) {
   panel->reenter();
   EXPECT_EQ(panel->nameedit->text(), "Other");
   EXPECT_EQ(p->title, "Other");
+}
+
+TEST_F(ProjectPanelTest, NewProjectFromPickedFiles) {
+  ppDrawing(dir + "a.dra", 451000);
+  ppDrawing(dir + "b.dra", 452000);
+  int navigations = 0;
+  panel->onFirstNavigate = [&] { ++navigations; };
+  p->title = "Old";
+  // A cancelled picker changes nothing.
+  run(pp_rowNew, 100 + file_dra);
+  EXPECT_EQ(groups.back(), "layers open 1");
+  EXPECT_EQ(p->title, "Old");
+  EXPECT_EQ(changes, 0);
+  // Two drawings picked: a new project with one layer over both.
+  pick = dir + "|a.dra|b.dra";
+  run(pp_rowNew, 100 + file_dra);
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(p->title, "");
+  ASSERT_EQ(p->layers->count(), 1);
+  EXPECT_EQ(navigations, 1);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ProjectPanelTest, GpxOutsideTheGridStartsALatLongProject) {
+  // A track in New York, outside the National Grid's area.
+  kvtest::writeFile(dir + "track.gpx", "<gpx/>");
+  const auto saved = readGpx;
+  readGpx = [](TgobArray& g, const std::string&) {
+    g.add(o_line, Txyvalues{{-74.0, 40.7}, {-73.9, 40.8}});
+    return true;
+  };
+  getLL2().setProj(0);
+  TmenuItem3 e;
+  e.hint = dir + "track.gpx";
+  run(pp_rowNew, pp_recentLayers, &e);
+  EXPECT_EQ(p->projType, 101);
+  EXPECT_EQ(p->layers->epsgCode, 4326);
+  EXPECT_TRUE(p->layers->fIsLl);
+  readGpx = saved;
+  getLL2().setProj(0);
 }
