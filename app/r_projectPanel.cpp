@@ -405,13 +405,16 @@ void TprojectPanel::doClick(void* sender) {
     if (onProjectChanged) onProjectChanged(this);
   } else if (sender == sideMenu) {
     sideMenu->clearSel();
+    if (onMenuCommand) onMenuCommand();
     TmenuItem3* entry = sideMenu->selectedMenuItem();
     command(int32_t(sideMenu->topId()), int32_t(sideMenu->id()), entry, sideMenu->screenx(),
             sideMenu->screeny());
   } else if (sender == nameedit) {
     p->title = nameedit->text();
+    if (onToken) onToken("projectName", p->title);
   } else if (sender == memo) {
     p->notes = memo->bartext();
+    if (onToken) onToken("projectNotes", p->notes);
   } else if (sender == copyMemo) {
     if (p->layers) p->layers->copyrightmessages = copyMemo->bartext();
   } else if (sender == fs) {
@@ -619,6 +622,7 @@ void TprojectPanel::afterSave() {
   fquiet = true;
   nameedit->setText(p->title);
   fquiet = false;
+  if (onToken) onToken("projectName", nameedit->text());
 }
 
 void TprojectPanel::saveCommand(int32_t id, int32_t x, int32_t y) {

@@ -277,6 +277,15 @@ TEST_F(ProjectPanelTest, FailingSaveIsReportedAndChangesNothing) {
     EXPECT_TRUE(changedMark());
     EXPECT_FALSE(os.FileExists(ro + "parish.geo"));
   }
+  // A zip whose project cannot be written is reported too, and leaves no zip.
+  messages.clear();
+  projectWriteCheck = [](const std::string&) { return false; };
+  pick = dir + "parish.zip";
+  run(pp_rowSave, pp_zip);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(os.wd("project", "The project could not be zipped completely")),
+            std::string::npos);
+  EXPECT_FALSE(os.FileExists(dir + "parish.zip"));
   chmod(ro.c_str(), 0755);
 }
 
@@ -309,10 +318,9 @@ TEST_F(ProjectPanelTest, ZipPassesUnzipAndOpensUnpacked) {
   ASSERT_TRUE(p->LoadFromFile(geo));
   EXPECT_EQ(p->title, "Zipped");
   ASSERT_EQ(p->layers->count(), 1);
-  bool copied = false;
-  for (const auto& e : fs::recursive_directory_iterator(out))
-    copied = copied || e.path().filename() == "roads.dra";
-  EXPECT_TRUE(copied);
+  Tlayer* l = p->layers->getLayer(0);
+  EXPECT_EQ(l->a.size(), 1u) << "the layer's drawing came with the zip";
+  EXPECT_TRUE(!l->missingFiles || l->missingFiles->empty());
 }
 
 TEST_F(ProjectPanelTest, ProjectionEntriesAndEpsgChooser) {
@@ -378,15 +386,18 @@ TEST_F(ProjectPanelTest, ReloadLastNeedsTwoProjects) {
 }
 
 TEST_F(ProjectPanelTest, EditsReachTheProject) {
-  // The controls report a user's edit through their change events.
+  // The title edit reports a user's edit (not one set by code) through its change event.
+  std::vector<std::string> tokens;
+  panel->onToken = [&](const std::string& t, const std::string& v) {
+    tokens.push_back(t + "=" + v);
+  };
   panel->nameedit->setText("Survey");
   panel->doClick(panel->nameedit);
   EXPECT_EQ(p->title, "Survey");
-  panel->memo->setBartext("first|second");
-  panel->doClick(panel->memo);
+  panel->memo->setBartext("first|second"); // the memo reports its change itself
   EXPECT_EQ(p->notes, panel->memo->bartext());
+  EXPECT_EQ(tokens, (std::vector<std::string>{"projectName=Survey", "projectNotes=" + p->notes}));
   panel->copyMemo->setBartext("Crown copyright");
-  panel->doClick(panel->copyMemo);
   EXPECT_EQ(p->layers->copyrightmessages, "Crown copyright");
   // Showing the project does not write back through the edits.
   p->title = "Other";
