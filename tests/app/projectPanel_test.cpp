@@ -345,6 +345,9 @@ TEST_F(ProjectPanelTest, ProjectionEntriesAndEpsgChooser) {
     run(pp_rowProjection, c.entry);
     EXPECT_EQ(p->projType, c.type);
     EXPECT_EQ(p->layers->epsgCode, c.epsg);
+    EXPECT_EQ(panel->sideMenu->find(pp_rowProjection)->leftText,
+              c.type == 0 ? os.wd("projection", "Ordnance Survey National Grid")
+                          : projString(c.type, c.epsg));
   }
   // The chooser: cancelled changes nothing; 27700 confirmed is the OS grid.
   int32_t answer = 0, shownWith = -1;
