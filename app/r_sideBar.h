@@ -1,0 +1,151 @@
+#pragma once
+// The Map tab's side bar (TsidePanel): the sections Project, Live layer,
+// Passive layers and Styles in the left column, each panel made the first
+// time its section opens and kept from then on; and the Map tab's
+// switchboard for a change of project, of the live layer's styles and of
+// the map scale, for the selection page and for the function keys.
+//
+// The section panels, the Map tab, the palette, the main window and the
+// selection page are reached through the narrow seams below (TsideHooks), so
+// that each can be bound by whoever builds it. A section without a factory
+// gets an empty panel that shows its caption.
+//
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/frame/r_sidePanel.h"
+
+namespace korvane {
+
+class Tproject;
+class TZQini;
+class Tview;
+class TsidePanel;
+
+// Section codes.
+constexpr int32_t side_project = 1;
+constexpr int32_t side_live = 3;
+constexpr int32_t side_layers = 4;
+constexpr int32_t side_styles = 7;
+
+// What the side bar does with a section's panel once a factory made it.
+// Every entry is optional; an empty one is skipped.
+struct TsectionHooks {
+  std::function<void()> reenter;             // on opening (the layer panel's `update`)
+  std::function<void()> update;              // after a project change: layer panel `update`,
+                                             // style sets panel `doPopulate`
+  std::function<void()> doEdit;              // Styles closed: the style sets panel's doEdit
+  std::function<void(int32_t row)> clickRow; // forced click on a menu row
+  // The section's close handler; empty: the side bar's own close (doCloseItem).
+  std::function<void(Tcontrol* section)> close;
+};
+
+// A section panel factory: makes the panel (owner: the bar), fills `hooks`
+// and may bind the panel's events to the bar (doProjectChanged,
+// doStylesChanged, section.doChangeHeight). Returning none leaves the
+// section without a panel.
+using TsectionFactory = std::function<std::unique_ptr<Tcontrol>(TsidePanel& bar, TsideItem& section,
+                                                                TsectionHooks& hooks)>;
+
+// Seams to the Map tab, the main window, the palette and the selection page.
+struct TsideHooks {
+  TsectionFactory makeProjectPanel, makeLivelayerPanel, makeLayerPanel, makeSetPanel;
+
+  // Map tab.
+  std::function<void()> hideFloating;       // child panel, layer editor, selection editor
+  std::function<bool()> styleEditorShowing; // a style-set editor exists and is shown
+  std::function<void()> freeStyleEditor;    // calls its onHide, frees it; nothing when none
+  std::function<void()> repaintScaleBar;
+  std::function<bool()> refreshNotice;      // true when the notice's height changed
+  std::function<void()> doResize;           // the Map tab lays itself out again
+  std::function<void()> updateShortcuts;    // the shortcut strip's doUpdate
+  std::function<void()> setDrawStyles;      // drawing manager gets the live layer's style engine
+  std::function<void()> copyStylesToLayers; // live style set into the layers' project styles
+  std::function<void()> hideLayerEditor;    // hides the layer editor, marks it hidden
+  std::function<void()> clearSelLayer;      // the selection page's clearLayer, when it exists
+
+  // Main window.
+  std::function<void(TsideItem& projectSection)> doCaption;
+  std::function<void(int32_t tab, const std::string& text)> setTabStatus;
+  std::function<void(int32_t key, bool ctrl)> navKey; // navigation tool key release
+
+  // Palette.
+  std::function<void(Tcontrol* sender)> paletteChanged; // doChanged
+  std::function<void(int32_t tool)> paletteSetTool;     // setTool
+  std::function<int32_t()> paletteQueryId;              // getqueryId; < 0 the live layer
+
+  // Tool manager: makes the select tool (21) when missing and sets its
+  // `hidden` for the query layer index (< 0 the live layer: shown).
+  std::function<void(int32_t queryIndex)> prepareSelectTool;
+
+  // Selection page (created and served by the Map tab).
+  std::function<void(Tcontrol* sender)> selectBut;    // doSelectBut
+  std::function<void(Tcontrol* sender)> manualSelect; // doManualSelect
+  std::function<bool()> copySelToLive;                // false when no selection page exists
+};
+
+// The side bar of the Map tab.
+class TsidePanel : public TsideBar {
+public:
+  // Adds the four sections, sets the Passive layers sub-caption from the
+  // project, loads "banner.jpg" from programDir when present and binds the
+  // bar's events. `project`, `settings` and `toolsIni` are not owned and may
+  // be none; hooks are copied.
+  TsidePanel(Tcontrol* owner, Tproject* project, TZQini* settings, TZQini* toolsIni,
+             TsideHooks hooks, const std::string& programDir = "");
+  ~TsidePanel() override;
+  const char* ClassName() const override { return "TsidePanel"; }
+  const char* moduleName() const override { return "r_sideBar"; }
+
+  // Makes the section's panel through its factory; nothing when it has one.
+  void doNeedpanel(Tcontrol* section);
+  // Hides floating editors, then refreshes the section's panel.
+  void doOpen(Tcontrol* section);
+  // The bar's close of the Project and Styles sections.
+  void doCloseItem(Tcontrol* section);
+  // The function-key list, drawn while every section is closed.
+  void doPaint2(Tcontrol* sender);
+  void doUpdatescale(Tcontrol* sender);
+  // No sender: a project was opened, created or saved; any other sender: a
+  // project panel command or the main window after opening a project.
+  void doProjectChanged(Tcontrol* sender);
+  void doStylesChanged(Tcontrol* sender);
+  void doSelectBut(Tcontrol* sender);
+  void doManualSelect(Tcontrol* sender);
+  // Runs one function-key action (the table's codes).
+  void doFkey(int32_t action);
+  void reenter() {}
+
+  // The Passive layers sub-caption for `count` layers: "" / "1 layer" / "n layers".
+  static std::string layersSubCaption(int32_t count);
+  // The Project section's status: the project's file name, else
+  // [settings] "last project" (default and when empty "New project").
+  std::string projectStatus() const;
+  // The query layer after a project change: the first hitable layer (stack
+  // order) for a version-3 project, else [options] "query layers" of the
+  // tool options file (default "live layer"); written back there.
+  std::string updateQueryLayer();
+  // The selection page's layer from [options] "query layers": "live" and a
+  // name that is not a layer of the project become "live layer".
+  std::string selPageLayer() const;
+
+  std::unique_ptr<Tcontrol> projectPanel;   // Project; none until first opened
+  std::unique_ptr<Tcontrol> livelayerPanel; // Live layer
+  std::unique_ptr<Tcontrol> layerPanel;     // Passive layers
+  std::unique_ptr<Tcontrol> setPanel;       // Styles
+  TsectionHooks projectHooks, liveHooks, layerHooks, setHooks;
+
+  Tproject* project = nullptr; // not owned
+  TZQini* settings = nullptr;  // program settings; not owned
+  TZQini* toolsIni = nullptr;  // tool options file; not owned
+  TsideHooks hooks;
+};
+
+// The selection page's finished actions and what the side bar does for them.
+enum class TselEffect { redrawLive, zoomRedraw, copyToLive, clearSelection, redraw, refresh };
+TselEffect selActionEffect(int32_t action);
+
+} // namespace korvane
