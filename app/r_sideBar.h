@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/frame/r_sidePanel.h"
 
@@ -71,6 +72,7 @@ struct TsideHooks {
   std::function<void(TsideItem& projectSection)> doCaption;
   std::function<void(int32_t tab, const std::string& text)> setTabStatus;
   std::function<void(int32_t key, bool ctrl)> navKey; // navigation tool key release
+  std::function<void(int32_t tab)> layerEditorTab;    // the layer editor switches tab
 
   // Palette.
   std::function<void(Tcontrol* sender)> paletteChanged; // doChanged
@@ -92,10 +94,10 @@ class TsidePanel : public TsideBar {
 public:
   // Adds the four sections, sets the Passive layers sub-caption from the
   // project, loads "banner.jpg" from programDir when present and binds the
-  // bar's events. `project`, `settings` and `toolsIni` are not owned and may
-  // be none; hooks are copied.
-  TsidePanel(Tcontrol* owner, Tproject* project, TZQini* settings, TZQini* toolsIni,
-             TsideHooks hooks, const std::string& programDir = "");
+  // bar's events. `project` and `toolsIni` are not owned and may be none;
+  // hooks are copied. The program settings are settings().
+  TsidePanel(Tcontrol* owner, Tproject* project, TZQini* toolsIni, TsideHooks hooks,
+             const std::string& programDir = "");
   ~TsidePanel() override;
   const char* ClassName() const override { return "TsidePanel"; }
   const char* moduleName() const override { return "r_sideBar"; }
@@ -118,6 +120,11 @@ public:
   // Runs one function-key action (the table's codes).
   void doFkey(int32_t action);
   void reenter() {}
+  // Keeps the canvas for doPaint2 while the bar paints.
+  void Paint(Tcanvas& canvas) override;
+
+  // The function-key list lines, "F<n> = <name>", of the bound keys in order.
+  static std::vector<std::string> fkeyLines();
 
   // The Passive layers sub-caption for `count` layers: "" / "1 layer" / "n layers".
   static std::string layersSubCaption(int32_t count);
@@ -139,9 +146,12 @@ public:
   TsectionHooks projectHooks, liveHooks, layerHooks, setHooks;
 
   Tproject* project = nullptr; // not owned
-  TZQini* settings = nullptr;  // program settings; not owned
   TZQini* toolsIni = nullptr;  // tool options file; not owned
   TsideHooks hooks;
+
+private:
+  void makeProjectPanel(TsideItem& section);
+  Tcanvas* fcanvas = nullptr; // the canvas of the paint in progress
 };
 
 // The selection page's finished actions and what the side bar does for them.
