@@ -3,6 +3,7 @@
 // function-key events it routes to the Map tab.
 #include "app/r_sideBar.h"
 
+#include "app/r_projectPanel.h"
 #include "formats/r_shp.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
@@ -91,9 +92,26 @@ std::string TsidePanel::projectStatus() const {
   return s.empty() ? std::string("New project") : s;
 }
 
+// The project panel of the Project section: reports project changes to this
+// bar and its layer count to the Passive layers caption.
+std::unique_ptr<Tcontrol> TsidePanel::newProjectPanel(TsideItem& section) {
+  auto pp = std::make_unique<TprojectPanel>(this);
+  pp->si = &section;
+  pp->project = project;
+  pp->onProjectChanged = [this](Tcontrol* sender) { doProjectChanged(sender); };
+  pp->onPassiveCaption = [this](const std::string& text) {
+    if (TsideItem* s = find(side_layers)) s->setSubCaption(text);
+  };
+  TprojectPanel* p = pp.get();
+  projectHooks.reenter = [p] { p->reenter(); };
+  sideCall(hooks.bindProjectPanel, *p);
+  return pp;
+}
+
 void TsidePanel::makeProjectPanel(TsideItem& section) {
   if (projectPanel) return;
-  projectPanel = sideMakePanel(hooks.makeProjectPanel, *this, section, projectHooks);
+  projectPanel = hooks.makeProjectPanel ? hooks.makeProjectPanel(*this, section, projectHooks)
+                                        : newProjectPanel(section);
   if (!projectPanel) return;
   section.setPanel(projectPanel.get());
   // The section is as tall as its panel and never taller.

@@ -22,6 +22,7 @@
 namespace korvane {
 
 class Tproject;
+class TprojectPanel;
 class TZQini;
 class Tview;
 class TsidePanel;
@@ -53,7 +54,13 @@ using TsectionFactory = std::function<std::unique_ptr<Tcontrol>(TsidePanel& bar,
 
 // Seams to the Map tab, the main window, the palette and the selection page.
 struct TsideHooks {
+  // Unset: the Project section gets the project panel (TprojectPanel) bound
+  // to this bar and the Passive layers caption, and the other sections an
+  // empty panel with their caption.
   TsectionFactory makeProjectPanel, makeLivelayerPanel, makeLayerPanel, makeSetPanel;
+  // Binds the project panel's seams to the main window and the Map tab once
+  // the default factory made it.
+  std::function<void(TprojectPanel& panel)> bindProjectPanel;
 
   // Map tab.
   std::function<void()> hideFloating;       // child panel, layer editor, selection editor
@@ -151,6 +158,7 @@ public:
 
 private:
   void makeProjectPanel(TsideItem& section);
+  std::unique_ptr<Tcontrol> newProjectPanel(TsideItem& section);
   Tcanvas* fcanvas = nullptr; // the canvas of the paint in progress
 };
 

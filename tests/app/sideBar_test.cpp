@@ -4,6 +4,7 @@
 // to the Map tab through its seams.
 #include <gtest/gtest.h>
 
+#include "app/r_projectPanel.h"
 #include "app/r_sideBar.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
@@ -520,14 +521,35 @@ TEST(SideBarSelection, ActionEffects) {
   for (const Case& c : cases) EXPECT_EQ(selActionEffect(c.action), c.effect) << c.action;
 }
 
-// Without bound panels each section gets an empty panel with its caption.
-TEST_F(SideBarTest, UnboundSectionsGetEmptyPanels) {
+// Without bound factories the Project section gets the project panel, bound
+// to the bar, and the other sections an empty panel with their caption.
+TEST_F(SideBarTest, UnboundSectionsGetDefaultPanels) {
   TsidePanel& b = makeBar(290, 700, false);
-  for (int32_t code : {side_project, side_live, side_layers, side_styles}) {
+  TprojectPanel* bound = nullptr;
+  b.hooks.bindProjectPanel = [&](TprojectPanel& p) { bound = &p; };
+  for (int32_t code : {side_live, side_layers, side_styles}) {
     b.open(code);
     ASSERT_NE(b.find(code)->fpanel, nullptr) << code;
     EXPECT_STREQ(b.find(code)->fpanel->ClassName(), "TsideEmptyPanel");
   }
+  // Passive layers made the project panel already.
+  auto* pp = dynamic_cast<TprojectPanel*>(b.projectPanel.get());
+  ASSERT_NE(pp, nullptr);
+  EXPECT_EQ(bound, pp);
+  EXPECT_EQ(pp->si, b.find(side_project));
+  EXPECT_EQ(pp->project, proj.get());
+
+  // A project change in the panel reaches the bar: the Project section gives
+  // way to Passive layers, whose caption counts the layers.
+  b.open(side_project);
+  EXPECT_TRUE(pp->Visible());
+  proj->layers->add();
+  proj->layers->add();
+  pp->doClick(pp);
+  EXPECT_EQ(b.selected(), b.find(side_layers));
+  EXPECT_EQ(b.find(side_layers)->subCaption(), "2 layers");
+  EXPECT_EQ(b.find(side_project)->currentstatus(), os.wd("project", "New project"));
+
   b.doFkey(8); // no selection page: nothing happens
   b.doSelectBut(nullptr);
   b.doManualSelect(nullptr);
