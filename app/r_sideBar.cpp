@@ -10,11 +10,13 @@
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "project/r_fkeys.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
+#include "ui/controls/r_edit.h"
 
 namespace korvane {
 
@@ -254,7 +256,7 @@ std::string TsidePanel::selPageLayer() const {
 void TsidePanel::doProjectChanged(Tcontrol* sender) {
   setproc("doProjectChanged");
   if (!sender) {
-    sideCall(hooks.clearSelLayer);
+    if (selPage) selPage->clearLayer();
     const std::string status = projectStatus();
     if (TsideItem* ps = find(side_project)) {
       ps->setStatus(status);
@@ -294,12 +296,81 @@ void TsidePanel::doStylesChanged(Tcontrol*) {
   sideCall(hooks.freeStyleEditor);
 }
 
-void TsidePanel::doSelectBut(Tcontrol* sender) {
-  sideCall(hooks.selectBut, sender);
+// The select button's share of doSelectBut: makes the page on first use,
+// sets its layer from the tool options, places it over the side bar when its
+// layer has no click choice, shows it unless the project loaded less than a
+// second ago, and hands it the snapper's hand selection.
+void TsidePanel::pressSelect(bool paletteButton) {
+  sideCall(hooks.selRefreshSoon);
+  if (!selPage) {
+    log("TselPage create a");
+    if (hooks.makeSelPage) selPage = hooks.makeSelPage();
+    log("TselPage create b");
+    if (!selPage) return;
+    log("TselPage create c");
+  }
+  log(toolsIni ? toolsIni->readString("options", "query layers", "live layer") : "live layer");
+  const std::string layer = selPageLayer();
+  log("a " + layer);
+  selPage->setlayer(layer);
+  log("b " + layer);
+  const int32_t option = selPage->getOption();
+  log("bb " + std::to_string(option) + " 0");
+  if (Tcontrol* pc = selPage->control()) {
+    if (option == 0) {
+      const int32_t h = hooks.selPageRoom ? hooks.selPageRoom() : pc->Height();
+      pc->SetBounds(0, 0, Width(), h);
+      sideCall(hooks.placeUnderSelPage, h);
+    }
+    const uint32_t now = hooks.tickCount ? hooks.tickCount() : Application().TickCount();
+    pc->SetVisible(!project || now - project->loadTickCount >= 1000);
+    pc->BringToFront();
+  }
+  sideCall(hooks.bindManualSelect);
+  if (paletteButton) selPage->setCloseOnEmpty(false);
+  selPage->setmanual();
+  selPage->setCloseOnEmpty(true);
 }
 
-void TsidePanel::doManualSelect(Tcontrol* sender) {
-  sideCall(hooks.manualSelect, sender);
+void TsidePanel::doSelectBut(Tcontrol* sender) {
+  Tcontrol* pc = selPage ? selPage->control() : nullptr;
+  if (sender && sender == pc) sideCall(hooks.placeScaleBarBack);
+  if (sender && (sender == selectButton || dynamic_cast<Tbutton*>(sender)))
+    pressSelect(sender == selectButton);
+  if (selPage) selPage->takeSelection();
+}
+
+void TsidePanel::doManualSelect(TmanualFrom from, int32_t hitCount) {
+  static const char* const names[] = {"TdrawMan", "Tbutton", "ThitList", "TObject"};
+  std::string line = std::string("Tsidepanel.doManualSelect a ") + names[int(from)];
+  const bool manual = hooks.snapperHasManual && hooks.snapperHasManual();
+  if (from == TmanualFrom::hitList)
+    line += " " + std::to_string(hitCount) + " " + (manual ? "TRUE" : "FALSE");
+  log(line);
+  switch (from) {
+  case TmanualFrom::drawMan:
+    if (selPage) selPage->clearSelection();
+    log("Tsidepanel.doManualSelect clearSelection");
+    if (manual) sideCall(hooks.clearSnapperManual);
+    log("Tsidepanel.doManualSelect clearSelection b");
+    return;
+  case TmanualFrom::button:
+  case TmanualFrom::hitList: {
+    Tcontrol* pc = selPage ? selPage->control() : nullptr;
+    if (!selPage || (pc && !pc->Visible())) {
+      pressSelect(true);
+      if (selPage) selPage->takeSelection();
+    }
+    // No page could be made: there is nothing to feed.
+    if (!selPage) return;
+    if (from == TmanualFrom::hitList) selPage->selectDataPage();
+    selPage->setmanual();
+    if (!selPage->hasSelection()) sideCall(hooks.selectToolDrawClear);
+    return;
+  }
+  case TmanualFrom::other:
+    return;
+  }
 }
 
 void TsidePanel::doFkey(int32_t action) {
@@ -340,7 +411,7 @@ void TsidePanel::doFkey(int32_t action) {
     sideCall(hooks.navKey, 82, true);
     return;
   case 8:
-    sideCall(hooks.copySelToLive);
+    if (selPage) selPage->copyToLiveLayer();
     return;
   default:
     break;

@@ -26,6 +26,7 @@ class TprojectPanel;
 class TZQini;
 class Tview;
 class TsidePanel;
+class TsideSelPage;
 
 // Section codes.
 constexpr int32_t side_project = 1;
@@ -52,6 +53,29 @@ struct TsectionHooks {
 using TsectionFactory = std::function<std::unique_ptr<Tcontrol>(TsidePanel& bar, TsideItem& section,
                                                                 TsectionHooks& hooks)>;
 
+// The selection page (of the selection subsystem) as the side bar serves
+// it. Every operation does nothing by default.
+class TsideSelPage {
+public:
+  virtual ~TsideSelPage() = default;
+  virtual Tcontrol* control() { return nullptr; } // shown, hidden and placed by the bar
+  virtual void setlayer(const std::string& name) { (void)name; }
+  // The click-choice option of its current layer; -1 when that layer has none.
+  virtual int32_t getOption() { return -1; }
+  virtual void setCloseOnEmpty(bool value) { (void)value; }
+  virtual void setmanual() {}     // takes the snapper's hand selection
+  virtual void takeSelection() {} // getsel of the select tool's selectedG, then UpdateSelection
+  virtual bool hasSelection() { return false; }
+  virtual void clearSelection() {}
+  virtual void clearLayer() {}
+  virtual void selectDataPage() {}
+  virtual void copyToLiveLayer() {} // the action page's CopyToLiveLayer
+};
+
+// Who asks doManualSelect: the drawing manager (selection cleared), a button,
+// a hit list of hits (hitCount) or anything else.
+enum class TmanualFrom { drawMan, button, hitList, other };
+
 // Seams to the Map tab, the main window, the palette and the selection page.
 struct TsideHooks {
   // Unset: the Project section gets the project panel (TprojectPanel) bound
@@ -73,7 +97,6 @@ struct TsideHooks {
   std::function<void()> setDrawStyles;      // drawing manager gets the live layer's style engine
   std::function<void()> copyStylesToLayers; // live style set into the layers' project styles
   std::function<void()> hideLayerEditor;    // hides the layer editor, marks it hidden
-  std::function<void()> clearSelLayer;      // the selection page's clearLayer, when it exists
 
   // Main window.
   std::function<void(TsideItem& projectSection)> doCaption;
@@ -90,10 +113,19 @@ struct TsideHooks {
   // `hidden` for the query layer index (< 0 the live layer: shown).
   std::function<void(int32_t queryIndex)> prepareSelectTool;
 
-  // Selection page (created and served by the Map tab).
-  std::function<void(Tcontrol* sender)> selectBut;    // doSelectBut
-  std::function<void(Tcontrol* sender)> manualSelect; // doManualSelect
-  std::function<bool()> copySelToLive;                // false when no selection page exists
+  // Selection page. makeSelPage makes it on the first press of the select
+  // button (owner: the Map tab, which binds its onHide and onRefreshMap to
+  // doSelectBut with the page's control) and keeps it; none: not made.
+  std::function<TsideSelPage*()> makeSelPage;
+  std::function<void()> selRefreshSoon; // view panel refreshTickCount := now + 200 ms
+  std::function<int32_t()> selPageRoom; // Map tab height - scale bar - palette tools
+  std::function<void(int32_t pageHeight)> placeUnderSelPage; // scale bar at it, palette under
+  std::function<void()> placeScaleBarBack; // scale bar at its layout top, palette under
+  std::function<void()> bindManualSelect;  // tool manager onSelect, drawman onClearSelection
+  std::function<bool()> snapperHasManual;  // the snapper holds a hand selection
+  std::function<void()> clearSnapperManual;
+  std::function<void()> selectToolDrawClear; // the select tool's DrawClear
+  std::function<uint32_t()> tickCount;       // unset: the application's tick count
 };
 
 // The side bar of the Map tab.
@@ -122,8 +154,13 @@ public:
   // project panel command or the main window after opening a project.
   void doProjectChanged(Tcontrol* sender);
   void doStylesChanged(Tcontrol* sender);
+  // Sender: the select button (a button: the page is made on first use,
+  // prepared and placed), the page's control (its onHide or onRefreshMap),
+  // or another control; every sender then hands the select tool's
+  // selection to the page.
   void doSelectBut(Tcontrol* sender);
-  void doManualSelect(Tcontrol* sender);
+  // A hand selection for the selection page.
+  void doManualSelect(TmanualFrom from, int32_t hitCount = 0);
   // Runs one function-key action (the table's codes).
   void doFkey(int32_t action);
   void reenter() {}
@@ -155,10 +192,13 @@ public:
   Tproject* project = nullptr; // not owned
   TZQini* toolsIni = nullptr;  // tool options file; not owned
   TsideHooks hooks;
+  TsideSelPage* selPage = nullptr;  // none until the select button is first pressed; not owned
+  Tcontrol* selectButton = nullptr; // the palette's select button; not owned
 
 private:
   void makeProjectPanel(TsideItem& section);
   std::unique_ptr<Tcontrol> newProjectPanel(TsideItem& section);
+  void pressSelect(bool paletteButton);
   Tcanvas* fcanvas = nullptr; // the canvas of the paint in progress
 };
 

@@ -13,6 +13,7 @@
 #include "platform/gdi/canvas.h"
 #include "project/r_fkeys.h"
 #include "project/r_project.h"
+#include "ui/controls/r_edit.h"
 #include "platform/vcl/screen.h"
 #include "tests/layers/page_host.h"
 
@@ -86,7 +87,6 @@ protected:
     h.setDrawStyles = [this] { calls.push_back("setms"); };
     h.copyStylesToLayers = [this] { calls.push_back("copyStyles"); };
     h.hideLayerEditor = [this] { calls.push_back("hideLayerEditor"); };
-    h.clearSelLayer = [this] { calls.push_back("clearSelLayer"); };
     h.doCaption = [this](TsideItem& s) { calls.push_back("caption " + s.currentstatus()); };
     h.setTabStatus = [this](int32_t tab, const std::string& t) {
       calls.push_back("tab" + std::to_string(tab) + " " + t);
@@ -320,7 +320,6 @@ TEST_F(SideBarTest, ProjectOpenedRefreshesWhatShowsIt) {
     noticeGrew = c.noticeGrew;
     calls.clear();
     b.doProjectChanged(nullptr);
-    EXPECT_TRUE(called("clearSelLayer"));
     EXPECT_EQ(b.selected() == b.find(side_layers), c.opensLayers);
     EXPECT_TRUE(called("notice"));
     EXPECT_EQ(called("doResize"), c.resizes);
@@ -550,7 +549,202 @@ TEST_F(SideBarTest, UnboundSectionsGetDefaultPanels) {
   EXPECT_EQ(b.find(side_layers)->subCaption(), "2 layers");
   EXPECT_EQ(b.find(side_project)->currentstatus(), os.wd("project", "New project"));
 
-  b.doFkey(8); // no selection page: nothing happens
+  // No selection page and no maker: nothing happens.
+  b.doFkey(8);
   b.doSelectBut(nullptr);
-  b.doManualSelect(nullptr);
+  b.doManualSelect(TmanualFrom::drawMan);
+  b.doManualSelect(TmanualFrom::hitList, 3);
+  EXPECT_EQ(b.selPage, nullptr);
+}
+
+namespace {
+
+// A selection page that logs what the bar asks of it.
+struct FakeSelPage : TsideSelPage {
+  explicit FakeSelPage(std::vector<std::string>& log) : calls(log) {}
+  Tcontrol* control() override { return page; }
+  void setlayer(const std::string& name) override { calls.push_back("setlayer " + name); }
+  int32_t getOption() override { return option; }
+  void setCloseOnEmpty(bool v) override { calls.push_back(v ? "closeOnEmpty" : "keepOnEmpty"); }
+  void setmanual() override { calls.push_back("setmanual"); }
+  void takeSelection() override { calls.push_back("takeSelection"); }
+  bool hasSelection() override { return selection; }
+  void clearSelection() override { calls.push_back("clearSelection"); }
+  void clearLayer() override { calls.push_back("clearLayer"); }
+  void selectDataPage() override { calls.push_back("dataPage"); }
+  void copyToLiveLayer() override { calls.push_back("copyToLive"); }
+  std::vector<std::string>& calls;
+  Tcontrol* page = nullptr;
+  int32_t option = -1;
+  bool selection = false;
+};
+
+} // namespace
+
+// The select button makes the page once, sets its layer from the tool
+// options, places it over the side bar when its layer has no click choice,
+// and shows it only once the project has been loaded for a second.
+TEST_F(SideBarTest, SelectButtonPreparesTheSelectionPage) {
+  TsidePanel& b = makeBar(290, 700);
+  FakeSelPage fake(calls);
+  auto* page = new TZQcontrol(&host->page());
+  page->SetBounds(0, 0, 100, 100);
+  fake.page = page;
+  int makes = 0;
+  uint32_t now = 50000;
+  b.hooks.makeSelPage = [&] {
+    ++makes;
+    return &fake;
+  };
+  b.hooks.tickCount = [&] { return now; };
+  b.hooks.selPageRoom = [] { return 400; };
+  b.hooks.placeUnderSelPage = [this](int32_t h) { calls.push_back("under" + std::to_string(h)); };
+  b.hooks.placeScaleBarBack = [this] { calls.push_back("scaleBarBack"); };
+  b.hooks.bindManualSelect = [this] { calls.push_back("bindManual"); };
+  Tbutton selectBut(&host->page());
+  Tbutton other(&host->page());
+  b.selectButton = &selectBut;
+  toolsIni->writestring("options", "query layers", "live");
+  struct Case {
+    const char* id;
+    Tcontrol* sender;
+    uint32_t sinceLoad; // ms
+    int32_t option;
+    bool shown, placed;
+    std::vector<std::string> order; // closeOnEmpty and setmanual calls
+  } cases[] = {
+      {"select-1 palette button, loaded long ago",
+       &selectBut,
+       5000,
+       0,
+       true,
+       true,
+       {"keepOnEmpty", "setmanual", "closeOnEmpty"}},
+      {"select-2 within a second of loading",
+       &selectBut,
+       999,
+       0,
+       false,
+       true,
+       {"keepOnEmpty", "setmanual", "closeOnEmpty"}},
+      {"select-3 layer with a click choice",
+       &selectBut,
+       1000,
+       2,
+       true,
+       false,
+       {"keepOnEmpty", "setmanual", "closeOnEmpty"}},
+      {"select-4 another button", &other, 5000, -1, true, false, {"setmanual", "closeOnEmpty"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    page->SetBounds(0, 500, 100, 100);
+    proj->loadTickCount = now - c.sinceLoad;
+    fake.option = c.option;
+    calls.clear();
+    b.doSelectBut(c.sender);
+    EXPECT_EQ(b.selPage, &fake);
+    EXPECT_TRUE(called("setlayer live layer"));
+    EXPECT_EQ(page->Visible(), c.shown);
+    EXPECT_EQ(called("under400"), c.placed);
+    if (c.placed) {
+      EXPECT_EQ(page->BoundsRect(), (TRect{0, 0, b.Width(), 400}));
+    } else {
+      EXPECT_EQ(page->Top(), 500);
+    }
+    std::vector<std::string> order;
+    for (const auto& w : calls)
+      if (w == "setmanual" || w.find("OnEmpty") != std::string::npos) order.push_back(w);
+    EXPECT_EQ(order, c.order);
+    EXPECT_TRUE(called("bindManual"));
+    EXPECT_EQ(calls.back(), "takeSelection");
+  }
+  EXPECT_EQ(makes, 1) << "the page is made once";
+
+  // The page's own onHide puts the scale bar back and hands over the selection.
+  calls.clear();
+  b.doSelectBut(page);
+  EXPECT_EQ(calls, (std::vector<std::string>{"scaleBarBack", "takeSelection"}));
+
+  // Function key 8 and a project change now reach the page.
+  calls.clear();
+  b.doFkey(8);
+  b.doProjectChanged(nullptr);
+  EXPECT_TRUE(called("copyToLive"));
+  EXPECT_TRUE(called("clearLayer"));
+}
+
+// A hand selection: a cleared selection empties the page and the snapper's
+// hand selection; a hit list opens a hidden page on its data view; a button
+// with nothing selected clears the select tool's drawn selection.
+TEST_F(SideBarTest, ManualSelectionFeedsThePage) {
+  TsidePanel& b = makeBar();
+  FakeSelPage fake(calls);
+  auto* page = new TZQcontrol(&host->page());
+  fake.page = page;
+  bool manual = false;
+  b.hooks.makeSelPage = [&] { return &fake; };
+  b.hooks.tickCount = [] { return 100000u; };
+  b.hooks.snapperHasManual = [&] { return manual; };
+  b.hooks.clearSnapperManual = [this] { calls.push_back("clearSnapper"); };
+  b.hooks.selectToolDrawClear = [this] { calls.push_back("drawClear"); };
+  proj->loadTickCount = 0;
+
+  b.doManualSelect(TmanualFrom::drawMan); // before the page exists: nothing to clear
+  EXPECT_FALSE(called("clearSelection"));
+  EXPECT_EQ(b.selPage, nullptr);
+
+  b.doManualSelect(TmanualFrom::hitList, 2);
+  EXPECT_EQ(b.selPage, &fake) << "a hit list opens the page";
+  EXPECT_TRUE(page->Visible());
+  EXPECT_TRUE(called("dataPage"));
+  EXPECT_TRUE(called("drawClear")) << "nothing selected";
+
+  struct Case {
+    const char* id;
+    TmanualFrom from;
+    bool manual, selection, hidden;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"manual-1 cleared",
+       TmanualFrom::drawMan,
+       true,
+       false,
+       false,
+       {"clearSelection", "clearSnapper"}},
+      {"manual-2 cleared, no hand selection",
+       TmanualFrom::drawMan,
+       false,
+       false,
+       false,
+       {"clearSelection"}},
+      {"manual-3 button with a selection", TmanualFrom::button, false, true, false, {"setmanual"}},
+      {"manual-4 hit list on a shown page",
+       TmanualFrom::hitList,
+       false,
+       true,
+       false,
+       {"dataPage", "setmanual"}},
+      {"manual-5 button, nothing selected",
+       TmanualFrom::button,
+       false,
+       false,
+       false,
+       {"setmanual", "drawClear"}},
+      {"manual-6 other sender", TmanualFrom::other, true, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    manual = c.manual;
+    fake.selection = c.selection;
+    calls.clear();
+    b.doManualSelect(c.from, 1);
+    EXPECT_EQ(calls, c.calls);
+  }
+  // A hidden page is prepared again first.
+  page->Hide();
+  calls.clear();
+  b.doManualSelect(TmanualFrom::button);
+  EXPECT_TRUE(page->Visible());
+  EXPECT_TRUE(called("setlayer live layer"));
 }
