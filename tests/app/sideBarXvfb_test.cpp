@@ -26,7 +26,7 @@ protected:
     table.setkey(9, 1003); // a tool
   }
   void TearDown() override {
-    fkeys = saved;
+    if (fkeys == &table) fkeys = saved;
     Application().ProcessMessages();
     Tcontrol::ReleaseCapture();
   }
