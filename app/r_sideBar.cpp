@@ -265,6 +265,16 @@ void TsidePanel::doProjectChanged(Tcontrol* sender) {
     sideCall(hooks.setTabStatus, 1, status);
     if (find(side_layers) && !(hooks.styleEditorShowing && hooks.styleEditorShowing()))
       open(side_layers);
+  } else if (std::string file; hooks.templateFile && hooks.templateFile(sender, file)) {
+    // The page-template panel names the project's file.
+    if (project) project->fname = file;
+    if (TsideItem* ps = find(side_project)) {
+      ps->setStatus(file);
+      sideCall(hooks.doCaption, *ps);
+    }
+    sideCall(hooks.setTabStatus, 0, file);
+    setproc("");
+    return;
   } else {
     sideCall(hooks.hideLayerEditor);
     if (setPanel) sideCall(setHooks.update);

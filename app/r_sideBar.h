@@ -103,6 +103,8 @@ struct TsideHooks {
   std::function<void(int32_t tab, const std::string& text)> setTabStatus;
   std::function<void(int32_t key, bool ctrl)> navKey; // navigation tool key release
   std::function<void(int32_t tab)> layerEditorTab;    // the layer editor switches tab
+  // True when `sender` is the page-template panel, with its file name.
+  std::function<bool(Tcontrol* sender, std::string& file)> templateFile;
 
   // Palette.
   std::function<void(Tcontrol* sender)> paletteChanged; // doChanged
@@ -150,8 +152,9 @@ public:
   // The function-key list, drawn while every section is closed.
   void doPaint2(Tcontrol* sender);
   void doUpdatescale(Tcontrol* sender);
-  // No sender: a project was opened, created or saved; any other sender: a
-  // project panel command or the main window after opening a project.
+  // No sender: a project was opened, created or saved; the page-template
+  // panel: its file becomes the project's; any other sender: a project
+  // panel command or the main window after opening a project.
   void doProjectChanged(Tcontrol* sender);
   void doStylesChanged(Tcontrol* sender);
   // Sender: the select button (a button: the page is made on first use,

@@ -13,6 +13,9 @@
 #include "platform/gdi/canvas.h"
 #include "project/r_fkeys.h"
 #include "project/r_project.h"
+#include "project/r_livelayer.h"
+#include "storage/r_File.h"
+#include "drawing/r_Data.h"
 #include "ui/controls/r_edit.h"
 #include "platform/vcl/screen.h"
 #include "tests/layers/page_host.h"
@@ -325,6 +328,47 @@ TEST_F(SideBarTest, ProjectOpenedRefreshesWhatShowsIt) {
     EXPECT_EQ(called("doResize"), c.resizes);
     EXPECT_EQ(b.procname(), "") << "the procedure is cleared afterwards";
   }
+}
+
+// The page-template panel names the project's file: status, caption and the
+// first tab's status follow, and nothing else is refreshed.
+TEST_F(SideBarTest, TemplatePanelNamesTheProject) {
+  TsidePanel& b = makeBar();
+  TZQcontrol templatePanel(&host->page());
+  b.hooks.templateFile = [&](Tcontrol* s, std::string& file) {
+    if (s != &templatePanel) return false;
+    file = "/maps/page.geo";
+    return true;
+  };
+  b.doProjectChanged(&templatePanel);
+  EXPECT_EQ(proj->fname, "/maps/page.geo");
+  EXPECT_EQ(calls, (std::vector<std::string>{"caption /maps/page.geo", "tab0 /maps/page.geo"}));
+  EXPECT_EQ(b.procname(), "");
+}
+
+// Function key 2 writes the live drawing to the last live-layer file, which
+// GDAL reads back; with nothing to save no file is written.
+TEST_F(SideBarTest, FunctionKeySavesTheLiveLayer) {
+  KV_NEED_TOOL("ogrinfo");
+  TsidePanel& b = makeBar();
+  if (!recent) recent = std::make_unique<Trecent>();
+  const std::string dir = kvtest::freshDir("fkey2");
+  recent->lastLiveLayer = dir + "empty.shp";
+  b.doFkey(2);
+  EXPECT_FALSE(os.FileExists(dir + "empty.shp")) << "an empty live layer is not saved";
+
+  TgobArray& g = proj->live->liveG();
+  g.add(o_point, Txyvalues{{350000, 420000}});
+  g.add(o_point, Txyvalues{{351000, 421000}});
+  recent->lastLiveLayer = dir + "live.shp";
+  b.doFkey(2);
+  ASSERT_TRUE(os.FileExists(dir + "live.shp"));
+  const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-so", "-al", dir + "live.shp"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string& out = r.out;
+  EXPECT_NE(out.find("Feature Count: 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("Point"), std::string::npos) << out;
+  recent.reset();
 }
 
 // A project command (a sender): panels refreshed, palette tool set, query
