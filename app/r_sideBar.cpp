@@ -4,6 +4,7 @@
 #include "app/r_sideBar.h"
 
 #include "app/r_projectPanel.h"
+#include "drawing/r_Data.h"
 #include "formats/r_shp.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
@@ -348,6 +349,45 @@ void TsidePanel::doSelectBut(Tcontrol* sender) {
   if (sender && (sender == selectButton || dynamic_cast<Tbutton*>(sender)))
     pressSelect(sender == selectButton);
   if (selPage) selPage->takeSelection();
+}
+
+void TsidePanel::doSelAction(const TselAction& a) {
+  auto redrawFor = [this](bool onLive) { sideCall(onLive ? hooks.redrawLive : hooks.redraw); };
+  switch (selActionEffect(a.action)) {
+  case TselEffect::redrawLive:
+    sideCall(hooks.redrawLive);
+    return;
+  case TselEffect::zoomRedraw:
+    sideCall(hooks.zoomToBox, a.x1, a.y1, a.x2, a.y2);
+    sideCall(hooks.redraw);
+    return;
+  case TselEffect::clearSelection:
+    sideCall(hooks.clearSelectTool);
+    redrawFor(a.onLive);
+    return;
+  case TselEffect::redraw:
+    sideCall(hooks.redraw);
+    return;
+  case TselEffect::refresh:
+    sideCall(hooks.refreshView);
+    return;
+  case TselEffect::copyToLive:
+    break;
+  }
+  // Copy into the live layer; the copied objects end up selected there.
+  if (!a.drawing || a.drawing->count() == 0 || !project || !project->live) return;
+  TgobArray& liveG = project->live->liveG();
+  const int32_t oldCount = liveG.count();
+  project->live->append(*a.drawing);
+  if (selPage) selPage->clearSelection();
+  sideCall(hooks.clearSelectTool);
+  redrawFor(a.onLive);
+  if (toolsIni) toolsIni->writestring("options", "query layers", "live");
+  sideCall(hooks.paletteFirstQuery);
+  if (selPage) selPage->setlayer("live");
+  const int32_t newCount = liveG.count();
+  if (newCount > oldCount) sideCall(hooks.selectLive, oldCount, newCount - 1);
+  if (selPage) selPage->setmanual();
 }
 
 void TsidePanel::doManualSelect(TmanualFrom from, int32_t hitCount) {

@@ -27,6 +27,7 @@ class TZQini;
 class Tview;
 class TsidePanel;
 class TsideSelPage;
+class TgobArray;
 
 // Section codes.
 constexpr int32_t side_project = 1;
@@ -70,6 +71,14 @@ public:
   virtual void clearLayer() {}
   virtual void selectDataPage() {}
   virtual void copyToLiveLayer() {} // the action page's CopyToLiveLayer
+};
+
+// A finished action of the selection page's action page.
+struct TselAction {
+  int32_t action = 0;                    // the action page's code
+  bool onLive = false;                   // it worked on the live layer (fisLive)
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // action 3: the box to show, map units
+  TgobArray* drawing = nullptr;          // action 4: the objects to copy; not owned
 };
 
 // Who asks doManualSelect: the drawing manager (selection cleared), a button,
@@ -128,6 +137,15 @@ struct TsideHooks {
   std::function<void()> clearSnapperManual;
   std::function<void()> selectToolDrawClear; // the select tool's DrawClear
   std::function<uint32_t()> tickCount;       // unset: the application's tick count
+  // Redraws and the select tool, for the action page's actions.
+  std::function<void()> redrawLive;                                          // TtoolMan::RedrawLive
+  std::function<void()> redraw;                                              // TtoolMan::Redraw
+  std::function<void()> refreshView;                                         // the view panel
+  std::function<void(double x1, double y1, double x2, double y2)> zoomToBox; // neat scales
+  std::function<void()> clearSelectTool; // the select tool's selection
+  // The select tool works on the live drawing and selects objects first..last.
+  std::function<void(int32_t first, int32_t last)> selectLive;
+  std::function<void()> paletteFirstQuery; // the palette's query list shows its first entry
 };
 
 // The side bar of the Map tab.
@@ -162,6 +180,10 @@ public:
   // or another control; every sender then hands the select tool's
   // selection to the page.
   void doSelectBut(Tcontrol* sender);
+  // Carries out what the action page reports (the action table): redraws,
+  // a zoom to its box, or its drawing copied into the live layer and
+  // selected there.
+  void doSelAction(const TselAction& a);
   // A hand selection for the selection page.
   void doManualSelect(TmanualFrom from, int32_t hitCount = 0);
   // Runs one function-key action (the table's codes).

@@ -718,6 +718,58 @@ TEST_F(SideBarTest, SelectButtonPreparesTheSelectionPage) {
   EXPECT_TRUE(called("clearLayer"));
 }
 
+// The action page's actions: redraws by the table, a zoom to its box, and a
+// copy into the live layer that selects the appended objects.
+TEST_F(SideBarTest, ActionPageActions) {
+  TsidePanel& b = makeBar();
+  FakeSelPage fake(calls);
+  b.selPage = &fake;
+  b.hooks.redrawLive = [this] { calls.push_back("redrawLive"); };
+  b.hooks.redraw = [this] { calls.push_back("redraw"); };
+  b.hooks.refreshView = [this] { calls.push_back("refresh"); };
+  b.hooks.zoomToBox = [this](double x1, double y1, double x2, double y2) {
+    calls.push_back("zoom " + std::to_string(int(x1)) + " " + std::to_string(int(y1)) + " " +
+                    std::to_string(int(x2)) + " " + std::to_string(int(y2)));
+  };
+  b.hooks.clearSelectTool = [this] { calls.push_back("clearTool"); };
+  b.hooks.selectLive = [this](int32_t first, int32_t last) {
+    calls.push_back("selectLive " + std::to_string(first) + ".." + std::to_string(last));
+  };
+  b.hooks.paletteFirstQuery = [this] { calls.push_back("firstQuery"); };
+  struct Case {
+    const char* id;
+    TselAction a;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"action-1 live redraw", {8}, {"redrawLive"}},
+      {"action-2 zoom", {3, false, 10, 20, 30, 40}, {"zoom 10 20 30 40", "redraw"}},
+      {"action-3 clear on live", {6, true}, {"clearTool", "redrawLive"}},
+      {"action-4 clear on a layer", {6, false}, {"clearTool", "redraw"}},
+      {"action-5 redraw", {7}, {"redraw"}},
+      {"action-6 others refresh", {10}, {"refresh"}},
+      {"action-7 copy nothing", {4}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    calls.clear();
+    b.doSelAction(c.a);
+    EXPECT_EQ(calls, c.calls);
+  }
+
+  // Three objects into a live layer of ten select objects 10 to 12.
+  TgobArray& live = proj->live->liveG();
+  for (int i = 0; i < 10; ++i) live.add(o_point, Txyvalues{{350000.0 + i, 420000}});
+  TgobArray picked;
+  for (int i = 0; i < 3; ++i) picked.add(o_point, Txyvalues{{360000.0 + i, 420000}});
+  calls.clear();
+  b.doSelAction({4, false, 0, 0, 0, 0, &picked});
+  EXPECT_EQ(live.count(), 13);
+  EXPECT_EQ(calls, (std::vector<std::string>{"clearSelection", "clearTool", "redraw", "firstQuery",
+                                             "setlayer live", "selectLive 10..12", "setmanual"}));
+  EXPECT_EQ(toolsIni->readString("options", "query layers", "?"), "live");
+  b.selPage = nullptr;
+}
+
 // A hand selection: a cleared selection empties the page and the snapper's
 // hand selection; a hit list opens a hidden page on its data view; a button
 // with nothing selected clears the select tool's drawn selection.
