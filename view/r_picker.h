@@ -91,10 +91,16 @@ private:
   Tgob* hitAtCursor() const;
   Tgob* hitListObject() const;
   bool valid(const Tgob* ob) const;
+  // Whether a kept object is still in the live drawing (found among its
+  // slots with the uid it had when kept).
+  bool alive(const Tgob* ob, uint32_t uid) const;
   void copyAttributes(Tgob& from, Tgob& to, bool numberIds);
   void paintGob(Tgob& ob);
   void redrawAfterChange();
   void fireHover(Tgob* ob);
+
+  uint32_t pendingUid = 0; // uid of pendingSource when it was pressed on
+  uint32_t priorUid = 0;   // uid of priorG when it was kept
 };
 
 } // namespace korvane
