@@ -210,6 +210,15 @@ TEST(Picker, QuickColourPaintsTheObjectUnderTheMouseAndLaterClicks) {
   EXPECT_EQ(p->styleValue(fill_hatch_colour, -1), 0x000099) << "red 40 % toward black";
   EXPECT_EQ(p->styleNumber, 0) << "a painted object is not copied to";
 
+  // With the mouse gone from the panel (over the palette) a colour paints
+  // nothing at once.
+  panel.doMouseMove(0, 100, 75);
+  panel.mouseEvent = m_leave;
+  panel.doMouseEvent();
+  dm.doColourPick(0x00FF00, 1);
+  EXPECT_EQ(p->styleValue(fill_colour, -1), 0x0000FF);
+  dm.doColourPick(0x0000FF, 1);
+
   // The colour stays for later clicks, which no longer copy the source.
   g.getItem(line)->styleNumber = 0;
   panel.doMouseMove(0, 140, 75);
@@ -307,6 +316,40 @@ TEST(Picker, HoverFromOutsideThePanelArrivesThroughTheApplicationHook) {
   moveAt({60, 75}, 0, elsewhere);
   ASSERT_EQ(hovered.size(), 2u);
   EXPECT_EQ(hovered[1], f.c);
+}
+
+} // namespace
+
+namespace {
+
+// Two managers chain themselves into the application's mouse-move hook and
+// leave it in either order: the hook that was there first keeps being
+// called and no move reaches a manager that went.
+TEST(Picker, ManagersLeaveTheMouseMoveHookInAnyOrder) {
+  kvtm::UnitsGuard units;
+  int first = 0;
+  os.onMouseMoving = [&](int64_t) { ++first; };
+  TgobArray g;
+  TviewPanel pa, pb;
+  auto a = std::make_unique<TtoolMan>(nullptr, &g, kvtest::freshDir("hook-a"));
+  auto b = std::make_unique<TtoolMan>(nullptr, &g, kvtest::freshDir("hook-b"));
+  a->setpanel(&pa);
+  b->setpanel(&pb);
+  a->settool(tool_picker);
+  b->settool(tool_picker);
+  Tmsg m;
+  m.hwnd = HWND(0x7F002);
+  m.message = WM_MOUSEMOVE;
+  bool handled = false;
+  os.MsgHandler(m, handled);
+  EXPECT_EQ(first, 1);
+  a.reset();
+  os.MsgHandler(m, handled);
+  EXPECT_EQ(first, 2);
+  b.reset();
+  os.MsgHandler(m, handled);
+  EXPECT_EQ(first, 3);
+  os.onMouseMoving = nullptr;
 }
 
 } // namespace
