@@ -78,8 +78,9 @@ public:
   std::vector<int32_t> colsToCopy;   // copy codes (col_* codes, columns, 1000 + link field)
   Tsnapper* snapper = nullptr;       // the shared snapper, not owned
   TdataLinkLite* dataLink = nullptr; // the live layer's data link; none without one
-  // Whether the mouse pointer is over the map view panel; unbound: whether
-  // the platform's pointer lies inside the panel. Tests replace it.
+  // Whether the mouse pointer is over the map view panel; unbound: the
+  // panel has not seen the pointer leave, and its last move lay inside the
+  // view's pixel box.
   std::function<bool()> overPanel;
   // Plays a sound (sound_* code); unbound: the environment's sound.
   std::function<void(int32_t sound)> onSound;
