@@ -12,6 +12,8 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "storage/r_dataLinks.h"
+#include "storage/r_dbase.h"
 #include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
 #include "tests/view/toolMan_fixture.h"
@@ -350,6 +352,43 @@ TEST(Picker, ManagersLeaveTheMouseMoveHookInAnyOrder) {
   os.MsgHandler(m, handled);
   EXPECT_EQ(first, 3);
   os.onMouseMoving = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A name found only among the data link's columns is a link field (1000 +
+// its index); a drag copies the source's row value into the target's row.
+TEST(Picker, DragCopiesADataLinkField) {
+  PickerFixture f;
+  const std::string file = kvtest::freshDir("picker-link") + "owners.dbf";
+  {
+    TdbfMake m;
+    m.add("code", 'C', 4, 0);
+    m.add("owner", 'C', 10, 0);
+    ASSERT_TRUE(m.save(file));
+    Tdbf t;
+    t.setfname(file);
+    for (const char* owner : {"Smith", "Jones", "Brown", "Green"})
+      t.setStringValue(1, t.addrow(), owner);
+  }
+  TdataLinkLite link;
+  link.loadFromStr("file=" + file);
+  ASSERT_TRUE(link.data);
+  link.setSerial(true); // object n is row n
+  f.man.liveDataLink = [&] { return &link; };
+  f.options("OWNER,Nosuch", "no");
+  f.man.settool(tool_picker);
+  EXPECT_EQ(f.picker().colsToCopy, std::vector<int32_t>{1001});
+  f.drag(100, 75, 140, 75);
+  EXPECT_EQ(link.getValue(f.b, 1), "Smith");
+  EXPECT_EQ(link.getValue(f.c, 1), "Brown");
+  // Without a link the same code copies nothing.
+  f.man.liveDataLink = nullptr;
+  f.man.settool(tool_picker);
+  f.drag(100, 75, 60, 75);
+  EXPECT_EQ(link.getValue(f.c, 1), "Brown");
 }
 
 } // namespace
