@@ -64,4 +64,17 @@ protected:
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
 };
 
+// What the attribute picker takes from a quick colour choice: its colour,
+// its fill style and one run of its release logic. Each is skipped when
+// unbound.
+struct TquickColourSink {
+  std::function<void(int32_t colour)> setColour;
+  std::function<void(int32_t fillStyle)> setFill;
+  std::function<void()> drop;
+};
+
+// Hands the chosen cell's colour and fill style to the picker, then lets it
+// run its release logic; nothing before a cell was chosen.
+void handQuickColour(const TquickColours& qc, const TquickColourSink& picker);
+
 } // namespace korvane

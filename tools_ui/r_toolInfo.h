@@ -38,6 +38,7 @@ protected:
 
 private:
   void wrap();
+  std::unique_ptr<Tbitmap> fmeasure; // the canvas the text is laid out on
 };
 
 } // namespace korvane
