@@ -52,6 +52,10 @@ void writeYes(TZQini& ini, const std::string& key, bool value) {
   writeYesNo(ini, "options", key, value);
 }
 
+void writeNumber(TZQini& ini, const std::string& key, double value) {
+  ini.writestring("options", key, numberText(value, 6));
+}
+
 double readNumber(const TZQini& ini, const std::string& key) {
   double def = 0;
   parseNumber(keyDefault(key), def);
@@ -147,7 +151,7 @@ TtoolPick::TtoolPick(Tcontrol* owner, TZQini* aini, TmicroStyle* ams) : TZQcontr
   initEditUnit();
   ini = aini;
   fms = ams;
-  if (ini) ini->writeFloatUK("options", "cutter width", 0);
+  if (ini) writeNumber(*ini, "cutter width", 0);
   fenabled = true;
   fqueryObType = 0;
   minwidth = os.gp(80);
@@ -409,7 +413,7 @@ void TtoolPick::doChanged(TzqObject* sender) {
 }
 
 void TtoolPick::projectChanged() {
-  if (ini) ini->writeFloatUK("options", "cutter width", 0);
+  if (ini) writeNumber(*ini, "cutter width", 0);
   UpdateOptions();
 }
 
@@ -467,7 +471,9 @@ std::string TtoolPick::approxText() const {
   if (!view || view->mp() <= 0) return "";
   const int32_t d = 2 * brushRadius();
   if (brushAsMetres) return "approx. " + std::to_string(d) + " pixels";
-  return "approx. " + numberText(d * view->mp(), 1) + " metres";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "approx. %.1f metres", d * view->mp());
+  return buf;
 }
 
 // ---------------------------------------------------------------------------

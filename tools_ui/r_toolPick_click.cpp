@@ -53,18 +53,18 @@ void TtoolPick::diaChanged() {
   TZQini& f = *ini;
   if (ftool == tool_cutter) {
     if (v < 0) return;
-    f.writeFloatUK("options", "cutter width", v);
+    writeNumber(f, "cutter width", v);
     cutterwidth = v;
     cutterBox->setEnabled(cutterwidth > 0);
     cutterIslandBox->setenabled(cutterwidth == 0);
   } else if (isBrushTool()) {
     if (v <= 0) return;
     brushDia = v;
-    f.writeFloatUK("options",
-                   ftool == tool_paintadd     ? "add brush diameter"
-                   : ftool == tool_painterase ? "erase brush diameter"
-                                              : "modify brush diameter",
-                   v);
+    writeNumber(f,
+                ftool == tool_paintadd     ? "add brush diameter"
+                : ftool == tool_painterase ? "erase brush diameter"
+                                           : "modify brush diameter",
+                v);
     InvalidateRect(tempbox);
   } else {
     return;
@@ -157,7 +157,7 @@ void TtoolPick::doClick(void* sender) {
   } else if (sender == gridsizeBox) {
     double v = 0;
     if (parseNumber(gridsizeBox->text(), v) && v >= 0) {
-      f.writeFloatUK("options", "grid", v);
+      writeNumber(f, "grid", v);
       settingChanged(true);
     }
   } else if (sender == circleBox) {
@@ -168,7 +168,7 @@ void TtoolPick::doClick(void* sender) {
   } else if (sender == circleEdit) {
     double v = 0;
     if (parseNumber(circleEdit->text(), v) && v >= 0) {
-      f.writeFloatUK("options", "cursor circle", v);
+      writeNumber(f, "cursor circle", v);
       if (snap) snap->cursorCircle = v;
       settingChanged(true);
     }
@@ -313,7 +313,7 @@ void TtoolPick::doStylePick(TtoolStylePick& picker) {
     textmin = picker.minNum, textmax = picker.maxNum, textName = picker.searchName;
     const int32_t autoH = s->getvalue(tpcAutoHeight);
     writeYes(*ini, "text autosize", autoH == 1);
-    if (autoH == 0) ini->writeFloatUK("options", "text height", s->getvalue(tpcTextHeight) / 100.0);
+    if (autoH == 0) writeNumber(*ini, "text height", s->getvalue(tpcTextHeight) / 100.0);
   }
   if (ini->changed) ini->save();
   UpdateOptions();

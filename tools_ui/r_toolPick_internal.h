@@ -18,6 +18,8 @@ std::string keyDefault(const std::string& key, const std::string& group = "optio
 // A yes/no key of group "options" with the tool's default.
 bool readYes(const TZQini& ini, const std::string& key);
 void writeYes(TZQini& ini, const std::string& key, bool value);
+// A number key of group "options", written with up to six decimals.
+void writeNumber(TZQini& ini, const std::string& key, double value);
 double readNumber(const TZQini& ini, const std::string& key);
 int32_t readInt(const TZQini& ini, const std::string& key, const std::string& group = "options");
 // A number written with up to `decimals` places, trailing zeros dropped.
