@@ -263,7 +263,10 @@ void TtoolPick::UpdateOptions() {
 }
 
 void TtoolPick::buildStylePicker(int32_t& y) {
-  if (!fms) return;
+  if (!fms) {
+    stylePick->current = nullptr;
+    return;
+  }
   const int32_t t = ftool;
   if (t == tool_polygon || t == tool_line || t == tool_point || t == tool_text) y += 30;
   if (t == tool_paintadd) y += 22;

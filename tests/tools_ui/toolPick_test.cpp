@@ -15,6 +15,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "styles/r_microStyle.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/view/toolMan_fixture.h"
 #include "tools_ui/r_toolPick.h"
@@ -334,6 +335,31 @@ TEST_F(ToolPick, OptionRules) {
          for (int32_t i = 0; i < p.pickBox->Count(); ++i)
            if (p.pickBox->Selected(i)) ticked += p.pickBox->Strings(i) + ";";
          EXPECT_EQ(ticked, "id;Owner;");
+       }},
+      {"style-choice-by-uid",
+       [](PickFixture& f) {
+         TtoolPick& p = *f.pick;
+         TmicroStyle ms("");
+         TmicroLibrary& lib = ms.library();
+         TmicroLibraryItem* label = lib.getItem(lib.add(o_text));
+         label->setvalue(7217, 1); // automatic height
+         p.setms(&ms);
+         // Nothing stored: the point tool marks the style the drawing
+         // manager gives new points, the set's default point style.
+         p.setTool(tool_point);
+         ASSERT_NE(p.stylePick->current, nullptr);
+         EXPECT_EQ(p.stylePick->current->uid, currentStyleUid(f.ini(), o_point));
+         EXPECT_TRUE(p.stylePick->current->isDefault());
+         p.setTool(tool_text);
+         int tools = 0;
+         p.onTool = [&](void*) { ++tools; };
+         p.stylePick->pick(label);
+         EXPECT_EQ(f.opt("text uid"), std::to_string(label->uid));
+         EXPECT_EQ(f.opt("text autosize"), "yes");
+         EXPECT_EQ(f.opt("text height"), "<none>");
+         EXPECT_EQ(tools, 1);
+         EXPECT_EQ(p.stylePick->current, label);
+         p.setms(nullptr);
        }},
       {"query-layer-gone-falls-back-to-live",
        [](PickFixture& f) {
