@@ -130,7 +130,10 @@ TEST_F(ToolPick, PaintsThreeRowsWithUndoRedoAndTheChosenTool) {
   EXPECT_NE(f.at(edit.left + 3, edit.top + 3), TColor(0xFFFFFF)); // row 1 is faded to blue
   EXPECT_EQ(f.at(p.undoRect.left, p.undoRect.top + 4) & 0xFFFFFF, TColor(0x808080))
       << "nothing to undo: gray dotted outline";
-  EXPECT_EQ(f.at(5, 2), TColor(0x500000)); // navy caption bar
+  EXPECT_EQ(f.at(1, 1), TColor(0x500000)); // navy caption bar
+  const TRect arrow{p.minimBox.left + 1, p.minimBox.top + 1, p.minimBox.right - 2,
+                    p.minimBox.bottom - 1};
+  EXPECT_GT(inkIn(f, arrow, TColor(0x500000)), 3) << "the minimise arrow";
   // A tool number without a button selects none but still reaches the manager.
   p.setTool(tool_rect);
   EXPECT_EQ(p.selected, -1);
@@ -421,4 +424,40 @@ TEST_F(ToolPick, EveryChangeIsOnDiskAtOnceAndInTheToolObject) {
                                                "linear=53\r\n"
                                                "\r\n";
   EXPECT_EQ(std::system(("diff -u '" + expected + "' '" + file + "' >&2").c_str()), 0);
+}
+
+TEST_F(ToolPick, MouseHoverPressMinimiseAndDisable) {
+  PickFixture f("toolpick-mouse");
+  TtoolPick& p = *f.pick;
+  int tools = 0, minimises = 0;
+  p.onTool = [&](void*) { ++tools; };
+  p.onMinimize = [&](void*) { ++minimises; };
+  const TRect zoom = p.box[1], tape = p.box[11];
+  p.doMouseMove(0, zoom.left + 3, zoom.top + 3);
+  EXPECT_EQ(p.hit, 1);
+  p.doMouseMove(ssLeft, tape.left + 3, tape.top + 3); // dragging: hover stays
+  EXPECT_EQ(p.hit, 1);
+  p.doMouseMove(0, tape.left + 3, tape.top + 3);
+  EXPECT_EQ(p.hit, 11);
+  p.doMouseDown(TMouseButton::mbLeft, tape.left + 3, tape.top + 3);
+  EXPECT_EQ(p.tool(), tool_tape);
+  p.setTool(tool_tape); // the same tool again: rebuilt and reported again
+  EXPECT_EQ(tools, 2);
+  p.doMouseLeave();
+  EXPECT_EQ(p.hit, -1);
+
+  p.doMouseMove(0, p.minimBox.left + 2, p.minimBox.top + 2);
+  EXPECT_EQ(p.hit, tph_minimise);
+  p.doMouseDown(TMouseButton::mbLeft, p.minimBox.left + 2, p.minimBox.top + 2);
+  EXPECT_TRUE(p.minimized());
+  EXPECT_EQ(minimises, 1);
+  EXPECT_EQ(p.currentHeight(), p.tabsHeight());
+  p.setMinimize(false);
+  EXPECT_EQ(p.currentHeight(), 400);
+
+  p.setEnabled(false);
+  p.doMouseMove(0, zoom.left + 3, zoom.top + 3);
+  EXPECT_EQ(p.hit, -1);
+  p.doMouseDown(TMouseButton::mbLeft, zoom.left + 3, zoom.top + 3);
+  EXPECT_EQ(p.tool(), tool_tape);
 }
