@@ -364,6 +364,7 @@ void bindPalette(TdrawMan& dm, TtoolPick& pick) {
   pick.backUp = dm.undoStore();
   pick.g = dm.g;
   if (dm.fpanel) pick.view = &dm.fpanel->view();
+  dm.onPaletteView = [&pick](Tview& v) { pick.view = &v; };
   pick.onNeedRedraw = [&man](void*) { man.Redraw(); };
   pick.onSettingChanged = [&man](void* sender) {
     man.doSettingChanged(static_cast<TzqObject*>(sender ? &man : nullptr));

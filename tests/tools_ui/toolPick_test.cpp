@@ -461,3 +461,26 @@ TEST_F(ToolPick, MouseHoverPressMinimiseAndDisable) {
   p.doMouseDown(TMouseButton::mbLeft, zoom.left + 3, zoom.top + 3);
   EXPECT_EQ(p.tool(), tool_tape);
 }
+
+TEST_F(ToolPick, BindingToTheDrawingManager) {
+  kvtm::UnitsGuard unitsGuard;
+  TgobArray g;
+  TviewPanel panel;
+  Tform host;
+  TdrawMan dm(nullptr, &g, kvtest::freshDir("toolpick-bind"));
+  auto* p = new TtoolPick(&host, &dm.toolMan().toolsini(), nullptr);
+  p->defaultToolSet();
+  bindPalette(dm, *p); // before the panel exists
+  EXPECT_EQ(p->view, nullptr);
+  EXPECT_EQ(p->backUp, dm.undoStore());
+  dm.setPanel(&panel);
+  EXPECT_EQ(p->view, &panel.view());
+  p->SetBounds(0, 0, 300, 400);
+  p->setTool(tool_line);
+  EXPECT_EQ(dm.toolMan().tool(), tool_line);
+  EXPECT_EQ(p->key, dm.toolMan().helpStr());
+  EXPECT_FALSE(p->key.empty());
+  EXPECT_EQ(dm.toolsHeight(), 400);
+  p->setMinimize(true);
+  EXPECT_EQ(dm.toolsHeight(), p->tabsHeight());
+}
