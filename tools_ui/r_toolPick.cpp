@@ -275,6 +275,8 @@ void TtoolPick::defaultToolSet() {
   for (const auto& t : tpSet) add(t.name, t.code);
   selected = -1;
   hit = -1;
+  // Laid out at once: the owner may keep the size the palette was made with.
+  if (Width() > minwidth) doResize();
 }
 
 void TtoolPick::add(const std::string& name, int32_t code) {

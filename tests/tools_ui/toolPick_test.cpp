@@ -484,3 +484,19 @@ TEST_F(ToolPick, BindingToTheDrawingManager) {
   p->setMinimize(true);
   EXPECT_EQ(dm.toolsHeight(), p->tabsHeight());
 }
+
+TEST_F(ToolPick, LaidOutAtItsCreatedSizeAndWithoutOptionsFile) {
+  Tform host;
+  auto* p = new TtoolPick(&host, nullptr, nullptr);
+  const int32_t w = p->Width();
+  p->defaultToolSet(); // no resize follows
+  EXPECT_EQ(p->rows, 3);
+  EXPECT_EQ(p->tool(), tool_pan);
+  EXPECT_EQ(p->Width(), w);
+  // Without an options file the options stay empty and clicks store nothing.
+  p->setTool(tool_cutter);
+  p->doClick(p->cutterIslandBox);
+  Tbitmap bm(p->Width(), p->Height());
+  p->Paint(bm.Canvas());
+  EXPECT_EQ(p->tool(), tool_cutter);
+}
