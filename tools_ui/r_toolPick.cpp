@@ -610,7 +610,8 @@ void TtoolPick::doMouseDown(TMouseButton button, int32_t x, int32_t y) {
                                                : "modify brush in metres";
     if (ini && isBrushTool()) {
       writeYes(*ini, k, brushAsMetres);
-      settingChanged(false);
+      if (ini->changed) ini->save();
+      brushReread();
     }
     return;
   }

@@ -74,6 +74,17 @@ struct PickFixture {
   Tbitmap bm;
 };
 
+// A tool object of a later part (the brush tool) as the tool manager's maker
+// makes it.
+struct StubTool : TviewOps {
+  void doMouseDown2(TzqObject*) override {}
+  void doMouseUp2(TzqObject*) override {}
+  void doMouseMove2(TzqObject*) override {}
+  void doPaint2(TzqObject*) override {}
+  void doKeyUp(TzqObject*, uint16_t&, TShiftState) override {}
+  void doKeyDown(TzqObject*, uint16_t&, TShiftState) override {}
+};
+
 int rgbR(TColor c) {
   return c & 0xFF;
 }
@@ -499,4 +510,28 @@ TEST_F(ToolPick, LaidOutAtItsCreatedSizeAndWithoutOptionsFile) {
   Tbitmap bm(p->Width(), p->Height());
   p->Paint(bm.Canvas());
   EXPECT_EQ(p->tool(), tool_cutter);
+}
+
+TEST_F(ToolPick, BrushOptionsReachTheBrushToolAtOnce) {
+  PickFixture f("toolpick-brushtool");
+  TtoolPick& p = *f.pick;
+  TtoolMan& man = f.dm.toolMan();
+  man.onMakeTool = [](TtoolKind, TtoolMan&) { return std::make_unique<StubTool>(); };
+  std::vector<std::string> reads; // what the brush tool read, each time it read
+  man.onToolOptions = [&](TtoolKind k, TviewOps&, int32_t tool) {
+    if (k != tk_brush) return;
+    reads.push_back(std::to_string(tool) + ":" + f.opt("erase brush clip") + ":" +
+                    f.opt("erase brush in metres"));
+  };
+  p.setTool(tool_painterase);
+  ASSERT_NE(man.ops(tk_brush), nullptr);
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads.back(), "62:<none>:<none>");
+  f.click(p.localBox, true);
+  EXPECT_EQ(reads.back(), "62:yes:<none>");
+  f.paint();
+  p.doMouseMove(0, p.pixelBox.left + 2, p.pixelBox.top + 2);
+  p.doMouseDown(TMouseButton::mbLeft, p.pixelBox.left + 2, p.pixelBox.top + 2);
+  EXPECT_EQ(reads.back(), "62:yes:yes");
+  EXPECT_EQ(man.tool(), tool_painterase);
 }
