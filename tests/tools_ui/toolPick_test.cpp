@@ -531,6 +531,7 @@ TEST_F(ToolPick, BrushOptionsReachTheBrushToolAtOnce) {
   EXPECT_EQ(reads.back(), "62:yes:<none>");
   f.paint();
   p.doMouseMove(0, p.pixelBox.left + 2, p.pixelBox.top + 2);
+  ASSERT_EQ(p.hit, tph_units);
   p.doMouseDown(TMouseButton::mbLeft, p.pixelBox.left + 2, p.pixelBox.top + 2);
   EXPECT_EQ(reads.back(), "62:yes:yes");
   EXPECT_EQ(man.tool(), tool_painterase);
