@@ -12,8 +12,8 @@
 //
 // Sources: r_toolPick.cpp (construction, layout, tool choice, mouse),
 // r_toolPick_paint.cpp (painting), r_toolPick_options.cpp (UpdateOptions),
-// r_toolPick_click.cpp (doClick, style choice, query layer),
-// r_toolPick_bind.cpp (binding to the drawing manager).
+// r_toolPick_click.cpp (doClick, style choice, query layer and the binding
+// to the drawing manager).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -266,12 +266,13 @@ private:
   void brushReread();
   bool isBrushTool() const;
   void diaChanged();
-  bool fbuilt = false; // the tape's lists were filled
 };
 
 // Binds a palette to the drawing manager: the palette's undo store, drawing,
-// view, tool manager and events (tool choice, setting changes, redraws).
-// onChangeQueryLayer of the palette goes to `queryChanged` when given.
+// view (also when the panel comes later), tool manager and events (tool
+// choice, setting changes, redraws) and the manager's palette height. The
+// query-layer change and the quick colours stay for the owners of the select
+// and picker tools to bind.
 void bindPalette(TdrawMan& dm, TtoolPick& pick);
 
 } // namespace korvane
