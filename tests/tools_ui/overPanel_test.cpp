@@ -10,7 +10,9 @@
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/stdctrls.h"
+#include "layers/r_styleChoice.h"
 #include "storage/r_File.h"
+#include "styles/r_microStyle.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tools_ui/r_overPanel.h"
 
@@ -208,4 +210,23 @@ TEST_F(OverPanel, NoObjectLeavesTheHatchAndSilverOutline) {
   const TColor hatch = os.FadeColour(0x00F5F5F5, 0, 3);
   EXPECT_GT(count(TRect{1, 17, 299, 239}, hatch), 500);
   EXPECT_EQ(count(TRect{1, 17, 299, 239}, kNavy), 0);
+}
+
+TEST_F(OverPanel, StyleNameComesFromTheStyleChoice) {
+  TstyleChoice sc;
+  sc.externalStyles = std::make_unique<TmicroStyle>("");
+  TmicroLibrary& lib = sc.externalStyles->library();
+  TmicroLibraryItem* item = lib.getItem(lib.add(o_polyGon));
+  item->UserStyleNum = 3;
+  item->name = "Pasture";
+  panel->styleChoice = &sc;
+  Tgob* poly = make(o_polyGon, Txyvalues{{0, 0}, {200, 0}, {200, 100}, {0, 0}}, "Field");
+  panel->doHover(poly);
+  EXPECT_EQ(panel->fstyleName, "Pasture");
+  EXPECT_EQ(panel->values[3].id, col_stylename);
+  EXPECT_EQ(panel->values[3].value, "Pasture");
+  // A line of the same number has no style of its type; none is shown.
+  panel->doHover(make(o_line, Txyvalues{{0, 0}, {300, 0}}, "Lane"));
+  EXPECT_EQ(panel->fstyleName, "");
+  EXPECT_EQ(panel->values[3].value, "");
 }
