@@ -77,7 +77,7 @@ void TquickColours::redraw() {
   if (bm->Width() != Width() || bm->Height() != Height()) bm->SetSize(Width(), Height());
   Tcanvas& c = bm->Canvas();
   TcolourLibrary& lib = qcoLibrary();
-  c.Font.Name = os.ffontname;
+  c.Font.Name = os.fontname();
   c.Font.SetSize(7);
   c.Font.Style = 0;
   for (int32_t n = 0; n < cols * rows; ++n) {

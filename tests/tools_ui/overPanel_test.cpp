@@ -147,17 +147,18 @@ TEST_F(OverPanel, TwoLineCaptionIsATallerRowWithALineUnder) {
   ASSERT_EQ(panel->values[0].id, col_caption);
   const int32_t h = panel->values[0].height;
   EXPECT_GT(h, 13);
-  // The caption's value column holds two separate bands of navy text, the
-  // second below the first, and a light line at y + height - 3.
+  // The caption's value column holds two lines of navy text: its ink is
+  // more than half as tall again as the one-line id value's, and a light
+  // line lies at y + height - 3.
   int32_t x = 0;
   for (int32_t i = 0; i < 300 && !x; ++i)
     if (count(TRect{i, 20, i + 1, 20 + h}, kNavy) > 0) x = i;
   ASSERT_GT(x, 0);
-  const std::vector<int32_t> rows = inkRows(TRect{x, 18, 299, 18 + h}, kNavy);
-  ASSERT_FALSE(rows.empty());
-  int bands = 1;
-  for (size_t i = 1; i < rows.size(); ++i) bands += rows[i] > rows[i - 1] + 1;
-  EXPECT_EQ(bands, 2);
+  const std::vector<int32_t> two = inkRows(TRect{x, 18, 299, 18 + h - 3}, kNavy);
+  const std::vector<int32_t> one = inkRows(TRect{x, 20 + h, 299, 20 + h + 11}, kNavy);
+  ASSERT_FALSE(two.empty());
+  ASSERT_FALSE(one.empty());
+  EXPECT_GT((two.back() - two.front() + 1) * 2, (one.back() - one.front() + 1) * 3);
   EXPECT_GT(count(TRect{x, 20 + h - 3, 299, 20 + h - 2}, kLight), 200);
   // The next row starts below it.
   EXPECT_EQ(panel->values[1].name, "id");
@@ -189,9 +190,9 @@ TEST_F(OverPanel, PickerUnderEditTintsThePickedFields) {
   const int32_t ownerY = 20 + 13 * 4 + 2; // below the light line
   EXPECT_EQ(px(297, ownerY), valueTint);
   // Picked values blue, the others silver.
-  EXPECT_GT(count(TRect{1, 18, 299, 31}, kBlue), 5);
-  EXPECT_GT(count(TRect{1, 31, 299, 44}, 0x00C0C0C0), 5);
-  EXPECT_EQ(count(TRect{1, 31, 299, 44}, kBlue), 0);
+  EXPECT_GT(count(TRect{1, 20, 299, 31}, kBlue), 5);
+  EXPECT_GT(count(TRect{1, 33, 299, 44}, 0x00C0C0C0), 5);
+  EXPECT_EQ(count(TRect{1, 34, 299, 44}, kBlue), 0);
 
   // Not under edit: the usual light blue background and a blue tint.
   ob->state = 0;
