@@ -14,6 +14,7 @@
 #include "view/r_drawTool.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
+#include "view/r_picker.h"
 #include "view/r_snapper.h"
 #include "view/r_toolMan.h"
 #include "view/r_toolOptions.h"
@@ -62,6 +63,10 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
     if (auto* ob = dynamic_cast<Tgob*>(s)) doTextBounds(*ob);
   };
   ftoolMan->liveManRef().onDrawLiveGob = [this](TzqObject* s) { doDrawLiveGob(s); };
+  // The attribute picker copies the live layer's data link fields.
+  ftoolMan->liveDataLink = [this]() -> TdataLinkLite* {
+    return live ? live->dataLink.get() : nullptr;
+  };
   ftoolMan->liveManRef().onDrawLiveCaption = [this](TzqObject* s) {
     if (auto* v = dynamic_cast<Tview*>(s)) doDrawLiveCaption(*v);
   };
@@ -464,6 +469,14 @@ void TdrawMan::doEditMarker() {
     sn.snapMarker = -1;
   }
   if (result == -1 || result == 1) ftoolMan->RedrawLive(nullptr);
+}
+
+void TdrawMan::doColourPick(int32_t colour, int32_t fillStyle) {
+  auto* picker = dynamic_cast<TpickerOps*>(ftoolMan->ops(tk_picker));
+  if (!picker) return;
+  picker->setColour(colour);
+  picker->setFill(fillStyle);
+  picker->Drop();
 }
 
 } // namespace korvane

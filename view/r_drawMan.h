@@ -150,6 +150,11 @@ public:
   // redraws the live drawing over the base bitmap, then onLiveRedrawn.
   void doredrawLive();
   TobjectEditPanel* editPanel() const { return ge.get(); }
+  // A quick colour was chosen (colour red bits 0..7, fill type): once the
+  // attribute picker exists it paints the objects clicked next with it, and
+  // the object under the mouse at once when the mouse is over the map view.
+  // Nothing before the picker was first used.
+  void doColourPick(int32_t colour, int32_t fillStyle);
 
   // ---- links set by the Map tab ----
   Tlayer* live = nullptr;         // the project's live layer, not owned
