@@ -14,7 +14,14 @@
 #include "platform/gdi/canvas.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
+#include "tests/view/toolMan_fixture.h"
 #include "tools_ui/r_quickColours.h"
+#include "view/r_drawMan.h"
+#include "view/r_picker.h"
+#include "view/r_toolMan.h"
+#include "view/r_viewPanel.h"
+#include "styles/r_styleCodes.h"
+#include "drawing/r_Data.h"
 #include "ui/controls/r_edit_colour.h"
 
 using namespace korvane;
@@ -194,27 +201,51 @@ TEST_F(QuickColours, HintIsTheCellName) {
 }
 
 TEST_F(QuickColours, ChoiceGivesThePickerColourAndFill) {
-  struct Picker {
-    int32_t colour = -1, fill = 0, drops = 0;
-  } picker;
+  // The drawing manager's picker over a 200 x 150 view at 1 m a pixel
+  // centred on (1000, 2000); a polygon under pixel (100, 75).
+  kvtm::UnitsGuard units;
+  TgobArray g;
+  TviewPanel panel;
+  TdrawMan dm(nullptr, &g, kvtest::freshDir("quick-picker"));
+  dm.setPanel(&panel);
+  panel.SetBounds(0, 0, 200, 150);
+  panel.doResize();
+  panel.view().setppmm(4);
+  panel.view().setmp(1);
+  panel.view().centrex = 1000;
+  panel.view().centrey = 2000;
+  Tgob* poly = g.getItem(g.add(
+      o_polyGon, Txyvalues{{980, 1980}, {1020, 1980}, {1020, 2020}, {980, 2020}, {980, 1980}}));
+  dm.toolMan().settool(tool_picker);
+  auto* picker = dynamic_cast<TpickerOps*>(dm.toolMan().ops(tk_picker));
+  ASSERT_NE(picker, nullptr);
+
+  int drops = 0;
   TquickColourSink sink;
-  sink.setColour = [&](int32_t c) {
-    picker.colour = c;
-    picker.fill = 1; // setting the colour resets the fill, as the picker does
+  sink.setColour = [&](int32_t c) { picker->setColour(c); };
+  sink.setFill = [&](int32_t f) { picker->setFill(f); };
+  sink.drop = [&] {
+    ++drops;
+    picker->Drop();
   };
-  sink.setFill = [&](int32_t f) { picker.fill = f; };
-  sink.drop = [&] { ++picker.drops; };
   qc->onChanged = [&](void*) { handQuickColour(*qc, sink); };
 
   // Before any cell is chosen nothing is handed on.
   handQuickColour(*qc, sink);
-  EXPECT_EQ(picker.drops, 0);
+  EXPECT_EQ(drops, 0);
+  EXPECT_EQ(picker->colour(), -1);
 
+  // A red cell with a diagonal cross-hatch, chosen while the mouse rests on
+  // the polygon: the picker takes colour and fill and paints it at once.
   colourLibrary->settings().writestring("quick colours", "5", "255,0,0:100;4;hatched red");
+  panel.doMouseMove(0, 100, 75);
   const TRect c5 = qc->cellRect(5);
   qc->doMouseDown(c5.left + 2, c5.top + 2);
   qc->doMouseUp(c5.left + 12, c5.top + 2);
-  EXPECT_EQ(picker.colour, 0x000000FF);
-  EXPECT_EQ(picker.fill, 4);
-  EXPECT_EQ(picker.drops, 1);
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(picker->colour(), 0x000000FF);
+  EXPECT_EQ(picker->fillStyle(), 4);
+  EXPECT_EQ(poly->styleValue(fill_colour, -1), 0x000000FF);
+  EXPECT_EQ(poly->styleValue(fill_type, -1), 4);
+  EXPECT_EQ(poly->styleValue(fill_hatch_colour, -1), 0x00000099) << "red 40 % toward black";
 }
