@@ -12,6 +12,9 @@
 #include "platform/vcl/stdctrls.h"
 #include "layers/r_styleChoice.h"
 #include "storage/r_File.h"
+#include "storage/r_dataLinks.h"
+#include "storage/r_dbase.h"
+#include "tests/common/kvtest.h"
 #include "styles/r_microStyle.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tools_ui/r_overPanel.h"
@@ -230,4 +233,35 @@ TEST_F(OverPanel, StyleNameComesFromTheStyleChoice) {
   panel->doHover(make(o_line, Txyvalues{{0, 0}, {300, 0}}, "Lane"));
   EXPECT_EQ(panel->fstyleName, "");
   EXPECT_EQ(panel->values[3].value, "");
+}
+
+TEST_F(OverPanel, LinkedTableRowsFollowTheAttributes) {
+  const std::string file = kvtest::freshDir("over-link") + "owners.dbf";
+  {
+    TdbfMake m;
+    m.add("code", 'C', 4, 0);
+    m.add("holder", 'C', 10, 0);
+    ASSERT_TRUE(m.save(file));
+    Tdbf t;
+    t.setfname(file);
+    for (const char* holder : {"Smith", "Jones"}) t.setStringValue(1, t.addrow(), holder);
+  }
+  TdataLinkLite link;
+  link.loadFromStr("file=" + file);
+  ASSERT_TRUE(link.data);
+  link.setSerial(true); // object n is row n
+  panel->dataLink = &link;
+  make(o_point, Txyvalues{{5, 5}}, "Gate");
+  Tgob* second = make(o_point, Txyvalues{{9, 9}}, "Stile");
+  panel->doHover(second);
+  ASSERT_EQ(panel->values.size(), 8u);
+  EXPECT_EQ(panel->values[6].id, 1000);
+  EXPECT_EQ(panel->values[6].name, "CODE"); // dBase field names are upper case
+  EXPECT_EQ(panel->values[7].id, 1001);
+  EXPECT_EQ(panel->values[7].name, "HOLDER");
+  EXPECT_EQ(panel->values[7].value, "Jones");
+  // Light lines above the first attribute row and the first linked row.
+  const int32_t firstLinked = 20 + 13 * 6;
+  EXPECT_EQ(count(TRect{1, firstLinked - 2, 299, firstLinked - 1}, kLight), 298);
+  EXPECT_EQ(count(TRect{1, firstLinked - 15, 299, firstLinked - 14}, kLight), 0);
 }
