@@ -1,6 +1,7 @@
 // The cursor-over panel: the rows of a polygon, a line and a point, a
-// caption of two lines drawn as a taller row, the picker's highlight, and the
-// empty panel, each painted into the panel's bitmap and read back by pixels.
+// caption of two lines drawn as a taller row, the picker's highlight, the
+// empty panel, the style name from the style choice and the rows of a linked
+// table, each painted into the panel's bitmap and read back by pixels.
 #include <gtest/gtest.h>
 
 #include <string>
