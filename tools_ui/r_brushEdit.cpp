@@ -92,8 +92,8 @@ void TbrushEdit::Paint(Tcanvas& c) {
   c.Brush.Color = os.FadeColour(0x0000FFFF, 0x00FFFFFF, 85);
   c.Rectangle(0, 0, Width(), Height());
   c.Brush.Style = bsClear;
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(8);
+  c.Font.Name = os.fontname();
+  c.Font.SetSize(os.fontsize());
   c.Font.Style = 0;
   c.Font.Color = 0;
   if (opacityEdit) {

@@ -165,7 +165,7 @@ void ToverPanel::redraw() {
   c.FillRect(TRect{1, 1, w - 1, 16});
 
   c.Brush.Style = bsClear;
-  c.Font.Name = os.ffontname;
+  c.Font.Name = os.fontname();
   c.Font.SetSize(7);
   c.Font.Style = fsBold;
   c.Font.Color = fgob ? ovpBlue : ovpSilver;
@@ -174,7 +174,7 @@ void ToverPanel::redraw() {
     c.TextOut(4, 5, ovpUpper(os.wd("select", "Cursor over")));
     dc->SetTextCharacterExtra(0);
   }
-  c.Font.SetSize(8);
+  c.Font.SetSize(os.fontsize());
   c.Font.Style = 0;
   ovpLineAcross(c, 1, w - 1, 16, ovpLight);
 

@@ -3,6 +3,7 @@
 // cell's name as the hint, and handing a choice to the attribute picker.
 #include "tools_ui/r_quickColours.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/r_base.h"
@@ -54,11 +55,19 @@ TRect TquickColours::cellRect(int32_t n) const {
                qcoEdge(r + 1, rows, Height())};
 }
 
+// The cell whose drawn rectangle holds the point. The whole part of
+// x / width * 10 alone can name the neighbour of the cell drawn under the
+// point where an edge was rounded up, so the estimate is moved to the cell
+// the rounded edges give.
 int32_t TquickColours::cellAt(int32_t x, int32_t y) const {
-  if (Width() <= 0 || Height() <= 0 || x < 0 || y < 0) return -1;
-  const int32_t c = int32_t(double(x) / Width() * cols);
-  const int32_t r = int32_t(double(y) / Height() * rows);
-  if (c >= cols || r >= rows) return -1;
+  const int32_t w = Width(), h = Height();
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x >= w || y >= h) return -1;
+  int32_t c = std::min(cols - 1, int32_t(double(x) / w * cols));
+  int32_t r = std::min(rows - 1, int32_t(double(y) / h * rows));
+  while (c > 0 && x < qcoEdge(c, cols, w)) --c;
+  while (c < cols - 1 && x >= qcoEdge(c + 1, cols, w)) ++c;
+  while (r > 0 && y < qcoEdge(r, rows, h)) --r;
+  while (r < rows - 1 && y >= qcoEdge(r + 1, rows, h)) ++r;
   return r * cols + c;
 }
 
@@ -68,7 +77,7 @@ void TquickColours::redraw() {
   if (bm->Width() != Width() || bm->Height() != Height()) bm->SetSize(Width(), Height());
   Tcanvas& c = bm->Canvas();
   TcolourLibrary& lib = qcoLibrary();
-  c.Font.Name = os.ffontname;
+  c.Font.Name = os.fontname();
   c.Font.SetSize(7);
   c.Font.Style = 0;
   for (int32_t n = 0; n < cols * rows; ++n) {

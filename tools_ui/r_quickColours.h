@@ -28,7 +28,8 @@ public:
 
   // The rectangle of cell n (0..59) for the control's size; empty outside.
   TRect cellRect(int32_t n) const;
-  // The cell under a client point (row * 10 + col); -1 outside the grid.
+  // The cell whose rectangle holds a client point (row * 10 + col); -1
+  // outside the control.
   int32_t cellAt(int32_t x, int32_t y) const;
   // Draws the grid into `bm` and repaints.
   void redraw();
