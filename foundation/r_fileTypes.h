@@ -323,6 +323,7 @@ constexpr int32_t tool_rotate = 14;
 constexpr int32_t tool_tape = 15;
 constexpr int32_t tool_cutter = 16;
 constexpr int32_t tool_paintbrush = 18;
+constexpr int32_t tool_picker = 19;
 constexpr int32_t tool_select = 21;
 constexpr int32_t tool_reparent = 22;
 constexpr int32_t tool_image = 33;

@@ -381,6 +381,13 @@ void bindPalette(TdrawMan& dm, TtoolPick& pick) {
       dm.fpanel->Invalidate();
     }
   };
+  // A quick colour chosen among the picker's options paints through the
+  // attribute picker: at once when the mouse rests on the map, then on the
+  // objects clicked next.
+  if (TquickColours* qc = pick.quickColours())
+    qc->onChanged = [&dm, qc](void*) {
+      if (qc->current >= 0) dm.doColourPick(qc->current, qc->currentFillStyle);
+    };
 }
 
 } // namespace korvane

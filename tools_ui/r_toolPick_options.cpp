@@ -26,8 +26,6 @@ using namespace toolpick;
 
 namespace {
 
-constexpr int32_t tpPicker = 19;
-
 Tsnapper* tpSnapper(TtoolMan* m) {
   return m ? &m->snapperRef() : nullptr;
 }
@@ -38,7 +36,7 @@ int32_t tpNaturalWidth(TcheckBox* b) {
 
 std::string tpHelpName(int32_t tool) {
   switch (tool) {
-  case tpPicker:
+  case tool_picker:
     return "picker";
   case tool_select:
     return "select";
@@ -86,7 +84,7 @@ void TtoolPick::UpdateOptions() {
       break;
     case tool_text:
     case tool_edit:
-    case tpPicker: {
+    case tool_picker: {
       const int32_t top = y0 + (ftool == tool_text ? 86 : ftool == tool_edit ? 26 : 182);
       info->caption.clear();
       info->SetBounds(1, top, w - 2, std::max(0, h - 2 - top));
@@ -194,7 +192,7 @@ void TtoolPick::UpdateOptions() {
     y += 20;
     break;
   }
-  case tpPicker:
+  case tool_picker:
     buildPickList(y, cx);
     break;
   case tool_select:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 
 namespace korvane {
@@ -23,8 +24,6 @@ class TnavOps;
 class Tsnapper;
 class TdataLinkLite;
 class TZQini;
-
-constexpr int32_t tool_picker = 19;
 
 class TpickerOps : public TviewOps {
 public:

@@ -13,11 +13,14 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "graphics/r_colourLib.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/view/toolMan_fixture.h"
+#include "tools_ui/r_quickColours.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
@@ -494,6 +497,30 @@ TEST_F(ToolPick, BindingToTheDrawingManager) {
   EXPECT_EQ(dm.toolsHeight(), 400);
   p->setMinimize(true);
   EXPECT_EQ(dm.toolsHeight(), p->tabsHeight());
+
+  // A quick colour cell chosen in the palette reaches the attribute picker,
+  // which paints the polygon under the mouse at once.
+  panel.SetBounds(0, 0, 200, 150);
+  panel.doResize();
+  panel.view().setppmm(4);
+  panel.view().setmp(1);
+  panel.view().centrex = 1000;
+  panel.view().centrey = 2000;
+  Tgob* poly = g.getItem(g.add(
+      o_polyGon, Txyvalues{{980, 1980}, {1020, 1980}, {1020, 2020}, {980, 2020}, {980, 1980}}));
+  p->setTool(tool_picker);
+  ASSERT_EQ(dm.toolMan().tool(), tool_picker);
+  TquickColours* qc = p->quickColours();
+  ASSERT_NE(qc, nullptr);
+  qc->SetBounds(0, 0, 300, 120);
+  qc->onRunChooser = [](TcolourPick&) { return false; };
+  colourLibrary->settings().writestring("quick colours", "5", "255,0,0:100;1;red");
+  panel.doMouseMove(0, 100, 75);
+  const TRect c5 = qc->cellRect(5);
+  qc->doMouseDown(c5.left + 2, c5.top + 2);
+  qc->doMouseUp(c5.left + 2, c5.top + 2);
+  EXPECT_EQ(qc->current, 0x000000FF);
+  EXPECT_EQ(poly->styleValue(fill_colour, -1), 0x000000FF);
 }
 
 TEST_F(ToolPick, LaidOutAtItsCreatedSizeAndWithoutOptionsFile) {
