@@ -12,7 +12,7 @@
 
 namespace korvane {
 
-class TdibSection;
+class Tbitmap;
 class Tedit;
 class TZQdlg;
 
@@ -44,20 +44,20 @@ public:
   void doResize();
   void Paint(Tcanvas& canvas) override;
 
-  TdibSection* targetbm() const { return tbm.get(); }
-  TdibSection* sourcebm() const { return sbm; }
-  void setSourcebm(TdibSection* bm) { sbm = bm; }
+  Tbitmap* targetbm() const { return tbm.get(); }
+  Tbitmap* sourcebm() const { return sbm; }
+  void setSourcebm(Tbitmap* bm) { sbm = bm; }
   // The texts the page shows under the width box.
   std::string heightLine() const;
   std::string sizeLine() const;
 
-  TZQdlg* dlg = nullptr;               // hosts the page while execute runs
-  std::unique_ptr<TdibSection> tbm;    // the target, made on OK
-  TdibSection* sbm = nullptr;          // the map as shown; not owned
-  std::unique_ptr<TdibSection> minibm; // the preview, 400 pixels wide, 24-bit
-  int32_t wid = 0, hei = 0;            // the image's size, pixels
+  TZQdlg* dlg = nullptr;           // hosts the page while execute runs
+  std::unique_ptr<Tbitmap> tbm;    // the target, made on OK
+  Tbitmap* sbm = nullptr;          // the map as shown; not owned
+  std::unique_ptr<Tbitmap> minibm; // the preview, 400 pixels wide, 24-bit
+  int32_t wid = 0, hei = 0;        // the image's size, pixels
   std::unique_ptr<Tedit> widedit;
-  std::function<void(TdibSection& target)> onDraw;
+  std::function<void(Tbitmap& target)> onDraw;
   // Runs the dialog modally and returns its modal result (1 OK); tests and
   // headless runs replace it. Unset: the dialog's ShowModal.
   std::function<int32_t(TZQdlg& dlg)> showModal;

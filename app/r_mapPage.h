@@ -23,6 +23,7 @@ namespace korvane {
 class TchildPanel;
 class TdelayedOwner;
 class TdrawMan;
+class Tbitmap;
 class TdibSection;
 class Tgob;
 class TgobArray;
@@ -157,7 +158,7 @@ public:
   void zoomTo(double x1, double y1, double x2, double y2);
   // Draws the layer stack into `bm` at the map view's aspect ratio (its
   // height follows; width 0 takes the view panel's).
-  void doDrawImage(TdibSection& bm);
+  void doDrawImage(Tbitmap& bm);
   // Map export by format (mapExport_*) from a screen point; false (cause in
   // err()) on a failure, true also when the user cancelled.
   bool saveImage(int32_t screenx, int32_t screeny, int32_t format);
@@ -165,7 +166,8 @@ public:
   bool saveImage(const std::string& filename, int32_t width, int32_t height, double x, double y,
                  double scale, double ppmm);
   void leave();
-  void doSaveLiveasLayer(TzqObject* sender);
+  // The live layer's objects saved to `filename` and added as a layer.
+  void doSaveLiveasLayer(const std::string& filename);
   void doDrawFinished(TzqObject* sender);
   void doRedrawLiveLayer(TzqObject* sender);
   void doRedraw(TzqObject* sender);
