@@ -24,6 +24,7 @@
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
+#include "project/r_livelayer.h"
 #include "project/r_navCommands.h"
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
@@ -36,6 +37,8 @@
 #include "view/r_markers.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
+#include "backup/r_backUp.h"
+#include "platform/gdi/canvas.h"
 
 using namespace korvane;
 
@@ -52,6 +55,13 @@ struct RecordingSideBar : TmapSideBar {
   TZQcontrol c;
   std::vector<std::string> calls;
 };
+
+// "Origin = (x,y)" and "Pixel Size = (a,b)" of gdalinfo's report.
+bool mpGdalPair(const std::string& report, const std::string& label, double& a, double& b) {
+  const size_t p = report.find(label + " = (");
+  if (p == std::string::npos) return false;
+  return std::sscanf(report.c_str() + p + label.size() + 4, "%lf,%lf", &a, &b) == 2;
+}
 
 class MapPageTest : public kvui::VclTest {
 protected:
@@ -205,6 +215,115 @@ TEST_F(MapPageTest, FirstViewOfTheSession) {
   EXPECT_EQ(page->drawman->toolMan().tool(), 7);
 }
 
+// The first view's scale from the content: a recovered live layer (10,000
+// for a single point) or, with a default scale of 0, the first layer's
+// extent enlarged by 5 %. Then the recovery message 50 ms later.
+TEST_F(MapPageTest, FirstViewFitsTheContent) {
+  const double ppmm = os.getppmm();
+  const double pw = page->view->width() / (ppmm * 1000), ph = page->view->height() / (ppmm * 1000);
+  std::vector<std::string> messages;
+  page->links.message = [&](const std::string& m) { messages.push_back(m); };
+  struct Case {
+    const char* id;
+    bool recovered;        // else the first layer with bounds x1..y2
+    double x1, y1, x2, y2; // bounds, m
+    double cx, cy, scale;  // expected view
+  } const cases[] = {
+      {"first-1 recovered line", true, 1000, 2000, 5000, 4000, 3000, 3000,
+       units->NeatScale(std::max(4000 / pw, 2000 / ph))},
+      {"first-2 recovered point", true, 7000, 8000, 7000, 8000, 7000, 8000, 10000},
+      {"first-3 first layer", false, 0, 0, 40000, 10000, 555, 666,
+       units->NeatScale(1.05 * std::max(40000 / pw, 10000 / ph))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    messages.clear();
+    project->defaultx = 555;
+    project->defaulty = 666;
+    project->defaultscale = 0;
+    while (project->layers->count() > 0) project->layers->delete_(0);
+    TrestoreLive& rest = page->drawman->undoStore()->restore();
+    if (c.recovered) {
+      rest.g = std::make_unique<TgobArray>();
+      rest.g->add(o_line, Txyvalues{{c.x1, c.y1}, {c.x2, c.y2}});
+      rest.found = true;
+    } else {
+      Tlayer* l = project->layers->getLayer(project->layers->add());
+      l->fx1 = c.x1, l->fy1 = c.y1, l->fx2 = c.x2, l->fy2 = c.y2;
+    }
+    runFirstView();
+    EXPECT_DOUBLE_EQ(page->view->centrex, c.cx);
+    EXPECT_DOUBLE_EQ(page->view->centrey, c.cy);
+    EXPECT_DOUBLE_EQ(page->view->scale(), c.scale);
+    if (!c.recovered) continue;
+    EXPECT_FALSE(rest.found);
+    EXPECT_EQ(project->live->liveG().count(), 1);
+    ASSERT_TRUE(kvui::pumpUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages[0], "The previous session's live layer has been recovered");
+  }
+}
+
+// The first view of a layer added to an empty map: a web map service at
+// 1:10,000 on its middle; a vector layer fitted to its bounds.
+TEST_F(MapPageTest, FirstNavigateOfALayer) {
+  Tlayer* l = project->layers->getLayer(project->layers->add());
+  l->fx1 = 100000, l->fy1 = 200000, l->fx2 = 110000, l->fy2 = 204000;
+  l->ftype = file_wms;
+  l->fileClass = file_class_bitmap;
+  page->view->setscale(2500);
+  page->doFirstNavigate(*l);
+  EXPECT_DOUBLE_EQ(page->view->centrex, 105000);
+  EXPECT_DOUBLE_EQ(page->view->centrey, 202000);
+  EXPECT_DOUBLE_EQ(page->view->scale(), 10000);
+  l->ftype = file_dra;
+  l->fileClass = file_class_vector;
+  page->doFirstNavigate(*l);
+  EXPECT_DOUBLE_EQ(page->view->centrex, 105000);
+  EXPECT_DOUBLE_EQ(page->view->centrey, 202000);
+  // The whole extent shows.
+  EXPECT_LE(page->view->leftx(), 100000);
+  EXPECT_GE(page->view->rightx(), 110000);
+  EXPECT_NE(page->view->scale(), 10000);
+}
+
+// A scripted "save screen" with width and height 0 shows the view's extent
+// at the page's width.
+TEST_F(MapPageTest, ScriptedImageAtThePageWidth) {
+  KV_NEED_TOOL("gdalinfo");
+  Tview& v = *page->view;
+  v.centrex = 300000;
+  v.centrey = 500000;
+  v.setscale(10000);
+  const std::string name = kvtest::freshDir("scripted") + "screen.tif";
+  ASSERT_TRUE(page->saveImage(name, 0, 0, 0, 0, 0, 0)) << page->err();
+  const int32_t vw = page->viewpanel->Width(), vh = page->viewpanel->Height();
+  const kvtest::ToolResult r = kvtest::runTool({"gdalinfo", name});
+  EXPECT_NE(r.out.find("Size is 1000, " + std::to_string(std::lround(1000.0 * vh / vw))),
+            std::string::npos)
+      << r.out;
+  double ox = 0, oy = 0, px = 0, py = 0;
+  ASSERT_TRUE(mpGdalPair(r.out, "Origin", ox, oy)) << r.out;
+  ASSERT_TRUE(mpGdalPair(r.out, "Pixel Size", px, py));
+  EXPECT_NEAR(ox, v.leftx(), 1e-6);
+  EXPECT_NEAR(px * 1000, v.mp() * vw, 1e-6);
+}
+
+// The header band over the side bar is dark blue; the rest of the page's
+// own area carries the empty-area hatch.
+TEST_F(MapPageTest, PaintsTheHeaderBand) {
+  Tbitmap bm(page->Width(), page->Height());
+  page->Paint(bm.Canvas());
+  const TColorRef band = TColorRef(bm.Canvas().Pixel(2, 2));
+  EXPECT_EQ(band, RGB(0, 0, 80));
+  // White capitals of "PROJECT MANAGER" somewhere in the band.
+  bool light = false;
+  const int32_t t = page->sidepanel->control().Top();
+  for (int32_t x = 8; x < 200 && !light; ++x)
+    for (int32_t y = 0; y < t && !light; ++y)
+      light = GetRValue(TColorRef(bm.Canvas().Pixel(x, y))) > 128;
+  EXPECT_TRUE(light);
+}
+
 TEST_F(MapPageTest, GoToRequestsLandTheView) {
   std::vector<std::string> messages;
   page->links.message = [&](const std::string& m) { messages.push_back(m); };
@@ -294,13 +413,6 @@ TEST_F(MapPageTest, ToolChangesReachPaletteToolManagerAndSideBar) {
   project->currentTool = 8;
   page->doNavigate(page->toolPick.get());
   EXPECT_EQ(page->drawman->toolMan().tool(), 8);
-}
-
-// "Origin = (x,y)" and "Pixel Size = (a,b)" of gdalinfo's report.
-bool mpGdalPair(const std::string& report, const std::string& label, double& a, double& b) {
-  const size_t p = report.find(label + " = (");
-  if (p == std::string::npos) return false;
-  return std::sscanf(report.c_str() + p + label.size() + 4, "%lf,%lf", &a, &b) == 2;
 }
 
 // An EPSG database holding the WKT that PROJ gives for `codes`.
