@@ -84,6 +84,7 @@ void TdrawMan::setms(TmicroStyle* ms) {
 void TdrawMan::setPanel(TviewPanel* panel) {
   fpanel = panel;
   ftoolMan->setpanel(panel);
+  if (panel && onPaletteView) onPaletteView(panel->view());
 }
 
 void TdrawMan::applyCurrentStyle(Tgob& ob) {

@@ -159,6 +159,8 @@ public:
   int32_t xdivide = 0;            // width of the Map tab's side bar
   // The palette's current height (smaller when minimised); unbound: its height.
   std::function<int32_t()> toolsHeight;
+  // The bound palette takes the view of the panel given to setPanel.
+  std::function<void(Tview& view)> onPaletteView;
   TmicroStyle* fms = nullptr; // style engine of the edit tools, not owned
   TgobArray* g = nullptr;     // the live drawing, not owned
   TNotifyEvent onLiveChanged; // objects were added or deleted (sender: the manager)
