@@ -22,6 +22,7 @@
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "project/r_shortcutStrip.h"
+#include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel.h"
 #include "view/r_drawMan.h"
@@ -38,36 +39,40 @@ std::function<std::unique_ptr<TmapSideBar>(TmapPage2& page)> TmapPage2::makeSide
 
 namespace {
 
-constexpr int32_t kMapColumn = 290;  // left column width, design pixels
-constexpr int32_t kMapDivider = 4;   // the divider beyond it
-constexpr int32_t kMapSideTop = 12;  // top of the side bar
-constexpr int32_t kMapScaleH = 41;   // height of the scale bar
-constexpr int32_t kMapStandInH = 96; // height of the stand-in palette
+constexpr int32_t kMapColumn = 290; // left column width, design pixels
+constexpr int32_t kMapDivider = 4;  // the divider beyond it
+constexpr int32_t kMapSideTop = 12; // top of the side bar
+constexpr int32_t kMapScaleH = 41;  // height of the scale bar
 
-// The palette until the real one is bound: a plain control of fixed height
-// that makes its tool current in the tool manager.
-class TmapStandInPalette : public TmapPalette {
+// The tool palette behind the page's palette interface.
+class TmapToolPick : public TmapPalette {
 public:
-  TmapStandInPalette(Tcontrol* owner, TtoolMan& tm) : c(owner), man(tm) {
-    c.SetBounds(0, 0, kMapColumn, kMapStandInH);
+  TmapToolPick(Tcontrol* owner, TZQini* ini, TmicroStyle* ms)
+      : pick(std::make_unique<TtoolPick>(owner, ini, ms)) {
+    pick->onMinimize = [this](void*) {
+      if (onMinimize) onMinimize();
+    };
+    pick->onShow = [this](void*) {
+      if (onShow) onShow();
+    };
+    pick->onSelectBut = [this](void*) {
+      if (onSelectBut) onSelectBut();
+    };
+    pick->onScaleChanged = [this](Tview*) {
+      if (onScaleChanged) onScaleChanged();
+    };
   }
-  Tcontrol& control() override { return c; }
-  void setTool(int32_t t) override {
-    if (t == ftool) return;
-    flast = ftool;
-    ftool = t;
-    man.settool(t);
-    if (changed) changed();
-  }
-  int32_t tool() const override { return ftool; }
-  int32_t lastTool() const override { return flast; }
-  int32_t currentHeight() const override { return os.gp(kMapStandInH); }
-  std::function<void()> changed; // after each change of tool
+  Tcontrol& control() override { return *pick; }
+  void setTool(int32_t t) override { pick->setTool(t); }
+  int32_t tool() const override { return pick->tool(); }
+  int32_t lastTool() const override { return pick->lastTool(); }
+  int32_t currentHeight() const override { return pick->currentHeight(); }
+  void setColourV(uint32_t colour) override { pick->setColourV(colour); }
+  void defaultToolSet() override { pick->defaultToolSet(); }
+  TtoolPick& palette() { return *pick; }
 
 private:
-  TZQcontrol c;
-  TtoolMan& man;
-  int32_t ftool = 0, flast = 0;
+  std::unique_ptr<TtoolPick> pick;
 };
 
 class TmapStandInSideBar : public TmapSideBar {
@@ -106,15 +111,14 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   TtoolMan& tm = drawman->toolMan();
 
   log("create c");
+  toolsIni = &tm.toolsini();
   toolPick = makePalette ? makePalette(*this) : nullptr;
+  TtoolPick* realPick = nullptr;
   if (!toolPick) {
-    auto p = std::make_unique<TmapStandInPalette>(this, tm);
-    p->changed = [this] {
-      if (drawman->onChangeTool) drawman->onChangeTool(drawman.get());
-    };
+    auto p = std::make_unique<TmapToolPick>(this, &tm.toolsini(), projectStyles);
+    realPick = &p->palette();
     toolPick = std::move(p);
   }
-  toolsIni = &tm.toolsini();
   toolPick->defaultToolSet();
   toolPick->onMinimize = [this] { doMinimize(); };
   toolPick->onShow = [this] { doResize(); };
@@ -152,8 +156,12 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
       }
   };
   drawman->scalePanel = scalePanel.get();
-  drawman->palette = &toolPick->control();
-  drawman->toolsHeight = [this] { return toolPick->currentHeight(); };
+  if (realPick) {
+    bindPalette(*drawman, *realPick);
+  } else {
+    drawman->palette = &toolPick->control();
+    drawman->toolsHeight = [this] { return toolPick->currentHeight(); };
+  }
   tm.onCloseDlgs = [this](TzqObject* s) { doCloseDlgs(s); };
   drawman->setPanel(viewpanel.get());
   toolPick->onSelectBut = [this] { sidepanel->doSelectBut(); };

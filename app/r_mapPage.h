@@ -7,9 +7,9 @@
 // a drawing extract or (through seams) a PDF page, a quick printout or a
 // Google Earth overlay.
 //
-// The palette and the side bar are reached through the small interfaces
-// below, so that the page runs with stand-ins until their owners bind the
-// real controls (`makePalette`, `makeSideBar`). The main window's parts the
+// The palette (TtoolPick by default) and the side bar are reached through
+// the small interfaces below; `makePalette` and `makeSideBar` put other
+// controls in their place. The main window's parts the
 // page calls are std::function seams of TmapWindowLinks.
 #include <cstdint>
 #include <functional>
@@ -192,8 +192,8 @@ public:
   TmapWindowLinks links;
   TmapExports exports;
 
-  // Makers of the real palette and side bar on this page; unset: stand-ins
-  // (a palette of fixed height that only records the tool, an empty bar).
+  // Makers of the palette and side bar on this page; unset: the tool palette
+  // (bound to the drawing manager) and an empty bar.
   static std::function<std::unique_ptr<TmapPalette>(TmapPage2& page)> makePalette;
   static std::function<std::unique_ptr<TmapSideBar>(TmapPage2& page)> makeSideBar;
 
