@@ -7,6 +7,7 @@
 
 #include "app/r_notice.h"
 #include "app/r_scaleBar.h"
+#include "app/r_sideBar.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
@@ -75,13 +76,53 @@ private:
   std::unique_ptr<TtoolPick> pick;
 };
 
-class TmapStandInSideBar : public TmapSideBar {
+// The Map side bar behind the page's side-bar interface; its hooks reach
+// back into the page for the parts the page owns.
+class TmapSidePanel : public TmapSideBar {
 public:
-  explicit TmapStandInSideBar(Tcontrol* owner) : c(owner) {}
-  Tcontrol& control() override { return c; }
+  TmapSidePanel(TmapPage2& page, TZQini* ini) {
+    TsideHooks h;
+    h.hideFloating = [&page] {
+      if (page.childPanel && page.childPanel->Visible()) page.childPanel->Hide();
+    };
+    h.repaintScaleBar = [&page] {
+      if (page.scalePanel) page.scalePanel->Invalidate();
+    };
+    h.refreshNotice = [&page] {
+      if (!page.notice) return false;
+      page.notice->refresh();
+      return page.notice->heightChanged;
+    };
+    h.doResize = [&page] { page.doResize(); };
+    h.updateShortcuts = [&page] {
+      if (page.shortGroup) page.shortGroup->doUpdate(nullptr);
+    };
+    h.paletteSetTool = [&page](int32_t t) {
+      if (page.toolPick) page.toolPick->setTool(t);
+    };
+    bar = std::make_unique<TsidePanel>(&page, project.get(), ini, std::move(h));
+  }
+  Tcontrol& control() override { return *bar; }
+  void doSelectBut() override {
+    bar->doSelectBut(bar->selectButton ? bar->selectButton : bar.get());
+  }
+  void doUpdatescale() override { bar->doUpdatescale(nullptr); }
+  void doManualSelect() override { bar->doManualSelect(TmanualFrom::button); }
+  void openSection(int32_t code) override { bar->open(code); }
+  void selectSection(int32_t index) override {
+    if (TsideItem* it = bar->getitem(index)) bar->open(it->code);
+  }
+  int32_t selectedCode() const override {
+    TsideItem* it = bar->selected();
+    return it ? it->code : 0;
+  }
+  void updateLayers() override {
+    if (bar->layerHooks.update) bar->layerHooks.update();
+  }
+  bool layerPanelVisible() const override { return bar->layerPanel && bar->layerPanel->Visible(); }
 
 private:
-  TZQcontrol c;
+  std::unique_ptr<TsidePanel> bar;
 };
 
 } // namespace
@@ -125,7 +166,7 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
 
   log("create d");
   sidepanel = makeSideBar ? makeSideBar(*this) : nullptr;
-  if (!sidepanel) sidepanel = std::make_unique<TmapStandInSideBar>(this);
+  if (!sidepanel) sidepanel = std::make_unique<TmapSidePanel>(*this, &tm.toolsini());
   scalePanel = std::make_unique<TscalePanel>(this);
   scalePanel->view = view;
   scalePanel->isLL = [] { return project && project->layers && project->layers->fIsLl; };

@@ -193,7 +193,7 @@ public:
   TmapExports exports;
 
   // Makers of the palette and side bar on this page; unset: the tool palette
-  // (bound to the drawing manager) and an empty bar.
+  // (bound to the drawing manager) and the Map side bar (TsidePanel).
   static std::function<std::unique_ptr<TmapPalette>(TmapPage2& page)> makePalette;
   static std::function<std::unique_ptr<TmapSideBar>(TmapPage2& page)> makeSideBar;
 

@@ -25,6 +25,7 @@
 #include "project/r_navCommands.h"
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
+#include "project/r_shortcutStrip.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "view/r_drawMan.h"
 #include "view/r_liveMan.h"

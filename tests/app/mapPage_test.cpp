@@ -502,3 +502,38 @@ TEST_F(MapPageTest, ExportedImageIsCalibratedWithItsPrj) {
 }
 
 } // namespace
+
+namespace {
+
+// The page as the main window makes it: the tool palette and the Map side
+// bar themselves. The picker tool opens the Live layer section.
+TEST(MapPageParts, RealPaletteAndSideBar) {
+  Application().Initialize();
+  Application().ResetTerminated();
+  Application().ProcessMessages();
+  if (!units) units = std::make_unique<Tunits>();
+  settings().writestring("preferences", "start project", "none");
+  startUpProject.clear();
+  Tview scratch;
+  project = std::make_unique<Tproject>(&scratch, nullptr);
+  {
+    TmapPage2 page(nullptr, nullptr, kvtest::freshDir("mappage-real"));
+    page.SetBounds(0, 0, 1000, 700);
+    EXPECT_STREQ(page.toolPick->control().ClassName(), "TtoolPick");
+    EXPECT_STREQ(page.sidepanel->control().ClassName(), "TsidePanel");
+    EXPECT_EQ(page.sidepanel->control().Top(), os.gp(12));
+    EXPECT_EQ(page.sidepanel->control().Top() + page.sidepanel->control().Height() - 1,
+              page.scalePanel->Top());
+    EXPECT_EQ(page.drawman->palette, &page.toolPick->control());
+    page.toolPick->setTool(19);
+    EXPECT_EQ(page.drawman->toolMan().tool(), 19);
+    EXPECT_EQ(page.sidepanel->selectedCode(), 3);
+    page.toolPick->setTool(7);
+    EXPECT_EQ(page.drawman->toolMan().tool(), 7);
+  }
+  navman.reset();
+  project.reset();
+  Application().ProcessMessages();
+}
+
+} // namespace
