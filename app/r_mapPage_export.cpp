@@ -70,7 +70,9 @@ bool TmapPage2::saveImage(int32_t screenx, int32_t screeny, int32_t format) {
   setproc("saveImage");
   const bool ok = format == mapExport_extract ? exportExtract(screenx, screeny)
                                               : exportImage(screenx, screeny, format);
+  const std::string cause = ferr; // ending the procedure clears it
   setproc("");
+  ferr = cause;
   return ok;
 }
 

@@ -23,6 +23,7 @@
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
 #include "project/r_navCommands.h"
@@ -158,7 +159,10 @@ TEST(Notice, ProvidersAndText) {
     const char* id;
     std::vector<std::pair<int32_t, int32_t>> layers; // predefined, file type
     const char* names;                               // joined names; null: inactive
+    const char* gpkgName = nullptr;                  // a GeoPackage layer's file name as well
   } const cases[] = {
+      {"notice-6 Zoomstack package", {}, "Ordnance Survey", "OS_Open_Zoomstack.gpkg"},
+      {"notice-7 lower-case zoomstack", {}, nullptr, "my_zoomstack.gpkg"},
       {"notice-1 drawing files only", {{0, file_dra}, {0, file_dra}}, nullptr},
       {"notice-2 one WMS", {{0, file_wms}}, "web mapping services"},
       {"notice-3 WMS and Land Registry",
@@ -178,6 +182,13 @@ TEST(Notice, ProvidersAndText) {
       Tlayer* l = ls.getLayer(ls.add());
       l->predefined = pre;
       l->ftype = type;
+    }
+    if (c.gpkgName) {
+      Tlayer* l = ls.getLayer(ls.add());
+      l->ftype = file_gpkg;
+      const std::string file = kvtest::freshDir("notice") + c.gpkgName;
+      ASSERT_TRUE(kvtest::writeFile(file, "")); // only its name counts
+      l->a.push_back(std::make_unique<TlayerFile>(file, "t"));
     }
     Tnotice n;
     n.SetBounds(0, 0, 290, 10);
@@ -213,6 +224,32 @@ TEST_F(MapPageTest, FirstViewOfTheSession) {
   ASSERT_TRUE(kvui::pumpUntil([&] { return page->toolPick->tool() == 7; }));
   EXPECT_EQ(page->firstTool, 0);
   EXPECT_EQ(page->drawman->toolMan().tool(), 7);
+}
+
+// Requests that cannot be carried out say why and change nothing.
+TEST_F(MapPageTest, RefusedRequests) {
+  std::vector<std::string> messages;
+  page->links.message = [&](const std::string& m) { messages.push_back(m); };
+  const int32_t layers = project->layers->count();
+  page->doSaveLiveasLayer("a?b");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "invalid filename: \"a?b\"");
+  EXPECT_EQ(project->layers->count(), layers);
+  // PDF, Google Earth and quick print wait for their subsystems.
+  page->exports.showImageDialog = [](TZQdlg&) { return 1; };
+  page->exports.pickSave = [](int32_t, int32_t, const std::string&, int32_t) {
+    return kvtest::freshDir("refused") + "map.pdf";
+  };
+  const std::pair<int32_t, const char*> cases[] = {
+      {mapExport_pdf, "PDF output is not available"},
+      {mapExport_google, "Google Earth overlays are not available"},
+      {mapExport_print, "printing is not available"},
+  };
+  for (const auto& [format, error] : cases) {
+    SCOPED_TRACE(format);
+    EXPECT_FALSE(page->saveImage(0, 0, format));
+    EXPECT_EQ(page->err(), error);
+  }
 }
 
 // The first view's scale from the content: a recovered live layer (10,000
