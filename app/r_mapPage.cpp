@@ -11,6 +11,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
@@ -170,7 +171,10 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   scalePanel = std::make_unique<TscalePanel>(this);
   scalePanel->view = view;
   scalePanel->isLL = [] { return project && project->layers && project->layers->fIsLl; };
-  scalePanel->centreText = [this](bool) { return viewpanel ? viewpanel->coordStr() : ""; };
+  scalePanel->centreText = [this](bool) {
+    return units ? units->CoordStr(view->centrex, view->centrey, view->scale(), 2, true)
+                 : std::string();
+  };
   scalePanel->projectGaz = proj ? &proj->gaz : nullptr;
   scalePanel->onNeedRedraw = [](TscalePanel&) {
     if (project) project->redraw();

@@ -219,6 +219,9 @@ TEST_F(MapPageTest, FirstViewOfTheSession) {
   EXPECT_DOUBLE_EQ(page->view->centrex, 351000);
   EXPECT_DOUBLE_EQ(page->view->centrey, 422000);
   EXPECT_DOUBLE_EQ(page->view->scale(), 25000);
+  // The scale bar's band shows the new centre.
+  EXPECT_EQ(page->scalePanel->bandText(),
+            "map centre: " + units->CoordStr(351000, 422000, 25000, 2, true));
   EXPECT_TRUE(bool(project->onNeedRedraw));
   // The project's tool reaches the palette 10 ms later.
   ASSERT_TRUE(kvui::pumpUntil([&] { return page->toolPick->tool() == 7; }));
