@@ -36,7 +36,9 @@
 #include "view/r_drawMan.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
+#include "view/r_snapper.h"
 #include "view/r_toolMan.h"
+#include "tools_ui/r_toolPick.h"
 #include "view/r_viewPanel.h"
 #include "backup/r_backUp.h"
 #include "platform/gdi/canvas.h"
@@ -453,6 +455,25 @@ TEST_F(MapPageTest, ToolChangesReachPaletteToolManagerAndSideBar) {
   project->currentTool = 8;
   page->doNavigate(page->toolPick.get());
   EXPECT_EQ(page->drawman->toolMan().tool(), 8);
+}
+
+// Leaving the map clears the scale bar's cursor text, the status text and
+// the colour read-out of the palette.
+TEST_F(MapPageTest, MouseLeaveClearsTheReadouts) {
+  auto* pick = dynamic_cast<TtoolPick*>(&page->toolPick->control());
+  ASSERT_NE(pick, nullptr);
+  Tsnapper& sn = page->drawman->toolMan().snapperRef();
+  sn.colourV[0] = 5, sn.colourV[1] = 120, sn.colourV[2] = 255, sn.colourV[3] = 255;
+  pick->setColourV(0xFFFF7805u);
+  EXPECT_FALSE(pick->colourText().empty());
+  page->scalePanel->setCoord("E 1 N 2");
+  bool statusCleared = false;
+  page->links.clearStatus = [&] { statusCleared = true; };
+  page->viewpanel->onMouseLeave3(page->viewpanel.get());
+  EXPECT_TRUE(page->scalePanel->coordText.empty());
+  EXPECT_TRUE(statusCleared);
+  EXPECT_EQ(sn.colourV[3], 0);
+  EXPECT_TRUE(pick->colourText().empty());
 }
 
 // An EPSG database holding the WKT that PROJ gives for `codes`.
