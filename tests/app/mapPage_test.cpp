@@ -153,7 +153,16 @@ TEST_F(MapPageTest, LayoutStacksTheLeftColumn) {
     EXPECT_TRUE(page->sidepanel->control().Visible());
     EXPECT_EQ(boundsOf(page->sidepanel->control()), (std::vector<int32_t>{0, t, w, st - t + 1}));
     EXPECT_EQ(page->drawman->xdivide, w);
-  }
+  } // Minimising the palette lays out the left column only: the side bar then
+  // ends exactly at the scale bar's top.
+  auto* pick = dynamic_cast<TtoolPick*>(&pal);
+  ASSERT_NE(pick, nullptr);
+  pick->setMinimize(true);
+  const int32_t pm = page->toolPick->currentHeight();
+  ASSERT_LT(pm, p);
+  EXPECT_EQ(pal.Top(), H - pm);
+  EXPECT_EQ(page->scalePanel->Top(), H - pm - s);
+  EXPECT_EQ(boundsOf(page->sidepanel->control()), (std::vector<int32_t>{0, t, w, H - pm - s - t}));
 }
 
 TEST(Notice, ProvidersAndText) {
