@@ -102,10 +102,12 @@ struct TmapWindowLinks {
   TmacroHub* macroHub = nullptr;     // the command executor; not owned
 };
 
-// Seams of later subsystems; each export fails clearly while unbound.
+// The export's file picker and dialog, and seams of later subsystems (PDF,
+// quick print, Google Earth), each of which fails clearly while unbound.
 struct TmapExports {
   // Picks a file to save of `fileType` (remembered-folder group "image" or
   // "project") at a screen point (0, 0: default place); empty when cancelled.
+  // Unset: the program's file picker (Tpick).
   std::function<std::string(int32_t screenx, int32_t screeny, const std::string& group,
                             int32_t fileType)>
       pickSave;

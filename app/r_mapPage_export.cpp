@@ -20,6 +20,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"
+#include "ui/frame/r_pick.h"
 #include "view/r_drawMan.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
@@ -33,6 +34,16 @@ struct TexportBusy {
   TexportBusy() { Screen().SetCursor(crHourGlass); }
   ~TexportBusy() { Screen().SetCursor(crDefault); }
 };
+
+// The name the user chose in the program's file picker for saving; empty
+// when cancelled. At (0, 0) the picker opens at its default place.
+std::string mapPickSave(int32_t screenx, int32_t screeny, const std::string& group,
+                        int32_t fileType) {
+  Tpick p;
+  const bool chosen =
+      screenx != 0 ? p.Save(screenx, screeny, group, fileType) : p.Save(group, fileType);
+  return chosen ? p.filename() : std::string();
+}
 
 } // namespace
 
@@ -77,8 +88,8 @@ bool TmapPage2::saveImage(int32_t screenx, int32_t screeny, int32_t format) {
 }
 
 bool TmapPage2::exportExtract(int32_t screenx, int32_t screeny) {
-  const std::string name =
-      exports.pickSave ? exports.pickSave(screenx, screeny, "image", file_dra) : "";
+  const std::string name = exports.pickSave ? exports.pickSave(screenx, screeny, "image", file_dra)
+                                            : mapPickSave(screenx, screeny, "image", file_dra);
   if (name.empty() || !project || !project->layers) return true;
   TexportBusy busy;
   TgobArray g;
@@ -104,7 +115,8 @@ bool TmapPage2::exportImage(int32_t screenx, int32_t screeny, int32_t format) {
   const double bottom = view->centrey - th / 2.0 * m;
   const double top = view->centrey + th / 2.0 * m;
   auto pick = [&](int32_t type) {
-    return exports.pickSave ? exports.pickSave(screenx, screeny, "image", type) : std::string();
+    return exports.pickSave ? exports.pickSave(screenx, screeny, "image", type)
+                            : mapPickSave(screenx, screeny, "image", type);
   };
   switch (format) {
   case mapExport_bmp:

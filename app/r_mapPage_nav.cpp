@@ -27,6 +27,7 @@
 #include "project/r_shortcut.h"
 #include "project/r_shortcutStrip.h"
 #include "ui/controls/r_edit2_scroll.h"
+#include "ui/frame/r_pick.h"
 #include "view/r_drawMan.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
@@ -169,7 +170,14 @@ void TmapPage2::navFromShortcut(TzqObject* sender) {
     break;
   case 1007: {
     std::string name = project->fname;
-    if (name.empty() && exports.pickSave) name = exports.pickSave(0, 0, "project", file_geo);
+    if (name.empty()) {
+      if (exports.pickSave) {
+        name = exports.pickSave(0, 0, "project", file_geo);
+      } else {
+        Tpick p;
+        if (p.Save("project", file_geo)) name = p.filename();
+      }
+    }
     if (name.empty()) break;
     if (project->saveAs(name) && links.projectSaved) links.projectSaved(name);
     break;
