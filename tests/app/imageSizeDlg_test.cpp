@@ -104,8 +104,8 @@ TEST(XvfbImagePage, DialogOnARealXServer) {
   EXPECT_TRUE(kvui::runRealXChild("RealXImagePage.*"));
 }
 
-// The user selects the width, types 500 and presses OK: the target is
-// 500 x 300 for a 1000 x 600 map.
+// The user selects the width, types 500 and presses OK: the page shows
+// height 300 and 0.43 Mb (golden screenshot) and the target is 500 x 300.
 TEST_F(RealXImagePage, TypedWidthAndOk) {
   Tbitmap source(1000, 600);
   TimagePage page;
@@ -116,19 +116,23 @@ TEST_F(RealXImagePage, TypedWidthAndOk) {
     drawnH = t.Height();
   };
   TdelayedOwner delays;
-  bool acted = false, okClicked = false;
+  bool acted = false, okClicked = false, golden = false;
   delays.delay(400, [&](TzqObject*) {
     acted = true;
     if (!page.dlg) return;
     const bool typed = kvui::xClick(*page.widedit, 10, 10) && kvui::xdo({"key", "ctrl+a"}) &&
                        kvui::xdo({"type", "--delay", "20", "500"}) &&
                        kvui::pumpUntil([&] { return page.hei == 300; }, 2000);
+    // The page as shown after typing: preview, width, height and size lines.
+    kvui::pumpUntil([] { return false; }, 300);
+    golden = typed && kvui::matchesGolden(*page.dlg, "tests/app/ref/", "imagesize_500", 200);
     okClicked = typed && kvui::xClick(*page.dlg->okbut, 8, 8) &&
                 kvui::pumpUntil([&] { return page.dlg->ModalResult() == mrOk; }, 2000);
     if (!okClicked && page.dlg) page.dlg->cancel(); // never leave the modal loop waiting
   });
   const bool ok = page.execute(60, 60);
   EXPECT_TRUE(acted);
+  EXPECT_TRUE(golden);
   EXPECT_TRUE(okClicked);
   EXPECT_TRUE(ok);
   EXPECT_EQ(page.wid, 500);
