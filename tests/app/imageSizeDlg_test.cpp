@@ -86,17 +86,7 @@ TEST_F(ImagePageTest, ExecuteMakesTheTargetOnOkOnly) {
   EXPECT_EQ(page.targetbm()->Width(), 600);
 }
 
-class RealXImagePage : public kvui::VclTest {
-protected:
-  void SetUp() override {
-    if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
-    kvui::VclTest::SetUp();
-  }
-  void TearDown() override {
-    Application().ProcessMessages();
-    Tcontrol::ReleaseCapture();
-  }
-};
+class RealXImagePage : public kvui::RealXTest {};
 
 TEST(XvfbImagePage, DialogOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");

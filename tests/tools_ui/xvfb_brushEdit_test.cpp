@@ -18,17 +18,7 @@ using namespace korvane;
 
 namespace {
 
-class RealXBrushEdit : public kvui::VclTest {
-protected:
-  void SetUp() override {
-    if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
-    kvui::VclTest::SetUp();
-  }
-  void TearDown() override {
-    Application().ProcessMessages();
-    Tcontrol::ReleaseCapture();
-  }
-};
+class RealXBrushEdit : public kvui::RealXTest {};
 
 } // namespace
 

@@ -25,17 +25,7 @@ using namespace korvane;
 
 namespace {
 
-class RealXGobEdit : public kvui::VclTest {
-protected:
-  void SetUp() override {
-    if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
-    kvui::VclTest::SetUp();
-  }
-  void TearDown() override {
-    Application().ProcessMessages();
-    Tcontrol::ReleaseCapture();
-  }
-};
+class RealXGobEdit : public kvui::RealXTest {};
 
 } // namespace
 

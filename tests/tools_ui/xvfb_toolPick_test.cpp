@@ -19,17 +19,7 @@ using namespace korvane;
 
 namespace {
 
-class RealXToolPick : public kvui::VclTest {
-protected:
-  void SetUp() override {
-    if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
-    kvui::VclTest::SetUp();
-  }
-  void TearDown() override {
-    Application().ProcessMessages();
-    Tcontrol::ReleaseCapture();
-  }
-};
+class RealXToolPick : public kvui::RealXTest {};
 
 } // namespace
 

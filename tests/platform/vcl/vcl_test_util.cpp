@@ -157,7 +157,7 @@ bool xClick(const korvane::Tcontrol& c, int x, int y, int button) {
 }
 
 ::testing::AssertionResult matchesGolden(const korvane::Tform& f, const std::string& refDir,
-                                         const std::string& name, long maxPixels) {
+                                         const std::string& name, long maxPixels, int fuzzPercent) {
   const unsigned long win = x11WindowOf(f);
   if (!win) return ::testing::AssertionFailure() << "the form has no X window";
   korvane::Application().ProcessMessages();
@@ -174,9 +174,13 @@ bool xClick(const korvane::Tcontrol& c, int x, int y, int button) {
     return ::testing::AssertionSuccess();
   }
   if (!std::filesystem::exists(golden))
-    return ::testing::AssertionFailure() << "no golden " << golden;
+    return ::testing::AssertionFailure()
+           << "no golden " << golden << " (run with KV_UPDATE_GOLDENS=1 to make it)";
+  // compare writes the count of differing pixels to standard error; its exit
+  // code is 1 when they differ at all, 2 on a failure.
   const kvtest::ToolResult cmp =
-      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "10%", shot, golden, "null:"});
+      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", std::to_string(fuzzPercent) + "%", shot,
+                       golden, "null:"});
   if (cmp.exitCode == 2 || cmp.err.empty())
     return ::testing::AssertionFailure() << "compare failed: " << cmp.err;
   const long differing = std::atol(cmp.err.c_str());

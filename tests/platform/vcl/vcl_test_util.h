@@ -66,6 +66,21 @@ bool xClick(const korvane::Tcontrol& c, int x, int y, int button = 1);
 // most maxPixels differ by more than 10 %. KV_UPDATE_GOLDENS=1 rewrites the
 // golden instead.
 ::testing::AssertionResult matchesGolden(const korvane::Tform& f, const std::string& refDir,
-                                         const std::string& name, long maxPixels);
+                                         const std::string& name, long maxPixels,
+                                         int fuzzPercent = 10);
+
+// The fixture of the cases that run in the child on a real X server: skipped
+// elsewhere, and each case lets go of any capture when it ends.
+class RealXTest : public VclTest {
+protected:
+  void SetUp() override {
+    if (!onRealX()) GTEST_SKIP() << "needs an X server";
+    VclTest::SetUp();
+  }
+  void TearDown() override {
+    korvane::Application().ProcessMessages();
+    korvane::Tcontrol::ReleaseCapture();
+  }
+};
 
 } // namespace kvui
