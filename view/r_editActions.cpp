@@ -125,6 +125,14 @@ bool TactionMan::executeLive(int32_t command) {
     std::string name = pendingFilename.empty() ? getOpenFilename(file_dra) : pendingFilename;
     if (name.empty()) return false;
     if (command == live_load) {
+      // The reader empties its drawing before it reads: a file that cannot
+      // be read must leave the live layer as it was, so it is read once into
+      // a scratch drawing first.
+      TgobArray probe;
+      if (!exportHooks.readDra(probe, name)) {
+        seterr(probe.err().empty() ? "could not read " + name : probe.err());
+        return false;
+      }
       if (!exportHooks.readDra(*g, name)) {
         seterr(g->err().empty() ? "could not read " + name : g->err());
         return false;
