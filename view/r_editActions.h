@@ -207,7 +207,7 @@ private:
   bool lineBuffer();
   bool pointBuffer();
   bool lineCut();
-  void replaceG(TgobArray& result);
+  void replaceG(TgobArray& result, const TiList* ids = nullptr);
   void deleteSource(int32_t index, const void* ob);
 };
 

@@ -71,9 +71,10 @@ bool TactionMan::executeTopo(int32_t command) {
     if (attCodes.size() == 1 && attCodes[0] == col_none) {
       replaceG(polyNet->OutsideEdge());
     } else {
-      TgobArray merged;
-      polyNet->JoinOnAttributes(*g, merged, attCodes);
-      replaceG(merged);
+      // Borders between neighbours with equal values go; each face keeps
+      // its source polygon's values, faces in no source polygon are gaps.
+      TgobArray& faces = polyNet->JoinOnAttributes(attCodes);
+      replaceG(faces, &polyNet->idList);
     }
     result = true;
     break;
@@ -120,14 +121,18 @@ bool TactionMan::executeTopo(int32_t command) {
   return result;
 }
 
-// `g` takes copies of the result's objects (its schema too); the result
-// drawing belongs to an engine and is left as it was.
-void TactionMan::replaceG(TgobArray& result) {
-  TgobArray tmp;
-  tmp.copy(result);
+// `g` takes copies of the result's objects, values matched by column index
+// (g keeps its schema); with `ids`, only objects whose entry is 0 or more.
+// The result drawing belongs to an engine and is left as it was.
+void TactionMan::replaceG(TgobArray& result, const TiList* ids) {
+  std::vector<Tgob*> keep;
+  for (int32_t i = 0; i < result.count(); ++i) {
+    if (ids && (size_t(i) >= ids->size() || (*ids)[size_t(i)] < 0)) continue;
+    if (Tgob* ob = result.getItem(i)) keep.push_back(ob);
+  }
   g->clearObjects();
-  g->inheritColumns(tmp);
-  g->append(tmp, true, false);
+  for (Tgob* ob : keep)
+    if (Tgob* copy = g->getItem(g->add())) copy->assign(*ob);
   g->updateBounds();
   g->setChanged(true);
 }
