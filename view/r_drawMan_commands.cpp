@@ -76,7 +76,32 @@ TactionMan& TdrawMan::actions() {
 
 bool TdrawMan::runAction(int32_t command) {
   TactionMan& a = actions();
+  // The edit panel must not keep an object the action frees: the actions
+  // that replace the whole drawing close it first; for the others the
+  // drawing's delete event tells when its object goes.
+  Tgob* shown = ge && g ? ge->gob() : nullptr;
+  const bool replacesAll = command == live_clear || command == live_load || command == topo_merge ||
+                           command == topo_spaghetti || command == topo_overlaps ||
+                           command == topo_boundaries_all || command == topo_boundaries_external ||
+                           command == topo_boundaries_internal;
+  if (shown && replacesAll) {
+    ge->dropGob();
+    ge->hidePanel();
+    shown = nullptr;
+  }
+  TgobArray::TgobEvent before;
+  if (shown) {
+    before = g->onDelete;
+    g->onDelete = [this, shown, before](Tgob* ob) {
+      if (ob == shown && ge && ge->gob() == shown) {
+        ge->dropGob();
+        ge->hidePanel();
+      }
+      if (before) before(ob);
+    };
+  }
   const bool ok = a.execute(command);
+  if (shown) g->onDelete = before;
   // The hit list handed over for the vertex commands is the live drawing's:
   // a later caller must not find it still set.
   a.hits = nullptr;

@@ -437,3 +437,54 @@ TEST(DrawManCommands, ScriptMarkerCommands) {
   run(all);
   EXPECT_EQ(f.markers.count(), 0);
 }
+
+// An object deleted or replaced by a menu command while the edit panel shows
+// it leaves the panel without it.
+namespace {
+struct HoldingPanel : TobjectEditPanel {
+  Tgob* fgob = nullptr;
+  bool visible = false;
+  void showGob(Tgob& ob, bool) override { fgob = &ob, visible = true; }
+  void hidePanel() override { visible = false; }
+  bool isVisible() const override { return visible; }
+  Tgob* gob() const override { return fgob; }
+  bool changed() const override { return false; }
+  void dropGob() override { fgob = nullptr; }
+};
+} // namespace
+
+TEST(DrawManCommands, TheEditPanelLetsGoOfObjectsACommandFrees) {
+  struct Case {
+    const char* id;
+    int32_t command;
+    int32_t shownIndex;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"delete the shown object", object_delete, 1, true},
+      {"delete another object", object_delete, 0, false},
+      {"borders replace the drawing", topo_boundaries_all, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    CmdFixture f;
+    HoldingPanel* panel = nullptr;
+    f.dm.onMakeEditPanel = [&](TdrawMan&) {
+      auto p = std::make_unique<HoldingPanel>();
+      panel = p.get();
+      return p;
+    };
+    f.g.add(o_polyGon, sq(0, 0, 10));
+    f.g.add(o_polyGon, sq(10, 0, 10));
+    Tsnapper& sn = f.dm.toolMan().snapperRef();
+    sn.inEditMode = true;
+    Tgob* shown = f.g.getItem(c.shownIndex);
+    f.dm.doEditMode({shown});
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->gob(), shown);
+    f.rightClick(1);
+    f.choose(c.command);
+    EXPECT_EQ(panel->gob(), c.dropped ? nullptr : shown);
+    EXPECT_EQ(panel->isVisible(), !c.dropped);
+  }
+}
