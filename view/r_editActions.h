@@ -158,6 +158,11 @@ public:
   // need them do nothing.
   std::function<std::unique_ptr<TbufferPolys>()> makeBufferPolys;
   std::function<std::unique_ptr<TpolyTidy>()> makePolyTidy;
+  // Whether the buffer commands (120, and 121 all round the line) and the
+  // tidier's commands (129, 130) can run; the menus disable their rows
+  // otherwise.
+  bool canBuffer() const { return bufferPolys || makeBufferPolys; }
+  bool canTidy() const { return polyTidy || makePolyTidy; }
 
   // Saving the live layer (command 2) goes here when bound, with
   // pendingFilename set to the chosen file.

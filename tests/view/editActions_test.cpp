@@ -16,6 +16,7 @@
 #include "foundation/r_fileTypes.h"
 #include "tests/common/kvtest.h"
 #include "tests/geometry/geos_judge.h"
+#include "topology/r_PolyClip.h"
 #include "view/r_editActions.h"
 #include "view/r_markers.h"
 
@@ -706,5 +707,82 @@ TEST(EditActions, EachActionStoresOneUndoStep) {
     EXPECT_EQ(bul.count(), before + 1);
     ASSERT_FALSE(bul.getList().empty());
     EXPECT_NE(bul.getList().back().find(c.clue), std::string::npos) << bul.getList().back();
+  }
+}
+
+TEST(EditActions, CuttingAttributesInheritanceAndMarkerLines) {
+  {
+    SCOPED_TRACE("a line with no width cuts the polygon it crosses");
+    Fixture f;
+    f.g.add(o_polyGon, eaSquare(0, 0, 10));
+    const int32_t cutter = f.g.add(o_line, Txyvalues{{5, -5}, {5, 15}});
+    f.am.pendingIndex = cutter;
+    EXPECT_TRUE(f.am.execute(topo_line_cut));
+    int32_t polys = 0;
+    for (int32_t i = 0; i < f.g.count(); ++i) {
+      Tgob* ob = f.g.getItem(i);
+      if (ob->obType() == o_polyGon) {
+        ++polys;
+        EXPECT_NEAR(ob->getarea(), 50, 1e-6);
+      } else {
+        EXPECT_EQ(ob->state, gob_normal); // the cutter's mark is gone
+      }
+    }
+    EXPECT_EQ(polys, 2);
+  }
+  {
+    SCOPED_TRACE("a buffered cutter deletes the pieces inside");
+    Fixture f;
+    f.g.add(o_polyGon, eaSquare(0, 0, 10));
+    const int32_t cutter = f.g.add(o_line, Txyvalues{{5, -5}, {5, 15}});
+    f.am.pendingIndex = cutter;
+    f.am.pendingValue = 1;
+    f.am.pendingOption = buffer_delete;
+    EXPECT_TRUE(f.am.execute(topo_line_cut));
+    double area = 0;
+    for (int32_t i = 0; i < f.g.count(); ++i)
+      if (f.g.getItem(i)->obType() == o_polyGon) area += f.g.getItem(i)->getarea();
+    EXPECT_NEAR(area, 80, 1e-6);
+  }
+  {
+    SCOPED_TRACE("set attributes on every object, then inherit from source polygons");
+    Fixture f;
+    f.g.addColumn("note", "", ftString);
+    f.g.addPoint(5, 5);
+    f.g.addPoint(50, 50);
+    f.am.attCodes = {0};
+    f.am.attValues = {"x"};
+    EXPECT_TRUE(f.am.execute(live_setattributes));
+    EXPECT_EQ(f.g.getItem(1)->getcol(0), "x");
+    f.am.attCodes = {0, 1};
+    f.am.attValues = {"x"};
+    EXPECT_FALSE(f.am.execute(live_setattributes)); // one value short
+    TgobArray zones;
+    zones.addColumn("Zone", "", ftString);
+    zones.getItem(zones.add(o_polyGon, eaSquare(0, 0, 10)))->setcol(0, "Z1");
+    f.am.sourceG = &zones;
+    EXPECT_FALSE(f.am.execute(inherit_attributes)); // its result is always false
+    const int32_t zone = gobColIndex(&f.g, "zone");
+    ASSERT_GE(zone, 0);
+    EXPECT_EQ(f.g.getItem(0)->getcol(zone), "Z1");
+    EXPECT_EQ(f.g.getItem(1)->getcol(zone), "");
+  }
+  {
+    SCOPED_TRACE("markers to a polygon and a line");
+    Fixture f;
+    for (const xyrec p : Txyvalues{{0, 0}, {0, 10}, {10, 10}}) f.markers.add(p.x, p.y, "");
+    EXPECT_TRUE(f.am.execute(markers_topoly));
+    ASSERT_EQ(f.g.count(), 1);
+    EXPECT_EQ(f.g.getItem(0)->obType(), o_polyGon);
+    const Txyvalues r = pts(f.g.getItem(0));
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(r.front().x, r.back().x);
+    EXPECT_EQ(r.front().y, r.back().y);
+    EXPECT_EQ(f.markers.count(), 0);
+    EXPECT_FALSE(f.am.execute(markers_toline)); // no markers left
+    f.markers.add(0, 0, "");
+    f.markers.add(5, 0, "");
+    EXPECT_TRUE(f.am.execute(markers_toline));
+    EXPECT_EQ(f.g.getItem(1)->obType(), o_line);
   }
 }
