@@ -115,15 +115,15 @@ public:
 };
 
 // The polygon tidier: polygons built from the line objects of `g`, and the
-// overlaps between the polygons of `g` removed (pieces smaller than
-// minArea square metres merged; 0 keeps every piece). Both change `g` in
-// place. Until one is installed (TactionMan::makePolyTidy) commands 129 and
-// 130 do nothing.
+// overlaps between the polygons of `g` (only the selected ones when a
+// selection is given) removed, pieces smaller than minArea square metres
+// merged (0 keeps every piece). Both change `g` in place. Until one is
+// installed (TactionMan::makePolyTidy) commands 129 and 130 do nothing.
 class TpolyTidy {
 public:
   virtual ~TpolyTidy() = default;
   virtual void linesToPolygons(TgobArray& g) = 0;
-  virtual void removeOverlaps(TgobArray& g, double minArea) = 0;
+  virtual void removeOverlaps(TgobArray& g, TgobArray* selection, double minArea) = 0;
   TNotifyEvent onPercent; // progress, set by the executor before each run
 };
 

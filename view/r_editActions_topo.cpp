@@ -87,7 +87,7 @@ bool TactionMan::executeTopo(int32_t command) {
     if (command == topo_spaghetti)
       polyTidy->linesToPolygons(*g);
     else
-      polyTidy->removeOverlaps(*g, pendingValue);
+      polyTidy->removeOverlaps(*g, selG && selG->count() > 0 ? selG : nullptr, pendingValue);
     result = true;
     break;
   }

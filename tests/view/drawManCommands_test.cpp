@@ -488,3 +488,110 @@ TEST(DrawManCommands, TheEditPanelLetsGoOfObjectsACommandFrees) {
     EXPECT_EQ(panel->isVisible(), !c.dropped);
   }
 }
+
+namespace {
+struct RecordingTidy : TpolyTidy {
+  std::vector<std::string>* calls = nullptr;
+  void linesToPolygons(TgobArray&) override { calls->push_back("lines"); }
+  void removeOverlaps(TgobArray&, TgobArray* selection, double minArea) override {
+    calls->push_back(std::string(selection ? "selection " : "all ") + std::to_string(int(minArea)));
+  }
+};
+} // namespace
+
+TEST(DrawManCommands, DialogAndToolIdsHandTheirValuesOn) {
+  {
+    SCOPED_TRACE("edit object: the edit tool takes the first hit's object");
+    CmdFixture f;
+    f.g.add(o_line, Txyvalues{{0, 0}, {10, 0}});
+    f.g.add(o_line, Txyvalues{{0, 5}, {10, 5}});
+    f.hit(1, 0);
+    Tgob* edited = nullptr;
+    f.dm.onTempEdit = [&](Tgob& ob) { edited = &ob; };
+    f.choose(object_edit);
+    EXPECT_EQ(edited, f.g.getItem(1));
+  }
+  {
+    SCOPED_TRACE("zoom to the live layer");
+    CmdFixture f;
+    f.g.add(o_line, Txyvalues{{5000, 7000}, {5100, 7100}});
+    f.g.updateBounds();
+    f.choose(live_zoomto);
+    EXPECT_DOUBLE_EQ(f.view.view().centrex, 5050);
+    EXPECT_DOUBLE_EQ(f.view.view().centrey, 7050);
+  }
+  {
+    SCOPED_TRACE("merge dialog codes");
+    CmdFixture f;
+    f.g.add(o_polyGon, sq(0, 0, 10));
+    f.g.add(o_polyGon, sq(10, 0, 10));
+    f.dm.onMergeDialog = [](TPoint, TiList& codes) {
+      codes = {col_none};
+      return true;
+    };
+    f.choose(topo_merge);
+    ASSERT_EQ(f.g.count(), 1);
+    EXPECT_NEAR(f.g.getItem(0)->getarea(), 200, 1e-6);
+  }
+  {
+    SCOPED_TRACE("coordinate editor moves every hit vertex");
+    CmdFixture f;
+    f.g.add(o_line, Txyvalues{{0, 0}, {10, 0}});
+    f.hit(0, 1, 10, 0);
+    f.dm.onCoordEdit = [](TPoint, double& x, double& y) {
+      EXPECT_EQ(x, 10);
+      x = 12, y = 3;
+      return true;
+    };
+    f.choose(vertex_coord);
+    EXPECT_EQ(f.g.getItem(0)->xy[0][1].x, 12);
+    EXPECT_EQ(f.g.getItem(0)->xy[0][1].y, 3);
+  }
+  {
+    SCOPED_TRACE("tidier: lines to polygons and overlaps of the selection or of all");
+    CmdFixture f;
+    std::vector<std::string> calls;
+    f.dm.actions().makePolyTidy = [&] {
+      auto t = std::make_unique<RecordingTidy>();
+      t->calls = &calls;
+      return t;
+    };
+    f.g.add(o_polyGon, sq(0, 0, 10));
+    TgobArray sel;
+    sel.add(f.g.getItem(0));
+    f.dm.onOverlapDialog = [](TPoint, std::string& size) {
+      size = "25";
+      return true;
+    };
+    f.choose(topo_spaghetti);
+    f.rightClick(0);
+    f.dm.menu.selG = &sel;
+    f.dm.menu.itemParentHint = "selection";
+    f.choose(topo_overlaps);
+    f.dm.menu.itemParentHint = "live layer";
+    f.choose(topo_overlaps);
+    EXPECT_EQ(calls, (std::vector<std::string>{"lines", "selection 25", "all 25"}));
+  }
+  {
+    SCOPED_TRACE("save selection as, de-select");
+    const std::string dir = kvtest::freshDir("drawman-commands-sel");
+    CmdFixture f;
+    f.g.add(o_line, Txyvalues{{0, 0}, {10, 0}});
+    f.g.getItem(0)->state = 1;
+    TgobArray sel;
+    sel.add(f.g.getItem(0));
+    f.dm.onFileDialog = [&](bool save, const std::string&, const TiList& types) {
+      EXPECT_TRUE(save);
+      EXPECT_EQ(types, TiList{file_dra});
+      return dir + "sel.dra";
+    };
+    f.rightClick(0);
+    f.dm.menu.selG = &sel;
+    f.choose(sel_saveas);
+    TgobArray back;
+    EXPECT_TRUE(readDrawingFile(back, dir + "sel.dra"));
+    f.choose(sel_deselect);
+    EXPECT_EQ(sel.count(), 0);
+    EXPECT_EQ(f.g.getItem(0)->state, gob_normal);
+  }
+}
