@@ -12,6 +12,7 @@
 #include "project/r_project.h"
 #include "styles/r_microStyle.h"
 #include "view/r_drawTool.h"
+#include "view/r_editActions.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_picker.h"
@@ -73,6 +74,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
 }
 
 TdrawMan::~TdrawMan() {
+  am.reset(); // it borrows the undo store freed below
   ge.reset();
   ftoolMan.reset();
   // The project must not keep the store freed here.
