@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "foundation/r_base.h"
+#include "tests/common/kvtest.h"
 
 namespace {
 
 struct TosEnvironment : ::testing::Environment {
-  void SetUp() override { korvane::createOs(); }
+  void SetUp() override {
+    korvane::createOs();
+    korvane::os.setconfig(kvtest::freshDir("config"));
+  }
 };
 
 } // namespace
