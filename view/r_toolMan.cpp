@@ -17,6 +17,8 @@
 #include "platform/vcl/application.h"
 #include "raster/r_cntBuf.h"
 #include "view/r_drawTool.h"
+#include "view/r_editTool.h"
+#include "styles/r_microStyle.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_metaClip.h"
@@ -188,6 +190,13 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     d->editOps = ops(tk_edit);
     slot = std::move(d);
   }
+  if (!slot && kind == tk_edit) {
+    auto e = std::make_unique<TeditOps>(bul);
+    e->snapper = snapper.get();
+    e->g = g;
+    e->navOps = fnav;
+    slot = std::move(e);
+  }
   {
     if (slot) {
       slot->fview = fview;
@@ -254,6 +263,18 @@ void TtoolMan::settool(int32_t tool) {
     d->onStartLine = [this](TzqObject* s) { tmFire(onStartLine, s); };
     d->setOptions(tool, *ftoolsini);
     fhelp = d->helpStr(tool);
+  } else if (auto* e = dynamic_cast<TeditOps*>(fops)) {
+    e->ms = dynamic_cast<TmicroStyle*>(fms);
+    e->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
+    e->onEditLabel = [this](TzqObject* s) { tmFire(onEditLabel, s); };
+    e->onEditMarker = [this](TzqObject* s) { tmFire(onEditMarker, s); };
+    e->onEditMode = [this](TgobArray& set) {
+      if (onEditMode) onEditMode(set);
+    };
+    e->onMoveVertex = [this](TzqObject* s) { tmFire(onMoveVertex, s); };
+    e->onLabelMove = e->onMoveVertex;
+    fhelp = e->helpStr(tool);
+    e->setOptions(*ftoolsini);
   } else if (fops && onPrepareTool) {
     fhelp = onPrepareTool(kind, *fops, tool);
   }
@@ -282,6 +303,10 @@ void TtoolMan::wireCurrent() {
 void TtoolMan::doSettingChanged(TzqObject* sender) {
   if (sender) {
     settool(ftool);
+    return;
+  }
+  if (auto* e = dynamic_cast<TeditOps*>(ops(tk_edit)); e && kindOf(ftool) == tk_edit) {
+    e->setOptions(*ftoolsini);
     return;
   }
   const TtoolKind kind = kindOf(ftool) == tk_brush ? tk_brush : tk_draw;
