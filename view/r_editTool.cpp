@@ -169,7 +169,10 @@ void TeditOps::doQuitEdit(TzqObject* sender) {
 }
 
 void TeditOps::doDisconnect(TzqObject*) {
-  if (!snapper || !snapper->inEditMode) return;
+  // The tool manager clears the snapper's edit-mode flags before the panel
+  // disconnects this tool, so the edit set also counts: an object left in
+  // edit state would stay marked as edited under the next tool.
+  if (!snapper || (!snapper->inEditMode && eg->a.empty())) return;
   if (g)
     for (Tgob* o : g->a)
       if (o && o->state == gob_edit) o->state = gob_normal;

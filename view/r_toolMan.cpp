@@ -114,6 +114,10 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
 
 TtoolMan::~TtoolMan() {
   if (redrawTimer) redrawTimer->SetEnabled(false);
+  // A tool's disconnect may ask for redraws: none may reach the manager or
+  // its owner, which are going.
+  for (auto& s : slots)
+    if (s) s->onNeedRedraw = s->onNeedRedrawLiveLayer = s->onNeedRefresh = nullptr;
   if (fpanel) {
     // The panel may outlive the manager: none of its events may reach it.
     fpanel->setOps(nullptr);
