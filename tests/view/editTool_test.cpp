@@ -15,6 +15,8 @@
 #include "geometry/r_Geom.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
+#include "layers/r_styleChoice.h"
+#include "styles/r_microStyle.h"
 #include "platform/gdi/canvas.h"
 #include "tests/common/kvtest.h"
 #include "tests/view/toolMan_fixture.h"
@@ -92,6 +94,7 @@ struct EditFixture {
   }
   kvtm::UnitsGuard unitsGuard;
   TgobArray g;
+  Tlayer live; // given to the manager by the tests that draw the live layer
   TviewPanel view;
   TdrawMan dm;
   std::vector<int32_t> editModeCalls;
@@ -140,6 +143,52 @@ TEST(EditTool, VertexDragMovesTheVertexAndStoresOneEditStep) {
   EXPECT_EQ(f.steps(), before + 1);
   EXPECT_NE(f.lastClue().find("edit"), std::string::npos) << f.lastClue();
   EXPECT_DOUBLE_EQ(line.y2, etWy(50)) << "bounds follow";
+  // The moved vertex is found at its new place by the next press (the
+  // drawing was told of the change, so the snapper's index follows).
+  f.drag(120, 50, {{115, 55}, {110, 65}});
+  etExpectAt(line.xy[0][1], etWx(110), etWy(65), "dragged again");
+}
+
+// During a drag only the changed area of the live picture is redrawn; it
+// must show what a whole redraw shows.
+TEST(EditTool, DragAreaRedrawMatchesAWholeRedraw) {
+  struct Case {
+    const char* id;
+    int32_t range;
+  } const cases[] = {{"area-plain", 0}, {"area-influence", 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EditFixture f(c.range);
+    f.live.styleChoice = std::make_unique<TstyleChoice>();
+    f.live.styleChoice->externalStyles = std::make_unique<TmicroStyle>("");
+    TmicroLibrary& lib = f.live.styleChoice->externalStyles->library();
+    lib.getItem(lib.add(o_line));
+    f.live.styleChoice->labelVisible = false;
+    f.dm.live = &f.live;
+    Tgob& line = f.add(o_line, Txyvalues{{920, 2000}, {980, 2000}, {1040, 2000}, {1080, 2010}});
+    f.add(o_line, Txyvalues{{900, 1960}, {1100, 2040}}); // crosses the dragged area
+    f.add(o_line, Txyvalues{{960, 1940}, {990, 2060}});
+    f.tool();
+    Tbitmap& live = f.dm.toolMan().liveBitmap();
+    f.view.doMouseMove(0, 80, 75);
+    f.view.doMouseDown(TMouseButton::mbLeft, ssLeft, 80, 75);
+    for (const TPoint& p : std::vector<TPoint>{{85, 70}, {95, 60}, {100, 50}})
+      f.view.doMouseMove(ssLeft, p.x, p.y);
+    ASSERT_NEAR(line.xy[0][1].x, etWx(100), 1e-9);
+    std::vector<uint8_t> partial;
+    for (int32_t y = 0; y < live.Height(); ++y)
+      partial.insert(partial.end(), live.ScanLine(y), live.ScanLine(y) + 3 * live.Width());
+    f.view.doMouseUp(TMouseButton::mbLeft, 0, 100, 50); // redraws it all
+    int differ = 0, painted = 0;
+    for (int32_t y = 0; y < live.Height(); ++y)
+      for (int32_t x = 0; x < 3 * live.Width(); ++x) {
+        const uint8_t b = live.ScanLine(y)[x];
+        differ += b != partial[size_t(y * 3 * live.Width() + x)];
+        painted += b != 255;
+      }
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 TEST(EditTool, SegmentPressInsertsAVertexOnlyWhenDragged) {
