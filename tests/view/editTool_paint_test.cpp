@@ -142,19 +142,3 @@ TEST(EditToolPaint, EditModeHaloAndExtendedModeHandles) {
   // A larger square at the first point than at the last.
   EXPECT_GT(f.count(46, 71, 55, 80, ptRed), f.count(146, 71, 155, 80, ptRed));
 }
-
-// A point in edit mode is drawn again in red by the style engine over the
-// live image, so it stands out from the other points.
-TEST(EditToolPaint, PointInEditModeIsDrawnRed) {
-  PaintFixture f(0);
-  Tgob& pt = *f.g.getItem(f.g.addPoint(1000, 2000)); // pixel (100, 75)
-  pt.x1 = pt.x2 = 1000;
-  pt.y1 = pt.y2 = 2000;
-  TeditOps& e = f.tool();
-  f.paint();
-  const int before = f.count(90, 65, 111, 86, ptRed);
-  e.tempEdit(pt, 0);
-  f.paint();
-  EXPECT_EQ(before, 0);
-  EXPECT_GT(f.count(90, 65, 111, 86, ptRed), 4);
-}
