@@ -18,6 +18,8 @@
 #include "raster/r_cntBuf.h"
 #include "view/r_boxTool.h"
 #include "view/r_drawTool.h"
+#include "view/r_editTool.h"
+#include "styles/r_microStyle.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_metaClip.h"
@@ -226,6 +228,13 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     p->navOps = fnav;
     slot = std::move(p);
   }
+  if (!slot && kind == tk_edit) {
+    auto e = std::make_unique<TeditOps>(bul);
+    e->snapper = snapper.get();
+    e->g = g;
+    e->navOps = fnav;
+    slot = std::move(e);
+  }
   {
     if (slot) {
       slot->fview = fview;
@@ -299,6 +308,18 @@ void TtoolMan::settool(int32_t tool) {
     p->setOptions(*ftoolsini);
   } else if (dynamic_cast<TboxOps*>(fops)) {
     // The box tool has no help text.
+  } else if (auto* e = dynamic_cast<TeditOps*>(fops)) {
+    e->ms = dynamic_cast<TmicroStyle*>(fms);
+    e->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
+    e->onEditLabel = [this](TzqObject* s) { tmFire(onEditLabel, s); };
+    e->onEditMarker = [this](TzqObject* s) { tmFire(onEditMarker, s); };
+    e->onEditMode = [this](TgobArray& set) {
+      if (onEditMode) onEditMode(set);
+    };
+    e->onMoveVertex = [this](TzqObject* s) { tmFire(onMoveVertex, s); };
+    e->onLabelMove = e->onMoveVertex;
+    fhelp = e->helpStr(tool);
+    e->setOptions(*ftoolsini);
   } else if (fops && onPrepareTool) {
     fhelp = onPrepareTool(kind, *fops, tool);
   }
@@ -349,6 +370,10 @@ void TtoolMan::doSettingChanged(TzqObject* sender) {
   }
   if (auto* p = dynamic_cast<TpickerOps*>(ops(tk_picker)); p && kindOf(ftool) == tk_picker) {
     p->setOptions(*ftoolsini);
+    return;
+  }
+  if (auto* e = dynamic_cast<TeditOps*>(ops(tk_edit)); e && kindOf(ftool) == tk_edit) {
+    e->setOptions(*ftoolsini);
     return;
   }
   const TtoolKind kind = kindOf(ftool) == tk_brush ? tk_brush : tk_draw;

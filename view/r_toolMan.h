@@ -9,7 +9,7 @@
 // one per 200 ms; a request inside that time is deferred to one trailing
 // redraw at its end) and the whole-view live redraw.
 //
-// The navigation and drawing tools are made here; the other tools come
+// The navigation, drawing and edit tools are made here; the other tools come
 // from later parts of the program: the owner fills onMakeTool (and
 // onPrepareTool for their options and events); until then their slot stays
 // empty and no tool is current for them.
@@ -148,6 +148,11 @@ public:
   // The live layer's data link handed to the attribute picker; unbound or
   // none: the picker copies no data link fields.
   std::function<TdataLinkLite*()> liveDataLink;
+  // Handed to the edit tool each time it is chosen: a caption was clicked
+  // (sender: its object); a vertex or caption moved (sender: the tool); edit
+  // mode began or ended (the edit set, empty when it ended).
+  TNotifyEvent onEditLabel, onMoveVertex;
+  std::function<void(TgobArray& editSet)> onEditMode;
   // At the end of every live redraw, after the live bitmap was copied onto
   // the top bitmap: the owner of the search results highlights them on the
   // top bitmap and empties them, so hits show on the next live redraw only.
