@@ -89,6 +89,8 @@ struct EditFixture {
     for (const auto& p : path) move(p.first, p.second, ssLeft);
     up(path.back().first, path.back().second);
   }
+  // The live layer is drawn again (with its object ids).
+  void redrawLive() { dm.toolMan().RedrawLive(nullptr); }
   // The view control paints itself (and so the tool's overlay).
   void paint() {
     Tbitmap bm(200, 150, pf24bit);
