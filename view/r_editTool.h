@@ -186,9 +186,9 @@ private:
 
   // ---- helpers of the extended edit mode, caption drags and keys ----
   // (r_editTool_mode.cpp, r_editTool_labels.cpp, r_editTool_keys.cpp)
-  Tgob* editGob() const;        // the object at editIndex; none
-  void editHitTest(Tgob& ob);   // editIsHit, editHit, cursor and hint at the cursor
-  Tgob* labelGob() const;       // the object of the snapped caption
+  Tgob* editGob() const;      // the object at editIndex; none
+  void editHitTest(Tgob& ob); // editIsHit, editHit, cursor and hint at the cursor
+  Tgob* labelGob() const;     // the object of the snapped caption
   void lineCaptionDrag(Tgob& ob, int32_t dx, int32_t dy);
   // Removes exactly this object through the snapper's onDelete (the tool
   // itself without a handler); editIndex follows the slots that moved.
