@@ -221,3 +221,39 @@ TEST(EditKeys, TheObjectInEditModeIsFollowedWhenAJoinMovesItsSlot) {
   EXPECT_EQ(A->xy[0], (Txyvalues{ekP(50, 75), ekP(100, 75), ekP(100, 30)}));
   EXPECT_FALSE(f.sn().inEditMode);
 }
+
+TEST(EditKeys, ArrowsJustifyTheCaptionUnderTheCursorOrPanTheView) {
+  struct Case {
+    const char* id;
+    uint16_t key;
+    bool overCaption;
+    int32_t h1, v1; // justification after one press
+    int32_t h2, v2; // and after the second
+  } const cases[] = {
+      {"left", 37, true, 2, 6, 6, 6},       {"up", 38, true, 6, 0, 6, 6},
+      {"right", 39, true, 0, 6, 6, 6},      {"down", 40, true, 6, 8, 6, 6},
+      {"left-pans", 37, false, 6, 6, 6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EditFixture f;
+    Tgob* ob = f.add(o_point, Txyvalues{ekP(150, 120)});
+    Tview& v = f.view.view();
+    f.move(40, 40);
+    if (c.overCaption) {
+      f.sn().snapType = snap_label;
+      f.sn().snapIndex = 0;
+    }
+    f.key(c.key);
+    EXPECT_EQ(ob->hJustify(), c.h1);
+    EXPECT_EQ(ob->vJustify(), c.v1);
+    if (!c.overCaption) {
+      EXPECT_LT(v.centrex, 1000); // the view went left
+      continue;
+    }
+    f.key(c.key);
+    EXPECT_EQ(ob->hJustify(), c.h2);
+    EXPECT_EQ(ob->vJustify(), c.v2);
+    EXPECT_EQ(v.centrex, 1000);
+  }
+}
