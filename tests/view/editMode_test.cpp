@@ -49,23 +49,26 @@ TEST(EditMode, HandlesMoveStretchAndRotateTheObject) {
     double (*fx)(double x, double y);
     double (*fy)(double x, double y);
   };
-  const double L = wx(50), B = wy(100), R = wx(150), T = wy(50);
-  (void)R, (void)T;
-  static double sL, sB;
-  sL = L, sB = B;
+  // The corners that stay: bottom-left for TR, top-right for BL.
+  static const double sL = wx(50), sB = wy(100), sR = wx(150), sT = wy(50);
   const Case cases[] = {
       {"move", edit_move, 7, -3, [](double x, double) { return x + 7; },
        [](double, double y) { return y + 3; }},
       // 10 pixels right and up on 100 x 50: 1.1 and 1.2 about bottom-left.
       {"stretch-TR", edit_TR, 10, -10, [](double x, double) { return sL + 1.1 * (x - sL); },
        [](double, double y) { return sB + 1.2 * (y - sB); }},
+      // 10 pixels left and down: 1.1 and 1.2 about top-right.
+      {"stretch-BL", edit_BL, -10, 10, [](double x, double) { return sR - 1.1 * (sR - x); },
+       [](double, double y) { return sT - 1.2 * (sT - y); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EditFixture f;
     Tgob* ob = f.add(o_polyGon, emRect());
     emIntoPlus(f, 100, 75);
-    const TRect& box = c.handle == edit_move ? f.tool->BRbox : f.tool->TRbox;
+    const TRect& box = c.handle == edit_move ? f.tool->BRbox
+                       : c.handle == edit_TR ? f.tool->TRbox
+                                             : f.tool->BLbox;
     const TPoint h = emCentre(box);
     const Txyvalues before = ob->xy[0];
     f.move(h.x, h.y);
