@@ -16,8 +16,6 @@
 
 namespace korvane {
 
-int32_t editColour = 0x00E6FFF6; // (246, 255, 230)
-
 namespace {
 
 // Equal texts with A..Z folded to lower case.

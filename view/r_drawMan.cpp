@@ -15,6 +15,7 @@
 #include "view/r_editTool.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
+#include "view/r_picker.h"
 #include "view/r_snapper.h"
 #include "view/r_toolMan.h"
 #include "view/r_toolOptions.h"
@@ -64,6 +65,10 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
   };
   bindEditTool();
   ftoolMan->liveManRef().onDrawLiveGob = [this](TzqObject* s) { doDrawLiveGob(s); };
+  // The attribute picker copies the live layer's data link fields.
+  ftoolMan->liveDataLink = [this]() -> TdataLinkLite* {
+    return live ? live->dataLink.get() : nullptr;
+  };
   ftoolMan->liveManRef().onDrawLiveCaption = [this](TzqObject* s) {
     if (auto* v = dynamic_cast<Tview*>(s)) doDrawLiveCaption(*v);
   };
@@ -127,6 +132,7 @@ void TdrawMan::setms(TmicroStyle* ms) {
 void TdrawMan::setPanel(TviewPanel* panel) {
   fpanel = panel;
   ftoolMan->setpanel(panel);
+  if (panel && onPaletteView) onPaletteView(panel->view());
 }
 
 void TdrawMan::applyCurrentStyle(Tgob& ob) {
@@ -510,6 +516,14 @@ void TdrawMan::doEditMarker() {
     sn.snapMarker = -1;
   }
   if (result == -1 || result == 1) ftoolMan->RedrawLive(nullptr);
+}
+
+void TdrawMan::doColourPick(int32_t colour, int32_t fillStyle) {
+  auto* picker = dynamic_cast<TpickerOps*>(ftoolMan->ops(tk_picker));
+  if (!picker) return;
+  picker->setColour(colour);
+  picker->setFill(fillStyle);
+  picker->Drop();
 }
 
 } // namespace korvane

@@ -152,6 +152,11 @@ public:
   // redraws the live drawing over the base bitmap, then onLiveRedrawn.
   void doredrawLive();
   TobjectEditPanel* editPanel() const { return ge.get(); }
+  // A quick colour was chosen (colour red bits 0..7, fill type): once the
+  // attribute picker exists it paints the objects clicked next with it, and
+  // the object under the mouse at once when the mouse is over the map view.
+  // Nothing before the picker was first used.
+  void doColourPick(int32_t colour, int32_t fillStyle);
 
   // ---- links set by the Map tab ----
   Tlayer* live = nullptr;         // the project's live layer, not owned
@@ -161,6 +166,8 @@ public:
   int32_t xdivide = 0;            // width of the Map tab's side bar
   // The palette's current height (smaller when minimised); unbound: its height.
   std::function<int32_t()> toolsHeight;
+  // The bound palette takes the view of the panel given to setPanel.
+  std::function<void(Tview& view)> onPaletteView;
   TmicroStyle* fms = nullptr; // style engine of the edit tools, not owned
   TgobArray* g = nullptr;     // the live drawing, not owned
   TNotifyEvent onLiveChanged; // objects were added or deleted (sender: the manager)

@@ -31,6 +31,7 @@ class TbackUpLive;
 class TsimplebackUp;
 class Tsinuous;
 class ThitList;
+class Thitrec;
 class Tgob;
 class TgobArray;
 class Tsnapper;
@@ -187,9 +188,30 @@ private:
   void announce(double x, double y);
   void announce(const Tgob& ob);
   void hoverMarks(Tcanvas& cv);
+  void captionMarks(Tcanvas& cv);
   TRect fdirty{0, 0, 0, 0}; // pixels a drag changed since the last live redraw
   bool fhasDirty = false;
-  void captionMarks(Tcanvas& cv);
+
+  // ---- helpers of the extended edit mode, caption drags and keys ----
+  // (r_editTool_mode.cpp, r_editTool_labels.cpp, r_editTool_keys.cpp)
+  Tgob* editGob() const;      // the object at editIndex; none
+  void editHitTest(Tgob& ob); // editIsHit, editHit, cursor and hint at the cursor
+  Tgob* labelGob() const;     // the object of the snapped caption
+  void lineCaptionDrag(Tgob& ob, int32_t dx, int32_t dy);
+  // Removes exactly this object through the snapper's onDelete (the tool
+  // itself without a handler); editIndex follows the slots that moved.
+  void deleteObject(Tgob* ob);
+  void deleteEditObject(TzqObject* sender);
+  void removeVertex(Tgob& ob, int32_t loop, int32_t vertex);
+  void deleteAtHit(Tgob* ob, const Thitrec& h);
+  void keyDelete(TzqObject* sender);
+  void keyCut();
+  void keyJoin();
+  void keyJustify(uint16_t key);
+  bool cutAt(Tgob* ob, const Thitrec& h);
+  bool joinHits(Tgob* a, const Thitrec& ha, Tgob* b, const Thitrec& hb);
+  bool closeLine(Tgob* ob);
+  // ---- end of the helpers ----
 };
 
 } // namespace korvane

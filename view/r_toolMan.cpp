@@ -16,6 +16,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "raster/r_cntBuf.h"
+#include "view/r_boxTool.h"
 #include "view/r_drawTool.h"
 #include "view/r_editTool.h"
 #include "styles/r_microStyle.h"
@@ -23,6 +24,7 @@
 #include "view/r_markers.h"
 #include "view/r_metaClip.h"
 #include "view/r_navTools.h"
+#include "view/r_picker.h"
 #include "view/r_snapper.h"
 #include "view/r_toolOptions.h"
 #include "view/r_viewHistory.h"
@@ -51,6 +53,17 @@ void tmCopyRaw(Tbm24& src, Tbitmap& dst, const TRect* area = nullptr) {
     if (uint8_t* d = dst.ScanLine(y))
       std::memcpy(d + 3 * x0, src.rowPt(y) + 3 * x0, size_t(3) * size_t(x1 - x0));
 }
+
+// The application's mouse-move hook of one manager, chained to the hook
+// that was there before it.
+struct TmMovingHook {
+  std::shared_ptr<TtoolMan*> cell; // the manager; none once it went
+  std::function<void(int64_t)> prior;
+  void operator()(int64_t lp) const {
+    if (prior) prior(lp);
+    if (*cell) (*cell)->doMouseMoving();
+  }
+};
 
 // Points a view at a raw picture: the style engine and the canvas draw into it.
 void tmIntoRaw(Tview& v, Tbm24& bm) {
@@ -115,6 +128,10 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
     g->onAdd = [this](Tgob*) { snapper->fullredrawNeeded = true; };
     g->onDelete = [this](Tgob*) { snapper->fullredrawNeeded = true; };
   }
+  // Mouse moves the application sees anywhere reach the picker's hover; the
+  // hook that was there before keeps being called.
+  movingCell = std::make_shared<TtoolMan*>(this);
+  os.onMouseMoving = TmMovingHook{movingCell, std::move(os.onMouseMoving)};
 }
 
 TtoolMan::~TtoolMan() {
@@ -123,6 +140,11 @@ TtoolMan::~TtoolMan() {
   // its owner, which are going.
   for (auto& s : slots)
     if (s) s->onNeedRedraw = s->onNeedRedrawLiveLayer = s->onNeedRefresh = nullptr;
+  // The hook is taken out when it is still the application's; under a later
+  // one it stays in that one's chain, passing moves on and reaching no one.
+  *movingCell = nullptr;
+  if (auto* h = os.onMouseMoving.target<TmMovingHook>(); h && h->cell == movingCell)
+    os.onMouseMoving = std::move(h->prior);
   if (fpanel) {
     // The panel may outlive the manager: none of its events may reach it.
     fpanel->setOps(nullptr);
@@ -168,8 +190,8 @@ TtoolKind TtoolMan::kindOf(int32_t tool) {
   case tool_painterase:
   case tool_paintmodify:
     return tk_brush;
-  case 19:
-    return tk_picker; // the attribute picker
+  case tool_picker:
+    return tk_picker;
   case tool_select:
     return tk_select;
   case tool_flood:
@@ -198,6 +220,22 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     d->navOps = fnav;
     d->editOps = ops(tk_edit);
     slot = std::move(d);
+  }
+  if (!slot && kind == tk_box) {
+    // A box of 3000 to 7000 in x and y, dragged from inside too.
+    auto b = std::make_unique<TboxOps>();
+    b->extent = boxrec{3000, 7000, 7000, 3000};
+    b->wantInside = true;
+    b->onChanged = [](TzqObject*) {};
+    b->navOps = fnav;
+    slot = std::move(b);
+  }
+  if (!slot && kind == tk_picker) {
+    auto p = std::make_unique<TpickerOps>();
+    p->snapper = snapper.get();
+    p->g = g;
+    p->navOps = fnav;
+    slot = std::move(p);
   }
   if (!slot && kind == tk_edit) {
     auto e = std::make_unique<TeditOps>(bul);
@@ -272,6 +310,13 @@ void TtoolMan::settool(int32_t tool) {
     d->onStartLine = [this](TzqObject* s) { tmFire(onStartLine, s); };
     d->setOptions(tool, *ftoolsini);
     fhelp = d->helpStr(tool);
+  } else if (auto* p = dynamic_cast<TpickerOps*>(fops)) {
+    p->dataLink = liveDataLink ? liveDataLink() : nullptr;
+    p->onHover = [this](TzqObject* s) { tmFire(onPickerHover, s); };
+    fhelp = TpickerOps::helpStr(tool);
+    p->setOptions(*ftoolsini);
+  } else if (dynamic_cast<TboxOps*>(fops)) {
+    // The box tool has no help text.
   } else if (auto* e = dynamic_cast<TeditOps*>(fops)) {
     e->ms = dynamic_cast<TmicroStyle*>(fms);
     e->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
@@ -310,9 +355,31 @@ void TtoolMan::wireCurrent() {
   fops->topbm = topbm.get();
 }
 
+void TtoolMan::doMouseMoving() {
+  if (!fview || !fpanel || fview->tool != tool_picker || !os.lastMsg) return;
+  const Tmsg& m = *os.lastMsg;
+  if (m.hwnd == fpanel->Handle()) return; // the panel handles its own moves
+  auto* picker = dynamic_cast<TpickerOps*>(ops(tk_picker));
+  if (!picker) return;
+  const TPoint p = fpanel->ScreenToClient(m.pt);
+  const TRect& b = fview->box;
+  if (p.x < b.left || p.x >= b.right || p.y < b.top || p.y >= b.bottom) return;
+  TShiftState shift = 0;
+  if (m.wParam & MK_LBUTTON) shift |= ssLeft;
+  if (m.wParam & MK_RBUTTON) shift |= ssRight;
+  if (m.wParam & MK_MBUTTON) shift |= ssMiddle;
+  if (m.wParam & MK_SHIFT) shift |= ssShift;
+  if (m.wParam & MK_CONTROL) shift |= ssCtrl;
+  picker->MouseMoving(p.x, p.y, shift);
+}
+
 void TtoolMan::doSettingChanged(TzqObject* sender) {
   if (sender) {
     settool(ftool);
+    return;
+  }
+  if (auto* p = dynamic_cast<TpickerOps*>(ops(tk_picker)); p && kindOf(ftool) == tk_picker) {
+    p->setOptions(*ftoolsini);
     return;
   }
   if (auto* e = dynamic_cast<TeditOps*>(ops(tk_edit)); e && kindOf(ftool) == tk_edit) {

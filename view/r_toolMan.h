@@ -39,6 +39,7 @@ class TnavOps;
 class TcntBuf;
 class TmetaClip;
 class TviewHistory;
+class TdataLinkLite;
 
 // The kinds of tool object, one slot each.
 enum TtoolKind : int32_t {
@@ -98,10 +99,15 @@ public:
   void Refresh();
   void RefreshView();
   // A tool option changed: with a sender the tool is set up again; without
-  // one the brush or drawing tool rereads its options.
+  // one the brush or drawing tool (or the picker, when current) rereads its
+  // options.
   void doSettingChanged(TzqObject* sender);
   // Sizes the three bitmaps (and the overlap counters) to the panel.
   void doResize2();
+  // A mouse move the application saw anywhere: while the picker is the
+  // view's tool and the move was not the panel's own, a pointer inside the
+  // view's pixel box hovers the picker there.
+  void doMouseMoving();
 
   Tbitmap& baseBm() const { return *basebm; }
   Tbitmap& liveBitmap() const { return *liveBm; }
@@ -141,6 +147,12 @@ public:
   // line begins.
   TNotifyEvent onNewObject, onPostNewObject, onStartLine;
   TNotifyEvent onTextBounds; // update a text object's bounds (sender: the object)
+  // The attribute picker's hovered or pressed object changed (sender: the
+  // object or none).
+  TNotifyEvent onPickerHover;
+  // The live layer's data link handed to the attribute picker; unbound or
+  // none: the picker copies no data link fields.
+  std::function<TdataLinkLite*()> liveDataLink;
   // Handed to the edit tool each time it is chosen: a caption was clicked
   // (sender: its object); a vertex or caption moved (sender: the tool); edit
   // mode began or ended (the edit set, empty when it ended).
@@ -190,6 +202,9 @@ private:
   TRect fliveArea{0, 0, 0, 0};
   bool fliveAreaSet = false;
   bool fredrawnOnce = false;
+  // Ours while the manager lives: the application's mouse-move hook reaches
+  // doMouseMoving through it, and stops doing so when it goes.
+  std::shared_ptr<TtoolMan*> movingCell;
 };
 
 } // namespace korvane

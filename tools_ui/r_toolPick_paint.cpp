@@ -1,0 +1,334 @@
+// The tool palette's painting: caption bar, tool rows with undo and redo, the
+// diameter bar, the option captions, the tape's colour readout, the brush
+// sample with its size in the other unit, and the red help box.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "backup/r_backUp.h"
+#include "foundation/r_fileTypes.h"
+#include "platform/gdi/canvas.h"
+#include "tools_ui/r_brushEdit.h"
+#include "tools_ui/r_toolInfo.h"
+#include "tools_ui/r_toolPick.h"
+#include "tools_ui/r_toolPick_internal.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_combo.h"
+#include "ui/controls/r_edit_slider.h"
+
+namespace korvane {
+
+using namespace toolpick;
+
+namespace {
+
+constexpr int32_t tpNavy = 0x00500000;      // (0, 0, 80)
+constexpr int32_t tpRowGray = 0x00DCDCDC;   // (220, 220, 220)
+constexpr int32_t tpLightBlue = 0x00EAC8AC; // (172, 200, 234)
+constexpr int32_t tpGreen = 0x00008000;     // (0, 128, 0)
+
+void tpCentred(Tcanvas& c, const TRect& r, const std::string& s, int32_t bottomExtra) {
+  const TSize e = c.TextExtent(s);
+  c.TextOut((r.left + r.right - e.cx) / 2, (r.top + r.bottom + bottomExtra - e.cy) / 2, s);
+}
+
+void tpDotted(Tcanvas& c, const TRect& r, int32_t colour) {
+  c.Pen.Style = psDot;
+  c.Pen.Color = colour;
+  c.Brush.Style = bsClear;
+  c.Rectangle(r);
+  c.Pen.Style = psSolid;
+}
+
+} // namespace
+
+void TtoolPick::Paint(Tcanvas& c) {
+  if (list.empty()) return;
+  try {
+    paintAll(c);
+    if (info) info->tipbox = tipBox;
+  } catch (const std::exception&) {
+    log("ttoolpick paint fail");
+  }
+}
+
+void TtoolPick::paintAll(Tcanvas& c) {
+  brushRect = TRect{};
+  const int32_t w = Width(), h = Height();
+  c.Font.Name = os.fontname();
+  c.Pen.Style = psSolid;
+  c.Brush.Style = bsSolid;
+
+  // Caption bar with title and minimise arrow.
+  c.Brush.Color = fenabled ? tpNavy : clGray;
+  c.FillRect({0, 0, w, capH});
+  c.Brush.Style = bsClear;
+  c.Font.SetSize(std::max(5, os.fontsize(6.5)));
+  c.Font.Style = fsBold;
+  c.Font.Color = clWhite;
+  c.TextOut(os.gp(4), (capH - c.TextHeight("A")) / 2, upper(os.wd("general", "tool box")));
+  c.Font.Name = "DejaVu Sans";
+  tpCentred(c, minimBox, fminimized ? "\xE2\x96\xB2" : "\xE2\x96\xBC", 0);
+  c.Font.Name = os.fontname();
+
+  // Tool rows' background.
+  const int32_t rowsBottom = box.empty() ? capH : box.back().bottom;
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = tpRowGray;
+  c.FillRect({0, capH, w, rowsBottom + 1});
+
+  // Undo and redo.
+  if (backUp) {
+    backUp->onChange = [this](TzqObject*) { doBackUpChange(); };
+    const struct {
+      const TRect* r;
+      bool on;
+      const char* glyph;
+    } ur[] = {{&undoRect, backUp->undoAvailable(), "\xE2\x97\x84"},
+              {&redoRect, backUp->redoAvailable(), "\xE2\x96\xBA"}};
+    for (const auto& b : ur) {
+      if (b.on) {
+        c.Brush.Style = bsSolid;
+        c.Brush.Color = tpLightBlue;
+        c.FillRect(*b.r);
+      }
+      tpDotted(c, *b.r, b.on ? clBlue : clGray);
+      c.Font.Name = "DejaVu Sans";
+      c.Font.Style = 0;
+      c.Font.Color = b.on ? clBlue : clGray;
+      c.Brush.Style = bsClear;
+      tpCentred(c, *b.r, b.glyph, 0);
+      c.Font.Name = os.fontname();
+    }
+  } else {
+    undoRect = redoRect = TRect{};
+  }
+
+  // Options area.
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = backColour;
+  c.FillRect({0, rowsBottom + 1, w, h});
+
+  // Tool buttons.
+  c.Font.SetSize(std::max(5, os.fontsize(7.0)));
+  for (size_t i = 0; i < list.size() && i < box.size(); ++i) {
+    const TRect r = box[i];
+    const int32_t row = capH > 0 ? (r.top - capH) / std::max(1, toolHt) : 0;
+    const int32_t face = os.FadeColour(clWhite, tpLightBlue, 20.0 * row);
+    c.Brush.Style = bsSolid;
+    if (int32_t(i) == selected) {
+      c.Brush.Color = fenabled ? tpGreen : clSilver;
+      c.Pen.Color = backColour;
+      c.Rectangle(r);
+      c.Font.Style = fsBold;
+      c.Font.Color = fenabled ? face : clGray;
+    } else {
+      c.Brush.Color = tpRowGray;
+      c.FillRect(r);
+      const TRect in{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+      c.Brush.Color = int32_t(i) == hit ? os.FadeColour(face, clRed, 8) : face;
+      c.FillRect(in);
+      c.Pen.Color = clSilver;
+      c.MoveTo(in.left, in.bottom - 1);
+      c.LineTo(in.left, in.top);
+      c.LineTo(in.right - 1, in.top);
+      c.Pen.Color = clGray;
+      c.LineTo(in.right - 1, in.bottom - 1);
+      c.LineTo(in.left, in.bottom - 1);
+      c.Font.Style = 0;
+      c.Font.Color = fenabled ? clBlack : clGray;
+    }
+    c.Brush.Style = bsClear;
+    tpCentred(c, r, upper(list[i].caption), 2);
+  }
+  c.Font.Style = 0;
+  c.Font.SetSize(os.fontsize());
+
+  // Divider and outline.
+  c.Pen.Color = clBlue;
+  c.MoveTo(0, rowsBottom);
+  c.LineTo(w, rowsBottom);
+  c.Pen.Color = clBlack;
+  c.Brush.Style = bsClear;
+  c.Rectangle({0, 0, w, h});
+
+  // Diameter bar.
+  if (diaBox && diaBox->Visible() && diaRect.right > diaRect.left) {
+    tpDotted(c, diaRect, clGray);
+    double v = 0;
+    int32_t n = 0;
+    if (parseNumber(diaBox->text(), v) && v == std::floor(v) && std::fabs(v) < 1e6) n = int32_t(v);
+    if (n > 0) {
+      c.Brush.Style = bsSolid;
+      c.Brush.Color = os.FadeColour(backColour, clRed, 8);
+      c.FillRect({diaRect.left + 1, diaRect.top + 1, std::min(diaRect.left + n, diaRect.right - 1),
+                  diaRect.bottom - 1});
+    }
+  }
+
+  paintOptionCaptions(c);
+  paintColour(c);
+  paintBrush(c);
+
+  // Red help box.
+  if (tipBox.right > tipBox.left) {
+    tipBox = {os.gp(4), h - os.gp(24), os.gp(24), h - os.gp(4)};
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = clRed;
+    c.FillRect({tipBox.left + 1, tipBox.top + 1, tipBox.right - 1, tipBox.bottom - 1});
+    tpDotted(c, tipBox, clBlack);
+    c.Font.Style = fsBold;
+    c.Font.Color = clWhite;
+    c.Font.SetSize(std::max(5, os.fontsize(10.0)));
+    c.Brush.Style = bsClear;
+    tpCentred(c, tipBox, "?", 0);
+    c.Font.Style = 0;
+    c.Font.SetSize(os.fontsize());
+  }
+}
+
+void TtoolPick::paintOptionCaptions(Tcanvas& c) {
+  c.Font.Name = os.fontname();
+  c.Font.SetSize(os.fontsize());
+  c.Font.Style = 0;
+  c.Brush.Style = bsClear;
+  auto colourOf = [](const Tcontrol* k) { return k->Enabled() ? clBlack : clSilver; };
+  auto left = [&](const Tcontrol* k, const std::string& s) {
+    if (!k || !k->Visible()) return;
+    c.Font.Color = colourOf(k);
+    const TSize e = c.TextExtent(s);
+    c.TextOut(k->Left() - e.cx - os.gp(4), k->Top() + (k->Height() - e.cy) / 2, s);
+  };
+  auto right = [&](const Tcontrol* k, const std::string& s) {
+    if (!k || !k->Visible()) return;
+    c.Font.Color = colourOf(k);
+    const TSize e = c.TextExtent(s);
+    c.TextOut(k->Left() + k->Width() + os.gp(4), k->Top() + (k->Height() - e.cy) / 2, s);
+  };
+  left(linearBox, os.wd("units", "linear units"));
+  left(areaBox, os.wd("units", "area units"));
+  left(decplacesBox, os.wd("units", "linear decimal places"));
+  left(AreaDecPlacesBox, os.wd("units", "area decimal places"));
+  right(gridsizeBox, os.wd("units", "metres"));
+  right(circleEdit, os.wd("units", "metres"));
+  left(brushBox, os.wd("tools", "brush shape"));
+  if (rangeSlider && rangeSlider->Visible()) {
+    c.Font.Color = clBlack;
+    c.TextOut(rangeSlider->Left(), rangeSlider->Top() - c.TextHeight("A") - os.gp(2),
+              os.wd("tools", "drag influence range"));
+    right(rangeSlider, os.wd("units", "pixels"));
+  }
+  if (ftool == tool_cutter) {
+    left(diaBox, os.wd("tools", "cutter width"));
+    right(diaBox, os.wd("units", "metres"));
+    left(cutterBox, os.wd("tools", "cutter mode"));
+  } else {
+    left(diaBox, os.wd("tools", "brush size"));
+  }
+  if (queryBox && queryBox->Visible()) {
+    c.Font.Color = clBlack;
+    const std::string s = os.wd("tools", "query layer");
+    c.TextOut(queryBox->Left() - c.TextWidth(s) - os.gp(4), queryBox->Top(), s);
+  }
+  if (pickBox && pickBox->Visible()) {
+    c.Font.Color = clBlack;
+    const std::string a = os.wd("tools", "attributes"), b = os.wd("tools", "to copy");
+    c.TextOut(pickBox->Left() - c.TextWidth(a) - os.gp(4), pickBox->Top(), a);
+    c.TextOut(pickBox->Left() - c.TextWidth(b) - os.gp(4), pickBox->Top() + c.TextHeight(a), b);
+  }
+  if (stylePick && stylePick->Visible()) {
+    const char* note = ftool == tool_line    ? "current live layer line style"
+                       : ftool == tool_point ? "current live layer point style"
+                       : ftool == tool_text  ? "current live layer text style"
+                                             : "current live layer polygon style";
+    c.Font.Color = clNavy;
+    c.TextOut(stylePick->Left(), stylePick->Top() - c.TextHeight("A") - os.gp(2),
+              os.wd("tools", note));
+  }
+}
+
+void TtoolPick::paintColour(Tcanvas& c) {
+  if (ftool != tool_tape) return;
+  const int32_t w = Width(), h = Height();
+  colourRect = {w - os.gp(80), h - os.gp(20), w, h};
+  if (!colourBm) {
+    colourBm = std::make_unique<Tbitmap>(os.gp(76), os.gp(16));
+    Tcanvas& bc = colourBm->Canvas();
+    bc.Brush.Style = bsSolid;
+    bc.Brush.Color = backColour;
+    bc.FillRect({0, 0, colourBm->Width(), colourBm->Height()});
+  }
+  Tcanvas& bc = colourBm->Canvas();
+  bc.Brush.Style = bsSolid;
+  bc.Brush.Color = backColour;
+  bc.FillRect({0, 0, colourBm->Width(), colourBm->Height()});
+  const std::string s = colourText();
+  if (!s.empty()) {
+    bc.Font.Name = os.fontname();
+    bc.Font.SetSize(os.fontsize());
+    bc.Font.Style = 0;
+    bc.Brush.Style = bsClear;
+    // Right-aligned, baseline 4 above the bottom: each part in its colour.
+    const int32_t colours[5] = {clRed, clBlack, tpGreen, clBlack, clBlue};
+    const std::string parts[5] = {s.substr(0, 3), ":", s.substr(4, 3), ":", s.substr(8, 3)};
+    int32_t x = colourBm->Width() - bc.TextWidth(s) - os.gp(2);
+    const int32_t y = colourBm->Height() - os.gp(4) - bc.TextHeight(s) * 4 / 5;
+    for (int32_t i = 0; i < 5; ++i) {
+      bc.Font.Color = colours[i];
+      bc.TextOut(x, y, parts[i]);
+      x += bc.TextWidth(parts[i]);
+    }
+  }
+  c.Draw(colourRect.left, colourRect.top, *colourBm);
+}
+
+void TtoolPick::paintBrush(Tcanvas& c) {
+  if (!isBrushTool()) return;
+  const int32_t r = brushRadius();
+  tempbox = {0, y0 - 2, Width(), Height()};
+  const int32_t x = 2 * colwidth + r, y = y0 + r;
+  brushRect = {x - r, y - r, x + r, y + r};
+  const int32_t opacity = std::clamp(storedBrushOpacity(), 0, 100);
+  const int32_t fill = os.FadeColour(storedBrushColour(), clWhite, 100.0 - opacity);
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = fill;
+  c.Pen.Style = psClear;
+  if (brushShape == 3) {
+    c.FillRect(brushRect);
+  } else if (brushShape == 1 || brushShape == 2) {
+    const int32_t k = int32_t(std::lround(2.0 * r / 1.732));
+    const int32_t dx = int32_t(std::lround(k / 2.0 * 1.732));
+    const int32_t dy = int32_t(std::lround(k / 2.0));
+    if (brushShape == 1) {
+      const int32_t cc = y - r + k;
+      const TPoint p[3] = {{x, cc - k}, {x + dx, cc + dy}, {x - dx, cc + dy}};
+      c.Polygon(p, 3);
+    } else {
+      const TPoint p[3] = {{x, y + k}, {x + dx, y - dy}, {x - dx, y - dy}};
+      c.Polygon(p, 3);
+    }
+  } else {
+    c.Ellipse(brushRect);
+  }
+  c.Pen.Style = psSolid;
+  c.Font.Name = os.fontname();
+  c.Font.SetSize(os.fontsize());
+  c.Font.Style = 0;
+  c.Brush.Style = bsClear;
+  if (diaBox) {
+    const std::string a = approxText();
+    if (!a.empty()) {
+      c.Font.Color = clBlue;
+      c.TextOut(diaBox->Left() - os.gp(50), diaBox->Top() + diaBox->Height() + os.gp(4), a);
+    }
+    const std::string m = os.wd("units", "metres"), p = os.wd("units", "pixels");
+    const int32_t tw = std::max(c.TextWidth(m), c.TextWidth(p)) + os.gp(8);
+    const int32_t right = diaBox->Left() + diaBox->Width();
+    pixelBox = {right + 2, diaBox->Top(), right + tw + 2, diaBox->Top() + diaBox->Height()};
+    tpDotted(c, pixelBox, clGray);
+    c.Font.Color = clBlack;
+    tpCentred(c, pixelBox, brushAsMetres ? m : p, 0);
+  }
+}
+
+} // namespace korvane
