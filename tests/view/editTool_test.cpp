@@ -342,3 +342,29 @@ TEST(EditTool, HelpAndOptions) {
   EXPECT_EQ(std::count(h.begin(), h.end(), '\r'), 4);
   EXPECT_EQ(h.rfind("Click and drag on a vertex", 0), 0u);
 }
+
+// Wandering over empty map asks for no overlay repaint; reaching a vertex
+// does, and with an influence range every move does (its circle follows).
+TEST(EditTool, HoverRepaintsOnlyWhenSomethingChanged) {
+  struct Case {
+    const char* id;
+    int32_t range;
+    int emptyRepaints; // for the three moves over empty map
+  } const cases[] = {{"hover-plain", 0, 0}, {"hover-range", 20, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EditFixture f(c.range);
+    f.add(o_line, Txyvalues{{950, 2000}, {1050, 2000}});
+    TeditOps& e = f.tool();
+    int repaints = 0;
+    e.onNeedRefresh = [&](TzqObject*) { ++repaints; };
+    f.view.doMouseMove(0, 20, 20);
+    repaints = 0;
+    f.view.doMouseMove(0, 22, 21);
+    f.view.doMouseMove(0, 25, 23);
+    f.view.doMouseMove(0, 27, 26);
+    EXPECT_EQ(repaints, c.emptyRepaints);
+    f.view.doMouseMove(0, 50, 75); // onto vertex 0
+    EXPECT_EQ(repaints, c.emptyRepaints + 1);
+  }
+}
