@@ -13,6 +13,7 @@
 #include "styles/r_microStyle.h"
 #include "view/r_drawTool.h"
 #include "view/r_editActions.h"
+#include "view/r_editTool.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_picker.h"
@@ -63,6 +64,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
   ftoolMan->onTextBounds = [this](TzqObject* s) {
     if (auto* ob = dynamic_cast<Tgob*>(s)) doTextBounds(*ob);
   };
+  bindEditTool();
   ftoolMan->liveManRef().onDrawLiveGob = [this](TzqObject* s) { doDrawLiveGob(s); };
   // The attribute picker copies the live layer's data link fields.
   ftoolMan->liveDataLink = [this]() -> TdataLinkLite* {
@@ -70,6 +72,47 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
   };
   ftoolMan->liveManRef().onDrawLiveCaption = [this](TzqObject* s) {
     if (auto* v = dynamic_cast<Tview*>(s)) doDrawLiveCaption(*v);
+  };
+}
+
+// The edit tool's events reach the caption editor and the object edit panel;
+// the manager's edit-mode seams reach the edit tool, made on first need.
+void TdrawMan::bindEditTool() {
+  ftoolMan->onEditLabel = [this](TzqObject* s) {
+    if (auto* ob = dynamic_cast<Tgob*>(s)) doEditLabel(*ob);
+  };
+  ftoolMan->onEditMode = [this](TgobArray& set) {
+    std::vector<Tgob*> objects;
+    for (Tgob* o : set.a)
+      if (o) objects.push_back(o);
+    if (auto* e = dynamic_cast<TeditOps*>(ftoolMan->ops(tk_edit))) {
+      if (objects.empty())
+        e->onModifyGob = nullptr;
+      else
+        e->onModifyGob = [this](TzqObject* s) {
+          if (auto* ob = dynamic_cast<Tgob*>(s); ob && ge) ge->gobModified(*ob);
+        };
+    }
+    doEditMode(objects);
+  };
+  onIntoEditMode = [this](Tgob& ob) {
+    // The caption editor is reached from the edit tool; the tool is chosen
+    // (and so made) when another one is in force.
+    if (ftoolMan->tool() != tool_edit) ftoolMan->settool(tool_edit);
+    if (auto* e = dynamic_cast<TeditOps*>(ftoolMan->ops(tk_edit))) e->intoEditMode(ob);
+  };
+  takePendingTool = [this]() {
+    auto* e = dynamic_cast<TeditOps*>(ftoolMan->ops(tk_edit));
+    if (!e) return 0;
+    const int32_t t = e->pendingTool;
+    e->pendingTool = 0;
+    return t;
+  };
+  onQuitEdit = [this]() {
+    if (auto* e = dynamic_cast<TeditOps*>(ftoolMan->ops(tk_edit))) e->doQuitEdit(e);
+  };
+  onDeleteEdit = [this]() {
+    if (auto* e = dynamic_cast<TeditOps*>(ftoolMan->ops(tk_edit))) e->doDeleteEdit(e);
   };
 }
 
@@ -454,7 +497,10 @@ void TdrawMan::doredrawLive() {
   lm.basebm24 = &ftoolMan->baseBm24();
   lm.livebm24 = &ftoolMan->liveBm24();
   lm.liveG = g;
-  lm.RedrawLive();
+  if (const TRect* area = ftoolMan->liveArea())
+    lm.RedrawLive(area);
+  else
+    lm.RedrawLive();
   if (onLiveRedrawn) onLiveRedrawn(g);
 }
 

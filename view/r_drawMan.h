@@ -47,6 +47,8 @@ public:
   virtual bool changed() const = 0;
   // The object was deleted by another route: drop the reference now.
   virtual void dropGob() = 0;
+  // The object in edit mode was changed by a drag of the edit tool.
+  virtual void gobModified(Tgob& ob) { (void)ob; }
   // Places the panel on the Map tab (pixels of the view panel's owner).
   virtual void placePanel(int32_t left, int32_t top, int32_t width, int32_t height) {
     (void)left, (void)top, (void)width, (void)height;
@@ -191,10 +193,12 @@ public:
   int32_t popupWidth = 300, popupHeight = 120;
   std::function<TRect()> mainWindowRect;
   // The edit tool enters vertex editing of an object (the pop-up's extra
-  // button); unbound: nothing.
+  // button). Bound by the manager to the edit tool's intoEditMode (the tool
+  // is made when needed); the owner may replace it.
   std::function<void(Tgob& ob)> onIntoEditMode;
-  // The edit tool's side of edit mode (a later part): the tool it holds
-  // pending (0 none; taking it clears it), quitting and deleting the edit.
+  // The edit tool's side of edit mode: the tool it holds pending (0 none;
+  // taking it clears it), quitting and deleting the edit. Bound by the
+  // manager to the edit tool; the owner may replace them.
   std::function<int32_t()> takePendingTool;
   std::function<void()> onQuitEdit, onDeleteEdit;
 
@@ -255,6 +259,7 @@ public:
   std::function<void(Tview& view)> onRedraw;
 
 private:
+  void bindEditTool();
   void applyCurrentStyle(Tgob& ob);
   void liveBoundsChanged();
   void endNewObject();

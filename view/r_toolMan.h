@@ -9,7 +9,7 @@
 // one per 200 ms; a request inside that time is deferred to one trailing
 // redraw at its end) and the whole-view live redraw.
 //
-// The navigation and drawing tools are made here; the other tools come
+// The navigation, drawing and edit tools are made here; the other tools come
 // from later parts of the program: the owner fills onMakeTool (and
 // onPrepareTool for their options and events); until then their slot stays
 // empty and no tool is current for them.
@@ -91,6 +91,11 @@ public:
   // other sender redraws and repaints.
   void RedrawLive(TzqObject* sender);
   void doredrawlive();
+  // The live redraw of a pixel area only (a tool's drag changed the live
+  // drawing there), then Refresh. With the overlap tint on it is a full one.
+  void RedrawLiveArea(const TRect& pixels);
+  // The area of the live redraw under way; none for a whole one.
+  const TRect* liveArea() const { return fliveAreaSet ? &fliveArea : nullptr; }
   void Refresh();
   void RefreshView();
   // A tool option changed: with a sender the tool is set up again; without
@@ -148,6 +153,11 @@ public:
   // The live layer's data link handed to the attribute picker; unbound or
   // none: the picker copies no data link fields.
   std::function<TdataLinkLite*()> liveDataLink;
+  // Handed to the edit tool each time it is chosen: a caption was clicked
+  // (sender: its object); a vertex or caption moved (sender: the tool); edit
+  // mode began or ended (the edit set, empty when it ended).
+  TNotifyEvent onEditLabel, onMoveVertex;
+  std::function<void(TgobArray& editSet)> onEditMode;
   // At the end of every live redraw, after the live bitmap was copied onto
   // the top bitmap: the owner of the search results highlights them on the
   // top bitmap and empties them, so hits show on the next live redraw only.
@@ -189,6 +199,8 @@ private:
   std::unique_ptr<TZQini> ftoolsini;
   std::unique_ptr<Ttimer> redrawTimer;
   bool fredrawPending = false;
+  TRect fliveArea{0, 0, 0, 0};
+  bool fliveAreaSet = false;
   bool fredrawnOnce = false;
   // Ours while the manager lives: the application's mouse-move hook reaches
   // doMouseMoving through it, and stops doing so when it goes.
