@@ -495,7 +495,10 @@ void TdrawMan::doredrawLive() {
   lm.basebm24 = &ftoolMan->baseBm24();
   lm.livebm24 = &ftoolMan->liveBm24();
   lm.liveG = g;
-  lm.RedrawLive();
+  if (const TRect* area = ftoolMan->liveArea())
+    lm.RedrawLive(area);
+  else
+    lm.RedrawLive();
   if (onLiveRedrawn) onLiveRedrawn(g);
 }
 

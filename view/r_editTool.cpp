@@ -73,6 +73,44 @@ void TeditOps::redrawLive() {
   etFire(onNeedRedrawLiveLayer, this);
 }
 
+// Pixels round a changed point that its drawing may cover: line widths,
+// vertex marks and the start ring.
+constexpr int32_t kEditDirtyMargin = 16;
+
+void TeditOps::announce(double x, double y) {
+  if (!fview) return;
+  int32_t px = 0, py = 0;
+  fview->screenXY(x, y, px, py);
+  const TRect r{px - kEditDirtyMargin, py - kEditDirtyMargin, px + kEditDirtyMargin + 1,
+                py + kEditDirtyMargin + 1};
+  if (!fhasDirty) {
+    fdirty = r;
+    fhasDirty = true;
+    return;
+  }
+  fdirty.left = std::min(fdirty.left, r.left);
+  fdirty.top = std::min(fdirty.top, r.top);
+  fdirty.right = std::max(fdirty.right, r.right);
+  fdirty.bottom = std::max(fdirty.bottom, r.bottom);
+}
+
+void TeditOps::announce(const Tgob& ob) {
+  announce(ob.x1, ob.y1);
+  announce(ob.x2, ob.y2);
+}
+
+// The live redraw during a drag: only the area the drag changed when the
+// owner can limit it, else a whole one; none when the move changed nothing
+// (the influence drag before the cursor has moved far enough).
+void TeditOps::redrawDragArea() {
+  if (!fhasDirty) return;
+  fhasDirty = false;
+  if (onNeedRedrawLiveArea)
+    onNeedRedrawLiveArea(fdirty);
+  else
+    redrawLive();
+}
+
 void TeditOps::setOptions(TZQini& ini) {
   edgeRange = ini.readInteger("options", "drag influence range", 0);
   refresh();
@@ -169,7 +207,10 @@ void TeditOps::doQuitEdit(TzqObject* sender) {
 }
 
 void TeditOps::doDisconnect(TzqObject*) {
-  if (!snapper || !snapper->inEditMode) return;
+  // The tool manager clears the snapper's edit-mode flags before the panel
+  // disconnects this tool, so the edit set also counts: an object left in
+  // edit state would stay marked as edited under the next tool.
+  if (!snapper || (!snapper->inEditMode && eg->a.empty())) return;
   if (g)
     for (Tgob* o : g->a)
       if (o && o->state == gob_edit) o->state = gob_normal;
@@ -208,6 +249,7 @@ void TeditOps::doMouseDown2(TzqObject* sender) {
   draggingMarker = false;
   edgerecs.clear();
   edgeIndices.clear();
+  fhasDirty = false;
   if (win && !win->Focused()) win->SetFocus();
   confine(true);
   oldx = -999;
@@ -419,6 +461,10 @@ void TeditOps::influenceMove() {
   alreadyMoved = true;
   const Thitrec* h0 = hits->getitem(0);
   const double dx = v.worldx - h0->x, dy = v.worldy - h0->y;
+  // The touched objects' areas before and after the move: the segments
+  // to vertices out of range change too.
+  for (int32_t i : edgeIndices)
+    if (Tgob* ob = g->getItem(i)) announce(*ob);
   for (edgerec& e : edgerecs) {
     e.newx = e.oldx + e.f * dx;
     e.newy = e.oldy + e.f * dy;
@@ -434,6 +480,7 @@ void TeditOps::influenceMove() {
     if (!ob) continue;
     ob->updateBounds();
     if (lm) lm->addToRedrawrect(ob);
+    announce(*ob);
   }
 }
 
@@ -450,6 +497,7 @@ void TeditOps::pointDrag() {
   ey0 = v.cursory;
   TliveMan* lm = snapper->liveman();
   if (lm) lm->addToRedrawrect(ob);
+  announce(*ob);
   ob->xy[0][0].x += dx;
   ob->xy[0][0].y += dy;
   ob->x1 += dx;
@@ -458,7 +506,8 @@ void TeditOps::pointDrag() {
   ob->y2 += dy;
   ob->seedx = seed_unset;
   if (lm) lm->addToRedrawrect(ob);
-  redrawLive();
+  announce(*ob);
+  redrawDragArea();
   refresh();
 }
 
@@ -512,6 +561,7 @@ void TeditOps::dragHits() {
     Txyvalues& part = ob->xy[size_t(h.loop)];
     if (h.hittype == hittest_text) {
       if (lm) lm->addToRedrawrect(ob);
+      announce(*ob);
       const double dx = (v.cursorx - ex0) * v.mp(), dy = (ey0 - v.cursory) * v.mp();
       for (xyrec& p : part) {
         p.x += dx;
@@ -524,7 +574,7 @@ void TeditOps::dragHits() {
       ex0 = v.cursorx;
       ey0 = v.cursory;
       if (lm) lm->addToRedrawrect(ob);
-      redrawLive();
+      announce(*ob);
       continue;
     }
     if ((h.hittype & hittest_vertex) == 0) continue;
@@ -538,13 +588,26 @@ void TeditOps::dragHits() {
     if (!alreadyMoved && (std::abs(v.cursorx - v.downx) > 1 || std::abs(v.cursory - v.downy) > 1))
       alreadyMoved = true;
     const double sx = v.worldx - p.x, sy = v.worldy - p.y;
+    // The old and new places of the vertex and its neighbours (the segments
+    // between them are redrawn).
+    const bool ring = ob->obType() == o_polyGon;
+    auto neighbours = [&] {
+      const int32_t prev = h.vertex > 0 ? h.vertex - 1 : ring && n >= 3 ? n - 2 : -1;
+      const int32_t next = h.vertex + 1 < n ? h.vertex + 1 : -1;
+      announce(part[size_t(h.vertex)].x, part[size_t(h.vertex)].y);
+      if (prev >= 0) announce(part[size_t(prev)].x, part[size_t(prev)].y);
+      if (next >= 0) announce(part[size_t(next)].x, part[size_t(next)].y);
+      if (ob->obType() == o_text && n == 2) announce(part[1].x, part[1].y);
+    };
+    neighbours();
     p.x = v.worldx;
     p.y = v.worldy;
-    if (ob->obType() == o_polyGon && h.vertex == 0 && n > 1) part[size_t(n - 1)] = p;
+    if (ring && h.vertex == 0 && n > 1) part[size_t(n - 1)] = p;
     if (ob->obType() == o_text && n == 2 && h.vertex == 0) {
       part[1].x += sx;
       part[1].y += sy;
     }
+    neighbours();
     ob->updateBounds();
     if (lm) lm->addToRedrawrect(ob);
   }
@@ -594,7 +657,7 @@ void TeditOps::doMouseMove2(TzqObject* sender) {
       for (Tgob* o : eg->a)
         if (o) o->updateBounds();
     (void)v;
-    redrawLive();
+    redrawDragArea();
     refresh();
   } catch (const std::exception& e) {
     korvane::log(std::string("EditOps.doMouseMove2 ") + step + " " + e.what());
@@ -632,6 +695,18 @@ void TeditOps::commitDrag() {
     if (snapper->inEditMode && (h.eventType == event_delvertex || vertexEvent))
       etFire(onModifyGob, ob);
   }
+  // The changed objects are reported to the drawing once the drag is over
+  // (its snap index rebuilds then; during the drag the snapper leaves the
+  // dragged vertices out anyway).
+  TiList changed;
+  auto note = [&](int32_t i) {
+    if (std::find(changed.begin(), changed.end(), i) == changed.end()) changed.push_back(i);
+  };
+  for (int32_t i = 0; i < hits->count(); ++i) note(hits->getitem(i)->index);
+  for (int32_t i : edgeIndices) note(i);
+  if (dropped) note(snapper->snapIndex);
+  for (int32_t i : changed)
+    if (g->getItem(i)) g->ChangeArea(i);
   g->updateBounds();
   if (bul) bul->DelayedMinorSave("edit");
 }

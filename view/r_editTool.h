@@ -153,6 +153,9 @@ public:
   TNotifyEvent onEditLabel;  // sender: the object whose caption was clicked
   TNotifyEvent onLabelMove;  // sender: the tool
   TNotifyEvent onEditMarker; // sender: the tool; the marker is the snapper's snapMarker
+  // A drag changed the live drawing inside a pixel area only: the live
+  // redraw may be limited to it. Unbound: onNeedRedrawLiveLayer.
+  std::function<void(const TRect& pixels)> onNeedRedrawLiveArea;
   // Edit mode began (the edit set holds the object) or ended (empty set).
   std::function<void(TgobArray& editSet)> onEditMode;
   // The coordinate editor of the extended edit mode: edits (x, y) of a vertex
@@ -181,8 +184,13 @@ private:
   void confine(bool on);
   bool moved() const;
   void redrawLive();
+  void redrawDragArea();
+  void announce(double x, double y);
+  void announce(const Tgob& ob);
   void hoverMarks(Tcanvas& cv);
   void captionMarks(Tcanvas& cv);
+  TRect fdirty{0, 0, 0, 0}; // pixels a drag changed since the last live redraw
+  bool fhasDirty = false;
 
   // ---- helpers of the extended edit mode, caption drags and keys ----
   // (r_editTool_mode.cpp, r_editTool_labels.cpp, r_editTool_keys.cpp)

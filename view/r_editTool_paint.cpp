@@ -6,6 +6,7 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "raster/r_bufLine.h"
+#include "styles/r_microStyle.h"
 #include "view/r_editTool.h"
 #include "view/r_liveMan.h"
 #include "view/r_snapper.h"
@@ -67,6 +68,28 @@ TRect etpBox(const std::vector<std::vector<TPoint>>& parts) {
 TRect etpShift(const TRect& r, int32_t dx, int32_t dy) {
   return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
+
+// Points the view at the overlay bitmap and its canvas while the style
+// engine draws into it; the destructor puts the view back.
+struct TetpOnOverlay {
+  TetpOnOverlay(Tview& v_, Tcanvas& cv, Tbitmap* bm) : v(v_) {
+    canvas = v.canvas;
+    fbm = v.bm();
+    fbm24 = v.bm24();
+    v.canvas = &cv;
+    if (bm) v.setbm(bm);
+    v.setbm24(nullptr);
+  }
+  ~TetpOnOverlay() {
+    v.canvas = canvas;
+    v.setbm(fbm);
+    v.setbm24(fbm24);
+  }
+  Tview& v;
+  Tcanvas* canvas = nullptr;
+  Tbitmap* fbm = nullptr;
+  Tbm24* fbm24 = nullptr;
+};
 
 } // namespace
 
@@ -153,15 +176,15 @@ void TeditOps::Draw(Tcanvas& cv, Tgob& ob) {
   // Edit mode, not extended: an aqua halo round the object.
   const TRect b = etpBox(parts);
   if (lm) lm->addToRedrawrect(TRect{b.left - 24, b.top - 24, b.right + 24, b.bottom + 24});
-  Tcanvas* savedCv = v.canvas;
-  Tbitmap* savedBm = v.bm();
-  v.canvas = &cv;
-  if (topbm) v.setbm(topbm);
+  TetpOnOverlay on(v, cv, topbm);
   if (lm && lm->bufLine)
     lm->bufLine->highlightObject(v, ob.xy, t, os.gp(18), os.gp(6), TColorRef(kEtpAqua), 40, false);
   if (lm) lm->HighlightStart(cv, v, ob);
-  v.canvas = savedCv;
-  v.setbm(savedBm);
+  if (t == o_text && ms) {
+    ms->Draw(v, ob, true, lm ? lm->editStyle : nullptr);
+    if (ms->textMan) ms->textMan->UpdateTextBounds(ob);
+    if (lm) lm->addToRedrawrect(&ob);
+  }
 }
 
 void TeditOps::captionMarks(Tcanvas& cv) {
@@ -275,6 +298,16 @@ void TeditOps::doPaint2(TzqObject*) {
   if ((snapper->inEditMode || snapper->inEditModePlus) && edited) {
     extractBox = v.box;
     try {
+      if (ms && (edited->obType() == o_point || edited->obType() == o_text)) {
+        // The point or text drawn once more in red over the live image.
+        TetpOnOverlay on(v, cv, topbm);
+        ms->forcedColour = int32_t(kEtpRed);
+        struct Unforce {
+          TmicroStyle* m;
+          ~Unforce() { m->forcedColour = -1; }
+        } unforce{ms};
+        ms->Draw(v, *edited, false, lm ? lm->editStyle : nullptr);
+      }
       Draw(cv, *edited);
     } catch (...) {
       // A failure while the edited object is drawn leaves the rest of the

@@ -41,12 +41,17 @@ void tmFire(const TNotifyEvent& e, TzqObject* sender) {
 
 // Copies a raw picture into a platform bitmap of 24-bit rows (both keep blue,
 // green, red bytes), over the part both cover.
-void tmCopyRaw(Tbm24& src, Tbitmap& dst) {
+void tmCopyRaw(Tbm24& src, Tbitmap& dst, const TRect* area = nullptr) {
   if (dst.PixelFormat() != pf24bit || !src.getPt()) return;
   const int32_t w = std::min(src.width(), dst.Width());
   const int32_t h = std::min(src.height(), dst.Height());
-  for (int32_t y = 0; y < h; ++y)
-    if (uint8_t* d = dst.ScanLine(y)) std::memcpy(d, src.rowPt(y), size_t(3) * size_t(w));
+  const int32_t x0 = area ? std::clamp(area->left, 0, w) : 0;
+  const int32_t x1 = area ? std::clamp(area->right, x0, w) : w;
+  const int32_t y0 = area ? std::clamp(area->top, 0, h) : 0;
+  const int32_t y1 = area ? std::clamp(area->bottom, y0, h) : h;
+  for (int32_t y = y0; y < y1; ++y)
+    if (uint8_t* d = dst.ScanLine(y))
+      std::memcpy(d + 3 * x0, src.rowPt(y) + 3 * x0, size_t(3) * size_t(x1 - x0));
 }
 
 // The application's mouse-move hook of one manager, chained to the hook
@@ -131,6 +136,10 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
 
 TtoolMan::~TtoolMan() {
   if (redrawTimer) redrawTimer->SetEnabled(false);
+  // A tool's disconnect may ask for redraws: none may reach the manager or
+  // its owner, which are going.
+  for (auto& s : slots)
+    if (s) s->onNeedRedraw = s->onNeedRedrawLiveLayer = s->onNeedRefresh = nullptr;
   // The hook is taken out when it is still the application's; under a later
   // one it stays in that one's chain, passing moves on and reaching no one.
   *movingCell = nullptr;
@@ -318,6 +327,7 @@ void TtoolMan::settool(int32_t tool) {
     };
     e->onMoveVertex = [this](TzqObject* s) { tmFire(onMoveVertex, s); };
     e->onLabelMove = e->onMoveVertex;
+    e->onNeedRedrawLiveArea = [this](const TRect& r) { RedrawLiveArea(r); };
     fhelp = e->helpStr(tool);
     e->setOptions(*ftoolsini);
   } else if (fops && onPrepareTool) {
@@ -545,9 +555,15 @@ void TtoolMan::doredrawlive() {
     std::memcpy(livebm24->getPt(), basebm24->getPt(), size_t(basebm24->imageSize()));
   }
   tintOverlaps();
-  tmCopyRaw(*livebm24, *liveBm);
-  topbm->Canvas().CopyRect(TRect{t.left, t.top, t.right - 1, t.bottom - 1}, liveBm->Canvas(),
-                           TRect{0, 0, t.right - t.left - 1, t.bottom - t.top - 1});
+  if (const TRect* a = liveArea()) {
+    // Only the area changed: only its pixels are copied on.
+    tmCopyRaw(*livebm24, *liveBm, a);
+    topbm->Canvas().CopyRect(*a, liveBm->Canvas(), *a);
+  } else {
+    tmCopyRaw(*livebm24, *liveBm);
+    topbm->Canvas().CopyRect(TRect{t.left, t.top, t.right - 1, t.bottom - 1}, liveBm->Canvas(),
+                             TRect{0, 0, t.right - t.left - 1, t.bottom - t.top - 1});
+  }
   if (onHighlightResults) onHighlightResults(v, *topbm);
 }
 
@@ -560,6 +576,23 @@ void TtoolMan::RedrawLive(TzqObject* sender) {
     return;
   }
   doredrawlive();
+  Refresh();
+}
+
+void TtoolMan::RedrawLiveArea(const TRect& pixels) {
+  if (!showOverlaps && fview) {
+    const TRect& b = fview->box;
+    fliveArea = TRect{std::max(pixels.left, b.left), std::max(pixels.top, b.top),
+                      std::min(pixels.right, b.right), std::min(pixels.bottom, b.bottom)};
+    fliveAreaSet = true;
+    if (fliveArea.right <= fliveArea.left || fliveArea.bottom <= fliveArea.top) {
+      fliveAreaSet = false;
+      Refresh();
+      return;
+    }
+  }
+  doredrawlive();
+  fliveAreaSet = false;
   Refresh();
 }
 

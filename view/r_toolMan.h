@@ -91,6 +91,11 @@ public:
   // other sender redraws and repaints.
   void RedrawLive(TzqObject* sender);
   void doredrawlive();
+  // The live redraw of a pixel area only (a tool's drag changed the live
+  // drawing there), then Refresh. With the overlap tint on it is a full one.
+  void RedrawLiveArea(const TRect& pixels);
+  // The area of the live redraw under way; none for a whole one.
+  const TRect* liveArea() const { return fliveAreaSet ? &fliveArea : nullptr; }
   void Refresh();
   void RefreshView();
   // A tool option changed: with a sender the tool is set up again; without
@@ -194,6 +199,8 @@ private:
   std::unique_ptr<TZQini> ftoolsini;
   std::unique_ptr<Ttimer> redrawTimer;
   bool fredrawPending = false;
+  TRect fliveArea{0, 0, 0, 0};
+  bool fliveAreaSet = false;
   bool fredrawnOnce = false;
   // Ours while the manager lives: the application's mouse-move hook reaches
   // doMouseMoving through it, and stops doing so when it goes.

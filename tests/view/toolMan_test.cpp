@@ -90,7 +90,8 @@ TEST(ToolMan, EachToolNumberMakesItsToolCurrent) {
                                              tk_picker, tk_select, tk_flood};
   EXPECT_EQ(made, expectMade);
 
-  // Without a maker the drawing tool is the real one, reused by 6 after 7;
+  // Without a maker the drawing and edit tools are the real ones, the
+  // drawing tool reused by 6 after 7;
   // a tool of a later part has no slot and none is current, yet the wheel
   // still zooms.
   kvtm::ToolManFixture bare;
@@ -102,7 +103,7 @@ TEST(ToolMan, EachToolNumberMakesItsToolCurrent) {
   EXPECT_FALSE(bare.man.helpStr().empty());
   bare.man.settool(6);
   EXPECT_EQ(bare.man.currentOps(), draw);
-  bare.man.settool(12);
+  bare.man.settool(21);
   EXPECT_EQ(bare.man.currentOps(), nullptr);
   bool handled = false;
   bare.man.navOps().doMouseWheel(0, 120, 100, 75, handled);
