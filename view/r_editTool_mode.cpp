@@ -371,6 +371,14 @@ void TeditOps::doKeyUpEditModePlus(TzqObject* sender, uint16_t& key, TShiftState
     refresh();
     return;
   }
+  if (key == 27) {
+    // Esc leaves this mode as it leaves plain edit mode: through the release
+    // rule, as a press away from the object would.
+    doQuitEdit(sender);
+    editIndex = -1;
+    if (snapper) snapper->excludeIndex = -1;
+    return;
+  }
   if (key != 46) return;
   if (!editIsHit || editU != 0 || !etmValid(*ob, editLoop, editVertex)) {
     snapper->inEditModePlus = false;

@@ -246,3 +246,18 @@ TEST(EditMode, APressOnTheOutlineInsertsAVertexThatADragMoves) {
   EXPECT_FALSE(f.sn().inEditMode);
   EXPECT_EQ(ob->state, gob_normal);
 }
+
+TEST(EditMode, EscLeavesTheExtendedEditMode) {
+  EditFixture f;
+  Tgob* ob = f.add(o_polyGon, emRect());
+  emIntoPlus(f, 100, 75);
+  ASSERT_NE(f.panel, nullptr);
+  EXPECT_EQ(f.panel->gob(), ob);
+  f.key(27);
+  EXPECT_FALSE(f.sn().inEditModePlus);
+  EXPECT_FALSE(f.sn().inEditMode);
+  EXPECT_EQ(ob->state, gob_normal);
+  EXPECT_EQ(f.tool->editIndex, -1);
+  EXPECT_EQ(f.sn().excludeIndex, -1);
+  EXPECT_FALSE(f.panel->isVisible());
+}

@@ -60,12 +60,6 @@ struct EditFixture {
     dm.toolMan().settool(tool_edit);
     tool = dynamic_cast<TeditOps*>(dm.toolMan().ops(tk_edit));
   }
-  // Another tool ends edit mode while the manager is whole: the manager's
-  // own teardown with an object still in edit mode reaches a half-freed
-  // tool manager.
-  ~EditFixture() {
-    if (sn().inEditMode) dm.toolMan().settool(tool_pan);
-  }
   Tsnapper& sn() { return dm.toolMan().snapperRef(); }
   Tgob* add(int32_t type, const Txyvalues& pts) { return g.getItem(g.add(type, pts)); }
   Tgob* add(int32_t type, const TpolyXyValues& parts) { return g.getItem(g.add(type, parts)); }
