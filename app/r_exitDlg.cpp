@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "drawing/r_Dra.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
@@ -23,6 +25,18 @@ std::string exitPickerSave(int32_t x, int32_t y, const std::string& group, int32
   Tpick pick;
   if (!pick.Save(x, y, group, fType)) return "";
   return pick.filename();
+}
+
+// What the user reads when a save failed: what could not be saved, the file
+// and the system's reason (the last part of the error chain); the whole
+// chain goes to the log.
+std::string exitFailureText(const std::string& what, const std::string& file,
+                            const std::string& error) {
+  log(what + " could not be saved to " + file + ": " + error);
+  const size_t colon = error.rfind(": ");
+  std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
+  if (reason.empty()) reason = "unknown error";
+  return os.wd("layers", what + " could not be saved") + ": " + file + " (" + reason + ")";
 }
 
 } // namespace
@@ -58,7 +72,7 @@ TcloseBox::~TcloseBox() = default;
 int32_t TcloseBox::designHeight() const {
   int32_t h = livechanged ? 200 : 170;
   if (!uselastProject) h -= 30;
-  if (!message.empty()) h += 24;
+  if (!messageLines.empty()) h += 8 + 16 * int32_t(messageLines.size());
   return h;
 }
 
@@ -88,10 +102,13 @@ void TcloseBox::Paint(Tcanvas& canvas) {
   canvas.Font.SetSize(os.fontsize(12));
   const std::string heading = os.wd("layers", "The project has not been saved");
   canvas.TextOut((ClientWidth() - canvas.TextWidth(heading)) / 2, os.gp(12), heading);
-  if (!message.empty()) {
+  if (!messageLines.empty()) {
     canvas.Font.SetSize(os.fontsize(9));
-    const int32_t y = ClientHeight() - os.gp(26);
-    canvas.TextOut(std::max(os.gp(6), (ClientWidth() - canvas.TextWidth(message)) / 2), y, message);
+    int32_t y = ClientHeight() - os.gp(8 + 16 * int32_t(messageLines.size()));
+    for (const std::string& line : messageLines) {
+      canvas.TextOut(std::max(os.gp(6), (ClientWidth() - canvas.TextWidth(line)) / 2), y, line);
+      y += os.gp(16);
+    }
   }
 }
 
@@ -113,8 +130,7 @@ bool TcloseBox::saveLive(TZQbutton* button) {
   if (file.empty()) return false;
   TwriteDra writer;
   if (!project || !project->live || !writer.write(project->live->liveG(), file)) {
-    message = os.wd("layers", "The live layer could not be saved") + ": " +
-              (project ? writer.err() : std::string("no project"));
+    message = exitFailureText("The live layer", file, project ? writer.err() : "no project");
     return false;
   }
   return true;
@@ -129,14 +145,14 @@ bool TcloseBox::saveProject(TZQbutton* button) {
   const std::string own = project->originalFileName;
   if (!own.empty() && own != session) {
     if (project->saveAs(own)) return true;
-    message = os.wd("layers", "The project could not be saved") + ": " + project->err();
+    message = exitFailureText("The project", own, project->err());
     return false;
   }
   const TPoint at = button->ClientToScreen({0, button->Height()});
   const std::string file = pickSave(at.x, at.y, "project", file_geo);
   if (file.empty()) return false;
   if (!project->saveAs(file)) {
-    message = os.wd("layers", "The project could not be saved") + ": " + project->err();
+    message = exitFailureText("The project", file, project->err());
     return false;
   }
   if (!project->live || project->live->liveG().count() == 0) return true;
@@ -151,18 +167,47 @@ void TcloseBox::doClick(TZQbutton* sender) {
   } else if (sender == cancelBut) {
     setResult(exit_cancel);
   } else if (sender == yesbut || sender == projBut) {
-    const std::string before = message;
     message.clear();
     const bool saved = sender == yesbut ? saveLive(sender) : saveProject(sender);
-    if (saved) {
-      setResult(exit_keep);
-    } else if (message != before) {
-      // The height grows or shrinks by the message line; keep the buttons put.
-      SetBounds(Left(), Top(), Width(), os.gp(designHeight()));
-      doResize();
-      Invalidate();
-    }
+    showMessage();
+    if (saved) setResult(exit_keep);
   }
+}
+
+void TcloseBox::showMessage() {
+  messageLines.clear();
+  if (!message.empty()) {
+    // Lines break after blanks and '/' (paths are long), else anywhere.
+    TdibSection scratch;
+    scratch.create(1, 1, 32);
+    Tcanvas m(&scratch);
+    m.Font.Name = os.fontname();
+    m.Font.SetSize(os.fontsize(9));
+    const int32_t room = std::max(ClientWidth() - os.gp(12), os.gp(40));
+    std::string line;
+    size_t lastBreak = std::string::npos;
+    for (size_t i = 0; i < message.size();) {
+      // One whole character (UTF-8 sequence) at a time.
+      size_t n = 1;
+      while (i + n < message.size() && (uint8_t(message[i + n]) & 0xC0) == 0x80) ++n;
+      const size_t before = line.size();
+      line.append(message, i, n);
+      const char ch = message[i];
+      i += n;
+      if (ch == ' ' || ch == '/') lastBreak = line.size();
+      if (before == 0 || m.TextWidth(line) <= room) continue;
+      const size_t cut =
+          lastBreak != std::string::npos && lastBreak < line.size() ? lastBreak : before;
+      messageLines.push_back(line.substr(0, cut));
+      line.erase(0, cut);
+      lastBreak = std::string::npos;
+    }
+    if (!line.empty()) messageLines.push_back(line);
+  }
+  // The buttons stay where they are; the dialog grows or shrinks below them.
+  SetBounds(Left(), Top(), Width(), os.gp(designHeight()));
+  doResize();
+  Invalidate();
 }
 
 int32_t askExit(Tproject* project, const std::function<bool(TcloseBox& box)>& run) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/controls.h"
 
@@ -45,7 +46,7 @@ public:
   void doResize();
   void Paint(Tcanvas& canvas) override;
   // Design height: 200 with the live button, else 170; 30 less without the
-  // preserve button; 24 more while a failure message shows.
+  // preserve button; 8 + 16 a line more while a failure message shows.
   int32_t designHeight() const;
 
   TZQbutton* projBut = nullptr;
@@ -57,8 +58,10 @@ public:
   bool uselastProject = false;
   int32_t w = 0; // button width, screen pixels
   int32_t fresult = 0;
-  // Why the last save failed; shown under the buttons. Empty when none.
+  // Why the last save failed; shown under the buttons, wrapped to the
+  // dialog's width in messageLines. Empty when none.
   std::string message;
+  std::vector<std::string> messageLines;
 
   // The file choice of the save buttons: a name to save to, or empty when
   // the user chose none. (x, y) is the screen point under the button's
@@ -72,6 +75,8 @@ private:
   bool saveProject(TZQbutton* button);
   bool saveLive(TZQbutton* button);
   void setResult(int32_t value);
+  // Wraps message into messageLines and sets the height for them.
+  void showMessage();
   Tproject* project = nullptr;
 };
 
