@@ -10,25 +10,25 @@
 #include <thread>
 
 #include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> processEnv(const std::string& home, const std::string& folder = "") {
-  return {"env",
-          "--chdir=" + (folder.empty() ? home : folder),
-          "-u",
-          "DISPLAY",
-          "HOME=" + home,
-          "XDG_CONFIG_HOME=" + home + ".config",
-          "XDG_DATA_HOME=" + home + ".local/share",
-          "XDG_STATE_HOME=" + home + ".local/state",
-          "XDG_CACHE_HOME=" + home + ".cache",
-          "XDG_DOCUMENTS_DIR=" + home + "Documents",
-          "XDG_RUNTIME_DIR=" + home + "runtime",
-          "TMPDIR=" + home + "tmp",
-          kvtest::xChildSanitizerOptions()};
+// The program's environment in `home`, started in `folder` (home when empty);
+// without a display unless it is to open its window here.
+std::vector<std::string> processEnv(const std::string& home, const std::string& folder = "",
+                                    bool keepDisplay = false) {
+  std::vector<std::string> args = {"env", "--chdir=" + (folder.empty() ? home : folder)};
+  if (!keepDisplay) args.insert(args.end(), {"-u", "DISPLAY"});
+  args.insert(args.end(),
+              {"HOME=" + home, "XDG_CONFIG_HOME=" + home + ".config",
+               "XDG_DATA_HOME=" + home + ".local/share", "XDG_STATE_HOME=" + home + ".local/state",
+               "XDG_CACHE_HOME=" + home + ".cache", "XDG_DOCUMENTS_DIR=" + home + "Documents",
+               "XDG_RUNTIME_DIR=" + home + "runtime", "TMPDIR=" + home + "tmp",
+               kvtest::xChildSanitizerOptions()});
+  return args;
 }
 
 template <class F> bool processWait(F done, int ms) {
@@ -109,4 +109,125 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
     EXPECT_EQ(firstResult.exitCode, 0) << firstResult.out << firstResult.err;
     EXPECT_TRUE(fs::exists(session + "current.geo"));
   }
+}
+
+namespace {
+
+// The program run under the X server of this test process (started again
+// under xvfb-run), with later starts as plain commands.
+struct SessionRun {
+  std::string home;
+  kvtest::ToolResult result;
+  std::atomic<bool> ended{false};
+  std::thread runner;
+
+  explicit SessionRun(const std::string& h) : home(h) {
+    std::vector<std::string> args = processEnv(home, "", true);
+    args.insert(args.end(), {"timeout", "120", KORVANE5_EXE});
+    runner = std::thread([this, args] {
+      result = kvtest::runTool(args);
+      ended = true;
+    });
+  }
+  ~SessionRun() { runner.join(); }
+  bool up() {
+    return processWait([&] { return processSocketUp(home + "runtime") || ended; }, 60000) && !ended;
+  }
+  kvtest::ToolResult later(const std::string& arg) {
+    std::vector<std::string> args = processEnv(home, home + "work");
+    args.insert(args.end(), {KORVANE5_EXE, arg});
+    return kvtest::runTool(args);
+  }
+  // Clicks the exit dialog's button `row` (0 the first) once the dialog shows.
+  bool clickExitButton(int row) {
+    std::string id;
+    processWait(
+        [&] {
+          const kvtest::ToolResult r =
+              kvtest::runTool({"xdotool", "search", "--name", "^The project has not been saved$"});
+          id = r.exitCode == 0 ? r.out.substr(0, r.out.find('\n')) : "";
+          return !id.empty();
+        },
+        30000);
+    if (id.empty()) return false;
+    const kvtest::ToolResult g = kvtest::runTool({"xdotool", "getwindowgeometry", "--shell", id});
+    auto value = [&](const std::string& key) {
+      const size_t at = g.out.find(key + "=");
+      return at == std::string::npos ? -1 : std::atoi(g.out.c_str() + at + key.size() + 1);
+    };
+    const int x = value("X"), y = value("Y"), w = value("WIDTH");
+    if (x < 0 || y < 0 || w <= 0) return false;
+    // Buttons are 24 high from 40 down, 30 apart (96 dpi: design pixels).
+    const int cx = x + w / 2, cy = y + 40 + 30 * row + 12;
+    return kvtest::runTool(
+               {"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"})
+               .exitCode == 0;
+  }
+};
+
+} // namespace
+
+TEST(XvfbSession, KeptAndDiscardedAcrossStarts) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("ogrinfo");
+  EXPECT_TRUE(kvui::runRealXChild("RealXSession.*"));
+}
+
+TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
+  if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
+  const std::string home = kvtest::freshDir("sessions");
+  for (const char* d : {"runtime", "tmp", "work"}) fs::create_directories(home + d);
+  fs::permissions(home + "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  const std::string config = home + "Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  ASSERT_TRUE(
+      kvtest::writeFile(config + "settings.ini", "[preferences]\r\nstart project=last\r\n"));
+  const std::string session = config + "instance 1/";
+  const std::string addLine =
+      "command=add object|object type=line|xy=351000,421000 352000,422000 353000,421500";
+
+  { // Draw, close, "Preserve changes for next session and exit".
+    SessionRun run(home);
+    ASSERT_TRUE(run.up()) << run.result.err;
+    EXPECT_EQ(run.later(addLine).exitCode, 0);
+    EXPECT_EQ(run.later("command=exit").exitCode, 0);
+    // Save project, save live layer, preserve, discard, cancel.
+    EXPECT_TRUE(run.clickExitButton(2));
+    EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));
+  }
+  EXPECT_TRUE(fs::exists(session + "current.geo"));
+  EXPECT_TRUE(fs::exists(session + "current.livelayer"));
+
+  { // The next start has the line back.
+    SessionRun run(home);
+    ASSERT_TRUE(run.up()) << run.result.err;
+    EXPECT_EQ(run.later("command=save live layer|filename=" + home + "work/back.gpkg").exitCode, 0);
+    EXPECT_TRUE(processWait([&] { return fs::exists(home + "work/back.gpkg"); }, 30000));
+    run.later(addLine); // a second line, then discard everything
+    EXPECT_EQ(run.later("command=exit").exitCode, 0);
+    EXPECT_TRUE(run.clickExitButton(3));
+    EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));
+  }
+  processWait([] { return false; }, 500); // the GeoPackage's writer has closed it
+  const kvtest::ToolResult info =
+      kvtest::runTool({"ogrinfo", "-al", "-q", home + "work/back.gpkg"});
+  EXPECT_NE(info.out.find("LINESTRING (351000 421000,352000 422000,353000 421500)"),
+            std::string::npos)
+      << info.out << info.err;
+  // Discarded: neither session file is left.
+  EXPECT_FALSE(fs::exists(session + "current.geo"));
+  EXPECT_FALSE(fs::exists(session + "current.livelayer"));
+
+  { // The start after a discard has an empty live layer.
+    SessionRun run(home);
+    ASSERT_TRUE(run.up()) << run.result.err;
+    EXPECT_EQ(run.later("command=save live layer|filename=" + home + "work/empty.gpkg").exitCode,
+              0);
+    EXPECT_EQ(run.later("command=exit").exitCode, 0);
+    EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));
+  }
+  const kvtest::ToolResult empty =
+      kvtest::runTool({"ogrinfo", "-al", "-q", home + "work/empty.gpkg"});
+  EXPECT_EQ(empty.out.find("LINESTRING"), std::string::npos) << empty.out;
 }
