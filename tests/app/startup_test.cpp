@@ -83,8 +83,12 @@ TEST(Startup, AssociationsOneIconAStartAndWrittenOnlyWhenChanged) {
   const std::string data = platform::localAppDataFolder() + "/";
   const std::string desktop = data + "applications/korvane5.desktop";
   const std::string mime = data + "mime/packages/korvane5.xml";
-  const int before = startupIconCount();
-  ASSERT_EQ(before, 0) << "another test registered icons first";
+  // A clean desktop: no association of ours yet.
+  std::error_code ec;
+  fs::remove_all(data + "Korvane/classes", ec);
+  fs::remove(desktop, ec);
+  fs::remove(mime, ec);
+  ASSERT_EQ(startupIconCount(), 0);
 
   EXPECT_TRUE(MakeAssociations("/opt/korvane/korvane5", "/opt/korvane/"));
   EXPECT_EQ(startupIconCount(), 1);
