@@ -36,7 +36,6 @@ class TdelayedOwner;
 class TmacroRec;
 class TmicroStyle;
 class Tproject;
-class TscalePanel;
 class TsideItem;
 class Tsystem;
 class TtoolMan;
@@ -53,32 +52,34 @@ struct TscriptResult {
 };
 
 // Tab ids of the main window.
-constexpr int32_t tab_map = 1, tab_page = 2, tab_terrain = 3, tab_resources = 5,
-                  tab_utilities = 6, tab_help = 8, tab_test = 10;
+constexpr int32_t tab_map = 1, tab_page = 2, tab_terrain = 3, tab_resources = 5, tab_utilities = 6,
+                  tab_help = 8, tab_test = 10;
 
 // What the main window uses of the Map tab's page. The page's maker fills
 // it; a link left empty is skipped where the window would use it.
 struct TmapTabLinks {
-  Tcontrol* page = nullptr;           // the page, a child of the window; owned by the window
-  TviewPanel* viewpanel = nullptr;    // the Map view control
-  Tview* view = nullptr;              // the Map view's transform
-  TtoolMan* toolMan = nullptr;        // the drawing manager's tool manager
-  TscalePanel* scalePanel = nullptr;  // the scale bar
-  Tcontrol* toolPick = nullptr;       // the tool palette (shown unless clean-screen)
-  std::function<void()> doResize;     // lays the page out again
-  std::function<void()> leave;        // another tab was selected
-  std::function<void()> doRedraw;     // full redraw of the map
+  Tcontrol* page = nullptr;        // the page, a child of the window; owned by the window
+  TviewPanel* viewpanel = nullptr; // the Map view control
+  Tview* view = nullptr;           // the Map view's transform
+  TtoolMan* toolMan = nullptr;     // the drawing manager's tool manager
+  Tcontrol* toolPick = nullptr;    // the tool palette (shown unless clean-screen)
+  std::function<void()> doResize;  // lays the page out again
+  std::function<void()> leave;     // another tab was selected
+  std::function<void()> doRedraw;  // full redraw of the map
   std::function<void()> doRedrawLiveLayer;
-  std::function<void()> doNavigate;   // sets the first view of the session
+  std::function<void()> doNavigate; // sets the first view of the session
   std::function<void()> doDrawFinished;
-  std::function<void()> doPostMacro;  // after each command of the executor
-  std::function<void(int32_t tool)> setTool;         // the palette shows this tool
-  std::function<void()> projectChanged;              // the palette learns of a new project
-  std::function<void()> sideProjectChanged;          // the side bar learns of a new project
-  std::function<void()> sideStylesChanged;           // the side bar learns of changed styles
-  std::function<void(int32_t action)> doFkey;        // the side bar runs a function-key action
-  std::function<bool()> endManualSelect;             // Esc with the selection tool; false: none held
-  std::function<void(const std::string& coord)> hover; // the hover report for a cursor move
+  std::function<void()> doPostMacro;                      // after each command of the executor
+  std::function<void(int32_t tool)> setTool;              // the palette shows this tool
+  std::function<void()> projectChanged;                   // the palette learns of a new project
+  std::function<void()> sideProjectChanged;               // the side bar learns of a new project
+  std::function<void()> sideStylesChanged;                // the side bar learns of changed styles
+  std::function<void(int32_t action)> doFkey;             // the side bar runs a function-key action
+  std::function<int32_t()> selectionCount;                // objects on the selection page
+  std::function<void()> endManualSelect;                  // the side bar ends the manual selection
+  std::function<void()> hover;                            // the live layer panel's hover report
+  std::function<void(const std::string& coord)> setCoord; // the scale bar's coordinate text
+  std::function<void()> purgeLiveHistory; // the back-up store forgets the live layer's history
 };
 
 class TOxbelForm : public TtabForm {
@@ -156,11 +157,11 @@ public:
   // The status text of the project for the settings-file sender.
   std::string projectStatusText() const;
 
-  TmapTabLinks map;                  // the Map tab's page; empty until made
-  int32_t sizeRedraws = 0;           // delayed size-change redraws run (for the log and tests)
-  std::string startStatus = "no";    // [settings] "changed" as it was at start
-  std::unique_ptr<Tsystem> sys;      // the process-wide resources when this window made them
-  std::string ferr;                  // why FormCreate failed
+  TmapTabLinks map;               // the Map tab's page; empty until made
+  int32_t sizeRedraws = 0;        // delayed size-change redraws run (for the log and tests)
+  std::string startStatus = "no"; // [settings] "changed" as it was at start
+  std::unique_ptr<Tsystem> sys;   // the process-wide resources when this window made them
+  std::string ferr;               // why FormCreate failed
 
   // ---- seams of later subsystems ----
   // Makes the Map tab's page on `owner` and fills the links; none: an empty page.
@@ -199,6 +200,8 @@ public:
   std::function<bool(const std::string& key, double Long, double lat, std::string& words)>
       threeWords;
   std::function<void()> beep;
+  // The Page tab's key-up (arrows while the Page tab is selected).
+  std::function<void(uint16_t& key, TShiftState shift)> pageKeyUp;
   std::string lastCoordText; // the coordinate text handed to the scale bar last
 
   // ---- project switching (OxbelMain_project.cpp) ----
@@ -209,7 +212,12 @@ public:
   // TzqObject); other senders and an empty key are ignored.
   void doOpenProject2(TZQcontrol* sender);
   void doOpenProject2(TzqObject* sender);
-  void openProjectFile(const std::string& filename);
+  // Opens project file `filename` and brings the window into line with it.
+  // A file that cannot be read changes nothing and sets `ferr` and the
+  // right-hand status text; false then.
+  bool openProjectFile(const std::string& filename);
+  // The project panel refreshes itself from the project.
+  std::function<void()> projectPanelChanged;
   // Shows the message box about a project of an older version; lines in order.
   std::function<void(const TStrings& lines)> showMessage;
 
@@ -217,8 +225,10 @@ private:
   bool domacro(const TStrings& block, bool& redrawLiveNeeded, TscriptResult& result);
   void ProjectChanged();
   void setStatusName(const std::string& filename);
-  std::vector<std::unique_ptr<Tcontrol>> fpages; // pages made by this window, freed before the frame
-  std::unique_ptr<TdelayedOwner> fdelays;        // the window's pending delayed steps
+  bool fproject = false;                  // this window bound the project's events
+  bool fownProject = false;               // this window made the global project and frees it
+  bool fownRecent = false;                // this window made the recent-files store
+  std::unique_ptr<TdelayedOwner> fdelays; // the window's pending delayed steps
 };
 
 // The main window; none before the program's window starts.

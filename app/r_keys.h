@@ -37,15 +37,15 @@ struct TkeyContext {
 
 // Virtual-key codes the routing knows.
 constexpr uint16_t vk_escape = 27, vk_home = 36, vk_left = 37, vk_up = 38, vk_right = 39,
-                   vk_down = 40, vk_add = 107, vk_subtract = 109, vk_M = 77, vk_R = 82,
-                   vk_W = 87, vk_F1 = 112, vk_F12 = 123;
+                   vk_down = 40, vk_add = 107, vk_subtract = 109, vk_M = 77, vk_R = 82, vk_W = 87,
+                   vk_F1 = 112, vk_F12 = 123;
 
 // The action of releasing `key` with `shift` held in state `c`.
 TkeyAction routeKeyUp(const TkeyContext& c, uint16_t key, TShiftState shift);
 
 // The coordinate read-out of one cursor position.
 struct TcoordReadout {
-  std::string coord;      // the scale bar's text: coordinates, then a grid reference
+  std::string coord;       // the scale bar's text: coordinates, then a grid reference
   int32_t coordLength = 0; // characters of `coord` before the grid reference
   std::string right;       // the right-hand status text: latitude, three blanks, longitude
 };
