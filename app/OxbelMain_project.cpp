@@ -58,7 +58,14 @@ bool TOxbelForm::openProjectFile(const std::string& filename) {
   if (filename.empty() || !project) return false;
   Screen().SetCursor(crHourGlass);
   if (recent) recent->add("project", filename);
-  // A file that cannot be read leaves the open project as it is and says why.
+  // A missing file leaves the open project as it is (loading empties the
+  // project before it reads); one that cannot be read says why.
+  if (!os.FileExists(filename)) {
+    ferr = "cannot open the project \"" + filename + "\": the file does not exist";
+    setRStatus(ferr);
+    Screen().SetCursor(crDefault);
+    return false;
+  }
   if (!project->LoadFromFile(filename)) {
     ferr = "cannot open the project \"" + filename + "\": " + project->err();
     setRStatus(ferr);

@@ -51,6 +51,20 @@ TkeyAction routeKeyUp(const TkeyContext& c, uint16_t key, TShiftState shift) {
   return TkeyAction::none;
 }
 
+bool cursorLongLat(int32_t projType, int32_t epsgCode, double x, double y, double& Long,
+                   double& lat) {
+  if (projType == p_genericXY) return false;
+  TlatLong2& ll = getLL2();
+  ll.setProj(projType);
+  if (projType == p_epsg) ll.setEpsg(epsgCode);
+  const bool held = ll.acceptNonOSTN;
+  ll.acceptNonOSTN = true;
+  Long = lat = NAN;
+  const bool ok = ll.getLL(x, y, Long, lat);
+  ll.acceptNonOSTN = held;
+  return ok && std::isfinite(Long) && std::isfinite(lat);
+}
+
 TcoordReadout coordReadout(double x, double y, double scale, int32_t projType, int32_t epsgCode,
                            bool layersLatLong) {
   TcoordReadout r;
@@ -58,11 +72,8 @@ TcoordReadout coordReadout(double x, double y, double scale, int32_t projType, i
   r.coord = pb.coordStr(layersLatLong ? 100 : projType, x, y, scale);
   r.coordLength = pb.coordLength;
   if (layersLatLong || projType == p_genericXY) return r;
-  TlatLong2& ll = getLL2();
-  ll.setProj(projType);
-  if (projType == p_epsg) ll.setEpsg(epsgCode);
   double lon = 0, lat = 0;
-  if (!ll.getLL(x, y, lon, lat) || !std::isfinite(lon) || !std::isfinite(lat)) return r;
+  if (!cursorLongLat(projType, epsgCode, x, y, lon, lat)) return r;
   if (!units) units = std::make_unique<Tunits>();
   r.right =
       units->NorthSouthStr(lat, 202, 2, false) + "   " + units->EastWestStr(lon, 202, 2, false);

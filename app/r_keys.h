@@ -50,6 +50,14 @@ struct TcoordReadout {
   std::string right;       // the right-hand status text: latitude, three blanks, longitude
 };
 
+// Longitude and latitude (WGS84 degrees) of world position (x, y) in a project
+// of projection type `projType` (EPSG code `epsgCode` for p_epsg). Where the
+// OSTN15 grid is not installed, the British grids take the datum-shift
+// fallback (a few metres off), which a cursor read-out can show. False for
+// p_genericXY and for a position the converter cannot take.
+bool cursorLongLat(int32_t projType, int32_t epsgCode, double x, double y, double& Long,
+                   double& lat);
+
 // The read-out of world position (x, y) at scale `scale` (1 : value) for a
 // project of projection type `projType` (EPSG code `epsgCode` for p_epsg).
 // With `layersLatLong` the coordinates are longitude and latitude (type 100)
