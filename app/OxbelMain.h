@@ -169,6 +169,8 @@ public:
   // Makes the page of another tab (Page, Resources, Utilities, Help); none
   // or nullptr: an empty page with the tab's caption.
   static std::function<Tcontrol*(TOxbelForm& form, int32_t tabId)> makePage;
+  // The Map tab's own page (TmapPage2), used when makeMapPage is unset.
+  static bool makeMapTab(TOxbelForm& form, TmapTabLinks& links);
   // The exit dialog: asked when the window is closed; true lets it close.
   static std::function<bool(TOxbelForm& form)> exitDialog;
   // The project panel's start at the start-up choice "none".
@@ -221,10 +223,13 @@ public:
   // Shows the message box about a project of an older version; lines in order.
   std::function<void(const TStrings& lines)> showMessage;
 
+  // The project file now open or saved: its name in the status texts of the
+  // window and of the first two tabs, and as [settings] "last project".
+  void setStatusName(const std::string& filename);
+
 private:
   bool domacro(const TStrings& block, bool& redrawLiveNeeded, TscriptResult& result);
   void ProjectChanged();
-  void setStatusName(const std::string& filename);
   bool fproject = false;                  // this window bound the project's events
   bool fownProject = false;               // this window made the global project and frees it
   bool fownRecent = false;                // this window made the recent-files store

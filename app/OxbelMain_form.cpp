@@ -15,6 +15,7 @@
 #include "project/r_livelayer.h"
 #include "storage/r_File.h"
 #include "ui/frame/r_sidePanel.h"
+#include "view/r_navTools.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
 
@@ -174,7 +175,8 @@ void TOxbelForm::doNeedpage(Tcontrol* sender) {
   if (!tab || tab->page) return;
   if (tab->id == tab_map) {
     map = TmapTabLinks();
-    if (!makeMapPage || !makeMapPage(*this, map) || !map.page) {
+    const auto& maker = makeMapPage ? makeMapPage : makeMapTab;
+    if (!maker(*this, map) || !map.page) {
       delete map.page;
       map = TmapTabLinks();
       map.page = new TZQcontrol(this);
@@ -182,12 +184,25 @@ void TOxbelForm::doNeedpage(Tcontrol* sender) {
     tab->page = map.page;
     if (project) {
       if (project->live && map.view) project->live->view = map.view;
-      project->onNeedRedraw = [this](TzqObject*) {
-        if (map.doRedraw) map.doRedraw();
-      };
-      project->onNeedRedrawlive = [this](TzqObject*) {
-        if (map.doRedrawLiveLayer) map.doRedrawLiveLayer();
-      };
+      // The project's redraw requests reach the tool manager's full and live
+      // redraws through the navigation tool (the page's own redraw asks the
+      // project, so it cannot be the target).
+      if (map.toolMan) {
+        TnavOps& nav = map.toolMan->navOps();
+        project->onNeedRedraw = [&nav](TzqObject* s) {
+          if (nav.onNeedRedraw) nav.onNeedRedraw(s);
+        };
+        project->onNeedRedrawlive = [&nav](TzqObject* s) {
+          if (nav.onNeedRedrawLiveLayer) nav.onNeedRedrawLiveLayer(s);
+        };
+      } else {
+        project->onNeedRedraw = [this](TzqObject*) {
+          if (map.doRedraw) map.doRedraw();
+        };
+        project->onNeedRedrawlive = [this](TzqObject*) {
+          if (map.doRedrawLiveLayer) map.doRedrawLiveLayer();
+        };
+      }
       project->onOpenProject = [this](TzqObject* s) { doOpenProject(s); };
     }
     tab->currentStatusStr = os.wd("general", "New project");

@@ -7,6 +7,7 @@
 #include "platform/vcl/application.h"
 #include "project/r_fkeys.h"
 #include "project/r_navCommands.h"
+#include "layers/r_layers_stack.h"
 #include "project/r_project.h"
 #include "view/r_markers.h"
 #include "view/r_navTools.h"

@@ -9,14 +9,20 @@
 #include <filesystem>
 
 #include "app/OxbelMain.h"
+#include "app/r_mapPage.h"
+#include "app/r_notice.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "layers/r_layer.h"
+#include "layers/r_layers_stack.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
+#include "view/r_drawMan.h"
+#include "view/r_viewPanel.h"
 
 using namespace korvane;
 namespace fs = std::filesystem;
@@ -331,4 +337,76 @@ TEST_F(OxbelWindow, OlderProjectNamesItsCopy) {
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[0], "This project was created in Korvane 4");
   EXPECT_EQ(shown[3], "with the name \"parish4_ZQ4.geo\"");
+}
+
+// ---- the Map tab's own page in the window ----
+
+namespace {
+
+TRect rectOf(const Tcontrol& c) {
+  return TRect{c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()};
+}
+
+// The page's child of a class (the scale bar's header is kept out of this
+// file: its hit codes share names with the frame's).
+const Tcontrol* childOf(const Tcontrol& page, const std::string& className) {
+  for (int32_t i = 0; i < page.ControlCount(); ++i)
+    if (page.Controls(i)->ClassName() == className) return page.Controls(i);
+  return nullptr;
+}
+
+} // namespace
+
+// The left column, 290 pixels wide, stacks from the foot the data-source
+// notice, the palette, the scale bar and the side bar; the view takes the
+// rest. Checked after the window is resized, at two sizes; clean-screen mode
+// then gives the whole page to the view.
+TEST_F(OxbelWindow, LeftColumnStacksAtTwoWindowSizes) {
+  TOxbelForm::makeMapPage = nullptr;
+  TOxbelForm& f = open();
+  settle();
+  auto* page = dynamic_cast<TmapPage2*>(f.map.page);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(f.view, page->view);
+  EXPECT_EQ(f.map.toolMan, &page->drawman->toolMan());
+  // An OpenStreetMap library layer makes the notice show.
+  project->layers->getLayer(project->layers->add())->predefined = 31;
+  const int32_t w = os.gp(290);
+  const Tcontrol* scaleBar = childOf(*page, "TscalePanel");
+  ASSERT_NE(scaleBar, nullptr);
+  for (const TPoint size : {TPoint{1100, 650}, TPoint{900, 560}}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    const int runs = f.sizeRedraws;
+    f.setBounds(20, 20, size.x, size.y);
+    ASSERT_TRUE(kvui::pumpUntil([&] { return f.sizeRedraws > runs; }));
+    settle(100);
+    ASSERT_EQ(rectOf(*page), f.fclient);
+    const int32_t H = page->Height(), W = page->Width();
+    const TRect notice = rectOf(*page->notice), pal = rectOf(*f.map.toolPick),
+                scale = rectOf(*scaleBar), side = rectOf(page->sidepanel->control()),
+                viewR = rectOf(*page->viewpanel);
+    EXPECT_TRUE(page->notice->Visible());
+    EXPECT_EQ(notice, (TRect{0, H - notice.height(), w, H}));
+    EXPECT_GT(notice.height(), 0);
+    EXPECT_EQ(pal.left, 0);
+    EXPECT_EQ(pal.right, w);
+    EXPECT_EQ(pal.bottom, notice.top);
+    EXPECT_EQ(scale, (TRect{0, pal.top - os.gp(41), w, pal.top}));
+    EXPECT_EQ(side.top, os.gp(12));
+    EXPECT_EQ(side.right, w);
+    EXPECT_GE(side.bottom, scale.top);
+    EXPECT_EQ(viewR, (TRect{w, 0, W, H}));
+  }
+
+  const std::string file = kvtest::freshDir("cleanmap") + "clean.geo";
+  project->cleanScreen = true;
+  ASSERT_TRUE(project->saveAs(file)) << project->err();
+  project->cleanScreen = false;
+  TzqObject sender("click");
+  sender.key = file;
+  f.doOpenProject2(&sender);
+  EXPECT_FALSE(f.map.toolPick->Visible());
+  EXPECT_FALSE(page->sidepanel->control().Visible());
+  EXPECT_FALSE(scaleBar->Visible());
+  EXPECT_EQ(rectOf(*page->viewpanel), (TRect{0, 0, page->Width(), page->Height()}));
 }
