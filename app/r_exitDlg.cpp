@@ -211,7 +211,15 @@ void TcloseBox::showMessage() {
 }
 
 int32_t askExit(Tproject* project, const std::function<bool(TcloseBox& box)>& run) {
+  // A second close while the question is open (a later start's "exit", a
+  // second click on the close box) is refused rather than asked again.
+  static bool asking = false;
+  if (asking) return exit_cancel;
   if (settings().readString("settings", "changed", "no") != "yes") return exit_keep;
+  struct Asking {
+    Asking() { asking = true; }
+    ~Asking() { asking = false; }
+  } guard;
   TcloseBox box(project);
   box.setUselastProject(settings().readString("preferences", "start project", "none") == "last");
   const bool go = run ? run(box) : box.execute();

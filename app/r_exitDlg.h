@@ -83,7 +83,8 @@ private:
 // The exit question of the main window's close: with [settings] "changed"
 // at "yes", runs the dialog (the preserve button shown when [preferences]
 // "start project" is "last") and returns its result, or exit_cancel when the
-// user went back; without changes, exit_keep and no dialog. `run` replaces
+// user went back; without changes, exit_keep and no dialog. A call made
+// while the dialog is open answers exit_cancel without a second dialog. `run` replaces
 // the dialog's modal run in tests (none: TcloseBox::execute).
 int32_t askExit(Tproject* project, const std::function<bool(TcloseBox& box)>& run = nullptr);
 

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/r_startupWindow.h"
+#include "app/OxbelMain.h"
+#include "app/r_exitDlg.h"
+#include "app/r_system.h"
+#include "project/r_project.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_log.h"
@@ -37,7 +40,79 @@ std::string startupLineName(const std::string& line) {
   return b == std::string::npos ? "" : name.substr(b, e - b + 1);
 }
 
+// The main window's run: the instance's folders and associations before the
+// window makes the project; the window's start-up; the message loop; then
+// the session's end in the exit order (pages and project, whose session
+// files the exit's choice keeps or deletes, then the process-wide
+// resources). False when the window could not be made.
+bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
+                   const std::string& programPath) {
+  setInstanceID();
+  MakeAssociations(programPath, os.resourcedir);
+  // The process-wide resources are made here, not by the window, so that
+  // they outlive the project it frees.
+  std::string start = paramstring;
+  TStrings startScript;
+  takeStartupScript(start, startScript);
+  auto sys = std::make_unique<Tsystem>(start);
+  int32_t exitResult = exit_keep;
+  TOxbelForm::exitDialog = [&exitResult](TOxbelForm& form) {
+    log("close a1");
+    exitResult = askExit(form.project);
+    return exitResult == exit_keep || exitResult == exit_discard;
+  };
+  bool made = false;
+  {
+    auto form = std::make_unique<TOxbelForm>();
+    TOxbelForm* f = form.get();
+    f->onClose = [f] { Application().Queue([f] { f->Close(); }); };
+    channel.onScript = [f](const std::string& text) {
+      const TscriptResult r = f->doChannelText(text);
+      if (!r.ok)
+        log("script from a later start failed at line " + std::to_string(r.line) + ": " + r.error);
+    };
+    channel.onRaise = [f](const std::string&) {
+      log("raised by a later start");
+      raiseWindow(*f);
+    };
+    // Start strings wait until the window's delayed start-up choice has run:
+    // it sets [settings] "changed" back to its value at start, which would
+    // hide the changes of a script run before it from the exit question.
+    channel.hold(true);
+    made = f->FormCreate(paramstring);
+    if (!made) {
+      std::fprintf(stderr, "korvane5: the window could not be made: %s\n", f->ferr.c_str());
+    } else {
+      Application().SetMainForm(f);
+      Application().CallLater(400, [&channel] { channel.hold(false); });
+      Application().Run();
+    }
+    // Start strings that arrive from now on are dropped.
+    channel.onScript = nullptr;
+    channel.onRaise = nullptr;
+    log("close b1");
+    f->Hide();
+    closing = true;
+    log("close b2 project");
+    form.reset(); // its pages, then the project, which writes its session files
+    log("close b3 project");
+  }
+  TOxbelForm::exitDialog = nullptr;
+  endSession(exitResult);
+  settings().writestring("preferences", "logging", logging ? "yes" : "no");
+  sys.reset();
+  log("close e");
+  return made;
+}
+
 } // namespace
+
+void raiseWindow(Tform& form) {
+  // Showing the window again maps it on the desktop, which restores a
+  // minimised window and puts it above the others.
+  if (form.Visible()) form.SetVisible(false);
+  form.SetVisible(true);
+}
 
 std::string joinStartString(const std::vector<std::string>& params) {
   std::string s;
@@ -141,7 +216,20 @@ int32_t TstartChannel::start(const std::string& startString, std::string& error)
   return 0;
 }
 
+void TstartChannel::hold(bool value) {
+  held = value;
+  while (!held && !pending.empty()) {
+    const std::string next = pending.front();
+    pending.erase(pending.begin());
+    receive(next);
+  }
+}
+
 void TstartChannel::receive(const std::string& startString) {
+  if (held) {
+    pending.push_back(startString);
+    return;
+  }
   if (isScriptStartString(startString)) {
     if (onScript) onScript(startString);
   } else if (onRaise) {
@@ -187,15 +275,7 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
       std::fprintf(stderr, "korvane5: cannot open the window: %s\n", platform::lastError().c_str());
       rc = 1;
     } else if (role == 0) {
-      TstartWindow window(paramstring, programPath);
-      channel.onScript = [&window](const std::string& text) { window.runChannelText(text); };
-      channel.onRaise = [&window](const std::string&) { window.raise(); };
-      Application().SetMainForm(&window);
-      window.Show();
-      Application().Run();
-      // Start strings that arrive from now on are dropped with the channel.
-      channel.onScript = nullptr;
-      channel.onRaise = nullptr;
+      if (!runMainWindow(channel, paramstring, programPath)) rc = 1;
     }
   }
   startLog("end app");

@@ -19,6 +19,10 @@ namespace korvane {
 namespace platform {
 class TsingleInstance;
 }
+class Tform;
+
+// Restores the window and brings it to the front.
+void raiseWindow(Tform& form);
 
 // The command-line parameters 1..N joined by "|"; empty for none.
 std::string joinStartString(const std::vector<std::string>& params);
@@ -62,12 +66,16 @@ public:
   // Role of this start: 0 first (runs the program), 1 second (handed over:
   // end), -1 failed (another instance did not take it: error says why).
   int32_t start(const std::string& startString, std::string& error);
-  // Takes one start string on the main thread (what the queue calls).
+  // Takes one start string on the main thread (what the queue calls); while
+  // held, start strings wait and are taken in order on release.
   void receive(const std::string& startString);
+  void hold(bool value);
 
 private:
   std::unique_ptr<platform::TsingleInstance> instance;
   std::shared_ptr<bool> alive;
+  bool held = false;
+  std::vector<std::string> pending;
 };
 
 // The program's entry routine after its arguments are read: the start-up

@@ -117,8 +117,18 @@ TEST_F(ExitSession, NoChangesNoDialog) {
 TEST_F(ExitSession, CancelGoesBack) {
   addPoint(350000, 420000);
   EXPECT_EQ(askExit(project.get(), clicking(&TcloseBox::cancelBut)), exit_cancel);
+  // A second close while the question is open asks nothing.
+  int32_t inner = -1, dialogs = 0;
+  EXPECT_EQ(askExit(project.get(),
+                    [&](TcloseBox& box) {
+                      ++dialogs;
+                      inner = askExit(project.get(), [&](TcloseBox&) { return ++dialogs > 0; });
+                      return clicking(&TcloseBox::tempBut)(box);
+                    }),
+            exit_keep);
+  EXPECT_EQ(inner, exit_cancel);
+  EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(live().count(), 1);
-  EXPECT_EQ(settings().readString("settings", "changed", ""), "yes");
 }
 
 TEST_F(ExitSession, PreserveBringsTheLiveLayerBack) {

@@ -4,6 +4,7 @@
 // window, a project only raises it, and an "exit" script ends it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -138,6 +139,7 @@ struct SessionRun {
     args.insert(args.end(), {KORVANE5_EXE, arg});
     return kvtest::runTool(args);
   }
+  int dialogs = 0; // exit dialogs found open at the last click
   // Clicks the exit dialog's button `row` (0 the first) once the dialog shows.
   bool clickExitButton(int row) {
     std::string id;
@@ -146,10 +148,15 @@ struct SessionRun {
           const kvtest::ToolResult r =
               kvtest::runTool({"xdotool", "search", "--name", "^The project has not been saved$"});
           id = r.exitCode == 0 ? r.out.substr(0, r.out.find('\n')) : "";
+          dialogs = int(std::count(r.out.begin(), r.out.end(), '\n'));
           return !id.empty();
         },
         30000);
     if (id.empty()) return false;
+    processWait([] { return false; }, 500); // a second dialog would show by now
+    const kvtest::ToolResult again =
+        kvtest::runTool({"xdotool", "search", "--name", "^The project has not been saved$"});
+    dialogs = int(std::count(again.out.begin(), again.out.end(), '\n'));
     const kvtest::ToolResult g = kvtest::runTool({"xdotool", "getwindowgeometry", "--shell", id});
     auto value = [&](const std::string& key) {
       const size_t at = g.out.find(key + "=");
@@ -192,8 +199,10 @@ TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
     ASSERT_TRUE(run.up()) << run.result.err;
     EXPECT_EQ(run.later(addLine).exitCode, 0);
     EXPECT_EQ(run.later("command=exit").exitCode, 0);
+    EXPECT_EQ(run.later("command=exit").exitCode, 0); // asks no second time
     // Save project, save live layer, preserve, discard, cancel.
     EXPECT_TRUE(run.clickExitButton(2));
+    EXPECT_EQ(run.dialogs, 1);
     EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));
   }
   EXPECT_TRUE(fs::exists(session + "current.geo"));

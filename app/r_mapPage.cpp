@@ -1,0 +1,337 @@
+// The Map tab page: construction, ownership, the stand-ins for the palette
+// and side bar, layout (doResize, doMinimize) and painting.
+#include "app/r_mapPage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/r_notice.h"
+#include "app/r_scaleBar.h"
+#include "drawing/r_Data.h"
+#include "foundation/r_delayed.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_Font.h"
+#include "graphics/r_view.h"
+#include "layers/r_layer.h"
+#include "layers/r_layers.h"
+#include "layers/r_layers_stack.h"
+#include "platform/gdi/canvas.h"
+#include "project/r_livelayer.h"
+#include "project/r_macroHub.h"
+#include "project/r_navCommands.h"
+#include "project/r_project.h"
+#include "project/r_shortcut.h"
+#include "project/r_shortcutStrip.h"
+#include "ui/controls/r_edit2_scroll.h"
+#include "ui/frame/r_sidePanel.h"
+#include "view/r_drawMan.h"
+#include "view/r_liveMan.h"
+#include "view/r_markers.h"
+#include "view/r_toolMan.h"
+#include "view/r_viewHistory.h"
+#include "view/r_viewPanel.h"
+
+namespace korvane {
+
+std::function<std::unique_ptr<TmapPalette>(TmapPage2& page)> TmapPage2::makePalette;
+std::function<std::unique_ptr<TmapSideBar>(TmapPage2& page)> TmapPage2::makeSideBar;
+
+namespace {
+
+constexpr int32_t kMapColumn = 290;  // left column width, design pixels
+constexpr int32_t kMapDivider = 4;   // the divider beyond it
+constexpr int32_t kMapSideTop = 12;  // top of the side bar
+constexpr int32_t kMapScaleH = 41;   // height of the scale bar
+constexpr int32_t kMapStandInH = 96; // height of the stand-in palette
+
+// The palette until the real one is bound: a plain control of fixed height
+// that makes its tool current in the tool manager.
+class TmapStandInPalette : public TmapPalette {
+public:
+  TmapStandInPalette(Tcontrol* owner, TtoolMan& tm) : c(owner), man(tm) {
+    c.SetBounds(0, 0, kMapColumn, kMapStandInH);
+  }
+  Tcontrol& control() override { return c; }
+  void setTool(int32_t t) override {
+    if (t == ftool) return;
+    flast = ftool;
+    ftool = t;
+    man.settool(t);
+    if (changed) changed();
+  }
+  int32_t tool() const override { return ftool; }
+  int32_t lastTool() const override { return flast; }
+  int32_t currentHeight() const override { return os.gp(kMapStandInH); }
+  std::function<void()> changed; // after each change of tool
+
+private:
+  TZQcontrol c;
+  TtoolMan& man;
+  int32_t ftool = 0, flast = 0;
+};
+
+class TmapStandInSideBar : public TmapSideBar {
+public:
+  explicit TmapStandInSideBar(Tcontrol* owner) : c(owner) {}
+  Tcontrol& control() override { return c; }
+
+private:
+  TZQcontrol c;
+};
+
+} // namespace
+
+TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::string& configDir)
+    : TZQcontrol(owner), delays(std::make_unique<TdelayedOwner>()) {
+  Tproject* proj = project.get();
+  log("create a");
+  viewpanel = std::make_unique<TviewPanel>(this);
+  viewpanel->SetBounds(100, 0, std::max(1, ClientWidth() - 100), std::max(1, ClientHeight()));
+  viewpanel->initView(0, 0, 10000, 10000);
+  viewpanel->onMouseLeave3 = [this](void*) { doMouseLeave(nullptr); };
+  viewpanel->onMouseMove3 = [this](void*) { doMouseMove2(nullptr); };
+  viewpanel->forcerefresh = true;
+  view = &viewpanel->view();
+  view->snapPixels = 5;
+  // The project draws and records views through the map view.
+  if (proj) {
+    proj->view = view;
+    if (proj->live) proj->live->view = view;
+  }
+  firstTool = proj ? proj->currentTool : 0;
+
+  log("create b");
+  TgobArray* liveG = proj && proj->live ? &proj->live->liveG() : nullptr;
+  drawman = std::make_unique<TdrawMan>(projectStyles, liveG, configDir);
+  TtoolMan& tm = drawman->toolMan();
+
+  log("create c");
+  toolPick = makePalette ? makePalette(*this) : nullptr;
+  if (!toolPick) {
+    auto p = std::make_unique<TmapStandInPalette>(this, tm);
+    p->changed = [this] {
+      if (drawman->onChangeTool) drawman->onChangeTool(drawman.get());
+    };
+    toolPick = std::move(p);
+  }
+  toolsIni = &tm.toolsini();
+  toolPick->defaultToolSet();
+  toolPick->onMinimize = [this] { doMinimize(); };
+  toolPick->onShow = [this] { doResize(); };
+
+  log("create d");
+  sidepanel = makeSideBar ? makeSideBar(*this) : nullptr;
+  if (!sidepanel) sidepanel = std::make_unique<TmapStandInSideBar>(this);
+  scalePanel = std::make_unique<TscalePanel>(this);
+  scalePanel->view = view;
+  scalePanel->isLL = [] { return project && project->layers && project->layers->fIsLl; };
+  scalePanel->centreText = [this](bool) { return viewpanel ? viewpanel->coordStr() : ""; };
+  scalePanel->projectGaz = proj ? &proj->gaz : nullptr;
+  scalePanel->onNeedRedraw = [](TscalePanel&) {
+    if (project) project->redraw();
+  };
+  scalePanel->onUpdatescale = [this](TscalePanel&) { sidepanel->doUpdatescale(); };
+  scalePanel->onFacts = [this](TscaleMenuFacts& f) {
+    f.asLL = project && project->layers && project->layers->fIsLl;
+    f.w3wOffered = what3wordsOffered();
+    Tlayers* ls = project ? project->layers.get() : nullptr;
+    if (ls)
+      for (int32_t i = 0; i < ls->count(); ++i)
+        if (Tlayer* l = ls->getLayer(i)) f.layers.push_back(l->name);
+    if (project && project->live) f.liveHasObjects = !project->live->empty();
+    TliveMan& lm = drawman->toolMan().liveManRef();
+    if (lm.markers) {
+      f.markers = lm.markers->g.get();
+      f.markersVisible = lm.markers->visible;
+    }
+    if (project)
+      for (const std::string& line : project->gaz) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+          f.projectGaz.push_back({line.substr(0, eq), line.substr(eq + 1)});
+      }
+  };
+  drawman->scalePanel = scalePanel.get();
+  drawman->palette = &toolPick->control();
+  drawman->toolsHeight = [this] { return toolPick->currentHeight(); };
+  tm.onCloseDlgs = [this](TzqObject* s) { doCloseDlgs(s); };
+  drawman->setPanel(viewpanel.get());
+  toolPick->onSelectBut = [this] { sidepanel->doSelectBut(); };
+  toolPick->onScaleChanged = [this] { sidepanel->doUpdatescale(); };
+
+  log("create e");
+  drawman->onChangeTool = [this](TzqObject* s) { doChangeTool(s); };
+  tm.onRedraw = [](TzqObject* s) {
+    if (Tview* v = dynamic_cast<Tview*>(s); v && project && project->layers)
+      project->layers->Draw(*v);
+  };
+  tm.onDrawn = [this](TzqObject* s) { doDrawFinished(s); };
+  if (proj) drawman->live = proj->live.get();
+
+  childPanel = std::make_unique<TchildPanel>(this);
+  childPanel->Hide();
+
+  log("create e");
+  if (!makeShortMan) makeShortMan = [] { return std::make_unique<TshortMan>(); };
+  navman = std::make_unique<TnavMan>();
+  navman->onNavigate = [this](TzqObject* s) { doNavigate(s); };
+  navman->view = view;
+  navman->mapPage = this;
+  navman->proj = proj;
+  navman->projectGaz = proj ? &proj->gaz : nullptr;
+  if (TliveMan& lm = tm.liveManRef(); lm.markers) navman->markers = lm.markers->g.get();
+  navman->onPreviousView = [this](double& x, double& y, double& scale) {
+    TviewHistory* vh = drawman->toolMan().viewHistory;
+    return vh && vh->getPrevious(x, y, scale);
+  };
+  auto* sm = dynamic_cast<TshortMan*>(navman->shortMan.get());
+  if (sm) {
+    sm->shortCuts = proj ? &proj->shortcuts : nullptr;
+    sm->onShortcut = [this](TzqObject* s) { doNavigate(s); };
+    sm->onViewCentre = [this](double& x, double& y, double& scale) {
+      x = view->centrex;
+      y = view->centrey;
+      scale = view->scale();
+      return true;
+    };
+    sm->onMacro = [this](TzqObject* s) {
+      if (links.macroHub) links.macroHub->doMacro(s);
+    };
+  }
+
+  shortGroup = new TshortGroup(viewpanel.get()); // freed with the view panel
+  shortGroup->shortMan = sm;
+  shortGroup->setList(proj ? &proj->shortcuts : nullptr);
+  if (sm) sm->onChange = [this](TzqObject* s) { shortGroup->doUpdate(s); };
+
+  notice = std::make_unique<Tnotice>(this);
+  notice->Hide();
+
+  SetCursor(crHandPoint);
+  onResize = [this](Tcontrol&) { doResize(); };
+}
+
+TmapPage2::~TmapPage2() {
+  if (childPanel && childPanel->Visible()) childPanel->Hide();
+  log("TmapPage2.destroy a");
+  delays.reset();
+  if (navman && navman->mapPage == this) {
+    navman->onNavigate = nullptr;
+    navman->view = nullptr;
+    navman->mapPage = nullptr;
+    if (auto* sm = dynamic_cast<TshortMan*>(navman->shortMan.get())) {
+      sm->onShortcut = nullptr;
+      sm->onChange = nullptr;
+      sm->onMacro = nullptr;
+      sm->onViewCentre = nullptr;
+    }
+  }
+  if (toolsIni == &drawman->toolMan().toolsini()) toolsIni = nullptr;
+  if (project && project->view == view) project->view = nullptr;
+  if (project && project->live && project->live->view == view) project->live->view = nullptr;
+  if (project && project->onNeedRedraw) {
+    project->onNeedRedraw = nullptr;
+    project->onNeedRedrawlive = nullptr;
+  }
+  toolPick.reset();
+  drawman.reset();
+  scalePanel.reset();
+  notice.reset();
+  childPanel.reset();
+  sidepanel.reset();
+  viewpanel.reset();
+}
+
+// ---- layout ----
+
+void TmapPage2::layoutNotice(int32_t& n) {
+  n = 0;
+  if (notice->refresh()) {
+    n = notice->Height();
+    notice->SetBounds(0, Height() - n, notice->Width(), n);
+    notice->Show();
+    notice->Invalidate();
+  } else {
+    notice->Hide();
+  }
+}
+
+void TmapPage2::doResize() {
+  const int32_t w = os.gp(kMapColumn);
+  if (links.setDivider) links.setDivider(w + os.gp(kMapDivider));
+  defaultWidth = w;
+  if (!viewpanel) return;
+  notice->SetWidth(w);
+  int32_t n = 0;
+  const bool withPalette = toolPick->control().Visible();
+  if (withPalette) {
+    viewpanel->setBounds(w, 0, std::max(1, Width() - w), std::max(1, Height()));
+    layoutNotice(n);
+  } else {
+    // Clean-screen mode: the view takes the page; the notice keeps its place.
+    scalePanel->Hide();
+    viewpanel->setBounds(0, 0, std::max(1, Width()), std::max(1, Height()));
+  }
+  sidepanel->control().SetVisible(withPalette);
+  if (links.refreshButtons) links.refreshButtons();
+  if (withPalette) {
+    const int32_t p = toolPick->currentHeight(), s = os.gp(kMapScaleH), t = os.gp(kMapSideTop);
+    Tcontrol& pal = toolPick->control();
+    pal.SetBounds(0, Height() - p - n, w, pal.Height());
+    const int32_t st = Height() - p - n - s;
+    scalePanel->SetBounds(0, st, w, s);
+    scalePanel->defaultTop = st;
+    scalePanel->Tag = st;
+    scalePanel->Show();
+    defaultWidth = w;
+    sidepanel->control().SetBounds(0, t, w, std::max(0, st - t + 1));
+  }
+  drawman->setPanel(viewpanel.get());
+  drawman->xdivide = w;
+  drawman->HeightChanged();
+  drawman->toolMan().Redraw();
+}
+
+void TmapPage2::doMinimize() {
+  if (!viewpanel) return;
+  const int32_t w = defaultWidth > 0 ? defaultWidth : os.gp(kMapColumn);
+  notice->SetWidth(w);
+  int32_t n = 0;
+  layoutNotice(n);
+  const int32_t p = toolPick->currentHeight(), s = os.gp(kMapScaleH), t = os.gp(kMapSideTop);
+  Tcontrol& pal = toolPick->control();
+  pal.SetBounds(0, Height() - p - n, w, pal.Height());
+  const int32_t st = Height() - p - n - s;
+  scalePanel->SetBounds(0, st, w, s);
+  scalePanel->defaultTop = st;
+  scalePanel->Tag = st;
+  scalePanel->Show();
+  sidepanel->control().SetBounds(0, t, w, std::max(0, st - t));
+  drawman->HeightChanged();
+}
+
+void TmapPage2::Paint(Tcanvas& canvas) {
+  os.NullFill(canvas, TRect{0, 0, Width(), Height()});
+  const Tcontrol& side = sidepanel->control();
+  const int32_t bw = side.Width(), bh = side.Top();
+  if (bw <= 0 || bh <= 0 || !side.Visible()) return;
+  // The header band is drawn at twice its size and stretched down, which
+  // smooths the bold capitals.
+  Tbitmap band(bw * 2, bh * 2);
+  Tcanvas& bc = band.Canvas();
+  bc.Brush.Style = bsSolid;
+  bc.Brush.Color = TColor(RGB(0, 0, 80));
+  bc.FillRect(TRect{0, 0, bw * 2, bh * 2});
+  bc.Font.Name = os.fontname();
+  bc.Font.SetSize(os.fontsize(13));
+  bc.Font.Style = fsBold;
+  bc.Font.Color = TColor(clWhite);
+  bc.Brush.Style = bsClear;
+  std::string text = os.wd("general", "project manager");
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char ch) { return char(std::toupper(ch)); });
+  bc.TextOut(8, (bh * 2 - bc.TextHeight(text)) / 2, text);
+  canvas.StretchDraw(TRect{0, 0, bw, bh}, band);
+}
+
+} // namespace korvane

@@ -1,0 +1,392 @@
+// The Map tab page: the layout of its children (with and without the palette,
+// with and without an active data-source notice), the notice's providers and
+// text, the first view of a session and the go-to requests of the navigation
+// and shortcut managers, tool changes reaching the palette, the tool manager
+// and the side bar, and the calibrated image export checked with gdalinfo.
+#include "app/r_mapPage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/r_imageSave.h"
+#include "app/r_notice.h"
+#include "app/r_scaleBar.h"
+#include "coords/r_LL.h"
+#include "drawing/r_Data.h"
+#include "foundation/r_delayed.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_units.h"
+#include "graphics/r_view.h"
+#include "layers/r_layer.h"
+#include "layers/r_layers_stack.h"
+#include "project/r_navCommands.h"
+#include "project/r_project.h"
+#include "project/r_shortcut.h"
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "ui/controls/r_edit.h"
+#include "ui/frame/r_sidePanel.h"
+#include "view/r_drawMan.h"
+#include "view/r_liveMan.h"
+#include "view/r_markers.h"
+#include "view/r_toolMan.h"
+#include "view/r_viewPanel.h"
+
+using namespace korvane;
+
+namespace {
+
+// A side bar that records what the page asked of it.
+struct RecordingSideBar : TmapSideBar {
+  explicit RecordingSideBar(Tcontrol* owner) : c(owner) {}
+  Tcontrol& control() override { return c; }
+  void doSelectBut() override { calls.push_back("selectBut"); }
+  void openSection(int32_t code) override { calls.push_back("open " + std::to_string(code)); }
+  void stylesSetTool(int32_t t) override { calls.push_back("styles " + std::to_string(t)); }
+  void doManualSelect() override { calls.push_back("manualSelect"); }
+  TZQcontrol c;
+  std::vector<std::string> calls;
+};
+
+class MapPageTest : public kvui::VclTest {
+protected:
+  void SetUp() override {
+    kvui::VclTest::SetUp();
+    if (!units) units = std::make_unique<Tunits>();
+    settings().writestring("preferences", "start project", "none");
+    startUpProject.clear();
+    project = std::make_unique<Tproject>(&scratch, nullptr);
+    TmapPage2::makeSideBar = [this](TmapPage2& p) {
+      auto b = std::make_unique<RecordingSideBar>(&p);
+      bar = b.get();
+      return b;
+    };
+    page = std::make_unique<TmapPage2>(nullptr, nullptr, kvtest::freshDir("mappage"));
+    page->SetBounds(0, 0, 1000, 700);
+  }
+  void TearDown() override {
+    page.reset();
+    TmapPage2::makeSideBar = nullptr;
+    navman.reset();
+    project.reset();
+    Application().ProcessMessages();
+  }
+  static std::vector<int32_t> boundsOf(const Tcontrol& c) {
+    return {c.Left(), c.Top(), c.Width(), c.Height()};
+  }
+  // Sets the view and runs the first view of the session as the main window
+  // does: a delayed event 10 ms after start.
+  void runFirstView() {
+    TdelayedOwner owner;
+    bool fired = false;
+    owner.delay(10, [&](TzqObject* s) {
+      page->doNavigate(s);
+      fired = true;
+    });
+    ASSERT_TRUE(kvui::pumpUntil([&] { return fired; }));
+  }
+
+  Tview scratch;
+  std::unique_ptr<TmapPage2> page;
+  RecordingSideBar* bar = nullptr;
+};
+
+TEST_F(MapPageTest, LayoutStacksTheLeftColumn) {
+  const int32_t W = 1000, H = 700, w = os.gp(290), s = os.gp(41), t = os.gp(12);
+  Tcontrol& pal = page->toolPick->control();
+  const int32_t p = page->toolPick->currentHeight();
+  struct Case {
+    const char* id;
+    bool palette;
+    bool notice; // an OpenStreetMap library layer makes the notice active
+  } const cases[] = {
+      {"layout-1 palette, no notice", true, false},
+      {"layout-2 palette and notice", true, true},
+      {"layout-3 clean screen", false, false},
+      {"layout-4 palette again", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    while (project->layers->count() > 0) project->layers->delete_(0);
+    if (c.notice) project->layers->getLayer(project->layers->add())->predefined = 31;
+    pal.SetVisible(c.palette);
+    page->doResize();
+    EXPECT_EQ(defaultWidth, w);
+    if (!c.palette) {
+      EXPECT_EQ(boundsOf(*page->viewpanel), (std::vector<int32_t>{0, 0, W, H}));
+      EXPECT_FALSE(page->sidepanel->control().Visible());
+      EXPECT_FALSE(page->scalePanel->Visible());
+      continue;
+    }
+    const int32_t n = c.notice ? page->notice->Height() : 0;
+    EXPECT_EQ(page->notice->Visible(), c.notice);
+    if (c.notice) {
+      EXPECT_GT(n, os.gp(10));
+      EXPECT_EQ(boundsOf(*page->notice), (std::vector<int32_t>{0, H - n, w, n}));
+    }
+    EXPECT_EQ(boundsOf(*page->viewpanel), (std::vector<int32_t>{w, 0, W - w, H}));
+    EXPECT_EQ(pal.Top(), H - p - n);
+    EXPECT_EQ(pal.Width(), w);
+    const int32_t st = H - p - n - s;
+    EXPECT_EQ(boundsOf(*page->scalePanel), (std::vector<int32_t>{0, st, w, s}));
+    EXPECT_EQ(page->scalePanel->defaultTop, st);
+    EXPECT_EQ(page->scalePanel->Tag, st);
+    EXPECT_TRUE(page->scalePanel->Visible());
+    EXPECT_TRUE(page->sidepanel->control().Visible());
+    EXPECT_EQ(boundsOf(page->sidepanel->control()), (std::vector<int32_t>{0, t, w, st - t + 1}));
+    EXPECT_EQ(page->drawman->xdivide, w);
+  }
+}
+
+TEST(Notice, ProvidersAndText) {
+  struct Case {
+    const char* id;
+    std::vector<std::pair<int32_t, int32_t>> layers; // predefined, file type
+    const char* names;                               // joined names; null: inactive
+  } const cases[] = {
+      {"notice-1 drawing files only", {{0, file_dra}, {0, file_dra}}, nullptr},
+      {"notice-2 one WMS", {{0, file_wms}}, "web mapping services"},
+      {"notice-3 WMS and Land Registry",
+       {{0, file_wms}, {20, 0}},
+       "web mapping services and the Land Registry"},
+      {"notice-4 OS, FC and OSM",
+       {{31, 0}, {21, 0}, {5, 0}},
+       "Ordnance Survey, the Forestry Commission and OpenStreetMap"},
+      {"notice-5 ArcGIS and NI",
+       {{24, 0}, {30, 0}},
+       "ArcGIS online and Ordnance Survey Northern Ireland"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tlayers ls;
+    for (const auto& [pre, type] : c.layers) {
+      Tlayer* l = ls.getLayer(ls.add());
+      l->predefined = pre;
+      l->ftype = type;
+    }
+    Tnotice n;
+    n.SetBounds(0, 0, 290, 10);
+    EXPECT_EQ(n.refresh(&ls), c.names != nullptr);
+    if (!c.names) {
+      EXPECT_TRUE(n.fcaption.empty());
+      continue;
+    }
+    EXPECT_EQ(n.fcaption, std::string("This project uses data from ") + c.names +
+                              ". It is your responsibility to ensure that the data providers "
+                              "copyright requirements are met.");
+    EXPECT_EQ(ls.usingArcGIS, std::string(c.names).find("ArcGIS") == 0);
+    EXPECT_EQ(n.Height(), n.getHeight());
+    EXPECT_TRUE(n.heightChanged);
+    // A second refresh with the same providers keeps the height.
+    n.refresh(&ls);
+    EXPECT_FALSE(n.heightChanged);
+  }
+}
+
+TEST_F(MapPageTest, FirstViewOfTheSession) {
+  project->defaultx = 351000;
+  project->defaulty = 422000;
+  project->defaultscale = 25000;
+  project->currentTool = 7;
+  page->firstTool = 7;
+  runFirstView();
+  EXPECT_DOUBLE_EQ(page->view->centrex, 351000);
+  EXPECT_DOUBLE_EQ(page->view->centrey, 422000);
+  EXPECT_DOUBLE_EQ(page->view->scale(), 25000);
+  EXPECT_TRUE(bool(project->onNeedRedraw));
+  // The project's tool reaches the palette 10 ms later.
+  ASSERT_TRUE(kvui::pumpUntil([&] { return page->toolPick->tool() == 7; }));
+  EXPECT_EQ(page->firstTool, 0);
+  EXPECT_EQ(page->drawman->toolMan().tool(), 7);
+}
+
+TEST_F(MapPageTest, GoToRequestsLandTheView) {
+  std::vector<std::string> messages;
+  page->links.message = [&](const std::string& m) { messages.push_back(m); };
+  project->defaultx = 10;
+  project->defaulty = 20;
+  project->defaultscale = 5000;
+  struct Case {
+    const char* id;
+    const char* pendingproject;
+    double x, y, scale;
+    double ex, ey, escale; // expected view
+    const char* message;   // expected message; null none
+  } const cases[] = {
+      {"goto-1 point", "", 300000, 400000, 10000, 300000, 400000, 10000, nullptr},
+      {"goto-2 default view", "default", 1, 2, 3, 10, 20, 5000, nullptr},
+      {"goto-3 unknown keeps the view", "elsewhere", 1, 2, 3, 10, 20, 5000,
+       "TmapPage.doNavigate -> TNavMan elsewhere"},
+      {"goto-4 another point", "", 123456.5, 654321.25, 2500, 123456.5, 654321.25, 2500, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    messages.clear();
+    navman->pendingproject = c.pendingproject;
+    navman->pendingx = c.x;
+    navman->pendingy = c.y;
+    navman->pendingscale = c.scale;
+    ASSERT_TRUE(bool(navman->onNavigate));
+    navman->onNavigate(navman.get());
+    EXPECT_DOUBLE_EQ(page->view->centrex, c.ex);
+    EXPECT_DOUBLE_EQ(page->view->centrey, c.ey);
+    EXPECT_DOUBLE_EQ(page->view->scale(), c.escale);
+    if (c.message) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], c.message);
+    } else {
+      EXPECT_TRUE(messages.empty());
+    }
+  }
+  // A place gone to as a marker gets its name as caption.
+  Tmarkers* markers = page->drawman->toolMan().liveManRef().markers.get();
+  ASSERT_NE(markers, nullptr);
+  navman->pendingproject.clear();
+  navman->asMarkers = true;
+  navman->pendingGazLoc = "Ben Nevis";
+  navman->onNavigate(navman.get());
+  ASSERT_EQ(markers->count(), 1);
+  EXPECT_EQ(markers->getitem(0)->caption(), "Ben Nevis");
+}
+
+TEST_F(MapPageTest, ShortcutGoTo) {
+  auto* sm = dynamic_cast<TshortMan*>(navman->shortMan.get());
+  ASSERT_NE(sm, nullptr);
+  ASSERT_TRUE(bool(sm->onShortcut));
+  sm->pendingShort = 1003;
+  sm->pendingx = 250000;
+  sm->pendingy = 750000;
+  sm->pendingscale = 50000;
+  sm->onShortcut(sm);
+  EXPECT_DOUBLE_EQ(page->view->centrex, 250000);
+  EXPECT_DOUBLE_EQ(page->view->centrey, 750000);
+  EXPECT_DOUBLE_EQ(page->view->scale(), 50000);
+  bool closed = false;
+  page->links.closeWindow = [&] { closed = true; };
+  sm->pendingShort = 1008;
+  sm->onShortcut(sm);
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(MapPageTest, ToolChangesReachPaletteToolManagerAndSideBar) {
+  struct Case {
+    int32_t tool;
+    const char* sideCall; // null: none
+  } const cases[] = {{7, "styles 7"}, {19, "open 3"}, {21, "selectBut"}, {1, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    bar->calls.clear();
+    page->toolPick->setTool(c.tool);
+    EXPECT_EQ(page->toolPick->tool(), c.tool);
+    EXPECT_EQ(page->drawman->toolMan().tool(), c.tool);
+    if (c.sideCall) {
+      EXPECT_EQ(bar->calls, std::vector<std::string>{c.sideCall});
+    } else {
+      EXPECT_TRUE(bar->calls.empty());
+    }
+  }
+  // The palette as sender takes the project's tool.
+  project->currentTool = 8;
+  page->doNavigate(page->toolPick.get());
+  EXPECT_EQ(page->drawman->toolMan().tool(), 8);
+}
+
+// "Origin = (x,y)" and "Pixel Size = (a,b)" of gdalinfo's report.
+bool mpGdalPair(const std::string& report, const std::string& label, double& a, double& b) {
+  const size_t p = report.find(label + " = (");
+  if (p == std::string::npos) return false;
+  return std::sscanf(report.c_str() + p + label.size() + 4, "%lf,%lf", &a, &b) == 2;
+}
+
+// An EPSG database holding the WKT that PROJ gives for `codes`.
+std::string mpEpsgDb(const std::vector<int32_t>& codes) {
+  const std::string path = kvtest::freshDir("mpepsg") + "epsg.db";
+  std::string sql = "CREATE TABLE epsg (code INTEGER, name TEXT, projection TEXT, params TEXT, "
+                    "wkt TEXT);\n";
+  for (int32_t code : codes) {
+    const kvtest::ToolResult r =
+        kvtest::runTool({"projinfo", "EPSG:" + std::to_string(code), "-o", "WKT1_ESRI", "-q"});
+    std::string wkt = r.out;
+    while (!wkt.empty() && (wkt.back() == '\n' || wkt.back() == '\r')) wkt.pop_back();
+    for (size_t i = 0; (i = wkt.find('\'', i)) != std::string::npos; i += 2) wkt.insert(i, "'");
+    sql += "INSERT INTO epsg VALUES (" + std::to_string(code) + ",'','','','" + wkt + "');\n";
+  }
+  const kvtest::ToolResult r = kvtest::runTool({"sqlite3", path}, sql);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return path;
+}
+
+TEST_F(MapPageTest, ExportedImageIsCalibratedWithItsPrj) {
+  KV_NEED_TOOL("projinfo");
+  KV_NEED_TOOL("sqlite3");
+  const std::string dir = kvtest::freshDir("export");
+  epsgDatabasePath() = mpEpsgDb({4326, 3857});
+  struct DbReset {
+    ~DbReset() { epsgDatabasePath().clear(); }
+  } dbReset;
+  Tview& v = *page->view;
+  v.centrex = 351234.5;
+  v.centrey = 422345.25;
+  v.setscale(10000);
+  const double viewMp = v.mp();
+  const int32_t srcH = page->drawman->toolMan().topBm().Height();
+  ASSERT_GT(srcH, 0);
+  struct Case {
+    const char* id;
+    int32_t format;
+    const char* ext;
+    int32_t projType, epsg;
+    const char* prjHas; // text the ".prj" holds
+  } const cases[] = {
+      {"export-1 BNG tiff", mapExport_tiff, "tif", p_UKgrid, 27700, "British_National_Grid"},
+      {"export-2 WGS84 tiff", mapExport_tiff, "tif", 1, 4326, "WGS"},
+      {"export-3 Web Mercator jpeg", mapExport_jpeg, "jpg", 1, 3857, "Mercator"},
+      {"export-4 BNG bmp", mapExport_bmp, "bmp", p_UKgrid, 27700, "British_National_Grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    project->projType = c.projType;
+    project->layers->epsgCode = c.epsg;
+    const std::string name = dir + "map" + std::to_string(c.epsg) + "." + c.ext;
+    page->exports.pickSave = [&](int32_t, int32_t, const std::string& group, int32_t type) {
+      EXPECT_EQ(group, "image");
+      EXPECT_EQ(type, c.format);
+      return name;
+    };
+    page->exports.showImageDialog = [](TZQdlg&) { return 1; };
+    ASSERT_TRUE(page->saveImage(0, 0, c.format)) << page->err();
+    ASSERT_TRUE(std::filesystem::exists(name));
+    const std::string prj = name.substr(0, name.size() - 3) + "prj";
+    ASSERT_TRUE(std::filesystem::exists(prj)) << prj;
+    EXPECT_NE(kvtest::readFile(prj).find(c.prjHas), std::string::npos);
+    if (c.format != mapExport_tiff || !kvtest::haveTool("gdalinfo")) continue;
+    // The dialog's default width is the view's: the pixel is the view's.
+    const int32_t tw = page->viewpanel->Width();
+    const int32_t th =
+        int32_t(std::lround(tw / (double(page->viewpanel->Width()) / page->viewpanel->Height())));
+    const double m = viewMp * (double(srcH) / th);
+    const kvtest::ToolResult r = kvtest::runTool({"gdalinfo", name});
+    double ox = 0, oy = 0, px = 0, py = 0;
+    ASSERT_TRUE(mpGdalPair(r.out, "Origin", ox, oy)) << r.out;
+    ASSERT_TRUE(mpGdalPair(r.out, "Pixel Size", px, py)) << r.out;
+    EXPECT_NEAR(ox, v.centrex - tw / 2.0 * m, 1e-6);
+    EXPECT_NEAR(oy, v.centrey + th / 2.0 * m, 1e-6);
+    EXPECT_NEAR(px, m, 1e-6);
+    EXPECT_NEAR(py, -m, 1e-6);
+    EXPECT_NEAR(m, viewMp, 1e-9);
+  }
+  // A cancelled dialog or picker leaves no file and no failure.
+  page->exports.showImageDialog = [](TZQdlg&) { return 2; };
+  page->exports.pickSave = [&](int32_t, int32_t, const std::string&, int32_t) {
+    ADD_FAILURE() << "no picker after a cancelled dialog";
+    return std::string();
+  };
+  EXPECT_TRUE(page->saveImage(0, 0, mapExport_tiff));
+}
+
+} // namespace
