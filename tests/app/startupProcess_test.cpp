@@ -140,30 +140,30 @@ struct SessionRun {
     return kvtest::runTool(args);
   }
   int dialogs = 0; // exit dialogs found open at the last click
-  // Clicks the exit dialog's button `row` (0 the first) once the dialog shows.
-  bool clickExitButton(int row) {
-    std::string id;
-    processWait(
-        [&] {
-          const kvtest::ToolResult r =
-              kvtest::runTool({"xdotool", "search", "--name", "^The project has not been saved$"});
-          id = r.exitCode == 0 ? r.out.substr(0, r.out.find('\n')) : "";
-          dialogs = int(std::count(r.out.begin(), r.out.end(), '\n'));
-          return !id.empty();
-        },
-        30000);
-    if (id.empty()) return false;
-    processWait([] { return false; }, 500); // a second dialog would show by now
-    const kvtest::ToolResult again =
-        kvtest::runTool({"xdotool", "search", "--name", "^The project has not been saved$"});
-    dialogs = int(std::count(again.out.begin(), again.out.end(), '\n'));
+  // The exit dialog's window, its box and how many are open, once one shows
+  // at its place (the window may be made again while it is placed).
+  bool findExitDialog(int& x, int& y, int& w) {
+    const kvtest::ToolResult r = kvtest::runTool(
+        {"xdotool", "search", "--onlyvisible", "--name", "^The project has not been saved$"});
+    if (r.exitCode != 0 || r.out.empty()) return false;
+    dialogs = int(std::count(r.out.begin(), r.out.end(), '\n'));
+    const std::string id = r.out.substr(0, r.out.find('\n'));
     const kvtest::ToolResult g = kvtest::runTool({"xdotool", "getwindowgeometry", "--shell", id});
     auto value = [&](const std::string& key) {
-      const size_t at = g.out.find(key + "=");
-      return at == std::string::npos ? -1 : std::atoi(g.out.c_str() + at + key.size() + 1);
+      const size_t at = g.out.find("\n" + key + "=");
+      return at == std::string::npos ? -1 : std::atoi(g.out.c_str() + at + key.size() + 2);
     };
-    const int x = value("X"), y = value("Y"), w = value("WIDTH");
-    if (x < 0 || y < 0 || w <= 0) return false;
+    x = value("X");
+    y = value("Y");
+    w = value("WIDTH");
+    return g.exitCode == 0 && x > 0 && y > 0 && w > 100;
+  }
+  // Clicks the exit dialog's button `row` (0 the first) once the dialog shows.
+  bool clickExitButton(int row) {
+    int x = -1, y = -1, w = 0;
+    if (!processWait([&] { return findExitDialog(x, y, w); }, 60000)) return false;
+    processWait([] { return false; }, 500); // settled, and a second dialog would show by now
+    if (!findExitDialog(x, y, w)) return false;
     // Buttons are 24 high from 40 down, 30 apart (96 dpi: design pixels).
     const int cx = x + w / 2, cy = y + 40 + 30 * row + 12;
     return kvtest::runTool(
@@ -201,7 +201,7 @@ TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
     EXPECT_EQ(run.later("command=exit").exitCode, 0);
     EXPECT_EQ(run.later("command=exit").exitCode, 0); // asks no second time
     // Save project, save live layer, preserve, discard, cancel.
-    EXPECT_TRUE(run.clickExitButton(2));
+    EXPECT_TRUE(run.clickExitButton(2)) << kvtest::readFile(session + "log.txt");
     EXPECT_EQ(run.dialogs, 1);
     EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));
   }
