@@ -21,7 +21,11 @@ namespace {
 // without a display unless it is to open its window here.
 std::vector<std::string> processEnv(const std::string& home, const std::string& folder = "",
                                     bool keepDisplay = false) {
-  std::vector<std::string> args = {"env", "--chdir=" + (folder.empty() ? home : folder)};
+  // The program picks its own video driver, as it does for a user: the
+  // test's own driver choice is not handed on.
+  std::vector<std::string> args = {"env", "--chdir=" + (folder.empty() ? home : folder),
+                                   "-u",  "SDL_VIDEODRIVER",
+                                   "-u",  "SDL_AUDIODRIVER"};
   if (!keepDisplay) args.insert(args.end(), {"-u", "DISPLAY"});
   args.insert(args.end(),
               {"HOME=" + home, "XDG_CONFIG_HOME=" + home + ".config",
