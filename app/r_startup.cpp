@@ -21,11 +21,12 @@ namespace korvane {
 
 namespace {
 
-// The start-up log: made first and freed last.
-std::unique_ptr<Tlog> log2;
+// The start-up log ("log.txt" in the documents folder's "Korvane/"): made
+// first and freed last.
+std::unique_ptr<Tlog> startupLog;
 
 void startLog(const std::string& s) {
-  if (log2) log2->log(s);
+  if (startupLog) startupLog->log(s);
 }
 
 // The name a script line goes by: the text before '=', lower case, trimmed.
@@ -238,8 +239,8 @@ void TstartChannel::receive(const std::string& startString) {
 }
 
 int runKorvane5(const std::vector<std::string>& params, const std::string& programPath) {
-  log2 = std::make_unique<Tlog>("");
-  log2->saveEachTime = true;
+  startupLog = std::make_unique<Tlog>("");
+  startupLog->saveEachTime = true;
   startLog("start a");
   createOs();
   std::string prog = os.appname();
@@ -280,7 +281,7 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
   }
   startLog("end app");
   freeOs();
-  log2.reset();
+  startupLog.reset();
   return rc;
 }
 
