@@ -78,15 +78,28 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     };
     // Start strings wait until the window's delayed start-up choice has run:
     // it sets [settings] "changed" back to its value at start, which would
-    // hide the changes of a script run before it from the exit question.
+    // hide the changes of a script run before it from the exit question. The
+    // choice ends by binding the settings' change event, which is what the
+    // release waits for (at most ten seconds).
     channel.hold(true);
     made = f->FormCreate(paramstring);
     if (!made) {
       std::fprintf(stderr, "korvane5: the window could not be made: %s\n", f->ferr.c_str());
     } else {
       Application().SetMainForm(f);
-      Application().CallLater(400, [&channel] { channel.hold(false); });
+      const uint32_t until = Application().TickCount() + 10000;
+      uint64_t pendingCall = 0;
+      std::function<void()> release;
+      release = [&channel, &release, &pendingCall, until] {
+        pendingCall = 0;
+        if (onChangedChanged || Application().TickCount() > until)
+          channel.hold(false);
+        else
+          pendingCall = Application().CallLater(50, release);
+      };
+      pendingCall = Application().CallLater(50, release);
       Application().Run();
+      if (pendingCall) Application().CancelCall(pendingCall);
     }
     // Start strings that arrive from now on are dropped.
     channel.onScript = nullptr;
