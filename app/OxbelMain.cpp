@@ -28,12 +28,6 @@ std::string oxbelLineName(const std::string& line) {
 
 } // namespace
 
-TOxbelForm::TOxbelForm()
-    : TzqObject("mainform"), macro(std::make_unique<Tmacro>()),
-      macroHub(std::make_unique<TmacroHub>()) {}
-
-TOxbelForm::~TOxbelForm() = default;
-
 bool TOxbelForm::domacro(const TStrings& block, bool& redrawLiveNeeded, TscriptResult& result) {
   std::string text;
   for (const std::string& line : block) text += line + "\n";

@@ -1,11 +1,13 @@
 // Korvane5 program entry. With --script the program runs a script without a
-// window; the main window is not built yet, so without it the program says
-// so and ends.
+// window; otherwise it runs once per user: a later start hands its
+// arguments to the running window and ends.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/r_headless.h"
+#include "app/r_startup.h"
+#include "platform/shell/sh_folders.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,6 +21,5 @@ int main(int argc, char** argv) {
     }
     return korvane::runHeadless(a);
   }
-  std::printf("Korvane5: the program window is not built yet.\n");
-  return 0;
+  return korvane::runKorvane5(args, korvane::platform::programPath());
 }

@@ -1,0 +1,330 @@
+// The main window's start-up and frame: the constructor and destructor,
+// FormCreate, doNeedpage, doStartupChoice, doSelect, doCaption*, doMenu,
+// doMenuCommand, doSizeChanged, wm_displayChange, projectStatusText.
+#include <filesystem>
+
+#include "app/OxbelMain.h"
+#include "app/r_system.h"
+#include "foundation/r_delayed.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_view.h"
+#include "platform/vcl/screen.h"
+#include "project/r_macro.h"
+#include "project/r_macroHub.h"
+#include "project/r_project.h"
+#include "project/r_livelayer.h"
+#include "storage/r_File.h"
+#include "ui/frame/r_sidePanel.h"
+#include "view/r_navTools.h"
+#include "view/r_toolMan.h"
+#include "view/r_viewPanel.h"
+
+namespace korvane {
+
+TOxbelForm* OxbelForm = nullptr;
+bool withTiles = false;
+std::function<bool(TOxbelForm& form, TmapTabLinks& links)> TOxbelForm::makeMapPage;
+std::function<Tcontrol*(TOxbelForm& form, int32_t tabId)> TOxbelForm::makePage;
+std::function<bool(TOxbelForm& form)> TOxbelForm::exitDialog;
+
+namespace {
+
+// The tabs of the window, in the order added.
+struct TtabDesign {
+  int32_t id;
+  const char* caption;
+  uint8_t r, g, b; // selected colour
+  bool isShort;
+};
+constexpr TtabDesign kOxbelTabs[] = {
+    {tab_map, "Map", 128, 0, 0, false},
+    {tab_page, "Page", 50, 100, 150, false},
+    {tab_resources, "Resources", 120, 30, 70, true},
+    {tab_utilities, "Utilities", 0, 85, 0, true},
+    {tab_help, "Help", 0, 85, 0, true},
+};
+
+} // namespace
+
+TOxbelForm::TOxbelForm()
+    : macro(std::make_unique<Tmacro>()), macroHub(std::make_unique<TmacroHub>()),
+      fdelays(std::make_unique<TdelayedOwner>()) {
+  SetCaption("Korvane");
+  KeyPreview = true;
+}
+
+TOxbelForm::~TOxbelForm() {
+  // Pending delayed steps must never reach a window being freed; the pages
+  // go before the project and the resources they point into.
+  fdelays.reset();
+  if (os.onArrowKey && OxbelForm == this) os.onArrowKey = nullptr;
+  if (fproject && korvane::project.get() == project) {
+    korvane::project->onOpenProject = nullptr;
+    korvane::project->onDrawn = nullptr;
+    korvane::project->onNeedRedraw = nullptr;
+    korvane::project->onNeedRedrawlive = nullptr;
+  }
+  for (const auto& t : a) {
+    delete t->page;
+    t->page = nullptr;
+  }
+  map = TmapTabLinks();
+  if (fownProject) korvane::project.reset();
+  if (fownRecent) recent.reset();
+  sys.reset();
+  if (OxbelForm == this) OxbelForm = nullptr;
+}
+
+bool TOxbelForm::FormCreate(const std::string& paramstring) {
+  OxbelForm = this;
+  log("ToxbelForm start " + os.basedir());
+  withTiles = true;
+  std::string config = os.configdir();
+  if (config.empty()) {
+    ferr = "no configuration folder";
+    return false;
+  }
+  os.epsgDir = config + "epsg/prj/";
+  initSettings(config + "settings.ini");
+  log("initsettings");
+  TZQini& ini = settings();
+  // Magnification of the interface: the monitor's own entry, else the preference.
+  const double mag = ini.readInteger("preferences", "ui magnification", 100);
+  if (mag >= 50 && mag <= 400) os.userFontMagnification = mag / 100;
+  os.setfontname("Open Sans");
+  os.onArrowKey = [this](TzqObject*) { doArrowKey(); };
+  defaultWidth = os.gp(290);
+  startStatus = ini.readString("settings", "changed", "no");
+
+  std::string start = paramstring;
+  TStrings script;
+  const bool hasScript = takeStartupScript(start, script);
+  log("about to start");
+  if (!sysMs) sys = std::make_unique<Tsystem>(start);
+  TtabForm::start();
+  log("started");
+  setTitle("KORVANE 5");
+
+  // The divider is kept in design pixels, as the frame keeps it while the
+  // user drags it; the pages scale it where they use it.
+  minXdivide = 290;
+  setx(ini.readInteger("preferences", "side panel width", 290));
+  if (ini.readString("preferences", "maximized", "yes") == "yes") setMaximized(true);
+
+  log("recent create");
+  if (!recent) {
+    recent = std::make_unique<Trecent>();
+    fownRecent = true;
+  }
+  log("project create");
+  if (!korvane::project) {
+    korvane::project = std::make_unique<Tproject>(nullptr, sysMs);
+    fownProject = true;
+  }
+  project = korvane::project.get();
+  fproject = true;
+  log("project created");
+
+  setOnmenu([this](TbaseForm*) { doMenu(); });
+  onNeedpage = [this](Tcontrol* s) { doNeedpage(s); };
+  onSelect = [this](Tcontrol* s) { doSelect(s); };
+  onCloseQuery = [this](Tform&, bool& canClose) { canClose = !exitDialog || exitDialog(*this); };
+  onKeyDown = [this](Tcontrol&, uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
+  onKeyUp = [this](Tcontrol&, uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
+
+  log("tabs start");
+  for (const TtabDesign& d : kOxbelTabs) {
+    TformTab* t = add(os.wd("general", d.caption), d.id);
+    t->selcolour = RGB(d.r, d.g, d.b);
+    t->colour = os.FadeColour(t->selcolour, clWhite, 90);
+    if (d.isShort) t->setshort(true);
+    if (d.id == tab_page) t->spacer = os.gp(1);
+  }
+  onButton = [this](Tcontrol*) {
+    if (map.doResize) map.doResize();
+  };
+  log("tabs doNeedPage");
+  doNeedpage(find(tab_map));
+  log("tabs end");
+
+  macroHub->onPostMacro = [this](TzqObject*) {
+    if (map.doPostMacro) map.doPostMacro();
+  };
+  if (map.view) view = map.view;
+  macroHub->view = view;
+  if (hasScript) doMacros(script);
+
+  setRStatus("");
+  log("about to show");
+  redrawtabs();
+  Show();
+  log("shown");
+  project->onDrawn = [this](TzqObject*) {
+    if (map.doDrawFinished) map.doDrawFinished();
+  };
+  fdelays->delay(10, [this](TzqObject*) {
+    if (map.doNavigate) map.doNavigate();
+  });
+  fdelays->delay(200, [this](TzqObject*) { doStartupChoice(); });
+  onSizeChanged = [this](TbaseForm*) { doSizeChanged(); };
+  return true;
+}
+
+void TOxbelForm::doNeedpage(Tcontrol* sender) {
+  auto* tab = dynamic_cast<TformTab*>(sender);
+  if (!tab || tab->page) return;
+  if (tab->id == tab_map) {
+    map = TmapTabLinks();
+    const auto& maker = makeMapPage ? makeMapPage : makeMapTab;
+    if (!maker(*this, map) || !map.page) {
+      delete map.page;
+      map = TmapTabLinks();
+      map.page = new TZQcontrol(this);
+    }
+    tab->page = map.page;
+    if (project) {
+      if (project->live && map.view) project->live->view = map.view;
+      // The project's redraw requests reach the tool manager's full and live
+      // redraws through the navigation tool (the page's own redraw asks the
+      // project, so it cannot be the target).
+      if (map.toolMan) {
+        TnavOps& nav = map.toolMan->navOps();
+        project->onNeedRedraw = [&nav](TzqObject* s) {
+          if (nav.onNeedRedraw) nav.onNeedRedraw(s);
+        };
+        project->onNeedRedrawlive = [&nav](TzqObject* s) {
+          if (nav.onNeedRedrawLiveLayer) nav.onNeedRedrawLiveLayer(s);
+        };
+      } else {
+        project->onNeedRedraw = [this](TzqObject*) {
+          if (map.doRedraw) map.doRedraw();
+        };
+        project->onNeedRedrawlive = [this](TzqObject*) {
+          if (map.doRedrawLiveLayer) map.doRedrawLiveLayer();
+        };
+      }
+      project->onOpenProject = [this](TzqObject* s) { doOpenProject(s); };
+    }
+    tab->currentStatusStr = os.wd("general", "New project");
+    if (map.viewpanel) map.viewpanel->onCoord = [this](void*) { doCoord(); };
+    return;
+  }
+  Tcontrol* page = makePage ? makePage(*this, tab->id) : nullptr;
+  if (!page) {
+    // Tabs whose pages come with later subsystems show an empty page.
+    auto* empty = new TZQcontrol(this);
+    empty->key = tab->fname;
+    page = empty;
+  }
+  if (page->Parent() != this) page->SetParent(this);
+  tab->page = page;
+}
+
+void TOxbelForm::doStartupChoice() {
+  std::string choice = startUpProject;
+  if (choice.empty()) choice = settings().readString("preferences", "start project", "none");
+  if (choice != "none") {
+    if (map.sideProjectChanged) map.sideProjectChanged();
+    if (map.doRedraw) map.doRedraw();
+  } else {
+    Screen().SetCursor(crHourGlass);
+    if (settings().readString("preferences", "show project menu", "yes") == "yes" &&
+        startProjectPanel) {
+      const bool withRecent =
+          recent && recent->groupExists("project") && !recent->getGroup("project").empty();
+      startProjectPanel(withRecent);
+    }
+    setRStatus("");
+    Screen().SetCursor(crDefault);
+  }
+  settings().writestring("settings", "changed", startStatus);
+  onChangedChanged = [this]() { doCaptionSettings(); };
+  doCaptionSettings();
+}
+
+void TOxbelForm::doSelect(Tcontrol* sender) {
+  if (!sender) {
+    Close();
+    return;
+  }
+  auto* tab = dynamic_cast<TformTab*>(sender);
+  if (!tab) return;
+  setRStatus("");
+  RefreshButtons();
+  if (tab->id != tab_map && map.leave) map.leave();
+  if (tab->id == tab_map) {
+    if (project && project->stylesHaveChanged && map.sideStylesChanged) map.sideStylesChanged();
+    if (map.view && map.view->changed) {
+      if (map.doRedraw) map.doRedraw();
+      map.view->changed = false;
+    }
+  }
+}
+
+std::string TOxbelForm::projectStatusText() const {
+  const std::string name = project ? project->originalFileName : "";
+  const std::string& config = os.configdir();
+  if (name.empty() || (!config.empty() && name.rfind(config, 0) == 0)) return "New project";
+  if (settings().readString("settings", "changed", "no") == "yes")
+    return name + "   [" + os.wd("general", "not saved") + "]";
+  return name;
+}
+
+void TOxbelForm::doCaption() {
+  setStatus("");
+}
+
+void TOxbelForm::doCaptionSettings() {
+  const std::string text = projectStatusText();
+  setStatus(text);
+  if (TformTab* t = getTab(1)) t->currentStatusStr = text;
+}
+
+void TOxbelForm::doCaptionProject() {
+  if (!project) return;
+  setStatus(project->fname);
+  if (TformTab* t = getTab(1)) t->currentStatusStr = project->fname;
+  project->redraw();
+}
+
+void TOxbelForm::doCaptionSection(TsideItem* section) {
+  if (!section) return;
+  setStatus(section->currentstatus());
+  if (fsel) fsel->currentStatusStr = section->currentstatus();
+}
+
+void TOxbelForm::doMenu() {
+  std::vector<std::pair<int32_t, std::string>> items;
+  if (maximized())
+    items.emplace_back(997, os.wd("general", "restore"));
+  else
+    items.emplace_back(999, os.wd("general", "maximize"));
+  items.emplace_back(998, os.wd("general", "minimize"));
+  items.emplace_back(0, "-");
+  items.emplace_back(996, os.wd("general", "exit"));
+  const int32_t id = popupMenu ? popupMenu(items) : -1;
+  doMenuCommand(id);
+}
+
+void TOxbelForm::doMenuCommand(int32_t id) {
+  if (id >= 996 && id <= 999) doCommand(id - 1000);
+}
+
+void TOxbelForm::doSizeChanged() {
+  if (!map.page || !map.page->Visible()) return;
+  // Each size change schedules its own redraw, once the size has settled.
+  fdelays->delay(50, [this](TzqObject*) {
+    ++sizeRedraws;
+    if (TformTab* t = find(tab_map); t && t->page && t == fsel)
+      t->page->SetBounds(fclient.left, fclient.top, fclient.width(), fclient.height());
+    if (map.doResize) map.doResize();
+    if (map.doRedraw) map.doRedraw();
+  });
+}
+
+void TOxbelForm::wm_displayChange() {
+  log("display change");
+  ResetMonitor();
+}
+
+} // namespace korvane

@@ -1,0 +1,55 @@
+// The main window's Map tab: makeMapTab builds the Map tab's page and binds
+// the links the window uses and the window parts the page calls.
+#include "app/OxbelMain.h"
+#include "app/r_mapPage.h"
+#include "layers/r_layers_stack.h"
+#include "project/r_macroHub.h"
+#include "project/r_project.h"
+#include "view/r_drawMan.h"
+#include "view/r_toolMan.h"
+#include "view/r_viewPanel.h"
+
+namespace korvane {
+
+// Defined beside the scale bar, whose hit codes clash with the frame's.
+void mapPageSetCoord(TmapPage2& page, const std::string& coord);
+
+bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
+  TmicroStyle* styles =
+      f.project && f.project->layers ? f.project->layers->projectStyles.get() : nullptr;
+  auto* page = new TmapPage2(&f, styles);
+  l.page = page;
+  l.viewpanel = page->viewpanel.get();
+  l.view = page->view;
+  l.toolMan = &page->drawman->toolMan();
+  l.toolPick = &page->toolPick->control();
+  l.doResize = [page] { page->doResize(); };
+  l.leave = [page] { page->leave(); };
+  l.doRedraw = [page] { page->doRedraw(nullptr); };
+  l.doRedrawLiveLayer = [page] { page->doRedrawLiveLayer(nullptr); };
+  l.doNavigate = [page] { page->doNavigate(nullptr); };
+  l.doDrawFinished = [page] { page->doDrawFinished(nullptr); };
+  l.doPostMacro = [page] { page->doPostMacro(nullptr); };
+  l.setTool = [page](int32_t tool) { page->toolPick->setTool(tool); };
+  l.sideProjectChanged = [page] { page->sidepanel->updateLayers(); };
+  l.endManualSelect = [page] { page->sidepanel->doManualSelect(); };
+  l.setCoord = [page](const std::string& coord) { mapPageSetCoord(*page, coord); };
+
+  TmapWindowLinks& w = page->links;
+  w.setDivider = [&f](int32_t x) { f.setx(x); };
+  w.refreshButtons = [&f] { f.RefreshButtons(); };
+  w.openProject = [&f](TmapPage2& p) { f.doOpenProject2(static_cast<TZQcontrol*>(&p)); };
+  w.projectSaved = [&f](const std::string& filename) { f.setStatusName(filename); };
+  w.closeWindow = [&f] { f.Close(); };
+  w.message = [&f](const std::string& text) {
+    if (f.showMessage)
+      f.showMessage(TStrings{text});
+    else
+      f.setRStatus(text);
+  };
+  w.clearStatus = [&f] { f.setRStatus(""); };
+  w.macroHub = f.macroHub.get();
+  return true;
+}
+
+} // namespace korvane
