@@ -38,8 +38,8 @@ double etWy(int32_t py) {
   return 2075.0 - py;
 }
 
-struct EditFixture {
-  explicit EditFixture(int32_t range = 0) : dm(nullptr, &g, kvtest::freshDir("edittool")) {
+struct DragFixture {
+  explicit DragFixture(int32_t range = 0) : dm(nullptr, &g, kvtest::freshDir("edittool")) {
     dm.setPanel(&view);
     view.SetBounds(0, 0, 200, 150);
     view.doResize();
@@ -110,7 +110,7 @@ void etExpectAt(const xyrec& p, double x, double y, const char* what) {
 } // namespace
 
 TEST(EditTool, JitterOfOnePixelChangesNothingAndEntersEditMode) {
-  EditFixture f;
+  DragFixture f;
   Tgob& line = f.add(o_line, Txyvalues{{950, 2000}, {1050, 2000}});
   f.tool();
   const int32_t before = f.steps();
@@ -132,7 +132,7 @@ TEST(EditTool, JitterOfOnePixelChangesNothingAndEntersEditMode) {
 }
 
 TEST(EditTool, VertexDragMovesTheVertexAndStoresOneEditStep) {
-  EditFixture f;
+  DragFixture f;
   Tgob& line = f.add(o_line, Txyvalues{{950, 2000}, {1000, 2000}, {1050, 2000}});
   f.tool();
   const int32_t before = f.steps();
@@ -158,7 +158,7 @@ TEST(EditTool, DragAreaRedrawMatchesAWholeRedraw) {
   } const cases[] = {{"area-plain", 0}, {"area-influence", 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EditFixture f(c.range);
+    DragFixture f(c.range);
     f.live.styleChoice = std::make_unique<TstyleChoice>();
     f.live.styleChoice->externalStyles = std::make_unique<TmicroStyle>("");
     TmicroLibrary& lib = f.live.styleChoice->externalStyles->library();
@@ -203,7 +203,7 @@ TEST(EditTool, SegmentPressInsertsAVertexOnlyWhenDragged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EditFixture f;
+    DragFixture f;
     Tgob& line = f.add(o_line, Txyvalues{{950, 2000}, {1050, 2000}});
     f.tool();
     f.drag(75, 75, c.path);
@@ -215,7 +215,7 @@ TEST(EditTool, SegmentPressInsertsAVertexOnlyWhenDragged) {
 }
 
 TEST(EditTool, DraggingVertexZeroOfARingKeepsItClosed) {
-  EditFixture f;
+  DragFixture f;
   Tgob& poly = f.add(o_polyGon,
                      Txyvalues{{950, 2000}, {1000, 2000}, {1000, 2050}, {950, 2050}, {950, 2000}});
   f.tool();
@@ -242,7 +242,7 @@ TEST(EditTool, InfluenceDragWeightsVerticesByDistance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EditFixture f(20);
+    DragFixture f(20);
     // Vertices 0, 10 and 20 m from the dragged vertex 0, and one far away.
     Tgob& line = f.add(o_line, Txyvalues{{950, 2000}, {960, 2000}, {970, 2000}, {1050, 2000}});
     Tgob& pt = f.add(o_point, Txyvalues{{950, 2006}});
@@ -271,7 +271,7 @@ TEST(EditTool, VertexDroppedOnAnotherLinesSegmentIsInsertedThere) {
   } const cases[] = {{"drop-one-line", false}, {"drop-shared-end", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EditFixture f;
+    DragFixture f;
     Tgob& a = f.add(o_line, Txyvalues{{950, 1980}, {950, 1940}});  // pixels (50, 95)-(50, 135)
     Tgob& b = f.add(o_line, Txyvalues{{900, 2010}, {1100, 2010}}); // pixel row 65
     Tgob* other = c.sharedEnd ? &f.add(o_line, Txyvalues{{950, 1980}, {990, 1940}}) : nullptr;
@@ -289,7 +289,7 @@ TEST(EditTool, VertexDroppedOnAnotherLinesSegmentIsInsertedThere) {
 // Dragging another object while one is in edit mode ends edit mode, and the
 // drawing manager hears of it (its panel must not stay on the old object).
 TEST(EditTool, DragElsewhereEndsEditModeAndTellsTheManager) {
-  EditFixture f;
+  DragFixture f;
   Tgob& a = f.add(o_line, Txyvalues{{950, 2000}, {1050, 2000}}); // row 75
   Tgob& b = f.add(o_line, Txyvalues{{950, 1960}, {1050, 1960}}); // row 115
   f.tool();
@@ -304,7 +304,7 @@ TEST(EditTool, DragElsewhereEndsEditModeAndTellsTheManager) {
 }
 
 TEST(EditTool, RightClickReachesTheObjectMenu) {
-  EditFixture f;
+  DragFixture f;
   f.add(o_line, Txyvalues{{950, 2000}, {1050, 2000}});
   f.tool();
   int menus = 0;
@@ -317,7 +317,7 @@ TEST(EditTool, RightClickReachesTheObjectMenu) {
 }
 
 TEST(EditTool, QuitAndDisconnectLeaveEditMode) {
-  EditFixture f;
+  DragFixture f;
   Tgob& line = f.add(o_line, Txyvalues{{950, 2000}, {1050, 2000}});
   TeditOps& e = f.tool();
   e.tempEdit(line, tool_polygon);
@@ -335,7 +335,7 @@ TEST(EditTool, QuitAndDisconnectLeaveEditMode) {
 }
 
 TEST(EditTool, HelpAndOptions) {
-  EditFixture f(25);
+  DragFixture f(25);
   TeditOps& e = f.tool();
   EXPECT_EQ(e.edgeRange, 25);
   const std::string h = f.dm.toolMan().helpStr();
@@ -353,7 +353,7 @@ TEST(EditTool, HoverRepaintsOnlyWhenSomethingChanged) {
   } const cases[] = {{"hover-plain", 0, 0}, {"hover-range", 20, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EditFixture f(c.range);
+    DragFixture f(c.range);
     f.add(o_line, Txyvalues{{950, 2000}, {1050, 2000}});
     TeditOps& e = f.tool();
     int repaints = 0;
