@@ -59,6 +59,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
   ftoolMan->snapperRef().onDelete = [this](Tgob* ob) { doDelete(ob); };
   ftoolMan->onEditMarker = [this](TzqObject*) { doEditMarker(); };
   ftoolMan->onRedrawLivelayer = [this](TzqObject*) { doredrawLive(); };
+  ftoolMan->onRightClick = [this](TzqObject*) { doRightClick(); };
   ftoolMan->onTextBounds = [this](TzqObject* s) {
     if (auto* ob = dynamic_cast<Tgob*>(s)) doTextBounds(*ob);
   };
@@ -73,6 +74,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
 }
 
 TdrawMan::~TdrawMan() {
+  ftoolMenu.reset();
   ge.reset();
   ftoolMan.reset();
   // The project must not keep the store freed here.
@@ -478,6 +480,19 @@ void TdrawMan::doColourPick(int32_t colour, int32_t fillStyle) {
   picker->setColour(colour);
   picker->setFill(fillStyle);
   picker->Drop();
+}
+
+// The menu is made on first need and keeps its row choices going to
+// onMenuChoice unless its maker bound onMenu itself.
+void TdrawMan::doRightClick() {
+  if (!ftoolMenu && onMakeToolMenu) {
+    ftoolMenu = onMakeToolMenu(*this);
+    if (ftoolMenu && !ftoolMenu->onMenu)
+      ftoolMenu->onMenu = [this](TzqObject* s) {
+        if (onMenuChoice) onMenuChoice(s);
+      };
+  }
+  if (ftoolMenu) ftoolMenu->doExecute(ftoolMan.get());
 }
 
 } // namespace korvane

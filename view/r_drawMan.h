@@ -27,6 +27,7 @@ class TviewPanel;
 class Tcontrol;
 class Tmarkers;
 class Tview;
+class Tsnapper;
 
 // What the drawing manager needs of the object edit panel.
 class TobjectEditPanel {
@@ -46,6 +47,22 @@ public:
   virtual void placePanel(int32_t left, int32_t top, int32_t width, int32_t height) {
     (void)left, (void)top, (void)width, (void)height;
   }
+};
+
+// What the drawing manager needs of the right-click object menu (made by a
+// later layer through onMakeToolMenu): it opens the menu for the tool
+// manager's right click and reads the chosen row when onMenu fires.
+class TtoolMenuLink : public TzqObject {
+public:
+  // Opens the menu at the pointer (sender: the tool manager); true when a
+  // row was chosen.
+  virtual bool doExecute(TzqObject* sender) = 0;
+  int32_t itemID = 0;         // id of the chosen row; 0 when the menu handled it itself
+  std::string itemParentHint; // hint of the chosen row's parent row
+  std::string itemCaption;    // caption of the chosen row (a recent file: its name)
+  int32_t menuX = 0, menuY = 0; // screen point of the right click
+  Tsnapper* snapper = nullptr;  // the tool manager's snapper, set only while the menu runs
+  TNotifyEvent onMenu;          // a row with an id above 0 was chosen (sender: the menu)
 };
 
 // Where the edit panel, the scale bar and the palette go while the panel is
@@ -192,6 +209,14 @@ public:
   // pending (0 none; taking it clears it), quitting and deleting the edit.
   std::function<int32_t()> takePendingTool;
   std::function<void()> onQuitEdit, onDeleteEdit;
+  // The object menu, made on the first right click that reaches the
+  // manager (the tool manager's onRightClick); unbound: no menu opens. The
+  // menu's chosen rows go to onMenuChoice (sender: the menu).
+  std::function<std::unique_ptr<TtoolMenuLink>(TdrawMan&)> onMakeToolMenu;
+  TNotifyEvent onMenuChoice;
+  TtoolMenuLink* toolMenu() const { return ftoolMenu.get(); }
+  // The tool manager's right click: makes the menu when needed and opens it.
+  void doRightClick();
 
 private:
   void applyCurrentStyle(Tgob& ob);
@@ -205,6 +230,7 @@ private:
   std::unique_ptr<TbackUpLive> bul;
   std::unique_ptr<TtoolMan> ftoolMan;
   std::unique_ptr<TobjectEditPanel> ge;
+  std::unique_ptr<TtoolMenuLink> ftoolMenu;
 };
 
 } // namespace korvane
