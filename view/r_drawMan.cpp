@@ -12,6 +12,7 @@
 #include "project/r_project.h"
 #include "styles/r_microStyle.h"
 #include "view/r_drawTool.h"
+#include "view/r_editActions.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_picker.h"
@@ -75,6 +76,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
 
 TdrawMan::~TdrawMan() {
   ftoolMenu.reset();
+  am.reset(); // it borrows the undo store freed below
   ge.reset();
   ftoolMan.reset();
   // The project must not keep the store freed here.
@@ -482,16 +484,9 @@ void TdrawMan::doColourPick(int32_t colour, int32_t fillStyle) {
   picker->Drop();
 }
 
-// The menu is made on first need and keeps its row choices going to
-// onMenuChoice unless its maker bound onMenu itself.
+// The menu is made on first need; the tool manager is the sender.
 void TdrawMan::doRightClick() {
-  if (!ftoolMenu && onMakeToolMenu) {
-    ftoolMenu = onMakeToolMenu(*this);
-    if (ftoolMenu && !ftoolMenu->onMenu)
-      ftoolMenu->onMenu = [this](TzqObject* s) {
-        if (onMenuChoice) onMenuChoice(s);
-      };
-  }
+  if (!ftoolMenu && onMakeToolMenu) ftoolMenu = onMakeToolMenu(*this);
   if (ftoolMenu) ftoolMenu->doExecute(ftoolMan.get());
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_types.h"
 
 namespace korvane {
 
@@ -27,6 +28,9 @@ class TviewPanel;
 class Tcontrol;
 class Tmarkers;
 class Tview;
+class TactionMan;
+class TmacroHub;
+class TmacroRec;
 class Tsnapper;
 
 // What the drawing manager needs of the object edit panel.
@@ -210,13 +214,68 @@ public:
   std::function<int32_t()> takePendingTool;
   std::function<void()> onQuitEdit, onDeleteEdit;
   // The object menu, made on the first right click that reaches the
-  // manager (the tool manager's onRightClick); unbound: no menu opens. The
-  // menu's chosen rows go to onMenuChoice (sender: the menu).
+  // manager (the tool manager's onRightClick); unbound: no menu opens. Its
+  // maker binds the menu's onMenu (to doMenu, through `menu`).
   std::function<std::unique_ptr<TtoolMenuLink>(TdrawMan&)> onMakeToolMenu;
-  TNotifyEvent onMenuChoice;
   TtoolMenuLink* toolMenu() const { return ftoolMenu.get(); }
   // The tool manager's right click: makes the menu when needed and opens it.
   void doRightClick();
+
+  // ---- numbered commands on the live layer (r_drawMan_commands.cpp) ----
+  // The object menu's chosen row: its id, caption, the hint of its parent
+  // menu, the screen point where the menu opened, the snapper of the right
+  // click and the selection then (none when the id came through execute).
+  struct TmenuChoice {
+    int32_t itemID = 0;
+    std::string itemCaption, itemParentHint;
+    TPoint menuAt{0, 0};
+    Tsnapper* snapper = nullptr;
+    TgobArray* selG = nullptr;
+  };
+  TmenuChoice menu;
+  // Runs a command id as if chosen in the object menu, without a snapper.
+  void execute(int32_t command);
+  // The object menu's handler: runs menu.itemID, then (except for saving
+  // the live layer) redraws the live layer.
+  void doMenu();
+  // Script marker commands 20 to 29; other numbers do nothing.
+  void doMacro(TmacroRec& mr);
+  // The edit-action executor, made on first use over the live drawing, the
+  // undo store and the snapper's markers.
+  TactionMan& actions();
+  TmacroHub* macroHub = nullptr; // live load, append, save and clear; not owned
+  // The answers of the option dialogs. Numbers come back as the text typed:
+  // one that is not a number stores nothing and runs nothing.
+  struct TbufferAnswer {
+    std::string width;
+    int32_t option = 0;
+    bool retain = true; // keep the source objects
+    int32_t count = 1;  // number of buffers
+  };
+  struct TcutAnswer {
+    std::string width;
+    int32_t option = 0;
+  };
+  // Dialog seams; unbound ones count as cancelled. Points are screen pixels.
+  // The file dialog: save or open, remembered-folder group, file types.
+  std::function<std::string(bool save, const std::string& group, const TiList& types)> onFileDialog;
+  std::function<bool(TPoint at, double& x, double& y)> onCoordEdit;
+  std::function<bool(TPoint at, double start, double metresPerPixel, std::string& distance)>
+      onDistanceEdit;
+  std::function<bool(TPoint at, TgobArray& source, TbufferAnswer& answer)> onBufferDialog;
+  std::function<bool(TPoint at, TcutAnswer& answer)> onCutDialog;
+  std::function<bool(TPoint at, TiList& codes)> onMergeDialog;
+  std::function<bool(TPoint at, std::string& sliverSize)> onOverlapDialog;
+  // The edit tool edits the object for the time being, then returns to the
+  // tool current before.
+  std::function<void(Tgob& ob)> onTempEdit;
+  // Shows an id no command knows as a bare number.
+  std::function<void(int32_t id)> onNumbers;
+  // Longitude and latitude to the project's coordinates; false when not
+  // possible.
+  std::function<bool(double lng, double lat, double& x, double& y)> onLatLongToXY;
+  // The layer stack draws the view again after a script recentred it.
+  std::function<void(Tview& view)> onRedraw;
 
 private:
   void applyCurrentStyle(Tgob& ob);
@@ -230,6 +289,10 @@ private:
   std::unique_ptr<TbackUpLive> bul;
   std::unique_ptr<TtoolMan> ftoolMan;
   std::unique_ptr<TobjectEditPanel> ge;
+  std::unique_ptr<TactionMan> am;
+  void runMenuId(int32_t id);
+  bool runAction(int32_t command);
+  void markerMargin(const TmacroRec& mr, double x, double y);
   std::unique_ptr<TtoolMenuLink> ftoolMenu;
 };
 
