@@ -47,11 +47,11 @@ public:
   void doMeasureItem(void* sender);
   void doDrawItem(void* sender);
 
-  TpopUpMenu3* pm = nullptr;   // the pop-up of the current right click; only during execute
-  TgobArray* g = nullptr;      // the live drawing; not owned
-  TgobArray* selG = nullptr;   // the selection; not owned
-  TtoolMan* toolMan = nullptr; // set once by the drawing manager
-  Tcontrol* menuOwner = nullptr; // owner of the pop-up; none: the main window
+  TpopUpMenu3* pm = nullptr;      // the pop-up of the current right click; only during execute
+  TgobArray* g = nullptr;         // the live drawing; not owned
+  TgobArray* selG = nullptr;      // the selection; not owned
+  TtoolMan* toolMan = nullptr;    // set once by the drawing manager
+  Tcontrol* menuOwner = nullptr;  // owner of the pop-up; none: the main window
   int32_t shiftX = 0, shiftY = 0; // pop-up shift of the last build, screen pixels
 
   // The recent files of group "live", newest first; unbound: the recent

@@ -74,6 +74,9 @@ public:
   // OK: the width must be a number (0 cuts with the line itself); sets
   // cutterwidth and cutterOption (-1 when no kind is chosen) and writes them.
   bool execute(int32_t x, int32_t y);
+  // The OK step of execute: checks the input, sets the results and writes
+  // the keys; false (nothing stored) when the input is not valid.
+  bool accept();
   void layout() override;
   void paintCaptions(Tcanvas& canvas) override;
   // The kind list is enabled only while the width is above 0.
@@ -93,6 +96,9 @@ public:
   // Opens at (x, y), moved left or up to stay on the primary monitor's work
   // area. OK: the width must be a number; sets the results and writes them.
   bool execute(int32_t x, int32_t y);
+  // The OK step of execute: checks the input, sets the results and writes
+  // the keys; false (nothing stored) when the input is not valid.
+  bool accept();
   void layout() override;
   void paintCaptions(Tcanvas& canvas) override;
   void widthChanged();  // OK enabled only while the width is above 0
@@ -102,13 +108,13 @@ public:
 
   bSet obTypes; // object type codes present in selG
   Tedit* wedit = nullptr;
-  TlistBox* optBox = nullptr;   // none when selG holds neither polygon nor one line
-  TcomboBox* numBox = nullptr;  // "1" to "100"
+  TlistBox* optBox = nullptr;     // none when selG holds neither polygon nor one line
+  TcomboBox* numBox = nullptr;    // "1" to "100"
   TcheckBox* retainBox = nullptr; // only when selG holds a polygon
   TgobArray* selG = nullptr;
-  double bufferwidth = 0;     // metres
-  int32_t bufferOption = 0;   // buffer kind (edit-action buffer kinds)
-  int32_t bufferNumber = 1;   // number of buffers
+  double bufferwidth = 0;   // metres
+  int32_t bufferOption = 0; // buffer kind (edit-action buffer kinds)
+  int32_t bufferNumber = 1; // number of buffers
   bool retainOriginals = true;
   int32_t polygonCount = 0;
 };
@@ -120,6 +126,9 @@ public:
   const char* moduleName() const override { return "r_toolDialogs"; }
   // OK: results [-99] for all adjacent polygons, else the ticked rows' ids.
   bool execute(int32_t x, int32_t y);
+  // The OK step of execute: checks the input, sets the results and writes
+  // the keys; false (nothing stored) when the input is not valid.
+  bool accept();
   void layout() override;
   void paintCaptions(Tcanvas& canvas) override;
   void allChanged(); // the list is enabled only while allBox is unchecked
@@ -127,8 +136,8 @@ public:
   TgobArray* g = nullptr;
   TcheckBox* allBox = nullptr;
   TlistBox* optBox = nullptr;
-  int32_t h = 0;     // the list's height
-  TiList results;    // the chosen criteria
+  int32_t h = 0;  // the list's height
+  TiList results; // the chosen criteria
 };
 
 class ToverlapDlg : public TtoolDlgBase {
@@ -138,6 +147,9 @@ public:
   // OK checked: the size must be a number and becomes sliverSize; unchecked
   // sliverSize is 0.
   bool execute(int32_t x, int32_t y);
+  // The OK step of execute: checks the input, sets the results and writes
+  // the keys; false (nothing stored) when the input is not valid.
+  bool accept();
   void layout() override;
   void paintCaptions(Tcanvas& canvas) override;
   void checkChanged(); // the size box is enabled only while slivBox is checked
