@@ -7,6 +7,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "storage/r_File.h"
+#include "tools_ui/r_toolDialogs.h"
 #include "ui/controls/r_edit.h"
 #include "view/r_editActions.h"
 #include "view/r_liveMan.h"
@@ -303,6 +304,7 @@ void TtoolMenu::doDrawItem(void* sender) {
 }
 
 void bindToolMenu(TdrawMan& dm) {
+  bindToolDialogs(dm);
   dm.onMakeToolMenu = [](TdrawMan& d) -> std::unique_ptr<TtoolMenuLink> {
     auto m = std::make_unique<TtoolMenu>();
     m->toolMan = &d.toolMan();

@@ -66,8 +66,9 @@ public:
 };
 
 // Binds a menu to the drawing manager: the manager makes it on its first
-// right click with the tool manager and the edit tool's handlers; chosen rows
-// go to the manager's onMenuChoice.
+// right click with the tool manager and the edit tool's handlers; a chosen
+// row is copied into the manager's `menu` and run by its doMenu. The option
+// dialogs are bound too (bindToolDialogs).
 void bindToolMenu(TdrawMan& dm);
 
 } // namespace korvane

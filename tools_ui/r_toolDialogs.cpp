@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
@@ -12,7 +13,9 @@
 #include "platform/vcl/screen.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
+#include "view/r_drawMan.h"
 #include "view/r_editActions.h"
+#include "view/r_toolMan.h"
 #include "view/r_toolOptions.h"
 
 namespace korvane {
@@ -21,6 +24,18 @@ namespace {
 
 constexpr const char* tdOptions = "options";
 constexpr int32_t tdSilver = 0xC0C0C0;
+
+// A dialog's number for the drawing manager, which reads '.' texts.
+std::string tdDot(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// A number key written with '.' and at most 6 decimals, trailing zeros dropped.
+void tdWriteNumber(TZQini& ini, const char* key, double v) {
+  ini.writestring(tdOptions, key, os.DoubleToStringUK(v, 6));
+}
 
 std::string tdLower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -158,7 +173,7 @@ bool TcutDlg::accept() {
   if (!toolDlgNumber(wedit->text(), v)) return false;
   cutterwidth = v;
   cutterOption = optBox->getItemId();
-  ini.writeFloat(tdOptions, "temp cutter width", cutterwidth);
+  tdWriteNumber(ini, "temp cutter width", cutterwidth);
   ini.writeInteger(tdOptions, "temp cutter option", cutterOption);
   return true;
 }
@@ -272,7 +287,7 @@ bool TbufferDlg::accept() {
   } else {
     bufferOption = buffer_external;
   }
-  ini.writeFloat(tdOptions, "buffer width", bufferwidth);
+  tdWriteNumber(ini, "buffer width", bufferwidth);
   ini.writeInteger(tdOptions, "buffer numbers", bufferNumber);
   ini.writeInteger(tdOptions, "buffer option", bufferOption);
   return true;
@@ -423,7 +438,7 @@ bool ToverlapDlg::accept() {
     double v = 0;
     if (!toolDlgNumber(slivedit->text(), v)) return false;
     sliverSize = v;
-    ini.writeFloat(tdOptions, "sliver size", sliverSize);
+    tdWriteNumber(ini, "sliver size", sliverSize);
   } else {
     sliverSize = 0;
   }
@@ -433,6 +448,40 @@ bool ToverlapDlg::accept() {
 
 bool ToverlapDlg::execute(int32_t x, int32_t y) {
   return showAt(x, y) && accept();
+}
+
+// ---------------------------------------------------------------------------
+// The drawing manager's dialog seams
+
+void bindToolDialogs(TdrawMan& dm) {
+  dm.onCutDialog = [&dm](TPoint at, TdrawMan::TcutAnswer& answer) {
+    TcutDlg d(nullptr, dm.toolMan().toolsini());
+    if (!d.execute(at.x, at.y)) return false;
+    answer.width = tdDot(d.cutterwidth);
+    answer.option = d.cutterOption;
+    return true;
+  };
+  dm.onBufferDialog = [&dm](TPoint at, TgobArray& source, TdrawMan::TbufferAnswer& answer) {
+    TbufferDlg d(nullptr, dm.toolMan().toolsini(), &source);
+    if (!d.execute(at.x, at.y)) return false;
+    answer.width = tdDot(d.bufferwidth);
+    answer.option = d.bufferOption;
+    answer.retain = d.retainOriginals;
+    answer.count = d.bufferNumber;
+    return true;
+  };
+  dm.onMergeDialog = [&dm](TPoint at, TiList& codes) {
+    TmergeDlg d(nullptr, dm.toolMan().toolsini(), dm.g);
+    if (!d.execute(at.x, at.y)) return false;
+    codes = d.results;
+    return true;
+  };
+  dm.onOverlapDialog = [&dm](TPoint at, std::string& sliverSize) {
+    ToverlapDlg d(nullptr, dm.toolMan().toolsini());
+    if (!d.execute(at.x, at.y)) return false;
+    sliverSize = tdDot(d.sliverSize);
+    return true;
+  };
 }
 
 } // namespace korvane

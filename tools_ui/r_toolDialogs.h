@@ -32,6 +32,7 @@ class TcomboBox;
 class TcheckBox;
 class Tbutton;
 class Tcanvas;
+class TdrawMan;
 
 // Reads a number typed by the user (locale separators); false when the text
 // is not one finite number.
@@ -159,5 +160,10 @@ public:
   TcheckBox* slivBox = nullptr;
   double sliverSize = 0; // square metres
 };
+
+// Binds the drawing manager's cutter, buffer, merge and sliver dialog seams
+// to these dialogs over the tool manager's tool options file; numbers are
+// handed back as '.' texts.
+void bindToolDialogs(TdrawMan& dm);
 
 } // namespace korvane
