@@ -61,9 +61,9 @@ public:
   // Opens the menu at the pointer (sender: the tool manager); true when a
   // row was chosen.
   virtual bool doExecute(TzqObject* sender) = 0;
-  int32_t itemID = 0;         // id of the chosen row; 0 when the menu handled it itself
-  std::string itemParentHint; // hint of the chosen row's parent row
-  std::string itemCaption;    // caption of the chosen row (a recent file: its name)
+  int32_t itemID = 0;           // id of the chosen row; 0 when the menu handled it itself
+  std::string itemParentHint;   // hint of the chosen row's parent row
+  std::string itemCaption;      // caption of the chosen row (a recent file: its name)
   int32_t menuX = 0, menuY = 0; // screen point of the right click
   Tsnapper* snapper = nullptr;  // the tool manager's snapper, set only while the menu runs
   TNotifyEvent onMenu;          // a row with an id above 0 was chosen (sender: the menu)

@@ -257,6 +257,16 @@ TEST(ObjectMenu, RecentLiveFilesBecomeSubRows) {
     EXPECT_EQ(r->items[1]->caption, "-");
     EXPECT_EQ(r->items[4]->caption, "/d/c.dra");
   }
+  // More than 100 recent files would run into the next group's ids: the
+  // rows stop at 100.
+  s.menu.recentLiveFiles = [] { return TStrings(150, "/d/x.dra"); };
+  TmenuItem3 many;
+  s.menu.buildMenu(many);
+  for (auto& c : many.items)
+    if (c->count() > 0 && c->items[0]->id == live_load) {
+      EXPECT_EQ(c->count(), 102);
+      EXPECT_EQ(c->items.back()->id, 1099);
+    }
 }
 
 // The pop-up in the window layer's test desktop, chosen with the keyboard.

@@ -77,6 +77,15 @@ TEST_F(ToolDialogs, AWidthThatIsNoNumberStoresNothing) {
     EXPECT_FALSE(sliv.accept());
     EXPECT_EQ(ini->asText(), before);
   }
+  // A buffer needs a width above 0: OK stays off and nothing is stored.
+  for (const char* zero : {"0", "-4"}) {
+    SCOPED_TRACE(zero);
+    TbufferDlg buf(nullptr, *ini, &g);
+    type(buf.wedit, zero);
+    EXPECT_FALSE(buf.okbut->enabled());
+    EXPECT_FALSE(buf.accept());
+    EXPECT_EQ(ini->asText(), before);
+  }
 }
 
 // Through the drawing manager: "cut live layer with line" with a width that
