@@ -61,6 +61,7 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
   ftoolMan->snapperRef().onDelete = [this](Tgob* ob) { doDelete(ob); };
   ftoolMan->onEditMarker = [this](TzqObject*) { doEditMarker(); };
   ftoolMan->onRedrawLivelayer = [this](TzqObject*) { doredrawLive(); };
+  ftoolMan->onRightClick = [this](TzqObject*) { doRightClick(); };
   ftoolMan->onTextBounds = [this](TzqObject* s) {
     if (auto* ob = dynamic_cast<Tgob*>(s)) doTextBounds(*ob);
   };
@@ -117,6 +118,7 @@ void TdrawMan::bindEditTool() {
 }
 
 TdrawMan::~TdrawMan() {
+  ftoolMenu.reset();
   am.reset(); // it borrows the undo store freed below
   ge.reset();
   ftoolMan.reset();
@@ -526,6 +528,12 @@ void TdrawMan::doColourPick(int32_t colour, int32_t fillStyle) {
   picker->setColour(colour);
   picker->setFill(fillStyle);
   picker->Drop();
+}
+
+// The menu is made on first need; the tool manager is the sender.
+void TdrawMan::doRightClick() {
+  if (!ftoolMenu && onMakeToolMenu) ftoolMenu = onMakeToolMenu(*this);
+  if (ftoolMenu) ftoolMenu->doExecute(ftoolMan.get());
 }
 
 } // namespace korvane

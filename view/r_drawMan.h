@@ -55,6 +55,22 @@ public:
   }
 };
 
+// What the drawing manager needs of the right-click object menu (made by a
+// later layer through onMakeToolMenu): it opens the menu for the tool
+// manager's right click and reads the chosen row when onMenu fires.
+class TtoolMenuLink : public TzqObject {
+public:
+  // Opens the menu at the pointer (sender: the tool manager); true when a
+  // row was chosen.
+  virtual bool doExecute(TzqObject* sender) = 0;
+  int32_t itemID = 0;           // id of the chosen row; 0 when the menu handled it itself
+  std::string itemParentHint;   // hint of the chosen row's parent row
+  std::string itemCaption;      // caption of the chosen row (a recent file: its name)
+  int32_t menuX = 0, menuY = 0; // screen point of the right click
+  Tsnapper* snapper = nullptr;  // the tool manager's snapper, set only while the menu runs
+  TNotifyEvent onMenu;          // a row with an id above 0 was chosen (sender: the menu)
+};
+
 // Where the edit panel, the scale bar and the palette go while the panel is
 // open: the panel fills the side bar's width down to the scale bar, which
 // sits above the palette at the bottom of the view panel.
@@ -201,6 +217,13 @@ public:
   // manager to the edit tool; the owner may replace them.
   std::function<int32_t()> takePendingTool;
   std::function<void()> onQuitEdit, onDeleteEdit;
+  // The object menu, made on the first right click that reaches the
+  // manager (the tool manager's onRightClick); unbound: no menu opens. Its
+  // maker binds the menu's onMenu (to doMenu, through `menu`).
+  std::function<std::unique_ptr<TtoolMenuLink>(TdrawMan&)> onMakeToolMenu;
+  TtoolMenuLink* toolMenu() const { return ftoolMenu.get(); }
+  // The tool manager's right click: makes the menu when needed and opens it.
+  void doRightClick();
 
   // ---- numbered commands on the live layer (r_drawMan_commands.cpp) ----
   // The object menu's chosen row: its id, caption, the hint of its parent
@@ -275,6 +298,7 @@ private:
   void runMenuId(int32_t id);
   bool runAction(int32_t command);
   void markerMargin(const TmacroRec& mr, double x, double y);
+  std::unique_ptr<TtoolMenuLink> ftoolMenu;
 };
 
 } // namespace korvane
