@@ -15,6 +15,7 @@
 // tool manager makes the tool, sets its events and bitmaps and calls
 // setOptions each time one of the six tools is chosen.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ namespace korvane {
 
 class TbackUpLive;
 class TbrushFlood;
+class Tgob;
 class TgobArray;
 class ThitList;
 class TmaskOp;
@@ -36,6 +38,7 @@ class Tsnapper;
 class Ttimer;
 class TTidyLine;
 class TZQini;
+class Tbitmap;
 class Tcanvas;
 
 // Shift+wheel limits of the brush diameter and of the cutter width.
@@ -78,7 +81,8 @@ public:
   // Cuts along xy (buffered when cutterBufferWidth > 0) and stores "cut".
   void finishCut();
 
-  TmetaClip* metaClip() const { return fmetaClip; }
+  // The map mask: the live overlay's, none without one.
+  TmetaClip* metaClip() const;
   TpolyAdd& polyAdd() const { return *polyadd; }
   TrgnDraw& regionDrawer() const { return *rd; }
   TbrushFlood& flood() const { return *bf; }
@@ -115,11 +119,18 @@ public:
   int32_t brushColour = 255;
   int32_t brushOpacity = 30;
 
+  // Seams. onMessage shows the join tool's instruction (unbound: the
+  // program's message box). onDrawNew draws the new polygon highlighted on
+  // the top bitmap (the edit tool's drawing; unbound: the live overlay's
+  // highlight).
+  std::function<void(const std::string& text)> onMessage;
+  std::function<void(Tview& view, Tbitmap& top, int32_t index)> onDrawNew;
+
 private:
-  void brushStep(int32_t tool);
+  bool brushStep(int32_t tool);
   void floodStep();
-  void snapStep();
-  void joinStep();
+  void snapStep(Tgob* b);
+  void joinStep(int32_t f);
   void afterRelease();
   void paintRegion(int32_t tool);
   void paintFootprint(Tcanvas& cv, int32_t tool);
@@ -135,7 +146,6 @@ private:
   std::unique_ptr<ThitList> hits;
   std::unique_ptr<TpolyAdd> ownPolyAdd; // without a live overlay's
   TpolyAdd* polyadd = nullptr;
-  TmetaClip* fmetaClip = nullptr;
 };
 
 } // namespace korvane
