@@ -133,6 +133,7 @@ private:
   void joinStep(int32_t f);
   void afterRelease();
   void paintRegion(int32_t tool);
+  bool paintRegionBox(int32_t tool);
   void paintFootprint(Tcanvas& cv, int32_t tool);
   void show();
   void readBrushColour();
@@ -146,6 +147,9 @@ private:
   std::unique_ptr<ThitList> hits;
   std::unique_ptr<TpolyAdd> ownPolyAdd; // without a live overlay's
   TpolyAdd* polyadd = nullptr;
+  // The top bitmap holds the whole stroke preview, so that a move need only
+  // repaint the box of its own segment; cleared by any other paint of it.
+  bool strokeShown = false;
 };
 
 } // namespace korvane

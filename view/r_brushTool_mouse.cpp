@@ -1,5 +1,6 @@
 // TbrushOps: the press, the move (the region under the brush, the cut line
 // and the drag marks of snap and join) and the paint of the overlay.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -89,6 +90,40 @@ void TbrushOps::paintRegion(int32_t tool) {
     os.polyline(cv, startA, startPolys);
     cv.Pen.Width = 1;
   }
+  strokeShown = true;
+}
+
+// The stroke preview of one move: only the box of the last segment can have
+// changed, so only it is repainted from the live picture, tinted and shown.
+// False when the whole picture must be painted (no stroke shown yet, or the
+// mask hatch, which a partial repaint would apply twice).
+bool TbrushOps::paintRegionBox(int32_t tool) {
+  if (!strokeShown || !topbm || topbm->Empty() || !livebm || !fview) return false;
+  if (TmetaClip* m = metaClip(); m && m->isActive() && m->getBm()) return false;
+  if (livebm->Width() != topbm->Width() || livebm->Height() != topbm->Height()) return false;
+  TRect t = rd->lastBounds();
+  const TRect& vb = fview->box;
+  t.left = std::max({t.left, vb.left, 0});
+  t.top = std::max({t.top, vb.top, 0});
+  t.right = std::min({t.right, vb.right - 1, topbm->Width() - 1});
+  t.bottom = std::min({t.bottom, vb.bottom - 1, topbm->Height() - 1});
+  if (t.left > t.right || t.top > t.bottom) return true; // nothing inside the view
+  Tcanvas& cv = topbm->Canvas();
+  const TRect r{t.left, t.top, t.right + 1, t.bottom + 1};
+  cv.CopyRect(r, livebm->Canvas(), r);
+  maskOp->doMask(topbm->Dib(), nullptr, &rd->getbm(), t, maskOp_colour, brushColour, brushOpacity,
+                 maskOp_nochange, 0, 0);
+  if (startIndex >= 0 && clipToLocal && tool != tool_paintmodify && !startA.empty()) {
+    cv.Pen.Color = bmRed;
+    cv.Pen.Width = 2;
+    os.polyline(cv, startA, startPolys);
+    cv.Pen.Width = 1;
+  }
+  if (onNeedPaint)
+    onNeedPaint(this);
+  else if (fcanvas)
+    fcanvas->CopyRect(r, cv, r);
+  return true;
 }
 
 void TbrushOps::doMouseDown2(TzqObject* sender) {
@@ -158,6 +193,7 @@ void TbrushOps::doMouseDown2(TzqObject* sender) {
     return;
   }
 
+  strokeShown = false;
   if (!bmIsBrush(tool) || !topbm || topbm->Empty()) return;
   startA.clear();
   startPolys.clear();
@@ -174,6 +210,7 @@ void TbrushOps::doMouseDown2(TzqObject* sender) {
   readBrushColour();
   paintRegion(tool);
   snapper->Draw(topbm->Canvas());
+  strokeShown = false; // the snap marks go with the first move's full paint
   show();
 }
 
@@ -244,6 +281,17 @@ void TbrushOps::doMouseMove2(TzqObject*) {
     return;
   }
   if (!topbm || topbm->Empty()) return;
+  const bool painting = tool == tool_paintadd || tool == tool_painterase ||
+                        (tool == tool_paintmodify && startIndex >= 0);
+  if (painting && strokeShown) {
+    rd->MouseMove(v.cursorx, v.cursory);
+    if (std::abs(v.cursorx - startxi) > 3 || std::abs(v.cursory - startyi) > 3) hasMoved = true;
+    if (paintRegionBox(tool)) return;
+    paintRegion(tool);
+    show();
+    return;
+  }
+  strokeShown = false;
   Tcanvas& cv = topbm->Canvas();
   if (livebm) cv.Draw(0, 0, *livebm);
   drawMetaclip();
@@ -285,6 +333,7 @@ void TbrushOps::paintFootprint(Tcanvas& cv, int32_t tool) {
 
 void TbrushOps::doPaint2(TzqObject*) {
   if (!topbm || topbm->Empty() || topbm->Width() < 100 || !fview) return;
+  strokeShown = false;
   Tview& v = *fview;
   const int32_t tool = v.tool;
   Tcanvas& cv = topbm->Canvas();
