@@ -405,3 +405,42 @@ TEST(BrushTool, SnapClosesAGapAndJoinMerges) {
     EXPECT_EQ(r.steps(), std::vector<std::string>{"join"});
   }
 }
+
+// A click without dragging with clipping to the live lines fills the area
+// the lines enclose under the brush; the erase brush floods too with the
+// clip-to-live option the add brush left on. With both clip options off a
+// click paints one dab.
+TEST(BrushTool, ClickFloodsTheAreaTheLiveLinesEnclose) {
+  struct Case {
+    const char* id;
+    int32_t tool;
+    bool clipToLive;
+    double area; // of the new polygon
+    const char* step;
+  } const cases[] = {
+      {"add flood", tool_paintadd, true, 1600, "new object"},
+      {"erase flood", tool_painterase, true, 1600, "new object"},
+      {"add dab", tool_paintadd, false, 3.14159265 * 50 * 50, "brush"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    BrushRig r;
+    r.option("add brush diameter", "100");
+    r.option("erase brush diameter", "100");
+    r.option("add brush clip to live", c.clipToLive ? "yes" : "no");
+    r.g.add(o_line, Txyvalues{{480, 480}, {480, 520}, {520, 520}, {520, 480}, {480, 480}});
+    r.choose(tool_paintadd);
+    if (c.tool != tool_paintadd) r.choose(c.tool);
+    r.click({500, 500});
+    ASSERT_EQ(r.g.count(), 2);
+    Tgob* added = r.g.getItem(1);
+    EXPECT_EQ(added->obType(), o_polyGon);
+    Geos gs;
+    GEOSGeometry* got = gs.poly(added->xy);
+    // Within a pixel's width along the outline.
+    EXPECT_NEAR(gs.area(got), c.area, gs.length(gs.keep(GEOSBoundary_r(gs.h, got))) * 1.0);
+    EXPECT_EQ(r.steps(), std::vector<std::string>{c.step});
+    // The line is left as it was.
+    EXPECT_EQ(r.g.getItem(0)->obType(), o_line);
+  }
+}
