@@ -17,6 +17,7 @@
 #include "graphics/r_brush.h"
 #include "tests/common/kvtest.h"
 #include "tests/view/toolMan_fixture.h"
+#include "topology/r_PolyClip.h"
 #include "view/r_brushTool.h"
 #include "view/r_navTools.h"
 #include "view/r_toolMan.h"
@@ -443,4 +444,36 @@ TEST(BrushTool, ClickFloodsTheAreaTheLiveLinesEnclose) {
     // The line is left as it was.
     EXPECT_EQ(r.g.getItem(0)->obType(), o_line);
   }
+}
+
+// Options are read when a tool is chosen and again when a setting changes
+// without a sender; a tool keeps what it does not read from the last brush.
+TEST(BrushTool, OptionsFollowTheToolOptionsFile) {
+  BrushRig r;
+  r.choose(tool_cutter);
+  EXPECT_EQ(r.brush->cutterBufferMode, 2); // merge by default
+  EXPECT_DOUBLE_EQ(r.brush->cutterBufferWidth, 0);
+  EXPECT_FALSE(r.brush->polyAdd().retainCutterIsland);
+  r.option("cutter width", "-3"); // no buffer rather than a negative one
+  r.option("cutter mode", "7");   // unknown: the default
+  r.option("retain cutter islands", "yes");
+  r.man.doSettingChanged(nullptr);
+  EXPECT_DOUBLE_EQ(r.brush->cutterBufferWidth, 0);
+  EXPECT_EQ(r.brush->cutterBufferMode, 2);
+  EXPECT_TRUE(r.brush->polyAdd().retainCutterIsland);
+
+  r.option("add brush clip to live", "yes");
+  r.option("add brush diameter", "60");
+  r.choose(tool_paintadd);
+  EXPECT_TRUE(r.brush->cliptolive);
+  EXPECT_EQ(r.brush->regionDrawer().penwidth(), 60);
+  r.option("add brush allow overlaps", "yes");
+  r.man.doSettingChanged(nullptr);
+  EXPECT_TRUE(r.brush->allowOverlaps);
+  r.choose(tool_painterase); // reads no clip-to-live of its own
+  EXPECT_TRUE(r.brush->cliptolive);
+  EXPECT_EQ(r.brush->regionDrawer().penwidth(), 40);
+  r.choose(tool_paintmodify);
+  EXPECT_FALSE(r.brush->clipToLocal);
+  EXPECT_FALSE(r.brush->cliptolive);
 }
