@@ -135,6 +135,12 @@ struct BrushRig {
     panel.doMouseDown(b, b == TMouseButton::mbLeft ? ssLeft : ssRight, p.x, p.y);
     panel.doMouseUp(b, 0, p.x, p.y);
   }
+  // The wheel over the middle of the panel as the window layer reports it.
+  void wheel(TShiftState shift, int32_t delta) {
+    bool handled = false;
+    ASSERT_TRUE(panel.onMouseWheel);
+    panel.onMouseWheel(panel, shift, delta, panel.ClientToScreen({200, 150}), handled);
+  }
   int32_t addPoly(const TpolyXyValues& rings) { return g.add(o_polyGon, rings); }
   std::vector<std::string> steps() {
     std::vector<std::string> out;
@@ -349,8 +355,7 @@ TEST(BrushTool, ShiftWheelStepsTheSizeWithinItsLimitsAndStoresIt) {
     r.choose(c.tool);
     int changes = 0;
     r.brush->onBrushChange = [&](TzqObject*) { ++changes; };
-    bool handled = false;
-    r.man.navOps().doMouseWheel(ssShift, c.delta, 200, 150, handled);
+    r.wheel(ssShift, c.delta);
     EXPECT_DOUBLE_EQ(r.man.toolsini().readFloatUK("options", c.key, -1), c.after);
     EXPECT_DOUBLE_EQ(r.brush->brushD, c.after);
     EXPECT_EQ(changes, 1);
@@ -361,8 +366,7 @@ TEST(BrushTool, ShiftWheelStepsTheSizeWithinItsLimitsAndStoresIt) {
   }
   BrushRig r;
   r.choose(tool_join);
-  bool handled = false;
-  r.man.navOps().doMouseWheel(ssShift, 120, 200, 150, handled);
+  r.wheel(ssShift, 120);
   EXPECT_EQ(r.man.toolsini().readString("options", "cutter width", "none"), "none");
 }
 
