@@ -17,6 +17,7 @@
 #include "platform/vcl/application.h"
 #include "raster/r_cntBuf.h"
 #include "view/r_boxTool.h"
+#include "view/r_brushTool.h"
 #include "view/r_drawTool.h"
 #include "view/r_editTool.h"
 #include "styles/r_microStyle.h"
@@ -221,6 +222,16 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     d->editOps = ops(tk_edit);
     slot = std::move(d);
   }
+  if (!slot && kind == tk_brush) {
+    auto b = std::make_unique<TbrushOps>(bul, *snapper);
+    b->g = g;
+    b->navOps = fnav;
+    b->editOps = ops(tk_edit);
+    b->onPreChange = [this](TzqObject*) { tmFire(onPreChange, nullptr); };
+    b->onNewObject = [this](TzqObject* s) { tmFire(onNewObject, s); };
+    b->onModifyObject = [this](TzqObject* s) { tmFire(onModifyObject, s); };
+    slot = std::move(b);
+  }
   if (!slot && kind == tk_box) {
     // A box of 3000 to 7000 in x and y, dragged from inside too.
     auto b = std::make_unique<TboxOps>();
@@ -310,6 +321,11 @@ void TtoolMan::settool(int32_t tool) {
     d->onStartLine = [this](TzqObject* s) { tmFire(onStartLine, s); };
     d->setOptions(tool, *ftoolsini);
     fhelp = d->helpStr(tool);
+  } else if (auto* b = dynamic_cast<TbrushOps*>(fops)) {
+    b->editOps = ops(tk_edit);
+    fhelp = b->helpStr(tool);
+    fnav->onShiftWheel = [b] { b->doShiftWheel(b); };
+    b->setOptions(tool, *ftoolsini);
   } else if (auto* p = dynamic_cast<TpickerOps*>(fops)) {
     p->dataLink = liveDataLink ? liveDataLink() : nullptr;
     p->onHover = [this](TzqObject* s) { tmFire(onPickerHover, s); };
@@ -389,6 +405,8 @@ void TtoolMan::doSettingChanged(TzqObject* sender) {
   const TtoolKind kind = kindOf(ftool) == tk_brush ? tk_brush : tk_draw;
   if (auto* d = dynamic_cast<TdrawOps*>(ops(kind)))
     d->setOptions(ftool, *ftoolsini);
+  else if (auto* b = dynamic_cast<TbrushOps*>(ops(kind)); b && kind == tk_brush)
+    b->setOptions(ftool, *ftoolsini);
   else if (TviewOps* o = ops(kind); o && onToolOptions)
     onToolOptions(kind, *o, ftool);
 }

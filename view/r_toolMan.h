@@ -146,6 +146,9 @@ public:
   // added to the live drawing (sender: the object); onStartLine: a new
   // line begins.
   TNotifyEvent onNewObject, onPostNewObject, onStartLine;
+  // Handed to the brush tools: the live drawing is about to change
+  // (sender: none); existing polygons were changed (sender: the tool).
+  TNotifyEvent onPreChange, onModifyObject;
   TNotifyEvent onTextBounds; // update a text object's bounds (sender: the object)
   // The attribute picker's hovered or pressed object changed (sender: the
   // object or none).
