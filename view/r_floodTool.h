@@ -63,20 +63,20 @@ public:
   // False, adding nothing, when nothing usable was flooded.
   bool addFlooded();
 
-  TbackUpLive* bul = nullptr;       // undo store, not owned; may be none
-  std::unique_ptr<TdibSection> bm;  // 8-bit copy of the boundary image, grey palette
+  TbackUpLive* bul = nullptr;        // undo store, not owned; may be none
+  std::unique_ptr<TdibSection> bm;   // 8-bit copy of the boundary image, grey palette
   std::unique_ptr<TdibSection> mono; // 1-bit boundary image: white background, black boundaries
-  TpolyAdd* polyadd = nullptr;      // the live overlay's polygon editor, else one of our own
-  TTwoPolys* twoPolys = nullptr;    // the polygon editor's two-polygon overlay
-  bool found = false;               // the last move flooded at least one pixel
-  bool escaped = false;             // the last move's flood reached the border (edge off)
-  TRect extent;                     // flooded pixels of the last move, right/bottom inclusive
-  TnavOps* navOps = nullptr;        // navigation keys, not owned
-  TgobArray* g = nullptr;           // the live drawing, not owned
-  Tsnapper* snapper = nullptr;      // the shared snapper, not owned
-  bool closeGaps = false;           // extend line ends by 3 pixels before cutting
-  bool allowFloodToEdge = false;    // a flood may run to the border of the view
-  int32_t boundaryBuilds = 0;       // boundary images built so far
+  TpolyAdd* polyadd = nullptr;       // the live overlay's polygon editor, else one of our own
+  TTwoPolys* twoPolys = nullptr;     // the polygon editor's two-polygon overlay
+  bool found = false;                // the last move flooded at least one pixel
+  bool escaped = false;              // the last move's flood reached the border (edge off)
+  TRect extent;                      // flooded pixels of the last move, right/bottom inclusive
+  TnavOps* navOps = nullptr;         // navigation keys, not owned
+  TgobArray* g = nullptr;            // the live drawing, not owned
+  Tsnapper* snapper = nullptr;       // the shared snapper, not owned
+  bool closeGaps = false;            // extend line ends by 3 pixels before cutting
+  bool allowFloodToEdge = false;     // a flood may run to the border of the view
+  int32_t boundaryBuilds = 0;        // boundary images built so far
 
 private:
   uint64_t signature() const;

@@ -18,6 +18,7 @@
 #include "raster/r_cntBuf.h"
 #include "view/r_boxTool.h"
 #include "view/r_drawTool.h"
+#include "view/r_floodTool.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_metaClip.h"
@@ -219,6 +220,13 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     b->navOps = fnav;
     slot = std::move(b);
   }
+  if (!slot && kind == tk_flood) {
+    auto f = std::make_unique<TfloodOps>(bul);
+    f->snapper = snapper.get();
+    f->g = g;
+    f->navOps = fnav;
+    slot = std::move(f);
+  }
   if (!slot && kind == tk_picker) {
     auto p = std::make_unique<TpickerOps>();
     p->snapper = snapper.get();
@@ -297,6 +305,9 @@ void TtoolMan::settool(int32_t tool) {
     p->onHover = [this](TzqObject* s) { tmFire(onPickerHover, s); };
     fhelp = TpickerOps::helpStr(tool);
     p->setOptions(*ftoolsini);
+  } else if (auto* f = dynamic_cast<TfloodOps*>(fops)) {
+    f->setOptions(*ftoolsini);
+    fhelp = TfloodOps::helpStr(tool);
   } else if (dynamic_cast<TboxOps*>(fops)) {
     // The box tool has no help text.
   } else if (fops && onPrepareTool) {
@@ -306,6 +317,7 @@ void TtoolMan::settool(int32_t tool) {
     fops->key = std::to_string(tool);
     wireCurrent();
   }
+  if (auto* f = dynamic_cast<TfloodOps*>(fops)) f->redraw();
   if (fpanel) {
     fpanel->setOps(fops);
     fpanel->setTool(tool);
