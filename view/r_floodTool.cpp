@@ -7,6 +7,7 @@
 #include "view/r_floodTool.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -278,12 +279,23 @@ void TfloodOps::floodAtCursor() {
   if (boundaryStale()) redraw();
   if (!fbuilt) return;
   const int32_t w = bm->width(), h = bm->height();
-  const int32_t mrow = mono->rowBytes();
-  (void)mrow;
+  // Each byte of the 1-bit image expands to 8 grey bytes through a table.
+  static const auto expand = [] {
+    std::array<uint64_t, 256> t{};
+    for (uint32_t b = 0; b < 256; b++) {
+      uint8_t px[8];
+      for (uint32_t k = 0; k < 8; k++) px[k] = (b & (0x80u >> k)) ? kFloodOpen : 0;
+      std::memcpy(&t[b], px, 8);
+    }
+    return t;
+  }();
+  const int32_t whole = w / 8;
   for (int32_t y = 0; y < h; y++) {
     const uint8_t* src = mono->scanLine(y);
     uint8_t* dst = bm->scanLine(y);
-    for (int32_t x = 0; x < w; x++) dst[x] = (src[x >> 3] & (0x80u >> (x & 7))) ? kFloodOpen : 0;
+    for (int32_t i = 0; i < whole; i++) std::memcpy(dst + 8 * i, &expand[src[i]], 8);
+    for (int32_t x = whole * 8; x < w; x++)
+      dst[x] = (src[x >> 3] & (0x80u >> (x & 7))) ? kFloodOpen : 0;
   }
   floodSpanFill(*bm, fview->cursorx, fview->cursory);
   floodCopyBm(livebm, topbm);
