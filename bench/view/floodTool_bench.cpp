@@ -12,6 +12,8 @@
 //          bitmap (24-bit), the tint and extent scan and the top bitmap
 //          copied onto the 32-bit screen bitmap; median and 95th percentile
 //          of 500 moves at random cursor positions, in ms.
+//   panned the same move right after a one-pixel pan, which rebuilds the
+//          boundary image first; 100 moves.
 //   build  the boundary image drawn from the drawing (redraw), for reference.
 // Run: taskset -c 2-7 build/bench/view/floodTool_bench
 #include <algorithm>
@@ -136,10 +138,21 @@ int main() {
     moves.push_back(msSince(t0));
     flooded += tool.found;
   }
+  // Moves after a one-pixel pan: each rebuilds the boundary image first.
+  std::vector<double> panned;
+  for (int i = 0; i < 100; i++) {
+    view.centrex += (i % 2 ? -1 : 1) * view.mp();
+    at(cx(rng), cy(rng));
+    const auto t0 = Clock::now();
+    tool.doMouseMove2(nullptr);
+    panned.push_back(msSince(t0));
+  }
   std::printf("flood preview, %dx%d, %d segments, %zu moves (%d enclosed):\n", W, H, segs,
               moves.size(), flooded);
   std::printf("  move   median %.3f ms  p95 %.3f ms  (target 10 ms)\n", pct(moves, 0.5),
               pct(moves, 0.95));
+  std::printf("  panned median %.3f ms  p95 %.3f ms  (move after a pan: rebuild + flood)\n",
+              pct(panned, 0.5), pct(panned, 0.95));
   std::printf("  build  median %.3f ms  (boundary image, for reference)\n", pct(builds, 0.5));
   return pct(moves, 0.5) <= 10 && pct(moves, 0.95) <= 10 ? 0 : 2;
 }
