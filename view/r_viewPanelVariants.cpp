@@ -87,6 +87,39 @@ void vpvToMono(Tbitmap& src, TdibSection& dst) {
     for (int32_t x = 0; x < w; x++) vpvSetBit(dst, x, y, (s.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF);
 }
 
+// 4-connected surface fill of a 24-bit picture: the region of the seed's
+// colour takes `colour` (0x00BBGGRR).
+void vpvFillPicture(TdibSection& d, int32_t sx, int32_t sy, TColorRef colour) {
+  const int32_t w = d.width(), h = d.height();
+  if (d.bitCount() != 24 || sx < 0 || sy < 0 || sx >= w || sy >= h) return;
+  auto at = [&d](int32_t x, int32_t y) {
+    const uint8_t* p = d.scanLine(y) + 3 * x;
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; // as 0x00BBGGRR
+  };
+  const uint32_t from = at(sx, sy);
+  if (from == (colour & 0xFFFFFF)) return;
+  std::vector<TPoint> stack{{sx, sy}};
+  while (!stack.empty()) {
+    const TPoint s = stack.back();
+    stack.pop_back();
+    if (at(s.x, s.y) != from) continue;
+    int32_t l = s.x, r = s.x;
+    while (l > 0 && at(l - 1, s.y) == from) l--;
+    while (r + 1 < w && at(r + 1, s.y) == from) r++;
+    uint8_t* row = d.scanLine(s.y);
+    for (int32_t x = l; x <= r; x++) {
+      row[3 * x] = uint8_t(colour >> 16);
+      row[3 * x + 1] = uint8_t(colour >> 8);
+      row[3 * x + 2] = uint8_t(colour);
+    }
+    for (int32_t ny : {s.y - 1, s.y + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      for (int32_t x = l; x <= r; x++)
+        if (at(x, ny) == from && (x == l || at(x - 1, ny) != from)) stack.push_back({x, ny});
+    }
+  }
+}
+
 int32_t vpvDist(TPoint a, int32_t x, int32_t y) {
   return int32_t(std::lround(std::hypot(double(a.x - x), double(a.y - y))));
 }
@@ -258,6 +291,19 @@ void TviewPanelLines::doTool(void* sender) {
 void TviewPanelLines::Paint(Tcanvas& canvas) {
   TviewPanel::Paint(canvas);
   Tview& v = view();
+  const boxrec& e = v.extent;
+  if (asFloodFill && tool() == tool_flood && v.bm() && !v.bm()->Empty() &&
+      v.worldx >= std::min(e.left, e.right) && v.worldx <= std::max(e.left, e.right) &&
+      v.worldy >= std::min(e.bottom, e.top) && v.worldy <= std::max(e.bottom, e.top)) {
+    // The preview: the region of the picture's colour under the cursor in
+    // red faded halfway to white.
+    Tbitmap preview;
+    preview.Assign(*v.bm());
+    if (preview.PixelFormat() == pf24bit) {
+      vpvFillPicture(preview.Dib(), v.cursorx - dx, v.cursory - dy, 0x8080FF);
+      canvas.Draw(dx, dy, preview);
+    }
+  }
   canvas.Pen.Color = vpvBlue;
   canvas.Pen.Width = 1;
   canvas.Pen.Style = psSolid;

@@ -289,4 +289,30 @@ TEST(ViewPanelSelect, ReportsEachShapeType) {
   }
 }
 
+TEST(ViewPanelLines, FloodPreviewTintsTheRegionUnderTheCursor) {
+  TviewPanelLines p;
+  Tbitmap bg;
+  placeView(p, bg, 100, 80);
+  Tview& v = p.view();
+  v.extent.left = 0;
+  v.extent.right = 100;
+  v.extent.bottom = 0;
+  v.extent.top = 80;
+  for (int32_t x = 20; x <= 60; x++) bg.Dib().setPixel(x, 20, 0), bg.Dib().setPixel(x, 50, 0);
+  for (int32_t y = 20; y <= 50; y++) bg.Dib().setPixel(20, y, 0), bg.Dib().setPixel(60, y, 0);
+  p.asFloodFill = true;
+  p.setTool(tool_flood);
+  p.doMouseMove(0, 40, 35);
+  Tbitmap shown(100, 80, pf24bit);
+  p.Paint(shown.Canvas());
+  EXPECT_EQ(shown.Dib().pixel(40, 35), TColorRef(0x8080FF));
+  EXPECT_EQ(shown.Dib().pixel(21, 49), TColorRef(0x8080FF));
+  EXPECT_EQ(shown.Dib().pixel(10, 10), TColorRef(0xFFFFFF));
+  EXPECT_EQ(shown.Dib().pixel(20, 35), TColorRef(0));
+  // Without asFloodFill the picture is shown as it is.
+  p.asFloodFill = false;
+  p.Paint(shown.Canvas());
+  EXPECT_EQ(shown.Dib().pixel(40, 35), TColorRef(0xFFFFFF));
+}
+
 } // namespace
