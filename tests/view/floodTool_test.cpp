@@ -231,4 +231,23 @@ TEST(FloodTool, ClickOnALineOrRightClickAddsNothing) {
   EXPECT_TRUE(r.steps().empty());
 }
 
+// A ring whose lines stop 0.6 m short of meeting: closed on the screen, open
+// as vectors. Only with "close line gaps" does the cut follow the lines.
+TEST(FloodTool, CloseLineGapsBridgesSubPixelGaps) {
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close gaps" : "gaps left");
+    FloodRig r;
+    r.line({{400, 400}, {600, 400}, {600, 600}});
+    r.line({{600, 600}, {400, 600}, {400, 400.6}});
+    r.choose(false, close);
+    r.click(500, 500);
+    ASSERT_EQ(r.live.getcount(), 3);
+    const double a = polygonArea(r.live.getItem(2)->xy);
+    if (close)
+      EXPECT_NEAR(a, 200 * 200, 4 * 200 * 1.0);
+    else
+      EXPECT_GT(a, 200 * 200 + 4 * 200 * 1.0); // the box around the flood, uncut
+  }
+}
+
 } // namespace
