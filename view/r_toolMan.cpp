@@ -363,6 +363,10 @@ void TtoolMan::doSettingChanged(TzqObject* sender) {
     p->setOptions(*ftoolsini);
     return;
   }
+  if (auto* f = dynamic_cast<TfloodOps*>(ops(tk_flood)); f && kindOf(ftool) == tk_flood) {
+    f->setOptions(*ftoolsini);
+    return;
+  }
   const TtoolKind kind = kindOf(ftool) == tk_brush ? tk_brush : tk_draw;
   if (auto* d = dynamic_cast<TdrawOps*>(ops(kind)))
     d->setOptions(ftool, *ftoolsini);

@@ -217,6 +217,18 @@ TEST(FloodTool, FloodToTheEdge) {
   }
 }
 
+TEST(FloodTool, OptionsAndHelpFromTheToolManager) {
+  FloodRig r;
+  r.choose();
+  EXPECT_FALSE(r.tool->allowFloodToEdge);
+  EXPECT_EQ(r.man.helpStr().substr(0, 40), "The flood tool creates polygons from are");
+  r.man.toolsini().writestring("options", "flood to edge", "yes");
+  r.man.toolsini().writestring("options", "close line gaps", "Yes"); // only "yes" counts
+  r.man.doSettingChanged(nullptr);
+  EXPECT_TRUE(r.tool->allowFloodToEdge);
+  EXPECT_FALSE(r.tool->closeGaps);
+}
+
 TEST(FloodTool, ClickOnALineOrRightClickAddsNothing) {
   FloodRig r;
   for (const Txyvalues& l : kRing) r.line(l);
