@@ -21,6 +21,7 @@
 #include "view/r_drawTool.h"
 #include "view/r_editTool.h"
 #include "styles/r_microStyle.h"
+#include "view/r_floodTool.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_metaClip.h"
@@ -241,6 +242,13 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     b->navOps = fnav;
     slot = std::move(b);
   }
+  if (!slot && kind == tk_flood) {
+    auto f = std::make_unique<TfloodOps>(bul);
+    f->snapper = snapper.get();
+    f->g = g;
+    f->navOps = fnav;
+    slot = std::move(f);
+  }
   if (!slot && kind == tk_picker) {
     auto p = std::make_unique<TpickerOps>();
     p->snapper = snapper.get();
@@ -331,6 +339,9 @@ void TtoolMan::settool(int32_t tool) {
     p->onHover = [this](TzqObject* s) { tmFire(onPickerHover, s); };
     fhelp = TpickerOps::helpStr(tool);
     p->setOptions(*ftoolsini);
+  } else if (auto* f = dynamic_cast<TfloodOps*>(fops)) {
+    f->setOptions(*ftoolsini);
+    fhelp = TfloodOps::helpStr(tool);
   } else if (dynamic_cast<TboxOps*>(fops)) {
     // The box tool has no help text.
   } else if (auto* e = dynamic_cast<TeditOps*>(fops)) {
@@ -353,6 +364,7 @@ void TtoolMan::settool(int32_t tool) {
     fops->key = std::to_string(tool);
     wireCurrent();
   }
+  if (auto* f = dynamic_cast<TfloodOps*>(fops)) f->redraw();
   if (fpanel) {
     fpanel->setOps(fops);
     fpanel->setTool(tool);
@@ -400,6 +412,10 @@ void TtoolMan::doSettingChanged(TzqObject* sender) {
   }
   if (auto* e = dynamic_cast<TeditOps*>(ops(tk_edit)); e && kindOf(ftool) == tk_edit) {
     e->setOptions(*ftoolsini);
+    return;
+  }
+  if (auto* f = dynamic_cast<TfloodOps*>(ops(tk_flood)); f && kindOf(ftool) == tk_flood) {
+    f->setOptions(*ftoolsini);
     return;
   }
   const TtoolKind kind = kindOf(ftool) == tk_brush ? tk_brush : tk_draw;

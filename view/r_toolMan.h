@@ -9,10 +9,10 @@
 // one per 200 ms; a request inside that time is deferred to one trailing
 // redraw at its end) and the whole-view live redraw.
 //
-// The navigation, drawing and edit tools are made here; the other tools come
-// from later parts of the program: the owner fills onMakeTool (and
-// onPrepareTool for their options and events); until then their slot stays
-// empty and no tool is current for them.
+// The navigation, drawing, edit, brush, box, picker and flood tools are made
+// here; the other tools come from later parts of the program: the owner fills
+// onMakeTool (and onPrepareTool for their options and events); until then
+// their slot stays empty and no tool is current for them.
 #include <array>
 #include <cstdint>
 #include <functional>
