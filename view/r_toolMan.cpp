@@ -16,6 +16,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "raster/r_cntBuf.h"
+#include "ui/controls/r_edit_ask.h"
 #include "view/r_boxTool.h"
 #include "view/r_drawTool.h"
 #include "view/r_liveMan.h"
@@ -23,6 +24,7 @@
 #include "view/r_metaClip.h"
 #include "view/r_navTools.h"
 #include "view/r_picker.h"
+#include "view/r_selectTool.h"
 #include "view/r_snapper.h"
 #include "view/r_toolOptions.h"
 #include "view/r_viewHistory.h"
@@ -219,6 +221,18 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     b->navOps = fnav;
     slot = std::move(b);
   }
+  if (!slot && kind == tk_select) {
+    auto so = std::make_unique<TselectOps>();
+    so->snapper = snapper.get();
+    so->g = g;
+    so->bul = bul;
+    so->navOps = fnav;
+    so->onSelect = [this](TzqObject* s) { doSelect(s); };
+    so->onAskSure = [this](const std::string& q) {
+      return onAskSure ? onAskSure(q) : AreYouSure(q);
+    };
+    slot = std::move(so);
+  }
   if (!slot && kind == tk_picker) {
     auto p = std::make_unique<TpickerOps>();
     p->snapper = snapper.get();
@@ -297,6 +311,10 @@ void TtoolMan::settool(int32_t tool) {
     p->onHover = [this](TzqObject* s) { tmFire(onPickerHover, s); };
     fhelp = TpickerOps::helpStr(tool);
     p->setOptions(*ftoolsini);
+  } else if (auto* so = dynamic_cast<TselectOps*>(fops)) {
+    checkSelectTool();
+    fhelp = so->helpStr(tool);
+    so->setOptions(*ftoolsini);
   } else if (dynamic_cast<TboxOps*>(fops)) {
     // The box tool has no help text.
   } else if (fops && onPrepareTool) {
@@ -314,6 +332,27 @@ void TtoolMan::settool(int32_t tool) {
     Refresh();
   else
     RefreshView();
+}
+
+TselectOps* TtoolMan::checkSelectTool() {
+  auto* so = dynamic_cast<TselectOps*>(makeKind(tk_select));
+  if (!so) return nullptr;
+  so->allowMultiple = allowMultiple;
+  so->livebm = liveBm.get();
+  so->topbm = topbm.get();
+  return so;
+}
+
+void TtoolMan::doSelect(TzqObject* sender) {
+  auto* so = dynamic_cast<TselectOps*>(sender);
+  if (!so) return;
+  if (onSelection) {
+    if (so->g) onSelection(*so->g);
+    return;
+  }
+  // No selection page: the selection itself is highlighted and edited.
+  so->selectedG = &so->selG;
+  if (fview && fview->tool == tool_select) so->UpdateSelection();
 }
 
 void TtoolMan::wireCurrent() {
