@@ -89,6 +89,23 @@ void TselectOps::clearSelection() {
   if (snapper) snapper->refresh(*this, topbm);
 }
 
+void TselectOps::objectDeleted(Tgob* ob) {
+  if (!g || !ob || indices.empty()) return;
+  const int32_t slot = g->IndexOf(ob);
+  if (slot < 0) return;
+  TiList kept;
+  for (int32_t i : indices)
+    if (i != slot) kept.push_back(i > slot ? i - 1 : i);
+  indices = kept;
+  // Rebuilt once the slot is gone: until then positions and slots differ.
+  selG.clearObjects();
+  for (int32_t i : indices) {
+    Tgob* o = g->getItem(i >= slot ? i + 1 : i);
+    if (o) selG.add(o, selG.count());
+  }
+  selG.updateBounds();
+}
+
 // ---- mouse ----
 
 void TselectOps::doMouseDown2(TzqObject*) {

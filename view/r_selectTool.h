@@ -62,6 +62,9 @@ public:
   // position is toggled); clearSelection empties it.
   void makeSelection(const TiList& positions, bool append);
   void clearSelection();
+  // An object of g is about to leave its slot (later ones move down one):
+  // it leaves the selection and the positions after it follow.
+  void objectDeleted(Tgob* ob);
   std::string helpStr(int32_t tool) const;
   void setOptions(TZQini& ini);
 

@@ -121,7 +121,11 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
   slots[tk_nav] = std::move(nav);
   if (g) {
     g->onAdd = [this](Tgob*) { snapper->fullredrawNeeded = true; };
-    g->onDelete = [this](Tgob*) { snapper->fullredrawNeeded = true; };
+    g->onDelete = [this](Tgob* ob) {
+      snapper->fullredrawNeeded = true;
+      if (auto* so = dynamic_cast<TselectOps*>(ops(tk_select)); so && so->g == g)
+        so->objectDeleted(ob);
+    };
   }
   // Mouse moves the application sees anywhere reach the picker's hover; the
   // hook that was there before keeps being called.
@@ -567,6 +571,12 @@ void TtoolMan::doredrawlive() {
 
 void TtoolMan::RedrawLive(TzqObject* sender) {
   if (sender && dynamic_cast<TbackUpLive*>(sender)) {
+    // Undo and redo reload the live drawing: a selection of it borrowed the
+    // objects that were just freed.
+    if (auto* so = dynamic_cast<TselectOps*>(ops(tk_select)); so && so->isLive) {
+      so->clearSelection();
+      if (g) g->hits().clear();
+    }
     tmFire(onCloseDlgs, this);
     tmFire(onUpdateReport, this);
     doredrawlive();

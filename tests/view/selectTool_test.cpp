@@ -517,3 +517,44 @@ TEST(SelectTool, FadePixels) {
   EXPECT_EQ(p15[0], 116);
   EXPECT_EQ(bm.ScanLine(1)[42], 100);
 }
+
+// Undo reloads the live drawing: the selection, which borrowed the old
+// objects, is dropped rather than left pointing at freed ones.
+TEST(SelectTool, UndoDropsTheSelection) {
+  SelectRig r;
+  r.addFixture();
+  r.choose(0);
+  r.dm.undoStore()->save("start");
+  r.click({35, 35});
+  ASSERT_EQ(r.selected(), std::set<int32_t>{0});
+  r.key(39);
+  ASSERT_TRUE(r.dm.undoStore()->undo());
+  EXPECT_EQ(r.tool().selG.count(), 0);
+  EXPECT_TRUE(r.selected().empty());
+  // Keys and a repaint afterwards touch no freed object.
+  r.answer = true;
+  r.key(39);
+  r.key(46);
+  r.tool().doPaint2(nullptr);
+  EXPECT_EQ(r.g.count(), 6);
+}
+
+// An object deleted from the live drawing by another route leaves the
+// selection, and the positions of the others follow their new slots.
+TEST(SelectTool, ObjectDeletedElsewhereLeavesTheSelection) {
+  SelectRig r;
+  r.addFixture();
+  r.choose(0);
+  r.click({35, 35});
+  r.click({75, 110}, ssShift);
+  ASSERT_EQ(r.selected(), (std::set<int32_t>{0, 2}));
+  Tgob* second = r.g.getItem(2);
+  r.dm.doDelete(r.g.getItem(0));
+  ASSERT_EQ(r.g.count(), 5);
+  EXPECT_EQ(r.selected(), std::set<int32_t>{1});
+  ASSERT_EQ(r.tool().selG.count(), 1);
+  EXPECT_EQ(r.tool().selG.getItem(0), second);
+  r.dm.doDelete(r.g.getItem(0)); // not selected: the selection's position moves down
+  EXPECT_EQ(r.selected(), std::set<int32_t>{0});
+  EXPECT_EQ(r.tool().selG.getItem(0), second);
+}
