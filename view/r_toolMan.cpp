@@ -242,6 +242,7 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     p->snapper = snapper.get();
     p->g = g;
     p->navOps = fnav;
+    p->onSelect = [this](TzqObject* s) { doSelect(s); };
     slot = std::move(p);
   }
   {
@@ -348,12 +349,14 @@ TselectOps* TtoolMan::checkSelectTool() {
 }
 
 void TtoolMan::doSelect(TzqObject* sender) {
+  // The select tool reports its query drawing; the picker the live drawing.
   auto* so = dynamic_cast<TselectOps*>(sender);
-  if (!so) return;
+  TgobArray* queryG = so ? so->g : g;
   if (onSelection) {
-    if (so->g) onSelection(*so->g);
+    if (queryG) onSelection(*queryG);
     return;
   }
+  if (!so) return;
   // No selection page: the selection itself is highlighted and edited.
   so->selectedG = &so->selG;
   if (fview && fview->tool == tool_select) so->UpdateSelection();

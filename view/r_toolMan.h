@@ -83,9 +83,10 @@ public:
   // the navigation tool, the bitmaps and onSelect bound to doSelect; its
   // allowMultiple follows the manager's.
   TselectOps* checkSelectTool();
-  // A selection was completed (sender: the select tool): onSelection gets
-  // the query drawing, whose hit list holds the selection; unbound, the
-  // selection itself becomes the one the tool highlights and edits.
+  // A selection was completed (sender: the select tool, or the picker):
+  // onSelection gets the query drawing (the picker's: the live drawing),
+  // whose hit list holds the selection; unbound, the select tool's own
+  // selection becomes the one it highlights and edits.
   void doSelect(TzqObject* sender);
   const std::string& helpStr() const { return fhelp; }
 

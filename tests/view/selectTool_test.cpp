@@ -175,6 +175,12 @@ TEST(SelectTool, GesturesSelectWhatGeosFinds) {
       {"circle-wide", RightDrag, {{110, 100}, {155, 100}}, 0, true, {1, 2, 4}},
       {"polygon", CtrlPolygon, {{10, 80}, {100, 80}, {100, 145}, {10, 145}}, 0, true, {2, 3}},
       {"polygon-polygons-only", CtrlPolygon, {{10, 80}, {100, 80}, {100, 145}}, 6, true, {2}},
+      {"polygon-closed-on-first-point",
+       CtrlPolygon,
+       {{10, 80}, {100, 80}, {100, 145}, {10, 145}, {10, 80}},
+       0,
+       true,
+       {2, 3}},
       {"polygon-two-points", CtrlPolygon, {{10, 80}, {100, 80}}, 0, true, {}},
       {"line-corridor", AltLine, {{10, 56}, {115, 56}, {115, 10}}, 0, true, {0, 1}},
       {"line-corridor-one-point", AltLine, {{10, 65}}, 0, true, {}},
@@ -220,10 +226,13 @@ TEST(SelectTool, GesturesSelectWhatGeosFinds) {
     case AltLine: {
       const TShiftState mod = c.gesture == CtrlPolygon ? ssCtrl : ssAlt;
       for (PixelPt p : c.pts) r.click(p, mod);
-      r.rightClick(c.pts.back());
+      // A polygon ends on its first point (snapped to it) or by a right click.
+      const bool closed = c.pts.size() > 3 && c.pts.back().x == c.pts.front().x &&
+                          c.pts.back().y == c.pts.front().y;
+      if (!closed) r.rightClick(c.pts.back());
       if (c.gesture == CtrlPolygon && w.size() > 2) {
         Txyvalues ring = w;
-        ring.push_back(w.front());
+        if (!closed) ring.push_back(w.front());
         expect = geos.within(r.g, geos.shape(ring, 2), 0, c.obType);
       } else if (c.gesture == AltLine && w.size() > 1) {
         expect = geos.within(r.g, geos.shape(w, 1), 8, c.obType);
@@ -557,4 +566,35 @@ TEST(SelectTool, ObjectDeletedElsewhereLeavesTheSelection) {
   r.dm.doDelete(r.g.getItem(0)); // not selected: the selection's position moves down
   EXPECT_EQ(r.selected(), std::set<int32_t>{0});
   EXPECT_EQ(r.tool().selG.getItem(0), second);
+}
+
+// A completed selection goes to the selection page when one is bound (the
+// query drawing with its hit list); without one the tool edits its own.
+TEST(SelectTool, SelectionGoesToTheSelectionPage) {
+  struct Case {
+    const char* id;
+    bool pageBound;
+  } const cases[] = {{"page", true}, {"no-page", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    SelectRig r;
+    r.addFixture();
+    std::vector<std::set<int32_t>> handed;
+    if (c.pageBound)
+      r.dm.toolMan().onSelection = [&](TgobArray& qg) {
+        EXPECT_EQ(&qg, &r.g);
+        std::set<int32_t> s;
+        for (int32_t i = 0; i < qg.hits().count(); ++i) s.insert(qg.hits().getitem(i)->index);
+        handed.push_back(s);
+      };
+    r.choose(0);
+    r.drag(TMouseButton::mbLeft, {10, 10}, {125, 60});
+    if (c.pageBound) {
+      ASSERT_EQ(handed.size(), 1u);
+      EXPECT_EQ(handed[0], (std::set<int32_t>{0, 1}));
+      EXPECT_EQ(r.tool().selectedG, nullptr);
+    } else {
+      EXPECT_EQ(r.tool().selectedG, &r.tool().selG);
+    }
+  }
 }
