@@ -496,6 +496,14 @@ TEST(SelectTool, QueryLayerChangeSwitchesTheDrawing) {
   EXPECT_TRUE(r.tool().isLive);
   EXPECT_EQ(r.tool().obType, 0);
   EXPECT_TRUE(r.selected().empty());
+  // A layer not drawn at this scale: gestures select nothing but report.
+  int fired = 0;
+  r.tool().onSelect = [&](TzqObject*) { ++fired; };
+  r.tool().hidden = true;
+  r.click({35, 35});
+  EXPECT_TRUE(r.selected().empty());
+  EXPECT_EQ(fired, 1);
+  r.tool().hidden = false;
   // A layer without a drawing: a finished gesture selects nothing.
   r.dm.doChangeQueryLayer(9, 0);
   EXPECT_EQ(r.tool().g, nullptr);
