@@ -606,3 +606,27 @@ TEST(SelectTool, SelectionGoesToTheSelectionPage) {
     }
   }
 }
+
+// Without a selection page the map shows the selection: a red tint round
+// the selected square on the top bitmap, none round the unselected one.
+TEST(SelectTool, MapShowsTheSelection) {
+  SelectRig r;
+  r.addFixture();
+  r.choose(0);
+  r.click({35, 35});
+  ASSERT_EQ(r.selected(), std::set<int32_t>{0});
+  Tcanvas& top = r.dm.toolMan().topBm().Canvas();
+  Tcanvas& live = r.dm.toolMan().liveBitmap().Canvas();
+  auto tinted = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) {
+        const TColorRef c = TColorRef(top.Pixel(x, y));
+        const int32_t red = c & 255, green = (c >> 8) & 255, blue = (c >> 16) & 255;
+        if (top.Pixel(x, y) != live.Pixel(x, y) && red > green + 60 && red > blue + 60) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(tinted(0, 0, 70, 70), 100);  // round square 0
+  EXPECT_EQ(tinted(58, 74, 93, 147), 0); // round square 2
+}
