@@ -366,6 +366,9 @@ void bindPalette(TdrawMan& dm, TtoolPick& pick) {
   if (dm.fpanel) pick.view = &dm.fpanel->view();
   dm.onPaletteView = [&pick](Tview& v) { pick.view = &v; };
   pick.onNeedRedraw = [&man](void*) { man.Redraw(); };
+  pick.onChangeQueryLayer = [&dm, &pick](void*) {
+    dm.doChangeQueryLayer(pick.getqueryId(), pick.queryObType());
+  };
   pick.onSettingChanged = [&man](void* sender) {
     man.doSettingChanged(static_cast<TzqObject*>(sender ? &man : nullptr));
   };

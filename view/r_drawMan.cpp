@@ -17,6 +17,7 @@
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_picker.h"
+#include "view/r_selectTool.h"
 #include "view/r_snapper.h"
 #include "view/r_toolMan.h"
 #include "view/r_toolOptions.h"
@@ -534,6 +535,25 @@ void TdrawMan::doColourPick(int32_t colour, int32_t fillStyle) {
 void TdrawMan::doRightClick() {
   if (!ftoolMenu && onMakeToolMenu) ftoolMenu = onMakeToolMenu(*this);
   if (ftoolMenu) ftoolMenu->doExecute(ftoolMan.get());
+}
+
+void TdrawMan::doChangeQueryLayer(int32_t index, int32_t obType) {
+  setproc("doChangeQueryLayer");
+  ProcGuard guard(*this);
+  TselectOps* so = dynamic_cast<TselectOps*>(ftoolMan->ops(tk_select));
+  if (so && so->g)
+    for (int32_t i = 0; i < so->g->count(); ++i)
+      if (Tgob* ob = so->g->getItem(i)) ob->state = gob_normal;
+  if (!so) {
+    ftoolMan->settool(tool_select);
+    so = dynamic_cast<TselectOps*>(ftoolMan->ops(tk_select));
+  }
+  if (!so) return;
+  so->clearSelection();
+  so->isLive = index < 0;
+  so->g = index < 0 ? g : (queryDrawing ? queryDrawing(index) : nullptr);
+  so->obType = obType;
+  if (onClearSelection) onClearSelection(this);
 }
 
 } // namespace korvane

@@ -178,6 +178,16 @@ public:
   // the object under the mouse at once when the mouse is over the map view.
   // Nothing before the picker was first used.
   void doColourPick(int32_t colour, int32_t fillStyle);
+  // The palette's query layer changed to layer `index` (negative: the live
+  // layer) with query object type `obType` (0 all): the old query drawing's
+  // object states are cleared, the select tool is made (and made current)
+  // when it does not exist yet, and it queries that layer's drawing;
+  // onClearSelection fires.
+  void doChangeQueryLayer(int32_t index, int32_t obType);
+  // The drawing of layer `index` of the layer stack; unbound or none: the
+  // select tool has no query drawing for that layer.
+  std::function<TgobArray*(int32_t index)> queryDrawing;
+  TNotifyEvent onClearSelection;
 
   // ---- links set by the Map tab ----
   Tlayer* live = nullptr;         // the project's live layer, not owned

@@ -16,6 +16,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "raster/r_cntBuf.h"
+#include "ui/controls/r_edit_ask.h"
 #include "view/r_boxTool.h"
 #include "view/r_brushTool.h"
 #include "view/r_drawTool.h"
@@ -27,6 +28,7 @@
 #include "view/r_metaClip.h"
 #include "view/r_navTools.h"
 #include "view/r_picker.h"
+#include "view/r_selectTool.h"
 #include "view/r_snapper.h"
 #include "view/r_toolOptions.h"
 #include "view/r_viewHistory.h"
@@ -128,7 +130,11 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
   slots[tk_nav] = std::move(nav);
   if (g) {
     g->onAdd = [this](Tgob*) { snapper->fullredrawNeeded = true; };
-    g->onDelete = [this](Tgob*) { snapper->fullredrawNeeded = true; };
+    g->onDelete = [this](Tgob* ob) {
+      snapper->fullredrawNeeded = true;
+      if (auto* so = dynamic_cast<TselectOps*>(ops(tk_select)); so && so->g == g)
+        so->objectDeleted(ob);
+    };
   }
   // Mouse moves the application sees anywhere reach the picker's hover; the
   // hook that was there before keeps being called.
@@ -249,11 +255,24 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     f->navOps = fnav;
     slot = std::move(f);
   }
+  if (!slot && kind == tk_select) {
+    auto so = std::make_unique<TselectOps>();
+    so->snapper = snapper.get();
+    so->g = g;
+    so->bul = bul;
+    so->navOps = fnav;
+    so->onSelect = [this](TzqObject* s) { doSelect(s); };
+    so->onAskSure = [this](const std::string& q) {
+      return onAskSure ? onAskSure(q) : AreYouSure(q);
+    };
+    slot = std::move(so);
+  }
   if (!slot && kind == tk_picker) {
     auto p = std::make_unique<TpickerOps>();
     p->snapper = snapper.get();
     p->g = g;
     p->navOps = fnav;
+    p->onSelect = [this](TzqObject* s) { doSelect(s); };
     slot = std::move(p);
   }
   if (!slot && kind == tk_edit) {
@@ -342,6 +361,10 @@ void TtoolMan::settool(int32_t tool) {
   } else if (auto* f = dynamic_cast<TfloodOps*>(fops)) {
     f->setOptions(*ftoolsini);
     fhelp = TfloodOps::helpStr(tool);
+  } else if (auto* so = dynamic_cast<TselectOps*>(fops)) {
+    checkSelectTool();
+    fhelp = so->helpStr(tool);
+    so->setOptions(*ftoolsini);
   } else if (dynamic_cast<TboxOps*>(fops)) {
     // The box tool has no help text.
   } else if (auto* e = dynamic_cast<TeditOps*>(fops)) {
@@ -373,6 +396,29 @@ void TtoolMan::settool(int32_t tool) {
     Refresh();
   else
     RefreshView();
+}
+
+TselectOps* TtoolMan::checkSelectTool() {
+  auto* so = dynamic_cast<TselectOps*>(makeKind(tk_select));
+  if (!so) return nullptr;
+  so->allowMultiple = allowMultiple;
+  so->livebm = liveBm.get();
+  so->topbm = topbm.get();
+  return so;
+}
+
+void TtoolMan::doSelect(TzqObject* sender) {
+  // The select tool reports its query drawing; the picker the live drawing.
+  auto* so = dynamic_cast<TselectOps*>(sender);
+  TgobArray* queryG = so ? so->g : g;
+  if (onSelection) {
+    if (queryG) onSelection(*queryG);
+    return;
+  }
+  if (!so) return;
+  // No selection page: the selection itself is highlighted and edited.
+  so->selectedG = &so->selG;
+  if (fview && fview->tool == tool_select) so->UpdateSelection();
 }
 
 void TtoolMan::wireCurrent() {
@@ -603,6 +649,12 @@ void TtoolMan::doredrawlive() {
 
 void TtoolMan::RedrawLive(TzqObject* sender) {
   if (sender && dynamic_cast<TbackUpLive*>(sender)) {
+    // Undo and redo reload the live drawing: a selection of it borrowed the
+    // objects that were just freed.
+    if (auto* so = dynamic_cast<TselectOps*>(ops(tk_select)); so && so->isLive) {
+      so->clearSelection();
+      if (g) g->hits().clear();
+    }
     tmFire(onCloseDlgs, this);
     tmFire(onUpdateReport, this);
     doredrawlive();

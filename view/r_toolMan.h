@@ -40,6 +40,7 @@ class TcntBuf;
 class TmetaClip;
 class TviewHistory;
 class TdataLinkLite;
+class TselectOps;
 
 // The kinds of tool object, one slot each.
 enum TtoolKind : int32_t {
@@ -78,6 +79,15 @@ public:
   // The tool object of a kind, none until made.
   TviewOps* ops(TtoolKind kind) const;
   TnavOps& navOps() const { return *fnav; }
+  // The select tool, made on first need with the snapper, the live drawing,
+  // the navigation tool, the bitmaps and onSelect bound to doSelect; its
+  // allowMultiple follows the manager's.
+  TselectOps* checkSelectTool();
+  // A selection was completed (sender: the select tool, or the picker):
+  // onSelection gets the query drawing (the picker's: the live drawing),
+  // whose hit list holds the selection; unbound, the select tool's own
+  // selection becomes the one it highlights and edits.
+  void doSelect(TzqObject* sender);
   const std::string& helpStr() const { return fhelp; }
 
   // Full redraw, throttled (see the header comment).
@@ -153,6 +163,10 @@ public:
   // The attribute picker's hovered or pressed object changed (sender: the
   // object or none).
   TNotifyEvent onPickerHover;
+  // The selection page's side of a completed selection (see doSelect).
+  std::function<void(TgobArray& queryG)> onSelection;
+  // Asks a yes/no question for the select tool; unbound: the toolkit's.
+  std::function<bool(const std::string& question)> onAskSure;
   // The live layer's data link handed to the attribute picker; unbound or
   // none: the picker copies no data link fields.
   std::function<TdataLinkLite*()> liveDataLink;
