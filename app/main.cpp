@@ -1,10 +1,10 @@
 // Korvane5 program entry. With --script the program runs a script without a
-// window; the main window is not built yet, so without it the program says
-// so and ends.
+// window; otherwise it opens the main window.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/OxbelMain.h"
 #include "app/r_headless.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +19,5 @@ int main(int argc, char** argv) {
     }
     return korvane::runHeadless(a);
   }
-  std::printf("Korvane5: the program window is not built yet.\n");
-  return 0;
+  return korvane::runMainWindow(args);
 }
