@@ -99,10 +99,19 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   defaultWidth = os.gp(290);
   startStatus = ini.readString("settings", "changed", "no");
 
+  // Files an earlier run left for the spreadsheet exchange.
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(os.getTempDir() + "Excel/", ec))
+    if (e.is_regular_file(ec)) std::filesystem::remove(e.path(), ec);
+
   std::string start = paramstring;
   TStrings script;
   const bool hasScript = takeStartupScript(start, script);
   log("about to start");
+  if (!os.CommonAppDir.empty()) {
+    os.commonDataDir = os.CommonAppDir + "Korvane/common data/";
+    std::filesystem::create_directories(os.commonDataDir, ec);
+  }
   if (!sysMs) sys = std::make_unique<Tsystem>(start);
   TtabForm::start();
   log("started");

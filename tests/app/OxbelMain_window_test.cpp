@@ -410,3 +410,16 @@ TEST_F(OxbelWindow, LeftColumnStacksAtTwoWindowSizes) {
   EXPECT_FALSE(scaleBar->Visible());
   EXPECT_EQ(rectOf(*page->viewpanel), (TRect{0, 0, page->Width(), page->Height()}));
 }
+
+// Start-up tidies the spreadsheet exchange folder (files only) and makes the
+// common data folder.
+TEST_F(OxbelWindow, StartupFolders) {
+  const std::string excel = os.getTempDir() + "Excel/";
+  fs::create_directories(excel + "keep");
+  ASSERT_TRUE(kvtest::writeFile(excel + "left.xlsx", "x"));
+  open();
+  EXPECT_FALSE(fs::exists(excel + "left.xlsx"));
+  EXPECT_TRUE(fs::is_directory(excel + "keep"));
+  EXPECT_EQ(os.commonDataDir, os.CommonAppDir + "Korvane/common data/");
+  EXPECT_TRUE(fs::is_directory(os.commonDataDir));
+}
