@@ -60,7 +60,10 @@ TOxbelForm::~TOxbelForm() {
   // Pending delayed steps must never reach a window being freed; the pages
   // go before the project and the resources they point into.
   fdelays.reset();
-  if (os.onArrowKey && OxbelForm == this) os.onArrowKey = nullptr;
+  if (OxbelForm == this) {
+    os.onArrowKey = nullptr;
+    onChangedChanged = nullptr;
+  }
   if (fproject && korvane::project.get() == project) {
     korvane::project->onOpenProject = nullptr;
     korvane::project->onDrawn = nullptr;

@@ -423,3 +423,25 @@ TEST_F(OxbelWindow, StartupFolders) {
   EXPECT_EQ(os.commonDataDir, os.CommonAppDir + "Korvane/common data/");
   EXPECT_TRUE(fs::is_directory(os.commonDataDir));
 }
+
+// The project opening a file itself (a layer's click action with a view)
+// brings the palette's tool and the status text into line.
+TEST_F(OxbelWindow, ProjectOpenedByItselfReachesTheWindow) {
+  TOxbelForm& f = open();
+  settle();
+  const std::string file = kvtest::freshDir("self") + "self.geo";
+  saveProjectAs(file, 451000, 201000, 10000, tool_edit, view);
+  project->currentTool = tool_pan;
+  int panelRefreshes = 0;
+  f.projectPanelChanged = [&] { ++panelRefreshes; };
+  tools.clear();
+  TzqObject sender("click");
+  sender.key = "\"" + file + "\" 452000 202000 5000";
+  project->doOpenProject(&sender);
+  EXPECT_EQ(f.status(), file);
+  EXPECT_EQ(f.getTab(1)->currentStatusStr, file);
+  EXPECT_EQ(tools, std::vector<int32_t>{tool_edit});
+  EXPECT_EQ(panelRefreshes, 1);
+  EXPECT_DOUBLE_EQ(view.centrex, 452000);
+  EXPECT_DOUBLE_EQ(view.scale(), 5000);
+}
