@@ -177,7 +177,8 @@ public:
   static std::function<bool(TOxbelForm& form)> exitDialog;
   // The project panel's start at the start-up choice "none".
   std::function<void(bool withRecent)> startProjectPanel;
-  // The pop-up menu of doMenu: items (id, caption) and the chosen id, -1 none.
+  // The pop-up menu of doMenu: items (id, caption) and the chosen id, -1 none;
+  // unset: the program's own pop-up menu at the frame's menu point.
   std::function<int32_t(const std::vector<std::pair<int32_t, std::string>>& items)> popupMenu;
 
   // ---- keys and coordinates (OxbelMain_keys.cpp) ----

@@ -17,6 +17,7 @@
 #include "project/r_project.h"
 #include "project/r_livelayer.h"
 #include "storage/r_File.h"
+#include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
 #include "view/r_navTools.h"
 #include "view/r_toolMan.h"
@@ -317,7 +318,21 @@ void TOxbelForm::doMenu() {
   items.emplace_back(998, os.wd("general", "minimize"));
   items.emplace_back(0, "-");
   items.emplace_back(996, os.wd("general", "exit"));
-  const int32_t id = popupMenu ? popupMenu(items) : -1;
+  int32_t id = -1;
+  if (popupMenu) {
+    id = popupMenu(items);
+  } else {
+    TpopUpMenu3 pm(this);
+    pm.rightAlign = true;
+    for (const auto& [itemId, caption] : items) {
+      TmenuItem3* mi = pm.add(caption, itemId);
+      if (itemId == 996) {
+        mi->backcolour = 0xFFFFFF; // white
+        mi->fontcolour = 0x000080; // maroon (0x00BBGGRR)
+      }
+    }
+    if (pm.PopUp(menuXY.x, menuXY.y)) id = pm.result;
+  }
   doMenuCommand(id);
 }
 
