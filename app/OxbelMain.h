@@ -79,6 +79,7 @@ struct TmapTabLinks {
   std::function<void()> endManualSelect;                  // the side bar ends the manual selection
   std::function<void()> hover;                            // the live layer panel's hover report
   std::function<void(const std::string& coord)> setCoord; // the scale bar's coordinate text
+  std::function<void(uint32_t colour)> setColourV; // the palette shows the colour under the pointer
   std::function<void()> purgeLiveHistory; // the back-up store forgets the live layer's history
 };
 

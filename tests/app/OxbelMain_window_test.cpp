@@ -11,6 +11,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_mapPage.h"
 #include "app/r_notice.h"
+#include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
@@ -19,6 +20,7 @@
 #include "layers/r_layers_stack.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
+#include "tests/app/oxbel_test_util.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "view/r_drawMan.h"
@@ -444,4 +446,32 @@ TEST_F(OxbelWindow, ProjectOpenedByItselfReachesTheWindow) {
   EXPECT_EQ(panelRefreshes, 1);
   EXPECT_DOUBLE_EQ(view.centrex, 452000);
   EXPECT_DOUBLE_EQ(view.scale(), 5000);
+}
+
+// Each cursor move writes the coordinates into the scale bar and the
+// latitude and longitude into the right-hand status text, which stays empty
+// for a generic XY project.
+TEST_F(OxbelWindow, CursorMoveReadsOut) {
+  kvoxbel::flatOstn();
+  TOxbelForm& f = open();
+  settle();
+  std::vector<std::string> coords;
+  f.map.setCoord = [&](const std::string& c) { coords.push_back(c); };
+  view.centrex = 451234;
+  view.centrey = 200000;
+  view.setscale(10000);
+  view.cursorx = (view.box.left + view.box.right) / 2;
+  view.cursory = (view.box.top + view.box.bottom) / 2;
+  project->projType = p_UKgrid;
+  f.doCoord();
+  ASSERT_EQ(coords.size(), 1u);
+  EXPECT_EQ(coords[0], f.lastCoordText);
+  EXPECT_NE(coords[0].find("  S"), std::string::npos) << coords[0]; // the grid reference
+  EXPECT_NE(f.rightStatus().find(" N   "), std::string::npos) << f.rightStatus();
+  project->projType = p_genericXY;
+  f.doCoord();
+  ASSERT_EQ(coords.size(), 2u);
+  EXPECT_EQ(f.rightStatus(), "");
+  EXPECT_EQ(coords[1].find("  S"), std::string::npos) << coords[1];
+  freeCoordinates();
 }

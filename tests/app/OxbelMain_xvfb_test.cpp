@@ -11,10 +11,10 @@
 
 #include "app/OxbelMain.h"
 #include "app/r_mapPage.h"
-#include "coords/r_OStn15.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "project/r_project.h"
+#include "tests/app/oxbel_test_util.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "view/r_viewPanel.h"
@@ -33,12 +33,7 @@ protected:
     settings().writestring("preferences", "show project menu", "no");
     startUpProject.clear();
     project.reset();
-    // OSTN15 files of zero shifts, so the grid converts without the shared data.
-    const std::string folder = kvtest::freshDir("flat-ostn");
-    const std::string zeros(size_t(701) * 1251 * 2, '\0');
-    kvtest::writeFile(folder + "ostn_east_shift_82140", zeros);
-    kvtest::writeFile(folder + "ostn_north_shift_-84180", zeros);
-    ostn = std::make_unique<Tostn15>(folder);
+    kvoxbel::flatOstn();
   }
   void TearDown() override {
     form.reset();
