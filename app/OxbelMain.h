@@ -155,8 +155,6 @@ public:
   void doSizeChanged();
   // The display changed: the frame takes its monitor box again.
   void wm_displayChange();
-  // A later start asked for the window: restored and brought to the front.
-  void raise();
   // The status text of the project for the settings-file sender.
   std::string projectStatusText() const;
 
@@ -244,12 +242,6 @@ private:
 extern TOxbelForm* OxbelForm;
 // The project and layer panels offer tile-set files only when this is on.
 extern bool withTiles;
-
-// Runs the program's window for the start parameters until it closes: the
-// environment and the configuration folder (documents folder +
-// "Korvane/configuration/" + the program's name + "/"), the desktop, the main
-// window. Returns the process's exit status (1 when no window can be opened).
-int runMainWindow(const std::vector<std::string>& params);
 
 // A start string naming a ".script" file: its lines go to `lines` (when the
 // file exists) and the start string is cleared, so it is not taken as a

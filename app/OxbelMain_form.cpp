@@ -9,7 +9,6 @@
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
-#include "platform/core/pl_error.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "project/r_macro.h"
@@ -350,43 +349,6 @@ void TOxbelForm::doSizeChanged() {
     if (map.doResize) map.doResize();
     if (map.doRedraw) map.doRedraw();
   });
-}
-
-void TOxbelForm::raise() {
-  log("raised by a later start");
-  // Showing the window again maps it on the desktop, which restores a
-  // minimised window and puts it above the others.
-  if (Visible()) SetVisible(false);
-  SetVisible(true);
-}
-
-int runMainWindow(const std::vector<std::string>& params) {
-  createOs();
-  std::string prog = os.appname();
-  for (char& c : prog)
-    if (c == ' ') c = '_';
-  const std::string config = os.documents + "Korvane/configuration/" + prog + "/";
-  std::error_code ec;
-  std::filesystem::create_directories(config, ec);
-  os.setconfig(config);
-  std::string paramstring;
-  for (const std::string& p : params) paramstring += (paramstring.empty() ? "" : "|") + p;
-  int rc = 0;
-  if (!Application().Initialize()) {
-    std::fprintf(stderr, "korvane5: cannot open the window: %s\n", platform::lastError().c_str());
-    rc = 1;
-  } else {
-    TOxbelForm form;
-    if (!form.FormCreate(paramstring)) {
-      std::fprintf(stderr, "korvane5: %s\n", form.ferr.c_str());
-      rc = 1;
-    } else {
-      Application().SetMainForm(&form);
-      Application().Run();
-    }
-  }
-  freeOs();
-  return rc;
 }
 
 void TOxbelForm::wm_displayChange() {

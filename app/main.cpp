@@ -1,11 +1,13 @@
 // Korvane5 program entry. With --script the program runs a script without a
-// window; otherwise it opens the main window.
+// window; otherwise it runs once per user: a later start hands its
+// arguments to the running window and ends.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/OxbelMain.h"
 #include "app/r_headless.h"
+#include "app/r_startup.h"
+#include "platform/shell/sh_folders.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,5 +21,5 @@ int main(int argc, char** argv) {
     }
     return korvane::runHeadless(a);
   }
-  return korvane::runMainWindow(args);
+  return korvane::runKorvane5(args, korvane::platform::programPath());
 }

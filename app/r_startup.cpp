@@ -1,0 +1,287 @@
+// Start-up: start string, hand-over, instance folders, associations and the
+// entry routine.
+#include "app/r_startup.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/OxbelMain.h"
+#include "app/r_exitDlg.h"
+#include "app/r_system.h"
+#include "project/r_project.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_log.h"
+#include "platform/core/pl_error.h"
+#include "platform/shell/sh_assoc.h"
+#include "platform/shell/sh_instance.h"
+#include "platform/vcl/application.h"
+
+namespace korvane {
+
+namespace {
+
+// The start-up log: made first and freed last.
+std::unique_ptr<Tlog> log2;
+
+void startLog(const std::string& s) {
+  if (log2) log2->log(s);
+}
+
+// The name a script line goes by: the text before '=', lower case, trimmed.
+std::string startupLineName(const std::string& line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return "";
+  std::string name = line.substr(0, eq);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const size_t b = name.find_first_not_of(" \t");
+  const size_t e = name.find_last_not_of(" \t\r");
+  return b == std::string::npos ? "" : name.substr(b, e - b + 1);
+}
+
+// The main window's run: the instance's folders and associations before the
+// window makes the project; the window's start-up; the message loop; then
+// the session's end in the exit order (pages and project, whose session
+// files the exit's choice keeps or deletes, then the process-wide
+// resources). False when the window could not be made.
+bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
+                   const std::string& programPath) {
+  setInstanceID();
+  MakeAssociations(programPath, os.resourcedir);
+  // The process-wide resources are made here, not by the window, so that
+  // they outlive the project it frees.
+  std::string start = paramstring;
+  TStrings startScript;
+  takeStartupScript(start, startScript);
+  auto sys = std::make_unique<Tsystem>(start);
+  int32_t exitResult = exit_keep;
+  TOxbelForm::exitDialog = [&exitResult](TOxbelForm& form) {
+    log("close a1");
+    exitResult = askExit(form.project);
+    return exitResult == exit_keep || exitResult == exit_discard;
+  };
+  bool made = false;
+  {
+    auto form = std::make_unique<TOxbelForm>();
+    TOxbelForm* f = form.get();
+    f->onClose = [f] { Application().Queue([f] { f->Close(); }); };
+    channel.onScript = [f](const std::string& text) {
+      const TscriptResult r = f->doChannelText(text);
+      if (!r.ok)
+        log("script from a later start failed at line " + std::to_string(r.line) + ": " + r.error);
+    };
+    channel.onRaise = [f](const std::string&) {
+      log("raised by a later start");
+      raiseWindow(*f);
+    };
+    // Start strings wait until the window's delayed start-up choice has run:
+    // it sets [settings] "changed" back to its value at start, which would
+    // hide the changes of a script run before it from the exit question.
+    channel.hold(true);
+    made = f->FormCreate(paramstring);
+    if (!made) {
+      std::fprintf(stderr, "korvane5: the window could not be made: %s\n", f->ferr.c_str());
+    } else {
+      Application().SetMainForm(f);
+      Application().CallLater(400, [&channel] { channel.hold(false); });
+      Application().Run();
+    }
+    // Start strings that arrive from now on are dropped.
+    channel.onScript = nullptr;
+    channel.onRaise = nullptr;
+    log("close b1");
+    f->Hide();
+    closing = true;
+    log("close b2 project");
+    form.reset(); // its pages, then the project, which writes its session files
+    log("close b3 project");
+  }
+  TOxbelForm::exitDialog = nullptr;
+  endSession(exitResult);
+  settings().writestring("preferences", "logging", logging ? "yes" : "no");
+  sys.reset();
+  log("close e");
+  return made;
+}
+
+} // namespace
+
+void raiseWindow(Tform& form) {
+  // Showing the window again maps it on the desktop, which restores a
+  // minimised window and puts it above the others.
+  if (form.Visible()) form.SetVisible(false);
+  form.SetVisible(true);
+}
+
+std::string joinStartString(const std::vector<std::string>& params) {
+  std::string s;
+  for (size_t n = 0; n < params.size(); ++n) {
+    if (n > 0) s += "|";
+    s += params[n];
+  }
+  return s;
+}
+
+void deleteAll(const std::string& folder) {
+  if (folder.empty()) return;
+  TStrings files;
+  os.FileList(folder, "*", files);
+  for (const std::string& f : files) os.deletefile(f);
+}
+
+std::string setInstanceID() {
+  // One instance runs at a time (the single-instance lock), so no other
+  // instance's temporary folder can be in use: the program temporary folder
+  // loses its files, and this instance is number 1.
+  const std::string programTemp = os.getTempDir();
+  deleteAll(programTemp);
+  instanceID = 1;
+  if (!programTemp.empty()) {
+    const std::string mine = programTemp + std::to_string(instanceID) + "/";
+    os.setTempDir(mine);
+    os.MakeDirectory(mine);
+    deleteAll(mine);
+  }
+  const std::string session = os.configdir() + "instance " + std::to_string(instanceID) + "/";
+  os.MakeDirectory(session);
+  if (r_log::log) r_log::log->logdir = session;
+  if (os.FileExists(session + "log.txt")) os.deletefile(session + "log.txt");
+  return session;
+}
+
+bool MakeAssociations(const std::string& programPath, const std::string& iconFolder) {
+  struct Icon {
+    int32_t type;
+    const char* icon;
+    const char* description;
+  };
+  static constexpr Icon kIcons[] = {{file_ter, "orange.ico", "Korvane 3D terrain file"},
+                                    {file_dra, "black.ico", "Korvane drawing file"},
+                                    {file_template, "blue.ico", "Korvane page template"},
+                                    {file_geo, "red.ico", "Korvane project"}};
+  bool changed = false;
+  for (const Icon& i : kIcons)
+    if (os.AssociateIcon(i.type, iconFolder + i.icon, i.description)) {
+      changed = true;
+      break;
+    }
+  if (changed) os.RefreshAssociations();
+  bool written = false;
+  if (!platform::writeFileAssociations(programPath, platform::programFileTypes(), "korvane5",
+                                       &written))
+    log("file associations not written: " + platform::lastError());
+  return changed || written;
+}
+
+bool isScriptStartString(const std::string& s) {
+  if (s.empty()) return false;
+  if (os.getFileType(s) == file_script && os.FileExists(s)) return true;
+  size_t at = 0;
+  while (at <= s.size()) {
+    const size_t end = s.find_first_of("\n|", at);
+    const std::string line = s.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (startupLineName(line) == "command") return true;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+TstartChannel::TstartChannel()
+    : instance(std::make_unique<platform::TsingleInstance>("korvane5")),
+      alive(std::make_shared<bool>(true)) {
+  // A call still queued when the channel is gone finds `alive` expired.
+  std::weak_ptr<bool> weak = alive;
+  instance->onReceive = [this, weak](const std::string& text) {
+    Application().Queue([this, weak, text] {
+      if (weak.lock()) receive(text);
+    });
+  };
+}
+
+TstartChannel::~TstartChannel() = default;
+
+int32_t TstartChannel::start(const std::string& startString, std::string& error) {
+  switch (instance->start(startString)) {
+  case platform::TinstanceRole::second:
+    return 1;
+  case platform::TinstanceRole::failed:
+    error = platform::lastError();
+    return -1;
+  case platform::TinstanceRole::first:
+    if (!instance->listening()) log("no single-instance channel: " + platform::lastError());
+    return 0;
+  }
+  return 0;
+}
+
+void TstartChannel::hold(bool value) {
+  held = value;
+  while (!held && !pending.empty()) {
+    const std::string next = pending.front();
+    pending.erase(pending.begin());
+    receive(next);
+  }
+}
+
+void TstartChannel::receive(const std::string& startString) {
+  if (held) {
+    pending.push_back(startString);
+    return;
+  }
+  if (isScriptStartString(startString)) {
+    if (onScript) onScript(startString);
+  } else if (onRaise) {
+    onRaise(startString);
+  }
+}
+
+int runKorvane5(const std::vector<std::string>& params, const std::string& programPath) {
+  log2 = std::make_unique<Tlog>("");
+  log2->saveEachTime = true;
+  startLog("start a");
+  createOs();
+  std::string prog = os.appname();
+  for (char& c : prog)
+    if (c == ' ') c = '_';
+  os.setconfig(os.documents + "Korvane/configuration/" + prog + "/");
+
+  // Files named relative to this start's folder are handed over by their full
+  // names: the running instance works in a folder of its own.
+  std::vector<std::string> named = params;
+  for (std::string& p : named) {
+    std::error_code ec;
+    if (!p.empty() && std::filesystem::exists(p, ec)) {
+      const std::string full = std::filesystem::absolute(p, ec).string();
+      if (!ec) p = full;
+    }
+  }
+  const std::string paramstring = joinStartString(named);
+  int rc = 0;
+  {
+    // The channel is made before the window: a later start that arrives
+    // while the window is still being made waits in the queue. A later start
+    // hands over without a display of its own.
+    TstartChannel channel;
+    std::string error;
+    const int32_t role = channel.start(paramstring, error);
+    startLog("start b " + std::to_string(role == 0 ? 0 : 1));
+    if (role < 0) {
+      std::fprintf(stderr, "korvane5: the running Korvane did not take the start: %s\n",
+                   error.c_str());
+      rc = 1;
+    } else if (role == 0 && !Application().Initialize()) {
+      std::fprintf(stderr, "korvane5: cannot open the window: %s\n", platform::lastError().c_str());
+      rc = 1;
+    } else if (role == 0) {
+      if (!runMainWindow(channel, paramstring, programPath)) rc = 1;
+    }
+  }
+  startLog("end app");
+  freeOs();
+  log2.reset();
+  return rc;
+}
+
+} // namespace korvane

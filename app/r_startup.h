@@ -1,0 +1,86 @@
+#pragma once
+// Start-up: the start string, the single-instance hand-over, the instance's
+// folders and the file associations.
+//
+// One instance runs per user: the platform's single-instance lock and channel
+// decide it. A later start hands its start string over the channel and ends;
+// the running window takes script text (a ".script" file or script lines)
+// through its script entry and is only raised for anything else, so that a
+// project named by a later start never replaces the work on screen. The
+// instance number is therefore always 1.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+namespace platform {
+class TsingleInstance;
+}
+class Tform;
+
+// Restores the window and brings it to the front.
+void raiseWindow(Tform& form);
+
+// The command-line parameters 1..N joined by "|"; empty for none.
+std::string joinStartString(const std::vector<std::string>& params);
+
+// Deletes every file directly in the folder; sub-folders stay.
+void deleteAll(const std::string& folder);
+
+// Numbers the instance (1) and makes its folders: the program temporary
+// folder is emptied of files, the instance temporary folder (program
+// temporary folder + "1/") is made and emptied and becomes os's temporary
+// folder, and the session folder (configuration folder + "instance 1/") is
+// made, becomes the log folder, and loses its "log.txt". Returns the
+// session folder.
+std::string setInstanceID();
+
+// Registers the icons of the terrain, drawing, template and project file
+// types, one more per start until all four are in place, and writes the
+// desktop entry and MIME types of projects and drawings (each file only when
+// missing or changed). True when anything was written.
+bool MakeAssociations(const std::string& programPath, const std::string& iconFolder);
+
+// True when a start string is script text for the running window: it names
+// a ".script" file, or one of its lines (cut at line breaks and "|") is a
+// "command=" line.
+bool isScriptStartString(const std::string& startString);
+
+// The running instance's end of the channel. Start strings arrive on the
+// channel's thread and are queued to the main thread, where `onScript` or
+// `onRaise` takes them in their order of arrival.
+class TstartChannel {
+public:
+  TstartChannel();
+  ~TstartChannel();
+  TstartChannel(const TstartChannel&) = delete;
+  TstartChannel& operator=(const TstartChannel&) = delete;
+
+  // Main thread: a received start string, routed by isScriptStartString.
+  std::function<void(const std::string& text)> onScript;
+  std::function<void(const std::string& startString)> onRaise;
+
+  // Role of this start: 0 first (runs the program), 1 second (handed over:
+  // end), -1 failed (another instance did not take it: error says why).
+  int32_t start(const std::string& startString, std::string& error);
+  // Takes one start string on the main thread (what the queue calls); while
+  // held, start strings wait and are taken in order on release.
+  void receive(const std::string& startString);
+  void hold(bool value);
+
+private:
+  std::unique_ptr<platform::TsingleInstance> instance;
+  std::shared_ptr<bool> alive;
+  bool held = false;
+  std::vector<std::string> pending;
+};
+
+// The program's entry routine after its arguments are read: the start-up
+// log, the environment, the hand-over to a running instance or the main
+// window's run. Returns the process's exit status.
+int runKorvane5(const std::vector<std::string>& params, const std::string& programPath);
+
+} // namespace korvane

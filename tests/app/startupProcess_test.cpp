@@ -1,0 +1,242 @@
+// Two real processes: the program runs under an X server, and later starts
+// of it, as plain commands without a display, hand their arguments over: a
+// script (named relative to the later start's folder) runs in the running
+// window, a project only raises it, and an "exit" script ends it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's environment in `home`, started in `folder` (home when empty);
+// without a display unless it is to open its window here.
+std::vector<std::string> processEnv(const std::string& home, const std::string& folder = "",
+                                    bool keepDisplay = false) {
+  std::vector<std::string> args = {"env", "--chdir=" + (folder.empty() ? home : folder)};
+  if (!keepDisplay) args.insert(args.end(), {"-u", "DISPLAY"});
+  args.insert(args.end(),
+              {"HOME=" + home, "XDG_CONFIG_HOME=" + home + ".config",
+               "XDG_DATA_HOME=" + home + ".local/share", "XDG_STATE_HOME=" + home + ".local/state",
+               "XDG_CACHE_HOME=" + home + ".cache", "XDG_DOCUMENTS_DIR=" + home + "Documents",
+               "XDG_RUNTIME_DIR=" + home + "runtime", "TMPDIR=" + home + "tmp",
+               kvtest::xChildSanitizerOptions()});
+  return args;
+}
+
+template <class F> bool processWait(F done, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+bool processSocketUp(const std::string& runtime) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(runtime, ec); !ec && it != fs::end(it); it.increment(ec))
+    if (it->is_socket(ec)) return true;
+  return false;
+}
+
+} // namespace
+
+TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
+  KV_NEED_TOOL("xvfb-run");
+  const std::string home = kvtest::freshDir("twostarts");
+  for (const char* d : {"runtime", "tmp", "work"}) fs::create_directories(home + d);
+  fs::permissions(home + "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  const std::string session = home + "Documents/Korvane/configuration/korvane5/instance 1/";
+
+  std::vector<std::string> first = processEnv(home);
+  // The time limit ends a program left running by a failed step.
+  for (const char* a :
+       {"timeout", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KORVANE5_EXE})
+    first.push_back(a);
+  kvtest::ToolResult firstResult;
+  std::atomic<bool> firstEnded{false};
+  std::thread runner([&] {
+    firstResult = kvtest::runTool(first);
+    firstEnded = true;
+  });
+  struct Joiner {
+    std::thread& t;
+    ~Joiner() { t.join(); }
+  } joiner{runner};
+  ASSERT_TRUE(processWait([&] { return processSocketUp(home + "runtime") || firstEnded; }, 60000));
+  ASSERT_FALSE(firstEnded) << firstResult.out << firstResult.err;
+
+  // A later start from another folder, naming its script relative to it.
+  ASSERT_TRUE(
+      kvtest::writeFile(home + "work/job.script", "command=save screen\nfilename=" + home +
+                                                      "work/map.png\nwidth=120\nheight=80\n"));
+  auto later = [&](const std::string& arg) {
+    std::vector<std::string> args = processEnv(home, home + "work");
+    args.insert(args.end(), {KORVANE5_EXE, arg});
+    return kvtest::runTool(args);
+  };
+  const kvtest::ToolResult job = later("job.script");
+  EXPECT_EQ(job.exitCode, 0) << job.err;
+  EXPECT_TRUE(processWait([&] { return fs::exists(home + "work/map.png"); }, 30000))
+      << "the running window did not run the script";
+  EXPECT_FALSE(firstEnded);
+
+  // A project only raises the window: it is not opened.
+  ASSERT_TRUE(kvtest::writeFile(home + "work/other.geo", "[Project]\ntitle=other\n"));
+  const kvtest::ToolResult proj = later("other.geo");
+  EXPECT_EQ(proj.exitCode, 0) << proj.err;
+  EXPECT_TRUE(processWait(
+      [&] {
+        return kvtest::readFile(session + "log.txt").find("raised by a later start") !=
+               std::string::npos;
+      },
+      30000));
+  EXPECT_EQ(kvtest::readFile(session + "log.txt").find("other.geo"), std::string::npos);
+  EXPECT_FALSE(firstEnded);
+
+  // "exit" ends the running program; without changes no question is asked.
+  ASSERT_TRUE(kvtest::writeFile(home + "work/end.script", "command=exit\n"));
+  EXPECT_EQ(later("end.script").exitCode, 0);
+  EXPECT_TRUE(processWait([&] { return firstEnded.load(); }, 30000));
+  if (firstEnded) {
+    EXPECT_EQ(firstResult.exitCode, 0) << firstResult.out << firstResult.err;
+    EXPECT_TRUE(fs::exists(session + "current.geo"));
+  }
+}
+
+namespace {
+
+// The program run under the X server of this test process (started again
+// under xvfb-run), with later starts as plain commands.
+struct SessionRun {
+  std::string home;
+  kvtest::ToolResult result;
+  std::atomic<bool> ended{false};
+  std::thread runner;
+
+  explicit SessionRun(const std::string& h) : home(h) {
+    std::vector<std::string> args = processEnv(home, "", true);
+    args.insert(args.end(), {"timeout", "120", KORVANE5_EXE});
+    runner = std::thread([this, args] {
+      result = kvtest::runTool(args);
+      ended = true;
+    });
+  }
+  ~SessionRun() { runner.join(); }
+  bool up() {
+    return processWait([&] { return processSocketUp(home + "runtime") || ended; }, 60000) && !ended;
+  }
+  kvtest::ToolResult later(const std::string& arg) {
+    std::vector<std::string> args = processEnv(home, home + "work");
+    args.insert(args.end(), {KORVANE5_EXE, arg});
+    return kvtest::runTool(args);
+  }
+  int dialogs = 0; // exit dialogs found open at the last click
+  // Clicks the exit dialog's button `row` (0 the first) once the dialog shows.
+  bool clickExitButton(int row) {
+    std::string id;
+    processWait(
+        [&] {
+          const kvtest::ToolResult r =
+              kvtest::runTool({"xdotool", "search", "--name", "^The project has not been saved$"});
+          id = r.exitCode == 0 ? r.out.substr(0, r.out.find('\n')) : "";
+          dialogs = int(std::count(r.out.begin(), r.out.end(), '\n'));
+          return !id.empty();
+        },
+        30000);
+    if (id.empty()) return false;
+    processWait([] { return false; }, 500); // a second dialog would show by now
+    const kvtest::ToolResult again =
+        kvtest::runTool({"xdotool", "search", "--name", "^The project has not been saved$"});
+    dialogs = int(std::count(again.out.begin(), again.out.end(), '\n'));
+    const kvtest::ToolResult g = kvtest::runTool({"xdotool", "getwindowgeometry", "--shell", id});
+    auto value = [&](const std::string& key) {
+      const size_t at = g.out.find(key + "=");
+      return at == std::string::npos ? -1 : std::atoi(g.out.c_str() + at + key.size() + 1);
+    };
+    const int x = value("X"), y = value("Y"), w = value("WIDTH");
+    if (x < 0 || y < 0 || w <= 0) return false;
+    // Buttons are 24 high from 40 down, 30 apart (96 dpi: design pixels).
+    const int cx = x + w / 2, cy = y + 40 + 30 * row + 12;
+    return kvtest::runTool(
+               {"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"})
+               .exitCode == 0;
+  }
+};
+
+} // namespace
+
+TEST(XvfbSession, KeptAndDiscardedAcrossStarts) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("ogrinfo");
+  EXPECT_TRUE(kvui::runRealXChild("RealXSession.*"));
+}
+
+TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
+  if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
+  const std::string home = kvtest::freshDir("sessions");
+  for (const char* d : {"runtime", "tmp", "work"}) fs::create_directories(home + d);
+  fs::permissions(home + "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  const std::string config = home + "Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  ASSERT_TRUE(
+      kvtest::writeFile(config + "settings.ini", "[preferences]\r\nstart project=last\r\n"));
+  const std::string session = config + "instance 1/";
+  const std::string addLine =
+      "command=add object|object type=line|xy=351000,421000 352000,422000 353000,421500";
+
+  { // Draw, close, "Preserve changes for next session and exit".
+    SessionRun run(home);
+    ASSERT_TRUE(run.up()) << run.result.err;
+    EXPECT_EQ(run.later(addLine).exitCode, 0);
+    EXPECT_EQ(run.later("command=exit").exitCode, 0);
+    EXPECT_EQ(run.later("command=exit").exitCode, 0); // asks no second time
+    // Save project, save live layer, preserve, discard, cancel.
+    EXPECT_TRUE(run.clickExitButton(2));
+    EXPECT_EQ(run.dialogs, 1);
+    EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));
+  }
+  EXPECT_TRUE(fs::exists(session + "current.geo"));
+  EXPECT_TRUE(fs::exists(session + "current.livelayer"));
+
+  { // The next start has the line back.
+    SessionRun run(home);
+    ASSERT_TRUE(run.up()) << run.result.err;
+    EXPECT_EQ(run.later("command=save live layer|filename=" + home + "work/back.gpkg").exitCode, 0);
+    EXPECT_TRUE(processWait([&] { return fs::exists(home + "work/back.gpkg"); }, 30000));
+    run.later(addLine); // a second line, then discard everything
+    EXPECT_EQ(run.later("command=exit").exitCode, 0);
+    EXPECT_TRUE(run.clickExitButton(3));
+    EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));
+  }
+  processWait([] { return false; }, 500); // the GeoPackage's writer has closed it
+  const kvtest::ToolResult info =
+      kvtest::runTool({"ogrinfo", "-al", "-q", home + "work/back.gpkg"});
+  EXPECT_NE(info.out.find("LINESTRING (351000 421000,352000 422000,353000 421500)"),
+            std::string::npos)
+      << info.out << info.err;
+  // Discarded: neither session file is left.
+  EXPECT_FALSE(fs::exists(session + "current.geo"));
+  EXPECT_FALSE(fs::exists(session + "current.livelayer"));
+
+  { // The start after a discard has an empty live layer.
+    SessionRun run(home);
+    ASSERT_TRUE(run.up()) << run.result.err;
+    EXPECT_EQ(run.later("command=save live layer|filename=" + home + "work/empty.gpkg").exitCode,
+              0);
+    EXPECT_EQ(run.later("command=exit").exitCode, 0);
+    EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));
+  }
+  const kvtest::ToolResult empty =
+      kvtest::runTool({"ogrinfo", "-al", "-q", home + "work/empty.gpkg"});
+  EXPECT_EQ(empty.out.find("LINESTRING"), std::string::npos) << empty.out;
+}

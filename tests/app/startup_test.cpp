@@ -1,0 +1,148 @@
+// Start-up: the start string, which start strings are scripts, the instance's
+// folders, the file associations written one icon a start and only when
+// changed, and start strings from a later start reaching the main thread.
+#include "app/r_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "foundation/r_base.h"
+#include "platform/shell/sh_folders.h"
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+int startupIconCount() {
+  const std::string classes = platform::localAppDataFolder() + "/Korvane/classes/";
+  int n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(classes, ec); !ec && it != fs::end(it); it.increment(ec))
+    if (fs::exists(it->path() / "DefaultIcon")) ++n;
+  return n;
+}
+
+} // namespace
+
+TEST(Startup, StartStringAndScriptText) {
+  EXPECT_EQ(joinStartString({}), "");
+  EXPECT_EQ(joinStartString({"a", "b", "c"}), "a|b|c");
+  EXPECT_EQ(joinStartString({"/maps/a b.geo"}), "/maps/a b.geo");
+
+  const std::string dir = kvtest::freshDir("startscript");
+  ASSERT_TRUE(kvtest::writeFile(dir + "job.script", "command=redraw\n"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "map.geo", "[Project]\n"));
+  struct Case {
+    const char* id;
+    std::string text;
+    bool script;
+  } cases[] = {
+      {"script-1.1 script file", dir + "job.script", true},
+      {"script-1.2 missing script file", dir + "gone.script", false},
+      {"script-1.3 project file", dir + "map.geo", false},
+      {"script-1.4 one-line script", "command=goto|x=1|y=2", true},
+      {"script-1.5 name in any case, blanks", "  Command = exit", true},
+      {"script-1.6 second line", "// job\ncommand=redraw", true},
+      {"script-1.7 other name", "commander=1", false},
+      {"script-1.8 empty", "", false},
+      {"script-1.9 two project names", "a.geo|b.geo", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isScriptStartString(c.text), c.script) << c.id;
+}
+
+TEST(Startup, InstanceFolders) {
+  const std::string programTemp = os.getTempDir();
+  ASSERT_FALSE(programTemp.empty());
+  ASSERT_TRUE(kvtest::writeFile(programTemp + "left.tmp", "x"));
+  fs::create_directories(programTemp + "7");
+  ASSERT_TRUE(kvtest::writeFile(programTemp + "7/other.tmp", "x"));
+  const std::string session = os.configdir() + "instance 1/";
+  fs::create_directories(session);
+  ASSERT_TRUE(kvtest::writeFile(session + "log.txt", "old"));
+  ASSERT_TRUE(kvtest::writeFile(session + "current.geo", "[Project]\n"));
+
+  EXPECT_EQ(setInstanceID(), session);
+  EXPECT_EQ(instanceID, 1);
+  // The program temporary folder loses its files; sub-folders stay.
+  EXPECT_FALSE(fs::exists(programTemp + "left.tmp"));
+  EXPECT_TRUE(fs::exists(programTemp + "7/other.tmp"));
+  EXPECT_EQ(os.tempdir(), programTemp + "1/");
+  EXPECT_TRUE(fs::is_directory(programTemp + "1"));
+  // The session folder keeps its files from run to run, except the log.
+  EXPECT_FALSE(fs::exists(session + "log.txt"));
+  EXPECT_TRUE(fs::exists(session + "current.geo"));
+}
+
+TEST(Startup, AssociationsOneIconAStartAndWrittenOnlyWhenChanged) {
+  const std::string data = platform::localAppDataFolder() + "/";
+  const std::string desktop = data + "applications/korvane5.desktop";
+  const std::string mime = data + "mime/packages/korvane5.xml";
+  // A clean desktop: no association of ours yet.
+  std::error_code ec;
+  fs::remove_all(data + "Korvane/classes", ec);
+  fs::remove(desktop, ec);
+  fs::remove(mime, ec);
+  ASSERT_EQ(startupIconCount(), 0);
+
+  EXPECT_TRUE(MakeAssociations("/opt/korvane/korvane5", "/opt/korvane/"));
+  EXPECT_EQ(startupIconCount(), 1);
+  // Projects and drawings are associated from the first start.
+  ASSERT_TRUE(fs::exists(desktop));
+  ASSERT_TRUE(fs::exists(mime));
+  EXPECT_NE(kvtest::readFile(desktop).find("/opt/korvane/korvane5"), std::string::npos);
+  EXPECT_NE(kvtest::readFile(mime).find("*.geo"), std::string::npos);
+  EXPECT_NE(kvtest::readFile(mime).find("*.dra"), std::string::npos);
+
+  for (int start = 2; start <= 4; ++start) {
+    EXPECT_TRUE(MakeAssociations("/opt/korvane/korvane5", "/opt/korvane/")) << start;
+    EXPECT_EQ(startupIconCount(), start);
+  }
+  // Everything in place: nothing is written again.
+  const auto desktopTime = fs::last_write_time(desktop);
+  EXPECT_FALSE(MakeAssociations("/opt/korvane/korvane5", "/opt/korvane/"));
+  EXPECT_EQ(fs::last_write_time(desktop), desktopTime);
+  // A moved program rewrites the desktop entry.
+  EXPECT_TRUE(MakeAssociations("/usr/local/bin/korvane5", "/opt/korvane/"));
+  EXPECT_NE(kvtest::readFile(desktop).find("/usr/local/bin/korvane5"), std::string::npos);
+}
+
+class StartChannel : public kvui::VclTest {};
+
+TEST_F(StartChannel, LaterStartReachesTheMainThread) {
+  TstartChannel first;
+  std::vector<std::string> scripts, raises;
+  bool onMainThread = true;
+  first.onScript = [&](const std::string& t) {
+    onMainThread = onMainThread && Application().IsMainThread();
+    scripts.push_back(t);
+  };
+  first.onRaise = [&](const std::string& t) {
+    onMainThread = onMainThread && Application().IsMainThread();
+    raises.push_back(t);
+  };
+  std::string error;
+  ASSERT_EQ(first.start("", error), 0) << error;
+
+  // Later starts hand over and end; the running one routes what they sent.
+  for (const std::string& s : {std::string("command=goto|x=1|y=2"), std::string("/maps/a.geo")}) {
+    std::atomic<int32_t> role{-2};
+    std::thread later([&] {
+      TstartChannel second;
+      std::string e;
+      role = second.start(s, e);
+    });
+    kvui::pumpUntil([&] { return role != -2; }, 10000);
+    later.join();
+    EXPECT_EQ(role.load(), 1) << s;
+  }
+  ASSERT_TRUE(kvui::pumpUntil([&] { return scripts.size() + raises.size() == 2; }, 5000));
+  EXPECT_EQ(scripts, std::vector<std::string>{"command=goto|x=1|y=2"});
+  EXPECT_EQ(raises, std::vector<std::string>{"/maps/a.geo"});
+  EXPECT_TRUE(onMainThread);
+}
