@@ -16,7 +16,8 @@
 //
 // Sources: OxbelMain.cpp (script entry), OxbelMain_form.cpp (start-up, tabs,
 // caption, menu, sizes, close), OxbelMain_keys.cpp (keys and coordinate
-// read-out), OxbelMain_project.cpp (project switching).
+// read-out), OxbelMain_project.cpp (project switching), OxbelMain_mapPage.cpp
+// and OxbelMain_scale.cpp (the Map tab's page and its links).
 #include <cstdint>
 #include <functional>
 #include <memory>
