@@ -117,6 +117,10 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   }
   if (!sysMs) sys = std::make_unique<Tsystem>(start);
   TtabForm::start();
+  // The window answers display changes itself, in place of the frame.
+  onMessage = [this](Tcontrol&, Tmsg& m) {
+    if (m.message == WM_DISPLAYCHANGE) wm_displayChange();
+  };
   log("started");
   setTitle("KORVANE 5");
 
@@ -352,8 +356,13 @@ void TOxbelForm::doSizeChanged() {
 }
 
 void TOxbelForm::wm_displayChange() {
-  log("display change");
-  ResetMonitor();
+  try {
+    monitorList = frameMonitors();
+    log("display change " + std::to_string(monitorList.size()));
+    ResetMonitor();
+  } catch (const std::exception&) {
+    // A display change that cannot be answered leaves the window where it is.
+  }
 }
 
 } // namespace korvane

@@ -475,3 +475,17 @@ TEST_F(OxbelWindow, CursorMoveReadsOut) {
   EXPECT_EQ(coords[1].find("  S"), std::string::npos) << coords[1];
   freeCoordinates();
 }
+
+// A change of displays puts the window back in its normal box, not maximised.
+TEST_F(OxbelWindow, DisplayChangeResetsTheBox) {
+  TOxbelForm& f = open();
+  f.setMaximized(true);
+  ASSERT_TRUE(f.maximized());
+  Tmsg m{};
+  m.message = WM_DISPLAYCHANGE;
+  ASSERT_TRUE(f.onMessage);
+  f.onMessage(f, m);
+  EXPECT_FALSE(f.maximized());
+  EXPECT_EQ(f.Width(), 1000);
+  EXPECT_EQ(f.Height(), 720);
+}
