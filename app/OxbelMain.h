@@ -16,7 +16,8 @@
 //
 // Sources: OxbelMain.cpp (script entry), OxbelMain_form.cpp (start-up, tabs,
 // caption, menu, sizes, close), OxbelMain_keys.cpp (keys and coordinate
-// read-out), OxbelMain_project.cpp (project switching).
+// read-out), OxbelMain_project.cpp (project switching), OxbelMain_mapPage.cpp
+// and OxbelMain_scale.cpp (the Map tab's page and its links).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,7 @@ struct TmapTabLinks {
   std::function<void()> endManualSelect;                  // the side bar ends the manual selection
   std::function<void()> hover;                            // the live layer panel's hover report
   std::function<void(const std::string& coord)> setCoord; // the scale bar's coordinate text
+  std::function<void(uint32_t colour)> setColourV; // the palette shows the colour under the pointer
   std::function<void()> purgeLiveHistory; // the back-up store forgets the live layer's history
 };
 
@@ -175,7 +177,8 @@ public:
   static std::function<bool(TOxbelForm& form)> exitDialog;
   // The project panel's start at the start-up choice "none".
   std::function<void(bool withRecent)> startProjectPanel;
-  // The pop-up menu of doMenu: items (id, caption) and the chosen id, -1 none.
+  // The pop-up menu of doMenu: items (id, caption) and the chosen id, -1 none;
+  // unset: the program's own pop-up menu at the frame's menu point.
   std::function<int32_t(const std::vector<std::pair<int32_t, std::string>>& items)> popupMenu;
 
   // ---- keys and coordinates (OxbelMain_keys.cpp) ----

@@ -1,6 +1,7 @@
 // The main window's start-up and frame: the constructor and destructor,
 // FormCreate, doNeedpage, doStartupChoice, doSelect, doCaption*, doMenu,
 // doMenuCommand, doSizeChanged, wm_displayChange, projectStatusText.
+#include <cstdio>
 #include <filesystem>
 
 #include "app/OxbelMain.h"
@@ -8,12 +9,14 @@
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
 #include "project/r_project.h"
 #include "project/r_livelayer.h"
 #include "storage/r_File.h"
+#include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
 #include "view/r_navTools.h"
 #include "view/r_toolMan.h"
@@ -57,7 +60,10 @@ TOxbelForm::~TOxbelForm() {
   // Pending delayed steps must never reach a window being freed; the pages
   // go before the project and the resources they point into.
   fdelays.reset();
-  if (os.onArrowKey && OxbelForm == this) os.onArrowKey = nullptr;
+  if (OxbelForm == this) {
+    os.onArrowKey = nullptr;
+    onChangedChanged = nullptr;
+  }
   if (fproject && korvane::project.get() == project) {
     korvane::project->onOpenProject = nullptr;
     korvane::project->onDrawn = nullptr;
@@ -96,12 +102,25 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   defaultWidth = os.gp(290);
   startStatus = ini.readString("settings", "changed", "no");
 
+  // Files an earlier run left for the spreadsheet exchange.
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(os.getTempDir() + "Excel/", ec))
+    if (e.is_regular_file(ec)) std::filesystem::remove(e.path(), ec);
+
   std::string start = paramstring;
   TStrings script;
   const bool hasScript = takeStartupScript(start, script);
   log("about to start");
+  if (!os.CommonAppDir.empty()) {
+    os.commonDataDir = os.CommonAppDir + "Korvane/common data/";
+    std::filesystem::create_directories(os.commonDataDir, ec);
+  }
   if (!sysMs) sys = std::make_unique<Tsystem>(start);
   TtabForm::start();
+  // The window answers display changes itself, in place of the frame.
+  onMessage = [this](Tcontrol&, Tmsg& m) {
+    if (m.message == WM_DISPLAYCHANGE) wm_displayChange();
+  };
   log("started");
   setTitle("KORVANE 5");
 
@@ -302,7 +321,21 @@ void TOxbelForm::doMenu() {
   items.emplace_back(998, os.wd("general", "minimize"));
   items.emplace_back(0, "-");
   items.emplace_back(996, os.wd("general", "exit"));
-  const int32_t id = popupMenu ? popupMenu(items) : -1;
+  int32_t id = -1;
+  if (popupMenu) {
+    id = popupMenu(items);
+  } else {
+    TpopUpMenu3 pm(this);
+    pm.rightAlign = true;
+    for (const auto& [itemId, caption] : items) {
+      TmenuItem3* mi = pm.add(caption, itemId);
+      if (itemId == 996) {
+        mi->backcolour = 0xFFFFFF; // white
+        mi->fontcolour = 0x000080; // maroon (0x00BBGGRR)
+      }
+    }
+    if (pm.PopUp(menuXY.x, menuXY.y)) id = pm.result;
+  }
   doMenuCommand(id);
 }
 
@@ -323,8 +356,13 @@ void TOxbelForm::doSizeChanged() {
 }
 
 void TOxbelForm::wm_displayChange() {
-  log("display change");
-  ResetMonitor();
+  try {
+    monitorList = frameMonitors();
+    log("display change " + std::to_string(monitorList.size()));
+    ResetMonitor();
+  } catch (const std::exception&) {
+    // A display change that cannot be answered leaves the window where it is.
+  }
 }
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_keys.h"
 #include "coords/r_LL.h"
+#include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"
 #include "project/r_fkeys.h"
@@ -129,6 +130,13 @@ void TOxbelForm::doCoord() {
     step = "d";
     lastCoordText = r.coord;
     if (map.setCoord) map.setCoord(r.coord);
+    step = "e";
+    // The tape measure shows the colour under the pointer in the palette.
+    if (map.toolMan && map.toolMan->tool() == tool_tape && map.setColourV) {
+      const uint8_t* c = map.toolMan->snapperRef().colourV;
+      map.setColourV(uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 |
+                     uint32_t(c[3]) << 24);
+    }
   } catch (const std::exception& e) {
     log("doCoord: " + step + " " + e.what());
   }

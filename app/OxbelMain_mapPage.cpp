@@ -33,6 +33,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   l.setTool = [page](int32_t tool) { page->toolPick->setTool(tool); };
   l.sideProjectChanged = [page] { page->sidepanel->updateLayers(); };
   l.endManualSelect = [page] { page->sidepanel->doManualSelect(); };
+  l.setColourV = [page](uint32_t colour) { page->toolPick->setColourV(colour); };
   l.setCoord = [page](const std::string& coord) { mapPageSetCoord(*page, coord); };
 
   TmapWindowLinks& w = page->links;

@@ -11,6 +11,7 @@
 #include "view/r_markers.h"
 #include "view/r_snapper.h"
 #include "view/r_toolMan.h"
+#include "view/r_viewPanel.h"
 
 namespace korvane {
 
@@ -84,6 +85,8 @@ bool TOxbelForm::openProjectFile(const std::string& filename) {
   }
   if (projectPanelChanged) projectPanelChanged();
   if (map.toolMan && project->live) map.toolMan->g = &project->live->liveG();
+  // The next refresh of the view is not held back.
+  if (map.viewpanel) map.viewpanel->refreshTickCount = 0;
   project->redraw();
   if (map.sideProjectChanged) map.sideProjectChanged();
   Screen().SetCursor(crDefault);

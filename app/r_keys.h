@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "platform/vcl/vcl_types.h"
 
 namespace korvane {
 

@@ -19,27 +19,13 @@
 #include "platform/shell/sh_secrets.h"
 #include "project/r_navCommands.h"
 #include "project/r_project.h"
+#include "tests/app/oxbel_test_util.h"
 #include "tests/common/kvtest.h"
 #include "view/r_markers.h"
 #include "view/r_snapper.h"
 #include "view/r_toolMan.h"
 
 using namespace korvane;
-
-namespace {
-
-// OSTN15 shift files of zero shifts: the grid converts without the shared
-// data folder, a hundred metres or so from the true shift, well inside the
-// two decimal places of a degree that the read-out shows.
-void flatOstn() {
-  const std::string folder = kvtest::freshDir("flat-ostn");
-  const std::string zeros(size_t(701) * 1251 * 2, '\0');
-  kvtest::writeFile(folder + "ostn_east_shift_82140", zeros);
-  kvtest::writeFile(folder + "ostn_north_shift_-84180", zeros);
-  ostn = std::make_unique<Tostn15>(folder);
-}
-
-} // namespace
 
 TEST(OxbelKeys, RoutingTable) {
   // Base state: Map tab, pointer in the view, pan tool, nothing focused.
@@ -141,7 +127,7 @@ TEST(OxbelKeys, RoutingTable) {
 // the same point as PROJ gives them, to the two places shown.
 TEST(OxbelKeys, CoordinateReadout) {
   KV_NEED_TOOL("cs2cs");
-  flatOstn();
+  kvoxbel::flatOstn();
   const double x = 451234, y = 200000;
   const TcoordReadout grid = coordReadout(x, y, 10000, p_UKgrid, 0, false);
   ASSERT_GT(grid.coordLength, 0);
@@ -191,7 +177,7 @@ TEST(OxbelKeys, CoordinateReadout) {
 // the settings file moves there first and leaves the file. Without a key W
 // does nothing.
 TEST(OxbelKeys, WKeyTakesTheKeyFromTheSecretStore) {
-  flatOstn();
+  kvoxbel::flatOstn();
   ASSERT_TRUE(platform::deleteSecret("what3words key"));
   settings().EraseValue("settings", "w3w key");
   settings().writestring("preferences", "start project", "none");

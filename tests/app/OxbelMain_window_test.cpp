@@ -11,6 +11,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_mapPage.h"
 #include "app/r_notice.h"
+#include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
@@ -19,6 +20,7 @@
 #include "layers/r_layers_stack.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
+#include "tests/app/oxbel_test_util.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "view/r_drawMan.h"
@@ -409,4 +411,81 @@ TEST_F(OxbelWindow, LeftColumnStacksAtTwoWindowSizes) {
   EXPECT_FALSE(page->sidepanel->control().Visible());
   EXPECT_FALSE(scaleBar->Visible());
   EXPECT_EQ(rectOf(*page->viewpanel), (TRect{0, 0, page->Width(), page->Height()}));
+}
+
+// Start-up tidies the spreadsheet exchange folder (files only) and makes the
+// common data folder.
+TEST_F(OxbelWindow, StartupFolders) {
+  const std::string excel = os.getTempDir() + "Excel/";
+  fs::create_directories(excel + "keep");
+  ASSERT_TRUE(kvtest::writeFile(excel + "left.xlsx", "x"));
+  open();
+  EXPECT_FALSE(fs::exists(excel + "left.xlsx"));
+  EXPECT_TRUE(fs::is_directory(excel + "keep"));
+  EXPECT_EQ(os.commonDataDir, os.CommonAppDir + "Korvane/common data/");
+  EXPECT_TRUE(fs::is_directory(os.commonDataDir));
+}
+
+// The project opening a file itself (a layer's click action with a view)
+// brings the palette's tool and the status text into line.
+TEST_F(OxbelWindow, ProjectOpenedByItselfReachesTheWindow) {
+  TOxbelForm& f = open();
+  settle();
+  const std::string file = kvtest::freshDir("self") + "self.geo";
+  saveProjectAs(file, 451000, 201000, 10000, tool_edit, view);
+  project->currentTool = tool_pan;
+  int panelRefreshes = 0;
+  f.projectPanelChanged = [&] { ++panelRefreshes; };
+  tools.clear();
+  TzqObject sender("click");
+  sender.key = "\"" + file + "\" 452000 202000 5000";
+  project->doOpenProject(&sender);
+  EXPECT_EQ(f.status(), file);
+  EXPECT_EQ(f.getTab(1)->currentStatusStr, file);
+  EXPECT_EQ(tools, std::vector<int32_t>{tool_edit});
+  EXPECT_EQ(panelRefreshes, 1);
+  EXPECT_DOUBLE_EQ(view.centrex, 452000);
+  EXPECT_DOUBLE_EQ(view.scale(), 5000);
+}
+
+// Each cursor move writes the coordinates into the scale bar and the
+// latitude and longitude into the right-hand status text, which stays empty
+// for a generic XY project.
+TEST_F(OxbelWindow, CursorMoveReadsOut) {
+  kvoxbel::flatOstn();
+  TOxbelForm& f = open();
+  settle();
+  std::vector<std::string> coords;
+  f.map.setCoord = [&](const std::string& c) { coords.push_back(c); };
+  view.centrex = 451234;
+  view.centrey = 200000;
+  view.setscale(10000);
+  view.cursorx = (view.box.left + view.box.right) / 2;
+  view.cursory = (view.box.top + view.box.bottom) / 2;
+  project->projType = p_UKgrid;
+  f.doCoord();
+  ASSERT_EQ(coords.size(), 1u);
+  EXPECT_EQ(coords[0], f.lastCoordText);
+  EXPECT_NE(coords[0].find("  S"), std::string::npos) << coords[0]; // the grid reference
+  EXPECT_NE(f.rightStatus().find(" N   "), std::string::npos) << f.rightStatus();
+  project->projType = p_genericXY;
+  f.doCoord();
+  ASSERT_EQ(coords.size(), 2u);
+  EXPECT_EQ(f.rightStatus(), "");
+  EXPECT_EQ(coords[1].find("  S"), std::string::npos) << coords[1];
+  freeCoordinates();
+}
+
+// A change of displays puts the window back in its normal box, not maximised.
+TEST_F(OxbelWindow, DisplayChangeResetsTheBox) {
+  TOxbelForm& f = open();
+  f.setMaximized(true);
+  ASSERT_TRUE(f.maximized());
+  Tmsg m{};
+  m.message = WM_DISPLAYCHANGE;
+  ASSERT_TRUE(f.onMessage);
+  f.onMessage(f, m);
+  EXPECT_FALSE(f.maximized());
+  EXPECT_EQ(f.Width(), 1000);
+  EXPECT_EQ(f.Height(), 720);
 }

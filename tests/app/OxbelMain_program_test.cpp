@@ -1,0 +1,61 @@
+// The program itself on an X server: started without arguments it opens its
+// main window, maximised, on the Map tab with the empty project, which the
+// screenshot of its X window shows as the golden one does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/common/kvtest.h"
+
+TEST(XvfbProgram, StartsOnTheMapTab) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("program");
+  const std::string shot = dir + "shot.png";
+  // A home of its own; the window is found by its title once it is shown,
+  // given time for the first view, photographed and closed.
+  const std::string script =
+      "set -e\n"
+      "export HOME='" +
+      dir + "home' XDG_CONFIG_HOME='" + dir +
+      "home/.config'"
+      " XDG_DATA_HOME='" +
+      dir + "home/.local/share' XDG_STATE_HOME='" + dir + "home/.local/state' XDG_RUNTIME_DIR='" +
+      dir + "run' TMPDIR='" + dir +
+      "tmp'\n"
+      "mkdir -p \"$HOME/Documents\" \"$XDG_RUNTIME_DIR\" \"$TMPDIR\"\n"
+      "chmod 700 \"$XDG_RUNTIME_DIR\"\n"
+      "export SDL_VIDEODRIVER=x11 " +
+      kvtest::xChildSanitizerOptions() +
+      "\n"
+      "'" KORVANE5_EXE "' > '" +
+      dir +
+      "out.txt' 2>&1 &\n"
+      "pid=$!\n"
+      "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)\n"
+      "sleep 3\n"
+      "import -window \"$wid\" '" +
+      shot +
+      "'\n"
+      "kill $pid\n"
+      "wait $pid || true\n";
+  const kvtest::ToolResult r =
+      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err << kvtest::readFile(dir + "out.txt");
+  ASSERT_TRUE(std::filesystem::exists(shot)) << kvtest::readFile(dir + "out.txt");
+
+  const std::string golden = kvtest::sourceDir() + "tests/app/ref/program_map.png";
+  if (const char* u = std::getenv("KV_UPDATE_GOLDENS"); u && std::string(u) == "1") {
+    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  // Pixels that differ by more than 10 %; compare writes the count to stderr.
+  const kvtest::ToolResult c =
+      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "10%", shot, golden, "null:"});
+  ASSERT_NE(c.exitCode, 2) << c.err;
+  EXPECT_LE(std::atol(c.err.c_str()), 600) << "differing pixels: " << c.err;
+}

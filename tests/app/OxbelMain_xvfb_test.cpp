@@ -1,0 +1,138 @@
+// The main window in a real window on an X server, used as a person uses it:
+// it opens on the Map tab (compared with its golden screenshot); with the
+// pointer over the map, Home centres the map there and an arrow key pans it;
+// a click on the Page tab shows that tab's page, where F3 only beeps; and
+// the window, resized by the desktop to two sizes, keeps the 290-pixel left
+// column beside the view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/OxbelMain.h"
+#include "app/r_mapPage.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_view.h"
+#include "project/r_project.h"
+#include "tests/app/oxbel_test_util.h"
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "view/r_viewPanel.h"
+
+using namespace korvane;
+
+namespace {
+
+class RealXOxbel : public kvui::VclTest {
+protected:
+  void SetUp() override {
+    if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
+    kvui::VclTest::SetUp();
+    settings().writestring("preferences", "start project", "none");
+    settings().writestring("preferences", "maximized", "no");
+    settings().writestring("preferences", "show project menu", "no");
+    startUpProject.clear();
+    project.reset();
+    kvoxbel::flatOstn();
+  }
+  void TearDown() override {
+    form.reset();
+    project.reset();
+    Application().ProcessMessages();
+    Tcontrol::ReleaseCapture();
+  }
+  // Moves the pointer to (x, y) of control `c` and waits until the view has seen it.
+  void pointAt(const Tcontrol& c, int32_t x, int32_t y) {
+    const TPoint s = c.ClientToScreen({x, y});
+    ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)}));
+    kvui::pumpUntil([] { return false; }, 200);
+  }
+  std::unique_ptr<TOxbelForm> form;
+};
+
+TRect boundsOf(const Tcontrol& c) {
+  return TRect{c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()};
+}
+
+} // namespace
+
+TEST(XvfbOxbelMain, MainWindowOnARealXServer) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  EXPECT_TRUE(kvui::runRealXChild("RealXOxbel.*"));
+}
+
+TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
+  form = std::make_unique<TOxbelForm>();
+  TOxbelForm& f = *form;
+  int beeps = 0;
+  f.beep = [&] { ++beeps; };
+  ASSERT_TRUE(f.FormCreate("")) << f.ferr;
+  f.setBounds(40, 40, 1000, 640);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing(); }));
+  kvui::pumpUntil([] { return false; }, 800); // past the first view and the start-up choice
+  auto* page = dynamic_cast<TmapPage2*>(f.map.page);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->Visible());
+  EXPECT_EQ(f.status(), "New project");
+  EXPECT_TRUE(kvui::matchesGolden(f, "tests/app/ref/", "oxbel_map", 400));
+
+  // Keys reach the map only from the window: Home centres the map on the
+  // pointer, an arrow pans it.
+  Tview& v = *f.map.view;
+  TviewPanel& vp = *page->viewpanel;
+  const unsigned long win = kvui::x11WindowOf(f);
+  ASSERT_NE(win, 0u);
+  ASSERT_TRUE(kvui::xdo({"windowfocus", "--sync", std::to_string(win)}));
+  pointAt(vp, vp.Width() / 4, vp.Height() / 4);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return v.cursorx == vp.Width() / 4; }));
+  double wx = 0, wy = 0;
+  v.worldXY(wx, wy, v.cursorx, v.cursory);
+  const double scale = v.scale();
+  ASSERT_TRUE(kvui::xdo({"key", "Home"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return std::fabs(v.centrex - wx) < 1e-6; }));
+  EXPECT_NEAR(v.centrey, wy, 1e-6);
+  EXPECT_EQ(v.scale(), scale);
+  kvui::pumpUntil([] { return false; }, 400);
+  const double cx = v.centrex;
+  ASSERT_TRUE(kvui::xdo({"key", "Left"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return v.centrex != cx; }));
+  EXPECT_LT(v.centrex, cx);
+  // The pointer's coordinates reach the scale bar, its latitude and
+  // longitude the right-hand status text.
+  EXPECT_FALSE(f.lastCoordText.empty());
+  EXPECT_NE(f.rightStatus().find(" N   "), std::string::npos) << f.rightStatus();
+
+  // The Page tab: its page shows, the map's hides, and F3 only beeps there.
+  TformTab* pageTab = f.getTab(1);
+  ASSERT_TRUE(kvui::xClick(*pageTab, pageTab->Width() / 2, pageTab->Height() / 2));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.selected() == pageTab; }));
+  ASSERT_NE(pageTab->page, nullptr);
+  EXPECT_TRUE(pageTab->page->Visible());
+  EXPECT_FALSE(page->Visible());
+  ASSERT_TRUE(kvui::xdo({"key", "F3"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return beeps == 1; }));
+  TformTab* mapTab = f.getTab(0);
+  ASSERT_TRUE(kvui::xClick(*mapTab, mapTab->Width() / 2, mapTab->Height() / 2));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return page->Visible(); }));
+
+  // The desktop resizes the window: the page follows and keeps its column.
+  const int32_t w = os.gp(290);
+  for (const TPoint size : {TPoint{1100, 700}, TPoint{820, 560}}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    ASSERT_TRUE(kvui::xdo({"windowsize", "--sync", std::to_string(win), std::to_string(size.x),
+                           std::to_string(size.y)}));
+    ASSERT_TRUE(kvui::pumpUntil([&] {
+      return f.Width() == size.x && f.Height() == size.y && boundsOf(*page) == f.fclient &&
+             vp.Width() == page->Width() - w;
+    }));
+    EXPECT_EQ(boundsOf(vp), (TRect{w, 0, page->Width(), page->Height()}));
+    EXPECT_EQ(boundsOf(*f.map.toolPick).right, w);
+  }
+  kvui::pumpUntil([] { return false; }, 400);
+  EXPECT_TRUE(kvui::matchesGolden(f, "tests/app/ref/", "oxbel_small", 400));
+  f.SetVisible(false);
+  Application().ProcessMessages();
+}
