@@ -92,7 +92,7 @@ TEST(ToolMan, EachToolNumberMakesItsToolCurrent) {
 
   // Without a maker the drawing and edit tools are the real ones, the
   // drawing tool reused by 6 after 7;
-  // a tool of a later part has no slot and none is current, yet the wheel
+  // an unknown tool number has no slot and none is current, yet the wheel
   // still zooms.
   kvtm::ToolManFixture bare;
   bare.man.settool(7);
@@ -103,7 +103,7 @@ TEST(ToolMan, EachToolNumberMakesItsToolCurrent) {
   EXPECT_FALSE(bare.man.helpStr().empty());
   bare.man.settool(6);
   EXPECT_EQ(bare.man.currentOps(), draw);
-  bare.man.settool(21);
+  bare.man.settool(99);
   EXPECT_EQ(bare.man.currentOps(), nullptr);
   bool handled = false;
   bare.man.navOps().doMouseWheel(0, 120, 100, 75, handled);
