@@ -36,12 +36,19 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
       dir +
       "out.txt' 2>&1 &\n"
       "pid=$!\n"
-      "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)\n"
+      // A slow start (the sanitizer build on a loaded machine) gets two
+      // minutes; without a window the run fails instead of letting import
+      // wait for a click.
+      "wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)\n"
+      "if [ -z \"$wid\" ]; then kill -9 $pid; echo 'no window'; exit 3; fi\n"
       "sleep 3\n"
-      "import -window \"$wid\" '" +
+      "timeout 60 import -window \"$wid\" '" +
       shot +
       "'\n"
+      // Ended, and killed outright if it has not gone after a grace time.
       "kill $pid\n"
+      "for i in $(seq 1 25); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
+      "kill -9 $pid 2>/dev/null || true\n"
       "wait $pid || true\n";
   const kvtest::ToolResult r =
       kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script});
