@@ -135,7 +135,7 @@ void TlayerItem::Paint(Tcanvas& c) {
       c.LineTo(tx - 1, mid - 3);
       c.LineTo(tx + 1, mid + 3);
       c.LineTo(tx + 4, mid - 3);
-    } else if (flayer->predefined == 0 && flayer->ftype != 166) {
+    } else if (flayer->predefined == 0 && flayer->fileClass == 2 && flayer->ftype != 166) {
       const int32_t q = hs / 2;
       for (int32_t yy = -hs; yy < hs; yy += q)
         for (int32_t xx = -hs; xx < hs; xx += q) {
@@ -145,7 +145,7 @@ void TlayerItem::Paint(Tcanvas& c) {
           c.Brush.Color = lpColour(col);
           c.FillRect(TRect{tx + xx, mid + yy, tx + xx + q, mid + yy + q});
         }
-    } else {
+    } else if (flayer->predefined > 0 || flayer->ftype == 166) {
       c.Font.Name = os.fontname();
       c.Font.SetSize(7);
       c.Font.Color = flayer->ftype == 166 ? lpRgb(0, 0, 255) : clBlack;
