@@ -12,10 +12,12 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "project/r_project.h"
+#include "storage/r_File.h"
 #include "tests/layers/page_host.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
@@ -347,6 +349,94 @@ TEST_F(PassivePanelTest, RowMenuFollowsTheLayer) {
   TmenuItem3* osm = p.sidemenu->find(lp_rowFiles)->menu->find(lp_osm);
   ASSERT_NE(osm, nullptr);
   EXPECT_FALSE(osm->enabled);
+}
+
+// A click on a row's name opens the layer editor for its layer and selects
+// the row; a second click closes it, and for 1000 ms resting on the arrow
+// opens no row menu.
+TEST_F(PassivePanelTest, NameClickOpensAndClosesTheEditor) {
+  TlayerPanel& p = makePanel(2);
+  Tlayer* shown = nullptr;
+  int opened = 0, closed = 0;
+  uint32_t tick = 50000;
+  p.links.editorLayer = [&] { return shown; };
+  p.links.openEditor = [&](TlayerItem& r, int32_t, int32_t) {
+    shown = r.layer();
+    ++opened;
+  };
+  p.links.closeEditor = [&] {
+    shown = nullptr;
+    ++closed;
+  };
+  p.links.hideEditor = [&] { shown = nullptr; };
+  p.links.tickCount = [&] { return tick; };
+  TlayerItem& row = *p.a[1];
+  const TRect r = row.FormRect();
+  const int my = r.top + r.height() / 2;
+  kvui::move(host->form(), r.left + 60, my);
+  kvui::click(host->form(), r.left + 60, my);
+  kvpage::pump();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(shown, proj->layers->getLayer(1));
+  EXPECT_TRUE(row.selected());
+  EXPECT_FALSE(p.a[0]->selected());
+
+  kvui::click(host->form(), r.left + 60, my);
+  kvpage::pump();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(shown, nullptr);
+  EXPECT_FALSE(row.selected());
+  EXPECT_EQ(row.lastHidden, tick);
+
+  // The arrow zone: no hover timer within the second, one after it.
+  const int ax = r.left + row.Width() - 6;
+  kvui::move(host->form(), ax, my);
+  kvpage::pump();
+  EXPECT_EQ(row.timer, nullptr);
+  tick += 1001;
+  kvui::move(host->form(), ax - 1, my);
+  kvpage::pump();
+  EXPECT_NE(row.timer, nullptr);
+}
+
+// Recent entries: a GeoPackage entry adds its table and records the bare
+// file; a missing file is only reported; bitmap tiles of two extensions are
+// refused.
+TEST_F(PassivePanelTest, RecentEntriesAndRefusedTiles) {
+  KV_NEED_TOOL("ogr2ogr");
+  createRecent();
+  const std::string dir = kvtest::freshDir("pp-recent");
+  const std::string file = ppGpkg(dir, "rec", 3);
+  TlayerPanel& p = makePanel(0);
+  std::vector<std::string> notices;
+  p.links.notice = [&](const std::string& t) { notices.push_back(t); };
+  TmenuItem3 entry;
+  entry.hint = file + " [pts]";
+  p.command(lp_rowFiles, lp_recent, &entry, 0, 0);
+  ASSERT_EQ(proj->layers->count(), 1);
+  EXPECT_EQ(proj->layers->getLayer(0)->ftype, 211);
+  EXPECT_EQ(proj->layers->getLayer(0)->a[0]->ftable, "pts");
+  const TStrings& group = recent->getGroup("layers");
+  ASSERT_FALSE(group.empty());
+  EXPECT_EQ(group.front(), file);
+
+  entry.hint = dir + "gone.shp";
+  p.command(lp_rowFiles, lp_recent, &entry, 0, 0);
+  EXPECT_EQ(proj->layers->count(), 1);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], os.wd("general", "file not found") + ": \"" + dir + "gone.shp\"");
+
+  p.links.pick = [&](int32_t, int32_t, const std::string&, int32_t, bool, bool multi,
+                     std::string& f, std::string&) {
+    EXPECT_TRUE(multi);
+    f = dir + "|a.tif|b.jpg";
+    return true;
+  };
+  p.command(lp_rowFiles, lp_bitmapTiles, nullptr, 0, 0);
+  EXPECT_EQ(proj->layers->count(), 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "You may not select files of different types in the same layer");
+  freeRecent();
 }
 
 TEST(PassivePanelCaptions, RecentEntries) {
