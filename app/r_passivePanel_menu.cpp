@@ -16,6 +16,14 @@ namespace korvane {
 
 namespace {
 
+// True when `item` is `node` or lies below it.
+bool lpHolds(const TmenuItem3* node, const TmenuItem3* item) {
+  if (node == item) return true;
+  for (const auto& c : node->items)
+    if (lpHolds(c.get(), item)) return true;
+  return false;
+}
+
 std::string lpSnapCaption(bool snapAble) {
   return os.wd("layers", snapAble ? "layer can be snapped to" : "layer can not be snapped to");
 }
@@ -70,9 +78,11 @@ void TlayerItem::buildMenu() {
 
 void TlayerPanel::doMenu(TmenuItem3* item) {
   if (!item) return;
+  // The choice arrives after the click: the rows may have been rebuilt
+  // meanwhile, so the item is used only while a row's menu still holds it.
   TlayerItem* row = nullptr;
   for (TlayerItem* r : a)
-    if (int64_t(reinterpret_cast<intptr_t>(r)) == item->topid) row = r;
+    if (r->root && lpHolds(r->root.get(), item)) row = r;
   if (!row || !row->layer()) return;
   Tproject* p = proj();
   if (!p || !p->layers) return;

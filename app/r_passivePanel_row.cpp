@@ -227,8 +227,11 @@ void TlayerItem::doTimer() {
     Tlayer* shown = panel && panel->links.editorLayer ? panel->links.editorLayer() : nullptr;
     if (!(shown && shown == flayer) && root) {
       qm = new TquickMenu(this, root.get(), &qm);
-      qm->onMenuClick = [this](Tcontrol*, TmenuItem3* item) {
-        if (onMenu) onMenu(item);
+      // A ticked Boolean entry arrives as its quick-menu row.
+      qm->onMenuClick = [this](Tcontrol* r, TmenuItem3* item) {
+        if (!item)
+          if (auto* q = dynamic_cast<Tquickmenuitem*>(r)) item = q->mi;
+        if (item && onMenu) onMenu(item);
       };
       qm->show();
       Invalidate();

@@ -314,6 +314,22 @@ TEST_F(PassivePanelTest, LayersAddedHiddenRemoved) {
   };
   menu(1, lpm_hide);
   EXPECT_FALSE(added->fhidden);
+  // Snapping: the quick menu flips a ticked entry's value, then the panel
+  // renames the entry.
+  p.a[1]->buildMenu();
+  TmenuItem3* snap = p.a[1]->root->find(lpm_snap);
+  ASSERT_NE(snap, nullptr);
+  ASSERT_EQ(snap->boolValue, &added->snapAble);
+  EXPECT_EQ(snap->caption, "layer can be snapped to");
+  *snap->boolValue = false;
+  p.doMenu(snap);
+  EXPECT_FALSE(added->snapAble);
+  EXPECT_EQ(snap->caption, "layer can not be snapped to");
+  // A choice whose menu is gone (the rows were rebuilt) is dropped.
+  auto stale = std::make_unique<TmenuItem3>();
+  stale->id = lpm_remove;
+  p.doMenu(stale.get());
+  EXPECT_EQ(proj->layers->count(), 2);
   menu(1, lpm_down);
   EXPECT_EQ(proj->layers->getLayer(0), added);
   p.doClick(added);
