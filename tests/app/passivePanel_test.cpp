@@ -325,10 +325,12 @@ TEST_F(PassivePanelTest, LayersAddedHiddenRemoved) {
   p.doMenu(snap);
   EXPECT_FALSE(added->snapAble);
   EXPECT_EQ(snap->caption, "layer can not be snapped to");
-  // A choice whose menu is gone (the rows were rebuilt) is dropped.
-  auto stale = std::make_unique<TmenuItem3>();
-  stale->id = lpm_remove;
-  p.doMenu(stale.get());
+  // A choice delivered after the rows were rebuilt (its menu freed) is
+  // dropped without touching the freed entry.
+  p.a[1]->buildMenu();
+  TmenuItem3* gone = p.a[1]->root->find(lpm_remove);
+  p.update();
+  p.doMenu(gone);
   EXPECT_EQ(proj->layers->count(), 2);
   menu(1, lpm_down);
   EXPECT_EQ(proj->layers->getLayer(0), added);
