@@ -137,11 +137,22 @@ void TlayerPanel::doMenu(TmenuItem3* item) {
     break;
   case lpm_extract: {
     std::string file, table;
-    if (links.pick &&
-        links.pick(0, 0, l.fileClass == 1 ? "dra" : "raster", l.fileClass == 1 ? 1 : 4, true, false,
-                   file, table) &&
-        !file.empty() && links.saveExtract)
-      links.saveExtract(l, file);
+    const std::string group = l.fileClass == 1 ? "dra" : "raster";
+    const int32_t type = l.fileClass == 1 ? 1 : 4;
+    bool ok = false;
+    if (links.pick) {
+      ok = links.pick(0, 0, group, type, true, false, file, table);
+    } else {
+      Tpick pick(this);
+      ok = pick.Save(0, 0, group, type);
+      file = pick.filename();
+    }
+    if (ok && !file.empty()) {
+      const bool saved = links.saveExtract ? links.saveExtract(l, file)
+                         : p->view         ? l.saveExtract(*p->view, file)
+                                           : false;
+      if (!saved) message(l.err().empty() ? file : l.err(), true);
+    }
     row->Invalidate();
     break;
   }
