@@ -332,6 +332,10 @@ TEST_F(PassivePanelTest, LayersAddedHiddenRemoved) {
   p.update();
   p.doMenu(gone);
   EXPECT_EQ(proj->layers->count(), 2);
+  // An extract that cannot be written is reported.
+  picked = kvtest::freshDir("pp-ex") + "no such folder/x.dra";
+  menu(1, lpm_extract);
+  ASSERT_EQ(errors.size(), 1u);
   menu(1, lpm_down);
   EXPECT_EQ(proj->layers->getLayer(0), added);
   p.doClick(added);
@@ -348,8 +352,8 @@ TEST_F(PassivePanelTest, LayersAddedHiddenRemoved) {
   p.command(lp_rowFiles, 266, nullptr, 0, 0);
   EXPECT_EQ(proj->layers->count(), 1);
   EXPECT_EQ(p.a.size(), 1u);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "this is not a Korvane WMS file");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1], "this is not a Korvane WMS file");
 }
 
 // Snapping flips from the row menu and the entry's caption follows; the top
