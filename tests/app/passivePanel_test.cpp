@@ -419,6 +419,14 @@ TEST_F(PassivePanelTest, NameClickOpensAndClosesTheEditor) {
   kvui::move(host->form(), ax - 1, my);
   kvpage::pump();
   EXPECT_NE(row.timer, nullptr);
+  // Resting there opens the row menu, whose choice reaches the panel.
+  ASSERT_TRUE(kvui::pumpUntil([&] { return row.qm != nullptr; }));
+  TmenuItem3* hide = row.root->find(lpm_hide);
+  ASSERT_NE(hide, nullptr);
+  EXPECT_EQ(hide->caption, "hide this layer");
+  row.qm->onMenuClick(nullptr, hide);
+  EXPECT_TRUE(proj->layers->getLayer(1)->fhidden);
+  EXPECT_EQ(row.qm, nullptr);
 }
 
 // Recent entries: a GeoPackage entry adds its table and records the bare
