@@ -8,7 +8,9 @@
 
 #include "app/r_mapPage.h"
 #include "app/r_notice.h"
+#include "app/r_passivePanel.h"
 #include "app/r_scaleBar.h"
+#include "app/r_sideBar.h"
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_delayed.h"
@@ -294,7 +296,13 @@ void TmapPage2::doPostMacro(TzqObject*) {
   if (!hub) return;
   const int32_t c = hub->lastCommand;
   if ((c == 40 || c == 41) && sidepanel->layerPanelVisible()) {
-    sidepanel->updateLayers();
+    // The layer moved up or down: its row is selected again after the rows
+    // are rebuilt.
+    auto* bar = dynamic_cast<TsidePanel*>(&sidepanel->control());
+    if (auto* lp = bar ? dynamic_cast<TlayerPanel*>(bar->layerPanel.get()) : nullptr)
+      lp->doClick(hub->lastLay);
+    else
+      sidepanel->updateLayers();
   } else if (c >= 42 && c <= 48 && sidepanel->layerPanelVisible()) {
     sidepanel->updateLayers();
     if (project) project->redraw();

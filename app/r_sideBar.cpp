@@ -3,6 +3,7 @@
 // function-key events it routes to the Map tab.
 #include "app/r_sideBar.h"
 
+#include "app/r_passivePanel.h"
 #include "app/r_projectPanel.h"
 #include "drawing/r_Data.h"
 #include "formats/r_shp.h"
@@ -137,7 +138,8 @@ void TsidePanel::doNeedpanel(Tcontrol* sender) {
     if (liveHooks.close) s->onClose = liveHooks.close;
     break;
   case side_layers:
-    layerPanel = sideMakePanel(hooks.makeLayerPanel, *this, *s, layerHooks);
+    layerPanel = hooks.makeLayerPanel ? hooks.makeLayerPanel(*this, *s, layerHooks)
+                                      : newLayerPanel(*this, *s, layerHooks);
     if (layerPanel) {
       s->setPanel(layerPanel.get());
       if (layerHooks.close) s->onClose = layerHooks.close;

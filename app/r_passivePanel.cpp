@@ -1,0 +1,255 @@
+// The Passive layers panel: construction, the add menus, the rows and their
+// layout, the sub-caption, and the add commands with the first-layer view.
+#include "app/r_passivePanel.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_view.h"
+#include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_layers_stack.h"
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/screen.h"
+#include "project/r_livelayer.h"
+#include "project/r_project.h"
+#include "storage/r_File.h"
+#include "ui/controls/r_edit.h"
+#include "ui/frame/r_pick.h"
+#include "ui/frame/r_sidePanel.h"
+#include "ui/frame/r_sidePanel_menus.h"
+
+namespace korvane {
+
+namespace {
+
+// The hourglass pointer while a step runs.
+struct TlpBusy {
+  TlpBusy() { Screen().SetCursor(crHourGlass); }
+  ~TlpBusy() { Screen().SetCursor(crDefault); }
+};
+
+const int32_t kLpRowHeight = 18;        // design pixels
+const int32_t kLpBaseColour = 0xEAC8AC; // (172, 200, 234) as a colour value (BGR)
+
+} // namespace
+
+TlayerPanel::TlayerPanel(Tcontrol* owner) : TZQcontrol(owner) {
+  SetHeight(os.gp(200));
+  sidemenu = new Tsidemenu(this);
+  const auto wd = [](const char* s) { return os.wd("project", s); };
+  sidemenu->add(wd("Add file or files as a layer"), lp_rowFiles);
+  sidemenu->add(wd("Create a layer from a directory of files"), lp_rowDirectory);
+  // The UK base-map libraries are served by a later subsystem: the row is
+  // shown disabled until they exist.
+  sidemenu->add(wd("Add a UK basemap library layer"), lp_rowLibrary);
+  sidemenu->enable(lp_rowLibrary, false);
+  sidemenu->onClick = [this](Tcontrol*) {
+    sidemenu->clearSel();
+    doHideDlg(false);
+    command(int32_t(sidemenu->topId()), int32_t(sidemenu->id()), sidemenu->selectedMenuItem(),
+            sidemenu->screenx(), sidemenu->screeny());
+  };
+  listPanel = new TZQcontrol(this);
+  listPanel->Hide();
+  listPanel->onMouseWheel = [this](Tcontrol&, TShiftState, int32_t delta, TPoint, bool& handled) {
+    handled = true;
+    int32_t content = int32_t(a.size()) * os.gp(kLpRowHeight);
+    int32_t room = listPanel->Height();
+    int32_t top =
+        std::clamp(scrollTop - delta * os.gp(kLpRowHeight), 0, std::max(0, content - room));
+    if (top == scrollTop) return;
+    scrollTop = top;
+    doHideDlg(true);
+    layoutRows();
+  };
+  onResize = [this](Tcontrol&) {
+    sidemenu->SetBounds(0, 0, ClientWidth(), sidemenu->naturalHeight());
+    update();
+  };
+}
+
+TlayerPanel::~TlayerPanel() {
+  clear();
+}
+
+Tproject* TlayerPanel::proj() const {
+  return project ? project : korvane::project.get();
+}
+
+uint32_t TlayerPanel::now() const {
+  return links.tickCount ? links.tickCount() : Application().TickCount();
+}
+
+void TlayerPanel::redraw() {
+  if (links.redraw) {
+    links.redraw();
+  } else if (Tproject* p = proj()) {
+    p->redraw();
+  }
+}
+
+void TlayerPanel::changed() {
+  if (links.changed)
+    links.changed();
+  else
+    setChanged();
+}
+
+void TlayerPanel::message(const std::string& text, bool error) {
+  if (error) {
+    lastError = text;
+    if (links.error)
+      links.error(text);
+    else
+      errmsg(text);
+  } else if (links.notice) {
+    links.notice(text);
+  } else {
+    yo(text);
+  }
+}
+
+std::string TlayerPanel::subCaption(int32_t count) {
+  if (count <= 0) return std::string();
+  if (count == 1) return "1 " + os.wd("general", "layer");
+  return std::to_string(count) + " " + os.wd("general", "layers");
+}
+
+std::string TlayerPanel::recentCaption(const std::string& entry) {
+  const size_t bar = entry.find('|');
+  if (bar == std::string::npos) return entry;
+  const std::string rest = entry.substr(bar + 1);
+  const size_t bar2 = rest.find('|');
+  if (bar2 == std::string::npos) return entry.substr(0, bar) + " - " + rest;
+  return entry.substr(0, bar) + " - " + os.ExtractFileExt(rest.substr(0, bar2)) + " " +
+         os.wd("general", "various");
+}
+
+void TlayerPanel::clear() {
+  if (links.editStyleFile) links.editStyleFile(nullptr);
+  dropLayer = nullptr;
+  for (TlayerItem* r : a) delete r;
+  a.clear();
+}
+
+void TlayerPanel::buildAddMenus() {
+  TmenuItem3& m = *sidemenu->find(lp_rowFiles)->menu;
+  m.clear();
+  m.topid = lp_rowFiles;
+  const auto type = [&m](int32_t t) { return m.add(os.fileDescription(t), 100 + t); };
+  type(1);   // drawing file
+  type(6);   // shapefile
+  type(211); // GeoPackage
+  m.add(os.wd("layer", "Bitmap tiles") + " (bmp,tif,jpg,ecw,j2k)", lp_bitmapTiles);
+  for (int32_t t : {4, 5, 3, 14, 215, 210, 146, 166}) type(t);
+  // Web tile layers need the web tile service, which a later subsystem
+  // provides: listed disabled until then.
+  for (const auto& [caption, id] :
+       {std::pair<const char*, int32_t>{"Open Street Map", lp_osm}, {"Open Topo Map", lp_otm}}) {
+    TmenuItem3* w = m.add(caption, id);
+    w->enabled = false;
+  }
+  TmenuItem3* last = type(152); // layer settings file
+  if (recent) {
+    const TStrings entries = recent->getGroup("layers");
+    if (!entries.empty()) last->endOfGroup = true;
+    for (const std::string& e : entries) m.add(recentCaption(e), lp_recent)->hint = e;
+  }
+  TmenuItem3& d = *sidemenu->find(lp_rowDirectory)->menu;
+  d.clear();
+  d.topid = lp_rowDirectory;
+  // Only the types the stack's folder loader reads are offered.
+  for (int32_t t : {1, 6, 4, 5, 3, 14, 210}) d.add(os.fileDescription(t), 400 + t);
+}
+
+void TlayerPanel::update() {
+  TlpBusy busy;
+  log("layer panel update start");
+  clear();
+  buildAddMenus();
+  Tproject* p = proj();
+  Tlayers* layers = p ? p->layers.get() : nullptr;
+  const int32_t n = layers ? layers->count() : 0;
+  a.assign(size_t(n), nullptr);
+  Tlayer* shown = links.editorLayer ? links.editorLayer() : nullptr;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    auto* r = new TlayerItem(listPanel);
+    r->panel = this;
+    r->index = i;
+    r->colour = os.FadeColour(kLpBaseColour, 0xFFFFFF, 60);
+    r->setLayer(layers->getLayer(i));
+    r->onRowClick = [this](TlayerItem* row) { doClick(row); };
+    r->onDrop = [this](TlayerItem* t) { doDrop(t); };
+    r->onMenu = [this](TmenuItem3* item) { doMenu(item); };
+    r->onStartDrop = [this](TlayerItem* row) { doStartDrop(row); };
+    r->rowAt = [this](TPoint s) -> TlayerItem* {
+      for (TlayerItem* row : a) {
+        if (!row || !row->Visible()) continue;
+        const TPoint c = row->ScreenToClient(s);
+        if (c.x >= 0 && c.y >= 0 && c.x < row->Width() && c.y < row->Height()) return row;
+      }
+      return nullptr;
+    };
+    if (shown && shown == r->layer()) r->fselected = true;
+    a[size_t(i)] = r;
+  }
+  scrollTop = 0;
+  layoutRows();
+  if (si) {
+    si->setSubCaption(subCaption(n));
+    si->Invalidate();
+  }
+  log("layer panel update finish");
+}
+
+void TlayerPanel::layoutRows() {
+  const int32_t rowH = os.gp(kLpRowHeight);
+  const int32_t top = sidemenu->naturalHeight();
+  const int32_t n = int32_t(a.size());
+  int32_t rowsH = n * rowH;
+  const int32_t maxH = links.maxHeight ? links.maxHeight() : 10000;
+  const int32_t room = std::max(rowH, maxH - rowH - top);
+  if (rowsH > room) rowsH = room;
+  scrollTop = std::clamp(scrollTop, 0, std::max(0, n * rowH - rowsH));
+  if (n == 0) {
+    listPanel->Hide();
+  } else {
+    listPanel->SetBounds(0, top, ClientWidth(), rowsH);
+    listPanel->Show();
+  }
+  // Rows are laid out top layer first.
+  for (int32_t i = n - 1, y = -scrollTop; i >= 0; --i, y += rowH)
+    a[size_t(i)]->SetBounds(0, y, ClientWidth(), rowH);
+  const int32_t h = top + rowsH;
+  if (h != Height()) {
+    SetHeight(h);
+    if (onChangeheight) onChangeheight();
+  }
+}
+
+void TlayerPanel::RefreshVisibility() {
+  for (TlayerItem* r : a) r->Invalidate();
+}
+
+void TlayerPanel::Paint(Tcanvas&) {}
+
+void TlayerPanel::doHideDlg(bool scrolled) {
+  if (links.editorLayer && links.editorLayer()) {
+    if (links.hideEditor) links.hideEditor();
+    for (TlayerItem* r : a) r->setsel(false);
+  }
+  if (scrolled) RefreshVisibility();
+}
+
+void TlayerPanel::doClose() {
+  sidemenu->clearSel();
+  sidemenu->setHighlit(nullptr);
+  if (links.editorLayer && links.editorLayer() && links.hideEditor) links.hideEditor();
+  for (TlayerItem* r : a) r->setsel(false);
+}
+
+} // namespace korvane
