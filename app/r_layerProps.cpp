@@ -136,6 +136,8 @@ TlayerEdit::TlayerEdit(Tcontrol* owner) : TZQcontrol(owner) {
   };
   updateBut = redButton(os.wd("data", "Update file"));
   updateExtBut = redButton(os.wd("data", "Update external data file"));
+  // The row is measured on a strip wide enough for all twelve tabs.
+  tabs->SetBounds(1, os.gp(28), 4000, os.gp(300));
   tabs->doResize();
   minwidth = tabs->extent() + os.gp(8);
   minheight = os.gp(350);
@@ -260,6 +262,7 @@ void TlayerEdit::sizeFor(int32_t tabId) {
   } else {
     SetBounds(Left(), Top(), minwidth, minheight);
   }
+  doResize();
 }
 
 void TlayerEdit::refreshStep() {
