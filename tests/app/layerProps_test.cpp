@@ -12,6 +12,8 @@
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layer.h"
+#include "layers/r_layerPageFiles.h"
+#include "layers/r_layerPageMask.h"
 #include "layers/r_layers_stack.h"
 #include "tests/common/kvtest.h"
 #include "tests/layers/page_host.h"
@@ -226,5 +228,51 @@ TEST_F(LayerPropsTest, AttributesStretchAndCloseWithPendingChange) {
   EXPECT_FALSE(e->refreshButton()->Enabled());
   e->doClick(e);
   EXPECT_EQ(redraws, 1);
+  delete e;
+}
+
+// The live layer: a grid spacing change redraws at once, another option
+// only enables "Refresh map"; each change schedules the undo store's minor
+// snapshot instead of repainting a row. The site mask's clip button is
+// disabled while the live layer is empty.
+TEST_F(LayerPropsTest, LiveLayerOptionsAndSiteMask) {
+  Tlayer live;
+  ASSERT_GE(live.add(drawing("live.dra")), 0);
+  live.fIsLive = true;
+  struct NoMask : TsiteMask {
+    void loadFromFile(const std::string&) override {}
+    void clearMask() override {}
+    void refreshClip() override {}
+  } mask;
+  bool empty = true;
+  int redraws = 0, minor = 0, rows = 0;
+  TlayerEdit* e = editor();
+  e->hooks.redraw = [&] { ++redraws; };
+  e->hooks.liveChangedMinor = [&] { ++minor; };
+  e->hooks.rowChanged = [&](Tlayer*) { ++rows; };
+  e->hooks.siteMask = [&] { return &mask; };
+  e->hooks.liveEmpty = [&] { return empty; };
+  e->setlayer(&live);
+
+  e->tabStrip()->setSel(e->tabStrip()->getIDtab(ltab_liveOptions));
+  auto* options = static_cast<ToptionsPage*>(e->page(ltab_liveOptions));
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->livelayer, &live);
+  e->doChanged(options);
+  EXPECT_TRUE(e->refreshButton()->Enabled());
+  EXPECT_EQ(redraws, 0);
+  e->doChanged(options->stepBox);
+  EXPECT_EQ(redraws, 1);
+  EXPECT_FALSE(e->refreshButton()->Enabled());
+  EXPECT_EQ(minor, 2);
+  EXPECT_EQ(rows, 0);
+
+  e->tabStrip()->setSel(e->tabStrip()->getIDtab(ltab_siteMask));
+  auto* maskPage = static_cast<TeditMaskPage*>(e->page(ltab_siteMask));
+  ASSERT_NE(maskPage, nullptr);
+  EXPECT_FALSE(maskPage->clipBut->Enabled());
+  empty = false;
+  e->reenter();
+  EXPECT_TRUE(maskPage->clipBut->Enabled());
   delete e;
 }
