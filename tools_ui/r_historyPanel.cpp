@@ -73,7 +73,6 @@ void TliveBackUpPanel::layout() {
   const int32_t by = listBox->Top() + listBox->Height() + os.gp(4);
   liveBut->SetBounds(os.gp(4), by, bw, h);
   saveBut->SetBounds(liveBut->Left() + bw + os.gp(4), by, bw, h);
-  closeBox = hpCloseBox(ClientWidth());
   if (listBox->Count() == 0) fill();
 }
 
@@ -124,6 +123,19 @@ void TliveBackUpPanel::doClick(void* sender) {
   } else if (sender == this && hit == 1) {
     SetModalResult(TModalResult(1));
   }
+}
+
+void TliveBackUpPanel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TmodalControl::MouseMove(shift, x, y);
+  const int32_t was = hit;
+  hit = closeBox.contains(x, y) ? 1 : 0;
+  SetCursor(hit ? crHandPoint : crDefault);
+  if (hit != was) InvalidateRect(closeBox);
+}
+
+void TliveBackUpPanel::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TmodalControl::MouseUp(button, shift, x, y);
+  if (button == TMouseButton::mbLeft) doClick(this);
 }
 
 void TliveBackUpPanel::Paint(Tcanvas& canvas) {

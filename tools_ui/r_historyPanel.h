@@ -57,6 +57,12 @@ public:
   std::function<std::string()> pickSaveName;
   void Paint(Tcanvas& canvas) override;
 
+protected:
+  // Moving over the close cross sets `hit` and shows the hand cursor; a
+  // click on it closes the panel with result 1.
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
 private:
   TbackUpLive& store;
   std::unique_ptr<TgobArray> g;

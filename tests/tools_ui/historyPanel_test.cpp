@@ -7,6 +7,7 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "platform/vcl/application.h"
 #include "foundation/r_ini.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
@@ -90,6 +91,20 @@ TEST_F(HistoryPanelTest, StepsNewestFirstAndCopyToLiveKeepsRedo) {
   ASSERT_TRUE(store.redo());
   EXPECT_EQ(live.count(), 5);
   EXPECT_FALSE(store.redoAvailable());
+
+  // The close cross closes with result 1 and leaves the store where it is.
+  TliveBackUpPanel again(store);
+  again.Show();
+  Application().ProcessMessages();
+  const TRect cross = again.closeBox;
+  const int cx = (cross.left + cross.right) / 2, cy = (cross.top + cross.bottom) / 2;
+  kvui::move(again, cx, cy);
+  Application().ProcessMessages();
+  kvui::click(again, cx, cy);
+  Application().ProcessMessages();
+  EXPECT_EQ(again.ModalResult(), TModalResult(1));
+  EXPECT_EQ(store.position(), 5);
+  again.Hide();
 }
 
 // Two versions of a drawing file in "backup.db", the older stored 40 days
