@@ -140,7 +140,9 @@ TEST_F(HistoryPanelTest, BackupVersionsPreviewedRestoredAndPurged) {
       "WHERE rowid = (SELECT min(rowid) FROM files)");
   EXPECT_EQ(sql("SELECT count(*) FROM files WHERE filename = '" + file + "'"), "2\n");
 
-  TbackupPanel panel(nullptr, dbName);
+  Tform form;
+  form.SetBounds(0, 0, 800, 600);
+  TbackupPanel& panel = *new TbackupPanel(&form, dbName);
   panel.SetBounds(0, 0, 800, 600);
   int recovered = 0;
   panel.onRecover = [&](TbackupPanel& p) {
@@ -193,4 +195,16 @@ TEST_F(HistoryPanelTest, BackupVersionsPreviewedRestoredAndPurged) {
   EXPECT_FALSE(panel.discardButton()->Enabled());
   EXPECT_EQ(panel.db().getVersions(file), (TStrings{dates[1]}));
   EXPECT_EQ(sql("SELECT date FROM files WHERE filename = '" + file + "'"), dates[1] + "\n");
+
+  // The close cross hides the panel.
+  panel.Show();
+  form.Show();
+  Application().ProcessMessages();
+  const int cx = panel.Width() - 10, cy = 10;
+  kvui::move(form, cx, cy);
+  Application().ProcessMessages();
+  kvui::click(form, cx, cy);
+  Application().ProcessMessages();
+  EXPECT_FALSE(panel.Visible());
+  form.Hide();
 }
