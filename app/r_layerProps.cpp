@@ -451,6 +451,17 @@ void TlayerEdit::doChanged(void* sender) {
     refreshStep();
   else
     refreshBut->SetEnabled(true);
+  if (optionsPage && (sender == optionsPage || sender == optionsPage->stepBox) && flayer &&
+      flayer->showOverlaps && hooks.resizeOverlapBuffer)
+    hooks.resizeOverlapBuffer();
+  // A mask chosen for an empty project frames the map on the mask.
+  if (editMaskPage && sender == editMaskPage && hooks.siteMask && hooks.zoomToMask) {
+    TsiteMask* mask = hooks.siteMask();
+    Tlayers* stack = hooks.layers ? hooks.layers() : nullptr;
+    const bool noLayers = !stack || stack->getcount() == 0;
+    const bool liveEmpty = hooks.liveEmpty && hooks.liveEmpty();
+    if (mask && !mask->fclipfile.empty() && noLayers && liveEmpty) hooks.zoomToMask(*mask);
+  }
   if (isLive()) {
     if (hooks.liveChangedMinor) hooks.liveChangedMinor();
   } else if (hooks.rowChanged) {

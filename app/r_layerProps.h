@@ -82,6 +82,11 @@ struct TlayerEditHooks {
   std::function<bool()> clipLive;               // cut the live drawing to the site mask
   std::function<TsiteMask*()> siteMask;         // the live layer's site mask
   std::function<bool()> liveEmpty;              // the live layer holds no object
+  // The snapper's counter buffer re-sized to the tool manager's base bitmap
+  // (the live layer shows polygon overlaps).
+  std::function<void()> resizeOverlapBuffer;
+  // The Map tab zooms to the extent of the site mask's drawing.
+  std::function<void(TsiteMask&)> zoomToMask;
   // The live layer report (another panel's page): makes it on `owner` and
   // binds it to the live layer; none leaves the tab empty.
   std::function<Tcontrol*(Tcontrol* owner)> makeReport;

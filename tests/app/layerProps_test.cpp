@@ -252,6 +252,10 @@ TEST_F(LayerPropsTest, LiveLayerOptionsAndSiteMask) {
   e->hooks.rowChanged = [&](Tlayer*) { ++rows; };
   e->hooks.siteMask = [&] { return &mask; };
   e->hooks.liveEmpty = [&] { return empty; };
+  int buffers = 0;
+  std::vector<std::string> zooms;
+  e->hooks.resizeOverlapBuffer = [&] { ++buffers; };
+  e->hooks.zoomToMask = [&](TsiteMask& m) { zooms.push_back(m.fclipfile); };
   e->setlayer(&live);
 
   e->tabStrip()->setSel(e->tabStrip()->getIDtab(ltab_liveOptions));
@@ -266,6 +270,10 @@ TEST_F(LayerPropsTest, LiveLayerOptionsAndSiteMask) {
   EXPECT_FALSE(e->refreshButton()->Enabled());
   EXPECT_EQ(minor, 2);
   EXPECT_EQ(rows, 0);
+  EXPECT_EQ(buffers, 0);
+  live.showOverlaps = true;
+  e->doChanged(options);
+  EXPECT_EQ(buffers, 1);
 
   e->tabStrip()->setSel(e->tabStrip()->getIDtab(ltab_siteMask));
   auto* maskPage = static_cast<TeditMaskPage*>(e->page(ltab_siteMask));
@@ -274,5 +282,16 @@ TEST_F(LayerPropsTest, LiveLayerOptionsAndSiteMask) {
   empty = false;
   e->reenter();
   EXPECT_TRUE(maskPage->clipBut->Enabled());
+
+  // A mask file chosen while the project is empty frames the map on it;
+  // with live objects it does not.
+  e->doChanged(maskPage);
+  EXPECT_TRUE(zooms.empty()) << "no mask file";
+  mask.fclipfile = dir + "site.dra";
+  e->doChanged(maskPage);
+  EXPECT_TRUE(zooms.empty()) << "the live layer holds objects";
+  empty = true;
+  e->doChanged(maskPage);
+  EXPECT_EQ(zooms, (std::vector<std::string>{dir + "site.dra"}));
   delete e;
 }
