@@ -14,6 +14,7 @@
 #include "layers/r_layer.h"
 #include "layers/r_layerPageFiles.h"
 #include "layers/r_layerPageMask.h"
+#include "layers/r_layerPageStyle.h"
 #include "layers/r_layers_stack.h"
 #include "tests/common/kvtest.h"
 #include "tests/layers/page_host.h"
@@ -293,5 +294,39 @@ TEST_F(LayerPropsTest, LiveLayerOptionsAndSiteMask) {
   empty = true;
   e->doChanged(maskPage);
   EXPECT_EQ(zooms, (std::vector<std::string>{dir + "site.dra"}));
+  delete e;
+}
+
+// The style page's requests: a style set change of a passive layer reaches
+// nobody, of the live layer the drawing manager's seam; "edit the style
+// file" hides the editor and opens the style-set editor's seam.
+TEST_F(LayerPropsTest, StyleSetSeams) {
+  Tlayer passive, live;
+  ASSERT_GE(passive.add(drawing("roads.dra")), 0);
+  ASSERT_GE(live.add(drawing("live.dra")), 0);
+  live.fIsLive = true;
+  std::vector<Tlayer*> changed, edited;
+  int choices = 0;
+  TlayerEdit* e = editor();
+  e->hooks.styleSetChanged = [&](Tlayer* l) { changed.push_back(l); };
+  e->hooks.styleSetEdit = [&](Tlayer* l) { edited.push_back(l); };
+  e->hooks.styleChoice = [&] { ++choices; };
+  e->setlayer(&passive);
+  e->Show();
+  auto* page = static_cast<TstylePage2*>(e->page(ltab_styles));
+  ASSERT_NE(page, nullptr);
+  page->onStyleSetChange(&passive);
+  EXPECT_TRUE(changed.empty());
+  EXPECT_FALSE(page->onStyleChoice) << "only the live layer follows style choices";
+  e->setlayer(&live);
+  page->onStyleSetChange(&live);
+  EXPECT_EQ(changed, (std::vector<Tlayer*>{&live}));
+  ASSERT_TRUE(page->onStyleChoice);
+  page->onStyleChoice(page);
+  EXPECT_EQ(choices, 1);
+  page->onStyleSetEdit(&live);
+  EXPECT_EQ(edited, (std::vector<Tlayer*>{&live}));
+  EXPECT_FALSE(e->Visible());
+  EXPECT_TRUE(e->isHidden);
   delete e;
 }
