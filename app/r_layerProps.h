@@ -77,7 +77,7 @@ struct TlayerEditHooks {
   std::function<void(int32_t command, Tlayer*)> onCopyToLive; // visibility page
   std::function<void()> liveChangedMinor;                     // undo store: "attribute changed"
   std::function<void(Tlayer*)> styleSetChanged; // live style engine to drawing manager and palette
-  std::function<void(Tlayer*)> styleSetEdit;    // open the style-set editor (subsystem 25)
+  std::function<void(Tlayer*)> styleSetEdit;    // open the style-set editor of its style file
   std::function<void()> styleChoice;            // re-apply the drawing tool, refresh the live panel
   std::function<bool()> clipLive;               // cut the live drawing to the site mask
   std::function<TsiteMask*()> siteMask;         // the live layer's site mask
