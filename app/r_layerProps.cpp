@@ -252,6 +252,16 @@ void TlayerEdit::reenter() {
   if (lastTab) selectTab(lastTab);
 }
 
+bool TlayerEdit::showTab(int32_t tabId) {
+  Ttab* tab = tabs->getIDtab(tabId);
+  if (!flayer || !tab || !tab->enabled) return false;
+  if (tabs->selectedTab() == tab)
+    selectTab(tab);
+  else
+    tabs->setSel(tab);
+  return true;
+}
+
 void TlayerEdit::sizeFor(int32_t tabId) {
   if (tabId == ltab_attributes) {
     const TSize p = hooks.parentSize ? hooks.parentSize() : TSize{Width(), Height()};

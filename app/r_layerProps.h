@@ -107,6 +107,9 @@ public:
   void setlayer(Tlayer* layer);
   // Selects lastTab again, which binds its page again.
   void reenter();
+  // Selects the tab `tabId` as a click on it does (the side bar's request);
+  // false, nothing changed, for an unknown or disabled tab.
+  bool showTab(int32_t tabId);
   // Close, rename, refresh, clip or a tab change, by sender.
   void doClick(void* sender);
   // A page reported a change.

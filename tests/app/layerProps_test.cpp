@@ -211,7 +211,10 @@ TEST_F(LayerPropsTest, AttributesStretchAndCloseWithPendingChange) {
   };
   e->hooks.rowChanged = [&](Tlayer*) { ++rows; };
   e->setlayer(&layer);
-  e->tabStrip()->setSel(e->tabStrip()->getIDtab(ltab_attributes));
+  EXPECT_FALSE(e->showTab(ltab_report)) << "disabled for a passive layer";
+  EXPECT_EQ(e->currentTab()->id, ltab_styles);
+  ASSERT_TRUE(e->showTab(ltab_attributes));
+  EXPECT_NE(e->page(ltab_attributes), nullptr);
   EXPECT_EQ(e->Width(), form->ClientWidth() - e->Left() - 8);
   EXPECT_EQ(e->Height(), form->ClientHeight() - e->Top() - 20);
   e->tabStrip()->setSel(e->tabStrip()->getIDtab(ltab_labels));
