@@ -1,0 +1,536 @@
+#include "app/r_layerProps.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/r_fileTypes.h"
+#include "layers/r_layer.h"
+#include "layers/r_layerPageData.h"
+#include "layers/r_layerPageFeatures.h"
+#include "layers/r_layerPageFiles.h"
+#include "layers/r_layerPageLabel.h"
+#include "layers/r_layerPageMask.h"
+#include "layers/r_layerPageStyle.h"
+#include "layers/r_layerPageVis.h"
+#include "layers/r_layers_stack.h"
+#include "platform/gdi/canvas.h"
+#include "ui/controls/r_edit_tabs.h"
+
+namespace korvane {
+
+namespace {
+
+std::string lpUpper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Vector file types whose styles and labels the editor offers.
+bool lpStyled(int32_t type) {
+  return type == file_dra || type == file_shp || type == file_gpx || type == file_gpkg;
+}
+
+// Library codes that have an options page.
+bool lpLibraryOptions(int32_t code) {
+  static const int32_t codes[] = {10, 11, 13, 16, 17, 20, 21, 24};
+  return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+// The tab strip's order and the captions, group "layers".
+struct TlpTabDef {
+  int32_t id;
+  const char* caption;
+};
+constexpr TlpTabDef lpTabOrder[] = {{ltab_styles, "Styles"},
+                                    {ltab_labels, "Labels"},
+                                    {ltab_visibility, "Visibility"},
+                                    {ltab_features, "Features"},
+                                    {ltab_siteMask, "Site mask"},
+                                    {ltab_attributes, "Attributes"},
+                                    {ltab_link, "External data link"},
+                                    {ltab_click, "Click options"},
+                                    {ltab_files, "Files"},
+                                    {ltab_report, "Report"},
+                                    {ltab_libOptions, "Options"},
+                                    {ltab_liveOptions, "Options"}};
+
+} // namespace
+
+std::vector<TlayerTabState> layerEditTabs(const Tlayer& layer) {
+  const int32_t type = layer.ftype;
+  const bool live = layer.fIsLive;
+  const bool styled = lpStyled(type);
+  const bool oneFile = layer.a.size() == 1;
+  std::vector<TlayerTabState> out;
+  for (const TlpTabDef& d : lpTabOrder) {
+    TlayerTabState t;
+    t.id = d.id;
+    t.caption = os.wd("layers", d.caption);
+    if (!layer.valid) {
+      t.enabled = d.id == ltab_files;
+      out.push_back(t);
+      continue;
+    }
+    switch (d.id) {
+    case ltab_styles:
+    case ltab_labels:
+      t.enabled = styled;
+      break;
+    case ltab_visibility:
+      t.enabled = !live;
+      break;
+    case ltab_features:
+      t.enabled = false;
+      break;
+    case ltab_siteMask:
+    case ltab_report:
+    case ltab_liveOptions:
+      t.enabled = live;
+      break;
+    case ltab_attributes:
+      t.enabled = styled && oneFile;
+      break;
+    case ltab_link:
+      t.enabled = type == file_dra && oneFile;
+      break;
+    case ltab_click:
+      t.enabled = styled && oneFile && !live;
+      break;
+    case ltab_files:
+      t.enabled = !live && layer.predefined == 0;
+      if (t.enabled) t.caption = lpUpper(os.getEXT(type)) + " " + os.wd("layers", "Files");
+      break;
+    case ltab_libOptions:
+      t.enabled = lpLibraryOptions(layer.predefined);
+      break;
+    default:
+      break;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+TlayerEdit::TlayerEdit(Tcontrol* owner) : TZQcontrol(owner) {
+  SetVisible(false);
+  isHidden = true;
+  withBackground = true;
+  colour = dlgColour;
+  nameedit = new Tedit(this);
+  nameedit->onChange = [this](void* sender) { doClick(sender); };
+  refreshBut = new Tbutton(this);
+  refreshBut->setCaption(os.wd("general", "Refresh map"));
+  refreshBut->onClick = [this](void* sender) { doClick(sender); };
+  refreshBut->SetEnabled(false);
+  tabs = new Ttabs(this);
+  for (const TlpTabDef& d : lpTabOrder) tabs->add(os.wd("layers", d.caption), d.id);
+  lastTab = tabs->getIDtab(ltab_styles);
+  tabs->onTab = [this](void* sender) { doClick(sender); };
+  auto redButton = [this](const std::string& caption) {
+    auto* b = new Tbutton(this);
+    b->setCaption(caption);
+    b->fontcolour = 0x0000FF;
+    b->SetEnabled(false);
+    b->SetVisible(false);
+    return b;
+  };
+  updateBut = redButton(os.wd("data", "Update file"));
+  updateExtBut = redButton(os.wd("data", "Update external data file"));
+  // The row is measured on a strip wide enough for all twelve tabs.
+  tabs->SetBounds(1, os.gp(28), 4000, os.gp(300));
+  tabs->doResize();
+  minwidth = tabs->extent() + os.gp(8);
+  minheight = os.gp(350);
+  SetBounds(Left(), Top(), minwidth, minheight);
+  onClick = [this](Tcontrol&) { doClick(this); };
+  onResize = [this](Tcontrol&) { doResize(); };
+}
+
+TlayerEdit::~TlayerEdit() = default;
+
+bool TlayerEdit::isLive() const {
+  return flayer && flayer->fIsLive;
+}
+
+Tcontrol* TlayerEdit::page(int32_t tabId) const {
+  switch (tabId) {
+  case ltab_visibility:
+    return visPage;
+  case ltab_styles:
+    return stylePage;
+  case ltab_files:
+    return filesPage;
+  case ltab_labels:
+    return labelPage;
+  case ltab_link:
+    return linkPage;
+  case ltab_click:
+    return clickPage;
+  case ltab_attributes:
+    return tablePage;
+  case ltab_report:
+    return report;
+  case ltab_libOptions:
+    return predefinedpage;
+  case ltab_liveOptions:
+    return optionsPage;
+  case ltab_features:
+    return featuresPage;
+  case ltab_siteMask:
+    return editMaskPage;
+  default:
+    return nullptr;
+  }
+}
+
+void TlayerEdit::setlayer(Tlayer* layer) {
+  if (!layer || layer == flayer) return;
+  refreshBut->SetEnabled(false);
+  flayer = layer;
+  isUK = hooks.isUK && hooks.isUK();
+  binding = true;
+  nameedit->setText(layer->name);
+  binding = false;
+  const std::vector<TlayerTabState> states = layerEditTabs(*layer);
+  for (const TlayerTabState& s : states) {
+    Ttab* t = tabs->getIDtab(s.id);
+    t->enabled = s.enabled;
+    tabs->setname(tabs->indexOf(t), s.caption);
+  }
+  if (!layer->valid) {
+    SetHeight(minheight);
+    Ttab* files = tabs->getIDtab(ltab_files);
+    lastTab = files;
+    tabs->setSel(files);
+    tabs->redraw();
+    return;
+  }
+  if (visPage) visPage->setLayer(layer);
+  if (layer->fileClass == file_class_vector) {
+    if (stylePage) {
+      stylePage->setLayer(layer);
+      if (isLive())
+        stylePage->onStyleChoice = [this](void*) {
+          if (hooks.styleChoice) hooks.styleChoice();
+        };
+      else
+        stylePage->onStyleChoice = nullptr;
+    }
+    if (labelPage) {
+      labelPage->isUK = isUK;
+      labelPage->setLayer(layer);
+    }
+    if (linkPage) linkPage->setLayer(layer);
+    if (tablePage) {
+      // The attributes page is rebuilt for the new layer's columns.
+      tabs->getIDtab(ltab_attributes)->setPage(nullptr);
+      delete tablePage;
+      tablePage = nullptr;
+    }
+    if (clickPage) clickPage->setLayer(layer);
+  }
+  if (filesPage) filesPage->setLayer(layer);
+  if (predefinedpage) predefinedpage->setLayer(layer);
+  if (report && isLive() && hooks.bindReport) hooks.bindReport(report);
+
+  const int32_t wanted = lastTab ? lastTab->id : ltab_styles;
+  Ttab* next = tabs->getIDtab(wanted);
+  if (!next || !next->enabled) {
+    next = tabs->getIDtab(ltab_styles);
+    if (!next->enabled) next = tabs->getIDtab(ltab_visibility);
+  }
+  lastTab = next;
+  tabs->setSel(next);
+  if (tabs->selectedTab() != next) selectTab(next); // already selected: bind again
+  tabs->Show();
+  tabs->redraw();
+  nameedit->SetVisible(!isLive());
+  sizeFor(lastTab->id);
+}
+
+void TlayerEdit::reenter() {
+  if (lastTab) selectTab(lastTab);
+}
+
+bool TlayerEdit::showTab(int32_t tabId) {
+  Ttab* tab = tabs->getIDtab(tabId);
+  if (!flayer || !tab || !tab->enabled) return false;
+  if (tabs->selectedTab() == tab)
+    selectTab(tab);
+  else
+    tabs->setSel(tab);
+  return true;
+}
+
+void TlayerEdit::sizeFor(int32_t tabId) {
+  if (tabId == ltab_attributes) {
+    const TSize p = hooks.parentSize ? hooks.parentSize() : TSize{Width(), Height()};
+    SetBounds(Left(), Top(), std::max(minwidth, p.cx - Left() - os.gp(8)),
+              std::max(minheight, p.cy - Top() - os.gp(20)));
+  } else if (tabId == ltab_click) {
+    SetBounds(Left(), Top(), minwidth, os.gp(400));
+  } else {
+    SetBounds(Left(), Top(), minwidth, minheight);
+  }
+  doResize();
+}
+
+void TlayerEdit::refreshStep() {
+  refreshBut->SetEnabled(false);
+  if (hooks.redraw) hooks.redraw();
+}
+
+void TlayerEdit::rename(const std::string& text) {
+  if (!flayer || binding) return;
+  flayer->name = text;
+  if (hooks.rowChanged) hooks.rowChanged(flayer);
+}
+
+void TlayerEdit::doClick(void* sender) {
+  if (sender == this) {
+    if (hooks.onHide) hooks.onHide(*this);
+    if (hooks.deselectRow) hooks.deselectRow();
+    if (refreshBut->Enabled()) refreshStep();
+    return;
+  }
+  if (sender == nameedit) {
+    rename(nameedit->text());
+    return;
+  }
+  if (editMaskPage && sender == editMaskPage->clipBut) {
+    if (hooks.clipLive) hooks.clipLive();
+    refreshStep();
+    return;
+  }
+  if (sender == refreshBut) {
+    refreshStep();
+    return;
+  }
+  if (sender == tabs->selectedTab() && sender) {
+    selectTab(static_cast<Ttab*>(sender));
+  }
+}
+
+// Makes the tab's page on first use and binds it to the layer.
+void TlayerEdit::bindPage(Ttab* tab) {
+  Tlayer* layer = flayer;
+  if (!layer) return;
+  Tlayers* stack = hooks.layers ? hooks.layers() : nullptr;
+  auto changed = [this](void* sender) { doChanged(sender); };
+  switch (tab->id) {
+  case ltab_visibility:
+    if (!visPage) {
+      visPage = new TvisPage(this);
+      visPage->onChange = changed;
+      tab->setPage(visPage);
+    }
+    visPage->onCopyToLive = hooks.onCopyToLive;
+    visPage->layers = stack;
+    visPage->setLayer(layer);
+    visPage->reenter();
+    visPage->SetHeight(os.gp(340));
+    break;
+  case ltab_styles:
+    if (!stylePage) {
+      stylePage = new TstylePage2(this);
+      stylePage->onChange = changed;
+      stylePage->onStyleSetChange = [this](Tlayer* l) {
+        if (l && l->fIsLive && hooks.styleSetChanged) hooks.styleSetChanged(l);
+      };
+      stylePage->onStyleSetEdit = [this](Tlayer* l) {
+        Hide();
+        isHidden = true;
+        if (hooks.styleSetEdit) hooks.styleSetEdit(l);
+      };
+      tab->setPage(stylePage);
+    }
+    stylePage->setLayer(layer);
+    if (isLive())
+      stylePage->onStyleChoice = [this](void*) {
+        if (hooks.styleChoice) hooks.styleChoice();
+      };
+    else
+      stylePage->onStyleChoice = nullptr;
+    break;
+  case ltab_files:
+    if (!filesPage) {
+      filesPage = new TfilesPage(this);
+      tab->setPage(filesPage);
+    }
+    filesPage->setLayer(layer);
+    filesPage->onChange = changed;
+    break;
+  case ltab_labels:
+    if (!labelPage) {
+      labelPage = new TlabelPage2(this);
+      labelPage->onChange = changed;
+      tab->setPage(labelPage);
+    }
+    labelPage->isUK = isUK;
+    labelPage->setLayer(layer);
+    labelPage->SetHeight(os.gp(350));
+    break;
+  case ltab_link:
+    if (!linkPage) {
+      linkPage = new TdataLinkPage(this);
+      linkPage->onChange = changed;
+      tab->setPage(linkPage);
+    }
+    linkPage->setLayer(layer);
+    break;
+  case ltab_click:
+    if (!clickPage) {
+      clickPage = new TclickPage(this);
+      clickPage->onChange = changed;
+      tab->setPage(clickPage);
+    }
+    clickPage->setLayer(layer);
+    clickPage->SetHeight(os.gp(400));
+    break;
+  case ltab_attributes:
+    if (!tablePage) {
+      tablePage = new TdataTablePage(this, updateBut, updateExtBut);
+      tablePage->onChange = changed;
+      tab->setPage(tablePage);
+    }
+    tablePage->setLayer(layer);
+    break;
+  case ltab_report:
+    if (!report && hooks.makeReport) {
+      report = hooks.makeReport(this);
+      if (report) tab->setPage(report);
+    }
+    if (report && hooks.bindReport) hooks.bindReport(report);
+    break;
+  case ltab_libOptions:
+    if (!predefinedpage) {
+      predefinedpage = new TpredefinedPage(this);
+      tab->setPage(predefinedpage);
+    }
+    predefinedpage->setLayer(layer);
+    predefinedpage->onChange = changed;
+    break;
+  case ltab_liveOptions:
+    if (!optionsPage) {
+      optionsPage = new ToptionsPage(this);
+      optionsPage->livelayer = layer;
+      optionsPage->layers = stack;
+      optionsPage->onChanged = changed;
+      tab->setPage(optionsPage);
+    }
+    optionsPage->reenter();
+    break;
+  case ltab_features:
+    if (!featuresPage) {
+      featuresPage = new TfeaturesPage(this);
+      featuresPage->onChange = changed;
+      tab->setPage(featuresPage);
+    }
+    featuresPage->layers = stack;
+    featuresPage->setLayer(layer);
+    featuresPage->reenter();
+    break;
+  case ltab_siteMask:
+    if (!editMaskPage) {
+      editMaskPage = new TeditMaskPage(this);
+      editMaskPage->onChanged = changed;
+      editMaskPage->onClipLive = [this](void* sender) { doClick(sender); };
+      tab->setPage(editMaskPage);
+    }
+    if (hooks.siteMask) editMaskPage->setMeta(hooks.siteMask());
+    if (editMaskPage->clipBut)
+      editMaskPage->clipBut->SetEnabled(!(hooks.liveEmpty && hooks.liveEmpty()));
+    break;
+  default:
+    break;
+  }
+}
+
+void TlayerEdit::selectTab(Ttab* tab) {
+  if (!tab) return;
+  sizeFor(tab->id);
+  lastTab = tab;
+  bindPage(tab);
+  ::korvane::log("ttab end");
+}
+
+void TlayerEdit::doChanged(void* sender) {
+  // The options page reports every grid change with its spacing box: the
+  // grid is redrawn at once.
+  if (optionsPage && sender == optionsPage->stepBox)
+    refreshStep();
+  else
+    refreshBut->SetEnabled(true);
+  if (optionsPage && (sender == optionsPage || sender == optionsPage->stepBox) && flayer &&
+      flayer->showOverlaps && hooks.resizeOverlapBuffer)
+    hooks.resizeOverlapBuffer();
+  // A mask chosen for an empty project frames the map on the mask.
+  if (editMaskPage && sender == editMaskPage && hooks.siteMask && hooks.zoomToMask) {
+    TsiteMask* mask = hooks.siteMask();
+    Tlayers* stack = hooks.layers ? hooks.layers() : nullptr;
+    const bool noLayers = !stack || stack->getcount() == 0;
+    const bool liveEmpty = hooks.liveEmpty && hooks.liveEmpty();
+    if (mask && !mask->fclipfile.empty() && noLayers && liveEmpty) hooks.zoomToMask(*mask);
+  }
+  if (isLive()) {
+    if (hooks.liveChangedMinor) hooks.liveChangedMinor();
+  } else if (hooks.rowChanged) {
+    hooks.rowChanged(flayer);
+  }
+  if (hooks.setChanged) hooks.setChanged();
+}
+
+void TlayerEdit::doResize() {
+  const int32_t h = os.gp(20), y = os.gp(4);
+  const int32_t rw = os.gp(90);
+  refreshBut->SetBounds(Width() - os.gp(24) - rw, y, rw, h);
+  updateBut->SetBounds(refreshBut->Left() - os.gp(4) - rw, y, rw, h);
+  const int32_t nameLeft = os.gp(180);
+  nameedit->SetBounds(nameLeft, y, std::max(os.gp(40), minwidth - rw - os.gp(28) - nameLeft), h);
+  updateExtBut->SetBounds(minwidth + rw - os.gp(16), y, os.gp(160), h);
+  tabs->SetBounds(1, os.gp(28), Width() - 3, Height() - os.gp(30));
+}
+
+void TlayerEdit::Paint(Tcanvas& canvas) {
+  TZQcontrol::Paint(canvas);
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = flayer ? clWhite : TColor(dlgColour);
+  canvas.Pen.Color = clGray;
+  canvas.Pen.Width = 1;
+  canvas.Rectangle(0, 0, Width(), Height());
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = os.ffontname;
+  canvas.Font.SetSize(os.fontsize());
+  if (isLive()) {
+    canvas.Font.Color = clNavy;
+    canvas.TextOut(os.gp(8), os.gp(8), lpUpper(os.wd("live", "Live layer properties")));
+  } else {
+    const std::string title = lpUpper(os.wd("layers", "Layer properties")) + ": ";
+    const int32_t ty = nameedit->Top() + (nameedit->Height() - canvas.TextHeight("Ay")) / 2;
+    canvas.Font.Color = clBlue;
+    canvas.TextOut(os.gp(4), ty, title);
+    canvas.Font.Color = clBlack;
+    canvas.TextOut(os.gp(4) + canvas.TextWidth(title), ty, os.wd("layers", "Name"));
+  }
+  const int32_t cx = Width() - os.gp(12), cy = os.gp(12), a = os.gp(4);
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Width = 2;
+  canvas.MoveTo(cx - a, cy - a);
+  canvas.LineTo(cx + a, cy + a);
+  canvas.MoveTo(cx + a, cy - a);
+  canvas.LineTo(cx - a, cy + a);
+  canvas.Pen.Width = 1;
+}
+
+bool openLayerEditor(TlayerEdit& editor, Tlayers& layers, int32_t n) {
+  if (n < 0 || n >= layers.getcount()) return false;
+  Tlayer* layer = layers.getLayer(n);
+  if (!layer) return false;
+  editor.setlayer(layer);
+  editor.isHidden = false;
+  editor.Show();
+  editor.BringToFront();
+  return true;
+}
+
+} // namespace korvane
