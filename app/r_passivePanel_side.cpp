@@ -1,6 +1,11 @@
 // The Passive layers panel as the side bar's section panel.
+#include <algorithm>
+#include <memory>
+
+#include "app/r_layerProps.h"
 #include "app/r_passivePanel.h"
 #include "app/r_sideBar.h"
+#include "layers/r_layers.h"
 #include "project/r_project.h"
 
 namespace korvane {
@@ -21,8 +26,50 @@ std::unique_ptr<Tcontrol> newLayerPanel(TsidePanel& bar, TsideItem& section, Tse
     if (bar.hooks.doResize) bar.hooks.doResize();
   };
   l.maxHeight = [&bar] { return bar.getMaxHeight(); };
-  l.hideEditor = [&bar] {
+  // The layer properties editor opens beside the row whose name was
+  // clicked; it is made on first use as a child of the side bar's parent and
+  // freed with it (or when the panel asks after an add).
+  auto editor = std::make_shared<TlayerEdit*>(nullptr);
+  l.editorLayer = [editor]() -> Tlayer* {
+    return *editor && !(*editor)->isHidden ? (*editor)->layer() : nullptr;
+  };
+  l.openEditor = [editor, &bar, lp](TlayerItem& row, int32_t left, int32_t top) {
+    if (!bar.project || !bar.project->layers) return;
+    Tlayers& layers = *bar.project->layers;
+    int32_t n = -1;
+    for (int32_t i = 0; i < layers.getcount(); ++i)
+      if (layers.getLayer(i) == row.layer()) n = i;
+    if (n < 0) return;
+    Tcontrol* host = bar.Parent() ? bar.Parent() : &bar;
+    if (!*editor) {
+      *editor = new TlayerEdit(host);
+      TlayerEditHooks& h = (*editor)->hooks;
+      h.layers = [&bar]() -> Tlayers* { return bar.project ? bar.project->layers.get() : nullptr; };
+      h.redraw = [&bar] {
+        if (bar.project) bar.project->redraw();
+      };
+      h.rowChanged = [lp](Tlayer*) { lp->update(); };
+    }
+    const TPoint at = host->ScreenToClient({left, top});
+    (*editor)->SetBounds(at.x, at.y, std::max((*editor)->Width(), (*editor)->minwidth),
+                         std::max((*editor)->Height(), (*editor)->minheight));
+    openLayerEditor(**editor, layers, n);
+  };
+  l.closeEditor = [editor] {
+    if (!*editor) return;
+    (*editor)->isHidden = true;
+    (*editor)->Hide();
+  };
+  l.hideEditor = [editor, &bar] {
+    if (*editor) {
+      (*editor)->isHidden = true;
+      (*editor)->Hide();
+    }
     if (bar.hooks.hideLayerEditor) bar.hooks.hideLayerEditor();
+  };
+  l.freeEditor = [editor] {
+    delete *editor;
+    *editor = nullptr;
   };
   l.openLiveSection = [&bar] { bar.open(side_live); };
   hooks.reenter = [lp] { lp->update(); };

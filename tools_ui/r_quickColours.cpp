@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "foundation/r_base.h"
+#include "foundation/r_ini.h"
 #include "graphics/r_colour.h"
 #include "graphics/r_colourLib.h"
 #include "platform/gdi/canvas.h"

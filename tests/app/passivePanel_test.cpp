@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/r_layerProps.h"
 #include "app/r_passivePanel.h"
 #include "app/r_sideBar.h"
 #include "foundation/r_ini.h"
@@ -171,6 +172,43 @@ TEST_F(PassivePanelTest, SideBarSectionShowsTheLayerCount) {
   EXPECT_EQ(lp->a.size(), 3u);
   // The top layer's row is the first one down.
   EXPECT_LT(lp->a[2]->Top(), lp->a[0]->Top());
+}
+
+// In the side bar the panel opens the real layer properties editor on the
+// clicked row's layer, beside the bar, and a second click hides it.
+TEST_F(PassivePanelTest, SideBarRowOpensTheLayerPropertiesEditor) {
+  host = std::make_unique<kvpage::PageHost>(
+      [this](Tcontrol* owner) { return new TsidePanel(owner, proj.get(), nullptr, TsideHooks{}); },
+      260, 600, "Bar");
+  host->show(40, 40);
+  auto& bar = host->pageAs<TsidePanel>();
+  proj->layers->add();
+  proj->layers->add();
+  bar.open(side_layers);
+  kvpage::pump();
+  auto* lp = dynamic_cast<TlayerPanel*>(bar.layerPanel.get());
+  ASSERT_NE(lp, nullptr);
+  lp->update();
+  ASSERT_EQ(lp->a.size(), 2u);
+  EXPECT_EQ(lp->links.editorLayer(), nullptr);
+  TlayerItem& row = *lp->a[1];
+  const TRect r = row.FormRect();
+  const int my = r.top + r.height() / 2;
+  kvui::move(host->form(), r.left + 60, my);
+  kvui::click(host->form(), r.left + 60, my);
+  kvpage::pump();
+  EXPECT_EQ(lp->links.editorLayer(), proj->layers->getLayer(1));
+  TlayerEdit* editor = nullptr;
+  for (int32_t i = 0; i < host->form().ControlCount(); ++i)
+    if (auto* e = dynamic_cast<TlayerEdit*>(host->form().Controls(i))) editor = e;
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->Visible());
+  EXPECT_EQ(editor->layer(), proj->layers->getLayer(1));
+
+  kvui::click(host->form(), r.left + 60, my);
+  kvpage::pump();
+  EXPECT_EQ(lp->links.editorLayer(), nullptr);
+  EXPECT_FALSE(editor->Visible());
 }
 
 // An invalid layer's name is drawn red on a pink mark; a valid one has no red.
