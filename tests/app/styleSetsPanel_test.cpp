@@ -14,7 +14,10 @@
 #include "layers/r_styleChoice.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
+#include "graphics/r_bitmapRaw.h"
+#include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_sidePanel.h"
@@ -352,6 +355,59 @@ TEST_F(StyleSetsPanelTest, DroppingAStyleRestylesTheLiveObjectUnderThePointer) {
   EXPECT_EQ(g.getItem(sq)->styleNumber, 1);
   EXPECT_EQ(messages, (std::vector<std::string>{"failed: style number is not unique"}));
   EXPECT_EQ(redraws, 1) << "still redrawn";
+}
+
+// The redraw after a drop paints the polygon in the dropped style: the live
+// layer drawn into a 100 x 80 bitmap (1 m a pixel, y up) shows the inside of
+// the square red before the drop and green after it; a drop beside the
+// square leaves it red.
+TEST_F(StyleSetsPanelTest, TheRedrawAfterADropShowsTheNewStyle) {
+  constexpr uint32_t red = 0x0000FF, green = 0x00FF00;
+  for (auto [name, colour] : {std::pair{"Arable", red}, std::pair{"Woodland", green}}) {
+    TmicroLibraryItem* it = named(name);
+    it->setvalue(fill_colour, int32_t(colour));
+    it->setvalue(line_colour, int32_t(colour));
+    it->setvalue(fill_opacity, 100);
+  }
+  TgobArray& g = proj->live->liveG();
+  const int32_t sq = g.add(o_polyGon, Txyvalues{{40, 30}, {60, 30}, {60, 50}, {40, 50}, {40, 30}});
+  g.getItem(sq)->styleNumber = named("Arable")->UserStyleNum;
+  g.updateBounds();
+  Tbm24 bm;
+  Tview v;
+  bm.setsize(100, 80);
+  v.box = TRect{0, 0, 100, 80};
+  v.setppmm(4);
+  v.setscale(1000);
+  v.setmp(1);
+  v.centrex = 50;
+  v.centrey = 40;
+  v.canvas = bm.canvas();
+  v.setbm24(&bm);
+  auto draw = [&] {
+    bm.fillWhite();
+    proj->live->Draw(v);
+  };
+  // (50, 40) in the world is pixel (50, 40) of the bitmap.
+  auto centre = [&] {
+    const uint8_t* p = bm.rowPt(40) + 3 * 50;
+    return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+  };
+  draw();
+  ASSERT_EQ(centre(), red);
+
+  TsetPanel& p = make();
+  p.hooks.redrawLive = draw;
+  press(p, 2); // Woodland
+  EXPECT_FALSE(p.doDragOver(v, 61, 40)) << "beside the square";
+  p.doDragDrop();
+  draw();
+  EXPECT_EQ(centre(), red);
+
+  press(p, 2);
+  ASSERT_TRUE(p.doDragOver(v, 50, 40));
+  p.doDragDrop();
+  EXPECT_EQ(centre(), green);
 }
 
 // Style name by field on the caption: the drop writes the name there.
