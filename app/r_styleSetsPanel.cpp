@@ -92,7 +92,7 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
   tabs->add(os.wd("general", "text"), o_text);
   tabs->setSel(tabs->gettab(0));
   tabs->onTab = [this](void*) {
-    if (tabs->getid() == obType) return;
+    if (fquietTab || tabs->getid() == obType) return;
     doPopulate();
     toolStep();
   };

@@ -169,12 +169,15 @@ public:
   std::function<bool()> mouseButtonDown;
 
 private:
+  // Selects the tab of `type` without the user's tool step.
+  void showTab(int32_t type);
   void say(const std::string& text);
   bool searchPasses(const TmicroLibraryItem& style) const;
   void loadProjectStyles(const std::string& file);
   void setLiveStyleFile(const std::string& file);
   bool restyle(Tgob& ob, TmicroLibraryItem& style);
   uint32_t currentUid(int32_t type) const;
+  bool fquietTab = false; // a tab is being selected by the panel itself
 };
 
 // The Styles section's factory for the side bar: a TsetPanel bound to the

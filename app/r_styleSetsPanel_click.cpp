@@ -167,10 +167,16 @@ void TsetPanel::toolStep() {
   if (t >= 0 && hooks.paletteSetTool) hooks.paletteSetTool(t);
 }
 
-void TsetPanel::selectTab(int32_t type) {
+void TsetPanel::showTab(int32_t type) {
   const int32_t i = tabs->IndexOfID(type);
   if (i < 0) return;
+  fquietTab = true;
   tabs->setSel(tabs->gettab(i));
+  fquietTab = false;
+}
+
+void TsetPanel::selectTab(int32_t type) {
+  showTab(type);
   doPopulate();
 }
 
@@ -189,7 +195,7 @@ void TsetPanel::setTool(int32_t tool) {
   if (type != 0 && type == obType) return;
   uint32_t u = 0;
   if (type != 0) {
-    tabs->setSel(tabs->gettab(tabs->IndexOfID(type)));
+    showTab(type);
     obType = type;
     u = currentUid(type);
     doPopulate();

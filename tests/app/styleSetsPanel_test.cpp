@@ -206,14 +206,18 @@ TEST_F(StyleSetsPanelTest, SetToolShowsTheToolsTypeUnlessTheLiveLayerHasAStyleFi
   EXPECT_EQ(p.selectedStyle(), named("Hedge"));
   p.setTool(tool_paintadd);
   EXPECT_EQ(p.tabType(), o_polyGon);
+  EXPECT_TRUE(tools.empty()) << "the palette's own change is not sent back to it";
+  // The user's choice of a tab picks that type's tool.
+  p.tabs->setSel(p.tabs->gettab(p.tabs->IndexOfID(o_point)));
+  EXPECT_EQ(tools, (std::vector<int32_t>{tool_point}));
 
   // The live layer's own style file (read only) keeps the tab.
   const std::string file = kvtest::freshDir("ext") + "own.styles";
   ASSERT_TRUE(lib().savetofile(file));
   proj->live->styleChoice->setFile(file);
   p.reenter();
-  p.setTool(tool_point);
-  EXPECT_EQ(p.tabType(), o_polyGon);
+  p.setTool(tool_line);
+  EXPECT_EQ(p.tabType(), o_point);
   EXPECT_EQ(proj->live->styleChoice->getms(), proj->live->styleChoice->externalStyles.get());
 }
 
