@@ -414,6 +414,34 @@ TEST_F(StyleSetsPanelTest, TheRedrawAfterADropShowsTheNewStyle) {
   EXPECT_EQ(centre(), green);
 }
 
+// A release outside the list asks the map under the pointer (mapAt): over
+// the square the style is dropped there; off the map it is not, and either
+// way the press ends.
+TEST_F(StyleSetsPanelTest, AReleaseOverTheMapDropsThroughMapAt) {
+  TgobArray& g = proj->live->liveG();
+  const int32_t sq = g.add(o_polyGon, Txyvalues{{40, 40}, {60, 40}, {60, 60}, {40, 60}, {40, 40}});
+  g.getItem(sq)->styleNumber = 1;
+  g.updateBounds();
+  TsetPanel& p = make();
+  // Screen x >= 1000 is the map, at world (screen x - 1000, screen y).
+  p.hooks.mapAt = [this](int32_t sx, int32_t sy, double& wx, double& wy) -> Tview* {
+    if (sx < 1000) return nullptr;
+    wx = sx - 1000;
+    wy = sy;
+    return &view;
+  };
+  press(p, 2); // Woodland
+  p.dragReleaseAt(500, 50);
+  EXPECT_EQ(p.dragMli, nullptr);
+  EXPECT_EQ(g.getItem(sq)->styleNumber, 1);
+  EXPECT_EQ(redraws, 0);
+  press(p, 2);
+  p.dragReleaseAt(1050, 50);
+  EXPECT_EQ(p.dragMli, nullptr);
+  EXPECT_EQ(g.getItem(sq)->styleNumber, named("Woodland")->UserStyleNum);
+  EXPECT_EQ(redraws, 1);
+}
+
 // Style name by field on the caption: the drop writes the name there.
 TEST_F(StyleSetsPanelTest, DropWritesTheStyleNameIntoTheChoicesField) {
   TgobArray& g = proj->live->liveG();
