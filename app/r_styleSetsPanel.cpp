@@ -9,6 +9,7 @@
 
 #include "app/r_sideBar.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
@@ -54,7 +55,8 @@ const char* ssTypeName(int32_t type) {
 } // namespace
 
 TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
-    : TZQcontrol(owner), toolsIni(ti), project(p), hooks(std::move(h)) {
+    : TZQcontrol(owner), toolsIni(ti), project(p), hooks(std::move(h)),
+      delays(std::make_unique<TdelayedOwner>()) {
   sideMenu = new Tsidemenu(this);
   struct Row {
     int32_t id;
@@ -151,7 +153,9 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
   reenter();
 }
 
-TsetPanel::~TsetPanel() = default;
+TsetPanel::~TsetPanel() {
+  delays->cancelAll();
+}
 
 TstyleChoice* TsetPanel::liveChoice() const {
   if (!project || !project->live) return nullptr;

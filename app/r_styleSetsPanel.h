@@ -41,6 +41,7 @@ class TeditPlus;
 class TsidePanel;
 class TsideItem;
 struct TsectionHooks;
+class TdelayedOwner;
 
 // Side-menu rows.
 constexpr int32_t setRow_editProject = 2, setRow_import = 3, setRow_export = 4, setRow_editLive = 5,
@@ -163,9 +164,8 @@ public:
   Tproject* project = nullptr;          // not owned
   TmicroLibraryItem* dragMli = nullptr; // the pressed style; not owned
   TsetPanelHooks hooks;
-  // A delay runner for the tool step after a left click (unset: at once).
-  std::function<void(uint32_t ms, std::function<void()> step)> later;
-  // Whether a mouse button is held (unset: none).
+  // Whether a mouse button is held when the delayed tool step comes due
+  // (unset: the application's mouse state).
   std::function<bool()> mouseButtonDown;
 
 private:
@@ -178,6 +178,8 @@ private:
   bool restyle(Tgob& ob, TmicroLibraryItem& style);
   uint32_t currentUid(int32_t type) const;
   bool fquietTab = false; // a tab is being selected by the panel itself
+  // The pending tool step; freed first, so it never runs on a freed panel.
+  std::unique_ptr<TdelayedOwner> delays;
 };
 
 // The Styles section's factory for the side bar: a TsetPanel bound to the

@@ -7,6 +7,7 @@
 #include "app/r_sideBar.h"
 #include "app/r_styleSetsPanel.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
@@ -257,16 +258,12 @@ void TsetPanel::doMouseUp(bool rightButton) {
     }
     return;
   }
-  // The tool step waits until the press is over, so that a drag onto the
-  // map does not change the tool under it.
-  auto step = [this] {
-    if (mouseButtonDown && mouseButtonDown()) return;
-    toolStep();
-  };
-  if (later)
-    later(200, step);
-  else
-    step();
+  // The tool step comes 200 ms later and only when no button is held then,
+  // so that a second press (a drag starting) does not change the tool.
+  delays->delay(200, [this](TzqObject*) {
+    const bool held = mouseButtonDown ? mouseButtonDown() : os.isMouseButtonDown();
+    if (!held) toolStep();
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -186,12 +186,23 @@ TEST_F(StyleSetsPanelTest, APressMakesTheStyleCurrentAndPicksItsTool) {
     EXPECT_EQ(toolsIni->readCardinal("options", c.key, 7), named(c.style)->uid);
     EXPECT_EQ(p.selectedStyle(), named(c.style));
     p.doMouseUp(false);
+    EXPECT_TRUE(tools.empty()) << "the tool step waits 200 ms";
+    kvui::pumpUntil([&] { return !tools.empty(); }, c.tool < 0 ? 400 : 2000);
     if (c.tool < 0)
       EXPECT_TRUE(tools.empty());
     else
       EXPECT_EQ(tools, (std::vector<int32_t>{c.tool}));
     p.cancelDrag();
   }
+  // A button held when the step comes due: no tool change.
+  p.mouseButtonDown = [] { return true; };
+  tools.clear();
+  currentTool = tool_pan;
+  press(p, 0);
+  p.doMouseUp(false);
+  kvui::pumpUntil([&] { return !tools.empty(); }, 400);
+  EXPECT_TRUE(tools.empty());
+
   // A press below the last entry picks nothing.
   p.doMouseDown(10, p.listBox->ContentHeight() + 20);
   EXPECT_EQ(p.dragMli, nullptr);
