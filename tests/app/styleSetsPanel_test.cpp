@@ -303,6 +303,59 @@ TEST_F(StyleSetsPanelTest, AMissingRecentStyleFileIsReported) {
   EXPECT_TRUE(proj->live->styleChoice->stylefile().empty());
 }
 
+// Import, export and the live layer's own style file from the side menu.
+TEST_F(StyleSetsPanelTest, MenuRowsImportExportAndChangeTheLiveStyleFile) {
+  const std::string dir = kvtest::freshDir("sets");
+  // A set of its own: one polygon style "Marsh".
+  TmicroStyle other("");
+  TmicroLibraryItem* marsh = other.library().getItem(other.library().add(o_polyGon));
+  marsh->name = "Marsh";
+  marsh->UserStyleNum = 1;
+  ASSERT_TRUE(other.library().savetofile(dir + "marsh.styles"));
+
+  TsetPanel& p = make();
+  int32_t changes = 0;
+  p.hooks.stylesChanged = [&] { ++changes; };
+  std::string picked;
+  p.hooks.pickFile = [&](int32_t, int32_t, bool) { return picked; };
+
+  // Row 6 with a recent file: the live layer draws with that set.
+  p.doMenuChoice(setRow_changeLive, 0, dir + "marsh.styles");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(proj->live->styleChoice->stylefile(), dir + "marsh.styles");
+  EXPECT_EQ(names(p), (std::vector<std::string>{"global default polygon", "Marsh"}));
+  EXPECT_EQ(p.sideMenu->find(setRow_changeLive)->leftText, "marsh");
+  // Its menu offers "Use the project style set", which clears the file.
+  Tsidemenuitem& row6 = *p.sideMenu->find(setRow_changeLive);
+  p.populateRow(row6);
+  ASSERT_NE(row6.menu->find(1), nullptr);
+  EXPECT_TRUE(row6.menu->find(1)->enabled);
+  p.doMenuChoice(setRow_changeLive, 1, "");
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(proj->live->styleChoice->stylefile().empty());
+  EXPECT_EQ(names(p).size(), 3u) << "the project set again";
+  EXPECT_EQ(p.sideMenu->find(setRow_changeLive)->leftText, "Uses project styles");
+
+  // Row 4 writes the set shown to the chosen file; a cancelled chooser
+  // writes nothing.
+  picked.clear();
+  p.doMenuChoice(setRow_export, 0, "");
+  picked = dir + "out.styles";
+  p.doMenuChoice(setRow_export, 0, "");
+  TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(picked));
+  int32_t found = 0;
+  for (int32_t i = 0; i < back.library().getcount(); ++i)
+    found += back.library().getItem(i)->name == "Woodland";
+  EXPECT_EQ(found, 1);
+
+  // Row 3 from the chooser: the file becomes the project style set.
+  picked = dir + "marsh.styles";
+  p.doMenuChoice(setRow_import, 0, "");
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(names(p), (std::vector<std::string>{"global default polygon", "Marsh"}));
+}
+
 // One style for each object type: the single style, disabled, unselected;
 // a press picks nothing and "Create new style" is disabled.
 TEST_F(StyleSetsPanelTest, OneStylePerTypeListsItDisabled) {
