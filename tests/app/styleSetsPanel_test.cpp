@@ -356,6 +356,27 @@ TEST_F(StyleSetsPanelTest, MenuRowsImportExportAndChangeTheLiveStyleFile) {
   EXPECT_EQ(names(p), (std::vector<std::string>{"global default polygon", "Marsh"}));
 }
 
+// The editor rows wait for the style-set editors; once they are bound, a
+// right click and a new style open the editor on that style.
+TEST_F(StyleSetsPanelTest, EditorRowsWaitForTheEditors) {
+  TsetPanel& p = make();
+  EXPECT_FALSE(p.sideMenu->find(setRow_editProject)->enabled());
+  EXPECT_FALSE(p.sideMenu->find(setRow_editLive)->enabled());
+  std::vector<std::pair<std::string, bool>> opened;
+  p.hooks.openEditor = [&](TmicroLibraryItem* s, bool live) {
+    opened.emplace_back(s ? s->name : "", live);
+  };
+  p.reenter();
+  EXPECT_TRUE(p.sideMenu->find(setRow_editProject)->enabled());
+  EXPECT_FALSE(p.sideMenu->find(setRow_editLive)->enabled()) << "no live style file";
+  press(p, 1);
+  p.doMouseUp(true);
+  TmicroLibraryItem* s = p.createStyle(o_polyGon);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, bool>>{{"Arable", false},
+                                                               {"Copy of default style", false}}));
+}
+
 // One style for each object type: the single style, disabled, unselected;
 // a press picks nothing and "Create new style" is disabled.
 TEST_F(StyleSetsPanelTest, OneStylePerTypeListsItDisabled) {
