@@ -110,16 +110,18 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawVariable);
   listBox->SetItemHeight(40);
   listBox->onMeasureItem = [this](TListBox& lb, int32_t index, int32_t& height) {
-    auto* s = reinterpret_cast<TmicroLibraryItem*>(lb.Objects(index));
+    TmicroLibraryItem* s = entryStyle(index);
+    TmicroStyle* set = styleSet();
     Tcanvas* c = lb.Canvas();
-    if (s && ms && c) height = ms->ScreenLegendItemHeight(*c, os.gp(kSetNotesWidth), s);
+    if (s && set && c) height = set->ScreenLegendItemHeight(*c, os.gp(kSetNotesWidth), s);
   };
   listBox->onDrawItem = [this](TListBox& lb, int32_t index, const TRect& box, TOwnerDrawState) {
-    auto* s = reinterpret_cast<TmicroLibraryItem*>(lb.Objects(index));
+    TmicroLibraryItem* s = entryStyle(index);
+    TmicroStyle* set = styleSet();
     Tcanvas* c = lb.Canvas();
-    if (!s || !ms || !c) return;
+    if (!s || !set || !c) return;
     const bool lit = s == dragMli || index == lb.ItemIndex();
-    ms->DrawScreenLegendItem(*c, box, os.gp(kSetNotesWidth), lit, lit, s);
+    set->DrawScreenLegendItem(*c, box, os.gp(kSetNotesWidth), lit, lit, s);
   };
   listBox->onMouseDown2 = [this](void*) { doMouseDown(listBox->downx, listBox->downy); };
   listBox->onMouseMove = [this](Tcontrol& c, TShiftState, int32_t x, int32_t y) {
@@ -222,7 +224,7 @@ void TsetPanel::doPopulate() {
     log(std::string("doPopulate ") + (one ? "yes" : "no"));
     if (one) {
       log("doPopulate " + one->name);
-      listBox->Add(one->name, reinterpret_cast<intptr_t>(one));
+      listBox->Add(one->name, intptr_t(one->uid));
     }
     withBox->SetVisible(false);
     listBox->SetEnabled(false);
@@ -239,7 +241,7 @@ void TsetPanel::doPopulate() {
       TmicroLibraryItem* s = lib.getItem(i);
       if (!s || s->obtype != obType) continue;
       if (withsearch && !searchPasses(*s)) continue;
-      const int32_t at = listBox->Add(s->name, reinterpret_cast<intptr_t>(s));
+      const int32_t at = listBox->Add(s->name, intptr_t(s->uid));
       if (s->uid == c) sel = at;
     }
     listBox->MeasureItems();
@@ -250,14 +252,27 @@ void TsetPanel::doPopulate() {
 
 std::vector<TmicroLibraryItem*> TsetPanel::listed() const {
   std::vector<TmicroLibraryItem*> out;
-  for (int32_t i = 0; i < listBox->Count(); ++i)
-    out.push_back(reinterpret_cast<TmicroLibraryItem*>(listBox->Objects(i)));
+  for (int32_t i = 0; i < listBox->Count(); ++i) out.push_back(entryStyle(i));
   return out;
 }
 
 TmicroLibraryItem* TsetPanel::selectedStyle() const {
   const int32_t i = listBox->ItemIndex();
-  return i < 0 ? nullptr : reinterpret_cast<TmicroLibraryItem*>(listBox->Objects(i));
+  return i < 0 ? nullptr : entryStyle(i);
+}
+
+// Entries hold style uids, not pointers: a style set reloaded or replaced
+// under the list (a project change, a new live style file) leaves no entry
+// pointing into freed styles; an entry whose uid is gone answers none.
+TmicroLibraryItem* TsetPanel::entryStyle(int32_t index) const {
+  if (index < 0 || index >= listBox->Count()) return nullptr;
+  TstyleChoice* c = liveChoice();
+  if (c && c->option == style_one) return c->OneStyle(obType);
+  TmicroStyle* set = styleSet();
+  if (!set) return nullptr;
+  TmicroLibrary& lib = set->library();
+  const int32_t at = lib.find(uint32_t(listBox->Objects(index)));
+  return at >= 0 ? lib.getItem(at) : nullptr;
 }
 
 void TsetPanel::populateRow(Tsidemenuitem& row) {

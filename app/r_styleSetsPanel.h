@@ -141,6 +141,9 @@ public:
   // The styles listed, in order.
   std::vector<TmicroLibraryItem*> listed() const;
   TmicroLibraryItem* selectedStyle() const;
+  // The style of list entry `index`; none outside the list or when its
+  // style is no longer in the set.
+  TmicroLibraryItem* entryStyle(int32_t index) const;
   // Row 6's left text: the live style file's name, cut to 22 characters and
   // "...", or "Uses project styles".
   static std::string liveFileLabel(const std::string& stylefile);

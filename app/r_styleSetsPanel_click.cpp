@@ -221,7 +221,8 @@ void TsetPanel::doMouseDown(int32_t x, int32_t y) {
   }
   listBox->SetItemIndex(i);
   listBox->Invalidate();
-  dragMli = reinterpret_cast<TmicroLibraryItem*>(listBox->Objects(i));
+  dragMli = entryStyle(i);
+  if (!dragMli) return;
   if (hooks.paletteSetStyle) {
     hooks.paletteSetStyle(dragMli);
   } else if (toolsIni) {

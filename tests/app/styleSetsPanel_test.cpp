@@ -377,6 +377,31 @@ TEST_F(StyleSetsPanelTest, EditorRowsWaitForTheEditors) {
                                                                {"Copy of default style", false}}));
 }
 
+// The project style set reloaded under the list (before the side bar tells
+// the panel): the entries no longer reach the freed styles, painting is
+// safe, and the next refill shows the new set.
+TEST_F(StyleSetsPanelTest, ASetReloadedUnderTheListLeavesNoStaleEntries) {
+  const std::string file = kvtest::freshDir("reload") + "marsh.styles";
+  TmicroStyle other("");
+  TmicroLibraryItem* marsh = other.library().getItem(other.library().add(o_polyGon));
+  marsh->name = "Marsh";
+  ASSERT_TRUE(other.library().savetofile(file));
+  TsetPanel& p = make();
+  ASSERT_EQ(p.listed().size(), 3u);
+  proj->LoadStyles(file);
+  TmicroLibrary& now = lib();
+  for (TmicroLibraryItem* s : p.listed()) {
+    if (!s) continue;
+    bool held = false;
+    for (int32_t i = 0; i < now.getcount(); ++i) held = held || now.getItem(i) == s;
+    EXPECT_TRUE(held) << "an entry points outside the set";
+  }
+  p.listBox->Invalidate();
+  kvpage::pump();
+  p.doPopulate();
+  EXPECT_EQ(names(p), (std::vector<std::string>{"global default polygon", "Marsh"}));
+}
+
 // One style for each object type: the single style, disabled, unselected;
 // a press picks nothing and "Create new style" is disabled.
 TEST_F(StyleSetsPanelTest, OneStylePerTypeListsItDisabled) {
