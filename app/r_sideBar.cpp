@@ -5,6 +5,7 @@
 
 #include "app/r_passivePanel.h"
 #include "app/r_projectPanel.h"
+#include "app/r_styleSetsPanel.h"
 #include "drawing/r_Data.h"
 #include "formats/r_shp.h"
 #include "foundation/r_ini.h"
@@ -147,7 +148,8 @@ void TsidePanel::doNeedpanel(Tcontrol* sender) {
     if (TsideItem* ps = find(side_project); ps && !projectPanel) makeProjectPanel(*ps);
     break;
   case side_styles:
-    setPanel = sideMakePanel(hooks.makeSetPanel, *this, *s, setHooks);
+    setPanel = hooks.makeSetPanel ? hooks.makeSetPanel(*this, *s, setHooks)
+                                  : makeStyleSetsPanel(*this, *s, setHooks);
     if (!setPanel) break;
     s->setPanel(setPanel.get());
     s->defaultHeight = 1000;

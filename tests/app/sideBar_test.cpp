@@ -573,8 +573,11 @@ TEST_F(SideBarTest, UnboundSectionsGetDefaultPanels) {
   for (int32_t code : {side_live, side_layers, side_styles}) {
     b.open(code);
     ASSERT_NE(b.find(code)->fpanel, nullptr) << code;
-    EXPECT_STREQ(b.find(code)->fpanel->ClassName(),
-                 code == side_layers ? "TlayerPanel" : "TsideEmptyPanel");
+    // The Passive layers and Styles sections have their own panels without
+    // a factory.
+    EXPECT_STREQ(b.find(code)->fpanel->ClassName(), code == side_layers   ? "TlayerPanel"
+                                                    : code == side_styles ? "TsetPanel"
+                                                                          : "TsideEmptyPanel");
   }
   // Passive layers made the project panel already.
   auto* pp = dynamic_cast<TprojectPanel*>(b.projectPanel.get());
