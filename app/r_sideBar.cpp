@@ -3,6 +3,7 @@
 // function-key events it routes to the Map tab.
 #include "app/r_sideBar.h"
 
+#include "app/r_livePanel.h"
 #include "app/r_projectPanel.h"
 #include "drawing/r_Data.h"
 #include "formats/r_shp.h"
@@ -130,7 +131,9 @@ void TsidePanel::doNeedpanel(Tcontrol* sender) {
     makeProjectPanel(*s);
     break;
   case side_live:
-    livelayerPanel = sideMakePanel(hooks.makeLivelayerPanel, *this, *s, liveHooks);
+    livelayerPanel = sideMakePanel(hooks.makeLivelayerPanel ? hooks.makeLivelayerPanel
+                                                            : TsectionFactory(newLivelayerPanel),
+                                   *this, *s, liveHooks);
     if (!livelayerPanel) break;
     s->setPanel(livelayerPanel.get());
     s->defaultHeight = 1000;
