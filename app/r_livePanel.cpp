@@ -176,14 +176,19 @@ void TlivelayerPanel::Paint(Tcanvas& canvas) {
 }
 
 void TlivelayerPanel::reenter() {
-  updateButtons();
   Tproject* p = project ? project : korvane::project.get();
-  if (p && p->layers && p->layers->liveReport && p->live) {
-    p->layers->liveReport->active = true;
-    if (p->live->styleChoice)
-      p->layers->liveReport->process(p->live.get(), p->live->styleChoice.get());
-    reportPanel->doUpdate(p->layers->liveReport.get(), false);
-  }
+  if (p && p->layers && p->layers->liveReport) p->layers->liveReport->active = true;
+  updateButtons();
+  refreshReport();
+}
+
+void TlivelayerPanel::refreshReport() {
+  Tproject* p = project ? project : korvane::project.get();
+  if (!p || !p->layers || !p->layers->liveReport || !p->live) return;
+  TlayerReport& r = *p->layers->liveReport;
+  if (!r.active) return;
+  if (p->live->styleChoice) r.process(p->live->liveG(), *p->live->styleChoice);
+  reportPanel->doUpdate(&r, false);
 }
 
 void TlivelayerPanel::doclose() {
@@ -408,6 +413,7 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
     break;
   }
   updateButtons();
+  refreshReport();
   return ok;
 }
 

@@ -147,6 +147,8 @@ private:
   void populateLoad(TmenuItem3& m);
   void populateMarkers(TmenuItem3& m);
   void doResize();
+  // The live report (while active) rebuilt from the live drawing and shown.
+  void refreshReport();
   std::string lastSaved() const;
 };
 
