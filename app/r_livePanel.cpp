@@ -119,13 +119,22 @@ TlivelayerPanel::TlivelayerPanel(Tcontrol* owner, Tproject* p) : TZQcontrol(owne
   }
   sidemenu->onClick = [this](Tcontrol*) { doClick(sidemenu); };
   reportPanel = new TreportPanel(this);
+  // The layer stack rebuilds the live report on each map drawing while it is
+  // active; every rebuild reaches the style report below the menu.
+  Tproject* pj = project ? project : korvane::project.get();
+  if (pj && pj->layers && pj->layers->liveReport) {
+    liveReport = pj->layers->liveReport.get();
+    liveReport->onUpdate = [this](TzqObject*) { reportPanel->doUpdate(liveReport, false); };
+  }
   for (int32_t id : {lp_rowLoad, lp_rowSave, lp_rowMarkers}) doPopulate(sidemenu->find(id));
   SetHeight(std::max(1, sidemenu->naturalHeight() - 1));
   doResize();
   updateButtons();
 }
 
-TlivelayerPanel::~TlivelayerPanel() = default;
+TlivelayerPanel::~TlivelayerPanel() {
+  if (liveReport) liveReport->onUpdate = nullptr;
+}
 
 std::string TlivelayerPanel::sessionFolder() const {
   return sessionDir.empty() ? instanceFolder() : sessionDir;
@@ -188,7 +197,7 @@ void TlivelayerPanel::refreshReport() {
   TlayerReport& r = *p->layers->liveReport;
   if (!r.active) return;
   if (p->live->styleChoice) r.process(p->live->liveG(), *p->live->styleChoice);
-  reportPanel->doUpdate(&r, false);
+  reportPanel->doUpdate(&r, false); // also when processing raised no event
 }
 
 void TlivelayerPanel::doclose() {

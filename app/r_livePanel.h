@@ -26,6 +26,7 @@
 namespace korvane {
 
 class TbackUpDB;
+class TlayerReport;
 class TmenuItem3;
 class Tproject;
 class TreportPanel;
@@ -107,6 +108,7 @@ public:
   bool wantshape = false;              // the save menu offers shapefiles and GeoPackages
   bool saveAsLayer = false;            // a saved file becomes a passive layer
   std::string lastError;               // what the last failing command reported
+  TlayerReport* liveReport = nullptr;  // the layers' live report, its onUpdate bound; not owned
 
   // ---- seams ----
   // The drawing manager's command (1 clear, 3 load, 4 append, 141..151 markers).
