@@ -396,11 +396,12 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
   case lp_rowReport: {
     std::string f;
     if (!pick(x, y, true, {27}, f)) return false;
-    TliveReport r(nullptr);
-    r.setLive(p->live.get());
-    std::string why;
-    ok = r.exportTo(f, 27, &why);
-    if (!ok) message(why.empty() ? os.wd("live", "the live layer is empty") : why);
+    // The style report as CSV, rebuilt from the live drawing first.
+    if (!p->layers || !p->layers->liveReport || !p->live->styleChoice) return false;
+    TlayerReport& r = *p->layers->liveReport;
+    r.process(p->live->liveG(), *p->live->styleChoice);
+    ok = r.saveAs(f);
+    if (!ok) message("cannot save \"" + f + "\": " + r.err());
     break;
   }
   case lp_rowExtract: {

@@ -68,7 +68,7 @@ TEST_F(RealXLivePanel, SaveToARecentShapefileThenClear) {
   std::vector<std::string> messages;
   panel->onMessage = [&](const std::string& m) { messages.push_back(m); };
   panel->onDrawmanCommand = [&](int32_t c) {
-    if (c == 1) g.clear();
+    if (c == 1) g.clearObjects();
   };
   form.SetBounds(600, 40, 300, 400);
   panel->SetBounds(0, 0, 300, 360);

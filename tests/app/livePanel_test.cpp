@@ -72,7 +72,7 @@ protected:
     };
     panel->onDrawmanCommand = [this](int32_t c) {
       commands.push_back(c);
-      if (c == 1) live().clear();
+      if (c == 1) live().clearObjects();
     };
     form->Show();
     kvpage::pump();
@@ -329,4 +329,19 @@ TEST_F(LivePanelTest, LiveReportOfTheLiveLayer) {
   EXPECT_EQ(r.list[1].rfind(os.wd("live", "total number of polygons") + " =  2", 0), 0u)
       << r.list[1];
   EXPECT_TRUE(r.exportEnabled());
+}
+
+// "Save as text report" writes the style report of the live drawing as CSV;
+// a file that cannot be written is reported.
+TEST_F(LivePanelTest, TextReportWritesTheStyleReport) {
+  points(2);
+  pick = dir + "styles.csv";
+  ASSERT_TRUE(panel->command(lp_rowReport, lp_rowReport, nullptr, 0, 0)) << panel->lastError;
+  const std::string bytes = kvtest::readFile(pick);
+  EXPECT_NE(bytes.find("\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(",2"), std::string::npos) << "two points of one style: " << bytes;
+  fs::create_directories(dir + "in the way.csv");
+  pick = dir + "in the way.csv";
+  EXPECT_FALSE(panel->command(lp_rowReport, lp_rowReport, nullptr, 0, 0));
+  EXPECT_EQ(messages.size(), 1u);
 }
