@@ -4,6 +4,7 @@
 #include "app/r_sideBar.h"
 
 #include "app/r_passivePanel.h"
+#include "app/r_livePanel.h"
 #include "app/r_projectPanel.h"
 #include "app/r_styleSetsPanel.h"
 #include "drawing/r_Data.h"
@@ -132,7 +133,9 @@ void TsidePanel::doNeedpanel(Tcontrol* sender) {
     makeProjectPanel(*s);
     break;
   case side_live:
-    livelayerPanel = sideMakePanel(hooks.makeLivelayerPanel, *this, *s, liveHooks);
+    livelayerPanel = sideMakePanel(hooks.makeLivelayerPanel ? hooks.makeLivelayerPanel
+                                                            : TsectionFactory(newLivelayerPanel),
+                                   *this, *s, liveHooks);
     if (!livelayerPanel) break;
     s->setPanel(livelayerPanel.get());
     s->defaultHeight = 1000;

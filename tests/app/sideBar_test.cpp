@@ -565,7 +565,8 @@ TEST(SideBarSelection, ActionEffects) {
 }
 
 // Without bound factories the Project section gets the project panel, bound
-// to the bar, and the other sections an empty panel with their caption.
+// to the bar, the Live layer section the live layer panel, and the other
+// sections an empty panel with their caption.
 TEST_F(SideBarTest, UnboundSectionsGetDefaultPanels) {
   TsidePanel& b = makeBar(290, 700, false);
   TprojectPanel* bound = nullptr;
@@ -573,11 +574,11 @@ TEST_F(SideBarTest, UnboundSectionsGetDefaultPanels) {
   for (int32_t code : {side_live, side_layers, side_styles}) {
     b.open(code);
     ASSERT_NE(b.find(code)->fpanel, nullptr) << code;
-    // The Passive layers and Styles sections have their own panels without
-    // a factory.
-    EXPECT_STREQ(b.find(code)->fpanel->ClassName(), code == side_layers   ? "TlayerPanel"
-                                                    : code == side_styles ? "TsetPanel"
-                                                                          : "TsideEmptyPanel");
+    // The Live layer, Passive layers and Styles sections have their own
+    // panels without a factory.
+    EXPECT_STREQ(b.find(code)->fpanel->ClassName(), code == side_live     ? "TlivelayerPanel"
+                                                    : code == side_layers ? "TlayerPanel"
+                                                                          : "TsetPanel");
   }
   // Passive layers made the project panel already.
   auto* pp = dynamic_cast<TprojectPanel*>(b.projectPanel.get());

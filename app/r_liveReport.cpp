@@ -1,0 +1,279 @@
+// The live layer report (summary lines, CSV export, "summarize by" entries)
+// and the style report panel of the Live layer section.
+#include "app/r_liveReport.h"
+
+#include <fstream>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_units.h"
+#include "layers/r_layerReport.h"
+#include "platform/gdi/canvas.h"
+#include "project/r_livelayer.h"
+
+namespace korvane {
+
+namespace {
+
+std::string lrTwo(double v) {
+  return os.DoubleToStr(v, 2);
+}
+
+// A CSV text cell: in double quotes, embedded quotes doubled.
+std::string lrQuote(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string lrAreaText(double m2) {
+  return units ? units->areaStr(m2, true) : lrTwo(m2 / 10000) + " ha";
+}
+
+std::string lrLengthText(double m) {
+  return units ? units->LengthStr(m, true) : lrTwo(m) + "m";
+}
+
+} // namespace
+
+std::string liveCountPhrase(int32_t n, const std::string& kind) {
+  return std::to_string(n) + " " + os.wd("general", n > 1 ? kind + "s" : kind);
+}
+
+std::vector<std::string> liveReportLines(const std::vector<TreportLine>& report,
+                                         const std::string& fieldName, bool withTotals) {
+  std::vector<std::string> out;
+  for (size_t i = 1; i < report.size(); i++) {
+    const TreportItem& r = report[i].item;
+    std::string v = report[i].value;
+    if (v.find(' ') != std::string::npos) v = "\"" + v + "\"";
+    std::string s = fieldName + " = " + v;
+    if (r.polycnt > 0)
+      s += ",  " + liveCountPhrase(r.polycnt, "polygon") + " " + lrTwo(r.area / 10000) + " ha";
+    if (r.linecnt > 0)
+      s += ",  " + liveCountPhrase(r.linecnt, "line") + "  " + lrTwo(r.linelength) + "m";
+    if (r.pointcnt > 0) s += ", " + liveCountPhrase(r.pointcnt, "point");
+    if (r.textcnt > 0) s += ", " + liveCountPhrase(r.textcnt, "text object");
+    out.push_back(s);
+  }
+  if (withTotals && !report.empty()) {
+    const TreportItem& t = report[0].item;
+    if (t.polycnt > 0)
+      out.push_back(os.wd("live", "total number of polygons") + " =  " + std::to_string(t.polycnt) +
+                    "    " + os.wd("general", "area") + " = " + lrTwo(t.area / 10000) + " ha");
+    if (t.linecnt > 0)
+      out.push_back(os.wd("live", "total number of lines") + " =  " + std::to_string(t.linecnt) +
+                    "    " + os.wd("general", "length") + " = " + lrTwo(t.linelength) + "m");
+    if (t.pointcnt > 0)
+      out.push_back(os.wd("live", "total number of points") + " =  " + std::to_string(t.pointcnt));
+    if (t.textcnt > 0)
+      out.push_back(os.wd("live", "total number of text objects") + " =  " +
+                    std::to_string(t.textcnt));
+  }
+  return out;
+}
+
+std::vector<std::string> liveReportCsv(const std::vector<TreportLine>& report) {
+  std::vector<std::string> rows;
+  if (report.size() < 2) return rows;
+  const TreportItem& t = report[0].item;
+  const bool polys = t.polycnt > 0, lines = t.linecnt > 0, points = t.pointcnt > 0,
+             texts = t.textcnt > 0;
+  std::string h = lrQuote(os.wd("live", "value"));
+  if (polys)
+    h += "," + lrQuote(os.wd("live", "polygon count")) + "," +
+         lrQuote(os.wd("live", "polygon hectares"));
+  if (lines)
+    h += "," + lrQuote(os.wd("live", "line count")) + "," +
+         lrQuote(os.wd("live", "line length metres"));
+  if (points) h += "," + lrQuote(os.wd("live", "points"));
+  if (texts) h += "," + lrQuote(os.wd("live", "text objects"));
+  rows.push_back(h);
+  for (size_t i = 1; i < report.size(); i++) {
+    const TreportItem& r = report[i].item;
+    std::string s = lrQuote(report[i].value);
+    if (polys) s += "," + std::to_string(r.polycnt) + "," + lrQuote(lrTwo(r.area / 10000));
+    if (lines) s += "," + std::to_string(r.linecnt) + "," + lrQuote(lrTwo(r.linelength));
+    if (points) s += "," + std::to_string(r.pointcnt);
+    if (texts) s += "," + std::to_string(r.textcnt);
+    rows.push_back(s);
+  }
+  return rows;
+}
+
+bool liveWriteLines(const std::string& filename, const std::vector<std::string>& rows,
+                    std::string* why) {
+  std::ofstream f(filename, std::ios::binary | std::ios::trunc);
+  if (f) {
+    for (const std::string& r : rows) f << r << "\r\n";
+    f.close();
+  }
+  if (!f) {
+    if (why) *why = "cannot write \"" + filename + "\"";
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::pair<std::string, int32_t>> liveReportFields(Tlivelayer* live) {
+  std::vector<std::pair<std::string, int32_t>> out = {{os.wd("data", "object type"), col_obtype},
+                                                      {os.wd("data", "caption"), col_caption},
+                                                      {os.wd("data", "id"), col_id},
+                                                      {os.wd("data", "style number"), col_stylenum},
+                                                      {os.wd("data", "style name"), col_stylename}};
+  if (live) {
+    Tcolumns& cols = live->liveG().columns();
+    for (int32_t i = 0; i < cols.count(); i++) out.push_back({cols.getName(i), i});
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TliveReport::TliveReport(Tcontrol* owner) : TZQcontrol(owner) {}
+TliveReport::~TliveReport() = default;
+
+void TliveReport::setLive(Tlivelayer* live) {
+  flive = live;
+  const int32_t keep = fields.empty() ? col_obtype : fselected;
+  fields = liveReportFields(live);
+  fselected = fields.front().second;
+  for (const auto& f : fields)
+    if (f.second == keep) fselected = keep;
+}
+
+void TliveReport::selectField(int32_t id) {
+  for (const auto& f : fields)
+    if (f.second == id) fselected = id;
+}
+
+void TliveReport::generateReport() {
+  list.clear();
+  if (!flive) return;
+  flive->generateReport(fselected);
+  std::string name;
+  for (const auto& f : fields)
+    if (f.second == fselected) name = f.first;
+  list = liveReportLines(flive->report, name, fselected != col_obtype);
+  Invalidate();
+}
+
+bool TliveReport::exportEnabled() const {
+  return flive && flive->report.size() > 1;
+}
+
+bool TliveReport::SaveAsCSV(const std::string& filename, std::string* why) {
+  if (!flive) return false;
+  const std::vector<std::string> rows = liveReportCsv(flive->report);
+  if (rows.empty()) return false;
+  return liveWriteLines(filename, rows, why);
+}
+
+bool TliveReport::exportTo(const std::string& filename, int32_t type, std::string* why) {
+  generateReport();
+  return type == 27 ? SaveAsCSV(filename, why) : liveWriteLines(filename, list, why);
+}
+
+void TliveReport::Paint(Tcanvas& canvas) {
+  canvas.Brush.Color = TColor(0xF0FAFF); // RGB 255, 250, 240
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(ClientRect());
+  if (!flive || Width() <= 0 || Height() <= 0) return;
+  canvas.Font.Name = os.fontname();
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Color = TColor(0);
+  canvas.Brush.Style = bsClear;
+  int32_t y = os.gp(4);
+  for (const std::string& s : list) {
+    canvas.TextOut(os.gp(4), y, s);
+    y += os.gp(16);
+  }
+  canvas.Brush.Style = bsSolid;
+}
+
+// ---------------------------------------------------------------------------
+
+TreportPanel::TreportPanel(Tcontrol* owner) : TZQcontrol(owner) {}
+TreportPanel::~TreportPanel() = default;
+
+void TreportPanel::doUpdate(TlayerReport* report, bool refresh) {
+  if (report) layerReport = report;
+  entries.clear();
+  if (!layerReport) return;
+  if (refresh) layerReport->refresh();
+  double area = 0;
+  int32_t polys = 0;
+  const auto addList = [&](const TreportList& l, const char* one, const char* many) {
+    for (const auto& [name, rec] : l) {
+      if (!rec) continue;
+      TreportEntry e;
+      e.name = name;
+      e.obType = rec->obType;
+      if (rec->cnt > 0) {
+        e.line = rec->cnt == 1 ? "1 " + os.wd("general", one)
+                               : std::to_string(rec->cnt) + " " + os.wd("general", many);
+        if (rec->obType == o_line)
+          e.line += "   " + os.wd("general", "length") + ": " + lrLengthText(rec->linelength);
+        if (rec->obType == o_polyGon)
+          e.line += "   " + os.wd("general", "area") + ": " + lrAreaText(rec->area);
+      }
+      if (rec->obType == o_polyGon) area += rec->area, polys += rec->cnt;
+      entries.push_back(e);
+    }
+  };
+  addList(layerReport->polys, "polygon", "polygons");
+  addList(layerReport->lines, "line", "lines");
+  addList(layerReport->points, "point", "points");
+  addList(layerReport->textObs, "text object", "text objects");
+  if (area > 0) {
+    TreportEntry t;
+    t.textOnly = true;
+    t.name = os.wd("general", "total") + ": " +
+             (polys == 1 ? "1 " + os.wd("general", "polygon")
+                         : std::to_string(polys) + " " + os.wd("general", "polygons")) +
+             "   " + os.wd("general", "area") + ": " + lrAreaText(area);
+    entries.push_back(t);
+  }
+  Invalidate();
+}
+
+void TreportPanel::Paint(Tcanvas& canvas) {
+  canvas.Brush.Style = bsSolid;
+  canvas.Font.Name = os.fontname();
+  canvas.Font.SetSize(os.fontsize());
+  if (entries.empty()) {
+    canvas.Brush.Color = TColor(0xF4F4F4);
+    canvas.FillRect(ClientRect());
+    const std::string s = os.wd("live", "the live layer is empty");
+    canvas.Font.Color = TColor(0x606060);
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut((Width() - canvas.TextWidth(s)) / 2, os.gp(8), s);
+    canvas.Brush.Style = bsSolid;
+    return;
+  }
+  const int32_t h = os.gp(40);
+  int32_t top = 0;
+  for (const TreportEntry& e : entries) {
+    const TRect r{0, top, Width(), top + h};
+    canvas.Brush.Color = TColor(e.textOnly ? 0xFFFFFF : 0xE6F5F5); // RGB 245, 245, 230
+    canvas.FillRect(r);
+    canvas.Brush.Style = bsClear;
+    canvas.Font.Color = TColor(0);
+    if (e.textOnly) {
+      canvas.Font.Style = 0;
+      canvas.TextOut(4, top + 4, e.name);
+    } else {
+      canvas.Font.Style = fsBold;
+      canvas.TextOut(80, top + 4, e.name);
+      canvas.Font.Style = 0;
+      canvas.Font.Color = TColor(0x808080);
+      canvas.TextOut(80, top + 20, e.line);
+    }
+    canvas.Brush.Style = bsSolid;
+    top += h;
+  }
+}
+
+} // namespace korvane
