@@ -98,21 +98,21 @@ TlivelayerPanel::TlivelayerPanel(Tcontrol* owner, Tproject* p) : TZQcontrol(owne
   sidemenu = new Tsidemenu(this);
   const auto wd = [](const char* s) { return os.wd("tools", s); };
   static const std::pair<const char*, int32_t> rows[] = {
-      {"Live layer properties", lp_rowProps},
-      {"Clear the live layer", lp_rowClear},
-      {"Load a file into the live layer", lp_rowLoad},
-      {"Save the live layer as", lp_rowSave},
-      {"Make extract for current view", lp_rowExtract},
-      {"Select all", lp_rowSelectAll},
-      {"Live layer history", lp_rowHistory},
-      {"Temporary markers", lp_rowMarkers},
-      {"Save as text report", lp_rowReport}};
+      {"Live layer properties", lvp_rowProps},
+      {"Clear the live layer", lvp_rowClear},
+      {"Load a file into the live layer", lvp_rowLoad},
+      {"Save the live layer as", lvp_rowSave},
+      {"Make extract for current view", lvp_rowExtract},
+      {"Select all", lvp_rowSelectAll},
+      {"Live layer history", lvp_rowHistory},
+      {"Temporary markers", lvp_rowMarkers},
+      {"Save as text report", lvp_rowReport}};
   for (const auto& [caption, id] : rows) {
     Tsidemenuitem* r = sidemenu->add(wd(caption), id);
     r->menu->topid = id;
-    if (id == lp_rowLoad || id == lp_rowSave || id == lp_rowMarkers)
+    if (id == lvp_rowLoad || id == lvp_rowSave || id == lvp_rowMarkers)
       r->onPopulate = [this](Tcontrol* row) { doPopulate(static_cast<Tsidemenuitem*>(row)); };
-    if (id == lp_rowReport) {
+    if (id == lvp_rowReport) {
       r->startOfGroup = true;
       r->leftText = os.wd("live", "Live layer summary");
     }
@@ -126,7 +126,7 @@ TlivelayerPanel::TlivelayerPanel(Tcontrol* owner, Tproject* p) : TZQcontrol(owne
     liveReport = pj->layers->liveReport.get();
     liveReport->onUpdate = [this](TzqObject*) { reportPanel->doUpdate(liveReport, false); };
   }
-  for (int32_t id : {lp_rowLoad, lp_rowSave, lp_rowMarkers}) doPopulate(sidemenu->find(id));
+  for (int32_t id : {lvp_rowLoad, lvp_rowSave, lvp_rowMarkers}) doPopulate(sidemenu->find(id));
   SetHeight(std::max(1, sidemenu->naturalHeight() - 1));
   doResize();
   updateButtons();
@@ -210,10 +210,10 @@ void TlivelayerPanel::doclose() {
 void TlivelayerPanel::updateButtons() {
   Tproject* p = project ? project : korvane::project.get();
   const bool has = p && p->live && !p->live->empty();
-  for (int32_t id : {lp_rowExtract, lp_rowSelectAll, lp_rowClear, lp_rowSave, lp_rowReport})
+  for (int32_t id : {lvp_rowExtract, lvp_rowSelectAll, lvp_rowClear, lvp_rowSave, lvp_rowReport})
     sidemenu->enable(id, has);
-  sidemenu->enable(lp_rowHistory, p && p->bul && p->bul->count() > 0);
-  if (Tsidemenuitem* r = sidemenu->find(lp_rowProps)) {
+  sidemenu->enable(lvp_rowHistory, p && p->bul && p->bul->count() > 0);
+  if (Tsidemenuitem* r = sidemenu->find(lvp_rowProps)) {
     const int32_t option = p && p->live && p->live->styleChoice ? p->live->styleChoice->option : 0;
     r->leftText = option == 1                  ? os.wd("style", "one style applied")
                   : option == 2 || option == 3 ? os.wd("style", "styles from data values")
@@ -229,11 +229,11 @@ void TlivelayerPanel::doPopulate(Tsidemenuitem* row) {
   TmenuItem3& m = *row->menu;
   m.clear();
   m.topid = row->id;
-  if (row->id == lp_rowSave)
+  if (row->id == lvp_rowSave)
     populateSave(m);
-  else if (row->id == lp_rowLoad)
+  else if (row->id == lvp_rowLoad)
     populateLoad(m);
-  else if (row->id == lp_rowMarkers)
+  else if (row->id == lvp_rowMarkers)
     populateMarkers(m);
 }
 
@@ -243,7 +243,7 @@ void TlivelayerPanel::populateSave(TmenuItem3& m) {
       p && p->layers && p->layers->liveReport ? p->layers->liveReport->getObType() : 0;
   wantshape = type == o_point || type == o_line || type == o_polyGon;
   const std::string filter = wantshape ? "dra,shp" : "*.dra";
-  TmenuItem3* b = m.add(os.wd("general", "Browse for file (" + filter + ")"), lp_browseSave);
+  TmenuItem3* b = m.add(os.wd("general", "Browse for file (" + filter + ")"), lvp_browseSave);
   b->bold = true;
   b->endOfGroup = true;
   if (recent) {
@@ -251,35 +251,35 @@ void TlivelayerPanel::populateSave(TmenuItem3& m) {
         wantshape ? recent->getGroup("live") : recent->recentFilesOfType("live", 1);
     TmenuItem3* last = nullptr;
     for (const std::string& f : files) {
-      last = m.add(f, lp_recent);
+      last = m.add(f, lvp_recent);
       last->hint = f;
     }
     if (last) last->endOfGroup = true;
   }
-  TmenuItem3* l = m.add(os.wd("layer", "Load saved file as a passive layer"), lp_saveAsLayer);
+  TmenuItem3* l = m.add(os.wd("layer", "Load saved file as a passive layer"), lvp_saveAsLayer);
   l->boolValue = &saveAsLayer;
 }
 
 void TlivelayerPanel::populateLoad(TmenuItem3& m) {
   Tproject* p = project ? project : korvane::project.get();
-  TmenuItem3* b = m.add(os.wd("general", "Browse for file (dra,shp,gpkg)"), lp_browseLoad);
+  TmenuItem3* b = m.add(os.wd("general", "Browse for file (dra,shp,gpkg)"), lvp_browseLoad);
   b->bold = true;
   b->endOfGroup = true;
   const TStrings files = recent ? recent->getGroup("live") : TStrings();
   TmenuItem3* last = nullptr;
   for (const std::string& f : files) {
-    last = m.add(f, lp_recent);
+    last = m.add(f, lvp_recent);
     last->hint = f;
   }
   if (last) last->endOfGroup = true;
   if (!priorFile().empty())
-    m.add(os.wd("general", "Retrieve prior version of") + ": " + lastSaved(), lp_prior);
-  TmenuItem3* e = m.add(os.wd("live", "Retrieve earlier version of saved live layer"), lp_earlier);
+    m.add(os.wd("general", "Retrieve prior version of") + ": " + lastSaved(), lvp_prior);
+  TmenuItem3* e = m.add(os.wd("live", "Retrieve earlier version of saved live layer"), lvp_earlier);
   e->enabled = backupDB && !backupDB->tree().empty();
   if (liveSessionFileUsable(sessionFolder() + "prior live layer.dra"))
-    m.add(os.wd("general", "Retrieve last session's live layer"), lp_lastSession);
+    m.add(os.wd("general", "Retrieve last session's live layer"), lvp_lastSession);
   if (p && p->live && !p->live->empty()) {
-    TmenuItem3* a = m.add(os.wd("tools", "Append to existing live layer"), lp_append);
+    TmenuItem3* a = m.add(os.wd("tools", "Append to existing live layer"), lvp_append);
     a->boolValue = &p->live->appendToLive;
   }
 }
@@ -288,15 +288,15 @@ void TlivelayerPanel::populateMarkers(TmenuItem3& m) {
   const int32_t n = markerCount ? markerCount() : 0;
   const bool visible = markersVisible ? markersVisible() : true;
   const auto wd = [](const char* s) { return os.wd("tools", s); };
-  m.add(wd("Delete all markers"), lp_markDelete)->enabled = n > 0;
+  m.add(wd("Delete all markers"), lvp_markDelete)->enabled = n > 0;
   const bool hide = n > 0 && visible;
-  m.add(wd(hide ? "Hide markers" : "Show markers"), hide ? lp_markHide : lp_markShow)->enabled =
+  m.add(wd(hide ? "Hide markers" : "Show markers"), hide ? lvp_markHide : lvp_markShow)->enabled =
       n > 0;
-  m.add(wd("Save markers to"), lp_markSave)->enabled = n > 0;
-  m.add(wd("Load markers from a file"), lp_markLoad);
-  if (visible && n > 1) m.add(wd("Convert markers to a line"), lp_markLine);
-  if (visible && n > 2) m.add(wd("Convert markers to a polygon"), lp_markPolygon);
-  if (visible && n > 0) m.add(wd("Convert markers to points"), lp_markPoints);
+  m.add(wd("Save markers to"), lvp_markSave)->enabled = n > 0;
+  m.add(wd("Load markers from a file"), lvp_markLoad);
+  if (visible && n > 1) m.add(wd("Convert markers to a line"), lvp_markLine);
+  if (visible && n > 2) m.add(wd("Convert markers to a polygon"), lvp_markPolygon);
+  if (visible && n > 0) m.add(wd("Convert markers to points"), lvp_markPoints);
 }
 
 // ===========================================================================
@@ -332,13 +332,13 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
     if (backupDB) backupDB->purgeLive();
   };
   switch (row) {
-  case lp_rowClear:
+  case lvp_rowClear:
     if (onDrawmanCommand) onDrawmanCommand(1);
     if (onRedrawLive) onRedrawLive();
     break;
-  case lp_rowSave:
-    if (id == lp_saveAsLayer) break; // the mark only toggles
-    if (id == lp_recent && entry) {
+  case lvp_rowSave:
+    if (id == lvp_saveAsLayer) break; // the mark only toggles
+    if (id == lvp_recent && entry) {
       const std::string f = entry->hint;
       if (onOverwriteOK && os.FileExists(f) && !onOverwriteOK(f)) return false;
       ok = save(f);
@@ -352,9 +352,9 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
       if (ok && recent) recent->add("live", f);
     }
     break;
-  case lp_rowLoad:
-    if (id == lp_append) break; // the mark only toggles
-    if (id == lp_recent && entry) {
+  case lvp_rowLoad:
+    if (id == lvp_append) break; // the mark only toggles
+    if (id == lvp_recent && entry) {
       const std::string f = entry->hint;
       if (!os.FileExists(f)) {
         message(os.wd("general", "file not found") + ": \"" + f + "\"");
@@ -366,13 +366,13 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
         recent->add("live", f);
         recent->lastLiveLayer = f;
       }
-    } else if (id == lp_lastSession) {
+    } else if (id == lvp_lastSession) {
       const std::string f = sessionFolder() + "prior live layer.dra";
       if (!liveSessionFileUsable(f)) return false;
       purge();
       loadFile(f);
       if (recent) recent->lastLiveLayer.clear();
-    } else if (id == lp_prior) {
+    } else if (id == lvp_prior) {
       const std::string f = priorFile();
       if (f.empty()) return false;
       purge();
@@ -382,18 +382,18 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
         recent->add("live", saved);
         recent->lastLiveLayer = saved;
       }
-    } else if (id == lp_earlier) {
+    } else if (id == lvp_earlier) {
       if (onEarlier) onEarlier(x, y);
     } else {
       purge();
       if (onDrawmanCommand) onDrawmanCommand(p->live->appendToLive ? 4 : 3);
     }
     break;
-  case lp_rowProps:
-    sidemenu->highlight(lp_rowProps);
+  case lvp_rowProps:
+    sidemenu->highlight(lvp_rowProps);
     if (onProperties) onProperties(x, y);
     break;
-  case lp_rowReport: {
+  case lvp_rowReport: {
     std::string f;
     if (!pick(x, y, true, {27}, f)) return false;
     // The style report as CSV, rebuilt from the live drawing first.
@@ -404,20 +404,20 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
     if (!ok) message("cannot save \"" + f + "\": " + r.err());
     break;
   }
-  case lp_rowExtract: {
+  case lvp_rowExtract: {
     std::string f;
     if (!pick(x, y, true, {1}, f)) return false;
     ok = onExtract ? onExtract(f) : false;
     break;
   }
-  case lp_rowSelectAll:
+  case lvp_rowSelectAll:
     if (onSelectAll) onSelectAll();
     break;
-  case lp_rowHistory:
+  case lvp_rowHistory:
     if (onHistory) onHistory(x, y);
     break;
-  case lp_rowMarkers:
-    if (id >= lp_markDelete && id <= lp_markPoints && onDrawmanCommand) onDrawmanCommand(id);
+  case lvp_rowMarkers:
+    if (id >= lvp_markDelete && id <= lvp_markPoints && onDrawmanCommand) onDrawmanCommand(id);
     break;
   default:
     break;

@@ -35,17 +35,18 @@ class Tsidemenu;
 class Tsidemenuitem;
 
 // Row ids of the live layer menu.
-constexpr int32_t lp_rowProps = 8, lp_rowClear = 1, lp_rowLoad = 3, lp_rowSave = 2,
-                  lp_rowExtract = 12, lp_rowSelectAll = 13, lp_rowHistory = 14, lp_rowMarkers = 140,
-                  lp_rowReport = 10;
+constexpr int32_t lvp_rowProps = 8, lvp_rowClear = 1, lvp_rowLoad = 3, lvp_rowSave = 2,
+                  lvp_rowExtract = 12, lvp_rowSelectAll = 13, lvp_rowHistory = 14,
+                  lvp_rowMarkers = 140, lvp_rowReport = 10;
 // Entry ids: the browse entries (2 save, 3 load), a recent file, and the
 // load menu's retrievals and append mark; 101 of the save menu is the
 // "Load saved file as a passive layer" mark.
-constexpr int32_t lp_browseSave = 2, lp_browseLoad = 3, lp_recent = 100, lp_lastSession = 101,
-                  lp_append = 102, lp_prior = 103, lp_earlier = 104, lp_saveAsLayer = 101;
+constexpr int32_t lvp_browseSave = 2, lvp_browseLoad = 3, lvp_recent = 100, lvp_lastSession = 101,
+                  lvp_append = 102, lvp_prior = 103, lvp_earlier = 104, lvp_saveAsLayer = 101;
 // Marker entries (the drawing manager's commands).
-constexpr int32_t lp_markDelete = 141, lp_markSave = 142, lp_markLoad = 144, lp_markHide = 145,
-                  lp_markShow = 146, lp_markLine = 147, lp_markPolygon = 148, lp_markPoints = 151;
+constexpr int32_t lvp_markDelete = 141, lvp_markSave = 142, lvp_markLoad = 144, lvp_markHide = 145,
+                  lvp_markShow = 146, lvp_markLine = 147, lvp_markPolygon = 148,
+                  lvp_markPoints = 151;
 
 // A session file counts only when it exists and holds more than 50 bytes.
 bool liveSessionFileUsable(const std::string& path);

@@ -78,7 +78,7 @@ TEST_F(RealXLivePanel, SaveToARecentShapefileThenClear) {
   kvui::pumpUntil([] { return false; }, 300);
 
   EXPECT_TRUE(kvui::matchesGolden(form, "tests/app/ref/", "livepanel_lines", 150));
-  Tsidemenuitem* save = panel->sidemenu->find(lp_rowSave);
+  Tsidemenuitem* save = panel->sidemenu->find(lvp_rowSave);
   const TPoint at = save->ClientToScreen({40, 8});
   ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(at.x), std::to_string(at.y)}));
   ASSERT_TRUE(kvui::pumpUntil([&] { return save->qm != nullptr; }));
@@ -86,16 +86,16 @@ TEST_F(RealXLivePanel, SaveToARecentShapefileThenClear) {
   EXPECT_TRUE(panel->wantshape) << "lines only: shapefiles offered";
   Tquickmenuitem* hit = nullptr;
   for (Tquickmenuitem* q : save->qm->a)
-    if (q->mi && q->mi->id == lp_recent && q->mi->hint == target) hit = q;
+    if (q->mi && q->mi->id == lvp_recent && q->mi->hint == target) hit = q;
   ASSERT_NE(hit, nullptr);
   ASSERT_TRUE(kvui::xClick(*hit, hit->Width() - 30, 8));
   ASSERT_TRUE(kvui::pumpUntil([&] { return os.FileExists(target) || !messages.empty(); }, 10000));
   EXPECT_TRUE(messages.empty()) << messages[0];
 
-  Tsidemenuitem* clear = panel->sidemenu->find(lp_rowClear);
+  Tsidemenuitem* clear = panel->sidemenu->find(lvp_rowClear);
   ASSERT_TRUE(kvui::xClick(*clear, 40, 8));
   ASSERT_TRUE(kvui::pumpUntil([&] { return g.count() == 0 && !clear->enabled(); }, 5000));
-  EXPECT_FALSE(panel->sidemenu->find(lp_rowSave)->enabled());
+  EXPECT_FALSE(panel->sidemenu->find(lvp_rowSave)->enabled());
   kvui::pumpUntil([] { return false; }, 300);
   EXPECT_TRUE(kvui::matchesGolden(form, "tests/app/ref/", "livepanel_cleared", 150));
   form.SetVisible(false);

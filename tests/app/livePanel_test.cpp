@@ -117,19 +117,19 @@ TEST_F(LivePanelTest, SavesAreReadByOgrinfoAndDrawingsReload) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     pick = dir + c.name;
-    ASSERT_TRUE(panel->command(lp_rowSave, lp_browseSave, nullptr, 10, 10)) << panel->lastError;
+    ASSERT_TRUE(panel->command(lvp_rowSave, lvp_browseSave, nullptr, 10, 10)) << panel->lastError;
     EXPECT_EQ(lpFeatureCount(pick), "Feature Count: 3");
   }
   pick = dir + "live.dra";
-  ASSERT_TRUE(panel->command(lp_rowSave, lp_browseSave, nullptr, 10, 10));
-  ASSERT_TRUE(panel->command(lp_rowClear, lp_rowClear, nullptr, 0, 0));
+  ASSERT_TRUE(panel->command(lvp_rowSave, lvp_browseSave, nullptr, 10, 10));
+  ASSERT_TRUE(panel->command(lvp_rowClear, lvp_rowClear, nullptr, 0, 0));
   EXPECT_EQ(live().count(), 0);
   TmenuItem3* recentDra = nullptr;
-  TmenuItem3& load = rowMenu(lp_rowLoad);
+  TmenuItem3& load = rowMenu(lvp_rowLoad);
   for (int32_t i = 0; i < load.count(); i++)
-    if (load.getMi(i)->id == lp_recent && load.getMi(i)->hint == pick) recentDra = load.getMi(i);
+    if (load.getMi(i)->id == lvp_recent && load.getMi(i)->hint == pick) recentDra = load.getMi(i);
   ASSERT_NE(recentDra, nullptr) << "the saved file is a recent live file";
-  ASSERT_TRUE(panel->command(lp_rowLoad, lp_recent, recentDra, 0, 0));
+  ASSERT_TRUE(panel->command(lvp_rowLoad, lvp_recent, recentDra, 0, 0));
   EXPECT_EQ(live().count(), 3);
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
@@ -141,7 +141,7 @@ TEST_F(LivePanelTest, SavingOverAShapefileKeepsItForRetrieval) {
   const std::string target = dir + "roads.shp";
   points(2);
   ASSERT_TRUE(panel->save(target));
-  EXPECT_EQ(lpEntry(rowMenu(lp_rowLoad), lp_prior), nullptr) << "nothing saved over yet";
+  EXPECT_EQ(lpEntry(rowMenu(lvp_rowLoad), lvp_prior), nullptr) << "nothing saved over yet";
 
   points(3);
   ASSERT_TRUE(panel->save(target));
@@ -151,10 +151,10 @@ TEST_F(LivePanelTest, SavingOverAShapefileKeepsItForRetrieval) {
   EXPECT_FALSE(fs::exists(session + "prior.dra")) << "no drawing file holding a shapefile";
   EXPECT_EQ(lpFeatureCount(session + "prior.shp"), "Feature Count: 2");
 
-  TmenuItem3* prior = lpEntry(rowMenu(lp_rowLoad), lp_prior);
+  TmenuItem3* prior = lpEntry(rowMenu(lvp_rowLoad), lvp_prior);
   ASSERT_NE(prior, nullptr);
   EXPECT_EQ(prior->caption, os.wd("general", "Retrieve prior version of") + ": " + target);
-  ASSERT_TRUE(panel->command(lp_rowLoad, lp_prior, prior, 0, 0));
+  ASSERT_TRUE(panel->command(lvp_rowLoad, lvp_prior, prior, 0, 0));
   EXPECT_EQ(live().count(), 2) << "the old shapefile is back";
   EXPECT_EQ(recent->lastLiveLayer, target);
 
@@ -184,7 +184,7 @@ TEST_F(LivePanelTest, FailedSavesAnswerFalse) {
   EXPECT_FALSE(fs::exists(dir + "missing"));
 
   pick.clear();
-  EXPECT_FALSE(panel->command(lp_rowSave, lp_browseSave, nullptr, 0, 0)) << "cancelled picker";
+  EXPECT_FALSE(panel->command(lvp_rowSave, lvp_browseSave, nullptr, 0, 0)) << "cancelled picker";
   EXPECT_EQ(messages.size(), 2u);
 }
 
@@ -201,9 +201,9 @@ TEST_F(LivePanelTest, SmallSessionFilesCountAsAbsent) {
     SCOPED_TRACE(c.id);
     lpWriteBytes(session + "prior live layer.dra", c.bytes);
     lpWriteBytes(session + "prior.dra", c.bytes);
-    TmenuItem3& m = rowMenu(lp_rowLoad);
-    EXPECT_EQ(lpEntry(m, lp_lastSession) != nullptr, c.offered);
-    EXPECT_EQ(lpEntry(m, lp_prior) != nullptr, c.offered);
+    TmenuItem3& m = rowMenu(lvp_rowLoad);
+    EXPECT_EQ(lpEntry(m, lvp_lastSession) != nullptr, c.offered);
+    EXPECT_EQ(lpEntry(m, lvp_prior) != nullptr, c.offered);
     EXPECT_EQ(liveSessionFileUsable(session + "prior.dra"), c.offered);
   }
   EXPECT_FALSE(liveSessionFileUsable(session + "none.dra"));
@@ -216,19 +216,20 @@ TEST_F(LivePanelTest, EmptyLiveLayerDisablesItsRows) {
   const struct {
     int32_t row;
     bool whenEmpty, withObjects;
-  } rows[] = {
-      {lp_rowProps, true, true},     {lp_rowClear, false, true},   {lp_rowLoad, true, true},
-      {lp_rowSave, false, true},     {lp_rowExtract, false, true}, {lp_rowSelectAll, false, true},
-      {lp_rowHistory, false, false}, {lp_rowMarkers, true, true},  {lp_rowReport, false, true}};
+  } rows[] = {{lvp_rowProps, true, true},     {lvp_rowClear, false, true},
+              {lvp_rowLoad, true, true},      {lvp_rowSave, false, true},
+              {lvp_rowExtract, false, true},  {lvp_rowSelectAll, false, true},
+              {lvp_rowHistory, false, false}, {lvp_rowMarkers, true, true},
+              {lvp_rowReport, false, true}};
   panel->updateButtons();
   for (const auto& r : rows) EXPECT_EQ(rowEnabled(r.row), r.whenEmpty) << "empty, row " << r.row;
   points(1);
   panel->updateButtons();
   for (const auto& r : rows)
     EXPECT_EQ(rowEnabled(r.row), r.withObjects) << "objects, row " << r.row;
-  ASSERT_TRUE(panel->command(lp_rowClear, lp_rowClear, nullptr, 0, 0));
+  ASSERT_TRUE(panel->command(lvp_rowClear, lvp_rowClear, nullptr, 0, 0));
   EXPECT_EQ(commands, std::vector<int32_t>{1});
-  EXPECT_FALSE(rowEnabled(lp_rowClear)) << "cleared by the drawing manager's command 1";
+  EXPECT_FALSE(rowEnabled(lvp_rowClear)) << "cleared by the drawing manager's command 1";
 }
 
 // A recent file that no longer exists is reported and leaves the live layer.
@@ -236,7 +237,7 @@ TEST_F(LivePanelTest, MissingRecentFileIsReported) {
   points(2);
   TmenuItem3 entry;
   entry.hint = dir + "gone.dra";
-  EXPECT_FALSE(panel->command(lp_rowLoad, lp_recent, &entry, 0, 0));
+  EXPECT_FALSE(panel->command(lvp_rowLoad, lvp_recent, &entry, 0, 0));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], os.wd("general", "file not found") + ": \"" + dir + "gone.dra\"");
   EXPECT_EQ(live().count(), 2);
@@ -336,12 +337,12 @@ TEST_F(LivePanelTest, LiveReportOfTheLiveLayer) {
 TEST_F(LivePanelTest, TextReportWritesTheStyleReport) {
   points(2);
   pick = dir + "styles.csv";
-  ASSERT_TRUE(panel->command(lp_rowReport, lp_rowReport, nullptr, 0, 0)) << panel->lastError;
+  ASSERT_TRUE(panel->command(lvp_rowReport, lvp_rowReport, nullptr, 0, 0)) << panel->lastError;
   const std::string bytes = kvtest::readFile(pick);
   EXPECT_NE(bytes.find("\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find(",2"), std::string::npos) << "two points of one style: " << bytes;
   fs::create_directories(dir + "in the way.csv");
   pick = dir + "in the way.csv";
-  EXPECT_FALSE(panel->command(lp_rowReport, lp_rowReport, nullptr, 0, 0));
+  EXPECT_FALSE(panel->command(lvp_rowReport, lvp_rowReport, nullptr, 0, 0));
   EXPECT_EQ(messages.size(), 1u);
 }
