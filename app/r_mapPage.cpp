@@ -24,6 +24,7 @@
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "project/r_shortcutStrip.h"
+#include "tools_ui/r_objectMenu.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel.h"
@@ -150,6 +151,9 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   log("create b");
   TgobArray* liveG = proj && proj->live ? &proj->live->liveG() : nullptr;
   drawman = std::make_unique<TdrawMan>(projectStyles, liveG, configDir);
+  // A right click on the map opens the object menu; its rows open the tool
+  // dialogs.
+  bindToolMenu(*drawman);
   TtoolMan& tm = drawman->toolMan();
 
   log("create c");

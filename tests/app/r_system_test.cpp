@@ -10,6 +10,7 @@
 #include "foundation/r_ini.h"
 #include "project/r_fkeys.h"
 #include "project/r_gaz.h"
+#include "project/r_macro.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "styles/r_microStyle.h"
