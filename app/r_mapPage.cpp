@@ -139,6 +139,9 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   viewpanel->onMouseLeave3 = [this](void*) { doMouseLeave(nullptr); };
   viewpanel->onMouseMove3 = [this](void*) { doMouseMove2(nullptr); };
   viewpanel->forcerefresh = true;
+  // The tools paint the map picture into the panel's off-screen bitmap,
+  // which the panel then shows in one piece.
+  viewpanel->setPostPaint([](void*) {});
   view = &viewpanel->view();
   view->snapPixels = 5;
   // The project draws and records views through the map view.
