@@ -24,6 +24,7 @@
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "project/r_shortcutStrip.h"
+#include "tools_ui/r_objectMenu.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel.h"
@@ -138,6 +139,9 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   viewpanel->onMouseLeave3 = [this](void*) { doMouseLeave(nullptr); };
   viewpanel->onMouseMove3 = [this](void*) { doMouseMove2(nullptr); };
   viewpanel->forcerefresh = true;
+  // The tools paint the map picture into the panel's off-screen bitmap,
+  // which the panel then shows in one piece.
+  viewpanel->setPostPaint([](void*) {});
   view = &viewpanel->view();
   view->snapPixels = 5;
   // The project draws and records views through the map view.
@@ -150,6 +154,9 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   log("create b");
   TgobArray* liveG = proj && proj->live ? &proj->live->liveG() : nullptr;
   drawman = std::make_unique<TdrawMan>(projectStyles, liveG, configDir);
+  // A right click on the map opens the object menu; its rows open the tool
+  // dialogs.
+  bindToolMenu(*drawman);
   TtoolMan& tm = drawman->toolMan();
 
   log("create c");

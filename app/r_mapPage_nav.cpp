@@ -352,7 +352,7 @@ void TmapPage2::doRedrawLiveLayer(TzqObject*) {
 void TmapPage2::doRedraw(TzqObject*) {
   if (project) project->redraw();
   viewpanel->refresh();
-  scalePanel->hit = hit_none;
+  scalePanel->hit = sbHit_none;
   scalePanel->Invalidate();
   if (shortGroup) shortGroup->Invalidate();
 }

@@ -262,7 +262,7 @@ void TscalePanel::Paint(Tcanvas& canvas) {
     } else {
       slideBox = {os.gp(4), os.gp(4), bw - os.gp(80), bh - os.gp(2)};
       slideHitBox = {slideBox.left, slideBox.top + h, slideBox.right, slideBox.bottom + h};
-      const bool sliding = hit == hit_slider && slidescale > 0;
+      const bool sliding = hit == sbHit_slider && slidescale > 0;
       const TRect sb = slideHitBox;
       if (sliding) {
         // The wedge rises from left to right; drawn at twice the size and
@@ -344,26 +344,26 @@ static bool sbInside(const TRect& r, int32_t px, int32_t py) {
 
 void TscalePanel::doMouseMove(int32_t px, int32_t py) {
   const int32_t before = hit;
-  hit = hit_none;
+  hit = sbHit_none;
   x = px;
   y = py;
   if (sbInside(box, px, py)) {
     sethand(true);
     startTimer();
-    hit = hit_menu;
+    hit = sbHit_menu;
   } else {
     stopTimer();
     if (qm) closeQuickMenu(qm);
     if (!fasLL && sbInside(slideHitBox, px, py)) {
       sethand(true);
-      hit = hit_slider;
+      hit = sbHit_slider;
       startTimer();
     } else {
       sethand(false);
     }
   }
   if (hit != before) {
-    if (hit != hit_slider) slidescale = 0;
+    if (hit != sbHit_slider) slidescale = 0;
     Invalidate();
   }
 }
@@ -372,7 +372,7 @@ void TscalePanel::doTimer() {
   if (!timer) return;
   if (timer->Tag > 0 && lastx == x && lasty == y) {
     stopTimer();
-    if (hit == hit_menu) {
+    if (hit == sbHit_menu) {
       if (qm) return;
       InitMenu(*root);
       qm = new TquickMenu(this, root.get(), &qm);
@@ -389,7 +389,7 @@ void TscalePanel::doTimer() {
         navman->screenx = p.x;
         navman->screeny = p.y;
       }
-    } else if (hit == hit_slider) {
+    } else if (hit == sbHit_slider) {
       const double w = double(slideHitBox.right - slideHitBox.left);
       const double fr = w > 0 ? (x - slideHitBox.left) / w : 0;
       slidescale = scaleBarProposal(currentScale(), fr);
@@ -403,7 +403,7 @@ void TscalePanel::doTimer() {
 }
 
 void TscalePanel::doMouseUp() {
-  if (hit != hit_slider || !(slidescale > 0) || !view) return;
+  if (hit != sbHit_slider || !(slidescale > 0) || !view) return;
   view->setscale(slidescale);
   slidescale = 0;
   if (onNeedRedraw) onNeedRedraw(*this);
@@ -414,7 +414,7 @@ void TscalePanel::doMouseUp() {
 void TscalePanel::doLeave() {
   stopTimer();
   if (qm && !qm->MouseInMenu()) closeQuickMenu(qm);
-  hit = hit_none;
+  hit = sbHit_none;
   slidescale = 0;
   if (isLL) fasLL = isLL();
   coordText.clear();

@@ -76,7 +76,7 @@ struct TscaleMenuFacts {
 // Appends the go-to rows for `f` to `root`.
 void scaleBarGotoRows(TmenuItem3& root, const TscaleMenuFacts& f);
 
-constexpr int32_t hit_none = 0, hit_menu = 1, hit_slider = 2;
+constexpr int32_t sbHit_none = 0, sbHit_menu = 1, sbHit_slider = 2;
 
 class TscalePanel : public TZQcontrol {
 public:
@@ -125,7 +125,7 @@ public:
   int32_t topy = -1;
   int32_t defaultTop = 0;
   int32_t lastx = -1, lasty = -1, x = -1, y = -1;
-  int32_t hit = hit_none;
+  int32_t hit = sbHit_none;
   int32_t operation = 0;
   std::unique_ptr<TmenuItem3> root;
   TquickMenu* qm = nullptr;

@@ -11,6 +11,7 @@
 #include "project/r_project.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_assoc.h"

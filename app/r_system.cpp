@@ -12,6 +12,7 @@
 #include "project/r_macro.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
+#include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 
 namespace korvane {
@@ -40,6 +41,9 @@ Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
   ms = std::make_unique<TmicroStyle>(styles);
   ms->id = "systemstyles";
   sysMs = ms.get();
+  // Style choices without an engine of their own (the live layer of a new
+  // project) draw with the system set.
+  systemStyles = ms.get();
 
   os.setAppDir(config);
   // Read only: the set, not this copy of the file, is written back when it changed.
@@ -70,6 +74,7 @@ Tsystem::~Tsystem() {
     if (ms->library().changed && !ms->library().savetofile(os.configdir() + "styles.ini"))
       log("cannot write styles.ini");
     sysMs = nullptr;
+    if (systemStyles == ms.get()) systemStyles = nullptr;
     ms.reset();
   }
   customSymbols.reset();

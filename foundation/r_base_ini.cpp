@@ -957,14 +957,20 @@ void initSettings(const std::string& filename) {
   if (!fsettings) fsettings = std::make_unique<TZQini>(filename);
 }
 
+// The mark changes only when it differs; a change is reported through
+// onChangedChanged (the main window's caption shows "[not saved]").
 void setChanged() {
-  if (fsettings && fsettings->readString("settings", "changed", "no") != "yes")
+  if (fsettings && fsettings->readString("settings", "changed", "no") != "yes") {
     fsettings->writestring("settings", "changed", "yes");
+    if (onChangedChanged) onChangedChanged();
+  }
 }
 
 void clearChanged() {
-  if (fsettings && fsettings->readString("settings", "changed", "no") != "no")
+  if (fsettings && fsettings->readString("settings", "changed", "no") != "no") {
     fsettings->writestring("settings", "changed", "no");
+    if (onChangedChanged) onChangedChanged();
+  }
 }
 
 void Tos::setChanged(TzqObject*) {

@@ -17,6 +17,7 @@
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_slider.h"
+#include "view/r_brushTool.h"
 #include "view/r_drawMan.h"
 #include "view/r_snapper.h"
 #include "view/r_toolMan.h"
@@ -356,6 +357,14 @@ void TtoolPick::setLiveQuery() {
 // ---------------------------------------------------------------------------
 // Binding to the drawing manager
 
+// The brush tool is made on the first choice of a brush; a diameter it
+// changes itself (Shift and the wheel) shows in the palette's diameter box.
+static void tpcBindBrushChange(TtoolMan& man, TtoolPick& pick) {
+  auto* b = dynamic_cast<TbrushOps*>(man.ops(tk_brush));
+  if (!b || b->onBrushChange) return;
+  b->onBrushChange = [b, &pick](TzqObject*) { pick.doBrushChange(b->brushD); };
+}
+
 void bindPalette(TdrawMan& dm, TtoolPick& pick) {
   TtoolMan& man = dm.toolMan();
   dm.palette = &pick;
@@ -369,6 +378,7 @@ void bindPalette(TdrawMan& dm, TtoolPick& pick) {
   pick.onChangeQueryLayer = [&dm, &pick](void*) {
     dm.doChangeQueryLayer(pick.getqueryId(), pick.queryObType());
   };
+  tpcBindBrushChange(man, pick);
   pick.onSettingChanged = [&man](void* sender) {
     man.doSettingChanged(static_cast<TzqObject*>(sender ? &man : nullptr));
   };
@@ -377,6 +387,7 @@ void bindPalette(TdrawMan& dm, TtoolPick& pick) {
   // focus is ignored). The palette itself ends an open object edit.
   pick.onTool = [&dm, &man, &pick](void*) {
     man.settool(pick.tool());
+    tpcBindBrushChange(man, pick);
     pick.key = man.helpStr();
     if (dm.onChangeTool) dm.onChangeTool(&dm);
     if (dm.fpanel) {

@@ -59,6 +59,11 @@ TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
     if (auto* ob = dynamic_cast<Tgob*>(sender)) doNewObject(*ob);
   };
   ftoolMan->onStartLine = [this](TzqObject*) { doStartLine(); };
+  // The brushes: a stroke may merge or remove polygons, so a selection of
+  // the live drawing is dropped before it; polygons it changed move the live
+  // layer's bounds and mark it changed.
+  ftoolMan->onPreChange = [this](TzqObject*) { dropLiveSelection(); };
+  ftoolMan->onModifyObject = [this](TzqObject*) { liveBoundsChanged(); };
   ftoolMan->snapperRef().onDelete = [this](Tgob* ob) { doDelete(ob); };
   ftoolMan->onEditMarker = [this](TzqObject*) { doEditMarker(); };
   ftoolMan->onRedrawLivelayer = [this](TzqObject*) { doredrawLive(); };
@@ -535,6 +540,14 @@ void TdrawMan::doColourPick(int32_t colour, int32_t fillStyle) {
 void TdrawMan::doRightClick() {
   if (!ftoolMenu && onMakeToolMenu) ftoolMenu = onMakeToolMenu(*this);
   if (ftoolMenu) ftoolMenu->doExecute(ftoolMan.get());
+}
+
+void TdrawMan::dropLiveSelection() {
+  auto* so = dynamic_cast<TselectOps*>(ftoolMan->ops(tk_select));
+  if (!so || so->g != g || !g) return;
+  so->clearSelection();
+  if (so->selectedG) so->selectedG->clearObjects();
+  g->hits().clear();
 }
 
 void TdrawMan::doChangeQueryLayer(int32_t index, int32_t obType) {

@@ -184,6 +184,10 @@ public:
   // when it does not exist yet, and it queries that layer's drawing;
   // onClearSelection fires.
   void doChangeQueryLayer(int32_t index, int32_t obType);
+  // Empties the select tool's selection (and the live drawing's hit list)
+  // when it is a selection of the live drawing: before a brush stroke and
+  // after an action that replaced the drawing's objects.
+  void dropLiveSelection();
   // The drawing of layer `index` of the layer stack; unbound or none: the
   // select tool has no query drawing for that layer.
   std::function<TgobArray*(int32_t index)> queryDrawing;

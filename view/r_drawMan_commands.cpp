@@ -102,6 +102,9 @@ bool TdrawMan::runAction(int32_t command) {
   }
   const bool ok = a.execute(command);
   if (shown) g->onDelete = before;
+  // The select tool's selection borrowed objects that the whole-drawing
+  // actions have just freed.
+  if (replacesAll) dropLiveSelection();
   // The hit list handed over for the vertex commands is the live drawing's:
   // a later caller must not find it still set.
   a.hits = nullptr;
@@ -254,9 +257,10 @@ void TdrawMan::runMenuId(int32_t id) {
     if (!needSnapper() || !onBufferDialog) return;
     Tgob* ob = g->getItem(sn->snapIndex);
     if (!ob) return;
-    // The dialog previews the one object; the drawing only refers to it.
+    // The dialog previews the one object; the drawing only refers to it
+    // (the slot form leaves the live object's index and uid alone).
     TgobArray source;
-    source.add(ob);
+    source.add(ob, 0);
     TbufferAnswer answer;
     double width = 0;
     if (!onBufferDialog(at, source, answer) || !dmNumber(answer.width, width)) return;

@@ -24,11 +24,13 @@
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
+#include "layers/r_styleChoice.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
 #include "project/r_navCommands.h"
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
+#include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
@@ -607,3 +609,49 @@ TEST(MapPageParts, RealPaletteAndSideBar) {
 }
 
 } // namespace
+
+// The line tool picked in the palette draws on the page's map: three clicks
+// and a right click make one line in the live layer; a right click with
+// nothing being drawn opens the object menu.
+TEST_F(MapPageTest, LineToolDrawsAndRightClickOpensTheMenu) {
+  // The system style set, which the program's start makes.
+  TmicroStyle sysStyles("");
+  systemStyles = &sysStyles;
+  struct Reset {
+    ~Reset() { systemStyles = nullptr; }
+  } reset;
+  runFirstView();
+  page->toolPick->setTool(tool_line);
+  ASSERT_EQ(page->drawman->toolMan().tool(), tool_line);
+  TviewPanel& vp = *page->viewpanel;
+  auto press = [&](TMouseButton b, int32_t x, int32_t y) {
+    const TShiftState held = b == TMouseButton::mbLeft ? ssLeft : ssRight;
+    vp.doMouseMove(0, x, y);
+    vp.doMouseDown(b, held, x, y);
+    vp.doMouseUp(b, 0, x, y);
+  };
+  TgobArray& g = project->live->liveG();
+  const int32_t before = g.count();
+  for (TPoint p : {TPoint{100, 100}, TPoint{200, 180}, TPoint{300, 120}})
+    press(TMouseButton::mbLeft, p.x, p.y);
+  press(TMouseButton::mbRight, 300, 120);
+  ASSERT_EQ(g.count(), before + 1);
+  Tgob* line = g.getItem(before);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->obType(), o_line);
+  ASSERT_EQ(line->xy.size(), 1u);
+  EXPECT_EQ(line->xy[0].size(), 3u);
+  // The map shows it: pixels along the first segment differ from the
+  // background beside it.
+  Application().ProcessMessages();
+  Tbitmap shot(vp.Width(), vp.Height(), pf24bit);
+  vp.Paint(shot.Canvas());
+  int32_t drawn = 0;
+  for (int32_t k = 1; k < 10; ++k) {
+    const int32_t x = 100 + 10 * k, y = 100 + 8 * k;
+    if (shot.Canvas().Pixel(x, y) != shot.Canvas().Pixel(x, y - 20)) ++drawn;
+  }
+  EXPECT_GE(drawn, 7);
+
+  EXPECT_TRUE(bool(page->drawman->onMakeToolMenu));
+}

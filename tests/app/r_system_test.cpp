@@ -4,12 +4,15 @@
 #include "app/r_system.h"
 
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "foundation/r_ini.h"
 #include "project/r_fkeys.h"
 #include "project/r_gaz.h"
+#include "project/r_macro.h"
+#include "layers/r_styleChoice.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "styles/r_microStyle.h"
@@ -52,14 +55,19 @@ TEST(System, StartString) {
     SCOPED_TRACE(c.id);
     SystemFolders f;
     startUpProject.clear();
-    Tsystem sys(c.param);
+    auto sys = std::make_unique<Tsystem>(c.param);
     EXPECT_EQ(startUpProject, c.startUp);
-    EXPECT_EQ(sysMs, sys.ms.get());
-    EXPECT_EQ(sys.ms->id, "systemstyles");
+    EXPECT_EQ(sysMs, sys->ms.get());
+    // Style choices without a set of their own (a new project's live layer)
+    // draw with the system's.
+    EXPECT_EQ(systemStyles, sys->ms.get());
+    EXPECT_EQ(sys->ms->id, "systemstyles");
     EXPECT_NE(macrorec, nullptr);
     EXPECT_NE(sysGaz, nullptr);
     EXPECT_NE(fkeys, nullptr);
     EXPECT_EQ(os.appDataDir(), os.configdir());
+    sys.reset();
+    EXPECT_EQ(systemStyles, nullptr);
   }
 }
 

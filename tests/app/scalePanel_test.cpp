@@ -193,7 +193,7 @@ TEST_F(ScalePanelTest, restOnHotZoneOpensTheMenuAtTheScale) {
   EXPECT_EQ(b.right, bar->Width());
   rest(b.left + 4, bar->Height() / 2);
   ASSERT_NE(bar->qm, nullptr);
-  EXPECT_EQ(bar->hit, hit_menu);
+  EXPECT_EQ(bar->hit, sbHit_menu);
   EXPECT_EQ(bar->timer, nullptr); // freed once it fired
   // Go-to rows, then the neat scales 1:2,000 to 1:50,000; the menu opens at
   // the 1:10,000 row, which is highlighted.
@@ -245,7 +245,7 @@ TEST_F(ScalePanelTest, latLongMenuHasNoScales) {
   EXPECT_EQ(bar->topy, -1);
   // No slider in latitude/longitude mode.
   bar->doMouseMove(bar->slideHitBox.left + 2, bar->slideHitBox.top + 2);
-  EXPECT_EQ(bar->hit, hit_none);
+  EXPECT_EQ(bar->hit, sbHit_none);
 }
 
 TEST_F(ScalePanelTest, sliderProposesAndAClickApplies) {
@@ -262,7 +262,7 @@ TEST_F(ScalePanelTest, sliderProposesAndAClickApplies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     rest(c.x, (s.top + s.bottom) / 2);
-    EXPECT_EQ(bar->hit, hit_slider);
+    EXPECT_EQ(bar->hit, sbHit_slider);
     const double w = s.right - s.left;
     EXPECT_EQ(bar->slidescale, scaleBarProposal(10000, (c.x - s.left) / w));
     if (c.proposal > 0) {
@@ -294,7 +294,7 @@ TEST_F(ScalePanelTest, passingOverOpensNothing) {
   EXPECT_EQ(bar->qm, nullptr);
   bar->doLeave();
   EXPECT_EQ(bar->timer, nullptr);
-  EXPECT_EQ(bar->hit, hit_none);
+  EXPECT_EQ(bar->hit, sbHit_none);
   kvui::pumpUntil([] { return false; }, 120);
   EXPECT_EQ(bar->qm, nullptr);
   // Resting on the hot zone and moving off over the bar closes the menu.

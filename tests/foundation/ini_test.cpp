@@ -246,10 +246,20 @@ TEST_F(Ini, programSettingsMarker) {
   const std::string name = dir + "settings.ini";
   initSettings(name);
   EXPECT_EQ(&settings(), fsettings.get());
+  // Each change of the mark is reported once; setting it again is not a change.
+  int reports = 0;
+  onChangedChanged = [&reports] { ++reports; };
   setChanged();
   EXPECT_EQ(settings().readString("settings", "changed", ""), "yes");
+  EXPECT_EQ(reports, 1);
+  setChanged();
+  EXPECT_EQ(reports, 1);
   clearChanged();
   EXPECT_EQ(settings().readString("settings", "changed", ""), "no");
+  EXPECT_EQ(reports, 2);
+  clearChanged();
+  EXPECT_EQ(reports, 2);
+  onChangedChanged = nullptr;
   initSettings(dir + "other.ini"); // already open: nothing happens
   EXPECT_EQ(settings().filename(), name);
   fsettings.reset(); // freeing saves it

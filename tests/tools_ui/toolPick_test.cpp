@@ -24,6 +24,7 @@
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
+#include "view/r_brushTool.h"
 #include "view/r_drawMan.h"
 #include "view/r_drawTool.h"
 #include "view/r_snapper.h"
@@ -521,6 +522,22 @@ TEST_F(ToolPick, BindingToTheDrawingManager) {
   qc->doMouseUp(c5.left + 2, c5.top + 2);
   EXPECT_EQ(qc->current, 0x000000FF);
   EXPECT_EQ(poly->styleValue(fill_colour, -1), 0x000000FF);
+}
+
+// Shift and the wheel over the map change the brush's diameter; the palette's
+// diameter box follows.
+TEST_F(ToolPick, BrushDiameterChangedByTheWheelShowsInThePalette) {
+  PickFixture f("toolpick-brushwheel");
+  TtoolPick& p = *f.pick;
+  f.ini().writeFloat("options", "add brush diameter", 40);
+  p.setTool(tool_paintadd);
+  ASSERT_NE(dynamic_cast<TbrushOps*>(f.dm.toolMan().ops(tk_brush)), nullptr);
+  ASSERT_TRUE(f.panel.onMouseWheel);
+  bool handled = false;
+  f.panel.onMouseWheel(f.panel, ssShift, 120, f.panel.ClientToScreen({100, 75}), handled);
+  EXPECT_DOUBLE_EQ(p.brushDia, 45);
+  ASSERT_NE(p.diaBox, nullptr);
+  EXPECT_EQ(p.diaBox->text(), "45");
 }
 
 TEST_F(ToolPick, LaidOutAtItsCreatedSizeAndWithoutOptionsFile) {

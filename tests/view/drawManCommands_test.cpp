@@ -239,6 +239,31 @@ TEST(DrawManCommands, ObjectMenuIdsReachTheirEditActions) {
   }
 }
 
+// The buffer dialog previews the object under the right click without
+// taking it over: the live object keeps its slot number and uid.
+TEST(DrawManCommands, BufferDialogLeavesTheLiveObjectsNumbersAlone) {
+  for (int32_t id : {topo_polygon_buffer, topo_line_buffer}) {
+    SCOPED_TRACE(id);
+    CmdFixture f;
+    f.g.add(o_polyGon, sq(0, 0, 10));
+    f.g.add(id == topo_line_buffer ? o_line : o_polyGon, sq(50, 0, 100));
+    Tgob* ob = f.g.getItem(1);
+    ob->uid = 77;
+    f.rightClick(1);
+    int dialogs = 0;
+    f.dm.onBufferDialog = [&](TPoint, TgobArray& source, TdrawMan::TbufferAnswer&) {
+      ++dialogs;
+      EXPECT_EQ(source.getItem(0), ob);
+      return false;
+    };
+    f.choose(id);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(ob->index, 1u);
+    EXPECT_EQ(ob->uid, 77u);
+    EXPECT_EQ(f.g.getItem(1), ob);
+  }
+}
+
 TEST(DrawManCommands, DialogsThatAreCancelledOrNotGivenANumberRunNothing) {
   struct Case {
     const char* id;

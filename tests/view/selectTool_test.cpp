@@ -18,6 +18,7 @@
 #include "tests/common/kvtest.h"
 #include "tests/view/toolMan_fixture.h"
 #include "view/r_drawMan.h"
+#include "view/r_editActions.h"
 #include "view/r_liveMan.h"
 #include "view/r_selectTool.h"
 #include "view/r_snapper.h"
@@ -629,4 +630,52 @@ TEST(SelectTool, MapShowsTheSelection) {
   };
   EXPECT_GT(tinted(0, 0, 70, 70), 100);  // round square 0
   EXPECT_EQ(tinted(58, 74, 93, 147), 0); // round square 2
+}
+
+// Actions that replace every object of the live drawing free what the
+// selection borrowed: the selection is emptied, and later keys and paints
+// touch no freed object.
+TEST(SelectTool, ActionsReplacingTheDrawingDropTheSelection) {
+  struct Case {
+    const char* id;
+    int32_t command;
+  };
+  const Case cases[] = {{"clear the live layer", live_clear},
+                        {"all borders", topo_boundaries_all},
+                        {"dissolve", topo_merge}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    SelectRig r;
+    r.addFixture();
+    r.choose(0);
+    r.click({35, 35});
+    r.click({75, 110}, ssShift);
+    ASSERT_EQ(r.selected(), (std::set<int32_t>{0, 2}));
+    r.dm.onMergeDialog = [](TPoint, TiList&) { return true; };
+    r.dm.execute(c.command);
+    EXPECT_EQ(r.tool().selG.count(), 0);
+    EXPECT_TRUE(r.selected().empty());
+    r.key(39);
+    r.tool().doPaint2(nullptr);
+  }
+}
+
+// The brushes: a stroke about to change the live drawing drops the
+// selection first; polygons it changed report the live layer changed.
+TEST(SelectTool, BrushEventsReachTheDrawingManager) {
+  SelectRig r;
+  r.addFixture();
+  r.choose(0);
+  r.click({35, 35});
+  ASSERT_EQ(r.selected(), std::set<int32_t>{0});
+  int liveChanges = 0;
+  r.dm.onLiveChanged = [&](TzqObject*) { ++liveChanges; };
+  TtoolMan& man = r.dm.toolMan();
+  ASSERT_TRUE(man.onPreChange);
+  man.onPreChange(nullptr);
+  EXPECT_TRUE(r.selected().empty());
+  EXPECT_EQ(r.tool().selG.count(), 0);
+  ASSERT_TRUE(man.onModifyObject);
+  man.onModifyObject(nullptr);
+  EXPECT_EQ(liveChanges, 1);
 }

@@ -1,0 +1,219 @@
+// The program from start to finish as a user drives it on an X server: the
+// Map tab shows; the line tool picked in the palette draws a line with three
+// clicks and a right click; closing the window and taking "Save project and
+// exit" asks for the project's and the live layer's names; the next start
+// with that project shows the line where it was; and a script without a
+// window saves the live layer as a GeoPackage whose one LINESTRING runs
+// through the clicked points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The clicked points, in the window's pixels (a 1280 x 1024 screen; the map
+// fills the window right of the 290-pixel left column).
+struct E2ePoint {
+  int x, y;
+};
+const E2ePoint e2eClicks[] = {{600, 300}, {800, 500}, {1000, 350}};
+
+// Every pixel darker than half grey of the map area, as a black-on-white
+// mask: the line's own pixels, without the lighter highlight of a new object.
+bool e2eLineMask(const std::string& shot, const std::string& mask) {
+  return kvtest::runTool({"convert", shot, "-crop", "960x960+300+40", "+repage", "-colorspace",
+                          "Gray", "-threshold", "50%", mask})
+             .exitCode == 0;
+}
+
+// The number of black pixels of a mask.
+long e2eDarkPixels(const std::string& mask) {
+  const kvtest::ToolResult r =
+      kvtest::runTool({"convert", mask, "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
+  return r.exitCode == 0 ? std::atol(r.out.c_str()) : -1;
+}
+
+// The vertices of the first LINESTRING of an ogrinfo report.
+std::vector<std::pair<double, double>> e2eLineString(const std::string& report) {
+  std::vector<std::pair<double, double>> out;
+  const size_t at = report.find("LINESTRING (");
+  if (at == std::string::npos) return out;
+  const size_t end = report.find(')', at);
+  std::string body = report.substr(at + 12, end - at - 12);
+  size_t p = 0;
+  while (p < body.size()) {
+    double x = 0, y = 0;
+    if (std::sscanf(body.c_str() + p, "%lf %lf", &x, &y) != 2) break;
+    out.emplace_back(x, y);
+    const size_t comma = body.find(',', p);
+    if (comma == std::string::npos) break;
+    p = comma + 1;
+  }
+  return out;
+}
+
+// Draws the line, closes the window and saves the project as `dir`/work/
+// line.geo (screenshot shot1.png); with `reopen`, starts the program again
+// with that project (screenshot shot2.png). True when every step was taken.
+bool e2eSession(const std::string& dir, bool reopen) {
+  fs::create_directories(dir + "work");
+  // Every wait polls with a generous limit: the machine may be loaded.
+  std::string script = R"SH(set -e
+export HOME="$D/home" XDG_CONFIG_HOME="$D/home/.config" XDG_DATA_HOME="$D/home/.local/share"
+export XDG_STATE_HOME="$D/home/.local/state" XDG_RUNTIME_DIR="$D/run" TMPDIR="$D/tmp"
+export XDG_CACHE_HOME="$D/home/.cache" XDG_DOCUMENTS_DIR="$D/home/Documents"
+mkdir -p "$HOME/Documents" "$XDG_RUNTIME_DIR" "$TMPDIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset SDL_VIDEODRIVER SDL_AUDIODRIVER
+log="$HOME/Documents/Korvane/configuration/korvane5/instance 1/log.txt"
+step() { echo "step: $*" >&2; }
+# Polls a condition for up to two minutes.
+waitfor() {
+  local end=$((SECONDS+120))
+  until eval "$1"; do
+    [ $SECONDS -lt $end ] || { step "timed out: $1"; return 1; }; sleep 0.1
+  done
+}
+win() { timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+geom() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+# Not white at (x, y) of the window: something is drawn there.
+drawn() {
+  [ "$(import -window "$wid" png:- |
+       convert - -format "%[fx:p{$1,$2}.r<0.9||p{$1,$2}.b<0.9]" info:)" = 1 ]
+}
+# Types a name into the file dialog titled $1 and presses its OK button.
+name() {
+  local f; f=$(win "$1"); geom "$f"
+  xdotool mousemove --window "$f" $((WIDTH-119)) 31 click 1
+  xdotool type --delay 20 "$2"
+  xdotool mousemove --window "$f" $((WIDTH-18)) $((HEIGHT-13)) click 1
+  waitfor "! xdotool search --onlyvisible --name '$1' >/dev/null"
+}
+cd "$D/work"
+step start
+"$EXE" > "$D/out1.txt" 2>&1 &
+pid=$!
+wid=$(win '^Korvane$')
+step "window $wid"
+waitfor 'grep -q doNavigate "$log" 2>/dev/null'
+step line tool
+xdotool mousemove --window "$wid" 176 743 click 1
+waitfor 'grep -q "settool line" "$log"'
+CLICKS
+waitfor 'drawn 700 400 && drawn 900 425'
+import -window "$wid" "$D/shot1.png"
+step close
+xdotool mousemove --window "$wid" 1268 11 click 1
+dlg=$(win '^The project has not been saved$')
+geom "$dlg"
+xdotool mousemove --window "$dlg" $((WIDTH/2)) 52 click 1
+step names
+name '^Select or name new "geo" file$' line
+name '^Select or name new "dra" file$' line
+waitfor '! kill -0 $pid 2>/dev/null'
+wait $pid
+[ "$REOPEN" = 1 ] || exit 0
+step reopen
+"$EXE" "$D/work/line.geo" > "$D/out2.txt" 2>&1 &
+pid=$!
+wid=$(win '^Korvane$')
+waitfor 'drawn 700 400 && drawn 900 425'
+import -window "$wid" "$D/shot2.png"
+kill $pid
+wait $pid || true
+)SH";
+  std::string clickLines;
+  for (const E2ePoint& p : e2eClicks)
+    clickLines += "xdotool mousemove --window \"$wid\" " + std::to_string(p.x) + " " +
+                  std::to_string(p.y) + " mousedown 1 mouseup 1\n";
+  const E2ePoint last = e2eClicks[2];
+  clickLines += "xdotool mousemove --window \"$wid\" " + std::to_string(last.x) + " " +
+                std::to_string(last.y) + " mousedown 3 mouseup 3";
+  script.replace(script.find("CLICKS"), 6, clickLines);
+  script = "D='" + dir.substr(0, dir.size() - 1) +
+           "' EXE='" KORVANE5_EXE "' REOPEN=" + (reopen ? "1" : "0") + "\nexport " +
+           kvtest::xChildSanitizerOptions() + "\n" + script;
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"timeout", "600", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script});
+  EXPECT_EQ(r.exitCode, 0)
+      << r.out << r.err << kvtest::readFile(dir + "out1.txt") << kvtest::readFile(dir + "out2.txt")
+      << kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/instance 1/log.txt");
+  return r.exitCode == 0;
+}
+
+} // namespace
+
+TEST(XvfbEndToEnd, DrawSaveExitAndExport) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("endtoend");
+  const std::string work = dir + "work/";
+  ASSERT_TRUE(e2eSession(dir, false));
+  EXPECT_TRUE(fs::exists(work + "line.geo"));
+  EXPECT_TRUE(fs::exists(work + "line.livelayer"));
+
+  // Without a window: load the project, save its live layer as a GeoPackage.
+  ASSERT_TRUE(kvtest::writeFile(work + "job.script", "command=load project\nfilename=" + work +
+                                                         "line.geo\n"
+                                                         "command=save live layer\nfilename=" +
+                                                         work + "line.gpkg\n"));
+  const std::string home = dir + "home/";
+  const kvtest::ToolResult s = kvtest::runTool(
+      {"env", "-u", "DISPLAY", "-u", "SDL_VIDEODRIVER", "HOME=" + home,
+       "XDG_CONFIG_HOME=" + home + ".config", "XDG_DATA_HOME=" + home + ".local/share",
+       "XDG_STATE_HOME=" + home + ".local/state", "XDG_CACHE_HOME=" + home + ".cache",
+       "XDG_DOCUMENTS_DIR=" + home + "Documents", "TMPDIR=" + dir + "tmp", KORVANE5_EXE, "--script",
+       work + "job.script"});
+  ASSERT_EQ(s.exitCode, 0) << s.out << s.err;
+  const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-al", "-q", work + "line.gpkg"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  size_t lines = 0;
+  for (size_t p = info.out.find("LINESTRING"); p != std::string::npos;
+       p = info.out.find("LINESTRING", p + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << info.out;
+  const auto xy = e2eLineString(info.out);
+  ASSERT_EQ(xy.size(), 3u) << info.out;
+  // 1:10 000 at 96 dpi; the view is centred on (5000, 5000) at the map
+  // area's centre, (785, 521.5) in the window.
+  const double mp = 10000 * 0.0254 / 96;
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const double px = 785 + (xy[i].first - 5000) / mp;
+    const double py = 521.5 - (xy[i].second - 5000) / mp;
+    EXPECT_NEAR(px, e2eClicks[i].x, 1.0);
+    EXPECT_NEAR(py, e2eClicks[i].y, 1.0);
+  }
+}
+
+// The program started with the saved project shows the line where it was
+// drawn. Disabled: the reopened project's live layer is not drawn yet.
+TEST(XvfbEndToEnd, DISABLED_ReopenedProjectShowsTheLine) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("endtoend-reopen");
+  ASSERT_TRUE(e2eSession(dir, true));
+  // The reopened project shows the line where it was drawn: the dark pixels
+  // of the two map areas match, and there are enough of them to be the line.
+  ASSERT_TRUE(e2eLineMask(dir + "shot1.png", dir + "mask1.png"));
+  ASSERT_TRUE(e2eLineMask(dir + "shot2.png", dir + "mask2.png"));
+  const long dark = e2eDarkPixels(dir + "mask1.png");
+  EXPECT_GT(dark, 400) << "the line is drawn across some 500 pixels";
+  const kvtest::ToolResult c =
+      kvtest::runTool({"compare", "-metric", "AE", dir + "mask1.png", dir + "mask2.png", "null:"});
+  ASSERT_NE(c.exitCode, 2) << c.err;
+  EXPECT_LE(std::atol(c.err.c_str()), dark / 10) << "differing pixels: " << c.err;
+}
