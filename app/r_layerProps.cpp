@@ -312,6 +312,18 @@ void TlayerEdit::doClick(void* sender) {
 }
 
 // Makes the tab's page on first use and binds it to the layer.
+namespace {
+
+// Makes a tab's page on first use and puts it on the tab; true when made now.
+template <class P, class... A> bool lpMake(P*& slot, Ttab* tab, TlayerEdit* owner, A... args) {
+  if (slot) return false;
+  slot = new P(owner, args...);
+  tab->setPage(slot);
+  return true;
+}
+
+} // namespace
+
 void TlayerEdit::bindPage(Ttab* tab) {
   Tlayer* layer = flayer;
   if (!layer) return;
@@ -319,10 +331,8 @@ void TlayerEdit::bindPage(Ttab* tab) {
   auto changed = [this](void* sender) { doChanged(sender); };
   switch (tab->id) {
   case ltab_visibility:
-    if (!visPage) {
-      visPage = new TvisPage(this);
+    if (lpMake(visPage, tab, this)) {
       visPage->onChange = changed;
-      tab->setPage(visPage);
     }
     visPage->onCopyToLive = hooks.onCopyToLive;
     visPage->layers = stack;
@@ -331,8 +341,7 @@ void TlayerEdit::bindPage(Ttab* tab) {
     visPage->SetHeight(os.gp(340));
     break;
   case ltab_styles:
-    if (!stylePage) {
-      stylePage = new TstylePage2(this);
+    if (lpMake(stylePage, tab, this)) {
       stylePage->onChange = changed;
       stylePage->onStyleSetChange = [this](Tlayer* l) {
         if (l && l->fIsLive && hooks.styleSetChanged) hooks.styleSetChanged(l);
@@ -342,7 +351,6 @@ void TlayerEdit::bindPage(Ttab* tab) {
         isHidden = true;
         if (hooks.styleSetEdit) hooks.styleSetEdit(l);
       };
-      tab->setPage(stylePage);
     }
     stylePage->setLayer(layer);
     if (isLive())
@@ -353,45 +361,34 @@ void TlayerEdit::bindPage(Ttab* tab) {
       stylePage->onStyleChoice = nullptr;
     break;
   case ltab_files:
-    if (!filesPage) {
-      filesPage = new TfilesPage(this);
-      tab->setPage(filesPage);
-    }
+    lpMake(filesPage, tab, this);
     filesPage->setLayer(layer);
     filesPage->onChange = changed;
     break;
   case ltab_labels:
-    if (!labelPage) {
-      labelPage = new TlabelPage2(this);
+    if (lpMake(labelPage, tab, this)) {
       labelPage->onChange = changed;
-      tab->setPage(labelPage);
     }
     labelPage->isUK = isUK;
     labelPage->setLayer(layer);
     labelPage->SetHeight(os.gp(350));
     break;
   case ltab_link:
-    if (!linkPage) {
-      linkPage = new TdataLinkPage(this);
+    if (lpMake(linkPage, tab, this)) {
       linkPage->onChange = changed;
-      tab->setPage(linkPage);
     }
     linkPage->setLayer(layer);
     break;
   case ltab_click:
-    if (!clickPage) {
-      clickPage = new TclickPage(this);
+    if (lpMake(clickPage, tab, this)) {
       clickPage->onChange = changed;
-      tab->setPage(clickPage);
     }
     clickPage->setLayer(layer);
     clickPage->SetHeight(os.gp(400));
     break;
   case ltab_attributes:
-    if (!tablePage) {
-      tablePage = new TdataTablePage(this, updateBut, updateExtBut);
+    if (lpMake(tablePage, tab, this, updateBut, updateExtBut)) {
       tablePage->onChange = changed;
-      tab->setPage(tablePage);
     }
     tablePage->setLayer(layer);
     break;
@@ -403,39 +400,30 @@ void TlayerEdit::bindPage(Ttab* tab) {
     if (report && hooks.bindReport) hooks.bindReport(report);
     break;
   case ltab_libOptions:
-    if (!predefinedpage) {
-      predefinedpage = new TpredefinedPage(this);
-      tab->setPage(predefinedpage);
-    }
+    lpMake(predefinedpage, tab, this);
     predefinedpage->setLayer(layer);
     predefinedpage->onChange = changed;
     break;
   case ltab_liveOptions:
-    if (!optionsPage) {
-      optionsPage = new ToptionsPage(this);
+    if (lpMake(optionsPage, tab, this)) {
       optionsPage->livelayer = layer;
       optionsPage->layers = stack;
       optionsPage->onChanged = changed;
-      tab->setPage(optionsPage);
     }
     optionsPage->reenter();
     break;
   case ltab_features:
-    if (!featuresPage) {
-      featuresPage = new TfeaturesPage(this);
+    if (lpMake(featuresPage, tab, this)) {
       featuresPage->onChange = changed;
-      tab->setPage(featuresPage);
     }
     featuresPage->layers = stack;
     featuresPage->setLayer(layer);
     featuresPage->reenter();
     break;
   case ltab_siteMask:
-    if (!editMaskPage) {
-      editMaskPage = new TeditMaskPage(this);
+    if (lpMake(editMaskPage, tab, this)) {
       editMaskPage->onChanged = changed;
       editMaskPage->onClipLive = [this](void* sender) { doClick(sender); };
-      tab->setPage(editMaskPage);
     }
     if (hooks.siteMask) editMaskPage->setMeta(hooks.siteMask());
     if (editMaskPage->clipBut)
