@@ -8,6 +8,7 @@
 #include "app/r_notice.h"
 #include "app/r_scaleBar.h"
 #include "app/r_sideBar.h"
+#include "app/r_styleSetsPanel.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
@@ -101,6 +102,21 @@ public:
     };
     h.paletteSetTool = [&page](int32_t t) {
       if (page.toolPick) page.toolPick->setTool(t);
+    };
+    // The Styles section drops styles on the map and sets the palette's style.
+    h.makeSetPanel = [&page](TsidePanel& b, TsideItem& s, TsectionHooks& sh) {
+      TsetPanelHooks extra;
+      extra.mapAt = [&page](int32_t sx, int32_t sy, double& wx, double& wy) -> Tview* {
+        if (!page.viewpanel) return nullptr;
+        TviewPanel& vp = *page.viewpanel;
+        const TPoint at = vp.ScreenToClient({sx, sy});
+        if (at.x < 0 || at.y < 0 || at.x >= vp.Width() || at.y >= vp.Height()) return nullptr;
+        vp.view().worldXY(wx, wy, at.x, at.y);
+        return &vp.view();
+      };
+      if (auto* pal = dynamic_cast<TmapToolPick*>(page.toolPick.get()))
+        extra.paletteSetStyle = [pal](TmicroLibraryItem* style) { pal->palette().setStyle(style); };
+      return makeStyleSetsPanel(b, s, sh, std::move(extra));
     };
     bar = std::make_unique<TsidePanel>(&page, project.get(), ini, std::move(h));
   }

@@ -4,6 +4,8 @@
 // and shortcut managers, tool changes reaching the palette, the tool manager
 // and the side bar, and the calibrated image export checked with gdalinfo.
 #include "app/r_mapPage.h"
+#include "app/r_sideBar.h"
+#include "app/r_styleSetsPanel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -602,6 +604,23 @@ TEST(MapPageParts, RealPaletteAndSideBar) {
     EXPECT_EQ(page.sidepanel->selectedCode(), 3);
     page.toolPick->setTool(7);
     EXPECT_EQ(page.drawman->toolMan().tool(), 7);
+    // The Styles section finds the map under a screen point (where its
+    // styles are dropped): the view and world point inside the map, none
+    // outside it.
+    auto& side = static_cast<TsidePanel&>(page.sidepanel->control());
+    side.open(side_styles);
+    auto* styles = dynamic_cast<TsetPanel*>(side.setPanel.get());
+    ASSERT_NE(styles, nullptr);
+    ASSERT_TRUE(bool(styles->hooks.mapAt));
+    ASSERT_TRUE(bool(styles->hooks.paletteSetStyle));
+    TviewPanel& vp = *page.viewpanel;
+    const TPoint mid = vp.ClientToScreen({vp.Width() / 2, vp.Height() / 2});
+    double wx = 0, wy = 0;
+    EXPECT_EQ(styles->hooks.mapAt(mid.x, mid.y, wx, wy), &vp.view());
+    EXPECT_NEAR(wx, vp.view().centrex, vp.view().mp() * 2);
+    EXPECT_NEAR(wy, vp.view().centrey, vp.view().mp() * 2);
+    const TPoint left = page.toolPick->control().ClientToScreen({5, 5});
+    EXPECT_EQ(styles->hooks.mapAt(left.x, left.y, wx, wy), nullptr);
   }
   navman.reset();
   project.reset();
