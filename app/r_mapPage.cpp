@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/r_livePanel.h"
 #include "app/r_notice.h"
 #include "app/r_scaleBar.h"
 #include "app/r_sideBar.h"
@@ -102,6 +103,16 @@ public:
     };
     h.paletteSetTool = [&page](int32_t t) {
       if (page.toolPick) page.toolPick->setTool(t);
+    };
+    // The Live layer section's clear, load, append and marker rows run
+    // through the drawing manager's commands.
+    h.makeLivelayerPanel = [&page](TsidePanel& b, TsideItem& s, TsectionHooks& sh) {
+      std::unique_ptr<Tcontrol> panel = newLivelayerPanel(b, s, sh);
+      if (auto* lp = dynamic_cast<TlivelayerPanel*>(panel.get()))
+        lp->onDrawmanCommand = [&page](int32_t command) {
+          if (page.drawman) page.drawman->execute(command);
+        };
+      return panel;
     };
     // The Styles section drops styles on the map and sets the palette's style.
     h.makeSetPanel = [&page](TsidePanel& b, TsideItem& s, TsectionHooks& sh) {

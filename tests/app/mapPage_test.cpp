@@ -4,6 +4,7 @@
 // and shortcut managers, tool changes reaching the palette, the tool manager
 // and the side bar, and the calibrated image export checked with gdalinfo.
 #include "app/r_mapPage.h"
+#include "app/r_livePanel.h"
 #include "app/r_sideBar.h"
 #include "app/r_styleSetsPanel.h"
 
@@ -621,6 +622,18 @@ TEST(MapPageParts, RealPaletteAndSideBar) {
     EXPECT_NEAR(wy, vp.view().centrey, vp.view().mp() * 2);
     const TPoint left = page.toolPick->control().ClientToScreen({5, 5});
     EXPECT_EQ(styles->hooks.mapAt(left.x, left.y, wx, wy), nullptr);
+
+    // The Live layer section's "Clear the live layer" runs the drawing
+    // manager's clear: the live drawing is empty afterwards.
+    TgobArray& g = project->live->liveG();
+    g.add(o_line, Txyvalues{{0, 0}, {10, 10}});
+    ASSERT_EQ(g.count(), 1);
+    side.open(side_live);
+    auto* live = dynamic_cast<TlivelayerPanel*>(side.livelayerPanel.get());
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(bool(live->onDrawmanCommand));
+    live->command(lvp_rowClear, lvp_rowClear, nullptr, 0, 0);
+    EXPECT_EQ(g.count(), 0);
   }
   navman.reset();
   project.reset();
