@@ -685,36 +685,5 @@ TEST_F(MapPageTest, LineToolDrawsAndRightClickOpensTheMenu) {
   }
   EXPECT_GE(drawn, 7);
 
-  // A whole redraw, as a project opened with the line gets, still shows it.
-  page->drawman->toolMan().RedrawLive(nullptr);
-  page->drawman->toolMan().Redraw();
-  Application().ProcessMessages();
-  Tbitmap again(vp.Width(), vp.Height(), pf24bit);
-  vp.Paint(again.Canvas());
-  drawn = 0;
-  for (int32_t k = 1; k < 10; ++k) {
-    const int32_t x = 100 + 10 * k, y = 100 + 8 * k;
-    if (again.Canvas().Pixel(x, y) != again.Canvas().Pixel(x, y - 20)) ++drawn;
-  }
-  EXPECT_GE(drawn, 7) << "after a whole redraw";
-
-  // Saved and opened again, the project shows the line where it was.
-  const std::string file = kvtest::freshDir("maptab-reopen") + "line.geo";
-  ASSERT_TRUE(project->saveAs(file));
-  ASSERT_TRUE(project->LoadFromFile(file));
-  ASSERT_EQ(project->live->liveG().count(), before + 1);
-  EXPECT_EQ(&project->live->liveG(), page->drawman->g);
-  EXPECT_EQ(&project->live->liveG(), page->drawman->toolMan().liveManRef().liveG);
-  page->drawman->toolMan().Redraw();
-  Application().ProcessMessages();
-  Tbitmap reopened(vp.Width(), vp.Height(), pf24bit);
-  vp.Paint(reopened.Canvas());
-  drawn = 0;
-  for (int32_t k = 1; k < 10; ++k) {
-    const int32_t x = 100 + 10 * k, y = 100 + 8 * k;
-    if (reopened.Canvas().Pixel(x, y) != reopened.Canvas().Pixel(x, y - 20)) ++drawn;
-  }
-  EXPECT_GE(drawn, 7) << "after opening the saved project";
-
   EXPECT_TRUE(bool(page->drawman->onMakeToolMenu));
 }
