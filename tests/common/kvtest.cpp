@@ -88,9 +88,27 @@ bool haveTool(const std::string& name) {
   return false;
 }
 
-ToolResult runTool(const std::vector<std::string>& args, const std::string& input) {
+// xvfb-run -a takes the first free display from 99 up, and two runs started
+// at the same moment by parallel test processes can both take the same one
+// (the loser's clients then fail with "Authorization required"). Each process
+// starts its search at a display of its own.
+static std::vector<std::string> kvXvfbOwnDisplay(const std::vector<std::string>& args) {
+  std::vector<std::string> out = args;
+  for (size_t i = 0; i + 1 < out.size() && i < 3; ++i) {
+    if (out[i] != "xvfb-run") continue;
+    for (const std::string& a : out)
+      if (a == "-n" || a.rfind("--server-num", 0) == 0) return out;
+    out.insert(out.begin() + long(i) + 1,
+               {"-n", std::to_string(100 + (long(getpid()) % 4000) * 2)});
+    break;
+  }
+  return out;
+}
+
+ToolResult runTool(const std::vector<std::string>& givenArgs, const std::string& input) {
   ToolResult r;
-  if (args.empty()) return r;
+  if (givenArgs.empty()) return r;
+  const std::vector<std::string> args = kvXvfbOwnDisplay(givenArgs);
   int pin[2], pout[2], perr[2];
   if (pipe2(pin, O_CLOEXEC) || pipe2(pout, O_CLOEXEC) || pipe2(perr, O_CLOEXEC)) return r;
   // posix_spawn, not fork + exec: the tests run tools from several threads, and
