@@ -42,9 +42,15 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
       "wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)\n"
       "if [ -z \"$wid\" ]; then kill -9 $pid; echo 'no window'; exit 3; fi\n"
       "sleep 3\n"
-      "timeout 60 import -window \"$wid\" '" +
+      // The window found first can be replaced while the program starts (the
+      // sanitizer build is slow): the photograph looks again and retries.
+      "for i in 1 2 3; do\n"
+      "  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Korvane$' | tail -1)\n"
+      "  [ -n \"$wid\" ] && timeout 30 import -window \"$wid\" '" +
       shot +
-      "'\n"
+      "' && break\n"
+      "  sleep 1\n"
+      "done\n"
       // Ended, and killed outright if it has not gone after a grace time.
       "kill $pid\n"
       "for i in $(seq 1 25); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
