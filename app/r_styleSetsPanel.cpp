@@ -37,21 +37,6 @@ std::string ssLower(std::string s) {
   return s;
 }
 
-const char* ssTypeName(int32_t type) {
-  switch (type) {
-  case o_point:
-    return "point";
-  case o_line:
-    return "line";
-  case o_polyGon:
-    return "polygon";
-  case o_text:
-    return "text";
-  default:
-    return "";
-  }
-}
-
 } // namespace
 
 TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
@@ -308,7 +293,7 @@ void TsetPanel::populateRow(Tsidemenuitem& row) {
   }
   case setRow_create: {
     obType = tabType();
-    const std::string type = ssTypeName(obType);
+    const std::string type = objectTypeWord(obType);
     m.add(os.wd("styles", "Create new style based on global default " + type + " style"), obType);
     if (TmicroLibraryItem* s = selectedStyle())
       m.add(os.wd("styles", "Create new " + type + " style based on") + " \"" + s->name + "\"",
