@@ -83,6 +83,13 @@ bool equalNoCase(const std::string& a, const std::string& b) {
                       });
 }
 
+// A value that would lose its outer blanks or a quote on reading is written
+// in single quotes.
+std::string quotedValue(const std::string& v) {
+  if (v.empty() || (v.front() != ' ' && v.back() != ' ' && v.front() != '\'')) return v;
+  return "'" + v + "'";
+}
+
 } // namespace
 
 int32_t columnTypeFromName(const std::string& name) {
@@ -250,8 +257,10 @@ Tcolumn* Tcolumns::AddDef(const std::string& definition) {
     std::string key = trimBlanks(item.substr(0, eq));
     std::string val = eq == std::string::npos ? "" : trimBlanks(item.substr(eq + 1));
     key.erase(std::remove(key.begin(), key.end(), '"'), key.end());
-    if (!val.empty() && val.front() == '\'')
-      val = val.size() >= 2 ? val.substr(1, val.size() - 2) : "";
+    // A value in single quotes keeps its blanks; a lone opening quote is
+    // part of the value.
+    if (val.size() >= 2 && val.front() == '\'' && val.back() == '\'')
+      val = val.substr(1, val.size() - 2);
     if (key == "name")
       c->name = val;
     else if (key == "decplaces")
@@ -354,15 +363,15 @@ const TnamedTypes& Tcolumns::getnames() {
 std::string Tcolumns::columnDef(int32_t index) const {
   const Tcolumn& c = *a[size_t(index)];
   TStrings items;
-  items.push_back("name=" + c.name);
+  items.push_back("name=" + quotedValue(c.name));
   if (c.fttype != ftString) items.push_back("type=" + columnTypeName(c.fttype));
   if (c.decplaces != 2) items.push_back("decplaces=" + std::to_string(c.decplaces));
-  if (!c.default_.empty()) items.push_back("default=" + c.default_);
-  if (!c.unitname.empty()) items.push_back("units=" + c.unitname);
-  if (!c.fdisplay.empty()) items.push_back("display=" + c.fdisplay);
+  if (!c.default_.empty()) items.push_back("default=" + quotedValue(c.default_));
+  if (!c.unitname.empty()) items.push_back("units=" + quotedValue(c.unitname));
+  if (!c.fdisplay.empty()) items.push_back("display=" + quotedValue(c.fdisplay));
   if (c.width != 80) items.push_back("width=" + std::to_string(c.width));
   if (c.multiline) items.push_back("multiline=yes");
-  if (!c.pickListName.empty()) items.push_back("picklist name=" + c.pickListName);
+  if (!c.pickListName.empty()) items.push_back("picklist name=" + quotedValue(c.pickListName));
   std::string r;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) r += ',';

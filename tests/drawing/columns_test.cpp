@@ -30,6 +30,11 @@ TEST_F(Columns, definitionTextsReadBack) {
       {"def-7", "name=q,\"default='x y'\"", ftString, "x y", 10, "name=q,\"default=x y\",width=10"},
       {"def-8", "name=m,multiline=Y,\"display=A \"\"b\"\"\",units=m", ftString, "", 10,
        "name=m,units=m,\"display=A \"\"b\"\"\",width=10,multiline=yes"},
+      // Blanks at the edges and a leading quote survive writing and reading.
+      {"def-9", "name=q,\"default=' '\"", ftString, " ", 10, "name=q,\"default=' '\",width=10"},
+      {"def-10", "name=q,\"default='' xy\"", ftString, "'' xy", 10,
+       "name=q,\"default=''' xy'\",width=10"},
+      {"def-11", "name=q,default='", ftString, "'", 10, "name=q,default=''',width=10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
