@@ -402,6 +402,10 @@ void bindPalette(TdrawMan& dm, TtoolPick& pick) {
     qc->onChanged = [&dm, qc](void*) {
       if (qc->current >= 0) dm.doColourPick(qc->current, qc->currentFillStyle);
     };
+  // A palette laid out before it was bound has already chosen its first
+  // tool (pan): the tool manager takes it, so that the map has a current
+  // tool that paints it and takes its mouse.
+  if (pick.tool() != 0 && man.tool() != pick.tool()) man.settool(pick.tool());
 }
 
 } // namespace korvane

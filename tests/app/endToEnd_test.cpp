@@ -198,8 +198,8 @@ TEST(XvfbEndToEnd, DrawSaveExitAndExport) {
 }
 
 // The program started with the saved project shows the line where it was
-// drawn. Disabled: the reopened project's live layer is not drawn yet.
-TEST(XvfbEndToEnd, DISABLED_ReopenedProjectShowsTheLine) {
+// drawn.
+TEST(XvfbEndToEnd, ReopenedProjectShowsTheLine) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");

@@ -687,3 +687,32 @@ TEST_F(MapPageTest, LineToolDrawsAndRightClickOpensTheMenu) {
 
   EXPECT_TRUE(bool(page->drawman->onMakeToolMenu));
 }
+
+// A whole redraw of the map, as after a pan or when a project opens, shows
+// the live layer's objects in their styles, not only while they are drawn.
+TEST_F(MapPageTest, WholeRedrawShowsTheLiveLayer) {
+  TmicroStyle sysStyles(kvtest::freshDir("nostyles") + "styles.ini");
+  systemStyles = &sysStyles;
+  struct Reset {
+    ~Reset() { systemStyles = nullptr; }
+  } reset;
+  runFirstView();
+  TviewPanel& vp = *page->viewpanel;
+  TgobArray& g = project->live->liveG();
+  Tview& v = *page->view;
+  double x1, y1, x2, y2;
+  v.worldXY(x1, y1, 100, 100);
+  v.worldXY(x2, y2, 300, 100);
+  g.add(o_line, Txyvalues{{x1, y1}, {x2, y2}});
+  g.updateBounds();
+  // A redraw soon after the first view's runs when the shortest gap is over.
+  const uint32_t before = page->drawman->toolMan().lastRedraw;
+  page->drawman->toolMan().Redraw();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return page->drawman->toolMan().lastRedraw != before; }));
+  Tbitmap shot(vp.Width(), vp.Height(), pf24bit);
+  vp.Paint(shot.Canvas());
+  int32_t drawn = 0;
+  for (int32_t x = 110; x < 290; x += 10)
+    if (shot.Canvas().Pixel(x, 100) != shot.Canvas().Pixel(x, 80)) ++drawn;
+  EXPECT_GE(drawn, 15);
+}

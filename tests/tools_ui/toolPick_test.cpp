@@ -477,6 +477,26 @@ TEST_F(ToolPick, MouseHoverPressMinimiseAndDisable) {
   EXPECT_EQ(p.tool(), tool_tape);
 }
 
+// The Map tab lays its palette out before binding it: the pan tool the
+// first layout chose becomes the tool manager's, and the panel gets it, so
+// the map is painted and takes the mouse before any tool is picked.
+TEST_F(ToolPick, FirstToolOfAPaletteLaidOutBeforeBinding) {
+  kvtm::UnitsGuard unitsGuard;
+  TgobArray g;
+  TviewPanel panel;
+  Tform host;
+  TdrawMan dm(nullptr, &g, kvtest::freshDir("toolpick-early"));
+  auto* p = new TtoolPick(&host, &dm.toolMan().toolsini(), nullptr);
+  p->defaultToolSet();
+  p->SetBounds(0, 0, 300, 400);
+  ASSERT_EQ(p->tool(), tool_pan);
+  ASSERT_EQ(dm.toolMan().tool(), 0);
+  bindPalette(dm, *p);
+  EXPECT_EQ(dm.toolMan().tool(), tool_pan);
+  dm.setPanel(&panel);
+  EXPECT_EQ(panel.viewOps(), &dm.toolMan().navOps());
+}
+
 TEST_F(ToolPick, BindingToTheDrawingManager) {
   kvtm::UnitsGuard unitsGuard;
   TgobArray g;
