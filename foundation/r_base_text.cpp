@@ -337,8 +337,10 @@ std::string Tos::GetnextEx(std::string& s, char ch, bool removeQuotes) const {
     if (i > 0) {
       field = s.substr(0, i);
       size_t closing = std::string::npos;
-      if (field.find("=\"") != std::string::npos) {
-        closing = s.find('"', i - 1);
+      if (const size_t open = field.find("=\""); open != std::string::npos) {
+        // The closing quote comes after the opening one, also when the
+        // quoted text begins with the separator.
+        closing = s.find('"', std::max(i - 1, open + 2));
         if (closing != std::string::npos) field = s.substr(0, closing + 1);
       } else if (field.front() == '"' && (field.size() == 1 || field.back() != '"')) {
         closing = s.find('"', i + 1);

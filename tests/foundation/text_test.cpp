@@ -145,6 +145,8 @@ TEST_F(TextFixture, fieldSplitter) {
   } cases[] = {
       {"quoted", "a, \"b,c\" ,d", ',', true, {"a", "b,c", "d"}},
       {"key-quoted", "name=\"x,y\",z", ',', true, {"name=x,y", "z"}},
+      {"key-quoted-sep-first", "datum=\",a\",z", ',', true, {"datum=,a", "z"}},
+      {"key-quoted-empty", "datum=\"\",z", ',', true, {"datum=", "z"}},
       {"after-quote", "\"a,b\"x,c", ',', true, {"a,b", "c"}},
       {"leading-sep", ",a", ',', true, {"", "a"}},
       {"unterminated", "\"ab,cd", ',', true, {"ab,cd"}},
