@@ -361,18 +361,7 @@ void TmapPage2::doResize() {
   }
   sidepanel->control().SetVisible(withPalette);
   if (links.refreshButtons) links.refreshButtons();
-  if (withPalette) {
-    const int32_t p = toolPick->currentHeight(), s = os.gp(kMapScaleH), t = os.gp(kMapSideTop);
-    Tcontrol& pal = toolPick->control();
-    pal.SetBounds(0, Height() - p - n, w, pal.Height());
-    const int32_t st = Height() - p - n - s;
-    scalePanel->SetBounds(0, st, w, s);
-    scalePanel->defaultTop = st;
-    scalePanel->Tag = st;
-    scalePanel->Show();
-    defaultWidth = w;
-    sidepanel->control().SetBounds(0, t, w, std::max(0, st - t + 1));
-  }
+  if (withPalette) stackLeftColumn(w, n, 1);
   drawman->setPanel(viewpanel.get());
   drawman->xdivide = w;
   drawman->HeightChanged();
@@ -385,6 +374,11 @@ void TmapPage2::doMinimize() {
   notice->SetWidth(w);
   int32_t n = 0;
   layoutNotice(n);
+  stackLeftColumn(w, n, 0);
+  drawman->HeightChanged();
+}
+
+void TmapPage2::stackLeftColumn(int32_t w, int32_t n, int32_t overlap) {
   const int32_t p = toolPick->currentHeight(), s = os.gp(kMapScaleH), t = os.gp(kMapSideTop);
   Tcontrol& pal = toolPick->control();
   pal.SetBounds(0, Height() - p - n, w, pal.Height());
@@ -393,8 +387,7 @@ void TmapPage2::doMinimize() {
   scalePanel->defaultTop = st;
   scalePanel->Tag = st;
   scalePanel->Show();
-  sidepanel->control().SetBounds(0, t, w, std::max(0, st - t));
-  drawman->HeightChanged();
+  sidepanel->control().SetBounds(0, t, w, std::max(0, st - t + overlap));
 }
 
 void TmapPage2::Paint(Tcanvas& canvas) {

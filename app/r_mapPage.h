@@ -208,6 +208,10 @@ private:
   void navFromShortcut(TzqObject* sender);
   void defaultView();
   void layoutNotice(int32_t& n);
+  // Stacks palette and scale bar from the bottom of the left column of width
+  // w, above a notice n high, and the side bar from the top down to the scale
+  // bar, `overlap` pixels into it.
+  void stackLeftColumn(int32_t w, int32_t n, int32_t overlap);
   bool exportImage(int32_t screenx, int32_t screeny, int32_t format);
   bool exportExtract(int32_t screenx, int32_t screeny);
   std::unique_ptr<TdelayedOwner> delays;

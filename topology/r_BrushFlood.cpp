@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_bitmapRaw.h"
+#include "graphics/r_pixelRuns.h"
 #include "graphics/r_rgnMake.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/dib.h"
@@ -20,24 +21,8 @@ namespace {
 
 // An 8-connected run of white pixels from a to b, clipped to the bitmap.
 void lineBF(TbitmapMono& m, TPoint a, TPoint b) {
-  int64_t x = a.x, y = a.y;
-  const int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = -std::llabs(int64_t(b.y) - a.y);
-  const int64_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int64_t err = dx + dy;
-  const int64_t w = m.width(), h = m.height();
-  for (int64_t steps = 0; steps <= dx - dy; steps++) {
-    if (x >= 0 && y >= 0 && x < w && y < h) m.setPixel(int32_t(x), int32_t(y), true);
-    if (x == b.x && y == b.y) break;
-    const int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  forEachRunPixel(a.x, a.y, b.x, b.y, m.width(), m.height(),
+                  [&m](int32_t x, int32_t y) { m.setPixel(x, y, true); });
 }
 
 TRect intersectBF(const TRect& a, const TRect& b) {
@@ -145,19 +130,12 @@ void TbrushFlood::DrawBrush(Tview& view, int32_t radius) {
   const int32_t sc = int32_t(std::floor(ccx)), sr = int32_t(std::floor(ccy));
   if (T.width() > 0 && T.height() > 0 && sc >= 0 && sr >= 0 && sc < W && sr < H &&
       !mono2->isWhite(sc, sr)) {
-    std::vector<TPoint> stack{{sc, sr}};
-    mono3->setPixel(sc, sr, true);
-    while (!stack.empty()) {
-      const TPoint p = stack.back();
-      stack.pop_back();
-      const TPoint next[4] = {{p.x + 1, p.y}, {p.x - 1, p.y}, {p.x, p.y + 1}, {p.x, p.y - 1}};
-      for (const TPoint& q : next) {
-        if (q.x < 0 || q.y < 0 || q.x >= W || q.y >= H) continue;
-        if (mono2->isWhite(q.x, q.y) || mono3->isWhite(q.x, q.y)) continue;
-        mono3->setPixel(q.x, q.y, true);
-        stack.push_back(q);
-      }
-    }
+    spanFill(
+        W, H, sc, sr,
+        [this](int32_t x, int32_t y) { return !mono2->isWhite(x, y) && !mono3->isWhite(x, y); },
+        [this](int32_t y, int32_t l, int32_t r) {
+          for (int32_t x = l; x <= r; x++) mono3->setPixel(x, y, true);
+        });
   }
   // The preview tint: 35% of the way towards blue 0, green 200, red 255.
   if (!pt0) return;

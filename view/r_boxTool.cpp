@@ -43,6 +43,38 @@ std::vector<double> boxGridLines(double lo, double hi, double step) {
 }
 } // namespace
 
+bool boxHitAt(const TRect& b, int32_t x, int32_t y, int32_t grab, bool wantInside, int32_t& hit) {
+  hit = TboxOps::hit_none;
+  if (x < b.left - grab || x > b.right + grab || y < b.top - grab || y > b.bottom + grab)
+    return false;
+  if (x < b.left + grab) hit += TboxOps::hit_left;
+  if (y < b.top + grab) hit += TboxOps::hit_top;
+  if (x > b.right - grab) hit += TboxOps::hit_right;
+  if (y > b.bottom - grab) hit += TboxOps::hit_bottom;
+  if (hit == TboxOps::hit_none && wantInside) hit = TboxOps::hit_inside;
+  return true;
+}
+
+TCursor boxHitCursor(int32_t hit) {
+  switch (hit) {
+  case TboxOps::hit_none:
+    return crDefault;
+  case TboxOps::hit_inside:
+    return crSizeAll;
+  case TboxOps::hit_left:
+  case TboxOps::hit_right:
+    return crSizeWE;
+  case TboxOps::hit_top:
+  case TboxOps::hit_bottom:
+    return crSizeNS;
+  case TboxOps::hit_top + TboxOps::hit_right:
+  case TboxOps::hit_bottom + TboxOps::hit_left:
+    return crSizeNESW;
+  default:
+    return crSizeNWSE;
+  }
+}
+
 TboxOps::TboxOps() = default;
 TboxOps::~TboxOps() = default;
 
@@ -56,39 +88,8 @@ void TboxOps::hitTest() {
   const Tview& v = *fview;
   boxi = boxPixels(v, extent);
   const int32_t x = v.cursorx, y = v.cursory;
-  const int32_t g = kBoxGrabPixels;
-  if (x < boxi.left - g || x > boxi.right + g || y < boxi.top - g || y > boxi.bottom + g) return;
-  if (x < boxi.left + g) fhit += hit_left;
-  if (y < boxi.top + g) fhit += hit_top;
-  if (x > boxi.right - g) fhit += hit_right;
-  if (y > boxi.bottom - g) fhit += hit_bottom;
-  if (fhit == hit_none && wantInside) fhit = hit_inside;
-  if (!win) return;
-  TCursor c = crDefault;
-  switch (fhit) {
-  case hit_none:
-    c = crDefault;
-    break;
-  case hit_inside:
-    c = crSizeAll;
-    break;
-  case hit_left:
-  case hit_right:
-    c = crSizeWE;
-    break;
-  case hit_top:
-  case hit_bottom:
-    c = crSizeNS;
-    break;
-  case hit_top + hit_right:
-  case hit_bottom + hit_left:
-    c = crSizeNESW;
-    break;
-  default:
-    c = crSizeNWSE;
-    break;
-  }
-  win->SetCursor(c);
+  if (!boxHitAt(boxi, x, y, kBoxGrabPixels, wantInside, fhit) || !win) return;
+  win->SetCursor(boxHitCursor(fhit));
 }
 
 void TboxOps::doMouseDown2(TzqObject*) {

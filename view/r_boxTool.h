@@ -51,4 +51,11 @@ private:
   int32_t lastx = 0, lasty = 0; // cursor pixel at the last step of a whole-box drag
 };
 
+// Sets `hit` to the TboxOps::hit_* sum of a pixel box under (x, y): the edges
+// within `grab` pixels, inside (when wanted) with no edge near. False, with
+// hit_none, beyond the box widened by `grab`. The box view panel shares it.
+bool boxHitAt(const TRect& box, int32_t x, int32_t y, int32_t grab, bool wantInside, int32_t& hit);
+// The cursor that shows what a drag from that hit does.
+TCursor boxHitCursor(int32_t hit);
+
 } // namespace korvane

@@ -134,6 +134,8 @@ private:
   void afterRelease();
   void paintRegion(int32_t tool);
   bool paintRegionBox(int32_t tool);
+  // The red outline of the polygon a clipped stroke started in.
+  void paintStartOutline(Tcanvas& cv, int32_t tool);
   void paintFootprint(Tcanvas& cv, int32_t tool);
   void show();
   void readBrushColour();

@@ -84,13 +84,17 @@ void TbrushOps::paintRegion(int32_t tool) {
   if (t.left <= t.right && t.top <= t.bottom)
     maskOp->doMask(topbm->Dib(), nullptr, &rd->getbm(), t, maskOp_colour, brushColour, brushOpacity,
                    maskOp_nochange, 0, 0);
+  paintStartOutline(cv, tool);
+  strokeShown = true;
+}
+
+void TbrushOps::paintStartOutline(Tcanvas& cv, int32_t tool) {
   if (startIndex >= 0 && clipToLocal && tool != tool_paintmodify && !startA.empty()) {
     cv.Pen.Color = bmRed;
     cv.Pen.Width = 2;
     os.polyline(cv, startA, startPolys);
     cv.Pen.Width = 1;
   }
-  strokeShown = true;
 }
 
 // The stroke preview of one move: only the box of the last segment can have
@@ -113,12 +117,7 @@ bool TbrushOps::paintRegionBox(int32_t tool) {
   cv.CopyRect(r, livebm->Canvas(), r);
   maskOp->doMask(topbm->Dib(), nullptr, &rd->getbm(), t, maskOp_colour, brushColour, brushOpacity,
                  maskOp_nochange, 0, 0);
-  if (startIndex >= 0 && clipToLocal && tool != tool_paintmodify && !startA.empty()) {
-    cv.Pen.Color = bmRed;
-    cv.Pen.Width = 2;
-    os.polyline(cv, startA, startPolys);
-    cv.Pen.Width = 1;
-  }
+  paintStartOutline(cv, tool);
   if (onNeedPaint)
     onNeedPaint(this);
   else if (fcanvas)

@@ -13,8 +13,6 @@
 
 namespace korvane {
 
-namespace {
-// Even-odd test of a point against one ring.
 bool eaInRing(double x, double y, const Txyvalues& ring) {
   bool in = false;
   const size_t n = ring.size();
@@ -25,6 +23,8 @@ bool eaInRing(double x, double y, const Txyvalues& ring) {
   }
   return in;
 }
+
+namespace {
 
 // A marker column's text: the radius with '.' as decimal separator.
 std::string eaRadiusText(double v) {

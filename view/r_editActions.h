@@ -216,4 +216,8 @@ private:
   void deleteSource(int32_t index, const void* ob);
 };
 
+// Even-odd test of a point against one ring (closed or not), no tolerance:
+// the actions' test of a polygon's seed point.
+bool eaInRing(double x, double y, const Txyvalues& ring);
+
 } // namespace korvane

@@ -14,17 +14,6 @@ namespace {
 // Two line ends touch when x and y each differ by less than this.
 constexpr double kEaJoinTolerance = 0.001;
 
-bool evInRing(double x, double y, const Txyvalues& ring) {
-  bool in = false;
-  const size_t n = ring.size();
-  for (size_t i = 0, j = n ? n - 1 : 0; i < n; j = i++) {
-    const xyrec& a = ring[i];
-    const xyrec& b = ring[j];
-    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
-  }
-  return in;
-}
-
 bool evTouch(const xyrec& a, const xyrec& b) {
   return std::fabs(a.x - b.x) < kEaJoinTolerance && std::fabs(a.y - b.y) < kEaJoinTolerance;
 }
@@ -219,7 +208,7 @@ bool TactionMan::absorbIslands() {
     if (!(other->x1 <= ob->x2 && other->x2 >= ob->x1 && other->y1 <= ob->y2 && other->y2 >= ob->y1))
       continue;
     g->getseed(*other);
-    if (evInRing(other->seedx, other->seedy, outer)) g->delete_(i);
+    if (eaInRing(other->seedx, other->seedy, outer)) g->delete_(i);
   }
   g->setChanged(true);
   return true;

@@ -211,6 +211,8 @@ private:
   bool cutAt(Tgob* ob, const Thitrec& h);
   bool joinHits(Tgob* a, const Thitrec& ha, Tgob* b, const Thitrec& hb);
   bool closeLine(Tgob* ob);
+  // After a cut, join or close: no hits or snap left, the live layer redrawn.
+  void afterShapeChange();
   // ---- end of the helpers ----
 };
 

@@ -219,13 +219,7 @@ void TeditOps::keyCut() {
   for (const EtkHit& e : list) counted = cutAt(e.ob, e.h) || counted;
   if (!counted) return;
   if (simplebackUp) simplebackUp->backUp(*g);
-  hits->clear();
-  g->hits().clear();
-  snapper->snapType = snap_none;
-  snapper->prox.clear();
-  redrawLive();
-  refresh();
-  os.sound(5);
+  afterShapeChange();
   if (bul) bul->save("cut with line");
 }
 
@@ -247,6 +241,11 @@ bool TeditOps::joinHits(Tgob* a, const Thitrec& ha, Tgob* b, const Thitrec& hb) 
   a->xy = std::move(P);
   a->updateBounds();
   deleteObject(b);
+  afterShapeChange();
+  return true;
+}
+
+void TeditOps::afterShapeChange() {
   hits->clear();
   g->hits().clear();
   snapper->snapType = snap_none;
@@ -254,7 +253,6 @@ bool TeditOps::joinHits(Tgob* a, const Thitrec& ha, Tgob* b, const Thitrec& hb) 
   redrawLive();
   refresh();
   os.sound(5);
-  return true;
 }
 
 bool TeditOps::closeLine(Tgob* ob) {
@@ -264,13 +262,7 @@ bool TeditOps::closeLine(Tgob* ob) {
   etkCloseParts(*ob);
   ob->seedx = seed_unset;
   ob->updateBounds();
-  hits->clear();
-  g->hits().clear();
-  snapper->snapType = snap_none;
-  snapper->prox.clear();
-  redrawLive();
-  refresh();
-  os.sound(5);
+  afterShapeChange();
   return true;
 }
 

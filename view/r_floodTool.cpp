@@ -16,6 +16,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"
+#include "graphics/r_pixelRuns.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "topology/r_PolyClip.h"
@@ -65,24 +66,8 @@ void floodLine(TdibSection& m, TPoint a, TPoint b) {
   const int32_t w = m.width(), h = m.height();
   double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
   if (!floodClipSeg(x0, y0, x1, y1, w, h)) return;
-  int64_t x = std::llround(x0), y = std::llround(y0);
-  const int64_t ex = std::llround(x1), ey = std::llround(y1);
-  const int64_t dx = std::llabs(ex - x), dy = -std::llabs(ey - y);
-  const int64_t sx = x < ex ? 1 : -1, sy = y < ey ? 1 : -1;
-  int64_t err = dx + dy;
-  for (;;) {
-    if (x >= 0 && y >= 0 && x < w && y < h) floodSetBlack(m, int32_t(x), int32_t(y));
-    if (x == ex && y == ey) break;
-    const int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  forEachRunPixel(std::llround(x0), std::llround(y0), std::llround(x1), std::llround(y1), w, h,
+                  [&m](int32_t x, int32_t y) { floodSetBlack(m, x, y); });
 }
 
 // Fills the rings (even-odd, pixel centres) black; the outlines are drawn apart.
@@ -127,26 +112,12 @@ void floodFillRings(TdibSection& m, const Tpoints& pts, const TiList& counts, in
 
 // 4-connected span fill of the open pixels touching the seed.
 void floodSpanFill(TdibSection& bm, int32_t sx, int32_t sy) {
-  const int32_t w = bm.width(), h = bm.height();
-  if (sx < 0 || sy < 0 || sx >= w || sy >= h || bm.scanLine(sy)[sx] != kFloodOpen) return;
-  std::vector<TPoint> stack{{sx, sy}};
-  while (!stack.empty()) {
-    const TPoint s = stack.back();
-    stack.pop_back();
-    uint8_t* row = bm.scanLine(s.y);
-    if (row[s.x] != kFloodOpen) continue;
-    int32_t l = s.x, r = s.x;
-    while (l > 0 && row[l - 1] == kFloodOpen) l--;
-    while (r + 1 < w && row[r + 1] == kFloodOpen) r++;
-    std::memset(row + l, kFloodFilled, size_t(r - l + 1));
-    for (int32_t ny : {s.y - 1, s.y + 1}) {
-      if (ny < 0 || ny >= h) continue;
-      const uint8_t* nrow = bm.scanLine(ny);
-      for (int32_t x = l; x <= r; x++)
-        if (nrow[x] == kFloodOpen && (x == l || nrow[x - 1] != kFloodOpen))
-          stack.push_back({x, ny});
-    }
-  }
+  spanFill(
+      bm.width(), bm.height(), sx, sy,
+      [&bm](int32_t x, int32_t y) { return bm.scanLine(y)[x] == kFloodOpen; },
+      [&bm](int32_t y, int32_t l, int32_t r) {
+        std::memset(bm.scanLine(y) + l, kFloodFilled, size_t(r - l + 1));
+      });
 }
 
 inline void floodMix(uint64_t& h, uint64_t v) {

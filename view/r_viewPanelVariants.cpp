@@ -10,10 +10,19 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
+#include "graphics/r_pixelRuns.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
+#include "view/r_boxTool.h"
 
 namespace korvane {
+
+static_assert(TviewPanelBox::hit_inside == TboxOps::hit_inside &&
+                  TviewPanelBox::hit_left == TboxOps::hit_left &&
+                  TviewPanelBox::hit_top == TboxOps::hit_top &&
+                  TviewPanelBox::hit_right == TboxOps::hit_right &&
+                  TviewPanelBox::hit_bottom == TboxOps::hit_bottom,
+              "the box panel reads the box tool's hit codes");
 
 namespace {
 
@@ -31,48 +40,21 @@ void vpvSetBit(TdibSection& m, int32_t x, int32_t y, bool on) {
 
 // An 8-connected run of cleared (black) bits from a to b, clipped to the mask.
 void vpvLine(TdibSection& m, TPoint a, TPoint b) {
-  int64_t x = a.x, y = a.y;
-  const int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = -std::llabs(int64_t(b.y) - a.y);
-  const int64_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int64_t err = dx + dy;
-  for (int64_t steps = 0; steps <= dx - dy && steps < 1000000; steps++) {
-    if (x >= 0 && y >= 0 && x < m.width() && y < m.height())
-      vpvSetBit(m, int32_t(x), int32_t(y), false);
-    if (x == b.x && y == b.y) break;
-    const int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  forEachRunPixel(
+      a.x, a.y, b.x, b.y, m.width(), m.height(),
+      [&m](int32_t x, int32_t y) { vpvSetBit(m, x, y, false); }, 1000000);
 }
 
 // 4-connected surface fill: the region of bits equal to the seed's takes `to`.
 void vpvSurfaceFill(TdibSection& m, int32_t sx, int32_t sy, bool to) {
-  const int32_t w = m.width(), h = m.height();
-  if (sx < 0 || sy < 0 || sx >= w || sy >= h) return;
+  if (sx < 0 || sy < 0 || sx >= m.width() || sy >= m.height()) return;
   const bool from = vpvBit(m, sx, sy);
   if (from == to) return;
-  std::vector<TPoint> stack{{sx, sy}};
-  while (!stack.empty()) {
-    const TPoint s = stack.back();
-    stack.pop_back();
-    if (vpvBit(m, s.x, s.y) != from) continue;
-    int32_t l = s.x, r = s.x;
-    while (l > 0 && vpvBit(m, l - 1, s.y) == from) l--;
-    while (r + 1 < w && vpvBit(m, r + 1, s.y) == from) r++;
-    for (int32_t x = l; x <= r; x++) vpvSetBit(m, x, s.y, to);
-    for (int32_t ny : {s.y - 1, s.y + 1}) {
-      if (ny < 0 || ny >= h) continue;
-      for (int32_t x = l; x <= r; x++)
-        if (vpvBit(m, x, ny) == from && (x == l || vpvBit(m, x - 1, ny) != from))
-          stack.push_back({x, ny});
-    }
-  }
+  spanFill(
+      m.width(), m.height(), sx, sy, [&](int32_t x, int32_t y) { return vpvBit(m, x, y) == from; },
+      [&](int32_t y, int32_t l, int32_t r) {
+        for (int32_t x = l; x <= r; x++) vpvSetBit(m, x, y, to);
+      });
 }
 
 // A 1-bit copy of a bitmap: white pixels set, every other colour cleared.
@@ -98,26 +80,16 @@ void vpvFillPicture(TdibSection& d, int32_t sx, int32_t sy, TColorRef colour) {
   };
   const uint32_t from = at(sx, sy);
   if (from == (colour & 0xFFFFFF)) return;
-  std::vector<TPoint> stack{{sx, sy}};
-  while (!stack.empty()) {
-    const TPoint s = stack.back();
-    stack.pop_back();
-    if (at(s.x, s.y) != from) continue;
-    int32_t l = s.x, r = s.x;
-    while (l > 0 && at(l - 1, s.y) == from) l--;
-    while (r + 1 < w && at(r + 1, s.y) == from) r++;
-    uint8_t* row = d.scanLine(s.y);
-    for (int32_t x = l; x <= r; x++) {
-      row[3 * x] = uint8_t(colour >> 16);
-      row[3 * x + 1] = uint8_t(colour >> 8);
-      row[3 * x + 2] = uint8_t(colour);
-    }
-    for (int32_t ny : {s.y - 1, s.y + 1}) {
-      if (ny < 0 || ny >= h) continue;
-      for (int32_t x = l; x <= r; x++)
-        if (at(x, ny) == from && (x == l || at(x - 1, ny) != from)) stack.push_back({x, ny});
-    }
-  }
+  spanFill(
+      w, h, sx, sy, [&](int32_t x, int32_t y) { return at(x, y) == from; },
+      [&](int32_t y, int32_t l, int32_t r) {
+        uint8_t* row = d.scanLine(y);
+        for (int32_t x = l; x <= r; x++) {
+          row[3 * x] = uint8_t(colour >> 16);
+          row[3 * x + 1] = uint8_t(colour >> 8);
+          row[3 * x + 2] = uint8_t(colour);
+        }
+      });
 }
 
 int32_t vpvDist(TPoint a, int32_t x, int32_t y) {
@@ -208,37 +180,8 @@ void TviewPanelBox::boxMouseMove() {
     return;
   }
   computeBoxi();
-  fhit = hit_none;
-  const TRect& b = boxi;
-  if (x < b.left - 3 || x > b.right + 3 || y < b.top - 3 || y > b.bottom + 3) return;
-  if (x < b.left + 3) fhit += hit_left;
-  if (y < b.top + 3) fhit += hit_top;
-  if (x > b.right - 3) fhit += hit_right;
-  if (y > b.bottom - 3) fhit += hit_bottom;
-  if (fhit == hit_none && wantInside) fhit = hit_inside;
-  TCursor c = crDefault;
-  switch (fhit) {
-  case hit_none:
-    break;
-  case hit_inside:
-    c = crSizeAll;
-    break;
-  case hit_left:
-  case hit_right:
-    c = crSizeWE;
-    break;
-  case hit_top:
-  case hit_bottom:
-    c = crSizeNS;
-    break;
-  case hit_top + hit_right:
-  case hit_left + hit_bottom:
-    c = crSizeNESW;
-    break;
-  default:
-    c = crSizeNWSE;
-  }
-  SetCursor(c);
+  if (!boxHitAt(boxi, x, y, 3, wantInside, fhit)) return;
+  SetCursor(boxHitCursor(fhit));
 }
 
 void TviewPanelBox::boxMouseDown() {
