@@ -85,10 +85,11 @@ waitfor() {
 }
 win() { timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 geom() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
-# Not white at (x, y) of the window: something is drawn there.
+# Black at (x, y) of the window: a finished line of the live layer is drawn
+# there (a line still being drawn is dark red).
 drawn() {
-  [ "$(import -window "$wid" png:- |
-       convert - -format "%[fx:p{$1,$2}.r<0.9||p{$1,$2}.b<0.9]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
 }
 # Types a name into the file dialog titled $1 and presses its OK button.
 name() {
@@ -142,8 +143,10 @@ wait $pid || true
   script = "D='" + dir.substr(0, dir.size() - 1) +
            "' EXE='" KORVANE5_EXE "' REOPEN=" + (reopen ? "1" : "0") + "\nexport " +
            kvtest::xChildSanitizerOptions() + "\n" + script;
+  // Ended well before the test's own limit, so that a stuck step is reported
+  // with the steps taken and the program's log.
   const kvtest::ToolResult r = kvtest::runTool(
-      {"timeout", "600", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script});
+      {"timeout", "480", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script});
   EXPECT_EQ(r.exitCode, 0)
       << r.out << r.err << kvtest::readFile(dir + "out1.txt") << kvtest::readFile(dir + "out2.txt")
       << kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/instance 1/log.txt");

@@ -1,6 +1,7 @@
 // The window layer driven by synthetic events under SDL's dummy video driver:
 // routing of mouse, key and wheel messages, capture, focus, the message hook,
 // alignment, modal loops, timers and painting of invalid areas.
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <stdexcept>
@@ -659,6 +660,31 @@ TEST_F(Ui, PointerAndButtonsAreReadAnywhereOnTheScreen) {
   EXPECT_FALSE(IsKeyDownNow(VK_RBUTTON));
   ASSERT_EQ(kvtest::runTool({"xdotool", "mouseup", "1"}).exitCode, 0);
   EXPECT_TRUE(kvui::pumpUntil([] { return !IsKeyDownNow(VK_LBUTTON); }, 3000));
+}
+
+// A shown and painted form keeps the one X window it was shown in: tools that
+// found the window by its title (xdotool, a screen grabber) still hold a live
+// window after the first paint, and no second window bears the title.
+TEST_F(Ui, PaintedFormKeepsItsXWindow) {
+  if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
+  KV_NEED_TOOL("xdotool");
+  Tform f;
+  f.SetCaption("kv one window");
+  f.SetBounds(0, 0, 200, 100);
+  const auto windows = [] {
+    return kvtest::runTool({"xdotool", "search", "--name", "^kv one window$"}).out;
+  };
+  // Shown, not yet painted.
+  f.Show();
+  const std::string first = windows();
+  ASSERT_FALSE(first.empty());
+  Application().ProcessMessages();
+  f.Invalidate();
+  f.PaintNow();
+  kvui::pumpUntil([] { return false; }, 300);
+  const std::string after = windows();
+  EXPECT_EQ(after, first);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << after;
 }
 
 // The thread that starts the application is its main thread, even when
