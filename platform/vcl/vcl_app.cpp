@@ -52,6 +52,7 @@ bool Tapplication::Initialize() {
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     d.video = d.events = true;
+    x11TolerateGoneWindows();
   } else {
     const std::string why = SDL_GetError();
     d.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;

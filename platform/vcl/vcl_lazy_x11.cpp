@@ -1,5 +1,5 @@
 // Stand-ins for the Xlib functions the platform layer calls (the pointer read
-// from the server, transient windows, the Xinerama screens). Each resolves its
+// from the server, transient windows, the error handler, the Xinerama screens). Each resolves its
 // Xlib function on its first call, opening libX11 then, and forwards to it;
 // when Xlib cannot be opened each fails as Xlib would without a server
 // (no display, no pointer, nothing done).
@@ -24,6 +24,7 @@ KV_LAZY_X11_VALUE(Bool, XQueryPointer, False,
                   (Display * d, Window w, Window* root, Window* child, int* rootX, int* rootY,
                    int* winX, int* winY, unsigned int* mask),
                   (d, w, root, child, rootX, rootY, winX, winY, mask))
+KV_LAZY_X11_VALUE(XErrorHandler, XSetErrorHandler, nullptr, (XErrorHandler handler), (handler))
 KV_LAZY_X11_VALUE(int, XSetTransientForHint, 0, (Display * d, Window w, Window owner),
                   (d, w, owner))
 

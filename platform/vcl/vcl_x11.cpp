@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 #include <cstring>
@@ -60,6 +61,29 @@ bool x11SetTransientFor(SDL_Window* window, SDL_Window* owner) {
   XSetTransientForHint(a.info.x11.display, a.info.x11.window, b.info.x11.window);
   XFlush(a.info.x11.display);
   return true;
+}
+
+namespace {
+
+XErrorHandler previousErrorHandler = nullptr;
+
+// SDL wakes its waiting event loop from another thread by sending a client
+// message to one of the program's windows over a connection of its own. When
+// the loop woke for another reason meanwhile and closed that window, the
+// server may take the destroy first and answer the send with BadWindow: the
+// message had no one left to reach, and nothing else is wrong.
+int toleratingErrorHandler(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+  return previousErrorHandler ? previousErrorHandler(d, e) : 0;
+}
+
+} // namespace
+
+void x11TolerateGoneWindows() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  const XErrorHandler before = XSetErrorHandler(toleratingErrorHandler);
+  if (before != toleratingErrorHandler) previousErrorHandler = before;
 }
 
 } // namespace korvane

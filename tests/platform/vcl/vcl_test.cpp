@@ -1,6 +1,8 @@
 // The window layer driven by synthetic events under SDL's dummy video driver:
 // routing of mouse, key and wheel messages, capture, focus, the message hook,
 // alignment, modal loops, timers and painting of invalid areas.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -685,6 +687,45 @@ TEST_F(Ui, PaintedFormKeepsItsXWindow) {
   const std::string after = windows();
   EXPECT_EQ(after, first);
   EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << after;
+}
+
+// An event sent to a window that is gone does not end the program. SDL sends
+// such events itself when a thread wakes the event loop just as the loop
+// closes the window it was waiting on; Xlib's default answer is to exit.
+// The test makes the same request on a connection of its own (the error
+// handler is the process's, whichever connection the error comes from).
+TEST_F(Ui, EventSentToAGoneWindowIsNotFatal) {
+  if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
+  ASSERT_TRUE(Application().Initialize());
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW);
+  ASSERT_NE(xlib, nullptr);
+  using Dpy = void*;
+  using Xid = unsigned long;
+  const auto fn = [xlib](const char* name) { return dlsym(xlib, name); };
+  auto openDisplay = reinterpret_cast<Dpy (*)(const char*)>(fn("XOpenDisplay"));
+  auto rootOf = reinterpret_cast<Xid (*)(Dpy)>(fn("XDefaultRootWindow"));
+  auto create = reinterpret_cast<Xid (*)(Dpy, Xid, int, int, unsigned, unsigned, unsigned,
+                                         unsigned long, unsigned long)>(fn("XCreateSimpleWindow"));
+  auto destroy = reinterpret_cast<int (*)(Dpy, Xid)>(fn("XDestroyWindow"));
+  auto sendEvent = reinterpret_cast<int (*)(Dpy, Xid, int, long, void*)>(fn("XSendEvent"));
+  auto sync = reinterpret_cast<int (*)(Dpy, int)>(fn("XSync"));
+  auto closeDisplay = reinterpret_cast<int (*)(Dpy)>(fn("XCloseDisplay"));
+  ASSERT_TRUE(openDisplay && rootOf && create && destroy && sendEvent && sync && closeDisplay);
+  Dpy d = openDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Xid w = create(d, rootOf(d), 0, 0, 10, 10, 0, 0, 0);
+  destroy(d, w);
+  sync(d, 0);
+  // A client message (type 33) addressed to the destroyed window; an XEvent
+  // is 24 longs.
+  long event[24] = {};
+  event[0] = 33;
+  event[4] = long(w);
+  event[6] = 32;
+  sendEvent(d, w, 0, 0, event);
+  sync(d, 0);
+  closeDisplay(d);
+  SUCCEED() << "still running";
 }
 
 // The thread that starts the application is its main thread, even when

@@ -12,7 +12,8 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
       {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
        kvtest::xChildSanitizerOptions(), self,
        "--gtest_filter=Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:"
-       "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*:Ui.PointerAndButtons*:Ui.PaintedForm*:Std.*"});
+       "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*:Ui.PointerAndButtons*:Ui.PaintedForm*:Ui."
+       "EventSentToAGone*:Std.*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 22 tests"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 23 tests"), std::string::npos) << r.out;
 }
