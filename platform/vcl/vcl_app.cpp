@@ -41,17 +41,21 @@ bool Tapplication::Initialize() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // Windows show the forms' own pixel buffers through the plain window
-  // surface. With acceleration on, the first surface of a window makes SDL
-  // destroy the window and create another one for OpenGL: its id changes
-  // under whoever found it (an automation tool, a screen grabber), and every
-  // window carries a GL context that draws nothing.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Without the poll sentinel, an empty poll means an empty queue; the loop
   // bounds its own rounds instead.
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     d.video = d.events = true;
+    // On X11 windows show the forms' own pixel buffers through the plain
+    // window surface. With acceleration on, the first surface of a window
+    // makes SDL destroy the window and create another one for OpenGL: its id
+    // changes under whoever found it (an automation tool, a screen grabber),
+    // and every window carries a GL context that draws nothing. Other drivers
+    // keep SDL's choice (some have no plain surface). SDL reads the hint when
+    // the first window surface is made.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     x11TolerateGoneWindows();
   } else {
     const std::string why = SDL_GetError();
