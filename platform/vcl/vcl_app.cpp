@@ -76,6 +76,17 @@ uint64_t Tapplication::Impl::now() const {
                       .count());
 }
 
+uint64_t Tapplication::Impl::dueAfter(uint32_t ms) const {
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
+  // A call for the next round stays due at once; a delayed one counts from
+  // the tick after the current part of a millisecond, or it could run up to
+  // a millisecond early (a 1 ms call almost at once).
+  const uint64_t tick = uint64_t(whole.count());
+  if (ms == 0) return tick;
+  return tick + (elapsed > whole ? 1 : 0) + ms;
+}
+
 uint32_t Tapplication::TickCount() const {
   return uint32_t(fimpl->now());
 }
@@ -142,7 +153,7 @@ uint32_t Tapplication::RegisterWindowMessage(const std::string& name) {
 uint64_t Tapplication::CallLater(uint32_t ms, std::function<void()> call) {
   Impl& d = *fimpl;
   const uint64_t id = d.nextCallId++;
-  const uint64_t due = d.now() + ms;
+  const uint64_t due = d.dueAfter(ms);
   d.calls[id] = Impl::Pending{due, std::move(call)};
   d.dueOrder.emplace(due, id);
   return id;

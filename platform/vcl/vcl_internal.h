@@ -97,6 +97,9 @@ struct Tapplication::Impl {
   TCursor screenCursor = crDefault; // Screen().Cursor(): overrides the controls' cursors
 
   uint64_t now() const;
+  // The tick at which a call delayed by `ms` is due: never before `ms` whole
+  // milliseconds have passed, though ticks count whole milliseconds.
+  uint64_t dueAfter(uint32_t ms) const;
   bool runDueCall();
   bool takePosted(Posted& out);
   bool handleSdlEvent(const SDL_Event& e);

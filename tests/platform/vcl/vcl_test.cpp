@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -662,6 +663,31 @@ TEST_F(Ui, PointerAndButtonsAreReadAnywhereOnTheScreen) {
   EXPECT_FALSE(IsKeyDownNow(VK_RBUTTON));
   ASSERT_EQ(kvtest::runTool({"xdotool", "mouseup", "1"}).exitCode, 0);
   EXPECT_TRUE(kvui::pumpUntil([] { return !IsKeyDownNow(VK_LBUTTON); }, 3000));
+}
+
+// A delayed call never runs before its delay has passed, although the clock
+// it is kept by counts whole milliseconds.
+TEST_F(Ui, DelayedCallsNeverRunEarly) {
+  using Clock = std::chrono::steady_clock;
+  int early = 0;
+  for (uint32_t ms : {1u, 2u, 5u}) {
+    for (int i = 0; i < 60; ++i) {
+      bool done = false;
+      Clock::duration took{};
+      const Clock::time_point asked = Clock::now();
+      Application().CallLater(ms, [&] {
+        took = Clock::now() - asked;
+        done = true;
+      });
+      // Handles messages without waiting, so the call runs as soon as the
+      // loop finds it due.
+      while (!done && Clock::now() - asked < std::chrono::seconds(2))
+        Application().ProcessMessages();
+      ASSERT_TRUE(done);
+      if (took < std::chrono::milliseconds(ms)) ++early;
+    }
+  }
+  EXPECT_EQ(early, 0) << "of 180 calls of 1, 2 and 5 ms";
 }
 
 // A shown and painted form keeps the one X window it was shown in: tools that
