@@ -46,17 +46,7 @@ bool Tapplication::Initialize() {
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     d.video = d.events = true;
-    // On X11 windows show the forms' own pixel buffers through the plain
-    // window surface. With acceleration on, the first surface of a window
-    // makes SDL destroy the window and create another one for OpenGL: its id
-    // changes under whoever found it (an automation tool, a screen grabber),
-    // and every window carries a GL context that draws nothing. Other drivers
-    // keep SDL's choice (some have no plain surface). SDL reads the hint when
-    // the first window surface is made.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0)
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    x11TolerateGoneWindows();
+    x11AfterVideoInit();
   } else {
     const std::string why = SDL_GetError();
     d.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;

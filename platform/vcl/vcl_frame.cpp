@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
-#include <cstring>
+#include "platform/vcl/vcl_internal.h"
 
 namespace korvane {
 
@@ -64,8 +64,7 @@ struct TxineramaScreenInfo {
 
 std::vector<TRect> XineramaScreens() {
   std::vector<TRect> out;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return out;
+  if (!sdlOnX11()) return out;
   // Loaded at run time from the system library path: the library is optional.
   void* lib = dlopen("libXinerama.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!lib) return out;

@@ -134,10 +134,13 @@ bool x11Pointer(int32_t& x, int32_t& y, uint32_t& buttons);
 // Makes a window transient for its owner on X11 (the desktop keeps it above
 // the owner); false elsewhere.
 bool x11SetTransientFor(SDL_Window* window, SDL_Window* owner);
-// On X11, keeps an event sent to a window that is already gone from ending
-// the program (Xlib's default answer to any error); every other error still
-// goes to the handler that was there before. Nothing elsewhere.
-void x11TolerateGoneWindows();
+// True when SDL's video driver is X11's.
+bool sdlOnX11();
+// On X11, once the video driver runs: windows show through the plain window
+// surface, and an event sent to a window that is already gone no longer ends
+// the program (Xlib's default answer to any error), while every other error
+// still goes to the handler that was there before. Nothing elsewhere.
+void x11AfterVideoInit();
 uint16_t vkFromSdl(SDL_Keycode key, SDL_Scancode scan);
 uintptr_t mouseKeyState(const uint8_t* keys);
 TShiftState shiftFromKeys(const uint8_t* keys);

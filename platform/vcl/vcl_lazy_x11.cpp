@@ -1,8 +1,8 @@
 // Stand-ins for the Xlib functions the platform layer calls (the pointer read
-// from the server, transient windows, the error handler, the Xinerama screens). Each resolves its
-// Xlib function on its first call, opening libX11 then, and forwards to it;
-// when Xlib cannot be opened each fails as Xlib would without a server
-// (no display, no pointer, nothing done).
+// from the server, transient windows, the error handler, the Xinerama
+// screens). Each resolves its Xlib function on its first call, opening libX11
+// then, and forwards to it; when Xlib cannot be opened each fails as Xlib
+// would without a server (no display, no pointer, nothing done).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

@@ -30,9 +30,13 @@ Display* pointerDisplay() {
 
 } // namespace
 
-bool x11Pointer(int32_t& x, int32_t& y, uint32_t& buttons) {
+bool sdlOnX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return false;
+  return driver && std::strcmp(driver, "x11") == 0;
+}
+
+bool x11Pointer(int32_t& x, int32_t& y, uint32_t& buttons) {
+  if (!sdlOnX11()) return false;
   Display* d = pointerDisplay();
   if (!d) return false;
   for (int s = 0; s < ScreenCount(d); ++s) {
@@ -79,9 +83,16 @@ int toleratingErrorHandler(Display* d, XErrorEvent* e) {
 
 } // namespace
 
-void x11TolerateGoneWindows() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
+void x11AfterVideoInit() {
+  if (!sdlOnX11()) return;
+  // The forms' own pixel buffers show through the plain window surface. With
+  // acceleration on, the first surface of a window makes SDL destroy the
+  // window and create another one for OpenGL: its id changes under whoever
+  // found it (an automation tool, a screen grabber), and every window carries
+  // a GL context that draws nothing. Other drivers keep SDL's choice (some
+  // have no plain surface). SDL reads the hint when it makes the first window
+  // surface, after this.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const XErrorHandler before = XSetErrorHandler(toleratingErrorHandler);
   if (before != toleratingErrorHandler) previousErrorHandler = before;
 }
