@@ -5,7 +5,8 @@
 // Definition text: code "=" name, then ";"-separated parts, each a keyword
 // and ","-separated fields (see getdef). Texts and font names are written in
 // double quotes with ',', ';', '"', '%' and blanks at their ends written as
-// %2C, %3B, %22, %25 and %20, so that they survive the field splitting.
+// %2C, %3B, %22, %25 and %20, and a '=' at their end as %3D, so that they
+// survive the field splitting (a '=' before a quote reads as key="value").
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -54,6 +55,8 @@ std::string escapeText(const std::string& s) {
       r += "%25";
     else if (c == ' ' && (i == 0 || i + 1 == s.size()))
       r += "%20";
+    else if (c == '=' && i + 1 == s.size())
+      r += "%3D";
     else
       r += c;
   }
@@ -70,6 +73,7 @@ std::string unescapeText(const std::string& s) {
                      : k == "22" ? '"'
                      : k == "25" ? '%'
                      : k == "20" ? ' '
+                     : k == "3D" ? '='
                                  : 0;
       if (c) {
         r += c;

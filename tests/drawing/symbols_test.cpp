@@ -166,6 +166,37 @@ TEST_F(Symbols, textsWithSeparatorsSurvive) {
   EXPECT_FALSE(back.getitem(0)->italic);
 }
 
+// A text or font name ending in '=' ends in '="' when quoted, which the field
+// splitting reads as the start of a key="value" pair: at the end of a part its
+// value ran on to the next quote, in the next part, so the parts between were
+// swallowed into the font name.
+TEST_F(Symbols, textsEndingInEqualsKeepThePartsAfterThem) {
+  for (const auto& [text, font] :
+       {std::pair{"a=", "Arial"}, std::pair{"Ab", "\\q\\000="}, std::pair{"=", "="}}) {
+    SCOPED_TRACE(std::string(text) + " / " + font);
+    TsymbolElements s;
+    s.code = 2000000;
+    for (int k = 0; k < 2; ++k) {
+      TelementRec& t = *s.getitem(s.add());
+      t.obType = o_text;
+      t.textstr = k ? "next" : text;
+      t.fontname = k ? "Arial" : font;
+      TelementRec& c = *s.getitem(s.add());
+      c.obType = o_circle;
+      c.radius = 5;
+    }
+    const std::string once = s.getdef();
+    TsymbolElements back;
+    back.setdef(once);
+    ASSERT_EQ(back.getcount(), 4);
+    EXPECT_EQ(back.getitem(0)->textstr, text);
+    EXPECT_EQ(back.getitem(0)->fontname, font);
+    EXPECT_EQ(back.getitem(1)->obType, o_circle);
+    EXPECT_EQ(back.getitem(2)->textstr, "next");
+    EXPECT_EQ(back.getdef(), once);
+  }
+}
+
 // Names go through the text form whole, whatever they hold; older lines,
 // whose names were written as typed, still read.
 TEST_F(Symbols, namesWithSeparatorsAndQuotesSurvive) {
