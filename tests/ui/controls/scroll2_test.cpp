@@ -552,7 +552,8 @@ TEST_F(Scroll2, canvasDrawsInContentCoordinates) {
   v.setHeight(1000);
   v.scrollTo(400);
   EXPECT_EQ(v.vscroll->Position(), 400);
-  kvui::pumpUntil([] { return false; }, 150);
+  // the repaint at the new offset comes through the message queue
+  kvui::pumpUntil([&] { return kvui::rgbAt(*main, 10 + 30, 10 + 105) == 0xFF0000u; }, 10000);
   EXPECT_EQ(kvui::rgbAt(*main, 10 + 30, 10 + 105), 0xFF0000u);
   EXPECT_EQ(kvui::rgbAt(*main, 10 + 30, 10 + 95), 0xFFFFFFu);
 
