@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""Lists the hooks of the program and fails on one that nothing sets.
+
+  scripts/check_seams.py [--list] [--unset]
+
+A hook is a `std::function` member or an `extern std::function` variable
+declared in a header of the program (tests/, bench/, fuzz/ and tools/ are not
+the program). A hook is set when program code other than its own declaration
+assigns it (`name = ...`, `.name = ...`, `->name = ...`) or initialises it with
+a callable where it is declared. A hook that nothing sets calls nothing in the
+running program: the row, key or command behind it does nothing. Such a hook is
+allowed only while the subsystem that will provide it is not built; it is then
+named, with that subsystem, in scripts/seams_allow.txt:
+
+  hookName   <subsystem number> <why it waits>
+
+or, where one name is declared by several classes, `path/file.h:hookName`.
+An entry that names a hook which is now set, or no hook at all, fails too, so
+the list shrinks as subsystems land.
+
+--list   print every hook with where it is declared and whether it is set
+--unset  print only the hooks nothing sets (the allow list's candidates)
+Exit status: 0 when every unset hook is allowed, 1 otherwise, 2 on bad usage.
+Python 3 standard library only.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ALLOW_FILE = "scripts/seams_allow.txt"
+OUTSIDE = ("tests/", "bench/", "fuzz/", "tools/", "build", ".git/", "resources/", "docs/", "scripts/")
+SOURCE_EXT = (".cpp", ".h")
+
+FUNC = "std::function<"
+IDENT = re.compile(r"\s*([A-Za-z_][A-Za-z0-9_]*)\s*(=|;|\{|,|\))")
+
+
+def program_files():
+    out = []
+    for dirpath, dirnames, filenames in os.walk(ROOT):
+        rel = os.path.relpath(dirpath, ROOT)
+        rel = "" if rel == "." else rel + "/"
+        if rel and any(rel.startswith(o) for o in OUTSIDE):
+            dirnames[:] = []
+            continue
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel + d + "/").startswith(OUTSIDE)]
+        for f in filenames:
+            if f.endswith(SOURCE_EXT):
+                out.append(rel + f)
+    return sorted(out)
+
+
+def strip_comments(text):
+    # Comments out, string literals kept (their length does not matter here);
+    # newlines kept so that line numbers still hold.
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == "/" and i + 1 < n and text[i + 1] == "/":
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+        elif c == "/" and i + 1 < n and text[i + 1] == "*":
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append("\n" * text.count("\n", i, j))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def declarations(path, text):
+    """(name, line, initialiser) for each std::function declared in a header."""
+    found = []
+    pos = 0
+    while True:
+        k = text.find(FUNC, pos)
+        if k < 0:
+            return found
+        depth, j = 1, k + len(FUNC)
+        while j < len(text) and depth:
+            if text[j] == "<":
+                depth += 1
+            elif text[j] == ">":
+                depth -= 1
+            j += 1
+        pos = j
+        # Skip uses that are not declarations of a variable or member: a
+        # parameter (followed by ')' or ','), a return type (followed by a
+        # name and '('), a template argument.
+        m = IDENT.match(text, j)
+        if not m:
+            continue
+        line_start = text.rfind("\n", 0, k) + 1
+        before = text[line_start:k]
+        if m.group(2) in ",)" or "(" in before.replace("std::function", ""):
+            continue
+        if re.search(r"\b(using|typedef|return)\b", before):
+            continue
+        init = ""
+        if m.group(2) in "={":
+            end = text.find(";", m.end())
+            init = text[m.end():end].strip().rstrip("}").strip()
+        found.append((m.group(1), text.count("\n", 0, k) + 1, init))
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Hooks that nothing in the program sets.")
+    ap.add_argument("--list", action="store_true")
+    ap.add_argument("--unset", action="store_true")
+    args = ap.parse_args()
+
+    files = program_files()
+    texts = {}
+    for f in files:
+        with open(os.path.join(ROOT, f), encoding="utf-8", errors="replace") as h:
+            texts[f] = strip_comments(h.read())
+
+    hooks = []  # (file, line, name, set_by_initialiser)
+    for f in files:
+        if f.endswith(".h"):
+            for name, line, init in declarations(f, texts[f]):
+                callable_init = bool(init) and init not in ("nullptr", "{}", "")
+                hooks.append((f, line, name, callable_init))
+
+    names = sorted({h[2] for h in hooks})
+    assigned = {n: [] for n in names}
+    if names:
+        pattern = re.compile(r"(?<![A-Za-z0-9_:])(?:[A-Za-z0-9_\]\)]\s*(?:\.|->)\s*)?(%s)\s*=(?!=)" %
+                             "|".join(re.escape(n) for n in names))
+        for f in files:
+            text = texts[f]
+            for m in pattern.finditer(text):
+                line = text.count("\n", 0, m.start()) + 1
+                # The declaration's own initialiser is not an assignment.
+                before = text[text.rfind("\n", 0, m.start()) + 1:m.start()]
+                if FUNC in before:
+                    continue
+                assigned[m.group(1)].append((f, line))
+
+    allow = {}
+    bad_allow = []
+    allow_path = os.path.join(ROOT, ALLOW_FILE)
+    if os.path.exists(allow_path):
+        with open(allow_path, encoding="utf-8") as h:
+            for n, raw in enumerate(h, 1):
+                line = raw.split("#", 1)[0].strip()
+                if not line:
+                    continue
+                parts = line.split(None, 2)
+                if len(parts) < 3 or not parts[1].isdigit():
+                    bad_allow.append("%s:%d: an entry is `hook subsystem why`, the subsystem a number" %
+                                     (ALLOW_FILE, n))
+                    continue
+                allow[parts[0]] = (n, int(parts[1]), parts[2])
+
+    unset = []
+    for f, line, name, init in hooks:
+        is_set = init or bool(assigned[name])
+        if args.list:
+            where = "initialised" if init else (", ".join("%s:%d" % a for a in assigned[name][:3]) or "never set")
+            print("%s:%d: %s: %s" % (f, line, name, where))
+        if not is_set:
+            unset.append((f, line, name))
+
+    problems = list(bad_allow)
+    used = set()
+    for f, line, name in unset:
+        key = f + ":" + name
+        if key in allow:
+            used.add(key)
+        elif name in allow:
+            used.add(name)
+        else:
+            problems.append("%s:%d: the hook `%s` is never set by the program: bind it in app/ at start-up, or, "
+                            "while the subsystem that provides it is not built, name it in %s with that "
+                            "subsystem and disable the row that reaches it" % (f, line, name, ALLOW_FILE))
+    for key, (n, _, _) in sorted(allow.items(), key=lambda kv: kv[1][0]):
+        if key not in used:
+            problems.append("%s:%d: `%s` is allowed but is set now (or is no hook): take the entry out" %
+                            (ALLOW_FILE, n, key))
+    if args.unset:
+        for f, line, name in unset:
+            print("%s:%d: %s" % (f, line, name))
+    for p in problems:
+        print(p, file=sys.stderr)
+    if not args.list and not args.unset:
+        print("check_seams: %d hooks, %d never set, %d of them allowed while their subsystem is not built" %
+              (len(hooks), len(unset), len(used)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
