@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
 namespace fs = std::filesystem;
@@ -65,58 +66,20 @@ std::vector<std::pair<double, double>> e2eLineString(const std::string& report) 
 // line.geo (screenshot shot1.png); with `reopen`, starts the program again
 // with that project (screenshot shot2.png). True when every step was taken.
 bool e2eSession(const std::string& dir, bool reopen) {
-  fs::create_directories(dir + "work");
-  // Every wait polls with a generous limit: the machine may be loaded.
-  std::string script = R"SH(set -e
-export HOME="$D/home" XDG_CONFIG_HOME="$D/home/.config" XDG_DATA_HOME="$D/home/.local/share"
-export XDG_STATE_HOME="$D/home/.local/state" XDG_RUNTIME_DIR="$D/run" TMPDIR="$D/tmp"
-export XDG_CACHE_HOME="$D/home/.cache" XDG_DOCUMENTS_DIR="$D/home/Documents"
-mkdir -p "$HOME/Documents" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset SDL_VIDEODRIVER SDL_AUDIODRIVER
-log="$HOME/Documents/Korvane/configuration/korvane5/instance 1/log.txt"
-step() { echo "step: $*" >&2; }
-# Polls a condition for up to two minutes.
-waitfor() {
-  local end=$((SECONDS+120))
-  until eval "$1"; do
-    [ $SECONDS -lt $end ] || { step "timed out: $1"; return 1; }; sleep 0.1
-  done
-}
-win() { timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -1; }
-geom() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
-# Black at (x, y) of the window: a finished line of the live layer is drawn
-# there (a line still being drawn is dark red).
-drawn() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
-}
-# Types a name into the file dialog titled $1 and presses its OK button.
-name() {
-  local f; f=$(win "$1"); geom "$f"
-  xdotool mousemove --window "$f" $((WIDTH-119)) 31 click 1
-  xdotool type --delay 20 "$2"
-  xdotool mousemove --window "$f" $((WIDTH-18)) $((HEIGHT-13)) click 1
-  waitfor "! xdotool search --onlyvisible --name '$1' >/dev/null"
-}
-cd "$D/work"
+  std::string steps = R"SH(
 step start
-"$EXE" > "$D/out1.txt" 2>&1 &
-pid=$!
-wid=$(win '^Korvane$')
-step "window $wid"
-waitfor 'grep -q doNavigate "$log" 2>/dev/null'
+start
 step line tool
-xdotool mousemove --window "$wid" 176 743 click 1
+click 176 743
 waitfor 'grep -q "settool line" "$log"'
 CLICKS
-waitfor 'drawn 700 400 && drawn 900 425'
-import -window "$wid" "$D/shot1.png"
+waitfor 'dark 700 400 && dark 900 425'
+shot "$D/shot1.png"
 step close
-xdotool mousemove --window "$wid" 1268 11 click 1
+click 1268 11
 dlg=$(win '^The project has not been saved$')
 geom "$dlg"
-xdotool mousemove --window "$dlg" $((WIDTH/2)) 52 click 1
+clickin "$dlg" $((WIDTH/2)) 52
 step names
 name '^Select or name new "geo" file$' line
 name '^Select or name new "dra" file$' line
@@ -124,33 +87,21 @@ waitfor '! kill -0 $pid 2>/dev/null'
 wait $pid
 [ "$REOPEN" = 1 ] || exit 0
 step reopen
-"$EXE" "$D/work/line.geo" > "$D/out2.txt" 2>&1 &
-pid=$!
-wid=$(win '^Korvane$')
-waitfor 'drawn 700 400 && drawn 900 425'
-import -window "$wid" "$D/shot2.png"
-kill $pid
-wait $pid || true
+start "$D/work/line.geo"
+waitfor 'dark 700 400 && dark 900 425'
+shot "$D/shot2.png"
+quit
 )SH";
   std::string clickLines;
   for (const E2ePoint& p : e2eClicks)
-    clickLines += "xdotool mousemove --window \"$wid\" " + std::to_string(p.x) + " " +
-                  std::to_string(p.y) + " mousedown 1 mouseup 1\n";
+    clickLines += "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
   const E2ePoint last = e2eClicks[2];
-  clickLines += "xdotool mousemove --window \"$wid\" " + std::to_string(last.x) + " " +
-                std::to_string(last.y) + " mousedown 3 mouseup 3";
-  script.replace(script.find("CLICKS"), 6, clickLines);
-  script = "D='" + dir.substr(0, dir.size() - 1) +
-           "' EXE='" KORVANE5_EXE "' REOPEN=" + (reopen ? "1" : "0") + "\nexport " +
-           kvtest::xChildSanitizerOptions() + "\n" + script;
-  // Ended well before the test's own limit, so that a stuck step is reported
-  // with the steps taken and the program's log.
-  const kvtest::ToolResult r = kvtest::runTool(
-      {"timeout", "480", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script});
-  EXPECT_EQ(r.exitCode, 0)
-      << r.out << r.err << kvtest::readFile(dir + "out1.txt") << kvtest::readFile(dir + "out2.txt")
-      << kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/instance 1/log.txt");
-  return r.exitCode == 0;
+  clickLines += "click " + std::to_string(last.x) + " " + std::to_string(last.y) + " 3";
+  steps.replace(steps.find("CLICKS"), 6, clickLines);
+  steps = std::string("REOPEN=") + (reopen ? "1" : "0") + "\n" + steps;
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  EXPECT_TRUE(r.ok) << r.report;
+  return r.ok;
 }
 
 } // namespace
@@ -171,14 +122,8 @@ TEST(XvfbEndToEnd, DrawSaveExitAndExport) {
                                                          "line.geo\n"
                                                          "command=save live layer\nfilename=" +
                                                          work + "line.gpkg\n"));
-  const std::string home = dir + "home/";
-  const kvtest::ToolResult s = kvtest::runTool(
-      {"env", "-u", "DISPLAY", "-u", "SDL_VIDEODRIVER", "HOME=" + home,
-       "XDG_CONFIG_HOME=" + home + ".config", "XDG_DATA_HOME=" + home + ".local/share",
-       "XDG_STATE_HOME=" + home + ".local/state", "XDG_CACHE_HOME=" + home + ".cache",
-       "XDG_DOCUMENTS_DIR=" + home + "Documents", "TMPDIR=" + dir + "tmp", KORVANE5_EXE, "--script",
-       work + "job.script"});
-  ASSERT_EQ(s.exitCode, 0) << s.out << s.err;
+  const kvprog::HeadlessResult s = kvprog::runHeadless(dir, work + "job.script");
+  ASSERT_EQ(s.exitCode, 0) << s.out;
   const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-al", "-q", work + "line.gpkg"});
   ASSERT_EQ(info.exitCode, 0) << info.err;
   size_t lines = 0;

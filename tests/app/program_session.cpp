@@ -1,0 +1,112 @@
+#include "tests/app/program_session.h"
+
+#include <filesystem>
+
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace kvprog {
+
+namespace {
+
+// The shell helpers every session script has; see program_session.h.
+const char* const sessionHelpers = R"SH(
+mkdir -p "$HOME/Documents" "$XDG_RUNTIME_DIR" "$TMPDIR" "$D/work"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset SDL_VIDEODRIVER SDL_AUDIODRIVER
+log="$HOME/Documents/Korvane/configuration/korvane5/instance 1/log.txt"
+step() { echo "step: $*" >&2; }
+waitfor() {
+  local end=$((SECONDS+120))
+  until eval "$1"; do
+    [ $SECONDS -lt $end ] || { step "timed out: $1"; return 1; }; sleep 0.1
+  done
+}
+win() { timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+geom() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+runs=0
+start() {
+  runs=$((runs+1))
+  # Each start writes its log afresh.
+  rm -f "$log"
+  "$EXE" "$@" >> "$D/out.txt" 2>&1 &
+  pid=$!
+  wid=$(win '^Korvane$')
+  [ -n "$wid" ] || { step "no main window"; return 1; }
+  waitfor 'grep -q doNavigate "$log" 2>/dev/null'
+  step "started $pid window $wid"
+}
+clickin() { xdotool mousemove --window "$1" "$2" "$3" mousedown "${4:-1}" mouseup "${4:-1}"; }
+click() { clickin "$wid" "$@"; }
+key() { xdotool key --delay 30 "$@"; }
+typetext() { xdotool type --delay 20 "$1"; }
+shot() { timeout 30 import -window "$wid" "$1"; }
+pixel() {
+  convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
+}
+dark() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
+}
+name() {
+  local f; f=$(win "$1"); geom "$f"
+  clickin "$f" $((WIDTH-119)) 31
+  typetext "$2"
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor "! xdotool search --onlyvisible --name '$1' >/dev/null"
+}
+quit() {
+  kill "$pid" 2>/dev/null || true
+  local end=$((SECONDS+20))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+killnow() { kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+trap 'kill -9 $pid 2>/dev/null || true' EXIT
+cd "$D/work"
+)SH";
+
+} // namespace
+
+std::string sessionEnvironment(const std::string& dir) {
+  const std::string d = dir.substr(0, dir.size() - 1);
+  return "export D='" + d + "' HOME='" + d + "/home' XDG_CONFIG_HOME='" + d +
+         "/home/.config' XDG_DATA_HOME='" + d + "/home/.local/share' XDG_STATE_HOME='" + d +
+         "/home/.local/state' XDG_RUNTIME_DIR='" + d + "/run' TMPDIR='" + d +
+         "/tmp' XDG_CACHE_HOME='" + d + "/home/.cache' XDG_DOCUMENTS_DIR='" + d +
+         "/home/Documents'\n";
+}
+
+SessionResult runProgramSession(const std::string& dir, const std::string& steps,
+                                int limitSeconds) {
+  fs::create_directories(dir + "work");
+  const std::string script = sessionEnvironment(dir) + "export EXE='" KORVANE5_EXE "'\nexport " +
+                             kvtest::xChildSanitizerOptions() + "\nset -e\n" + sessionHelpers +
+                             steps + "\n";
+  const kvtest::ToolResult r =
+      kvtest::runTool({"timeout", std::to_string(limitSeconds), "xvfb-run", "-a", "-s",
+                       "-screen 0 1280x1024x24", "bash", "-c", script});
+  SessionResult out;
+  out.ok = r.exitCode == 0;
+  out.report =
+      "exit " + std::to_string(r.exitCode) + "\n" + r.out + r.err + "\n--- program output\n" +
+      kvtest::readFile(dir + "out.txt") + "\n--- program log\n" +
+      kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/instance 1/log.txt");
+  return out;
+}
+
+HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile) {
+  const std::string home = dir + "home/";
+  fs::create_directories(dir + "tmp");
+  const kvtest::ToolResult s = kvtest::runTool(
+      {"env", "-u", "DISPLAY", "-u", "SDL_VIDEODRIVER", "HOME=" + home,
+       "XDG_CONFIG_HOME=" + home + ".config", "XDG_DATA_HOME=" + home + ".local/share",
+       "XDG_STATE_HOME=" + home + ".local/state", "XDG_CACHE_HOME=" + home + ".cache",
+       "XDG_DOCUMENTS_DIR=" + home + "Documents", "TMPDIR=" + dir + "tmp", KORVANE5_EXE, "--script",
+       scriptFile});
+  return {s.exitCode, s.out + s.err};
+}
+
+} // namespace kvprog

@@ -1,0 +1,53 @@
+#pragma once
+// The assembled program as a user drives it: the korvane5 executable that
+// scripts/run starts, on its own Xvfb screen (1280 x 1024) with a fresh home
+// folder, driven only through real input (xdotool) and judged by what it
+// shows (screen grabs) and writes. No hook of the program is set by a test.
+#include <string>
+
+namespace kvprog {
+
+struct SessionResult {
+  bool ok = false;    // every step ran and the script ended with status 0
+  std::string report; // the steps taken, their output and the program's log
+};
+
+// Runs `steps`, a bash script, under xvfb-run against the program. The
+// folder `dir` (ending with '/') holds the session: home/ (HOME and the XDG
+// folders), work/ (the current folder), tmp/, run/. The script sees:
+//   $D, $EXE, $HOME, $log (the program's log file)
+//   step TEXT            notes a step in the report
+//   waitfor 'COND'       polls a shell condition for up to two minutes
+//   start [ARGS...]      starts the program in the background ($pid) and waits
+//                        for its main window ($wid) and its first navigation
+//   win REGEX            the id of the visible window whose title matches
+//   geom WID             sets $WIDTH, $HEIGHT, $X, $Y of a window
+//   click X Y [BUTTON]   presses and releases a button at (X, Y) of the main window
+//   clickin WID X Y [B]  the same in another window
+//   key KEYS...          xdotool key to the focused window
+//   typetext TEXT        types text
+//   shot FILE            a screen grab of the main window
+//   pixel FILE X Y       the pixel's "r g b" (0-255) of a grab
+//   dark X Y             true when (X, Y) of the main window is near black
+//   name TITLE TEXT      types TEXT into the program's file dialog titled
+//                        TITLE (a regex) and presses OK
+//   quit                 ends the program (SIGTERM, then SIGKILL after a grace)
+//   killnow              ends the program by SIGKILL, as a crash would
+// The script is ended after `limitSeconds`, well inside the test's own limit,
+// so that a stuck step is reported with the steps taken.
+SessionResult runProgramSession(const std::string& dir, const std::string& steps,
+                                int limitSeconds = 480);
+
+// The environment assignments (one "export ..." line) that point a program
+// started by a test at the session folder `dir`, as runProgramSession does.
+std::string sessionEnvironment(const std::string& dir);
+
+// Runs the program without a window on a script file, in the session folder's
+// home; the exit status and output.
+struct HeadlessResult {
+  int exitCode = -1;
+  std::string out;
+};
+HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile);
+
+} // namespace kvprog
