@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "app/r_bindGlobal.h"
+
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_colourLib.h"
@@ -46,6 +48,7 @@ Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
   systemStyles = ms.get();
 
   os.setAppDir(config);
+  bindGlobalHooks();
   // Read only: the set, not this copy of the file, is written back when it changed.
   gazIni = std::make_unique<TZQini>(config + "gazetteers.gaz", true);
   delete sysGaz;

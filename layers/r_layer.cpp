@@ -211,7 +211,7 @@ int32_t Tlayer::addAt(const std::string& filename, const std::string& table, int
   auto f = local.empty() ? nullptr : std::make_unique<TlayerFile>(local, table);
   if (!f || !f->valid()) {
     if (first) ftype = fileClass = 0;
-    seterr("file not found: " + filename);
+    seterr(f && !f->err().empty() ? f->err() : "file not found: " + filename);
     return -1;
   }
   f->imageMan = &imageManGet();

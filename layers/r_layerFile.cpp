@@ -81,7 +81,11 @@ TlayerFile::TlayerFile(const std::string& filename, const std::string& table) : 
     break;
   }
   case file_gpkg:
-    openGpkg();
+    if (!openGpkg()) {
+      fvalid = false;
+      guard.fail();
+      return;
+    }
     fgOwned = std::make_unique<TgobArray>();
     fg = fgOwned.get();
     break;
@@ -150,14 +154,37 @@ void TlayerFile::openShp() {
   }
 }
 
-void TlayerFile::openGpkg() {
+bool TlayerFile::openGpkg() {
+  // Without a table name the file's only feature table is taken; a file of
+  // several tables needs the table named.
+  if (ftable.empty()) {
+    TStrings tables;
+    gpkgLayers(fname, tables);
+    if (tables.size() != 1) {
+      if (tables.empty())
+        seterr("there is no feature table in " + fname);
+      else {
+        std::string names;
+        for (const std::string& t : tables) names += (names.empty() ? "" : ", ") + t;
+        seterr("choose one of the tables of " + fname + ": " + names);
+      }
+      return false;
+    }
+    ftable = tables.front();
+  }
   gpkg = std::make_unique<TGpkgLayerDirect>(fname, ftable);
+  if (!gpkg->err().empty()) {
+    seterr("the table \"" + ftable + "\" of " + fname + " cannot be drawn: " + gpkg->err());
+    gpkg.reset();
+    return false;
+  }
   x1 = gpkg->minx;
   y1 = gpkg->miny;
   x2 = gpkg->maxx;
   y2 = gpkg->maxy;
   fcolumns = &gpkg->columns();
   lfApplyColumns(fname + "[" + ftable + "]", fcolumns);
+  return true;
 }
 
 void TlayerFile::readGpxFile() {
@@ -236,7 +263,7 @@ void TlayerFile::UpdateFromFile() {
     break;
   case file_gpkg:
     gpkg.reset();
-    openGpkg();
+    if (!openGpkg()) log("GeoPackage table not read: " + err());
     if (fg) fg->clearObjects();
     datewhenloaded = os.FileLastModified(fname);
     break;

@@ -121,7 +121,9 @@ private:
   void boundsFromG();
   void readDrawing(const std::string& filename);
   void openShp();
-  void openGpkg();
+  // Opens the GeoPackage table; false with the cause in err() when the file
+  // has no such table (or several and none is named).
+  bool openGpkg();
   void readGpxFile();
   std::unique_ptr<TgobArray> fgOwned;
 };

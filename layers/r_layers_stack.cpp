@@ -134,8 +134,14 @@ int32_t Tlayers::add(const std::string& filename) {
   Tlayer& layer = *a[size_t(at)];
   if (os.getFileType(file) == file_zqlayer)
     layer.loadfromfile(file);
-  else
-    layer.add(file, table);
+  else if ((layer.add(file, table) < 0 || layer.fileCount() == 0) &&
+           os.getFileType(file) == file_gpkg) {
+    // A GeoPackage without the named table (or of several tables, none
+    // named) adds no empty layer: the cause goes to the caller.
+    seterr(layer.err().empty() ? "cannot add " + filename : layer.err());
+    a.erase(a.begin() + at);
+    return -1;
+  }
   if (layer.clickChoice) layer.clickChoice->onOpenProject = onOpenProject2;
   updateIsLL();
   return at;
@@ -183,7 +189,12 @@ int32_t Tlayers::add(const std::string& folder, const std::string& names) {
 int32_t Tlayers::addEx(const std::string& filename, const std::string& table) {
   if (os.getFileType(filename) != file_gpkg) return add(filename);
   const int32_t at = add();
-  a[size_t(at)]->add(filename, table);
+  Tlayer& layer = *a[size_t(at)];
+  if (layer.add(filename, table) < 0 || layer.fileCount() == 0) {
+    seterr(layer.err().empty() ? "cannot add " + filename : layer.err());
+    a.erase(a.begin() + at);
+    return -1;
+  }
   return at;
 }
 

@@ -396,8 +396,14 @@ bool Tmacro::check() {
   case 47:
   case 48:
     return !mr.layername.empty();
-  case 45:
-    return os.FileExists(mr.filename) || (validdir && !mr.files.empty());
+  case 45: {
+    // A GeoPackage's table is named after its file: "roads.gpkg[roads]".
+    std::string file = mr.filename;
+    const size_t open = file.rfind('[');
+    if (!file.empty() && file.back() == ']' && open != std::string::npos && !os.FileExists(file))
+      file = os.Trim(file.substr(0, open));
+    return os.FileExists(file) || (validdir && !mr.files.empty());
+  }
   case 61:
     return !mr.criteria.empty();
   case 62: {

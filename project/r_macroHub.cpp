@@ -381,7 +381,10 @@ bool TmacroHub::doAddLayer() {
   int32_t pos = -1;
   if (!mr->filename.empty()) {
     pos = layers.add(mr->filename);
-    if (pos < 0) return false;
+    if (pos < 0) {
+      failWith(layers.err(), "the layer cannot be added: " + mr->filename);
+      return true;
+    }
     Tlayer* layer = layers.getLayer(pos);
     Tview* v = mapView();
     if (pos == 0 && layer && v) {

@@ -1,0 +1,108 @@
+#include "app/r_bindGlobal.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+#include "formats/r_GeoPackage.h"
+#include "formats/r_shp.h"
+#include "foundation/r_base.h"
+#include "storage/r_File.h"
+#include "ui/controls/r_edit_file.h"
+#include "ui/controls/r_edit_filebtn.h"
+#include "ui/frame/r_pick.h"
+
+namespace korvane {
+
+namespace {
+
+// The folder a picker of a group opens in: the group's last folder, else the
+// user's documents folder, else the current one.
+std::string bindGlobalGroupDir(const std::string& group) {
+  if (recent && recent->groupExists(group)) return recent->getrecent(group);
+  std::string docs = os.documents;
+  if (!docs.empty() && os.DirectoryExists(docs)) {
+    if (docs.back() != '/') docs += '/';
+    return docs;
+  }
+  return recent ? recent->getrecent(group) : std::string();
+}
+
+// The recent-files store as the file buttons see it.
+class TbindGlobalRecentFiles : public TrecentFiles {
+public:
+  std::vector<std::string> getGroup(const std::string& group) override {
+    if (!recent) return {};
+    const TStrings& files = recent->getGroup(group);
+    return std::vector<std::string>(files.begin(), files.end());
+  }
+  void add(const std::string& group, const std::string& filename) override {
+    if (recent) recent->add(group, filename);
+  }
+  void addMultifile(const std::string& group, const std::string& list) override {
+    if (recent) recent->addMultifile(group, list);
+  }
+};
+
+// The objects of a drawing file or shapefile, read whole, for the pickers'
+// preview pane.
+class TbindGlobalPreview : public TpreviewSource {
+public:
+  bool open(const std::string& filename) {
+    if (!GetVectors(g, filename)) return false;
+    g.updateBounds();
+    x1 = g.x1;
+    y1 = g.y1;
+    x2 = g.x2;
+    y2 = g.y2;
+    return true;
+  }
+  bool next(int32_t& kind, TpolyXyValues& xy) override {
+    while (at < g.count()) {
+      const Tgob* ob = g.getItem(at++);
+      if (!ob || ob->xy.empty()) continue;
+      const int32_t t = ob->fobtype;
+      kind = t == o_polyGon ? 6 : (t == o_line ? 2 : 1);
+      xy = ob->xy;
+      return true;
+    }
+    return false;
+  }
+
+private:
+  TgobArray g;
+  int32_t at = 0;
+};
+
+std::unique_ptr<TpreviewSource> bindGlobalOpenPreview(const std::string& filename) {
+  auto src = std::make_unique<TbindGlobalPreview>();
+  if (!src->open(filename)) return nullptr;
+  return src;
+}
+
+} // namespace
+
+void bindGlobalHooks() {
+  static TbindGlobalRecentFiles recentStore;
+  setRecentFiles(&recentStore);
+  groupDirs.getrecent = bindGlobalGroupDir;
+  groupDirs.setRecent = [](const std::string& group, const std::string& folder) {
+    if (recent) recent->setRecent(group, folder);
+  };
+  pickRecent.getrecent = bindGlobalGroupDir;
+  pickRecent.setRecent = groupDirs.setRecent;
+  pickRecent.add = [](const std::string& group, const std::string& file) {
+    if (recent) recent->add(group, file);
+  };
+  pickGpkgLayers = [](const std::string& filename, std::vector<std::string>& out) {
+    TStrings tables;
+    if (!gpkgLayers(filename, tables)) return false;
+    out.assign(tables.begin(), tables.end());
+    return true;
+  };
+  openDrawingPreview = bindGlobalOpenPreview;
+  openShapePreview = bindGlobalOpenPreview;
+}
+
+} // namespace korvane
