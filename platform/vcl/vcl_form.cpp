@@ -203,6 +203,9 @@ void Tform::SetVisible(bool value) {
     }
     if (onShow) onShow(*this);
   } else {
+    // A window that had the keyboard hands it back when it goes: without a
+    // desktop manager the X server would leave the keyboard with no window.
+    const bool hadKeyboard = fimpl->window && SDL_GetKeyboardFocus() == fimpl->window;
     if (fimpl->window) SDL_HideWindow(fimpl->window);
     auto inside = [this](Tcontrol* x) {
       for (; x; x = x->Parent())
@@ -223,6 +226,12 @@ void Tform::SetVisible(bool value) {
           break;
         }
       }
+    }
+    if (hadKeyboard) {
+      Tform* to = d.activeForm && d.activeForm != this ? d.activeForm : nullptr;
+      for (auto it = d.forms.rbegin(); it != d.forms.rend() && !to; ++it)
+        if (*it != this && (*it)->fvisible && (*it)->fkind == TWindowKind::wkNormal) to = *it;
+      if (to && to->fimpl->window) SDL_SetWindowInputFocus(to->fimpl->window);
     }
     if (onHide) onHide(*this);
   }

@@ -122,6 +122,7 @@ void* lazySymbol(TlazyLibrary& lib, const char* name, std::atomic<void*>& slot) 
   F(Uint32, SDL_GetQueuedAudioSize, 0, (SDL_AudioDeviceID dev), (dev))                             \
   F(Uint32, SDL_GetWindowFlags, 0, (SDL_Window * window), (window))                                \
   F(SDL_Window*, SDL_GetWindowFromID, nullptr, (Uint32 id), (id))                                  \
+  F(SDL_Window*, SDL_GetKeyboardFocus, nullptr, (void), ())                                        \
   F(Uint32, SDL_GetWindowID, 0, (SDL_Window * window), (window))                                   \
   V(SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y))                  \
   V(SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))                      \
@@ -158,6 +159,7 @@ void* lazySymbol(TlazyLibrary& lib, const char* name, std::atomic<void*>& slot) 
   V(SDL_SetTextInputRect, (const SDL_Rect* rect), (rect))                                          \
   V(SDL_SetWindowAlwaysOnTop, (SDL_Window * window, SDL_bool on_top), (window, on_top))            \
   V(SDL_SetWindowBordered, (SDL_Window * window, SDL_bool bordered), (window, bordered))           \
+  F(int, SDL_SetWindowInputFocus, -1, (SDL_Window * window), (window))                             \
   V(SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface * icon), (window, icon))                  \
   V(SDL_SetWindowMinimumSize, (SDL_Window * window, int min_w, int min_h), (window, min_w, min_h)) \
   F(int, SDL_SetWindowModalFor, -1, (SDL_Window * modal_window, SDL_Window * parent_window),       \

@@ -103,6 +103,10 @@ void TPopupMenu::Impl::openLevel(TMenuItem* item, TPoint at, TPoint alt) {
   int32_t x = at.x, y = at.y;
   if (x + w > screen.right) x = std::max(alt.x - w, screen.left);
   if (y + h > screen.bottom) y = std::max(screen.bottom - h, screen.top);
+  // A menu asked to open beyond the left or top edge (one right-aligned at a
+  // point near the left edge) opens at that edge.
+  x = std::max(x, screen.left);
+  y = std::max(y, screen.top);
   const size_t index = levels.size();
   l.window = new Tform(TWindowKind::wkPopup);
   l.window->SetColor(kMnFace);
