@@ -16,6 +16,7 @@
 #include "storage/r_File.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
+#include "ui/frame/r_sidePanel.h"
 
 namespace korvane {
 
@@ -60,6 +61,7 @@ Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
   if (onCreateLater) onCreateLater(ukData);
   customSymbols = TcustomSymbols::create();
   openHelpIni();
+  sideHelpFile = helpIni.get();
   if (!fkeys) fkeys = new Tfkey();
   fkeys->loadfromIni(settings(), "fkeys");
 }

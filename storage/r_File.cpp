@@ -319,11 +319,15 @@ bool openHelpIni() {
   std::string dir = o.basedir();
   if (dir.empty()) return false;
   o.appendBackslash(dir);
-  const std::string name = dir + "help.ini";
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  helpIni = std::make_unique<TZQini>(name, true);
-  return true;
+  // The program's resources folder holds it; an older installation kept it
+  // in the program folder itself.
+  for (const std::string& name : {o.resourcedir + "help.ini", dir + "help.ini"}) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    helpIni = std::make_unique<TZQini>(name, true);
+    return true;
+  }
+  return false;
 }
 
 void freeHelpIni() {
