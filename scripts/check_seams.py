@@ -3,9 +3,13 @@
 
   scripts/check_seams.py [--list] [--unset]
 
-A hook is a `std::function` member or an `extern std::function` variable
-declared in a header of the program (tests/, bench/, fuzz/ and tools/ are not
-the program). A hook is set when program code other than its own declaration
+A hook is an `extern std::function` variable declared in a header of the
+program (tests/, bench/, fuzz/ and tools/ are not the program), or a
+`std::function` member declared in a header of a folder above the toolkit
+(platform/ and ui/controls/ are the toolkit: their controls' events, like any
+widget library's, are there for whoever wants them, and a control whose
+event nobody takes is not a missing connection). A `std::function` type
+named by `using` counts as `std::function`. A hook is set when program code other than its own declaration
 assigns it (`name = ...`, `.name = ...`, `->name = ...`) or initialises it with
 a callable where it is declared. A hook that nothing sets calls nothing in the
 running program: the row, key or command behind it does nothing. Such a hook is
@@ -33,6 +37,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ALLOW_FILE = "scripts/seams_allow.txt"
 OUTSIDE = ("tests/", "bench/", "fuzz/", "tools/", "build", ".git/", "resources/", "docs/", "scripts/")
 SOURCE_EXT = (".cpp", ".h")
+TOOLKIT = ("platform/", "ui/controls/")
 
 FUNC = "std::function<"
 IDENT = re.compile(r"\s*([A-Za-z_][A-Za-z0-9_]*)\s*(=|;|\{|,|\))")
@@ -112,7 +117,27 @@ def declarations(path, text):
         if m.group(2) in "={":
             end = text.find(";", m.end())
             init = text[m.end():end].strip().rstrip("}").strip()
-        found.append((m.group(1), text.count("\n", 0, k) + 1, init))
+        found.append((m.group(1), text.count("\n", 0, k) + 1, init, "extern" in before))
+
+
+ALIAS = re.compile(r"\busing\s+([A-Za-z_][A-Za-z0-9_]*)\s*=\s*std::function<")
+
+
+def alias_declarations(text, aliases):
+    """(name, line, initialiser) for each variable or member declared with a
+    std::function alias: `extern Alias name;` or `Alias name = ...;` at the
+    start of a line (parameters and return types are not)."""
+    found = []
+    pattern = re.compile(r"^[ \t]*(?:extern\s+|static\s+|inline\s+)*(%s)\s+([A-Za-z_][A-Za-z0-9_]*)\s*(=|;|\{)" %
+                         "|".join(re.escape(a) for a in sorted(aliases)), re.M)
+    for m in pattern.finditer(text):
+        init = ""
+        if m.group(3) in "={":
+            end = text.find(";", m.end())
+            init = text[m.end():end].strip().rstrip("}").strip()
+        found.append((m.group(2), text.count("\n", 0, m.start()) + 1, init,
+                      "extern" in m.group(0)))
+    return found
 
 
 def main():
@@ -127,10 +152,23 @@ def main():
         with open(os.path.join(ROOT, f), encoding="utf-8", errors="replace") as h:
             texts[f] = strip_comments(h.read())
 
+    # Names that stand for a std::function type (`using TtableLister =
+    # std::function<...>`): a variable or member of such a type is a hook too.
+    aliases = set()
+    for f in files:
+        if f.endswith(".h"):
+            for m in ALIAS.finditer(texts[f]):
+                aliases.add(m.group(1))
     hooks = []  # (file, line, name, set_by_initialiser)
     for f in files:
         if f.endswith(".h"):
-            for name, line, init in declarations(f, texts[f]):
+            found = declarations(f, texts[f])
+            if aliases:
+                found += alias_declarations(texts[f], aliases)
+            toolkit = f.startswith(TOOLKIT)
+            for name, line, init, extern in found:
+                if toolkit and not extern:
+                    continue
                 callable_init = bool(init) and init not in ("nullptr", "{}", "")
                 hooks.append((f, line, name, callable_init))
 
