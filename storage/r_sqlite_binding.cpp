@@ -116,6 +116,11 @@ TsqlBase::TsqlBase(const std::string& /*folder*/) {
 }
 
 TsqlBase::~TsqlBase() {
+  // Databases still open when the binding goes (process-wide objects freed
+  // at program exit after it) are closed while the library can still do so;
+  // they would otherwise keep their connections, caches and file locks.
+  const std::vector<TliteDB*> open = a;
+  for (TliteDB* db : open) db->close();
   a.clear();
   // databases freed later (at program exit) must not call a freed binding
   if (korvane::q == this) korvane::q = nullptr;

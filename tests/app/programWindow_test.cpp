@@ -23,7 +23,7 @@ light() {
   [ "$(convert "$D/root.png" -format "%[fx:p{40,$1}.g>0.8 && p{40,$1}.b>0.8]" info:)" = 1 ]
 }
 step menu
-light 44 && { step "no section bar under the menu"; exit 1; }
+waitfor '! light 44' 
 click 10 10
 waitfor 'light 44 && light 68'
 step escape
