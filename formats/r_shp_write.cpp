@@ -14,8 +14,10 @@
 //     line    (22 + 2 r + 8 p words): int32 LE 3, 4 x f64 box, int32 LE r parts,
 //             int32 LE p points, r x int32 LE part start, p x (f64 x, f64 y)
 //     polygon (22 + 2 r + 8 p words): int32 LE 5, the same with r rings
-//   with heights the types are 11, 13 and 15: a point adds f64 z and f64 m
-//     (0), a line or polygon adds 2 x f64 Z range and p x f64 z
+//     multipoint (20 + 8 p words): int32 LE 8, 4 x f64 box, int32 LE p, p x (f64 x, f64 y),
+//             for points that share one record's id and values
+//   with heights the types are 11, 13, 15 and 18: a point adds f64 z (no
+//     measure), the others 2 x f64 Z range and p x f64 z
 //   ".shx": the main header with its own length in words at 24, then per
 //     record int32 BE offset in words and int32 BE content length in words.
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <new>
 #include <random>
+#include <unordered_map>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
@@ -110,7 +113,7 @@ struct TshpPart {
 // (an outer ring, an island in a hole) clockwise, one inside an odd number
 // (a hole) anticlockwise.
 void shpPartsOf(const Tgob& ob, bool rings, std::vector<TshpPart>& parts) {
-  parts.clear();
+  const size_t base = parts.size();
   for (const Txyvalues& p : ob.xy) {
     if (p.empty()) continue;
     TshpPart part;
@@ -122,24 +125,37 @@ void shpPartsOf(const Tgob& ob, bool rings, std::vector<TshpPart>& parts) {
     }
     parts.push_back(std::move(part));
   }
-  if (!rings || parts.empty()) return;
-  std::vector<int32_t> depth(parts.size(), 0);
-  if (parts.size() > 1) {
+  const size_t n = parts.size() - base;
+  if (!rings || n == 0) return;
+  std::vector<int32_t> depth(n, 0);
+  if (n > 1) {
     TpolyXyValues all;
-    all.reserve(parts.size());
-    for (const TshpPart& part : parts) all.push_back(part.get());
+    all.reserve(n);
+    for (size_t i = base; i < parts.size(); ++i) all.push_back(parts[i].get());
     TshpRingNest nest;
     shpNestRings(all, nest);
     depth = nest.depth;
   }
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const double a = shpShoelace(parts[i].get());
+  for (size_t i = 0; i < n; ++i) {
+    TshpPart& part = parts[base + i];
+    const double a = shpShoelace(part.get());
     const bool clockwise = a < 0;
     if (a == 0 || clockwise == (depth[i] % 2 == 0)) continue;
-    if (parts[i].points) parts[i].copy = *parts[i].points;
-    parts[i].points = nullptr;
-    std::reverse(parts[i].copy.begin(), parts[i].copy.end());
+    if (part.points) part.copy = *part.points;
+    part.points = nullptr;
+    std::reverse(part.copy.begin(), part.copy.end());
   }
+}
+
+// Whether object b continues the record of object a: the reader gives every
+// polygon of a multi-polygon record and every point of a multipoint record
+// an object of its own with the record's id and values.
+bool shpSameRecord(const Tgob& a, const Tgob& b) {
+  if (a.fobtype != b.fobtype || a.fid.empty() || a.fid != b.fid) return false;
+  if (a.styleNumber != b.styleNumber || a.z != b.z || a.fcaption != b.fcaption) return false;
+  const bool ea = !a.fdataList || a.fdataList->empty(), eb = !b.fdataList || b.fdataList->empty();
+  if (ea || eb) return ea == eb;
+  return *a.fdataList == *b.fdataList;
 }
 
 // The dBase field of a drawing column and the cells it will hold: the width
@@ -226,7 +242,8 @@ TdbfWriter::Field shpFieldOf(const Tcolumn& c, const std::vector<Tgob*>& obs, in
       const int64_t ip = std::abs(d) < 9e18 ? int64_t(std::abs(d)) + 1 : 0;
       need = std::max(need, (d < 0 ? 1 : 0) + (ip ? shpDigits(ip) : 20) + (dec ? dec + 1 : 0));
     }
-  const int32_t base = read ? c.dbfwidth : whole ? 10 : std::max(16, dec + 3);
+  // 9 digits: GDAL reads a wider whole-number field as a 64-bit one
+  const int32_t base = read ? c.dbfwidth : whole ? 9 : std::max(16, dec + 3);
   f.width = std::min<int32_t>(254, std::max(base, need));
   f.decimals = std::min(dec, std::max(0, f.width - 2));
   return f;
@@ -424,13 +441,47 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
     if (withZ) estimate += picked.size() * 16 + (estimate - shp_header_bytes) / 2;
     mem.reserve(estimate);
     memindex.reserve(shp_header_bytes + picked.size() * 8);
-    const int32_t code = shpCodeOfObject(shapeType) + (withZ ? 10 : 0);
+    // objects that came from one record go back into one record, at the
+    // place of its first object
+    std::vector<std::vector<int32_t>> groups;
+    bool multipoint = false;
+    {
+      std::unordered_map<std::string, std::vector<size_t>> byId;
+      for (const int32_t k : picked) {
+        Tgob* ob = g.a[size_t(k)];
+        bool joined = false;
+        if (!ob->fid.empty()) {
+          std::vector<size_t>& same = byId[ob->fid];
+          for (size_t gi : same)
+            if (shpSameRecord(*g.a[size_t(groups[gi][0])], *ob)) {
+              groups[gi].push_back(k);
+              multipoint = multipoint || shapeType == o_point;
+              joined = true;
+              break;
+            }
+          if (!joined) same.push_back(groups.size());
+        }
+        if (!joined) groups.push_back({k});
+      }
+    }
+    const int32_t code = (multipoint ? 8 : shpCodeOfObject(shapeType)) + (withZ ? 10 : 0);
     storeLeI32(mem.data() + 32, code);
     std::vector<TshpPart> parts;
-    for (const int32_t k : picked) {
-      Tgob* ob = g.a[size_t(k)];
+    std::vector<double> partZ;
+    for (const std::vector<int32_t>& group : groups) {
+      Tgob* ob = g.a[size_t(group[0])];
       const int32_t t = ob->fobtype;
-      shpPartsOf(*ob, t == o_polyGon, parts);
+      parts.clear();
+      partZ.clear();
+      for (const int32_t i : group) {
+        const Tgob* member = g.a[size_t(i)];
+        const size_t before = parts.size();
+        shpPartsOf(*member, t == o_polyGon, parts);
+        // a point object gives its first point
+        if (t == o_point) parts.resize(before + 1);
+        partZ.resize(parts.size(), member->z);
+      }
+      const int32_t k = group[0];
       if ((k & 1023) == 0) {
         setpercent(int32_t(int64_t(k) * 100 / std::max(total, 1)));
         if (osExists()) os.doPercent(this);
@@ -439,15 +490,19 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
       const size_t start = mem.size();
       const Txyvalues& first = parts[0].get();
       double bx1 = first[0].x, by1 = first[0].y, bx2 = bx1, by2 = by1;
+      double z1 = partZ[0], z2 = z1;
       int64_t npts = 0;
-      for (const TshpPart& part : parts) {
-        const Txyvalues& p = part.get();
-        npts += int64_t(p.size());
-        for (const xyrec& q : p) {
-          bx1 = std::min(bx1, q.x);
-          by1 = std::min(by1, q.y);
-          bx2 = std::max(bx2, q.x);
-          by2 = std::max(by2, q.y);
+      for (size_t i = 0; i < parts.size(); ++i) {
+        const Txyvalues& p = parts[i].get();
+        const size_t used = t == o_point ? 1 : p.size();
+        npts += int64_t(used);
+        z1 = std::min(z1, partZ[i]);
+        z2 = std::max(z2, partZ[i]);
+        for (size_t j = 0; j < used; ++j) {
+          bx1 = std::min(bx1, p[j].x);
+          by1 = std::min(by1, p[j].y);
+          bx2 = std::max(bx2, p[j].x);
+          by2 = std::max(by2, p[j].y);
         }
       }
       if (npts > shp_max_file_bytes / 16) {
@@ -455,50 +510,59 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
         return guard.fail();
       }
       // the whole record is sized first and filled in place
+      const size_t zBytes = withZ ? 16 + size_t(npts) * 8 : 0;
       size_t content = 0;
-      if (t == o_point)
-        content = 20 + (withZ ? 16 : 0); // PointZ carries a measure too
+      if (t == o_point && !multipoint)
+        content = 20 + (withZ ? 8 : 0); // no measure, as GDAL writes PointZ
+      else if (t == o_point)
+        content = 40 + size_t(npts) * 16 + zBytes;
       else
-        content = 44 + parts.size() * 4 + size_t(npts) * 16 + (withZ ? 16 + size_t(npts) * 8 : 0);
+        content = 44 + parts.size() * 4 + size_t(npts) * 16 + zBytes;
       mem.resize(start + 8 + content);
       uint8_t* w = mem.data() + start;
       storeBeI32(w, cnt);
       storeBeI32(w + 4, int32_t(content / 2));
       storeLeI32(w + 8, code);
-      if (t == o_point) {
-        bx2 = bx1 = first[0].x;
-        by2 = by1 = first[0].y;
+      if (t == o_point && !multipoint) {
         storeLeF64(w + 12, bx1);
         storeLeF64(w + 20, by1);
-        if (withZ) {
-          storeLeF64(w + 28, ob->z);
-          storeLeF64(w + 36, 0);
-        }
+        if (withZ) storeLeF64(w + 28, partZ[0]);
       } else {
         storeLeF64(w + 12, bx1);
         storeLeF64(w + 20, by1);
         storeLeF64(w + 28, bx2);
         storeLeF64(w + 36, by2);
-        storeLeI32(w + 44, int32_t(parts.size()));
-        storeLeI32(w + 48, int32_t(npts));
-        uint8_t* q = w + 52;
-        int32_t at = 0;
-        for (const TshpPart& part : parts) {
-          storeLeI32(q, at);
+        uint8_t* q = w + 44;
+        if (t != o_point) {
+          storeLeI32(q, int32_t(parts.size()));
           q += 4;
-          at += int32_t(part.get().size());
         }
-        for (const TshpPart& part : parts)
-          for (const xyrec& p : part.get()) {
-            storeLeF64(q, p.x);
-            storeLeF64(q + 8, p.y);
-            q += 16;
+        storeLeI32(q, int32_t(npts));
+        q += 4;
+        if (t != o_point) {
+          int32_t at = 0;
+          for (const TshpPart& part : parts) {
+            storeLeI32(q, at);
+            q += 4;
+            at += int32_t(part.get().size());
           }
+        }
+        for (const TshpPart& part : parts) {
+          const Txyvalues& p = part.get();
+          const size_t used = t == o_point ? 1 : p.size();
+          for (size_t j = 0; j < used; ++j, q += 16) {
+            storeLeF64(q, p[j].x);
+            storeLeF64(q + 8, p[j].y);
+          }
+        }
         if (withZ) {
-          storeLeF64(q, ob->z);
-          storeLeF64(q + 8, ob->z);
+          storeLeF64(q, z1);
+          storeLeF64(q + 8, z2);
           q += 16;
-          for (int64_t i = 0; i < npts; ++i, q += 8) storeLeF64(q, ob->z);
+          for (size_t i = 0; i < parts.size(); ++i) {
+            const size_t used = t == o_point ? 1 : parts[i].get().size();
+            for (size_t j = 0; j < used; ++j, q += 8) storeLeF64(q, partZ[i]);
+          }
         }
       }
       if (mem.size() > uint64_t(shp_max_file_bytes) ||
@@ -510,8 +574,8 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
       writeIndex(int32_t(content / 2));
       growExtent(any, minx, miny, maxx, maxy, bx1, by1, bx2, by2);
       if (withZ) {
-        zmin = anyZ ? std::min(zmin, ob->z) : ob->z;
-        zmax = anyZ ? std::max(zmax, ob->z) : ob->z;
+        zmin = anyZ ? std::min(zmin, z1) : z1;
+        zmax = anyZ ? std::max(zmax, z2) : z2;
         anyZ = true;
       }
       obs.push_back(ob);

@@ -256,9 +256,9 @@ private:
 // right-aligned with the field's decimals; L "T" or "F" ("?" for an empty or
 // unknown value); D "YYYYMMDD" from "YYYY-MM-DD" (a time after it ignored),
 // "YYYYMMDD", "YYYY/MM/DD" or "YYYY Month DD". An empty cell is blanks, which
-// readers take as a null. A value that cannot be stored (a letter the code
-// page lacks, a number too wide for its field or no number, a text that is no
-// date) is left blank and counted in `refused`.
+// readers take as a null (an empty date "00000000", GDAL's null date). A value that cannot be
+// stored (a letter the code page lacks, a number too wide for its field or no number, a text that
+// is no date) is left blank and counted in `refused`.
 class TdbfWriter : public TzqObject {
 public:
   struct Field {

@@ -247,7 +247,11 @@ void TdbfWriter::addRow(const TStrings& cells) {
       break;
     }
     case 'D': {
-      if (v.empty()) break;
+      if (v.empty()) {
+        // GDAL's null date: blanks would read there as a value never set
+        std::fill(cell, cell + std::min<size_t>(w, 8), uint8_t('0'));
+        break;
+      }
       const std::string d = dbfWriterDate(v);
       if (d.empty() || d.size() > w) {
         refuse(f, v);
