@@ -21,6 +21,8 @@
 //   ".shx": the main header with its own length in words at 24, then per
 //     record int32 BE offset in words and int32 BE content length in words.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -217,30 +219,33 @@ TdbfWriter::Field shpFieldOf(const Tcolumn& c, const std::vector<Tgob*>& obs, in
   int32_t dec = whole ? 0 : read ? c.decplaces : -1;
   if (dec < 0) {
     dec = 0;
-    bool any = false;
     for (const Tgob* ob : obs)
       if (ob->fdataList && size_t(col) < ob->fdataList->size()) {
         const std::string v = shpValue(*ob, col);
         if (v.empty()) continue;
-        any = true;
         const size_t dot = v.find('.');
         if (dot == std::string::npos || v.find_first_of("eE") != std::string::npos) continue;
         size_t end = v.size();
         while (end > dot + 1 && (v[end - 1] == ' ' || v[end - 1] == '0')) --end;
         dec = std::max<int32_t>(dec, int32_t(end - dot - 1));
       }
-    if (!any) dec = std::clamp(c.decplaces, 0, 15);
-    dec = std::min(dec, 15);
+    // at least the decimals the column shows, and one, so that the field
+    // reads back as a real number
+    dec = std::clamp(std::max({dec, c.decplaces, 1}), 1, 15);
   }
   int32_t need = 1;
   for (const Tgob* ob : obs)
     if (ob->fdataList && size_t(col) < ob->fdataList->size()) {
       const std::string v = shpValue(*ob, col);
       if (v.empty()) continue;
-      const double d = std::strtod(v.c_str(), nullptr);
-      if (!std::isfinite(d)) continue;
-      const int64_t ip = std::abs(d) < 9e18 ? int64_t(std::abs(d)) + 1 : 0;
-      need = std::max(need, (d < 0 ? 1 : 0) + (ip ? shpDigits(ip) : 20) + (dec ? dec + 1 : 0));
+      double d = 0;
+      const char* b = v.data() + (v[0] == '+' ? 1 : 0);
+      if (std::from_chars(b, v.data() + v.size(), d).ec != std::errc() || !std::isfinite(d))
+        continue;
+      // rounded to the decimals, as the value will be written
+      const double a = std::abs(d) + 0.5 * std::pow(10.0, -dec);
+      const int32_t digits = a < 9e18 ? shpDigits(int64_t(a)) : 20;
+      need = std::max(need, (d < 0 ? 1 : 0) + digits + (dec ? dec + 1 : 0));
     }
   // 9 digits: GDAL reads a wider whole-number field as a 64-bit one
   const int32_t base = read ? c.dbfwidth : whole ? 9 : std::max(16, dec + 3);
