@@ -819,7 +819,8 @@ void Tdbf::setdefault(int32_t col, int32_t row) {
 // Tdbf: rows
 
 int32_t Tdbf::addrow() {
-  std::vector<uint8_t> rec(size_t(std::max(recordsize, 1)), 0);
+  // an empty cell is blanks: NUL bytes are no value any reader expects
+  std::vector<uint8_t> rec(size_t(std::max(recordsize, 1)), ' ');
   return addrowWithData(rec.data());
 }
 
@@ -864,8 +865,7 @@ bool Tdbf::insertRow(int32_t row) {
   // the file grows first: on a full disk nothing has moved yet
   const int64_t extra = end + recordsize - fsize;
   if (extra > 0 && !growBy(extra)) return g.fail();
-  std::vector<uint8_t> gap(size_t(recordsize), 0);
-  gap[0] = ' ';
+  std::vector<uint8_t> gap(size_t(recordsize), ' ');
   gap.insert(gap.end(), tail.begin(), tail.end());
   if (!writeAt(at, gap.data(), gap.size())) return g.fail();
   ++actualrows;
