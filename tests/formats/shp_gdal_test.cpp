@@ -398,6 +398,11 @@ TEST(ShpGdal, RealsKeepTheirDecimalsThroughReadAndSave) {
   EXPECT_EQ(back.fields[3], "V: Real (10.3)");
   EXPECT_EQ(back.features[0].values.at("V"), "-999.999");
   EXPECT_EQ(back.features[1].values.at("V"), "0.001");
+  // the same through a drawing the set was appended to, as a live layer loads it
+  TgobArray live;
+  live.append(g, true, false);
+  ASSERT_TRUE(SaveVectorFile(live, dir + "live.shp"));
+  EXPECT_EQ(ogrLayer(dir + "live.shp").fields[3], "V: Real (10.3)");
 }
 
 // An empty drawing saves as a valid set with no records and its fields.
