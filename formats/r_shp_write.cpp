@@ -371,9 +371,9 @@ bool TwriteSHP::writeTable(TgobArray& g, const std::vector<Tgob*>& obs,
     return false;
   }
   if (t.refused > 0) {
-    warnings.push_back(
-        std::to_string(t.refused) +
-        " values did not fit their fields and were left empty (first: " + t.firstRefused + ")");
+    warnings.push_back(std::to_string(t.refused) +
+                       " values did not fit their fields and were cut or left empty (first: " +
+                       t.firstRefused + ")");
     log(warnings.back() + " in " + dbfName);
   }
   return true;

@@ -256,7 +256,8 @@ private:
 // right-aligned with the field's decimals; L "T" or "F" ("?" for an empty or
 // unknown value); D "YYYYMMDD" from "YYYY-MM-DD" (a time after it ignored),
 // "YYYYMMDD", "YYYY/MM/DD" or "YYYY Month DD". An empty cell is blanks, which
-// readers take as a null (an empty date "00000000", GDAL's null date). A value that cannot be
+// readers take as a null (an empty date "00000000", GDAL's null date). A
+// text longer than its field is cut and counted in `refused`. A value that cannot be
 // stored (a letter the code page lacks, a number too wide for its field or no number, a text that
 // is no date) is left blank and counted in `refused`.
 class TdbfWriter : public TzqObject {
@@ -292,7 +293,7 @@ public:
   bool save(const std::string& target);
 
   bool allowLowerCase = false;
-  int32_t refused = 0;      // values left blank because they could not be stored
+  int32_t refused = 0;      // values cut or left blank because they could not be stored
   std::string firstRefused; // the first of them with its field, for messages
 
 private:

@@ -220,7 +220,10 @@ void TdbfWriter::addRow(const TStrings& cells) {
         refuse(f, cells[i]);
         break;
       }
-      out = dbfWriterCut(out, w, fcodepage);
+      if (out.size() > w) {
+        refuse(f, cells[i]); // kept cut to the field
+        out = dbfWriterCut(out, w, fcodepage);
+      }
       std::copy(out.begin(), out.end(), cell);
       break;
     }

@@ -45,6 +45,7 @@ TEST(DbaseWriter, CellsAreStoredByTheirFieldLetter) {
       {"w-16 no such day", 'D', 8, 0, "2023-02-29", "        ", 1},
       {"w-17 text padded", 'C', 6, 0, "ab", "ab    ", 0},
       {"w-18 text empty", 'C', 3, 0, "", "   ", 0},
+      {"w-19 text cut to its field", 'C', 3, 0, "abcd", "abc", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
