@@ -500,6 +500,11 @@ TEST(ShpGdal, DroppedDataIsReportedWithItsCount) {
   TReadShp r;
   ASSERT_TRUE(r.Read(g, dir + "heights.shp"));
   EXPECT_EQ(g.a[1]->z, 7);
+  // reading by box skips the deleted row too
+  TgobArray box;
+  TReadShp w;
+  ASSERT_TRUE(w.Read(box, cases[1].shp, -1, -1, 10, 10));
+  EXPECT_EQ(box.getcount(), 2);
 }
 
 // A ".cpg" file names the code page even when the language driver byte names
