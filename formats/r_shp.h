@@ -85,8 +85,9 @@ public:
   // opens the set and loads the record boxes. No record is read yet.
   bool Open(TgobArray& target, const std::string& filename);
   bool Open(const std::string& filename); // into the reader's own drawing
-  // The drawing holds exactly the records whose box meets the given box, in
-  // record order. False (cause in err()) when the set is not open.
+  // The drawing holds exactly the records whose box meets the given box and
+  // whose table row is not flagged deleted, in record order. False (cause in err()) when the set is
+  // not open.
   bool Refresh(double bx1, double by1, double bx2, double by2);
   // Reads record `index` into `gob`; false when the record is damaged.
   bool getObject(int32_t index, Tgob& gob);
