@@ -166,7 +166,8 @@ public:
   void settype(int32_t type);
   int32_t datatype() const { return fttype; }
   // Copies name, type (through settype), fdisplay, unitname, readOnly,
-  // default, decplaces, multiline, width, tag, pickListName, hidden, pickList.
+  // default, decplaces, multiline, width, dbfwidth, tag, pickListName, hidden,
+  // pickList.
   void assign(const Tcolumn& source);
   // The display name; `name` when none is set.
   std::string getdisplay() const { return fdisplay.empty() ? name : fdisplay; }

@@ -177,6 +177,7 @@ void Tcolumn::assign(const Tcolumn& s) {
   readOnly = s.readOnly;
   default_ = s.default_;
   decplaces = s.decplaces;
+  dbfwidth = s.dbfwidth;
   multiline = s.multiline;
   width = s.width;
   tag = s.tag;

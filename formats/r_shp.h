@@ -6,6 +6,7 @@
 // and the free routines that open and save drawings as drawing files or
 // shapefiles by the name's file type. Main thread only.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +39,16 @@ extern int64_t shp_max_file_bytes;
 // Reads a shapefile set into drawing objects.
 //
 // Every offset, length and count read from the files is checked against the
-// file and the record before it is used: a damaged record ends the read with
-// the message "shape file error: " and the step that failed; the objects read
-// so far stay. Memory used is bounded by the sizes of the files.
+// file and the record before it is used. A whole read skips, counts and goes
+// on past a damaged record, a record with a coordinate beyond 1e12, a record
+// of a shape type that gives no object (MultiPatch) and a record whose table
+// row is flagged deleted; at its end what was skipped or dropped (measures,
+// heights varying along a line, fields past the 250th) is listed in
+// `warnings` and shown through errmsg. Heights are kept where an object can
+// hold one: a point's, and a line's or polygon's when constant. Blank table
+// cells read as empty texts (nulls) and logicals as "yes"/"no"; each
+// column keeps its field's width and decimals. Memory used is bounded by the
+// sizes of the files.
 class TReadShp : public TzqObject {
 public:
   TReadShp();
@@ -51,9 +59,10 @@ public:
   // Reads the whole set into g (cleared first, columns included) in the
   // file's own units. Each record's object takes its record number as id
   // text; extra polygons of a record and multipoint points share it. Empty
-  // slots are removed however the read ends. True when every record was read
-  // (or the read was stopped by the user or a point beyond 1e12); false when
-  // the set cannot be opened or a record is damaged (cause in err()).
+  // slots are removed however the read ends. True when the set was read
+  // (records skipped then listed in `warnings`) or the read was stopped by
+  // the user; false when the set cannot be opened or every record read is
+  // damaged (cause in err()).
   bool Read(TgobArray& g, const std::string& filename);
   // Opens the set: record table, header box, unit factor, dBase columns into
   // the attached drawing. False (cause in err()) when the ".shp" is missing,
@@ -61,9 +70,8 @@ public:
   // getnext returns false at once.
   bool setname(const std::string& filename);
   const std::string& filename() const { return fname; }
-  // Decodes the next record into xy/obType (and the drawing when attached).
-  // False after the last record, on a damaged record and after a point
-  // beyond 1e12 in magnitude.
+  // Decodes the next record that is kept into xy/obType (and the drawing
+  // when attached), counting those skipped. False after the last record.
   bool getnext();
   // The header box of a file in metres by its ".prj" unit; false (values
   // untouched) when the file cannot be read as a shapefile.
@@ -77,8 +85,9 @@ public:
   // opens the set and loads the record boxes. No record is read yet.
   bool Open(TgobArray& target, const std::string& filename);
   bool Open(const std::string& filename); // into the reader's own drawing
-  // The drawing holds exactly the records whose box meets the given box, in
-  // record order. False (cause in err()) when the set is not open.
+  // The drawing holds exactly the records whose box meets the given box and
+  // whose table row is not flagged deleted, in record order. False (cause in err()) when the set is
+  // not open.
   bool Refresh(double bx1, double by1, double bx2, double by2);
   // Reads record `index` into `gob`; false when the record is damaged.
   bool getObject(int32_t index, Tgob& gob);
@@ -119,10 +128,15 @@ public:
   std::vector<boundrecOld> bounds;               // per-record boxes (windowed reading)
   int32_t records = 0;     // number of records; after a whole read, of objects
   std::string unitProblem; // the ".prj" unit that could not be read; empty when none
+  TStrings warnings;       // what the last whole read skipped or dropped, a line each
 
 private:
   bool fail(const std::string& label);
-  bool decodeRecord(bool& keepGoing);
+  bool decodeRecord();
+  bool recordFault(const std::string& label);
+  void readHeights(int32_t type, size_t at, int32_t npts);
+  bool rowDeleted(int32_t row);
+  void reportDropped();
   void emitPolygon();
   void finishRead();
   void closeFiles();
@@ -141,12 +155,25 @@ private:
   bool ffailed = false;   // a record could not be decoded
   bool ffinished = false; // the end of the read was handled
   bool firstRecord = true;
+  std::string recordProblem;    // why the last record could not be decoded
+  double recordZ = 0;           // the height of the record decoded (0 when none)
+  std::vector<double> recordZs; // the heights of a multipoint record's points
+  // counts of what the read skipped or dropped
+  int64_t damagedRecords = 0, farRecords = 0, deletedRows = 0, mDropped = 0, zVarying = 0;
+  std::map<int32_t, int64_t> otherTypes; // records by shape type that gives no object
+  std::string firstDamage;               // the first damaged record and its cause
+  std::string droppedFields;             // fields past the drawing's limit; empty when none
 };
 
 // ---------------------------------------------------------------------------
 // Writes the point, line or polygon objects of a drawing as a shapefile set.
 // The set is built under temporary names beside the target and renamed over
-// the old files only when every file is complete.
+// the old files only when every file is complete. Rings are written closed,
+// outer rings (and islands in holes) clockwise and holes anticlockwise; when
+// some object has a height every record carries its object's height (the Z
+// shape types). Each column becomes a field of its type (logicals "T"/"F",
+// "?" when empty; dates; numbers with the width and decimals the column was
+// read with); empty values are blanks, which readers take as nulls.
 class TwriteSHP : public TzqObject {
 public:
   TwriteSHP();
@@ -178,8 +205,12 @@ public:
   bool allowLowerCase = false;                   // keep lower case in dBase field names
   bool isUK = true;                              // write the British National Grid ".prj"
   int32_t epsgCode = 0;                          // EPSG code of the ".prj" when not isUK; 0 none
+  TStrings warnings; // what the last Write could not store (values left empty), a line each
 
 private:
+  bool withZ = false; // some object has a height: the Z shape types are written
+  bool anyZ = false;
+  double zmin = 0, zmax = 0;
   void WriteHeader();
   void WriteFooter(int32_t shpType);
   bool writeTable(TgobArray& g, const std::vector<Tgob*>& obs, const std::string& dbfName);

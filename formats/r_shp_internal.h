@@ -2,6 +2,7 @@
 // Helpers shared by the shapefile reader, windowed reader and writer.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/r_shp.h"
 
@@ -29,5 +30,15 @@ bool shpReadHeader(Treadstream& f, uint8_t* header);
 // that is not a projected system; 0 with `problem` set when its unit cannot
 // be read.
 double shpUnitOfPrj(const std::string& lower, std::string& problem);
+
+// How the rings of one polygon record or object nest: per ring its parent
+// (the smallest ring of larger area around it; -1 for none), its depth (0
+// for a ring inside no other: an outer ring; 1 a hole; 2 an island in a
+// hole, ...) and its twice-signed area (positive clockwise).
+struct TshpRingNest {
+  std::vector<int32_t> parent, depth;
+  std::vector<double> area;
+};
+void shpNestRings(const TpolyXyValues& rings, TshpRingNest& nest);
 
 } // namespace korvane

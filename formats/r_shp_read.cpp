@@ -40,7 +40,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double shpFarPoint = 1e12; // a point beyond this ends a whole-file read
+constexpr double shpFarPoint = 1e12; // a record with a coordinate beyond this is refused
 constexpr uint32_t shpBadSize = std::numeric_limits<uint32_t>::max();
 
 // The record table entry of an offset and a content length in words, with
@@ -100,6 +100,56 @@ int32_t shpTypeOfName(const std::string& filename) {
 
 bool shpIsMultipoint(int32_t shapeType) {
   return shapeType == 8 || shapeType == 18 || shapeType == 28;
+}
+
+void shpNestRings(const TpolyXyValues& rings, TshpRingNest& nest) {
+  TlineMan& lm = getLineman();
+  const size_t n = rings.size();
+  nest.parent.assign(n, -1);
+  nest.depth.assign(n, 0);
+  nest.area.assign(n, 0);
+  struct Box {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  std::vector<Box> box(n);
+  std::vector<xyrec> test(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Txyvalues& r = rings[i];
+    if (r.empty()) continue;
+    lm.bounds(box[i].x1, box[i].y1, box[i].x2, box[i].y2, r);
+    nest.area[i] = r.size() < 3 ? 0 : lm.area(r);
+    // a point a little way along the first rising edge: a ring's vertices
+    // may lie on the ring around it, this point not
+    test[i] = r.front();
+    for (size_t k = 0; k + 1 < r.size(); ++k)
+      if (r[k + 1].x > r[k].x) {
+        test[i] = {r[k].x + 0.12345 * (r[k + 1].x - r[k].x),
+                   r[k].y + 0.12345 * (r[k + 1].y - r[k].y)};
+        break;
+      }
+  }
+  // larger rings first: a ring's parent comes before it
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return std::abs(nest.area[a]) > std::abs(nest.area[b]);
+  });
+  for (size_t oi = 0; oi < n; ++oi) {
+    const size_t i = order[oi];
+    if (rings[i].empty()) continue;
+    const double ai = std::abs(nest.area[i]);
+    for (size_t oj = oi; oj-- > 0;) {
+      const size_t j = order[oj];
+      if (!(std::abs(nest.area[j]) > ai) || rings[j].size() < 3) continue;
+      if (box[i].x1 < box[j].x1 || box[i].x2 > box[j].x2 || box[i].y1 < box[j].y1 ||
+          box[i].y2 > box[j].y2)
+        continue;
+      if (!lm.inLoop(test[i].x, test[i].y, rings[j])) continue;
+      nest.parent[i] = int32_t(j);
+      nest.depth[i] = nest.depth[j] + 1;
+      break;
+    }
+  }
 }
 
 bool shpReadHeader(Treadstream& f, uint8_t* header) {
@@ -287,6 +337,11 @@ bool TReadShp::setname(const std::string& filename) {
   ffailed = false;
   ffinished = false;
   firstRecord = true;
+  warnings.clear();
+  droppedFields.clear();
+  damagedRecords = farRecords = deletedRows = mDropped = zVarying = 0;
+  otherTypes.clear();
+  firstDamage.clear();
   minx = miny = maxx = maxy = 0;
   dbfMissing = !shpFileExists(shpSibling(filename, "dbf"));
   f = std::make_unique<Treadstream>(filename);
@@ -327,12 +382,25 @@ bool TReadShp::setname(const std::string& filename) {
     if (dbf->isOpen()) {
       Tcolumns& cols = g->getColumns();
       bool dates = false;
-      for (int32_t i = 0; i < dbf->getcols() && cols.getcount() < Tcolumns::maxColumns; ++i) {
-        cols.Add(dbf->ColumnType(i), dbf->ColumnName(i));
+      dbf->blanksAsNull = true;
+      for (int32_t i = 0; i < dbf->getcols(); ++i) {
+        if (cols.getcount() >= Tcolumns::maxColumns) {
+          // a drawing holds at most 250 columns
+          droppedFields = std::to_string(dbf->getcols() - i) + " fields after the " +
+                          std::to_string(Tcolumns::maxColumns) + "th dropped (from " +
+                          dbf->ColumnName(i) + " on)";
+          break;
+        }
+        // the field's width and decimals go with the column, so that the
+        // table is written back as it was
+        Tcolumn* c = cols.Add(dbf->ColumnType(i), dbf->ColumnName(i));
+        c->dbfwidth = dbf->ColumnWidth(i);
+        c->decplaces = dbf->ColumnDecPlaces(i);
         dates = dates || dbf->ColumnType(i) == ftDate || dbf->ColumnType(i) == ftDateTime;
       }
       if (!dates) {
         fastDbf = std::make_unique<TreadDbf>();
+        fastDbf->blanksAsNull = true;
         fastDbf->setfname(shpSibling(filename, "dbf"));
         if (fastDbf->getcols() == dbf->getcols())
           dbf.reset();
@@ -378,10 +446,10 @@ bool TReadShp::readParts(const uint8_t* p, size_t n, bool keepDuplicates) {
   TbyteReader r(p, n);
   const int32_t np = r.i32();
   const int32_t npts = r.i32();
-  if (!r.ok) return fail("record too short for its part and point counts");
-  if (np < 0 || npts < 0) return fail("negative part or point count");
+  if (!r.ok) return recordFault("record too short for its part and point counts");
+  if (np < 0 || npts < 0) return recordFault("negative part or point count");
   if (uint64_t(np) * 4 + uint64_t(npts) * 16 > n - r.pos)
-    return fail("part or point count beyond the record");
+    return recordFault("part or point count beyond the record");
   const uint8_t* starts = r.take(size_t(np) * 4);
   const uint8_t* pts = r.take(size_t(npts) * 16);
   xy.clear();
@@ -390,11 +458,11 @@ bool TReadShp::readParts(const uint8_t* p, size_t n, bool keepDuplicates) {
   const bool dup = keepDuplicates || u.allowduplicates;
   for (int32_t i = 0; i < np; ++i) {
     const int32_t s = loadLeI32(starts + size_t(i) * 4);
-    if (s < 0 || s > npts) return fail("part start outside the points");
+    if (s < 0 || s > npts) return recordFault("part start outside the points");
     int32_t e = npts;
     if (i + 1 < np) {
       e = loadLeI32(starts + size_t(i + 1) * 4);
-      if (e < 0 || e > npts) return fail("part start outside the points");
+      if (e < 0 || e > npts) return recordFault("part start outside the points");
     }
     if (e <= s) continue;
     Txyvalues part;
@@ -410,8 +478,10 @@ bool TReadShp::readParts(const uint8_t* p, size_t n, bool keepDuplicates) {
   return true;
 }
 
-// Regroups the rings in xy into polygons in pxy (each an outer ring with the
-// holes directly inside it; islands in holes dropped) and normalises them.
+// Regroups the rings in xy into polygons in pxy by how deep each ring lies
+// among the others: every ring inside an even number of rings (an outer
+// ring, an island in a hole, ...) with the rings directly inside it as its
+// holes; then each polygon is normalised.
 void TReadShp::regroup(bool useOwnTolerance) {
   pxy.clear();
   TlineMan& lm = getLineman();
@@ -421,7 +491,16 @@ void TReadShp::regroup(bool useOwnTolerance) {
   if (xy.size() == 1) {
     pxy.push_back(std::move(xy));
   } else {
-    lm.ParentPolys(xy, pxy, false);
+    TshpRingNest nest;
+    shpNestRings(xy, nest);
+    for (size_t i = 0; i < xy.size(); ++i) {
+      if (nest.depth[i] % 2 != 0 || xy[i].empty()) continue;
+      TpolyXyValues poly;
+      poly.push_back(xy[i]);
+      for (size_t j = 0; j < xy.size(); ++j)
+        if (nest.parent[j] == int32_t(i) && !xy[j].empty()) poly.push_back(xy[j]);
+      pxy.push_back(std::move(poly));
+    }
   }
   for (TpolyXyValues& poly : pxy) lm.CheckPolygon(poly);
   t.equality = saved;
@@ -431,41 +510,110 @@ void TReadShp::regroup(bool useOwnTolerance) {
   xy.clear();
 }
 
-// Decodes the record in mem. keepGoing turns false for a point beyond 1e12.
-bool TReadShp::decodeRecord(bool& keepGoing) {
+bool TReadShp::recordFault(const std::string& label) {
+  recordProblem = label;
+  seterr(label);
+  return false;
+}
+
+// Reads the heights and measures that follow the points of a Z or M record
+// (`at`: the offset in mem after the points): a constant height becomes the
+// record's, a varying one and every measure are counted as dropped. Missing
+// or short arrays are taken as absent, as the format allows for measures.
+void TReadShp::readHeights(int32_t type, size_t at, int32_t npts) {
+  recordZ = 0;
+  const bool hasZ = type == 11 || type == 13 || type == 15 || type == 18;
+  const bool point = type == 11 || type == 21;
+  const size_t n = mem.size();
+  auto f64At = [&](size_t k) { return loadLeF64(mem.data() + k); };
+  if (hasZ) {
+    const size_t zAt = point ? at : at + 16;
+    if (npts > 0 && zAt + size_t(npts) * 8 <= n) {
+      double lo = f64At(zAt), hi = lo;
+      for (int32_t k = 1; k < npts; ++k) {
+        const double z = f64At(zAt + size_t(k) * 8);
+        lo = std::min(lo, z);
+        hi = std::max(hi, z);
+      }
+      if (std::isfinite(lo) && lo == hi)
+        recordZ = lo;
+      else if (std::isfinite(lo) && std::isfinite(hi) && type != 18)
+        ++zVarying;
+      if (type == 18) {
+        recordZs.resize(size_t(npts));
+        for (int32_t k = 0; k < npts; ++k) recordZs[size_t(k)] = f64At(zAt + size_t(k) * 8);
+      }
+      at = zAt + size_t(npts) * 8;
+    } else {
+      return;
+    }
+  }
+  // measures: "no data" is any value below -1e38
+  const size_t mAt = point ? at : at + 16;
+  for (int32_t k = 0; k < npts && mAt + size_t(k + 1) * 8 <= n; ++k)
+    if (f64At(mAt + size_t(k) * 8) > -1e38) {
+      ++mDropped;
+      return;
+    }
+}
+
+// Decodes the record in mem. False for a damaged record (cause in
+// recordProblem); a record that is read but not kept (a coordinate beyond
+// 1e12, a shape type that gives no object) leaves obType 0 and is counted.
+bool TReadShp::decodeRecord() {
   TbyteReader r(mem.data(), mem.size());
   r.skip(8); // record number and content length: the table's entry is used
   const int32_t type = r.i32();
-  if (!r.ok) return fail("record too short for its shape type");
+  if (!r.ok) return recordFault("record too short for its shape type");
   xy.clear();
+  recordZ = 0;
+  recordZs.clear();
   obType = shpObjectType(type);
   if (firstRecord) {
     firstRecord = false;
     if (g && !shpIsMultipoint(type)) g->setlengthOfArray(records);
   }
-  if (obType == 0) return true;
+  if (obType == 0) {
+    if (type != 0) ++otherTypes[type];
+    return true;
+  }
   if (type == 1 || type == 11 || type == 21) {
     const double x = r.f64() * multiply, y = r.f64() * multiply;
-    if (!r.ok) return fail("point record too short");
+    if (!r.ok) return recordFault("point record too short");
     xy.push_back(Txyvalues{{x, y}});
-    if (std::abs(x) > shpFarPoint || std::abs(y) > shpFarPoint) keepGoing = false;
-    return true;
-  }
-  r.skip(32); // the record's box
-  if (!r.ok) return fail("record too short for its box");
-  if (shpIsMultipoint(type)) {
-    const int32_t npts = r.i32();
-    if (!r.ok) return fail("record too short for its point count");
-    if (npts < 0 || uint64_t(npts) * 16 > r.size() - r.pos)
-      return fail("point count beyond the record");
-    xy.reserve(size_t(npts));
-    for (int32_t k = 0; k < npts; ++k) {
-      const double x = r.f64() * multiply, y = r.f64() * multiply;
-      xy.push_back(Txyvalues{{x, y}});
+    if (type != 1) readHeights(type, r.pos, 1);
+  } else {
+    r.skip(32); // the record's box
+    if (!r.ok) return recordFault("record too short for its box");
+    if (shpIsMultipoint(type)) {
+      const int32_t npts = r.i32();
+      if (!r.ok) return recordFault("record too short for its point count");
+      if (npts < 0 || uint64_t(npts) * 16 > r.size() - r.pos)
+        return recordFault("point count beyond the record");
+      xy.reserve(size_t(npts));
+      for (int32_t k = 0; k < npts; ++k) {
+        const double x = r.f64() * multiply, y = r.f64() * multiply;
+        xy.push_back(Txyvalues{{x, y}});
+      }
+      if (type != 8) readHeights(type, r.pos, npts);
+    } else {
+      const size_t at = r.pos;
+      if (!readParts(mem.data() + at, mem.size() - at, false)) return false;
+      if (type != 3 && type != 5) {
+        const int32_t np = loadLeI32(mem.data() + at), npts = loadLeI32(mem.data() + at + 4);
+        readHeights(type, at + 8 + size_t(np) * 4 + size_t(npts) * 16, npts);
+      }
     }
-    return true;
   }
-  if (!readParts(mem.data() + r.pos, mem.size() - r.pos, false)) return false;
+  // a coordinate no map can hold: the record is refused, the read goes on
+  for (const Txyvalues& part : xy)
+    for (const xyrec& q : part)
+      if (!(std::abs(q.x) <= shpFarPoint) || !(std::abs(q.y) <= shpFarPoint)) {
+        ++farRecords;
+        xy.clear();
+        obType = 0;
+        return true;
+      }
   if (obType == o_polyGon && !xy.empty()) {
     regroup(true);
     if (pxy.empty()) {
@@ -484,6 +632,7 @@ void TReadShp::emitPolygon() {
     Tgob* ob = g->a[size_t(slot)];
     ob->setType(o_polyGon);
     ob->xy = std::move(poly);
+    ob->z = recordZ;
     doAttributes(*ob, index);
     ob->updateBounds(true);
   }
@@ -513,51 +662,90 @@ void TReadShp::finishRead() {
   if (osExists()) os.doPercent(this);
 }
 
+bool TReadShp::rowDeleted(int32_t row) {
+  if (fastDbf) return fastDbf->deletedRow(row);
+  return dbf && dbf->deletedRow(row);
+}
+
 bool TReadShp::getnext() {
   if (!fopened || ffinished) return false;
   if (pcnt < int32_t(pxy.size())) {
     emitPolygon();
     return true;
   }
-  ++index;
-  pxy.clear();
-  pcnt = 1;
-  if (index >= int32_t(rows.size())) {
-    finishRead();
-    return false;
-  }
-  if (records > 0 && (index & 255) == 0) {
-    setpercent(int32_t(std::lround(double(index) * 100.0 / records)));
-    if (osExists()) os.doPercent(this);
-  }
-  const shprec& e = rows[size_t(index)];
-  if (e.size < 12 || e.address < shp_header_bytes || !getmem(e.address, e.size)) {
-    fail("record " + std::to_string(index) + " lies outside the file");
-    finishRead();
-    return false;
-  }
-  bool keepGoing = true;
-  if (!decodeRecord(keepGoing)) {
-    finishRead();
-    return false;
-  }
-  if (g && !xy.empty()) {
-    if (shpIsMultipoint(loadLeI32(mem.data() + 8))) {
-      for (const Txyvalues& part : xy) {
-        const int32_t slot = g->addPoint(part[0].x, part[0].y);
-        doAttributes(*g->a[size_t(slot)], index);
-      }
-    } else {
-      const int32_t slot = g->add(index);
-      Tgob* ob = g->a[size_t(slot)];
-      ob->setType(obType);
-      ob->xy = std::move(xy);
-      doAttributes(*ob, index);
-      ob->updateBounds(false);
+  for (;;) {
+    ++index;
+    pxy.clear();
+    pcnt = 1;
+    if (index >= int32_t(rows.size())) {
+      finishRead();
+      return false;
     }
+    if (records > 0 && (index & 255) == 0) {
+      setpercent(int32_t(std::lround(double(index) * 100.0 / records)));
+      if (osExists()) os.doPercent(this);
+    }
+    // a row flagged deleted in the table deletes its record
+    if (rowDeleted(index)) {
+      ++deletedRows;
+      continue;
+    }
+    const shprec& e = rows[size_t(index)];
+    bool ok = true;
+    if (e.size < 12 || e.address < shp_header_bytes || !getmem(e.address, e.size))
+      ok = recordFault("record " + std::to_string(index) + " lies outside the file");
+    else
+      ok = decodeRecord();
+    if (!ok) {
+      // one damaged record costs that record only
+      if (damagedRecords++ == 0)
+        firstDamage = "record " + std::to_string(index) + ": " + recordProblem;
+      log("shape file error in record " + std::to_string(index) + ": " + recordProblem);
+      xy.clear();
+      pxy.clear();
+      continue;
+    }
+    if (g && !xy.empty()) {
+      if (shpIsMultipoint(loadLeI32(mem.data() + 8))) {
+        for (size_t k = 0; k < xy.size(); ++k) {
+          const Txyvalues& part = xy[k];
+          const int32_t slot = g->addPoint(part[0].x, part[0].y);
+          if (k < recordZs.size()) g->a[size_t(slot)]->z = recordZs[k];
+          doAttributes(*g->a[size_t(slot)], index);
+        }
+      } else {
+        const int32_t slot = g->add(index);
+        Tgob* ob = g->a[size_t(slot)];
+        ob->setType(obType);
+        ob->xy = std::move(xy);
+        ob->z = recordZ;
+        doAttributes(*ob, index);
+        ob->updateBounds(false);
+      }
+    }
+    if (g) xy.clear();
+    return true;
   }
-  if (g) xy.clear();
-  return keepGoing;
+}
+
+void TReadShp::reportDropped() {
+  auto say = [&](int64_t n, const std::string& text) {
+    if (n > 0) warnings.push_back(std::to_string(n) + " " + text);
+  };
+  say(damagedRecords, "damaged records skipped (first: " + firstDamage + ")");
+  say(farRecords, "records with a coordinate beyond 1e12 or not a number skipped");
+  for (const auto& [type, n] : otherTypes)
+    say(n, type == 31 ? "MultiPatch records skipped: surfaces cannot be read"
+                      : "records of shape type " + std::to_string(type) + " skipped");
+  say(deletedRows, "records whose table row is flagged deleted skipped");
+  say(mDropped, "records with measures (M values): the measures were dropped");
+  say(zVarying, "lines or polygons whose heights vary along them: the heights were dropped");
+  if (!droppedFields.empty()) warnings.push_back(droppedFields);
+  if (warnings.empty()) return;
+  std::string text;
+  for (const std::string& w : warnings) text += (text.empty() ? "" : "; ") + w;
+  log("shape file " + fname + ": " + text);
+  errmsg("shape file " + fname + ": " + text);
 }
 
 bool TReadShp::Read(TgobArray& target, const std::string& filename) {
@@ -573,6 +761,11 @@ bool TReadShp::Read(TgobArray& target, const std::string& filename) {
       if ((n & 255) == 0 && osExists() && os.getabort()) break;
     finishRead();
     for (Tgob* ob : target.a) ob->g = &target;
+    if (!ffailed && damagedRecords > 0 && target.getcount() == 0) {
+      seterr("shape file error: every record is damaged (first: " + firstDamage + ")");
+      ffailed = true;
+    }
+    reportDropped();
     return guard.result(!ffailed);
   } catch (const std::bad_alloc&) {
     seterr("out of memory reading " + filename);

@@ -266,6 +266,7 @@ bool TReadShp::Refresh(double bx1, double by1, double bx2, double by2) {
     int32_t n = 0;
     for (size_t i = 0; i < rows.size() && i < bounds.size(); ++i) {
       if (rows[i].size <= 12 || !shpBoxesMeet(bounds[i], bx1, by1, bx2, by2)) continue;
+      if (rowDeleted(int32_t(i))) continue; // deleted with its table row
       const int32_t slot = g->add(n);
       ++n;
       getObject(int32_t(i), *g->a[size_t(slot)]);
@@ -294,6 +295,7 @@ bool TReadShp::Read(TgobArray& target, const std::string& filename, double bx1, 
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].size <= 12 || !shpBoxesMeet(bounds[i], bx1, by1, bx2, by2)) continue;
+    if (rowDeleted(int32_t(i))) continue; // deleted with its table row
     const int32_t slot = target.add();
     getObject(int32_t(i), *target.a[size_t(slot)]);
   }

@@ -158,6 +158,7 @@ int32_t dbfDataType(char letter, int32_t decplaces) {
   case 'L':
     return ftBoolean;
   case 'N':
+  case 'F':
     return decplaces > 0 ? ftFloat : ftInteger;
   default:
     return ftString;
@@ -240,6 +241,37 @@ void cutName(std::string& name, int32_t codepage) {
   if (codepage == dbf_cp_utf8)
     while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
   name.resize(n);
+}
+
+bool nullAwareCell(const std::string& s, int32_t type, std::string& out) {
+  out.clear();
+  if (s.empty()) return true;
+  switch (type) {
+  case ftInteger:
+  case ftFloat:
+    return s.find_first_not_of('*') == std::string::npos;
+  case ftDate:
+    return s.find_first_not_of('0') == std::string::npos;
+  case ftBoolean:
+    switch (s[0]) {
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+      out = "yes";
+      return true;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+      out = "no";
+      return true;
+    default:
+      return true; // "?" and anything else: unknown
+    }
+  default:
+    return false;
+  }
 }
 
 bool isNullNumber(const std::string& s, int32_t type) {
@@ -433,7 +465,7 @@ void Tdbf::setfname(const std::string& name) {
   hd.codepage = tableCodePage(hd, cpgSource.empty() ? name : cpgSource);
   // "ANSI" tables are read as code page 1252 but written as ISO-8859-1, the
   // part of it that every reader of such tables agrees on
-  fwriteCodepage = hd.ldid == dbf_ldid_ansi ? dbf_cp_latin1 : hd.codepage;
+  fwriteCodepage = hd.ldid == dbf_ldid_ansi && hd.codepage == 1252 ? dbf_cp_latin1 : hd.codepage;
   fdamaged = keepDamage;
   f = h;
   fsize = size;
@@ -547,6 +579,10 @@ std::string Tdbf::cellText(int32_t col, int32_t row, bool forRow) {
   if (width <= 0) return "";
   fpos = int64_t(headersize) + int64_t(row) * recordsize + at + width;
   std::string s = trimmed(reinterpret_cast<const char*>(frec.data()) + at, size_t(width));
+  if (blanksAsNull) {
+    std::string v;
+    if (nullAwareCell(s, c.fttype, v)) return v;
+  }
   if (s.empty()) {
     if (forRow && c.fttype == ftBoolean) return "no";
     return emptyCellText(c.fttype, c.decplaces);
@@ -783,7 +819,8 @@ void Tdbf::setdefault(int32_t col, int32_t row) {
 // Tdbf: rows
 
 int32_t Tdbf::addrow() {
-  std::vector<uint8_t> rec(size_t(std::max(recordsize, 1)), 0);
+  // an empty cell is blanks: NUL bytes are no value any reader expects
+  std::vector<uint8_t> rec(size_t(std::max(recordsize, 1)), ' ');
   return addrowWithData(rec.data());
 }
 
@@ -828,8 +865,7 @@ bool Tdbf::insertRow(int32_t row) {
   // the file grows first: on a full disk nothing has moved yet
   const int64_t extra = end + recordsize - fsize;
   if (extra > 0 && !growBy(extra)) return g.fail();
-  std::vector<uint8_t> gap(size_t(recordsize), 0);
-  gap[0] = ' ';
+  std::vector<uint8_t> gap(size_t(recordsize), ' ');
   gap.insert(gap.end(), tail.begin(), tail.end());
   if (!writeAt(at, gap.data(), gap.size())) return g.fail();
   ++actualrows;

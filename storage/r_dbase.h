@@ -1,9 +1,10 @@
 #pragma once
 // dBase III tables (".dbf"): the builder of new, empty tables (`TdbfMake`),
 // one table opened for random access with every change going to the file at
-// once (`Tdbf`), and the read-only scanner (`TreadDbf`). Text cells and
-// field names are held in the code page the table declares (its language
-// driver byte; when that is 0, the ".cpg" file beside it; else OEM 850) and
+// once (`Tdbf`), the read-only scanner (`TreadDbf`) and the writer of whole
+// tables built in memory (`TdbfWriter`). Text cells and field names are held
+// in the code page the table declares (the ".cpg" file beside it when it
+// names one; else its language driver byte; else OEM 850) and
 // converted to and from the program's UTF-8 text on every path; a letter the
 // code page cannot hold is refused, never replaced. Main thread only.
 #include <cstdint>
@@ -214,6 +215,12 @@ public:
   bool supressOEM = false;  // kept for callers: text always follows the declared code page
   std::string cpgSource;    // table whose ".cpg" file names the code page; empty: this one
   bool wantRawDate = false; // date cells read as stored
+  // blank cells, numbers of "*", dates of zeros and "?" logicals read as
+  // empty texts (nulls), and logicals as "yes"/"no"; otherwise they read as
+  // the type's default value and logicals as stored
+  bool blanksAsNull = false;
+  // whether row `row` is flagged deleted ("*")
+  bool deletedRow(int32_t row) { return loadRecord(row) && frec[0] == '*'; }
   uint16_t headersize = 0;  // header length in bytes
   Tcolumns columns;         // the fields as columns
   int32_t numOfRecords = 0; // the header's record count, limited to the file
@@ -241,6 +248,63 @@ private:
   int32_t fcodepage = 850;          // read as
   int32_t fwriteCodepage = 850;     // written as
   bool fdamaged = false;            // a write failed
+};
+
+// Builds a whole new table in memory, row by row, and writes it at once.
+// Cells are given as the program's texts and stored by their field's letter:
+// C the text in the table's code page, cut at a whole letter; N the number
+// right-aligned with the field's decimals; L "T" or "F" ("?" for an empty or
+// unknown value); D "YYYYMMDD" from "YYYY-MM-DD" (a time after it ignored),
+// "YYYYMMDD", "YYYY/MM/DD" or "YYYY Month DD". An empty cell is blanks, which
+// readers take as a null (an empty date "00000000", GDAL's null date). A
+// text longer than its field is cut and counted in `refused`. A value that cannot be
+// stored (a letter the code page lacks, a number too wide for its field or no number, a text that
+// is no date) is left blank and counted in `refused`.
+class TdbfWriter : public TzqObject {
+public:
+  struct Field {
+    std::string name;
+    char letter = 'C'; // C, N, L or D
+    int32_t width = 0;
+    int32_t decimals = 0;
+  };
+  TdbfWriter();
+  ~TdbfWriter() override;
+  const char* moduleName() const override { return "r_dbase"; }
+
+  // Sets the fields and the code page (437, 850, 1252, 28591 or 65001).
+  // Names are upper-cased unless allowLowerCase, blanks made "_", cut to 11
+  // bytes and made unique ignoring case: a repeated name becomes its first 8
+  // letters and "_1" to "_9", then its first 7 and "_10" to "_99". False,
+  // with err() saying why, for no field, a width of 0 or over 255, a record
+  // over 65,535 bytes, a letter other than C, N, L or D, or a name letter
+  // the code page cannot hold.
+  bool begin(const std::vector<Field>& fields, int32_t codepage);
+  // The fields with their names as stored (in UTF-8).
+  const std::vector<Field>& fields() const { return ffields; }
+  // Appends a record of the cells (missing ones blank).
+  void addRow(const TStrings& cells);
+  int32_t rows() const { return frows; }
+  // The size of the table written now, in bytes.
+  int64_t size() const { return int64_t(fbytes.size()) + 1; }
+  // Writes the table (and a ".cpg" file beside it when the language driver
+  // cannot name the code page) through a temporary file and a rename. False
+  // with err() saying why, the target untouched, when it cannot be written.
+  bool save(const std::string& target);
+
+  bool allowLowerCase = false;
+  int32_t refused = 0;      // values cut or left blank because they could not be stored
+  std::string firstRefused; // the first of them with its field, for messages
+
+private:
+  void refuse(const Field& f, const std::string& value);
+  std::vector<Field> ffields;
+  std::vector<int32_t> foffset; // of each field in a record (the first at 1)
+  std::vector<uint8_t> fbytes;  // header and records so far
+  std::string fscratch;
+  int32_t frecordSize = 0;
+  int32_t frows = 0;
+  int32_t fcodepage = 850;
 };
 
 // Registers the dBase writer as the drawing model's table export. Called by
@@ -286,9 +350,12 @@ public:
   void getRow(TStrings& list);
   std::string getString(int32_t col, int32_t row);
   bool validRow(int32_t row);
+  // Whether record `row` is flagged deleted ("*"); moves the read position.
+  bool deletedRow(int32_t row);
   int32_t findRowFromValue(int32_t col, const std::string& value);
   bool findRowsFromValue(int32_t col, const std::string& value, TiList& list);
 
+  bool blanksAsNull = false; // as Tdbf::blanksAsNull
   uint16_t headersize = 0;
   Tcolumns columns;
   int32_t numOfRecords = 0, actualrows = 0, recordsize = 0;

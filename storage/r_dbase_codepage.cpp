@@ -206,7 +206,8 @@ std::string cpgFileOf(const std::string& dbfName) {
 }
 
 int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource) {
-  if (h.ldid != 0) return h.codepage;
+  // a ".cpg" file that names a code page we know wins over the language
+  // driver byte, as other readers of shapefile tables take it
   if (!cpgSource.empty()) {
     std::string cpg = cpgFileOf(cpgSource);
     std::FILE* in = std::fopen(cpg.c_str(), "rb");
@@ -222,6 +223,7 @@ int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource) {
       if (cp != 0) return cp;
     }
   }
+  if (h.ldid != 0) return h.codepage;
   return 850;
 }
 

@@ -35,6 +35,10 @@ bool readDbfHeader(const uint8_t* p, size_t avail, int64_t fileSize, TdbfHeader&
 void headerToColumns(const TdbfHeader& h, Tcolumns& columns, TiList& position);
 // Cuts a stored field name to 11 bytes (in UTF-8 before a whole letter).
 void cutName(std::string& name, int32_t codepage);
+// A trimmed cell as read with blanks as nulls: empty for a blank cell, a
+// number of "*", a date of zeros and an unknown logical ("?"); logicals as
+// "yes" or "no". False when the cell is none of these and reads as usual.
+bool nullAwareCell(const std::string& s, int32_t type, std::string& out);
 // Whether a numeric cell's text is all "*" (a null as GDAL writes it).
 bool isNullNumber(const std::string& s, int32_t type);
 // The language driver byte of a code page; 0 for one a ".cpg" file names.
@@ -61,8 +65,8 @@ bool toCodePage(const std::string& text, int32_t codepage, std::string& out, std
 int32_t codePageOfCpg(const std::string& text);
 // The ".cpg" file beside a table: same name, extension ".cpg".
 std::string cpgFileOf(const std::string& dbfName);
-// The code page of a table: its language driver when that is not 0, else
-// the ".cpg" file beside `cpgSource`, else 850.
+// The code page of a table: the ".cpg" file beside `cpgSource` when it names
+// one we know, else its language driver when that is not 0, else 850.
 int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource);
 
 // Writes `bytes` to `target` through a uniquely named temporary file beside

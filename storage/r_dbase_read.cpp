@@ -68,6 +68,10 @@ std::string TreadDbf::cell(const uint8_t* rec, int32_t col) const {
   while (a < b && static_cast<unsigned char>(p[a]) <= ' ') ++a;
   while (b > a && static_cast<unsigned char>(p[b - 1]) <= ' ') --b;
   std::string s(p + a, b - a);
+  if (blanksAsNull) {
+    std::string v;
+    if (nullAwareCell(s, c.fttype, v)) return v;
+  }
   if (s.empty()) return emptyCellText(c.fttype, c.decplaces);
   if (isNullNumber(s, c.fttype)) return "";
   if (c.fttype == ftString) s = fromCodePage(s, fcodepage);
@@ -93,6 +97,15 @@ std::string TreadDbf::getString(int32_t col, int32_t row) {
   rs->setPos(uint64_t(at));
   rs->read(buf.data(), uint32_t(buf.size()));
   return cell(buf.data(), col);
+}
+
+bool TreadDbf::deletedRow(int32_t row) {
+  if (!rs || row < 0 || row >= actualrows) return false;
+  const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
+  uint8_t flag = 0;
+  rs->setPos(uint64_t(at));
+  rs->read(&flag, 1);
+  return flag == '*';
 }
 
 bool TreadDbf::validRow(int32_t row) {

@@ -203,9 +203,9 @@ TEST(ShpRead, ProjectedUnitsComeFromTheUnitValue) {
   EXPECT_EQ(v, 7);
 }
 
-// A point beyond 1e12 ends the read after it, and the drawing holds no empty
-// slot though the later records were never read.
-TEST(ShpRead, EarlyStopLeavesNoEmptySlot) {
+// A record with a point beyond 1e12 is refused and the read goes on; the
+// drawing holds no empty slot and the refusal is reported.
+TEST(ShpRead, FarPointRecordIsRefusedAndTheReadGoesOn) {
   SHP_NEED_GDAL();
   const std::string dir = kvtest::freshDir("shpstop");
   const std::string shp = shptest::makeSet(
@@ -221,14 +221,16 @@ TEST(ShpRead, EarlyStopLeavesNoEmptySlot) {
   expectNoEmptySlots(g);
   ASSERT_EQ(g.getcount(), 2);
   EXPECT_EQ(g.a[0]->fid, "0");
-  EXPECT_EQ(g.a[1]->fid, "2");
-  EXPECT_EQ(g.a[1]->getcol(0), "c");
+  EXPECT_EQ(g.a[1]->fid, "3");
+  EXPECT_EQ(g.a[1]->getcol(0), "d");
   EXPECT_EQ(r.records, 2);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0].rfind("1 records with a coordinate beyond 1e12", 0), 0u) << r.warnings[0];
 }
 
 // ---------------------------------------------------------------------------
-// Damaged and lying files fail at once, in bounded memory, keeping what was
-// read and never leaving an empty slot.
+// A damaged record is skipped and counted, the rest is read, in bounded
+// memory and never leaving an empty slot; damaged files fail.
 
 std::string lineSet(const std::string& dir) {
   std::vector<std::string> fs;
@@ -257,16 +259,16 @@ TEST(ShpRead, LyingCountsAndOffsetsFailCleanly) {
     size_t at;
     uint32_t value;
     bool bigEndian;
-    int32_t objectsLeft; // objects read before the damaged record
+    int32_t objectsLeft; // objects read besides the damaged record
   } cases[] = {
-      {"lie-1.1 part count at its limit", false, content + 36, 0x7fffffff, false, 1},
-      {"lie-1.2 point count at its limit", false, content + 40, 0x7fffffff, false, 1},
-      {"lie-1.3 negative part count", false, content + 36, 0x80000000, false, 1},
-      {"lie-1.4 part start past the points", false, content + 44 + 4, 0x7ffffff0, false, 1},
-      {"lie-1.5 negative part start", false, content + 44, 0xffffffff, false, 1},
-      {"lie-1.6 index offset past the file", true, 108, 0x7fffffff, true, 1},
-      {"lie-1.7 index length past the file", true, 112, 0x7fffffff, true, 1},
-      {"lie-1.8 index offset inside the header", true, 108, 2, true, 1},
+      {"lie-1.1 part count at its limit", false, content + 36, 0x7fffffff, false, 3},
+      {"lie-1.2 point count at its limit", false, content + 40, 0x7fffffff, false, 3},
+      {"lie-1.3 negative part count", false, content + 36, 0x80000000, false, 3},
+      {"lie-1.4 part start past the points", false, content + 44 + 4, 0x7ffffff0, false, 3},
+      {"lie-1.5 negative part start", false, content + 44, 0xffffffff, false, 3},
+      {"lie-1.6 index offset past the file", true, 108, 0x7fffffff, true, 3},
+      {"lie-1.7 index length past the file", true, 112, 0x7fffffff, true, 3},
+      {"lie-1.8 index offset inside the header", true, 108, 2, true, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -283,10 +285,14 @@ TEST(ShpRead, LyingCountsAndOffsetsFailCleanly) {
     kvtest::writeFile(dir + "bad.shx", c.inShx ? bytes : goodShx);
     TgobArray g;
     TReadShp r;
-    EXPECT_FALSE(r.Read(g, bad));
-    EXPECT_FALSE(r.err().empty());
+    EXPECT_TRUE(r.Read(g, bad)) << r.err();
     expectNoEmptySlots(g);
     EXPECT_EQ(g.getcount(), c.objectsLeft);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0].rfind("1 damaged records skipped (first: record 1: ", 0), 0u)
+        << r.warnings[0];
+    // objects keep their record numbers
+    EXPECT_EQ(g.a[1]->fid, "2");
   }
 }
 
