@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the GeoPackage sources only.
+#include <cstdint>
 #include <string>
 
 namespace korvane {
@@ -15,5 +16,11 @@ inline bool gpkgSameText(const std::string& a, const std::string& b) {
   }
   return true;
 }
+
+// The object type of a table's geometry type name (any case): o_point,
+// o_line or o_polyGon for the point, curve and surface types and their multi
+// forms; 0 for GEOMETRY, GEOMETRYCOLLECTION and names not known, whose rows
+// may hold any type.
+int32_t gpkgTableKind(const std::string& typeName);
 
 } // namespace korvane
