@@ -1,7 +1,9 @@
 // The GeoPackage writer: the file layout seen through sqlite3, the tables
 // seen through ogrinfo, reference systems, grouped and selected writes, and
 // a write that fails half-way.
+#include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "coords/r_LL.h"
 #include "tests/formats/gpkg_fixture.h"
@@ -315,6 +317,44 @@ TEST_F(GpkgWriteTest, FailedWriteLeavesTheEarlierFile) {
   TwriteGpkg w;
   EXPECT_FALSE(w.write(&g, path("folder.gpkg"), false));
   EXPECT_FALSE(w.err().empty());
+}
+
+// The system calls of another run of this program's test of an unknown
+// code (which writes "unknown.gpkg") show the new file flushed to the disk
+// before it takes its name, and its folder flushed after.
+TEST_F(GpkgWriteTest, FileReachesTheDiskBeforeItsRename) {
+  KV_NEED_TOOL("strace");
+  const std::string log = path("calls.txt");
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"strace", "-f", "-o", log, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+       std::filesystem::read_symlink("/proc/self/exe").string(),
+       "--gtest_filter=GpkgWriteTest.UnknownCodeIsUndefinedNotBritishNationalGrid"});
+  if (r.exitCode != 0 && r.err.find("ptrace") != std::string::npos)
+    GTEST_SKIP() << "strace cannot trace here: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  std::istringstream in(kvtest::readFile(log));
+  std::string line, tempFd, dirFd;
+  bool tempSynced = false, renamed = false, folderSynced = false;
+  std::smatch m;
+  const std::regex openTemp("openat\\(.*unknown\\.gpkg\\.[0-9-]+\\.part\", [^)]*\\) = (\\d+)");
+  const std::regex openDir("openat\\(.*O_DIRECTORY[^)]*\\) = (\\d+)");
+  const std::regex sync("f(?:data)?sync\\((\\d+)\\)");
+  const std::regex rename("rename(?:at2?)?\\(.*\\.part\", .*unknown\\.gpkg\"");
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, m, openTemp)) tempFd = m[1];
+    if (renamed && std::regex_search(line, m, openDir)) dirFd = m[1];
+    if (std::regex_search(line, m, sync)) {
+      if (!renamed && m[1] == tempFd) tempSynced = true;
+      if (renamed && m[1] == dirFd) folderSynced = true;
+    }
+    if (std::regex_search(line, rename)) {
+      EXPECT_TRUE(tempSynced) << "renamed before it was flushed";
+      renamed = true;
+    }
+  }
+  EXPECT_TRUE(renamed) << kvtest::readFile(log);
+  EXPECT_TRUE(tempSynced);
+  EXPECT_TRUE(folderSynced);
 }
 
 } // namespace
