@@ -389,10 +389,9 @@ bool decodeShapes(const uint8_t* p, size_t n, std::vector<TgpkgShape>& shapes) {
   if (head.empty) return true;
   TbyteReader r(p, n);
   r.pos = head.wkbOffset;
-  std::vector<TgpkgShape> out;
-  if (!gpkgShapes(r, 0, out)) return false;
-  shapes = std::move(out);
-  return true;
+  if (gpkgShapes(r, 0, shapes)) return true;
+  shapes.clear();
+  return false;
 }
 
 int32_t getGPKGobType(const TmemStream& blob) {

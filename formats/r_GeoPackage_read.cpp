@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
@@ -76,6 +77,41 @@ int32_t gpkgFieldType(const std::string& declared, int32_t code) {
   if (u == "FLOAT" || u == "DOUBLE" || u == "REAL") return ftDouble;
   if (u == "TEXT" || u.rfind("TEXT(", 0) == 0) return ftString;
   return code == 15 ? ftString : code;
+}
+
+// Stores column c of the current row as attribute a of the object: a
+// boolean as "yes" or "no", a real number in at most 15 significant digits,
+// NULL as empty, anything else as its text. Plain texts are copied straight
+// into the object's value; texts with a comma or line break take setcol's
+// way.
+void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a) {
+  constexpr int kInteger = 1, kFloat = 2, kNull = 5;
+  const int kind = q->pcolType(st, c);
+  char buf[64];
+  std::string_view v;
+  if (kind == kNull) {
+    v = {};
+  } else if (type == ftBoolean && (kind == kInteger || kind == kFloat)) {
+    v = db.getdouble(st, c) != 0 ? "yes" : "no";
+  } else if (kind == kInteger) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, db.getint64(st, c));
+    v = {buf, size_t(r.ptr - buf)};
+  } else if (kind == kFloat) {
+    const double d = db.getdouble(st, c);
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    v = {buf, size_t(r.ptr - buf)};
+  } else {
+    const unsigned char* t = q->pcolText(st, c);
+    v = t ? std::string_view(reinterpret_cast<const char*>(t), size_t(q->pcolbytes(st, c)))
+          : std::string_view();
+  }
+  if (v.find_first_of(",\r\n") != std::string_view::npos) {
+    ob.setcol(a, std::string(v));
+    return;
+  }
+  TStrings& d = ob.getDataList();
+  if (int32_t(d.size()) <= a) d.resize(size_t(a) + 1);
+  d[size_t(a)].assign(v);
 }
 
 bool gpkgOpen(TliteDB& db, const std::string& filename) {
@@ -150,8 +186,17 @@ bool TreadGpKg::setname(const std::string& filename) {
   db->finish(st);
   fcount = uint32_t(geomTables.size());
   const bool haveContents = db->tableExists("gpkg_contents");
+  // feature counts kept by triggers (GDAL's and ours) spare a scan of the table
+  const bool haveCounts = db->tableExists("gpkg_ogr_contents");
   for (auto& t : geomTables) {
-    const std::string count = db->getstr("SELECT COUNT(*) FROM " + TsqlBase::qn(t->name));
+    std::string count;
+    if (haveCounts)
+      count = db->getstr(
+          "SELECT feature_count FROM gpkg_ogr_contents WHERE table_name = ? AND "
+          "feature_count IS NOT NULL AND EXISTS (SELECT 1 FROM sqlite_master "
+          "WHERE type = 'trigger' AND name = ?)",
+          {TsqlParam::Text(t->name), TsqlParam::Text("trigger_insert_feature_count_" + t->name)});
+    if (count.empty()) count = db->getstr("SELECT COUNT(*) FROM " + TsqlBase::qn(t->name));
     t->records = gpkgToCount(count);
     frecords += t->records;
     if (haveContents) gpkgContentsBox(*db, &t->name, t->x1, t->y1, t->x2, t->y2);
@@ -190,11 +235,14 @@ bool TreadGpKg::read(TgobArray& g, const bSet& tables) {
   setproc("read");
   ProcGuard guard(*this);
   g.clear();
+  // The drawing takes its columns after the objects are read: each object's
+  // values are then made once, at their final size, with no defaults to
+  // replace; a column a table lacks is empty in its objects.
+  Tcolumns cols;
   for (size_t i = 0; i < geomTables.size(); ++i) {
     TtableRec& t = *geomTables[i];
     t.inView = tables.none() || (i < 256 && tables.test(i));
     if (!t.inView) continue;
-    Tcolumns& cols = g.getColumns();
     for (int32_t c = 0; c < t.columns->getcount(); ++c) {
       const Tcolumn* col = t.columns->getitem(c);
       if (cols.indexOf(col->name) < 0) cols.Add(col->fttype, col->name);
@@ -212,13 +260,15 @@ bool TreadGpKg::read(TgobArray& g, const bSet& tables) {
                          : pass == 3 ? k == o_point
                          : pass == 4 ? k == o_text
                                      : k == 0;
-      if (match) readTable(g, t, int32_t(i), k);
+      if (match) readTable(g, cols, t, int32_t(i), k);
     }
+  g.getColumns().assign(cols);
   g.updateBounds();
   return fvalid;
 }
 
-void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t kind) {
+void TreadGpKg::readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int32_t index,
+                          int32_t kind) {
   sqlite3_stmt* st = db->start("SELECT * FROM " + TsqlBase::qn(t.name));
   if (!st) return;
   const int32_t ncol = db->ColumnCount(st);
@@ -226,7 +276,7 @@ void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t kin
   std::vector<std::string> names(size_t(std::max(ncol, 0)));
   TiList attrIndex(size_t(std::max(ncol, 0)), -1);
   TiList attrType(size_t(std::max(ncol, 0)), ftString);
-  Tcolumns& cols = g.getColumns();
+  const size_t values = size_t(cols.getcount());
   for (int32_t c = 0; c < ncol; ++c) {
     names[size_t(c)] = db->ColumnName(st, c);
     if (gpkgSameText(names[size_t(c)], t.geomColumn)) {
@@ -277,6 +327,7 @@ void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t kin
     ob->groupId = uint8_t(index & 0xFF);
     ob->xy = std::move(shapes[0].xy);
     ob->updateBounds();
+    if (values > 0) ob->getDataList().resize(values);
     for (int32_t c = 0; c < ncol; ++c) {
       if (c == gpos || c == kpos) continue;
       const std::string& nm = names[size_t(c)];
@@ -317,12 +368,7 @@ void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t kin
         continue;
       }
       const int32_t a = attrIndex[size_t(c)];
-      if (a < 0) continue;
-      constexpr int kSqliteNull = 5;
-      if (attrType[size_t(c)] == ftBoolean && q->pcolType(st, c) != kSqliteNull)
-        ob->setcol(a, db->getint(st, c) != 0 ? "yes" : "no");
-      else
-        ob->setcol(a, db->getstr(st, c));
+      if (a >= 0) gpkgSetValue(*db, st, c, attrType[size_t(c)], *ob, a);
     }
     if (own && ob->fobtype == o_point && !ob->xy.empty() && !ob->xy[0].empty()) {
       ob->x1 = ob->x2 = ob->xy[0][0].x;
