@@ -189,9 +189,12 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
   if (obtype > 0) {
     idcol = db->getPrimaryCol(layerName);
     if (idcol.empty()) idcol = names[0].s;
+    const TStrings declared = gpkgDeclaredTypes(*db, layerName);
     for (size_t i = 0; i < names.size(); ++i) {
       if (int32_t(i) == gCol || gpkgSameText(names[i].s, idcol)) continue;
-      fcolumns->Add(names[i].id == 15 ? ftString : names[i].id, names[i].s);
+      const int32_t code = i < declared.size() ? gpkgFieldType(declared[i], names[i].id)
+                                               : (names[i].id == 15 ? ftString : names[i].id);
+      fcolumns->Add(code, names[i].s);
       attrPos.push_back(int32_t(i));
     }
   }
@@ -256,7 +259,8 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
             ob->fid = id;
             if (!first) {
               for (size_t a = 0; a < attrPos.size(); ++a)
-                ob->setcol(int32_t(a), db->getstr(st, attrPos[a]));
+                gpkgSetValue(*db, st, attrPos[a], fcolumns->getitem(int32_t(a))->fttype, *ob,
+                             int32_t(a));
               first = ob;
             } else if (first->fdataList) {
               ob->getDataList() = *first->fdataList;
@@ -278,7 +282,8 @@ void TGpkgLayerDirect::play(double x1, double y1, double x2, double y2) {
           ob.fid = id;
           ob.getDataList().clear();
           for (size_t a = 0; a < attrPos.size(); ++a)
-            ob.setcol(int32_t(a), db->getstr(st, attrPos[a]));
+            gpkgSetValue(*db, st, attrPos[a], fcolumns->getitem(int32_t(a))->fttype, ob,
+                         int32_t(a));
           for (TgpkgShape& m : shapes) {
             ob.setType(shapeObType(m.type));
             ob.xy = std::move(m.xy);

@@ -63,8 +63,15 @@ void gpkgContentsBox(TliteDB& db, const std::string* table, double& x1, double& 
   db.finish(st);
 }
 
-// The drawing column type of a GeoPackage column's declared type; `code`
-// (the SQLite layer's reading of it) for types the standard does not name.
+bool gpkgOpen(TliteDB& db, const std::string& filename) {
+  db.suppressErrorMessages = true;
+  if (!gpkgFileExists(filename)) return false;
+  db.setfile(filename);
+  return db.valid();
+}
+
+} // namespace
+
 int32_t gpkgFieldType(const std::string& declared, int32_t code) {
   std::string u;
   for (char c : declared) u += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -79,11 +86,6 @@ int32_t gpkgFieldType(const std::string& declared, int32_t code) {
   return code == 15 ? ftString : code;
 }
 
-// Stores column c of the current row as attribute a of the object: a
-// boolean as "yes" or "no", a real number in at most 15 significant digits,
-// NULL as empty, anything else as its text. Plain texts are copied straight
-// into the object's value; texts with a comma or line break take setcol's
-// way.
 void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a) {
   constexpr int kInteger = 1, kFloat = 2, kNull = 5;
   const int kind = q->pcolType(st, c);
@@ -114,14 +116,14 @@ void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& 
   d[size_t(a)].assign(v);
 }
 
-bool gpkgOpen(TliteDB& db, const std::string& filename) {
-  db.suppressErrorMessages = true;
-  if (!gpkgFileExists(filename)) return false;
-  db.setfile(filename);
-  return db.valid();
+TStrings gpkgDeclaredTypes(TliteDB& db, const std::string& table) {
+  TStrings declared;
+  sqlite3_stmt* ti =
+      db.start("SELECT \"type\" FROM pragma_table_info(?)", {TsqlParam::Text(table)});
+  while (ti && db.getnext(ti)) declared.push_back(db.getstr(ti, 0));
+  db.finish(ti);
+  return declared;
 }
-
-} // namespace
 
 TtableRec::TtableRec()
     : TzqObject("tableRec"), zqColumns(std::make_unique<Tcolumns>()),
@@ -203,11 +205,7 @@ bool TreadGpKg::setname(const std::string& filename) {
     t->keyColumn = db->getPrimaryCol(t->name);
     const TnameCodes names = db->columnNames(t->name);
     // the declared types, in the same order
-    TStrings declared;
-    sqlite3_stmt* ti =
-        db->start("SELECT \"type\" FROM pragma_table_info(?)", {TsqlParam::Text(t->name)});
-    while (ti && db->getnext(ti)) declared.push_back(db->getstr(ti, 0));
-    db->finish(ti);
+    const TStrings declared = gpkgDeclaredTypes(*db, t->name);
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string& n = names[i].s;
       if (gpkgSameText(n, t->keyColumn) || gpkgSameText(n, t->geomColumn)) continue;

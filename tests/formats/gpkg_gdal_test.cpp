@@ -247,6 +247,12 @@ TEST_F(GpkgGdalTest, GdalFileOfEveryTypeReadsAsOgrinfoSeesIt) {
   TgobArray dg;
   ASSERT_TRUE(d.read(dg, -100, -100, 100, 100));
   EXPECT_EQ(dg.count(), g.count());
+  ASSERT_EQ(d.columns().getcount(), 7);
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(d.columns().getitem(i)->fttype, types[i]) << i;
+  for (int32_t i = 0; i < dg.count() && i < g.count(); ++i) {
+    EXPECT_EQ(*dg.getItem(i)->fdataList, raw(i)) << i;
+    EXPECT_EQ(dg.getItem(i)->xy, g.getItem(i)->xy) << i;
+  }
 }
 
 TEST_F(GpkgGdalTest, ExtraMembersKeepTheirTableNumber) {
