@@ -179,7 +179,7 @@ public:
   std::unique_ptr<Tcolumns> zqColumns;   // the table's zq_ columns
   std::unique_ptr<Tcolumns> columns;     // the attribute columns (rawIndex: position)
   int32_t rawObtype = 0;                 // object type of geometry_type_name; 0 unknown
-  int32_t obType = 0;                    // object type of the features made
+  int32_t obType = 0;                    // object type of the features made; 0 mixed types
   int32_t epsg = 0;                      // srs_id
   uint32_t records = 0;                  // row count
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // box from gpkg_contents; 0 when not listed
@@ -206,7 +206,10 @@ public:
   int32_t getEpsg(int32_t index);
   static int32_t geomType(const std::string& name) { return korvane::geomType(name); }
   // Reads the tables whose numbers are in the set (all for an empty set)
-  // into the drawing, replacing its objects and columns.
+  // into the drawing, replacing its objects and columns: tables of every
+  // geometry type, curves drawn as chords; an object per simple member of
+  // a row (this system's own files: one per type, parts together), each
+  // with its row's values and its table's number in groupId.
   bool read(TgobArray& g, const bSet& tables);
   bool read(TgobArray& g) { return read(g, bSet()); }
 

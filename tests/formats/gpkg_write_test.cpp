@@ -1,6 +1,7 @@
 // The GeoPackage writer: the file layout seen through sqlite3, the tables
 // seen through ogrinfo, reference systems, grouped and selected writes, and
 // a write that fails half-way.
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -325,8 +326,14 @@ TEST_F(GpkgWriteTest, FailedWriteLeavesTheEarlierFile) {
 TEST_F(GpkgWriteTest, FileReachesTheDiskBeforeItsRename) {
   KV_NEED_TOOL("strace");
   const std::string log = path("calls.txt");
+  // the leak checker of a sanitizer build cannot run under a tracer
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions =
+      "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") +
+      "detect_leaks=0";
   const kvtest::ToolResult r = kvtest::runTool(
-      {"strace", "-f", "-o", log, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+      {"env", asanOptions, "strace", "-f", "-o", log, "-e",
+       "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
        std::filesystem::read_symlink("/proc/self/exe").string(),
        "--gtest_filter=GpkgWriteTest.UnknownCodeIsUndefinedNotBritishNationalGrid"});
   if (r.exitCode != 0 && r.err.find("ptrace") != std::string::npos)
