@@ -591,8 +591,9 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
         p.push_back(TsqlParam::Int(ob->fVjustify));
     }
     ok = exec(insertSql, p);
-    // the index holds the exact box; SQLite's R*Tree rounds it outwards
-    if (ok)
+    // the index holds the exact box (SQLite's R*Tree rounds it outwards); a
+    // box that is not a number has no place in it
+    if (ok && std::isfinite(ox1) && std::isfinite(ox2) && std::isfinite(oy1) && std::isfinite(oy2))
       ok = exec(rtreeSql, {TsqlParam::Int(fid), TsqlParam::Real(ox1), TsqlParam::Real(ox2),
                            TsqlParam::Real(oy1), TsqlParam::Real(oy2)});
   }
