@@ -22,7 +22,9 @@
 // The decoders check every count against the bytes left before they read or
 // reserve anything, so a hostile blob fails at once in bounded memory.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
@@ -79,6 +81,14 @@ bool gpkgReadPoints(TbyteReader& r, uint32_t dims, Txyvalues& pts) {
   if (!gpkgCount(r, 8 * dims, n)) return false;
   pts.clear();
   pts.resize(n);
+  // x and y pairs in the machine's own order are copied as they are
+  static_assert(sizeof(xyrec) == 16);
+  if (dims == 2 && std::endian::native == std::endian::little && r.order == TbyteOrder::little) {
+    const uint8_t* q = r.take(16 * size_t(n));
+    if (!q) return false;
+    if (n > 0) std::memcpy(static_cast<void*>(pts.data()), q, 16 * size_t(n));
+    return true;
+  }
   for (uint32_t i = 0; i < n; ++i)
     if (!gpkgReadXY(r, dims, pts[i])) return false;
   return true;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,10 +91,23 @@ struct Result {
   std::string name7;   // name of feature 8
 };
 
-Result readOurs(const std::string& file) {
+// The drawing read is freed inside the timing (as OGR frees each feature);
+// `freeSeconds`, when given, gets the time its freeing took.
+Result readOurs(const std::string& file, double* freeSeconds = nullptr) {
   Result r;
   TreadGpKg reader;
-  TgobArray g;
+  auto owned = std::make_unique<TgobArray>();
+  TgobArray& g = *owned;
+  struct FreeTimer {
+    std::unique_ptr<TgobArray>& g;
+    double* seconds;
+    ~FreeTimer() {
+      const auto t0 = std::chrono::steady_clock::now();
+      g.reset();
+      if (seconds)
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+  } freeTimer{owned, freeSeconds};
   if (!reader.setname(file) || !reader.read(g)) {
     fprintf(stderr, "our read failed: %s\n", reader.err().c_str());
     return r;
@@ -171,11 +185,13 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
   };
-  std::vector<double> ours, ogr, oursCpu, ogrCpu;
+  std::vector<double> ours, ogr, oursCpu, ogrCpu, frees;
   for (int k = 0; k < rounds; ++k) {
     auto t0 = std::chrono::steady_clock::now();
     const double c0 = cpuNow();
-    readOurs(file);
+    double freeing = 0;
+    readOurs(file, &freeing);
+    frees.push_back(freeing);
     auto t1 = std::chrono::steady_clock::now();
     const double c1 = cpuNow();
     readOgr(file);
@@ -193,6 +209,7 @@ int main(int argc, char** argv) {
   printf("median of %d rounds: ours %.3f s, OGR %.3f s, ratio ours/OGR %.2f; processor time "
          "ours %.3f s, OGR %.3f s, ratio %.2f\n",
          rounds, mo, mg, mo / mg, co, cg, co / cg);
+  printf("of our time, freeing the drawing: median %.3f s\n", median(frees));
   freeOs();
   return 0;
 }
