@@ -95,6 +95,11 @@ TEST_F(GpkgGdalTest, OurFileIsValidAndReadsAsWrittenInOgrinfo) {
   EXPECT_EQ(gdalGpkgErrors(path("empty.gpkg")), "");
   ASSERT_TRUE(writeGpkg(&g, 4326, path("wgs.gpkg"), false));
   EXPECT_EQ(gdalGpkgErrors(path("wgs.gpkg")), "");
+  // a code known nowhere (undefined), tables named after a group
+  TwriteGpkg w;
+  w.epsgCode = 999999;
+  ASSERT_TRUE(w.write(&g, "My map", path("group.gpkg"))) << w.err();
+  EXPECT_EQ(gdalGpkgErrors(path("group.gpkg")), "");
 
   const kvtest::ToolResult all =
       kvtest::runTool({"ogrinfo", "-q", "-al", "-geom=ISO_WKT", "-fields=YES", f});
