@@ -160,6 +160,12 @@ void Tcolumn::settype(int32_t type) {
   case ftDateTime:
     default_ = createDateMan().SQLtimestamp();
     width = 110;
+    dbfwidth = 8; // a dBase date field: "YYYYMMDD"
+    break;
+  case ftTime:
+    default_.clear();
+    width = 80;
+    dbfwidth = 8;
     break;
   default:
     default_.clear();

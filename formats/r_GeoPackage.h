@@ -91,12 +91,33 @@ int32_t geomType(const std::string& name);
 // The box of a blob: its envelope, else the box of its coordinates. False
 // for a blob without a readable geometry.
 bool geomExtent(const uint8_t* p, size_t n, double& x1, double& y1, double& x2, double& y2);
-// Encodes a point or text (29 bytes, the first point), a line (the first
-// part, with an envelope) or a polygon (every part as a ring, with an
-// envelope) into `mem`, sized to the blob; the envelope is the box of the
-// points written. False (mem empty) for other types or an object without
-// the points its type needs.
-bool encodeGob(const Tgob& ob, int32_t epsg, TmemStream& mem);
+// One simple shape of a blob: o_point, o_line or o_polyGon and its parts
+// (for a polygon its rings, outer first).
+struct TgpkgShape {
+  int32_t type = 0;
+  TpolyXyValues xy;
+};
+// Decodes a blob of any geometry type into one shape per simple member:
+// points, lines and polygons, their multi forms, collections (to a depth of
+// 8), and the curve types (CircularString, CompoundCurve, CurvePolygon,
+// MultiCurve, MultiSurface) with each arc drawn as chords of at most 4
+// degrees; Triangle, PolyhedralSurface and TIN give polygons. Empty members
+// give no shape; an empty blob gives true and none. False, shapes empty,
+// for a short or hostile blob or an unknown type.
+bool decodeShapes(const uint8_t* p, size_t n, std::vector<TgpkgShape>& shapes);
+// The members an object is written as: a point or text its first point; a
+// line each part of 2 or more points; a polygon one member per outer ring
+// with its holes, rings nested by depth (a ring inside a hole is an outer
+// ring again), every ring closed and kept in its own direction, rings of
+// fewer than 4 points after closing left out. False when nothing is left.
+bool gpkgMembers(const Tgob& ob, TpolyPolyXYvalues& members);
+// Encodes an object into `mem`, sized to the blob: a point or text as a
+// Point (29 bytes); a line or polygon of one member (gpkgMembers) as a
+// LineString or Polygon, of several, or of one with asMulti, as a
+// MultiLineString or MultiPolygon, with an envelope of the points written.
+// False (mem empty) for other types or an object without the points its
+// type needs.
+bool encodeGob(const Tgob& ob, int32_t epsg, TmemStream& mem, bool asMulti = false);
 
 // ---- writer (r_GeoPackage_write.cpp) ----
 class TwriteGpkg : public TzqObject {
@@ -158,7 +179,7 @@ public:
   std::unique_ptr<Tcolumns> zqColumns;   // the table's zq_ columns
   std::unique_ptr<Tcolumns> columns;     // the attribute columns (rawIndex: position)
   int32_t rawObtype = 0;                 // object type of geometry_type_name; 0 unknown
-  int32_t obType = 0;                    // object type of the features made
+  int32_t obType = 0;                    // object type of the features made; 0 mixed types
   int32_t epsg = 0;                      // srs_id
   uint32_t records = 0;                  // row count
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // box from gpkg_contents; 0 when not listed
@@ -185,7 +206,10 @@ public:
   int32_t getEpsg(int32_t index);
   static int32_t geomType(const std::string& name) { return korvane::geomType(name); }
   // Reads the tables whose numbers are in the set (all for an empty set)
-  // into the drawing, replacing its objects and columns.
+  // into the drawing, replacing its objects and columns: tables of every
+  // geometry type, curves drawn as chords; an object per simple member of
+  // a row (this system's own files: one per type, parts together), each
+  // with its row's values and its table's number in groupId.
   bool read(TgobArray& g, const bSet& tables);
   bool read(TgobArray& g) { return read(g, bSet()); }
 
@@ -198,7 +222,9 @@ public:
   std::vector<std::unique_ptr<TtableRec>> geomTables; // list order = table number
 
 private:
-  void readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t pass);
+  // Reads one table; kind is the table's object type (0: mixed types).
+  // cols are the columns the drawing takes after the read.
+  void readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int32_t index, int32_t kind);
 };
 
 // The extremes of the file's gpkg_contents (0 when it has no rows, -1 when
@@ -243,13 +269,15 @@ public:
 
   std::unique_ptr<Tcolumns> fcolumns;
   int32_t gCol = -1;     // position of the geometry column
-  int32_t rawObType = 0; // 1, 2, 6, 10, 11, 12 or 0
+  int32_t rawObType = 0; // 1, 2, 6, 10, 11, 12 or 0 (other geometry type names)
   uint32_t fObCnt = 0;   // rows of the table
   std::unique_ptr<TliteDB> db;
   std::string idcol; // the feature id column
   double lastx1 = 0, lasty1 = 0, lastx2 = 0, lasty2 = 0;
-  bool haveLast = false; // a box has been read
-  int32_t obtype = 0;    // 1, 2, 6 or 20; 0 unknown
+  bool haveLast = false;   // a box has been read
+  int32_t obtype = 0;      // 1, 2, 6 or 20 (a mixed table: its first row's); 0 unknown
+  int32_t tableKind = 0;   // o_point, o_line or o_polyGon of the geometry type name
+  bool mixedTypes = false; // GEOMETRY or GEOMETRYCOLLECTION: rows of every type are drawn
   std::string layerName;
   std::string geomColumn;
   int32_t epsgCode = 0;
@@ -257,8 +285,11 @@ public:
 
 private:
   // Calls fn for each row whose shape meets the box, with its decoded members.
-  void visit(double x1, double y1, double x2, double y2,
-             const std::function<void(sqlite3_stmt*, const std::string&, TpolyPolyXYvalues&)>& fn);
+  void
+  visit(double x1, double y1, double x2, double y2,
+        const std::function<void(sqlite3_stmt*, const std::string&, std::vector<TgpkgShape>&)>& fn);
+  // The object type of a shape: a point of a text layer is a text.
+  int32_t shapeObType(int32_t shapeType) const;
   TiList attrPos; // table position of each attribute column
 };
 

@@ -1,5 +1,6 @@
 // The GeoPackage geometry blob: gpkgBlobHead, decodeGeom, decodeMultiGeom,
-// getGPKGobType, geomType, geomExtent and encodeGob.
+// decodeShapes, getGPKGobType, gpkgTableKind, geomType, geomExtent,
+// gpkgMembers and encodeGob.
 //
 // Blob layout (OGC GeoPackage binary encoding, then OGC Well-Known Binary):
 //   0  2 bytes  magic "GP" (0x47 0x50)
@@ -20,10 +21,14 @@
 //
 // The decoders check every count against the bytes left before they read or
 // reserve anything, so a hostile blob fails at once in bounded memory.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "formats/r_GeoPackage_internal.h"
 #include "platform/core/byte_order.h"
 
 namespace korvane {
@@ -52,7 +57,7 @@ bool gpkgWkbHead(TbyteReader& r, TgpkgWkbHead& h) {
   dims += zm == 0 ? 0 : zm == 3 ? 2 : 1;
   h.base = t % 1000;
   h.dims = dims;
-  return h.base >= 1 && h.base <= 7 && dims <= 4;
+  return h.base >= 1 && h.base <= 17 && dims <= 4;
 }
 
 bool gpkgReadXY(TbyteReader& r, uint32_t dims, xyrec& p) {
@@ -76,6 +81,14 @@ bool gpkgReadPoints(TbyteReader& r, uint32_t dims, Txyvalues& pts) {
   if (!gpkgCount(r, 8 * dims, n)) return false;
   pts.clear();
   pts.resize(n);
+  // x and y pairs in the machine's own order are copied as they are
+  static_assert(sizeof(xyrec) == 16);
+  if (dims == 2 && std::endian::native == std::endian::little && r.order == TbyteOrder::little) {
+    const uint8_t* q = r.take(16 * size_t(n));
+    if (!q) return false;
+    if (n > 0) std::memcpy(static_cast<void*>(pts.data()), q, 16 * size_t(n));
+    return true;
+  }
   for (uint32_t i = 0; i < n; ++i)
     if (!gpkgReadXY(r, dims, pts[i])) return false;
   return true;
@@ -112,6 +125,7 @@ template <class F> bool gpkgWalk(TbyteReader& r, int depth, F& fn) {
     if (!std::isnan(pt.x) && !std::isnan(pt.y)) fn(pt);
     return true;
   case 2:
+  case 8:
     if (!gpkgCount(r, 8 * h.dims, n)) return false;
     for (uint32_t i = 0; i < n; ++i) {
       if (!gpkgReadXY(r, h.dims, pt)) return false;
@@ -119,6 +133,7 @@ template <class F> bool gpkgWalk(TbyteReader& r, int depth, F& fn) {
     }
     return true;
   case 3:
+  case 17:
     if (!gpkgCount(r, 4, n)) return false;
     for (uint32_t k = 0; k < n; ++k) {
       uint32_t m = 0;
@@ -135,6 +150,136 @@ template <class F> bool gpkgWalk(TbyteReader& r, int depth, F& fn) {
       if (!gpkgWalk(r, depth + 1, fn)) return false;
     return true;
   }
+}
+
+constexpr double kGpkgPi = 3.14159265358979323846;
+
+// The points of a circular arc string (p0 p1 p2, p2 p3 p4, ...) with each
+// arc drawn as chords of at most 4 degrees; collinear triples stay straight.
+void gpkgArcs(const Txyvalues& ctl, Txyvalues& out) {
+  if (ctl.empty()) return;
+  out.push_back(ctl[0]);
+  for (size_t i = 0; i + 2 < ctl.size(); i += 2) {
+    const xyrec a = ctl[i], b = ctl[i + 1], c = ctl[i + 2];
+    const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+    const bool full = a.x == c.x && a.y == c.y; // a whole circle through a and b
+    if (d == 0 && !full) {
+      out.push_back(b);
+      out.push_back(c);
+      continue;
+    }
+    double cx, cy;
+    if (full) {
+      cx = (a.x + b.x) / 2;
+      cy = (a.y + b.y) / 2;
+    } else {
+      const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y,
+                   c2 = c.x * c.x + c.y * c.y;
+      cx = (a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d;
+      cy = (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d;
+    }
+    const double rad = std::hypot(a.x - cx, a.y - cy);
+    const double t0 = std::atan2(a.y - cy, a.x - cx);
+    double sweep;
+    if (full) {
+      sweep = 2 * kGpkgPi;
+    } else {
+      // anticlockwise when b lies to the left of a -> c
+      const bool ccw = d > 0;
+      const double t2 = std::atan2(c.y - cy, c.x - cx);
+      sweep = t2 - t0;
+      if (ccw && sweep <= 0) sweep += 2 * kGpkgPi;
+      if (!ccw && sweep >= 0) sweep -= 2 * kGpkgPi;
+    }
+    const double step = 4 * kGpkgPi / 180;
+    const int steps = int(std::min(std::ceil(std::fabs(sweep) / step), 100000.0));
+    for (int k = 1; k < steps; ++k) {
+      const double t = t0 + sweep * k / steps;
+      out.push_back({cx + rad * std::cos(t), cy + rad * std::sin(t)});
+    }
+    out.push_back(c);
+  }
+}
+
+// One curve (LineString, CircularString or CompoundCurve) as points.
+bool gpkgCurve(TbyteReader& r, int depth, Txyvalues& out) {
+  TgpkgWkbHead h;
+  if (depth > 8 || !gpkgWkbHead(r, h)) return false;
+  Txyvalues pts;
+  if (h.base == 2) return gpkgReadPoints(r, h.dims, out);
+  if (h.base == 8) {
+    if (!gpkgReadPoints(r, h.dims, pts)) return false;
+    out.clear();
+    gpkgArcs(pts, out);
+    return true;
+  }
+  if (h.base != 9) return false;
+  uint32_t n = 0;
+  if (!gpkgCount(r, 9, n)) return false;
+  out.clear();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!gpkgCurve(r, depth + 1, pts)) return false;
+    size_t from = 0;
+    // the pieces of a compound curve share their end points
+    if (!out.empty() && !pts.empty() && out.back().x == pts[0].x && out.back().y == pts[0].y)
+      from = 1;
+    out.insert(out.end(), pts.begin() + ptrdiff_t(std::min(from, pts.size())), pts.end());
+  }
+  return true;
+}
+
+// One geometry of any type into simple shapes.
+bool gpkgShapes(TbyteReader& r, int depth, std::vector<TgpkgShape>& shapes) {
+  const size_t at = r.pos;
+  TgpkgWkbHead h;
+  if (depth > 8 || !gpkgWkbHead(r, h)) return false;
+  TgpkgShape s;
+  uint32_t n = 0;
+  switch (h.base) {
+  case 1: {
+    xyrec pt;
+    if (!gpkgReadXY(r, h.dims, pt)) return false;
+    if (std::isnan(pt.x) || std::isnan(pt.y)) return true; // an empty point
+    s.type = o_point;
+    s.xy.assign(1, Txyvalues{pt});
+    break;
+  }
+  case 2:
+  case 8:
+  case 9:
+    r.pos = at;
+    s.type = o_line;
+    s.xy.resize(1);
+    if (!gpkgCurve(r, depth, s.xy[0])) return false;
+    if (s.xy[0].empty()) return true;
+    break;
+  case 3:
+  case 17:
+    s.type = o_polyGon;
+    if (!gpkgReadRings(r, h.dims, s.xy)) return false;
+    break;
+  case 10:
+    s.type = o_polyGon;
+    if (!gpkgCount(r, 9, n)) return false;
+    s.xy.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+      if (!gpkgCurve(r, depth + 1, s.xy[i])) return false;
+    break;
+  default:
+    if (!gpkgCount(r, 5, n)) return false;
+    for (uint32_t i = 0; i < n; ++i)
+      if (!gpkgShapes(r, depth + 1, shapes)) return false;
+    return true;
+  }
+  if (s.type == o_polyGon) {
+    TpolyXyValues kept;
+    for (Txyvalues& ring : s.xy)
+      if (!ring.empty()) kept.push_back(std::move(ring));
+    if (kept.empty()) return true; // an empty polygon
+    s.xy = std::move(kept);
+  }
+  shapes.push_back(std::move(s));
+  return true;
 }
 
 } // namespace
@@ -247,6 +392,18 @@ bool decodeMultiGeom(int32_t obType, TpolyPolyXYvalues& members, const uint8_t* 
   return true;
 }
 
+bool decodeShapes(const uint8_t* p, size_t n, std::vector<TgpkgShape>& shapes) {
+  shapes.clear();
+  const TgpkgBlobHead head = gpkgBlobHead(p, n);
+  if (!head.ok) return false;
+  if (head.empty) return true;
+  TbyteReader r(p, n);
+  r.pos = head.wkbOffset;
+  if (gpkgShapes(r, 0, shapes)) return true;
+  shapes.clear();
+  return false;
+}
+
 int32_t getGPKGobType(const TmemStream& blob) {
   return getGPKGobType(blob.data(), blob.size());
 }
@@ -257,10 +414,29 @@ int32_t getGPKGobType(const uint8_t* p, size_t n) {
   TbyteReader r(p, n);
   r.pos = head.wkbOffset;
   TgpkgWkbHead h;
-  if (!gpkgWkbHead(r, h)) return 0;
-  static constexpr int32_t types[8] = {0,           o_point,        o_line, o_polyGon, o_multipoint,
-                                       o_multiline, o_multipolygon, 0};
+  if (!gpkgWkbHead(r, h) || h.base > 6) return 0;
+  static constexpr int32_t types[7] = {0,           o_point,       o_line, o_polyGon, o_multipoint,
+                                       o_multiline, o_multipolygon};
   return types[h.base];
+}
+
+int32_t gpkgTableKind(const std::string& typeName) {
+  std::string u;
+  for (char c : typeName) u += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  static const struct {
+    const char* n;
+    int32_t t;
+  } names[] = {{"POINT", o_point},          {"MULTIPOINT", o_point},
+               {"LINESTRING", o_line},      {"MULTILINESTRING", o_line},
+               {"CIRCULARSTRING", o_line},  {"COMPOUNDCURVE", o_line},
+               {"CURVE", o_line},           {"MULTICURVE", o_line},
+               {"POLYGON", o_polyGon},      {"MULTIPOLYGON", o_polyGon},
+               {"CURVEPOLYGON", o_polyGon}, {"MULTISURFACE", o_polyGon},
+               {"SURFACE", o_polyGon},      {"TRIANGLE", o_polyGon},
+               {"TIN", o_polyGon},          {"POLYHEDRALSURFACE", o_polyGon}};
+  for (const auto& e : names)
+    if (u == e.n) return e.t;
+  return 0;
 }
 
 int32_t geomType(const std::string& name) {
@@ -314,67 +490,161 @@ bool geomExtent(const uint8_t* p, size_t n, double& x1, double& y1, double& x2, 
   return true;
 }
 
-bool encodeGob(const Tgob& ob, int32_t epsg, TmemStream& mem) {
-  mem.clear();
-  const int32_t t = ob.fobtype;
-  const TpolyXyValues& xy = ob.xy;
-  size_t size = 0;
-  uint32_t wkb = 0;
-  if (t == o_point || t == o_text) {
-    if (xy.empty() || xy[0].empty()) return false;
-    size = 29;
-    wkb = 1;
-  } else if (t == o_line) {
-    if (xy.empty() || xy[0].empty()) return false;
-    size = 49 + 16 * xy[0].size();
-    wkb = 2;
-  } else if (t == o_polyGon) {
-    if (xy.empty()) return false;
-    size = 49;
-    for (const Txyvalues& ring : xy) size += 4 + 16 * ring.size();
-    wkb = 3;
-  } else {
-    return false;
+namespace {
+
+// Twice the signed area of a ring (positive anticlockwise).
+double gpkgSignedArea2(const Txyvalues& r) {
+  double a = 0;
+  for (size_t i = 0; i + 1 < r.size(); ++i) a += r[i].x * r[i + 1].y - r[i + 1].x * r[i].y;
+  return a;
+}
+
+// Even-odd test of a point against one closed ring.
+bool gpkgInRing(const Txyvalues& r, const xyrec& p) {
+  bool in = false;
+  for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+    const xyrec& a = r[i];
+    const xyrec& b = r[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
   }
-  // the envelope is the box of the points written
-  const size_t partsWritten = wkb == 3 ? xy.size() : 1;
-  double bx1 = xy[0][0].x, bx2 = bx1, by1 = xy[0][0].y, by2 = by1;
-  for (size_t i = 0; i < partsWritten; ++i)
-    for (const xyrec& pt : xy[i]) {
-      bx1 = std::min(bx1, pt.x);
-      bx2 = std::max(bx2, pt.x);
-      by1 = std::min(by1, pt.y);
-      by2 = std::max(by2, pt.y);
+  return in;
+}
+
+struct TgpkgRingBox {
+  double x1, y1, x2, y2;
+};
+
+TgpkgRingBox gpkgRingBox(const Txyvalues& r) {
+  TgpkgRingBox b{r[0].x, r[0].y, r[0].x, r[0].y};
+  for (const xyrec& p : r) {
+    b.x1 = std::min(b.x1, p.x);
+    b.y1 = std::min(b.y1, p.y);
+    b.x2 = std::max(b.x2, p.x);
+    b.y2 = std::max(b.y2, p.y);
+  }
+  return b;
+}
+
+} // namespace
+
+bool gpkgMembers(const Tgob& ob, TpolyPolyXYvalues& members) {
+  members.clear();
+  const int32_t t = ob.fobtype;
+  if (t == o_point || t == o_text) {
+    if (ob.xy.empty() || ob.xy[0].empty()) return false;
+    members.push_back({{ob.xy[0][0]}});
+    return true;
+  }
+  if (t == o_line) {
+    for (const Txyvalues& part : ob.xy)
+      if (part.size() >= 2) members.push_back({part});
+    return !members.empty();
+  }
+  if (t != o_polyGon) return false;
+  // every ring closed; rings that cannot enclose an area are left out
+  TpolyXyValues rings;
+  for (const Txyvalues& part : ob.xy) {
+    Txyvalues r = part;
+    if (!r.empty() && (r.front().x != r.back().x || r.front().y != r.back().y))
+      r.push_back(r.front());
+    if (r.size() >= 4) rings.push_back(std::move(r));
+  }
+  if (rings.empty()) return false;
+  const size_t n = rings.size();
+  std::vector<double> area(n);
+  std::vector<TgpkgRingBox> box(n);
+  for (size_t i = 0; i < n; ++i) {
+    area[i] = std::fabs(gpkgSignedArea2(rings[i]));
+    box[i] = gpkgRingBox(rings[i]);
+  }
+  // a ring's depth is the number of larger rings around it: even depths are
+  // outer rings, odd ones holes of the smallest ring around them
+  std::vector<int32_t> depth(n, 0);
+  std::vector<int64_t> parent(n, -1);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) {
+      if (i == j || area[j] <= area[i]) continue;
+      if (box[i].x1 < box[j].x1 || box[i].x2 > box[j].x2 || box[i].y1 < box[j].y1 ||
+          box[i].y2 > box[j].y2)
+        continue;
+      bool inside = false;
+      // the first vertex of ring i that is not on ring j's box edge decides
+      for (const xyrec& p : rings[i])
+        if (p.x != box[j].x1 && p.x != box[j].x2 && p.y != box[j].y1 && p.y != box[j].y2) {
+          inside = gpkgInRing(rings[j], p);
+          break;
+        }
+      if (!inside) continue;
+      ++depth[i];
+      if (parent[i] < 0 || area[j] < area[size_t(parent[i])]) parent[i] = int64_t(j);
     }
+  std::vector<int64_t> memberOf(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    const bool hole = depth[i] % 2 == 1 && parent[i] >= 0 && depth[size_t(parent[i])] % 2 == 0;
+    if (hole) continue;
+    memberOf[i] = int64_t(members.size());
+    members.push_back({std::move(rings[i])});
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (memberOf[i] >= 0) continue;
+    members[size_t(memberOf[size_t(parent[i])])].push_back(std::move(rings[i]));
+  }
+  return true;
+}
+
+bool encodeGob(const Tgob& ob, int32_t epsg, TmemStream& mem, bool asMulti) {
+  mem.clear();
+  TpolyPolyXYvalues members;
+  if (!gpkgMembers(ob, members)) return false;
+  const int32_t t = ob.fobtype;
+  const uint32_t base = t == o_line ? 2 : t == o_polyGon ? 3 : 1;
+  // points and texts are always single points
+  const bool multi = base != 1 && (asMulti || members.size() > 1);
+  size_t body = 0;
+  bool any = false;
+  double bx1 = 0, bx2 = 0, by1 = 0, by2 = 0;
+  for (const TpolyXyValues& m : members) {
+    body += multi ? 5 : 0;
+    body += base == 3 ? 4 : 0;
+    for (const Txyvalues& r : m) {
+      body += (base == 1 ? 0 : 4) + 16 * r.size();
+      for (const xyrec& pt : r) {
+        if (!any) {
+          bx1 = bx2 = pt.x;
+          by1 = by2 = pt.y;
+          any = true;
+        }
+        bx1 = std::min(bx1, pt.x);
+        bx2 = std::max(bx2, pt.x);
+        by1 = std::min(by1, pt.y);
+        by2 = std::max(by2, pt.y);
+      }
+    }
+  }
+  const bool envelope = base != 1;
+  const size_t size = 8 + (envelope ? 32 : 0) + 5 + (multi ? 4 : 0) + body;
   mem.resize(size);
   TbyteWriter w(mem.data(), mem.size());
-  w.u8(0x47);
-  w.u8(0x50);
-  w.u8(0);
-  w.u8(wkb == 1 ? 1 : 3);
+  w.u32(0x00005047u | (envelope ? 0x03000000u : 0x01000000u)); // "GP", version 0, flags
   w.i32(epsg);
-  if (wkb != 1) {
+  if (envelope) {
     w.f64(bx1);
     w.f64(bx2);
     w.f64(by1);
     w.f64(by2);
   }
   w.u8(1);
-  w.u32(wkb);
-  if (wkb == 1) {
-    w.f64(xy[0][0].x);
-    w.f64(xy[0][0].y);
-  } else if (wkb == 2) {
-    w.u32(uint32_t(xy[0].size()));
-    for (const xyrec& pt : xy[0]) {
-      w.f64(pt.x);
-      w.f64(pt.y);
+  w.u32(multi ? base + 3 : base);
+  if (multi) w.u32(uint32_t(members.size()));
+  for (const TpolyXyValues& m : members) {
+    if (multi) {
+      w.u8(1);
+      w.u32(base);
     }
-  } else {
-    w.u32(uint32_t(xy.size()));
-    for (const Txyvalues& ring : xy) {
-      w.u32(uint32_t(ring.size()));
-      for (const xyrec& pt : ring) {
+    if (base == 3) w.u32(uint32_t(m.size()));
+    for (const Txyvalues& r : m) {
+      if (base != 1) w.u32(uint32_t(r.size()));
+      for (const xyrec& pt : r) {
         w.f64(pt.x);
         w.f64(pt.y);
       }

@@ -113,7 +113,10 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
                                  {TsqlParam::Text(layerName)});
     if (st && db->getnext(st)) {
       geomColumn = db->getstr(st, 0);
-      rawObType = geomType(db->getstr(st, 1));
+      const std::string typeName = db->getstr(st, 1);
+      rawObType = geomType(typeName);
+      tableKind = gpkgTableKind(typeName);
+      mixedTypes = tableKind == 0;
       epsgCode = db->getint(st, 2);
     }
     db->finish(st);
@@ -139,15 +142,19 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
   }
   const std::string from = " FROM " + TsqlBase::qn(layerName);
   const std::string geom = TsqlBase::qn(geomColumn);
-  if (rawObType == 0) {
-    // the first row's geometry decides
+  if (tableKind == 0) {
+    // rows of any type: the first row's first shape names the layer's type
     sqlite3_stmt* st = db->start("SELECT " + geom + from + " ORDER BY ROWID LIMIT 1");
     const uint8_t* p = nullptr;
     int32_t n = 0;
-    if (st && db->getnext(st) && db->getBlob(st, 0, p, n)) rawObType = getGPKGobType(p, size_t(n));
+    std::vector<TgpkgShape> shapes;
+    if (st && db->getnext(st) && db->getBlob(st, 0, p, n) && decodeShapes(p, size_t(n), shapes) &&
+        !shapes.empty())
+      tableKind = shapes[0].type;
     db->finish(st);
+    if (tableKind == 0) tableKind = o_point;
   }
-  obtype = gpkgSingle(rawObType);
+  obtype = gpkgSingle(tableKind);
   // a point table (never a multipoint one) named with "text" holds texts
   if (rawObType == o_point && gpkgHasText(layerName)) obtype = o_text;
 
@@ -182,9 +189,12 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
   if (obtype > 0) {
     idcol = db->getPrimaryCol(layerName);
     if (idcol.empty()) idcol = names[0].s;
+    const TStrings declared = gpkgDeclaredTypes(*db, layerName);
     for (size_t i = 0; i < names.size(); ++i) {
       if (int32_t(i) == gCol || gpkgSameText(names[i].s, idcol)) continue;
-      fcolumns->Add(names[i].id == 15 ? ftString : names[i].id, names[i].s);
+      const int32_t code = i < declared.size() ? gpkgFieldType(declared[i], names[i].id)
+                                               : (names[i].id == 15 ? ftString : names[i].id);
+      fcolumns->Add(code, names[i].s);
       attrPos.push_back(int32_t(i));
     }
   }
@@ -193,37 +203,35 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
 
 TGpkgLayerDirect::~TGpkgLayerDirect() = default;
 
+int32_t TGpkgLayerDirect::shapeObType(int32_t shapeType) const {
+  return shapeType == o_point && obtype == o_text ? int32_t(o_text) : shapeType;
+}
+
 void TGpkgLayerDirect::visit(
     double x1, double y1, double x2, double y2,
-    const std::function<void(sqlite3_stmt*, const std::string&, TpolyPolyXYvalues&)>& fn) {
+    const std::function<void(sqlite3_stmt*, const std::string&, std::vector<TgpkgShape>&)>& fn) {
   if (obtype <= 0 || !db->valid() || !gpkgBoxesMeet(x1, y1, x2, y2, minx, miny, maxx, maxy)) return;
   sqlite3_stmt* st = db->start("SELECT * FROM " + TsqlBase::qn(layerName));
   int32_t idPos = -1;
   for (int32_t c = 0; st && c < db->ColumnCount(st); ++c)
     if (gpkgSameText(db->ColumnName(st, c), idcol)) idPos = c;
-  const bool multi =
-      rawObType == o_multipoint || rawObType == o_multiline || rawObType == o_multipolygon;
-  const int32_t shapeType = obtype == o_text ? o_point : obtype;
-  TpolyXyValues parts;
-  TpolyPolyXYvalues members;
+  std::vector<TgpkgShape> shapes;
   while (st && db->getnext(st)) {
     const uint8_t* p = nullptr;
     int32_t n = 0;
     double bx1, by1, bx2, by2;
     if (!db->getBlob(st, gCol, p, n) || !geomExtent(p, size_t(n), bx1, by1, bx2, by2)) continue;
     if (!gpkgBoxesMeet(bx1, by1, bx2, by2, x1, y1, x2, y2)) continue;
-    members.clear();
-    if (multi) {
-      if (!decodeMultiGeom(rawObType, members, p, size_t(n))) continue;
-    } else {
-      parts.clear();
-      if (!decodeGeom(obtype, parts, p, size_t(n))) continue;
-      members.push_back(std::move(parts));
+    if (!decodeShapes(p, size_t(n), shapes) || shapes.empty()) continue;
+    // a mixed table keeps its rows of every type; another keeps those of its own
+    if (!mixedTypes) {
+      const int32_t want = obtype == o_text ? o_point : obtype;
+      std::erase_if(shapes, [&](const TgpkgShape& s) { return s.type != want; });
     }
     bool meets = false;
-    for (const TpolyXyValues& m : members)
-      if (gpkgShapeMeets(m, shapeType, x1, y1, x2, y2)) meets = true;
-    if (meets) fn(st, idPos >= 0 ? db->getstr(st, idPos) : "", members);
+    for (const TgpkgShape& m : shapes)
+      if (gpkgShapeMeets(m.xy, m.type, x1, y1, x2, y2)) meets = true;
+    if (meets) fn(st, idPos >= 0 ? db->getstr(st, idPos) : "", shapes);
   }
   db->finish(st);
 }
@@ -241,24 +249,26 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
   }
   lastx1 = x1, lasty1 = y1, lastx2 = x2, lasty2 = y2;
   haveLast = true;
-  visit(x1, y1, x2, y2, [&](sqlite3_stmt* st, const std::string& id, TpolyPolyXYvalues& members) {
-    Tgob* first = nullptr;
-    for (TpolyXyValues& m : members) {
-      Tgob* ob = g.getItem(g.add());
-      if (!ob) continue;
-      ob->setType(obtype);
-      ob->fid = id;
-      if (!first) {
-        for (size_t a = 0; a < attrPos.size(); ++a)
-          ob->setcol(int32_t(a), db->getstr(st, attrPos[a]));
-        first = ob;
-      } else if (first->fdataList) {
-        ob->getDataList() = *first->fdataList;
-      }
-      ob->xy = std::move(m);
-      ob->updateBounds();
-    }
-  });
+  visit(x1, y1, x2, y2,
+        [&](sqlite3_stmt* st, const std::string& id, std::vector<TgpkgShape>& shapes) {
+          Tgob* first = nullptr;
+          for (TgpkgShape& m : shapes) {
+            Tgob* ob = g.getItem(g.add());
+            if (!ob) continue;
+            ob->setType(shapeObType(m.type));
+            ob->fid = id;
+            if (!first) {
+              for (size_t a = 0; a < attrPos.size(); ++a)
+                gpkgSetValue(*db, st, attrPos[a], fcolumns->getitem(int32_t(a))->fttype, *ob,
+                             int32_t(a));
+              first = ob;
+            } else if (first->fdataList) {
+              ob->getDataList() = *first->fdataList;
+            }
+            ob->xy = std::move(m.xy);
+            ob->updateBounds();
+          }
+        });
   if (g.count() == 0) return false;
   g.updateBounds();
   return true;
@@ -266,18 +276,21 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
 
 void TGpkgLayerDirect::play(double x1, double y1, double x2, double y2) {
   if (!fgob) fgob = std::make_unique<Tgob>();
-  visit(x1, y1, x2, y2, [&](sqlite3_stmt* st, const std::string& id, TpolyPolyXYvalues& members) {
-    Tgob& ob = *fgob;
-    ob.setType(obtype);
-    ob.fid = id;
-    ob.getDataList().clear();
-    for (size_t a = 0; a < attrPos.size(); ++a) ob.setcol(int32_t(a), db->getstr(st, attrPos[a]));
-    for (TpolyXyValues& m : members) {
-      ob.xy = std::move(m);
-      ob.updateBounds();
-      if (onPlay) onPlay(this);
-    }
-  });
+  visit(x1, y1, x2, y2,
+        [&](sqlite3_stmt* st, const std::string& id, std::vector<TgpkgShape>& shapes) {
+          Tgob& ob = *fgob;
+          ob.fid = id;
+          ob.getDataList().clear();
+          for (size_t a = 0; a < attrPos.size(); ++a)
+            gpkgSetValue(*db, st, attrPos[a], fcolumns->getitem(int32_t(a))->fttype, ob,
+                         int32_t(a));
+          for (TgpkgShape& m : shapes) {
+            ob.setType(shapeObType(m.type));
+            ob.xy = std::move(m.xy);
+            ob.updateBounds();
+            if (onPlay) onPlay(this);
+          }
+        });
 }
 
 } // namespace korvane

@@ -1,6 +1,11 @@
 #pragma once
 // Helpers shared by the GeoPackage sources only.
+#include <cstdint>
 #include <string>
+
+#include "foundation/r_types.h"
+
+struct sqlite3_stmt;
 
 namespace korvane {
 
@@ -15,5 +20,25 @@ inline bool gpkgSameText(const std::string& a, const std::string& b) {
   }
   return true;
 }
+
+// The object type of a table's geometry type name (any case): o_point,
+// o_line or o_polyGon for the point, curve and surface types and their multi
+// forms; 0 for GEOMETRY, GEOMETRYCOLLECTION and names not known, whose rows
+// may hold any type.
+int32_t gpkgTableKind(const std::string& typeName);
+
+class TliteDB;
+class Tgob;
+// The declared type of each column of a table, in column order.
+TStrings gpkgDeclaredTypes(TliteDB& db, const std::string& table);
+// The drawing column type of a GeoPackage column's declared type: BOOLEAN,
+// DATE, DATETIME (or TIMESTAMP), the integer and real types and TEXT;
+// `code` (the SQLite layer's reading of it) for types the standard does not
+// name, a blob type as text.
+int32_t gpkgFieldType(const std::string& declared, int32_t code);
+// Stores column c of the current row as attribute a of the object: a
+// boolean (column type ftBoolean) as "yes" or "no", a real number in at most
+// 15 significant digits, NULL as empty, anything else as its text.
+void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a);
 
 } // namespace korvane

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
@@ -71,6 +72,59 @@ bool gpkgOpen(TliteDB& db, const std::string& filename) {
 
 } // namespace
 
+int32_t gpkgFieldType(const std::string& declared, int32_t code) {
+  std::string u;
+  for (char c : declared) u += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (u == "BOOLEAN") return ftBoolean;
+  if (u == "DATE") return ftDate;
+  if (u == "DATETIME" || u == "TIMESTAMP") return ftDateTime;
+  if (u == "TINYINT" || u == "SMALLINT" || u == "MEDIUMINT" || u == "INT" || u == "INTEGER" ||
+      u == "BIGINT")
+    return ftInteger;
+  if (u == "FLOAT" || u == "DOUBLE" || u == "REAL") return ftDouble;
+  if (u == "TEXT" || u.rfind("TEXT(", 0) == 0) return ftString;
+  return code == 15 ? ftString : code;
+}
+
+void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a) {
+  constexpr int kInteger = 1, kFloat = 2, kNull = 5;
+  const int kind = q->pcolType(st, c);
+  char buf[64];
+  std::string_view v;
+  if (kind == kNull) {
+    v = {};
+  } else if (type == ftBoolean && (kind == kInteger || kind == kFloat)) {
+    v = db.getdouble(st, c) != 0 ? "yes" : "no";
+  } else if (kind == kInteger) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, db.getint64(st, c));
+    v = {buf, size_t(r.ptr - buf)};
+  } else if (kind == kFloat) {
+    const double d = db.getdouble(st, c);
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    v = {buf, size_t(r.ptr - buf)};
+  } else {
+    const unsigned char* t = q->pcolText(st, c);
+    v = t ? std::string_view(reinterpret_cast<const char*>(t), size_t(q->pcolbytes(st, c)))
+          : std::string_view();
+  }
+  if (v.find_first_of(",\r\n") != std::string_view::npos) {
+    ob.setcol(a, std::string(v));
+    return;
+  }
+  TStrings& d = ob.getDataList();
+  if (int32_t(d.size()) <= a) d.resize(size_t(a) + 1);
+  d[size_t(a)].assign(v);
+}
+
+TStrings gpkgDeclaredTypes(TliteDB& db, const std::string& table) {
+  TStrings declared;
+  sqlite3_stmt* ti =
+      db.start("SELECT \"type\" FROM pragma_table_info(?)", {TsqlParam::Text(table)});
+  while (ti && db.getnext(ti)) declared.push_back(db.getstr(ti, 0));
+  db.finish(ti);
+  return declared;
+}
+
 TtableRec::TtableRec()
     : TzqObject("tableRec"), zqColumns(std::make_unique<Tcolumns>()),
       columns(std::make_unique<Tcolumns>()) {}
@@ -124,30 +178,41 @@ bool TreadGpKg::setname(const std::string& filename) {
     t->gpkg = this;
     t->name = db->getstr(st, 0);
     t->geomColumn = db->getstr(st, 1);
-    t->rawObtype = korvane::geomType(db->getstr(st, 2));
+    const std::string typeName = db->getstr(st, 2);
+    t->rawObtype = korvane::geomType(typeName);
     t->epsg = db->getint(st, 3);
-    t->obType = t->rawObtype;
+    t->obType = gpkgTableKind(typeName);
     if (t->rawObtype == o_point && t->name.find("Text") != std::string::npos) t->obType = o_text;
-    if (t->rawObtype == o_multipoint) t->obType = o_point;
-    if (t->rawObtype == o_multiline) t->obType = o_line;
-    if (t->rawObtype == o_multipolygon) t->obType = o_polyGon;
     geomTables.push_back(std::move(t));
   }
   db->finish(st);
   fcount = uint32_t(geomTables.size());
   const bool haveContents = db->tableExists("gpkg_contents");
+  // feature counts kept by triggers (GDAL's and ours) spare a scan of the table
+  const bool haveCounts = db->tableExists("gpkg_ogr_contents");
   for (auto& t : geomTables) {
-    const std::string count = db->getstr("SELECT COUNT(*) FROM " + TsqlBase::qn(t->name));
+    std::string count;
+    if (haveCounts)
+      count = db->getstr(
+          "SELECT feature_count FROM gpkg_ogr_contents WHERE table_name = ? AND "
+          "feature_count IS NOT NULL AND EXISTS (SELECT 1 FROM sqlite_master "
+          "WHERE type = 'trigger' AND name = ?)",
+          {TsqlParam::Text(t->name), TsqlParam::Text("trigger_insert_feature_count_" + t->name)});
+    if (count.empty()) count = db->getstr("SELECT COUNT(*) FROM " + TsqlBase::qn(t->name));
     t->records = gpkgToCount(count);
     frecords += t->records;
     if (haveContents) gpkgContentsBox(*db, &t->name, t->x1, t->y1, t->x2, t->y2);
     t->keyColumn = db->getPrimaryCol(t->name);
     const TnameCodes names = db->columnNames(t->name);
+    // the declared types, in the same order
+    const TStrings declared = gpkgDeclaredTypes(*db, t->name);
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string& n = names[i].s;
       if (gpkgSameText(n, t->keyColumn) || gpkgSameText(n, t->geomColumn)) continue;
       Tcolumns& target = n.rfind("zq_", 0) == 0 ? *t->zqColumns : *t->columns;
-      Tcolumn* c = target.Add(names[i].id == 15 ? ftString : names[i].id, n);
+      const int32_t code = i < declared.size() ? gpkgFieldType(declared[i], names[i].id)
+                                               : (names[i].id == 15 ? ftString : names[i].id);
+      Tcolumn* c = target.Add(code, n);
       c->rawIndex = int32_t(i);
     }
   }
@@ -168,68 +233,99 @@ bool TreadGpKg::read(TgobArray& g, const bSet& tables) {
   setproc("read");
   ProcGuard guard(*this);
   g.clear();
+  // The drawing takes its columns after the objects are read: each object's
+  // values are then made once, at their final size, with no defaults to
+  // replace; a column a table lacks is empty in its objects.
+  Tcolumns cols;
   for (size_t i = 0; i < geomTables.size(); ++i) {
     TtableRec& t = *geomTables[i];
     t.inView = tables.none() || (i < 256 && tables.test(i));
     if (!t.inView) continue;
-    Tcolumns& cols = g.getColumns();
     for (int32_t c = 0; c < t.columns->getcount(); ++c) {
       const Tcolumn* col = t.columns->getitem(c);
       if (cols.indexOf(col->name) < 0) cols.Add(col->fttype, col->name);
     }
   }
-  // multipolygons, polygons, lines, points, texts
-  for (int32_t pass : {int32_t(o_multipolygon), int32_t(o_polyGon), int32_t(o_line),
-                       int32_t(o_point), int32_t(o_text)})
+  // multipolygons, other surfaces, curves, points, texts, then tables of mixed types
+  for (int32_t pass = 0; pass < 6; ++pass)
     for (size_t i = 0; i < geomTables.size(); ++i) {
       TtableRec& t = *geomTables[i];
       if (!t.inView) continue;
-      const bool match = pass == o_text    ? t.rawObtype == o_point && t.obType == o_text
-                         : pass == o_point ? t.rawObtype == o_point && t.obType == o_point
-                                           : t.rawObtype == pass;
-      if (match) readTable(g, t, int32_t(i), pass);
+      const int32_t k = t.obType;
+      const bool match = pass == 0   ? t.rawObtype == o_multipolygon
+                         : pass == 1 ? k == o_polyGon && t.rawObtype != o_multipolygon
+                         : pass == 2 ? k == o_line
+                         : pass == 3 ? k == o_point
+                         : pass == 4 ? k == o_text
+                                     : k == 0;
+      if (match) readTable(g, cols, t, int32_t(i), k);
     }
+  g.getColumns().assign(cols);
   g.updateBounds();
   return fvalid;
 }
 
-void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t pass) {
+void TreadGpKg::readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int32_t index,
+                          int32_t kind) {
   sqlite3_stmt* st = db->start("SELECT * FROM " + TsqlBase::qn(t.name));
   if (!st) return;
   const int32_t ncol = db->ColumnCount(st);
   int32_t gpos = -1, kpos = -1;
   std::vector<std::string> names(size_t(std::max(ncol, 0)));
   TiList attrIndex(size_t(std::max(ncol, 0)), -1);
-  Tcolumns& cols = g.getColumns();
+  TiList attrType(size_t(std::max(ncol, 0)), ftString);
+  const size_t values = size_t(cols.getcount());
   for (int32_t c = 0; c < ncol; ++c) {
     names[size_t(c)] = db->ColumnName(st, c);
-    if (gpkgSameText(names[size_t(c)], t.geomColumn))
+    if (gpkgSameText(names[size_t(c)], t.geomColumn)) {
       gpos = c;
-    else if (gpkgSameText(names[size_t(c)], t.keyColumn))
+    } else if (gpkgSameText(names[size_t(c)], t.keyColumn)) {
       kpos = c;
-    else
+    } else {
       attrIndex[size_t(c)] = cols.indexOf(names[size_t(c)]);
+      const int32_t own = t.columns->indexOf(names[size_t(c)]);
+      if (own >= 0) attrType[size_t(c)] = t.columns->getitem(own)->fttype;
+    }
   }
-  const int32_t type = pass == o_multipolygon ? o_polyGon : pass;
   const bool own = fversion >= 1;
-  TpolyPolyXYvalues pxy;
+  const bool textTable = kind == o_text;
+  std::vector<TgpkgShape> shapes;
   while (db->getnext(st)) {
+    const uint8_t* p = nullptr;
+    int32_t n = 0;
+    shapes.clear();
+    if (gpos >= 0 && db->getBlob(st, gpos, p, n)) decodeShapes(p, size_t(n), shapes);
+    // this system's files hold one drawing object per row, its parts in one
+    // multi-geometry: the shapes of one type become one object again
+    if (own && shapes.size() > 1) {
+      std::vector<TgpkgShape> merged;
+      for (TgpkgShape& sh : shapes) {
+        TgpkgShape* into = nullptr;
+        for (TgpkgShape& m : merged)
+          if (m.type == sh.type && sh.type != o_point) into = &m;
+        if (into)
+          for (Txyvalues& part : sh.xy) into->xy.push_back(std::move(part));
+        else
+          merged.push_back(std::move(sh));
+      }
+      shapes = std::move(merged);
+    }
+    if (shapes.empty()) {
+      // a row without a readable geometry keeps its values in an object without points
+      shapes.emplace_back();
+      shapes.back().type = kind == 0 ? o_point : kind == o_text ? o_point : kind;
+    }
     const int32_t slot = g.add();
     Tgob* ob = g.getItem(slot);
     if (!ob) continue;
-    ob->setType(type);
+    const auto typeOf = [&](int32_t shapeType) {
+      return shapeType == o_point && textTable ? int32_t(o_text) : shapeType;
+    };
+    ob->setType(typeOf(shapes[0].type));
     ob->groupId = uint8_t(index & 0xFF);
-    const uint8_t* p = nullptr;
-    int32_t n = 0;
-    pxy.clear();
-    if (gpos >= 0 && db->getBlob(st, gpos, p, n)) {
-      if (pass == o_multipolygon) {
-        if (decodeMultiGeom(o_multipolygon, pxy, p, size_t(n)) && !pxy.empty()) ob->xy = pxy[0];
-      } else {
-        decodeGeom(type, ob->xy, p, size_t(n));
-      }
-    }
+    ob->xy = std::move(shapes[0].xy);
     ob->updateBounds();
+    if (values > 0) ob->getDataList().resize(values);
     for (int32_t c = 0; c < ncol; ++c) {
       if (c == gpos || c == kpos) continue;
       const std::string& nm = names[size_t(c)];
@@ -257,7 +353,7 @@ void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t pas
           ob->tipx = d;
         else if (nm == "zq_tip_y")
           ob->tipy = d;
-        else if (nm == "zq_rotation" && pass == o_text)
+        else if (nm == "zq_rotation" && ob->fobtype == o_text)
           ob->textrotation = d;
         else if (nm == "zq_rotation")
           ob->labelRotation = d;
@@ -270,19 +366,22 @@ void TreadGpKg::readTable(TgobArray& g, TtableRec& t, int32_t index, int32_t pas
         continue;
       }
       const int32_t a = attrIndex[size_t(c)];
-      if (a >= 0) ob->setcol(a, db->getstr(st, c));
+      if (a >= 0) gpkgSetValue(*db, st, c, attrType[size_t(c)], *ob, a);
     }
-    if (own && type == o_point && !ob->xy.empty() && !ob->xy[0].empty()) {
+    if (own && ob->fobtype == o_point && !ob->xy.empty() && !ob->xy[0].empty()) {
       ob->x1 = ob->x2 = ob->xy[0][0].x;
       ob->y1 = ob->y2 = ob->xy[0][0].y;
     }
-    for (size_t m = 1; m < pxy.size(); ++m) {
+    // further members: objects of their own with the row's values and table
+    for (size_t m = 1; m < shapes.size(); ++m) {
       const int32_t s2 = g.add();
       Tgob* extra = g.getItem(s2);
       if (!extra) continue;
-      extra->setType(type);
-      extra->xy = pxy[m];
-      if (ob->fdataList) extra->getDataList() = *ob->fdataList;
+      ob = g.getItem(slot); // adding may have moved the first
+      extra->setType(typeOf(shapes[m].type));
+      extra->groupId = uint8_t(index & 0xFF);
+      extra->xy = std::move(shapes[m].xy);
+      if (ob && ob->fdataList) extra->getDataList() = *ob->fdataList;
       extra->updateBounds();
     }
   }

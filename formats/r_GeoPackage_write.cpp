@@ -1,26 +1,33 @@
 // The GeoPackage writer TwriteGpkg (write, groupName, MakeEmpty, addEpsg,
 // doType, updateBounds) and writeGpkg.
 //
-// File layout: an SQLite database with application id 1196437808 ("GP10");
-// tables gpkg_spatial_ref_sys, gpkg_contents, gpkg_geometry_columns,
-// gpkg_ogr_contents and Korvane_metadata (key, value); per object kind a
-// feature table (fid INTEGER PRIMARY KEY, geom BLOB, the drawing's attribute
-// columns, the zq_ columns of the object's own values) and a plain table
-// "rtree_<table>_geom" (id, minx, maxx, miny, maxy).
+// File layout: an SQLite database with application id "GPKG" and user
+// version 10200 (GeoPackage 1.2); the catalogue tables gpkg_spatial_ref_sys,
+// gpkg_contents, gpkg_geometry_columns and gpkg_extensions as the standard
+// defines them, gpkg_ogr_contents (feature counts kept by triggers, as GDAL
+// keeps them) and Korvane_metadata (key, value); per object kind a feature
+// table (fid INTEGER PRIMARY KEY AUTOINCREMENT, geom of the table's geometry
+// type, the drawing's attribute columns, the zq_ columns of the object's own
+// values) with its R*Tree spatial index "rtree_<table>_geom" and the index's
+// triggers. Attribute columns are MEDIUMINT or INTEGER, REAL, BOOLEAN (0
+// or 1), DATE ("YYYY-MM-DD"), DATETIME ("YYYY-MM-DDTHH:MM:SS.SSSZ") or TEXT;
+// an empty value is NULL, except in a TEXT column.
 //
-// The file is built under a temporary name beside the target and renamed
-// over it only when every statement succeeded, so a failed write leaves the
-// earlier file as it was.
+// The file is built under a temporary name beside the target, flushed to
+// the disk and renamed over it only when every statement succeeded, so a
+// failed write leaves the earlier file as it was.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <charconv>
 #include <filesystem>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_GeoPackage_internal.h"
+#include "platform/core/pl_file.h"
 #include "storage/r_sqlite.h"
 
 namespace korvane {
@@ -55,6 +62,127 @@ TsqlParam gpkgNum(double v, int places) {
   // rounded to the decimals the layout keeps, bound as a number
   const double f = std::pow(10.0, places);
   return TsqlParam::Real(std::isfinite(v) ? std::round(v * f) / f : 0);
+}
+
+// The GeoPackage column type of a drawing column type.
+const char* gpkgColumnType(int32_t code) {
+  switch (code) {
+  case ftSmallint:
+  case ftInteger:
+  case ftWord:
+  case ftByte:
+    return "MEDIUMINT"; // 32 bits, GDAL's Integer
+  case ftcardinal:
+  case ftAutoInc:
+    return "INTEGER";
+  case ftDouble:
+  case ftCoord:
+    return "REAL";
+  case ftBoolean:
+    return "BOOLEAN";
+  case ftDate:
+    return "DATE";
+  case ftDateTime:
+    return "DATETIME";
+  default:
+    return "TEXT";
+  }
+}
+
+// Reads `n` digits at s[i]; false when there are fewer.
+bool gpkgDigits(const std::string& s, size_t& i, size_t n, int32_t& v) {
+  v = 0;
+  for (size_t k = 0; k < n; ++k, ++i) {
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// A drawing's date or date-time text ("2024-02-29", "2024/02/29",
+// "20240229", "29/02/2024", each optionally followed by " " or "T" and
+// "hh:mm[:ss[.fff]]" and "Z") in the GeoPackage's form; false for any other
+// text.
+bool gpkgDateText(const std::string& v, bool withTime, std::string& out) {
+  int32_t y = 0, m = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+  size_t i = 0;
+  if (v.size() >= 10 && (v[2] == '/' || v[2] == '.') && v[5] == v[2]) {
+    if (!gpkgDigits(v, i, 2, d) || !gpkgDigits(v, ++i, 2, m) || !gpkgDigits(v, ++i, 4, y))
+      return false;
+  } else {
+    if (!gpkgDigits(v, i, 4, y)) return false;
+    const bool sep = i < v.size() && (v[i] == '-' || v[i] == '/');
+    if (sep) ++i;
+    if (!gpkgDigits(v, i, 2, m)) return false;
+    if (sep) {
+      if (i >= v.size() || v[i] != v[4]) return false;
+      ++i;
+    }
+    if (!gpkgDigits(v, i, 2, d)) return false;
+  }
+  if (i < v.size() && (v[i] == ' ' || v[i] == 'T')) {
+    ++i;
+    if (!gpkgDigits(v, i, 2, h) || i >= v.size() || v[i++] != ':' || !gpkgDigits(v, i, 2, mi))
+      return false;
+    if (i < v.size() && v[i] == ':') {
+      if (!gpkgDigits(v, ++i, 2, sec)) return false;
+      if (i < v.size() && v[i] == '.') {
+        ++i;
+        int32_t scale = 100;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+          ms += (v[i++] - '0') * scale;
+          scale /= 10;
+        }
+      }
+    }
+  }
+  if (i < v.size() && v[i] == 'Z') ++i;
+  if (i != v.size() || m < 1 || m > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60)
+    return false;
+  char buf[64];
+  if (withTime)
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", y, m, d, h, mi, sec, ms);
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  out = buf;
+  return true;
+}
+
+// An attribute value bound as its column's type: NULL when empty (a text
+// column keeps its empty text); a value that does not fit the type is kept
+// as it is, as text.
+TsqlParam gpkgValue(int32_t code, const std::string& raw) {
+  std::string type = gpkgColumnType(code);
+  if (type == "TEXT") return TsqlParam::Text(raw); // an empty text stays an empty text
+  if (type == "MEDIUMINT") type = "INTEGER";
+  size_t b = raw.find_first_not_of(' ');
+  if (b == std::string::npos) return TsqlParam();
+  const std::string v = raw.substr(b, raw.find_last_not_of(' ') - b + 1);
+  if (type == "INTEGER" || type == "REAL") {
+    const char* e = v.data() + v.size();
+    int64_t iv = 0;
+    if (type == "INTEGER") {
+      auto [ptr, ec] = std::from_chars(v.data(), e, iv);
+      if (ec == std::errc() && ptr == e) return TsqlParam::Int(iv);
+    }
+    double dv = 0;
+    auto [ptr, ec] = std::from_chars(v.data() + (v[0] == '+' ? 1 : 0), e, dv);
+    if (ec == std::errc() && ptr == e && std::isfinite(dv)) {
+      if (type == "INTEGER" && dv == std::floor(dv) && std::fabs(dv) < 9e18)
+        return TsqlParam::Int(int64_t(dv));
+      return TsqlParam::Real(dv);
+    }
+    return TsqlParam::Text(raw);
+  }
+  if (type == "BOOLEAN") {
+    const uint8_t f = createOs().StrAsFuzzyBool(v);
+    return f <= 1 ? TsqlParam::Int(f) : TsqlParam::Text(raw);
+  }
+  if (type == "DATE" || type == "DATETIME") {
+    std::string out;
+    return gpkgDateText(v, type == "DATETIME", out) ? TsqlParam::Text(out) : TsqlParam::Text(raw);
+  }
+  return TsqlParam::Text(raw);
 }
 
 // The attribute text as stored, without the quotes the drawing puts around
@@ -185,6 +313,13 @@ bool TwriteGpkg::doWrite(TgobArray* g, const std::string& group, const std::stri
   if (db->inTransaction()) db->rollbackUpdate();
   db->close();
   db.reset();
+  // The database was built without waiting for the disk: its bytes reach the
+  // disk before it takes the target's name, and the rename before success.
+  if (ok && !platform::syncFile(temp)) {
+    seterr("cannot flush " + temp + " to the disk");
+    ok = false;
+  }
+  if (ok) platform::copyFileMode(filename, temp);
   if (ok) {
     fs::rename(temp, filename, ec);
     if (ec) {
@@ -193,27 +328,41 @@ bool TwriteGpkg::doWrite(TgobArray* g, const std::string& group, const std::stri
     }
   }
   if (!ok) fs::remove(temp, ec);
+  if (ok) {
+    const fs::path parent = fs::path(filename).parent_path();
+    platform::syncFolder(parent.empty() ? "." : parent.string());
+  }
   return guard.result(ok);
 }
 
 bool TwriteGpkg::MakeEmpty() {
-  bool ok = exec("PRAGMA application_id = " + std::to_string(gpkg_appid_gp10), {});
+  bool ok = exec("PRAGMA application_id = " + std::to_string(gpkg_appid_gpkg), {});
+  if (ok) ok = exec("PRAGMA user_version = 10200", {});
   if (ok)
-    ok = exec("CREATE TABLE \"gpkg_spatial_ref_sys\" (\"srs_name\" TEXT NOT NULL DEFAULT '1', "
-              "\"srs_id\" INTEGER PRIMARY KEY DEFAULT 0, \"organization\" TEXT NOT NULL DEFAULT "
-              "'1', \"organization_coordsys_id\" INTEGER NOT NULL DEFAULT 0, \"definition\" TEXT "
-              "NOT NULL, \"description\" TEXT)",
+    ok = exec("CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT NOT NULL, srs_id INTEGER NOT NULL "
+              "PRIMARY KEY, organization TEXT NOT NULL, organization_coordsys_id INTEGER NOT "
+              "NULL, definition TEXT NOT NULL, description TEXT)",
               {});
   if (ok)
-    ok = exec("CREATE TABLE \"gpkg_contents\" (\"table_name\" TEXT, \"data_type\" TEXT, "
-              "\"identifier\" TEXT, \"description\" TEXT, \"last_change\" TEXT, \"min_x\" DOUBLE "
-              "DEFAULT 0, \"min_y\" DOUBLE DEFAULT 0, \"max_x\" DOUBLE DEFAULT 0, \"max_y\" DOUBLE "
-              "DEFAULT 0, \"srs_id\" INTEGER DEFAULT 0)",
+    ok = exec("CREATE TABLE gpkg_contents (table_name TEXT NOT NULL PRIMARY KEY, data_type TEXT "
+              "NOT NULL, identifier TEXT UNIQUE, description TEXT DEFAULT '', last_change "
+              "DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')), min_x DOUBLE, "
+              "min_y DOUBLE, max_x DOUBLE, max_y DOUBLE, srs_id INTEGER, CONSTRAINT "
+              "fk_gc_r_srs_id FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys(srs_id))",
               {});
   if (ok)
-    ok = exec("CREATE TABLE \"gpkg_geometry_columns\" (\"table_name\" TEXT, \"column_name\" TEXT, "
-              "\"geometry_type_name\" TEXT, \"srs_id\" INTEGER DEFAULT 0, \"z\" INTEGER DEFAULT 0, "
-              "\"m\" INTEGER DEFAULT 0)",
+    ok = exec("CREATE TABLE gpkg_geometry_columns (table_name TEXT NOT NULL, column_name TEXT "
+              "NOT NULL, geometry_type_name TEXT NOT NULL, srs_id INTEGER NOT NULL, z TINYINT "
+              "NOT NULL, m TINYINT NOT NULL, CONSTRAINT pk_geom_cols PRIMARY KEY (table_name, "
+              "column_name), CONSTRAINT uk_gc_table_name UNIQUE (table_name), CONSTRAINT "
+              "fk_gc_tn FOREIGN KEY (table_name) REFERENCES gpkg_contents(table_name), "
+              "CONSTRAINT fk_gc_srs FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys "
+              "(srs_id))",
+              {});
+  if (ok)
+    ok = exec("CREATE TABLE gpkg_extensions (table_name TEXT, column_name TEXT, extension_name "
+              "TEXT NOT NULL, definition TEXT NOT NULL, scope TEXT NOT NULL, CONSTRAINT ge_tce "
+              "UNIQUE (table_name, column_name, extension_name))",
               {});
   if (ok) ok = db->beginUpdate();
   const char* srsSql = "INSERT INTO \"gpkg_spatial_ref_sys\" VALUES (?, ?, ?, ?, ?, ?)";
@@ -224,7 +373,7 @@ bool TwriteGpkg::MakeEmpty() {
                        T("undefined cartesian coordinate reference system")});
   if (ok)
     ok = exec(srsSql, {T("Undefined geographic SRS"), I(0), T("NONE"), I(0), T("undefined"),
-                       T("undefined cartesian coordinate reference system")});
+                       T("undefined geographic coordinate reference system")});
   if (ok)
     ok = exec(srsSql, {T("WGS 84 geodetic"), I(4326), T("EPSG"), I(4326), T(kGpkgWgs84),
                        T("longitude/latitude coordinates in decimal degrees on the WGS 84 "
@@ -232,8 +381,8 @@ bool TwriteGpkg::MakeEmpty() {
   if (ok) ok = addEpsg();
   if (ok) ok = db->endUpdate();
   if (ok)
-    ok = exec("CREATE TABLE \"gpkg_ogr_contents\" (\"table_name\" TEXT, \"feature_count\" INTEGER "
-              "DEFAULT 0)",
+    ok = exec("CREATE TABLE gpkg_ogr_contents (table_name TEXT NOT NULL PRIMARY KEY, "
+              "feature_count INTEGER DEFAULT NULL)",
               {});
   if (ok) ok = exec("CREATE TABLE \"Korvane_metadata\" (\"key\" TEXT, \"value\" TEXT)", {});
   if (ok) ok = db->beginUpdate();
@@ -316,62 +465,74 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
   zq.push_back({"zq_hjustify", true});
   zq.push_back({"zq_vjustify", true});
 
-  bool ok = true;
-  bool started = false;
-  int64_t fid = 0;
-  double tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;
-  TmemStream mem;
-  std::string insertSql;
-  for (int32_t i = 0; i < n && ok; ++i) {
+  // the objects written, and whether any needs a multi-geometry: then the
+  // table's type is the multi type and every object is written as one
+  std::vector<Tgob*> obs;
+  bool multi = false;
+  TpolyPolyXYvalues members;
+  for (int32_t i = 0; i < n; ++i) {
     Tgob* ob = g.getItem(i);
     if (!ob || ob->fobtype != type) continue;
     if (selectedOnly && ob->state != gob_select) continue;
     // an object without the points its type needs cannot be encoded and is left out
-    if (!encodeGob(*ob, epsgCode, mem)) continue;
+    if (!gpkgMembers(*ob, members)) continue;
+    obs.push_back(ob);
+    if (members.size() > 1 && type != o_point && type != o_text) multi = true;
+  }
+  if (obs.empty()) return true;
+  const char* geomName = type == o_polyGon ? (multi ? "MULTIPOLYGON" : "POLYGON")
+                         : type == o_line  ? (multi ? "MULTILINESTRING" : "LINESTRING")
+                                           : "POINT";
+  const std::string qt = TsqlBase::qn(table);
+  std::string sql = "CREATE TABLE " + qt +
+                    " (\"fid\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, \"geom\" " + geomName;
+  TStrings used = {"fid", "geom"};
+  for (const auto& z : zq) used.push_back(z.first);
+  std::string insertSql = "INSERT INTO " + qt + " VALUES (?, ?";
+  TiList colTypes;
+  for (int32_t c = 0; c < cols.getcount(); ++c) {
+    const Tcolumn* col = cols.getitem(c);
+    std::string name = col ? col->name : "";
+    if (name.empty()) name = "column" + std::to_string(c + 1);
+    // a drawing column named like a column of the layout gets a distinct name
+    auto taken = [&](const std::string& s) {
+      for (const std::string& u : used)
+        if (gpkgSameText(u, s)) return true;
+      return false;
+    };
+    while (taken(name)) name += "_";
+    used.push_back(name);
+    const int32_t code = col ? col->fttype : ftString;
+    colTypes.push_back(code);
+    sql += ", " + TsqlBase::qn(name) + " " + gpkgColumnType(code);
+    insertSql += ", ?";
+  }
+  for (const auto& z : zq) {
+    const bool isInt =
+        z.first == "zq_style_number" || z.first == "zq_hjustify" || z.first == "zq_vjustify";
+    sql += ", " + TsqlBase::qn(z.first) + (z.second ? (isInt ? " INTEGER" : " DOUBLE") : " TEXT");
+    insertSql += ", ?";
+  }
+  sql += ")";
+  insertSql += ")";
+  bool ok = exec(sql, {});
+  if (ok)
+    ok = exec("CREATE VIRTUAL TABLE " + TsqlBase::qn(index) +
+                  " USING rtree(id, minx, maxx, miny, maxy)",
+              {});
+  if (ok) ok = db->beginUpdate();
+  if (!ok) return false;
+
+  int64_t fid = 0;
+  double tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;
+  TmemStream mem;
+  const std::string rtreeSql = "INSERT INTO " + TsqlBase::qn(index) + " VALUES (?, ?, ?, ?, ?)";
+  for (Tgob* ob : obs) {
+    if (!ok) break;
+    if (!encodeGob(*ob, epsgCode, mem, multi)) continue;
     double ox1 = 0, oy1 = 0, ox2 = 0, oy2 = 0;
     geomExtent(mem.data(), mem.size(), ox1, oy1, ox2, oy2);
-    if (!started) {
-      started = true;
-      std::string sql = "CREATE TABLE " + TsqlBase::qn(table) +
-                        " (\"fid\" INTEGER PRIMARY KEY DEFAULT 0, \"geom\" BLOB";
-      TStrings used = {"fid", "geom"};
-      for (const auto& z : zq) used.push_back(z.first);
-      insertSql = "INSERT INTO " + TsqlBase::qn(table) + " VALUES (?, ?";
-      for (int32_t c = 0; c < cols.getcount(); ++c) {
-        const Tcolumn* col = cols.getitem(c);
-        std::string name = col ? col->name : "";
-        if (name.empty()) name = "column" + std::to_string(c + 1);
-        // a drawing column named like a column of the layout gets a distinct name
-        auto taken = [&](const std::string& s) {
-          for (const std::string& u : used)
-            if (gpkgSameText(u, s)) return true;
-          return false;
-        };
-        while (taken(name)) name += "_";
-        used.push_back(name);
-        const int32_t code = col ? col->fttype : ftString;
-        const int32_t generic = TsqlBase::genericType(code);
-        sql += ", " + TsqlBase::qn(name) + " " + TsqlBase::TypeName(code) +
-               (generic == 3 || generic == 6 ? " DEFAULT 0" : "");
-        insertSql += ", ?";
-      }
-      for (const auto& z : zq) {
-        const bool isInt =
-            z.first == "zq_style_number" || z.first == "zq_hjustify" || z.first == "zq_vjustify";
-        sql += ", " + TsqlBase::qn(z.first) +
-               (z.second ? (isInt ? " INTEGER DEFAULT 0" : " DOUBLE DEFAULT 0") : " TEXT");
-        insertSql += ", ?";
-      }
-      sql += ")";
-      insertSql += ")";
-      ok = exec(sql, {});
-      if (ok)
-        ok = exec("CREATE TABLE " + TsqlBase::qn(index) +
-                      " (\"id\" INTEGER DEFAULT 0, \"minx\" DOUBLE DEFAULT 0, \"maxx\" DOUBLE "
-                      "DEFAULT 0, \"miny\" DOUBLE DEFAULT 0, \"maxy\" DOUBLE DEFAULT 0)",
-                  {});
-      if (ok) ok = db->beginUpdate();
-      if (!ok) break;
+    if (fid == 0) {
       tx1 = ox1;
       ty1 = oy1;
       tx2 = ox2;
@@ -387,7 +548,7 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
     p.push_back(TsqlParam::Int(fid));
     p.push_back(TsqlParam::Blob(&mem));
     for (int32_t c = 0; c < cols.getcount(); ++c)
-      p.push_back(TsqlParam::Text(gpkgAttr(*ob, size_t(c))));
+      p.push_back(gpkgValue(colTypes[size_t(c)], gpkgAttr(*ob, size_t(c))));
     for (const auto& z : zq) {
       const std::string& c = z.first;
       if (c == "zq_x")
@@ -430,26 +591,73 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
         p.push_back(TsqlParam::Int(ob->fVjustify));
     }
     ok = exec(insertSql, p);
-    if (ok)
-      ok = exec("INSERT INTO " + TsqlBase::qn(index) + " VALUES (?, ?, ?, ?, ?)",
-                {TsqlParam::Int(fid), gpkgNum(ox1, 6), gpkgNum(ox2, 6), gpkgNum(oy1, 6),
-                 gpkgNum(oy2, 6)});
+    // the index holds the exact box (SQLite's R*Tree rounds it outwards); a
+    // box that is not a number has no place in it
+    if (ok && std::isfinite(ox1) && std::isfinite(ox2) && std::isfinite(oy1) && std::isfinite(oy2))
+      ok = exec(rtreeSql, {TsqlParam::Int(fid), TsqlParam::Real(ox1), TsqlParam::Real(ox2),
+                           TsqlParam::Real(oy1), TsqlParam::Real(oy2)});
   }
-  if (!started || !ok) return ok;
-  ok = db->endUpdate();
-  if (!ok) seterr(db->lastError);
+  if (ok) ok = db->endUpdate();
+  if (!ok) return false;
+  auto T = TsqlParam::Text;
+  ok =
+      exec("INSERT INTO gpkg_contents (table_name, data_type, identifier, description, "
+           "last_change, min_x, min_y, max_x, max_y, srs_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {T(table), T("features"), T(table), T("dataset " + std::to_string(flayer)), T(datestr),
+            TsqlParam::Real(tx1), TsqlParam::Real(ty1), TsqlParam::Real(tx2), TsqlParam::Real(ty2),
+            TsqlParam::Int(epsgCode)});
   if (ok)
-    ok = exec("INSERT INTO \"gpkg_contents\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-              {TsqlParam::Text(table), TsqlParam::Text("features"), TsqlParam::Text(table),
-               TsqlParam::Text("dataset " + std::to_string(flayer)), TsqlParam::Text(datestr),
-               gpkgNum(tx1, 3), gpkgNum(ty1, 3), gpkgNum(tx2, 3), gpkgNum(ty2, 3),
-               TsqlParam::Int(epsgCode)});
-  const char* geomName = "POINT";
-  for (const TgpkgKind& k : kGpkgKinds)
-    if (k.type == type) geomName = k.geomName;
+    ok = exec("INSERT INTO gpkg_geometry_columns VALUES (?, 'geom', ?, ?, 0, 0)",
+              {T(table), T(geomName), TsqlParam::Int(epsgCode)});
   if (ok)
-    ok = exec("INSERT INTO \"gpkg_geometry_columns\" VALUES (?, 'geom', ?, ?, 0, 0)",
-              {TsqlParam::Text(table), TsqlParam::Text(geomName), TsqlParam::Int(epsgCode)});
+    ok = exec("INSERT INTO gpkg_extensions VALUES (?, 'geom', 'gpkg_rtree_index', "
+              "'http://www.geopackage.org/spec120/#extension_rtree', 'write-only')",
+              {T(table)});
+  if (ok) ok = exec("INSERT INTO gpkg_ogr_contents VALUES (?, ?)", {T(table), TsqlParam::Int(fid)});
+  // The index and count triggers of the standard and of GDAL, made after the
+  // rows: the ST_ functions they call are those of GDAL and other readers.
+  const std::string qi = TsqlBase::qn(index);
+  const std::string box = "VALUES (NEW.\"fid\", ST_MinX(NEW.\"geom\"), ST_MaxX(NEW.\"geom\"), "
+                          "ST_MinY(NEW.\"geom\"), ST_MaxY(NEW.\"geom\"))";
+  const std::string on = " ON " + qt + " ";
+  const std::string lit = TsqlBase::q(table);
+  const std::string triggers[] = {
+      "CREATE TRIGGER " + TsqlBase::qn(index + "_insert") + " AFTER INSERT" + on +
+          "WHEN (NEW.\"geom\" NOT NULL AND NOT ST_IsEmpty(NEW.\"geom\")) BEGIN INSERT OR "
+          "REPLACE INTO " +
+          qi + " " + box + "; END",
+      "CREATE TRIGGER " + TsqlBase::qn(index + "_update1") + " AFTER UPDATE OF \"geom\"" + on +
+          "WHEN OLD.\"fid\" = NEW.\"fid\" AND (NEW.\"geom\" NOTNULL AND NOT "
+          "ST_IsEmpty(NEW.\"geom\")) BEGIN INSERT OR REPLACE INTO " +
+          qi + " " + box + "; END",
+      "CREATE TRIGGER " + TsqlBase::qn(index + "_update2") + " AFTER UPDATE OF \"geom\"" + on +
+          "WHEN OLD.\"fid\" = NEW.\"fid\" AND (NEW.\"geom\" ISNULL OR ST_IsEmpty(NEW.\"geom\")) "
+          "BEGIN DELETE FROM " +
+          qi + " WHERE id = OLD.\"fid\"; END",
+      "CREATE TRIGGER " + TsqlBase::qn(index + "_update3") + " AFTER UPDATE" + on +
+          "WHEN OLD.\"fid\" != NEW.\"fid\" AND (NEW.\"geom\" NOTNULL AND NOT "
+          "ST_IsEmpty(NEW.\"geom\")) BEGIN DELETE FROM " +
+          qi + " WHERE id = OLD.\"fid\"; INSERT OR REPLACE INTO " + qi + " " + box + "; END",
+      "CREATE TRIGGER " + TsqlBase::qn(index + "_update4") + " AFTER UPDATE" + on +
+          "WHEN OLD.\"fid\" != NEW.\"fid\" AND (NEW.\"geom\" ISNULL OR "
+          "ST_IsEmpty(NEW.\"geom\")) BEGIN DELETE FROM " +
+          qi + " WHERE id IN (OLD.\"fid\", NEW.\"fid\"); END",
+      "CREATE TRIGGER " + TsqlBase::qn(index + "_delete") + " AFTER DELETE" + on +
+          "WHEN OLD.\"geom\" NOT NULL BEGIN DELETE FROM " + qi + " WHERE id = OLD.\"fid\"; END",
+      "CREATE TRIGGER " + TsqlBase::qn("trigger_insert_feature_count_" + table) + " AFTER INSERT" +
+          on +
+          "BEGIN UPDATE gpkg_ogr_contents SET feature_count = feature_count + 1 WHERE "
+          "lower(table_name) = lower(" +
+          lit + "); END",
+      "CREATE TRIGGER " + TsqlBase::qn("trigger_delete_feature_count_" + table) + " AFTER DELETE" +
+          on +
+          "BEGIN UPDATE gpkg_ogr_contents SET feature_count = feature_count - 1 WHERE "
+          "lower(table_name) = lower(" +
+          lit + "); END"};
+  for (const std::string& t : triggers) {
+    if (!ok) break;
+    ok = exec(t, {});
+  }
   return ok;
 }
 

@@ -14,7 +14,8 @@ TEST_F(GpkgTest, EncodedSizesAndLayout) {
   const int32_t pt = g.add(o_point, Txyvalues{{10.5, 20.25}});
   const int32_t tx = g.add(o_text, Txyvalues{{10.5, 20.25}});
   const int32_t ln = g.add(o_line, TpolyXyValues{{{0, 0}, {3, 4}, {6, 0}}, {{9, 9}, {8, 8}}});
-  const int32_t pg = g.add(o_polyGon, TpolyXyValues{ring(5), ring(4, 1, 1)});
+  const int32_t pg = g.add(o_polyGon, TpolyXyValues{{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+                                                    {{2, 2}, {4, 2}, {4, 4}, {2, 2}}});
   const int32_t mp = g.add(o_multipoint, Txyvalues{{1, 1}});
   struct {
     const char* id;
@@ -24,7 +25,8 @@ TEST_F(GpkgTest, EncodedSizesAndLayout) {
     uint8_t flags;
   } const cases[] = {{"enc-1 point", pt, true, 29, 1},
                      {"enc-2 text", tx, true, 29, 1},
-                     {"enc-3 line, first part", ln, true, 49 + 16 * 3, 3},
+                     // both parts, each a LineString member of a MultiLineString
+                     {"enc-3 line of two parts", ln, true, 49 + (9 + 16 * 3) + (9 + 16 * 2), 3},
                      {"enc-4 polygon", pg, true, 49 + (4 + 16 * 5) + (4 + 16 * 4), 3},
                      {"enc-5 multipoint not written", mp, false, 0, 0}};
   for (const auto& c : cases) {
@@ -43,23 +45,24 @@ TEST_F(GpkgTest, EncodedSizesAndLayout) {
   encodeGob(*g.getItem(pt), 27700, a);
   encodeGob(*g.getItem(tx), 27700, b);
   EXPECT_EQ(a, b);
-  // the line's envelope is the box of the part written
+  // the line's envelope is the box of both parts
   TmemStream line;
   encodeGob(*g.getItem(ln), 27700, line);
   double x1, y1, x2, y2;
   ASSERT_TRUE(geomExtent(line.data(), line.size(), x1, y1, x2, y2));
   EXPECT_EQ(x1, 0);
-  EXPECT_EQ(x2, 6);
+  EXPECT_EQ(x2, 9);
   EXPECT_EQ(y1, 0);
-  EXPECT_EQ(y2, 4);
+  EXPECT_EQ(y2, 9);
   // round trips
-  TpolyXyValues parts;
-  ASSERT_TRUE(decodeGeom(o_line, parts, line));
-  EXPECT_EQ(parts, (TpolyXyValues{{{0, 0}, {3, 4}, {6, 0}}}));
+  TpolyPolyXYvalues members;
+  ASSERT_TRUE(decodeMultiGeom(o_multiline, members, line));
+  EXPECT_EQ(members, (TpolyPolyXYvalues{{{{0, 0}, {3, 4}, {6, 0}}}, {{{9, 9}, {8, 8}}}}));
   TmemStream poly;
   encodeGob(*g.getItem(pg), 27700, poly);
+  TpolyXyValues parts;
   ASSERT_TRUE(decodeGeom(o_polyGon, parts, poly));
-  EXPECT_EQ(parts, (TpolyXyValues{ring(5), ring(4, 1, 1)}));
+  EXPECT_EQ(parts, g.getItem(pg)->xy);
 }
 
 // ---- decoding hand-made blobs ---------------------------------------------

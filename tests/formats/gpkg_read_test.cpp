@@ -176,14 +176,17 @@ TEST_F(GpkgTest, TableKindsAndColumnsFoundByName) {
 
   TgobArray g;
   ASSERT_TRUE(r.read(g));
-  // points of my_text, then points of odd, then texts; the multiline table gives nothing
-  ASSERT_EQ(g.count(), 5);
-  EXPECT_EQ(g.getItem(0)->fobtype, o_point);
-  EXPECT_EQ(g.getItem(1)->getcol(g.getColumns().indexOf("label")), "p");
-  EXPECT_EQ(g.getItem(1)->getcol(g.getColumns().indexOf("kind")), "k1");
-  EXPECT_EQ(g.getItem(1)->xy, (TpolyXyValues{{{1, 2}}}));
-  EXPECT_EQ(g.getItem(1)->fcaption, ""); // zq_ of other software is no object value
-  EXPECT_EQ(g.getItem(4)->fobtype, o_text);
+  // the line of the multiline table, points of my_text, then points of odd, then texts
+  ASSERT_EQ(g.count(), 6);
+  EXPECT_EQ(g.getItem(0)->fobtype, o_line);
+  EXPECT_EQ(g.getItem(0)->xy, (TpolyXyValues{{{0, 0}, {1, 1}}}));
+  EXPECT_EQ(g.getItem(0)->groupId, 1);
+  EXPECT_EQ(g.getItem(1)->fobtype, o_point);
+  EXPECT_EQ(g.getItem(2)->getcol(g.getColumns().indexOf("label")), "p");
+  EXPECT_EQ(g.getItem(2)->getcol(g.getColumns().indexOf("kind")), "k1");
+  EXPECT_EQ(g.getItem(2)->xy, (TpolyXyValues{{{1, 2}}}));
+  EXPECT_EQ(g.getItem(2)->fcaption, ""); // zq_ of other software is no object value
+  EXPECT_EQ(g.getItem(5)->fobtype, o_text);
   EXPECT_EQ(g.getColumns().indexOf("zq_caption"), -1);
 
   // getGpkg: an empty list receives the tables; names choose tables

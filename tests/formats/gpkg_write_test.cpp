@@ -1,7 +1,10 @@
 // The GeoPackage writer: the file layout seen through sqlite3, the tables
 // seen through ogrinfo, reference systems, grouped and selected writes, and
 // a write that fails half-way.
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "coords/r_LL.h"
 #include "tests/formats/gpkg_fixture.h"
@@ -36,7 +39,11 @@ protected:
       ob->styleNumber = rank * 10;
       return ob;
     };
-    add(o_polyGon, {ring(5, 400000, 200000), ring(4, 400000.5, 200000.25)}, "park, north", 1);
+    // an outer ring and its hole
+    add(o_polyGon,
+        {{{400000, 200000}, {400010, 200000}, {400010, 200010}, {400000, 200010}, {400000, 200000}},
+         {{400002, 200002}, {400004, 200002}, {400004, 200004}, {400002, 200002}}},
+        "park, north", 1);
     add(o_polyGon, {ring(4, 401000, 201000)}, "O'Brien's field", 2);
     Tgob* ln = add(o_line, {{{399000, 199000}, {399500, 199800}, {399900, 199100}}}, "lane", 3);
     ln->labelRotation = 12.5;
@@ -59,10 +66,11 @@ TEST_F(GpkgWriteTest, EmptyDrawingGivesTheCatalogue) {
   const std::string f = path("empty.gpkg");
   std::string error;
   ASSERT_TRUE(writeGpkg(&g, 27700, f, false, &error)) << error;
-  EXPECT_EQ(sql3GpkgWrite(f, "PRAGMA application_id"), "1196437808\n");
+  EXPECT_EQ(sql3GpkgWrite(f, "PRAGMA application_id"), "1196444487\n"); // "GPKG"
+  EXPECT_EQ(sql3GpkgWrite(f, "PRAGMA user_version"), "10200\n");
   EXPECT_EQ(sql3GpkgWrite(f, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
-            "Korvane_metadata\ngpkg_contents\ngpkg_geometry_columns\ngpkg_ogr_contents\n"
-            "gpkg_spatial_ref_sys\n");
+            "Korvane_metadata\ngpkg_contents\ngpkg_extensions\ngpkg_geometry_columns\n"
+            "gpkg_ogr_contents\ngpkg_spatial_ref_sys\n");
   EXPECT_EQ(sql3GpkgWrite(f, "SELECT srs_id, organization, organization_coordsys_id FROM "
                              "gpkg_spatial_ref_sys ORDER BY rowid"),
             "-1|NONE|-1\n0|NONE|0\n4326|EPSG|4326\n27700|EPSG|27700\n");
@@ -74,7 +82,7 @@ TEST_F(GpkgWriteTest, EmptyDrawingGivesTheCatalogue) {
                        "minx\\|0\nminy\\|0\nmaxx\\|0\nmaxy\\|0\n$")))
       << meta;
   EXPECT_EQ(sql3GpkgWrite(f, "PRAGMA table_info(gpkg_contents)").substr(0, 22),
-            "0|table_name|TEXT|0||0");
+            "0|table_name|TEXT|1||1");
 }
 
 TEST_F(GpkgWriteTest, TablesColumnsAndMetadataRows) {
@@ -86,9 +94,9 @@ TEST_F(GpkgWriteTest, TablesColumnsAndMetadataRows) {
   ASSERT_TRUE(writeGpkg(&g, 0, f, false, &error)) << error;
   EXPECT_EQ(sql3GpkgWrite(
                 f, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'gpkg%' "
-                   "ORDER BY name"),
+                   "AND name NOT GLOB 'rtree_*_geom_*' ORDER BY name"),
             "Korvane_metadata\nLine_1\nPolygon_1\nText_1\nrtree_Line_1_geom\n"
-            "rtree_Polygon_1_geom\nrtree_Text_1_geom\n");
+            "rtree_Polygon_1_geom\nrtree_Text_1_geom\nsqlite_sequence\n");
   EXPECT_EQ(sql3GpkgWrite(
                 f, "SELECT table_name, data_type, identifier, description, min_x, min_y, max_x, "
                    "max_y, srs_id FROM gpkg_contents ORDER BY rowid"),
@@ -107,23 +115,24 @@ TEST_F(GpkgWriteTest, TablesColumnsAndMetadataRows) {
         f, "SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('" + t + "')");
   };
   EXPECT_EQ(cols("Polygon_1"),
-            "fid INTEGER, geom BLOB, name TEXT, rank INTEGER, zq_minx DOUBLE, zq_miny DOUBLE, "
+            "fid INTEGER, geom POLYGON, name TEXT, rank MEDIUMINT, zq_minx DOUBLE, zq_miny DOUBLE, "
             "zq_maxx DOUBLE, zq_maxy DOUBLE, zq_caption TEXT, zq_id TEXT, zq_style_number "
             "INTEGER, zq_hectares DOUBLE, zq_rotation DOUBLE, zq_label_x DOUBLE, zq_label_y "
             "DOUBLE, zq_tip_x DOUBLE, zq_tip_y DOUBLE, zq_hjustify INTEGER, zq_vjustify INTEGER\n");
-  EXPECT_EQ(cols("Line_1"),
-            "fid INTEGER, geom BLOB, name TEXT, rank INTEGER, zq_minx DOUBLE, zq_miny DOUBLE, "
-            "zq_maxx DOUBLE, zq_maxy DOUBLE, zq_caption TEXT, zq_id TEXT, zq_style_number "
-            "INTEGER, zq_length DOUBLE, zq_rotation DOUBLE, zq_label_x DOUBLE, zq_label_y "
-            "DOUBLE, zq_tip_x DOUBLE, zq_tip_y DOUBLE, zq_hjustify INTEGER, zq_vjustify INTEGER\n");
+  EXPECT_EQ(
+      cols("Line_1"),
+      "fid INTEGER, geom LINESTRING, name TEXT, rank MEDIUMINT, zq_minx DOUBLE, zq_miny DOUBLE, "
+      "zq_maxx DOUBLE, zq_maxy DOUBLE, zq_caption TEXT, zq_id TEXT, zq_style_number "
+      "INTEGER, zq_length DOUBLE, zq_rotation DOUBLE, zq_label_x DOUBLE, zq_label_y "
+      "DOUBLE, zq_tip_x DOUBLE, zq_tip_y DOUBLE, zq_hjustify INTEGER, zq_vjustify INTEGER\n");
   EXPECT_EQ(cols("Text_1"),
-            "fid INTEGER, geom BLOB, name TEXT, rank INTEGER, zq_minx DOUBLE, zq_miny DOUBLE, "
+            "fid INTEGER, geom POINT, name TEXT, rank MEDIUMINT, zq_minx DOUBLE, zq_miny DOUBLE, "
             "zq_maxx DOUBLE, zq_maxy DOUBLE, zq_caption TEXT, zq_id TEXT, zq_style_number "
             "INTEGER, zq_rotation DOUBLE, zq_height DOUBLE, zq_hjustify INTEGER, zq_vjustify "
             "INTEGER\n");
   EXPECT_EQ(
       sql3GpkgWrite(f, "SELECT fid, length(geom), name, zq_caption, zq_hectares FROM Polygon_1"),
-      "1|201|park, north|cap park, north|0.0\n2|117|O'Brien's field|cap O'Brien's "
+      "1|201|park, north|cap park, north|0.01\n2|117|O'Brien's field|cap O'Brien's "
       "field|0.0\n");
   EXPECT_EQ(sql3GpkgWrite(f, "SELECT zq_length, zq_rotation, zq_tip_x FROM Line_1"),
             "1749.624|12.5|30.0\n");
@@ -309,6 +318,50 @@ TEST_F(GpkgWriteTest, FailedWriteLeavesTheEarlierFile) {
   TwriteGpkg w;
   EXPECT_FALSE(w.write(&g, path("folder.gpkg"), false));
   EXPECT_FALSE(w.err().empty());
+}
+
+// The system calls of another run of this program's test of an unknown
+// code (which writes "unknown.gpkg") show the new file flushed to the disk
+// before it takes its name, and its folder flushed after.
+TEST_F(GpkgWriteTest, FileReachesTheDiskBeforeItsRename) {
+  KV_NEED_TOOL("strace");
+  const std::string log = path("calls.txt");
+  // the leak checker of a sanitizer build cannot run under a tracer
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions =
+      "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") +
+      "detect_leaks=0";
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"env", asanOptions, "strace", "-f", "-o", log, "-e",
+       "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+       std::filesystem::read_symlink("/proc/self/exe").string(),
+       "--gtest_filter=GpkgWriteTest.UnknownCodeIsUndefinedNotBritishNationalGrid"});
+  if (r.exitCode != 0 && r.err.find("ptrace") != std::string::npos)
+    GTEST_SKIP() << "strace cannot trace here: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  std::istringstream in(kvtest::readFile(log));
+  std::string line, tempFd, dirFd;
+  bool tempSynced = false, renamed = false, folderSynced = false;
+  std::smatch m;
+  const std::regex openTemp("openat\\(.*unknown\\.gpkg\\.[0-9-]+\\.part\", [^)]*\\) = (\\d+)");
+  const std::regex openDir("openat\\(.*O_DIRECTORY[^)]*\\) = (\\d+)");
+  const std::regex sync("f(?:data)?sync\\((\\d+)\\)");
+  const std::regex rename("rename(?:at2?)?\\(.*\\.part\", .*unknown\\.gpkg\"");
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, m, openTemp)) tempFd = m[1];
+    if (renamed && std::regex_search(line, m, openDir)) dirFd = m[1];
+    if (std::regex_search(line, m, sync)) {
+      if (!renamed && m[1] == tempFd) tempSynced = true;
+      if (renamed && m[1] == dirFd) folderSynced = true;
+    }
+    if (std::regex_search(line, rename)) {
+      EXPECT_TRUE(tempSynced) << "renamed before it was flushed";
+      renamed = true;
+    }
+  }
+  EXPECT_TRUE(renamed) << kvtest::readFile(log);
+  EXPECT_TRUE(tempSynced);
+  EXPECT_TRUE(folderSynced);
 }
 
 } // namespace
