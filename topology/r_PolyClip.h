@@ -102,8 +102,9 @@ private:
   TpolyXyValues fa, fb; // A and B as last loaded
   TgobArray* fbg = nullptr;
   bool fApoly = false, fBpoly = false;
-  bool floaded = false; // a full load holds faces
-  bool fearly = false;  // the last load ended early
+  bool floaded = false;  // a full load holds faces
+  bool fearly = false;   // the last load ended early
+  bool fpartial = false; // the latest addRuns left out a segment away from the box
 };
 
 // What BufferCutter does with the pieces inside the buffer.

@@ -281,24 +281,33 @@ void TpolyAdd::AddMerge(TgobArray& g, const TpolyXyValues& area) {
     addPolygon(g, area);
     return;
   }
-  bool valid = true;
   const TpolyBox b = polyBox(area);
-  TpolyXyValues cur = area;
-  for (int32_t i = g.getcount() - 1; i >= 0 && valid; i--) {
+  // An area inside a polygon changes nothing; that is settled before any
+  // polygon is taken away.
+  for (int32_t i = g.getcount() - 1; i >= 0; i--) {
     Tgob* ob = g.getItem(i);
     if (!livePolygon(ob) || !touchesBox(*ob, b)) continue;
+    if (tp->load(ob->xy, area) && tp->intersects() && tp->BinA()) return;
+  }
+  TpolyXyValues cur = area;
+  for (int32_t i = g.getcount() - 1; i >= 0; i--) {
+    Tgob* ob = g.getItem(i);
+    if (!livePolygon(ob) || !touchesBox(*ob, polyBox(cur))) continue;
     if (!tp->load(ob->xy, cur) || !tp->intersects()) continue;
     if (tp->AinB()) {
       g.delete_(i);
     } else if (tp->BinA()) {
-      valid = false;
+      cur = ob->xy;
+      g.delete_(i);
     } else {
+      // A polygon whose union could not be made stays as it is.
       TpolyXyValues u;
-      if (tp->Union(u)) cur = u;
+      if (!tp->Union(u)) continue;
+      cur = u;
       g.delete_(i);
     }
   }
-  if (valid) addPolygon(g, cur);
+  addPolygon(g, cur);
 }
 
 void TpolyAdd::AddModifyClipped(TgobArray& g, int32_t index, const TpolyXyValues& area) {
@@ -436,10 +445,10 @@ bool TpolyAdd::OutsideOutline(TgobArray& outline, const TpolyXyValues& area,
     for (size_t k = pieces.size(); k-- > 0;) {
       const TpolyXyValues piece = pieces[k];
       if (!tp->loadForA(piece, ob->xy) || !tp->intersects()) continue;
-      if (tp->BinA()) {
-        pieces[k].push_back(reversedPA(ob->xy[0]));
-      } else if (tp->AinB()) {
+      if (tp->AinB()) {
         pieces.erase(pieces.begin() + std::ptrdiff_t(k));
+      } else if (tp->BinA()) {
+        pieces[k].push_back(reversedPA(ob->xy[0]));
       } else {
         TpolyPolyXYvalues got;
         tp->Aonly(got);

@@ -9,6 +9,7 @@
 #include "topology/r_PolyClip.h"
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
 
 namespace korvane {
@@ -70,6 +71,7 @@ bool TTwoPolys::loadForA(const TpolyXyValues& a, TgobArray& b, double x1, double
 bool TTwoPolys::addRuns(const TpolyXyValues& parts, double x1, double y1, double x2, double y2) {
   Ttrig& tr = getTrig();
   bool any = false;
+  fpartial = false;
   for (const Txyvalues& part : parts) {
     Txyvalues run;
     for (size_t i = 0; i + 1 < part.size(); i++) {
@@ -80,9 +82,12 @@ bool TTwoPolys::addRuns(const TpolyXyValues& parts, double x1, double y1, double
         any = true;
         if (run.empty()) run.push_back(part[i]);
         if (!(run.back() == part[i + 1])) run.push_back(part[i + 1]);
-      } else if (!run.empty()) {
-        source->add(o_line, run);
-        run.clear();
+      } else {
+        fpartial = true;
+        if (!run.empty()) {
+          source->add(o_line, run);
+          run.clear();
+        }
       }
     }
     if (!run.empty()) source->add(o_line, run);
@@ -129,16 +134,22 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
     source->add(fApoly ? o_polyGon : o_line, fa);
     if (useBox) {
       bool any = false;
+      bool partial = false;
       if (bg) {
         for (int32_t i = 0; i < bg->getcount(); i++) {
           Tgob* ob = bg->getItem(i);
           if (!ob || ob->fobtype != o_polyGon || (ob->state & gob_deleted)) continue;
           if (!getTrig().BoxesIntersect(ob->x1, ob->y1, ob->x2, ob->y2, x1, y1, x2, y2)) continue;
           any = addRuns(ob->xy, x1, y1, x2, y2) || any;
+          partial = partial || fpartial;
         }
       } else {
         any = addRuns(fb, x1, y1, x2, y2);
+        partial = fpartial;
       }
+      // A stretch of B left out lies outside the box round A, so B reaches
+      // beyond A: no face of the load can show it, but B is not in A.
+      if (partial) fBinA = false;
       if (!any) {
         fearly = true;
         fBinA = false;
@@ -163,11 +174,26 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
     lil->DeleteDangles();
     g1 = &lil->allPolys();
     floaded = true;
+    // A face is judged by a point inside it that is not on (or within the
+    // noding tolerance of) an edge of A or B as given: a spike or slit of
+    // no width through the face must not decide it.
+    double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+    lm.bounds(bx1, by1, bx2, by2, fa);
+    const double away = 100 * topo::nodingTolerance(bx1, by1, bx2, by2);
+    auto clear = [&](double x, double y) {
+      return (!fApoly || topo::distanceToRings(fa, x, y) > away) &&
+             (!fBpoly || bg || topo::distanceToRings(fb, x, y) > away);
+    };
+    bool sawAonly = false;
     for (int32_t i = 0; i < g1->getcount(); i++) {
       Tgob& f = *g1->a[size_t(i)];
-      f.seedx = seed_unset;
       f.styleNumber = 0;
-      g1->getseed(f);
+      // The label point strictly inside the face: on its boundary it could
+      // read as inside a neighbour.
+      if (!topo::interiorPoint(f.xy, f.seedx, f.seedy, clear)) {
+        f.seedx = seed_unset;
+        g1->getseed(f);
+      }
       int32_t c = 0;
       if (fApoly && lm.inPolygon(f.seedx, f.seedy, fa)) c = tp_Aonly;
       if (fBpoly && inB(f.seedx, f.seedy)) c += tp_Bonly;
@@ -197,7 +223,10 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
       }
       }
       f.styleNumber = c;
+      sawAonly = sawAonly || c == tp_Aonly;
     }
+    // No piece of A outside B: A lies in B, also when B is A's very outline.
+    if (fApoly && fBpoly && fintersects && !sawAonly) fAinB = true;
     if (!fintersects && fApoly && fBpoly)
       for (const auto& l : lil->links)
         if (l->leftIndex >= 0 && l->rightIndex >= 0) {

@@ -10,6 +10,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
+#include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
 
 namespace korvane {
@@ -244,48 +245,151 @@ void TvertexTidy::initLinks() {
     }
   }
 
-  // Crossings split both links at a new node.
-  const Ttrig& t = getTrig();
-  TlinesIntersect li;
-  auto relink = [&](int32_t k, int32_t c) {
-    Tlnk& l = lnk[size_t(k)];
-    const int32_t oldB = int32_t(l.b);
-    int32_t& was = fmaps->links[Tmaps::pair(l.a, l.b)];
-    if (was > 0) was--;
-    l.b = uint32_t(c);
-    fmaps->links[Tmaps::pair(l.a, l.b)]++;
-    const Txyi& p = xyi[l.a];
-    const Txyi& q = xyi[size_t(c)];
-    l.minx = std::min(p.x, q.x);
-    l.miny = std::min(p.y, q.y);
-    l.maxx = std::max(p.x, q.x);
-    l.maxy = std::max(p.y, q.y);
-    addLink(c, oldB);
-    xyi[size_t(oldB)].i--;
+  nodeLinks();
+}
+
+// Every pair of links that meet away from a shared node is split there: a
+// crossing at a new node, an end lying on another link (a T, or the ends of a
+// collinear overlap) at that end's node. Nodes closer than the noding
+// tolerance are one node, and a link repeated between the same two nodes is
+// kept once. New pieces are tested again until nothing changes.
+void TvertexTidy::nodeLinks() {
+  struct TsegVT {
+    int32_t a, b;
+    bool alive, dirty;
   };
-  for (int32_t n = 0; n < lcnt - 1; n++) {
-    setpercent(20 + int32_t(std::lround(80.0 * n / lcnt)));
-    const int32_t last = lcnt;
-    for (int32_t i = n + 1; i < last; i++) {
-      const Tlnk& A = lnk[size_t(n)];
-      const Tlnk& B = lnk[size_t(i)];
-      if (A.a == B.a || A.a == B.b || A.b == B.a || A.b == B.b) continue;
-      if (!t.BoxesIntersect(A.minx, A.miny, A.maxx, A.maxy, B.minx, B.miny, B.maxx, B.maxy))
-        continue;
-      const Txyi &p1 = xyi[A.a], &p2 = xyi[A.b], &p3 = xyi[B.a], &p4 = xyi[B.b];
-      li.set(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
-      if (!li.intersects()) continue;
-      if (li.endtoend()) {
-        if (li.end1) xyi[A.a].i++;
-        if (li.end2) xyi[A.b].i++;
+  std::vector<xyrec> pts(static_cast<size_t>(cnt));
+  double bx1 = INFINITY, by1 = INFINITY, bx2 = -INFINITY, by2 = -INFINITY;
+  for (int32_t k = 0; k < cnt; k++) {
+    pts[size_t(k)] = {xyi[size_t(k)].x, xyi[size_t(k)].y};
+    bx1 = std::min(bx1, pts[size_t(k)].x);
+    by1 = std::min(by1, pts[size_t(k)].y);
+    bx2 = std::max(bx2, pts[size_t(k)].x);
+    by2 = std::max(by2, pts[size_t(k)].y);
+  }
+  if (cnt == 0) return;
+  const double tol = topo::nodingTolerance(bx1, by1, bx2, by2);
+  // Nodes by cells of the tolerance; the first node within it is the node.
+  std::unordered_map<TxyKeyVT, std::vector<int32_t>, TxyHashVT> cells;
+  auto cellKey = [&](double x, double y, int64_t dx, int64_t dy) {
+    return TxyKeyVT{uint64_t(int64_t(std::floor(x / tol)) + dx),
+                    uint64_t(int64_t(std::floor(y / tol)) + dy)};
+  };
+  std::vector<int32_t> remap(pts.size());
+  std::vector<xyrec> nodes;
+  auto nodeNear = [&](double x, double y) {
+    for (int64_t dy = -1; dy <= 1; dy++)
+      for (int64_t dx = -1; dx <= 1; dx++) {
+        auto it = cells.find(cellKey(x, y, dx, dy));
+        if (it == cells.end()) continue;
+        for (int32_t n : it->second)
+          if (std::fabs(nodes[size_t(n)].x - x) <= tol && std::fabs(nodes[size_t(n)].y - y) <= tol)
+            return n;
+      }
+    nodes.push_back({x, y});
+    const int32_t n = int32_t(nodes.size() - 1);
+    cells[cellKey(x, y, 0, 0)].push_back(n);
+    return n;
+  };
+  for (size_t k = 0; k < pts.size(); k++) remap[k] = nodeNear(pts[k].x, pts[k].y);
+  std::vector<TsegVT> segs;
+  std::unordered_map<uint64_t, int32_t> have;
+  auto addSeg = [&](int32_t a, int32_t b) {
+    if (a == b) return;
+    auto [it, added] = have.try_emplace(Tmaps::pair(uint32_t(a), uint32_t(b)), 1);
+    if (!added) {
+      if (it->second > 0) return;
+      it->second = 1;
+    }
+    segs.push_back({a, b, true, true});
+  };
+  for (int32_t k = 0; k < lcnt; k++) addSeg(remap[lnk[size_t(k)].a], remap[lnk[size_t(k)].b]);
+
+  std::vector<double> boxes;
+  std::vector<int32_t> near;
+  topo::TsegGridNO grid;
+  std::vector<std::vector<std::pair<double, int32_t>>> splits;
+  for (int32_t round = 0; round < 12; round++) {
+    const size_t sc = segs.size();
+    boxes.assign(4 * sc, 0);
+    for (size_t i = 0; i < sc; i++) {
+      const xyrec &p = nodes[size_t(segs[i].a)], &q = nodes[size_t(segs[i].b)];
+      double* b = &boxes[4 * i];
+      if (!segs[i].alive) {
+        b[0] = b[1] = INFINITY;
+        b[2] = b[3] = -INFINITY;
         continue;
       }
-      const int32_t c = nodeAt(li.x0(), li.y0());
-      relink(n, c);
-      relink(i, c);
-      xyi[size_t(c)].i = 4;
+      b[0] = std::min(p.x, q.x) - tol;
+      b[1] = std::min(p.y, q.y) - tol;
+      b[2] = std::max(p.x, q.x) + tol;
+      b[3] = std::max(p.y, q.y) + tol;
+    }
+    grid.build(boxes, sc);
+    splits.assign(sc, {});
+    bool any = false;
+    for (size_t i = 0; i < sc; i++) {
+      if (!segs[i].alive) continue;
+      if ((i & 1023) == 0) setpercent(20 + int32_t(std::lround(80.0 * double(i) / double(sc))));
+      grid.near(i, near);
+      for (int32_t jj : near) {
+        const size_t j = size_t(jj);
+        if (j < i || !segs[j].alive || !(segs[i].dirty || segs[j].dirty)) continue;
+        const TsegVT &A = segs[i], &B = segs[j];
+        topo::TmeetNO m[2];
+        const int32_t mc = topo::segmentsMeet(nodes[size_t(A.a)], nodes[size_t(A.b)],
+                                              nodes[size_t(B.a)], nodes[size_t(B.b)], tol, m);
+        for (int32_t k = 0; k < mc; k++) {
+          int32_t c;
+          if (m[k].ta == 0)
+            c = A.a;
+          else if (m[k].ta == 1)
+            c = A.b;
+          else if (m[k].tb == 0)
+            c = B.a;
+          else if (m[k].tb == 1)
+            c = B.b;
+          else
+            c = nodeNear(m[k].x, m[k].y);
+          if (c != A.a && c != A.b) {
+            splits[i].push_back({m[k].ta, c});
+            any = true;
+          }
+          if (c != B.a && c != B.b) {
+            splits[j].push_back({m[k].tb, c});
+            any = true;
+          }
+        }
+      }
+    }
+    for (TsegVT& s : segs) s.dirty = false;
+    if (!any) break;
+    for (size_t i = 0; i < sc; i++) {
+      auto& sp = splits[i];
+      if (sp.empty()) continue;
+      std::sort(sp.begin(), sp.end());
+      const int32_t a = segs[i].a, b = segs[i].b;
+      segs[i].alive = false;
+      have[Tmaps::pair(uint32_t(a), uint32_t(b))] = 0;
+      int32_t prev = a;
+      for (const auto& [t, c] : sp) {
+        if (c == prev) continue;
+        addSeg(prev, c);
+        prev = c;
+      }
+      addSeg(prev, b);
     }
   }
+
+  // The network's stores from the noded links.
+  cnt = 0;
+  lcnt = 0;
+  fmaps->nodes.clear();
+  fmaps->links.clear();
+  std::vector<int32_t> id(nodes.size());
+  for (size_t k = 0; k < nodes.size(); k++) id[k] = nodeAt(nodes[k].x, nodes[k].y);
+  for (const TsegVT& s : segs)
+    if (s.alive) addLink(id[size_t(s.a)], id[size_t(s.b)]);
 }
 
 void TvertexTidy::SaveAsLines(TpolyXyValues& lines) {

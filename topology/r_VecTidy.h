@@ -69,6 +69,7 @@ public:
 
 private:
   void initLinks();
+  void nodeLinks();
   void tidy(TgobArray& g);
   void saveLines(TpolyXyValues& lines);
   int32_t nodeAt(double x, double y);

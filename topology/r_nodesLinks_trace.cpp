@@ -1,5 +1,6 @@
 // Tracing the network into polygons: allPolys, makePolys and the trace itself
 // (makepolys) with its walks, outer rings and holes.
+#include <algorithm>
 #include <cmath>
 
 #include "drawing/r_Data.h"
@@ -19,6 +20,22 @@ using TstepsTR = std::vector<TstepTR>;
 
 std::string stepTextTR(const TstepTR& s) {
   return (s.forward ? "+" : "-") + std::to_string(s.link);
+}
+
+// Whether every link of the walk is walked in both directions.
+bool enclosesNothingTR(const TstepsTR& steps) {
+  std::vector<std::pair<int32_t, bool>> s;
+  s.reserve(steps.size());
+  for (const TstepTR& t : steps) s.push_back({t.link, t.forward});
+  std::sort(s.begin(), s.end());
+  for (size_t i = 0; i < s.size();) {
+    size_t j = i;
+    bool fwd = false, back = false;
+    for (; j < s.size() && s[j].first == s[i].first; j++) (s[j].second ? fwd : back) = true;
+    if (!(fwd && back)) return false;
+    i = j;
+  }
+  return true;
 }
 
 } // namespace
@@ -106,6 +123,10 @@ void TlinksLite::makepolys(int32_t level) {
       cur = nl;
       dir = nd;
     }
+    // A walk that passes every one of its links both ways went round lines
+    // that enclose nothing (a tree of dangles): whatever area rounding
+    // leaves it, it is no face.
+    if (enclosesNothingTR(steps)) return;
     const double a = lm.area(ring);
     if (a > 0) {
       const int32_t k = target.add(o_polyGon, TpolyXyValues{ring});

@@ -1,0 +1,64 @@
+#pragma once
+// Noding shared by the vertex tidy and the line network: where two straight
+// segments meet, judged with one absolute tolerance in world units (never a
+// fraction of a segment's length), a uniform grid of segment boxes that gives
+// each segment the others near it, a point strictly inside a polygon, and the
+// absolute tolerance that goes with a drawing's extent. Not part of the
+// subsystem's interface.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "foundation/r_types.h"
+
+namespace korvane::topo {
+
+// One place where two segments meet: the position along each (0 start .. 1
+// end; an end within the tolerance is exactly 0 or 1) and the point.
+struct TmeetNO {
+  double ta = 0, tb = 0;
+  double x = 0, y = 0;
+};
+
+// Segment a (p1-p2) against segment b (p3-p4): 0, 1 or 2 meeting places.
+// An end of either within tol of the other segment meets it at that end (a
+// collinear overlap gives its two ends); otherwise a proper crossing gives
+// its point. Segments shorter than tol meet nothing.
+int32_t segmentsMeet(const xyrec& p1, const xyrec& p2, const xyrec& p3, const xyrec& p4, double tol,
+                     TmeetNO out[2]);
+
+// The absolute tolerance of noding for an extent of this size and these
+// coordinates: a few steps of the coordinate grid, never below what doubles
+// of that magnitude can tell apart.
+double nodingTolerance(double x1, double y1, double x2, double y2);
+
+// A uniform grid over segment boxes: each box goes into the cells it covers.
+class TsegGridNO {
+public:
+  // Boxes as minx, miny, maxx, maxy, each already grown by any tolerance.
+  void build(const std::vector<double>& boxes, size_t count);
+  // The indices of the boxes whose cells meet box i's and whose box meets
+  // it, each once, excluding i itself.
+  void near(size_t i, std::vector<int32_t>& out);
+
+private:
+  void range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2, int64_t& r2) const;
+  const std::vector<double>* fboxes = nullptr;
+  double fx1 = 0, fy1 = 0, fcw = 1, fch = 1;
+  int64_t fcols = 1, frows = 1;
+  std::vector<int32_t> fstart; // per cell: first entry in fitems; size cells + 1
+  std::vector<int32_t> fitems;
+  std::vector<uint32_t> fseen;
+  uint32_t fstamp = 0;
+};
+
+// A point strictly inside the polygon (outer ring then holes): the middle of
+// the widest stretch inside it along a horizontal line between vertex
+// heights. With `acceptable`, the first point along the widest stretches that
+// it accepts (else the middle of the widest). False when the polygon has no area.
+bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
+                   const std::function<bool(double, double)>& acceptable = {});
+// The distance from the point to the nearest segment of the rings.
+double distanceToRings(const TpolyXyValues& rings, double x, double y);
+
+} // namespace korvane::topo
