@@ -6,6 +6,7 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
 
 namespace korvane {
@@ -127,9 +128,36 @@ void TlinksLite::makepolys(int32_t level) {
     // that enclose nothing (a tree of dangles): whatever area rounding
     // leaves it, it is no face.
     if (enclosesNothingTR(steps)) return;
+    // A ring touching itself round an inverted hole: the hole becomes a
+    // ring of its own inside the face.
+    TpolyXyValues parts{ring};
+    if (lm.area(ring) > 0) {
+      std::vector<Txyvalues> loops = topo::splitPinches(ring);
+      size_t main = 0;
+      for (size_t k = 1; k < loops.size(); k++)
+        if (lm.area(loops[k]) > lm.area(loops[main])) main = k;
+      if (loops.size() > 1 && lm.area(loops[main]) > 0) {
+        Txyvalues outerLoop = loops[main];
+        TpolyXyValues inverted;
+        bool simple = true;
+        for (size_t k = 0; k < loops.size() && simple; k++) {
+          if (k == main) continue;
+          if (lm.area(loops[k]) < 0) {
+            Txyvalues h = loops[k];
+            inverted.push_back(std::move(h));
+          } else {
+            simple = false; // lobes touching at a point stay one ring
+          }
+        }
+        if (simple) {
+          parts = TpolyXyValues{outerLoop};
+          parts.insert(parts.end(), inverted.begin(), inverted.end());
+        }
+      }
+    }
     const double a = lm.area(ring);
     if (a > 0) {
-      const int32_t k = target.add(o_polyGon, TpolyXyValues{ring});
+      const int32_t k = target.add(o_polyGon, parts);
       Tgob* ob = target.a[size_t(k)];
       ob->dataid = uint32_t(source);
       TStrings& data = ob->getDataList();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace korvane::topo {
 
@@ -247,6 +248,34 @@ double distanceToRings(const TpolyXyValues& rings, double x, double y) {
       best = std::min(best, toSegmentNO(p, a, b, t));
     }
   return best;
+}
+
+std::vector<Txyvalues> splitPinches(const Txyvalues& ring) {
+  std::vector<Txyvalues> loops;
+  if (ring.size() < 4 || !(ring.front() == ring.back())) {
+    loops.push_back(ring);
+    return loops;
+  }
+  std::map<std::pair<double, double>, size_t> at; // point -> place in the path
+  Txyvalues path;
+  for (size_t i = 0; i + 1 < ring.size(); i++) {
+    const xyrec& q = ring[i];
+    auto it = at.find({q.x, q.y});
+    if (it == at.end()) {
+      at[{q.x, q.y}] = path.size();
+      path.push_back(q);
+      continue;
+    }
+    const size_t j = it->second;
+    Txyvalues loop(path.begin() + long(j), path.end());
+    loop.push_back(q);
+    if (loop.size() >= 4) loops.push_back(std::move(loop));
+    for (size_t k = j + 1; k < path.size(); k++) at.erase({path[k].x, path[k].y});
+    path.resize(j + 1);
+  }
+  path.push_back(path.front());
+  if (path.size() >= 4) loops.insert(loops.begin(), std::move(path));
+  return loops;
 }
 
 } // namespace korvane::topo

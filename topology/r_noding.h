@@ -61,4 +61,8 @@ bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
 // The distance from the point to the nearest segment of the rings.
 double distanceToRings(const TpolyXyValues& rings, double x, double y);
 
+// The ring cut at every point it passes twice into loops that pass no point
+// twice, the one through the ring's first point first.
+std::vector<Txyvalues> splitPinches(const Txyvalues& ring);
+
 } // namespace korvane::topo
