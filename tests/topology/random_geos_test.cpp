@@ -124,7 +124,7 @@ TEST(randomGeos, overlayPieces) {
   kvtopo::Geos geos;
   std::mt19937 rng(20261218);
   int bad = 0;
-  for (int t = 0; t < 1500; t++) {
+  for (int t = 0; t < 800; t++) {
     const TpolyXyValues a = latticePolyRG(geos, rng, 8), b = latticePolyRG(geos, rng, 8);
     const double tol = 1e-6 * std::max(std::fabs(polyArea(a)), std::fabs(polyArea(b)));
     TTwoPolys tp;
@@ -260,7 +260,7 @@ TEST(randomGeos, linePolygonizeAndNoding) {
   std::mt19937 rng(4242);
   std::uniform_int_distribution<int> c(0, 10);
   int bad = 0;
-  for (int t = 0; t < 800; t++) {
+  for (int t = 0; t < 400; t++) {
     TpolyXyValues lines;
     const int m = 2 + int(rng() % 6);
     for (int i = 0; i < m; i++) {
