@@ -271,9 +271,15 @@ void TvertexTidy::nodeLinks() {
   const double tol = topo::nodingTolerance(bx1, by1, bx2, by2);
   // Nodes by cells of the tolerance; the first node within it is the node.
   std::unordered_map<TxyKeyVT, std::vector<int32_t>, TxyHashVT> cells;
+  // A coordinate that is no number, or too far out for a cell, gets cell 0
+  // or the last cell: it only ever meets itself there.
+  auto cellOf = [&](double v) {
+    const double c = std::floor(v / tol);
+    if (!(c == c)) return int64_t(0);
+    return int64_t(std::clamp(c, -4e18, 4e18));
+  };
   auto cellKey = [&](double x, double y, int64_t dx, int64_t dy) {
-    return TxyKeyVT{uint64_t(int64_t(std::floor(x / tol)) + dx),
-                    uint64_t(int64_t(std::floor(y / tol)) + dy)};
+    return TxyKeyVT{uint64_t(cellOf(x) + dx), uint64_t(cellOf(y) + dy)};
   };
   std::vector<int32_t> remap(pts.size());
   std::vector<xyrec> nodes;
