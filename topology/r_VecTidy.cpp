@@ -468,6 +468,11 @@ void TvertexTidy::insertIntersections(Txyvalues& line) {
   for (int32_t k = 0; k < cnt; k++) {
     const Txyi& nd = xyi[size_t(k)];
     if (nd.i <= 2) continue;
+    // A node that is already a vertex of the line stays where it is: put
+    // into a neighbouring segment as well it would fold the line onto itself.
+    bool vertex = false;
+    for (const xyrec& p : line) vertex = vertex || (p.x == nd.x && p.y == nd.y);
+    if (vertex) continue;
     for (size_t v = 0; v + 1 < line.size(); v++) {
       double u = 0;
       if (!lm.PointOnLine(nd.x, nd.y, line[v].x, line[v].y, line[v + 1].x, line[v + 1].y, fwsnap,

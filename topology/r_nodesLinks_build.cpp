@@ -562,7 +562,6 @@ void TlinksLite::MakeFromLines(TpolyXyValues& lines) {
             topologyBusyPercent(startPercent +
                                 (finishPercent - startPercent) * double(i) / double(count));
           Txyvalues& xy = lines[i];
-          getLineman().eliminateDuplicates(xy);
           if (xy.size() < 2) continue;
           attachLinkNL(*this, newLink(Txyvalues(xy)));
         }

@@ -128,6 +128,15 @@ void TlinksLite::makepolys(int32_t level) {
     // that enclose nothing (a tree of dangles): whatever area rounding
     // leaves it, it is no face.
     if (enclosesNothingTR(steps)) return;
+    // A spike of no width (out to a point and straight back) encloses nothing.
+    for (size_t k = 1; ring.size() >= 5 && k + 1 < ring.size();) {
+      if (ring[k - 1] == ring[k + 1]) {
+        ring.erase(ring.begin() + long(k), ring.begin() + long(k) + 2);
+        if (k > 1) k--;
+      } else {
+        k++;
+      }
+    }
     // A ring touching itself round an inverted hole: the hole becomes a
     // ring of its own inside the face.
     TpolyXyValues parts{ring};

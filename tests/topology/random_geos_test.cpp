@@ -124,7 +124,7 @@ TEST(randomGeos, overlayPieces) {
   kvtopo::Geos geos;
   std::mt19937 rng(20261218);
   int bad = 0;
-  for (int t = 0; t < 800; t++) {
+  for (int t = 0; t < 1500; t++) {
     const TpolyXyValues a = latticePolyRG(geos, rng, 8), b = latticePolyRG(geos, rng, 8);
     const double tol = 1e-6 * std::max(std::fabs(polyArea(a)), std::fabs(polyArea(b)));
     TTwoPolys tp;
@@ -151,21 +151,6 @@ TEST(randomGeos, overlayPieces) {
       v3 = validRG(geos, u);
     }
     const bool ok = e0 <= tol && e1 <= tol && e2 <= tol && e3 <= tol && v0 && v1 && v3;
-    if (!ok && getenv("RG_DUMP")) {
-      for (const auto* q : {&a, &b}) {
-        for (const xyrec& p : (*q)[0]) printf("%.12g %.12g,", p.x, p.y);
-        printf("\n");
-      }
-      TpolyPolyXYvalues ps;
-      tp.Aonly(ps);
-      for (auto& pp : ps) {
-        for (auto& r : pp) {
-          printf("  ring:");
-          for (auto& p : r) printf("%.12g %.12g,", p.x, p.y);
-          printf("\n");
-        }
-      }
-    }
     if (!ok && bad++ < 5) {
       std::cerr << "\ndisagrees with GEOS: "
                 << "case " << t << " errors " << e0 << " " << e1 << " " << e2 << " " << e3
@@ -175,16 +160,14 @@ TEST(randomGeos, overlayPieces) {
     GEOSGeom_destroy_r(geos.h, ga);
     GEOSGeom_destroy_r(geos.h, gb);
   }
-  // One drawn pair (a rectangle touching A's edge at its corner, left as A
-  // less B by one ring round both) still differs; no more may.
-  EXPECT_LE(bad, 1);
+  EXPECT_EQ(bad, 0);
 }
 
-TEST(randomGeos, maskClipEraseOverwriteMerge) {
+TEST(randomGeos, brushesAndMaskClips) {
   kvtopo::Geos geos;
   std::mt19937 rng(69);
   int bad = 0;
-  for (int t = 0; t < 400; t++) {
+  for (int t = 0; t < 600; t++) {
     // A drawing of a few non-overlapping lattice polygons.
     TgobArray g;
     for (int k = 0; k < 4; k++) {
@@ -202,7 +185,7 @@ TEST(randomGeos, maskClipEraseOverwriteMerge) {
     std::string what;
     double err = 0;
     TpolyAdd pa;
-    switch (t % 4) {
+    switch (t % 6) {
     case 0: {
       what = "clipToOutline";
       TpolyPolyXYvalues pieces;
@@ -229,30 +212,60 @@ TEST(randomGeos, maskClipEraseOverwriteMerge) {
       GEOSGeom_destroy_r(geos.h, want);
       break;
     }
-    default: {
+    case 3: {
       what = "AddMerge";
-      // Unless the area lies inside a polygon, the drawing covers the union.
+      // Unless the area lies inside a polygon, the polygons it overlaps and
+      // the area become one polygon and the drawing covers the union.
       GEOSGeometry* want = GEOSUnion_r(geos.h, before, ga);
+      int overlapped = 0, inOne = 0;
+      for (Tgob* ob : g.a) {
+        GEOSGeometry* p = geos.polygon(ob->xy);
+        overlapped += geos.areaOf('i', p, ga) > 0;
+        inOne += geos.areaOf('d', ga, p) == 0;
+        GEOSGeom_destroy_r(geos.h, p);
+      }
+      const int32_t count = g.getcount();
       pa.AddMerge(g, area);
       err = symDiffRG(geos, drawingRG(geos, g), want) + overlapRG(geos, g);
-      GEOSGeometry* inside = GEOSDifference_r(geos.h, ga, before);
-      if (geos.area(inside) == 0) err = 0;
-      GEOSGeom_destroy_r(geos.h, inside);
+      if (!inOne && g.getcount() != count - overlapped + 1) err = 1e300;
+      if (inOne) err = g.getcount() == count ? 0 : 1e300;
+      GEOSGeom_destroy_r(geos.h, want);
+      break;
+    }
+    case 4: {
+      what = "AddModify";
+      if (g.getcount() == 0) break;
+      GEOSGeometry* p0 = geos.polygon(g.a[0]->xy);
+      const bool grows = geos.areaOf('i', p0, ga) > 0;
+      GEOSGeometry* want =
+          grows ? GEOSUnion_r(geos.h, before, ga) : GEOSDifference_r(geos.h, before, ga);
+      GEOSGeometry* want0 = GEOSUnion_r(geos.h, p0, ga);
+      const bool one = GEOSGeomTypeId_r(geos.h, want0) == GEOS_POLYGON;
+      pa.AddModify(nullptr, g, 0, area);
+      err = symDiffRG(geos, drawingRG(geos, g), want) + overlapRG(geos, g);
+      if (grows && one) err += symDiffRG(geos, geos.polygon(g.a[0]->xy), want0);
+      for (GEOSGeometry* x : {p0, want, want0}) GEOSGeom_destroy_r(geos.h, x);
+      break;
+    }
+    default: {
+      what = "OutsideOutline";
+      TpolyPolyXYvalues pieces;
+      pa.OutsideOutline(g, area, pieces);
+      GEOSGeometry* want = GEOSDifference_r(geos.h, ga, before);
+      err = symDiffRG(geos, multiRG(geos, pieces), want);
+      if (!allValidRG(geos, pieces)) err = 1e300;
       GEOSGeom_destroy_r(geos.h, want);
     }
     }
-    int invalid = 0;
     for (Tgob* ob : g.a)
-      if (ob && ob->fobtype == o_polyGon && !validRG(geos, ob->xy)) invalid++;
-    if (invalid && getenv("RG_DUMP")) printf("case %d %s invalid %d\n", t, what.c_str(), invalid);
+      if (ob && ob->fobtype == o_polyGon && !validRG(geos, ob->xy)) err = 1e300;
     if (err > tol && bad++ < 5)
       std::cerr << "\ndisagrees with GEOS: "
                 << "case " << t << " " << what << " error " << err;
     GEOSGeom_destroy_r(geos.h, ga);
     GEOSGeom_destroy_r(geos.h, before);
   }
-  // Three mask clips of the 100 still differ; no more may.
-  EXPECT_LE(bad, 3);
+  EXPECT_EQ(bad, 0);
 }
 
 TEST(randomGeos, linePolygonizeAndNoding) {
