@@ -2,6 +2,7 @@
 // (makepolys) with its walks, outer rings and holes.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -137,43 +138,55 @@ void TlinksLite::makepolys(int32_t level) {
         k++;
       }
     }
-    // A ring touching itself round an inverted hole: the hole becomes a
-    // ring of its own inside the face.
-    TpolyXyValues parts{ring};
-    if (lm.area(ring) > 0) {
-      std::vector<Txyvalues> loops = topo::splitPinches(ring);
-      size_t main = 0;
-      for (size_t k = 1; k < loops.size(); k++)
-        if (lm.area(loops[k]) > lm.area(loops[main])) main = k;
-      if (loops.size() > 1 && lm.area(loops[main]) > 0) {
-        Txyvalues outerLoop = loops[main];
-        TpolyXyValues inverted;
-        bool simple = true;
-        for (size_t k = 0; k < loops.size() && simple; k++) {
-          if (k == main) continue;
-          if (lm.area(loops[k]) < 0) {
-            Txyvalues h = loops[k];
-            inverted.push_back(std::move(h));
-          } else {
-            simple = false; // lobes touching at a point stay one ring
-          }
-        }
-        if (simple) {
-          parts = TpolyXyValues{outerLoop};
-          parts.insert(parts.end(), inverted.begin(), inverted.end());
-        }
-      }
-    }
     const double a = lm.area(ring);
     if (a > 0) {
-      const int32_t k = target.add(o_polyGon, parts);
-      Tgob* ob = target.a[size_t(k)];
-      ob->dataid = uint32_t(source);
-      TStrings& data = ob->getDataList();
+      // A ring touching itself is cut into simple loops: clockwise loops
+      // (lobes meeting at a point) are faces of their own, each link side
+      // marked with the lobe it bounds; anticlockwise loops (inverted holes)
+      // are holes of the smallest lobe round them.
+      std::vector<Txyvalues> loops = topo::splitPinches(ring);
+      TpolyPolyXYvalues faces;
+      TpolyXyValues holes;
+      for (Txyvalues& loop : loops) {
+        const double la = lm.area(loop);
+        if (la > 0)
+          faces.push_back({std::move(loop)});
+        else if (la < 0)
+          holes.push_back(std::move(loop));
+      }
+      if (faces.empty()) faces.push_back({ring});
+      for (Txyvalues& h : holes) {
+        double hx = 0, hy = 0;
+        if (!topo::interiorPoint({h}, hx, hy)) continue;
+        size_t best = faces.size();
+        for (size_t f = 0; f < faces.size(); f++)
+          if (lm.inLoop(hx, hy, faces[f][0]) &&
+              (best == faces.size() || lm.area(faces[f][0]) < lm.area(faces[best][0])))
+            best = f;
+        if (best < faces.size()) faces[best].push_back(std::move(h));
+      }
+      // Which face each directed segment bounds.
+      std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, size_t> faceOf;
+      for (size_t f = 0; f < faces.size() && faces.size() > 1; f++)
+        for (const Txyvalues& r : faces[f])
+          for (size_t v = 0; v + 1 < r.size(); v++)
+            faceOf[{{r[v].x, r[v].y}, {r[v + 1].x, r[v + 1].y}}] = f;
+      std::vector<int32_t> index(faces.size());
+      for (size_t f = 0; f < faces.size(); f++) {
+        index[f] = target.add(o_polyGon, faces[f]);
+        target.a[size_t(index[f])]->dataid = uint32_t(source);
+      }
       for (const TstepTR& s : steps) {
         TlinkLite& l = *links[size_t(s.link)];
-        (s.forward ? l.rightIndex : l.leftIndex) = k;
-        data.push_back(stepTextTR(s));
+        size_t f = 0;
+        if (faces.size() > 1 && l.xy.size() >= 2) {
+          const xyrec p = s.forward ? l.xy[0] : l.xy.back();
+          const xyrec q = s.forward ? l.xy[1] : l.xy[l.xy.size() - 2];
+          auto it = faceOf.find({{p.x, p.y}, {q.x, q.y}});
+          if (it != faceOf.end()) f = it->second;
+        }
+        (s.forward ? l.rightIndex : l.leftIndex) = index[f];
+        target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
       }
     } else if (a < 0) {
       ut.reverse(ring);

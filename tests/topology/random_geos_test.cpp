@@ -311,9 +311,12 @@ TEST(randomGeos, linePolygonizeAndNoding) {
       GEOSGeometry* polys = GEOSPolygonize_r(geos.h, parts, 1);
       GEOSGeometry* want = GEOSUnaryUnion_r(geos.h, polys);
       const double err = symDiffRG(geos, multiRG(geos, faces), want);
-      // Lobes of one face touching at a point stay one ring here where GEOS
-      // gives two polygons: the count may fall short by those, never exceed.
-      const bool countOk = int(faces.size()) <= GEOSGetNumGeometries_r(geos.h, polys);
+      // GEOS's own noding leaves slivers some 1e-16 wide where three lines
+      // nearly meet; faces of no area are not counted.
+      int geosFaces = 0;
+      for (int k = 0; k < GEOSGetNumGeometries_r(geos.h, polys); k++)
+        geosFaces += geos.area(GEOSGetGeometryN_r(geos.h, polys, k)) > 1e-9;
+      const bool countOk = int(faces.size()) == geosFaces;
       if ((err > 1e-6 * 100 || !countOk || !allValidRG(geos, faces)) && bad++ < 5)
         std::cerr << "\ndisagrees with GEOS: "
                   << "polygonize case " << t << " error " << err << " faces " << faces.size()
