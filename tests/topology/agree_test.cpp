@@ -146,14 +146,26 @@ TEST(lineNetworkAgrees, facesOfLineSets) {
   }
 }
 
-// Two crossing segments straight into the network (no noding): walking round
-// them encloses nothing, so there is no face.
+// Crossing lines noded into the network, dangles left in: walking round
+// them encloses nothing, so there is no face, whatever area rounding leaves.
 TEST(lineNetworkAgrees, walksRoundLinesAreNoFaces) {
   kvtopo::KeepTol keep;
-  TpolyXyValues lines = {{{0, 0}, {10, 10.3}}, {{0, 10}, {10.7, 0}}, {{3, 0}, {3, 4}, {5, 9}}};
-  TlinksLite net;
-  net.MakeFromLines(lines);
-  EXPECT_EQ(net.allPolys().getcount(), 0);
+  const TpolyXyValues sets[] = {
+      {{{0, 0}, {10, 10.3}}, {{0, 10}, {10.7, 0}}},
+      {{{0.1, 0.2}, {10.3, 10.7}}, {{0.3, 9.1}, {10.7, 0.9}}, {{1, 12.1}, {2.3, 6.7}}},
+  };
+  for (const TpolyXyValues& lines : sets) {
+    TgobArray g;
+    for (const Txyvalues& l : lines) addLine(g, l);
+    TvertexTidy vt;
+    vt.setg(&g);
+    TpolyXyValues out;
+    vt.SaveAsLines(out);
+    TlinksLite net;
+    net.MakeFromLines(out);
+    EXPECT_EQ(net.allPolys().getcount(), 0);
+    EXPECT_EQ(net.outer->getcount(), 0);
+  }
 }
 
 TEST(lineNetworkAgrees, nodingOnlyWhereLinesMeet) {

@@ -101,7 +101,10 @@ bool allValidRG(kvtopo::Geos& geos, const TpolyPolyXYvalues& polys) {
 }
 
 GEOSGeometry* drawingRG(kvtopo::Geos& geos, TgobArray& g) {
-  GEOSGeometry* c = geos.collection(g);
+  TpolyPolyXYvalues polys;
+  for (Tgob* ob : g.a)
+    if (ob && ob->fobtype == o_polyGon) polys.push_back(ob->xy);
+  GEOSGeometry* c = multiRG(geos, polys);
   GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, c);
   GEOSGeom_destroy_r(geos.h, c);
   return u;
@@ -219,7 +222,7 @@ TEST(randomGeos, brushesAndMaskClips) {
       GEOSGeometry* want = GEOSUnion_r(geos.h, before, ga);
       int overlapped = 0, inOne = 0;
       for (Tgob* ob : g.a) {
-        GEOSGeometry* p = geos.polygon(ob->xy);
+        GEOSGeometry* p = multiRG(geos, {ob->xy});
         overlapped += geos.areaOf('i', p, ga) > 0;
         inOne += geos.areaOf('d', ga, p) == 0;
         GEOSGeom_destroy_r(geos.h, p);
@@ -235,7 +238,7 @@ TEST(randomGeos, brushesAndMaskClips) {
     case 4: {
       what = "AddModify";
       if (g.getcount() == 0) break;
-      GEOSGeometry* p0 = geos.polygon(g.a[0]->xy);
+      GEOSGeometry* p0 = multiRG(geos, {g.a[0]->xy});
       const bool grows = geos.areaOf('i', p0, ga) > 0;
       GEOSGeometry* want =
           grows ? GEOSUnion_r(geos.h, before, ga) : GEOSDifference_r(geos.h, before, ga);
@@ -243,7 +246,7 @@ TEST(randomGeos, brushesAndMaskClips) {
       const bool one = GEOSGeomTypeId_r(geos.h, want0) == GEOS_POLYGON;
       pa.AddModify(nullptr, g, 0, area);
       err = symDiffRG(geos, drawingRG(geos, g), want) + overlapRG(geos, g);
-      if (grows && one) err += symDiffRG(geos, geos.polygon(g.a[0]->xy), want0);
+      if (grows && one) err += symDiffRG(geos, multiRG(geos, {g.a[0]->xy}), want0);
       for (GEOSGeometry* x : {p0, want, want0}) GEOSGeom_destroy_r(geos.h, x);
       break;
     }
