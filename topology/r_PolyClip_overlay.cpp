@@ -180,9 +180,10 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
     double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
     lm.bounds(bx1, by1, bx2, by2, fa);
     const double away = 100 * topo::nodingTolerance(bx1, by1, bx2, by2);
+    topo::TringIndexNO ia(fApoly ? fa : TpolyXyValues{});
+    topo::TringIndexNO ib(fBpoly && !bg ? fb : TpolyXyValues{});
     auto clear = [&](double x, double y) {
-      return (!fApoly || topo::distanceToRings(fa, x, y) > away) &&
-             (!fBpoly || bg || topo::distanceToRings(fb, x, y) > away);
+      return (!fApoly || !ia.near(x, y, away)) && (!fBpoly || bg || !ib.near(x, y, away));
     };
     bool sawAonly = false;
     for (int32_t i = 0; i < g1->getcount(); i++) {
@@ -195,8 +196,8 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
         g1->getseed(f);
       }
       int32_t c = 0;
-      if (fApoly && lm.inPolygon(f.seedx, f.seedy, fa)) c = tp_Aonly;
-      if (fBpoly && inB(f.seedx, f.seedy)) c += tp_Bonly;
+      if (fApoly && ia.inside(f.seedx, f.seedy)) c = tp_Aonly;
+      if (fBpoly && (bg ? inB(f.seedx, f.seedy) : ib.inside(f.seedx, f.seedy))) c += tp_Bonly;
       switch (c) {
       case tp_Aonly:
         fAinB = false;

@@ -84,6 +84,16 @@ void collectVT(TgobArray& g, int32_t n, bool laterOnly, double bx1, double by1, 
   }
 }
 
+// A grid of the candidate vertices as they stand.
+void pointGridVT(const std::vector<Txyi>& pts, topo::TsegGridNO& grid, std::vector<double>& boxes) {
+  boxes.resize(4 * pts.size());
+  for (size_t k = 0; k < pts.size(); k++) {
+    boxes[4 * k] = boxes[4 * k + 2] = pts[k].x;
+    boxes[4 * k + 1] = boxes[4 * k + 3] = pts[k].y;
+  }
+  grid.build(boxes, pts.size());
+}
+
 } // namespace
 
 struct TvertexTidy::Tmaps {
@@ -124,6 +134,9 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   Tutil& ut = getUtil();
   const Ttrig& t = getTrig();
   const int32_t count = g->getcount();
+  topo::TsegGridNO grid;
+  std::vector<double> boxes;
+  std::vector<int32_t> near;
 
   // Later objects' vertices onto earlier objects' vertices.
   if (count > 1)
@@ -133,14 +146,25 @@ void TvertexTidy::tidy(TgobArray& drawing) {
       collectVT(*g, n, true, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
       cnt = int32_t(xyi.size());
       if (xyi.empty()) continue;
+      // The candidates by a grid of where they were collected; one that has
+      // moved onto an earlier point is at most a snap from there, so a
+      // search two snaps wide still finds it. Candidates are taken in their
+      // collected order, as a scan would.
+      pointGridVT(xyi, grid, boxes);
       for (const Txyvalues& part : ob->xy)
-        for (const xyrec& p : part)
-          for (Txyi& c : xyi)
+        for (const xyrec& p : part) {
+          const double q[4] = {p.x - 2 * s, p.y - 2 * s, p.x + 2 * s, p.y + 2 * s};
+          grid.query(q, near);
+          std::sort(near.begin(), near.end());
+          for (int32_t k : near) {
+            Txyi& c = xyi[size_t(k)];
             if (std::fabs(p.x - c.x) <= s && std::fabs(p.y - c.y) <= s) {
               g->a[size_t(c.i)]->xy[size_t(c.loop)][size_t(c.v)] = p;
               c.x = p.x;
               c.y = p.y;
             }
+          }
+        }
     }
   seterr("bb");
 
@@ -153,6 +177,7 @@ void TvertexTidy::tidy(TgobArray& drawing) {
     cnt = int32_t(xyi.size());
     seterr("c " + std::to_string(cnt));
     if (xyi.empty()) continue;
+    pointGridVT(xyi, grid, boxes);
     for (Txyvalues& part : ob->xy)
       for (int32_t v = int32_t(part.size()) - 2; v >= 0; v--) {
         const xyrec a = part[size_t(v)], b = part[size_t(v) + 1];
@@ -173,7 +198,10 @@ void TvertexTidy::tidy(TgobArray& drawing) {
         x2 += s;
         y2 += s;
         found.clear();
-        for (const Txyi& c : xyi) {
+        const double q[4] = {x1, y1, x2, y2};
+        grid.query(q, near);
+        for (int32_t k : near) {
+          const Txyi& c = xyi[size_t(k)];
           if (!t.inBox(c.x, c.y, x1, y1, x2, y2)) continue;
           if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) continue;
           double u = 0;

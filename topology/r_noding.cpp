@@ -38,9 +38,20 @@ int32_t segmentsMeet(const xyrec& p1, const xyrec& p2, const xyrec& p3, const xy
       std::max(p1.y, p2.y) + tol < std::min(p3.y, p4.y) ||
       std::max(p3.y, p4.y) + tol < std::min(p1.y, p2.y))
     return 0;
-  const double la = std::hypot(p2.x - p1.x, p2.y - p1.y);
-  const double lb = std::hypot(p4.x - p3.x, p4.y - p3.y);
-  if (!(la > tol) || !(lb > tol)) return 0;
+  const double la2 = (p2.x - p1.x) * (p2.x - p1.x) + (p2.y - p1.y) * (p2.y - p1.y);
+  const double lb2 = (p4.x - p3.x) * (p4.x - p3.x) + (p4.y - p3.y) * (p4.y - p3.y);
+  if (!(la2 > tol * tol) || !(lb2 > tol * tol)) return 0;
+  // Both ends of one segment well to one side of the other's line: they
+  // cannot meet (the common case, decided without a square root).
+  {
+    const double o1 = crossNO(p1, p2, p3), o2 = crossNO(p1, p2, p4);
+    const double lim = tol * tol * la2 * 4;
+    if (((o1 > 0 && o2 > 0) || (o1 < 0 && o2 < 0)) && o1 * o1 > lim && o2 * o2 > lim) return 0;
+    const double o3 = crossNO(p3, p4, p1), o4 = crossNO(p3, p4, p2);
+    const double limb = tol * tol * lb2 * 4;
+    if (((o3 > 0 && o4 > 0) || (o3 < 0 && o4 < 0)) && o3 * o3 > limb && o4 * o4 > limb) return 0;
+  }
+  const double la = std::sqrt(la2), lb = std::sqrt(lb2);
   int32_t n = 0;
   auto add = [&](double ta, double tb, const xyrec& p) {
     for (int32_t k = 0; k < n; k++)
@@ -157,6 +168,86 @@ void TsegGridNO::near(size_t i, std::vector<int32_t>& out) {
         if (o[0] <= b[2] && b[0] <= o[2] && o[1] <= b[3] && b[1] <= o[3]) out.push_back(j);
       }
     }
+}
+
+void TsegGridNO::query(const double* b, std::vector<int32_t>& out) {
+  out.clear();
+  if (fstart.empty()) return;
+  if (++fstamp == 0) {
+    std::fill(fseen.begin(), fseen.end(), 0);
+    fstamp = 1;
+  }
+  const std::vector<double>& bx = *fboxes;
+  int64_t c1, r1, c2, r2;
+  range(b, c1, r1, c2, r2);
+  for (int64_t r = r1; r <= r2; r++)
+    for (int64_t c = c1; c <= c2; c++) {
+      const size_t cell = size_t(r * fcols + c);
+      for (int32_t k = fstart[cell]; k < fstart[cell + 1]; k++) {
+        const int32_t j = fitems[size_t(k)];
+        if (fseen[size_t(j)] == fstamp) continue;
+        fseen[size_t(j)] = fstamp;
+        const double* o = &bx[4 * size_t(j)];
+        if (o[0] <= b[2] && b[0] <= o[2] && o[1] <= b[3] && b[1] <= o[3]) out.push_back(j);
+      }
+    }
+}
+
+void TsegGridNO::rowFrom(double x, double y, std::vector<int32_t>& out) {
+  out.clear();
+  if (fstart.empty()) return;
+  if (++fstamp == 0) {
+    std::fill(fseen.begin(), fseen.end(), 0);
+    fstamp = 1;
+  }
+  const double b[4] = {x, y, x, y};
+  int64_t c1, r1, c2, r2;
+  range(b, c1, r1, c2, r2);
+  for (int64_t c = c1; c < fcols; c++) {
+    const size_t cell = size_t(r1 * fcols + c);
+    for (int32_t k = fstart[cell]; k < fstart[cell + 1]; k++) {
+      const int32_t j = fitems[size_t(k)];
+      if (fseen[size_t(j)] == fstamp) continue;
+      fseen[size_t(j)] = fstamp;
+      out.push_back(j);
+    }
+  }
+}
+
+TringIndexNO::TringIndexNO(const TpolyXyValues& rings) {
+  for (const Txyvalues& r : rings)
+    for (size_t i = 0; i + 1 < r.size(); i++) {
+      fa.push_back(r[i]);
+      fb.push_back(r[i + 1]);
+      fboxes.insert(fboxes.end(), {std::min(r[i].x, r[i + 1].x), std::min(r[i].y, r[i + 1].y),
+                                   std::max(r[i].x, r[i + 1].x), std::max(r[i].y, r[i + 1].y)});
+    }
+  fgrid.build(fboxes, fa.size());
+}
+
+bool TringIndexNO::inside(double x, double y) {
+  // Cells of the row right of the point, then the rest of the row's cells
+  // are left of it: edges reaching right of x are all in cells from x's on.
+  fgrid.rowFrom(x, y, fout);
+  bool in = false;
+  for (int32_t k : fout) {
+    const xyrec &a = fa[size_t(k)], &b = fb[size_t(k)];
+    if ((a.y > y) == (b.y > y)) continue;
+    const double cx = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+    if (cx > x) in = !in;
+  }
+  return in;
+}
+
+bool TringIndexNO::near(double x, double y, double d) {
+  const double box[4] = {x - d, y - d, x + d, y + d};
+  fgrid.query(box, fout);
+  const xyrec p{x, y};
+  for (int32_t k : fout) {
+    double t = 0;
+    if (toSegmentNO(p, fa[size_t(k)], fb[size_t(k)], t) <= d) return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

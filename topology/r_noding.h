@@ -40,6 +40,12 @@ public:
   // The indices of the boxes whose cells meet box i's and whose box meets
   // it, each once, excluding i itself.
   void near(size_t i, std::vector<int32_t>& out);
+  // The indices of the boxes meeting the box (minx, miny, maxx, maxy), each once.
+  void query(const double* box, std::vector<int32_t>& out);
+  // The indices of the boxes in the cells of the row holding y from x's
+  // column to the right edge, each once (a superset of those a ray from
+  // (x, y) towards +x meets).
+  void rowFrom(double x, double y, std::vector<int32_t>& out);
 
 private:
   void range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2, int64_t& r2) const;
@@ -50,6 +56,23 @@ private:
   std::vector<int32_t> fitems;
   std::vector<uint32_t> fseen;
   uint32_t fstamp = 0;
+};
+
+// The rings of a polygon (or of several) indexed for many questions: whether
+// a point lies inside (even-odd) and whether any edge passes near it.
+class TringIndexNO {
+public:
+  explicit TringIndexNO(const TpolyXyValues& rings);
+  // Inside by the even-odd rule; a point on an edge may read either way.
+  bool inside(double x, double y);
+  // Whether some edge passes within d of the point.
+  bool near(double x, double y, double d);
+
+private:
+  std::vector<xyrec> fa, fb; // the edges' ends
+  std::vector<double> fboxes;
+  TsegGridNO fgrid;
+  std::vector<int32_t> fout;
 };
 
 // A point strictly inside the polygon (outer ring then holes): the middle of
