@@ -125,8 +125,14 @@ void TlineNet::findIntersections() {
       b[2] = std::max(p.x, q.x) + tol;
       b[3] = std::max(p.y, q.y) + tol;
     }
+    std::vector<xyrec> ends(2 * segs.size());
+    for (size_t s = 0; s < segs.size(); s++) {
+      const Txyvalues& l = xy[size_t(segs[s].line)];
+      ends[2 * s] = l[size_t(segs[s].seg)];
+      ends[2 * s + 1] = l[size_t(segs[s].seg) + 1];
+    }
     topo::TsegGridNO grid;
-    grid.build(boxes, segs.size());
+    grid.buildSegments(boxes, ends, segs.size(), tol);
     std::vector<int32_t> near;
     for (size_t s = 0; s < segs.size(); s++) {
       if ((s & 1023) == 0)

@@ -340,6 +340,7 @@ void TvertexTidy::nodeLinks() {
   for (int32_t k = 0; k < lcnt; k++) addSeg(remap[lnk[size_t(k)].a], remap[lnk[size_t(k)].b]);
 
   std::vector<double> boxes;
+  std::vector<xyrec> ends;
   std::vector<int32_t> near;
   topo::TsegGridNO grid;
   std::vector<std::vector<std::pair<double, int32_t>>> splits;
@@ -359,7 +360,12 @@ void TvertexTidy::nodeLinks() {
       b[2] = std::max(p.x, q.x) + tol;
       b[3] = std::max(p.y, q.y) + tol;
     }
-    grid.build(boxes, sc);
+    ends.resize(2 * sc);
+    for (size_t i = 0; i < sc; i++) {
+      ends[2 * i] = nodes[size_t(segs[i].a)];
+      ends[2 * i + 1] = nodes[size_t(segs[i].b)];
+    }
+    grid.buildSegments(boxes, ends, sc, tol);
     splits.assign(sc, {});
     bool any = false;
     for (size_t i = 0; i < sc; i++) {

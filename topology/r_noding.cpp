@@ -101,47 +101,89 @@ void TsegGridNO::range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2, i
   r2 = cl((b[3] - fy1) / fch, frows);
 }
 
+template <class F> void TsegGridNO::cellsOf(size_t i, F&& f) const {
+  const double* b = &(*fboxes)[4 * i];
+  int64_t c1, r1, c2, r2;
+  range(b, c1, r1, c2, r2);
+  const bool lines =
+      fends && !(c1 == c2) && !(r1 == r2) && (*fends)[2 * i].x != (*fends)[2 * i + 1].x;
+  if (!lines) {
+    for (int64_t r = r1; r <= r2; r++)
+      for (int64_t c = c1; c <= c2; c++) f(size_t(r * fcols + c));
+    return;
+  }
+  // Column by column, the rows the widened line spans there.
+  const xyrec &p = (*fends)[2 * i], &q = (*fends)[2 * i + 1];
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  for (int64_t c = c1; c <= c2; c++) {
+    // The stretch of the segment over this column (a column the box reaches
+    // only by its margin takes the nearer end).
+    const double lo = std::min(p.x, q.x), hi = std::max(p.x, q.x);
+    const double xa = std::clamp(fx1 + double(c) * fcw, lo, hi);
+    const double xb = std::clamp(fx1 + double(c + 1) * fcw, lo, hi);
+    double ya = p.y + (xa - p.x) * dy / dx, yb = p.y + (xb - p.x) * dy / dx;
+    if (ya > yb) std::swap(ya, yb);
+    // The margin across a slanting line is wider in y by the slope.
+    const double m = fmargin * (1 + std::fabs(dy / dx));
+    const double cb[4] = {xa, ya - m, xb, yb + m};
+    int64_t cc1, rr1, cc2, rr2;
+    range(cb, cc1, rr1, cc2, rr2);
+    rr1 = std::max(rr1, r1);
+    rr2 = std::min(rr2, r2);
+    for (int64_t r = rr1; r <= rr2; r++) f(size_t(r * fcols + c));
+  }
+}
+
+void TsegGridNO::buildSegments(const std::vector<double>& boxes, const std::vector<xyrec>& ends,
+                               size_t count, double margin) {
+  fends = &ends;
+  fmargin = margin;
+  build(boxes, count);
+}
+
 void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
   fboxes = &boxes;
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
-  double sumw = 0, sumh = 0;
+  double sumw = 0, sumh = 0, suml = 0;
   for (size_t i = 0; i < count; i++) {
     const double* b = &boxes[4 * i];
+    if (!(b[0] <= b[2])) continue;
     x1 = std::min(x1, b[0]);
     y1 = std::min(y1, b[1]);
     x2 = std::max(x2, b[2]);
     y2 = std::max(y2, b[3]);
     sumw += b[2] - b[0];
     sumh += b[3] - b[1];
+    suml += std::hypot(b[2] - b[0], b[3] - b[1]);
   }
   fx1 = std::isfinite(x1) ? x1 : 0;
   fy1 = std::isfinite(y1) ? y1 : 0;
   const double w = std::isfinite(x2 - x1) ? x2 - x1 : 0, h = std::isfinite(y2 - y1) ? y2 - y1 : 0;
-  // Cells about the size of an average box, at most a few per box.
   const double n = double(std::max<size_t>(count, 1));
-  const double aw = std::max(sumw / n, w / std::sqrt(4 * n)),
-               ah = std::max(sumh / n, h / std::sqrt(4 * n));
+  double aw, ah;
+  if (fends) {
+    // Lines: cells a fraction of the average length, some 4 per segment in all.
+    const double cell = std::max(suml / n / 8, std::sqrt(std::max(w * h, 1e-300) / (4 * n)));
+    aw = ah = cell;
+  } else {
+    // Boxes: cells about the size of an average box, at most a few per box.
+    aw = std::max(sumw / n, w / std::sqrt(4 * n));
+    ah = std::max(sumh / n, h / std::sqrt(4 * n));
+  }
   fcols = w > 0 && aw > 0 ? int64_t(std::clamp(w / aw, 1.0, 4096.0)) : 1;
   frows = h > 0 && ah > 0 ? int64_t(std::clamp(h / ah, 1.0, 4096.0)) : 1;
   fcw = w > 0 ? w / double(fcols) : 1;
   fch = h > 0 ? h / double(frows) : 1;
   const size_t cells = size_t(fcols * frows);
   fstart.assign(cells + 1, 0);
-  for (size_t i = 0; i < count; i++) {
-    int64_t c1, r1, c2, r2;
-    range(&boxes[4 * i], c1, r1, c2, r2);
-    for (int64_t r = r1; r <= r2; r++)
-      for (int64_t c = c1; c <= c2; c++) fstart[size_t(r * fcols + c) + 1]++;
-  }
+  for (size_t i = 0; i < count; i++)
+    if (boxes[4 * i] <= boxes[4 * i + 2]) cellsOf(i, [&](size_t cell) { fstart[cell + 1]++; });
   for (size_t c = 0; c < cells; c++) fstart[c + 1] += fstart[c];
   fitems.assign(size_t(fstart[cells]), 0);
   std::vector<int32_t> fill(fstart.begin(), fstart.end() - 1);
-  for (size_t i = 0; i < count; i++) {
-    int64_t c1, r1, c2, r2;
-    range(&boxes[4 * i], c1, r1, c2, r2);
-    for (int64_t r = r1; r <= r2; r++)
-      for (int64_t c = c1; c <= c2; c++) fitems[size_t(fill[size_t(r * fcols + c)]++)] = int32_t(i);
-  }
+  for (size_t i = 0; i < count; i++)
+    if (boxes[4 * i] <= boxes[4 * i + 2])
+      cellsOf(i, [&](size_t cell) { fitems[size_t(fill[cell]++)] = int32_t(i); });
   fseen.assign(count, 0);
   fstamp = 0;
 }
@@ -155,19 +197,16 @@ void TsegGridNO::near(size_t i, std::vector<int32_t>& out) {
   const std::vector<double>& bx = *fboxes;
   const double* b = &bx[4 * i];
   fseen[i] = fstamp;
-  int64_t c1, r1, c2, r2;
-  range(b, c1, r1, c2, r2);
-  for (int64_t r = r1; r <= r2; r++)
-    for (int64_t c = c1; c <= c2; c++) {
-      const size_t cell = size_t(r * fcols + c);
-      for (int32_t k = fstart[cell]; k < fstart[cell + 1]; k++) {
-        const int32_t j = fitems[size_t(k)];
-        if (fseen[size_t(j)] == fstamp) continue;
-        fseen[size_t(j)] = fstamp;
-        const double* o = &bx[4 * size_t(j)];
-        if (o[0] <= b[2] && b[0] <= o[2] && o[1] <= b[3] && b[1] <= o[3]) out.push_back(j);
-      }
+  if (!(b[0] <= b[2])) return;
+  cellsOf(i, [&](size_t cell) {
+    for (int32_t k = fstart[cell]; k < fstart[cell + 1]; k++) {
+      const int32_t j = fitems[size_t(k)];
+      if (fseen[size_t(j)] == fstamp) continue;
+      fseen[size_t(j)] = fstamp;
+      const double* o = &bx[4 * size_t(j)];
+      if (o[0] <= b[2] && b[0] <= o[2] && o[1] <= b[3] && b[1] <= o[3]) out.push_back(j);
     }
+  });
 }
 
 void TsegGridNO::query(const double* b, std::vector<int32_t>& out) {

@@ -37,6 +37,11 @@ class TsegGridNO {
 public:
   // Boxes as minx, miny, maxx, maxy, each already grown by any tolerance.
   void build(const std::vector<double>& boxes, size_t count);
+  // Straight segments (ends[2i], ends[2i+1]) with their boxes: each goes only
+  // into the cells its line, widened by margin, passes through, on cells
+  // small beside the segments, so that long slanting segments meet few others.
+  void buildSegments(const std::vector<double>& boxes, const std::vector<xyrec>& ends, size_t count,
+                     double margin);
   // The indices of the boxes whose cells meet box i's and whose box meets
   // it, each once, excluding i itself.
   void near(size_t i, std::vector<int32_t>& out);
@@ -49,7 +54,11 @@ public:
 
 private:
   void range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2, int64_t& r2) const;
+  // Calls f(cell) for each cell of item i (its box's cells, or its line's).
+  template <class F> void cellsOf(size_t i, F&& f) const;
   const std::vector<double>* fboxes = nullptr;
+  const std::vector<xyrec>* fends = nullptr;
+  double fmargin = 0;
   double fx1 = 0, fy1 = 0, fcw = 1, fch = 1;
   int64_t fcols = 1, frows = 1;
   std::vector<int32_t> fstart; // per cell: first entry in fitems; size cells + 1
