@@ -273,12 +273,9 @@ bool TTwoPolys::intersection(TpolyPolyXYvalues& polys) {
   return selectFaces(polys, tp_both, tp_both, true);
 }
 
-// Walks the links between a wanted face and an unwanted one with the wanted
-// side on the right, turning at each node by the sharpest right turn as the
-// trace does, so that parts touching at a point close into rings of their
-// own. Clockwise rings are outer rings; each anticlockwise ring is a hole of
-// the smallest outer ring round it. The polygon given is the one holding the
-// seed in the snap mode, else the largest.
+// The polygons bounded by the links between a wanted face and an unwanted
+// one; the one given is the one holding the seed in the snap mode, else the
+// largest.
 bool TTwoPolys::assemble(TpolyXyValues& xy, int32_t mode, double seedx, double seedy) {
   if (!floaded || !g1) return false;
   TlineMan& lm = getLineman();
@@ -294,67 +291,15 @@ bool TTwoPolys::assemble(TpolyXyValues& xy, int32_t mode, double seedx, double s
   const size_t nl = lil->links.size();
   // Per link: 1 walked forward (wanted on its right), -1 backward, 0 not a boundary.
   std::vector<int8_t> way(nl, 0);
-  std::vector<bool> done(nl, false);
   for (size_t i = 0; i < nl; i++) {
     const TlinkLite& l = *lil->links[i];
     const bool r = wanted(l.rightIndex), lf = wanted(l.leftIndex);
     if (r != lf) way[i] = r ? 1 : -1;
   }
-  TpolyXyValues shells, holes;
-  Tutil& ut = getUtil();
-  for (size_t i = 0; i < nl; i++) {
-    if (!way[i] || done[i]) continue;
-    Txyvalues ring;
-    TlinkLite* cur = lil->links[i].get();
-    bool dir = way[i] > 0;
-    for (size_t guard = 0; guard <= nl; guard++) {
-      done[size_t(cur->index)] = true;
-      ut.append(ring, cur->xy, !dir);
-      TnodeLite* node = dir ? cur->finish : cur->start;
-      if (!node) break;
-      const int32_t arrival = node->spokeOf(cur, !dir);
-      if (arrival < 0) break;
-      const int64_t ns = int64_t(node->spokes.size());
-      const TspokeLite* next = nullptr;
-      for (int64_t k = 1; k <= ns; k++) {
-        const TspokeLite& sp = node->spokes[size_t(((arrival - k) % ns + ns) % ns)];
-        const int8_t w = way[size_t(sp.link->index)];
-        if (w != 0 && (w > 0) == sp.goingForward) {
-          next = &sp;
-          break;
-        }
-      }
-      if (!next || done[size_t(next->link->index)]) break;
-      cur = next->link;
-      dir = next->goingForward;
-    }
-    if (ring.size() < 4 || !(ring.front() == ring.back())) continue;
-    // A ring touching itself is cut into simple loops: clockwise ones are
-    // outer rings of their own, anticlockwise ones holes.
-    for (Txyvalues& loop : topo::splitPinches(ring)) {
-      const double a = lm.area(loop);
-      if (a > 0)
-        shells.push_back(std::move(loop));
-      else if (a < 0)
-        holes.push_back(std::move(loop));
-    }
-  }
-  if (shells.empty()) return false;
-  TpolyPolyXYvalues polys;
+  TpolyPolyXYvalues polys = topo::boundaryPolygons(*lil, way);
+  if (polys.empty()) return false;
   std::vector<double> areas;
-  for (Txyvalues& s : shells) {
-    areas.push_back(lm.area(s));
-    polys.push_back({std::move(s)});
-  }
-  for (Txyvalues& h : holes) {
-    double hx = 0, hy = 0;
-    if (!topo::interiorPoint({h}, hx, hy)) continue;
-    int32_t best = -1;
-    for (size_t p = 0; p < polys.size(); p++)
-      if (lm.inLoop(hx, hy, polys[p][0]) && (best < 0 || areas[p] < areas[size_t(best)]))
-        best = int32_t(p);
-    if (best >= 0) polys[size_t(best)].push_back(std::move(h));
-  }
+  for (const TpolyXyValues& p : polys) areas.push_back(lm.area(p[0]));
   size_t pick = 0;
   bool found = false;
   if (mode == asSnapTP)

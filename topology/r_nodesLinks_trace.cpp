@@ -268,4 +268,68 @@ void TlinksLite::makepolys(int32_t level) {
   }
 }
 
+namespace topo {
+
+TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& way) {
+  TlineMan& lm = getLineman();
+  Tutil& ut = getUtil();
+  const size_t nl = net.links.size();
+  for (size_t i = 0; i < nl; i++) net.links[i]->index = int32_t(i);
+  std::vector<bool> done(nl, false);
+  TpolyXyValues shells, holes;
+  for (size_t i = 0; i < nl; i++) {
+    if (!way[i] || done[i]) continue;
+    Txyvalues ring;
+    TlinkLite* cur = net.links[i].get();
+    bool dir = way[i] > 0;
+    for (size_t guard = 0; guard <= nl; guard++) {
+      done[size_t(cur->index)] = true;
+      ut.append(ring, cur->xy, !dir);
+      TnodeLite* node = dir ? cur->finish : cur->start;
+      if (!node) break;
+      const int32_t arrival = node->spokeOf(cur, !dir);
+      if (arrival < 0) break;
+      const int64_t ns = int64_t(node->spokes.size());
+      const TspokeLite* next = nullptr;
+      for (int64_t k = 1; k <= ns; k++) {
+        const TspokeLite& sp = node->spokes[size_t(((arrival - k) % ns + ns) % ns)];
+        const int8_t w = way[size_t(sp.link->index)];
+        if (w != 0 && (w > 0) == sp.goingForward) {
+          next = &sp;
+          break;
+        }
+      }
+      if (!next || done[size_t(next->link->index)]) break;
+      cur = next->link;
+      dir = next->goingForward;
+    }
+    if (ring.size() < 4 || !(ring.front() == ring.back())) continue;
+    for (Txyvalues& loop : splitPinches(ring)) {
+      const double a = lm.area(loop);
+      if (a > 0)
+        shells.push_back(std::move(loop));
+      else if (a < 0)
+        holes.push_back(std::move(loop));
+    }
+  }
+  TpolyPolyXYvalues polys;
+  std::vector<double> areas;
+  for (Txyvalues& s : shells) {
+    areas.push_back(lm.area(s));
+    polys.push_back({std::move(s)});
+  }
+  for (Txyvalues& h : holes) {
+    double hx = 0, hy = 0;
+    if (!interiorPoint({h}, hx, hy)) continue;
+    int32_t best = -1;
+    for (size_t p = 0; p < polys.size(); p++)
+      if (lm.inLoop(hx, hy, polys[p][0]) && (best < 0 || areas[p] < areas[size_t(best)]))
+        best = int32_t(p);
+    if (best >= 0) polys[size_t(best)].push_back(std::move(h));
+  }
+  return polys;
+}
+
+} // namespace topo
+
 } // namespace korvane

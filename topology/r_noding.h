@@ -11,6 +11,10 @@
 
 #include "foundation/r_types.h"
 
+namespace korvane {
+class TlinksLite;
+}
+
 namespace korvane::topo {
 
 // One place where two segments meet: the position along each (0 start .. 1
@@ -92,6 +96,14 @@ bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
                    const std::function<bool(double, double)>& acceptable = {});
 // The distance from the point to the nearest segment of the rings.
 double distanceToRings(const TpolyXyValues& rings, double x, double y);
+
+// The polygons bounded by the links with a `way` (per link: 1 the wanted
+// side is its right, -1 its left, 0 not a boundary): each ring walked with
+// the wanted side on the right, turning at each node by the sharpest right
+// turn as the trace does; a ring touching itself is cut into simple loops;
+// clockwise loops are outer rings, each anticlockwise one a hole of the
+// smallest outer ring round it. Renumbers the links' index.
+TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& way);
 
 // The ring cut at every point it passes twice into loops that pass no point
 // twice, the one through the ring's first point first.

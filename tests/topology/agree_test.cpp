@@ -266,3 +266,48 @@ TEST(brushesAgree, clipEraseAndMerge) {
     EXPECT_NEAR(polyArea(h.a[0]->xy), 100 + 15 * 6, 1e-9);
   }
 }
+
+TEST(polygonNetworkAgrees, facesKnowTheirSourceAndEdgesKeepHoles) {
+  kvtopo::KeepTol keep;
+  {
+    SCOPED_TRACE("an L whose label point was its inner corner, a square in its notch");
+    TgobArray src;
+    addPoly(src, {square(10, 0, 10)});
+    addPoly(src, {clockwise({{0, 0}, {0, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 0}})});
+    TpolyNet pn;
+    pn.load(src, true);
+    TgobArray& faces = pn.allPolygons();
+    ASSERT_EQ(faces.getcount(), 2);
+    for (int32_t i = 0; i < faces.getcount(); i++) {
+      const double a = getLineman().area(faces.a[size_t(i)]->xy);
+      EXPECT_EQ(pn.idList[size_t(i)], a > 200 ? 1 : 0) << "face of area " << a;
+    }
+    TgobArray& edge = pn.OutsideEdge();
+    ASSERT_EQ(edge.getcount(), 1);
+    EXPECT_NEAR(polyArea(edge.a[0]->xy), 400, 1e-9);
+  }
+  {
+    SCOPED_TRACE("eight cells round an empty middle");
+    TgobArray src;
+    for (int r = 0; r < 3; r++)
+      for (int c = 0; c < 3; c++)
+        if (r != 1 || c != 1) addPoly(src, {square(c * 10, r * 10, 10)});
+    TpolyNet pn;
+    pn.load(src, true);
+    TgobArray& edge = pn.OutsideEdge();
+    ASSERT_EQ(edge.getcount(), 1);
+    EXPECT_EQ(edge.a[0]->xy.size(), 2u);
+    EXPECT_NEAR(polyArea(edge.a[0]->xy), 800, 1e-9);
+  }
+  {
+    SCOPED_TRACE("two cells touching at a corner");
+    TgobArray src;
+    addPoly(src, {square(0, 0, 10)});
+    addPoly(src, {square(10, 10, 10)});
+    TpolyNet pn;
+    pn.load(src, true);
+    TgobArray& edge = pn.OutsideEdge();
+    EXPECT_EQ(edge.getcount(), 2);
+    for (Tgob* ob : edge.a) EXPECT_NEAR(polyArea(ob->xy), 100, 1e-9);
+  }
+}
