@@ -311,3 +311,38 @@ TEST(polygonNetworkAgrees, facesKnowTheirSourceAndEdgesKeepHoles) {
     for (Tgob* ob : edge.a) EXPECT_NEAR(polyArea(ob->xy), 100, 1e-9);
   }
 }
+
+// A stroke merged over a coverage: every cell it overlaps and the stroke
+// become one polygon, the other cells stay, and nothing is lost.
+TEST(brushesAgree, mergeOverACoverage) {
+  kvtopo::Geos geos;
+  for (uint32_t seed : {7u, 51u, 69u}) {
+    SCOPED_TRACE(seed);
+    TgobArray g;
+    kvtopo::voronoiCoverage(geos, 120, seed, 1000, 1000, g);
+    Txyvalues stroke;
+    for (int k = 0; k < 48; k++) {
+      const double a = -2 * M_PI * k / 48;
+      stroke.push_back({500 + 330 * std::cos(a), 480 + 140 * std::sin(a)});
+    }
+    stroke = clockwise(stroke);
+    GEOSGeometry* gs = geos.polygon({stroke});
+    int32_t overlapped = 0;
+    for (Tgob* ob : g.a) {
+      GEOSGeometry* c = geos.polygon(ob->xy);
+      overlapped += geos.areaOf('i', c, gs) > 0;
+      GEOSGeom_destroy_r(geos.h, c);
+    }
+    GEOSGeometry* before = geos.collection(g);
+    GEOSGeometry* want = GEOSUnion_r(geos.h, before, gs);
+    const int32_t count = g.getcount();
+    TpolyAdd pa;
+    pa.AddMerge(g, TpolyXyValues{stroke});
+    EXPECT_EQ(g.getcount(), count - overlapped + 1);
+    double sum = 0;
+    for (Tgob* ob : g.a) sum += polyArea(ob->xy);
+    EXPECT_NEAR(sum, geos.area(want), 1e-6 * 1e6);
+    EXPECT_NEAR(kvtopo::unionArea(geos, g), geos.area(want), 1e-6 * 1e6);
+    for (GEOSGeometry* x : {gs, before, want}) GEOSGeom_destroy_r(geos.h, x);
+  }
+}
