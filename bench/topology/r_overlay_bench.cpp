@@ -1,9 +1,11 @@
 // The two-polygon overlay against GEOS in the same run: two star polygons of
 // n vertices each (spikes of alternating radius, the second turned and moved
 // so that their edges cross many times), loaded into TTwoPolys and asked for
-// their intersection, against GEOSIntersection of the same two polygons.
-// Checks first that both give the same area (to 1e-6 of the larger input),
-// then times both, alternating, and prints the medians and their ratio.
+// their intersection and their union, against GEOSIntersection and GEOSUnion
+// of the same two polygons; and the two outlines as lines polygonized (vertex
+// tidy, network, trace) against GEOSNode + GEOSPolygonize. Checks first that
+// each pair gives the same area (to 1e-6 of the larger input), then times
+// both, alternating, and prints the medians and their ratios.
 //
 //   r_overlay_bench                  20,000 vertices each, 5 runs each
 //   r_overlay_bench --n N --runs R
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <geos_c.h>
@@ -19,6 +22,9 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
+#include "topology/r_VecTidy.h"
+#include "topology/r_nodesLinks.h"
+#include "geometry/r_trig.h"
 
 using namespace korvane;
 using kvbench::median;
@@ -47,15 +53,51 @@ GEOSGeometry* polygonOB(GEOSContextHandle_t h, const Txyvalues& ring) {
   return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
 }
 
-double oursOB(const Txyvalues& a, const Txyvalues& b) {
+double oursOB(const Txyvalues& a, const Txyvalues& b, char op) {
   TTwoPolys tp;
   tp.load(TpolyXyValues{a}, TpolyXyValues{b});
   TpolyPolyXYvalues polys;
-  tp.intersection(polys);
+  if (op == 'i') {
+    tp.intersection(polys);
+  } else {
+    TpolyXyValues u;
+    tp.Union(u);
+    polys.push_back(u);
+  }
   double area = 0;
   for (const TpolyXyValues& p : polys)
     for (const Txyvalues& r : p) area += getLineman().area(r);
   return area;
+}
+
+double polygonizeOB(const Txyvalues& a, const Txyvalues& b) {
+  const double tol = getTrig().equality;
+  TgobArray g;
+  g.add(o_line, a);
+  g.add(o_line, b);
+  g.updateBounds();
+  TvertexTidy vt;
+  vt.setg(&g);
+  TpolyXyValues lines;
+  vt.SaveAsLines(lines);
+  TlinksLite net;
+  net.MakeFromLines(lines);
+  net.DeleteDangles();
+  double area = 0;
+  for (Tgob* f : net.allPolys().a) area += getLineman().area(f->xy);
+  getTrig().equality = tol;
+  return area;
+}
+
+GEOSGeometry* linesOB(GEOSContextHandle_t h, const Txyvalues& a, const Txyvalues& b) {
+  GEOSGeometry* ls[2];
+  int k = 0;
+  for (const Txyvalues* r : {&a, &b}) {
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(r->size()), 2);
+    for (unsigned i = 0; i < r->size(); i++) GEOSCoordSeq_setXY_r(h, s, i, (*r)[i].x, (*r)[i].y);
+    ls[k++] = GEOSGeom_createLineString_r(h, s);
+  }
+  return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, ls, 2);
 }
 
 } // namespace
@@ -72,31 +114,65 @@ int main(int argc, char** argv) {
   const Txyvalues b = starOB(n, 3.7, 2.9, 1000, 900, 0.5 * 2 * M_PI / n);
   GEOSGeometry* ga = polygonOB(h, a);
   GEOSGeometry* gb = polygonOB(h, b);
-  double peer = 0, size = 0;
-  auto geosWork = [&] {
-    GEOSGeometry* x = GEOSIntersection_r(h, ga, gb);
-    GEOSArea_r(h, x, &peer);
-    GEOSGeom_destroy_r(h, x);
-  };
-  geosWork();
+  GEOSGeometry* gl = linesOB(h, a, b);
+  double size = 0;
   GEOSArea_r(h, ga, &size);
-  const double got = oursOB(a, b);
-  if (!(std::fabs(got - peer) <= 1e-6 * size)) {
-    std::printf("FAILED: intersection area %.6f against GEOS %.6f\n", got, peer);
-    return 1;
+  struct Tjob {
+    const char* ours;
+    const char* theirs;
+    std::function<double()> mine;
+    std::function<double()> peer;
+  };
+  const Tjob jobs[] = {
+      {"TTwoPolys load + intersection", "GEOSIntersection", [&] { return oursOB(a, b, 'i'); },
+       [&] {
+         GEOSGeometry* x = GEOSIntersection_r(h, ga, gb);
+         double v = 0;
+         GEOSArea_r(h, x, &v);
+         GEOSGeom_destroy_r(h, x);
+         return v;
+       }},
+      {"TTwoPolys load + Union", "GEOSUnion", [&] { return oursOB(a, b, 'u'); },
+       [&] {
+         GEOSGeometry* x = GEOSUnion_r(h, ga, gb);
+         double v = 0;
+         GEOSArea_r(h, x, &v);
+         GEOSGeom_destroy_r(h, x);
+         return v;
+       }},
+      {"tidy + network + allPolys", "GEOSNode + GEOSPolygonize", [&] { return polygonizeOB(a, b); },
+       [&] {
+         GEOSGeometry* noded = GEOSNode_r(h, gl);
+         const GEOSGeometry* parts[] = {noded};
+         GEOSGeometry* x = GEOSPolygonize_r(h, parts, 1);
+         double v = 0;
+         GEOSArea_r(h, x, &v);
+         GEOSGeom_destroy_r(h, x);
+         GEOSGeom_destroy_r(h, noded);
+         return v;
+       }},
+  };
+  std::printf("two stars of %d vertices, %d runs each (medians)\n", n, runs);
+  int failed = 0;
+  for (const Tjob& j : jobs) {
+    const double got = j.mine(), want = j.peer();
+    if (!(std::fabs(got - want) <= 1e-6 * size)) {
+      std::printf("FAILED %s: area %.6f against GEOS %.6f\n", j.ours, got, want);
+      failed++;
+      continue;
+    }
+    std::vector<double> ours, theirs;
+    for (int r = 0; r < runs; r++) {
+      ours.push_back(timeMs([&] { j.mine(); }));
+      theirs.push_back(timeMs([&] { j.peer(); }));
+    }
+    const double x = median(ours), y = median(theirs);
+    std::printf("%-30s %10.1f ms   %-26s %10.1f ms   ratio %.2f (area %.3f)\n", j.ours, x, j.theirs,
+                y, x / y, got);
   }
-  std::printf("two stars of %d vertices: intersection area %.3f (GEOS %.3f)\n", n, got, peer);
-  std::vector<double> ours, theirs;
-  for (int r = 0; r < runs; r++) {
-    ours.push_back(timeMs([&] { oursOB(a, b); }));
-    theirs.push_back(timeMs(geosWork));
-  }
-  const double x = median(ours), y = median(theirs);
-  std::printf("TTwoPolys load + intersection   %10.1f ms (median of %d)\n", x, runs);
-  std::printf("GEOSIntersection                %10.1f ms (median of %d)\n", y, runs);
-  std::printf("ratio ours / GEOS               %10.2f (target <= 1)\n", x / y);
+  GEOSGeom_destroy_r(h, gl);
   GEOSGeom_destroy_r(h, ga);
   GEOSGeom_destroy_r(h, gb);
   GEOS_finish_r(h);
-  return 0;
+  return failed ? 1 : 0;
 }
