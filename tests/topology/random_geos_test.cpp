@@ -364,3 +364,68 @@ TEST(randomGeos, linePolygonizeAndNoding) {
   }
   EXPECT_EQ(bad, 0);
 }
+
+// Coverages on a lattice: cells of a 6 x 6 grid, some left out (gaps, some
+// touching at corners), the rest grouped at random and each group dissolved
+// by GEOS into polygons (holes included). The network's faces must give each
+// source polygon its area and the outside edge must be GEOS's union; the
+// cells themselves, exact neighbours, go through the well-formed build too.
+TEST(randomGeos, polygonNetworks) {
+  kvtopo::Geos geos;
+  std::mt19937 rng(1200);
+  int bad = 0;
+  for (int t = 0; t < 150; t++) {
+    kvtopo::KeepTol keep;
+    const bool cellsOnly = t % 2 == 0;
+    std::vector<std::vector<GEOSGeometry*>> groups(8);
+    for (int r = 0; r < 6; r++)
+      for (int c = 0; c < 6; c++) {
+        if (rng() % 4 == 0) continue;
+        groups[rng() % 8].push_back(
+            multiRG(geos, {{rect(c * 10, r * 10, c * 10 + 10, r * 10 + 10)}}));
+      }
+    TgobArray src;
+    for (auto& grp : groups) {
+      if (grp.empty()) continue;
+      if (cellsOnly) {
+        for (GEOSGeometry* x : grp) {
+          addPoly(src, geos.rings(GEOSGetGeometryN_r(geos.h, x, 0)));
+          GEOSGeom_destroy_r(geos.h, x);
+        }
+        continue;
+      }
+      GEOSGeometry* c = GEOSGeom_createCollection_r(geos.h, GEOS_GEOMETRYCOLLECTION, grp.data(),
+                                                    unsigned(grp.size()));
+      GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, c);
+      for (int k = 0; k < GEOSGetNumGeometries_r(geos.h, u); k++) {
+        TpolyXyValues p = geos.rings(GEOSGetGeometryN_r(geos.h, u, k));
+        p[0] = clockwise(p[0]);
+        for (size_t h = 1; h < p.size(); h++) p[h] = clockwise(p[h], false);
+        addPoly(src, p);
+      }
+      GEOSGeom_destroy_r(geos.h, u);
+      GEOSGeom_destroy_r(geos.h, c);
+    }
+    if (src.getcount() == 0) continue;
+    TpolyNet pn;
+    pn.load(src, cellsOnly);
+    TgobArray& faces = pn.allPolygons();
+    std::vector<double> got(size_t(src.getcount()), 0);
+    for (int32_t i = 0; i < faces.getcount(); i++) {
+      const int32_t id = pn.idList[size_t(i)];
+      if (id >= 0) got[size_t(id)] += polyArea(faces.a[size_t(i)]->xy);
+    }
+    double err = 0;
+    for (int32_t k = 0; k < src.getcount(); k++)
+      err += std::fabs(got[size_t(k)] - polyArea(src.a[size_t(k)]->xy));
+    TpolyPolyXYvalues edge;
+    for (Tgob* ob : pn.OutsideEdge().a) edge.push_back(ob->xy);
+    GEOSGeometry* want = drawingRG(geos, src);
+    err += symDiffRG(geos, multiRG(geos, edge), want);
+    if (!allValidRG(geos, edge)) err = 1e300;
+    GEOSGeom_destroy_r(geos.h, want);
+    if (err > 1e-6 * 3600 && bad++ < 5)
+      std::cerr << "\ndisagrees with GEOS: network case " << t << " error " << err;
+  }
+  EXPECT_EQ(bad, 0);
+}
