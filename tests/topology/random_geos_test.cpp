@@ -429,3 +429,52 @@ TEST(randomGeos, polygonNetworks) {
   }
   EXPECT_EQ(bad, 0);
 }
+
+// The cutter and the join on lattice shapes: cutting keeps every polygon's
+// area in valid, non-overlapping pieces; joining two polygons gives GEOS's
+// union whenever that is one polygon.
+TEST(randomGeos, cutterAndJoin) {
+  kvtopo::Geos geos;
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> c(-1, 13);
+  int bad = 0;
+  for (int t = 0; t < 300; t++) {
+    const TpolyXyValues a = latticePolyRG(geos, rng, 12), b = latticePolyRG(geos, rng, 12);
+    double err = 0;
+    std::string what;
+    if (t % 2 == 0) {
+      what = "Cutter";
+      TgobArray g;
+      addPoly(g, a);
+      GEOSGeometry* ga = geos.polygon(a);
+      GEOSGeometry* gb = geos.polygon(b);
+      if (geos.areaOf('i', ga, gb) == 0) addPoly(g, b);
+      GEOSGeometry* before = drawingRG(geos, g);
+      Txyvalues line;
+      const int pts = 2 + int(rng() % 2);
+      for (int k = 0; k < pts; k++) line.push_back({double(c(rng)), double(c(rng))});
+      TpolyAdd pa;
+      pa.Cutter(g, line);
+      err = symDiffRG(geos, drawingRG(geos, g), before) + overlapRG(geos, g);
+      for (Tgob* ob : g.a)
+        if (ob && ob->fobtype == o_polyGon && !validRG(geos, ob->xy)) err = 1e300;
+      for (GEOSGeometry* x : {ga, gb, before}) GEOSGeom_destroy_r(geos.h, x);
+    } else {
+      what = "Join";
+      GEOSGeometry* ga = geos.polygon(a);
+      GEOSGeometry* gb = geos.polygon(b);
+      GEOSGeometry* u = GEOSUnion_r(geos.h, ga, gb);
+      TpolyAdd pa;
+      TpolyXyValues j = a;
+      const bool ok = pa.Join(j, b);
+      if (GEOSGeomTypeId_r(geos.h, u) == GEOS_POLYGON) {
+        err = ok ? symDiffRG(geos, multiRG(geos, {j}), u) : 1e300;
+        if (ok && !validRG(geos, j)) err = 1e300;
+      }
+      for (GEOSGeometry* x : {ga, gb, u}) GEOSGeom_destroy_r(geos.h, x);
+    }
+    if (err > 1e-6 * 144 && bad++ < 5)
+      std::cerr << "\ndisagrees with GEOS: " << what << " case " << t << " error " << err;
+  }
+  EXPECT_EQ(bad, 0);
+}
