@@ -11,6 +11,7 @@
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_VecTidy.h"
+#include "topology/r_intersect.h"
 #include "topology/r_nodesLinks.h"
 
 using namespace korvane;
@@ -345,4 +346,20 @@ TEST(brushesAgree, mergeOverACoverage) {
     EXPECT_NEAR(kvtopo::unionArea(geos, g), geos.area(want), 1e-6 * 1e6);
     for (GEOSGeometry* x : {gs, before, want}) GEOSGeom_destroy_r(geos.h, x);
   }
+}
+
+// The segment test's end band is usnap along the segment, however long it is.
+TEST(segmentsAgree, endBandIsAbsolute) {
+  Tintersect2024 ix;
+  double u1 = 0, u2 = 0;
+  // 5e-6 from the end of a 10 km segment: a crossing inside it.
+  ASSERT_TRUE(ix.intersects(0, 0, 10000, 0, 9999.999995, -1, 9999.999995, 1, u1, u2));
+  EXPECT_EQ(ix.onEnd1(), -1);
+  EXPECT_NEAR(u1, 0.9999999995, 1e-12);
+  EXPECT_EQ(ix.onEnd2(), -1);
+  // 5e-10 from it: at the end.
+  ASSERT_TRUE(ix.intersects(0, 0, 10000, 0, 9999.9999999995, -1, 9999.9999999995, 1, u1, u2));
+  EXPECT_EQ(ix.onEnd1(), 1);
+  // 5e-6 beyond the end: no meeting.
+  EXPECT_FALSE(ix.intersects(0, 0, 10000, 0, 10000.000005, -1, 10000.000005, 1, u1, u2));
 }
