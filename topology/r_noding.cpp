@@ -254,10 +254,13 @@ void TsegGridNO::rowFrom(double x, double y, std::vector<int32_t>& out) {
 }
 
 TringIndexNO::TringIndexNO(const TpolyXyValues& rings) {
-  for (const Txyvalues& r : rings)
-    for (size_t i = 0; i + 1 < r.size(); i++) {
+  fodd.assign(rings.size(), 0);
+  for (size_t ri = 0; ri < rings.size(); ri++)
+    for (size_t i = 0; i + 1 < rings[ri].size(); i++) {
+      const Txyvalues& r = rings[ri];
       fa.push_back(r[i]);
       fb.push_back(r[i + 1]);
+      fring.push_back(int32_t(ri));
       fboxes.insert(fboxes.end(), {std::min(r[i].x, r[i + 1].x), std::min(r[i].y, r[i + 1].y),
                                    std::max(r[i].x, r[i + 1].x), std::max(r[i].y, r[i + 1].y)});
     }
@@ -268,14 +271,27 @@ bool TringIndexNO::inside(double x, double y) {
   // Cells of the row right of the point, then the rest of the row's cells
   // are left of it: edges reaching right of x are all in cells from x's on.
   fgrid.rowFrom(x, y, fout);
-  bool in = false;
+  fhit.clear();
   for (int32_t k : fout) {
     const xyrec &a = fa[size_t(k)], &b = fb[size_t(k)];
     if ((a.y > y) == (b.y > y)) continue;
     const double cx = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-    if (cx > x) in = !in;
+    if (!(cx > x)) continue;
+    const size_t r = size_t(fring[size_t(k)]);
+    if (!fodd[r]) fhit.push_back(int32_t(r));
+    fodd[r] ^= 2; // 2: crossed an odd number of times; 4: listed in fhit
+    fodd[r] |= 4;
   }
-  return in;
+  bool in = false, inHole = false;
+  for (int32_t r : fhit) {
+    const bool odd = (fodd[size_t(r)] & 2) != 0;
+    if (r == 0)
+      in = odd;
+    else if (odd)
+      inHole = true;
+    fodd[size_t(r)] = 0;
+  }
+  return in && !inHole;
 }
 
 bool TringIndexNO::near(double x, double y, double d) {

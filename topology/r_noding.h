@@ -71,18 +71,22 @@ private:
   uint32_t fstamp = 0;
 };
 
-// The rings of a polygon (or of several) indexed for many questions: whether
-// a point lies inside (even-odd) and whether any edge passes near it.
+// The rings of a polygon indexed for many questions: whether a point lies
+// inside and whether any edge passes near it.
 class TringIndexNO {
 public:
   explicit TringIndexNO(const TpolyXyValues& rings);
-  // Inside by the even-odd rule; a point on an edge may read either way.
+  // Inside the first ring and outside every other, as the line engine's
+  // polygon test reads rings; a point on an edge may read either way.
   bool inside(double x, double y);
   // Whether some edge passes within d of the point.
   bool near(double x, double y, double d);
 
 private:
-  std::vector<xyrec> fa, fb; // the edges' ends
+  std::vector<xyrec> fa, fb;  // the edges' ends
+  std::vector<int32_t> fring; // the ring of each edge
+  std::vector<uint8_t> fodd;  // per ring: crossings so far odd (a query's scratch)
+  std::vector<int32_t> fhit;  // rings crossed by a query
   std::vector<double> fboxes;
   TsegGridNO fgrid;
   std::vector<int32_t> fout;
