@@ -64,15 +64,45 @@ bool geographicVT(const TgobArray& g) {
   return p.projection == p_latlong || p.projection == p_latlong_wgs84;
 }
 
+// The objects' boxes in a grid, so that each object finds those near it
+// without a pass over the whole drawing.
+struct TobjectGridVT {
+  topo::TsegGridNO grid;
+  std::vector<double> boxes;
+  std::vector<int32_t> hits;
+  void build(TgobArray& g) {
+    const size_t count = size_t(g.getcount());
+    boxes.assign(4 * count, 0);
+    for (size_t i = 0; i < count; i++) {
+      const Tgob* ob = g.a[i];
+      double* b = &boxes[4 * i];
+      if (!ob) {
+        b[0] = b[1] = INFINITY;
+        b[2] = b[3] = -INFINITY;
+        continue;
+      }
+      b[0] = std::min(ob->x1, ob->x2);
+      b[1] = std::min(ob->y1, ob->y2);
+      b[2] = std::max(ob->x1, ob->x2);
+      b[3] = std::max(ob->y1, ob->y2);
+    }
+    grid.build(boxes, count);
+  }
+};
+
 // Appends every vertex of the objects (other than `skip`, and only later
-// ones when laterOnly) whose box meets the box, lying inside the box.
-void collectVT(TgobArray& g, int32_t n, bool laterOnly, double bx1, double by1, double bx2,
-               double by2, std::vector<Txyi>& out) {
+// ones when laterOnly) whose box meets the box, lying inside the box; the
+// objects in drawing order.
+void collectVT(TgobArray& g, TobjectGridVT& og, int32_t n, bool laterOnly, double bx1, double by1,
+               double bx2, double by2, std::vector<Txyi>& out) {
   const Ttrig& t = getTrig();
   out.clear();
-  const int32_t count = g.getcount();
-  for (int32_t i = laterOnly ? n + 1 : 0; i < count; i++) {
-    if (i == n) continue;
+  const double q[4] = {std::min(bx1, bx2), std::min(by1, by2), std::max(bx1, bx2),
+                       std::max(by1, by2)};
+  og.grid.query(q, og.hits);
+  std::sort(og.hits.begin(), og.hits.end());
+  for (int32_t i : og.hits) {
+    if (i == n || (laterOnly && i < n)) continue;
     const Tgob* ob = g.a[size_t(i)];
     if (!ob || !t.BoxesIntersect(bx1, by1, bx2, by2, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
     for (int32_t k = 0; k < int32_t(ob->xy.size()); k++) {
@@ -137,13 +167,15 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   topo::TsegGridNO grid;
   std::vector<double> boxes;
   std::vector<int32_t> near;
+  TobjectGridVT og;
+  og.build(*g);
 
   // Later objects' vertices onto earlier objects' vertices.
   if (count > 1)
     for (int32_t n = 0; n + 1 < count; n++) {
       Tgob* ob = g->a[size_t(n)];
       if (!ob) continue;
-      collectVT(*g, n, true, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
+      collectVT(*g, og, n, true, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
       cnt = int32_t(xyi.size());
       if (xyi.empty()) continue;
       // The candidates by a grid of where they were collected; one that has
@@ -173,7 +205,7 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   for (int32_t n = 0; n < count; n++) {
     Tgob* ob = g->a[size_t(n)];
     if (!ob) continue;
-    collectVT(*g, n, false, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
+    collectVT(*g, og, n, false, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
     cnt = int32_t(xyi.size());
     seterr("c " + std::to_string(cnt));
     if (xyi.empty()) continue;
