@@ -557,13 +557,32 @@ void TlinksLite::MakeFromLines(TpolyXyValues& lines) {
         TkeepEquality keep;
         getTrig().equality = tidyCoordinates(lines);
         const size_t count = lines.size();
+        // A line repeating one already taken (the same points, either way
+        // round, as where two lines overlap) is taken once: two links with
+        // one course would enclose nothing and confuse the turns at their nodes.
+        std::unordered_map<uint64_t, std::vector<TlinkLite*>> between;
         for (size_t i = 0; i < count; i++) {
           if (startPercent != finishPercent && topologyBusyPercent)
             topologyBusyPercent(startPercent +
                                 (finishPercent - startPercent) * double(i) / double(count));
           Txyvalues& xy = lines[i];
           if (xy.size() < 2) continue;
-          attachLinkNL(*this, newLink(Txyvalues(xy)));
+          TlinkLite* l = newLink(Txyvalues(xy));
+          attachLinkNL(*this, l);
+          const uint64_t a = l->start->seq, b = l->finish->seq;
+          std::vector<TlinkLite*>& same = between[a < b ? (a << 32 | b) : (b << 32 | a)];
+          bool repeat = false;
+          for (const TlinkLite* o : same) {
+            if (o->xy.size() != l->xy.size()) continue;
+            repeat = o->xy == l->xy || std::equal(o->xy.begin(), o->xy.end(), l->xy.rbegin());
+            if (repeat) break;
+          }
+          if (repeat) {
+            detachLink(l);
+            links.pop_back();
+          } else {
+            same.push_back(l);
+          }
         }
       }))
     guard.fail();

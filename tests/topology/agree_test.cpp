@@ -144,6 +144,22 @@ TEST(lineNetworkAgrees, facesOfLineSets) {
     EXPECT_EQ(geosPolygonizeAG(geos, c.lines, theirs), c.faces);
     EXPECT_EQ(n, c.faces);
     EXPECT_NEAR(ours, theirs, 1e-6 * std::max(1.0, theirs));
+    // The same lines split by the line network and traced straight away.
+    kvtopo::KeepTol keep;
+    TlineNet ln;
+    ln.xy = c.lines;
+    ln.findIntersections();
+    TlinksLite net;
+    net.MakeFromLines(ln.xy);
+    net.DeleteDangles();
+    double area = 0;
+    int32_t faces = 0;
+    for (Tgob* f : net.allPolys().a) {
+      area += getLineman().area(f->xy);
+      faces++;
+    }
+    EXPECT_EQ(faces, c.faces) << "line network";
+    EXPECT_NEAR(area, theirs, 1e-6 * std::max(1.0, theirs)) << "line network";
   }
 }
 
