@@ -324,6 +324,25 @@ TEST(randomGeos, linePolygonizeAndNoding) {
         std::cerr << "\ndisagrees with GEOS: "
                   << "polygonize case " << t << " error " << err << " faces " << faces.size()
                   << " geos " << GEOSGetNumGeometries_r(geos.h, polys);
+      // The same lines split by the line network and traced straight away
+      // (segment by segment: the network splits a line where others cross
+      // it, not where it crosses itself).
+      TlineNet ln;
+      for (const Txyvalues& l : lines)
+        for (size_t k = 0; k + 1 < l.size(); k++) ln.xy.push_back({l[k], l[k + 1]});
+      ln.findIntersections();
+      TlinksLite net2;
+      net2.MakeFromLines(ln.xy);
+      net2.DeleteDangles();
+      TpolyPolyXYvalues faces2;
+      for (Tgob* f : net2.allPolys().a) faces2.push_back(f->xy);
+      GEOSGeometry* want2 = GEOSUnaryUnion_r(geos.h, polys);
+      const double err2 = symDiffRG(geos, multiRG(geos, faces2), want2);
+      if ((err2 > 1e-6 * 100 || int(faces2.size()) != geosFaces || !allValidRG(geos, faces2)) &&
+          bad++ < 5)
+        std::cerr << "\ndisagrees with GEOS: line network polygonize case " << t << " error "
+                  << err2 << " faces " << faces2.size() << " geos " << geosFaces;
+      GEOSGeom_destroy_r(geos.h, want2);
       for (GEOSGeometry* x : {ml, noded, polys, want}) GEOSGeom_destroy_r(geos.h, x);
     }
     // Noding: no piece crosses another away from their ends, and the pieces
