@@ -64,7 +64,8 @@ public:
   bool Aonly(TpolyPolyXYvalues& polys);        // faces of class 1
   bool AorAandBonly(TpolyPolyXYvalues& polys); // classes 1 and 3
   bool intersection(TpolyPolyXYvalues& polys); // class 3; "reject <class>" logged for others
-  // One polygon each; after a load that ended early (or failed) false and xy unchanged.
+  // One polygon each (the largest when the outline has several parts); after
+  // a load that ended early (or failed) false and xy unchanged.
   bool Union(TpolyXyValues& xy);
   bool AorGaps(TpolyXyValues& xy);
   // Gaps already covered by a polygon of source stay open (last extraction of a load).
@@ -102,8 +103,9 @@ private:
   TpolyXyValues fa, fb; // A and B as last loaded
   TgobArray* fbg = nullptr;
   bool fApoly = false, fBpoly = false;
-  bool floaded = false; // a full load holds faces
-  bool fearly = false;  // the last load ended early
+  bool floaded = false;  // a full load holds faces
+  bool fearly = false;   // the last load ended early
+  bool fpartial = false; // the latest addRuns left out a segment away from the box
 };
 
 // What BufferCutter does with the pieces inside the buffer.

@@ -9,17 +9,13 @@
 #include "topology/r_PolyClip_internal.h"
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_noding.h"
 
 namespace korvane {
 
 using namespace topo; // the shared polygon-brush helpers
 
 namespace {
-
-Txyvalues reversedPA(Txyvalues r) {
-  getUtil().reverse(r);
-  return r;
-}
 
 // A drawn area the operations can work with: an outer ring of at least four
 // points (three distinct, closed) enclosing some area, every coordinate a
@@ -31,6 +27,17 @@ bool usableAreaPA(const TpolyXyValues& area) {
     for (const xyrec& p : r)
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   return getLineman().area(area[0]) != 0;
+}
+
+// A point strictly inside the piece and clear of the outline's edges, to
+// tell whether the piece lies in the outline: a point on a slit or spike of
+// the outline could read either way.
+bool pieceInsidePA(const TpolyXyValues& piece, const TpolyXyValues& outline, double& x, double& y) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  getLineman().bounds(x1, y1, x2, y2, piece);
+  const double away = 100 * nodingTolerance(x1, y1, x2, y2);
+  return interiorPoint(
+      piece, x, y, [&](double px, double py) { return distanceToRings(outline, px, py) > away; });
 }
 
 } // namespace
@@ -84,12 +91,11 @@ bool TpolyAdd::Erase(TgobArray& g, int32_t clipIndex, const TpolyXyValues& area)
     if (!tp->load(ob->xy, area) || !tp->intersects()) continue;
     result = true;
     TpolyPolyXYvalues pieces;
+    // The pieces of A outside the area, also when the area lies inside A:
+    // an area touching A's edge from inside is no hole of A (it may even cut
+    // A in two).
     if (tp->AinB()) {
       g.delete_(i);
-    } else if (tp->BinA()) {
-      ob->xy.push_back(reversedPA(area[0]));
-      ob->seedx = seed_unset;
-      ob->farea = 0;
     } else if (!aonlyOrInside(pieces)) {
       g.delete_(i);
     } else {
@@ -168,12 +174,7 @@ void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex,
   L = g.getItem(clipIndex);
   TpolyPolyXYvalues pieces;
   if (tp->AinB()) return;
-  if (tp->BinA()) {
-    L->xy.push_back(reversedPA(area[0]));
-    L->seedx = seed_unset;
-    L->farea = 0;
-    newPolys.push_back(addPolygon(g, area));
-  } else {
+  {
     if (!aonlyOrInside(pieces)) return;
     setParts(*L, pieces[0]);
     for (size_t k = 1; k < pieces.size(); k++) newPolys.push_back(addPolygon(g, pieces[k]));
@@ -281,24 +282,33 @@ void TpolyAdd::AddMerge(TgobArray& g, const TpolyXyValues& area) {
     addPolygon(g, area);
     return;
   }
-  bool valid = true;
   const TpolyBox b = polyBox(area);
-  TpolyXyValues cur = area;
-  for (int32_t i = g.getcount() - 1; i >= 0 && valid; i--) {
+  // An area inside a polygon changes nothing; that is settled before any
+  // polygon is taken away.
+  for (int32_t i = g.getcount() - 1; i >= 0; i--) {
     Tgob* ob = g.getItem(i);
     if (!livePolygon(ob) || !touchesBox(*ob, b)) continue;
+    if (tp->load(ob->xy, area) && tp->intersects() && tp->BinA()) return;
+  }
+  TpolyXyValues cur = area;
+  for (int32_t i = g.getcount() - 1; i >= 0; i--) {
+    Tgob* ob = g.getItem(i);
+    if (!livePolygon(ob) || !touchesBox(*ob, polyBox(cur))) continue;
     if (!tp->load(ob->xy, cur) || !tp->intersects()) continue;
     if (tp->AinB()) {
       g.delete_(i);
     } else if (tp->BinA()) {
-      valid = false;
+      cur = ob->xy;
+      g.delete_(i);
     } else {
+      // A polygon whose union could not be made stays as it is.
       TpolyXyValues u;
-      if (tp->Union(u)) cur = u;
+      if (!tp->Union(u)) continue;
+      cur = u;
       g.delete_(i);
     }
   }
-  if (valid) addPolygon(g, cur);
+  addPolygon(g, cur);
 }
 
 void TpolyAdd::AddModifyClipped(TgobArray& g, int32_t index, const TpolyXyValues& area) {
@@ -332,12 +342,11 @@ int32_t TpolyAdd::clipToOutline(TgobArray& outline, const TpolyXyValues& area, d
     if (!livePolygon(ob)) continue;
     if (!tp->loadForA(area, ob->xy, x1 - 1, y1 - 1, x2 + 1, y2 + 1) || !tp->intersects()) continue;
     TpolyPolyXYvalues got;
+    // An outline polygon inside the area is one piece; other outline
+    // polygons may still hold more of the area.
     if (tp->BinA()) {
       got.push_back(ob->xy);
-      if (result < 2) {
-        result = 2;
-        finished = true;
-      }
+      if (result < 2) result = 2;
     } else if (tp->AinB()) {
       got.push_back(area);
       if (result == 0) {
@@ -348,7 +357,7 @@ int32_t TpolyAdd::clipToOutline(TgobArray& outline, const TpolyXyValues& area, d
       tp->intersection(got);
       for (size_t k = got.size(); k-- > 0;) {
         double sx = 0, sy = 0;
-        if (!getLineman().seedPoint(sx, sy, got[k]) || outline.hitPoly(sx, sy) < 0)
+        if (!pieceInsidePA(got[k], ob->xy, sx, sy) || outline.hitPoly(sx, sy) < 0)
           got.erase(got.begin() + std::ptrdiff_t(k));
       }
       result = 3;
@@ -382,7 +391,7 @@ void TpolyAdd::clipToOutline(const TpolyXyValues& outline, const TpolyXyValues& 
     tp->intersection(pieces);
     for (size_t k = pieces.size(); k-- > 0;) {
       double sx = 0, sy = 0;
-      if (!getLineman().seedPoint(sx, sy, pieces[k]) || !getLineman().inPolygon(sx, sy, outline))
+      if (!pieceInsidePA(pieces[k], outline, sx, sy) || !getLineman().inPolygon(sx, sy, outline))
         pieces.erase(pieces.begin() + std::ptrdiff_t(k));
     }
   }
@@ -436,9 +445,7 @@ bool TpolyAdd::OutsideOutline(TgobArray& outline, const TpolyXyValues& area,
     for (size_t k = pieces.size(); k-- > 0;) {
       const TpolyXyValues piece = pieces[k];
       if (!tp->loadForA(piece, ob->xy) || !tp->intersects()) continue;
-      if (tp->BinA()) {
-        pieces[k].push_back(reversedPA(ob->xy[0]));
-      } else if (tp->AinB()) {
+      if (tp->AinB()) {
         pieces.erase(pieces.begin() + std::ptrdiff_t(k));
       } else {
         TpolyPolyXYvalues got;

@@ -1,4 +1,5 @@
 // TlineNet: load, loadRelevantLines, extendLines and findIntersections.
+#include <algorithm>
 #include <cmath>
 
 #include "drawing/r_Data.h"
@@ -6,6 +7,7 @@
 #include "topology/r_PolyClip.h"
 #include "topology/r_linkBase.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_noding.h"
 
 namespace korvane {
 
@@ -85,58 +87,116 @@ void TlineNet::extendLines(double v) {
   }
 }
 
+// Crossings are found segment against segment through a grid of their boxes,
+// with an absolute tolerance on the grid of the lines' extent: a crossing is
+// at a line's end only when it lies that close to the end, however long the
+// segment. A line is split at its own vertex when another line crosses
+// there, and where another line's end lies on it.
 void TlineNet::findIntersections() {
   setproc("findIntersections");
   ProcGuard guard(*this);
   intersect.clear();
-  if (!pi) pi = std::make_unique<TpolyIntersect>();
   const int32_t n = int32_t(xy.size());
-  if (n > 1) {
-    br.assign(size_t(n), boxrec{});
-    TlineMan& lm = getLineman();
-    for (int32_t i = 0; i < n; i++) {
-      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-      lm.bounds(x1, y1, x2, y2, xy[size_t(i)]);
-      br[size_t(i)] = {x1, y2, x2, y1};
+  struct TsegLN {
+    int32_t line, seg;
+  };
+  std::vector<TsegLN> segs;
+  std::vector<double> boxes;
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (int32_t i = 0; i < n; i++) {
+    const Txyvalues& l = xy[size_t(i)];
+    for (size_t k = 0; k + 1 < l.size(); k++) {
+      segs.push_back({i, int32_t(k)});
+      x1 = std::min({x1, l[k].x, l[k + 1].x});
+      y1 = std::min({y1, l[k].y, l[k + 1].y});
+      x2 = std::max({x2, l[k].x, l[k + 1].x});
+      y2 = std::max({y2, l[k].y, l[k + 1].y});
     }
-    Ttrig& tr = getTrig();
-    for (int32_t i = 0; i + 1 < n; i++) {
-      showPercentLN(startPc, finishPc, startPc + (finishPc - startPc) * i / n * 0.8);
-      pi = std::make_unique<TpolyIntersect>();
-      const boxrec& a = br[size_t(i)];
-      for (int32_t j = i + 1; j < n; j++) {
-        const boxrec& b = br[size_t(j)];
-        if (!tr.BoxesIntersect(a.left, a.bottom, a.right, a.top, b.left, b.bottom, b.right, b.top))
-          continue;
-        if (!pi->intersects(xy[size_t(i)], xy[size_t(j)])) continue;
-        for (size_t k = 0; k < pi->results.size() && k < pi->resultsXY.size(); k++) {
-          const xyrec& p = pi->resultsXY[k];
-          intersect.push_back({i, p.x, p.y, pi->results[k].x});
-          intersect.push_back({j, p.x, p.y, pi->results[k].y});
+  }
+  if (n > 1 && !segs.empty()) {
+    const double tol = topo::nodingTolerance(x1, y1, x2, y2);
+    boxes.resize(4 * segs.size());
+    for (size_t s = 0; s < segs.size(); s++) {
+      const Txyvalues& l = xy[size_t(segs[s].line)];
+      const xyrec &p = l[size_t(segs[s].seg)], &q = l[size_t(segs[s].seg) + 1];
+      double* b = &boxes[4 * s];
+      b[0] = std::min(p.x, q.x) - tol;
+      b[1] = std::min(p.y, q.y) - tol;
+      b[2] = std::max(p.x, q.x) + tol;
+      b[3] = std::max(p.y, q.y) + tol;
+    }
+    std::vector<xyrec> ends(2 * segs.size());
+    for (size_t s = 0; s < segs.size(); s++) {
+      const Txyvalues& l = xy[size_t(segs[s].line)];
+      ends[2 * s] = l[size_t(segs[s].seg)];
+      ends[2 * s + 1] = l[size_t(segs[s].seg) + 1];
+    }
+    topo::TsegGridNO grid;
+    grid.buildSegments(boxes, ends, segs.size(), tol);
+    std::vector<int32_t> near;
+    for (size_t s = 0; s < segs.size(); s++) {
+      if ((s & 1023) == 0)
+        showPercentLN(startPc, finishPc,
+                      startPc + (finishPc - startPc) * double(s) / double(segs.size()) * 0.8);
+      grid.near(s, near);
+      const TsegLN& A = segs[s];
+      const Txyvalues& la = xy[size_t(A.line)];
+      for (int32_t jj : near) {
+        const TsegLN& B = segs[size_t(jj)];
+        if (size_t(jj) < s || B.line == A.line) continue;
+        const Txyvalues& lb = xy[size_t(B.line)];
+        topo::TmeetNO m[2];
+        const int32_t mc = topo::segmentsMeet(la[size_t(A.seg)], la[size_t(A.seg) + 1],
+                                              lb[size_t(B.seg)], lb[size_t(B.seg) + 1], tol, m);
+        for (int32_t k = 0; k < mc; k++) {
+          // Where an end of either segment is the place, the point is that end.
+          xyrec p{m[k].x, m[k].y};
+          if (m[k].ta == 0 || m[k].ta == 1)
+            p = la[size_t(A.seg) + size_t(m[k].ta)];
+          else if (m[k].tb == 0 || m[k].tb == 1)
+            p = lb[size_t(B.seg) + size_t(m[k].tb)];
+          intersect.push_back({A.line, p.x, p.y, A.seg + m[k].ta});
+          intersect.push_back({B.line, p.x, p.y, B.seg + m[k].tb});
         }
       }
     }
   }
   if (!intersect.empty()) {
-    Tutil& ut = getUtil();
-    TlineMan& lm = getLineman();
-    for (int32_t i = n - 1; i >= 0; i--) {
-      const double cur = double(xy.size());
-      showPercentLN(startPc, finishPc,
-                    startPc + (finishPc - startPc) * ((cur - i) * 0.2 / cur + 0.8));
-      xyu.clear();
-      const double last = double(xy[size_t(i)].size()) - 1;
-      for (const intersectRec& r : intersect)
-        if (r.index == i && r.u > 0 && r.u < last) ut.addSorted(xyu, r.x, r.y, r.u);
-      for (size_t k = xyu.size(); k-- > 0;) {
-        const xyzrec& c = xyu[k];
-        Txyvalues second;
-        const int32_t seg = int32_t(std::floor(c.z));
-        if (!lm.splitChain(xy[size_t(i)], second, seg, c.z - seg)) continue;
-        second.front() = {c.x, c.y};
-        xy[size_t(i)].back() = {c.x, c.y};
-        xy.push_back(std::move(second));
+    std::vector<std::vector<xyzrec>> at(static_cast<size_t>(n));
+    for (const intersectRec& r : intersect) {
+      const double last = double(xy[size_t(r.index)].size()) - 1;
+      if (r.u > 0 && r.u < last) at[size_t(r.index)].push_back({r.x, r.y, r.u});
+    }
+    for (int32_t i = 0; i < n; i++) {
+      std::vector<xyzrec>& cuts = at[size_t(i)];
+      if (cuts.empty()) continue;
+      showPercentLN(startPc, finishPc, startPc + (finishPc - startPc) * (0.8 + 0.2 * i / n));
+      std::sort(cuts.begin(), cuts.end(),
+                [](const xyzrec& a, const xyzrec& b) { return a.z < b.z; });
+      const Txyvalues line = xy[size_t(i)];
+      TpolyXyValues pieces;
+      Txyvalues cur{line[0]};
+      size_t v = 1; // next vertex of the line to copy
+      for (const xyzrec& c : cuts) {
+        const double seg = std::floor(c.z);
+        // Vertices up to and including the cut's segment start.
+        while (v < line.size() && double(v) <= seg) cur.push_back(line[v++]);
+        const xyrec p{c.x, c.y};
+        if (!(cur.back() == p)) cur.push_back(p);
+        if (double(v) == c.z && v < line.size()) v++; // the cut is this vertex
+        if (cur.size() >= 2) {
+          pieces.push_back(std::move(cur));
+          cur = Txyvalues{p};
+        }
       }
+      while (v < line.size()) {
+        if (!(cur.back() == line[v])) cur.push_back(line[v]);
+        v++;
+      }
+      if (cur.size() >= 2) pieces.push_back(std::move(cur));
+      if (pieces.empty()) continue;
+      xy[size_t(i)] = std::move(pieces[0]);
+      for (size_t k = 1; k < pieces.size(); k++) xy.push_back(std::move(pieces[k]));
     }
   }
   xyu.clear();

@@ -9,6 +9,7 @@
 #include "topology/r_PolyClip.h"
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
 
 namespace korvane {
@@ -70,6 +71,7 @@ bool TTwoPolys::loadForA(const TpolyXyValues& a, TgobArray& b, double x1, double
 bool TTwoPolys::addRuns(const TpolyXyValues& parts, double x1, double y1, double x2, double y2) {
   Ttrig& tr = getTrig();
   bool any = false;
+  fpartial = false;
   for (const Txyvalues& part : parts) {
     Txyvalues run;
     for (size_t i = 0; i + 1 < part.size(); i++) {
@@ -80,9 +82,12 @@ bool TTwoPolys::addRuns(const TpolyXyValues& parts, double x1, double y1, double
         any = true;
         if (run.empty()) run.push_back(part[i]);
         if (!(run.back() == part[i + 1])) run.push_back(part[i + 1]);
-      } else if (!run.empty()) {
-        source->add(o_line, run);
-        run.clear();
+      } else {
+        fpartial = true;
+        if (!run.empty()) {
+          source->add(o_line, run);
+          run.clear();
+        }
       }
     }
     if (!run.empty()) source->add(o_line, run);
@@ -129,16 +134,22 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
     source->add(fApoly ? o_polyGon : o_line, fa);
     if (useBox) {
       bool any = false;
+      bool partial = false;
       if (bg) {
         for (int32_t i = 0; i < bg->getcount(); i++) {
           Tgob* ob = bg->getItem(i);
           if (!ob || ob->fobtype != o_polyGon || (ob->state & gob_deleted)) continue;
           if (!getTrig().BoxesIntersect(ob->x1, ob->y1, ob->x2, ob->y2, x1, y1, x2, y2)) continue;
           any = addRuns(ob->xy, x1, y1, x2, y2) || any;
+          partial = partial || fpartial;
         }
       } else {
         any = addRuns(fb, x1, y1, x2, y2);
+        partial = fpartial;
       }
+      // A stretch of B left out lies outside the box round A, so B reaches
+      // beyond A: no face of the load can show it, but B is not in A.
+      if (partial) fBinA = false;
       if (!any) {
         fearly = true;
         fBinA = false;
@@ -163,14 +174,30 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
     lil->DeleteDangles();
     g1 = &lil->allPolys();
     floaded = true;
+    // A face is judged by a point inside it that is not on (or within the
+    // noding tolerance of) an edge of A or B as given: a spike or slit of
+    // no width through the face must not decide it.
+    double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+    lm.bounds(bx1, by1, bx2, by2, fa);
+    const double away = 100 * topo::nodingTolerance(bx1, by1, bx2, by2);
+    topo::TringIndexNO ia(fApoly ? fa : TpolyXyValues{});
+    topo::TringIndexNO ib(fBpoly && !bg ? fb : TpolyXyValues{});
+    auto clear = [&](double x, double y) {
+      return (!fApoly || !ia.near(x, y, away)) && (!fBpoly || bg || !ib.near(x, y, away));
+    };
+    bool sawAonly = false;
     for (int32_t i = 0; i < g1->getcount(); i++) {
       Tgob& f = *g1->a[size_t(i)];
-      f.seedx = seed_unset;
       f.styleNumber = 0;
-      g1->getseed(f);
+      // The label point strictly inside the face: on its boundary it could
+      // read as inside a neighbour.
+      if (!topo::interiorPoint(f.xy, f.seedx, f.seedy, clear)) {
+        f.seedx = seed_unset;
+        g1->getseed(f);
+      }
       int32_t c = 0;
-      if (fApoly && lm.inPolygon(f.seedx, f.seedy, fa)) c = tp_Aonly;
-      if (fBpoly && inB(f.seedx, f.seedy)) c += tp_Bonly;
+      if (fApoly && ia.inside(f.seedx, f.seedy)) c = tp_Aonly;
+      if (fBpoly && (bg ? inB(f.seedx, f.seedy) : ib.inside(f.seedx, f.seedy))) c += tp_Bonly;
       switch (c) {
       case tp_Aonly:
         fAinB = false;
@@ -197,7 +224,10 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
       }
       }
       f.styleNumber = c;
+      sawAonly = sawAonly || c == tp_Aonly;
     }
+    // No piece of A outside B: A lies in B, also when B is A's very outline.
+    if (fApoly && fBpoly && fintersects && !sawAonly) fAinB = true;
     if (!fintersects && fApoly && fBpoly)
       for (const auto& l : lil->links)
         if (l->leftIndex >= 0 && l->rightIndex >= 0) {
@@ -243,61 +273,45 @@ bool TTwoPolys::intersection(TpolyPolyXYvalues& polys) {
   return selectFaces(polys, tp_both, tp_both, true);
 }
 
-// Joins the links on the boundary of the wanted classes into rings, groups
-// them into polygons and copies the one picked into xy.
+// The polygons bounded by the links between a wanted face and an unwanted
+// one; the one given is the one holding the seed in the snap mode, else the
+// largest.
 bool TTwoPolys::assemble(TpolyXyValues& xy, int32_t mode, double seedx, double seedy) {
-  (void)seedx;
-  (void)seedy;
   if (!floaded || !g1) return false;
   TlineMan& lm = getLineman();
   auto classOf = [&](int32_t face) {
     return face >= 0 && face < g1->getcount() ? g1->a[size_t(face)]->styleNumber : -99;
   };
-  auto member14 = [&](int32_t face) {
+  auto wanted = [&](int32_t face) {
     const int32_t c = classOf(face);
-    return c == tp_Aonly || c == tp_gap;
+    return mode == asUnionTP ? (c == tp_Aonly || c == tp_Bonly || c == tp_both)
+                             : (c == tp_Aonly || c == tp_gap);
   };
   xy.clear();
-  TpolyXyValues lines;
-  for (const auto& l : lil->links) {
-    bool take;
-    if (mode == asUnionTP) {
-      const int32_t cl = classOf(l->leftIndex), cr = classOf(l->rightIndex);
-      take = l->leftIndex < 0 || l->rightIndex < 0 || cl == tp_neither || cl == tp_gap ||
-             cr == tp_neither || cr == tp_gap;
-    } else {
-      take = member14(l->leftIndex) != member14(l->rightIndex);
-    }
-    if (take) lines.push_back(l->xy);
+  const size_t nl = lil->links.size();
+  // Per link: 1 walked forward (wanted on its right), -1 backward, 0 not a boundary.
+  std::vector<int8_t> way(nl, 0);
+  for (size_t i = 0; i < nl; i++) {
+    const TlinkLite& l = *lil->links[i];
+    const bool r = wanted(l.rightIndex), lf = wanted(l.leftIndex);
+    if (r != lf) way[i] = r ? 1 : -1;
   }
-  lm.StitchLines(lines);
-  TpolyPolyXYvalues polys;
-  lm.ParentPolys(lines, polys);
-  for (const TpolyXyValues& p : polys) {
-    if (mode == asSnapTP) {
-      xy = p;
-      break;
-    }
-    auto wanted = [&](int32_t c) {
-      return mode == asUnionTP ? (c == tp_Aonly || c == tp_Bonly || c == tp_both)
-                               : (c == tp_Aonly || c == tp_gap);
-    };
-    double sx = 0, sy = 0;
-    if (!lm.seedPoint(sx, sy, p)) continue;
-    const int32_t hit = g1->hitPoly(sx, sy);
-    bool want = wanted(classOf(hit));
-    // A label point on a link inside the polygon (two squares side by side
-    // have theirs on the shared side) lies in no face: the polygon is then
-    // judged by the faces whose own label points it holds.
-    for (int32_t i = 0; hit < 0 && !want && i < g1->getcount(); i++) {
-      const Tgob& f = *g1->a[size_t(i)];
-      want = wanted(f.styleNumber) && lm.inPolygon(f.seedx, f.seedy, p);
-    }
-    if (want) {
-      xy = p;
-      break;
-    }
-  }
+  TpolyPolyXYvalues polys = topo::boundaryPolygons(*lil, way);
+  if (polys.empty()) return false;
+  std::vector<double> areas;
+  for (const TpolyXyValues& p : polys) areas.push_back(lm.area(p[0]));
+  size_t pick = 0;
+  bool found = false;
+  if (mode == asSnapTP)
+    for (size_t p = 0; p < polys.size() && !found; p++)
+      if (lm.inPolygon(seedx, seedy, polys[p])) {
+        pick = p;
+        found = true;
+      }
+  if (!found)
+    for (size_t p = 1; p < polys.size(); p++)
+      if (areas[p] > areas[pick]) pick = p;
+  xy = std::move(polys[pick]);
   return !xy.empty();
 }
 

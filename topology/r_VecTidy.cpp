@@ -10,6 +10,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
+#include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
 
 namespace korvane {
@@ -63,15 +64,45 @@ bool geographicVT(const TgobArray& g) {
   return p.projection == p_latlong || p.projection == p_latlong_wgs84;
 }
 
+// The objects' boxes in a grid, so that each object finds those near it
+// without a pass over the whole drawing.
+struct TobjectGridVT {
+  topo::TsegGridNO grid;
+  std::vector<double> boxes;
+  std::vector<int32_t> hits;
+  void build(TgobArray& g) {
+    const size_t count = size_t(g.getcount());
+    boxes.assign(4 * count, 0);
+    for (size_t i = 0; i < count; i++) {
+      const Tgob* ob = g.a[i];
+      double* b = &boxes[4 * i];
+      if (!ob) {
+        b[0] = b[1] = INFINITY;
+        b[2] = b[3] = -INFINITY;
+        continue;
+      }
+      b[0] = std::min(ob->x1, ob->x2);
+      b[1] = std::min(ob->y1, ob->y2);
+      b[2] = std::max(ob->x1, ob->x2);
+      b[3] = std::max(ob->y1, ob->y2);
+    }
+    grid.build(boxes, count);
+  }
+};
+
 // Appends every vertex of the objects (other than `skip`, and only later
-// ones when laterOnly) whose box meets the box, lying inside the box.
-void collectVT(TgobArray& g, int32_t n, bool laterOnly, double bx1, double by1, double bx2,
-               double by2, std::vector<Txyi>& out) {
+// ones when laterOnly) whose box meets the box, lying inside the box; the
+// objects in drawing order.
+void collectVT(TgobArray& g, TobjectGridVT& og, int32_t n, bool laterOnly, double bx1, double by1,
+               double bx2, double by2, std::vector<Txyi>& out) {
   const Ttrig& t = getTrig();
   out.clear();
-  const int32_t count = g.getcount();
-  for (int32_t i = laterOnly ? n + 1 : 0; i < count; i++) {
-    if (i == n) continue;
+  const double q[4] = {std::min(bx1, bx2), std::min(by1, by2), std::max(bx1, bx2),
+                       std::max(by1, by2)};
+  og.grid.query(q, og.hits);
+  std::sort(og.hits.begin(), og.hits.end());
+  for (int32_t i : og.hits) {
+    if (i == n || (laterOnly && i < n)) continue;
     const Tgob* ob = g.a[size_t(i)];
     if (!ob || !t.BoxesIntersect(bx1, by1, bx2, by2, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
     for (int32_t k = 0; k < int32_t(ob->xy.size()); k++) {
@@ -81,6 +112,16 @@ void collectVT(TgobArray& g, int32_t n, bool laterOnly, double bx1, double by1, 
           out.push_back({part[size_t(v)].x, part[size_t(v)].y, i, k, v});
     }
   }
+}
+
+// A grid of the candidate vertices as they stand.
+void pointGridVT(const std::vector<Txyi>& pts, topo::TsegGridNO& grid, std::vector<double>& boxes) {
+  boxes.resize(4 * pts.size());
+  for (size_t k = 0; k < pts.size(); k++) {
+    boxes[4 * k] = boxes[4 * k + 2] = pts[k].x;
+    boxes[4 * k + 1] = boxes[4 * k + 3] = pts[k].y;
+  }
+  grid.build(boxes, pts.size());
 }
 
 } // namespace
@@ -123,23 +164,39 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   Tutil& ut = getUtil();
   const Ttrig& t = getTrig();
   const int32_t count = g->getcount();
+  topo::TsegGridNO grid;
+  std::vector<double> boxes;
+  std::vector<int32_t> near;
+  TobjectGridVT og;
+  og.build(*g);
 
   // Later objects' vertices onto earlier objects' vertices.
   if (count > 1)
     for (int32_t n = 0; n + 1 < count; n++) {
       Tgob* ob = g->a[size_t(n)];
       if (!ob) continue;
-      collectVT(*g, n, true, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
+      collectVT(*g, og, n, true, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
       cnt = int32_t(xyi.size());
       if (xyi.empty()) continue;
+      // The candidates by a grid of where they were collected; one that has
+      // moved onto an earlier point is at most a snap from there, so a
+      // search two snaps wide still finds it. Candidates are taken in their
+      // collected order, as a scan would.
+      pointGridVT(xyi, grid, boxes);
       for (const Txyvalues& part : ob->xy)
-        for (const xyrec& p : part)
-          for (Txyi& c : xyi)
+        for (const xyrec& p : part) {
+          const double q[4] = {p.x - 2 * s, p.y - 2 * s, p.x + 2 * s, p.y + 2 * s};
+          grid.query(q, near);
+          std::sort(near.begin(), near.end());
+          for (int32_t k : near) {
+            Txyi& c = xyi[size_t(k)];
             if (std::fabs(p.x - c.x) <= s && std::fabs(p.y - c.y) <= s) {
               g->a[size_t(c.i)]->xy[size_t(c.loop)][size_t(c.v)] = p;
               c.x = p.x;
               c.y = p.y;
             }
+          }
+        }
     }
   seterr("bb");
 
@@ -148,10 +205,11 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   for (int32_t n = 0; n < count; n++) {
     Tgob* ob = g->a[size_t(n)];
     if (!ob) continue;
-    collectVT(*g, n, false, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
+    collectVT(*g, og, n, false, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
     cnt = int32_t(xyi.size());
     seterr("c " + std::to_string(cnt));
     if (xyi.empty()) continue;
+    pointGridVT(xyi, grid, boxes);
     for (Txyvalues& part : ob->xy)
       for (int32_t v = int32_t(part.size()) - 2; v >= 0; v--) {
         const xyrec a = part[size_t(v)], b = part[size_t(v) + 1];
@@ -172,7 +230,10 @@ void TvertexTidy::tidy(TgobArray& drawing) {
         x2 += s;
         y2 += s;
         found.clear();
-        for (const Txyi& c : xyi) {
+        const double q[4] = {x1, y1, x2, y2};
+        grid.query(q, near);
+        for (int32_t k : near) {
+          const Txyi& c = xyi[size_t(k)];
           if (!t.inBox(c.x, c.y, x1, y1, x2, y2)) continue;
           if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) continue;
           double u = 0;
@@ -244,48 +305,163 @@ void TvertexTidy::initLinks() {
     }
   }
 
-  // Crossings split both links at a new node.
-  const Ttrig& t = getTrig();
-  TlinesIntersect li;
-  auto relink = [&](int32_t k, int32_t c) {
-    Tlnk& l = lnk[size_t(k)];
-    const int32_t oldB = int32_t(l.b);
-    int32_t& was = fmaps->links[Tmaps::pair(l.a, l.b)];
-    if (was > 0) was--;
-    l.b = uint32_t(c);
-    fmaps->links[Tmaps::pair(l.a, l.b)]++;
-    const Txyi& p = xyi[l.a];
-    const Txyi& q = xyi[size_t(c)];
-    l.minx = std::min(p.x, q.x);
-    l.miny = std::min(p.y, q.y);
-    l.maxx = std::max(p.x, q.x);
-    l.maxy = std::max(p.y, q.y);
-    addLink(c, oldB);
-    xyi[size_t(oldB)].i--;
+  nodeLinks();
+}
+
+// Every pair of links that meet away from a shared node is split there: a
+// crossing at a new node, an end lying on another link (a T, or the ends of a
+// collinear overlap) at that end's node. Nodes closer than the noding
+// tolerance are one node, and a link repeated between the same two nodes is
+// kept once. New pieces are tested again until nothing changes.
+void TvertexTidy::nodeLinks() {
+  struct TsegVT {
+    int32_t a, b;
+    bool alive, dirty;
   };
-  for (int32_t n = 0; n < lcnt - 1; n++) {
-    setpercent(20 + int32_t(std::lround(80.0 * n / lcnt)));
-    const int32_t last = lcnt;
-    for (int32_t i = n + 1; i < last; i++) {
-      const Tlnk& A = lnk[size_t(n)];
-      const Tlnk& B = lnk[size_t(i)];
-      if (A.a == B.a || A.a == B.b || A.b == B.a || A.b == B.b) continue;
-      if (!t.BoxesIntersect(A.minx, A.miny, A.maxx, A.maxy, B.minx, B.miny, B.maxx, B.maxy))
-        continue;
-      const Txyi &p1 = xyi[A.a], &p2 = xyi[A.b], &p3 = xyi[B.a], &p4 = xyi[B.b];
-      li.set(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
-      if (!li.intersects()) continue;
-      if (li.endtoend()) {
-        if (li.end1) xyi[A.a].i++;
-        if (li.end2) xyi[A.b].i++;
+  std::vector<xyrec> pts(static_cast<size_t>(cnt));
+  double bx1 = INFINITY, by1 = INFINITY, bx2 = -INFINITY, by2 = -INFINITY;
+  for (int32_t k = 0; k < cnt; k++) {
+    pts[size_t(k)] = {xyi[size_t(k)].x, xyi[size_t(k)].y};
+    bx1 = std::min(bx1, pts[size_t(k)].x);
+    by1 = std::min(by1, pts[size_t(k)].y);
+    bx2 = std::max(bx2, pts[size_t(k)].x);
+    by2 = std::max(by2, pts[size_t(k)].y);
+  }
+  if (cnt == 0) return;
+  const double tol = topo::nodingTolerance(bx1, by1, bx2, by2);
+  // Nodes by cells of the tolerance; the first node within it is the node.
+  std::unordered_map<TxyKeyVT, std::vector<int32_t>, TxyHashVT> cells;
+  // A coordinate that is no number, or too far out for a cell, gets cell 0
+  // or the last cell: it only ever meets itself there.
+  auto cellOf = [&](double v) {
+    const double c = std::floor(v / tol);
+    if (!(c == c)) return int64_t(0);
+    return int64_t(std::clamp(c, -4e18, 4e18));
+  };
+  auto cellKey = [&](double x, double y, int64_t dx, int64_t dy) {
+    return TxyKeyVT{uint64_t(cellOf(x) + dx), uint64_t(cellOf(y) + dy)};
+  };
+  std::vector<int32_t> remap(pts.size());
+  std::vector<xyrec> nodes;
+  auto nodeNear = [&](double x, double y) {
+    for (int64_t dy = -1; dy <= 1; dy++)
+      for (int64_t dx = -1; dx <= 1; dx++) {
+        auto it = cells.find(cellKey(x, y, dx, dy));
+        if (it == cells.end()) continue;
+        for (int32_t n : it->second)
+          if (std::fabs(nodes[size_t(n)].x - x) <= tol && std::fabs(nodes[size_t(n)].y - y) <= tol)
+            return n;
+      }
+    nodes.push_back({x, y});
+    const int32_t n = int32_t(nodes.size() - 1);
+    cells[cellKey(x, y, 0, 0)].push_back(n);
+    return n;
+  };
+  for (size_t k = 0; k < pts.size(); k++) remap[k] = nodeNear(pts[k].x, pts[k].y);
+  std::vector<TsegVT> segs;
+  std::unordered_map<uint64_t, int32_t> have;
+  auto addSeg = [&](int32_t a, int32_t b) {
+    if (a == b) return;
+    auto [it, added] = have.try_emplace(Tmaps::pair(uint32_t(a), uint32_t(b)), 1);
+    if (!added) {
+      if (it->second > 0) return;
+      it->second = 1;
+    }
+    segs.push_back({a, b, true, true});
+  };
+  for (int32_t k = 0; k < lcnt; k++) addSeg(remap[lnk[size_t(k)].a], remap[lnk[size_t(k)].b]);
+
+  std::vector<double> boxes;
+  std::vector<xyrec> ends;
+  std::vector<int32_t> near;
+  topo::TsegGridNO grid;
+  std::vector<std::vector<std::pair<double, int32_t>>> splits;
+  for (int32_t round = 0; round < 12; round++) {
+    const size_t sc = segs.size();
+    boxes.assign(4 * sc, 0);
+    for (size_t i = 0; i < sc; i++) {
+      const xyrec &p = nodes[size_t(segs[i].a)], &q = nodes[size_t(segs[i].b)];
+      double* b = &boxes[4 * i];
+      if (!segs[i].alive) {
+        b[0] = b[1] = INFINITY;
+        b[2] = b[3] = -INFINITY;
         continue;
       }
-      const int32_t c = nodeAt(li.x0(), li.y0());
-      relink(n, c);
-      relink(i, c);
-      xyi[size_t(c)].i = 4;
+      b[0] = std::min(p.x, q.x) - tol;
+      b[1] = std::min(p.y, q.y) - tol;
+      b[2] = std::max(p.x, q.x) + tol;
+      b[3] = std::max(p.y, q.y) + tol;
+    }
+    ends.resize(2 * sc);
+    for (size_t i = 0; i < sc; i++) {
+      ends[2 * i] = nodes[size_t(segs[i].a)];
+      ends[2 * i + 1] = nodes[size_t(segs[i].b)];
+    }
+    grid.buildSegments(boxes, ends, sc, tol);
+    splits.assign(sc, {});
+    bool any = false;
+    for (size_t i = 0; i < sc; i++) {
+      if (!segs[i].alive) continue;
+      if ((i & 1023) == 0) setpercent(20 + int32_t(std::lround(80.0 * double(i) / double(sc))));
+      grid.near(i, near);
+      for (int32_t jj : near) {
+        const size_t j = size_t(jj);
+        if (j < i || !segs[j].alive || !(segs[i].dirty || segs[j].dirty)) continue;
+        const TsegVT &A = segs[i], &B = segs[j];
+        topo::TmeetNO m[2];
+        const int32_t mc = topo::segmentsMeet(nodes[size_t(A.a)], nodes[size_t(A.b)],
+                                              nodes[size_t(B.a)], nodes[size_t(B.b)], tol, m);
+        for (int32_t k = 0; k < mc; k++) {
+          int32_t c;
+          if (m[k].ta == 0)
+            c = A.a;
+          else if (m[k].ta == 1)
+            c = A.b;
+          else if (m[k].tb == 0)
+            c = B.a;
+          else if (m[k].tb == 1)
+            c = B.b;
+          else
+            c = nodeNear(m[k].x, m[k].y);
+          if (c != A.a && c != A.b) {
+            splits[i].push_back({m[k].ta, c});
+            any = true;
+          }
+          if (c != B.a && c != B.b) {
+            splits[j].push_back({m[k].tb, c});
+            any = true;
+          }
+        }
+      }
+    }
+    for (TsegVT& s : segs) s.dirty = false;
+    if (!any) break;
+    for (size_t i = 0; i < sc; i++) {
+      auto& sp = splits[i];
+      if (sp.empty()) continue;
+      std::sort(sp.begin(), sp.end());
+      const int32_t a = segs[i].a, b = segs[i].b;
+      segs[i].alive = false;
+      have[Tmaps::pair(uint32_t(a), uint32_t(b))] = 0;
+      int32_t prev = a;
+      for (const auto& [t, c] : sp) {
+        if (c == prev) continue;
+        addSeg(prev, c);
+        prev = c;
+      }
+      addSeg(prev, b);
     }
   }
+
+  // The network's stores from the noded links.
+  cnt = 0;
+  lcnt = 0;
+  fmaps->nodes.clear();
+  fmaps->links.clear();
+  std::vector<int32_t> id(nodes.size());
+  for (size_t k = 0; k < nodes.size(); k++) id[k] = nodeAt(nodes[k].x, nodes[k].y);
+  for (const TsegVT& s : segs)
+    if (s.alive) addLink(id[size_t(s.a)], id[size_t(s.b)]);
 }
 
 void TvertexTidy::SaveAsLines(TpolyXyValues& lines) {
@@ -358,6 +534,11 @@ void TvertexTidy::insertIntersections(Txyvalues& line) {
   for (int32_t k = 0; k < cnt; k++) {
     const Txyi& nd = xyi[size_t(k)];
     if (nd.i <= 2) continue;
+    // A node that is already a vertex of the line stays where it is: put
+    // into a neighbouring segment as well it would fold the line onto itself.
+    bool vertex = false;
+    for (const xyrec& p : line) vertex = vertex || (p.x == nd.x && p.y == nd.y);
+    if (vertex) continue;
     for (size_t v = 0; v + 1 < line.size(); v++) {
       double u = 0;
       if (!lm.PointOnLine(nd.x, nd.y, line[v].x, line[v].y, line[v + 1].x, line[v + 1].y, fwsnap,

@@ -3,8 +3,11 @@
 // lines that run between shared junction nodes. Setting the drawing snaps
 // later objects' vertices onto earlier ones within `snap` and inserts every
 // vertex lying on another object's segment into it; SaveAsLines builds a
-// network of all segments (nodes by exact coordinates), splits crossing links
-// and returns the chains between nodes that do not have exactly two links;
+// network of all segments (points closer than the noding tolerance, a few
+// steps of the coordinate grid, are one node), splits every link where
+// another crosses it, ends on it or overlaps it (a link repeated between two
+// nodes is kept once) and returns the chains between nodes that do not have
+// exactly two links;
 // insertIntersections puts the network's junctions into a line that passes
 // them. `identical` compares two objects' geometry exactly. Main thread only.
 #include <cstdint>
@@ -69,6 +72,7 @@ public:
 
 private:
   void initLinks();
+  void nodeLinks();
   void tidy(TgobArray& g);
   void saveLines(TpolyXyValues& lines);
   int32_t nodeAt(double x, double y);

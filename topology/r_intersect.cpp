@@ -37,17 +37,22 @@ bool Tintersect2024::pointOnSegment(double px, double py, double xa, double ya, 
   return std::hypot(px - cx, py - cy) <= usnap;
 }
 
-// Steps 7 and 8: positions just outside 0..1 pulled onto the ends, then the end flags.
-bool Tintersect2024::rangeAndFlags(double& u1, double& u2) {
-  auto inRange = [&](double& u) {
-    if (!(u >= -usnap) || !(u <= 1 + usnap)) return false;
+// Steps 7 and 8: positions just outside 0..1 pulled onto the ends, then the
+// end flags. "Just" and "at the end" mean within usnap along the segment, in
+// world units: the tolerance in positions is usnap over the segment's length,
+// so a long segment is not given a wider band at its ends than a short one.
+bool Tintersect2024::rangeAndFlags(double& u1, double& u2, double len1, double len2) {
+  auto band = [&](double len) { return len > usnap ? usnap / len : usnap; };
+  const double b1 = band(len1), b2 = band(len2);
+  auto inRange = [&](double& u, double b) {
+    if (!(u >= -b) || !(u <= 1 + b)) return false;
     if (u < 0) u = 0;
     if (u > 1) u = 1;
     return true;
   };
-  if (!inRange(u1) || !inRange(u2)) return false;
-  fonEnd1 = u1 < usnap ? 0 : (u1 > 1 - usnap ? 1 : -1);
-  fonEnd2 = u2 < usnap ? 0 : (u2 > 1 - usnap ? 1 : -1);
+  if (!inRange(u1, b1) || !inRange(u2, b2)) return false;
+  fonEnd1 = u1 < b1 ? 0 : (u1 > 1 - b1 ? 1 : -1);
+  fonEnd2 = u2 < b2 ? 0 : (u2 > 1 - b2 ? 1 : -1);
   return true;
 }
 
@@ -78,7 +83,8 @@ bool Tintersect2024::intersects(double x1, double y1, double x2, double y2, doub
     } else if (!pointOnSegment(x3, y3, x1, y1, x2, y2, a)) {
       return false;
     }
-    if (!rangeAndFlags(a, b)) return false;
+    if (!rangeAndFlags(a, b, std::hypot(x2 - x1, y2 - y1), std::hypot(x4 - x3, y4 - y3)))
+      return false;
     u1 = a;
     u2 = b;
     return true;
@@ -144,7 +150,7 @@ bool Tintersect2024::intersects(double x1, double y1, double x2, double y2, doub
     }
     return true;
   }
-  return rangeAndFlags(u1, u2);
+  return rangeAndFlags(u1, u2, std::hypot(x2 - x1, y2 - y1), std::hypot(x4 - x3, y4 - y3));
 }
 
 bool Tintersect2024::addNewIntersections(TgobArray&, Tgob&) {

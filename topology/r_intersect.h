@@ -46,7 +46,7 @@ public:
 
 private:
   bool eq(double& a, double& b) const; // equal within usnap; both become their mean
-  bool rangeAndFlags(double& u1, double& u2);
+  bool rangeAndFlags(double& u1, double& u2, double len1, double len2);
   bool pointOnSegment(double px, double py, double xa, double ya, double xb, double yb,
                       double& u) const;
 

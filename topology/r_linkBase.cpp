@@ -59,11 +59,17 @@ struct Tgrid {
   }
 };
 
-// Snaps a line's points, merges repeats under the tolerance in force; whether
-// the part is still long enough (a ring needs 4 points, a line 2).
+// Snaps a line's points and merges those that fall on one grid point;
+// whether the part is still long enough (a ring needs 4 points, a line 2).
+// Repeats are judged on the grid alone, never by the equality tolerance in
+// force: that may be coarser than the grid, and would move a line's end
+// away from the node it shares with another line.
 bool gridPart(const Tgrid& grid, Txyvalues& part, bool ring) {
   for (xyrec& p : part) grid.snap(p);
-  getLineman().eliminateDuplicates(part);
+  size_t w = 0;
+  for (size_t r = 0; r < part.size(); r++)
+    if (w == 0 || !(part[r] == part[w - 1])) part[w++] = part[r];
+  part.resize(w);
   return part.size() >= (ring ? 4u : 2u);
 }
 

@@ -72,6 +72,9 @@ public:
   // Every side of every enabled link traced at level 0 (levels set to 0):
   // one polygon per face, outer ring clockwise then its holes; dataid the
   // source id of the side the walk began on; attributes "+i"/"-i" per link.
+  // A walk that passes each of its links both ways encloses nothing and
+  // gives no face; a walk touching itself at a point gives one face per lobe,
+  // an inverted loop inside it a hole.
   // The drawing belongs to the network and is refilled by the next trace.
   TgobArray& allPolys();
   // Levels set to 0; traces in the standard mode (left sides without a

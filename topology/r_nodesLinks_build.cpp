@@ -192,6 +192,19 @@ private:
   std::unordered_map<TkeyNL, std::vector<std::pair<int32_t, int32_t>>, THashNL> fcells;
 };
 
+// A point rounded to the building tolerance, as a key.
+struct TpointKeyNL {
+  int64_t ix, iy;
+  bool operator==(const TpointKeyNL& o) const { return ix == o.ix && iy == o.iy; }
+};
+struct TpointHashNL {
+  size_t operator()(const TpointKeyNL& k) const {
+    uint64_t h = uint64_t(k.ix) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(k.iy) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    return size_t(h ^ (h >> 31));
+  }
+};
+
 // Appends a point unless it repeats the last one exactly.
 void addPointNL(Txyvalues& run, const xyrec& p) {
   if (run.empty() || !(run.back() == p)) run.push_back(p);
@@ -425,6 +438,11 @@ void TlinksLite::buildFromPolys(TgobArray& g) {
 
   // Links: runs of one neighbour along each ring; stretches shared with an
   // earlier polygon were made with it.
+  struct TrunNL {
+    Txyvalues xy;
+    int32_t right, left;
+  };
+  std::vector<TrunNL> pending;
   for (int32_t n = 0; n < count && !aborted; n++) {
     if (abortedNL()) {
       aborted = true;
@@ -449,13 +467,7 @@ void TlinksLite::buildFromPolys(TgobArray& g) {
             extent = true;
             break;
           }
-        if (run.size() >= 2 && extent) {
-          TlinkLite* l = newLink(std::move(run));
-          l->rightid = n;
-          l->leftid = runId;
-          l->level = runId >= 0 ? 1 : 0;
-          attachLinkNL(*this, l);
-        }
+        if (run.size() >= 2 && extent) pending.push_back({std::move(run), n, runId});
         run = Txyvalues();
       };
       for (int32_t v = 0; v < cs; v++) {
@@ -469,6 +481,38 @@ void TlinksLite::buildFromPolys(TgobArray& g) {
         runId = id;
       }
       closeRun(p.back());
+    }
+  }
+  // A point that two runs pass through (or one run twice), such as the
+  // corner where two gaps touch, is a node: the runs are split there so
+  // that tracing can turn at it.
+  {
+    std::unordered_map<TpointKeyNL, int32_t, TpointHashNL> uses;
+    auto keyOf = [&](const xyrec& p) {
+      return TpointKeyNL{std::llround(p.x / u), std::llround(p.y / u)};
+    };
+    for (const TrunNL& r : pending) {
+      const bool closed = r.xy.front() == r.xy.back();
+      for (size_t k = closed ? 1 : 0; k < r.xy.size(); k++) uses[keyOf(r.xy[k])]++;
+    }
+    for (TrunNL& r : pending) {
+      Txyvalues cur{r.xy.front()};
+      for (size_t k = 1; k < r.xy.size(); k++) {
+        cur.push_back(r.xy[k]);
+        if (k + 1 < r.xy.size() && uses[keyOf(r.xy[k])] >= 2) {
+          TlinkLite* l = newLink(std::move(cur));
+          l->rightid = r.right;
+          l->leftid = r.left;
+          l->level = r.left >= 0 ? 1 : 0;
+          attachLinkNL(*this, l);
+          cur = Txyvalues{r.xy[k]};
+        }
+      }
+      TlinkLite* l = newLink(std::move(cur));
+      l->rightid = r.right;
+      l->leftid = r.left;
+      l->level = r.left >= 0 ? 1 : 0;
+      attachLinkNL(*this, l);
     }
   }
   progress(90);
@@ -513,14 +557,32 @@ void TlinksLite::MakeFromLines(TpolyXyValues& lines) {
         TkeepEquality keep;
         getTrig().equality = tidyCoordinates(lines);
         const size_t count = lines.size();
+        // A line repeating one already taken (the same points, either way
+        // round, as where two lines overlap) is taken once: two links with
+        // one course would enclose nothing and confuse the turns at their nodes.
+        std::unordered_map<uint64_t, std::vector<TlinkLite*>> between;
         for (size_t i = 0; i < count; i++) {
           if (startPercent != finishPercent && topologyBusyPercent)
             topologyBusyPercent(startPercent +
                                 (finishPercent - startPercent) * double(i) / double(count));
           Txyvalues& xy = lines[i];
-          getLineman().eliminateDuplicates(xy);
           if (xy.size() < 2) continue;
-          attachLinkNL(*this, newLink(Txyvalues(xy)));
+          TlinkLite* l = newLink(Txyvalues(xy));
+          attachLinkNL(*this, l);
+          const uint64_t a = l->start->seq, b = l->finish->seq;
+          std::vector<TlinkLite*>& same = between[a < b ? (a << 32 | b) : (b << 32 | a)];
+          bool repeat = false;
+          for (const TlinkLite* o : same) {
+            if (o->xy.size() != l->xy.size()) continue;
+            repeat = o->xy == l->xy || std::equal(o->xy.begin(), o->xy.end(), l->xy.rbegin());
+            if (repeat) break;
+          }
+          if (repeat) {
+            detachLink(l);
+            links.pop_back();
+          } else {
+            same.push_back(l);
+          }
         }
       }))
     guard.fail();

@@ -8,6 +8,7 @@
 #include "geometry/r_Geom.h"
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_noding.h"
 
 namespace korvane {
 
@@ -86,8 +87,12 @@ void TpolyNet::trace() {
   idList.assign(size_t(allPolys->getcount()), -1);
   for (int32_t i = 0; i < allPolys->getcount(); i++) {
     Tgob& f = *allPolys->a[size_t(i)];
-    f.seedx = seed_unset;
-    allPolys->getseed(f);
+    // A point strictly inside the face: a label point on its own boundary
+    // could fall in the neighbouring source polygon.
+    if (!topo::interiorPoint(f.xy, f.seedx, f.seedy)) {
+      f.seedx = seed_unset;
+      allPolys->getseed(f);
+    }
     idList[size_t(i)] = source ? source->hitPoly(f.seedx, f.seedy) : -1;
   }
   for (size_t k = 0; k < lil->links.size(); k++) {
@@ -151,37 +156,20 @@ void TpolyNet::sideIds(const TlinkLite& l, int32_t& left, int32_t& right) const 
   right = idOf(l.rightIndex);
 }
 
+// The rings walked along the links with a covered face on one side only,
+// the covered side on the right: outer rings with their holes, parts that
+// touch at a point kept apart.
 TgobArray& TpolyNet::OutsideEdge() {
   temp->clear();
-  TlineMan& lm = getLineman();
-  TpolyXyValues lines;
-  for (auto& l : lil->links) {
-    l->enabled = true;
+  std::vector<int8_t> way(lil->links.size(), 0);
+  for (size_t k = 0; k < lil->links.size(); k++) {
+    TlinkLite& l = *lil->links[k];
+    l.enabled = true;
     int32_t a = -1, b = -1;
-    sideIds(*l, a, b);
-    if ((a < 0) != (b < 0)) lines.push_back(l->xy);
+    sideIds(l, a, b);
+    if ((a < 0) != (b < 0)) way[k] = b >= 0 ? 1 : -1;
   }
-  lm.StitchLines(lines);
-  TpolyPolyXYvalues polys;
-  lm.ParentPolys(lines, polys);
-  for (TpolyXyValues& p : polys) {
-    double sx = 0, sy = 0;
-    if (!lm.seedPoint(sx, sy, p) || !allPolys) continue;
-    // The face drawing as it now stands (shorter after EliminateSlivers) and
-    // its own list of source polygons.
-    const int32_t f = allPolys->hitPoly(sx, sy);
-    bool covered = f >= 0 && size_t(f) < fcurIds.size() && fcurIds[size_t(f)] >= 0;
-    // A label point on a border inside the polygon lies in no face: the
-    // polygon is then judged by the label points of the faces it holds.
-    for (int32_t i = 0; f < 0 && !covered && i < allPolys->getcount(); i++) {
-      const Tgob& face = *allPolys->a[size_t(i)];
-      covered = size_t(i) < fcurIds.size() && fcurIds[size_t(i)] >= 0 &&
-                lm.inPolygon(face.seedx, face.seedy, p);
-    }
-    if (!covered) continue;
-    lm.CheckPolygon(p);
-    if (!p.empty()) temp->add(o_polyGon, p);
-  }
+  for (TpolyXyValues& p : topo::boundaryPolygons(*lil, way)) temp->add(o_polyGon, p);
   temp->updateBounds();
   return *temp;
 }

@@ -1,10 +1,13 @@
 // Tracing the network into polygons: allPolys, makePolys and the trace itself
 // (makepolys) with its walks, outer rings and holes.
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_nodesLinks.h"
+#include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
 
 namespace korvane {
@@ -19,6 +22,22 @@ using TstepsTR = std::vector<TstepTR>;
 
 std::string stepTextTR(const TstepTR& s) {
   return (s.forward ? "+" : "-") + std::to_string(s.link);
+}
+
+// Whether every link of the walk is walked in both directions.
+bool enclosesNothingTR(const TstepsTR& steps) {
+  std::vector<std::pair<int32_t, bool>> s;
+  s.reserve(steps.size());
+  for (const TstepTR& t : steps) s.push_back({t.link, t.forward});
+  std::sort(s.begin(), s.end());
+  for (size_t i = 0; i < s.size();) {
+    size_t j = i;
+    bool fwd = false, back = false;
+    for (; j < s.size() && s[j].first == s[i].first; j++) (s[j].second ? fwd : back) = true;
+    if (!(fwd && back)) return false;
+    i = j;
+  }
+  return true;
 }
 
 } // namespace
@@ -106,16 +125,68 @@ void TlinksLite::makepolys(int32_t level) {
       cur = nl;
       dir = nd;
     }
+    // A walk that passes every one of its links both ways went round lines
+    // that enclose nothing (a tree of dangles): whatever area rounding
+    // leaves it, it is no face.
+    if (enclosesNothingTR(steps)) return;
+    // A spike of no width (out to a point and straight back) encloses nothing.
+    for (size_t k = 1; ring.size() >= 5 && k + 1 < ring.size();) {
+      if (ring[k - 1] == ring[k + 1]) {
+        ring.erase(ring.begin() + long(k), ring.begin() + long(k) + 2);
+        if (k > 1) k--;
+      } else {
+        k++;
+      }
+    }
     const double a = lm.area(ring);
     if (a > 0) {
-      const int32_t k = target.add(o_polyGon, TpolyXyValues{ring});
-      Tgob* ob = target.a[size_t(k)];
-      ob->dataid = uint32_t(source);
-      TStrings& data = ob->getDataList();
+      // A ring touching itself is cut into simple loops: clockwise loops
+      // (lobes meeting at a point) are faces of their own, each link side
+      // marked with the lobe it bounds; anticlockwise loops (inverted holes)
+      // are holes of the smallest lobe round them.
+      std::vector<Txyvalues> loops = topo::splitPinches(ring);
+      TpolyPolyXYvalues faces;
+      TpolyXyValues holes;
+      for (Txyvalues& loop : loops) {
+        const double la = lm.area(loop);
+        if (la > 0)
+          faces.push_back({std::move(loop)});
+        else if (la < 0)
+          holes.push_back(std::move(loop));
+      }
+      if (faces.empty()) faces.push_back({ring});
+      for (Txyvalues& h : holes) {
+        double hx = 0, hy = 0;
+        if (!topo::interiorPoint({h}, hx, hy)) continue;
+        size_t best = faces.size();
+        for (size_t f = 0; f < faces.size(); f++)
+          if (lm.inLoop(hx, hy, faces[f][0]) &&
+              (best == faces.size() || lm.area(faces[f][0]) < lm.area(faces[best][0])))
+            best = f;
+        if (best < faces.size()) faces[best].push_back(std::move(h));
+      }
+      // Which face each directed segment bounds.
+      std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, size_t> faceOf;
+      for (size_t f = 0; f < faces.size() && faces.size() > 1; f++)
+        for (const Txyvalues& r : faces[f])
+          for (size_t v = 0; v + 1 < r.size(); v++)
+            faceOf[{{r[v].x, r[v].y}, {r[v + 1].x, r[v + 1].y}}] = f;
+      std::vector<int32_t> index(faces.size());
+      for (size_t f = 0; f < faces.size(); f++) {
+        index[f] = target.add(o_polyGon, faces[f]);
+        target.a[size_t(index[f])]->dataid = uint32_t(source);
+      }
       for (const TstepTR& s : steps) {
         TlinkLite& l = *links[size_t(s.link)];
-        (s.forward ? l.rightIndex : l.leftIndex) = k;
-        data.push_back(stepTextTR(s));
+        size_t f = 0;
+        if (faces.size() > 1 && l.xy.size() >= 2) {
+          const xyrec p = s.forward ? l.xy[0] : l.xy.back();
+          const xyrec q = s.forward ? l.xy[1] : l.xy[l.xy.size() - 2];
+          auto it = faceOf.find({{p.x, p.y}, {q.x, q.y}});
+          if (it != faceOf.end()) f = it->second;
+        }
+        (s.forward ? l.rightIndex : l.leftIndex) = index[f];
+        target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
       }
     } else if (a < 0) {
       ut.reverse(ring);
@@ -196,5 +267,69 @@ void TlinksLite::makepolys(int32_t level) {
     }
   }
 }
+
+namespace topo {
+
+TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& way) {
+  TlineMan& lm = getLineman();
+  Tutil& ut = getUtil();
+  const size_t nl = net.links.size();
+  for (size_t i = 0; i < nl; i++) net.links[i]->index = int32_t(i);
+  std::vector<bool> done(nl, false);
+  TpolyXyValues shells, holes;
+  for (size_t i = 0; i < nl; i++) {
+    if (!way[i] || done[i]) continue;
+    Txyvalues ring;
+    TlinkLite* cur = net.links[i].get();
+    bool dir = way[i] > 0;
+    for (size_t guard = 0; guard <= nl; guard++) {
+      done[size_t(cur->index)] = true;
+      ut.append(ring, cur->xy, !dir);
+      TnodeLite* node = dir ? cur->finish : cur->start;
+      if (!node) break;
+      const int32_t arrival = node->spokeOf(cur, !dir);
+      if (arrival < 0) break;
+      const int64_t ns = int64_t(node->spokes.size());
+      const TspokeLite* next = nullptr;
+      for (int64_t k = 1; k <= ns; k++) {
+        const TspokeLite& sp = node->spokes[size_t(((arrival - k) % ns + ns) % ns)];
+        const int8_t w = way[size_t(sp.link->index)];
+        if (w != 0 && (w > 0) == sp.goingForward) {
+          next = &sp;
+          break;
+        }
+      }
+      if (!next || done[size_t(next->link->index)]) break;
+      cur = next->link;
+      dir = next->goingForward;
+    }
+    if (ring.size() < 4 || !(ring.front() == ring.back())) continue;
+    for (Txyvalues& loop : splitPinches(ring)) {
+      const double a = lm.area(loop);
+      if (a > 0)
+        shells.push_back(std::move(loop));
+      else if (a < 0)
+        holes.push_back(std::move(loop));
+    }
+  }
+  TpolyPolyXYvalues polys;
+  std::vector<double> areas;
+  for (Txyvalues& s : shells) {
+    areas.push_back(lm.area(s));
+    polys.push_back({std::move(s)});
+  }
+  for (Txyvalues& h : holes) {
+    double hx = 0, hy = 0;
+    if (!interiorPoint({h}, hx, hy)) continue;
+    int32_t best = -1;
+    for (size_t p = 0; p < polys.size(); p++)
+      if (lm.inLoop(hx, hy, polys[p][0]) && (best < 0 || areas[p] < areas[size_t(best)]))
+        best = int32_t(p);
+    if (best >= 0) polys[size_t(best)].push_back(std::move(h));
+  }
+  return polys;
+}
+
+} // namespace topo
 
 } // namespace korvane

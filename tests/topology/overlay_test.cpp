@@ -86,11 +86,7 @@ TEST(TTwoPolys, polygonPairsMatchGeos) {
        {square(5, 5, 10)},
        {true, false, false, false},
        true},
-      {"ov-1.6 identical",
-       {square(0, 0, 10)},
-       {square(0, 0, 10)},
-       {true, false, false, true},
-       true},
+      {"ov-1.6 identical", {square(0, 0, 10)}, {square(0, 0, 10)}, {true, false, true, true}, true},
       {"ov-1.7 A with a hole", holed, {square(8, 8, 20)}, {true, false, false, false}, true},
       // touches: every link has a face on both sides (the hole's face around B).
       {"ov-1.8 B in A's hole", holed, {square(6, 6, 8)}, {false, true, false, false}, false},

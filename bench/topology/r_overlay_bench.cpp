@@ -1,0 +1,178 @@
+// The two-polygon overlay against GEOS in the same run: two star polygons of
+// n vertices each (spikes of alternating radius, the second turned and moved
+// so that their edges cross many times), loaded into TTwoPolys and asked for
+// their intersection and their union, against GEOSIntersection and GEOSUnion
+// of the same two polygons; and the two outlines as lines polygonized (vertex
+// tidy, network, trace) against GEOSNode + GEOSPolygonize. Checks first that
+// each pair gives the same area (to 1e-6 of the larger input), then times
+// both, alternating, and prints the medians and their ratios.
+//
+//   r_overlay_bench                  20,000 vertices each, 5 runs each
+//   r_overlay_bench --n N --runs R
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <geos_c.h>
+
+#include "bench/topology/topo_bench.h"
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+#include "topology/r_PolyClip.h"
+#include "topology/r_VecTidy.h"
+#include "topology/r_nodesLinks.h"
+#include "geometry/r_trig.h"
+
+using namespace korvane;
+using kvbench::median;
+using kvbench::privateHome;
+using kvbench::timeMs;
+
+namespace {
+
+// A clockwise star of n vertices round (cx, cy), radii alternating r1 and r2,
+// turned by `turn` radians, closed.
+Txyvalues starOB(int n, double cx, double cy, double r1, double r2, double turn) {
+  Txyvalues r;
+  for (int k = 0; k < n; k++) {
+    const double a = turn - 2 * M_PI * k / n;
+    const double rad = k % 2 ? r2 : r1;
+    r.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
+  }
+  r.push_back(r.front());
+  if (getLineman().area(r) < 0) getUtil().reverse(r);
+  return r;
+}
+
+GEOSGeometry* polygonOB(GEOSContextHandle_t h, const Txyvalues& ring) {
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(ring.size()), 2);
+  for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
+  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+}
+
+double oursOB(const Txyvalues& a, const Txyvalues& b, char op) {
+  TTwoPolys tp;
+  tp.load(TpolyXyValues{a}, TpolyXyValues{b});
+  TpolyPolyXYvalues polys;
+  if (op == 'i') {
+    tp.intersection(polys);
+  } else {
+    TpolyXyValues u;
+    tp.Union(u);
+    polys.push_back(u);
+  }
+  double area = 0;
+  for (const TpolyXyValues& p : polys)
+    for (const Txyvalues& r : p) area += getLineman().area(r);
+  return area;
+}
+
+double polygonizeOB(const Txyvalues& a, const Txyvalues& b) {
+  const double tol = getTrig().equality;
+  TgobArray g;
+  g.add(o_line, a);
+  g.add(o_line, b);
+  g.updateBounds();
+  TvertexTidy vt;
+  vt.setg(&g);
+  TpolyXyValues lines;
+  vt.SaveAsLines(lines);
+  TlinksLite net;
+  net.MakeFromLines(lines);
+  net.DeleteDangles();
+  double area = 0;
+  for (Tgob* f : net.allPolys().a) area += getLineman().area(f->xy);
+  getTrig().equality = tol;
+  return area;
+}
+
+GEOSGeometry* linesOB(GEOSContextHandle_t h, const Txyvalues& a, const Txyvalues& b) {
+  GEOSGeometry* ls[2];
+  int k = 0;
+  for (const Txyvalues* r : {&a, &b}) {
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(r->size()), 2);
+    for (unsigned i = 0; i < r->size(); i++) GEOSCoordSeq_setXY_r(h, s, i, (*r)[i].x, (*r)[i].y);
+    ls[k++] = GEOSGeom_createLineString_r(h, s);
+  }
+  return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, ls, 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  privateHome();
+  int n = 20000, runs = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--n") == 0) n = std::max(8, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+  GEOSContextHandle_t h = GEOS_init_r();
+  const Txyvalues a = starOB(n, 0, 0, 1000, 900, 0);
+  const Txyvalues b = starOB(n, 3.7, 2.9, 1000, 900, 0.5 * 2 * M_PI / n);
+  GEOSGeometry* ga = polygonOB(h, a);
+  GEOSGeometry* gb = polygonOB(h, b);
+  GEOSGeometry* gl = linesOB(h, a, b);
+  double size = 0;
+  GEOSArea_r(h, ga, &size);
+  struct Tjob {
+    const char* ours;
+    const char* theirs;
+    std::function<double()> mine;
+    std::function<double()> peer;
+  };
+  const Tjob jobs[] = {
+      {"TTwoPolys load + intersection", "GEOSIntersection", [&] { return oursOB(a, b, 'i'); },
+       [&] {
+         GEOSGeometry* x = GEOSIntersection_r(h, ga, gb);
+         double v = 0;
+         GEOSArea_r(h, x, &v);
+         GEOSGeom_destroy_r(h, x);
+         return v;
+       }},
+      {"TTwoPolys load + Union", "GEOSUnion", [&] { return oursOB(a, b, 'u'); },
+       [&] {
+         GEOSGeometry* x = GEOSUnion_r(h, ga, gb);
+         double v = 0;
+         GEOSArea_r(h, x, &v);
+         GEOSGeom_destroy_r(h, x);
+         return v;
+       }},
+      {"tidy + network + allPolys", "GEOSNode + GEOSPolygonize", [&] { return polygonizeOB(a, b); },
+       [&] {
+         GEOSGeometry* noded = GEOSNode_r(h, gl);
+         const GEOSGeometry* parts[] = {noded};
+         GEOSGeometry* x = GEOSPolygonize_r(h, parts, 1);
+         double v = 0;
+         GEOSArea_r(h, x, &v);
+         GEOSGeom_destroy_r(h, x);
+         GEOSGeom_destroy_r(h, noded);
+         return v;
+       }},
+  };
+  std::printf("two stars of %d vertices, %d runs each (medians)\n", n, runs);
+  int failed = 0;
+  for (const Tjob& j : jobs) {
+    const double got = j.mine(), want = j.peer();
+    if (!(std::fabs(got - want) <= 1e-6 * size)) {
+      std::printf("FAILED %s: area %.6f against GEOS %.6f\n", j.ours, got, want);
+      failed++;
+      continue;
+    }
+    std::vector<double> ours, theirs;
+    for (int r = 0; r < runs; r++) {
+      ours.push_back(timeMs([&] { j.mine(); }));
+      theirs.push_back(timeMs([&] { j.peer(); }));
+    }
+    const double x = median(ours), y = median(theirs);
+    std::printf("%-30s %10.1f ms   %-26s %10.1f ms   ratio %.2f (area %.3f)\n", j.ours, x, j.theirs,
+                y, x / y, got);
+  }
+  GEOSGeom_destroy_r(h, gl);
+  GEOSGeom_destroy_r(h, ga);
+  GEOSGeom_destroy_r(h, gb);
+  GEOS_finish_r(h);
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,427 @@
+// Noding helpers: segmentsMeet, nodingTolerance, TsegGridNO and interiorPoint.
+#include "topology/r_noding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace korvane::topo {
+
+namespace {
+
+double crossNO(const xyrec& o, const xyrec& a, const xyrec& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Distance from p to segment a-b and the position of its foot (clamped).
+double toSegmentNO(const xyrec& p, const xyrec& a, const xyrec& b, double& t) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double l2 = dx * dx + dy * dy;
+  t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// A position along a segment of length len: within tol of an end becomes the end.
+double snapEndNO(double t, double len, double tol) {
+  if (t * len <= tol) return 0;
+  if ((1 - t) * len <= tol) return 1;
+  return t;
+}
+
+} // namespace
+
+int32_t segmentsMeet(const xyrec& p1, const xyrec& p2, const xyrec& p3, const xyrec& p4, double tol,
+                     TmeetNO out[2]) {
+  if (std::max(p1.x, p2.x) + tol < std::min(p3.x, p4.x) ||
+      std::max(p3.x, p4.x) + tol < std::min(p1.x, p2.x) ||
+      std::max(p1.y, p2.y) + tol < std::min(p3.y, p4.y) ||
+      std::max(p3.y, p4.y) + tol < std::min(p1.y, p2.y))
+    return 0;
+  const double la2 = (p2.x - p1.x) * (p2.x - p1.x) + (p2.y - p1.y) * (p2.y - p1.y);
+  const double lb2 = (p4.x - p3.x) * (p4.x - p3.x) + (p4.y - p3.y) * (p4.y - p3.y);
+  if (!(la2 > tol * tol) || !(lb2 > tol * tol)) return 0;
+  // Both ends of one segment well to one side of the other's line: they
+  // cannot meet (the common case, decided without a square root).
+  {
+    const double o1 = crossNO(p1, p2, p3), o2 = crossNO(p1, p2, p4);
+    const double lim = tol * tol * la2 * 4;
+    if (((o1 > 0 && o2 > 0) || (o1 < 0 && o2 < 0)) && o1 * o1 > lim && o2 * o2 > lim) return 0;
+    const double o3 = crossNO(p3, p4, p1), o4 = crossNO(p3, p4, p2);
+    const double limb = tol * tol * lb2 * 4;
+    if (((o3 > 0 && o4 > 0) || (o3 < 0 && o4 < 0)) && o3 * o3 > limb && o4 * o4 > limb) return 0;
+  }
+  const double la = std::sqrt(la2), lb = std::sqrt(lb2);
+  int32_t n = 0;
+  auto add = [&](double ta, double tb, const xyrec& p) {
+    for (int32_t k = 0; k < n; k++)
+      if (std::fabs(out[k].x - p.x) <= tol && std::fabs(out[k].y - p.y) <= tol) return;
+    if (n < 2) out[n++] = {ta, tb, p.x, p.y};
+  };
+  double t = 0;
+  // Ends of b on a, then ends of a on b.
+  if (toSegmentNO(p3, p1, p2, t) <= tol) add(snapEndNO(t, la, tol), 0, p3);
+  if (toSegmentNO(p4, p1, p2, t) <= tol) add(snapEndNO(t, la, tol), 1, p4);
+  if (toSegmentNO(p1, p3, p4, t) <= tol) add(0, snapEndNO(t, lb, tol), p1);
+  if (toSegmentNO(p2, p3, p4, t) <= tol) add(1, snapEndNO(t, lb, tol), p2);
+  if (n > 0) return n;
+  const double o1 = crossNO(p1, p2, p3), o2 = crossNO(p1, p2, p4);
+  const double o3 = crossNO(p3, p4, p1), o4 = crossNO(p3, p4, p2);
+  if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0))) return 0;
+  if (!((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0))) return 0;
+  const double ta = o3 / (o3 - o4), tb = o1 / (o1 - o2);
+  // The point from the shorter segment's own ends, the better conditioned.
+  xyrec p;
+  if (la <= lb)
+    p = {p1.x + ta * (p2.x - p1.x), p1.y + ta * (p2.y - p1.y)};
+  else
+    p = {p3.x + tb * (p4.x - p3.x), p3.y + tb * (p4.y - p3.y)};
+  out[0] = {ta, tb, p.x, p.y};
+  return 1;
+}
+
+double nodingTolerance(double x1, double y1, double x2, double y2) {
+  const double ext = std::max(x2 - x1, y2 - y1);
+  const double mag = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)});
+  double tol = std::max(ext * 1e-9, mag * 1e-14);
+  if (!(tol > 0) || !std::isfinite(tol)) tol = 1e-12;
+  return tol;
+}
+
+// ---------------------------------------------------------------------------
+void TsegGridNO::range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2, int64_t& r2) const {
+  auto cl = [](double v, int64_t hi) {
+    if (!(v >= 0)) return int64_t(0);
+    if (v >= double(hi)) return hi - 1;
+    return int64_t(v);
+  };
+  c1 = cl((b[0] - fx1) / fcw, fcols);
+  c2 = cl((b[2] - fx1) / fcw, fcols);
+  r1 = cl((b[1] - fy1) / fch, frows);
+  r2 = cl((b[3] - fy1) / fch, frows);
+}
+
+template <class F> void TsegGridNO::cellsOf(size_t i, F&& f) const {
+  const double* b = &(*fboxes)[4 * i];
+  int64_t c1, r1, c2, r2;
+  range(b, c1, r1, c2, r2);
+  const bool lines =
+      fends && !(c1 == c2) && !(r1 == r2) && (*fends)[2 * i].x != (*fends)[2 * i + 1].x;
+  if (!lines) {
+    for (int64_t r = r1; r <= r2; r++)
+      for (int64_t c = c1; c <= c2; c++) f(size_t(r * fcols + c));
+    return;
+  }
+  // Column by column, the rows the widened line spans there.
+  const xyrec &p = (*fends)[2 * i], &q = (*fends)[2 * i + 1];
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  for (int64_t c = c1; c <= c2; c++) {
+    // The stretch of the segment over this column (a column the box reaches
+    // only by its margin takes the nearer end).
+    const double lo = std::min(p.x, q.x), hi = std::max(p.x, q.x);
+    const double xa = std::clamp(fx1 + double(c) * fcw, lo, hi);
+    const double xb = std::clamp(fx1 + double(c + 1) * fcw, lo, hi);
+    double ya = p.y + (xa - p.x) * dy / dx, yb = p.y + (xb - p.x) * dy / dx;
+    if (ya > yb) std::swap(ya, yb);
+    // The margin across a slanting line is wider in y by the slope.
+    const double m = fmargin * (1 + std::fabs(dy / dx));
+    const double cb[4] = {xa, ya - m, xb, yb + m};
+    int64_t cc1, rr1, cc2, rr2;
+    range(cb, cc1, rr1, cc2, rr2);
+    rr1 = std::max(rr1, r1);
+    rr2 = std::min(rr2, r2);
+    for (int64_t r = rr1; r <= rr2; r++) f(size_t(r * fcols + c));
+  }
+}
+
+void TsegGridNO::buildSegments(const std::vector<double>& boxes, const std::vector<xyrec>& ends,
+                               size_t count, double margin) {
+  fends = &ends;
+  fmargin = margin;
+  build(boxes, count);
+}
+
+void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
+  fboxes = &boxes;
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  double sumw = 0, sumh = 0, suml = 0;
+  for (size_t i = 0; i < count; i++) {
+    const double* b = &boxes[4 * i];
+    if (!(b[0] <= b[2])) continue;
+    x1 = std::min(x1, b[0]);
+    y1 = std::min(y1, b[1]);
+    x2 = std::max(x2, b[2]);
+    y2 = std::max(y2, b[3]);
+    sumw += b[2] - b[0];
+    sumh += b[3] - b[1];
+    suml += std::hypot(b[2] - b[0], b[3] - b[1]);
+  }
+  fx1 = std::isfinite(x1) ? x1 : 0;
+  fy1 = std::isfinite(y1) ? y1 : 0;
+  const double w = std::isfinite(x2 - x1) ? x2 - x1 : 0, h = std::isfinite(y2 - y1) ? y2 - y1 : 0;
+  const double n = double(std::max<size_t>(count, 1));
+  double aw, ah;
+  if (fends) {
+    // Lines: cells a fraction of the average length, some 4 per segment in all.
+    const double cell = std::max(suml / n / 8, std::sqrt(std::max(w * h, 1e-300) / (4 * n)));
+    aw = ah = cell;
+  } else {
+    // Boxes: cells about the size of an average box, at most a few per box.
+    aw = std::max(sumw / n, w / std::sqrt(4 * n));
+    ah = std::max(sumh / n, h / std::sqrt(4 * n));
+  }
+  fcols = w > 0 && aw > 0 ? int64_t(std::clamp(w / aw, 1.0, 4096.0)) : 1;
+  frows = h > 0 && ah > 0 ? int64_t(std::clamp(h / ah, 1.0, 4096.0)) : 1;
+  fcw = w > 0 ? w / double(fcols) : 1;
+  fch = h > 0 ? h / double(frows) : 1;
+  const size_t cells = size_t(fcols * frows);
+  fstart.assign(cells + 1, 0);
+  for (size_t i = 0; i < count; i++)
+    if (boxes[4 * i] <= boxes[4 * i + 2]) cellsOf(i, [&](size_t cell) { fstart[cell + 1]++; });
+  for (size_t c = 0; c < cells; c++) fstart[c + 1] += fstart[c];
+  fitems.assign(size_t(fstart[cells]), 0);
+  std::vector<int32_t> fill(fstart.begin(), fstart.end() - 1);
+  for (size_t i = 0; i < count; i++)
+    if (boxes[4 * i] <= boxes[4 * i + 2])
+      cellsOf(i, [&](size_t cell) { fitems[size_t(fill[cell]++)] = int32_t(i); });
+  fseen.assign(count, 0);
+  fstamp = 0;
+}
+
+void TsegGridNO::near(size_t i, std::vector<int32_t>& out) {
+  out.clear();
+  if (++fstamp == 0) {
+    std::fill(fseen.begin(), fseen.end(), 0);
+    fstamp = 1;
+  }
+  const std::vector<double>& bx = *fboxes;
+  const double* b = &bx[4 * i];
+  fseen[i] = fstamp;
+  if (!(b[0] <= b[2])) return;
+  cellsOf(i, [&](size_t cell) {
+    for (int32_t k = fstart[cell]; k < fstart[cell + 1]; k++) {
+      const int32_t j = fitems[size_t(k)];
+      if (fseen[size_t(j)] == fstamp) continue;
+      fseen[size_t(j)] = fstamp;
+      const double* o = &bx[4 * size_t(j)];
+      if (o[0] <= b[2] && b[0] <= o[2] && o[1] <= b[3] && b[1] <= o[3]) out.push_back(j);
+    }
+  });
+}
+
+void TsegGridNO::query(const double* b, std::vector<int32_t>& out) {
+  out.clear();
+  if (fstart.empty()) return;
+  if (++fstamp == 0) {
+    std::fill(fseen.begin(), fseen.end(), 0);
+    fstamp = 1;
+  }
+  const std::vector<double>& bx = *fboxes;
+  int64_t c1, r1, c2, r2;
+  range(b, c1, r1, c2, r2);
+  for (int64_t r = r1; r <= r2; r++)
+    for (int64_t c = c1; c <= c2; c++) {
+      const size_t cell = size_t(r * fcols + c);
+      for (int32_t k = fstart[cell]; k < fstart[cell + 1]; k++) {
+        const int32_t j = fitems[size_t(k)];
+        if (fseen[size_t(j)] == fstamp) continue;
+        fseen[size_t(j)] = fstamp;
+        const double* o = &bx[4 * size_t(j)];
+        if (o[0] <= b[2] && b[0] <= o[2] && o[1] <= b[3] && b[1] <= o[3]) out.push_back(j);
+      }
+    }
+}
+
+void TsegGridNO::rowFrom(double x, double y, std::vector<int32_t>& out) {
+  out.clear();
+  if (fstart.empty()) return;
+  if (++fstamp == 0) {
+    std::fill(fseen.begin(), fseen.end(), 0);
+    fstamp = 1;
+  }
+  const double b[4] = {x, y, x, y};
+  int64_t c1, r1, c2, r2;
+  range(b, c1, r1, c2, r2);
+  for (int64_t c = c1; c < fcols; c++) {
+    const size_t cell = size_t(r1 * fcols + c);
+    for (int32_t k = fstart[cell]; k < fstart[cell + 1]; k++) {
+      const int32_t j = fitems[size_t(k)];
+      if (fseen[size_t(j)] == fstamp) continue;
+      fseen[size_t(j)] = fstamp;
+      out.push_back(j);
+    }
+  }
+}
+
+TringIndexNO::TringIndexNO(const TpolyXyValues& rings) {
+  fodd.assign(rings.size(), 0);
+  for (size_t ri = 0; ri < rings.size(); ri++)
+    for (size_t i = 0; i + 1 < rings[ri].size(); i++) {
+      const Txyvalues& r = rings[ri];
+      fa.push_back(r[i]);
+      fb.push_back(r[i + 1]);
+      fring.push_back(int32_t(ri));
+      fboxes.insert(fboxes.end(), {std::min(r[i].x, r[i + 1].x), std::min(r[i].y, r[i + 1].y),
+                                   std::max(r[i].x, r[i + 1].x), std::max(r[i].y, r[i + 1].y)});
+    }
+  fgrid.build(fboxes, fa.size());
+}
+
+bool TringIndexNO::inside(double x, double y) {
+  // Cells of the row right of the point, then the rest of the row's cells
+  // are left of it: edges reaching right of x are all in cells from x's on.
+  fgrid.rowFrom(x, y, fout);
+  fhit.clear();
+  for (int32_t k : fout) {
+    const xyrec &a = fa[size_t(k)], &b = fb[size_t(k)];
+    if ((a.y > y) == (b.y > y)) continue;
+    const double cx = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+    if (!(cx > x)) continue;
+    const size_t r = size_t(fring[size_t(k)]);
+    if (!fodd[r]) fhit.push_back(int32_t(r));
+    fodd[r] ^= 2; // 2: crossed an odd number of times; 4: listed in fhit
+    fodd[r] |= 4;
+  }
+  bool in = false, inHole = false;
+  for (int32_t r : fhit) {
+    const bool odd = (fodd[size_t(r)] & 2) != 0;
+    if (r == 0)
+      in = odd;
+    else if (odd)
+      inHole = true;
+    fodd[size_t(r)] = 0;
+  }
+  return in && !inHole;
+}
+
+bool TringIndexNO::near(double x, double y, double d) {
+  const double box[4] = {x - d, y - d, x + d, y + d};
+  fgrid.query(box, fout);
+  const xyrec p{x, y};
+  for (int32_t k : fout) {
+    double t = 0;
+    if (toSegmentNO(p, fa[size_t(k)], fb[size_t(k)], t) <= d) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+
+// The widest stretch inside the polygon along the horizontal line at y: its
+// width (0 when none) and ends.
+double widestAtNO(const TpolyXyValues& poly, double y, double& lo, double& hi) {
+  std::vector<double> xs;
+  for (const Txyvalues& r : poly)
+    for (size_t i = 0; i + 1 < r.size(); i++) {
+      const xyrec &a = r[i], &b = r[i + 1];
+      if ((a.y > y) == (b.y > y)) continue;
+      xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+    }
+  std::sort(xs.begin(), xs.end());
+  double best = 0;
+  for (size_t k = 0; k + 1 < xs.size(); k += 2)
+    if (xs[k + 1] - xs[k] > best) {
+      best = xs[k + 1] - xs[k];
+      lo = xs[k];
+      hi = xs[k + 1];
+    }
+  return best;
+}
+
+} // namespace
+
+bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
+                   const std::function<bool(double, double)>& acceptable) {
+  std::vector<double> ys;
+  for (const Txyvalues& r : poly)
+    for (const xyrec& p : r) ys.push_back(p.y);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  if (ys.size() < 2) return false;
+  // Gaps between vertex heights: the one across the middle and the widest few.
+  const double midY = (ys.front() + ys.back()) / 2;
+  std::vector<std::pair<double, size_t>> gaps;
+  for (size_t k = 0; k + 1 < ys.size(); k++) gaps.push_back({ys[k + 1] - ys[k], k});
+  const size_t keep = std::min<size_t>(gaps.size(), 6);
+  std::partial_sort(gaps.begin(), gaps.begin() + long(keep), gaps.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<size_t> tries;
+  const size_t across = size_t(std::upper_bound(ys.begin(), ys.end(), midY) - ys.begin());
+  if (across > 0 && across < ys.size()) tries.push_back(across - 1);
+  for (size_t k = 0; k < keep; k++) tries.push_back(gaps[k].second);
+  struct Tspan {
+    double w, lo, hi, y;
+  };
+  std::vector<Tspan> spans;
+  for (size_t k : tries) {
+    const double yy = (ys[k] + ys[k + 1]) / 2;
+    if (!(yy > ys[k] && yy < ys[k + 1])) continue;
+    double lo = 0, hi = 0;
+    const double w = widestAtNO(poly, yy, lo, hi);
+    if (w > 0) spans.push_back({w, lo, hi, yy});
+  }
+  if (spans.empty()) return false;
+  // The widest first; a height near the middle wins a tie.
+  std::stable_sort(spans.begin(), spans.end(),
+                   [](const Tspan& a, const Tspan& b) { return a.w > b.w * 1.0000001; });
+  x = (spans[0].lo + spans[0].hi) / 2;
+  y = spans[0].y;
+  if (!acceptable) return true;
+  static constexpr double along[] = {0.5, 0.3, 0.7, 0.15, 0.85, 0.4, 0.6, 0.05, 0.95};
+  for (const Tspan& s : spans)
+    for (double f : along) {
+      const double px = s.lo + f * (s.hi - s.lo);
+      if (px > s.lo && px < s.hi && acceptable(px, s.y)) {
+        x = px;
+        y = s.y;
+        return true;
+      }
+    }
+  return true;
+}
+
+double distanceToRings(const TpolyXyValues& rings, double x, double y) {
+  double best = INFINITY;
+  const xyrec p{x, y};
+  for (const Txyvalues& r : rings)
+    for (size_t i = 0; i + 1 < r.size(); i++) {
+      const xyrec &a = r[i], &b = r[i + 1];
+      if (std::min(a.x, b.x) - best > x || std::max(a.x, b.x) + best < x ||
+          std::min(a.y, b.y) - best > y || std::max(a.y, b.y) + best < y)
+        continue;
+      double t = 0;
+      best = std::min(best, toSegmentNO(p, a, b, t));
+    }
+  return best;
+}
+
+std::vector<Txyvalues> splitPinches(const Txyvalues& ring) {
+  std::vector<Txyvalues> loops;
+  if (ring.size() < 4 || !(ring.front() == ring.back())) {
+    loops.push_back(ring);
+    return loops;
+  }
+  std::map<std::pair<double, double>, size_t> at; // point -> place in the path
+  Txyvalues path;
+  for (size_t i = 0; i + 1 < ring.size(); i++) {
+    const xyrec& q = ring[i];
+    auto it = at.find({q.x, q.y});
+    if (it == at.end()) {
+      at[{q.x, q.y}] = path.size();
+      path.push_back(q);
+      continue;
+    }
+    const size_t j = it->second;
+    Txyvalues loop(path.begin() + long(j), path.end());
+    loop.push_back(q);
+    if (loop.size() >= 4) loops.push_back(std::move(loop));
+    for (size_t k = j + 1; k < path.size(); k++) at.erase({path[k].x, path[k].y});
+    path.resize(j + 1);
+  }
+  path.push_back(path.front());
+  if (path.size() >= 4) loops.insert(loops.begin(), std::move(path));
+  return loops;
+}
+
+} // namespace korvane::topo

@@ -1,0 +1,116 @@
+#pragma once
+// Noding shared by the vertex tidy and the line network: where two straight
+// segments meet, judged with one absolute tolerance in world units (never a
+// fraction of a segment's length), a uniform grid of segment boxes that gives
+// each segment the others near it, a point strictly inside a polygon, and the
+// absolute tolerance that goes with a drawing's extent. Not part of the
+// subsystem's interface.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "foundation/r_types.h"
+
+namespace korvane {
+class TlinksLite;
+}
+
+namespace korvane::topo {
+
+// One place where two segments meet: the position along each (0 start .. 1
+// end; an end within the tolerance is exactly 0 or 1) and the point.
+struct TmeetNO {
+  double ta = 0, tb = 0;
+  double x = 0, y = 0;
+};
+
+// Segment a (p1-p2) against segment b (p3-p4): 0, 1 or 2 meeting places.
+// An end of either within tol of the other segment meets it at that end (a
+// collinear overlap gives its two ends); otherwise a proper crossing gives
+// its point. Segments shorter than tol meet nothing.
+int32_t segmentsMeet(const xyrec& p1, const xyrec& p2, const xyrec& p3, const xyrec& p4, double tol,
+                     TmeetNO out[2]);
+
+// The absolute tolerance of noding for an extent of this size and these
+// coordinates: a few steps of the coordinate grid, never below what doubles
+// of that magnitude can tell apart.
+double nodingTolerance(double x1, double y1, double x2, double y2);
+
+// A uniform grid over segment boxes: each box goes into the cells it covers.
+class TsegGridNO {
+public:
+  // Boxes as minx, miny, maxx, maxy, each already grown by any tolerance.
+  void build(const std::vector<double>& boxes, size_t count);
+  // Straight segments (ends[2i], ends[2i+1]) with their boxes: each goes only
+  // into the cells its line, widened by margin, passes through, on cells
+  // small beside the segments, so that long slanting segments meet few others.
+  void buildSegments(const std::vector<double>& boxes, const std::vector<xyrec>& ends, size_t count,
+                     double margin);
+  // The indices of the boxes whose cells meet box i's and whose box meets
+  // it, each once, excluding i itself.
+  void near(size_t i, std::vector<int32_t>& out);
+  // The indices of the boxes meeting the box (minx, miny, maxx, maxy), each once.
+  void query(const double* box, std::vector<int32_t>& out);
+  // The indices of the boxes in the cells of the row holding y from x's
+  // column to the right edge, each once (a superset of those a ray from
+  // (x, y) towards +x meets).
+  void rowFrom(double x, double y, std::vector<int32_t>& out);
+
+private:
+  void range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2, int64_t& r2) const;
+  // Calls f(cell) for each cell of item i (its box's cells, or its line's).
+  template <class F> void cellsOf(size_t i, F&& f) const;
+  const std::vector<double>* fboxes = nullptr;
+  const std::vector<xyrec>* fends = nullptr;
+  double fmargin = 0;
+  double fx1 = 0, fy1 = 0, fcw = 1, fch = 1;
+  int64_t fcols = 1, frows = 1;
+  std::vector<int32_t> fstart; // per cell: first entry in fitems; size cells + 1
+  std::vector<int32_t> fitems;
+  std::vector<uint32_t> fseen;
+  uint32_t fstamp = 0;
+};
+
+// The rings of a polygon indexed for many questions: whether a point lies
+// inside and whether any edge passes near it.
+class TringIndexNO {
+public:
+  explicit TringIndexNO(const TpolyXyValues& rings);
+  // Inside the first ring and outside every other, as the line engine's
+  // polygon test reads rings; a point on an edge may read either way.
+  bool inside(double x, double y);
+  // Whether some edge passes within d of the point.
+  bool near(double x, double y, double d);
+
+private:
+  std::vector<xyrec> fa, fb;  // the edges' ends
+  std::vector<int32_t> fring; // the ring of each edge
+  std::vector<uint8_t> fodd;  // per ring: crossings so far odd (a query's scratch)
+  std::vector<int32_t> fhit;  // rings crossed by a query
+  std::vector<double> fboxes;
+  TsegGridNO fgrid;
+  std::vector<int32_t> fout;
+};
+
+// A point strictly inside the polygon (outer ring then holes): the middle of
+// the widest stretch inside it along a horizontal line between vertex
+// heights. With `acceptable`, the first point along the widest stretches that
+// it accepts (else the middle of the widest). False when the polygon has no area.
+bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
+                   const std::function<bool(double, double)>& acceptable = {});
+// The distance from the point to the nearest segment of the rings.
+double distanceToRings(const TpolyXyValues& rings, double x, double y);
+
+// The polygons bounded by the links with a `way` (per link: 1 the wanted
+// side is its right, -1 its left, 0 not a boundary): each ring walked with
+// the wanted side on the right, turning at each node by the sharpest right
+// turn as the trace does; a ring touching itself is cut into simple loops;
+// clockwise loops are outer rings, each anticlockwise one a hole of the
+// smallest outer ring round it. Renumbers the links' index.
+TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& way);
+
+// The ring cut at every point it passes twice into loops that pass no point
+// twice, the one through the ring's first point first.
+std::vector<Txyvalues> splitPinches(const Txyvalues& ring);
+
+} // namespace korvane::topo
