@@ -192,7 +192,12 @@ static TtoWGS84* shiftFor(const TlatLong& ll) {
 
 void TlatLong::getXY(double Long, double lat, double& x, double& y) {
   try {
-    if (TtoWGS84* w = shiftFor(*this)) w->reverseTransformDegrees(Long, lat);
+    if (TtoWGS84* w = shiftFor(*this)) {
+      // The shift works on the ellipsoid and would fold a latitude beyond a
+      // pole into a real point; such a point is refused as without a shift.
+      if (!(lat >= -90 && lat <= 90)) return;
+      w->reverseTransformDegrees(Long, lat);
+    }
     const Tprojection* p = projectionLine();
     if (p && p->ops->xy) p->ops->xy(*this, fcode, Long, lat, x, y);
   } catch (const std::exception& e) {

@@ -213,6 +213,8 @@ bool Tepsg2::getXY(double Long, double lat, double& x, double& y) {
   if (fcode <= 0) return false;
   const Tprojection* p = projectionLine();
   if (!p || !p->ops->epsgXY) return false;
+  // A latitude beyond a pole has no point (the shift would fold it into one).
+  if (!(lat >= -90 && lat <= 90)) return false;
   if (!p->ops->epsgOwnShift) w->reverseTransformDegrees(Long, lat);
   p->ops->epsgXY(*this, Long, lat, x, y);
   return true;
