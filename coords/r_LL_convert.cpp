@@ -97,6 +97,7 @@ void TlatLong2::setEpsg(int32_t code) {
     return;
   }
   fEpsgCode = code;
+  fshiftNote.clear();
   if (code <= 0) return;
   if (!pp) pp = std::make_unique<TProjParams>(false);
   pp->projection = p_epsg;
@@ -105,12 +106,20 @@ void TlatLong2::setEpsg(int32_t code) {
     seterr("EPSG:" + std::to_string(code) + " cannot be converted: " +
            (e.unsupportedName.empty() ? std::string("no such coordinate system")
                                       : "projection not supported: " + e.unsupportedName));
+  else if (!e.noShiftReason.empty()) {
+    fshiftNote = "EPSG:" + std::to_string(code) +
+                 " converts without a datum shift: the transformation to WGS 84 is not a "
+                 "Helmert and is not applied: " +
+                 e.noShiftReason;
+    seterr(fshiftNote);
+  }
   ll->setP(*pp);
   fProjType = p_epsg;
 }
 
 void TlatLong2::setProj(int32_t code) {
   fProjType = code;
+  fshiftNote.clear();
   ll->setcode(code);
   int32_t e = -2;
   switch (code) {
