@@ -1,7 +1,8 @@
 // Every projected system of epsg.db that the converter accepts, judged by
 // PROJ: first the projection as PROJ defines the EPSG code, with the datum
-// shift of our database on both sides, at a few points inside PROJ's area of
-// use (forward and inverse agree to 1 mm, or the code is refused as
+// shift the converter takes at each point on both sides, at a few points
+// inside PROJ's area of use (forward and inverse agree to 1 mm in the
+// system's unit, or the code is refused as
 // unsupported); then the whole conversion from WGS 84 against PROJ's own
 // default transformation, on a grid over the code's area of use.
 #include <algorithm>
