@@ -61,7 +61,10 @@ bool splitMifPrefix(const std::string& line, int32_t& mif, std::string& rest) {
   if (line.empty() || line.front() != '(') return false;
   const size_t close = line.find(')');
   if (close == std::string::npos) return false;
-  mif = static_cast<int32_t>(coords_text::leadingNumber(line.substr(1, close - 1)));
+  // A number outside the range of a MapInfo datum number is not one.
+  const double n = coords_text::leadingNumber(line.substr(1, close - 1));
+  if (!(n >= INT32_MIN && n <= INT32_MAX)) return false;
+  mif = static_cast<int32_t>(n);
   rest = line.substr(close + 1);
   return true;
 }
@@ -218,7 +221,17 @@ Tdatums::Tdatums() : TzqObject("datumMan") {
   if (osExists()) {
     TStrings custom;
     readCustom(os.configdir() + "custom datums.txt", custom);
-    for (auto& line : custom) rows.push_back(Row{line, 0});
+    for (auto& line : custom) {
+      int32_t mif = 0;
+      std::string rest;
+      if (line.front() == '(' && line.find(')') != std::string::npos &&
+          !splitMifPrefix(line, mif, rest)) {
+        seterr("custom datum line refused, its number in brackets is out of range: " + line);
+        log(err());
+        continue;
+      }
+      rows.push_back(Row{line, 0});
+    }
     for (int i = 0; i < kEllipsoidCount; ++i) ellipsoids.emplace_back(kEllipsoids[i]);
     readCustom(os.configdir() + "custom ellipsoids.txt", ellipsoids);
   } else {

@@ -122,9 +122,31 @@ public:
   TdatumParam p;       // the local datum (ppm as a plain fraction)
   TdatumParam wgs84;   // WGS 84 ellipsoid
 
+  // One of several shifts of a datum, for the points of its area of use.
+  struct Tarea {
+    double west = 0, south = 0, east = 0, north = 0; // degrees; west > east across 180
+    double accuracy = -1;                            // metres; negative when unknown
+    bool offshore = false;                           // an offshore area
+    bool param3 = false;
+    double dx = 0, dy = 0, dz = 0, rx = 0, ry = 0, rz = 0, ppm = 0; // as in p
+    bool contains(double Long, double lat) const;
+  };
+  // Where a datum has several shifts, each with its area: a point takes the
+  // most accurate one whose area holds it (of equally accurate ones the one
+  // whose area lies inside the other's; an offshore one only when it is the
+  // first to hold the point), the first such when no accuracy is known; a
+  // point in none of the areas takes `p`'s shift. The areas are in the order
+  // of preference for the code's whole area.
+  std::vector<Tarea> areas;
+
   // Local ellipsoid (a metres, inverse flattening) and the clause "dx,dy,dz[,rx,ry,rz,ppm]"
-  // with rotations in arc-seconds and the scale in parts per million.
+  // with rotations in arc-seconds and the scale in parts per million; no areas.
   void loadTowgs(double a, double flattening, const std::string& def);
+  // Adds a shift with its area from "west,south,east,north,accuracy,offshore,
+  // dx,dy,dz,rx,ry,rz,ppm" (the units of loadTowgs); false for another form.
+  bool addArea(const std::string& def);
+  // `p` with the shift that applies at a point (radians).
+  TdatumParam shiftAt(double Long, double lat) const;
   void transform(double& Long, double& lat) const; // local -> WGS 84, radians
   void transformDegrees(double& Long, double& lat) const;
   void reverseTransform(double& Long, double& lat) const; // WGS 84 -> local, radians
@@ -230,6 +252,12 @@ public:
   double scaling = 1.0;
   std::string datumName;  // table name, "epsg,a,rf,k" or "name=definition"
   std::string towgs84str; // seven shift values from the EPSG database
+  // The database's shifts by area of use ("towgs84area" values, one a line);
+  // empty when the datum has one shift.
+  std::string towgs84areas;
+  // Metres in one grid unit of an EPSG system (0.3048 for the international
+  // foot); the projection works in metres and the grid values are in this unit.
+  double gridUnit = 1;
   bool singleParallel = false;
   bool southPositive = false;
   int32_t projection = 0; // projection type code
@@ -287,6 +315,10 @@ public:
   // different codes never share one; it applies while epsgCode is fshiftCode.
   std::unique_ptr<TtoWGS84> fshift;
   int32_t fshiftCode = 0; // the code fshift was loaded for; 0 none
+  double funit = 1;       // metres in a grid unit of the EPSG system funitCode
+  int32_t funitCode = 0;  // the code funit was read for
+  // Metres in a grid unit: the EPSG system's unit while it is the engine's code.
+  double gridUnit() const { return epsgCode > 0 && epsgCode == funitCode ? funit : 1; }
 
   int32_t projection() const { return fcode; }
   void setcode(int32_t code);
@@ -360,6 +392,10 @@ public:
   std::unique_ptr<TliteDB> db;
   bool includeUK = false; // read 27700 from the database, not as the built-in grid
   std::string unsupportedName;
+  // Why the code last read converts without a datum shift although a
+  // transformation to WGS 84 is known (one we cannot apply: a grid, offsets);
+  // empty when it has a shift or none is known.
+  std::string noShiftReason;
 
   bool getPP(TProjParams& p, int32_t code);
   bool getPP(TProjParams& p, const std::string& projName, const TStrings& list);
@@ -368,10 +404,14 @@ public:
   bool getXY(double Long, double lat, double& x, double& y);
   bool getLL(double x, double y, double& Long, double& lat);
   std::string EPSGname(int32_t code);
+  // The note for a chooser on a code's datum shift: "" when it has one or
+  // none is known, else that its transformation cannot be applied and why.
+  std::string datumShiftNote(int32_t code);
   bool codeExists(int32_t code);
   bool supported(int32_t code);
   bool supported(const std::string& projName);
-  void setCode(double a, double flattening, int32_t code, const std::string& towgs84);
+  void setCode(double a, double flattening, int32_t code, const std::string& towgs84,
+               const std::string& areas = "");
   static int32_t projCode(const std::string& projName);
   // Parses WKT into key=value lines; returns "unknown".
   static std::string WKTtoList(const std::string& wkt, TStrings& list);
@@ -457,8 +497,12 @@ public:
   Tepsg2& getEpsg();
   int32_t projType() const { return fProjType; }
   int32_t epsgcode() const { return fEpsgCode; }
+  // An EPSG code: the built-in system of that code where there is one, else
+  // the database's definition. A code that converts without its datum shift
+  // says so in err() and shiftNote().
   void setEpsg(int32_t code);
   void setProj(int32_t code);
+  const std::string& shiftNote() const { return fshiftNote; }
   void getXY(double Long, double lat, double& x, double& y);
   bool getLL(double x, double y, double& Long, double& lat);
   bool validLL(double Long, double lat);
@@ -466,6 +510,7 @@ public:
   double TrueNorthBearing(double x, double y);
 
 private:
+  std::string fshiftNote;
   bool fallbackXY(int32_t code, double Long, double lat, double& x, double& y);
   bool fallbackLL(int32_t code, double x, double y, double& Long, double& lat);
 };

@@ -1,5 +1,6 @@
 // The coordinate converter TlatLong2 and the unit's shared objects (projMan,
 // LL2 and their freeing together with datumMan and ostn).
+#include <cmath>
 #include <string>
 
 #include "coords/r_LL.h"
@@ -30,6 +31,7 @@ void freeCoordinates() {
 
 namespace {
 constexpr double kConvertRadToDeg = 57.29577951308232;
+constexpr double kMercatorLimit = 85.0511287798066; // degrees
 bool isWorld(int32_t c) {
   return c == 64 || c == 69 || c == p_latlong_wgs84 || (c >= 3001 && c <= 3008);
 }
@@ -97,6 +99,7 @@ void TlatLong2::setEpsg(int32_t code) {
     return;
   }
   fEpsgCode = code;
+  fshiftNote.clear();
   if (code <= 0) return;
   if (!pp) pp = std::make_unique<TProjParams>(false);
   pp->projection = p_epsg;
@@ -105,12 +108,20 @@ void TlatLong2::setEpsg(int32_t code) {
     seterr("EPSG:" + std::to_string(code) + " cannot be converted: " +
            (e.unsupportedName.empty() ? std::string("no such coordinate system")
                                       : "projection not supported: " + e.unsupportedName));
+  else if (!e.noShiftReason.empty()) {
+    fshiftNote = "EPSG:" + std::to_string(code) +
+                 " converts without a datum shift: the transformation to WGS 84 is not a "
+                 "Helmert and is not applied: " +
+                 e.noShiftReason;
+    seterr(fshiftNote);
+  }
   ll->setP(*pp);
   fProjType = p_epsg;
 }
 
 void TlatLong2::setProj(int32_t code) {
   fProjType = code;
+  fshiftNote.clear();
   ll->setcode(code);
   int32_t e = -2;
   switch (code) {
@@ -220,6 +231,9 @@ bool TlatLong2::validLL(double Long, double lat) {
     double x = 0, y = 0;
     return Tostn15::BroadlyInRange(Long, lat) && getOstn().getXY(Long, lat, x, y);
   }
+  // The Mercator projections reach the poles only at infinity: they are
+  // valid to the latitude where the square web map ends.
+  if (c == 64 || c == 69) return Long >= -180 && Long <= 180 && std::fabs(lat) <= kMercatorLimit;
   if (isWorld(c)) return Long >= -180 && Long <= 180 && lat >= -90 && lat <= 90;
   return ll->validLL(Long, lat);
 }

@@ -192,9 +192,23 @@ static TtoWGS84* shiftFor(const TlatLong& ll) {
 
 void TlatLong::getXY(double Long, double lat, double& x, double& y) {
   try {
-    if (TtoWGS84* w = shiftFor(*this)) w->reverseTransformDegrees(Long, lat);
+    if (TtoWGS84* w = shiftFor(*this)) {
+      // The shift works on the ellipsoid and would fold a latitude beyond a
+      // pole into a real point; such a point is refused as without a shift.
+      if (!(lat >= -90 && lat <= 90)) return;
+      w->reverseTransformDegrees(Long, lat);
+    }
     const Tprojection* p = projectionLine();
-    if (p && p->ops->xy) p->ops->xy(*this, fcode, Long, lat, x, y);
+    if (!p || !p->ops->xy) return;
+    const double unit = gridUnit();
+    if (unit == 1) {
+      p->ops->xy(*this, fcode, Long, lat, x, y);
+      return;
+    }
+    double mx = x * unit, my = y * unit; // untouched when there is no point
+    p->ops->xy(*this, fcode, Long, lat, mx, my);
+    x = mx / unit;
+    y = my / unit;
   } catch (const std::exception& e) {
     seterr(e.what());
   }
@@ -203,13 +217,15 @@ void TlatLong::getXY(double Long, double lat, double& x, double& y) {
 void TlatLong::getLL(double x, double y, double& Long, double& lat) {
   const Tprojection* p = projectionLine();
   if (!p || !p->ops->ll) return;
-  p->ops->ll(*this, fcode, x, y, Long, lat);
+  const double unit = gridUnit();
+  p->ops->ll(*this, fcode, x * unit, y * unit, Long, lat);
   if (TtoWGS84* w = shiftFor(*this)) w->transformDegrees(Long, lat);
 }
 
 bool TlatLong::validXY(double x, double y) {
   const Tprojection* p = projectionLine();
-  return !p || !p->ops->validXY || p->ops->validXY(*this, fcode, x, y);
+  const double unit = gridUnit();
+  return !p || !p->ops->validXY || p->ops->validXY(*this, fcode, x * unit, y * unit);
 }
 
 bool TlatLong::validLL(double Long, double lat) {

@@ -97,9 +97,13 @@ int32_t Tepsg2::projCode(const std::string& name) {
 
 bool Tepsg2::getPP(TProjParams& p, int32_t code) {
   p.scaling = 1.0;
+  p.gridUnit = 1;
   p.epsgcode = code;
   // The built-in systems carry no shift of their own; a stale one must not stay.
-  if ((code == 27700 && !includeUK) || code == 28992 || code == 3857) p.towgs84str.clear();
+  if ((code == 27700 && !includeUK) || code == 28992 || code == 3857) {
+    p.towgs84str.clear();
+    p.towgs84areas.clear();
+  }
   if (code == 27700 && !includeUK) {
     p.projection = p_UKgrid;
     return true;
@@ -151,20 +155,29 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
   const double a = os.StrToDoubleUK(os.getnext(sp));
   const double rf = os.StrToDoubleUK(os.getnext(sp));
   p.towgs84str = os.ReadS(list, "towgs84", "");
-  setCode(a, rf, p.epsgcode, p.towgs84str);
+  p.towgs84areas.clear();
+  for (const std::string& line : list)
+    if (line.rfind("towgs84area=", 0) == 0) p.towgs84areas += line.substr(12) + "\n";
+  noShiftReason = p.towgs84str.empty() ? os.ReadS(list, "noshift", "") : "";
+  setCode(a, rf, p.epsgcode, p.towgs84str, p.towgs84areas);
   const double au = os.ReadDUK(list, "angle units", 1);
   const double u = os.ReadDUK(list, "unit", 1);
+  p.gridUnit = u > 0 ? u : 1;
   p.refeasting = os.ReadDUK(list, "false_easting", 0) * u;
   p.refnorthing = os.ReadDUK(list, "false_northing", 0) * u;
   // The projection's angles are in the geographic system's unit (grads for
   // some French systems); the prime meridian is written in degrees.
-  const double cm = os.ReadDUK(list, "central_meridian", 0) * au + os.ReadDUK(list, "primem", 0);
+  // A datum shift that starts with an offset of the longitude (Tokyo 1892 to
+  // Korean 1985) moves the central meridian by it.
+  const double cm = os.ReadDUK(list, "central_meridian", 0) * au + os.ReadDUK(list, "primem", 0) +
+                    os.ReadDUK(list, "lonoffset", 0);
   // A method named in the table but without a reader is not converted.
   if (!line->ops->epsgRead) return false;
   return line->ops->epsgRead(p, TepsgValues{list, name, au, cm, k});
 }
 
-void Tepsg2::setCode(double a, double flattening, int32_t code, const std::string& towgs84) {
+void Tepsg2::setCode(double a, double flattening, int32_t code, const std::string& towgs84,
+                     const std::string& areas) {
   // A transformation of all zeros says the datum's geocentric coordinates are
   // WGS 84's: the shift is nil but the ellipsoid still changes.
   if (towgs84 == "0,0,0,0,0,0,0")
@@ -173,6 +186,8 @@ void Tepsg2::setCode(double a, double flattening, int32_t code, const std::strin
     w->loadTowgs(a, flattening, towgs84);
   else
     *w = TtoWGS84();
+  if (w->valid)
+    for (const std::string& line : splitLines(areas)) w->addArea(line);
   wcode = code;
 }
 
@@ -199,7 +214,7 @@ void Tepsg2::setEPSG(int32_t code) {
   // The projection object is chosen here, once, not for each point.
   fproj = findProjection(fp->projection);
   if (fproj && fproj->ops->epsgMake) fproj->ops->epsgMake(*this, *fp);
-  setCode(datum->param.a, frf, code, fp->towgs84str);
+  setCode(datum->param.a, frf, code, fp->towgs84str, fp->towgs84areas);
 }
 
 const Tprojection* Tepsg2::projectionLine() {
@@ -213,8 +228,12 @@ bool Tepsg2::getXY(double Long, double lat, double& x, double& y) {
   if (fcode <= 0) return false;
   const Tprojection* p = projectionLine();
   if (!p || !p->ops->epsgXY) return false;
+  // A latitude beyond a pole has no point (the shift would fold it into one).
+  if (!(lat >= -90 && lat <= 90)) return false;
   if (!p->ops->epsgOwnShift) w->reverseTransformDegrees(Long, lat);
   p->ops->epsgXY(*this, Long, lat, x, y);
+  x /= fp->gridUnit;
+  y /= fp->gridUnit;
   return true;
 }
 
@@ -222,6 +241,8 @@ bool Tepsg2::getLL(double x, double y, double& Long, double& lat) {
   if (fcode <= 0) return false;
   const Tprojection* p = projectionLine();
   if (!p || !p->ops->epsgLL) return false;
+  x *= fp->gridUnit;
+  y *= fp->gridUnit;
   if (p->ops->epsgOwnShift) {
     p->ops->epsgLL(*this, Long, lat, x, y);
     return true;
@@ -242,6 +263,21 @@ std::string Tepsg2::EPSGname(int32_t code) {
     seterr(e.what());
     return "";
   }
+}
+
+std::string Tepsg2::datumShiftNote(int32_t code) {
+  if (!ready()) return "";
+  std::string params;
+  try {
+    params = db->getS("epsg", "params", "code=" + std::to_string(code));
+  } catch (const std::exception& e) {
+    seterr(e.what());
+    return "";
+  }
+  const std::string reason = os.ReadS(splitLines(params), "noshift", "");
+  if (reason.empty()) return "";
+  return "no datum shift: the transformation to WGS 84 is not a Helmert and is not applied: " +
+         reason;
 }
 
 bool Tepsg2::codeExists(int32_t code) {

@@ -107,8 +107,11 @@ bool writeWKT(int32_t epsgCode, const std::string& target) {
   Tepsg2 e(epsgDatabasePath());
   const std::string wkt = e.getWKT(epsgCode);
   if (wkt.empty()) return false;
-  os.WriteTextFile(target, wkt);
-  return true;
+  // A folder that is missing or not writable is a failure, not a file written.
+  int32_t f = -1;
+  if (!os.fileCreate(f, target)) return false;
+  const bool wrote = os.FileWrite(f, wkt.data(), static_cast<uint32_t>(wkt.size()));
+  return os.FileClose(f) && wrote;
 }
 
 } // namespace korvane

@@ -327,6 +327,8 @@ void TlatLong::setP(TProjParams& p) {
     if (!fshift) fshift = std::make_unique<TtoWGS84>();
     *fshift = *e.w;
     fshiftCode = e.wcode == epsgCode ? epsgCode : 0;
+    funit = fp->gridUnit > 0 ? fp->gridUnit : 1;
+    funitCode = epsgCode;
   }
   setcode(fp->projection);
   TProjParams& r = *fp;

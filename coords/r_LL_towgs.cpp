@@ -44,6 +44,7 @@ TtoWGS84::TtoWGS84() {
 }
 
 void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
+  areas.clear();
   if (def.empty() || def == "0,0,0,0,0,0,0") {
     valid = false;
     return;
@@ -71,6 +72,74 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
   p.ppm = fieldNumber(takeField(s)) / 1000000;
 }
 
+bool TtoWGS84::Tarea::contains(double Long, double lat) const {
+  if (!(lat >= south && lat <= north)) return false;
+  return west <= east ? Long >= west && Long <= east : Long >= west || Long <= east;
+}
+
+bool TtoWGS84::addArea(const std::string& def) {
+  double v[13];
+  std::string s = def;
+  for (double& x : v) {
+    if (s.empty()) return false;
+    x = fieldNumber(takeField(s));
+    if (!std::isfinite(x)) return false;
+  }
+  Tarea r;
+  r.west = v[0];
+  r.south = v[1];
+  r.east = v[2];
+  r.north = v[3];
+  r.accuracy = v[4];
+  r.offshore = v[5] != 0;
+  r.dx = v[6];
+  r.dy = v[7];
+  r.dz = v[8];
+  r.rx = v[9] / 3600 * kTowgsDegToRad;
+  r.ry = v[10] / 3600 * kTowgsDegToRad;
+  r.rz = v[11] / 3600 * kTowgsDegToRad;
+  r.ppm = v[12] / 1000000;
+  r.param3 = r.rx == 0 && r.ry == 0 && r.rz == 0 && r.ppm == 0;
+  areas.push_back(r);
+  return true;
+}
+
+namespace {
+
+// The area whose shift applies at a point (degrees); null for none.
+const TtoWGS84::Tarea* areaAt(const std::vector<TtoWGS84::Tarea>& areas, double Long, double lat) {
+  const TtoWGS84::Tarea* best = nullptr;
+  for (const auto& a : areas) {
+    if (!a.contains(Long, lat)) continue;
+    const bool inside = best && a.west > best->west && a.south > best->south &&
+                        a.east < best->east && a.north < best->north;
+    if (!best ||
+        (a.accuracy >= 0 &&
+         (a.accuracy < best->accuracy || (a.accuracy == best->accuracy && inside)) && !a.offshore))
+      best = &a;
+  }
+  return best;
+}
+
+} // namespace
+
+TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
+  if (areas.empty()) return p;
+  double lon = Long * kTowgsRadToDeg;
+  lon -= 360 * std::floor((lon + 180) / 360);
+  const Tarea* a = areaAt(areas, lon, lat * kTowgsRadToDeg);
+  if (!a) return p;
+  TdatumParam q = p;
+  q.dx = a->dx;
+  q.dy = a->dy;
+  q.dz = a->dz;
+  q.rx = a->rx;
+  q.ry = a->ry;
+  q.rz = a->rz;
+  q.ppm = a->ppm;
+  return q;
+}
+
 void TtoWGS84::GeoToXYZ(double Long, double lat, double altitude, double& x, double& y, double& z,
                         const TdatumParam& p) {
   geoToXYZ(Long, lat, altitude, p.a, p.e2, x, y, z);
@@ -81,7 +150,9 @@ void TtoWGS84::XYZtoGeo(double& Long, double& lat, double& altitude, double x, d
   xyzToGeo(x, y, z, p.a, p.b, p.e2, Long, lat, altitude);
 }
 
-void TtoWGS84::BursaWolf(double& x, double& y, double& z) const {
+namespace {
+
+void bursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
   const double k = 1 + p.ppm;
   const double x2 = k * (x - p.rz * y + p.ry * z) + p.dx;
   const double y2 = k * (p.rz * x + y - p.rx * z) + p.dy;
@@ -96,7 +167,7 @@ void TtoWGS84::BursaWolf(double& x, double& y, double& z) const {
 // matrix (PROJ's inverse of the same position-vector Helmert). A first-order
 // inverse that scales and rotates before removing the shift misses the
 // rotation of the shift itself, centimetres for the larger rotations.
-void TtoWGS84::ReverseBursaWolf(double& x, double& y, double& z) const {
+void reverseBursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
   const double k = 1 + p.ppm;
   const double xs = (x - p.dx) / k, ys = (y - p.dy) / k, zs = (z - p.dz) / k;
   const double x2 = xs + p.rz * ys - p.ry * zs;
@@ -107,11 +178,23 @@ void TtoWGS84::ReverseBursaWolf(double& x, double& y, double& z) const {
   z = z2;
 }
 
+} // namespace
+
+void TtoWGS84::BursaWolf(double& x, double& y, double& z) const {
+  bursaWolf(p, x, y, z);
+}
+
+void TtoWGS84::ReverseBursaWolf(double& x, double& y, double& z) const {
+  reverseBursaWolf(p, x, y, z);
+}
+
 void TtoWGS84::transform(double& Long, double& lat) const {
   if (!valid) return;
   double x, y, z, h;
   GeoToXYZ(Long, lat, 0, x, y, z, p);
-  if (param3) {
+  if (!areas.empty()) {
+    bursaWolf(shiftAt(Long, lat), x, y, z);
+  } else if (param3) {
     x += p.dx;
     y += p.dy;
     z += p.dz;
@@ -125,7 +208,9 @@ void TtoWGS84::reverseTransform(double& Long, double& lat) const {
   if (!valid) return;
   double x, y, z, h;
   GeoToXYZ(Long, lat, 0, x, y, z, wgs84);
-  if (param3) {
+  if (!areas.empty()) {
+    reverseBursaWolf(shiftAt(Long, lat), x, y, z);
+  } else if (param3) {
     x -= p.dx;
     y -= p.dy;
     z -= p.dz;

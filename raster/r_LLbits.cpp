@@ -53,22 +53,39 @@ bool TLLbits::setsource(TdibSection* bm, double x1, double y1, double mp) {
   sx1 = x1, sy1 = y1, smp = mp;
   sx2 = x1 + bm->width() * mp;
   sy2 = y1 + bm->height() * mp;
-  bool any = false;
-  auto take = [&](double x, double y) {
-    double X, Y;
-    if (!transform(x, y, X, Y)) return;
-    if (!any) {
-      tx1 = tx2 = X, ty1 = ty2 = Y, any = true;
-      return;
+  // The target's extent is the box of the source points that convert into
+  // the target system's valid area, on a grid four times finer than the
+  // cells, edges included: a world image into a national grid keeps the
+  // nation, not the far-off points the projection still gives numbers for.
+  // Where no point is in the valid area, every point that converts counts.
+  struct Tbox {
+    bool any = false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    void take(double X, double Y) {
+      if (!any) {
+        x1 = x2 = X, y1 = y2 = Y, any = true;
+        return;
+      }
+      x1 = std::min(x1, X), x2 = std::max(x2, X);
+      y1 = std::min(y1, Y), y2 = std::max(y2, Y);
     }
-    tx1 = std::min(tx1, X), tx2 = std::max(tx2, X);
-    ty1 = std::min(ty1, Y), ty2 = std::max(ty2, Y);
-  };
-  // The boundary: c + 1 points a side, west, east, south, north.
-  for (int32_t i = 0; i <= c; i++) take(sx1, sy1 + i * (sy2 - sy1) / c);
-  for (int32_t i = 0; i <= c; i++) take(sx2, sy1 + i * (sy2 - sy1) / c);
-  for (int32_t i = 0; i <= c; i++) take(sx1 + i * (sx2 - sx1) / c, sy1);
-  for (int32_t i = 0; i <= c; i++) take(sx1 + i * (sx2 - sx1) / c, sy2);
+  } valid, all;
+  const int32_t n = 4 * std::max(c, 1);
+  for (int32_t r = 0; r <= n; r++)
+    for (int32_t k = 0; k <= n; k++) {
+      double lon = 0, lat = 0, X = 0, Y = 0;
+      if (!sLL->getLL(sx1 + k * (sx2 - sx1) / n, sy1 + r * (sy2 - sy1) / n, lon, lat) ||
+          !std::isfinite(lon) || !std::isfinite(lat))
+        continue;
+      X = Y = NAN;
+      tLL->getXY(lon, lat, X, Y);
+      if (!std::isfinite(X) || !std::isfinite(Y)) continue;
+      all.take(X, Y);
+      if (tLL->validLL(lon, lat) && tLL->validXY(X, Y)) valid.take(X, Y);
+    }
+  const Tbox& box = valid.any && valid.x2 > valid.x1 && valid.y2 > valid.y1 ? valid : all;
+  const bool any = box.any;
+  tx1 = box.x1, ty1 = box.y1, tx2 = box.x2, ty2 = box.y2;
   if (!any || !(tx2 > tx1) || !(ty2 > ty1)) {
     sbm = nullptr;
     seterr("the source's boundary does not convert into the target system");
@@ -76,9 +93,20 @@ bool TLLbits::setsource(TdibSection* bm, double x1, double y1, double mp) {
   }
   tmp = (tx2 - tx1) / bm->width();
   const double h = std::nearbyint((ty2 - ty1) / tmp);
+  // The target keeps the source's width; its height is bounded before any
+  // memory is taken: sixteen times the source's pixels, at least 2^26 and at
+  // most 2^28 pixels.
+  const double sourcePixels = double(bm->width()) * bm->height();
+  const double limit = std::min(std::max(16 * sourcePixels, double(1 << 26)), double(1 << 28));
+  if (h >= 1 && double(bm->width()) * h > limit) {
+    sbm = nullptr;
+    seterr("the reprojected image would be " + std::to_string(bm->width()) + " x " +
+           std::to_string(int64_t(h)) + " pixels, more than the limit of " +
+           std::to_string(int64_t(limit)) + " pixels");
+    return g.fail();
+  }
   auto t = std::make_unique<TdibSection>();
-  if (!(h >= 1) || h > double(int64_t(1) << 30) / bm->width() ||
-      !t->create(bm->width(), int32_t(h), bm->bitCount())) {
+  if (!(h >= 1) || !t->create(bm->width(), int32_t(h), bm->bitCount())) {
     sbm = nullptr;
     seterr("cannot make a target bitmap of " + std::to_string(bm->width()) + " x " +
            std::to_string(int64_t(h)));

@@ -25,9 +25,11 @@ public:
 
   // Takes a source bitmap (kept by the caller) whose lower-left corner is
   // (x1, y1) at mp source units per pixel, sizes the target to the box of the
-  // converted source boundary and fills it white. False (no target) for an
-  // empty bitmap, mp <= 0, missing systems or a boundary that does not
-  // convert at all.
+  // source points that convert into the target system's valid area (all
+  // points that convert where none is valid) and fills it white. False (no
+  // target) for an empty bitmap, mp <= 0, missing systems, a source that
+  // does not convert at all, or a target of more than sixteen times the
+  // source's pixels (at least 2^26, at most 2^28), refused before allocation.
   bool setsource(TdibSection* bm, double x1, double y1, double mp);
   // Fills the target in two passes over grids of c - 1 and c cells a side,
   // progress 0 to 50 and 50 to 100, then 0. A cell with a corner that does

@@ -259,4 +259,30 @@ TEST_F(ConverterTest, DisplayLinkBoxes) {
   EXPECT_EQ(a, 1);
 }
 
+// A latitude beyond a pole has no point: refused with the outputs untouched
+// whether or not the system has a datum shift (23030 has one, 32630 none).
+TEST_F(ConverterTest, LatitudeBeyondAPoleIsRefused) {
+  KV_NEED_EPSG_DB();
+  for (const int32_t code : {23030, 32630, 2100}) {
+    SCOPED_TRACE(code);
+    TlatLong2 c;
+    c.setEpsg(code);
+    for (const double lat : {91.0, -90.5, 1e6, double(NAN)}) {
+      SCOPED_TRACE(lat);
+      double x = 11, y = 12;
+      c.getXY(-3, lat, x, y);
+      EXPECT_EQ(x, 11);
+      EXPECT_EQ(y, 12);
+      Tepsg2& e = c.getEpsg();
+      e.setEPSG(code);
+      x = 11;
+      EXPECT_FALSE(e.getXY(-3, lat, x, y));
+      EXPECT_EQ(x, 11);
+    }
+    double x = 0, y = 0; // the pole itself is a point
+    c.getXY(-3, 89.9, x, y);
+    EXPECT_NE(x, 0);
+  }
+}
+
 } // namespace

@@ -127,9 +127,15 @@ TEST_F(DatumTable, CustomFilesAddRowsWithoutReplacingBuiltIns) {
                                 "(7)MY DATUM: Here=Test Spheroid,0.5,1.5,-2,3e1,137\n"
                                 "\n"
                                 "IRELAND 1965: Ireland=Airy 1830,0,1,2,3,4\n"
-                                "ODD ONE: There=No Such Ellipsoid,x,\"12\",,\n"));
+                                "ODD ONE: There=No Such Ellipsoid,x,\"12\",,\n"
+                                "(1e20)x=Airy 1830,0,0,0,0,0\n"
+                                "(-3e9)y=Airy 1830,0,0,0,0,0\n"));
   Tdatums t;
   os.setconfig(saved);
+  // A number in brackets beyond any datum number refuses its line, with the cause.
+  EXPECT_EQ(t.find("(1e20)x"), nullptr);
+  EXPECT_EQ(t.find("(-3e9)y"), nullptr);
+  EXPECT_NE(t.err().find("out of range: (-3e9)y=Airy"), std::string::npos) << t.err();
   EXPECT_EQ(t.count(), 235);
   EXPECT_EQ(t.ellipsoids.size(), 29u);
 

@@ -1,12 +1,23 @@
 // Every projected system of epsg.db that the converter accepts, judged by
-// PROJ: the projection as PROJ defines the EPSG code, with the datum shift of
-// our database on both sides, at a few points inside PROJ's area of use.
-// Forward and inverse agree to 1 mm, or the code is refused as unsupported.
+// PROJ: first the projection as PROJ defines the EPSG code, with the datum
+// shift the converter takes at each point on both sides, at a few points
+// inside PROJ's area of use (forward and inverse agree to 1 mm in the
+// system's unit, or the code is refused as
+// unsupported); then the whole conversion from WGS 84 against PROJ's own
+// default transformation, on a grid over the code's area of use.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <proj.h>
@@ -15,6 +26,7 @@
 #include "storage/r_sqlite.h"
 #include "tests/coords/coords_fixture.h"
 #include "tests/coords/proj_judge.h"
+#include "tests/common/kvtest.h"
 
 using namespace korvane;
 using kvcoords::CoordsTest;
@@ -50,7 +62,7 @@ std::string towgs84Of(const std::string& params) {
 }
 
 // PROJ's own definition of the code's projection, without its datum
-// handling and in metres; empty when PROJ has none.
+// handling, in the system's own unit; empty when PROJ has none.
 std::string projDefinition(PJ_CONTEXT* ctx, int32_t code, double box[4]) {
   PJ* crs = proj_create_from_database(ctx, "EPSG", std::to_string(code).c_str(), PJ_CATEGORY_CRS, 0,
                                       nullptr);
@@ -69,9 +81,8 @@ std::string projDefinition(PJ_CONTEXT* ctx, int32_t code, double box[4]) {
   std::istringstream in(text);
   std::string word, out;
   while (in >> word) {
-    for (const char* drop :
-         {"+type=", "+no_defs", "+towgs84=", "+nadgrids=", "+units=", "+to_meter=", "+geoidgrids=",
-          "+vunits=", "+datum=", "+ellps=", "+a=", "+b=", "+rf=", "+f=", "+R="})
+    for (const char* drop : {"+type=", "+no_defs", "+towgs84=", "+nadgrids=", "+geoidgrids=",
+                             "+vunits=", "+datum=", "+ellps=", "+a=", "+b=", "+rf=", "+f=", "+R="})
       if (word.rfind(drop, 0) == 0) word.clear();
     if (!word.empty()) out += " " + word;
   }
@@ -94,9 +105,30 @@ std::string ellipsoidOf(const std::string& def) {
   return out;
 }
 
+std::string lineOf(const std::string& params, const std::string& key) {
+  std::istringstream in(params);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return "";
+}
+
+// The seven values of the shift the engine applies at a WGS 84 point; empty
+// for none.
+std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat) {
+  const TtoWGS84* w = ll.fshift.get();
+  if (!w || !w->valid || ll.fshiftCode != code) return "";
+  const TdatumParam q = w->shiftAt(lon * M_PI / 180, lat * M_PI / 180);
+  const double sec = 180 / M_PI * 3600;
+  char text[300];
+  std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", q.dx, q.dy, q.dz,
+                q.rx * sec, q.ry * sec, q.rz * sec, q.ppm * 1e6);
+  return text;
+}
+
 // WGS 84 longitude/latitude to the grid: our shift inverted by PROJ's
-// Helmert, then PROJ's projection.
-std::string pipelineOf(const std::string& def, const std::string& towgs84) {
+// Helmert, the datum's longitude offset taken off, then PROJ's projection.
+std::string pipelineOf(const std::string& def, const std::string& towgs84, double lonOffset) {
   std::string p = "+proj=pipeline";
   if (!towgs84.empty()) {
     double v[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -110,6 +142,11 @@ std::string pipelineOf(const std::string& def, const std::string& towgs84) {
                   "+step +inv +proj=cart",
                   v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
     p += h + ellipsoidOf(def);
+  }
+  if (lonOffset != 0) {
+    char a[100];
+    std::snprintf(a, sizeof a, " +step +proj=affine +xoff=%.17g", -lonOffset * M_PI / 180);
+    p += a;
   }
   return p + " +step" + def;
 }
@@ -131,12 +168,16 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
     }
     double box[4];
     const std::string def = projDefinition(ctx, s.code, box);
-    ProjOp op(def.empty() ? "" : pipelineOf(def, towgs84Of(s.params)));
-    if (!op.ok()) { // a system we accept must be one PROJ can judge
+    const double lonOffset = std::atof(lineOf(s.params, "lonoffset").c_str());
+    if (def.empty() || !ProjOp(pipelineOf(def, towgs84Of(s.params), lonOffset)).ok()) {
+      // a system we accept must be one PROJ can judge
       faults += "EPSG:" + std::to_string(s.code) + " has no PROJ definition to judge it by\n";
       continue;
     }
     conv.setEpsg(s.code);
+    // The pipeline of each shift the converter takes in the area.
+    std::map<std::string, std::unique_ptr<ProjOp>> ops;
+    const ProjOp projection(pipelineOf(def, "", 0));
     ++judged;
     int points = 0;
     // An area that crosses the 180 degree meridian has west > east.
@@ -147,6 +188,10 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
         double lon = box[0] + (east - box[0]) * f;
         const double lat = box[1] + (box[3] - box[1]) * g;
         if (lon > 180) lon -= 360;
+        const std::string shift = shiftAt(conv.latLong(), s.code, lon, lat);
+        auto& opAt = ops[shift];
+        if (!opAt) opAt = std::make_unique<ProjOp>(pipelineOf(def, shift, lonOffset));
+        const ProjOp& op = *opAt;
         double px = 0, py = 0;
         if (!op.fwd(lon, lat, px, py)) continue;
         ++points;
@@ -155,7 +200,13 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
         worst = std::max(worst, std::hypot(x - px, y - py));
         double blon = 1e30, blat = 1e30, plon = 0, plat = 0;
         conv.getLL(px, py, blon, blat);
-        if (!op.inv(px, py, plon, plat)) continue;
+        // Back from the grid the shift is the one of the datum's own point.
+        double llon = 0, llat = 0;
+        if (!projection.inv(px, py, llon, llat)) continue;
+        const std::string back = shiftAt(conv.latLong(), s.code, llon, llat);
+        auto& backAt = ops[back];
+        if (!backAt) backAt = std::make_unique<ProjOp>(pipelineOf(def, back, lonOffset));
+        if (!backAt->inv(px, py, plon, plat)) continue;
         double dl = blon - plon;
         dl -= 360 * std::nearbyint(dl / 360);
         const double m = std::hypot(dl * std::cos(lat * M_PI / 180), blat - plat) * 111320;
@@ -173,6 +224,267 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
   proj_context_destroy(ctx);
   EXPECT_GT(judged, 3000);
   EXPECT_EQ(faults, "") << "judged " << judged << ", refused " << refused;
+}
+
+// ---------------------------------------------------------------------------
+// PROJ's default transformation from WGS 84 to the code (proj_create_crs_to_crs:
+// among the transformations that reach into the code's area, per point the
+// first of PROJ's order whose area holds the point).
+
+constexpr int kGridSteps = 9; // points per side of the grid over each area
+
+struct TjudgedPoint {
+  double lon = 0, lat = 0, x = 0, y = 0; // WGS 84 in, PROJ's grid values out
+  int op = -1;                           // index into Tjudged::ops
+};
+
+struct TprojOpInfo {
+  std::string name;
+  bool ballpark = false, grid = false;
+};
+
+struct Tjudged {
+  int32_t code = 0;
+  std::vector<TjudgedPoint> points;
+  std::vector<TprojOpInfo> ops;
+};
+
+// PROJ's results for one code; points where PROJ has no result are left out.
+Tjudged projDefault(PJ_CONTEXT* ctx, int32_t code) {
+  Tjudged out;
+  out.code = code;
+  const std::string target = "EPSG:" + std::to_string(code);
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4326", target.c_str(), nullptr);
+  if (!raw) return out;
+  PJ* op = proj_normalize_for_visualization(ctx, raw);
+  proj_destroy(raw);
+  PJ* crs = proj_create_from_database(ctx, "EPSG", std::to_string(code).c_str(), PJ_CATEGORY_CRS, 0,
+                                      nullptr);
+  double w = 0, s = 0, e = 0, n = 0;
+  const char* areaName = nullptr;
+  const bool area = crs && proj_get_area_of_use(ctx, crs, &w, &s, &e, &n, &areaName);
+  if (crs) proj_destroy(crs);
+  if (!op || !area) {
+    if (op) proj_destroy(op);
+    return out;
+  }
+  if (e < w) e += 360; // across the 180 degree meridian
+  std::map<std::string, int> index;
+  for (int i = 0; i < kGridSteps; ++i)
+    for (int j = 0; j < kGridSteps; ++j) {
+      // Just inside the edges: an area's edge is often a coast or a border.
+      const double f = (i + 0.5) / kGridSteps, g = (j + 0.5) / kGridSteps;
+      TjudgedPoint p;
+      p.lon = w + (e - w) * f;
+      p.lat = s + (n - s) * g;
+      if (p.lon > 180) p.lon -= 360;
+      PJ_COORD c = proj_trans(op, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
+      if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || std::fabs(c.xy.x) > 1e15) continue;
+      p.x = c.xy.x;
+      p.y = c.xy.y;
+      PJ* used = proj_trans_get_last_used_operation(op);
+      const char* name = used ? proj_get_name(used) : nullptr;
+      const std::string key = name ? name : "";
+      auto it = index.find(key);
+      if (it == index.end()) {
+        TprojOpInfo info;
+        info.name = key;
+        info.ballpark = !used || proj_coordoperation_has_ballpark_transformation(ctx, used);
+        info.grid = used && proj_coordoperation_get_grid_used_count(ctx, used) > 0;
+        it = index.emplace(key, static_cast<int>(out.ops.size())).first;
+        out.ops.push_back(info);
+      }
+      if (used) proj_destroy(used);
+      p.op = it->second;
+      out.points.push_back(p);
+    }
+  proj_destroy(op);
+  return out;
+}
+
+// A judged code as bytes, and back.
+void writeJudged(std::FILE* f, const Tjudged& j) {
+  const auto put = [f](const void* p, size_t n) { std::fwrite(p, 1, n, f); };
+  const uint32_t counts[3] = {static_cast<uint32_t>(j.code), static_cast<uint32_t>(j.ops.size()),
+                              static_cast<uint32_t>(j.points.size())};
+  put(counts, sizeof counts);
+  for (const TprojOpInfo& op : j.ops) {
+    const uint32_t head[3] = {static_cast<uint32_t>(op.name.size()), op.ballpark, op.grid};
+    put(head, sizeof head);
+    put(op.name.data(), op.name.size());
+  }
+  if (!j.points.empty()) put(j.points.data(), j.points.size() * sizeof(TjudgedPoint));
+}
+
+bool readJudged(std::FILE* f, Tjudged& j) {
+  const auto get = [f](void* p, size_t n) { return std::fread(p, 1, n, f) == n; };
+  uint32_t counts[3];
+  if (!get(counts, sizeof counts)) return false;
+  j.code = static_cast<int32_t>(counts[0]);
+  j.ops.resize(counts[1]);
+  for (TprojOpInfo& op : j.ops) {
+    uint32_t head[3];
+    if (!get(head, sizeof head)) return false;
+    op.name.resize(head[0]);
+    op.ballpark = head[1] != 0;
+    op.grid = head[2] != 0;
+    if (head[0] && !get(op.name.data(), head[0])) return false;
+  }
+  j.points.resize(counts[2]);
+  return j.points.empty() || get(j.points.data(), j.points.size() * sizeof(TjudgedPoint));
+}
+
+// PROJ's results for many codes. Making PROJ's choice for one code takes
+// about 13 ms and PROJ serialises it across threads, so a few child
+// processes share the codes, each with its own context, and hand their
+// results back in a file.
+std::vector<Tjudged> projDefaults(const std::vector<int32_t>& codes) {
+  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const std::string dir = kvtest::freshDir("judge");
+  std::vector<pid_t> children;
+  for (size_t w = 0; w < workers; ++w) {
+    const std::string file = dir + std::to_string(w) + ".bin";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      PJ_CONTEXT* ctx = proj_context_create();
+      proj_context_set_enable_network(ctx, 0);
+      proj_log_level(ctx, PJ_LOG_NONE);
+      std::FILE* f = std::fopen(file.c_str(), "wb");
+      for (size_t i = w; f && i < codes.size(); i += workers)
+        writeJudged(f, projDefault(ctx, codes[i]));
+      const bool ok = f && std::fclose(f) == 0;
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  std::vector<Tjudged> out;
+  for (size_t w = 0; w < workers; ++w) {
+    int status = 0;
+    const bool done = children[w] > 0 && waitpid(children[w], &status, 0) == children[w] &&
+                      WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(done) << "worker " << w;
+    std::FILE* f = std::fopen((dir + std::to_string(w) + ".bin").c_str(), "rb");
+    Tjudged j;
+    while (f && readJudged(f, j)) out.push_back(j);
+    if (f) std::fclose(f);
+  }
+  return out;
+}
+
+// Why a code's conversion differs from PROJ's at a point.
+enum class Treason {
+  helmert,   // PROJ applies a Helmert: we must agree
+  grid,      // PROJ applies a grid shift file we do not carry
+  noHelmert, // the code's only transformation is offsets or a grid: we apply none
+};
+
+const char* reasonText(Treason r) {
+  switch (r) {
+  case Treason::helmert:
+    return "PROJ applies a Helmert transformation";
+  case Treason::grid:
+    return "PROJ applies a grid shift file; we convert by the best Helmert";
+  case Treason::noHelmert:
+    return "the only transformation is not a Helmert (offsets or a grid); we apply no shift";
+  }
+  return "";
+}
+
+// Sanitizer builds judge every fourth code: the conversions are the same,
+// and PROJ's choice for each code is the cost.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kCodeStep = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kCodeStep = 4;
+#else
+constexpr size_t kCodeStep = 1;
+#endif
+#else
+constexpr size_t kCodeStep = 1;
+#endif
+
+// Every code the converter accepts, from WGS 84 on a 9 x 9 grid over the
+// code's area of use, against PROJ's default transformation
+// (proj_create_crs_to_crs, which picks per point among the transformations
+// that reach into the area). Where PROJ applies a Helmert we agree to 1 m;
+// the codes above 1 cm are counted by reason.
+TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
+  KV_NEED_EPSG_DB();
+  const std::set<int32_t> builtIn = {27700, 29902, 2157, 3857, 28992, 4326, 2154};
+  std::vector<int32_t> codes;
+  std::map<int32_t, std::string> params;
+  {
+    TlatLong2 conv;
+    size_t n = 0;
+    for (const Tsystem& s : projectedSystems()) {
+      if (builtIn.count(s.code) || (s.code >= 3942 && s.code <= 3950)) continue;
+      if (!conv.getEpsg().supported(s.code) || n++ % kCodeStep != 0) continue;
+      codes.push_back(s.code);
+      params[s.code] = s.params;
+    }
+  }
+  const std::vector<Tjudged> judged = projDefaults(codes);
+  struct Tgroup {
+    int codes = 0, above1m = 0;
+    double worst = 0;
+    int32_t worstCode = 0;
+  };
+  std::map<Treason, Tgroup> groups;
+  int above1cm = 0, points = 0, withProjShift = 0;
+  std::string faults;
+  TlatLong2 conv;
+  for (const Tjudged& j : judged) {
+    conv.setEpsg(j.code);
+    const bool noShift = !lineOf(params[j.code], "noshift").empty();
+    std::map<Treason, double> worst;
+    std::string worstLine;
+    for (const TjudgedPoint& p : j.points) {
+      const TprojOpInfo& op = j.ops[static_cast<size_t>(p.op)];
+      if (op.ballpark) continue; // PROJ has no transformation here
+      ++points;
+      double x = 1e30, y = 1e30;
+      conv.getXY(p.lon, p.lat, x, y);
+      double d = std::hypot(x - p.x, y - p.y) * conv.latLong().gridUnit();
+      if (!std::isfinite(d)) d = 1e30;
+      const Treason r = op.grid ? Treason::grid : noShift ? Treason::noHelmert : Treason::helmert;
+      if (r == Treason::helmert && d > 1 && d > worst[r]) {
+        char line[400];
+        std::snprintf(line, sizeof line, "EPSG:%d %.3f m from PROJ at %.4f %.4f by %s\n", j.code, d,
+                      p.lon, p.lat, op.name.c_str());
+        worstLine = line;
+      }
+      worst[r] = std::max(worst[r], d);
+    }
+    faults += worstLine;
+    if (!worst.empty()) ++withProjShift;
+    double codeWorst = 0;
+    for (const auto& [r, d] : worst) codeWorst = std::max(codeWorst, d);
+    if (codeWorst <= 0.01) continue;
+    ++above1cm;
+    // A code's group is the reason at its worst point.
+    for (const auto& [r, d] : worst) {
+      if (d != codeWorst) continue;
+      Tgroup& g = groups[r];
+      ++g.codes;
+      if (d > 1) ++g.above1m;
+      if (d > g.worst) {
+        g.worst = d;
+        g.worstCode = j.code;
+      }
+      break;
+    }
+  }
+  std::ostringstream summary;
+  summary << judged.size() << " codes, " << withProjShift << " with a PROJ transformation, "
+          << points << " points; " << above1cm << " codes above 1 cm:\n";
+  for (const auto& [r, g] : groups)
+    summary << "  " << g.codes << " codes (" << g.above1m << " above 1 m, worst " << g.worst
+            << " m at EPSG:" << g.worstCode << "): " << reasonText(r) << "\n";
+  std::printf("%s", summary.str().c_str());
+  EXPECT_EQ(judged.size(), codes.size());
+  EXPECT_GT(points, 300000 / static_cast<int>(kCodeStep));
+  EXPECT_EQ(faults, "") << summary.str();
 }
 
 } // namespace

@@ -90,6 +90,9 @@ TEST_F(CoordsTest, writeWKTWritesTheDatabaseTextOnly) {
   KV_NEED_EPSG_DB();
   ASSERT_TRUE(writeWKT(27700, target));
   EXPECT_NE(kvtest::readFile(target).find("British_National_Grid"), std::string::npos);
+  // A folder that does not exist is a failure, not a file written.
+  EXPECT_FALSE(writeWKT(27700, dir + "no such folder/a.prj"));
+  EXPECT_FALSE(os.FileExists(dir + "no such folder/a.prj"));
 }
 
 TEST_F(CoordsTest, writeWKTWithoutDatabaseCreatesNoFile) {

@@ -200,3 +200,32 @@ TEST(LLbits, wgs84ToBritishGridAsGdalwarp) {
   // Pixels one of the two leaves empty lie only along the image's edge.
   EXPECT_LT(coverage, int64_t(8) * (N + t.height()));
 }
+
+// A 1000 x 500 world image into a zone or national grid: the target covers
+// the system's valid area, not every far-off point the projection still
+// gives numbers for (the British grid once made it 1000 x 175,220 pixels);
+// a target past the size bound is refused with the sizes before any memory
+// is taken.
+TEST(LLbits, worldImageIsClippedToTheTargetsValidArea) {
+  if (!haveEpsgDb()) GTEST_SKIP() << "epsg.db was not built";
+  TdibSection src;
+  rasterfx::positionBitmap(src, 1000, 500);
+  TlatLong2 a, utm, bng;
+  a.setEpsg(4326);
+  utm.setProj(30); // UTM zone 30 north on WGS 84
+  bng.setEpsg(27700);
+  TLLbits r;
+  r.sLL = &a;
+  r.tLL = &utm;
+  ASSERT_TRUE(r.setsource(&src, -180, -90, 0.36)) << r.err();
+  // Within the zone's band of longitude, between the poles.
+  EXPECT_GT(r.tx1, -5e5);
+  EXPECT_LT(r.tx2, 1.5e6);
+  EXPECT_GT(r.ty1, -1e7);
+  EXPECT_LT(r.ty2, 1e7);
+  r.tLL = &bng;
+  if (r.setsource(&src, -180, -90, 0.36))
+    EXPECT_LT(int64_t(r.target()->width()) * r.target()->height(), int64_t(1) << 24);
+  else
+    EXPECT_NE(r.err().find("pixels, more than the limit of"), std::string::npos) << r.err();
+}
