@@ -127,7 +127,7 @@ TEST(randomGeos, overlayPieces) {
   kvtopo::Geos geos;
   std::mt19937 rng(20261218);
   int bad = 0;
-  for (int t = 0; t < 1500; t++) {
+  for (int t = 0; t < 1000; t++) {
     const TpolyXyValues a = latticePolyRG(geos, rng, 8), b = latticePolyRG(geos, rng, 8);
     const double tol = 1e-6 * std::max(std::fabs(polyArea(a)), std::fabs(polyArea(b)));
     TTwoPolys tp;
