@@ -127,8 +127,16 @@ TEST(randomGeos, overlayPieces) {
   kvtopo::Geos geos;
   std::mt19937 rng(20261218);
   int bad = 0;
-  for (int t = 0; t < 1500; t++) {
-    const TpolyXyValues a = latticePolyRG(geos, rng, 8), b = latticePolyRG(geos, rng, 8);
+  for (int t = 0; t < 1000; t++) {
+    TpolyXyValues a = latticePolyRG(geos, rng, 8), b = latticePolyRG(geos, rng, 8);
+    // A third of the pairs at national-grid coordinates, a third near 1e7.
+    const double off = t % 3 == 1 ? 700000 : t % 3 == 2 ? 1e7 : 0;
+    for (TpolyXyValues* p : {&a, &b})
+      for (Txyvalues& r : *p)
+        for (xyrec& q : r) {
+          q.x += off;
+          q.y += off / 2;
+        }
     const double tol = 1e-6 * std::max(std::fabs(polyArea(a)), std::fabs(polyArea(b)));
     TTwoPolys tp;
     ASSERT_TRUE(tp.load(a, b));
