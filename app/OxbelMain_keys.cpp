@@ -88,8 +88,7 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
 
 void TOxbelForm::doArrowKey() {
   if (!map.toolMan) return;
-  TnavOps& nav = map.toolMan->navOps();
-  if (nav.keydownTickCount == 0) nav.keydownTickCount = Application().TickCount();
+  map.toolMan->navOps().noteKeyDown();
 }
 
 bool TOxbelForm::threeWordMarker() {
