@@ -40,6 +40,9 @@ bluish() {
 bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 step start
+# The leak checker is on in the sanitizer build: the program's own exit below
+# must find no leak (third-party ones are suppressed by name).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 start
 step line
 click 176 743
@@ -60,6 +63,8 @@ key Right
 waitfor 'darkat 502 400 && darkat 702 425'
 shot "$D/pan.png"
 step one minus press on the numeric pad zooms out twice
+# A user's pace: key releases within 200 ms of a handled one count as repeats.
+sleep 0.3
 key KP_Subtract
 waitfor 'darkat 644 461 && darkat 744 473'
 shot "$D/zoom.png"
@@ -74,13 +79,22 @@ same "$D/bar2.png" "$D/bar3.png"
 step the object menu stays open after the right release
 click 18 760
 waitfor 'grep -q "settool edit" "$log"'
-click 644 461 3
-waitfor 'notwhite 700 500'
+# A user holds the button a moment: the menu is up before the release.
+xdotool mousemove --window "$wid" 644 461 mousedown 3
+waitfor 'notwhite 655 540'
+xdotool mouseup 3
 sleep 1
-notwhite 700 500
+notwhite 655 540
 shot "$D/menu.png"
 key Escape
-quit
+step the window closes without saving and the program exits with status 0
+waitfor '! notwhite 655 540'
+click 1268 11
+dlg=$(win '^The project has not been saved$')
+geom "$dlg"
+clickin "$dlg" $((WIDTH/2)) $((HEIGHT-58))
+waitfor '! kill -0 $pid 2>/dev/null'
+wait $pid
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
 }
