@@ -11,6 +11,27 @@
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
+namespace {
+
+// Shell helpers of these sessions.
+const std::string keysHelpers = R"SH(
+# Closes the window; where the program asks, takes "Discard any changes to
+# the project and exit"; waits for the program's own exit and its status.
+closeDiscarding() {
+  local ask='^The project has not been saved$'
+  click 1268 11
+  waitfor "! kill -0 $pid 2>/dev/null || xdotool search --onlyvisible --name '$ask' >/dev/null"
+  if kill -0 $pid 2>/dev/null; then
+    local dlg; dlg=$(win "$ask"); geom "$dlg"
+    clickin "$dlg" $((WIDTH/2)) $((HEIGHT-58))
+    waitfor '! kill -0 $pid 2>/dev/null'
+  fi
+  wait $pid
+}
+)SH";
+
+} // namespace
+
 TEST(XvfbProgramKeys, KeysPanZoomAndOpenSectionsAndTheObjectMenuStaysOpen) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -20,7 +41,7 @@ TEST(XvfbProgramKeys, KeysPanZoomAndOpenSectionsAndTheObjectMenuStaysOpen) {
   // Window pixels on a 1280 x 1024 screen: the map fills the window right of
   // the 290-pixel left column, 990 pixels wide, centred at (785, 521.5); the
   // scale bar's scale row is at y 695-720 of the left column.
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, keysHelpers + R"SH(
 # True when the 5 x 5 pixels around (X, Y) hold a near-black one.
 darkat() {
   [ "$(timeout 30 import -window "$wid" png:- |
@@ -89,12 +110,45 @@ shot "$D/menu.png"
 key Escape
 step the window closes without saving and the program exits with status 0
 waitfor '! notwhite 655 540'
-click 1268 11
-dlg=$(win '^The project has not been saved$')
-geom "$dlg"
-clickin "$dlg" $((WIDTH/2)) $((HEIGHT-58))
-waitfor '! kill -0 $pid 2>/dev/null'
-wait $pid
+closeDiscarding
+)SH");
+  EXPECT_TRUE(r.ok) << r.report;
+}
+
+// Undo restores the live drawing from its history; saving the project under a
+// new name then writes the live layer's columns without touching freed memory
+// (in the sanitizer build: no report, and a clean exit).
+TEST(XvfbProgramKeys, UndoThenSaveProjectAs) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programundo");
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, keysHelpers + R"SH(
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+step start
+start
+step line
+click 176 743
+waitfor 'grep -q "settool line" "$log"'
+click 600 300
+click 800 500
+click 1000 350
+click 1000 350 3
+waitfor 'dark 700 400 && dark 900 425'
+step the palette undo button takes the line away
+click 240 777
+waitfor '! dark 700 400 && ! dark 900 425'
+step Project, Save this project, Save project as
+click 40 43
+click 240 94
+sleep 0.5
+click 330 113
+name '^Select or name new "geo" file$' undone
+waitfor '[ -s "$D/work/undone.geo" ]'
+kill -0 $pid
+step the window closes without saving again and the program exits with status 0
+closeDiscarding
+if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
 }
