@@ -15,6 +15,29 @@ namespace {
 
 // Shell helpers of these sessions.
 const std::string keysHelpers = R"SH(
+# True when the 5 x 5 pixels around (X, Y) hold a near-black one.
+darkat() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -crop 5x5+$(($1-2))+$(($2-2)) +repage -colorspace Gray \
+         -format "%[fx:minima<0.25]" info:)" = 1 ]
+}
+# True when (X, Y) is no longer near white.
+notwhite() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:min(p{$1,$2}.r,min(p{$1,$2}.g,p{$1,$2}.b))<0.9]" info:)" = 1 ]
+}
+# True when (X, Y) is blue-tinted (the Styles section's rows).
+bluish() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
+}
+bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# True when the W x H pixels from (X, Y) hold text (a pixel darker than half grey).
+inkat() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
+}
 # Closes the window; where the program asks, takes "Discard any changes to
 # the project and exit"; waits for the program's own exit and its status.
 closeDiscarding() {
@@ -42,24 +65,6 @@ TEST(XvfbProgramKeys, KeysPanZoomAndOpenSectionsAndTheObjectMenuStaysOpen) {
   // the 290-pixel left column, 990 pixels wide, centred at (785, 521.5); the
   // scale bar's scale row is at y 695-720 of the left column.
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, keysHelpers + R"SH(
-# True when the 5 x 5 pixels around (X, Y) hold a near-black one.
-darkat() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -crop 5x5+$(($1-2))+$(($2-2)) +repage -colorspace Gray \
-         -format "%[fx:minima<0.25]" info:)" = 1 ]
-}
-# True when (X, Y) is no longer near white.
-notwhite() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -format "%[fx:min(p{$1,$2}.r,min(p{$1,$2}.g,p{$1,$2}.b))<0.9]" info:)" = 1 ]
-}
-# True when (X, Y) is blue-tinted (the Styles section's rows).
-bluish() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
-}
-bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
-same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 step start
 # The leak checker is on in the sanitizer build: the program's own exit below
 # must find no leak (third-party ones are suppressed by name).
@@ -141,7 +146,7 @@ waitfor '! dark 700 400 && ! dark 900 425'
 step Project, Save this project, Save project as
 click 40 43
 click 240 94
-sleep 0.5
+waitfor 'inkat 300 106 120 14'
 click 330 113
 name '^Select or name new "geo" file$' undone
 waitfor '[ -s "$D/work/undone.geo" ]'
