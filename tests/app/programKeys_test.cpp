@@ -145,6 +145,7 @@ click 240 777
 waitfor '! dark 700 400 && ! dark 900 425'
 step Project, Save this project, Save project as
 click 40 43
+waitfor 'inkat 190 87 80 14'
 click 240 94
 waitfor 'inkat 300 106 120 14'
 click 330 113
