@@ -61,7 +61,13 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
     if (map.viewpanel) map.viewpanel->Invalidate();
     break;
   case TkeyAction::navKeyUp:
-    if (map.toolMan) map.toolMan->navOps().doKeyUp(nullptr, key, shift);
+    // Handled here once: the Map view's tool would otherwise run the same
+    // navigation again (it did so whenever the first redraw outlasted the
+    // 200 ms repeat filter: one press panned twice).
+    if (map.toolMan) {
+      map.toolMan->navOps().doKeyUp(nullptr, key, shift);
+      key = 0;
+    }
     break;
   case TkeyAction::navCtrlR: {
     uint16_t r = vk_R;
@@ -88,8 +94,7 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
 
 void TOxbelForm::doArrowKey() {
   if (!map.toolMan) return;
-  TnavOps& nav = map.toolMan->navOps();
-  if (nav.keydownTickCount == 0) nav.keydownTickCount = Application().TickCount();
+  map.toolMan->navOps().noteKeyDown();
 }
 
 bool TOxbelForm::threeWordMarker() {

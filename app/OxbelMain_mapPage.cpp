@@ -1,6 +1,7 @@
 // The main window's Map tab: makeMapTab builds the Map tab's page and binds
 // the links the window uses and the window parts the page calls.
 #include "app/OxbelMain.h"
+#include "app/r_keys.h"
 #include "app/r_mapPage.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_macroHub.h"
@@ -35,6 +36,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   l.endManualSelect = [page] { page->sidepanel->doManualSelect(); };
   l.setColourV = [page](uint32_t colour) { page->toolPick->setColourV(colour); };
   l.setCoord = [page](const std::string& coord) { mapPageSetCoord(*page, coord); };
+  bindMapKeys(l, *page);
 
   TmapWindowLinks& w = page->links;
   w.setDivider = [&f](int32_t x) { f.setx(x); };

@@ -67,4 +67,12 @@ bool cursorLongLat(int32_t projType, int32_t epsgCode, double x, double y, doubl
 TcoordReadout coordReadout(double x, double y, double scale, int32_t projType, int32_t epsgCode,
                            bool layersLatLong);
 
+class TmapPage2;
+struct TmapTabLinks;
+
+// Binds what the window's keys and the scale bar need of the Map tab's page:
+// the function keys run the side bar's actions, and the scale bar is painted
+// again after every full redraw of the map (wheel, keys, go-to, zoom to extent).
+void bindMapKeys(TmapTabLinks& links, TmapPage2& page);
+
 } // namespace korvane

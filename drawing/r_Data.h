@@ -228,6 +228,9 @@ public:
   const std::string& getName(int32_t index) const { return a[size_t(index)]->name; }
   // Frees every owned column and empties the schema; fires no event.
   void clear() { setcount(0); }
+  // Empties the schema and forgets its source type and stored set, keeping
+  // the object and its events, so that whatever refers to it stays valid.
+  void reset();
 
   // A new column of the type at index (clamped to 0..count); fires onInsert;
   // returns it. The schema makes it even when it does not own its columns,
@@ -563,10 +566,11 @@ public:
   // Sets the changed flag; true fires onChanged.
   void setChanged(bool value);
   // Frees the objects (clearObjects), the attached files' records, the
-  // settings and their temporary file and the schema; zeroes the box, empties
-  // the projection, sets version 3. Keeps owned, parentOwned, highestDataId,
-  // the decimal places and the events. Never throws: a failure is shown with
-  // errmsg.
+  // settings and their temporary file, and empties the schema (the same
+  // schema object: layers, style choices and data links refer to it across a
+  // reload); zeroes the box, empties the projection, sets version 3. Keeps
+  // owned, parentOwned, highestDataId, the decimal places and the events.
+  // Never throws: a failure is shown with errmsg.
   void clear();
   // Frees the objects when owned and empties the slots array; keeps the
   // schema; marks the drawing changed.
@@ -582,7 +586,8 @@ public:
   // The object of a slot, asking onGetItem to load an empty one; none for an
   // index outside the slots or a slot left empty. The drawing keeps it.
   Tgob* getItem(int32_t index);
-  // The schema, made empty on first use; owned by the drawing.
+  // The schema, made empty on first use; owned by the drawing, the same
+  // object for the drawing's life.
   Tcolumns& getColumns();
   Tcolumns& columns() { return getColumns(); }
   // The schema becomes a copy of the source's (values of the objects untouched).

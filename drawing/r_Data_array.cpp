@@ -84,7 +84,7 @@ void TgobArray::clear() {
     fhits->clear();
     fileList.clear();
     freeIni();
-    fcolumns.reset();
+    if (fcolumns) fcolumns->reset();
   } catch (...) {
     errmsg(this, "clear");
   }

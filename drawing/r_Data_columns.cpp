@@ -1,6 +1,7 @@
 // Tcolumn: clear, settype, assign. Tcolumns: setcount, Insert, Add (all
 // forms), Delete, Swap, assign, indexOf, findOrAdd, findOnTag, sameNames,
-// Merge, getnames, columnDef, savetoList, LoadFromList, saveToIni, loadFromIni.
+// Merge, getnames, columnDef, savetoList, LoadFromList, saveToIni, loadFromIni,
+// reset.
 // Free routines columnTypeFromName, columnTypeName.
 #include <algorithm>
 
@@ -197,6 +198,16 @@ Tcolumns::Tcolumns() = default;
 
 Tcolumns::~Tcolumns() {
   setcount(0);
+}
+
+void Tcolumns::reset() {
+  setcount(0);
+  ownsColumns = true;
+  flist.clear();
+  fileType = 0;
+  changedcolumn = swapcolumn = 0;
+  setname.clear();
+  setIndex = 0;
 }
 
 void Tcolumns::freeColumn(Tcolumn* c) {

@@ -47,6 +47,11 @@ public:
   std::string helpStr() const;
 
   uint32_t ticks() const;
+  // An arrow or zoom key went down: stamps the hold on this object's clock
+  // (ticks()), the one doKeyUp measures it with; a repeat keeps the first stamp.
+  void noteKeyDown() {
+    if (keydownTickCount == 0) keydownTickCount = ticks() == 0 ? 1 : ticks();
+  }
 
   bool wheelPause = false;               // no wheel zoom until 300 ms after the last one
   uint32_t wheelPauseTick = 0;           // tick when the pause began

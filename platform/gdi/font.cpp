@@ -679,8 +679,11 @@ bool Tfont::outline(const std::string& utf8, TglyphOutline& out, int32_t charExt
 // parts of it through pointers the leak checker cannot follow. Releasing it at
 // exit (FcFini) is no cure: fontconfig aborts there when another library still
 // holds fonts from its cache. So sanitizer builds leave its allocations out of
-// the leak report.
+// the leak report. libdbus (loaded with the window system's services) keeps
+// its per-process data likewise and frees it at no exit. A leak whose stack
+// holds neither library still fails.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
 }
 #endif

@@ -48,7 +48,9 @@ public:
 
   // Shows the menu with its top-left corner at a screen point (moved to stay
   // on the screen) and runs a modal loop until an item is chosen or the menu
-  // is dismissed. Answers the chosen item's command id, 0 when dismissed.
+  // is dismissed. Answers the chosen item's command id, 0 when dismissed. An
+  // item is chosen by a press and release on it: a release with no press in
+  // the menu before it (that of the press which opened the menu) is ignored.
   int32_t Track(int32_t x, int32_t y);
   // Closes a running track with no choice (answers 0).
   void Dismiss();

@@ -39,6 +39,10 @@ struct TPopupMenu::Impl {
   TPopupMenu* menu = nullptr;
   std::vector<Level> levels;
   bool tracking = false;
+  // A press inside the menu was made during this track. A release chooses
+  // only after one: the release of the press that opened the menu (a right
+  // click on an object, a press on a button) is not a choice.
+  bool pressedInside = false;
   int32_t result = 0;
 
   void openLevel(TMenuItem* item, TPoint at, TPoint alt);
@@ -69,7 +73,6 @@ protected:
 private:
   TPopupMenu::Impl* fowner;
   size_t flevel;
-  bool fpressed = false; // a press inside the menu is held
 };
 
 void TPopupMenu::Impl::layout(Level& l, int32_t& width, int32_t& height) {
@@ -257,7 +260,7 @@ void TmenuView::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int
     o.end(0);
     return;
   }
-  fpressed = true;
+  o.pressedInside = true;
 }
 
 void TmenuView::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -265,8 +268,9 @@ void TmenuView::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32
   TPopupMenu::Impl& o = *fowner;
   if (!o.tracking) return;
   int32_t level = -1, row = -1;
-  if (o.hitTest(ClientToScreen({x, y}), level, row) && row >= 0) o.choose(size_t(level), row);
-  fpressed = false;
+  if (o.pressedInside && o.hitTest(ClientToScreen({x, y}), level, row) && row >= 0)
+    o.choose(size_t(level), row);
+  o.pressedInside = false;
   // The view keeps the mouse for the rest of the track.
   if (o.tracking && !o.levels.empty() && o.levels[0].view == this) SetCapture();
 }
@@ -364,6 +368,7 @@ int32_t TPopupMenu::Track(int32_t x, int32_t y) {
   Impl& d = *fimpl;
   if (d.tracking || Items.Count() == 0) return 0;
   d.tracking = true;
+  d.pressedInside = false;
   d.result = 0;
   d.openLevel(&Items, {x, y}, {x, y});
   Tform* root = d.levels[0].window;

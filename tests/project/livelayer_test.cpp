@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
@@ -325,3 +326,35 @@ TEST(Livelayer, ReportByColumn) {
 }
 
 } // namespace
+
+// Undo restores the live drawing from a snapshot, which empties the drawing
+// first. The layer, its style choice and its data link keep working over the
+// drawing's columns afterwards: the project's save writes the restored ones.
+TEST(Livelayer, ColumnsSurviveAnUndoRestore) {
+  const std::string dir = kvtest::freshDir("liveundo");
+  Tlayers stack;
+  Tlivelayer live;
+  live.layers = &stack;
+  TgobArray& g = live.liveG();
+  g.addColumn("kind", "", 0);
+  g.add(o_point, Txyvalues{{100, 200}});
+  Tcolumns* before = live.getcols();
+  ASSERT_NE(before, nullptr);
+  TsnapStream snap;
+  TgobMem mem;
+  ASSERT_TRUE(mem.saveToMem(g, snap)) << mem.err();
+  g.addColumn("height", "", 0);
+  g.add(o_point, Txyvalues{{300, 400}});
+
+  ASSERT_TRUE(mem.loadFromMem(g, snap)) << mem.err();
+  EXPECT_EQ(g.count(), 1);
+  EXPECT_EQ(live.getcols(), &g.columns()) << "the layer follows the restored drawing";
+  EXPECT_EQ(live.styleChoice->fcolumns, &g.columns());
+  ASSERT_EQ(live.getcols()->getcount(), 1);
+  EXPECT_EQ(live.getcols()->getName(0), "kind");
+
+  TZQini ini(dir + "p.geo");
+  live.savetoIni("live", ini);
+  EXPECT_TRUE(ini.valueExists("live", "field:kind"));
+  EXPECT_FALSE(ini.valueExists("live", "field:height")) << "the undone column is gone";
+}

@@ -126,6 +126,27 @@ TEST(NavTools, KeysMoveAndZoomTheView) {
   }
 }
 
+// The key-down stamp and the key-up read one clock: a short press pans a
+// fifth of the view, a hold over 400 ms four fifths; a repeated key-down keeps
+// the first stamp.
+TEST(NavTools, KeyDownStampsTheHoldOnTheNavClock) {
+  kvtm::ToolManFixture f;
+  TnavOps& nav = f.man.navOps();
+  f.advance(1000);
+  nav.noteKeyDown();
+  f.advance(120);
+  uint16_t k = kRight;
+  nav.doKeyUp(nullptr, k, 0);
+  EXPECT_NEAR(f.view().centrex, 1000 + 100, 1e-6) << "a press pans 20 %";
+  f.advance(1000);
+  nav.noteKeyDown();
+  f.advance(300);
+  nav.noteKeyDown(); // auto-repeat
+  f.advance(300);
+  nav.doKeyUp(nullptr, k, 0);
+  EXPECT_NEAR(f.view().centrex, 1100 + 400, 1e-6) << "a hold pans 80 %";
+}
+
 TEST(NavTools, KeyUpsWithin200msActOnce) {
   kvtm::ToolManFixture f;
   TnavOps& nav = f.man.navOps();

@@ -64,6 +64,8 @@ std::string Tpick::ownFilename() const {
       if (typed.back() != '.') typed += ".";
       typed += firstExt();
     }
+    // An absolute path is taken as typed.
+    if (typed.front() == '/') return typed;
     return path() + typed;
   }
   return path();
@@ -199,7 +201,7 @@ bool Tpick::ownSave(int32_t x, int32_t y, const std::string& group, const bSet& 
   const bool ok = runForm(x, y, 662);
   if (ownCaption) caption.clear();
   if (!ok || winFname.empty()) return false;
-  const std::string folder = path();
+  const std::string folder = os.ExtractFilePath(winFname);
   if (!oneType && !allowOverwrite && !OverwriteOK(x, y, winFname)) return false;
   if (!WriteAccess(folder)) {
     pickNotice("\"" + folder + "\" can not be written to");

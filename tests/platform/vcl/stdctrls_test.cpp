@@ -534,6 +534,35 @@ TEST_F(Std, popupMenuAnswersTheChosenCommand) {
   EXPECT_EQ(menu.Track(50, 50), 0);
 }
 
+// A menu opened by a press (a right click on an object) stays open at that
+// press's release, even over an item; a press and release then choose.
+TEST_F(Std, popupMenuIgnoresTheReleaseOfTheOpeningPress) {
+  Tform f;
+  show(f, 400, 300);
+  TPopupMenu menu;
+  menu.Items.Add("Edit object", 1);
+  menu.Items.Add("Delete", 2);
+  bool openAfterRelease = false;
+  menu.onPopup = [&](TPopupMenu& m) {
+    Application().CallLater(10, [&] {
+      const TRect r = m.ItemScreenRect(0, 0);
+      Tform* w = m.LevelWindow(0);
+      const TPoint p = w->ScreenToClient({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      kvui::move(*w, p.x, p.y);
+      kvui::button(*w, p.x, p.y, false);
+      pump();
+      openAfterRelease = m.Tracking() && m.LevelWindow(0) != nullptr;
+      const TRect r2 = m.ItemScreenRect(0, 1);
+      const TPoint q = w->ScreenToClient({(r2.left + r2.right) / 2, (r2.top + r2.bottom) / 2});
+      kvui::move(*w, q.x, q.y);
+      kvui::button(*w, q.x, q.y, true);
+      kvui::button(*w, q.x, q.y, false);
+    });
+  };
+  EXPECT_EQ(menu.Track(50, 50), 2);
+  EXPECT_TRUE(openAfterRelease);
+}
+
 // Needs a real X server: runs in the end-to-end run under Xvfb.
 TEST_F(Std, TransientModalForms) {
   const char* driver = std::getenv("KV_UI_DRIVER");

@@ -15,5 +15,5 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
        "Ui.Timer*:Ui.ModalLoop*:Ui.ClipboardBitmap*:Ui.PointerAndButtons*:Ui.PaintedForm*:Ui."
        "EventSentToAGone*:Std.*"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 23 tests"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 24 tests"), std::string::npos) << r.out;
 }

@@ -546,6 +546,34 @@ TEST_F(PickTest, savedNamesGetTheFirstAcceptedExtension) {
   EXPECT_TRUE(asked.empty());
 }
 
+// A typed absolute path is taken as typed, not joined to the folder shown;
+// its folder is the one checked and remembered.
+TEST_F(PickTest, aTypedAbsolutePathIsTakenAsTyped) {
+  std::filesystem::create_directories(dir + "s");
+  std::filesystem::create_directories(dir + "abs");
+  folders["plans"] = dir + "s/";
+  const struct {
+    const char* id;
+    std::string typed, want;
+  } cases[] = {
+      {"absolute", dir + "abs/far", dir + "abs/far.dra"},
+      {"absolute with extension", dir + "abs/far.dra", dir + "abs/far.dra"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tpick p(nullptr);
+    const std::string typed = c.typed;
+    drive(p, [typed](Tpick& p) {
+      p.saveedit->setText(typed);
+      p.nameTyped();
+      return true;
+    });
+    ASSERT_TRUE(p.Save("plans", file_dra));
+    EXPECT_EQ(p.filename(), c.want);
+    EXPECT_EQ(folders["plans"], dir + "abs/");
+  }
+}
+
 TEST_F(PickTest, saveBesideAControlUsesTheExtensionsAsGroupAndAsksBeforeReplacing) {
   touch(dir + "g/roads.shp");
   folders["shp,gpkg"] = dir + "g/";
