@@ -1513,6 +1513,10 @@ bool confirm(const std::string& question, int32_t x = 0, int32_t y = 0);
 void errmsg(const std::string& text);
 // errmsg of the sender's class name, " " and the text.
 void errmsg(TzqObject* sender, const std::string& text);
+// What a message window shows of a text: an error text's leading chain of
+// "module.Class." names (r_Data.TgobArray.r_Dra.TwriteDra.cannot ...), which
+// the log and the clipboard keep, is left out.
+std::string userText(const std::string& text);
 // The fallback message box (plain colours, one OK button), for failures
 // while the program's objects are being freed.
 void winYo(const std::string& text);

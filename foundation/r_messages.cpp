@@ -3,6 +3,7 @@
 // text and return the default answer at once), the suppression of repeated
 // messages within one operation, the number displays YoNumbers and Numbers,
 // appcap, beep, LastErrorMessage, makeicon and the hint window TZQhintWindow.
+#include <cctype>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -461,7 +462,7 @@ void yo(const std::string& text) {
   Tyo dlg;
   dlg.colour = kNavy;
   dlg.fontcolour = kWhite;
-  dlg.setcaption(text);
+  dlg.setcaption(userText(text));
   runDialog(dlg);
 }
 
@@ -504,8 +505,29 @@ void errmsg(const std::string& text) {
   dlg.fontcolour = kWhite;
   dlg.labelwidth = gpx(500);
   dlg.cap2 = "copy to clipboard";
-  dlg.setcaption(text);
+  dlg.setcaption(userText(text));
   if (runDialog(dlg) == mrCancel) Clipboard().SetAsText(text);
+}
+
+std::string userText(const std::string& text) {
+  auto word = [&](size_t at) {
+    size_t e = at;
+    while (e < text.size() && (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_'))
+      ++e;
+    return e;
+  };
+  size_t at = 0;
+  for (;;) {
+    // module name ("r_..."), '.', class name beginning with 'T', '.'
+    if (text.compare(at, 2, "r_") != 0) break;
+    const size_t m = word(at);
+    if (m >= text.size() || text[m] != '.') break;
+    if (m + 1 >= text.size() || text[m + 1] != 'T') break;
+    const size_t c = word(m + 1);
+    if (c >= text.size() || text[c] != '.') break;
+    at = c + 1;
+  }
+  return at == 0 ? text : text.substr(at);
 }
 
 void errmsg(TzqObject* sender, const std::string& text) {
@@ -518,7 +540,7 @@ void winYo(const std::string& text) {
   Tyo dlg;
   dlg.colour = clSilver;
   dlg.fontcolour = clBlack;
-  dlg.setcaption(text);
+  dlg.setcaption(userText(text));
   runDialog(dlg);
 }
 

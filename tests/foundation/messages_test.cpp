@@ -450,3 +450,24 @@ TEST_F(Messages, HintWindowSizesToItsTextAndIsInstalledByOs) {
   freeOs();
   EXPECT_FALSE(Application().HintWindowClass);
 }
+
+// A message window shows an error text without the chain of module and class
+// names that the program's error texts begin with; other texts are unchanged.
+TEST(MessageText, UserTextLeavesOutTheModuleAndClassChain) {
+  const struct {
+    const char* in;
+    const char* shown;
+  } cases[] = {
+      {"r_Data.TgobArray.r_Dra.TwriteDra.cannot create /tmp/a b/x.dra",
+       "cannot create /tmp/a b/x.dra"},
+      {"r_project.Tproject.the project was not saved", "the project was not saved"},
+      {"cannot open map.dra", "cannot open map.dra"},
+      {"r_Data.dra is damaged", "r_Data.dra is damaged"}, // a file name, no class
+      {"Roads.Tracks.shp", "Roads.Tracks.shp"},           // nothing after the chain: kept
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(userText(c.in), c.shown);
+  }
+}
