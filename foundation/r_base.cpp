@@ -14,11 +14,15 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "foundation/r_base_yo.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"
+#include "platform/core/pl_file.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
@@ -91,8 +95,13 @@ int32_t fade(int32_t c, int32_t to, int32_t percent) {
 
 // Reads a file of text lines (LF or CR LF); false when it cannot be read.
 bool readLines(const std::string& path, TStrings& lines) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  std::string why;
+  const int fd = platform::openRegularFile(path, O_RDONLY, why);
+  FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
   std::string all;
   char buf[65536];
   size_t n;

@@ -7,6 +7,15 @@
 
 namespace korvane::platform {
 
+// Opens `path` for reading (flags: O_RDONLY or O_RDWR, with extra O_* bits)
+// only when it is a regular file, links followed: the file is opened without
+// waiting and checked with fstat before the descriptor is handed out, so a
+// pipe, a device, a socket or a folder is refused at once instead of
+// blocking; the no-wait mode is then cleared. The descriptor (>= 0, closed
+// on exec) or -1 with `why` saying why ("not a regular file: a pipe", or
+// the system's message).
+int openRegularFile(const std::string& path, int flags, std::string& why);
+
 // Opens `path` and takes an exclusive advisory lock on it without waiting.
 // The lock handle (>= 0) while this process holds the lock; -1 when the file
 // cannot be opened or another process holds its lock. The lock lasts until
