@@ -15,6 +15,7 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "platform/core/pl_error.h"
+#include "platform/core/pl_file.h"
 #include "platform/shell/sh_assoc.h"
 #include "platform/shell/sh_instance.h"
 #include "platform/vcl/application.h"
@@ -37,8 +38,9 @@ void startLog(const std::string& s) {
 // files the exit's choice keeps or deletes, then the process-wide
 // resources). False when the window could not be made.
 bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
-                   const std::vector<std::string>& runOptions, const std::string& programPath) {
-  setInstanceID();
+                   const std::vector<std::string>& runOptions, const std::string& programPath,
+                   std::filesystem::file_time_type startTime) {
+  const std::string session = setInstanceID();
   MakeAssociations(programPath, os.resourcedir);
   // The process-wide resources are made here, not by the window, so that
   // they outlive the project it frees.
@@ -46,6 +48,19 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
   TStrings startScript;
   takeStartupScript(start, startScript);
   auto sys = std::make_unique<Tsystem>(start);
+  // Temporaries of saves ended by a kill, before the project or its live
+  // layer is read: in the configuration and session folders and the folders
+  // of the last project and of the one named (settings are read by now).
+  {
+    std::vector<std::string> folders = {os.configdir(), session};
+    for (const std::string& file :
+         {settings().readString("settings", "last project", ""), paramstring}) {
+      std::error_code ec;
+      if (!file.empty() && std::filesystem::is_regular_file(file, ec))
+        folders.push_back(std::filesystem::path(file).parent_path().string());
+    }
+    removeStaleTemporaries(folders, startTime);
+  }
   int32_t exitResult = exit_keep;
   TOxbelForm::exitDialog = [&exitResult](TOxbelForm& form) {
     log("close a1");
@@ -156,6 +171,59 @@ std::string setInstanceID() {
   return session;
 }
 
+bool isOwnTemporaryName(const std::string& n) {
+  const auto digits = [&](size_t& at) {
+    const size_t from = at;
+    while (at < n.size() && n[at] >= '0' && n[at] <= '9') ++at;
+    return at > from;
+  };
+  // ".<name>.saving-<session>-<number>" then nothing or ".<ext>..."
+  const size_t saving = n.find(".saving-");
+  if (n.size() > 1 && n[0] == '.' && saving != std::string::npos && saving > 1) {
+    size_t at = saving + 8;
+    if (digits(at) && at < n.size() && n[at] == '-' && digits(++at) &&
+        (at == n.size() || n[at] == '.'))
+      return true;
+  }
+  // "<name>.part-<16 hex>" then nothing or one ".<ext>"
+  const size_t part = n.rfind(".part-");
+  if (part != std::string::npos && part > 0) {
+    size_t at = part + 6;
+    while (at < n.size() && ((n[at] >= '0' && n[at] <= '9') || (n[at] >= 'a' && n[at] <= 'f')))
+      ++at;
+    const bool oneExt =
+        at + 1 < n.size() && n[at] == '.' && n.find('.', at + 1) == std::string::npos;
+    if (at - part - 6 == 16 && (at == n.size() || oneExt)) return true;
+  }
+  return false;
+}
+
+int32_t removeStaleTemporaries(const std::vector<std::string>& folders,
+                               std::filesystem::file_time_type before) {
+  namespace fs = std::filesystem;
+  int32_t removed = 0;
+  std::vector<std::string> seen;
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    if (folder.empty()) continue;
+    const std::string real = fs::weakly_canonical(folder, ec).string();
+    if (ec || std::find(seen.begin(), seen.end(), real) != seen.end()) continue;
+    seen.push_back(real);
+    for (fs::directory_iterator it(real, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code e2;
+      const std::string name = it->path().filename().string();
+      if (!isOwnTemporaryName(name) || !it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+      const fs::file_time_type written = it->last_write_time(e2);
+      if (e2 || written >= before) continue;
+      if (platform::removeUnlockedFile(it->path().string())) {
+        ++removed;
+        log("removed a temporary file left by an ended save: " + it->path().string());
+      }
+    }
+  }
+  return removed;
+}
+
 bool MakeAssociations(const std::string& programPath, const std::string& iconFolder) {
   struct Icon {
     int32_t type;
@@ -261,6 +329,8 @@ void TstartChannel::receive(const std::vector<std::string>& args) {
 }
 
 int runKorvane5(const std::vector<std::string>& params, const std::string& programPath) {
+  // Files of ours last written before this moment belong to ended runs.
+  const std::filesystem::file_time_type startTime = std::filesystem::file_time_type::clock::now();
   startupLog = std::make_unique<Tlog>("");
   startupLog->saveEachTime = true;
   startLog("start a");
@@ -306,7 +376,7 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
       std::fprintf(stderr, "korvane5: cannot open the window: %s\n", platform::lastError().c_str());
       rc = 1;
     } else if (role == 0) {
-      if (!runMainWindow(channel, paramstring, runOptions, programPath)) rc = 1;
+      if (!runMainWindow(channel, paramstring, runOptions, programPath, startTime)) rc = 1;
     }
   }
   startLog("end app");

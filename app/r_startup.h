@@ -10,6 +10,7 @@
 // that a project named by a later start never replaces the work on screen.
 // The instance number is therefore always 1.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,19 @@ void deleteAll(const std::string& folder);
 // made, becomes the log folder, and loses its "log.txt". Returns the
 // session folder.
 std::string setInstanceID();
+
+// True when a file name is one of the program's own temporary names for a
+// save in progress: ".<name>.saving-<session>-<number>[.<ext>...]" (a
+// project and its companions) or "<name>.part-<16 hex digits>[.<ext>]" (a
+// drawing, a shapefile and its sides). Nothing else is ever taken as ours.
+bool isOwnTemporaryName(const std::string& fileName);
+
+// Removes, directly in each folder, the files with one of our own temporary
+// names (isOwnTemporaryName) last written before `before`: what a save ended
+// by a kill left. Links, folders and files a writer holds locked stay.
+// Returns the number removed.
+int32_t removeStaleTemporaries(const std::vector<std::string>& folders,
+                               std::filesystem::file_time_type before);
 
 // Registers the icons of the terrain, drawing, template and project file
 // types, one more per start until all four are in place, and writes the

@@ -61,6 +61,16 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
   fs::permissions(home + "runtime", fs::perms::owner_all, fs::perm_options::replace);
   const std::string session = home + "Documents/Korvane/configuration/korvane5/instance 1/";
 
+  // Left by saves a kill ended in an earlier run: removed at this start;
+  // a user's file of a similar name stays.
+  fs::create_directories(session);
+  const auto earlier = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& f : {session + ".current.saving-1-42.livelayer",
+                               session + "../.settings.saving-1-7.ini", session + "notes.part"}) {
+    ASSERT_TRUE(kvtest::writeFile(f, "x"));
+    fs::last_write_time(f, earlier);
+  }
+
   std::vector<std::string> first = processEnv(home);
   // The time limit ends a program left running by a failed step.
   for (const char* a :
@@ -78,6 +88,14 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
   } joiner{runner};
   ASSERT_TRUE(processWait([&] { return processSocketUp(home + "runtime") || firstEnded; }, 60000));
   ASSERT_FALSE(firstEnded) << firstResult.out << firstResult.err;
+  EXPECT_TRUE(processWait(
+      [&] {
+        return !fs::exists(session + ".current.saving-1-42.livelayer") &&
+               !fs::exists(session + "../.settings.saving-1-7.ini");
+      },
+      30000))
+      << "temporaries of an earlier run left";
+  EXPECT_TRUE(fs::exists(session + "notes.part"));
 
   // A later start from another folder, naming its script relative to it.
   ASSERT_TRUE(
