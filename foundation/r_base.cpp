@@ -14,9 +14,6 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "foundation/r_base_yo.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
@@ -95,18 +92,8 @@ int32_t fade(int32_t c, int32_t to, int32_t percent) {
 
 // Reads a file of text lines (LF or CR LF); false when it cannot be read.
 bool readLines(const std::string& path, TStrings& lines) {
-  std::string why;
-  const int fd = platform::openRegularFile(path, O_RDONLY, why);
-  FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
-  if (!f) {
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  std::string all;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-  std::fclose(f);
+  std::string all, why;
+  if (!platform::readRegularFile(path, all, why)) return false;
   lines.clear();
   size_t start = 0;
   while (start < all.size()) {

@@ -4,13 +4,9 @@
 #include "foundation/r_base.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <string_view>
 #include <unordered_map>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_file.h"
@@ -281,19 +277,8 @@ std::unordered_map<std::string, int32_t> buildReadKeys() {
 // True when the file begins with the first keyword of a USGS DOQ keyword header.
 bool isDoqHeader(const std::string& name) {
   static constexpr std::string_view kHeader = "BEGIN_USGS_DOQ_HEADER";
-  std::string why;
-  const int fd = platform::openRegularFile(name, O_RDONLY, why);
-  if (fd < 0) return false;
-  char buf[kHeader.size()];
-  size_t got = 0;
-  while (got < sizeof buf) {
-    const ssize_t r = ::read(fd, buf + got, sizeof buf - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += size_t(r);
-  }
-  ::close(fd);
-  return got == sizeof buf && std::string_view(buf, sizeof buf) == kHeader;
+  std::string head, why;
+  return platform::readRegularFile(name, head, why, kHeader.size()) && head == kHeader;
 }
 
 bool inList(int32_t code, std::initializer_list<std::pair<int32_t, int32_t>> ranges) {

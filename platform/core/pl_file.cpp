@@ -1,6 +1,7 @@
 // File locks (flock), flushing (fsync) and permission bits (stat, chmod).
 #include "platform/core/pl_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,6 +40,28 @@ int openRegularFile(const std::string& path, int flags, std::string& why) {
     return -1;
   }
   return fd;
+}
+
+bool readRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit) {
+  bytes.clear();
+  const int fd = openRegularFile(path, O_RDONLY, why);
+  if (fd < 0) return false;
+  char buf[65536];
+  bool ok = true;
+  while (bytes.size() < limit) {
+    const size_t want = std::min(sizeof buf, limit - bytes.size());
+    const ssize_t r = ::read(fd, buf, want);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      why = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    bytes.append(buf, size_t(r));
+  }
+  ::close(fd);
+  return ok;
 }
 
 int holdFileLock(const std::string& path) {
