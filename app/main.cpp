@@ -1,6 +1,7 @@
 // Korvane5 program entry. With --script the program runs a script without a
 // window; otherwise it runs once per user: a later start hands its
 // arguments to the running window and ends.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "platform/shell/sh_folders.h"
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit then fails with EFBIG, which every writer
+  // reports as it reports a full disk, instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (korvane::wantsHeadless(args)) {
     korvane::TheadlessArgs a;

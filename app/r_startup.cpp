@@ -2,6 +2,7 @@
 // entry routine.
 #include "app/r_startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "platform/core/pl_error.h"
+#include "platform/core/pl_file.h"
 #include "platform/shell/sh_assoc.h"
 #include "platform/shell/sh_instance.h"
 #include "platform/vcl/application.h"
@@ -30,26 +32,15 @@ void startLog(const std::string& s) {
   if (startupLog) startupLog->log(s);
 }
 
-// The name a script line goes by: the text before '=', lower case, trimmed.
-std::string startupLineName(const std::string& line) {
-  const size_t eq = line.find('=');
-  if (eq == std::string::npos) return "";
-  std::string name = line.substr(0, eq);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  const size_t b = name.find_first_not_of(" \t");
-  const size_t e = name.find_last_not_of(" \t\r");
-  return b == std::string::npos ? "" : name.substr(b, e - b + 1);
-}
-
 // The main window's run: the instance's folders and associations before the
 // window makes the project; the window's start-up; the message loop; then
 // the session's end in the exit order (pages and project, whose session
 // files the exit's choice keeps or deletes, then the process-wide
 // resources). False when the window could not be made.
 bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
-                   const std::string& programPath) {
-  setInstanceID();
+                   const std::vector<std::string>& runOptions, const std::string& programPath,
+                   std::filesystem::file_time_type startTime) {
+  const std::string session = setInstanceID();
   MakeAssociations(programPath, os.resourcedir);
   // The process-wide resources are made here, not by the window, so that
   // they outlive the project it frees.
@@ -57,6 +48,19 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
   TStrings startScript;
   takeStartupScript(start, startScript);
   auto sys = std::make_unique<Tsystem>(start);
+  // Temporaries of saves ended by a kill, before the project or its live
+  // layer is read: in the configuration and session folders and the folders
+  // of the last project and of the one named (settings are read by now).
+  {
+    std::vector<std::string> folders = {os.configdir(), session};
+    for (const std::string& file :
+         {settings().readString("settings", "last project", ""), paramstring}) {
+      std::error_code ec;
+      if (!file.empty() && std::filesystem::is_regular_file(file, ec))
+        folders.push_back(std::filesystem::path(file).parent_path().string());
+    }
+    removeStaleTemporaries(folders, startTime);
+  }
   int32_t exitResult = exit_keep;
   TOxbelForm::exitDialog = [&exitResult](TOxbelForm& form) {
     log("close a1");
@@ -68,13 +72,13 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     auto form = std::make_unique<TOxbelForm>();
     TOxbelForm* f = form.get();
     f->onClose = [f] { Application().Queue([f] { f->Close(); }); };
-    channel.onScript = [f](const std::string& text) {
-      const TscriptResult r = f->doChannelText(text);
+    channel.onScript = [f](const std::vector<std::string>& lines) {
+      const TscriptResult r = f->doMacros(lines);
       if (!r.ok)
         log("script from a later start failed at line " + std::to_string(r.line) + ": " + r.error);
     };
-    channel.onRaise = [f](const std::string&) {
-      log("raised by a later start");
+    channel.onRaise = [f](const std::string& file) {
+      log(file.empty() ? "raised by a later start" : "raised by a later start naming a file");
       raiseWindow(*f);
     };
     // Start strings wait until the window's delayed start-up choice has run:
@@ -84,6 +88,8 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     // release waits for (at most ten seconds).
     channel.hold(true);
     made = f->FormCreate(paramstring);
+    // Script text given to this start with "--run" waits with the later starts.
+    if (made && !runOptions.empty()) channel.receive(runOptions);
     if (!made) {
       std::fprintf(stderr, "korvane5: the window could not be made: %s\n", f->ferr.c_str());
     } else {
@@ -165,6 +171,59 @@ std::string setInstanceID() {
   return session;
 }
 
+bool isOwnTemporaryName(const std::string& n) {
+  const auto digits = [&](size_t& at) {
+    const size_t from = at;
+    while (at < n.size() && n[at] >= '0' && n[at] <= '9') ++at;
+    return at > from;
+  };
+  // ".<name>.saving-<session>-<number>" then nothing or ".<ext>..."
+  const size_t saving = n.find(".saving-");
+  if (n.size() > 1 && n[0] == '.' && saving != std::string::npos && saving > 1) {
+    size_t at = saving + 8;
+    if (digits(at) && at < n.size() && n[at] == '-' && digits(++at) &&
+        (at == n.size() || n[at] == '.'))
+      return true;
+  }
+  // "<name>.part-<16 hex>" then nothing or one ".<ext>"
+  const size_t part = n.rfind(".part-");
+  if (part != std::string::npos && part > 0) {
+    size_t at = part + 6;
+    while (at < n.size() && ((n[at] >= '0' && n[at] <= '9') || (n[at] >= 'a' && n[at] <= 'f')))
+      ++at;
+    const bool oneExt =
+        at + 1 < n.size() && n[at] == '.' && n.find('.', at + 1) == std::string::npos;
+    if (at - part - 6 == 16 && (at == n.size() || oneExt)) return true;
+  }
+  return false;
+}
+
+int32_t removeStaleTemporaries(const std::vector<std::string>& folders,
+                               std::filesystem::file_time_type before) {
+  namespace fs = std::filesystem;
+  int32_t removed = 0;
+  std::vector<std::string> seen;
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    if (folder.empty()) continue;
+    const std::string real = fs::weakly_canonical(folder, ec).string();
+    if (ec || std::find(seen.begin(), seen.end(), real) != seen.end()) continue;
+    seen.push_back(real);
+    for (fs::directory_iterator it(real, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code e2;
+      const std::string name = it->path().filename().string();
+      if (!isOwnTemporaryName(name) || !it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+      const fs::file_time_type written = it->last_write_time(e2);
+      if (e2 || written >= before) continue;
+      if (platform::removeUnlockedFile(it->path().string())) {
+        ++removed;
+        log("removed a temporary file left by an ended save: " + it->path().string());
+      }
+    }
+  }
+  return removed;
+}
+
 bool MakeAssociations(const std::string& programPath, const std::string& iconFolder) {
   struct Icon {
     int32_t type;
@@ -189,18 +248,27 @@ bool MakeAssociations(const std::string& programPath, const std::string& iconFol
   return changed || written;
 }
 
-bool isScriptStartString(const std::string& s) {
-  if (s.empty()) return false;
-  if (os.getFileType(s) == file_script && os.FileExists(s)) return true;
-  size_t at = 0;
-  while (at <= s.size()) {
-    const size_t end = s.find_first_of("\n|", at);
-    const std::string line = s.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (startupLineName(line) == "command") return true;
-    if (end == std::string::npos) break;
-    at = end + 1;
+std::vector<TstartItem> readStartArguments(const std::vector<std::string>& args) {
+  std::vector<TstartItem> items;
+  for (size_t i = 0; i < args.size(); ++i) {
+    TstartItem item;
+    if (args[i] == kRunOption && i + 1 < args.size()) {
+      std::string text = args[++i];
+      std::replace(text.begin(), text.end(), '|', '\n');
+      item.script = true;
+      item.lines = textLines(text);
+    } else if (os.getFileType(args[i]) == file_script) {
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(args[i], ec)) continue;
+      item.script = true;
+      item.file = args[i];
+      item.lines = textLines(os.ReadTextFile(args[i]));
+    } else {
+      item.file = args[i];
+    }
+    items.push_back(std::move(item));
   }
-  return false;
+  return items;
 }
 
 TstartChannel::TstartChannel()
@@ -209,16 +277,20 @@ TstartChannel::TstartChannel()
   // A call still queued when the channel is gone finds `alive` expired.
   std::weak_ptr<bool> weak = alive;
   instance->onReceive = [this, weak](const std::string& text) {
-    Application().Queue([this, weak, text] {
-      if (weak.lock()) receive(text);
+    std::vector<std::string> args;
+    // A start string not of the list form (a sender of an older kind) is
+    // never taken as script text: it only raises the window.
+    if (!platform::TsingleInstance::unpackArguments(text, args)) args.assign(1, "");
+    Application().Queue([this, weak, args] {
+      if (weak.lock()) receive(args);
     });
   };
 }
 
 TstartChannel::~TstartChannel() = default;
 
-int32_t TstartChannel::start(const std::string& startString, std::string& error) {
-  switch (instance->start(startString)) {
+int32_t TstartChannel::start(const std::vector<std::string>& args, std::string& error) {
+  switch (instance->start(platform::TsingleInstance::packArguments(args))) {
   case platform::TinstanceRole::second:
     return 1;
   case platform::TinstanceRole::failed:
@@ -234,25 +306,31 @@ int32_t TstartChannel::start(const std::string& startString, std::string& error)
 void TstartChannel::hold(bool value) {
   held = value;
   while (!held && !pending.empty()) {
-    const std::string next = pending.front();
+    const std::vector<std::string> next = pending.front();
     pending.erase(pending.begin());
     receive(next);
   }
 }
 
-void TstartChannel::receive(const std::string& startString) {
+void TstartChannel::receive(const std::vector<std::string>& args) {
   if (held) {
-    pending.push_back(startString);
+    pending.push_back(args);
     return;
   }
-  if (isScriptStartString(startString)) {
-    if (onScript) onScript(startString);
-  } else if (onRaise) {
-    onRaise(startString);
+  const std::vector<TstartItem> items = readStartArguments(args);
+  if (items.empty() && onRaise) onRaise("");
+  for (const TstartItem& item : items) {
+    if (item.script) {
+      if (onScript) onScript(item.lines);
+    } else if (onRaise) {
+      onRaise(item.file);
+    }
   }
 }
 
 int runKorvane5(const std::vector<std::string>& params, const std::string& programPath) {
+  // Files of ours last written before this moment belong to ended runs.
+  const std::filesystem::file_time_type startTime = std::filesystem::file_time_type::clock::now();
   startupLog = std::make_unique<Tlog>("");
   startupLog->saveEachTime = true;
   startLog("start a");
@@ -264,15 +342,23 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
 
   // Files named relative to this start's folder are handed over by their full
   // names: the running instance works in a folder of its own.
-  std::vector<std::string> named = params;
-  for (std::string& p : named) {
+  // Script text given with "--run" is kept apart from the start string.
+  std::vector<std::string> named = params, files, runOptions;
+  for (size_t i = 0; i < named.size(); ++i) {
+    std::string& p = named[i];
+    if (p == kRunOption && i + 1 < named.size()) {
+      runOptions.insert(runOptions.end(), {p, named[i + 1]});
+      ++i;
+      continue;
+    }
     std::error_code ec;
     if (!p.empty() && std::filesystem::exists(p, ec)) {
       const std::string full = std::filesystem::absolute(p, ec).string();
       if (!ec) p = full;
     }
+    files.push_back(p);
   }
-  const std::string paramstring = joinStartString(named);
+  const std::string paramstring = joinStartString(files);
   int rc = 0;
   {
     // The channel is made before the window: a later start that arrives
@@ -280,7 +366,7 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
     // hands over without a display of its own.
     TstartChannel channel;
     std::string error;
-    const int32_t role = channel.start(paramstring, error);
+    const int32_t role = channel.start(named, error);
     startLog("start b " + std::to_string(role == 0 ? 0 : 1));
     if (role < 0) {
       std::fprintf(stderr, "korvane5: the running Korvane did not take the start: %s\n",
@@ -290,7 +376,7 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
       std::fprintf(stderr, "korvane5: cannot open the window: %s\n", platform::lastError().c_str());
       rc = 1;
     } else if (role == 0) {
-      if (!runMainWindow(channel, paramstring, programPath)) rc = 1;
+      if (!runMainWindow(channel, paramstring, runOptions, programPath, startTime)) rc = 1;
     }
   }
   startLog("end app");

@@ -19,6 +19,7 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"
+#include "platform/core/pl_file.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
@@ -91,13 +92,8 @@ int32_t fade(int32_t c, int32_t to, int32_t percent) {
 
 // Reads a file of text lines (LF or CR LF); false when it cannot be read.
 bool readLines(const std::string& path, TStrings& lines) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::string all;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-  std::fclose(f);
+  std::string all, why;
+  if (!platform::readRegularFile(path, all, why)) return false;
   lines.clear();
   size_t start = 0;
   while (start < all.size()) {

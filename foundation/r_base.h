@@ -1214,6 +1214,11 @@ public:
   // blanks, never through a shell) and the file. `hidden` has no effect here.
   bool ViewFile(const std::string& filename, const std::string& parameters = "",
                 bool hidden = false);
+  // True when a file may be handed to the desktop's opener as data: its type
+  // by extension is one the file-type table knows, not a folder and not a
+  // kind that runs code (programs, libraries, scripts, desktop entries).
+  // Unknown kinds (.jar, .sh, .py, .AppImage, .run, ...) are false.
+  bool IsDataFile(const std::string& name) const;
   // Extracts every entry of the archive into the existing folder, replacing
   // files; refuses archives with entries that would land outside it.
   bool unzip(const std::string& source, const std::string& targetdir);

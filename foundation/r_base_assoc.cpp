@@ -312,6 +312,13 @@ private:
 
 } // namespace
 
+bool Tos::IsDataFile(const std::string& name) const {
+  const int32_t type = getFileType(name);
+  if (type == file_unknown || type == file_directory || type == file_any || isProgramType(type))
+    return false;
+  return ExtractFileExt(name) != "desktop";
+}
+
 bool Tos::ViewFile(const std::string& filename, const std::string& parameters, bool hidden) {
   (void)hidden;
   std::string name = filename;
@@ -322,8 +329,7 @@ bool Tos::ViewFile(const std::string& filename, const std::string& parameters, b
     if (isWebAddress(name)) return gotoWeb(name);
     // Only data files of a type the file-type table knows; anything else
     // (programs, scripts, archives that run, unknown kinds) is refused.
-    const int32_t type = getFileType(name);
-    if (type == file_unknown || type == file_directory || type == file_any || isProgramType(type)) {
+    if (!IsDataFile(name)) {
       seterr("link to a file that is not data refused: " + name);
       log("** ViewFile refused a link to a file that is not data: " + name);
       return false;

@@ -19,6 +19,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileBase.h"
+#include "platform/core/pl_file.h"
 #include "platform/shell/sh_folders.h"
 
 namespace fs = std::filesystem;
@@ -157,7 +158,8 @@ std::string ExtractFileName(const std::string& FileName) {
 }
 
 bool fileOpen(int32_t& f, const std::string& filename) {
-  f = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string why;
+  f = platform::openRegularFile(filename, O_RDONLY, why);
   return f != -1;
 }
 
@@ -671,8 +673,14 @@ bool Tos::FileInUse(const std::string& fName) {
 
 std::string Tos::ReadTextFile(const std::string& filename) {
   if (!FileExists(filename)) return "";
-  FILE* f = std::fopen(filename.c_str(), "rb");
-  if (!f) return "";
+  std::string why;
+  const int fd = platform::openRegularFile(filename, O_RDONLY, why);
+  FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    log("cannot read " + filename + ": " + why);
+    return "";
+  }
   std::string all;
   char buf[65536];
   size_t n;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
 
 namespace korvane {
 
@@ -276,11 +277,8 @@ std::unordered_map<std::string, int32_t> buildReadKeys() {
 // True when the file begins with the first keyword of a USGS DOQ keyword header.
 bool isDoqHeader(const std::string& name) {
   static constexpr std::string_view kHeader = "BEGIN_USGS_DOQ_HEADER";
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  char buf[kHeader.size()];
-  if (!in.read(buf, sizeof buf)) return false;
-  return std::string_view(buf, sizeof buf) == kHeader;
+  std::string head, why;
+  return platform::readRegularFile(name, head, why, kHeader.size()) && head == kHeader;
 }
 
 bool inList(int32_t code, std::initializer_list<std::pair<int32_t, int32_t>> ranges) {

@@ -351,6 +351,7 @@ std::unique_ptr<TZQini> TZQini::fromText(const std::string& bytes) {
 TZQini::TZQini(const std::string& filename, bool readOnly) {
   setFolders(filename);
   fname = filename;
+  fsource = filename;
   decplaces = 8;
   std::string bytes, why;
   const FileRead r = readSettingsFile(filename, bytes, why);

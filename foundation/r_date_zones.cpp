@@ -498,6 +498,19 @@ std::string displayText(int32_t bias, const std::string& iana) {
   return buf + place;
 }
 
+// Windows names whose zone ICU's table (ICU 72) gives as a place that has
+// since left that zone: Chihuahua moved to UTC-6 in 2022, while the Windows
+// zone (La Paz, Mazatlan) stays at UTC-7, as the current Unicode CLDR
+// mapping has it. Null for every other name.
+const char* currentZoneOfWindowsName(const std::string& windowsName) {
+  static constexpr std::pair<const char*, const char*> kCurrent[] = {
+      {"Mountain Standard Time (Mexico)", "America/Mazatlan"},
+  };
+  for (const auto& [name, iana] : kCurrent)
+    if (windowsName == name) return iana;
+  return nullptr;
+}
+
 // The Windows name of an IANA zone; empty when ICU has none.
 std::string windowsName(const std::string& iana) {
   const icu::UnicodeString id = icu::UnicodeString::fromUTF8(iana);
@@ -684,6 +697,10 @@ void TdateMan::readZones() {
       UErrorCode st = U_ZERO_ERROR;
       icu::UnicodeString iana;
       icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(name), nullptr, iana, st);
+      if (const char* current = currentZoneOfWindowsName(name)) {
+        iana = icu::UnicodeString::fromUTF8(current);
+        st = U_ZERO_ERROR;
+      }
       std::unique_ptr<Ttz> tz;
       if (U_SUCCESS(st) && !iana.isEmpty()) tz = zoneForIcuID(iana);
       if (tz) {

@@ -85,6 +85,9 @@ public:
 
   // ---- names and text ----
   const std::string& filename() const { return fname; }
+  // The file the text was read from, kept when readOnly clears filename();
+  // empty for objects made from lines or text.
+  const std::string& source() const { return fsource; }
   void setname(const std::string& name);
   const std::string& dir() const { return fdir; }
   const std::string& parentDir() const { return fparentDir; }
@@ -218,6 +221,7 @@ private:
   void loadText(const std::string& bytes);
 
   std::string fname;      // file name; empty for objects that never write
+  std::string fsource;    // file read; empty for objects of lines or text
   std::string fdir;       // folder of fname, ending with '/'
   std::string fparentDir; // folder above fdir; empty when none
   std::vector<TiniSection> sec;

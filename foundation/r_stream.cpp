@@ -6,6 +6,8 @@
 
 #include "foundation/r_stream.h"
 
+#include "platform/core/pl_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -58,14 +60,15 @@ bool Treadstream::openFile() {
   lastSize = 0;
   fblock = -1;
   fsize = 0;
-  int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string why;
+  int fd = platform::openRegularFile(fname, O_RDONLY, why);
   if (fd < 0) {
-    seterr("cannot open \"" + fname + "\": " + sysErrorStream());
+    seterr("cannot open \"" + fname + "\": " + why);
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    seterr("cannot open \"" + fname + "\": not a regular file");
+  if (::fstat(fd, &st) != 0) {
+    seterr("cannot open \"" + fname + "\": " + sysErrorStream());
     ::close(fd);
     return false;
   }

@@ -15,6 +15,7 @@
 namespace korvane {
 
 std::function<bool(const std::string& source, const std::string& program)> clickConfirmProgram;
+std::function<bool(const std::string& file)> clickConfirmDocument;
 
 namespace {
 
@@ -315,6 +316,17 @@ bool TclickChoice::runDocument(const std::string& cmd, const std::string& params
     log("a program is not viewed as a document: " + cmd);
     return false;
   }
+  if (!os.IsDataFile(cmd)) {
+    const bool yes = clickConfirmDocument
+                         ? clickConfirmDocument(cmd)
+                         : confirm("Open " + cmd +
+                                   " with the desktop's program for it? It is not a kind of "
+                                   "document Korvane knows, and it may be a program.");
+    if (!yes) {
+      log("a file of an unknown kind is not opened: " + cmd);
+      return false;
+    }
+  }
   return runner.viewFile ? runner.viewFile(cmd, params) : os.ViewFile(cmd, params);
 }
 
@@ -455,7 +467,10 @@ void TclickChoice::LoadFromIni(const std::string& group, TZQini& ini) {
   v4Links.reset();
   root = ini.detoken("<root>");
   rootparent = ini.detoken("<root parent>");
-  settingsSource = ini.filename();
+  // A project is read through a read-only object, which clears its file
+  // name: the file read is its source all the same.
+  settingsSource = !ini.source().empty() ? ini.source() : ini.filename();
+  if (settingsSource.empty()) settingsSource = "settings read without a file name";
   const std::string onClick = ini.readString(group, "on click", "");
   if (!onClick.empty()) {
     option = click_links;

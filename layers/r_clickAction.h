@@ -8,8 +8,11 @@
 // Programs start from an argument list, never through a shell: the command
 // line is split into words before its tokens are filled in, so that a field
 // value stays one argument, and an argument made from a field value may not
-// begin with '-'. A program named by a settings file starts only after the
-// user allowed programs of that file once in the session.
+// begin with '-'. A program named by a settings file (every action read by
+// LoadFromIni) starts only after the user allowed programs of that file once
+// in the session. A document goes to the desktop's opener only when it is of
+// a data kind the file-type table knows (Tos::IsDataFile); programs are
+// refused and any other kind is asked about.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +65,10 @@ extern std::function<bool(const std::string& source, const std::string& program)
     clickConfirmProgram;
 // Forgets every settings file allowed so far (a new session).
 void clickForgetAllowed();
+// Asks the user whether a file of a kind not known as a document may be
+// handed to the desktop's opener (which may run it). Unset: a yes/no
+// question through `confirm`, which answers no where no one can answer.
+extern std::function<bool(const std::string& file)> clickConfirmDocument;
 
 class TclickChoice : public TzqObject {
 public:
@@ -110,8 +117,9 @@ public:
   int32_t projectVersion = 5;        // form of the settings group read: 3, 4 or 5
   std::string commandLine;           // the command line with tokens
   std::string key;                   // project file of the last open-project action
-  // The settings file the command line was read from; empty when the user
-  // typed it (programs then start without asking).
+  // The settings file the command line was read from (never empty once read
+  // by LoadFromIni, even from a read-only object or one without a file);
+  // empty when the user made the action (programs then start without asking).
   std::string settingsSource;
   TclickSources sources; // the layer's columns, data link and tokens
   TclickRunner runner;   // how commands are carried out

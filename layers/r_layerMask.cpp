@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "foundation/r_checked.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_base.h"
@@ -25,7 +26,7 @@ bool maskReadYes(const TZQini& ini, const std::string& group, const std::string&
 int32_t maskBlendedOpacity(const TZQini& ini, const std::string& group) {
   const double p =
       double(ini.readInteger(group, "intensity", 100)) * ini.readInteger(group, "blend", 100);
-  return int32_t(std::nearbyint(p / 100.0));
+  return roundToInt32Or(p / 100.0, 100);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_checked.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"
@@ -450,7 +451,8 @@ void ToptionsPage::load() {
   if (!livelayer) return;
   Tlayer& l = *livelayer;
   gridBox->setchecked(l.showGrid);
-  const int32_t step = int32_t(std::lround(l.showgridstep));
+  int32_t step = 0;
+  if (!roundHalfAwayToInt32(l.showgridstep, step)) step = 0;
   for (int32_t i = 0; i < stepBox->Count(); ++i)
     if (stepBox->getID(i) == step) stepBox->SetItemIndex(i);
   if (layers) colourBut->setcolour(layers->gridcolour, 100);

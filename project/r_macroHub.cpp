@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_checked.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
 #include "drawing/r_Dra.h"
@@ -615,7 +616,7 @@ void TmacroHub::doModifystyle(TgobArray& g, const TiList& sel) {
     } else if (kind == kind_boolean) {
       v = mhLower(value) == "yes" ? 1 : 0;
     } else if (kind == kind_real) {
-      v = int32_t(std::lround(os.StrToDoubleUK(value) * 100));
+      if (!roundHalfAwayToInt32(os.StrToDoubleUK(value) * 100, v)) v = 0;
     } else if (kind == kind_font) {
       TfontMan* fm = fontman.get();
       v = fm ? int32_t(fm->fontID(value)) : 0;

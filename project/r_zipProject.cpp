@@ -2,6 +2,7 @@
 // shortcut copies with their rewritten references, the zip) and showMessage.
 #include "project/r_zipProject.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -80,6 +81,27 @@ void zpListFiles(const std::string& dir, TStrings& out) {
   }
 }
 
+// The real path of a folder, ending with '/'; empty when it has none.
+std::string zpRealFolder(const std::string& folder) {
+  if (folder.empty()) return "";
+  std::error_code ec;
+  std::string real = fs::weakly_canonical(fs::absolute(folder, ec), ec).string();
+  if (ec || real.empty()) return "";
+  if (real.back() != '/') real += '/';
+  return real;
+}
+
+// True when the file's real path (links followed) lies below one of the
+// real folders `roots`.
+bool zpInsideRoots(const std::string& file, const TStrings& roots) {
+  std::error_code ec;
+  const std::string real = fs::weakly_canonical(fs::absolute(file, ec), ec).string();
+  if (ec || real.empty()) return false;
+  for (const std::string& r : roots)
+    if (real.size() > r.size() && real.compare(0, r.size(), r) == 0) return true;
+  return false;
+}
+
 // Removes the working folder when the packing ends, however it ends.
 struct ZpFolderGuard {
   std::string dir;
@@ -105,16 +127,30 @@ bool TzipProject::saveas(const std::string& zipname) {
     log("not packed: " + file + ": " + cause);
     if (firstCause.empty()) firstCause = file + ": " + cause;
   };
+  // The folders whose files may be packed: the project file's own and those
+  // the user added.
+  TStrings roots;
+  {
+    const std::string own = zpSlashes(project->originalFileName());
+    const size_t slash = own.find_last_of('/');
+    if (slash != std::string::npos) roots.push_back(zpRealFolder(own.substr(0, slash + 1)));
+    for (const std::string& f : packFolders) roots.push_back(zpRealFolder(zpSlashes(f)));
+    roots.erase(std::remove(roots.begin(), roots.end(), std::string()), roots.end());
+  }
   // Copies `source` to work + rel, making folders; reports a failure.
   std::string work;
   const auto copyTo = [&](const std::string& source, const std::string& rel) {
     std::error_code ec;
     const fs::path target = fs::path(work + rel);
-    fs::create_directories(target.parent_path(), ec);
     if (!os.FileExists(source)) {
       report(source, "missing");
       return false;
     }
+    if (!zpInsideRoots(source, roots)) {
+      report(source, "outside the project's folder and the folders added for packing");
+      return false;
+    }
+    fs::create_directories(target.parent_path(), ec);
     if (!os.copyfile(source, target.string())) {
       report(source, "cannot be copied");
       return false;

@@ -5,10 +5,12 @@
 // and shortcut buttons refer to, each reference rewritten below the project
 // file's folder ("<root>" form).
 //
-// The packing works in a fresh private temporary folder that is removed
-// afterwards, so nothing of an earlier or interrupted packing gets into the
-// zip. File entries that would leave their layer's folder are refused and
-// files that cannot be copied are reported (see saveas).
+// Only files inside the project file's folder, or inside a folder the user
+// added for packing (packFolders), are packed, whatever path a project names
+// (absolute, "..", or through a symbolic link): every other file is left
+// out and listed with its cause. The packing works in a fresh private
+// temporary folder that is removed afterwards, so nothing of an earlier or
+// interrupted packing gets into the zip.
 #include <cstdint>
 #include <string>
 
@@ -43,17 +45,20 @@ public:
 
   // Packs the project into `zipname` (replacing that file). Nothing, and
   // false, when no project is set. The project's originalFileName is kept.
-  // A file entry naming a path outside its layer's folder ("..", absolute)
-  // is refused and a file that cannot be copied is skipped; the packing goes
-  // on, the zip holds the rest, and the result is false with every such
-  // file in `skipped` and the first cause in err(). False too when the
-  // project cannot be saved or the zip cannot be written (then no zip).
+  // A file outside the project's folder and packFolders (its real path, links
+  // followed), a file entry naming a path outside its layer's folder ("..",
+  // absolute) and a file that cannot be copied are left out; the packing
+  // goes on, the zip holds the rest, and the result is false with every such
+  // file in `skipped` and the first cause in err(). A project without a file
+  // name has no folder of its own. False too when the project cannot be
+  // saved or the zip cannot be written (then no zip).
   bool saveas(const std::string& zipname);
   // Tells the user what a zipped project leaves out.
   void showMessage();
 
   TpackableProject* project = nullptr; // the project to pack; not owned
   TStrings skipped;                    // "file: cause" of each file not packed by the last saveas
+  TStrings packFolders; // folders the user added whose files are packed too; none by default
 };
 
 } // namespace korvane

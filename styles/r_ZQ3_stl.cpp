@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_checked.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_colour.h"
 #include "platform/core/byte_order.h"
@@ -137,7 +138,7 @@ void stlTextLines(TStrings& l, const styleRec& s) {
   double factor = 1;
   if (s.Cfont != "Arial" && fontman) factor = fontman->fontfactor(s.Cfont);
   const int32_t percent =
-      (factor > 0 && std::isfinite(factor)) ? int32_t(std::nearbyint(57 / factor)) : 57;
+      factor > 0 && std::isfinite(factor) ? roundToInt32Or(57 / factor, 57) : 57;
   l.push_back("text.percent size=" + std::to_string(percent));
 }
 

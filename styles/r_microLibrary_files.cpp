@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_checked.h"
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
@@ -187,8 +188,9 @@ int32_t mfValueOfText(int32_t code, const std::string& text, bool colourFallback
     return o.StrEqual(text, "yes") ? 1 : 0;
   case kind_real: {
     double d = 0;
+    // In hundredths; a value beyond the integer range reads as unreadable text.
     if (!o.StrToDoubleUK(text, d)) d = 0;
-    return int32_t(std::nearbyint(d * 100));
+    return roundToInt32Or(d * 100, 0);
   }
   case kind_font:
     return mfFontId(text);

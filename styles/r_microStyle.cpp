@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "foundation/r_checked.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "styles/r_lineDraw.h"
@@ -146,7 +147,7 @@ void TmicroLibraryItem::loadfrom(const Tgob& ob) {
   if (ob.fHjustify != 0) codes.push_back(TPoint{style_hjustify, ob.fHjustify});
   if (ob.fVjustify != 0) codes.push_back(TPoint{style_vjustify, ob.fVjustify});
   if (ob.textrotation != 0)
-    codes.push_back(TPoint{style_rotation, int32_t(std::nearbyint(ob.textrotation * 100))});
+    codes.push_back(TPoint{style_rotation, roundToInt32Or(ob.textrotation * 100, 0)});
   const int32_t at = msFindPair(ob.microstyle, style_predefined);
   if (at >= 0)
     uid = uint32_t(ob.microstyle[size_t(at)].y);
@@ -268,7 +269,7 @@ int32_t TmicroStyle::getvalue(const Tgob& ob, int32_t code) const {
   case style_hjustify:
     return ob.fHjustify;
   case style_rotation:
-    return int32_t(std::nearbyint(ob.textrotation * 100));
+    return roundToInt32Or(ob.textrotation * 100, 0);
   default:
     return 0;
   }

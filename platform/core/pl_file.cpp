@@ -1,12 +1,68 @@
 // File locks (flock), flushing (fsync) and permission bits (stat, chmod).
 #include "platform/core/pl_file.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane::platform {
+
+int openRegularFile(const std::string& path, int flags, std::string& why) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = S_ISFIFO(st.st_mode)   ? "not a regular file: a pipe"
+          : S_ISDIR(st.st_mode)  ? "not a regular file: a folder"
+          : S_ISSOCK(st.st_mode) ? "not a regular file: a socket"
+                                 : "not a regular file: a device";
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool readRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit) {
+  bytes.clear();
+  const int fd = openRegularFile(path, O_RDONLY, why);
+  if (fd < 0) return false;
+  char buf[65536];
+  bool ok = true;
+  while (bytes.size() < limit) {
+    const size_t want = std::min(sizeof buf, limit - bytes.size());
+    const ssize_t r = ::read(fd, buf, want);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      why = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    bytes.append(buf, size_t(r));
+  }
+  ::close(fd);
+  return ok;
+}
 
 int holdFileLock(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

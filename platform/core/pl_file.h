@@ -3,9 +3,24 @@
 // other processes a file is in use, flushing written files and folder entries
 // to the disk, and keeping a replaced file's permission bits. Paths are UTF-8
 // file names as the system takes them.
+#include <cstddef>
 #include <string>
 
 namespace korvane::platform {
+
+// Opens `path` for reading (flags: O_RDONLY or O_RDWR, with extra O_* bits)
+// only when it is a regular file, links followed: the file is opened without
+// waiting and checked with fstat before the descriptor is handed out, so a
+// pipe, a device, a socket or a folder is refused at once instead of
+// blocking; the no-wait mode is then cleared. The descriptor (>= 0, closed
+// on exec) or -1 with `why` saying why ("not a regular file: a pipe", or
+// the system's message).
+int openRegularFile(const std::string& path, int flags, std::string& why);
+// Reads at most `limit` bytes from the start of the regular file `path`
+// (opened as openRegularFile opens it) into `bytes`; false, `why` saying
+// why, when it cannot be opened or read.
+bool readRegularFile(const std::string& path, std::string& bytes, std::string& why,
+                     size_t limit = size_t(-1));
 
 // Opens `path` and takes an exclusive advisory lock on it without waiting.
 // The lock handle (>= 0) while this process holds the lock; -1 when the file

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "platform/core/pl_error.h"
+#include "platform/core/pl_file.h"
 
 namespace korvane::platform {
 
@@ -37,14 +39,19 @@ void TmappedFile::release(size_t offset, size_t bytes) const {
 
 bool TmappedFile::open(const std::string& path, bool populate) {
   close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("cannot open " + path + ": " + std::strerror(errno));
+  std::string why;
+  const int fd = openRegularFile(path, O_RDONLY, why);
+  if (fd < 0) {
+    constexpr std::string_view kNotRegular = "not a regular file";
+    if (why.compare(0, kNotRegular.size(), kNotRegular) == 0)
+      return fail("cannot map " + path + ": not a file" + why.substr(kNotRegular.size()));
+    return fail("cannot open " + path + ": " + why);
+  }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     const int e = errno;
     ::close(fd);
-    return fail("cannot map " + path + ": " +
-                (S_ISREG(st.st_mode) ? std::strerror(e) : "not a file"));
+    return fail("cannot map " + path + ": " + std::strerror(e));
   }
   // A file larger than the address space (32-bit builds) cannot be mapped whole.
   if (uint64_t(st.st_size) > uint64_t(SIZE_MAX / 2)) {

@@ -346,6 +346,45 @@ bool TsingleInstance::listening() const {
   return fimpl->listenFd >= 0;
 }
 
+namespace {
+constexpr char kArgsHeader[] = "korvane-args 1\n";
+} // namespace
+
+std::string TsingleInstance::packArguments(const std::vector<std::string>& args) {
+  std::string s = kArgsHeader;
+  for (const std::string& a : args) {
+    const uint32_t n = uint32_t(a.size());
+    const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
+                          char((n >> 24) & 0xFF)};
+    s.append(head, 4);
+    s += a;
+  }
+  return s;
+}
+
+bool TsingleInstance::unpackArguments(const std::string& startString,
+                                      std::vector<std::string>& args) {
+  args.clear();
+  const size_t headLen = sizeof kArgsHeader - 1;
+  if (startString.compare(0, headLen, kArgsHeader) != 0) return false;
+  size_t at = headLen;
+  while (at < startString.size()) {
+    if (startString.size() - at < 4) {
+      args.clear();
+      return false;
+    }
+    const uint32_t n = loadLe32(reinterpret_cast<const uint8_t*>(startString.data() + at));
+    at += 4;
+    if (n > startString.size() - at) {
+      args.clear();
+      return false;
+    }
+    args.push_back(startString.substr(at, n));
+    at += n;
+  }
+  return true;
+}
+
 bool TsingleInstance::send(const std::string& path, const std::string& startString) {
   return trySend(path, startString) == SendOutcome::delivered;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -53,6 +54,15 @@ public:
   // socket path; false when none answers in time, the string is too long or
   // the peer is not this user.
   static bool send(const std::string& path, const std::string& startString);
+
+  // A start's argument list as one start string and back, so that the
+  // channel carries the list as a list: each argument keeps its own bounds
+  // whatever bytes it holds ('|', line breaks). The form is a fixed header
+  // "korvane-args 1\n" followed, per argument, by its byte count (4 bytes,
+  // little-endian) and its bytes. unpackArguments is false, `args` empty,
+  // for anything not of that form (a sender of an older kind, a cut string).
+  static std::string packArguments(const std::vector<std::string>& args);
+  static bool unpackArguments(const std::string& startString, std::vector<std::string>& args);
 
   struct Impl;
 

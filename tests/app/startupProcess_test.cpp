@@ -1,7 +1,8 @@
 // Two real processes: the program runs under an X server, and later starts
 // of it, as plain commands without a display, hand their arguments over: a
-// script (named relative to the later start's folder) runs in the running
-// window, a project only raises it, and an "exit" script ends it.
+// script (named relative to the later start's folder, or given with --run)
+// runs in the running window, a project or any other file only raises it
+// whatever its name holds, and an "exit" script ends it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,16 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
   fs::permissions(home + "runtime", fs::perms::owner_all, fs::perm_options::replace);
   const std::string session = home + "Documents/Korvane/configuration/korvane5/instance 1/";
 
+  // Left by saves a kill ended in an earlier run: removed at this start;
+  // a user's file of a similar name stays.
+  fs::create_directories(session);
+  const auto earlier = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& f : {session + ".current.saving-1-42.livelayer",
+                               session + "../.settings.saving-1-7.ini", session + "notes.part"}) {
+    ASSERT_TRUE(kvtest::writeFile(f, "x"));
+    fs::last_write_time(f, earlier);
+  }
+
   std::vector<std::string> first = processEnv(home);
   // The time limit ends a program left running by a failed step.
   for (const char* a :
@@ -77,17 +88,26 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
   } joiner{runner};
   ASSERT_TRUE(processWait([&] { return processSocketUp(home + "runtime") || firstEnded; }, 60000));
   ASSERT_FALSE(firstEnded) << firstResult.out << firstResult.err;
+  EXPECT_TRUE(processWait(
+      [&] {
+        return !fs::exists(session + ".current.saving-1-42.livelayer") &&
+               !fs::exists(session + "../.settings.saving-1-7.ini");
+      },
+      30000))
+      << "temporaries of an earlier run left";
+  EXPECT_TRUE(fs::exists(session + "notes.part"));
 
   // A later start from another folder, naming its script relative to it.
   ASSERT_TRUE(
       kvtest::writeFile(home + "work/job.script", "command=save screen\nfilename=" + home +
                                                       "work/map.png\nwidth=120\nheight=80\n"));
-  auto later = [&](const std::string& arg) {
+  auto later = [&](const std::vector<std::string>& argv) {
     std::vector<std::string> args = processEnv(home, home + "work");
-    args.insert(args.end(), {KORVANE5_EXE, arg});
+    args.push_back(KORVANE5_EXE);
+    args.insert(args.end(), argv.begin(), argv.end());
     return kvtest::runTool(args);
   };
-  const kvtest::ToolResult job = later("job.script");
+  const kvtest::ToolResult job = later({"job.script"});
   EXPECT_EQ(job.exitCode, 0) << job.err;
   EXPECT_TRUE(processWait([&] { return fs::exists(home + "work/map.png"); }, 30000))
       << "the running window did not run the script";
@@ -95,7 +115,7 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
 
   // A project only raises the window: it is not opened.
   ASSERT_TRUE(kvtest::writeFile(home + "work/other.geo", "[Project]\ntitle=other\n"));
-  const kvtest::ToolResult proj = later("other.geo");
+  const kvtest::ToolResult proj = later({"other.geo"});
   EXPECT_EQ(proj.exitCode, 0) << proj.err;
   EXPECT_TRUE(processWait(
       [&] {
@@ -106,9 +126,29 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
   EXPECT_EQ(kvtest::readFile(session + "log.txt").find("other.geo"), std::string::npos);
   EXPECT_FALSE(firstEnded);
 
+  // A file whose name holds "|command=", as the desktop passes it on a
+  // double-click, is a file to open: the window is raised, its text never
+  // runs. Script text given with --run, sent after it, runs; by then the
+  // file's start has been taken, as starts are taken in order.
+  const std::string crafted = "notes|command=redraw";
+  ASSERT_TRUE(
+      kvtest::writeFile(home + "work/" + crafted, "command=save screen\nfilename=" + home +
+                                                      "work/ran.png\nwidth=120\nheight=80\n"));
+  EXPECT_EQ(later({crafted}).exitCode, 0);
+  EXPECT_EQ(later({"--run",
+                   "command=save screen|filename=" + home + "work/after.png|width=120|height=80"})
+                .exitCode,
+            0);
+  EXPECT_TRUE(processWait([&] { return fs::exists(home + "work/after.png"); }, 30000))
+      << "the running window did not run the --run script";
+  EXPECT_FALSE(fs::exists(home + "work/ran.png")) << "a file's text ran as a script";
+  EXPECT_NE(kvtest::readFile(session + "log.txt").find("raised by a later start naming a file"),
+            std::string::npos);
+  EXPECT_FALSE(firstEnded);
+
   // "exit" ends the running program; without changes no question is asked.
   ASSERT_TRUE(kvtest::writeFile(home + "work/end.script", "command=exit\n"));
-  EXPECT_EQ(later("end.script").exitCode, 0);
+  EXPECT_EQ(later({"end.script"}).exitCode, 0);
   EXPECT_TRUE(processWait([&] { return firstEnded.load(); }, 30000));
   if (firstEnded) {
     EXPECT_EQ(firstResult.exitCode, 0) << firstResult.out << firstResult.err;
@@ -138,9 +178,10 @@ struct SessionRun {
   bool up() {
     return processWait([&] { return processSocketUp(home + "runtime") || ended; }, 60000) && !ended;
   }
-  kvtest::ToolResult later(const std::string& arg) {
+  // A later start given script text with --run.
+  kvtest::ToolResult later(const std::string& script) {
     std::vector<std::string> args = processEnv(home, home + "work");
-    args.insert(args.end(), {KORVANE5_EXE, arg});
+    args.insert(args.end(), {KORVANE5_EXE, "--run", script});
     return kvtest::runTool(args);
   }
   int dialogs = 0; // exit dialogs found open at the last click

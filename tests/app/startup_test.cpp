@@ -38,22 +38,40 @@ TEST(Startup, StartStringAndScriptText) {
   const std::string dir = kvtest::freshDir("startscript");
   ASSERT_TRUE(kvtest::writeFile(dir + "job.script", "command=redraw\n"));
   ASSERT_TRUE(kvtest::writeFile(dir + "map.geo", "[Project]\n"));
+  // A file whose name reads as script lines: it is a file to open.
+  const std::string crafted = dir + "notes|command=exit";
+  ASSERT_TRUE(kvtest::writeFile(crafted, "command=save project\n"));
+  std::filesystem::create_directories(dir + "dir.script");
+  using Items = std::vector<std::pair<bool, std::vector<std::string>>>; // script, lines or file
   struct Case {
     const char* id;
-    std::string text;
-    bool script;
+    std::vector<std::string> args;
+    Items expected;
   } cases[] = {
-      {"script-1.1 script file", dir + "job.script", true},
-      {"script-1.2 missing script file", dir + "gone.script", false},
-      {"script-1.3 project file", dir + "map.geo", false},
-      {"script-1.4 one-line script", "command=goto|x=1|y=2", true},
-      {"script-1.5 name in any case, blanks", "  Command = exit", true},
-      {"script-1.6 second line", "// job\ncommand=redraw", true},
-      {"script-1.7 other name", "commander=1", false},
-      {"script-1.8 empty", "", false},
-      {"script-1.9 two project names", "a.geo|b.geo", false},
+      {"script-1.1 script file", {dir + "job.script"}, {{true, {"command=redraw"}}}},
+      {"script-1.2 missing script file", {dir + "gone.script"}, {}},
+      {"script-1.3 project file", {dir + "map.geo"}, {{false, {dir + "map.geo"}}}},
+      {"script-1.4 --run text",
+       {"--run", "command=goto|x=1|y=2"},
+       {{true, {"command=goto", "x=1", "y=2"}}}},
+      {"script-1.5 script lines without --run",
+       {"command=goto|x=1"},
+       {{false, {"command=goto|x=1"}}}},
+      {"script-1.6 name holding |command=", {crafted}, {{false, {crafted}}}},
+      {"script-1.7 line breaks in a name", {"a\ncommand=exit"}, {{false, {"a\ncommand=exit"}}}},
+      {"script-1.8 folder named .script", {dir + "dir.script"}, {}},
+      {"script-1.9 in order",
+       {dir + "map.geo", "--run", "command=redraw", "b.geo"},
+       {{false, {dir + "map.geo"}}, {true, {"command=redraw"}}, {false, {"b.geo"}}}},
+      {"script-1.10 --run without text", {"--run"}, {{false, {"--run"}}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(isScriptStartString(c.text), c.script) << c.id;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Items got;
+    for (const TstartItem& i : readStartArguments(c.args))
+      got.push_back({i.script, i.script ? i.lines : std::vector<std::string>{i.file}});
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST(Startup, InstanceFolders) {
@@ -116,9 +134,10 @@ class StartChannel : public kvui::VclTest {};
 
 TEST_F(StartChannel, LaterStartReachesTheMainThread) {
   TstartChannel first;
-  std::vector<std::string> scripts, raises;
+  std::vector<std::vector<std::string>> scripts;
+  std::vector<std::string> raises;
   bool onMainThread = true;
-  first.onScript = [&](const std::string& t) {
+  first.onScript = [&](const std::vector<std::string>& t) {
     onMainThread = onMainThread && Application().IsMainThread();
     scripts.push_back(t);
   };
@@ -127,10 +146,12 @@ TEST_F(StartChannel, LaterStartReachesTheMainThread) {
     raises.push_back(t);
   };
   std::string error;
-  ASSERT_EQ(first.start("", error), 0) << error;
+  ASSERT_EQ(first.start({}, error), 0) << error;
 
   // Later starts hand over and end; the running one routes what they sent.
-  for (const std::string& s : {std::string("command=goto|x=1|y=2"), std::string("/maps/a.geo")}) {
+  const std::vector<std::vector<std::string>> starts = {
+      {"--run", "command=goto|x=1|y=2"}, {"/maps/a.geo"}, {"/maps/b|command=exit"}, {}};
+  for (const std::vector<std::string>& s : starts) {
     std::atomic<int32_t> role{-2};
     std::thread later([&] {
       TstartChannel second;
@@ -139,10 +160,10 @@ TEST_F(StartChannel, LaterStartReachesTheMainThread) {
     });
     kvui::pumpUntil([&] { return role != -2; }, 10000);
     later.join();
-    EXPECT_EQ(role.load(), 1) << s;
+    EXPECT_EQ(role.load(), 1) << s.size();
   }
-  ASSERT_TRUE(kvui::pumpUntil([&] { return scripts.size() + raises.size() == 2; }, 5000));
-  EXPECT_EQ(scripts, std::vector<std::string>{"command=goto|x=1|y=2"});
-  EXPECT_EQ(raises, std::vector<std::string>{"/maps/a.geo"});
+  ASSERT_TRUE(kvui::pumpUntil([&] { return scripts.size() + raises.size() == 4; }, 5000));
+  EXPECT_EQ(scripts, (std::vector<std::vector<std::string>>{{"command=goto", "x=1", "y=2"}}));
+  EXPECT_EQ(raises, (std::vector<std::string>{"/maps/a.geo", "/maps/b|command=exit", ""}));
   EXPECT_TRUE(onMainThread);
 }

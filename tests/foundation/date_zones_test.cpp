@@ -554,3 +554,20 @@ TEST(TimeZones, ComputersZoneFromTZ) {
     EXPECT_NEAR(dm.LocalTimeFromGMT(july), july + c.hours * hour, 1e-9);
   }
 }
+
+TEST(TimeZones, MexicanMountainZoneIsMazatlan) {
+  TdateMan& dm = createDateMan();
+  const Ttz* tz = nullptr;
+  for (const TtzEntry& e : dm.TimeZones())
+    if (e.name == "Mountain Standard Time (Mexico)") tz = e.tz.get();
+  ASSERT_NE(tz, nullptr);
+  EXPECT_EQ(tz->ianaID, "America/Mazatlan");
+  // UTC-7 the whole year from 2023 on, as in La Paz and Mazatlan; Chihuahua
+  // would give 06:00.
+  for (int month : {1, 7}) {
+    const double utc = dm.EncodeDateTime(2024, month, 15, 12, 0, 0);
+    EXPECT_NEAR(dm.localtimeFromName("Mountain Standard Time (Mexico)", utc),
+                dm.EncodeDateTime(2024, month, 15, 5, 0, 0), 1e-8)
+        << month;
+  }
+}

@@ -96,6 +96,7 @@ TEST(ZipProject, PacksLayersPagesAndShortcuts) {
   stack.getLayer(roads)->clickChoice = std::make_unique<TclickChoice>();
 
   FakeProject p;
+  p.original = src + "parish.geo";
   p.stack = &stack;
   p.boxes = true;
   p.withLive = true;
@@ -129,7 +130,7 @@ TEST(ZipProject, PacksLayersPagesAndShortcuts) {
   EXPECT_NE(z.skipped[1].find("secret.dra: outside the layer's folder"), std::string::npos);
   EXPECT_NE(z.skipped[2].find("missing.dra: missing"), std::string::npos);
   EXPECT_NE(z.err().find("outside.dra"), std::string::npos) << z.err();
-  EXPECT_EQ(p.original, "/home/u/parish.geo") << "the project's own file name is kept";
+  EXPECT_EQ(p.original, src + "parish.geo") << "the project's own file name is kept";
   EXPECT_TRUE(leftovers().empty()) << "the working folder is removed";
 
   const std::string zip = out + "Parish map.zip";
@@ -181,6 +182,7 @@ TEST(ZipProject, EmptyProjectAndRepack) {
   Tlayers stack;
   ASSERT_GE(stack.add(src + "a.dra"), 0);
   FakeProject p;
+  p.original = src + "P.geo";
   p.stack = &stack;
   ASSERT_TRUE(kvtest::writeFile(src + "places.gpkg", "gpkg"));
   p.text = "[Map-layer 1]\nfile type=dra\ndirectory=" + src +
