@@ -63,7 +63,10 @@ TEST(GeoTiff, corpusExtentsAsGdalinfo) {
        "geo.tif",
        {"-a_srs", "EPSG:4326", "-a_ullr", "-2.5", "53.25", "-2.2", "53.05"},
        calib_geotiff},
-      {"world-2.1 tfw", "w.tif", with({"-co", "TFW=YES"}), calib_world},
+      // GDAL writes the tags and the world file; the tags win, as in GDAL.
+      {"world-2.1 tfw beside tags", "w.tif", with({"-co", "TFW=YES"}), calib_geotiff},
+      {"world-2.1b tfw alone", "wb.tif", with({"-co", "TFW=YES", "-co", "PROFILE=BASELINE"}),
+       calib_world},
       {"world-2.2 jgw", "w.jpg", with({"-of", "JPEG", "-co", "WORLDFILE=YES"}), calib_world},
       {"world-2.3 png", "w.png", with({"-of", "PNG", "-co", "WORLDFILE=YES"}), calib_world},
       {"world-2.4 bmp", "w.bmp", with({"-of", "BMP", "-co", "WORLDFILE=YES"}), calib_world},
