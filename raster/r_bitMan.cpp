@@ -471,7 +471,7 @@ bool TbitMan::getWidthHeight(const std::string& filename, int32_t& width, int32_
 
 // ---- loading ----
 
-// The whole file into bm by type: BMP, TIFF, JPEG and PNG through the image
+// The whole file into bm by type: BMP, TIFF, JPEG, PNG and GIF through the image
 // codecs in their own depth, ECW and JPEG 2000 through the ECW library at
 // their own resolution (24-bit).
 bool TbitMan::loadFile(TdibSection& bm, const std::string& filename, int32_t type) {
@@ -479,7 +479,8 @@ bool TbitMan::loadFile(TdibSection& bm, const std::string& filename, int32_t typ
   case file_bmp:
   case file_tif:
   case file_jpeg:
-  case file_png: {
+  case file_png:
+  case file_gif: {
     TdibSection t;
     if (!readImage(filename, t)) {
       seterr("cannot read \"" + filename + "\": " + platform::lastError());
@@ -611,7 +612,8 @@ bool TbitMan::GetAsBmp(TdibSection& bm, const std::string& filename, const TRect
   ProcGuard g(*this);
   const int32_t type = os.getFileType(filename);
   TdibSection whole;
-  if (type == file_tif || type == file_jpeg || type == file_png || type == file_bmp) {
+  if (type == file_tif || type == file_jpeg || type == file_png || type == file_bmp ||
+      type == file_gif) {
     TimageReadOptions o;
     o.window = box;
     TdibSection t;
@@ -708,6 +710,7 @@ void Ttile::clear() {
   x1 = y1 = x2 = y2 = 0;
   mp = 1;
   calibrated = false;
+  hasAlpha = false;
   memBm.reset();
   monochromeBm.reset();
   ecw.reset();
@@ -742,6 +745,10 @@ bool Ttile::setfile(const std::string& filename, int32_t filetype) {
   fname = filename;
   fType = filetype;
   calibrated = b.calibrated(filename, width, height, bitdepth, x1, y1, x2, y2, mp);
+  if (fType == file_bmp || fType == file_tif || fType == file_png || fType == file_gif) {
+    TimageInfo info;
+    hasAlpha = probeImage(filename, info) && (info.hasAlpha || info.transparentIndex >= 0);
+  }
   return true;
 }
 

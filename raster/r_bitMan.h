@@ -199,7 +199,9 @@ public:
   // ---- drawing into views ----
   // Draws a raster image object into the view's pixel box of a 24-bit
   // bitmap at the view's scale and rotation (uncalibrated: placed at 0, 0
-  // with one metre per pixel). False when nothing was drawn (no pixel size,
+  // with one metre per pixel). An image with transparency (an alpha channel
+  // or a transparent palette index) is blended by it: its transparent pixels
+  // leave what lies under them. False when nothing was drawn (no pixel size,
   // the raster outside the view, pixels that cannot be read).
   bool RenderBitmap(TdibSection& target, Tview& view, uint32_t uid);
   bool RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool calibrated = true);

@@ -77,6 +77,42 @@ void drawQuad(const TdibSection& part, TdibSection& target, const double (&tl)[2
   rasterint::warpTriangle(part, target, t2, s2);
 }
 
+// drawQuad for a part with transparency: alpha (8 bits, the part's size)
+// gives each part pixel's opacity; the warped part is blended into target by
+// the warped opacity, so that transparent pixels leave what lies under them.
+// With cover the pixels drawn at all are set to 255 there.
+void drawQuadAlpha(const TdibSection& part, const TdibSection& alpha, TdibSection& target,
+                   const double (&tl)[2], const double (&tr)[2], const double (&bl)[2],
+                   const double (&br)[2], TdibSection* cover) {
+  const double xs[4] = {tl[0], tr[0], bl[0], br[0]}, ys[4] = {tl[1], tr[1], bl[1], br[1]};
+  const double lo = std::floor(*std::min_element(xs, xs + 4)),
+               hi = std::ceil(*std::max_element(xs, xs + 4));
+  const double to = std::floor(*std::min_element(ys, ys + 4)),
+               bo = std::ceil(*std::max_element(ys, ys + 4));
+  const int32_t l = int32_t(std::max(0.0, lo)), t = int32_t(std::max(0.0, to));
+  const int32_t r = int32_t(std::min(double(target.width()), hi + 1));
+  const int32_t b = int32_t(std::min(double(target.height()), bo + 1));
+  if (r <= l || b <= t) return;
+  TdibSection over, mask;
+  if (!over.create(r - l, b - t, 24) || !mask.create(r - l, b - t, 8)) return;
+  for (int32_t y = 0; y < mask.height(); y++) std::memset(mask.scanLine(y), 0, size_t(r - l));
+  drawQuad(part, over, tl, tr, bl, br, l, t, nullptr);
+  drawQuad(alpha, mask, tl, tr, bl, br, l, t, nullptr);
+  for (int32_t y = 0; y < mask.height(); y++) {
+    const uint8_t* m = mask.scanLine(y);
+    const uint8_t* o = over.scanLine(y);
+    uint8_t* d = target.scanLine(t + y) + 3 * l;
+    uint8_t* c = cover ? cover->scanLine(t + y) + l : nullptr;
+    for (int32_t x = 0; x < r - l; x++) {
+      const int32_t a = m[x];
+      if (a == 0) continue;
+      for (int k = 0; k < 3; k++)
+        d[3 * x + k] = uint8_t((d[3 * x + k] * (255 - a) + o[3 * x + k] * a + 127) / 255);
+      if (c) c[x] = 255;
+    }
+  }
+}
+
 } // namespace
 
 bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, uint32_t uid) {
@@ -189,7 +225,16 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   view.screenXYd(rx, ty, tr[0], tr[1]);
   view.screenXYd(lx, by, bl[0], bl[1]);
   view.screenXYd(rx, by, br[0], br[1]);
-  drawQuad(part, target, tl, tr, bl, br, 0, 0, fcover);
+  if (tile.hasAlpha) {
+    TdibSection alpha;
+    if (!tile.DrawAlphaToBitmap(alpha, ws, hs, box)) {
+      seterr(tile.err());
+      return g.fail();
+    }
+    drawQuadAlpha(part, alpha, target, tl, tr, bl, br, fcover);
+  } else {
+    drawQuad(part, target, tl, tr, bl, br, 0, 0, fcover);
+  }
   tile.rest();
   return true;
 }

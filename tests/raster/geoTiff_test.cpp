@@ -148,15 +148,16 @@ TEST(GeoTiff, blocksAndTileNames) {
     EXPECT_NEAR(mp, 10, 1e-9);
   }
   {
-    SCOPED_TRACE("none-1.1 a GIF without a world file is uncalibrated and does not load");
+    SCOPED_TRACE("none-1.1 a GIF without a world file is uncalibrated and loads");
     const std::string p = rasterfx::gdalImage(dir, "a.gif", {"-of", "GIF"});
     int32_t w = 7, h = 9;
     EXPECT_FALSE(b.calibrated(p, w, h, x1, y1, x2, y2, mp));
     EXPECT_EQ(w, 60);
     EXPECT_EQ(y2, 40);
     TdibSection bm;
-    EXPECT_FALSE(b.GetAsBmp(bm, p));
-    EXPECT_FALSE(bm.ok());
+    EXPECT_TRUE(b.GetAsBmp(bm, p)) << b.err();
+    EXPECT_EQ(bm.width(), 60);
+    EXPECT_EQ(bm.height(), 40);
   }
 }
 
