@@ -278,7 +278,13 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlin
         view.screenXYd(cx[i], cy[i], px[i][0], px[i][1]);
       }
       if (!ok) continue;
-      drawQuad(part, target, px[0], px[1], px[2], px[3], 0, 0, fcover);
+      if (tile.hasAlpha) {
+        TdibSection alpha;
+        if (!tile.DrawAlphaToBitmap(alpha, ws, hs, box)) continue;
+        drawQuadAlpha(part, alpha, target, px[0], px[1], px[2], px[3], fcover);
+      } else {
+        drawQuad(part, target, px[0], px[1], px[2], px[3], 0, 0, fcover);
+      }
       any = true;
     }
   if (!any) seterr("the raster lies outside the view");

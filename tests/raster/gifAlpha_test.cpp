@@ -1,6 +1,9 @@
 // GIF rasters made by GDAL load and draw where their world file puts them,
 // and images with transparency leave what lies under their transparent
 // pixels when drawn.
+#include <cmath>
+
+#include "coords/r_LL.h"
 #include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "graphics/r_view.h"
@@ -138,15 +141,27 @@ TEST(GifAlpha, transparentPixelsLeaveTheBackground) {
     ASSERT_TRUE(t.setfile(p));
     ASSERT_TRUE(t.calibrated);
     EXPECT_TRUE(t.hasAlpha);
-    for (const double mp : {1.0, 0.5}) {
+    for (const double mp : {1.0, 0.5, -1.0}) {
+      // -1: at 1 m through a display link between identical systems.
       SCOPED_TRACE(mp);
       Tview v;
       gifAlphaView(v);
-      v.setmp(mp);
+      v.setmp(std::abs(mp));
       TdibSection target;
       ASSERT_TRUE(target.create(100, 100, 24));
       target.fill(0x00FF00);
-      ASSERT_TRUE(b.RenderBitmap(target, v, t)) << b.err();
+      if (mp > 0) {
+        ASSERT_TRUE(b.RenderBitmap(target, v, t)) << b.err();
+      } else {
+        TlatLong raw, display;
+        raw.setcode(p_latlong_wgs84);
+        display.setcode(p_latlong_wgs84);
+        TLLlink link;
+        link.fLL = &raw;
+        link.fDisplayLL = &display;
+        link.fisSame = true;
+        ASSERT_TRUE(b.RenderBitmap(target, v, t, link)) << b.err();
+      }
       // The world position of a pixel's centre decides the image's colour
       // (its left half) or green.
       int64_t wrong = 0;
