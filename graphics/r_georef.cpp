@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_imageFiles_internal.h"
 #include "platform/core/byte_order.h"
@@ -323,6 +324,15 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
   g.samples = layout.samples;
   g.bits = layout.bits;
   return atEnd;
+}
+
+// True when two placings of one image differ by more than a thousandth of a
+// pixel in a corner or a pixel size.
+bool georefDisagree(const Tplace& a, const Tplace& b) {
+  const double tol = 1e-3 * std::max(std::abs(a.mp), std::abs(a.mpy));
+  return !(std::abs(a.x1 - b.x1) <= tol && std::abs(a.y2 - b.y2) <= tol &&
+           std::abs(a.mp - b.mp) <= 1e-6 * std::abs(a.mp) &&
+           std::abs(a.mpy - b.mpy) <= 1e-6 * std::abs(a.mpy));
 }
 
 // The GeoTIFF's georeference as the left and top edges and the pixel width
@@ -739,6 +749,24 @@ bool getCalibration(const std::string& name, double& x1, double& y1, double& x2,
     const std::string wf = worldFileName(name);
     std::error_code ec;
     if (fs::exists(wf, ec)) {
+      // A TIFF's own GeoTIFF tags win over a world file beside it, as in
+      // GDAL; a world file that places it elsewhere is noted in the log.
+      TgeoTiff g;
+      Tplace t;
+      if (type == 4 && readGeoTiff(name, g) && geoTiffPlace(name, g, t)) {
+        Tplace w;
+        if (readWorldFile(wf, w) && georefDisagree(t, w))
+          korvane::log("\"" + wf + "\" disagrees with the GeoTIFF tags of \"" + name +
+                       "\"; the tags are used (world file left " + std::to_string(w.x1) + " top " +
+                       std::to_string(w.y2) + ", tags left " + std::to_string(t.x1) + " top " +
+                       std::to_string(t.y2) + ")");
+        lastDepth = g.samples * g.bits;
+        x1 = t.x1, y2 = t.y2, mp = t.mp, width = g.width, height = g.height;
+        x2 = x1 + width * t.mp;
+        y1 = y2 - height * t.mpy;
+        imgfile::clearError();
+        return true;
+      }
       if (readWorldFile(wf, p)) return finish(p);
       return uncalibrated(true);
     }

@@ -2,7 +2,9 @@
 // Image georeferencing: where a raster image lies on the map. Reads and writes
 // world files and the calibration block appended to image files, reads GeoTIFF
 // tags and British National Grid tile names, and searches an image's sources
-// in a fixed order (world file, tile name, GeoTIFF, calibration block).
+// in a fixed order (world file, tile name, GeoTIFF, calibration block), except
+// that a TIFF's GeoTIFF tags win over its world file, as in GDAL (a world file
+// that disagrees with them is noted in the program log).
 //
 // A calibration is the image's extent in map units, x1 (left), y1 (bottom),
 // x2 (right), y2 (top), the outer pixel borders, and mp, the ground size of one

@@ -193,24 +193,42 @@ bool TbitMan::worldFile(const std::string& filename, const char* ext, int32_t wi
                         double& x1, double& y1, double& x2, double& y2, double& mp) {
   const size_t dot = filename.find_last_of('.');
   const size_t slash = filename.find_last_of('/');
-  double a = 0, b = 0, m = 1;
+  double a = 0, b = 0, m = 1, my = 1;
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
       !os.FileExists(filename.substr(0, dot + 1) + ext) ||
-      !getWorldFile(filename.substr(0, dot + 1) + ext, a, b, m)) {
+      !getWorldFile(filename.substr(0, dot + 1) + ext, a, b, m, my)) {
     x1 = y1 = 0;
     x2 = width;
     y2 = height;
     mp = 1;
     return false;
   }
-  if (os.worldfilesinfeet) a *= 0.3048, b *= 0.3048, m *= 0.3048;
+  if (os.worldfilesinfeet) a *= 0.3048, b *= 0.3048, m *= 0.3048, my *= 0.3048;
   x1 = a;
   y2 = b;
   mp = m;
   x2 = x1 + mp * width;
-  y1 = y2 - mp * height;
+  y1 = y2 - my * height;
   return true;
 }
+
+namespace {
+
+// True when two extents of one image agree to a thousandth of a pixel.
+bool bitmanSamePlace(double ax1, double ay1, double ax2, double ay2, double bx1, double by1,
+                     double bx2, double by2, double mp) {
+  const double tol = 1e-3 * std::abs(mp);
+  return std::abs(ax1 - bx1) <= tol && std::abs(ay1 - by1) <= tol && std::abs(ax2 - bx2) <= tol &&
+         std::abs(ay2 - by2) <= tol;
+}
+
+std::string bitmanBoxText(double x1, double y1, double x2, double y2) {
+  char t[160];
+  snprintf(t, sizeof t, "%.3f %.3f %.3f %.3f", x1, y1, x2, y2);
+  return t;
+}
+
+} // namespace
 
 bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& height,
                          int32_t& bitdepth, double& x1, double& y1, double& x2, double& y2,
@@ -237,18 +255,26 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
   case file_tif: {
     int32_t w = 0, h = 0, d = 1;
     if (GetTifSize(filename, w, h, d)) width = w, height = h, bitdepth = d;
-    result = world("tfw");
-    if (!result) {
-      TgeoTiff gt;
-      double m = 1, a = 0, b = 0;
-      if (gt.getcalibration(filename, m, a, b)) {
-        mp = m, x1 = a, y2 = b;
-        x2 = x1 + width * mp;
-        y1 = y2 - height * mp;
-        calibType = calib_geotiff;
-        return true;
-      }
+    // The GeoTIFF tags win over a world file beside the image, as in GDAL;
+    // a world file that places the image elsewhere is noted in the log.
+    TgeoTiff gt;
+    double m = 1, a = 0, b = 0;
+    if (gt.getcalibration(filename, m, a, b)) {
+      mp = m, x1 = a, y2 = b;
+      const double my = gt.mpy > 0 ? gt.mpy : mp;
+      x2 = x1 + width * mp;
+      y1 = y2 - height * my;
+      double wx1 = 0, wy1 = 0, wx2 = 0, wy2 = 0, wmp = 0;
+      if ((worldFile(filename, "tfw", width, height, wx1, wy1, wx2, wy2, wmp) ||
+           worldFile(filename, "wld", width, height, wx1, wy1, wx2, wy2, wmp)) &&
+          !bitmanSamePlace(x1, y1, x2, y2, wx1, wy1, wx2, wy2, mp))
+        korvane::log("the world file of \"" + filename + "\" disagrees with its GeoTIFF tags (" +
+                     bitmanBoxText(wx1, wy1, wx2, wy2) + " against " +
+                     bitmanBoxText(x1, y1, x2, y2) + "); the tags are used");
+      calibType = calib_geotiff;
+      return true;
     }
+    result = world("tfw");
     break;
   }
   case file_jpeg: {
@@ -445,7 +471,7 @@ bool TbitMan::getWidthHeight(const std::string& filename, int32_t& width, int32_
 
 // ---- loading ----
 
-// The whole file into bm by type: BMP, TIFF, JPEG and PNG through the image
+// The whole file into bm by type: BMP, TIFF, JPEG, PNG and GIF through the image
 // codecs in their own depth, ECW and JPEG 2000 through the ECW library at
 // their own resolution (24-bit).
 bool TbitMan::loadFile(TdibSection& bm, const std::string& filename, int32_t type) {
@@ -453,7 +479,8 @@ bool TbitMan::loadFile(TdibSection& bm, const std::string& filename, int32_t typ
   case file_bmp:
   case file_tif:
   case file_jpeg:
-  case file_png: {
+  case file_png:
+  case file_gif: {
     TdibSection t;
     if (!readImage(filename, t)) {
       seterr("cannot read \"" + filename + "\": " + platform::lastError());
@@ -585,7 +612,8 @@ bool TbitMan::GetAsBmp(TdibSection& bm, const std::string& filename, const TRect
   ProcGuard g(*this);
   const int32_t type = os.getFileType(filename);
   TdibSection whole;
-  if (type == file_tif || type == file_jpeg || type == file_png || type == file_bmp) {
+  if (type == file_tif || type == file_jpeg || type == file_png || type == file_bmp ||
+      type == file_gif) {
     TimageReadOptions o;
     o.window = box;
     TdibSection t;
@@ -682,6 +710,7 @@ void Ttile::clear() {
   x1 = y1 = x2 = y2 = 0;
   mp = 1;
   calibrated = false;
+  hasAlpha = false;
   memBm.reset();
   monochromeBm.reset();
   ecw.reset();
@@ -716,6 +745,10 @@ bool Ttile::setfile(const std::string& filename, int32_t filetype) {
   fname = filename;
   fType = filetype;
   calibrated = b.calibrated(filename, width, height, bitdepth, x1, y1, x2, y2, mp);
+  if (fType == file_bmp || fType == file_tif || fType == file_png || fType == file_gif) {
+    TimageInfo info;
+    hasAlpha = probeImage(filename, info) && (info.hasAlpha || info.transparentIndex >= 0);
+  }
   return true;
 }
 

@@ -7,8 +7,12 @@
 // bitmaps with their calibration; and samples, resizes and masks bitmaps.
 //
 // Extents are in grid metres: x1 left, y1 bottom, x2 right, y2 top (outer
-// pixel borders), mp metres per square pixel, x2 = x1 + width x mp and
-// y2 = y1 + height x mp. An uncalibrated raster is 0, 0, width, height, mp 1.
+// pixel borders), mp the ground width of one pixel, x2 = x1 + width x mp and
+// y2 = y1 + height x the pixel height, which may differ from mp (non-square
+// pixels): (y2 - y1) / height is the pixel height, and drawing uses it. A
+// TIFF's GeoTIFF tags win over a world file beside it, as in GDAL (a world
+// file that disagrees is noted in the log). An uncalibrated raster is 0, 0,
+// width, height, mp 1.
 // Saving writes BMP, TIFF, JPEG, PNG and GIF (".gfw" world file) with the
 // georeference as every GIS reads it: world-file lines 5 and 6 the centre of the top-left pixel,
 // the GeoTIFF tie point its outer corner (PixelIsArea), the calibration block the outer top-left
@@ -195,7 +199,9 @@ public:
   // ---- drawing into views ----
   // Draws a raster image object into the view's pixel box of a 24-bit
   // bitmap at the view's scale and rotation (uncalibrated: placed at 0, 0
-  // with one metre per pixel). False when nothing was drawn (no pixel size,
+  // with one metre per pixel). An image with transparency (an alpha channel
+  // or a transparent palette index) is blended by it: its transparent pixels
+  // leave what lies under them. False when nothing was drawn (no pixel size,
   // the raster outside the view, pixels that cannot be read).
   bool RenderBitmap(TdibSection& target, Tview& view, uint32_t uid);
   bool RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool calibrated = true);

@@ -21,9 +21,17 @@ namespace {
 constexpr int64_t kRenderMaxPixels = int64_t(1) << 26; // a read-in part larger than this is refused
 constexpr int64_t kMaxPieces = 1000;                   // page-limit pieces a side at most
 
+// A placed raster: its extent, pixel width mp and pixel height mpy.
 struct TdrawPlace {
-  double x1, y1, x2, y2, mp;
+  double x1, y1, x2, y2, mp, mpy;
 };
+
+// The place of a raster object; the pixel height comes from its extent, so
+// that non-square pixels stand as tall as their calibration says.
+TdrawPlace drawPlaceOf(const Ttile& t) {
+  const double my = t.height > 0 ? (t.y2 - t.y1) / t.height : 0;
+  return TdrawPlace{t.x1, t.y1, t.x2, t.y2, t.mp, my > 0 && std::isfinite(my) ? my : t.mp};
+}
 
 // The pixel box of a world window of a placed raster: left lowered to a
 // multiple of 8, right and bottom rounded up, clamped to the image.
@@ -31,9 +39,9 @@ TRect drawPixelBox(const TdrawPlace& p, int32_t w, int32_t h, double wx1, double
                    double wy2) {
   TRect b;
   b.left = std::max(0, int32_t(std::floor((wx1 - p.x1) / p.mp)) / 8 * 8);
-  b.top = std::max(0, int32_t(std::floor((p.y2 - wy2) / p.mp)));
+  b.top = std::max(0, int32_t(std::floor((p.y2 - wy2) / p.mpy)));
   b.right = std::min(w, int32_t(std::ceil((wx2 - p.x1) / p.mp)));
-  b.bottom = std::min(h, int32_t(std::ceil((p.y2 - wy1) / p.mp)));
+  b.bottom = std::min(h, int32_t(std::ceil((p.y2 - wy1) / p.mpy)));
   return b;
 }
 
@@ -69,6 +77,42 @@ void drawQuad(const TdibSection& part, TdibSection& target, const double (&tl)[2
   rasterint::warpTriangle(part, target, t2, s2);
 }
 
+// drawQuad for a part with transparency: alpha (8 bits, the part's size)
+// gives each part pixel's opacity; the warped part is blended into target by
+// the warped opacity, so that transparent pixels leave what lies under them.
+// With cover the pixels drawn at all are set to 255 there.
+void drawQuadAlpha(const TdibSection& part, const TdibSection& alpha, TdibSection& target,
+                   const double (&tl)[2], const double (&tr)[2], const double (&bl)[2],
+                   const double (&br)[2], TdibSection* cover) {
+  const double xs[4] = {tl[0], tr[0], bl[0], br[0]}, ys[4] = {tl[1], tr[1], bl[1], br[1]};
+  const double lo = std::floor(*std::min_element(xs, xs + 4)),
+               hi = std::ceil(*std::max_element(xs, xs + 4));
+  const double to = std::floor(*std::min_element(ys, ys + 4)),
+               bo = std::ceil(*std::max_element(ys, ys + 4));
+  const int32_t l = int32_t(std::max(0.0, lo)), t = int32_t(std::max(0.0, to));
+  const int32_t r = int32_t(std::min(double(target.width()), hi + 1));
+  const int32_t b = int32_t(std::min(double(target.height()), bo + 1));
+  if (r <= l || b <= t) return;
+  TdibSection over, mask;
+  if (!over.create(r - l, b - t, 24) || !mask.create(r - l, b - t, 8)) return;
+  for (int32_t y = 0; y < mask.height(); y++) std::memset(mask.scanLine(y), 0, size_t(r - l));
+  drawQuad(part, over, tl, tr, bl, br, l, t, nullptr);
+  drawQuad(alpha, mask, tl, tr, bl, br, l, t, nullptr);
+  for (int32_t y = 0; y < mask.height(); y++) {
+    const uint8_t* m = mask.scanLine(y);
+    const uint8_t* o = over.scanLine(y);
+    uint8_t* d = target.scanLine(t + y) + 3 * l;
+    uint8_t* c = cover ? cover->scanLine(t + y) + l : nullptr;
+    for (int32_t x = 0; x < r - l; x++) {
+      const int32_t a = m[x];
+      if (a == 0) continue;
+      for (int k = 0; k < 3; k++)
+        d[3 * x + k] = uint8_t((d[3 * x + k] * (255 - a) + o[3 * x + k] * a + 127) / 255);
+      if (c) c[x] = 255;
+    }
+  }
+}
+
 } // namespace
 
 bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, uint32_t uid) {
@@ -88,10 +132,10 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   // remaining pieces of a split drawing.
   os.setabort(false);
   log("tile mp = " + numberText(tile.mp));
-  const TdrawPlace p = calibrated ? TdrawPlace{tile.x1, tile.y1, tile.x2, tile.y2, tile.mp}
-                                  : TdrawPlace{0, 0, double(tile.width), double(tile.height), 1};
-  if (!(p.mp > 0) || !(view.mp() > 0) || tile.width <= 0 || tile.height <= 0 || !target.ok() ||
-      target.bitCount() != 24 || view.width() <= 0 || view.height() <= 0) {
+  const TdrawPlace p = calibrated ? drawPlaceOf(tile)
+                                  : TdrawPlace{0, 0, double(tile.width), double(tile.height), 1, 1};
+  if (!(p.mp > 0) || !(p.mpy > 0) || !(view.mp() > 0) || tile.width <= 0 || tile.height <= 0 ||
+      !target.ok() || target.bitCount() != 24 || view.width() <= 0 || view.height() <= 0) {
     seterr("nothing to draw");
     return g.fail();
   }
@@ -153,9 +197,10 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   const TRect box = drawPixelBox(p, tile.width, tile.height, wx1, wy1, wx2, wy2);
   if (box.right <= box.left || box.bottom <= box.top) return g.fail();
   log("b");
-  const double r = std::min(1.0, p.mp / view.mp()); // read-in pixels per image pixel
+  // Read-in pixels per image pixel, across and down.
+  const double r = std::min(1.0, p.mp / view.mp()), ry = std::min(1.0, p.mpy / view.mp());
   const int32_t ws = std::max(1, int32_t(std::ceil((box.right - box.left) * r)));
-  const int32_t hs = std::max(1, int32_t(std::ceil((box.bottom - box.top) * r)));
+  const int32_t hs = std::max(1, int32_t(std::ceil((box.bottom - box.top) * ry)));
   TdibSection part;
   if (int64_t(ws) * hs > kRenderMaxPixels || !part.create(ws, hs, 24)) {
     seterr("the raster's part is too large to draw");
@@ -175,12 +220,21 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   }
   double tl[2], tr[2], bl[2], br[2];
   const double lx = p.x1 + box.left * p.mp, rx = p.x1 + box.right * p.mp;
-  const double ty = p.y2 - box.top * p.mp, by = p.y2 - box.bottom * p.mp;
+  const double ty = p.y2 - box.top * p.mpy, by = p.y2 - box.bottom * p.mpy;
   view.screenXYd(lx, ty, tl[0], tl[1]);
   view.screenXYd(rx, ty, tr[0], tr[1]);
   view.screenXYd(lx, by, bl[0], bl[1]);
   view.screenXYd(rx, by, br[0], br[1]);
-  drawQuad(part, target, tl, tr, bl, br, 0, 0, fcover);
+  if (tile.hasAlpha) {
+    TdibSection alpha;
+    if (!tile.DrawAlphaToBitmap(alpha, ws, hs, box)) {
+      seterr(tile.err());
+      return g.fail();
+    }
+    drawQuadAlpha(part, alpha, target, tl, tr, bl, br, fcover);
+  } else {
+    drawQuad(part, target, tl, tr, bl, br, 0, 0, fcover);
+  }
   tile.rest();
   return true;
 }
@@ -192,7 +246,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlin
     seterr("nothing to draw");
     return g.fail();
   }
-  const TdrawPlace p{tile.x1, tile.y1, tile.x2, tile.y2, tile.mp};
+  const TdrawPlace p = drawPlaceOf(tile);
   tile.blackTakesPrecedence = blackTakesPrecedence;
   double sx1, sy1, sx2, sy2;
   view.bounds(sx1, sy1, sx2, sy2);
@@ -214,8 +268,8 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlin
       if (!tile.DrawToBitmap(part, ws, hs, box)) continue;
       double cx[4] = {p.x1 + box.left * p.mp, p.x1 + box.right * p.mp, p.x1 + box.left * p.mp,
                       p.x1 + box.right * p.mp};
-      double cy[4] = {p.y2 - box.top * p.mp, p.y2 - box.top * p.mp, p.y2 - box.bottom * p.mp,
-                      p.y2 - box.bottom * p.mp};
+      double cy[4] = {p.y2 - box.top * p.mpy, p.y2 - box.top * p.mpy, p.y2 - box.bottom * p.mpy,
+                      p.y2 - box.bottom * p.mpy};
       double px[4][2];
       bool ok = true;
       for (int i = 0; i < 4; i++) {
@@ -224,7 +278,13 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, TLLlin
         view.screenXYd(cx[i], cy[i], px[i][0], px[i][1]);
       }
       if (!ok) continue;
-      drawQuad(part, target, px[0], px[1], px[2], px[3], 0, 0, fcover);
+      if (tile.hasAlpha) {
+        TdibSection alpha;
+        if (!tile.DrawAlphaToBitmap(alpha, ws, hs, box)) continue;
+        drawQuadAlpha(part, alpha, target, px[0], px[1], px[2], px[3], fcover);
+      } else {
+        drawQuad(part, target, px[0], px[1], px[2], px[3], 0, 0, fcover);
+      }
       any = true;
     }
   if (!any) seterr("the raster lies outside the view");

@@ -89,6 +89,7 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
   mp = 1;
   x1 = y2 = 0;
   x2 = y1 = 0;
+  mpy = 0;
   width = height = 0;
   rasterint::TfileSource src(filename);
   if (!src.ok()) {
@@ -178,6 +179,7 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
   }
   x2 = x1 + width * mp;
   y1 = y2 - height * sy1;
+  mpy = sy1;
   return true;
 }
 

@@ -36,6 +36,7 @@ public:
                       int32_t epsg = 0);
 
   double x2 = 0, y1 = 0;        // east and south edges found by the reader
+  double mpy = 0;               // pixel height found by the reader (mp when not given)
   std::string imageDescription; // ImageDescription (270); empty when none
   int32_t width = 0;            // ImageWidth (256) of the last directory giving it
   int32_t height = 0;           // ImageLength (257) of the last directory giving it

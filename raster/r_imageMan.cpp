@@ -44,6 +44,12 @@ bool imEcwType(int32_t t) {
 int32_t imRound(double v) {
   return int32_t(std::nearbyint(v));
 }
+// The ground height of one pixel of an image, from its extent: it differs
+// from mp where the pixels are not square.
+double imPixelHeight(const TimageOb& ob) {
+  const double my = ob.height > 0 ? (ob.y2 - ob.y1) / ob.height : 0;
+  return my > 0 && std::isfinite(my) ? my : ob.mp;
+}
 
 } // namespace
 
@@ -211,10 +217,11 @@ void TimageMan::drawGeneral(Tview& view, TimageOb& ob, int32_t opacity) {
   if (keep) saveView(view);
   double left = std::max(vl, ob.x1), bottom = std::max(vb, ob.y1);
   double right = std::min(vr, ob.x2), top = std::min(vt, ob.y2);
-  TRect src{imRound((left - ob.x1) / ob.mp), imRound((ob.y2 - top) / ob.mp),
-            imRound((right - ob.x1) / ob.mp), imRound((ob.y2 - bottom) / ob.mp)};
-  left = ob.x1 + src.left * ob.mp, top = ob.y2 - src.top * ob.mp;
-  right = ob.x1 + src.right * ob.mp, bottom = ob.y2 - src.bottom * ob.mp;
+  const double my = imPixelHeight(ob);
+  TRect src{imRound((left - ob.x1) / ob.mp), imRound((ob.y2 - top) / my),
+            imRound((right - ob.x1) / ob.mp), imRound((ob.y2 - bottom) / my)};
+  left = ob.x1 + src.left * ob.mp, top = ob.y2 - src.top * my;
+  right = ob.x1 + src.right * ob.mp, bottom = ob.y2 - src.bottom * my;
   TRect tgt;
   view.screenXY(left, top, tgt.left, tgt.top);
   view.screenXY(right, bottom, tgt.right, tgt.bottom);
@@ -320,8 +327,9 @@ void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
     view.screenXY(right, bottom, tgt.right, tgt.bottom);
     if (tgt.right < view.box.right) tgt.right++;
     if (tgt.bottom < view.box.bottom) tgt.bottom++;
-    const TRect src{imRound((left - ob.x1) / ob.mp), imRound((ob.y2 - top) / ob.mp),
-                    imRound((right - ob.x1) / ob.mp), imRound((ob.y2 - bottom) / ob.mp)};
+    const double my = imPixelHeight(ob);
+    const TRect src{imRound((left - ob.x1) / ob.mp), imRound((ob.y2 - top) / my),
+                    imRound((right - ob.x1) / ob.mp), imRound((ob.y2 - bottom) / my)};
     ob.targetMp = view.mp();
     DrawRect(*view.bm(), tgt, src, ob);
     os.partialDraw(view.bm());

@@ -230,11 +230,11 @@ TColorRef TimageDir::colour(double x, double y) {
     ob.zqTiles->Draw(v, ob.zqTiles->groups()[finest].s);
     return out.Dib().pixel(1, 1);
   }
-  if (!(ob.mp > 0)) return 0xFFFFFF;
+  if (!(ob.mp > 0) || !(ob.y2 > ob.y1) || ob.height <= 0) return 0xFFFFFF;
   const int32_t col =
       std::clamp(int32_t(std::floor((x - ob.x1) / ob.mp)), 0, std::max(ob.width - 1, 0));
-  const int32_t row =
-      std::clamp(int32_t(std::floor((ob.y2 - y) / ob.mp)), 0, std::max(ob.height - 1, 0));
+  const int32_t row = std::clamp(int32_t(std::floor((ob.y2 - y) * ob.height / (ob.y2 - ob.y1))), 0,
+                                 std::max(ob.height - 1, 0));
   TdibSection px;
   if (ob.filetype == file_ecw) {
     // The pixel read at full resolution through the ECW library.
@@ -276,7 +276,8 @@ bool TimageMan::ecwWrite(TimageOb& ob, const std::string& filename) {
   if (t == file_jp2) {
     Tjp2Georef geo;
     geo.present = ob.calibrated;
-    geo.x1 = ob.x1, geo.y2 = ob.y2, geo.mpx = ob.mp, geo.mpy = ob.mp;
+    geo.x1 = ob.x1, geo.y2 = ob.y2, geo.mpx = ob.mp,
+    geo.mpy = ob.height > 0 && ob.y2 > ob.y1 ? (ob.y2 - ob.y1) / ob.height : ob.mp;
     if (!writeJp2(filename, bm->Dib(), geo)) {
       seterr("cannot write " + filename);
       return false;

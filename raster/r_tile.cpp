@@ -10,7 +10,9 @@
 
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/dib.h"
+#include "platform/core/pl_error.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/imaging/image_codec.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_ecw.h"
 #include "raster/r_sid.h"
@@ -216,8 +218,8 @@ bool Ttile::Draw(TdibSection& target, int32_t viewX, int32_t viewY, int32_t view
     return stretchFrom(*held, sourcebox, target, viewX, viewY, viewwidth, viewheight, stretchMode,
                        blackcolour);
   TbitMan& b = getBitman();
-  const bool picture =
-      fType == file_bmp || fType == file_tif || fType == file_jpeg || fType == file_png;
+  const bool picture = fType == file_bmp || fType == file_tif || fType == file_jpeg ||
+                       fType == file_png || fType == file_gif;
   if (picture && bitdepth == 1) {
     // A 1-bit image is read whole once and kept; black wins the reduction
     // when it takes precedence, so that thin black lines survive.
@@ -354,6 +356,34 @@ bool Ttile::DrawToBox(TdibSection& target, const TRect& box) {
 bool Ttile::DrawToBitmap(TdibSection& target, int32_t viewwidth, int32_t viewheight,
                          const TRect& sourcebox) {
   return Draw(target, 0, 0, viewwidth, viewheight, sourcebox);
+}
+
+bool Ttile::DrawAlphaToBitmap(TdibSection& alpha, int32_t viewwidth, int32_t viewheight,
+                              const TRect& sourcebox) {
+  TimageReadOptions o;
+  o.window = sourcebox;
+  TdibSection part;
+  TimageInfo info;
+  if (fname.empty() || !readImage(fname, part, &o, &info) || !part.ok()) {
+    seterr("cannot read the transparency of \"" + fname + "\": " + platform::lastError());
+    return false;
+  }
+  if (viewwidth < 1 || viewheight < 1 || !alpha.create(viewwidth, viewheight, 8)) {
+    seterr("cannot make the transparency's bitmap");
+    return false;
+  }
+  const int32_t sw = part.width(), sh = part.height(), bits = part.bitCount();
+  const int32_t clear = bits == 8 ? info.transparentIndex : -1;
+  for (int32_t y = 0; y < viewheight; y++) {
+    const int32_t sy = std::min(sh - 1, int32_t((y + 0.5) * sh / viewheight));
+    const uint8_t* s = part.scanLine(sy);
+    uint8_t* d = alpha.scanLine(y);
+    for (int32_t x = 0; x < viewwidth; x++) {
+      const int32_t sx = std::min(sw - 1, int32_t((x + 0.5) * sw / viewwidth));
+      d[x] = bits == 32 ? s[4 * sx + 3] : (clear >= 0 && s[sx] == clear ? 0 : 255);
+    }
+  }
+  return true;
 }
 
 } // namespace korvane

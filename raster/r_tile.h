@@ -73,6 +73,12 @@ public:
   // The source box into the whole of a 24-bit target of viewwidth x viewheight.
   bool DrawToBitmap(TdibSection& target, int32_t viewwidth, int32_t viewheight,
                     const TRect& sourcebox);
+  // The opacity of the source box (0 transparent .. 255 opaque) into a new
+  // 8-bit bitmap of viewwidth x viewheight, nearest pixel: from the alpha of a
+  // file with an alpha channel or its transparent palette index. False when
+  // the file cannot be read.
+  bool DrawAlphaToBitmap(TdibSection& alpha, int32_t viewwidth, int32_t viewheight,
+                         const TRect& sourcebox);
   // The whole-pixel source box and target rectangle of a fractional source
   // box drawn into viewX, viewY, viewwidth x viewheight of an image of
   // width x height; false when nothing of the image is wanted.
@@ -101,11 +107,12 @@ public:
   double x2 = 0, y2 = 0; // top-right corner, grid metres
   double mp = 1;         // metres per pixel
   bool calibrated = false;
-  int32_t id = -1;                           // uid in the raster manager's cache; -1 unset
-  int32_t alias = -1;                        // the alias bitmap's number; -1 none
-  int32_t tag = 0;                           // free for the caller
-  int32_t stretchMode = -1;                  // stretch mode when scaling; below 0: HALFTONE
-  int32_t blackcolour = 0;                   // colour of the black pixels of 1-bit images; 0 black
+  bool hasAlpha = false;    // the file has transparent pixels (alpha or a transparent index)
+  int32_t id = -1;          // uid in the raster manager's cache; -1 unset
+  int32_t alias = -1;       // the alias bitmap's number; -1 none
+  int32_t tag = 0;          // free for the caller
+  int32_t stretchMode = -1; // stretch mode when scaling; below 0: HALFTONE
+  int32_t blackcolour = 0;  // colour of the black pixels of 1-bit images; 0 black
   bool blackTakesPrecedence = false;         // 1-bit images reduce with BLACKONWHITE
   bool resting = false;                      // drawing calls wakeup first
   double centrex = 0, centrey = 0;           // world centre wanted from a MrSID image

@@ -63,7 +63,10 @@ TEST(GeoTiff, corpusExtentsAsGdalinfo) {
        "geo.tif",
        {"-a_srs", "EPSG:4326", "-a_ullr", "-2.5", "53.25", "-2.2", "53.05"},
        calib_geotiff},
-      {"world-2.1 tfw", "w.tif", with({"-co", "TFW=YES"}), calib_world},
+      // GDAL writes the tags and the world file; the tags win, as in GDAL.
+      {"world-2.1 tfw beside tags", "w.tif", with({"-co", "TFW=YES"}), calib_geotiff},
+      {"world-2.1b tfw alone", "wb.tif", with({"-co", "TFW=YES", "-co", "PROFILE=BASELINE"}),
+       calib_world},
       {"world-2.2 jgw", "w.jpg", with({"-of", "JPEG", "-co", "WORLDFILE=YES"}), calib_world},
       {"world-2.3 png", "w.png", with({"-of", "PNG", "-co", "WORLDFILE=YES"}), calib_world},
       {"world-2.4 bmp", "w.bmp", with({"-of", "BMP", "-co", "WORLDFILE=YES"}), calib_world},
@@ -145,15 +148,16 @@ TEST(GeoTiff, blocksAndTileNames) {
     EXPECT_NEAR(mp, 10, 1e-9);
   }
   {
-    SCOPED_TRACE("none-1.1 a GIF without a world file is uncalibrated and does not load");
+    SCOPED_TRACE("none-1.1 a GIF without a world file is uncalibrated and loads");
     const std::string p = rasterfx::gdalImage(dir, "a.gif", {"-of", "GIF"});
     int32_t w = 7, h = 9;
     EXPECT_FALSE(b.calibrated(p, w, h, x1, y1, x2, y2, mp));
     EXPECT_EQ(w, 60);
     EXPECT_EQ(y2, 40);
     TdibSection bm;
-    EXPECT_FALSE(b.GetAsBmp(bm, p));
-    EXPECT_FALSE(bm.ok());
+    EXPECT_TRUE(b.GetAsBmp(bm, p)) << b.err();
+    EXPECT_EQ(bm.width(), 60);
+    EXPECT_EQ(bm.height(), 40);
   }
 }
 
