@@ -76,6 +76,21 @@ TEST(DcFarDash, farDashedLinesDrawTheirVisiblePartAsTheNearOnesDo) {
     for (const std::string& row : diagonal)
       inked += row.find_first_not_of('.') != std::string::npos;
     EXPECT_GT(inked, 20);
+    // A Bezier curve whose one control point lies two thousand million units
+    // away: its part within the picture is drawn.
+    {
+      TdibSection dib(40, 40, 24);
+      dib.fill(clWhite);
+      Tdc dc(&dib);
+      dc.SetAntiAlias(c.aa);
+      dc.SelectPen(pen);
+      const TPoint curve[4] = {{0, 20}, {10, 20}, {2000000000, -2000000000}, {40, 20}};
+      dc.PolyBezier(curve, 4);
+      int32_t drawn = 0;
+      for (const std::string& row : farDashRows(dib))
+        drawn += row.find_first_not_of('.') != std::string::npos;
+      EXPECT_GT(drawn, 0);
+    }
     // The same under a world transform that scales by 4.
     const auto scaledNear = farDashPicture(pen, {{-18, 5}, {15, 5}}, c.aa, 4);
     const int32_t M = L / 4 - L / 4 % 72;
