@@ -174,6 +174,16 @@ private:
 // Writes `g` to `filename` with a temporary writer; false on failure (cause in os err).
 bool SaveDraFile(TgobArray& g, const std::string& filename);
 
+// The index file a large drawing file keeps beside it ("<filename>.kvx").
+std::string draIndexFileName(const std::string& filename);
+// Moves the drawing file `from` to `to` together with its index file, which
+// stays valid (it names the drawing's size and time, which the move keeps);
+// an index of the file replaced that is not replaced with it is removed.
+// False, the cause in `why`, when the drawing cannot be moved.
+bool renameDraFile(const std::string& from, const std::string& to, std::string& why);
+// Removes a drawing file's index file, if it has one.
+void removeDraIndex(const std::string& filename);
+
 // ---------------------------------------------------------------------------
 // Reads a drawing file on demand: Open indexes the record heads; the reader's
 // drawing has one empty slot per object, filled from the file the first time

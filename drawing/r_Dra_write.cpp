@@ -693,6 +693,34 @@ bool SaveDraFile(TgobArray& g, const std::string& filename) {
   return ok;
 }
 
+std::string draIndexFileName(const std::string& filename) {
+  return dra::indexFileName(filename);
+}
+
+bool renameDraFile(const std::string& from, const std::string& to, std::string& why) {
+  std::error_code ec;
+  // The drawing moves first: a reader between the two moves finds an index
+  // whose stamp does not match and walks the file instead.
+  std::filesystem::rename(from, to, ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
+  const std::string fromIndex = dra::indexFileName(from), toIndex = dra::indexFileName(to);
+  if (std::filesystem::exists(fromIndex, ec)) {
+    std::filesystem::rename(fromIndex, toIndex, ec);
+    if (!ec) return true;
+    std::filesystem::remove(fromIndex, ec);
+  }
+  std::filesystem::remove(toIndex, ec);
+  return true;
+}
+
+void removeDraIndex(const std::string& filename) {
+  std::error_code ec;
+  std::filesystem::remove(dra::indexFileName(filename), ec);
+}
+
 bool writeDrawingFile(TgobArray& g, const std::string& filename) {
   return SaveDraFile(g, filename);
 }

@@ -247,8 +247,10 @@ bool finite(const std::vector<double>& v) {
   return true;
 }
 
-// Reads the tags of every directory. A tag that is damaged fails the read,
-// except the description, which is only text: a bad one is left empty.
+// Reads the tags of the first directory, the one every GeoTIFF reader takes
+// (later ones hold overviews or further pages and are not looked at). A tag
+// that is damaged fails the read, except the description, which is only
+// text: a bad one is left empty.
 bool readGeoTiff(const std::string& name, TgeoTiff& g) {
   std::ifstream f(name, std::ios::binary);
   if (!f) return fail("cannot open \"" + name + "\"");
@@ -259,18 +261,20 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
   std::vector<double> v;
   imgfile::TtifLayout layout;
   layout.bits = 24;
-  bool atEnd = false, first = true, haveScale = false, haveTie = false, haveKeys = false,
-       haveMt = false;
-  while (w.next(entries, atEnd)) {
-    bool dirScale = false, dirTie = false, dirMt = false;
+  bool atEnd = false, haveScale = false, haveTie = false, haveKeys = false, haveMt = false;
+  if (!w.next(entries, atEnd)) {
+    if (atEnd) return fail("TIFF has no image directory");
+    return false;
+  }
+  {
     for (const auto& e : entries) {
       if (imgfile::tifLayoutTag(e.tag)) {
-        if (first && (!w.numbers(e, v, 1) || !layout.take(e.tag, v[0]))) return false;
+        if (!w.numbers(e, v, 1) || !layout.take(e.tag, v[0])) return false;
         continue;
       }
       switch (e.tag) {
       case 270:
-        if (first && !w.text(e, g.description)) g.description.clear();
+        if (!w.text(e, g.description)) g.description.clear();
         break;
       case 33550:
         if (haveScale) break;
@@ -278,14 +282,14 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
         if (!finite(v)) return fail("GeoTIFF pixel scale is not a finite number");
         g.sx = v[0];
         g.sy = v.size() > 1 ? v[1] : 0;
-        dirScale = true;
+        haveScale = true;
         break;
       case 33922:
         if (haveTie) break;
         if (!w.numbers(e, v, 6) || v.size() < 6) return fail("GeoTIFF tie point is incomplete");
         if (!finite(v)) return fail("GeoTIFF tie point is not a finite number");
         g.tie = v;
-        dirTie = true;
+        haveTie = true;
         break;
       case 34264:
         if (haveMt) break;
@@ -293,7 +297,7 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
           return fail("GeoTIFF model transformation is incomplete");
         if (!finite(v)) return fail("GeoTIFF model transformation is not a finite number");
         g.mt = v;
-        dirMt = true;
+        haveMt = true;
         break;
       case 34735: {
         // Geo key directory: a 4-short header (version, revision, minor,
@@ -314,16 +318,12 @@ bool readGeoTiff(const std::string& name, TgeoTiff& g) {
         break;
       }
     }
-    haveScale = haveScale || dirScale;
-    haveTie = haveTie || dirTie;
-    haveMt = haveMt || dirMt;
-    first = false;
   }
   g.width = layout.width < 0 ? 0 : layout.width;
   g.height = layout.height < 0 ? 0 : layout.height;
   g.samples = layout.samples;
   g.bits = layout.bits;
-  return atEnd;
+  return true;
 }
 
 // True when two placings of one image differ by more than a thousandth of a

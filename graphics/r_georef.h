@@ -74,10 +74,11 @@ bool ZQcalibrate(const std::string& name, int32_t width, int32_t height, double 
 bool getZQcalibration(const std::string& name, double& x1, double& y2, double& mp);
 
 // GeoTIFF: the pixel scale (tag 33550, x and y) and the first tie point
-// (33922) of the first directory that holds them, or a model transformation
-// (34264) without rotation; the tie point's raster position honoured and a
+// (33922) of the first image directory, or its model transformation (34264)
+// without rotation; the tie point's raster position honoured and a
 // PixelIsPoint raster type (geo key 1025) moved to pixel corners; size and
-// depth (lastDepth) from the first directory. True when a pixel scale above 0
+// depth (lastDepth) from the same directory. Later directories (overviews,
+// further pages) are not read, as in every GeoTIFF reader. True when a pixel scale above 0
 // was found; otherwise the extent is in pixels. A rotated or flipped
 // georeference is refused with its cause in imageFileError(). Works on
 // classic TIFF and BigTIFF.

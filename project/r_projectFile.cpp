@@ -131,6 +131,7 @@ int32_t pfBuiltInEpsg(int32_t code) {
 // the name it takes when every file of the save is written.
 struct TpfPending {
   std::string path, target;
+  bool drawing = false; // a drawing file: its index file moves with it
 };
 
 std::string pfTempName(const std::string& target) {
@@ -573,7 +574,10 @@ bool Tproject::writeFiles(const std::string& filename) {
   std::vector<TpfPending> pending;
   const auto discard = [&]() {
     std::error_code ec;
-    for (const auto& p : pending) fs::remove(p.path, ec);
+    for (const auto& p : pending) {
+      fs::remove(p.path, ec);
+      if (p.drawing) removeDraIndex(p.path);
+    }
   };
   const auto fail = [&](const std::string& what, const std::string& why) {
     discard();
@@ -607,6 +611,7 @@ bool Tproject::writeFiles(const std::string& filename) {
   if (withLive) {
     std::string why;
     TpfPending p = pfPending(liveFile);
+    p.drawing = true;
     if (!pfAllowed(liveFile, why)) return fail(liveFile, why);
     if (!SaveDraFile(live->liveG(), p.path)) {
       pending.push_back(p);
@@ -632,11 +637,17 @@ bool Tproject::writeFiles(const std::string& filename) {
     std::error_code ec;
     // A replaced file keeps its permission bits.
     platform::copyFileMode(p.target, p.path);
+    if (p.drawing) {
+      std::string why;
+      if (!renameDraFile(p.path, p.target, why)) return fail(p.target, why);
+      continue;
+    }
     fs::rename(p.path, p.target, ec);
     if (ec) return fail(p.target, ec.message());
   }
   platform::syncFolder(fs::path(filename).parent_path().string());
   if (!withLive && os.FileExists(liveFile)) os.deletefile(liveFile);
+  if (!withLive) removeDraIndex(liveFile);
   if (withLive)
     if (TlayerFile* lf = live->getItem(0)) lf->changed = false;
   return true;

@@ -1,6 +1,6 @@
-// GeoTIFF tags: getcalibration (every directory, the last winning) and
-// setcalibration (the first directory rewritten in a copy); the file source
-// and tag helpers of r_raster_internal.h.
+// GeoTIFF tags: getcalibration and setcalibration, both of the first image
+// directory (the one other GeoTIFF readers take; later ones hold overviews
+// and further pages); the file source and tag helpers of r_raster_internal.h.
 #include "raster/r_geoTiff.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <system_error>
 
 #include "platform/imaging/tiff_tags.h"
@@ -68,7 +67,6 @@ std::string partName(const std::string& target) {
 
 namespace {
 
-constexpr int kGeoTiffMaxDirectories = 4096; // a longer chain is taken as hostile
 constexpr uint64_t kGeoTiffMaxKeys = 4 + 4 * 512;
 
 bool geoTiffGeoTag(uint16_t tag) {
@@ -78,9 +76,9 @@ bool geoTiffGeoTag(uint16_t tag) {
 
 } // namespace
 
-// Layout read: the TIFF header and directory chain of tiff_tags.h. Entries
-// used: 256/257 (SHORT or LONG), 270 (ASCII), 33550 (3 DOUBLE: ScaleX,
-// ScaleY, ScaleZ), 33922 (6 DOUBLE a tie point: I, J, K, X, Y, Z) and 34735
+// Layout read: the TIFF header and first directory of tiff_tags.h; the
+// directories after it are not looked at. Entries used: 256/257 (SHORT or LONG), 270 (ASCII), 33550
+// (3 DOUBLE: ScaleX, ScaleY, ScaleZ), 33922 (6 DOUBLE a tie point: I, J, K, X, Y, Z) and 34735
 // (SHORT: 4-short header, then id, location, count, value per key).
 bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x1, double& y2) {
   setproc("getcalibration");
@@ -104,16 +102,11 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
   bool haveScale = false, haveTie = false;
   double sx = 0, sy = 0, tie[6] = {};
   int32_t rasterType = 1;
-  std::set<uint64_t> seen;
   std::vector<double> v;
-  for (uint64_t off = w.firstDirectory(); off != 0;) {
-    if (!seen.insert(off).second || int(seen.size()) > kGeoTiffMaxDirectories) {
-      seterr("the image directories of \"" + filename + "\" run in a loop");
-      return g.fail();
-    }
+  {
     TtiffDirectory d;
-    if (!w.directory(off, d)) {
-      seterr("an image directory of \"" + filename + "\" is cut short");
+    if (!w.directory(w.firstDirectory(), d)) {
+      seterr("the first image directory of \"" + filename + "\" is cut short");
       return g.fail();
     }
     for (const TtiffEntry& e : d.entries) {
@@ -155,7 +148,6 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
         break;
       }
     }
-    off = d.next;
   }
   if (!haveScale || !(sx > 0) || !std::isfinite(sx)) {
     seterr("\"" + filename + "\" has no pixel scale");

@@ -1,10 +1,10 @@
 #pragma once
 // GeoTIFF georeference of TIFF files for the raster manager: reads the pixel
-// scale and tie point from every image directory of a file (a later directory
-// overriding an earlier one, so files georeferenced by appending a directory
-// still read), and georeferences an existing TIFF by giving its first image
-// directory the pixel scale, tie point and geo keys (raster type PixelIsArea,
-// the EPSG code when known), which every GeoTIFF reader reads.
+// scale and tie point of a file's first image directory, and georeferences an
+// existing TIFF by giving that directory the pixel scale, tie point and geo
+// keys (raster type PixelIsArea, the EPSG code when known). The first
+// directory is the one every GeoTIFF reader takes; later directories (image
+// pyramids, further pages) are neither read nor changed.
 //
 // The extent is in map units: x1 the west edge, y2 the north edge (outer
 // pixel borders), mp the width of one pixel; x2 and y1 follow from the size.
@@ -38,8 +38,8 @@ public:
   double x2 = 0, y1 = 0;        // east and south edges found by the reader
   double mpy = 0;               // pixel height found by the reader (mp when not given)
   std::string imageDescription; // ImageDescription (270); empty when none
-  int32_t width = 0;            // ImageWidth (256) of the last directory giving it
-  int32_t height = 0;           // ImageLength (257) of the last directory giving it
+  int32_t width = 0;            // ImageWidth (256) of the first directory
+  int32_t height = 0;           // ImageLength (257) of the first directory
 };
 
 } // namespace korvane

@@ -53,7 +53,8 @@ public:
   static TRect getbounds(const std::vector<uint8_t>& meta);
   // The symbol on a 24-bit bitmap of its bounds' size (valid until the next
   // call): the background pure white, white of the symbol near-white.
-  // None for a bad index or a picture of no or too large a size.
+  // None for a bad index, a picture of no or too large a size, or one the
+  // metafile player refuses (the cause recorded by seterr).
   Tbitmap* GetAsBitmap(int32_t index);
   // Writes every symbol as "<name>.bmp" (made unique) into `dir`, made when
   // missing. False when the folder cannot be made or a file not written.

@@ -168,7 +168,12 @@ Tbitmap* TsymbSet::GetAsBitmap(int32_t index) {
   c.Brush.Color = 0xFEFEFE;
   c.Brush.Style = bsSolid;
   c.FillRect({0, 0, int32_t(w), int32_t(h)});
-  playEnhMetaFile(c, m->data(), m->size(), {0, 0, int32_t(w), int32_t(h)});
+  std::string why;
+  if (!playEnhMetaFile(c, m->data(), m->size(), {0, 0, int32_t(w), int32_t(h)}, nullptr, &why)) {
+    bm.reset();
+    seterr("symbol " + std::to_string(index) + ": " + why);
+    return nullptr;
+  }
   // The background becomes pure white; white drawn by the symbol near-white.
   for (int32_t y = 0; y < int32_t(h); ++y) {
     uint8_t* row = bm->ScanLine(y);

@@ -42,6 +42,9 @@ namespace {
 constexpr uint32_t emfSignature = 0x464D4520;
 constexpr size_t emfHeaderMin = 88;
 constexpr size_t emfMaxHandles = 65535;
+// How far, in the reference device's pixels, a point may lie outside the
+// picture's frame: a metafile reaching farther is refused unplayed.
+constexpr double emfCoordMargin = 16384;
 
 struct TemfPen {
   Tpen pen;
@@ -79,9 +82,11 @@ struct TemfState {
 
 class TemfPlayer {
 public:
+  // With `check`, nothing is drawn: play() only sees whether every point
+  // lies within the margin round the frame (far()).
   TemfPlayer(Tcanvas& canvas, const uint8_t* data, size_t size, const TemfHeader& h,
-             const TRect& dest)
-      : fcanvas(canvas), fdc(canvas.Handle()), fdata(data), fsize(size) {
+             const TRect& dest, bool check)
+      : fcanvas(canvas), fdc(canvas.Handle()), fdata(data), fsize(size), fcheck(check) {
     fbase = fdc->GetWorldTransform();
     fmode = fdc->SetGraphicsMode(GM_ADVANCED);
     // The frame in the reference device's pixels fills the destination.
@@ -95,6 +100,10 @@ public:
       fx1 = h.frame.right * sx;
       fy1 = h.frame.bottom * sy;
     }
+    flimit[0] = std::min(fx0, fx1) - emfCoordMargin;
+    flimit[1] = std::min(fy0, fy1) - emfCoordMargin;
+    flimit[2] = std::max(fx0, fx1) + emfCoordMargin;
+    flimit[3] = std::max(fy0, fy1) + emfCoordMargin;
     const double fw = fx1 - fx0, fh = fy1 - fy0;
     const double kx = fw > 0 ? dest.width() / fw : 1, ky = fh > 0 ? dest.height() / fh : 1;
     fdest = TxForm{kx, 0, 0, ky, dest.left - fx0 * kx, dest.top - fy0 * ky};
@@ -119,13 +128,17 @@ public:
       if (len < 8 || len % 4 != 0 || len > fsize - pos) break;
       if (type == 14) break; // EMR_EOF
       if (!record(type, r, len)) ++fskipped;
+      if (ffar) break;
       pos += len;
     }
     return fskipped;
   }
 
+  // Whether a point of the records checked lies beyond the margin.
+  bool far() const { return ffar; }
+
 private:
-  void applyTransform() {
+  TxForm pageTransform() const {
     TxForm page;
     if (fstate.mapMode == 7 || fstate.mapMode == 8) { // MM_ISOTROPIC, MM_ANISOTROPIC
       const double sx = fstate.winExt.cx ? double(fstate.vpExt.cx) / fstate.winExt.cx : 1;
@@ -141,11 +154,27 @@ private:
                     0,
                     0,
                     1,
-                    double(fstate.vpOrg.x - fstate.winOrg.x),
-                    double(fstate.vpOrg.y - fstate.winOrg.y)};
+                    double(fstate.vpOrg.x) - fstate.winOrg.x,
+                    double(fstate.vpOrg.y) - fstate.winOrg.y};
     }
-    const TxForm all =
-        combineTransform(combineTransform(combineTransform(fstate.world, page), fdest), fbase);
+    return combineTransform(fstate.world, page);
+  }
+
+  // In a check: notes points that the current mapping puts beyond the
+  // margin round the frame. True when the record is to be drawn.
+  bool draws(const TPoint* pts, size_t n) {
+    if (!fcheck) return true;
+    const TxForm m = pageTransform();
+    for (size_t i = 0; i < n && !ffar; ++i) {
+      const double x = m.eM11 * pts[i].x + m.eM21 * pts[i].y + m.eDx;
+      const double y = m.eM12 * pts[i].x + m.eM22 * pts[i].y + m.eDy;
+      if (!(x >= flimit[0] && x <= flimit[2] && y >= flimit[1] && y <= flimit[3])) ffar = true;
+    }
+    return false;
+  }
+
+  void applyTransform() {
+    const TxForm all = combineTransform(combineTransform(pageTransform(), fdest), fbase);
     fscale = std::sqrt(std::fabs(all.eM11 * all.eM22 - all.eM12 * all.eM21));
     fdc->SetWorldTransform(all);
   }
@@ -177,6 +206,7 @@ private:
     if (len < 28) return false;
     std::vector<TPoint> pts;
     if (!points(r, len, 28, loadLe32(r + 24), small, pts) || pts.empty()) return false;
+    if (!draws(pts.data(), pts.size())) return true;
     applyTransform();
     applyObjects();
     const int32_t n = int32_t(pts.size());
@@ -218,6 +248,7 @@ private:
     if (sum != total) return false;
     std::vector<TPoint> pts;
     if (!points(r, len, 32 + 4 * size_t(nPolys), total, small, pts)) return false;
+    if (!draws(pts.data(), pts.size())) return true;
     applyTransform();
     applyObjects();
     if (polygon) {
@@ -288,6 +319,7 @@ private:
     if (off > len || chars > (len - off) / 2) return false;
     const std::string s =
         utf16BytesToUtf8(reinterpret_cast<const char*>(r + off), chars * 2, false);
+    if (!draws(&ref, 1)) return true;
     applyTransform();
     fdc->SelectFont(Tfont(fstate.font));
     fdc->SetTextColor(fstate.textColour);
@@ -299,6 +331,8 @@ private:
   }
 
   bool record(uint32_t type, const uint8_t* r, uint32_t len) {
+    // A check leaves the paths to the canvas alone.
+    if (fcheck && ((type >= 59 && type <= 64) || type == 68)) return true;
     switch (type) {
     case 1:
       return true; // header
@@ -356,6 +390,10 @@ private:
     case 27: // MOVETOEX
     case 54: // LINETO
       if (len < 16) return false;
+      {
+        const TPoint p{loadLeI32(r + 8), loadLeI32(r + 12)};
+        if (!draws(&p, 1)) return true;
+      }
       applyTransform();
       applyObjects();
       if (type == 27)
@@ -474,10 +512,14 @@ private:
     case 43:   // RECTANGLE
     case 44: { // ROUNDRECT
       if (len < (type == 44 ? 32u : 24u)) return false;
-      applyTransform();
-      applyObjects();
       const int32_t a = loadLeI32(r + 8), b = loadLeI32(r + 12), c = loadLeI32(r + 16),
                     d = loadLeI32(r + 20);
+      {
+        const TPoint box[4] = {{a, b}, {c, b}, {c, d}, {a, d}};
+        if (!draws(box, 4)) return true;
+      }
+      applyTransform();
+      applyObjects();
       if (type == 42)
         fdc->Ellipse(a, b, c, d);
       else if (type == 43)
@@ -540,6 +582,9 @@ private:
   std::vector<TemfObject> fobjects;
   int32_t fskipped = 0;
   bool finPath = false;
+  bool fcheck = false;
+  bool ffar = false;
+  double flimit[4] = {0, 0, 0, 0}; // left, top, right, bottom in reference pixels
 };
 
 } // namespace
@@ -561,12 +606,28 @@ bool readEmfHeader(const uint8_t* data, size_t size, TemfHeader& h) {
 }
 
 bool playEnhMetaFile(Tcanvas& canvas, const uint8_t* data, size_t size, const TRect& dest,
-                     int32_t* skipped) {
+                     int32_t* skipped, std::string* error) {
   TemfHeader h;
-  if (!readEmfHeader(data, size, h) || !canvas.Handle()) return false;
+  if (!readEmfHeader(data, size, h) || !canvas.Handle()) {
+    if (error) *error = "not an enhanced metafile";
+    return false;
+  }
+  bool far = false;
+  {
+    TemfPlayer check(canvas, data, size, h, dest, true);
+    check.play();
+    far = check.far();
+  }
+  if (far) {
+    const std::string why = "the metafile draws farther than " +
+                            std::to_string(int64_t(emfCoordMargin)) + " pixels outside its picture";
+    log("r_emf.playEnhMetaFile: " + why);
+    if (error) *error = why;
+    return false;
+  }
   int32_t n = 0;
   {
-    TemfPlayer player(canvas, data, size, h, dest);
+    TemfPlayer player(canvas, data, size, h, dest, false);
     n = player.play();
   }
   if (n > 0) log("r_emf.playEnhMetaFile: " + std::to_string(n) + " records skipped");

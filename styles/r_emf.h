@@ -6,6 +6,7 @@
 // does not play are skipped and counted in the program log.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
@@ -33,8 +34,10 @@ bool readEmfHeader(const uint8_t* data, size_t size, TemfHeader& header);
 // exclusive). False when the header cannot be read; records that overrun
 // the stream end the play. `skipped`, when given, receives the number of
 // records not played. The canvas's pen, brush, font and world transform are
-// restored afterwards.
+// restored afterwards. A metafile with a point mapped farther outside its
+// picture's frame than a fixed margin is not played: false, with the cause
+// in `error` when given.
 bool playEnhMetaFile(Tcanvas& canvas, const uint8_t* data, size_t size, const TRect& dest,
-                     int32_t* skipped = nullptr);
+                     int32_t* skipped = nullptr, std::string* error = nullptr);
 
 } // namespace korvane

@@ -503,15 +503,92 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
     stroke.approximation_scale(scale);
     collectPolygons(stroke, *this, shift, out, counts);
   } else {
-    agg::conv_dash<agg::path_storage> dash(ps);
-    for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i], pattern[i + 1]);
-    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dash);
-    stroke.width(w);
-    stroke.line_cap(cap);
-    stroke.line_join(join);
-    stroke.miter_limit(10.0);
-    stroke.approximation_scale(scale);
-    collectPolygons(stroke, *this, shift, out, counts);
+    auto strokeDashed = [&](agg::path_storage& src, double start) {
+      agg::conv_dash<agg::path_storage> dash(src);
+      for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i], pattern[i + 1]);
+      if (start > 0) dash.dash_start(start);
+      agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dash);
+      stroke.width(w);
+      stroke.line_cap(cap);
+      stroke.line_join(join);
+      stroke.miter_limit(10.0);
+      stroke.approximation_scale(scale);
+      collectPolygons(stroke, *this, shift, out, counts);
+    };
+    // A dash outline reaches at most the miter limit's half widths from its
+    // line: beyond that margin round the clip nothing a dash makes can show.
+    const TRect clip = clipBounds();
+    const double margin = 10.0 * w * std::max(1.0, transformScale(st.xf)) + 4;
+    const double bx0 = clip.left - margin, by0 = clip.top - margin, bx1 = clip.right + margin,
+                 by1 = clip.bottom + margin;
+    bool inside = true;
+    for (const TPointF& p : logicalPts) {
+      const TPointF q = toDevice(p.x, p.y);
+      if (!(q.x >= bx0 && q.x <= bx1 && q.y >= by0 && q.y <= by1)) {
+        inside = false;
+        break;
+      }
+    }
+    if (inside) {
+      strokeDashed(ps, 0);
+      return;
+    }
+    // Only the parts of the line within the margin are dashed, each starting
+    // at the pattern's phase for its distance along the line.
+    double period = 0;
+    for (size_t i = 0; i + 1 < pattern.size(); i += 2) period += pattern[i] + pattern[i + 1];
+    if (!(period > 0) || clip.isEmpty()) return;
+    agg::path_storage run;
+    bool open = false;
+    double runStart = 0, along = 0;
+    auto finish = [&] {
+      if (open) strokeDashed(run, std::fmod(runStart, period));
+      run.remove_all();
+      open = false;
+    };
+    const size_t n = logicalPts.size();
+    const size_t segs = closed && n > 2 ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+      const TPointF a = logicalPts[i], b = logicalPts[(i + 1) % n];
+      const double len = std::hypot(b.x - a.x, b.y - a.y);
+      const TPointF da = toDevice(a.x, a.y), db = toDevice(b.x, b.y);
+      // Liang-Barsky: the part of the device segment within the box.
+      double t0 = 0, t1 = 1;
+      const double ddx = db.x - da.x, ddy = db.y - da.y;
+      const double pq[4][2] = {
+          {-ddx, da.x - bx0}, {ddx, bx1 - da.x}, {-ddy, da.y - by0}, {ddy, by1 - da.y}};
+      bool hit = std::isfinite(len);
+      for (const auto& e : pq) {
+        if (!hit) break;
+        if (e[0] == 0) {
+          hit = e[1] >= 0;
+        } else {
+          const double r = e[1] / e[0];
+          if (e[0] < 0)
+            t0 = std::max(t0, r);
+          else
+            t1 = std::min(t1, r);
+          hit = t0 <= t1;
+        }
+      }
+      if (!hit) {
+        finish();
+        along += std::isfinite(len) ? len : 0;
+        continue;
+      }
+      const double ax = a.x + t0 * (b.x - a.x), ay = a.y + t0 * (b.y - a.y);
+      const double ex = a.x + t1 * (b.x - a.x), ey = a.y + t1 * (b.y - a.y);
+      if (!open || t0 > 0) {
+        finish();
+        run.move_to(ax, ay);
+        runStart = along + t0 * len;
+        open = true;
+      }
+      run.line_to(ex, ey);
+      if (t1 < 1) finish();
+      along += len;
+    }
+    finish();
   }
 }
 

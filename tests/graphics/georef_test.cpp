@@ -321,11 +321,20 @@ TEST(Georef, geoTiffTags) {
     EXPECT_EQ(y1, 1910);
     EXPECT_EQ(lastDepth, 8);
   }
-  // Tags in a second directory, whose size (an overview's) does not count.
+  // Tags in a second directory only (an overview's) are not read, as by any
+  // GeoTIFF reader: the first directory's place and size count.
   kvtest::writeFile(dir + "t.tif",
                     fixtures::makeTiff(false, {base, {{256, 3, {10}}, {257, 3, {5}}, scale, tie}}));
+  EXPECT_FALSE(GetGeoTiff(dir + "t.tif", x1, y1, x2, y2, mp, w, h, desc));
+  EXPECT_EQ(w, 100);
+  EXPECT_EQ(x2, 100);
+  const TifField otherTie{33922, 12, {0, 0, 0, 5000, 9000, 0}};
+  kvtest::writeFile(dir + "t.tif",
+                    fixtures::makeTiff(false, {with({scale, tie}),
+                                               {{256, 3, {10}}, {257, 3, {5}}, scale, otherTie}}));
   ASSERT_TRUE(GetGeoTiff(dir + "t.tif", x1, y1, x2, y2, mp, w, h, desc));
   EXPECT_EQ(w, 100);
+  EXPECT_EQ(x1, 980);
   EXPECT_EQ(x2, 1180);
   // A zero scale is no calibration; the search goes on to the block.
   kvtest::writeFile(dir + "t.tif",
@@ -335,10 +344,11 @@ TEST(Georef, geoTiffTags) {
   ASSERT_TRUE(ZQcalibrate(dir + "t.tif", 100, 50, 7, 8, 1));
   ASSERT_TRUE(getCalibration(dir + "t.tif", x1, y2, mp));
   EXPECT_NEAR(x1, 7, 1e-9);
-  // A directory chain that loops ends with an error, not a hang.
-  kvtest::writeFile(dir + "t.tif", fixtures::makeTiff(false, {base, base}, 0));
-  EXPECT_FALSE(GetGeoTiff(dir + "t.tif", x1, y1, x2, y2, mp));
-  EXPECT_NE(imageFileError().find("loops"), std::string::npos);
+  // A directory chain that loops after the first directory is not walked:
+  // the first directory reads.
+  kvtest::writeFile(dir + "t.tif", fixtures::makeTiff(false, {with({scale, tie}), base}, 0));
+  ASSERT_TRUE(GetGeoTiff(dir + "t.tif", x1, y1, x2, y2, mp));
+  EXPECT_EQ(x1, 980);
   // Every prefix of a GeoTIFF fails cleanly or reads what is there.
   const std::string full = fixtures::makeTiff(true, {with({scale, tie})});
   for (size_t n = 0; n < full.size(); n += 3) {

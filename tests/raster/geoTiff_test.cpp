@@ -1,6 +1,6 @@
 // GeoTIFF tags and the calibration search: a corpus made by gdal_translate
 // read to gdalinfo's extents, the first directory rewritten and judged by
-// gdalinfo and tiffinfo, the last directory winning, and hostile files.
+// gdalinfo and tiffinfo, appended directories left unread, and hostile files.
 #include "raster/r_geoTiff.h"
 
 #include <filesystem>
@@ -236,9 +236,9 @@ TEST(GeoTiff, setcalibrationRefuses) {
   }
 }
 
-// A directory appended after the image's, as older files carry it, is read,
-// the later values winning over the first directory's.
-TEST(GeoTiff, appendedDirectoryWins) {
+// A directory appended after the image's is not read: the first directory's
+// georeference counts, as for gdalinfo.
+TEST(GeoTiff, appendedDirectoryIsNotRead) {
   KV_NEED_TOOL("gdal_translate");
   const std::string dir = kvtest::freshDir("append");
   for (const bool bigEndian : {false, true}) {
@@ -274,14 +274,13 @@ TEST(GeoTiff, appendedDirectoryWins) {
     TgeoTiff gt;
     double mp, x1, y2;
     ASSERT_TRUE(gt.getcalibration(p, mp, x1, y2)) << gt.err();
-    // GDAL reads only the first directory: the appended one is invisible to
-    // it, which is why setcalibration writes into the first.
-    EXPECT_NEAR(rasterfx::gdalInfo(p).gt[0], 0, 1e-9);
-    EXPECT_EQ(mp, 3);
-    EXPECT_EQ(x1, 5000);
-    EXPECT_EQ(y2, 9000);
-    EXPECT_EQ(gt.x2, 5180);
-    EXPECT_EQ(gt.y1, 8880);
+    const rasterfx::GdalInfo g = rasterfx::gdalInfo(p);
+    ASSERT_TRUE(g.hasGeoTransform);
+    EXPECT_EQ(x1, g.gt[0]);
+    EXPECT_EQ(y2, g.gt[3]);
+    EXPECT_EQ(mp, g.gt[1]);
+    EXPECT_EQ(gt.x2, 60);
+    EXPECT_EQ(gt.y1, 0);
   }
 }
 
@@ -303,6 +302,7 @@ TEST(GeoTiff, hostileFilesFailCleanly) {
     w.setcalibration(cut, 1, 0, 0);
   }
   {
+    // The chain after the first directory is never walked.
     SCOPED_TRACE("hostile-1.1 loop");
     std::string l = s;
     const TbyteOrder o = TbyteOrder::little;
@@ -310,8 +310,8 @@ TEST(GeoTiff, hostileFilesFailCleanly) {
     const uint16_t n = loadLe16(reinterpret_cast<const uint8_t*>(l.data()) + first);
     store32(reinterpret_cast<uint8_t*>(l.data()) + first + 2 + 12 * n, first, o);
     kvtest::writeFile(cut, l);
-    EXPECT_FALSE(gt.getcalibration(cut, mp, x1, y2));
-    EXPECT_NE(gt.err().find("loop"), std::string::npos) << gt.err();
+    EXPECT_TRUE(gt.getcalibration(cut, mp, x1, y2)) << gt.err();
+    EXPECT_EQ(y2, 40);
   }
   {
     SCOPED_TRACE("hostile-1.2 counts beyond the file");

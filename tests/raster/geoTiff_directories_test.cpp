@@ -1,0 +1,103 @@
+// GeoTIFFs of several image directories (overviews added by gdaladdo, a
+// chain broken after the first directory): the georeference is read from and
+// written to the first directory, as gdalinfo reads it, and a file written
+// always reads back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graphics/r_georef.h"
+#include "graphics/r_imageFiles.h"
+#include "platform/core/byte_order.h"
+#include "raster/r_geoTiff.h"
+#include "tests/common/kvtest.h"
+#include "tests/raster/rasterFixtures.h"
+
+using namespace korvane;
+
+namespace {
+
+// A 60 x 40 GeoTIFF at 1 m per pixel with overviews of 30 x 20 and 15 x 10.
+std::string geoTiffDirsPyramid(const std::string& dir, const std::string& name) {
+  const std::string p = rasterfx::gdalImage(
+      dir, name, {"-a_srs", "EPSG:27700", "-a_ullr", "400000", "100200", "400060", "100160"});
+  if (p.empty() || kvtest::runTool({"gdaladdo", "-q", p, "2", "4"}).exitCode != 0) return {};
+  return p;
+}
+
+// What our two readers say of a file, against gdalinfo's geotransform.
+void geoTiffDirsExpectAsGdal(const std::string& p) {
+  const rasterfx::GdalInfo g = rasterfx::gdalInfo(p);
+  ASSERT_TRUE(g.hasGeoTransform);
+  TgeoTiff gt;
+  double mp = 0, x1 = 0, y2 = 0;
+  ASSERT_TRUE(gt.getcalibration(p, mp, x1, y2)) << gt.err();
+  EXPECT_EQ(mp, g.gt[1]);
+  EXPECT_EQ(x1, g.gt[0]);
+  EXPECT_EQ(y2, g.gt[3]);
+  EXPECT_EQ(gt.width, g.width);
+  EXPECT_EQ(gt.height, g.height);
+  EXPECT_EQ(gt.x2, g.gt[0] + g.width * g.gt[1]);
+  EXPECT_EQ(gt.y1, g.gt[3] + g.height * g.gt[5]);
+  double ax1, ay1, ax2, ay2, amp;
+  int32_t w = 0, h = 0;
+  std::string desc;
+  ASSERT_TRUE(GetGeoTiff(p, ax1, ay1, ax2, ay2, amp, w, h, desc)) << imageFileError();
+  EXPECT_EQ(ax1, g.gt[0]);
+  EXPECT_EQ(ay2, g.gt[3]);
+  EXPECT_EQ(amp, g.gt[1]);
+  EXPECT_EQ(w, g.width);
+  EXPECT_EQ(ax2, g.gt[0] + g.width * g.gt[1]);
+}
+
+TEST(GeoTiffDirectories, overviewsReadTheFirstDirectoryAsGdalinfo) {
+  KV_NEED_TOOL("gdaladdo");
+  const std::string dir = kvtest::freshDir("geotiff-dirs");
+  const std::string p = geoTiffDirsPyramid(dir, "pyramid.tif");
+  ASSERT_FALSE(p.empty());
+  const auto t = kvtest::runTool({"tiffinfo", p});
+  ASSERT_NE(t.out.find("TIFF Directory at offset"), t.out.rfind("TIFF Directory at offset"));
+  geoTiffDirsExpectAsGdal(p);
+  // Written over: the first directory gets the new place, the overviews stay.
+  TgeoTiff gt;
+  ASSERT_TRUE(gt.setcalibration(p, 2.5, 300000, 200100, 27700)) << gt.err();
+  geoTiffDirsExpectAsGdal(p);
+  EXPECT_NEAR(rasterfx::gdalInfo(p).gt[0], 300000, 1e-9);
+}
+
+// A chain that runs past the end of the file, or loops, after the first
+// directory: what we write there reads back, with our readers and gdalinfo.
+TEST(GeoTiffDirectories, writtenFilesReadBackWhateverFollowsTheFirstDirectory) {
+  KV_NEED_TOOL("gdaladdo");
+  const std::string dir = kvtest::freshDir("geotiff-dirs-back");
+  const std::string p = geoTiffDirsPyramid(dir, "base.tif");
+  ASSERT_FALSE(p.empty());
+  const std::string base = kvtest::readFile(p);
+  const TbyteOrder o = base[0] == 'I' ? TbyteOrder::little : TbyteOrder::big;
+  const auto* b = reinterpret_cast<const uint8_t*>(base.data());
+  const uint32_t first = load32(b + 4, o);
+  const uint32_t nextAt = first + 2 + 12 * load16(b + first, o);
+  const struct {
+    const char* id;
+    uint32_t next;
+  } cases[] = {{"next past the end", uint32_t(base.size() + 1000)},
+               {"next inside an image strip", uint32_t(base.size() - 3)},
+               {"next back at the first", first}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string s = base;
+    store32(reinterpret_cast<uint8_t*>(s.data()) + nextAt, c.next, o);
+    const std::string f = dir + "broken.tif";
+    kvtest::writeFile(f, s);
+    TgeoTiff gt;
+    ASSERT_TRUE(gt.setcalibration(f, 0.5, 250000.5, 650000.25, 27700)) << gt.err();
+    double mp = 0, x1 = 0, y2 = 0;
+    ASSERT_TRUE(gt.getcalibration(f, mp, x1, y2)) << gt.err();
+    EXPECT_EQ(mp, 0.5);
+    EXPECT_EQ(x1, 250000.5);
+    EXPECT_EQ(y2, 650000.25);
+    geoTiffDirsExpectAsGdal(f);
+  }
+}
+
+} // namespace
