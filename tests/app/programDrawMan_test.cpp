@@ -4,12 +4,23 @@
 // live layer, the previous view).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/r_mapPage.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_units.h"
+#include "graphics/r_view.h"
+#include "project/r_navCommands.h"
+#include "project/r_project.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "view/r_viewHistory.h"
+
+using namespace korvane;
 
 namespace {
 
@@ -98,4 +109,104 @@ TEST(ProgramDrawMan, headlessMarkerCommandsMakeShapes) {
     EXPECT_NE(b.out.find(f.cause), std::string::npos) << b.out;
     EXPECT_EQ(b.out.find("not available"), std::string::npos) << b.out;
   }
+}
+
+namespace {} // namespace
+
+class PdmPageTest : public kvui::VclTest {
+protected:
+  void SetUp() override {
+    kvui::VclTest::SetUp();
+    if (!units) units = std::make_unique<Tunits>();
+    settings().writestring("preferences", "start project", "none");
+    startUpProject.clear();
+    project = std::make_unique<Tproject>(&scratch, nullptr);
+    page = std::make_unique<TmapPage2>(nullptr, nullptr, kvtest::freshDir("pdm-page"));
+    page->SetBounds(0, 0, 1000, 700);
+  }
+  void TearDown() override {
+    page.reset();
+    navman.reset();
+    project.reset();
+    Application().ProcessMessages();
+  }
+  Tview scratch;
+  std::unique_ptr<TmapPage2> page;
+};
+
+// In the window: a start-up script's marker commands make a line that the
+// script saves; a polygon drawn with the palette opens the object edit
+// panel over the left column, where a caption is typed and the polygon
+// confirmed.
+TEST(ProgramDrawMan, windowMarkersAndEditPanel) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("pdm-window");
+  const std::string steps = R"SH(
+cat > "$D/work/win.script" <<EOS
+command=add marker
+name=A
+x=4000
+y=4000
+command=add marker
+name=B
+x=6000
+y=4000
+command=markers to line
+command=save live layer
+filename=$D/work/win.gpkg
+EOS
+step start with a script
+start "$D/work/win.script"
+waitfor '[ -s "$D/work/win.gpkg" ]'
+shot "$D/before.png"
+step polygon tool
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+click 600 300
+click 800 500
+click 1000 350
+click 1000 350 3
+step the edit panel shows over the side bar
+waitfor 'shot "$D/panel.png" && [ "$(pixel "$D/panel.png" 150 28 | cut -d" " -f2)" -gt 200 ]'
+click 135 115
+typetext "Hill"
+step confirm
+click 47 45
+waitfor 'shot "$D/closed.png" && [ "$(pixel "$D/closed.png" 150 28 | cut -d" " -f2)" -lt 100 ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string report = pdmOgr(dir + "work/win.gpkg");
+  EXPECT_NE(report.find("LINESTRING (4000 4000,6000 4000)"), std::string::npos) << report;
+}
+
+// The Map tab's page keeps the views the project draws: the navigation's
+// "previous view" goes back to the one before, a cleared project forgets
+// them.
+TEST_F(PdmPageTest, previousViewGoesBack) {
+  ASSERT_NE(page->viewHistory, nullptr);
+  ASSERT_TRUE(bool(project->onAddView));
+  Tview& v = *page->view;
+  const struct {
+    double x, y, scale;
+  } views[] = {{1000, 2000, 10000}, {5000, 6000, 25000}, {7000, 8000, 50000}};
+  for (const auto& w : views) {
+    v.centrex = w.x;
+    v.centrey = w.y;
+    v.setscale(w.scale);
+    project->onAddView(w.x, w.y, w.scale);
+  }
+  for (int i = 1; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    navman->doCommand(9, "");
+    EXPECT_DOUBLE_EQ(v.centrex, views[i].x);
+    EXPECT_DOUBLE_EQ(v.centrey, views[i].y);
+    EXPECT_DOUBLE_EQ(v.scale(), views[i].scale);
+  }
+  project->onClearViews();
+  EXPECT_EQ(page->viewHistory->count(), 0);
 }
