@@ -46,17 +46,19 @@ public:
     ed->setToolMan(&tm);
     ed->liveman = &tm.liveManRef();
     if (dm.fpanel) ed->view = &dm.fpanel->view();
+    // A new object ends through the manager's new-object steps, an object
+    // under edit through the edit tool.
     ed->onQuitEdit = [this](void*) {
-      if (fdm.toolMan().snapperRef().inEditMode)
-        fdm.doFinishEdit(false);
-      else
+      if (ed->isNew)
         fdm.finishNew();
+      else
+        fdm.doFinishEdit(false);
     };
     ed->onDelete = [this](void*) {
-      if (fdm.toolMan().snapperRef().inEditMode)
-        fdm.doFinishEdit(true);
-      else
+      if (ed->isNew)
         fdm.deleteNew();
+      else
+        fdm.doFinishEdit(true);
     };
     ed->onNeedRedrawlive = [this](void*) { fdm.toolMan().RedrawLive(nullptr); };
     if (TbackUpLive* b = dm.undoStore()) {

@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/OxbelMain.h"
+#include "app/r_bindDrawMan.h"
 #include "app/r_mapPage.h"
+#include "drawing/r_Data.h"
+#include "layers/r_layer.h"
+#include "layers/r_layers_stack.h"
+#include "project/r_livelayer.h"
+#include "view/r_drawMan.h"
+#include "view/r_editActions.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
@@ -134,10 +142,32 @@ protected:
   std::unique_ptr<TmapPage2> page;
 };
 
+// Saving the live layer under a file name (the object menu's recent file
+// rows) writes the drawing, adds it to the layer stack as a layer and
+// empties the live layer, whose objects now live in that layer.
+TEST_F(PdmPageTest, liveLayerSavedAsALayer) {
+  TOxbelForm form;
+  bindDrawManHooks(form, *page);
+  TgobArray& live = project->live->liveG();
+  live.add(o_polyGon, Txyvalues{{0, 0}, {100, 0}, {100, 100}, {0, 0}});
+  live.updateBounds();
+  const std::string file = kvtest::freshDir("pdm-saveas") + "kept.dra";
+  const int32_t before = project->layers->count();
+  TactionMan& a = page->drawman->actions();
+  a.pendingFilename = file;
+  EXPECT_TRUE(a.execute(live_save));
+  EXPECT_TRUE(std::filesystem::exists(file));
+  ASSERT_EQ(project->layers->count(), before + 1);
+  EXPECT_EQ(live.count(), 0);
+  unbindDrawManMacros(form);
+}
+
 // In the window: a start-up script's marker commands make a line that the
 // script saves; a polygon drawn with the palette opens the object edit
 // panel over the left column, where a caption is typed and the polygon
-// confirmed.
+// confirmed; the object menu's "edit object" opens it in the panel again,
+// and its "save live layer as" opens the program's file dialog, whose
+// Cancel writes nothing.
 TEST(ProgramDrawMan, windowMarkersAndEditPanel) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -176,12 +206,32 @@ typetext "Hill"
 step confirm
 click 47 45
 waitfor 'shot "$D/closed.png" && [ "$(pixel "$D/closed.png" 150 28 | cut -d" " -f2)" -lt 100 ]'
+step the object menu edits the polygon in the panel
+click 700 400 3
+sleep 0.5
+xdotool mousemove 730 449 click 1
+waitfor 'shot "$D/edit.png" && [ "$(pixel "$D/edit.png" 150 28 | cut -d" " -f2)" -gt 200 ]'
+click 47 45
+waitfor 'shot "$D/closed2.png" && [ "$(pixel "$D/closed2.png" 150 28 | cut -d" " -f2)" -lt 100 ]'
+step the object menu saves the live layer through the file dialog
+# the menu's fourth live layer row, below the rows of the polygon and of a
+# live layer of two objects
+click 700 400 3
+sleep 0.5
+xdotool mousemove 740 589 click 1
+f=$(win '^Select or name new "dra" file$')
+[ -n "$f" ]
+geom "$f"
+clickin "$f" $((WIDTH-53)) $((HEIGHT-13))
+waitfor "! xdotool search --onlyvisible --name '^Select or name new \"dra\" file$' >/dev/null"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   const std::string report = pdmOgr(dir + "work/win.gpkg");
   EXPECT_NE(report.find("LINESTRING (4000 4000,6000 4000)"), std::string::npos) << report;
+  for (const auto& e : std::filesystem::directory_iterator(dir + "work"))
+    EXPECT_NE(e.path().extension(), ".dra") << e.path();
 }
 
 // The Map tab's page keeps the views the project draws: the navigation's
