@@ -13,11 +13,15 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
+#include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
+#include "layers/r_layers_stack.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
 #include "project/r_project.h"
 #include "tools_ui/r_gobEdit.h"
 #include "tools_ui/r_markerEdit.h"
+#include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_pick.h"
 #include "view/r_drawMan.h"
@@ -195,6 +199,28 @@ void bindDrawManHooks(TOxbelForm& f, TmapPage2& page) {
       r.text = text;
     }
     return r;
+  };
+
+  // ---- the palette's tool and query layer belong to the project ----
+  if (auto* pick = dynamic_cast<TtoolPick*>(&page.toolPick->control())) {
+    pick->setProjectTool = [](int32_t tool) {
+      if (project) project->currentTool = tool;
+    };
+    pick->projectQueryLayer = [] { return project ? project->queryLayer : std::string(); };
+    pick->setProjectQueryLayer = [](const std::string& layer) {
+      if (project) project->queryLayer = layer;
+    };
+    // The select tool may query the drawing layers shown in the last view.
+    pick->onNeedQueryLayers = [](TidStrings& layers) {
+      layers.clear();
+      if (project && project->layers) project->layers->doNeedQueryLayers(layers);
+    };
+  }
+  dm.queryDrawing = [](int32_t index) -> TgobArray* {
+    Tlayers* ls = project ? project->layers.get() : nullptr;
+    Tlayer* l = ls && index >= 0 && index < ls->count() ? ls->getLayer(index) : nullptr;
+    TlayerFile* file = l && l->fileCount() == 1 ? l->getItem(0) : nullptr;
+    return file ? file->getg() : nullptr;
   };
 
   // ---- saving the live layer as a layer ----

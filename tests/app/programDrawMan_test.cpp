@@ -16,6 +16,7 @@
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
+#include "tools_ui/r_toolPick.h"
 #include "view/r_drawMan.h"
 #include "view/r_editActions.h"
 #include "foundation/r_ini.h"
@@ -144,7 +145,8 @@ protected:
 
 // Saving the live layer under a file name (the object menu's recent file
 // rows) writes the drawing, adds it to the layer stack as a layer and
-// empties the live layer, whose objects now live in that layer.
+// empties the live layer, whose objects now live in that layer; the select
+// tool may query that layer's drawing.
 TEST_F(PdmPageTest, liveLayerSavedAsALayer) {
   TOxbelForm form;
   bindDrawManHooks(form, *page);
@@ -159,6 +161,23 @@ TEST_F(PdmPageTest, liveLayerSavedAsALayer) {
   EXPECT_TRUE(std::filesystem::exists(file));
   ASSERT_EQ(project->layers->count(), before + 1);
   EXPECT_EQ(live.count(), 0);
+
+  // The new layer is one the select tool may query, through its drawing.
+  Tview& v = *page->view;
+  v.centrex = 50;
+  v.centrey = 50;
+  v.setscale(1000);
+  project->layers->Draw(v);
+  auto* pick = dynamic_cast<TtoolPick*>(&page->toolPick->control());
+  ASSERT_NE(pick, nullptr);
+  ASSERT_TRUE(bool(pick->onNeedQueryLayers));
+  TidStrings layers;
+  pick->onNeedQueryLayers(layers);
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(layers[0].id, before);
+  TgobArray* queried = page->drawman->queryDrawing(int32_t(layers[0].id));
+  ASSERT_NE(queried, nullptr);
+  EXPECT_EQ(queried->count(), 1);
   unbindDrawManMacros(form);
 }
 
@@ -259,4 +278,34 @@ TEST_F(PdmPageTest, previousViewGoesBack) {
   }
   project->onClearViews();
   EXPECT_EQ(page->viewHistory->count(), 0);
+}
+
+// The tool chosen in the palette is the project's: the project saved on
+// closing the window names it.
+TEST(ProgramDrawMan, paletteToolIsWrittenToTheProject) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("pdm-tool");
+  const std::string steps = R"SH(
+start
+step line tool and a line
+click 176 743
+waitfor 'grep -q "settool line" "$log"'
+click 600 300
+click 800 500
+click 800 500 3
+step close and save
+click 1268 11
+dlg=$(win '^The project has not been saved$')
+geom "$dlg"
+clickin "$dlg" $((WIDTH/2)) 52
+name '^Select or name new "geo" file$' tooled
+name '^Select or name new "dra" file$' tooled
+waitfor '! kill -0 $pid 2>/dev/null'
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string geo = kvtest::readFile(dir + "work/tooled.geo");
+  EXPECT_NE(geo.find("\ntool=line"), std::string::npos) << geo;
 }
