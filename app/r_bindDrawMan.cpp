@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "app/OxbelMain.h"
 #include "app/r_mapPage.h"
@@ -16,9 +17,15 @@
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_styleChoice.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
 #include "project/r_project.h"
+#include "styles/r_lineDraw.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleData.h"
+#include "topology/r_intersect.h"
+#include "topology/r_nodesLinks.h"
 #include "tools_ui/r_gobEdit.h"
 #include "tools_ui/r_markerEdit.h"
 #include "tools_ui/r_toolPick.h"
@@ -110,7 +117,75 @@ std::string bindPickFile(bool save, const std::string& group, const TiList& type
   return chosen ? p.filename() : std::string();
 }
 
+// The polygon network of a layer's first drawing and its border lines, made
+// on the layer's first border pass and kept while the layer draws the same
+// drawing with as many objects.
+struct TbindBorders {
+  TgobArray* source = nullptr;
+  int32_t count = -1;
+  std::unique_ptr<TpolyNet> net;
+  TgobArray* borders = nullptr; // the network's border lines
+};
+std::unordered_map<const Tlayer*, TbindBorders>& bindBorderCache() {
+  static std::unordered_map<const Tlayer*, TbindBorders> cache;
+  return cache;
+}
+
+// The border pass: every border between two polygons of the layer's first
+// drawing, in the line style whose number is the border's level, from how
+// far the two polygons' values of the border field agree.
+void bindDrawBorders(Tlayer& layer, Tview& view) {
+  TstyleChoice* sc = layer.styleChoice.get();
+  TmicroStyle* ms = sc ? sc->getms() : nullptr;
+  TlayerFile* file = layer.fileCount() > 0 ? layer.getItem(0) : nullptr;
+  TgobArray* g = file ? file->getg() : nullptr;
+  if (!ms || !g || !ms->lineDraw || !ms->fsd || sc->borderField.empty()) return;
+  ms->showvertices = false;
+  ms->showBoundaries = true;
+  TbindBorders& b = bindBorderCache()[&layer];
+  if (!b.net || b.source != g || b.count != g->count()) {
+    Screen().SetCursor(crHourGlass);
+    b.net = std::make_unique<TpolyNet>();
+    b.net->load(*g, true);
+    b.borders = &b.net->AllBorders();
+    b.source = g;
+    b.count = g->count();
+    Screen().SetCursor(crDefault);
+  }
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  view.bounds(vx1, vy1, vx2, vy2);
+  TmicroLibrary& lib = ms->library();
+  const auto value = [&](const std::string& side) -> std::string {
+    const int32_t i = side.empty() ? -1 : std::atoi(side.c_str());
+    Tgob* ob = i >= 0 && i < g->count() ? g->getItem(i) : nullptr;
+    return ob ? ob->getdata(sc->borderField) : std::string();
+  };
+  for (int32_t i = 0; i < b.borders->count(); ++i) {
+    Tgob* line = b.borders->getItem(i);
+    if (!line || line->xy.empty() || line->xy[0].size() < 2) continue;
+    if (line->x2 < vx1 || line->x1 > vx2 || line->y2 < vy1 || line->y1 > vy2) continue;
+    const std::string sides = line->caption();
+    const size_t bar = sides.find('|');
+    const std::string left = value(sides.substr(0, bar));
+    const std::string right =
+        bar == std::string::npos ? std::string() : value(sides.substr(bar + 1));
+    const int32_t level = b.net->borderLevel(left, right);
+    line->styleNumber = level;
+    const int32_t at = lib.findFromStyleNumber(o_line, level);
+    TmicroLibraryItem* item = at >= 0 ? lib.getItem(at) : lib.defaultStyle(o_line, level);
+    if (!item) continue;
+    ms->fsd->load(o_line, item->codes);
+    ms->lineDraw->Draw(view, line->xy[0], *ms->fsd);
+  }
+  ms->wantBorders = true;
+}
+
 } // namespace
+
+void installLayerEngines() {
+  makeIntersectEngine = [] { return std::shared_ptr<void>(std::make_shared<Tintersect2024>()); };
+  drawLayerBorders = bindDrawBorders;
+}
 
 void bindDrawManMacros(TOxbelForm& f, TdrawMan& dm) {
   f.drawManMacro = [&f, &dm](TmacroRec& mr) {
@@ -139,6 +214,10 @@ void unbindDrawManMacros(TOxbelForm& f) {
 }
 
 void bindDrawManHooks(TOxbelForm& f, TmapPage2& page) {
+  installLayerEngines();
+  // The project's stack was made before the engines were installed.
+  if (project && project->layers && !project->layers->ict)
+    project->layers->ict = makeIntersectEngine();
   TdrawMan& dm = *page.drawman;
   bindDrawManMacros(f, dm);
 

@@ -125,6 +125,7 @@ int runHeadless(const TheadlessArgs& a) {
     Tview view;
     view.box = TRect{0, 0, a.width, a.height};
     view.setppmm(kHeadlessPpmm);
+    installLayerEngines();
     project = std::make_unique<Tproject>(&view, sys.ms.get());
     view.centrex = project->defaultx;
     view.centrey = project->defaulty;

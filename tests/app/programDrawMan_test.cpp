@@ -15,6 +15,8 @@
 #include "drawing/r_Data.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_styleChoice.h"
+#include "platform/gdi/canvas.h"
 #include "project/r_livelayer.h"
 #include "tools_ui/r_toolPick.h"
 #include "view/r_drawMan.h"
@@ -24,6 +26,7 @@
 #include "graphics/r_view.h"
 #include "project/r_navCommands.h"
 #include "project/r_project.h"
+#include "styles/r_microStyle.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
@@ -179,6 +182,51 @@ TEST_F(PdmPageTest, liveLayerSavedAsALayer) {
   ASSERT_NE(queried, nullptr);
   EXPECT_EQ(queried->count(), 1);
   unbindDrawManMacros(form);
+}
+
+// A layer whose style choice names a border field draws the borders between
+// its polygons over them; the stack has its intersection engine.
+TEST_F(PdmPageTest, bordersAreDrawnBetweenPolygons) {
+  TmicroStyle sysStyles(kvtest::freshDir("pdm-styles") + "styles.ini");
+  systemStyles = &sysStyles;
+  struct Reset {
+    ~Reset() { systemStyles = nullptr; }
+  } reset;
+  page->doResize();
+  TOxbelForm form;
+  bindDrawManHooks(form, *page);
+  EXPECT_NE(project->layers->ict, nullptr);
+  TgobArray& live = project->live->liveG();
+  const int32_t a = live.add(o_polyGon, Txyvalues{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}});
+  const int32_t b =
+      live.add(o_polyGon, Txyvalues{{100, 0}, {100, 100}, {200, 100}, {200, 0}, {100, 0}});
+  live.getItem(a)->setcol(col_caption, "1.1");
+  live.getItem(b)->setcol(col_caption, "2.1");
+  live.updateBounds();
+  const int32_t before = project->layers->count();
+  TactionMan& act = page->drawman->actions();
+  act.pendingFilename = kvtest::freshDir("pdm-borders") + "parcels.dra";
+  ASSERT_TRUE(act.execute(live_save));
+  ASSERT_EQ(project->layers->count(), before + 1);
+  Tlayer* layer = project->layers->getLayer(before);
+  ASSERT_TRUE(layer && layer->styleChoice);
+  Tview& v = *page->view;
+  v.centrex = 100;
+  v.centrey = 50;
+  v.setscale(2000);
+  const auto draw = [&](const std::string& field, Tbitmap& bm) {
+    layer->styleChoice->borderField = field;
+    page->doDrawImage(bm);
+  };
+  Tbitmap plain(400, 0, pf24bit), bordered(400, 0, pf24bit);
+  draw("", plain);
+  draw("caption", bordered);
+  ASSERT_EQ(plain.Height(), bordered.Height());
+  int32_t differ = 0;
+  for (int32_t y = 0; y < plain.Height(); ++y)
+    for (int32_t x = 0; x < plain.Width(); ++x)
+      if (plain.Canvas().Pixel(x, y) != bordered.Canvas().Pixel(x, y)) ++differ;
+  EXPECT_GT(differ, 20);
 }
 
 // In the window: a start-up script's marker commands make a line that the
