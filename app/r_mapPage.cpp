@@ -36,6 +36,7 @@
 #include "view/r_editActions.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
+#include "view/r_snapper.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewHistory.h"
 #include "view/r_viewPanel.h"
@@ -282,6 +283,13 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   };
   tm.onDrawn = [this](TzqObject* s) { doDrawFinished(s); };
   if (proj) drawman->live = proj->live.get();
+  // Snapping to the passive layers: the drawings of the snap layers and the
+  // lines of the latest draw, both the layer stack's own.
+  if (proj && proj->layers) {
+    Tsnapper& sn = tm.snapperRef();
+    sn.snapLayers = &proj->layers->snapLayers;
+    sn.allLines = proj->layers->allLines.get();
+  }
 
   childPanel = std::make_unique<TchildPanel>(this);
   childPanel->Hide();

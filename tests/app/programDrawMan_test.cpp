@@ -21,6 +21,8 @@
 #include "tools_ui/r_toolPick.h"
 #include "view/r_drawMan.h"
 #include "view/r_editActions.h"
+#include "view/r_snapper.h"
+#include "view/r_toolMan.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
@@ -149,7 +151,7 @@ protected:
 // Saving the live layer under a file name (the object menu's recent file
 // rows) writes the drawing, adds it to the layer stack as a layer and
 // empties the live layer, whose objects now live in that layer; the select
-// tool may query that layer's drawing.
+// tool may query that layer's drawing, and the drawing tools snap to it.
 TEST_F(PdmPageTest, liveLayerSavedAsALayer) {
   TOxbelForm form;
   bindDrawManHooks(form, *page);
@@ -171,6 +173,13 @@ TEST_F(PdmPageTest, liveLayerSavedAsALayer) {
   v.centrey = 50;
   v.setscale(1000);
   project->layers->Draw(v);
+  // The layer's drawing is one the drawing tools snap to, and its lines are
+  // the ones the brushes clip to.
+  Tsnapper& sn = page->drawman->toolMan().snapperRef();
+  ASSERT_NE(sn.snapLayers, nullptr);
+  ASSERT_EQ(sn.snapLayers->count(), 1);
+  EXPECT_EQ(sn.snapLayers->getitem(0)->count(), 1);
+  EXPECT_EQ(sn.clipLines(), project->layers->allLines.get());
   auto* pick = dynamic_cast<TtoolPick*>(&page->toolPick->control());
   ASSERT_NE(pick, nullptr);
   ASSERT_TRUE(bool(pick->onNeedQueryLayers));
@@ -181,6 +190,9 @@ TEST_F(PdmPageTest, liveLayerSavedAsALayer) {
   TgobArray* queried = page->drawman->queryDrawing(int32_t(layers[0].id));
   ASSERT_NE(queried, nullptr);
   EXPECT_EQ(queried->count(), 1);
+  // A layer leaving the stack leaves no drawing behind in the snap list.
+  project->layers->delete_(before);
+  EXPECT_EQ(sn.snapLayers->count(), 0);
   unbindDrawManMacros(form);
 }
 
