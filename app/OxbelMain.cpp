@@ -46,7 +46,10 @@ bool TOxbelForm::domacro(const TStrings& block, bool& redrawLiveNeeded, TscriptR
         error = std::string(what) + " is not available";
         return false;
       }
-      return target(mr);
+      macroCause.clear();
+      if (target(mr)) return true;
+      error = macroCause.empty() ? "\"" + Tmacro::macroName(c) + "\" failed" : macroCause;
+      return false;
     };
     if ((c >= 0 && c <= 19) || (c >= 30 && c <= 99)) {
       // The executor clears a record it carried out; one left as it was

@@ -121,6 +121,9 @@ public:
   // fails the command.
   std::function<bool(TmacroRec& mr)> drawManMacro;   // 20..29: the drawing manager
   std::function<bool(TmacroRec& mr)> furnitureMacro; // 101, 102: the page furniture
+  // Why the last bound target failed, in the user's words; empty: the
+  // command's own "failed" message is used.
+  std::string macroCause;
   std::function<void()> onCaption;        // after "add layer", "load project", "new project"
   std::function<void()> onProjectChanged; // after "load project", "new project"
   std::function<void()> onClose;          // "exit", once the script has run

@@ -1,6 +1,7 @@
 // The main window's Map tab: makeMapTab builds the Map tab's page and binds
 // the links the window uses and the window parts the page calls.
 #include "app/OxbelMain.h"
+#include "app/r_bindDrawMan.h"
 #include "app/r_keys.h"
 #include "app/r_mapPage.h"
 #include "layers/r_layers_stack.h"
@@ -52,6 +53,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   };
   w.clearStatus = [&f] { f.setRStatus(""); };
   w.macroHub = f.macroHub.get();
+  bindDrawManHooks(f, *page);
   return true;
 }
 

@@ -8,12 +8,16 @@
 #include <memory>
 
 #include "app/OxbelMain.h"
+#include "app/r_bindDrawMan.h"
 #include "app/r_system.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "layers/r_layers_stack.h"
 #include "project/r_macro.h"
+#include "project/r_livelayer.h"
 #include "project/r_project.h"
+#include "view/r_drawMan.h"
 
 namespace korvane {
 
@@ -121,6 +125,7 @@ int runHeadless(const TheadlessArgs& a) {
     Tview view;
     view.box = TRect{0, 0, a.width, a.height};
     view.setppmm(kHeadlessPpmm);
+    installLayerEngines();
     project = std::make_unique<Tproject>(&view, sys.ms.get());
     view.centrex = project->defaultx;
     view.centrey = project->defaulty;
@@ -130,7 +135,16 @@ int runHeadless(const TheadlessArgs& a) {
     form.project = project.get();
     form.view = &view;
     form.stopAtFailure = true;
+    // The marker commands run on a drawing manager of the live layer, as in
+    // the window, without a map panel.
+    TmicroStyle* styles = project->layers ? project->layers->projectStyles.get() : nullptr;
+    TgobArray* liveG = project->live ? &project->live->liveG() : nullptr;
+    auto drawman = std::make_unique<TdrawMan>(styles, liveG, session + "config/");
+    drawman->live = project->live.get();
+    bindDrawManMacros(form, *drawman);
     const TscriptResult r = form.doMacros(lines);
+    unbindDrawManMacros(form);
+    drawman.reset();
     if (!r.ok) {
       std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), r.line, r.error.c_str());
       rc = 1;

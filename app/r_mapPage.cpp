@@ -7,6 +7,7 @@
 
 #include "app/r_livePanel.h"
 #include "app/r_notice.h"
+#include "app/r_passivePanel.h"
 #include "app/r_scaleBar.h"
 #include "app/r_sideBar.h"
 #include "app/r_styleSetsPanel.h"
@@ -30,9 +31,12 @@
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel.h"
+#include "ui/frame/r_sidePanel_menus.h"
 #include "view/r_drawMan.h"
+#include "view/r_editActions.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
+#include "view/r_snapper.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewHistory.h"
 #include "view/r_viewPanel.h"
@@ -84,7 +88,7 @@ private:
 // back into the page for the parts the page owns.
 class TmapSidePanel : public TmapSideBar {
 public:
-  TmapSidePanel(TmapPage2& page, TZQini* ini) {
+  TmapSidePanel(TmapPage2& page, TZQini* ini) : fpage(page) {
     TsideHooks h;
     h.hideFloating = [&page] {
       if (page.childPanel && page.childPanel->Visible()) page.childPanel->Hide();
@@ -149,8 +153,23 @@ public:
     if (bar->layerHooks.update) bar->layerHooks.update();
   }
   bool layerPanelVisible() const override { return bar->layerPanel && bar->layerPanel->Visible(); }
+  void refreshVisibility() override {
+    if (auto* lp = dynamic_cast<TlayerPanel*>(bar->layerPanel.get())) lp->RefreshVisibility();
+  }
+  void stylesSetTool(int32_t tool) override {
+    if (auto* sp = dynamic_cast<TsetPanel*>(bar->setPanel.get())) sp->setTool(tool);
+  }
+  // The objects now live only in the new layer: the live layer is cleared,
+  // and the Live layer section's save menu lists the file.
+  void liveSavedAsLayer() override {
+    if (auto* lp = dynamic_cast<TlivelayerPanel*>(bar->livelayerPanel.get()))
+      if (lp->sidemenu)
+        if (Tsidemenuitem* row = lp->sidemenu->find(lvp_rowSave)) lp->doPopulate(row);
+    if (fpage.drawman) fpage.drawman->execute(live_clear);
+  }
 
 private:
+  TmapPage2& fpage;
   std::unique_ptr<TsidePanel> bar;
 };
 
@@ -185,6 +204,15 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   // dialogs.
   bindToolMenu(*drawman);
   TtoolMan& tm = drawman->toolMan();
+  // The views of the session, for "previous view": every full redraw adds
+  // its view, a cleared project empties the list.
+  viewHistory = std::make_unique<TviewHistory>();
+  tm.viewHistory = viewHistory.get();
+  if (proj) {
+    TviewHistory* vh = viewHistory.get();
+    proj->onClearViews = [vh] { vh->clear(); };
+    proj->onAddView = [vh](double x, double y, double scale) { vh->add(x, y, scale); };
+  }
 
   log("create c");
   toolsIni = &tm.toolsini();
@@ -222,6 +250,7 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
       for (int32_t i = 0; i < ls->count(); ++i)
         if (Tlayer* l = ls->getLayer(i)) f.layers.push_back(l->name);
     if (project && project->live) f.liveHasObjects = !project->live->empty();
+    f.moreThanOneView = viewHistory && viewHistory->count() > 1;
     TliveMan& lm = drawman->toolMan().liveManRef();
     if (lm.markers) {
       f.markers = lm.markers->g.get();
@@ -254,6 +283,13 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   };
   tm.onDrawn = [this](TzqObject* s) { doDrawFinished(s); };
   if (proj) drawman->live = proj->live.get();
+  // Snapping to the passive layers: the drawings of the snap layers and the
+  // lines of the latest draw, both the layer stack's own.
+  if (proj && proj->layers) {
+    Tsnapper& sn = tm.snapperRef();
+    sn.snapLayers = &proj->layers->snapLayers;
+    sn.allLines = proj->layers->allLines.get();
+  }
 
   childPanel = std::make_unique<TchildPanel>(this);
   childPanel->Hide();
@@ -316,6 +352,10 @@ TmapPage2::~TmapPage2() {
   if (toolsIni == &drawman->toolMan().toolsini()) toolsIni = nullptr;
   if (project && project->view == view) project->view = nullptr;
   if (project && project->live && project->live->view == view) project->live->view = nullptr;
+  if (project && viewHistory) {
+    project->onClearViews = nullptr;
+    project->onAddView = nullptr;
+  }
   if (project && project->onNeedRedraw) {
     project->onNeedRedraw = nullptr;
     project->onNeedRedrawlive = nullptr;

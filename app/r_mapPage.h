@@ -35,6 +35,7 @@ class Tnotice;
 class TscalePanel;
 class TshortGroup;
 class Tview;
+class TviewHistory;
 class TviewPanel;
 class TZQdlg;
 class TmapPage2;
@@ -190,6 +191,9 @@ public:
   std::unique_ptr<TmapPalette> toolPick;
   std::unique_ptr<TscalePanel> scalePanel;
   std::unique_ptr<TmapSideBar> sidepanel;
+  // The views shown this session (the tool manager's and the project's view
+  // history); outlives the drawing manager.
+  std::unique_ptr<TviewHistory> viewHistory;
 
   TmapWindowLinks links;
   TmapExports exports;

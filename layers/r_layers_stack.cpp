@@ -92,6 +92,7 @@ void Tlayers::setabort(bool) {
 void Tlayers::clear() {
   updateIsLL();
   delayed.clear();
+  snapLayers.clear(); // they may be the drawings of the layers freed here
   a.clear();
 }
 
@@ -244,6 +245,7 @@ void Tlayers::saveVectorExtract(Tview& view, TgobArray& g) {
 void Tlayers::delete_(int32_t index) {
   if (index < 0 || index >= int32_t(a.size())) return;
   forgetDelayed(a[size_t(index)].get());
+  snapLayers.clear(); // it may hold the layer's drawing; the next Draw lists them again
   a.erase(a.begin() + index);
 }
 
@@ -370,7 +372,7 @@ void Tlayers::Draw(Tview& view) {
     }
     const int32_t t = l.ftype;
     if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
-      if (TgobArray* g = l.a.front()->getg()) snapLayers.push_back(g);
+      if (TgobArray* g = l.a.front()->getg()) snapLayers.add(g);
   }
   log("layers end");
   if (livelayer && (!livelayer->fg || livelayer->fg->count() == 0)) DrawGrid(view);

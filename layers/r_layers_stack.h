@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "drawing/r_Data.h"
 #include "layers/r_layer.h"
 
 namespace korvane {
@@ -149,9 +150,11 @@ public:
   double copyrightFontSizeMM = 0;         // their size, mm; below 1 means 2.6
   int32_t gridcolour = 0;                 // grid colour 0x00BBGGRR; settings "live" "grid colour"
   std::unique_ptr<TgobArray> allLines;    // lines drawn in the latest draw
-  std::vector<TgobArray*> snapLayers;     // drawings snapping may use; not owned
-  Tlayer* livelayer = nullptr;            // the project's live layer; not owned
-  TmicroStyle* systemStyles = nullptr;    // the system style engine; not owned
+  // The drawings snapping may use, by reference: those of the snap layers
+  // drawn by the latest Draw; emptied when a layer leaves the stack.
+  TgobArrays snapLayers;
+  Tlayer* livelayer = nullptr;                // the project's live layer; not owned
+  TmicroStyle* systemStyles = nullptr;        // the system style engine; not owned
   std::unique_ptr<TmicroStyle> projectStyles; // the project's own style engine
   std::unique_ptr<Twebman> fwebMan;           // web fetcher, made on first need
   std::unique_ptr<TpolyClip> pc;              // mask polygons rasterised over the view

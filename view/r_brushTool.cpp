@@ -102,7 +102,7 @@ void TbrushOps::refresh() {
 
 void TbrushOps::refreshFlood() {
   if (!fview) return;
-  bf->DrawBase(*fview, clipToExisting && snapper ? snapper->others.get() : nullptr,
+  bf->DrawBase(*fview, clipToExisting && snapper ? snapper->clipLines() : nullptr,
                cliptolive ? g : nullptr);
 }
 

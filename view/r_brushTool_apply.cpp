@@ -62,7 +62,7 @@ void TbrushOps::doMouseUp2(TzqObject*) {
     break;
   case tool_paintadd:
   case tool_painterase: {
-    TgobArray* others = snapper->others.get();
+    TgobArray* others = snapper->clipLines();
     const bool lines =
         (clipToExisting && others && others->count() > 0) || (cliptolive && g->count() > 0);
     if (!hasMoved && lines) {
@@ -108,7 +108,7 @@ bool TbrushOps::brushStep(int32_t tool) {
   const bool grows = tool == tool_paintadd || tool == tool_paintmodify;
   TmetaClip* mask = metaClip();
   TgobArray* outline = grows && mask && mask->isActive() ? mask->clipG() : nullptr;
-  TgobArray* others = snapper->others.get();
+  TgobArray* others = snapper->clipLines();
   Tgob* start = startIndex >= 0 ? g->getItem(startIndex) : nullptr;
   bool changed = false;
   for (TpolyXyValues& p : polys) {

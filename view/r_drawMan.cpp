@@ -230,7 +230,11 @@ void TdrawMan::finishFromMap() {
 void TdrawMan::endNewObject() {
   // No object is being made any more, and a right click opens the menu again.
   if (auto* d = dynamic_cast<TdrawOps*>(ftoolMan->ops(tk_draw))) d->newIndex = -1;
-  ftoolMan->snapperRef().onFinishEdit = nullptr;
+  Tsnapper& sn = ftoolMan->snapperRef();
+  sn.onFinishEdit = nullptr;
+  // The drawing tool held the new object in edit mode while it highlighted
+  // it; the edit tool keeps its own edit.
+  if (ftoolMan->tool() != tool_edit) sn.inEditMode = sn.inEditModePlus = false;
 }
 
 void TdrawMan::finishNew() {

@@ -256,8 +256,12 @@ public:
   // The object menu's handler: runs menu.itemID, then (except for saving
   // the live layer) redraws the live layer.
   void doMenu();
-  // Script marker commands 20 to 29; other numbers do nothing.
-  void doMacro(TmacroRec& mr);
+  // Script marker commands 20 to 29; other numbers do nothing. False, the
+  // cause in macroError, when the command's action failed (a file not
+  // written or read, too few markers for a line or polygon); a marker named
+  // for amending or deleting that does not exist is no failure.
+  bool doMacro(TmacroRec& mr);
+  std::string macroError; // why the last marker command failed, for the user
   // The edit-action executor, made on first use over the live drawing, the
   // undo store and the snapper's markers.
   TactionMan& actions();

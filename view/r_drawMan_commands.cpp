@@ -53,6 +53,12 @@ bool dmNumber(const std::string& text, double& value) {
   return true;
 }
 
+// A marker command that failed: `why` becomes the manager's macroError; false.
+bool dmFailed(TdrawMan& dm, const std::string& why) {
+  dm.macroError = why;
+  return false;
+}
+
 // The first record of the live drawing's hit list; none when empty.
 Thitrec* dmFirstHit(TgobArray& g) {
   return g.hits().count() > 0 ? g.hits().getitem(0) : nullptr;
@@ -382,8 +388,9 @@ void TdrawMan::markerMargin(const TmacroRec& mr, double x, double y) {
   if (onRedraw) onRedraw(v);
 }
 
-void TdrawMan::doMacro(TmacroRec& mr) {
+bool TdrawMan::doMacro(TmacroRec& mr) {
   TactionMan& a = actions();
+  macroError.clear();
   auto position = [&](double& x, double& y) {
     x = mr.x;
     y = mr.y;
@@ -405,13 +412,13 @@ void TdrawMan::doMacro(TmacroRec& mr) {
     a.pendingCaption = mr.name;
     a.pendingValue = mr.radius;
     a.pendingColour = mr.colour;
-    runAction(marker_place);
+    if (!runAction(marker_place)) return dmFailed(*this, "the marker was not placed");
     markerMargin(mr, x, y);
-    return;
+    return true;
   }
   case kDmCmMarkerAmend: {
     const int32_t k = findMarker(mr.name);
-    if (k < 0) return;
+    if (k < 0) return true;
     double x = 0, y = 0;
     position(x, y);
     a.pendingIndex = k;
@@ -420,15 +427,12 @@ void TdrawMan::doMacro(TmacroRec& mr) {
     a.pendingY = y;
     a.pendingValue = mr.radius;
     a.pendingColour = mr.colour;
-    runAction(marker_amend);
+    if (!runAction(marker_amend)) return dmFailed(*this, "the marker was not amended");
     markerMargin(mr, x, y);
-    return;
+    return true;
   }
   case kDmCmDeleteMarker: {
-    if (mr.name.empty()) {
-      runAction(markers_clear);
-      return;
-    }
+    if (mr.name.empty()) return runAction(markers_clear) || dmFailed(*this, "no markers");
     size_t from = 0;
     while (from <= mr.name.size()) {
       size_t to = mr.name.find(';', from);
@@ -436,34 +440,35 @@ void TdrawMan::doMacro(TmacroRec& mr) {
       const int32_t k = findMarker(mr.name.substr(from, to - from));
       if (k >= 0) {
         a.pendingIndex = k;
-        runAction(marker_delete);
+        if (!runAction(marker_delete)) return dmFailed(*this, "the marker was not deleted");
       }
       from = to + 1;
     }
-    return;
+    return true;
   }
   case kDmCmSaveMarkers:
     a.pendingFilename = mr.filename;
-    runAction(markers_save);
-    return;
+    if (!runAction(markers_save))
+      return dmFailed(*this, "the markers could not be saved to \"" + mr.filename + "\"");
+    return true;
   case kDmCmMarkersShow:
-    runAction(markers_show);
-    return;
+    return runAction(markers_show) || dmFailed(*this, "no markers");
   case kDmCmMarkersHide:
-    runAction(markers_hide);
-    return;
+    return runAction(markers_hide) || dmFailed(*this, "no markers");
   case kDmCmMarkersToLine:
-    runAction(markers_toline);
-    return;
+    if (!runAction(markers_toline)) return dmFailed(*this, "a line needs at least two markers");
+    return true;
   case kDmCmMarkersToPoly:
-    runAction(markers_topoly);
-    return;
+    if (!runAction(markers_topoly))
+      return dmFailed(*this, "a polygon needs at least three markers");
+    return true;
   case kDmCmMarkersLoad:
     a.pendingFilename = mr.filename;
-    runAction(markers_load);
-    return;
+    if (!runAction(markers_load))
+      return dmFailed(*this, "the markers could not be read from \"" + mr.filename + "\"");
+    return true;
   default:
-    return;
+    return true;
   }
 }
 

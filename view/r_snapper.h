@@ -135,10 +135,15 @@ public:
   void segmentGuides();
 
   // ---- inputs ----
-  Tview* view = nullptr;                           // the view snapped; borrowed
-  TgobArray* g = nullptr;                          // the live drawing; borrowed
-  std::unique_ptr<TgobArray> others;               // more objects to snap to (not owned by it)
-  TgobArrays* snapLayers = nullptr;                // drawings of the snap layers; borrowed
+  Tview* view = nullptr;             // the view snapped; borrowed
+  TgobArray* g = nullptr;            // the live drawing; borrowed
+  std::unique_ptr<TgobArray> others; // more objects to snap to (not owned by it)
+  TgobArrays* snapLayers = nullptr;  // drawings of the snap layers; borrowed
+  // The lines the passive layers drew in the latest draw, which the brush
+  // tools clip to (with `others`); borrowed.
+  TgobArray* allLines = nullptr;
+  // The lines the brush tools clip to: allLines when set, else `others`.
+  TgobArray* clipLines() const { return allLines ? allLines : others.get(); }
   Tmarkers* markers = nullptr;                     // the overlay's markers; borrowed
   Txyvalues* pxy = nullptr;                        // points being drawn; none when not drawing
   ThitList* exclude = nullptr;                     // hits ignored while dragging; borrowed

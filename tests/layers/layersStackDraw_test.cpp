@@ -310,9 +310,9 @@ TEST(LayersStackDraw, DrawKeepsBusyCursorReportAndSnapLayers) {
   EXPECT_EQ(rebuilt, 1);
   EXPECT_EQ(ls.liveReport->count(), 1);
 
-  ls.snapLayers.push_back(&g);
+  ls.snapLayers.add(&g);
   ls.refreshSnapLayers();
-  EXPECT_TRUE(ls.snapLayers.empty());
+  EXPECT_EQ(ls.snapLayers.count(), 0);
 }
 
 // The stack's drawn lines hold what the latest draw drew, whatever the draws

@@ -156,7 +156,7 @@ TEST(LayersStack, DrawsBottomFirstLeavingOutHiddenAndOutOfRange) {
   // World (30, 30) is pixel (30, 50): in both squares, green on top.
   EXPECT_EQ(s.px(30, 50), lsGreen);
   EXPECT_EQ(s.px(15, 65), lsRed);
-  EXPECT_EQ(ls.snapLayers.size(), 2u);
+  EXPECT_EQ(ls.snapLayers.count(), 2);
 
   struct Case {
     const char* id;
@@ -187,7 +187,7 @@ TEST(LayersStack, DrawsBottomFirstLeavingOutHiddenAndOutOfRange) {
   green.fhidden = true;
   ls.Draw(s.v);
   EXPECT_EQ(s.count(lsWhite), 100 * 80);
-  EXPECT_TRUE(ls.snapLayers.empty());
+  EXPECT_EQ(ls.snapLayers.count(), 0);
 }
 
 // A red layer over a green one, through a mask whose polygon is world

@@ -558,11 +558,15 @@ TEST(DrawMan, RightClicksFinishTheOpenObjectThenReachTheMenu) {
   Tgob* ob = f.g.getItem(0);
   ASSERT_TRUE(f.panel && f.panel->isVisible());
   EXPECT_EQ(ob->state, 4);
-  // Nothing drawn: the right click finishes the object open in the panel.
+  // The drawing tool holds the new object in edit mode while it highlights it.
+  f.dm.toolMan().snapperRef().inEditMode = true;
+  // Nothing drawn: the right click finishes the object open in the panel,
+  // and the object is no longer in edit mode (the menu offers "edit object").
   dmClick(f, TMouseButton::mbRight, ssRight, 120, 60);
   EXPECT_FALSE(f.panel->isVisible());
   EXPECT_EQ(ob->state, 0);
   EXPECT_TRUE(menus.empty());
+  EXPECT_FALSE(f.dm.toolMan().snapperRef().inEditMode);
   // The next one opens the object menu, with the tool manager as sender.
   dmClick(f, TMouseButton::mbRight, ssRight, 120, 60);
   EXPECT_EQ(menus, (std::vector<TzqObject*>{&f.dm.toolMan()}));
