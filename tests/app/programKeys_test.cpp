@@ -31,6 +31,11 @@ bluish() {
   [ "$(timeout 30 import -window "$wid" png:- |
        convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
 }
+# True when (X, Y) is red-tinted (the side bar's section captions).
+reddish() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{$1,$2}.r>p{$1,$2}.g+0.2]" info:)" = 1 ]
+}
 bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # True when the W x H pixels from (X, Y) hold text (a pixel darker than half grey).
@@ -78,6 +83,9 @@ click 800 500
 click 1000 350
 click 1000 350 3
 waitfor 'dark 700 400 && dark 900 425'
+step the new line is confirmed in its edit panel, which gives the side bar back
+click 47 44
+waitfor 'reddish 40 58'
 step F2 opens the Styles section
 if bluish 200 260; then step 'the Styles section was open before F2'; exit 1; fi
 key F2
@@ -150,7 +158,7 @@ click 240 94
 waitfor 'inkat 300 106 120 14'
 click 330 113
 name '^Select or name new "geo" file$' undone
-waitfor '[ -s "$D/work/undone.geo" ]'
+waitfor '[ -s "$HOME/Documents/undone.geo" ]'
 kill -0 $pid
 step the window closes without saving again and the program exits with status 0
 closeDiscarding
