@@ -253,9 +253,11 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   const double c = cphi * cphi - sphi * sphi, cs2 = c * c;
   const double* pc = s.pcbg;
   const double h = (pc[0] + pc[1] * c) + cs2 * ((pc[2] + pc[3] * c) + cs2 * (pc[4] + pc[5] * c));
-  const double d = h * 2 * sphi * cphi, d2 = d * d;
-  const double cosd = 1 - d2 * 0.5 * (1 - d2 * (1 / 12.0) * (1 - d2 * (1 / 30.0)));
-  const double sind = d * (1 - d2 * (1 / 6.0) * (1 - d2 * (1 / 20.0) * (1 - d2 * (1 / 42.0))));
+  const double d = h * 2 * sphi * cphi, d2 = d * d, d4 = d2 * d2;
+  // Taylor polynomials of d by Estrin's scheme (truncation below 1e-20).
+  const double cosd = (1 - d2 * 0.5) + d4 * ((1 / 24.0 - d2 * (1 / 720.0)) + d4 * (1 / 40320.0));
+  const double sind =
+      d * ((1 - d2 * (1 / 6.0)) + d4 * ((1 / 120.0 - d2 * (1 / 5040.0)) + d4 * (1 / 362880.0)));
   const double sinCn = sphi * cosd + cphi * sind, cosCn = cphi * cosd - sphi * sind;
   // The spherical transverse Mercator of (Cn, lam): latitude Cn1 and
   // isometric longitude Ce with tan of the one and sinh of the other.
@@ -264,8 +266,9 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   const double cc = cosCn * clam;
   const double den2 = sinCn * sinCn + cc * cc;
   if (den2 == 0) return false; // 90 degrees from the central meridian on the equator
-  // With sin^2 Cn + cos^2 Cn = 1, 1 + sinh^2 Ce = 1 / den2: cosh Ce is 1 / den.
-  const double q = 1 / std::sqrt(den2), inv2 = q * q; // cosh Ce, 1 / den2
+  // With sin^2 Cn + cos^2 Cn = 1, 1 + sinh^2 Ce = 1 / den2 = cosh^2 Ce. Only
+  // Ce itself needs cosh Ce: the series below takes 1 / den2 alone.
+  const double inv2 = 1 / den2;
   // tan Cn1 = tan Cn / cos lam. Near the central meridian Cn1 - Cn = atan v
   // with v = sin Cn cos Cn (1 - cos lam) / (1 - cos^2 Cn (1 - cos lam)), |v| < 0.016,
   // whose series is cheaper than the library's atan2.
@@ -278,13 +281,28 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   } else {
     Cn1 = std::atan2(sinCn, cc);
   }
-  const double t = slam * cosCn * q; // sinh Ce
-  const double Ce = asinhOf(t, q);
+  // tanh Ce = cos Cn sin lam: near the central meridian Ce is its atanh
+  // series, with no square root on the way; farther out asinh of
+  // sinh Ce = tanh Ce cosh Ce, which keeps its precision towards the edge.
+  const double tc = slam * cosCn, tc2 = tc * tc; // tanh Ce and its square
+  double Ce;
+  if (std::fabs(tc) <= 0.1) {
+    // sum tc^(2k+1) / (2k + 1), k to 8 (truncation below 1e-20)
+    constexpr double g1 = 1 / 3.0, g2 = 1 / 5.0, g3 = 1 / 7.0, g4 = 1 / 9.0, g5 = 1 / 11.0,
+                     g6 = 1 / 13.0, g7 = 1 / 15.0, g8 = 1 / 17.0;
+    const double w2 = tc2 * tc2, w4 = w2 * w2;
+    Ce = tc * (((1 + g1 * tc2) + w2 * (g2 + g3 * tc2)) +
+               w4 * ((g4 + g5 * tc2) + w2 * (g6 + g7 * tc2) + w4 * g8));
+  } else {
+    const double q = 1 / std::sqrt(den2); // cosh Ce
+    Ce = asinhOf(tc * q, q);
+  }
   if (!(std::fabs(Ce) <= kMaxCe)) return false;
   // The complex series sum gtu[k] sin(2(k+1) z), z = Cn1 + i Ce, as
   // sin 2z P(cos 2z) with P by Estrin's scheme in complex arithmetic.
+  // sinh 2Ce = 2 tanh Ce cosh^2 Ce, cosh 2Ce = 1 + 2 tanh^2 Ce cosh^2 Ce.
   const double sr = 2 * sinCn * cc * inv2, cr = (cc * cc - sinCn * sinCn) * inv2;
-  const double shi = 2 * t * q, chi = 1 + 2 * t * t;
+  const double shi = 2 * tc * inv2, chi = 1 + 2 * tc2 * inv2;
   const double wr = cr * chi, wi = -sr * shi;                    // cos 2z
   const double w2r = wr * wr - wi * wi, w2i = 2 * wr * wi;       // cos^2 2z
   const double w4r = w2r * w2r - w2i * w2i, w4i = 2 * w2r * w2i; // cos^4 2z
