@@ -253,11 +253,10 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   const double c = cphi * cphi - sphi * sphi, cs2 = c * c;
   const double* pc = s.pcbg;
   const double h = (pc[0] + pc[1] * c) + cs2 * ((pc[2] + pc[3] * c) + cs2 * (pc[4] + pc[5] * c));
-  const double d = h * 2 * sphi * cphi, d2 = d * d, d4 = d2 * d2;
-  // Taylor polynomials of d by Estrin's scheme (truncation below 1e-20).
-  const double cosd = (1 - d2 * 0.5) + d4 * ((1 / 24.0 - d2 * (1 / 720.0)) + d4 * (1 / 40320.0));
-  const double sind =
-      d * ((1 - d2 * (1 / 6.0)) + d4 * ((1 / 120.0 - d2 * (1 / 5040.0)) + d4 * (1 / 362880.0)));
+  const double d = h * 2 * sphi * cphi, d2 = d * d;
+  // Taylor polynomials of d (truncation below 1e-17 for |d| < 0.0034).
+  const double cosd = 1 - d2 * (0.5 - d2 * (1 / 24.0));
+  const double sind = d - d * d2 * (1 / 6.0 - d2 * (1 / 120.0));
   const double sinCn = sphi * cosd + cphi * sind, cosCn = cphi * cosd - sphi * sind;
   // The spherical transverse Mercator of (Cn, lam): latitude Cn1 and
   // isometric longitude Ce with tan of the one and sinh of the other.
@@ -271,13 +270,14 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   const double inv2 = 1 / den2;
   // tan Cn1 = tan Cn / cos lam. Near the central meridian Cn1 - Cn = atan v
   // with v = sin Cn cos Cn (1 - cos lam) / (1 - cos^2 Cn (1 - cos lam)), |v| < 0.016,
-  // whose series is cheaper than the library's atan2.
+  // whose series (to v^7, truncation below 1e-17) is cheaper than the
+  // library's atan2.
   double Cn1;
   if (small) {
-    constexpr double b1 = -1 / 3.0, b2 = 1 / 5.0, b3 = -1 / 7.0, b4 = 1 / 9.0, b5 = -1 / 11.0;
+    constexpr double b1 = -1 / 3.0, b2 = 1 / 5.0, b3 = -1 / 7.0;
     const double v = sinCn * cosCn * omc / (1 - cosCn * cosCn * omc);
-    const double z = v * v, z2 = z * z;
-    Cn1 = phi + d + v * ((1 + b1 * z) + z2 * (b2 + b3 * z) + z2 * z2 * (b4 + b5 * z));
+    const double z = v * v;
+    Cn1 = phi + d + v * ((1 + b1 * z) + z * z * (b2 + b3 * z));
   } else {
     Cn1 = std::atan2(sinCn, cc);
   }
@@ -287,12 +287,12 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   const double tc = slam * cosCn, tc2 = tc * tc; // tanh Ce and its square
   double Ce;
   if (std::fabs(tc) <= 0.1) {
-    // sum tc^(2k+1) / (2k + 1), k to 8 (truncation below 1e-20)
+    // sum tc^(2k+1) / (2k + 1), k to 6 (truncation below 1e-16, under a
+    // nanometre on the ground)
     constexpr double g1 = 1 / 3.0, g2 = 1 / 5.0, g3 = 1 / 7.0, g4 = 1 / 9.0, g5 = 1 / 11.0,
-                     g6 = 1 / 13.0, g7 = 1 / 15.0, g8 = 1 / 17.0;
+                     g6 = 1 / 13.0;
     const double w2 = tc2 * tc2, w4 = w2 * w2;
-    Ce = tc * (((1 + g1 * tc2) + w2 * (g2 + g3 * tc2)) +
-               w4 * ((g4 + g5 * tc2) + w2 * (g6 + g7 * tc2) + w4 * g8));
+    Ce = tc * (((1 + g1 * tc2) + w2 * (g2 + g3 * tc2)) + w4 * ((g4 + g5 * tc2) + w2 * g6));
   } else {
     const double q = 1 / std::sqrt(den2); // cosh Ce
     Ce = asinhOf(tc * q, q);
