@@ -109,19 +109,19 @@ void clenS(const double* a, double re, double im, double& dr, double& di) {
 }
 
 // Sine and cosine; Taylor polynomials for the small angles of a zone
-// (|x| <= 0.25, truncation below 1e-20), the library elsewhere.
+// (|x| <= 0.25, truncation below 2e-18), the library elsewhere.
 // omc is 1 - cos x without the cancellation; the result says whether the
 // polynomials served.
 bool sinCos(double x, double& sx, double& cx, double& omc) {
   if (std::fabs(x) <= 0.25) {
     // Estrin's scheme: the powers of u work in parallel, not in a chain.
     constexpr double s1 = -1 / 6.0, s2 = 1 / 120.0, s3 = -1 / 5040.0, s4 = 1 / 362880.0,
-                     s5 = -1 / 39916800.0, s6 = 1 / 6227020800.0;
+                     s5 = -1 / 39916800.0;
     constexpr double o0 = 1 / 2.0, o1 = -1 / 24.0, o2 = 1 / 720.0, o3 = -1 / 40320.0,
-                     o4 = 1 / 3628800.0, o5 = -1 / 479001600.0, o6 = 1 / 87178291200.0;
+                     o4 = 1 / 3628800.0, o5 = -1 / 479001600.0;
     const double u = x * x, u2 = u * u, u4 = u2 * u2;
-    sx = x * ((1 + s1 * u) + u2 * (s2 + s3 * u) + u4 * ((s4 + s5 * u) + u2 * s6));
-    omc = u * ((o0 + o1 * u) + u2 * (o2 + o3 * u) + u4 * ((o4 + o5 * u) + u2 * o6));
+    sx = x * ((1 + s1 * u) + u2 * (s2 + s3 * u) + u4 * (s4 + s5 * u));
+    omc = u * ((o0 + o1 * u) + u2 * (o2 + o3 * u) + u4 * (o4 + o5 * u));
     cx = 1 - omc;
     return true;
   }
