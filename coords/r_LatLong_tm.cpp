@@ -109,19 +109,19 @@ void clenS(const double* a, double re, double im, double& dr, double& di) {
 }
 
 // Sine and cosine; Taylor polynomials for the small angles of a zone
-// (|x| <= 0.25, truncation below 1e-20), the library elsewhere.
+// (|x| <= 0.25, truncation below 2e-18), the library elsewhere.
 // omc is 1 - cos x without the cancellation; the result says whether the
 // polynomials served.
 bool sinCos(double x, double& sx, double& cx, double& omc) {
   if (std::fabs(x) <= 0.25) {
     // Estrin's scheme: the powers of u work in parallel, not in a chain.
     constexpr double s1 = -1 / 6.0, s2 = 1 / 120.0, s3 = -1 / 5040.0, s4 = 1 / 362880.0,
-                     s5 = -1 / 39916800.0, s6 = 1 / 6227020800.0;
+                     s5 = -1 / 39916800.0;
     constexpr double o0 = 1 / 2.0, o1 = -1 / 24.0, o2 = 1 / 720.0, o3 = -1 / 40320.0,
-                     o4 = 1 / 3628800.0, o5 = -1 / 479001600.0, o6 = 1 / 87178291200.0;
+                     o4 = 1 / 3628800.0, o5 = -1 / 479001600.0;
     const double u = x * x, u2 = u * u, u4 = u2 * u2;
-    sx = x * ((1 + s1 * u) + u2 * (s2 + s3 * u) + u4 * ((s4 + s5 * u) + u2 * s6));
-    omc = u * ((o0 + o1 * u) + u2 * (o2 + o3 * u) + u4 * ((o4 + o5 * u) + u2 * o6));
+    sx = x * ((1 + s1 * u) + u2 * (s2 + s3 * u) + u4 * (s4 + s5 * u));
+    omc = u * ((o0 + o1 * u) + u2 * (o2 + o3 * u) + u4 * (o4 + o5 * u));
     cx = 1 - omc;
     return true;
   }
@@ -254,8 +254,9 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   const double* pc = s.pcbg;
   const double h = (pc[0] + pc[1] * c) + cs2 * ((pc[2] + pc[3] * c) + cs2 * (pc[4] + pc[5] * c));
   const double d = h * 2 * sphi * cphi, d2 = d * d;
-  const double cosd = 1 - d2 * 0.5 * (1 - d2 * (1 / 12.0) * (1 - d2 * (1 / 30.0)));
-  const double sind = d * (1 - d2 * (1 / 6.0) * (1 - d2 * (1 / 20.0) * (1 - d2 * (1 / 42.0))));
+  // Taylor polynomials of d (truncation below 1e-17 for |d| < 0.0034).
+  const double cosd = 1 - d2 * (0.5 - d2 * (1 / 24.0));
+  const double sind = d - d * d2 * (1 / 6.0 - d2 * (1 / 120.0));
   const double sinCn = sphi * cosd + cphi * sind, cosCn = cphi * cosd - sphi * sind;
   // The spherical transverse Mercator of (Cn, lam): latitude Cn1 and
   // isometric longitude Ce with tan of the one and sinh of the other.
@@ -264,27 +265,44 @@ bool Ttm::getXY(double Long, double lat, double& x, double& y) {
   const double cc = cosCn * clam;
   const double den2 = sinCn * sinCn + cc * cc;
   if (den2 == 0) return false; // 90 degrees from the central meridian on the equator
-  // With sin^2 Cn + cos^2 Cn = 1, 1 + sinh^2 Ce = 1 / den2: cosh Ce is 1 / den.
-  const double q = 1 / std::sqrt(den2), inv2 = q * q; // cosh Ce, 1 / den2
+  // With sin^2 Cn + cos^2 Cn = 1, 1 + sinh^2 Ce = 1 / den2 = cosh^2 Ce. Only
+  // Ce itself needs cosh Ce: the series below takes 1 / den2 alone.
+  const double inv2 = 1 / den2;
   // tan Cn1 = tan Cn / cos lam. Near the central meridian Cn1 - Cn = atan v
   // with v = sin Cn cos Cn (1 - cos lam) / (1 - cos^2 Cn (1 - cos lam)), |v| < 0.016,
-  // whose series is cheaper than the library's atan2.
+  // whose series (to v^7, truncation below 1e-17) is cheaper than the
+  // library's atan2.
   double Cn1;
   if (small) {
-    constexpr double b1 = -1 / 3.0, b2 = 1 / 5.0, b3 = -1 / 7.0, b4 = 1 / 9.0, b5 = -1 / 11.0;
+    constexpr double b1 = -1 / 3.0, b2 = 1 / 5.0, b3 = -1 / 7.0;
     const double v = sinCn * cosCn * omc / (1 - cosCn * cosCn * omc);
-    const double z = v * v, z2 = z * z;
-    Cn1 = phi + d + v * ((1 + b1 * z) + z2 * (b2 + b3 * z) + z2 * z2 * (b4 + b5 * z));
+    const double z = v * v;
+    Cn1 = phi + d + v * ((1 + b1 * z) + z * z * (b2 + b3 * z));
   } else {
     Cn1 = std::atan2(sinCn, cc);
   }
-  const double t = slam * cosCn * q; // sinh Ce
-  const double Ce = asinhOf(t, q);
+  // tanh Ce = cos Cn sin lam: near the central meridian Ce is its atanh
+  // series, with no square root on the way; farther out asinh of
+  // sinh Ce = tanh Ce cosh Ce, which keeps its precision towards the edge.
+  const double tc = slam * cosCn, tc2 = tc * tc; // tanh Ce and its square
+  double Ce;
+  if (std::fabs(tc) <= 0.1) {
+    // sum tc^(2k+1) / (2k + 1), k to 6 (truncation below 1e-16, under a
+    // nanometre on the ground)
+    constexpr double g1 = 1 / 3.0, g2 = 1 / 5.0, g3 = 1 / 7.0, g4 = 1 / 9.0, g5 = 1 / 11.0,
+                     g6 = 1 / 13.0;
+    const double w2 = tc2 * tc2, w4 = w2 * w2;
+    Ce = tc * (((1 + g1 * tc2) + w2 * (g2 + g3 * tc2)) + w4 * ((g4 + g5 * tc2) + w2 * g6));
+  } else {
+    const double q = 1 / std::sqrt(den2); // cosh Ce
+    Ce = asinhOf(tc * q, q);
+  }
   if (!(std::fabs(Ce) <= kMaxCe)) return false;
   // The complex series sum gtu[k] sin(2(k+1) z), z = Cn1 + i Ce, as
   // sin 2z P(cos 2z) with P by Estrin's scheme in complex arithmetic.
+  // sinh 2Ce = 2 tanh Ce cosh^2 Ce, cosh 2Ce = 1 + 2 tanh^2 Ce cosh^2 Ce.
   const double sr = 2 * sinCn * cc * inv2, cr = (cc * cc - sinCn * sinCn) * inv2;
-  const double shi = 2 * t * q, chi = 1 + 2 * t * t;
+  const double shi = 2 * tc * inv2, chi = 1 + 2 * tc2 * inv2;
   const double wr = cr * chi, wi = -sr * shi;                    // cos 2z
   const double w2r = wr * wr - wi * wi, w2i = 2 * wr * wi;       // cos^2 2z
   const double w4r = w2r * w2r - w2i * w2i, w4i = 2 * w2r * w2i; // cos^4 2z

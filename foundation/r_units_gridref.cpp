@@ -66,11 +66,11 @@ bool leadingNumber(const std::string& half, double& v) {
 }
 
 // Splits the digits of a reference into easting and northing inside their
-// square; false when each half is not 1 to 5 characters long, or a half's
-// number is not finite or lies 100 km or more from the square's corner.
-bool readDigits(const std::string& rest, double& e, double& n) {
+// square; false when each half is not minHalf to 5 characters long, or a
+// half's number is not finite or lies 100 km or more from the square's corner.
+bool readDigits(const std::string& rest, size_t minHalf, double& e, double& n) {
   const size_t half = rest.size() / 2;
-  if (half < 1 || half > 5) return false;
+  if (half < minHalf || half > 5) return false;
   const double scale = std::pow(10.0, 5 - static_cast<double>(half));
   double de = 0, dn = 0;
   if (!leadingNumber(rest.substr(0, half), de) || !leadingNumber(rest.substr(half, half), dn))
@@ -83,10 +83,11 @@ bool readDigits(const std::string& rest, double& e, double& n) {
   return true;
 }
 
+// Upper case without blanks; a tab counts as a blank.
 std::string upperNoBlanks(const std::string& name) {
   std::string s;
   for (char c : name) {
-    if (c == ' ') continue;
+    if (c == ' ' || c == '\t') continue;
     s += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
   }
   return s;
@@ -126,6 +127,8 @@ std::string Tunits::OrdnanceSurveyStr(double x, double y, int32_t format) const 
   return letters + de + dn;
 }
 
+// Blanks and tabs are ignored; the digits after the two letters split into
+// halves of 2 to 5 (1 km to 1 m squares), so "SV12" and "S1234" are refused.
 bool Tunits::OrdnanceSurveyToXY(const std::string& name, double& x, double& y) const {
   if (name.empty()) return false;
   const std::string s = upperNoBlanks(name);
@@ -151,7 +154,7 @@ bool Tunits::OrdnanceSurveyToXY(const std::string& name, double& x, double& y) c
     oy += row * 100000.0;
   }
   double e = 0, n = 0;
-  if (!readDigits(s.size() > 2 ? s.substr(2) : std::string(), e, n)) return false;
+  if (!readDigits(s.size() > 2 ? s.substr(2) : std::string(), 2, e, n)) return false;
   x = ox + e;
   y = oy + n;
   return true;
@@ -176,7 +179,7 @@ bool Tunits::IrishGridToXY(const std::string& name, double& x, double& y) const 
   int col = 0, row = 0;
   if (s.empty() || !squareOf(s[0], col, row)) return false;
   double e = 0, n = 0;
-  if (!readDigits(s.substr(1), e, n)) return false;
+  if (!readDigits(s.substr(1), 1, e, n)) return false;
   x = col * 100000.0 + e;
   y = row * 100000.0 + n;
   return true;

@@ -148,19 +148,30 @@ void TepsgPanel::UpdateList() {
 void TepsgPanel::setCode(int32_t value) {
   fcode = value;
   fill();
-  if (epsgBox->Count() == 0) return;
+  if (epsgBox->Count() == 0) {
+    noteShift();
+    return;
+  }
   for (int32_t i = 0; i < epsgBox->Count(); ++i)
     if (epsgBox->getID(i) == value) {
       epsgBox->setIndex(i);
       epsgBox->ftext = epsgBox->Strings(i);
       // The panel's code is always a plain code, also for a recent row's id.
       if (fcode > epsgRecentOffset) fcode -= epsgRecentOffset;
+      noteShift();
       return;
     }
   epsgBox->setIndex(0);
   epsgBox->ftext = epsgBox->Strings(0);
   const int32_t id = epsgBox->getID(0);
   fcode = id > epsgRecentOffset ? id - epsgRecentOffset : id;
+  noteShift();
+}
+
+void TepsgPanel::noteShift() {
+  fshiftNote = fepsg && fcode > 0 ? fepsg->datumShiftNote(fcode) : std::string();
+  epsgBox->SetHint(fshiftNote);
+  epsgBox->SetShowHint(!fshiftNote.empty());
 }
 
 bool TepsgPanel::getEnabled() const {
@@ -178,6 +189,7 @@ void TepsgPanel::chooseRow() {
   const int32_t id = epsgBox->getselId();
   if (id <= 0) return;
   fcode = id > epsgRecentOffset ? id - epsgRecentOffset : id;
+  noteShift();
   if (recent) recent->addEPSG(fcode);
   if (onChange) onChange(this);
 }
@@ -316,8 +328,20 @@ void TprojPanelLite::chooseProj() {
   if (onChange) onChange(this);
 }
 
+// A code with a built-in system of the list (27700, 4326, ...) switches the
+// converter to it: the list then shows that system, with the EPSG list off.
+// A built-in system the list lacks stays shown as "EPSG" and its code.
 void TprojPanelLite::chooseEpsg() {
-  if (fLL && ep->epsgCode() > 0) fLL->setEpsg(ep->epsgCode());
+  if (fLL && ep->epsgCode() > 0) {
+    fLL->setEpsg(ep->epsgCode());
+    int32_t type = fLL->projType();
+    bool listed = false;
+    for (int32_t i = 0; i < projBox->Count(); ++i) listed = listed || projBox->getID(i) == type;
+    if (!listed) type = projTypeEpsg;
+    projBox->setselid(type);
+    ep->setEnabled(type == projTypeEpsg && projBox->enabled());
+    Invalidate();
+  }
   if (onChange) onChange(this);
 }
 

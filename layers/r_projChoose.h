@@ -39,6 +39,9 @@ public:
 
   // The chosen code: always a plain EPSG code.
   int32_t epsgCode() const { return fcode; }
+  // Why the chosen code converts without a datum shift; empty when it has
+  // one or none is known. Also the hint of the list.
+  const std::string& shiftNote() const { return fshiftNote; }
   // Chooses the row of `value`; without one the first row, whose plain code
   // becomes the panel's code. Raises nothing. With no rows (no database)
   // the code stays `value`.
@@ -72,7 +75,9 @@ private:
   void fill();
   void doNumber();
   void drawRow(int32_t index, const TRect& rect, int32_t state);
+  void noteShift();
   bool fenabled = true;
+  std::string fshiftNote;
 };
 
 class TprojPanelLite : public TZQcontrol {
@@ -89,7 +94,9 @@ public:
   void setenabled(bool value);
   // The user chose the selected row of the list of systems.
   void chooseProj();
-  // The user chose a code in the EPSG chooser.
+  // The user chose a code in the EPSG chooser. A code the converter takes
+  // as a built-in system of the list (27700 as "GB National Grid") selects
+  // that system and turns the EPSG chooser off.
   void chooseEpsg();
   void Paint(Tcanvas& canvas) override;
 

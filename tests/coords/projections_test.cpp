@@ -2,6 +2,7 @@
 // ellipsoid and parameters), cs2cs, and their own fixed points.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,37 @@ TEST_F(Projections, TransverseMercatorAgreesWithProj) {
         EXPECT_LT(degApart(blon, blat, lon, lat), 0.001) << lon << " " << lat;
       }
     }
+  }
+}
+
+// The forward transverse Mercator stays within 0.1 mm of PROJ's exact one on
+// random points out to 20 degrees from the central meridian, where the short
+// series for the isometric longitude near the meridian and the general form
+// farther out both serve.
+TEST_F(Projections, TransverseMercatorForwardWithinATenthOfAMillimetre) {
+  const TmGrid grids[] = {
+      {"utm30n", 6378137, 298.257223563, 0.9996, 0, -3, 500000, 0},
+      {"bng", 6377563.396, 299.3249646, 0.9996012717, 49, -2, 400000, -100000},
+  };
+  std::mt19937_64 rng(7012);
+  std::uniform_real_distribution<double> dlon(-20, 20), lat(-80, 80);
+  for (const auto& g : grids) {
+    SCOPED_TRACE(g.id);
+    Ttm tm;
+    setGrid(tm, g);
+    tm.zonewidth = 90;
+    ProjOp op(projTm(g));
+    ASSERT_TRUE(op.ok());
+    double worst = 0;
+    for (int k = 0; k < 4000; ++k) {
+      // Half the points within a UTM zone's width of the meridian.
+      const double lo = g.lon0 + (k % 2 ? dlon(rng) : dlon(rng) * 0.2), la = lat(rng);
+      double x, y, px, py;
+      ASSERT_TRUE(tm.getXY(lo, la, x, y)) << lo << " " << la;
+      ASSERT_TRUE(op.fwd(lo, la, px, py));
+      worst = std::max(worst, apart(x, y, px, py));
+    }
+    EXPECT_LT(worst, 1e-4);
   }
 }
 

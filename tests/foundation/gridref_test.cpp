@@ -61,8 +61,12 @@ TEST_F(GridFixture, readReferences) {
   } cases[] = {
       {"sv 123 456", true, 12300, 45600},
       {"TG5110", true, 651000, 310000},
-      {"SV12", true, 10000, 20000}, // 2 digits: 10 km squares
       {"SV1234", true, 12000, 34000},
+      {"SV 12 34", true, 12000, 34000},
+      {"SV 12345 67890", true, 12345, 67890},
+      {"TQ 30 80", true, 530000, 180000},
+      {"TQ\t30\t80", true, 530000, 180000}, // a tab reads as a blank
+      {"\tSV\t123 456\t", true, 12300, 45600},
       {"SV12345", true, 12000, 34000}, // an odd last digit is ignored
       {"SV123456", true, 12300, 45600},
       {"SV12345678", true, 12340, 56780},
@@ -75,6 +79,12 @@ TEST_F(GridFixture, readReferences) {
       {"J 12 34", false, 0, 0},
       {"SV1", false, 0, 0},
       {"SV", false, 0, 0},
+      // halves of one digit name no square of the grid, also where the
+      // second letter is missing
+      {"SV12", false, 0, 0},
+      {"SV123", false, 0, 0},
+      {"sv 1 2", false, 0, 0},
+      {"S1234", false, 0, 0},
       {"", false, 0, 0},
       {"SV123456789012", false, 0, 0},
       // a digit group that is no finite number, or lies outside its square
@@ -136,6 +146,9 @@ TEST_F(GridFixture, irishGrid) {
   for (const auto& c : cases) EXPECT_EQ(u->IrishGridStr(c.e, c.n, c.format), c.text) << c.text;
   double x = 0, y = 0;
   ASSERT_TRUE(u->IrishGridToXY("o 159 347", x, y));
+  EXPECT_DOUBLE_EQ(x, 315900);
+  EXPECT_DOUBLE_EQ(y, 234700);
+  ASSERT_TRUE(u->IrishGridToXY("O\t159\t347", x, y)); // a tab reads as a blank
   EXPECT_DOUBLE_EQ(x, 315900);
   EXPECT_DOUBLE_EQ(y, 234700);
   ASSERT_TRUE(u->IrishGridToXY("J12", x, y));

@@ -259,6 +259,64 @@ TEST_F(ProjChooseTest, ProjPanelDrivesTheConverter) {
   epsgDatabasePath().clear();
 }
 
+// A code the converter takes as a built-in system of the list shows that
+// system with the EPSG list off; a plain EPSG code, or a built-in system the
+// list lacks (3944), keeps "EPSG". A code whose datum shift cannot be
+// applied says so in the list's hint.
+TEST_F(ProjChooseTest, ChosenCodeShowsTheConvertersSystem) {
+  const std::string anguilla =
+      "spheroid=6378249.145,293.465\ndatum=Anguilla_1957\nprimem=0\nangle "
+      "units=1.00000000\ngeogcs=Anguilla 1957\nprojection=\"Transverse_Mercator\"\n"
+      "latitude_of_origin=0\ncentral_meridian=-62\nscale_factor=0.9995\nfalse_easting=400000\n"
+      "false_northing=0\nunit=1\nprojcs=Anguilla 1957 / British West Indies Grid\n"
+      "noshift=EPSG:1447 Anguilla 1957 to WGS 84 (1) (Geographic2D offsets)\n";
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"sqlite3", dbPath},
+      "INSERT INTO epsg VALUES (2000,'Anguilla 1957 / British West Indies Grid','','" + anguilla +
+          "','');\nINSERT INTO epsg VALUES (3944,'RGF93 v1 / CC44','','','');\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  epsgDatabasePath() = dbPath;
+  TlatLong2 ll;
+  ll.setEpsg(32630);
+  kvpage::PageHost host([&](Tcontrol* f) { return new TprojPanelLite(f, &ll); }, 450, 84);
+  auto& p = host.pageAs<TprojPanelLite>();
+  host.show();
+  EXPECT_EQ(p.projBox->getselId(), projTypeEpsg);
+
+  struct Case {
+    int32_t code, wantRow;
+    const char* note; // a part of the hint; "" for none
+  } cases[] = {
+      {27700, 0, ""},
+      {4326, 101, ""},
+      {2157, 67, ""},
+      {29902, 66, ""},
+      {32631, projTypeEpsg, ""},
+      {3944, projTypeEpsg, ""},
+      {2000, projTypeEpsg, "EPSG:1447 Anguilla 1957 to WGS 84 (1) (Geographic2D offsets)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    p.projBox->setselid(projTypeEpsg);
+    p.chooseProj();
+    p.ep->chooseNumber(c.code);
+    EXPECT_EQ(ll.epsgcode(), c.code);
+    EXPECT_EQ(p.projBox->getselId(), c.wantRow);
+    if (c.wantRow != projTypeEpsg) {
+      EXPECT_EQ(ll.projType(), c.wantRow);
+    }
+    EXPECT_EQ(p.ep->getEnabled(), c.wantRow == projTypeEpsg);
+    EXPECT_EQ(p.ep->epsgCode(), c.code);
+    EXPECT_EQ(p.ep->epsgBox->Hint(), p.ep->shiftNote());
+    EXPECT_EQ(p.ep->epsgBox->ShowHint(), *c.note != 0);
+    if (*c.note)
+      EXPECT_NE(p.ep->shiftNote().find(c.note), std::string::npos) << p.ep->shiftNote();
+    else
+      EXPECT_EQ(p.ep->shiftNote(), "");
+  }
+  epsgDatabasePath().clear();
+}
+
 // The pop-up returns true with the chosen code; a click on its title strip
 // or its close cross makes it return false.
 TEST_F(ProjChooseTest, PopupEndsWithAChoiceOrCancel) {

@@ -89,6 +89,14 @@ TEST_F(RealXProjChoose, panelOfSystems) {
   ASSERT_TRUE(kvpage::xdoClick(*p.ep->epsgBox, 30, p.ep->epsgBox->Height() / 2));
   ASSERT_TRUE(xpcClickRow(*p.ep->epsgBox, 1));
   ASSERT_TRUE(kvui::pumpUntil([&] { return ll.epsgcode() == 4326; }));
+  // The converter takes 4326 as its built-in latitude and longitude: the
+  // list of systems shows it, and the EPSG list is off until "EPSG" again.
+  EXPECT_EQ(ll.projType(), 101);
+  EXPECT_EQ(p.projBox->getselId(), 101);
+  EXPECT_FALSE(p.ep->getEnabled());
+  ASSERT_TRUE(kvpage::xdoClick(*p.projBox, 30, p.projBox->Height() / 2));
+  ASSERT_TRUE(xpcClickRow(*p.projBox, 6));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return p.ep->getEnabled(); }));
 
   // "#": an unknown number is refused with a message, a known one taken.
   // The number editor runs modally: a timer, which keeps firing in its
@@ -123,6 +131,7 @@ TEST_F(RealXProjChoose, panelOfSystems) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "EPSG code 99999 not found");
   EXPECT_EQ(ll.epsgcode(), 2157);
+  EXPECT_EQ(p.projBox->getselId(), 67);
 }
 
 // A click on the pop-up's title strip ends it with Cancel.
