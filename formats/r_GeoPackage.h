@@ -290,7 +290,9 @@ private:
         const std::function<void(sqlite3_stmt*, const std::string&, std::vector<TgpkgShape>&)>& fn);
   // The object type of a shape: a point of a text layer is a text.
   int32_t shapeObType(int32_t shapeType) const;
-  TiList attrPos; // table position of each attribute column
+  TiList attrPos;  // table position of each attribute column
+  TiList attrType; // its field type, kept apart from the columns, which a
+                   // layer's style choice may replace with another set
 };
 
 // ---- VectorMap Local (r_GeoPackage_vml.cpp) ----

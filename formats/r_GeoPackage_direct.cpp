@@ -196,6 +196,7 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
                                                : (names[i].id == 15 ? ftString : names[i].id);
       fcolumns->Add(code, names[i].s);
       attrPos.push_back(int32_t(i));
+      attrType.push_back(code);
     }
   }
   fObCnt = uint32_t(std::max(0, db->GetRowCount(layerName)));
@@ -259,8 +260,7 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
             ob->fid = id;
             if (!first) {
               for (size_t a = 0; a < attrPos.size(); ++a)
-                gpkgSetValue(*db, st, attrPos[a], fcolumns->getitem(int32_t(a))->fttype, *ob,
-                             int32_t(a));
+                gpkgSetValue(*db, st, attrPos[a], attrType[a], *ob, int32_t(a));
               first = ob;
             } else if (first->fdataList) {
               ob->getDataList() = *first->fdataList;
@@ -282,8 +282,7 @@ void TGpkgLayerDirect::play(double x1, double y1, double x2, double y2) {
           ob.fid = id;
           ob.getDataList().clear();
           for (size_t a = 0; a < attrPos.size(); ++a)
-            gpkgSetValue(*db, st, attrPos[a], fcolumns->getitem(int32_t(a))->fttype, ob,
-                         int32_t(a));
+            gpkgSetValue(*db, st, attrPos[a], attrType[a], ob, int32_t(a));
           for (TgpkgShape& m : shapes) {
             ob.setType(shapeObType(m.type));
             ob.xy = std::move(m.xy);
