@@ -1,6 +1,7 @@
 // The main window's Map tab: makeMapTab builds the Map tab's page and binds
 // the links the window uses and the window parts the page calls.
 #include "app/OxbelMain.h"
+#include "app/r_bindSide.h"
 #include "app/r_mapPage.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_macroHub.h"
@@ -27,7 +28,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   l.leave = [page] { page->leave(); };
   l.doRedraw = [page] { page->doRedraw(nullptr); };
   l.doRedrawLiveLayer = [page] { page->doRedrawLiveLayer(nullptr); };
-  l.doNavigate = [page] { page->doNavigate(nullptr); };
+  l.doNavigate = [page] { page->doStartNavigate(); };
   l.doDrawFinished = [page] { page->doDrawFinished(nullptr); };
   l.doPostMacro = [page] { page->doPostMacro(nullptr); };
   l.setTool = [page](int32_t tool) { page->toolPick->setTool(tool); };
@@ -50,6 +51,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   };
   w.clearStatus = [&f] { f.setRStatus(""); };
   w.macroHub = f.macroHub.get();
+  bindSideHooks(f, *page);
   return true;
 }
 
