@@ -42,12 +42,12 @@ const char* const sideHelpers = R"SH(
 # A visible window other than the main one (a pop-up or a message box).
 popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
-# Opens project file $1 (in the work folder) through "Open an existing
-# project" -> "Browse for file": the file is the first of the dialog's list.
+# Opens a project through "Open an existing project" -> "Browse for file":
+# the file at row $1 (default 1) of the dialog's list of the work folder.
 openproject() {
   click 250 76; sleep 0.3; click 330 77
   local f; f=$(win '^Choose file of type "geo"$'); geom "$f"
-  clickin "$f" 300 89
+  clickin "$f" 300 $((71 + 18 * ${1:-1}))
   clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
   waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
 }
@@ -128,4 +128,84 @@ quit
   const long diff = sideMaskDiff(dir + "drawn-m.png", dir + "opened-m.png");
   ASSERT_GE(diff, 0);
   EXPECT_LE(diff, dark / 10);
+}
+
+// Project shortcuts and switching: a "script" shortcut runs after the user
+// says yes to the question; a project of the older version opened through
+// the panel shows the message about its copy; its "previous" shortcut
+// brings the first project back (its shortcut strip again).
+TEST(XvfbSide, ShortcutQuestionOlderProjectMessageAndPreviousProject) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("programside-shortcuts");
+  const std::string work = dir + "work/", out = dir + "out/";
+  fs::create_directories(work);
+  fs::create_directories(out);
+  ASSERT_TRUE(kvtest::writeFile(work + "a.geo", "[Project]\ntitle=A\n[Map]\ncentre x=100000\n"
+                                                "centre y=100000\nscale=10000\n[shortcuts]\n"
+                                                "job=script," +
+                                                    work + "job.script\n"));
+  ASSERT_TRUE(kvtest::writeFile(work + "b.geo", "[version 4 project]\ntitle=B\n[map 1]\n"
+                                                "centre x=100000\ncentre y=100000\nscale=10000\n"
+                                                "[shortcuts]\nprev=previous\n"));
+  ASSERT_TRUE(kvtest::writeFile(work + "job.script",
+                                "command=save project\nfilename=" + out + "fromscript.geo\n"));
+  const std::string steps = std::string(sideHelpers) + R"SH(
+step start with a.geo
+start "$D/work/a.geo"
+xdotool mousemove 700 600
+shot "$D/a.png"
+step script shortcut
+click 330 58
+waitfor '[ -n "$(popup)" ]'
+timeout 30 import -window root "$D/question.png"
+# The question puts the pointer on "Yes".
+xdotool click 1
+waitfor '[ -f "$D/out/fromscript.geo" ]'
+step open the older project
+click 100 42; sleep 0.5
+openproject 2
+waitfor '[ -n "$(popup)" ]'
+m=$(popup); geom "$m"
+timeout 30 import -window root "$D/message.png"
+echo "message $X $Y $WIDTH $HEIGHT" > "$D/message.txt"
+clickin "$m" $((WIDTH/2)) $((HEIGHT/2))
+waitfor '[ -z "$(popup)" ]'
+xdotool mousemove 700 600
+shot "$D/b.png"
+step previous project
+click 330 58
+xdotool mousemove 700 600
+strip() { convert "$1" -crop 90x44+292+32 +repage "$2"; }
+strip "$D/a.png" "$D/a-s.png"
+waitfor 'shot "$D/c.png" && strip "$D/c.png" "$D/c-s.png" &&
+         [ "$(compare -metric AE "$D/a-s.png" "$D/c-s.png" null: 2>&1)" = 0 ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_TRUE(fs::exists(out + "fromscript.geo")) << "the script shortcut ran";
+
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  ASSERT_EQ(std::sscanf(kvtest::readFile(dir + "message.txt").c_str(), "message %d %d %d %d", &mx,
+                        &my, &mw, &mh),
+            4);
+  EXPECT_GT(mw, 300) << "the four lines about the copy";
+  EXPECT_GT(mh, 60);
+
+  // The strip of the first project, of the older one, and after "previous".
+  for (const char* s : {"a", "b", "c"})
+    ASSERT_EQ(kvtest::runTool({"convert", dir + s + ".png", "-crop", "90x44+292+32", "+repage",
+                               dir + s + "-strip.png"})
+                  .exitCode,
+              0);
+  auto diff = [&](const char* x, const char* y) {
+    const kvtest::ToolResult c = kvtest::runTool(
+        {"compare", "-metric", "AE", dir + x + "-strip.png", dir + y + "-strip.png", "null:"});
+    return c.exitCode == 2 ? -1L : std::atol(c.err.c_str());
+  };
+  EXPECT_GT(diff("a", "b"), 20) << "the older project shows its own shortcut";
+  EXPECT_EQ(diff("a", "c"), 0) << "the previous project is back";
 }
