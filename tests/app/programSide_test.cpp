@@ -51,6 +51,26 @@ openproject() {
   clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
   waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
 }
+# The start-up project menu is up: the pointer rests on its first row.
+menuup() {
+  eval "$(xdotool getmouselocation --shell)"
+  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
+}
+# Dark pixels in the box X Y W H of the main window.
+darkin() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# The "r g b" of a pixel of the main window.
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+# The first layer row's menu opens as the pointer comes onto its arrow.
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+# A menu entry: the pointer moves onto it first, as a hand would.
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 )SH";
 
 } // namespace
@@ -68,7 +88,7 @@ TEST(XvfbSide, RecoveryAfterKillAndProjectOpenedFromThePanel) {
   const std::string steps = std::string(sideHelpers) + R"SH(
 step start
 start
-waitfor 'eval "$(xdotool getmouselocation --shell)"; [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]'
+waitfor menuup
 step line
 click 176 743
 waitfor 'grep -q "settool line" "$log"'
@@ -208,4 +228,77 @@ quit
   };
   EXPECT_GT(diff("a", "b"), 20) << "the older project shows its own shortcut";
   EXPECT_EQ(diff("a", "c"), 0) << "the previous project is back";
+}
+
+// The Passive and Live layer rows: a shapefile added to the new project as
+// the first layer is framed on the map; "zoom to extent of this layer"
+// brings it back after the view moved away; "copy this layer to the live
+// layer" fills the live layer, whose "Make extract for current view" writes
+// a drawing; "Live layer properties" opens the layer editor and "Live layer
+// history", once a line is drawn, its list of steps.
+TEST(XvfbSide, LayerRowsZoomMoveToLiveAndLiveLayerRows) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("programside-layers");
+  const std::string work = dir + "work/";
+  fs::create_directories(work);
+  ASSERT_TRUE(
+      kvtest::writeFile(work + "l.csv", "id,WKT\n1,\"LINESTRING (99500 99700,100400 100300)\"\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700", work + "line.shp",
+                       work + "l.csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-nlt", "LINESTRING"})
+          .exitCode,
+      0);
+  const std::string steps = std::string(sideHelpers) + R"SH(
+lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
+step start
+start
+waitfor menuup
+step add the shapefile as the first layer
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
+entry 330 109
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor lit
+step pan away
+click 20 743
+waitfor 'grep -q "settool pan" "$log"'
+click 1250 1000
+waitfor '! lit'
+step zoom to the layer
+rowmenu
+entry 330 218
+waitfor lit
+step copy the layer to the live layer
+rowmenu
+entry 330 237
+step extract of the live layer
+waitfor 'grep -q "domenu b 6" "$log"'
+sleep 0.5
+entry 230 146
+name '^Select or name new "dra" file$' extract
+waitfor '[ -s "$D/work/extract.dra" ]'
+step live layer properties
+entry 230 74
+waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
+shot "$D/props.png"
+step live layer history after a drawn line
+click 176 743
+waitfor 'grep -q "settool line" "$log"'
+click 1000 600; click 1200 700; click 1200 700 3
+waitfor 'dark 1100 650'
+# The section opened again shows the rows for the live layer as it is now.
+click 100 58; sleep 0.5; click 100 58; sleep 0.5
+entry 230 182
+waitfor '[ -n "$(popup)" ]'
+timeout 30 import -window root "$D/history.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_GT(fs::file_size(work + "extract.dra"), 100u) << "the extract holds the line";
 }
