@@ -10,6 +10,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_layerProps.h"
 #include "app/r_livePanel.h"
+#include "app/r_liveReport.h"
 #include "app/r_mapPage.h"
 #include "app/r_passivePanel.h"
 #include "app/r_projectPanel.h"
@@ -19,6 +20,7 @@
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_styleChoice.h"
 #include "project/r_livelayer.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
@@ -58,6 +60,16 @@ void bindSideProjectSteps(TmapPage2& page) {
   if (Tmarkers* m = bindSideMarkers(page)) m->clear();
   if (page.drawman && project && project->layers)
     page.drawman->setms(project->layers->projectStyles.get());
+}
+
+// The drawing manager and the palette draw with the live layer's style set.
+void bindSideLiveStyles(TmapPage2& page) {
+  TmicroStyle* ms = project && project->live && project->live->styleChoice
+                        ? project->live->styleChoice->getms()
+                        : nullptr;
+  if (!ms) return;
+  if (page.drawman) page.drawman->setms(ms);
+  if (TtoolPick* tp = bindSidePalette(page)) tp->setms(ms);
 }
 
 // The view centred on (x, y) at a scale, redrawn.
@@ -202,7 +214,7 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
     panel->Show();
     panel->BringToFront();
   };
-  lp.onProperties = [&page, liveEditor](int32_t x, int32_t y) {
+  lp.onProperties = [&page, liveEditor, opener = &lp](int32_t x, int32_t y) {
     if (!project || !project->live) return;
     if (!*liveEditor) {
       *liveEditor = new TlayerEdit(&page);
@@ -213,6 +225,33 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
         if (project) project->redraw();
       };
       h.setChanged = [] { setChanged(); };
+      h.onHide = [](TlayerEdit& e) {
+        e.isHidden = true;
+        e.Hide();
+      };
+      h.deselectRow = [opener] {
+        opener->sidemenu->highlight(0);
+        opener->sidemenu->Invalidate();
+      };
+      h.styleSetChanged = [&page](Tlayer*) {
+        bindSideLiveStyles(page);
+        page.doRedrawLiveLayer(nullptr);
+      };
+      // A new style choice: the drawing tool takes it up again and the
+      // panel's rows follow.
+      h.styleChoice = [&page, opener] {
+        if (page.toolPick) page.toolPick->setTool(page.toolPick->tool());
+        opener->reenter();
+        page.doRedrawLiveLayer(nullptr);
+      };
+      h.makeReport = [](Tcontrol* owner) -> Tcontrol* { return new TliveReport(owner); };
+      h.bindReport = [](Tcontrol* report) {
+        if (auto* r = dynamic_cast<TliveReport*>(report); r && project) {
+          r->setLive(project->live.get());
+          r->generateReport();
+          r->Invalidate();
+        }
+      };
     }
     TlayerEdit& ed = **liveEditor;
     const TPoint at = page.ScreenToClient({x + 1, y});
@@ -272,6 +311,7 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
     if (!tp || (dynamic_cast<TlayerPanel*>(sender) && tp->tool() != tool_select)) return;
     tp->UpdateOptions();
   };
+  h.setDrawStyles = [&page] { bindSideLiveStyles(page); };
   h.zoomToBox = [&page](double x1, double y1, double x2, double y2) {
     page.zoomTo(x1, y1, x2, y2);
   };

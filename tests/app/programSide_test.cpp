@@ -302,3 +302,56 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_GT(fs::file_size(work + "extract.dra"), 100u) << "the extract holds the line";
 }
+
+// The Styles section and the live layer's properties editor: the style set
+// exported through the file picker is offered again among the recent style
+// files, and taking it as the live layer's set names it in the section;
+// one style per object type chosen in the editor shows in the Live layer
+// row, the editor's report tab summarises the live layer, and its close
+// cross hides it.
+TEST(XvfbSide, StyleFilesAndLiveLayerEditor) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programside-styles");
+  const std::string steps = std::string(sideHelpers) + R"SH(
+region() { timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+step start
+start
+waitfor menuup
+click 100 42; sleep 0.5
+step export the style set
+click 100 90; sleep 0.5
+region 0 152 140 18 "$D/live-set0.png"
+click 230 143
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
+step the recent style file becomes the live layer set
+xdotool mousemove --window "$wid" 220 158; sleep 0.2; click 230 161; sleep 0.5
+entry 330 197
+waitfor 'region 0 152 140 18 "$D/live-set1.png" && ! same "$D/live-set0.png" "$D/live-set1.png"'
+step a line
+click 176 743
+waitfor 'grep -q "settool line" "$log"'
+click 1000 600; click 1200 700; click 1200 700 3
+waitfor 'dark 1100 650'
+step the live layer editor
+click 100 58; sleep 0.5
+region 0 66 140 16 "$D/props0.png"
+entry 230 74
+waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
+click 322 204
+waitfor 'region 0 66 140 16 "$D/props1.png" && ! same "$D/props0.png" "$D/props1.png"'
+step report tab
+region 300 120 600 280 "$D/page0.png"
+click 600 104
+waitfor 'region 300 120 600 280 "$D/report.png" && ! same "$D/page0.png" "$D/report.png"'
+step close the editor
+click 918 80
+waitfor '[ "$(pixel_at 600 300)" = "255 255 255" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
