@@ -225,6 +225,11 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
         if (project) project->redraw();
       };
       h.setChanged = [] { setChanged(); };
+      h.liveChangedMinor = [&page] {
+        if (TbackUpLive* store = page.drawman ? page.drawman->undoStore() : nullptr)
+          store->DelayedMinorSave("attribute changed");
+      };
+      h.parentSize = [&page] { return TSize{page.ClientWidth(), page.ClientHeight()}; };
       h.onHide = [](TlayerEdit& e) {
         e.isHidden = true;
         e.Hide();
@@ -261,6 +266,17 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
     ed.isHidden = false;
     ed.Show();
     ed.BringToFront();
+  };
+  lp.onOverwriteOK = [](const std::string& file) {
+    return confirm(os.wd("general", "Replace the existing file") + " \"" + file + "\"?");
+  };
+  // A live layer saved as a passive layer: the Passive layers section shows
+  // it, the palette's options follow and the map redraws.
+  lp.onSavedAsLayer = [&page, &bar] {
+    bar.open(side_layers);
+    if (bar.layerHooks.update) bar.layerHooks.update();
+    if (TtoolPick* tp = bindSidePalette(page)) tp->UpdateOptions();
+    if (project) project->redraw();
   };
   lp.onExtract = [&page](const std::string& file) {
     return page.view && project && project->live && project->live->saveExtract(*page.view, file);
@@ -310,6 +326,17 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
     TtoolPick* tp = bindSidePalette(page);
     if (!tp || (dynamic_cast<TlayerPanel*>(sender) && tp->tool() != tool_select)) return;
     tp->UpdateOptions();
+  };
+  h.doCaption = [&f](TsideItem& section) { f.doCaptionSection(&section); };
+  h.setTabStatus = [&f](int32_t tab, const std::string& text) {
+    if (TformTab* t = f.getTab(tab)) t->currentStatusStr = text;
+  };
+  h.refreshView = [&page] {
+    if (page.viewpanel) page.viewpanel->refresh();
+  };
+  h.paletteQueryId = [&page] {
+    TtoolPick* tp = bindSidePalette(page);
+    return tp ? tp->getqueryId() : -1;
   };
   h.setDrawStyles = [&page] { bindSideLiveStyles(page); };
   h.zoomToBox = [&page](double x1, double y1, double x2, double y2) {

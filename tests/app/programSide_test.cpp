@@ -45,8 +45,16 @@ popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid"
 # Opens a project through "Open an existing project" -> "Browse for file":
 # the file at row $1 (default 1) of the dialog's list of the work folder.
 openproject() {
-  click 250 76; sleep 0.3; click 330 77
-  local f; f=$(win '^Choose file of type "geo"$'); geom "$f"
+  local f="" n
+  # The row and its entry are tried again while the section is still
+  # opening on a slow machine.
+  for n in 1 2 3 4 5 6; do
+    click 250 76; sleep 0.3; click 330 77
+    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
+    [ -n "$f" ] && break
+  done
+  [ -n "$f" ] || { step "no file dialog"; return 1; }
+  geom "$f"
   clickin "$f" 300 $((71 + 18 * ${1:-1}))
   clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
   waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
