@@ -59,6 +59,12 @@ openproject() {
   clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
   waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
 }
+rootgrab() { timeout 30 import -window root "$1"; }
+# The palette's line tool, picked again while a menu took the first click.
+linetool() {
+  click 176 743
+  waitfor 'grep -q "settool line" "$log" || { click 176 743; sleep 1; false; }'
+}
 # The start-up project menu is up: the pointer rests on its first row.
 menuup() {
   eval "$(xdotool getmouselocation --shell)"
@@ -98,8 +104,7 @@ step start
 start
 waitfor menuup
 step line
-click 176 743
-waitfor 'grep -q "settool line" "$log"'
+linetool
 click 600 300; click 800 500; click 1000 350; click 1000 350 3
 waitfor 'dark 700 400 && dark 900 425'
 shot "$D/drawn.png"
@@ -117,8 +122,8 @@ killnow
 start
 waitfor '[ -n "$(popup)" ]'
 m=$(popup); geom "$m"
-timeout 30 import -window root "$D/message.png"
 echo "message $X $Y $WIDTH $HEIGHT" > "$D/message.txt"
+waitfor "rootgrab '$D/message.png' && [ \"\$(pixel '$D/message.png' $((X+6)) $((Y+HEIGHT/2)))\" = '128 0 0' ]"
 clickin "$m" $((WIDTH/2)) $((HEIGHT/2))
 waitfor '[ -z "$(popup)" ]'
 shot "$D/recovered.png"
@@ -295,8 +300,7 @@ entry 230 74
 waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
 shot "$D/props.png"
 step live layer history after a drawn line
-click 176 743
-waitfor 'grep -q "settool line" "$log"'
+linetool
 click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 # The section opened again shows the rows for the live layer as it is now.
@@ -340,8 +344,7 @@ xdotool mousemove --window "$wid" 220 158; sleep 0.2; click 230 161; sleep 0.5
 entry 330 197
 waitfor 'region 0 152 140 18 "$D/live-set1.png" && ! same "$D/live-set0.png" "$D/live-set1.png"'
 step a line
-click 176 743
-waitfor 'grep -q "settool line" "$log"'
+linetool
 click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 step the live layer editor
