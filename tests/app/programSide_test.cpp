@@ -60,6 +60,11 @@ openproject() {
   waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
 }
 rootgrab() { timeout 30 import -window root "$1"; }
+# Dark pixels in the box X Y W H of the screen (menus included).
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
 # The palette's line tool, picked again while a menu took the first click.
 linetool() {
   click 176 743
@@ -340,7 +345,15 @@ click 230 143
 name '^Select or name new' mine
 waitfor '[ -s "$D/work/mine.styles" ]'
 step the recent style file becomes the live layer set
-xdotool mousemove --window "$wid" 220 158; sleep 0.2; click 230 161; sleep 0.5
+# The recent file's entry is drawn below "Browse for file" once the row's
+# menu is open; the pointer comes onto the row again while it is not.
+for n in 1 2 3 4 5 6; do
+  xdotool mousemove --window "$wid" 220 150; sleep 0.3
+  xdotool mousemove --window "$wid" 230 161; sleep 0.3
+  [ $((n % 2)) = 1 ] || click 230 161
+  for k in $(seq 1 20); do [ "$(rootdark 295 190 150 14)" -gt 10 ] && break 2; sleep 0.5; done
+done
+[ "$(rootdark 295 190 150 14)" -gt 10 ]
 entry 330 197
 waitfor 'region 0 152 140 18 "$D/live-set1.png" && ! same "$D/live-set0.png" "$D/live-set1.png"'
 step a line
