@@ -69,6 +69,8 @@ bool e2eSession(const std::string& dir, bool reopen) {
   std::string steps = R"SH(
 step start
 start
+# The start-up project menu puts the pointer on its first row.
+waitfor 'eval "$(xdotool getmouselocation --shell)"; [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]'
 step line tool
 click 176 743
 waitfor 'grep -q "settool line" "$log"'
