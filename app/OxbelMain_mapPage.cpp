@@ -2,6 +2,7 @@
 // the links the window uses and the window parts the page calls.
 #include "app/OxbelMain.h"
 #include "app/r_bindDrawMan.h"
+#include "app/r_bindSide.h"
 #include "app/r_keys.h"
 #include "app/r_mapPage.h"
 #include "layers/r_layers_stack.h"
@@ -29,7 +30,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   l.leave = [page] { page->leave(); };
   l.doRedraw = [page] { page->doRedraw(nullptr); };
   l.doRedrawLiveLayer = [page] { page->doRedrawLiveLayer(nullptr); };
-  l.doNavigate = [page] { page->doNavigate(nullptr); };
+  l.doNavigate = [page] { page->doStartNavigate(); };
   l.doDrawFinished = [page] { page->doDrawFinished(nullptr); };
   l.doPostMacro = [page] { page->doPostMacro(nullptr); };
   l.setTool = [page](int32_t tool) { page->toolPick->setTool(tool); };
@@ -54,6 +55,8 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   w.clearStatus = [&f] { f.setRStatus(""); };
   w.macroHub = f.macroHub.get();
   bindDrawManHooks(f, *page);
+  // The side bar's bindings wrap some of the drawing manager's: they come last.
+  bindSideHooks(f, *page);
   return true;
 }
 

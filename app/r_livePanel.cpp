@@ -218,6 +218,7 @@ void TlivelayerPanel::updateButtons() {
     r->leftText = option == 1                  ? os.wd("style", "one style applied")
                   : option == 2 || option == 3 ? os.wd("style", "styles from data values")
                                                : std::string();
+    r->Invalidate();
   }
 }
 

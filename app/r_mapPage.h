@@ -156,6 +156,7 @@ public:
   void doNavigate(TzqObject* sender);
   // The first view of a layer added to a new or empty map.
   void doFirstNavigate(Tlayer& layer);
+  void doStartNavigate(); // the first view of the session (the window's delayed start step)
   void doPostMacro(TzqObject* sender);
   void doChangeTool(TzqObject* sender);
   void zoomTo(double x1, double y1, double x2, double y2);

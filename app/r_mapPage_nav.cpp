@@ -87,6 +87,18 @@ void TmapPage2::doNavigate(TzqObject* sender) {
   }
 }
 
+// The main window's start step holds no delayed event of the page's own;
+// it asks for the same first view.
+void TmapPage2::doStartNavigate() {
+  log("TmapPage.doNavigate TDelayedEvent");
+  if (!project || !view) return;
+  try {
+    firstView();
+  } catch (const std::exception& e) {
+    logEx(std::string("first view: ") + e.what());
+  }
+}
+
 void TmapPage2::defaultView() {
   view->centrex = project->defaultx;
   view->centrey = project->defaulty;

@@ -6,6 +6,7 @@
 #include "app/r_passivePanel.h"
 #include "app/r_sideBar.h"
 #include "layers/r_layers.h"
+#include "project/r_livelayer.h"
 #include "project/r_project.h"
 
 namespace korvane {
@@ -49,6 +50,22 @@ std::unique_ptr<Tcontrol> newLayerPanel(TsidePanel& bar, TsideItem& section, Tse
         if (bar.project) bar.project->redraw();
       };
       h.rowChanged = [lp](Tlayer*) { lp->update(); };
+      h.live = [&bar]() -> Tlayer* { return bar.project ? bar.project->live.get() : nullptr; };
+      h.setChanged = [lp] { lp->changed(); };
+      // Closing the editor leaves no row marked as the one it showed.
+      h.deselectRow = [lp] {
+        for (TlayerItem* r : lp->a)
+          if (r) r->setsel(false);
+      };
+      h.onHide = [](TlayerEdit& e) {
+        e.isHidden = true;
+        e.Hide();
+      };
+      // A change of the live layer's style set reaches the drawing manager
+      // and the palette.
+      h.styleSetChanged = [&bar](Tlayer*) {
+        if (bar.hooks.setDrawStyles) bar.hooks.setDrawStyles();
+      };
     }
     const TPoint at = host->ScreenToClient({left, top});
     (*editor)->SetBounds(at.x, at.y, std::max((*editor)->Width(), (*editor)->minwidth),

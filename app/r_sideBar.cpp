@@ -7,6 +7,7 @@
 #include "app/r_livePanel.h"
 #include "app/r_projectPanel.h"
 #include "app/r_styleSetsPanel.h"
+#include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "formats/r_shp.h"
 #include "foundation/r_ini.h"

@@ -21,6 +21,7 @@
 
 namespace korvane {
 
+class TbackUpDB;
 class Tproject;
 class TprojectPanel;
 class TZQini;
@@ -217,7 +218,10 @@ public:
   Tproject* project = nullptr; // not owned
   TZQini* toolsIni = nullptr;  // tool options file; not owned
   TsideHooks hooks;
-  TsideSelPage* selPage = nullptr;  // none until the select button is first pressed; not owned
+  TsideSelPage* selPage = nullptr; // none until the select button is first pressed; not owned
+  // The back-up store of saved drawing versions and live copies; none
+  // until whoever builds the Map tab opens it.
+  std::unique_ptr<TbackUpDB> backupStore;
   Tcontrol* selectButton = nullptr; // the palette's select button; not owned
 
 private:

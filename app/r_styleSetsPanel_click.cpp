@@ -16,9 +16,11 @@
 #include "layers/r_styleChoice.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
+#include "storage/r_File.h"
 #include "styles/r_microStyle.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "view/r_toolOptions.h"
@@ -337,6 +339,22 @@ std::unique_ptr<Tcontrol> makeStyleSetsPanel(TsidePanel& bar, TsideItem& section
   if (!h.redrawLive) h.redrawLive = bar.hooks.redrawLive;
   if (!h.stylesChanged) h.stylesChanged = [&bar] { bar.doStylesChanged(nullptr); };
   if (!h.changed) h.changed = [] { os.setChanged(nullptr); };
+  // Style-set files are chosen in the program's file picker, remembered in
+  // the recent group "styles".
+  if (!h.pickFile)
+    h.pickFile = [&bar](int32_t x, int32_t y, bool save) {
+      Tpick pick(&bar);
+      const bool ok =
+          save ? pick.Save(x, y, "styles", file_styles) : pick.Open(x, y, "styles", file_styles);
+      const std::string f = ok ? pick.filename() : std::string();
+      if (!f.empty() && recent) recent->add("styles", f);
+      return f;
+    };
+  if (!h.recentFiles)
+    h.recentFiles = [] {
+      return recent && recent->groupExists("styles") ? recent->getGroup("styles")
+                                                     : std::vector<std::string>();
+    };
   auto p = std::make_unique<TsetPanel>(&bar, bar.project, bar.toolsIni, std::move(h));
   p->si = &section;
   TsetPanel* sp = p.get();

@@ -13,6 +13,7 @@
 #include "foundation/r_ini.h"
 #include "project/r_macro.h"
 #include "project/r_shortcutEditor.h"
+#include "ui/controls/r_edit_ask.h"
 
 namespace korvane {
 
@@ -103,8 +104,25 @@ bool isProgramFile(const std::string& file) {
 
 // ---------------------------------------------------------------- TshortMan
 
+namespace {
+
+// The user is asked once per project whether its file and script shortcuts
+// may run; without a window no one can answer, so they are refused.
+bool shortAskAllow(const std::string& projectFile, const std::string& line) {
+  if (!messageWindowsPossible()) return false;
+  const std::string name =
+      projectFile.empty() ? os.wd("project", "this project") : shortBareName(projectFile);
+  TpopMessage2 ask;
+  return ask.question(0, 0,
+                      os.wd("project", "Allow the file and script shortcuts of") + " " + name +
+                          "? (" + splitShortcut(line).caption + ")");
+}
+
+} // namespace
+
 TshortMan::TshortMan() {
   onEdit = runShortcutEditor;
+  onAllow = shortAskAllow;
 }
 TshortMan::~TshortMan() = default;
 

@@ -69,6 +69,8 @@ bool e2eSession(const std::string& dir, bool reopen) {
   std::string steps = R"SH(
 step start
 start
+# The start-up project menu puts the pointer on its first row.
+waitfor 'eval "$(xdotool getmouselocation --shell)"; [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]'
 step line tool
 click 176 743
 waitfor 'grep -q "settool line" "$log"'
@@ -134,13 +136,13 @@ TEST(XvfbEndToEnd, DrawSaveExitAndExport) {
   EXPECT_EQ(lines, 1u) << info.out;
   const auto xy = e2eLineString(info.out);
   ASSERT_EQ(xy.size(), 3u) << info.out;
-  // 1:10 000 at 96 dpi; the view is centred on (5000, 5000) at the map
-  // area's centre, (785, 521.5) in the window.
+  // 1:10 000 at 96 dpi; the first view is a new project's default centre
+  // (100000, 100000) at the map area's centre, (785, 521.5) in the window.
   const double mp = 10000 * 0.0254 / 96;
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const double px = 785 + (xy[i].first - 5000) / mp;
-    const double py = 521.5 - (xy[i].second - 5000) / mp;
+    const double px = 785 + (xy[i].first - 100000) / mp;
+    const double py = 521.5 - (xy[i].second - 100000) / mp;
     EXPECT_NEAR(px, e2eClicks[i].x, 1.0);
     EXPECT_NEAR(py, e2eClicks[i].y, 1.0);
   }

@@ -1,0 +1,381 @@
+// The side bar's connections in the program as a user drives it on an X
+// server: the start-up project menu, the live layer recovered after a kill,
+// a project opened through the project panel with its saved view, the
+// previous project, the project's file and script shortcuts after the
+// question, the passive and live layer rows and the Styles section.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every pixel darker than half grey of the map area, as a black-on-white
+// mask (the line's own pixels).
+bool sideLineMask(const std::string& shot, const std::string& mask) {
+  return kvtest::runTool({"convert", shot, "-crop", "960x960+300+40", "+repage", "-colorspace",
+                          "Gray", "-threshold", "50%", mask})
+             .exitCode == 0;
+}
+
+long sideDarkPixels(const std::string& mask) {
+  const kvtest::ToolResult r =
+      kvtest::runTool({"convert", mask, "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
+  return r.exitCode == 0 ? std::atol(r.out.c_str()) : -1;
+}
+
+// Pixels that differ between two masks; -1 when they cannot be compared.
+long sideMaskDiff(const std::string& a, const std::string& b) {
+  const kvtest::ToolResult c = kvtest::runTool({"compare", "-metric", "AE", a, b, "null:"});
+  return c.exitCode == 2 ? -1 : std::atol(c.err.c_str());
+}
+
+// Shell helpers of these sessions: the project panel's rows and the file
+// dialog of "Open an existing project".
+const char* const sideHelpers = R"SH(
+# A visible window other than the main one (a pop-up or a message box).
+popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
+          while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
+# Opens a project through "Open an existing project" -> "Browse for file":
+# the file at row $1 (default 1) of the dialog's list of the work folder.
+openproject() {
+  local f="" n
+  # The row and its entry are tried again while the section is still
+  # opening on a slow machine.
+  for n in 1 2 3 4 5 6; do
+    click 250 76; sleep 0.3; click 330 77
+    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
+    [ -n "$f" ] && break
+  done
+  [ -n "$f" ] || { step "no file dialog"; return 1; }
+  geom "$f"
+  clickin "$f" 300 $((71 + 18 * ${1:-1}))
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
+}
+rootgrab() { timeout 30 import -window root "$1"; }
+# Dark pixels in the box X Y W H of the screen (menus included).
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# The palette's line tool, picked again while a menu took the first click.
+linetool() {
+  click 176 743
+  waitfor 'grep -q "settool line" "$log" || { click 176 743; sleep 1; false; }'
+}
+# The start-up project menu is up: the pointer rests on its first row.
+menuup() {
+  eval "$(xdotool getmouselocation --shell)"
+  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
+}
+# Dark pixels in the box X Y W H of the main window.
+darkin() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# The "r g b" of a pixel of the main window.
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+# The first layer row's menu opens as the pointer comes onto its arrow.
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+# A menu entry: the pointer moves onto it first, as a hand would.
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+)SH";
+
+} // namespace
+
+// Start-up, recovery and opening: the start-up project menu puts the pointer
+// on the project panel; a line drawn and saved as a project survives a kill
+// (recovered with its message); the project opened again through the
+// project panel shows the line where it was drawn, in the saved view.
+TEST(XvfbSide, RecoveryAfterKillAndProjectOpenedFromThePanel) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("programside-recover");
+  const std::string steps = std::string(sideHelpers) + R"SH(
+step start
+start
+waitfor menuup
+step line
+linetool
+click 600 300; click 800 500; click 1000 350; click 1000 350 3
+waitfor 'dark 700 400 && dark 900 425'
+shot "$D/drawn.png"
+step save as
+click 250 94; sleep 0.3; click 330 113
+name '^Select or name new "geo" file$' one
+waitfor '[ -f "$D/work/one.geo" ]'
+step pan away
+click 20 743
+waitfor 'grep -q "settool pan" "$log"'
+click 1100 900
+waitfor '! dark 700 400'
+step kill and start again
+killnow
+start
+waitfor '[ -n "$(popup)" ]'
+m=$(popup); geom "$m"
+echo "message $X $Y $WIDTH $HEIGHT" > "$D/message.txt"
+waitfor "rootgrab '$D/message.png' && [ \"\$(pixel '$D/message.png' $((X+6)) $((Y+HEIGHT/2)))\" = '128 0 0' ]"
+clickin "$m" $((WIDTH/2)) $((HEIGHT/2))
+waitfor '[ -z "$(popup)" ]'
+shot "$D/recovered.png"
+step open through the panel
+openproject
+waitfor 'dark 700 400 && dark 900 425'
+shot "$D/opened.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+
+  // The recovery message: a maroon box in the middle of the screen.
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  ASSERT_EQ(std::sscanf(kvtest::readFile(dir + "message.txt").c_str(), "message %d %d %d %d", &mx,
+                        &my, &mw, &mh),
+            4);
+  const kvtest::ToolResult px =
+      kvtest::runTool({"convert", dir + "message.png", "-format",
+                       "%[fx:round(255*p{" + std::to_string(mx + 6) + "," +
+                           std::to_string(my + mh / 2) + "}.r)] %[fx:round(255*p{" +
+                           std::to_string(mx + 6) + "," + std::to_string(my + mh / 2) + "}.g)]",
+                       "info:"});
+  EXPECT_EQ(px.out, "128 0") << "the recovery message box is maroon";
+
+  // The recovered live layer holds the line (centred on it at another scale).
+  ASSERT_TRUE(sideLineMask(dir + "drawn.png", dir + "drawn-m.png"));
+  ASSERT_TRUE(sideLineMask(dir + "recovered.png", dir + "recovered-m.png"));
+  ASSERT_TRUE(sideLineMask(dir + "opened.png", dir + "opened-m.png"));
+  const long dark = sideDarkPixels(dir + "drawn-m.png");
+  EXPECT_GT(dark, 400);
+  EXPECT_GT(sideDarkPixels(dir + "recovered-m.png"), 300) << "the live layer was recovered";
+  // The project opened through the panel shows the saved view: the line
+  // where it was drawn.
+  const long diff = sideMaskDiff(dir + "drawn-m.png", dir + "opened-m.png");
+  ASSERT_GE(diff, 0);
+  EXPECT_LE(diff, dark / 10);
+}
+
+// Project shortcuts and switching: a "script" shortcut runs after the user
+// says yes to the question; a project of the older version opened through
+// the panel shows the message about its copy; its "previous" shortcut
+// brings the first project back (its shortcut strip again).
+TEST(XvfbSide, ShortcutQuestionOlderProjectMessageAndPreviousProject) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("programside-shortcuts");
+  const std::string work = dir + "work/", out = dir + "out/";
+  fs::create_directories(work);
+  fs::create_directories(out);
+  ASSERT_TRUE(kvtest::writeFile(work + "a.geo", "[Project]\ntitle=A\n[Map]\ncentre x=100000\n"
+                                                "centre y=100000\nscale=10000\n[shortcuts]\n"
+                                                "job=script," +
+                                                    work + "job.script\n"));
+  ASSERT_TRUE(kvtest::writeFile(work + "b.geo", "[version 4 project]\ntitle=B\n[map 1]\n"
+                                                "centre x=100000\ncentre y=100000\nscale=10000\n"
+                                                "[shortcuts]\nprev=previous\n"));
+  ASSERT_TRUE(kvtest::writeFile(work + "job.script",
+                                "command=save project\nfilename=" + out + "fromscript.geo\n"));
+  const std::string steps = std::string(sideHelpers) + R"SH(
+step start with a.geo
+start "$D/work/a.geo"
+xdotool mousemove 700 600
+shot "$D/a.png"
+step script shortcut
+click 330 58
+waitfor '[ -n "$(popup)" ]'
+timeout 30 import -window root "$D/question.png"
+# The question puts the pointer on "Yes".
+xdotool click 1
+waitfor '[ -f "$D/out/fromscript.geo" ]'
+step open the older project
+click 100 42; sleep 0.5
+openproject 2
+waitfor '[ -n "$(popup)" ]'
+m=$(popup); geom "$m"
+timeout 30 import -window root "$D/message.png"
+echo "message $X $Y $WIDTH $HEIGHT" > "$D/message.txt"
+clickin "$m" $((WIDTH/2)) $((HEIGHT/2))
+waitfor '[ -z "$(popup)" ]'
+xdotool mousemove 700 600
+shot "$D/b.png"
+step previous project
+click 330 58
+xdotool mousemove 700 600
+strip() { convert "$1" -crop 90x44+292+32 +repage "$2"; }
+strip "$D/a.png" "$D/a-s.png"
+waitfor 'shot "$D/c.png" && strip "$D/c.png" "$D/c-s.png" &&
+         [ "$(compare -metric AE "$D/a-s.png" "$D/c-s.png" null: 2>&1)" = 0 ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_TRUE(fs::exists(out + "fromscript.geo")) << "the script shortcut ran";
+
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  ASSERT_EQ(std::sscanf(kvtest::readFile(dir + "message.txt").c_str(), "message %d %d %d %d", &mx,
+                        &my, &mw, &mh),
+            4);
+  EXPECT_GT(mw, 300) << "the four lines about the copy";
+  EXPECT_GT(mh, 60);
+
+  // The strip of the first project, of the older one, and after "previous".
+  for (const char* s : {"a", "b", "c"})
+    ASSERT_EQ(kvtest::runTool({"convert", dir + s + ".png", "-crop", "90x44+292+32", "+repage",
+                               dir + s + "-strip.png"})
+                  .exitCode,
+              0);
+  auto diff = [&](const char* x, const char* y) {
+    const kvtest::ToolResult c = kvtest::runTool(
+        {"compare", "-metric", "AE", dir + x + "-strip.png", dir + y + "-strip.png", "null:"});
+    return c.exitCode == 2 ? -1L : std::atol(c.err.c_str());
+  };
+  EXPECT_GT(diff("a", "b"), 20) << "the older project shows its own shortcut";
+  EXPECT_EQ(diff("a", "c"), 0) << "the previous project is back";
+}
+
+// The Passive and Live layer rows: a shapefile added to the new project as
+// the first layer is framed on the map; "zoom to extent of this layer"
+// brings it back after the view moved away; "copy this layer to the live
+// layer" fills the live layer, whose "Make extract for current view" writes
+// a drawing; "Live layer properties" opens the layer editor and "Live layer
+// history", once a line is drawn, its list of steps.
+TEST(XvfbSide, LayerRowsZoomMoveToLiveAndLiveLayerRows) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("programside-layers");
+  const std::string work = dir + "work/";
+  fs::create_directories(work);
+  ASSERT_TRUE(
+      kvtest::writeFile(work + "l.csv", "id,WKT\n1,\"LINESTRING (99500 99700,100400 100300)\"\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700", work + "line.shp",
+                       work + "l.csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-nlt", "LINESTRING"})
+          .exitCode,
+      0);
+  const std::string steps = std::string(sideHelpers) + R"SH(
+lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
+step start
+start
+waitfor menuup
+step add the shapefile as the first layer
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
+entry 330 109
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor lit
+step pan away
+click 20 743
+waitfor 'grep -q "settool pan" "$log"'
+click 1250 1000
+waitfor '! lit'
+step zoom to the layer
+rowmenu
+entry 330 218
+waitfor lit
+step copy the layer to the live layer
+rowmenu
+entry 330 237
+step extract of the live layer
+waitfor 'grep -q "domenu b 6" "$log"'
+sleep 0.5
+entry 230 146
+name '^Select or name new "dra" file$' extract
+waitfor '[ -s "$D/work/extract.dra" ]'
+step live layer properties
+entry 230 74
+waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
+shot "$D/props.png"
+step live layer history after a drawn line
+linetool
+click 1000 600; click 1200 700; click 1200 700 3
+waitfor 'dark 1100 650'
+# The section opened again shows the rows for the live layer as it is now.
+click 100 58; sleep 0.5; click 100 58; sleep 0.5
+entry 230 182
+waitfor '[ -n "$(popup)" ]'
+timeout 30 import -window root "$D/history.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_GT(fs::file_size(work + "extract.dra"), 100u) << "the extract holds the line";
+}
+
+// The Styles section and the live layer's properties editor: the style set
+// exported through the file picker is offered again among the recent style
+// files, and taking it as the live layer's set names it in the section;
+// one style per object type chosen in the editor shows in the Live layer
+// row, the editor's report tab summarises the live layer, and its close
+// cross hides it.
+TEST(XvfbSide, StyleFilesAndLiveLayerEditor) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programside-styles");
+  const std::string steps = std::string(sideHelpers) + R"SH(
+region() { timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+step start
+start
+waitfor menuup
+click 100 42; sleep 0.5
+step export the style set
+click 100 90; sleep 0.5
+region 0 152 140 18 "$D/live-set0.png"
+click 230 143
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
+step the recent style file becomes the live layer set
+# The recent file's entry is drawn below "Browse for file" once the row's
+# menu is open; the pointer comes onto the row again while it is not.
+for n in 1 2 3 4 5 6; do
+  xdotool mousemove --window "$wid" 220 150; sleep 0.3
+  xdotool mousemove --window "$wid" 230 161; sleep 0.3
+  [ $((n % 2)) = 1 ] || click 230 161
+  for k in $(seq 1 20); do [ "$(rootdark 295 190 150 14)" -gt 10 ] && break 2; sleep 0.5; done
+done
+[ "$(rootdark 295 190 150 14)" -gt 10 ]
+entry 330 197
+waitfor 'region 0 152 140 18 "$D/live-set1.png" && ! same "$D/live-set0.png" "$D/live-set1.png"'
+step a line
+linetool
+click 1000 600; click 1200 700; click 1200 700 3
+waitfor 'dark 1100 650'
+step the live layer editor
+click 100 58; sleep 0.5
+region 0 66 140 16 "$D/props0.png"
+entry 230 74
+waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
+click 322 204
+waitfor 'region 0 66 140 16 "$D/props1.png" && ! same "$D/props0.png" "$D/props1.png"'
+step report tab
+region 300 120 600 280 "$D/page0.png"
+click 600 104
+waitfor 'region 300 120 600 280 "$D/report.png" && ! same "$D/page0.png" "$D/report.png"'
+step close the editor
+click 918 80
+waitfor '[ "$(pixel_at 600 300)" = "255 255 255" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
