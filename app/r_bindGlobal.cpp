@@ -18,15 +18,12 @@ namespace korvane {
 namespace {
 
 // The folder a picker of a group opens in: the group's last folder, else the
-// user's documents folder, else the current one.
+// recent store's default (the current folder).
 std::string bindGlobalGroupDir(const std::string& group) {
-  if (recent && recent->groupExists(group)) return recent->getrecent(group);
+  if (recent) return recent->getrecent(group);
   std::string docs = os.documents;
-  if (!docs.empty() && os.DirectoryExists(docs)) {
-    if (docs.back() != '/') docs += '/';
-    return docs;
-  }
-  return recent ? recent->getrecent(group) : std::string();
+  if (!docs.empty() && docs.back() != '/') docs += '/';
+  return docs;
 }
 
 // The recent-files store as the file buttons see it.

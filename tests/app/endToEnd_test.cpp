@@ -62,8 +62,8 @@ std::vector<std::pair<double, double>> e2eLineString(const std::string& report) 
   return out;
 }
 
-// Draws the line, closes the window and saves the project as `dir`/home/
-// Documents/line.geo (screenshot shot1.png); with `reopen`, starts the program again
+// Draws the line, closes the window and saves the project as `dir`/work/
+// line.geo (screenshot shot1.png); with `reopen`, starts the program again
 // with that project (screenshot shot2.png). True when every step was taken.
 bool e2eSession(const std::string& dir, bool reopen) {
   std::string steps = R"SH(
@@ -89,7 +89,7 @@ waitfor '! kill -0 $pid 2>/dev/null'
 wait $pid
 [ "$REOPEN" = 1 ] || exit 0
 step reopen
-start "$HOME/Documents/line.geo"
+start "$D/work/line.geo"
 waitfor 'dark 700 400 && dark 900 425'
 shot "$D/shot2.png"
 quit
@@ -114,8 +114,7 @@ TEST(XvfbEndToEnd, DrawSaveExitAndExport) {
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("ogrinfo");
   const std::string dir = kvtest::freshDir("endtoend");
-  // The file dialogs open in the documents folder the first time.
-  const std::string work = dir + "home/Documents/";
+  const std::string work = dir + "work/";
   ASSERT_TRUE(e2eSession(dir, false));
   EXPECT_TRUE(fs::exists(work + "line.geo"));
   EXPECT_TRUE(fs::exists(work + "line.livelayer"));

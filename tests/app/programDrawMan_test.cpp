@@ -366,6 +366,6 @@ waitfor '! kill -0 $pid 2>/dev/null'
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
-  const std::string geo = kvtest::readFile(dir + "home/Documents/tooled.geo");
+  const std::string geo = kvtest::readFile(dir + "work/tooled.geo");
   EXPECT_NE(geo.find("\ntool=line"), std::string::npos) << geo;
 }

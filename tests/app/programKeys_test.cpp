@@ -31,11 +31,6 @@ bluish() {
   [ "$(timeout 30 import -window "$wid" png:- |
        convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
 }
-# True when (X, Y) is red-tinted (the side bar's section captions).
-reddish() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -format "%[fx:p{$1,$2}.r>p{$1,$2}.g+0.2]" info:)" = 1 ]
-}
 bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # True when the W x H pixels from (X, Y) hold text (a pixel darker than half grey).
@@ -84,8 +79,7 @@ click 1000 350
 click 1000 350 3
 waitfor 'dark 700 400 && dark 900 425'
 step the new line is confirmed in its edit panel, which gives the side bar back
-click 47 44
-waitfor 'reddish 40 58'
+confirmnew
 step F2 opens the Styles section
 if bluish 200 260; then step 'the Styles section was open before F2'; exit 1; fi
 key F2
@@ -148,17 +142,19 @@ click 800 500
 click 1000 350
 click 1000 350 3
 waitfor 'dark 700 400 && dark 900 425'
+confirmnew
 step the palette undo button takes the line away
 click 240 777
 waitfor '! dark 700 400 && ! dark 900 425'
 step Project, Save this project, Save project as
-click 40 43
+# The start-up project menu may have opened the Project section already.
+inkat 190 87 80 14 || click 40 43
 waitfor 'inkat 190 87 80 14'
 click 240 94
 waitfor 'inkat 300 106 120 14'
 click 330 113
 name '^Select or name new "geo" file$' undone
-waitfor '[ -s "$HOME/Documents/undone.geo" ]'
+waitfor '[ -s "$D/work/undone.geo" ]'
 kill -0 $pid
 step the window closes without saving again and the program exits with status 0
 closeDiscarding

@@ -112,6 +112,7 @@ step line
 linetool
 click 600 300; click 800 500; click 1000 350; click 1000 350 3
 waitfor 'dark 700 400 && dark 900 425'
+confirmnew
 shot "$D/drawn.png"
 step save as
 click 250 94; sleep 0.3; click 330 113
@@ -308,6 +309,7 @@ step live layer history after a drawn line
 linetool
 click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
+confirmnew
 # The section opened again shows the rows for the live layer as it is now.
 click 100 58; sleep 0.5; click 100 58; sleep 0.5
 entry 230 182
@@ -360,6 +362,7 @@ step a line
 linetool
 click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
+confirmnew
 step the live layer editor
 click 100 58; sleep 0.5
 region 0 66 140 16 "$D/props0.png"

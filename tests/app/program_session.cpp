@@ -49,6 +49,13 @@ dark() {
   [ "$(timeout 30 import -window "$wid" png:- |
        convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
 }
+# A finished new object opens its edit panel over the side bar (a light
+# title band where the side bar's dark one is): "Confirm new ..." closes it.
+editpanel() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{200,27}.g>0.8]" info:)" = 1 ]
+}
+confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
 name() {
   local f; f=$(win "$1"); geom "$f"
   clickin "$f" $((WIDTH-119)) 31

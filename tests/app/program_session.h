@@ -29,6 +29,8 @@ struct SessionResult {
 //   shot FILE            a screen grab of the main window
 //   pixel FILE X Y       the pixel's "r g b" (0-255) of a grab
 //   dark X Y             true when (X, Y) of the main window is near black
+//   confirmnew           confirms a just-finished object in the edit panel
+//                        that opened over the side bar
 //   name TITLE TEXT      types TEXT into the program's file dialog titled
 //                        TITLE (a regex) and presses OK
 //   quit                 ends the program (SIGTERM, then SIGKILL after a grace)
