@@ -17,6 +17,10 @@ TEST(ProgramWindow, WindowMenuOpensOnScreenAndGivesTheKeyboardBack) {
   // menu covers them with its light rows ("restore", "minimize", "exit").
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
 start
+# A new session opens the start-up project menu with the pointer on its
+# first row: closed with Escape before anything else.
+waitfor 'eval "$(xdotool getmouselocation --shell)"; [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]'
+key Escape
 [ "$(xdotool getwindowfocus)" = "$wid" ]
 light() {
   timeout 30 import -window root "$D/root.png" &&
