@@ -195,7 +195,13 @@ TEST(XvfbSide, ShortcutQuestionOlderProjectMessageAndPreviousProject) {
 step start with a.geo
 start "$D/work/a.geo"
 xdotool mousemove 700 600
-shot "$D/a.png"
+# The shortcut strip at the map's top left, once a.geo's shortcuts are painted.
+strip() { convert "$1" -crop 90x44+292+32 +repage "$2"; }
+stripink() {
+  convert "$1" -crop 90x44+292+32 +repage -colorspace Gray -threshold 50% -negate \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+waitfor 'shot "$D/a.png" && [ "$(stripink "$D/a.png")" -gt 20 ]'
 step script shortcut
 click 330 58
 waitfor '[ -n "$(popup)" ]'
@@ -217,7 +223,6 @@ shot "$D/b.png"
 step previous project
 click 330 58
 xdotool mousemove 700 600
-strip() { convert "$1" -crop 90x44+292+32 +repage "$2"; }
 strip "$D/a.png" "$D/a-s.png"
 waitfor 'shot "$D/c.png" && strip "$D/c.png" "$D/c-s.png" &&
          [ "$(compare -metric AE "$D/a-s.png" "$D/c-s.png" null: 2>&1)" = 0 ]'
