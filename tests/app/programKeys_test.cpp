@@ -71,15 +71,8 @@ step start
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 start
 step line
-click 176 743
-waitfor 'grep -q "settool line" "$log"'
-click 600 300
-click 800 500
-click 1000 350
-click 1000 350 3
-waitfor 'dark 700 400 && dark 900 425'
-step the new line is confirmed in its edit panel, which gives the side bar back
-confirmnew
+# The new line is confirmed in its edit panel, which gives the side bar back.
+drawline
 step F2 opens the Styles section
 if bluish 200 260; then step 'the Styles section was open before F2'; exit 1; fi
 key F2
@@ -135,14 +128,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 step start
 start
 step line
-click 176 743
-waitfor 'grep -q "settool line" "$log"'
-click 600 300
-click 800 500
-click 1000 350
-click 1000 350 3
-waitfor 'dark 700 400 && dark 900 425'
-confirmnew
+drawline
 step the palette undo button takes the line away
 click 240 777
 waitfor '! dark 700 400 && ! dark 900 425'

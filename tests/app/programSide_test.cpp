@@ -65,11 +65,6 @@ rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-# The palette's line tool, picked again while a menu took the first click.
-linetool() {
-  click 176 743
-  waitfor 'grep -q "settool line" "$log" || { click 176 743; sleep 1; false; }'
-}
 # The start-up project menu is up: the pointer rests on its first row.
 menuup() {
   eval "$(xdotool getmouselocation --shell)"
@@ -109,10 +104,7 @@ step start
 start
 waitfor menuup
 step line
-linetool
-click 600 300; click 800 500; click 1000 350; click 1000 350 3
-waitfor 'dark 700 400 && dark 900 425'
-confirmnew
+drawline
 shot "$D/drawn.png"
 step save as
 click 250 94; sleep 0.3; click 330 113

@@ -56,6 +56,18 @@ editpanel() {
        convert - -format "%[fx:p{200,27}.g>0.8]" info:)" = 1 ]
 }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
+# Picks the palette's line tool, again while a menu took the first click.
+linetool() {
+  click 176 743
+  waitfor 'grep -q "settool line" "$log" || { click 176 743; sleep 1; false; }'
+}
+# Draws the three-click line used by the sessions and confirms it.
+drawline() {
+  linetool
+  click 600 300; click 800 500; click 1000 350; click 1000 350 3
+  waitfor 'dark 700 400 && dark 900 425'
+  confirmnew
+}
 name() {
   local f; f=$(win "$1"); geom "$f"
   clickin "$f" $((WIDTH-119)) 31

@@ -31,6 +31,9 @@ struct SessionResult {
 //   dark X Y             true when (X, Y) of the main window is near black
 //   confirmnew           confirms a just-finished object in the edit panel
 //                        that opened over the side bar
+//   linetool             picks the palette's line tool
+//   drawline             draws a line through (600,300), (800,500) and
+//                        (1000,350) with the line tool and confirms it
 //   name TITLE TEXT      types TEXT into the program's file dialog titled
 //                        TITLE (a regex) and presses OK
 //   quit                 ends the program (SIGTERM, then SIGKILL after a grace)
