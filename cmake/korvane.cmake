@@ -25,6 +25,12 @@ function(korvane_unity target)
   if(KORVANE_UNITY AND NOT target IN_LIST KORVANE_UNITY_OFF)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH}
                                                UNITY_BUILD_MODE BATCH)
+    # A batch includes its .cpp files, so g++ takes each file's anonymous
+    # namespace for a header's and warns of every class with a member or base
+    # from it; within one batch that linkage is what the file meant.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

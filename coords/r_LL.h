@@ -97,7 +97,6 @@ public:
 
 private:
   std::vector<std::unique_ptr<Tdatum>> fobjects; // parallel to `datums`
-  int32_t index = 0;                             // unused
   void readCustom(const std::string& fileName, TStrings& lines);
 };
 

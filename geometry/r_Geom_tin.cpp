@@ -1186,7 +1186,11 @@ void Ttriangles::LoadFromIni(TZQini& ini) {
       std::string line = (*s)[i];
       nextField(line, '=');
       uint32_t a = 0, b = 0, c = 0;
-      const bool ok = node(line, a) & node(line, b) & node(line, c);
+      // The fields are read in turn from the front of the line: every one is
+      // read, in order, even after a bad one.
+      bool ok = node(line, a);
+      ok = node(line, b) && ok;
+      ok = node(line, c) && ok;
       if (ok) addTri(a, b, c);
     }
   if (TiniLines* s = ini.getSection("edges"))
@@ -1194,7 +1198,8 @@ void Ttriangles::LoadFromIni(TZQini& ini) {
       std::string line = (*s)[i];
       nextField(line, '=');
       uint32_t a = 0, b = 0;
-      const bool ok = node(line, a) & node(line, b);
+      bool ok = node(line, a);
+      ok = node(line, b) && ok;
       if (!ok) continue;
       edgeRec e;
       e.a = a;

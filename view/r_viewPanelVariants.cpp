@@ -399,8 +399,8 @@ std::string TviewPanelSelect::helpText() {
       "Click and release to select an object",
       "Click, drag and release to draw a selection box",
       "Right click, drag, and release to draw a selection circle",
-      "Ctrl + click, to start drawing a polygon, right click or click over the first vertex to "
-      "finish",
+      ("Ctrl + click, to start drawing a polygon, right click or click over the first vertex to "
+       "finish"),
       "Alt + click, to start drawing a line, right click or click over the first vertex to finish",
       "Shift + any of the above to add to, or subtract from, the current selection",
       "Backspace to delete last vertex when drawing a line or polygon"};

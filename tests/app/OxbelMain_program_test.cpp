@@ -61,14 +61,5 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err << kvtest::readFile(dir + "out.txt");
   ASSERT_TRUE(std::filesystem::exists(shot)) << kvtest::readFile(dir + "out.txt");
 
-  const std::string golden = kvtest::sourceDir() + "tests/app/ref/program_map.png";
-  if (const char* u = std::getenv("KV_UPDATE_GOLDENS"); u && std::string(u) == "1") {
-    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-    return;
-  }
-  // Pixels that differ by more than 10 %; compare writes the count to stderr.
-  const kvtest::ToolResult c =
-      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "10%", shot, golden, "null:"});
-  ASSERT_NE(c.exitCode, 2) << c.err;
-  EXPECT_LE(std::atol(c.err.c_str()), 600) << "differing pixels: " << c.err;
+  EXPECT_TRUE(kvtest::matchesReference(shot, "tests/app/ref/program_map.png", 10, 600));
 }

@@ -77,6 +77,17 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->Visible());
   EXPECT_EQ(f.status(), "New project");
+  // The picture shows the read-outs of one pointer position over the map,
+  // once the window has drawn them: wherever the pointer was left before.
+  {
+    TviewPanel& vp0 = *page->viewpanel;
+    pointAt(vp0, vp0.Width() / 2, vp0.Height() / 2);
+    ASSERT_TRUE(kvui::pumpUntil([&] {
+      return f.map.view->cursorx == vp0.Width() / 2 && !f.rightStatus().empty() &&
+             !f.lastCoordText.empty();
+    })) << "right-hand status: '" << f.rightStatus() << "'";
+    kvui::pumpUntil([] { return false; }, 50);
+  }
   EXPECT_TRUE(kvui::matchesGolden(f, "tests/app/ref/", "oxbel_map", 400));
 
   // Keys reach the map only from the window: Home centres the map on the

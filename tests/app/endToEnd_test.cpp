@@ -162,8 +162,7 @@ TEST(XvfbEndToEnd, ReopenedProjectShowsTheLine) {
   ASSERT_TRUE(e2eLineMask(dir + "shot2.png", dir + "mask2.png"));
   const long dark = e2eDarkPixels(dir + "mask1.png");
   EXPECT_GT(dark, 400) << "the line is drawn across some 500 pixels";
-  const kvtest::ToolResult c =
-      kvtest::runTool({"compare", "-metric", "AE", dir + "mask1.png", dir + "mask2.png", "null:"});
-  ASSERT_NE(c.exitCode, 2) << c.err;
-  EXPECT_LE(std::atol(c.err.c_str()), dark / 10) << "differing pixels: " << c.err;
+  const long differing = kvtest::differingPixels(dir + "mask1.png", dir + "mask2.png");
+  ASSERT_GE(differing, 0) << "the masks cannot be compared";
+  EXPECT_LE(differing, dark / 10);
 }

@@ -78,6 +78,8 @@ TEST(ProgramGpkg, ScriptAddsTheNamedTableAndRefusesAnUnknownOne) {
       EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("run.script:1:"), std::string::npos) << r.out;
     }
-    if (c.drawn) EXPECT_GT(gpkgInkPixels(png), 1000) << r.out;
+    if (c.drawn) {
+      EXPECT_GT(gpkgInkPixels(png), 1000) << r.out;
+    }
   }
 }

@@ -32,8 +32,7 @@ long sideDarkPixels(const std::string& mask) {
 
 // Pixels that differ between two masks; -1 when they cannot be compared.
 long sideMaskDiff(const std::string& a, const std::string& b) {
-  const kvtest::ToolResult c = kvtest::runTool({"compare", "-metric", "AE", a, b, "null:"});
-  return c.exitCode == 2 ? -1 : std::atol(c.err.c_str());
+  return kvtest::differingPixels(a, b);
 }
 
 // Shell helpers of these sessions: the project panel's rows and the file
@@ -238,9 +237,7 @@ quit
                   .exitCode,
               0);
   auto diff = [&](const char* x, const char* y) {
-    const kvtest::ToolResult c = kvtest::runTool(
-        {"compare", "-metric", "AE", dir + x + "-strip.png", dir + y + "-strip.png", "null:"});
-    return c.exitCode == 2 ? -1L : std::atol(c.err.c_str());
+    return kvtest::differingPixels(dir + x + "-strip.png", dir + y + "-strip.png");
   };
   EXPECT_GT(diff("a", "b"), 20) << "the older project shows its own shortcut";
   EXPECT_EQ(diff("a", "c"), 0) << "the previous project is back";

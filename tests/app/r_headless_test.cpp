@@ -122,8 +122,9 @@ TEST(Headless, ScriptSavesCalibratedImages) {
     EXPECT_NEAR(px, mp, 1e-6);
     EXPECT_NEAR(py, -mp, 1e-6);
     EXPECT_NE(info.out.find("Size is 800, 600"), std::string::npos);
-    if (std::string(ext) == "tif")
+    if (std::string(ext) == "tif") {
       EXPECT_NE(info.out.find("ID[\"EPSG\",27700]"), std::string::npos) << info.out;
+    }
   }
   if (!kvtest::haveTool("compare")) GTEST_SKIP() << "ImageMagick compare is not installed";
   char win[4][32];

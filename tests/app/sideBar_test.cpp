@@ -489,7 +489,9 @@ TEST_F(SideBarTest, FunctionKeyActions) {
           w.rfind("layerTab", 0) == 0 || w.rfind("setTool", 0) == 0)
         got.push_back(w);
     EXPECT_EQ(got, c.calls);
-    if (c.opens) EXPECT_EQ(b.selected(), b.find(c.opens));
+    if (c.opens) {
+      EXPECT_EQ(b.selected(), b.find(c.opens));
+    }
   }
   EXPECT_EQ(proj->currentTool, 5);
 }

@@ -178,4 +178,41 @@ ToolResult runTool(const std::vector<std::string>& givenArgs, const std::string&
   return r;
 }
 
+long differingPixels(const std::string& a, const std::string& b, int fuzzPercent) {
+  // compare writes the count to standard error; it exits 1 when the pictures
+  // differ at all and 2 when it cannot compare them.
+  const ToolResult r = runTool(
+      {"compare", "-metric", "AE", "-fuzz", std::to_string(fuzzPercent) + "%", a, b, "null:"});
+  if ((r.exitCode != 0 && r.exitCode != 1) || r.err.empty()) return -1;
+  return std::strtol(r.err.c_str(), nullptr, 10);
+}
+
+bool updatingReferences() {
+  const char* u = std::getenv("KV_UPDATE_GOLDENS");
+  return u && std::string(u) == "1";
+}
+
+::testing::AssertionResult matchesReference(const std::string& picture, const std::string& refPath,
+                                            int fuzzPercent, long maxPixels) {
+  const std::string ref = sourceDir() + refPath;
+  if (updatingReferences()) {
+    std::error_code ec;
+    std::filesystem::copy_file(picture, ref, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec) return ::testing::AssertionFailure() << "cannot write " << ref << ": " << ec.message();
+    return ::testing::AssertionSuccess();
+  }
+  if (!std::filesystem::exists(ref))
+    return ::testing::AssertionFailure()
+           << "no reference picture " << ref << " (run with KV_UPDATE_GOLDENS=1 to make it)";
+  if (!haveTool("compare")) return ::testing::AssertionFailure() << "compare is not installed";
+  const long differing = differingPixels(picture, ref, fuzzPercent);
+  if (differing < 0)
+    return ::testing::AssertionFailure() << "cannot compare " << picture << " with " << ref;
+  if (differing <= maxPixels) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels differ from " << ref
+                                       << " by more than " << fuzzPercent << " % (picture "
+                                       << picture << ")";
+}
+
 } // namespace kvtest

@@ -41,6 +41,18 @@ struct ToolResult {
 // standard input, and waits for it.
 ToolResult runTool(const std::vector<std::string>& args, const std::string& input = "");
 
+// The pictures of every test are judged one way: ImageMagick's count of the
+// pixels of `a` that differ from `b` by more than `fuzzPercent` per channel;
+// -1 when the two cannot be compared (a file missing, no `compare`).
+long differingPixels(const std::string& a, const std::string& b, int fuzzPercent = 0);
+// Compares `picture` with its reference picture `refPath` (relative to the
+// source folder): at most `maxPixels` may differ by more than `fuzzPercent`.
+// With KV_UPDATE_GOLDENS=1 in the environment it writes the reference instead.
+::testing::AssertionResult matchesReference(const std::string& picture, const std::string& refPath,
+                                            int fuzzPercent, long maxPixels);
+// True when the run was asked to write reference pictures (KV_UPDATE_GOLDENS=1).
+bool updatingReferences();
+
 } // namespace kvtest
 
 // Skips the current test, saying why, when a judge tool is not installed.

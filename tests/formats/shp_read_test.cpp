@@ -314,7 +314,9 @@ TEST(ShpRead, EveryCutOfTheFilesFailsOrReadsCleanly) {
       TReadShp r;
       const bool ok = r.Read(g, dir + "cut.shp");
       expectNoEmptySlots(g);
-      if (n < 100) EXPECT_FALSE(ok);
+      if (n < 100) {
+        EXPECT_FALSE(ok);
+      }
       EXPECT_LT(g.getcount(), 4 * 1 + 1);
     }
   // the index cut at every length

@@ -64,14 +64,19 @@ TEST(TDelayedEvent, FiresOnceOnTheMainThreadWithItselfAsSender) {
 }
 
 TEST(TDelayedEvent, TwoEventsFireTwiceAndTheFirstClearsDelayActive) {
+  // Judged inside the calls, not between two pumps: on a loaded machine the
+  // loop may come back after both are due, and then both run in one round.
   std::string order;
-  TDelayedEvent::create(10, [&](TzqObject*) { order += "a"; });
+  bool activeInFirst = true;
+  TDelayedEvent::create(10, [&](TzqObject*) {
+    order += "a";
+    activeInFirst = delayActive;
+  });
   TDelayedEvent::create(150, [&](TzqObject*) { order += "b"; });
-  pump(2000, [&] { return !order.empty(); });
-  EXPECT_EQ(order, "a");
-  EXPECT_FALSE(delayActive);
-  pump(2000, [&] { return order.size() > 1; });
+  pump(5000, [&] { return order.size() > 1; });
   EXPECT_EQ(order, "ab");
+  EXPECT_FALSE(activeInFirst);
+  EXPECT_FALSE(delayActive);
 }
 
 TEST(TDelayedEvent, SenderKeyAndFailuresAreLogged) {

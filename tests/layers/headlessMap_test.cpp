@@ -6,7 +6,7 @@
 // of it with gdalwarp's resampling of the same window. The fixtures are made
 // at run time (GDAL tools and our own writers).
 //
-// KORVANE_UPDATE_GOLDEN=1 writes the golden picture afresh instead.
+// KV_UPDATE_GOLDENS=1 writes the golden picture afresh instead.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -65,17 +65,6 @@ Txyvalues hmBox(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
 }
 
-// ImageMagick's count of pixels differing by more than `fuzz`; -1 when it
-// could not compare.
-long hmCompare(const std::string& a, const std::string& b, const std::string& fuzz) {
-  const kvtest::ToolResult r =
-      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", fuzz, a, b, "null:"});
-  if (r.exitCode != 0 && r.exitCode != 1) {
-    ADD_FAILURE() << "compare: " << r.err;
-    return -1;
-  }
-  return std::atol(r.err.c_str());
-}
 
 } // namespace
 
@@ -220,17 +209,9 @@ TEST(HeadlessMap, DrawsTheWholeMapLikeTheGoldenPicture) {
     ASSERT_TRUE(run({"convert", png, "-crop", c.geometry, "+repage", dir + "ours-crop.png"}));
     ASSERT_TRUE(run(
         {"convert", dir + "warped.tif", "-crop", c.geometry, "+repage", dir + "warped-crop.png"}));
-    EXPECT_EQ(hmCompare(dir + "ours-crop.png", dir + "warped-crop.png", "3%"), 0);
+    EXPECT_EQ(kvtest::differingPixels(dir + "ours-crop.png", dir + "warped-crop.png", 3), 0);
   }
 
-  const std::string golden = kvtest::sourceDir() + "/tests/layers/golden/headless_map.png";
-  const char* update = std::getenv("KORVANE_UPDATE_GOLDEN");
-  if (update && *update == '1') {
-    ASSERT_TRUE(run({"cp", png, golden}));
-    GTEST_SKIP() << "golden picture written to " << golden;
-  }
   // A few pixels of smoothed text may differ between builds; the map may not.
-  const long differing = hmCompare(png, golden, "8%");
-  EXPECT_GE(differing, 0);
-  EXPECT_LE(differing, 200) << "see " << png;
+  EXPECT_TRUE(kvtest::matchesReference(png, "tests/layers/golden/headless_map.png", 8, 200));
 }

@@ -178,7 +178,9 @@ TEST(LayersStack, DrawsBottomFirstLeavingOutHiddenAndOutOfRange) {
     green.dropOut = c.greenDropOut;
     ls.Draw(s.v);
     EXPECT_EQ(s.px(30, 50), c.overlap);
-    if (c.overlap == lsRed) EXPECT_EQ(s.count(lsGreen), 0);
+    if (c.overlap == lsRed) {
+      EXPECT_EQ(s.count(lsGreen), 0);
+    }
   }
 
   // Nothing shown: nothing drawn.
@@ -322,9 +324,15 @@ TEST(LayersStack, AttributionFitsTheView) {
     ls.copyrightFontSizeMM = 0;
     ls.Draw(s.v);
     EXPECT_DOUBLE_EQ(ls.copyrightFontSizeMM, 2.6);
-    if (!c.shrinks) EXPECT_EQ(ls.copyrightPoints, 10);
-    if (c.shrinks) EXPECT_LT(ls.copyrightPoints, 10);
-    if (c.shrinks && c.viewWidth == 100) EXPECT_GT(ls.copyrightPoints, attributionMinPoints);
+    if (!c.shrinks) {
+      EXPECT_EQ(ls.copyrightPoints, 10);
+    }
+    if (c.shrinks) {
+      EXPECT_LT(ls.copyrightPoints, 10);
+    }
+    if (c.shrinks && c.viewWidth == 100) {
+      EXPECT_GT(ls.copyrightPoints, attributionMinPoints);
+    }
     EXPECT_GE(ls.copyrightPoints, attributionMinPoints);
     if (c.viewWidth == 100) {
       // The panel and text lie in the lower part of the view.

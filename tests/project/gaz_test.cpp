@@ -120,7 +120,9 @@ TEST(Gaz, AddAndFind) {
     std::string group = "-", name = "-";
     EXPECT_EQ(g.find(p.x, p.y, p.scale, group, name), p.found);
     EXPECT_EQ(name, p.found ? p.name : "-");
-    if (p.found) EXPECT_EQ(group, "default");
+    if (p.found) {
+      EXPECT_EQ(group, "default");
+    }
   }
   std::string group, name;
   EXPECT_FALSE(g.find(1, 2, 10000, 45, 0, group, name));

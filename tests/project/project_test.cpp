@@ -265,7 +265,9 @@ TEST(ProjectFile, CasesOfTheFile) {
   for (const StyleCase& c : styleCases) {
     SCOPED_TRACE(c.id);
     const std::string base = dir + "styles" + std::to_string(k++);
-    if (c.stylesFileBefore) ASSERT_TRUE(kvtest::writeFile(base + ".styles", "[legend]\r\n"));
+    if (c.stylesFileBefore) {
+      ASSERT_TRUE(kvtest::writeFile(base + ".styles", "[legend]\r\n"));
+    }
     setStyleCount(*p, c.styles);
     ASSERT_TRUE(p->saveAs(base + ".geo")) << p->err();
     TZQini saved(base + ".geo", true);
@@ -345,7 +347,9 @@ TEST(ProjectFile, ReadOnlyFilesAreNeverOverwritten) {
     ASSERT_TRUE(p->LoadFromFile(f));
     EXPECT_EQ(p->readOnly, c.readOnly);
     EXPECT_EQ(p->saveAs(f), !c.readOnly);
-    if (c.readOnly) EXPECT_EQ(kvtest::readFile(f), c.text);
+    if (c.readOnly) {
+      EXPECT_EQ(kvtest::readFile(f), c.text);
+    }
   }
 }
 

@@ -54,7 +54,9 @@ TEST(Shortcut, RunTable) {
     EXPECT_TRUE(r.man.doShortcut(c.line));
     EXPECT_EQ(r.fired, 1);
     EXPECT_EQ(r.man.pendingShort, c.kind);
-    if (c.kind == short_project || c.kind == short_goto) EXPECT_EQ(r.man.pendingProject, c.project);
+    if (c.kind == short_project || c.kind == short_goto) {
+      EXPECT_EQ(r.man.pendingProject, c.project);
+    }
     if (c.kind == short_goto) {
       EXPECT_DOUBLE_EQ(r.man.pendingx, c.x);
       EXPECT_DOUBLE_EQ(r.man.pendingy, c.y);

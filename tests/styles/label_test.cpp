@@ -145,12 +145,24 @@ TEST(Label, JustificationPlacesTheBlockAgainstTheAnchor) {
     const TRect box = s.label(120, 80, f, c.hj, c.vj, back_none, {"HHHH"});
     EXPECT_EQ(box.width(), W);
     EXPECT_EQ(box.height(), f);
-    if (c.left) EXPECT_EQ(box.left, 120);
-    if (c.right) EXPECT_EQ(box.right, 120);
-    if (c.top) EXPECT_EQ(box.top, 80);
-    if (c.bottom) EXPECT_EQ(box.bottom, 80);
-    if (!c.left && !c.right) EXPECT_NEAR((box.left + box.right) / 2.0, 120, 1);
-    if (!c.top && !c.bottom) EXPECT_NEAR((box.top + box.bottom) / 2.0, 80, 1);
+    if (c.left) {
+      EXPECT_EQ(box.left, 120);
+    }
+    if (c.right) {
+      EXPECT_EQ(box.right, 120);
+    }
+    if (c.top) {
+      EXPECT_EQ(box.top, 80);
+    }
+    if (c.bottom) {
+      EXPECT_EQ(box.bottom, 80);
+    }
+    if (!c.left && !c.right) {
+      EXPECT_NEAR((box.left + box.right) / 2.0, 120, 1);
+    }
+    if (!c.top && !c.bottom) {
+      EXPECT_NEAR((box.top + box.bottom) / 2.0, 80, 1);
+    }
     EXPECT_EQ(s.ms.lastInx, 120);
     EXPECT_EQ(s.ms.lastIny, 80);
   }
@@ -203,8 +215,9 @@ TEST(Label, BorderedPanelAndLeaderArrow) {
   for (double t = 0.05; t < 0.15; t += 0.01) {
     const int32_t x = int32_t(cx + t * 60), y = int32_t(cy + t * 40);
     if (x > box.left + 2 && x < box.right - 2 && y > box.top + 2 && y < box.bottom - 2 &&
-        x > cx + 10)
+        x > cx + 10) {
       EXPECT_TRUE(s.white(x, y)) << x << "," << y;
+    }
   }
 }
 
@@ -573,14 +586,8 @@ TEST(Label, SheetMatchesReference) {
 
   const std::string out = kvtest::freshDir("labels") + "labels_sheet.png";
   ASSERT_TRUE(writePng(out, *bm.getBitmap()));
-  const std::string ref = kvtest::sourceDir() + "tests/styles/ref/labels_sheet.png";
-  if (std::getenv("KORVANE_UPDATE_REFERENCES"))
-    std::filesystem::copy_file(out, ref, std::filesystem::copy_options::overwrite_existing);
   KV_NEED_TOOL("compare");
-  ASSERT_TRUE(std::filesystem::exists(ref)) << ref;
-  const auto r = kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "8%", out, ref, "null:"});
-  ASSERT_NE(r.exitCode, 2) << r.err;
-  EXPECT_LE(std::strtol(r.err.c_str(), nullptr, 10), 40) << r.err << " (output " << out << ")";
+  EXPECT_TRUE(kvtest::matchesReference(out, "tests/styles/ref/labels_sheet.png", 8, 40));
 }
 
 } // namespace

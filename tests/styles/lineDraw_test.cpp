@@ -648,14 +648,8 @@ TEST(LineDraw, SheetMatchesReference) {
 
   const std::string out = kvtest::freshDir("lines") + "lines_sheet.png";
   ASSERT_TRUE(writePng(out, *lv.bm.getBitmap()));
-  const std::string ref = kvtest::sourceDir() + "tests/styles/ref/lines_sheet.png";
-  if (std::getenv("KORVANE_UPDATE_REFERENCES"))
-    std::filesystem::copy_file(out, ref, std::filesystem::copy_options::overwrite_existing);
   KV_NEED_TOOL("compare");
-  ASSERT_TRUE(std::filesystem::exists(ref)) << ref;
-  const auto r = kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "8%", out, ref, "null:"});
-  ASSERT_NE(r.exitCode, 2) << r.err;
-  EXPECT_LE(std::strtol(r.err.c_str(), nullptr, 10), 40) << r.err << " (output " << out << ")";
+  EXPECT_TRUE(kvtest::matchesReference(out, "tests/styles/ref/lines_sheet.png", 8, 40));
 }
 
 } // namespace

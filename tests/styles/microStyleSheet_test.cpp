@@ -199,14 +199,8 @@ void ssSheet(double dpi, const std::string& name) {
   }
   const std::string out = kvtest::freshDir("sheet") + name;
   ASSERT_TRUE(writePng(out, *bm.getBitmap()));
-  const std::string ref = kvtest::sourceDir() + "tests/styles/ref/" + name;
-  if (std::getenv("KORVANE_UPDATE_REFERENCES"))
-    std::filesystem::copy_file(out, ref, std::filesystem::copy_options::overwrite_existing);
-  if (!kvtest::haveTool("compare")) GTEST_SKIP() << "compare is not installed";
-  ASSERT_TRUE(std::filesystem::exists(ref)) << ref;
-  const auto r = kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "8%", out, ref, "null:"});
-  ASSERT_NE(r.exitCode, 2) << r.err;
-  EXPECT_LE(std::strtol(r.err.c_str(), nullptr, 10), 60) << r.err << " (output " << out << ")";
+  KV_NEED_TOOL("compare");
+  EXPECT_TRUE(kvtest::matchesReference(out, "tests/styles/ref/" + name, 8, 60));
 }
 
 TEST(StyleSheet, At96Dpi) {

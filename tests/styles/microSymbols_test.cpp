@@ -424,19 +424,10 @@ TEST_F(MicroSymbols, contactSheetMatchesReference) {
         }
   }
   set.overrideColours = false;
-  const std::string ref = kvtest::sourceDir() + "tests/styles/ref/symbols_sheet.png";
   const std::string out = kvtest::freshDir("sheet") + "symbols_sheet.png";
   ASSERT_TRUE(writePng(out, bm.Dib()));
-  if (std::getenv("KORVANE_UPDATE_REFERENCES")) {
-    std::filesystem::copy_file(out, ref, std::filesystem::copy_options::overwrite_existing);
-  }
   KV_NEED_TOOL("compare");
-  ASSERT_TRUE(std::filesystem::exists(ref)) << ref;
-  // ImageMagick counts the pixels that differ by more than 8 % per channel.
-  const auto r = kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "8%", out, ref, "null:"});
-  ASSERT_NE(r.exitCode, 2) << r.err;
-  const long differing = std::strtol(r.err.c_str(), nullptr, 10);
-  EXPECT_LE(differing, 40) << r.err << " (output " << out << ")";
+  EXPECT_TRUE(kvtest::matchesReference(out, "tests/styles/ref/symbols_sheet.png", 8, 40));
 }
 
 } // namespace

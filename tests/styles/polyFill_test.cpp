@@ -135,14 +135,8 @@ TEST(PolyFill, SheetMatchesReference) {
   ASSERT_LE(cell, cols * rows);
 
   const std::string out = pfSave(bm, "fills_sheet.png");
-  const std::string ref = kvtest::sourceDir() + "tests/styles/ref/fills_sheet.png";
-  if (std::getenv("KORVANE_UPDATE_REFERENCES"))
-    std::filesystem::copy_file(out, ref, std::filesystem::copy_options::overwrite_existing);
   KV_NEED_TOOL("compare");
-  ASSERT_TRUE(std::filesystem::exists(ref)) << ref;
-  const auto r = kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "8%", out, ref, "null:"});
-  ASSERT_NE(r.exitCode, 2) << r.err;
-  EXPECT_LE(std::strtol(r.err.c_str(), nullptr, 10), 40) << r.err << " (output " << out << ")";
+  EXPECT_TRUE(kvtest::matchesReference(out, "tests/styles/ref/fills_sheet.png", 8, 40));
 }
 
 TEST(PolyFill, PlainFillIsTheMaskAndRepeats) {
@@ -162,7 +156,9 @@ TEST(PolyFill, PlainFillIsTheMaskAndRepeats) {
     pc.FillWithDots(*bm, fd);
     for (int32_t y = 0; y < 40; ++y)
       for (int32_t x = 0; x < 40; ++x)
-        if (!pc.inPoly(x, y)) EXPECT_EQ(pfPixel(*bm, x, y), 0xFFFFFFu) << x << "," << y;
+        if (!pc.inPoly(x, y)) {
+          EXPECT_EQ(pfPixel(*bm, x, y), 0xFFFFFFu) << x << "," << y;
+        }
   }
   for (int32_t y = 0; y < 40; ++y)
     for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(pfPixel(a, x, y), pfPixel(b, x, y));

@@ -122,7 +122,7 @@ TEST_F(QuickColours, GridPaintsColoursHatchesAndNumbers) {
   ASSERT_EQ(qc->names.size(), 60u);
   EXPECT_EQ(qc->names[0], "night");
   EXPECT_EQ(qc->names[2], "");
-  const TColor navy = 0x00800000, red = 0x000000FF, yellow = 0x0000FFFF, white = 0x00FFFFFF;
+  const TColor navy = 0x00800000, red = 0x000000FF, white = 0x00FFFFFF;
   EXPECT_EQ(px(1, 1), navy);
   EXPECT_EQ(px(29, 19), navy);
   EXPECT_GT(count(TRect{0, 0, 30, 20}, white), 3) << "white number on navy";

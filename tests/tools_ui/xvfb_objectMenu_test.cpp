@@ -87,8 +87,9 @@ TEST_F(RealXObjectMenu, RightClickRowAndCutterDialog) {
           if (pm->root->items[size_t(i)]->id == topo_line_cut) index = i;
         ASSERT_GE(index, 0);
         // Navy header rows in a small bold font between the action rows.
-        if (Tform* w = pm->menu->LevelWindow(0))
+        if (Tform* w = pm->menu->LevelWindow(0)) {
           EXPECT_TRUE(kvui::matchesGolden(*w, "tests/tools_ui/ref/", "objectmenu_line", 200));
+        }
         const TRect r = pm->menu->ItemScreenRect(0, index);
         rowClicked = kvui::xdo({"mousemove", std::to_string((r.left + r.right) / 2),
                                 std::to_string((r.top + r.bottom) / 2)}) &&

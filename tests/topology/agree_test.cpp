@@ -111,8 +111,9 @@ TEST(overlayAgrees, smallShapes) {
     TpolyXyValues u;
     tp.Union(u);
     GEOSGeometry* gu = GEOSUnion_r(geos.h, ga, gb);
-    if (GEOSGeomTypeId_r(geos.h, gu) == GEOS_POLYGON)
+    if (GEOSGeomTypeId_r(geos.h, gu) == GEOS_POLYGON) {
       EXPECT_NEAR(polyArea(u), geos.area(gu), tolArea) << "union";
+    }
     GEOSGeom_destroy_r(geos.h, gu);
     GEOSGeom_destroy_r(geos.h, ga);
     GEOSGeom_destroy_r(geos.h, gb);

@@ -125,7 +125,9 @@ TEST(TpolyAddCut, bufferDeleteAndMergeOfWholePolygons) {
     addPoly(g, {square(10, 0, 10)});
     pa.BufferCutter(g, {square(-5, -5, 30)}, mode);
     ASSERT_EQ(g.getcount(), mode == buffer_delete ? 0 : 1);
-    if (mode == buffer_merge) EXPECT_NEAR(polyArea(g.a[0]->xy), 200, 1e-6);
+    if (mode == buffer_merge) {
+      EXPECT_NEAR(polyArea(g.a[0]->xy), 200, 1e-6);
+    }
   }
 }
 
@@ -147,7 +149,9 @@ TEST(TpolyAddCut, cutWithPolyKeepsTheArea) {
   EXPECT_EQ(lines, 3); // the line split at the cutter's two sides
   // The faces take the attributes of the lowest-indexed polygon under them.
   for (Tgob* ob : g.a)
-    if (ob->fobtype == o_polyGon) EXPECT_EQ(ob->fcaption, "cell");
+    if (ob->fobtype == o_polyGon) {
+      EXPECT_EQ(ob->fcaption, "cell");
+    }
 }
 
 TEST(TpolyAddCut, join) {

@@ -43,7 +43,9 @@ TEST(TlineNet, splitsAtCrossings) {
     EXPECT_TRUE(ln.intersect.empty());
     for (const xyrec& p : c.ends)
       for (const Txyvalues& l : ln.xy)
-        if (getLineman().PointOnLine(p.x, p.y, 1e-6, l)) EXPECT_TRUE(endsAt(l, p.x, p.y));
+        if (getLineman().PointOnLine(p.x, p.y, 1e-6, l)) {
+          EXPECT_TRUE(endsAt(l, p.x, p.y));
+        }
   }
 }
 

@@ -29,11 +29,6 @@ Txyvalues ellipse(double cx, double cy, double rx, double ry, int n = 60) {
   return clockwise(r);
 }
 
-int polygonCount(TgobArray& g) {
-  int n = 0;
-  for (Tgob* ob : g.a) n += ob && ob->fobtype == o_polyGon;
-  return n;
-}
 
 // The sum of GEOS's pairwise intersection areas of the drawing's polygons.
 double overlapArea(kvtopo::Geos& geos, TgobArray& g) {

@@ -98,7 +98,9 @@ TEST(EditKeys, CCutsALineInTwoOrOpensAPolygon) {
       EXPECT_EQ(o->getcaption(), "Road");
       EXPECT_EQ(o->getcol(0), "A1");
     }
-    if (c.after.size() == 2) EXPECT_NE(f.g.getItem(1)->uid, ob->uid);
+    if (c.after.size() == 2) {
+      EXPECT_NE(f.g.getItem(1)->uid, ob->uid);
+    }
   }
 }
 
@@ -169,7 +171,9 @@ TEST(EditKeys, DeleteRemovesVerticesPointsAndTexts) {
     if (c.type == o_point || c.type == o_text) ekReport(f, *ob);
     f.key(ekDelete);
     ASSERT_EQ(f.g.count(), c.objectsAfter);
-    if (c.objectsAfter) EXPECT_EQ(ob->xy[0], c.after);
+    if (c.objectsAfter) {
+      EXPECT_EQ(ob->xy[0], c.after);
+    }
   }
 }
 

@@ -218,7 +218,9 @@ TEST(EditLabels, CaptionsAndArrowsFollowTheDrag) {
     c.check(*ob, f.sn());
     EXPECT_EQ(edits, 0); // only a click on the caption itself opens the editor
     // The next hover resets a rotation's or an arrow's snap kind.
-    if (c.kind == snap_label) EXPECT_EQ(f.sn().snapType, snap_none);
+    if (c.kind == snap_label) {
+      EXPECT_EQ(f.sn().snapType, snap_none);
+    }
   }
 }
 
@@ -253,7 +255,9 @@ TEST(EditLabels, AClickOnACaptionOpensTheCaptionEditor) {
     f.down(101, 60);
     f.up(101, 60);
     EXPECT_EQ(popups, c.popups);
-    if (c.popups) EXPECT_EQ(shown, "Mill");
+    if (c.popups) {
+      EXPECT_EQ(shown, "Mill");
+    }
     EXPECT_EQ(f.panel != nullptr && f.panel->gob() == ob, c.inPanel);
     EXPECT_EQ(ob->xy[0], before);
     EXPECT_EQ(double(ob->labelx), 0);

@@ -54,14 +54,8 @@ struct FbRig {
 void fbCompare(Tbitmap& bm, const std::string& name) {
   const std::string out = kvtest::freshDir("snapFeedback") + name;
   ASSERT_TRUE(writePng(out, bm.Dib()));
-  const std::string ref = kvtest::sourceDir() + "tests/view/ref/" + name;
-  if (std::getenv("KORVANE_UPDATE_REFERENCES"))
-    std::filesystem::copy_file(out, ref, std::filesystem::copy_options::overwrite_existing);
   KV_NEED_TOOL("compare");
-  ASSERT_TRUE(std::filesystem::exists(ref)) << ref;
-  const auto r = kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "8%", out, ref, "null:"});
-  ASSERT_NE(r.exitCode, 2) << r.err;
-  EXPECT_LE(std::strtol(r.err.c_str(), nullptr, 10), 20) << r.err << " (output " << out << ")";
+  EXPECT_TRUE(kvtest::matchesReference(out, "tests/view/ref/" + name, 8, 20));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ TcharPickLt::TcharPickLt(Tcontrol* owner) : TCustomControl(owner) {
   bm1 = std::make_unique<Tbitmap>();
   scroll = new TScrollBar(this, TScrollBarKind::sbVertical);
   scroll->SetTabStop(false);
-  scroll->onScroll = [this](TScrollBar&, TScrollCode, int32_t&) {};
+  scroll->onScroll = [](TScrollBar&, TScrollCode, int32_t&) {};
   scroll->onChange = [this](TScrollBar&) { redraw(); };
 }
 

@@ -165,28 +165,7 @@ bool xClick(const korvane::Tcontrol& c, int x, int y, int button) {
   const std::string shot = kvtest::freshDir("shot") + name + ".png";
   const kvtest::ToolResult imp = kvtest::runTool({"import", "-window", std::to_string(win), shot});
   if (imp.exitCode != 0) return ::testing::AssertionFailure() << "import: " << imp.err;
-  const std::string golden = kvtest::sourceDir() + refDir + name + ".png";
-  const char* update = std::getenv("KV_UPDATE_GOLDENS");
-  if (update && std::string(update) == "1") {
-    std::error_code ec;
-    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return ::testing::AssertionFailure() << "cannot write " << golden;
-    return ::testing::AssertionSuccess();
-  }
-  if (!std::filesystem::exists(golden))
-    return ::testing::AssertionFailure()
-           << "no golden " << golden << " (run with KV_UPDATE_GOLDENS=1 to make it)";
-  // compare writes the count of differing pixels to standard error; its exit
-  // code is 1 when they differ at all, 2 on a failure.
-  const kvtest::ToolResult cmp =
-      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", std::to_string(fuzzPercent) + "%", shot,
-                       golden, "null:"});
-  if (cmp.exitCode == 2 || cmp.err.empty())
-    return ::testing::AssertionFailure() << "compare failed: " << cmp.err;
-  const long differing = std::atol(cmp.err.c_str());
-  if (differing <= maxPixels) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << name << ": " << differing << " pixels differ (screenshot " << shot << ")";
+  return kvtest::matchesReference(shot, refDir + name + ".png", fuzzPercent, maxPixels);
 }
 
 } // namespace kvui

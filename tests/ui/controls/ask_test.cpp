@@ -156,7 +156,9 @@ TEST_F(Ask, questionPaintsWhiteOnMaroonWithItsTitle) {
       p.question(40, 40, "Overwrite the file");
     EXPECT_GT(maroon, p.Width() * p.Height() / 2);
     EXPECT_EQ(titleInk.first >= 0, withTitle);
-    if (withTitle) EXPECT_NEAR(titleInk.first, os.gp(8), 3);
+    if (withTitle) {
+      EXPECT_NEAR(titleInk.first, os.gp(8), 3);
+    }
     // The question is centred on the middle.
     ASSERT_GE(questionInk.first, 0);
     EXPECT_NEAR((questionInk.first + questionInk.second) / 2, p.Width() / 2, 3);
@@ -244,8 +246,14 @@ TEST_F(Ask, messageBox) {
     EXPECT_EQ(seen.top, (sh - seen.height()) / 3);
     EXPECT_EQ(seen.height(), 2 * os.gp(24) + os.gp(30));
     ASSERT_GE(ink.first, 0);
-    if (t.alignment == 0) EXPECT_NEAR(ink.first, os.gp(30), 3);
-    if (t.alignment == 2) EXPECT_NEAR(ink.second, seen.width() - os.gp(30), 3);
-    if (t.alignment == 6) EXPECT_NEAR((ink.first + ink.second) / 2, seen.width() / 2, 3);
+    if (t.alignment == 0) {
+      EXPECT_NEAR(ink.first, os.gp(30), 3);
+    }
+    if (t.alignment == 2) {
+      EXPECT_NEAR(ink.second, seen.width() - os.gp(30), 3);
+    }
+    if (t.alignment == 6) {
+      EXPECT_NEAR((ink.first + ink.second) / 2, seen.width() / 2, 3);
+    }
   }
 }

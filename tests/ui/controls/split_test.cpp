@@ -45,7 +45,9 @@ TEST_F(Split, dividerPaintsItsGreyAndShadows) {
     EXPECT_EQ(kvui::rgbAt(*form, 50 + c.width - 2, 50), 0xBBBBBBu);
     EXPECT_EQ(kvui::rgbAt(*form, 50 + c.width - 1, 50), 0xA5A5A5u);
     EXPECT_EQ(kvui::rgbAt(*form, 50, 109), 0xA5A5A5u);
-    if (c.width > 4) EXPECT_EQ(kvui::rgbAt(*form, 51, 50), 0xDCDCDCu);
+    if (c.width > 4) {
+      EXPECT_EQ(kvui::rgbAt(*form, 51, 50), 0xDCDCDCu);
+    }
     EXPECT_EQ(s->colour, 0xDCDCDC);
     delete s;
   }

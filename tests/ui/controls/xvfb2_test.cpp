@@ -21,6 +21,7 @@
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/ui_util.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_wait2.h"
@@ -107,13 +108,7 @@ TEST(Xvfb2, BusyWindowMenusAndCombosOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
-  const std::string self = korvane::platform::programPath();
-  ASSERT_FALSE(self.empty());
-  const auto r =
-      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealX2.*"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+  EXPECT_TRUE(kvui::runRealXChild("RealX2.*", 3));
 }
 
 TEST_F(RealX2, busyWindowAnimatesAndEscapeEndsTheLoop) {
@@ -136,12 +131,19 @@ TEST_F(RealX2, busyWindowAnimatesAndEscapeEndsTheLoop) {
   std::string shotA, shotB;
   std::atomic<bool> helperDone{false};
   std::thread helper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    shotA = grab(box);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    shotB = grab(box);
+    // The first picture once the window is painted (more than one colour),
+    // then pictures until one differs: no fixed wait, however slow the machine.
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    auto painted = [](const std::string& s) {
+      for (size_t i = 3; i + 2 < s.size(); i += 3)
+        if (s.compare(i, 3, s, 0, 3) != 0) return true;
+      return false;
+    };
+    while (!painted(shotA) && std::chrono::steady_clock::now() < give) shotA = grab(box);
+    do shotB = grab(box);
+    while (shotB == shotA && std::chrono::steady_clock::now() < give);
+    // xdotool exits once the server has the keys, so the letter comes before Escape.
     spawnWait({"xdotool", "type", "--delay", "30", "q"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     spawnWait({"xdotool", "key", "Escape"});
     helperDone = true;
   });
@@ -149,7 +151,7 @@ TEST_F(RealX2, busyWindowAnimatesAndEscapeEndsTheLoop) {
   bool aborted = false;
   double percent = 40;
   const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
     wait(percent);
     if (os.getabort()) {
       aborted = true;

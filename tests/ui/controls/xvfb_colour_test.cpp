@@ -7,6 +7,7 @@
 
 #include "platform/shell/sh_folders.h"
 #include "tests/ui/controls/file_test_util.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/controls/r_edit_filebtn.h"
@@ -71,13 +72,7 @@ protected:
 TEST(XvfbColour, ColourChooserOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  const std::string self = korvane::platform::programPath();
-  ASSERT_FALSE(self.empty());
-  const auto r =
-      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealXColour.*"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 2 tests"), std::string::npos) << r.out;
+  EXPECT_TRUE(kvui::runRealXChild("RealXColour.*", 2));
 }
 
 TEST_F(RealXColour, aPaletteCellAndOkGiveTheButtonThatColour) {

@@ -9,6 +9,7 @@
 #include "foundation/r_date.h"
 #include "platform/shell/sh_folders.h"
 #include "tests/ui/controls/ui_util.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit_editors.h"
 
 using namespace korvane;
@@ -60,13 +61,7 @@ protected:
 TEST(XvfbEditors, EditorsOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  const std::string self = korvane::platform::programPath();
-  ASSERT_FALSE(self.empty());
-  const auto r =
-      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealXEditors.*"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+  EXPECT_TRUE(kvui::runRealXChild("RealXEditors.*", 3));
 }
 
 TEST_F(RealXEditors, aTypedCoordinatePair) {

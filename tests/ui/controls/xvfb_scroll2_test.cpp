@@ -6,6 +6,7 @@
 
 #include "platform/shell/sh_folders.h"
 #include "tests/ui/controls/ui_util.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit2_scroll.h"
 
 using namespace korvane;
@@ -42,13 +43,7 @@ protected:
 TEST(XvfbScroll2, ScrollBarsOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  const std::string self = korvane::platform::programPath();
-  ASSERT_FALSE(self.empty());
-  const auto r =
-      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealXScroll2.*"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  EXPECT_TRUE(kvui::runRealXChild("RealXScroll2.*", 1));
 }
 
 // The thumb follows the pointer with onTrack and one onChange at the

@@ -5,6 +5,7 @@
 
 #include "platform/shell/sh_folders.h"
 #include "tests/ui/controls/ui_util.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/controls/r_edit_tabs.h"
 
@@ -38,13 +39,7 @@ protected:
 TEST(XvfbTabs, TabsOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  const std::string self = korvane::platform::programPath();
-  ASSERT_FALSE(self.empty());
-  const auto r =
-      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealXTabs.*"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  EXPECT_TRUE(kvui::runRealXChild("RealXTabs.*", 1));
 }
 
 // A left click selects a tab and shows its page; a right click selects
@@ -72,7 +67,9 @@ TEST_F(RealXTabs, clickingTabs) {
   ASSERT_TRUE(tabsXdo({"mousemove", std::to_string(pbAt.x), std::to_string(pbAt.y)}));
   EXPECT_TRUE(kvui::pumpUntil([&] { return s->hitTab() == b; }));
   EXPECT_TRUE(kvui::pumpUntil([&] { return s->hintBox() && s->hintBox()->Visible(); }));
-  if (s->hintBox()) EXPECT_EQ(s->hintBox()->caption, "The second page");
+  if (s->hintBox()) {
+    EXPECT_EQ(s->hintBox()->caption, "The second page");
+  }
   ASSERT_TRUE(tabsXdo({"click", "1"}));
   EXPECT_TRUE(kvui::pumpUntil([&] { return s->selectedTab() == b; }));
   EXPECT_TRUE(pb->Visible());

@@ -8,6 +8,7 @@
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/ui_util.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 
 using namespace korvane;
@@ -47,13 +48,7 @@ TEST(Xvfb, ToolkitOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("xclip");
-  const std::string self = korvane::platform::programPath();
-  ASSERT_FALSE(self.empty());
-  const auto r =
-      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealX.*"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 2 tests"), std::string::npos) << r.out;
+  EXPECT_TRUE(kvui::runRealXChild("RealX.*", 2));
 }
 
 TEST_F(RealX, buttonsEditsAndTheClipboard) {

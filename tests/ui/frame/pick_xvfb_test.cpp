@@ -11,6 +11,7 @@
 #include "platform/vcl/menus.h"
 #include "storage/r_File.h"
 #include "tests/ui/frame/frame_util.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_pick_buttons.h"
@@ -107,13 +108,7 @@ using namespace pickxvfb;
 TEST(XvfbPick, fileButtonOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  const std::string self = platform::programPath();
-  ASSERT_FALSE(self.empty());
-  const auto r =
-      kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "KV_UI_DRIVER=x11",
-                       kvtest::xChildSanitizerOptions(), self, "--gtest_filter=RealXPick.*"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  EXPECT_TRUE(kvui::runRealXChild("RealXPick.*", 1));
 }
 
 TEST_F(RealXPick, chooseThroughTreeListAndOkThenAgainFromTheMenu) {

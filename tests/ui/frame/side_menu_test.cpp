@@ -259,7 +259,6 @@ TEST_F(SideMenu, ChoiceAfterTheRowsAreCleared) {
   click(qrow(three->qm, "the leaf"));
   menu->clear(); // frees the rows and their trees
   EXPECT_TRUE(waitFor([] { return quickChoicesPending() == 0; }));
-  SDL_Delay(100);
   kvframe::pump();
   EXPECT_TRUE(clicks.empty());
 }

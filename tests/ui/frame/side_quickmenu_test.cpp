@@ -151,7 +151,8 @@ TEST_F(QuickMenu, ClickGuard) {
   click(plain);
   click(plain);
   ASSERT_TRUE(waitFor([&] { return !chosen.empty(); }));
-  SDL_Delay(120);
+  // Nothing is left to run a second choice.
+  ASSERT_TRUE(waitFor([] { return quickChoicesPending() == 0; }));
   kvframe::pump();
   EXPECT_EQ(chosen, std::vector<int64_t>{4});
   EXPECT_FALSE(other);

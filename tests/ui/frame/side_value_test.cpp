@@ -170,7 +170,9 @@ TEST_F(SideValue, PercentageBar) {
     SCOPED_TRACE(c.id);
     bar->percentMove(c.x, (b.top + b.bottom) / 2);
     EXPECT_EQ(bar->hit, c.hit);
-    if (c.hit) EXPECT_EQ(bar->hitPercent, c.percent);
+    if (c.hit) {
+      EXPECT_EQ(bar->hitPercent, c.percent);
+    }
   }
   const TRect r = bar->FormRect();
   const int mx = r.left + (b.left + 4 + b.right - 4) / 2;

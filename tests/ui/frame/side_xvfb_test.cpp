@@ -6,6 +6,7 @@
 
 #include "platform/shell/sh_folders.h"
 #include "tests/ui/frame/frame_util.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
@@ -57,11 +58,7 @@ protected:
 TEST(XvfbSide, SideMenuOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  const auto r = kvtest::runTool({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
-                                  "KV_UI_DRIVER=x11", kvtest::xChildSanitizerOptions(),
-                                  korvane::platform::programPath(), "--gtest_filter=RealSide.*"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  EXPECT_TRUE(kvui::runRealXChild("RealSide.*", 1));
 }
 
 TEST_F(RealSide, RestHoverAndClickALeaf) {
