@@ -85,7 +85,8 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
     ASSERT_TRUE(kvui::pumpUntil([&] {
       return f.map.view->cursorx == vp0.Width() / 2 && !f.rightStatus().empty() &&
              !f.lastCoordText.empty();
-    })) << "right-hand status: '" << f.rightStatus() << "'";
+    })) << "right-hand status: '"
+        << f.rightStatus() << "'";
     kvui::pumpUntil([] { return false; }, 50);
   }
   EXPECT_TRUE(kvui::matchesGolden(f, "tests/app/ref/", "oxbel_map", 400));

@@ -197,8 +197,7 @@ bool updatingReferences() {
   const std::string ref = sourceDir() + refPath;
   if (updatingReferences()) {
     std::error_code ec;
-    std::filesystem::copy_file(picture, ref, std::filesystem::copy_options::overwrite_existing,
-                               ec);
+    std::filesystem::copy_file(picture, ref, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return ::testing::AssertionFailure() << "cannot write " << ref << ": " << ec.message();
     return ::testing::AssertionSuccess();
   }
@@ -210,9 +209,9 @@ bool updatingReferences() {
   if (differing < 0)
     return ::testing::AssertionFailure() << "cannot compare " << picture << " with " << ref;
   if (differing <= maxPixels) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ from " << ref
-                                       << " by more than " << fuzzPercent << " % (picture "
-                                       << picture << ")";
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ from " << ref << " by more than " << fuzzPercent
+         << " % (picture " << picture << ")";
 }
 
 } // namespace kvtest

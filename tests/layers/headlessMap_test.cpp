@@ -65,7 +65,6 @@ Txyvalues hmBox(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
 }
 
-
 } // namespace
 
 TEST(HeadlessMap, DrawsTheWholeMapLikeTheGoldenPicture) {

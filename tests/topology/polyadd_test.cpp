@@ -29,7 +29,6 @@ Txyvalues ellipse(double cx, double cy, double rx, double ry, int n = 60) {
   return clockwise(r);
 }
 
-
 // The sum of GEOS's pairwise intersection areas of the drawing's polygons.
 double overlapArea(kvtopo::Geos& geos, TgobArray& g) {
   std::vector<GEOSGeometry*> p;
