@@ -11,8 +11,11 @@ function(korvane_pkg module)
   endif()
 endfunction()
 
-option(KORVANE_UNITY "Compile each library and test executable in unity batches of about 8 files" ON)
-set(KORVANE_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+option(KORVANE_UNITY "Compile each library and test executable in unity batches" ON)
+set(KORVANE_UNITY_BATCH 8 CACHE STRING "Files per unity batch of a test executable")
+# Library files include less than test files and parse the same headers, so
+# larger batches save more of their time (0: a library's files all in one).
+set(KORVANE_UNITY_LIB_BATCH 16 CACHE STRING "Files per unity batch of a library")
 # Targets compiled file by file because some of their file-local names
 # clash when their files are joined; one target a line, removed once renamed
 # (none today).
@@ -23,7 +26,13 @@ set(KORVANE_UNITY_OFF)
 # anonymous-namespace names, macros) must not clash between files of a target.
 function(korvane_unity target)
   if(KORVANE_UNITY AND NOT target IN_LIST KORVANE_UNITY_OFF)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH}
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      set(batch ${KORVANE_UNITY_LIB_BATCH})
+    else()
+      set(batch ${KORVANE_UNITY_BATCH})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch}
                                                UNITY_BUILD_MODE BATCH)
     # A batch includes its .cpp files, so g++ takes each file's anonymous
     # namespace for a header's and warns of every class with a member or base
@@ -107,8 +116,15 @@ endfunction()
 # korvane_test(<name> [DEPS targets...] [PKG modules...] [LIBS libs...])
 # One GoogleTest executable test_<name> of every .cpp file in the calling folder,
 # registered with CTest. The shared test main gives each run a fresh home folder.
+# EACH: every test in a process of its own (an executable that replaces global
+# functions such as the allocator); otherwise one process a suite (see
+# cmake/korvane_suites.cmake).
+# The suites whose tests each take a process of their own: the parents of the
+# real-X-server runs and the tests that start the program.
+set(KORVANE_OWN_PROCESS_SUITES "^(Xvfb|Program|EndToEnd|StartupProcess)"
+    CACHE STRING "Suites whose tests each run in a process of their own")
 function(korvane_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;PKG;LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "EACH" "TIMEOUT" "DEPS;PKG;LIBS;SOURCES" ${ARGN})
   if(A_SOURCES)
     set(srcs ${A_SOURCES})
   else()
@@ -133,11 +149,24 @@ function(korvane_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
-  gtest_discover_tests(test_${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${A_TIMEOUT})
+  # The tests are listed when ctest runs (the executable may be newer than the
+  # build's configuration) and registered a suite a process.
+  if(A_EACH)
+    set(each TRUE)
+  else()
+    set(each FALSE)
+  endif()
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake)
+  file(GENERATE OUTPUT ${include} CONTENT
+"set(KV_EXE \"$<TARGET_FILE:test_${name}>\")
+set(KV_DIR \"${CMAKE_CURRENT_SOURCE_DIR}\")
+set(KV_TIMEOUT ${A_TIMEOUT})
+set(KV_OWN \"${KORVANE_OWN_PROCESS_SUITES}\")
+set(KV_EACH ${each})
+set(KV_LIST \"${CMAKE_CURRENT_BINARY_DIR}/test_${name}_list.txt\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/korvane_suites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # korvane_bench(<name> SOURCES files... [DEPS targets...] [PKG modules...] [LIBS libs...])

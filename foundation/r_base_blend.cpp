@@ -13,7 +13,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int32_t kWhite = 0xFFFFFF;
+constexpr int32_t blendWhite = 0xFFFFFF;
 
 int32_t roundEvenBlend(double v) {
   return int32_t(std::nearbyint(v));
@@ -82,9 +82,9 @@ int32_t Tos::levelcolour(double level) const {
 }
 
 int32_t Tos::SmoothenColour(const TdibSection* bm, double x, double y, bool continuous) const {
-  if (!bm || !bm->ok()) return kWhite;
+  if (!bm || !bm->ok()) return blendWhite;
   const int32_t W = bm->width(), H = bm->height();
-  if (!(x >= 0 && x < W && y >= 0 && y < H)) return kWhite;
+  if (!(x >= 0 && x < W && y >= 0 && y < H)) return blendWhite;
   const int32_t xi = int32_t(std::floor(x)), yi = int32_t(std::floor(y));
   const double fx = x - xi, fy = y - yi;
   auto wrap = [continuous](int32_t v, int32_t n) {
@@ -104,7 +104,7 @@ int32_t Tos::SmoothenColour(const TdibSection* bm, double x, double y, bool cont
     for (int k = 0; k < 3; ++k) sum[k] += roundEvenBlend(((c >> (8 * k)) & 0xFF) * s.weight);
     total += s.weight;
   }
-  if (total <= 0) return kWhite;
+  if (total <= 0) return blendWhite;
   return rgb(clampByte(sum[0] / total), clampByte(sum[1] / total), clampByte(sum[2] / total));
 }
 

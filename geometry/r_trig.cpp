@@ -41,7 +41,7 @@ const bool registeredWithOs = [] {
 } // namespace
 
 namespace {
-constexpr double pi = std::numbers::pi;
+constexpr double trigPi = std::numbers::pi;
 constexpr double twoPiTrig = 2 * std::numbers::pi;
 // Beyond this magnitude the add/subtract loops of in2pi/inPi reduce with fmod first.
 constexpr double loopLimit = 1e4;
@@ -54,7 +54,7 @@ int sign(double v) {
 // ---- angles ----
 double Ttrig::arcTan(double opposite, double adjacent) const {
   if (adjacent != 0) return std::atan2(opposite, adjacent);
-  return opposite >= 0 ? pi / 2 : -pi / 2;
+  return opposite >= 0 ? trigPi / 2 : -trigPi / 2;
 }
 
 void Ttrig::sinCos(double angle, double& sinA, double& cosA) const {
@@ -63,7 +63,7 @@ void Ttrig::sinCos(double angle, double& sinA, double& cosA) const {
 }
 
 double Ttrig::ArcCos(double X) const {
-  if (X == 0) return pi / 2;
+  if (X == 0) return trigPi / 2;
   X = std::clamp(X, -1.0, 1.0);
   return std::atan2(std::sqrt(1 - X * X), X);
 }
@@ -89,8 +89,8 @@ double Ttrig::in2pi(double value) const {
 double Ttrig::inPi(double value) const {
   if (!std::isfinite(value)) return value;
   if (std::fabs(value) > loopLimit) value = std::fmod(value, twoPiTrig);
-  while (value < -pi) value += twoPiTrig;
-  while (value > pi) value -= twoPiTrig;
+  while (value < -trigPi) value += twoPiTrig;
+  while (value > trigPi) value -= twoPiTrig;
   return value;
 }
 
