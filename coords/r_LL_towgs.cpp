@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "coords/r_LL.h"
+#include "coords/r_LL_grid.h"
 #include "coords/r_LL_internal.h"
 #include "geometry/r_trig.h"
 
@@ -45,6 +46,8 @@ TtoWGS84::TtoWGS84() {
 
 void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
   areas.clear();
+  missingGrids.clear();
+  gridsOnly = false;
   if (def.empty() || def == "0,0,0,0,0,0,0") {
     valid = false;
     return;
@@ -80,37 +83,55 @@ bool TtoWGS84::Tarea::contains(double Long, double lat) const {
 bool TtoWGS84::addArea(const std::string& def) {
   double v[13];
   std::string s = def;
-  for (double& x : v) {
-    if (s.empty()) return false;
-    x = fieldNumber(takeField(s));
-    if (!std::isfinite(x)) return false;
-  }
   Tarea r;
+  for (int i = 0; i < 13; ++i) {
+    if (s.empty()) return false;
+    if (i == 6 && s.rfind("grid=", 0) == 0) { // a grid shift: its file and direction
+      std::string name = takeField(s).substr(5);
+      const std::string direction = takeField(s);
+      if (!s.empty() || (direction != "fwd" && direction != "inv")) return false;
+      std::string why;
+      r.grid = findShiftGrid(name, why);
+      if (!r.grid) {
+        missingGrids.push_back(why);
+        return false;
+      }
+      r.gridName = name;
+      r.gridForward = direction == "fwd";
+      break;
+    }
+    v[i] = fieldNumber(takeField(s));
+    if (!std::isfinite(v[i])) return false;
+  }
   r.west = v[0];
   r.south = v[1];
   r.east = v[2];
   r.north = v[3];
   r.accuracy = v[4];
   r.offshore = v[5] != 0;
-  r.dx = v[6];
-  r.dy = v[7];
-  r.dz = v[8];
-  r.rx = v[9] / 3600 * kTowgsDegToRad;
-  r.ry = v[10] / 3600 * kTowgsDegToRad;
-  r.rz = v[11] / 3600 * kTowgsDegToRad;
-  r.ppm = v[12] / 1000000;
-  r.param3 = r.rx == 0 && r.ry == 0 && r.rz == 0 && r.ppm == 0;
+  if (!r.grid) {
+    r.dx = v[6];
+    r.dy = v[7];
+    r.dz = v[8];
+    r.rx = v[9] / 3600 * kTowgsDegToRad;
+    r.ry = v[10] / 3600 * kTowgsDegToRad;
+    r.rz = v[11] / 3600 * kTowgsDegToRad;
+    r.ppm = v[12] / 1000000;
+    r.param3 = r.rx == 0 && r.ry == 0 && r.rz == 0 && r.ppm == 0;
+  }
   areas.push_back(r);
   return true;
 }
 
 namespace {
 
-// The area whose shift applies at a point (degrees); null for none.
-const TtoWGS84::Tarea* areaAt(const std::vector<TtoWGS84::Tarea>& areas, double Long, double lat) {
+// The area whose shift applies at a point (degrees), leaving out those in
+// `skip`; null for none.
+const TtoWGS84::Tarea* towgsBestArea(const std::vector<TtoWGS84::Tarea>& areas, double Long,
+                                     double lat, const TtoWGS84::Tarea* const skip[2]) {
   const TtoWGS84::Tarea* best = nullptr;
   for (const auto& a : areas) {
-    if (!a.contains(Long, lat)) continue;
+    if (&a == skip[0] || &a == skip[1] || !a.contains(Long, lat)) continue;
     const bool inside = best && a.west > best->west && a.south > best->south &&
                         a.east < best->east && a.north < best->north;
     if (!best ||
@@ -121,14 +142,43 @@ const TtoWGS84::Tarea* areaAt(const std::vector<TtoWGS84::Tarea>& areas, double 
   return best;
 }
 
-} // namespace
+// A grid area's shift at a point (degrees) in the direction asked; false
+// where the grid does not hold the point.
+bool towgsGridShift(const TtoWGS84::Tarea& a, bool toWgs84, double& Long, double& lat) {
+  return toWgs84 == a.gridForward ? a.grid->forward(Long, lat) : a.grid->inverse(Long, lat);
+}
 
-TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
-  if (areas.empty()) return p;
+// The best area holding the point (radians); a grid that does not hold it
+// is left out and the next best taken, at most three in all; null where none
+// serves, `p` then applies. A grid's result goes to (gx, gy), degrees.
+const TtoWGS84::Tarea* towgsPickArea(const TtoWGS84& w, double Long, double lat, bool toWgs84,
+                                     double& gx, double& gy) {
   double lon = Long * kTowgsRadToDeg;
   lon -= 360 * std::floor((lon + 180) / 360);
-  const Tarea* a = areaAt(areas, lon, lat * kTowgsRadToDeg);
-  if (!a) return p;
+  const double la = lat * kTowgsRadToDeg;
+  const TtoWGS84::Tarea* skip[2] = {nullptr, nullptr};
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip);
+    if (!a || !a->grid) return a;
+    gx = Long * kTowgsRadToDeg;
+    gy = la;
+    if (towgsGridShift(*a, toWgs84, gx, gy)) return a;
+    if (attempt < 2) skip[attempt] = a;
+  }
+  return nullptr;
+}
+
+} // namespace
+
+const TtoWGS84::Tarea* TtoWGS84::areaAt(double Long, double lat, bool toWgs84) const {
+  if (areas.empty()) return nullptr;
+  double x, y;
+  return towgsPickArea(*this, Long, lat, toWgs84, x, y);
+}
+
+TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
+  const Tarea* a = areaAt(Long, lat, true);
+  if (!a || a->grid) return p;
   TdatumParam q = p;
   q.dx = a->dx;
   q.dy = a->dy;
@@ -188,12 +238,41 @@ void TtoWGS84::ReverseBursaWolf(double& x, double& y, double& z) const {
   reverseBursaWolf(p, x, y, z);
 }
 
+namespace {
+
+// A point's shift by its area (radians): a grid's applied, true; false for
+// a Helmert, whose parameters are then in `q`.
+bool towgsAreaShift(const TtoWGS84& w, bool toWgs84, double& Long, double& lat, TdatumParam& q) {
+  double x = 0, y = 0;
+  const TtoWGS84::Tarea* a = towgsPickArea(w, Long, lat, toWgs84, x, y);
+  q = w.p;
+  if (a && a->grid) {
+    Long = x * kTowgsDegToRad;
+    lat = y * kTowgsDegToRad;
+    return true;
+  }
+  if (a) {
+    q.dx = a->dx;
+    q.dy = a->dy;
+    q.dz = a->dz;
+    q.rx = a->rx;
+    q.ry = a->ry;
+    q.rz = a->rz;
+    q.ppm = a->ppm;
+  }
+  return false;
+}
+
+} // namespace
+
 void TtoWGS84::transform(double& Long, double& lat) const {
   if (!valid) return;
   double x, y, z, h;
+  TdatumParam q;
+  if (!areas.empty() && (towgsAreaShift(*this, true, Long, lat, q) || gridsOnly)) return;
   GeoToXYZ(Long, lat, 0, x, y, z, p);
   if (!areas.empty()) {
-    bursaWolf(shiftAt(Long, lat), x, y, z);
+    bursaWolf(q, x, y, z);
   } else if (param3) {
     x += p.dx;
     y += p.dy;
@@ -207,9 +286,11 @@ void TtoWGS84::transform(double& Long, double& lat) const {
 void TtoWGS84::reverseTransform(double& Long, double& lat) const {
   if (!valid) return;
   double x, y, z, h;
+  TdatumParam q;
+  if (!areas.empty() && (towgsAreaShift(*this, false, Long, lat, q) || gridsOnly)) return;
   GeoToXYZ(Long, lat, 0, x, y, z, wgs84);
   if (!areas.empty()) {
-    reverseBursaWolf(shiftAt(Long, lat), x, y, z);
+    reverseBursaWolf(q, x, y, z);
   } else if (param3) {
     x -= p.dx;
     y -= p.dy;

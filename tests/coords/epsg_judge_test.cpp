@@ -113,11 +113,14 @@ std::string lineOf(const std::string& params, const std::string& key) {
   return "";
 }
 
-// The seven values of the shift the engine applies at a WGS 84 point; empty
-// for none.
-std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat) {
+// The seven values of the shift the engine applies at a WGS 84 point (or,
+// toWgs84, at a point of the datum), "grid=NAME,fwd|inv" for a grid shift;
+// empty for none.
+std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat, bool toWgs84) {
   const TtoWGS84* w = ll.fshift.get();
   if (!w || !w->valid || ll.fshiftCode != code) return "";
+  const TtoWGS84::Tarea* a = w->areaAt(lon * M_PI / 180, lat * M_PI / 180, toWgs84);
+  if (a && a->grid) return "grid=" + a->gridName + (a->gridForward ? ",fwd" : ",inv");
   const TdatumParam q = w->shiftAt(lon * M_PI / 180, lat * M_PI / 180);
   const double sec = 180 / M_PI * 3600;
   char text[300];
@@ -130,7 +133,11 @@ std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat) {
 // Helmert, the datum's longitude offset taken off, then PROJ's projection.
 std::string pipelineOf(const std::string& def, const std::string& towgs84, double lonOffset) {
   std::string p = "+proj=pipeline";
-  if (!towgs84.empty()) {
+  if (towgs84.rfind("grid=", 0) == 0) {
+    const size_t comma = towgs84.find(',');
+    p += std::string(towgs84.compare(comma + 1, 3, "fwd") == 0 ? " +step +inv" : " +step") +
+         " +proj=hgridshift +grids=" + towgs84.substr(5, comma - 5);
+  } else if (!towgs84.empty()) {
     double v[7] = {0, 0, 0, 0, 0, 0, 0};
     std::istringstream in(towgs84);
     std::string f;
@@ -188,7 +195,7 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
         double lon = box[0] + (east - box[0]) * f;
         const double lat = box[1] + (box[3] - box[1]) * g;
         if (lon > 180) lon -= 360;
-        const std::string shift = shiftAt(conv.latLong(), s.code, lon, lat);
+        const std::string shift = shiftAt(conv.latLong(), s.code, lon, lat, false);
         auto& opAt = ops[shift];
         if (!opAt) opAt = std::make_unique<ProjOp>(pipelineOf(def, shift, lonOffset));
         const ProjOp& op = *opAt;
@@ -203,7 +210,7 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
         // Back from the grid the shift is the one of the datum's own point.
         double llon = 0, llat = 0;
         if (!projection.inv(px, py, llon, llat)) continue;
-        const std::string back = shiftAt(conv.latLong(), s.code, llon, llat);
+        const std::string back = shiftAt(conv.latLong(), s.code, llon, llat, true);
         auto& backAt = ops[back];
         if (!backAt) backAt = std::make_unique<ProjOp>(pipelineOf(def, back, lonOffset));
         if (!backAt->inv(px, py, plon, plat)) continue;
@@ -374,7 +381,7 @@ std::vector<Tjudged> projDefaults(const std::vector<int32_t>& codes) {
 // Why a code's conversion differs from PROJ's at a point.
 enum class Treason {
   helmert,   // PROJ applies a Helmert: we must agree
-  grid,      // PROJ applies a grid shift file we do not carry
+  grid,      // PROJ applies a grid shift file: we apply the same file
   noHelmert, // the code's only transformation is offsets or a grid: we apply none
 };
 
@@ -383,7 +390,7 @@ const char* reasonText(Treason r) {
   case Treason::helmert:
     return "PROJ applies a Helmert transformation";
   case Treason::grid:
-    return "PROJ applies a grid shift file; we convert by the best Helmert";
+    return "PROJ applies a grid shift file, as we do";
   case Treason::noHelmert:
     return "the only transformation is not a Helmert (offsets or a grid); we apply no shift";
   }
@@ -408,7 +415,8 @@ constexpr size_t kCodeStep = 1;
 // code's area of use, against PROJ's default transformation
 // (proj_create_crs_to_crs, which picks per point among the transformations
 // that reach into the area). Where PROJ applies a Helmert we agree to 1 m;
-// the codes above 1 cm are counted by reason.
+// where it applies a grid shift file we apply the same file and agree to
+// 1 m too; the codes above 1 cm are counted by reason.
 TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   KV_NEED_EPSG_DB();
   const std::set<int32_t> builtIn = {27700, 29902, 2157, 3857, 28992, 4326, 2154};
@@ -448,7 +456,7 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
       double d = std::hypot(x - p.x, y - p.y) * conv.latLong().gridUnit();
       if (!std::isfinite(d)) d = 1e30;
       const Treason r = op.grid ? Treason::grid : noShift ? Treason::noHelmert : Treason::helmert;
-      if (r == Treason::helmert && d > 1 && d > worst[r]) {
+      if (r != Treason::noHelmert && d > 1 && d > worst[r]) {
         char line[400];
         std::snprintf(line, sizeof line, "EPSG:%d %.3f m from PROJ at %.4f %.4f by %s\n", j.code, d,
                       p.lon, p.lat, op.name.c_str());
