@@ -124,6 +124,10 @@ public:
   // No Helmert is known, only grid shifts: a point no grid holds is left
   // unchanged, as without a shift.
   bool gridsOnly = false;
+  // The shift is offsets of latitude and longitude (degrees, to WGS 84) on
+  // the local datum's own numbers, with no change of ellipsoid.
+  bool offsets = false;
+  double offLat = 0, offLong = 0;
   TdatumParam p;     // the local datum (ppm as a plain fraction)
   TdatumParam wgs84; // WGS 84 ellipsoid
 
@@ -155,7 +159,8 @@ public:
   std::vector<std::string> missingGrids;
 
   // Local ellipsoid (a metres, inverse flattening) and the clause "dx,dy,dz[,rx,ry,rz,ppm]"
-  // with rotations in arc-seconds and the scale in parts per million; no areas.
+  // with rotations in arc-seconds and the scale in parts per million, or
+  // "offsets,<latitude>,<longitude>" in arc-seconds; no areas.
   void loadTowgs(double a, double flattening, const std::string& def);
   // Adds a shift with its area from "west,south,east,north,accuracy,offshore,
   // dx,dy,dz,rx,ry,rz,ppm" (the units of loadTowgs), or a grid shift from

@@ -48,6 +48,7 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
   areas.clear();
   missingGrids.clear();
   gridsOnly = false;
+  offsets = false;
   if (def.empty() || def == "0,0,0,0,0,0,0") {
     valid = false;
     return;
@@ -58,6 +59,14 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
     return;
   }
   std::string s = def;
+  if (def.rfind("offsets,", 0) == 0) {
+    takeField(s);
+    offLat = fieldNumber(takeField(s)) / 3600;
+    offLong = fieldNumber(takeField(s)) / 3600;
+    offsets = valid = std::isfinite(offLat) && std::isfinite(offLong) && s.empty();
+    p.dx = p.dy = p.dz = p.rx = p.ry = p.rz = p.ppm = 0;
+    return;
+  }
   p.dx = fieldNumber(takeField(s));
   p.dy = fieldNumber(takeField(s));
   p.dz = fieldNumber(takeField(s));
@@ -267,6 +276,11 @@ bool towgsAreaShift(const TtoWGS84& w, bool toWgs84, double& Long, double& lat, 
 
 void TtoWGS84::transform(double& Long, double& lat) const {
   if (!valid) return;
+  if (offsets) {
+    Long += offLong * kTowgsDegToRad;
+    lat += offLat * kTowgsDegToRad;
+    return;
+  }
   double x, y, z, h;
   TdatumParam q;
   if (!areas.empty() && (towgsAreaShift(*this, true, Long, lat, q) || gridsOnly)) return;
@@ -285,6 +299,11 @@ void TtoWGS84::transform(double& Long, double& lat) const {
 
 void TtoWGS84::reverseTransform(double& Long, double& lat) const {
   if (!valid) return;
+  if (offsets) {
+    Long -= offLong * kTowgsDegToRad;
+    lat -= offLat * kTowgsDegToRad;
+    return;
+  }
   double x, y, z, h;
   TdatumParam q;
   if (!areas.empty() && (towgsAreaShift(*this, false, Long, lat, q) || gridsOnly)) return;

@@ -65,6 +65,8 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
       {"NTF (Paris) Lambert II, Paris", 27572, 2.35, 48.85, 1},
       {"MGI (Ferro) Austria West", 31281, 10.5, 47.3, 1},
       {"NGO 1948 (Oslo) zone I", 27391, 10.7, 59.9, 1},
+      // Offsets of latitude and longitude, the datum's only transformation.
+      {"Anguilla 1957, British West Indies grid", 2000, -63.05, 18.22, 1},
       // Grid values in the system's own unit.
       {"California zone 3, US survey feet", 2227, -121.9, 37.5, 0.3048006096012192},
       {"Arizona East, international feet", 2222, -110.5, 33.0, 0.3048},
@@ -88,23 +90,28 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
   }
 }
 
-// Anguilla 1957's only transformation is a pair of offsets: the code converts
-// without a shift and says so, to the chooser and in the converter's status.
+// NAD27(76)'s only transformation is an NTv2 grid that proj-data does not
+// carry: the code converts without a shift and says so, to the chooser and
+// in the converter's status.
 TEST_F(DatumShift, ADatumWithoutAHelmertSaysSo) {
   KV_NEED_EPSG_DB();
+  std::string why;
+  if (findShiftGrid("MAY76V20.gsb", why)) GTEST_SKIP() << "the NAD27(76) grid is installed";
   TlatLong2 conv;
   Tepsg2& e = conv.getEpsg();
-  const std::string note = e.datumShiftNote(2000);
+  const std::string note = e.datumShiftNote(2027);
   EXPECT_NE(note.find("not a Helmert"), std::string::npos) << note;
-  EXPECT_NE(note.find("Anguilla 1957 to WGS 84 (1)"), std::string::npos) << note;
+  EXPECT_NE(note.find("NAD27(76) to WGS 84 (1)"), std::string::npos) << note;
+  EXPECT_NE(note.find("the grid shift file MAY76V20.gsb is not installed"), std::string::npos)
+      << note;
   EXPECT_EQ(e.datumShiftNote(27572), "");
   EXPECT_EQ(e.datumShiftNote(32630), "");
-  conv.setEpsg(2000);
-  EXPECT_NE(conv.shiftNote().find("EPSG:2000 converts without a datum shift"), std::string::npos)
+  conv.setEpsg(2027);
+  EXPECT_NE(conv.shiftNote().find("EPSG:2027 converts without a datum shift"), std::string::npos)
       << conv.shiftNote();
   EXPECT_NE(conv.err().find(conv.shiftNote()), std::string::npos) << conv.err();
   double x = 0, y = 0;
-  conv.getXY(-63.05, 18.22, x, y); // it still converts
+  conv.getXY(-93, 49, x, y); // it still converts
   EXPECT_GT(x, 0);
   conv.setEpsg(27572); // a code with a shift clears the note
   EXPECT_EQ(conv.shiftNote(), "");

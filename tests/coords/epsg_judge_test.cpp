@@ -53,11 +53,15 @@ std::vector<Tsystem> projectedSystems() {
   return out;
 }
 
+// The code's shift as shiftAt gives it.
 std::string towgs84Of(const std::string& params) {
   std::istringstream in(params);
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("towgs84=", 0) == 0) return line.substr(8);
+    if (line.rfind("towgs84=offsets,", 0) == 0)
+      return "offsets=" + line.substr(16);
+    else if (line.rfind("towgs84=", 0) == 0)
+      return line.substr(8);
   return "";
 }
 
@@ -114,11 +118,16 @@ std::string lineOf(const std::string& params, const std::string& key) {
 }
 
 // The seven values of the shift the engine applies at a WGS 84 point (or,
-// toWgs84, at a point of the datum), "grid=NAME,fwd|inv" for a grid shift;
-// empty for none.
+// toWgs84, at a point of the datum), "grid=NAME,fwd|inv" for a grid shift,
+// "offsets=LAT,LONG" (arc-seconds) for offsets; empty for none.
 std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat, bool toWgs84) {
   const TtoWGS84* w = ll.fshift.get();
   if (!w || !w->valid || ll.fshiftCode != code) return "";
+  if (w->offsets) {
+    char text[100];
+    std::snprintf(text, sizeof text, "offsets=%.17g,%.17g", w->offLat * 3600, w->offLong * 3600);
+    return text;
+  }
   const TtoWGS84::Tarea* a = w->areaAt(lon * M_PI / 180, lat * M_PI / 180, toWgs84);
   if (a && a->grid) return "grid=" + a->gridName + (a->gridForward ? ",fwd" : ",inv");
   const TdatumParam q = w->shiftAt(lon * M_PI / 180, lat * M_PI / 180);
@@ -133,7 +142,11 @@ std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat, bo
 // Helmert, the datum's longitude offset taken off, then PROJ's projection.
 std::string pipelineOf(const std::string& def, const std::string& towgs84, double lonOffset) {
   std::string p = "+proj=pipeline";
-  if (towgs84.rfind("grid=", 0) == 0) {
+  if (towgs84.rfind("offsets=", 0) == 0) {
+    const size_t comma = towgs84.find(',');
+    p += " +step +inv +proj=geogoffset +dlat=" + towgs84.substr(8, comma - 8) +
+         " +dlon=" + towgs84.substr(comma + 1);
+  } else if (towgs84.rfind("grid=", 0) == 0) {
     const size_t comma = towgs84.find(',');
     p += std::string(towgs84.compare(comma + 1, 3, "fwd") == 0 ? " +step +inv" : " +step") +
          " +proj=hgridshift +grids=" + towgs84.substr(5, comma - 5);

@@ -11,7 +11,9 @@
 //   text, plus "towgs84=" with the seven values of the Helmert transformation
 //   to WGS 84 chosen for the code's own area of use (metres, arc-seconds in
 //   the position-vector convention, parts per million) and "towgs84op=" with
-//   its code and name; where several Helmert transformations reach into the
+//   its code and name ("towgs84=offsets,<latitude>,<longitude>" in
+//   arc-seconds where the datum's only transformation is such offsets);
+//   where several Helmert transformations reach into the
 //   area, "towgs84area=" lines with each one's area (west, south, east,
 //   north), accuracy (negative when unknown), whether the area is offshore
 //   and its seven values, in PROJ's order, from which the converter takes
@@ -60,11 +62,13 @@ struct Tcandidate {
   Tbox box;
   bool helmert = false; // false: a grid, offsets or another method we do not convert
   Tseven seven{};
-  std::string method;      // the method of the step we cannot convert
-  double lonOffset = 0;    // degrees added to the longitude before the Helmert
-  int steps = 1;           // steps of a concatenated transformation
-  std::string grid;        // an NTv2 grid shift file's name; empty for none
-  bool gridForward = true; // the file's shift takes the datum to WGS 84
+  std::string method;             // the method of the step we cannot convert
+  double lonOffset = 0;           // degrees added to the longitude before the Helmert
+  int steps = 1;                  // steps of a concatenated transformation
+  std::string grid;               // an NTv2 grid shift file's name; empty for none
+  bool gridForward = true;        // the file's shift takes the datum to WGS 84
+  bool offsets = false;           // offsets of latitude and longitude to WGS 84
+  double offLat = 0, offLong = 0; // arc-seconds
 };
 
 // Unit factors to metres, arc-seconds and parts per million; 0 when unknown.
@@ -556,8 +560,9 @@ private:
         "SELECT t.code, t.name, t.source_crs_code, t.target_crs_code, t.accuracy, "
         "t.method_name, " +
         std::string(grids ? "t.method_code, t.grid_name, a.old_proj_grid_name, a.proj_method, "
-                            "a.inverse_direction, a.original_grid_name"
-                          : "'', '', NULL, NULL, 0, NULL") +
+                            "a.inverse_direction, a.original_grid_name, 0, 0, 0, 0"
+                          : "t.method_code, '', NULL, NULL, 0, NULL, t.param1_value, "
+                            "t.param1_uom_code, t.param2_value, t.param2_uom_code") +
         " FROM " + table + " t " +
         (grids ? "LEFT JOIN grid_alternatives a ON a.original_grid_name = t.grid_name " : "") +
         "WHERE t.auth_name='EPSG' AND t.deprecated=0 AND "
@@ -581,6 +586,14 @@ private:
           c.grid = file;
           c.gridForward = (target == "4326") != (listed && sqlite3_column_int(st, 10) == 1);
         }
+      }
+      // Offsets of latitude and longitude in arc-seconds.
+      const double sign = target == "4326" ? 1 : -1;
+      if (!grids && text(st, 6) == "9619" && sqlite3_column_int(st, 13) == 9104 &&
+          sqlite3_column_int(st, 15) == 9104) {
+        c.offsets = true;
+        c.offLat = sign * sqlite3_column_double(st, 12);
+        c.offLong = sign * sqlite3_column_double(st, 14);
       }
       fby[target == "4326" ? source : target].push_back(c);
     }
@@ -824,6 +837,11 @@ int main(int argc, char** argv) {
                     choice.other->method + ")\n";
         }
         areaLines();
+      } else if (!choice.helmert && choice.other && choice.other->offsets &&
+                 params.find("towgs84=") == std::string::npos) {
+        params += "towgs84=offsets," + num(choice.other->offLat) + "," +
+                  num(choice.other->offLong) + "\n";
+        params += "towgs84op=EPSG:" + choice.other->code + " " + choice.other->name + "\n";
       } else if (!choice.helmert && choice.other) {
         params += "noshift=EPSG:" + choice.other->code + " " + choice.other->name + " (" +
                   choice.other->method + ")\n";
