@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 
+#include "foundation/r_ini.h"
 #include "platform/core/pl_file.h"
 
 namespace korvane {
@@ -345,11 +346,15 @@ std::string gridFolderOf(std::string f) {
 
 } // namespace
 
-// The user's folder, then PROJ_DATA's folders (PROJ_LIB's when PROJ_DATA is
+// The user's folder (set here, else the settings' "grid shift folder",
+// beside their "ostn15 folder"), then PROJ_DATA's folders (PROJ_LIB's when PROJ_DATA is
 // not set), else the system's proj-data folder, as PROJ itself looks.
 std::vector<std::string> shiftGridFolders() {
   std::vector<std::string> out;
-  if (!shiftGridFolderSetting().empty()) out.push_back(gridFolderOf(shiftGridFolderSetting()));
+  const std::string mine = !shiftGridFolderSetting().empty()
+                               ? shiftGridFolderSetting()
+                               : settings().readString("settings", "grid shift folder", "");
+  if (!mine.empty()) out.push_back(gridFolderOf(mine));
   const char* env = std::getenv("PROJ_DATA");
   if (!env || !*env) env = std::getenv("PROJ_LIB");
   if (env && *env) {

@@ -3,8 +3,8 @@
 // shifts on a grid of nodes, read and checked in full before use, applied by
 // bilinear interpolation in the finest subgrid that holds a point, and
 // inverted by iteration. The files are looked up by their plain name in the
-// grid folders: the program's own setting first, then each folder of
-// PROJ_DATA, then the system's proj-data folder.
+// grid folders: the user's setting first, then each folder of PROJ_DATA, or
+// without it the system's proj-data folder.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,7 +47,8 @@ private:
   bool interpolate(const Tsub& g, double Long, double lat, double& dLong, double& dLat) const;
 };
 
-// The folder the user has set for grid files, searched first ("" none).
+// The folder the user has set for grid files, searched first ("" none: the
+// settings' "grid shift folder" is searched first).
 std::string& shiftGridFolderSetting();
 // The folders searched for a grid file, in order, each ending with '/'.
 std::vector<std::string> shiftGridFolders();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "coords/r_LL_grid.h"
+#include "foundation/r_ini.h"
 #include "tests/common/kvtest.h"
 #include "tests/coords/proj_judge.h"
 
@@ -310,6 +311,10 @@ TEST(ShiftGrid, FoundByNameInTheGridFolders) {
   std::string why;
   EXPECT_EQ(findShiftGrid("mine.gsb", why), nullptr);
   EXPECT_EQ(why, "the grid shift file mine.gsb is not installed");
+  // The settings name the user's folder, searched first.
+  settings().writestring("settings", "grid shift folder", folder);
+  EXPECT_EQ(shiftGridFolders().front(), folder);
+  settings().EraseValue("settings", "grid shift folder");
   shiftGridFolderSetting() = folder;
   EXPECT_EQ(shiftGridFolders().front(), folder);
   const auto g = findShiftGrid("mine.gsb", why);
