@@ -24,19 +24,22 @@ class TshiftGrid;
 
 // One datum's ellipsoid and its shift to WGS 84.
 struct TdatumParam {
-  double a = 0;          // semi-major axis, metres
-  double b = 0;          // semi-minor axis, metres
-  double e2 = 0;         // first eccentricity squared
-  double n = 0;          // (a - b) / (a + b)
-  double dx = 0;         // geocentric X shift to WGS 84, metres
-  double dy = 0;         // geocentric Y shift, metres
-  double dz = 0;         // geocentric Z shift, metres
-  double da = 0;         // WGS 84 semi-major axis less this one, metres
-  double df = 0;         // WGS 84 flattening less this one (plain)
-  double rx = 0;         // seven-parameter rotation about X, radians
-  double ry = 0;         // rotation about Y, radians
-  double rz = 0;         // rotation about Z, radians
-  double ppm = 0;        // seven-parameter scale change, parts per million
+  double a = 0;   // semi-major axis, metres
+  double b = 0;   // semi-minor axis, metres
+  double e2 = 0;  // first eccentricity squared
+  double n = 0;   // (a - b) / (a + b)
+  double dx = 0;  // geocentric X shift to WGS 84, metres
+  double dy = 0;  // geocentric Y shift, metres
+  double dz = 0;  // geocentric Z shift, metres
+  double da = 0;  // WGS 84 semi-major axis less this one, metres
+  double df = 0;  // WGS 84 flattening less this one (plain)
+  double rx = 0;  // seven-parameter rotation about X, radians
+  double ry = 0;  // rotation about Y, radians
+  double rz = 0;  // rotation about Z, radians
+  double ppm = 0; // seven-parameter scale change, parts per million
+  // The point the seven-parameter rotation and scale turn about
+  // (Molodensky-Badekas), geocentric metres; 0 the geocentre.
+  double px = 0, py = 0, pz = 0;
   uint8_t transform = 0; // 0 Molodensky, 1 seven-parameter, other: no shift
 };
 
@@ -138,6 +141,7 @@ public:
     bool offshore = false;                           // an offshore area
     bool param3 = false;
     double dx = 0, dy = 0, dz = 0, rx = 0, ry = 0, rz = 0, ppm = 0; // as in p
+    double px = 0, py = 0, pz = 0;                                  // as in p
     // A grid shift in place of the Helmert: the grid read, its file name and
     // whether it takes the local datum to WGS 84 (else WGS 84 to the local
     // datum); null for a Helmert.
@@ -158,12 +162,14 @@ public:
   // damaged, each with its cause; empty when every grid was read.
   std::vector<std::string> missingGrids;
 
-  // Local ellipsoid (a metres, inverse flattening) and the clause "dx,dy,dz[,rx,ry,rz,ppm]"
-  // with rotations in arc-seconds and the scale in parts per million, or
+  // Local ellipsoid (a metres, inverse flattening) and the clause
+  // "dx,dy,dz[,rx,ry,rz,ppm[,px,py,pz]]" with rotations in arc-seconds, the
+  // scale in parts per million and the pivot of a Molodensky-Badekas
+  // transformation in geocentric metres, or
   // "offsets,<latitude>,<longitude>" in arc-seconds; no areas.
   void loadTowgs(double a, double flattening, const std::string& def);
   // Adds a shift with its area from "west,south,east,north,accuracy,offshore,
-  // dx,dy,dz,rx,ry,rz,ppm" (the units of loadTowgs), or a grid shift from
+  // dx,dy,dz,rx,ry,rz,ppm[,px,py,pz]" (the units of loadTowgs), or a grid shift from
   // "west,south,east,north,accuracy,offshore,grid=NAME,fwd|inv" with the
   // file found by findShiftGrid; false for another form, and for a grid that
   // cannot be read, which is noted in missingGrids.

@@ -71,6 +71,7 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
   p.dy = fieldNumber(takeField(s));
   p.dz = fieldNumber(takeField(s));
   p.rx = p.ry = p.rz = p.ppm = 0;
+  p.px = p.py = p.pz = 0;
   if (s.empty() || s == "0,0,0,0") {
     param3 = true;
     valid = true;
@@ -82,6 +83,12 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
   p.rz = fieldNumber(takeField(s)) / 3600 * kTowgsDegToRad;
   valid = !s.empty();
   p.ppm = fieldNumber(takeField(s)) / 1000000;
+  if (!s.empty()) { // the pivot of a Molodensky-Badekas transformation
+    p.px = fieldNumber(takeField(s));
+    p.py = fieldNumber(takeField(s));
+    p.pz = fieldNumber(takeField(s));
+    valid = s.empty() && std::isfinite(p.px) && std::isfinite(p.py) && std::isfinite(p.pz);
+  }
 }
 
 bool TtoWGS84::Tarea::contains(double Long, double lat) const {
@@ -90,10 +97,11 @@ bool TtoWGS84::Tarea::contains(double Long, double lat) const {
 }
 
 bool TtoWGS84::addArea(const std::string& def) {
-  double v[13];
+  double v[16] = {};
   std::string s = def;
   Tarea r;
-  for (int i = 0; i < 13; ++i) {
+  for (int i = 0; i < 16; ++i) {
+    if (i == 13 && s.empty()) break; // no pivot
     if (s.empty()) return false;
     if (i == 6 && s.rfind("grid=", 0) == 0) { // a grid shift: its file and direction
       std::string name = takeField(s).substr(5);
@@ -126,8 +134,12 @@ bool TtoWGS84::addArea(const std::string& def) {
     r.ry = v[10] / 3600 * kTowgsDegToRad;
     r.rz = v[11] / 3600 * kTowgsDegToRad;
     r.ppm = v[12] / 1000000;
+    r.px = v[13];
+    r.py = v[14];
+    r.pz = v[15];
     r.param3 = r.rx == 0 && r.ry == 0 && r.rz == 0 && r.ppm == 0;
   }
+  if (!s.empty()) return false;
   areas.push_back(r);
   return true;
 }
@@ -196,6 +208,9 @@ TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
   q.ry = a->ry;
   q.rz = a->rz;
   q.ppm = a->ppm;
+  q.px = a->px;
+  q.py = a->py;
+  q.pz = a->pz;
   return q;
 }
 
@@ -211,11 +226,14 @@ void TtoWGS84::XYZtoGeo(double& Long, double& lat, double& altitude, double x, d
 
 namespace {
 
+// Position-vector Helmert about the pivot (the geocentre for most):
+// x' = T + P + k R (x - P).
 void bursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
   const double k = 1 + p.ppm;
-  const double x2 = k * (x - p.rz * y + p.ry * z) + p.dx;
-  const double y2 = k * (p.rz * x + y - p.rx * z) + p.dy;
-  const double z2 = k * (-p.ry * x + p.rx * y + z) + p.dz;
+  const double x0 = x - p.px, y0 = y - p.py, z0 = z - p.pz;
+  const double x2 = k * (x0 - p.rz * y0 + p.ry * z0) + p.dx + p.px;
+  const double y2 = k * (p.rz * x0 + y0 - p.rx * z0) + p.dy + p.py;
+  const double z2 = k * (-p.ry * x0 + p.rx * y0 + z0) + p.dz + p.pz;
   x = x2;
   y = y2;
   z = z2;
@@ -228,10 +246,10 @@ void bursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
 // rotation of the shift itself, centimetres for the larger rotations.
 void reverseBursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
   const double k = 1 + p.ppm;
-  const double xs = (x - p.dx) / k, ys = (y - p.dy) / k, zs = (z - p.dz) / k;
-  const double x2 = xs + p.rz * ys - p.ry * zs;
-  const double y2 = -p.rz * xs + ys + p.rx * zs;
-  const double z2 = p.ry * xs - p.rx * ys + zs;
+  const double xs = (x - p.dx - p.px) / k, ys = (y - p.dy - p.py) / k, zs = (z - p.dz - p.pz) / k;
+  const double x2 = xs + p.rz * ys - p.ry * zs + p.px;
+  const double y2 = -p.rz * xs + ys + p.rx * zs + p.py;
+  const double z2 = p.ry * xs - p.rx * ys + zs + p.pz;
   x = x2;
   y = y2;
   z = z2;
@@ -268,6 +286,9 @@ bool towgsAreaShift(const TtoWGS84& w, bool toWgs84, double& Long, double& lat, 
     q.ry = a->ry;
     q.rz = a->rz;
     q.ppm = a->ppm;
+    q.px = a->px;
+    q.py = a->py;
+    q.pz = a->pz;
   }
   return false;
 }

@@ -132,9 +132,10 @@ std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat, bo
   if (a && a->grid) return "grid=" + a->gridName + (a->gridForward ? ",fwd" : ",inv");
   const TdatumParam q = w->shiftAt(lon * M_PI / 180, lat * M_PI / 180);
   const double sec = 180 / M_PI * 3600;
-  char text[300];
-  std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", q.dx, q.dy, q.dz,
-                q.rx * sec, q.ry * sec, q.rz * sec, q.ppm * 1e6);
+  char text[400];
+  std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g",
+                q.dx, q.dy, q.dz, q.rx * sec, q.ry * sec, q.rz * sec, q.ppm * 1e6, q.px, q.py,
+                q.pz);
   return text;
 }
 
@@ -151,16 +152,22 @@ std::string pipelineOf(const std::string& def, const std::string& towgs84, doubl
     p += std::string(towgs84.compare(comma + 1, 3, "fwd") == 0 ? " +step +inv" : " +step") +
          " +proj=hgridshift +grids=" + towgs84.substr(5, comma - 5);
   } else if (!towgs84.empty()) {
-    double v[7] = {0, 0, 0, 0, 0, 0, 0};
+    double v[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // seven and a pivot
     std::istringstream in(towgs84);
     std::string f;
-    for (int i = 0; i < 7 && std::getline(in, f, ','); ++i) v[i] = std::stod(f);
-    char h[400];
+    for (int i = 0; i < 10 && std::getline(in, f, ','); ++i) v[i] = std::stod(f);
+    char h[500];
+    // A pivot makes it a Molodensky-Badekas transformation.
+    const bool pivot = v[7] != 0 || v[8] != 0 || v[9] != 0;
     std::snprintf(h, sizeof h,
-                  " +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=%.10g +y=%.10g "
-                  "+z=%.10g +rx=%.10g +ry=%.10g +rz=%.10g +s=%.10g +convention=position_vector "
+                  " +step +proj=cart +ellps=WGS84 +step +inv +proj=%s +x=%.10g +y=%.10g "
+                  "+z=%.10g +rx=%.10g +ry=%.10g +rz=%.10g +s=%.10g%s +convention=position_vector "
                   "+step +inv +proj=cart",
-                  v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+                  pivot ? "molobadekas" : "helmert", v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                  pivot ? (" +px=" + std::to_string(v[7]) + " +py=" + std::to_string(v[8]) +
+                           " +pz=" + std::to_string(v[9]))
+                              .c_str()
+                        : "");
     p += h + ellipsoidOf(def);
   }
   if (lonOffset != 0) {

@@ -10,7 +10,8 @@
 // - params: the key=value lines that Tepsg2::WKTtoList gives for the WKT1
 //   text, plus "towgs84=" with the seven values of the Helmert transformation
 //   to WGS 84 chosen for the code's own area of use (metres, arc-seconds in
-//   the position-vector convention, parts per million) and "towgs84op=" with
+//   the position-vector convention, parts per million; a Molodensky-Badekas
+//   transformation's pivot follows in geocentric metres) and "towgs84op=" with
 //   its code and name ("towgs84=offsets,<latitude>,<longitude>" in
 //   arc-seconds where the datum's only transformation is such offsets);
 //   where several Helmert transformations reach into the
@@ -62,11 +63,16 @@ struct Tcandidate {
   Tbox box;
   bool helmert = false; // false: a grid, offsets or another method we do not convert
   Tseven seven{};
-  std::string method;             // the method of the step we cannot convert
-  double lonOffset = 0;           // degrees added to the longitude before the Helmert
-  int steps = 1;                  // steps of a concatenated transformation
-  std::string grid;               // an NTv2 grid shift file's name; empty for none
-  bool gridForward = true;        // the file's shift takes the datum to WGS 84
+  std::string method;      // the method of the step we cannot convert
+  double lonOffset = 0;    // degrees added to the longitude before the Helmert
+  int steps = 1;           // steps of a concatenated transformation
+  std::string grid;        // an NTv2 grid shift file's name; empty for none
+  bool gridForward = true; // the file's shift takes the datum to WGS 84
+  // A Molodensky-Badekas transformation as it is, about its pivot
+  // (geocentric metres), where `seven` is the same about the geocentre.
+  bool hasPivot = false;
+  Tseven rawSeven{};
+  std::array<double, 3> pivot{};
   bool offsets = false;           // offsets of latitude and longitude to WGS 84
   double offLat = 0, offLong = 0; // arc-seconds
 };
@@ -167,7 +173,8 @@ constexpr const char* kHelmertColumns =
     "code, name, method_code, tx, ty, tz, rx, ry, rz, scale_difference, translation_uom_code, "
     "rotation_uom_code, scale_difference_uom_code, accuracy, source_crs_code, target_crs_code, "
     "px, py, pz, pivot_uom_code";
-bool sevenOf(sqlite3_stmt* st, Tseven& v) {
+bool sevenOf(sqlite3_stmt* st, Tseven& v, Tseven* raw = nullptr,
+             std::array<double, 3>* pivot = nullptr) {
   const std::string method = text(st, 2);
   const double tu = toMetres(sqlite3_column_int(st, 10));
   if (tu == 0) return false;
@@ -192,6 +199,8 @@ bool sevenOf(sqlite3_stmt* st, Tseven& v) {
     if (pu == 0) return false;
     const double p[3] = {sqlite3_column_double(st, 16) * pu, sqlite3_column_double(st, 17) * pu,
                          sqlite3_column_double(st, 18) * pu};
+    if (raw) *raw = v;
+    if (pivot) *pivot = {p[0], p[1], p[2]};
     const double r = M_PI / 180 / 3600, rx = v[3] * r, ry = v[4] * r, rz = v[5] * r;
     const double k = 1 + v[6] * 1e-6;
     // x' = T + P + k R (x - P) = k R x + (T + P - k R P), R the position-vector matrix.
@@ -415,6 +424,8 @@ private:
       c.helmert = step.helmert;
       c.method = "method EPSG:" + method;
       c.seven = step.seven;
+      c.hasPivot = forward && (method == "9636" || method == "1061" || method == "1063") &&
+                   c.helmert && sevenOf(st, c.seven, &c.rawSeven, &c.pivot);
       if (inverse)
         for (double& x : c.seven) x = -x;
       fby[forward ? step.source : step.target].push_back(c);
@@ -731,6 +742,16 @@ std::string wktOf(PJ_CONTEXT* ctx, PJ* crs, PJ_WKT_TYPE type) {
   return w ? w : "";
 }
 
+// A Helmert's values for the database: the seven, or for a
+// Molodensky-Badekas transformation the seven about its pivot and the pivot.
+std::string sevenText(const Tcandidate& c) {
+  std::string out;
+  for (const double v : c.hasPivot ? c.rawSeven : c.seven) out += (out.empty() ? "" : ",") + num(v);
+  if (c.hasPivot)
+    for (const double v : c.pivot) out += "," + num(v);
+  return out;
+}
+
 std::string unquote(std::string s) {
   std::string r;
   for (char c : s)
@@ -806,14 +827,12 @@ int main(int argc, char** argv) {
           if (!h->grid.empty())
             line += ",grid=" + h->grid + (h->gridForward ? ",fwd" : ",inv");
           else
-            for (const double v : h->seven) line += "," + num(v);
+            line += "," + sevenText(*h);
           params += line + "\n";
         }
       };
       if (choice.helmert && params.find("towgs84=") == std::string::npos) {
-        std::string seven;
-        for (const double v : choice.helmert->seven) seven += (seven.empty() ? "" : ",") + num(v);
-        params += "towgs84=" + seven + "\n";
+        params += "towgs84=" + sevenText(*choice.helmert) + "\n";
         params += "towgs84op=EPSG:" + choice.helmert->code + " " + choice.helmert->name + "\n";
         if (choice.helmert->lonOffset != 0)
           params += "lonoffset=" + num(choice.helmert->lonOffset) + "\n";
@@ -826,10 +845,7 @@ int main(int argc, char** argv) {
         const auto others = candidates.throughDatum(c.geodetic);
         const Tchoice fallback = choose(others, candidates.extentOf(c.table, c.code));
         if (fallback.helmert) {
-          std::string seven;
-          for (const double v : fallback.helmert->seven)
-            seven += (seven.empty() ? "" : ",") + num(v);
-          params += "towgs84=" + seven + "\n";
+          params += "towgs84=" + sevenText(*fallback.helmert) + "\n";
           params +=
               "towgs84op=EPSG:" + fallback.helmert->code + " " + fallback.helmert->name + "\n";
         } else if (choice.other) {
