@@ -460,6 +460,8 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   };
   std::map<Treason, Tgroup> groups;
   int above1cm = 0, points = 0, withProjShift = 0;
+  double worstAll = 0;
+  int32_t worstAllCode = 0;
   std::string faults;
   TlatLong2 conv;
   for (const Tjudged& j : judged) {
@@ -488,6 +490,10 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
     if (!worst.empty()) ++withProjShift;
     double codeWorst = 0;
     for (const auto& [r, d] : worst) codeWorst = std::max(codeWorst, d);
+    if (codeWorst > worstAll) {
+      worstAll = codeWorst;
+      worstAllCode = j.code;
+    }
     if (codeWorst <= 0.01) continue;
     ++above1cm;
     // A code's group is the reason at its worst point.
@@ -505,7 +511,8 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   }
   std::ostringstream summary;
   summary << judged.size() << " codes, " << withProjShift << " with a PROJ transformation, "
-          << points << " points; " << above1cm << " codes above 1 cm:\n";
+          << points << " points; worst " << worstAll << " m at EPSG:" << worstAllCode << "; "
+          << above1cm << " codes above 1 cm:\n";
   for (const auto& [r, g] : groups)
     summary << "  " << g.codes << " codes (" << g.above1m << " above 1 m, worst " << g.worst
             << " m at EPSG:" << g.worstCode << "): " << reasonText(r) << "\n";
