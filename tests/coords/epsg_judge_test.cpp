@@ -462,6 +462,7 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   int above1cm = 0, points = 0, withProjShift = 0;
   double worstAll = 0;
   int32_t worstAllCode = 0;
+  int withGrid = 0; // codes where PROJ applies a grid file at some point
   std::string faults;
   TlatLong2 conv;
   for (const Tjudged& j : judged) {
@@ -488,6 +489,7 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
     }
     faults += worstLine;
     if (!worst.empty()) ++withProjShift;
+    if (worst.count(Treason::grid)) ++withGrid;
     double codeWorst = 0;
     for (const auto& [r, d] : worst) codeWorst = std::max(codeWorst, d);
     if (codeWorst > worstAll) {
@@ -510,9 +512,9 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
     }
   }
   std::ostringstream summary;
-  summary << judged.size() << " codes, " << withProjShift << " with a PROJ transformation, "
-          << points << " points; worst " << worstAll << " m at EPSG:" << worstAllCode << "; "
-          << above1cm << " codes above 1 cm:\n";
+  summary << judged.size() << " codes, " << withProjShift << " with a PROJ transformation ("
+          << withGrid << " with a grid file), " << points << " points; worst " << worstAll
+          << " m at EPSG:" << worstAllCode << "; " << above1cm << " codes above 1 cm:\n";
   for (const auto& [r, g] : groups)
     summary << "  " << g.codes << " codes (" << g.above1m << " above 1 m, worst " << g.worst
             << " m at EPSG:" << g.worstCode << "): " << reasonText(r) << "\n";
