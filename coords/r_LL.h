@@ -20,21 +20,26 @@
 
 namespace korvane {
 
+class TshiftGrid;
+
 // One datum's ellipsoid and its shift to WGS 84.
 struct TdatumParam {
-  double a = 0;          // semi-major axis, metres
-  double b = 0;          // semi-minor axis, metres
-  double e2 = 0;         // first eccentricity squared
-  double n = 0;          // (a - b) / (a + b)
-  double dx = 0;         // geocentric X shift to WGS 84, metres
-  double dy = 0;         // geocentric Y shift, metres
-  double dz = 0;         // geocentric Z shift, metres
-  double da = 0;         // WGS 84 semi-major axis less this one, metres
-  double df = 0;         // WGS 84 flattening less this one (plain)
-  double rx = 0;         // seven-parameter rotation about X, radians
-  double ry = 0;         // rotation about Y, radians
-  double rz = 0;         // rotation about Z, radians
-  double ppm = 0;        // seven-parameter scale change, parts per million
+  double a = 0;   // semi-major axis, metres
+  double b = 0;   // semi-minor axis, metres
+  double e2 = 0;  // first eccentricity squared
+  double n = 0;   // (a - b) / (a + b)
+  double dx = 0;  // geocentric X shift to WGS 84, metres
+  double dy = 0;  // geocentric Y shift, metres
+  double dz = 0;  // geocentric Z shift, metres
+  double da = 0;  // WGS 84 semi-major axis less this one, metres
+  double df = 0;  // WGS 84 flattening less this one (plain)
+  double rx = 0;  // seven-parameter rotation about X, radians
+  double ry = 0;  // rotation about Y, radians
+  double rz = 0;  // rotation about Z, radians
+  double ppm = 0; // seven-parameter scale change, parts per million
+  // The point the seven-parameter rotation and scale turn about
+  // (Molodensky-Badekas), geocentric metres; 0 the geocentre.
+  double px = 0, py = 0, pz = 0;
   uint8_t transform = 0; // 0 Molodensky, 1 seven-parameter, other: no shift
 };
 
@@ -118,8 +123,15 @@ public:
   TtoWGS84();
   bool valid = false;  // false: every transformation leaves the point unchanged
   bool param3 = false; // three-shift form
-  TdatumParam p;       // the local datum (ppm as a plain fraction)
-  TdatumParam wgs84;   // WGS 84 ellipsoid
+  // No Helmert is known, only grid shifts: a point no grid holds is left
+  // unchanged, as without a shift.
+  bool gridsOnly = false;
+  // The shift is offsets of latitude and longitude (degrees, to WGS 84) on
+  // the local datum's own numbers, with no change of ellipsoid.
+  bool offsets = false;
+  double offLat = 0, offLong = 0;
+  TdatumParam p;     // the local datum (ppm as a plain fraction)
+  TdatumParam wgs84; // WGS 84 ellipsoid
 
   // One of several shifts of a datum, for the points of its area of use.
   struct Tarea {
@@ -128,6 +140,13 @@ public:
     bool offshore = false;                           // an offshore area
     bool param3 = false;
     double dx = 0, dy = 0, dz = 0, rx = 0, ry = 0, rz = 0, ppm = 0; // as in p
+    double px = 0, py = 0, pz = 0;                                  // as in p
+    // A grid shift in place of the Helmert: the grid read, its file name and
+    // whether it takes the local datum to WGS 84 (else WGS 84 to the local
+    // datum); null for a Helmert.
+    std::shared_ptr<const TshiftGrid> grid;
+    std::string gridName;
+    bool gridForward = true;
     bool contains(double Long, double lat) const;
   };
   // Where a datum has several shifts, each with its area: a point takes the
@@ -135,16 +154,29 @@ public:
   // whose area lies inside the other's; an offshore one only when it is the
   // first to hold the point), the first such when no accuracy is known; a
   // point in none of the areas takes `p`'s shift. The areas are in the order
-  // of preference for the code's whole area.
+  // of preference for the code's whole area. A grid that does not hold the
+  // point is passed over for the next best area, twice at most, then `p`.
   std::vector<Tarea> areas;
+  // The grid files of areas left out because they are not installed or are
+  // damaged, each with its cause; empty when every grid was read.
+  std::vector<std::string> missingGrids;
 
-  // Local ellipsoid (a metres, inverse flattening) and the clause "dx,dy,dz[,rx,ry,rz,ppm]"
-  // with rotations in arc-seconds and the scale in parts per million; no areas.
+  // Local ellipsoid (a metres, inverse flattening) and the clause
+  // "dx,dy,dz[,rx,ry,rz,ppm[,px,py,pz]]" with rotations in arc-seconds, the
+  // scale in parts per million and the pivot of a Molodensky-Badekas
+  // transformation in geocentric metres, or
+  // "offsets,<latitude>,<longitude>" in arc-seconds; no areas.
   void loadTowgs(double a, double flattening, const std::string& def);
   // Adds a shift with its area from "west,south,east,north,accuracy,offshore,
-  // dx,dy,dz,rx,ry,rz,ppm" (the units of loadTowgs); false for another form.
+  // dx,dy,dz,rx,ry,rz,ppm[,px,py,pz]" (the units of loadTowgs), or a grid shift from
+  // "west,south,east,north,accuracy,offshore,grid=NAME,fwd|inv" with the
+  // file found by findShiftGrid; false for another form, and for a grid that
+  // cannot be read, which is noted in missingGrids.
   bool addArea(const std::string& def);
-  // `p` with the shift that applies at a point (radians).
+  // The area whose shift applies at a point (radians) going to WGS 84
+  // (toWgs84) or from it; null where `p` applies.
+  const Tarea* areaAt(double Long, double lat, bool toWgs84) const;
+  // `p` with the Helmert that applies at a point (radians); `p` where a grid applies.
   TdatumParam shiftAt(double Long, double lat) const;
   void transform(double& Long, double& lat) const; // local -> WGS 84, radians
   void transformDegrees(double& Long, double& lat) const;
@@ -395,6 +427,10 @@ public:
   // transformation to WGS 84 is known (one we cannot apply: a grid, offsets);
   // empty when it has a shift or none is known.
   std::string noShiftReason;
+  // The grid shift files the code last read would apply but cannot (not
+  // installed, damaged), with their causes; empty when every one was read.
+  // The code then converts by its Helmert, or without a shift.
+  std::string missingGridNote;
 
   bool getPP(TProjParams& p, int32_t code);
   bool getPP(TProjParams& p, const std::string& projName, const TStrings& list);
@@ -404,7 +440,8 @@ public:
   bool getLL(double x, double y, double& Long, double& lat);
   std::string EPSGname(int32_t code);
   // The note for a chooser on a code's datum shift: "" when it has one or
-  // none is known, else that its transformation cannot be applied and why.
+  // none is known, else that its transformation cannot be applied and why,
+  // or that a grid shift file it would apply is missing or damaged.
   std::string datumShiftNote(int32_t code);
   bool codeExists(int32_t code);
   bool supported(int32_t code);

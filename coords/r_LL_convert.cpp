@@ -113,6 +113,12 @@ void TlatLong2::setEpsg(int32_t code) {
                  " converts without a datum shift: the transformation to WGS 84 is not a "
                  "Helmert and is not applied: " +
                  e.noShiftReason;
+    if (!e.missingGridNote.empty()) fshiftNote += " (" + e.missingGridNote + ")";
+    seterr(fshiftNote);
+  } else if (!e.missingGridNote.empty()) {
+    fshiftNote =
+        "EPSG:" + std::to_string(code) +
+        " converts by a Helmert transformation in place of its grid shift: " + e.missingGridNote;
     seterr(fshiftNote);
   }
   ll->setP(*pp);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "coords/r_LL.h"
+#include "coords/r_LL_grid.h"
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "storage/r_sqlite.h"
@@ -158,8 +159,13 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
   p.towgs84areas.clear();
   for (const std::string& line : list)
     if (line.rfind("towgs84area=", 0) == 0) p.towgs84areas += line.substr(12) + "\n";
-  noShiftReason = p.towgs84str.empty() ? os.ReadS(list, "noshift", "") : "";
   setCode(a, rf, p.epsgcode, p.towgs84str, p.towgs84areas);
+  // A grid in place of the Helmert that cannot be read is noted; a datum
+  // with grids only converts without a shift unless one was read.
+  noShiftReason = p.towgs84str.empty() && !w->valid ? os.ReadS(list, "noshift", "") : "";
+  missingGridNote.clear();
+  for (const std::string& why : w->missingGrids)
+    missingGridNote += (missingGridNote.empty() ? "" : "; ") + why;
   const double au = os.ReadDUK(list, "angle units", 1);
   const double u = os.ReadDUK(list, "unit", 1);
   p.gridUnit = u > 0 ? u : 1;
@@ -180,7 +186,10 @@ void Tepsg2::setCode(double a, double flattening, int32_t code, const std::strin
                      const std::string& areas) {
   // A transformation of all zeros says the datum's geocentric coordinates are
   // WGS 84's: the shift is nil but the ellipsoid still changes.
-  if (towgs84 == "0,0,0,0,0,0,0")
+  // A datum with grid shifts but no Helmert: the grids where they hold the
+  // point, no shift elsewhere.
+  const bool gridsOnly = towgs84.empty() && !areas.empty();
+  if (towgs84 == "0,0,0,0,0,0,0" || gridsOnly)
     w->loadTowgs(a, flattening, "0,0,0");
   else if (!towgs84.empty())
     w->loadTowgs(a, flattening, towgs84);
@@ -188,6 +197,10 @@ void Tepsg2::setCode(double a, double flattening, int32_t code, const std::strin
     *w = TtoWGS84();
   if (w->valid)
     for (const std::string& line : splitLines(areas)) w->addArea(line);
+  if (gridsOnly) {
+    w->gridsOnly = true;
+    w->valid = !w->areas.empty();
+  }
   wcode = code;
 }
 
@@ -274,10 +287,26 @@ std::string Tepsg2::datumShiftNote(int32_t code) {
     seterr(e.what());
     return "";
   }
-  const std::string reason = os.ReadS(splitLines(params), "noshift", "");
-  if (reason.empty()) return "";
-  return "no datum shift: the transformation to WGS 84 is not a Helmert and is not applied: " +
-         reason;
+  const TStrings lines = splitLines(params);
+  // The grid shift files the code would apply that cannot be read.
+  std::string missing;
+  bool gridRead = false;
+  for (const std::string& line : lines) {
+    const size_t at = line.find(",grid=");
+    if (line.rfind("towgs84area=", 0) != 0 || at == std::string::npos) continue;
+    const size_t end = line.find(',', at + 6);
+    std::string why;
+    if (findShiftGrid(line.substr(at + 6, end == std::string::npos ? end : end - at - 6), why))
+      gridRead = true;
+    else
+      missing += (missing.empty() ? "" : "; ") + why;
+  }
+  const std::string reason = os.ReadS(lines, "noshift", "");
+  if (!reason.empty() && !gridRead)
+    return "no datum shift: the transformation to WGS 84 is not a Helmert and is not applied: " +
+           reason + (missing.empty() ? "" : " (" + missing + ")");
+  if (!missing.empty()) return "converted by a Helmert in place of its grid shift: " + missing;
+  return "";
 }
 
 bool Tepsg2::codeExists(int32_t code) {

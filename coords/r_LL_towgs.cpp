@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "coords/r_LL.h"
+#include "coords/r_LL_grid.h"
 #include "coords/r_LL_internal.h"
 #include "geometry/r_trig.h"
 
@@ -45,6 +46,9 @@ TtoWGS84::TtoWGS84() {
 
 void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
   areas.clear();
+  missingGrids.clear();
+  gridsOnly = false;
+  offsets = false;
   if (def.empty() || def == "0,0,0,0,0,0,0") {
     valid = false;
     return;
@@ -55,10 +59,19 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
     return;
   }
   std::string s = def;
+  if (def.rfind("offsets,", 0) == 0) {
+    takeField(s);
+    offLat = fieldNumber(takeField(s)) / 3600;
+    offLong = fieldNumber(takeField(s)) / 3600;
+    offsets = valid = std::isfinite(offLat) && std::isfinite(offLong) && s.empty();
+    p.dx = p.dy = p.dz = p.rx = p.ry = p.rz = p.ppm = 0;
+    return;
+  }
   p.dx = fieldNumber(takeField(s));
   p.dy = fieldNumber(takeField(s));
   p.dz = fieldNumber(takeField(s));
   p.rx = p.ry = p.rz = p.ppm = 0;
+  p.px = p.py = p.pz = 0;
   if (s.empty() || s == "0,0,0,0") {
     param3 = true;
     valid = true;
@@ -70,6 +83,12 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
   p.rz = fieldNumber(takeField(s)) / 3600 * kTowgsDegToRad;
   valid = !s.empty();
   p.ppm = fieldNumber(takeField(s)) / 1000000;
+  if (!s.empty()) { // the pivot of a Molodensky-Badekas transformation
+    p.px = fieldNumber(takeField(s));
+    p.py = fieldNumber(takeField(s));
+    p.pz = fieldNumber(takeField(s));
+    valid = s.empty() && std::isfinite(p.px) && std::isfinite(p.py) && std::isfinite(p.pz);
+  }
 }
 
 bool TtoWGS84::Tarea::contains(double Long, double lat) const {
@@ -78,39 +97,62 @@ bool TtoWGS84::Tarea::contains(double Long, double lat) const {
 }
 
 bool TtoWGS84::addArea(const std::string& def) {
-  double v[13];
+  double v[16] = {};
   std::string s = def;
-  for (double& x : v) {
-    if (s.empty()) return false;
-    x = fieldNumber(takeField(s));
-    if (!std::isfinite(x)) return false;
-  }
   Tarea r;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 13 && s.empty()) break; // no pivot
+    if (s.empty()) return false;
+    if (i == 6 && s.rfind("grid=", 0) == 0) { // a grid shift: its file and direction
+      std::string name = takeField(s).substr(5);
+      const std::string direction = takeField(s);
+      if (!s.empty() || (direction != "fwd" && direction != "inv")) return false;
+      std::string why;
+      r.grid = findShiftGrid(name, why);
+      if (!r.grid) {
+        missingGrids.push_back(why);
+        return false;
+      }
+      r.gridName = name;
+      r.gridForward = direction == "fwd";
+      break;
+    }
+    v[i] = fieldNumber(takeField(s));
+    if (!std::isfinite(v[i])) return false;
+  }
   r.west = v[0];
   r.south = v[1];
   r.east = v[2];
   r.north = v[3];
   r.accuracy = v[4];
   r.offshore = v[5] != 0;
-  r.dx = v[6];
-  r.dy = v[7];
-  r.dz = v[8];
-  r.rx = v[9] / 3600 * kTowgsDegToRad;
-  r.ry = v[10] / 3600 * kTowgsDegToRad;
-  r.rz = v[11] / 3600 * kTowgsDegToRad;
-  r.ppm = v[12] / 1000000;
-  r.param3 = r.rx == 0 && r.ry == 0 && r.rz == 0 && r.ppm == 0;
+  if (!r.grid) {
+    r.dx = v[6];
+    r.dy = v[7];
+    r.dz = v[8];
+    r.rx = v[9] / 3600 * kTowgsDegToRad;
+    r.ry = v[10] / 3600 * kTowgsDegToRad;
+    r.rz = v[11] / 3600 * kTowgsDegToRad;
+    r.ppm = v[12] / 1000000;
+    r.px = v[13];
+    r.py = v[14];
+    r.pz = v[15];
+    r.param3 = r.rx == 0 && r.ry == 0 && r.rz == 0 && r.ppm == 0;
+  }
+  if (!s.empty()) return false;
   areas.push_back(r);
   return true;
 }
 
 namespace {
 
-// The area whose shift applies at a point (degrees); null for none.
-const TtoWGS84::Tarea* areaAt(const std::vector<TtoWGS84::Tarea>& areas, double Long, double lat) {
+// The area whose shift applies at a point (degrees), leaving out those in
+// `skip`; null for none.
+const TtoWGS84::Tarea* towgsBestArea(const std::vector<TtoWGS84::Tarea>& areas, double Long,
+                                     double lat, const TtoWGS84::Tarea* const skip[2]) {
   const TtoWGS84::Tarea* best = nullptr;
   for (const auto& a : areas) {
-    if (!a.contains(Long, lat)) continue;
+    if (&a == skip[0] || &a == skip[1] || !a.contains(Long, lat)) continue;
     const bool inside = best && a.west > best->west && a.south > best->south &&
                         a.east < best->east && a.north < best->north;
     if (!best ||
@@ -121,14 +163,43 @@ const TtoWGS84::Tarea* areaAt(const std::vector<TtoWGS84::Tarea>& areas, double 
   return best;
 }
 
-} // namespace
+// A grid area's shift at a point (degrees) in the direction asked; false
+// where the grid does not hold the point.
+bool towgsGridShift(const TtoWGS84::Tarea& a, bool toWgs84, double& Long, double& lat) {
+  return toWgs84 == a.gridForward ? a.grid->forward(Long, lat) : a.grid->inverse(Long, lat);
+}
 
-TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
-  if (areas.empty()) return p;
+// The best area holding the point (radians); a grid that does not hold it
+// is left out and the next best taken, at most three in all; null where none
+// serves, `p` then applies. A grid's result goes to (gx, gy), degrees.
+const TtoWGS84::Tarea* towgsPickArea(const TtoWGS84& w, double Long, double lat, bool toWgs84,
+                                     double& gx, double& gy) {
   double lon = Long * kTowgsRadToDeg;
   lon -= 360 * std::floor((lon + 180) / 360);
-  const Tarea* a = areaAt(areas, lon, lat * kTowgsRadToDeg);
-  if (!a) return p;
+  const double la = lat * kTowgsRadToDeg;
+  const TtoWGS84::Tarea* skip[2] = {nullptr, nullptr};
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip);
+    if (!a || !a->grid) return a;
+    gx = Long * kTowgsRadToDeg;
+    gy = la;
+    if (towgsGridShift(*a, toWgs84, gx, gy)) return a;
+    if (attempt < 2) skip[attempt] = a;
+  }
+  return nullptr;
+}
+
+} // namespace
+
+const TtoWGS84::Tarea* TtoWGS84::areaAt(double Long, double lat, bool toWgs84) const {
+  if (areas.empty()) return nullptr;
+  double x, y;
+  return towgsPickArea(*this, Long, lat, toWgs84, x, y);
+}
+
+TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
+  const Tarea* a = areaAt(Long, lat, true);
+  if (!a || a->grid) return p;
   TdatumParam q = p;
   q.dx = a->dx;
   q.dy = a->dy;
@@ -137,6 +208,9 @@ TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
   q.ry = a->ry;
   q.rz = a->rz;
   q.ppm = a->ppm;
+  q.px = a->px;
+  q.py = a->py;
+  q.pz = a->pz;
   return q;
 }
 
@@ -152,11 +226,14 @@ void TtoWGS84::XYZtoGeo(double& Long, double& lat, double& altitude, double x, d
 
 namespace {
 
+// Position-vector Helmert about the pivot (the geocentre for most):
+// x' = T + P + k R (x - P).
 void bursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
   const double k = 1 + p.ppm;
-  const double x2 = k * (x - p.rz * y + p.ry * z) + p.dx;
-  const double y2 = k * (p.rz * x + y - p.rx * z) + p.dy;
-  const double z2 = k * (-p.ry * x + p.rx * y + z) + p.dz;
+  const double x0 = x - p.px, y0 = y - p.py, z0 = z - p.pz;
+  const double x2 = k * (x0 - p.rz * y0 + p.ry * z0) + p.dx + p.px;
+  const double y2 = k * (p.rz * x0 + y0 - p.rx * z0) + p.dy + p.py;
+  const double z2 = k * (-p.ry * x0 + p.rx * y0 + z0) + p.dz + p.pz;
   x = x2;
   y = y2;
   z = z2;
@@ -169,10 +246,10 @@ void bursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
 // rotation of the shift itself, centimetres for the larger rotations.
 void reverseBursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
   const double k = 1 + p.ppm;
-  const double xs = (x - p.dx) / k, ys = (y - p.dy) / k, zs = (z - p.dz) / k;
-  const double x2 = xs + p.rz * ys - p.ry * zs;
-  const double y2 = -p.rz * xs + ys + p.rx * zs;
-  const double z2 = p.ry * xs - p.rx * ys + zs;
+  const double xs = (x - p.dx - p.px) / k, ys = (y - p.dy - p.py) / k, zs = (z - p.dz - p.pz) / k;
+  const double x2 = xs + p.rz * ys - p.ry * zs + p.px;
+  const double y2 = -p.rz * xs + ys + p.rx * zs + p.py;
+  const double z2 = p.ry * xs - p.rx * ys + zs + p.pz;
   x = x2;
   y = y2;
   z = z2;
@@ -188,12 +265,49 @@ void TtoWGS84::ReverseBursaWolf(double& x, double& y, double& z) const {
   reverseBursaWolf(p, x, y, z);
 }
 
+namespace {
+
+// A point's shift by its area (radians): a grid's applied, true; false for
+// a Helmert, whose parameters are then in `q`.
+bool towgsAreaShift(const TtoWGS84& w, bool toWgs84, double& Long, double& lat, TdatumParam& q) {
+  double x = 0, y = 0;
+  const TtoWGS84::Tarea* a = towgsPickArea(w, Long, lat, toWgs84, x, y);
+  q = w.p;
+  if (a && a->grid) {
+    Long = x * kTowgsDegToRad;
+    lat = y * kTowgsDegToRad;
+    return true;
+  }
+  if (a) {
+    q.dx = a->dx;
+    q.dy = a->dy;
+    q.dz = a->dz;
+    q.rx = a->rx;
+    q.ry = a->ry;
+    q.rz = a->rz;
+    q.ppm = a->ppm;
+    q.px = a->px;
+    q.py = a->py;
+    q.pz = a->pz;
+  }
+  return false;
+}
+
+} // namespace
+
 void TtoWGS84::transform(double& Long, double& lat) const {
   if (!valid) return;
+  if (offsets) {
+    Long += offLong * kTowgsDegToRad;
+    lat += offLat * kTowgsDegToRad;
+    return;
+  }
   double x, y, z, h;
+  TdatumParam q;
+  if (!areas.empty() && (towgsAreaShift(*this, true, Long, lat, q) || gridsOnly)) return;
   GeoToXYZ(Long, lat, 0, x, y, z, p);
   if (!areas.empty()) {
-    bursaWolf(shiftAt(Long, lat), x, y, z);
+    bursaWolf(q, x, y, z);
   } else if (param3) {
     x += p.dx;
     y += p.dy;
@@ -206,10 +320,17 @@ void TtoWGS84::transform(double& Long, double& lat) const {
 
 void TtoWGS84::reverseTransform(double& Long, double& lat) const {
   if (!valid) return;
+  if (offsets) {
+    Long -= offLong * kTowgsDegToRad;
+    lat -= offLat * kTowgsDegToRad;
+    return;
+  }
   double x, y, z, h;
+  TdatumParam q;
+  if (!areas.empty() && (towgsAreaShift(*this, false, Long, lat, q) || gridsOnly)) return;
   GeoToXYZ(Long, lat, 0, x, y, z, wgs84);
   if (!areas.empty()) {
-    reverseBursaWolf(shiftAt(Long, lat), x, y, z);
+    reverseBursaWolf(q, x, y, z);
   } else if (param3) {
     x -= p.dx;
     y -= p.dy;

@@ -57,7 +57,10 @@ bool TLLbits::setsource(TdibSection* bm, double x1, double y1, double mp) {
   // the target system's valid area, on a grid four times finer than the
   // cells, edges included: a world image into a national grid keeps the
   // nation, not the far-off points the projection still gives numbers for.
-  // Where no point is in the valid area, every point that converts counts.
+  // Where no point is in the valid area of longitudes and latitudes (the
+  // British grid without its shift files has none), the points that fall in
+  // the system's valid area of grid values count; where none does either,
+  // every point that converts.
   struct Tbox {
     bool any = false;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -69,7 +72,7 @@ bool TLLbits::setsource(TdibSection* bm, double x1, double y1, double mp) {
       x1 = std::min(x1, X), x2 = std::max(x2, X);
       y1 = std::min(y1, Y), y2 = std::max(y2, Y);
     }
-  } valid, all;
+  } valid, inGrid, all;
   const int32_t n = 4 * std::max(c, 1);
   for (int32_t r = 0; r <= n; r++)
     for (int32_t k = 0; k <= n; k++) {
@@ -81,9 +84,12 @@ bool TLLbits::setsource(TdibSection* bm, double x1, double y1, double mp) {
       tLL->getXY(lon, lat, X, Y);
       if (!std::isfinite(X) || !std::isfinite(Y)) continue;
       all.take(X, Y);
-      if (tLL->validLL(lon, lat) && tLL->validXY(X, Y)) valid.take(X, Y);
+      if (!tLL->validXY(X, Y)) continue;
+      inGrid.take(X, Y);
+      if (tLL->validLL(lon, lat)) valid.take(X, Y);
     }
-  const Tbox& box = valid.any && valid.x2 > valid.x1 && valid.y2 > valid.y1 ? valid : all;
+  const auto spans = [](const Tbox& b) { return b.any && b.x2 > b.x1 && b.y2 > b.y1; };
+  const Tbox& box = spans(valid) ? valid : spans(inGrid) ? inGrid : all;
   const bool any = box.any;
   tx1 = box.x1, ty1 = box.y1, tx2 = box.x2, ty2 = box.y2;
   if (!any || !(tx2 > tx1) || !(ty2 > ty1)) {

@@ -7,6 +7,12 @@
 //
 //   r_LatLong_bench          100,000 points per case (a few seconds)
 //   r_LatLong_bench --full   1,000,000 points per case
+//   r_LatLong_bench --one ours|proj REPS
+//                            only UTM 30N (+approx) on 1,000,000 points, REPS
+//                            times, by one side: run under an instruction
+//                            counter (valgrind --tool=lackey --basic-counts=yes)
+//                            with REPS 0 and 1, the difference is that side's
+//                            work, free of the machine's load
 #include <algorithm>
 #include <ctime>
 #include <cmath>
@@ -127,6 +133,26 @@ bool runCase(const char* name, PJ* op, const Points& p,
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--one") == 0) {
+    const bool mine = std::strcmp(argv[2], "ours") == 0;
+    const int reps = std::atoi(argv[3]);
+    const size_t n = 1000000;
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* op = proj_create(ctx, "+proj=utm +zone=30 +ellps=WGS84 +approx");
+    const Points p = gbPoints(n);
+    std::vector<double> x(n), y(n);
+    Ours ours;
+    for (int r = 0; r < reps; ++r) {
+      if (mine)
+        ours.toUtm(p, x, y);
+      else
+        projRun(op, p, x, y);
+    }
+    std::printf("%s: %d runs, x[0] %.3f\n", mine ? "ours" : "PROJ", reps, x[0]);
+    proj_destroy(op);
+    proj_context_destroy(ctx);
+    return 0;
+  }
   const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
   const size_t n = full ? 1000000 : 100000;
   setenv("PROJ_NETWORK", "OFF", 1);

@@ -1,15 +1,22 @@
 // The datum shift each EPSG code converts with, against PROJ's default
 // transformation at named places: the transformation chosen for the code's
 // own area, datums on a prime meridian other than Greenwich, a Molodensky-
-// Badekas transformation, systems in feet, and the note of a datum whose
-// only transformation cannot be applied.
+// Badekas transformation, systems in feet, grid shift files, and the note of
+// a datum whose only transformation cannot be applied or whose grid file is
+// missing.
 #include <cmath>
+#include <cstdlib>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <proj.h>
 
 #include "coords/r_LL.h"
+#include "coords/r_LL_grid.h"
+#include "tests/common/kvtest.h"
 #include "tests/coords/coords_fixture.h"
 
 using namespace korvane;
@@ -58,6 +65,8 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
       {"NTF (Paris) Lambert II, Paris", 27572, 2.35, 48.85, 1},
       {"MGI (Ferro) Austria West", 31281, 10.5, 47.3, 1},
       {"NGO 1948 (Oslo) zone I", 27391, 10.7, 59.9, 1},
+      // Offsets of latitude and longitude, the datum's only transformation.
+      {"Anguilla 1957, British West Indies grid", 2000, -63.05, 18.22, 1},
       // Grid values in the system's own unit.
       {"California zone 3, US survey feet", 2227, -121.9, 37.5, 0.3048006096012192},
       {"Arizona East, international feet", 2222, -110.5, 33.0, 0.3048},
@@ -68,7 +77,8 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
     ASSERT_TRUE(projDefault(k.code, k.lon, k.lat, px, py));
     TlatLong2 conv;
     conv.setEpsg(k.code);
-    EXPECT_EQ(conv.shiftNote(), "");
+    // A grid file of another part of the code's area may be missing.
+    EXPECT_EQ(conv.shiftNote().find("converts without"), std::string::npos) << conv.shiftNote();
     double x = 0, y = 0;
     conv.getXY(k.lon, k.lat, x, y);
     EXPECT_LT(std::hypot(x - px, y - py) * k.metresPerUnit, 1.0)
@@ -80,26 +90,134 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
   }
 }
 
-// Anguilla 1957's only transformation is a pair of offsets: the code converts
-// without a shift and says so, to the chooser and in the converter's status.
+// NAD27(76)'s only transformation is an NTv2 grid that proj-data does not
+// carry: the code converts without a shift and says so, to the chooser and
+// in the converter's status.
 TEST_F(DatumShift, ADatumWithoutAHelmertSaysSo) {
   KV_NEED_EPSG_DB();
+  std::string why;
+  if (findShiftGrid("MAY76V20.gsb", why)) GTEST_SKIP() << "the NAD27(76) grid is installed";
   TlatLong2 conv;
   Tepsg2& e = conv.getEpsg();
-  const std::string note = e.datumShiftNote(2000);
+  const std::string note = e.datumShiftNote(2027);
   EXPECT_NE(note.find("not a Helmert"), std::string::npos) << note;
-  EXPECT_NE(note.find("Anguilla 1957 to WGS 84 (1)"), std::string::npos) << note;
+  EXPECT_NE(note.find("NAD27(76) to WGS 84 (1)"), std::string::npos) << note;
+  EXPECT_NE(note.find("the grid shift file MAY76V20.gsb is not installed"), std::string::npos)
+      << note;
   EXPECT_EQ(e.datumShiftNote(27572), "");
   EXPECT_EQ(e.datumShiftNote(32630), "");
-  conv.setEpsg(2000);
-  EXPECT_NE(conv.shiftNote().find("EPSG:2000 converts without a datum shift"), std::string::npos)
+  conv.setEpsg(2027);
+  EXPECT_NE(conv.shiftNote().find("EPSG:2027 converts without a datum shift"), std::string::npos)
       << conv.shiftNote();
   EXPECT_NE(conv.err().find(conv.shiftNote()), std::string::npos) << conv.err();
   double x = 0, y = 0;
-  conv.getXY(-63.05, 18.22, x, y); // it still converts
+  conv.getXY(-93, 49, x, y); // it still converts
   EXPECT_GT(x, 0);
   conv.setEpsg(27572); // a code with a shift clears the note
   EXPECT_EQ(conv.shiftNote(), "");
+}
+
+// Codes whose best transformation is an NTv2 grid of proj-data: PROJ applies
+// the grid, and so must we, forward and back. Where the file is missing
+// (PROJ_DATA naming a folder with PROJ's database alone) both fall back to
+// a Helmert: the datum's own, or one through another system of the datum
+// (RD/83 and PD/83 have none of their own); the converter says so.
+struct TgridCase {
+  const char* what;
+  int32_t code;
+  double lon, lat;
+  const char* grid;
+};
+const TgridCase kGridCases[] = {
+    {"DHDN Gauss-Krueger zone 3, Frankfurt", 31467, 8.68, 50.11, "BETA2007.gsb"},
+    {"RD/83 Gauss-Krueger zone 5, Dresden", 3399, 13.74, 51.05, "BETA2007.gsb"},
+    {"PD/83 Gauss-Krueger zone 4, Erfurt", 3397, 11.03, 50.98, "BETA2007.gsb"},
+    {"NZGD49 North Island Grid, Wellington", 27291, 174.78, -41.29, "nzgd2kgrid0005.gsb"},
+    {"NZGD49 Mount Eden Circuit, Auckland", 27205, 174.76, -36.85, "nzgd2kgrid0005.gsb"},
+};
+
+// Ours against PROJ's (px, py) for the case's point, both ways.
+void expectLikeProj(const TgridCase& k, double px, double py) {
+  TlatLong2 conv;
+  conv.setEpsg(k.code);
+  double x = 0, y = 0;
+  conv.getXY(k.lon, k.lat, x, y);
+  EXPECT_LT(std::hypot(x - px, y - py), 0.001)
+      << "ours " << x << " " << y << ", PROJ " << px << " " << py;
+  double lon = 0, lat = 0;
+  conv.getLL(px, py, lon, lat);
+  EXPECT_NEAR(lon, k.lon, 1e-8);
+  EXPECT_NEAR(lat, k.lat, 1e-8);
+}
+
+TEST_F(DatumShift, GridShiftCodesAgreeWithProj) {
+  KV_NEED_EPSG_DB();
+  for (const TgridCase& k : kGridCases) {
+    SCOPED_TRACE(k.what);
+    std::string why;
+    if (!findShiftGrid(k.grid, why)) {
+      std::printf("skipped %s: %s\n", k.what, why.c_str());
+      continue;
+    }
+    double px = 0, py = 0;
+    ASSERT_TRUE(projDefault(k.code, k.lon, k.lat, px, py));
+    expectLikeProj(k, px, py);
+    TlatLong2 conv;
+    conv.setEpsg(k.code);
+    EXPECT_EQ(conv.shiftNote(), "");
+    EXPECT_EQ(conv.getEpsg().datumShiftNote(k.code), "");
+  }
+}
+
+TEST_F(DatumShift, AMissingGridFallsBackAsProjDoes) {
+  KV_NEED_EPSG_DB();
+  const char* db = "/usr/share/proj/proj.db";
+  if (access(db, R_OK) != 0) GTEST_SKIP() << "no " << db;
+  const std::string folder = kvtest::freshDir("nogrids");
+  ASSERT_EQ(symlink(db, (folder + "proj.db").c_str()), 0);
+  const char* before = std::getenv("PROJ_DATA");
+  const std::string kept = before ? before : "";
+  setenv("PROJ_DATA", folder.c_str(), 1);
+  // PROJ keeps the grids it has opened for the life of the process: its
+  // results without them come from a child that has opened none.
+  constexpr size_t n = sizeof kGridCases / sizeof kGridCases[0];
+  double proj[n][2] = {};
+  const std::string results = folder + "proj.bin";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::FILE* f = std::fopen(results.c_str(), "wb");
+    bool ok = f != nullptr;
+    for (size_t i = 0; ok && i < n; ++i)
+      ok = projDefault(kGridCases[i].code, kGridCases[i].lon, kGridCases[i].lat, proj[i][0],
+                       proj[i][1]);
+    ok = ok && std::fwrite(proj, sizeof proj, 1, f) == 1;
+    if (f) std::fclose(f);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::FILE* f = std::fopen(results.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fread(proj, sizeof proj, 1, f), 1u);
+  std::fclose(f);
+  for (size_t i = 0; i < n; ++i) {
+    const TgridCase& k = kGridCases[i];
+    SCOPED_TRACE(k.what);
+    expectLikeProj(k, proj[i][0], proj[i][1]);
+    TlatLong2 conv;
+    conv.setEpsg(k.code);
+    const std::string note = conv.shiftNote();
+    EXPECT_NE(note.find(std::string("the grid shift file ") + k.grid + " is not installed"),
+              std::string::npos)
+        << note;
+    EXPECT_NE(note.find("converts by a Helmert"), std::string::npos) << note;
+    EXPECT_NE(conv.getEpsg().datumShiftNote(k.code).find(k.grid), std::string::npos);
+  }
+  if (before)
+    setenv("PROJ_DATA", kept.c_str(), 1);
+  else
+    unsetenv("PROJ_DATA");
 }
 
 } // namespace

@@ -53,11 +53,15 @@ std::vector<Tsystem> projectedSystems() {
   return out;
 }
 
+// The code's shift as shiftAt gives it.
 std::string towgs84Of(const std::string& params) {
   std::istringstream in(params);
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("towgs84=", 0) == 0) return line.substr(8);
+    if (line.rfind("towgs84=offsets,", 0) == 0)
+      return "offsets=" + line.substr(16);
+    else if (line.rfind("towgs84=", 0) == 0)
+      return line.substr(8);
   return "";
 }
 
@@ -113,16 +117,25 @@ std::string lineOf(const std::string& params, const std::string& key) {
   return "";
 }
 
-// The seven values of the shift the engine applies at a WGS 84 point; empty
-// for none.
-std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat) {
+// The seven values of the shift the engine applies at a WGS 84 point (or,
+// toWgs84, at a point of the datum), "grid=NAME,fwd|inv" for a grid shift,
+// "offsets=LAT,LONG" (arc-seconds) for offsets; empty for none.
+std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat, bool toWgs84) {
   const TtoWGS84* w = ll.fshift.get();
   if (!w || !w->valid || ll.fshiftCode != code) return "";
+  if (w->offsets) {
+    char text[100];
+    std::snprintf(text, sizeof text, "offsets=%.17g,%.17g", w->offLat * 3600, w->offLong * 3600);
+    return text;
+  }
+  const TtoWGS84::Tarea* a = w->areaAt(lon * M_PI / 180, lat * M_PI / 180, toWgs84);
+  if (a && a->grid) return "grid=" + a->gridName + (a->gridForward ? ",fwd" : ",inv");
   const TdatumParam q = w->shiftAt(lon * M_PI / 180, lat * M_PI / 180);
   const double sec = 180 / M_PI * 3600;
-  char text[300];
-  std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", q.dx, q.dy, q.dz,
-                q.rx * sec, q.ry * sec, q.rz * sec, q.ppm * 1e6);
+  char text[400];
+  std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g",
+                q.dx, q.dy, q.dz, q.rx * sec, q.ry * sec, q.rz * sec, q.ppm * 1e6, q.px, q.py,
+                q.pz);
   return text;
 }
 
@@ -130,17 +143,31 @@ std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat) {
 // Helmert, the datum's longitude offset taken off, then PROJ's projection.
 std::string pipelineOf(const std::string& def, const std::string& towgs84, double lonOffset) {
   std::string p = "+proj=pipeline";
-  if (!towgs84.empty()) {
-    double v[7] = {0, 0, 0, 0, 0, 0, 0};
+  if (towgs84.rfind("offsets=", 0) == 0) {
+    const size_t comma = towgs84.find(',');
+    p += " +step +inv +proj=geogoffset +dlat=" + towgs84.substr(8, comma - 8) +
+         " +dlon=" + towgs84.substr(comma + 1);
+  } else if (towgs84.rfind("grid=", 0) == 0) {
+    const size_t comma = towgs84.find(',');
+    p += std::string(towgs84.compare(comma + 1, 3, "fwd") == 0 ? " +step +inv" : " +step") +
+         " +proj=hgridshift +grids=" + towgs84.substr(5, comma - 5);
+  } else if (!towgs84.empty()) {
+    double v[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // seven and a pivot
     std::istringstream in(towgs84);
     std::string f;
-    for (int i = 0; i < 7 && std::getline(in, f, ','); ++i) v[i] = std::stod(f);
-    char h[400];
+    for (int i = 0; i < 10 && std::getline(in, f, ','); ++i) v[i] = std::stod(f);
+    char h[500];
+    // A pivot makes it a Molodensky-Badekas transformation.
+    const bool pivot = v[7] != 0 || v[8] != 0 || v[9] != 0;
     std::snprintf(h, sizeof h,
-                  " +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=%.10g +y=%.10g "
-                  "+z=%.10g +rx=%.10g +ry=%.10g +rz=%.10g +s=%.10g +convention=position_vector "
+                  " +step +proj=cart +ellps=WGS84 +step +inv +proj=%s +x=%.10g +y=%.10g "
+                  "+z=%.10g +rx=%.10g +ry=%.10g +rz=%.10g +s=%.10g%s +convention=position_vector "
                   "+step +inv +proj=cart",
-                  v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+                  pivot ? "molobadekas" : "helmert", v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                  pivot ? (" +px=" + std::to_string(v[7]) + " +py=" + std::to_string(v[8]) +
+                           " +pz=" + std::to_string(v[9]))
+                              .c_str()
+                        : "");
     p += h + ellipsoidOf(def);
   }
   if (lonOffset != 0) {
@@ -188,7 +215,7 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
         double lon = box[0] + (east - box[0]) * f;
         const double lat = box[1] + (box[3] - box[1]) * g;
         if (lon > 180) lon -= 360;
-        const std::string shift = shiftAt(conv.latLong(), s.code, lon, lat);
+        const std::string shift = shiftAt(conv.latLong(), s.code, lon, lat, false);
         auto& opAt = ops[shift];
         if (!opAt) opAt = std::make_unique<ProjOp>(pipelineOf(def, shift, lonOffset));
         const ProjOp& op = *opAt;
@@ -203,7 +230,7 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
         // Back from the grid the shift is the one of the datum's own point.
         double llon = 0, llat = 0;
         if (!projection.inv(px, py, llon, llat)) continue;
-        const std::string back = shiftAt(conv.latLong(), s.code, llon, llat);
+        const std::string back = shiftAt(conv.latLong(), s.code, llon, llat, true);
         auto& backAt = ops[back];
         if (!backAt) backAt = std::make_unique<ProjOp>(pipelineOf(def, back, lonOffset));
         if (!backAt->inv(px, py, plon, plat)) continue;
@@ -374,7 +401,7 @@ std::vector<Tjudged> projDefaults(const std::vector<int32_t>& codes) {
 // Why a code's conversion differs from PROJ's at a point.
 enum class Treason {
   helmert,   // PROJ applies a Helmert: we must agree
-  grid,      // PROJ applies a grid shift file we do not carry
+  grid,      // PROJ applies a grid shift file: we apply the same file
   noHelmert, // the code's only transformation is offsets or a grid: we apply none
 };
 
@@ -383,7 +410,7 @@ const char* reasonText(Treason r) {
   case Treason::helmert:
     return "PROJ applies a Helmert transformation";
   case Treason::grid:
-    return "PROJ applies a grid shift file; we convert by the best Helmert";
+    return "PROJ applies a grid shift file, as we do";
   case Treason::noHelmert:
     return "the only transformation is not a Helmert (offsets or a grid); we apply no shift";
   }
@@ -408,7 +435,8 @@ constexpr size_t kCodeStep = 1;
 // code's area of use, against PROJ's default transformation
 // (proj_create_crs_to_crs, which picks per point among the transformations
 // that reach into the area). Where PROJ applies a Helmert we agree to 1 m;
-// the codes above 1 cm are counted by reason.
+// where it applies a grid shift file we apply the same file and agree to
+// 1 m too; the codes above 1 cm are counted by reason.
 TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   KV_NEED_EPSG_DB();
   const std::set<int32_t> builtIn = {27700, 29902, 2157, 3857, 28992, 4326, 2154};
@@ -432,6 +460,9 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   };
   std::map<Treason, Tgroup> groups;
   int above1cm = 0, points = 0, withProjShift = 0;
+  double worstAll = 0;
+  int32_t worstAllCode = 0;
+  int withGrid = 0; // codes where PROJ applies a grid file at some point
   std::string faults;
   TlatLong2 conv;
   for (const Tjudged& j : judged) {
@@ -448,7 +479,7 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
       double d = std::hypot(x - p.x, y - p.y) * conv.latLong().gridUnit();
       if (!std::isfinite(d)) d = 1e30;
       const Treason r = op.grid ? Treason::grid : noShift ? Treason::noHelmert : Treason::helmert;
-      if (r == Treason::helmert && d > 1 && d > worst[r]) {
+      if (r != Treason::noHelmert && d > 1 && d > worst[r]) {
         char line[400];
         std::snprintf(line, sizeof line, "EPSG:%d %.3f m from PROJ at %.4f %.4f by %s\n", j.code, d,
                       p.lon, p.lat, op.name.c_str());
@@ -458,8 +489,13 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
     }
     faults += worstLine;
     if (!worst.empty()) ++withProjShift;
+    if (worst.count(Treason::grid)) ++withGrid;
     double codeWorst = 0;
     for (const auto& [r, d] : worst) codeWorst = std::max(codeWorst, d);
+    if (codeWorst > worstAll) {
+      worstAll = codeWorst;
+      worstAllCode = j.code;
+    }
     if (codeWorst <= 0.01) continue;
     ++above1cm;
     // A code's group is the reason at its worst point.
@@ -476,8 +512,9 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
     }
   }
   std::ostringstream summary;
-  summary << judged.size() << " codes, " << withProjShift << " with a PROJ transformation, "
-          << points << " points; " << above1cm << " codes above 1 cm:\n";
+  summary << judged.size() << " codes, " << withProjShift << " with a PROJ transformation ("
+          << withGrid << " with a grid file), " << points << " points; worst " << worstAll
+          << " m at EPSG:" << worstAllCode << "; " << above1cm << " codes above 1 cm:\n";
   for (const auto& [r, g] : groups)
     summary << "  " << g.codes << " codes (" << g.above1m << " above 1 m, worst " << g.worst
             << " m at EPSG:" << g.worstCode << "): " << reasonText(r) << "\n";

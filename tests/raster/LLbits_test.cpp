@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "coords/r_LL.h"
+#include "coords/r_OStn15.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "raster/r_bitMan.h"
@@ -223,9 +226,27 @@ TEST(LLbits, worldImageIsClippedToTheTargetsValidArea) {
   EXPECT_LT(r.tx2, 1.5e6);
   EXPECT_GT(r.ty1, -1e7);
   EXPECT_LT(r.ty2, 1e7);
-  r.tLL = &bng;
-  if (r.setsource(&src, -180, -90, 0.36))
-    EXPECT_LT(int64_t(r.target()->width()) * r.target()->height(), int64_t(1) << 24);
-  else
-    EXPECT_NE(r.err().find("pixels, more than the limit of"), std::string::npos) << r.err();
+  // The British grid, with its OSTN15 shift files where the shared data
+  // holds them and without: within the grid's valid area either way.
+  std::string shared = std::getenv("KORVANE_SHARED_DATA") ? std::getenv("KORVANE_SHARED_DATA")
+                                                          : KORVANE_SOURCE_DIR "/../shared/data";
+  const std::string folders[] = {kvtest::freshDir("no-ostn"), shared + "/ostn15/"};
+  for (const std::string& folder : folders) {
+    ostn = std::make_unique<Tostn15>(folder);
+    if (folder != folders[0] && !ostn->valid()) {
+      std::printf("OSTN15 is not in %s: the British grid is judged without it only\n",
+                  folder.c_str());
+      break;
+    }
+    SCOPED_TRACE(folder);
+    bng.setEpsg(27700);
+    r.tLL = &bng;
+    ASSERT_TRUE(r.setsource(&src, -180, -90, 0.36)) << r.err();
+    EXPECT_GE(r.tx1, 0);
+    EXPECT_LE(r.tx2, 700000);
+    EXPECT_GE(r.ty1, 0);
+    EXPECT_LE(r.ty2, 1250000);
+    EXPECT_LT(int64_t(r.target()->width()) * r.target()->height(), int64_t(1) << 22);
+  }
+  ostn.reset();
 }

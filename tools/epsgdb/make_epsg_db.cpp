@@ -10,13 +10,20 @@
 // - params: the key=value lines that Tepsg2::WKTtoList gives for the WKT1
 //   text, plus "towgs84=" with the seven values of the Helmert transformation
 //   to WGS 84 chosen for the code's own area of use (metres, arc-seconds in
-//   the position-vector convention, parts per million) and "towgs84op=" with
-//   its code and name; where several Helmert transformations reach into the
+//   the position-vector convention, parts per million; a Molodensky-Badekas
+//   transformation's pivot follows in geocentric metres) and "towgs84op=" with
+//   its code and name ("towgs84=offsets,<latitude>,<longitude>" in
+//   arc-seconds where the datum's only transformation is such offsets);
+//   where several Helmert transformations reach into the
 //   area, "towgs84area=" lines with each one's area (west, south, east,
 //   north), accuracy (negative when unknown), whether the area is offshore
 //   and its seven values, in PROJ's order, from which the converter takes
-//   per point the one PROJ would; or, where the only transformation that reaches into
-//   the area is not a Helmert, "noshift=" with its code, name and method;
+//   per point the one PROJ would; an NTv2 grid shift among them is a line
+//   of the same area fields, then "grid=" with the file's name and "fwd" or
+//   "inv" (whether the file's shift takes the datum to WGS 84 or back), used
+//   where the file is installed; or, where the only transformation that
+//   reaches into the area is not a Helmert, "noshift=" with its code, name
+//   and method;
 // - wkt: the ESRI-style WKT written to ".prj" files.
 // The file is written under a temporary name and renamed when complete.
 #include <algorithm>
@@ -56,9 +63,18 @@ struct Tcandidate {
   Tbox box;
   bool helmert = false; // false: a grid, offsets or another method we do not convert
   Tseven seven{};
-  std::string method;   // the method of the step we cannot convert
-  double lonOffset = 0; // degrees added to the longitude before the Helmert
-  int steps = 1;        // steps of a concatenated transformation
+  std::string method;      // the method of the step we cannot convert
+  double lonOffset = 0;    // degrees added to the longitude before the Helmert
+  int steps = 1;           // steps of a concatenated transformation
+  std::string grid;        // an NTv2 grid shift file's name; empty for none
+  bool gridForward = true; // the file's shift takes the datum to WGS 84
+  // A Molodensky-Badekas transformation as it is, about its pivot
+  // (geocentric metres), where `seven` is the same about the geocentre.
+  bool hasPivot = false;
+  Tseven rawSeven{};
+  std::array<double, 3> pivot{};
+  bool offsets = false;           // offsets of latitude and longitude to WGS 84
+  double offLat = 0, offLong = 0; // arc-seconds
 };
 
 // Unit factors to metres, arc-seconds and parts per million; 0 when unknown.
@@ -157,7 +173,8 @@ constexpr const char* kHelmertColumns =
     "code, name, method_code, tx, ty, tz, rx, ry, rz, scale_difference, translation_uom_code, "
     "rotation_uom_code, scale_difference_uom_code, accuracy, source_crs_code, target_crs_code, "
     "px, py, pz, pivot_uom_code";
-bool sevenOf(sqlite3_stmt* st, Tseven& v) {
+bool sevenOf(sqlite3_stmt* st, Tseven& v, Tseven* raw = nullptr,
+             std::array<double, 3>* pivot = nullptr) {
   const std::string method = text(st, 2);
   const double tu = toMetres(sqlite3_column_int(st, 10));
   if (tu == 0) return false;
@@ -182,6 +199,8 @@ bool sevenOf(sqlite3_stmt* st, Tseven& v) {
     if (pu == 0) return false;
     const double p[3] = {sqlite3_column_double(st, 16) * pu, sqlite3_column_double(st, 17) * pu,
                          sqlite3_column_double(st, 18) * pu};
+    if (raw) *raw = v;
+    if (pivot) *pivot = {p[0], p[1], p[2]};
     const double r = M_PI / 180 / 3600, rx = v[3] * r, ry = v[4] * r, rz = v[5] * r;
     const double k = 1 + v[6] * 1e-6;
     // x' = T + P + k R (x - P) = k R x + (T + P - k R P), R the position-vector matrix.
@@ -248,6 +267,12 @@ public:
       it = fby.find(twin->second);
       if (it != fby.end() && !it->second.empty()) return it->second;
     }
+    return throughDatum(geodetic);
+  }
+  // The transformations between other systems of the system's datum and
+  // WGS 84, and those through one intermediate datum: PROJ's way when the
+  // system's own transformations cannot be used (a grid file missing).
+  std::vector<Tcandidate> throughDatum(const std::string& geodetic) const {
     const auto d = fdatumOf.find(geodetic);
     if (d == fdatumOf.end()) return {};
     std::vector<Tcandidate> out;
@@ -399,6 +424,8 @@ private:
       c.helmert = step.helmert;
       c.method = "method EPSG:" + method;
       c.seven = step.seven;
+      c.hasPivot = forward && (method == "9636" || method == "1061" || method == "1063") &&
+                   c.helmert && sevenOf(st, c.seven, &c.rawSeven, &c.pivot);
       if (inverse)
         for (double& x : c.seven) x = -x;
       fby[forward ? step.source : step.target].push_back(c);
@@ -535,12 +562,21 @@ private:
     }
   }
 
+  // The other transformations to WGS 84; of the grid ones, an NTv2 file
+  // (by the name PROJ's grid list gives it, or its own) is kept as a grid
+  // shift with its direction.
   void readOthers(sqlite3* db, const std::string& table) {
+    const bool grids = table == "grid_transformation";
     const std::string sql =
         "SELECT t.code, t.name, t.source_crs_code, t.target_crs_code, t.accuracy, "
-        "t.method_name FROM " +
-        table +
-        " t WHERE t.auth_name='EPSG' AND t.deprecated=0 AND "
+        "t.method_name, " +
+        std::string(grids ? "t.method_code, t.grid_name, a.old_proj_grid_name, a.proj_method, "
+                            "a.inverse_direction, a.original_grid_name, 0, 0, 0, 0"
+                          : "t.method_code, '', NULL, NULL, 0, NULL, t.param1_value, "
+                            "t.param1_uom_code, t.param2_value, t.param2_uom_code") +
+        " FROM " + table + " t " +
+        (grids ? "LEFT JOIN grid_alternatives a ON a.original_grid_name = t.grid_name " : "") +
+        "WHERE t.auth_name='EPSG' AND t.deprecated=0 AND "
         "(t.target_crs_code='4326' OR t.source_crs_code='4326') AND t.method_code <> '9601'";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return;
@@ -552,6 +588,24 @@ private:
       c.box = extentOf(table, c.code);
       c.method = text(st, 5);
       const std::string source = text(st, 2), target = text(st, 3);
+      if (grids && text(st, 6) == "9615") {
+        const bool listed = sqlite3_column_type(st, 11) != SQLITE_NULL;
+        const std::string file = listed ? text(st, 8) : text(st, 7);
+        const bool ntv2 = file.size() > 4 && file.compare(file.size() - 4, 4, ".gsb") == 0 &&
+                          file.find('/') == std::string::npos;
+        if (ntv2 && (!listed || text(st, 9) == "hgridshift")) {
+          c.grid = file;
+          c.gridForward = (target == "4326") != (listed && sqlite3_column_int(st, 10) == 1);
+        }
+      }
+      // Offsets of latitude and longitude in arc-seconds.
+      const double sign = target == "4326" ? 1 : -1;
+      if (!grids && text(st, 6) == "9619" && sqlite3_column_int(st, 13) == 9104 &&
+          sqlite3_column_int(st, 15) == 9104) {
+        c.offsets = true;
+        c.offLat = sign * sqlite3_column_double(st, 12);
+        c.offLong = sign * sqlite3_column_double(st, 14);
+      }
       fby[target == "4326" ? source : target].push_back(c);
     }
     sqlite3_finalize(st);
@@ -604,8 +658,9 @@ private:
 struct Tchoice {
   const Tcandidate* helmert = nullptr; // the Helmert to apply
   const Tcandidate* other = nullptr;   // a better transformation we cannot apply
-  // Every Helmert that reaches into the area, in that order: the converter
-  // takes per point the one PROJ takes there when there are several.
+  // Every Helmert and NTv2 grid shift that reaches into the area, in that
+  // order: the converter takes per point the one PROJ takes there when there
+  // are several. Without a Helmert, the grid shifts alone.
   std::vector<const Tcandidate*> helmerts;
 };
 
@@ -640,12 +695,17 @@ Tchoice choose(const std::vector<Tcandidate>& candidates, const Tbox& area) {
   for (const Tranked& r : ranked) {
     if (r.c->helmert) {
       if (!out.helmert) out.helmert = r.c;
-      // One longitude offset serves the whole code.
-      if (r.c->lonOffset == out.helmert->lonOffset) out.helmerts.push_back(r.c);
     } else if (!out.helmert && !out.other) {
       out.other = r.c;
     }
   }
+  // One longitude offset serves the whole code; the grid shifts are on
+  // Greenwich and go where the Helmerts need none.
+  for (const Tranked& r : ranked)
+    if (out.helmert ? (r.c->helmert && r.c->lonOffset == out.helmert->lonOffset) ||
+                          (!r.c->grid.empty() && out.helmert->lonOffset == 0)
+                    : !r.c->grid.empty())
+      out.helmerts.push_back(r.c);
   return out;
 }
 
@@ -680,6 +740,16 @@ std::string wktOf(PJ_CONTEXT* ctx, PJ* crs, PJ_WKT_TYPE type) {
   const char* const options[] = {"MULTILINE=NO", nullptr};
   const char* w = proj_as_wkt(ctx, crs, type, options);
   return w ? w : "";
+}
+
+// A Helmert's values for the database: the seven, or for a
+// Molodensky-Badekas transformation the seven about its pivot and the pivot.
+std::string sevenText(const Tcandidate& c) {
+  std::string out;
+  for (const double v : c.hasPivot ? c.rawSeven : c.seven) out += (out.empty() ? "" : ",") + num(v);
+  if (c.hasPivot)
+    for (const double v : c.pivot) out += "," + num(v);
+  return out;
 }
 
 std::string unquote(std::string s) {
@@ -748,22 +818,46 @@ int main(int argc, char** argv) {
       // The datum shift chosen for this code's own area of use.
       const auto all = candidates.of(c.geodetic);
       const Tchoice choice = choose(all, candidates.extentOf(c.table, c.code));
+      const auto areaLines = [&params, &choice] {
+        for (const Tcandidate* h : choice.helmerts) {
+          const Tbox& b = h->box;
+          std::string line = "towgs84area=" + num(b.west) + "," + num(b.south) + "," + num(b.east) +
+                             "," + num(b.north) + "," + num(h->accuracy) + "," +
+                             (h->box.offshore ? "1" : "0");
+          if (!h->grid.empty())
+            line += ",grid=" + h->grid + (h->gridForward ? ",fwd" : ",inv");
+          else
+            line += "," + sevenText(*h);
+          params += line + "\n";
+        }
+      };
       if (choice.helmert && params.find("towgs84=") == std::string::npos) {
-        std::string seven;
-        for (const double v : choice.helmert->seven) seven += (seven.empty() ? "" : ",") + num(v);
-        params += "towgs84=" + seven + "\n";
+        params += "towgs84=" + sevenText(*choice.helmert) + "\n";
         params += "towgs84op=EPSG:" + choice.helmert->code + " " + choice.helmert->name + "\n";
         if (choice.helmert->lonOffset != 0)
           params += "lonoffset=" + num(choice.helmert->lonOffset) + "\n";
-        if (choice.helmerts.size() > 1)
-          for (const Tcandidate* h : choice.helmerts) {
-            const Tbox& b = h->box;
-            std::string line = "towgs84area=" + num(b.west) + "," + num(b.south) + "," +
-                               num(b.east) + "," + num(b.north) + "," + num(h->accuracy) + "," +
-                               (h->box.offshore ? "1" : "0");
-            for (const double v : h->seven) line += "," + num(v);
-            params += line + "\n";
-          }
+        if (choice.helmerts.size() > 1) areaLines();
+      } else if (!choice.helmert && !choice.helmerts.empty() &&
+                 params.find("towgs84=") == std::string::npos) {
+        // Grid shifts only: where the files are missing PROJ goes through
+        // the datum's other systems, whose best Helmert stands in for them
+        // (and for a point no grid holds).
+        const auto others = candidates.throughDatum(c.geodetic);
+        const Tchoice fallback = choose(others, candidates.extentOf(c.table, c.code));
+        if (fallback.helmert) {
+          params += "towgs84=" + sevenText(*fallback.helmert) + "\n";
+          params +=
+              "towgs84op=EPSG:" + fallback.helmert->code + " " + fallback.helmert->name + "\n";
+        } else if (choice.other) {
+          params += "noshift=EPSG:" + choice.other->code + " " + choice.other->name + " (" +
+                    choice.other->method + ")\n";
+        }
+        areaLines();
+      } else if (!choice.helmert && choice.other && choice.other->offsets &&
+                 params.find("towgs84=") == std::string::npos) {
+        params += "towgs84=offsets," + num(choice.other->offLat) + "," +
+                  num(choice.other->offLong) + "\n";
+        params += "towgs84op=EPSG:" + choice.other->code + " " + choice.other->name + "\n";
       } else if (!choice.helmert && choice.other) {
         params += "noshift=EPSG:" + choice.other->code + " " + choice.other->name + " (" +
                   choice.other->method + ")\n";
