@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
     if (gi) GEOSArea_r(h, gi, &garea);
     if (gi) gpieces = GEOSGetNumGeometries_r(h, gi);
     if (gi) GEOSGeom_destroy_r(h, gi);
-    if (code != 3 || std::fabs(area - garea) > 1e-9 * garea ||
-        gpieces != int(c.results.size())) {
+    if (code != 3 || std::fabs(area - garea) > 1e-9 * garea || gpieces != int(c.results.size())) {
       std::printf("%s: code %d, area %.6f in %zu pieces, GEOS %.6f in %d\n", k.name, code, area,
                   c.results.size(), garea, gpieces);
       ok = false;

@@ -63,8 +63,8 @@ bool gdalRead(const std::string& path, int x, int y, int w, int h, int ow, int o
   GDALRasterIOExtraArg a;
   INIT_RASTERIO_EXTRA_ARG(a);
   a.eResampleAlg = GRIORA_Average;
-  const CPLErr err = GDALDatasetRasterIOEx(ds, GF_Read, x, y, w, h, out.data(), ow, oh, GDT_Byte,
-                                           3, bands, 3, 3LL * ow, 1, &a);
+  const CPLErr err = GDALDatasetRasterIOEx(ds, GF_Read, x, y, w, h, out.data(), ow, oh, GDT_Byte, 3,
+                                           bands, 3, 3LL * ow, 1, &a);
   GDALClose(ds);
   return err == CE_None;
 }

@@ -61,12 +61,13 @@ Cells readOurs(const std::string& file) {
 
 Cells readOgr(const std::string& file) {
   Cells c;
-  GDALDatasetH ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr,
-                               nullptr);
+  GDALDatasetH ds =
+      GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
   if (!ds) return c;
   OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
   while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
-    for (int k = 0; k < 5; ++k) c.textBytes += std::char_traits<char>::length(OGR_F_GetFieldAsString(f, k));
+    for (int k = 0; k < 5; ++k)
+      c.textBytes += std::char_traits<char>::length(OGR_F_GetFieldAsString(f, k));
     for (int k = 5; k < 8; ++k) c.numbers += OGR_F_GetFieldAsDouble(f, k);
     int y = 0, m = 0, d = 0, h = 0, mi = 0, tz = 0;
     float sec = 0;
@@ -125,8 +126,8 @@ int main(int argc, char** argv) {
   {
     Tdbf t;
     t.setfname(file);
-    GDALDatasetH ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
-                                 nullptr, nullptr);
+    GDALDatasetH ds =
+        GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     OGRLayerH layer = ds ? GDALDatasetGetLayer(ds, 0) : nullptr;
     bool same = layer && t.records() == rows && OGR_L_GetFeatureCount(layer, 1) == rows;
     for (int32_t r : {0, 1, rows / 2, rows - 1}) {
