@@ -232,8 +232,11 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "--read") == 0) {
     createOs();
-    for (int k = std::atoi(argv[3]); k > 0; --k)
-      std::printf("%lld\n", (long long)readOurs(argv[2]).objects);
+    for (int k = std::atoi(argv[3]); k > 0; --k) {
+      long long found = 0;
+      const double t = secondsOf([&] { found = readOurs(argv[2]).objects; });
+      std::printf("%lld objects in %.3f s\n", found, t);
+    }
     return 0;
   }
   const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
