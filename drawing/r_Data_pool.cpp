@@ -5,9 +5,9 @@
 // that the kernel may back with huge pages: one fault per slab, slots reused
 // through each slab's own free list. A slab whose last object is freed is
 // kept empty for reuse, up to as many as were ever in use at once and at
-// most 512 MiB: a drawing read again after its objects were freed (a reload,
-// the next file of a batch) takes them again without fresh zeroed pages.
-// Slabs beyond that go back to the system at once.
+// most 512 MiB (64 MiB in 32-bit builds): a drawing read again after its
+// objects were freed (a reload, the next file of a batch) takes them again
+// without fresh zeroed pages. Slabs beyond that go back to the system at once.
 // Builds with the address sanitizer use the general heap, so it keeps finding
 // use after free and overruns of objects.
 #include <algorithm>
@@ -42,7 +42,8 @@ constexpr size_t slabBytes = size_t(2) << 20;
 constexpr size_t slotBytes = (sizeof(Tgob) + 15) & ~size_t(15);
 constexpr size_t headBytes = 64;
 constexpr uint32_t slotsPerSlab = uint32_t((slabBytes - headBytes) / slotBytes);
-constexpr size_t maxSpareSlabs = (size_t(512) << 20) / slabBytes;
+// At most 512 MiB of empty slabs kept, 64 MiB in a 32-bit address space.
+constexpr size_t maxSpareSlabs = (size_t(sizeof(void*) >= 8 ? 512 : 64) << 20) / slabBytes;
 
 struct FreeSlot {
   FreeSlot* next;
