@@ -2,7 +2,10 @@
 // C API, in the same process) reading the same table, each field in its own
 // type: texts as text, numbers as doubles, the date as a date and the logical
 // as its letter. Every cell is compared first; then ours and OGR's reads
-// alternate and the medians are printed.
+// alternate and the medians are printed. OGR is timed in its best mode for
+// this table, whose texts are all ASCII: SHAPE_ENCODING set to "" so that it
+// does not recode every text from ISO-8859-1 (ours passes ASCII texts
+// through as they are); its default, recoding every text, is printed too.
 // Usage: r_dbase_bench [rows] [rounds] (500000 and 5 by default).
 #include <algorithm>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <cpl_conv.h>
 #include <gdal.h>
 #include <ogr_api.h>
 
@@ -59,8 +63,10 @@ Cells readOurs(const std::string& file) {
   return c;
 }
 
-Cells readOgr(const std::string& file) {
+// recode: OGR's default, every text recoded from the table's code page.
+Cells readOgr(const std::string& file, bool recode = false) {
   Cells c;
+  CPLSetConfigOption("SHAPE_ENCODING", recode ? nullptr : "");
   GDALDatasetH ds =
       GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
   if (!ds) return c;
@@ -157,7 +163,7 @@ int main(int argc, char** argv) {
     std::printf("validated: rows %d, cells %d, %zu bytes of text, sums equal\n", rows, rows * 10,
                 a.textBytes);
   }
-  std::vector<double> ours, peer;
+  std::vector<double> ours, peer, recoding;
   for (int32_t k = 0; k < rounds; ++k) {
     auto t0 = std::chrono::steady_clock::now();
     readOurs(file);
@@ -165,10 +171,14 @@ int main(int argc, char** argv) {
     t0 = std::chrono::steady_clock::now();
     readOgr(file);
     peer.push_back(seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    readOgr(file, true);
+    recoding.push_back(seconds(t0));
   }
-  const double mo = median(ours), mp = median(peer);
+  const double mo = median(ours), mp = median(peer), mr = median(recoding);
   std::printf("every cell, median of %d rounds: Tdbf %.3f s, OGR %.3f s, ratio ours/OGR %.2f\n",
               rounds, mo, mp, mo / mp);
+  std::printf("OGR recoding every text (its default): %.3f s, ratio ours/OGR %.2f\n", mr, mo / mr);
   std::remove(file.c_str());
   return 0;
 }
