@@ -15,7 +15,8 @@
 // every coordinate, the names, and the objects found in the box (ours tests
 // the box against each object's bounds, OGR against the lines themselves, so
 // only objects whose bounds touch the box but whose lines miss it may
-// differ). Each figure is the median of `rounds` runs, ours and OGR's in
+// differ). OGR reads with SHAPE_ENCODING set to "", so that it does not
+// recode the ASCII names. Each figure is the median of `rounds` runs, ours and OGR's in
 // turn, in this process after a first untimed run of each:
 //   write   SaveDraFile (with its index) against OGR creating the shapefile
 //           feature by feature in one transaction, then its spatial index;
@@ -39,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include <cpl_conv.h>
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
@@ -263,6 +265,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // OGR in its best mode for these all-ASCII names: no recoding of each text
+  // from the shapefile's code page (ours passes ASCII through as it is).
+  CPLSetConfigOption("SHAPE_ENCODING", "");
   // The checks: both files hold the same objects, and the box finds the same.
   const Found ours = readOurs(dra), peer = readOgr(shp);
   if (!(ours == peer) || ours.objects != n) {
