@@ -3,10 +3,14 @@
 // costs a page fault per few objects on first touch and leaves the heap to
 // sort millions of equal chunks. Objects are carved instead from 2 MiB slabs
 // that the kernel may back with huge pages: one fault per slab, slots reused
-// through each slab's own free list, and a slab handed back to the system as
-// soon as its last object is freed (one empty slab is kept for reuse).
+// through each slab's own free list. A slab whose last object is freed is
+// kept empty for reuse, up to as many as were ever in use at once and at
+// most 512 MiB (64 MiB in 32-bit builds): a drawing read again after its
+// objects were freed (a reload, the next file of a batch) takes them again
+// without fresh zeroed pages. Slabs beyond that go back to the system at once.
 // Builds with the address sanitizer use the general heap, so it keeps finding
 // use after free and overruns of objects.
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -38,6 +42,8 @@ constexpr size_t slabBytes = size_t(2) << 20;
 constexpr size_t slotBytes = (sizeof(Tgob) + 15) & ~size_t(15);
 constexpr size_t headBytes = 64;
 constexpr uint32_t slotsPerSlab = uint32_t((slabBytes - headBytes) / slotBytes);
+// At most 512 MiB of empty slabs kept, 64 MiB in a 32-bit address space.
+constexpr size_t maxSpareSlabs = (size_t(sizeof(void*) >= 8 ? 512 : 64) << 20) / slabBytes;
 
 struct FreeSlot {
   FreeSlot* next;
@@ -61,9 +67,17 @@ public:
     std::lock_guard<std::mutex> lock(m);
     Slab* s = open;
     if (!s) {
-      s = spare ? spare : newSlab();
-      spare = nullptr;
-      if (!s) throw std::bad_alloc();
+      if (spare) {
+        s = spare;
+        spare = s->next;
+        s->next = nullptr;
+        --spareCount;
+      } else {
+        s = newSlab();
+        if (!s) throw std::bad_alloc();
+        ++slabCount;
+        mostInUse = std::max(mostInUse, slabCount);
+      }
       link(s);
     }
     void* p;
@@ -90,12 +104,18 @@ public:
       if (!s->listed) link(s);
       return;
     }
-    // Empty: keep one for reuse, hand the others back.
+    // Empty: kept for reuse within the bound, else handed back.
     if (s->listed) unlink(s);
-    if (spare) release(spare);
+    if (spareCount + 1 > std::min(mostInUse, maxSpareSlabs)) {
+      release(s);
+      --slabCount;
+      return;
+    }
     s->free = nullptr;
     s->carved = 0;
+    s->next = spare;
     spare = s;
+    ++spareCount;
   }
 
 private:
@@ -126,7 +146,10 @@ private:
 
   std::mutex m;
   Slab* open = nullptr;  // slabs with a free or untouched slot
-  Slab* spare = nullptr; // one empty slab kept for reuse
+  Slab* spare = nullptr; // empty slabs kept for reuse, linked by next
+  size_t spareCount = 0; // slabs in the spare list
+  size_t slabCount = 0;  // slabs mapped, spare ones included
+  size_t mostInUse = 1;  // the most slabs mapped at once
 };
 
 // Never destroyed: objects may outlive static destruction.

@@ -246,8 +246,12 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   target.highestDataId = std::max(target.highestDataId, g->highestDataId);
   dra::reserveLarge(target.a, fObCount);
   target.setlengthOfArray(int32_t(fObCount));
-  // Objects follow each other in the file: read it in large blocks.
+  // Objects follow each other in the file: read it in large blocks. The
+  // drawing's bounds are gathered as each object arrives, while it is in the
+  // cache, as updateBounds would gather them afterwards.
   dra::Tblocks blocks(*mem);
+  bool any = false;
+  double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   for (uint32_t i = 0; i < fObCount; ++i) {
     auto* ob = new Tgob;
     target.a[i] = ob;
@@ -258,8 +262,22 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
     // The index entries passed are not read again: their memory goes back
     // as the objects' grows, so a large file's index never adds to the peak.
     if (i % 65536 == 65535) a.release(obList[i]);
+    const bool hasPoint =
+        std::any_of(ob->xy.begin(), ob->xy.end(), [](const Txyvalues& p) { return !p.empty(); }) ||
+        std::any_of(ob->polyxy.begin(), ob->polyxy.end(), [](const TpolyXyValues& p) {
+          return std::any_of(p.begin(), p.end(), [](const Txyvalues& r) { return !r.empty(); });
+        });
+    if (!hasPoint) continue;
+    if (!any) {
+      bx1 = ob->x1, by1 = ob->y1, bx2 = ob->x2, by2 = ob->y2;
+      any = true;
+    } else {
+      bx1 = std::min(bx1, ob->x1), by1 = std::min(by1, ob->y1);
+      bx2 = std::max(bx2, ob->x2), by2 = std::max(by2, ob->y2);
+    }
   }
-  target.updateBounds();
+  if (!target.ignoreUpdateBounds)
+    target.x1 = bx1, target.y1 = by1, target.x2 = bx2, target.y2 = by2;
   target.setChanged(false);
   timer->SetEnabled(true);
   return true;

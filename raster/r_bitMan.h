@@ -120,6 +120,11 @@ public:
   // clockwise (world file only).
   bool savetofile(TdibSection& b, const std::string& filename, double cx, double cy, double mp,
                   double rotation, bool UseZQcalibration);
+  // The same for pixels mp wide and mpy high. The world file, the GeoTIFF
+  // tags and JPEG 2000 keep mpy; the calibration block holds square pixels
+  // only and is refused for others.
+  bool savetofile(TdibSection& b, const std::string& filename, double cx, double cy, double mp,
+                  double mpy, double rotation, bool UseZQcalibration);
   // Appends or replaces the calibration block: top-left corner (x1, y2).
   bool ZQcalibrate(const std::string& filename, int32_t width, int32_t height, double x1, double y2,
                    double mp);
@@ -130,11 +135,15 @@ public:
   // degrees; false for no size, mp <= 0 or a type without a world file.
   bool MakeWorldFile(const std::string& filename, int32_t w, int32_t h, double cx, double cy,
                      double mp, double rotation);
+  // The same for pixels mp wide and mpy high.
+  bool MakeWorldFile(const std::string& filename, int32_t w, int32_t h, double cx, double cy,
+                     double mp, double mpy, double rotation);
   // World file, and unrotated the GeoTIFF tags (TIFF) and the calibration
   // block; false when any of them could not be written.
   bool CalibrateAllWays(const std::string& filename, int32_t w, int32_t h, double cx, double cy,
                         double mp, double rotation);
-  // Reads the source with its calibration and saves it as the target.
+  // Reads the source with its calibration and saves it as the target, its
+  // pixels keeping their own width and height.
   bool convertFile(const std::string& source, const std::string& target);
 
   // ---- sampling and resizing ----
@@ -289,7 +298,7 @@ private:
   bool worldFile(const std::string& filename, const char* ext, int32_t width, int32_t height,
                  double& x1, double& y1, double& x2, double& y2, double& mp);
   bool writeImage(TdibSection& b, const std::string& filename, int32_t type, double x1, double y2,
-                  double mp, bool tiffTags);
+                  double mp, double mpy, bool tiffTags);
   void preview(TdibSection* bm);
   bool canvasRender(Tview& view, const std::function<bool(TdibSection&)>& draw);
   bool doSharpen(TdibSection& b, int32_t gw, int32_t gh,

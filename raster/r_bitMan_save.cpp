@@ -76,9 +76,9 @@ bool saveWorldLines(const std::string& worldName, const double (&v)[6]) {
 } // namespace
 
 // The image in the format of its type; TIFF with the GeoTIFF tags of the
-// outer top-left corner (x1, y2) when tiffTags.
+// outer top-left corner (x1, y2) and pixels mp wide and mpy high when tiffTags.
 bool TbitMan::writeImage(TdibSection& b, const std::string& filename, int32_t type, double x1,
-                         double y2, double mp, bool tiffTags) {
+                         double y2, double mp, double mpy, bool tiffTags) {
   bool ok = false;
   switch (type) {
   case file_bmp:
@@ -86,7 +86,7 @@ bool TbitMan::writeImage(TdibSection& b, const std::string& filename, int32_t ty
     break;
   case file_tif: {
     TimageWriteOptions o;
-    if (tiffTags) o.tiffTags = rasterint::geoTiffTags(mp, x1, y2, epsgCode);
+    if (tiffTags) o.tiffTags = rasterint::geoTiffTags(mp, mpy, x1, y2, epsgCode);
     ok = writeTiff(filename, b, &o);
     break;
   }
@@ -102,7 +102,7 @@ bool TbitMan::writeImage(TdibSection& b, const std::string& filename, int32_t ty
   case file_jp2: {
     Tjp2Georef geo;
     geo.present = mp > 0 && std::isfinite(mp);
-    geo.x1 = x1, geo.y2 = y2, geo.mpx = geo.mpy = mp, geo.epsg = epsgCode;
+    geo.x1 = x1, geo.y2 = y2, geo.mpx = mp, geo.mpy = mpy, geo.epsg = epsgCode;
     ok = writeJp2(filename, b, geo);
     break;
   }
@@ -110,6 +110,10 @@ bool TbitMan::writeImage(TdibSection& b, const std::string& filename, int32_t ty
     // The library writes beside the target; the file replaces it when complete.
     const std::string part = rasterint::partName(filename);
     const bool calib = mp > 0 && std::isfinite(mp);
+    if (calib && mpy != mp) {
+      seterr("ECW is calibrated with square pixels only");
+      return false;
+    }
     if (!NewCalibratedFile(part, b, calib ? x1 : 0, calib ? y2 - b.height() * mp : 0,
                            calib ? mp : 1, *this))
       return false;
@@ -142,6 +146,11 @@ bool TbitMan::savetofile(TdibSection& b, const std::string& filename, double x1,
 
 bool TbitMan::savetofile(TdibSection& b, const std::string& filename, double cx, double cy,
                          double mp, double rotation, bool UseZQcalibration) {
+  return savetofile(b, filename, cx, cy, mp, mp, rotation, UseZQcalibration);
+}
+
+bool TbitMan::savetofile(TdibSection& b, const std::string& filename, double cx, double cy,
+                         double mp, double mpy, double rotation, bool UseZQcalibration) {
   setproc("savetofile");
   ProcGuard g(*this);
   if (!b.ok()) {
@@ -151,14 +160,23 @@ bool TbitMan::savetofile(TdibSection& b, const std::string& filename, double cx,
   const int32_t type = os.getFileType(filename);
   const int32_t w = b.width(), h = b.height();
   const bool calib = mp > 0 && std::isfinite(mp) && std::isfinite(cx) && std::isfinite(cy);
-  const double x1 = cx - w * mp / 2, y2 = cy + h * mp / 2;
-  const bool zq = UseZQcalibration && type != file_png;
-  const bool tags = calib && type == file_tif && !zq && rotation == 0;
-  if (!writeImage(b, filename, type, x1, y2, calib && rotation == 0 ? mp : 0, tags))
+  if (calib && !(mpy > 0 && std::isfinite(mpy))) {
+    seterr("a pixel height must be above 0");
     return g.fail();
+  }
+  const bool square = !calib || mpy == mp;
+  const double x1 = cx - w * mp / 2, y2 = cy + h * mpy / 2;
+  const bool zq = UseZQcalibration && type != file_png;
+  if (zq && !square) {
+    seterr("the calibration block holds square pixels only");
+    return g.fail();
+  }
+  const bool tags = calib && type == file_tif && !zq && rotation == 0;
+  const bool flat = calib && rotation == 0;
+  if (!writeImage(b, filename, type, x1, y2, flat ? mp : 0, flat ? mpy : 0, tags)) return g.fail();
   if (!calib || !saveHasWorldFile(type)) return true;
   if (zq) return g.result(ZQcalibrate(filename, w, h, x1, y2, mp));
-  return g.result(MakeWorldFile(filename, w, h, cx, cy, mp, rotation));
+  return g.result(MakeWorldFile(filename, w, h, cx, cy, mp, mpy, rotation));
 }
 
 bool TbitMan::ZQcalibrate(const std::string& filename, int32_t width, int32_t height, double x1,
@@ -179,10 +197,21 @@ bool TbitMan::MakeWorldFile(const std::string& filename, int32_t width, int32_t 
 // r cos(beta + theta), Y = cy + r sin(beta + theta).
 bool TbitMan::MakeWorldFile(const std::string& filename, int32_t w, int32_t h, double cx, double cy,
                             double mp, double rotation) {
+  return MakeWorldFile(filename, w, h, cx, cy, mp, mp, rotation);
+}
+
+// Unrotated, line 4 is minus the pixel height mpy; a rotation turns pixels
+// of mp by mp (and refuses others).
+bool TbitMan::MakeWorldFile(const std::string& filename, int32_t w, int32_t h, double cx, double cy,
+                            double mp, double mpy, double rotation) {
   const int32_t type = os.getFileType(filename);
   const std::string wf = saveWorldName(filename, type);
-  if (w <= 0 || h <= 0 || !(mp > 0) || wf.empty()) {
+  if (w <= 0 || h <= 0 || !(mp > 0) || !(mpy > 0) || wf.empty()) {
     seterr("no world file for \"" + filename + "\"");
+    return false;
+  }
+  if (rotation != 0 && mpy != mp) {
+    seterr("a turned world file needs square pixels");
     return false;
   }
   const double t = rotation * M_PI / 180;
@@ -191,9 +220,9 @@ bool TbitMan::MakeWorldFile(const std::string& filename, int32_t w, int32_t h, d
   const double v[6] = {rotation == 0 ? mp : mp * std::cos(t),
                        rotation == 0 ? 0 : -mp * std::sin(t),
                        rotation == 0 ? 0 : -mp * std::sin(t),
-                       rotation == 0 ? -mp : -mp * std::cos(t),
+                       rotation == 0 ? -mpy : -mp * std::cos(t),
                        rotation == 0 ? cx - (w - 1) * mp / 2 : cx - r * std::cos(beta + t),
-                       rotation == 0 ? cy + (h - 1) * mp / 2 : cy + r * std::sin(beta + t)};
+                       rotation == 0 ? cy + (h - 1) * mpy / 2 : cy + r * std::sin(beta + t)};
   if (!saveWorldLines(wf, v)) {
     seterr("cannot write \"" + wf + "\"");
     return false;
@@ -222,12 +251,21 @@ bool TbitMan::convertFile(const std::string& source, const std::string& target) 
   setproc("convertFile");
   ProcGuard g(*this);
   TdibSection bm;
-  double x1 = 0, y1 = 0, mp = 1;
-  if (!GetAsBmp(bm, source, x1, y1, mp)) return g.fail();
-  if (!savetofile(bm, target, x1, y1, mp)) return g.fail();
-  // PNG keeps its world file alone; JPEG 2000 carries its georeference inside.
+  int32_t w = 0, h = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, mp = 1;
+  if (!calibrated(source, w, h, x1, y1, x2, y2, mp)) x1 = 0, y1 = 0, mp = 1, y2 = 0;
+  if (!loadFile(bm, source, os.getFileType(source))) return g.fail();
+  // The pixel height from the calibrated extent: pixels taller or shorter
+  // than wide keep it.
+  double mpy = y2 > y1 && bm.height() > 0 ? (y2 - y1) / bm.height() : mp;
+  if (std::fabs(mpy - mp) <= 1e-9 * mp) mpy = mp;
+  if (!savetofile(bm, target, x1 + bm.width() * mp / 2, y1 + bm.height() * mpy / 2, mp, mpy, 0,
+                  false))
+    return g.fail();
+  // PNG keeps its world file alone; JPEG 2000 carries its georeference
+  // inside; the calibration block holds square pixels only.
   const int32_t type = os.getFileType(target);
-  if (type != file_png && type != file_jp2 &&
+  if (type != file_png && type != file_jp2 && mpy == mp &&
       !ZQcalibrate(target, bm.width(), bm.height(), x1, y1 + bm.height() * mp, mp))
     return g.fail();
   return true;

@@ -35,10 +35,10 @@ bool TfileSource::read(uint64_t off, void* buf, size_t n) const {
   return f.gcount() == std::streamsize(n);
 }
 
-std::vector<TtiffTag> geoTiffTags(double mp, double x1, double y2, int32_t epsg) {
+std::vector<TtiffTag> geoTiffTags(double mp, double mpy, double x1, double y2, int32_t epsg) {
   std::vector<TtiffTag> t(3);
   t[0].tag = 33550;
-  t[0].numbers = {mp, mp, 0};
+  t[0].numbers = {mp, mpy, 0};
   t[1].tag = 33922;
   t[1].numbers = {0, 0, 0, x1, y2, 0};
   t[2].tag = 34735;
@@ -225,7 +225,7 @@ bool TgeoTiff::setcalibration(const std::string& filename, double mp, double x1,
       entries.push_back(raw);
     }
   }
-  const std::vector<TtiffTag> tags = rasterint::geoTiffTags(mp, x1, y2, epsg);
+  const std::vector<TtiffTag> tags = rasterint::geoTiffTags(mp, mp, x1, y2, epsg);
   const uint64_t s = size + (size & 1);
   const uint64_t n = entries.size() + tags.size();
   const uint64_t values = s + 2 + 12 * n + 4;

@@ -30,10 +30,11 @@ private:
 };
 
 // The three GeoTIFF tags of an image whose west edge is x1 and north edge y2
-// at mp per pixel: ModelPixelScale (33550), ModelTiepoint (33922) on the
-// outer corner of pixel (0, 0), and the geo keys (34735) with the raster type
-// PixelIsArea and, for epsg > 0, the model type and coordinate system.
-std::vector<TtiffTag> geoTiffTags(double mp, double x1, double y2, int32_t epsg);
+// at pixels mp wide and mpy high: ModelPixelScale (33550), ModelTiepoint
+// (33922) on the outer corner of pixel (0, 0), and the geo keys (34735) with
+// the raster type PixelIsArea and, for epsg > 0, the model type and
+// coordinate system.
+std::vector<TtiffTag> geoTiffTags(double mp, double mpy, double x1, double y2, int32_t epsg);
 
 // Copies the pixels of target triangle t[0..2] from the source positions
 // s[0..2] (fractional pixels, x right, y down): each target pixel whose

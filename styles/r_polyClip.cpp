@@ -161,9 +161,11 @@ void TpolyClip::edge(double fx1, double fy1, double fx2, double fy2, bool lastOf
   // The crossing column of every row of the view the edge spans, as pixel()
   // would take it one row at a time: rows outside the view cross nothing, a
   // column left of the view marks nothing, one right of it is taken at the
-  // view's last column (and the edge is then not inside there). The edge's
-  // last row is never marked. The box of the pixels and of the marks is
-  // gathered here and merged once.
+  // view's last column (and the edge is then not inside there). A crossing at
+  // column x inverts the columns before it: a pixel is inside when its centre
+  // is, so a box from screen x L to R fills columns L to R - 1 on both edges
+  // alike. The edge's last row is never marked. The box of the pixels and of
+  // the marks is gathered here and merged once.
   const int32_t r0 = std::max(yt, fbox.top), r1 = std::min(yb, fbox.bottom - 1);
   const double dy = double(yb - yt), dx = double(xb - xt);
   const int32_t c0 = scope.left - fbox.left, lastCol = fbox.right - 1;
@@ -173,12 +175,13 @@ void TpolyClip::edge(double fx1, double fy1, double fx2, double fy2, bool lastOf
   for (int32_t i = r0; i <= r1; ++i) {
     int32_t x = pcCrossing(xt, double(i - yt), dy, dx, slope);
     if (x < fbox.left) continue;
+    const int32_t lastMarked = std::min(x, fbox.right) - 1; // the view's last column at most
     if (x > lastCol)
       x = lastCol;
     else
       inside = true;
-    if (i != yb && x >= scope.left) {
-      const int32_t my = i - fbox.top, c1 = x - fbox.left;
+    if (i != yb && lastMarked >= scope.left) {
+      const int32_t my = i - fbox.top, c1 = lastMarked - fbox.left;
       pcInvert(a.data() + size_t(my) * size_t(width) + c0, size_t(c1 - c0 + 1));
       if (!marked) {
         ml = c0, mr = c1, mt = my, mb = my;
@@ -292,9 +295,10 @@ void TpolyClip::maskOf(Tview& view, TgobArray& polys) {
         const int32_t from = std::max(iy1, 0), to = std::min(iy2, height);
         for (int32_t y = from; y <= to; ++y) {
           const int32_t x = pcRound(ix1 + double(y - iy1) / double(iy2 - iy1) * double(ix2 - ix1));
-          if (y < 0 || y >= height || x < 0 || y == iy2) continue;
+          if (y < 0 || y >= height || x <= 0 || y == iy2) continue;
+          // the columns before the crossing, as in the edge step
           uint8_t* row = a.data() + size_t(y) * size_t(width);
-          for (int32_t c = 0, last = std::min(x, width - 1); c <= last; ++c) row[c] ^= 0xFF;
+          for (int32_t c = 0, last = std::min(x - 1, width - 1); c <= last; ++c) row[c] ^= 0xFF;
         }
       }
     }

@@ -1,33 +1,32 @@
-// Drawing files against shapefiles written and read by GDAL in the same run:
-// writing N lines and multilines, reading them back, and a box query over 5 %
-// of the extent (ours through TfastDra's index, GDAL's through ogrinfo -spat
-// on a shapefile with a .qix spatial index). The box query is timed three
-// ways: every object in the box decoded against ogrinfo's count (as before),
-// and like for like: our count from the index alone (getNext of record
-// indices) against ogrinfo's count, and every object in the box decoded
-// against ogr2ogr copying every feature in the box into its in-memory driver. Checks first that our
-// file reads back the objects written and that both sides return the same number of objects in the
-// box, then prints the times and the ratio (ours / GDAL; below 1 is faster).
+// Drawing files against shapefiles through GDAL's C API in the same process:
+// writing N lines and multilines with a name each, reading them back whole,
+// opening (the count), and a box query over 5 % of the extent (ours through
+// TfastDra's index, OGR's through a spatial filter on a shapefile with a
+// ".qix" index made by CREATE SPATIAL INDEX).
 //
-//   r_Dra_bench          100,000 objects (a few seconds)
-//   r_Dra_bench --full   1,000,000 objects
+//   r_Dra_bench [--full] [rounds]   100,000 objects, or 1,000,000 with --full;
+//                                   rounds default 5
+//   r_Dra_bench --make <file> <n>   only writes the drawing, and
+//   r_Dra_bench --read <file> <k>   only reads it k times, for profiling
 //
 // Shapefiles hold one geometry type per layer, so the data are lines and
-// multilines (MULTILINESTRING in the shapefile). GDAL's write time includes
-// parsing its CSV input. Every read on both sides runs as a command of its
-// own, as a user would run it, timed from start to exit, ours and GDAL's in
-// turn, best of five (three for whole reads). Ours are this program run again
-// with --open, --read or --box (a fresh process, so nothing is reused from
-// the writing). GDAL is timed reading two ways:
-// ogrinfo -al -so (the extent, count and schema, answered from the file
-// headers) beside our index-only Open, which answers the same and indexes
-// every record; and ogr2ogr copying every feature into its in-memory driver
-// (every geometry and attribute decoded and held) beside our whole Read.
-// The save leaves our index file (".dra.kvx") beside the drawing, as GDAL's
-// CREATE SPATIAL INDEX leaves its ".qix": our opens and box queries read it
-// in place of walking the drawing's record heads.
-//
-//   r_Dra_bench --make <folder> <n>   only writes the data, for profiling
+// multilines (MULTILINESTRING in the shapefile). Before anything is timed
+// both files are read back and must agree: the object count, the sum of
+// every coordinate, the names, and the objects found in the box (ours tests
+// the box against each object's bounds, OGR against the lines themselves, so
+// only objects whose bounds touch the box but whose lines miss it may
+// differ). OGR reads with SHAPE_ENCODING set to "", so that it does not
+// recode the ASCII names. Each figure is the median of `rounds` runs, ours and OGR's in
+// turn, in this process after a first untimed run of each:
+//   write   SaveDraFile (with its index) against OGR creating the shapefile
+//           feature by feature in one transaction, then its spatial index;
+//   read    ReadDra into a drawing, freed inside the timing, against OGR
+//           fetching every feature's points and name, each feature freed;
+//   open    TreadDra2::Open and its count against opening the shapefile and
+//           asking for the feature count;
+//   box     TfastDra's getNext over the box, every object decoded, against
+//           OGR's spatially filtered features with their points and names;
+//   count   TfastDra's getNext of record indices against OGR's filtered count.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,11 +34,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
+
+#include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 
 using namespace korvane;
@@ -54,102 +60,35 @@ double secondsOf(const std::function<void()>& f) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Runs ours and theirs in turn `rounds` times, so that both meet the same
-// load on the machine, and keeps the best time of each; a run answers false
-// when it went wrong.
-// `ours` also reports the time of the reading itself, as our command measured
-// it from before the reader was made to after its last object (start-up and
-// exit left out).
-struct Pair {
-  double ours = 1e300, theirs = 1e300, oursInside = 1e300;
-  bool ok = true;
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// What a read found: objects, the sum of every x and y, and the summed
+// lengths of the names.
+struct Found {
+  int64_t objects = 0, nameChars = 0;
+  double sum = 0;
+  bool operator==(const Found& o) const {
+    return objects == o.objects && nameChars == o.nameChars &&
+           std::abs(sum - o.sum) <= 1e-9 * std::max(1.0, std::abs(sum));
+  }
 };
-Pair bestOf(int rounds, const std::function<bool(double& inside)>& ours,
-            const std::function<bool()>& theirs) {
-  Pair p;
-  for (int i = 0; i < rounds; ++i) {
-    bool good = true;
-    double inside = 1e300;
-    p.ours = std::min(p.ours, secondsOf([&] { good = ours(inside); }));
-    p.oursInside = std::min(p.oursInside, inside);
-    p.ok = p.ok && good;
-    p.theirs = std::min(p.theirs, secondsOf([&] { good = theirs(); }));
-    p.ok = p.ok && good;
-  }
-  return p;
+
+void addObject(Found& f, const Tgob& ob) {
+  ++f.objects;
+  for (const Txyvalues& part : ob.xy)
+    for (const xyrec& p : part) f.sum += p.x + p.y;
+  if (ob.fdataList && !ob.fdataList->empty()) f.nameChars += int64_t((*ob.fdataList)[0].size());
 }
 
-// Runs a command line made only of our own paths and fixed options.
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-// The feature count ogrinfo -so printed; -1 when it printed none.
-long featureCount(const std::string& ogrinfo) {
-  const size_t at = ogrinfo.find("Feature Count: ");
-  return at == std::string::npos ? -1 : std::atol(ogrinfo.c_str() + at + 15);
-}
-
-void report(const char* what, double ours, double peer) {
-  std::printf("%-38s ours %8.3f s   GDAL %8.3f s   ratio %.2f\n", what, ours, peer, ours / peer);
-}
-
-// A read: our command's time from start to exit, and the reading alone.
-void report(const char* what, const Pair& p) {
-  report(what, p.ours, p.theirs);
-  std::printf("%-38s ours %8.3f s   (the reading inside our command)   ratio %.2f\n", "",
-              p.oursInside, p.oursInside / p.theirs);
-}
-
-} // namespace
-
-// The reads as commands of their own: print the number of objects found and
-// leave without freeing (the system takes the memory back, as it does from
-// GDAL's commands).
-int child(int argc, char** argv) {
-  const std::string mode = argv[1], file = argv[2];
-  long found = -1;
-  const auto t0 = Clock::now();
-  if (mode == "--read") {
-    auto* g = new TgobArray;
-    if (ReadDra(*g, file)) found = g->getcount();
-  } else if (mode == "--open") {
-    auto* r = new TreadDra2;
-    if (r->Open(file)) found = long(r->count());
-  } else if ((mode == "--box" || mode == "--count") && argc == 7) {
-    auto* r = new TfastDra;
-    Tgob ob;
-    int32_t record = 0;
-    if (r->Open(file)) {
-      found = 0;
-      const double b[4] = {std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]),
-                           std::atof(argv[6])};
-      if (mode == "--box")
-        while (r->getNext(ob, b[0], b[1], b[2], b[3])) ++found;
-      else
-        while (r->getNext(record, b[0], b[1], b[2], b[3])) ++found;
-    }
-  }
-  std::printf("%ld %.6f\n", found, std::chrono::duration<double>(Clock::now() - t0).count());
-  std::fflush(stdout);
-  std::_Exit(found < 0 ? 1 : 0);
-}
-
-// The test data: `n` lines and multilines in `g` and as WKT in dir/in.csv.
-void makeData(TgobArray& g, int32_t n, const std::string& dir) {
+// The test data: `n` lines and multilines (every fourth of two parts) of
+// four whole-metre points each, named "n<i>".
+void makeData(TgobArray& g, int32_t n) {
   g.addColumn("name", "", ftString);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> px(0, 700000), py(0, 1200000), d(-200, 200);
-  std::ofstream csv(dir + "in.csv");
-  csv << "WKT,name\n";
-  char num[64];
   for (int32_t i = 0; i < n; ++i) {
     const double x = std::round(px(rng)), y = std::round(py(rng));
     TpolyXyValues parts;
@@ -161,137 +100,216 @@ void makeData(TgobArray& g, int32_t n, const std::string& dir) {
     }
     Tgob* ob = g.a[size_t(g.add(nparts > 1 ? o_multiline : o_line, parts))];
     ob->getDataList()[0] = "n" + std::to_string(i);
-    csv << "\"MULTILINESTRING(";
-    for (size_t k = 0; k < parts.size(); ++k) {
-      csv << (k ? ",(" : "(");
-      for (size_t v = 0; v < parts[k].size(); ++v) {
-        std::snprintf(num, sizeof num, "%s%.0f %.0f", v ? "," : "", parts[k][v].x, parts[k][v].y);
-        csv << num;
-      }
-      csv << ")";
-    }
-    csv << ")\",n" << i << "\n";
   }
-  csv.close();
+  g.updateBounds();
 }
 
-int main(int argc, char** argv) {
-  createOs();
-  // --make <folder> <n>: only writes the data (out.dra, in.csv) into the folder, for profiling.
-  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
-    TgobArray g;
-    const std::string dir = std::string(argv[2]) + "/";
-    makeData(g, std::atoi(argv[3]), dir);
-    return SaveDraFile(g, dir + "out.dra") ? 0 : 1;
+// The same objects as a shapefile written by OGR, with its spatial index.
+bool writeOgr(TgobArray& g, const std::string& shp) {
+  GDALDriverH drv = GDALGetDriverByName("ESRI Shapefile");
+  if (!drv) return false;
+  if (std::filesystem::exists(shp)) GDALDeleteDataset(drv, shp.c_str());
+  GDALDatasetH ds = GDALCreate(drv, shp.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+  if (!ds) return false;
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(srs, 27700);
+  OGRLayerH layer = GDALDatasetCreateLayer(ds, "out", srs, wkbMultiLineString, nullptr);
+  OSRDestroySpatialReference(srs);
+  OGRFieldDefnH fd = OGR_Fld_Create("name", OFTString);
+  OGR_Fld_SetWidth(fd, 20);
+  OGR_L_CreateField(layer, fd, 1);
+  OGR_Fld_Destroy(fd);
+  OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+  bool ok = true;
+  for (Tgob* ob : g.a) {
+    OGRFeatureH f = OGR_F_Create(defn);
+    OGR_F_SetFieldString(f, 0, (*ob->fdataList)[0].c_str());
+    OGRGeometryH multi = OGR_G_CreateGeometry(wkbMultiLineString);
+    for (const Txyvalues& part : ob->xy) {
+      OGRGeometryH line = OGR_G_CreateGeometry(wkbLineString);
+      for (const xyrec& p : part) OGR_G_AddPoint_2D(line, p.x, p.y);
+      OGR_G_AddGeometryDirectly(multi, line);
+    }
+    OGR_F_SetGeometryDirectly(f, multi);
+    ok = ok && OGR_L_CreateFeature(layer, f) == OGRERR_NONE;
+    OGR_F_Destroy(f);
   }
-  if (argc >= 3 && argv[1][0] == '-' && std::strcmp(argv[1], "--full") != 0)
-    return child(argc, argv);
-  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  OGRLayerH r = GDALDatasetExecuteSQL(ds, "CREATE SPATIAL INDEX ON out", nullptr, nullptr);
+  if (r) GDALDatasetReleaseResultSet(ds, r);
+  GDALClose(ds);
+  return ok;
+}
+
+// Every feature of the shapefile (inside the box when one is given), its
+// points and its name fetched, each feature freed.
+Found readOgr(const std::string& shp, const double* box = nullptr) {
+  Found f;
+  GDALDatasetH ds =
+      GDALOpenEx(shp.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (!ds) return f;
+  OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+  if (box) OGR_L_SetSpatialFilterRect(layer, box[0], box[1], box[2], box[3]);
+  while (OGRFeatureH ft = OGR_L_GetNextFeature(layer)) {
+    ++f.objects;
+    if (OGRGeometryH geom = OGR_F_GetGeometryRef(ft)) {
+      const int parts = OGR_G_GetGeometryCount(geom);
+      for (int k = 0; k < std::max(parts, 1); ++k) {
+        OGRGeometryH line = parts > 0 ? OGR_G_GetGeometryRef(geom, k) : geom;
+        const int n = OGR_G_GetPointCount(line);
+        for (int v = 0; v < n; ++v) f.sum += OGR_G_GetX(line, v) + OGR_G_GetY(line, v);
+      }
+    }
+    f.nameChars += int64_t(std::strlen(OGR_F_GetFieldAsString(ft, 0)));
+    OGR_F_Destroy(ft);
+  }
+  GDALClose(ds);
+  return f;
+}
+
+// The feature count: of the whole file from its header, or of the box.
+int64_t countOgr(const std::string& shp, const double* box = nullptr) {
+  GDALDatasetH ds =
+      GDALOpenEx(shp.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (!ds) return -1;
+  OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+  if (box) OGR_L_SetSpatialFilterRect(layer, box[0], box[1], box[2], box[3]);
+  const int64_t n = OGR_L_GetFeatureCount(layer, 1);
+  GDALClose(ds);
+  return n;
+}
+
+Found readOurs(const std::string& dra) {
+  Found f;
+  auto g = std::make_unique<TgobArray>();
+  if (!ReadDra(*g, dra)) return f;
+  for (const Tgob* ob : g->a) addObject(f, *ob);
+  return f; // the drawing is freed here, inside the timing
+}
+
+Found boxOurs(const std::string& dra, const double* b) {
+  Found f;
+  TfastDra r;
+  if (!r.Open(dra)) return f;
+  Tgob ob;
+  while (r.getNext(ob, b[0], b[1], b[2], b[3])) addObject(f, ob);
+  return f;
+}
+
+int64_t countOurs(const std::string& dra, const double* b) {
+  TfastDra r;
+  if (!r.Open(dra)) return -1;
+  int64_t n = 0;
+  int32_t record = 0;
+  while (r.getNext(record, b[0], b[1], b[2], b[3])) ++n;
+  return n;
+}
+
+struct Row {
+  const char* what;
+  double ours, peer;
+};
+
+// Medians of `rounds` runs of ours and the peer in turn, after one untimed
+// run of each.
+Row timed(const char* what, int rounds, const std::function<void()>& ours,
+          const std::function<void()>& peer) {
+  ours();
+  peer();
+  std::vector<double> a, b;
+  for (int i = 0; i < rounds; ++i) {
+    a.push_back(secondsOf(ours));
+    b.push_back(secondsOf(peer));
+  }
+  return {what, median(a), median(b)};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
+    createOs();
+    TgobArray g;
+    makeData(g, std::atoi(argv[3]));
+    return SaveDraFile(g, argv[2]) ? 0 : 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--read") == 0) {
+    createOs();
+    for (int k = std::atoi(argv[3]); k > 0; --k) {
+      long long found = 0;
+      const double t = secondsOf([&] { found = readOurs(argv[2]).objects; });
+      std::printf("%lld objects in %.3f s\n", found, t);
+    }
+    return 0;
+  }
   const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
+  const int rounds = std::max(1, argc > 1 + full ? std::atoi(argv[1 + full]) : 5);
   const int32_t n = full ? 1000000 : 100000;
+  createOs();
+  GDALAllRegister();
   const std::string dir = std::filesystem::temp_directory_path().string() + "/r_Dra_bench-" +
                           std::to_string(std::random_device()()) + "/";
   std::filesystem::create_directories(dir);
-
-  TgobArray g;
-  makeData(g, n, dir);
-
   const std::string dra = dir + "out.dra", shp = dir + "out.shp";
-  bool ok = true;
-  const double ourWrite = secondsOf([&] { ok = SaveDraFile(g, dra); });
-  const double peerWrite = secondsOf([&] {
-    run("ogr2ogr -f 'ESRI Shapefile' -nlt MULTILINESTRING '" + shp + "' '" + dir + "in.csv'");
-  });
-  if (!ok || !std::filesystem::exists(shp)) {
-    std::fprintf(stderr, "writing failed\n");
-    return 1;
-  }
 
+  std::vector<Row> rows;
   {
-    TgobArray back;
-    if (!ReadDra(back, dra) || back.getcount() != n ||
-        back.a[size_t(n - 1)]->getDataList()[0] != "n" + std::to_string(n - 1)) {
-      std::fprintf(stderr, "read back failed\n");
+    TgobArray g;
+    makeData(g, n);
+    bool ok = true;
+    rows.push_back(timed(
+        "write", std::max(1, rounds / 2), [&] { ok = ok && SaveDraFile(g, dra); },
+        [&] { ok = ok && writeOgr(g, shp); }));
+    if (!ok) {
+      std::fprintf(stderr, "writing failed\n");
       return 1;
     }
   }
-  g.clear();
-  // Runs this program with `args` as one of our read commands: the number of
-  // objects it found (-1 when it failed) and the time of the reading inside it.
-  const auto ourCommand = [&](const std::string& args, double& inside) {
-    long found = -1;
-    return std::sscanf(run("'" + self + "' " + args).c_str(), "%ld %lf", &found, &inside) == 2
-               ? found
-               : -1L;
-  };
-  const Pair open = bestOf(
-      5, [&](double& t) { return ourCommand("--open '" + dra + "'", t) == n; },
-      [&] { return featureCount(run("ogrinfo -al -so '" + shp + "'")) == n; });
-  // Every feature into GDAL's in-memory driver.
-  const Pair whole = bestOf(
-      3, [&](double& t) { return ourCommand("--read '" + dra + "'", t) == n; },
-      [&] { return run("ogr2ogr -f Memory /vsimem/x '" + shp + "' 2>&1; echo $?") == "0\n"; });
-  if (!open.ok || !whole.ok) {
-    std::fprintf(stderr, "a read command failed\n");
+
+  // OGR in its best mode for these all-ASCII names: no recoding of each text
+  // from the shapefile's code page (ours passes ASCII through as it is).
+  CPLSetConfigOption("SHAPE_ENCODING", "");
+  // The checks: both files hold the same objects, and the box finds the same.
+  const Found ours = readOurs(dra), peer = readOgr(shp);
+  if (!(ours == peer) || ours.objects != n) {
+    std::fprintf(stderr, "read back: ours %lld objects sum %.1f names %lld, OGR %lld %.1f %lld\n",
+                 (long long)ours.objects, ours.sum, (long long)ours.nameChars,
+                 (long long)peer.objects, peer.sum, (long long)peer.nameChars);
     return 1;
   }
-
-  // A box of 5 % of the extent's area, centred.
   const double w = 700000 * std::sqrt(0.05), h = 1200000 * std::sqrt(0.05);
-  const double bx1 = 350000 - w / 2, by1 = 600000 - h / 2, bx2 = bx1 + w, by2 = by1 + h;
-  run("ogrinfo -q '" + shp + "' -sql 'CREATE SPATIAL INDEX ON out'");
-  char box[200];
-  std::snprintf(box, sizeof box, "%.3f %.3f %.3f %.3f", bx1, by1, bx2, by2);
-  long ours = -1, theirs = -1, oursCount = -1, theirsCount = -1, theirsCopy = -1;
-  const Pair query = bestOf(
-      5,
-      [&](double& t) {
-        ours = ourCommand("--box '" + dra + "' " + box, t);
-        return ours > 0;
-      },
-      [&] {
-        theirs =
-            featureCount(run("ogrinfo -ro -al -so -spat " + std::string(box) + " '" + shp + "'"));
-        return theirs >= 0;
-      });
-  // Like for like: a count from the index alone against ogrinfo's count, and
-  // every object in the box decoded against ogr2ogr copying every feature in
-  // the box into its in-memory driver.
-  const Pair count = bestOf(
-      5,
-      [&](double& t) {
-        oursCount = ourCommand("--count '" + dra + "' " + box, t);
-        return oursCount > 0;
-      },
-      [&] {
-        theirsCount =
-            featureCount(run("ogrinfo -ro -al -so -spat " + std::string(box) + " '" + shp + "'"));
-        return theirsCount >= 0;
-      });
-  const Pair copy = bestOf(
-      5, [&](double& t) { return ourCommand("--box '" + dra + "' " + box, t) == ours; },
-      [&] {
-        theirsCopy = run("ogr2ogr -spat " + std::string(box) + " -f Memory /vsimem/x '" + shp +
-                         "' 2>&1; echo $?") == "0\n";
-        return theirsCopy == 1;
-      });
-  // Our test is on bounds rounded outward to hundredths, GDAL's on exact
-  // bounds: the counts may differ only by objects touching the box's edge.
-  if (!query.ok || !count.ok || !copy.ok || std::labs(theirs - ours) > ours / 100 + 5 ||
-      oursCount != ours || theirsCount != theirs) {
-    std::fprintf(stderr, "box query: ours %ld objects (%ld counted), GDAL %ld (%ld)\n", ours,
-                 oursCount, theirs, theirsCount);
+  const double box[4] = {350000 - w / 2, 600000 - h / 2, 350000 + w / 2, 600000 + h / 2};
+  const Found inBox = boxOurs(dra, box), peerBox = readOgr(shp, box);
+  const int64_t counted = countOurs(dra, box), peerCounted = countOgr(shp, box);
+  if (inBox.objects == 0 || counted != inBox.objects || peerCounted != peerBox.objects ||
+      peerBox.objects > inBox.objects ||
+      inBox.objects - peerBox.objects > inBox.objects / 100 + 5 || countOgr(shp) != n) {
+    std::fprintf(stderr, "box: ours %lld objects (%lld counted), OGR %lld (%lld)\n",
+                 (long long)inBox.objects, (long long)counted, (long long)peerBox.objects,
+                 (long long)peerCounted);
     return 1;
   }
+  std::printf("validated: %d lines and multilines read back equal (points, names); box: ours "
+              "%lld, OGR %lld (bounds against lines)\n",
+              n, (long long)inBox.objects, (long long)peerBox.objects);
 
-  std::printf("%d lines and multilines; %ld in the 5 %% box\n", n, ours);
-  report("write", ourWrite, peerWrite);
-  report("open: index vs ogrinfo -al -so", open);
-  report("whole Read vs ogr2ogr -f Memory", whole);
-  report("whole Read vs ogrinfo -al -so", whole.ours, open.theirs);
-  report("box query, 5 % of the extent", query);
-  report("box count from the index vs ogrinfo", count);
-  report("box objects vs ogr2ogr -spat -f Memory", copy);
+  rows.push_back(timed(
+      "read: ReadDra vs every OGR feature", rounds, [&] { readOurs(dra); }, [&] { readOgr(shp); }));
+  rows.push_back(timed(
+      "open and count", rounds,
+      [&] {
+        TreadDra2 r;
+        if (!r.Open(dra) || r.count() != uint32_t(n)) std::abort();
+      },
+      [&] { countOgr(shp); }));
+  rows.push_back(timed(
+      "box: objects decoded", rounds, [&] { boxOurs(dra, box); }, [&] { readOgr(shp, box); }));
+  rows.push_back(timed(
+      "box: count", rounds, [&] { countOurs(dra, box); }, [&] { countOgr(shp, box); }));
+
+  std::printf("%d objects, median of %d rounds (writes %d):\n", n, rounds, std::max(1, rounds / 2));
+  for (const Row& r : rows)
+    std::printf("  %-36s ours %8.4f s   OGR %8.4f s   ratio %.2f\n", r.what, r.ours, r.peer,
+                r.ours / r.peer);
   std::filesystem::remove_all(dir);
   return 0;
 }

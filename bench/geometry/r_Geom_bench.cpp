@@ -3,13 +3,14 @@
 // first, then times each and prints the ratio (ours / GEOS; below 1 is faster).
 //
 //   r_Geom_bench          short run (a few seconds)
-//   r_Geom_bench --full   1,000,000 calls per operation and ring size (the
-//                         one-shot GEOS containment runs for 5 s per size)
+//   r_Geom_bench --full   1,000,000 calls per operation and ring size
 //
-// Point in ring is timed twice: the one-shot inLoop against GEOSContains_r,
-// and the prepared ring (TringIndex, its edge bands built once) against GEOS's
-// prepared geometry (GEOSPreparedContains_r, its index built once), both over
-// the same 1,024 points against one ring.
+// Point in ring is timed twice over the same 1,024 points against one ring,
+// each time against GEOS in its best mode for many points, the prepared
+// geometry (GEOSPreparedContains_r, its index built once): once with our
+// one-shot inLoop, which walks the ring each call, and once with our prepared
+// ring (TringIndex, its edge bands built once).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -44,32 +45,18 @@ Txyvalues starRing(std::mt19937_64& rng, int n) {
   return ring;
 }
 
-// Nanoseconds per call of f(i): the best of three runs of a third of the calls
-// each, so that a busy machine disturbs the comparison less.
+// Nanoseconds per call of f(i): the median of five runs of a fifth of the
+// calls each, so that a busy machine disturbs the comparison less.
 template <class F> double nsPerCall(long calls, F&& f) {
-  const long part = std::max(1L, calls / 3);
-  double best = 0;
-  for (int run = 0; run < 3; run++) {
+  const long part = std::max(1L, calls / 5);
+  std::vector<double> ns;
+  for (int run = 0; run < 5; run++) {
     const auto t0 = Clock::now();
     for (long i = 0; i < part; i++) f(i);
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-    if (run == 0 || ns < best) best = ns;
+    ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
   }
-  return best / double(part);
-}
-
-// The same, calling f until `budget` seconds have passed (at least 5 calls):
-// for the one-shot GEOS containment, whose cost per call on large rings would
-// otherwise dominate the run.
-template <class F> double nsPerCallWithin(double budget, F&& f) {
-  const auto t0 = Clock::now();
-  long calls = 0;
-  double elapsed = 0;
-  do {
-    for (int k = 0; k < 5; k++) f(calls++);
-    elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-  } while (elapsed < budget);
-  return elapsed * 1e9 / double(calls);
+  std::sort(ns.begin(), ns.end());
+  return ns[2] / double(part);
 }
 
 } // namespace
@@ -142,23 +129,24 @@ int main(int argc, char** argv) {
         {"point-in-ring",
          nsPerCall(calls,
                    [&](long i) { sink = sink + m.inLoop(pts[i % npts].x, pts[i % npts].y, ring); }),
-         nsPerCallWithin(full ? 5.0 : 0.3,
-                         [&](long i) { sink = sink + GEOSContains_r(h, poly, gpts[i % npts]); })},
+         nsPerCall(calls,
+                   [&](long i) { sink = sink + GEOSPreparedContains_r(h, prep, gpts[i % npts]); })},
     };
     for (const Row& r : rows)
       std::printf("%-7d %-14s %12.1f %12.1f %8.3f\n", size, r.op, r.ours, r.geos, r.ours / r.geos);
-    // Prepared: ours and GEOS alternate, best of three each, so that load on
-    // the machine falls on both alike.
+    // Prepared: ours and GEOS alternate, the median of five rounds each, so
+    // that load on the machine falls on both alike.
     const long pcalls = full ? 1000000 : 300000;
-    double oursNs = 0, prepNs = 0;
-    for (int round = 0; round < 3; round++) {
-      const double o = nsPerCall(
-          pcalls, [&](long i) { sink = sink + index.side(pts[i % npts].x, pts[i % npts].y); });
-      const double g = nsPerCall(
-          pcalls, [&](long i) { sink = sink + GEOSPreparedContains_r(h, prep, gpts[i % npts]); });
-      if (round == 0 || o < oursNs) oursNs = o;
-      if (round == 0 || g < prepNs) prepNs = g;
+    std::vector<double> oursRuns, prepRuns;
+    for (int round = 0; round < 5; round++) {
+      oursRuns.push_back(nsPerCall(
+          pcalls, [&](long i) { sink = sink + index.side(pts[i % npts].x, pts[i % npts].y); }));
+      prepRuns.push_back(nsPerCall(
+          pcalls, [&](long i) { sink = sink + GEOSPreparedContains_r(h, prep, gpts[i % npts]); }));
     }
+    std::sort(oursRuns.begin(), oursRuns.end());
+    std::sort(prepRuns.begin(), prepRuns.end());
+    const double oursNs = oursRuns[2], prepNs = prepRuns[2];
     std::printf("%-7d %-14s %12.1f %12.1f %8.3f\n", size, "prepared-ring", oursNs, prepNs,
                 oursNs / prepNs);
     std::fflush(stdout); // rows show as they finish in a long --full run

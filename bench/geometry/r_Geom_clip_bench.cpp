@@ -1,10 +1,11 @@
 // The clipper against GEOS in the same run: a 100,000-vertex star polygon
-// clipped to a box (against GEOSIntersection and GEOSClipByRect) and to a
-// 1,000-vertex star polygon. Checks that the clipped areas agree with GEOS's
-// first, then times both and prints the ratio (ours / GEOS; below 1 is faster).
+// clipped to a box (against GEOSClipByRect, GEOS's own box clip) and to a
+// 1,000-vertex star polygon (against GEOSIntersection). Checks first that the
+// clipped areas and the number of pieces agree with GEOS's, then times both
+// and prints the ratio (ours / GEOS; below 1 is faster).
 //
-//   r_Geom_clip_bench          short run (one timing each)
-//   r_Geom_clip_bench --full   median of 15, ours and GEOS alternating
+//   r_Geom_clip_bench          median of 5, ours and GEOS alternating
+//   r_Geom_clip_bench --full   median of 15
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -53,7 +54,7 @@ GEOSGeometry* polygon(GEOSContextHandle_t h, const Txyvalues& ring) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 && std::strcmp(argv[1], "--full") == 0 ? 15 : 1;
+  const int runs = argc > 1 && std::strcmp(argv[1], "--full") == 0 ? 15 : 5;
   GEOSContextHandle_t h = GEOS_init_r();
   std::mt19937_64 rng(7);
   const Txyvalues subject = starRing(rng, 400000, 300000, 100000, 9900, 10000);
@@ -75,8 +76,7 @@ int main(int argc, char** argv) {
     bool isBox;
     bool byRect; // the peer is GEOSClipByRect, GEOS's own box clip
   };
-  const Case cases[] = {
-      {"box", gb, true, false}, {"box-rect", gb, true, true}, {"polygon", gc, false, false}};
+  const Case cases[] = {{"box", gb, true, true}, {"polygon", gc, false, false}};
   auto peer = [&](const Case& k) {
     return k.byRect ? GEOSClipByRect_r(h, gs, bx1, by1, bx2, by2)
                     : GEOSIntersection_r(h, gs, k.peer);
@@ -92,10 +92,13 @@ int main(int argc, char** argv) {
     for (const TpolyXyValues& p : c.results) area += m.area(p);
     GEOSGeometry* gi = peer(k);
     double garea = -1;
+    int gpieces = -1;
     if (gi) GEOSArea_r(h, gi, &garea);
+    if (gi) gpieces = GEOSGetNumGeometries_r(h, gi);
     if (gi) GEOSGeom_destroy_r(h, gi);
-    if (code != 3 || std::fabs(area - garea) > 1e-9 * garea) {
-      std::printf("%s: code %d, area %.6f, GEOS %.6f\n", k.name, code, area, garea);
+    if (code != 3 || std::fabs(area - garea) > 1e-9 * garea || gpieces != int(c.results.size())) {
+      std::printf("%s: code %d, area %.6f in %zu pieces, GEOS %.6f in %d\n", k.name, code, area,
+                  c.results.size(), garea, gpieces);
       ok = false;
       continue;
     }

@@ -2,13 +2,16 @@
 // polygons and one of lines (50,000 each by default), written once, drawn at
 // 1920 x 1080 with a plain fill style (no outline) and a plain 1-pixel line style through
 // Tlayers::Draw, and rendered by mapnik (its Python binding, run inside this
-// process through the embedded interpreter) from the same shapefiles with a
-// polygon fill and a 1-pixel line of the same colours. Both sides draw once
-// to warm up; the painted pixels of the two pictures are compared before
-// anything is timed (mapnik smooths its edges and we do not, so their ink,
-// the summed darkness, agrees within 15% and the painted areas share 70%); then ours and mapnik's
-// redraws alternate and the medians are reported. Usage: layersDraw_bench [count] [runs] [folder]
-// [picture prefix]
+// process through the embedded interpreter) from the same objects held in a
+// memory datasource, with a polygon fill and a 1-pixel line of the same
+// colours, both without smoothing (coverage thresholds of one half, so that
+// a pixel is painted when its centre is). Before anything is timed the
+// pictures are compared pixel by pixel: a sheet of boxes with edges on whole
+// and quarter pixels must be identical; of the scene's polygons drawn alone at
+// most 15% of the painted pixels may differ (slanted edges), of its lines
+// alone 60% (stepped against covered); then ours and mapnik's redraws
+// alternate and the medians are reported. Usage: layersDraw_bench [count]
+// [runs] [folder] [picture prefix]
 //   (default 50000, 7, $TMPDIR; with a prefix both first pictures are saved)
 #include <Python.h>
 
@@ -86,49 +89,67 @@ bool fileExists(const std::string& f) {
   return fp != nullptr;
 }
 
-// Non-white pixels and those of each style colour (within a small distance).
-struct Painted {
-  int64_t any = 0, fill = 0, line = 0;
-  double ink = 0; // the sum of every pixel's distance from white, 0..765
+// Boxes with edges on whole pixels and a quarter pixel either side of them
+// (halves are left out: there the two round differently by design).
+void makeBoxes(TgobArray& g, int32_t count, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int32_t> px(0, width - 40), py(0, height - 40), size(1, 36),
+      quarter(0, 2);
+  const double offset[3] = {0, 0.25, 0.75};
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t left = px(rng), bottom = py(rng);
+    const double x1 = (left + offset[quarter(rng)]) * metresPerPixel,
+                 y1 = (bottom + offset[quarter(rng)]) * metresPerPixel;
+    const double x2 = (left + size(rng) + offset[quarter(rng)]) * metresPerPixel,
+                 y2 = (bottom + size(rng) + offset[quarter(rng)]) * metresPerPixel;
+    g.add(o_polyGon, Txyvalues{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}});
+  }
+  g.updateBounds();
+}
+
+// The objects as well-known text, one string each, for mapnik's memory datasource.
+PyObject* wktList(TgobArray& g) {
+  PyObject* list = PyList_New(0);
+  std::string w;
+  char num[64];
+  for (int32_t i = 0; i < g.getcount(); ++i) {
+    Tgob* ob = g.getItem(i);
+    if (!ob || ob->xy.empty()) continue;
+    const bool poly = ob->obType() == o_polyGon;
+    w = poly ? "POLYGON((" : "LINESTRING(";
+    bool first = true;
+    for (const xyrec& p : ob->xy[0]) {
+      std::snprintf(num, sizeof num, "%s%.17g %.17g", first ? "" : ",", p.x, p.y);
+      w += num;
+      first = false;
+    }
+    w += poly ? "))" : ")";
+    PyObject* str = PyUnicode_FromString(w.c_str());
+    PyList_Append(list, str);
+    Py_DECREF(str);
+  }
+  return list;
+}
+
+// Pixels whose colours differ between our bottom-up BGR picture and mapnik's
+// RGBA bytes, and the pixels either paints.
+struct Agreement {
+  int64_t differ = 0, painted = 0;
 };
 
-bool near(int32_t r, int32_t g, int32_t b, uint32_t rgb) {
-  return std::abs(r - int32_t(rgb >> 16)) < 24 && std::abs(g - int32_t((rgb >> 8) & 0xFF)) < 24 &&
-         std::abs(b - int32_t(rgb & 0xFF)) < 24;
-}
-
-Painted countOurs(Tbm24& bm, std::vector<uint8_t>& mask) {
-  Painted p;
-  mask.assign(size_t(width) * height, 0);
+Agreement compareOurs(Tbm24& bm, const char* rgba) {
+  Agreement a;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = bm.rowPt(y);
-    for (int32_t x = 0; x < width; ++x, row += 3) {
-      const int32_t b = row[0], g = row[1], r = row[2];
-      const bool paint = !(r == 255 && g == 255 && b == 255);
-      p.any += paint;
-      p.ink += 765 - r - g - b;
-      p.fill += near(r, g, b, fillRgb);
-      p.line += near(r, g, b, lineRgb);
-      mask[size_t(y) * width + x] = paint;
+    const uint8_t* peer = reinterpret_cast<const uint8_t*>(rgba) + size_t(y) * width * 4;
+    for (int32_t x = 0; x < width; ++x, row += 3, peer += 4) {
+      const bool oursWhite = row[0] == 255 && row[1] == 255 && row[2] == 255;
+      const bool peerWhite = peer[0] == 255 && peer[1] == 255 && peer[2] == 255;
+      a.painted += !oursWhite || !peerWhite;
+      a.differ += row[2] != peer[0] || row[1] != peer[1] || row[0] != peer[2];
     }
   }
-  return p;
-}
-
-Painted countMapnik(const std::string& rgba, std::vector<uint8_t>& mask) {
-  Painted p;
-  mask.assign(size_t(width) * height, 0);
-  for (size_t i = 0; i < size_t(width) * height; ++i) {
-    const int32_t r = uint8_t(rgba[4 * i]), g = uint8_t(rgba[4 * i + 1]),
-                  b = uint8_t(rgba[4 * i + 2]);
-    const bool paint = !(r == 255 && g == 255 && b == 255);
-    p.any += paint;
-    p.ink += 765 - r - g - b;
-    p.fill += near(r, g, b, fillRgb);
-    p.line += near(r, g, b, lineRgb);
-    mask[i] = paint;
-  }
-  return p;
+  return a;
 }
 
 bool py(const std::string& code) {
@@ -143,6 +164,47 @@ std::string hexColour(uint32_t rgb) {
   return buf;
 }
 
+// Our layer stack over a polygon and a line shapefile, with one fill style
+// without an outline and one 1-pixel line style; the line file may be empty.
+struct OursMap {
+  Tlayers layers;
+  bool open(const std::string& polyFile, const std::string& lineFile) {
+    layers.projectStyles = std::make_unique<TmicroStyle>("");
+    TmicroLibrary& lib = layers.projectStyles->library();
+    auto bgr = [](uint32_t rgb) {
+      return int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
+    };
+    TmicroLibraryItem* fill = lib.getItem(lib.add(o_polyGon));
+    fill->setvalue(fill_colour, bgr(fillRgb));
+    fill->setvalue(fill_opacity, 100);
+    fill->setvalue(line_type, l_none); // filled without an outline, as mapnik's polygon fill
+    TmicroLibraryItem* line = lib.getItem(lib.add(o_line));
+    line->setvalue(line_colour, bgr(lineRgb));
+    line->setvalue(line_width, 0);
+    for (const std::string& f : {polyFile, lineFile}) {
+      if (f.empty()) continue;
+      const int32_t i = layers.add(f);
+      TstyleChoice* sc = i >= 0 ? layers.getLayer(i)->styleChoice.get() : nullptr;
+      if (!sc) {
+        std::fprintf(stderr, "%s does not open as a styled layer\n", f.c_str());
+        return false;
+      }
+      sc->option = style_one;
+      sc->onePoly = fill->uid;
+      sc->oneLine = line->uid;
+    }
+    return true;
+  }
+};
+
+// Writes objects as a shapefile; a line file may come back under a "-lines" name.
+std::string saveShapes(TgobArray& g, const std::string& file) {
+  if (!SaveVectorFile(g, 27700, file)) return "";
+  if (fileExists(file)) return file;
+  const std::string lines = file.substr(0, file.size() - 4) + "-lines.shp";
+  return fileExists(lines) ? lines : "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,25 +214,20 @@ int main(int argc, char** argv) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   createOs();
 
-  // The two shapefiles, written by our shapefile writer.
-  const std::string polyFile = dir + "bench_polys.shp", lineBase = dir + "bench_lines.shp";
-  {
-    TgobArray polys, lines;
-    makeObjects(polys, count, true, 11);
-    makeObjects(lines, count, false, 12);
-    if (!SaveVectorFile(polys, 27700, polyFile) || !SaveVectorFile(lines, 27700, lineBase)) {
-      std::fprintf(stderr, "cannot write the shapefiles in %s\n", dir.c_str());
-      return 1;
-    }
-  }
-  std::string lineFile = lineBase;
-  if (!fileExists(lineFile)) lineFile = dir + "bench_lines-lines.shp";
-  if (!fileExists(polyFile) || !fileExists(lineFile)) {
-    std::fprintf(stderr, "shapefiles missing after the write\n");
+  // The objects: the timed scene and the sheet of boxes, as shapefiles for
+  // ours and as text for mapnik.
+  TgobArray polys, lines, boxes;
+  makeObjects(polys, count, true, 11);
+  makeObjects(lines, count, false, 12);
+  makeBoxes(boxes, 400, 13);
+  const std::string polyFile = saveShapes(polys, dir + "bench_polys.shp"),
+                    lineFile = saveShapes(lines, dir + "bench_lines.shp"),
+                    boxFile = saveShapes(boxes, dir + "bench_boxes.shp");
+  if (polyFile.empty() || lineFile.empty() || boxFile.empty()) {
+    std::fprintf(stderr, "cannot write the shapefiles in %s\n", dir.c_str());
     return 1;
   }
 
-  // Ours: the layer stack with a fill style and a line style of one pixel.
   Tbm24 bm;
   bm.setsize(width, height);
   Tview view;
@@ -181,118 +238,119 @@ int main(int argc, char** argv) {
   view.centrey = height * metresPerPixel / 2;
   view.canvas = bm.canvas();
   view.setbm24(&bm);
-  Tlayers layers;
-  layers.projectStyles = std::make_unique<TmicroStyle>("");
-  TmicroLibrary& lib = layers.projectStyles->library();
-  auto bgr = [](uint32_t rgb) {
-    return int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
-  };
-  TmicroLibraryItem* fill = lib.getItem(lib.add(o_polyGon));
-  fill->setvalue(fill_colour, bgr(fillRgb));
-  fill->setvalue(fill_opacity, 100);
-  fill->setvalue(line_type, l_none); // filled without an outline, as mapnik's polygon fill
-  TmicroLibraryItem* line = lib.getItem(lib.add(o_line));
-  line->setvalue(line_colour, bgr(lineRgb));
-  line->setvalue(line_width, 0);
-  const int32_t pl = layers.add(polyFile), ll = layers.add(lineFile);
-  if (pl < 0 || ll < 0) {
-    std::fprintf(stderr, "the shapefiles do not open as layers\n");
+  OursMap scene, sheet, areas, strokes;
+  if (!scene.open(polyFile, lineFile) || !sheet.open(boxFile, "") || !areas.open(polyFile, "") ||
+      !strokes.open("", lineFile))
     return 1;
-  }
-  for (int32_t i : {pl, ll}) {
-    TstyleChoice* sc = layers.getLayer(i)->styleChoice.get();
-    if (!sc) {
-      std::fprintf(stderr, "layer %d has no style choice\n", i);
-      return 1;
-    }
-    sc->option = style_one;
-    sc->onePoly = fill->uid;
-    sc->oneLine = line->uid;
-  }
-  auto drawOurs = [&] {
+  auto drawOurs = [&](OursMap& m) {
     bm.fillWhite();
-    layers.Draw(view);
+    m.layers.Draw(view);
   };
 
-  // Mapnik, in this process.
+  // Mapnik, in this process, over memory datasources of the same objects.
   Py_Initialize();
+  PyObject* mainDict = PyModule_GetDict(PyImport_AddModule("__main__"));
+  for (auto [name, g] : {std::pair{"polys", &polys}, {"lines", &lines}, {"boxes", &boxes}}) {
+    PyObject* list = wktList(*g);
+    PyDict_SetItemString(mainDict, (std::string(name) + "_wkt").c_str(), list);
+    Py_DECREF(list);
+  }
   const std::string setup =
       "import mapnik\n"
-      "m = mapnik.Map(" +
+      "def source(wkts):\n"
+      "    ctx = mapnik.Context(); ds = mapnik.MemoryDatasource()\n"
+      "    for i, w in enumerate(wkts):\n"
+      "        f = mapnik.Feature(ctx, i + 1); f.geometry = mapnik.Geometry.from_wkt(w)\n"
+      "        ds.add_feature(f)\n"
+      "    return ds\n"
+      "def make_map(layers):\n"
+      "    m = mapnik.Map(" +
       std::to_string(width) + ", " + std::to_string(height) +
       ")\n"
-      "m.background = mapnik.Color('white')\n"
-      "ps = mapnik.Style(); pr = mapnik.Rule()\n"
-      "psym = mapnik.PolygonSymbolizer(); psym.fill = mapnik.Color('" +
+      "    # the symbolizers' gamma method is honoured only when read from a style sheet\n"
+      "    mapnik.load_map_from_string(m, '<Map background-color=\"white\">'\n"
+      "        '<Style name=\"polys\"><Rule><PolygonSymbolizer fill=\"" +
       hexColour(fillRgb) +
-      "')\n"
-      "pr.symbols.append(psym); ps.rules.append(pr); m.append_style('polys', ps)\n"
-      "ls = mapnik.Style(); lr = mapnik.Rule()\n"
-      "lsym = mapnik.LineSymbolizer(); lsym.stroke = mapnik.Color('" +
+      "\" gamma=\"0.5\" gamma-method=\"threshold\"/></Rule></Style>'\n"
+      "        '<Style name=\"lines\"><Rule><LineSymbolizer stroke=\"" +
       hexColour(lineRgb) +
-      "')\n"
-      "lsym.stroke_width = 1.0\n"
-      "lr.symbols.append(lsym); ls.rules.append(lr); m.append_style('lines', ls)\n"
-      "pl = mapnik.Layer('polys'); pl.datasource = mapnik.Shapefile(file='" +
-      polyFile +
-      "')\n"
-      "pl.styles.append('polys'); m.layers.append(pl)\n"
-      "ll = mapnik.Layer('lines'); ll.datasource = mapnik.Shapefile(file='" +
-      lineFile +
-      "')\n"
-      "ll.styles.append('lines'); m.layers.append(ll)\n"
-      "m.zoom_to_box(mapnik.Box2d(0, 0, " +
+      "\" stroke-width=\"1\" stroke-gamma=\"0.5\" stroke-gamma-method=\"threshold\"/>'\n"
+      "        '</Rule></Style></Map>')\n"
+      "    for name, style, wkts in layers:\n"
+      "        l = mapnik.Layer(name); l.datasource = source(wkts)\n"
+      "        l.styles.append(style); m.layers.append(l)\n"
+      "    m.zoom_to_box(mapnik.Box2d(0, 0, " +
       std::to_string(width * metresPerPixel) + ", " + std::to_string(height * metresPerPixel) +
       "))\n"
+      "    return m\n"
+      "scene = make_map([('polys', 'polys', polys_wkt), ('lines', 'lines', lines_wkt)])\n"
+      "sheet = make_map([('boxes', 'polys', boxes_wkt)])\n"
+      "areas = make_map([('polys', 'polys', polys_wkt)])\n"
+      "strokes = make_map([('lines', 'lines', lines_wkt)])\n"
       "im = mapnik.Image(" +
       std::to_string(width) + ", " + std::to_string(height) + ")\n";
   if (!py(setup)) return 1;
-  PyObject* mainDict = PyModule_GetDict(PyImport_AddModule("__main__"));
-  PyObject* renderCode = Py_CompileString("mapnik.render(m, im)", "render", Py_file_input);
-  if (!renderCode) {
+  PyObject* renderScene = Py_CompileString("mapnik.render(scene, im)", "render", Py_file_input);
+  PyObject* renderSheet = Py_CompileString("mapnik.render(sheet, im)", "render", Py_file_input);
+  PyObject* renderAreas = Py_CompileString("mapnik.render(areas, im)", "render", Py_file_input);
+  PyObject* renderStrokes = Py_CompileString("mapnik.render(strokes, im)", "render", Py_file_input);
+  if (!renderScene || !renderSheet || !renderAreas || !renderStrokes) {
     PyErr_Print();
     return 1;
   }
-  auto drawMapnik = [&] {
-    PyObject* r = PyEval_EvalCode(renderCode, mainDict, mainDict);
+  auto drawMapnik = [&](PyObject* code) {
+    PyObject* r = PyEval_EvalCode(code, mainDict, mainDict);
     if (!r) PyErr_Print();
     Py_XDECREF(r);
     return r != nullptr;
   };
+  // The last mapnik picture, compared with ours pixel by pixel.
+  auto agree = [&](const char* what, const std::string& keep) {
+    Agreement a;
+    a.differ = -1;
+    if (!py("raw = im.tostring()")) return a;
+    PyObject* raw = PyDict_GetItemString(mainDict, "raw");
+    char* bytes = nullptr;
+    Py_ssize_t n = 0;
+    if (!raw || PyBytes_AsStringAndSize(raw, &bytes, &n) != 0 ||
+        n != Py_ssize_t(width) * height * 4) {
+      std::fprintf(stderr, "mapnik gave no picture\n");
+      return a;
+    }
+    if (!keep.empty()) {
+      writePng(keep + what + "-ours.png", *bm.bitmap());
+      py("im.save('" + keep + what + "-mapnik.png', 'png')");
+    }
+    a = compareOurs(bm, bytes);
+    std::printf("%s: %lld of %lld painted pixels differ\n", what, (long long)a.differ,
+                (long long)a.painted);
+    return a;
+  };
+  const std::string keep = argc > 4 ? argv[4] : "";
 
-  // Warm-up, then the check: both pictures paint about the same pixels.
-  drawOurs();
-  if (!drawMapnik() || !py("raw = im.tostring()")) return 1;
-  PyObject* raw = PyDict_GetItemString(mainDict, "raw");
-  char* bytes = nullptr;
-  Py_ssize_t n = 0;
-  if (!raw || PyBytes_AsStringAndSize(raw, &bytes, &n) != 0 ||
-      n != Py_ssize_t(width) * height * 4) {
-    std::fprintf(stderr, "mapnik gave no picture\n");
+  // The checks, which also warm both up.
+  drawOurs(sheet);
+  if (!drawMapnik(renderSheet)) return 1;
+  const Agreement onSheet = agree("boxes", keep);
+  if (onSheet.differ != 0 || onSheet.painted == 0) {
+    std::fprintf(stderr, "the sheets of boxes differ\n");
     return 1;
   }
-  // With a fourth argument both pictures are kept there for a look.
-  if (argc > 4) {
-    const std::string keep = argv[4];
-    writePng(keep + "ours.png", *bm.bitmap());
-    py("im.save('" + keep + "mapnik.png', 'png')");
-  }
-  std::vector<uint8_t> oursMask, peerMask;
-  const Painted ours = countOurs(bm, oursMask);
-  const Painted peer = countMapnik(std::string(bytes, size_t(n)), peerMask);
-  int64_t both = 0, either = 0;
-  for (size_t i = 0; i < oursMask.size(); ++i) {
-    both += oursMask[i] && peerMask[i];
-    either += oursMask[i] || peerMask[i];
-  }
-  const double overlap = either ? double(both) / double(either) : 0;
-  std::printf("painted: ours %lld (fill %lld, line %lld), mapnik %lld (fill %lld, line %lld); "
-              "shared %.3f\n",
-              (long long)ours.any, (long long)ours.fill, (long long)ours.line, (long long)peer.any,
-              (long long)peer.fill, (long long)peer.line, overlap);
-  const double ratio = peer.ink > 0 ? ours.ink / peer.ink : 0;
-  std::printf("ink: ours / mapnik %.3f\n", ratio);
-  if (ratio < 0.85 || ratio > 1.15 || overlap < 0.7 || ours.fill == 0 || ours.line == 0) {
+  drawOurs(areas);
+  if (!drawMapnik(renderAreas)) return 1;
+  const Agreement onAreas = agree("polygons", keep);
+  drawOurs(strokes);
+  if (!drawMapnik(renderStrokes)) return 1;
+  const Agreement onStrokes = agree("lines", keep);
+  drawOurs(scene);
+  if (!drawMapnik(renderScene)) return 1;
+  const Agreement onScene = agree("scene", keep);
+  // Slanted edges: ours crosses each row at its top from the rounded corners,
+  // mapnik at its centre from the exact ones; one-pixel lines are stepped by
+  // ours and covered by mapnik, so only their bulk is held to agree.
+  if (onAreas.differ < 0 || onStrokes.differ < 0 || onScene.differ < 0 || onAreas.painted == 0 ||
+      onStrokes.painted == 0 || onAreas.differ * 100 > onAreas.painted * 15 ||
+      onStrokes.differ * 100 > onStrokes.painted * 60) {
     std::fprintf(stderr, "the pictures differ too much to compare times\n");
     return 1;
   }
@@ -300,17 +358,18 @@ int main(int argc, char** argv) {
   std::vector<double> tOurs, tPeer;
   for (int32_t r = 0; r < runs; ++r) {
     auto t0 = std::chrono::steady_clock::now();
-    drawOurs();
+    drawOurs(scene);
     tOurs.push_back(seconds(t0));
     t0 = std::chrono::steady_clock::now();
-    drawMapnik();
+    drawMapnik(renderScene);
     tPeer.push_back(seconds(t0));
   }
   const double mo = median(tOurs), mp = median(tPeer);
   std::printf("%d polygons + %d lines at %dx%d, median of %d redraws: ours %.1f ms, mapnik "
               "%.1f ms, ratio %.2fx\n",
               count, count, width, height, runs, mo * 1000, mp * 1000, mo / mp);
-  Py_DECREF(renderCode);
+  Py_DECREF(renderScene);
+  Py_DECREF(renderSheet);
   Py_Finalize();
   return 0;
 }

@@ -1,10 +1,12 @@
 // The polygon network against GEOS in the same run: a coverage of 50,000
 // Voronoi cells (made by GEOS) built into a network (MakeFromPolys2) and
-// traced into faces (allPolys), against GEOS's unary union of the same cells
-// (the routine shapely's unary_union calls). Checks first that there is one
-// face per cell and that the faces' total area is the union's, then times
-// both, alternating, and prints the medians and their ratio (ours / GEOS;
-// the target is 2 or below).
+// traced into faces (allPolys), against GEOS making the same faces its own
+// way: the cells' boundaries noded into one linework (GEOSNode, which also
+// merges the shared edges; faster here than a unary union of the lines, and
+// needed: polygonizing the boundaries as they are loses faces) and
+// polygonized (GEOSPolygonize). Checks first that both give
+// one face per cell with the cells' total area, then times both,
+// alternating, and prints the medians and their ratio (ours / GEOS).
 //
 //   r_nodesLinks_bench            5 runs each
 //   r_nodesLinks_bench --runs N   N runs each
@@ -63,17 +65,34 @@ int main(int argc, char** argv) {
       seen[size_t(id)] = 1;
     total += getLineman().area(f->xy);
   }
-  GEOSGeometry* uni = GEOSUnaryUnion_r(h, all);
-  double whole = 0;
-  GEOSArea_r(h, uni, &whole);
-  GEOSGeom_destroy_r(h, uni);
+  // GEOS's faces: the boundaries of every cell, noded, polygonized.
+  std::vector<GEOSGeometry*> rings;
+  for (GEOSGeometry* c : cells) rings.push_back(GEOSBoundary_r(h, c));
+  GEOSGeometry* lines =
+      GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, rings.data(), unsigned(rings.size()));
+  auto peerFaces = [&] {
+    GEOSGeometry* noded = GEOSNode_r(h, lines);
+    const GEOSGeometry* in[1] = {noded};
+    GEOSGeometry* f = GEOSPolygonize_r(h, in, 1);
+    GEOSGeom_destroy_r(h, noded);
+    return f;
+  };
+  GEOSGeometry* peer = peerFaces();
+  double whole = 0, peerArea = 0;
+  GEOSArea_r(h, all, &whole);
+  GEOSArea_r(h, peer, &peerArea);
+  const int peerCount = GEOSGetNumGeometries_r(h, peer);
+  GEOSGeom_destroy_r(h, peer);
   getTrig().equality = saved;
-  if (!ok || !(std::fabs(total - whole) <= 1e-9 * whole)) {
-    std::printf("FAILED: %d faces for %d cells, area %.6f against the union's %.6f\n",
-                faces.getcount(), n, total, whole);
+  if (!ok || peerCount != n || !(std::fabs(total - whole) <= 1e-9 * whole) ||
+      !(std::fabs(peerArea - whole) <= 1e-9 * whole)) {
+    std::printf("FAILED: %d faces for %d cells, area %.6f; GEOS %d faces, area %.6f; cells "
+                "%.6f\n",
+                faces.getcount(), n, total, peerCount, peerArea, whole);
     return 1;
   }
-  std::printf("%d cells: %d faces, area %.3f (union %.3f)\n", n, faces.getcount(), total, whole);
+  std::printf("%d cells: ours %d faces, GEOS %d, area %.3f (GEOS %.3f, cells %.3f)\n", n,
+              faces.getcount(), peerCount, total, peerArea, whole);
 
   std::vector<double> ours, theirs;
   for (int r = 0; r < runs; r++) {
@@ -83,12 +102,13 @@ int main(int argc, char** argv) {
       net.allPolys();
     }));
     getTrig().equality = saved;
-    theirs.push_back(timeMs([&] { GEOSGeom_destroy_r(h, GEOSUnaryUnion_r(h, all)); }));
+    theirs.push_back(timeMs([&] { GEOSGeom_destroy_r(h, peerFaces()); }));
   }
   const double a = median(ours), b = median(theirs);
   std::printf("MakeFromPolys2 + allPolys  %9.1f ms (median of %d)\n", a, runs);
-  std::printf("GEOSUnaryUnion             %9.1f ms (median of %d)\n", b, runs);
-  std::printf("ratio ours / GEOS          %9.2f (target <= 2)\n", a / b);
+  std::printf("GEOS node and polygonize  %9.1f ms (median of %d)\n", b, runs);
+  std::printf("ratio ours / GEOS          %9.2f\n", a / b);
+  GEOSGeom_destroy_r(h, lines);
   GEOSGeom_destroy_r(h, all);
   GEOS_finish_r(h);
   return 0;

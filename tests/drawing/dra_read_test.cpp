@@ -63,6 +63,14 @@ TEST_F(DraRead, randomDrawingRoundTripsThroughEveryReader) {
   EXPECT_EQ(back.getColumns().getcount(), 3);
   for (int32_t i = 0; i < g.getcount(); ++i)
     dratest::expectSameObject(*g.a[size_t(i)], *back.a[size_t(i)], "Read " + std::to_string(i));
+  // The bounds gathered while reading are those of a fresh updateBounds.
+  const double readBox[4] = {back.x1, back.y1, back.x2, back.y2};
+  back.updateBounds();
+  EXPECT_EQ(readBox[0], back.x1);
+  EXPECT_EQ(readBox[1], back.y1);
+  EXPECT_EQ(readBox[2], back.x2);
+  EXPECT_EQ(readBox[3], back.y2);
+  EXPECT_LT(back.x1, back.x2);
 
   TreadDra2 lazy;
   ASSERT_TRUE(lazy.Open(f));

@@ -11,6 +11,7 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_units.h"
+#include "formats/r_shp.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -18,8 +19,10 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_layerReport.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_styleChoice.h"
 #include "platform/vcl/screen.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -377,4 +380,63 @@ TEST(LayersStackDraw, DrawnLinesHoldTheLatestDrawOnly) {
   EXPECT_EQ(drawAt(500, 500, 20), both);
   EXPECT_EQ(drawAt(500, 500, 20), both);
   EXPECT_EQ(drawAt(5000, 5000, 1), std::vector<Tshape>{});
+}
+
+// A fill without an outline covers the pixels whose centres lie inside the
+// polygon, on the left and right edges alike, from a shapefile and from a
+// drawing file. At 200 m a pixel with the view's left edge at x 0, a box from
+// x 20,000 to 40,000 fills columns 100 to 199; edges a quarter pixel either
+// side of a boundary stay on the side of their nearest centre.
+TEST(LayersStackDraw, FillWithoutOutlineCoversThePixelsWhoseCentresAreInside) {
+  struct Case {
+    const char* id;
+    double x1, x2, y1, y2;          // metres
+    int32_t col1, col2, row1, row2; // first and last painted
+  };
+  const Case cases[] = {
+      {"fill-1 whole pixels", 20000, 40000, 4000, 16000, 100, 199, 20, 79},
+      {"fill-2 quarter in", 20050, 39950, 4050, 15950, 100, 199, 20, 79},
+      {"fill-3 three quarters in", 20150, 39850, 4150, 15850, 101, 198, 21, 78},
+  };
+  for (const Case& c : cases) {
+    for (const char* ext : {".shp", ".dra"}) {
+      SCOPED_TRACE(std::string(c.id) + " " + ext);
+      LdSheet s("ld-fill", 300, 100, 30000, 10000);
+      s.v.setmp(200);
+      TmicroLibrary& lib = s.layers.projectStyles->library();
+      TmicroLibraryItem* fill = lib.getItem(lib.add(o_polyGon));
+      ASSERT_TRUE(fill);
+      fill->setvalue(fill_colour, 0x00FFFF); // yellow, as BGR
+      fill->setvalue(fill_opacity, 100);
+      fill->setvalue(line_type, l_none);
+      TgobArray g;
+      g.add(o_polyGon,
+            Txyvalues{{c.x1, c.y1}, {c.x1, c.y2}, {c.x2, c.y2}, {c.x2, c.y1}, {c.x1, c.y1}});
+      g.updateBounds();
+      const std::string file = s.dir + "box" + ext;
+      ASSERT_TRUE(std::string(ext) == ".shp" ? SaveVectorFile(g, 27700, file)
+                                             : SaveDraFile(g, file));
+      const int32_t li = s.layers.add(file);
+      ASSERT_GE(li, 0);
+      TstyleChoice* sc = s.layers.getLayer(li)->styleChoice.get();
+      ASSERT_TRUE(sc);
+      sc->option = style_one;
+      sc->onePoly = fill->uid;
+      s.layers.Draw(s.v);
+      int32_t col1 = -1, col2 = -1, row1 = -1, row2 = -1;
+      for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 300; ++x)
+          if (s.yellow(x, y)) {
+            if (col1 < 0 || x < col1) col1 = x;
+            col2 = std::max(col2, x);
+            if (row1 < 0) row1 = y;
+            row2 = y;
+          }
+      EXPECT_EQ(col1, c.col1);
+      EXPECT_EQ(col2, c.col2);
+      EXPECT_EQ(row1, c.row1);
+      EXPECT_EQ(row2, c.row2);
+      EXPECT_EQ(s.yellowArea(0, 0, 300, 100), (c.col2 - c.col1 + 1) * (c.row2 - c.row1 + 1));
+    }
+  }
 }

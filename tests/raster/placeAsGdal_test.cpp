@@ -200,3 +200,49 @@ TEST(PlaceAsGdal, nonSquarePixelsExtentAndDrawing) {
     EXPECT_NEAR(ink.bottom, 160, 1);
   }
 }
+
+// Pixels 2 m wide and 3 m high keep their height through convertFile and
+// savetofile in every written form that gdalinfo reads back: GeoTIFF tags,
+// the world files of TIFF, PNG, JPEG and BMP. A calibration block, which
+// holds square pixels only, is refused for them.
+TEST(PlaceAsGdal, nonSquarePixelsSurviveConvertAndSave) {
+  KV_NEED_TOOL("gdal_translate");
+  const std::string dir = kvtest::freshDir("non-square-save");
+  const std::vector<std::string> ullr = {"-a_srs", "EPSG:27700", "-a_ullr", "400000",
+                                         "100200", "400120",     "100080"};
+  std::vector<std::string> png = ullr;
+  png.insert(png.end(), {"-of", "PNG", "-co", "WORLDFILE=YES"});
+  const std::string sources[] = {placeBlackImage(dir, "s.tif", ullr),
+                                 placeBlackImage(dir, "s.png", png)};
+  const double want[6] = {400000, 2, 0, 100200, 0, -3};
+  auto expectPlaced = [&](const std::string& file) {
+    const rasterfx::GdalInfo g = rasterfx::gdalInfo(file);
+    ASSERT_TRUE(g.ok && g.hasGeoTransform) << file;
+    EXPECT_EQ(g.width, 60);
+    EXPECT_EQ(g.height, 40);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(g.gt[i], want[i], 1e-6) << file << " term " << i;
+  };
+  TbitMan& b = getBitman();
+  int32_t n = 0;
+  for (const std::string& s : sources) {
+    ASSERT_FALSE(s.empty());
+    for (const char* ext : {".tif", ".png", ".jpg", ".bmp"}) {
+      const std::string t = dir + "c" + std::to_string(n++) + ext;
+      SCOPED_TRACE(s + " -> " + t);
+      ASSERT_TRUE(b.convertFile(s, t)) << b.err();
+      expectPlaced(t);
+    }
+  }
+
+  TdibSection bm;
+  ASSERT_TRUE(bm.create(60, 40, 24));
+  bm.fill(0);
+  for (const char* ext : {".tif", ".jpg"}) {
+    const std::string t = dir + "saved" + ext;
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(b.savetofile(bm, t, 400060, 100140, 2, 3, 0, false)) << b.err();
+    expectPlaced(t);
+  }
+  EXPECT_FALSE(b.savetofile(bm, dir + "zq.bmp", 400060, 100140, 2, 3, 0, true));
+  EXPECT_EQ(b.err(), "the calibration block holds square pixels only");
+}

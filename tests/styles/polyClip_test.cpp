@@ -77,20 +77,20 @@ TEST(PolyClip, EdgeRuleAndEvenOdd) {
     TpolyXyValues rings;
     std::initializer_list<std::array<int32_t, 4>> inside; // {c1, c2, r1, r2}
   } cases[] = {
-      {"mask-1.1 rectangle", {pcRect(10, 5, 20, 15)}, {{11, 20, 5, 14}}},
+      {"mask-1.1 rectangle", {pcRect(10, 5, 20, 15)}, {{10, 19, 5, 14}}},
       {"mask-1.2 hole",
        {pcRect(10, 5, 20, 15), pcRect(12, 7, 15, 10)},
-       {{11, 20, 5, 14}, {13, 15, 7, 9}}},
+       {{10, 19, 5, 14}, {12, 14, 7, 9}}},
       {"mask-1.3 overlap",
        {pcRect(2, 2, 8, 8), pcRect(5, 5, 12, 12)},
-       {{3, 8, 2, 7}, {6, 12, 5, 11}}},
-      {"mask-1.4 past right", {pcRect(30, 3, 55, 6)}, {{31, 39, 3, 5}}},
-      {"mask-1.5 past left", {pcRect(-10, 3, 5, 6)}, {{0, 5, 3, 5}}},
-      {"mask-1.6 past top and bottom", {pcRect(4, -5, 6, 40)}, {{5, 6, 0, 29}}},
+       {{2, 7, 2, 7}, {5, 11, 5, 11}}},
+      {"mask-1.4 past right", {pcRect(30, 3, 55, 6)}, {{30, 39, 3, 5}}},
+      {"mask-1.5 past left", {pcRect(-10, 3, 5, 6)}, {{0, 4, 3, 5}}},
+      {"mask-1.6 past top and bottom", {pcRect(4, -5, 6, 40)}, {{4, 5, 0, 29}}},
       // Corners on half pixels round to even: 10.5 -> 10, 20.5 -> 20,
       // 5.5 -> 6, 15.5 -> 16; 1.5 -> 2, 4.5 -> 4, 0.5 -> 0, 2.5 -> 2.
-      {"mask-1.7 corners on halves", {pcRect(10.5, 5.5, 20.5, 15.5)}, {{11, 20, 6, 15}}},
-      {"mask-1.8 halves by the corner", {pcRect(1.5, 0.5, 4.5, 2.5)}, {{3, 4, 0, 1}}},
+      {"mask-1.7 corners on halves", {pcRect(10.5, 5.5, 20.5, 15.5)}, {{10, 19, 6, 15}}},
+      {"mask-1.8 halves by the corner", {pcRect(1.5, 0.5, 4.5, 2.5)}, {{2, 3, 0, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -107,8 +107,8 @@ TEST(PolyClip, EdgeRuleAndEvenOdd) {
 
 // Slanted edges whose rows cross at halves and near them: every column is
 // the crossing xt + (y - yt) / (yb - yt) * (xb - xt) rounded half to even,
-// and a pixel is inside when an odd number of edges cross its row at its
-// column or to its right (an edge's last row not counted).
+// and a pixel is inside when an odd number of edges cross its row to the
+// right of its column (an edge's last row not counted).
 TEST(PolyClip, SlantedEdgesRoundLikeTheirCrossings) {
   const std::vector<std::vector<std::pair<int, int>>> shapes = {
       {{10, 1}, {13, 3}, {10, 29}},           // dy 2, dx 3: 11.5 rounds to 12
@@ -141,7 +141,7 @@ TEST(PolyClip, SlantedEdgesRoundLikeTheirCrossings) {
           if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
           if (y < ya || y >= yb || y >= 30) continue;
           const double cx = std::nearbyint(xa + double(y - ya) / double(yb - ya) * double(xb - xa));
-          if (cx >= x) ++crossings;
+          if (cx > x) ++crossings;
         }
         want += crossings % 2 ? '#' : '.';
       }
@@ -156,7 +156,7 @@ TEST(PolyClip, OwnBoundsAsClipBox) {
   TpolyClip pc;
   const TpolyXyValues rect{pcRect(10, 5, 20, 15)};
   ASSERT_TRUE(pc.Polygon(view.v, rect, 10, 15, 20, 25));
-  EXPECT_EQ(pcRows(pc), pcExpect(41, 31, {{11, 20, 5, 14}}));
+  EXPECT_EQ(pcRows(pc), pcExpect(41, 31, {{10, 19, 5, 14}}));
   EXPECT_EQ(pc.scope.left, 9);
   EXPECT_EQ(pc.scope.top, 4);
   EXPECT_EQ(pc.scope.right, 22);
@@ -208,7 +208,7 @@ TEST(PolyClip, MaskOfADrawing) {
   TpolyClip pc;
   pc.makeMask(view.v, g);
   EXPECT_EQ(pc.scope.right, 41);
-  EXPECT_EQ(pcRows(pc), pcExpect(41, 31, {{3, 8, 2, 7}, {6, 12, 5, 11}}));
+  EXPECT_EQ(pcRows(pc), pcExpect(41, 31, {{2, 7, 2, 7}, {5, 11, 5, 11}}));
 }
 
 TEST(PolyClip, Lengths) {
@@ -233,9 +233,9 @@ TEST(PolyClip, RegionAndPattern) {
   ASSERT_TRUE(rgn);
   TRect box;
   rgn->box(box);
-  EXPECT_EQ(box.left, 11);
+  EXPECT_EQ(box.left, 10);
   EXPECT_EQ(box.top, 5);
-  EXPECT_EQ(box.right, 12);
+  EXPECT_EQ(box.right, 11);
   EXPECT_EQ(box.bottom, 6);
   ASSERT_TRUE(pc.Polygon(view.v, {pcRect(10, 5.2, 20, 5.4)}, -100, -100, 100, 100));
   EXPECT_FALSE(pc.getAsRgn());
