@@ -323,7 +323,7 @@ void TtabForm::RefreshButtons() {
 
 void TtabForm::setx(int32_t value) {
   fx = std::clamp(value, minXdivide, std::max(minXdivide, maxXdivide));
-  if (onXdivide) xBox = {value - 2, 1, value + 2, fcapH - 1};
+  if (dividerBox) xBox = {value - 2, 1, value + 2, fcapH - 1};
 }
 
 void TtabForm::setLeftStatus(const std::string& value) {
@@ -388,7 +388,6 @@ void TtabForm::Paint(Tcanvas& canvas) {
 void TtabForm::doMoveX() {
   setx(os.shrinkPixels(mouseX));
   TbaseForm::doResize();
-  if (onXdivide) onXdivide(this);
 }
 
 void TtabForm::doActivate(bool activeNow) {

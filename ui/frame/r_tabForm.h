@@ -85,7 +85,9 @@ public:
   TformTab* priorTab = nullptr;
   TColorRef disabledColour = clWhite;
   TtabEvent onSelect, onLeaveTab, onNeedpage, onActivateForm, onButton;
-  TframeEvent onXdivide;
+  // The caption row shows a divider box the user can drag (the main window
+  // leaves it off and moves the divider only through setx).
+  bool dividerBox = false;
 
   void start();
   TformTab* add(const std::string& caption, int32_t id);
