@@ -161,9 +161,12 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
     if (d.id == tab_page) t->spacer = os.gp(1);
     // The other tabs' pages come with later subsystems: until one can make
     // them, the tabs show disabled and say so.
-    if (d.id != tab_map && !makePage)
-      markNotAvailableYet(*t, os.wd("general", "The") + " " + os.wd("general", d.caption) + " " +
-                                  os.wd("general", "tab"));
+    if (d.id != tab_map && !makePage) {
+      t->unavailable = true;
+      t->SetHint(notAvailableYet(os.wd("general", "The") + " " + os.wd("general", d.caption) + " " +
+                                 os.wd("general", "tab")));
+      t->SetShowHint(true);
+    }
   }
   onButton = [this](Tcontrol*) {
     if (map.doResize) map.doResize();

@@ -10,8 +10,9 @@ program (tests/, bench/, fuzz/ and tools/ are not the program), or a
 widget library's, are there for whoever wants them, and a control whose
 event nobody takes is not a missing connection). A `std::function` type
 named by `using` counts as `std::function`. A hook is set when program code other than its own declaration
-assigns it (`name = ...`, `.name = ...`, `->name = ...`) or initialises it with
-a callable where it is declared. A hook that nothing sets calls nothing in the
+assigns it (`name = ...`, `.name = ...`, `->name = ...`, `Class::name = ...`)
+or initialises it with a callable where it is declared (for an `extern` or
+static hook: where a source file defines it). A hook that nothing sets calls nothing in the
 running program: the row, key or command behind it does nothing. Such a hook is
 allowed only while the subsystem that will provide it is not built; it is then
 named, with that subsystem, in scripts/seams_allow.txt:

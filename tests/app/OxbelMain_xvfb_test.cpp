@@ -13,6 +13,8 @@
 #include "app/r_mapPage.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/hint.h"
 #include "project/r_project.h"
 #include "tests/app/oxbel_test_util.h"
 #include "tests/common/kvtest.h"
@@ -108,13 +110,18 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
   // The Page tab's page is not built: the tab shows disabled, says so, and a
   // click on it leaves the Map tab in front.
   TformTab* pageTab = f.getTab(1);
-  EXPECT_FALSE(pageTab->Enabled());
+  EXPECT_FALSE(pageTab->usable());
   EXPECT_NE(pageTab->Hint().find("not available yet"), std::string::npos) << pageTab->Hint();
   ASSERT_TRUE(kvui::xClick(*pageTab, pageTab->Width() / 2, pageTab->Height() / 2));
   kvui::pumpUntil([] { return false; }, 300);
   EXPECT_EQ(f.selected(), f.getTab(0));
   EXPECT_TRUE(page->Visible());
   EXPECT_EQ(beeps, 0);
+  // The pointer moves on to the Map tab, and the hint goes.
+  TformTab* mapTab = f.getTab(0);
+  pointAt(*mapTab, mapTab->Width() / 2, mapTab->Height() / 2);
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] { return !Application().HintWindow() || !Application().HintWindow()->Visible(); }));
 
   // The desktop resizes the window: the page follows and keeps its column.
   const int32_t w = os.gp(290);
