@@ -169,20 +169,26 @@ public:
   std::string ferr;               // why FormCreate failed
 
   // ---- seams of later subsystems ----
-  // Makes the Map tab's page on `owner` and fills the links; none: an empty page.
+  // Makes the Map tab's page on `owner` and fills the links; by default
+  // makeMapTab (tests put a stand-in page here); none: an empty page.
   static std::function<bool(TOxbelForm& form, TmapTabLinks& links)> makeMapPage;
   // Makes the page of another tab (Page, Resources, Utilities, Help); none
   // or nullptr: an empty page with the tab's caption.
   static std::function<Tcontrol*(TOxbelForm& form, int32_t tabId)> makePage;
-  // The Map tab's own page (TmapPage2), used when makeMapPage is unset.
+  // The Map tab's own page (TmapPage2), makeMapPage's default.
   static bool makeMapTab(TOxbelForm& form, TmapTabLinks& links);
   // The exit dialog: asked when the window is closed; true lets it close.
   static std::function<bool(TOxbelForm& form)> exitDialog;
   // The project panel's start at the start-up choice "none".
   std::function<void(bool withRecent)> startProjectPanel;
   // The pop-up menu of doMenu: items (id, caption) and the chosen id, -1 none;
-  // unset: the program's own pop-up menu at the frame's menu point.
-  std::function<int32_t(const std::vector<std::pair<int32_t, std::string>>& items)> popupMenu;
+  // by default the program's own pop-up menu at the frame's menu point.
+  std::function<int32_t(const std::vector<std::pair<int32_t, std::string>>& items)> popupMenu =
+      [this](const std::vector<std::pair<int32_t, std::string>>& items) {
+        return windowMenu(items);
+      };
+  // The window menu as the program's own pop-up menu at the frame's menu point.
+  int32_t windowMenu(const std::vector<std::pair<int32_t, std::string>>& items);
 
   // ---- keys and coordinates (OxbelMain_keys.cpp) ----
 
@@ -202,12 +208,14 @@ public:
 
   // Seams of the keys: the focused control is an edit control; the mouse is
   // inside the Map view; the words for a longitude and latitude (three-word
-  // service, given the key from the secret store); a beep.
+  // service, given the key from the secret store); a beep (by default the
+  // system's).
   std::function<bool()> editFocused;
   std::function<bool()> mouseInMapView;
   std::function<bool(const std::string& key, double Long, double lat, std::string& words)>
       threeWords;
-  std::function<void()> beep;
+  std::function<void()> beep = systemBeep;
+  static void systemBeep();
   // The Page tab's key-up (arrows while the Page tab is selected).
   std::function<void(uint16_t& key, TShiftState shift)> pageKeyUp;
   std::string lastCoordText; // the coordinate text handed to the scale bar last

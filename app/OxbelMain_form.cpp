@@ -26,7 +26,8 @@ namespace korvane {
 
 TOxbelForm* OxbelForm = nullptr;
 bool withTiles = false;
-std::function<bool(TOxbelForm& form, TmapTabLinks& links)> TOxbelForm::makeMapPage;
+std::function<bool(TOxbelForm& form, TmapTabLinks& links)> TOxbelForm::makeMapPage =
+    TOxbelForm::makeMapTab;
 std::function<Tcontrol*(TOxbelForm& form, int32_t tabId)> TOxbelForm::makePage;
 std::function<bool(TOxbelForm& form)> TOxbelForm::exitDialog;
 
@@ -158,6 +159,14 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
     t->colour = os.FadeColour(t->selcolour, clWhite, 90);
     if (d.isShort) t->setshort(true);
     if (d.id == tab_page) t->spacer = os.gp(1);
+    // The other tabs' pages come with later subsystems: until one can make
+    // them, the tabs show disabled and say so.
+    if (d.id != tab_map && !makePage) {
+      t->unavailable = true;
+      t->SetHint(notAvailableYet(os.wd("general", "The") + " " + os.wd("general", d.caption) + " " +
+                                 os.wd("general", "tab")));
+      t->SetShowHint(true);
+    }
   }
   onButton = [this](Tcontrol*) {
     if (map.doResize) map.doResize();
@@ -321,22 +330,20 @@ void TOxbelForm::doMenu() {
   items.emplace_back(998, os.wd("general", "minimize"));
   items.emplace_back(0, "-");
   items.emplace_back(996, os.wd("general", "exit"));
-  int32_t id = -1;
-  if (popupMenu) {
-    id = popupMenu(items);
-  } else {
-    TpopUpMenu3 pm(this);
-    pm.rightAlign = true;
-    for (const auto& [itemId, caption] : items) {
-      TmenuItem3* mi = pm.add(caption, itemId);
-      if (itemId == 996) {
-        mi->backcolour = 0xFFFFFF; // white
-        mi->fontcolour = 0x000080; // maroon (0x00BBGGRR)
-      }
+  doMenuCommand(popupMenu ? popupMenu(items) : windowMenu(items));
+}
+
+int32_t TOxbelForm::windowMenu(const std::vector<std::pair<int32_t, std::string>>& items) {
+  TpopUpMenu3 pm(this);
+  pm.rightAlign = true;
+  for (const auto& [itemId, caption] : items) {
+    TmenuItem3* mi = pm.add(caption, itemId);
+    if (itemId == 996) {
+      mi->backcolour = 0xFFFFFF; // white
+      mi->fontcolour = 0x000080; // maroon (0x00BBGGRR)
     }
-    if (pm.PopUp(menuXY.x, menuXY.y)) id = pm.result;
   }
-  doMenuCommand(id);
+  return pm.PopUp(menuXY.x, menuXY.y) ? int32_t(pm.result) : -1;
 }
 
 void TOxbelForm::doMenuCommand(int32_t id) {

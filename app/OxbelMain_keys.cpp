@@ -84,10 +84,7 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
     if (map.doFkey) map.doFkey(c.fkeyAction);
     break;
   case TkeyAction::beep:
-    if (beep)
-      beep();
-    else
-      korvane::beep();
+    beep ? beep() : systemBeep();
     break;
   }
 }
@@ -145,6 +142,14 @@ void TOxbelForm::doCoord() {
   } catch (const std::exception& e) {
     log("doCoord: " + step + " " + e.what());
   }
+}
+
+} // namespace korvane
+
+namespace korvane {
+
+void TOxbelForm::systemBeep() {
+  korvane::beep();
 }
 
 } // namespace korvane

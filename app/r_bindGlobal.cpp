@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
 #include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "layers/r_layerPageData.h"
+#include "layers/r_mapCore.h"
 #include "storage/r_File.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/controls/r_edit_filebtn.h"
@@ -100,6 +104,27 @@ void bindGlobalHooks() {
   };
   openDrawingPreview = bindGlobalOpenPreview;
   openShapePreview = bindGlobalOpenPreview;
+  // The data link page's table: a dBase, CSV or workbook file, with the
+  // table the picker chose.
+  pickDatabase = [](Tcontrol* beside, std::string& file) {
+    Tpick p;
+    bSet kinds;
+    kinds.set(file_dbf);
+    kinds.set(file_csv);
+    kinds.set(file_xlsx);
+    if (!p.Open(beside, "databases", kinds) || p.filename().empty()) return false;
+    file = p.filename();
+    if (!p.table().empty()) file += "[" + p.table() + "]";
+    return true;
+  };
+  // A project's map group without a view takes the program projection's
+  // default centre and scale.
+  mapDefaultView = [](double& x, double& y, double& scale) {
+    if (!projection) projection = std::make_unique<TprojectionBase>();
+    x = projection->defaultX;
+    y = projection->defaultY;
+    scale = projection->defaultScale;
+  };
 }
 
 } // namespace korvane

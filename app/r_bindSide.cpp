@@ -21,6 +21,7 @@
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
+#include "styles/r_microStyle.h"
 #include "project/r_livelayer.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
@@ -31,9 +32,11 @@
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/frame/r_pick.h"
+#include "ui/frame/r_sidePanel_menus.h"
 #include "view/r_drawMan.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
+#include "view/r_selectTool.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
 
@@ -105,6 +108,19 @@ void bindSideProjectPanel(TOxbelForm& f, TmapPage2& page, TprojectPanel& pp) {
     if (auto* sm = navman ? dynamic_cast<TshortMan*>(navman->shortMan.get()) : nullptr)
       sm->doCommand(id, x, y);
   };
+  // The exports whose subsystems are not built show disabled with a hint.
+  if (pp.sideMenu)
+    if (Tsidemenuitem* save = pp.sideMenu->find(pp_rowSave); save && save->menu) {
+      const std::pair<int32_t, bool> exports[] = {
+          {mapExport_pdf, bool(page.exports.pdf)},
+          {mapExport_print, bool(page.exports.quickPrint)},
+          {mapExport_google, bool(page.exports.googleEarth)}};
+      for (const auto& [id, bound] : exports)
+        if (TmenuItem3* m = save->menu->find(id); m && !bound) {
+          m->enabled = false;
+          m->hint = notAvailableYet(m->caption);
+        }
+    }
   pp.onReloadLast = [&f] {
     TmacroRec rec;
     rec.command = 62;
@@ -249,6 +265,13 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
         opener->reenter();
         page.doRedrawLiveLayer(nullptr);
       };
+      h.resizeOverlapBuffer = [&page] {
+        if (!page.drawman) return;
+        TtoolMan& tm = page.drawman->toolMan();
+        tm.showOverlaps = project && project->live && project->live->showOverlaps;
+        tm.doResize2();
+        page.doRedrawLiveLayer(nullptr);
+      };
       h.makeReport = [](Tcontrol* owner) -> Tcontrol* { return new TliveReport(owner); };
       h.bindReport = [](Tcontrol* report) {
         if (auto* r = dynamic_cast<TliveReport*>(report); r && project) {
@@ -307,6 +330,7 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
     if (TprojectPanel* pp = bindSideProjectPanel(*bar)) pp->reenter();
   };
   f.map.projectChanged = [&page] { bindSideProjectSteps(page); };
+  f.map.sideStylesChanged = [bar] { bar->doStylesChanged(nullptr); };
   if (!bar->backupStore)
     bar->backupStore = std::make_unique<TbackUpDB>(os.configdir() + "backup.db");
   f.map.purgeLiveHistory = [bar] {
@@ -316,6 +340,11 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
 
   // ---- the side bar's own seams ----
   TsideHooks& h = bar->hooks;
+  // The selection page comes with the selection tools: until then the
+  // palette's "Select by criteria" shows disabled.
+  if (!h.makeSelPage)
+    if (TtoolPick* tp = bindSidePalette(page); tp && tp->selectBut)
+      markNotAvailableYet(*tp->selectBut, os.wd("select", "Selection by criteria"));
   h.bindProjectPanel = [&f, &page](TprojectPanel& pp) { bindSideProjectPanel(f, page, pp); };
   h.redrawLive = [&page] { page.doRedrawLiveLayer(nullptr); };
   h.redraw = [] {
@@ -342,7 +371,41 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
   h.zoomToBox = [&page](double x1, double y1, double x2, double y2) {
     page.zoomTo(x1, y1, x2, y2);
   };
+  // The live layer's style set becomes the layers' project styles.
+  h.copyStylesToLayers = [] {
+    TmicroStyle* live = project && project->live && project->live->styleChoice
+                            ? project->live->styleChoice->getms()
+                            : nullptr;
+    TmicroStyle* layerStyles =
+        project && project->layers ? project->layers->projectStyles.get() : nullptr;
+    if (live && layerStyles && live != layerStyles) layerStyles->library().assign(live->library());
+  };
+  // A project whose current tool is the select tool: the tool manager has
+  // its select tool, drawn unless its query layer is out of scale.
+  h.prepareSelectTool = [&page](int32_t queryIndex) {
+    if (!page.drawman) return;
+    TselectOps* st = page.drawman->toolMan().checkSelectTool();
+    if (!st) return;
+    Tlayers* ls = project ? project->layers.get() : nullptr;
+    Tlayer* l =
+        queryIndex >= 0 && ls && queryIndex < ls->count() ? ls->getLayer(queryIndex) : nullptr;
+    st->hidden = l && page.view && !l->visible(*page.view);
+  };
 
+  auto liveEditor = std::make_shared<TlayerEdit*>(nullptr);
+  // The layer editors (the live layer's and the Passive layers panel's) hide.
+  h.hideLayerEditor = [bar, liveEditor] {
+    if (*liveEditor) {
+      (*liveEditor)->isHidden = true;
+      (*liveEditor)->Hide();
+    }
+    if (auto* lp = dynamic_cast<TlayerPanel*>(bar->layerPanel.get()); lp && lp->links.closeEditor)
+      lp->links.closeEditor();
+  };
+  // F4 opened the live layer's editor: it shows the asked tab.
+  h.layerEditorTab = [liveEditor](int32_t tab) {
+    if (*liveEditor && !(*liveEditor)->isHidden) (*liveEditor)->showTab(tab);
+  };
   const TsectionFactory layerMaker = h.makeLayerPanel;
   h.makeLayerPanel = [&f, &page, layerMaker](TsidePanel& b, TsideItem& s, TsectionHooks& sh) {
     std::unique_ptr<Tcontrol> panel = layerMaker ? layerMaker(b, s, sh) : newLayerPanel(b, s, sh);
@@ -350,7 +413,6 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
     return panel;
   };
   const TsectionFactory liveMaker = h.makeLivelayerPanel;
-  auto liveEditor = std::make_shared<TlayerEdit*>(nullptr);
   h.makeLivelayerPanel = [&page, liveMaker, liveEditor](TsidePanel& b, TsideItem& s,
                                                         TsectionHooks& sh) {
     std::unique_ptr<Tcontrol> panel = liveMaker ? liveMaker(b, s, sh) : newLivelayerPanel(b, s, sh);

@@ -86,19 +86,9 @@ bool TimagePage::execute(int32_t screenx, int32_t screeny) {
   dlg = &d;
   d.onPreShow = [this](void*) { doPreshow(); };
   d.SetCaption(os.wd("image", "Define extent of image"));
-  TModalResult result = mrCancel;
-  if (showModal) {
-    d.fwin = this;
-    SetParent(&d);
-    doPreshow();
-    result = showModal(d);
-    if (Parent() == &d) SetParent(nullptr);
-    d.fwin = nullptr;
-  } else if (screenx != 0) {
-    result = d.showModal(TRect{screenx, screeny, screenx, screeny}, this);
-  } else {
-    result = d.showModal(this);
-  }
+  const TModalResult result = screenx != 0
+                                  ? d.showModal(TRect{screenx, screeny, screenx, screeny}, this)
+                                  : d.showModal(this);
   dlg = nullptr;
   return result == mrOk && makeTarget();
 }

@@ -58,9 +58,6 @@ public:
   int32_t wid = 0, hei = 0;        // the image's size, pixels
   std::unique_ptr<Tedit> widedit;
   std::function<void(Tbitmap& target)> onDraw;
-  // Runs the dialog modally and returns its modal result (1 OK); tests and
-  // headless runs replace it. Unset: the dialog's ShowModal.
-  std::function<int32_t(TZQdlg& dlg)> showModal;
 };
 
 } // namespace korvane

@@ -346,7 +346,10 @@ void TlayerEdit::bindPage(Ttab* tab) {
       stylePage->onStyleSetChange = [this](Tlayer* l) {
         if (l && l->fIsLive && hooks.styleSetChanged) hooks.styleSetChanged(l);
       };
+      // The style-set editor comes with the style editors: until then the
+      // editor stays open.
       stylePage->onStyleSetEdit = [this](Tlayer* l) {
+        if (!hooks.styleSetEdit) return;
         Hide();
         isHidden = true;
         if (hooks.styleSetEdit) hooks.styleSetEdit(l);
@@ -449,8 +452,8 @@ void TlayerEdit::doChanged(void* sender) {
     refreshStep();
   else
     refreshBut->SetEnabled(true);
-  if (optionsPage && (sender == optionsPage || sender == optionsPage->stepBox) && flayer &&
-      flayer->showOverlaps && hooks.resizeOverlapBuffer)
+  if (optionsPage && (sender == optionsPage || sender == optionsPage->stepBox) && isLive() &&
+      hooks.resizeOverlapBuffer)
     hooks.resizeOverlapBuffer();
   // A mask chosen for an empty project frames the map on the mask.
   if (editMaskPage && sender == editMaskPage && hooks.siteMask && hooks.zoomToMask) {

@@ -82,8 +82,8 @@ struct TlayerEditHooks {
   std::function<bool()> clipLive;               // cut the live drawing to the site mask
   std::function<TsiteMask*()> siteMask;         // the live layer's site mask
   std::function<bool()> liveEmpty;              // the live layer holds no object
-  // The snapper's counter buffer re-sized to the tool manager's base bitmap
-  // (the live layer shows polygon overlaps).
+  // The live layer's "show overlaps" reaches the tool manager, whose counter
+  // buffer is re-sized to its base bitmap, and the live layer is redrawn.
   std::function<void()> resizeOverlapBuffer;
   // The Map tab zooms to the extent of the site mask's drawing.
   std::function<void(TsiteMask&)> zoomToMask;

@@ -210,8 +210,17 @@ void TlivelayerPanel::doclose() {
 void TlivelayerPanel::updateButtons() {
   Tproject* p = project ? project : korvane::project.get();
   const bool has = p && p->live && !p->live->empty();
-  for (int32_t id : {lvp_rowExtract, lvp_rowSelectAll, lvp_rowClear, lvp_rowSave, lvp_rowReport})
+  for (int32_t id : {lvp_rowExtract, lvp_rowClear, lvp_rowSave, lvp_rowReport})
     sidemenu->enable(id, has);
+  // "Select all" feeds the selection page, which comes with the selection
+  // tools.
+  if (Tsidemenuitem* r = sidemenu->find(lvp_rowSelectAll)) {
+    if (onSelectAll) {
+      r->setEnabled(has);
+    } else {
+      markRowNotAvailableYet(*r, os.wd("live", "Selecting all live objects"));
+    }
+  }
   sidemenu->enable(lvp_rowHistory, p && p->bul && p->bul->count() > 0);
   if (Tsidemenuitem* r = sidemenu->find(lvp_rowProps)) {
     const int32_t option = p && p->live && p->live->styleChoice ? p->live->styleChoice->option : 0;

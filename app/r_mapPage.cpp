@@ -27,6 +27,7 @@
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "project/r_shortcutStrip.h"
+#include "storage/r_dataLinks.h"
 #include "tools_ui/r_objectMenu.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit2_scroll.h"
@@ -43,8 +44,8 @@
 
 namespace korvane {
 
-std::function<std::unique_ptr<TmapPalette>(TmapPage2& page)> TmapPage2::makePalette;
-std::function<std::unique_ptr<TmapSideBar>(TmapPage2& page)> TmapPage2::makeSideBar;
+std::function<std::unique_ptr<TmapSideBar>(TmapPage2& page)> TmapPage2::makeSideBar =
+    TmapPage2::mapSideBar;
 
 namespace {
 
@@ -129,6 +130,12 @@ public:
         vp.view().worldXY(wx, wy, at.x, at.y);
         return &vp.view();
       };
+      // A style dropped on an object whose style comes from a linked
+      // table's column writes the style into that column.
+      extra.setLinkValue = [](Tgob& ob, int32_t column, const std::string& value) {
+        TdataLinkLite* link = project && project->live ? project->live->dataLink.get() : nullptr;
+        return link && link->data && link->setValue(&ob, column, value);
+      };
       if (auto* pal = dynamic_cast<TmapToolPick*>(page.toolPick.get()))
         extra.paletteSetStyle = [pal](TmicroLibraryItem* style) { pal->palette().setStyle(style); };
       return makeStyleSetsPanel(b, s, sh, std::move(extra));
@@ -175,6 +182,10 @@ private:
 
 } // namespace
 
+std::unique_ptr<TmapSideBar> TmapPage2::mapSideBar(TmapPage2& page) {
+  return std::make_unique<TmapSidePanel>(page, &page.drawman->toolMan().toolsini());
+}
+
 TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::string& configDir)
     : TZQcontrol(owner), delays(std::make_unique<TdelayedOwner>()) {
   Tproject* proj = project.get();
@@ -216,20 +227,16 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
 
   log("create c");
   toolsIni = &tm.toolsini();
-  toolPick = makePalette ? makePalette(*this) : nullptr;
-  TtoolPick* realPick = nullptr;
-  if (!toolPick) {
-    auto p = std::make_unique<TmapToolPick>(this, &tm.toolsini(), projectStyles);
-    realPick = &p->palette();
-    toolPick = std::move(p);
-  }
+  auto palette = std::make_unique<TmapToolPick>(this, &tm.toolsini(), projectStyles);
+  TtoolPick* realPick = &palette->palette();
+  toolPick = std::move(palette);
   toolPick->defaultToolSet();
   toolPick->onMinimize = [this] { doMinimize(); };
   toolPick->onShow = [this] { doResize(); };
 
   log("create d");
   sidepanel = makeSideBar ? makeSideBar(*this) : nullptr;
-  if (!sidepanel) sidepanel = std::make_unique<TmapSidePanel>(*this, &tm.toolsini());
+  if (!sidepanel) sidepanel = mapSideBar(*this);
   scalePanel = std::make_unique<TscalePanel>(this);
   scalePanel->view = view;
   scalePanel->isLL = [] { return project && project->layers && project->layers->fIsLl; };
@@ -264,12 +271,7 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
       }
   };
   drawman->scalePanel = scalePanel.get();
-  if (realPick) {
-    bindPalette(*drawman, *realPick);
-  } else {
-    drawman->palette = &toolPick->control();
-    drawman->toolsHeight = [this] { return toolPick->currentHeight(); };
-  }
+  bindPalette(*drawman, *realPick);
   tm.onCloseDlgs = [this](TzqObject* s) { doCloseDlgs(s); };
   drawman->setPanel(viewpanel.get());
   toolPick->onSelectBut = [this] { sidepanel->doSelectBut(); };

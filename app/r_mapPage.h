@@ -7,9 +7,9 @@
 // a drawing extract or (through seams) a PDF page, a quick printout or a
 // Google Earth overlay.
 //
-// The palette (TtoolPick by default) and the side bar are reached through
-// the small interfaces below; `makePalette` and `makeSideBar` put other
-// controls in their place. The main window's parts the
+// The palette (TtoolPick) and the side bar are reached through the small
+// interfaces below; `makeSideBar` puts another control in the side bar's
+// place. The main window's parts the
 // page calls are std::function seams of TmapWindowLinks.
 #include <cstdint>
 #include <functional>
@@ -112,9 +112,6 @@ struct TmapExports {
   std::function<std::string(int32_t screenx, int32_t screeny, const std::string& group,
                             int32_t fileType)>
       pickSave;
-  // Runs the image size dialog's form modally (its modal result, 1 OK);
-  // unset: the form's ShowModal.
-  std::function<int32_t(TZQdlg& dlg)> showImageDialog;
   // A one-page PDF `widthMM` wide (page output).
   std::function<bool(TdibSection& bm, const std::string& filename, double widthMM)> pdf;
   // Quick print of the bitmap with a 10 mm margin (printing).
@@ -199,10 +196,10 @@ public:
   TmapWindowLinks links;
   TmapExports exports;
 
-  // Makers of the palette and side bar on this page; unset: the tool palette
-  // (bound to the drawing manager) and the Map side bar (TsidePanel).
-  static std::function<std::unique_ptr<TmapPalette>(TmapPage2& page)> makePalette;
+  // The maker of the side bar on this page: by default the Map side bar
+  // (TsidePanel); tests put a stand-in here.
   static std::function<std::unique_ptr<TmapSideBar>(TmapPage2& page)> makeSideBar;
+  static std::unique_ptr<TmapSideBar> mapSideBar(TmapPage2& page);
 
   // The file names of the last export: image and companions.
   std::string lastExport;

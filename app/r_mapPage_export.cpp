@@ -106,7 +106,6 @@ bool TmapPage2::exportImage(int32_t screenx, int32_t screeny, int32_t format) {
   TimagePage dlg;
   dlg.setSourcebm(&drawman->toolMan().topBm());
   dlg.onDraw = [this](Tbitmap& target) { doDrawImage(target); };
-  dlg.showModal = exports.showImageDialog;
   if (!dlg.execute(screenx, screeny)) return true;
   Tbitmap& target = *dlg.targetbm();
   const int32_t tw = target.Width(), th = target.Height();

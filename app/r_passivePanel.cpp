@@ -24,6 +24,10 @@
 
 namespace korvane {
 
+uint32_t TlayerPanelLinks::layerPanelTicks() {
+  return Application().TickCount();
+}
+
 namespace {
 
 // The hourglass pointer while a step runs.
@@ -46,7 +50,7 @@ TlayerPanel::TlayerPanel(Tcontrol* owner) : TZQcontrol(owner) {
   // The UK base-map libraries are served by a later subsystem: the row is
   // shown disabled until they exist.
   sidemenu->add(wd("Add a UK basemap library layer"), lp_rowLibrary);
-  sidemenu->enable(lp_rowLibrary, false);
+  markRowNotAvailableYet(*sidemenu->find(lp_rowLibrary), wd("UK basemap libraries"));
   sidemenu->onClick = [this](Tcontrol*) {
     sidemenu->clearSel();
     doHideDlg(false);
@@ -81,7 +85,7 @@ Tproject* TlayerPanel::proj() const {
 }
 
 uint32_t TlayerPanel::now() const {
-  return links.tickCount ? links.tickCount() : Application().TickCount();
+  return links.tickCount ? links.tickCount() : TlayerPanelLinks::layerPanelTicks();
 }
 
 void TlayerPanel::redraw() {
@@ -145,13 +149,22 @@ void TlayerPanel::buildAddMenus() {
   type(6);   // shapefile
   type(211); // GeoPackage
   m.add(os.wd("layer", "Bitmap tiles") + " (bmp,tif,jpg,ecw,j2k)", lp_bitmapTiles);
-  for (int32_t t : {4, 5, 3, 14, 215, 210, 146, 166}) type(t);
+  for (int32_t t : {4, 5, 3, 14, 215, 210, 146, 166}) {
+    TmenuItem3* k = type(t);
+    // GPX files come with the exchange formats, WMS layers with the web
+    // map services: listed disabled until then.
+    if ((t == file_gpx && !readGpx) || (t == file_wms && !openWms)) {
+      k->enabled = false;
+      k->hint = notAvailableYet(os.fileDescription(t));
+    }
+  }
   // Web tile layers need the web tile service, which a later subsystem
   // provides: listed disabled until then.
   for (const auto& [caption, id] :
        {std::pair<const char*, int32_t>{"Open Street Map", lp_osm}, {"Open Topo Map", lp_otm}}) {
     TmenuItem3* w = m.add(caption, id);
     w->enabled = false;
+    w->hint = notAvailableYet(caption);
   }
   TmenuItem3* last = type(152); // layer settings file
   if (recent) {

@@ -89,6 +89,7 @@ struct TlayerPanelLinks {
   // Snap layers changed: the palette's UpdateOptions.
   std::function<void()> updateOptions;
   // The style-set editor of a layer's own style file (none: close it).
+  // Unset: the row shows disabled, as not available yet.
   std::function<void(Tlayer* layer)> editStyleFile;
   // Writes the part of the layer inside the current view to a file.
   std::function<bool(Tlayer& layer, const std::string& file)> saveExtract;
@@ -101,12 +102,11 @@ struct TlayerPanelLinks {
   std::function<bool(int32_t x, int32_t y, const std::string& group, int32_t type, bool save,
                      bool multi, std::string& file, std::string& table)>
       pick;
-  // A folder chooser; true with the chosen folder. Unset: the program's.
-  std::function<bool(int32_t x, int32_t y, int32_t type, std::string& folder)> pickDir;
   // A refusal or a notice; unset: errmsg / yo.
   std::function<void(const std::string&text)> error, notice;
-  // The system's millisecond tick count; unset: the application's.
-  std::function<uint32_t()> tickCount;
+  // The system's millisecond tick count; by default the application's.
+  std::function<uint32_t()> tickCount = layerPanelTicks;
+  static uint32_t layerPanelTicks();
 };
 
 // One row of the panel: the layer at `index` of the stack.

@@ -78,13 +78,9 @@ void TlayerPanel::command(int32_t topid, int32_t id, TmenuItem3* entry, int32_t 
     const int32_t k = id - 400;
     std::string folder;
     bool ok = false;
-    if (links.pickDir) {
-      ok = links.pickDir(sx, sy, k, folder);
-    } else {
-      Tpick pick(this);
-      ok = pick.chooseDir(sx - 1, sy, "layers", k);
-      folder = pick.filename();
-    }
+    Tpick pick(this);
+    ok = pick.chooseDir(sx - 1, sy, "layers", k);
+    folder = pick.filename();
     if (!ok || folder.empty()) return;
     if (links.freeEditor) links.freeEditor();
     const std::string s = folder + "|" + os.getEXT(k);

@@ -39,9 +39,15 @@ void TlayerItem::buildMenu() {
   const auto wl = [](const char* s) { return os.wd("layers", s); };
   const auto wg = [](const char* s) { return os.wd("general", s); };
   TmenuItem3* last = root->add(wl("layer properties"), lpm_properties);
-  if (l.styleChoice && l.styleChoice->externalStyles)
+  if (l.styleChoice && l.styleChoice->externalStyles) {
     last = root->add(wl("edit style file") + "|" + os.ExtractFileName(l.styleChoice->stylefile()),
                      lpm_styleFile);
+    // The style-set editor comes with the style editors.
+    if (!panel->links.editStyleFile) {
+      last->enabled = false;
+      last->hint = notAvailableYet(wl("The style-set editor"));
+    }
+  }
   last->endOfGroup = true;
   root->add(wl("remove this layer"), lpm_remove);
   root->add(wl(l.fhidden ? "show this layer" : "hide this layer"), lpm_hide);

@@ -249,12 +249,25 @@ void TprojectPanel::RefreshMenu() {
   const auto wd = [](const char* s) { return os.wd("project", s); };
   ppEndGroup(a.add(wd("Blank project"), pp_blank));
   a.add(wd("Start project with file(s) of type") + ":", -10);
-  for (int32_t t : kPpStartTypes) a.add(os.fileDescription(t), 100 + t);
+  for (int32_t t : kPpStartTypes) {
+    TmenuItem3* m = a.add(os.fileDescription(t), 100 + t);
+    // GPX files come with the exchange formats, WMS layers with the web
+    // map services.
+    if ((t == file_gpx && !readGpx) || (t == file_wms && !openWms)) {
+      m->enabled = false;
+      m->hint = notAvailableYet(os.fileDescription(t));
+    }
+  }
   if (os.FileExists(os.basedir() + "worldimagery.txt"))
     a.add("Satellite or aerial imagery", pp_imagery);
   a.add("Open Street Map", pp_osm);
   TmenuItem3* last = a.add("Open Topo Map", pp_otm);
-  if (wmtsServers && !wmtsServers().empty()) {
+  if (!wmtsServers) {
+    // The tile services come with the web map services.
+    last = a.add("Web Map Tile Service (RESTFULxyz)", pp_wmts);
+    last->enabled = false;
+    last->hint = notAvailableYet("Web Map Tile Services");
+  } else if (!wmtsServers().empty()) {
     last = a.add("Web Map Tile Service (RESTFULxyz)", pp_wmts);
     last->onPopulate = [this](TmenuItem3* m) { doPopulateWMTS(m); };
     last->add("dummy", 1);

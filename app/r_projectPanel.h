@@ -128,15 +128,17 @@ public:
   std::function<bool(int32_t x, int32_t y, const std::string& group, int32_t type, bool save,
                      bool multi, std::string& file, std::string& table)>
       onPick;
-  // Called with the picking service the default onPick made, before it asks.
-  std::function<void(Tpick& pick)> onPicker;
+  // Called with the picking service the default onPick made, before it asks
+  // (tests look at it here); by default nothing.
+  std::function<void(Tpick& pick)> onPicker = [](Tpick&) {};
   // The EPSG chooser at a screen point, opened on `code`; true with the
   // confirmed code. Default: the EPSG chooser window.
   std::function<bool(int32_t x, int32_t y, int32_t& code)> onChooseEpsg;
   // A message to the user. Default: the program's message dialog.
   std::function<void(const std::string& text)> onMessage;
-  // The server names of "WMTS.ini"; unset or empty: no "Web Map Tile
-  // Service" entry. onAddWmts adds server `index` (its caption) as a layer.
+  // The server names of "WMTS.ini"; empty: no "Web Map Tile Service" entry;
+  // unset: the entry shows disabled, as not available yet. onAddWmts adds
+  // server `index` (its caption) as a layer.
   std::function<TStrings()> wmtsServers;
   std::function<void(int32_t index, const std::string& caption)> onAddWmts;
   // Before every menu command (the Map tab hides its style-set editor).

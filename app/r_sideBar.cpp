@@ -25,6 +25,10 @@
 
 namespace korvane {
 
+uint32_t TsideHooks::sideTicks() {
+  return Application().TickCount();
+}
+
 namespace {
 
 // The panel of a section whose real panel is not bound: its caption on the
@@ -341,7 +345,7 @@ void TsidePanel::pressSelect(bool paletteButton) {
       pc->SetBounds(0, 0, Width(), h);
       sideCall(hooks.placeUnderSelPage, h);
     }
-    const uint32_t now = hooks.tickCount ? hooks.tickCount() : Application().TickCount();
+    const uint32_t now = hooks.tickCount ? hooks.tickCount() : TsideHooks::sideTicks();
     pc->SetVisible(!project || now - project->loadTickCount >= 1000);
     pc->BringToFront();
   }

@@ -136,8 +136,9 @@ struct TsideHooks {
   std::function<void()> bindManualSelect;  // tool manager onSelect, drawman onClearSelection
   std::function<bool()> snapperHasManual;  // the snapper holds a hand selection
   std::function<void()> clearSnapperManual;
-  std::function<void()> selectToolDrawClear; // the select tool's DrawClear
-  std::function<uint32_t()> tickCount;       // unset: the application's tick count
+  std::function<void()> selectToolDrawClear;       // the select tool's DrawClear
+  std::function<uint32_t()> tickCount = sideTicks; // the application's tick count
+  static uint32_t sideTicks();
   // Redraws and the select tool, for the action page's actions.
   std::function<void()> redrawLive;                                          // TtoolMan::RedrawLive
   std::function<void()> redraw;                                              // TtoolMan::Redraw

@@ -186,6 +186,10 @@ void TsetPanel::reenter() {
   const bool editors = bool(hooks.openEditor);
   sideMenu->enable(setRow_editProject, editors && hasProjectSet);
   sideMenu->enable(setRow_editLive, editors && hasProjectSet && hasLiveFile);
+  if (!editors)
+    for (int32_t row : {setRow_editProject, setRow_editLive})
+      if (Tsidemenuitem* r = sideMenu->find(row))
+        markRowNotAvailableYet(*r, os.wd("style", "The style-set editor"));
   if (Tsidemenuitem* r = sideMenu->find(setRow_changeLive))
     r->leftText = liveFileLabel(c ? c->stylefile() : std::string());
   sideMenu->enable(setRow_create, !(c && c->option == style_one));
@@ -194,8 +198,15 @@ void TsetPanel::reenter() {
 
 bool TsetPanel::searchPasses(const TmicroLibraryItem& s) const {
   const std::string text = search ? search->text() : std::string();
-  if (hooks.searchValid) return hooks.searchValid(s, text);
+  return hooks.searchValid ? hooks.searchValid(s, text) : TsetPanelHooks::nameHoldsText(s, text);
+}
+
+bool TsetPanelHooks::nameHoldsText(const TmicroLibraryItem& s, const std::string& text) {
   return ssLower(s.name).find(ssLower(text)) != std::string::npos;
+}
+
+bool TsetPanel::buttonHeld() {
+  return os.isMouseButtonDown();
 }
 
 void TsetPanel::doPopulate() {

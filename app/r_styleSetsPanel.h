@@ -60,8 +60,10 @@ struct TsetPanelHooks {
   std::function<void()> stylesChanged; // onStylesChanged: the side bar's doStylesChanged
   std::function<void()> changed;       // the work changed (Tos::setChanged)
   // The style search of the style editors: whether a style passes the search
-  // text. Unset: the style's name holds the text, letter case ignored.
-  std::function<bool(const TmicroLibraryItem& style, const std::string& text)> searchValid;
+  // text. By default the style's name holds the text, letter case ignored.
+  std::function<bool(const TmicroLibraryItem& style, const std::string& text)> searchValid =
+      nameHoldsText;
+  static bool nameHoldsText(const TmicroLibraryItem& style, const std::string& text);
   // Opens a style-set editor on `style` (none: the set's first); `live`:
   // the live layer's own set. Unset: the editor rows stay disabled.
   std::function<void(TmicroLibraryItem* style, bool live)> openEditor;
@@ -168,8 +170,9 @@ public:
   TmicroLibraryItem* dragMli = nullptr; // the pressed style; not owned
   TsetPanelHooks hooks;
   // Whether a mouse button is held when the delayed tool step comes due
-  // (unset: the application's mouse state).
-  std::function<bool()> mouseButtonDown;
+  // (by default the application's mouse state).
+  std::function<bool()> mouseButtonDown = buttonHeld;
+  static bool buttonHeld();
 
 private:
   // Selects the tab of `type` without the user's tool step.

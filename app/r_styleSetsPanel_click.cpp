@@ -264,7 +264,7 @@ void TsetPanel::doMouseUp(bool rightButton) {
   // The tool step comes 200 ms later and only when no button is held then,
   // so that a second press (a drag starting) does not change the tool.
   delays->delay(200, [this](TzqObject*) {
-    const bool held = mouseButtonDown ? mouseButtonDown() : os.isMouseButtonDown();
+    const bool held = mouseButtonDown ? mouseButtonDown() : buttonHeld();
     if (!held) toolStep();
   });
 }

@@ -21,8 +21,6 @@
 namespace korvane {
 
 TmicroStyle* sysMs = nullptr;
-std::function<void(bool ukData)> Tsystem::onCreateLater;
-std::function<void()> Tsystem::onFreeLater;
 
 Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
   setproc("create");
@@ -58,7 +56,6 @@ Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
   sysGaz->originalFile = config + "gazetteers.gaz";
   initSettings(config + "settings.ini");
   ukData = os.isUK() || settings().readString("settings", "is uk", "no") == "yes";
-  if (onCreateLater) onCreateLater(ukData);
   customSymbols = TcustomSymbols::create();
   openHelpIni();
   sideHelpFile = helpIni.get();
@@ -69,7 +66,6 @@ Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
 Tsystem::~Tsystem() {
   colourLibrary.reset();
   if (fkeys) fkeys->saveToIni(settings(), "fkeys");
-  if (onFreeLater) onFreeLater();
   // The set writes "gazetteers.gaz" as it is freed, only when it changed.
   if (sysGaz) sysGaz->setIni(nullptr);
   delete sysGaz;

@@ -6,8 +6,7 @@
 // and the function keys; the start-up project comes from the start string.
 //
 // Not yet here (later subsystems): the pick lists, the system tokens and the
-// terrain shading settings. `onCreateLater` / `onFreeLater` stand in for them:
-// called at their places in the orders below with the UK-data switch.
+// terrain shading settings.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,9 +33,6 @@ public:
   int32_t page = 1;
   int32_t projection = 0;
   bool ukData = false; // the machine is set up for the UK, or [settings] "is uk" is "yes"
-
-  static std::function<void(bool ukData)> onCreateLater;
-  static std::function<void()> onFreeLater;
 
 private:
   std::unique_ptr<TZQini> gazIni; // "gazetteers.gaz", linked to the system gazetteer

@@ -14,8 +14,15 @@
 
 namespace korvane {
 
-std::function<bool(const std::string& source, const std::string& program)> clickConfirmProgram;
-std::function<bool(const std::string& file)> clickConfirmDocument;
+std::function<bool(const std::string& source, const std::string& program)> clickConfirmProgram =
+    [](const std::string& source, const std::string& program) {
+      return confirm("Start the program " + program + " named by " + source + "?");
+    };
+std::function<bool(const std::string& file)> clickConfirmDocument = [](const std::string& file) {
+  return confirm("Open " + file +
+                 " with the desktop's program for it? It is not a kind of document Korvane "
+                 "knows, and it may be a program.");
+};
 
 namespace {
 
@@ -293,20 +300,14 @@ std::vector<std::string> TclickChoice::getArguments(const std::vector<Tgob*>& ob
 bool TclickChoice::startProgram(const std::vector<std::string>& args) {
   if (args.empty()) return false;
   if (!settingsSource.empty() && !clickAllowedSources().count(settingsSource)) {
-    const bool yes =
-        clickConfirmProgram
-            ? clickConfirmProgram(settingsSource, args[0])
-            : confirm("Start the program " + args[0] + " named by " + settingsSource + "?");
+    const bool yes = clickConfirmProgram && clickConfirmProgram(settingsSource, args[0]);
     if (!yes) {
       log("program refused " + args[0]);
       return false;
     }
     clickAllowedSources().insert(settingsSource);
   }
-  if (runner.launch)
-    runner.launch(args);
-  else
-    os.Launch(args);
+  if (runner.launch) runner.launch(args);
   return true;
 }
 
@@ -317,17 +318,13 @@ bool TclickChoice::runDocument(const std::string& cmd, const std::string& params
     return false;
   }
   if (!os.IsDataFile(cmd)) {
-    const bool yes = clickConfirmDocument
-                         ? clickConfirmDocument(cmd)
-                         : confirm("Open " + cmd +
-                                   " with the desktop's program for it? It is not a kind of "
-                                   "document Korvane knows, and it may be a program.");
+    const bool yes = clickConfirmDocument && clickConfirmDocument(cmd);
     if (!yes) {
       log("a file of an unknown kind is not opened: " + cmd);
       return false;
     }
   }
-  return runner.viewFile ? runner.viewFile(cmd, params) : os.ViewFile(cmd, params);
+  return runner.viewFile && runner.viewFile(cmd, params);
 }
 
 bool TclickChoice::execute(const std::string& command) {

@@ -34,7 +34,8 @@ constexpr int32_t click_attributes = 0, click_document = 1, click_web = 2, click
 
 // What the click choice asks of its layer and of the token manager; each
 // unset member answers "no" (the token manager's value of an unknown name is
-// the name in lower case).
+// the name in lower case). The layer that makes the choice fills the column
+// and data-link members (Tlayer::checkObjects).
 struct TclickSources {
   // The layer has a column of that name (case ignored).
   std::function<bool(const std::string& name)> hasColumn;
@@ -48,25 +49,30 @@ struct TclickSources {
   std::function<std::string(const std::string& name)> getToken;
 };
 
-// How commands are carried out; each unset member uses the platform
-// (os.ViewFile, os.gotoWeb, os.Launch, os.delay).
+// How commands are carried out: by default through the platform
+// (os.ViewFile, os.gotoWeb, os.Launch; an unset delay: os.delay); tests put
+// their recorders here.
 struct TclickRunner {
-  std::function<bool(const std::string& file, const std::string& params)> viewFile;
-  std::function<bool(const std::string& address)> openWeb;
-  std::function<void(const std::vector<std::string>& args)> launch;
+  std::function<bool(const std::string& file, const std::string& params)> viewFile =
+      [](const std::string& file, const std::string& params) { return os.ViewFile(file, params); };
+  std::function<bool(const std::string& address)> openWeb = [](const std::string& address) {
+    return os.gotoWeb(address);
+  };
+  std::function<void(const std::vector<std::string>& args)> launch =
+      [](const std::vector<std::string>& args) { os.Launch(args); };
   std::function<void(uint32_t ms, TNotifyEvent event, TzqObject* sender)> delay;
 };
 
 // Asks the user whether programs named by the settings file `source` may
 // start (`program` the first of them); the answer yes holds for that file
-// for the rest of the session. Unset: a yes/no question through `confirm`,
-// which answers no where no one can answer.
+// for the rest of the session. By default a yes/no question through
+// `confirm`, which answers no where no one can answer.
 extern std::function<bool(const std::string& source, const std::string& program)>
     clickConfirmProgram;
 // Forgets every settings file allowed so far (a new session).
 void clickForgetAllowed();
 // Asks the user whether a file of a kind not known as a document may be
-// handed to the desktop's opener (which may run it). Unset: a yes/no
+// handed to the desktop's opener (which may run it). By default a yes/no
 // question through `confirm`, which answers no where no one can answer.
 extern std::function<bool(const std::string& file)> clickConfirmDocument;
 

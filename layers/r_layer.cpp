@@ -5,6 +5,7 @@
 #include "layers/r_layer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -130,6 +131,23 @@ TlayerFile* Tlayer::getItem(int32_t index) const {
   return a[size_t(index)].get();
 }
 
+namespace {
+
+// The index of the column of that name (letter case ignored); -1 when none.
+int32_t layerColumnIndex(Tcolumns* cols, const std::string& name) {
+  if (!cols) return -1;
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string want = lower(name);
+  for (int32_t i = 0; i < cols->count(); ++i)
+    if (cols->getitem(i) && lower(cols->getName(i)) == want) return i;
+  return -1;
+}
+
+} // namespace
+
 Tcolumns* Tlayer::getcols() const {
   return a.empty() ? nullptr : a.front()->fcolumns;
 }
@@ -155,6 +173,20 @@ void Tlayer::makeVectorObjects() {
   if (!clickChoice) {
     clickChoice = std::make_unique<TclickChoice>();
     clickChoice->projectVersion = projectVersion;
+    // The click choice's tokens read this layer's columns and data link.
+    TclickSources& src = clickChoice->sources;
+    src.hasColumn = [this](const std::string& name) {
+      return layerColumnIndex(fg ? fg->fcolumns.get() : getcols(), name) >= 0;
+    };
+    src.dataLinkHasColumn = [this](const std::string& column) {
+      return dataLink && dataLink->data &&
+             layerColumnIndex(&dataLink->data->getcolumns(), column) >= 0;
+    };
+    src.dataLinkValue = [this](const std::string& column, Tgob& ob) {
+      const int32_t col =
+          dataLink && dataLink->data ? layerColumnIndex(&dataLink->data->getcolumns(), column) : -1;
+      return col >= 0 ? dataLink->getValue(&ob, col) : std::string();
+    };
   }
   if (!dataLink) {
     dataLink = std::make_unique<TdataLinkLite>();

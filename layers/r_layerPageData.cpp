@@ -109,6 +109,13 @@ void TdataTablePage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   const std::string t = title();
   canvas.TextOut(os.gp(28), (band - canvas.TextHeight("Ay")) / 2, t);
+  // The table view comes with the attribute tables: until then the page
+  // says so.
+  if (!view) {
+    canvas.Font.Color = clGray;
+    canvas.TextOut(os.gp(8), band + os.gp(8),
+                   notAvailableYet(os.wd("data", "The attribute table")));
+  }
 }
 
 // ===========================================================================

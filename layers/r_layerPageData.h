@@ -102,8 +102,9 @@ public:
   TlistBox* extList = nullptr;
   TcheckBox* serialBox = nullptr;
   TeditEvent onChange;
-  // Raised with the database menu (a TpopUpMenu3) as it is about to show.
-  TeditEvent onMenuShowing;
+  // Raised with the database menu (a TpopUpMenu3) as it is about to show; by default
+  // nothing: the user chooses.
+  TeditEvent onMenuShowing = [](void*) {};
 
 private:
   void fillExternal();

@@ -16,7 +16,6 @@
 namespace korvane {
 
 std::function<std::unique_ptr<TstylePickBox>(Tcontrol* owner)> makeStylePick;
-std::function<bool(Tcontrol* beside, std::string& file)> pickStyleFile;
 
 namespace {
 
@@ -26,6 +25,18 @@ constexpr int32_t spCaptionId = -10, spIdId = -4, spExternalBase = 1000;
 // the recent files from 3.
 constexpr int32_t spUseOwn = 1, spBrowse = 2, spRecentBase = 3, spRecentEnd = 99;
 constexpr const char* spGroup = "stylesets";
+
+} // namespace
+
+std::function<bool(Tcontrol* beside, std::string& file)> pickStyleFile = [](Tcontrol* beside,
+                                                                            std::string& file) {
+  Tpick pick;
+  if (!pick.Open(beside, spGroup, file_styles)) return false;
+  file = pick.filename();
+  return true;
+};
+
+namespace {
 
 TcheckBox* spRadio(TstylePage2* page, const std::string& caption, bool checked) {
   auto* b = new TcheckBox(page);
@@ -233,14 +244,7 @@ void TstylePage2::chooseSet(int32_t id) {
     sc.setFile("");
   } else if (id == spBrowse) {
     std::string file;
-    bool chosen = false;
-    if (pickStyleFile) {
-      chosen = pickStyleFile(setBut, file);
-    } else {
-      Tpick pick;
-      chosen = pick.Open(setBut, spGroup, file_styles);
-      if (chosen) file = pick.filename();
-    }
+    const bool chosen = pickStyleFile && pickStyleFile(setBut, file);
     // The picker records the file under its folder group itself.
     if (chosen && !file.empty()) sc.setFile(file);
   } else if (id >= spRecentBase && id <= spRecentEnd &&

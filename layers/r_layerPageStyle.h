@@ -44,8 +44,8 @@ public:
 extern std::function<std::unique_ptr<TstylePickBox>(Tcontrol* owner)> makeStylePick;
 
 // Asks the user for a style file (kind file_styles, folder group
-// "stylesets"); false when cancelled. Unset, the file picker of the window
-// frame asks; tests put their answer here.
+// "stylesets"); false when cancelled. By default the file picker of the
+// window frame asks; tests put their answer here.
 extern std::function<bool(Tcontrol* beside, std::string& file)> pickStyleFile;
 
 class TstylePage2 : public TZQcontrol {
@@ -73,8 +73,9 @@ public:
   // a cancelled menu does nothing).
   void buildSetMenu(TpopUpMenu3& menu);
   void chooseSet(int32_t id);
-  // The menu as it is about to show (a TpopUpMenu3).
-  TeditEvent onMenuShowing;
+  // The menu as it is about to show (a TpopUpMenu3); by default
+  // nothing: the user chooses.
+  TeditEvent onMenuShowing = [](void*) {};
 
   Tlayer* flayer = nullptr; // not owned
   int32_t obType = 6;       // o_polyGon

@@ -196,19 +196,19 @@ void TepsgPanel::chooseRow() {
 
 void TepsgPanel::doNumber() {
   double value = 0;
-  if (onAskNumber) {
-    if (!onAskNumber(value)) return;
-  } else {
-    TvalueEdit ed;
-    ed.decplaces = 0;
-    ed.min = 0;
-    ed.max = 1000000;
-    ed.value = fcode;
-    ed.units.clear();
-    if (ed.execute(numBut) != mrOk) return;
-    value = ed.value;
-  }
-  chooseNumber(value);
+  if (onAskNumber ? onAskNumber(value) : askNumber(value)) chooseNumber(value);
+}
+
+bool TepsgPanel::askNumber(double& value) {
+  TvalueEdit ed;
+  ed.decplaces = 0;
+  ed.min = 0;
+  ed.max = 1000000;
+  ed.value = fcode;
+  ed.units.clear();
+  if (ed.execute(numBut) != mrOk) return false;
+  value = ed.value;
+  return true;
 }
 
 void TepsgPanel::chooseNumber(double value) {

@@ -63,8 +63,12 @@ public:
   Tbutton* numBut = nullptr;
   TZQevent onChange; // after the user chose a code
   // Asks for a code number beside the "#" button; true with the number when
-  // the user confirms. The program's number editor unless set.
-  std::function<bool(double& value)> onAskNumber;
+  // the user confirms. By default the program's number editor.
+  std::function<bool(double& value)> onAskNumber = [this](double& value) {
+    return askNumber(value);
+  };
+  // The program's number editor beside the "#" button, opened on the code.
+  bool askNumber(double& value);
   // Shows a message to the user; yo unless set.
   std::function<void(const std::string& text)> onMessage;
 
@@ -131,8 +135,9 @@ public:
 
   TepsgPanel* ep = nullptr; // made by execute, freed with the window
   int32_t fcode = 0;
-  // Called once the window shows (tests send their input from here).
-  std::function<void(TepsgPopup&)> onShown;
+  // Called once the window shows (tests send their input from here); by
+  // default nothing: the user answers.
+  std::function<void(TepsgPopup&)> onShown = [](TepsgPopup&) {};
 
 protected:
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;

@@ -120,7 +120,10 @@ void TnavMan::fire() {
 }
 
 int32_t TnavMan::runDialog(TgazDlg& dlg) {
-  if (showDialog) return showDialog(dlg);
+  return showDialog ? showDialog(dlg) : showModal(dlg);
+}
+
+int32_t TnavMan::showModal(TgazDlg& dlg) {
   return int32_t(dlg.ShowModal());
 }
 

@@ -66,8 +66,10 @@ public:
   std::function<bool(double& x, double& y, double& scale)> onPreviousView;
   // The three-word address service: longitude and latitude of an address.
   std::function<bool(const std::string& words, double& Long, double& lat)> what3wordsCoords;
-  // Runs a dialog modally and returns its modal result (1 OK, 2 Cancel).
-  std::function<int32_t(TgazDlg& dlg)> showDialog;
+  // Runs a dialog modally and returns its modal result (1 OK, 2 Cancel); by
+  // default its ShowModal (tests answer here).
+  std::function<int32_t(TgazDlg& dlg)> showDialog = showModal;
+  static int32_t showModal(TgazDlg& dlg);
   // Shows a pick list and returns the chosen item's id; -1 when cancelled.
   std::function<int32_t(const std::string& caption, const std::vector<TnavPickItem>& items)>
       pickList;

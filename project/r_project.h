@@ -166,9 +166,9 @@ extern std::string startUpProject;
 // "read only" (version 4: "metadata" / "read only") is "yes".
 bool projectFileReadOnly(const std::string& filename);
 
-// Test seam: when set, every project file, ".livelayer" or ".styles" about
-// to be written by saveAs is passed to it first; returning false makes that
-// write fail as a full disk would.
+// Test seam: every project file, ".livelayer" or ".styles" about to be
+// written by saveAs is passed to it first; returning false makes that write
+// fail as a full disk would. By default every target may be written.
 extern std::function<bool(const std::string& target)> projectWriteCheck;
 
 } // namespace korvane

@@ -38,7 +38,9 @@
 
 namespace korvane {
 
-std::function<bool(const std::string& target)> projectWriteCheck;
+std::function<bool(const std::string& target)> projectWriteCheck = [](const std::string&) {
+  return true;
+};
 
 namespace {
 

@@ -185,7 +185,7 @@ bool TshortMan::doShortcut(const std::string& line) {
         seterr("refused to open a program: " + p.argument);
         return g.fail();
       }
-      const bool shown = onView ? onView(p.argument) : os.ViewFile(p.argument);
+      const bool shown = onView && onView(p.argument);
       if (!shown) seterr("could not view " + p.argument);
       return g.result(shown);
     }

@@ -117,8 +117,10 @@ public:
   // The shortcut editor run modally on `editor` at a screen point: 1 OK,
   // 7 Delete, 2 cancelled. The editor window by default; unset: cancelled.
   std::function<int32_t(Tshort2& editor, int32_t x, int32_t y)> onEdit;
-  // Shows a file for viewing (default: os.ViewFile); false when it failed.
-  std::function<bool(const std::string& file)> onView;
+  // Shows a file for viewing (by default os.ViewFile); false when it failed.
+  std::function<bool(const std::string& file)> onView = [](const std::string& file) {
+    return os.ViewFile(file);
+  };
 };
 
 // The editor of one shortcut line: the controls' values and the line they

@@ -10,8 +10,9 @@ program (tests/, bench/, fuzz/ and tools/ are not the program), or a
 widget library's, are there for whoever wants them, and a control whose
 event nobody takes is not a missing connection). A `std::function` type
 named by `using` counts as `std::function`. A hook is set when program code other than its own declaration
-assigns it (`name = ...`, `.name = ...`, `->name = ...`) or initialises it with
-a callable where it is declared. A hook that nothing sets calls nothing in the
+assigns it (`name = ...`, `.name = ...`, `->name = ...`, `Class::name = ...`)
+or initialises it with a callable where it is declared (for an `extern` or
+static hook: where a source file defines it). A hook that nothing sets calls nothing in the
 running program: the row, key or command behind it does nothing. Such a hook is
 allowed only while the subsystem that will provide it is not built; it is then
 named, with that subsystem, in scripts/seams_allow.txt:
@@ -117,7 +118,8 @@ def declarations(path, text):
         if m.group(2) in "={":
             end = text.find(";", m.end())
             init = text[m.end():end].strip().rstrip("}").strip()
-        found.append((m.group(1), text.count("\n", 0, k) + 1, init, "extern" in before))
+        found.append((m.group(1), text.count("\n", 0, k) + 1, init, "extern" in before,
+                      bool(re.search(r"\b(extern|static)\b", before))))
 
 
 ALIAS = re.compile(r"\busing\s+([A-Za-z_][A-Za-z0-9_]*)\s*=\s*std::function<")
@@ -136,7 +138,7 @@ def alias_declarations(text, aliases):
             end = text.find(";", m.end())
             init = text[m.end():end].strip().rstrip("}").strip()
         found.append((m.group(2), text.count("\n", 0, m.start()) + 1, init,
-                      "extern" in m.group(0)))
+                      "extern" in m.group(0), bool(re.search(r"\b(extern|static)\b", m.group(0)))))
     return found
 
 
@@ -160,30 +162,41 @@ def main():
             for m in ALIAS.finditer(texts[f]):
                 aliases.add(m.group(1))
     hooks = []  # (file, line, name, set_by_initialiser)
+    extern_or_static = {}  # (file, line): defined out of line
     for f in files:
         if f.endswith(".h"):
             found = declarations(f, texts[f])
             if aliases:
                 found += alias_declarations(texts[f], aliases)
             toolkit = f.startswith(TOOLKIT)
-            for name, line, init, extern in found:
+            for name, line, init, extern, outline in found:
                 if toolkit and not extern:
                     continue
                 callable_init = bool(init) and init not in ("nullptr", "{}", "")
                 hooks.append((f, line, name, callable_init))
+                extern_or_static[(f, line)] = outline
 
     names = sorted({h[2] for h in hooks})
     assigned = {n: [] for n in names}
+    defined = {n: [] for n in names}  # out-of-line definitions with a callable initialiser
     if names:
-        pattern = re.compile(r"(?<![A-Za-z0-9_:])(?:[A-Za-z0-9_\]\)]\s*(?:\.|->)\s*)?(%s)\s*=(?!=)" %
+        pattern = re.compile(r"(?<![A-Za-z0-9_:])(?:[A-Za-z0-9_\]\)]\s*(?:\.|->)\s*|[A-Za-z_][A-Za-z0-9_]*::)?(%s)\s*=(?!=)" %
                              "|".join(re.escape(n) for n in names))
         for f in files:
             text = texts[f]
             for m in pattern.finditer(text):
                 line = text.count("\n", 0, m.start()) + 1
-                # The declaration's own initialiser is not an assignment.
+                # The declaration's own initialiser is not an assignment;
+                # the definition of an `extern` or static hook in a source
+                # file is its declaration's initialiser, and counts when it
+                # names a callable.
                 before = text[text.rfind("\n", 0, m.start()) + 1:m.start()]
                 if FUNC in before:
+                    if f.endswith(".cpp") and not before.startswith((" ", "\t")):
+                        end = text.find(";", m.end())
+                        init = text[m.end():end].strip()
+                        if init and init not in ("nullptr", "{}"):
+                            defined[m.group(1)].append((f, line))
                     continue
                 assigned[m.group(1)].append((f, line))
 
@@ -205,6 +218,9 @@ def main():
 
     unset = []
     for f, line, name, init in hooks:
+        # An out-of-line definition initialises only hooks declared `extern`
+        # or static (a header's member is not defined in a source file).
+        init = init or (extern_or_static[(f, line)] and bool(defined[name]))
         is_set = init or bool(assigned[name])
         if args.list:
             where = "initialised" if init else (", ".join("%s:%d" % a for a in assigned[name][:3]) or "never set")

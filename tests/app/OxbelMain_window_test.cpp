@@ -63,7 +63,7 @@ protected:
   }
   void TearDown() override {
     form.reset();
-    TOxbelForm::makeMapPage = nullptr;
+    TOxbelForm::makeMapPage = TOxbelForm::makeMapTab;
     TOxbelForm::makePage = nullptr;
     TOxbelForm::exitDialog = nullptr;
     project.reset();
@@ -364,7 +364,7 @@ const Tcontrol* childOf(const Tcontrol& page, const std::string& className) {
 // rest. Checked after the window is resized, at two sizes; clean-screen mode
 // then gives the whole page to the view.
 TEST_F(OxbelWindow, LeftColumnStacksAtTwoWindowSizes) {
-  TOxbelForm::makeMapPage = nullptr;
+  TOxbelForm::makeMapPage = TOxbelForm::makeMapTab;
   TOxbelForm& f = open();
   settle();
   auto* page = dynamic_cast<TmapPage2*>(f.map.page);

@@ -1,7 +1,7 @@
 // The main window in a real window on an X server, used as a person uses it:
 // it opens on the Map tab (compared with its golden screenshot); with the
 // pointer over the map, Home centres the map there and an arrow key pans it;
-// a click on the Page tab shows that tab's page, where F3 only beeps; and
+// the Page tab, whose page is not built, shows disabled and keeps the Map tab; and
 // the window, resized by the desktop to two sizes, keeps the 290-pixel left
 // column beside the view.
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include "app/r_mapPage.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/hint.h"
 #include "project/r_project.h"
 #include "tests/app/oxbel_test_util.h"
 #include "tests/common/kvtest.h"
@@ -117,18 +119,21 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
   EXPECT_FALSE(f.lastCoordText.empty());
   EXPECT_NE(f.rightStatus().find(" N   "), std::string::npos) << f.rightStatus();
 
-  // The Page tab: its page shows, the map's hides, and F3 only beeps there.
+  // The Page tab's page is not built: the tab shows disabled, says so, and a
+  // click on it leaves the Map tab in front.
   TformTab* pageTab = f.getTab(1);
+  EXPECT_FALSE(pageTab->usable());
+  EXPECT_NE(pageTab->Hint().find("not available yet"), std::string::npos) << pageTab->Hint();
   ASSERT_TRUE(kvui::xClick(*pageTab, pageTab->Width() / 2, pageTab->Height() / 2));
-  ASSERT_TRUE(kvui::pumpUntil([&] { return f.selected() == pageTab; }));
-  ASSERT_NE(pageTab->page, nullptr);
-  EXPECT_TRUE(pageTab->page->Visible());
-  EXPECT_FALSE(page->Visible());
-  ASSERT_TRUE(kvui::xdo({"key", "F3"}));
-  ASSERT_TRUE(kvui::pumpUntil([&] { return beeps == 1; }));
+  kvui::pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(f.selected(), f.getTab(0));
+  EXPECT_TRUE(page->Visible());
+  EXPECT_EQ(beeps, 0);
+  // The pointer moves on to the Map tab, and the hint goes.
   TformTab* mapTab = f.getTab(0);
-  ASSERT_TRUE(kvui::xClick(*mapTab, mapTab->Width() / 2, mapTab->Height() / 2));
-  ASSERT_TRUE(kvui::pumpUntil([&] { return page->Visible(); }));
+  pointAt(*mapTab, mapTab->Width() / 2, mapTab->Height() / 2);
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] { return !Application().HintWindow() || !Application().HintWindow()->Visible(); }));
 
   // The desktop resizes the window: the page follows and keeps its column.
   const int32_t w = os.gp(290);

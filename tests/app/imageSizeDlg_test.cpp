@@ -65,22 +65,23 @@ TEST_F(ImagePageTest, ExecuteMakesTheTargetOnOkOnly) {
     EXPECT_EQ(t.Width(), 600);
     EXPECT_EQ(t.Height(), 400);
   };
-  page.showModal = [&](TZQdlg& d) {
+  TZQdlg::answer = [&](TZQdlg& d) {
     EXPECT_EQ(d.Caption(), "Define extent of image");
     EXPECT_EQ(page.wid, 300);
     page.widedit->SetText("600");
     kvui::pumpUntil([&] { return page.wid == 600; }, 1000);
-    return 2; // cancel
+    return mrCancel;
   };
   EXPECT_FALSE(page.execute());
   EXPECT_EQ(page.targetbm(), nullptr);
   EXPECT_EQ(drawn, 0);
-  page.showModal = [&](TZQdlg&) {
+  TZQdlg::answer = [&](TZQdlg&) {
     page.widedit->SetText("600");
     kvui::pumpUntil([&] { return page.wid == 600; }, 1000);
-    return 1;
+    return mrOk;
   };
   EXPECT_TRUE(page.execute(10, 10));
+  TZQdlg::answer = nullptr;
   ASSERT_NE(page.targetbm(), nullptr);
   EXPECT_EQ(drawn, 1);
   EXPECT_EQ(page.targetbm()->Width(), 600);

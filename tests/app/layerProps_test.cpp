@@ -274,10 +274,12 @@ TEST_F(LayerPropsTest, LiveLayerOptionsAndSiteMask) {
   EXPECT_FALSE(e->refreshButton()->Enabled());
   EXPECT_EQ(minor, 2);
   EXPECT_EQ(rows, 0);
-  EXPECT_EQ(buffers, 0);
+  // Every option change of the live layer reaches the tool manager's
+  // overlap tint, so that turning it off does too.
+  EXPECT_EQ(buffers, 2);
   live.showOverlaps = true;
   e->doChanged(options);
-  EXPECT_EQ(buffers, 1);
+  EXPECT_EQ(buffers, 3);
 
   e->tabStrip()->setSel(e->tabStrip()->getIDtab(ltab_siteMask));
   auto* maskPage = static_cast<TeditMaskPage*>(e->page(ltab_siteMask));

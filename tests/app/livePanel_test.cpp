@@ -210,15 +210,15 @@ TEST_F(LivePanelTest, SmallSessionFilesCountAsAbsent) {
   EXPECT_FALSE(liveSessionFileUsable(session)) << "a folder";
 }
 
-// Rows 1, 2, 10, 12 and 13 need objects; row 14 an undo step; the others
-// are always enabled.
+// Rows 1, 2, 10 and 12 need objects; row 14 an undo step; "Select all" waits
+// for the selection page and says so; the others are always enabled.
 TEST_F(LivePanelTest, EmptyLiveLayerDisablesItsRows) {
   const struct {
     int32_t row;
     bool whenEmpty, withObjects;
   } rows[] = {{lvp_rowProps, true, true},     {lvp_rowClear, false, true},
               {lvp_rowLoad, true, true},      {lvp_rowSave, false, true},
-              {lvp_rowExtract, false, true},  {lvp_rowSelectAll, false, true},
+              {lvp_rowExtract, false, true},  {lvp_rowSelectAll, false, false},
               {lvp_rowHistory, false, false}, {lvp_rowMarkers, true, true},
               {lvp_rowReport, false, true}};
   panel->updateButtons();
@@ -227,6 +227,13 @@ TEST_F(LivePanelTest, EmptyLiveLayerDisablesItsRows) {
   panel->updateButtons();
   for (const auto& r : rows)
     EXPECT_EQ(rowEnabled(r.row), r.withObjects) << "objects, row " << r.row;
+  Tsidemenuitem* selectAll = panel->sidemenu->find(lvp_rowSelectAll);
+  ASSERT_NE(selectAll, nullptr);
+  EXPECT_NE(selectAll->Hint().find("not available yet"), std::string::npos) << selectAll->Hint();
+  panel->onSelectAll = [] {};
+  panel->updateButtons();
+  EXPECT_TRUE(rowEnabled(lvp_rowSelectAll)) << "bound: enabled with objects";
+  panel->onSelectAll = nullptr;
   ASSERT_TRUE(panel->command(lvp_rowClear, lvp_rowClear, nullptr, 0, 0));
   EXPECT_EQ(commands, std::vector<int32_t>{1});
   EXPECT_FALSE(rowEnabled(lvp_rowClear)) << "cleared by the drawing manager's command 1";

@@ -89,7 +89,8 @@ protected:
   }
   void TearDown() override {
     page.reset();
-    TmapPage2::makeSideBar = nullptr;
+    TmapPage2::makeSideBar = TmapPage2::mapSideBar;
+    TZQdlg::answer = nullptr;
     navman.reset();
     project.reset();
     Application().ProcessMessages();
@@ -255,7 +256,7 @@ TEST_F(MapPageTest, RefusedRequests) {
   EXPECT_EQ(messages[0], "invalid filename: \"a?b\"");
   EXPECT_EQ(project->layers->count(), layers);
   // PDF, Google Earth and quick print wait for their subsystems.
-  page->exports.showImageDialog = [](TZQdlg&) { return 1; };
+  TZQdlg::answer = [](TZQdlg&) { return mrOk; };
   page->exports.pickSave = [](int32_t, int32_t, const std::string&, int32_t) {
     return kvtest::freshDir("refused") + "map.pdf";
   };
@@ -545,7 +546,7 @@ TEST_F(MapPageTest, ExportedImageIsCalibratedWithItsPrj) {
       EXPECT_EQ(type, c.format);
       return name;
     };
-    page->exports.showImageDialog = [](TZQdlg&) { return 1; };
+    TZQdlg::answer = [](TZQdlg&) { return mrOk; };
     ASSERT_TRUE(page->saveImage(0, 0, c.format)) << page->err();
     ASSERT_TRUE(std::filesystem::exists(name));
     const std::string prj = name.substr(0, name.size() - 3) + "prj";
@@ -568,7 +569,7 @@ TEST_F(MapPageTest, ExportedImageIsCalibratedWithItsPrj) {
     EXPECT_NEAR(m, viewMp, 1e-9);
   }
   // A cancelled dialog or picker leaves no file and no failure.
-  page->exports.showImageDialog = [](TZQdlg&) { return 2; };
+  TZQdlg::answer = [](TZQdlg&) { return mrCancel; };
   page->exports.pickSave = [&](int32_t, int32_t, const std::string&, int32_t) {
     ADD_FAILURE() << "no picker after a cancelled dialog";
     return std::string();

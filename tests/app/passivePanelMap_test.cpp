@@ -28,7 +28,7 @@ TEST(PassivePanelMap, MovedLayerRowIsSelectedAfterMoveCommands) {
   startUpProject.clear();
   Tview scratch;
   project = std::make_unique<Tproject>(&scratch, nullptr);
-  TmapPage2::makeSideBar = nullptr;
+  TmapPage2::makeSideBar = TmapPage2::mapSideBar;
   {
     TmapPage2 page(nullptr, nullptr, kvtest::freshDir("ppmap"));
     page.SetBounds(0, 0, 1000, 700);

@@ -144,7 +144,11 @@ TEST_F(ProjectPanelTest, NewProjectMenuFollowsTheRecentLayers) {
   EXPECT_EQ(a.getMi(2)->id, 101);
   EXPECT_EQ(a.getMi(11)->id, 266);
   EXPECT_NE(a.find(pp_osm), nullptr);
-  EXPECT_EQ(a.find(pp_wmts), nullptr) << "no WMTS servers, no entry";
+  // The tile services are not built: the entry shows disabled and says so;
+  // bound without servers, there is no entry.
+  ASSERT_NE(a.find(pp_wmts), nullptr);
+  EXPECT_FALSE(a.find(pp_wmts)->enabled);
+  EXPECT_NE(a.find(pp_wmts)->hint.find("not available yet"), std::string::npos);
 
   // A folder with two drawings as a recent file set: one layer of both.
   fs::create_directories(dir + "set");

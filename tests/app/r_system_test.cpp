@@ -12,6 +12,8 @@
 #include "project/r_fkeys.h"
 #include "project/r_gaz.h"
 #include "project/r_macro.h"
+#include "layers/r_layerPageData.h"
+#include "layers/r_mapCore.h"
 #include "layers/r_styleChoice.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
@@ -69,6 +71,22 @@ TEST(System, StartString) {
     sys.reset();
     EXPECT_EQ(systemStyles, nullptr);
   }
+}
+
+// Made, the system binds what lower layers ask of the program: a project
+// whose map group has no view opens at the projection's default centre and
+// scale, and the data link page has its table picker.
+TEST(System, BindsTheDefaultViewAndTheTablePicker) {
+  SystemFolders f;
+  const std::string project = f.base + "noview.geo";
+  ASSERT_TRUE(kvtest::writeFile(project, "[Project]\nversion=5\n\n[Map]\nlayers=0\n"));
+  Tsystem sys("");
+  TmapCore map;
+  ASSERT_TRUE(map.setname(project)) << map.err();
+  EXPECT_EQ(map.centrex, 100000);
+  EXPECT_EQ(map.centrey, 100000);
+  EXPECT_EQ(map.scale, 10000);
+  EXPECT_TRUE(bool(pickDatabase));
 }
 
 TEST(System, FirstStartTakesTheProgramStyles) {

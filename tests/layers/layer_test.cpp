@@ -10,6 +10,7 @@
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "layers/r_clickAction.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layerMask.h"
@@ -398,4 +399,31 @@ TEST(Layer, DrawsTheFileAsItIsOnDisk) {
   d.Draw(s.v);
   EXPECT_GT(s.count(62, 42, 88, 68, lyRed), 26 * 26 * 9 / 10);
   EXPECT_EQ(s.count(12, 42, 38, 68, lyRed), 0);
+}
+
+// A vector layer's click choice reads the layer's own columns (letter case
+// ignored) for the command's tokens; an unknown column fails the command.
+TEST(Layer, ClickChoiceTokensReadTheLayersColumns) {
+  LySheet s("ly-click");
+  TgobArray g;
+  g.getColumns().Add(ftString, "owner");
+  Tgob* ob = g.getItem(g.addPoint(20, 20));
+  ob->fid = "17";
+  ob->setdata("owner", "ann");
+  ASSERT_TRUE(SaveVectorFile(g, s.dir + "p.dra"));
+
+  Tlayer layer;
+  layer.layers = &s.host;
+  ASSERT_EQ(layer.add(s.dir + "p.dra"), 0);
+  ASSERT_NE(layer.clickChoice, nullptr);
+  TgobArray* drawn = layer.a.front()->fg;
+  ASSERT_TRUE(drawn && drawn->count() > 0);
+  Tgob& first = *drawn->getItem(0);
+
+  TclickChoice& c = *layer.clickChoice;
+  c.option = click_web;
+  c.commandLine = "http://x.org/?o=<OWNER>&id=<zq_id>";
+  EXPECT_EQ(c.getCommand(first), "http://x.org/?o=ann&id=17");
+  c.commandLine = "http://x.org/?o=<nobody>";
+  EXPECT_EQ(c.getCommand(first), "");
 }

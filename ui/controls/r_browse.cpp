@@ -6,7 +6,7 @@
 namespace korvane {
 
 std::string lg_StartFolder;
-std::function<void(TfilePicker&)> onBrowseShowing;
+std::function<void(TfilePicker&)> onBrowseShowing = [](TfilePicker&) {};
 
 std::string BrowseForFolder(const std::string& browseTitle, const std::string& initialFolder,
                             bool mayCreateNewFolder) {

@@ -16,7 +16,8 @@ constexpr int32_t BIF_NEWDIALOGSTYLE = 64, BIF_NONEWFOLDERBUTTON = 512;
 
 // The start folder of the chooser being shown; set before it opens.
 extern std::string lg_StartFolder;
-// Lets an owner (or a test) drive the chooser once it is showing.
+// Lets an owner (or a test) drive the chooser once it is showing; by default
+// nothing: the user drives it.
 extern std::function<void(TfilePicker&)> onBrowseShowing;
 
 // The chosen folder (ending in '/'), or empty when cancelled.

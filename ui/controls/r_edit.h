@@ -40,6 +40,12 @@ extern int32_t modalControlCount; // open modal pop-ups
 // constructors call it, so callers need not.
 void initEditUnit();
 
+// A row, button or menu entry whose feature is not built yet shows disabled
+// with this hint: "<what> is not available yet".
+std::string notAvailableYet(const std::string& what);
+// Disables the control and gives it that hint, shown when the pointer rests.
+void markNotAvailableYet(Tcontrol& control, const std::string& what);
+
 // A notify event of the toolkit: called with the object that reports.
 using TeditEvent = std::function<void(void* sender)>;
 // A draw-item event: control, index, rectangle, owner-draw state.
@@ -200,6 +206,10 @@ public:
   bool releaseWindow = true;
   std::string lowercaption;
 
+  // Answers every dialog in place of the user (tests): when set, showModal
+  // returns its result where the form's ShowModal would run, with the
+  // dialog laid out and its onPreShow done.
+  static std::function<TModalResult(TZQdlg& dlg)> answer;
   TModalResult showModal(const TRect& r, Tcontrol* c);
   TModalResult showModal(Tcontrol* placement, Tcontrol* c);
   TModalResult showModal(Tcontrol* c);

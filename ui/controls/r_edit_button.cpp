@@ -23,6 +23,16 @@ bool showDocumentsFolder = false;
 int32_t modalControlCount = 0;
 TcontrolMan cm;
 
+std::string notAvailableYet(const std::string& what) {
+  return what + " " + os.wd("general", "is not available yet");
+}
+
+void markNotAvailableYet(Tcontrol& control, const std::string& what) {
+  control.SetEnabled(false);
+  control.SetHint(notAvailableYet(what));
+  control.SetShowHint(true);
+}
+
 void initEditUnit() {
   // dlgColour belongs to the foundation; the toolkit gives it its value.
   if (osExists()) dlgColour = os.FadeColour(0xEAC8AC, 0xFFFFFF, 70);

@@ -23,7 +23,7 @@
 namespace korvane {
 
 TlegacyColours legacyColours;
-std::function<void(TcolourPick&)> onColourPickShowing;
+std::function<void(TcolourPick&)> onColourPickShowing = [](TcolourPick&) {};
 
 namespace {
 

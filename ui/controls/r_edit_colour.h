@@ -40,7 +40,8 @@ struct TlegacyColours {
   std::function<int32_t()> lastcolour;
 };
 extern TlegacyColours legacyColours;
-// Lets a test drive a chooser once its dialog shows.
+// Lets a test drive a chooser once its dialog shows; by default nothing: the
+// user drives it.
 extern std::function<void(TcolourPick&)> onColourPickShowing;
 
 // The recent-files group and menu id of the colour file buttons.

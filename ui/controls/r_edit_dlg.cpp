@@ -28,6 +28,8 @@ void dlgRehover() {
 // ---------------------------------------------------------------------------
 // TZQdlg
 
+std::function<TModalResult(TZQdlg& dlg)> TZQdlg::answer;
+
 TZQdlg::TZQdlg(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   initEditUnit();
   SetBorderStyle(TBorderStyle::bsSingle);
@@ -121,7 +123,7 @@ TModalResult TZQdlg::showModal(const TRect& r, Tcontrol* c) {
   state = 1;
   if (onPreShow) onPreShow(this);
   state = 2;
-  const TModalResult result = ShowModal();
+  const TModalResult result = answer ? answer(*this) : ShowModal();
   state = 3;
   if (onFinish) onFinish(c);
   if (result == mrOk && onResult) onResult(c);

@@ -25,7 +25,7 @@ TrecentFiles* recentFiles() {
 namespace r_edit {
 
 bool livelayerpresent = false;
-std::function<void(TfilePicker&)> onFileButtonShowing;
+std::function<void(TfilePicker&)> onFileButtonShowing = [](TfilePicker&) {};
 
 namespace {
 

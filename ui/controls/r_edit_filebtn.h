@@ -42,7 +42,8 @@ namespace r_edit {
 
 // Enables the live-layer entries of file buttons; starts false.
 extern bool livelayerpresent;
-// Lets a test drive the built-in browse's dialog once it shows.
+// Lets a test drive the built-in browse's dialog once it shows; by default
+// nothing: the user drives it.
 extern std::function<void(TfilePicker&)> onFileButtonShowing;
 
 // Result ids of a file button's choices (besides the owner's entry ids).

@@ -9,8 +9,6 @@
 
 namespace korvane {
 
-std::function<const TdibSection*(int32_t tool)> toolCursorPicture;
-
 namespace {
 constexpr int32_t kInfoBack = 0xF0FAFF;  // #FFFAF0 as 0x00BBGGRR
 constexpr int32_t kInfoText = 0x00283C;  // #3C2800
@@ -49,7 +47,6 @@ void TminiToolStrip::add(int32_t tool) {
   b->SetHint(os.toolname(tool));
   b->SetShowHint(true);
   b->isStateBut = true;
-  if (toolCursorPicture) b->toolicon = toolCursorPicture(tool);
   b->selectedColour = os.FadeColour(0x0000FF, 0xFFFFFF, 80);
   b->SetCursor(crHandPoint);
   const int32_t textW =

@@ -14,13 +14,6 @@
 
 namespace korvane {
 
-class TdibSection;
-
-// The screen cursor picture registered for a map tool; nullptr while the tool
-// palette has registered none (a tool button then shows only its name). The
-// tool palette sets it; the picture must outlive the buttons.
-extern std::function<const TdibSection*(int32_t tool)> toolCursorPicture;
-
 class TminiToolStrip : public TZQcontrol {
 public:
   // Height gp(40), hidden until the first add.

@@ -157,8 +157,9 @@ public:
   int32_t xdivide = 250;
   TRect extraBox;
   std::string caption; // the form's caption; empty: made from the request
-  // Lets an owner (or a test) drive the TwinPick front end once it shows.
-  std::function<void(TfilePicker&)> onWinShowing;
+  // Lets an owner (or a test) drive the TwinPick front end once it shows;
+  // by default nothing: the user drives it.
+  std::function<void(TfilePicker&)> onWinShowing = [](TfilePicker&) {};
 
   // The pre-show step: views made, the start folder applied, OK set.
   void doPreShow();

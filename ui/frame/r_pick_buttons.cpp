@@ -10,7 +10,7 @@ namespace korvane {
 
 namespace r_pick {
 
-std::function<void(Tpick&)> onButtonPicker;
+std::function<void(Tpick&)> onButtonPicker = [](Tpick&) {};
 
 namespace {
 

@@ -15,7 +15,7 @@ class Tpick;
 namespace r_pick {
 
 // Lets an owner (or a test) see the picker a button's browse made, before
-// its request runs.
+// its request runs; by default nothing is changed.
 extern std::function<void(Tpick&)> onButtonPicker;
 
 class TopenFileButton : public r_edit::TopenFileButton {

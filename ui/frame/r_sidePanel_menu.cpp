@@ -76,6 +76,12 @@ void Tsidemenuitem::setCaption(const std::string& value) {
   Invalidate();
 }
 
+void markRowNotAvailableYet(Tsidemenuitem& row, const std::string& what) {
+  row.setEnabled(false);
+  row.SetHint(notAvailableYet(what));
+  row.SetShowHint(true);
+}
+
 void Tsidemenuitem::setEnabled(bool value) {
   fenabled = value;
   if (!closing) Invalidate();

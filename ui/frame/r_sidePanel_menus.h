@@ -143,6 +143,11 @@ class Tedit;
 class Tsidemenu;
 class TvaluePopOut;
 
+class Tsidemenuitem;
+// Shows the row disabled with the hint "<what> is not available yet" (a
+// feature not built yet).
+void markRowNotAvailableYet(Tsidemenuitem& row, const std::string& what);
+
 class Tsidemenuitem : public TZQcontrol {
 public:
   explicit Tsidemenuitem(Tsidemenu* menu);

@@ -296,6 +296,11 @@ Tquickmenuitem::Tquickmenuitem(TquickMenu* menu, TmenuItem3* item)
   minwidth = w;
   SetBounds(0, 0, w, os.gp(title ? 14 : 18));
   SetCursor(crHandPoint);
+  // A disabled entry tells why when the pointer rests on it.
+  if (item && !item->enabled && !item->hint.empty()) {
+    SetHint(item->hint);
+    SetShowHint(true);
+  }
 }
 
 Tquickmenuitem::~Tquickmenuitem() {

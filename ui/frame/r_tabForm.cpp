@@ -54,7 +54,7 @@ void TformTab::redraw() {
   if (sel) {
     back = act ? selcolour : RGB(128, 128, 128);
     text = clWhite;
-  } else if (act && Enabled()) {
+  } else if (act && usable()) {
     back = nonselcolour;
     text = nonSelFontColour;
   } else {
@@ -62,7 +62,7 @@ void TformTab::redraw() {
     text = RGB(192, 192, 192);
   }
   TColorRef outline, corner;
-  if (act && Enabled()) {
+  if (act && usable()) {
     outline = fshort ? RGB(128, 128, 128) : clBlack;
     corner = backcolour;
   } else {
@@ -261,7 +261,8 @@ void TtabForm::doClick(Tcontrol* sender) {
     if (onButton) onButton(sender);
     active = true;
     redrawtabs();
-  } else if (std::string(sender->ClassName()) == "TformTab" && sender->Enabled()) {
+  } else if (std::string(sender->ClassName()) == "TformTab" &&
+             static_cast<TformTab*>(sender)->usable()) {
     auto* tab = static_cast<TformTab*>(sender);
     Screen().SetCursor(crHourGlass);
     if (fsel) {
@@ -323,7 +324,7 @@ void TtabForm::RefreshButtons() {
 
 void TtabForm::setx(int32_t value) {
   fx = std::clamp(value, minXdivide, std::max(minXdivide, maxXdivide));
-  if (onXdivide) xBox = {value - 2, 1, value + 2, fcapH - 1};
+  if (dividerBox) xBox = {value - 2, 1, value + 2, fcapH - 1};
 }
 
 void TtabForm::setLeftStatus(const std::string& value) {
@@ -388,7 +389,6 @@ void TtabForm::Paint(Tcanvas& canvas) {
 void TtabForm::doMoveX() {
   setx(os.shrinkPixels(mouseX));
   TbaseForm::doResize();
-  if (onXdivide) onXdivide(this);
 }
 
 void TtabForm::doActivate(bool activeNow) {

@@ -38,6 +38,11 @@ public:
   TColorRef selcolour = 0; // selected background in the active window
   TColorRef nonselcolour = RGB(245, 255, 255);
   TColorRef nonSelFontColour = clBlack;
+  // The tab's page is not available: the tab is drawn as a disabled one and
+  // a click does not select it, while its hint (why) still shows.
+  bool unavailable = false;
+  // Drawn and clicked as enabled: enabled and not unavailable.
+  bool usable() const { return Enabled() && !unavailable; }
 
   // Caption; the width becomes its text width + 16 design pixels.
   void setname(const std::string& value);
@@ -85,7 +90,9 @@ public:
   TformTab* priorTab = nullptr;
   TColorRef disabledColour = clWhite;
   TtabEvent onSelect, onLeaveTab, onNeedpage, onActivateForm, onButton;
-  TframeEvent onXdivide;
+  // The caption row shows a divider box the user can drag (the main window
+  // leaves it off and moves the divider only through setx).
+  bool dividerBox = false;
 
   void start();
   TformTab* add(const std::string& caption, int32_t id);

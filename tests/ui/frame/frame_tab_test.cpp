@@ -98,7 +98,7 @@ TEST_F(FrameTabs, DividerBoundsAndShortTabs) {
     EXPECT_EQ(f.xDivide(), c.want);
   }
   EXPECT_TRUE(f.xBox.isEmpty());
-  f.onXdivide = [](TbaseForm*) {};
+  f.dividerBox = true;
   f.setx(300);
   EXPECT_EQ(f.xBox, (TRect{298, 1, 302, f.capH() - 1}));
 

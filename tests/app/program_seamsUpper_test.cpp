@@ -1,0 +1,103 @@
+// Parts of the program that wait for later subsystems, as a user meets them
+// on an X server: their entries, rows and tabs show disabled, a rest of the
+// pointer on one shows its hint (a pale yellow box), and a click on one does
+// nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace {
+
+// Shell helpers: dark pixels in a box X Y W H of the screen (menus
+// included), and whether the hint's pale yellow shows in a box of it.
+const char* const seamsHelpers = R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+hintin() {
+  [ "$(timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage \
+       -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]
+}
+menuup() {
+  eval "$(xdotool getmouselocation --shell)"
+  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
+}
+# Rests the pointer on (X, Y) of the main window, moving onto it as a hand.
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+         xdotool mousemove --window "$wid" "$1" "$2"; }
+)SH";
+
+} // namespace
+
+// The start-up project menu lists the new project's entries: the GPX, WMS
+// and tile-service entries are grey beside the black ones and a rest on the
+// tile-service entry shows its hint. The Page tab is grey, shows its hint
+// and a click on it keeps the Map tab in front.
+TEST(ProgramSeams, UnbuiltEntriesAndTabsShowDisabledWithTheirHint) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("program-seams");
+  const std::string steps = std::string(seamsHelpers) + R"SH(
+start
+step menu
+waitfor menuup
+waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
+# Rows of the "Create a new project" menu (one row each, text from x 290):
+# GPX, WMS, Open Street Map, Open Topo Map, tile services.
+for y in 235 253 271 289 307; do echo "row $y $(rootdark 290 $((y-5)) 150 10)"; done > "$D/rows.txt"
+step rest on the tile services
+rest 330 307
+waitfor 'hintin 300 315 400 60'
+echo "hint shown" >> "$D/rows.txt"
+key Escape
+step page tab
+xdotool mousemove --window "$wid" 700 500
+waitfor '[ "$(rootdark 290 266 150 10)" -lt 5 ]'
+sleep 0.5
+shot "$D/before.png"
+rest 352 12
+waitfor 'hintin 330 20 400 60'
+echo "tab hint shown" >> "$D/rows.txt"
+click 352 12
+sleep 1
+xdotool mousemove --window "$wid" 700 500
+sleep 0.5
+shot "$D/after.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+
+  const std::string rows = kvtest::readFile(dir + "rows.txt");
+  auto darkOf = [&rows](int y) {
+    const std::string key = "row " + std::to_string(y) + " ";
+    const size_t at = rows.find(key);
+    return at == std::string::npos ? -1 : std::atoi(rows.c_str() + at + key.size());
+  };
+  // Black text leaves dark pixels; the grey text of a disabled entry none.
+  EXPECT_GT(darkOf(271), 20) << rows;
+  EXPECT_GT(darkOf(289), 20) << rows;
+  for (int y : {235, 253, 307}) EXPECT_LT(darkOf(y), 5) << "row " << y << "\n" << rows;
+  EXPECT_NE(rows.find("hint shown"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("tab hint shown"), std::string::npos) << rows;
+
+  // The click on the Page tab changed nothing: the map and its side bar
+  // stay as they were.
+  for (const char* name : {"before", "after"})
+    ASSERT_EQ(kvtest::runTool({"convert", dir + name + ".png", "-crop", "1280x900+0+30", "+repage",
+                               dir + name + "-map.png"})
+                  .exitCode,
+              0);
+  const kvtest::ToolResult c =
+      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "10%", dir + "before-map.png",
+                       dir + "after-map.png", "null:"});
+  ASSERT_NE(c.exitCode, 2) << c.err;
+  EXPECT_LT(std::atol(c.err.c_str()), 200) << "differing pixels: " << c.err;
+}
