@@ -16,6 +16,7 @@
 #include "foundation/r_log.h"
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
 #include "platform/shell/sh_assoc.h"
 #include "platform/shell/sh_instance.h"
 #include "platform/vcl/application.h"
@@ -185,17 +186,8 @@ bool isOwnTemporaryName(const std::string& n) {
         (at == n.size() || n[at] == '.'))
       return true;
   }
-  // "<name>.part-<16 hex>" then nothing or one ".<ext>"
-  const size_t part = n.rfind(".part-");
-  if (part != std::string::npos && part > 0) {
-    size_t at = part + 6;
-    while (at < n.size() && ((n[at] >= '0' && n[at] <= '9') || (n[at] >= 'a' && n[at] <= 'f')))
-      ++at;
-    const bool oneExt =
-        at + 1 < n.size() && n[at] == '.' && n.find('.', at + 1) == std::string::npos;
-    if (at - part - 6 == 16 && (at == n.size() || oneExt)) return true;
-  }
-  return false;
+  // "<name>.part-<16 hex>" then nothing or one ".<ext>": a save by rename
+  return platform::isSaveTempName(n);
 }
 
 int32_t removeStaleTemporaries(const std::vector<std::string>& folders,
