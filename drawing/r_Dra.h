@@ -23,6 +23,7 @@ class Tblocks;
 }
 namespace platform {
 class TmappedFile;
+class TsaveFile;
 }
 
 // The current format version written into the version record.
@@ -134,8 +135,13 @@ public:
   // attached files, the settings record and the trailer.
   bool writeColumns(TgobArray& g);
   // Completes the file head and moves the file to its name; false when any
-  // step of the file failed (the target is then untouched).
+  // step of the file failed (the target is then untouched). With holdRename
+  // the complete file stays under its temporary name, on the disk, until
+  // commitHeld.
   bool finish();
+  // Moves a file finish held to its name and indexes it; false, `why` saying
+  // why, with the target untouched, when it cannot.
+  bool commitHeld(std::string& why);
   // Drops an unfinished file; the target is untouched.
   void cancel();
   // The file that writeState (state 0) makes of `g`, as bytes: written to a
@@ -150,6 +156,7 @@ public:
   bool anystate = false;                 // write whatever the objects' state
   bool abort = false;                    // an object failed; later steps are skipped
   bool replaced = false;                 // the last finish moved the file to its name
+  bool holdRename = false;               // finish leaves the file under its temporary name
 
 private:
   void writeAttributes(Tgob& ob);
@@ -161,9 +168,7 @@ private:
   void finishProgress();
   bool put(const std::vector<uint8_t>& bytes);
   std::unique_ptr<TwriteStream> mem; // the temporary file while open
-  std::string ftemp;                 // its name
-  std::string freal;                 // the file replaced: the target, or the file its link names
-  int flockfd = -1;                  // holds a lock on the temporary file while it is written
+  std::unique_ptr<platform::TsaveFile> fsave; // the save by rename the temporary file belongs to
   std::vector<uint8_t> buf;          // the record being assembled
   std::string fstep;                 // step label inside writeGob, for the log
   TStrings fsymbols;                 // "symbols" lines gathered by writeState
