@@ -57,6 +57,7 @@ TsaveFile::TsaveFile(TsaveFile&& o) noexcept
       fmode(o.fmode), fprepared(o.fprepared) {
   o.ffd = -1;
   o.ftemp.clear();
+  ftag = std::move(o.ftag);
 }
 
 TsaveFile& TsaveFile::operator=(TsaveFile&& o) noexcept {
@@ -68,13 +69,15 @@ TsaveFile& TsaveFile::operator=(TsaveFile&& o) noexcept {
     fexisted = o.fexisted;
     fmode = o.fmode;
     fprepared = o.fprepared;
+    ftag = std::move(o.ftag);
     o.ffd = -1;
     o.ftemp.clear();
   }
   return *this;
 }
 
-bool TsaveFile::begin(const std::string& target, std::string& why, bool extensionLast) {
+bool TsaveFile::begin(const std::string& target, std::string& why, bool extensionLast,
+                      const std::string& tag) {
   cancel();
   fprepared = false;
   if (target.empty()) {
@@ -97,13 +100,14 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
   // A file the replaced one's owner alone may read is never readable by
   // others while it is written: the bits are set at prepare.
   const mode_t createMode = fexisted ? 0600 : 0666;
-  for (int attempt = 0; attempt < 32; ++attempt) {
+  for (int attempt = 0; attempt < (tag.empty() ? 32 : 1); ++attempt) {
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
+    if (!tag.empty()) std::snprintf(hex, sizeof hex, "%.16s", tag.c_str());
     const std::string temp = base + stem + saveMark + hex + ext;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           createMode);
-    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0 && errno == EEXIST && tag.empty()) continue;
     if (fd < 0) {
       why = saveErrno(("cannot create a temporary file in " + saveFolderOf(freal)).c_str(), errno);
       return false;
@@ -112,6 +116,7 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
     ::flock(fd, LOCK_EX | LOCK_NB);
     ffd = fd;
     ftemp = temp;
+    ftag = hex;
     return true;
   }
   why = "cannot make a temporary file name in " + saveFolderOf(freal);
@@ -147,6 +152,25 @@ bool TsaveFile::prepare(std::string& why) {
     return false;
   }
   if (fprepared) return true;
+  // A writer that replaced the temporary file by its own rename left this
+  // descriptor on the file it replaced: the file now under the name is the
+  // one to keep.
+  struct stat held {}, named {};
+  if (::fstat(ffd, &held) == 0 && ::lstat(ftemp.c_str(), &named) == 0 &&
+      (held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+    if (!S_ISREG(named.st_mode)) {
+      why = "the temporary file " + ftemp + " was replaced by another kind of file";
+      return false;
+    }
+    const int fd = ::open(ftemp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      why = saveErrno(("cannot open " + ftemp).c_str(), errno);
+      return false;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    ::close(ffd);
+    ffd = fd;
+  }
   // the bits of the file replaced as it is now; a file that went away meanwhile
   // keeps the bits it had
   struct stat st {};

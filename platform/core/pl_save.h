@@ -29,13 +29,18 @@ public:
   // never through a link (O_CREAT|O_EXCL|O_NOFOLLOW), and locked so that no
   // clean-up takes it while it is written. `extensionLast` keeps the target's
   // extension at the end of the temporary name, for writers that choose
-  // their form by it. False, `why` saying why, when it cannot be made.
-  bool begin(const std::string& target, std::string& why, bool extensionLast = false);
+  // their form by it. `tag` (16 hex digits, another save's tag()) gives the
+  // temporary file that save's digits, so that the files of a set share one
+  // stem; it then fails when that name is taken. False, `why` saying why,
+  // when it cannot be made.
+  bool begin(const std::string& target, std::string& why, bool extensionLast = false,
+             const std::string& tag = std::string());
 
   const std::string& path() const { return ftemp; }    // the temporary file; empty when none
   const std::string& target() const { return freal; }  // the file it replaces
   int handle() const { return ffd; }                   // its descriptor, -1 when none
   bool active() const { return ffd >= 0; }
+  const std::string& tag() const { return ftag; }      // the 16 hex digits of the temporary name
 
   // Appends bytes through the descriptor. False, `why` saying why ("No space
   // left on device", "File too large"), when the disk takes fewer.
@@ -59,6 +64,7 @@ private:
   int ffd = -1;          // descriptor of the temporary file, holding its lock
   std::string ftemp;     // temporary file
   std::string freal;     // file replaced
+  std::string ftag;      // hex digits of the temporary name
   bool fexisted = false; // the replaced file existed when the save began
   unsigned fmode = 0;    // its permission bits then
   bool fprepared = false;
