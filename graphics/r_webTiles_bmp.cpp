@@ -18,6 +18,7 @@
 #include "platform/imaging/bmp_header.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
+#include "platform/core/pl_stream.h"
 
 namespace korvane {
 
@@ -209,9 +210,9 @@ bool Tbmp::loadFromMem(const std::vector<uint8_t>& mem) {
 }
 
 bool Tbmp::loadfromfile(const std::string& filename) {
-  std::ifstream f(filename, std::ios::binary);
+  platform::TregularFileIn f(filename);
   if (!f) {
-    seterr("cannot open " + filename);
+    seterr("cannot open " + filename + ": " + f.why());
     return false;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -230,7 +231,7 @@ bool Tbmp::createFromResource(const std::string& name) {
     return false;
   }
   for (const std::string& file : {os.resourcedir + name + ".bmp", os.resourcedir + name}) {
-    std::ifstream f(file, std::ios::binary);
+    platform::TregularFileIn f(file);
     if (f) return loadfromfile(file);
   }
   seterr("no bitmap resource \"" + name + "\"");
