@@ -9,7 +9,9 @@
 #include "app/OxbelMain.h"
 #include "app/r_exitDlg.h"
 #include "app/r_system.h"
+#include "project/r_macroHub.h"
 #include "project/r_project.h"
+#include "ui/controls/r_edit_ask.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
@@ -73,8 +75,20 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     auto form = std::make_unique<TOxbelForm>();
     TOxbelForm* f = form.get();
     f->onClose = [f] { Application().Queue([f] { f->Close(); }); };
-    channel.onScript = [f](const std::vector<std::string>& lines) {
+    // A script's save outside the project's folder and the script's is
+    // asked about first.
+    f->macroHub->askSave = [](const std::string& file) {
+      return AreYouSure("A script wants to save \"" + file +
+                        "\", outside the project's folder and the script's. Save it?");
+    };
+    channel.onScript = [f, &channel](const std::vector<std::string>& lines) {
+      std::error_code ec;
+      f->macroHub->scriptFolder =
+          channel.scriptFile.empty()
+              ? std::string()
+              : std::filesystem::absolute(channel.scriptFile, ec).parent_path().string();
       const TscriptResult r = f->doMacros(lines);
+      f->macroHub->scriptFolder.clear();
       if (!r.ok)
         log("script from a later start failed at line " + std::to_string(r.line) + ": " + r.error);
     };
@@ -313,7 +327,9 @@ void TstartChannel::receive(const std::vector<std::string>& args) {
   if (items.empty() && onRaise) onRaise("");
   for (const TstartItem& item : items) {
     if (item.script) {
+      scriptFile = item.file;
       if (onScript) onScript(item.lines);
+      scriptFile.clear();
     } else if (onRaise) {
       onRaise(item.file);
     }

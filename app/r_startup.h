@@ -92,6 +92,7 @@ public:
   // start that names none), as readStartArguments reads its arguments.
   std::function<void(const std::vector<std::string>& lines)> onScript;
   std::function<void(const std::string& file)> onRaise;
+  std::string scriptFile; // while onScript runs: the script's file; empty for --run text
 
   // Role of this start: 0 first (runs the program), 1 second (handed over:
   // end), -1 failed (another instance did not take it: error says why).

@@ -71,11 +71,14 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
     fs::last_write_time(f, earlier);
   }
 
+  // The first start opens a project of the work folder.
+  ASSERT_TRUE(kvtest::writeFile(home + "work/start.geo", "[Project]\ntitle=start\n"));
   std::vector<std::string> first = processEnv(home);
   // The time limit ends a program left running by a failed step.
   for (const char* a :
        {"timeout", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KORVANE5_EXE})
     first.push_back(a);
+  first.push_back(home + "work/start.geo");
   kvtest::ToolResult firstResult;
   std::atomic<bool> firstEnded{false};
   std::thread runner([&] {
@@ -135,6 +138,8 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
       kvtest::writeFile(home + "work/" + crafted, "command=save screen\nfilename=" + home +
                                                       "work/ran.png\nwidth=120\nheight=80\n"));
   EXPECT_EQ(later({crafted}).exitCode, 0);
+  // Script text has no folder of its own: it saves unasked only into the
+  // open project's folder.
   EXPECT_EQ(later({"--run",
                    "command=save screen|filename=" + home + "work/after.png|width=120|height=80"})
                 .exitCode,
