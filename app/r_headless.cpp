@@ -91,7 +91,7 @@ bool parseHeadlessArgs(const std::vector<std::string>& args, TheadlessArgs& out,
     } else {
       error = hasValue || (a != "--script" && a != "--size" && a != "--allow-saves-in")
                   ? "unknown argument \"" + a + "\""
-                                                             : a + " needs a value";
+                  : a + " needs a value";
       return false;
     }
   }

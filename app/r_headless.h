@@ -11,10 +11,10 @@
 namespace korvane {
 
 struct TheadlessArgs {
-  std::string script;   // the script file
+  std::string script;                   // the script file
   std::vector<std::string> saveFolders; // --allow-saves-in: folders the script may save into
                                         // besides its own and its project's
-  int32_t width = 1920; // map view, pixels
+  int32_t width = 1920;                 // map view, pixels
   int32_t height = 1080;
 };
 

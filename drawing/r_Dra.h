@@ -24,7 +24,7 @@ class Tblocks;
 namespace platform {
 class TmappedFile;
 class TsaveFile;
-}
+} // namespace platform
 
 // The current format version written into the version record.
 constexpr int32_t dra_version = 5;
@@ -167,13 +167,13 @@ private:
   // Progress back to 0, reported.
   void finishProgress();
   bool put(const std::vector<uint8_t>& bytes);
-  std::unique_ptr<TwriteStream> mem; // the temporary file while open
+  std::unique_ptr<TwriteStream> mem;          // the temporary file while open
   std::unique_ptr<platform::TsaveFile> fsave; // the save by rename the temporary file belongs to
-  std::vector<uint8_t> buf;          // the record being assembled
-  std::string fstep;                 // step label inside writeGob, for the log
-  TStrings fsymbols;                 // "symbols" lines gathered by writeState
-  TStrings fsymbolCodes;             // their codes
-  bool fgatherSymbols = false;       // writeState is gathering symbols
+  std::vector<uint8_t> buf;                   // the record being assembled
+  std::string fstep;                          // step label inside writeGob, for the log
+  TStrings fsymbols;                          // "symbols" lines gathered by writeState
+  TStrings fsymbolCodes;                      // their codes
+  bool fgatherSymbols = false;                // writeState is gathering symbols
 };
 
 // Writes `g` to `filename` with a temporary writer; false on failure (cause in os err).

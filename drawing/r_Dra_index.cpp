@@ -327,8 +327,7 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
   // The drawing must still be the one indexed: a writer that replaced it
   // meanwhile would otherwise get our stale index under its stamp.
   Tstamp now;
-  if (!fileStamp(filename, now) || now.size != stamp.size || now.mtime != stamp.mtime)
-    return false;
+  if (!fileStamp(filename, now) || now.size != stamp.size || now.mtime != stamp.mtime) return false;
   if (!out.commit(why)) return false;
   return true;
 }

@@ -374,10 +374,8 @@ bool TwriteSHP::writeTable(TgobArray& g, const std::vector<Tgob*>& obs,
 
 bool TwriteSHP::writeProjection(const std::string& prjName) {
   if (isUK) {
-    std::ofstream out(prjName, std::ios::binary | std::ios::trunc);
-    out << shp_bng_prj;
-    out.close();
-    return bool(out);
+    std::string why;
+    return platform::saveFileBytes(prjName, shp_bng_prj, why);
   }
   if (epsgCode > 0 && !writeWKT(epsgCode, prjName)) {
     log("no projection text for EPSG " + std::to_string(epsgCode));
@@ -407,7 +405,8 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
   platform::TsaveFile& shpFile = side[4].file;
   std::string why;
   bool made = shpFile.begin(filename, why, true);
-  for (int k = 0; made && k < 4; ++k) made = side[k].file.begin(side[k].target, why, true, shpFile.tag());
+  for (int k = 0; made && k < 4; ++k)
+    made = side[k].file.begin(side[k].target, why, true, shpFile.tag());
   auto cleanup = [&] {
     for (auto& sd : side) sd.file.cancel();
   };

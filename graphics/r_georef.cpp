@@ -96,7 +96,8 @@ bool readAll(const std::string& name, std::string& out) {
 // Saves bytes as the whole of target, by rename.
 bool replaceFile(const std::string& target, const std::string& bytes) {
   std::string why;
-  if (!platform::saveFileBytes(target, bytes, why)) return fail("cannot write \"" + target + "\": " + why);
+  if (!platform::saveFileBytes(target, bytes, why))
+    return fail("cannot write \"" + target + "\": " + why);
   return true;
 }
 

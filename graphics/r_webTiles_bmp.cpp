@@ -19,6 +19,7 @@
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
 #include "platform/core/pl_stream.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -608,10 +609,10 @@ bool Tbmp::saveToMem(std::vector<uint8_t>& mem) {
 bool Tbmp::savetofile(const std::string& name) {
   std::vector<uint8_t> mem;
   if (!saveToMem(mem)) return false;
-  std::ofstream f(name, std::ios::binary | std::ios::trunc);
-  if (f) f.write(reinterpret_cast<const char*>(mem.data()), std::streamsize(mem.size()));
-  if (!f || !(f.flush())) {
-    seterr("cannot write " + name);
+  std::string why;
+  if (!platform::saveFileBytes(
+          name, std::string_view(reinterpret_cast<const char*>(mem.data()), mem.size()), why)) {
+    seterr("cannot write " + name + ": " + why);
     return false;
   }
   return true;

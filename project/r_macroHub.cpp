@@ -108,7 +108,8 @@ bool TmacroHub::maySave(const std::string& file, std::string& why) {
     return false;
   }
   std::vector<std::string> roots;
-  if (project && !project->fname.empty()) roots.push_back(fs::path(project->fname).parent_path().string());
+  if (project && !project->fname.empty())
+    roots.push_back(fs::path(project->fname).parent_path().string());
   if (!scriptFolder.empty()) roots.push_back(scriptFolder);
   for (const std::string& f : saveFolders) roots.push_back(f);
   for (const std::string& r : roots) {
@@ -120,13 +121,15 @@ bool TmacroHub::maySave(const std::string& file, std::string& why) {
     // a hidden file or folder (a shell's start-up file, a program's
     // settings) is never saved over unasked, even inside an allowed folder
     bool hidden = false;
-    for (const fs::path& part : rel) hidden = hidden || (part.string().size() > 1 && part.string()[0] == '.');
+    for (const fs::path& part : rel)
+      hidden = hidden || (part.string().size() > 1 && part.string()[0] == '.');
     if (!hidden) return true;
   }
   if (askSave && askSave(target.string())) return true;
   why = "the script may not save \"" + target.string() +
         "\": it is outside the project's folder and the script's" +
-        (askSave ? " and the save was not allowed" : " (a run without a window allows a folder with --allow-saves-in FOLDER)");
+        (askSave ? " and the save was not allowed"
+                 : " (a run without a window allows a folder with --allow-saves-in FOLDER)");
   return false;
 }
 

@@ -387,8 +387,8 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
         os.memFromHex(bytes, hex);
         const std::string liveFile = pfCompanion(filename, "livelayer");
         std::string why;
-        if (platform::saveFileBytes(liveFile, std::string_view((const char*)bytes.data(), bytes.size()),
-                                    why)) {
+        if (platform::saveFileBytes(
+                liveFile, std::string_view((const char*)bytes.data(), bytes.size()), why)) {
           if (TlayerFile* lf = live->getItem(0)) lf->replace(liveFile);
         } else {
           log("live drawing not written: " + liveFile + ": " + why);

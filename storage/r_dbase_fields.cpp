@@ -16,7 +16,6 @@
 #include <map>
 #include <vector>
 
-
 #include "storage/r_dbase.h"
 #include "storage/r_dbase_internal.h"
 

@@ -54,7 +54,7 @@ TsaveFile::~TsaveFile() {
 
 TsaveFile::TsaveFile(TsaveFile&& o) noexcept
     : ffd(o.ffd), ftemp(std::move(o.ftemp)), freal(std::move(o.freal)), fexisted(o.fexisted),
-      fmode(o.fmode), fprepared(o.fprepared) {
+      fmode(o.fmode), fprepared(o.fprepared), fforced(o.fforced) {
   o.ffd = -1;
   o.ftemp.clear();
   ftag = std::move(o.ftag);
@@ -69,6 +69,7 @@ TsaveFile& TsaveFile::operator=(TsaveFile&& o) noexcept {
     fexisted = o.fexisted;
     fmode = o.fmode;
     fprepared = o.fprepared;
+    fforced = o.fforced;
     ftag = std::move(o.ftag);
     o.ffd = -1;
     o.ftemp.clear();
@@ -80,6 +81,7 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
                       const std::string& tag) {
   cancel();
   fprepared = false;
+  fforced = false;
   if (target.empty()) {
     why = "no file name";
     return false;
@@ -105,8 +107,8 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
     std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
     if (!tag.empty()) std::snprintf(hex, sizeof hex, "%.16s", tag.c_str());
     const std::string temp = base + stem + saveMark + hex + ext;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          createMode);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     if (fd < 0 && errno == EEXIST && tag.empty()) continue;
     if (fd < 0) {
       why = saveErrno(("cannot create a temporary file in " + saveFolderOf(freal)).c_str(), errno);
@@ -120,6 +122,19 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
     return true;
   }
   why = "cannot make a temporary file name in " + saveFolderOf(freal);
+  return false;
+}
+
+bool TsaveFile::setMode(unsigned bits, std::string& why) {
+  if (ffd < 0) {
+    why = "no file open";
+    return false;
+  }
+  fforced = true;
+  fexisted = true;
+  fmode = bits & 07777;
+  if (::fchmod(ffd, mode_t(fmode)) == 0) return true;
+  why = saveErrno("cannot set the permissions", errno);
   return false;
 }
 
@@ -155,7 +170,8 @@ bool TsaveFile::prepare(std::string& why) {
   // A writer that replaced the temporary file by its own rename left this
   // descriptor on the file it replaced: the file now under the name is the
   // one to keep.
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   if (::fstat(ffd, &held) == 0 && ::lstat(ftemp.c_str(), &named) == 0 &&
       (held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
     if (!S_ISREG(named.st_mode)) {
@@ -174,7 +190,7 @@ bool TsaveFile::prepare(std::string& why) {
   // the bits of the file replaced as it is now; a file that went away meanwhile
   // keeps the bits it had
   struct stat st {};
-  if (::stat(freal.c_str(), &st) == 0) {
+  if (!fforced && ::stat(freal.c_str(), &st) == 0) {
     fexisted = true;
     fmode = unsigned(st.st_mode & 07777);
   }

@@ -36,16 +36,22 @@ public:
   bool begin(const std::string& target, std::string& why, bool extensionLast = false,
              const std::string& tag = std::string());
 
-  const std::string& path() const { return ftemp; }    // the temporary file; empty when none
-  const std::string& target() const { return freal; }  // the file it replaces
-  int handle() const { return ffd; }                   // its descriptor, -1 when none
+  const std::string& path() const { return ftemp; }   // the temporary file; empty when none
+  const std::string& target() const { return freal; } // the file it replaces
+  int handle() const { return ffd; }                  // its descriptor, -1 when none
   bool active() const { return ffd >= 0; }
-  const std::string& tag() const { return ftag; }      // the 16 hex digits of the temporary name
+  const std::string& tag() const { return ftag; } // the 16 hex digits of the temporary name
+
+  // Gives the saved file `bits` (for example 0600 for a file only its owner
+  // may read) instead of the replaced file's; call it after begin.
+  bool setMode(unsigned bits, std::string& why);
 
   // Appends bytes through the descriptor. False, `why` saying why ("No space
   // left on device", "File too large"), when the disk takes fewer.
   bool write(const void* data, size_t size, std::string& why);
-  bool write(std::string_view bytes, std::string& why) { return write(bytes.data(), bytes.size(), why); }
+  bool write(std::string_view bytes, std::string& why) {
+    return write(bytes.data(), bytes.size(), why);
+  }
 
   // Makes the temporary file ready to take the target's name: it gets the
   // replaced file's permission bits (a new file the default ones) and its
@@ -68,6 +74,7 @@ private:
   bool fexisted = false; // the replaced file existed when the save began
   unsigned fmode = 0;    // its permission bits then
   bool fprepared = false;
+  bool fforced = false; // fmode was set by setMode
 };
 
 // Saves `bytes` as the whole of `target` through a TsaveFile. False, `why`

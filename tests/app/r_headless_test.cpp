@@ -203,22 +203,33 @@ TEST(Headless, SavesOutsideTheChosenFoldersAreRefused) {
   } cases[] = {
       {"place-1.1 script's folder", screen + dir + "work/a.png", {}, dir + "work/a.png", true},
       {"place-1.2 project's folder",
-       "command=load project\nfilename=" + dir + "project/map.geo\ncommand=save project\nfilename=" +
-           dir + "project/copy.geo\n",
-       {}, dir + "project/copy.geo", true},
+       "command=load project\nfilename=" + dir +
+           "project/map.geo\ncommand=save project\nfilename=" + dir + "project/copy.geo\n",
+       {},
+       dir + "project/copy.geo",
+       true},
       {"place-2.1 elsewhere", screen + dir + "elsewhere/b.png", {}, dir + "elsewhere/b.png", false},
-      {"place-2.2 a hidden file", screen + dir + "work/.hidden.png", {}, dir + "work/.hidden.png",
+      {"place-2.2 a hidden file",
+       screen + dir + "work/.hidden.png",
+       {},
+       dir + "work/.hidden.png",
        false},
       {"place-2.3 project elsewhere",
-       "command=save project\nfilename=" + dir + "elsewhere/p.geo\n", {}, dir + "elsewhere/p.geo",
+       "command=save project\nfilename=" + dir + "elsewhere/p.geo\n",
+       {},
+       dir + "elsewhere/p.geo",
        false},
-      {"place-3.1 allowed by the option", screen + dir + "elsewhere/c.png",
-       {"--allow-saves-in", dir + "elsewhere"}, dir + "elsewhere/c.png", true},
+      {"place-3.1 allowed by the option",
+       screen + dir + "elsewhere/c.png",
+       {"--allow-saves-in", dir + "elsewhere"},
+       dir + "elsewhere/c.png",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     ASSERT_TRUE(kvtest::writeFile(dir + "work/job.script", c.script));
-    const kvtest::ToolResult r = runScript(dir + "work/job.script", kvtest::freshDir("home"), c.extra);
+    const kvtest::ToolResult r =
+        runScript(dir + "work/job.script", kvtest::freshDir("home"), c.extra);
     EXPECT_EQ(fs::exists(c.file), c.saved);
     if (c.saved) {
       EXPECT_EQ(r.exitCode, 0) << r.err;

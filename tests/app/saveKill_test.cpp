@@ -98,8 +98,8 @@ std::string killJoin(const std::vector<std::string>& names) {
 
 struct KillCase {
   const char* id;
-  std::function<bool(int version)> save;       // one save of version 0 or 1
-  std::function<int(std::string& why)> check;  // the version on the disk, -1 torn
+  std::function<bool(int version)> save;      // one save of version 0 or 1
+  std::function<int(std::string& why)> check; // the version on the disk, -1 torn
 };
 
 // Runs `killRounds` kills of `c`'s saves in `dir`; the figures in `report`.
@@ -113,8 +113,8 @@ void killRun(const KillCase& c, const std::string& dir, uint32_t seed, std::stri
   const auto saveTime = (std::chrono::steady_clock::now() - t0) / 2;
   const std::vector<std::string> clean = killListing(dir);
   std::mt19937 rng(seed);
-  const int64_t spread =
-      std::max<int64_t>(200, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 3);
+  const int64_t spread = std::max<int64_t>(
+      200, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 3);
   int leftTemporaries = 0, newVersion = 0;
   int last = 0;
   for (int round = 0; round < killRounds; ++round) {
@@ -152,11 +152,12 @@ void killRun(const KillCase& c, const std::string& dir, uint32_t seed, std::stri
     leftTemporaries += removeStaleTemporaries({dir}, now) > 0;
     ASSERT_EQ(killJoin(killListing(dir)), killJoin(clean));
   }
-  report += std::string(c.id) + ": " + std::to_string(killRounds) + " kills, " +
-            std::to_string(leftTemporaries) + " left temporaries, " +
-            std::to_string(newVersion) + " found the other version; one save " +
-            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()) +
-            " us\n";
+  report +=
+      std::string(c.id) + ": " + std::to_string(killRounds) + " kills, " +
+      std::to_string(leftTemporaries) + " left temporaries, " + std::to_string(newVersion) +
+      " found the other version; one save " +
+      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()) +
+      " us\n";
 }
 
 } // namespace
@@ -285,7 +286,8 @@ TEST(SaveKill, EveryKilledSaveLeavesAWholeFileAndNoTemporaryAfterTheNextStart) {
                        const std::string now = kvtest::readFile(file);
                        if (now == versions[0]) return 0;
                        if (now == versions[1]) return 1;
-                       why = "CSV of " + std::to_string(now.size()) + " bytes matches neither version";
+                       why = "CSV of " + std::to_string(now.size()) +
+                             " bytes matches neither version";
                        return -1;
                      }};
     killRun(c, dir, seed++, report);

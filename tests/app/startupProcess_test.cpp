@@ -189,6 +189,16 @@ struct SessionRun {
     args.insert(args.end(), {KORVANE5_EXE, "--run", script});
     return kvtest::runTool(args);
   }
+  // A later start naming a script file of the work folder ('|' ends its
+  // lines); the script may save into that folder unasked.
+  kvtest::ToolResult laterFile(const std::string& name, const std::string& script) {
+    std::string text = script;
+    std::replace(text.begin(), text.end(), '|', '\n');
+    if (!kvtest::writeFile(home + "work/" + name, text + "\n")) return {};
+    std::vector<std::string> args = processEnv(home, home + "work");
+    args.insert(args.end(), {KORVANE5_EXE, home + "work/" + name});
+    return kvtest::runTool(args);
+  }
   int dialogs = 0; // exit dialogs found open at the last click
   // The exit dialog's window, its box and how many are open, once one shows
   // at its place (the window may be made again while it is placed).
@@ -261,7 +271,10 @@ TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
   { // The next start has the line back.
     SessionRun run(home);
     ASSERT_TRUE(run.up()) << run.result.err;
-    EXPECT_EQ(run.later("command=save live layer|filename=" + home + "work/back.gpkg").exitCode, 0);
+    EXPECT_EQ(
+        run.laterFile("back.script", "command=save live layer|filename=" + home + "work/back.gpkg")
+            .exitCode,
+        0);
     EXPECT_TRUE(processWait([&] { return fs::exists(home + "work/back.gpkg"); }, 30000));
     run.later(addLine); // a second line, then discard everything
     EXPECT_EQ(run.later("command=exit").exitCode, 0);
@@ -281,7 +294,9 @@ TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
   { // The start after a discard has an empty live layer.
     SessionRun run(home);
     ASSERT_TRUE(run.up()) << run.result.err;
-    EXPECT_EQ(run.later("command=save live layer|filename=" + home + "work/empty.gpkg").exitCode,
+    EXPECT_EQ(run.laterFile("empty.script",
+                            "command=save live layer|filename=" + home + "work/empty.gpkg")
+                  .exitCode,
               0);
     EXPECT_EQ(run.later("command=exit").exitCode, 0);
     EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));

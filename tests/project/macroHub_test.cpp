@@ -552,7 +552,8 @@ TEST_F(MacroHub, ScriptSavesOutsideTheChosenFoldersAreAskedAbout) {
   namespace fs = std::filesystem;
   const std::string proj = dir + "project/", script = dir + "scripts/", other = dir + "other/",
                     allowed = dir + "allowed/";
-  for (const std::string& d : {proj, script, other, allowed, proj + "sub/"}) fs::create_directories(d);
+  for (const std::string& d : {proj, script, other, allowed, proj + "sub/"})
+    fs::create_directories(d);
   fs::create_directory_symlink(other, proj + "link");
   project->fname = proj + "map.geo";
   hub->scriptFolder = script;

@@ -31,7 +31,8 @@ mode_t saveModeOf(const std::string& path) {
 std::vector<std::string> saveListing(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -95,7 +96,6 @@ TEST(SaveFile, ALinkAtTheTargetStaysALink) {
   EXPECT_TRUE(fs::is_symlink(dir + "map.csv"));
   EXPECT_EQ(kvtest::readFile(dir + "real/map.csv"), "new");
   EXPECT_EQ(saveListing(dir + "real"), std::vector<std::string>{"map.csv"});
-
 }
 
 TEST(SaveFile, AFileSizeLimitIsReportedAndTheOldFileKept) {
