@@ -61,7 +61,9 @@ public:
   bool prepare(std::string& why);
   // prepare, then the temporary file takes the target's name and the
   // folder's entries are flushed. False, `why` saying why, with the
-  // temporary file removed and the old file kept, when any step fails.
+  // temporary file removed and the old file kept, when any step before the
+  // rename fails; false too when the folder cannot be flushed after it (the
+  // new file then has the name, but may not keep it through a power cut).
   bool commit(std::string& why);
   // Removes the temporary file; nothing happens after a commit.
   void cancel();
