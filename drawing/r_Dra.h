@@ -181,11 +181,6 @@ bool SaveDraFile(TgobArray& g, const std::string& filename);
 
 // The index file a large drawing file keeps beside it ("<filename>.kvx").
 std::string draIndexFileName(const std::string& filename);
-// Moves the drawing file `from` to `to` together with its index file, which
-// stays valid (it names the drawing's size and time, which the move keeps);
-// an index of the file replaced that is not replaced with it is removed.
-// False, the cause in `why`, when the drawing cannot be moved.
-bool renameDraFile(const std::string& from, const std::string& to, std::string& why);
 // Removes a drawing file's index file, if it has one.
 void removeDraIndex(const std::string& filename);
 

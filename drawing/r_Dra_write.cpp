@@ -175,6 +175,10 @@ void TwriteDra::cancel() {
     mem->close();
     mem.reset();
   }
+  if (fsave && fsave->active()) {
+    std::error_code ec;
+    std::filesystem::remove(dra::indexFileName(fsave->path()), ec);
+  }
   if (fsave) fsave->cancel();
 }
 
@@ -514,7 +518,16 @@ bool TwriteDra::finish() {
     cancel();
     return false;
   }
-  if (holdRename) return true;
+  if (holdRename) {
+    // indexed under its temporary name, so that the index moves with it
+    const std::string temp = fsave->path();
+    Treadstream back(temp);
+    if (back.opened() && back.size() >= dra::indexMinBytes) {
+      dra::Tindex ix;
+      dra::indexFile(back, temp, ix);
+    }
+    return true;
+  }
   if (!commitHeld(why)) {
     seterr("cannot write " + fname + ": " + why);
     return false;
@@ -528,13 +541,27 @@ bool TwriteDra::commitHeld(std::string& why) {
     return false;
   }
   const std::string real = fsave->target();
-  if (!fsave->commit(why)) return false;
-  replaced = true;
-  // The old file's index file no longer describes it: drop it, and index
-  // the new file now so that its first reader need not walk it.
+  const std::string heldIndex = dra::indexFileName(fsave->path());
   std::error_code ec;
-  std::filesystem::remove(dra::indexFileName(real), ec);
+  if (!fsave->commit(why)) {
+    std::filesystem::remove(heldIndex, ec);
+    return false;
+  }
+  replaced = true;
   if (fname != real) std::filesystem::remove(dra::indexFileName(fname), ec);
+  // The drawing moved first: a reader between the two moves finds an index
+  // whose stamp does not match and walks the file instead. The old file's
+  // index no longer describes it.
+  if (holdRename) {
+    std::filesystem::rename(heldIndex, dra::indexFileName(real), ec);
+    if (ec) {
+      std::filesystem::remove(heldIndex, ec);
+      std::filesystem::remove(dra::indexFileName(real), ec);
+    }
+    return true;
+  }
+  std::filesystem::remove(dra::indexFileName(real), ec);
+  // indexed now so that its first reader need not walk it
   Treadstream back(real);
   if (back.opened() && back.size() >= dra::indexMinBytes) {
     dra::Tindex ix;
@@ -680,25 +707,6 @@ bool SaveDraFile(TgobArray& g, const std::string& filename) {
 
 std::string draIndexFileName(const std::string& filename) {
   return dra::indexFileName(filename);
-}
-
-bool renameDraFile(const std::string& from, const std::string& to, std::string& why) {
-  std::error_code ec;
-  // The drawing moves first: a reader between the two moves finds an index
-  // whose stamp does not match and walks the file instead.
-  std::filesystem::rename(from, to, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  const std::string fromIndex = dra::indexFileName(from), toIndex = dra::indexFileName(to);
-  if (std::filesystem::exists(fromIndex, ec)) {
-    std::filesystem::rename(fromIndex, toIndex, ec);
-    if (!ec) return true;
-    std::filesystem::remove(fromIndex, ec);
-  }
-  std::filesystem::remove(toIndex, ec);
-  return true;
 }
 
 void removeDraIndex(const std::string& filename) {
