@@ -51,7 +51,12 @@ bool TOxbelForm::domacro(const TStrings& block, bool& redrawLiveNeeded, TscriptR
       error = macroCause.empty() ? "\"" + Tmacro::macroName(c) + "\" failed" : macroCause;
       return false;
     };
-    if ((c >= 0 && c <= 19) || (c >= 30 && c <= 99)) {
+    // a save the script may not make outside the folders it may use
+    std::string refused;
+    if ((c == 24 || c == 100) && !macroHub->maySave(mr.filename, refused)) {
+      ok = false;
+      error = refused;
+    } else if ((c >= 0 && c <= 19) || (c >= 30 && c <= 99)) {
       // The executor clears a record it carried out; one left as it was
       // stopped early (its layer or object was not found).
       macroHub->view = view;

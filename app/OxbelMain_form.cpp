@@ -180,7 +180,12 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   };
   if (map.view) view = map.view;
   macroHub->view = view;
-  if (hasScript) doMacros(script);
+  if (hasScript) {
+    // the start's script may save into its own folder unasked
+    macroHub->scriptFolder = std::filesystem::absolute(paramstring, ec).parent_path().string();
+    doMacros(script);
+    macroHub->scriptFolder.clear();
+  }
 
   setRStatus("");
   log("about to show");

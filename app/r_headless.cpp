@@ -15,6 +15,7 @@
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_macro.h"
+#include "project/r_macroHub.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "view/r_drawMan.h"
@@ -76,6 +77,8 @@ bool parseHeadlessArgs(const std::vector<std::string>& args, TheadlessArgs& out,
     const bool hasValue = i + 1 < args.size();
     if (a == "--script" && hasValue) {
       out.script = args[++i];
+    } else if (a == "--allow-saves-in" && hasValue) {
+      out.saveFolders.push_back(args[++i]);
     } else if (a == "--size" && hasValue) {
       const std::string& v = args[++i];
       const size_t x = v.find_first_of("xX");
@@ -86,8 +89,9 @@ bool parseHeadlessArgs(const std::vector<std::string>& args, TheadlessArgs& out,
         return false;
       }
     } else {
-      error = hasValue || (a != "--script" && a != "--size") ? "unknown argument \"" + a + "\""
-                                                             : a + " needs a value";
+      error = hasValue || (a != "--script" && a != "--size" && a != "--allow-saves-in")
+                  ? "unknown argument \"" + a + "\""
+                  : a + " needs a value";
       return false;
     }
   }
@@ -135,6 +139,8 @@ int runHeadless(const TheadlessArgs& a) {
     form.project = project.get();
     form.view = &view;
     form.stopAtFailure = true;
+    form.macroHub->scriptFolder = fs::path(script).parent_path().string();
+    for (const std::string& f : a.saveFolders) form.macroHub->saveFolders.push_back(f);
     // The marker commands run on a drawing manager of the live layer, as in
     // the window, without a map panel.
     TmicroStyle* styles = project->layers ? project->layers->projectStyles.get() : nullptr;

@@ -13,6 +13,7 @@
 #include "platform/gdi/dib.h"
 #include "project/r_project.h"
 #include "raster/r_bitMan.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -34,11 +35,9 @@ bool writeImagePrj(const std::string& imageName, int32_t projType, int32_t epsgC
                    std::string& error) {
   const std::string prj = std::filesystem::path(imageName).replace_extension(".prj").string();
   if (projType == p_UKgrid || epsgCode == 27700) {
-    std::ofstream out(prj, std::ios::binary | std::ios::trunc);
-    out << ukPrj;
-    out.close();
-    if (out) return true;
-    error = "cannot write \"" + prj + "\"";
+    std::string why;
+    if (platform::saveFileBytes(prj, ukPrj, why)) return true;
+    error = "cannot write \"" + prj + "\": " + why;
     return false;
   }
   if (epsgCode <= 0) return true;

@@ -9,6 +9,7 @@
 #include "layers/r_layerReport.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_livelayer.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -105,13 +106,10 @@ std::vector<std::string> liveReportCsv(const std::vector<TreportLine>& report) {
 
 bool liveWriteLines(const std::string& filename, const std::vector<std::string>& rows,
                     std::string* why) {
-  std::ofstream f(filename, std::ios::binary | std::ios::trunc);
-  if (f) {
-    for (const std::string& r : rows) f << r << "\r\n";
-    f.close();
-  }
-  if (!f) {
-    if (why) *why = "cannot write \"" + filename + "\"";
+  std::string text, cause;
+  for (const std::string& r : rows) text += r + "\r\n";
+  if (!platform::saveFileBytes(filename, text, cause)) {
+    if (why) *why = "cannot write \"" + filename + "\": " + cause;
     return false;
   }
   return true;

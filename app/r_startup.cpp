@@ -9,13 +9,16 @@
 #include "app/OxbelMain.h"
 #include "app/r_exitDlg.h"
 #include "app/r_system.h"
+#include "project/r_macroHub.h"
 #include "project/r_project.h"
+#include "ui/controls/r_edit_ask.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
 #include "platform/shell/sh_assoc.h"
 #include "platform/shell/sh_instance.h"
 #include "platform/vcl/application.h"
@@ -72,8 +75,20 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     auto form = std::make_unique<TOxbelForm>();
     TOxbelForm* f = form.get();
     f->onClose = [f] { Application().Queue([f] { f->Close(); }); };
-    channel.onScript = [f](const std::vector<std::string>& lines) {
+    // A script's save outside the project's folder and the script's is
+    // asked about first.
+    f->macroHub->askSave = [](const std::string& file) {
+      return AreYouSure("A script wants to save \"" + file +
+                        "\", outside the project's folder and the script's. Save it?");
+    };
+    channel.onScript = [f, &channel](const std::vector<std::string>& lines) {
+      std::error_code ec;
+      f->macroHub->scriptFolder =
+          channel.scriptFile.empty()
+              ? std::string()
+              : std::filesystem::absolute(channel.scriptFile, ec).parent_path().string();
       const TscriptResult r = f->doMacros(lines);
+      f->macroHub->scriptFolder.clear();
       if (!r.ok)
         log("script from a later start failed at line " + std::to_string(r.line) + ": " + r.error);
     };
@@ -185,17 +200,8 @@ bool isOwnTemporaryName(const std::string& n) {
         (at == n.size() || n[at] == '.'))
       return true;
   }
-  // "<name>.part-<16 hex>" then nothing or one ".<ext>"
-  const size_t part = n.rfind(".part-");
-  if (part != std::string::npos && part > 0) {
-    size_t at = part + 6;
-    while (at < n.size() && ((n[at] >= '0' && n[at] <= '9') || (n[at] >= 'a' && n[at] <= 'f')))
-      ++at;
-    const bool oneExt =
-        at + 1 < n.size() && n[at] == '.' && n.find('.', at + 1) == std::string::npos;
-    if (at - part - 6 == 16 && (at == n.size() || oneExt)) return true;
-  }
-  return false;
+  // "<name>.part-<16 hex>" then nothing or one ".<ext>": a save by rename
+  return platform::isSaveTempName(n);
 }
 
 int32_t removeStaleTemporaries(const std::vector<std::string>& folders,
@@ -321,7 +327,9 @@ void TstartChannel::receive(const std::vector<std::string>& args) {
   if (items.empty() && onRaise) onRaise("");
   for (const TstartItem& item : items) {
     if (item.script) {
+      scriptFile = item.file;
       if (onScript) onScript(item.lines);
+      scriptFile.clear();
     } else if (onRaise) {
       onRaise(item.file);
     }

@@ -41,9 +41,10 @@ void deleteAll(const std::string& folder);
 std::string setInstanceID();
 
 // True when a file name is one of the program's own temporary names for a
-// save in progress: ".<name>.saving-<session>-<number>[.<ext>...]" (a
-// project and its companions) or "<name>.part-<16 hex digits>[.<ext>]" (a
-// drawing, a shapefile and its sides). Nothing else is ever taken as ours.
+// save in progress: "<name>.part-<16 hex digits>[.<ext>]", which every save
+// by rename makes (platform::TsaveFile), or ".<name>.saving-<session>-
+// <number>[.<ext>...]", which project saves of earlier versions made.
+// Nothing else is ever taken as ours.
 bool isOwnTemporaryName(const std::string& fileName);
 
 // Removes, directly in each folder, the files with one of our own temporary
@@ -91,6 +92,7 @@ public:
   // start that names none), as readStartArguments reads its arguments.
   std::function<void(const std::vector<std::string>& lines)> onScript;
   std::function<void(const std::string& file)> onRaise;
+  std::string scriptFile; // while onScript runs: the script's file; empty for --run text
 
   // Role of this start: 0 first (runs the program), 1 second (handed over:
   // end), -1 failed (another instance did not take it: error says why).

@@ -3,6 +3,7 @@
 
 #include "coords/r_LL.h"
 #include "storage/r_sqlite.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -107,11 +108,10 @@ bool writeWKT(int32_t epsgCode, const std::string& target) {
   Tepsg2 e(epsgDatabasePath());
   const std::string wkt = e.getWKT(epsgCode);
   if (wkt.empty()) return false;
-  // A folder that is missing or not writable is a failure, not a file written.
-  int32_t f = -1;
-  if (!os.fileCreate(f, target)) return false;
-  const bool wrote = os.FileWrite(f, wkt.data(), static_cast<uint32_t>(wkt.size()));
-  return os.FileClose(f) && wrote;
+  // Saved by rename; a folder that is missing or not writable is a failure,
+  // not a file written.
+  std::string why;
+  return platform::saveFileBytes(target, wkt, why);
 }
 
 } // namespace korvane

@@ -13,6 +13,7 @@
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -56,14 +57,9 @@ TStrings fileLines(const std::string& filename) {
 }
 
 bool writeLines(const std::string& filename, const TStrings& lines) {
-  FILE* f = std::fopen(filename.c_str(), "wb");
-  if (!f) return false;
-  bool ok = true;
-  for (const std::string& l : lines) {
-    ok = ok && std::fwrite(l.data(), 1, l.size(), f) == l.size();
-    ok = ok && std::fwrite("\r\n", 1, 2, f) == 2;
-  }
-  return std::fclose(f) == 0 && ok;
+  std::string text, why;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return platform::saveFileBytes(filename, text, why);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Data_internal.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -34,17 +35,10 @@ std::string unquoted(const std::string& v) {
 }
 
 bool writeWhole(TzqObject& owner, const std::string& filename, const std::string& text) {
-  FILE* f = std::fopen(filename.c_str(), "wb");
-  if (!f) {
-    owner.seterr("cannot create " + filename);
-    return false;
-  }
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !ok) {
-    owner.seterr("cannot write " + filename);
-    return false;
-  }
-  return true;
+  std::string why;
+  if (platform::saveFileBytes(filename, text, why)) return true;
+  owner.seterr("cannot write " + filename + ": " + why);
+  return false;
 }
 
 // The export name of a column code; empty when the code has none.

@@ -23,7 +23,8 @@ class Tblocks;
 }
 namespace platform {
 class TmappedFile;
-}
+class TsaveFile;
+} // namespace platform
 
 // The current format version written into the version record.
 constexpr int32_t dra_version = 5;
@@ -134,8 +135,13 @@ public:
   // attached files, the settings record and the trailer.
   bool writeColumns(TgobArray& g);
   // Completes the file head and moves the file to its name; false when any
-  // step of the file failed (the target is then untouched).
+  // step of the file failed (the target is then untouched). With holdRename
+  // the complete file stays under its temporary name, on the disk, until
+  // commitHeld.
   bool finish();
+  // Moves a file finish held to its name and indexes it; false, `why` saying
+  // why, with the target untouched, when it cannot.
+  bool commitHeld(std::string& why);
   // Drops an unfinished file; the target is untouched.
   void cancel();
   // The file that writeState (state 0) makes of `g`, as bytes: written to a
@@ -150,6 +156,7 @@ public:
   bool anystate = false;                 // write whatever the objects' state
   bool abort = false;                    // an object failed; later steps are skipped
   bool replaced = false;                 // the last finish moved the file to its name
+  bool holdRename = false;               // finish leaves the file under its temporary name
 
 private:
   void writeAttributes(Tgob& ob);
@@ -160,15 +167,13 @@ private:
   // Progress back to 0, reported.
   void finishProgress();
   bool put(const std::vector<uint8_t>& bytes);
-  std::unique_ptr<TwriteStream> mem; // the temporary file while open
-  std::string ftemp;                 // its name
-  std::string freal;                 // the file replaced: the target, or the file its link names
-  int flockfd = -1;                  // holds a lock on the temporary file while it is written
-  std::vector<uint8_t> buf;          // the record being assembled
-  std::string fstep;                 // step label inside writeGob, for the log
-  TStrings fsymbols;                 // "symbols" lines gathered by writeState
-  TStrings fsymbolCodes;             // their codes
-  bool fgatherSymbols = false;       // writeState is gathering symbols
+  std::unique_ptr<TwriteStream> mem;          // the temporary file while open
+  std::unique_ptr<platform::TsaveFile> fsave; // the save by rename the temporary file belongs to
+  std::vector<uint8_t> buf;                   // the record being assembled
+  std::string fstep;                          // step label inside writeGob, for the log
+  TStrings fsymbols;                          // "symbols" lines gathered by writeState
+  TStrings fsymbolCodes;                      // their codes
+  bool fgatherSymbols = false;                // writeState is gathering symbols
 };
 
 // Writes `g` to `filename` with a temporary writer; false on failure (cause in os err).
@@ -176,11 +181,6 @@ bool SaveDraFile(TgobArray& g, const std::string& filename);
 
 // The index file a large drawing file keeps beside it ("<filename>.kvx").
 std::string draIndexFileName(const std::string& filename);
-// Moves the drawing file `from` to `to` together with its index file, which
-// stays valid (it names the drawing's size and time, which the move keeps);
-// an index of the file replaced that is not replaced with it is removed.
-// False, the cause in `why`, when the drawing cannot be moved.
-bool renameDraFile(const std::string& from, const std::string& to, std::string& why);
 // Removes a drawing file's index file, if it has one.
 void removeDraIndex(const std::string& filename);
 

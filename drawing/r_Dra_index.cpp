@@ -33,6 +33,7 @@
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_stream.h"
 #include "platform/core/pl_map.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 namespace dra {
@@ -319,22 +320,15 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
 
   // Written under a name of its own and moved into place, so that a reader
   // never sees half a file and two writers never mix their bytes.
-  const std::string target = indexFileName(filename);
-  const std::string temp = target + "." + std::to_string(std::random_device()()) + ".tmp";
-  FILE* out = std::fopen(temp.c_str(), "wbx"); // never an existing file or link
-  if (!out) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
-  ok = std::fclose(out) == 0 && ok;
+  platform::TsaveFile out;
+  std::string why;
+  if (!out.begin(indexFileName(filename), why) || !out.write(data.data(), data.size(), why))
+    return false;
   // The drawing must still be the one indexed: a writer that replaced it
   // meanwhile would otherwise get our stale index under its stamp.
   Tstamp now;
-  ok = ok && fileStamp(filename, now) && now.size == stamp.size && now.mtime == stamp.mtime;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, target, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
+  if (!fileStamp(filename, now) || now.size != stamp.size || now.mtime != stamp.mtime) return false;
+  if (!out.commit(why)) return false;
   return true;
 }
 

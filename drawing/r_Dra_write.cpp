@@ -26,6 +26,7 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -136,16 +137,6 @@ std::string makeTempName(const std::string& target) {
   return target + partMark + hex;
 }
 
-// The file that writing `target` replaces: the file a symbolic link names
-// (through any chain of links), so that the link stays a link; the target
-// itself otherwise.
-std::string realTarget(const std::string& target) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(target, ec)) return target;
-  const std::filesystem::path p = std::filesystem::weakly_canonical(target, ec);
-  return ec ? target : p.string();
-}
-
 // Removes the temporary files that writers of `target` left when they were
 // killed: names of our own pattern that no running writer holds locked.
 void removeStaleParts(const std::string& target) {
@@ -161,12 +152,6 @@ void removeStaleParts(const std::string& target) {
       continue;
     platform::removeUnlockedFile(it->path().string());
   }
-}
-
-// Flushes a folder's entries (a rename in it) to the disk.
-void syncFolder(const std::string& file) {
-  const std::filesystem::path p(file);
-  platform::syncFolder(p.has_parent_path() ? p.parent_path().string() : ".");
 }
 
 } // namespace
@@ -190,31 +175,33 @@ void TwriteDra::cancel() {
     mem->close();
     mem.reset();
   }
-  if (!ftemp.empty()) {
+  if (fsave && fsave->active()) {
     std::error_code ec;
-    std::filesystem::remove(ftemp, ec);
-    ftemp.clear();
+    std::filesystem::remove(dra::indexFileName(fsave->path()), ec);
   }
-  platform::releaseFileLock(flockfd);
+  if (fsave) fsave->cancel();
 }
 
 bool TwriteDra::start(const std::string& filename) {
   cancel();
   fname = filename;
-  freal = realTarget(filename);
-  removeStaleParts(freal);
-  ftemp = makeTempName(freal);
-  mem = std::make_unique<TwriteStream>(ftemp);
-  // the lock tells later writers that this temporary file is in use
-  flockfd = platform::holdFileLock(ftemp);
+  if (!fsave) fsave = std::make_unique<platform::TsaveFile>();
+  std::string why;
+  if (!fsave->begin(filename, why)) {
+    seterr("cannot write " + filename + ": " + why);
+    abort = true;
+    return false;
+  }
+  removeStaleParts(fsave->target());
+  mem = std::make_unique<TwriteStream>(fsave->path());
   obcnt = 0;
   x1 = y1 = x2 = y2 = 0;
   abort = false;
   replaced = false;
   if (!mem->opened()) {
-    seterr("cannot create " + ftemp + ": " + mem->err());
+    seterr("cannot create " + fsave->path() + ": " + mem->err());
     mem.reset();
-    ftemp.clear();
+    fsave->cancel();
     abort = true;
     return false;
   }
@@ -525,35 +512,60 @@ bool TwriteDra::finish() {
   mem.reset();
   // the replaced file's permissions stay; the bytes are on the disk before
   // the name moves to them
-  if (!platform::copyFileMode(freal, ftemp)) {
-    seterr("cannot keep the permissions of " + fname);
+  std::string why;
+  if (!fsave->prepare(why)) {
+    seterr("cannot write " + fname + ": " + why);
     cancel();
     return false;
   }
-  if (!platform::syncFile(ftemp)) {
-    seterr("cannot write " + fname + " to the disk");
-    cancel();
+  if (holdRename) {
+    // indexed under its temporary name, so that the index moves with it
+    const std::string temp = fsave->path();
+    Treadstream back(temp);
+    if (back.opened() && back.size() >= dra::indexMinBytes) {
+      dra::Tindex ix;
+      dra::indexFile(back, temp, ix);
+    }
+    return true;
+  }
+  if (!commitHeld(why)) {
+    seterr("cannot write " + fname + ": " + why);
     return false;
   }
+  return true;
+}
+
+bool TwriteDra::commitHeld(std::string& why) {
+  if (!fsave || !fsave->active()) {
+    why = "nothing written";
+    return false;
+  }
+  const std::string real = fsave->target();
+  const std::string heldIndex = dra::indexFileName(fsave->path());
   std::error_code ec;
-  std::filesystem::rename(ftemp, freal, ec);
-  if (ec) {
-    seterr("cannot replace " + fname + ": " + ec.message());
-    cancel();
+  if (!fsave->commit(why)) {
+    std::filesystem::remove(heldIndex, ec);
     return false;
   }
-  syncFolder(freal);
-  ftemp.clear();
-  platform::releaseFileLock(flockfd);
   replaced = true;
-  // The old file's index file no longer describes it: drop it, and index
-  // the new file now so that its first reader need not walk it.
-  std::filesystem::remove(dra::indexFileName(freal), ec);
-  if (fname != freal) std::filesystem::remove(dra::indexFileName(fname), ec);
-  Treadstream back(freal);
+  if (fname != real) std::filesystem::remove(dra::indexFileName(fname), ec);
+  // The drawing moved first: a reader between the two moves finds an index
+  // whose stamp does not match and walks the file instead. The old file's
+  // index no longer describes it.
+  if (holdRename) {
+    std::filesystem::rename(heldIndex, dra::indexFileName(real), ec);
+    if (ec) {
+      std::filesystem::remove(heldIndex, ec);
+      std::filesystem::remove(dra::indexFileName(real), ec);
+    }
+    return true;
+  }
+  std::filesystem::remove(dra::indexFileName(real), ec);
+  // indexed now so that its first reader need not walk it
+  Treadstream back(real);
   if (back.opened() && back.size() >= dra::indexMinBytes) {
     dra::Tindex ix;
-    dra::indexFile(back, freal, ix);
+    dra::indexFile(back, real, ix);
   }
   return true;
 }
@@ -695,25 +707,6 @@ bool SaveDraFile(TgobArray& g, const std::string& filename) {
 
 std::string draIndexFileName(const std::string& filename) {
   return dra::indexFileName(filename);
-}
-
-bool renameDraFile(const std::string& from, const std::string& to, std::string& why) {
-  std::error_code ec;
-  // The drawing moves first: a reader between the two moves finds an index
-  // whose stamp does not match and walks the file instead.
-  std::filesystem::rename(from, to, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  const std::string fromIndex = dra::indexFileName(from), toIndex = dra::indexFileName(to);
-  if (std::filesystem::exists(fromIndex, ec)) {
-    std::filesystem::rename(fromIndex, toIndex, ec);
-    if (!ec) return true;
-    std::filesystem::remove(fromIndex, ec);
-  }
-  std::filesystem::remove(toIndex, ec);
-  return true;
 }
 
 void removeDraIndex(const std::string& filename) {

@@ -28,6 +28,7 @@
 #include "formats/r_GeoPackage.h"
 #include "formats/r_GeoPackage_internal.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
 #include "storage/r_sqlite.h"
 
 namespace korvane {
@@ -283,13 +284,15 @@ bool TwriteGpkg::doWrite(TgobArray* g, const std::string& group, const std::stri
     seterr("no file name");
     return guard.fail();
   }
-  // a name of this write's own beside the target, so the rename stays on one file system
-  static uint32_t serial = 0;
-  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string temp = filename + "." + std::to_string(uint64_t(tick) % 1000000007u) + "-" +
-                           std::to_string(++serial) + ".part";
-  std::error_code ec;
-  fs::remove(temp, ec);
+  // saved by rename: the database is built in a temporary file beside the
+  // target, which takes its name only when whole and on the disk
+  platform::TsaveFile save;
+  std::string why;
+  if (!save.begin(filename, why)) {
+    seterr("cannot write " + filename + ": " + why);
+    return guard.fail();
+  }
+  const std::string temp = save.path();
   db = TliteDB::createForWriting();
   db->suppressErrorMessages = true;
   db->setfile(temp);
@@ -315,23 +318,11 @@ bool TwriteGpkg::doWrite(TgobArray* g, const std::string& group, const std::stri
   db.reset();
   // The database was built without waiting for the disk: its bytes reach the
   // disk before it takes the target's name, and the rename before success.
-  if (ok && !platform::syncFile(temp)) {
-    seterr("cannot flush " + temp + " to the disk");
+  if (ok && !save.commit(why)) {
+    seterr("cannot write " + filename + ": " + why);
     ok = false;
   }
-  if (ok) platform::copyFileMode(filename, temp);
-  if (ok) {
-    fs::rename(temp, filename, ec);
-    if (ec) {
-      seterr("cannot replace " + filename + ": " + ec.message());
-      ok = false;
-    }
-  }
-  if (!ok) fs::remove(temp, ec);
-  if (ok) {
-    const fs::path parent = fs::path(filename).parent_path();
-    platform::syncFolder(parent.empty() ? "." : parent.string());
-  }
+  if (!ok) save.cancel();
   return guard.result(ok);
 }
 

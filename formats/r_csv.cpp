@@ -8,6 +8,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -121,21 +122,10 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
     text += line + "\r\n";
   }
 
-  // Written beside the target and renamed over it, so a failed write leaves
-  // an existing file whole.
-  const std::string temp = filename + ".part";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temp, filename, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    if (f) std::filesystem::remove(temp, ec); // only a working file made here
-    seterr("cannot write " + filename);
+  // Saved by rename: a failed write leaves an existing file whole.
+  std::string why;
+  if (!platform::saveFileBytes(filename, text, why)) {
+    seterr("cannot write " + filename + ": " + why);
     return guard.fail();
   }
   return true;

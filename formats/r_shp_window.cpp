@@ -17,6 +17,7 @@
 #include "foundation/r_stream.h"
 #include "platform/core/byte_order.h"
 #include "storage/r_dbase.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -47,26 +48,11 @@ int64_t shpFileSize(const std::string& name) {
   return ec ? -1 : int64_t(n);
 }
 
-// Writes bytes to `target` through a temporary file beside it and a rename.
+// Saves bytes as the whole of `target`, by rename.
 bool shpWriteWhole(const std::string& target, const std::vector<uint8_t>& bytes) {
-  std::random_device rd;
-  char hex[17];
-  snprintf(hex, sizeof hex, "%08x%08x", rd(), rd());
-  const std::string tmp = target + ".part-" + hex;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, target, ec);
-  if (ec) std::remove(tmp.c_str());
-  return !ec;
+  std::string why;
+  return platform::saveFileBytes(
+      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 #include "formats/r_formats_internal.h"
 #include "formats/r_shp_internal.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_save.h"
 #include "storage/r_dbase.h"
 
 namespace korvane {
@@ -61,14 +62,6 @@ int32_t shpDigits(int64_t v) {
   int32_t n = v < 0 ? 2 : 1;
   for (uint64_t a = uint64_t(v < 0 ? -v : v); a >= 10; a /= 10) ++n;
   return n;
-}
-
-bool shpSaveBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  return bool(out);
 }
 
 bool shpAscii(const std::string& s) {
@@ -381,10 +374,8 @@ bool TwriteSHP::writeTable(TgobArray& g, const std::vector<Tgob*>& obs,
 
 bool TwriteSHP::writeProjection(const std::string& prjName) {
   if (isUK) {
-    std::ofstream out(prjName, std::ios::binary | std::ios::trunc);
-    out << shp_bng_prj;
-    out.close();
-    return bool(out);
+    std::string why;
+    return platform::saveFileBytes(prjName, shp_bng_prj, why);
   }
   if (epsgCode > 0 && !writeWKT(epsgCode, prjName)) {
     log("no projection text for EPSG " + std::to_string(epsgCode));
@@ -398,16 +389,32 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
   setproc("Write");
   ProcGuard guard(*this);
   namespace fs = std::filesystem;
-  std::random_device rd;
-  char hex[17];
-  snprintf(hex, sizeof hex, "%08x%08x", rd(), rd());
-  const std::string stem =
-      (filename.size() > 4 ? filename.substr(0, filename.size() - 4) : filename);
-  const std::string tmp = stem + ".part-" + hex;
-  const char* sides[] = {".shp", ".shx", ".dbf", ".cpg", ".prj"};
+  // The set is saved by rename, one temporary file per side sharing one
+  // stem ("<name>.part-<hex>.shp", ".shx", ...), so that the table's code
+  // page file lands beside it; the old set stays until every side is whole.
+  std::string shx = filename;
+  if (!shx.empty()) shx.back() = 'x';
+  struct {
+    std::string target;
+    platform::TsaveFile file;
+  } side[] = {{shx, {}},
+              {shpSibling(filename, "dbf"), {}},
+              {shpSibling(filename, "cpg"), {}},
+              {shpSibling(filename, "prj"), {}},
+              {filename, {}}};
+  platform::TsaveFile& shpFile = side[4].file;
+  std::string why;
+  bool made = shpFile.begin(filename, why, true);
+  for (int k = 0; made && k < 4; ++k)
+    made = side[k].file.begin(side[k].target, why, true, shpFile.tag());
   auto cleanup = [&] {
-    for (const char* s : sides) std::remove((tmp + s).c_str());
+    for (auto& sd : side) sd.file.cancel();
   };
+  if (!made) {
+    seterr("cannot write " + filename + ": " + why);
+    cleanup();
+    return guard.fail();
+  }
   try {
     shapeType = obtype;
     warnings.clear();
@@ -586,43 +593,43 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
       obs.push_back(ob);
     }
     WriteFooter(code);
-    if (!shpSaveBytes(tmp + ".shp", mem) || !shpSaveBytes(tmp + ".shx", memindex)) {
-      seterr("cannot write " + filename);
+    if (!shpFile.write(mem.data(), mem.size(), why) ||
+        !side[0].file.write(memindex.data(), memindex.size(), why)) {
+      seterr("cannot write " + filename + ": " + why);
       cleanup();
       return guard.fail();
     }
     mem.clear();
     memindex.clear();
-    if (!writeTable(g, obs, tmp + ".dbf")) {
+    if (!writeTable(g, obs, side[1].file.path())) {
       cleanup();
       return guard.fail();
     }
-    const bool prj = writeProjection(tmp + ".prj");
-    // every file is complete: the new set takes the old one's names
-    std::string shx = filename;
-    if (!shx.empty()) shx.back() = 'x';
-    struct {
-      std::string from, to;
-      bool present;
-    } moves[] = {{tmp + ".shx", shx, true},
-                 {tmp + ".dbf", shpSibling(filename, "dbf"), true},
-                 {tmp + ".cpg", shpSibling(filename, "cpg"), shpFileExists(tmp + ".cpg")},
-                 {tmp + ".prj", shpSibling(filename, "prj"), prj},
-                 {tmp + ".shp", filename, true}};
-    for (auto& mv : moves) {
+    // the table writes its code page file beside it, when one is needed; an
+    // old one would mislabel the new table
+    std::error_code sizeEc;
+    const bool cpg = fs::file_size(side[2].file.path(), sizeEc) > 0 && !sizeEc;
+    const bool prj = writeProjection(side[3].file.path());
+    if (!cpg) {
+      side[2].file.cancel();
       std::error_code ec;
-      if (!mv.present) {
-        // an old code-page file would mislabel the new table
-        if (mv.to == shpSibling(filename, "cpg")) fs::remove(mv.to, ec);
-        continue;
-      }
-      fs::rename(mv.from, mv.to, ec);
-      if (ec) {
-        seterr("cannot replace " + mv.to + ": " + ec.message());
+      fs::remove(side[2].target, ec);
+    }
+    if (!prj) side[3].file.cancel();
+    // every file is complete and on the disk: the new set takes the old one's
+    // names, the ".shp" last
+    for (auto& sd : side)
+      if (sd.file.active() && !sd.file.prepare(why)) {
+        seterr("cannot write " + sd.target + ": " + why);
         cleanup();
         return guard.fail();
       }
-    }
+    for (auto& sd : side)
+      if (sd.file.active() && !sd.file.commit(why)) {
+        seterr("cannot replace " + sd.target + ": " + why);
+        cleanup();
+        return guard.fail();
+      }
     // spatial indexes other programs built for the old set would send their
     // box searches to the wrong records of the new one
     for (const char* ext : {"qix", "sbn", "sbx"}) {

@@ -23,6 +23,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
+#include "platform/core/pl_save.h"
 
 namespace fs = std::filesystem;
 
@@ -110,10 +111,8 @@ bool readLines(const std::string& path, TStrings& lines) {
 bool writeLines(const std::string& path, const TStrings& lines) {
   std::string bytes;
   for (const std::string& l : lines) bytes += l + "\r\n";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  std::string why;
+  return platform::saveFileBytes(path, bytes, why);
 }
 
 std::string demangledClassName(const std::type_info& info) {

@@ -15,6 +15,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_zip.h"
+#include "platform/core/pl_save.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/shell/sh_folders.h"
@@ -359,20 +360,19 @@ bool Tos::unzip(const std::string& source, const std::string& targetdir) {
   return false;
 }
 
-// The text is written to target + ".part" as it is inflated and renamed to
-// the target when complete, so memory stays bounded and a failure leaves any
-// earlier target in place. A stale ".part" is removed first and the new one is
-// created exclusively, so a link left at that name is never written through.
+// The text is saved by rename as it is inflated, so memory stays bounded and
+// a failure leaves any earlier target in place; the temporary file is made
+// exclusively, so a link planted beside the target is never written through.
 std::string Tos::UnzipGZ(const std::string& source, const std::string& ext) {
   if (source.size() < 2) return "";
   const std::string target = source.substr(0, source.size() - 2) + ext;
-  const std::string temp = target + ".part";
-  ::unlink(temp.c_str());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  platform::TsaveFile save;
+  std::string why;
+  const int fd = save.begin(target, why) ? ::dup(save.handle()) : -1;
   FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) ::close(fd);
-    seterr("cannot write " + target);
+    seterr("cannot write " + target + (why.empty() ? "" : ": " + why));
     return "";
   }
   CrLfWriter writer(f);
@@ -384,11 +384,11 @@ std::string Tos::UnzipGZ(const std::string& source, const std::string& ext) {
   });
   bool ok = inflated && writer.finish();
   if (std::fclose(f) != 0) ok = false;
-  std::error_code ec;
-  if (ok) fs::rename(temp, target, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    seterr(inflated || writeFailed ? "cannot write " + target : zip.err());
+  if (ok) ok = save.commit(why);
+  if (!ok) {
+    save.cancel();
+    seterr(inflated || writeFailed ? "cannot write " + target + (why.empty() ? "" : ": " + why)
+                                   : zip.err());
     return "";
   }
   return target;

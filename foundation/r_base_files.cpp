@@ -21,6 +21,7 @@
 #include "foundation/r_fileBase.h"
 #include "platform/core/pl_file.h"
 #include "platform/shell/sh_folders.h"
+#include "platform/core/pl_save.h"
 
 namespace fs = std::filesystem;
 
@@ -691,10 +692,9 @@ std::string Tos::ReadTextFile(const std::string& filename) {
 }
 
 void Tos::WriteTextFile(const std::string& filename, const std::string& s) {
-  int32_t f = -1;
-  if (!fileCreate(f, filename)) return;
-  if (!s.empty()) FileWrite(f, s.data(), uint32_t(s.size()));
-  FileClose(f);
+  // saved by rename: a failed write leaves the old file whole
+  std::string why;
+  if (!platform::saveFileBytes(filename, s, why)) seterr("cannot write " + filename + ": " + why);
 }
 
 void Tos::AppendToTextFile(const std::string& filename, const std::string& s) {

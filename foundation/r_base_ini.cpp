@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/r_ini.h"
+#include "platform/core/pl_save.h"
 #include "platform/shell/sh_folders.h"
 
 namespace korvane {
@@ -884,37 +885,11 @@ bool TZQini::saveAs(const std::string& filename) {
   std::string why;
   const std::string target = ok ? followLinks(filename, why) : std::string();
   if (ok && target.empty()) ok = seterr("cannot write \"" + filename + "\": " + why);
-  // the new text goes into a temporary file beside the target first
-  std::string tmp = target + ".XXXXXX";
-  int fd = -1;
-  if (ok) {
-    fd = ::mkstemp(tmp.data());
-    if (fd < 0) ok = seterr("cannot write \"" + filename + "\": " + sysError());
-  }
-  if (ok) {
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(target.c_str(), &st) == 0)
-      mode = st.st_mode & 0777;
-    else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        ok = seterr("cannot write \"" + filename + "\": " + (n < 0 ? sysError() : "no progress"));
-      else
-        done += size_t(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = seterr("cannot write \"" + filename + "\": " + sysError());
-    if (::close(fd) != 0 && ok) ok = seterr("cannot write \"" + filename + "\": " + sysError());
-    if (!ok) ::unlink(tmp.c_str());
-  }
+  // the new text is saved by rename: a temporary file beside the target first
+  platform::TsaveFile save;
+  if (ok && !save.begin(target, why)) ok = seterr("cannot write \"" + filename + "\": " + why);
+  if (ok && !(save.write(bytes, why) && save.prepare(why)))
+    ok = seterr("cannot write \"" + filename + "\": " + why);
   if (ok) {
     // the previous file stays reachable as "_old" until the new one is in place
     const std::string backup = target + "_old";
@@ -933,10 +908,7 @@ bool TZQini::saveAs(const std::string& filename) {
         }
       }
     }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-      ok = seterr("cannot write \"" + filename + "\": " + sysError());
-      ::unlink(tmp.c_str());
-    }
+    if (!save.commit(why)) ok = seterr("cannot write \"" + filename + "\": " + why);
     if (had) ::unlink(backup.c_str());
   }
   if (!autoUpdate) log("finished saving");

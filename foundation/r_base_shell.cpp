@@ -26,6 +26,7 @@
 #include "platform/vcl/screen.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -228,9 +229,8 @@ bool Tos::MakeShortcut(const std::string& LinkFileName, const std::string& targe
                      "\nExec=" + quoteExecArg(target);
   if (!params.empty()) text += " " + params;
   text += "\nPath=" + ExtractFilePath(target) + "\n";
-  std::ofstream out(LinkFileName, std::ios::binary | std::ios::trunc);
-  out << text;
-  return bool(out);
+  std::string why;
+  return platform::saveFileBytes(LinkFileName, text, why);
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -674,11 +675,10 @@ bool makeicon(const std::string& bmpFile, const std::string& icoFile, int32_t tr
     }
   }
   out.insert(out.end(), mask.begin(), mask.end());
-  std::ofstream f(icoFile, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-  f.close();
-  if (!f) {
-    log("makeicon: cannot write " + icoFile);
+  std::string why;
+  if (!platform::saveFileBytes(
+          icoFile, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), why)) {
+    log("makeicon: cannot write " + icoFile + ": " + why);
     return false;
   }
   return true;

@@ -20,6 +20,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/imaging/bmp_header.h"
 #include "platform/vcl/clipboard.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -112,11 +113,9 @@ bool readWholeFile(const std::string& filename, std::vector<uint8_t>& out, std::
 }
 
 bool writeWholeFile(const std::string& filename, const std::vector<uint8_t>& bytes) {
-  int32_t f = -1;
-  if (!r_fileBase::fileCreate(f, filename)) return false;
-  const bool ok = r_fileBase::FileWrite(f, bytes.data(), uint32_t(bytes.size()));
-  r_fileBase::FileClose(f);
-  return ok;
+  std::string why;
+  return platform::saveFileBytes(
+      filename, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
 }
 
 Tbgr mix(const Tbgr& p, const Tbgr& q, double f) {

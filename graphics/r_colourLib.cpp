@@ -5,6 +5,7 @@
 
 #include "foundation/r_fileBase.h"
 #include "foundation/r_ini.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -165,14 +166,9 @@ void TcolourLibrary::exportQuickColours(const std::string& filename) {
   if (!s || s->empty()) return;
   std::string text = "[quick colours]\r\n";
   for (const std::string& line : s->strings()) text += line + "\r\n";
-  int32_t f = -1;
-  if (!r_fileBase::fileCreate(f, filename)) {
-    seterr("cannot write " + filename);
-    return;
-  }
-  if (!r_fileBase::FileWrite(f, text.data(), uint32_t(text.size())))
-    seterr("cannot write " + filename);
-  r_fileBase::FileClose(f);
+  std::string why;
+  if (!platform::saveFileBytes(filename, text, why))
+    seterr("cannot write " + filename + ": " + why);
 }
 
 bool TcolourLibrary::importQuickColours(const std::string& filename) {

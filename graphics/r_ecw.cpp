@@ -20,6 +20,7 @@
 #include "platform/shell/sh_process.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
+#include "platform/core/pl_stream.h"
 
 namespace korvane {
 
@@ -126,8 +127,8 @@ bool sizFrom(imgfile::Tsource& src, int64_t pos, int32_t& w, int32_t& h, int32_t
 } // namespace
 
 bool GetJP2Size(const std::string& name, int32_t& width, int32_t& height, int32_t& bands) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) return imgfile::fail("cannot open \"" + name + "\"");
+  platform::TregularFileIn f(name);
+  if (!f) return imgfile::fail("cannot open \"" + name + "\": " + f.why());
   imgfile::Tsource src(f);
   uint8_t h[12];
   if (!src.readAt(0, h, 12)) return imgfile::fail("JPEG 2000 header cut short");

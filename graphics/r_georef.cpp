@@ -16,6 +16,8 @@
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_imageFiles_internal.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_save.h"
+#include "platform/core/pl_stream.h"
 
 namespace korvane {
 
@@ -83,39 +85,19 @@ std::string field20(double v) {
 }
 
 bool readAll(const std::string& name, std::string& out) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) return false;
+  platform::TregularFileIn f(name);
+  if (!f) return fail("cannot open \"" + name + "\": " + f.why());
   std::ostringstream ss;
   ss << f.rdbuf();
   out = ss.str();
   return true;
 }
 
-// Writes bytes to a temporary file beside target and renames it over target.
+// Saves bytes as the whole of target, by rename.
 bool replaceFile(const std::string& target, const std::string& bytes) {
-  const std::string tmp = target + ".kvtmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return fail("cannot create \"" + tmp + "\"");
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    f.close();
-    if (!f) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return fail("cannot write \"" + tmp + "\"");
-    }
-  }
-  std::error_code ec;
-  if (fs::exists(target, ec)) {
-    const fs::perms p = fs::status(target, ec).permissions();
-    if (!ec) fs::permissions(tmp, p | fs::perms::owner_write, ec);
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    std::error_code ec2;
-    fs::remove(tmp, ec2);
-    return fail("cannot replace \"" + target + "\": " + ec.message());
-  }
+  std::string why;
+  if (!platform::saveFileBytes(target, bytes, why))
+    return fail("cannot write \"" + target + "\": " + why);
   return true;
 }
 
@@ -252,8 +234,8 @@ bool finite(const std::vector<double>& v) {
 // that is damaged fails the read, except the description, which is only
 // text: a bad one is left empty.
 bool readGeoTiff(const std::string& name, TgeoTiff& g) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) return fail("cannot open \"" + name + "\"");
+  platform::TregularFileIn f(name);
+  if (!f) return fail("cannot open \"" + name + "\": " + f.why());
   imgfile::Tsource src(f);
   imgfile::TtifWalker w(src);
   if (!w.begin()) return false;
@@ -616,8 +598,8 @@ bool ZQcalibrate(const std::string& name, int32_t, int32_t height, double x1, do
 }
 
 bool getZQcalibration(const std::string& name, double& x1, double& y2, double& mp) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) return fail("cannot open \"" + name + "\"");
+  platform::TregularFileIn f(name);
+  if (!f) return fail("cannot open \"" + name + "\": " + f.why());
   imgfile::Tsource src(f);
   const int64_t n = src.size();
   uint8_t tail[2];

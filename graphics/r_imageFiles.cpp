@@ -15,6 +15,7 @@
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_error.h"
 #include "platform/imaging/bmp_header.h"
+#include "platform/core/pl_stream.h"
 
 namespace korvane {
 
@@ -26,9 +27,9 @@ std::string gerr; // cause of the last failure
 
 constexpr int32_t kMaxDirectories = 1000;
 
-bool openIn(const std::string& name, std::ifstream& f) {
-  f.open(name, std::ios::binary);
-  if (!f) return imgfile::fail("cannot open \"" + name + "\"");
+// Opens only a regular file: a pipe or a device is refused at once.
+bool openIn(const std::string& name, platform::TregularFileIn& f) {
+  if (!f.open(name)) return imgfile::fail("cannot open \"" + name + "\": " + f.why());
   return true;
 }
 
@@ -162,13 +163,13 @@ int32_t getfiletype(const std::string& name) {
 }
 
 bool isJpeg(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
+  platform::TregularFileIn f(name);
   uint8_t b[2] = {0, 0};
   return f && f.read(reinterpret_cast<char*>(b), 2) && b[0] == 0xFF && b[1] == 0xD8;
 }
 
 bool isPNG(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
+  platform::TregularFileIn f(name);
   uint8_t b[8] = {};
   return f && f.read(reinterpret_cast<char*>(b), 8) && std::memcmp(b, ValidSig, 8) == 0;
 }
@@ -224,7 +225,7 @@ bool GetJPGSize(std::istream& s, int32_t& width, int32_t& height) {
 }
 
 bool GetJPGSize(const std::string& name, int32_t& width, int32_t& height) {
-  std::ifstream f;
+  platform::TregularFileIn f;
   return openIn(name, f) && GetJPGSize(f, width, height);
 }
 
@@ -247,7 +248,7 @@ bool GetPNGSize(std::istream& s, int32_t& width, int32_t& height) {
 }
 
 bool GetPNGSize(const std::string& name, int32_t& width, int32_t& height) {
-  std::ifstream f;
+  platform::TregularFileIn f;
   return openIn(name, f) && GetPNGSize(f, width, height);
 }
 
@@ -291,7 +292,7 @@ bool GetBmpSize(std::istream& s, int32_t& width, int32_t& height, int32_t& depth
 }
 
 bool GetBmpSize(const std::string& name, int32_t& width, int32_t& height, int32_t& depth) {
-  std::ifstream f;
+  platform::TregularFileIn f;
   return openIn(name, f) && GetBmpSize(f, width, height, depth);
 }
 
@@ -324,7 +325,7 @@ bool GetTifSize(std::istream& s, int32_t& width, int32_t& height, int32_t& depth
 }
 
 bool GetTifSize(const std::string& name, int32_t& width, int32_t& height, int32_t& depth) {
-  std::ifstream f;
+  platform::TregularFileIn f;
   if (!openIn(name, f)) {
     width = height = -1;
     depth = 1;

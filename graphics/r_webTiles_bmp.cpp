@@ -18,6 +18,8 @@
 #include "platform/imaging/bmp_header.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
+#include "platform/core/pl_stream.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -209,9 +211,9 @@ bool Tbmp::loadFromMem(const std::vector<uint8_t>& mem) {
 }
 
 bool Tbmp::loadfromfile(const std::string& filename) {
-  std::ifstream f(filename, std::ios::binary);
+  platform::TregularFileIn f(filename);
   if (!f) {
-    seterr("cannot open " + filename);
+    seterr("cannot open " + filename + ": " + f.why());
     return false;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -230,7 +232,7 @@ bool Tbmp::createFromResource(const std::string& name) {
     return false;
   }
   for (const std::string& file : {os.resourcedir + name + ".bmp", os.resourcedir + name}) {
-    std::ifstream f(file, std::ios::binary);
+    platform::TregularFileIn f(file);
     if (f) return loadfromfile(file);
   }
   seterr("no bitmap resource \"" + name + "\"");
@@ -607,10 +609,10 @@ bool Tbmp::saveToMem(std::vector<uint8_t>& mem) {
 bool Tbmp::savetofile(const std::string& name) {
   std::vector<uint8_t> mem;
   if (!saveToMem(mem)) return false;
-  std::ofstream f(name, std::ios::binary | std::ios::trunc);
-  if (f) f.write(reinterpret_cast<const char*>(mem.data()), std::streamsize(mem.size()));
-  if (!f || !(f.flush())) {
-    seterr("cannot write " + name);
+  std::string why;
+  if (!platform::saveFileBytes(
+          name, std::string_view(reinterpret_cast<const char*>(mem.data()), mem.size()), why)) {
+    seterr("cannot write " + name + ": " + why);
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -145,9 +146,9 @@ bool TlayerReport::saveAs(const std::string& filename) {
     text += std::to_string(r->cnt) + "," + os.DoubleToStrUK(r->area / 10000.0, 3) + ",";
     text += os.DoubleToStrUK(r->linelength, 6) + "\r\n";
   }
-  std::ofstream f(filename, std::ios::binary | std::ios::trunc);
-  if (!f || !f.write(text.data(), std::streamsize(text.size())) || !f.flush()) {
-    seterr("cannot write " + filename);
+  std::string why;
+  if (!platform::saveFileBytes(filename, text, why)) {
+    seterr("cannot write " + filename + ": " + why);
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "foundation/r_checked.h"
 #include "drawing/r_Data.h"
@@ -96,6 +97,40 @@ void TmacroHub::redrawProject() {
     mapWindow.redraw();
   else if (project)
     project->redraw();
+}
+
+bool TmacroHub::maySave(const std::string& file, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(fs::absolute(file, ec), ec);
+  if (ec || file.empty()) {
+    why = "the script names no file to save it may use: \"" + file + "\"";
+    return false;
+  }
+  std::vector<std::string> roots;
+  if (project && !project->fname.empty())
+    roots.push_back(fs::path(project->fname).parent_path().string());
+  if (!scriptFolder.empty()) roots.push_back(scriptFolder);
+  for (const std::string& f : saveFolders) roots.push_back(f);
+  for (const std::string& r : roots) {
+    if (r.empty()) continue;
+    const fs::path root = fs::weakly_canonical(fs::absolute(r, ec), ec);
+    if (ec) continue;
+    const fs::path rel = target.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") continue;
+    // a hidden file or folder (a shell's start-up file, a program's
+    // settings) is never saved over unasked, even inside an allowed folder
+    bool hidden = false;
+    for (const fs::path& part : rel)
+      hidden = hidden || (part.string().size() > 1 && part.string()[0] == '.');
+    if (!hidden) return true;
+  }
+  if (askSave && askSave(target.string())) return true;
+  why = "the script may not save \"" + target.string() +
+        "\": it is outside the project's folder and the script's" +
+        (askSave ? " and the save was not allowed"
+                 : " (a run without a window allows a folder with --allow-saves-in FOLDER)");
+  return false;
 }
 
 void TmacroHub::failWith(const std::string& cause, const std::string& fallback) {
@@ -220,6 +255,11 @@ bool TmacroHub::carryOut() {
     return true;
   case 63: {
     std::string name = mr->filename.empty() ? project->fname : mr->filename;
+    std::string why;
+    if (!mr->filename.empty() && !maySave(name, why)) {
+      failWith(why, why);
+      return true;
+    }
     if (project->saveAs(name)) {
       project->fname = name;
       --redrawcnt;
@@ -482,6 +522,11 @@ void TmacroHub::doLoadLive() {
 void TmacroHub::doSaveLive() {
   TgobArray& g = project->live->liveG();
   const std::string& name = mr->filename;
+  std::string why;
+  if (!maySave(name, why)) {
+    failWith(why, why);
+    return;
+  }
   switch (os.getFileType(name)) {
   case file_dra: {
     TwriteDra w;

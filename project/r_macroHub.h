@@ -69,6 +69,18 @@ public:
   // Commands counted since the last redraw.
   int32_t redrawCount() const { return redrawcnt; }
 
+  // A script's saves (save project, save live layer, save markers, save
+  // screen) go ahead without a question only into the open project's
+  // folder, the running script's folder and saveFolders, never into a hidden
+  // file or folder there; any other file is saved only when askSave says
+  // yes. False, the cause in `why`, when the save is refused.
+  bool maySave(const std::string& file, std::string& why);
+  std::string scriptFolder; // folder of the running script file; empty for script text
+  TStrings saveFolders;     // further folders the user allowed for a script's saves
+  // The question for a save outside those folders (the window asks the
+  // user); unset, as when no one can be asked, such a save is refused.
+  std::function<bool(const std::string& file)> askSave;
+
   Tview* view = nullptr;     // the map view go-to, zoom and pan act on; not owned
   Tlayer* lastLay = nullptr; // the layer the last command changed; none for others
   int32_t lastCommand = -1;  // number of the last command

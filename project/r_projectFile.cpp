@@ -29,6 +29,7 @@
 #include "layers/r_layerSettings.h"
 #include "layers/r_mapCore.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
@@ -129,66 +130,20 @@ int32_t pfBuiltInEpsg(int32_t code) {
   return p_epsg;
 }
 
-// A temporary file of the save: `path` is written and flushed; `target` is
-// the name it takes when every file of the save is written.
+// A file of the save, written and flushed under its temporary name; it
+// takes `target`'s name when every file of the save is written.
 struct TpfPending {
-  std::string path, target;
-  bool drawing = false; // a drawing file: its index file moves with it
+  std::string target;
+  platform::TsaveFile file;       // a text file
+  std::unique_ptr<TwriteDra> dra; // or a drawing, held by its writer
 };
 
-std::string pfTempName(const std::string& target) {
-  static std::mt19937 gen(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-  const std::filesystem::path t(target);
-  // The extension stays last: writers that choose their form by it still do.
-  return (t.parent_path() / ("." + t.stem().string() + ".saving-" + std::to_string(os.sessionID) +
-                             "-" + std::to_string(gen() % 1000000) + t.extension().string()))
-      .string();
-}
-
-// The pending file for `target`: a symbolic link is followed, so the link
-// stays and the file it leads to is replaced, in its own folder.
-TpfPending pfPending(const std::string& target) {
-  std::error_code ec;
-  std::string real = target;
-  if (std::filesystem::is_symlink(target, ec)) {
-    const auto resolved = std::filesystem::weakly_canonical(target, ec);
-    if (!ec) real = resolved.string();
-  }
-  return {pfTempName(real), real};
-}
-
-bool pfSync(const std::string& path, std::string& why) {
-  if (platform::syncFile(path)) return true;
-  why = "cannot flush to disk";
-  return false;
-}
-
-// Writes a new file (never one that exists) and flushes it to the disk; a
-// failure removes what was written.
-bool pfWriteText(const std::string& path, const std::string& text, std::string& why) {
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
-    why = "file exists";
-    return false;
-  }
-  {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      why = errno ? std::strerror(errno) : "cannot create";
-      return false;
-    }
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    if (!out) {
-      why = errno ? std::strerror(errno) : "write failed";
-      out.close();
-      std::filesystem::remove(path, ec);
-      return false;
-    }
-  }
-  if (pfSync(path, why)) return true;
-  std::filesystem::remove(path, ec);
+// Writes `text` as the pending file for `target` and flushes it to the disk;
+// a failure removes what was written.
+bool pfWriteText(TpfPending& p, const std::string& text, std::string& why) {
+  if (!p.file.begin(p.target, why)) return false;
+  if (p.file.write(text, why) && p.file.prepare(why)) return true;
+  p.file.cancel();
   return false;
 }
 
@@ -434,9 +389,8 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
         os.memFromHex(bytes, hex);
         const std::string liveFile = pfCompanion(filename, "livelayer");
         std::string why;
-        std::error_code ec;
-        std::filesystem::remove(liveFile, ec);
-        if (pfWriteText(liveFile, std::string(bytes.begin(), bytes.end()), why)) {
+        if (platform::saveFileBytes(
+                liveFile, std::string_view((const char*)bytes.data(), bytes.size()), why)) {
           if (TlayerFile* lf = live->getItem(0)) lf->replace(liveFile);
         } else {
           log("live drawing not written: " + liveFile + ": " + why);
@@ -573,18 +527,17 @@ bool Tproject::writeFiles(const std::string& filename) {
     for (const auto& s : page.sections()) ini.WriteSection(s.name, &s.lines->strings());
   }
 
-  std::vector<TpfPending> pending;
-  const auto discard = [&]() {
-    std::error_code ec;
-    for (const auto& p : pending) {
-      fs::remove(p.path, ec);
-      if (p.drawing) removeDraIndex(p.path);
-    }
-  };
+  // every file is written before any takes its name; a failure drops them all
+  std::vector<std::unique_ptr<TpfPending>> pending;
   const auto fail = [&](const std::string& what, const std::string& why) {
-    discard();
+    pending.clear();
     seterr("cannot write " + what + (why.empty() ? "" : ": " + why));
     return false;
+  };
+  const auto add = [&](const std::string& target) -> TpfPending& {
+    pending.push_back(std::make_unique<TpfPending>());
+    pending.back()->target = target;
+    return *pending.back();
   };
 
   // Style set: apart when its file exists or the set is large.
@@ -596,58 +549,44 @@ bool Tproject::writeFiles(const std::string& filename) {
     lib.saveToLines(styleLines, lib.getSSS(), nullptr, tok.dir());
     if (os.FileExists(stylesFile) || lib.count() >= pfSeparateStyles) {
       std::string why;
-      TpfPending p = pfPending(stylesFile);
       if (!pfAllowed(stylesFile, why)) return fail(stylesFile, why);
       TZQini styles(styleLines);
-      if (!pfWriteText(p.path, styles.asText(), why)) return fail(stylesFile, why);
-      pending.push_back(p);
+      if (!pfWriteText(add(stylesFile), styles.asText(), why)) return fail(stylesFile, why);
     } else {
       TZQini styles(styleLines);
       for (const auto& s : styles.sections()) ini.WriteSection(s.name, &s.lines->strings());
     }
   }
 
-  // Live drawing: beside the file only while it has objects.
+  // Live drawing: beside the file only while it has objects; its writer
+  // holds it under its temporary name until the rest is written.
   const std::string liveFile = pfCompanion(filename, "livelayer");
   const bool withLive = live->liveG().count() > 0;
   if (withLive) {
     std::string why;
-    TpfPending p = pfPending(liveFile);
-    p.drawing = true;
     if (!pfAllowed(liveFile, why)) return fail(liveFile, why);
-    if (!SaveDraFile(live->liveG(), p.path)) {
-      pending.push_back(p);
-      return fail(liveFile, live->liveG().err());
+    TpfPending& p = add(liveFile);
+    p.dra = std::make_unique<TwriteDra>();
+    p.dra->holdRename = true;
+    if (!p.dra->write(live->liveG(), liveFile)) {
+      const std::string cause = p.dra->err();
+      live->liveG().seterr(cause);
+      return fail(liveFile, cause);
     }
-    pending.push_back(p);
-    if (!pfSync(p.path, why)) return fail(liveFile, why);
   }
 
   {
     std::string why;
-    TpfPending p = pfPending(filename);
     if (!pfAllowed(filename, why)) return fail(filename, why);
-    if (!pfWriteText(p.path, ini.asText(), why)) {
-      pending.push_back(p);
-      return fail(filename, why);
-    }
-    pending.push_back(p);
+    if (!pfWriteText(add(filename), ini.asText(), why)) return fail(filename, why);
   }
 
   // Everything is written: the files take their names, the project last.
   for (const auto& p : pending) {
-    std::error_code ec;
-    // A replaced file keeps its permission bits.
-    platform::copyFileMode(p.target, p.path);
-    if (p.drawing) {
-      std::string why;
-      if (!renameDraFile(p.path, p.target, why)) return fail(p.target, why);
-      continue;
-    }
-    fs::rename(p.path, p.target, ec);
-    if (ec) return fail(p.target, ec.message());
+    std::string why;
+    const bool moved = p->dra ? p->dra->commitHeld(why) : p->file.commit(why);
+    if (!moved) return fail(p->target, why);
   }
-  platform::syncFolder(fs::path(filename).parent_path().string());
   if (!withLive && os.FileExists(liveFile)) os.deletefile(liveFile);
   if (!withLive) removeDraIndex(liveFile);
   if (withLive)

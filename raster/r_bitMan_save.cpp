@@ -22,6 +22,7 @@
 #include "raster/r_ecwCompress.h"
 #include "raster/r_geoTiff.h"
 #include "raster/r_raster_internal.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -47,8 +48,7 @@ std::string saveWorldName(const std::string& name, int32_t type) {
 }
 
 // Six numbers, each right-aligned in 20 characters with 8 decimals and "."
-// as the separator, lines ended by CR LF; written beside the target and
-// renamed over it when complete.
+// as the separator, lines ended by CR LF; saved by rename.
 bool saveWorldLines(const std::string& worldName, const double (&v)[6]) {
   std::string text;
   for (double d : v) {
@@ -56,21 +56,8 @@ bool saveWorldLines(const std::string& worldName, const double (&v)[6]) {
     std::snprintf(buf, sizeof buf, "%20.8f\r\n", d == 0 ? 0.0 : d);
     text += buf;
   }
-  const std::string part = rasterint::partName(worldName);
-  {
-    std::ofstream f(part, std::ios::binary | std::ios::trunc);
-    f.write(text.data(), std::streamsize(text.size()));
-    f.close();
-    if (f.fail()) {
-      std::error_code ec;
-      std::filesystem::remove(part, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(part, worldName, ec);
-  if (ec) std::filesystem::remove(part, ec);
-  return !ec;
+  std::string why;
+  return platform::saveFileBytes(worldName, text, why);
 }
 
 } // namespace
@@ -107,21 +94,24 @@ bool TbitMan::writeImage(TdibSection& b, const std::string& filename, int32_t ty
     break;
   }
   case file_ecw: {
-    // The library writes beside the target; the file replaces it when complete.
-    const std::string part = rasterint::partName(filename);
     const bool calib = mp > 0 && std::isfinite(mp);
     if (calib && mpy != mp) {
       seterr("ECW is calibrated with square pixels only");
       return false;
     }
-    if (!NewCalibratedFile(part, b, calib ? x1 : 0, calib ? y2 - b.height() * mp : 0,
+    // The library writes a temporary file beside the target, which replaces
+    // it when complete.
+    platform::TsaveFile save;
+    std::string why;
+    if (!save.begin(filename, why)) {
+      seterr("cannot write \"" + filename + "\": " + why);
+      return false;
+    }
+    if (!NewCalibratedFile(save.path(), b, calib ? x1 : 0, calib ? y2 - b.height() * mp : 0,
                            calib ? mp : 1, *this))
       return false;
-    std::error_code ec;
-    std::filesystem::rename(part, filename, ec);
-    if (ec) {
-      std::filesystem::remove(part, ec);
-      seterr("cannot replace \"" + filename + "\"");
+    if (!save.commit(why)) {
+      seterr("cannot replace \"" + filename + "\": " + why);
       return false;
     }
     return true;

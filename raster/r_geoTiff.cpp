@@ -13,6 +13,7 @@
 
 #include "platform/imaging/tiff_tags.h"
 #include "raster/r_raster_internal.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -57,10 +58,6 @@ std::vector<TtiffTag> geoTiffTags(double mp, double mpy, double x1, double y2, i
     key(3072, epsg); // ProjectedCSType
   t[2].numbers = keys;
   return t;
-}
-
-std::string partName(const std::string& target) {
-  return target + ".part";
 }
 
 } // namespace rasterint
@@ -268,12 +265,18 @@ bool TgeoTiff::setcalibration(const std::string& filename, double mp, double x1,
     store16(p, uint16_t(k), order);
     p += 2;
   }
-  const std::string part = rasterint::partName(filename);
+  // The rewritten copy is saved by rename: a failure leaves the file as it was.
+  platform::TsaveFile save;
+  std::string why;
+  bool ok = save.begin(filename, why);
   std::error_code ec;
-  fs::copy_file(filename, part, fs::copy_options::overwrite_existing, ec);
-  bool ok = !ec;
   if (ok) {
-    std::fstream f(part, std::ios::binary | std::ios::in | std::ios::out);
+    fs::copy_file(filename, save.path(), fs::copy_options::overwrite_existing, ec);
+    ok = !ec;
+    if (ec) why = ec.message();
+  }
+  if (ok) {
+    std::fstream f(save.path(), std::ios::binary | std::ios::in | std::ios::out);
     uint8_t head[4];
     store32(head, uint32_t(s), order);
     f.seekp(std::streamoff(size));
@@ -283,10 +286,10 @@ bool TgeoTiff::setcalibration(const std::string& filename, double mp, double x1,
     f.close();
     ok = !f.fail();
   }
-  if (ok) fs::rename(part, filename, ec), ok = !ec;
+  if (ok) ok = save.commit(why);
   if (!ok) {
-    fs::remove(part, ec);
-    seterr("cannot rewrite \"" + filename + "\"");
+    save.cancel();
+    seterr("cannot rewrite \"" + filename + "\"" + (why.empty() ? "" : ": " + why));
     return g.fail();
   }
   return true;

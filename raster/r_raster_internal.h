@@ -51,9 +51,6 @@ void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3]
 void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
                   const double (&s)[3][2], int32_t percent, double widen);
 
-// A name beside `target` for writing a file that replaces target once complete.
-std::string partName(const std::string& target);
-
 } // namespace korvane::rasterint
 
 namespace korvane {

@@ -9,10 +9,7 @@
 #include <exception>
 #include <map>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/core/pl_save.h"
 #include "storage/r_dataBase_internal.h"
 #include "storage/r_dataFilter.h"
 
@@ -88,17 +85,11 @@ void registerDataSource(int32_t fileType, TdataSourceMaker maker) {
 }
 
 bool replaceFileWith(const std::string& target, const std::string& source) {
-  std::string tmp = target + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  // the rewritten file keeps the permissions of the one it replaces
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = true;
+  platform::TsaveFile out;
+  std::string why;
+  if (!out.begin(target, why)) return false;
   std::FILE* in = std::fopen(source.c_str(), "rb");
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (!out) ::close(fd);
-  ok = in && out;
+  bool ok = in != nullptr;
   char buf[65536];
   while (ok) {
     const size_t n = std::fread(buf, 1, sizeof buf, in);
@@ -106,14 +97,10 @@ bool replaceFileWith(const std::string& target, const std::string& source) {
       ok = !std::ferror(in);
       break;
     }
-    ok = std::fwrite(buf, 1, n, out) == n;
+    ok = out.write(buf, n, why);
   }
   if (in) std::fclose(in);
-  if (out && (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)) ok = false;
-  if (out && std::fclose(out) != 0) ok = false;
-  ok = ok && std::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
+  return ok && out.commit(why);
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_save.h"
 #include "storage/r_dbase_internal.h"
 
 namespace korvane {
@@ -934,11 +935,15 @@ void registerDbaseExport() {
                            const std::vector<TStrings>& rows, bool utf8) {
     auto& error = exportHooks.error;
     error.clear();
-    const std::string tmp = tempFileBeside(filename, ".dbf");
-    if (tmp.empty()) {
-      error = "cannot write beside " + filename;
+    // the table and its code page file share one temporary stem
+    platform::TsaveFile table, cpgFile;
+    std::string why;
+    if (!table.begin(filename, why, true) ||
+        !cpgFile.begin(cpgFileOf(filename), why, true, table.tag())) {
+      error = "cannot write " + filename + ": " + why;
       return false;
     }
+    const std::string tmp = table.path();
     // a table in code page 850 when every text has a place in it, else in
     // UTF-8, so that text in any language survives
     bool fits = !utf8;
@@ -975,14 +980,10 @@ void registerDbaseExport() {
       }
       ok = ok && !t.damaged();
     }
-    const std::string tmpCpg = cpgFileOf(tmp);
-    if (ok && driverOfCodePage(cp) == 0) ok = syncAndRename(tmpCpg, cpgFileOf(filename));
-    if (ok) ok = syncAndRename(tmp, filename);
-    if (!ok) {
-      if (error.empty()) error = "cannot write " + filename;
-      std::remove(tmp.c_str());
-      std::remove(tmpCpg.c_str());
-    }
+    if (driverOfCodePage(cp) != 0) cpgFile.cancel();
+    if (ok && cpgFile.active()) ok = cpgFile.commit(why);
+    if (ok) ok = table.commit(why);
+    if (!ok && error.empty()) error = "cannot write " + filename + (why.empty() ? "" : ": " + why);
     return ok;
   };
 }

@@ -1,13 +1,9 @@
-// Tdbf extracts and CSV export, and the replacing of whole files through a
-// temporary file beside them.
-#include <cerrno>
+// Tdbf extracts and CSV export, and the replacing of whole files by a save
+// by rename.
 #include <cstdio>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/core/pl_save.h"
 #include "storage/r_dbase.h"
 #include "storage/r_dbase_internal.h"
 
@@ -22,53 +18,11 @@ std::string csvField(const std::string& v) {
   return r + "\"";
 }
 
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-bool writeAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
-}
-
 } // namespace
 
-std::string tempFileBeside(const std::string& target, const std::string& suffix) {
-  std::string tmp = target + ".kv" + "XXXXXX" + suffix;
-  const int fd = ::mkstemps(tmp.data(), int(suffix.size()));
-  if (fd < 0) return "";
-  ::close(fd);
-  return tmp;
-}
-
-bool syncAndRename(const std::string& from, const std::string& target) {
-  const int fd = ::open(from.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : newFileMode();
-  bool ok = ::fchmod(fd, mode) == 0;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  return ok && std::rename(from.c_str(), target.c_str()) == 0;
-}
-
 bool replaceFileAtomically(const std::string& target, const std::string& bytes) {
-  const std::string tmp = tempFileBeside(target, "");
-  if (tmp.empty()) return false;
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool ok = fd >= 0 && writeAll(fd, bytes.data(), bytes.size());
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  ok = ok && syncAndRename(tmp, target);
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
+  std::string why;
+  return platform::saveFileBytes(target, bytes, why);
 }
 
 bool Tdbf::makeExtractFromRowNumbers(const std::string& target, const TiList& rows) {

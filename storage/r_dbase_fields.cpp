@@ -16,9 +16,6 @@
 #include <map>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "storage/r_dbase.h"
 #include "storage/r_dbase_internal.h"
 
@@ -250,19 +247,15 @@ public:
     int32_t newLength = 1;
     for (const auto& nf : plan) newLength += nf.width;
 
-    // the new file beside the table, so that the rename stays on one disk
-    std::string tmp = t.fname + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-      t.seterr("cannot write beside " + t.fname);
+    // the new table saved by rename beside the old one
+    platform::TsaveFile save;
+    std::string why;
+    if (!save.begin(t.fname, why)) {
+      t.seterr("cannot write beside " + t.fname + ": " + why);
       return false;
     }
-    struct stat st {};
-    if (::fstat(fileno(t.f), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    std::FILE* out = ::fdopen(fd, "wb");
+    std::FILE* out = std::fopen(save.path().c_str(), "r+b");
     if (!out) {
-      ::close(fd);
-      std::remove(tmp.c_str());
       t.seterr("cannot write beside " + t.fname);
       return false;
     }
@@ -311,13 +304,11 @@ public:
       for (int i = 0; i < 4; ++i) count[i] = uint8_t(uint32_t(written) >> (8 * i));
       ok = std::fseek(out, 4, SEEK_SET) == 0 && std::fwrite(count, 1, 4, out) == 4;
     }
-    ok = std::fflush(out) == 0 && ok;
-    ok = ::fsync(fileno(out)) == 0 && ok;
     ok = std::fclose(out) == 0 && ok;
-    ok = ok && std::rename(tmp.c_str(), t.fname.c_str()) == 0;
+    ok = ok && save.commit(why);
     if (!ok) {
-      std::remove(tmp.c_str());
-      t.seterr("cannot rewrite " + t.fname);
+      save.cancel();
+      t.seterr("cannot rewrite " + t.fname + (why.empty() ? "" : ": " + why));
       return false;
     }
     const std::string name = t.fname;

@@ -73,11 +73,5 @@ int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource);
 // it, synced and renamed over the target, which keeps its mode (a new file
 // gets 0666 less the umask). False, with the target untouched, on failure.
 bool replaceFileAtomically(const std::string& target, const std::string& bytes);
-// A new, empty, uniquely named file beside `target` whose name ends with
-// `suffix`; its name, or empty when none can be made.
-std::string tempFileBeside(const std::string& target, const std::string& suffix);
-// Makes `from` (written and closed) the file `target`: syncs it, gives it the
-// target's mode (or 0666 less the umask) and renames it. False on failure.
-bool syncAndRename(const std::string& from, const std::string& target);
 
 } // namespace korvane

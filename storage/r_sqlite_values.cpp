@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/core/pl_save.h"
 #include "storage/r_sqlite.h"
 #include "storage/r_sqlite_internal.h"
 
@@ -498,23 +499,11 @@ std::string TliteDB::uniqueName(const std::string& table, const std::string& col
 }
 
 bool TliteDB::csvRowsToFile(const std::string& filename, const std::string& text) {
-  // write beside the target, then rename: the target is replaced whole or not at all
-  const std::string tmp = filename + ".kvpart";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(text.data(), std::streamsize(text.size()));
-    if (!f) {
-      f.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), filename.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  // saved by rename: the target is replaced whole or not at all
+  std::string why;
+  if (platform::saveFileBytes(filename, text, why)) return true;
+  seterr("cannot write " + filename + ": " + why);
+  return false;
 }
 
 bool TliteDB::SaveAsCSV(const std::string& filename, const std::string& table,

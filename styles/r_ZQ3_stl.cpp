@@ -32,6 +32,7 @@
 #include "styles/r_ZQ3.h"
 #include "styles/r_ZQ3_internal.h"
 #include "styles/r_styleMan.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -409,16 +410,10 @@ bool Tstl::save(const std::string& filename) {
                      ";20000-29999 = points\r\n;30000-39999 = text\r\n\r\n";
   for (int32_t t : {6, 2, 1, 20})
     for (int32_t i = 0; i < count; ++i) applyText(text, t, i);
-  const std::string tmp = filename + ".part";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(tmp.c_str(), filename.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-  }
-  if (!ok) seterr("cannot write " + filename + ": " + LastErrorMessage());
+  // saved by rename: a failure leaves an existing file as it was
+  std::string why;
+  const bool ok = platform::saveFileBytes(filename, text, why);
+  if (!ok) seterr("cannot write " + filename + ": " + why);
   return guard.result(ok);
 }
 

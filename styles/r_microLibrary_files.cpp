@@ -32,6 +32,7 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_microStyle_internal.h"
 #include "styles/r_styleCodes.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -244,35 +245,12 @@ TStrings mfSplitLines(const std::string& text) {
   return out;
 }
 
-// Writes the text under a temporary name beside the target and renames it
-// over the target when complete, so that a failed write leaves the old file.
+// Saves the text by rename, so that a failed write leaves the old file.
 bool mfWriteWhole(const std::string& filename, const std::string& text, std::string& err) {
-  namespace fs = std::filesystem;
-  const std::string tmp = filename + ".part" + std::to_string(ms_internal::drawUid(0));
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      err = "cannot write " + tmp;
-      return false;
-    }
-    f << text;
-    f.flush();
-    if (!f) {
-      f.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      err = "cannot write " + tmp;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, filename, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    err = "cannot replace " + filename;
-    return false;
-  }
-  return true;
+  std::string why;
+  if (platform::saveFileBytes(filename, text, why)) return true;
+  err = "cannot write " + filename + ": " + why;
+  return false;
 }
 
 } // namespace

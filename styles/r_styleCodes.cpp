@@ -1,6 +1,7 @@
 // The style vocabulary: codeToStr, strToCode, codeType, codeToEnumerationStr,
 // EnumerationStrToCode and savestylecodes.
 #include "styles/r_styleCodes.h"
+#include "platform/core/pl_save.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -617,19 +618,10 @@ bool savestylecodes(const std::string& filename) {
     line("");
   }
 
-  // Written beside the target and renamed over it, so a failure leaves an
-  // existing file as it was.
-  const std::string tmp = filename + ".part";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (std::fclose(f) == 0) && ok;
-    ok = ok && std::rename(tmp.c_str(), filename.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-  }
-  if (!ok && osExists())
-    os.seterr("savestylecodes: cannot write " + filename + ": " + LastErrorMessage());
+  // Saved by rename, so a failure leaves an existing file as it was.
+  std::string why;
+  const bool ok = platform::saveFileBytes(filename, out, why);
+  if (!ok && osExists()) os.seterr("savestylecodes: cannot write " + filename + ": " + why);
   return ok;
 }
 

@@ -18,6 +18,7 @@
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -193,10 +194,8 @@ bool Tmarkers::saveAs(const std::string& filename) {
          os.DoubleToStrUK(p.y, 2) + "," + mkRaw(*ob, mkColRadius) + "," + mkRaw(*ob, mkColColour) +
          "," + mkRaw(*ob, mkColUnits) + "\r\n";
   }
-  std::ofstream f(filename, std::ios::binary | std::ios::trunc);
-  f << s;
-  f.close();
-  return bool(f);
+  std::string why;
+  return platform::saveFileBytes(filename, s, why);
 }
 
 void Tmarkers::load(const std::string& filename) {

@@ -15,6 +15,7 @@
 
 #include "platform/core/pl_error.h"
 #include "platform/imaging/image_internal.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -70,37 +71,10 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (path.empty()) return fail("no file name given");
-  std::random_device rd;
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".part-%08x", unsigned(rd()));
-    tmp = path + suffix;
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return fail("cannot create " + path + ": " + std::strerror(errno));
-  const uint8_t* p = bytes.data();
-  size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n, left -= size_t(n);
-  }
-  const int err = errno;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    const int err2 = errno ? errno : err;
-    ::unlink(tmp.c_str());
-    return fail("cannot write " + path + ": " + std::strerror(err2));
-  }
+  std::string why;
+  if (!platform::saveFileBytes(
+          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why))
+    return fail("cannot write " + path + ": " + why);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "platform/core/pl_error.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane::platform {
 
@@ -114,19 +115,6 @@ std::string httpCause(CURLcode rc, const char* errbuf, const ThttpOptions& o) {
   return *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
 }
 
-// Opens a new temporary file beside `target` (never an existing name).
-int httpOpenTemp(const std::string& target, std::string& temp) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".part%016llx", (unsigned long long)rng());
-    temp = target + suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
 } // namespace
 
 bool isHttpAddress(const std::string& url) {
@@ -155,12 +143,14 @@ bool httpGetFile(const std::string& url, const std::string& path, const ThttpOpt
   reply = ThttpReply{};
   if (!isHttpAddress(url)) return fail("only http and https addresses are fetched: " + url);
   if (!httpCurlReady()) return fail("the HTTP library could not start");
-  std::string temp;
+  // the download is saved by rename: a failed one leaves the old file
+  TsaveFile save;
+  std::string why;
+  if (!save.begin(path, why)) return fail("cannot write " + path + ": " + why);
   HttpSink sink;
   sink.limit = options.maxBytes;
   sink.progress = &options.progress;
-  sink.fd = httpOpenTemp(path, temp);
-  if (sink.fd < 0) return fail("cannot write " + temp + ": " + std::strerror(errno));
+  sink.fd = save.handle();
   CURL* h = curl_easy_init();
   CURLcode rc = CURLE_FAILED_INIT;
   char errbuf[CURL_ERROR_SIZE] = "";
@@ -180,18 +170,14 @@ bool httpGetFile(const std::string& url, const std::string& path, const ThttpOpt
   reply.received = sink.written;
   reply.tooLarge = sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
   reply.cancelled = sink.cancelled;
-  const bool synced = ::fsync(sink.fd) == 0;
-  const bool closed = ::close(sink.fd) == 0;
-  if (rc == CURLE_OK && synced && closed && std::rename(temp.c_str(), path.c_str()) == 0)
-    return true;
-  const int savedErrno = errno;
-  std::remove(temp.c_str());
+  if (rc == CURLE_OK && !sink.writeFailed && save.commit(why)) return true;
+  save.cancel();
   if (reply.tooLarge)
     return fail("larger than " + std::to_string(options.maxBytes) + " bytes: " + url);
   if (reply.cancelled) return fail("cancelled: " + url);
   if (sink.writeFailed) return fail("cannot write " + path + ": " + std::strerror(sink.writeErrno));
   if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + url);
-  return fail("cannot write " + path + ": " + std::strerror(savedErrno));
+  return fail("cannot write " + path + ": " + why);
 }
 
 } // namespace korvane::platform

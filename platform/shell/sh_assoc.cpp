@@ -8,6 +8,7 @@
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_process.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane::platform {
 
@@ -66,17 +67,8 @@ bool writeIfDifferent(const std::string& path, const std::string& text, bool& ch
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && readAll(path) == text) return true;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string tmp = path + ".new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) return fail("cannot write " + path);
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return fail("cannot write " + path);
-  }
+  std::string why;
+  if (!saveFileBytes(path, text, why)) return fail("cannot write " + path + ": " + why);
   changed = true;
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_folders.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane::platform {
 
@@ -89,31 +90,22 @@ std::map<std::string, std::string> readStore() {
   return m;
 }
 
-// Writes the file store through a new 0600 file renamed over the old one.
+// Writes the file store, a 0600 file, saved by rename over the old one.
 bool writeStore(const std::map<std::string, std::string>& m) {
   const std::string dir = storeFolder();
   mkdir(localAppDataFolder().c_str(), 0700);
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
     return fail("cannot make the secret store folder " + dir);
   chmod(dir.c_str(), 0700);
-  const std::string tmp = storeFile() + ".new";
-  unlink(tmp.c_str());
-  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail("cannot write the secret store in " + dir);
+  // saved by rename, readable by its owner only from its first byte
+  TsaveFile save;
+  std::string why;
+  if (!save.begin(storeFile(), why) || !save.setMode(0600, why))
+    return fail("cannot write the secret store in " + dir + ": " + why);
   std::string text;
   for (const auto& [k, v] : m) text += hex(k) + " " + hex(v) + "\n";
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t w = write(fd, text.data() + done, text.size() - done);
-    ok = w > 0;
-    if (ok) done += size_t(w);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), storeFile().c_str()) != 0) {
-    unlink(tmp.c_str());
-    return fail("cannot write the secret store in " + dir);
-  }
+  if (!save.write(text, why) || !save.commit(why))
+    return fail("cannot write the secret store in " + dir + ": " + why);
   return true;
 }
 

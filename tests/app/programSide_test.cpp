@@ -161,7 +161,8 @@ quit
 }
 
 // Project shortcuts and switching: a "script" shortcut runs after the user
-// says yes to the question; a project of the older version opened through
+// says yes to the question, and its save outside the project's folder waits
+// for a second yes; a project of the older version opened through
 // the panel shows the message about its copy; its "previous" shortcut
 // brings the first project back (its shortcut strip again).
 TEST(XvfbSide, ShortcutQuestionOlderProjectMessageAndPreviousProject) {
@@ -197,7 +198,13 @@ step script shortcut
 click 330 58
 waitfor '[ -n "$(popup)" ]'
 timeout 30 import -window root "$D/question.png"
+first=$(popup)
 # The question puts the pointer on "Yes".
+xdotool click 1
+step the script asks before it saves outside the project folder
+waitfor 'p=$(popup); [ -n "$p" ] && [ "$p" != "$first" ]'
+timeout 30 import -window root "$D/question2.png"
+[ ! -f "$D/out/fromscript.geo" ] || { echo "saved before the user was asked"; exit 1; }
 xdotool click 1
 waitfor '[ -f "$D/out/fromscript.geo" ]'
 step open the older project

@@ -179,6 +179,72 @@ TEST(Headless, FailingLineEndsTheRun) {
   EXPECT_EQ(runScript(dir + "absent.script", kvtest::freshDir("home")).exitCode, 2);
 }
 
+// A script saves unasked only into its own folder, its project's and the
+// folders --allow-saves-in names; anything else, a hidden file there too, is
+// refused with the cause, since no one can be asked.
+TEST(Headless, SavesOutsideTheChosenFoldersAreRefused) {
+  const std::string dir = kvtest::freshDir("saveplaces");
+  for (const char* d : {"work", "elsewhere", "project"}) fs::create_directories(dir + d);
+  {
+    Tview view;
+    view.box = TRect{0, 0, 100, 100};
+    settings().writestring("preferences", "start project", "none");
+    startUpProject.clear();
+    project = std::make_unique<Tproject>(&view, nullptr);
+    ASSERT_TRUE(project->saveAs(dir + "project/map.geo")) << project->err();
+    project.reset();
+  }
+  const std::string screen = "command=save screen\nwidth=40\nheight=30\nfilename=";
+  struct Case {
+    const char* id;
+    std::string script;
+    std::vector<std::string> extra;
+    std::string file;
+    bool saved;
+  } cases[] = {
+      {"place-1.1 script's folder", screen + dir + "work/a.png", {}, dir + "work/a.png", true},
+      {"place-1.2 project's folder",
+       "command=load project\nfilename=" + dir +
+           "project/map.geo\ncommand=save project\nfilename=" + dir + "project/copy.geo\n",
+       {},
+       dir + "project/copy.geo",
+       true},
+      {"place-2.1 elsewhere", screen + dir + "elsewhere/b.png", {}, dir + "elsewhere/b.png", false},
+      {"place-2.2 a hidden file",
+       screen + dir + "work/.hidden.png",
+       {},
+       dir + "work/.hidden.png",
+       false},
+      {"place-2.3 project elsewhere",
+       "command=save project\nfilename=" + dir + "elsewhere/p.geo\n",
+       {},
+       dir + "elsewhere/p.geo",
+       false},
+      {"place-3.1 allowed by the option",
+       screen + dir + "elsewhere/c.png",
+       {"--allow-saves-in", dir + "elsewhere"},
+       dir + "elsewhere/c.png",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(kvtest::writeFile(dir + "work/job.script", c.script));
+    const kvtest::ToolResult r =
+        runScript(dir + "work/job.script", kvtest::freshDir("home"), c.extra);
+    EXPECT_EQ(fs::exists(c.file), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+    } else {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.err.find("the script may not save \"" + c.file +
+                           "\": it is outside the project's folder and the script's"),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("--allow-saves-in FOLDER"), std::string::npos) << r.err;
+    }
+  }
+}
+
 TEST(Headless, SizeSetsTheView) {
   KV_NEED_TOOL("gdalinfo");
   const std::string dir = kvtest::freshDir("size");

@@ -71,11 +71,14 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
     fs::last_write_time(f, earlier);
   }
 
+  // The first start opens a project of the work folder.
+  ASSERT_TRUE(kvtest::writeFile(home + "work/start.geo", "[Project]\ntitle=start\n"));
   std::vector<std::string> first = processEnv(home);
   // The time limit ends a program left running by a failed step.
   for (const char* a :
        {"timeout", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KORVANE5_EXE})
     first.push_back(a);
+  first.push_back(home + "work/start.geo");
   kvtest::ToolResult firstResult;
   std::atomic<bool> firstEnded{false};
   std::thread runner([&] {
@@ -135,6 +138,8 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
       kvtest::writeFile(home + "work/" + crafted, "command=save screen\nfilename=" + home +
                                                       "work/ran.png\nwidth=120\nheight=80\n"));
   EXPECT_EQ(later({crafted}).exitCode, 0);
+  // Script text has no folder of its own: it saves unasked only into the
+  // open project's folder.
   EXPECT_EQ(later({"--run",
                    "command=save screen|filename=" + home + "work/after.png|width=120|height=80"})
                 .exitCode,
@@ -182,6 +187,16 @@ struct SessionRun {
   kvtest::ToolResult later(const std::string& script) {
     std::vector<std::string> args = processEnv(home, home + "work");
     args.insert(args.end(), {KORVANE5_EXE, "--run", script});
+    return kvtest::runTool(args);
+  }
+  // A later start naming a script file of the work folder ('|' ends its
+  // lines); the script may save into that folder unasked.
+  kvtest::ToolResult laterFile(const std::string& name, const std::string& script) {
+    std::string text = script;
+    std::replace(text.begin(), text.end(), '|', '\n');
+    if (!kvtest::writeFile(home + "work/" + name, text + "\n")) return {};
+    std::vector<std::string> args = processEnv(home, home + "work");
+    args.insert(args.end(), {KORVANE5_EXE, home + "work/" + name});
     return kvtest::runTool(args);
   }
   int dialogs = 0; // exit dialogs found open at the last click
@@ -256,7 +271,10 @@ TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
   { // The next start has the line back.
     SessionRun run(home);
     ASSERT_TRUE(run.up()) << run.result.err;
-    EXPECT_EQ(run.later("command=save live layer|filename=" + home + "work/back.gpkg").exitCode, 0);
+    EXPECT_EQ(
+        run.laterFile("back.script", "command=save live layer|filename=" + home + "work/back.gpkg")
+            .exitCode,
+        0);
     EXPECT_TRUE(processWait([&] { return fs::exists(home + "work/back.gpkg"); }, 30000));
     run.later(addLine); // a second line, then discard everything
     EXPECT_EQ(run.later("command=exit").exitCode, 0);
@@ -276,7 +294,9 @@ TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
   { // The start after a discard has an empty live layer.
     SessionRun run(home);
     ASSERT_TRUE(run.up()) << run.result.err;
-    EXPECT_EQ(run.later("command=save live layer|filename=" + home + "work/empty.gpkg").exitCode,
+    EXPECT_EQ(run.laterFile("empty.script",
+                            "command=save live layer|filename=" + home + "work/empty.gpkg")
+                  .exitCode,
               0);
     EXPECT_EQ(run.later("command=exit").exitCode, 0);
     EXPECT_TRUE(processWait([&] { return run.ended.load(); }, 30000));

@@ -1,5 +1,8 @@
 // CSV export of drawings: the short and text forms byte for byte, quoting
 // read back by Python's csv module, and a failed write leaving the old file.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 
@@ -88,10 +91,30 @@ TEST(Csv, QuotesAreDoubledAndAFailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(csv.write(g, dir + "missing/q.csv"));
   EXPECT_NE(csv.err().find("cannot write"), std::string::npos);
 
-  // A write that fails midway (here its working file cannot be made): the
-  // file already there stays whole.
+  // A link planted at the name a working file once had is never written
+  // through, and a write that fails midway (a file-size limit) keeps the
+  // file already there whole, with nothing left beside it.
+  ASSERT_TRUE(kvtest::writeFile(dir + "victim", "keep"));
+  std::filesystem::create_symlink(dir + "victim", dir + "old.csv.part");
   ASSERT_TRUE(kvtest::writeFile(dir + "old.csv", "old"));
-  std::filesystem::create_directory(dir + "old.csv.part");
-  EXPECT_FALSE(csv.write(g, dir + "old.csv"));
-  EXPECT_EQ(kvtest::readFile(dir + "old.csv"), "old");
+  ASSERT_TRUE(csv.write(g, dir + "old.csv")) << csv.err();
+  EXPECT_EQ(kvtest::readFile(dir + "victim"), "keep");
+  EXPECT_NE(kvtest::readFile(dir + "old.csv").find("Mill"), std::string::npos);
+  const std::string written = kvtest::readFile(dir + "old.csv");
+  for (int i = 0; i < 2000; i++) g.getItem(g.addPoint(i, i))->setcol(0, std::string(40, 'n'));
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 8192;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool ok = csv.write(g, dir + "old.csv");
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(csv.err().find("File too large"), std::string::npos) << csv.err();
+  EXPECT_EQ(kvtest::readFile(dir + "old.csv"), written);
+  const auto files = std::distance(std::filesystem::directory_iterator(dir),
+                                   std::filesystem::directory_iterator());
+  EXPECT_EQ(files, 4) << "q.csv, old.csv, the victim and the link only";
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "coords/r_LL.h"
@@ -340,18 +341,19 @@ TEST_F(GpkgWriteTest, FileReachesTheDiskBeforeItsRename) {
     GTEST_SKIP() << "strace cannot trace here: " << r.err;
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   std::istringstream in(kvtest::readFile(log));
-  std::string line, tempFd, dirFd;
+  std::string line, dirFd;
+  std::set<std::string> tempFds; // the writer's and the database library's
   bool tempSynced = false, renamed = false, folderSynced = false;
   std::smatch m;
-  const std::regex openTemp("openat\\(.*unknown\\.gpkg\\.[0-9-]+\\.part\", [^)]*\\) = (\\d+)");
+  const std::regex openTemp("openat\\(.*unknown\\.gpkg\\.part-[0-9a-f]{16}\", [^)]*\\) = (\\d+)");
   const std::regex openDir("openat\\(.*O_DIRECTORY[^)]*\\) = (\\d+)");
   const std::regex sync("f(?:data)?sync\\((\\d+)\\)");
-  const std::regex rename("rename(?:at2?)?\\(.*\\.part\", .*unknown\\.gpkg\"");
+  const std::regex rename("rename(?:at2?)?\\(.*\\.part-[0-9a-f]{16}\", .*unknown\\.gpkg\"");
   while (std::getline(in, line)) {
-    if (std::regex_search(line, m, openTemp)) tempFd = m[1];
+    if (std::regex_search(line, m, openTemp)) tempFds.insert(m[1]);
     if (renamed && std::regex_search(line, m, openDir)) dirFd = m[1];
     if (std::regex_search(line, m, sync)) {
-      if (!renamed && m[1] == tempFd) tempSynced = true;
+      if (!renamed && tempFds.count(m[1])) tempSynced = true;
       if (renamed && m[1] == dirFd) folderSynced = true;
     }
     if (std::regex_search(line, rename)) {

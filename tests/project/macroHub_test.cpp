@@ -65,6 +65,8 @@ struct MacroHub : ::testing::Test {
     hub->mapWindow.redraw = [this] { ++redraws; };
     hub->onPostMacro = [this](TzqObject*) { ++posts; };
     dir = kvtest::freshDir("macroHub");
+    // the scripts of these tests run from the test's folder
+    hub->scriptFolder = dir;
   }
   void TearDown() override {
     hub.reset();
@@ -540,4 +542,63 @@ TEST_F(MacroHub, NoCommandStartsAProgramOrOpensAnAddress) {
     hub->doMacro(&rec);
   }
   EXPECT_FALSE(std::filesystem::exists(mark));
+}
+
+// Where a script may save unasked: inside the open project's folder, the
+// script's folder and the folders the user allowed, never a hidden file or
+// folder there and never through "..": anything else is asked about, and
+// refused when no one can be asked.
+TEST_F(MacroHub, ScriptSavesOutsideTheChosenFoldersAreAskedAbout) {
+  namespace fs = std::filesystem;
+  const std::string proj = dir + "project/", script = dir + "scripts/", other = dir + "other/",
+                    allowed = dir + "allowed/";
+  for (const std::string& d : {proj, script, other, allowed, proj + "sub/"})
+    fs::create_directories(d);
+  fs::create_directory_symlink(other, proj + "link");
+  project->fname = proj + "map.geo";
+  hub->scriptFolder = script;
+  hub->saveFolders = {allowed};
+  struct Case {
+    const char* id;
+    std::string file;
+    bool unasked; // saved without a question
+  } cases[] = {
+      {"save-1.1 project folder", proj + "copy.geo", true},
+      {"save-1.2 below it", proj + "sub/live.csv", true},
+      {"save-1.3 script folder", script + "map.png", true},
+      {"save-1.4 allowed folder", allowed + "x.gpkg", true},
+      {"save-2.1 elsewhere", other + "x.csv", false},
+      {"save-2.2 hidden file", proj + ".bashrc", false},
+      {"save-2.3 hidden folder", proj + ".config/autostart/x.desktop", false},
+      {"save-2.4 up and out", proj + "../other/x.csv", false},
+      {"save-2.5 link leading out", proj + "link/x.csv", false},
+      {"save-2.6 relative, from another folder", "x.csv", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string why;
+    std::vector<std::string> asked;
+    hub->askSave = nullptr;
+    EXPECT_EQ(hub->maySave(c.file, why), c.unasked) << why;
+    if (!c.unasked) EXPECT_NE(why.find("--allow-saves-in"), std::string::npos) << why;
+    for (bool yes : {false, true}) {
+      hub->askSave = [&](const std::string& f) {
+        asked.push_back(f);
+        return yes;
+      };
+      EXPECT_EQ(hub->maySave(c.file, why), c.unasked || yes);
+    }
+    EXPECT_EQ(asked.size(), c.unasked ? 0u : 2u);
+  }
+
+  // a refused command leaves no file and reports the cause
+  hub->askSave = nullptr;
+  run("command=save project|filename=" + other + "stolen.geo");
+  EXPECT_FALSE(hub->success());
+  EXPECT_FALSE(fs::exists(other + "stolen.geo"));
+  EXPECT_NE(hub->err().find("outside the project's folder"), std::string::npos) << hub->err();
+  live().add(o_point, Txyvalues{{1000, 2000}});
+  run("command=save live layer|filename=" + proj + ".profile.csv");
+  EXPECT_FALSE(hub->success());
+  EXPECT_FALSE(fs::exists(proj + ".profile.csv"));
 }

@@ -32,7 +32,8 @@ std::string liveIndexLeftovers(const std::string& dir) {
   std::string found;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.find(".saving-") != std::string::npos || name.find(".tmp") != std::string::npos)
+    if (name.find(".part-") != std::string::npos || name.find(".saving-") != std::string::npos ||
+        name.find(".tmp") != std::string::npos)
       found += name + " ";
   }
   return found;

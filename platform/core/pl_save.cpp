@@ -1,0 +1,257 @@
+// TsaveFile: a temporary file made with open(O_CREAT|O_EXCL|O_NOFOLLOW),
+// flock, fchmod, fsync of the file and its folder, rename.
+#include "platform/core/pl_save.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane::platform {
+
+namespace {
+
+constexpr const char* saveMark = ".part-"; // then 16 lower-case hex digits
+
+uint64_t saveRandom() {
+  uint64_t v = 0;
+  if (::getrandom(&v, sizeof v, GRND_NONBLOCK) == ssize_t(sizeof v)) return v;
+  std::random_device rd;
+  return (uint64_t(rd()) << 32) ^ rd();
+}
+
+// The file that saving over `target` replaces: the file a symbolic link
+// names (through any chain of links); the target itself otherwise.
+std::string saveRealTarget(const std::string& target) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(target, ec)) return target;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(target, ec);
+  return ec ? target : p.string();
+}
+
+std::string saveFolderOf(const std::string& file) {
+  const std::filesystem::path p(file);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+std::string saveErrno(const char* what, int e) {
+  return std::string(what) + ": " + std::strerror(e);
+}
+
+} // namespace
+
+TsaveFile::~TsaveFile() {
+  cancel();
+}
+
+TsaveFile::TsaveFile(TsaveFile&& o) noexcept
+    : ffd(o.ffd), ftemp(std::move(o.ftemp)), freal(std::move(o.freal)), fexisted(o.fexisted),
+      fmode(o.fmode), fprepared(o.fprepared), fforced(o.fforced) {
+  o.ffd = -1;
+  o.ftemp.clear();
+  ftag = std::move(o.ftag);
+}
+
+TsaveFile& TsaveFile::operator=(TsaveFile&& o) noexcept {
+  if (this != &o) {
+    cancel();
+    ffd = o.ffd;
+    ftemp = std::move(o.ftemp);
+    freal = std::move(o.freal);
+    fexisted = o.fexisted;
+    fmode = o.fmode;
+    fprepared = o.fprepared;
+    fforced = o.fforced;
+    ftag = std::move(o.ftag);
+    o.ffd = -1;
+    o.ftemp.clear();
+  }
+  return *this;
+}
+
+bool TsaveFile::begin(const std::string& target, std::string& why, bool extensionLast,
+                      const std::string& tag) {
+  cancel();
+  fprepared = false;
+  fforced = false;
+  if (target.empty()) {
+    why = "no file name";
+    return false;
+  }
+  freal = saveRealTarget(target);
+  struct stat st {};
+  fexisted = ::stat(freal.c_str(), &st) == 0;
+  fmode = fexisted ? unsigned(st.st_mode & 07777) : 0u;
+  if (fexisted && S_ISDIR(st.st_mode)) {
+    why = "a folder has that name";
+    return false;
+  }
+  const std::filesystem::path p(freal);
+  const std::string name = p.filename().string();
+  const std::string ext = extensionLast ? p.extension().string() : std::string();
+  const std::string base = p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
+  const std::string stem = name.substr(0, name.size() - ext.size());
+  // A file the replaced one's owner alone may read is never readable by
+  // others while it is written: the bits are set at prepare.
+  const mode_t createMode = fexisted ? 0600 : 0666;
+  for (int attempt = 0; attempt < (tag.empty() ? 32 : 1); ++attempt) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
+    if (!tag.empty()) std::snprintf(hex, sizeof hex, "%.16s", tag.c_str());
+    const std::string temp = base + stem + saveMark + hex + ext;
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+    if (fd < 0 && errno == EEXIST && tag.empty()) continue;
+    if (fd < 0) {
+      why = saveErrno(("cannot create a temporary file in " + saveFolderOf(freal)).c_str(), errno);
+      return false;
+    }
+    // the lock tells the start-up clean-up that this file is in use
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    ffd = fd;
+    ftemp = temp;
+    ftag = hex;
+    return true;
+  }
+  why = "cannot make a temporary file name in " + saveFolderOf(freal);
+  return false;
+}
+
+bool TsaveFile::setMode(unsigned bits, std::string& why) {
+  if (ffd < 0) {
+    why = "no file open";
+    return false;
+  }
+  fforced = true;
+  fexisted = true;
+  fmode = bits & 07777;
+  if (::fchmod(ffd, mode_t(fmode)) == 0) return true;
+  why = saveErrno("cannot set the permissions", errno);
+  return false;
+}
+
+bool TsaveFile::write(const void* data, size_t size, std::string& why) {
+  if (ffd < 0) {
+    why = "no file open";
+    return false;
+  }
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(ffd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) {
+      why = std::strerror(ENOSPC);
+      return false;
+    }
+    at += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+bool TsaveFile::prepare(std::string& why) {
+  if (ffd < 0) {
+    why = "no file open";
+    return false;
+  }
+  if (fprepared) return true;
+  // A writer that replaced the temporary file by its own rename left this
+  // descriptor on the file it replaced: the file now under the name is the
+  // one to keep.
+  struct stat held {
+  }, named{};
+  if (::fstat(ffd, &held) == 0 && ::lstat(ftemp.c_str(), &named) == 0 &&
+      (held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+    if (!S_ISREG(named.st_mode)) {
+      why = "the temporary file " + ftemp + " was replaced by another kind of file";
+      return false;
+    }
+    const int fd = ::open(ftemp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      why = saveErrno(("cannot open " + ftemp).c_str(), errno);
+      return false;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    ::close(ffd);
+    ffd = fd;
+  }
+  // the bits of the file replaced as it is now; a file that went away meanwhile
+  // keeps the bits it had
+  struct stat st {};
+  if (!fforced && ::stat(freal.c_str(), &st) == 0) {
+    fexisted = true;
+    fmode = unsigned(st.st_mode & 07777);
+  }
+  if (fexisted && ::fchmod(ffd, mode_t(fmode)) != 0) {
+    why = saveErrno("cannot keep the permissions", errno);
+    return false;
+  }
+  if (::fsync(ffd) != 0) {
+    why = saveErrno("cannot write to the disk", errno);
+    return false;
+  }
+  fprepared = true;
+  return true;
+}
+
+bool TsaveFile::commit(std::string& why) {
+  if (!prepare(why)) {
+    cancel();
+    return false;
+  }
+  if (::rename(ftemp.c_str(), freal.c_str()) != 0) {
+    why = saveErrno(("cannot replace " + freal).c_str(), errno);
+    cancel();
+    return false;
+  }
+  ftemp.clear();
+  // closing drops the lock; the name is already the target's
+  ::close(ffd);
+  ffd = -1;
+  const int dir = ::open(saveFolderOf(freal).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool ok = true;
+  if (dir >= 0) {
+    ok = ::fsync(dir) == 0 || errno == EINVAL;
+    if (!ok) why = saveErrno("cannot write the folder to the disk", errno);
+    ::close(dir);
+  }
+  return ok;
+}
+
+void TsaveFile::cancel() {
+  if (!ftemp.empty()) ::unlink(ftemp.c_str());
+  ftemp.clear();
+  if (ffd >= 0) ::close(ffd);
+  ffd = -1;
+  fprepared = false;
+}
+
+bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why) {
+  TsaveFile f;
+  return f.begin(target, why) && (f.write(bytes, why) || (f.cancel(), false)) && f.commit(why);
+}
+
+bool isSaveTempName(const std::string& n) {
+  const size_t mark = n.rfind(saveMark);
+  if (mark == std::string::npos || mark == 0) return false;
+  size_t at = mark + 6;
+  while (at < n.size() && ((n[at] >= '0' && n[at] <= '9') || (n[at] >= 'a' && n[at] <= 'f'))) ++at;
+  if (at - mark - 6 != 16) return false;
+  if (at == n.size()) return true;
+  // one extension after the digits
+  return at + 1 < n.size() && n[at] == '.' && n.find('.', at + 1) == std::string::npos;
+}
+
+} // namespace korvane::platform

@@ -1,0 +1,89 @@
+#pragma once
+// Saving a file by rename, the one way every writer of the program replaces
+// a user's file: the new bytes go to a temporary file of a unique name made
+// beside the target, which takes the target's name only when it is whole and
+// on the disk. A failed save (a full disk, a file-size limit, a read-only
+// folder) leaves the old file as it was and no temporary file behind.
+//
+// Temporary names are "<target name>.part-<16 hex digits>", or with the
+// extension kept last "<stem>.part-<16 hex digits><ext>": the start-up
+// clean-up knows them by that pattern and removes those a killed save left.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korvane::platform {
+
+class TsaveFile {
+public:
+  TsaveFile() = default;
+  ~TsaveFile(); // an uncommitted save is cancelled
+  TsaveFile(const TsaveFile&) = delete;
+  TsaveFile& operator=(const TsaveFile&) = delete;
+  TsaveFile(TsaveFile&& other) noexcept;
+  TsaveFile& operator=(TsaveFile&& other) noexcept;
+
+  // Makes the temporary file for saving over `target`: a new, empty regular
+  // file in the folder of the file replaced (the file a symbolic link at
+  // `target` names, so that the link stays a link), created exclusively and
+  // never through a link (O_CREAT|O_EXCL|O_NOFOLLOW), and locked so that no
+  // clean-up takes it while it is written. `extensionLast` keeps the target's
+  // extension at the end of the temporary name, for writers that choose
+  // their form by it. `tag` (16 hex digits, another save's tag()) gives the
+  // temporary file that save's digits, so that the files of a set share one
+  // stem; it then fails when that name is taken. False, `why` saying why,
+  // when it cannot be made.
+  bool begin(const std::string& target, std::string& why, bool extensionLast = false,
+             const std::string& tag = std::string());
+
+  const std::string& path() const { return ftemp; }   // the temporary file; empty when none
+  const std::string& target() const { return freal; } // the file it replaces
+  int handle() const { return ffd; }                  // its descriptor, -1 when none
+  bool active() const { return ffd >= 0; }
+  const std::string& tag() const { return ftag; } // the 16 hex digits of the temporary name
+
+  // Gives the saved file `bits` (for example 0600 for a file only its owner
+  // may read) instead of the replaced file's; call it after begin.
+  bool setMode(unsigned bits, std::string& why);
+
+  // Appends bytes through the descriptor. False, `why` saying why ("No space
+  // left on device", "File too large"), when the disk takes fewer.
+  bool write(const void* data, size_t size, std::string& why);
+  bool write(std::string_view bytes, std::string& why) {
+    return write(bytes.data(), bytes.size(), why);
+  }
+
+  // Makes the temporary file ready to take the target's name: it gets the
+  // replaced file's permission bits (a new file the default ones) and its
+  // bytes are flushed to the disk. Writers that opened path() themselves
+  // must have closed it first. False, `why` saying why, when the disk
+  // refuses; the temporary file stays until commit or cancel.
+  bool prepare(std::string& why);
+  // prepare, then the temporary file takes the target's name and the
+  // folder's entries are flushed. False, `why` saying why, with the
+  // temporary file removed and the old file kept, when any step before the
+  // rename fails; false too when the folder cannot be flushed after it (the
+  // new file then has the name, but may not keep it through a power cut).
+  bool commit(std::string& why);
+  // Removes the temporary file; nothing happens after a commit.
+  void cancel();
+
+private:
+  int ffd = -1;          // descriptor of the temporary file, holding its lock
+  std::string ftemp;     // temporary file
+  std::string freal;     // file replaced
+  std::string ftag;      // hex digits of the temporary name
+  bool fexisted = false; // the replaced file existed when the save began
+  unsigned fmode = 0;    // its permission bits then
+  bool fprepared = false;
+  bool fforced = false; // fmode was set by setMode
+};
+
+// Saves `bytes` as the whole of `target` through a TsaveFile. False, `why`
+// saying why, with the old file kept, when it cannot.
+bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why);
+
+// True when `fileName` (no folder) is a temporary name TsaveFile makes.
+bool isSaveTempName(const std::string& fileName);
+
+} // namespace korvane::platform

@@ -1,0 +1,141 @@
+// Saving by rename: the temporary file, permissions, links and the failures
+// that must leave the old file whole (a file-size limit, a full disk, a
+// read-only folder).
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t saveModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
+}
+
+std::vector<std::string> saveListing(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+} // namespace
+
+TEST(SaveFile, ReplacesWholeAndKeepsThePermissions) {
+  const std::string dir = kvtest::freshDir("save-mode");
+  const std::string f = dir + "notes.txt";
+  ASSERT_TRUE(kvtest::writeFile(f, "old"));
+  ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+
+  TsaveFile s;
+  std::string why;
+  ASSERT_TRUE(s.begin(f, why)) << why;
+  // a name of the program's own pattern beside the target, locked while written
+  const std::string temp = s.path();
+  EXPECT_EQ(fs::path(temp).parent_path(), fs::path(f).parent_path());
+  EXPECT_TRUE(isSaveTempName(fs::path(temp).filename().string())) << temp;
+  EXPECT_FALSE(removeUnlockedFile(temp));
+  EXPECT_EQ(saveModeOf(temp), 0600u) << "others never read the bytes of a private file";
+  ASSERT_TRUE(s.write("new bytes", why)) << why;
+  EXPECT_EQ(kvtest::readFile(f), "old");
+  ASSERT_TRUE(s.commit(why)) << why;
+  EXPECT_EQ(kvtest::readFile(f), "new bytes");
+  EXPECT_EQ(saveModeOf(f), 0640u);
+  EXPECT_EQ(saveListing(dir), std::vector<std::string>{"notes.txt"});
+
+  // a new file gets the default bits; the extension can stay last
+  const std::string g = dir + "new.geo";
+  TsaveFile n;
+  ASSERT_TRUE(n.begin(g, why, true)) << why;
+  EXPECT_EQ(fs::path(n.path()).extension(), ".geo");
+  EXPECT_TRUE(isSaveTempName(fs::path(n.path()).filename().string())) << n.path();
+  ASSERT_TRUE(n.commit(why)) << why;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(saveModeOf(g), 0666u & ~mask);
+
+  // a save given up, or dropped, leaves the old file and nothing else
+  for (bool dropped : {false, true}) {
+    auto c = std::make_unique<TsaveFile>();
+    ASSERT_TRUE(c->begin(f, why));
+    ASSERT_TRUE(c->write("half", why));
+    if (dropped)
+      c.reset();
+    else
+      c->cancel();
+    EXPECT_EQ(kvtest::readFile(f), "new bytes");
+    EXPECT_EQ(saveListing(dir), (std::vector<std::string>{"new.geo", "notes.txt"}));
+  }
+}
+
+TEST(SaveFile, ALinkAtTheTargetStaysALink) {
+  const std::string dir = kvtest::freshDir("save-link");
+  fs::create_directory(dir + "real");
+  ASSERT_TRUE(kvtest::writeFile(dir + "real/map.csv", "old"));
+  fs::create_symlink(dir + "real/map.csv", dir + "map.csv");
+  std::string why;
+  ASSERT_TRUE(saveFileBytes(dir + "map.csv", "new", why)) << why;
+  EXPECT_TRUE(fs::is_symlink(dir + "map.csv"));
+  EXPECT_EQ(kvtest::readFile(dir + "real/map.csv"), "new");
+  EXPECT_EQ(saveListing(dir + "real"), std::vector<std::string>{"map.csv"});
+}
+
+TEST(SaveFile, AFileSizeLimitIsReportedAndTheOldFileKept) {
+  const std::string dir = kvtest::freshDir("save-limit");
+  const std::string f = dir + "big.dat";
+  ASSERT_TRUE(kvtest::writeFile(f, "old file"));
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string why;
+  const bool saved = saveFileBytes(f, std::string(100000, 'x'), why);
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(why, "File too large");
+  EXPECT_EQ(kvtest::readFile(f), "old file");
+  EXPECT_EQ(saveListing(dir), std::vector<std::string>{"big.dat"});
+}
+
+// A small file system of our own shows a full disk and a read-only folder
+// (which permission bits cannot show to a test running as root).
+TEST(SaveFile, AFullDiskAndAReadOnlyFolderAreReportedAndTheOldFileKept) {
+  const std::string dir = kvtest::freshDir("save-tmpfs") + "disk";
+  fs::create_directory(dir);
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+  const std::string f = dir + "/layer.csv";
+  ASSERT_TRUE(kvtest::writeFile(f, "old rows"));
+  std::string why;
+  EXPECT_FALSE(saveFileBytes(f, std::string(200000, 'r'), why));
+  EXPECT_EQ(why, "No space left on device");
+  EXPECT_EQ(kvtest::readFile(f), "old rows");
+  EXPECT_EQ(saveListing(dir), std::vector<std::string>{"layer.csv"});
+
+  ASSERT_EQ(::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+  EXPECT_FALSE(saveFileBytes(f, "new rows", why));
+  EXPECT_NE(why.find("Read-only file system"), std::string::npos) << why;
+  EXPECT_EQ(kvtest::readFile(f), "old rows");
+  ::umount(dir.c_str());
+}
