@@ -580,7 +580,9 @@ TEST_F(MacroHub, ScriptSavesOutsideTheChosenFoldersAreAskedAbout) {
     std::vector<std::string> asked;
     hub->askSave = nullptr;
     EXPECT_EQ(hub->maySave(c.file, why), c.unasked) << why;
-    if (!c.unasked) EXPECT_NE(why.find("--allow-saves-in"), std::string::npos) << why;
+    if (!c.unasked) {
+      EXPECT_NE(why.find("--allow-saves-in"), std::string::npos) << why;
+    }
     for (bool yes : {false, true}) {
       hub->askSave = [&](const std::string& f) {
         asked.push_back(f);
