@@ -218,10 +218,7 @@ void TtoolMenu::buildMenu(TmenuItem3& root) {
   // ---- live layer ----
   omHeaderRow(root, "LIVE LAYER");
   TStrings files;
-  if (recentLiveFiles)
-    files = recentLiveFiles();
-  else if (recent)
-    files = recent->getGroup("live");
+  if (recentLiveFiles) files = recentLiveFiles();
   if (!editMode) omFileRow(root, "load file into live layer", live_load, files, 1000);
   if (g && g->count() > 0) {
     if (!editMode) {
@@ -333,6 +330,10 @@ void bindToolMenu(TdrawMan& dm) {
     };
     return m;
   };
+}
+
+TStrings TtoolMenu::recentStoreLive() {
+  return recent ? recent->getGroup("live") : TStrings();
 }
 
 } // namespace korvane

@@ -224,8 +224,10 @@ public:
       onStyleChanged, onSelectBut, onMinimize, onNeedQueryLayer;
   std::function<void(TidStrings& layers)> onNeedQueryLayers;
   std::function<void(Tview* view)> onScaleChanged;
-  // The snapper's list of snap layers: -1 none, else its length.
-  std::function<int32_t()> snapLayerCount;
+  // The snapper's list of snap layers: -1 none, else its length
+  // (snapperLayerCount unless a test answers).
+  std::function<int32_t()> snapLayerCount = [this] { return snapperLayerCount(); };
+  int32_t snapperLayerCount() const;
   // The live layer's style choice option (1, 2, 3: not chosen here; 0 free).
   std::function<int32_t()> styleOption;
   // Columns of the live drawing and of the linked table (not hidden).

@@ -303,11 +303,7 @@ void TtoolPick::buildSnapping(int32_t& y) {
   snapToExistingBox->SetBounds(cx, y, wide, 16);
   snapToExistingBox->setchecked(
       readYes(f, cutter ? "cutter snap to existing" : "snap to existing"));
-  int32_t layers = -1;
-  if (snapLayerCount)
-    layers = snapLayerCount();
-  else if (Tsnapper* s = tpSnapper(toolMan); s && s->snapLayers)
-    layers = s->snapLayers->count();
+  const int32_t layers = snapLayerCount ? snapLayerCount() : -1;
   if (layers >= 0) {
     if (Tsnapper* s = tpSnapper(toolMan))
       s->snapToExisting = snapToExistingBox->checked() && layers > 0;
@@ -577,6 +573,11 @@ void TtoolPick::buildPickList(int32_t& y, int32_t cx) {
   pickCheck->setchecked(readYes(f, "auto-increment id"));
   pickCheck->Show();
   qc->Hide();
+}
+
+int32_t TtoolPick::snapperLayerCount() const {
+  Tsnapper* s = tpSnapper(toolMan);
+  return s && s->snapLayers ? s->snapLayers->count() : -1;
 }
 
 } // namespace korvane

@@ -465,6 +465,25 @@ void waitHide() {
   waitFree();
 }
 
+namespace {
+uint64_t waitPercentOnly = 0; // the call that hides a window made for a percentage alone
+} // namespace
+
+void waitShowPercent(TzqObject* sender) {
+  if (!sender || supressWait()) return;
+  const bool made = !ww;
+  wait(double(sender->percent()));
+  if (!made || !ww || waitPercentOnly) return;
+  // Made for the percentage alone: it goes once the main loop runs again,
+  // unless a caption was given to a new window meanwhile (wait with a
+  // caption makes a new one, which its caller hides).
+  ww->key = "percent only";
+  waitPercentOnly = Application().CallLater(0, [] {
+    waitPercentOnly = 0;
+    if (ww && ww->key == "percent only") waitHide();
+  });
+}
+
 void waitPump() {
   Application().PumpDesktop();
   if (ww) ww->present();

@@ -1,0 +1,13 @@
+#pragma once
+// The lower layers' links to the assembled window, bound once when the Map
+// tab's page is made: long operations' progress shown by the busy window,
+// the pointer recentred with the map, the select tool's live redraws and the
+// live overlay's base map.
+namespace korvane {
+
+class TOxbelForm;
+class TmapPage2;
+
+void bindLowerHooks(TOxbelForm& form, TmapPage2& page);
+
+} // namespace korvane
