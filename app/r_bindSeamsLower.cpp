@@ -2,7 +2,9 @@
 #include "app/r_bindSeamsLower.h"
 
 #include "app/OxbelMain.h"
+#include "app/r_livePanel.h"
 #include "app/r_mapPage.h"
+#include "app/r_sideBar.h"
 #include "foundation/r_base.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
@@ -35,6 +37,16 @@ void bindLowerHooks(TOxbelForm&, TmapPage2& page) {
   };
   // The select tool's highlight of a changed selection.
   tm.snapperRef().onNeedRedrawLive = [&tm] { tm.RedrawLive(nullptr); };
+  // After every live redraw the Live layer section's rows follow the live
+  // layer (its save, clear and extract rows need objects). The panel is
+  // looked up each time: the side bar makes it on first use.
+  page.drawman->onLiveRedrawn = [&page](TzqObject*) {
+    auto* bar = page.sidepanel ? dynamic_cast<TsidePanel*>(&page.sidepanel->control()) : nullptr;
+    if (!bar) return;
+    for (const auto& item : bar->a)
+      if (auto* lp = item ? dynamic_cast<TlivelayerPanel*>(item->panel()) : nullptr)
+        lp->updateButtons();
+  };
   // A part of the base map drawn again draws the project's layers.
   tm.liveManRef().onDrawBasemap = [](TzqObject* s) {
     if (Tview* v = dynamic_cast<Tview*>(s); v && project && project->layers)

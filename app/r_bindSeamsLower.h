@@ -1,8 +1,9 @@
 #pragma once
 // The lower layers' links to the assembled window, bound once when the Map
 // tab's page is made: long operations' progress shown by the busy window,
-// the pointer recentred with the map, the select tool's live redraws and the
-// live overlay's base map.
+// the pointer recentred with the map, the Live layer section's rows after
+// each live redraw, the select tool's live redraws and the live overlay's
+// base map.
 namespace korvane {
 
 class TOxbelForm;

@@ -47,3 +47,43 @@ quit
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
 }
+
+// The Live layer section open while a line is drawn: its rows that need
+// objects (clear, save, extract) come alive once the line is in the live
+// layer, without closing and opening the section.
+TEST(ProgramSeamsLower, LiveLayerRowsFollowTheDrawing) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programseamslower-live");
+  // Window pixels: with the Live layer section open its header is at y 58
+  // and the row "Clear the live layer" is written right-aligned at y 86-98.
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
+menuup() {
+  eval "$(xdotool getmouselocation --shell)"
+  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
+}
+# Near-black pixels in the box X Y W H of the main window.
+darkin() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+clearrow() { darkin 190 86 85 12; }
+step start
+start
+waitfor menuup
+step open the Live layer section: its clear row is greyed while the layer is empty
+click 100 399
+waitfor '[ "$(darkin 150 66 115 12)" -gt 20 ]'
+[ "$(clearrow)" -lt 5 ] || { step "the clear row is not greyed: $(clearrow)"; exit 1; }
+step draw a line and confirm it
+linetool
+click 600 300; click 800 500; click 1000 350; click 1000 350 3
+waitfor 'dark 700 400 && dark 900 425'
+confirmnew
+step the clear row is written in black now
+waitfor '[ "$(clearrow)" -gt 20 ]'
+quit
+)SH");
+  EXPECT_TRUE(r.ok) << r.report;
+}
