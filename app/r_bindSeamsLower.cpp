@@ -5,11 +5,15 @@
 #include "app/r_livePanel.h"
 #include "app/r_mapPage.h"
 #include "app/r_sideBar.h"
+#include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
 #include "platform/vcl/application.h"
+#include "project/r_navCommands.h"
 #include "project/r_project.h"
+#include "raster/r_bitOps.h"
 #include "ui/controls/r_wait2.h"
 #include "view/r_drawMan.h"
 #include "view/r_liveMan.h"
@@ -19,6 +23,35 @@
 #include "view/r_viewPanel.h"
 
 namespace korvane {
+
+namespace {
+
+// The objects of the last object search, highlighted on the top bitmap by
+// their type (not as a selection) and then forgotten, so that the hits show
+// on the next live redraw only.
+void bindLowerHighlightResults(Tview& v, Tbitmap& top) {
+  TgobArray* found = navman ? navman->results.get() : nullptr;
+  if (!found || found->count() == 0) return;
+  TBitOps ops;
+  for (int32_t i = 0; i < found->count(); ++i) {
+    const Tgob* ob = found->getItem(i);
+    if (!ob || ob->xy.empty()) continue;
+    std::vector<TPoint> pts;
+    std::vector<int32_t> polys;
+    for (const Txyvalues& part : ob->xy) {
+      for (const xyrec& p : part) {
+        int32_t px = 0, py = 0;
+        v.screenXY(p.x, p.y, px, py);
+        pts.push_back(TPoint{px, py});
+      }
+      polys.push_back(int32_t(part.size()));
+    }
+    ops.highLightObject(top, ob->obType(), pts, polys, false);
+  }
+  found->clearObjects(); // the list does not own the objects
+}
+
+} // namespace
 
 void bindLowerHooks(TOxbelForm&, TmapPage2& page) {
   // Every long operation reports through the environment (Tos::doPercent,
@@ -47,6 +80,7 @@ void bindLowerHooks(TOxbelForm&, TmapPage2& page) {
       if (auto* lp = item ? dynamic_cast<TlivelayerPanel*>(item->panel()) : nullptr)
         lp->updateButtons();
   };
+  tm.onHighlightResults = bindLowerHighlightResults;
   // A part of the base map drawn again draws the project's layers.
   tm.liveManRef().onDrawBasemap = [](TzqObject* s) {
     if (Tview* v = dynamic_cast<Tview*>(s); v && project && project->layers)

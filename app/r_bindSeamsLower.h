@@ -3,7 +3,7 @@
 // tab's page is made: long operations' progress shown by the busy window,
 // the pointer recentred with the map, the Live layer section's rows after
 // each live redraw, the select tool's live redraws and the live overlay's
-// base map.
+// base map, and the hits of an object search on the next live redraw.
 namespace korvane {
 
 class TOxbelForm;
