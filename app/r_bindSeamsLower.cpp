@@ -1,6 +1,9 @@
 // The lower layers' links to the assembled window (see r_bindSeamsLower.h).
 #include "app/r_bindSeamsLower.h"
 
+#include <string>
+#include <vector>
+
 #include "app/OxbelMain.h"
 #include "app/r_livePanel.h"
 #include "app/r_mapPage.h"
@@ -11,7 +14,11 @@
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
 #include "platform/vcl/application.h"
+#include "project/r_livelayer.h"
 #include "project/r_navCommands.h"
+#include "storage/r_dataBase.h"
+#include "storage/r_dataLinks.h"
+#include "tools_ui/r_toolPick.h"
 #include "project/r_project.h"
 #include "raster/r_bitOps.h"
 #include "ui/controls/r_wait2.h"
@@ -51,6 +58,19 @@ void bindLowerHighlightResults(Tview& v, Tbitmap& top) {
   found->clearObjects(); // the list does not own the objects
 }
 
+// The columns of the live layer's linked table for the attribute picker's
+// copy list; hidden columns as empty names, keeping every column's place.
+std::vector<std::string> bindLowerLinkColumns() {
+  std::vector<std::string> names;
+  Tlivelayer* live = project ? project->live.get() : nullptr;
+  TdataLinkLite* link = live ? live->dataLink.get() : nullptr;
+  if (!link || !link->data) return names;
+  Tcolumns& cols = link->data->getcolumns();
+  for (int32_t i = 0; i < cols.count(); ++i)
+    names.push_back(cols.a[size_t(i)]->hidden ? std::string() : cols.getName(i));
+  return names;
+}
+
 } // namespace
 
 void bindLowerHooks(TOxbelForm&, TmapPage2& page) {
@@ -58,6 +78,8 @@ void bindLowerHooks(TOxbelForm&, TmapPage2& page) {
   // Tos::reportPercent, a worker's setpercent without its own handler): the
   // busy window shows it.
   os.onPercent = [](TzqObject* sender) { waitShowPercent(sender); };
+  if (auto* pick = page.toolPick ? dynamic_cast<TtoolPick*>(&page.toolPick->control()) : nullptr)
+    pick->onNeedLinkColumns = bindLowerLinkColumns;
   if (!page.drawman) return;
   TtoolMan& tm = page.drawman->toolMan();
   // The wheel, the keys and a click that recentre the map bring the pointer

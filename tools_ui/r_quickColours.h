@@ -66,5 +66,4 @@ protected:
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
 };
 
-
 } // namespace korvane

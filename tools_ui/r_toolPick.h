@@ -230,7 +230,8 @@ public:
   int32_t snapperLayerCount() const;
   // The live layer's style choice option (1, 2, 3: not chosen here; 0 free).
   std::function<int32_t()> styleOption;
-  // Columns of the live drawing and of the linked table (not hidden).
+  // The columns of the live layer's linked table in table order; a hidden
+  // column is an empty name (it keeps its place: row ids are 1000 + index).
   std::function<std::vector<std::string>()> onNeedLinkColumns;
   // The project's stored query layer, and its writer; unbound: none.
   std::function<std::string()> projectQueryLayer;

@@ -535,7 +535,8 @@ void TtoolPick::buildPickList(int32_t& y, int32_t cx) {
   }
   if (onNeedLinkColumns) {
     const std::vector<std::string> linked = onNeedLinkColumns();
-    for (size_t i = 0; i < linked.size(); ++i) pickBox->add(linked[i], int32_t(i) + 1000);
+    for (size_t i = 0; i < linked.size(); ++i)
+      if (!linked[i].empty()) pickBox->add(linked[i], int32_t(i) + 1000);
   }
   const int32_t natural = pickBox->Count() * pickBox->ItemHeight() + 4;
   const int32_t lh = std::max(pickBox->ItemHeight(), std::min(natural, Height() - y - 68));

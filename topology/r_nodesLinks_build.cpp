@@ -13,7 +13,6 @@
 
 namespace korvane {
 
-
 namespace {
 
 // The key of a coordinate when there is no usable cell size: its bits, with
