@@ -2,13 +2,31 @@
 // user drives it (xdotool on its own X screen): a long read (a shapefile
 // loaded into the live layer) reports its progress to the busy window, which
 // goes when the read is over, and a turn
-// of the wheel over the map brings the pointer to the map's centre.
+// of the wheel over the map brings the pointer to the map's centre;
+// the Live layer section's rows follow the drawing; and, on the Map tab's
+// page as the window makes it, an object search's hits are marked once.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/OxbelMain.h"
+#include "app/r_bindSeamsLower.h"
+#include "app/r_mapPage.h"
+#include "drawing/r_Data.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_units.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
+#include "project/r_livelayer.h"
+#include "project/r_navCommands.h"
+#include "project/r_project.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "view/r_drawMan.h"
+#include "view/r_toolMan.h"
+
+using namespace korvane;
 
 TEST(ProgramSeamsLower, ProgressReachesTheBusyWindowAndTheWheelRecentresThePointer) {
   KV_NEED_TOOL("xvfb-run");
@@ -86,4 +104,52 @@ waitfor '[ "$(clearrow)" -gt 20 ]'
 quit
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
+}
+
+// The hits of an object search (the navigation manager's results) are marked
+// on the top bitmap by the next live redraw only, and the list is emptied
+// without freeing the objects, which belong to their drawing.
+class ProgramSeamsLowerPage : public kvui::VclTest {};
+
+TEST_F(ProgramSeamsLowerPage, SearchHitsShowOnTheNextLiveRedrawOnly) {
+  if (!units) units = std::make_unique<Tunits>();
+  settings().writestring("preferences", "start project", "none");
+  startUpProject.clear();
+  Tview scratch;
+  project = std::make_unique<Tproject>(&scratch, nullptr);
+  auto page = std::make_unique<TmapPage2>(nullptr, nullptr, kvtest::freshDir("seamslower-page"));
+  page->SetBounds(0, 0, 1000, 700);
+  page->doResize();
+  TOxbelForm form;
+  bindLowerHooks(form, *page);
+  Tview& v = *page->view;
+  v.centrex = 50;
+  v.centrey = 50;
+  v.setscale(2000);
+  TgobArray& live = project->live->liveG();
+  Tgob* hit =
+      live.getItem(live.add(o_polyGon, Txyvalues{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}));
+  live.updateBounds();
+  TtoolMan& tm = page->drawman->toolMan();
+  int32_t px = 0, py = 0;
+  v.screenXY(50.0, 50.0, px, py);
+  auto changed = [&] {
+    int32_t n = 0;
+    for (int32_t y = py - 20; y <= py + 20; ++y)
+      for (int32_t x = px - 20; x <= px + 20; ++x)
+        n += tm.topBm().Canvas().Pixel(x, y) != tm.liveBitmap().Canvas().Pixel(x, y);
+    return n;
+  };
+  ASSERT_NE(navman, nullptr);
+  navman->results->add(hit);
+  tm.RedrawLive(nullptr);
+  EXPECT_GT(changed(), 50) << "the hit is marked over the live picture";
+  EXPECT_EQ(navman->results->count(), 0);
+  EXPECT_EQ(live.count(), 1) << "the object stays in its drawing";
+  tm.RedrawLive(nullptr);
+  EXPECT_EQ(changed(), 0) << "gone on the redraw after";
+  page.reset();
+  navman.reset();
+  project.reset();
+  Application().ProcessMessages();
 }
