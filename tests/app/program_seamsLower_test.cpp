@@ -1,10 +1,10 @@
 // The lower layers' links in the program that scripts/run starts, driven as a
 // user drives it (xdotool on its own X screen): a long read (a shapefile
 // loaded into the live layer) reports its progress to the busy window, which
-// goes when the read is over, and a turn
-// of the wheel over the map brings the pointer to the map's centre;
-// the Live layer section's rows follow the drawing; and, on the Map tab's
-// page as the window makes it, an object search's hits are marked once.
+// goes when the read is over, and a turn of the wheel over the map brings the
+// pointer to the map's centre; the Live layer section's rows follow the
+// drawing; and, on the Map tab's page as the window makes it, an object
+// search's hits are marked once.
 #include <gtest/gtest.h>
 
 #include <string>
