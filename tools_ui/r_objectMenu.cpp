@@ -36,13 +36,11 @@ TmenuItem3* omRow(TmenuItem3& root, const char* caption, int32_t id) {
   return r;
 }
 
-// A row whose engine is not built yet: disabled, and its caption and hint
-// say that it is not available yet; ready, the row as it is.
+// A row whose engine is not built yet: greyed, with the hint that it is not
+// available yet; ready, the row as it is.
 void omUnbuilt(TmenuItem3* r, bool ready) {
   r->enabled = ready;
-  if (ready) return;
-  r->hint = os.wd("tools", "not available yet");
-  r->caption += " (" + r->hint + ")";
+  r->hint = ready ? std::string() : os.wd("tools", "not available yet");
 }
 
 // A file row with its recent-file sub-rows: "browse" (id), a separator and

@@ -221,7 +221,7 @@ TEST(ObjectMenu, RowsFitWhatLiesUnderTheCursor) {
 }
 
 // The buffer rows wait for the buffer engine: until it is there they are
-// disabled and say that they are not available yet.
+// greyed and their hint says that they are not available yet.
 TEST(ObjectMenu, BufferRowsSayTheyAreNotAvailableYet) {
   for (const bool ready : {false, true}) {
     SCOPED_TRACE(ready);
@@ -237,7 +237,7 @@ TEST(ObjectMenu, BufferRowsSayTheyAreNotAvailableYet) {
       if (r->id == topo_line_buffer) row = r.get();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->enabled, ready);
-    EXPECT_EQ(row->caption, ready ? "create buffer zone" : "create buffer zone (not available yet)");
+    EXPECT_EQ(row->caption, "create buffer zone");
     EXPECT_EQ(row->hint, ready ? "" : "not available yet");
   }
 }
