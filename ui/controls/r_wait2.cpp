@@ -475,6 +475,9 @@ void waitShowPercent(TzqObject* sender) {
   // window: there is nothing to show yet.
   const bool made = !ww;
   if (made && sender->percent() <= 0) return;
+  // Workers report per item: the same whole percentage again costs nothing.
+  if (!made && ww->running() && ww->showPercent() && int32_t(ww->percent()) == sender->percent())
+    return;
   wait(double(sender->percent()));
   if (!made || !ww || waitPercentOnly) return;
   // Made for the percentage alone: it goes once the main loop runs again,
