@@ -37,6 +37,7 @@
 #include "view/r_markers.h"
 #include "view/r_snapper.h"
 #include "view/r_toolMan.h"
+#include "platform/vcl/screen.h"
 #include "view/r_viewPanel.h"
 
 namespace korvane {
@@ -74,7 +75,15 @@ public:
     ed->onNeedRedrawlive = [this](void*) { fdm.toolMan().RedrawLive(nullptr); };
     if (TbackUpLive* b = dm.undoStore()) {
       ed->backUp.position = [b] { return b->position(); };
+      ed->backUp.clearToPosition = [b](int32_t n) { b->clearToPosition(n); };
+      ed->backUp.delayedMinorSave = [b](const std::string& clue) { b->DelayedMinorSave(clue); };
     }
+    // Brought to the front or sent to the back: the edit tool follows the
+    // object to its new slot.
+    ed->onEditIndex = [&dm](int32_t index) {
+      if (auto* e = dynamic_cast<TeditOps*>(dm.toolMan().ops(tk_edit)); e && e->editIndex >= 0)
+        e->editIndex = index;
+    };
   }
   ~TbindEditPanel() override { delete ed; }
 

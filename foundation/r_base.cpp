@@ -592,6 +592,14 @@ void Tos::doPercent(TzqObject* sender) {
   if (sender != this && sender->onPercent) sender->onPercent(sender);
 }
 
+void Tos::reportPercent(double percent) {
+  if (supressPercent || !onPercent) return;
+  const double p = percent >= 0 ? std::min(percent, 100.0) : 0.0; // NaN fails >= 0
+  const int64_t prod = int64_t(maxPercent - minPercent) * roundEven(p);
+  fpercent = roundEven(minPercent + double(prod) / 100.0);
+  onPercent(this);
+}
+
 void Tos::setstatus(const std::string& value) {
   fstatusStr = value;
   if (onStatus) onStatus(this);

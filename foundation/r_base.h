@@ -608,6 +608,13 @@ public:
   // The same for a control: os's own percentage becomes the mapped value;
   // onPercent of os and of the control are called with os.
   void doPercent(TZQcontrol* sender);
+  // The progress of a long operation that has no worker object of its own:
+  // percent (0..100; beyond is held to the ends, not a number counts as 0)
+  // is mapped into minPercent..maxPercent as doPercent maps a sender's,
+  // becomes the environment's own percentage and reaches onPercent once, as
+  // every other report does. The main window binds
+  // onPercent to the busy window; without a handler nothing is shown.
+  void reportPercent(double percent);
   void setstatus(const std::string& value);
   const std::string& status() const { return fstatusStr; }
 
@@ -1242,10 +1249,14 @@ public:
   // and update-mime-database on the user's data folder where it holds
   // "applications" and "mime/packages". A missing or failing tool is logged.
   void RefreshAssociations();
-  // Hands a document or address to the desktop; tests replace it.
-  std::function<bool(const std::string& target)> shellOpen;
-  // Starts a program with an argument list; tests replace it.
-  std::function<bool(const std::vector<std::string>& args)> shellStart;
+  // Hands a document or address to the desktop (desktopOpen); tests replace
+  // it. Set to none, nothing is opened and the answer is false.
+  std::function<bool(const std::string& target)> shellOpen = &Tos::desktopOpen;
+  // Starts a program with an argument list (desktopStart); tests replace it.
+  std::function<bool(const std::vector<std::string>& args)> shellStart = &Tos::desktopStart;
+  // The desktop's opener and the detached start of a program (the platform's).
+  static bool desktopOpen(const std::string& target);
+  static bool desktopStart(const std::vector<std::string>& args);
   // ---- end associations ----
 
   // ---- canvas drawing routines (r_base_canvas.cpp) ----

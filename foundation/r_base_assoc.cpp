@@ -346,10 +346,18 @@ bool Tos::ViewFile(const std::string& filename, const std::string& parameters, b
       std::vector<std::string> args{program};
       for (std::string& a : splitBlanks(parameters)) args.push_back(std::move(a));
       args.push_back(name);
-      return shellStart ? shellStart(args) : platform::startDetached(args);
+      return shellStart && shellStart(args);
     }
   }
-  return shellOpen ? shellOpen(name) : platform::openDocument(name);
+  return shellOpen && shellOpen(name);
+}
+
+bool Tos::desktopOpen(const std::string& target) {
+  return platform::openDocument(target);
+}
+
+bool Tos::desktopStart(const std::vector<std::string>& args) {
+  return platform::startDetached(args);
 }
 
 bool Tos::unzip(const std::string& source, const std::string& targetdir) {

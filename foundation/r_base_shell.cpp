@@ -159,14 +159,14 @@ bool Tos::gotoWeb(const std::string& base, const std::string& page) {
   if (startsWithNoCase(base, "file")) {
     const std::string path = fileUrlToPath(base + page);
     if (!FileExists(path) && !DirectoryExists(path)) return false;
-    return shellOpen ? shellOpen(path) : platform::openDocument(path);
+    return shellOpen && shellOpen(path);
   }
   const std::string url = base + page;
   if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
     log("** gotoWeb refused: only http and https addresses are opened");
     return false;
   }
-  return shellOpen ? shellOpen(url) : platform::openDocument(url);
+  return shellOpen && shellOpen(url);
 }
 
 void Tos::setTopic(const std::string& value) {

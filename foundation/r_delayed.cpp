@@ -14,7 +14,8 @@ TDelayedEvent* TDelayedEvent::create(uint32_t interval, TNotifyEvent event, Tdel
 }
 
 TDelayedEvent::TDelayedEvent(uint32_t interval, TNotifyEvent event, TdelayedOwner* owner)
-    : fevent(std::move(event)), finterval(interval), fowner(owner) {
+    : finterval(interval), fowner(owner) {
+  fevent = std::move(event); // every delay is made with the event it calls
   log("TdelayedEvent create");
   delayActive = true;
   if (fowner) fowner->flist.push_back(this);

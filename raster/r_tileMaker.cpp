@@ -45,7 +45,7 @@ bool TtileMaker::makeFile(const std::string& dir, const std::string& filename, i
   ProcGuard g(*this);
   ftype = fType;
   TbusyWindow busy("loading files");
-  wait(0.0);
+  os.reportPercent(0);
   TStrings files;
   os.FileList(dir, os.getEXT(fType), files);
   if (files.empty()) {
@@ -137,7 +137,7 @@ bool TtileMaker::addlayer(double mp) {
   TbusyWindow busy("tiling " + name);
   for (int32_t row = 0; ok && row < rows; row++)
     for (int32_t col = 0; ok && col < cols; col++) {
-      wait(double(row * cols + col) * 100 / (double(rows) * cols));
+      os.reportPercent(double(row * cols + col) * 100 / (double(rows) * cols));
       const double x = ox + col * ground, y = oy + row * ground;
       bool any = false;
       bm->Dib().fill(0xFFFFFF);
@@ -221,7 +221,7 @@ bool TtileMaker::makeFile(const std::string& sourceFile, const std::string& targ
     TbusyWindow busy("extracting tiles");
     for (int32_t row = 0; ok && row < rows; row++)
       for (int32_t col = 0; ok && col < cols; col++) {
-        wait(double(row * cols + col) * 100 / (double(rows) * cols));
+        os.reportPercent(double(row * cols + col) * 100 / (double(rows) * cols));
         tile.Dib().fill(0xFFFFFF);
         const TRect s{col * ts, row * ts, std::min((col + 1) * ts, w), std::min((row + 1) * ts, h)};
         if (s.isEmpty()) continue;

@@ -158,18 +158,10 @@ bool TzqTiles::add(const std::string& group, const std::vector<std::string>& fil
   double lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
   TbusyWindow busy("processing");
   for (size_t n = 0; ok && n < files.size(); n++) {
-    wait(double(n * 100 + 100) / double(files.size()));
+    os.reportPercent(double(n * 100 + 100) / double(files.size()));
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, fmp = 0;
     int32_t w = 0, h = 0;
-    if (onNeedBounds) {
-      pendingIndex = int32_t(n);
-      pendingmp = mp;
-      onNeedBounds(this);
-      fmp = pendingmp, x1 = pendingx1, y1 = pendingy1, x2 = pendingx2, y2 = pendingy2;
-      w = pendingWidth, h = pendingHeight;
-    } else {
-      getCalibration(files[n], x1, y1, x2, y2, fmp, w, h);
-    }
+    getCalibration(files[n], x1, y1, x2, y2, fmp, w, h);
     if (fmp != mp) continue;
     if (k == 1) {
       lx1 = x1, ly1 = y1, lx2 = x2, ly2 = y2;

@@ -73,13 +73,6 @@ public:
   // Tiles decoded by the last draw (in the order drawn).
   const std::vector<int32_t>& lastDrawn() const { return drawn; }
 
-  // When assigned, supplies each file's calibration while a level is added:
-  // pendingIndex and pendingmp are set before the call, the box, size and mp
-  // are read after it.
-  std::function<void(TzqTiles*)> onNeedBounds;
-  int32_t pendingIndex = 0, pendingWidth = 0, pendingHeight = 0;
-  double pendingx1 = 0, pendingy1 = 0, pendingx2 = 0, pendingy2 = 0, pendingmp = 0;
-
   std::unique_ptr<TliteDB> db;
 
 private:

@@ -25,6 +25,15 @@ namespace korvane {
 
 namespace {
 
+// The "default style" tab needs the style editor: without it the tab is
+// disabled and its hint says that it is not available yet.
+void gbeStyleEditorTab(TsideItem* tab, bool ready) {
+  if (!tab) return;
+  tab->setEnabled(ready);
+  tab->SetHint(ready ? std::string() : os.wd("edit", "the style editor is not available yet"));
+  tab->SetShowHint(!ready);
+}
+
 constexpr uint32_t gbeQuietMs = 500; // reports this soon after a load are dropped
 
 std::string gbeUpper(std::string s) {
@@ -152,6 +161,7 @@ void TgobEdit::setGob(Tgob* agob) {
     side->add(os.wd("edit", "style"), gbe_style)->hidden = styleOption == 4;
     side->add(os.wd("edit", "attributes"), gbe_attributes)->defaultHeight = 1;
     side->add(os.wd("edit", "geometry"), gbe_geometry)->hidden = !point;
+    gbeStyleEditorTab(side->find(gbe_defaultStyle), bool(onMakeStyleEditor));
     if (styleOption == 4) doNeedPanel(side->find(gbe_defaultStyle));
     int32_t code = r_settings::settings().readInt("preferences", "edit panel", 1);
     if (code == gbe_defaultStyle && styleOption != 4) code = gbe_caption;
@@ -172,6 +182,7 @@ void TgobEdit::setGob(Tgob* agob) {
       ae->setGob(fgob);
     }
     side->find(gbe_defaultStyle)->hidden = styleOption != 4;
+    gbeStyleEditorTab(side->find(gbe_defaultStyle), bool(onMakeStyleEditor));
     side->find(gbe_style)->hidden = styleOption == 4;
     side->find(gbe_geometry)->hidden = !point;
     if (ns) ns->setchoice(styleOption);

@@ -36,6 +36,13 @@ TmenuItem3* omRow(TmenuItem3& root, const char* caption, int32_t id) {
   return r;
 }
 
+// A row whose engine is not built yet: greyed, with the hint that it is not
+// available yet; ready, the row as it is.
+void omUnbuilt(TmenuItem3* r, bool ready) {
+  r->enabled = ready;
+  r->hint = ready ? std::string() : os.wd("tools", "not available yet");
+}
+
 // A file row with its recent-file sub-rows: "browse" (id), a separator and
 // one row per file with base + its position.
 void omFileRow(TmenuItem3& root, const char* caption, int32_t id, const TStrings& files,
@@ -98,7 +105,7 @@ void TtoolMenu::buildMenu(TmenuItem3& root) {
     omRow(root, "edit object", object_edit);
     omRow(root, "delete object", object_delete);
     omRow(root, "cut live layer with line", topo_line_cut);
-    omRow(root, "create buffer zone", topo_line_buffer)->enabled = bufferReady && bufferReady();
+    omUnbuilt(omRow(root, "create buffer zone", topo_line_buffer), bufferReady && bufferReady());
     omRow(root, "reverse line", line_reverse);
     if (omFirstPartClosed(ob)) {
       omRow(root, "convert line to polygon", line_topolygon);
@@ -124,8 +131,8 @@ void TtoolMenu::buildMenu(TmenuItem3& root) {
     } else {
       omRow(root, "edit object", object_edit);
       omRow(root, "delete object", object_delete);
-      omRow(root, "create buffer zone", topo_polygon_buffer)->enabled =
-          bufferReady && bufferReady();
+      omUnbuilt(omRow(root, "create buffer zone", topo_polygon_buffer),
+                bufferReady && bufferReady());
       if (g && g->count() > 1) omRow(root, "cut live layer with polygon", topo_polygon_cut);
     }
     if (ob.xy.size() >= 2) omRow(root, "remove islands", absorb_islands);
@@ -218,10 +225,7 @@ void TtoolMenu::buildMenu(TmenuItem3& root) {
   // ---- live layer ----
   omHeaderRow(root, "LIVE LAYER");
   TStrings files;
-  if (recentLiveFiles)
-    files = recentLiveFiles();
-  else if (recent)
-    files = recent->getGroup("live");
+  if (recentLiveFiles) files = recentLiveFiles();
   if (!editMode) omFileRow(root, "load file into live layer", live_load, files, 1000);
   if (g && g->count() > 0) {
     if (!editMode) {
@@ -333,6 +337,10 @@ void bindToolMenu(TdrawMan& dm) {
     };
     return m;
   };
+}
+
+TStrings TtoolMenu::recentStoreLive() {
+  return recent ? recent->getGroup("live") : TStrings();
 }
 
 } // namespace korvane

@@ -54,9 +54,10 @@ public:
   Tcontrol* menuOwner = nullptr;  // owner of the pop-up; none: the main window
   int32_t shiftX = 0, shiftY = 0; // pop-up shift of the last build, screen pixels
 
-  // The recent files of group "live", newest first; unbound: the recent
-  // store's group when it exists.
-  std::function<TStrings()> recentLiveFiles;
+  // The recent files of group "live", newest first: the recent store's
+  // group when it exists (recentStoreLive) unless a test answers.
+  std::function<TStrings()> recentLiveFiles = &TtoolMenu::recentStoreLive;
+  static TStrings recentStoreLive();
   // Whether the buffer engine exists (rows 120 and 121 enabled); unbound: no.
   std::function<bool()> bufferReady;
   // The edit tool's quit-edit and delete handlers (id 9 and 105 in edit mode).

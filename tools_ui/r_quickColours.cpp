@@ -145,8 +145,7 @@ void TquickColours::doMouseUp(int32_t x, int32_t y) {
     pick.setintensity(intensity);
     pick.fillStyle = fill;
     pick.name = name;
-    if (onAbsorbMouseUp) onAbsorbMouseUp();
-    const bool chosen = onRunChooser ? onRunChooser(pick) : pick.execute(this);
+    const bool chosen = onRunChooser && onRunChooser(pick);
     if (chosen && !pick.NoColour() && pick.colour() >= 0) {
       const std::string cleanName = qcoCleanName(pick.name);
       std::string value = colourNameFromRGB(pick.colour()) + ":" +
@@ -183,6 +182,10 @@ void TquickColours::MouseUp(TMouseButton button, TShiftState shift, int32_t x, i
   doMouseUp(x, y);
 }
 
+bool TquickColours::runDialog(TcolourPick& pick) {
+  return pick.execute(this);
+}
+
 void TquickColours::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TZQcontrol::MouseMove(shift, x, y);
   doMouseMove(x, y);
@@ -191,13 +194,6 @@ void TquickColours::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 void TquickColours::Paint(Tcanvas& c) {
   if (bm->Width() != Width() || bm->Height() != Height()) redraw();
   c.Draw(0, 0, *bm);
-}
-
-void handQuickColour(const TquickColours& qc, const TquickColourSink& picker) {
-  if (qc.current < 0) return;
-  if (picker.setColour) picker.setColour(qc.current);
-  if (picker.setFill) picker.setFill(qc.currentFillStyle);
-  if (picker.drop) picker.drop();
 }
 
 } // namespace korvane

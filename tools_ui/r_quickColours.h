@@ -50,11 +50,12 @@ public:
   int32_t col = 0, row = 0;     // cell under the mouse at the last press
   int32_t cols = 10, rows = 6;
   // Runs the colour chooser for a cell: true when a colour was chosen (the
-  // chooser's fields then hold it). Unset: the toolkit's dialog.
-  std::function<bool(TcolourPick& pick)> onRunChooser;
-  // Set as the chooser opens so that the picker tool ignores the release
-  // that closes it; unset: nothing.
-  std::function<void()> onAbsorbMouseUp;
+  // chooser's fields then hold it). The toolkit's dialog (runDialog) unless
+  // a test answers for it.
+  std::function<bool(TcolourPick& pick)> onRunChooser = [this](TcolourPick& pick) {
+    return runDialog(pick);
+  };
+  bool runDialog(TcolourPick& pick);
 
   void Paint(Tcanvas& canvas) override;
 
@@ -64,18 +65,5 @@ protected:
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
 };
-
-// What the attribute picker takes from a quick colour choice: its colour,
-// its fill style and one run of its release logic. Each is skipped when
-// unbound.
-struct TquickColourSink {
-  std::function<void(int32_t colour)> setColour;
-  std::function<void(int32_t fillStyle)> setFill;
-  std::function<void()> drop;
-};
-
-// Hands the chosen cell's colour and fill style to the picker, then lets it
-// run its release logic; nothing before a cell was chosen.
-void handQuickColour(const TquickColours& qc, const TquickColourSink& picker);
 
 } // namespace korvane

@@ -224,11 +224,14 @@ public:
       onStyleChanged, onSelectBut, onMinimize, onNeedQueryLayer;
   std::function<void(TidStrings& layers)> onNeedQueryLayers;
   std::function<void(Tview* view)> onScaleChanged;
-  // The snapper's list of snap layers: -1 none, else its length.
-  std::function<int32_t()> snapLayerCount;
+  // The snapper's list of snap layers: -1 none, else its length
+  // (snapperLayerCount unless a test answers).
+  std::function<int32_t()> snapLayerCount = [this] { return snapperLayerCount(); };
+  int32_t snapperLayerCount() const;
   // The live layer's style choice option (1, 2, 3: not chosen here; 0 free).
   std::function<int32_t()> styleOption;
-  // Columns of the live drawing and of the linked table (not hidden).
+  // The columns of the live layer's linked table in table order; a hidden
+  // column is an empty name (it keeps its place: row ids are 1000 + index).
   std::function<std::vector<std::string>()> onNeedLinkColumns;
   // The project's stored query layer, and its writer; unbound: none.
   std::function<std::string()> projectQueryLayer;

@@ -303,11 +303,7 @@ void TtoolPick::buildSnapping(int32_t& y) {
   snapToExistingBox->SetBounds(cx, y, wide, 16);
   snapToExistingBox->setchecked(
       readYes(f, cutter ? "cutter snap to existing" : "snap to existing"));
-  int32_t layers = -1;
-  if (snapLayerCount)
-    layers = snapLayerCount();
-  else if (Tsnapper* s = tpSnapper(toolMan); s && s->snapLayers)
-    layers = s->snapLayers->count();
+  const int32_t layers = snapLayerCount ? snapLayerCount() : -1;
   if (layers >= 0) {
     if (Tsnapper* s = tpSnapper(toolMan))
       s->snapToExisting = snapToExistingBox->checked() && layers > 0;
@@ -539,7 +535,8 @@ void TtoolPick::buildPickList(int32_t& y, int32_t cx) {
   }
   if (onNeedLinkColumns) {
     const std::vector<std::string> linked = onNeedLinkColumns();
-    for (size_t i = 0; i < linked.size(); ++i) pickBox->add(linked[i], int32_t(i) + 1000);
+    for (size_t i = 0; i < linked.size(); ++i)
+      if (!linked[i].empty()) pickBox->add(linked[i], int32_t(i) + 1000);
   }
   const int32_t natural = pickBox->Count() * pickBox->ItemHeight() + 4;
   const int32_t lh = std::max(pickBox->ItemHeight(), std::min(natural, Height() - y - 68));
@@ -577,6 +574,11 @@ void TtoolPick::buildPickList(int32_t& y, int32_t cx) {
   pickCheck->setchecked(readYes(f, "auto-increment id"));
   pickCheck->Show();
   qc->Hide();
+}
+
+int32_t TtoolPick::snapperLayerCount() const {
+  Tsnapper* s = tpSnapper(toolMan);
+  return s && s->snapLayers ? s->snapLayers->count() : -1;
 }
 
 } // namespace korvane

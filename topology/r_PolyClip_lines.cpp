@@ -14,7 +14,7 @@ namespace korvane {
 namespace {
 
 void showPercentLN(double startPc, double finishPc, double pc) {
-  if (startPc != finishPc && topologyBusyPercent) topologyBusyPercent(pc);
+  if (startPc != finishPc && osExists()) os.reportPercent(pc);
 }
 
 // Moves xy[end] v further from xy[from], the nearest point before it that

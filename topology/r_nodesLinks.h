@@ -21,10 +21,6 @@ namespace korvane {
 
 class TgobArray;
 
-// Progress of building from lines in the busy window; the control toolkit
-// installs it. Unset, the progress is not shown.
-extern std::function<void(double percent)> topologyBusyPercent;
-
 class TlinksLite : public TzqObject {
 public:
   using TlinkEvent = std::function<void(TlinkLite* sender)>;

@@ -13,8 +13,6 @@
 
 namespace korvane {
 
-std::function<void(double percent)> topologyBusyPercent;
-
 namespace {
 
 // The key of a coordinate when there is no usable cell size: its bits, with
@@ -562,9 +560,9 @@ void TlinksLite::MakeFromLines(TpolyXyValues& lines) {
         // one course would enclose nothing and confuse the turns at their nodes.
         std::unordered_map<uint64_t, std::vector<TlinkLite*>> between;
         for (size_t i = 0; i < count; i++) {
-          if (startPercent != finishPercent && topologyBusyPercent)
-            topologyBusyPercent(startPercent +
-                                (finishPercent - startPercent) * double(i) / double(count));
+          if (startPercent != finishPercent && osExists())
+            os.reportPercent(startPercent +
+                             (finishPercent - startPercent) * double(i) / double(count));
           Txyvalues& xy = lines[i];
           if (xy.size() < 2) continue;
           TlinkLite* l = newLink(Txyvalues(xy));

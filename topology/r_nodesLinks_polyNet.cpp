@@ -61,7 +61,7 @@ std::string lowerPN(std::string s) {
 }
 
 void busyPN(double pc) {
-  if (topologyBusyPercent) topologyBusyPercent(pc);
+  if (osExists()) os.reportPercent(pc);
 }
 
 } // namespace

@@ -120,11 +120,9 @@ public:
   int32_t brushOpacity = 30;
 
   // Seams. onMessage shows the join tool's instruction (unbound: the
-  // program's message box). onDrawNew draws the new polygon highlighted on
-  // the top bitmap (the edit tool's drawing; unbound: the live overlay's
-  // highlight).
+  // program's message box). The new polygon is drawn highlighted on the top
+  // bitmap by the live overlay.
   std::function<void(const std::string& text)> onMessage;
-  std::function<void(Tview& view, Tbitmap& top, int32_t index)> onDrawNew;
 
 private:
   bool brushStep(int32_t tool);

@@ -359,9 +359,7 @@ void TbrushOps::doPaint2(TzqObject*) {
     }
   } else {
     if (snapper) snapper->inEditMode = true;
-    if (onDrawNew) {
-      onDrawNew(v, *topbm, newIndex);
-    } else if (Tgob* ob = g ? g->getItem(newIndex) : nullptr; ob && lm && lm->bufLine) {
+    if (Tgob* ob = g ? g->getItem(newIndex) : nullptr; ob && lm && lm->bufLine) {
       Tbitmap* saved = v.bm();
       v.setbm(topbm);
       lm->bufLine->highlightObject(v, ob->xy, ob->obType(), os.gp(18), os.gp(6), 0xFFFF00, 30,

@@ -72,7 +72,10 @@ TdrawOps::~TdrawOps() {
 }
 
 bool TdrawOps::isKeyDown(int32_t vk) const {
-  if (keyDown) return keyDown(vk);
+  return keyDown && keyDown(vk);
+}
+
+bool TdrawOps::platformKeyDown(int32_t vk) {
   return vk == VK_CONTROL ? os.isControlKeyDown() : os.isAltKeyDown();
 }
 

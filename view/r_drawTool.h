@@ -14,8 +14,8 @@
 // clipping of drawn polygons and lines to the mask outline goes through
 // clipPolygon and clipLine (the tool manager hands in the topology layer's
 // polygon adder; unset, the geometry's clipper cuts against each outline
-// polygon); the Ctrl and Alt keys are read through keyDown (unset: the
-// platform's keyboard state now).
+// polygon); the Ctrl and Alt keys are read through keyDown (the platform's
+// keyboard state now unless a test replaces it).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,7 +102,9 @@ public:
   bool dropStrayClicks = true;
 
   // Seams (see the head of the file).
-  std::function<bool(int32_t vk)> keyDown;
+  std::function<bool(int32_t vk)> keyDown = &TdrawOps::platformKeyDown;
+  // Ctrl (VK_CONTROL) or Alt (any other code) held now, from the platform.
+  static bool platformKeyDown(int32_t vk);
   std::function<void(TgobArray& outline, const Txyvalues& ring, TpolyPolyXYvalues& parts)>
       clipPolygon;
   std::function<void(TgobArray& outline, const Txyvalues& line, TpolyXyValues& lines)> clipLine;

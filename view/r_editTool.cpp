@@ -139,10 +139,7 @@ void TeditOps::clearEditSet() {
 
 void TeditOps::confine(bool on) {
   if (!on) {
-    if (clipCursor)
-      clipCursor(nullptr);
-    else
-      ClipCursor(nullptr);
+    if (clipCursor) clipCursor(nullptr);
     return;
   }
   if (!win) return;
@@ -150,10 +147,15 @@ void TeditOps::confine(bool on) {
   const TPoint tl = win->ClientToScreen({c.left, c.top});
   const TPoint br = win->ClientToScreen({c.right, c.bottom});
   const TRect r{tl.x, tl.y, br.x, br.y};
-  if (clipCursor)
-    clipCursor(&r);
-  else
-    ClipCursor(&r);
+  if (clipCursor) clipCursor(&r);
+}
+
+void TeditOps::platformClipCursor(const TRect* screenRect) {
+  ClipCursor(screenRect);
+}
+
+bool TeditOps::platformShiftDown() {
+  return os.isShiftKeyDown();
 }
 
 bool TeditOps::moved() const {
@@ -245,7 +247,7 @@ void TeditOps::doMouseDown2(TzqObject* sender) {
   ProcGuard guard(*this);
   if (!fview || !snapper) return;
   Tview& v = *fview;
-  alreadyMoved = shiftKeyDown ? shiftKeyDown() : os.isShiftKeyDown();
+  alreadyMoved = shiftKeyDown && shiftKeyDown();
   draggingMarker = false;
   edgerecs.clear();
   edgeIndices.clear();

@@ -161,11 +161,14 @@ public:
   // The coordinate editor of the extended edit mode: edits (x, y) of a vertex
   // at a screen point; true when the user accepted. Unbound: nothing edited.
   std::function<bool(double& x, double& y, TPoint screen)> onCoordEdit;
-  // Confines the pointer to a screen rectangle, none releases it; unbound:
-  // the platform's ClipCursor. Tests record the calls.
-  std::function<void(const TRect* screenRect)> clipCursor;
-  // Whether Shift is held now; unbound: the platform's keyboard state.
-  std::function<bool()> shiftKeyDown;
+  // Confines the pointer to a screen rectangle, none releases it: the
+  // platform's ClipCursor unless a test records the calls.
+  std::function<void(const TRect* screenRect)> clipCursor = &TeditOps::platformClipCursor;
+  // Whether Shift is held now: the platform's keyboard state unless a test
+  // replaces it.
+  std::function<bool()> shiftKeyDown = &TeditOps::platformShiftDown;
+  static void platformClipCursor(const TRect* screenRect);
+  static bool platformShiftDown();
 
   // Objects in edit mode; the edit set in a form the drawing manager takes.
   std::vector<Tgob*> editObjects() const;

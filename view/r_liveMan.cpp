@@ -243,7 +243,7 @@ void TliveMan::repaintFinished() {
 }
 
 bool TliveMan::mouseDown() const {
-  return mouseButtonDown ? mouseButtonDown() : os.isMouseButtonDown();
+  return mouseButtonDown && mouseButtonDown();
 }
 
 void TliveMan::fillIdWhite(const TRect& r) {
@@ -702,6 +702,10 @@ void TliveMan::idFromMask(const Tview& v, const Tgob& ob, const TpolyClip& pc) {
     for (int32_t x = left; x <= right; ++x)
       if (m[x - v.box.left]) p[3 * x] = b0, p[3 * x + 1] = b1, p[3 * x + 2] = b2;
   }
+}
+
+bool TliveMan::platformButtonDown() {
+  return os.isMouseButtonDown();
 }
 
 } // namespace korvane

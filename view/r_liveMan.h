@@ -13,7 +13,7 @@
 // Seams: the drawing manager and the tool manager handle the on... events
 // (the drawing manager's view handler paints ids with paintId); the polygon
 // adder of the topology layer is handed in through `polyAdd`; the left
-// button's state comes from `mouseButtonDown` when set.
+// button's state comes from `mouseButtonDown`.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -193,8 +193,10 @@ public:
   TNotifyEvent onDrawBasemap;
   // The view: set pendingx1..pendingy2 to pendingGob's current bounds.
   TNotifyEvent onGobExtent;
-  // Whether the left mouse button is down now; the platform's answer when unset.
-  std::function<bool()> mouseButtonDown;
+  // Whether the left mouse button is down now: the platform's answer unless
+  // a test replaces it.
+  std::function<bool()> mouseButtonDown = &TliveMan::platformButtonDown;
+  static bool platformButtonDown(); // the platform's state of the mouse buttons
 
   // ---- objects lent to the tools ----
   std::unique_ptr<Tmarkers> markers;

@@ -178,13 +178,13 @@ void TnavOps::doPaint2(TzqObject*) {
 }
 
 void TnavOps::startWheelTimer() {
-  if (onStartWheelTimer) {
-    onStartWheelTimer(kNavWheelWaitMs);
-    return;
-  }
+  if (onStartWheelTimer) onStartWheelTimer(kNavWheelWaitMs);
+}
+
+void TnavOps::platformWheelTimer(uint32_t ms) {
   if (wheelTimer) retiredTimer = std::move(wheelTimer);
   wheelTimer = std::make_unique<Ttimer>();
-  wheelTimer->SetInterval(kNavWheelWaitMs);
+  wheelTimer->SetInterval(ms);
   wheelTimer->SetOnTimer([this](Ttimer&) { doTimer(); });
   wheelTimer->SetEnabled(true);
 }

@@ -76,9 +76,13 @@ public:
   std::function<uint32_t()> tickSource;
   // Moves the mouse pointer to a panel pixel; unbound: nothing.
   std::function<void(int32_t x, int32_t y)> onSetCursor;
-  // Starts the 250 ms wheel wait (restarting a running one); unbound: a
-  // platform timer whose event is doTimer.
-  std::function<void(uint32_t ms)> onStartWheelTimer;
+  // Starts the 250 ms wheel wait (restarting a running one): a platform
+  // timer whose event is doTimer (platformWheelTimer) unless a test keeps
+  // its own clock.
+  std::function<void(uint32_t ms)> onStartWheelTimer = [this](uint32_t ms) {
+    platformWheelTimer(ms);
+  };
+  void platformWheelTimer(uint32_t ms);
 
 private:
   void viewChangeSteps();

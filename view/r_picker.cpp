@@ -143,7 +143,14 @@ bool TpickerOps::alive(const Tgob* ob, uint32_t uid) const {
 }
 
 bool TpickerOps::isOverPanel() const {
-  if (overPanel) return overPanel();
+  return overPanel && overPanel();
+}
+
+void TpickerOps::envSound(int32_t sound) {
+  os.sound(sound);
+}
+
+bool TpickerOps::pointerInView() const {
   if (!fview || !fmouseInView) return false;
   const TRect& b = fview->box;
   return fview->cursorx >= b.left && fview->cursorx < b.right && fview->cursory >= b.top &&
@@ -350,10 +357,7 @@ void TpickerOps::doKeyUp(TzqObject* sender, uint16_t& key, TShiftState shift) {
   copyAttributes(*s, *t, false);
   pkFire(onNeedRedrawLiveLayer, fview);
   pkFire(onNeedRefresh, fview);
-  if (onSound)
-    onSound(sound_minibeep);
-  else
-    os.sound(sound_minibeep);
+  if (onSound) onSound(sound_minibeep);
 }
 
 } // namespace korvane

@@ -77,12 +77,14 @@ public:
   std::vector<int32_t> colsToCopy;   // copy codes (col_* codes, columns, 1000 + link field)
   Tsnapper* snapper = nullptr;       // the shared snapper, not owned
   TdataLinkLite* dataLink = nullptr; // the live layer's data link; none without one
-  // Whether the mouse pointer is over the map view panel; unbound: the
+  // Whether the mouse pointer is over the map view panel: by default the
   // panel has not seen the pointer leave, and its last move lay inside the
-  // view's pixel box.
-  std::function<bool()> overPanel;
-  // Plays a sound (sound_* code); unbound: the environment's sound.
-  std::function<void(int32_t sound)> onSound;
+  // view's pixel box (pointerInView). Tests replace it.
+  std::function<bool()> overPanel = [this] { return pointerInView(); };
+  // Plays a sound (sound_* code): the environment's sound unless replaced.
+  std::function<void(int32_t sound)> onSound = &TpickerOps::envSound;
+  bool pointerInView() const;
+  static void envSound(int32_t sound);
   // Shows a message to the user; unbound: the environment's message box.
   std::function<void(const std::string& text)> onMessage;
 

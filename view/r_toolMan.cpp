@@ -17,6 +17,7 @@
 #include "platform/vcl/application.h"
 #include "raster/r_cntBuf.h"
 #include "ui/controls/r_edit_ask.h"
+#include "topology/r_PolyClip.h"
 #include "view/r_boxTool.h"
 #include "view/r_brushTool.h"
 #include "view/r_drawTool.h"
@@ -217,19 +218,26 @@ TviewOps* TtoolMan::ops(TtoolKind kind) const {
   return kind > tk_none && kind < tk_count ? slots[size_t(kind)].get() : nullptr;
 }
 
-TviewOps* TtoolMan::makeKind(TtoolKind kind) {
-  if (kind <= tk_none || kind >= tk_count) return nullptr;
-  auto& slot = slots[size_t(kind)];
-  if (!slot && onMakeTool) slot = onMakeTool(kind, *this);
-  if (!slot && kind == tk_draw) {
+std::unique_ptr<TviewOps> TtoolMan::makeOwnTool(TtoolKind kind) {
+  if (kind == tk_draw) {
     auto d = std::make_unique<TdrawOps>(bul);
+    // Drawn polygons and lines are cut to the mask outline by the topology's
+    // polygon adder, which keeps shared edges exact.
+    d->clipPolygon = [](TgobArray& outline, const Txyvalues& ring, TpolyPolyXYvalues& parts) {
+      TpolyAdd adder;
+      adder.clipToOutline(outline, ring, parts);
+    };
+    d->clipLine = [](TgobArray& outline, const Txyvalues& line, TpolyXyValues& lines) {
+      TpolyAdd adder;
+      adder.clipLineToOutline(outline, line, lines);
+    };
     d->snapper = snapper.get();
     d->g = g;
     d->navOps = fnav;
     d->editOps = ops(tk_edit);
-    slot = std::move(d);
+    return d;
   }
-  if (!slot && kind == tk_brush) {
+  if (kind == tk_brush) {
     auto b = std::make_unique<TbrushOps>(bul, *snapper);
     b->g = g;
     b->navOps = fnav;
@@ -237,25 +245,25 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     b->onPreChange = [this](TzqObject*) { tmFire(onPreChange, nullptr); };
     b->onNewObject = [this](TzqObject* s) { tmFire(onNewObject, s); };
     b->onModifyObject = [this](TzqObject* s) { tmFire(onModifyObject, s); };
-    slot = std::move(b);
+    return b;
   }
-  if (!slot && kind == tk_box) {
+  if (kind == tk_box) {
     // A box of 3000 to 7000 in x and y, dragged from inside too.
     auto b = std::make_unique<TboxOps>();
     b->extent = boxrec{3000, 7000, 7000, 3000};
     b->wantInside = true;
     b->onChanged = [](TzqObject*) {};
     b->navOps = fnav;
-    slot = std::move(b);
+    return b;
   }
-  if (!slot && kind == tk_flood) {
+  if (kind == tk_flood) {
     auto f = std::make_unique<TfloodOps>(bul);
     f->snapper = snapper.get();
     f->g = g;
     f->navOps = fnav;
-    slot = std::move(f);
+    return f;
   }
-  if (!slot && kind == tk_select) {
+  if (kind == tk_select) {
     auto so = std::make_unique<TselectOps>();
     so->snapper = snapper.get();
     so->g = g;
@@ -265,23 +273,30 @@ TviewOps* TtoolMan::makeKind(TtoolKind kind) {
     so->onAskSure = [this](const std::string& q) {
       return onAskSure ? onAskSure(q) : AreYouSure(q);
     };
-    slot = std::move(so);
+    return so;
   }
-  if (!slot && kind == tk_picker) {
+  if (kind == tk_picker) {
     auto p = std::make_unique<TpickerOps>();
     p->snapper = snapper.get();
     p->g = g;
     p->navOps = fnav;
     p->onSelect = [this](TzqObject* s) { doSelect(s); };
-    slot = std::move(p);
+    return p;
   }
-  if (!slot && kind == tk_edit) {
+  if (kind == tk_edit) {
     auto e = std::make_unique<TeditOps>(bul);
     e->snapper = snapper.get();
     e->g = g;
     e->navOps = fnav;
-    slot = std::move(e);
+    return e;
   }
+  return nullptr;
+}
+
+TviewOps* TtoolMan::makeKind(TtoolKind kind) {
+  if (kind <= tk_none || kind >= tk_count) return nullptr;
+  auto& slot = slots[size_t(kind)];
+  if (!slot && onMakeTool) slot = onMakeTool(kind, *this);
   {
     if (slot) {
       slot->fview = fview;
@@ -319,6 +334,53 @@ void TtoolMan::setpanel(TviewPanel* panel) {
   settool(ftool);
 }
 
+std::string TtoolMan::prepareOwnTool(TtoolKind, TviewOps& o, int32_t tool) {
+  std::string help;
+  if (auto* d = dynamic_cast<TdrawOps*>(&o)) {
+    d->ms = fms;
+    d->editOps = ops(tk_edit);
+    d->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
+    d->onNewObject = [this](TzqObject* s) { tmFire(onNewObject, s); };
+    d->onPostNewObject = [this](TzqObject* s) { tmFire(onPostNewObject, s); };
+    d->onStartLine = [this](TzqObject* s) { tmFire(onStartLine, s); };
+    d->setOptions(tool, *ftoolsini);
+    help = d->helpStr(tool);
+  } else if (auto* b = dynamic_cast<TbrushOps*>(&o)) {
+    b->editOps = ops(tk_edit);
+    help = b->helpStr(tool);
+    fnav->onShiftWheel = [b] { b->doShiftWheel(b); };
+    b->setOptions(tool, *ftoolsini);
+  } else if (auto* p = dynamic_cast<TpickerOps*>(&o)) {
+    p->dataLink = liveDataLink ? liveDataLink() : nullptr;
+    p->onHover = [this](TzqObject* s) { tmFire(onPickerHover, s); };
+    help = TpickerOps::helpStr(tool);
+    p->setOptions(*ftoolsini);
+  } else if (auto* f = dynamic_cast<TfloodOps*>(&o)) {
+    f->setOptions(*ftoolsini);
+    help = TfloodOps::helpStr(tool);
+  } else if (auto* so = dynamic_cast<TselectOps*>(&o)) {
+    checkSelectTool();
+    help = so->helpStr(tool);
+    so->setOptions(*ftoolsini);
+  } else if (dynamic_cast<TboxOps*>(&o)) {
+    // The box tool has no help text.
+  } else if (auto* e = dynamic_cast<TeditOps*>(&o)) {
+    e->ms = dynamic_cast<TmicroStyle*>(fms);
+    e->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
+    e->onEditLabel = [this](TzqObject* s) { tmFire(onEditLabel, s); };
+    e->onEditMarker = [this](TzqObject* s) { tmFire(onEditMarker, s); };
+    e->onEditMode = [this](TgobArray& set) {
+      if (onEditMode) onEditMode(set);
+    };
+    e->onMoveVertex = [this](TzqObject* s) { tmFire(onMoveVertex, s); };
+    e->onLabelMove = e->onMoveVertex;
+    e->onNeedRedrawLiveArea = [this](const TRect& r) { RedrawLiveArea(r); };
+    help = e->helpStr(tool);
+    e->setOptions(*ftoolsini);
+  }
+  return help;
+}
+
 void TtoolMan::settool(int32_t tool) {
   setproc("settool");
   ProcGuard guard(*this);
@@ -339,47 +401,6 @@ void TtoolMan::settool(int32_t tool) {
   if (kind == tk_nav) {
     fhelp = fnav->helpStr();
     fnav->onEditMarker = [this](TzqObject* s) { tmFire(onEditMarker, s); };
-  } else if (auto* d = dynamic_cast<TdrawOps*>(fops)) {
-    d->ms = fms;
-    d->editOps = ops(tk_edit);
-    d->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
-    d->onNewObject = [this](TzqObject* s) { tmFire(onNewObject, s); };
-    d->onPostNewObject = [this](TzqObject* s) { tmFire(onPostNewObject, s); };
-    d->onStartLine = [this](TzqObject* s) { tmFire(onStartLine, s); };
-    d->setOptions(tool, *ftoolsini);
-    fhelp = d->helpStr(tool);
-  } else if (auto* b = dynamic_cast<TbrushOps*>(fops)) {
-    b->editOps = ops(tk_edit);
-    fhelp = b->helpStr(tool);
-    fnav->onShiftWheel = [b] { b->doShiftWheel(b); };
-    b->setOptions(tool, *ftoolsini);
-  } else if (auto* p = dynamic_cast<TpickerOps*>(fops)) {
-    p->dataLink = liveDataLink ? liveDataLink() : nullptr;
-    p->onHover = [this](TzqObject* s) { tmFire(onPickerHover, s); };
-    fhelp = TpickerOps::helpStr(tool);
-    p->setOptions(*ftoolsini);
-  } else if (auto* f = dynamic_cast<TfloodOps*>(fops)) {
-    f->setOptions(*ftoolsini);
-    fhelp = TfloodOps::helpStr(tool);
-  } else if (auto* so = dynamic_cast<TselectOps*>(fops)) {
-    checkSelectTool();
-    fhelp = so->helpStr(tool);
-    so->setOptions(*ftoolsini);
-  } else if (dynamic_cast<TboxOps*>(fops)) {
-    // The box tool has no help text.
-  } else if (auto* e = dynamic_cast<TeditOps*>(fops)) {
-    e->ms = dynamic_cast<TmicroStyle*>(fms);
-    e->onTextBounds = [this](TzqObject* s) { tmFire(onTextBounds, s); };
-    e->onEditLabel = [this](TzqObject* s) { tmFire(onEditLabel, s); };
-    e->onEditMarker = [this](TzqObject* s) { tmFire(onEditMarker, s); };
-    e->onEditMode = [this](TgobArray& set) {
-      if (onEditMode) onEditMode(set);
-    };
-    e->onMoveVertex = [this](TzqObject* s) { tmFire(onMoveVertex, s); };
-    e->onLabelMove = e->onMoveVertex;
-    e->onNeedRedrawLiveArea = [this](const TRect& r) { RedrawLiveArea(r); };
-    fhelp = e->helpStr(tool);
-    e->setOptions(*ftoolsini);
   } else if (fops && onPrepareTool) {
     fhelp = onPrepareTool(kind, *fops, tool);
   }
@@ -452,25 +473,39 @@ void TtoolMan::doSettingChanged(TzqObject* sender) {
     settool(ftool);
     return;
   }
-  if (auto* p = dynamic_cast<TpickerOps*>(ops(tk_picker)); p && kindOf(ftool) == tk_picker) {
+  // The picker, edit and flood tools reread their own options; the drawing
+  // and brush tools share the drawing tool's slot unless a brush is current.
+  TtoolKind kind = kindOf(ftool);
+  if (kind != tk_picker && kind != tk_edit && kind != tk_flood)
+    kind = kind == tk_brush ? tk_brush : tk_draw;
+  if (TviewOps* o = ops(kind); o && onToolOptions) onToolOptions(kind, *o, ftool);
+}
+
+void TtoolMan::rereadOwnTool(TtoolKind kind, TviewOps& o, int32_t tool) {
+  if (auto* p = dynamic_cast<TpickerOps*>(&o))
     p->setOptions(*ftoolsini);
-    return;
-  }
-  if (auto* e = dynamic_cast<TeditOps*>(ops(tk_edit)); e && kindOf(ftool) == tk_edit) {
+  else if (auto* e = dynamic_cast<TeditOps*>(&o))
     e->setOptions(*ftoolsini);
-    return;
-  }
-  if (auto* f = dynamic_cast<TfloodOps*>(ops(tk_flood)); f && kindOf(ftool) == tk_flood) {
+  else if (auto* f = dynamic_cast<TfloodOps*>(&o))
     f->setOptions(*ftoolsini);
-    return;
+  else if (auto* d = dynamic_cast<TdrawOps*>(&o))
+    d->setOptions(tool, *ftoolsini);
+  else if (auto* b = dynamic_cast<TbrushOps*>(&o); b && kind == tk_brush)
+    b->setOptions(tool, *ftoolsini);
+}
+
+void TtoolMan::platformRedrawTimer(uint32_t ms) {
+  // One timer, kept: a redraw run from its own event may start it again.
+  if (!redrawTimer) {
+    redrawTimer = std::make_unique<Ttimer>();
+    redrawTimer->SetEnabled(false);
+    redrawTimer->SetOnTimer([this](Ttimer& tm) {
+      tm.SetEnabled(false);
+      doDeferredRedraw();
+    });
   }
-  const TtoolKind kind = kindOf(ftool) == tk_brush ? tk_brush : tk_draw;
-  if (auto* d = dynamic_cast<TdrawOps*>(ops(kind)))
-    d->setOptions(ftool, *ftoolsini);
-  else if (auto* b = dynamic_cast<TbrushOps*>(ops(kind)); b && kind == tk_brush)
-    b->setOptions(ftool, *ftoolsini);
-  else if (TviewOps* o = ops(kind); o && onToolOptions)
-    onToolOptions(kind, *o, ftool);
+  redrawTimer->SetInterval(ms);
+  redrawTimer->SetEnabled(true);
 }
 
 void TtoolMan::doredraw() {
@@ -483,21 +518,7 @@ void TtoolMan::doredraw() {
     if (!fredrawPending) {
       fredrawPending = true;
       const uint32_t wait = kToolManRedrawGapMs - (now - lastRedraw);
-      if (onStartRedrawTimer) {
-        onStartRedrawTimer(wait);
-      } else {
-        // One timer, kept: a redraw run from its own event may start it again.
-        if (!redrawTimer) {
-          redrawTimer = std::make_unique<Ttimer>();
-          redrawTimer->SetEnabled(false);
-          redrawTimer->SetOnTimer([this](Ttimer& tm) {
-            tm.SetEnabled(false);
-            doDeferredRedraw();
-          });
-        }
-        redrawTimer->SetInterval(wait);
-        redrawTimer->SetEnabled(true);
-      }
+      if (onStartRedrawTimer) onStartRedrawTimer(wait);
     }
     return;
   }

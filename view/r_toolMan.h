@@ -9,10 +9,9 @@
 // one per 200 ms; a request inside that time is deferred to one trailing
 // redraw at its end) and the whole-view live redraw.
 //
-// The navigation, drawing, edit, brush, box, picker and flood tools are made
-// here; the other tools come from later parts of the program: the owner fills
-// onMakeTool (and onPrepareTool for their options and events); until then
-// their slot stays empty and no tool is current for them.
+// The navigation, drawing, edit, brush, box, picker, select and flood tools
+// are made here (makeOwnTool); tests hand in stand-in tools through
+// onMakeTool, with onPrepareTool and onToolOptions for their options.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -134,18 +133,32 @@ public:
   TRect updateBox() const { return t; }
   uint32_t ticks() const;
 
-  // ---- seams filled by the owner ----
-  // Makes the tool object of a kind (not navigation); unbound or returning
-  // none: the slot stays empty.
-  std::function<std::unique_ptr<TviewOps>(TtoolKind kind, TtoolMan& man)> onMakeTool;
+  // ---- the tools and the redraw timer; tests hand in stand-ins ----
+  // Makes the tool object of a kind (not navigation): the manager's own
+  // (makeOwnTool). Returning none leaves the slot empty.
+  std::function<std::unique_ptr<TviewOps>(TtoolKind kind, TtoolMan& man)> onMakeTool =
+      [](TtoolKind kind, TtoolMan& man) { return man.makeOwnTool(kind); };
   // Each time a tool becomes current: its options, style engine and events
-  // for that tool number; returns its help text.
-  std::function<std::string(TtoolKind kind, TviewOps& ops, int32_t tool)> onPrepareTool;
-  // Rereads a tool's options (doSettingChanged without a sender).
-  std::function<void(TtoolKind kind, TviewOps& ops, int32_t tool)> onToolOptions;
-  // Starts the deferred-redraw timer (ms); unbound: a platform timer whose
-  // event is doDeferredRedraw.
-  std::function<void(uint32_t ms)> onStartRedrawTimer;
+  // for that tool number; returns its help text (prepareOwnTool).
+  std::function<std::string(TtoolKind kind, TviewOps& ops, int32_t tool)> onPrepareTool =
+      [this](TtoolKind kind, TviewOps& ops, int32_t tool) {
+        return prepareOwnTool(kind, ops, tool);
+      };
+  // Rereads a tool's options (doSettingChanged without a sender; the
+  // palette after an option change): rereadOwnTool.
+  std::function<void(TtoolKind kind, TviewOps& ops, int32_t tool)> onToolOptions =
+      [this](TtoolKind kind, TviewOps& ops, int32_t tool) { rereadOwnTool(kind, ops, tool); };
+  // Starts the deferred-redraw timer (ms): a platform timer whose event is
+  // doDeferredRedraw (platformRedrawTimer), unless a test keeps its own clock.
+  std::function<void(uint32_t ms)> onStartRedrawTimer = [this](uint32_t ms) {
+    platformRedrawTimer(ms);
+  };
+  // The manager's own tool of a kind (none for navigation and unknown kinds),
+  // their preparation and their options reread.
+  std::unique_ptr<TviewOps> makeOwnTool(TtoolKind kind);
+  std::string prepareOwnTool(TtoolKind kind, TviewOps& ops, int32_t tool);
+  void rereadOwnTool(TtoolKind kind, TviewOps& ops, int32_t tool);
+  void platformRedrawTimer(uint32_t ms);
   std::function<uint32_t()> tickSource; // the clock in ms; tests replace it
 
   TNotifyEvent onRedraw;          // draws the map into a view (sender: the view)

@@ -1,4 +1,5 @@
 // The worker base class, the procedure trace, progress mapping and unassign.
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -124,6 +125,31 @@ TEST_F(OsFixture, progressMapping) {
   w.fpercent = 64;
   os.doPercent(&w);
   EXPECT_EQ(w.percent(), 64);
+}
+
+// A report without a worker object (os.reportPercent) reaches the same
+// handler once, mapped into os's window like doPercent's, held to 0..100.
+TEST_F(OsFixture, reportPercentGoesTheOneWay) {
+  std::vector<int32_t> seen;
+  os.onPercent = [&](TzqObject* s) {
+    EXPECT_EQ(s, static_cast<TzqObject*>(&os));
+    seen.push_back(s->percent());
+  };
+  const double nan = std::nan("");
+  for (double p : {12.5, 13.5, -5.0, 250.0, nan}) os.reportPercent(p);
+  EXPECT_EQ(seen, (std::vector<int32_t>{12, 14, 0, 100, 0}));
+  seen.clear();
+  os.minPercent = 40;
+  os.maxPercent = 60;
+  os.reportPercent(50);
+  os.supressPercent = true;
+  os.reportPercent(100);
+  os.supressPercent = false;
+  os.minPercent = 0;
+  os.maxPercent = 100;
+  os.onPercent = nullptr;
+  os.reportPercent(30); // no handler: nothing, and no fault
+  EXPECT_EQ(seen, (std::vector<int32_t>{50}));
 }
 
 TEST_F(OsFixture, unassign) {

@@ -107,6 +107,12 @@ TEST_F(GobEdit, TabsFollowTheObjectAndTheStyleOption) {
   EXPECT_FALSE(panel->side->find(gbe_defaultStyle)->hidden);
   EXPECT_TRUE(panel->side->find(gbe_style)->hidden);
   EXPECT_EQ(selectedTab(), gbe_caption);
+  // Without the style editor the tab is there but disabled, and says why.
+  EXPECT_FALSE(panel->side->find(gbe_defaultStyle)->enabled());
+  EXPECT_EQ(panel->side->find(gbe_defaultStyle)->Hint(), "the style editor is not available yet");
+  panel->onMakeStyleEditor = [](Tcontrol*) { return nullptr; };
+  panel->setGob(l);
+  EXPECT_TRUE(panel->side->find(gbe_defaultStyle)->enabled());
 }
 
 TEST_F(GobEdit, StoredDefaultStyleTabOpensCaptionWithoutOwnStyles) {

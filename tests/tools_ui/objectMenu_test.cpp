@@ -220,6 +220,28 @@ TEST(ObjectMenu, RowsFitWhatLiesUnderTheCursor) {
   }
 }
 
+// The buffer rows wait for the buffer engine: until it is there they are
+// greyed and their hint says that they are not available yet.
+TEST(ObjectMenu, BufferRowsSayTheyAreNotAvailableYet) {
+  for (const bool ready : {false, true}) {
+    SCOPED_TRACE(ready);
+    MenuScene s;
+    s.add(o_line, {kLine3});
+    s.snap(snap_line, 0, 0, 0);
+    s.hit(0, 0, 0, 0.5, o_line);
+    s.menu.bufferReady = [ready] { return ready; };
+    TmenuItem3 root;
+    s.menu.buildMenu(root);
+    const TmenuItem3* row = nullptr;
+    for (const auto& r : root.items)
+      if (r->id == topo_line_buffer) row = r.get();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->enabled, ready);
+    EXPECT_EQ(row->caption, "create buffer zone");
+    EXPECT_EQ(row->hint, ready ? "" : "not available yet");
+  }
+}
+
 TEST(ObjectMenu, PointsAndPolygonInsidesShiftThePopUp) {
   MenuScene s;
   s.add(o_point, {{{5, 5}}});

@@ -220,18 +220,17 @@ TEST_F(QuickColours, ChoiceGivesThePickerColourAndFill) {
   auto* picker = dynamic_cast<TpickerOps*>(dm.toolMan().ops(tk_picker));
   ASSERT_NE(picker, nullptr);
 
+  // As the palette binds it (bindPalette): a release hands the chosen cell
+  // to the drawing manager's picker.
   int drops = 0;
-  TquickColourSink sink;
-  sink.setColour = [&](int32_t c) { picker->setColour(c); };
-  sink.setFill = [&](int32_t f) { picker->setFill(f); };
-  sink.drop = [&] {
+  qc->onChanged = [&](void*) {
+    if (qc->current < 0) return;
     ++drops;
-    picker->Drop();
+    dm.doColourPick(qc->current, qc->currentFillStyle);
   };
-  qc->onChanged = [&](void*) { handQuickColour(*qc, sink); };
 
   // Before any cell is chosen nothing is handed on.
-  handQuickColour(*qc, sink);
+  qc->onChanged(nullptr);
   EXPECT_EQ(drops, 0);
   EXPECT_EQ(picker->colour(), -1);
 

@@ -166,10 +166,11 @@ TEST(MakeFromLines, capsTolerancesAndClosedLinks) {
   TpolyXyValues lines = {{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}, {{5, 5}}};
   net.startPercent = 10;
   net.finishPercent = 20;
+  // The progress goes the program's one way, to the environment's handler.
   std::vector<double> shown;
-  topologyBusyPercent = [&](double p) { shown.push_back(p); };
+  os.onPercent = [&](TzqObject* s) { shown.push_back(s->percent()); };
   net.MakeFromLines(lines);
-  topologyBusyPercent = nullptr;
+  os.onPercent = nullptr;
   EXPECT_EQ(t.equality, before);
   EXPECT_EQ(net.links.size(), 2u);
   EXPECT_EQ(net.nodes.size(), 3u);

@@ -246,7 +246,7 @@ TEST(ToolMan, TrailingRedrawRunsOnThePlatformTimer) {
   Application().Initialize(); // timers work without a display
   kvtm::ToolManFixture f;
   f.man.tickSource = nullptr;
-  f.man.onStartRedrawTimer = nullptr;
+  f.man.onStartRedrawTimer = [&](uint32_t ms) { f.man.platformRedrawTimer(ms); };
   const int before = f.man.fullRedraws;
   f.view().centrex = 1500;
   f.man.Redraw();

@@ -159,6 +159,12 @@ void wait(const std::string& caption, double percent);
 void wait(const std::string& caption, const std::string& caption2, double percent);
 void waitHide();
 void waitFree();
+// The busy window's side of the one progress path (Tos::onPercent, bound by
+// the main window at start-up): shows the sender's whole percentage, making
+// the window when needed. A window made only for a percentage (no caption)
+// goes once the main loop runs again, that is when the operation is over; a
+// window opened with a caption is hidden by whoever opened it.
+void waitShowPercent(TzqObject* sender);
 // Lets the desktop talk to the windows while the main thread is busy and shows
 // the busy window's newest frame; every message stays queued.
 void waitPump();

@@ -124,3 +124,38 @@ TEST_F(Pump, progressManagerTextWindow) {
   waitMan().doHide();
   EXPECT_EQ(waitMan().ww, nullptr);
 }
+
+// The busy window's side of the progress path: a report shows its percentage,
+// a window made for a report alone goes once the main loop runs again, one
+// opened with a caption stays for its opener to hide, and a report of 0
+// makes no window.
+TEST_F(Pump, progressReportsShowInTheBusyWindow) {
+  TzqObject worker("import");
+  worker.fpercent = 0;
+  waitShowPercent(&worker);
+  EXPECT_EQ(ww, nullptr) << "a report of 0 makes no window";
+
+  worker.fpercent = 40;
+  waitShowPercent(&worker);
+  ASSERT_NE(ww, nullptr);
+  EXPECT_TRUE(ww->running());
+  EXPECT_TRUE(ww->showPercent());
+  EXPECT_EQ(ww->percent(), 40);
+  worker.fpercent = 55;
+  waitShowPercent(&worker);
+  EXPECT_EQ(ww->percent(), 55);
+  kvui::pump(); // the operation is over: the main loop runs again
+  EXPECT_EQ(ww, nullptr);
+
+  wait("Loading tiles");
+  TwaitWin* opened = ww;
+  ASSERT_NE(opened, nullptr);
+  waitShowPercent(&worker);
+  EXPECT_EQ(ww, opened);
+  EXPECT_EQ(ww->percent(), 55);
+  kvui::pump();
+  EXPECT_EQ(ww, opened) << "the opener hides a window it gave a caption";
+  EXPECT_EQ(ww->caption(), "Loading tiles");
+  waitHide();
+  EXPECT_EQ(ww, nullptr);
+}
