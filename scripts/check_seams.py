@@ -20,6 +20,13 @@ named, with that subsystem, in scripts/seams_allow.txt:
   hookName   <subsystem number> <why it waits>
 
 or, where one name is declared by several classes, `path/file.h:hookName`.
+A library class's own event, raised for whoever wants to follow it (a reader's
+per-object call, a view's scale change) and needed by no row, key or command of
+the program, is named with the word `event` in place of the subsystem:
+
+  hookName   event <what it reports>
+
+like the toolkit controls' events, it calls nothing until some code takes it.
 An entry that names a hook which is now set, or no hook at all, fails too, so
 the list shrinks as subsystems land.
 
@@ -210,11 +217,11 @@ def main():
                 if not line:
                     continue
                 parts = line.split(None, 2)
-                if len(parts) < 3 or not parts[1].isdigit():
-                    bad_allow.append("%s:%d: an entry is `hook subsystem why`, the subsystem a number" %
-                                     (ALLOW_FILE, n))
+                if len(parts) < 3 or not (parts[1].isdigit() or parts[1] == "event"):
+                    bad_allow.append("%s:%d: an entry is `hook subsystem why`, the subsystem a number "
+                                     "(or `event` for a library class's own event)" % (ALLOW_FILE, n))
                     continue
-                allow[parts[0]] = (n, int(parts[1]), parts[2])
+                allow[parts[0]] = (n, parts[1], parts[2])
 
     unset = []
     for f, line, name, init in hooks:
@@ -250,8 +257,9 @@ def main():
     for p in problems:
         print(p, file=sys.stderr)
     if not args.list and not args.unset:
-        print("check_seams: %d hooks, %d never set, %d of them allowed while their subsystem is not built" %
-              (len(hooks), len(unset), len(used)))
+        events = sum(1 for k in used if allow[k][1] == "event")
+        print("check_seams: %d hooks, %d never set: %d allowed while their subsystem is not built, "
+              "%d library events" % (len(hooks), len(unset), len(used) - events, events))
     return 1 if problems else 0
 
 
