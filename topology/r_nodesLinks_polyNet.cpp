@@ -2,6 +2,7 @@
 // OutsideEdge, InternalBorders, AllBorders, JoinOnAttributes (in place) and
 // borderLevel.
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "drawing/r_Data.h"
@@ -85,6 +86,8 @@ void TpolyNet::trace() {
       sideIds(*lil->links[k], before[k].first, before[k].second);
   allPolys = &lil->allPolys();
   idList.assign(size_t(allPolys->getcount()), -1);
+  std::unique_ptr<topo::TpolyHitNO> holder;
+  if (source) holder = std::make_unique<topo::TpolyHitNO>(*source);
   for (int32_t i = 0; i < allPolys->getcount(); i++) {
     Tgob& f = *allPolys->a[size_t(i)];
     // A point strictly inside the face: a label point on its own boundary
@@ -93,7 +96,7 @@ void TpolyNet::trace() {
       f.seedx = seed_unset;
       allPolys->getseed(f);
     }
-    idList[size_t(i)] = source ? source->hitPoly(f.seedx, f.seedy) : -1;
+    idList[size_t(i)] = holder ? holder->hit(f.seedx, f.seedy) : -1;
   }
   for (size_t k = 0; k < lil->links.size(); k++) {
     const TlinkLite& l = *lil->links[k];
