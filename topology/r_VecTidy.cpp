@@ -356,8 +356,8 @@ void TvertexTidy::nodeLinks() {
         auto it = cells.find(cellKey(x, y, dx, dy));
         if (it == cells.end()) continue;
         for (int32_t n = it->second; n >= 0; n = nextInCell[size_t(n)])
-          if (std::fabs(nodes[size_t(n)].x - x) <= tol && std::fabs(nodes[size_t(n)].y - y) <= tol &&
-              (found < 0 || n < found))
+          if (std::fabs(nodes[size_t(n)].x - x) <= tol &&
+              std::fabs(nodes[size_t(n)].y - y) <= tol && (found < 0 || n < found))
             found = n;
       }
     if (found >= 0) return found;

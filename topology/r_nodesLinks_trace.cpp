@@ -204,10 +204,42 @@ void TlinksLite::makepolys(int32_t level) {
       }
     } else if (a < 0) {
       ut.reverse(ring);
-      const int32_t k = temp.add(o_polyGon, TpolyXyValues{ring});
-      TStrings& data = temp.a[size_t(k)]->getDataList();
-      for (const TstepTR& s : steps) data.push_back(stepTextTR(s));
-      tempSteps.push_back(steps);
+      // A ring touching itself (round two polygons that meet at a corner) is
+      // cut into simple loops, each a ring of its own: a hole may not touch
+      // itself. Each step goes with the loop that holds its first segment.
+      std::vector<Txyvalues> loops = topo::splitPinches(ring);
+      bool simple = loops.size() >= 2;
+      for (const Txyvalues& loop : loops) simple = simple && lm.area(loop) > 0;
+      if (!simple) {
+        loops.clear();
+        loops.push_back(ring);
+      }
+      std::vector<TstepsTR> loopSteps(loops.size());
+      if (loops.size() == 1) {
+        loopSteps[0] = steps;
+      } else {
+        std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, size_t> loopOf;
+        for (size_t f = 0; f < loops.size(); f++)
+          for (size_t v = 0; v + 1 < loops[f].size(); v++)
+            loopOf[{{loops[f][v + 1].x, loops[f][v + 1].y}, {loops[f][v].x, loops[f][v].y}}] = f;
+        for (const TstepTR& s : steps) {
+          const TlinkLite& l = *links[size_t(s.link)];
+          size_t f = 0;
+          if (l.xy.size() >= 2) {
+            const xyrec p = s.forward ? l.xy[0] : l.xy.back();
+            const xyrec q = s.forward ? l.xy[1] : l.xy[l.xy.size() - 2];
+            auto it = loopOf.find({{p.x, p.y}, {q.x, q.y}});
+            if (it != loopOf.end()) f = it->second;
+          }
+          loopSteps[f].push_back(s);
+        }
+      }
+      for (size_t f = 0; f < loops.size(); f++) {
+        const int32_t k = temp.add(o_polyGon, TpolyXyValues{loops[f]});
+        TStrings& data = temp.a[size_t(k)]->getDataList();
+        for (const TstepTR& s : loopSteps[f]) data.push_back(stepTextTR(s));
+        tempSteps.push_back(std::move(loopSteps[f]));
+      }
     }
   };
 

@@ -14,7 +14,7 @@
 namespace korvane {
 class TgobArray;
 class TlinksLite;
-}
+} // namespace korvane
 
 namespace korvane::topo {
 

@@ -96,9 +96,9 @@ void holedUB(int n, TgobArray& g) {
   const int side = int(std::ceil(std::sqrt(double(n))));
   for (int i = 0; i < n; i++) {
     const double x = 80.0 * (i % side), y = 80.0 * (i / side);
-    TpolyXyValues p = {{{x, y}, {x, y + 60}, {x + 60, y + 60}, {x + 60, y}, {x, y}},
-                       {{x + 20, y + 20}, {x + 40, y + 20}, {x + 40, y + 40}, {x + 20, y + 40},
-                        {x + 20, y + 20}}};
+    TpolyXyValues p = {
+        {{x, y}, {x, y + 60}, {x + 60, y + 60}, {x + 60, y}, {x, y}},
+        {{x + 20, y + 20}, {x + 40, y + 20}, {x + 40, y + 40}, {x + 20, y + 40}, {x + 20, y + 20}}};
     g.add(o_polyGon, p);
   }
   g.updateBounds();

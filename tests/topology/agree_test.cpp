@@ -4,6 +4,7 @@
 // to a mask, erasing and merging, collinear and repeated lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -202,7 +203,9 @@ TEST(lineNetworkAgrees, nodingOnlyWhereLinesMeet) {
       {"self-crossing ring", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}}, 3},
       {"line through its own vertex", {{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}}}, 3},
       {"line ending on itself", {{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 0}}}, 2},
-      {"self-crossing beside another", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {{3, -1}, {3, 11}}}, 8},
+      {"self-crossing beside another",
+       {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {{3, -1}, {3, 11}}},
+       8},
   };
   kvtopo::Geos geos;
   for (const auto& c : cases) {
@@ -224,12 +227,14 @@ TEST(lineNetworkAgrees, nodingOnlyWhereLinesMeet) {
     auto pieceOf = [](const Txyvalues& l) {
       const Tend a{std::lround(l.front().x * 1e6), std::lround(l.front().y * 1e6)};
       const Tend b{std::lround(l.back().x * 1e6), std::lround(l.back().y * 1e6)};
-      return Tpiece{{std::min(a, b), std::max(a, b)}, std::lround(getLineman().linelength(l) * 1e6)};
+      return Tpiece{{std::min(a, b), std::max(a, b)},
+                    std::lround(getLineman().linelength(l) * 1e6)};
     };
     std::set<Tpiece> distinct, theirs;
     for (const Txyvalues& l : ln.xy) distinct.insert(pieceOf(l));
     for (int i = 0; i < GEOSGetNumGeometries_r(geos.h, noded); i++) {
-      const GEOSCoordSequence* sq = GEOSGeom_getCoordSeq_r(geos.h, GEOSGetGeometryN_r(geos.h, noded, i));
+      const GEOSCoordSequence* sq =
+          GEOSGeom_getCoordSeq_r(geos.h, GEOSGetGeometryN_r(geos.h, noded, i));
       unsigned m = 0;
       GEOSCoordSeq_getSize_r(geos.h, sq, &m);
       Txyvalues l(m);
@@ -260,6 +265,35 @@ TEST(polygonNetworkAgrees, gapsTouchingAtACorner) {
     n++;
   }
   EXPECT_EQ(n, 16);
+}
+
+// Two squares touching at a corner inside a larger one: the face round them
+// has two holes that meet at a point, never one hole touching itself.
+TEST(polygonNetworkAgrees, holesTouchingAtACorner) {
+  kvtopo::KeepTol keep;
+  kvtopo::Geos geos;
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "rings reversed" : "rings clockwise");
+    TpolyXyValues lines = {square(0, 0, 100), square(20, 20, 30), square(50, 50, 30)};
+    if (reversed)
+      for (Txyvalues& l : lines) std::reverse(l.begin(), l.end());
+    TlineNet ln;
+    ln.xy = lines;
+    ln.findIntersections(); // the corner becomes a node of both squares
+    TlinksLite net;
+    net.MakeFromLines(ln.xy);
+    TgobArray& faces = net.allPolys();
+    ASSERT_EQ(faces.getcount(), 3);
+    double area = 0;
+    for (Tgob* f : faces.a) {
+      GEOSGeometry* p = geos.multi({f->xy});
+      EXPECT_TRUE(geos.valid(p));
+      GEOSGeom_destroy_r(geos.h, p);
+      area += polyArea(f->xy);
+      if (f->xy.size() > 1) EXPECT_EQ(f->xy.size(), 3u) << "the face round the squares";
+    }
+    EXPECT_NEAR(area, 10000, 1e-9);
+  }
 }
 
 TEST(brushesAgree, clipEraseAndMerge) {
