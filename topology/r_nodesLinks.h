@@ -163,6 +163,15 @@ public:
   // the first key met names the group), the values written back into
   // target's columns of the same names (added when missing).
   void JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList& columns);
+  // target := the union of src's polygons (overlapping or not) as outer
+  // rings with their holes, parts that touch at a point kept apart. Built as
+  // a cascade: the polygons in groups of neighbours, each group's outline
+  // traced through a network of its own, then neighbouring outlines
+  // together, until one group is left; borders inside the union go at the
+  // first level where both their sides are covered, so the work follows the
+  // outlines rather than every crossing of every polygon. src is unchanged;
+  // the network keeps the last group's trace.
+  void UnionOf(TgobArray& src, TgobArray& target);
   // The level of the border between two codes: 0 both empty, 1 one empty,
   // else 2 + the index of the first differing run (letters, digits, separators).
   int32_t borderLevel(const std::string& idA, const std::string& idB);

@@ -1,6 +1,7 @@
 // TpolyNet: load, allPolygons, allValidPolygons, EliminateSlivers,
 // OutsideEdge, InternalBorders, AllBorders, JoinOnAttributes (in place) and
 // borderLevel.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -291,6 +292,73 @@ void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList&
   }
   target.updateBounds();
   busyPN(100);
+}
+
+void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
+  constexpr size_t groupSize = 32;
+  struct TitemPN {
+    std::vector<TpolyXyValues> polys;
+    double cx = 0, cy = 0; // centre of the bounds
+  };
+  auto centre = [](TitemPN& it) {
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const TpolyXyValues& p : it.polys)
+      for (const xyrec& v : p[0]) {
+        x1 = std::min(x1, v.x);
+        y1 = std::min(y1, v.y);
+        x2 = std::max(x2, v.x);
+        y2 = std::max(y2, v.y);
+      }
+    it.cx = (x1 + x2) / 2;
+    it.cy = (y1 + y2) / 2;
+  };
+  std::vector<TitemPN> items;
+  for (int32_t i = 0; i < src.getcount(); i++) {
+    Tgob* ob = src.getItem(i);
+    if (!ob || ob->fobtype != o_polyGon || ob->xy.empty() || ob->xy[0].size() < 4) continue;
+    items.push_back({{ob->xy}});
+    centre(items.back());
+  }
+  target.clear();
+  TgobArray work;
+  do {
+    // Groups of neighbours: slices by x, each cut by y (sort-tile-recursive).
+    const size_t n = items.size();
+    const size_t groups = (n + groupSize - 1) / groupSize;
+    const size_t slices = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(groups)))));
+    const size_t perSlice = slices * groupSize >= n ? n
+                                                    : ((n + slices - 1) / slices + groupSize - 1) /
+                                                          groupSize * groupSize;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; i++) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return items[a].cx < items[b].cx; });
+    for (size_t s = 0; s < n; s += perSlice)
+      std::sort(order.begin() + long(s), order.begin() + long(std::min(n, s + perSlice)),
+                [&](size_t a, size_t b) { return items[a].cy < items[b].cy; });
+    std::vector<TitemPN> next;
+    for (size_t s = 0; s < n; s += perSlice) {
+      const size_t end = std::min(n, s + perSlice);
+      for (size_t g = s; g < end; g += groupSize) {
+        work.clear();
+        for (size_t k = g; k < std::min(end, g + groupSize); k++)
+          for (const TpolyXyValues& p : items[order[k]].polys) work.add(o_polyGon, p);
+        work.updateBounds();
+        load(work, false);
+        TitemPN merged;
+        for (Tgob* e : OutsideEdge().a)
+          if (e) merged.polys.push_back(std::move(e->xy));
+        if (merged.polys.empty()) continue;
+        centre(merged);
+        next.push_back(std::move(merged));
+      }
+    }
+    items = std::move(next);
+  } while (items.size() > 1);
+  source = nullptr;
+  if (!items.empty())
+    for (const TpolyXyValues& p : items[0].polys) target.add(o_polyGon, p);
+  target.updateBounds();
 }
 
 void TpolyNet::EliminateSlivers(double minarea, double maxarea, double narrowness) {

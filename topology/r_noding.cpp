@@ -264,7 +264,10 @@ TpolyHitNO::TpolyHitNO(TgobArray& g) : fg(g) {
     fslot.push_back(int32_t(i));
   }
   fgrid.build(fboxes, fslot.size());
+  frings.resize(fslot.size());
 }
+
+TpolyHitNO::~TpolyHitNO() = default;
 
 int32_t TpolyHitNO::hit(double x, double y) {
   const double b[4] = {x, y, x, y};
@@ -274,6 +277,15 @@ int32_t TpolyHitNO::hit(double x, double y) {
   lm.snaptocorners = true;
   for (int32_t k : fout) {
     const Tgob& ob = *fg.a[size_t(fslot[size_t(k)])];
+    // A large polygon is asked through an index of its edges.
+    size_t points = 0;
+    for (const Txyvalues& p : ob.xy) points += p.size();
+    if (points > 64) {
+      std::unique_ptr<TringIndexNO>& ri = frings[size_t(k)];
+      if (!ri) ri = std::make_unique<TringIndexNO>(ob.xy);
+      if (ri->near(x, y, 0) || ri->inside(x, y)) return fslot[size_t(k)];
+      continue;
+    }
     for (const Txyvalues& p : ob.xy) {
       int32_t vertex = 0;
       double u = 0;

@@ -7,6 +7,7 @@
 // subsystem's interface.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/r_types.h"
@@ -76,15 +77,18 @@ private:
 // polygon holds this point" questions, answered as TgobArray::hitPoly answers
 // them (the first visible polygon, in object order, holding the point or
 // passing through it). The drawing must not change while it is used.
+class TringIndexNO;
 class TpolyHitNO {
 public:
   explicit TpolyHitNO(TgobArray& g);
+  ~TpolyHitNO();
   int32_t hit(double x, double y); // object position; -1 none
 
 private:
   TgobArray& fg;
   std::vector<double> fboxes;
-  std::vector<int32_t> fslot; // object position of each box
+  std::vector<int32_t> fslot;                        // object position of each box
+  std::vector<std::unique_ptr<TringIndexNO>> frings; // per box, for large polygons once asked
   TsegGridNO fgrid;
   std::vector<int32_t> fout;
 };

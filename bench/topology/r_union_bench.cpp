@@ -1,10 +1,10 @@
 // Union of many polygons, polygonizing and noding of many crossing lines,
 // against GEOS in the same run:
-//   - a coverage of n Voronoi cells (shared borders exact): TpolyNet load
-//     (well formed) + OutsideEdge against GEOSUnaryUnion of the cells;
-//   - n overlapping random polygons: TpolyNet load (tidied) + OutsideEdge
-//     against GEOSUnaryUnion;
-//   - n separate squares each with a hole: the same pair;
+//   - a coverage of n Voronoi cells (shared borders exact), n overlapping
+//     random polygons and n separate squares each with a hole: TpolyNet's
+//     cascaded UnionOf, and the outline of the network of them all (load +
+//     OutsideEdge; well formed for the coverage), against GEOSUnaryUnion of
+//     the same polygons;
 //   - a g x g grid of crossing lines: TlineNet findIntersections + network +
 //     allPolys against GEOSNode + GEOSPolygonize, and findIntersections alone
 //     against GEOSNode.
@@ -59,12 +59,18 @@ GEOSGeometry* collectionUB(GEOSContextHandle_t h, const TgobArray& g) {
   return GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, ps.data(), unsigned(ps.size()));
 }
 
-// Our union of the drawing's polygons: the outline polygons of the network.
-void oursUB(TgobArray& src, bool wellFormed, TgobArray* out) {
+// Our union of the drawing's polygons: the outline polygons of the network
+// of them all (mode 0 a coverage, 1 tidied first), or (mode 2) the cascade.
+void oursUB(TgobArray& src, int mode, TgobArray* out) {
   const double tol = getTrig().equality;
   TpolyNet pn;
-  pn.load(src, wellFormed);
-  TgobArray& edge = pn.OutsideEdge();
+  TgobArray cascade;
+  if (mode == 2) {
+    pn.UnionOf(src, cascade);
+  } else {
+    pn.load(src, mode == 0);
+  }
+  TgobArray& edge = mode == 2 ? cascade : pn.OutsideEdge();
   if (out)
     for (Tgob* e : edge.a) out->add(o_polyGon, e->xy);
   getTrig().equality = tol;
@@ -203,23 +209,26 @@ int main(int argc, char** argv) {
   const TpolyXyValues lines = gridUB(grid);
   GEOSGeometry* glines = linesUB(h, lines);
 
-  auto unionJob = [&](const char* name, TgobArray& src, bool wellFormed, GEOSGeometry* peer) {
+  auto unionJob = [&](const char* name, TgobArray& src, int mode, GEOSGeometry* peer) {
     return TjobUB{name, "GEOSUnaryUnion",
-                  [&src, wellFormed, peer, h] {
+                  [&src, mode, peer, h] {
                     TgobArray out;
-                    oursUB(src, wellFormed, &out);
+                    oursUB(src, mode, &out);
                     GEOSGeometry* u = GEOSUnaryUnion_r(h, peer);
                     std::string why = compareUB(h, out, u);
                     GEOSGeom_destroy_r(h, u);
                     return why;
                   },
-                  [&src, wellFormed] { oursUB(src, wellFormed, nullptr); },
+                  [&src, mode] { oursUB(src, mode, nullptr); },
                   [peer, h] { GEOSGeom_destroy_r(h, GEOSUnaryUnion_r(h, peer)); }};
   };
   const TjobUB jobs[] = {
-      unionJob("coverage union (OutsideEdge)", cells, true, gcells),
-      unionJob("overlapping union (OutsideEdge)", blobs, false, gblobs),
-      unionJob("holed squares union", holed, false, gholed),
+      unionJob("coverage union (load + OutsideEdge)", cells, 0, gcells),
+      unionJob("coverage union (UnionOf)", cells, 2, gcells),
+      unionJob("overlapping union (UnionOf)", blobs, 2, gblobs),
+      unionJob("overlapping union (load + OutsideEdge)", blobs, 1, gblobs),
+      unionJob("holed squares union (UnionOf)", holed, 2, gholed),
+      unionJob("holed squares union (load + OutsideEdge)", holed, 1, gholed),
       {"grid polygonize (allPolys)", "GEOSNode + GEOSPolygonize",
        [&] {
          TgobArray out;
@@ -274,7 +283,7 @@ int main(int argc, char** argv) {
       theirs.push_back(timeMs(j.theirs));
     }
     const double x = median(ours), y = median(theirs);
-    std::printf("%-34s %9.1f ms   %-26s %9.1f ms   ratio %.2f\n", j.name, x, j.peer, y, x / y);
+    std::printf("%-42s %9.1f ms   %-26s %9.1f ms   ratio %.2f\n", j.name, x, j.peer, y, x / y);
   }
   for (GEOSGeometry* x : {gcells, gblobs, gholed, glines}) GEOSGeom_destroy_r(h, x);
   GEOS_finish_r(h);
