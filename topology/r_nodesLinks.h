@@ -74,7 +74,8 @@ public:
   // source id of the side the walk began on; attributes "+i"/"-i" per link.
   // A walk that passes each of its links both ways encloses nothing and
   // gives no face; a walk touching itself at a point gives one face per lobe,
-  // an inverted loop inside it a hole.
+  // an inverted loop inside it a hole, and a hole touching itself one hole
+  // per loop.
   // The drawing belongs to the network and is refilled by the next trace.
   TgobArray& allPolys();
   // Levels set to 0; traces in the standard mode (left sides without a
