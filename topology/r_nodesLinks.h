@@ -170,8 +170,7 @@ public:
   // traced through a network of its own, then neighbouring outlines
   // together, until one group is left; borders inside the union go at the
   // first level where both their sides are covered, so the work follows the
-  // outlines rather than every crossing of every polygon. src is unchanged;
-  // the network keeps the last group's trace.
+  // outlines rather than every crossing of every polygon. src is unchanged.
   void UnionOf(TgobArray& src, TgobArray& target);
   // The level of the border between two codes: 0 both empty, 1 one empty,
   // else 2 + the index of the first differing run (letters, digits, separators).

@@ -295,7 +295,9 @@ void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList&
 }
 
 void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
-  constexpr size_t groupSize = 32;
+  // Source polygons four to a group (dense overlaps make a group's network
+  // grow with the square of its size), then outlines 32 to a group.
+  size_t groupSize = 4;
   struct TitemPN {
     std::vector<TpolyXyValues> polys;
     double cx = 0, cy = 0; // centre of the bounds
@@ -344,9 +346,10 @@ void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
         for (size_t k = g; k < std::min(end, g + groupSize); k++)
           for (const TpolyXyValues& p : items[order[k]].polys) work.add(o_polyGon, p);
         work.updateBounds();
-        load(work, false);
+        TpolyNet net; // a network of the group's own: nothing of the last group's trace
+        net.load(work, false);
         TitemPN merged;
-        for (Tgob* e : OutsideEdge().a)
+        for (Tgob* e : net.OutsideEdge().a)
           if (e) merged.polys.push_back(std::move(e->xy));
         if (merged.polys.empty()) continue;
         centre(merged);
@@ -354,8 +357,8 @@ void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
       }
     }
     items = std::move(next);
+    groupSize = 32;
   } while (items.size() > 1);
-  source = nullptr;
   if (!items.empty())
     for (const TpolyXyValues& p : items[0].polys) target.add(o_polyGon, p);
   target.updateBounds();
