@@ -88,12 +88,34 @@ void TpolyNet::trace() {
   allPolys = &lil->allPolys();
   idList.assign(size_t(allPolys->getcount()), -1);
   std::unique_ptr<topo::TpolyHitNO> holder;
-  if (source) holder = std::make_unique<topo::TpolyHitNO>(*source);
+  // The source's edges as given: a label point on (or within the noding
+  // tolerance of) one, such as a spike of no width through the face, could
+  // read as inside that source polygon or outside it.
+  std::unique_ptr<topo::TringIndexNO> edges;
+  double away = 0;
+  if (source) {
+    holder = std::make_unique<topo::TpolyHitNO>(*source);
+    TpolyXyValues rings;
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const Tgob* ob : source->a) {
+      if (!ob || ob->fobtype != o_polyGon) continue;
+      for (const Txyvalues& r : ob->xy) rings.push_back(r);
+      x1 = std::min(x1, ob->x1);
+      y1 = std::min(y1, ob->y1);
+      x2 = std::max(x2, ob->x2);
+      y2 = std::max(y2, ob->y2);
+    }
+    if (!rings.empty() && x1 <= x2) {
+      edges = std::make_unique<topo::TringIndexNO>(rings);
+      away = 100 * topo::nodingTolerance(x1, y1, x2, y2);
+    }
+  }
+  auto clear = [&](double x, double y) { return !edges || !edges->near(x, y, away); };
   for (int32_t i = 0; i < allPolys->getcount(); i++) {
     Tgob& f = *allPolys->a[size_t(i)];
-    // A point strictly inside the face: a label point on its own boundary
-    // could fall in the neighbouring source polygon.
-    if (!topo::interiorPoint(f.xy, f.seedx, f.seedy)) {
+    // A point strictly inside the face, clear of the source's edges: a label
+    // point on its own boundary could fall in the neighbouring source polygon.
+    if (!topo::interiorPoint(f.xy, f.seedx, f.seedy, clear)) {
       f.seedx = seed_unset;
       allPolys->getseed(f);
     }

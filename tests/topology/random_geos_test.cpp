@@ -465,7 +465,7 @@ TEST(randomGeos, unionOfMany) {
   kvtopo::KeepTol keep;
   std::mt19937 rng(4242);
   int bad = 0;
-  for (int t = 0; t < 40; t++) {
+  for (int t = 0; t < 200; t++) {
     TgobArray src;
     const int n = 5 + int(rng() % 90);
     for (int i = 0; i < n; i++) {
@@ -483,7 +483,9 @@ TEST(randomGeos, unionOfMany) {
     TpolyPolyXYvalues got;
     for (Tgob* ob : out.a) got.push_back(ob->xy);
     GEOSGeometry* want = drawingRG(geos, src);
-    const double size = geos.area(want);
+    // The input's size: the polygons' areas added up.
+    double size = 0;
+    for (Tgob* ob : src.a) size += std::fabs(polyArea(ob->xy));
     double err = symDiffRG(geos, multiRG(geos, got), want);
     if (!allValidRG(geos, got)) err = 1e300;
     GEOSGeom_destroy_r(geos.h, want);
