@@ -252,8 +252,8 @@ public:
   // end segment is passed over to the nearest distinct point for its bearing,
   // and a line with no two distinct points is left alone.
   void extendLines(double v);
-  // Splits every line at its crossings with the others (not at its own ends)
-  // and snaps them all onto the grid of their extent.
+  // Splits every line at its crossings with the others and with itself (not
+  // at its own ends) and snaps them all onto the grid of their extent.
   void findIntersections();
 
   double startPc = 0, finishPc = 0; // busy-window range in percent; equal: not shown

@@ -31,6 +31,15 @@ void extendEndLN(Txyvalues& xy, size_t end, bool atStart, double v) {
   }
 }
 
+// Whether segments a < b of one line follow each other (only segments of no
+// length between them), so that b's start is the vertex that ends a: the
+// line's own joint, no crossing.
+bool sharedVertexLN(const Txyvalues& l, int32_t a, int32_t b) {
+  for (int32_t v = a + 1; v < b; v++)
+    if (!(l[size_t(v) + 1] == l[size_t(a) + 1])) return false;
+  return true;
+}
+
 } // namespace
 
 TlineNet::TlineNet() = default;
@@ -91,7 +100,8 @@ void TlineNet::extendLines(double v) {
 // with an absolute tolerance on the grid of the lines' extent: a crossing is
 // at a line's end only when it lies that close to the end, however long the
 // segment. A line is split at its own vertex when another line crosses
-// there, and where another line's end lies on it.
+// there, where another line's end lies on it, and where it crosses or
+// touches itself (away from the joints of its consecutive segments).
 void TlineNet::findIntersections() {
   setproc("findIntersections");
   ProcGuard guard(*this);
@@ -113,7 +123,7 @@ void TlineNet::findIntersections() {
       y2 = std::max({y2, l[k].y, l[k + 1].y});
     }
   }
-  if (n > 1 && !segs.empty()) {
+  if (!segs.empty()) {
     const double tol = topo::nodingTolerance(x1, y1, x2, y2);
     boxes.resize(4 * segs.size());
     for (size_t s = 0; s < segs.size(); s++) {
@@ -143,12 +153,14 @@ void TlineNet::findIntersections() {
       const Txyvalues& la = xy[size_t(A.line)];
       for (int32_t jj : near) {
         const TsegLN& B = segs[size_t(jj)];
-        if (size_t(jj) < s || B.line == A.line) continue;
+        if (size_t(jj) < s) continue;
         const Txyvalues& lb = xy[size_t(B.line)];
         topo::TmeetNO m[2];
         const int32_t mc = topo::segmentsMeet(la[size_t(A.seg)], la[size_t(A.seg) + 1],
                                               lb[size_t(B.seg)], lb[size_t(B.seg) + 1], tol, m);
         for (int32_t k = 0; k < mc; k++) {
+          if (B.line == A.line && m[k].ta == 1 && m[k].tb == 0 && sharedVertexLN(la, A.seg, B.seg))
+            continue;
           // Where an end of either segment is the place, the point is that end.
           xyrec p{m[k].x, m[k].y};
           if (m[k].ta == 0 || m[k].ta == 1)

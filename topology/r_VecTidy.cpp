@@ -330,7 +330,12 @@ void TvertexTidy::nodeLinks() {
   if (cnt == 0) return;
   const double tol = topo::nodingTolerance(bx1, by1, bx2, by2);
   // Nodes by cells of the tolerance; the first node within it is the node.
-  std::unordered_map<TxyKeyVT, std::vector<int32_t>, TxyHashVT> cells;
+  // Each cell holds the last node put there; nextInCell chains the earlier
+  // ones, so the first node is the chain's end.
+  std::unordered_map<TxyKeyVT, int32_t, TxyHashVT> cells;
+  cells.reserve(size_t(cnt) + 16);
+  std::vector<int32_t> nextInCell;
+  nextInCell.reserve(size_t(cnt) + 16);
   // A coordinate that is no number, or too far out for a cell, gets cell 0
   // or the last cell: it only ever meets itself there.
   auto cellOf = [&](double v) {
@@ -344,22 +349,29 @@ void TvertexTidy::nodeLinks() {
   std::vector<int32_t> remap(pts.size());
   std::vector<xyrec> nodes;
   auto nodeNear = [&](double x, double y) {
+    // Of the nodes within the tolerance, the one made first.
+    int32_t found = -1;
     for (int64_t dy = -1; dy <= 1; dy++)
       for (int64_t dx = -1; dx <= 1; dx++) {
         auto it = cells.find(cellKey(x, y, dx, dy));
         if (it == cells.end()) continue;
-        for (int32_t n : it->second)
-          if (std::fabs(nodes[size_t(n)].x - x) <= tol && std::fabs(nodes[size_t(n)].y - y) <= tol)
-            return n;
+        for (int32_t n = it->second; n >= 0; n = nextInCell[size_t(n)])
+          if (std::fabs(nodes[size_t(n)].x - x) <= tol &&
+              std::fabs(nodes[size_t(n)].y - y) <= tol && (found < 0 || n < found))
+            found = n;
       }
+    if (found >= 0) return found;
     nodes.push_back({x, y});
     const int32_t n = int32_t(nodes.size() - 1);
-    cells[cellKey(x, y, 0, 0)].push_back(n);
+    auto [it, added] = cells.try_emplace(cellKey(x, y, 0, 0), n);
+    nextInCell.push_back(added ? -1 : it->second);
+    it->second = n;
     return n;
   };
   for (size_t k = 0; k < pts.size(); k++) remap[k] = nodeNear(pts[k].x, pts[k].y);
   std::vector<TsegVT> segs;
   std::unordered_map<uint64_t, int32_t> have;
+  have.reserve(size_t(lcnt) * 2 + 16);
   auto addSeg = [&](int32_t a, int32_t b) {
     if (a == b) return;
     auto [it, added] = have.try_emplace(Tmaps::pair(uint32_t(a), uint32_t(b)), 1);
@@ -375,7 +387,18 @@ void TvertexTidy::nodeLinks() {
   std::vector<xyrec> ends;
   std::vector<int32_t> near;
   topo::TsegGridNO grid;
-  std::vector<std::vector<std::pair<double, int32_t>>> splits;
+  struct TsplitVT {
+    int32_t seg;
+    double t;
+    int32_t node;
+    bool moved; // the node is not the crossing computed for this segment
+    bool operator<(const TsplitVT& o) const {
+      return seg != o.seg ? seg < o.seg : t != o.t ? t < o.t : node < o.node;
+    }
+  };
+  std::vector<TsplitVT> splits;
+  std::vector<int32_t> dirty; // the segments to test this round
+  for (size_t i = 0; i < segs.size(); i++) dirty.push_back(int32_t(i));
   for (int32_t round = 0; round < 12; round++) {
     const size_t sc = segs.size();
     boxes.assign(4 * sc, 0);
@@ -398,21 +421,26 @@ void TvertexTidy::nodeLinks() {
       ends[2 * i + 1] = nodes[size_t(segs[i].b)];
     }
     grid.buildSegments(boxes, ends, sc, tol);
-    splits.assign(sc, {});
+    splits.clear();
     bool any = false;
-    for (size_t i = 0; i < sc; i++) {
+    // Each pair with a new segment in it once: a new segment meets every
+    // other, and another new one only from the lower of the two.
+    for (size_t di = 0; di < dirty.size(); di++) {
+      const size_t i = size_t(dirty[di]);
       if (!segs[i].alive) continue;
-      if ((i & 1023) == 0) setpercent(20 + int32_t(std::lround(80.0 * double(i) / double(sc))));
+      if ((di & 1023) == 0)
+        setpercent(20 + int32_t(std::lround(80.0 * double(di) / double(dirty.size()))));
       grid.near(i, near);
       for (int32_t jj : near) {
         const size_t j = size_t(jj);
-        if (j < i || !segs[j].alive || !(segs[i].dirty || segs[j].dirty)) continue;
+        if (!segs[j].alive || (segs[j].dirty && j < i)) continue;
         const TsegVT &A = segs[i], &B = segs[j];
         topo::TmeetNO m[2];
         const int32_t mc = topo::segmentsMeet(nodes[size_t(A.a)], nodes[size_t(A.b)],
                                               nodes[size_t(B.a)], nodes[size_t(B.b)], tol, m);
         for (int32_t k = 0; k < mc; k++) {
           int32_t c;
+          bool fresh = false; // a new node at the crossing itself
           if (m[k].ta == 0)
             c = A.a;
           else if (m[k].ta == 1)
@@ -421,36 +449,51 @@ void TvertexTidy::nodeLinks() {
             c = B.a;
           else if (m[k].tb == 1)
             c = B.b;
-          else
+          else {
+            const size_t before = nodes.size();
             c = nodeNear(m[k].x, m[k].y);
+            fresh = nodes.size() > before;
+          }
           if (c != A.a && c != A.b) {
-            splits[i].push_back({m[k].ta, c});
+            splits.push_back({int32_t(i), m[k].ta, c, !fresh});
             any = true;
           }
           if (c != B.a && c != B.b) {
-            splits[j].push_back({m[k].tb, c});
+            splits.push_back({int32_t(j), m[k].tb, c, !fresh});
             any = true;
           }
         }
       }
     }
-    for (TsegVT& s : segs) s.dirty = false;
+    for (int32_t i : dirty) segs[size_t(i)].dirty = false;
     if (!any) break;
-    for (size_t i = 0; i < sc; i++) {
-      auto& sp = splits[i];
-      if (sp.empty()) continue;
-      std::sort(sp.begin(), sp.end());
+    std::sort(splits.begin(), splits.end());
+    // Pieces of a segment split only at new nodes on its own crossings lie
+    // on the segment (to rounding), so they meet nothing it did not meet:
+    // only pieces bent onto a node found elsewhere are tested again.
+    dirty.clear();
+    for (size_t k = 0; k < splits.size();) {
+      const size_t i = size_t(splits[k].seg);
       const int32_t a = segs[i].a, b = segs[i].b;
       segs[i].alive = false;
       have[Tmaps::pair(uint32_t(a), uint32_t(b))] = 0;
+      const size_t first = segs.size();
+      bool moved = false;
       int32_t prev = a;
-      for (const auto& [t, c] : sp) {
+      for (; k < splits.size() && size_t(splits[k].seg) == i; k++) {
+        moved = moved || splits[k].moved;
+        const int32_t c = splits[k].node;
         if (c == prev) continue;
         addSeg(prev, c);
         prev = c;
       }
       addSeg(prev, b);
+      for (size_t p = first; p < segs.size(); p++) {
+        segs[p].dirty = moved;
+        if (moved) dirty.push_back(int32_t(p));
+      }
     }
+    if (dirty.empty()) break;
   }
 
   // The network's stores from the noded links.

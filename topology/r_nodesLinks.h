@@ -70,7 +70,8 @@ public:
   // source id of the side the walk began on; attributes "+i"/"-i" per link.
   // A walk that passes each of its links both ways encloses nothing and
   // gives no face; a walk touching itself at a point gives one face per lobe,
-  // an inverted loop inside it a hole.
+  // an inverted loop inside it a hole, and a hole touching itself one hole
+  // per loop.
   // The drawing belongs to the network and is refilled by the next trace.
   TgobArray& allPolys();
   // Levels set to 0; traces in the standard mode (left sides without a
@@ -159,6 +160,14 @@ public:
   // the first key met names the group), the values written back into
   // target's columns of the same names (added when missing).
   void JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList& columns);
+  // target := the union of src's polygons (overlapping or not) as outer
+  // rings with their holes, parts that touch at a point kept apart. Built as
+  // a cascade: the polygons in groups of neighbours, each group's outline
+  // traced through a network of its own, then neighbouring outlines
+  // together, until one group is left; borders inside the union go at the
+  // first level where both their sides are covered, so the work follows the
+  // outlines rather than every crossing of every polygon. src is unchanged.
+  void UnionOf(TgobArray& src, TgobArray& target);
   // The level of the border between two codes: 0 both empty, 1 one empty,
   // else 2 + the index of the first differing run (letters, digits, separators).
   int32_t borderLevel(const std::string& idA, const std::string& idB);

@@ -558,7 +558,12 @@ void TlinksLite::MakeFromLines(TpolyXyValues& lines) {
         // A line repeating one already taken (the same points, either way
         // round, as where two lines overlap) is taken once: two links with
         // one course would enclose nothing and confuse the turns at their nodes.
-        std::unordered_map<uint64_t, std::vector<TlinkLite*>> between;
+        // Per pair of end nodes the last link taken between them; sameAs
+        // chains each to the one taken before it.
+        std::unordered_map<uint64_t, TlinkLite*> between;
+        std::unordered_map<const TlinkLite*, TlinkLite*> sameAs;
+        between.reserve(count);
+        links.reserve(links.size() + count);
         for (size_t i = 0; i < count; i++) {
           if (startPercent != finishPercent && osExists())
             os.reportPercent(startPercent +
@@ -568,18 +573,20 @@ void TlinksLite::MakeFromLines(TpolyXyValues& lines) {
           TlinkLite* l = newLink(Txyvalues(xy));
           attachLinkNL(*this, l);
           const uint64_t a = l->start->seq, b = l->finish->seq;
-          std::vector<TlinkLite*>& same = between[a < b ? (a << 32 | b) : (b << 32 | a)];
+          auto [at, first] = between.try_emplace(a < b ? (a << 32 | b) : (b << 32 | a), l);
           bool repeat = false;
-          for (const TlinkLite* o : same) {
-            if (o->xy.size() != l->xy.size()) continue;
-            repeat = o->xy == l->xy || std::equal(o->xy.begin(), o->xy.end(), l->xy.rbegin());
-            if (repeat) break;
+          for (const TlinkLite* o = first ? nullptr : at->second; o && !repeat;) {
+            repeat = o->xy.size() == l->xy.size() &&
+                     (o->xy == l->xy || std::equal(o->xy.begin(), o->xy.end(), l->xy.rbegin()));
+            auto before = sameAs.find(o);
+            o = before == sameAs.end() ? nullptr : before->second;
           }
           if (repeat) {
             detachLink(l);
             links.pop_back();
-          } else {
-            same.push_back(l);
+          } else if (!first) {
+            sameAs[l] = at->second;
+            at->second = l;
           }
         }
       }))

@@ -1,7 +1,9 @@
 // TpolyNet: load, allPolygons, allValidPolygons, EliminateSlivers,
 // OutsideEdge, InternalBorders, AllBorders, JoinOnAttributes (in place) and
 // borderLevel.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "drawing/r_Data.h"
@@ -85,15 +87,39 @@ void TpolyNet::trace() {
       sideIds(*lil->links[k], before[k].first, before[k].second);
   allPolys = &lil->allPolys();
   idList.assign(size_t(allPolys->getcount()), -1);
+  std::unique_ptr<topo::TpolyHitNO> holder;
+  // The source's edges as given: a label point on (or within the noding
+  // tolerance of) one, such as a spike of no width through the face, could
+  // read as inside that source polygon or outside it.
+  std::unique_ptr<topo::TringIndexNO> edges;
+  double away = 0;
+  if (source) {
+    holder = std::make_unique<topo::TpolyHitNO>(*source);
+    TpolyXyValues rings;
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const Tgob* ob : source->a) {
+      if (!ob || ob->fobtype != o_polyGon) continue;
+      for (const Txyvalues& r : ob->xy) rings.push_back(r);
+      x1 = std::min(x1, ob->x1);
+      y1 = std::min(y1, ob->y1);
+      x2 = std::max(x2, ob->x2);
+      y2 = std::max(y2, ob->y2);
+    }
+    if (!rings.empty() && x1 <= x2) {
+      edges = std::make_unique<topo::TringIndexNO>(rings);
+      away = 100 * topo::nodingTolerance(x1, y1, x2, y2);
+    }
+  }
+  auto clear = [&](double x, double y) { return !edges || !edges->near(x, y, away); };
   for (int32_t i = 0; i < allPolys->getcount(); i++) {
     Tgob& f = *allPolys->a[size_t(i)];
-    // A point strictly inside the face: a label point on its own boundary
-    // could fall in the neighbouring source polygon.
-    if (!topo::interiorPoint(f.xy, f.seedx, f.seedy)) {
+    // A point strictly inside the face, clear of the source's edges: a label
+    // point on its own boundary could fall in the neighbouring source polygon.
+    if (!topo::interiorPoint(f.xy, f.seedx, f.seedy, clear)) {
       f.seedx = seed_unset;
       allPolys->getseed(f);
     }
-    idList[size_t(i)] = source ? source->hitPoly(f.seedx, f.seedy) : -1;
+    idList[size_t(i)] = holder ? holder->hit(f.seedx, f.seedy) : -1;
   }
   for (size_t k = 0; k < lil->links.size(); k++) {
     const TlinkLite& l = *lil->links[k];
@@ -288,6 +314,76 @@ void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList&
   }
   target.updateBounds();
   busyPN(100);
+}
+
+void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
+  // Source polygons four to a group (dense overlaps make a group's network
+  // grow with the square of its size), then outlines 32 to a group.
+  size_t groupSize = 4;
+  struct TitemPN {
+    std::vector<TpolyXyValues> polys;
+    double cx = 0, cy = 0; // centre of the bounds
+  };
+  auto centre = [](TitemPN& it) {
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const TpolyXyValues& p : it.polys)
+      for (const xyrec& v : p[0]) {
+        x1 = std::min(x1, v.x);
+        y1 = std::min(y1, v.y);
+        x2 = std::max(x2, v.x);
+        y2 = std::max(y2, v.y);
+      }
+    it.cx = (x1 + x2) / 2;
+    it.cy = (y1 + y2) / 2;
+  };
+  std::vector<TitemPN> items;
+  for (int32_t i = 0; i < src.getcount(); i++) {
+    Tgob* ob = src.getItem(i);
+    if (!ob || ob->fobtype != o_polyGon || ob->xy.empty() || ob->xy[0].size() < 4) continue;
+    items.push_back({{ob->xy}});
+    centre(items.back());
+  }
+  target.clear();
+  TgobArray work;
+  do {
+    // Groups of neighbours: slices by x, each cut by y (sort-tile-recursive).
+    const size_t n = items.size();
+    const size_t groups = (n + groupSize - 1) / groupSize;
+    const size_t slices = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(groups)))));
+    const size_t perSlice = slices * groupSize >= n ? n
+                                                    : ((n + slices - 1) / slices + groupSize - 1) /
+                                                          groupSize * groupSize;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; i++) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return items[a].cx < items[b].cx; });
+    for (size_t s = 0; s < n; s += perSlice)
+      std::sort(order.begin() + long(s), order.begin() + long(std::min(n, s + perSlice)),
+                [&](size_t a, size_t b) { return items[a].cy < items[b].cy; });
+    std::vector<TitemPN> next;
+    for (size_t s = 0; s < n; s += perSlice) {
+      const size_t end = std::min(n, s + perSlice);
+      for (size_t g = s; g < end; g += groupSize) {
+        work.clear();
+        for (size_t k = g; k < std::min(end, g + groupSize); k++)
+          for (const TpolyXyValues& p : items[order[k]].polys) work.add(o_polyGon, p);
+        work.updateBounds();
+        TpolyNet net; // a network of the group's own: nothing of the last group's trace
+        net.load(work, false);
+        TitemPN merged;
+        for (Tgob* e : net.OutsideEdge().a)
+          if (e) merged.polys.push_back(std::move(e->xy));
+        if (merged.polys.empty()) continue;
+        centre(merged);
+        next.push_back(std::move(merged));
+      }
+    }
+    items = std::move(next);
+    groupSize = 32;
+  } while (items.size() > 1);
+  if (!items.empty())
+    for (const TpolyXyValues& p : items[0].polys) target.add(o_polyGon, p);
+  target.updateBounds();
 }
 
 void TpolyNet::EliminateSlivers(double minarea, double maxarea, double narrowness) {

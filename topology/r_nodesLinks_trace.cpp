@@ -40,6 +40,19 @@ bool enclosesNothingTR(const TstepsTR& steps) {
   return true;
 }
 
+// The stored bounds of every object, four numbers each (minx, miny, maxx,
+// maxy; an empty slot gets an empty box).
+std::vector<double> boxesTR(const TgobArray& g) {
+  std::vector<double> b;
+  b.reserve(4 * g.a.size());
+  for (const Tgob* o : g.a)
+    if (o)
+      b.insert(b.end(), {o->x1, o->y1, o->x2, o->y2});
+    else
+      b.insert(b.end(), {1.0, 1.0, 0.0, 0.0});
+  return b;
+}
+
 } // namespace
 
 TgobArray& TlinksLite::allPolys() {
@@ -158,9 +171,10 @@ void TlinksLite::makepolys(int32_t level) {
       for (Txyvalues& h : holes) {
         double hx = 0, hy = 0;
         if (!topo::interiorPoint({h}, hx, hy)) continue;
+        const double least = std::fabs(lm.area(h));
         size_t best = faces.size();
         for (size_t f = 0; f < faces.size(); f++)
-          if (lm.inLoop(hx, hy, faces[f][0]) &&
+          if (lm.area(faces[f][0]) > least && lm.inLoop(hx, hy, faces[f][0]) &&
               (best == faces.size() || lm.area(faces[f][0]) < lm.area(faces[best][0])))
             best = f;
         if (best < faces.size()) faces[best].push_back(std::move(h));
@@ -190,10 +204,42 @@ void TlinksLite::makepolys(int32_t level) {
       }
     } else if (a < 0) {
       ut.reverse(ring);
-      const int32_t k = temp.add(o_polyGon, TpolyXyValues{ring});
-      TStrings& data = temp.a[size_t(k)]->getDataList();
-      for (const TstepTR& s : steps) data.push_back(stepTextTR(s));
-      tempSteps.push_back(steps);
+      // A ring touching itself (round two polygons that meet at a corner) is
+      // cut into simple loops, each a ring of its own: a hole may not touch
+      // itself. Each step goes with the loop that holds its first segment.
+      std::vector<Txyvalues> loops = topo::splitPinches(ring);
+      bool simple = loops.size() >= 2;
+      for (const Txyvalues& loop : loops) simple = simple && lm.area(loop) > 0;
+      if (!simple) {
+        loops.clear();
+        loops.push_back(ring);
+      }
+      std::vector<TstepsTR> loopSteps(loops.size());
+      if (loops.size() == 1) {
+        loopSteps[0] = steps;
+      } else {
+        std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, size_t> loopOf;
+        for (size_t f = 0; f < loops.size(); f++)
+          for (size_t v = 0; v + 1 < loops[f].size(); v++)
+            loopOf[{{loops[f][v + 1].x, loops[f][v + 1].y}, {loops[f][v].x, loops[f][v].y}}] = f;
+        for (const TstepTR& s : steps) {
+          const TlinkLite& l = *links[size_t(s.link)];
+          size_t f = 0;
+          if (l.xy.size() >= 2) {
+            const xyrec p = s.forward ? l.xy[0] : l.xy.back();
+            const xyrec q = s.forward ? l.xy[1] : l.xy[l.xy.size() - 2];
+            auto it = loopOf.find({{p.x, p.y}, {q.x, q.y}});
+            if (it != loopOf.end()) f = it->second;
+          }
+          loopSteps[f].push_back(s);
+        }
+      }
+      for (size_t f = 0; f < loops.size(); f++) {
+        const int32_t k = temp.add(o_polyGon, TpolyXyValues{loops[f]});
+        TStrings& data = temp.a[size_t(k)]->getDataList();
+        for (const TstepTR& s : loopSteps[f]) data.push_back(stepTextTR(s));
+        tempSteps.push_back(std::move(loopSteps[f]));
+      }
     }
   };
 
@@ -215,11 +261,18 @@ void TlinksLite::makepolys(int32_t level) {
   const int32_t tc = temp.getcount();
   std::vector<double> tempAreas(static_cast<size_t>(tc));
   for (int32_t t = 0; t < tc; t++) tempAreas[size_t(t)] = lm.area(temp.a[size_t(t)]->xy[0]);
+  std::vector<double> tempBoxes = boxesTR(temp);
+  topo::TsegGridNO tempGrid;
+  tempGrid.build(tempBoxes, size_t(tc));
+  std::vector<int32_t> near;
   for (int32_t t = 0; t < tc; t++) {
     Tgob& ob = *temp.a[size_t(t)];
     temp.getseed(ob);
     bool inside = false;
-    for (int32_t j = 0; j < tc && !inside; j++) {
+    const double at[4] = {ob.seedx, ob.seedy, ob.seedx, ob.seedy};
+    tempGrid.query(at, near);
+    for (size_t k = 0; k < near.size() && !inside; k++) {
+      const int32_t j = near[k];
       if (j == t || !(tempAreas[size_t(j)] > tempAreas[size_t(t)])) continue;
       const Tgob& o = *temp.a[size_t(j)];
       inside = getTrig().inBox(ob.seedx, ob.seedy, o.x1, o.y1, o.x2, o.y2) &&
@@ -235,6 +288,9 @@ void TlinksLite::makepolys(int32_t level) {
   std::vector<double> areas(static_cast<size_t>(pc));
   for (int32_t p = 0; p < pc; p++) areas[size_t(p)] = lm.area(target.a[size_t(p)]->xy[0]);
   std::vector<int32_t> parent(static_cast<size_t>(tc), -1);
+  std::vector<double> targetBoxes = boxesTR(target);
+  topo::TsegGridNO targetGrid;
+  targetGrid.build(targetBoxes, size_t(pc));
   for (int32_t t = 0; t < tc; t++) {
     const Tgob& ob = *temp.a[size_t(t)];
     const double at = lm.area(ob.xy[0]);
@@ -243,7 +299,11 @@ void TlinksLite::makepolys(int32_t level) {
     if (!lm.seedPoint(sx, sy, ob.xy, true)) continue;
     const double least = std::fabs(at) * 1.000001;
     double best = 0;
-    for (int32_t p = 0; p < pc; p++) {
+    const double box[4] = {sx, sy, sx, sy};
+    targetGrid.query(box, near);
+    // In object order, so that of equal areas the first is taken.
+    std::sort(near.begin(), near.end());
+    for (int32_t p : near) {
       const double d = areas[size_t(p)];
       if (!(d > least) || (parent[size_t(t)] >= 0 && !(d < best))) continue;
       const Tgob& o = *target.a[size_t(p)];
@@ -318,13 +378,35 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
     areas.push_back(lm.area(s));
     polys.push_back({std::move(s)});
   }
+  std::vector<double> boxes;
+  boxes.reserve(4 * polys.size());
+  for (const TpolyXyValues& p : polys) {
+    double b[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const xyrec& v : p[0]) {
+      b[0] = std::min(b[0], v.x);
+      b[1] = std::min(b[1], v.y);
+      b[2] = std::max(b[2], v.x);
+      b[3] = std::max(b[3], v.y);
+    }
+    boxes.insert(boxes.end(), b, b + 4);
+  }
+  TsegGridNO grid;
+  grid.build(boxes, polys.size());
+  std::vector<int32_t> near;
   for (Txyvalues& h : holes) {
     double hx = 0, hy = 0;
     if (!interiorPoint({h}, hx, hy)) continue;
+    // The point may lie in an island inside the hole: only rings larger
+    // than the hole can hold it.
+    const double least = std::fabs(lm.area(h));
     int32_t best = -1;
-    for (size_t p = 0; p < polys.size(); p++)
-      if (lm.inLoop(hx, hy, polys[p][0]) && (best < 0 || areas[p] < areas[size_t(best)]))
-        best = int32_t(p);
+    const double at[4] = {hx, hy, hx, hy};
+    grid.query(at, near);
+    std::sort(near.begin(), near.end());
+    for (int32_t p : near)
+      if (areas[size_t(p)] > least && lm.inLoop(hx, hy, polys[size_t(p)][0]) &&
+          (best < 0 || areas[size_t(p)] < areas[size_t(best)]))
+        best = p;
     if (best >= 0) polys[size_t(best)].push_back(std::move(h));
   }
   return polys;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <map>
 
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+
 namespace korvane::topo {
 
 namespace {
@@ -253,6 +256,46 @@ void TsegGridNO::rowFrom(double x, double y, std::vector<int32_t>& out) {
   }
 }
 
+TpolyHitNO::TpolyHitNO(TgobArray& g) : fg(g) {
+  for (size_t i = 0; i < g.a.size(); i++) {
+    const Tgob* ob = g.a[i];
+    if (!ob || ob->state == gob_hidden || ob->fobtype != o_polyGon) continue;
+    fboxes.insert(fboxes.end(), {ob->x1, ob->y1, ob->x2, ob->y2});
+    fslot.push_back(int32_t(i));
+  }
+  fgrid.build(fboxes, fslot.size());
+  frings.resize(fslot.size());
+}
+
+TpolyHitNO::~TpolyHitNO() = default;
+
+int32_t TpolyHitNO::hit(double x, double y) {
+  const double b[4] = {x, y, x, y};
+  fgrid.query(b, fout);
+  std::sort(fout.begin(), fout.end());
+  TlineMan& lm = getLineman();
+  lm.snaptocorners = true;
+  for (int32_t k : fout) {
+    const Tgob& ob = *fg.a[size_t(fslot[size_t(k)])];
+    // A large polygon is asked through an index of its edges.
+    size_t points = 0;
+    for (const Txyvalues& p : ob.xy) points += p.size();
+    if (points > 64) {
+      std::unique_ptr<TringIndexNO>& ri = frings[size_t(k)];
+      if (!ri) ri = std::make_unique<TringIndexNO>(ob.xy);
+      if (ri->near(x, y, 0) || ri->inside(x, y)) return fslot[size_t(k)];
+      continue;
+    }
+    for (const Txyvalues& p : ob.xy) {
+      int32_t vertex = 0;
+      double u = 0;
+      if (!p.empty() && lm.PointOnLine(x, y, 0, p, vertex, u)) return fslot[size_t(k)];
+    }
+    if (lm.inPolygon(x, y, ob.xy)) return fslot[size_t(k)];
+  }
+  return -1;
+}
+
 TringIndexNO::TringIndexNO(const TpolyXyValues& rings) {
   fodd.assign(rings.size(), 0);
   for (size_t ri = 0; ri < rings.size(); ri++)
@@ -401,6 +444,17 @@ std::vector<Txyvalues> splitPinches(const Txyvalues& ring) {
   if (ring.size() < 4 || !(ring.front() == ring.back())) {
     loops.push_back(ring);
     return loops;
+  }
+  {
+    // Most rings pass no point twice: told by sorting, without the map.
+    Txyvalues sorted(ring.begin(), ring.end() - 1);
+    std::sort(sorted.begin(), sorted.end(), [](const xyrec& a, const xyrec& b) {
+      return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+      loops.push_back(ring);
+      return loops;
+    }
   }
   std::map<std::pair<double, double>, size_t> at; // point -> place in the path
   Txyvalues path;

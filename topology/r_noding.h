@@ -7,13 +7,15 @@
 // subsystem's interface.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/r_types.h"
 
 namespace korvane {
+class TgobArray;
 class TlinksLite;
-}
+} // namespace korvane
 
 namespace korvane::topo {
 
@@ -69,6 +71,26 @@ private:
   std::vector<int32_t> fitems;
   std::vector<uint32_t> fseen;
   uint32_t fstamp = 0;
+};
+
+// The polygons of a drawing indexed by their stored bounds for many "which
+// polygon holds this point" questions, answered as TgobArray::hitPoly answers
+// them (the first visible polygon, in object order, holding the point or
+// passing through it). The drawing must not change while it is used.
+class TringIndexNO;
+class TpolyHitNO {
+public:
+  explicit TpolyHitNO(TgobArray& g);
+  ~TpolyHitNO();
+  int32_t hit(double x, double y); // object position; -1 none
+
+private:
+  TgobArray& fg;
+  std::vector<double> fboxes;
+  std::vector<int32_t> fslot;                        // object position of each box
+  std::vector<std::unique_ptr<TringIndexNO>> frings; // per box, for large polygons once asked
+  TsegGridNO fgrid;
+  std::vector<int32_t> fout;
 };
 
 // The rings of a polygon indexed for many questions: whether a point lies

@@ -20,6 +20,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "topology/r_PolyClip.h"
+#include "topology/r_nodesLinks.h"
 #include "view/r_liveMan.h"
 #include "view/r_navTools.h"
 #include "view/r_snapper.h"
@@ -371,13 +372,23 @@ bool TfloodOps::addFlooded() {
     }
   }
   if (!L.empty()) {
+    // The lines cut the piece as lines: the faces of the lines and the
+    // piece's rings noded together, the one holding the click taken. (Read
+    // as the rings of a polygon, a closed line would take away what it
+    // encloses instead of bounding it.)
     TlineNet net;
     net.loadRelevantLines(L, x1, y1, x2, y2);
     if (closeGaps) net.extendLines(3 * fview->mp());
-    net.findIntersections();
-    if (!net.xy.empty() && twoPolys->loadForA(A, net.xy)) {
+    if (!net.xy.empty()) {
+      for (const Txyvalues& ring : A) net.xy.push_back(ring);
+      net.findIntersections();
+      TlinksLite faces;
+      faces.MakeFromLines(net.xy);
+      faces.DeleteDangles();
       TpolyPolyXYvalues pieces;
-      if (twoPolys->Aonly(pieces)) takePiece(pieces);
+      for (const Tgob* f : faces.allPolys().a)
+        if (f) pieces.push_back(f->xy);
+      takePiece(pieces);
     }
   }
   pa.AddSimple(nullptr, *g, A);

@@ -4,6 +4,7 @@
 // to a mask, erasing and merging, collinear and repeated lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -198,6 +199,14 @@ TEST(lineNetworkAgrees, nodingOnlyWhereLinesMeet) {
       {"crosses near the end", {{{0, 0}, {100, 0}}, {{99.995, -10}, {99.995, 10}}}, 4},
       {"crosses at a vertex", {{{0, 0}, {50, 0}, {100, 0}}, {{50, -10}, {50, 10}}}, 4},
       {"collinear overlap", {{{0, 0}, {10, 0}}, {{5, 0}, {15, 0}}}, 4},
+      // A line crossing itself is split there as GEOS's noder splits it.
+      {"self-crossing line", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}, 3},
+      {"self-crossing ring", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}}, 3},
+      {"line through its own vertex", {{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}}}, 3},
+      {"line ending on itself", {{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 0}}}, 2},
+      {"self-crossing beside another",
+       {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {{3, -1}, {3, 11}}},
+       8},
   };
   kvtopo::Geos geos;
   for (const auto& c : cases) {
@@ -212,13 +221,29 @@ TEST(lineNetworkAgrees, nodingOnlyWhereLinesMeet) {
     GEOSGeometry* ml =
         GEOSGeom_createCollection_r(geos.h, GEOS_MULTILINESTRING, ls.data(), unsigned(ls.size()));
     GEOSGeometry* noded = GEOSNode_r(geos.h, ml);
-    // GEOS keeps a stretch two lines share once.
-    std::set<std::pair<std::pair<double, double>, std::pair<double, double>>> distinct;
-    for (const Txyvalues& l : ln.xy) {
-      auto a = std::make_pair(l.front().x, l.front().y), b = std::make_pair(l.back().x, l.back().y);
-      distinct.insert({std::min(a, b), std::max(a, b)});
+    // GEOS keeps a stretch two lines share once; a piece is told by its ends
+    // and its length (to 1e-6 on the grid the lines are snapped to).
+    using Tend = std::pair<long, long>;
+    using Tpiece = std::pair<std::pair<Tend, Tend>, long>;
+    auto pieceOf = [](const Txyvalues& l) {
+      const Tend a{std::lround(l.front().x * 1e6), std::lround(l.front().y * 1e6)};
+      const Tend b{std::lround(l.back().x * 1e6), std::lround(l.back().y * 1e6)};
+      return Tpiece{{std::min(a, b), std::max(a, b)},
+                    std::lround(getLineman().linelength(l) * 1e6)};
+    };
+    std::set<Tpiece> distinct, theirs;
+    for (const Txyvalues& l : ln.xy) distinct.insert(pieceOf(l));
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos.h, noded); i++) {
+      const GEOSCoordSequence* sq =
+          GEOSGeom_getCoordSeq_r(geos.h, GEOSGetGeometryN_r(geos.h, noded, i));
+      unsigned m = 0;
+      GEOSCoordSeq_getSize_r(geos.h, sq, &m);
+      Txyvalues l(m);
+      for (unsigned k = 0; k < m; k++) GEOSCoordSeq_getXY_r(geos.h, sq, k, &l[k].x, &l[k].y);
+      theirs.insert(pieceOf(l));
     }
     EXPECT_EQ(size_t(GEOSGetNumGeometries_r(geos.h, noded)), distinct.size());
+    EXPECT_EQ(distinct, theirs);
     GEOSGeom_destroy_r(geos.h, noded);
     GEOSGeom_destroy_r(geos.h, ml);
   }
@@ -241,6 +266,35 @@ TEST(polygonNetworkAgrees, gapsTouchingAtACorner) {
     n++;
   }
   EXPECT_EQ(n, 16);
+}
+
+// Two squares touching at a corner inside a larger one: the face round them
+// has two holes that meet at a point, never one hole touching itself.
+TEST(polygonNetworkAgrees, holesTouchingAtACorner) {
+  kvtopo::KeepTol keep;
+  kvtopo::Geos geos;
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "rings reversed" : "rings clockwise");
+    TpolyXyValues lines = {square(0, 0, 100), square(20, 20, 30), square(50, 50, 30)};
+    if (reversed)
+      for (Txyvalues& l : lines) std::reverse(l.begin(), l.end());
+    TlineNet ln;
+    ln.xy = lines;
+    ln.findIntersections(); // the corner becomes a node of both squares
+    TlinksLite net;
+    net.MakeFromLines(ln.xy);
+    TgobArray& faces = net.allPolys();
+    ASSERT_EQ(faces.getcount(), 3);
+    double area = 0;
+    for (Tgob* f : faces.a) {
+      GEOSGeometry* p = geos.multi({f->xy});
+      EXPECT_TRUE(geos.valid(p));
+      GEOSGeom_destroy_r(geos.h, p);
+      area += polyArea(f->xy);
+      if (f->xy.size() > 1) EXPECT_EQ(f->xy.size(), 3u) << "the face round the squares";
+    }
+    EXPECT_NEAR(area, 10000, 1e-9);
+  }
 }
 
 TEST(brushesAgree, clipEraseAndMerge) {
@@ -327,6 +381,28 @@ TEST(polygonNetworkAgrees, facesKnowTheirSourceAndEdgesKeepHoles) {
     TgobArray& edge = pn.OutsideEdge();
     EXPECT_EQ(edge.getcount(), 2);
     for (Tgob* ob : edge.a) EXPECT_NEAR(polyArea(ob->xy), 100, 1e-9);
+  }
+  // The hole's own label point lies in the island inside it: the hole still
+  // belongs to the frame, never to the smaller island.
+  kvtopo::Geos geos;
+  for (const bool wellFormed : {true, false}) {
+    SCOPED_TRACE(wellFormed ? "island in a frame's hole" : "island in a frame's hole, tidied");
+    TgobArray src;
+    addPoly(src, {square(0, 0, 100), clockwise(rect(10, 10, 90, 90), false)});
+    addPoly(src, {square(30, 30, 40)});
+    src.updateBounds();
+    TpolyNet pn;
+    pn.load(src, wellFormed);
+    TgobArray& edge = pn.OutsideEdge();
+    ASSERT_EQ(edge.getcount(), 2);
+    double area = 0;
+    for (Tgob* ob : edge.a) {
+      GEOSGeometry* p = geos.multi({ob->xy});
+      EXPECT_TRUE(geos.valid(p));
+      GEOSGeom_destroy_r(geos.h, p);
+      area += polyArea(ob->xy);
+    }
+    EXPECT_NEAR(area, kvtopo::unionArea(geos, src), 1e-9);
   }
 }
 

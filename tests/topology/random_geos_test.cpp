@@ -457,6 +457,48 @@ TEST(randomGeos, polygonNetworks) {
   EXPECT_EQ(bad, 0);
 }
 
+// The cascaded union of many lattice shapes (shared and touching edges,
+// collinear overlaps, spikes, repeats; more than one group of the cascade)
+// is GEOS's unary union, in valid polygons.
+TEST(randomGeos, unionOfMany) {
+  kvtopo::Geos geos;
+  kvtopo::KeepTol keep;
+  std::mt19937 rng(4242);
+  int bad = 0;
+  for (int t = 0; t < 200; t++) {
+    TgobArray src;
+    const int n = 5 + int(rng() % 90);
+    for (int i = 0; i < n; i++) {
+      TpolyXyValues p = latticePolyRG(geos, rng, 12);
+      const double dx = double(rng() % 40), dy = double(rng() % 40);
+      for (Txyvalues& r : p)
+        for (xyrec& q : r) q = {q.x + dx, q.y + dy};
+      addPoly(src, p);
+      if (rng() % 10 == 0) addPoly(src, p); // the same polygon twice
+    }
+    src.updateBounds();
+    TpolyNet pn;
+    TgobArray out;
+    pn.UnionOf(src, out);
+    TpolyPolyXYvalues got;
+    for (Tgob* ob : out.a) got.push_back(ob->xy);
+    GEOSGeometry* want = drawingRG(geos, src);
+    // The input's size: the polygons' areas added up.
+    double size = 0;
+    for (Tgob* ob : src.a) size += std::fabs(polyArea(ob->xy));
+    double err = symDiffRG(geos, multiRG(geos, got), want);
+    if (!allValidRG(geos, got)) err = 1e300;
+    GEOSGeom_destroy_r(geos.h, want);
+    if (err > 1e-6 * size && bad++ < 5)
+      std::cerr << "\ndisagrees with GEOS: union case " << t << " error " << err;
+  }
+  EXPECT_EQ(bad, 0);
+  TgobArray none, out;
+  TpolyNet pn;
+  pn.UnionOf(none, out);
+  EXPECT_EQ(out.getcount(), 0);
+}
+
 // The cutter and the join on lattice shapes: cutting keeps every polygon's
 // area in valid, non-overlapping pieces; joining two polygons gives GEOS's
 // union whenever that is one polygon.
