@@ -291,7 +291,9 @@ TEST(polygonNetworkAgrees, holesTouchingAtACorner) {
       EXPECT_TRUE(geos.valid(p));
       GEOSGeom_destroy_r(geos.h, p);
       area += polyArea(f->xy);
-      if (f->xy.size() > 1) EXPECT_EQ(f->xy.size(), 3u) << "the face round the squares";
+      if (f->xy.size() > 1) {
+        EXPECT_EQ(f->xy.size(), 3u) << "the face round the squares";
+      }
     }
     EXPECT_NEAR(area, 10000, 1e-9);
   }
