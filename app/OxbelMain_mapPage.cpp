@@ -2,6 +2,7 @@
 // the links the window uses and the window parts the page calls.
 #include "app/OxbelMain.h"
 #include "app/r_bindDrawMan.h"
+#include "app/r_bindMasks.h"
 #include "app/r_bindSide.h"
 #include "app/r_keys.h"
 #include "app/r_mapPage.h"
@@ -55,6 +56,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   w.clearStatus = [&f] { f.setRStatus(""); };
   w.macroHub = f.macroHub.get();
   bindDrawManHooks(f, *page);
+  bindMaskPage(*page);
   // The side bar's bindings wrap some of the drawing manager's: they come last.
   bindSideHooks(f, *page);
   return true;
