@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/OxbelMain.h"
+#include "app/r_bindMasks.h"
 #include "app/r_layerProps.h"
 #include "app/r_livePanel.h"
 #include "app/r_liveReport.h"
@@ -272,6 +273,7 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
         tm.doResize2();
         page.doRedrawLiveLayer(nullptr);
       };
+      bindMaskEditor(h, page);
       h.makeReport = [](Tcontrol* owner) -> Tcontrol* { return new TliveReport(owner); };
       h.bindReport = [](Tcontrol* report) {
         if (auto* r = dynamic_cast<TliveReport*>(report); r && project) {

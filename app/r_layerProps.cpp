@@ -429,8 +429,12 @@ void TlayerEdit::bindPage(Ttab* tab) {
       editMaskPage->onClipLive = [this](void* sender) { doClick(sender); };
     }
     if (hooks.siteMask) editMaskPage->setMeta(hooks.siteMask());
-    if (editMaskPage->clipBut)
-      editMaskPage->clipBut->SetEnabled(!(hooks.liveEmpty && hooks.liveEmpty()));
+    if (editMaskPage->clipBut) {
+      // Cutting the live drawing to the mask waits for the drawing crop.
+      editMaskPage->clipBut->SetEnabled(hooks.clipLive && !(hooks.liveEmpty && hooks.liveEmpty()));
+      editMaskPage->clipBut->SetHint(hooks.clipLive ? std::string()
+                                                    : "Clipping to the site mask is not available");
+    }
     break;
   default:
     break;
@@ -455,6 +459,9 @@ void TlayerEdit::doChanged(void* sender) {
   if (optionsPage && (sender == optionsPage || sender == optionsPage->stepBox) && isLive() &&
       hooks.resizeOverlapBuffer)
     hooks.resizeOverlapBuffer();
+  // The page's values reach the mask the map draws and the project saves.
+  if (editMaskPage && sender == editMaskPage && editMaskPage->fmeta)
+    editMaskPage->fmeta->refreshClip();
   // A mask chosen for an empty project frames the map on the mask.
   if (editMaskPage && sender == editMaskPage && hooks.siteMask && hooks.zoomToMask) {
     TsiteMask* mask = hooks.siteMask();

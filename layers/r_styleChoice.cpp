@@ -204,6 +204,9 @@ void TstyleChoice::prepare() {
       grouplabels->fontMM = labelCircleDia / 4;
       grouplabels->labelType = labelBackground;
       grouplabels->arrowType = labelArrow;
+      grouplabels->ownerText = [this](Tgob& ob, int32_t column) {
+        return groupLabelText(ob, column);
+      };
       grouplabels->setg(first->getg());
     }
   } else {
@@ -228,6 +231,11 @@ void TstyleChoice::prepare() {
     else
       line.id = index;
   }
+}
+
+std::string TstyleChoice::groupLabelText(Tgob& ob, int32_t column) {
+  if (column == -16) return styleName(ob);
+  return column >= 0 ? fieldValue(ob, column + 1000) : std::string();
 }
 
 std::string TstyleChoice::fieldValue(Tgob& ob, int32_t id) {

@@ -79,6 +79,9 @@ public:
   // The drawer: label-scale question (no pendingGob) or captions.
   void doWantCaptions(TzqObject* sender);
   std::string styleName(Tgob& ob);
+  // A group label's owner text: column -16 the style name, 0 and up a
+  // linked data column's value.
+  std::string groupLabelText(Tgob& ob, int32_t column);
   std::string styleName(Tgob& ob, TmicroLibraryItem*& item);
   void doNeedStylename(TzqObject* sender); // sender: a Tgob
   bool isDefaultCaption() const;

@@ -45,6 +45,9 @@ public:
   int32_t labelType = 0;              // 2 circle, 3 split circle
   int32_t arrowType = -1;             // -1 none set
   bool found = false;                 // the drawing holds objects to label
+  // What only the owner knows of an object: the style name (column -16)
+  // and the values of linked data (columns from 0); empty when unset.
+  std::function<std::string(Tgob& ob, int32_t column)> ownerText;
 };
 
 // Makes the group labeller when the program has one; none until the map view

@@ -122,11 +122,21 @@ void TtoolPick::UpdateOptions() {
     guideBox->setchecked(readYes(f, "show guides"));
     const int32_t gw = tpNaturalWidth(guideBox);
     showCheck(guideBox, cx, y, gw, 16, "show guides");
-    showCheck(distanceBox, cx + gw + 8, y, w - cx - gw - 8, 16, "show distance");
-    showCheck(segmentBox, cx + gw + 8, y + 14, w - cx - gw - 8, 16, "show segments");
+    // The lengths' boxes stand right of the guides' box when their captions
+    // fit there, else below it.
+    const int32_t need = std::max(tpNaturalWidth(distanceBox), tpNaturalWidth(segmentBox));
+    if (need <= w - cx - gw - 8) {
+      showCheck(distanceBox, cx + gw + 8, y, w - cx - gw - 8, 16, "show distance");
+      showCheck(segmentBox, cx + gw + 8, y + 14, w - cx - gw - 8, 16, "show segments");
+      y += 32;
+    } else {
+      const int32_t bx = need <= w - cx - 4 ? cx : 8;
+      showCheck(distanceBox, bx, y + 18, need, 16, "show distance");
+      showCheck(segmentBox, bx, y + 36, need, 16, "show segments");
+      y += 54;
+    }
     distanceBox->setenabled(guideBox->checked());
     segmentBox->setenabled(guideBox->checked());
-    y += 32;
     buildCircle(y);
     break;
   }

@@ -14,6 +14,7 @@
 #include "view/r_drawTool.h"
 #include "view/r_editActions.h"
 #include "view/r_editTool.h"
+#include "view/r_groupLabels.h"
 #include "view/r_liveMan.h"
 #include "view/r_markers.h"
 #include "view/r_picker.h"
@@ -423,6 +424,14 @@ void TdrawMan::doDrawLiveGob(TzqObject* sender) {
     vd.onWantCaption = [psc](TzqObject* s) { psc->doWantCaptions(s); };
     vd.wantLabels = !sc.labelOptions.empty();
     lm.withGrouplabels = sc.labelBackground == 2 || sc.labelBackground == 3;
+    if (lm.withGrouplabels && lm.groupLabels) {
+      r_groupLabels::TgroupLabels& gl = *lm.groupLabels;
+      gl.labelOptions = &sc.labelOptions;
+      gl.fontMM = sc.labelCircleDia / 4;
+      gl.labelType = sc.labelBackground;
+      gl.scale = live->viewScale();
+      gl.ownerText = [psc](Tgob& ob, int32_t column) { return psc->groupLabelText(ob, column); };
+    }
     // The drawer paints each object it draws into the overlay's id bitmap.
     lm.checksize();
     vd.idbm = lm.ptid ? lm.idbm.get() : nullptr;

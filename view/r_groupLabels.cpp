@@ -90,6 +90,10 @@ TgroupLabels::TgroupLabels() : TzqObject(""), trans(std::make_unique<Ttrans>()) 
   fontMM = 2.5;
   labelType = 0;
   arrowType = arrow_blob;
+  // The owner answers through its text hook.
+  onData = [this](TzqObject*) {
+    if (ownerText && pendingGob) pendingString = ownerText(*pendingGob, pendingCol);
+  };
 }
 
 TgroupLabels::~TgroupLabels() {

@@ -268,6 +268,107 @@ void Tdc::Impl::fillPolygons(const TPointF* pts, const int32_t* counts, int32_t 
   rasterizeAliased(pts, counts, polyCount, fillMode, clip, sink);
 }
 
+namespace {
+
+// Records the pixels of a scan conversion in a mask over a box.
+class TdropoutMask : public TspanSink {
+public:
+  TdropoutMask(const TRect& box, std::vector<uint8_t>& on) : fbox(box), fon(on) {}
+  void span(int32_t y, int32_t x0, int32_t x1) override {
+    const size_t w = size_t(fbox.right - fbox.left);
+    for (int32_t x = x0; x < x1; ++x) fon[size_t(y - fbox.top) * w + size_t(x - fbox.left)] = 1;
+  }
+
+private:
+  TRect fbox;
+  std::vector<uint8_t>& fon;
+};
+
+// A run of covered pixels thinner than this (out of 255 at its most covered
+// pixel) is a speck at a curve's edge rather than a stroke, and stays out.
+constexpr uint8_t kDropoutCover = 40;
+
+// Along one line of the box (n pixels, `step` apart from `at`): every run of
+// covered pixels holding no painted pixel gets its most covered one.
+void dropoutLine(const std::vector<uint8_t>& cover, std::vector<uint8_t>& on, size_t at,
+                 size_t step, int32_t n) {
+  int32_t i = 0;
+  while (i < n) {
+    if (cover[at + size_t(i) * step] == 0) {
+      ++i;
+      continue;
+    }
+    const int32_t start = i;
+    int32_t best = i, first = -1, last = -1;
+    for (; i < n && cover[at + size_t(i) * step] != 0; ++i) {
+      if (on[at + size_t(i) * step] != 0) {
+        if (first < 0) first = i;
+        last = i;
+      }
+      if (cover[at + size_t(best) * step] < cover[at + size_t(i) * step]) best = i;
+    }
+    if (first < 0) {
+      if (cover[at + size_t(best) * step] >= kDropoutCover) on[at + size_t(best) * step] = 2;
+      continue;
+    }
+    // A thin stroke crossing a painted one leaves a gap between its pixels.
+    for (int32_t k = std::max(first, start); k < last; ++k)
+      if (!on[at + size_t(k) * step] && cover[at + size_t(k) * step] >= kDropoutCover)
+        on[at + size_t(k) * step] = 2;
+  }
+}
+
+} // namespace
+
+void Tdc::Impl::fillTextAliased(const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                                const TbrushSampler& brush) {
+  if (brush.isNull()) return;
+  const TRect clip = clipBounds();
+  if (clip.isEmpty()) return;
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  size_t total = 0;
+  for (int32_t i = 0; i < polyCount; ++i) total += size_t(std::max(0, counts[i]));
+  for (size_t k = 0; k < total; ++k) {
+    if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y)) continue;
+    x1 = std::min(x1, pts[k].x);
+    y1 = std::min(y1, pts[k].y);
+    x2 = std::max(x2, pts[k].x);
+    y2 = std::max(y2, pts[k].y);
+  }
+  if (x1 > x2) return;
+  const TRect box{std::max(clip.left, int32_t(std::max(std::floor(x1), -1e9))),
+                  std::max(clip.top, int32_t(std::max(std::floor(y1), -1e9))),
+                  std::min(clip.right, int32_t(std::min(std::ceil(x2) + 1, 1e9))),
+                  std::min(clip.bottom, int32_t(std::min(std::ceil(y2) + 1, 1e9)))};
+  TbrushSink sink(*this, brush, st.rop2);
+  const int64_t w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 0 || h <= 0) return;
+  if (w * h > 4000000) { // a huge text: no thin strokes to keep
+    rasterizeAliased(pts, counts, polyCount, WINDING, clip, sink);
+    return;
+  }
+  std::vector<uint8_t> on(size_t(w * h), 0), cover;
+  TdropoutMask mask(box, on);
+  rasterizeAliased(pts, counts, polyCount, WINDING, box, mask);
+  textCoverage(pts, counts, polyCount, box, cover);
+  for (int64_t y = 0; y < h; ++y) dropoutLine(cover, on, size_t(y * w), 1, int32_t(w));
+  for (int64_t x = 0; x < w; ++x) dropoutLine(cover, on, size_t(x), size_t(w), int32_t(h));
+  // The rows again: a thin arm found by the columns may cross a stem.
+  for (int64_t y = 0; y < h; ++y) dropoutLine(cover, on, size_t(y * w), 1, int32_t(w));
+  for (int64_t y = 0; y < h; ++y) {
+    int64_t x = 0;
+    while (x < w) {
+      if (!on[size_t(y * w + x)]) {
+        ++x;
+        continue;
+      }
+      const int64_t start = x;
+      while (x < w && on[size_t(y * w + x)]) ++x;
+      sink.span(box.top + int32_t(y), box.left + int32_t(start), box.left + int32_t(x));
+    }
+  }
+}
+
 void Tdc::Impl::fillSpans(const TrectList& rects, const TbrushSampler& brush, int32_t rop2) {
   if (brush.isNull()) return;
   const TRect clip = clipBounds();

@@ -689,6 +689,44 @@ void Tdc::Impl::fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_
   }
 }
 
+void textCoverage(const TPointF* pts, const int32_t* counts, int32_t polyCount, const TRect& box,
+                  std::vector<uint8_t>& cover) {
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  cover.assign(size_t(std::max(0, w)) * size_t(std::max(0, h)), 0);
+  if (w <= 0 || h <= 0) return;
+  agg::rasterizer_scanline_aa<> ras;
+  ras.clip_box(box.left, box.top, box.right, box.bottom);
+  ras.filling_rule(agg::fill_non_zero);
+  const TPointF* p = pts;
+  for (int32_t i = 0; i < polyCount; ++i) {
+    bool first = true;
+    for (int32_t k = 0; k < counts[i]; ++k) {
+      if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y)) continue;
+      if (first)
+        ras.move_to_d(p[k].x, p[k].y);
+      else
+        ras.line_to_d(p[k].x, p[k].y);
+      first = false;
+    }
+    if (!first) ras.close_polygon();
+    p += std::max(0, counts[i]);
+  }
+  if (!ras.rewind_scanlines()) return;
+  agg::scanline_u8 sl;
+  sl.reset(ras.min_x(), ras.max_x());
+  while (ras.sweep_scanline(sl)) {
+    const int32_t y = sl.y();
+    if (y < box.top || y >= box.bottom) continue;
+    unsigned n = sl.num_spans();
+    for (auto span = sl.begin(); n; --n, ++span)
+      for (int32_t i = 0; i < span->len; ++i) {
+        const int32_t x = span->x + i;
+        if (x >= box.left && x < box.right)
+          cover[size_t(y - box.top) * size_t(w) + size_t(x - box.left)] = span->covers[i];
+      }
+  }
+}
+
 std::vector<TPointF> flattenFigure(const TpathFigure& fig) {
   std::vector<TPointF> out;
   const size_t n = fig.pts.size();

@@ -82,6 +82,12 @@ struct Tdc::Impl {
                     const TbrushSampler& brush, bool antiAlias);
   void fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_t polyCount,
                       int32_t fillMode, const TbrushSampler& brush);
+  // Fills glyph contours (non-zero rule) aliased without losing strokes
+  // thinner than a pixel: where a run of partly covered pixels along a row
+  // or a column gets no pixel by the centre rule, its most covered pixel is
+  // painted too (scan-converter dropout control).
+  void fillTextAliased(const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                       const TbrushSampler& brush);
   // Paints whole pixels (device rectangles) with a brush through `rop2` and the clip.
   void fillSpans(const TrectList& rects, const TbrushSampler& brush, int32_t rop2);
   TbrushSampler sampler(const Tbrush& b) const {
@@ -154,5 +160,10 @@ std::vector<TPoint> arcOutline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, d
 // Appends the pixels of the one-pixel line from a to b, both ends included,
 // with the rounding of the pen's lines.
 void appendLinePixels(TPoint a, TPoint b, std::vector<TPoint>& out);
+
+// The anti-aliased coverage (0-255) of polygons (non-zero rule) over the
+// pixels of `box`, row by row from its top-left pixel.
+void textCoverage(const TPointF* pts, const int32_t* counts, int32_t polyCount, const TRect& box,
+                  std::vector<uint8_t>& cover);
 
 } // namespace korvane

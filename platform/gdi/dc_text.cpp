@@ -12,6 +12,7 @@ namespace korvane {
 namespace {
 
 constexpr double piText = 3.14159265358979323846;
+constexpr int32_t kDropoutTextHeight = 20; // pixels of cell height
 
 // The UTF-8 sequences of a text, one per code point (a bad byte stands alone).
 std::vector<std::string> codePoints(const std::string& s) {
@@ -157,8 +158,13 @@ bool Tdc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
   if (!counts.empty()) {
     const uint8_t q = f.logFont().quality;
     const bool aa = q == ANTIALIASED_QUALITY || (d.st.antiAlias && q != NONANTIALIASED_QUALITY);
-    d.fillPolygons(pts.data(), counts.data(), int32_t(counts.size()), WINDING,
-                   d.solid(d.st.textColour & 0xFFFFFF), aa);
+    // Strokes thinner than a pixel only occur in small text.
+    if (aa || tm.tmHeight > kDropoutTextHeight)
+      d.fillPolygons(pts.data(), counts.data(), int32_t(counts.size()), WINDING,
+                     d.solid(d.st.textColour & 0xFFFFFF), aa);
+    else
+      d.fillTextAliased(pts.data(), counts.data(), int32_t(counts.size()),
+                        d.solid(d.st.textColour & 0xFFFFFF));
   }
   d.st.rop2 = savedRop;
   d.st.hasClip = savedHasClip;

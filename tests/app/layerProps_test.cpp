@@ -256,6 +256,7 @@ TEST_F(LayerPropsTest, LiveLayerOptionsAndSiteMask) {
   e->hooks.rowChanged = [&](Tlayer*) { ++rows; };
   e->hooks.siteMask = [&] { return &mask; };
   e->hooks.liveEmpty = [&] { return empty; };
+  e->hooks.clipLive = [] { return true; };
   int buffers = 0;
   std::vector<std::string> zooms;
   e->hooks.resizeOverlapBuffer = [&] { ++buffers; };

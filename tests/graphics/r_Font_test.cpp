@@ -531,7 +531,7 @@ TEST_F(FontText, captionsBesideControlsFollowTheirState) {
   fm.CaptionLT(cv(), &list, "First");
   TRect r = ink(*bm);
   EXPECT_NEAR((r.top + r.bottom) / 2.0, 19, 1);
-  EXPECT_LE(r.right, 100 - 9 / 2);
+  EXPECT_LE(r.right, 100 - 9 / 2 + 1); // a thin stroke ending there keeps its pixel
   clear();
   fm.CaptionLT(cv(), &list, "", "Second");
   r = ink(*bm);

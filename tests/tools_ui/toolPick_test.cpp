@@ -600,3 +600,23 @@ TEST_F(ToolPick, BrushOptionsReachTheBrushToolAtOnce) {
   EXPECT_EQ(reads.back(), "62:yes:yes");
   EXPECT_EQ(man.tool(), tool_painterase);
 }
+
+// At the widths of the side bar, every option box a drawing tool shows has
+// room for its whole caption inside the palette.
+TEST_F(ToolPick, OptionCaptionsFitInsideThePalette) {
+  for (int32_t width : {250, 290, 300}) {
+    PickFixture f("toolpick-fit-" + std::to_string(width));
+    TtoolPick& p = *f.pick;
+    p.SetBounds(0, 0, width, 500);
+    for (int32_t tool : {tool_polygon, tool_line}) {
+      SCOPED_TRACE("width " + std::to_string(width) + " tool " + std::to_string(tool));
+      p.setTool(tool);
+      for (TcheckBox* b : {p.guideBox, p.distanceBox, p.segmentBox, p.showAreaBox}) {
+        if (!b->Visible()) continue;
+        SCOPED_TRACE(b->caption());
+        EXPECT_GE(b->Width(), b->NaturalWidth()) << "the caption is clipped";
+        EXPECT_LE(b->Left() + b->NaturalWidth(), width) << "the caption runs off the palette";
+      }
+    }
+  }
+}

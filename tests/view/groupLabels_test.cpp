@@ -389,6 +389,13 @@ TEST(GroupLabels, LabelLinesFollowTheContentCodes) {
   Labels noEvent;
   noEvent.options = {{"x", 1007}};
   EXPECT_TRUE(noEvent.getCaption(ob).empty()) << "no owner's data without the event";
+  // The owner answers through the layer drawing's text hook.
+  Labels owned;
+  owned.options = {{"x", 1007}, {"x", lb_stylename}};
+  owned.ownerText = [](Tgob& o, int32_t column) {
+    return o.fid + (column == -16 ? " style" : " column " + std::to_string(column));
+  };
+  EXPECT_EQ(owned.getCaption(ob), (TStrings{"W1 column 7", "W1 style"}));
 }
 
 TEST(GroupLabels, TheLayerDrawingMakesThisLabeller) {

@@ -12,6 +12,7 @@
 #include "platform/gdi/canvas.h"
 #include "tests/common/kvtest.h"
 #include "view/r_metaClip.h"
+#include "view/r_siteMask.h"
 
 using namespace korvane;
 
@@ -243,6 +244,52 @@ TEST(MetaClip, InstalledFactory) {
   auto m = newMetaClip();
   EXPECT_NE(dynamic_cast<TmetaClip*>(m.get()), nullptr);
   newMetaClip = nullptr;
+}
+
+// The layer editor's page edits the mask through TmaskEdit: a file chosen
+// is the mask's outline, a value changed reaches the mask (which the project
+// saves) at the next operation, and clearing leaves neither file nor outline.
+TEST(MetaClip, SiteMaskPageEditsTheMaskItself) {
+  MaskView mv;
+  TmetaClip mask;
+  mask.refreshClip(&mv.view);
+  TmaskEdit edit;
+  edit.bind(&mask);
+  EXPECT_TRUE(edit.fclipfile.empty());
+  EXPECT_EQ(edit.intensity, mask.intensity);
+
+  const std::string file = maskFile();
+  edit.loadFromFile(file);
+  EXPECT_EQ(mask.clipFile(), file);
+  EXPECT_EQ(edit.fclipfile, file);
+  ASSERT_NE(edit.fclipG, nullptr);
+  EXPECT_EQ(edit.fclipG, mask.clipG());
+  EXPECT_NEAR(edit.fclipArea, 3600 + 10000, 1e-6);
+  ASSERT_NE(mask.getBm(), nullptr) << "made for the view it knows";
+
+  edit.intensity = 70;
+  edit.showclip = true;
+  edit.bandColour = 0x00FF00;
+  edit.refreshClip();
+  EXPECT_EQ(mask.intensity, 70);
+  EXPECT_TRUE(mask.showclip);
+  EXPECT_EQ(mask.bandColour, 0x00FF00);
+  TZQini ini(kvtest::freshDir("sitemask") + "p.ini");
+  mask.SaveToIni("live", ini);
+  TmetaClip back;
+  back.loadFromIni("live", ini);
+  EXPECT_EQ(back.intensity, 70);
+  EXPECT_TRUE(back.showclip);
+
+  edit.clearMask();
+  EXPECT_TRUE(mask.clipFile().empty());
+  EXPECT_EQ(mask.clipG(), nullptr);
+  EXPECT_EQ(edit.fclipG, nullptr);
+  EXPECT_EQ(edit.intensity, 70) << "the settings stay";
+
+  edit.bind(nullptr);
+  edit.loadFromFile(file); // unbound: nothing to load into
+  EXPECT_TRUE(edit.fclipfile.empty());
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+// The group labeller and the map mask bound in the program.
+#include "app/r_bindMasks.h"
+
+#include <memory>
+
+#include "app/r_layerProps.h"
+#include "app/r_mapPage.h"
+#include "drawing/r_Data.h"
+#include "project/r_livelayer.h"
+#include "project/r_project.h"
+#include "view/r_drawMan.h"
+#include "view/r_groupLabels.h"
+#include "view/r_metaClip.h"
+#include "view/r_siteMask.h"
+#include "view/r_toolMan.h"
+
+namespace korvane {
+
+void installMapDrawing() {
+  installGroupLabels();
+  installMetaClip();
+}
+
+void bindMaskPage(TmapPage2& page) {
+  if (!page.drawman || !project || !project->live) return;
+  // The live layer lives as long as the project, which outlives the page.
+  page.drawman->toolMan().projectMask = dynamic_cast<TmetaClip*>(project->live->metaclip.get());
+}
+
+void bindMaskEditor(TlayerEditHooks& h, TmapPage2& page) {
+  auto edit = std::make_shared<TmaskEdit>();
+  h.siteMask = [edit]() -> TsiteMask* {
+    edit->bind(project && project->live ? project->live->metaclip.get() : nullptr);
+    return edit->mask() ? edit.get() : nullptr;
+  };
+  h.liveEmpty = [] { return !project || !project->live || project->live->empty(); };
+  h.zoomToMask = [&page](TsiteMask& m) {
+    if (!m.fclipG || m.fclipG->count() == 0) return;
+    m.fclipG->updateBounds();
+    page.zoomTo(m.fclipG->x1, m.fclipG->y1, m.fclipG->x2, m.fclipG->y2);
+  };
+}
+
+} // namespace korvane

@@ -1,0 +1,241 @@
+// One user session of the program that scripts/run starts, from a first
+// line to reopening a project: undo, save as, a killed program recovered,
+// the numeric pad's zoom with the scale bar following, a captioned polygon,
+// a project opened through the project panel and F2's side-bar section. In
+// the sanitizer build the program must give no report and never end by
+// itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace {
+
+const char* const mustShowHelpers = R"SH(
+popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
+          while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
+menuup() {
+  eval "$(xdotool getmouselocation --shell)"
+  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
+}
+inkat() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
+}
+bluish() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
+}
+bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# Dark pixels in the box X Y W H of the main window.
+darkin() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+# Types a name into the drawing manager's file dialog (its name box at the
+# top, with no folder line above it) and presses OK.
+drawingname() {
+  local f; f=$(win '^Select or name new "dra" file$'); geom "$f"
+  clickin "$f" $((WIDTH-119)) 14
+  typetext "$1"
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor "! xdotool search --onlyvisible --name '^Select or name new \"dra\" file$' >/dev/null"
+}
+alive() { kill -0 $pid 2>/dev/null || { step "the program ended by itself"; exit 1; }; }
+openproject() {
+  local f="" n
+  for n in 1 2 3 4 5 6; do
+    click 250 76; sleep 0.3; click 330 77
+    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
+    [ -n "$f" ] && break
+  done
+  [ -n "$f" ] || { step "no file dialog"; return 1; }
+  geom "$f"
+  clickin "$f" 300 $((71 + 18 * ${1:-1}))
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
+}
+)SH";
+
+// A GeoPackage made by GDAL of two tables on the British grid: "across" a
+// line from west to east, "down" a line from north to south.
+bool mustShowGpkg(const std::string& dir) {
+  const std::string out = dir + "work/two.gpkg";
+  const struct {
+    const char* table;
+    const char* wkt;
+  } tables[] = {{"across", "LINESTRING(399000 300000,401000 300000)"},
+                {"down", "LINESTRING(400000 301000,400000 299000)"}};
+  bool first = true;
+  for (const auto& t : tables) {
+    const std::string csv = dir + t.table + ".csv";
+    if (!kvtest::writeFile(csv, std::string("id,WKT\n1,\"") + t.wkt + "\"\n")) return false;
+    std::vector<std::string> args = {"ogr2ogr", "-q"};
+    if (!first) args.push_back("-update");
+    for (const char* a : {"-f", "GPKG"}) args.push_back(a);
+    args.push_back(out);
+    args.push_back(csv);
+    for (const char* a : {"-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO", "-a_srs",
+                          "EPSG:27700", "-nln"})
+      args.push_back(a);
+    args.push_back(t.table);
+    args.push_back("-nlt");
+    args.push_back("LINESTRING");
+    if (kvtest::runTool(args).exitCode != 0) return false;
+    first = false;
+  }
+  return true;
+}
+
+} // namespace
+
+TEST(ProgramMustShow, OneSessionFromAFirstLineToAReopenedProject) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("program-mustshow");
+  std::filesystem::create_directories(dir + "work");
+  ASSERT_TRUE(mustShowGpkg(dir));
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, std::string(mustShowHelpers) + R"SH(
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+step start
+start
+waitfor menuup
+step a GeoPackage layer through the table list of the picker
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
+xdotool mousemove --window "$wid" 320 122; sleep 0.2
+click 330 128
+f=$(win '^Choose file and table$'); geom "$f"
+clickin "$f" 300 89
+sleep 0.5
+# The second table of the list, not the first the picker offers.
+clickin "$f" $((WIDTH-120)) 88
+sleep 0.5
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor "! xdotool search --onlyvisible --name '^Choose file and table$' >/dev/null"
+# Framed: the line from north to south down the middle of the map.
+waitfor '[ "$(darkin 775 40 20 960)" -gt 300 ]'
+shot "$D/gpkg.png"
+[ "$(darkin 300 500 400 40)" -lt 40 ] || { step "the other table is drawn"; exit 1; }
+alive
+# The Project section opens in place of the Passive layers section.
+click 40 43
+sleep 0.5
+step a line, undone
+drawline
+click 240 777
+waitfor '! dark 700 400 && ! dark 900 425'
+alive
+step save the project as a new name
+inkat 190 87 80 14 || click 40 43
+waitfor 'inkat 190 87 80 14'
+click 240 94
+waitfor 'inkat 300 106 120 14'
+click 330 113
+name '^Select or name new "geo" file$' first
+waitfor '[ -s "$D/work/first.geo" ]'
+alive
+step a line again, then the program is killed
+drawline
+killnow
+step started again: the live layer is recovered
+start
+waitfor '[ -n "$(popup)" ]'
+m=$(popup); geom "$m"
+clickin "$m" $((WIDTH/2)) $((HEIGHT/2))
+waitfor '[ -z "$(popup)" ]'
+waitfor '[ "$(darkin 300 40 960 960)" -gt 300 ]'
+shot "$D/recovered.png"
+alive
+step the project opened through the project panel shows its saved view
+openproject
+waitfor '[ "$(darkin 775 40 20 960)" -gt 300 ]'
+shot "$D/opened.png"
+alive
+step one minus on the numeric pad zooms out twice and the scale bar follows
+xdotool mousemove --window "$wid" 700 600
+n1=$(darkin 775 40 20 960)
+bar "$D/bar1.png"
+sleep 0.3
+key KP_Subtract
+waitfor '[ "$(darkin 775 40 20 960)" -lt $((n1*2/3)) ]'
+n2=$(darkin 775 40 20 960)
+echo "$n1 $n2" > "$D/zoom.txt"
+waitfor 'bar "$D/bar2.png" && ! same "$D/bar1.png" "$D/bar2.png"'
+alive
+step previous view: Backspace of the pan tool
+click 20 743
+waitfor 'grep -q "settool pan" "$log"'
+xdotool mousemove --window "$wid" 700 600
+sleep 0.3
+key BackSpace
+waitfor '[ "$(darkin 775 40 20 960)" -gt $((n1*9/10)) ]'
+waitfor 'bar "$D/bar3.png" && same "$D/bar1.png" "$D/bar3.png"'
+alive
+step a polygon, its edit panel from the object menu, a caption
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+click 500 200
+click 650 250
+click 550 340
+click 550 340 3
+confirmnew
+# The object menu opens at the pointer: its first row edits the object.
+click 565 265 3
+sleep 0.5
+xdotool mousemove 590 267 click 1
+waitfor editpanel
+click 135 115
+typetext "Hill"
+click 47 45
+waitfor '! editpanel'
+shot "$D/captioned.png"
+alive
+step the live layer saved through the file dialog in a folder of its own
+mkdir -p "$D/work/drawings"
+click 565 265 3
+sleep 0.5
+xdotool mousemove 590 358 click 1
+drawingname "$D/work/drawings/first"
+waitfor '[ -s "$D/work/drawings/first.dra" ]'
+alive
+step saved again: the file dialog opens in the folder last used for drawings
+click 565 265 3
+sleep 0.5
+# Now with a file of its own, the row offers "browse" beside it.
+xdotool mousemove 590 358
+sleep 0.8
+xdotool mousemove 640 358
+sleep 0.2
+xdotool mousemove 690 358 click 1
+drawingname second
+waitfor '[ -s "$D/work/drawings/second.dra" ]'
+alive
+step F2 opens its side-bar section
+bluish 200 260 && { step 'the Styles section was open before F2'; exit 1; }
+key F2
+waitfor 'bluish 200 260'
+alive
+quit
+if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
+)SH");
+  EXPECT_TRUE(r.ok) << r.report;
+  ASSERT_TRUE(r.ok);
+  // One press zoomed out twice: the north-south line is half as long.
+  long before = 0, after = 0;
+  ASSERT_EQ(std::sscanf(kvtest::readFile(dir + "zoom.txt").c_str(), "%ld %ld", &before, &after), 2);
+  EXPECT_NEAR(double(after) / double(before), 0.5, 0.12) << before << " " << after;
+  // The caption typed in the edit panel is in the saved live layer.
+  EXPECT_NE(kvtest::readFile(dir + "work/drawings/second.dra").find("Hill"), std::string::npos);
+}
