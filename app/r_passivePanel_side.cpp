@@ -6,6 +6,7 @@
 #include "app/r_passivePanel.h"
 #include "app/r_sideBar.h"
 #include "layers/r_layers.h"
+#include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 

@@ -90,8 +90,9 @@ TEST(DcSmallText, AliasedLettersKeepTheirStemsAndArms) {
         const int32_t width = smooth.box.right - smooth.box.left;
         EXPECT_GE(sharp.longestCol, height - 2) << "the stem is broken\n" << sharp.art;
         EXPECT_GE(sharp.box.right - sharp.box.left, width - 2) << "an arm is lost\n" << sharp.art;
-        if (std::string(letter) != "I")
+        if (std::string(letter) != "I") {
           EXPECT_GE(sharp.longestRow, (width + 1) / 2) << "no arm across\n" << sharp.art;
+        }
       }
     }
 }
