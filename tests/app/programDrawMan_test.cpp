@@ -278,20 +278,20 @@ click 600 300
 click 800 500
 click 1000 350
 click 1000 350 3
-step the edit panel shows over the side bar
-waitfor 'shot "$D/panel.png" && [ "$(pixel "$D/panel.png" 150 28 | cut -d" " -f2)" -gt 200 ]'
+step the edit panel shows over the side bar: a pixel of its title row right of the title
+waitfor 'shot "$D/panel.png" && [ "$(pixel "$D/panel.png" 240 28 | cut -d" " -f2)" -gt 200 ]'
 click 135 115
 typetext "Hill"
 step confirm
 click 47 45
-waitfor 'shot "$D/closed.png" && [ "$(pixel "$D/closed.png" 150 28 | cut -d" " -f2)" -lt 100 ]'
+waitfor 'shot "$D/closed.png" && [ "$(pixel "$D/closed.png" 240 28 | cut -d" " -f2)" -lt 100 ]'
 step the object menu edits the polygon in the panel
 click 700 400 3
 sleep 0.5
 xdotool mousemove 730 449 click 1
-waitfor 'shot "$D/edit.png" && [ "$(pixel "$D/edit.png" 150 28 | cut -d" " -f2)" -gt 200 ]'
+waitfor 'shot "$D/edit.png" && [ "$(pixel "$D/edit.png" 240 28 | cut -d" " -f2)" -gt 200 ]'
 click 47 45
-waitfor 'shot "$D/closed2.png" && [ "$(pixel "$D/closed2.png" 150 28 | cut -d" " -f2)" -lt 100 ]'
+waitfor 'shot "$D/closed2.png" && [ "$(pixel "$D/closed2.png" 240 28 | cut -d" " -f2)" -lt 100 ]'
 step the object menu saves the live layer through the file dialog
 # the menu's fourth live layer row, below the rows of the polygon and of a
 # live layer of two objects
