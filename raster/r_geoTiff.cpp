@@ -217,6 +217,13 @@ bool TgeoTiff::setcalibration(const std::string& filename, double mp, double x1,
     size = src.size();
     for (size_t i = 0; i < d.entries.size(); i++) {
       if (geoTiffGeoTag(d.entries[i].tag)) continue;
+      // The header's directory offset is rewritten: values stored in the
+      // header would change with it.
+      if (d.entries[i].count > 0 && d.entries[i].valueAt < 8) {
+        seterr("an entry of the first image directory of \"" + filename +
+               "\" has its values in the file header");
+        return g.fail();
+      }
       std::array<uint8_t, 12> raw;
       if (!src.read(first + 2 + 12 * i, raw.data(), 12)) {
         seterr("the first image directory of \"" + filename + "\" is cut short");
