@@ -74,6 +74,34 @@ bool geoTiffGeoTag(uint16_t tag) {
          tag == 34737;
 }
 
+// Bytes of one value of a TIFF field type; 0 for a type not known.
+uint64_t geoTiffTypeBytes(uint16_t type) {
+  switch (type) {
+  case 1: // BYTE
+  case 2: // ASCII
+  case 6: // SBYTE
+  case 7: // UNDEFINED
+    return 1;
+  case 3: // SHORT
+  case 8: // SSHORT
+    return 2;
+  case 4:  // LONG
+  case 9:  // SLONG
+  case 11: // FLOAT
+  case 13: // IFD
+    return 4;
+  case 5:  // RATIONAL
+  case 10: // SRATIONAL
+  case 12: // DOUBLE
+  case 16: // LONG8
+  case 17: // SLONG8
+  case 18: // IFD8
+    return 8;
+  default:
+    return 0;
+  }
+}
+
 } // namespace
 
 // Layout read: the TIFF header and first directory of tiff_tags.h; the
@@ -222,6 +250,14 @@ bool TgeoTiff::setcalibration(const std::string& filename, double mp, double x1,
       if (d.entries[i].count > 0 && d.entries[i].valueAt < 8) {
         seterr("an entry of the first image directory of \"" + filename +
                "\" has its values in the file header");
+        return g.fail();
+      }
+      // Values past the end would be read from the directory written there.
+      const uint64_t unit = geoTiffTypeBytes(d.entries[i].type);
+      if (unit && (d.entries[i].valueAt > size ||
+                   d.entries[i].count > (size - d.entries[i].valueAt) / unit)) {
+        seterr("an entry of the first image directory of \"" + filename +
+               "\" has its values past the end of the file");
         return g.fail();
       }
       std::array<uint8_t, 12> raw;

@@ -100,38 +100,44 @@ TEST(GeoTiffDirectories, writtenFilesReadBackWhateverFollowsTheFirstDirectory) {
   }
 }
 
-// A directory whose entry keeps its values in the header's directory offset
-// cannot be given a georeference: moving the directory would change them.
-TEST(GeoTiffDirectories, valuesInTheHeaderAreRefusedAndTheFileKept) {
+// A directory whose entry keeps its values in the header's directory offset,
+// or past the end of the file, cannot be given a georeference: the
+// directory written would change what they read.
+TEST(GeoTiffDirectories, valuesInTheHeaderOrPastTheEndAreRefusedAndTheFileKept) {
   const std::string dir = kvtest::freshDir("geotiff-dirs-header");
-  for (TbyteOrder o : {TbyteOrder::little, TbyteOrder::big}) {
-    SCOPED_TRACE(o == TbyteOrder::little ? "little-endian" : "big-endian");
-    std::string s(8 + 2 + 2 * 12 + 4, '\0');
-    auto* b = reinterpret_cast<uint8_t*>(s.data());
-    s[0] = s[1] = o == TbyteOrder::little ? 'I' : 'M';
-    store16(b + 2, 42, o);
-    store32(b + 4, 8, o);
-    store16(b + 8, 2, o);
-    // ImageWidth: 3 shorts, too many for the entry, stored at offset 6
-    store16(b + 10, 256, o);
-    store16(b + 12, 3, o);
-    store32(b + 14, 3, o);
-    store32(b + 18, 6, o);
-    // ImageLength 4
-    store16(b + 22, 257, o);
-    store16(b + 24, 3, o);
-    store32(b + 26, 1, o);
-    store16(b + 30, 4, o);
-    const std::string f = dir + "header.tif";
-    kvtest::writeFile(f, s);
-    TgeoTiff gt;
-    double mp = 0, x1 = 0, y2 = 0;
-    gt.getcalibration(f, mp, x1, y2);
-    ASSERT_EQ(gt.width, int32_t(load16(b + 6, o)));
-    EXPECT_FALSE(gt.setcalibration(f, 0.5, 250000.5, 650000.25, 27700));
-    EXPECT_NE(gt.err().find("file header"), std::string::npos) << gt.err();
-    EXPECT_EQ(kvtest::readFile(f), s);
-  }
+  const struct {
+    const char* id;
+    uint16_t type;    // of ImageLength
+    uint32_t count;   // of ImageLength
+    uint32_t valueAt; // of ImageLength's values
+    const char* error;
+  } cases[] = {{"values in the header", 3, 3, 6, "file header"},
+               {"values past the end", 4, 2, 8 + 2 + 2 * 12 + 4 + 4, "past the end"}};
+  for (const auto& c : cases)
+    for (TbyteOrder o : {TbyteOrder::little, TbyteOrder::big}) {
+      SCOPED_TRACE(std::string(c.id) +
+                   (o == TbyteOrder::little ? ", little-endian" : ", big-endian"));
+      std::string s(8 + 2 + 2 * 12 + 4, '\0');
+      auto* b = reinterpret_cast<uint8_t*>(s.data());
+      s[0] = s[1] = o == TbyteOrder::little ? 'I' : 'M';
+      store16(b + 2, 42, o);
+      store32(b + 4, 8, o);
+      store16(b + 8, 2, o);
+      store16(b + 10, 256, o); // ImageWidth 8
+      store16(b + 12, 3, o);
+      store32(b + 14, 1, o);
+      store16(b + 18, 8, o);
+      store16(b + 22, 257, o); // ImageLength, too many values for the entry
+      store16(b + 24, c.type, o);
+      store32(b + 26, c.count, o);
+      store32(b + 30, c.valueAt, o);
+      const std::string f = dir + "header.tif";
+      kvtest::writeFile(f, s);
+      TgeoTiff gt;
+      EXPECT_FALSE(gt.setcalibration(f, 0.5, 250000.5, 650000.25, 27700));
+      EXPECT_NE(gt.err().find(c.error), std::string::npos) << gt.err();
+      EXPECT_EQ(kvtest::readFile(f), s);
+    }
 }
 
 } // namespace
