@@ -320,6 +320,9 @@ void Tgob::setcol(int32_t code, const std::string& text) {
       if (int32_t(d.size()) <= code) d.resize(size_t(code) + 1);
       // A value holds no raw line break: the stored lists keep one value a line.
       std::string v = createOs().Bartext(text);
+      // Bartext keeps a lone LF or CR beside CR LF pairs.
+      for (char& c : v)
+        if (c == '\r' || c == '\n') c = '|';
       if (!v.empty() && v.find(',') != std::string::npos) v = "\"" + v + "\"";
       d[size_t(code)] = v;
     }

@@ -75,6 +75,8 @@ TEST_F(Gob, attributeValues) {
 
   ob.setcol(0, "two\nlines");
   EXPECT_EQ(ob.getDataList()[0], "two|lines"); // no raw line break in the value list
+  ob.setcol(0, "a\r\nb\nc\rd");
+  EXPECT_EQ(ob.getDataList()[0], "a|b|c|d"); // none left beside CR LF pairs either
   ob.setcol(100000, "ignored");
   EXPECT_EQ(ob.getDataList().size(), 6u);
   EXPECT_EQ(ob.getdata("B"), "y");
