@@ -26,6 +26,7 @@
 #include "platform/vcl/screen.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -40,10 +41,6 @@ std::string lowerShell(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
-}
-
-bool startsWithNoCase(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && lowerShell(s.substr(0, prefix.size())) == prefix;
 }
 
 std::string replaceAllNoCase(const std::string& s, const std::string& what,
@@ -144,9 +141,9 @@ void Tos::ReStart(const std::vector<std::string>& args) {
 
 std::string Tos::fileUrlToPath(const std::string& url) const {
   std::string path = url;
-  if (startsWithNoCase(path, "file://"))
+  if (startsWithIgnoringCase(path, "file://"))
     path = path.substr(7);
-  else if (startsWithNoCase(path, "file:"))
+  else if (startsWithIgnoringCase(path, "file:"))
     path = path.substr(5);
   path = replaceAllNoCase(path, "%20", " ");
   const size_t hash = path.find('#');
@@ -155,13 +152,13 @@ std::string Tos::fileUrlToPath(const std::string& url) const {
 }
 
 bool Tos::gotoWeb(const std::string& base, const std::string& page) {
-  if (startsWithNoCase(base, "file")) {
+  if (startsWithIgnoringCase(base, "file")) {
     const std::string path = fileUrlToPath(base + page);
     if (!FileExists(path) && !DirectoryExists(path)) return false;
     return shellOpen ? shellOpen(path) : platform::openDocument(path);
   }
   const std::string url = base + page;
-  if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
+  if (!startsWithIgnoringCase(url, "http://") && !startsWithIgnoringCase(url, "https://")) {
     log("** gotoWeb refused: only http and https addresses are opened");
     return false;
   }
