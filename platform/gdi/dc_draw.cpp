@@ -492,7 +492,12 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
       break;
     }
   }
-  const double scale = std::max(1.0, transformScale(st.xf));
+  // Round joins and caps take points in proportion to the square root of
+  // their radius in device pixels (the width times the approximation
+  // scale); past a width of 40,000 pixels, wider than any screen or page,
+  // they keep the steps of that width, so a hostile pen cannot make the
+  // outline's points grow without bound.
+  const double scale = std::min(std::max(1.0, transformScale(st.xf)), 40000.0 / w);
   const std::vector<double> pattern = cosmetic ? stylePattern(pen, 1) : geometricPattern(pen, w);
   if (pattern.empty()) {
     agg::conv_stroke<agg::path_storage> stroke(ps);

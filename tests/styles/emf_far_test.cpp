@@ -96,3 +96,19 @@ TEST(EmfFar, farPointsAreRefusedWithTheCauseAndNothingDrawn) {
 }
 
 } // namespace
+
+// A path stroked with a pen whose width in device pixels is vast (a
+// metafile the fuzzer made: the widest pen the player takes, under a
+// transform that scales it far up) plays with its round joins kept to a
+// bounded number of points, where it once ran out of memory.
+TEST(EmfFar, VastPenWidthsPlayWithBoundedOutlines) {
+  const std::string emf =
+      kvtest::readFile(kvtest::sourceDir() + "fuzz/styles/corpus/emf/finding-giant-pen-path");
+  ASSERT_FALSE(emf.empty());
+  const auto* data = reinterpret_cast<const uint8_t*>(emf.data());
+  for (const TRect& dest : {TRect{0, 0, 40, 40}, TRect{-60, -60, 100, 100}}) {
+    Tbitmap bm(40, 40);
+    std::string why;
+    playEnhMetaFile(bm.Canvas(), data, emf.size(), dest, nullptr, &why);
+  }
+}
