@@ -35,7 +35,12 @@ int32_t objects(TgobArray& g) {
 void roundTrip(TgobArray& g) {
   const std::string copy = fuzz::scratchFolder() + "/copy.gpkg";
   std::string error;
-  if (!writeGpkg(&g, 27700, copy, false, &error)) return; // nothing it can write
+  if (!writeGpkg(&g, 27700, copy, false, &error)) return;
+  // Objects without the points their type needs are left out: a drawing of
+  // only such objects gives a file without feature tables, which no reader
+  // takes as a layer.
+  TStrings written;
+  if (!gpkgLayers(copy, written) || written.empty()) return;
   TgobArray back;
   if (!getGpkg(back, copy)) fail("a written GeoPackage does not read back", copy);
   const std::string again = fuzz::scratchFolder() + "/again.gpkg";

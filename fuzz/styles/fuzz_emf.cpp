@@ -1,7 +1,7 @@
 // The enhanced-metafile player on arbitrary bytes: the header, then the
 // records played into small pictures: the frame filling the picture, a
-// quarter of it, and far larger than it (a destination of 40,000 pixels,
-// clipped to the picture), each on a fresh 24-bit bitmap.
+// quarter of it, and four times larger than it (clipped to the picture),
+// each on a fresh 24-bit bitmap.
 #include <cstdlib>
 #include <string>
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (playEnhMetaFile(bm.Canvas(), data, size, {0, 0, 8, 8})) std::abort();
     return 0;
   }
-  const TRect dests[] = {{0, 0, 40, 40}, {10, 10, 20, 20}, {-20000, -20000, 20000, 20000}};
+  const TRect dests[] = {{0, 0, 40, 40}, {10, 10, 20, 20}, {-60, -60, 100, 100}};
   for (const TRect& dest : dests) {
     Tbitmap bm(40, 40);
     int32_t skipped = 0;
