@@ -83,6 +83,8 @@ std::vector<double> geometricPattern(const Tpen& pen, double w) {
   case PS_DASHDOTDOT:
     take(dashDotDot, 6);
     break;
+  case PS_ALTERNATE: // a cosmetic style only: a wide pen draws solid
+    break;
   default:
     return stylePattern(pen, 1);
   }
