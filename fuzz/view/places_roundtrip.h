@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the gazetteer, marker and CSV fuzz targets: the write-then-read
 // round trips of the gazetteer set and the markers. Each reads `file`,
-// writes what it read as `type` ("csv", "gaz", "dra"), reads that back,
-// writes it again and aborts when the two writes differ.
+// writes what it read as `type` ("csv", "gaz", "dra") and reads that back,
+// twice over, and aborts when the last two writes differ.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,41 +27,57 @@ inline void differ(const char* what, const std::string& a, const std::string& b)
   std::abort();
 }
 
-// Gazetteers imported from `file`: the first exported as `type`, imported
-// again and exported again to the same bytes.
+// Gazetteers imported from `file`: the first exported as `type` and
+// imported again, twice over. The first export may leave out what the file
+// type cannot hold (a lone carriage return, a value past its fields); from
+// then on each export must give the same bytes.
 inline void gazetteerRoundTrip(const std::string& file, const char* type) {
-  Tgaz set;
-  set.importGaz(file);
-  if (set.count() == 0) return;
-  const std::string a = scratchFolder() + "/gaz-a." + type, b = scratchFolder() + "/gaz-b." + type;
-  std::remove(a.c_str());
-  std::remove(b.c_str());
-  if (!set.exportGaz(0, a)) return; // an empty gazetteer
-  Tgaz back;
-  back.importGaz(a);
-  if (back.count() == 0) differ("an exported gazetteer imports nothing", slurp(a), "");
-  if (!back.exportGaz(0, b)) differ("an imported gazetteer cannot be exported", slurp(a), "");
-  if (slurp(a) != slurp(b))
-    differ("an exported gazetteer reads back otherwise", slurp(a), slurp(b));
+  std::string from = file, last;
+  for (int step = 0; step < 3; ++step) {
+    Tgaz set;
+    set.importGaz(from);
+    if (set.count() == 0) {
+      if (step == 0) return;
+      differ("an exported gazetteer imports nothing", slurp(from), "");
+    }
+    const std::string out = scratchFolder() + "/gaz-" + std::to_string(step) + "." + type;
+    std::remove(out.c_str());
+    if (!set.exportGaz(0, out)) {
+      if (step == 0) return; // an empty gazetteer
+      differ("an imported gazetteer cannot be exported", slurp(from), "");
+    }
+    const std::string text = slurp(out);
+    if (step == 2 && text != last) differ("an exported gazetteer reads back otherwise", last, text);
+    last = text;
+    from = out;
+  }
 }
 
-// Markers loaded from `file`: saved as `type`, loaded again and saved again
-// to the same bytes.
+// Markers loaded from `file`: saved as `type` and loaded again, twice over;
+// from the second save on each save must give the same bytes and as many
+// markers.
 inline void markerRoundTrip(const std::string& file, const char* type) {
-  Tmarkers m;
-  m.load(file);
-  if (m.count() == 0) return;
-  const std::string a = scratchFolder() + "/mk-a." + type, b = scratchFolder() + "/mk-b." + type;
-  std::remove(a.c_str());
-  std::remove(b.c_str());
-  if (!m.saveAs(a)) return;
-  Tmarkers back;
-  back.load(a);
-  if (back.count() != m.count())
-    differ("saved markers read back as another number", slurp(a),
-           std::to_string(m.count()) + " then " + std::to_string(back.count()));
-  if (!back.saveAs(b)) differ("markers read back cannot be saved", slurp(a), "");
-  if (slurp(a) != slurp(b)) differ("saved markers read back otherwise", slurp(a), slurp(b));
+  std::string from = file, last;
+  int32_t count = 0;
+  for (int step = 0; step < 3; ++step) {
+    Tmarkers m;
+    m.load(from);
+    if (step == 0 && m.count() == 0) return;
+    if (step == 2 && m.count() != count)
+      differ("saved markers read back as another number", last,
+             std::to_string(count) + " then " + std::to_string(m.count()));
+    count = m.count();
+    const std::string out = scratchFolder() + "/mk-" + std::to_string(step) + "." + type;
+    std::remove(out.c_str());
+    if (!m.saveAs(out)) {
+      if (step == 0) return;
+      differ("markers read back cannot be saved", slurp(from), "");
+    }
+    const std::string text = slurp(out);
+    if (step == 2 && text != last) differ("saved markers read back otherwise", last, text);
+    last = text;
+    from = out;
+  }
 }
 
 } // namespace korvane::fuzz
