@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/r_checked.h"
 #include "platform/imaging/tiff_tags.h"
 #include "raster/r_raster_internal.h"
 
@@ -168,8 +169,10 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
       case 34735:
         if (w.numbers(e, v, kGeoTiffMaxKeys) && v.size() >= 4) {
           rasterType = 1;
-          for (size_t k = 4; k + 3 < v.size() && (k - 4) / 4 < size_t(v[3]); k += 4)
-            if (v[k] == 1025 && v[k + 1] == 0) rasterType = int32_t(v[k + 3]);
+          // The key count and values come from the file: compared as numbers,
+          // never converted unchecked.
+          for (size_t k = 4; k + 3 < v.size() && double((k - 4) / 4) < v[3]; k += 4)
+            if (v[k] == 1025 && v[k + 1] == 0) rasterType = roundToInt32Or(v[k + 3], 0);
         }
         break;
       default:
