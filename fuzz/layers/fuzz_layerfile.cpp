@@ -1,5 +1,8 @@
 // Layer files (".ZQlayer", settings text) on arbitrary bytes: the layer's
 // section read with its files, style, data link, click and mask choices.
+// A folder layer (no file count) lists its folder with every subfolder: only
+// folders inside the scratch folder are taken, so that an input naming "/"
+// does not walk the machine's disks.
 // Round trip: a layer that loads is written as a layer file, loaded from it
 // and written again, and both files must be the same bytes.
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "fuzz/common/fuzz_common.h"
+#include "foundation/r_ini.h"
 #include "fuzz/foundation/scratch_folder.h"
 #include "layers/r_layer.h"
 #include "styles/r_microStyle.h"
@@ -50,6 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     b = fuzz::scratchFolder() + "/b.ZQlayer";
   std::remove(a.c_str());
   std::remove(b.c_str());
+  {
+    TZQini ini(file, true);
+    if (ini.readInteger("layer", "files", 0) <= 0) {
+      const std::string dir = ini.readFilename("layer", "directory", "");
+      if (dir.compare(0, fuzz::scratchFolder().size(), fuzz::scratchFolder()) != 0 ||
+          dir.find("..") != std::string::npos)
+        return 0;
+    }
+  }
   Tlayer layer;
   layer.layers = host;
   if (!layer.loadfromfile(file)) return 0;
