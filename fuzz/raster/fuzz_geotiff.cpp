@@ -27,8 +27,12 @@ void writeAndRead(const std::string& file, const TgeoTiff& first, double mp, dou
   if (!(mp > 0) || !std::isfinite(mp) || !std::isfinite(x1) || !std::isfinite(y2)) return;
   const std::string copy = fuzz::scratchFolder() + "/copy.tif";
   std::error_code ec;
-  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) std::abort();
+  std::filesystem::remove(copy, ec);
+  std::filesystem::copy_file(file, copy, ec);
+  if (ec) { // the scratch folder, not the reader: said and passed over
+    std::fprintf(stderr, "cannot copy the input: %s\n", ec.message().c_str());
+    return;
+  }
   TgeoTiff w;
   if (!w.setcalibration(copy, mp, x1, y2, epsg)) return; // no classic TIFF
   TgeoTiff r;

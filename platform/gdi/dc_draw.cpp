@@ -500,7 +500,12 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
   // they keep the steps of that width, so a hostile pen cannot make the
   // outline's points grow without bound.
   const double scale = std::min(std::max(1.0, transformScale(st.xf)), 40000.0 / w);
-  const std::vector<double> pattern = cosmetic ? stylePattern(pen, 1) : geometricPattern(pen, w);
+  std::vector<double> pattern = cosmetic ? stylePattern(pen, 1) : geometricPattern(pen, w);
+  // A pattern repeating within less than a device pixel shows no dashes: it
+  // is drawn solid rather than as one outline for each dash.
+  double patternLength = 0;
+  for (double v : pattern) patternLength += v;
+  if (!pattern.empty() && !(patternLength * transformScale(st.xf) >= 1)) pattern.clear();
   if (pattern.empty()) {
     agg::conv_stroke<agg::path_storage> stroke(ps);
     stroke.width(w);

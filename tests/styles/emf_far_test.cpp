@@ -101,15 +101,21 @@ TEST(EmfFar, farPointsAreRefusedWithTheCauseAndNothingDrawn) {
 // metafile the fuzzer made: the widest pen the player takes, under a
 // transform that scales it far up) plays with its round joins kept to a
 // bounded number of points, where it once ran out of memory.
-TEST(EmfFar, VastPenWidthsPlayWithBoundedOutlines) {
-  const std::string emf =
-      kvtest::readFile(kvtest::sourceDir() + "fuzz/styles/corpus/emf/finding-giant-pen-path");
-  ASSERT_FALSE(emf.empty());
-  const auto* data = reinterpret_cast<const uint8_t*>(emf.data());
-  for (const TRect& dest : {TRect{0, 0, 40, 40}, TRect{-60, -60, 100, 100}}) {
-    Tbitmap bm(40, 40);
-    std::string why;
-    playEnhMetaFile(bm.Canvas(), data, emf.size(), dest, nullptr, &why);
+// So does a dashed line millions of units long in a picture scaled down so
+// far that its dashes repeat within a fraction of a pixel: it is drawn
+// solid, where it once made millions of dash outlines.
+TEST(EmfFar, VastPenWidthsAndSubPixelDashesPlayWithBoundedOutlines) {
+  for (const char* name : {"finding-giant-pen-path", "finding-dashes-finer-than-a-pixel"}) {
+    SCOPED_TRACE(name);
+    const std::string emf =
+        kvtest::readFile(kvtest::sourceDir() + "fuzz/styles/corpus/emf/" + name);
+    ASSERT_FALSE(emf.empty());
+    const auto* data = reinterpret_cast<const uint8_t*>(emf.data());
+    for (const TRect& dest : {TRect{0, 0, 40, 40}, TRect{-60, -60, 100, 100}}) {
+      Tbitmap bm(40, 40);
+      std::string why;
+      playEnhMetaFile(bm.Canvas(), data, emf.size(), dest, nullptr, &why);
+    }
   }
 }
 
