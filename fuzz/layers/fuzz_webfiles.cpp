@@ -33,8 +33,12 @@ public:
       std::abort();
     }
     ++downloads;
-    fuzz::writeFile(localName, reinterpret_cast<const uint8_t*>(served.data()), served.size());
-    return true;
+    // A name the file system refuses (longer than a name may be) fails the
+    // download, as it fails a real one.
+    FILE* f = std::fopen(localName.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(served.data(), 1, served.size(), f) == served.size();
+    return std::fclose(f) == 0 && ok;
   }
   double URLdate(const std::string&) override { return newer ? 1e6 : 0; }
 };
