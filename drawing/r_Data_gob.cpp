@@ -323,7 +323,12 @@ void Tgob::setcol(int32_t code, const std::string& text) {
       // Bartext keeps a lone LF or CR beside CR LF pairs.
       for (char& c : v)
         if (c == '\r' || c == '\n') c = '|';
-      if (!v.empty() && v.find(',') != std::string::npos) v = "\"" + v + "\"";
+      // Values holding a comma are stored in double quotes, and so are values
+      // that begin and end with one, so that reading takes off exactly the
+      // quotes added here.
+      if (!v.empty() && (v.find(',') != std::string::npos ||
+                         (v.size() > 1 && v.front() == '"' && v.back() == '"')))
+        v = "\"" + v + "\"";
       d[size_t(code)] = v;
     }
   } else {
