@@ -8,6 +8,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "storage/r_sqlite.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -15,22 +16,6 @@ namespace {
 
 constexpr const char* filesTable = "files";
 constexpr double defaultDaysToSave = 90;
-
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// Equality ignoring ASCII case, the same folding as SQLite's NOCASE.
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return asciiLower(x) == asciiLower(y);
-         });
-}
-
-bool lessName(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return asciiLower(x) < asciiLower(y); });
-}
 
 } // namespace
 
@@ -235,7 +220,7 @@ void TbackUpDB::purge(const std::string& filename) {
 
 const TStrings& TbackUpDB::getVersions(const std::string& filename) const {
   for (const Tversions& v : st)
-    if (sameName(v.filename, filename)) return v.dates;
+    if (sameTextIgnoringCase(v.filename, filename)) return v.dates;
   return empty;
 }
 
@@ -254,15 +239,16 @@ void TbackUpDB::refreshTree() {
       while (db->getnext(s)) {
         const std::string name = db->getstr(s, 0);
         if (name == flive) continue;
-        auto it = std::find_if(st.begin(), st.end(),
-                               [&](const Tversions& v) { return sameName(v.filename, name); });
+        auto it = std::find_if(st.begin(), st.end(), [&](const Tversions& v) {
+          return sameTextIgnoringCase(v.filename, name);
+        });
         if (it == st.end()) it = st.insert(st.end(), Tversions{name, {}});
         it->dates.push_back(db->getstr(s, 1));
       }
       db->finish(s);
     }
     std::stable_sort(st.begin(), st.end(), [](const Tversions& a, const Tversions& b) {
-      return lessName(a.filename, b.filename);
+      return lessTextIgnoringCase(a.filename, b.filename);
     });
   }
   if (onRefreshTree) onRefreshTree(this);

@@ -13,6 +13,7 @@
 
 #include "coords/r_LL_internal.h"
 #include "geometry/r_trig.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -69,16 +70,6 @@ bool splitMifPrefix(const std::string& line, int32_t& mif, std::string& rest) {
   return true;
 }
 
-bool lessNoCase(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb;
-  }
-  return a.size() < b.size();
-}
-
 // Text of a file's bytes: a UTF-8 or UTF-16 byte-order mark selects the
 // encoding, else the bytes are taken as UTF-8.
 std::string decodeText(const std::string& bytes) {
@@ -125,15 +116,6 @@ double leadingNumber(const std::string& s) {
   double v = 0;
   in >> v;
   return std::isfinite(v) ? v : 0;
-}
-
-bool sameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 double dmAngle(const std::string& text) {
@@ -210,7 +192,7 @@ Tdatums::Tdatums() : TzqObject("datumMan") {
     rows.push_back(std::move(r));
   }
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return lessNoCase(a.text, b.text); });
+                   [](const Row& a, const Row& b) { return lessTextIgnoringCase(a.text, b.text); });
   for (int i = 0; i < kGlobalDatumCount; ++i) {
     Row r{kGlobalDatums[i], 0};
     std::string rest;
@@ -283,7 +265,7 @@ Tdatum* Tdatums::datum(int32_t i) const {
 
 int32_t Tdatums::indexOfName(const std::string& name) const {
   for (size_t i = 0; i < datums.size(); ++i)
-    if (coords_text::sameText(lineName(datums[i]), name)) return static_cast<int32_t>(i);
+    if (sameTextIgnoringCase(lineName(datums[i]), name)) return static_cast<int32_t>(i);
   return -1;
 }
 
@@ -299,7 +281,7 @@ std::string Tdatums::nameOf(const Tdatum* d) const {
 
 bool Tdatums::findEllipsoid(const std::string& name, double& a, double& rf) const {
   for (const auto& line : ellipsoids) {
-    if (!coords_text::sameText(lineName(line), name)) continue;
+    if (!sameTextIgnoringCase(lineName(line), name)) continue;
     const size_t eq = line.find('=');
     std::string rest = eq == std::string::npos ? "" : line.substr(eq + 1);
     a = coords_text::leadingNumber(nextField(rest));

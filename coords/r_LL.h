@@ -221,8 +221,6 @@ namespace coords_text {
 // The longest leading decimal number (blanks, sign, digits, '.', fraction,
 // exponent); 0 when there is none.
 double leadingNumber(const std::string& s);
-// Compares two texts ignoring ASCII case.
-bool sameText(const std::string& a, const std::string& b);
 // Angle written as degrees '.' minutes ("85.50" is 85 deg 50 min), optional '-'.
 double dmAngle(const std::string& s);
 } // namespace coords_text

@@ -1,97 +1,164 @@
-// compareFilterValue. TfilterItem: constructor, passes. TgobFilter:
-// constructor, destructor, setG, clear, add, setFilter, search,
-// SelectSelection, delete_, setAll, saveSelection, fields, Sort, getMinMax,
-// findRow, selectRows, getUniqueValues.
+// The attribute filter engine: compareFilterValue, builtinFilterType,
+// filterDate, gobFilterValue, TfilterRows::value, TfilterCondition (setType,
+// setCriterion, passes), readSortKey, sortKeysByNumber, filterSortOrder,
+// filterMinMax, filterFindRow, filterSelectRows, filterUniqueValues,
+// uniqueValueList, filterSetAll. The drawing filter: TfilterItem
+// (constructor, passes) and TgobFilter (constructor, destructor, setG,
+// clear, add, setFilter, search, SelectSelection, delete_, setAll,
+// saveSelection, fields, Sort, getMinMax, findRow, selectRows,
+// getUniqueValues) over the drawing's objects as rows.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_date.h"
 
 namespace korvane {
 
 namespace {
 
-int32_t builtinType(int32_t code) {
-  switch (code) {
-  case col_serial:
-  case col_obtype:
-  case col_stylenum:
-    return ftInteger;
-  case col_caption:
-  case col_id:
-    return ftString;
-  case col_acres:
-  case col_hectares:
-  case col_z:
-  case col_length:
-  case col_area:
-    return ftFloat;
+bool filterIsDate(int32_t type) {
+  return type == ftDate || type == ftDateTime;
+}
+
+bool filterIsMeasure(int32_t column) {
+  return column == col_acres || column == col_hectares || column == col_z || column == col_length ||
+         column == col_area;
+}
+
+// Whether a number is whole; std::trunc, as a cast of 8e34 to an integer
+// has no defined result.
+bool filterWhole(double v) {
+  return std::isfinite(v) && v == std::trunc(v);
+}
+
+// A value read by a condition's type as a number.
+double filterNumber(const TfilterValue& v, int32_t type) {
+  if (v.isNumber) return v.number;
+  Tos& o = createOs();
+  const std::string t = o.Trim(v.text);
+  if (type == ftInteger) return o.StrToInt(t);
+  if (type == ftBoolean) return o.StrAsBool(t) ? 1 : 0;
+  if (filterIsDate(type)) return filterDate(t);
+  return o.StrToDoubleUK(t);
+}
+
+// One item of a value list against the value.
+bool filterItemEquals(const std::string& item, const TfilterValue& v, int32_t type) {
+  Tos& o = createOs();
+  switch (type) {
+  case ftInteger:
+    return o.StrToInt(item) == filterNumber(v, type);
+  case ftFloat:
+    return o.StrToDoubleUK(item) == filterNumber(v, type);
+  case ftDate:
+  case ftDateTime:
+    return filterDate(item) == filterNumber(v, type);
   default:
-    return ftString;
+    return item == v.text;
   }
 }
 
-// The value of an object for a condition, as text (text types) or number.
-struct Value {
-  std::string s;
-  double d = 0;
-  int32_t i = 0;
-  bool b = false;
+// The drawing's objects as rows: row r is slot r.
+class TgobFilterRows : public TfilterRows {
+public:
+  explicit TgobFilterRows(TgobArray* g) : fg(g) {}
+  int32_t count() override { return fg ? fg->getcount() : 0; }
+  int32_t type(int32_t column) override {
+    if (column < 0) return builtinFilterType(column);
+    Tcolumns* c = fg ? &fg->getColumns() : nullptr;
+    return c && column < c->getcount() ? c->getitem(column)->fttype : ftString;
+  }
+  Tgob* object(int32_t row) override {
+    return fg && row >= 0 && row < fg->getcount() ? fg->a[size_t(row)] : nullptr;
+  }
+  bool exists(int32_t row) override { return object(row) != nullptr; }
+  std::string text(int32_t column, int32_t row) override {
+    Tgob* ob = object(row);
+    return ob ? gobValue(*ob, column) : std::string();
+  }
+  int32_t indexOf(const std::string& name) override {
+    return fg ? fg->getColumns().indexOf(name) : -1;
+  }
+  void setText(int32_t column, int32_t row, const std::string& text) override {
+    Tgob* ob = object(row);
+    if (!ob) return;
+    Tos& o = createOs();
+    switch (column) {
+    case col_caption:
+      ob->fcaption = text;
+      break;
+    case col_z:
+      ob->z = o.StrToDoubleUK(text);
+      break;
+    case col_id:
+      ob->fid = text;
+      break;
+    case col_stylenum:
+      ob->styleNumber = o.StrToInt(text);
+      break;
+    default:
+      if (column >= 0) ob->setcol(column, text);
+    }
+  }
+  TfilterValue value(int32_t column, int32_t row) override {
+    Tgob* ob = object(row);
+    if (!ob) {
+      TfilterValue none;
+      none.none = true;
+      return none;
+    }
+    return gobFilterValue(*ob, column);
+  }
+
+private:
+  TgobArray* fg;
 };
 
-Value valueOf(Tgob& ob, int32_t code, int32_t type) {
+// The text of one template field for a row at place `place` of the list;
+// false when the field is none the template knows.
+bool filterFieldText(TfilterRows& src, const std::string& name, int32_t place, int32_t row,
+                     std::string& out) {
   Tos& o = createOs();
-  Value v;
-  switch (code) {
-  case col_serial:
-    v.i = int32_t(ob.index);
-    return v;
-  case col_obtype:
-    v.i = ob.fobtype;
-    return v;
-  case col_stylenum:
-    v.i = ob.styleNumber;
-    return v;
-  case col_caption:
-    v.s = ob.fcaption;
-    return v;
-  case col_id:
-    v.s = ob.fid;
-    return v;
-  case col_acres:
-    v.d = ob.getarea() / sqm_per_acre;
-    return v;
-  case col_hectares:
-    v.d = ob.getarea() / 10000.0;
-    return v;
-  case col_z:
-    v.d = ob.z;
-    return v;
-  case col_length:
-    v.d = ob.getlength();
-    return v;
-  case col_area:
-    v.d = ob.getarea();
-    return v;
-  default:
-    break;
+  Tgob* ob = src.object(row);
+  if (!name.empty() && name[0] == '#') {
+    const std::string rest = name.substr(1);
+    if (rest.empty()) {
+      out = std::to_string(place);
+      return true;
+    }
+    if (rest[0] == '+' || rest[0] == '-') {
+      int32_t n = 0;
+      if (!o.StrToInt(rest.substr(1), n)) return false;
+      out = std::to_string(int64_t(place) + (rest[0] == '+' ? n : -int64_t(n)));
+      return true;
+    }
+    if (ob && (rest == "area" || rest == "hectares")) {
+      const double a = ob->getarea();
+      out = o.DoubleToStrUK(rest == "area" ? a : a / 10000, 2);
+      return true;
+    }
+    return false;
   }
-  v.s = code >= 0 ? ob.getcol(code) : std::string();
-  switch (type) {
-  case ftInteger:
-    v.i = o.StrToInt(v.s);
-    break;
-  case ftBoolean:
-    v.b = o.StrAsBool(v.s);
-    break;
-  case ftFloat:
-    v.d = o.StrToDoubleUK(v.s);
-    break;
-  default:
-    break;
+  const int32_t col = src.indexOf(name);
+  if (col >= 0) {
+    out = src.text(col, row);
+    return true;
   }
-  return v;
+  if (ob && name == "caption") {
+    out = ob->fcaption;
+    return true;
+  }
+  if (ob && name == "id") {
+    out = ob->fid;
+    return true;
+  }
+  if (ob && name == "style number") {
+    out = std::to_string(ob->styleNumber);
+    return true;
+  }
+  return false;
 }
 
 } // namespace
@@ -116,27 +183,139 @@ bool compareFilterValue(int32_t op, double value, double crit) {
   }
 }
 
-TfilterItem::TfilterItem(TgobArray* g, int32_t code) : colIndex(code) {
-  if (g) c = &g->getColumns();
-  if (code < 0)
-    ftType = builtinType(code);
-  else if (c && code < c->getcount())
-    ftType = c->getitem(code)->fttype;
-  else
-    ftType = ftString;
-  Tos& o = createOs();
-  if (ftType == ftFloat && o.decimalseparator == ",") delimiter = ';';
+int32_t builtinFilterType(int32_t code) {
+  switch (code) {
+  case col_serial:
+  case col_obtype:
+  case col_stylenum:
+    return ftInteger;
+  case col_acres:
+  case col_hectares:
+  case col_z:
+  case col_length:
+  case col_area:
+    return ftFloat;
+  default:
+    return ftString;
+  }
 }
 
-bool TfilterItem::passes(Tgob& ob) {
+double filterDate(const std::string& s) {
   Tos& o = createOs();
-  const Value v = valueOf(ob, colIndex, ftType);
+  double v = 0;
+  if (o.StrToDoubleUK(s, v)) return v;
+  if (s.size() < 6) return 0;
+  if (s[4] == '-') return createDateMan().SQLtimeDT(s);
+  if (s[4] == ' ') {
+    std::string rest = s;
+    int32_t y = 0, d = 0;
+    if (!o.StrToInt(o.GetnextEx(rest, ' '), y)) return 0;
+    const int32_t m = createDateMan().MonthIndex(o.GetnextEx(rest, ' ')) + 1;
+    if (m < 1 || !o.StrToInt(o.Trim(rest), d)) return 0;
+    return createDateMan().EncodeDateTime(y, m, d, 0.0);
+  }
+  return 0;
+}
+
+TfilterValue gobFilterValue(Tgob& ob, int32_t column) {
+  TfilterValue v;
+  v.isNumber = true;
+  switch (column) {
+  case col_serial:
+    v.number = double(ob.index);
+    return v;
+  case col_obtype:
+    v.number = ob.fobtype;
+    v.text = objectTypeWord(ob.fobtype);
+    return v;
+  case col_stylenum:
+    v.number = ob.styleNumber;
+    return v;
+  case col_acres:
+    v.number = ob.getarea() / sqm_per_acre;
+    return v;
+  case col_hectares:
+    v.number = ob.getarea() / 10000.0;
+    return v;
+  case col_z:
+    v.number = ob.z;
+    return v;
+  case col_length:
+    v.number = ob.getlength();
+    return v;
+  case col_area:
+    v.number = ob.getarea();
+    return v;
+  case col_caption:
+    v.isNumber = false;
+    v.text = ob.fcaption;
+    return v;
+  case col_id:
+    v.isNumber = false;
+    v.text = ob.fid;
+    return v;
+  default:
+    v.isNumber = false;
+    v.text = column >= 0 ? ob.getcol(column) : std::string();
+    return v;
+  }
+}
+
+TfilterValue TfilterRows::value(int32_t column, int32_t row) {
+  if (column < 0 && column != col_stylename) {
+    Tgob* ob = object(row);
+    if (ob) return gobFilterValue(*ob, column);
+    TfilterValue none;
+    none.none = true;
+    return none;
+  }
+  TfilterValue v;
+  v.text = text(column, row);
+  return v;
+}
+
+void TfilterCondition::setType(int32_t type) {
+  ftType = type;
+  delimiter = ftType == ftFloat && createOs().decimalseparator == "," ? ';' : ',';
+}
+
+void TfilterCondition::setCriterion(const std::string& text) {
+  Tos& o = createOs();
+  std::string value = text;
+  switch (ftType) {
+  case ftInteger:
+    iValue = o.StrToInt(value);
+    break;
+  case ftBoolean:
+    bValue = o.StrAsBool(value);
+    break;
+  case ftFloat:
+    dValue = o.StrToDoubleUK(o.Trim(value));
+    break;
+  case ftDate:
+  case ftDateTime:
+    dValue = filterDate(o.Trim(value));
+    break;
+  case ftString:
+    if (!value.empty() && value.front() == '\'')
+      value = value.size() >= 2 ? value.substr(1, value.size() - 2) : "";
+    break;
+  default:
+    break;
+  }
+  strValue = value;
+}
+
+bool TfilterCondition::passes(const TfilterValue& v) const {
+  if (v.none) return false;
+  Tos& o = createOs();
   const bool listOp = op == f_equal || op == f_not_equal || op == f_numeric_equal;
   if (listOp && ftType != ftBoolean && strValue.find(delimiter) != std::string::npos) {
+    if (filterIsDate(ftType) && !(filterNumber(v, ftType) > 0)) return false;
     std::string rest = strValue;
     bool any = false;
     bool first = true;
-    while (!rest.empty() || first) {
+    while (!any && (!rest.empty() || first)) {
       // A delimiter at the very start gives an empty first item.
       std::string item;
       if (first && !rest.empty() && rest[0] == delimiter)
@@ -144,38 +323,235 @@ bool TfilterItem::passes(Tgob& ob) {
       else
         item = o.GetnextEx(rest, delimiter);
       first = false;
-      bool eq = false;
-      if (ftType == ftInteger)
-        eq = o.StrToInt(item) == v.i;
-      else if (ftType == ftFloat)
-        eq = o.StrToDouble(item) == v.d;
-      else
-        eq = item == v.s;
-      if (eq) {
-        any = true;
-        break;
-      }
+      any = filterItemEquals(item, v, ftType);
     }
     return op == f_not_equal ? !any : any;
   }
   switch (ftType) {
   case ftInteger:
-    return compareFilterValue(op, v.i, iValue);
+    return compareFilterValue(op, filterNumber(v, ftType), iValue);
   case ftFloat:
-    return compareFilterValue(op, v.d, dValue);
+    return compareFilterValue(op, filterNumber(v, ftType), dValue);
+  case ftDate:
+  case ftDateTime: {
+    const double d = filterNumber(v, ftType);
+    return d > 0 && compareFilterValue(op, d, dValue);
+  }
   case ftBoolean:
-    if (op == f_equal) return v.b == bValue;
-    if (op == f_not_equal) return v.b != bValue;
-    return true;
+    if (op != f_equal && op != f_numeric_equal && op != f_not_equal) return true;
+    return compareFilterValue(op, filterNumber(v, ftType), bValue ? 1 : 0);
   default:
-    if (op == f_contains) return !strValue.empty() && v.s.find(strValue) != std::string::npos;
-    if (op == f_equal) return v.s == strValue;
-    if (op == f_not_equal) return v.s != strValue;
+    break;
+  }
+  switch (op) {
+  case f_contains:
+    return !strValue.empty() && v.text.find(strValue) != std::string::npos;
+  case f_equal:
+  case f_numeric_equal:
+    return v.text == strValue;
+  case f_not_equal:
+    return v.text != strValue;
+  case f_numeric_greater:
+  case f_numeric_greater_or_equal:
+  case f_numeric_lesser:
+  case f_numeric_lesser_or_equal:
+    return compareFilterValue(op, o.StrToDoubleUK(o.Trim(v.text)),
+                              o.StrToDoubleUK(o.Trim(strValue)));
+  default:
     return true;
   }
 }
 
 // ---------------------------------------------------------------------------
+// Order and lookups over rows
+
+void readSortKey(TsortKey& key, int32_t type) {
+  Tos& o = createOs();
+  const std::string t = o.Trim(key.text);
+  switch (type) {
+  case ftInteger:
+    key.number = o.StrToInt(t);
+    key.text = std::to_string(int32_t(key.number));
+    key.isNumber = true;
+    break;
+  case ftBoolean:
+    key.number = o.StrAsBool(t) ? 1 : 0;
+    key.text = key.number != 0 ? "yes" : "no";
+    key.isNumber = true;
+    break;
+  case ftFloat:
+    key.number = o.StrToDoubleUK(t);
+    key.text = o.DoubleToStrUK(key.number, 6);
+    key.isNumber = true;
+    break;
+  default:
+    key.isNumber = o.StrToDouble(t, key.number);
+    break;
+  }
+}
+
+bool sortKeysByNumber(std::vector<TsortKey>& keys, bool asNumbers) {
+  if (!asNumbers) return false;
+  Tos& o = createOs();
+  for (TsortKey& k : keys)
+    if (!k.isNumber) {
+      if (!o.Trim(k.text).empty()) return false;           // a text that is no number: sort by text
+      k.number = -std::numeric_limits<double>::infinity(); // empty texts sort lowest
+    }
+  return true;
+}
+
+std::vector<size_t> filterSortOrder(TfilterRows& src, const TiList& rows, int32_t column,
+                                    bool ascending, bool asNumbers) {
+  Tos& o = createOs();
+  const int32_t type = src.type(column);
+  std::vector<TsortKey> keys;
+  keys.reserve(rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    TsortKey key{k, "", 0, false};
+    const TfilterValue v = src.value(column, rows[k]);
+    if (v.isNumber && !v.none) {
+      key.number = v.number;
+      key.isNumber = true;
+      key.text = builtinFilterType(column) == ftInteger && std::fabs(v.number) < 9e18
+                     ? std::to_string(int64_t(v.number))
+                     : o.DoubleToStrUK(v.number, 6);
+    } else if (!v.none) {
+      key.text = v.text;
+      if (filterIsDate(type)) {
+        // dates sort by their date, an empty or unreadable one first
+        key.number = filterDate(o.Trim(key.text));
+        key.isNumber = true;
+      } else {
+        readSortKey(key, type);
+      }
+    }
+    keys.push_back(std::move(key));
+  }
+  const bool numeric = sortKeysByNumber(keys, asNumbers || filterIsDate(type));
+  if (numeric)
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const TsortKey& x, const TsortKey& y) {
+      return ascending ? x.number < y.number : x.number > y.number;
+    });
+  else
+    std::stable_sort(
+        keys.begin(), keys.end(), [&o, ascending](const TsortKey& x, const TsortKey& y) {
+          return ascending ? o.CompareText(x.text, y.text) < 0 : o.CompareText(y.text, x.text) < 0;
+        });
+  std::vector<size_t> order;
+  order.reserve(keys.size());
+  for (const TsortKey& k : keys) order.push_back(k.place);
+  return order;
+}
+
+void filterMinMax(TfilterRows& src, const TiList& rows, int32_t column, double& minimum,
+                  double& maximum) {
+  minimum = maximum = 0;
+  const int32_t type = src.type(column);
+  if (type != ftInteger && type != ftFloat) return;
+  bool first = true;
+  for (int32_t r : rows) {
+    if (!src.exists(r)) continue;
+    const TfilterValue v = src.value(column, r);
+    if (v.none) continue;
+    const double d = filterNumber(v, type);
+    minimum = first ? d : std::min(minimum, d);
+    maximum = first ? d : std::max(maximum, d);
+    first = false;
+  }
+}
+
+int32_t filterFindRow(TfilterRows& src, int32_t column, const std::string& value) {
+  const int32_t n = src.count();
+  for (int32_t r = 0; r < n; ++r)
+    if (src.exists(r) && src.text(column, r) == value) return r;
+  return -1;
+}
+
+TiList filterSelectRows(TfilterRows& src, int32_t column, const TStrings& values) {
+  TiList rows;
+  const int32_t n = src.count();
+  for (int32_t r = 0; r < n; ++r)
+    if (src.exists(r) &&
+        std::find(values.begin(), values.end(), src.text(column, r)) != values.end())
+      rows.push_back(r);
+  return rows;
+}
+
+TStrings filterUniqueValues(TfilterRows& src, const TiList& rows, int32_t column) {
+  TStrings texts;
+  texts.reserve(rows.size());
+  for (int32_t r : rows)
+    if (src.exists(r)) texts.push_back(src.text(column, r));
+  return uniqueValueList(std::move(texts));
+}
+
+TStrings uniqueValueList(TStrings texts) {
+  Tos& o = createOs();
+  std::vector<double> numbers;
+  bool allNumbers = true, allWhole = true;
+  for (const std::string& t : texts) {
+    double v = 0;
+    if (!o.StrToDoubleUK(o.Trim(t), v)) {
+      allNumbers = false;
+      break;
+    }
+    numbers.push_back(v);
+    allWhole = allWhole && filterWhole(v);
+  }
+  TStrings list;
+  if (allNumbers && !numbers.empty()) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (double v : numbers) list.push_back(o.DoubleToStrUK(v, allWhole ? 0 : 3));
+    return list;
+  }
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  std::stable_sort(texts.begin(), texts.end(), [&o](const std::string& x, const std::string& y) {
+    return o.CompareText(x, y) < 0;
+  });
+  return texts;
+}
+
+void filterSetAll(TfilterRows& src, const TiList& rows, int32_t column, const std::string& templ) {
+  for (size_t place = 0; place < rows.size(); ++place) {
+    const int32_t row = rows[place];
+    std::string text;
+    size_t at = 0;
+    while (at < templ.size()) {
+      const size_t open = templ.find('[', at);
+      const size_t close = open == std::string::npos ? open : templ.find(']', open + 1);
+      if (close == std::string::npos) {
+        text += templ.substr(at);
+        break;
+      }
+      text += templ.substr(at, open - at);
+      std::string value;
+      if (filterFieldText(src, templ.substr(open + 1, close - open - 1), int32_t(place), row,
+                          value))
+        text += value;
+      else
+        text += templ.substr(open, close - open + 1);
+      at = close + 1;
+    }
+    src.setText(column, row, text);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The drawing filter
+
+TfilterItem::TfilterItem(TgobArray* g, int32_t code) {
+  colIndex = code;
+  if (g) c = &g->getColumns();
+  setType(TgobFilterRows(g).type(code));
+}
+
+bool TfilterItem::passes(Tgob& ob) {
+  return TfilterCondition::passes(gobFilterValue(ob, colIndex));
+}
+
 TgobFilter::TgobFilter(TgobArray* g) : selG(std::make_unique<TgobArray>()) {
   selG->owned = false;
   fg = g;
@@ -237,7 +613,7 @@ void TgobFilter::setFilter(const TStrings& lines) {
     while (!after.empty() && after.front() == ' ') after.erase(0, 1);
     const size_t blank = after.find(' ');
     const std::string token = after.substr(0, blank);
-    std::string value = blank == std::string::npos ? "" : after.substr(blank + 1);
+    const std::string value = blank == std::string::npos ? "" : after.substr(blank + 1);
     TfilterItem* it = add(code);
     if (token == "LIKE")
       it->op = f_contains;
@@ -253,26 +629,7 @@ void TgobFilter::setFilter(const TStrings& lines) {
       it->op = f_not_equal;
     else
       it->op = f_equal;
-    switch (it->ftType) {
-    case ftInteger:
-      it->iValue = o.StrToInt(value);
-      break;
-    case ftBoolean:
-      it->bValue = o.StrAsBool(value);
-      break;
-    case ftFloat:
-      it->dValue = o.StrToDouble(value);
-      break;
-    case ftString:
-      if (!value.empty() && value.front() == '\'')
-        value = value.size() >= 2 ? value.substr(1, value.size() - 2) : "";
-      it->strValue = value;
-      break;
-    default:
-      break;
-    }
-    // Value lists are read from strValue whatever the type.
-    if (it->ftType != ftString) it->strValue = value;
+    it->setCriterion(value);
   }
 }
 
@@ -312,27 +669,9 @@ void TgobFilter::delete_(int32_t row) {
     if (s > slot) --s;
 }
 
-void TgobFilter::setAll(int32_t column, const std::string& value) {
-  Tos& o = createOs();
-  for (Tgob* ob : selG->a) {
-    if (!ob) continue;
-    switch (column) {
-    case col_caption:
-      ob->fcaption = value;
-      break;
-    case col_z:
-      ob->z = o.StrToDoubleUK(value);
-      break;
-    case col_id:
-      ob->fid = value;
-      break;
-    case col_stylenum:
-      ob->styleNumber = o.StrToInt(value);
-      break;
-    default:
-      if (column >= 0) ob->setcol(column, value);
-    }
-  }
+void TgobFilter::setAll(int32_t column, const std::string& templ) {
+  TgobFilterRows rows(fg);
+  filterSetAll(rows, selected, column, templ);
 }
 
 void TgobFilter::saveSelection(TgobArray& target) {
@@ -348,183 +687,45 @@ const TStrings& TgobFilter::fields() {
   return ffields;
 }
 
-// ---------------------------------------------------------------------------
-// TgobFilter: order and lookups over the passing objects
-
-namespace {
-
-bool isMeasure(int32_t column) {
-  return column == col_acres || column == col_hectares || column == col_z || column == col_length ||
-         column == col_area;
-}
-
-// The value type of a column of the drawing (built-in codes by their type).
-int32_t columnType(TgobArray* g, int32_t column) {
-  if (column < 0) return builtinType(column);
-  Tcolumns* c = g ? &g->getColumns() : nullptr;
-  return c && column < c->getcount() ? c->getitem(column)->fttype : ftString;
-}
-
-// Whether a number is whole; std::trunc, as a cast of 8e34 to an integer
-// has no defined result.
-bool whole(double v) {
-  return std::isfinite(v) && v == std::trunc(v);
-}
-
-} // namespace
-
-void readSortKey(TsortKey& key, int32_t type) {
-  Tos& o = createOs();
-  const std::string t = o.Trim(key.text);
-  switch (type) {
-  case ftInteger:
-    key.number = o.StrToInt(t);
-    key.text = std::to_string(int32_t(key.number));
-    key.isNumber = true;
-    break;
-  case ftBoolean:
-    key.number = o.StrAsBool(t) ? 1 : 0;
-    key.text = key.number != 0 ? "yes" : "no";
-    key.isNumber = true;
-    break;
-  case ftFloat:
-    key.number = o.StrToDoubleUK(t);
-    key.text = o.DoubleToStrUK(key.number, 6);
-    key.isNumber = true;
-    break;
-  default:
-    key.isNumber = o.StrToDouble(t, key.number);
-    break;
-  }
-}
-
-bool sortKeysByNumber(std::vector<TsortKey>& keys, bool asNumbers) {
-  if (!asNumbers) return false;
-  Tos& o = createOs();
-  for (TsortKey& k : keys)
-    if (!k.isNumber) {
-      if (!o.Trim(k.text).empty()) return false;           // a text that is no number: sort by text
-      k.number = -std::numeric_limits<double>::infinity(); // empty texts sort lowest
-    }
-  return true;
-}
-
 void TgobFilter::Sort(int32_t column, bool ascending) {
-  Sort(column, ascending, columnType(fg, column) != ftString);
+  Sort(column, ascending, TgobFilterRows(fg).type(column) != ftString);
 }
 
 void TgobFilter::Sort(int32_t column, bool ascending, bool asNumbers) {
   if (!fg) return;
-  Tos& o = createOs();
-  const int32_t type = columnType(fg, column);
-  std::vector<TsortKey> keys;
-  keys.reserve(selected.size());
-  for (size_t k = 0; k < selected.size(); ++k) {
-    Tgob* ob = selG->a[k];
-    TsortKey key{k, "", 0, false};
-    if (ob && (isMeasure(column) || column == col_stylenum || column == col_obtype ||
-               column == col_serial)) {
-      const Value v = valueOf(*ob, column, type);
-      key.number = type == ftInteger ? double(v.i) : v.d;
-      key.isNumber = true;
-      key.text = type == ftInteger ? std::to_string(v.i) : o.DoubleToStrUK(key.number, 6);
-    } else if (ob) {
-      key.text = column == col_caption ? ob->fcaption
-                 : column == col_id    ? ob->fid
-                                       : gobValue(*ob, column);
-      readSortKey(key, type);
-    }
-    keys.push_back(std::move(key));
-  }
-  const bool numeric = sortKeysByNumber(keys, asNumbers);
-  if (numeric)
-    std::stable_sort(keys.begin(), keys.end(), [ascending](const TsortKey& x, const TsortKey& y) {
-      return ascending ? x.number < y.number : x.number > y.number;
-    });
-  else
-    std::stable_sort(
-        keys.begin(), keys.end(), [&o, ascending](const TsortKey& x, const TsortKey& y) {
-          return ascending ? o.CompareText(x.text, y.text) < 0 : o.CompareText(y.text, x.text) < 0;
-        });
-  TiList order;
+  TgobFilterRows rows(fg);
+  const std::vector<size_t> order = filterSortOrder(rows, selected, column, ascending, asNumbers);
+  TiList slots;
   std::vector<Tgob*> objects;
-  for (const TsortKey& k : keys) {
-    order.push_back(selected[k.place]);
-    objects.push_back(selG->a[k.place]);
+  for (size_t k : order) {
+    slots.push_back(selected[k]);
+    objects.push_back(selG->a[k]);
   }
-  selected = std::move(order);
+  selected = std::move(slots);
   selG->a = std::move(objects);
 }
 
 void TgobFilter::getMinMax(int32_t column, double& minimum, double& maximum) {
-  minimum = maximum = 0;
-  const int32_t type = columnType(fg, column);
-  if (type != ftInteger && type != ftFloat) return;
-  bool first = true;
-  for (Tgob* ob : selG->a) {
-    if (!ob) continue;
-    const Value v = valueOf(*ob, column, type);
-    const double d = type == ftInteger ? double(v.i) : v.d;
-    minimum = first ? d : std::min(minimum, d);
-    maximum = first ? d : std::max(maximum, d);
-    first = false;
-  }
+  TgobFilterRows rows(fg);
+  filterMinMax(rows, selected, column, minimum, maximum);
 }
 
 int32_t TgobFilter::findRow(int32_t column, const std::string& value) {
-  if (!fg) return -1;
-  for (int32_t i = 0; i < fg->getcount(); ++i)
-    if (Tgob* ob = fg->a[size_t(i)]; ob && gobValue(*ob, column) == value) return i;
-  return -1;
+  TgobFilterRows rows(fg);
+  return filterFindRow(rows, column, value);
 }
 
 void TgobFilter::selectRows(int32_t column, const TStrings& values) {
-  selected.clear();
+  TgobFilterRows rows(fg);
+  selected = filterSelectRows(rows, column, values);
   selG->a.clear();
-  if (!fg) return;
-  for (int32_t i = 0; i < fg->getcount(); ++i) {
-    Tgob* ob = fg->a[size_t(i)];
-    if (!ob || std::find(values.begin(), values.end(), gobValue(*ob, column)) == values.end())
-      continue;
-    selected.push_back(i);
-    selG->a.push_back(ob);
-  }
+  for (int32_t i : selected) selG->a.push_back(fg->a[size_t(i)]);
   if (!selected.empty()) selG->updateBounds();
 }
 
 void TgobFilter::getUniqueValues(int32_t column, TStrings& list) {
-  TStrings texts;
-  for (Tgob* ob : selG->a)
-    if (ob) texts.push_back(gobValue(*ob, column));
-  list = uniqueValueList(std::move(texts));
-}
-
-TStrings uniqueValueList(TStrings texts) {
-  Tos& o = createOs();
-  std::vector<double> numbers;
-  bool allNumbers = true, allWhole = true;
-  for (const std::string& t : texts) {
-    double v = 0;
-    if (!o.StrToDoubleUK(o.Trim(t), v)) {
-      allNumbers = false;
-      break;
-    }
-    numbers.push_back(v);
-    allWhole = allWhole && whole(v);
-  }
-  TStrings list;
-  if (allNumbers && !numbers.empty()) {
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    for (double v : numbers) list.push_back(o.DoubleToStrUK(v, allWhole ? 0 : 3));
-    return list;
-  }
-  std::sort(texts.begin(), texts.end());
-  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  std::stable_sort(texts.begin(), texts.end(), [&o](const std::string& x, const std::string& y) {
-    return o.CompareText(x, y) < 0;
-  });
-  return texts;
+  TgobFilterRows rows(fg);
+  list = filterUniqueValues(rows, selected, column);
 }
 
 } // namespace korvane

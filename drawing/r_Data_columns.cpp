@@ -8,6 +8,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -77,11 +78,7 @@ std::string trimBlanks(const std::string& s) {
 }
 
 bool equalNoCase(const std::string& a, const std::string& b) {
-  return osExists() ? os.StrEqual(a, b)
-                    : std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                        return std::tolower(static_cast<unsigned char>(x)) ==
-                               std::tolower(static_cast<unsigned char>(y));
-                      });
+  return osExists() ? os.StrEqual(a, b) : sameTextIgnoringCase(a, b);
 }
 
 // A value that would lose its outer blanks or a quote on reading is written

@@ -320,7 +320,15 @@ void Tgob::setcol(int32_t code, const std::string& text) {
       if (int32_t(d.size()) <= code) d.resize(size_t(code) + 1);
       // A value holds no raw line break: the stored lists keep one value a line.
       std::string v = createOs().Bartext(text);
-      if (!v.empty() && v.find(',') != std::string::npos) v = "\"" + v + "\"";
+      // Bartext keeps a lone LF or CR beside CR LF pairs.
+      for (char& c : v)
+        if (c == '\r' || c == '\n') c = '|';
+      // Values holding a comma are stored in double quotes, and so are values
+      // that begin and end with one, so that reading takes off exactly the
+      // quotes added here.
+      if (!v.empty() && (v.find(',') != std::string::npos ||
+                         (v.size() > 1 && v.front() == '"' && v.back() == '"')))
+        v = "\"" + v + "\"";
       d[size_t(code)] = v;
     }
   } else {

@@ -191,6 +191,13 @@ void gpkgArcs(const Txyvalues& ctl, Txyvalues& out) {
       if (ccw && sweep <= 0) sweep += 2 * kGpkgPi;
       if (!ccw && sweep >= 0) sweep -= 2 * kGpkgPi;
     }
+    // Points so far apart that the centre overflows (or not numbers at all)
+    // give no arc to follow: the straight chords, as for collinear points.
+    if (!std::isfinite(sweep) || !std::isfinite(rad)) {
+      out.push_back(b);
+      out.push_back(c);
+      continue;
+    }
     const double step = 4 * kGpkgPi / 180;
     const int steps = int(std::min(std::ceil(std::fabs(sweep) / step), 100000.0));
     for (int k = 1; k < steps; ++k) {

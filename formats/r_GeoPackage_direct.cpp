@@ -134,7 +134,7 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
         break;
       }
   for (size_t i = 0; i < names.size(); ++i)
-    if (gpkgSameText(names[i].s, geomColumn)) gCol = int32_t(i);
+    if (sameTextIgnoringCase(names[i].s, geomColumn)) gCol = int32_t(i);
   if (gCol < 0) {
     seterr("no geometry column in " + layerName);
     guard.fail();
@@ -191,7 +191,7 @@ TGpkgLayerDirect::TGpkgLayerDirect(const std::string& filename, const std::strin
     if (idcol.empty()) idcol = names[0].s;
     const TStrings declared = gpkgDeclaredTypes(*db, layerName);
     for (size_t i = 0; i < names.size(); ++i) {
-      if (int32_t(i) == gCol || gpkgSameText(names[i].s, idcol)) continue;
+      if (int32_t(i) == gCol || sameTextIgnoringCase(names[i].s, idcol)) continue;
       const int32_t code = i < declared.size() ? gpkgFieldType(declared[i], names[i].id)
                                                : (names[i].id == 15 ? ftString : names[i].id);
       fcolumns->Add(code, names[i].s);
@@ -215,7 +215,7 @@ void TGpkgLayerDirect::visit(
   sqlite3_stmt* st = db->start("SELECT * FROM " + TsqlBase::qn(layerName));
   int32_t idPos = -1;
   for (int32_t c = 0; st && c < db->ColumnCount(st); ++c)
-    if (gpkgSameText(db->ColumnName(st, c), idcol)) idPos = c;
+    if (sameTextIgnoringCase(db->ColumnName(st, c), idcol)) idPos = c;
   std::vector<TgpkgShape> shapes;
   while (st && db->getnext(st)) {
     const uint8_t* p = nullptr;

@@ -208,7 +208,7 @@ bool TreadGpKg::setname(const std::string& filename) {
     const TStrings declared = gpkgDeclaredTypes(*db, t->name);
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string& n = names[i].s;
-      if (gpkgSameText(n, t->keyColumn) || gpkgSameText(n, t->geomColumn)) continue;
+      if (sameTextIgnoringCase(n, t->keyColumn) || sameTextIgnoringCase(n, t->geomColumn)) continue;
       Tcolumns& target = n.rfind("zq_", 0) == 0 ? *t->zqColumns : *t->columns;
       const int32_t code = i < declared.size() ? gpkgFieldType(declared[i], names[i].id)
                                                : (names[i].id == 15 ? ftString : names[i].id);
@@ -277,9 +277,9 @@ void TreadGpKg::readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int3
   const size_t values = size_t(cols.getcount());
   for (int32_t c = 0; c < ncol; ++c) {
     names[size_t(c)] = db->ColumnName(st, c);
-    if (gpkgSameText(names[size_t(c)], t.geomColumn)) {
+    if (sameTextIgnoringCase(names[size_t(c)], t.geomColumn)) {
       gpos = c;
-    } else if (gpkgSameText(names[size_t(c)], t.keyColumn)) {
+    } else if (sameTextIgnoringCase(names[size_t(c)], t.keyColumn)) {
       kpos = c;
     } else {
       attrIndex[size_t(c)] = cols.indexOf(names[size_t(c)]);
@@ -427,7 +427,7 @@ bool getGpkg(TgobArray& g, int32_t& epsg, const std::string& filename, TStrings*
   } else if (names) {
     for (size_t i = 0; i < r.geomTables.size() && i < 256; ++i)
       for (const std::string& n : *names)
-        if (gpkgSameText(n, r.geomTables[i]->name)) set.set(i);
+        if (sameTextIgnoringCase(n, r.geomTables[i]->name)) set.set(i);
     if (set.none()) {
       // none of the names is a table of the file: nothing is read
       g.clear();

@@ -488,7 +488,7 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
     // a drawing column named like a column of the layout gets a distinct name
     auto taken = [&](const std::string& s) {
       for (const std::string& u : used)
-        if (gpkgSameText(u, s)) return true;
+        if (sameTextIgnoringCase(u, s)) return true;
       return false;
     };
     while (taken(name)) name += "_";

@@ -12,6 +12,7 @@
 #include "foundation/r_ini.h"
 #include "platform/core/pl_save.h"
 #include "platform/shell/sh_folders.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -21,13 +22,6 @@ namespace {
 
 bool isSepIni(char c) {
   return c == '/' || c == '\\';
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
-  return true;
 }
 
 // Strips leading and trailing characters below code 33.
@@ -496,7 +490,7 @@ void TZQini::assign(const TZQini& source) {
 
 int32_t TZQini::indexOfSection(const std::string& section) const {
   for (size_t i = 0; i < sec.size(); ++i)
-    if (sameName(sec[i].name, section)) return int32_t(i);
+    if (sameTextIgnoringCase(sec[i].name, section)) return int32_t(i);
   return -1;
 }
 
@@ -622,7 +616,8 @@ bool TZQini::valueExists(const std::string& section, const std::string& key) con
   if (i < 0) return false;
   for (const std::string& l : sec[size_t(i)].lines->strings()) {
     const size_t eq = l.find('=');
-    if (sameName(eq == std::string::npos ? std::string() : l.substr(0, eq), key)) return true;
+    if (sameTextIgnoringCase(eq == std::string::npos ? std::string() : l.substr(0, eq), key))
+      return true;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 // Numbers are turned into text and back with std::to_chars / std::from_chars
 // only, so the C library's LC_NUMERIC never reaches a text.
 #include "foundation/r_base.h"
+#include "platform/core/text_case.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,13 +24,9 @@ constexpr int32_t kMaxPlaces = 1000;       // more decimals than any 64-bit floa
 constexpr int kSignificant = 18;           // digits of a value that DoubleToStr uses
 constexpr int32_t kNotANumber = -99999999; // what StrToInt(s, i) stores for bad text
 
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 std::string lowerAscii(const std::string& s) {
   std::string r = s;
-  for (char& c : r) c = lowerAscii(c);
+  for (char& c : r) c = asciiFold(c);
   return r;
 }
 
@@ -360,16 +357,14 @@ uint8_t Tos::StrAsFuzzyBool(const std::string& s) const {
 }
 
 int32_t Tos::IndexOfKey(const TStrings& list, const std::string& key) const {
-  const std::string want = lowerAscii(key);
   for (size_t i = 0; i < list.size(); ++i)
-    if (lowerAscii(trim33(keyOf(list[i]))) == want) return static_cast<int32_t>(i);
+    if (sameTextIgnoringCase(trim33(keyOf(list[i])), key)) return static_cast<int32_t>(i);
   return -1;
 }
 
 int32_t Tos::IndexOfValue(const TStrings& list, const std::string& value) const {
-  const std::string want = lowerAscii(value);
   for (size_t i = 0; i < list.size(); ++i)
-    if (lowerAscii(trim33(valueOf(list[i]))) == want) return static_cast<int32_t>(i);
+    if (sameTextIgnoringCase(trim33(valueOf(list[i])), value)) return static_cast<int32_t>(i);
   return -1;
 }
 

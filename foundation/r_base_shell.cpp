@@ -27,6 +27,7 @@
 #include "platform/vcl/stdctrls.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -41,10 +42,6 @@ std::string lowerShell(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
-}
-
-bool startsWithNoCase(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && lowerShell(s.substr(0, prefix.size())) == prefix;
 }
 
 std::string replaceAllNoCase(const std::string& s, const std::string& what,
@@ -145,9 +142,9 @@ void Tos::ReStart(const std::vector<std::string>& args) {
 
 std::string Tos::fileUrlToPath(const std::string& url) const {
   std::string path = url;
-  if (startsWithNoCase(path, "file://"))
+  if (startsWithIgnoringCase(path, "file://"))
     path = path.substr(7);
-  else if (startsWithNoCase(path, "file:"))
+  else if (startsWithIgnoringCase(path, "file:"))
     path = path.substr(5);
   path = replaceAllNoCase(path, "%20", " ");
   const size_t hash = path.find('#');
@@ -156,13 +153,13 @@ std::string Tos::fileUrlToPath(const std::string& url) const {
 }
 
 bool Tos::gotoWeb(const std::string& base, const std::string& page) {
-  if (startsWithNoCase(base, "file")) {
+  if (startsWithIgnoringCase(base, "file")) {
     const std::string path = fileUrlToPath(base + page);
     if (!FileExists(path) && !DirectoryExists(path)) return false;
     return shellOpen && shellOpen(path);
   }
   const std::string url = base + page;
-  if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
+  if (!startsWithIgnoringCase(url, "http://") && !startsWithIgnoringCase(url, "https://")) {
     log("** gotoWeb refused: only http and https addresses are opened");
     return false;
   }

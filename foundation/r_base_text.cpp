@@ -19,6 +19,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -91,10 +92,6 @@ icu::UnicodeString foldedTail(const std::string& s, size_t from) {
   for (size_t i = from; i < s.size();) u.append(static_cast<UChar32>(nextStrict(s, i)));
   u.foldCase(U_FOLD_CASE_DEFAULT);
   return u;
-}
-
-char lowerAsciiChar(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 std::string lowerAsciiText(std::string s) {
@@ -297,7 +294,7 @@ int32_t Tos::CompareText(const std::string& a, const std::string& b) const {
     const unsigned char ca = static_cast<unsigned char>(a[i]);
     const unsigned char cb = static_cast<unsigned char>(b[i]);
     if (ca >= 0x80 || cb >= 0x80) break;
-    const char la = lowerAsciiChar(char(ca)), lb = lowerAsciiChar(char(cb));
+    const char la = asciiFold(char(ca)), lb = asciiFold(char(cb));
     if (la != lb) return la < lb ? -1 : 1;
   }
   if (i == a.size() || i == b.size()) return a.size() == b.size() ? 0 : i == a.size() ? -1 : 1;
@@ -309,7 +306,7 @@ std::string Tos::FoldCase(const std::string& s) const {
   std::string r;
   r.reserve(s.size());
   size_t i = 0;
-  for (; i < s.size() && static_cast<unsigned char>(s[i]) < 0x80; ++i) r += lowerAsciiChar(s[i]);
+  for (; i < s.size() && static_cast<unsigned char>(s[i]) < 0x80; ++i) r += asciiFold(s[i]);
   if (i < s.size()) foldedTail(s, i).toUTF8String(r);
   return r;
 }

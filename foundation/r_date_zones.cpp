@@ -25,6 +25,7 @@
 
 #include "foundation/r_base.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -79,18 +80,6 @@ std::string utf8(const icu::UnicodeString& u) {
   std::string r;
   u.toUTF8String(r);
   return r;
-}
-
-char lowerAsciiZones(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// Windows zone names are ASCII: equal with A..Z folded.
-bool sameNameZones(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); k++)
-    if (lowerAsciiZones(a[k]) != lowerAsciiZones(b[k])) return false;
-  return true;
 }
 
 int64_t floorDiv(int64_t a, int64_t b) {
@@ -736,11 +725,11 @@ Ttz* TdateMan::findZone(const std::string& zoneName) {
   zones();
   Ttz* fallback = nullptr;
   for (TtzEntry& e : ftimezones) {
-    if (sameNameZones(e.name, zoneName)) return e.tz.get();
+    if (sameTextIgnoringCase(e.name, zoneName)) return e.tz.get();
     if (e.name == fallbackZone) fallback = e.tz.get();
   }
   if (std::none_of(fzoneMisses.begin(), fzoneMisses.end(),
-                   [&](const std::string& m) { return sameNameZones(m, zoneName); })) {
+                   [&](const std::string& m) { return sameTextIgnoringCase(m, zoneName); })) {
     fzoneMisses.push_back(zoneName);
     log("?? unknown time zone: " + zoneName + "; using " + (fallback ? fallbackZone : "UTC"));
   }

@@ -10,6 +10,7 @@
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -33,9 +34,10 @@ std::string lower(std::string s) {
   return s;
 }
 
+// Letter case ignored; names that differ only by it in byte order.
 bool lessNoCase(const std::string& a, const std::string& b) {
-  const std::string la = lower(a), lb = lower(b);
-  return la != lb ? la < lb : a < b;
+  const int c = compareTextIgnoringCase(a, b);
+  return c != 0 ? c < 0 : a < b;
 }
 
 int32_t roundEven(double v) {

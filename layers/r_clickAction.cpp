@@ -11,6 +11,7 @@
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"
 #include "layers/r_layers.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -34,13 +35,6 @@ std::set<std::string>& clickAllowedSources() {
 
 bool clickStartsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
-}
-
-bool clickStartsWithNoCase(const std::string& s, const std::string& prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower((unsigned char)s[i]) != std::tolower((unsigned char)prefix[i])) return false;
-  return true;
 }
 
 std::string clickLower(std::string s) {
@@ -352,8 +346,8 @@ bool TclickChoice::execute(const std::string& command) {
     ok = runDocument(cmd, params);
     break;
   case click_web:
-    if (clickStartsWithNoCase(cmd, "http://") || clickStartsWithNoCase(cmd, "https://") ||
-        clickStartsWithNoCase(cmd, "file:"))
+    if (startsWithIgnoringCase(cmd, "http://") || startsWithIgnoringCase(cmd, "https://") ||
+        startsWithIgnoringCase(cmd, "file:"))
       ok = runner.openWeb ? runner.openWeb(cmd) : os.gotoWeb(cmd);
     break;
   case click_exe: {
@@ -379,8 +373,8 @@ bool TclickChoice::execute(const std::string& command) {
     switch (os.getFileType(cmd)) {
     case file_htm: {
       const std::string address = os.FileExists(cmd) ? "file://" + cmd : cmd;
-      if (clickStartsWithNoCase(address, "http://") || clickStartsWithNoCase(address, "https://") ||
-          clickStartsWithNoCase(address, "file:"))
+      if (startsWithIgnoringCase(address, "http://") ||
+          startsWithIgnoringCase(address, "https://") || startsWithIgnoringCase(address, "file:"))
         ok = runner.openWeb ? runner.openWeb(address) : os.gotoWeb(address);
       break;
     }

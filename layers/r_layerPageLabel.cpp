@@ -10,6 +10,7 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "ui/controls/r_edit_combo.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -22,15 +23,6 @@ namespace {
 constexpr int32_t lpDataBase = 100, lpExternalBase = 1000;
 // Design heights of the chosen list: one line in circle mode, else three.
 constexpr int32_t lpCircleListH = 20, lpListH = 60;
-
-bool lpSameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 TcheckBox* lpCheck(TlabelPage2* page, const std::string& caption) {
   auto* b = new TcheckBox(page);
@@ -139,7 +131,7 @@ void TlabelPage2::fillChosen() {
       continue;
     }
     for (int32_t i = 0; i < listBox->Count(); ++i)
-      if (lpSameText(listBox->Strings(i), line.text)) {
+      if (sameTextIgnoringCase(listBox->Strings(i), line.text)) {
         listBox2->add(listBox->Strings(i), listBox->getID(i));
         break;
       }

@@ -241,13 +241,14 @@ bool Tlayer::loadfiles(const std::string& group, TZQini& ini) {
     ftype = 0;
     fileClass = 0;
     missingFiles.reset();
-    // The count sizes the list; a group with more file lines than its count
+    // The count sizes the list, never beyond the group's lines (a count far
+    // past them costs nothing); a group with more file lines than its count
     // still loads every listed file, the list growing as they come.
-    a.resize(size_t(files));
     size_t next = 0;
     TStrings keys, values;
     ini.ReadSectionWithValues(group, keys);
     ini.ReadSectionValues(group, values);
+    a.resize(std::min(size_t(files), keys.size()));
     for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
       const std::string key = lsKey(keys[i]);
       if (!lsStartsWith(key, "file ") || key.find("file type") != std::string::npos) continue;

@@ -36,6 +36,7 @@
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -80,13 +81,6 @@ std::string pfCompanion(const std::string& filename, const char* ext) {
 std::string pfSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
-}
-
-bool pfEqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 bool pfIsPageSection(const std::string& name) {
@@ -302,7 +296,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
     std::vector<int32_t> numbers;
     for (const auto& sec : ini.sections()) {
       if (sec.name.size() <= layerPrefix.size() ||
-          !pfEqualNoCase(sec.name.substr(0, layerPrefix.size()), layerPrefix))
+          !sameTextIgnoringCase(sec.name.substr(0, layerPrefix.size()), layerPrefix))
         continue;
       const std::string digits = sec.name.substr(layerPrefix.size());
       if (digits.size() > 9 || digits.front() == '0' ||

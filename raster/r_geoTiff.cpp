@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/r_checked.h"
 #include "platform/imaging/tiff_tags.h"
 #include "raster/r_raster_internal.h"
 #include "platform/core/pl_save.h"
@@ -69,6 +70,34 @@ constexpr uint64_t kGeoTiffMaxKeys = 4 + 4 * 512;
 bool geoTiffGeoTag(uint16_t tag) {
   return tag == 33550 || tag == 33922 || tag == 34264 || tag == 34735 || tag == 34736 ||
          tag == 34737;
+}
+
+// Bytes of one value of a TIFF field type; 0 for a type not known.
+uint64_t geoTiffTypeBytes(uint16_t type) {
+  switch (type) {
+  case 1: // BYTE
+  case 2: // ASCII
+  case 6: // SBYTE
+  case 7: // UNDEFINED
+    return 1;
+  case 3: // SHORT
+  case 8: // SSHORT
+    return 2;
+  case 4:  // LONG
+  case 9:  // SLONG
+  case 11: // FLOAT
+  case 13: // IFD
+    return 4;
+  case 5:  // RATIONAL
+  case 10: // SRATIONAL
+  case 12: // DOUBLE
+  case 16: // LONG8
+  case 17: // SLONG8
+  case 18: // IFD8
+    return 8;
+  default:
+    return 0;
+  }
 }
 
 } // namespace
@@ -137,8 +166,10 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
       case 34735:
         if (w.numbers(e, v, kGeoTiffMaxKeys) && v.size() >= 4) {
           rasterType = 1;
-          for (size_t k = 4; k + 3 < v.size() && (k - 4) / 4 < size_t(v[3]); k += 4)
-            if (v[k] == 1025 && v[k + 1] == 0) rasterType = int32_t(v[k + 3]);
+          // The key count and values come from the file: compared as numbers,
+          // never converted unchecked.
+          for (size_t k = 4; k + 3 < v.size() && double((k - 4) / 4) < v[3]; k += 4)
+            if (v[k] == 1025 && v[k + 1] == 0) rasterType = roundToInt32Or(v[k + 3], 0);
         }
         break;
       default:
@@ -214,6 +245,21 @@ bool TgeoTiff::setcalibration(const std::string& filename, double mp, double x1,
     size = src.size();
     for (size_t i = 0; i < d.entries.size(); i++) {
       if (geoTiffGeoTag(d.entries[i].tag)) continue;
+      // The header's directory offset is rewritten: values stored in the
+      // header would change with it.
+      if (d.entries[i].count > 0 && d.entries[i].valueAt < 8) {
+        seterr("an entry of the first image directory of \"" + filename +
+               "\" has its values in the file header");
+        return g.fail();
+      }
+      // Values past the end would be read from the directory written there.
+      const uint64_t unit = geoTiffTypeBytes(d.entries[i].type);
+      if (unit && (d.entries[i].valueAt > size ||
+                   d.entries[i].count > (size - d.entries[i].valueAt) / unit)) {
+        seterr("an entry of the first image directory of \"" + filename +
+               "\" has its values past the end of the file");
+        return g.fail();
+      }
       std::array<uint8_t, 12> raw;
       if (!src.read(first + 2 + 12 * i, raw.data(), 12)) {
         seterr("the first image directory of \"" + filename + "\" is cut short");

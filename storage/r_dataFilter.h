@@ -17,8 +17,9 @@ namespace korvane {
 class TdataFilter;
 
 // One condition on a column of a table: a schema column (0 and up) or a
-// built-in column of a drawing (negative code).
-class TdataFilterItem {
+// built-in column of a drawing (negative code), with the rules of
+// TfilterCondition.
+class TdataFilterItem : public TfilterCondition {
 public:
   TdataFilterItem(Tdata* table, int32_t column);
   // Whether a source row of `table` (the condition's own table when none)
@@ -28,14 +29,6 @@ public:
 
   Tcolumns* c = nullptr; // the table's schema when the condition was made; not owned
   Tdata* data = nullptr; // the filter's table; not owned
-  int32_t colIndex = 0;  // the column
-  int32_t ftType =
-      ftString;         // value type: ftInteger, ftBoolean, ftFloat, ftDate, ftDateTime or text
-  std::string strValue; // criterion of text columns
-  double dValue = 0;    // criterion of floating-point and date columns (days since 30 Dec 1899)
-  bool bValue = false;  // criterion of boolean columns
-  int32_t iValue = 0;   // criterion of integer columns
-  int32_t op = f_equal; // f_* operator
 };
 
 class TdataFilter {
@@ -82,11 +75,7 @@ public:
 
   // Sets the column (a schema column, or a drawing's caption, z, id or
   // style number) of every visible row to the template with its fields
-  // expanded, left to right and once each: "[#]" the row's place in the list
-  // (from 0), "[#+n]" and "[#-n]" that place plus or minus n, "[#area]" and
-  // "[#hectares]" the object's area in square metres or hectares with 2
-  // decimals, "[name]" the row's value of that column (for drawings also
-  // "caption", "id" and "style number"); other fields stay as written.
+  // expanded (filterSetAll).
   void setAll(int32_t column, const std::string& templ);
   // Whether a condition of the filter is on the column.
   bool colIsFiltered(int32_t column) const;

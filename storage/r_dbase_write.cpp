@@ -12,6 +12,7 @@
 #include "platform/core/byte_order.h"
 #include "storage/r_dbase.h"
 #include "storage/r_dbase_internal.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -24,15 +25,6 @@ std::string dbfWriterTrim(const std::string& s) {
   while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
   while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
   return s.substr(a, b - a);
-}
-
-bool dbfWriterSameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 // The stored bytes cut to n without splitting a UTF-8 letter.
@@ -155,7 +147,7 @@ bool TdbfWriter::begin(const std::vector<Field>& fields, int32_t codepage) {
     const std::string base = name;
     auto taken = [&](const std::string& n) {
       return std::any_of(stored.begin(), stored.end(),
-                         [&](const std::string& o) { return dbfWriterSameName(o, n); });
+                         [&](const std::string& o) { return sameTextIgnoringCase(o, n); });
     };
     for (int32_t k = 1; taken(name) && k < 100; ++k)
       name = dbfWriterCut(base, k < 10 ? 8 : 7, codepage) + "_" + std::to_string(k);

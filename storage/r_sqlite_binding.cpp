@@ -8,6 +8,7 @@
 #include "platform/shell/sh_library.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -53,10 +54,6 @@ void wrF64(uint8_t* p, double d) {
   uint64_t u;
   std::memcpy(&u, &d, 8);
   for (int i = 0; i < 8; ++i) p[i] = uint8_t(u >> (8 * i));
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  return upper(a) == upper(b);
 }
 
 } // namespace
@@ -393,15 +390,15 @@ void TsqlBase::remove(TliteDB* db) {
 
 TliteDB* TsqlBase::find(const std::string& filename) {
   for (TliteDB* d : a)
-    if (!d->database().empty() && sameName(d->database(), filename)) return d;
+    if (!d->database().empty() && sameTextIgnoringCase(d->database(), filename)) return d;
   return nullptr;
 }
 
 void TsqlBase::copyfile(const std::string& source, const std::string& target) {
-  if (sameName(source, target)) return;
+  if (sameTextIgnoringCase(source, target)) return;
   std::vector<TliteDB*> open;
   for (TliteDB* d : a)
-    if (sameName(d->database(), target)) open.push_back(d);
+    if (sameTextIgnoringCase(d->database(), target)) open.push_back(d);
   for (TliteDB* d : open) d->close();
   if (osExists()) {
     os.deletefile(target);

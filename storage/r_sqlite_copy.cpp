@@ -88,7 +88,7 @@ void TliteDB::Replace(const std::string& filename) {
 void TliteDB::ImportTable(const std::string& local, const std::string& filename,
                           const std::string& table, const std::string& where,
                           const TStrings* wanted) {
-  const bool same = sameText(local, table);
+  const bool same = sameTextIgnoringCase(local, table);
   const std::string work = same ? "x-" + local : local;
   if (!same && tableExists(local)) deleteTable(local);
   if (tableExists(work)) deleteTable(work);
@@ -117,7 +117,7 @@ void TliteDB::ImportTable(const std::string& local, const std::string& filename,
 void TliteDB::ExportTable(const std::string& local, const std::string& filename,
                           const std::string& table, const std::string& where,
                           const TStrings* wanted) {
-  const bool same = sameText(local, table);
+  const bool same = sameTextIgnoringCase(local, table);
   const std::string target = same ? "x-" + table : table;
   if (!attach(filename)) return;
   const bool ok = docopyTable(local, attachedRef(target), where, wanted, false);

@@ -93,7 +93,7 @@ void TliteRead::refresh(const std::string& name) {
     c->startIndex = -1;
     c->index = i + (fwithrowid ? 1 : 0);
     c->ftType = db->ColumnType(st, i);
-    c->primary = !pk.empty() && sameText(pk, c->fname);
+    c->primary = !pk.empty() && sameTextIgnoringCase(pk, c->fname);
     fcols.push_back(std::move(c));
   }
   db->finish(st);
@@ -133,7 +133,7 @@ TLiteColumn* TliteRead::getrawItem(int32_t index) {
 
 int32_t TliteRead::colIndex(const std::string& name) const {
   for (size_t i = 0; i < fcols.size(); ++i)
-    if (sameText(fcols[i]->fname, name)) return int32_t(i);
+    if (sameTextIgnoringCase(fcols[i]->fname, name)) return int32_t(i);
   return -1;
 }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/r_date.h"
 #include "storage/r_sqlite_internal.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -45,10 +46,6 @@ std::string upperAscii(std::string s) {
   for (auto& c : s)
     if (c >= 'a' && c <= 'z') c = char(c - 32);
   return s;
-}
-
-bool sameText(const std::string& a, const std::string& b) {
-  return upperAscii(a) == upperAscii(b);
 }
 
 std::string tableRef(const std::string& name) {
@@ -219,8 +216,8 @@ double TliteDB::lastModified() {
 
 bool TliteDB::saveAs(const std::string& filename) {
   vacuum();
-  if (!sameText(filename, fname) && q) q->copyfile(fname, filename);
-  return sameText(filename, fname);
+  if (!sameTextIgnoringCase(filename, fname) && q) q->copyfile(fname, filename);
+  return sameTextIgnoringCase(filename, fname);
 }
 
 // ---------------------------------------------------------------------------
@@ -587,7 +584,7 @@ bool TliteDB::isBlob(const std::string& table, const std::string& column) {
 }
 
 bool TliteDB::isPrimary(const std::string& table, const std::string& column) {
-  return sameText(getPrimaryCol(table), column) && !column.empty();
+  return sameTextIgnoringCase(getPrimaryCol(table), column) && !column.empty();
 }
 
 std::string TliteDB::getPrimaryCol(const std::string& table) {
@@ -622,13 +619,13 @@ const TnameCodes& TliteDB::columnNames(const std::string& table) {
 
 void TliteDB::addTableName(const std::string& name) {
   for (const auto& t : ftables)
-    if (sameText(t, name)) return;
+    if (sameTextIgnoringCase(t, name)) return;
   ftables.push_back(name);
 }
 
 void TliteDB::removeTableName(const std::string& name) {
   for (auto it = ftables.begin(); it != ftables.end(); ++it)
-    if (sameText(*it, name)) {
+    if (sameTextIgnoringCase(*it, name)) {
       ftables.erase(it);
       return;
     }

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/text_case.h"
+
 namespace korvane {
 
 class TliteDB;
 
 std::string upperAscii(std::string s);
-bool sameText(const std::string& a, const std::string& b); // ASCII letter case ignored
 // True for a schema-qualified, already quoted name such as newdb.'t'.
 bool isQualified(const std::string& name);
 // The table name as it goes into SQL: qualified names as written, others

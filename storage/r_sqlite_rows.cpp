@@ -315,7 +315,7 @@ bool TliteRead::importtable(const std::string& tablename, const std::string& whe
   {
     TliteRead src(db, tablename);
     for (const auto& sc : src.fcols) {
-      if (sameText(sc->fname, "zq_rowid")) continue;
+      if (sameTextIgnoringCase(sc->fname, "zq_rowid")) continue;
       int32_t i = FindOrAddCol(sc->fname, sc->ftType);
       if (i < 0) return false;
       if (fcols[size_t(i)]->ftType != sc->ftType) {
@@ -360,8 +360,9 @@ bool TliteRead::SaveAsCSV(const std::string& filename, const std::string& where,
   for (int32_t i = 0; i < colCount(); ++i) {
     const TLiteColumn* c = fcols[size_t(i)].get();
     if (TsqlBase::genericType(c->ftType) == 15) continue;
-    if (columnsWanted && std::none_of(columnsWanted->begin(), columnsWanted->end(),
-                                      [&](const std::string& w) { return sameText(w, c->fname); }))
+    if (columnsWanted &&
+        std::none_of(columnsWanted->begin(), columnsWanted->end(),
+                     [&](const std::string& w) { return sameTextIgnoringCase(w, c->fname); }))
       continue;
     out += (cols.empty() ? "" : ",") + csvQuoted(c->fname);
     cols.push_back(i);

@@ -185,9 +185,10 @@ bool parseCreateTable(const std::string& sql, TtableDef& def) {
 bool TliteDB::tableExists(const std::string& schemaTable, const std::string& table) {
   // the schema table is our own text: "sqlite_master" or "<schema>.sqlite_master"
   std::string schema;
-  if (!sameText(schemaTable, "sqlite_master")) {
+  if (!sameTextIgnoringCase(schemaTable, "sqlite_master")) {
     const size_t dot = schemaTable.find('.');
-    if (dot == std::string::npos || !sameText(schemaTable.substr(dot + 1), "sqlite_master"))
+    if (dot == std::string::npos ||
+        !sameTextIgnoringCase(schemaTable.substr(dot + 1), "sqlite_master"))
       return false;
     schema = schemaTable.substr(0, dot);
   }
@@ -343,7 +344,7 @@ int32_t TliteDB::finishTable() {
   const std::string sql = NewTableStr(name);
   if (sql.empty() || inTrans) return -1;
   for (const auto& t : ftables)
-    if (sameText(t, name)) {
+    if (sameTextIgnoringCase(t, name)) {
       deleteTable(name);
       break;
     }
@@ -353,7 +354,7 @@ int32_t TliteDB::finishTable() {
   if (!ok) return -1;
   addTableName(name);
   for (size_t i = 0; i < ftables.size(); ++i)
-    if (sameText(ftables[i], name)) return int32_t(i);
+    if (sameTextIgnoringCase(ftables[i], name)) return int32_t(i);
   return -1;
 }
 
@@ -419,7 +420,7 @@ std::string TliteDB::TableCreationStr(const std::string& table, const TStrings& 
   std::vector<std::string> kept;
   for (const auto& w : wanted)
     for (const auto& item : def.items)
-      if (!item.name.empty() && sameText(item.name, w)) {
+      if (!item.name.empty() && sameTextIgnoringCase(item.name, w)) {
         kept.push_back(item.text);
         break;
       }
@@ -549,9 +550,9 @@ bool TliteDB::ReorderColumns(const std::string& table, const TStrings& wanted) {
     if (!item.name.empty()) oldOrder.push_back(item.name);
   for (const auto& w : wanted)
     for (const auto& item : old.items)
-      if (!item.name.empty() && sameText(item.name, w)) {
+      if (!item.name.empty() && sameTextIgnoringCase(item.name, w)) {
         bool dup = false;
-        for (const auto& c : cols) dup = dup || sameText(c, item.name);
+        for (const auto& c : cols) dup = dup || sameTextIgnoringCase(c, item.name);
         if (dup) break;
         defs.push_back(item.text);
         cols.push_back(item.name);
@@ -569,8 +570,8 @@ bool TliteDB::swapColumns(const std::string& table, const std::string& a, const 
   TStrings names;
   int32_t ia = -1, ib = -1;
   for (const auto& c : columnNames(table)) {
-    if (sameText(c.s, a)) ia = int32_t(names.size());
-    if (sameText(c.s, b)) ib = int32_t(names.size());
+    if (sameTextIgnoringCase(c.s, a)) ia = int32_t(names.size());
+    if (sameTextIgnoringCase(c.s, b)) ib = int32_t(names.size());
     names.push_back(c.s);
   }
   if (ia < 0 || ib < 0) return false;
@@ -582,7 +583,7 @@ bool TliteDB::renameColumn(const std::string& table, const std::string& oldname,
                            const std::string& newname) {
   if (newname.empty() || !tableExists(table) || columnExists(table, newname)) return false;
   bool have = false;
-  for (const auto& c : columnNames(table)) have = have || sameText(c.s, oldname);
+  for (const auto& c : columnNames(table)) have = have || sameTextIgnoringCase(c.s, oldname);
   if (!have) return false;
   return ExecSQL("ALTER TABLE " + TsqlBase::qn(table) + " RENAME COLUMN " + TsqlBase::qn(oldname) +
                  " TO " + TsqlBase::qn(newname));

@@ -8,6 +8,7 @@
 #include "platform/core/pl_save.h"
 #include "storage/r_sqlite.h"
 #include "storage/r_sqlite_internal.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -15,10 +16,6 @@ namespace {
 
 std::string whereClause(const std::string& where) {
   return where.empty() ? std::string() : " WHERE " + where;
-}
-
-bool ciLess(const std::string& a, const std::string& b) {
-  return upperAscii(a) < upperAscii(b);
 }
 
 bool identifierOnly(const std::string& s) {
@@ -259,8 +256,8 @@ void TliteDB::UniqueValuesList(const std::string& table, const std::string& colu
                            whereClause(where));
   while (st && getnext(st)) {
     const std::string v = getstr(st, 0);
-    const auto it = std::lower_bound(list.begin(), list.end(), v, ciLess);
-    if (it == list.end() || !sameText(*it, v)) list.insert(it, v);
+    const auto it = std::lower_bound(list.begin(), list.end(), v, lessTextIgnoringCase);
+    if (it == list.end() || !sameTextIgnoringCase(*it, v)) list.insert(it, v);
   }
   finish(st);
 }
@@ -350,11 +347,11 @@ bool TliteDB::delete_(const std::string& table, const std::string& where) {
 bool TliteDB::renameTable(const std::string& oldname, const std::string& newname) {
   if (newname.empty()) return false;
   for (const auto& t : ftables)
-    if (sameText(t, newname)) return false;
+    if (sameTextIgnoringCase(t, newname)) return false;
   ExecSQL("ALTER TABLE " + TsqlBase::qn(oldname) + " RENAME TO " + TsqlBase::qn(newname),
           TsqlParams{}, false);
   for (auto& t : ftables)
-    if (sameText(t, oldname)) t = newname;
+    if (sameTextIgnoringCase(t, oldname)) t = newname;
   return true;
 }
 
@@ -372,7 +369,7 @@ bool TliteDB::DeleteColumns(const std::string& table, const std::string& names) 
     std::string n = rest.substr(0, bar);
     rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
     for (auto it = cols.begin(); it != cols.end(); ++it)
-      if (sameText(*it, n)) {
+      if (sameTextIgnoringCase(*it, n)) {
         cols.erase(it);
         removed = true;
         break;
@@ -421,7 +418,7 @@ bool readRow(TliteDB& d, const std::string& table, int32_t rowid, TrowCopy& row)
   row.blobs.reserve(size_t(d.ColumnCount(st)));
   for (int32_t i = 0; i < d.ColumnCount(st); ++i) {
     const std::string name = d.ColumnName(st, i);
-    if (!pk.empty() && sameText(name, pk)) continue;
+    if (!pk.empty() && sameTextIgnoringCase(name, pk)) continue;
     row.cols.push_back(name);
     row.values.push_back(rowValue(d, st, i, row.blobs));
   }
@@ -488,7 +485,7 @@ std::string TliteDB::uniqueName(const std::string& table, const std::string& col
   UniqueValuesList(table, column, where, list);
   auto has = [&](const std::string& v) {
     for (const auto& s : list)
-      if (sameText(s, v)) return true;
+      if (sameTextIgnoringCase(s, v)) return true;
     return false;
   };
   if (!has(basename)) return basename;

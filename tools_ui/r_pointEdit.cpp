@@ -13,20 +13,11 @@
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/controls/r_edit_slider.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace {
-
-// Equal texts with A..Z folded to lower case.
-bool pteSameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // The new-column dialog's view of a drawing: names checked against its
 // columns (letter case ignored), a confirmed column appended to it.
@@ -36,7 +27,7 @@ public:
   bool hasColumn(const std::string& name) const override {
     Tcolumns& c = g.columns();
     for (int32_t i = 0; i < c.count(); ++i)
-      if (pteSameText(c.getName(i), name)) return true;
+      if (sameTextIgnoringCase(c.getName(i), name)) return true;
     return false;
   }
   void addColumn(const std::string& name, const std::string& def, int32_t type) override {

@@ -116,6 +116,18 @@ std::string markersCsvQuote(const std::string& text) {
   return s;
 }
 
+// A value field: the column's value (without the double quotes its stored
+// form wraps round a value holding a comma, which setcol adds again on
+// reading), quoted when it holds what the reader would split or trim (a
+// comma, a double quote, a line break, blanks at either end).
+std::string markersCsvField(std::string text) {
+  if (text.size() > 1 && text.front() == '"' && text.back() == '"')
+    text = text.substr(1, text.size() - 2);
+  const bool plain = text.find_first_of(",\"\r\n") == std::string::npos &&
+                     (text.empty() || (text.front() > ' ' && text.back() > ' '));
+  return plain ? text : markersCsvQuote(text);
+}
+
 Tmarkers::Tmarkers()
     : g(std::make_unique<TgobArray>()), hitsA(std::make_unique<ThitList>()),
       hitsB(std::make_unique<ThitList>()) {
@@ -191,8 +203,9 @@ bool Tmarkers::saveAs(const std::string& filename) {
     // The caption is quoted with inner quotes doubled, so a caption holding
     // a comma, a quote or a line break reads back whole.
     s += markersCsvQuote(ob->caption()) + "," + os.DoubleToStrUK(p.x, 2) + "," +
-         os.DoubleToStrUK(p.y, 2) + "," + mkRaw(*ob, mkColRadius) + "," + mkRaw(*ob, mkColColour) +
-         "," + mkRaw(*ob, mkColUnits) + "\r\n";
+         os.DoubleToStrUK(p.y, 2) + "," + markersCsvField(mkRaw(*ob, mkColRadius)) + "," +
+         markersCsvField(mkRaw(*ob, mkColColour)) + "," + markersCsvField(mkRaw(*ob, mkColUnits)) +
+         "\r\n";
   }
   std::string why;
   return platform::saveFileBytes(filename, s, why);

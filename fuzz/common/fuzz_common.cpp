@@ -47,4 +47,17 @@ const std::string& inputFile(const uint8_t* data, size_t size, const char* exten
   return input;
 }
 
+std::string takePart(const uint8_t*& data, size_t& size) {
+  if (size < 2) {
+    size = 0;
+    return {};
+  }
+  size_t n = size_t(data[0]) | size_t(data[1]) << 8;
+  data += 2, size -= 2;
+  if (n > size) n = size;
+  std::string s(reinterpret_cast<const char*>(data), n);
+  data += n, size -= n;
+  return s;
+}
+
 } // namespace korvane::fuzz

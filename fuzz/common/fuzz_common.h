@@ -14,5 +14,9 @@ void writeFile(const std::string& name, const uint8_t* data, size_t size);
 // Writes `data` to the target's input file, named "input" + `extension` in
 // the private home folder, and returns its name.
 const std::string& inputFile(const uint8_t* data, size_t size, const char* extension = ".dra");
+// Takes one part off an input made of several files: a u16 (little-endian)
+// length and that many bytes (as many as there are). fuzz/common/pack.py
+// writes inputs of this form from real files.
+std::string takePart(const uint8_t*& data, size_t& size);
 
 } // namespace korvane::fuzz

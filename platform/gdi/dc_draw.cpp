@@ -83,6 +83,8 @@ std::vector<double> geometricPattern(const Tpen& pen, double w) {
   case PS_DASHDOTDOT:
     take(dashDotDot, 6);
     break;
+  case PS_ALTERNATE: // a cosmetic style only: a wide pen draws solid
+    break;
   default:
     return stylePattern(pen, 1);
   }
@@ -492,8 +494,18 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
       break;
     }
   }
-  const double scale = std::max(1.0, transformScale(st.xf));
-  const std::vector<double> pattern = cosmetic ? stylePattern(pen, 1) : geometricPattern(pen, w);
+  // Round joins and caps take points in proportion to the square root of
+  // their radius in device pixels (the width times the approximation
+  // scale); past a width of 40,000 pixels, wider than any screen or page,
+  // they keep the steps of that width, so a hostile pen cannot make the
+  // outline's points grow without bound.
+  const double scale = std::min(std::max(1.0, transformScale(st.xf)), 40000.0 / w);
+  std::vector<double> pattern = cosmetic ? stylePattern(pen, 1) : geometricPattern(pen, w);
+  // A pattern repeating within less than a device pixel shows no dashes: it
+  // is drawn solid rather than as one outline for each dash.
+  double patternLength = 0;
+  for (double v : pattern) patternLength += v;
+  if (!pattern.empty() && !(patternLength * transformScale(st.xf) >= 1)) pattern.clear();
   if (pattern.empty()) {
     agg::conv_stroke<agg::path_storage> stroke(ps);
     stroke.width(w);

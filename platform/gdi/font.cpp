@@ -29,6 +29,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/core/pl_error.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -53,28 +54,6 @@ constexpr Twin kTwins[] = {
     {"Courier New", {"Liberation Mono", "Cousine", nullptr}},
     {"Tahoma", {"DejaVu Sans", nullptr, nullptr}},
 };
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool lessNoCase(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
 
 // Code points of a UTF-8 text; each byte of a malformed sequence becomes U+FFFD.
 std::vector<uint32_t> decodeUtf8(const std::string& s) {
@@ -188,7 +167,7 @@ bool matchFont(FontStore& s, const std::string& family, int32_t weight, bool ita
   for (int i = 0;; ++i) {
     std::string f = patternString(found, FC_FAMILY, i);
     if (f.empty()) break;
-    if (equalsNoCase(f, family)) {
+    if (sameTextIgnoringCase(f, family)) {
       m.family = f;
       break;
     }
@@ -201,9 +180,9 @@ bool matchFont(FontStore& s, const std::string& family, int32_t weight, bool ita
 bool twinInstalled(FontStore& s, const Twin& t) {
   Match m;
   if (!matchFont(s, t.name, FW_NORMAL, false, m)) return false;
-  if (equalsNoCase(m.family, t.name)) return true;
+  if (sameTextIgnoringCase(m.family, t.name)) return true;
   for (const char* twin : t.twins)
-    if (twin && equalsNoCase(m.family, twin)) return true;
+    if (twin && sameTextIgnoringCase(m.family, twin)) return true;
   return false;
 }
 
@@ -398,7 +377,8 @@ std::shared_ptr<Tfont::Impl> buildFont(FontStore& s, const TlogFont& lf) {
   Match m;
   bool found = matchFont(s, name, weight, lf.italic, m);
   if (found) f->face = loadFace(s, m.file, m.index);
-  if (!f->face && !equalsNoCase(name, "Arial") && matchFont(s, "Arial", weight, lf.italic, m))
+  if (!f->face && !sameTextIgnoringCase(name, "Arial") &&
+      matchFont(s, "Arial", weight, lf.italic, m))
     f->face = loadFace(s, m.file, m.index);
   f->family = f->face ? m.family : name;
 
@@ -520,9 +500,9 @@ std::vector<std::string> installedFontFamilies() {
   for (const Twin& t : kTwins)
     if (twinInstalled(s, t)) names.emplace_back(t.name);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return lessNoCase(a, b) || (!lessNoCase(b, a) && a < b);
+    return lessTextIgnoringCase(a, b) || (!lessTextIgnoringCase(b, a) && a < b);
   });
-  names.erase(std::unique(names.begin(), names.end(), equalsNoCase), names.end());
+  names.erase(std::unique(names.begin(), names.end(), sameTextIgnoringCase), names.end());
   return names;
 }
 

@@ -75,6 +75,12 @@ TEST_F(Gob, attributeValues) {
 
   ob.setcol(0, "two\nlines");
   EXPECT_EQ(ob.getDataList()[0], "two|lines"); // no raw line break in the value list
+  ob.setcol(0, "a\r\nb\nc\rd");
+  EXPECT_EQ(ob.getDataList()[0], "a|b|c|d"); // none left beside CR LF pairs either
+  for (const char* quoted : {"\"old\"", "\"\"", "\"\"\"\""}) { // read back with their quotes
+    ob.setcol(0, quoted);
+    EXPECT_EQ(ob.getcol(0), quoted);
+  }
   ob.setcol(100000, "ignored");
   EXPECT_EQ(ob.getDataList().size(), 6u);
   EXPECT_EQ(ob.getdata("B"), "y");

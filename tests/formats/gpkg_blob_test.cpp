@@ -1,6 +1,7 @@
 // The GeoPackage geometry blob: sizes written, the decoders on hand-made
 // blobs of every flag variant, blobs written by ogr2ogr, and hostile blobs.
 #include <chrono>
+#include <limits>
 
 #include "tests/formats/gpkg_fixture.h"
 
@@ -255,6 +256,29 @@ TEST_F(GpkgTest, HostileBlobsFailQuickly) {
   }
   // bounded work: nothing is sized by the counts (a generous bound for a loaded machine)
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// An arc through points whose centre overflows, or through a point that is
+// no number, is drawn as its straight chords.
+TEST_F(GpkgTest, ArcsWithoutAFiniteCentreAreChords) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct {
+    const char* id;
+    xyrec a, b, c;
+  } const cases[] = {
+      {"arc-1 centre overflows", {0, 0}, {1e200, 1}, {2e200, 0}},
+      {"arc-2 not a number", {nan, 0}, {1, 1}, {2, 0}},
+      {"arc-3 infinite", {0, 0}, {std::numeric_limits<double>::infinity(), 1}, {2, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Bytes arc;
+    arc.head(1, 0).wkb(8).u32(3).xy(c.a.x, c.a.y).xy(c.b.x, c.b.y).xy(c.c.x, c.c.y);
+    std::vector<TgpkgShape> shapes;
+    ASSERT_TRUE(decodeShapes(arc.b.data(), arc.b.size(), shapes));
+    ASSERT_EQ(shapes.size(), 1u);
+    ASSERT_EQ(shapes[0].xy.size(), 1u);
+    EXPECT_EQ(shapes[0].xy[0].size(), 3u);
+  }
 }
 
 // ---- blobs written by ogr2ogr -----------------------------------------------

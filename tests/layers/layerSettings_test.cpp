@@ -181,6 +181,8 @@ TEST(LayerSettings, EveryListedFileLoadsWhateverTheCount) {
        {"a.dra", "b.dra", "c.dra"}},
       {"cnt-2 count 3, one line", 3, {"file 1=a.dra"}, {"a.dra"}},
       {"cnt-3 numbers out of order", 2, {"file 7=c.dra", "file 1=\"a.dra\""}, {"c.dra", "a.dra"}},
+      // the count sizes nothing past the group's lines
+      {"cnt-4 a count of two thousand million", 2000000000, {"file 1=b.dra"}, {"b.dra"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

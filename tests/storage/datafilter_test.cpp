@@ -91,7 +91,8 @@ TEST_F(DataFilterTest, ConditionsByValueType) {
       {"text-equal", 1, f_equal, 0, 0, false, "Oak", {0}},
       {"text-not-equal", 1, f_not_equal, 0, 0, false, "Oak", {1, 2, 3}},
       {"text-as-number", 1, f_numeric_greater, 0, 0, false, "9", {2}},
-      {"text-comma-whole", 1, f_equal, 0, 0, false, "Oak,9", {}},
+      {"text-comma-list", 1, f_equal, 0, 0, false, "Oak,9", {0, 3}},
+      {"text-quoted-comma-whole", 1, f_equal, 0, 0, false, "\"Oak,9\"", {}},
       {"date-greater", 2, f_numeric_greater, 0, day(2024, 1, 1), false, "", {0, 3}},
       {"date-empty-fails-not-equal", 2, f_not_equal, 0, day(2024, 3, 1), false, "", {2, 3}},
       {"date-equal", 2, f_equal, 0, day(2024, 3, 1), false, "", {0}},
@@ -143,6 +144,75 @@ TEST_F(DataFilterTest, ConditionsByValueType) {
   f.onPreFilter = [](TdataFilter* s) { s->pendingOK = s->pendingRow % 2 == 0; };
   f.search();
   EXPECT_EQ(f.fList, (Rows{0, 2}));
+}
+
+// One rule set: each condition gives the same rows through the drawing
+// filter and through the table filter over the same drawing. Criteria are
+// texts as the criteria lines and the filter dialog give them.
+TEST_F(DataFilterTest, DrawingAndTableFiltersFollowOneRuleSet) {
+  os.decimalseparator = ".";
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  g.addColumn("n", "", ftInteger);
+  g.addColumn("h", "", ftDouble, 2);
+  g.addColumn("flag", "", ftBoolean);
+  g.addColumn("when", "", ftDate);
+  const char* rows[][5] = {{"Oak", "3", "2.5", "yes", "2024-03-01"},
+                           {"ash", "12", "1000", "no", ""},
+                           {"Bryn, Uchaf", "abc", "", "", "2023-12-31"},
+                           {"10", "-7", "0.25", "y", "2024-01-02"}};
+  for (int32_t i = 0; i < 4; ++i) {
+    Tgob* ob = g.getItem(g.add(o_point, Txyvalues{{double(i), double(i)}}));
+    for (int32_t c = 0; c < 5; ++c) ob->setcol(c, rows[i][c]);
+    ob->styleNumber = i * 4;
+  }
+  Tdata d;
+  d.setg(&g);
+  struct Case {
+    const char* id;
+    int32_t column, op;
+    const char* criterion;
+    Rows rows;
+  } const cases[] = {
+      {"list-1 text items", 0, f_equal, "Oak,ash", {0, 1}},
+      {"list-2 none of the items", 0, f_not_equal, "Oak, ash", {2, 3}},
+      {"list-3 a quoted item keeps its comma", 0, f_equal, "\"Bryn, Uchaf\",10", {2, 3}},
+      {"list-4 whole numbers", 1, f_equal, "3,12", {0, 1}},
+      {"list-5 numbers", 2, f_numeric_equal, "2.5,1000", {0, 1}},
+      {"list-6 dates", 4, f_equal, "2024-03-01,2023-12-31", {0, 2}},
+      {"text-1 exact and case-sensitive", 0, f_equal, "oak", {}},
+      {"text-2 contains", 0, f_contains, "a", {0, 1, 2}},
+      {"text-3 contains nothing empty", 0, f_contains, "", {}},
+      {"text-4 ordered as numbers", 0, f_numeric_greater, "5", {3}},
+      {"int-1 no number reads 0", 1, f_equal, "0", {2}},
+      {"int-2 ordering", 1, f_numeric_lesser_or_equal, "3", {0, 2, 3}},
+      {"float-1 a comma decimal point", 2, f_numeric_greater, "0,3", {0, 1}},
+      {"float-2 empty reads 0", 2, f_numeric_lesser, "0.1", {2}},
+      {"bool-1 equal", 3, f_equal, "yes", {0, 3}},
+      {"bool-2 not equal", 3, f_not_equal, "yes", {1, 2}},
+      {"bool-3 other operators pass", 3, f_numeric_greater, "yes", {0, 1, 2, 3}},
+      {"date-1 on or after", 4, f_numeric_greater_or_equal, "2024-01-01", {0, 3}},
+      {"date-2 no date fails even not-equal", 4, f_not_equal, "2024-03-01", {2, 3}},
+      {"builtin-1 style number", col_stylenum, f_numeric_greater_or_equal, "8", {2, 3}},
+      {"builtin-2 caption empty", col_caption, f_equal, "", {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobFilter gf(&g);
+    TfilterItem* gi = gf.add(c.column);
+    gi->op = c.op;
+    gi->setCriterion(c.criterion);
+    gf.search();
+    EXPECT_EQ(gf.selected, c.rows) << "drawing filter";
+    TdataFilter tf;
+    tf.setData(&d);
+    TdataFilterItem* ti = tf.add(c.column);
+    EXPECT_EQ(ti->ftType, gi->ftType);
+    ti->op = c.op;
+    ti->setCriterion(c.criterion);
+    tf.search();
+    EXPECT_EQ(tf.fList, c.rows) << "table filter";
+  }
 }
 
 TEST_F(DataFilterTest, DateTextsInTheirWrittenForms) {

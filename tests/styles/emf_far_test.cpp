@@ -96,3 +96,46 @@ TEST(EmfFar, farPointsAreRefusedWithTheCauseAndNothingDrawn) {
 }
 
 } // namespace
+
+// A path stroked with a pen whose width in device pixels is vast (a
+// metafile the fuzzer made: the widest pen the player takes, under a
+// transform that scales it far up) plays with its round joins kept to a
+// bounded number of points, where it once ran out of memory.
+// So does a dashed line millions of units long in a picture scaled down so
+// far that its dashes repeat within a fraction of a pixel: it is drawn
+// solid, where it once made millions of dash outlines.
+TEST(EmfFar, VastPenWidthsAndSubPixelDashesPlayWithBoundedOutlines) {
+  for (const char* name : {"finding-giant-pen-path", "finding-dashes-finer-than-a-pixel"}) {
+    SCOPED_TRACE(name);
+    const std::string emf =
+        kvtest::readFile(kvtest::sourceDir() + "fuzz/styles/corpus/emf/" + name);
+    ASSERT_FALSE(emf.empty());
+    const auto* data = reinterpret_cast<const uint8_t*>(emf.data());
+    for (const TRect& dest : {TRect{0, 0, 40, 40}, TRect{-60, -60, 100, 100}}) {
+      Tbitmap bm(40, 40);
+      std::string why;
+      playEnhMetaFile(bm.Canvas(), data, emf.size(), dest, nullptr, &why);
+    }
+  }
+}
+
+// The alternate style belongs to one-pixel pens: a wide geometric pen of it
+// draws a solid line (it once laid a dash and a gap each logical unit, whose
+// outlines a wide pen multiplied past any bound).
+TEST(EmfFar, AWideAlternatePenDrawsSolid) {
+  Emf e(40, 40);
+  e.record(95, {1, 0, 0, 0, 0, PS_GEOMETRIC | PS_ALTERNATE | PS_ENDCAP_FLAT, 4, 0, 0x000000, 0, 0});
+  e.select(1);
+  e.record(4, {0, 0, 40, 40, 2, 2, 20, 38, 20}); // POLYLINE
+  const Bytes b = e.bytes();
+  Tbitmap bm(40, 40);
+  bm.Canvas().Brush.Color = 0xFFFFFF;
+  bm.Canvas().FillRect({0, 0, 40, 40});
+  ASSERT_TRUE(playEnhMetaFile(bm.Canvas(), b.data(), b.size(), {0, 0, 40, 40}));
+  const uint8_t* row = bm.ScanLine(20);
+  ASSERT_NE(row, nullptr);
+  int32_t white = 0;
+  for (int32_t x = 4; x < 36; ++x)
+    if (row[3 * x] == 0xFF && row[3 * x + 1] == 0xFF && row[3 * x + 2] == 0xFF) ++white;
+  EXPECT_EQ(white, 0);
+}

@@ -110,6 +110,33 @@ TEST(Markers, CsvLineIsQuotedAndReadsBackWithCommasAndQuotes) {
   }
 }
 
+// Values holding a comma, a double quote, a line break or blanks at an end
+// are quoted like captions, so each reads back as its own field, and saving
+// what was read gives the same file.
+TEST(Markers, CsvValuesThatNeedQuotesReadBack) {
+  const std::string dir = kvtest::freshDir("markers-values");
+  const char* values[][3] = {
+      {"1,5", "2", "m"}, {"0", "16\"Mill,\"", " km "}, {"line\nbreak", "", "x"}};
+  Tmarkers m;
+  for (int32_t i = 0; i < 3; ++i) {
+    m.add(i, i, "M" + std::to_string(i));
+    for (int32_t c = 0; c < 3; ++c) m.getitem(i)->setcol(c, values[i][c]);
+  }
+  ASSERT_TRUE(m.saveAs(dir + "m.csv"));
+  EXPECT_NE(kvtest::readFile(dir + "m.csv").find("\"M0\",0.00,0.00,\"1,5\",2,m\r\n"),
+            std::string::npos);
+  Tmarkers back;
+  back.load(dir + "m.csv");
+  ASSERT_EQ(back.count(), 3);
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t c = 0; c < 3; ++c) {
+      SCOPED_TRACE(std::to_string(i) + "/" + std::to_string(c));
+      EXPECT_EQ(back.value(i, c), m.value(i, c));
+    }
+  ASSERT_TRUE(back.saveAs(dir + "again.csv"));
+  EXPECT_EQ(kvtest::readFile(dir + "again.csv"), kvtest::readFile(dir + "m.csv"));
+}
+
 TEST(Markers, CsvLoadingTable) {
   struct Case {
     const char* id;

@@ -10,6 +10,7 @@
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/controls/r_edit_pickers.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -18,13 +19,6 @@ namespace {
 constexpr int32_t kNfWhite = 0xFFFFFF;
 constexpr int32_t kNfRed = 0x0000FF;
 constexpr int32_t kNfGreen = 0x00FF00;
-
-bool nfSameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 void nfTint(Tedit* e, int32_t c) {
   e->colour = c;
@@ -128,7 +122,7 @@ void TnewField::checkName() {
   bool valid = !n.empty();
   if (valid && fList)
     valid = std::none_of(fList->begin(), fList->end(),
-                         [&](const std::string& s) { return nfSameName(s, n); });
+                         [&](const std::string& s) { return sameTextIgnoringCase(s, n); });
   else if (valid && columns)
     valid = !columns->hasColumn(n);
   okbut->setEnabled(valid);
