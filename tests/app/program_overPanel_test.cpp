@@ -2,8 +2,9 @@
 // starts, driven as a user drives it (xdotool on its own X screen): with the
 // section open, the pointer on a live object shows the panel with that
 // object's values over the lower part of the section, the pointer on an
-// empty part of the map empties it, the pointer leaving the map hides it,
-// and with the attribute picker current the values take the picker's look.
+// empty part of the map or the object's removal empties it, the pointer
+// leaving the map hides it, and with the attribute picker current the
+// values take the picker's look.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +48,15 @@ waitfor '[ "$(edge)" = "srgb(192,192,192)" ]'
 step the pointer leaving the map hides the panel
 xdotool mousemove --window "$wid" 100 700
 waitfor '[ "$(edge)" != "srgb(192,192,192)" ] && [ "$(edge)" != "srgb(0,0,255)" ]'
+step back on the line, the live layer cleared by a script empties the panel
+xdotool mousemove --window "$wid" 700 400
+waitfor '[ "$(edge)" = "srgb(0,0,255)" ]'
+printf 'command=clear live layer\n' > "$D/clear.script"
+"$EXE" "$D/clear.script"
+waitfor '! dark 700 400'
+waitfor '[ "$(edge)" = "srgb(192,192,192)" ]'
+step a new line to hover
+drawline
 step with the attribute picker current the values of the line take its look
 click 134 760
 waitfor 'grep -q "The picker tool" "$log"'
