@@ -39,6 +39,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   l.sideProjectChanged = [page] { page->sidepanel->updateLayers(); };
   l.endManualSelect = [page] { page->sidepanel->doManualSelect(); };
   l.setColourV = [page](uint32_t colour) { page->toolPick->setColourV(colour); };
+  l.hover = [page] { page->doHoverReport(); };
   l.setCoord = [page](const std::string& coord) { mapPageSetCoord(*page, coord); };
   bindMapKeys(l, *page);
 

@@ -99,8 +99,16 @@ void bindLowerHooks(TOxbelForm&, TmapPage2& page) {
     auto* bar = page.sidepanel ? dynamic_cast<TsidePanel*>(&page.sidepanel->control()) : nullptr;
     if (!bar) return;
     for (const auto& item : bar->a)
-      if (auto* lp = item ? dynamic_cast<TlivelayerPanel*>(item->panel()) : nullptr)
+      if (auto* lp = item ? dynamic_cast<TlivelayerPanel*>(item->panel()) : nullptr) {
         lp->updateButtons();
+        lp->dropStaleHover();
+      }
+  };
+  // The attribute picker's hovered or pressed object is listed in the Live
+  // layer section's cursor-over panel (once the section was made).
+  tm.onPickerHover = [&page](TzqObject* s) {
+    if (TlivelayerPanel* lp = page.sidepanel ? page.sidepanel->livelayerPanel() : nullptr)
+      lp->reportHover(dynamic_cast<Tgob*>(s));
   };
   tm.onHighlightResults = bindLowerHighlightResults;
   // A part of the base map drawn again draws the project's layers.

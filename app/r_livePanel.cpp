@@ -20,6 +20,7 @@
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
+#include "tools_ui/r_overPanel.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
@@ -119,12 +120,19 @@ TlivelayerPanel::TlivelayerPanel(Tcontrol* owner, Tproject* p) : TZQcontrol(owne
   }
   sidemenu->onClick = [this](Tcontrol*) { doClick(sidemenu); };
   reportPanel = new TreportPanel(this);
+  // Made after the report panel so that it lies over it when shown.
+  overPanel = new ToverPanel(this);
+  overPanel->Hide();
   // The layer stack rebuilds the live report on each map drawing while it is
   // active; every rebuild reaches the style report below the menu.
   Tproject* pj = project ? project : korvane::project.get();
   if (pj && pj->layers && pj->layers->liveReport) {
     liveReport = pj->layers->liveReport.get();
     liveReport->onUpdate = [this](TzqObject*) { reportPanel->doUpdate(liveReport, false); };
+  }
+  if (pj && pj->live) {
+    overPanel->styleChoice = pj->live->styleChoice.get();
+    overPanel->dataLink = pj->live->dataLink.get();
   }
   for (int32_t id : {lvp_rowLoad, lvp_rowSave, lvp_rowMarkers}) doPopulate(sidemenu->find(id));
   SetHeight(std::max(1, sidemenu->naturalHeight() - 1));
@@ -176,6 +184,47 @@ void TlivelayerPanel::doResize() {
   const int32_t mh = sidemenu->naturalHeight();
   sidemenu->SetBounds(0, 0, ClientWidth(), mh);
   reportPanel->SetBounds(0, mh, ClientWidth(), std::max(0, ClientHeight() - mh));
+  if (overPanel) {
+    // Over the last menu row and the report below it.
+    const Tsidemenuitem* first = sidemenu->count() > 0 ? sidemenu->getitem(0) : nullptr;
+    const int32_t top = std::max(0, mh - (first ? first->Height() : 0));
+    overPanel->SetBounds(0, top, ClientWidth(), std::max(0, ClientHeight() - top));
+  }
+}
+
+void TlivelayerPanel::reportHover(Tgob* ob) {
+  if (!overPanel) return;
+  Tproject* p = project ? project : korvane::project.get();
+  Tlivelayer* live = p ? p->live.get() : nullptr;
+  overPanel->styleChoice = live ? live->styleChoice.get() : nullptr;
+  overPanel->dataLink = live ? live->dataLink.get() : nullptr;
+  overPanel->doHover(ob);
+}
+
+void TlivelayerPanel::showHover() {
+  if (!overPanel) return;
+  const int32_t natural = std::max(1, sidemenu->naturalHeight() - 1);
+  const int32_t room = si ? si->Height() - si->capHt : 0;
+  if (std::max(natural, room) != Height()) SetHeight(std::max(natural, room));
+  if (!overPanel->Visible()) {
+    overPanel->Show();
+    overPanel->BringToFront();
+  }
+}
+
+void TlivelayerPanel::dropStaleHover() {
+  if (!overPanel) return;
+  Tproject* p = project ? project : korvane::project.get();
+  Tlivelayer* live = p ? p->live.get() : nullptr;
+  // The live layer may have taken another style choice or data link.
+  overPanel->styleChoice = live ? live->styleChoice.get() : nullptr;
+  overPanel->dataLink = live ? live->dataLink.get() : nullptr;
+  if (!overPanel->fgob) return;
+  TgobArray* g = live ? &live->liveG() : nullptr;
+  for (int32_t i = 0; g && i < g->count(); ++i)
+    if (g->getItem(i) == overPanel->fgob) return;
+  overPanel->priorGob = nullptr;
+  reportHover(nullptr);
 }
 
 void TlivelayerPanel::Paint(Tcanvas& canvas) {
@@ -189,6 +238,7 @@ void TlivelayerPanel::reenter() {
   if (p && p->layers && p->layers->liveReport) p->layers->liveReport->active = true;
   updateButtons();
   refreshReport();
+  if (overPanel && p && p->live) overPanel->dataLink = p->live->dataLink.get();
 }
 
 void TlivelayerPanel::refreshReport() {

@@ -4,7 +4,9 @@
 // retrieves the previous version of the file last saved over and the last
 // session's live layer, selects all its objects, opens its undo history,
 // manages the temporary markers, saves its summary as CSV and opens its
-// properties; below the menu the style report (TreportPanel).
+// properties; below the menu the style report (TreportPanel). The
+// cursor-over panel (ToverPanel), hidden until the map shows it, lies over
+// the lower part and lists the values of the live object under the cursor.
 //
 // Saving over an existing file first keeps that file in the session folder
 // as "prior" with its own extension and companion files ("prior.shp" with
@@ -26,6 +28,7 @@
 namespace korvane {
 
 class TbackUpDB;
+class Tgob;
 class TlayerReport;
 class TmenuItem3;
 class Tproject;
@@ -33,6 +36,7 @@ class TreportPanel;
 class TsideItem;
 class Tsidemenu;
 class Tsidemenuitem;
+class ToverPanel;
 
 // Row ids of the live layer menu.
 constexpr int32_t lvp_rowProps = 8, lvp_rowClear = 1, lvp_rowLoad = 3, lvp_rowSave = 2,
@@ -99,10 +103,21 @@ public:
   // none is usable.
   std::string priorFile() const;
   void Paint(Tcanvas& canvas) override;
+  // The cursor-over panel shows `ob` (none: nothing), with the live layer's
+  // style choice and data link as they are now.
+  void reportHover(Tgob* ob);
+  // Shows the cursor-over panel, the panel first filling its section (the
+  // section takes the side bar's free height) so that it has room.
+  void showHover();
+  // After a live redraw: the cursor-over panel takes the live layer's style
+  // choice and data link again and forgets the object it shows when the
+  // live drawing no longer holds it (it may have been deleted).
+  void dropStaleHover();
 
   TsideItem* si = nullptr;             // the section; set by the side bar
   Tsidemenu* sidemenu = nullptr;       // child
   TreportPanel* reportPanel = nullptr; // child
+  ToverPanel* overPanel = nullptr;     // child, hidden at first
   Tproject* project = nullptr;         // not owned
   TbackUpDB* backupDB = nullptr;       // saved versions of drawing files; not owned, may be none
   std::string sessionDir;              // overrides instanceFolder() (tests)

@@ -29,6 +29,7 @@
 #include "project/r_shortcutStrip.h"
 #include "storage/r_dataLinks.h"
 #include "tools_ui/r_objectMenu.h"
+#include "tools_ui/r_overPanel.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel.h"
@@ -113,10 +114,18 @@ public:
     // through the drawing manager's commands.
     h.makeLivelayerPanel = [&page](TsidePanel& b, TsideItem& s, TsectionHooks& sh) {
       std::unique_ptr<Tcontrol> panel = newLivelayerPanel(b, s, sh);
-      if (auto* lp = dynamic_cast<TlivelayerPanel*>(panel.get()))
+      if (auto* lp = dynamic_cast<TlivelayerPanel*>(panel.get())) {
         lp->onDrawmanCommand = [&page](int32_t command) {
           if (page.drawman) page.drawman->execute(command);
         };
+        // The cursor-over panel highlights the fields the attribute picker
+        // carries, as ticked in the palette, while the picker is current.
+        if (lp->overPanel && page.toolPick) {
+          if (auto* pal = dynamic_cast<TmapToolPick*>(page.toolPick.get()))
+            lp->overPanel->pickBox = pal->palette().pickBox;
+          lp->overPanel->tool = page.toolPick->tool();
+        }
+      }
       return panel;
     };
     // The Styles section drops styles on the map and sets the palette's style.
@@ -165,6 +174,9 @@ public:
   }
   void stylesSetTool(int32_t tool) override {
     if (auto* sp = dynamic_cast<TsetPanel*>(bar->setPanel.get())) sp->setTool(tool);
+  }
+  TlivelayerPanel* livelayerPanel() const override {
+    return dynamic_cast<TlivelayerPanel*>(bar->livelayerPanel.get());
   }
   // The objects now live only in the new layer: the live layer is cleared,
   // and the Live layer section's save menu lists the file.

@@ -28,6 +28,7 @@ class TdibSection;
 class Tgob;
 class TgobArray;
 class Tlayer;
+class TlivelayerPanel;
 class TmacroHub;
 class TmicroStyle;
 class TimagePage;
@@ -88,6 +89,8 @@ public:
   virtual void liveSavedAsLayer() {}
   // The Styles panel's tool follows the palette (drawing tools only).
   virtual void stylesSetTool(int32_t tool) { (void)tool; }
+  // The Live layer section's panel; none until the section was first opened.
+  virtual TlivelayerPanel* livelayerPanel() const { return nullptr; }
 };
 
 // The main window's parts the page calls; each does nothing when unbound.
@@ -174,6 +177,11 @@ public:
   void doRedraw(TzqObject* sender);
   void doMouseMove2(TzqObject* sender);
   void doMouseLeave(TzqObject* sender);
+  // A cursor move over the map while the side bar shows its Live layer
+  // section: the section's cursor-over panel shows and reports the live
+  // object under the cursor when it is another than the one reported last
+  // (not while the attribute picker is current with a button down).
+  void doHoverReport();
   void doCloseDlgs(TzqObject* sender);
   void closeDown();
 

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/r_mapPage.h"
+#include "app/r_livePanel.h"
 #include "app/r_notice.h"
 #include "app/r_passivePanel.h"
 #include "app/r_scaleBar.h"
@@ -20,6 +21,7 @@
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "raster/r_imageMan.h"
+#include "tools_ui/r_overPanel.h"
 #include "layers/r_layers_stack.h"
 #include "platform/vcl/application.h"
 #include "project/r_livelayer.h"
@@ -326,6 +328,10 @@ void TmapPage2::doPostMacro(TzqObject*) {
 void TmapPage2::doChangeTool(TzqObject*) {
   setproc("doChangeTool");
   const int32_t t = toolPick->tool();
+  // The picker's hover reaches the cursor-over panel through the tool
+  // manager's onPickerHover, bound at start-up.
+  if (TlivelayerPanel* lp = sidepanel->livelayerPanel(); lp && lp->overPanel)
+    lp->overPanel->tool = t;
   switch (t) {
   case 6:
   case 7:
@@ -371,6 +377,21 @@ void TmapPage2::doRedraw(TzqObject*) {
 
 void TmapPage2::doMouseMove2(TzqObject*) {}
 
+void TmapPage2::doHoverReport() {
+  TlivelayerPanel* lp = sidepanel ? sidepanel->livelayerPanel() : nullptr;
+  if (!lp || !lp->overPanel || sidepanel->selectedCode() != side_live || !view || !drawman) return;
+  // While the picker is pressed it reports the object it works on itself.
+  if (toolPick->tool() == kNavToolPicker && (view->shiftState & (ssLeft | ssRight | ssMiddle)))
+    return;
+  ToverPanel& over = *lp->overPanel;
+  lp->showHover();
+  constexpr int32_t noObject = 16777215;
+  const int32_t id = drawman->toolMan().liveManRef().getId(view->cursorx, view->cursory);
+  TgobArray* g = project && project->live ? &project->live->liveG() : nullptr;
+  Tgob* ob = id != noObject && g && id >= 0 && id < g->count() ? g->getItem(id) : nullptr;
+  if (ob != over.priorGob) lp->reportHover(ob);
+}
+
 void TmapPage2::doMouseLeave(TzqObject*) {
   scalePanel->setCoord("");
   if (links.clearStatus) links.clearStatus();
@@ -378,6 +399,12 @@ void TmapPage2::doMouseLeave(TzqObject*) {
   sn.colourV[3] = 0;
   toolPick->setColourV(uint32_t(sn.colourV[0]) | uint32_t(sn.colourV[1]) << 8 |
                        uint32_t(sn.colourV[2]) << 16);
+  TlivelayerPanel* lp = sidepanel ? sidepanel->livelayerPanel() : nullptr;
+  if (lp && lp->overPanel && sidepanel->selectedCode() == side_live) {
+    lp->overPanel->Hide();
+    lp->overPanel->priorGob = nullptr;
+    lp->reportHover(nullptr);
+  }
 }
 
 void TmapPage2::doCloseDlgs(TzqObject*) {
