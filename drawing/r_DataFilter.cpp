@@ -22,11 +22,6 @@ bool filterIsDate(int32_t type) {
   return type == ftDate || type == ftDateTime;
 }
 
-bool filterIsMeasure(int32_t column) {
-  return column == col_acres || column == col_hectares || column == col_z || column == col_length ||
-         column == col_area;
-}
-
 // Whether a number is whole; std::trunc, as a cast of 8e34 to an integer
 // has no defined result.
 bool filterWhole(double v) {

@@ -28,6 +28,7 @@
 #include "formats/r_GeoPackage.h"
 #include "formats/r_csv.h"
 #include "formats/r_shp.h"
+#include "graphics/r_view.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "tests/common/kvtest.h"
