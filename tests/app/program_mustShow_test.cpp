@@ -106,7 +106,8 @@ TEST(ProgramMustShow, OneSessionFromAFirstLineToAReopenedProject) {
   const std::string dir = kvtest::freshDir("program-mustshow");
   std::filesystem::create_directories(dir + "work");
   ASSERT_TRUE(mustShowGpkg(dir));
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, std::string(mustShowHelpers) + R"SH(
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, std::string(mustShowHelpers) + R"SH(
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 step start
 start

@@ -29,6 +29,13 @@ menuup() {
 }
 edge() { timeout 30 import -window "$wid" png:- | convert - -format "%[pixel:p{0,300}]" info:; }
 panelcrop() { shot "$D/all.png"; convert "$D/all.png" -crop 290x90+0+211 +repage "$1"; }
+# The hover report follows pointer moves: while the live layer is still being
+# drawn after a change there is no object under the pointer yet, so each try
+# moves the pointer off and back onto the line.
+online() {
+  xdotool mousemove --window "$wid" 701 401 mousemove --window "$wid" 700 400
+  [ "$(edge)" = "srgb(0,0,255)" ]
+}
 step start
 start
 waitfor menuup
@@ -40,7 +47,7 @@ xdotool mousemove --window "$wid" 100 700
 [ "$(edge)" != "srgb(0,0,255)" ] || { step "panel shown: $(edge)"; exit 1; }
 step the pointer on the line shows the panel with the values of the line
 xdotool mousemove --window "$wid" 700 400
-waitfor '[ "$(edge)" = "srgb(0,0,255)" ]'
+waitfor online
 panelcrop "$D/line.png"
 step the pointer on empty map leaves the panel without an object
 xdotool mousemove --window "$wid" 700 700
@@ -50,7 +57,7 @@ xdotool mousemove --window "$wid" 100 700
 waitfor '[ "$(edge)" != "srgb(192,192,192)" ] && [ "$(edge)" != "srgb(0,0,255)" ]'
 step back on the line, the live layer cleared by a script empties the panel
 xdotool mousemove --window "$wid" 700 400
-waitfor '[ "$(edge)" = "srgb(0,0,255)" ]'
+waitfor online
 printf 'command=clear live layer\n' > "$D/clear.script"
 "$EXE" "$D/clear.script"
 waitfor '! dark 700 400'
@@ -61,7 +68,7 @@ step with the attribute picker current the values of the line take its look
 click 134 760
 waitfor 'grep -q "The picker tool" "$log"'
 xdotool mousemove --window "$wid" 700 400
-waitfor '[ "$(edge)" = "srgb(0,0,255)" ]'
+waitfor online
 panelcrop "$D/picker.png"
 quit
 )SH");
