@@ -197,20 +197,29 @@ const TtoWGS84::Tarea* TtoWGS84::areaAt(double Long, double lat, bool toWgs84) c
   return towgsPickArea(*this, Long, lat, toWgs84, x, y);
 }
 
+namespace {
+
+// The Helmert parameters and pivot of an area's transformation.
+void towgsTakeArea(TdatumParam& q, const TtoWGS84::Tarea& a) {
+  q.dx = a.dx;
+  q.dy = a.dy;
+  q.dz = a.dz;
+  q.rx = a.rx;
+  q.ry = a.ry;
+  q.rz = a.rz;
+  q.ppm = a.ppm;
+  q.px = a.px;
+  q.py = a.py;
+  q.pz = a.pz;
+}
+
+} // namespace
+
 TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
   const Tarea* a = areaAt(Long, lat, true);
   if (!a || a->grid) return p;
   TdatumParam q = p;
-  q.dx = a->dx;
-  q.dy = a->dy;
-  q.dz = a->dz;
-  q.rx = a->rx;
-  q.ry = a->ry;
-  q.rz = a->rz;
-  q.ppm = a->ppm;
-  q.px = a->px;
-  q.py = a->py;
-  q.pz = a->pz;
+  towgsTakeArea(q, *a);
   return q;
 }
 
@@ -278,18 +287,7 @@ bool towgsAreaShift(const TtoWGS84& w, bool toWgs84, double& Long, double& lat, 
     lat = y * kTowgsDegToRad;
     return true;
   }
-  if (a) {
-    q.dx = a->dx;
-    q.dy = a->dy;
-    q.dz = a->dz;
-    q.rx = a->rx;
-    q.ry = a->ry;
-    q.rz = a->rz;
-    q.ppm = a->ppm;
-    q.px = a->px;
-    q.py = a->py;
-    q.pz = a->pz;
-  }
+  if (a) towgsTakeArea(q, *a);
   return false;
 }
 

@@ -663,12 +663,10 @@ void Tdc::Impl::strokePixels(const std::vector<TPoint>& pixels) {
   for (const TPoint& p : pixels) s.pixel(p);
 }
 
-void Tdc::Impl::fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_t polyCount,
-                               int32_t fillMode, const TbrushSampler& brush) {
-  const TRect clip = clipBounds();
-  agg::rasterizer_scanline_aa<> ras;
-  ras.clip_box(clip.left, clip.top, clip.right, clip.bottom);
-  ras.filling_rule(fillMode == WINDING ? agg::fill_non_zero : agg::fill_even_odd);
+// The outlines of a poly-polygon into an anti-aliasing rasteriser, each closed;
+// points that are not finite are passed over.
+template <class Ras>
+void dcAddOutlines(Ras& ras, const TPointF* pts, const int32_t* counts, int32_t polyCount) {
   const TPointF* p = pts;
   for (int32_t i = 0; i < polyCount; ++i) {
     bool first = true;
@@ -683,6 +681,15 @@ void Tdc::Impl::fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_
     if (!first) ras.close_polygon();
     p += std::max(0, counts[i]);
   }
+}
+
+void Tdc::Impl::fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                               int32_t fillMode, const TbrushSampler& brush) {
+  const TRect clip = clipBounds();
+  agg::rasterizer_scanline_aa<> ras;
+  ras.clip_box(clip.left, clip.top, clip.right, clip.bottom);
+  ras.filling_rule(fillMode == WINDING ? agg::fill_non_zero : agg::fill_even_odd);
+  dcAddOutlines(ras, pts, counts, polyCount);
   if (!ras.rewind_scanlines()) return;
   agg::scanline_u8 sl;
   sl.reset(ras.min_x(), ras.max_x());
@@ -709,20 +716,7 @@ void textCoverage(const TPointF* pts, const int32_t* counts, int32_t polyCount, 
   agg::rasterizer_scanline_aa<> ras;
   ras.clip_box(box.left, box.top, box.right, box.bottom);
   ras.filling_rule(agg::fill_non_zero);
-  const TPointF* p = pts;
-  for (int32_t i = 0; i < polyCount; ++i) {
-    bool first = true;
-    for (int32_t k = 0; k < counts[i]; ++k) {
-      if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y)) continue;
-      if (first)
-        ras.move_to_d(p[k].x, p[k].y);
-      else
-        ras.line_to_d(p[k].x, p[k].y);
-      first = false;
-    }
-    if (!first) ras.close_polygon();
-    p += std::max(0, counts[i]);
-  }
+  dcAddOutlines(ras, pts, counts, polyCount);
   if (!ras.rewind_scanlines()) return;
   agg::scanline_u8 sl;
   sl.reset(ras.min_x(), ras.max_x());
