@@ -123,6 +123,11 @@ endfunction()
 # real-X-server runs and the tests that start the program.
 set(KORVANE_OWN_PROCESS_SUITES "^(Xvfb|Program|EndToEnd|StartupProcess)"
     CACHE STRING "Suites whose tests each run in a process of their own")
+# The tests that run alone: the one long session of the whole program, whose
+# key presses and screen grabs lose their order while other program sessions
+# load the machine.
+set(KORVANE_SERIAL_TESTS "^ProgramMustShow[.]"
+    CACHE STRING "Tests that run with no other test beside them")
 function(korvane_test name)
   cmake_parse_arguments(A "EACH" "TIMEOUT" "DEPS;PKG;LIBS;SOURCES" ${ARGN})
   if(A_SOURCES)
@@ -163,6 +168,7 @@ set(KV_DIR \"${CMAKE_CURRENT_SOURCE_DIR}\")
 set(KV_TIMEOUT ${A_TIMEOUT})
 set(KV_OWN \"${KORVANE_OWN_PROCESS_SUITES}\")
 set(KV_EACH ${each})
+set(KV_SERIAL \"${KORVANE_SERIAL_TESTS}\")
 set(KV_LIST \"${CMAKE_CURRENT_BINARY_DIR}/test_${name}_list.txt\")
 include(\"${CMAKE_SOURCE_DIR}/cmake/korvane_suites.cmake\")
 ")

@@ -11,7 +11,8 @@
 # In: KV_EXE (the test executable), KV_DIR (working folder), KV_TIMEOUT
 # (seconds, per registered test), KV_OWN (a regular expression of suite names),
 # KV_EACH (true: every test in its own process), KV_LIST (where the list of
-# tests is kept between runs).
+# tests is kept between runs), KV_SERIAL (a regular expression of the tests
+# that run with no other test beside them).
 
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
@@ -57,6 +58,9 @@ foreach(line IN LISTS lines)
       add_test("${name}" "${KV_EXE}" "--gtest_filter=${name}")
       set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${KV_DIR}" TIMEOUT ${KV_TIMEOUT}
                            SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\] 1 test")
+      if(KV_SERIAL AND name MATCHES "${KV_SERIAL}")
+        set_tests_properties("${name}" PROPERTIES RUN_SERIAL TRUE)
+      endif()
     elseif(NOT suite IN_LIST suites)
       list(APPEND suites "${suite}")
     endif()

@@ -179,7 +179,9 @@ step previous view: Backspace of the pan tool
 click 20 743
 waitfor 'grep -q "settool pan" "$log"'
 xdotool mousemove --window "$wid" 700 600
-sleep 0.3
+# Keys go to the window that has the keyboard: after a dialog, wait for the
+# main window to have it back.
+waitfor '[ "$(xdotool getwindowfocus)" = "$wid" ]'
 key BackSpace
 waitfor '[ "$(darkin 775 40 20 960)" -gt $((n1*9/10)) ]'
 waitfor 'bar "$D/bar3.png" && same "$D/bar1.png" "$D/bar3.png"'
