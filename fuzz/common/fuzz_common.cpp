@@ -60,4 +60,14 @@ std::string takePart(const uint8_t*& data, size_t& size) {
   return s;
 }
 
+void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+void fail(const char* what, const std::string& a, const std::string& b) {
+  std::fprintf(stderr, "%s:\n  %s\n  %s\n", what, a.c_str(), b.c_str());
+  std::abort();
+}
+
 } // namespace korvane::fuzz

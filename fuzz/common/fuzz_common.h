@@ -18,5 +18,10 @@ const std::string& inputFile(const uint8_t* data, size_t size, const char* exten
 // length and that many bytes (as many as there are). fuzz/common/pack.py
 // writes inputs of this form from real files.
 std::string takePart(const uint8_t*& data, size_t& size);
+// A round trip that did not hold: says what and why on standard error and
+// aborts, which the fuzzer reports with the input.
+[[noreturn]] void fail(const char* what, const std::string& detail);
+// The same with the two texts that should have been equal.
+[[noreturn]] void fail(const char* what, const std::string& a, const std::string& b);
 
 } // namespace korvane::fuzz

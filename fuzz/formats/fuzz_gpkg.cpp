@@ -18,10 +18,7 @@ using namespace korvane;
 
 namespace {
 
-void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-  std::abort();
-}
+using fuzz::fail;
 
 int32_t objects(TgobArray& g) {
   int32_t n = 0;

@@ -38,10 +38,7 @@ std::string countOf(TgobArray& g, int32_t type) {
   return std::to_string(rings) + " rings of " + std::to_string(points) + " points";
 }
 
-void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-  std::abort();
-}
+using fuzz::fail;
 
 // What the writer writes of g reads back, none of it outside g's box, and
 // reads back the same when written again.

@@ -17,10 +17,7 @@ using namespace korvane;
 
 namespace {
 
-void fail(const char* what, const std::string& a, const std::string& b) {
-  std::fprintf(stderr, "%s:\n  %s\n  %s\n", what, a.c_str(), b.c_str());
-  std::abort();
-}
+using fuzz::fail;
 
 } // namespace
 

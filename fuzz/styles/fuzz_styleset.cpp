@@ -15,10 +15,7 @@ using namespace korvane;
 
 namespace {
 
-void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-  std::abort();
-}
+using fuzz::fail;
 
 std::string text(TmicroLibrary& lib) {
   TStrings lines;

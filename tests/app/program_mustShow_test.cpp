@@ -26,10 +26,6 @@ namespace {
 const char* const mustShowHelpers = R"SH(
 popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
-menuup() {
-  eval "$(xdotool getmouselocation --shell)"
-  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
-}
 inkat() {
   [ "$(timeout 30 import -window "$wid" png:- |
        convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
@@ -40,11 +36,6 @@ bluish() {
 }
 bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-# Dark pixels in the box X Y W H of the main window.
-darkin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # Types a name into the drawing manager's file dialog (its name box at the
 # top, with no folder line above it) and presses OK.
@@ -56,19 +47,6 @@ drawingname() {
   waitfor "! xdotool search --onlyvisible --name '^Select or name new \"dra\" file$' >/dev/null"
 }
 alive() { kill -0 $pid 2>/dev/null || { step "the program ended by itself"; exit 1; }; }
-openproject() {
-  local f="" n
-  for n in 1 2 3 4 5 6; do
-    click 250 76; sleep 0.3; click 330 77
-    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
-    [ -n "$f" ] && break
-  done
-  [ -n "$f" ] || { step "no file dialog"; return 1; }
-  geom "$f"
-  clickin "$f" 300 $((71 + 18 * ${1:-1}))
-  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
-  waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
-}
 )SH";
 
 // A GeoPackage made by GDAL of two tables on the British grid: "across" a

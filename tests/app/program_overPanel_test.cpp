@@ -23,10 +23,6 @@ TEST(ProgramOverPanel, ListsTheLiveObjectUnderThePointerAndGoesWhenItLeavesTheMa
   // line drawn runs through (700, 400) of the map, (700, 700) is empty map
   // and (100, 700) lies in the tool palette.
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
-menuup() {
-  eval "$(xdotool getmouselocation --shell)"
-  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
-}
 edge() { timeout 30 import -window "$wid" png:- | convert - -format "%[pixel:p{0,300}]" info:; }
 panelcrop() { shot "$D/all.png"; convert "$D/all.png" -crop 290x90+0+211 +repage "$1"; }
 # The hover report follows pointer moves: while the live layer is still being

@@ -77,15 +77,6 @@ TEST(ProgramSeamsLower, LiveLayerRowsFollowTheDrawing) {
   // Window pixels: with the Live layer section open its header is at y 58
   // and the row "Clear the live layer" is written right-aligned at y 86-98.
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
-menuup() {
-  eval "$(xdotool getmouselocation --shell)"
-  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
-}
-# Near-black pixels in the box X Y W H of the main window.
-darkin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 clearrow() { darkin 190 86 85 12; }
 step start
 start

@@ -23,10 +23,6 @@ hintin() {
   [ "$(timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage \
        -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]
 }
-menuup() {
-  eval "$(xdotool getmouselocation --shell)"
-  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
-}
 # Rests the pointer on (X, Y) of the main window, moving onto it as a hand.
 rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
          xdotool mousemove --window "$wid" "$1" "$2"; }

@@ -56,6 +56,33 @@ editpanel() {
        convert - -format "%[fx:p{200,27}.g>0.8]" info:)" = 1 ]
 }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
+# The start-up project menu is up: the pointer rests on its first row.
+menuup() {
+  eval "$(xdotool getmouselocation --shell)"
+  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
+}
+# Near-black pixels in the box X Y W H of the main window.
+darkin() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# Opens a project through "Open an existing project" -> "Browse for file":
+# the file at row $1 (default 1) of the dialog's list of the work folder.
+openproject() {
+  local f="" n
+  # The row and its entry are tried again while the section is still
+  # opening on a slow machine.
+  for n in 1 2 3 4 5 6; do
+    click 250 76; sleep 0.3; click 330 77
+    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
+    [ -n "$f" ] && break
+  done
+  [ -n "$f" ] || { step "no file dialog"; return 1; }
+  geom "$f"
+  clickin "$f" 300 $((71 + 18 * ${1:-1}))
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
+}
 # Picks the palette's line tool, again while a menu took the first click.
 linetool() {
   click 176 743
