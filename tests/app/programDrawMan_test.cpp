@@ -286,8 +286,7 @@ step confirm
 click 47 45
 waitfor 'shot "$D/closed.png" && [ "$(pixel "$D/closed.png" 240 28 | cut -d" " -f2)" -lt 100 ]'
 step the object menu edits the polygon in the panel
-click 700 400 3
-sleep 0.5
+popmenu 700 400
 xdotool mousemove 730 449 click 1
 waitfor 'shot "$D/edit.png" && [ "$(pixel "$D/edit.png" 240 28 | cut -d" " -f2)" -gt 200 ]'
 click 47 45
@@ -295,8 +294,7 @@ waitfor 'shot "$D/closed2.png" && [ "$(pixel "$D/closed2.png" 240 28 | cut -d" "
 step the object menu saves the live layer through the file dialog
 # the menu's fourth live layer row, below the rows of the polygon and of a
 # live layer of two objects
-click 700 400 3
-sleep 0.5
+popmenu 700 400
 xdotool mousemove 740 589 click 1
 f=$(win '^Select or name new "dra" file$')
 [ -n "$f" ]

@@ -188,8 +188,7 @@ click 550 340
 click 550 340 3
 confirmnew
 # The object menu opens at the pointer: its first row edits the object.
-click 565 265 3
-sleep 0.5
+popmenu 565 265
 xdotool mousemove 590 267 click 1
 waitfor editpanel
 click 135 115
@@ -200,15 +199,13 @@ shot "$D/captioned.png"
 alive
 step the live layer saved through the file dialog in a folder of its own
 mkdir -p "$D/work/drawings"
-click 565 265 3
-sleep 0.5
+popmenu 565 265
 xdotool mousemove 590 358 click 1
 drawingname "$D/work/drawings/first"
 waitfor '[ -s "$D/work/drawings/first.dra" ]'
 alive
 step saved again: the file dialog opens in the folder last used for drawings
-click 565 265 3
-sleep 0.5
+popmenu 565 265
 # Now with a file of its own, the row offers "browse" beside it.
 xdotool mousemove 590 358
 sleep 0.8

@@ -61,6 +61,13 @@ menuup() {
   eval "$(xdotool getmouselocation --shell)"
   [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
 }
+# A right click at X Y of the main window that waits until the menu it opens
+# is mapped: the program's visible windows are one more.
+popmenu() {
+  local n; n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+  click "$1" "$2" 3
+  waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
+}
 # Near-black pixels in the box X Y W H of the main window.
 darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
