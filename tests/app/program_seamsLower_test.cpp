@@ -84,7 +84,7 @@ waitfor menuup
 step open the Live layer section: its clear row is greyed while the layer is empty
 click 100 399
 waitfor '[ "$(darkin 150 66 115 12)" -gt 20 ]'
-[ "$(clearrow)" -lt 5 ] || { step "the clear row is not greyed: $(clearrow)"; exit 1; }
+waitfor '[ "$(clearrow)" -lt 5 ]' || { step "the clear row is not greyed: $(clearrow)"; exit 1; }
 step draw a line and confirm it
 linetool
 click 600 300; click 800 500; click 1000 350; click 1000 350 3

@@ -23,6 +23,15 @@ hintin() {
   [ "$(timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage \
        -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]
 }
+# Whether two shots of the main window agree below the title bar: fewer
+# than 200 pixels differing by more than a tenth.
+same() {
+  local n
+  convert "$1" -crop 1280x900+0+30 +repage "$1.map.png" &&
+    convert "$2" -crop 1280x900+0+30 +repage "$2.map.png" || return 1
+  n=$(compare -metric AE -fuzz 10% "$1.map.png" "$2.map.png" null: 2>&1 >/dev/null)
+  [ "${n%% *}" -lt 200 ] 2>/dev/null
+}
 # Rests the pointer on (X, Y) of the main window, moving onto it as a hand.
 rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
          xdotool mousemove --window "$wid" "$1" "$2"; }
@@ -55,17 +64,18 @@ echo "hint shown" >> "$D/rows.txt"
 key Escape
 step page tab
 xdotool mousemove --window "$wid" 700 500
-waitfor '[ "$(rootdark 290 266 150 10)" -lt 5 ]'
-sleep 0.5
-shot "$D/before.png"
+waitfor '[ "$(rootdark 290 266 150 10)" -lt 5 ] && ! hintin 300 315 400 60'
+# The picture before is taken once two shots in a row agree.
+waitfor 'shot "$D/before.png" && shot "$D/before2.png" && same "$D/before.png" "$D/before2.png"'
 rest 352 12
 waitfor 'hintin 330 20 400 60'
 echo "tab hint shown" >> "$D/rows.txt"
 click 352 12
-sleep 1
 xdotool mousemove --window "$wid" 700 500
-sleep 0.5
-shot "$D/after.png"
+# The hint goes once the program has taken the pointer's move after the
+# click, so the click itself has been acted on.
+waitfor '! hintin 330 20 400 60'
+waitfor 'shot "$D/after.png" && same "$D/before.png" "$D/after.png"' || true
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
