@@ -123,7 +123,7 @@ int runHeadless(const TheadlessArgs& a) {
   const TStrings lines = textLines(os.ReadTextFile(script));
   int rc = 0;
   {
-    Tsystem sys("");
+    Tsystem sys("", true);
     settings().writestring("preferences", "start project", "none");
     startUpProject.clear();
     Tview view;

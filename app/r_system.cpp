@@ -15,6 +15,7 @@
 #include "project/r_macro.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
+#include "tables/r_pickLists.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 #include "ui/frame/r_sidePanel.h"
@@ -23,7 +24,7 @@ namespace korvane {
 
 TmicroStyle* sysMs = nullptr;
 
-Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
+Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys") {
   setproc("create");
   ProcGuard g(*this);
   const std::string config = os.configdir();
@@ -63,9 +64,13 @@ Tsystem::Tsystem(const std::string& paramstring) : TzqObject("sys") {
   sideHelpFile = helpIni.get();
   if (!fkeys) fkeys = new Tfkey();
   fkeys->loadfromIni(settings(), "fkeys");
+  if (!pickListMan) pickListMan = new TpickListMan(config + "pickLists.txt", headless);
 }
 
 Tsystem::~Tsystem() {
+  // Written when changed, as it is freed.
+  delete pickListMan;
+  pickListMan = nullptr;
   colourLibrary.reset();
   if (fkeys) fkeys->saveToIni(settings(), "fkeys");
   // The set writes "gazetteers.gaz" as it is freed, only when it changed.

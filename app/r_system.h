@@ -5,8 +5,11 @@
 // system style set, the system gazetteer, the custom symbols, the help index
 // and the function keys; the start-up project comes from the start string.
 //
-// Not yet here (later subsystems): the pick lists, the system tokens and the
-// terrain shading settings.
+// Also the pick lists (`pickListMan`), written shortly after each change and
+// at exit, never by the headless road.
+//
+// Not yet here (later subsystems): the system tokens and the terrain shading
+// settings.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +26,8 @@ class Tsystem : public TzqObject {
 public:
   // Creates everything from the configuration folder (os.configdir()); a
   // start string that is neither empty nor "0" becomes `startUpProject`.
-  explicit Tsystem(const std::string& paramstring);
+  // `headless`: the headless road's, whose pick lists are read, never written.
+  explicit Tsystem(const std::string& paramstring, bool headless = false);
   // Writes the function keys to the program settings at every exit, the
   // system gazetteer and style set only when they changed; frees all.
   ~Tsystem() override;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_iniValue.h"
 #include "platform/core/pl_save.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/core/text_case.h"
@@ -286,6 +287,22 @@ std::string followLinks(const std::string& path, std::string& why) {
 }
 
 } // namespace
+
+bool iniValueNeedsEscape(const std::string& value) {
+  return needsEscape(value);
+}
+
+std::string iniEscapeValue(const std::string& value) {
+  return escapeValue(value);
+}
+
+std::string iniValueText(const std::string& value) {
+  return needsEscape(value) ? escapeValue(value) : value;
+}
+
+std::string iniUnescapeValue(const std::string& text) {
+  return unescapeValue(text);
+}
 
 // ---------------------------------------------------------------------------
 // TiniLines
