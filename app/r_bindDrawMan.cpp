@@ -27,7 +27,9 @@
 #include "topology/r_intersect.h"
 #include "topology/r_nodesLinks.h"
 #include "tools_ui/r_gobEdit.h"
+#include "tables/r_dataEntry.h"
 #include "tools_ui/r_markerEdit.h"
+#include "tools_ui/r_pointEdit.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_pick.h"
@@ -73,6 +75,7 @@ public:
         fdm.doFinishEdit(true);
     };
     ed->onNeedRedrawlive = [this](void*) { fdm.toolMan().RedrawLive(nullptr); };
+    ed->onLoadAttributeForm = [this](Tgob* gob) { loadAttributeForm(gob); };
     if (TbackUpLive* b = dm.undoStore()) {
       ed->backUp.position = [b] { return b->position(); };
       ed->backUp.clearToPosition = [b](int32_t n) { b->clearToPosition(n); };
@@ -106,8 +109,32 @@ public:
   }
 
 private:
+  // The attributes tab's form, a child of the tab below its buttons, made
+  // with the tab; an edit written there counts as a change of the object.
+  void loadAttributeForm(Tgob* gob) {
+    TattributeEdit* ae = ed->ae;
+    if (!ae) return;
+    if (!fform || fformTab != ae) {
+      fform = new TdataEntry(ae);
+      fformTab = ae;
+      fform->onChanged = [this](void*) {
+        if (ed->ae && ed->ae->onChange) ed->ae->onChange(ed->ae);
+        fdm.toolMan().RedrawLive(nullptr);
+      };
+      fform->onCaptionChanged = [this](Tgob*) { fdm.toolMan().RedrawLive(nullptr); };
+      fform->onWantStyleName = [this](Tgob* ob) {
+        if (fdm.live && fdm.live->styleChoice) ob->lastStyleName = fdm.live->styleChoice->styleName(*ob);
+      };
+    }
+    const int32_t top = os.gp(22);
+    fform->SetBounds(0, top, ae->Width(), std::max(ae->Height() - top, os.gp(30)));
+    fform->setGob(gob);
+  }
+
   TdrawMan& fdm;
   TgobEdit* ed = nullptr;
+  TdataEntry* fform = nullptr;           // owned by its tab
+  TattributeEdit* fformTab = nullptr;    // the tab it was made in
 };
 
 // The screen rectangle of the main window.

@@ -1,0 +1,505 @@
+// The attribute form: rows built from the data options and the drawing's
+// columns, their values, painting, scrolling and in-place editing.
+#include "tables/r_dataEntry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_Font.h"
+#include "storage/r_File.h"
+#include "ui/controls/r_edit2_scroll.h"
+
+namespace korvane {
+
+// The form's one-line edit box: Escape closes the edit unwritten.
+class TdataEditBox : public Tedit {
+public:
+  TdataEditBox(TdataEntry* form) : Tedit(form), fform(form) {}
+  const char* ClassName() const override { return "TdataEditBox"; }
+
+protected:
+  void KeyDown(uint16_t& key, TShiftState shift) override {
+    if (key == VK_ESCAPE) {
+      key = 0;
+      fform->cancelEdit();
+      return;
+    }
+    Tedit::KeyDown(key, shift);
+  }
+
+private:
+  TdataEntry* fform;
+};
+
+namespace {
+
+constexpr int32_t kDataLabelBuiltIn = 0xC8DCC8;  // (200, 220, 200)
+constexpr int32_t kDataLabelColumn = 0xFAF5F0;   // (240, 245, 250)
+constexpr int32_t kDataReadOnly = 0xF5F5F5;      // (245, 245, 245)
+constexpr int32_t kDataLine = 0xF0F0F0;          // (240, 240, 240)
+constexpr int32_t kDataRed = 0x0000FF;
+constexpr int32_t kDataVarious = 0xDCF0FF;       // a various row's value box
+constexpr int32_t kDataGrey = 0x808080;
+
+bool dataReadOnlyCode(int32_t code) {
+  return code == col_obtype || code == col_area || code == col_hectares || code == col_length ||
+         code == col_acres || code == col_stylename;
+}
+
+// An option of the group "data options": section "live field options" of
+// the column settings, "yes" unless stored otherwise ("ZQ:stylename": "no").
+bool dataLiveOption(const std::string& key) {
+  const bool def = key != "ZQ:stylename";
+  if (!recent) return def;
+  const std::string v =
+      recent->dataSettings().readString("live field options", key, def ? "yes" : "no");
+  return v == "yes";
+}
+
+// A whole number, nothing else (blanks at the edges aside).
+bool dataWholeNumber(const std::string& text, int32_t& out) {
+  const std::string t = os.Trim(text);
+  if (t.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (errno != 0 || !end || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+  out = int32_t(v);
+  return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TdataField
+
+TdataField::TdataField(TdataEntry* form, int32_t code, const std::string& label, Tcolumn* column)
+    : TZQcontrol(form), dataEntry(form), fcolumn(column), columnCode(code), key(label) {}
+
+bool TdataField::readOnly() const {
+  if (columnCode < 0) return dataReadOnlyCode(columnCode);
+  return fcolumn && fcolumn->readOnly;
+}
+
+bool TdataField::yesNo() const {
+  return fcolumn && fcolumn->fttype == ftBoolean;
+}
+
+void TdataField::setval(const std::string& value) {
+  fvalue = value;
+  Resize();
+  Invalidate();
+}
+
+void TdataField::Resize() {
+  box = TRect{xdivide, 0, Width(), Height()};
+  TZQcontrol::Resize();
+}
+
+void TdataField::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TZQcontrol::MouseUp(button, shift, x, y);
+  if (button != TMouseButton::mbLeft) return;
+  if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) {
+    dataEntry->doRowClick(this);
+  } else if (dataEntry->editing()) {
+    dataEntry->commitEdit();
+  }
+}
+
+void TdataField::MouseEnter() {
+  isOver = true;
+  Invalidate();
+}
+
+void TdataField::MouseLeave() {
+  isOver = false;
+  Invalidate();
+}
+
+bool TdataField::MouseWheel(TShiftState, int32_t delta, TPoint) {
+  dataEntry->scrollRows(delta <= 0 ? 1 : -1);
+  return true;
+}
+
+void TdataField::Paint(Tcanvas& c) {
+  const bool builtIn = columnCode < 0;
+  const bool ro = readOnly();
+  const bool showVarious = various && !dataEntry->gob();
+  int32_t label = builtIn ? kDataLabelBuiltIn : kDataLabelColumn;
+  if (isStyleLink) label = os.FadeColour(kDataRed, 0xFFFFFF, 80);
+  if (isOver && valid) label = os.FadeColour(label, kDataRed, 3);
+  int32_t value = showVarious ? kDataVarious : ro ? kDataReadOnly : 0xFFFFFF;
+  if (!showVarious && !ro && isStyleLink) value = os.FadeColour(kDataRed, 0xFFFFFF, 95);
+  if (isOver && valid) value = os.FadeColour(value, kDataRed, 3);
+  c.Pen.Style = psClear;
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = label;
+  c.FillRect(TRect{0, 0, xdivide, Height()});
+  c.Brush.Color = value;
+  c.FillRect(TRect{xdivide, 0, Width(), Height()});
+  c.Font.Name = os.ffontname;
+  c.Font.SetSize(os.fontsize());
+  c.Brush.Style = bsClear;
+  const int32_t th = c.TextHeight("Ay");
+  const bool multi = columnCode == col_caption && dataEntry->multiLineCaption;
+  const int32_t rowH = multi ? Height() / 3 : Height();
+  c.Font.Color = builtIn && ro ? kDataGrey : 0;
+  c.TextOut(std::max(0, xdivide - 4 - c.TextWidth(key)), (rowH - th) / 2, key);
+  const TRect clip{xdivide + 4, 0, Width() - os.gp(4), Height()};
+  if (yesNo() && !showVarious) {
+    TsymbolMark mark;
+    if (symbolMark("Wingdings", fvalue == "yes" ? 252 : 251, mark)) {
+      c.Font.Name = mark.face;
+      c.Font.SetSize(14);
+      c.Font.Color = 0;
+      c.TextRect(clip, xdivide + 4, (Height() - c.TextHeight(mark.text)) / 2, mark.text);
+    }
+  } else {
+    const std::string text = showVarious ? os.wd("data", "Various") : fvalue;
+    c.Font.Color = valid ? 0 : 0xC0C0C0;
+    if (multi) {
+      // Word-wrapped over the three rows' height.
+      std::string line, rest = text;
+      int32_t y = os.gp(5);
+      const int32_t width = Width() - xdivide - os.gp(6);
+      while (!rest.empty() && y + th <= Height()) {
+        size_t cut = rest.size();
+        while (cut > 0 && c.TextWidth(rest.substr(0, cut)) > width) {
+          const size_t sp = rest.rfind(' ', cut - 1);
+          cut = sp == std::string::npos || sp == 0 ? cut - 1 : sp;
+        }
+        if (cut == 0) cut = 1;
+        c.TextRect(clip, xdivide + 4, y, rest.substr(0, cut));
+        rest = os.Trim(rest.substr(cut));
+        y += th;
+      }
+    } else {
+      c.TextRect(clip, xdivide + 4, (Height() - th) / 2, text);
+    }
+  }
+  c.Pen.Style = psSolid;
+  c.Pen.Color = kDataLine;
+  c.Pen.Width = 1;
+  c.MoveTo(0, Height() - 1);
+  c.LineTo(Width(), Height() - 1);
+}
+
+// ---------------------------------------------------------------------------
+// TdataEntry
+
+TdataEntry::TdataEntry(Tcontrol* owner) : TZQcontrol(owner) {
+  itemheight = os.gp(18);
+  noDataStr = os.wd("data", "no data");
+  edit = new TdataEditBox(this);
+  edit->SetVisible(false);
+  edit->onReturn = [this](void*) { commitEdit(); };
+  scroll = new TVscrollBar2(this);
+  scroll->reversed = true;
+  scroll->SetVisible(false);
+  scroll->onChange = [this](void*) {
+    ftop = int32_t(scroll->fpos);
+    layout();
+  };
+  scroll->onTrack = scroll->onChange;
+  fgroup.clear();
+  setGroup("data options");
+}
+
+TdataEntry::~TdataEntry() {
+  fclosing = true;
+  commitEdit();
+  clearFields();
+}
+
+void TdataEntry::setGroup(const std::string& group) {
+  if (group == fgroup) return;
+  fgroup = group;
+  auto opt = [this](const char* key) {
+    if (fgroup == "data options") return dataLiveOption(key);
+    const bool def = std::string(key) != "ZQ:stylename";
+    return recent ? recent->ColVisible(nullptr, fgroup, key) : def;
+  };
+  withType = opt("ZQ:obtype");
+  withId = opt("ZQ:id");
+  withStyle = opt("ZQ:style");
+  withStylename = opt("ZQ:stylename");
+  withCaption = opt("ZQ:caption");
+  multiLineCaption = opt("ZQ:multicaption");
+  withArea = opt("ZQ:area");
+  withHectares = opt("ZQ:hectares");
+  withacres = opt("ZQ:acres");
+  withLength = opt("ZQ:length");
+}
+
+void TdataEntry::clearFields() {
+  feditOpen = false;
+  edit->SetVisible(false);
+  for (TdataField* f : a) delete f;
+  a.clear();
+  df = nullptr;
+  changedField = nullptr;
+}
+
+Tedit* TdataEntry::editBox() const {
+  return edit;
+}
+
+TdataField* TdataEntry::rowOf(int32_t code) const {
+  for (TdataField* f : a)
+    if (f->columnCode == code) return f;
+  return nullptr;
+}
+
+void TdataEntry::addRow(int32_t code, const std::string& label, Tcolumn* column) {
+  auto* f = new TdataField(this, code, label, column);
+  f->isStyleLink = code == fieldid;
+  a.push_back(f);
+}
+
+void TdataEntry::build(TgobArray* g) {
+  if (withType) addRow(col_obtype, os.wd("general", "object type"), nullptr);
+  if (withArea) {
+    if (withHectares) addRow(col_hectares, os.wd("general", "hectares"), nullptr);
+    if (withacres) addRow(col_acres, os.wd("general", "acres"), nullptr);
+    if (!withHectares && !withacres)
+      addRow(col_area, os.wd("general", "area") + " (m2)", nullptr);
+  }
+  if (withLength) addRow(col_length, os.wd("general", "length") + " (m)", nullptr);
+  if (withCaption) addRow(col_caption, os.wd("general", "caption"), nullptr);
+  if (withId) addRow(col_id, "id", nullptr);
+  if (withStyle) addRow(col_stylenum, os.wd("general", "style number"), nullptr);
+  if (withStylename) addRow(col_stylename, os.wd("general", "style name"), nullptr);
+  if (g) {
+    Tcolumns& cols = g->columns();
+    for (int32_t i = 0; i < cols.count(); ++i) {
+      Tcolumn* col = cols.getitem(i);
+      if (col && !col->hidden) addRow(i, col->getdisplay(), col);
+    }
+  }
+  int32_t widest = 0;
+  for (TdataField* f : a)
+    widest = std::max(widest, fontman ? fontman->TextWidth(os.ffontname, os.fontsize(), f->key)
+                                      : int32_t(f->key.size()) * os.gp(6));
+  fxdivide = std::min(widest + os.gp(8), Width() / 3);
+  for (TdataField* f : a) f->xdivide = fxdivide;
+}
+
+std::string TdataEntry::valueOf(Tgob* gob, int32_t code) {
+  TgobArray* g = gob->g;
+  auto fixed = [](double v, int32_t places) { return os.DoubleToStr(v, places); };
+  switch (code) {
+  case col_stylename:
+    gob->lastStyleName = std::string();
+    if (onWantStyleName) onWantStyleName(gob);
+    return gob->lastStyleName;
+  case col_caption:
+    return gob->caption();
+  case col_acres:
+    return fixed(gob->getarea() / 4046.86, g ? g->HaDecPlaces : 2);
+  case col_hectares:
+    return fixed(gob->getarea() / 10000.0, g ? g->HaDecPlaces : 2);
+  case col_length:
+    return fixed(gob->getlength(), g ? g->linearDecPlaces : 2);
+  case col_area:
+    return fixed(gob->getarea(), g ? g->areaDecPlaces : 2);
+  case col_id:
+    return gob->getid();
+  case col_obtype:
+    return os.wd("styles", ObTypeStr(gob->obType()));
+  case col_stylenum:
+    return std::to_string(gob->styleNumber);
+  default:
+    return gob->getcol(code);
+  }
+}
+
+std::vector<Tgob*> TdataEntry::concerned() const {
+  std::vector<Tgob*> out;
+  if (fgob) {
+    out.push_back(fgob);
+  } else if (fg) {
+    for (int32_t i = 0; i < fg->count(); ++i)
+      if (Tgob* g = fg->getItem(i)) out.push_back(g);
+  }
+  return out;
+}
+
+void TdataEntry::setGob(Tgob* gob) {
+  if (!fclosing) commitEdit();
+  cancelEdit();
+  fgob = gob;
+  clearFields();
+  std::vector<Tgob*> objects = concerned();
+  if (!objects.empty()) {
+    build(objects.front()->g);
+    for (TdataField* f : a) {
+      f->setval(valueOf(objects.front(), f->columnCode));
+      for (size_t i = 1; i < objects.size() && !f->various; ++i)
+        f->various = valueOf(objects[i], f->columnCode) != f->fvalue;
+    }
+  }
+  ftop = 0;
+  layout();
+  Invalidate();
+}
+
+int32_t TdataEntry::NaturalHeight() {
+  if (a.empty()) return os.gp(30);
+  int32_t h = 0;
+  for (TdataField* f : a)
+    h += f->columnCode == col_caption && multiLineCaption ? 3 * itemheight : itemheight;
+  return h;
+}
+
+void TdataEntry::scrollRows(int32_t rows) {
+  ftop += rows;
+  layout();
+}
+
+bool TdataEntry::MouseWheel(TShiftState, int32_t delta, TPoint) {
+  scrollRows(delta <= 0 ? 1 : -1);
+  return true;
+}
+
+void TdataEntry::layout() {
+  if (a.empty() || Height() < itemheight) {
+    scroll->SetVisible(false);
+    return;
+  }
+  const int32_t natural = NaturalHeight();
+  int32_t width = Width();
+  if (Height() < natural) {
+    const int32_t page = std::max(1, Height() / itemheight);
+    const int32_t maxTop = std::max(0, int32_t(a.size()) - page);
+    ftop = std::clamp(ftop, 0, maxTop);
+    scroll->sliderwidth = os.gp(16);
+    scroll->SetBounds(Width() - os.gp(16), 0, os.gp(16), Height());
+    scroll->fmin = 0;
+    scroll->fmax = maxTop;
+    scroll->pageSize = page;
+    scroll->fpos = ftop;
+    scroll->SetVisible(true);
+    scroll->Invalidate();
+    width = Width() - os.gp(16) - 3;
+  } else {
+    ftop = 0;
+    scroll->SetVisible(false);
+  }
+  int32_t y = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    TdataField* f = a[i];
+    const int32_t h = f->columnCode == col_caption && multiLineCaption ? 3 * itemheight : itemheight;
+    if (int32_t(i) < ftop) {
+      f->SetVisible(false);
+      continue;
+    }
+    f->SetBounds(0, y, width, h);
+    f->SetVisible(true);
+    y += h;
+  }
+  if (feditOpen && df) {
+    edit->SetBounds(df->Left() + df->xdivide, df->Top(), df->Width() - df->xdivide, df->Height());
+    edit->SetVisible(df->Visible());
+  }
+}
+
+void TdataEntry::Resize() {
+  TZQcontrol::Resize();
+  layout();
+}
+
+void TdataEntry::doRowClick(TdataField* row) {
+  if (feditOpen && row == df) return;
+  if (!commitEdit()) return;
+  std::vector<Tgob*> objects = concerned();
+  if (objects.empty() || row->readOnly() || !row->valid) return;
+  const std::string start = row->various && !fgob ? std::string() : valueOf(objects.front(), row->columnCode);
+  if (row->yesNo()) {
+    writeValue(row, start == "no" ? "yes" : "no");
+    return;
+  }
+  df = row;
+  fstartText = start;
+  feditOpen = true;
+  edit->setValid(true);
+  edit->setText(start);
+  edit->SetBounds(row->Left() + row->xdivide, row->Top(), row->Width() - row->xdivide,
+                  row->Height());
+  edit->SetVisible(true);
+  edit->BringToFront();
+  edit->SetFocus();
+  edit->SelectAll();
+}
+
+bool TdataEntry::commitEdit() {
+  if (!feditOpen || !df) return true;
+  const std::string text = edit->text();
+  if (text != fstartText) {
+    int32_t n = 0;
+    if (df->columnCode == col_stylenum && !dataWholeNumber(text, n)) {
+      // Kept open and marked, with the keyboard, for the user to mend or
+      // leave with Escape.
+      edit->setValid(false);
+      if (edit->Visible()) edit->SetFocus();
+      return false;
+    }
+    TdataField* row = df;
+    feditOpen = false;
+    writeValue(row, text);
+  }
+  feditOpen = false;
+  edit->SetVisible(false);
+  return true;
+}
+
+void TdataEntry::cancelEdit() {
+  feditOpen = false;
+  if (edit) edit->SetVisible(false);
+}
+
+void TdataEntry::writeValue(TdataField* row, const std::string& text) {
+  const std::vector<Tgob*> objects = concerned();
+  if (objects.empty()) return;
+  for (Tgob* ob : objects) {
+    switch (row->columnCode) {
+    case col_caption:
+      ob->setcol(col_caption, text);
+      if (onCaptionChanged) onCaptionChanged(ob);
+      break;
+    case col_id:
+      ob->setcol(col_id, text);
+      break;
+    case col_stylenum: {
+      int32_t n = 0;
+      if (dataWholeNumber(text, n)) ob->styleNumber = n;
+      break;
+    }
+    default:
+      if (row->columnCode >= 0) ob->setcol(row->columnCode, text);
+      break;
+    }
+    if (ob->g) ob->g->setChanged(true);
+  }
+  row->various = false;
+  row->setval(valueOf(objects.front(), row->columnCode));
+  changedField = row;
+  if (onChanged) onChanged(this);
+}
+
+void TdataEntry::Paint(Tcanvas& c) {
+  os.NullFill(c, ClientRect(), 0xFFFFFF, 0xFFF7F7);
+  if (a.empty()) {
+    c.Font.Name = os.ffontname;
+    c.Font.SetSize(os.fontsize());
+    c.Font.Color = 0;
+    c.Brush.Style = bsClear;
+    c.TextOut(os.gp(4), os.gp(4) - c.TextHeight("Ay") / 2 + os.gp(6), os.wd("data", "No records"));
+  }
+}
+
+} // namespace korvane

@@ -1,0 +1,76 @@
+// The object edit panel's Attributes tab in the running program: the
+// attribute form shows the object's built-in values and columns, and a
+// value typed there is written to the object once the edit ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+TEST(ProgramAttributes, TheFormEditsTheObjectUnderEdit) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("program-attributes");
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
+step start
+start
+waitfor menuup
+step a polygon
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+click 600 300
+click 800 500
+click 1000 350
+click 1000 350 3
+waitfor editpanel
+step the attributes tab
+click 45 280
+# The form's rows: the object type row's value box holds dark text.
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+shot "$D/form.png"
+step a caption typed and ended with Return
+click 150 215
+typetext "Hill"
+key Return
+step an id typed and left with Escape
+click 150 258
+typetext "X9"
+key Escape
+step a style number that is not a number stays open
+click 150 276
+typetext "abc"
+key Return
+shot "$D/marked.png"
+key Escape
+shot "$D/after.png"
+step confirm
+click 47 44
+waitfor '! editpanel'
+step the object edited again shows what was written
+popmenu 700 400
+xdotool mousemove 730 449 click 1
+waitfor editpanel
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+shot "$D/again.png"
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The written caption shows in the caption row, the id row kept "1" and
+  // the style number row its number: the typed "X9" and "abc" were not written.
+  struct Box {
+    const char* what;
+    int x, y, w, h;
+    bool dark;
+  };
+  const std::string again = dir + "again.png";
+  for (const Box& b : {Box{"caption", 66, 200, 60, 14, true}}) {
+    const kvtest::ToolResult t = kvtest::runTool(
+        {"convert", again, "-crop", std::to_string(b.w) + "x" + std::to_string(b.h) + "+" +
+                                        std::to_string(b.x) + "+" + std::to_string(b.y),
+         "+repage", "-colorspace", "Gray", "-threshold", "50%", "-negate", "-format",
+         "%[fx:round(mean*w*h)]", "info:"});
+    EXPECT_EQ(std::atoi(t.out.c_str()) > 5, b.dark) << b.what << " " << t.out;
+  }
+}

@@ -1,0 +1,161 @@
+// The attribute form over a drawing, on the window layer's test desktop:
+// the rows the options give, and what a click, a typed value, Return and
+// Escape write into the objects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "platform/vcl/controls.h"
+#include "tables/r_dataEntry.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "ui/controls/r_edit.h"
+
+using namespace korvane;
+
+namespace {
+
+class DataEntryTest : public kvui::VclTest {
+protected:
+  void SetUp() override {
+    kvui::VclTest::SetUp();
+    createOs();
+    form = std::make_unique<Tform>();
+    form->SetBounds(0, 0, 300, 600);
+    g.addColumn("name", "", ftString);
+    g.addColumn("surveyed", "", ftBoolean);
+    g.addColumn("ref", "", ftString);
+    g.columns().getitem(2)->readOnly = true;
+    for (const char* caption : {"a", "a", "b"}) {
+      Tgob* ob = g.getItem(g.add(o_polyGon, Txyvalues{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}));
+      ob->setcol(col_caption, caption);
+    }
+    de = new TdataEntry(form.get());
+    de->SetBounds(0, 0, 300, 600);
+    de->onChanged = [this](void*) { ++changes; };
+  }
+  void TearDown() override { form.reset(); }
+
+  Tgob* ob(int32_t i) { return g.getItem(i); }
+  TdataField* row(int32_t code) { return de->rowOf(code); }
+  // Opens the row's editor, sets its text and ends the edit with `commit`
+  // (Return) or Escape.
+  bool type(int32_t code, const std::string& text, bool commit) {
+    de->doRowClick(row(code));
+    if (!de->editing()) return false;
+    de->editBox()->setText(text);
+    if (!commit) {
+      de->cancelEdit();
+      return true;
+    }
+    return de->commitEdit();
+  }
+
+  TgobArray g;
+  std::unique_ptr<Tform> form;
+  TdataEntry* de = nullptr;
+  int changes = 0;
+};
+
+std::string codesOf(const TdataEntry& de) {
+  std::string s;
+  for (const TdataField* f : de.rows()) s += std::to_string(f->columnCode) + " ";
+  return s;
+}
+
+} // namespace
+
+// The built-in rows follow the show flags, in their order, then the
+// drawing's visible columns; with neither hectares nor acres, one area row
+// in square metres.
+TEST_F(DataEntryTest, RowsFollowTheOptions) {
+  de->setGob(ob(0));
+  EXPECT_EQ(codesOf(*de), "-3 -8 -9 -6 -10 -4 -2 0 1 2 ");
+  de->withHectares = de->withacres = false;
+  de->withType = de->withId = false;
+  g.columns().getitem(0)->hidden = true;
+  de->setGob(ob(0));
+  EXPECT_EQ(codesOf(*de), "-5 -6 -10 -2 1 2 ");
+  EXPECT_EQ(row(col_area)->key.substr(row(col_area)->key.size() - 4), "(m2)");
+  de->withArea = de->withLength = de->withCaption = de->withStyle = false;
+  g.columns().getitem(0)->hidden = false;
+  de->setGob(nullptr);
+  EXPECT_TRUE(de->rows().empty());
+  EXPECT_EQ(de->NaturalHeight(), os.gp(30));
+}
+
+// A typed value is written once, when the edit ends; Escape and an
+// unchanged text write nothing; a style number must be a whole number.
+TEST_F(DataEntryTest, TypedValuesAreWrittenWhenTheEditEnds) {
+  de->setGob(ob(0));
+  ASSERT_TRUE(type(0, "Hill Farm", true));
+  EXPECT_EQ(ob(0)->getcol(0), "Hill Farm");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(row(0)->fvalue, "Hill Farm");
+
+  const std::string id = ob(0)->getid();
+  ASSERT_TRUE(type(col_id, "X9", false));
+  EXPECT_EQ(ob(0)->getid(), id);
+  ASSERT_TRUE(type(col_caption, "a", true)); // as it was
+  EXPECT_EQ(changes, 1);
+
+  EXPECT_FALSE(type(col_stylenum, "abc", true));
+  EXPECT_NE(de->editing(), nullptr) << "kept open for the user to mend";
+  EXPECT_EQ(ob(0)->styleNumber, 0);
+  de->editBox()->setText("");
+  EXPECT_FALSE(de->commitEdit()) << "an empty box is no number either";
+  de->editBox()->setText(" 12 ");
+  EXPECT_TRUE(de->commitEdit());
+  EXPECT_EQ(ob(0)->styleNumber, 12);
+  EXPECT_EQ(changes, 2);
+
+  // Moving to another row ends the edit there and writes it.
+  de->doRowClick(row(col_id));
+  de->editBox()->setText("P7");
+  de->doRowClick(row(0));
+  EXPECT_EQ(ob(0)->getid(), "P7");
+  EXPECT_EQ(de->editing(), row(0));
+  de->cancelEdit();
+}
+
+// A click on a yes/no value toggles it: "yes" to "no", anything else to
+// "yes" only from "no"; read-only values and built-in read-only rows do
+// not change.
+TEST_F(DataEntryTest, YesNoTogglesAndReadOnlyStays) {
+  de->setGob(ob(0));
+  const struct {
+    const char* before;
+    const char* after;
+  } toggles[] = {{"yes", "no"}, {"no", "yes"}, {"", "no"}, {"maybe", "no"}};
+  for (const auto& t : toggles) {
+    ob(0)->setcol(1, t.before);
+    de->setGob(ob(0));
+    de->doRowClick(row(1));
+    EXPECT_EQ(ob(0)->getcol(1), t.after) << t.before;
+    EXPECT_EQ(de->editing(), nullptr);
+  }
+  ob(0)->setcol(2, "R1");
+  de->setGob(ob(0));
+  de->doRowClick(row(2));
+  EXPECT_EQ(de->editing(), nullptr);
+  de->doRowClick(row(col_hectares));
+  EXPECT_EQ(de->editing(), nullptr);
+  EXPECT_EQ(ob(0)->getcol(2), "R1");
+}
+
+// The objects of a drawing shown together: a row whose objects disagree is
+// "Various"; a value written there goes to every object.
+TEST_F(DataEntryTest, ASetShowsVariousAndWritesEveryObject) {
+  de->fg = &g;
+  de->setGob(nullptr);
+  EXPECT_TRUE(row(col_caption)->various);
+  EXPECT_FALSE(row(col_obtype)->various);
+  ASSERT_TRUE(type(col_caption, "c", true));
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ob(i)->caption(), "c");
+  EXPECT_FALSE(row(col_caption)->various);
+  de->setGob(nullptr);
+  EXPECT_FALSE(row(col_caption)->various);
+}
