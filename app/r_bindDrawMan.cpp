@@ -123,7 +123,8 @@ private:
       };
       fform->onCaptionChanged = [this](Tgob*) { fdm.toolMan().RedrawLive(nullptr); };
       fform->onWantStyleName = [this](Tgob* ob) {
-        if (fdm.live && fdm.live->styleChoice) ob->lastStyleName = fdm.live->styleChoice->styleName(*ob);
+        if (fdm.live && fdm.live->styleChoice)
+          ob->lastStyleName = fdm.live->styleChoice->styleName(*ob);
       };
     }
     const int32_t top = os.gp(22);
@@ -133,8 +134,8 @@ private:
 
   TdrawMan& fdm;
   TgobEdit* ed = nullptr;
-  TdataEntry* fform = nullptr;           // owned by its tab
-  TattributeEdit* fformTab = nullptr;    // the tab it was made in
+  TdataEntry* fform = nullptr;        // owned by its tab
+  TattributeEdit* fformTab = nullptr; // the tab it was made in
 };
 
 // The screen rectangle of the main window.

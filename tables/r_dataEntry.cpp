@@ -38,12 +38,12 @@ private:
 
 namespace {
 
-constexpr int32_t kDataLabelBuiltIn = 0xC8DCC8;  // (200, 220, 200)
-constexpr int32_t kDataLabelColumn = 0xFAF5F0;   // (240, 245, 250)
-constexpr int32_t kDataReadOnly = 0xF5F5F5;      // (245, 245, 245)
-constexpr int32_t kDataLine = 0xF0F0F0;          // (240, 240, 240)
+constexpr int32_t kDataLabelBuiltIn = 0xC8DCC8; // (200, 220, 200)
+constexpr int32_t kDataLabelColumn = 0xFAF5F0;  // (240, 245, 250)
+constexpr int32_t kDataReadOnly = 0xF5F5F5;     // (245, 245, 245)
+constexpr int32_t kDataLine = 0xF0F0F0;         // (240, 240, 240)
 constexpr int32_t kDataRed = 0x0000FF;
-constexpr int32_t kDataVarious = 0xDCF0FF;       // a various row's value box
+constexpr int32_t kDataVarious = 0xDCF0FF; // a various row's value box
 constexpr int32_t kDataGrey = 0x808080;
 
 bool dataReadOnlyCode(int32_t code) {
@@ -266,8 +266,7 @@ void TdataEntry::build(TgobArray* g) {
   if (withArea) {
     if (withHectares) addRow(col_hectares, os.wd("general", "hectares"), nullptr);
     if (withacres) addRow(col_acres, os.wd("general", "acres"), nullptr);
-    if (!withHectares && !withacres)
-      addRow(col_area, os.wd("general", "area") + " (m2)", nullptr);
+    if (!withHectares && !withacres) addRow(col_area, os.wd("general", "area") + " (m2)", nullptr);
   }
   if (withLength) addRow(col_length, os.wd("general", "length") + " (m)", nullptr);
   if (withCaption) addRow(col_caption, os.wd("general", "caption"), nullptr);
@@ -393,7 +392,8 @@ void TdataEntry::layout() {
   int32_t y = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     TdataField* f = a[i];
-    const int32_t h = f->columnCode == col_caption && multiLineCaption ? 3 * itemheight : itemheight;
+    const int32_t h =
+        f->columnCode == col_caption && multiLineCaption ? 3 * itemheight : itemheight;
     if (int32_t(i) < ftop) {
       f->SetVisible(false);
       continue;
@@ -418,7 +418,8 @@ void TdataEntry::doRowClick(TdataField* row) {
   if (!commitEdit()) return;
   std::vector<Tgob*> objects = concerned();
   if (objects.empty() || row->readOnly() || !row->valid) return;
-  const std::string start = row->various && !fgob ? std::string() : valueOf(objects.front(), row->columnCode);
+  const std::string start =
+      row->various && !fgob ? std::string() : valueOf(objects.front(), row->columnCode);
   if (row->yesNo()) {
     writeValue(row, start == "no" ? "yes" : "no");
     return;

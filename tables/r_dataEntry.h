@@ -95,15 +95,14 @@ public:
   int32_t itemheight;      // row height
   int32_t fieldid = -99;   // row code of the style-deciding column; -99 none
   bool multiLineCaption = false;
-  bool withCaption = true, withType = true, withId = true, withStyle = true,
-       withStylename = false, withArea = true, withHectares = true, withacres = true,
-       withLength = true;
+  bool withCaption = true, withType = true, withId = true, withStyle = true, withStylename = false,
+       withArea = true, withHectares = true, withacres = true, withLength = true;
   std::string noDataStr;
   TdataField* changedField = nullptr;
 
-  TeditEvent onChanged;                          // a drawing value was written
-  std::function<void(Tgob*)> onCaptionChanged;   // an object's caption was written
-  std::function<void(Tgob*)> onWantStyleName;    // fill the object's lastStyleName
+  TeditEvent onChanged;                        // a drawing value was written
+  std::function<void(Tgob*)> onCaptionChanged; // an object's caption was written
+  std::function<void(Tgob*)> onWantStyleName;  // fill the object's lastStyleName
 
   // A click on the value box of a row: edits or toggles it.
   void doRowClick(TdataField* row);

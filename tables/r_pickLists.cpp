@@ -108,7 +108,8 @@ void TpickListMan::read() {
       const size_t eq = line.find('=');
       std::string key = pickTrim(line.substr(0, eq));
       key.erase(std::remove(key.begin(), key.end(), '"'), key.end());
-      const std::string raw = eq == std::string::npos ? std::string() : pickTrim(line.substr(eq + 1));
+      const std::string raw =
+          eq == std::string::npos ? std::string() : pickTrim(line.substr(eq + 1));
       if (key == "auto") {
         l->autoAdd = raw == "yes";
         continue;
@@ -239,8 +240,9 @@ void TpickListMan::deleteItem(const std::string& listName, const std::string& va
 }
 
 bool TpickListMan::stillValid(const TStrings* list) const {
-  return list && std::any_of(flists.begin(), flists.end(),
-                             [list](const std::unique_ptr<Tlist>& l) { return l->values.get() == list; });
+  return list && std::any_of(flists.begin(), flists.end(), [list](const std::unique_ptr<Tlist>& l) {
+           return l->values.get() == list;
+         });
 }
 
 std::string TpickListMan::listName(const TStrings* list) const {

@@ -66,11 +66,12 @@ quit
   };
   const std::string again = dir + "again.png";
   for (const Box& b : {Box{"caption", 66, 200, 60, 14, true}}) {
-    const kvtest::ToolResult t = kvtest::runTool(
-        {"convert", again, "-crop", std::to_string(b.w) + "x" + std::to_string(b.h) + "+" +
-                                        std::to_string(b.x) + "+" + std::to_string(b.y),
-         "+repage", "-colorspace", "Gray", "-threshold", "50%", "-negate", "-format",
-         "%[fx:round(mean*w*h)]", "info:"});
+    const kvtest::ToolResult t =
+        kvtest::runTool({"convert", again, "-crop",
+                         std::to_string(b.w) + "x" + std::to_string(b.h) + "+" +
+                             std::to_string(b.x) + "+" + std::to_string(b.y),
+                         "+repage", "-colorspace", "Gray", "-threshold", "50%", "-negate",
+                         "-format", "%[fx:round(mean*w*h)]", "info:"});
     EXPECT_EQ(std::atoi(t.out.c_str()) > 5, b.dark) << b.what << " " << t.out;
   }
 }

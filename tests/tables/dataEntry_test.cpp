@@ -30,7 +30,8 @@ protected:
     g.addColumn("ref", "", ftString);
     g.columns().getitem(2)->readOnly = true;
     for (const char* caption : {"a", "a", "b"}) {
-      Tgob* ob = g.getItem(g.add(o_polyGon, Txyvalues{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}));
+      Tgob* ob =
+          g.getItem(g.add(o_polyGon, Txyvalues{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}));
       ob->setcol(col_caption, caption);
     }
     de = new TdataEntry(form.get());

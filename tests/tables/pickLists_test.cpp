@@ -37,13 +37,23 @@ TEST(PickLists, ReadsTheSectionsOfTheFile) {
     int32_t lists;
   };
   const Case cases[] = {
-      {"[pick list:Roads]\r\nauto=yes\r\n0=A1\r\n1=B2\r\n2=\r\n\r\n", "Roads", {"A1", "B2"}, true, 1},
+      {"[pick list:Roads]\r\nauto=yes\r\n0=A1\r\n1=B2\r\n2=\r\n\r\n",
+       "Roads",
+       {"A1", "B2"},
+       true,
+       1},
       {"[old pick list:  Rivers  ]\r\n0=Thames\r\n\r\n", "Rivers", {"Thames"}, false, 1},
       {"[pick list:Empty]\r\n0=\r\n1=  \r\n\r\n[other]\r\n0=x\r\n", "Empty", {"<none>"}, false, 0},
       {"[pick list:Case]\r\nauto=Yes\r\nAuto=z\r\n\r\n", "Case", {"z"}, false, 1},
-      {"[pick list:Order]\r\n5=five\r\n1=one\r\n1=one\r\n\r\n", "Order", {"five", "one", "one"}, false,
+      {"[pick list:Order]\r\n5=five\r\n1=one\r\n1=one\r\n\r\n",
+       "Order",
+       {"five", "one", "one"},
+       false,
        1},
-      {"[pick list:Quoted]\r\n\"0\" = spaced out \r\nnoequals\r\n\r\n", "Quoted", {"spaced out"}, false,
+      {"[pick list:Quoted]\r\n\"0\" = spaced out \r\nnoequals\r\n\r\n",
+       "Quoted",
+       {"spaced out"},
+       false,
        1},
   };
   for (const Case& c : cases) {
@@ -62,8 +72,8 @@ TEST(PickLists, ReadsTheSectionsOfTheFile) {
 // included; lists without values are not written; names stay sorted.
 TEST(PickLists, WritesWhatReadsBackExactly) {
   const std::string f = plFile("roundtrip", "[pick list:Roads]\r\nauto=yes\r\n0=A1\r\n1=\r\n\r\n");
-  const TStrings hostile = {"Ffordd yr Ŵyn",  " edge blanks ", "[bracketed", "two\nlines",
-                            "<esc>literal", "back\\slash"};
+  const TStrings hostile = {"Ffordd yr Ŵyn", " edge blanks ", "[bracketed",
+                            "two\nlines",    "<esc>literal",  "back\\slash"};
   {
     TpickListMan m(f);
     m.addItems("Roads", {"B2", "a1"}); // a1 is A1 letter case aside: not added
