@@ -28,6 +28,7 @@
 #include "topology/r_nodesLinks.h"
 #include "tools_ui/r_gobEdit.h"
 #include "tables/r_dataEntry.h"
+#include "tables/r_dataOptions.h"
 #include "tools_ui/r_markerEdit.h"
 #include "tools_ui/r_pointEdit.h"
 #include "tools_ui/r_toolPick.h"
@@ -127,6 +128,11 @@ private:
           ob->lastStyleName = fdm.live->styleChoice->styleName(*ob);
       };
     }
+    ae->onDataOptions = [this](Tgob* ob) -> int32_t {
+      if (!fform || !ed->ae) return 0;
+      TdataOptions dlg(fform, nullptr, "data options", ob && ob->g ? &ob->g->columns() : nullptr);
+      return static_cast<int32_t>(dlg.execute(ed->ae->optBut));
+    };
     const int32_t top = os.gp(22);
     fform->SetBounds(0, top, ae->Width(), std::max(ae->Height() - top, os.gp(30)));
     fform->setGob(gob);

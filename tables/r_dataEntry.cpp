@@ -12,6 +12,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "storage/r_File.h"
+#include "tables/r_dataOptions.h"
 #include "ui/controls/r_edit2_scroll.h"
 
 namespace korvane {
@@ -49,16 +50,6 @@ constexpr int32_t kDataGrey = 0x808080;
 bool dataReadOnlyCode(int32_t code) {
   return code == col_obtype || code == col_area || code == col_hectares || code == col_length ||
          code == col_acres || code == col_stylename;
-}
-
-// An option of the group "data options": section "live field options" of
-// the column settings, "yes" unless stored otherwise ("ZQ:stylename": "no").
-bool dataLiveOption(const std::string& key) {
-  const bool def = key != "ZQ:stylename";
-  if (!recent) return def;
-  const std::string v =
-      recent->dataSettings().readString("live field options", key, def ? "yes" : "no");
-  return v == "yes";
 }
 
 // A whole number, nothing else (blanks at the edges aside).
@@ -219,11 +210,7 @@ TdataEntry::~TdataEntry() {
 void TdataEntry::setGroup(const std::string& group) {
   if (group == fgroup) return;
   fgroup = group;
-  auto opt = [this](const char* key) {
-    if (fgroup == "data options") return dataLiveOption(key);
-    const bool def = std::string(key) != "ZQ:stylename";
-    return recent ? recent->ColVisible(nullptr, fgroup, key) : def;
-  };
+  auto opt = [this](const char* key) { return dataOption(fgroup, key, &fieldOptions); };
   withType = opt("ZQ:obtype");
   withId = opt("ZQ:id");
   withStyle = opt("ZQ:style");

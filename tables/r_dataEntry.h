@@ -98,6 +98,7 @@ public:
   bool withCaption = true, withType = true, withId = true, withStyle = true, withStylename = false,
        withArea = true, withHectares = true, withacres = true, withLength = true;
   std::string noDataStr;
+  TStrings fieldOptions; // the data link's field options, for the option reads
   TdataField* changedField = nullptr;
 
   TeditEvent onChanged;                        // a drawing value was written

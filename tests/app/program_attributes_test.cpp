@@ -54,6 +54,40 @@ xdotool mousemove 730 449 click 1
 waitfor editpanel
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 shot "$D/again.png"
+step the options button: "Show object type" unticked
+green() { # the built-in rows' label colour at (X, Y) of the main window
+  local p; p=$(timeout 30 import -window "$wid" png:- | convert - -format \
+    "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)]" info:)
+  [ "${p% *}" -lt 210 ] && [ "${p#* }" -gt 215 ]
+}
+green 20 276
+click 12 112
+waitfor '[ "$(xdotool search --onlyvisible --pid $pid | wc -l)" -gt 1 ]'
+xdotool mousemove 34 117 click 1
+xdotool mousemove 204 277 click 1
+waitfor '! green 20 276'
+click 47 44
+waitfor '! editpanel'
+step the program closed, its changes discarded
+click 1268 10
+# The exit choices' third row: discard the changes and exit.
+waitfor '[ "$(xdotool search --onlyvisible --pid $pid | wc -l)" -gt 1 ]'
+xdotool mousemove 612 396 click 1
+waitfor '! kill -0 $pid 2>/dev/null'
+quit
+step after a restart the row stays gone
+start
+waitfor menuup
+linetool
+waitfor 'grep -q "settool polygon" "$log" || { click 123 743; sleep 1; false; }'
+click 600 600
+click 800 700
+click 1000 650
+click 1000 650 3
+waitfor editpanel
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+shot "$D/restart.png"
+! green 20 276
 quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;
