@@ -54,7 +54,7 @@ TsaveFile::~TsaveFile() {
 
 TsaveFile::TsaveFile(TsaveFile&& o) noexcept
     : ffd(o.ffd), ftemp(std::move(o.ftemp)), freal(std::move(o.freal)), fexisted(o.fexisted),
-      fmode(o.fmode), fprepared(o.fprepared), fforced(o.fforced) {
+      fmode(o.fmode), fprepared(o.fprepared), fforced(o.fforced), fdurable(o.fdurable) {
   o.ffd = -1;
   o.ftemp.clear();
   ftag = std::move(o.ftag);
@@ -70,6 +70,7 @@ TsaveFile& TsaveFile::operator=(TsaveFile&& o) noexcept {
     fmode = o.fmode;
     fprepared = o.fprepared;
     fforced = o.fforced;
+    fdurable = o.fdurable;
     ftag = std::move(o.ftag);
     o.ffd = -1;
     o.ftemp.clear();
@@ -198,7 +199,7 @@ bool TsaveFile::prepare(std::string& why) {
     why = saveErrno("cannot keep the permissions", errno);
     return false;
   }
-  if (::fsync(ffd) != 0) {
+  if (fdurable && ::fsync(ffd) != 0) {
     why = saveErrno("cannot write to the disk", errno);
     return false;
   }
@@ -220,6 +221,7 @@ bool TsaveFile::commit(std::string& why) {
   // closing drops the lock; the name is already the target's
   ::close(ffd);
   ffd = -1;
+  if (!fdurable) return true;
   const int dir = ::open(saveFolderOf(freal).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   bool ok = true;
   if (dir >= 0) {
@@ -238,8 +240,10 @@ void TsaveFile::cancel() {
   fprepared = false;
 }
 
-bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why) {
+bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why,
+                   bool durable) {
   TsaveFile f;
+  f.setDurable(durable);
   return f.begin(target, why) && (f.write(bytes, why) || (f.cancel(), false)) && f.commit(why);
 }
 

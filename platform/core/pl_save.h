@@ -53,6 +53,13 @@ public:
     return write(bytes.data(), bytes.size(), why);
   }
 
+  // With false, prepare and commit leave out the flushes to the disk: a
+  // killed program still leaves the old file or the new one whole, but a
+  // power cut may lose the new one. For a file rewritten many times a
+  // minute whose last version matters little after a power cut (the
+  // program log); every other writer keeps the default, true.
+  void setDurable(bool durable) { fdurable = durable; }
+
   // Makes the temporary file ready to take the target's name: it gets the
   // replaced file's permission bits (a new file the default ones) and its
   // bytes are flushed to the disk. Writers that opened path() themselves
@@ -77,11 +84,14 @@ private:
   unsigned fmode = 0;    // its permission bits then
   bool fprepared = false;
   bool fforced = false; // fmode was set by setMode
+  bool fdurable = true; // prepare and commit flush to the disk
 };
 
-// Saves `bytes` as the whole of `target` through a TsaveFile. False, `why`
-// saying why, with the old file kept, when it cannot.
-bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why);
+// Saves `bytes` as the whole of `target` through a TsaveFile (not flushed to
+// the disk when `durable` is false: see setDurable). False, `why` saying why,
+// with the old file kept, when it cannot.
+bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why,
+                   bool durable = true);
 
 // True when `fileName` (no folder) is a temporary name TsaveFile makes.
 bool isSaveTempName(const std::string& fileName);

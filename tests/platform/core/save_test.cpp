@@ -60,6 +60,11 @@ TEST(SaveFile, ReplacesWholeAndKeepsThePermissions) {
   EXPECT_EQ(kvtest::readFile(f), "new bytes");
   EXPECT_EQ(saveModeOf(f), 0640u);
   EXPECT_EQ(saveListing(dir), std::vector<std::string>{"notes.txt"});
+  // unflushed (a log rewritten after each line): the same rename and permissions
+  ASSERT_TRUE(saveFileBytes(f, "new bytes", why, false)) << why;
+  EXPECT_EQ(kvtest::readFile(f), "new bytes");
+  EXPECT_EQ(saveModeOf(f), 0640u);
+  EXPECT_EQ(saveListing(dir), std::vector<std::string>{"notes.txt"});
 
   // a new file gets the default bits; the extension can stay last
   const std::string g = dir + "new.geo";
