@@ -36,6 +36,15 @@ public:
   bool begin(const std::string& target, std::string& why, bool extensionLast = false,
              const std::string& tag = std::string());
 
+  // begin for the entry `name` (no '/') of the folder open as `folderFd`, for
+  // writers that walk folders by descriptor so that no link takes them
+  // elsewhere: the entry itself is replaced, never a file a link at it names,
+  // and a regular file's permission bits are kept. `shownPath` names the
+  // target in messages and target(). The descriptor is duplicated; path()
+  // is then the temporary file's name inside that folder.
+  bool beginAt(int folderFd, const std::string& name, const std::string& shownPath,
+               std::string& why);
+
   const std::string& path() const { return ftemp; }   // the temporary file; empty when none
   const std::string& target() const { return freal; } // the file it replaces
   int handle() const { return ffd; }                  // its descriptor, -1 when none
@@ -85,6 +94,8 @@ private:
   bool fprepared = false;
   bool fforced = false; // fmode was set by setMode
   bool fdurable = true; // prepare and commit flush to the disk
+  int fdir = -1;        // beginAt: the folder's descriptor; -1 for paths
+  std::string fleaf;    // beginAt: the entry replaced
 };
 
 // Saves `bytes` as the whole of `target` through a TsaveFile (not flushed to
