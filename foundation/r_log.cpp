@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "foundation/r_base.h"
+#include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
 #include "platform/shell/sh_folders.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +22,24 @@ constexpr size_t purgeAbove = 1000; // lines kept in memory before a purge
 constexpr size_t purgeFrom = 800;   // first old line kept by a purge
 
 // Appends `bytes` to the file, creating it when missing; failures are ignored.
+// A named log only grows, so appending in place is sound: a killed program
+// leaves every line written before the kill.
 void appendBytes(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) return;
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
+}
+
+// The whole of a file; empty when it cannot be read.
+std::string readLogBytes(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes;
 }
 
 std::string withSlashLog(std::string s) {
@@ -53,6 +68,22 @@ std::string startStamp() {
   std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
+}
+
+void removeStaleLogTemporaries(const std::string& dir) {
+  // A log writes its files through the descriptor of a locked temporary
+  // file, so another running log's temporary is held; one begun meanwhile is
+  // newer than this.
+  const fs::file_time_type before = fs::file_time_type::clock::now();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    const std::string name = it->path().filename().string();
+    if (!platform::isSaveTempName(name) || name.find(".txt.part-") == std::string::npos) continue;
+    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+    const fs::file_time_type written = it->last_write_time(e2);
+    if (!e2 && written < before) platform::removeUnlockedFile(it->path().string());
+  }
 }
 
 void deleteOldLogs(const std::string& dir, double days) {
@@ -99,6 +130,7 @@ Tlog::Tlog(const std::string& logdir_) {
                            : withSlashLog(logdir_);
   logcnt = r_log::tickCount();
   startTime = r_log::startStamp();
+  r_log::removeStaleLogTemporaries(logdir);
   list->push_back(userName + " " + platform::programPath() + "  " + startTime);
 }
 
@@ -111,8 +143,9 @@ Tlog::~Tlog() {
     appendBytes(fname, std::to_string(r_log::tickCount() - logcnt) + " finishing log\r");
     std::error_code ec;
     fs::create_directories(logdir, ec);
-    fs::copy_file(fname, logdir + r_log::logname + ".txt", fs::copy_options::overwrite_existing,
-                  ec);
+    // The copy replaces the last run's whole, never leaving half of either.
+    std::string why;
+    platform::saveFileBytes(logdir + r_log::logname + ".txt", readLogBytes(fname), why);
   }
 }
 
@@ -135,10 +168,11 @@ void Tlog::writeList(const std::string& path) const {
   std::error_code ec;
   fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  // Rewritten after each line while the log is kept in memory: by rename, so
+  // that a kill leaves the last whole version (the record of what came just
+  // before it), and without flushing to the disk each time.
+  std::string why;
+  platform::saveFileBytes(path, bytes, why, false);
 }
 
 void Tlog::save() {
@@ -161,7 +195,9 @@ void Tlog::setName(const std::string& value) {
 
 void Tlog::setUserDir(const std::string& value) {
   fuserDir = value;
-  if (!value.empty()) r_log::deleteOldLogs(value, limit);
+  if (value.empty()) return;
+  r_log::deleteOldLogs(value, limit);
+  r_log::removeStaleLogTemporaries(value);
 }
 
 void Tlog::purge() {

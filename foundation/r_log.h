@@ -78,6 +78,11 @@ void init();
 uint32_t tickCount();
 // The local date and time as "yyyy-mm-dd hh-mm-ss".
 std::string startStamp();
+// Removes the temporary files of log saves ("<name>.txt.part-<16 hex>")
+// directly in `dir` that were last written before the call and that no
+// running save holds: a log rewrite that a kill ended leaves one. Never
+// follows links. A log does this for its folders when it is made.
+void removeStaleLogTemporaries(const std::string& dir);
 // Deletes the regular ".txt" files directly in `dir` (not hidden) whose last
 // write lies more than `days` days before now. Never follows links.
 void deleteOldLogs(const std::string& dir, double days);

@@ -19,6 +19,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "platform/core/pl_save.h"
+
 namespace korvane {
 
 namespace {
@@ -217,21 +219,29 @@ bool Tzip::zipFile(const std::string& source, const std::string& target) {
   return zipList(TStrings{source}, target);
 }
 
-// The archive is written to a temporary file beside `target` and renamed over
-// it when complete, so a failure leaves any earlier file untouched.
+// The archive is written to a temporary file beside `target` (a TsaveFile)
+// and takes its name when complete and on the disk, so a failure or a kill
+// leaves any earlier file untouched. libzip writes the temporary file by its
+// own temporary and rename ("<temporary>.XXXXXX", a name the start-up
+// clean-up also knows); TsaveFile then takes the file renamed in.
 bool Tzip::zipList(const TStrings& source, const std::string& target) {
+  platform::TsaveFile save;
+  std::string why;
+  if (!save.begin(target, why)) {
+    seterr("zip: cannot write \"" + target + "\": " + why);
+    return false;
+  }
   if (source.empty()) {
     // libzip writes no file for an empty archive: write the bare end record
     // (signature PK 5 6, then 18 zero bytes: no entries, no directory).
     static constexpr char empty[22] = {'P', 'K', 5, 6};
-    FILE* f = std::fopen(target.c_str(), "wb");
-    bool ok = f && std::fwrite(empty, 1, sizeof empty, f) == sizeof empty;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) seterr("zip: cannot write \"" + target + "\": " + sysErrorZip());
+    const bool ok = save.write(empty, sizeof empty, why) && save.commit(why);
+    if (!ok) seterr("zip: cannot write \"" + target + "\": " + why);
     return ok;
   }
   int code = 0;
-  std::unique_ptr<zip_t, ZipCloser> z(zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  std::unique_ptr<zip_t, ZipCloser> z(
+      zip_open(save.path().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!z) {
     seterr("zip: cannot write \"" + target + "\": " + zipCodeText(code));
     return false;
@@ -265,6 +275,10 @@ bool Tzip::zipList(const TStrings& source, const std::string& target) {
     return false;
   }
   z.release();
+  if (!save.commit(why)) {
+    seterr("zip: cannot write \"" + target + "\": " + why);
+    return false;
+  }
   return true;
 }
 
@@ -363,23 +377,17 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
     }
     if (leaf.empty()) continue;
     const std::string path = base + name;
-    // An existing file or link is replaced: the name is removed, never followed.
-    struct stat old {};
-    if (::fstatat(dir.get(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISDIR(old.st_mode) || ::unlinkat(dir.get(), leaf.c_str(), 0) != 0) {
-        seterr("unzip: cannot replace \"" + path + "\"");
-        return false;
-      }
-    }
     std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
     if (!in) {
       seterr("unzip: cannot read entry \"" + name + "\": " + zip_strerror(z.get()));
       return false;
     }
-    const int fd = ::openat(dir.get(), leaf.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      seterr("unzip: cannot create \"" + path + "\": " + sysErrorZip());
+    // Written beside its name and renamed over it when whole: an existing
+    // file is kept until then (whole after a kill), and an existing link is
+    // replaced itself, never followed.
+    platform::TsaveFile save;
+    if (!save.beginAt(dir.get(), leaf, path, why)) {
+      seterr("unzip: cannot create \"" + path + "\": " + why);
       return false;
     }
     std::string failure;
@@ -396,22 +404,14 @@ bool Tzip::unzip(const std::string& source, const std::string& targetdir) {
                   " bytes; extraction stopped";
         break;
       }
-      zip_int64_t done = 0;
-      while (done < n) {
-        const ssize_t w = ::write(fd, chunk.data() + done, size_t(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += w;
-      }
-      if (done < n) {
-        failure = "cannot write \"" + path + "\": " + sysErrorZip();
+      if (!save.write(chunk.data(), size_t(n), why)) {
+        failure = "cannot write \"" + path + "\": " + why;
         break;
       }
     }
-    if (::close(fd) != 0 && failure.empty())
-      failure = "cannot write \"" + path + "\": " + sysErrorZip();
+    if (failure.empty() && !save.commit(why)) failure = "cannot write \"" + path + "\": " + why;
     if (!failure.empty()) {
-      ::unlinkat(dir.get(), leaf.c_str(), 0);
+      save.cancel();
       seterr("unzip: " + failure);
       return false;
     }

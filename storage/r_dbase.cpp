@@ -19,8 +19,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include <unistd.h>
@@ -923,6 +925,22 @@ bool Tdbf::Swaprows(int32_t a, int32_t b) {
 // ---------------------------------------------------------------------------
 // the drawing model's table export
 
+namespace {
+
+// The first bytes of a ".cpg" file (all a code page's name needs); false when
+// there is none.
+bool dbaseReadCpg(const std::string& file, std::string& text) {
+  text.clear();
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return false;
+  char buf[64];
+  text.assign(buf, std::fread(buf, 1, sizeof buf, in));
+  std::fclose(in);
+  return true;
+}
+
+} // namespace
+
 void registerDbaseExport() {
   if (exportHooks.saveDbf) return;
   // The table is written whole under a temporary name beside the target and
@@ -944,9 +962,21 @@ void registerDbaseExport() {
       return false;
     }
     const std::string tmp = table.path();
+    // A ".cpg" file beside the old table names the code page of the table
+    // that replaces it too (readers take it over the table's own byte): the
+    // new table is UTF-8 then, and a ".cpg" that already says so stays as it
+    // is, so that only the table's name moves and a kill leaves a set of one
+    // version. A ".cpg" naming another code page is rewritten.
+    std::string cpgName = cpgFileOf(filename), oldCpg;
+    bool hadCpg = dbaseReadCpg(cpgName, oldCpg);
+    if (!hadCpg) {
+      cpgName.replace(cpgName.size() - 3, 3, "CPG");
+      hadCpg = dbaseReadCpg(cpgName, oldCpg);
+    }
+    const bool keepCpg = hadCpg && codePageOfCpg(oldCpg) == dbf_cp_utf8;
     // a table in code page 850 when every text has a place in it, else in
     // UTF-8, so that text in any language survives
-    bool fits = !utf8;
+    bool fits = !utf8 && !hadCpg;
     std::string bytes;
     for (size_t k = 0; fits && k < rows.size(); ++k)
       for (size_t i = 0; fits && i < rows[k].size() && i < fields.size(); ++i)
@@ -980,7 +1010,12 @@ void registerDbaseExport() {
       }
       ok = ok && !t.damaged();
     }
-    if (driverOfCodePage(cp) != 0) cpgFile.cancel();
+    if (driverOfCodePage(cp) != 0 || keepCpg) cpgFile.cancel();
+    if (ok && cpgFile.active() && hadCpg && cpgName != cpgFileOf(filename)) {
+      // the old ".CPG" goes: the new ".cpg" names the table's code page
+      std::error_code ec;
+      std::filesystem::remove(cpgName, ec);
+    }
     if (ok && cpgFile.active()) ok = cpgFile.commit(why);
     if (ok) ok = table.commit(why);
     if (!ok && error.empty()) error = "cannot write " + filename + (why.empty() ? "" : ": " + why);

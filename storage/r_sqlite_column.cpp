@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "storage/r_sqlite.h"
+#include "platform/core/pl_save.h"
 #include "storage/r_sqlite_internal.h"
 
 namespace korvane {
@@ -266,10 +267,11 @@ bool TLiteColumn::openFile(const std::string& filename) {
   bool written = false;
   if (m && !m->empty()) {
     step = "writing";
-    std::ofstream f(filename, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(m->data()), std::streamsize(m->size()));
-    written = bool(f);
-    if (!written) errmsg("openFile: " + step);
+    // saved by rename: a reader of the file never sees a part of the blob
+    std::string why;
+    written = platform::saveFileBytes(
+        filename, std::string_view(reinterpret_cast<const char*>(m->data()), m->size()), why);
+    if (!written) errmsg("openFile: " + step + ": " + why);
   }
   fmem.reset();
   return written;

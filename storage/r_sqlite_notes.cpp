@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "storage/r_sqlite.h"
+#include "platform/core/pl_save.h"
 #include "storage/r_sqlite_internal.h"
 
 namespace korvane {
@@ -32,11 +33,11 @@ bool removeFrom(TStrings& list, const std::string& s) {
   return true;
 }
 
+// Saved by rename, so a full disk is reported, never a part of the notes read.
 bool writeBytes(const std::string& file, const TmemStream& mem) {
-  std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(mem.data()), std::streamsize(mem.size()));
-  return bool(f);
+  std::string why;
+  return platform::saveFileBytes(
+      file, std::string_view(reinterpret_cast<const char*>(mem.data()), mem.size()), why);
 }
 
 } // namespace

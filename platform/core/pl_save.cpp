@@ -54,8 +54,10 @@ TsaveFile::~TsaveFile() {
 
 TsaveFile::TsaveFile(TsaveFile&& o) noexcept
     : ffd(o.ffd), ftemp(std::move(o.ftemp)), freal(std::move(o.freal)), fexisted(o.fexisted),
-      fmode(o.fmode), fprepared(o.fprepared), fforced(o.fforced) {
+      fmode(o.fmode), fprepared(o.fprepared), fforced(o.fforced), fdurable(o.fdurable),
+      fdir(o.fdir), fleaf(std::move(o.fleaf)) {
   o.ffd = -1;
+  o.fdir = -1;
   o.ftemp.clear();
   ftag = std::move(o.ftag);
 }
@@ -70,8 +72,12 @@ TsaveFile& TsaveFile::operator=(TsaveFile&& o) noexcept {
     fmode = o.fmode;
     fprepared = o.fprepared;
     fforced = o.fforced;
+    fdurable = o.fdurable;
+    fdir = o.fdir;
+    fleaf = std::move(o.fleaf);
     ftag = std::move(o.ftag);
     o.ffd = -1;
+    o.fdir = -1;
     o.ftemp.clear();
   }
   return *this;
@@ -125,6 +131,55 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
   return false;
 }
 
+bool TsaveFile::beginAt(int folderFd, const std::string& name, const std::string& shownPath,
+                        std::string& why) {
+  cancel();
+  fprepared = false;
+  fforced = false;
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    why = "no file name";
+    return false;
+  }
+  fdir = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (fdir < 0) {
+    why = saveErrno("cannot use the folder", errno);
+    return false;
+  }
+  freal = shownPath;
+  fleaf = name;
+  struct stat st {};
+  const bool there = ::fstatat(fdir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (there && S_ISDIR(st.st_mode)) {
+    why = "a folder has that name";
+    cancel();
+    return false;
+  }
+  fexisted = there && S_ISREG(st.st_mode);
+  fmode = fexisted ? unsigned(st.st_mode & 07777) : 0u;
+  const mode_t createMode = fexisted ? 0600 : 0666;
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
+    const std::string temp = name + saveMark + hex;
+    const int fd = ::openat(fdir, temp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      why = saveErrno(("cannot create a temporary file for " + shownPath).c_str(), errno);
+      cancel();
+      return false;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    ffd = fd;
+    ftemp = temp;
+    ftag = hex;
+    return true;
+  }
+  why = "cannot make a temporary file name for " + shownPath;
+  cancel();
+  return false;
+}
+
 bool TsaveFile::setMode(unsigned bits, std::string& why) {
   if (ffd < 0) {
     why = "no file open";
@@ -172,6 +227,25 @@ bool TsaveFile::prepare(std::string& why) {
   // one to keep.
   struct stat held {
   }, named{};
+  if (fdir >= 0) {
+    // by descriptor: nothing but this writer renames into the temporary name
+    struct stat st {};
+    if (!fforced && ::fstatat(fdir, fleaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode)) {
+      fexisted = true;
+      fmode = unsigned(st.st_mode & 07777);
+    }
+    if (fexisted && ::fchmod(ffd, mode_t(fmode)) != 0) {
+      why = saveErrno("cannot keep the permissions", errno);
+      return false;
+    }
+    if (fdurable && ::fsync(ffd) != 0) {
+      why = saveErrno("cannot write to the disk", errno);
+      return false;
+    }
+    fprepared = true;
+    return true;
+  }
   if (::fstat(ffd, &held) == 0 && ::lstat(ftemp.c_str(), &named) == 0 &&
       (held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
     if (!S_ISREG(named.st_mode)) {
@@ -198,7 +272,7 @@ bool TsaveFile::prepare(std::string& why) {
     why = saveErrno("cannot keep the permissions", errno);
     return false;
   }
-  if (::fsync(ffd) != 0) {
+  if (fdurable && ::fsync(ffd) != 0) {
     why = saveErrno("cannot write to the disk", errno);
     return false;
   }
@@ -211,6 +285,24 @@ bool TsaveFile::commit(std::string& why) {
     cancel();
     return false;
   }
+  if (fdir >= 0) {
+    if (::renameat(fdir, ftemp.c_str(), fdir, fleaf.c_str()) != 0) {
+      why = saveErrno(("cannot replace " + freal).c_str(), errno);
+      cancel();
+      return false;
+    }
+    ftemp.clear();
+    ::close(ffd);
+    ffd = -1;
+    bool ok = true;
+    if (fdurable && ::fsync(fdir) != 0 && errno != EINVAL) {
+      why = saveErrno("cannot write the folder to the disk", errno);
+      ok = false;
+    }
+    ::close(fdir);
+    fdir = -1;
+    return ok;
+  }
   if (::rename(ftemp.c_str(), freal.c_str()) != 0) {
     why = saveErrno(("cannot replace " + freal).c_str(), errno);
     cancel();
@@ -220,6 +312,7 @@ bool TsaveFile::commit(std::string& why) {
   // closing drops the lock; the name is already the target's
   ::close(ffd);
   ffd = -1;
+  if (!fdurable) return true;
   const int dir = ::open(saveFolderOf(freal).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   bool ok = true;
   if (dir >= 0) {
@@ -231,15 +324,24 @@ bool TsaveFile::commit(std::string& why) {
 }
 
 void TsaveFile::cancel() {
-  if (!ftemp.empty()) ::unlink(ftemp.c_str());
+  if (!ftemp.empty()) {
+    if (fdir >= 0)
+      ::unlinkat(fdir, ftemp.c_str(), 0);
+    else
+      ::unlink(ftemp.c_str());
+  }
   ftemp.clear();
   if (ffd >= 0) ::close(ffd);
   ffd = -1;
+  if (fdir >= 0) ::close(fdir);
+  fdir = -1;
   fprepared = false;
 }
 
-bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why) {
+bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why,
+                   bool durable) {
   TsaveFile f;
+  f.setDurable(durable);
   return f.begin(target, why) && (f.write(bytes, why) || (f.cancel(), false)) && f.commit(why);
 }
 

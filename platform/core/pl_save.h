@@ -36,6 +36,15 @@ public:
   bool begin(const std::string& target, std::string& why, bool extensionLast = false,
              const std::string& tag = std::string());
 
+  // begin for the entry `name` (no '/') of the folder open as `folderFd`, for
+  // writers that walk folders by descriptor so that no link takes them
+  // elsewhere: the entry itself is replaced, never a file a link at it names,
+  // and a regular file's permission bits are kept. `shownPath` names the
+  // target in messages and target(). The descriptor is duplicated; path()
+  // is then the temporary file's name inside that folder.
+  bool beginAt(int folderFd, const std::string& name, const std::string& shownPath,
+               std::string& why);
+
   const std::string& path() const { return ftemp; }   // the temporary file; empty when none
   const std::string& target() const { return freal; } // the file it replaces
   int handle() const { return ffd; }                  // its descriptor, -1 when none
@@ -52,6 +61,13 @@ public:
   bool write(std::string_view bytes, std::string& why) {
     return write(bytes.data(), bytes.size(), why);
   }
+
+  // With false, prepare and commit leave out the flushes to the disk: a
+  // killed program still leaves the old file or the new one whole, but a
+  // power cut may lose the new one. For a file rewritten many times a
+  // minute whose last version matters little after a power cut (the
+  // program log); every other writer keeps the default, true.
+  void setDurable(bool durable) { fdurable = durable; }
 
   // Makes the temporary file ready to take the target's name: it gets the
   // replaced file's permission bits (a new file the default ones) and its
@@ -77,11 +93,16 @@ private:
   unsigned fmode = 0;    // its permission bits then
   bool fprepared = false;
   bool fforced = false; // fmode was set by setMode
+  bool fdurable = true; // prepare and commit flush to the disk
+  int fdir = -1;        // beginAt: the folder's descriptor; -1 for paths
+  std::string fleaf;    // beginAt: the entry replaced
 };
 
-// Saves `bytes` as the whole of `target` through a TsaveFile. False, `why`
-// saying why, with the old file kept, when it cannot.
-bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why);
+// Saves `bytes` as the whole of `target` through a TsaveFile (not flushed to
+// the disk when `durable` is false: see setDurable). False, `why` saying why,
+// with the old file kept, when it cannot.
+bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why,
+                   bool durable = true);
 
 // True when `fileName` (no folder) is a temporary name TsaveFile makes.
 bool isSaveTempName(const std::string& fileName);

@@ -19,6 +19,8 @@
 #include "tests/app/oxbel_test_util.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
+#include "view/r_navTools.h"
+#include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
 
 using namespace korvane;
@@ -43,11 +45,11 @@ protected:
     Application().ProcessMessages();
     Tcontrol::ReleaseCapture();
   }
-  // Moves the pointer to (x, y) of control `c` and waits until the view has seen it.
+  // Moves the pointer to (x, y) of control `c`; the window has handled the
+  // move when it returns (xdo settles).
   void pointAt(const Tcontrol& c, int32_t x, int32_t y) {
     const TPoint s = c.ClientToScreen({x, y});
     ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)}));
-    kvui::pumpUntil([] { return false; }, 200);
   }
   std::unique_ptr<TOxbelForm> form;
 };
@@ -71,10 +73,14 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
   TOxbelForm& f = *form;
   int beeps = 0;
   f.beep = [&] { ++beeps; };
+  // The start-up choice, the window's last delayed step after its first
+  // view, ends by setting the hook that follows changes.
+  onChangedChanged = nullptr;
   ASSERT_TRUE(f.FormCreate("")) << f.ferr;
   f.setBounds(40, 40, 1000, 640);
-  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing(); }));
-  kvui::pumpUntil([] { return false; }, 800); // past the first view and the start-up choice
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(onChangedChanged); }));
+  // the round trip that tells when the window has handled what xdotool sent
+  ASSERT_TRUE(kvui::settle());
   auto* page = dynamic_cast<TmapPage2*>(f.map.page);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->Visible());
@@ -89,7 +95,6 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
              !f.lastCoordText.empty();
     })) << "right-hand status: '"
         << f.rightStatus() << "'";
-    kvui::pumpUntil([] { return false; }, 50);
   }
   EXPECT_TRUE(kvui::matchesGolden(f, "tests/app/ref/", "oxbel_map", 400));
 
@@ -109,7 +114,11 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
   ASSERT_TRUE(kvui::pumpUntil([&] { return std::fabs(v.centrex - wx) < 1e-6; }));
   EXPECT_NEAR(v.centrey, wy, 1e-6);
   EXPECT_EQ(v.scale(), scale);
-  kvui::pumpUntil([] { return false; }, 400);
+  // A navigation key within 200 ms of the last one is a repeat and dropped:
+  // the next press waits until the window's own clock is past that.
+  ASSERT_NE(f.map.toolMan, nullptr);
+  const TnavOps& nav = f.map.toolMan->navOps();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return nav.ticks() - nav.moment > 200; }));
   const double cx = v.centrex;
   ASSERT_TRUE(kvui::xdo({"key", "Left"}));
   ASSERT_TRUE(kvui::pumpUntil([&] { return v.centrex != cx; }));
@@ -124,8 +133,9 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
   TformTab* pageTab = f.getTab(1);
   EXPECT_FALSE(pageTab->usable());
   EXPECT_NE(pageTab->Hint().find("not available yet"), std::string::npos) << pageTab->Hint();
+  // xClick returns once the window has handled the click (xdo settles), so
+  // the Map tab still in front is the click's answer, not its delay.
   ASSERT_TRUE(kvui::xClick(*pageTab, pageTab->Width() / 2, pageTab->Height() / 2));
-  kvui::pumpUntil([] { return false; }, 300);
   EXPECT_EQ(f.selected(), f.getTab(0));
   EXPECT_TRUE(page->Visible());
   EXPECT_EQ(beeps, 0);
@@ -148,7 +158,6 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
     EXPECT_EQ(boundsOf(vp), (TRect{w, 0, page->Width(), page->Height()}));
     EXPECT_EQ(boundsOf(*f.map.toolPick).right, w);
   }
-  kvui::pumpUntil([] { return false; }, 400);
   EXPECT_TRUE(kvui::matchesGolden(f, "tests/app/ref/", "oxbel_small", 400));
   f.SetVisible(false);
   Application().ProcessMessages();

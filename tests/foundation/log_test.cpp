@@ -1,11 +1,19 @@
 // The program log: line format, line ends, purging, deletion of old logs.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <sys/stat.h>
-#include <utime.h>
+#include <random>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_log.h"
+#include "platform/core/pl_file.h"
 #include "platform/shell/sh_folders.h"
 #include "tests/common/kvtest.h"
 
@@ -76,6 +84,59 @@ TEST(Tlog, namedFileAppendsWithCarriageReturns) {
   const std::string bytes = kvtest::readFile(name);
   EXPECT_EQ(bytes.substr(bytes.size() - 15), " finishing log\r");
   EXPECT_EQ(kvtest::readFile(dir + "saved/log.txt"), bytes);
+}
+
+// A log kept in memory rewrites its file after each line. Killed at random
+// moments of that, it leaves the last whole version; the next log made in
+// the folder removes the temporary file a kill left and keeps what is held.
+TEST(Tlog, aKilledRewriteLeavesTheLastWholeLog) {
+  const std::string dir = kvtest::freshDir("killed");
+  const std::string file = dir + "log.txt";
+  const std::string pad(150, 'p');
+  std::mt19937 random(20261219);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Tlog lg(dir);
+      lg.saveEachTime = true;
+      for (int i = 0;; ++i) lg.log("line " + std::to_string(i) + " " + pad);
+    }
+    // The child has written at least one whole version before the kill.
+    for (int i = 0; i < 5000 && !exists(file); ++i) usleep(1000);
+    usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string bytes = kvtest::readFile(file);
+    ASSERT_GE(bytes.size(), 2u);
+    ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    size_t at = bytes.find("\r\n") + 2; // the first line: user, program, start
+    EXPECT_EQ(bytes.rfind(platform::userName() + " ", 0), 0u);
+    for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      const std::string line = bytes.substr(at, end - at);
+      if (line == "purged") continue;
+      ASSERT_GT(line.size(), pad.size());
+      ASSERT_EQ(line.substr(line.size() - pad.size() - 1), " " + pad) << line;
+    }
+    EXPECT_EQ(at, bytes.size());
+    fs::remove(file);
+  }
+  // A temporary of another save in progress (locked), one of another
+  // writer's file, and the user's own files stay.
+  const std::string stale = dir + "log.txt.part-0123456789abcdef";
+  const std::string held = dir + "log.txt.part-fedcba9876543210";
+  const std::string other = dir + "notes.csv.part-0123456789abcdef";
+  for (const std::string& f : {stale, held, other}) ASSERT_TRUE(kvtest::writeFile(f, "x"));
+  int lock = platform::holdFileLock(held);
+  ASSERT_GE(lock, 0);
+  { Tlog next(dir); }
+  platform::releaseFileLock(lock);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"log.txt", "log.txt.part-fedcba9876543210",
+                                            "notes.csv.part-0123456789abcdef"}));
 }
 
 TEST(Tlog, userDirDeletesArchivedLogsOlderThanLimit) {

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
 
 #include "foundation/r_zip.h"
 #include "tests/common/kvtest.h"
@@ -250,6 +256,62 @@ TEST(Tzip, ExtractionReplacesFilesAndKeepsToTheSizeLimit) {
   EXPECT_FALSE(z.unzip(root + "big.zip", small));
   EXPECT_NE(z.err().find("more than 1000 bytes"), std::string::npos) << z.err();
   EXPECT_TRUE(treeOf(small).empty());
+}
+
+// Extracting over a file and packing over an archive, each killed at random
+// moments (within the time a whole run takes): the old file stays whole or
+// the new one is whole, never a part of it.
+TEST(Tzip, AKilledExtractionOrPackingLeavesTheOldFileOrTheNewWhole) {
+  const std::string dir = kvtest::freshDir("zip-kill");
+  fs::create_directories(dir + "src");
+  fs::create_directories(dir + "out");
+  std::mt19937 random(72);
+  std::string big(4 << 20, '\0');
+  for (char& c : big) c = char(random() & 0x3F); // compresses a little, inflates at length
+  ASSERT_TRUE(kvtest::writeFile(dir + "src/big.bin", big));
+  Tzip z;
+  ASSERT_TRUE(z.zipList({dir + "src/big.bin"}, dir + "big.zip")) << z.err();
+  const std::string extracted = dir + "out/big.bin", packed = dir + "pack.zip";
+  // Runs `work` in a child process, killed after `us` microseconds (or let
+  // finish when negative); the time it ran, in microseconds.
+  const auto inChild = [](const std::function<void()>& work, long us) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      work();
+      _exit(0);
+    }
+    if (child > 0 && us >= 0) {
+      usleep(useconds_t(us));
+      kill(child, SIGKILL);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+    return long(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count());
+  };
+  const auto extract = [&] { Tzip().unzip(dir + "big.zip", dir + "out/"); };
+  const auto pack = [&] { Tzip().zipList({dir + "src/big.bin"}, packed); };
+  ASSERT_TRUE(kvtest::writeFile(extracted, "old"));
+  ASSERT_TRUE(kvtest::writeFile(packed, "previous"));
+  const long extractUs = inChild(extract, -1), packUs = inChild(pack, -1);
+  ASSERT_EQ(kvtest::readFile(extracted), big);
+  ASSERT_TRUE(Tzip().unzip(packed, dir + "out/")) << "the packed archive unpacks";
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(kvtest::writeFile(extracted, "old"));
+    inChild(extract, std::uniform_int_distribution<long>(0, extractUs)(random));
+    const std::string got = kvtest::readFile(extracted);
+    EXPECT_TRUE(got == "old" || got == big) << got.size() << " bytes";
+
+    ASSERT_TRUE(kvtest::writeFile(packed, "previous"));
+    inChild(pack, std::uniform_int_distribution<long>(0, packUs)(random));
+    if (kvtest::readFile(packed) != "previous") {
+      fs::remove(extracted);
+      EXPECT_TRUE(Tzip().unzip(packed, dir + "out/"));
+      EXPECT_EQ(kvtest::readFile(extracted), big);
+    }
+  }
 }
 
 TEST(Tzip, DamagedArchivesFailCleanly) {

@@ -455,6 +455,48 @@ TEST_F(DbaseTest, ExportHookAndGdalReadsOurTables) {
   }
 }
 
+// An export over a table whose ".cpg" names its code page: the new table
+// reads back whatever the old one held, by us and by GDAL, and a ".cpg" that
+// already names UTF-8 stays, so that only the table changes.
+TEST_F(DbaseTest, ExportOverATableWithACodePageFileKeepsTheSetConsistent) {
+  registerDbaseExport();
+  const std::vector<TexportHooks::Field> fields = {{"NAME", 'C', 20, 0}};
+  const struct {
+    const char* id;
+    const char* oldCpg; // beside the old table; nullptr: none
+    const char* cpgFile;
+    const char* newCpg; // after the export; nullptr: none
+  } cases[] = {{"utf8-kept", "UTF-8\n", "a.cpg", "UTF-8\n"},
+               {"upper-kept", "UTF-8", "b.CPG", "UTF-8"},
+               {"other-rewritten", "1252\n", "c.cpg", "UTF-8\n"},
+               {"none", nullptr, "d.cpg", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string table = dir + c.cpgFile;
+    const std::string file = table.substr(0, table.size() - 4) + ".dbf";
+    ASSERT_TRUE(exportHooks.saveDbf(file, fields, {{"old"}}, false));
+    if (c.oldCpg) {
+      ASSERT_TRUE(kvtest::writeFile(table, c.oldCpg));
+    }
+    // text that code page 850 holds
+    ASSERT_TRUE(exportHooks.saveDbf(file, fields, {{"Llandudno £"}}, false)) << exportHooks.error;
+    Tdbf t;
+    t.setfname(file);
+    ASSERT_EQ(t.records(), 1);
+    EXPECT_EQ(t.getString(0, 0), "Llandudno £");
+    std::vector<std::string> cpgs;
+    for (const char* ext : {".cpg", ".CPG"}) {
+      const std::string f = table.substr(0, table.size() - 4) + ext;
+      if (std::filesystem::exists(f)) cpgs.push_back(kvtest::readFile(f));
+    }
+    EXPECT_EQ(cpgs, c.newCpg ? std::vector<std::string>{c.newCpg} : std::vector<std::string>{});
+    if (kvtest::haveTool("ogrinfo")) {
+      const auto r = kvtest::runTool({"ogrinfo", "-al", "-q", file});
+      EXPECT_NE(r.out.find("NAME (String) = Llandudno £"), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST_F(DbaseTest, ReadsTablesGdalWrites) {
   KV_NEED_TOOL("ogr2ogr");
   const std::string csv = dir + "in.csv";

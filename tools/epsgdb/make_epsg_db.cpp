@@ -25,7 +25,9 @@
 //   reaches into the area is not a Helmert, "noshift=" with its code, name
 //   and method;
 // - wkt: the ESRI-style WKT written to ".prj" files.
-// The file is written under a temporary name and renamed when complete.
+// The file is written under a temporary name (platform::TsaveFile) and takes
+// its name only when whole and on the disk: a build stopped half-way leaves
+// the earlier file as it was.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,6 +42,7 @@
 
 #include "coords/r_LL.h"
 #include "foundation/r_base.h"
+#include "platform/core/pl_save.h"
 
 using namespace korvane;
 
@@ -767,7 +770,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string target = argv[1];
-  const std::string temp = target + ".part";
+  korvane::platform::TsaveFile save;
+  std::string why;
+  if (!save.begin(target, why)) {
+    std::fprintf(stderr, "cannot write %s: %s\n", target.c_str(), why.c_str());
+    return 1;
+  }
+  const std::string temp = save.path();
   createOs();
   PJ_CONTEXT* ctx = proj_context_create();
   proj_context_set_enable_network(ctx, 0);
@@ -782,7 +791,6 @@ int main(int argc, char** argv) {
   const auto systems = readSystems(src);
   sqlite3_close(src);
 
-  std::remove(temp.c_str());
   sqlite3* out = nullptr;
   if (sqlite3_open(temp.c_str(), &out) != SQLITE_OK) {
     std::fprintf(stderr, "cannot create %s\n", temp.c_str());
@@ -876,9 +884,10 @@ int main(int argc, char** argv) {
   sqlite3_close(out);
   proj_context_destroy(ctx);
   freeOs();
-  if (!ok || rows == 0 || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    std::fprintf(stderr, "writing %s failed\n", target.c_str());
+  if (!ok || rows == 0 || !save.commit(why)) {
+    save.cancel();
+    std::fprintf(stderr, "writing %s failed%s%s\n", target.c_str(), why.empty() ? "" : ": ",
+                 why.c_str());
     return 1;
   }
   std::printf("epsg.db: %d coordinate systems\n", rows);

@@ -1,7 +1,9 @@
 // Saving by rename: the temporary file, permissions, links and the failures
 // that must leave the old file whole (a file-size limit, a full disk, a
 // read-only folder).
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,6 +59,11 @@ TEST(SaveFile, ReplacesWholeAndKeepsThePermissions) {
   ASSERT_TRUE(s.write("new bytes", why)) << why;
   EXPECT_EQ(kvtest::readFile(f), "old");
   ASSERT_TRUE(s.commit(why)) << why;
+  EXPECT_EQ(kvtest::readFile(f), "new bytes");
+  EXPECT_EQ(saveModeOf(f), 0640u);
+  EXPECT_EQ(saveListing(dir), std::vector<std::string>{"notes.txt"});
+  // unflushed (a log rewritten after each line): the same rename and permissions
+  ASSERT_TRUE(saveFileBytes(f, "new bytes", why, false)) << why;
   EXPECT_EQ(kvtest::readFile(f), "new bytes");
   EXPECT_EQ(saveModeOf(f), 0640u);
   EXPECT_EQ(saveListing(dir), std::vector<std::string>{"notes.txt"});
@@ -138,4 +145,38 @@ TEST(SaveFile, AFullDiskAndAReadOnlyFolderAreReportedAndTheOldFileKept) {
   EXPECT_NE(why.find("Read-only file system"), std::string::npos) << why;
   EXPECT_EQ(kvtest::readFile(f), "old rows");
   ::umount(dir.c_str());
+}
+
+// Saving by folder descriptor, as extraction does: a link at the name is
+// replaced itself, never written through; a file keeps its bits.
+TEST(SaveFile, ByFolderDescriptorTheNameItselfIsReplaced) {
+  const std::string dir = kvtest::freshDir("save-at");
+  ASSERT_TRUE(kvtest::writeFile(dir + "outside.txt", "keep"));
+  fs::create_symlink(dir + "outside.txt", dir + "link.txt");
+  ASSERT_TRUE(kvtest::writeFile(dir + "plain.txt", "old"));
+  ASSERT_EQ(::chmod((dir + "plain.txt").c_str(), 0640), 0);
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  std::string why;
+  for (const char* name : {"link.txt", "plain.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    TsaveFile s;
+    ASSERT_TRUE(s.beginAt(folder, name, dir + name, why)) << why;
+    EXPECT_TRUE(isSaveTempName(s.path())) << s.path();
+    EXPECT_FALSE(removeUnlockedFile(dir + s.path()));
+    ASSERT_TRUE(s.write(std::string("new ") + name, why)) << why;
+    ASSERT_TRUE(s.commit(why)) << why;
+    EXPECT_EQ(kvtest::readFile(dir + name), std::string("new ") + name);
+  }
+  EXPECT_FALSE(fs::is_symlink(dir + "link.txt"));
+  EXPECT_EQ(kvtest::readFile(dir + "outside.txt"), "keep");
+  EXPECT_EQ(saveModeOf(dir + "plain.txt"), 0640u);
+  fs::create_directory(dir + "sub");
+  TsaveFile d;
+  EXPECT_FALSE(d.beginAt(folder, "sub", dir + "sub", why));
+  EXPECT_EQ(why, "a folder has that name");
+  EXPECT_FALSE(d.beginAt(folder, "../x", dir + "../x", why));
+  ::close(folder);
+  EXPECT_EQ(saveListing(dir),
+            (std::vector<std::string>{"link.txt", "new.txt", "outside.txt", "plain.txt", "sub"}));
 }

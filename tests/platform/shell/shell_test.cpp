@@ -1,8 +1,11 @@
 // Special folders, running programs and the single-instance channel.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -120,9 +123,17 @@ TEST(Process, WaitGivesExitCodeWithoutBusyWaiting) {
   int32_t code = -1;
   ASSERT_TRUE(runProgram({"sh", "-c", "exit 7"}, &code));
   EXPECT_EQ(code, 7);
-  const int64_t pid = startProgram({"sleep", "0.3"});
+  // A program that ends only when the test lets it (a line through a FIFO):
+  // "running" is the answer whatever the machine's load.
+  const std::string fifo = kvtest::freshDir("waitfifo") + "go";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int64_t pid = startProgram({"sh", "-c", "read x < \"$0\"", fifo});
   ASSERT_GT(pid, 0);
   EXPECT_EQ(waitProgram(pid, 20, &code), TwaitResult::running);
+  const int go = open(fifo.c_str(), O_WRONLY | O_CLOEXEC); // until the program opens it
+  ASSERT_GE(go, 0);
+  ASSERT_EQ(write(go, "\n", 1), 1);
+  close(go);
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(waitProgram(pid, 5000, &code), TwaitResult::ended);
   EXPECT_EQ(code, 0);
@@ -297,6 +308,18 @@ public:
       }
     });
   }
+  // Waits until the running instance has read what was sent so far (the
+  // socket's send queue is empty), so that it is hearing this peer.
+  bool heard() const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      int queued = -1;
+      if (ioctl(fd, SIOCOUTQ, &queued) != 0) return false;
+      if (queued == 0) return true;
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   ~SlowPeer() {
     stop = true;
     thread.join();
@@ -319,7 +342,7 @@ TEST(SingleInstance, SlowPeerDoesNotHoldUpAnotherStart) {
   ASSERT_TRUE(first.listening()) << lastError();
   SlowPeer slow(first.socketPath(), 300);
   ASSERT_TRUE(slow.connected);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(slow.heard());
 
   // The second start hands over at once; it never also runs as a first instance.
   const auto r = helper(name, "later start");
@@ -349,8 +372,12 @@ TEST(SingleInstance, HandOverThatFailsIsReportedNotRunAsAFirstInstance) {
   EXPECT_EQ(third.start(std::string(1u << 20, 'b')), TinstanceRole::second) << lastError();
   ASSERT_TRUE(got.waitFor(1));
   EXPECT_EQ(got.texts[0].size(), 1u << 20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(got.texts.size(), 1u);
+  // A later start is heard after the refused one: nothing else came before it.
+  TsingleInstance fourth(name);
+  EXPECT_EQ(fourth.start("last"), TinstanceRole::second) << lastError();
+  ASSERT_TRUE(got.waitFor(2));
+  EXPECT_EQ(got.texts.size(), 2u);
+  EXPECT_EQ(got.texts[1], "last");
 }
 
 TEST(SingleInstance, SymbolicallyLinkedFoldersAreRefused) {

@@ -352,7 +352,11 @@ TEST_F(Std, scrollBarCodesRepeatAndThumb) {
   kvui::button(f, 8, 190, false);
   pump();
   const int32_t held = s->Position();
-  kvui::pumpUntil([] { return false; }, 150);
+  // a repeat still running would fall due before a call made now for the
+  // repeat's first delay
+  bool past = false;
+  Application().CallLater(TScrollBar::kRepeatDelay, [&] { past = true; });
+  ASSERT_TRUE(kvui::pumpUntil([&] { return past; }));
   EXPECT_EQ(s->Position(), held);
   EXPECT_EQ(codes.back(), scEndScroll);
   // The thumb drags to the end: track codes, then the position and the end.

@@ -419,8 +419,11 @@ TEST_F(Ui, TimerAndPostedMessagesRunOnTheMainThread) {
     gone.SetInterval(1);
     gone.SetOnTimer([&](Ttimer&) { ran = true; });
   }
-  Application().CallLater(30, [] {});
-  kvui::pumpUntil([] { return false; }, 40);
+  // Calls run in the order they fall due: once a later one has run, the
+  // cancelled call and the timer would have.
+  bool later = false;
+  Application().CallLater(30, [&] { later = true; });
+  ASSERT_TRUE(kvui::pumpUntil([&] { return later; }));
   EXPECT_FALSE(ran);
 }
 
@@ -582,8 +585,11 @@ TEST_F(Ui, HintShowsAfterThePauseAndHidesOnLeave) {
   kvui::move(f, 110, 10);
   Application().ProcessMessages();
   EXPECT_FALSE(hint->Visible());
-  // No hint text: nothing shows.
-  kvui::pumpUntil([] { return false; }, 80);
+  // No hint text: nothing shows, also once a call made now and due after
+  // the hint pause has run (a hint's check would have come before it).
+  bool past = false;
+  Application().CallLater(Application().HintPause, [&] { past = true; });
+  ASSERT_TRUE(kvui::pumpUntil([&] { return past; }));
   EXPECT_FALSE(hint->Visible());
   Application().HintWindowClass = nullptr;
   Application().HintPause = 500;
@@ -625,7 +631,8 @@ TEST_F(Ui, HintWithReshowTimeoutIsCheckedAgainWhileThePointerStays) {
   EXPECT_TRUE(shows("C"));
   // After its hide time-out the hint stays hidden while its text stays the same.
   EXPECT_TRUE(kvui::pumpUntil([&] { return !hint->Visible(); }, 3000));
-  kvui::pumpUntil([] { return false; }, 100);
+  const int hidden = asked;
+  ASSERT_TRUE(kvui::pumpUntil([&] { return asked >= hidden + 2; })) << "checked twice more";
   EXPECT_FALSE(hint->Visible());
   c.SetHint("D");
   EXPECT_TRUE(shows("D"));
@@ -635,7 +642,10 @@ TEST_F(Ui, HintWithReshowTimeoutIsCheckedAgainWhileThePointerStays) {
   EXPECT_FALSE(hint->Visible());
   const int before = asked;
   c.SetHint("E");
-  kvui::pumpUntil([] { return false; }, 100);
+  // a check still pending would be due within its 20 ms, before this call
+  bool past = false;
+  Application().CallLater(20, [&] { past = true; });
+  ASSERT_TRUE(kvui::pumpUntil([&] { return past; }));
   EXPECT_EQ(asked, before);
   EXPECT_FALSE(hint->Visible());
   Application().onShowHint = nullptr;
@@ -709,7 +719,8 @@ TEST_F(Ui, PaintedFormKeepsItsXWindow) {
   Application().ProcessMessages();
   f.Invalidate();
   f.PaintNow();
-  kvui::pumpUntil([] { return false; }, 300);
+  // every request of ours has reached the server, any window made with them
+  ASSERT_TRUE(kvui::settle());
   const std::string after = windows();
   EXPECT_EQ(after, first);
   EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << after;

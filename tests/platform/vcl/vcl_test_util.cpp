@@ -93,6 +93,39 @@ void composition(korvane::Tform& f, const std::string& utf8) {
 // Last: the X11 headers define macros that the other headers would trip on.
 #include <SDL_syswm.h>
 
+#include <dlfcn.h>
+
+namespace {
+
+// XSync of the X connection of SDL's windows, found at run time: SDL loads
+// libX11 itself, and the tests do not link it. False when there is no window
+// on X or no libX11 loaded.
+bool syncWithXServer() {
+  for (Uint32 id = 1; id < 256; ++id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) continue;
+    static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    using SyncFn = int (*)(Display*, int);
+    static SyncFn sync = x11 ? reinterpret_cast<SyncFn>(dlsym(x11, "XSync")) : nullptr;
+    if (!sync) return false;
+    sync(info.info.x11.display, 0);
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool kvui::settle() {
+  const bool synced = syncWithXServer();
+  korvane::Application().ProcessMessages();
+  // what the handling drew is on the server's screen, for a screenshot
+  syncWithXServer();
+  return synced;
+}
+
 unsigned long kvui::x11WindowOf(const korvane::Tform& f) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -146,6 +179,12 @@ bool xdo(std::vector<std::string> args) {
   });
   pumpUntil([&] { return done.load(); }, 15000);
   t.join();
+  // xdotool ends with a round trip to the server, so the events it made
+  // are on their way to us: settle takes them all in and handles them.
+  settle();
+  // Then a short while of the main loop (timers, the idle hook): some
+  // callers' next steps still count on it (a quick menu that must show
+  // before its row takes a click).
   pumpUntil([] { return false; }, 60);
   return r.exitCode == 0;
 }
@@ -160,8 +199,7 @@ bool xClick(const korvane::Tcontrol& c, int x, int y, int button) {
                                          const std::string& name, long maxPixels, int fuzzPercent) {
   const unsigned long win = x11WindowOf(f);
   if (!win) return ::testing::AssertionFailure() << "the form has no X window";
-  korvane::Application().ProcessMessages();
-  pumpUntil([] { return false; }, 100);
+  settle();
   const std::string shot = kvtest::freshDir("shot") + name + ".png";
   const kvtest::ToolResult imp = kvtest::runTool({"import", "-window", std::to_string(win), shot});
   if (imp.exitCode != 0) return ::testing::AssertionFailure() << "import: " << imp.err;

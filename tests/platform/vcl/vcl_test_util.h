@@ -60,6 +60,14 @@ bool onRealX();
 // One xdotool command (arguments after "xdotool"), with messages handled while
 // it runs, so the window answers the input it sends.
 bool xdo(std::vector<std::string> args);
+// Handles every event the X server has sent this process so far and what
+// handling them posts and paints: a round trip on SDL's X connection (XSync)
+// brings them all in, ProcessMessages handles them, and a second round trip
+// puts what that painted on the server's screen. What a real-window test
+// sent through xdotool before has been acted on when it returns (xdo does
+// this already, then runs the main loop a little longer). False without a window on an X server
+// (the messages are still handled).
+bool settle();
 // Moves the pointer to (x, y) of control `c` and clicks button `button`.
 bool xClick(const korvane::Tcontrol& c, int x, int y, int button = 1);
 // Screenshot of the form's X window against <source>/<refDir><name>.png: at
