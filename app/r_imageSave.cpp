@@ -87,6 +87,10 @@ bool TimageSave::saveImage(Tproject& project, const Tview& mapView, const Timage
     v.box = TRect{0, 0, w, h};
     v.setppmm(ppmm);
     v.setscale(scale);
+    // A map view with pixels of their own height gives the image pixels of
+    // the same shape.
+    if (mapView.mpy > 0 && std::isfinite(mapView.mpy) && mapView.mpy != mapView.mp())
+      v.mpy = v.mp() * (mapView.mpy / mapView.mp());
     v.centrex = cx;
     v.centrey = cy;
     v.projection = mapView.projection;
@@ -95,6 +99,7 @@ bool TimageSave::saveImage(Tproject& project, const Tview& mapView, const Timage
     leftx = v.leftx();
     bottomy = v.bottomy();
     mp = v.mp();
+    mpy = v.mpy > 0 ? v.mpy : mp;
     if (project.layers) project.layers->Draw(v);
   }
   width = w;
@@ -114,7 +119,8 @@ bool TimageSave::saveImage(Tproject& project, const Tview& mapView, const Timage
   }
   TbitMan bitman;
   bitman.epsgCode = project.projType == p_UKgrid ? 27700 : epsg;
-  if (!bitman.savetofile(*dib, rq.filename, leftx, bottomy, mp)) {
+  if (!bitman.savetofile(*dib, rq.filename, leftx + w * mp / 2, bottomy + h * mpy / 2, mp, mpy, 0,
+                         false)) {
     seterr(bitman.err().empty() ? "cannot write \"" + rq.filename + "\"" : bitman.err());
     return g.fail();
   }

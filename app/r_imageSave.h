@@ -36,13 +36,15 @@ public:
   // view's size, centre, scale and resolution, and writes the file with its
   // companions. False (cause in err()) for an image that cannot be held in
   // memory, a failed write, or a coordinate system whose ".prj" text is
-  // unknown (the image and world file are then written). Leaves the
-  // calibration used in leftx, bottomy and mp.
+  // unknown (the image and world file are then written). Pixels keep the
+  // map view's shape (its own pixel height where it has one). Leaves the
+  // calibration used in leftx, bottomy, mp and mpy.
   bool saveImage(Tproject& project, const Tview& mapView, const TimageRequest& request);
 
   int32_t width = 0, height = 0; // pixels of the last image
   double leftx = 0, bottomy = 0; // world position of its lower left corner
-  double mp = 0;                 // metres per pixel of the last image
+  double mp = 0;                 // metres per pixel across of the last image
+  double mpy = 0;                // metres per pixel down of the last image
 };
 
 // The ESRI WKT of the British National Grid, as `projinfo EPSG:27700 -o

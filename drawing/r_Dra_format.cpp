@@ -87,17 +87,51 @@ bool real48Encode(double v, uint8_t out[6]) {
   return true;
 }
 
-double real48Decode(const uint8_t in[6]) {
+namespace {
+
+// real48Decode, inlined into the loops that read millions of values.
+inline double real48Bits(const uint8_t* in) {
   if (in[0] == 0) return 0;
   // The 39-bit fraction becomes the top of a double's 52-bit fraction and the
   // exponent e - 129 is rebiased by 1023: exact for every e from 1 to 255.
-  uint64_t f = 0;
-  for (int i = 0; i < 5; ++i) f |= uint64_t(in[1 + i]) << (8 * i);
-  f &= (uint64_t(1) << 39) - 1;
+  const uint64_t f = loadLe32(in + 1) | (uint64_t(in[5] & 0x7F) << 32);
   const uint64_t bits = (uint64_t(in[5] & 0x80) << 56) | (uint64_t(in[0] + 894) << 52) | (f << 13);
   double d;
   std::memcpy(&d, &bits, 8);
   return d;
+}
+
+// UTF-16 code units (`count` at q, little-endian) as UTF-8 into `out`,
+// surrogate pairs joined and a lone surrogate as U+FFFD.
+void utf16Units(const uint8_t* q, uint32_t count, std::string& out) {
+  out.clear();
+  uint32_t ascii = 0;
+  while (ascii < count && q[2 * ascii + 1] == 0 && q[2 * ascii] < 0x80) ++ascii;
+  out.resize(ascii);
+  for (uint32_t i = 0; i < ascii; ++i) out[i] = char(q[2 * i]);
+  if (ascii == count) return;
+  out.reserve(size_t(count) + 8);
+  for (uint32_t i = ascii; i < count; ++i) {
+    char32_t cp = loadLe16(q + 2 * i);
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+      continue;
+    }
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
+      const char32_t lo = loadLe16(q + 2 * i + 2);
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
+      }
+    }
+    appendUtf8(out, cp); // a lone surrogate becomes U+FFFD
+  }
+}
+
+} // namespace
+
+double real48Decode(const uint8_t in[6]) {
+  return real48Bits(in);
 }
 
 void Tbytes::real48(double d) {
@@ -125,22 +159,7 @@ std::string Treader::text16() {
     return {};
   }
   std::string out;
-  out.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    char32_t cp = loadLe16(q + 2 * i);
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
-      const char32_t lo = loadLe16(q + 2 * i + 2);
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-        ++i;
-      }
-    }
-    appendUtf8(out, cp); // a lone surrogate becomes U+FFFD
-  }
+  utf16Units(q, count, out);
   return out;
 }
 
@@ -458,7 +477,7 @@ bool readGeometry(Treader& r, size_t at, int64_t n, bool closeRings, TpolyXyValu
     for (; i <= end; ++i) {
       const uint8_t* e = q + 13 * i;
       if (e[12] & 0x40) continue;
-      part.push_back({real48Decode(e), real48Decode(e + 6)});
+      part.push_back({real48Bits(e), real48Bits(e + 6)});
     }
     if (!part.empty()) {
       xy.push_back(std::move(part));
@@ -576,18 +595,59 @@ bool decodeObject(const uint8_t* rec, size_t size, const DraRecord& e, bool with
   return true;
 }
 
+namespace {
+
+// The attribute record's reader: little-endian values from a pointer, with
+// TbyteReader's rule that a read past the end gives 0, stops the reading and
+// clears ok.
+struct TattributeCursor {
+  const uint8_t* p;
+  const uint8_t* end;
+  bool ok = true;
+  bool has(size_t n) const { return n <= size_t(end - p); }
+  const uint8_t* take(size_t n) {
+    if (!has(n)) [[unlikely]] {
+      ok = false;
+      p = end;
+      return nullptr;
+    }
+    const uint8_t* q = p;
+    p += n;
+    return q;
+  }
+  uint32_t u32() {
+    const uint8_t* q = take(4);
+    return q ? loadLe32(q) : 0;
+  }
+  double f64() {
+    const uint8_t* q = take(8);
+    return q ? loadLeF64(q) : 0;
+  }
+  // A UTF-16 text (int32 count of units, then the units) as UTF-8 into `out`.
+  void text16(std::string& out) {
+    const uint32_t count = u32();
+    const uint8_t* q = ok ? take(size_t(count) * 2) : nullptr;
+    if (q)
+      utf16Units(q, count, out);
+    else
+      out.clear();
+  }
+};
+
+} // namespace
+
 bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt, Tgob& ob) {
   if (size < size_t(headSize)) return false;
-  Treader r(rec, size);
-  r.pos = headSize;
+  TattributeCursor r{rec + headSize, rec + size};
   const bool text = ob.fobtype == o_text;
   const bool old = opt.version < 5;
-  while (r.ok && r.pos < r.size()) {
-    const int32_t tag = r.i32();
+  std::string s;
+  while (r.ok && r.p < r.end) {
+    const int32_t tag = int32_t(r.u32());
     if (!r.ok) break;
     if (tag == 34) {
       const uint32_t count = r.u32();
-      r.skip(size_t(count) * 16);
+      r.take(size_t(count) * 16);
     } else if (tag >= 1 && tag <= 19) {
       const uint32_t v = r.u32();
       if (!r.ok) break;
@@ -661,12 +721,13 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
       ob.microstyle.reserve(count);
       for (uint32_t i = 0; i < count; ++i) {
         TPoint p;
-        p.x = r.i32();
-        p.y = r.i32();
+        p.x = int32_t(loadLe32(r.p));
+        p.y = int32_t(loadLe32(r.p + 4));
+        r.p += 8;
         ob.microstyle.push_back(p);
       }
     } else if (tag >= 50 && tag <= 63) {
-      std::string s = r.text16();
+      r.text16(s);
       if (!r.ok) break;
       switch (tag) {
       case 51: {
@@ -679,15 +740,26 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
           ++units;
           fits = c < 0x80 || c == 0xC2 || c == 0xC3;
         }
-        ob.fid = fits && units < 256 ? s : std::string();
+        if (fits && units < 256)
+          ob.fid = s;
+        else
+          ob.fid = std::string();
         break;
       }
       case 50:
-        ob.fcaption = opt.barCaptions ? barCaption(s) : s;
+        if (opt.barCaptions)
+          ob.fcaption = barCaption(s);
+        else
+          ob.fcaption = s;
         break;
       case 54: {
         TStrings& d = ob.getDataList();
         d.clear();
+        // One value per line ending, and the text after the last one.
+        size_t values = 0, after = 0;
+        for (size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", after))
+          ++values, after = at + 2;
+        d.reserve(values + (after < s.size() ? 1 : 0));
         size_t start = 0;
         while (start < s.size()) {
           size_t end = s.find("\r\n", start);
@@ -713,7 +785,7 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
     } else {
       // A tag no writer writes: its first int32 counts the bytes to step over.
       const uint32_t count = r.u32();
-      r.skip(count);
+      r.take(count);
     }
   }
   return r.ok;

@@ -54,8 +54,15 @@ public:
   explicit Tsum(uint64_t seed)
       : h{seed, seed ^ 0x1234567ull, seed ^ 0x89ABCDEFull, seed ^ 0x5555ull} {}
   void blocks(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i + 32 <= n; i += 32)
-      for (int l = 0; l < 4; ++l) h[l] = std::rotl((h[l] ^ loadLe64(p + i + 8 * l)) * k, 31);
+    // The lanes in locals, so that they stay in registers through the loop.
+    uint64_t a = h[0], b = h[1], c = h[2], d = h[3];
+    for (size_t i = 0; i + 32 <= n; i += 32) {
+      a = std::rotl((a ^ loadLe64(p + i)) * k, 31);
+      b = std::rotl((b ^ loadLe64(p + i + 8)) * k, 31);
+      c = std::rotl((c ^ loadLe64(p + i + 16)) * k, 31);
+      d = std::rotl((d ^ loadLe64(p + i + 24)) * k, 31);
+    }
+    h[0] = a, h[1] = b, h[2] = c, h[3] = d;
     total += n;
   }
   uint64_t finish(const uint8_t* p, size_t n) {

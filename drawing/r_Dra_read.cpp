@@ -165,20 +165,26 @@ bool TreadDra2::getgob(Tgob& ob, int32_t recordIndex) {
 }
 
 bool TreadDra2::load(Tgob& ob, int32_t recordIndex, dra::Tblocks* blocks) {
-  ob.clear();
+  // decodeObject clears the object first; the early returns clear it here.
   if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
-      !isObjectType(a[size_t(recordIndex)].obType))
+      !isObjectType(a[size_t(recordIndex)].obType)) {
+    ob.clear();
     return false;
+  }
   const DraRecord& e = a[size_t(recordIndex)];
   const uint8_t* rec = nullptr;
   if (blocks) {
     rec = blocks->view(e.position, uint32_t(e.size));
     if (!rec) {
+      ob.clear();
       seterr("record cut short at " + std::to_string(e.position) + " in " + fname);
       return false;
     }
   } else {
-    if (!readRecord(uint32_t(recordIndex), gobmem)) return false;
+    if (!readRecord(uint32_t(recordIndex), gobmem)) {
+      ob.clear();
+      return false;
+    }
     rec = gobmem.data();
   }
   const bool withAttributes =
@@ -249,7 +255,7 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   // Objects follow each other in the file: read it in large blocks. The
   // drawing's bounds are gathered as each object arrives, while it is in the
   // cache, as updateBounds would gather them afterwards.
-  dra::Tblocks blocks(*mem);
+  dra::Tblocks blocks(*mem, 256 << 10);
   bool any = false;
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   for (uint32_t i = 0; i < fObCount; ++i) {

@@ -545,11 +545,34 @@ bool Tdbf::writeRecordCount(int32_t n) {
 bool Tdbf::loadRecord(int32_t row) {
   if (row == kCurrentRow) row = currentRow();
   if (!f || row < 0 || row >= actualrows) return false;
-  if (frecRow != row) {
-    if (!readAt(int64_t(headersize) + int64_t(row) * recordsize, frec.data(), frec.size()))
-      return false;
-    frecRow = row;
+  if (frecRow == row) return true;
+  // Every write clears frecRow: rows read ahead before it are not used.
+  if (frecRow < 0) fblockRows = 0;
+  const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
+  if (row < fblockFirst || row >= fblockFirst + fblockRows) {
+    fblockRows = 0;
+    // Reading on from the row before: the next rows come in one read.
+    const int32_t ahead =
+        frecRow >= 0 && row == frecRow + 1 && recordsize > 0
+            ? int32_t(std::min<int64_t>({kReadAheadBytes / recordsize, int64_t(actualrows) - row,
+                                         (fsize - at) / recordsize}))
+            : 0;
+    if (ahead > 1) {
+      fblock.resize(size_t(ahead) * size_t(recordsize));
+      if (readAt(at, fblock.data(), fblock.size())) {
+        fblockFirst = row;
+        fblockRows = ahead;
+      }
+    }
   }
+  if (row >= fblockFirst && row < fblockFirst + fblockRows) {
+    std::memcpy(frec.data(), fblock.data() + size_t(row - fblockFirst) * size_t(recordsize),
+                frec.size());
+    fpos = at + recordsize;
+  } else if (!readAt(at, frec.data(), frec.size())) {
+    return false;
+  }
+  frecRow = row;
   return true;
 }
 
@@ -591,7 +614,7 @@ std::string Tdbf::cellText(int32_t col, int32_t row, bool forRow) {
     return emptyCellText(c.fttype, c.decplaces);
   }
   if (isNullNumber(s, c.fttype)) return "";
-  if (c.fttype == ftString) s = fromCodePage(s, fcodepage);
+  if (c.fttype == ftString) recodeFromCodePage(s, fcodepage);
   if (forRow && c.fttype == ftBoolean) return s == "Y" ? "yes" : "no";
   if (c.fttype == ftDate && s.size() == 8 && !wantRawDate) {
     // month names are looked up once per table: the lookup is slow
@@ -646,7 +669,15 @@ double Tdbf::getDate(int32_t col, int32_t row) {
 double Tdbf::Str2Date(const std::string& s) {
   Tos& o = createOs();
   int32_t y = 0, m = 0, d = 0;
-  if (s.size() >= 7) {
+  const auto digit = [&s](size_t i) { return s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1; };
+  bool digits = s.size() == 8;
+  for (size_t i = 0; digits && i < 8; ++i) digits = digit(i) >= 0;
+  if (digits) {
+    // The stored form, "YYYYMMDD": read as the general case below reads it.
+    y = ((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 10 + digit(3);
+    m = digit(4) * 10 + digit(5);
+    d = digit(6) * 10 + digit(7);
+  } else if (s.size() >= 7) {
     o.StrToInt(s.substr(0, 4), y);
     o.StrToInt(s.substr(4, 2), m);
     o.StrToInt(s.substr(6), d);

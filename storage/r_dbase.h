@@ -243,7 +243,11 @@ private:
   int64_t fsize = 0;         // file size in bytes
   int64_t fpos = 0;          // the file position the operations leave behind
   std::vector<uint8_t> frec; // the last record read
-  int32_t frecRow = -1;
+  int32_t frecRow = -1;      // its row; -1 none, and after every write
+  // Rows read ahead when reading on row by row, up to kReadAheadBytes.
+  static constexpr int64_t kReadAheadBytes = 64 * 1024;
+  std::vector<uint8_t> fblock; // rows fblockFirst.. of the read ahead
+  int32_t fblockFirst = 0, fblockRows = 0;
   std::vector<std::string> fmonths; // month names for shown dates
   int32_t fcodepage = 850;          // read as
   int32_t fwriteCodepage = 850;     // written as

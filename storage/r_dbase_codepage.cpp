@@ -142,6 +142,10 @@ std::string fromCodePage(const std::string& bytes, int32_t codepage) {
   return out;
 }
 
+void recodeFromCodePage(std::string& s, int32_t codepage) {
+  if (!plainAscii(s)) s = fromCodePage(s, codepage);
+}
+
 bool toCodePage(const std::string& text, int32_t codepage, std::string& out, std::string* bad) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < text.size();) {

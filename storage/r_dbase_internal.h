@@ -58,6 +58,8 @@ constexpr int32_t dbf_cp_utf8 = 65001;
 // Code-page bytes to UTF-8; a byte the code page does not define (or a
 // broken UTF-8 sequence) becomes U+FFFD.
 std::string fromCodePage(const std::string& bytes, int32_t codepage);
+// fromCodePage in place; a text of plain ASCII is left as it is, uncopied.
+void recodeFromCodePage(std::string& s, int32_t codepage);
 // UTF-8 text to code-page bytes. False, with the first letter that the code
 // page cannot hold in `bad`, when some letter has no place in it.
 bool toCodePage(const std::string& text, int32_t codepage, std::string& out, std::string* bad);

@@ -74,7 +74,7 @@ std::string TreadDbf::cell(const uint8_t* rec, int32_t col) const {
   }
   if (s.empty()) return emptyCellText(c.fttype, c.decplaces);
   if (isNullNumber(s, c.fttype)) return "";
-  if (c.fttype == ftString) s = fromCodePage(s, fcodepage);
+  if (c.fttype == ftString) recodeFromCodePage(s, fcodepage);
   return s;
 }
 

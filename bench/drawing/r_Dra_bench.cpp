@@ -7,7 +7,9 @@
 //   r_Dra_bench [--full] [rounds]   100,000 objects, or 1,000,000 with --full;
 //                                   rounds default 5
 //   r_Dra_bench --make <file> <n>   only writes the drawing, and
-//   r_Dra_bench --read <file> <k>   only reads it k times, for profiling
+//   r_Dra_bench --read <file> <k>   only reads it k times (and frees it), for
+//                                   profiling
+//   r_Dra_bench --open <file> <k>   only opens it and counts k times
 //
 // Shapefiles hold one geometry type per layer, so the data are lines and
 // multilines (MULTILINESTRING in the shapefile). Before anything is timed
@@ -235,9 +237,23 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--read") == 0) {
     createOs();
     for (int k = std::atoi(argv[3]); k > 0; --k) {
-      long long found = 0;
-      const double t = secondsOf([&] { found = readOurs(argv[2]).objects; });
-      std::printf("%lld objects in %.3f s\n", found, t);
+      auto g = std::make_unique<TgobArray>();
+      const double t = secondsOf([&] { ReadDra(*g, argv[2]); });
+      const long long found = g->getcount();
+      const double f = secondsOf([&] { g.reset(); });
+      std::printf("%lld objects read in %.3f s, freed in %.3f s\n", found, t, f);
+    }
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--open") == 0) {
+    createOs();
+    for (int k = std::atoi(argv[3]); k > 0; --k) {
+      uint32_t found = 0;
+      const double t = secondsOf([&] {
+        TreadDra2 r;
+        if (r.Open(argv[2])) found = r.count();
+      });
+      std::printf("%u objects counted in %.4f s\n", found, t);
     }
     return 0;
   }

@@ -1,7 +1,8 @@
 // The scripted map image: which centre, scale and size it takes (0 is a
 // coordinate when the script gave it), the calibration gdalinfo reads back,
-// the ".prj" beside every image, and the clear failures (too large for
-// memory, unknown coordinate system, no PDF output).
+// pixels of the view's own shape, the ".prj" beside every image, and the
+// clear failures (too large for memory, unknown coordinate system, no PDF
+// output).
 #include "app/r_imageSave.h"
 
 #include <cmath>
@@ -103,6 +104,35 @@ TEST(ImageSave, CentreScaleAndSize) {
     EXPECT_NEAR(oy, c.cy + c.h * c.mp / 2, 1e-6);
     EXPECT_NEAR(px, c.mp, 1e-9);
     EXPECT_NEAR(py, -c.mp, 1e-9);
+  }
+}
+
+// A map view whose pixels are twice as tall as wide (2.5 m across, 5 m
+// down) gives an image of the same pixels, placed over the same ground.
+TEST(ImageSave, PixelsKeepTheViewsOwnHeight) {
+  ImageFixture f;
+  f.view.mpy = 2 * f.view.mp();
+  for (const char* ext : {"png", "tif"}) {
+    SCOPED_TRACE(ext);
+    TimageRequest rq;
+    rq.filename = f.dir + "tall." + ext;
+    TimageSave s;
+    ASSERT_TRUE(s.saveImage(*f.proj, f.view, rq)) << s.err();
+    EXPECT_EQ(s.width, 400);
+    EXPECT_EQ(s.height, 300);
+    EXPECT_NEAR(s.mp, 2.5, 1e-9);
+    EXPECT_NEAR(s.mpy, 5, 1e-9);
+    EXPECT_NEAR(s.leftx, 300000 - 200 * 2.5, 1e-6);
+    EXPECT_NEAR(s.bottomy, 500000 - 150 * 5, 1e-6);
+    if (!kvtest::haveTool("gdalinfo")) continue;
+    const kvtest::ToolResult r = kvtest::runTool({"gdalinfo", rq.filename});
+    double ox = 0, oy = 0, px = 0, py = 0;
+    ASSERT_TRUE(gdalPair(r.out, "Origin", ox, oy)) << r.out;
+    ASSERT_TRUE(gdalPair(r.out, "Pixel Size", px, py));
+    EXPECT_NEAR(ox, 300000 - 200 * 2.5, 1e-6);
+    EXPECT_NEAR(oy, 500000 + 150 * 5, 1e-6);
+    EXPECT_NEAR(px, 2.5, 1e-9);
+    EXPECT_NEAR(py, -5, 1e-9);
   }
 }
 

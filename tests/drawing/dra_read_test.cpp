@@ -501,6 +501,71 @@ TEST_F(DraRead, olderLayoutReadsAsDescribed) {
   EXPECT_EQ(geoCount, 3); // point, line, polygon
 }
 
+// UTF-16 texts of attribute records read as UTF-8: ASCII, letters of two and
+// four UTF-8 bytes, lone surrogates (U+FFFD), the caption and the values of
+// one record, and a count that runs past the record.
+TEST(DraText16, unitsReadAsUtf8) {
+  const struct {
+    const char* id;
+    std::vector<uint16_t> units;
+    std::string want;
+  } cases[] = {
+      {"t16-1 empty", {}, ""},
+      {"t16-2 ascii", {'a', 'b'}, "ab"},
+      {"t16-3 two bytes after ascii", {'c', 'a', 'f', 0xE9}, "caf\xC3\xA9"},
+      {"t16-4 pair",
+       {'a', 0xD83D, 0xDE00, 'b'},
+       "a\xF0\x9F\x98\x80"
+       "b"},
+      {"t16-5 lone high",
+       {0xD83D, 'x'},
+       "\xEF\xBF\xBD"
+       "x"},
+      {"t16-6 high last", {'x', 0xD83D}, "x\xEF\xBF\xBD"},
+      {"t16-7 lone low", {0xDE00, 0x20AC}, "\xEF\xBF\xBD\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<uint8_t> v;
+    dra::Tbytes b(v);
+    b.u32(uint32_t(c.units.size()));
+    for (uint16_t u : c.units) b.u16(u);
+    dra::Treader r(v.data(), v.size());
+    EXPECT_EQ(r.text16(), c.want);
+    EXPECT_TRUE(r.ok);
+
+    // The same text as a caption, and twice as the values of an attribute record.
+    std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+    dra::Tbytes a(rec);
+    a.i32(50);
+    a.u32(uint32_t(c.units.size()));
+    for (uint16_t u : c.units) a.u16(u);
+    a.i32(54);
+    a.u32(uint32_t(2 * c.units.size() + 2));
+    for (int k = 0; k < 2; ++k) {
+      for (uint16_t u : c.units) a.u16(u);
+      if (k == 0) a.u16('\r'), a.u16('\n');
+    }
+    Tgob ob;
+    ASSERT_TRUE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
+    EXPECT_EQ(ob.fcaption, c.want);
+    EXPECT_EQ(ob.getDataList(), (c.units.empty() ? TStrings{""} : TStrings{c.want, c.want}));
+  }
+  std::vector<uint8_t> cut;
+  dra::Tbytes b(cut);
+  b.u32(5);
+  b.u16('a');
+  dra::Treader r(cut.data(), cut.size());
+  EXPECT_EQ(r.text16(), "");
+  EXPECT_FALSE(r.ok);
+  std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+  dra::Tbytes a(rec);
+  a.i32(50);
+  a.bytes(cut.data(), cut.size());
+  Tgob ob;
+  EXPECT_FALSE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
+}
+
 TEST_F(DraRead, scannersAnswerTheirQuestions) {
   TgobArray g;
   g.add(o_text, TpolyXyValues{{{5, 5}}});

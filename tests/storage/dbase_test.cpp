@@ -371,6 +371,30 @@ TEST_F(DbaseTest, RowOperations) {
   EXPECT_EQ(kvtest::readFile(t.filename()).size(), size_t(t.headersize + 2 * t.recordsize));
 }
 
+// Rows read one after another come in blocks: every row still reads as
+// stored, across block ends, and after the table's own edits, deletions and
+// appends.
+TEST_F(DbaseTest, RowsReadOnFollowTheTablesOwnEdits) {
+  Tdbf t;
+  t.setfname(sample(3000)); // 44-byte records: three blocks of read-ahead
+  for (int32_t r = 0; r < t.records(); ++r)
+    ASSERT_EQ(t.getString(0, r), "row " + std::to_string(r)) << r;
+  for (int32_t r = 0; r < 10; ++r) t.getString(0, r);
+  ASSERT_TRUE(t.setStringValue(0, 5, "changed"));
+  EXPECT_EQ(t.getString(0, 5), "changed");
+  EXPECT_EQ(t.getString(0, 6), "row 6");
+  ASSERT_TRUE(t.deleteRow(3));
+  EXPECT_EQ(t.getString(0, 3), "row 4");
+  EXPECT_EQ(t.getString(0, 4), "changed");
+  const int32_t added = t.addrow();
+  ASSERT_TRUE(t.setStringValue(0, added, "last"));
+  for (int32_t r = added - 3; r <= added; ++r) t.getString(0, r);
+  EXPECT_EQ(t.getString(0, added - 1), "row 2999");
+  EXPECT_EQ(t.getString(0, added), "last");
+  // Reading on past the last row reads nothing.
+  EXPECT_EQ(t.getString(0, added + 1), "");
+}
+
 TEST_F(DbaseTest, RecordCountsComeFromTheFileSize) {
   const std::string file = sample(3);
   std::string raw = kvtest::readFile(file);
