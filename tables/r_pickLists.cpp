@@ -79,6 +79,7 @@ std::string pickNameText(const std::string& name) {
 } // namespace
 
 TpickListMan::TpickListMan(const std::string& filename) : TzqObject("pickListMan") {
+  createOs();
   fname = filename.empty() ? os.configdir() + "pickLists.txt" : filename;
   read();
 }
