@@ -20,7 +20,9 @@
 #include "layers/r_styleChoice.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
+#include "project/r_livelayer.h"
 #include "project/r_project.h"
+#include "storage/r_dataLinks.h"
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleData.h"
@@ -122,6 +124,7 @@ private:
         if (ed->ae && ed->ae->onChange) ed->ae->onChange(ed->ae);
         fdm.toolMan().RedrawLive(nullptr);
       };
+      fform->onExtChanged = fform->onChanged;
       fform->onCaptionChanged = [this](Tgob*) { fdm.toolMan().RedrawLive(nullptr); };
       fform->onWantStyleName = [this](Tgob* ob) {
         if (fdm.live && fdm.live->styleChoice)
@@ -133,6 +136,10 @@ private:
       TdataOptions dlg(fform, nullptr, "data options", ob && ob->g ? &ob->g->columns() : nullptr);
       return static_cast<int32_t>(dlg.execute(ed->ae->optBut));
     };
+    // The live layer's link to an external table gives the form its rows.
+    Tlivelayer* live = project ? project->live.get() : nullptr;
+    fform->dataLink = live ? live->dataLink.get() : nullptr;
+    fform->fieldOptions = fform->dataLink ? fform->dataLink->fieldOptions : TStrings();
     const int32_t top = os.gp(22);
     fform->SetBounds(0, top, ae->Width(), std::max(ae->Height() - top, os.gp(30)));
     fform->setGob(gob);

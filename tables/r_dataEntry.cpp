@@ -12,6 +12,8 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "storage/r_File.h"
+#include "storage/r_dataBase.h"
+#include "storage/r_dataLinks.h"
 #include "tables/r_dataOptions.h"
 #include "ui/controls/r_edit2_scroll.h"
 
@@ -46,6 +48,10 @@ constexpr int32_t kDataLine = 0xF0F0F0;         // (240, 240, 240)
 constexpr int32_t kDataRed = 0x0000FF;
 constexpr int32_t kDataVarious = 0xDCF0FF; // a various row's value box
 constexpr int32_t kDataGrey = 0x808080;
+constexpr int32_t kDataBlue = 0xFF0000;
+constexpr int32_t kDataLabelLinked = 0xFFF0EB; // (235, 240, 255)
+constexpr int32_t kDataLabelNoRow = 0xEBF0F4;  // (244, 240, 235)
+constexpr int32_t kDataLinkKey = 0xDCFFFF;     // (255, 255, 220)
 
 bool dataReadOnlyCode(int32_t code) {
   return code == col_obtype || code == col_area || code == col_hectares || code == col_length ||
@@ -119,13 +125,21 @@ bool TdataField::MouseWheel(TShiftState, int32_t delta, TPoint) {
 
 void TdataField::Paint(Tcanvas& c) {
   const bool builtIn = columnCode < 0;
+  const bool linked = columnCode >= 1000;
   const bool ro = readOnly();
   const bool showVarious = various && !dataEntry->gob();
-  int32_t label = builtIn ? kDataLabelBuiltIn : kDataLabelColumn;
+  int32_t label = builtIn  ? kDataLabelBuiltIn
+                  : linked ? (valid ? kDataLabelLinked : kDataLabelNoRow)
+                           : kDataLabelColumn;
   if (isStyleLink) label = os.FadeColour(kDataRed, 0xFFFFFF, 80);
   if (isOver && valid) label = os.FadeColour(label, kDataRed, 3);
-  int32_t value = showVarious ? kDataVarious : ro ? kDataReadOnly : 0xFFFFFF;
-  if (!showVarious && !ro && isStyleLink) value = os.FadeColour(kDataRed, 0xFFFFFF, 95);
+  if (isLink) label = os.FadeColour(label, 0xFFFFFF, 40);
+  int32_t value = showVarious ? kDataVarious
+                  : ro        ? kDataReadOnly
+                  : !valid    ? label
+                  : isLink    ? kDataLinkKey
+                              : 0xFFFFFF;
+  if (!showVarious && !ro && valid && isStyleLink) value = os.FadeColour(kDataRed, 0xFFFFFF, 95);
   if (isOver && valid) value = os.FadeColour(value, kDataRed, 3);
   c.Pen.Style = psClear;
   c.Brush.Style = bsSolid;
@@ -139,7 +153,7 @@ void TdataField::Paint(Tcanvas& c) {
   const int32_t th = c.TextHeight("Ay");
   const bool multi = columnCode == col_caption && dataEntry->multiLineCaption;
   const int32_t rowH = multi ? Height() / 3 : Height();
-  c.Font.Color = builtIn && ro ? kDataGrey : 0;
+  c.Font.Color = builtIn && ro ? kDataGrey : linked ? (valid ? kDataBlue : kDataGrey) : 0;
   c.TextOut(std::max(0, xdivide - 4 - c.TextWidth(key)), (rowH - th) / 2, key);
   const TRect clip{xdivide + 4, 0, Width() - os.gp(4), Height()};
   if (yesNo() && !showVarious) {
@@ -267,6 +281,25 @@ void TdataEntry::build(TgobArray* g) {
       if (col && !col->hidden) addRow(i, col->getdisplay(), col);
     }
   }
+  if (dataLink && dataLink->data) {
+    Tcolumns& cols = dataLink->data->getcolumns();
+    for (int32_t i = 0; i < cols.count(); ++i) {
+      Tcolumn* col = cols.getitem(i);
+      if (!col || col->hidden) continue;
+      addRow(1000 + i, col->getdisplay(), col);
+      a.back()->isLink = os.StrEqual(col->name, dataLink->externalField());
+    }
+    // The drawing's side of the link: the internal field by name, or the
+    // built-in value it names.
+    const std::string& internal = dataLink->internalField();
+    for (TdataField* f : a) {
+      if (f->columnCode >= 1000 || internal.empty()) continue;
+      f->isLink = f->fcolumn ? os.StrEqual(f->fcolumn->name, internal)
+                             : (internal == "col_caption" && f->columnCode == col_caption) ||
+                                   (internal == "col_id" && f->columnCode == col_id) ||
+                                   (internal == "col_stylenum" && f->columnCode == col_stylenum);
+    }
+  }
   int32_t widest = 0;
   for (TdataField* f : a)
     widest = std::max(widest, fontman ? fontman->TextWidth(os.ffontname, os.fontsize(), f->key)
@@ -300,6 +333,10 @@ std::string TdataEntry::valueOf(Tgob* gob, int32_t code) {
   case col_stylenum:
     return std::to_string(gob->styleNumber);
   default:
+    if (code >= 1000) {
+      if (!dataLink) return std::string();
+      return dataLink->getValue(gob, code - 1000);
+    }
     return gob->getcol(code);
   }
 }
@@ -324,6 +361,12 @@ void TdataEntry::setGob(Tgob* gob) {
   if (!objects.empty()) {
     build(objects.front()->g);
     for (TdataField* f : a) {
+      if (f->columnCode >= 1000) {
+        const std::string v = valueOf(objects.front(), f->columnCode);
+        f->valid = dataLink && dataLink->found();
+        f->setval(f->valid ? v : noDataStr);
+        continue;
+      }
       f->setval(valueOf(objects.front(), f->columnCode));
       for (size_t i = 1; i < objects.size() && !f->various; ++i)
         f->various = valueOf(objects[i], f->columnCode) != f->fvalue;
@@ -404,7 +447,9 @@ void TdataEntry::doRowClick(TdataField* row) {
   if (feditOpen && row == df) return;
   if (!commitEdit()) return;
   std::vector<Tgob*> objects = concerned();
-  if (objects.empty() || row->readOnly() || !row->valid) return;
+  if (objects.empty() || row->readOnly()) return;
+  if (!row->valid || (row->various && row->columnCode >= 1000)) requestNewRow(row);
+  if (!row->valid) return;
   const std::string start =
       row->various && !fgob ? std::string() : valueOf(objects.front(), row->columnCode);
   if (row->yesNo()) {
@@ -468,6 +513,10 @@ void TdataEntry::writeValue(TdataField* row, const std::string& text) {
       break;
     }
     default:
+      if (row->columnCode >= 1000) {
+        if (dataLink) dataLink->setValue(ob, row->columnCode - 1000, text);
+        continue;
+      }
       if (row->columnCode >= 0) ob->setcol(row->columnCode, text);
       break;
     }
@@ -476,7 +525,31 @@ void TdataEntry::writeValue(TdataField* row, const std::string& text) {
   row->various = false;
   row->setval(valueOf(objects.front(), row->columnCode));
   changedField = row;
-  if (onChanged) onChanged(this);
+  if (row->columnCode >= 1000) {
+    if (onExtChanged) onExtChanged(this);
+  } else if (onChanged) {
+    onChanged(this);
+  }
+}
+
+void TdataEntry::requestNewRow(TdataField* row) {
+  if (!dataLink || !dataLink->allownewRow()) return;
+  std::vector<Tgob*> objects = concerned();
+  if (!row->various && !objects.empty()) objects.resize(1);
+  bool added = false;
+  for (Tgob* ob : objects) {
+    const std::string key =
+        dataLink->internalCol() == col_none ? std::string() : ob->getcol(dataLink->internalCol());
+    added = dataLink->newRow(key) >= 0 || added;
+  }
+  if (!added) return;
+  Tgob* ref = objects.front();
+  for (TdataField* f : a) {
+    if (f->columnCode < 1000 || f->valid) continue;
+    const std::string v = valueOf(ref, f->columnCode);
+    f->valid = dataLink->found();
+    f->setval(f->valid ? v : noDataStr);
+  }
 }
 
 void TdataEntry::Paint(Tcanvas& c) {

@@ -21,6 +21,7 @@ class Tcolumn;
 class Tgob;
 class TgobArray;
 class TVscrollBar2;
+class TdataLinkLite;
 class TdataEntry;
 class TdataEditBox;
 
@@ -43,6 +44,7 @@ public:
   bool valid = true;
   bool isOver = false;
   bool isStyleLink = false;
+  bool isLink = false; // a key of the data link
 
   // The row's value cannot be edited (read-only built-in values and columns).
   bool readOnly() const;
@@ -92,8 +94,11 @@ public:
   TdataField* rowOf(int32_t code) const;
 
   TgobArray* fg = nullptr; // a drawing whose objects are shown together (setGob(nullptr))
-  int32_t itemheight;      // row height
-  int32_t fieldid = -99;   // row code of the style-deciding column; -99 none
+  // The link to an external table whose columns follow the drawing's (row
+  // codes 1000 + column); none: no linked rows. Not owned.
+  TdataLinkLite* dataLink = nullptr;
+  int32_t itemheight;    // row height
+  int32_t fieldid = -99; // row code of the style-deciding column; -99 none
   bool multiLineCaption = false;
   bool withCaption = true, withType = true, withId = true, withStyle = true, withStylename = false,
        withArea = true, withHectares = true, withacres = true, withLength = true;
@@ -102,6 +107,7 @@ public:
   TdataField* changedField = nullptr;
 
   TeditEvent onChanged;                        // a drawing value was written
+  TeditEvent onExtChanged;                     // a linked-table value was written
   std::function<void(Tgob*)> onCaptionChanged; // an object's caption was written
   std::function<void(Tgob*)> onWantStyleName;  // fill the object's lastStyleName
 
@@ -122,6 +128,9 @@ private:
   std::string valueOf(Tgob* gob, int32_t code);
   std::vector<Tgob*> concerned() const;
   void writeValue(TdataField* row, const std::string& text);
+  // A click on a linked row without a row in the table: adds the row for
+  // the object's key when the link allows it.
+  void requestNewRow(TdataField* row);
   void layout();
 
   std::string fgroup;

@@ -10,6 +10,8 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/controls.h"
+#include "storage/r_dataBase.h"
+#include "storage/r_dataLinks.h"
 #include "tables/r_dataEntry.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
@@ -159,4 +161,50 @@ TEST_F(DataEntryTest, ASetShowsVariousAndWritesEveryObject) {
   EXPECT_FALSE(row(col_caption)->various);
   de->setGob(nullptr);
   EXPECT_FALSE(row(col_caption)->various);
+}
+
+// A drawing linked to a dBase table: the table's columns follow the
+// drawing's, an edit lands in the table, and an object without a row gets
+// one at a click when the link allows new rows.
+TEST_F(DataEntryTest, LinkedTableRows) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("dataentry-link");
+  ASSERT_TRUE(kvtest::writeFile(dir + "owners.csv", "KEY,OWNER\nA1,Jones\nB2,Evans\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "owners.dbf", dir + "owners.csv"})
+          .exitCode,
+      0);
+  TdataLinkLite link;
+  link.setfname(dir + "owners.dbf");
+  link.setInternal("name");
+  link.setExternal("KEY");
+  ASSERT_TRUE(link.data);
+  ob(0)->setcol(0, "B2");
+  ob(1)->setcol(0, "C3");
+  de->dataLink = &link;
+  int ext = 0;
+  de->onExtChanged = [&](void*) { ++ext; };
+  de->setGob(ob(0));
+  TdataField* owner = row(1001);
+  ASSERT_NE(owner, nullptr) << codesOf(*de);
+  EXPECT_TRUE(row(1000)->isLink);
+  EXPECT_TRUE(row(0)->isLink);
+  EXPECT_TRUE(owner->valid);
+  EXPECT_EQ(owner->fvalue, "Evans");
+  ASSERT_TRUE(type(1001, "Evans-Jones", true));
+  EXPECT_EQ(ext, 1);
+  EXPECT_EQ(changes, 0);
+
+  de->setGob(ob(1));
+  EXPECT_FALSE(row(1001)->valid);
+  EXPECT_EQ(row(1001)->fvalue, de->noDataStr);
+  de->doRowClick(row(1001));
+  EXPECT_TRUE(row(1001)->valid) << "a row for C3 was added";
+  de->cancelEdit();
+  // The working copy of the table goes back to its file when its owner writes it.
+  ASSERT_TRUE(link.data->updateOriginal());
+  const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-al", dir + "owners.dbf"});
+  EXPECT_NE(info.out.find("Evans-Jones"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("C3"), std::string::npos) << info.out;
 }
