@@ -81,6 +81,19 @@ def make(folder):
                                                 "insert": (2, 3)})
     msp.add_line((0, 0), (1, 1), dxfattribs={"layer": "Ffyrdd"})
     doc.saveas(folder + "/utf8.dxf")
+    plain(folder + "/plain.dxf")
+
+
+def plain(path):
+    """The R2000 drawing without texts and attributes, whose extents are its geometry's."""
+    doc = build("R2000", True)
+    for layout in [doc.modelspace()] + list(doc.blocks):
+        for e in list(layout.query("TEXT ATTDEF")):
+            layout.delete_entity(e)
+    for ref in doc.modelspace().query("INSERT"):
+        for a in list(ref.attribs):
+            ref.delete_attrib(a.dxf.tag)
+    doc.saveas(path)
 
 
 def walk(entities, out):
@@ -175,5 +188,7 @@ if __name__ == "__main__":
         texts(sys.argv[2])
     elif cmd == "nest":
         nest(sys.argv[2], int(sys.argv[3]))
+    elif cmd == "plain":
+        plain(sys.argv[2])
     elif cmd == "edit":
         edit(sys.argv[2])

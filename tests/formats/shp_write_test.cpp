@@ -36,9 +36,11 @@ void makeDrawing(TgobArray& g) {
       {shpWriteRing({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}),
        shpWriteRing({{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}})},
       "holed", "Holed field", 7);
-  put(o_line, {shpWriteRing({{100, 100}, {110, 120}}), shpWriteRing({{130, 100}, {140, 90}, {150, 95}})},
+  put(o_line,
+      {shpWriteRing({{100, 100}, {110, 120}}), shpWriteRing({{130, 100}, {140, 90}, {150, 95}})},
       "two parts", "", 3);
-  put(o_polyGon, {shpWriteRing({{20, 0}, {20, 5}, {25, 5}, {25, 0}, {20, 0}})}, "small", "S", 12345);
+  put(o_polyGon, {shpWriteRing({{20, 0}, {20, 5}, {25, 5}, {25, 0}, {20, 0}})}, "small", "S",
+      12345);
   put(o_text, {shpWriteRing({{500, 500}})}, "text", "a label", 1);
   put(o_polyGon, {shpWriteRing({{30, 0}, {30, 5}, {35, 5}, {35, 0}, {30, 0}})}, "", "", 0);
   put(o_line, {shpWriteRing({{100, 50}, {105, 55}})}, "plain", "Line", 2);
