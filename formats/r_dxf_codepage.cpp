@@ -79,6 +79,7 @@ int dxfHex(char c) {
 struct TcodePage::Impl {
   iconv_t cd = iconv_t(-1);
   bool utf8 = false;
+  bool neutral = false; // UTF-8 where the bytes are UTF-8, else Windows-1252
 };
 
 TcodePage::TcodePage(const std::string& iconvName) : fimpl(std::make_unique<Impl>()) {
@@ -86,6 +87,10 @@ TcodePage::TcodePage(const std::string& iconvName) : fimpl(std::make_unique<Impl
   if (dxfUpper(fname) == "UTF8") {
     fimpl->utf8 = true;
     return;
+  }
+  if (dxfUpper(fname) == "NEUTRAL") {
+    fimpl->neutral = true;
+    fname = "CP1252";
   }
   fimpl->cd = iconv_open("UTF-8", fname.c_str());
   if (fimpl->cd == iconv_t(-1)) {
@@ -100,6 +105,7 @@ TcodePage::~TcodePage() {
 
 std::string TcodePage::toUtf8(const std::string& bytes) {
   if (plainAscii(bytes)) return bytes;
+  if (fimpl->neutral && validUtf8(bytes)) return bytes;
   std::string out;
   out.reserve(bytes.size() * 2);
   if (fimpl->utf8 || fimpl->cd == iconv_t(-1)) {
@@ -155,7 +161,8 @@ std::string dwgCodePageToIconv(const std::string& value) {
 std::string mifCharsetToIconv(const std::string& value) {
   const std::string v = dxfUpper(value);
   if (v == "UTF8") return "UTF-8";
-  if (v == "WINDOWSLATIN1" || v == "NEUTRAL" || v.empty()) return "CP1252";
+  if (v == "NEUTRAL" || v.empty()) return "NEUTRAL";
+  if (v == "WINDOWSLATIN1") return "CP1252";
   if (v == "WINDOWSLATIN2") return "CP1250";
   if (v == "WINDOWSCYRILLIC") return "CP1251";
   if (v == "WINDOWSGREEK") return "CP1253";

@@ -13,7 +13,8 @@ namespace korvane::dxftext {
 // U+FFFD per byte, so the result is always valid UTF-8.
 class TcodePage {
 public:
-  // `iconvName` as iconv spells it ("CP1252", "UTF-8"); empty means CP1252.
+  // `iconvName` as iconv spells it ("CP1252", "UTF-8"); empty means CP1252;
+  // "NEUTRAL" keeps well-formed UTF-8 and reads other text as CP1252.
   explicit TcodePage(const std::string& iconvName);
   ~TcodePage();
   TcodePage(const TcodePage&) = delete;
@@ -30,7 +31,8 @@ private:
 // The iconv name of a DXF $DWGCODEPAGE value ("ANSI_1252" -> "CP1252",
 // "DOS850" -> "CP850", "UTF-8"); "CP1252" for an unknown one.
 std::string dwgCodePageToIconv(const std::string& value);
-// The iconv name of a MIF Charset value ("WindowsLatin1" -> "CP1252").
+// The iconv name of a MIF Charset value ("WindowsLatin1" -> "CP1252");
+// "NEUTRAL" for "Neutral" or none: UTF-8 where the bytes are, else CP1252.
 std::string mifCharsetToIconv(const std::string& value);
 
 // Whether every byte is below 0x80.
