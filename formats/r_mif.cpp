@@ -464,8 +464,8 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
       types.push_back(ft);
     }
     if (!data) {
-      g.updateBounds();
-      return guard.result(g.getcount() > 0);
+      seterr("MIF: the header of " + source + " has no Data line");
+      return guard.fail();
     }
     // Points of one section: a count (given, or on the next line), then
     // one line per point.
@@ -573,6 +573,13 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
       }
       ++rowIndex;
       if (!object) continue;
+      // Sections too short for their kind are left out; an object left
+      // without any takes its row but adds nothing.
+      const size_t least = type == o_polyGon ? 4 : type == o_line ? 2 : 1;
+      parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                 [&](const Txyvalues& p) { return p.size() < least; }),
+                  parts.end());
+      if (parts.empty()) continue;
       const std::vector<std::string> v = mifRow(row, ch);
       const int32_t i = g.add(type, parts);
       Tgob* ob = g.getItem(i);
