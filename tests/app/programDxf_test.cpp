@@ -93,3 +93,63 @@ TEST(ProgramDxf, ScriptDrawsADxfLayerCentredOnItsExtentAndRedrawsItsChanges) {
     if (run == 0) programDxfScript({"edit", data + "plan.dxf"});
   }
 }
+
+// In the window: a project whose layer names a DXF file, opened through the
+// project panel, shows the drawing; no drawing file appears beside the DXF
+// file; a change ezdxf saves into the DXF file shows at the next redraw (a
+// zoom out and in, which without the change gives the same picture).
+TEST(ProgramDxf, ProjectOpenedThroughThePanelDrawsTheDxfLayerAndItsChanges) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("convert");
+  if (programDxfPython().empty()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  const std::string dir = kvtest::freshDir("program-dxf-window");
+  fs::create_directories(dir + "work");
+  programDxfScript({"plain", dir + "work/plan.dxf"});
+  // The project is made by a script of the program itself.
+  ASSERT_TRUE(kvtest::writeFile(dir + "make.script",
+                                "command=add layer\nfilename=" + dir +
+                                    "work/plan.dxf\ncommand=save project\nfilename=" + dir +
+                                    "work/plan.geo\n"));
+  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::set<std::string> before = programDxfListing(dir + "work");
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "PY='" + programDxfPython() + "'\nFIX='" + kvtest::sourceDir() +
+               "tests/formats/dxf_fixtures.py'\n" + R"SH(
+map() { timeout 30 import -window "$wid" png:- | convert - -crop 940x900+320+60 +repage "$1"; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# The map once two grabs in a row agree (the redraw has finished).
+stable() { map "$D/s1.png" && map "$D/s2.png" && same "$D/s1.png" "$D/s2.png" && cp "$D/s2.png" "$1"; }
+cycle() {
+  xdotool mousemove --window "$wid" 700 600
+  waitfor '[ "$(xdotool getwindowfocus)" = "$wid" ]'
+  key KP_Subtract
+  waitfor "map '$D/out.png' && ! same '$1' '$D/out.png'"
+  key KP_Add
+  waitfor "map '$2' && ! same '$D/out.png' '$2'"
+  waitfor "stable '$2'"
+}
+step start
+start
+waitfor menuup
+map "$D/empty.png"
+step the project opened through the project panel
+openproject
+waitfor "map '$D/opened.png' && ! same '$D/empty.png' '$D/opened.png'"
+waitfor "stable '$D/opened.png'"
+step a zoom out and in without a change
+cycle "$D/opened.png" "$D/again.png"
+step ezdxf moves a line of the DXF file away
+"$PY" "$FIX" edit "$D/work/plan.dxf"
+cycle "$D/again.png" "$D/changed.png"
+ls "$D/work" > "$D/listing.txt"
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_GT(kvtest::differingPixels(dir + "empty.png", dir + "opened.png"), 20);
+  EXPECT_EQ(kvtest::differingPixels(dir + "opened.png", dir + "again.png"), 0)
+      << "a zoom out and in does not give the same picture; the change check is void";
+  EXPECT_GT(kvtest::differingPixels(dir + "again.png", dir + "changed.png"), 5);
+  EXPECT_EQ(programDxfListing(dir + "work"), before);
+}

@@ -8,7 +8,8 @@
   texts FILE        prints the text of every TEXT of model space, one a line,
                     read through ezdxf.recover.readfile
   nest FILE DEPTH   writes a file whose inserts nest DEPTH deep
-  edit FILE         moves the first LINE of model space by (1000, 1000)
+  edit FILE         moves the first LINE of model space by (1000, 1000) and
+                    every CIRCLE of model space by (100, 100)
 """
 import sys
 
@@ -173,6 +174,8 @@ def edit(path):
     line = doc.modelspace().query("LINE").first
     line.dxf.start = line.dxf.start + (1000, 1000)
     line.dxf.end = line.dxf.end + (1000, 1000)
+    for circle in doc.modelspace().query("CIRCLE"):
+        circle.dxf.center = circle.dxf.center + (100, 100)
     doc.save()
 
 
