@@ -162,14 +162,21 @@ bool bench(const char* what, const std::string& file, Result (*ours)(const std::
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--rss") {
     const int64_t before = currentRss();
-    const Result r = readOursDxf(argv[2]);
-    const int64_t peak = peakRss();
+    TgobArray g;
+    TReadDxf rd(g);
+    rd.filename = argv[2];
+    if (!rd.doImport()) {
+      fprintf(stderr, "our read failed: %s\n", rd.err().c_str());
+      return 1;
+    }
+    const int64_t peak = peakRss(), held = currentRss();
     const auto size = int64_t(std::filesystem::file_size(argv[2]));
-    printf(
-        "DXF %lld objects: peak RSS %.1f MB (%.1f MB above the start), file %.1f MB, peak / file "
-        "%.2f\n",
-        (long long)r.features, peak / 1e6, (peak - before) / 1e6, size / 1e6,
-        double(peak) / double(size));
+    printf("DXF %d objects, file %.1f MB: peak RSS %.1f MB above the start (%.2f x the file); the "
+           "drawing read holds %.1f MB of it (%.2f x), the reading's own peak above that %.1f MB "
+           "(%.2f x)\n",
+           g.getcount(), size / 1e6, (peak - before) / 1e6, double(peak - before) / double(size),
+           (held - before) / 1e6, double(held - before) / double(size), (peak - held) / 1e6,
+           double(peak - held) / double(size));
     return 0;
   }
   const std::string dir =
