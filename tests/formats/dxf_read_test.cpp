@@ -50,6 +50,16 @@ const std::string& dxfReadFixtures() {
   static const std::string dir = [] {
     const std::string d = kvtest::freshDir("dxf-ezdxf");
     dxftest::script({"make", d});
+    // GDAL's DXF writer: points, lines (a multi-line as two) and a polygon
+    // with a hole (written as a HATCH, which the reader skips).
+    kvtest::writeFile(d + "in.geojson",
+                      R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[451000.5,206000.25]}},
+{"type":"Feature","properties":{},"geometry":{"type":"MultiLineString","coordinates":[[[0,0],[10,5],[20,0]],[[30,30],[40,40]]]}},
+{"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[1.5,2.5],[3.25,4.125]]}},
+{"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[[[0,0],[0,100],[100,100],[100,0],[0,0]],[[10,10],[20,10],[20,20],[10,20],[10,10]]]}}
+]})");
+    kvtest::runTool({"ogr2ogr", "-f", "DXF", d + "ogr.dxf", d + "in.geojson"});
     return d;
   }();
   return dir;
@@ -75,9 +85,10 @@ int32_t dxfReadTypeOf(const std::string& kind) {
 
 TEST(DxfRead, EveryPlacedVertexIsWhereEzdxfPutsIt) {
   DXF_NEED_EZDXF();
-  for (const char* name : {"r12.dxf", "r2000.dxf", "utf8.dxf"}) {
+  for (const char* name : {"r12.dxf", "r2000.dxf", "utf8.dxf", "ogr.dxf"}) {
     SCOPED_TRACE(name);
     const std::string path = dxfReadFixtures() + name;
+    if (std::string(name) == "ogr.dxf" && !kvtest::haveTool("ogr2ogr")) continue;
     const std::vector<DxfExpected> want = dxfReadExpected(path);
     ASSERT_FALSE(want.empty());
     TgobArray g;

@@ -239,6 +239,20 @@ TEST(MifWrite, PairsReadInOgrInTheBritishGridAndRoundTrip) {
   }
 }
 
+TEST(MifWrite, LongitudeAndLatitudeGetEightDecimals) {
+  const std::string dir = kvtest::freshDir("mif-ll");
+  TgobArray g;
+  g.addPoint(-3.123456789, 51.987654321);
+  TwriteMif w;
+  ASSERT_TRUE(w.write(g, dir + "ll.mif", "CoordSys Earth Projection 1, 104")) << w.err();
+  EXPECT_EQ(w.decplaces, 8);
+  EXPECT_NE(kvtest::readFile(dir + "ll.mif").find("Point -3.12345679 51.98765432\r\n"),
+            std::string::npos);
+  ASSERT_TRUE(w.write(g, dir + "grid.mif",
+                      "CoordSys Earth Projection 8,79,\"m\",-2,49,0.9996012717,400000,-100000"));
+  EXPECT_EQ(w.decplaces, 2);
+}
+
 TEST(MifRead, BadPairsFailWithTheirCause) {
   const std::string dir = kvtest::freshDir("mif-bad");
   const std::string head = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 2\n"
