@@ -298,3 +298,27 @@ TEST(MifRead, BadPairsFailWithTheirCause) {
   EXPECT_EQ(g.getItem(0)->getcaption(), "p");
   EXPECT_EQ(g.getItem(0)->styleNumber, 20000);
 }
+
+TEST(MifRead, PairsCutAtAnyLengthReadOrFailCleanly) {
+  const std::string dir = kvtest::freshDir("mif-cut");
+  TgobArray g;
+  g.getColumns().Add(ftString, "name");
+  for (int i = 0; i < 20; ++i) {
+    Tgob* ob = g.getItem(g.add(i % 2 ? o_line : o_polyGon,
+                               TpolyXyValues{{{0, 0}, {double(i), 1}, {1, double(i)}, {0, 0}}}));
+    ob->setcol(0, "n \"" + std::to_string(i) + "\", ŵ");
+  }
+  TwriteMif w;
+  ASSERT_TRUE(w.write(g, dir + "whole.mif", "CoordSys NonEarth Units \"m\"")) << w.err();
+  const std::string mif = kvtest::readFile(dir + "whole.mif");
+  const std::string mid = kvtest::readFile(dir + "whole.mid");
+  for (size_t n = 0; n <= mif.size(); n += 7) {
+    kvtest::writeFile(dir + "cut.mif", mif.substr(0, n));
+    kvtest::writeFile(dir + "cut.mid", mid.substr(0, std::min(mid.size(), n)));
+    TgobArray back;
+    TreadMif r;
+    if (!r.read(back, dir + "cut.mif")) {
+      EXPECT_FALSE(r.err().empty()) << n;
+    }
+  }
+}
