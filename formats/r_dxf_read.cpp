@@ -63,6 +63,7 @@ struct DxfEnt {
   bool cyclic = false;   // INSERT that would place a block inside itself
   bool has11 = false;    // TEXT: an alignment point was given
   bool ySet = true;      // LWPOLYLINE: the last vertex has its y
+  bool flip = false;     // extrusion (0, 0, -1): the object coordinates are mirrored in x
   Txyvalues pts;         // as written (block coordinates inside a definition)
   xyrec p11;             // TEXT alignment point
   double z = 0, height = 0, rotation = 0, xscale = 1, yscale = 1, radius = 0;
@@ -97,6 +98,10 @@ struct DxfAff {
     return r;
   }
 };
+
+// Object coordinates of an entity whose extrusion is (0, 0, -1) in world
+// coordinates: x mirrored.
+const DxfAff kDxfFlip{-1, 0, 0, 1, 0, 0};
 
 // The transform of an INSERT placing a block with base point (bx, by).
 DxfAff dxfInsertAff(const DxfEnt& ins, double bx, double by) {
@@ -269,6 +274,7 @@ void DxfParser::closeOpen() {
   }
   case kDxfLine:
     e.kind = o_line;
+    e.flags = -1; // in world coordinates
     break;
   case 6: { // CIRCLE: a ring of 91 points from the top, clockwise
     const xyrec c = e.pts.empty() ? xyrec{} : e.pts[0];
@@ -481,6 +487,9 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     break;
   case 67:
     if (dxfTrim(value) == "1") e.paper = true;
+    break;
+  case 230:
+    e.flip = num() < 0;
     break;
   case 70:
     if ((e.kind == 2 || e.kind == kDxfLwPolyline) && dxftext::parseInt(value, n))
@@ -716,7 +725,9 @@ void DxfParser::emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bo
     return;
   }
   if (aborted) return;
-  makeObject(e, m, values);
+  // Points, lines (flags -1) and 3-D polylines (flag 8) are in world coordinates.
+  const bool ocs = e.flip && e.kind != o_point && (e.flags & 8) == 0;
+  makeObject(e, ocs ? m.then(kDxfFlip) : m, values);
   ++placed;
   if ((placed & 1023) == 0) {
     if (osExists() && os.getabort()) aborted = true;
@@ -736,7 +747,7 @@ void DxfParser::expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values
     }
     return;
   }
-  const DxfAff here = m.then(dxfInsertAff(ins, b.bx, b.by));
+  const DxfAff here = (ins.flip ? m.then(kDxfFlip) : m).then(dxfInsertAff(ins, b.bx, b.by));
   for (int32_t mi : b.members) {
     const DxfEnt& e = ents[size_t(mi)];
     if (e.kind == kDxfInsert) {

@@ -67,6 +67,15 @@ def build(version, lw):
     ref = msp.add_blockref("A", (300, 300), dxfattribs={"rotation": 90, "xscale": 2,
                                                         "yscale": 3})
     ref.add_attrib("NAME", "first", (300, 300))
+    # Entities in a mirrored object coordinate system (extrusion 0,0,-1), as
+    # CAD programs write mirrored copies.
+    down = {"extrusion": (0, 0, -1), "layer": "Water"}
+    msp.add_circle((-70, 30), 1.5, dxfattribs=down)
+    msp.add_polyline2d([(-80, 10), (-85, 12), (-90, 20)], dxfattribs=down)
+    if lw:
+        msp.add_lwpolyline([(-95, 10), (-99, 12), (-99, 20)], close=True, dxfattribs=down)
+    msp.add_blockref("A", (-250, 100), dxfattribs={"extrusion": (0, 0, -1), "rotation": 20,
+                                                   "xscale": 1.5, "yscale": 1.5})
     # Paper space: never drawn.
     doc.layouts.get("Layout1").add_line((0, 0), (1000, 1000), dxfattribs={"layer": "Roads"})
     return doc
@@ -116,6 +125,8 @@ def walk(entities, out):
                 closed = e.closed
             else:
                 pts = [v.dxf.location for v in e.vertices]
+                if e.is_2d_polyline:
+                    pts = [e.ocs().to_wcs(p) for p in pts]
                 closed = e.is_closed
             if closed and len(pts) >= 3:
                 if pts[-1] != pts[0]:
@@ -124,7 +135,7 @@ def walk(entities, out):
             else:
                 out.append(("line", layer, 0, 0, pts))
         elif kind == "CIRCLE":
-            c = e.dxf.center
+            c = e.ocs().to_wcs(e.dxf.center)
             out.append(("circle", layer, 0, 0, [c, ezdxf.math.Vec3(e.dxf.radius, 0)]))
         elif kind == "TEXT":
             align, p1, p2 = e.get_placement()

@@ -159,11 +159,16 @@ TEST(DxfRead, TextsAttributesAndCodePages) {
   ASSERT_TRUE(r.doImport()) << r.err();
   const int32_t name = g.getColumns().indexOf("name");
   ASSERT_GE(name, 1);
-  // The insert that carries NAME=first fills it; the nested inserts carry none.
-  const int32_t n = g.getcount();
-  EXPECT_EQ(g.getItem(n - 1)->getcol(name), "first");
-  EXPECT_EQ(g.getItem(n - 2)->getcol(name), "first");
-  EXPECT_EQ(g.getItem(n - 3)->getcol(name), "");
+  // The insert that carries NAME=first fills it for its two objects; the
+  // other inserts of the block carry none.
+  int first = 0, empty = 0;
+  for (int32_t i = 0; i < g.getcount(); ++i) {
+    const std::string v = g.getItem(i)->getcol(name);
+    first += v == "first";
+    empty += v.empty();
+  }
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(empty, g.getcount() - 2);
 
   struct Case {
     const char* id;
