@@ -7,9 +7,11 @@
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "formats/r_dxf.h"
 #include "formats/r_shp.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "layers/r_layerFile.h"
 #include "layers/r_layerPageData.h"
 #include "layers/r_mapCore.h"
 #include "storage/r_File.h"
@@ -119,6 +121,13 @@ void bindGlobalHooks() {
   };
   // A project's map group without a view takes the program projection's
   // default centre and scale.
+  // A layer naming a DXF file draws the drawing converted from it.
+  convertDxf = [](const std::string& dxf, const std::string& dra) {
+    std::string why;
+    const bool ok = convertDxfFile(dxf, dra, &why);
+    if (!ok) log("DXF not converted: " + why);
+    return ok;
+  };
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();
     x = projection->defaultX;

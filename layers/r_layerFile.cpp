@@ -4,7 +4,13 @@
 
 #include "layers/r_layerFile.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
@@ -28,9 +34,68 @@ int32_t projectEpsg = 27700;
 
 namespace {
 
+// Converted DXF drawings live in the user's cache folder, named from the
+// DXF file's full path, each with a stamp file recording the size and
+// modification time of the DXF file it was made from.
+std::string lfDxfCacheDir() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  std::string base;
+  if (cache && *cache) {
+    base = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : "/tmp") + "/.cache";
+  }
+  if (base.back() != '/') base += '/';
+  return base + "korvane5/dxf/";
+}
+
+// The full path of a file, without "." and ".." parts; the name as given
+// when it cannot be made absolute.
+std::string lfFullPath(const std::string& name) {
+  std::error_code ec;
+  const auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(name, ec), ec);
+  return ec ? name : p.string();
+}
+
+std::string lfDxfCacheName(const std::string& dxf) {
+  const std::string full = lfFullPath(dxf);
+  uint64_t h = 14695981039346656037ull; // FNV-1a
+  for (unsigned char c : full) h = (h ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  std::string stem = std::filesystem::path(full).stem().string();
+  for (char& c : stem)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return lfDxfCacheDir() + stem.substr(0, 40) + "-" + hex + ".dra";
+}
+
+// "size mtime" of the DXF file and its full path; empty when it cannot be read.
+std::string lfDxfStamp(const std::string& dxf) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(dxf, ec);
+  if (ec) return "";
+  const auto t = std::filesystem::last_write_time(dxf, ec);
+  if (ec) return "";
+  return std::to_string(size) + " " + std::to_string(t.time_since_epoch().count()) + "\n" +
+         lfFullPath(dxf) + "\n";
+}
+
 // Stored column settings of a file, when the program's recent store exists.
 void lfApplyColumns(const std::string& key, Tcolumns* columns) {
   if (recent && columns) recent->getcolumns(key, *columns);
+}
+
+// A small file's bytes; empty when it cannot be read.
+std::string lfReadSmallFile(const std::string& name) {
+  std::string out;
+  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() < 65536) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
 }
 
 } // namespace
@@ -45,17 +110,25 @@ TlayerFile::TlayerFile(const std::string& filename, const std::string& table) : 
   ftype = os.getFileType(filename);
   std::string readName = filename;
   if (ftype == file_dxf) {
-    // The converted drawing lies beside the DXF file and is used as it is
-    // once it exists, whatever the DXF file's age.
-    readName = filename.size() >= 3 ? filename.substr(0, filename.size() - 3) + "dra" : filename;
-    if (!os.FileExists(readName)) {
-      if (!convertDxf || !convertDxf(filename, readName))
-        log("no drawing converted from " + filename);
+    // A drawing that an older version converted beside the DXF file is used
+    // while it is not older than the DXF file. Otherwise the drawing is
+    // converted into the cache folder, again whenever the DXF file's size
+    // or modification time changes; the user's folder is never written.
+    const std::string beside =
+        filename.size() >= 3 ? filename.substr(0, filename.size() - 3) + "dra" : filename;
+    if (os.FileExists(beside) && os.FileLastModified(beside) >= os.FileLastModified(filename)) {
+      readName = beside;
+    } else {
+      readName = lfDxfCacheName(filename);
+      fdxfCached = true;
     }
+    fdrawName = readName;
     ftype = file_dra;
+    if (fdxfCached) refreshDxf();
   }
   fdrawName = readName;
   datewhenloaded = os.FileLastModified(readName);
+  if (fdrawName != fname) datewhenloaded = std::max(datewhenloaded, os.FileLastModified(fname));
   switch (ftype) {
   case file_dra:
     fgOwned = std::make_unique<TgobArray>();
@@ -201,6 +274,23 @@ int32_t TlayerFile::count() {
   return g ? g->getcount() : 0;
 }
 
+void TlayerFile::refreshDxf() {
+  const std::string stampName = fdrawName + ".source";
+  const std::string stamp = lfDxfStamp(fname);
+  if (os.FileExists(fdrawName) && !stamp.empty() && lfReadSmallFile(stampName) == stamp) return;
+  std::error_code ec;
+  std::filesystem::create_directories(lfDxfCacheDir(), ec);
+  std::filesystem::remove(stampName, ec);
+  if (!convertDxf || !convertDxf(fname, fdrawName)) {
+    log("no drawing converted from " + fname);
+    return;
+  }
+  if (std::FILE* f = std::fopen(stampName.c_str(), "wb")) {
+    std::fwrite(stamp.data(), 1, stamp.size(), f);
+    std::fclose(f);
+  }
+}
+
 TgobArray* TlayerFile::getg() {
   TgobArray* g = shp ? shp->getG() : fg;
   if (g) fcolumns = &g->getColumns();
@@ -229,12 +319,11 @@ void TlayerFile::replace(const std::string& drawingFile) {
 void TlayerFile::UpdateFromFile() {
   switch (ftype) {
   case file_dra:
-    // A drawing converted from DXF is converted again when the DXF file is
-    // newer, then read; the DXF file itself is never read as a drawing.
-    if (fdrawName != fname && convertDxf &&
-        os.FileLastModified(fname) > os.FileLastModified(fdrawName))
-      if (!convertDxf(fname, fdrawName)) log("no drawing converted from " + fname);
+    // A drawing converted from DXF is converted again when the DXF file
+    // changed, then read; the DXF file itself is never read as a drawing.
+    if (fdxfCached) refreshDxf();
     replace(fdrawName);
+    if (fdrawName != fname) datewhenloaded = std::max(datewhenloaded, os.FileLastModified(fname));
     break;
   case file_bmp:
   case file_tif:
@@ -276,7 +365,9 @@ bool TlayerFile::updatefile() {
   setproc("updatefile");
   ProcGuard guard(*this);
   bool ok = true;
-  if (ftype == file_dra && fg) {
+  if (ftype == file_dra && fdrawName != fname) {
+    return true; // a DXF layer is read-only
+  } else if (ftype == file_dra && fg) {
     TwriteDra w;
     try {
       ok = w.write(*fg, fdrawName);

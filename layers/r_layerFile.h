@@ -41,7 +41,8 @@ public:
 // Seams to later subsystems, none until they are installed:
 // the WMS client (opens the server at `url`, fetching its capabilities);
 extern std::function<std::unique_ptr<TlayerWms>(const std::string& url)> openWms;
-// the DXF reader (converts `dxf` into the drawing file `dra`; false on failure);
+// the DXF reader (converts `dxf` into the drawing file `dra`, which the layer
+// names in the user's cache folder; false on failure);
 extern std::function<bool(const std::string& dxf, const std::string& dra)> convertDxf;
 // the GPX reader (reads the file into g in WGS84 longitude/latitude);
 extern std::function<bool(TgobArray& g, const std::string& filename)> readGpx;
@@ -115,6 +116,7 @@ public:
   std::unique_ptr<TlayerWms> wms;         // WMS server with its layer
   bool wmsLayerChosen = false;            // the WMS layer title was found
   bool changed = false;                   // objects edited since the last write
+  bool fdxfCached = false;                // fdrawName is the DXF file's drawing in the cache folder
 
 private:
   TlayerFile() = default;
@@ -125,6 +127,9 @@ private:
   // has no such table (or several and none is named).
   bool openGpkg();
   void readGpxFile();
+  // Converts the DXF file into its cached drawing unless the drawing was
+  // made from the file as it is now (same size and modification time).
+  void refreshDxf();
   std::unique_ptr<TgobArray> fgOwned;
 };
 

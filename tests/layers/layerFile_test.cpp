@@ -325,14 +325,18 @@ TEST(LayerFile, GeoTiffBoundsAndValidDepths) {
 TEST(LayerFile, DxfGpxAndLiveFiles) {
   LfOs o;
   const std::string dir = kvtest::freshDir("lf-seams");
-  // A DXF file converts once into a drawing beside it; an existing drawing
-  // of that name is used as it is, even when the DXF file is newer.
+  // A DXF file converts into a drawing in the cache folder, named from its
+  // full path, never into the user's folder; the drawing is reused until the
+  // DXF file's size or modification time changes.
   ASSERT_TRUE(kvtest::writeFile(dir + "a.dxf", "0\nEOF\n"));
   int32_t conversions = 0;
+  int32_t boxes = 2;
+  std::string converted;
   convertDxf = [&](const std::string&, const std::string& dra) {
     ++conversions;
+    converted = dra;
     TgobArray g;
-    lfBoxes(g, 2);
+    lfBoxes(g, boxes);
     return SaveDraFile(g, dra);
   };
   {
@@ -340,22 +344,41 @@ TEST(LayerFile, DxfGpxAndLiveFiles) {
     EXPECT_EQ(f.ftype, file_dra);
     EXPECT_EQ(f.fname, dir + "a.dxf");
     EXPECT_EQ(f.count(), 2);
+    EXPECT_EQ(f.fdrawName, converted);
+    EXPECT_EQ(converted.rfind(kvtest::testRoot(), 0), 0u) << converted;
+    EXPECT_NE(converted.find("/korvane5/dxf/a-"), std::string::npos) << converted;
   }
-  lfTouchLater(dir + "a.dxf");
+  EXPECT_FALSE(std::filesystem::exists(dir + "a.dra"));
   TlayerFile again(dir + "a.dxf");
   EXPECT_EQ(conversions, 1);
   EXPECT_EQ(again.count(), 2);
-  // Written back, the objects go to the drawing; the DXF file is untouched.
+  // A DXF layer is read-only: nothing is written back, the DXF file is untouched.
   again.changed = true;
   ASSERT_TRUE(again.updatefile()) << again.err();
   EXPECT_EQ(kvtest::readFile(dir + "a.dxf"), "0\nEOF\n");
-  // A newer DXF file reloads through a new conversion, not as a drawing.
-  lfTouchLater(dir + "a.dxf");
+  // A changed DXF file reloads through a new conversion, not as a drawing.
+  boxes = 3;
   lfTouchLater(dir + "a.dxf");
   again.UpdateFromFile();
-  convertDxf = nullptr;
   EXPECT_EQ(conversions, 2);
-  EXPECT_EQ(again.count(), 2);
+  EXPECT_EQ(again.count(), 3);
+  // A DXF file of the same name in another folder has a drawing of its own.
+  const std::string other = kvtest::freshDir("lf-seams-b");
+  ASSERT_TRUE(kvtest::writeFile(other + "a.dxf", "0\nEOF\n"));
+  TlayerFile second(other + "a.dxf");
+  EXPECT_NE(second.fdrawName, again.fdrawName);
+  EXPECT_EQ(conversions, 3);
+  // A drawing an older version left beside the DXF file opens as before
+  // while it is not older than the DXF file.
+  TgobArray old;
+  lfBoxes(old, 5);
+  ASSERT_TRUE(SaveDraFile(old, other + "a.dra"));
+  lfTouchLater(other + "a.dra");
+  TlayerFile legacy(other + "a.dxf");
+  EXPECT_EQ(legacy.fdrawName, other + "a.dra");
+  EXPECT_EQ(legacy.count(), 5);
+  convertDxf = nullptr;
+  EXPECT_EQ(conversions, 3);
 
   // GPX points come through the reader and the project's projection.
   ASSERT_TRUE(kvtest::writeFile(dir + "t.gpx", "<gpx/>"));
@@ -383,10 +406,12 @@ TEST(LayerFile, DxfGpxAndLiveFiles) {
   gpx.changed = false;
 
   // The live file fills the live layer's drawing, which stays the caller's.
-  TgobArray live;
+  TgobArray live, two;
+  lfBoxes(two, 2);
+  ASSERT_TRUE(SaveDraFile(two, dir + "live.dra"));
   live.addPoint(1, 1);
   {
-    auto lf = TlayerFile::createAsLive(dir + "a.dra", &live);
+    auto lf = TlayerFile::createAsLive(dir + "live.dra", &live);
     EXPECT_TRUE(lf->isLive);
     EXPECT_EQ(lf->getg(), &live);
     EXPECT_EQ(live.getcount(), 2);
