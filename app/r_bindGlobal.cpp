@@ -7,6 +7,7 @@
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "formats/r_csv.h"
 #include "formats/r_shp.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
@@ -104,6 +105,8 @@ void bindGlobalHooks() {
   };
   openDrawingPreview = bindGlobalOpenPreview;
   openShapePreview = bindGlobalOpenPreview;
+  // CSV files open as attribute tables (data links, the table view).
+  registerCsvTables();
   // The data link page's table: a dBase, CSV or workbook file, with the
   // table the picker chose.
   pickDatabase = [](Tcontrol* beside, std::string& file) {

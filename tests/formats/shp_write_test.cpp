@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Txyvalues ring(std::initializer_list<std::pair<double, double>> pts) {
+Txyvalues shpWriteRing(std::initializer_list<std::pair<double, double>> pts) {
   Txyvalues r;
   for (auto [x, y] : pts) r.push_back({x, y});
   return r;
@@ -33,15 +33,17 @@ void makeDrawing(TgobArray& g) {
   };
   // outer rings clockwise, holes anticlockwise
   put(o_polyGon,
-      {ring({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}),
-       ring({{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}})},
+      {shpWriteRing({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}),
+       shpWriteRing({{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}})},
       "holed", "Holed field", 7);
-  put(o_line, {ring({{100, 100}, {110, 120}}), ring({{130, 100}, {140, 90}, {150, 95}})},
+  put(o_line,
+      {shpWriteRing({{100, 100}, {110, 120}}), shpWriteRing({{130, 100}, {140, 90}, {150, 95}})},
       "two parts", "", 3);
-  put(o_polyGon, {ring({{20, 0}, {20, 5}, {25, 5}, {25, 0}, {20, 0}})}, "small", "S", 12345);
-  put(o_text, {ring({{500, 500}})}, "text", "a label", 1);
-  put(o_polyGon, {ring({{30, 0}, {30, 5}, {35, 5}, {35, 0}, {30, 0}})}, "", "", 0);
-  put(o_line, {ring({{100, 50}, {105, 55}})}, "plain", "Line", 2);
+  put(o_polyGon, {shpWriteRing({{20, 0}, {20, 5}, {25, 5}, {25, 0}, {20, 0}})}, "small", "S",
+      12345);
+  put(o_text, {shpWriteRing({{500, 500}})}, "text", "a label", 1);
+  put(o_polyGon, {shpWriteRing({{30, 0}, {30, 5}, {35, 5}, {35, 0}, {30, 0}})}, "", "", 0);
+  put(o_line, {shpWriteRing({{100, 50}, {105, 55}})}, "plain", "Line", 2);
   g.updateBounds();
 }
 
@@ -131,9 +133,9 @@ TEST(ShpWrite, OurSetReadsBackWhole) {
 TEST(ShpWrite, ByteLayoutOfAPolygonWithAHole) {
   const std::string dir = kvtest::freshDir("shpbytes");
   TgobArray g;
-  g.add(o_text, TpolyXyValues{ring({{1, 1}})});
-  g.add(o_polyGon, TpolyXyValues{ring({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}),
-                                 ring({{2, 2}, {4, 2}, {4, 4}, {2, 2}})});
+  g.add(o_text, TpolyXyValues{shpWriteRing({{1, 1}})});
+  g.add(o_polyGon, TpolyXyValues{shpWriteRing({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}),
+                                 shpWriteRing({{2, 2}, {4, 2}, {4, 4}, {2, 2}})});
   TwriteSHP w;
   w.isUK = false;
   ASSERT_TRUE(w.Write(g, dir + "h.shp")); // type 0: the first polygon decides
@@ -160,7 +162,7 @@ TEST(ShpWrite, ByteLayoutOfAPolygonWithAHole) {
 
   // nothing of the type: a valid empty set of shape type 0
   TgobArray texts;
-  texts.add(o_text, TpolyXyValues{ring({{1, 1}})});
+  texts.add(o_text, TpolyXyValues{shpWriteRing({{1, 1}})});
   TwriteSHP e;
   ASSERT_TRUE(e.Write(texts, dir + "e.shp"));
   EXPECT_EQ(kvtest::readFile(dir + "e.shp").size(), 100u);
