@@ -98,7 +98,7 @@ bool TGobCsv::setFilename(const std::string& name) {
     if (!ffirstLineIsHeader) break;
     if (field.empty()) continue;
     const std::string n = csvImportLower(field);
-    if (os.IsNumeric(n)) {
+    if (createOs().IsNumeric(n)) {
       setFirstLineIsHeader(false);
       break;
     }
@@ -198,7 +198,7 @@ bool TGobCsv::readAxis(const std::vector<std::string>& f, int32_t col, int32_t h
 bool TGobCsv::doImport() {
   setproc("doImport");
   ProcGuard guard(*this);
-  os.setabort(false);
+  createOs().setabort(false);
   noPosition = 0;
   dataLines = 0;
   report.clear();
@@ -238,9 +238,9 @@ bool TGobCsv::doImport() {
   std::vector<bool> quoted;
   const size_t total = fstarts.size();
   for (size_t n = first; n < total; n++) {
-    if (os.getabort()) break;
+    if (createOs().getabort()) break;
     setpercent(int32_t((n * 100 + total / 2) / total));
-    os.doPercent(this);
+    createOs().doPercent(this);
     size_t pos = fstarts[n];
     csvtext::nextRecord(ftext, pos, f, true, &quoted);
     if (csvImportBlank(f)) continue;
@@ -283,14 +283,14 @@ bool TGobCsv::doImport() {
     for (int32_t c : {rotc, htc}) {
       double v = 0;
       const std::string& s = csvImportField(f, c);
-      if (c >= 0 && !s.empty() && !(os.StrToDoubleUK(s, v) && v == 0)) isText = true;
+      if (c >= 0 && !s.empty() && !(createOs().StrToDoubleUK(s, v) && v == 0)) isText = true;
     }
     Tgob* ob = g->getItem(g->add(isText && textColumns ? o_text : o_point, pts));
     if (!ob) continue;
     ob->uid = uint32_t(n);
     if (zc >= 0) ob->z = strToDouble(csvImportField(f, zc));
     if (cc >= 0) ob->setcol(col_caption, csvImportField(f, cc));
-    if (sc >= 0) ob->styleNumber = os.StrToInt(csvImportField(f, sc));
+    if (sc >= 0) ob->styleNumber = createOs().StrToInt(csvImportField(f, sc));
     if (hjc >= 0) {
       const int32_t j = csvImportHjust(csvImportLower(csvImportField(f, hjc)));
       if (j >= 0) ob->setHjustify(j);
@@ -300,8 +300,8 @@ bool TGobCsv::doImport() {
       if (j >= 0) ob->setVjustify(j);
     }
     double v = 0;
-    if (rotc >= 0 && os.StrToDoubleUK(csvImportField(f, rotc), v)) ob->textrotation = v;
-    if (htc >= 0 && os.StrToDoubleUK(csvImportField(f, htc), v)) ob->textheight = v;
+    if (rotc >= 0 && createOs().StrToDoubleUK(csvImportField(f, rotc), v)) ob->textrotation = v;
+    if (htc >= 0 && createOs().StrToDoubleUK(csvImportField(f, htc), v)) ob->textheight = v;
     TStrings& values = ob->getDataList();
     values.clear();
     for (int32_t c : attrs) values.push_back(csvImportField(f, c));

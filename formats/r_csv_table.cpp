@@ -37,7 +37,8 @@ int32_t csvTableType(int32_t type, const std::string& field) {
   if (field.empty()) return ftString;
   int32_t i = 0;
   double d = 0;
-  const bool isInt = os.StrToInt(field, i), isNum = isInt || os.StrToDoubleUK(field, d);
+  const bool isInt = createOs().StrToInt(field, i),
+             isNum = isInt || createOs().StrToDoubleUK(field, d);
   switch (type) {
   case ftUnknown:
     return isInt ? ftInteger : isNum ? ftFloat : csvTableYesNo(field) ? ftBoolean : ftString;
@@ -89,7 +90,7 @@ bool Tcsv::setFilename(const std::string& name) {
       bool header = firstLineIsHeader;
       for (const std::string& s : f) {
         double d = 0;
-        if (s.empty() || os.StrToDoubleUK(s, d)) header = false;
+        if (s.empty() || createOs().StrToDoubleUK(s, d)) header = false;
       }
       if (header) {
         fheader = f;

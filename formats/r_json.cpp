@@ -1,5 +1,6 @@
-// GeoJSON reader (Tjson): a streaming JSON parse (RapidJSON's SAX reader,
-// iterative, numbers handed over as text and read with std::from_chars)
+// GeoJSON reader (Tjson): a streaming JSON parse (RapidJSON's SAX reader over
+// the file's bytes in place, numbers handed over as text and read with
+// std::from_chars, nesting bounded by the handler before it recurses)
 // that follows the GeoJSON object structure of RFC 7946 and turns each
 // geometry into drawing objects when its object closes, so that "type" may
 // come before or after "coordinates".
@@ -12,8 +13,6 @@
 #include <vector>
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include "drawing/r_Data.h"
@@ -232,14 +231,18 @@ private:
   std::vector<TjsonEvent> fevents;
 };
 
-constexpr unsigned kJsonParseFlags = rapidjson::kParseIterativeFlag |
+// In place: strings and numbers are handed over from the buffer itself, so
+// the reader never grows a stack of its own; the recursion is as deep as the
+// nesting, which the handler stops at maxDepth.
+constexpr unsigned kJsonParseFlags = rapidjson::kParseInsituFlag |
                                      rapidjson::kParseNumbersAsStringsFlag |
                                      rapidjson::kParseStopWhenDoneFlag;
 
-// Runs the reader over a stream; false with the cause in `why`.
-template <class Stream>
-bool jsonParse(Stream& in, TgobArray& g, int32_t maxDepth, std::string& why) {
+// Runs the reader over `text` (changed in place); false with the cause in
+// `why`. A NUL byte ends the text.
+bool jsonParse(std::string& text, TgobArray& g, int32_t maxDepth, std::string& why) {
   TjsonHandler h(g, maxDepth);
+  rapidjson::InsituStringStream in(text.data());
   rapidjson::Reader reader;
   const rapidjson::ParseResult r = reader.Parse<kJsonParseFlags>(in, h);
   if (r) return true;
@@ -264,9 +267,9 @@ bool Tjson::doImportText(TgobArray& target, std::string_view text) {
   ProcGuard guard(*this);
   target.clear();
   if (text.size() > maxBytes) return seterr("the text is larger than the limit"), guard.fail();
-  rapidjson::MemoryStream in(text.data(), text.size());
+  std::string buf(text);
   std::string why;
-  const bool ok = jsonParse(in, target, maxDepth, why);
+  const bool ok = jsonParse(buf, target, maxDepth, why);
   target.updateBounds();
   if (!ok) seterr(why);
   return guard.result(ok);
@@ -284,17 +287,16 @@ bool Tjson::doImport(TgobArray& target, const std::string& filename) {
   if (size > maxBytes)
     return seterr(filename + " is larger than " + std::to_string(maxBytes >> 20) + " MiB"),
            guard.fail();
+  std::string text;
   std::FILE* f = std::fopen(filename.c_str(), "rb");
   if (!f) return seterr("cannot open " + filename), guard.fail();
-  std::vector<char> buf(65536);
-  rapidjson::FileReadStream in(f, buf.data(), buf.size());
-  std::string why;
-  bool ok = jsonParse(in, target, maxDepth, why);
-  if (std::ferror(f)) {
-    ok = false;
-    why = "cannot read " + filename;
-  }
+  text.resize(size_t(size));
+  const size_t got = size ? std::fread(text.data(), 1, text.size(), f) : 0;
+  const bool readOk = got == text.size() && !std::ferror(f);
   std::fclose(f);
+  if (!readOk) return seterr("cannot read " + filename), guard.fail();
+  std::string why;
+  const bool ok = jsonParse(text, target, maxDepth, why);
   target.updateBounds();
   if (!ok) seterr(filename + ": " + why);
   return guard.result(ok);

@@ -463,7 +463,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
       t = ftBoolean;
     } else if (k.empty() || k == "n") {
       double d = 0;
-      const bool num = os.StrToDoubleUK(text, d);
+      const bool num = createOs().StrToDoubleUK(text, d);
       t = !num ? ftString : text.find_first_of(".eE") == std::string::npos ? ftInteger : ftFloat;
     }
     if (size_t(c) >= kinds.size()) kinds.resize(size_t(c) + 1, 0);
@@ -532,7 +532,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
         std::string text = value;
         if (kind == "s") {
           int32_t i = -1;
-          if (os.StrToInt(value, i) && i >= 0 && size_t(i) < strings.size())
+          if (createOs().StrToInt(value, i) && i >= 0 && size_t(i) < strings.size())
             text = strings[size_t(i)];
         } else if (kind == "b") {
           text = value == "1" || value == "true" ? "yes" : "no";

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 #include "drawing/r_Data.h"
 #include "formats/r_xlsx.h"
@@ -44,16 +43,68 @@ std::set<std::string> xlsxTestFiles(const std::string& dir) {
   return out;
 }
 
+// What openpyxl read from the fixtures (make_fixtures.py's report).
+struct TxlsxTestCell {
+  char kind = '-'; // '-' empty, 's' text, 'd' number
+  std::string text;
+  double number = 0;
+};
+struct TxlsxTestBook {
+  std::vector<std::string> names;
+  std::map<std::string, std::vector<std::vector<TxlsxTestCell>>> sheets;
+};
+
+std::vector<std::string> xlsxTestSplit(const std::string& line) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+    out.push_back(line.substr(from, tab - from));
+  out.push_back(line.substr(from));
+  return out;
+}
+
+std::map<std::string, TxlsxTestBook> xlsxTestReport(const std::string& text) {
+  std::map<std::string, TxlsxTestBook> books;
+  TxlsxTestBook* book = nullptr;
+  std::vector<std::vector<TxlsxTestCell>>* rows = nullptr;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f = xlsxTestSplit(line);
+    if (f[0] == "book") book = &books[f[1]];
+    if (f[0] == "names") book->names.assign(f.begin() + 1, f.end());
+    if (f[0] == "sheet") rows = &book->sheets[f[1]];
+    if (f[0] != "row") continue;
+    rows->emplace_back();
+    for (size_t i = 1; i < f.size(); i++) {
+      TxlsxTestCell c;
+      c.kind = f[i][0];
+      if (c.kind == 'd') c.number = std::stod(f[i].substr(2));
+      if (c.kind == 's')
+        for (size_t k = 2; k < f[i].size(); k++) {
+          char ch = f[i][k];
+          if (ch == '\\' && k + 1 < f[i].size()) {
+            const char e = f[i][++k];
+            ch = e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+          }
+          c.text += ch;
+        }
+      rows->back().push_back(c);
+    }
+  }
+  return books;
+}
+
 // A cell as openpyxl gave it, compared with ours.
-void xlsxTestCell(const rapidjson::Value& want, const std::string& got) {
-  if (want.IsNull()) {
+void xlsxTestCell(const TxlsxTestCell& want, const std::string& got) {
+  if (want.kind == '-') {
     EXPECT_EQ(got, "");
-  } else if (want.IsString()) {
-    EXPECT_EQ(got, want.GetString());
+  } else if (want.kind == 's') {
+    EXPECT_EQ(got, want.text);
   } else {
     double v = 0;
-    ASSERT_TRUE(os.StrToDoubleUK(got, v)) << got;
-    EXPECT_NEAR(v, want.GetDouble(), 1e-12 * std::max(1.0, std::fabs(want.GetDouble())));
+    ASSERT_TRUE(createOs().StrToDoubleUK(got, v)) << got;
+    EXPECT_NEAR(v, want.number, 1e-12 * std::max(1.0, std::fabs(want.number)));
   }
 }
 
@@ -71,45 +122,41 @@ protected:
       python.clear();
       FAIL() << r.err;
     }
-    report.Parse(r.out.c_str());
+    report = xlsxTestReport(r.out);
     kvtest::writeFile(dir + "notzip.xlsx", "name,count\n");
   }
   void SetUp() override {
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl and xlsxwriter is not installed";
   }
   static std::string python, dir;
-  static rapidjson::Document report;
+  static std::map<std::string, TxlsxTestBook> report;
 };
 std::string Xlsx::python, Xlsx::dir;
-rapidjson::Document Xlsx::report;
+std::map<std::string, TxlsxTestBook> Xlsx::report;
 
 TEST_F(Xlsx, SheetsAndCellsAsOpenpyxlReadsThem) {
   for (const char* f : {"xw.xlsx", "opx.xlsx", "rich.xlsx", "order.xlsx"}) {
     SCOPED_TRACE(f);
-    const rapidjson::Value& book = report[f];
+    const TxlsxTestBook& book = report[f];
     TxlsxRead r(dir + f);
-    ASSERT_EQ(r.sheets().size(), book["names"].Size()) << r.err();
+    ASSERT_EQ(r.sheets().size(), book.names.size()) << r.err();
     std::vector<std::string> names;
     names.push_back("left over");
     ASSERT_TRUE(TxlsxRead::getSheets(dir + f, names));
-    for (rapidjson::SizeType i = 0; i < book["names"].Size(); i++) {
-      EXPECT_EQ(r.sheets()[i], book["names"][i].GetString());
-      EXPECT_EQ(names[i], book["names"][i].GetString());
-    }
-    EXPECT_EQ(names.size(), r.sheets().size()) << "the list holds the names alone";
+    EXPECT_EQ(names, book.names) << "the list holds the names alone, in workbook order";
+    EXPECT_EQ(std::vector<std::string>(r.sheets().begin(), r.sheets().end()), book.names);
     for (const std::string& sheet : r.sheets()) {
       SCOPED_TRACE(sheet);
       ASSERT_TRUE(r.setSheet(sheet)) << r.err();
       EXPECT_TRUE(r.complete);
-      const rapidjson::Value& rows = book["sheets"][sheet.c_str()];
-      ASSERT_EQ(r.records(), int32_t(rows.Size()) - 1);
+      const auto& rows = book.sheets.at(sheet);
+      ASSERT_EQ(r.records(), int32_t(rows.size()) - 1);
       ASSERT_TRUE(r.columns());
-      const rapidjson::Value& head = rows[0];
-      ASSERT_EQ(r.columns()->getcount(), int32_t(head.Size()));
-      for (rapidjson::SizeType c = 0; c < head.Size(); c++)
-        EXPECT_EQ(r.columns()->getName(int32_t(c)), head[c].GetString());
-      for (rapidjson::SizeType row = 1; row < rows.Size(); row++)
-        for (rapidjson::SizeType c = 0; c < rows[row].Size(); c++) {
+      ASSERT_EQ(r.columns()->getcount(), int32_t(rows[0].size()));
+      for (size_t c = 0; c < rows[0].size(); c++)
+        EXPECT_EQ(r.columns()->getName(int32_t(c)), rows[0][c].text);
+      for (size_t row = 1; row < rows.size(); row++)
+        for (size_t c = 0; c < rows[row].size(); c++) {
           SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(c));
           xlsxTestCell(rows[row][c], r.getItem(int32_t(c), int32_t(row - 1)));
         }
@@ -178,7 +225,7 @@ TEST_F(Xlsx, AgreesWithOgrinfo) {
         const std::string want = it == values[s][row].end() ? "" : it->second;
         const std::string got = r.getItem(c, int32_t(row));
         double a = 0, b = 0;
-        if (os.StrToDoubleUK(want, a) && os.StrToDoubleUK(got, b))
+        if (createOs().StrToDoubleUK(want, a) && createOs().StrToDoubleUK(got, b))
           EXPECT_DOUBLE_EQ(a, b);
         else
           EXPECT_EQ(got, want);

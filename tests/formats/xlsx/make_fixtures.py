@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the workbook fixtures of the workbook reader's tests into a folder
-and prints, as JSON, what openpyxl reads from each: the sheet names in
-workbook order and every sheet's rows (None for an empty cell).
+and prints what openpyxl reads from each: the sheet names in workbook order
+and every sheet's rows, one line each, fields separated by TAB:
+  book FILE / names NAME... / sheet NAME / row CELL...
+where a cell is "-" (empty), "s:TEXT" (backslash, TAB, CR and LF written
+as \\, \t, \r and \n) or "d:NUMBER".
 
   make_fixtures.py FOLDER
 
@@ -19,7 +22,6 @@ Fixtures:
                 absolute entry, a part inflating to 1 GiB, a cell past XFD;
                 and spans.xlsx, a row claiming 10^6 columns in "spans"
 """
-import json
 import re
 import sys
 import zipfile
@@ -155,4 +157,19 @@ def spans(name, data):
 
 rewrite(out + "opx.xlsx", out + "spans.xlsx", spans)
 
-print(json.dumps(report))
+def cell(v):
+    if v is None:
+        return "-"
+    if isinstance(v, str):
+        return "s:" + (v.replace("\\", "\\\\").replace("\t", "\\t")
+                       .replace("\r", "\\r").replace("\n", "\\n"))
+    return "d:" + repr(float(v))
+
+
+for f, book in report.items():
+    print("book\t" + f)
+    print("\t".join(["names"] + book["names"]))
+    for name, rows in book["sheets"].items():
+        print("sheet\t" + name)
+        for row in rows:
+            print("\t".join(["row"] + [cell(v) for v in row]))
