@@ -67,6 +67,10 @@ int32_t xlsxColumn(std::string_view ref) {
   return i == 0 ? -1 : int32_t(c - 1);
 }
 
+// SQLite's result codes and SQLITE_TRANSIENT (SQLite copies bound bytes).
+constexpr int xlsxRow = 100, xlsxDone = 101;
+void (*const xlsxTransient)(void*) = reinterpret_cast<void (*)(void*)>(-1);
+
 std::string xlsxColumnName(int32_t i) {
   return "c" + std::to_string(i);
 }
@@ -282,7 +286,15 @@ TxlsxRead::TxlsxRead(const std::string& filename) : TzqObject("xlsx"), fname(fil
   readWorkbook();
 }
 
-TxlsxRead::~TxlsxRead() = default;
+TxlsxRead::~TxlsxRead() {
+  closeTable();
+}
+
+void TxlsxRead::closeTable() {
+  if (fselect && q) q->pfinalize(fselect);
+  fselect = nullptr;
+  db.reset();
+}
 
 bool TxlsxRead::readWorkbook() {
   setproc("readWorkbook");
@@ -371,7 +383,7 @@ bool TxlsxRead::getSheets(const std::string& filename, std::vector<std::string>&
 bool TxlsxRead::setSheet(const std::string& name) {
   setproc("setSheet");
   ProcGuard guard(*this);
-  db.reset();
+  closeTable();
   fcolumns.reset();
   frecords = 0;
   lastrow = -1;
@@ -413,7 +425,11 @@ bool TxlsxRead::setSheet(const std::string& name) {
   std::string value;
   bool hasValue = false;
 
+  sqlite3_stmt* insert = nullptr;
+  int32_t insertCols = 0;
   auto addColumns = [&](int32_t upTo) {
+    if (insert) q->pfinalize(insert); // the table changes under it
+    insert = nullptr;
     for (; cols < upTo; cols++)
       if (!base->ExecSQL("ALTER TABLE data ADD COLUMN " + xlsxColumnName(cols), TsqlParams{},
                          false))
@@ -439,21 +455,26 @@ bool TxlsxRead::setSheet(const std::string& name) {
     }
     if (n > cols && !addColumns(n)) return false;
     kinds.resize(size_t(cols), 0);
-    TsqlParams p;
-    std::string sql = "INSERT INTO data (";
-    std::string marks;
-    for (int32_t c = 0; c < n; c++) {
-      sql += (c ? "," : "") + xlsxColumnName(c);
-      marks += c ? ",?" : "?";
-      if (!present[size_t(c)]) {
-        p.push_back(TsqlParam{});
-        continue;
-      }
-      p.push_back(TsqlParam::Text(cells[size_t(c)]));
-    }
     if (n == 0) return true;
-    sql += ") VALUES (" + marks + ")";
-    if (!base->ExecSQL(sql, p, false)) return false;
+    // one statement for every row, prepared again when columns were added
+    if (!insert || insertCols != cols) {
+      if (insert) q->pfinalize(insert);
+      insert = nullptr;
+      std::string sql = "INSERT INTO data VALUES (";
+      for (int32_t c = 0; c < cols; c++) sql += c ? ",?" : "?";
+      sql += ")";
+      if (q->pprepare(base->db(), sql.c_str(), -1, &insert, nullptr) != 0 || !insert) return false;
+      insertCols = cols;
+    }
+    q->preset(insert);
+    for (int32_t c = 0; c < cols; c++) {
+      if (c < n && present[size_t(c)])
+        q->pbindtext(insert, c + 1, cells[size_t(c)].data(), int(cells[size_t(c)].size()),
+                     xlsxTransient);
+      else
+        q->pbindnull(insert, c + 1);
+    }
+    if (q->pstep(insert) != xlsxDone) return false;
     frecords++;
     return true;
   };
@@ -551,6 +572,8 @@ bool TxlsxRead::setSheet(const std::string& name) {
       continue;
     }
   }
+  if (insert) q->pfinalize(insert);
+  insert = nullptr;
   if (haveHeader && base->inTransaction() && !base->endUpdate())
     fault = "cannot store the sheet: " + base->err();
   if (fault.empty() && x.failed()) fault = "the sheet breaks off: " + x.err();
@@ -605,12 +628,21 @@ std::string TxlsxRead::getItem(int32_t col, int32_t row) {
   if (!db || row < 0 || row >= frecords || col < 0 || col >= int32_t(rowvalues.size())) return "";
   if (lastrow != row) {
     std::fill(rowvalues.begin(), rowvalues.end(), std::string());
-    sqlite3_stmt* st = db->start("SELECT * FROM data WHERE ROWID = ?", {TsqlParam::Int(row + 1)});
-    if (st && db->getnext(st)) {
-      const int32_t n = std::min(db->ColumnCount(st), int32_t(rowvalues.size()));
-      for (int32_t c = 0; c < n; c++) rowvalues[size_t(c)] = db->getstr(st, c);
+    if (!fselect &&
+        q->pprepare(db->db(), "SELECT * FROM data WHERE ROWID = ?", -1, &fselect, nullptr) != 0)
+      fselect = nullptr;
+    if (fselect) {
+      q->preset(fselect);
+      q->pbindInt64(fselect, 1, row + 1);
+      if (q->pstep(fselect) == xlsxRow) {
+        const int32_t n = std::min(q->pcolcount(fselect), int32_t(rowvalues.size()));
+        for (int32_t c = 0; c < n; c++) {
+          const unsigned char* t = q->pcolText(fselect, c);
+          if (t) rowvalues[size_t(c)].assign(reinterpret_cast<const char*>(t));
+        }
+      }
+      q->preset(fselect);
     }
-    db->finish(st);
     lastrow = row;
   }
   return rowvalues[size_t(col)];

@@ -19,6 +19,8 @@
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
 
+struct sqlite3_stmt;
+
 namespace korvane {
 
 class Tcolumns;
@@ -71,6 +73,7 @@ public:
 private:
   struct Tarchive;
   bool readWorkbook();
+  void closeTable(); // finalizes the row query and frees the database
   std::string fname;
   std::string fsheet;
   TStrings fsheets; // sheet names in workbook order
@@ -82,6 +85,7 @@ private:
   int64_t fmodified = 0; // the workbook's modification time when read
   int32_t lastrow = -1;  // the row `rowvalues` holds; -1 none
   std::vector<std::string> rowvalues;
+  sqlite3_stmt* fselect = nullptr; // the row query of getItem, prepared once per sheet
 };
 
 // Registers workbooks as a source kind of the attribute table (`Tdata`);
