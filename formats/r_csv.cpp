@@ -79,6 +79,12 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
   for (int32_t i = 0; i < g.count() && !textForm; i++)
     if (Tgob* ob = g.getItem(i)) textForm = ob->obType() == o_text;
 
+  // the address service is asked at most once per object and 1,000 times a file
+  if (projType >= 0 && threeWords && g.count() > 1000) {
+    seterr("the drawing has " + std::to_string(g.count()) +
+           " objects; three-word addresses are written for at most 1,000");
+    return guard.fail();
+  }
   std::unique_ptr<TlatLong2> ll;
   if (projType >= 0) {
     ll = std::make_unique<TlatLong2>();

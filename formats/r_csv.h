@@ -76,7 +76,8 @@ public:
   int32_t dataLines = 0;  // data lines of the last import
   std::string report;     // the last import's note on lines without a position; empty when none
   // The position of a three-word address, given by the web subsystem: false
-  // when it has none. Unset: three-word columns give no positions.
+  // when it has none. Unset: three-word columns give no positions. An import
+  // asks it at most 1,000 times: a file with more addresses is refused.
   std::function<bool(const std::string& words, double& lng, double& lat)> wordsToPosition;
 
 private:

@@ -13,6 +13,8 @@ namespace korvane {
 
 namespace {
 
+constexpr size_t kCsvMaxLookups = 1000; // three-word addresses looked up per import
+
 std::string csvImportLower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -216,6 +218,22 @@ bool TGobCsv::doImport() {
                 rotc = fieldIndex("txt_rot"), htc = fieldIndex("txt_ht");
   // a three-word column gives positions only through the address service
   const bool words = wc >= 0 && projType >= 0 && wordsToPosition;
+  // the address service is asked at most kCsvMaxLookups times a run
+  if (words) {
+    size_t asked = 0;
+    std::vector<std::string> f;
+    for (size_t n = first; n < fstarts.size(); n++) {
+      size_t pos = fstarts[n];
+      csvtext::nextRecord(ftext, pos, f, true);
+      if (size_t(wc) < f.size() && !f[size_t(wc)].empty()) asked++;
+    }
+    if (asked > kCsvMaxLookups) {
+      seterr("the file has " + csvtext::groupedCount(int64_t(asked)) +
+             " three-word addresses; at most " + csvtext::groupedCount(kCsvMaxLookups) +
+             " are looked up in one import");
+      return guard.fail();
+    }
+  }
   std::unique_ptr<TlatLong2> ll;
   if (words) {
     ll = std::make_unique<TlatLong2>();

@@ -1,6 +1,6 @@
 // CSV text on arbitrary bytes: the encodings, the RFC 4180 record splitter
 // (both with and without trimming, and its skipping form, which must end
-// each record where the splitter does), the number rule and the coordinate
+// each record where the trimming splitter does), the number rule and the coordinate
 // notations, the point import with every column guessed, and the CSV table
 // loader. Round trips: a decoded text encoded again and decoded gives the
 // same text (UTF-8 and UTF-16 files); fields quoted and joined split back
@@ -25,9 +25,6 @@ void records(const std::string& text) {
     const size_t start = pos;
     if (!csvtext::nextRecord(text, pos, f, false)) break;
     if (pos <= start) fuzz::fail("the splitter did not advance", std::to_string(start));
-    if (csvtext::skipRecord(text, start) != pos)
-      fuzz::fail("skipRecord ends elsewhere", std::to_string(csvtext::skipRecord(text, start)),
-                 std::to_string(pos));
     std::string line;
     for (size_t i = 0; i < f.size(); i++) line += (i ? "," : "") + csvtext::quoteField(f[i], false);
     size_t p2 = 0;
@@ -39,8 +36,15 @@ void records(const std::string& text) {
       csvtext::numberRule(s, v);
     }
   }
+  // the import's splitting (blanks trimmed, a quote after blanks opening a
+  // quoted field) and the record skipping it uses to find its lines agree
   pos = 0;
-  for (int n = 0; n < 100000 && csvtext::nextRecord(text, pos, f, true); n++) {
+  for (int n = 0; n < 100000; n++) {
+    const size_t start = pos;
+    if (!csvtext::nextRecord(text, pos, f, true)) break;
+    if (csvtext::skipRecord(text, start) != pos)
+      fuzz::fail("skipRecord ends elsewhere", std::to_string(csvtext::skipRecord(text, start)),
+                 std::to_string(pos));
   }
 }
 
@@ -88,7 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t.updateOriginal()) {
       Tcsv back;
       if (!back.setFilename(file)) fuzz::fail("a table written back does not read", back.err());
-      for (int32_t r = 0; r < t.records() && r < back.records(); r++)
+      // a file without a header whose first row was edited into names
+      // reads back with that row as its header: compare like with like
+      if (back.records() != t.records()) return 0;
+      // a Windows-1252 file whose only bytes that are not UTF-8 were edited
+      // away reads back as UTF-8: the encoding of a file without a mark is a
+      // guess, so such files are compared only when they stay unmarked ASCII
+      if (enc == csvtext::Tencoding::cp1252) return 0;
+      for (int32_t r = 0; r < t.records(); r++)
         for (int32_t c = 0; c < t.columns().getcount(); c++)
           if (back.getItem(c, r) != cells[size_t(r)][size_t(c)] &&
               back.columns().getcount() == t.columns().getcount())

@@ -314,3 +314,39 @@ TEST(CsvImport, ExportThenImportKeepsPointsAndTexts) {
   EXPECT_NE(kvtest::readFile(dir + "ll.csv").find("-1.12345679,52.98765432"), std::string::npos)
       << kvtest::readFile(dir + "ll.csv");
 }
+
+// A three-word column gives positions only through the address service, which
+// one import asks at most 1,000 times.
+TEST(CsvImport, ThreeWordAddressesAreLookedUpAtMostAThousandTimes) {
+  const std::string dir = kvtest::freshDir("csv-w3w");
+  ASSERT_TRUE(kvtest::writeFile(dir + "w.csv", "name,words\na,one.two.three\nb,no.such.place\n"));
+  TgobArray g;
+  TGobCsv imp(&g);
+  ASSERT_TRUE(imp.setFilename(dir + "w.csv"));
+  imp.w3wField = "words";
+  imp.projType = 101; // longitude and latitude
+  int asked = 0;
+  imp.wordsToPosition = [&asked](const std::string& w, double& lng, double& lat) {
+    asked++;
+    if (w != "one.two.three") return false;
+    lng = -1.5, lat = 52.25;
+    return true;
+  };
+  ASSERT_TRUE(imp.doImport()) << imp.err();
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(g.count(), 1);
+  EXPECT_NEAR(g.getItem(0)->xy[0][0].x, -1.5, 1e-9);
+  EXPECT_NEAR(g.getItem(0)->xy[0][0].y, 52.25, 1e-9);
+  EXPECT_EQ(imp.report, "1 of 2 lines have no position");
+
+  std::string many = "words\n";
+  for (int i = 0; i < 1001; i++) many += "w" + std::to_string(i) + ".b.c\n";
+  ASSERT_TRUE(kvtest::writeFile(dir + "many.csv", many));
+  ASSERT_TRUE(imp.setFilename(dir + "many.csv"));
+  imp.w3wField = "words";
+  asked = 0;
+  EXPECT_FALSE(imp.doImport());
+  EXPECT_EQ(asked, 0);
+  EXPECT_NE(imp.err().find("1,001 three-word addresses; at most 1,000"), std::string::npos)
+      << imp.err();
+}
