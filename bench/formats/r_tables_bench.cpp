@@ -3,7 +3,8 @@
 //   csv      100,000 points with 8 fields (ogr2ogr -f CSV -lco GEOMETRY=AS_XY),
 //            ours TGobCsv::doImport, OGR's CSV driver with X/Y_POSSIBLE_NAMES
 //   geojson  100,000 points, lines and polygons (ogr2ogr -f GeoJSON),
-//            ours Tjson::doImport, OGR's GeoJSON driver
+//            ours Tjson::doImport (geometries only, as the reader reads),
+//            OGR's GeoJSON driver told to ignore the fields
 //   xlsx     100,000 rows of 8 columns (ogr2ogr -f XLSX), ours TxlsxRead
 //            loading the sheet and reading every cell, OGR's XLSX driver
 // The files are made once in the folder given (default: the temporary
@@ -130,7 +131,9 @@ Result oursXlsx(const std::string& file) {
   return r;
 }
 
-Result ogrRead(const std::string& file, bool xyColumns, bool sumXY) {
+// `fields` false: OGR is told to skip the fields, as our GeoJSON reader reads
+// geometries alone (like for like).
+Result ogrRead(const std::string& file, bool xyColumns, bool sumXY, bool fields = true) {
   Result r;
   const char* csvOptions[] = {"X_POSSIBLE_NAMES=X", "Y_POSSIBLE_NAMES=Y", "KEEP_GEOM_COLUMNS=NO",
                               nullptr};
@@ -139,7 +142,17 @@ Result ogrRead(const std::string& file, bool xyColumns, bool sumXY) {
   if (!ds) return r;
   OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
   OGR_L_ResetReading(layer);
-  const int nf = OGR_FD_GetFieldCount(OGR_L_GetLayerDefn(layer));
+  int nf = OGR_FD_GetFieldCount(OGR_L_GetLayerDefn(layer));
+  std::vector<std::string> names;
+  std::vector<const char*> ignored;
+  if (!fields) {
+    for (int i = 0; i < nf; i++)
+      names.push_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(OGR_L_GetLayerDefn(layer), i)));
+    for (const std::string& n : names) ignored.push_back(n.c_str());
+    ignored.push_back(nullptr);
+    OGR_L_SetIgnoredFields(layer, ignored.data());
+    nf = 0;
+  }
   auto sumGeom = [&r](OGRGeometryH geom, auto& self) -> void {
     const int parts = OGR_G_GetGeometryCount(geom);
     if (parts > 0) {
@@ -202,13 +215,13 @@ int main(int argc, char** argv) {
     const char* name;
     std::string file;
     Result (*ours)(const std::string&);
-    bool xy, sumXY;
-  } kinds[] = {{"csv", dir + "/kv_tables.csv", oursCsv, true, false},
-               {"geojson", dir + "/kv_tables.geojson", oursJson, false, false},
-               {"xlsx", dir + "/kv_tables.xlsx", oursXlsx, false, true}};
+    bool xy, sumXY, fields;
+  } kinds[] = {{"csv", dir + "/kv_tables.csv", oursCsv, true, false, true},
+               {"geojson", dir + "/kv_tables.geojson", oursJson, false, false, false},
+               {"xlsx", dir + "/kv_tables.xlsx", oursXlsx, false, true, true}};
   int failed = 0;
   for (const Kind& k : kinds) {
-    const Result a = k.ours(k.file), b = ogrRead(k.file, k.xy, k.sumXY);
+    const Result a = k.ours(k.file), b = ogrRead(k.file, k.xy, k.sumXY, k.fields);
     if (a.features != kRows || b.features != kRows ||
         std::abs(a.sum - b.sum) > 1e-6 * std::abs(b.sum)) {
       fprintf(stderr, "%s: results differ: ours %lld features sum %.3f; OGR %lld sum %.3f\n",
@@ -219,7 +232,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, ogr;
     for (int r = 0; r < rounds; r++) {
       ours.push_back(seconds([&] { k.ours(k.file); }));
-      ogr.push_back(seconds([&] { ogrRead(k.file, k.xy, k.sumXY); }));
+      ogr.push_back(seconds([&] { ogrRead(k.file, k.xy, k.sumXY, k.fields); }));
     }
     printf("%-8s validated (%d features, coordinate sums equal; field text ours %lld OGR %lld); "
            "median of %d: ours %.3f s, OGR %.3f s, ours / OGR %.2f\n",
