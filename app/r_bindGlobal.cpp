@@ -8,6 +8,8 @@
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_dxf.h"
+#include "formats/r_csv.h"
+#include "formats/r_xlsx.h"
 #include "formats/r_shp.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
@@ -106,6 +108,13 @@ void bindGlobalHooks() {
   };
   openDrawingPreview = bindGlobalOpenPreview;
   openShapePreview = bindGlobalOpenPreview;
+  // CSV files and workbook sheets open as attribute tables (data links, the
+  // table view); the pickers list a workbook's sheets in workbook order.
+  registerCsvTables();
+  registerWorkbookTables();
+  getSheets = [](const std::string& filename, std::vector<std::string>& out) {
+    return TxlsxRead::getSheets(filename, out);
+  };
   // The data link page's table: a dBase, CSV or workbook file, with the
   // table the picker chose.
   pickDatabase = [](Tcontrol* beside, std::string& file) {

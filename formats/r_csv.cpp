@@ -8,6 +8,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "formats/r_csv_internal.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -23,12 +24,7 @@ std::string csvNum(double v, int decimals) {
 
 // A field in double quotes, inner double quotes doubled.
 std::string csvQuoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+  return csvtext::quoteField(s, true);
 }
 
 // An attribute value: quoted when it holds a blank, comma, quote or line break.
@@ -64,6 +60,16 @@ const char* csvVjust(int32_t code) {
   }
 }
 
+// Whether a drawing's coordinates are longitude and latitude: its own
+// projection says so, or the caller named a longitude and latitude system.
+bool csvLatLong(const TgobArray& g, int32_t projType) {
+  if (projType == p_latlong || projType == p_latlong_wgs84) return true;
+  if (g.projectionDef.empty()) return false;
+  TProjParams p(false);
+  p.setdef(g.projectionDef);
+  return p.projection == p_latlong || p.projection == p_latlong_wgs84;
+}
+
 } // namespace
 
 bool Tcsv::write(TgobArray& g, const std::string& filename) {
@@ -73,6 +79,12 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
   for (int32_t i = 0; i < g.count() && !textForm; i++)
     if (Tgob* ob = g.getItem(i)) textForm = ob->obType() == o_text;
 
+  // the address service is asked at most once per object and 1,000 times a file
+  if (projType >= 0 && threeWords && g.count() > 1000) {
+    seterr("the drawing has " + std::to_string(g.count()) +
+           " objects; three-word addresses are written for at most 1,000");
+    return guard.fail();
+  }
   std::unique_ptr<TlatLong2> ll;
   if (projType >= 0) {
     ll = std::make_unique<TlatLong2>();
@@ -80,6 +92,8 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
     if (projType == p_epsg) ll->setEpsg(epsgcode);
   }
 
+  // degrees need 8 decimals for the millimetre that 3 give in metres
+  const int dec = csvLatLong(g, projType) ? 8 : 3;
   Tcolumns& cols = g.columns();
   std::string text = textForm ? "\"caption\",\"id\",\"x\",\"y\",\"txt_x2\",\"txt_y2\",\"style "
                                 "num\",\"txt_hjust\",\"txt_vjust\",\"txt_rot\",\"txt_ht\""
@@ -99,8 +113,8 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
         x = ob->xy[0].front().x, y = ob->xy[0].front().y;
         x2 = ob->xy[0].back().x, y2 = ob->xy[0].back().y;
       }
-      line += "," + csvNum(x, 3) + "," + csvNum(y, 3) + "," + csvNum(x2, 3) + "," + csvNum(y2, 3) +
-              "," + std::to_string(ob->styleNumber);
+      line += "," + csvNum(x, dec) + "," + csvNum(y, dec) + "," + csvNum(x2, dec) + "," +
+              csvNum(y2, dec) + "," + std::to_string(ob->styleNumber);
       if (ob->obType() == o_text) {
         line += ",\"" + std::string(csvHjust(ob->fHjustify)) + "\",\"" + csvVjust(ob->fVjustify) +
                 "\"," + csvNum(ob->textrotation.get(), 2) + "," + csvNum(ob->textheight, 2);
@@ -110,7 +124,7 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
     } else {
       g.getseed(*ob);
       x = ob->seedx, y = ob->seedy;
-      line += "," + csvNum(x, 3) + "," + csvNum(y, 3) + "," + std::to_string(ob->styleNumber);
+      line += "," + csvNum(x, dec) + "," + csvNum(y, dec) + "," + std::to_string(ob->styleNumber);
     }
     if (ll) {
       double lng = 0, lat = 0;

@@ -17,39 +17,13 @@ namespace korvane {
 
 namespace {
 
-// A kind whose reader is not part of the program yet: it opens nothing and
-// says so.
-class TunavailableSource : public TdataSource {
-public:
-  TunavailableSource(Tdata& owner, int32_t kind, std::string what)
-      : TdataSource(owner), fkind(kind), fwhat(std::move(what)) {}
-  int32_t kind() const override { return fkind; }
-  bool open(const std::string&) override {
-    d.seterr(fwhat + " are not available yet");
-    return false;
-  }
-  Tcolumns* columns() override { return nullptr; }
-  int32_t records() override { return 0; }
-  std::string getRawItem(int32_t, int32_t) override { return ""; }
-  bool setRawItem(int32_t, int32_t, const std::string&) override { return false; }
-
-private:
-  int32_t fkind;
-  std::string fwhat;
-};
-
 std::map<int32_t, TdataSourceMaker>& registry() {
   static std::map<int32_t, TdataSourceMaker> r = [] {
     std::map<int32_t, TdataSourceMaker> m;
     m[file_dra] = [](Tdata& t) { return std::make_unique<TgobSource>(t); };
     m[file_dbf] = [](Tdata& t) { return std::make_unique<TdbfSource>(t); };
     m[file_sqlite] = [](Tdata& t) { return std::make_unique<TsqliteSource>(t); };
-    m[file_csv] = [](Tdata& t) {
-      return std::make_unique<TunavailableSource>(t, file_csv, "CSV tables");
-    };
-    m[file_xlsx] = [](Tdata& t) {
-      return std::make_unique<TunavailableSource>(t, file_xlsx, "Workbook tables");
-    };
+    // CSV files and workbooks: registered by the formats subsystem at start
     return m;
   }();
   return r;
@@ -202,7 +176,10 @@ void Tdata::setname(const std::string& filename) {
   fname = filename;
   std::unique_ptr<TdataSource> src = makeSource(kind, *this);
   if (!src) {
-    seterr("not a table: " + filename);
+    // CSV files and workbooks need their reader registered (at start)
+    seterr(kind == file_csv || kind == file_xlsx
+               ? std::string("no reader of ") + kindName(kind) + " is registered: " + filename
+               : "not a table: " + filename);
     guard.fail();
     return;
   }

@@ -85,8 +85,9 @@ protected:
 // Makes the source of a kind for a table.
 using TdataSourceMaker = std::function<std::unique_ptr<TdataSource>(Tdata&)>;
 // Registers (or replaces) the source of a file-type code. The drawing, dBase
-// and SQLite kinds are built in; CSV and workbook kinds answer "not available
-// yet" until their readers register.
+// and SQLite kinds are built in; CSV files and workbooks open once the formats
+// subsystem has registered their readers (the program does at start) and
+// say that no reader is registered before.
 void registerDataSource(int32_t fileType, TdataSourceMaker maker);
 
 // Ownership: the table owns its source (and through it the dBase working

@@ -427,13 +427,13 @@ TEST_F(DataTest, KindsWithoutASourceSayWhy) {
   Tdata d;
   d.setname(dir + "a.csv");
   EXPECT_EQ(d.filetype(), file_csv);
-  EXPECT_NE(d.err().find("CSV tables are not available yet"), std::string::npos) << d.err();
+  EXPECT_NE(d.err().find("no reader of CSV tables is registered"), std::string::npos) << d.err();
   EXPECT_EQ(d.getRecords(), 0);
   EXPECT_EQ(d.getcolumns().getcount(), 0);
   EXPECT_FALSE(d.setrawitem(0, 0, "x"));
   d.setname(dir + "b.xlsx");
   EXPECT_EQ(d.filetype(), file_xlsx);
-  EXPECT_NE(d.err().find("not available yet"), std::string::npos) << d.err();
+  EXPECT_NE(d.err().find("no reader of workbooks is registered"), std::string::npos) << d.err();
 
   // damaged or missing files leave the table without a store
   kvtest::writeFile(dir + "bad.dbf", "not a table at all, just some text");

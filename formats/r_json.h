@@ -1,0 +1,43 @@
+#pragma once
+// GeoJSON reader (`Tjson`): the geometries of a FeatureCollection, a single
+// Feature or a bare Geometry as points, lines and polygons of a drawing,
+// longitude as x and latitude as y, without conversion; a multi geometry
+// gives one object per member. The file is parsed as JSON (RFC 8259) in one
+// streaming pass with caps on its size and nesting; properties, ids, boxes
+// and coordinate system members are passed over, so a "geometry" inside a
+// property never starts a geometry.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class TgobArray;
+
+class Tjson : public TzqObject {
+public:
+  static constexpr uint64_t defaultMaxBytes = uint64_t(2) << 30; // 2 GiB
+  static constexpr int32_t defaultMaxDepth = 128;                // nested arrays and objects
+
+  Tjson();
+  ~Tjson() override;
+  const char* moduleName() const override { return "r_json"; }
+
+  // Empties `g` and reads the file's geometries into it. False (cause in
+  // err) when the file cannot be read, is larger than maxBytes, nests deeper
+  // than maxDepth or is not JSON; the geometries read before the fault stay.
+  bool doImport(TgobArray& g, const std::string& filename);
+  // The same from text in memory.
+  bool doImportText(TgobArray& g, std::string_view text);
+  bool loadfromfile(const std::string& filename); // doImport into the reader's own drawing
+  bool saveTo(const std::string& filename);       // the own drawing as a drawing file
+
+  std::unique_ptr<TgobArray> g; // the reader's own drawing
+  uint64_t maxBytes = defaultMaxBytes;
+  int32_t maxDepth = defaultMaxDepth;
+};
+
+} // namespace korvane

@@ -1,0 +1,781 @@
+// Excel workbook reader (TxlsxRead): parts read from the archive with libzip
+// under the entry-name and size caps, each handed to the XML tokenizer
+// through an anonymous in-memory file (memfd), the sheet list through the
+// workbook's relationships, the shared strings, and a sheet streamed into an
+// SQLite database in memory; the workbook source kind of the attribute table.
+//
+// Parts read (ECMA-376 part 1, SpreadsheetML):
+//   xl/workbook.xml             <sheet name=".." r:id="rIdN"/> in workbook order
+//   xl/_rels/workbook.xml.rels  <Relationship Id="rIdN" Target="worksheets/sheetK.xml"/>
+//   xl/sharedStrings.xml        <si><t>..</t></si> or <si><r><t>..</t></r>...</si>
+//   the worksheet part          <row><c r="B3" t=".."><v>..</v></c>... or
+//                               <c t="inlineStr"><is><t>..</t></is></c>
+#include "formats/r_xlsx.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_fileTypes.h"
+#include "formats/r_csv_internal.h"
+#include "formats/r_xmlLite.h"
+#include "platform/core/pl_save.h"
+#include "storage/r_dataBase.h"
+#include "storage/r_dbase.h"
+#include "storage/r_sqlite.h"
+
+namespace korvane {
+
+namespace {
+
+// The local name of a tag or attribute name: the part after a namespace prefix.
+std::string_view xlsxLocal(std::string_view name) {
+  const size_t c = name.find(':');
+  return c == std::string_view::npos ? name : name.substr(c + 1);
+}
+
+// A name is refused when it could leave a folder it were extracted to.
+bool xlsxBadEntry(const std::string& name) {
+  if (name.empty()) return false;
+  if (name[0] == '/' || name.find('\\') != std::string::npos) return true;
+  if (name.size() >= 2 && name[1] == ':') return true;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    if (name.substr(start, slash == std::string::npos ? std::string::npos : slash - start) == "..")
+      return true;
+    if (slash == std::string::npos) return false;
+    start = slash + 1;
+  }
+}
+
+// The column of a cell reference: its leading letters as a bijective
+// base-26 number (A = 0, Z = 25, AA = 26); -1 without letters, and
+// TxlsxRead::maxColumns for a column past XFD.
+int32_t xlsxColumn(std::string_view ref) {
+  int64_t c = 0;
+  size_t i = 0;
+  for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; i++) {
+    c = c * 26 + (ref[i] - 'A' + 1);
+    if (c > TxlsxRead::maxColumns) return TxlsxRead::maxColumns;
+  }
+  return i == 0 ? -1 : int32_t(c - 1);
+}
+
+// SQLite's result codes and SQLITE_TRANSIENT (SQLite copies bound bytes).
+constexpr int xlsxRow = 100, xlsxDone = 101;
+void (*const xlsxTransient)(void*) = reinterpret_cast<void (*)(void*)>(-1);
+
+std::string xlsxColumnName(int32_t i) {
+  return "c" + std::to_string(i);
+}
+
+// A part's bytes as a file the tokenizer can open by name, held in memory
+// only (an anonymous file that disappears with its descriptor).
+class TxlsxMemFile {
+public:
+  ~TxlsxMemFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  bool make(const std::string& bytes, std::string& why) {
+    fd = ::memfd_create("korvane-xlsx-part", MFD_CLOEXEC);
+    if (fd < 0) {
+      why = "cannot hold a part in memory";
+      return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) {
+        why = "cannot hold a part in memory";
+        return false;
+      }
+      done += size_t(n);
+    }
+    return true;
+  }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd); }
+
+private:
+  int fd = -1;
+};
+
+} // namespace
+
+// The open archive.
+struct TxlsxRead::Tarchive {
+  zip_t* z = nullptr;
+  ~Tarchive() {
+    if (z) zip_discard(z);
+  }
+  bool open(const std::string& file, std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      why = "no such file: " + file;
+      return false;
+    }
+    int err = 0;
+    z = zip_open(file.c_str(), ZIP_RDONLY, &err);
+    if (!z) {
+      why = "not a workbook (not a zip archive): " + file;
+      return false;
+    }
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; i++) {
+      const char* name = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+      if (name && xlsxBadEntry(name)) {
+        why = "the workbook holds an entry named \"" + std::string(name) + "\"; it is not read";
+        return false;
+      }
+    }
+    return true;
+  }
+  bool has(const std::string& part) { return zip_name_locate(z, part.c_str(), ZIP_FL_NOCASE) >= 0; }
+  // The inflated bytes of a part, under the caps.
+  bool read(const std::string& part, std::string& out, std::string& why) {
+    out.clear();
+    const zip_int64_t idx = zip_name_locate(z, part.c_str(), ZIP_FL_NOCASE);
+    if (idx < 0) {
+      why = "the workbook has no part " + part;
+      return false;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, zip_uint64_t(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+      why = "cannot read the part " + part;
+      return false;
+    }
+    const uint64_t comp = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    auto tooLarge = [&](uint64_t size) {
+      return size > maxPartBytes || (size > (uint64_t(1) << 20) && size > comp * maxRatio);
+    };
+    if (tooLarge(st.size)) {
+      why = "the part " + part + " inflates to " + std::to_string(st.size) +
+            " bytes, past the limit of " + std::to_string(maxPartBytes >> 20) +
+            " MiB or 200 times its stored size";
+      return false;
+    }
+    zip_file_t* f = zip_fopen_index(z, zip_uint64_t(idx), 0);
+    if (!f) {
+      why = "cannot read the part " + part + ": " + zip_strerror(z);
+      return false;
+    }
+    out.reserve(size_t(st.size));
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+      const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+      if (n < 0) {
+        why = "cannot read the part " + part + ": " + zip_file_strerror(f);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      out.append(buf, size_t(n));
+      if (out.size() > st.size || tooLarge(out.size())) {
+        why = "the part " + part + " inflates past its declared size";
+        ok = false;
+        break;
+      }
+    }
+    zip_fclose(f);
+    if (!ok) out = std::string();
+    return ok;
+  }
+};
+
+namespace {
+
+// The text of a t element written so that the tokenizer hands it back as it
+// stands: the tokenizer trims content and reads a raw line break as a blank,
+// but keeps CDATA untrimmed and decodes a character reference. So the text
+// goes into CDATA sections, each line break between two of them as a
+// reference, the first and last section always present.
+std::string xlsxLiteral(std::string_view text) {
+  std::string out = "<![CDATA[";
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    if (c == '\n' || c == '\r') {
+      out += c == '\n' ? "]]>&#10;<![CDATA[" : "]]>&#13;<![CDATA[";
+    } else if (c == ']' && text.substr(i, 3) == "]]>") {
+      out += "]]]]><![CDATA[>";
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out + "]]>";
+}
+
+// Rewrites the content of every <t> element of a part with xlsxLiteral, so
+// that blanks at either end and line breaks of cell texts survive.
+void xlsxPreserveText(std::string& bytes) {
+  std::string out;
+  size_t from = 0, at = 0;
+  while ((at = bytes.find("<t", at)) != std::string::npos) {
+    const size_t nameEnd = at + 2;
+    if (nameEnd >= bytes.size()) break;
+    const char after = bytes[nameEnd];
+    if (after != '>' && after != ' ' && after != '\t' && after != '\r' && after != '\n') {
+      at = nameEnd;
+      continue;
+    }
+    const size_t tagEnd = bytes.find('>', nameEnd);
+    if (tagEnd == std::string::npos) break;
+    if (bytes[tagEnd - 1] == '/') { // <t/>: empty
+      at = tagEnd;
+      continue;
+    }
+    const size_t close = bytes.find("</t>", tagEnd);
+    if (close == std::string::npos) break;
+    const std::string_view content(bytes.data() + tagEnd + 1, close - tagEnd - 1);
+    if (content.find('<') == std::string_view::npos) {
+      out.append(bytes, from, tagEnd + 1 - from);
+      out += xlsxLiteral(xmlDecodeText(content));
+      from = close;
+    }
+    at = close + 4;
+  }
+  if (from == 0) return;
+  out.append(bytes, from, std::string::npos);
+  bytes.swap(out);
+}
+
+// Runs the tokenizer over a part's bytes.
+bool xlsxTokens(std::string& bytes, TxmlLite& x, TxlsxMemFile& mem, std::string& why) {
+  xlsxPreserveText(bytes);
+  if (!mem.make(bytes, why)) return false;
+  if (!x.setname(mem.path())) {
+    why = x.err();
+    return false;
+  }
+  return true;
+}
+
+// The text of a string item (si or is): every run's t elements, phonetic
+// runs (rPh) left out. Called after the item's start tag; reads to its end.
+std::string xlsxItemText(TxmlLite& x, const std::string& itemTag) {
+  std::string text, s;
+  bool inT = false;
+  int32_t phonetic = 0;
+  while (x.readNext(s)) {
+    const int32_t k = x.xmlType();
+    const std::string_view tag = xlsxLocal(x.tag());
+    if (k == xml_Start) {
+      if (tag == "t") inT = true;
+      if (tag == "rPh") phonetic++;
+    } else if (k == xml_End) {
+      if (tag == "t") inT = false;
+      if (tag == "rPh") phonetic--;
+      if (tag == itemTag) break;
+    } else if (k == xml_Content && inT && phonetic == 0) {
+      text += s;
+    }
+  }
+  return text;
+}
+
+} // namespace
+
+TxlsxRead::TxlsxRead(const std::string& filename) : TzqObject("xlsx"), fname(filename) {
+  readWorkbook();
+}
+
+TxlsxRead::~TxlsxRead() {
+  closeTable();
+}
+
+void TxlsxRead::closeTable() {
+  if (fselect && q) q->pfinalize(fselect);
+  fselect = nullptr;
+  db.reset();
+}
+
+bool TxlsxRead::readWorkbook() {
+  setproc("readWorkbook");
+  ProcGuard guard(*this);
+  fsheets.clear();
+  fparts.clear();
+  strings.clear();
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(fname, ec);
+  fmodified = ec ? 0 : int64_t(t.time_since_epoch().count());
+  Tarchive a;
+  std::string why, bytes;
+  if (!a.open(fname, why)) return seterr(why), guard.fail();
+
+  // relationship ids to parts
+  std::vector<std::pair<std::string, std::string>> rels;
+  if (a.read("xl/_rels/workbook.xml.rels", bytes, why)) {
+    TxmlLite x;
+    TxlsxMemFile mem;
+    std::string s;
+    if (xlsxTokens(bytes, x, mem, why))
+      while (x.readNext(s))
+        if ((x.xmlType() == xml_Start || x.xmlType() == xml_complete) &&
+            xlsxLocal(x.tag()) == "Relationship") {
+          std::string target = x.getAttValue("Target");
+          target = !target.empty() && target[0] == '/' ? target.substr(1) : "xl/" + target;
+          rels.emplace_back(x.getAttValue("Id"), target);
+        }
+  }
+  if (!a.read("xl/workbook.xml", bytes, why)) return seterr(why), guard.fail();
+  {
+    TxmlLite x;
+    TxlsxMemFile mem;
+    std::string s;
+    if (!xlsxTokens(bytes, x, mem, why)) return seterr(why), guard.fail();
+    while (x.readNext(s)) {
+      if ((x.xmlType() != xml_Start && x.xmlType() != xml_complete) ||
+          xlsxLocal(x.tag()) != "sheet")
+        continue;
+      std::string name, rid;
+      for (const std::string& line : x.attributes()) {
+        const size_t eq = line.find('=');
+        const std::string_view key = std::string_view(line).substr(0, eq);
+        if (key == "name") name = line.substr(eq + 1);
+        if (key != "id" && xlsxLocal(key) == "id") rid = line.substr(eq + 1);
+      }
+      std::string part;
+      for (const auto& r : rels)
+        if (r.first == rid) part = r.second;
+      if (part.empty() || xlsxBadEntry(part)) continue; // a sheet without a readable part
+      fsheets.push_back(name);
+      fparts.push_back(part);
+    }
+    if (x.failed()) return seterr("the workbook part is damaged: " + x.err()), guard.fail();
+  }
+  if (a.has("xl/sharedStrings.xml")) {
+    if (!a.read("xl/sharedStrings.xml", bytes, why)) return seterr(why), guard.fail();
+    TxmlLite x;
+    TxlsxMemFile mem;
+    std::string s;
+    if (!xlsxTokens(bytes, x, mem, why)) return seterr(why), guard.fail();
+    bytes = std::string();
+    while (x.readNext(s)) {
+      if (x.xmlType() == xml_Start && xlsxLocal(x.tag()) == "si")
+        strings.push_back(xlsxItemText(x, "si"));
+      else if (x.xmlType() == xml_complete && xlsxLocal(x.tag()) == "si")
+        strings.emplace_back();
+    }
+    if (x.failed()) return seterr("the shared strings are damaged: " + x.err()), guard.fail();
+  }
+  return true;
+}
+
+bool TxlsxRead::getSheets(const std::string& filename, std::vector<std::string>& names,
+                          std::string* why) {
+  names.clear();
+  TxlsxRead r(filename);
+  if (r.fsheets.empty()) {
+    if (why) *why = r.err().empty() ? "the workbook has no sheets" : r.err();
+    return false;
+  }
+  names.assign(r.fsheets.begin(), r.fsheets.end());
+  return true;
+}
+
+bool TxlsxRead::setSheet(const std::string& name) {
+  setproc("setSheet");
+  ProcGuard guard(*this);
+  closeTable();
+  fcolumns.reset();
+  frecords = 0;
+  lastrow = -1;
+  complete = true;
+  if (fsheets.empty()) return seterr("the workbook has no sheets"), guard.fail();
+  size_t index = 0;
+  for (size_t i = 0; i < fsheets.size(); i++)
+    if (fsheets[i] == name) {
+      index = i;
+      break;
+    }
+  fsheet = fsheets[index];
+  Tarchive a;
+  std::string why, bytes;
+  if (!a.open(fname, why) || !a.read(fparts[index], bytes, why)) return seterr(why), guard.fail();
+  TxmlLite x;
+  TxlsxMemFile mem;
+  if (!xlsxTokens(bytes, x, mem, why)) return seterr(why), guard.fail();
+  bytes = std::string();
+
+  auto base = std::make_unique<TliteDB>();
+  base->setfile(":memory:");
+  if (!base->valid()) return seterr("cannot make the sheet's table: " + base->err()), guard.fail();
+
+  // The row being read: each cell's text, `present` telling a cell with a
+  // value (an empty text included) from one without.
+  std::vector<std::string> cells;
+  std::vector<bool> present;
+  std::vector<std::string> header;
+  bool haveHeader = false;
+  int32_t cols = 0;           // columns of the table made
+  int32_t tooWide = 0;        // the widest row, when past the table's limit
+  std::vector<int32_t> kinds; // per column: 0 nothing yet, ftInteger, ftFloat, ftString, ftBoolean
+  std::string s, fault;
+  bool rowBlank = true;
+  int32_t col = -1, nextCol = 0;
+  std::string kind;
+  bool inValue = false;
+  std::string value;
+  bool hasValue = false;
+
+  sqlite3_stmt* insert = nullptr;
+  int32_t insertCols = 0;
+  auto addColumns = [&](int32_t upTo) {
+    if (insert) q->pfinalize(insert); // the table changes under it
+    insert = nullptr;
+    for (; cols < upTo; cols++)
+      if (!base->ExecSQL("ALTER TABLE data ADD COLUMN " + xlsxColumnName(cols), TsqlParams{},
+                         false))
+        return false;
+    return true;
+  };
+  auto storeRow = [&]() -> bool {
+    int32_t n = int32_t(cells.size());
+    while (n > 0 && !present[size_t(n - 1)]) n--;
+    if (n > Tcolumns::maxColumns) {
+      tooWide = std::max(tooWide, n);
+      n = Tcolumns::maxColumns;
+    }
+    if (!haveHeader) {
+      haveHeader = true;
+      header.assign(cells.begin(), cells.begin() + n);
+      if (!base->ExecSQL("CREATE TABLE data (" + xlsxColumnName(0) + ")", TsqlParams{}, false) ||
+          !base->beginUpdate())
+        return false;
+      cols = 1;
+      if (!addColumns(std::max(n, 1))) return false;
+      return true;
+    }
+    if (n > cols && !addColumns(n)) return false;
+    kinds.resize(size_t(cols), 0);
+    if (n == 0) return true;
+    // one statement for every row, prepared again when columns were added
+    if (!insert || insertCols != cols) {
+      if (insert) q->pfinalize(insert);
+      insert = nullptr;
+      std::string sql = "INSERT INTO data VALUES (";
+      for (int32_t c = 0; c < cols; c++) sql += c ? ",?" : "?";
+      sql += ")";
+      if (q->pprepare(base->db(), sql.c_str(), -1, &insert, nullptr) != 0 || !insert) return false;
+      insertCols = cols;
+    }
+    q->preset(insert);
+    for (int32_t c = 0; c < cols; c++) {
+      if (c < n && present[size_t(c)])
+        q->pbindtext(insert, c + 1, cells[size_t(c)].data(), int(cells[size_t(c)].size()),
+                     xlsxTransient);
+      else
+        q->pbindnull(insert, c + 1);
+    }
+    if (q->pstep(insert) != xlsxDone) return false;
+    frecords++;
+    return true;
+  };
+  auto typeOf = [&](int32_t c, const std::string& text, const std::string& k) {
+    int32_t t = ftString;
+    if (k == "b") {
+      t = ftBoolean;
+    } else if (k.empty() || k == "n") {
+      double d = 0;
+      const bool num = createOs().StrToDoubleUK(text, d);
+      t = !num ? ftString : text.find_first_of(".eE") == std::string::npos ? ftInteger : ftFloat;
+    }
+    if (size_t(c) >= kinds.size()) kinds.resize(size_t(c) + 1, 0);
+    int32_t& have = kinds[size_t(c)];
+    if (have == 0)
+      have = t;
+    else if (have != t)
+      have = (have == ftInteger && t == ftFloat) || (have == ftFloat && t == ftInteger) ? ftFloat
+                                                                                        : ftString;
+  };
+
+  bool inRow = false;
+  while (fault.empty() && x.readNext(s)) {
+    const int32_t k = x.xmlType();
+    const std::string_view tag = xlsxLocal(x.tag());
+    if (k == xml_Start && tag == "row") {
+      cells.clear();
+      present.clear();
+      rowBlank = true;
+      inRow = true;
+      nextCol = 0;
+      continue;
+    }
+    if (k == xml_End && tag == "row") {
+      inRow = false;
+      if (!rowBlank && !storeRow()) fault = "cannot store the sheet: " + base->err();
+      continue;
+    }
+    if (!inRow) continue;
+    if ((k == xml_Start || k == xml_complete) && tag == "c") {
+      const std::string ref = x.getAttValue("r");
+      col = ref.empty() ? nextCol : xlsxColumn(ref);
+      if (col < 0) col = nextCol;
+      if (col >= maxColumns) {
+        fault = "a cell " + ref + " lies past the last column XFD";
+        break;
+      }
+      nextCol = col + 1;
+      kind = x.getAttValue("t");
+      hasValue = false;
+      value.clear();
+      if (k == xml_complete) col = -1; // no value
+      continue;
+    }
+    if (col < 0) continue;
+    if (k == xml_Start && tag == "v") {
+      inValue = true;
+      continue;
+    }
+    if (k == xml_End && tag == "v") {
+      inValue = false;
+      continue;
+    }
+    if (k == xml_Content && inValue) {
+      value += s;
+      hasValue = true;
+      continue;
+    }
+    if (k == xml_Start && tag == "is") {
+      value = xlsxItemText(x, "is");
+      hasValue = true;
+      continue;
+    }
+    if (k == xml_End && tag == "c") {
+      if (hasValue) {
+        std::string text = value;
+        if (kind == "s") {
+          int32_t i = -1;
+          if (createOs().StrToInt(value, i) && i >= 0 && size_t(i) < strings.size())
+            text = strings[size_t(i)];
+        } else if (kind == "b") {
+          text = value == "1" || value == "true" ? "yes" : "no";
+        }
+        if (size_t(col) >= cells.size()) {
+          cells.resize(size_t(col) + 1);
+          present.resize(size_t(col) + 1, false);
+        }
+        cells[size_t(col)] = text;
+        present[size_t(col)] = true;
+        rowBlank = false;
+        if (haveHeader)
+          typeOf(col, text, kind == "s" || kind == "str" || kind == "inlineStr" ? "str" : kind);
+      }
+      col = -1;
+      continue;
+    }
+  }
+  if (insert) q->pfinalize(insert);
+  insert = nullptr;
+  if (haveHeader && base->inTransaction() && !base->endUpdate())
+    fault = "cannot store the sheet: " + base->err();
+  if (fault.empty() && x.failed()) fault = "the sheet breaks off: " + x.err();
+  if (!haveHeader) {
+    // a sheet without rows: an empty table
+    base->ExecSQL("CREATE TABLE data (" + xlsxColumnName(0) + ")", TsqlParams{}, true);
+  }
+
+  fcolumns = std::make_unique<Tcolumns>();
+  rowvalues.assign(size_t(cols), std::string());
+  TStrings used;
+  for (int32_t c = 0; c < cols && haveHeader; c++) {
+    std::string n = size_t(c) < header.size() && !header[size_t(c)].empty()
+                        ? header[size_t(c)]
+                        : "col" + std::to_string(c + 1);
+    // unique among the names before it, ignoring case: "x", "x (1)", ...
+    auto taken = [&used](const std::string& cand) {
+      std::string l = cand;
+      for (char& ch : l)
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+      return std::find(used.begin(), used.end(), l) != used.end();
+    };
+    std::string unique = n;
+    for (int32_t k = 1; taken(unique); k++) unique = n + " (" + std::to_string(k) + ")";
+    std::string lower = unique;
+    for (char& ch : lower)
+      if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    used.push_back(lower);
+    const int32_t kindCode =
+        size_t(c) < kinds.size() && kinds[size_t(c)] ? kinds[size_t(c)] : ftString;
+    Tcolumn* column = fcolumns->Add(kindCode, unique);
+    column->readOnly = true;
+    column->rawIndex = c;
+  }
+  db = std::move(base);
+  if (tooWide > 0) {
+    complete = false;
+    fault = fsheet + " has " + std::to_string(tooWide) + " columns; the table holds the first " +
+            std::to_string(Tcolumns::maxColumns);
+  }
+  if (!fault.empty()) {
+    complete = false;
+    seterr(fault + " (" + std::to_string(frecords) + " rows read)");
+    log(fname + ": " + fault);
+    guard.fail();
+    return true;
+  }
+  return true;
+}
+
+std::string TxlsxRead::getItem(int32_t col, int32_t row) {
+  if (!db || row < 0 || row >= frecords || col < 0 || col >= int32_t(rowvalues.size())) return "";
+  if (lastrow != row) {
+    std::fill(rowvalues.begin(), rowvalues.end(), std::string());
+    if (!fselect &&
+        q->pprepare(db->db(), "SELECT * FROM data WHERE ROWID = ?", -1, &fselect, nullptr) != 0)
+      fselect = nullptr;
+    if (fselect) {
+      q->preset(fselect);
+      q->pbindInt64(fselect, 1, row + 1);
+      if (q->pstep(fselect) == xlsxRow) {
+        const int32_t n = std::min(q->pcolcount(fselect), int32_t(rowvalues.size()));
+        for (int32_t c = 0; c < n; c++) {
+          const unsigned char* t = q->pcolText(fselect, c);
+          if (t) rowvalues[size_t(c)].assign(reinterpret_cast<const char*>(t));
+        }
+      }
+      q->preset(fselect);
+    }
+    lastrow = row;
+  }
+  return rowvalues[size_t(col)];
+}
+
+bool TxlsxRead::setItem(int32_t col, int32_t row, const std::string& value) {
+  if (!db || row < 0 || row >= frecords || col < 0 || col >= int32_t(rowvalues.size()))
+    return false;
+  lastrow = -1;
+  return db->ExecSQL("UPDATE data SET " + xlsxColumnName(col) + " = ? WHERE ROWID = ?",
+                     {TsqlParam::Text(value), TsqlParam::Int(row + 1)}, true);
+}
+
+bool TxlsxRead::saveToCsv(const std::string& filename, const TiList& rowList) {
+  setproc("saveToCsv");
+  ProcGuard guard(*this);
+  if (!fcolumns) return seterr("no sheet is loaded"), guard.fail();
+  std::string text;
+  for (int32_t c = 0; c < fcolumns->getcount(); c++)
+    text += (c ? "," : "") + csvtext::quoteField(fcolumns->getName(c), true);
+  text += "\r\n";
+  TiList rows = rowList;
+  if (rows.empty())
+    for (int32_t r = 0; r < frecords; r++) rows.push_back(r);
+  for (int32_t r : rows) {
+    if (r < 0 || r >= frecords)
+      return seterr("row " + std::to_string(r) + " is not in the sheet"), guard.fail();
+    for (int32_t c = 0; c < fcolumns->getcount(); c++)
+      text += (c ? "," : "") +
+              csvtext::quoteField(getItem(c, r), fcolumns->getitem(c)->datatype() == ftString);
+    text += "\r\n";
+  }
+  std::string why;
+  if (!platform::saveFileBytes(filename, text, why))
+    return seterr("cannot write " + filename + ": " + why), guard.fail();
+  return true;
+}
+
+bool TxlsxRead::saveToDbf(const std::string& filename, const TiList& rowList) {
+  setproc("saveToDbf");
+  ProcGuard guard(*this);
+  if (!fcolumns) return seterr("no sheet is loaded"), guard.fail();
+  TdbfMake make;
+  make.allowLowerCase = true;
+  make.codepage = 65001;
+  make.add(*fcolumns);
+  if (!make.save(filename))
+    return seterr("cannot write " + filename + ": " + make.err()), guard.fail();
+  Tdbf out;
+  out.setfname(filename);
+  if (!out.isOpen()) return seterr("cannot write " + filename), guard.fail();
+  TiList rows = rowList;
+  if (rows.empty())
+    for (int32_t r = 0; r < frecords; r++) rows.push_back(r);
+  for (int32_t r : rows) {
+    const int32_t rec = out.addrow();
+    if (rec < 0 || r < 0 || r >= frecords) return seterr("cannot write " + filename), guard.fail();
+    for (int32_t c = 0; c < fcolumns->getcount(); c++)
+      if (!out.setStringValue(c, rec, getItem(c, r)))
+        return seterr("cannot write " + filename + ": " + out.err()), guard.fail();
+  }
+  return true;
+}
+
+bool TxlsxRead::OriginalChanged() {
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(fname, ec);
+  return !ec && int64_t(t.time_since_epoch().count()) != fmodified;
+}
+
+bool TxlsxRead::refreshFromOriginal() {
+  if (OriginalChanged()) readWorkbook();
+  const std::string want = fsheet;
+  return setSheet(std::find(fsheets.begin(), fsheets.end(), want) != fsheets.end()
+                      ? want
+                      : (fsheets.empty() ? std::string() : fsheets.front()));
+}
+
+// ---------------------------------------------------------------------------
+// The workbook source of the attribute table: one sheet at a time, read only.
+
+namespace {
+
+class TxlsxSource : public TdataSource {
+public:
+  using TdataSource::TdataSource;
+  int32_t kind() const override { return file_xlsx; }
+  bool open(const std::string& filename) override {
+    fbook = std::make_unique<TxlsxRead>(filename);
+    if (fbook->sheets().empty()) return d.seterr(fbook->err()), false;
+    return fbook->setSheet(fbook->sheets().front()) || (d.seterr(fbook->err()), false);
+  }
+  bool setTable(const std::string& name) override {
+    if (!fbook) return false;
+    if (std::find(fbook->sheets().begin(), fbook->sheets().end(), name) == fbook->sheets().end())
+      return d.seterr("the workbook has no sheet " + name), false;
+    return fbook->setSheet(name) || (d.seterr(fbook->err()), false);
+  }
+  Tcolumns* columns() override { return fbook ? fbook->columns() : nullptr; }
+  const TStrings* tables() override { return fbook ? &fbook->sheets() : nullptr; }
+  int32_t records() override { return fbook ? fbook->records() : 0; }
+  std::string getRawItem(int32_t col, int32_t row) override {
+    return fbook ? fbook->getItem(col, row) : "";
+  }
+  bool setRawItem(int32_t, int32_t, const std::string&) override {
+    return d.seterr("workbook sheets are read only"), false;
+  }
+  bool updateOriginal(const std::string& target) override {
+    if (target.empty() || !fbook) return true; // workbooks are never written back
+    return saveAs(target, TiList{});
+  }
+  bool saveAs(const std::string& target, const TiList& rows) override {
+    if (!fbook) return d.seterr("no table"), false;
+    const int32_t kind = createOs().getFileType(target);
+    bool ok = false;
+    if (kind == file_csv)
+      ok = fbook->saveToCsv(target, rows);
+    else if (kind == file_dbf)
+      ok = fbook->saveToDbf(target, rows);
+    else
+      return unsupported("saving a workbook sheet as " + createOs().ExtractFileExt(target));
+    if (!ok) d.seterr(fbook->err());
+    return ok;
+  }
+
+private:
+  std::unique_ptr<TxlsxRead> fbook;
+};
+
+} // namespace
+
+void registerWorkbookTables() {
+  registerDataSource(file_xlsx, [](Tdata& t) { return std::make_unique<TxlsxSource>(t); });
+}
+
+} // namespace korvane

@@ -1,0 +1,95 @@
+#pragma once
+// Excel workbook reader (`TxlsxRead`): the sheets of an .xlsx workbook (Office
+// Open XML) read straight from the zip archive, nothing extracted: the sheet
+// names in workbook order, each sheet's part found through its relationship,
+// the shared strings with every rich-text run, and a chosen sheet streamed
+// through the XML tokenizer into the table `data` of an SQLite database held
+// in memory, its first non-blank row giving the column names. The loaded
+// sheet is then read and edited cell by cell and saved as CSV or dBase; the
+// workbook itself is never written. Main thread only.
+//
+// Hostile archives are refused whole: an entry named with "..", an absolute
+// path or a backslash; a part larger than `maxPartBytes` inflated or
+// inflating more than 200 times its stored size; more than 16,384 columns.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+
+struct sqlite3_stmt;
+
+namespace korvane {
+
+class Tcolumns;
+class TliteDB;
+
+class TxlsxRead : public TzqObject {
+public:
+  static constexpr uint64_t maxPartBytes = uint64_t(512) << 20; // inflated, per part
+  static constexpr uint64_t maxRatio = 200;                     // inflated : stored
+  static constexpr int32_t maxColumns = 16384;                  // XFD
+
+  // Opens the workbook and reads its sheet names and shared strings; no sheet
+  // is loaded. A file that is not a readable workbook leaves `sheets` empty
+  // with the cause in err().
+  explicit TxlsxRead(const std::string& filename);
+  ~TxlsxRead() override;
+  const char* moduleName() const override { return "r_xlsx"; }
+
+  // The sheet names of a workbook in workbook order, `names` emptied first.
+  // False (cause in `why`, names empty) when it is not a readable workbook.
+  static bool getSheets(const std::string& filename, std::vector<std::string>& names,
+                        std::string* why = nullptr);
+
+  // Loads a sheet by name (the first sheet when the name is not listed).
+  // False (cause in err()) when the sheet cannot be read; a sheet whose XML
+  // breaks off keeps the rows read before and says so in err() while
+  // answering true, with `complete` false.
+  bool setSheet(const std::string& name);
+  const std::string& sheet() const { return fsheet; }
+  const TStrings& sheets() const { return fsheets; }
+  Tcolumns* columns() const { return fcolumns.get(); } // none before a sheet is loaded
+  int32_t records() const { return frecords; }
+  bool complete = true; // the loaded sheet was read to its end
+
+  // A cell of the loaded sheet (col and row from 0); empty outside it.
+  std::string getItem(int32_t col, int32_t row);
+  // Sets a cell in the loaded table (not in the workbook); false outside it.
+  bool setItem(int32_t col, int32_t row, const std::string& value);
+  // All rows, or the listed rows (0-based, in list order; empty: all).
+  bool saveToCsv(const std::string& filename, const TiList& rowList = {});
+  bool saveToDbf(const std::string& filename, const TiList& rowList = {});
+  // Whether the workbook file changed since it was read.
+  bool OriginalChanged();
+  // Reads the workbook again when it changed and reloads the sheet (the
+  // first one when the loaded sheet is gone).
+  bool refreshFromOriginal();
+
+  const std::string& filename() const { return fname; }
+
+private:
+  struct Tarchive;
+  bool readWorkbook();
+  void closeTable(); // finalizes the row query and frees the database
+  std::string fname;
+  std::string fsheet;
+  TStrings fsheets; // sheet names in workbook order
+  TStrings fparts;  // each sheet's part in the archive
+  TStrings strings; // shared strings in index order
+  std::unique_ptr<Tcolumns> fcolumns;
+  std::unique_ptr<TliteDB> db;
+  int32_t frecords = 0;
+  int64_t fmodified = 0; // the workbook's modification time when read
+  int32_t lastrow = -1;  // the row `rowvalues` holds; -1 none
+  std::vector<std::string> rowvalues;
+  sqlite3_stmt* fselect = nullptr; // the row query of getItem, prepared once per sheet
+};
+
+// Registers workbooks as a source kind of the attribute table (`Tdata`);
+// the table name is the sheet.
+void registerWorkbookTables();
+
+} // namespace korvane

@@ -1,0 +1,138 @@
+// Attribute tables from outside files in the assembled program: the live
+// layer editor's data link page links a workbook chosen in the program's own
+// picker, whose table list names the workbook's sheets in workbook order;
+// the chosen sheet's columns become the link's external fields. Nothing is
+// set by the test: the readers and the sheet lister are the program's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const tablesHelpers = R"SH(
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+# Dark pixels in the box X Y W H of the screen.
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# A press and release at X Y of the screen (the picker is a window of its own).
+rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
+# A section header (dark red) at row Y of the side bar.
+header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
+editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
+# The live layer's editor, from any state of the side bar: the Project
+# section closed (the Live layer header then stands at 58), the Live layer
+# section opened (its first row at 74), that row chosen; each step again
+# while a click went to the start-up menu or a section was still opening.
+openeditor() {
+  local n k
+  for n in $(seq 1 12); do
+    if ! header 58; then click 100 42; sleep 0.5; continue; fi
+    if header 74; then click 100 58; sleep 0.5; continue; fi
+    entry 230 74
+    for k in $(seq 1 20); do editorup && return 0; sleep 0.25; done
+  done
+  return 1
+}
+)SH";
+
+} // namespace
+
+// The sheets are named so that their order shows in the ink of the picker's
+// table rows: "Z", twenty A's, "Mi" (alphabetical order would put the A's
+// first and "Z" last). The A sheet's second column has a long name, so that
+// the data link page's external field list shows which sheet was linked.
+TEST(XvfbTables, DataLinkPageListsAWorkbooksSheetsInOrderAndLinksTheChosenOne) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  if (kvtest::runTool({"/usr/bin/python3", "-c", "import xlsxwriter"}).exitCode != 0)
+    GTEST_SKIP() << "python3-xlsxwriter is not installed";
+  const std::string dir = kvtest::freshDir("programtables-xlsx");
+  fs::create_directories(dir + "work");
+  ASSERT_EQ(kvtest::runTool({"/usr/bin/python3", "-c",
+                             "import xlsxwriter,sys\nwb=xlsxwriter.Workbook(sys.argv[1])\n"
+                             "for n,c in [('Z',['z','z2']),('A'*20,['key','v'*24]),"
+                             "('Mi',['m','m2'])]:\n"
+                             " ws=wb.add_worksheet(n);ws.write_row(0,0,c)\n"
+                             " ws.write_row(1,0,[1,'one'])\nwb.close()",
+                             dir + "work/book.xlsx"})
+                .exitCode,
+            0);
+  const std::string steps = std::string(tablesHelpers) + R"SH(
+step start
+start
+waitfor menuup
+step the live layer editor, its data link page
+openeditor
+click 532 105
+waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+step choose database: the picker, workbooks, the file
+click 340 133
+f=$(win '^Choose file and table')
+[ -n "$f" ]
+rclick 699 224; sleep 0.5
+rclick 679 284
+waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
+timeout 30 import -window root "$D/picker.png"
+row2=$(rootdark 1037 198 170 14); row3=$(rootdark 1037 216 170 14)
+echo "table rows: $row2 $row3" >> "$D/ink.txt"
+[ "$row2" -gt $((3 * row3)) ]
+step the second sheet, then OK
+rclick 1123 206; sleep 0.5
+rclick 1200 550
+waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
+waitfor '[ "$(darkin 624 216 290 14)" -gt 0 ]'
+shot "$D/linked.png"
+ext2=$(darkin 624 216 290 14)
+echo "external row 2: $ext2" >> "$D/ink.txt"
+[ "$ext2" -gt $((3 * row3)) ]
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report << "\n" << kvtest::readFile(dir + "ink.txt");
+}
+
+// A CSV file linked the same way: its columns, quoted names included, are
+// the external fields (the second one's long name shows in the list).
+TEST(XvfbTables, DataLinkPageLinksACsvFile) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programtables-csv");
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/data.csv",
+                                "id,\"" + std::string(24, 'v') + ", long\"\r\n1,\"one, two\"\r\n"));
+  const std::string steps = std::string(tablesHelpers) + R"SH(
+step start
+start
+waitfor menuup
+step the live layer editor, its data link page
+openeditor
+click 532 105
+waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+before=$(darkin 624 216 290 14)
+step choose database: the picker, CSV files, the file, OK
+click 340 133
+f=$(win '^Choose file and table')
+[ -n "$f" ]
+rclick 699 206; sleep 0.5
+rclick 679 284; sleep 0.5
+rclick 1200 550
+waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
+waitfor '[ "$(darkin 624 216 290 14)" -gt 100 ]'
+echo "external row 2: $before then $(darkin 624 216 290 14)" >> "$D/ink.txt"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report << "\n" << kvtest::readFile(dir + "ink.txt");
+}

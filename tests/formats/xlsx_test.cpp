@@ -1,0 +1,297 @@
+// Excel workbook reader: fixtures of xlsxwriter (shared strings), openpyxl
+// (inline strings, no spans) and openpyxl files edited with zipfile (rich
+// text runs, sheet parts numbered out of order) read as openpyxl reads them;
+// a workbook of ogr2ogr read as ogrinfo reads it; hostile archives refused
+// with nothing written anywhere; the sheets through the attribute table.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "formats/r_xlsx.h"
+#include "storage/r_dataBase.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+// The Python that has openpyxl and xlsxwriter: the system's, where a user's
+// interpreter stands first on the path.
+std::string xlsxTestPython() {
+  for (const char* p : {"/usr/bin/python3", "python3"}) {
+    const kvtest::ToolResult r = kvtest::runTool({p, "-c", "import openpyxl, xlsxwriter"});
+    if (r.exitCode == 0) return p;
+  }
+  return "";
+}
+
+// Every file under a folder, with its size.
+std::set<std::string> xlsxTestFiles(const std::string& dir) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    out.insert(it->path().string());
+  return out;
+}
+
+// What openpyxl read from the fixtures (make_fixtures.py's report).
+struct TxlsxTestCell {
+  char kind = '-'; // '-' empty, 's' text, 'd' number
+  std::string text;
+  double number = 0;
+};
+struct TxlsxTestBook {
+  std::vector<std::string> names;
+  std::map<std::string, std::vector<std::vector<TxlsxTestCell>>> sheets;
+};
+
+std::vector<std::string> xlsxTestSplit(const std::string& line) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+    out.push_back(line.substr(from, tab - from));
+  out.push_back(line.substr(from));
+  return out;
+}
+
+std::map<std::string, TxlsxTestBook> xlsxTestReport(const std::string& text) {
+  std::map<std::string, TxlsxTestBook> books;
+  TxlsxTestBook* book = nullptr;
+  std::vector<std::vector<TxlsxTestCell>>* rows = nullptr;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f = xlsxTestSplit(line);
+    if (f[0] == "book") book = &books[f[1]];
+    if (f[0] == "names") book->names.assign(f.begin() + 1, f.end());
+    if (f[0] == "sheet") rows = &book->sheets[f[1]];
+    if (f[0] != "row") continue;
+    rows->emplace_back();
+    for (size_t i = 1; i < f.size(); i++) {
+      TxlsxTestCell c;
+      c.kind = f[i][0];
+      if (c.kind == 'd') c.number = std::stod(f[i].substr(2));
+      if (c.kind == 's')
+        for (size_t k = 2; k < f[i].size(); k++) {
+          char ch = f[i][k];
+          if (ch == '\\' && k + 1 < f[i].size()) {
+            const char e = f[i][++k];
+            ch = e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+          }
+          c.text += ch;
+        }
+      rows->back().push_back(c);
+    }
+  }
+  return books;
+}
+
+// A cell as openpyxl gave it, compared with ours.
+void xlsxTestCell(const TxlsxTestCell& want, const std::string& got) {
+  if (want.kind == '-') {
+    EXPECT_EQ(got, "");
+  } else if (want.kind == 's') {
+    EXPECT_EQ(got, want.text);
+  } else {
+    double v = 0;
+    ASSERT_TRUE(createOs().StrToDoubleUK(got, v)) << got;
+    EXPECT_NEAR(v, want.number, 1e-12 * std::max(1.0, std::fabs(want.number)));
+  }
+}
+
+} // namespace
+
+class Xlsx : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    python = xlsxTestPython();
+    if (python.empty()) return;
+    dir = kvtest::freshDir("xlsx-fixtures");
+    const kvtest::ToolResult r =
+        kvtest::runTool({python, kvtest::sourceDir() + "tests/formats/xlsx/make_fixtures.py", dir});
+    if (r.exitCode != 0) {
+      python.clear();
+      FAIL() << r.err;
+    }
+    report = xlsxTestReport(r.out);
+    kvtest::writeFile(dir + "notzip.xlsx", "name,count\n");
+  }
+  void SetUp() override {
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl and xlsxwriter is not installed";
+  }
+  static std::string python, dir;
+  static std::map<std::string, TxlsxTestBook> report;
+};
+std::string Xlsx::python, Xlsx::dir;
+std::map<std::string, TxlsxTestBook> Xlsx::report;
+
+TEST_F(Xlsx, SheetsAndCellsAsOpenpyxlReadsThem) {
+  for (const char* f : {"xw.xlsx", "opx.xlsx", "rich.xlsx", "order.xlsx"}) {
+    SCOPED_TRACE(f);
+    const TxlsxTestBook& book = report[f];
+    TxlsxRead r(dir + f);
+    ASSERT_EQ(r.sheets().size(), book.names.size()) << r.err();
+    std::vector<std::string> names;
+    names.push_back("left over");
+    ASSERT_TRUE(TxlsxRead::getSheets(dir + f, names));
+    EXPECT_EQ(names, book.names) << "the list holds the names alone, in workbook order";
+    EXPECT_EQ(std::vector<std::string>(r.sheets().begin(), r.sheets().end()), book.names);
+    for (const std::string& sheet : r.sheets()) {
+      SCOPED_TRACE(sheet);
+      ASSERT_TRUE(r.setSheet(sheet)) << r.err();
+      EXPECT_TRUE(r.complete);
+      const auto& rows = book.sheets.at(sheet);
+      ASSERT_EQ(r.records(), int32_t(rows.size()) - 1);
+      ASSERT_TRUE(r.columns());
+      ASSERT_EQ(r.columns()->getcount(), int32_t(rows[0].size()));
+      for (size_t c = 0; c < rows[0].size(); c++)
+        EXPECT_EQ(r.columns()->getName(int32_t(c)), rows[0][c].text);
+      for (size_t row = 1; row < rows.size(); row++)
+        for (size_t c = 0; c < rows[row].size(); c++) {
+          SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(c));
+          xlsxTestCell(rows[row][c], r.getItem(int32_t(c), int32_t(row - 1)));
+        }
+    }
+  }
+  // the first data row's text column is text, the numbers' column a number
+  TxlsxRead r(dir + "opx.xlsx");
+  ASSERT_TRUE(r.setSheet("First"));
+  EXPECT_EQ(r.columns()->getitem(0)->datatype(), ftInteger);
+  EXPECT_EQ(r.columns()->getitem(1)->datatype(), ftString);
+  EXPECT_EQ(r.columns()->getitem(2)->datatype(), ftFloat);
+  EXPECT_TRUE(r.columns()->getitem(0)->readOnly);
+  EXPECT_EQ(r.getItem(1, 2), std::string(300, 'x'));
+  // saved as CSV, the listed rows in order
+  ASSERT_TRUE(r.saveToCsv(dir + "first.csv", TiList{2, 0}));
+  EXPECT_EQ(kvtest::readFile(dir + "first.csv"), "\"id\",\"text\",\"value\"\r\n3,\"" +
+                                                     std::string(300, 'x') +
+                                                     "\",1.2345\r\n1,\"alpha\",1.5\r\n");
+}
+
+TEST_F(Xlsx, AgreesWithOgrinfo) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string d = kvtest::freshDir("xlsx-ogr");
+  ASSERT_TRUE(kvtest::writeFile(d + "one.csv",
+                                "name,n,x\n\"a, b\",1,1.5\n\"said \"\"hi\"\"\",2,-0.25\nc,,3\n"));
+  ASSERT_TRUE(kvtest::writeFile(d + "two.csv", "code,label\nK1,first\nK2,second\n"));
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "XLSX", "-oo", "AUTODETECT_TYPE=YES", "-nln",
+                             "Sheet one", d + "book.xlsx", d + "one.csv"})
+                .exitCode,
+            0);
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-update", "-oo", "AUTODETECT_TYPE=YES", "-nln", "Later",
+                             d + "book.xlsx", d + "two.csv"})
+                .exitCode,
+            0);
+  const kvtest::ToolResult info = kvtest::runTool(
+      {"ogrinfo", "-ro", "-al", "--config", "OGR_XLSX_HEADERS", "FORCE", d + "book.xlsx"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  // "Layer name: X" and then each feature's "  field (Type) = value" lines;
+  // ogrinfo leaves out the fields of empty cells
+  std::vector<std::string> layers;
+  std::vector<std::vector<std::map<std::string, std::string>>> values;
+  std::istringstream in(info.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Layer name: ", 0) == 0) {
+      layers.push_back(line.substr(12));
+      values.emplace_back();
+    } else if (line.rfind("OGRFeature(", 0) == 0) {
+      values.back().emplace_back();
+    } else if (line.rfind("  ", 0) == 0 && line.find(") = ") != std::string::npos &&
+               !values.empty() && !values.back().empty()) {
+      const std::string field = line.substr(2, line.find(" (") - 2);
+      values.back().back()[field] = line.substr(line.find(") = ") + 4);
+    }
+  }
+  TxlsxRead r(d + "book.xlsx");
+  ASSERT_EQ(std::vector<std::string>(r.sheets().begin(), r.sheets().end()), layers);
+  for (size_t s = 0; s < layers.size(); s++) {
+    SCOPED_TRACE(layers[s]);
+    ASSERT_TRUE(r.setSheet(layers[s]));
+    ASSERT_EQ(size_t(r.records()), values[s].size());
+    for (size_t row = 0; row < values[s].size(); row++)
+      for (int32_t c = 0; c < r.columns()->getcount(); c++) {
+        const auto it = values[s][row].find(r.columns()->getName(c));
+        const std::string want = it == values[s][row].end() ? "" : it->second;
+        const std::string got = r.getItem(c, int32_t(row));
+        double a = 0, b = 0;
+        if (createOs().StrToDoubleUK(want, a) && createOs().StrToDoubleUK(got, b))
+          EXPECT_DOUBLE_EQ(a, b);
+        else
+          EXPECT_EQ(got, want);
+      }
+  }
+}
+
+TEST_F(Xlsx, HostileArchivesFailClearlyAndWriteNothing) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  const std::set<std::string> homeBefore = xlsxTestFiles(home), tmpBefore = xlsxTestFiles(tmp);
+  struct Case {
+    const char* id;
+    const char* file;
+    bool opens;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"dotdot", "hostile-dotdot.xlsx", false, "holds an entry named \"../x\""},
+      {"absolute", "hostile-absolute.xlsx", false, "holds an entry named \"/tmp/abs.xml\""},
+      {"bomb", "hostile-bomb.xlsx", true, "past the limit of 512 MiB"},
+      {"wide", "hostile-wide.xlsx", true, "past the last column XFD"},
+      {"not-zip", "notzip.xlsx", false, "not a workbook"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TxlsxRead r(dir + c.file);
+    EXPECT_EQ(!r.sheets().empty(), c.opens) << r.err();
+    if (c.opens) {
+      EXPECT_FALSE(r.setSheet(r.sheets().front()) && r.complete);
+      EXPECT_LE(r.records(), 3);
+    }
+    EXPECT_NE(r.err().find(c.error), std::string::npos) << r.err();
+    std::vector<std::string> names{"x"};
+    if (!c.opens) {
+      EXPECT_FALSE(TxlsxRead::getSheets(dir + c.file, names));
+      EXPECT_TRUE(names.empty());
+    }
+  }
+  // "spans" claiming a million columns change nothing: columns come from the cells
+  TxlsxRead s(dir + "spans.xlsx");
+  ASSERT_TRUE(s.setSheet("First")) << s.err();
+  EXPECT_EQ(s.columns()->getcount(), 3);
+  EXPECT_EQ(s.records(), 3);
+  EXPECT_EQ(xlsxTestFiles(home), homeBefore);
+  EXPECT_EQ(xlsxTestFiles(tmp), tmpBefore);
+}
+
+// The attribute table opens a workbook once the kind is registered, as the
+// program does at start: the sheets as its tables, a chosen sheet's cells,
+// read only.
+TEST_F(Xlsx, SheetsThroughTheAttributeTable) {
+  registerWorkbookTables();
+  Tdata d;
+  d.setname(dir + "xw.xlsx");
+  ASSERT_TRUE(d.source()) << d.err();
+  ASSERT_TRUE(d.tables());
+  EXPECT_EQ(*d.tables(), (TStrings{"Zeta", "Alpha", "Middle"}));
+  d.setTable("Alpha");
+  EXPECT_EQ(d.getRecords(), 3);
+  EXPECT_EQ(d.getRawItem(0, 0), "Alpha one");
+  EXPECT_EQ(d.getRawItem(3, 1), "no");
+  EXPECT_FALSE(d.setrawitem(0, 0, "changed"));
+  EXPECT_NE(d.err().find("read only"), std::string::npos);
+  ASSERT_TRUE(d.saveAs(dir + "alpha.csv", TiList{1})) << d.err();
+  EXPECT_NE(kvtest::readFile(dir + "alpha.csv").find("\"two, \"\"quoted\"\"\",4,0.125,no"),
+            std::string::npos)
+      << kvtest::readFile(dir + "alpha.csv");
+}
