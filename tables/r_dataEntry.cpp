@@ -15,7 +15,12 @@
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
 #include "tables/r_dataOptions.h"
+#include "tables/r_pickLists.h"
 #include "ui/controls/r_edit2_scroll.h"
+#include "ui/controls/r_edit_pickers.h"
+#include "platform/vcl/menus.h"
+#include "foundation/r_date.h"
+#include <cmath>
 
 namespace korvane {
 
@@ -70,6 +75,14 @@ bool dataWholeNumber(const std::string& text, int32_t& out) {
   return true;
 }
 
+// The values as a menu at the row's value box; the 1-based choice, 0 none.
+int32_t pickFromMenu(TdataField* row, const TStrings& values) {
+  TPopupMenu menu;
+  for (size_t i = 0; i < values.size(); ++i) menu.Items.Add(values[i], int32_t(i + 1));
+  const TPoint at = row->ClientToScreen(TPoint{row->xdivide, row->Height()});
+  return menu.Track(at.x, at.y);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -87,14 +100,38 @@ bool TdataField::yesNo() const {
   return fcolumn && fcolumn->fttype == ftBoolean;
 }
 
+bool TdataField::isDate() const {
+  return fcolumn && (fcolumn->fttype == ftDate || fcolumn->fttype == ftDateTime);
+}
+
+const TStrings* TdataField::pickList() const {
+  if (!fcolumn || yesNo() || isDate()) return nullptr;
+  if (fcolumn->fttype != ftString && fcolumn->fttype != ftInteger && fcolumn->fttype != ftFloat)
+    return nullptr;
+  const TStrings* list = fcolumn->pickList;
+  if (list && pickListMan && !pickListMan->stillValid(list)) list = nullptr;
+  if (!list && pickListMan && !fcolumn->pickListName.empty()) {
+    const int32_t i = pickListMan->find(fcolumn->pickListName);
+    if (i >= 0) list = pickListMan->getitem(i);
+  }
+  return list && !list->empty() ? list : nullptr;
+}
+
 void TdataField::setval(const std::string& value) {
   fvalue = value;
+  if (dateBox) {
+    dateBox->setDate(value.empty() ? 0 : createDateMan().SQLtimeDT(value));
+    dateBox->Invalidate();
+  }
   Resize();
   Invalidate();
 }
 
 void TdataField::Resize() {
   box = TRect{xdivide, 0, Width(), Height()};
+  if (dateBox)
+    dateBox->SetBounds(xdivide + 1, 1, std::max(1, Width() - xdivide - 2),
+                       std::max(1, Height() - 2));
   TZQcontrol::Resize();
 }
 
@@ -187,6 +224,13 @@ void TdataField::Paint(Tcanvas& c) {
       c.TextRect(clip, xdivide + 4, (Height() - th) / 2, text);
     }
   }
+  if (pickList()) {
+    c.Font.Name = "Arial";
+    c.Font.SetSize(7);
+    c.Font.Color = 0;
+    c.Brush.Style = bsClear;
+    c.TextOut(Width() - 13, (Height() - c.TextHeight("\u25BA")) / 2, "\u25BA");
+  }
   c.Pen.Style = psSolid;
   c.Pen.Color = kDataLine;
   c.Pen.Width = 1;
@@ -259,6 +303,12 @@ TdataField* TdataEntry::rowOf(int32_t code) const {
 void TdataEntry::addRow(int32_t code, const std::string& label, Tcolumn* column) {
   auto* f = new TdataField(this, code, label, column);
   f->isStyleLink = code == fieldid;
+  if (f->isDate()) {
+    f->dateBox = new TdateBox(f);
+    f->dateBox->asDate = true;
+    f->dateBox->setEnabled(!f->readOnly());
+    f->dateBox->onChange = [this, f](void*) { datePicked(f, f->dateBox->date()); };
+  }
   a.push_back(f);
 }
 
@@ -453,7 +503,23 @@ void TdataEntry::doRowClick(TdataField* row) {
   const std::string start =
       row->various && !fgob ? std::string() : valueOf(objects.front(), row->columnCode);
   if (row->yesNo()) {
+    // A "Various" row writes only the value picked.
+    if (row->various && !fgob) {
+      const int32_t k = pickFromMenu(row, TStrings{"yes", "no"});
+      if (k > 0) writeValue(row, k == 1 ? "yes" : "no");
+      return;
+    }
     writeValue(row, start == "no" ? "yes" : "no");
+    return;
+  }
+  if (const TStrings* list = row->pickList()) {
+    const TStrings values = *list;
+    const int32_t k = pickFromMenu(row, values);
+    if (k > 0 && k <= int32_t(values.size())) choose(row, values[size_t(k - 1)]);
+    return;
+  }
+  if (row->isDate()) {
+    if (row->dateBox) row->dateBox->pick();
     return;
   }
   df = row;
@@ -467,6 +533,24 @@ void TdataEntry::doRowClick(TdataField* row) {
   edit->BringToFront();
   edit->SetFocus();
   edit->SelectAll();
+}
+
+void TdataEntry::choose(TdataField* row, const std::string& value) {
+  if (row->readOnly()) return;
+  writeValue(row, value);
+}
+
+void TdataEntry::datePicked(TdataField* row, double dt) {
+  if (row->readOnly() || concerned().empty()) return;
+  TdateMan& dm = createDateMan();
+  std::string text = dm.SQLdatestampDT(dt);
+  if (row->fcolumn && row->fcolumn->fttype == ftDateTime) {
+    // The day picked, at the time of day the value had.
+    const double was = row->fvalue.empty() || row->various ? 0 : dm.SQLtimeDT(row->fvalue);
+    const double day = std::floor(dt);
+    text = dm.SQLtimestampDT(day + (was - std::floor(was)));
+  }
+  writeValue(row, text);
 }
 
 bool TdataEntry::commitEdit() {

@@ -22,6 +22,7 @@ class Tgob;
 class TgobArray;
 class TVscrollBar2;
 class TdataLinkLite;
+class TdateBox;
 class TdataEntry;
 class TdataEditBox;
 
@@ -44,12 +45,16 @@ public:
   bool valid = true;
   bool isOver = false;
   bool isStyleLink = false;
-  bool isLink = false; // a key of the data link
-
+  bool isLink = false;         // a key of the data link
+  TdateBox* dateBox = nullptr; // over the value box of a date row
   // The row's value cannot be edited (read-only built-in values and columns).
   bool readOnly() const;
   // A yes/no column.
   bool yesNo() const;
+  // A date or date-time column (edited with the date picker).
+  bool isDate() const;
+  // The values offered by the column's pick list; none when it has none.
+  const TStrings* pickList() const;
   void setval(const std::string& value);
   void Paint(Tcanvas& canvas) override;
 
@@ -111,8 +116,13 @@ public:
   std::function<void(Tgob*)> onCaptionChanged; // an object's caption was written
   std::function<void(Tgob*)> onWantStyleName;  // fill the object's lastStyleName
 
-  // A click on the value box of a row: edits or toggles it.
+  // A click on the value box of a row: edits or toggles it, or offers its
+  // pick list (a "Various" yes/no row: yes or no) as a menu at the row.
   void doRowClick(TdataField* row);
+  // A value chosen from a row's pick list, or a date from its date box.
+  void choose(TdataField* row, const std::string& value);
+  // The date picked in a date row's box (a date-time value keeps its time of day).
+  void datePicked(TdataField* row, double dt);
   // Scrolls by whole rows (negative: towards the start).
   void scrollRows(int32_t rows);
   void Paint(Tcanvas& canvas) override;

@@ -13,6 +13,8 @@
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
 #include "tables/r_dataEntry.h"
+#include "tables/r_pickLists.h"
+#include "foundation/r_date.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 
@@ -207,4 +209,40 @@ TEST_F(DataEntryTest, LinkedTableRows) {
   const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-al", dir + "owners.dbf"});
   EXPECT_NE(info.out.find("Evans-Jones"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("C3"), std::string::npos) << info.out;
+}
+
+// A pick-list column offers the named list of the process; a value chosen
+// is written. A date picked for a date-time keeps the value's time of day;
+// a date column takes the date alone; read-only dates are not changed.
+TEST_F(DataEntryTest, PickListsAndDates) {
+  TpickListMan lists(kvtest::freshDir("dataentry-picks") + "pickLists.txt", true);
+  TpickListMan* was = pickListMan;
+  pickListMan = &lists;
+  struct Restore {
+    TpickListMan* was;
+    ~Restore() { pickListMan = was; }
+  } restore{was};
+  lists.addItems("Surfaces", {"gravel", "tarmac"});
+  g.columns().getitem(0)->pickListName = "surfaces";
+  const int32_t when = g.addColumn("surveyed on", "", ftDateTime);
+  const int32_t day = g.addColumn("built", "", ftDate);
+  const int32_t fixed = g.addColumn("listed", "", ftDate);
+  g.columns().getitem(fixed)->readOnly = true;
+  ob(0)->setcol(when, "2020-06-01 14:30:00");
+  ob(0)->setcol(fixed, "1999-01-01");
+  de->setGob(ob(0));
+  ASSERT_NE(row(0)->pickList(), nullptr);
+  EXPECT_EQ(*row(0)->pickList(), (TStrings{"gravel", "tarmac"}));
+  EXPECT_EQ(row(2)->pickList(), nullptr);
+  de->choose(row(0), "tarmac");
+  EXPECT_EQ(ob(0)->getcol(0), "tarmac");
+
+  TdateMan& dm = createDateMan();
+  const double picked = dm.SQLtimeDT("2021-03-05");
+  de->datePicked(row(when), picked);
+  EXPECT_EQ(ob(0)->getcol(when).substr(0, 19), "2021-03-05 14:30:00");
+  de->datePicked(row(day), picked);
+  EXPECT_EQ(ob(0)->getcol(day), "2021-03-05");
+  de->datePicked(row(fixed), picked);
+  EXPECT_EQ(ob(0)->getcol(fixed), "1999-01-01");
 }
