@@ -14,6 +14,7 @@
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
+#include "tables/r_columnDialogs.h"
 #include "tables/r_dataOptions.h"
 #include "tables/r_pickLists.h"
 #include "ui/controls/r_edit2_scroll.h"
@@ -247,6 +248,9 @@ TdataEntry::TdataEntry(Tcontrol* owner) : TZQcontrol(owner) {
   edit = new TdataEditBox(this);
   edit->SetVisible(false);
   edit->onReturn = [this](void*) { commitEdit(); };
+  memo = new TmultiLine(this);
+  memo->SetVisible(false);
+  memo->onCloseEdit = [this](void*) { commitEdit(); };
   scroll = new TVscrollBar2(this);
   scroll->reversed = true;
   scroll->SetVisible(false);
@@ -284,6 +288,7 @@ void TdataEntry::setGroup(const std::string& group) {
 void TdataEntry::clearFields() {
   feditOpen = false;
   edit->SetVisible(false);
+  memo->SetVisible(false);
   for (TdataField* f : a) delete f;
   a.clear();
   df = nullptr;
@@ -483,8 +488,9 @@ void TdataEntry::layout() {
     y += h;
   }
   if (feditOpen && df) {
-    edit->SetBounds(df->Left() + df->xdivide, df->Top(), df->Width() - df->xdivide, df->Height());
-    edit->SetVisible(df->Visible());
+    Tcontrol* box = feditMemo ? static_cast<Tcontrol*>(memo) : edit;
+    box->SetBounds(df->Left() + df->xdivide, df->Top(), df->Width() - df->xdivide, df->Height());
+    box->SetVisible(df->Visible());
   }
 }
 
@@ -525,10 +531,20 @@ void TdataEntry::doRowClick(TdataField* row) {
   df = row;
   fstartText = start;
   feditOpen = true;
+  feditMemo = row->columnCode == col_caption && multiLineCaption;
+  const TRect r{row->Left() + row->xdivide, row->Top(), row->Left() + row->Width(),
+                row->Top() + row->Height()};
+  if (feditMemo) {
+    memo->setBarText(start);
+    memo->SetBounds(r.left, r.top, r.width(), r.height());
+    memo->SetVisible(true);
+    memo->BringToFront();
+    memo->memo->SetFocus();
+    return;
+  }
   edit->setValid(true);
   edit->setText(start);
-  edit->SetBounds(row->Left() + row->xdivide, row->Top(), row->Width() - row->xdivide,
-                  row->Height());
+  edit->SetBounds(r.left, r.top, r.width(), r.height());
   edit->SetVisible(true);
   edit->BringToFront();
   edit->SetFocus();
@@ -555,7 +571,7 @@ void TdataEntry::datePicked(TdataField* row, double dt) {
 
 bool TdataEntry::commitEdit() {
   if (!feditOpen || !df) return true;
-  const std::string text = edit->text();
+  const std::string text = feditMemo ? memo->barText() : edit->text();
   if (text != fstartText) {
     int32_t n = 0;
     if (df->columnCode == col_stylenum && !dataWholeNumber(text, n)) {
@@ -571,12 +587,14 @@ bool TdataEntry::commitEdit() {
   }
   feditOpen = false;
   edit->SetVisible(false);
+  memo->SetVisible(false);
   return true;
 }
 
 void TdataEntry::cancelEdit() {
   feditOpen = false;
   if (edit) edit->SetVisible(false);
+  if (memo) memo->SetVisible(false);
 }
 
 void TdataEntry::writeValue(TdataField* row, const std::string& text) {

@@ -25,6 +25,7 @@ class TdataLinkLite;
 class TdateBox;
 class TdataEntry;
 class TdataEditBox;
+class TmultiLine;
 
 // Row codes of the built-in values are the drawing model's col_* codes;
 // 0..999 are attribute column indexes.
@@ -96,6 +97,8 @@ public:
   const std::vector<TdataField*>& rows() const { return a; }
   // The one-line edit box shared by the rows.
   Tedit* editBox() const;
+  // The multi-line editor of the caption row in multi-line mode.
+  TmultiLine* multiLine() const { return memo; }
   TdataField* rowOf(int32_t code) const;
 
   TgobArray* fg = nullptr; // a drawing whose objects are shown together (setGob(nullptr))
@@ -148,6 +151,8 @@ private:
   std::vector<TdataField*> a;
   TdataField* df = nullptr;
   TdataEditBox* edit = nullptr;
+  TmultiLine* memo = nullptr;
+  bool feditMemo = false; // the open edit is in the multi-line editor
   TVscrollBar2* scroll = nullptr;
   bool feditOpen = false;
   bool fclosing = false;

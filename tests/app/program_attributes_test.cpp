@@ -30,10 +30,9 @@ click 45 280
 # The form's rows: the object type row's value box holds dark text.
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 shot "$D/form.png"
-step a caption typed and ended with Return
+step a caption typed in the multi-line editor, ended by a click on another row
 click 150 215
 typetext "Hill"
-key Return
 step an id typed and left with Escape
 click 150 258
 typetext "X9"

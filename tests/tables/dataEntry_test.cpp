@@ -12,6 +12,7 @@
 #include "platform/vcl/controls.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
+#include "tables/r_columnDialogs.h"
 #include "tables/r_dataEntry.h"
 #include "tables/r_pickLists.h"
 #include "foundation/r_date.h"
@@ -51,7 +52,11 @@ protected:
   bool type(int32_t code, const std::string& text, bool commit) {
     de->doRowClick(row(code));
     if (!de->editing()) return false;
-    de->editBox()->setText(text);
+    // The caption row in multi-line mode edits in the multi-line editor.
+    if (de->multiLine()->Visible())
+      de->multiLine()->setBarText(text);
+    else
+      de->editBox()->setText(text);
     if (!commit) {
       de->cancelEdit();
       return true;

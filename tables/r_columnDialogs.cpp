@@ -1,0 +1,262 @@
+// The multi-line cell editor and the column pop-ups of the attribute table.
+#include "tables/r_columnDialogs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "foundation/r_date.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_Font.h"
+#include "ui/controls/r_edit_combo.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int32_t kColPaleRed = 0xF2F2FF;   // (255, 242, 242)
+constexpr int32_t kColPaleGreen = 0xFAFFFA; // (250, 255, 250)
+
+bool colWhole(const std::string& t) {
+  errno = 0;
+  char* end = nullptr;
+  std::strtoll(t.c_str(), &end, 10);
+  return errno == 0 && end && end != t.c_str() && *end == '\0';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TmultiLine
+
+TmultiLine::TmultiLine(Tcontrol* owner) : TZQcontrol(owner) {
+  memo = new Tmemo(this);
+  memo->fcolour = kColPaleGreen;
+}
+
+TmultiLine::~TmultiLine() = default;
+
+std::string TmultiLine::barText() const {
+  return memo->barText();
+}
+
+void TmultiLine::setBarText(const std::string& text) {
+  memo->setBarText(text);
+}
+
+void TmultiLine::Resize() {
+  memo->SetBounds(0, 0, std::max(1, Width() - os.gp(12)), Height());
+  TZQcontrol::Resize();
+}
+
+void TmultiLine::Paint(Tcanvas& c) {
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = 0xE1FFE1; // (225, 255, 225)
+  c.FillRect(ClientRect());
+  closeBox = os.drawCloseCross(c, TRect{Width() - os.gp(12), 0, Width(), os.gp(12)}, os.gp(4));
+}
+
+void TmultiLine::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TZQcontrol::MouseMove(shift, x, y);
+  hit = x >= closeBox.left && x < closeBox.right && y >= closeBox.top && y < closeBox.bottom;
+  SetCursor(hit ? crHandPoint : crDefault);
+}
+
+void TmultiLine::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TZQcontrol::MouseUp(button, shift, x, y);
+  if (button != TMouseButton::mbLeft) return;
+  if (!(x >= closeBox.left && x < closeBox.right && y >= closeBox.top && y < closeBox.bottom))
+    return;
+  if (onCloseEdit)
+    onCloseEdit(this);
+  else
+    SetVisible(false);
+}
+
+// ---------------------------------------------------------------------------
+// Names and defaults
+
+std::string storedColumnName(const std::string& name, int32_t fileType) {
+  if (fileType != file_dbf) return name;
+  std::string s;
+  for (char c : os.Trim(name)) {
+    if (c == ' ') c = '_';
+    s += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return s.substr(0, 10);
+}
+
+bool columnNameFree(const std::string& name, const Tcolumns* columns, int32_t fileType) {
+  if (name.empty() || name == "?" || os.Trim(name).empty()) return false;
+  if (!columns) return true;
+  const std::string stored = storedColumnName(name, fileType);
+  for (int32_t i = 0; i < columns->count(); ++i)
+    if (os.StrEqual(storedColumnName(columns->getName(i), fileType), stored)) return false;
+  return true;
+}
+
+bool columnDefaultFits(const std::string& text, int32_t fttype) {
+  const std::string t = os.Trim(text);
+  if (t.empty()) return true;
+  switch (fttype) {
+  case ftInteger:
+  case ftSmallint:
+    return colWhole(t);
+  case ftFloat: {
+    double v = 0;
+    return os.StrToDouble(t, v);
+  }
+  case ftDate:
+  case ftDateTime: {
+    double dt = 0;
+    return createDateMan().strToDate(t, dt);
+  }
+  default:
+    return true;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TnameCol
+
+TnameCol::TnameCol(Tcolumns* cols, int32_t type) : columns(cols), fileType(type) {
+  SetColor(dlgColour);
+  withClose = true;
+  edit = new Tedit(this);
+  edit->leftCaption = os.wd("general", "New name");
+  edit->onChange = [this](void*) { doChange(); };
+  SetBounds(Left(), Top(), os.gp(300), os.gp(94));
+  edit->SetBounds(os.gp(80), os.gp(28), Width() - os.gp(88), os.gp(20));
+  edit->setText("?");
+  doChange();
+}
+
+TnameCol::~TnameCol() {
+  log("TnameCol destroy");
+}
+
+void TnameCol::doChange() {
+  newname = edit->text();
+  fvalid = columnNameFree(newname, columns, fileType);
+  edit->colour = fvalid ? kColPaleGreen : kColPaleRed;
+  edit->Invalidate();
+  if (okbut) okbut->setEnabled(fvalid);
+}
+
+bool TnameCol::execute(const TRect& r) {
+  title = os.wd("data", "New column name");
+  doChange();
+  return TmodalControl::execute(r.left, r.bottom) == 1 && fvalid;
+}
+
+// ---------------------------------------------------------------------------
+// TplacesCol
+
+TplacesCol::TplacesCol() {
+  SetColor(dlgColour);
+  placesBox = new TcomboBox(this);
+  for (int32_t i = 0; i <= 8; ++i) placesBox->add(std::to_string(i), i);
+  SetBounds(Left(), Top(), os.gp(320), os.gp(94));
+  placesBox->SetBounds(os.gp(140), os.gp(28), os.gp(50), os.gp(20));
+}
+
+TplacesCol::~TplacesCol() = default;
+
+bool TplacesCol::execute(const TRect& r, int32_t& places) {
+  title = os.wd("data", "Change decimal places");
+  placesBox->setIndex(std::clamp(places, 0, 8));
+  if (TmodalControl::execute(r.left, r.bottom) != 1) return false;
+  places = std::max(0, placesBox->getIndex());
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TnewCol
+
+TnewCol::TnewCol(Tcontrol*, Tcolumns* cols) : columns(cols) {
+  SetColor(dlgColour);
+  withClose = true;
+  title = os.wd("data", "Add new column");
+  edit = new Tedit(this);
+  edit->leftCaption = os.wd("general", "name");
+  typeBox = new TcomboBox(this);
+  placesBox = new TcomboBox(this);
+  defEdit = new Tedit(this);
+  defEdit->leftCaption = os.wd("data", "default value");
+  SetBounds(Left(), Top(), os.gp(320), os.gp(160));
+  const int32_t x = os.gp(100), w = Width() - os.gp(108), h = os.gp(20);
+  edit->SetBounds(x, os.gp(28), w, h);
+  typeBox->SetBounds(x, os.gp(52), w, h);
+  placesBox->SetBounds(x, os.gp(76), os.gp(50), h);
+  defEdit->SetBounds(x, os.gp(100), w, h);
+  edit->onChange = [this](void* s) { doChange(s); };
+  defEdit->onChange = [this](void* s) { doChange(s); };
+  typeBox->onChange = [this](void* s) { doChange(s); };
+  placesBox->onChange = [this](void* s) { doChange(s); };
+  edit->setText("?");
+  prepare();
+  onPreShow = [this](void*) { update(); };
+}
+
+TnewCol::~TnewCol() = default;
+
+void TnewCol::prepare() {
+  fsetting = true;
+  typeBox->Clear();
+  typeBox->add(os.wd("data", "string"), ftString);
+  typeBox->add(os.wd("data", "decimal number"), ftFloat);
+  typeBox->add(os.wd("data", "integer"), ftInteger);
+  if (fileType != file_csv) {
+    typeBox->add(os.wd("data", "boolean (yes/no)"), ftBoolean);
+    typeBox->add(os.wd("data", "date"), ftDate);
+  }
+  typeBox->setIndex(0);
+  fttype = ftString;
+  placesBox->Clear();
+  for (int32_t i = 0; i <= 8; ++i) placesBox->add(std::to_string(i), i);
+  placesBox->setIndex(2);
+  placesBox->setEnabled(false);
+  fsetting = false;
+  update();
+}
+
+void TnewCol::doChange(void* sender) {
+  if (fsetting) return;
+  if (sender == typeBox) {
+    fttype = typeBox->getselId();
+    default_ = fttype == ftInteger || fttype == ftFloat ? "0"
+               : fttype == ftBoolean                    ? "no"
+               : fttype == ftDate                       ? "2000-01-01"
+                                                        : "";
+    fsetting = true;
+    defEdit->setText(default_);
+    fsetting = false;
+    placesBox->setEnabled(fttype == ftFloat);
+    Invalidate();
+  } else if (sender == placesBox) {
+    decplaces = std::max(0, placesBox->getIndex());
+  } else if (sender == defEdit) {
+    default_ = defEdit->text();
+  }
+  update();
+}
+
+void TnewCol::update() {
+  newname = edit->text();
+  fnameValid = columnNameFree(newname, columns, fileType);
+  fdefaultValid = columnDefaultFits(defEdit->text(), fttype);
+  edit->colour = fnameValid ? kColPaleGreen : kColPaleRed;
+  defEdit->colour = fdefaultValid ? 0xFFFFFF : kColPaleRed;
+  edit->Invalidate();
+  defEdit->Invalidate();
+  if (okbut) okbut->setEnabled(valid());
+}
+
+bool TnewCol::execute(const TRect& r) {
+  update();
+  return TmodalControl::execute(r.left, r.bottom) == 1 && valid();
+}
+
+} // namespace korvane
