@@ -403,33 +403,51 @@ void TpolyNet::EliminateSlivers(double minarea, double maxarea, double narrownes
       f.styleNumber++;
     }
   }
-  for (int32_t i = 0; i < n; i++) {
-    if (!sliver[size_t(i)]) continue;
-    TlinkLite* longest = nullptr;
-    double best = -1;
-    for (auto& l : lil->links) {
-      if (l->leftIndex != i && l->rightIndex != i) continue;
-      const double len = lm.linelength(l->xy);
-      if (len > best) {
-        best = len;
-        longest = l.get();
+  // Each sliver's longest link (the first of equal length in link order),
+  // found in one pass over the links.
+  std::vector<TlinkLite*> longest(size_t(n), nullptr);
+  std::vector<double> best(size_t(n), -1);
+  for (auto& l : lil->links) {
+    const int32_t sides[2] = {l->leftIndex, l->rightIndex};
+    double len = -1;
+    for (int32_t s = 0; s < 2; s++) {
+      const int32_t f = sides[s];
+      if (f < 0 || f >= n || !sliver[size_t(f)] || (s == 1 && f == sides[0])) continue;
+      if (len < 0) len = lm.linelength(l->xy);
+      if (len > best[size_t(f)]) {
+        best[size_t(f)] = len;
+        longest[size_t(f)] = l.get();
       }
     }
-    if (longest) longest->enabled = false;
   }
+  for (int32_t i = 0; i < n; i++)
+    if (longest[size_t(i)]) longest[size_t(i)]->enabled = false;
   trace();
   if (source && source->getColumns().getcount() > 0)
     allPolys->getColumns().assign(source->getColumns());
   const bool withColumns = source && source->getColumns().getcount() > 0;
-  for (int32_t i = allPolys->getcount() - 1; i >= 0; i--) {
-    const int32_t id = fcurIds[size_t(i)];
+  // Faces in no source polygon go to the end, the others keep their order,
+  // and are then freed from the end: no shifting of the list per face.
+  std::vector<Tgob*> kept, dropped;
+  TiList keptIds;
+  for (int32_t i = 0; i < allPolys->getcount(); i++) {
+    const int32_t id = size_t(i) < fcurIds.size() ? fcurIds[size_t(i)] : -1;
     if (id < 0) {
-      allPolys->delete_(i);
-      fcurIds.erase(fcurIds.begin() + i);
-    } else if (withColumns) {
-      if (Tgob* src = source->getItem(id)) allPolys->a[size_t(i)]->inherit(*src, true);
+      dropped.push_back(allPolys->a[size_t(i)]);
+      continue;
     }
+    kept.push_back(allPolys->a[size_t(i)]);
+    keptIds.push_back(id);
+    if (withColumns)
+      if (Tgob* src = source->getItem(id)) allPolys->a[size_t(i)]->inherit(*src, true);
   }
+  if (dropped.empty()) return;
+  allPolys->a = kept;
+  allPolys->a.insert(allPolys->a.end(), dropped.begin(), dropped.end());
+  for (size_t i = 0; i < allPolys->a.size(); i++)
+    if (allPolys->a[i]) allPolys->a[i]->index = uint32_t(i);
+  for (size_t k = 0; k < dropped.size(); k++) allPolys->delete_(allPolys->getcount() - 1);
+  fcurIds = keptIds;
 }
 
 int32_t TpolyNet::borderLevel(const std::string& idA, const std::string& idB) {
