@@ -73,7 +73,7 @@ public:
   // The entry of the key, made with v when absent; true when made.
   std::pair<int32_t*, bool> tryEmplace(const K& k, int32_t v) {
     if (fslots.empty() || 2 * (fkeys.size() + 1) > fslots.size()) grow();
-    size_t s = H{}(k) & fmask;
+    size_t s = H{}(k)&fmask;
     while (fslots[s] >= 0) {
       if (fkeys[size_t(fslots[s])] == k) return {&fvals[size_t(fslots[s])], false};
       s = (s + 1) & fmask;
@@ -85,7 +85,7 @@ public:
   }
   int32_t* find(const K& k) {
     if (fslots.empty()) return nullptr;
-    size_t s = H{}(k) & fmask;
+    size_t s = H{}(k)&fmask;
     while (fslots[s] >= 0) {
       if (fkeys[size_t(fslots[s])] == k) return &fvals[size_t(fslots[s])];
       s = (s + 1) & fmask;
