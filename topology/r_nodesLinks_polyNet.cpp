@@ -318,7 +318,8 @@ void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList&
 
 void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
   // Source polygons four to a group (dense overlaps make a group's network
-  // grow with the square of its size), then outlines 32 to a group.
+  // grow with the square of its size), their outlines eight to a group, then
+  // 32 to a group.
   size_t groupSize = 4;
   struct TitemPN {
     std::vector<TpolyXyValues> polys;
@@ -528,7 +529,7 @@ void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
       }
     }
     items = std::move(next);
-    groupSize = 32;
+    groupSize = level == 1 ? 8 : 32;
     level++;
   } while (items.size() > 1);
   if (!items.empty())
