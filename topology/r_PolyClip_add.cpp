@@ -88,7 +88,7 @@ bool TpolyAdd::Erase(TgobArray& g, int32_t clipIndex, const TpolyXyValues& area)
   for (int32_t i = first; i >= last; i--) {
     Tgob* ob = g.getItem(i);
     if (!livePolygon(ob) || !touchesBox(*ob, b)) continue;
-    if (!tp->load(ob->xy, area) || !tp->intersects()) continue;
+    if (!tp->loadForA(ob->xy, area) || !tp->intersects()) continue;
     result = true;
     TpolyPolyXYvalues pieces;
     // The pieces of A outside the area, also when the area lies inside A:

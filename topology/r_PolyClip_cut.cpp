@@ -136,16 +136,12 @@ void TpolyAdd::BufferCutter(TgobArray& g, const TpolyXyValues& rings, int32_t in
   }
   if (!merging || M.getcount() == 0) return;
   M.updateBounds();
-  TpolyXyValues lines;
-  {
-    TvertexTidy vt;
-    vt.setg(&M);
-    vt.SaveAsLines(lines);
-  }
-  lil = std::make_unique<TlinksLite>();
-  lil->MakeFromLines(lines);
-  lil->SaveExternalPolys(M);
-  for (Tgob* ob : M.a)
+  // The union of the pieces, holes kept: a polygon the buffer leaves out
+  // among them stays uncovered.
+  TgobArray merged;
+  TpolyNet net;
+  net.UnionOf(M, merged);
+  for (Tgob* ob : merged.a)
     if (ob && !ob->xy.empty()) g.add(o_polyGon, ob->xy);
 }
 

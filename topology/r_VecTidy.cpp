@@ -56,6 +56,67 @@ struct TxyHashVT {
   }
 };
 
+// An open-addressed map from a key to a number, for the many small networks
+// an overlay builds: no allocation per entry, one probe for most lookups.
+template <class K, class H> class TflatMapVT {
+public:
+  void reserve(size_t n) {
+    size_t cap = 16;
+    while (cap < 2 * n) cap *= 2;
+    fkeys.clear();
+    fvals.clear();
+    fkeys.reserve(n);
+    fvals.reserve(n);
+    fslots.assign(cap, -1);
+    fmask = cap - 1;
+  }
+  // The entry of the key, made with v when absent; true when made.
+  std::pair<int32_t*, bool> tryEmplace(const K& k, int32_t v) {
+    if (fslots.empty() || 2 * (fkeys.size() + 1) > fslots.size()) grow();
+    size_t s = H{}(k)&fmask;
+    while (fslots[s] >= 0) {
+      if (fkeys[size_t(fslots[s])] == k) return {&fvals[size_t(fslots[s])], false};
+      s = (s + 1) & fmask;
+    }
+    fslots[s] = int32_t(fkeys.size());
+    fkeys.push_back(k);
+    fvals.push_back(v);
+    return {&fvals.back(), true};
+  }
+  int32_t* find(const K& k) {
+    if (fslots.empty()) return nullptr;
+    size_t s = H{}(k)&fmask;
+    while (fslots[s] >= 0) {
+      if (fkeys[size_t(fslots[s])] == k) return &fvals[size_t(fslots[s])];
+      s = (s + 1) & fmask;
+    }
+    return nullptr;
+  }
+
+private:
+  void grow() {
+    const size_t cap = std::max<size_t>(16, fslots.size() * 2);
+    fslots.assign(cap, -1);
+    fmask = cap - 1;
+    for (size_t i = 0; i < fkeys.size(); i++) {
+      size_t s = H{}(fkeys[i]) & fmask;
+      while (fslots[s] >= 0) s = (s + 1) & fmask;
+      fslots[s] = int32_t(i);
+    }
+  }
+  std::vector<K> fkeys;
+  std::vector<int32_t> fvals;
+  std::vector<int32_t> fslots; // index into fkeys, -1 free
+  size_t fmask = 0;
+};
+
+struct TpairHashVT {
+  size_t operator()(uint64_t k) const {
+    k *= 0x9E3779B97F4A7C15ull;
+    return size_t(k ^ (k >> 29));
+  }
+};
+
 // Whether the drawing's coordinate system is longitude and latitude.
 bool geographicVT(const TgobArray& g) {
   if (g.projectionDef.empty()) return false;
@@ -279,33 +340,36 @@ void TvertexTidy::initLinks() {
   ProcGuard guard(*this);
   cnt = 0;
   lcnt = 0;
-  // Room for every vertex as a node and every segment as a link; crossings
-  // grow the stores as they are found. (Small overlays are made by the
-  // thousand, so the stores are sized to the drawing, not to a fixed block.)
-  const size_t room = fg ? size_t(pointCountVT(*fg)) + 64 : 64;
-  xyi.assign(room, {});
-  lnk.assign(room, {});
   fmaps->nodes.clear();
   fmaps->links.clear();
   if (osExists()) os.percentCaption = "Finding intersections";
-  if (!fg) return;
-  const int32_t count = fg->getcount();
-  for (int32_t n = 0; n < count; n++) {
-    setpercent(int32_t(std::lround(20.0 * n / count)));
-    const Tgob* ob = fg->a[size_t(n)];
-    if (!ob) continue;
-    for (const Txyvalues& part : ob->xy) {
-      if (part.size() < 2) continue;
-      int32_t a = nodeAt(part[0].x, part[0].y);
-      for (size_t v = 0; v + 1 < part.size(); v++) {
-        const int32_t b = nodeAt(part[v + 1].x, part[v + 1].y);
-        addLink(a, b);
-        a = b;
+  // Every vertex and every segment as given; the noding merges equal and
+  // near points and repeated segments in one pass.
+  std::vector<xyrec> pts;
+  std::vector<int32_t> segs; // pairs of indices into pts
+  if (fg) {
+    const size_t room = size_t(pointCountVT(*fg));
+    pts.reserve(room);
+    segs.reserve(2 * room);
+    const int32_t count = fg->getcount();
+    for (int32_t n = 0; n < count; n++) {
+      setpercent(int32_t(std::lround(20.0 * n / count)));
+      const Tgob* ob = fg->a[size_t(n)];
+      if (!ob) continue;
+      for (const Txyvalues& part : ob->xy) {
+        if (part.size() < 2) continue;
+        const int32_t first = int32_t(pts.size());
+        for (const xyrec& p : part) pts.push_back(p);
+        for (int32_t v = first; v + 1 < int32_t(pts.size()); v++) {
+          segs.push_back(v);
+          segs.push_back(v + 1);
+        }
       }
     }
   }
-
-  nodeLinks();
+  xyi.clear();
+  lnk.clear();
+  nodeLinks(pts, segs);
 }
 
 // Every pair of links that meet away from a shared node is split there: a
@@ -313,29 +377,27 @@ void TvertexTidy::initLinks() {
 // collinear overlap) at that end's node. Nodes closer than the noding
 // tolerance are one node, and a link repeated between the same two nodes is
 // kept once. New pieces are tested again until nothing changes.
-void TvertexTidy::nodeLinks() {
+void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int32_t>& raw) {
   struct TsegVT {
     int32_t a, b;
     bool alive, dirty;
   };
-  std::vector<xyrec> pts(static_cast<size_t>(cnt));
   double bx1 = INFINITY, by1 = INFINITY, bx2 = -INFINITY, by2 = -INFINITY;
-  for (int32_t k = 0; k < cnt; k++) {
-    pts[size_t(k)] = {xyi[size_t(k)].x, xyi[size_t(k)].y};
-    bx1 = std::min(bx1, pts[size_t(k)].x);
-    by1 = std::min(by1, pts[size_t(k)].y);
-    bx2 = std::max(bx2, pts[size_t(k)].x);
-    by2 = std::max(by2, pts[size_t(k)].y);
+  for (const xyrec& p : pts) {
+    bx1 = std::min(bx1, p.x);
+    by1 = std::min(by1, p.y);
+    bx2 = std::max(bx2, p.x);
+    by2 = std::max(by2, p.y);
   }
-  if (cnt == 0) return;
+  if (pts.empty()) return;
   const double tol = topo::nodingTolerance(bx1, by1, bx2, by2);
   // Nodes by cells of the tolerance; the first node within it is the node.
   // Each cell holds the last node put there; nextInCell chains the earlier
   // ones, so the first node is the chain's end.
-  std::unordered_map<TxyKeyVT, int32_t, TxyHashVT> cells;
-  cells.reserve(size_t(cnt) + 16);
+  TflatMapVT<TxyKeyVT, TxyHashVT> cells;
+  cells.reserve(pts.size() + 16);
   std::vector<int32_t> nextInCell;
-  nextInCell.reserve(size_t(cnt) + 16);
+  nextInCell.reserve(pts.size() + 16);
   // A coordinate that is no number, or too far out for a cell, gets cell 0
   // or the last cell: it only ever meets itself there.
   auto cellOf = [&](double v) {
@@ -348,14 +410,15 @@ void TvertexTidy::nodeLinks() {
   };
   std::vector<int32_t> remap(pts.size());
   std::vector<xyrec> nodes;
+  nodes.reserve(pts.size());
   auto nodeNear = [&](double x, double y) {
     // Of the nodes within the tolerance, the one made first.
     int32_t found = -1;
     for (int64_t dy = -1; dy <= 1; dy++)
       for (int64_t dx = -1; dx <= 1; dx++) {
-        auto it = cells.find(cellKey(x, y, dx, dy));
-        if (it == cells.end()) continue;
-        for (int32_t n = it->second; n >= 0; n = nextInCell[size_t(n)])
+        const int32_t* head = cells.find(cellKey(x, y, dx, dy));
+        if (!head) continue;
+        for (int32_t n = *head; n >= 0; n = nextInCell[size_t(n)])
           if (std::fabs(nodes[size_t(n)].x - x) <= tol &&
               std::fabs(nodes[size_t(n)].y - y) <= tol && (found < 0 || n < found))
             found = n;
@@ -363,25 +426,27 @@ void TvertexTidy::nodeLinks() {
     if (found >= 0) return found;
     nodes.push_back({x, y});
     const int32_t n = int32_t(nodes.size() - 1);
-    auto [it, added] = cells.try_emplace(cellKey(x, y, 0, 0), n);
-    nextInCell.push_back(added ? -1 : it->second);
-    it->second = n;
+    auto [head, added] = cells.tryEmplace(cellKey(x, y, 0, 0), n);
+    nextInCell.push_back(added ? -1 : *head);
+    *head = n;
     return n;
   };
   for (size_t k = 0; k < pts.size(); k++) remap[k] = nodeNear(pts[k].x, pts[k].y);
   std::vector<TsegVT> segs;
-  std::unordered_map<uint64_t, int32_t> have;
-  have.reserve(size_t(lcnt) * 2 + 16);
+  TflatMapVT<uint64_t, TpairHashVT> have;
+  have.reserve(raw.size() / 2 + 16);
+  segs.reserve(raw.size() / 2 + 16);
   auto addSeg = [&](int32_t a, int32_t b) {
     if (a == b) return;
-    auto [it, added] = have.try_emplace(Tmaps::pair(uint32_t(a), uint32_t(b)), 1);
+    auto [n, added] = have.tryEmplace(Tmaps::pair(uint32_t(a), uint32_t(b)), 1);
     if (!added) {
-      if (it->second > 0) return;
-      it->second = 1;
+      if (*n > 0) return;
+      *n = 1;
     }
     segs.push_back({a, b, true, true});
   };
-  for (int32_t k = 0; k < lcnt; k++) addSeg(remap[lnk[size_t(k)].a], remap[lnk[size_t(k)].b]);
+  for (size_t k = 0; k + 1 < raw.size(); k += 2)
+    addSeg(remap[size_t(raw[k])], remap[size_t(raw[k + 1])]);
 
   std::vector<double> boxes;
   std::vector<xyrec> ends;
@@ -476,7 +541,7 @@ void TvertexTidy::nodeLinks() {
       const size_t i = size_t(splits[k].seg);
       const int32_t a = segs[i].a, b = segs[i].b;
       segs[i].alive = false;
-      have[Tmaps::pair(uint32_t(a), uint32_t(b))] = 0;
+      *have.tryEmplace(Tmaps::pair(uint32_t(a), uint32_t(b)), 0).first = 0;
       const size_t first = segs.size();
       bool moved = false;
       int32_t prev = a;
@@ -501,10 +566,34 @@ void TvertexTidy::nodeLinks() {
   lcnt = 0;
   fmaps->nodes.clear();
   fmaps->links.clear();
-  std::vector<int32_t> id(nodes.size());
-  for (size_t k = 0; k < nodes.size(); k++) id[k] = nodeAt(nodes[k].x, nodes[k].y);
-  for (const TsegVT& s : segs)
-    if (s.alive) addLink(id[size_t(s.a)], id[size_t(s.b)]);
+  // Finite nodes are apart by more than the tolerance and the live segments
+  // are each one pair, so they go in as they stand; a coordinate that is no
+  // number or infinite meets only its exact equal, through the lookups.
+  bool finite = true;
+  for (const xyrec& p : nodes) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+  if (!finite) {
+    xyi.assign(nodes.size() + 64, {});
+    lnk.assign(segs.size() + 64, {});
+    std::vector<int32_t> id(nodes.size());
+    for (size_t k = 0; k < nodes.size(); k++) id[k] = nodeAt(nodes[k].x, nodes[k].y);
+    for (const TsegVT& s : segs)
+      if (s.alive) addLink(id[size_t(s.a)], id[size_t(s.b)]);
+    return;
+  }
+  xyi.resize(nodes.size());
+  for (size_t k = 0; k < nodes.size(); k++) xyi[k] = {nodes[k].x, nodes[k].y, 0, 0, 0};
+  cnt = int32_t(nodes.size());
+  lnk.resize(segs.size());
+  for (const TsegVT& s : segs) {
+    if (!s.alive) continue;
+    const xyrec& p = nodes[size_t(s.a)];
+    const xyrec& q = nodes[size_t(s.b)];
+    lnk[size_t(lcnt++)] = {uint32_t(s.a),      uint32_t(s.b),      false,
+                           std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
+                           std::max(p.y, q.y)};
+    xyi[size_t(s.a)].i++;
+    xyi[size_t(s.b)].i++;
+  }
 }
 
 void TvertexTidy::SaveAsLines(TpolyXyValues& lines) {
@@ -521,10 +610,18 @@ void TvertexTidy::saveLines(TpolyXyValues& lines) {
   lines.clear();
   if (osExists()) os.percentCaption = "Assembling boundaries";
   // Links at each node in link order.
-  std::vector<std::vector<int32_t>> at(static_cast<size_t>(cnt));
+  std::vector<int32_t> atStart(size_t(cnt) + 1, 0), at(2 * size_t(lcnt));
   for (int32_t k = 0; k < lcnt; k++) {
-    at[lnk[size_t(k)].a].push_back(k);
-    at[lnk[size_t(k)].b].push_back(k);
+    atStart[lnk[size_t(k)].a + 1]++;
+    atStart[lnk[size_t(k)].b + 1]++;
+  }
+  for (int32_t n = 0; n < cnt; n++) atStart[size_t(n) + 1] += atStart[size_t(n)];
+  {
+    std::vector<int32_t> fill(atStart.begin(), atStart.end() - 1);
+    for (int32_t k = 0; k < lcnt; k++) {
+      at[size_t(fill[lnk[size_t(k)].a]++)] = k;
+      at[size_t(fill[lnk[size_t(k)].b]++)] = k;
+    }
   }
   auto pt = [&](uint32_t node) { return xyrec{xyi[node].x, xyi[node].y}; };
   for (int32_t q = 0; q < 10; q++) {
@@ -548,7 +645,8 @@ void TvertexTidy::saveLines(TpolyXyValues& lines) {
       Txyvalues line{pt(prev), pt(cur)};
       while (xyi[cur].i == 2) {
         int32_t next = -1;
-        for (int32_t k : at[cur]) {
+        for (int32_t e = atStart[cur]; e < atStart[cur + 1]; e++) {
+          const int32_t k = at[size_t(e)];
           const Tlnk& m = lnk[size_t(k)];
           const uint32_t other = m.a == cur ? m.b : m.a;
           if (other != prev) {

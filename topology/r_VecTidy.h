@@ -72,7 +72,8 @@ public:
 
 private:
   void initLinks();
-  void nodeLinks();
+  // Nodes the points and the segments (pairs of indices into pts) into the stores.
+  void nodeLinks(const std::vector<xyrec>& pts, const std::vector<int32_t>& segs);
   void tidy(TgobArray& g);
   void saveLines(TpolyXyValues& lines);
   int32_t nodeAt(double x, double y);

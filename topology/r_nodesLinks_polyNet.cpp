@@ -318,7 +318,8 @@ void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList&
 
 void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
   // Source polygons four to a group (dense overlaps make a group's network
-  // grow with the square of its size), then outlines 32 to a group.
+  // grow with the square of its size), their outlines eight to a group, then
+  // 32 to a group.
   size_t groupSize = 4;
   struct TitemPN {
     std::vector<TpolyXyValues> polys;
@@ -345,6 +346,149 @@ void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
   }
   target.clear();
   TgobArray work;
+  // From the third level on the items are outlines traced here from outlines
+  // traced here (the first trace of the drawn polygons can keep slivers a
+  // further trace takes out), valid and apart. A group's polygon whose box,
+  // widened by kApart, meets no ring of another item is part of the union as
+  // it stands, and so is a hole whose box meets no other ring and no edge of
+  // its outer ring: only the rest go through the group's network, the holes
+  // put back into the traced polygon round them. Deep inside the union most
+  // of the outlines are such holes. False when a hole found no polygon: the
+  // group is then traced whole.
+  auto mergeApart = [&](const std::vector<const TitemPN*>& members, TitemPN& merged) {
+    // Well beyond the noding tolerance and the grid steps of the group's extent.
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const TitemPN* m : members)
+      for (const TpolyXyValues& p : m->polys)
+        for (const xyrec& v : p[0]) {
+          x1 = std::min(x1, v.x);
+          y1 = std::min(y1, v.y);
+          x2 = std::max(x2, v.x);
+          y2 = std::max(y2, v.y);
+        }
+    const double kApart = std::max(0.01, 100 * topo::nodingTolerance(x1, y1, x2, y2));
+    struct TringPN {
+      size_t member, poly, ring;
+    };
+    std::vector<TringPN> rings;
+    std::vector<double> boxes;
+    for (size_t m = 0; m < members.size(); m++)
+      for (size_t p = 0; p < members[m]->polys.size(); p++)
+        for (size_t r = 0; r < members[m]->polys[p].size(); r++) {
+          const Txyvalues& ring = members[m]->polys[p][r];
+          double b[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+          for (const xyrec& v : ring) {
+            b[0] = std::min(b[0], v.x);
+            b[1] = std::min(b[1], v.y);
+            b[2] = std::max(b[2], v.x);
+            b[3] = std::max(b[3], v.y);
+          }
+          rings.push_back({m, p, r});
+          boxes.insert(boxes.end(), {b[0] - kApart, b[1] - kApart, b[2] + kApart, b[3] + kApart});
+        }
+    topo::TsegGridNO grid;
+    grid.build(boxes, rings.size());
+    struct TholePN {
+      const Txyvalues* ring;
+      double wx, wy; // a vertex: inside the traced polygon round the hole
+    };
+    std::vector<TholePN> holes;
+    std::vector<TpolyXyValues> active;
+    std::vector<size_t> activeMembers;
+    std::vector<int32_t> near;
+    for (size_t k = 0; k < rings.size(); k++) {
+      const TringPN& rk = rings[k];
+      if (rk.ring != 0) continue;
+      const TpolyXyValues& poly = members[rk.member]->polys[rk.poly];
+      grid.query(&boxes[4 * k], near);
+      bool alone = true;
+      for (int32_t j : near) alone = alone && rings[size_t(j)].member == rk.member;
+      if (alone) {
+        merged.polys.push_back(poly);
+        continue;
+      }
+      TpolyXyValues kept{poly[0]};
+      // The outer ring's edges, widened: a hole kept apart must also stay
+      // clear of them, as the network may move the outer ring's points.
+      topo::TsegGridNO edges;
+      std::vector<double> edgeBoxes;
+      std::vector<int32_t> hits;
+      for (size_t r = 1; r < poly.size(); r++) {
+        const size_t h = k + r; // the polygon's rings are listed in turn
+        grid.query(&boxes[4 * h], near);
+        bool apart = true;
+        for (int32_t j : near) apart = apart && (size_t(j) == h || size_t(j) == k);
+        if (apart && poly[r].size() >= 4) {
+          if (edgeBoxes.empty()) {
+            const Txyvalues& o = poly[0];
+            for (size_t v = 0; v + 1 < o.size(); v++)
+              edgeBoxes.insert(edgeBoxes.end(), {std::min(o[v].x, o[v + 1].x) - kApart,
+                                                 std::min(o[v].y, o[v + 1].y) - kApart,
+                                                 std::max(o[v].x, o[v + 1].x) + kApart,
+                                                 std::max(o[v].y, o[v + 1].y) + kApart});
+            edges.build(edgeBoxes, edgeBoxes.size() / 4);
+          }
+          const double* b = &boxes[4 * h];
+          const double inner[4] = {b[0] + kApart, b[1] + kApart, b[2] - kApart, b[3] - kApart};
+          edges.query(inner, hits);
+          apart = hits.empty();
+        }
+        if (apart && poly[r].size() >= 4)
+          holes.push_back({&poly[r], poly[r][0].x, poly[r][0].y});
+        else
+          kept.push_back(poly[r]);
+      }
+      active.push_back(std::move(kept));
+      activeMembers.push_back(rk.member);
+    }
+    bool several = false;
+    for (size_t m : activeMembers) several = several || m != activeMembers.front();
+    const size_t firstTraced = merged.polys.size();
+    if (several) {
+      work.clear();
+      for (const TpolyXyValues& p : active) work.add(o_polyGon, p);
+      work.updateBounds();
+      TpolyNet net;
+      net.load(work, false);
+      for (Tgob* e : net.OutsideEdge().a)
+        if (e) merged.polys.push_back(std::move(e->xy));
+    } else {
+      for (TpolyXyValues& p : active) merged.polys.push_back(std::move(p));
+    }
+    // Each hole into the smallest traced polygon whose outer ring holds its clear vertex.
+    const size_t np = merged.polys.size();
+    std::vector<std::unique_ptr<topo::TringIndexNO>> index(np);
+    std::vector<double> area(np, -1), pbox(4 * np, 0);
+    for (size_t p = firstTraced; p < np && !holes.empty(); p++) {
+      double* b = &pbox[4 * p];
+      b[0] = b[1] = INFINITY;
+      b[2] = b[3] = -INFINITY;
+      for (const xyrec& v : merged.polys[p][0]) {
+        b[0] = std::min(b[0], v.x);
+        b[1] = std::min(b[1], v.y);
+        b[2] = std::max(b[2], v.x);
+        b[3] = std::max(b[3], v.y);
+      }
+    }
+    for (const TholePN& h : holes) {
+      size_t best = np;
+      for (size_t p = firstTraced; p < np; p++) {
+        const double* b = &pbox[4 * p];
+        if (!(h.wx >= b[0] && h.wx <= b[2] && h.wy >= b[1] && h.wy <= b[3])) continue;
+        const Txyvalues& o = merged.polys[p][0];
+        if (!index[p]) {
+          index[p] = std::make_unique<topo::TringIndexNO>(TpolyXyValues{o});
+          area[p] = std::fabs(getLineman().area(o));
+        }
+        if (!index[p]->inside(h.wx, h.wy)) continue;
+        if (best == merged.polys.size() || area[p] < area[best]) best = p;
+      }
+      if (best == np) return false;
+      merged.polys[best].push_back(*h.ring);
+    }
+    return true;
+  };
+  int32_t level = 1;
   do {
     // Groups of neighbours: slices by x, each cut by y (sort-tile-recursive).
     const size_t n = items.size();
@@ -364,22 +508,29 @@ void TpolyNet::UnionOf(TgobArray& src, TgobArray& target) {
     for (size_t s = 0; s < n; s += perSlice) {
       const size_t end = std::min(n, s + perSlice);
       for (size_t g = s; g < end; g += groupSize) {
-        work.clear();
+        std::vector<const TitemPN*> members;
         for (size_t k = g; k < std::min(end, g + groupSize); k++)
-          for (const TpolyXyValues& p : items[order[k]].polys) work.add(o_polyGon, p);
-        work.updateBounds();
-        TpolyNet net; // a network of the group's own: nothing of the last group's trace
-        net.load(work, false);
+          members.push_back(&items[order[k]]);
         TitemPN merged;
-        for (Tgob* e : net.OutsideEdge().a)
-          if (e) merged.polys.push_back(std::move(e->xy));
+        if (level < 3 || !mergeApart(members, merged)) {
+          merged.polys.clear();
+          work.clear();
+          for (const TitemPN* m : members)
+            for (const TpolyXyValues& p : m->polys) work.add(o_polyGon, p);
+          work.updateBounds();
+          TpolyNet net; // a network of the group's own: nothing of the last group's trace
+          net.load(work, false);
+          for (Tgob* e : net.OutsideEdge().a)
+            if (e) merged.polys.push_back(std::move(e->xy));
+        }
         if (merged.polys.empty()) continue;
         centre(merged);
         next.push_back(std::move(merged));
       }
     }
     items = std::move(next);
-    groupSize = 32;
+    groupSize = level == 1 ? 8 : 32;
+    level++;
   } while (items.size() > 1);
   if (!items.empty())
     for (const TpolyXyValues& p : items[0].polys) target.add(o_polyGon, p);
@@ -403,33 +554,51 @@ void TpolyNet::EliminateSlivers(double minarea, double maxarea, double narrownes
       f.styleNumber++;
     }
   }
-  for (int32_t i = 0; i < n; i++) {
-    if (!sliver[size_t(i)]) continue;
-    TlinkLite* longest = nullptr;
-    double best = -1;
-    for (auto& l : lil->links) {
-      if (l->leftIndex != i && l->rightIndex != i) continue;
-      const double len = lm.linelength(l->xy);
-      if (len > best) {
-        best = len;
-        longest = l.get();
+  // Each sliver's longest link (the first of equal length in link order),
+  // found in one pass over the links.
+  std::vector<TlinkLite*> longest(size_t(n), nullptr);
+  std::vector<double> best(size_t(n), -1);
+  for (auto& l : lil->links) {
+    const int32_t sides[2] = {l->leftIndex, l->rightIndex};
+    double len = -1;
+    for (int32_t s = 0; s < 2; s++) {
+      const int32_t f = sides[s];
+      if (f < 0 || f >= n || !sliver[size_t(f)] || (s == 1 && f == sides[0])) continue;
+      if (len < 0) len = lm.linelength(l->xy);
+      if (len > best[size_t(f)]) {
+        best[size_t(f)] = len;
+        longest[size_t(f)] = l.get();
       }
     }
-    if (longest) longest->enabled = false;
   }
+  for (int32_t i = 0; i < n; i++)
+    if (longest[size_t(i)]) longest[size_t(i)]->enabled = false;
   trace();
   if (source && source->getColumns().getcount() > 0)
     allPolys->getColumns().assign(source->getColumns());
   const bool withColumns = source && source->getColumns().getcount() > 0;
-  for (int32_t i = allPolys->getcount() - 1; i >= 0; i--) {
-    const int32_t id = fcurIds[size_t(i)];
+  // Faces in no source polygon go to the end, the others keep their order,
+  // and are then freed from the end: no shifting of the list per face.
+  std::vector<Tgob*> kept, dropped;
+  TiList keptIds;
+  for (int32_t i = 0; i < allPolys->getcount(); i++) {
+    const int32_t id = size_t(i) < fcurIds.size() ? fcurIds[size_t(i)] : -1;
     if (id < 0) {
-      allPolys->delete_(i);
-      fcurIds.erase(fcurIds.begin() + i);
-    } else if (withColumns) {
-      if (Tgob* src = source->getItem(id)) allPolys->a[size_t(i)]->inherit(*src, true);
+      dropped.push_back(allPolys->a[size_t(i)]);
+      continue;
     }
+    kept.push_back(allPolys->a[size_t(i)]);
+    keptIds.push_back(id);
+    if (withColumns)
+      if (Tgob* src = source->getItem(id)) allPolys->a[size_t(i)]->inherit(*src, true);
   }
+  if (dropped.empty()) return;
+  allPolys->a = kept;
+  allPolys->a.insert(allPolys->a.end(), dropped.begin(), dropped.end());
+  for (size_t i = 0; i < allPolys->a.size(); i++)
+    if (allPolys->a[i]) allPolys->a[i]->index = uint32_t(i);
+  for (size_t k = 0; k < dropped.size(); k++) allPolys->delete_(allPolys->getcount() - 1);
+  fcurIds = keptIds;
 }
 
 int32_t TpolyNet::borderLevel(const std::string& idA, const std::string& idB) {

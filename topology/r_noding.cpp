@@ -183,10 +183,10 @@ void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
     if (boxes[4 * i] <= boxes[4 * i + 2]) cellsOf(i, [&](size_t cell) { fstart[cell + 1]++; });
   for (size_t c = 0; c < cells; c++) fstart[c + 1] += fstart[c];
   fitems.assign(size_t(fstart[cells]), 0);
-  std::vector<int32_t> fill(fstart.begin(), fstart.end() - 1);
+  ffill.assign(fstart.begin(), fstart.end() - 1);
   for (size_t i = 0; i < count; i++)
     if (boxes[4 * i] <= boxes[4 * i + 2])
-      cellsOf(i, [&](size_t cell) { fitems[size_t(fill[cell]++)] = int32_t(i); });
+      cellsOf(i, [&](size_t cell) { fitems[size_t(ffill[cell]++)] = int32_t(i); });
   fseen.assign(count, 0);
   fstamp = 0;
 }
@@ -353,8 +353,9 @@ namespace {
 
 // The widest stretch inside the polygon along the horizontal line at y: its
 // width (0 when none) and ends.
-double widestAtNO(const TpolyXyValues& poly, double y, double& lo, double& hi) {
-  std::vector<double> xs;
+double widestAtNO(const TpolyXyValues& poly, double y, double& lo, double& hi,
+                  std::vector<double>& xs) {
+  xs.clear();
   for (const Txyvalues& r : poly)
     for (size_t i = 0; i + 1 < r.size(); i++) {
       const xyrec &a = r[i], &b = r[i + 1];
@@ -376,7 +377,11 @@ double widestAtNO(const TpolyXyValues& poly, double y, double& lo, double& hi) {
 
 bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
                    const std::function<bool(double, double)>& acceptable) {
-  std::vector<double> ys;
+  // Scratch kept between calls: a trace asks this of every face.
+  thread_local std::vector<double> ys, xs;
+  thread_local std::vector<std::pair<double, size_t>> gaps;
+  ys.clear();
+  gaps.clear();
   for (const Txyvalues& r : poly)
     for (const xyrec& p : r) ys.push_back(p.y);
   std::sort(ys.begin(), ys.end());
@@ -384,35 +389,38 @@ bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
   if (ys.size() < 2) return false;
   // Gaps between vertex heights: the one across the middle and the widest few.
   const double midY = (ys.front() + ys.back()) / 2;
-  std::vector<std::pair<double, size_t>> gaps;
   for (size_t k = 0; k + 1 < ys.size(); k++) gaps.push_back({ys[k + 1] - ys[k], k});
   const size_t keep = std::min<size_t>(gaps.size(), 6);
   std::partial_sort(gaps.begin(), gaps.begin() + long(keep), gaps.end(),
                     [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<size_t> tries;
+  size_t tries[7];
+  size_t ntries = 0;
   const size_t across = size_t(std::upper_bound(ys.begin(), ys.end(), midY) - ys.begin());
-  if (across > 0 && across < ys.size()) tries.push_back(across - 1);
-  for (size_t k = 0; k < keep; k++) tries.push_back(gaps[k].second);
+  if (across > 0 && across < ys.size()) tries[ntries++] = across - 1;
+  for (size_t k = 0; k < keep; k++) tries[ntries++] = gaps[k].second;
   struct Tspan {
     double w, lo, hi, y;
   };
-  std::vector<Tspan> spans;
-  for (size_t k : tries) {
+  Tspan spans[7];
+  size_t nspans = 0;
+  for (size_t t = 0; t < ntries; t++) {
+    const size_t k = tries[t];
     const double yy = (ys[k] + ys[k + 1]) / 2;
     if (!(yy > ys[k] && yy < ys[k + 1])) continue;
     double lo = 0, hi = 0;
-    const double w = widestAtNO(poly, yy, lo, hi);
-    if (w > 0) spans.push_back({w, lo, hi, yy});
+    const double w = widestAtNO(poly, yy, lo, hi, xs);
+    if (w > 0) spans[nspans++] = {w, lo, hi, yy};
   }
-  if (spans.empty()) return false;
+  if (nspans == 0) return false;
   // The widest first; a height near the middle wins a tie.
-  std::stable_sort(spans.begin(), spans.end(),
+  std::stable_sort(spans, spans + nspans,
                    [](const Tspan& a, const Tspan& b) { return a.w > b.w * 1.0000001; });
   x = (spans[0].lo + spans[0].hi) / 2;
   y = spans[0].y;
   if (!acceptable) return true;
   static constexpr double along[] = {0.5, 0.3, 0.7, 0.15, 0.85, 0.4, 0.6, 0.05, 0.95};
-  for (const Tspan& s : spans)
+  for (size_t k = 0; k < nspans; k++) {
+    const Tspan& s = spans[k];
     for (double f : along) {
       const double px = s.lo + f * (s.hi - s.lo);
       if (px > s.lo && px < s.hi && acceptable(px, s.y)) {
@@ -421,6 +429,7 @@ bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
         return true;
       }
     }
+  }
   return true;
 }
 

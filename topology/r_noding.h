@@ -69,6 +69,7 @@ private:
   int64_t fcols = 1, frows = 1;
   std::vector<int32_t> fstart; // per cell: first entry in fitems; size cells + 1
   std::vector<int32_t> fitems;
+  std::vector<int32_t> ffill; // build's scratch: next free entry per cell
   std::vector<uint32_t> fseen;
   uint32_t fstamp = 0;
 };

@@ -67,10 +67,13 @@ bool TactionMan::executeTopo(int32_t command) {
   }
   case topo_merge: {
     if (!polyNet) polyNet = std::make_unique<TpolyNet>();
-    polyNet->load(*g, false);
     if (attCodes.size() == 1 && attCodes[0] == col_none) {
-      replaceG(polyNet->OutsideEdge());
+      // The union's outlines, built by the cascade.
+      TgobArray merged;
+      polyNet->UnionOf(*g, merged);
+      replaceG(merged);
     } else {
+      polyNet->load(*g, false);
       // Borders between neighbours with equal values go; each face keeps
       // its source polygon's values, faces in no source polygon are gaps.
       TgobArray& faces = polyNet->JoinOnAttributes(attCodes);
@@ -95,11 +98,17 @@ bool TactionMan::executeTopo(int32_t command) {
   case topo_boundaries_external:
   case topo_boundaries_internal: {
     if (!polyNet) polyNet = std::make_unique<TpolyNet>();
+    if (command == topo_boundaries_external) {
+      // The outside edge is the union's outlines, built by the cascade.
+      TgobArray edge;
+      polyNet->UnionOf(*g, edge);
+      replaceG(edge);
+      result = true;
+      break;
+    }
     polyNet->load(*g, false);
     if (command == topo_boundaries_all)
       replaceG(polyNet->AllBorders());
-    else if (command == topo_boundaries_external)
-      replaceG(polyNet->OutsideEdge());
     else
       replaceG(polyNet->InternalBorders());
     result = true;

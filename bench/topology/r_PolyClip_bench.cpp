@@ -6,7 +6,7 @@
 // difference cell - stroke, and the union of the stroke with those cells.
 // Checks first that both leave the same covered area and that our result
 // has no overlaps, then times both, alternating, on fresh copies of the
-// drawing, and prints the medians and their ratio (ours / GEOS; target <= 2).
+// drawing, and prints the medians and their ratio (ours / GEOS; target <= 1).
 //
 //   r_PolyClip_bench            9 runs each
 //   r_PolyClip_bench --runs N   N runs each
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   const double a = median(ours), b = median(theirs);
   std::printf("AddOverwrite                        %9.3f ms (median of %d)\n", a, runs);
   std::printf("GEOS STRtree + difference + union   %9.3f ms (median of %d)\n", b, runs);
-  std::printf("ratio ours / GEOS                   %9.2f (target <= 2)\n", a / b);
+  std::printf("ratio ours / GEOS                   %9.2f (target <= 1)\n", a / b);
   GEOSSTRtree_destroy_r(h, tree);
   for (GEOSGeometry* c : cells) GEOSGeom_destroy_r(h, c);
   GEOSGeom_destroy_r(h, gstroke);

@@ -3,7 +3,10 @@
 // into one polygon network (vertex tidy, noding, trace) against GEOS noding
 // the cells' boundaries together and polygonizing them. Checks first that
 // both give the same faces (count, and total area to 1e-6), then times both,
-// alternating, and prints the medians and their ratio.
+// alternating, and prints the medians and their ratio. Then times sliver
+// removal on the overlay's network (faces under a hundredth of a cell's mean
+// area merged into a neighbour), which has no GEOS counterpart: its time
+// per face should stay flat as n grows.
 //
 //   r_coverage_bench                 10,000 cells each, 3 runs each
 //   r_coverage_bench --n N --runs R
@@ -95,6 +98,21 @@ int main(int argc, char** argv) {
   std::printf("TpolyNet load (tidy, noding, trace)  %10.1f ms (median of %d)\n", x, runs);
   std::printf("GEOS node boundaries + polygonize    %10.1f ms (median of %d)\n", y, runs);
   std::printf("ratio ours / GEOS                    %10.2f (target <= 1)\n", x / y);
+  std::vector<double> sliv;
+  int32_t faces = 0, left = 0;
+  for (int r = 0; r < runs; r++) {
+    const double tol = getTrig().equality;
+    TpolyNet pn;
+    pn.load(both, false);
+    faces = pn.allPolygons().getcount();
+    sliv.push_back(timeMs([&] { pn.EliminateSlivers(1e8 / n / 100, 0, 1e9); }));
+    left = pn.allPolygons().getcount();
+    getTrig().equality = tol;
+  }
+  const double z = median(sliv);
+  std::printf(
+      "EliminateSlivers: %d faces to %d     %10.1f ms (median of %d), %.3f ms per 1,000 faces\n",
+      faces, left, z, runs, z * 1000 / std::max(faces, 1));
   for (GEOSGeometry* c : cells) GEOSGeom_destroy_r(h, c);
   GEOS_finish_r(h);
   return 0;

@@ -2,6 +2,7 @@
 // judged by GEOS), joining, snapping to a neighbour and growing into free space.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -129,6 +130,26 @@ TEST(TpolyAddCut, bufferDeleteAndMergeOfWholePolygons) {
       EXPECT_NEAR(polyArea(g.a[0]->xy), 200, 1e-6);
     }
   }
+}
+
+// A buffer round a polygon it leaves out: the merged outline of the eight
+// squares round it keeps the hole the middle square fills, so nothing overlaps.
+TEST(TpolyAddCut, bufferMergeKeepsTheHoleOfAPolygonLeftOutside) {
+  kvtopo::Geos geos;
+  TgobArray g;
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 3; x++) addPoly(g, {square(10.0 * x, 10.0 * y, 10)});
+  Txyvalues hole = square(10, 10, 10);
+  std::reverse(hole.begin(), hole.end());
+  TpolyAdd pa;
+  pa.BufferCutter(g, {square(-5, -5, 40), hole}, buffer_merge);
+  ASSERT_EQ(g.getcount(), 2);
+  EXPECT_NEAR(kvtopo::totalArea(g), 900, 1e-6);
+  EXPECT_NEAR(unionArea(geos, g), 900, 1e-6);
+  const Tgob& merged = *g.a.back();
+  ASSERT_EQ(merged.xy.size(), 2u);
+  EXPECT_NEAR(std::fabs(polyArea(merged.xy)), 800, 1e-6);
+  EXPECT_TRUE(geos.kvgeos::Geos::valid(merged.xy));
 }
 
 TEST(TpolyAddCut, cutWithPolyKeepsTheArea) {

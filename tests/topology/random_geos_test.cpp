@@ -499,6 +499,48 @@ TEST(randomGeos, unionOfMany) {
   EXPECT_EQ(out.getcount(), 0);
 }
 
+// Hundreds of lattice shapes over a field they cover about once: the cascade
+// runs four levels deep, and the union has many holes and separate parts
+// (the deeper levels keep the outlines that meet nothing else as they are).
+TEST(randomGeos, unionOfManyLevelsWithHoles) {
+  kvtopo::Geos geos;
+  kvtopo::KeepTol keep;
+  std::mt19937 rng(777);
+  struct {
+    int n, field;
+  } cases[] = {{700, 150}, {900, 140}, {600, 220}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " shapes over " + std::to_string(c.field));
+    TgobArray src;
+    for (int i = 0; i < c.n; i++) {
+      TpolyXyValues p = latticePolyRG(geos, rng, 12);
+      const double dx = double(rng() % unsigned(c.field)), dy = double(rng() % unsigned(c.field));
+      for (Txyvalues& r : p)
+        for (xyrec& q : r) q = {q.x + dx, q.y + dy};
+      addPoly(src, p);
+      if (rng() % 10 == 0) addPoly(src, p);
+    }
+    src.updateBounds();
+    TpolyNet pn;
+    TgobArray out;
+    pn.UnionOf(src, out);
+    TpolyPolyXYvalues got;
+    size_t holes = 0;
+    for (Tgob* ob : out.a) {
+      got.push_back(ob->xy);
+      holes += ob->xy.size() - 1;
+    }
+    EXPECT_GT(holes, 10u);
+    EXPECT_GT(got.size(), 1u);
+    GEOSGeometry* want = drawingRG(geos, src);
+    double size = 0;
+    for (Tgob* ob : src.a) size += std::fabs(polyArea(ob->xy));
+    EXPECT_LE(symDiffRG(geos, multiRG(geos, got), want), 1e-6 * size);
+    EXPECT_TRUE(allValidRG(geos, got));
+    GEOSGeom_destroy_r(geos.h, want);
+  }
+}
+
 // The cutter and the join on lattice shapes: cutting keeps every polygon's
 // area in valid, non-overlapping pieces; joining two polygons gives GEOS's
 // union whenever that is one polygon.

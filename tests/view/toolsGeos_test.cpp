@@ -22,6 +22,7 @@
 #include "tests/common/kvtest.h"
 #include "tests/geometry/geos_judge.h"
 #include "tests/view/toolMan_fixture.h"
+#include "topology/r_PolyClip.h"
 #include "view/r_brushTool.h"
 #include "view/r_floodTool.h"
 #include "view/r_metaClip.h"
@@ -367,5 +368,40 @@ TEST(ToolsAgreeWithGeos, CutterJoinAndFlood) {
         j.same(got, j.gs.op('d', inRing, polys), "the flooded polygon");
       }
     }
+  }
+}
+
+// The cutter with a width, merging what it covers, drawn as a loop round a
+// polygon: the pieces inside the loop's band become one polygon with the
+// hole the untouched middle polygon fills, so the drawing keeps its area
+// and no two polygons overlap.
+TEST(ToolsAgreeWithGeos, CutterLoopMergeLeavesTheMiddleUncovered) {
+  for (const xyrec& o : kOriginsTG) {
+    SCOPED_TRACE(o.x ? "at national-grid offsets" : "near the origin");
+    RigTG r(o.x, o.y);
+    std::vector<TpolyXyValues> squares;
+    for (int y = 0; y < 3; y++)
+      for (int x = 0; x < 3; x++)
+        squares.push_back(rectTG(400 + 40 * x, 400 + 40 * y, 440 + 40 * x, 440 + 40 * y));
+    r.addPolys(squares);
+    JudgeTG j;
+    GEOSGeometry* before = j.gs.all(r.polys());
+    j.size = j.gs.area(before);
+    r.man.toolsini().writestring("options", "cutter width", "10");
+    r.man.toolsini().writestring("options", "cutter mode", std::to_string(buffer_merge));
+    r.choose(tool_cutter);
+    const Txyvalues loop = {{420, 420}, {420, 500}, {500, 500}, {500, 420}, {420, 420}};
+    for (const xyrec& p : loop) r.click(p.x, p.y);
+    r.click(loop.back().x, loop.back().y, TMouseButton::mbRight);
+    const std::vector<TpolyXyValues> got = r.polys();
+    ASSERT_GT(got.size(), 9u); // each square lost the band's part, one merged polygon more
+    j.same(got, before, "the pieces together");
+    j.apart(got);
+    // The middle square is still there as it was.
+    const TpolyXyValues middle = r.at(rectTG(440, 440, 480, 480));
+    double best = 1e300;
+    for (const TpolyXyValues& p : got)
+      best = std::min(best, j.gs.symDiff(j.gs.poly(p), j.gs.poly(middle)));
+    EXPECT_LE(best, 1e-6 * j.size);
   }
 }
