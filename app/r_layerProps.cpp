@@ -434,6 +434,7 @@ void TlayerEdit::bindPage(Ttab* tab) {
       editMaskPage->clipBut->SetEnabled(hooks.clipLive && !(hooks.liveEmpty && hooks.liveEmpty()));
       editMaskPage->clipBut->SetHint(hooks.clipLive ? std::string()
                                                     : "Clipping to the site mask is not available");
+      editMaskPage->clipBut->SetShowHint(!hooks.clipLive);
     }
     break;
   default:

@@ -75,6 +75,7 @@ void Tapplication::Impl::controlGone(Tcontrol* c) {
   };
   if (inside(capture)) capture = nullptr;
   if (inside(hover)) hover = nullptr;
+  if (inside(hintSource)) hintSource = nullptr;
   for (Tform* f : forms) {
     if (f != c && inside(f->factiveControl)) f->factiveControl = nullptr;
   }

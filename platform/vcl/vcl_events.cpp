@@ -184,11 +184,17 @@ void Tapplication::Impl::showCursor(TCursor want) {
   if (cur) SDL_SetCursor(cur);
 }
 
+void Tapplication::Impl::updateHintSource(Tcontrol* now) {
+  if (now == hintSource) return;
+  hintSource = now;
+  scheduleHint(now);
+}
+
 void Tapplication::Impl::updateHover(Tcontrol* now) {
+  if (!now) updateHintSource(nullptr);
   if (now == hover) return;
   Tcontrol* old = hover;
   hover = now;
-  scheduleHint(now);
   if (old) {
     Tmsg m;
     m.hwnd = old->Handle();
@@ -203,6 +209,35 @@ void Tapplication::Impl::updateHover(Tcontrol* now) {
   }
 }
 
+namespace {
+
+// Whose hint shows at client point p of c, when `under` is the control that
+// takes the pointer's input there: the topmost visible control at p, though
+// disabled (input passes a disabled control to its parent, its hint does
+// not), or the nearest disabled parent with a hint, else `under`.
+Tcontrol* hintSourceAt(Tcontrol* c, TPoint p, Tcontrol* under) {
+  Tcontrol* top = c;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (int32_t i = top->ControlCount() - 1; i >= 0; --i) {
+      Tcontrol* k = top->Controls(i);
+      if (!k || !k->Visible() || !k->BoundsRect().contains(p.x, p.y)) continue;
+      const TRect b = k->BoundsRect();
+      p = {p.x - b.left, p.y - b.top};
+      top = k;
+      deeper = true;
+      break;
+    }
+  }
+  // Every control from the topmost up to the first one enabled with all its
+  // parents is disabled; input went to `under` instead.
+  for (Tcontrol* k = top; k && k != under && !k->EnabledInTree(); k = k->Parent())
+    if (!k->Hint().empty()) return k;
+  return under;
+}
+
+} // namespace
+
 // Builds and dispatches one mouse message at a client point of a form. The
 // target is the captured control, else the topmost visible enabled control
 // under the point; wheel messages carry the screen point.
@@ -216,7 +251,10 @@ void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t messa
     updateHover(nullptr);
     return;
   }
-  if (message == WM_MOUSEMOVE || !capture) updateHover(under);
+  if (message == WM_MOUSEMOVE || !capture) {
+    updateHover(under);
+    updateHintSource(under ? hintSourceAt(form, client, under) : nullptr);
+  }
   Tcontrol* target = message == WM_MOUSEWHEEL ? under : (capture ? capture : under);
   if (!target) return;
   applyCursor(capture ? capture : under);

@@ -214,6 +214,7 @@ void Tform::SetVisible(bool value) {
     };
     if (inside(d.capture)) d.capture = nullptr;
     if (inside(d.hover)) d.hover = nullptr;
+    if (inside(d.hintSource)) d.hintSource = nullptr;
     if (d.activeForm == this) {
       d.deactivate(this);
       d.activeForm = nullptr;

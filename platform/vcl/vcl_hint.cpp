@@ -81,7 +81,7 @@ void Tapplication::Impl::scheduleHint(Tcontrol* c) {
 void Tapplication::Impl::checkHint(HWND h) {
   Tapplication& a = Application();
   Tcontrol* c = Tcontrol::FromHandle(h);
-  if (!c || c != hover || !c->Showing()) {
+  if (!c || c != hintSource || !c->Showing()) {
     a.CancelHint();
     return;
   }

@@ -83,6 +83,9 @@ struct Tapplication::Impl {
   uint32_t hintReshow = 0;        // re-show time-out of the hint being checked, ms; 0: none
   std::vector<Tform*> modalStack; // forms running a modal loop, innermost last
   Tcontrol* hover = nullptr;
+  // The control whose hint the pointer shows: the topmost visible one under
+  // it, a disabled one included (its hint may say why it is disabled).
+  Tcontrol* hintSource = nullptr;
   // Input-method composition: the text of the WM_IME_COMPOSITION being
   // handled, and the window whose composition is open (0 when none).
   std::string imeText;
@@ -114,6 +117,7 @@ struct Tapplication::Impl {
   void setKey(uint16_t vk, bool down);
   void mouseMessage(Tform* form, TPoint client, uint32_t message, uintptr_t extra);
   void updateHover(Tcontrol* now);
+  void updateHintSource(Tcontrol* now);
   void controlGone(Tcontrol* c);
   void applyCursor(Tcontrol* c);
   void showCursor(TCursor want);

@@ -99,6 +99,7 @@ waitfor '[ -z "$(popup)" ]'
 shot "$D/recovered.png"
 step open through the panel
 openproject
+openeddrawn
 waitfor 'dark 700 400 && dark 900 425'
 shot "$D/opened.png"
 quit

@@ -15,12 +15,6 @@
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
-#ifdef KORVANE_SANITIZE
-constexpr bool kvMustShowSanitized = true;
-#else
-constexpr bool kvMustShowSanitized = false;
-#endif
-
 namespace {
 
 const char* const mustShowHelpers = R"SH(
@@ -93,8 +87,6 @@ TEST(ProgramMustShow, OneSessionFromAFirstLineToAReopenedProject) {
   const kvprog::SessionResult r =
       kvprog::runProgramSession(dir, std::string(mustShowHelpers) + R"SH(
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-)SH" + std::string(kvMustShowSanitized ? "KV_SESSION_SANITIZED=1\n" : "") +
-                                         R"SH(
 step start
 start
 waitfor menuup
@@ -147,15 +139,12 @@ shot "$D/recovered.png"
 alive
 step the project opened through the project panel shows its saved view
 openproject
-waitfor '[ "$(darkin 775 40 20 960)" -gt 300 ]'
+openeddrawn
+# The north-south line of its saved view, and nothing left of the dialog
+# that stood over the map.
+waitfor '[ "$(darkin 775 40 20 960)" -gt 300 ] && [ "$(darkin 320 70 400 30)" -lt 5 ]'
 shot "$D/opened.png"
 alive
-if [ -n "$KV_SESSION_SANITIZED" ]; then
-  # In the sanitizer build the press is sometimes not acted on after a project
-  # opened through the panel (an open fault, found by this session); the
-  # release build's run checks the key and the previous view.
-  step the numeric pad and the previous view are checked in the release build
-else
 step one minus on the numeric pad zooms out twice and the scale bar follows
 xdotool mousemove --window "$wid" 700 600
 n1=$(darkin 775 40 20 960)
@@ -178,7 +167,6 @@ key BackSpace
 waitfor '[ "$(darkin 775 40 20 960)" -gt $((n1*9/10)) ]'
 waitfor 'bar "$D/bar3.png" && same "$D/bar1.png" "$D/bar3.png"'
 alive
-fi
 step a polygon, its edit panel from the object menu, a caption
 click 123 743
 waitfor 'grep -q "settool polygon" "$log"'
@@ -226,12 +214,9 @@ if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
   EXPECT_TRUE(r.ok) << r.report;
   ASSERT_TRUE(r.ok);
   // One press zoomed out twice: the north-south line is half as long.
-  if (!kvMustShowSanitized) {
-    long before = 0, after = 0;
-    ASSERT_EQ(std::sscanf(kvtest::readFile(dir + "zoom.txt").c_str(), "%ld %ld", &before, &after),
-              2);
-    EXPECT_NEAR(double(after) / double(before), 0.5, 0.12) << before << " " << after;
-  }
+  long before = 0, after = 0;
+  ASSERT_EQ(std::sscanf(kvtest::readFile(dir + "zoom.txt").c_str(), "%ld %ld", &before, &after), 2);
+  EXPECT_NEAR(double(after) / double(before), 0.5, 0.12) << before << " " << after;
   // The caption typed in the edit panel is in the saved live layer.
   EXPECT_NE(kvtest::readFile(dir + "work/drawings/second.dra").find("Hill"), std::string::npos);
 }

@@ -107,3 +107,42 @@ quit
   ASSERT_NE(c.exitCode, 2) << c.err;
   EXPECT_LT(std::atol(c.err.c_str()), 200) << "differing pixels: " << c.err;
 }
+
+// The live layer's properties editor, opened from the Live layer section,
+// shows its site-mask tab; the tab's clip button waits for the drawing crop:
+// it is disabled, and a rest of the pointer on it shows its hint.
+TEST(ProgramSeams, SiteMaskTabOfTheLiveLayerEditorAndItsDisabledClipButton) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("program-sitemask");
+  const std::string steps = std::string(seamsHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+step the Live layer section, then its properties
+click 100 399
+# The editor stands over the map with its row of tabs; the row is tried
+# again while the section is still opening.
+tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
+for n in 1 2 3 4 5; do
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
+done
+tabs || { step "no live layer editor"; exit 1; }
+step the site-mask tab
+# Its page ends with the clip button, where the first tab's page is blank.
+[ "$(rootdark 300 385 160 20)" -lt 5 ] || { step "the clip button before its tab"; exit 1; }
+click 403 105
+waitfor '[ "$(rootdark 300 385 160 20)" -gt 20 ]'
+step a rest on the disabled clip button shows its hint
+rest 378 395
+waitfor 'hintin 370 405 420 60'
+quit
+if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}

@@ -87,9 +87,14 @@ openproject() {
   [ -n "$f" ] || { step "no file dialog"; return 1; }
   geom "$f"
   clickin "$f" 300 $((71 + 18 * ${1:-1}))
+  openDraws=$(grep -c "layers end" "$log" || true)
   clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
   waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
 }
+# Waits until the map of the project that openproject opened is drawn. Until
+# then the screen under the closed dialog still shows the dialog's pixels,
+# and then a white map while the project loads: a grab judges neither view.
+openeddrawn() { waitfor "[ \$(grep -c 'layers end' \"\$log\") -gt $openDraws ]"; }
 # Picks the palette's line tool, again while a menu took the first click.
 linetool() {
   click 176 743

@@ -34,6 +34,10 @@ struct SessionResult {
 //   linetool             picks the palette's line tool
 //   drawline             draws a line through (600,300), (800,500) and
 //                        (1000,350) with the line tool and confirms it
+//   openproject [ROW]    opens the project at ROW (default 1) of the work
+//                        folder through the project panel's "Open an
+//                        existing project" -> "Browse for file"
+//   openeddrawn          waits until that project's map has been drawn
 //   name TITLE TEXT      types TEXT into the program's file dialog titled
 //                        TITLE (a regex) and presses OK
 //   quit                 ends the program (SIGTERM, then SIGKILL after a grace)

@@ -595,6 +595,54 @@ TEST_F(Ui, HintShowsAfterThePauseAndHidesOnLeave) {
   Application().HintPause = 500;
 }
 
+// A disabled control takes no input (its parent gets the pointer) but shows
+// its own hint, which may say why it is disabled; one without a hint shows
+// its parent's.
+TEST_F(Ui, DisabledControlsShowTheirOwnHint) {
+  Tform f;
+  Tcontrol panel(&f);
+  panel.SetBounds(0, 0, 200, 100);
+  panel.SetHint("panel");
+  panel.SetShowHint(true);
+  Tcontrol waiting(&panel), silent(&panel), inner(&waiting);
+  waiting.SetBounds(0, 0, 80, 50);
+  waiting.SetHint("Printing is not available yet");
+  waiting.SetShowHint(true);
+  waiting.SetEnabled(false);
+  inner.SetBounds(10, 10, 20, 20);
+  silent.SetBounds(100, 0, 80, 50);
+  silent.SetEnabled(false);
+  std::string clicks;
+  panel.onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int, int) { clicks += "panel "; };
+  waiting.onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int, int) { clicks += "row "; };
+  Application().HintPause = 30;
+  auto shows = [&](const char* text) {
+    return kvui::pumpUntil([&] {
+      const ThintWindow* h = Application().HintWindow();
+      return h && h->Visible() && h->HintText() == text;
+    });
+  };
+  showForm(f);
+  const struct {
+    const char* id;
+    int x, y;
+    const char* hint;
+  } cases[] = {{"disabled", 60, 30, "Printing is not available yet"},
+               {"inside a disabled one", 15, 15, "Printing is not available yet"},
+               {"disabled, no hint", 120, 30, "panel"},
+               {"enabled parent", 60, 80, "panel"},
+               {"back on the disabled one", 60, 30, "Printing is not available yet"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    kvui::move(f, c.x, c.y);
+    EXPECT_TRUE(shows(c.hint));
+  }
+  kvui::click(f, 60, 30);
+  Application().ProcessMessages();
+  EXPECT_EQ(clicks, "panel ") << "the press goes past the disabled control";
+  Application().HintPause = 500;
+}
+
 TEST_F(Ui, HintWithReshowTimeoutIsCheckedAgainWhileThePointerStays) {
   Tform f;
   Tcontrol c(&f);

@@ -1,0 +1,77 @@
+// Group labels in the program that scripts/run starts: polygons of the live
+// layer that share a caption are labelled once, with lines from the label to
+// each other member, once the live layer's label style draws circles.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace {
+
+const char* const labelsHelpers = R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+         xdotool mousemove --window "$wid" "$1" "$2"; }
+# A triangle from (X, Y) with the caption TEXT typed into its new-object panel.
+captioned() {
+  click $1 $2; click $(($1+150)) $(($2+50)); click $(($1+50)) $(($2+140))
+  click $(($1+50)) $(($2+140)) 3
+  waitfor editpanel
+  click 135 115
+  typetext "$3"
+  click 47 44
+  waitfor '! editpanel'
+}
+)SH";
+
+} // namespace
+
+TEST(ProgramLabels, PolygonsSharingACaptionGetOneGroupLabelWithLinesToTheOthers) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("program-labels");
+  const std::string steps = std::string(labelsHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+step two triangles captioned Hill
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+captioned 400 200 Hill
+captioned 800 500 Hill
+# Between the two: nothing drawn while labels follow each object's style.
+waitfor '[ "$(darkin 300 40 960 960)" -gt 300 ]'
+shot "$D/plain.png"
+[ "$(darkin 647 393 40 40)" -eq 0 ] || { step "a line between them before"; exit 1; }
+step the label style: a circle for polygons
+click 100 399
+tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
+for n in 1 2 3 4 5; do
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
+done
+tabs || { step "no live layer editor"; exit 1; }
+click 355 105
+# The label style list opens below its box.
+waitfor '[ "$(rootdark 505 178 200 16)" -gt 20 ] || { click 718 151; sleep 1; false; }'
+click 555 187
+sleep 0.5
+step closed: one label, a line to the other triangle
+click 918 78
+waitfor '! tabs'
+waitfor '[ "$(darkin 647 393 40 40)" -gt 5 ]'
+shot "$D/grouped.png"
+quit
+if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
