@@ -1,5 +1,7 @@
 #include "app/r_bindGlobal.h"
 
+#include "app/r_bindXml.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +121,7 @@ void bindGlobalHooks() {
   };
   // A project's map group without a view takes the program projection's
   // default centre and scale.
+  bindXmlHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();
     x = projection->defaultX;
