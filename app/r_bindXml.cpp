@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/r_mapPage.h"
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "formats/r_googleOverlay.h"
 #include "formats/r_gpx.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
@@ -60,6 +62,26 @@ void bindXmlHooks() {
     }
     g.updateBounds();
   };
+}
+
+void bindXmlPage(TmapPage2& page) {
+  page.exports.googleEarth = [&page](const std::string& image, const std::string& title, double x1,
+                                     double y1, double x2, double y2) {
+    TgoogleOverlay o;
+    o.source = image;
+    if (project) {
+      o.projType = project->projType;
+      o.epsgcode = project->layers ? project->layers->epsgCode : 0;
+    }
+    if (o.launch(title, x1, y1, x2, y2)) return true;
+    page.seterr(o.err());
+    return false;
+  };
+}
+
+std::string bindXmlGoogleMissing() {
+  if (isGooglePresent()) return {};
+  return "No program that shows KMZ files (Google Earth) is set up on this desktop";
 }
 
 } // namespace korvane
