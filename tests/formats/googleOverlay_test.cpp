@@ -166,5 +166,7 @@ TEST(GoogleOverlay, LaunchGivesTheHandlerThePathAsItsOneArgument) {
     EXPECT_NE(o.err().find("KMZ"), std::string::npos) << o.err();
     EXPECT_FALSE(fs::exists(weird + "Korvane View.kmz"));
   }
-  os.setTempDir(held);
+  // Back to the folder the tests had; none: a fresh one (an empty name would
+  // put the folder's log beside the test).
+  os.setTempDir(held.empty() ? kvtest::freshDir("google-after") + "/" : held);
 }
