@@ -172,7 +172,9 @@ mkdir -p "$TMPDIR"
 start
 waitfor menuup
 step save the project under a name with an ampersand
-click 250 94; sleep 0.3; click 330 113
+savemenu
+entry 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' 'A & B'
 waitfor '[ -f "$D/work/A & B.geo" ]'
 step view as an overlay
