@@ -140,7 +140,7 @@ bool isGooglePresent() {
   GoogleFound& found = googleFound();
   found = GoogleFound();
   platform::TrunResult r;
-  if (!platform::runAndCapture({"xdg-mime", "query", "default", kmzMimeType}, "", r, 20000) ||
+  if (!platform::runAndCapture({"xdg-mime", "query", "default", kmzMimeType}, "", r, 5000) ||
       r.exitCode != 0)
     return false;
   std::string id = r.out;
