@@ -39,11 +39,12 @@ bool xmlBenchWrite(const std::string& file, long megabytes) {
   const long target = megabytes * 1000000;
   char line[512];
   for (long i = 0; long(f.tellp()) < target; ++i) {
-    std::snprintf(line, sizeof line,
-                  " <node id=\"%ld\" lat=\"%.7f\" lon=\"%.7f\" version=\"1\">\n"
-                  "  <tag k=\"name\" v=\"Caf&#233; %ld &amp; bar\"/>\n"
-                  "  <desc><![CDATA[note <%ld>]]></desc>\n  <text>plain text %ld</text>\n </node>\n",
-                  i, 51 + (i % 1000) * 1e-4, -1 + (i % 997) * 1e-4, i, i, i);
+    std::snprintf(
+        line, sizeof line,
+        " <node id=\"%ld\" lat=\"%.7f\" lon=\"%.7f\" version=\"1\">\n"
+        "  <tag k=\"name\" v=\"Caf&#233; %ld &amp; bar\"/>\n"
+        "  <desc><![CDATA[note <%ld>]]></desc>\n  <text>plain text %ld</text>\n </node>\n",
+        i, 51 + (i % 1000) * 1e-4, -1 + (i % 997) * 1e-4, i, i, i);
     f << line;
   }
   f << "</osm>\n";
@@ -127,8 +128,8 @@ int main(int argc, char** argv) {
   const XmlBenchCounts theirs = xmlBenchLibxml(file);
   if (!(ours == theirs) || ours.elements == 0) {
     std::fprintf(stderr, "the passes disagree: ours %ld/%ld/%ld, libxml2 %ld/%ld/%ld\n",
-                 ours.elements, ours.attributes, ours.textBytes, theirs.elements,
-                 theirs.attributes, theirs.textBytes);
+                 ours.elements, ours.attributes, ours.textBytes, theirs.elements, theirs.attributes,
+                 theirs.textBytes);
     return 1;
   }
   std::vector<double> a, b;
