@@ -3,6 +3,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_bindDrawMan.h"
 #include "app/r_bindSeamsLower.h"
+#include "app/r_bindXml.h"
 #include "app/r_bindMasks.h"
 #include "app/r_bindSide.h"
 #include "app/r_keys.h"
@@ -60,6 +61,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   bindDrawManHooks(f, *page);
   bindLowerHooks(f, *page);
   bindMaskPage(*page);
+  bindXmlPage(*page);
   // The side bar's bindings wrap some of the drawing manager's: they come last.
   bindSideHooks(f, *page);
   return true;

@@ -1,5 +1,7 @@
 #include "app/r_bindGlobal.h"
 
+#include "app/r_bindXml.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,7 @@ void bindGlobalHooks() {
     if (!ok) log("DXF not converted: " + why);
     return ok;
   };
+  bindXmlHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();
     x = projection->defaultX;

@@ -5,6 +5,8 @@
 // side bar.
 #include "app/r_bindSide.h"
 
+#include "app/r_bindXml.h"
+
 #include <memory>
 
 #include "app/OxbelMain.h"
@@ -120,6 +122,12 @@ void bindSideProjectPanel(TOxbelForm& f, TmapPage2& page, TprojectPanel& pp) {
         if (TmenuItem3* m = save->menu->find(id); m && !bound) {
           m->enabled = false;
           m->hint = notAvailableYet(m->caption);
+        }
+      // The overlay needs a KMZ program on the desktop.
+      if (TmenuItem3* m = save->menu->find(mapExport_google); m && m->enabled)
+        if (const std::string why = bindXmlGoogleMissing(); !why.empty()) {
+          m->enabled = false;
+          m->hint = why;
         }
     }
   pp.onReloadLast = [&f] {

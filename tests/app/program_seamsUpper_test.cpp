@@ -39,8 +39,8 @@ rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
 
 } // namespace
 
-// The start-up project menu lists the new project's entries: the GPX, WMS
-// and tile-service entries are grey beside the black ones and a rest on the
+// The start-up project menu lists the new project's entries: the WMS and
+// tile-service entries are grey beside the black ones (GPX among them) and a rest on the
 // tile-service entry shows its hint. The Page tab is grey, shows its hint
 // and a click on it keeps the Map tab in front.
 TEST(ProgramSeams, UnbuiltEntriesAndTabsShowDisabledWithTheirHint) {
@@ -88,9 +88,8 @@ quit
     return at == std::string::npos ? -1 : std::atoi(rows.c_str() + at + key.size());
   };
   // Black text leaves dark pixels; the grey text of a disabled entry none.
-  EXPECT_GT(darkOf(271), 20) << rows;
-  EXPECT_GT(darkOf(289), 20) << rows;
-  for (int y : {235, 253, 307}) EXPECT_LT(darkOf(y), 5) << "row " << y << "\n" << rows;
+  for (int y : {235, 271, 289}) EXPECT_GT(darkOf(y), 20) << "row " << y << "\n" << rows;
+  for (int y : {253, 307}) EXPECT_LT(darkOf(y), 5) << "row " << y << "\n" << rows;
   EXPECT_NE(rows.find("hint shown"), std::string::npos) << rows;
   EXPECT_NE(rows.find("tab hint shown"), std::string::npos) << rows;
 

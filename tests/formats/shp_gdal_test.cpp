@@ -253,7 +253,7 @@ TEST(ShpGdal, GdalSetsReadAsOgrinfoSaysAndWriteBackUnchanged) {
   }
 }
 
-Txyvalues ring(std::initializer_list<std::pair<double, double>> pts) {
+Txyvalues shpGdalRing(std::initializer_list<std::pair<double, double>> pts) {
   Txyvalues r;
   for (auto [x, y] : pts) r.push_back({x, y});
   return r;
@@ -299,11 +299,11 @@ TEST(ShpGdal, OurSetReadsInGdalAsTheDrawingHeldIt) {
       {"c, d", "e", "no", "2024-03-01", "12.5", "-3"}};
   // every ring turned the wrong way: outer anticlockwise, hole clockwise,
   // the island in the hole anticlockwise
-  g.add(o_polyGon, TpolyXyValues{ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}),
-                                 ring({{2, 2}, {2, 8}, {8, 8}, {8, 2}, {2, 2}}),
-                                 ring({{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}})});
-  g.add(o_polyGon, TpolyXyValues{ring({{20, 0}, {20, 5}, {25, 5}, {25, 0}})}); // unclosed
-  g.add(o_polyGon, TpolyXyValues{ring({{30, 0}, {30, 5}, {35, 5}, {35, 0}, {30, 0}})});
+  g.add(o_polyGon, TpolyXyValues{shpGdalRing({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}),
+                                 shpGdalRing({{2, 2}, {2, 8}, {8, 8}, {8, 2}, {2, 2}}),
+                                 shpGdalRing({{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}})});
+  g.add(o_polyGon, TpolyXyValues{shpGdalRing({{20, 0}, {20, 5}, {25, 5}, {25, 0}})}); // unclosed
+  g.add(o_polyGon, TpolyXyValues{shpGdalRing({{30, 0}, {30, 5}, {35, 5}, {35, 0}, {30, 0}})});
   for (size_t k = 0; k < values.size(); ++k)
     for (size_t i = 0; i < values[k].size(); ++i) g.a[k]->setcol(int32_t(i), values[k][i]);
   TwriteSHP w;
