@@ -52,7 +52,6 @@ constexpr int32_t kDataLabelColumn = 0xFAF5F0;  // (240, 245, 250)
 constexpr int32_t kDataReadOnly = 0xF5F5F5;     // (245, 245, 245)
 constexpr int32_t kDataLine = 0xF0F0F0;         // (240, 240, 240)
 constexpr int32_t kDataRed = 0x0000FF;
-constexpr int32_t kDataVarious = 0xDCF0FF; // a various row's value box
 constexpr int32_t kDataGrey = 0x808080;
 constexpr int32_t kDataBlue = 0xFF0000;
 constexpr int32_t kDataLabelLinked = 0xFFF0EB; // (235, 240, 255)
@@ -172,7 +171,7 @@ void TdataField::Paint(Tcanvas& c) {
   if (isStyleLink) label = os.FadeColour(kDataRed, 0xFFFFFF, 80);
   if (isOver && valid) label = os.FadeColour(label, kDataRed, 3);
   if (isLink) label = os.FadeColour(label, 0xFFFFFF, 40);
-  int32_t value = showVarious ? kDataVarious
+  int32_t value = showVarious ? varColour
                   : ro        ? kDataReadOnly
                   : !valid    ? label
                   : isLink    ? kDataLinkKey
