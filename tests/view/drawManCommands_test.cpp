@@ -76,19 +76,6 @@ Txyvalues sq(double x, double y, double s) {
   return Txyvalues{{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}, {x, y}};
 }
 
-// A buffer builder returning one square inside the source's box.
-struct InsetBuffer : TbufferPolys {
-  int* calls = nullptr;
-  bool execute(TgobArray& source, int32_t, double width, TgobArray& results) override {
-    ++*calls;
-    Tgob* ob = source.getItem(0);
-    if (!ob) return false;
-    ob->updateBounds();
-    results.add(o_polyGon, sq(ob->x1 + width, ob->y1 + width, ob->x2 - ob->x1 - 2 * width));
-    return true;
-  }
-};
-
 } // namespace
 
 TEST(DrawManCommands, ObjectMenuIdsReachTheirEditActions) {
@@ -281,12 +268,6 @@ TEST(DrawManCommands, DialogsThatAreCancelledOrNotGivenANumberRunNothing) {
     // Buffer: the source is removed only when a real width ran the action.
     {
       CmdFixture f;
-      int calls = 0;
-      f.dm.actions().makeBufferPolys = [&] {
-        auto b = std::make_unique<InsetBuffer>();
-        b->calls = &calls;
-        return b;
-      };
       f.g.add(o_polyGon, sq(0, 0, 100));
       f.rightClick(0);
       f.dm.onBufferDialog = [&](TPoint at, TgobArray& source, TdrawMan::TbufferAnswer& a) {
@@ -301,9 +282,9 @@ TEST(DrawManCommands, DialogsThatAreCancelledOrNotGivenANumberRunNothing) {
       };
       const int32_t steps = f.undoSteps();
       f.choose(topo_polygon_buffer);
-      EXPECT_EQ(calls, c.runs ? 1 : 0);
+      // The band (the square with a hole) replaced the square.
       ASSERT_EQ(f.g.count(), 1);
-      EXPECT_EQ(f.g.getItem(0)->x1, c.runs ? 10 : 0);
+      EXPECT_EQ(f.g.getItem(0)->xy.size(), c.runs ? 2u : 1u);
       EXPECT_EQ(f.undoSteps(), steps + (c.runs ? 1 : 0));
       // The source drawing of the dialog never owned the live object.
       EXPECT_NE(f.g.getItem(0), nullptr);
