@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "drawing/r_Data.h"
 #include "topology/r_VecTidy.h"
@@ -95,6 +96,63 @@ bool TnearIndex::within(double x, double y) {
   return false;
 }
 
+namespace {
+
+// Puts back onto the given vertices every traced vertex that the network's
+// coordinate grid moved by less than the noding tolerance, so that vertices
+// of the input come out exactly as they went in.
+class TexactVerticesZF {
+public:
+  explicit TexactVerticesZF(const TpolyXyValues& lines) {
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const Txyvalues& l : lines)
+      for (const xyrec& p : l) {
+        x1 = std::min(x1, p.x);
+        y1 = std::min(y1, p.y);
+        x2 = std::max(x2, p.x);
+        y2 = std::max(y2, p.y);
+      }
+    if (!(x1 <= x2)) return;
+    ftol = topo::nodingTolerance(x1, y1, x2, y2);
+    if (!(ftol > 0) || !std::isfinite(ftol)) return;
+    for (const Txyvalues& l : lines)
+      for (const xyrec& p : l) fcells[key(cell(p.x), cell(p.y))].push_back(p);
+  }
+  void apply(TpolyPolyXYvalues& polys) const {
+    if (fcells.empty()) return;
+    for (TpolyXyValues& poly : polys)
+      for (Txyvalues& ring : poly)
+        for (xyrec& p : ring) {
+          const int64_t cx = cell(p.x), cy = cell(p.y);
+          double best = ftol;
+          const xyrec* pick = nullptr;
+          for (int64_t dx = -1; dx <= 1; dx++)
+            for (int64_t dy = -1; dy <= 1; dy++) {
+              auto it = fcells.find(key(cx + dx, cy + dy));
+              if (it == fcells.end()) continue;
+              for (const xyrec& q : it->second) {
+                const double d = std::hypot(q.x - p.x, q.y - p.y);
+                if (d <= best) {
+                  best = d;
+                  pick = &q;
+                }
+              }
+            }
+          if (pick) p = *pick;
+        }
+  }
+
+private:
+  int64_t cell(double v) const { return int64_t(std::floor(v / ftol)); }
+  static uint64_t key(int64_t x, int64_t y) {
+    return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y);
+  }
+  double ftol = 0;
+  std::unordered_map<uint64_t, std::vector<xyrec>> fcells;
+};
+
+} // namespace
+
 void dissolveFaces(const TpolyXyValues& lines,
                    const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
                    std::vector<TpolyPolyXYvalues>& out) {
@@ -138,6 +196,8 @@ void dissolveFaces(const TpolyXyValues& lines,
     }
     if (anyLink) out[size_t(c)] = topo::boundaryPolygons(net, way);
   }
+  const TexactVerticesZF exact(lines);
+  for (TpolyPolyXYvalues& polys : out) exact.apply(polys);
 }
 
 } // namespace korvane::zone

@@ -1,0 +1,160 @@
+// The buffer, cropping and cleaning engines in the assembled program, driven
+// through the window: the object menu's buffer zones on a live polygon and a
+// live line, each judged by GEOS through the live layer saved as a
+// GeoPackage.
+#include <gtest/gtest.h>
+
+#include <geos_c.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace {
+
+// The features of a GeoPackage as WKT, in order.
+std::vector<std::string> ptWkt(const std::string& gpkg) {
+  const kvtest::ToolResult r =
+      kvtest::runTool({"ogr2ogr", "-f", "CSV", "/vsistdout/", gpkg, "-lco", "GEOMETRY=AS_WKT"});
+  std::vector<std::string> out;
+  std::istringstream in(r.out);
+  std::string line;
+  std::getline(in, line); // the header
+  while (std::getline(in, line)) {
+    const auto a = line.find('"');
+    const auto b = line.find('"', a + 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    const std::string w = line.substr(a + 1, b - a - 1);
+    for (const char* kind : {"POLYGON", "LINESTRING", "POINT", "MULTI"})
+      if (w.rfind(kind, 0) == 0) {
+        out.push_back(w);
+        break;
+      }
+  }
+  return out;
+}
+
+struct PtGeos {
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSWKTReader* rd = GEOSWKTReader_create_r(h);
+  ~PtGeos() {
+    GEOSWKTReader_destroy_r(h, rd);
+    GEOS_finish_r(h);
+  }
+  GEOSGeometry* read(const std::string& wkt) { return GEOSWKTReader_read_r(h, rd, wkt.c_str()); }
+  double area(const GEOSGeometry* g) {
+    double a = 0;
+    GEOSArea_r(h, g, &a);
+    return a;
+  }
+};
+
+} // namespace
+
+// A polygon drawn with the palette, a right click inside it, "create buffer
+// zone", width 20, external buffers, two of them: two rings round it on the
+// map, and the live layer saved as a GeoPackage holds the polygon and the two
+// zones, each as GEOS's buffer less what it lies round.
+TEST(ProgramTopology, ObjectMenuBuffersALivePolygon) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("pt-buffer");
+  const std::string steps = R"SH(
+# The tool dialog the program opened last: its visible window of the given width.
+dialog() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    geom "$w"
+    [ "$WIDTH" -eq "$1" ] && { dlg=$w; return 0; }
+  done
+  return 1
+}
+step start
+start
+step polygon tool
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+click 600 300
+click 800 500
+click 1000 350
+click 1000 350 3
+confirmnew
+[ "$(darkin 570 270 30 30)" -lt 3 ]
+shot "$D/polygon.png"
+step the object menu on the polygon
+popmenu 800 383
+step create buffer zone
+xdotool mousemove 830 416 click 1
+waitfor 'dialog 350'
+step width 20
+clickin "$dlg" 160 14
+key End BackSpace BackSpace BackSpace BackSpace BackSpace
+typetext 20
+step two buffers
+n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+clickin "$dlg" 183 43
+waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
+clickin "$dlg" 140 78
+step external buffers
+clickin "$dlg" 160 69
+shot "$D/dialog.png"
+clickin "$dlg" 320 155
+waitfor "! xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -qx $dlg"
+step two rings round the polygon on the map, beyond its western corner
+waitfor '[ "$(darkin 570 270 30 30)" -gt 10 ]'
+shot "$D/buffered.png"
+step save the live layer as a GeoPackage
+popmenu 800 383
+xdotool mousemove 830 492 click 1
+f=$(win '^Select or name new "dra" file$'); geom "$f"
+clickin "$f" $((WIDTH-119)) 13
+typetext "live.gpkg"
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+step the program asks before saving outside the project folder: yes
+waitfor 'ask=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$ask" ]'
+geom "$ask"
+clickin "$ask" $((WIDTH-17)) $((HEIGHT-13))
+waitfor '[ -s "$D/work/live.gpkg.dra" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The saved live layer as a GeoPackage, by the program itself.
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/convert.script",
+                                "command=load live layer\nfilename=" + dir +
+                                    "work/live.gpkg.dra\ncommand=save live layer\nfilename=" + dir +
+                                    "work/live.gpkg\n"));
+  const kvprog::HeadlessResult h = kvprog::runHeadless(dir, dir + "work/convert.script");
+  ASSERT_EQ(h.exitCode, 0) << h.out;
+  const std::vector<std::string> wkt = ptWkt(dir + "work/live.gpkg");
+  std::string all;
+  for (const std::string& w : wkt) all += w.substr(0, 60) + "\n";
+  ASSERT_EQ(wkt.size(), 3u) << all;
+  PtGeos geos;
+  GEOSGeometry* tri = geos.read(wkt[0]);
+  GEOSGeometry* z1 = geos.read(wkt[1]);
+  GEOSGeometry* z2 = geos.read(wkt[2]);
+  ASSERT_TRUE(tri && z1 && z2);
+  EXPECT_EQ(GEOSGetNumInteriorRings_r(geos.h, tri), 0);
+  EXPECT_EQ(GEOSGetNumInteriorRings_r(geos.h, z1), 1);
+  EXPECT_EQ(GEOSGetNumInteriorRings_r(geos.h, z2), 1);
+  // Each zone is GEOS's buffer (6 segments a quarter circle) of what it lies
+  // round, less that.
+  GEOSGeometry* b1 = GEOSBuffer_r(geos.h, tri, 20, 6);
+  GEOSGeometry* b2 = GEOSBuffer_r(geos.h, b1, 20, 6);
+  GEOSGeometry* w1 = GEOSDifference_r(geos.h, b1, tri);
+  GEOSGeometry* w2 = GEOSDifference_r(geos.h, b2, b1);
+  for (auto [got, want] : {std::pair{z1, w1}, std::pair{z2, w2}}) {
+    GEOSGeometry* x = GEOSSymDifference_r(geos.h, got, want);
+    EXPECT_LT(geos.area(x), 0.005 * geos.area(want));
+    GEOSGeom_destroy_r(geos.h, x);
+  }
+  for (GEOSGeometry* g : {tri, z1, z2, b1, b2, w1, w2}) GEOSGeom_destroy_r(geos.h, g);
+}
