@@ -153,6 +153,10 @@ private:
 
 } // namespace
 
+void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys) {
+  TexactVerticesZF(lines).apply(polys);
+}
+
 void dissolveFaces(const TpolyXyValues& lines,
                    const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
                    std::vector<TpolyPolyXYvalues>& out) {

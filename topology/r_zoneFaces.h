@@ -60,4 +60,8 @@ void dissolveFaces(const TpolyXyValues& lines,
                    const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
                    std::vector<TpolyPolyXYvalues>& out);
 
+// Every vertex of the polygons within the noding tolerance of a vertex of the
+// lines becomes that vertex exactly (undoing the network grid's rounding).
+void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys);
+
 } // namespace korvane::zone

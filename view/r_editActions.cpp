@@ -9,6 +9,7 @@
 #include "foundation/r_fileTypes.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_bufferPolys.h"
+#include "topology/r_polyTidy.h"
 #include "topology/r_nodesLinks.h"
 #include "view/r_markers.h"
 

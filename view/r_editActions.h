@@ -22,6 +22,7 @@ class Tmarkers;
 class TpolyAdd;
 class TpolyNet;
 class TbufferPolys;
+class TpolyTidy;
 
 // ---- command numbers (execute's group is the number divided by ten) ----
 constexpr int32_t live_clear = 1;
@@ -104,19 +105,6 @@ constexpr int32_t buffer_line_rightline = 12;
 constexpr int32_t buffer_line_left = 13;
 constexpr int32_t buffer_line_leftline = 14;
 
-// The polygon tidier: polygons built from the line objects of `g`, and the
-// overlaps between the polygons of `g` (only the selected ones when a
-// selection is given) removed, pieces smaller than minArea square metres
-// merged (0 keeps every piece). Both change `g` in place. Until one is
-// installed (TactionMan::makePolyTidy) commands 129 and 130 do nothing.
-class TpolyTidy {
-public:
-  virtual ~TpolyTidy() = default;
-  virtual void linesToPolygons(TgobArray& g) = 0;
-  virtual void removeOverlaps(TgobArray& g, TgobArray* selection, double minArea) = 0;
-  TNotifyEvent onPercent; // progress, set by the executor before each run
-};
-
 class TactionMan : public TzqObject {
 public:
   TactionMan();
@@ -144,9 +132,6 @@ public:
   std::unique_ptr<TpolyNet> polyNet;
   std::unique_ptr<TpolyTidy> polyTidy;
   std::unique_ptr<TbufferPolys> bufferPolys;
-  // Maker of the tidier; unbound: commands 129 and 130 do nothing.
-  std::function<std::unique_ptr<TpolyTidy>()> makePolyTidy;
-  bool canTidy() const { return polyTidy || makePolyTidy; }
 
   // Saving the live layer (command 2) goes here when bound, with
   // pendingFilename set to the chosen file.

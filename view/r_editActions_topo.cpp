@@ -8,6 +8,7 @@
 #include "geometry/r_Geom_buffer.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_bufferPolys.h"
+#include "topology/r_polyTidy.h"
 #include "topology/r_nodesLinks.h"
 #include "view/r_editActions.h"
 
@@ -82,13 +83,19 @@ bool TactionMan::executeTopo(int32_t command) {
   }
   case topo_spaghetti:
   case topo_overlaps: {
-    if (!polyTidy && makePolyTidy) polyTidy = makePolyTidy();
-    if (!polyTidy) break;
+    if (!polyTidy) polyTidy = std::make_unique<TpolyTidy>();
     polyTidy->onPercent = onPercent.get();
-    if (command == topo_spaghetti)
+    if (command == topo_spaghetti) {
       polyTidy->linesToPolygons(*g);
-    else
-      polyTidy->removeOverlaps(*g, selG && selG->count() > 0 ? selG : nullptr, pendingValue);
+    } else if (selG && selG->count() > 0) {
+      // Only the selected polygons are cleaned.
+      std::vector<Tgob*> only;
+      for (int32_t i = 0; i < selG->count(); ++i)
+        if (Tgob* ob = selG->getItem(i)) only.push_back(ob);
+      polyTidy->eliminateOverlaps(*g, pendingValue, &only);
+    } else {
+      polyTidy->eliminateOverlaps(*g, pendingValue);
+    }
     result = true;
     break;
   }

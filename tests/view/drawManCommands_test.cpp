@@ -495,16 +495,6 @@ TEST(DrawManCommands, TheEditPanelLetsGoOfObjectsACommandFrees) {
   }
 }
 
-namespace {
-struct RecordingTidy : TpolyTidy {
-  std::vector<std::string>* calls = nullptr;
-  void linesToPolygons(TgobArray&) override { calls->push_back("lines"); }
-  void removeOverlaps(TgobArray&, TgobArray* selection, double minArea) override {
-    calls->push_back(std::string(selection ? "selection " : "all ") + std::to_string(int(minArea)));
-  }
-};
-} // namespace
-
 TEST(DrawManCommands, DialogAndToolIdsHandTheirValuesOn) {
   {
     SCOPED_TRACE("edit object: the edit tool takes the first hit's object");
@@ -556,27 +546,36 @@ TEST(DrawManCommands, DialogAndToolIdsHandTheirValuesOn) {
   {
     SCOPED_TRACE("tidier: lines to polygons and overlaps of the selection or of all");
     CmdFixture f;
-    std::vector<std::string> calls;
-    f.dm.actions().makePolyTidy = [&] {
-      auto t = std::make_unique<RecordingTidy>();
-      t->calls = &calls;
-      return t;
-    };
-    f.g.add(o_polyGon, sq(0, 0, 10));
+    f.g.add(o_line, Txyvalues{{0, 50}, {0, 60}, {10, 60}, {10, 50}, {0, 50}});
+    f.choose(topo_spaghetti);
+    ASSERT_EQ(f.g.count(), 1);
+    EXPECT_EQ(f.g.getItem(0)->obType(), o_polyGon);
+    EXPECT_NEAR(std::abs(f.g.getItem(0)->getarea()), 100, 1e-6);
+    f.g.clearObjects();
+    for (const double x : {0.0, 5.0, 100.0, 105.0}) f.g.add(o_polyGon, sq(x, 0, 10));
     TgobArray sel;
     sel.add(f.g.getItem(0));
+    sel.add(f.g.getItem(1));
     f.dm.onOverlapDialog = [](TPoint, std::string& size) {
-      size = "25";
+      size = "0";
       return true;
     };
-    f.choose(topo_spaghetti);
+    // The selection's two squares become three pieces; the others stay first.
     f.rightClick(0);
     f.dm.menu.selG = &sel;
     f.dm.menu.itemParentHint = "selection";
     f.choose(topo_overlaps);
+    ASSERT_EQ(f.g.count(), 5);
+    EXPECT_EQ(f.g.getItem(0)->xy[0], sq(100, 0, 10));
+    EXPECT_EQ(f.g.getItem(1)->xy[0], sq(105, 0, 10));
+    // Then the whole live layer: the other pair too.
+    f.dm.menu.selG = nullptr;
     f.dm.menu.itemParentHint = "live layer";
     f.choose(topo_overlaps);
-    EXPECT_EQ(calls, (std::vector<std::string>{"lines", "selection 25", "all 25"}));
+    EXPECT_EQ(f.g.count(), 6);
+    double total = 0;
+    for (int32_t i = 0; i < f.g.count(); ++i) total += std::abs(f.g.getItem(i)->getarea());
+    EXPECT_NEAR(total, 2 * 150, 1e-6);
   }
   {
     SCOPED_TRACE("save selection as, de-select");
