@@ -54,6 +54,54 @@ struct PtGeos {
   }
 };
 
+// Shell helpers of the sessions below.
+const char* const kPtHelpers = R"SH(
+# The tool dialog the program opened last: its visible window of the given width.
+dialog() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    geom "$w"
+    [ "$WIDTH" -eq "$1" ] && { dlg=$w; return 0; }
+  done
+  return 1
+}
+# Opens the combo box at X Y of the dialog and picks the row at X2 Y2.
+combo() {
+  local n; n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+  clickin "$dlg" "$1" "$2"
+  waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
+  clickin "$dlg" "$3" "$4"
+}
+# Saves the live layer through the object menu's row at X Y after a right
+# click at X0 Y0, as live.gpkg in the work folder, answering the question
+# about a save outside the project's folder.
+savelive() {
+  popmenu "$1" "$2"
+  xdotool mousemove "$3" "$4" click 1
+  f=$(win '^Select or name new "dra" file$'); geom "$f"
+  clickin "$f" $((WIDTH-119)) 13
+  typetext "live.gpkg"
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor 'ask=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$ask" ]'
+  geom "$ask"
+  clickin "$ask" $((WIDTH-17)) $((HEIGHT-13))
+  waitfor '[ -s "$D/work/live.gpkg.dra" ]'
+}
+)SH";
+
+// The live layer saved by a session as live.gpkg.dra, written by the
+// program itself as a GeoPackage; its features as WKT.
+std::vector<std::string> ptSavedLive(const std::string& dir) {
+  if (!kvtest::writeFile(dir + "work/convert.script",
+                         "command=load live layer\nfilename=" + dir +
+                             "work/live.gpkg.dra\ncommand=save live layer\nfilename=" + dir +
+                             "work/live.gpkg\n"))
+    return {};
+  const kvprog::HeadlessResult h = kvprog::runHeadless(dir, dir + "work/convert.script");
+  if (h.exitCode != 0) return {};
+  return ptWkt(dir + "work/live.gpkg");
+}
+
 } // namespace
 
 // A polygon drawn with the palette, a right click inside it, "create buffer
@@ -66,16 +114,7 @@ TEST(ProgramTopology, ObjectMenuBuffersALivePolygon) {
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("ogr2ogr");
   const std::string dir = kvtest::freshDir("pt-buffer");
-  const std::string steps = R"SH(
-# The tool dialog the program opened last: its visible window of the given width.
-dialog() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    geom "$w"
-    [ "$WIDTH" -eq "$1" ] && { dlg=$w; return 0; }
-  done
-  return 1
-}
+  const std::string steps = std::string(kPtHelpers) + R"SH(
 step start
 start
 step polygon tool
@@ -98,10 +137,7 @@ clickin "$dlg" 160 14
 key End BackSpace BackSpace BackSpace BackSpace BackSpace
 typetext 20
 step two buffers
-n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
-clickin "$dlg" 183 43
-waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
-clickin "$dlg" 140 78
+combo 183 43 140 78
 step external buffers
 clickin "$dlg" 160 69
 shot "$D/dialog.png"
@@ -111,29 +147,12 @@ step two rings round the polygon on the map, beyond its western corner
 waitfor '[ "$(darkin 570 270 30 30)" -gt 10 ]'
 shot "$D/buffered.png"
 step save the live layer as a GeoPackage
-popmenu 800 383
-xdotool mousemove 830 492 click 1
-f=$(win '^Select or name new "dra" file$'); geom "$f"
-clickin "$f" $((WIDTH-119)) 13
-typetext "live.gpkg"
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
-step the program asks before saving outside the project folder: yes
-waitfor 'ask=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$ask" ]'
-geom "$ask"
-clickin "$ask" $((WIDTH-17)) $((HEIGHT-13))
-waitfor '[ -s "$D/work/live.gpkg.dra" ]'
+savelive 800 383 830 492
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
-  // The saved live layer as a GeoPackage, by the program itself.
-  ASSERT_TRUE(kvtest::writeFile(dir + "work/convert.script",
-                                "command=load live layer\nfilename=" + dir +
-                                    "work/live.gpkg.dra\ncommand=save live layer\nfilename=" + dir +
-                                    "work/live.gpkg\n"));
-  const kvprog::HeadlessResult h = kvprog::runHeadless(dir, dir + "work/convert.script");
-  ASSERT_EQ(h.exitCode, 0) << h.out;
-  const std::vector<std::string> wkt = ptWkt(dir + "work/live.gpkg");
+  const std::vector<std::string> wkt = ptSavedLive(dir);
   std::string all;
   for (const std::string& w : wkt) all += w.substr(0, 60) + "\n";
   ASSERT_EQ(wkt.size(), 3u) << all;
@@ -157,4 +176,55 @@ quit
     GEOSGeom_destroy_r(geos.h, x);
   }
   for (GEOSGeometry* g : {tri, z1, z2, b1, b2, w1, w2}) GEOSGeom_destroy_r(geos.h, g);
+}
+
+// A line drawn with the palette, a right click on it, "create buffer zone",
+// width 20, all round the line: one zone on the map with round ends, which
+// the saved live layer holds as GEOS's buffer of the line.
+TEST(ProgramTopology, ObjectMenuBuffersALiveLineWithRoundEnds) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("pt-line-buffer");
+  const std::string steps = std::string(kPtHelpers) + R"SH(
+step start
+start
+step a line
+drawline
+step the object menu on the line
+popmenu 700 400
+step create buffer zone
+xdotool mousemove 760 513 click 1
+waitfor 'dialog 350'
+step width 20, all round the line
+clickin "$dlg" 160 14
+key End BackSpace BackSpace BackSpace BackSpace BackSpace
+typetext 20
+clickin "$dlg" 160 69
+shot "$D/dialog.png"
+clickin "$dlg" 320 $((HEIGHT-15))
+waitfor "! xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -qx $dlg"
+step the zone beyond the first end of the line
+waitfor '[ "$(darkin 584 286 14 12)" -gt 2 ]'
+shot "$D/buffered.png"
+step save the live layer as a GeoPackage
+savelive 400 200 450 253
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::vector<std::string> wkt = ptSavedLive(dir);
+  ASSERT_EQ(wkt.size(), 2u);
+  PtGeos geos;
+  const bool lineFirst = wkt[0].rfind("LINESTRING", 0) == 0;
+  GEOSGeometry* line = geos.read(wkt[lineFirst ? 0 : 1]);
+  GEOSGeometry* zone = geos.read(wkt[lineFirst ? 1 : 0]);
+  ASSERT_TRUE(line && zone);
+  EXPECT_EQ(GEOSGeomTypeId_r(geos.h, line), GEOS_LINESTRING);
+  EXPECT_EQ(GEOSGetNumInteriorRings_r(geos.h, zone), 0);
+  GEOSGeometry* want = GEOSBuffer_r(geos.h, line, 20, 6);
+  GEOSGeometry* x = GEOSSymDifference_r(geos.h, zone, want);
+  EXPECT_LT(geos.area(x), 0.005 * geos.area(want));
+  for (GEOSGeometry* g : {line, zone, want, x}) GEOSGeom_destroy_r(geos.h, g);
 }
