@@ -7,7 +7,9 @@
 #include <geos_c.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,4 +229,121 @@ quit
   GEOSGeometry* x = GEOSSymDifference_r(geos.h, zone, want);
   EXPECT_LT(geos.area(x), 0.005 * geos.area(want));
   for (GEOSGeometry* g : {line, zone, want, x}) GEOSGeom_destroy_r(geos.h, g);
+}
+
+// A shapefile of polygons added as the first layer, its row's "make extract
+// for current view", "save to file": the extract holds the layer's objects
+// cut to the view, as ogr2ogr -clipsrc cuts them with the same box (the box
+// is the extract's own extent, since the first polygon covers far more than
+// the view).
+TEST(ProgramTopology, APassiveLayersExtractIsCutToTheView) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("pt-extract");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  ASSERT_TRUE(kvtest::writeFile(
+      work + "p.csv",
+      "id,WKT\n"
+      "1,\"POLYGON ((98000 98000,98000 102000,102000 102000,102000 98000,98000 98000))\"\n"
+      "2,\"POLYGON ((99000 99500,100300 101500,101000 99000,99000 99500))\"\n"));
+  ASSERT_TRUE(kvtest::writeFile(
+      work + "l.csv", "id,WKT\n"
+                      "3,\"LINESTRING (98000 98000,102000 102000)\"\n"
+                      "4,\"LINESTRING (98500 100100,99900 99800,100200 100250,101800 99900)\"\n"));
+  for (const char* f : {"p", "l"}) {
+    const auto r =
+        kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
+                         work + f + ".shp", work + f + ".csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT",
+                         "-nlt", f[0] == 'p' ? "POLYGON" : "LINESTRING"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  const std::string steps = std::string(kPtHelpers) + R"SH(
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+step start
+start
+waitfor menuup
+step add the polygons as the first layer
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
+entry 330 109
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 107
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+step the layer read and drawn
+waitfor 'grep -q "TreadShp setname" "$log"'
+sleep 3
+xdotool mousemove --window "$wid" 780 520 click 4 click 4 click 4
+sleep 2
+shot "$D/layer.png"
+rowmenu
+xdotool mousemove --window "$wid" 330 254; sleep 0.3
+xdotool mousemove --window "$wid" 355 254; sleep 0.8
+xdotool mousemove --window "$wid" 470 256; sleep 0.3
+step save to file
+click 480 256
+name '^Select or name new "dra" file$' extract
+waitfor '[ -s "$D/work/extract.dra" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The extract, written as a GeoPackage by the program itself.
+  ASSERT_TRUE(kvtest::writeFile(work + "convert.script",
+                                "command=load live layer\nfilename=" + work +
+                                    "extract.dra\ncommand=save live layer\nfilename=" + work +
+                                    "extract.gpkg\n"));
+  const kvprog::HeadlessResult h = kvprog::runHeadless(dir, work + "convert.script");
+  ASSERT_EQ(h.exitCode, 0) << h.out;
+  const std::vector<std::string> wkt = ptWkt(work + "extract.gpkg");
+  ASSERT_EQ(wkt.size(), 2u);
+  PtGeos geos;
+  GEOSGeometry* big = geos.read(wkt[0]);
+  GEOSGeometry* tri = geos.read(wkt[1]);
+  ASSERT_TRUE(big && tri);
+  if (geos.area(big) < geos.area(tri)) std::swap(big, tri);
+  // The first polygon covers far more than the view: cut, it is the view's box.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  GEOSGeom_getXMin_r(geos.h, big, &x1);
+  GEOSGeom_getYMin_r(geos.h, big, &y1);
+  GEOSGeom_getXMax_r(geos.h, big, &x2);
+  GEOSGeom_getYMax_r(geos.h, big, &y2);
+  EXPECT_GT(x1, 98000);
+  EXPECT_LT(x2, 102000);
+  EXPECT_GT(y1, 98000);
+  EXPECT_LT(y2, 102000);
+  EXPECT_NEAR(geos.area(big), (x2 - x1) * (y2 - y1), 1e-6 * geos.area(big));
+  // ogr2ogr -clipsrc with that box cuts the shapefile the same way.
+  const auto c = kvtest::runTool(
+      {"ogr2ogr", "-f", "CSV", work + "clip.csv", work + "p.shp", "-clipsrc", std::to_string(x1),
+       std::to_string(y1), std::to_string(x2), std::to_string(y2), "-lco", "GEOMETRY=AS_WKT"});
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  std::vector<std::string> want;
+  {
+    std::istringstream in(kvtest::readFile(work + "clip.csv"));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      const auto a = line.find('"'), b = line.find('"', a + 1);
+      if (a != std::string::npos && b != std::string::npos)
+        want.push_back(line.substr(a + 1, b - a - 1));
+    }
+  }
+  ASSERT_EQ(want.size(), 2u);
+  double wantArea = 0;
+  for (const std::string& w : want) {
+    GEOSGeometry* g = geos.read(w);
+    ASSERT_TRUE(g);
+    wantArea += geos.area(g);
+    GEOSGeom_destroy_r(geos.h, g);
+  }
+  EXPECT_NEAR(geos.area(big) + geos.area(tri), wantArea, 1e-6 * wantArea);
+  GEOSGeom_destroy_r(geos.h, big);
+  GEOSGeom_destroy_r(geos.h, tri);
 }
