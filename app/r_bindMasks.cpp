@@ -5,9 +5,13 @@
 
 #include "app/r_layerProps.h"
 #include "app/r_mapPage.h"
+#include "backup/r_backUp.h"
+#include "layers/r_layer.h"
+#include "project/r_metaClipBase.h"
 #include "drawing/r_Data.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
+#include "topology/r_crop.h"
 #include "view/r_drawMan.h"
 #include "view/r_groupLabels.h"
 #include "view/r_metaClip.h"
@@ -19,6 +23,12 @@ namespace korvane {
 void installMapDrawing() {
   installGroupLabels();
   installMetaClip();
+  // A passive layer's extract holds its objects cut to the box.
+  clipDrawingToBox = [](TgobArray& source, double x1, double y1, double x2, double y2,
+                        bool includeBox, TgobArray& out) {
+    Tcrop crop;
+    return crop.cropToBox(source, out, x1, y1, x2, y2, includeBox);
+  };
 }
 
 void bindMaskPage(TmapPage2& page) {
@@ -32,6 +42,23 @@ void bindMaskEditor(TlayerEditHooks& h, TmapPage2& page) {
   h.siteMask = [edit]() -> TsiteMask* {
     edit->bind(project && project->live ? project->live->metaclip.get() : nullptr);
     return edit->mask() ? edit.get() : nullptr;
+  };
+  // The live drawing cut to the mask's polygons, one undo step "clip";
+  // nothing inside the mask empties it.
+  h.clipLive = [&page]() -> bool {
+    if (!project || !project->live || !project->live->metaclip) return false;
+    TgobArray* mask = project->live->metaclip->clipG();
+    if (!mask || mask->count() == 0) return false;
+    TgobArray& g = project->live->liveG();
+    Tcrop crop;
+    if (!crop.crop(g, *mask)) {
+      g.clearObjects();
+      g.updateBounds();
+    }
+    if (TbackUpLive* store = page.drawman ? page.drawman->undoStore() : nullptr)
+      store->save("clip");
+    page.doRedrawLiveLayer(nullptr);
+    return true;
   };
   h.liveEmpty = [] { return !project || !project->live || project->live->empty(); };
   h.zoomToMask = [&page](TsiteMask& m) {

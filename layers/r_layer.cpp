@@ -626,14 +626,31 @@ void Tlayer::collect(TgobArray& source, double bx1, double by1, double bx2, doub
   for (int32_t i = 0; i < source.count(); ++i) {
     Tgob* ob = source.getItem(i);
     if (!ob || !trig->BoxesIntersect(ob->x1, ob->y1, ob->x2, ob->y2, bx1, by1, bx2, by2)) continue;
-    Tgob* copy = out.getItem(out.add());
-    copy->assign(*ob);
+    const int32_t first = out.count();
+    if (clipDrawingToBox) {
+      // Styled objects are clipped one by one, so that each piece takes its
+      // object's style.
+      TgobArray one;
+      one.inheritColumns(source);
+      one.getItem(one.add())->assign(*ob);
+      one.updateBounds();
+      clipDrawingToBox(one, bx1, by1, bx2, by2, false, out);
+    } else {
+      out.getItem(out.add())->assign(*ob);
+    }
     if (styled && vecDraw && styleChoice) {
       vecDraw->pendingGob = ob;
       vecDraw->pendingStyles = nullptr;
       styleChoice->doWantStyle(vecDraw.get());
-      if (vecDraw->pendingStyles) copy->microstyle = *vecDraw->pendingStyles;
+      if (vecDraw->pendingStyles)
+        for (int32_t k = first; k < out.count(); ++k)
+          if (Tgob* copy = out.getItem(k)) copy->microstyle = *vecDraw->pendingStyles;
     }
+  }
+  if (clipDrawingToBox && includeBox) {
+    // The frame along what was kept.
+    TgobArray none;
+    clipDrawingToBox(none, bx1, by1, bx2, by2, true, out);
   }
   if (vecDraw) {
     vecDraw->pendingGob = nullptr;

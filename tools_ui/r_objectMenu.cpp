@@ -36,13 +36,6 @@ TmenuItem3* omRow(TmenuItem3& root, const char* caption, int32_t id) {
   return r;
 }
 
-// A row whose engine is not built yet: greyed, with the hint that it is not
-// available yet; ready, the row as it is.
-void omUnbuilt(TmenuItem3* r, bool ready) {
-  r->enabled = ready;
-  r->hint = ready ? std::string() : os.wd("tools", "not available yet");
-}
-
 // A file row with its recent-file sub-rows: "browse" (id), a separator and
 // one row per file with base + its position.
 void omFileRow(TmenuItem3& root, const char* caption, int32_t id, const TStrings& files,
@@ -105,7 +98,7 @@ void TtoolMenu::buildMenu(TmenuItem3& root) {
     omRow(root, "edit object", object_edit);
     omRow(root, "delete object", object_delete);
     omRow(root, "cut live layer with line", topo_line_cut);
-    omUnbuilt(omRow(root, "create buffer zone", topo_line_buffer), bufferReady && bufferReady());
+    omRow(root, "create buffer zone", topo_line_buffer);
     omRow(root, "reverse line", line_reverse);
     if (omFirstPartClosed(ob)) {
       omRow(root, "convert line to polygon", line_topolygon);
@@ -131,8 +124,7 @@ void TtoolMenu::buildMenu(TmenuItem3& root) {
     } else {
       omRow(root, "edit object", object_edit);
       omRow(root, "delete object", object_delete);
-      omUnbuilt(omRow(root, "create buffer zone", topo_polygon_buffer),
-                bufferReady && bufferReady());
+      omRow(root, "create buffer zone", topo_polygon_buffer);
       if (g && g->count() > 1) omRow(root, "cut live layer with polygon", topo_polygon_cut);
     }
     if (ob.xy.size() >= 2) omRow(root, "remove islands", absorb_islands);
@@ -318,10 +310,6 @@ void bindToolMenu(TdrawMan& dm) {
     };
     m->onDeleteEdit = [&d]() {
       if (d.onDeleteEdit) d.onDeleteEdit();
-    };
-    m->bufferReady = [&d]() {
-      TactionMan& a = d.actions();
-      return a.bufferPolys != nullptr || bool(a.makeBufferPolys);
     };
     TtoolMenu* menu = m.get();
     m->onMenu = [&d, menu](TzqObject*) {

@@ -6,9 +6,6 @@
 // live layer, and offers the edit actions that fit. The chosen row's id,
 // caption and parent hint are left on the menu for the drawing manager,
 // which onMenu reaches; ids are the edit-action command numbers.
-//
-// Rows needing engines a later part of the program supplies (buffers 120 and
-// 121) are shown disabled until bufferReady says the engine is there.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -58,8 +55,6 @@ public:
   // group when it exists (recentStoreLive) unless a test answers.
   std::function<TStrings()> recentLiveFiles = &TtoolMenu::recentStoreLive;
   static TStrings recentStoreLive();
-  // Whether the buffer engine exists (rows 120 and 121 enabled); unbound: no.
-  std::function<bool()> bufferReady;
   // The edit tool's quit-edit and delete handlers (id 9 and 105 in edit mode).
   std::function<void()> onQuitEdit, onDeleteEdit;
   // Called once the pop-up shows (tests and owners act on `pm`).

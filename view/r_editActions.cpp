@@ -8,6 +8,8 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "topology/r_PolyClip.h"
+#include "topology/r_bufferPolys.h"
+#include "topology/r_polyTidy.h"
 #include "topology/r_nodesLinks.h"
 #include "view/r_markers.h"
 

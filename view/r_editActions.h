@@ -21,6 +21,8 @@ class ThitList;
 class Tmarkers;
 class TpolyAdd;
 class TpolyNet;
+class TbufferPolys;
+class TpolyTidy;
 
 // ---- command numbers (execute's group is the number divided by ten) ----
 constexpr int32_t live_clear = 1;
@@ -103,30 +105,6 @@ constexpr int32_t buffer_line_rightline = 12;
 constexpr int32_t buffer_line_left = 13;
 constexpr int32_t buffer_line_leftline = 14;
 
-// The buffer builder: buffer bands of the polygons of `source` (kind 0
-// inner bands keeping the core, 1 external bands, 2 inner bands without the
-// core) at `width`, as polygons added to `results`. False when it built
-// nothing. Filled by the engine that builds buffers of drawings; until one
-// is installed (TactionMan::makeBufferPolys) the buffer commands do nothing.
-class TbufferPolys {
-public:
-  virtual ~TbufferPolys() = default;
-  virtual bool execute(TgobArray& source, int32_t kind, double width, TgobArray& results) = 0;
-};
-
-// The polygon tidier: polygons built from the line objects of `g`, and the
-// overlaps between the polygons of `g` (only the selected ones when a
-// selection is given) removed, pieces smaller than minArea square metres
-// merged (0 keeps every piece). Both change `g` in place. Until one is
-// installed (TactionMan::makePolyTidy) commands 129 and 130 do nothing.
-class TpolyTidy {
-public:
-  virtual ~TpolyTidy() = default;
-  virtual void linesToPolygons(TgobArray& g) = 0;
-  virtual void removeOverlaps(TgobArray& g, TgobArray* selection, double minArea) = 0;
-  TNotifyEvent onPercent; // progress, set by the executor before each run
-};
-
 class TactionMan : public TzqObject {
 public:
   TactionMan();
@@ -154,15 +132,6 @@ public:
   std::unique_ptr<TpolyNet> polyNet;
   std::unique_ptr<TpolyTidy> polyTidy;
   std::unique_ptr<TbufferPolys> bufferPolys;
-  // Makers of the buffer builder and the tidier; unbound: the commands that
-  // need them do nothing.
-  std::function<std::unique_ptr<TbufferPolys>()> makeBufferPolys;
-  std::function<std::unique_ptr<TpolyTidy>()> makePolyTidy;
-  // Whether the buffer commands (120, and 121 all round the line) and the
-  // tidier's commands (129, 130) can run; the menus disable their rows
-  // otherwise.
-  bool canBuffer() const { return bufferPolys || makeBufferPolys; }
-  bool canTidy() const { return polyTidy || makePolyTidy; }
 
   // Saving the live layer (command 2) goes here when bound, with
   // pendingFilename set to the chosen file.

@@ -7,6 +7,8 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom_buffer.h"
 #include "topology/r_PolyClip.h"
+#include "topology/r_bufferPolys.h"
+#include "topology/r_polyTidy.h"
 #include "topology/r_nodesLinks.h"
 #include "view/r_editActions.h"
 
@@ -84,13 +86,19 @@ bool TactionMan::executeTopo(int32_t command) {
   }
   case topo_spaghetti:
   case topo_overlaps: {
-    if (!polyTidy && makePolyTidy) polyTidy = makePolyTidy();
-    if (!polyTidy) break;
+    if (!polyTidy) polyTidy = std::make_unique<TpolyTidy>();
     polyTidy->onPercent = onPercent.get();
-    if (command == topo_spaghetti)
+    if (command == topo_spaghetti) {
       polyTidy->linesToPolygons(*g);
-    else
-      polyTidy->removeOverlaps(*g, selG && selG->count() > 0 ? selG : nullptr, pendingValue);
+    } else if (selG && selG->count() > 0) {
+      // Only the selected polygons are cleaned.
+      std::vector<Tgob*> only;
+      for (int32_t i = 0; i < selG->count(); ++i)
+        if (Tgob* ob = selG->getItem(i)) only.push_back(ob);
+      polyTidy->eliminateOverlaps(*g, pendingValue, &only);
+    } else {
+      polyTidy->eliminateOverlaps(*g, pendingValue);
+    }
     result = true;
     break;
   }
@@ -153,33 +161,70 @@ void TactionMan::deleteSource(int32_t index, const void* ob) {
   g->updateBounds();
 }
 
+namespace {
+// One buffer of the polygon `ring` by kind: 0 the inner band with its core,
+// 1 the zone outside, 2 the inner band alone. The zones go into `zone`, the
+// core (when an inner kind leaves one) into `core`.
+bool etBuffer(TbufferPolys& bp, const Txyvalues& ring, int32_t kind, double width, TgobArray& zone,
+              TgobArray& core) {
+  TgobArray scratch, results;
+  scratch.add(o_polyGon, ring);
+  if (kind == buffer_external) return bp.ExternalBuffers(scratch, col_none, width, zone);
+  if (kind != buffer_internal && kind != buffer_internalAndResidue) return false;
+  if (!bp.PolygonBuffers(scratch, col_none, width, results, false)) return false;
+  // The band's holes are the core's outline.
+  for (int32_t i = 0; i < results.count(); i++) {
+    Tgob* ob = results.getItem(i);
+    if (!ob || ob->xy.empty()) continue;
+    zone.add(o_polyGon, ob->xy);
+    for (size_t k = 1; k < ob->xy.size(); k++) {
+      Txyvalues hole = ob->xy[k];
+      std::reverse(hole.begin(), hole.end());
+      core.add(o_polyGon, hole);
+    }
+  }
+  return zone.count() > 0;
+}
+} // namespace
+
 bool TactionMan::polygonBuffer() {
-  if (pendingValue <= 0) return false;
+  if (!(pendingValue > 0) || !std::isfinite(pendingValue)) return false;
   Tgob* src = pendingIndex >= 0 ? g->getItem(pendingIndex) : nullptr;
   if (!src || src->obType() != o_polyGon || src->xy.empty()) return false;
-  if (!bufferPolys && makeBufferPolys) bufferPolys = makeBufferPolys();
-  if (!bufferPolys) return false;
+  if (pendingOption != buffer_internalAndResidue && pendingOption != buffer_external &&
+      pendingOption != buffer_internal)
+    return false;
+  if (!bufferPolys) bufferPolys = std::make_unique<TbufferPolys>();
   const int32_t n = pendingIndex2 <= 0 ? 1 : pendingIndex2;
   Txyvalues ring = src->xy[0];
   bool added = false;
   for (int32_t k = 1; k <= n; ++k) {
-    int32_t kind = pendingOption;
-    if (kind == buffer_internalAndResidue && k < n) kind = buffer_internal;
-    TgobArray scratch, results;
-    scratch.add(o_polyGon, ring);
-    if (!bufferPolys->execute(scratch, kind, pendingValue, results)) break;
+    TgobArray zone, core;
+    if (!etBuffer(*bufferPolys, ring, pendingOption, pendingValue, zone, core)) break;
     Txyvalues first;
-    if (!etAddPolygons(results, *g, first)) break;
+    if (!etAddPolygons(zone, *g, first)) break;
     added = true;
-    ring = std::move(first);
+    if (pendingOption == buffer_external) {
+      // The next zone lies round this one.
+      ring = std::move(first);
+      continue;
+    }
+    // The next band lies inside this one; the last of kind 0 keeps the core.
+    if (k == n) {
+      if (pendingOption == buffer_internalAndResidue) etAddPolygons(core, *g, first);
+      break;
+    }
+    Tgob* c = core.count() > 0 ? core.getItem(0) : nullptr;
+    if (!c || c->xy.empty()) break;
+    ring = c->xy[0];
   }
   if (added && !pendingRetain) deleteSource(pendingIndex, src);
   g->updateBounds();
-  return false;
+  return added;
 }
 
 bool TactionMan::lineBuffer() {
-  if (pendingValue <= 0) return false;
+  if (!(pendingValue > 0) || !std::isfinite(pendingValue)) return false;
   Tgob* src = pendingIndex >= 0 ? g->getItem(pendingIndex) : nullptr;
   if (!src || src->obType() != o_line || src->xy.empty() || src->xy[0].size() < 2) return false;
   const int32_t n = pendingIndex2 <= 0 ? 1 : pendingIndex2;
@@ -188,24 +233,22 @@ bool TactionMan::lineBuffer() {
   const double L = std::hypot(dx, dy);
   bool added = false;
   if (pendingOption == buffer_line_full) {
-    if (!bufferPolys && makeBufferPolys) bufferPolys = makeBufferPolys();
-    if (!bufferPolys) return false;
-    // A thin polygon round the line: its points 0.1 to the right of its
-    // chord, then the line back, closed, turned round as a whole.
+    if (!bufferPolys) bufferPolys = std::make_unique<TbufferPolys>();
+    // The first zone lies round the line with round ends; each further zone
+    // round the one before.
+    TgobArray scratch, zone;
+    scratch.add(o_line, line);
     Txyvalues ring;
-    const double sx = L > 0 ? dy / L * 0.1 : 0, sy = L > 0 ? -dx / L * 0.1 : 0;
-    for (const xyrec& p : line) ring.push_back(xyrec{p.x + sx, p.y + sy});
-    for (auto it = line.rbegin(); it != line.rend(); ++it) ring.push_back(*it);
-    ring.push_back(ring.front());
-    std::reverse(ring.begin(), ring.end());
-    for (int32_t k = 1; k <= n; ++k) {
-      TgobArray scratch, results;
-      scratch.add(o_polyGon, ring);
-      if (!bufferPolys->execute(scratch, buffer_external, pendingValue, results)) break;
-      Txyvalues first;
-      if (!etAddPolygons(results, *g, first)) break;
+    if (bufferPolys->LineBuffers(scratch, col_none, pendingValue, zone) &&
+        etAddPolygons(zone, *g, ring)) {
       added = true;
-      ring = std::move(first);
+      for (int32_t k = 2; k <= n; ++k) {
+        TgobArray next, core;
+        if (!etBuffer(*bufferPolys, ring, buffer_external, pendingValue, next, core)) break;
+        Txyvalues first;
+        if (!etAddPolygons(next, *g, first)) break;
+        ring = std::move(first);
+      }
     }
   } else if (pendingOption == buffer_line_rightline || pendingOption == buffer_line_leftline) {
     if (L == 0) return false;

@@ -89,7 +89,7 @@ const Txyvalues kHole{{2, 2}, {4, 2}, {4, 4}, {2, 2}};
 
 TEST(ObjectMenu, RowsFitWhatLiesUnderTheCursor) {
   const std::string live = "LIVE LAYER,3,4,2,1,67";
-  const std::string lineRows = "LINE,9,105,123,121x,111";
+  const std::string lineRows = "LINE,9,105,123,121,111";
   const struct {
     const char* id;
     std::function<void(MenuScene&)> setUp;
@@ -147,7 +147,7 @@ TEST(ObjectMenu, RowsFitWhatLiesUnderTheCursor) {
          s.snap(snap_vertex, 0, 1, 1);
          s.hit(0, 1, 1, 0, o_polyGon);
        },
-       "VERTEX,101,102,140,POLYGON,9,105,120x,107,104," + live},
+       "VERTEX,101,102,140,POLYGON,9,105,120,107,104," + live},
       {"om-8 one-ring polygon vertex",
        [](MenuScene& s) {
          s.add(o_polyGon, {kSquare});
@@ -155,7 +155,7 @@ TEST(ObjectMenu, RowsFitWhatLiesUnderTheCursor) {
          s.snap(snap_vertex, 0, 0, 1);
          s.hit(0, 0, 1, 0, o_polyGon);
        },
-       "VERTEX,101,102,140,POLYGON,9,105,120x,135,106," + live},
+       "VERTEX,101,102,140,POLYGON,9,105,120,135,106," + live},
       {"om-9 edit mode on a polygon",
        [](MenuScene& s) {
          s.add(o_polyGon, {kSquare, kHole});
@@ -169,7 +169,7 @@ TEST(ObjectMenu, RowsFitWhatLiesUnderTheCursor) {
          s.add(o_polyGon, {kSquare});
          s.snap(snap_polygon, 0, 0, 0);
        },
-       "POLYGON,9,105,120x," + live},
+       "POLYGON,9,105,120," + live},
       {"om-11 a point",
        [](MenuScene& s) {
          s.add(o_point, {{{5, 5}}});
@@ -217,28 +217,6 @@ TEST(ObjectMenu, RowsFitWhatLiesUnderTheCursor) {
     s.menu.selG = &s.sel;
     t.setUp(s);
     EXPECT_EQ(s.rows(), t.rows);
-  }
-}
-
-// The buffer rows wait for the buffer engine: until it is there they are
-// greyed and their hint says that they are not available yet.
-TEST(ObjectMenu, BufferRowsSayTheyAreNotAvailableYet) {
-  for (const bool ready : {false, true}) {
-    SCOPED_TRACE(ready);
-    MenuScene s;
-    s.add(o_line, {kLine3});
-    s.snap(snap_line, 0, 0, 0);
-    s.hit(0, 0, 0, 0.5, o_line);
-    s.menu.bufferReady = [ready] { return ready; };
-    TmenuItem3 root;
-    s.menu.buildMenu(root);
-    const TmenuItem3* row = nullptr;
-    for (const auto& r : root.items)
-      if (r->id == topo_line_buffer) row = r.get();
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->enabled, ready);
-    EXPECT_EQ(row->caption, "create buffer zone");
-    EXPECT_EQ(row->hint, ready ? "" : "not available yet");
   }
 }
 
@@ -378,7 +356,7 @@ TEST_F(ObjectMenuRun, ChosenRowRunsThroughTheDrawingManager) {
   h->vertex = 0;
   h->u = 0.5;
   h->obType = o_line;
-  // Rows: LINE SEGMENT, 103, 106, LINE, 9, 105, 123, 121x, 111: the keys
+  // Rows: LINE SEGMENT, 103, 106, LINE, 9, 105, 123, 121, 111: the keys
   // pass over headers and disabled rows, so 111 is the sixth stop.
   bool shown = false;
   TtoolMenu* m = nullptr;

@@ -76,19 +76,6 @@ Txyvalues sq(double x, double y, double s) {
   return Txyvalues{{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}, {x, y}};
 }
 
-// A buffer builder returning one square inside the source's box.
-struct InsetBuffer : TbufferPolys {
-  int* calls = nullptr;
-  bool execute(TgobArray& source, int32_t, double width, TgobArray& results) override {
-    ++*calls;
-    Tgob* ob = source.getItem(0);
-    if (!ob) return false;
-    ob->updateBounds();
-    results.add(o_polyGon, sq(ob->x1 + width, ob->y1 + width, ob->x2 - ob->x1 - 2 * width));
-    return true;
-  }
-};
-
 } // namespace
 
 TEST(DrawManCommands, ObjectMenuIdsReachTheirEditActions) {
@@ -281,12 +268,6 @@ TEST(DrawManCommands, DialogsThatAreCancelledOrNotGivenANumberRunNothing) {
     // Buffer: the source is removed only when a real width ran the action.
     {
       CmdFixture f;
-      int calls = 0;
-      f.dm.actions().makeBufferPolys = [&] {
-        auto b = std::make_unique<InsetBuffer>();
-        b->calls = &calls;
-        return b;
-      };
       f.g.add(o_polyGon, sq(0, 0, 100));
       f.rightClick(0);
       f.dm.onBufferDialog = [&](TPoint at, TgobArray& source, TdrawMan::TbufferAnswer& a) {
@@ -301,9 +282,9 @@ TEST(DrawManCommands, DialogsThatAreCancelledOrNotGivenANumberRunNothing) {
       };
       const int32_t steps = f.undoSteps();
       f.choose(topo_polygon_buffer);
-      EXPECT_EQ(calls, c.runs ? 1 : 0);
+      // The band (the square with a hole) replaced the square.
       ASSERT_EQ(f.g.count(), 1);
-      EXPECT_EQ(f.g.getItem(0)->x1, c.runs ? 10 : 0);
+      EXPECT_EQ(f.g.getItem(0)->xy.size(), c.runs ? 2u : 1u);
       EXPECT_EQ(f.undoSteps(), steps + (c.runs ? 1 : 0));
       // The source drawing of the dialog never owned the live object.
       EXPECT_NE(f.g.getItem(0), nullptr);
@@ -514,16 +495,6 @@ TEST(DrawManCommands, TheEditPanelLetsGoOfObjectsACommandFrees) {
   }
 }
 
-namespace {
-struct RecordingTidy : TpolyTidy {
-  std::vector<std::string>* calls = nullptr;
-  void linesToPolygons(TgobArray&) override { calls->push_back("lines"); }
-  void removeOverlaps(TgobArray&, TgobArray* selection, double minArea) override {
-    calls->push_back(std::string(selection ? "selection " : "all ") + std::to_string(int(minArea)));
-  }
-};
-} // namespace
-
 TEST(DrawManCommands, DialogAndToolIdsHandTheirValuesOn) {
   {
     SCOPED_TRACE("edit object: the edit tool takes the first hit's object");
@@ -575,27 +546,36 @@ TEST(DrawManCommands, DialogAndToolIdsHandTheirValuesOn) {
   {
     SCOPED_TRACE("tidier: lines to polygons and overlaps of the selection or of all");
     CmdFixture f;
-    std::vector<std::string> calls;
-    f.dm.actions().makePolyTidy = [&] {
-      auto t = std::make_unique<RecordingTidy>();
-      t->calls = &calls;
-      return t;
-    };
-    f.g.add(o_polyGon, sq(0, 0, 10));
+    f.g.add(o_line, Txyvalues{{0, 50}, {0, 60}, {10, 60}, {10, 50}, {0, 50}});
+    f.choose(topo_spaghetti);
+    ASSERT_EQ(f.g.count(), 1);
+    EXPECT_EQ(f.g.getItem(0)->obType(), o_polyGon);
+    EXPECT_NEAR(std::abs(f.g.getItem(0)->getarea()), 100, 1e-6);
+    f.g.clearObjects();
+    for (const double x : {0.0, 5.0, 100.0, 105.0}) f.g.add(o_polyGon, sq(x, 0, 10));
     TgobArray sel;
     sel.add(f.g.getItem(0));
+    sel.add(f.g.getItem(1));
     f.dm.onOverlapDialog = [](TPoint, std::string& size) {
-      size = "25";
+      size = "0";
       return true;
     };
-    f.choose(topo_spaghetti);
+    // The selection's two squares become three pieces; the others stay first.
     f.rightClick(0);
     f.dm.menu.selG = &sel;
     f.dm.menu.itemParentHint = "selection";
     f.choose(topo_overlaps);
+    ASSERT_EQ(f.g.count(), 5);
+    EXPECT_EQ(f.g.getItem(0)->xy[0], sq(100, 0, 10));
+    EXPECT_EQ(f.g.getItem(1)->xy[0], sq(105, 0, 10));
+    // Then the whole live layer: the other pair too.
+    f.dm.menu.selG = nullptr;
     f.dm.menu.itemParentHint = "live layer";
     f.choose(topo_overlaps);
-    EXPECT_EQ(calls, (std::vector<std::string>{"lines", "selection 25", "all 25"}));
+    EXPECT_EQ(f.g.count(), 6);
+    double total = 0;
+    for (int32_t i = 0; i < f.g.count(); ++i) total += std::abs(f.g.getItem(i)->getarea());
+    EXPECT_NEAR(total, 2 * 150, 1e-6);
   }
   {
     SCOPED_TRACE("save selection as, de-select");

@@ -90,28 +90,13 @@ void expectPoints(const Txyvalues& got, const Txyvalues& want) {
   }
 }
 
-// A buffer builder that records its calls and returns the source ring
-// shrunk by the width towards its box centre, as one polygon.
-struct FakeBuffer : TbufferPolys {
-  std::vector<int32_t>* kinds = nullptr;
-  std::vector<double>* sourceWidths = nullptr;
-  bool execute(TgobArray& source, int32_t kind, double width, TgobArray& results) override {
-    kinds->push_back(kind);
-    Tgob* ob = source.getItem(0);
-    if (!ob) return false;
-    Txyvalues r = ob->xy[0];
-    double x1 = r[0].x, x2 = r[0].x, y1 = r[0].y, y2 = r[0].y;
-    for (const xyrec& p : r) {
-      x1 = std::min(x1, p.x), x2 = std::max(x2, p.x), y1 = std::min(y1, p.y),
-      y2 = std::max(y2, p.y);
-    }
-    sourceWidths->push_back(x2 - x1);
-    const double s = x2 - x1 - 2 * width;
-    if (s <= 0) return false;
-    results.add(o_polyGon, eaSquare(x1 + width, y1 + width, s));
-    return true;
-  }
-};
+// Sum of the signed areas of the polygon's rings, clockwise positive.
+double eaArea(const Tgob& ob) {
+  double a = 0;
+  for (const Txyvalues& r : ob.xy)
+    for (size_t k = 0; k + 1 < r.size(); ++k) a += r[k + 1].x * r[k].y - r[k].x * r[k + 1].y;
+  return a / 2;
+}
 
 } // namespace
 
@@ -370,50 +355,45 @@ TEST(EditActions, APointBufferIsA181PointClockwiseCircleFromTheNorth) {
 }
 
 TEST(EditActions, PolygonBuffersNestAndTheSourceGoesOnlyWhenNotKept) {
+  // A quarter circle of six chords: the rounded corners of an outer zone.
+  const double quarter = 0.5 * 100 * 6 * std::sin(3.14159265358979323846 / 12);
   struct Case {
     const char* id;
     int32_t option, count;
     bool retain;
-    std::vector<int32_t> kinds;
+    std::vector<double> areas; // of the added polygons, in order
   };
   const Case cases[] = {
-      {"3 of kind 0, kept", buffer_internalAndResidue, 3, true, {2, 2, 0}},
-      {"1 external, kept", buffer_external, 0, true, {1}},
-      {"2 internal, not kept", buffer_internal, 2, false, {2, 2}},
+      {"3 of kind 0, kept: three bands, each inside the one before, and the core",
+       buffer_internalAndResidue,
+       3,
+       true,
+       {3600, 2800, 2000, 1600}},
+      {"1 external, kept", buffer_external, 0, true, {4000 + 4 * quarter}},
+      {"2 internal, not kept", buffer_internal, 2, false, {3600, 2800}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     Fixture f;
-    std::vector<int32_t> kinds;
-    std::vector<double> widths;
-    f.am.makeBufferPolys = [&] {
-      auto b = std::make_unique<FakeBuffer>();
-      b->kinds = &kinds;
-      b->sourceWidths = &widths;
-      return b;
-    };
     f.g.add(o_polyGon, eaSquare(0, 0, 100));
     f.am.pendingIndex = 0;
     f.am.pendingIndex2 = c.count;
     f.am.pendingOption = c.option;
     f.am.pendingValue = 10;
     f.am.pendingRetain = c.retain;
-    f.am.execute(topo_polygon_buffer);
-    EXPECT_EQ(kinds, c.kinds);
-    // Each band is built around the previous one.
-    for (size_t k = 0; k < widths.size(); ++k) EXPECT_DOUBLE_EQ(widths[k], 100 - 20.0 * k);
-    const int32_t bands = int32_t(c.kinds.size());
-    ASSERT_EQ(f.g.count(), bands + (c.retain ? 1 : 0));
-    if (c.retain)
-      expectPoints(pts(f.g.getItem(0)), eaSquare(0, 0, 100));
-    else
-      expectPoints(pts(f.g.getItem(0)), eaSquare(10, 10, 80));
+    EXPECT_TRUE(f.am.execute(topo_polygon_buffer));
+    const int32_t first = c.retain ? 1 : 0;
+    ASSERT_EQ(f.g.count(), first + int32_t(c.areas.size()));
+    if (c.retain) expectPoints(pts(f.g.getItem(0)), eaSquare(0, 0, 100));
+    for (size_t k = 0; k < c.areas.size(); ++k)
+      EXPECT_NEAR(eaArea(*f.g.getItem(first + int32_t(k))), c.areas[k], c.areas[k] * 1e-6)
+          << "polygon " << k;
   }
-  // Without a buffer builder the command does nothing.
+  // A width of 0 does nothing.
   Fixture f;
   f.g.add(o_polyGon, eaSquare(0, 0, 100));
   f.am.pendingIndex = 0;
-  f.am.pendingValue = 10;
+  f.am.pendingValue = 0;
   f.am.pendingRetain = false;
   EXPECT_FALSE(f.am.execute(topo_polygon_buffer));
   EXPECT_EQ(f.g.count(), 1);

@@ -1,0 +1,274 @@
+// Buffer zones of drawings judged by GEOS: inner bands (with the core),
+// outer zones with the polygons cut out, and round-ended zones of points and
+// lines, at a fixed width or a width column. GEOS buffers with the same
+// number of segments per quarter circle as the buffer builder: 6 for corners
+// and line ends, 10 for the circle round a point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "drawing/r_Data.h"
+#include "geometry/r_trig.h"
+#include "tests/topology/topo_helpers.h"
+#include "topology/r_bufferPolys.h"
+
+using namespace korvane;
+using kvtopo::addLine;
+using kvtopo::addPoly;
+using kvtopo::square;
+
+namespace {
+
+double resultArea(TgobArray& g) {
+  double a = 0;
+  for (int32_t i = 0; i < g.count(); i++) a += kvtopo::polyArea(g.getItem(i)->xy);
+  return a;
+}
+
+// GEOS buffer at d with q segments per quarter circle.
+GEOSGeometry* bufferBF(kvtopo::Geos& geos, const GEOSGeometry* g, double d, int q) {
+  return GEOSBuffer_r(geos.h, g, d, q);
+}
+
+// The area of the symmetric difference of our result and GEOS's, over the
+// area of GEOS's.
+double mismatchBF(kvtopo::Geos& geos, TgobArray& ours, const GEOSGeometry* want) {
+  GEOSGeometry* got = geos.collection(ours);
+  GEOSGeometry* gu = GEOSUnaryUnion_r(geos.h, got);
+  GEOSGeometry* x = GEOSSymDifference_r(geos.h, gu, want);
+  const double r = geos.area(x) / geos.area(want);
+  geos.free(x);
+  geos.free(gu);
+  geos.free(got);
+  return r;
+}
+
+// A random star-shaped ring round (cx, cy), clockwise.
+Txyvalues starBF(std::mt19937& rng, double cx, double cy, double r1, double r2, int n) {
+  std::uniform_real_distribution<double> rad(r1, r2);
+  Txyvalues ring;
+  for (int k = 0; k < n; k++) {
+    const double a = -2 * M_PI * k / n;
+    const double r = rad(rng);
+    ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  ring.push_back(ring.front());
+  return ring;
+}
+
+// A snapshot of a drawing's geometry to compare before and after.
+std::vector<TpolyXyValues> geometryBF(TgobArray& g) {
+  std::vector<TpolyXyValues> out;
+  for (int32_t i = 0; i < g.count(); i++) out.push_back(g.getItem(i)->xy);
+  return out;
+}
+
+} // namespace
+
+TEST(BufferPolys, TheSquaresBandAndCoreCarryItsAttributes) {
+  kvtopo::KeepTol keep;
+  const double tol = getTrig().equality;
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  const int32_t k = addPoly(g, {square(0, 0, 100)});
+  g.getItem(k)->setcol(0, "field 7");
+  g.getItem(k)->fcaption = "Top field";
+  g.updateBounds();
+  const auto before = geometryBF(g);
+  for (const bool residue : {false, true}) {
+    SCOPED_TRACE(residue);
+    TbufferPolys bp;
+    TgobArray res;
+    res.inheritColumns(g);
+    ASSERT_TRUE(bp.PolygonBuffers(g, col_none, 10, res, residue));
+    ASSERT_EQ(res.count(), residue ? 2 : 1);
+    const Tgob& band = *res.getItem(0);
+    ASSERT_EQ(band.xy.size(), 2u);
+    EXPECT_NEAR(kvtopo::polyArea(band.xy), 100 * 100 - 80 * 80, 1e-6);
+    EXPECT_NEAR(std::abs(kvtopo::polyArea({band.xy[1]})), 80 * 80, 1e-6);
+    if (residue) {
+      EXPECT_NEAR(kvtopo::polyArea(res.getItem(1)->xy), 80 * 80, 1e-6);
+    }
+    for (int32_t i = 0; i < res.count(); i++) {
+      EXPECT_EQ(res.getItem(i)->getcol(0), "field 7");
+      EXPECT_EQ(res.getItem(i)->caption(), "Top field");
+    }
+  }
+  EXPECT_EQ(geometryBF(g), before);
+  EXPECT_EQ(getTrig().equality, tol);
+}
+
+TEST(BufferPolys, InnerBandsOfRandomPolygonsMatchGeos) {
+  kvtopo::Geos geos;
+  std::mt19937 rng(76);
+  for (int t = 0; t < 30; t++) {
+    SCOPED_TRACE(t);
+    TgobArray g;
+    TpolyXyValues p{starBF(rng, 0, 0, 40, 100, 7 + t % 13)};
+    if (t % 3 == 0) p.push_back(kvtopo::clockwise(starBF(rng, 0, 0, 8, 15, 6), false));
+    addPoly(g, p);
+    g.updateBounds();
+    const double w = 3 + t % 7 * 2;
+    TbufferPolys bp;
+    TgobArray res;
+    ASSERT_TRUE(bp.PolygonBuffers(g, col_none, w, res, false));
+    GEOSGeometry* P = geos.polygon(p);
+    GEOSGeometry* inner = bufferBF(geos, P, -w, 6);
+    GEOSGeometry* band = GEOSDifference_r(geos.h, P, inner);
+    EXPECT_LT(mismatchBF(geos, res, band), 0.005);
+    EXPECT_NEAR(resultArea(res), geos.area(band), geos.area(band) * 0.005);
+    geos.free(band);
+    geos.free(inner);
+    geos.free(P);
+  }
+}
+
+TEST(BufferPolys, OuterZonesOfNeighboursMergeWithThePolygonsCutOut) {
+  kvtopo::Geos geos;
+  kvtopo::KeepTol keep;
+  const double tol = getTrig().equality;
+  // Two squares 5 apart: one zone, the squares its holes, the strip between
+  // them in the zone.
+  {
+    TgobArray g;
+    addPoly(g, {square(0, 0, 100)});
+    addPoly(g, {square(105, 0, 100)});
+    g.updateBounds();
+    TbufferPolys bp;
+    TgobArray res;
+    ASSERT_TRUE(bp.ExternalBuffers(g, col_none, 10, res));
+    ASSERT_EQ(res.count(), 1);
+    EXPECT_EQ(res.getItem(0)->xy.size(), 3u);
+    res.getItem(0)->updateBounds();
+    EXPECT_NEAR(res.getItem(0)->x1, -10, 1e-9);
+    EXPECT_NEAR(res.getItem(0)->x2, 215, 1e-9);
+  }
+  // Random polygons, some overlapping: GEOS's buffer of their union less the union.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> pos(0, 600);
+  for (int t = 0; t < 8; t++) {
+    SCOPED_TRACE(t);
+    TgobArray g;
+    for (int k = 0; k < 12; k++) addPoly(g, {starBF(rng, pos(rng), pos(rng), 20, 60, 9)});
+    g.updateBounds();
+    const auto before = geometryBF(g);
+    const double w = 5 + 4 * t;
+    TbufferPolys bp;
+    TgobArray res;
+    ASSERT_TRUE(bp.ExternalBuffers(g, col_none, w, res));
+    GEOSGeometry* all = geos.collection(g);
+    GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, all);
+    GEOSGeometry* b = bufferBF(geos, u, w, 6);
+    GEOSGeometry* want = GEOSDifference_r(geos.h, b, u);
+    EXPECT_LT(mismatchBF(geos, res, want), 0.005);
+    geos.free(want);
+    geos.free(b);
+    geos.free(u);
+    geos.free(all);
+    EXPECT_EQ(geometryBF(g), before);
+  }
+  EXPECT_EQ(getTrig().equality, tol);
+}
+
+TEST(BufferPolys, ZonesOfPointsAndLinesAreTheUnionOfTheirRoundBuffers) {
+  kvtopo::Geos geos;
+  struct Case {
+    const char* id;
+    std::vector<Txyvalues> lines;
+    std::vector<xyrec> points;
+    int expectPolys;
+  };
+  const Case cases[] = {
+      {"one point", {}, {{50, 50}}, 1},
+      {"two crossing lines", {{{0, 0}, {100, 100}}, {{0, 100}, {100, 0}}}, {}, 1},
+      {"a bent line, a point near it and one far",
+       {{{0, 0}, {50, 10}, {60, 80}}},
+       {{70, 0}, {300, 300}},
+       2},
+      {"a self-crossing line", {{{0, 0}, {100, 0}, {100, 50}, {50, -50}}}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobArray g;
+    GEOSGeometry* want = nullptr;
+    auto unite = [&](GEOSGeometry* b) {
+      if (!want) {
+        want = b;
+        return;
+      }
+      GEOSGeometry* u = GEOSUnion_r(geos.h, want, b);
+      geos.free(want);
+      geos.free(b);
+      want = u;
+    };
+    for (const Txyvalues& l : c.lines) {
+      addLine(g, l);
+      GEOSGeometry* gl = geos.line(l);
+      unite(bufferBF(geos, gl, 12, 6));
+      geos.free(gl);
+    }
+    for (const xyrec& p : c.points) {
+      g.add(o_point, Txyvalues{p});
+      GEOSGeometry* gp = geos.point(p.x, p.y);
+      unite(bufferBF(geos, gp, 12, 10));
+      geos.free(gp);
+    }
+    g.updateBounds();
+    TbufferPolys bp;
+    TgobArray res;
+    ASSERT_TRUE(bp.LineBuffers(g, col_none, 12, res));
+    EXPECT_EQ(res.count(), c.expectPolys);
+    EXPECT_LT(mismatchBF(geos, res, want), 0.005);
+    geos.free(want);
+  }
+}
+
+TEST(BufferPolys, AWidthColumnGivesEachObjectItsWidthAndTextSkipsIt) {
+  TgobArray g;
+  g.addColumn("w", "", ftString);
+  const char* widths[] = {"10", "wide", "20"};
+  for (int k = 0; k < 3; k++) {
+    const int32_t i = addPoly(g, {square(200.0 * k, 0, 100)});
+    g.getItem(i)->setcol(0, widths[k]);
+  }
+  g.updateBounds();
+  TbufferPolys bp;
+  TgobArray res;
+  res.inheritColumns(g);
+  ASSERT_TRUE(bp.PolygonBuffers(g, 0, 5, res, false));
+  ASSERT_EQ(res.count(), 2);
+  EXPECT_NEAR(kvtopo::polyArea(res.getItem(0)->xy), 100 * 100 - 80 * 80, 1e-6);
+  EXPECT_NEAR(kvtopo::polyArea(res.getItem(1)->xy), 100 * 100 - 60 * 60, 1e-6);
+  EXPECT_EQ(res.getItem(1)->getcol(0), "20");
+}
+
+TEST(BufferPolys, NothingToBufferAnswersFalseAndLeavesTheResults) {
+  kvtopo::KeepTol keep;
+  const double tol = getTrig().equality;
+  struct Case {
+    const char* id;
+    int op; // 0 polygon bands, 1 outer zones, 2 line zones
+  };
+  for (const Case& c : {Case{"bands of lines", 0}, Case{"outer zones of lines", 1},
+                        Case{"zones of polygons only", 2}}) {
+    SCOPED_TRACE(c.id);
+    TgobArray g;
+    if (c.op == 2)
+      addPoly(g, {square(0, 0, 10)});
+    else
+      addLine(g, {{0, 0}, {10, 10}});
+    g.updateBounds();
+    TbufferPolys bp;
+    TgobArray res;
+    res.add(o_point, Txyvalues{{1, 1}});
+    const bool ok = c.op == 0   ? bp.PolygonBuffers(g, col_none, 5, res, true)
+                    : c.op == 1 ? bp.ExternalBuffers(g, col_none, 5, res)
+                                : bp.LineBuffers(g, col_none, 5, res);
+    EXPECT_FALSE(ok);
+    if (c.op != 0) {
+      EXPECT_EQ(res.count(), 1);
+    }
+    EXPECT_EQ(getTrig().equality, tol);
+  }
+}

@@ -1,0 +1,251 @@
+// TbufferPolys: PolygonBuffers, ExternalBuffers and LineBuffers.
+#include "topology/r_bufferPolys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+#include "geometry/r_Geom_buffer.h"
+#include "topology/r_PolyClip.h"
+#include "topology/r_VecTidy.h"
+#include "topology/r_linkBase.h"
+#include "topology/r_nodesLinks.h"
+#include "topology/r_noding.h"
+#include "topology/r_topology_internal.h"
+#include "topology/r_zoneFaces.h"
+
+namespace korvane {
+
+namespace {
+
+void busyBP(double pc) {
+  if (osExists()) os.reportPercent(pc);
+}
+
+// The width of one object: its column value (0 when not a number) or the
+// fixed width.
+double widthBP(Tgob& ob, int32_t field, double bufferwidth) {
+  if (field == col_none) return bufferwidth;
+  double d = 0;
+  if (!os.StrToDouble(ob.getcol(field), d) || !std::isfinite(d)) return 0;
+  return d;
+}
+
+// Twice the signed area of the ring, positive anticlockwise (y up).
+double shoelaceBP(const Txyvalues& r) {
+  double s = 0;
+  for (size_t i = 0; i + 1 < r.size(); i++) s += r[i].x * r[i + 1].y - r[i + 1].x * r[i].y;
+  if (!r.empty() && (r.front().x != r.back().x || r.front().y != r.back().y))
+    s += r.back().x * r.front().y - r.front().x * r.back().y;
+  return s;
+}
+
+// Whether ring k of the polygon is a hole: a point of its first segment lies
+// inside an odd number of the other rings.
+bool isHoleBP(const TpolyXyValues& rings, size_t k) {
+  const Txyvalues& r = rings[k];
+  if (r.size() < 2) return false;
+  const double x = (r[0].x + r[1].x) / 2, y = (r[0].y + r[1].y) / 2;
+  int32_t n = 0;
+  for (size_t j = 0; j < rings.size(); j++)
+    if (j != k && zone::inRing(x, y, rings[j])) n++;
+  return n % 2 == 1;
+}
+
+// The closed ring with consecutive repeats merged; empty when fewer than
+// four points are left.
+Txyvalues cleanRingBP(const Txyvalues& r) {
+  Txyvalues out;
+  out.reserve(r.size() + 1);
+  for (const xyrec& p : r)
+    if (out.empty() || p.x != out.back().x || p.y != out.back().y) out.push_back(p);
+  if (!out.empty() && (out.front().x != out.back().x || out.front().y != out.back().y))
+    out.push_back(out.front());
+  if (out.size() < 4) out.clear();
+  return out;
+}
+
+// Appends the offset rings of every ring of the polygon at width w, on the
+// side of the polygon's inside (inward) or of its outside.
+void offsetRingsBP(TbufferLite& buf, const TpolyXyValues& rings, double w, bool inward,
+                   TpolyXyValues& out) {
+  for (size_t k = 0; k < rings.size(); k++) {
+    const Txyvalues& r = rings[k];
+    if (r.size() < 4) continue;
+    // The right of travel is the inside of a clockwise ring; the polygon's
+    // inside is the inside of an outer ring and the outside of a hole.
+    const bool clockwise = shoelaceBP(r) < 0;
+    const bool towardRingInside = inward != isHoleBP(rings, k);
+    const double v = towardRingInside == clockwise ? w : -w;
+    buf.results.clear();
+    buf.executeClosed(r, v);
+    if (buf.results.empty()) buf.execute(r, v, true);
+    for (Txyvalues& piece : buf.results)
+      if (piece.size() >= 2) out.push_back(std::move(piece));
+  }
+}
+
+// Consecutive equal points merged.
+Txyvalues dedupBP(const Txyvalues& r) {
+  Txyvalues out;
+  out.reserve(r.size());
+  for (const xyrec& p : r)
+    if (out.empty() || p.x != out.back().x || p.y != out.back().y) out.push_back(p);
+  return out;
+}
+
+bool finitePartsBP(const TpolyXyValues& parts) {
+  for (const Txyvalues& r : parts)
+    for (const xyrec& p : r)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
+int32_t addPolysBP(TgobArray& results, const TpolyPolyXYvalues& polys, Tgob* from) {
+  int32_t n = 0;
+  for (const TpolyXyValues& p : polys) {
+    if (p.empty()) continue;
+    const int32_t k = results.add(o_polyGon, p);
+    if (from) results.getItem(k)->inherit(*from, true);
+    n++;
+  }
+  return n;
+}
+
+} // namespace
+
+TbufferPolys::TbufferPolys() : lineNet(std::make_unique<TlineNet>()) {}
+
+TbufferPolys::~TbufferPolys() = default;
+
+bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidth,
+                                  TgobArray& results, bool keepResidue) {
+  TkeepEquality keepTol;
+  bool any = false;
+  const bool ok = topo::guarded(*this, "PolygonBuffers", [&] {
+    results.clearObjects();
+    TbufferLite buf;
+    buf.purge = false;
+    const int32_t n = g.count();
+    for (int32_t i = 0; i < n; i++) {
+      Tgob* ob = g.getItem(i);
+      if (!ob) continue;
+      if (ob->obType() != o_polyGon) {
+        if (osExists())
+          os.log("buffer zones: object " + std::to_string(i) + " of type " +
+                 std::to_string(ob->obType()) + " is no polygon and was skipped");
+        continue;
+      }
+      busyBP(100.0 * i / std::max(1, n));
+      const double w = widthBP(*ob, field, bufferwidth);
+      if (!(w > 0) || !std::isfinite(w) || !finitePartsBP(ob->xy)) continue;
+      TpolyXyValues rings;
+      for (const Txyvalues& r : ob->xy) {
+        Txyvalues c = cleanRingBP(r);
+        if (!c.empty()) rings.push_back(std::move(c));
+      }
+      if (rings.empty()) continue;
+      TpolyXyValues lines = rings;
+      offsetRingsBP(buf, rings, w, true, lines);
+      zone::TringSet inP(rings);
+      std::vector<TpolyPolyXYvalues> out;
+      zone::dissolveFaces(
+          lines,
+          [&](double x, double y) -> int32_t {
+            if (!inP.inside(x, y)) return -1;
+            return topo::distanceToRings(rings, x, y) <= w ? 0 : 1;
+          },
+          2, out);
+      if (addPolysBP(results, out[0], ob) > 0) any = true;
+      if (keepResidue && addPolysBP(results, out[1], ob) > 0) any = true;
+    }
+    results.updateBounds();
+  });
+  busyBP(-1);
+  return ok && any;
+}
+
+bool TbufferPolys::ExternalBuffers(TgobArray& g, int32_t field, double bufferwidth,
+                                   TgobArray& results) {
+  return doBuffers(g, field, bufferwidth, results, true);
+}
+
+bool TbufferPolys::LineBuffers(TgobArray& g, int32_t field, double bufferwidth,
+                               TgobArray& results) {
+  return doBuffers(g, field, bufferwidth, results, false);
+}
+
+bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, TgobArray& results,
+                             bool polygons) {
+  TkeepEquality keepTol;
+  bool any = false;
+  const bool ok = topo::guarded(*this, polygons ? "ExternalBuffers" : "LineBuffers", [&] {
+    lineNet->xy.clear();
+    TbufferLite buf;
+    buf.purge = false;
+    zone::TnearIndex sources; // what the zone lies round, each with its width
+    zone::TnearIndex cutOut;  // the polygons cut out of an external zone
+    const int32_t n = g.count();
+    for (int32_t i = 0; i < n; i++) {
+      Tgob* ob = g.getItem(i);
+      if (!ob || ob->xy.empty() || !finitePartsBP(ob->xy)) continue;
+      const int32_t t = ob->obType();
+      if (polygons && t == o_polyGon) {
+        TpolyXyValues rings;
+        for (const Txyvalues& r : ob->xy) {
+          Txyvalues c = cleanRingBP(r);
+          if (!c.empty()) rings.push_back(std::move(c));
+        }
+        if (rings.empty()) continue;
+        cutOut.add(rings, 0);
+        const double w = widthBP(*ob, field, bufferwidth);
+        if (!(w > 0) || !std::isfinite(w)) continue;
+        busyBP(40.0 * i / std::max(1, n));
+        for (const Txyvalues& r : rings) lineNet->xy.push_back(r);
+        offsetRingsBP(buf, rings, w, false, lineNet->xy);
+        sources.add(rings, w);
+      } else if (!polygons && (t == o_point || t == o_line)) {
+        const double w = widthBP(*ob, field, bufferwidth);
+        if (!(w > 0) || !std::isfinite(w)) continue;
+        busyBP(40.0 * i / std::max(1, n));
+        TpolyXyValues parts;
+        for (const Txyvalues& r : ob->xy) {
+          Txyvalues c = dedupBP(r);
+          if (c.empty()) continue;
+          if (t == o_point) c.resize(1);
+          buf.results.clear();
+          buf.ExecuteRoundEnded(c, w, false);
+          for (Txyvalues& piece : buf.results)
+            if (piece.size() >= 2) lineNet->xy.push_back(std::move(piece));
+          parts.push_back(std::move(c));
+          if (t == o_point) break;
+        }
+        if (!parts.empty()) sources.add(parts, w);
+      }
+    }
+    if (lineNet->xy.empty()) return;
+    sources.build();
+    cutOut.build();
+    busyBP(60);
+    std::vector<TpolyPolyXYvalues> out;
+    zone::dissolveFaces(
+        lineNet->xy,
+        [&](double x, double y) -> int32_t {
+          if (polygons && cutOut.inside(x, y)) return -1;
+          return sources.within(x, y) ? 0 : -1;
+        },
+        1, out);
+    busyBP(90);
+    results.clearObjects();
+    any = addPolysBP(results, out[0], nullptr) > 0;
+    results.updateBounds();
+  });
+  busyBP(-1);
+  return ok && any;
+}
+
+} // namespace korvane

@@ -1,0 +1,207 @@
+// Faces of noded lines by class, even-odd tests and the near index.
+#include "topology/r_zoneFaces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "drawing/r_Data.h"
+#include "topology/r_VecTidy.h"
+#include "topology/r_linkBase.h"
+#include "topology/r_nodesLinks.h"
+
+namespace korvane::zone {
+
+bool inRing(double x, double y, const Txyvalues& ring) {
+  const size_t n = ring.size();
+  if (n < 3) return false;
+  bool in = false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const xyrec& a = ring[i];
+    const xyrec& b = ring[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+double distanceToLine(double x, double y, const Txyvalues& line) {
+  if (line.empty()) return std::numeric_limits<double>::infinity();
+  if (line.size() == 1) return std::hypot(x - line[0].x, y - line[0].y);
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i + 1 < line.size(); i++) {
+    const double ax = line[i].x, ay = line[i].y;
+    const double dx = line[i + 1].x - ax, dy = line[i + 1].y - ay;
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+  }
+  return best;
+}
+
+bool TringSet::inside(double x, double y) const {
+  bool in = false;
+  for (const Txyvalues& r : frings)
+    if (inRing(x, y, r)) in = !in;
+  return in;
+}
+
+void TnearIndex::add(const TpolyXyValues& parts, double width) {
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const Txyvalues& r : parts)
+    for (const xyrec& p : r) {
+      x1 = std::min(x1, p.x);
+      y1 = std::min(y1, p.y);
+      x2 = std::max(x2, p.x);
+      y2 = std::max(y2, p.y);
+    }
+  if (!(x1 <= x2)) return;
+  fparts.push_back(parts);
+  fwidth.push_back(width);
+  fboxes.insert(fboxes.end(), {x1 - width, y1 - width, x2 + width, y2 + width});
+  fbuilt = false;
+}
+
+void TnearIndex::build() {
+  if (!fparts.empty()) fgrid.build(fboxes, fparts.size());
+  fbuilt = true;
+}
+
+int32_t TnearIndex::firstInside(double x, double y) {
+  if (fparts.empty()) return -1;
+  if (!fbuilt) build();
+  const double box[4] = {x, y, x, y};
+  fgrid.query(box, fout);
+  std::sort(fout.begin(), fout.end());
+  for (int32_t i : fout)
+    if (TringSet(fparts[size_t(i)]).inside(x, y)) return i;
+  return -1;
+}
+
+bool TnearIndex::inside(double x, double y) {
+  return firstInside(x, y) >= 0;
+}
+
+bool TnearIndex::within(double x, double y) {
+  if (fparts.empty()) return false;
+  if (!fbuilt) build();
+  const double box[4] = {x, y, x, y};
+  fgrid.query(box, fout);
+  for (int32_t i : fout) {
+    const double w = fwidth[size_t(i)];
+    for (const Txyvalues& r : fparts[size_t(i)])
+      if (distanceToLine(x, y, r) <= w) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Puts back onto the given vertices every traced vertex that the network's
+// coordinate grid moved by less than the noding tolerance, so that vertices
+// of the input come out exactly as they went in.
+class TexactVerticesZF {
+public:
+  explicit TexactVerticesZF(const TpolyXyValues& lines) {
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const Txyvalues& l : lines)
+      for (const xyrec& p : l) {
+        x1 = std::min(x1, p.x);
+        y1 = std::min(y1, p.y);
+        x2 = std::max(x2, p.x);
+        y2 = std::max(y2, p.y);
+      }
+    if (!(x1 <= x2)) return;
+    ftol = topo::nodingTolerance(x1, y1, x2, y2);
+    if (!(ftol > 0) || !std::isfinite(ftol)) return;
+    for (const Txyvalues& l : lines)
+      for (const xyrec& p : l) fcells[key(cell(p.x), cell(p.y))].push_back(p);
+  }
+  void apply(TpolyPolyXYvalues& polys) const {
+    if (fcells.empty()) return;
+    for (TpolyXyValues& poly : polys)
+      for (Txyvalues& ring : poly)
+        for (xyrec& p : ring) {
+          const int64_t cx = cell(p.x), cy = cell(p.y);
+          double best = ftol;
+          const xyrec* pick = nullptr;
+          for (int64_t dx = -1; dx <= 1; dx++)
+            for (int64_t dy = -1; dy <= 1; dy++) {
+              auto it = fcells.find(key(cx + dx, cy + dy));
+              if (it == fcells.end()) continue;
+              for (const xyrec& q : it->second) {
+                const double d = std::hypot(q.x - p.x, q.y - p.y);
+                if (d <= best) {
+                  best = d;
+                  pick = &q;
+                }
+              }
+            }
+          if (pick) p = *pick;
+        }
+  }
+
+private:
+  int64_t cell(double v) const { return int64_t(std::floor(v / ftol)); }
+  static uint64_t key(int64_t x, int64_t y) {
+    return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y);
+  }
+  double ftol = 0;
+  std::unordered_map<uint64_t, std::vector<xyrec>> fcells;
+};
+
+} // namespace
+
+void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys) {
+  TexactVerticesZF(lines).apply(polys);
+}
+
+void dissolveFaces(const TpolyXyValues& lines,
+                   const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
+                   std::vector<TpolyPolyXYvalues>& out) {
+  out.assign(size_t(std::max(classes, 0)), {});
+  TkeepEquality keepTol;
+  TgobArray work;
+  for (const Txyvalues& l : lines)
+    if (l.size() >= 2) work.add(o_line, l);
+  if (work.count() == 0) return;
+  work.updateBounds();
+  TpolyXyValues noded;
+  {
+    TvertexTidy vt;
+    vt.setg(&work);
+    vt.SaveAsLines(noded);
+  }
+  TlinksLite net;
+  net.MakeFromLines(noded);
+  TgobArray& faces = net.allPolys();
+  std::vector<int32_t> cls(size_t(faces.getcount()), -1);
+  for (int32_t i = 0; i < faces.getcount(); i++) {
+    Tgob* f = faces.getItem(i);
+    if (!f || f->xy.empty()) continue;
+    double x = 0, y = 0;
+    if (!topo::interiorPoint(f->xy, x, y)) continue;
+    cls[size_t(i)] = classOf(x, y);
+  }
+  auto classOfFace = [&](int32_t face) {
+    return face >= 0 && size_t(face) < cls.size() ? cls[size_t(face)] : -1;
+  };
+  for (int32_t c = 0; c < classes; c++) {
+    std::vector<int8_t> way(net.links.size(), 0);
+    bool anyLink = false;
+    for (size_t k = 0; k < net.links.size(); k++) {
+      const TlinkLite& l = *net.links[k];
+      const bool r = classOfFace(l.rightIndex) == c, lf = classOfFace(l.leftIndex) == c;
+      if (r != lf) {
+        way[k] = r ? 1 : -1;
+        anyLink = true;
+      }
+    }
+    if (anyLink) out[size_t(c)] = topo::boundaryPolygons(net, way);
+  }
+  const TexactVerticesZF exact(lines);
+  for (TpolyPolyXYvalues& polys : out) exact.apply(polys);
+}
+
+} // namespace korvane::zone

@@ -1,0 +1,67 @@
+#pragma once
+// Helpers of the drawing engines (buffers, cleaning, cropping), not part of
+// their interfaces: lines noded and traced into faces, each face judged by
+// its interior point and the faces of each class dissolved into polygons;
+// even-odd point tests; and an index of objects for "inside any" and
+// "within its width of any" questions.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "foundation/r_types.h"
+#include "topology/r_noding.h"
+
+namespace korvane::zone {
+
+// Even-odd test of a point against one ring (closed or not).
+bool inRing(double x, double y, const Txyvalues& ring);
+// The distance from the point to the polyline (one point: to that point).
+double distanceToLine(double x, double y, const Txyvalues& line);
+
+// Rings read even-odd: a point is inside when an odd number of rings hold it.
+class TringSet {
+public:
+  explicit TringSet(const TpolyXyValues& rings) : frings(rings) {}
+  bool inside(double x, double y) const;
+
+private:
+  const TpolyXyValues& frings;
+};
+
+// Objects (parts, width) indexed by their boxes grown by the width.
+class TnearIndex {
+public:
+  void add(const TpolyXyValues& parts, double width);
+  void build();
+  bool empty() const { return fparts.empty(); }
+  // Some object's rings hold the point even-odd (polygons).
+  bool inside(double x, double y);
+  // Index of the first object (in order added) whose rings hold the point; -1 none.
+  int32_t firstInside(double x, double y);
+  // Some object lies within its width of the point.
+  bool within(double x, double y);
+  const TpolyXyValues& parts(size_t i) const { return fparts[i]; }
+  size_t size() const { return fparts.size(); }
+
+private:
+  std::vector<TpolyXyValues> fparts;
+  std::vector<double> fwidth;
+  std::vector<double> fboxes; // minx, miny, maxx, maxy grown by the width
+  topo::TsegGridNO fgrid;
+  bool fbuilt = false;
+  std::vector<int32_t> fout;
+};
+
+// Nodes the lines (vertex tidy, network, trace), asks classOf for the class
+// of each face (0 .. classes - 1; -1 none) at a point strictly inside it, and
+// gives in out[c] the polygons, outer ring first then its holes, of the
+// regions of class c. The lines are not changed.
+void dissolveFaces(const TpolyXyValues& lines,
+                   const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
+                   std::vector<TpolyPolyXYvalues>& out);
+
+// Every vertex of the polygons within the noding tolerance of a vertex of the
+// lines becomes that vertex exactly (undoing the network grid's rounding).
+void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys);
+
+} // namespace korvane::zone
