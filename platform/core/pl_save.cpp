@@ -100,6 +100,12 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
     why = "a folder has that name";
     return false;
   }
+  // A device, pipe or socket is never replaced by a file of ours (a log
+  // named /dev/null must not turn it into a plain file for everyone).
+  if (fexisted && !S_ISREG(st.st_mode)) {
+    why = "not a regular file: " + freal;
+    return false;
+  }
   const std::filesystem::path p(freal);
   const std::string name = p.filename().string();
   const std::string ext = extensionLast ? p.extension().string() : std::string();
@@ -151,6 +157,11 @@ bool TsaveFile::beginAt(int folderFd, const std::string& name, const std::string
   const bool there = ::fstatat(fdir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (there && S_ISDIR(st.st_mode)) {
     why = "a folder has that name";
+    cancel();
+    return false;
+  }
+  if (there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    why = "not a regular file: " + shownPath;
     cancel();
     return false;
   }

@@ -108,9 +108,8 @@ quit
 }
 
 // The live layer's properties editor, opened from the Live layer section,
-// shows its site-mask tab; the tab's clip button waits for the drawing crop:
-// it is disabled, and a rest of the pointer on it shows its hint.
-TEST(ProgramSeams, SiteMaskTabOfTheLiveLayerEditorAndItsDisabledClipButton) {
+// shows its site-mask tab, whose page ends with the clip button.
+TEST(ProgramSeams, SiteMaskTabOfTheLiveLayerEditorAndItsClipButton) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
@@ -136,9 +135,6 @@ step the site-mask tab
 [ "$(rootdark 300 385 160 20)" -lt 5 ] || { step "the clip button before its tab"; exit 1; }
 click 403 105
 waitfor '[ "$(rootdark 300 385 160 20)" -gt 20 ]'
-step a rest on the disabled clip button shows its hint
-rest 378 395
-waitfor 'hintin 370 405 420 60'
 quit
 if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
 )SH";

@@ -58,6 +58,17 @@ struct PtGeos {
 
 // Shell helpers of the sessions below.
 const char* const kPtHelpers = R"SH(
+# Whether two shots of the main window agree below the title bar: fewer
+# than 200 pixels differing by more than a tenth.
+same() {
+  local n
+  convert "$1" -crop 1280x900+0+30 +repage "$1.map.png" &&
+    convert "$2" -crop 1280x900+0+30 +repage "$2.map.png" || return 1
+  n=$(compare -metric AE -fuzz 10% "$1.map.png" "$2.map.png" null: 2>&1 >/dev/null)
+  [ "${n%% *}" -lt 200 ] 2>/dev/null
+}
+# The map has settled: two shots in a row agree (the last one is $D/settled.png).
+settled() { shot "$D/s1.png" && shot "$D/settled.png" && same "$D/s1.png" "$D/settled.png"; }
 # The tool dialog the program opened last: its visible window of the given width.
 dialog() {
   local w
@@ -278,9 +289,11 @@ clickin "$f" 300 107
 clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
 step the layer read and drawn
 waitfor 'grep -q "TreadShp setname" "$log"'
-sleep 3
+waitfor settled
+cp "$D/settled.png" "$D/whole.png"
+step zoomed in with the wheel until the map settles again
 xdotool mousemove --window "$wid" 780 520 click 4 click 4 click 4
-sleep 2
+waitfor 'settled && ! same "$D/settled.png" "$D/whole.png"'
 shot "$D/layer.png"
 rowmenu
 xdotool mousemove --window "$wid" 330 254; sleep 0.3

@@ -180,3 +180,32 @@ TEST(SaveFile, ByFolderDescriptorTheNameItselfIsReplaced) {
   EXPECT_EQ(saveListing(dir),
             (std::vector<std::string>{"link.txt", "new.txt", "outside.txt", "plain.txt", "sub"}));
 }
+
+// A device, pipe or socket at the target, or reached through a link there,
+// is never replaced by a plain file: the save is refused and the node stays.
+TEST(SaveFile, APipeAtTheTargetIsRefusedAndStays) {
+  const std::string dir = kvtest::freshDir("save-pipe");
+  const std::string fifo = dir + "log.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, dir + "link.txt");
+  for (const std::string& target : {fifo, dir + "link.txt"}) {
+    SCOPED_TRACE(target);
+    korvane::platform::TsaveFile f;
+    std::string why;
+    EXPECT_FALSE(f.begin(target, why));
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+  }
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  korvane::platform::TsaveFile at;
+  std::string why;
+  EXPECT_FALSE(at.beginAt(folder, "log.txt", fifo, why));
+  ::close(folder);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    entries += bool(e.path().c_str()[0]);
+  EXPECT_EQ(entries, 2) << "no temporary file is left";
+}
