@@ -357,7 +357,7 @@ TEST_F(ObjectMenuRun, ChosenRowRunsThroughTheDrawingManager) {
   h->u = 0.5;
   h->obType = o_line;
   // Rows: LINE SEGMENT, 103, 106, LINE, 9, 105, 123, 121, 111: the keys
-  // pass over headers and disabled rows, so 111 is the sixth stop.
+  // pass over the headers, so 111 is the seventh stop.
   bool shown = false;
   TtoolMenu* m = nullptr;
   auto make = dm.onMakeToolMenu;
@@ -368,7 +368,7 @@ TEST_F(ObjectMenuRun, ChosenRowRunsThroughTheDrawingManager) {
       shown = true;
       TpopUpMenu3* pm = m->pm;
       Application().CallLater(20, [pm] {
-        for (int i = 0; i < 6; ++i) kvui::tap(*pm->menu->LevelWindow(0), SDLK_DOWN);
+        for (int i = 0; i < 7; ++i) kvui::tap(*pm->menu->LevelWindow(0), SDLK_DOWN);
         kvui::tap(*pm->menu->LevelWindow(0), SDLK_RETURN);
       });
     };
