@@ -932,8 +932,10 @@ bool TZQini::saveAs(const std::string& filename) {
 
 TZQini& settings() {
   if (!fsettings) {
+    // The environment is made first when nothing has made it yet.
+    Tos& o = createOs();
     const std::string prog = platform::programPath();
-    fsettings = std::make_unique<TZQini>(os.appDataDir() + os.ExtractFilePrefix(prog) + ".ini");
+    fsettings = std::make_unique<TZQini>(o.appDataDir() + o.ExtractFilePrefix(prog) + ".ini");
   }
   return *fsettings;
 }
