@@ -95,6 +95,9 @@ savelive() {
   clickin "$f" $((WIDTH-119)) 13
   typetext "live.gpkg"
   clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  # The question comes once the file dialog has gone (on a slow machine the
+  # closing dialog would be taken for it).
+  waitfor "! xdotool search --onlyvisible --name '^Select or name new' >/dev/null"
   waitfor 'ask=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$ask" ]'
   geom "$ask"
   clickin "$ask" $((WIDTH-17)) $((HEIGHT-13))
