@@ -19,13 +19,6 @@ namespace {
 constexpr int32_t kColPaleRed = 0xF2F2FF;   // (255, 242, 242)
 constexpr int32_t kColPaleGreen = 0xFAFFFA; // (250, 255, 250)
 
-bool colWhole(const std::string& t) {
-  errno = 0;
-  char* end = nullptr;
-  std::strtoll(t.c_str(), &end, 10);
-  return errno == 0 && end && end != t.c_str() && *end == '\0';
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -78,6 +71,17 @@ void TmultiLine::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
 // ---------------------------------------------------------------------------
 // Names and defaults
 
+bool wholeNumberText(const std::string& text, int64_t& out) {
+  const std::string t = os.Trim(text);
+  if (t.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(t.c_str(), &end, 10);
+  if (errno != 0 || !end || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
 std::string storedColumnName(const std::string& name, int32_t fileType) {
   if (fileType != file_dbf) return name;
   std::string s;
@@ -102,8 +106,10 @@ bool columnDefaultFits(const std::string& text, int32_t fttype) {
   if (t.empty()) return true;
   switch (fttype) {
   case ftInteger:
-  case ftSmallint:
-    return colWhole(t);
+  case ftSmallint: {
+    int64_t v = 0;
+    return wholeNumberText(t, v);
+  }
   case ftFloat: {
     double v = 0;
     return os.StrToDouble(t, v);

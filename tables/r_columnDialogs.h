@@ -49,6 +49,9 @@ std::string storedColumnName(const std::string& name, int32_t fileType);
 // `fileType`: not empty, not "?", and no column with the same stored name,
 // letter case aside.
 bool columnNameFree(const std::string& name, const Tcolumns* columns, int32_t fileType);
+// Whether `text` (blanks at its edges aside) is a whole number and nothing
+// else; `out` takes it.
+bool wholeNumberText(const std::string& text, int64_t& out);
 // Whether `text` is a default a column of type `fttype` can hold (empty is
 // always allowed): a whole number for integers, a number for decimals, a
 // date for dates, anything for the others.

@@ -63,14 +63,10 @@ bool dataReadOnlyCode(int32_t code) {
          code == col_acres || code == col_stylename;
 }
 
-// A whole number, nothing else (blanks at the edges aside).
-bool dataWholeNumber(const std::string& text, int32_t& out) {
-  const std::string t = os.Trim(text);
-  if (t.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(t.c_str(), &end, 10);
-  if (errno != 0 || !end || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+// A style number: a whole number in the 32-bit range, nothing else.
+bool dataStyleNumber(const std::string& text, int32_t& out) {
+  int64_t v = 0;
+  if (!wholeNumberText(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
   out = int32_t(v);
   return true;
 }
@@ -573,7 +569,7 @@ bool TdataEntry::commitEdit() {
   const std::string text = feditMemo ? memo->barText() : edit->text();
   if (text != fstartText) {
     int32_t n = 0;
-    if (df->columnCode == col_stylenum && !dataWholeNumber(text, n)) {
+    if (df->columnCode == col_stylenum && !dataStyleNumber(text, n)) {
       // Kept open and marked, with the keyboard, for the user to mend or
       // leave with Escape.
       edit->setValid(false);
@@ -610,7 +606,7 @@ void TdataEntry::writeValue(TdataField* row, const std::string& text) {
       break;
     case col_stylenum: {
       int32_t n = 0;
-      if (dataWholeNumber(text, n)) ob->styleNumber = n;
+      if (dataStyleNumber(text, n)) ob->styleNumber = n;
       break;
     }
     default:

@@ -17,14 +17,6 @@ namespace {
 
 constexpr const char kPickSection[] = "pick list:";
 
-// Characters below code 33 removed at both ends.
-std::string pickTrim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) < 33) ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) < 33) --b;
-  return s.substr(a, b - a);
-}
-
 bool pickValidUtf8(const std::string& s) {
   size_t i = 0;
   while (i < s.size()) {
@@ -69,7 +61,7 @@ std::string pickValueText(const std::string& value) {
 }
 
 std::string pickNameText(const std::string& name) {
-  if (name.find(']') == std::string::npos && pickTrim(name) == name && !iniValueNeedsEscape(name))
+  if (name.find(']') == std::string::npos && os.Trim(name) == name && !iniValueNeedsEscape(name))
     return name;
   std::string t = iniEscapeValue(name), out;
   for (const char c : t) out += c == ']' ? std::string("\\x5D") : std::string(1, c);
@@ -103,14 +95,14 @@ void TpickListMan::read() {
     if (at == std::string::npos) continue;
     auto l = std::make_unique<Tlist>();
     const size_t colon = s.name.find(':');
-    l->name = pickDecode(pickTrim(s.name.substr(colon + 1)));
+    l->name = pickDecode(os.Trim(s.name.substr(colon + 1)));
     l->values = std::make_unique<TStrings>();
     for (const std::string& line : s.lines->strings()) {
       const size_t eq = line.find('=');
-      std::string key = pickTrim(line.substr(0, eq));
+      std::string key = os.Trim(line.substr(0, eq));
       key.erase(std::remove(key.begin(), key.end(), '"'), key.end());
       const std::string raw =
-          eq == std::string::npos ? std::string() : pickTrim(line.substr(eq + 1));
+          eq == std::string::npos ? std::string() : os.Trim(line.substr(eq + 1));
       if (key == "auto") {
         l->autoAdd = raw == "yes";
         continue;
