@@ -84,6 +84,9 @@ combo() {
   clickin "$dlg" "$1" "$2"
   waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
   clickin "$dlg" "$3" "$4"
+  # The list has closed before the next click, which it would otherwise take
+  # as a click outside it.
+  waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -le $n ]"
 }
 # Saves the live layer through the object menu's row at X Y after a right
 # click at X0 Y0, as live.gpkg in the work folder, answering the question
