@@ -79,8 +79,40 @@ int32_t localeCompareText(const std::string& a, const std::string& b) {
   return collateCodePoints(ua, ub);
 }
 
+std::string localeSortKey(const std::string& text) {
+  const icu::UnicodeString u = collateUnicode(text);
+  std::string key;
+  if (icu::Collator* coll = collateCollator()) {
+    // ICU's key ends in its one zero byte, so a key that runs out first
+    // orders first, as the collator's own comparison does.
+    const int32_t n = coll->getSortKey(u, nullptr, 0);
+    if (n > 0) {
+      key.resize(size_t(n));
+      coll->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
+      if (key.back() != '\0') key.push_back('\0');
+    }
+  }
+  // Then the code points, three bytes each, most significant first: the order
+  // of texts the collator holds equal.
+  key.reserve(key.size() + 3 * size_t(u.length()));
+  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+    const UChar32 c = u.char32At(i);
+    key.push_back(char((c >> 16) & 0xFF));
+    key.push_back(char((c >> 8) & 0xFF));
+    key.push_back(char(c & 0xFF));
+  }
+  return key;
+}
+
 void localeSortTexts(std::vector<std::string>& items) {
-  std::stable_sort(items.begin(), items.end(), localeLessText);
+  std::vector<std::pair<std::string, size_t>> keys(items.size());
+  for (size_t i = 0; i < items.size(); ++i) keys[i] = {localeSortKey(items[i]), i};
+  // The index breaks ties, so equal texts keep their order.
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::string> out;
+  out.reserve(items.size());
+  for (const auto& k : keys) out.push_back(std::move(items[k.second]));
+  items = std::move(out);
 }
 
 } // namespace korvane

@@ -15,6 +15,10 @@ int32_t localeCompareText(const std::string& a, const std::string& b);
 inline bool localeLessText(const std::string& a, const std::string& b) {
   return localeCompareText(a, b) < 0;
 }
+// Bytes that order as localeCompareText orders the texts (compared as
+// unsigned bytes, std::string's own order): for sorting many texts, where a
+// key made once per text is far cheaper than a collation per comparison.
+std::string localeSortKey(const std::string& text);
 // Sorts `items` by localeCompareText, equal texts keeping their order.
 void localeSortTexts(std::vector<std::string>& items);
 

@@ -115,10 +115,15 @@ void TpickListMan::read() {
 }
 
 void TpickListMan::sortNames() {
-  std::stable_sort(flists.begin(), flists.end(),
-                   [](const std::unique_ptr<Tlist>& a, const std::unique_ptr<Tlist>& b) {
-                     return localeLessText(a->name, b->name);
-                   });
+  // One collation key per list, not a collation per comparison: a file may
+  // hold a great many lists.
+  std::vector<std::pair<std::string, size_t>> keys(flists.size());
+  for (size_t i = 0; i < flists.size(); ++i) keys[i] = {localeSortKey(flists[i]->name), i};
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::unique_ptr<Tlist>> sorted;
+  sorted.reserve(flists.size());
+  for (const auto& k : keys) sorted.push_back(std::move(flists[k.second]));
+  flists = std::move(sorted);
 }
 
 int32_t TpickListMan::indexOf(const Tlist* l) const {

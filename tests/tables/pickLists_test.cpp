@@ -2,6 +2,8 @@
 // operations, and the delayed write that keeps edits through a crash.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 
@@ -171,4 +173,46 @@ TEST(PickLists, AnEditIsWrittenSoonAfterwards) {
   EXPECT_FALSE(std::filesystem::exists(f));
   kvtest::pump(60000, [&] { return !m.changed(); });
   EXPECT_NE(kvtest::readFile(f).find("0=gravel"), std::string::npos);
+}
+
+namespace {
+long plPeakKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+} // namespace
+
+// Hostile files read in bounded memory: a 10 MB line with no line break, and
+// a million section lines, half of them lists with one value. The peak grows
+// by a fixed multiple of the file, and every list with a value is there.
+TEST(PickLists, HugeLinesAndMillionsOfSectionsReadInBoundedMemory) {
+  const std::string dir = kvtest::freshDir("picklists-huge");
+  std::string line(10u << 20, 'x');
+  line.replace(0, 16, "[pick list:wide]");
+  ASSERT_TRUE(kvtest::writeFile(dir + "line.txt", line));
+  std::string many;
+  many.reserve(30u << 20);
+  for (int i = 0; i < 1000000; ++i) {
+    many += "[pick list:l" + std::to_string(i) + "]\n";
+    if (i % 2 == 0) many += "0=v\n";
+  }
+  ASSERT_TRUE(kvtest::writeFile(dir + "many.txt", many));
+  const size_t manyBytes = many.size();
+  many = std::string();
+  line = std::string();
+  const long before = plPeakKb();
+  {
+    TpickListMan m(dir + "line.txt", true);
+    EXPECT_EQ(m.count(), 0);
+  }
+  {
+    TpickListMan m(dir + "many.txt", true);
+    EXPECT_EQ(m.count(), 500000);
+    EXPECT_EQ(plValues(m, "l999998"), TStrings{"v"});
+  }
+  const long grownMb = (plPeakKb() - before) / 1024;
+  // About 14 times the file in the release build (every line, section and
+  // list held at once), twice that under the address sanitizer.
+  EXPECT_LT(grownMb, long(40 * manyBytes >> 20)) << manyBytes;
 }
