@@ -58,6 +58,37 @@ constexpr int32_t kDataLabelLinked = 0xFFF0EB; // (235, 240, 255)
 constexpr int32_t kDataLabelNoRow = 0xEBF0F4;  // (244, 240, 235)
 constexpr int32_t kDataLinkKey = 0xDCFFFF;     // (255, 255, 220)
 
+// Whether two objects certainly show the same value in the row of `code`:
+// what the value is made from is the same. False means only "not known",
+// and the values themselves are then compared. Saves making two texts per
+// object when a large selection is shown together.
+bool dataEntrySameSource(Tgob& a, Tgob& b, int32_t code) {
+  if (code >= 0) {
+    const bool inA = a.fdataList && size_t(code) < a.fdataList->size();
+    const bool inB = b.fdataList && size_t(code) < b.fdataList->size();
+    if (!inA || !inB) return !inA && !inB;
+    return (*a.fdataList)[size_t(code)] == (*b.fdataList)[size_t(code)];
+  }
+  switch (code) {
+  case col_caption:
+    return a.caption() == b.caption();
+  case col_id:
+    return a.getid() == b.getid();
+  case col_stylenum:
+    return a.styleNumber == b.styleNumber;
+  case col_obtype:
+    return a.obType() == b.obType();
+  case col_area:
+  case col_hectares:
+  case col_acres:
+    return a.getarea() == b.getarea();
+  case col_length:
+    return a.getlength() == b.getlength();
+  default:
+    return false;
+  }
+}
+
 bool dataReadOnlyCode(int32_t code) {
   return code == col_obtype || code == col_area || code == col_hectares || code == col_length ||
          code == col_acres || code == col_stylename;
@@ -410,6 +441,7 @@ void TdataEntry::setGob(Tgob* gob) {
   std::vector<Tgob*> objects = concerned();
   if (!objects.empty()) {
     build(objects.front()->g);
+    std::vector<TdataField*> open; // rows on which the objects agree so far
     for (TdataField* f : a) {
       if (f->columnCode >= 1000) {
         const std::string v = valueOf(objects.front(), f->columnCode);
@@ -418,9 +450,16 @@ void TdataEntry::setGob(Tgob* gob) {
         continue;
       }
       f->setval(valueOf(objects.front(), f->columnCode));
-      for (size_t i = 1; i < objects.size() && !f->various; ++i)
-        f->various = valueOf(objects[i], f->columnCode) != f->fvalue;
+      open.push_back(f);
     }
+    // Object by object, each row until its first difference: an object's
+    // values are read together while they are at hand.
+    for (size_t i = 1; i < objects.size() && !open.empty(); ++i)
+      std::erase_if(open, [&](TdataField* f) {
+        f->various = !dataEntrySameSource(*objects.front(), *objects[i], f->columnCode) &&
+                     valueOf(objects[i], f->columnCode) != f->fvalue;
+        return f->various;
+      });
   }
   ftop = 0;
   layout();
