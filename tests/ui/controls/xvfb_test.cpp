@@ -79,7 +79,7 @@ TEST_F(RealX, buttonsEditsAndTheClipboard) {
   // outside the keymap by remapping a spare key, and on a loaded machine the
   // key can come before the program has read the new map, so a lost letter is
   // typed again (a wrong letter still fails).
-  for (const std::string letter : {"G", "r", "ü", "ß", "e"}) {
+  for (const std::string letter : {"G", "r", "ü", "ß", "e", "–"}) {
     const std::string before = e->Text();
     bool seen = false;
     for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
@@ -88,7 +88,7 @@ TEST_F(RealX, buttonsEditsAndTheClipboard) {
     }
     ASSERT_EQ(e->Text(), before + letter);
   }
-  EXPECT_EQ(e->Text(), "Grüße");
+  EXPECT_EQ(e->Text(), "Grüße–");
   kvui::pump();
   int ink = 0;
   for (int y = 62; y < 58 + e->Height(); ++y)
@@ -97,11 +97,11 @@ TEST_F(RealX, buttonsEditsAndTheClipboard) {
 
   // Shift+Home selects it and Ctrl+C puts it on the desktop's clipboard.
   ASSERT_TRUE(xdo({"key", "shift+Home"}));
-  EXPECT_TRUE(kvui::pumpUntil([&] { return e->SelLength() == 5; }));
+  EXPECT_TRUE(kvui::pumpUntil([&] { return e->SelLength() == 6; }));
   ASSERT_TRUE(xdo({"key", "ctrl+c"}));
   kvui::pump();
   const auto out = runPumping({"xclip", "-o", "-selection", "clipboard"});
-  EXPECT_EQ(out.out, "Grüße");
+  EXPECT_EQ(out.out, "Grüße–");
 
   // Text another program put on the clipboard pastes into a memo.
   ASSERT_EQ(runPumping(
