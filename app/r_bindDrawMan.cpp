@@ -97,6 +97,16 @@ public:
     if (fdm.fpanel) ed->view = &fdm.fpanel->view();
     if (fdm.live && fdm.live->styleChoice) ed->styleOption = fdm.live->styleChoice->option;
     ed->isNew = isNew;
+    // A change in the panel repaints the view, and for a new text the live
+    // layer it is drawn in; a style change redraws the live layer.
+    const bool newText = isNew && ob.obType() == o_text;
+    ed->onChange = [this, newText](void*) {
+      if (newText)
+        fdm.toolMan().RedrawLive(nullptr);
+      else
+        fdm.toolMan().Refresh();
+    };
+    ed->onStyleChange = [this](void*) { fdm.toolMan().RedrawLive(nullptr); };
     ed->setGob(&ob);
     ed->Show();
     ed->BringToFront();

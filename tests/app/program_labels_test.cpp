@@ -75,3 +75,28 @@ if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
 }
+
+// A caption typed into the new-object panel is drawn as soon as the object
+// is confirmed, dashes and Welsh letters included, not at some later redraw.
+TEST(ProgramLabels, ACaptionTypedForANewObjectIsDrawnWhenItIsConfirmed) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("program-caption");
+  const std::string steps = std::string(labelsHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+step a triangle captioned with a dash and a Welsh letter
+captioned 800 500 "Xy–Zz ŵ"
+step its caption drawn inside it, clear of its edges
+waitfor '[ "$(darkin 840 563 70 14)" -gt 10 ]'
+shot "$D/captioned.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
