@@ -357,3 +357,58 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
 }
+
+// A shapefile added through the Passive layers section with whole-number,
+// decimal and text columns: the project saved afterwards names each column
+// with its own type, so the numbers stay numbers when it is opened again.
+TEST(XvfbSide, ASavedProjectKeepsTheTypesOfALayersDbaseColumns) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("programside-dbf");
+  const std::string work = dir + "work/";
+  fs::create_directories(work);
+  ASSERT_TRUE(kvtest::writeFile(work + "l.csv",
+                                "WKT,count,ratio,name\n\"LINESTRING (99500 99700,100400 "
+                                "100300)\",12,3.25,abc\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700", work + "line.shp",
+                       work + "l.csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                       "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES", "-nlt", "LINESTRING"})
+          .exitCode,
+      0);
+  const std::string steps = std::string(sideHelpers) + R"SH(
+inkat() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
+}
+lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
+step start
+start
+waitfor menuup
+step add the shapefile as the first layer
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
+entry 330 109
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor lit
+step save the project as a new name
+# The Project section opened again, its save row drawn.
+click 100 42
+waitfor 'inkat 190 87 80 14'
+click 240 94
+waitfor 'inkat 300 106 120 14'
+click 330 113
+name '^Select or name new "geo" file$' first
+waitfor '[ -s "$D/work/first.geo" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string geo = kvtest::readFile(work + "first.geo");
+  for (const char* line : {"field:count=integer,", "field:ratio=real,", "field:name=string,"})
+    EXPECT_NE(geo.find(line), std::string::npos) << line;
+}
