@@ -330,7 +330,8 @@ private:
   int32_t curBlock = -1; // the block being defined
   int32_t lastInsert = -1;
   bool inVertex = false;
-  DxfExtra pending; // the open entity's rarer values
+  DxfExtra pending;      // the open entity's rarer values
+  bool lwBeyond = false; // the last LWPOLYLINE vertex lay beyond its code 90 count
   double rememberedX = 0;
   // An ATTDEF or ATTRIB record being read.
   bool attOn = false, attDef = false;
@@ -527,6 +528,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     }
     if (kind) {
       pending = DxfExtra();
+      lwBeyond = false;
       open = int32_t(ents.size());
       ents.emplace_back();
       DxfEnt& e = ents.back();
@@ -597,7 +599,8 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     break;
   case 10:
     if (e.kind == kDxfLwPolyline) {
-      if (e.declared < 0 || int64_t(e.pts.size()) < e.declared) {
+      lwBeyond = e.declared >= 0 && int64_t(e.pts.size()) >= e.declared;
+      if (!lwBeyond) {
         e.pts.push_back({num(), 0});
         e.ySet = false;
       }
@@ -639,7 +642,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     break;
   case 42:
     if (e.kind == kDxfInsert) e.yscale = num();
-    if (e.kind == kDxfLwPolyline && !e.pts.empty())
+    if (e.kind == kDxfLwPolyline && !e.pts.empty() && !lwBeyond)
       dxfSetAt(pending.bulges, e.pts.size() - 1, num());
     break;
   case 43:
