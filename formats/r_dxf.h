@@ -1,9 +1,11 @@
 #pragma once
 // DXF drawing exchange files (ASCII), read and written.
 //
-// TReadDxf reads points, lines, polylines, lightweight polylines, circles,
-// single-line texts and block inserts (nested, each level's transform
-// composed) into a drawing, one object per placed entity, with the CAD layer
+// TReadDxf reads points, lines, polylines and lightweight polylines (their
+// bulges drawn as arcs), circles, single-line texts and block inserts
+// (nested, each level's transform composed, grids of copies included) in
+// any object coordinate system into a drawing, seen from above, one object
+// per placed entity, with the CAD layer
 // as attribute "feature", caption and style number, and the tags of ATTDEF
 // and ATTRIB records as attribute columns. convertDxfFile turns a DXF file
 // into a drawing file. TwriteDXF writes a drawing as an R12 DXF file.
@@ -44,7 +46,8 @@ public:
   // insert of a block that inserts itself, are listed in `problems`); false
   // with the cause in err() for a file that cannot be opened, a binary DXF
   // file, a count that the file cannot hold or more placed entities than
-  // maxPlaced. On failure the drawing holds no objects.
+  // maxPlaced, or whose vertices exceed maxPoints. On failure the drawing
+  // holds no objects.
   bool doImport();
   // Divides every point, box and text height of the drawing by 1000.
   void convertFromMillimetres();
@@ -66,9 +69,10 @@ public:
   std::string acadver;             // $ACADVER ("AC1009" ...); empty when absent
   std::string codepage;            // $DWGCODEPAGE as written; empty when absent
 
-  int32_t maxInsertDepth = 16;    // inserts nest at most this deep
-  int64_t maxPlaced = 10'000'000; // placed entities at most
-  size_t maxLineBytes = 1u << 20; // a longer line fails the read
+  int32_t maxInsertDepth = 16;     // inserts nest at most this deep
+  int64_t maxPlaced = 10'000'000;  // placed entities at most
+  int64_t maxPoints = 100'000'000; // vertices of the placed entities at most, arcs drawn
+  size_t maxLineBytes = 1u << 20;  // a longer line fails the read
 
 private:
   TgobArray* fg; // the drawing filled; not owned

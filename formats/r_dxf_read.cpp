@@ -13,11 +13,33 @@
 // texts) are recorded but neither moves nor scales the geometry.
 //
 // An INSERT places its block's members through the transform
-//   p' = T(insertion point) R(rotation) S(x scale, y scale) T(-base point) p
+//   p' = OCS T(insertion point) R(rotation) S(x, y, z scale) T(-base point) p
 // (scale before rotation, as DXF defines it); a member that is itself an
 // INSERT composes its own transform after its parent's. Inserts nest at most
 // maxInsertDepth deep; an insert that would place a block inside itself is
-// reported and skipped.
+// reported and skipped. An INSERT with column and row counts (codes 70, 71)
+// and spacings (44, 45) places a grid of copies: cell (c, r) is shifted by
+// (c x column spacing, r x row spacing) turned by the insert's rotation and
+// not scaled; a count below 1 reads as 1, and a direction whose spacing is 0
+// places one copy, since every copy would fall on the first.
+//
+// Object coordinate systems (the arbitrary axis algorithm of the DXF
+// reference): circles, texts, inserts, lightweight and 2-D polylines are
+// written in the plane whose normal is the extrusion N (codes 210, 220, 230,
+// default (0, 0, 1)), at the elevation given by code 30 (38 for a
+// lightweight polyline). With Az = N / |N|, Ax = Wy x Az when |Az.x| and
+// |Az.y| are both below 1/64, else Wz x Az, normalised, and Ay = Az x Ax, an
+// object point (x, y, elevation) lies at x Ax + y Ay + elevation Az in world
+// coordinates; the drawing keeps its x and y. Points, lines and 3-D
+// polylines are in world coordinates.
+//
+// Bulges (code 42 of a lightweight polyline's vertex or of a VERTEX) turn the
+// segment from that vertex to the next into a circular arc of sweep
+// 4 atan(bulge), counter-clockwise when positive, whose centre lies
+// (1 - b^2) / (2 b) half-chords from the chord's midpoint along its left
+// normal. The arc is drawn as equal chords of at most 4 degrees, as circles
+// are, so no chord strays from the arc by more than r (1 - cos 2 deg), about
+// 0.061% of the radius; every vertex lies on the arc.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -63,59 +85,148 @@ struct DxfEnt {
   bool cyclic = false;   // INSERT that would place a block inside itself
   bool has11 = false;    // TEXT: an alignment point was given
   bool ySet = true;      // LWPOLYLINE: the last vertex has its y
-  bool flip = false;     // extrusion (0, 0, -1): the object coordinates are mirrored in x
+  int32_t extra = -1;    // index of its DxfExtra; -1 when it needs none
   Txyvalues pts;         // as written (block coordinates inside a definition)
   xyrec p11;             // TEXT alignment point
   double z = 0, height = 0, rotation = 0, xscale = 1, yscale = 1, radius = 0;
   std::string text; // TEXT: the text; INSERT: the block name (upper case)
 };
 
+// What few entities carry: an extrusion other than (0, 0, 1), a grid of
+// insert copies, bulges, z values per vertex. Kept beside the entities so
+// that the common entity stays small.
+struct DxfExtra {
+  double nx = 0, ny = 0, nz = 1;         // extrusion as written
+  double zscale = 1;                     // INSERT: code 43
+  double z2 = 0;                         // LINE: the end's z (code 31)
+  int64_t cols = 1, rows = 1;            // INSERT: codes 70 and 71 as read
+  double colSpacing = 0, rowSpacing = 0; // INSERT: codes 44 and 45
+  std::vector<double> bulges; // by vertex; shorter than the vertices where the rest are 0
+  std::vector<double> zs;     // 3-D POLYLINE: z by vertex; shorter where the rest are 0
+  bool tilted() const { return !(nx == 0 && ny == 0 && nz == 1); }
+  bool needed() const {
+    return tilted() || zscale != 1 || z2 != 0 || cols != 1 || rows != 1 || colSpacing != 0 ||
+           rowSpacing != 0 || !bulges.empty() || !zs.empty();
+  }
+};
+
 struct DxfBlock {
   std::string name;
-  double bx = 0, by = 0;
+  double bx = 0, by = 0, bz = 0;
   bool paper = false;
   std::vector<int32_t> members;
   std::vector<std::pair<std::string, std::string>> attdefs; // tag (lower case), default
   int64_t count = 0;                                        // objects one insert places, saturated
+  int64_t points = 0;                                       // their vertices, saturated
   int32_t height = 0;                                       // longest chain of inserts below
 };
 
 using DxfAtts = std::vector<std::pair<std::string, std::string>>;
 
-// A 2-D affine transform: x' = a x + b y + e, y' = c x + d y + f.
+// A 3-D affine transform, row by row: x' = m[0] x + m[1] y + m[2] z + m[3],
+// y' = m[4] x + ... + m[7], z' = m[8] x + ... + m[11].
 struct DxfAff {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-  xyrec apply(const xyrec& p) const { return {a * p.x + b * p.y + e, c * p.x + d * p.y + f}; }
-  bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
+  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  xyrec apply(const xyrec& p, double z) const {
+    return {m[0] * p.x + m[1] * p.y + m[2] * z + m[3], m[4] * p.x + m[5] * p.y + m[6] * z + m[7]};
+  }
+  // Whether x' and y' do not depend on z.
+  bool flat() const { return m[2] == 0 && m[6] == 0; }
+  bool identity() const {
+    static const DxfAff one;
+    for (int i = 0; i < 12; ++i)
+      if (m[i] != one.m[i]) return false;
+    return true;
+  }
   DxfAff then(const DxfAff& inner) const { // this after inner
     DxfAff r;
-    r.a = a * inner.a + b * inner.c;
-    r.b = a * inner.b + b * inner.d;
-    r.c = c * inner.a + d * inner.c;
-    r.d = c * inner.b + d * inner.d;
-    r.e = a * inner.e + b * inner.f + e;
-    r.f = c * inner.e + d * inner.f + f;
+    for (int i = 0; i < 3; ++i) {
+      const double* a = m + 4 * i;
+      for (int j = 0; j < 4; ++j)
+        r.m[4 * i + j] =
+            a[0] * inner.m[j] + a[1] * inner.m[4 + j] + a[2] * inner.m[8 + j] + (j == 3 ? a[3] : 0);
+    }
     return r;
   }
 };
 
-// Object coordinates of an entity whose extrusion is (0, 0, -1) in world
-// coordinates: x mirrored.
-const DxfAff kDxfFlip{-1, 0, 0, 1, 0, 0};
+// The object coordinate system of extrusion (nx, ny, nz) by the arbitrary
+// axis algorithm; identity for (0, 0, 1) and for a normal that is zero or not
+// finite.
+DxfAff dxfOcs(double nx, double ny, double nz) {
+  DxfAff r;
+  const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(len > 0) || !std::isfinite(len)) return r;
+  const double zx = nx / len, zy = ny / len, zz = nz / len;
+  double xx, xy, xz;
+  if (std::fabs(zx) < 1.0 / 64 && std::fabs(zy) < 1.0 / 64) {
+    xx = zz, xy = 0, xz = -zx; // Wy x Az
+  } else {
+    xx = -zy, xy = zx, xz = 0; // Wz x Az
+  }
+  const double xl = std::sqrt(xx * xx + xy * xy + xz * xz);
+  xx /= xl, xy /= xl, xz /= xl;
+  const double yx = zy * xz - zz * xy, yy = zz * xx - zx * xz, yz = zx * xy - zy * xx; // Az x Ax
+  r.m[0] = xx, r.m[1] = yx, r.m[2] = zx;
+  r.m[4] = xy, r.m[5] = yy, r.m[6] = zy;
+  r.m[8] = xz, r.m[9] = yz, r.m[10] = zz;
+  return r;
+}
 
-// The transform of an INSERT placing a block with base point (bx, by).
-DxfAff dxfInsertAff(const DxfEnt& ins, double bx, double by) {
+// The transform of an INSERT placing a block with base point b, its grid
+// cell shifted by (gx, gy) in the insert's own plane before rotation.
+DxfAff dxfInsertAff(const DxfEnt& ins, const DxfExtra* x, const DxfBlock& b, double gx, double gy) {
   const double r = ins.rotation * M_PI / 180.0;
   const double cs = std::cos(r), sn = std::sin(r);
+  const double sz = x ? x->zscale : 1;
   DxfAff m;
-  m.a = cs * ins.xscale;
-  m.b = -sn * ins.yscale;
-  m.c = sn * ins.xscale;
-  m.d = cs * ins.yscale;
+  m.m[0] = cs * ins.xscale, m.m[1] = -sn * ins.yscale, m.m[2] = 0;
+  m.m[4] = sn * ins.xscale, m.m[5] = cs * ins.yscale, m.m[6] = 0;
+  m.m[8] = 0, m.m[9] = 0, m.m[10] = sz;
   const xyrec at = ins.pts.empty() ? xyrec{} : ins.pts[0];
-  m.e = at.x - (m.a * bx + m.b * by);
-  m.f = at.y - (m.c * bx + m.d * by);
-  return m;
+  const double ix = at.x + cs * gx - sn * gy, iy = at.y + sn * gx + cs * gy;
+  m.m[3] = ix - (m.m[0] * b.bx + m.m[1] * b.by);
+  m.m[7] = iy - (m.m[4] * b.bx + m.m[5] * b.by);
+  m.m[11] = ins.z - sz * b.bz;
+  return x && x->tilted() ? dxfOcs(x->nx, x->ny, x->nz).then(m) : m;
+}
+
+// How many copies an insert's grid places along one direction.
+int64_t dxfGridCount(int64_t count, double spacing) {
+  return spacing != 0 && std::isfinite(spacing) && count > 1 ? count : 1;
+}
+
+// Sets v[i], v growing with zeros to hold it.
+void dxfSetAt(std::vector<double>& v, size_t i, double value) {
+  if (value == 0 && i >= v.size()) return;
+  if (i >= v.size()) v.resize(i + 1, 0);
+  v[i] = value;
+}
+
+// a x b, saturated at cap (both at least 0).
+int64_t dxfSatMul(int64_t a, int64_t b, int64_t cap) {
+  if (a == 0 || b == 0) return 0;
+  return a > cap / b ? cap : std::min(cap, a * b);
+}
+
+// Appends to `out` the points strictly inside the arc of bulge `bulge` from
+// p0 to p1 (see the file's opening comment); nothing for a straight or
+// zero-length segment, nor for an arc whose centre overflows.
+void dxfArcPoints(const xyrec& p0, const xyrec& p1, double bulge, Txyvalues& out) {
+  if (bulge == 0 || !std::isfinite(bulge)) return;
+  const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+  const double c = std::hypot(dx, dy);
+  if (!(c > 0) || !std::isfinite(c)) return;
+  const double sweep = 4 * std::atan(bulge);
+  const double k = (1 / bulge - bulge) / 2; // cot(sweep / 2), without overflowing b^2
+  const double cx = (p0.x + p1.x) / 2 - dy / 2 * k, cy = (p0.y + p1.y) / 2 + dx / 2 * k;
+  if (!std::isfinite(cx) || !std::isfinite(cy)) return; // too large to draw: kept straight
+  const int32_t n = std::max(1, int32_t(std::ceil(std::fabs(sweep) / (4 * M_PI / 180) - 1e-9)));
+  const double rx = p0.x - cx, ry = p0.y - cy;
+  for (int32_t i = 1; i < n; ++i) {
+    const double a = sweep * i / n, ca = std::cos(a), sa = std::sin(a);
+    out.push_back({cx + ca * rx - sa * ry, cy + sa * rx + ca * ry});
+  }
 }
 
 std::string dxfUpperAscii(std::string s) {
@@ -188,6 +299,7 @@ public:
   std::vector<DxfBlock> blocks;
   std::unordered_map<std::string, int32_t> blockIndex; // upper-case name
   std::vector<DxfAtts> atts;
+  std::vector<DxfExtra> extras;
   std::vector<std::string> layerNames;                 // spelled as first met
   std::unordered_map<std::string, int32_t> layerIndex; // upper-case name
   std::unique_ptr<dxftext::TcodePage> cp;
@@ -199,6 +311,15 @@ private:
   void handleEntityPair(int32_t code, const std::string& value);
   void endAtt();
   void problem(const std::string& text);
+  const DxfExtra* extraOf(const DxfEnt& e) const {
+    return e.extra >= 0 ? &extras[size_t(e.extra)] : nullptr;
+  }
+  int64_t cellsOf(const DxfEnt& ins) const {
+    const DxfExtra* x = extraOf(ins);
+    if (!x) return 1;
+    return dxfSatMul(dxfGridCount(x->cols, x->colSpacing), dxfGridCount(x->rows, x->rowSpacing),
+                     rd.maxPlaced + 1);
+  }
   bool countBlocks();
   void expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values, int32_t depth, bool make);
   void emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bool make);
@@ -209,6 +330,8 @@ private:
   int32_t curBlock = -1; // the block being defined
   int32_t lastInsert = -1;
   bool inVertex = false;
+  DxfExtra pending;      // the open entity's rarer values
+  bool lwBeyond = false; // the last LWPOLYLINE vertex lay beyond its code 90 count
   double rememberedX = 0;
   // An ATTDEF or ATTRIB record being read.
   bool attOn = false, attDef = false;
@@ -262,13 +385,35 @@ void DxfParser::closeOpen() {
   case 2: // POLYLINE
   case kDxfLwPolyline: {
     const bool closed = (e.flags & 1) != 0;
+    const bool is3d = e.kind == 2 && (e.flags & 8) != 0;
     if (e.kind == 2 && (e.flags & (16 | 64)) != 0) e.dropped = true; // meshes
+    std::vector<double>& bulges = pending.bulges;
+    if (is3d || e.dropped) bulges.clear();
+    if (!bulges.empty()) {
+      // Arcs in place of the bulged segments, the closing one included.
+      bulges.resize(e.pts.size(), 0);
+      Txyvalues out;
+      out.reserve(e.pts.size() * 2);
+      const size_t n = e.pts.size();
+      for (size_t i = 0; i < n; ++i) {
+        out.push_back(e.pts[i]);
+        if (i + 1 < n || (closed && n > 1))
+          dxfArcPoints(e.pts[i], e.pts[(i + 1) % n], bulges[i], out);
+      }
+      e.pts = std::move(out);
+      bulges.clear();
+    }
+    if (is3d && !pending.zs.empty()) pending.zs.resize(e.pts.size(), 0);
     if (closed && e.pts.size() >= 3) {
-      if (!(e.pts.back() == e.pts.front())) e.pts.push_back(e.pts.front());
+      if (!(e.pts.back() == e.pts.front())) {
+        e.pts.push_back(e.pts.front());
+        if (!pending.zs.empty()) pending.zs.push_back(pending.zs.front());
+      }
       e.kind = o_polyGon;
     } else {
       e.kind = o_line;
     }
+    if (!is3d) pending.zs.clear();
     if (e.pts.size() < 2) e.dropped = true;
     break;
   }
@@ -316,6 +461,11 @@ void DxfParser::closeOpen() {
     break;
   }
   if (e.paper) e.dropped = true;
+  if (!e.dropped && pending.needed()) {
+    e.extra = int32_t(extras.size());
+    extras.push_back(std::move(pending));
+  }
+  pending = DxfExtra();
 }
 
 void DxfParser::endAtt() {
@@ -377,6 +527,8 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
       attValue.clear();
     }
     if (kind) {
+      pending = DxfExtra();
+      lwBeyond = false;
       open = int32_t(ents.size());
       ents.emplace_back();
       DxfEnt& e = ents.back();
@@ -413,6 +565,9 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     case 20:
       b.by = num();
       break;
+    case 30:
+      b.bz = num();
+      break;
     case 67:
       b.paper = dxfTrim(value) == "1";
       break;
@@ -424,9 +579,11 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
   if (open < 0) return;
   DxfEnt& e = ents[size_t(open)];
   if (inVertex) {
-    // The pairs of a VERTEX record: only its position is used.
+    // The pairs of a VERTEX record: its position and its bulge.
     if (code == 10) e.pts.back().x = num();
     if (code == 20) e.pts.back().y = num();
+    if (code == 30 && (e.flags & 8) != 0) dxfSetAt(pending.zs, e.pts.size() - 1, num());
+    if (code == 42) dxfSetAt(pending.bulges, e.pts.size() - 1, num());
     return;
   }
   int64_t n = 0;
@@ -442,7 +599,8 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     break;
   case 10:
     if (e.kind == kDxfLwPolyline) {
-      if (e.declared < 0 || int64_t(e.pts.size()) < e.declared) {
+      lwBeyond = e.declared >= 0 && int64_t(e.pts.size()) >= e.declared;
+      if (!lwBeyond) {
         e.pts.push_back({num(), 0});
         e.ySet = false;
       }
@@ -469,6 +627,9 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
   case 30:
     e.z = num();
     break;
+  case 31:
+    if (e.kind == kDxfLine) pending.z2 = num();
+    break;
   case 38:
     if (e.kind == kDxfLwPolyline) e.z = num();
     break;
@@ -481,6 +642,20 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     break;
   case 42:
     if (e.kind == kDxfInsert) e.yscale = num();
+    if (e.kind == kDxfLwPolyline && !e.pts.empty() && !lwBeyond)
+      dxfSetAt(pending.bulges, e.pts.size() - 1, num());
+    break;
+  case 43:
+    if (e.kind == kDxfInsert) pending.zscale = num();
+    break;
+  case 44:
+    if (e.kind == kDxfInsert) pending.colSpacing = num();
+    break;
+  case 45:
+    if (e.kind == kDxfInsert) pending.rowSpacing = num();
+    break;
+  case 71:
+    if (e.kind == kDxfInsert && dxftext::parseInt(value, n)) pending.rows = n;
     break;
   case 50:
     if (e.kind == o_text || e.kind == kDxfInsert) e.rotation = num();
@@ -488,12 +663,19 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
   case 67:
     if (dxfTrim(value) == "1") e.paper = true;
     break;
+  case 210:
+    pending.nx = num();
+    break;
+  case 220:
+    pending.ny = num();
+    break;
   case 230:
-    e.flip = num() < 0;
+    pending.nz = num();
     break;
   case 70:
     if ((e.kind == 2 || e.kind == kDxfLwPolyline) && dxftext::parseInt(value, n))
       e.flags = int32_t(n);
+    if (e.kind == kDxfInsert && dxftext::parseInt(value, n)) pending.cols = n;
     break;
   case 72:
     if (e.kind == o_text && dxftext::parseInt(value, n)) e.h72 = int32_t(n);
@@ -654,7 +836,7 @@ bool DxfParser::countBlocks() {
   for (size_t i = 0; i < ents.size(); ++i)
     if (ents[i].block >= 0 && !blocks[size_t(ents[i].block)].paper)
       blocks[size_t(ents[i].block)].members.push_back(int32_t(i));
-  const int64_t cap = rd.maxPlaced + 1;
+  const int64_t cap = rd.maxPlaced + 1, pointCap = rd.maxPoints + 1;
   std::vector<uint8_t> colour(blocks.size(), 0); // 0 new, 1 on the path, 2 done
   struct Frame {
     int32_t block;
@@ -682,37 +864,51 @@ bool DxfParser::countBlocks() {
         continue;
       }
       // All members are done: sum them.
-      int64_t count = 0;
+      int64_t count = 0, points = 0;
       int32_t height = 0;
       for (int32_t mi : b.members) {
         const DxfEnt& m = ents[size_t(mi)];
         if (m.kind == kDxfInsert) {
           if (m.target < 0 || m.cyclic) continue;
           const DxfBlock& t = blocks[size_t(m.target)];
-          count = std::min(cap, count + t.count);
+          const int64_t cells = cellsOf(m);
+          count = std::min(cap, count + dxfSatMul(t.count, cells, cap));
+          points = std::min(pointCap, points + dxfSatMul(t.points, cells, pointCap));
           height = std::max(height, t.height + 1);
         } else if (!m.dropped) {
           count = std::min(cap, count + 1);
+          points = std::min(pointCap, points + int64_t(m.pts.size()));
         }
       }
       b.count = count;
+      b.points = points;
       b.height = height;
       colour[size_t(fr.block)] = 2;
       stack.pop_back();
     }
   }
   toPlace = 0;
+  int64_t points = 0;
   for (const DxfEnt& e : ents) {
     if (e.block >= 0) continue;
     if (e.kind == kDxfInsert) {
-      if (e.target >= 0 && !e.paper)
-        toPlace = std::min(cap, toPlace + blocks[size_t(e.target)].count);
+      if (e.target >= 0 && !e.paper) {
+        const DxfBlock& t = blocks[size_t(e.target)];
+        const int64_t cells = cellsOf(e);
+        toPlace = std::min(cap, toPlace + dxfSatMul(t.count, cells, cap));
+        points = std::min(pointCap, points + dxfSatMul(t.points, cells, pointCap));
+      }
     } else if (!e.dropped) {
       toPlace = std::min(cap, toPlace + 1);
+      points = std::min(pointCap, points + int64_t(e.pts.size()));
     }
   }
   if (toPlace > rd.maxPlaced) {
     error = "DXF: the inserts place more than " + std::to_string(rd.maxPlaced) + " entities";
+    return false;
+  }
+  if (points > rd.maxPoints) {
+    error = "DXF: the inserts place more than " + std::to_string(rd.maxPoints) + " vertices";
     return false;
   }
   return true;
@@ -726,8 +922,9 @@ void DxfParser::emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bo
   }
   if (aborted) return;
   // Points, lines (flags -1) and 3-D polylines (flag 8) are in world coordinates.
-  const bool ocs = e.flip && e.kind != o_point && (e.flags & 8) == 0;
-  makeObject(e, ocs ? m.then(kDxfFlip) : m, values);
+  const DxfExtra* x = extraOf(e);
+  const bool ocs = x && x->tilted() && e.kind != o_point && (e.flags & 8) == 0;
+  makeObject(e, ocs ? m.then(dxfOcs(x->nx, x->ny, x->nz)) : m, values);
   ++placed;
   if ((placed & 1023) == 0) {
     if (osExists() && os.getabort()) aborted = true;
@@ -747,18 +944,27 @@ void DxfParser::expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values
     }
     return;
   }
-  const DxfAff here = (ins.flip ? m.then(kDxfFlip) : m).then(dxfInsertAff(ins, b.bx, b.by));
-  for (int32_t mi : b.members) {
-    const DxfEnt& e = ents[size_t(mi)];
-    if (e.kind == kDxfInsert) {
-      if (e.target < 0 || e.cyclic || e.paper) continue;
-      const DxfAtts* inner = e.att >= 0 ? &atts[size_t(e.att)] : values;
-      expand(e, here, inner, depth + 1, make);
-    } else {
-      emit(e, here, values, make);
+  const DxfExtra* x = extraOf(ins);
+  // Every cell of a grid uses the same layers, so the first walk takes one.
+  const int64_t cols = x && make ? dxfGridCount(x->cols, x->colSpacing) : 1;
+  const int64_t rows = x && make ? dxfGridCount(x->rows, x->rowSpacing) : 1;
+  for (int64_t row = 0; row < rows; ++row)
+    for (int64_t col = 0; col < cols; ++col) {
+      const DxfAff here = m.then(
+          x ? dxfInsertAff(ins, x, b, double(col) * x->colSpacing, double(row) * x->rowSpacing)
+            : dxfInsertAff(ins, nullptr, b, 0, 0));
+      for (int32_t mi : b.members) {
+        const DxfEnt& e = ents[size_t(mi)];
+        if (e.kind == kDxfInsert) {
+          if (e.target < 0 || e.cyclic || e.paper) continue;
+          const DxfAtts* inner = e.att >= 0 ? &atts[size_t(e.att)] : values;
+          expand(e, here, inner, depth + 1, make);
+        } else {
+          emit(e, here, values, make);
+        }
+        if (aborted) return;
+      }
     }
-    if (aborted) return;
-  }
 }
 
 void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* values) {
@@ -770,22 +976,32 @@ void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* valu
     // alignment point.
     const bool atAlign = e.has11 && (e.h72 != 0 || e.v73 > 0);
     const xyrec at = atAlign && e.hj != kDxfStretched ? e.p11 : e.pts[0];
-    part.push_back(m.apply(at));
-    if (e.hj == kDxfStretched && e.has11) part.push_back(m.apply(e.p11));
+    part.push_back(m.apply(at, e.z));
+    if (e.hj == kDxfStretched && e.has11) part.push_back(m.apply(e.p11, e.z));
     const double r = e.rotation * M_PI / 180.0;
-    const double ux = m.a * std::cos(r) + m.b * std::sin(r);
-    const double uy = m.c * std::cos(r) + m.d * std::sin(r);
+    const double ux = m.m[0] * std::cos(r) + m.m[1] * std::sin(r);
+    const double uy = m.m[4] * std::cos(r) + m.m[5] * std::sin(r);
     rotation = std::atan2(uy, ux) * 180.0 / M_PI;
     if (rotation < 0) rotation += 360;
     if (std::fabs(rotation - 360) < 1e-12) rotation = 0;
-    const double vx = -m.a * std::sin(r) + m.b * std::cos(r);
-    const double vy = -m.c * std::sin(r) + m.d * std::cos(r);
+    const double vx = -m.m[0] * std::sin(r) + m.m[1] * std::cos(r);
+    const double vy = -m.m[4] * std::sin(r) + m.m[5] * std::cos(r);
     height = e.height * std::hypot(vx, vy);
   } else if (m.identity()) {
     part = e.pts;
   } else {
+    // A vertex's z: a LINE's end its code 31, a 3-D polyline's vertex its
+    // own, every other vertex the entity's z (its elevation).
+    const DxfExtra* x = extraOf(e);
     part.reserve(e.pts.size());
-    for (const xyrec& p : e.pts) part.push_back(m.apply(p));
+    for (size_t k = 0; k < e.pts.size(); ++k) {
+      double z = e.z;
+      if (!m.flat()) {
+        if (e.flags == -1 && k == 1) z = x ? x->z2 : 0;
+        if ((e.flags & 8) != 0 && e.flags != -1) z = x && k < x->zs.size() ? x->zs[k] : 0;
+      }
+      part.push_back(m.apply(e.pts[k], z));
+    }
   }
   const int32_t i = g.add(e.kind, parts);
   Tgob* ob = g.getItem(i);

@@ -1,6 +1,7 @@
 // The DXF reader on arbitrary bytes: pairs, sections, blocks with deep,
-// fanned-out and cyclic inserts, huge counts. The placed-entity cap is kept
-// low so each input reads in bounded time and memory. Round trip: what
+// fanned-out and cyclic inserts, grids of inserts, bulges, huge counts. The
+// placed-entity and vertex caps are kept low so each input reads in bounded
+// time and memory. Round trip: what
 // reads is written by the DXF writer and must read back.
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadDxf r(g);
   r.filename = name;
   r.maxPlaced = 200000;
+  r.maxPoints = 4000000;
   r.maxLineBytes = 65536;
   if (!r.doImport()) {
     if (r.err().empty()) fuzz::fail("a failed read gives no cause", name);

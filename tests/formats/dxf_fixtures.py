@@ -1,9 +1,15 @@
 """DXF fixtures and judgements made with ezdxf for the DXF reader and writer tests.
 
-  make DIR          writes r12.dxf, r2000.dxf and utf8.dxf into DIR
+  make DIR          writes r12.dxf, r2000.dxf, utf8.dxf and tilt.dxf into DIR
   expect FILE       prints what ezdxf places in model space, inserts expanded
-                    recursively (Insert.virtual_entities), one entity a line:
-                    kind layer height rotation n x1 y1 ... (circles: cx cy r)
+                    recursively (Insert.virtual_entities, grids through
+                    Insert.multi_insert), one entity a line:
+                    kind layer height rotation n x1 y1 ...
+                    circles: cx cy ax ay bx by, the points c + a cos t + b sin t;
+                    polylines with arcs: "path" kind layer n, then n segments,
+                    each "L x0 y0 x1 y1" or "C arc cx cy ax ay bx by t0 t1"
+                    (arc 1 for an ARC, 0 for an ELLIPSE), as ezdxf's
+                    virtual_entities turns the bulges into arcs
   extents FILE      prints ezdxf.bbox.extents of model space: x1 y1 x2 y2
   texts FILE        prints the text of every TEXT of model space, one a line,
                     read through ezdxf.recover.readfile
@@ -11,11 +17,13 @@
   edit FILE         moves the first LINE of model space by (1000, 1000) and
                     every CIRCLE of model space by (100, 100)
 """
+import math
 import sys
 
 import ezdxf
 from ezdxf import bbox, recover
 from ezdxf.enums import TextEntityAlignment
+from ezdxf.math import Vec3
 
 ALIGNS = [
     TextEntityAlignment.LEFT, TextEntityAlignment.CENTER, TextEntityAlignment.RIGHT,
@@ -76,9 +84,62 @@ def build(version, lw):
         msp.add_lwpolyline([(-95, 10), (-99, 12), (-99, 20)], close=True, dxfattribs=down)
     msp.add_blockref("A", (-250, 100), dxfattribs={"extrusion": (0, 0, -1), "rotation": 20,
                                                    "xscale": 1.5, "yscale": 1.5})
+    # Bulges: arcs both ways, a closing arc, a circle of two half arcs, and
+    # a bulged polyline inside a block that is inserted with unequal scales
+    # (whose arcs ezdxf turns into ellipses) and mirrored.
+    # (All inside the drawing's extents, which the program tests judge.)
+    bulged = [(20, 30, 0.5), (28, 30, -1.0), (32, 34, 0), (36, 30, 2.5), (40, 40, 0)]
+    msp.add_polyline2d(bulged, format="xyb", dxfattribs={"layer": "Water"})
+    msp.add_polyline2d([(20, 50, 0.3), (30, 50, 0), (30, 60, -0.2), (20, 60, 0.7)],
+                       format="xyb", close=True, dxfattribs={"layer": "Water"})
+    msp.add_polyline2d([(50, 30, 1), (56, 30, 1)], format="xyb", close=True,
+                       dxfattribs={"layer": "Water"})
+    a.add_polyline2d([(5, 5.5, 0.4), (7, 5.5, 0), (7, 7, -0.6), (5, 8, 0)], format="xyb",
+                     dxfattribs={"layer": "Blocks"})
+    if lw:
+        msp.add_lwpolyline([(60, 30, 0, 0, 0.25), (70, 30, 0, 0, 0), (70, 40, 0, 0, -3.0),
+                            (64, 44, 0, 0, 0)], format="xyseb", dxfattribs={"layer": "Water"})
+        msp.add_lwpolyline([(80, 30, 0, 0, -0.4), (90, 30, 0, 0, 0.1), (85, 38, 0, 0, 0.6)],
+                           format="xyseb", close=True, dxfattribs={"layer": "Water"})
+    # Grids of inserts (MINSERT): rotated and scaled (the spacing is not),
+    # negative spacing, and a zero spacing that places one copy per column.
+    msp.add_blockref("A", (120, 40), dxfattribs={
+        "column_count": 3, "row_count": 2, "column_spacing": 20, "row_spacing": -15,
+        "rotation": 30, "xscale": 1.5, "yscale": 1.5})
+    msp.add_blockref("C", (150, 120), dxfattribs={
+        "column_count": 2, "row_count": 4, "column_spacing": 12, "row_spacing": 0})
     # Paper space: never drawn.
     doc.layouts.get("Layout1").add_line((0, 0), (1000, 1000), dxfattribs={"layer": "Roads"})
     return doc
+
+
+def tilt(path):
+    """Entities in object coordinate systems that are not the drawing's plane."""
+    doc = ezdxf.new("R2000")
+    doc.layers.add("Tilt")
+    blk = doc.blocks.new("T", base_point=(1, 2, 0))
+    blk.add_line((0, 0), (4, 1), dxfattribs={"layer": "Tilt"})
+    blk.add_circle((2, 2), 1.5, dxfattribs={"layer": "Tilt"})
+    blk.add_lwpolyline([(0, 0, 0, 0, 0.5), (3, 0, 0, 0, 0), (3, 3, 0, 0, 0)], format="xyseb",
+                       dxfattribs={"layer": "Tilt"})
+    blk.add_circle((0, 0), 1, dxfattribs={"layer": "Tilt", "extrusion": (0.2, 0.5, 0.8)})
+    msp = doc.modelspace()
+    for n, (ex, elev) in enumerate([((0.3, -0.4, 0.866), 5.0), ((0.01, 0.005, 1), 40.0),
+                                    ((-1, 2, 0.5), -3.0), ((0, 0, -1), 7.0)]):
+        at = {"layer": "Tilt", "extrusion": ex}
+        x0 = 100 * n
+        msp.add_circle((x0, 10, elev), 2, dxfattribs=at)
+        msp.add_lwpolyline([(x0, 20, 0, 0, 0.3), (x0 + 5, 22, 0, 0, 0), (x0 + 6, 30, 0, 0, 0)],
+                           format="xyseb", dxfattribs=dict(at, elevation=elev))
+        pl = msp.add_polyline2d([(x0, 40), (x0 + 4, 41), (x0 + 5, 48)], dxfattribs=at)
+        pl.dxf.elevation = (0, 0, elev)
+        msp.add_blockref("T", (x0 + 10, 60, elev), dxfattribs=dict(
+            at, xscale=2, yscale=2, zscale=2, rotation=25))
+        # Points and lines are in world coordinates whatever their extrusion.
+        msp.add_point((x0, 70, 3), dxfattribs=at)
+        msp.add_line((x0, 80, 1), (x0 + 3, 84, -2), dxfattribs=at)
+    msp.add_polyline3d([(0, 90, 0), (5, 91, 10), (8, 99, -4)], dxfattribs={"layer": "Tilt"})
+    doc.saveas(path)
 
 
 def make(folder):
@@ -92,6 +153,7 @@ def make(folder):
     msp.add_line((0, 0), (1, 1), dxfattribs={"layer": "Ffyrdd"})
     doc.saveas(folder + "/utf8.dxf")
     plain(folder + "/plain.dxf")
+    tilt(folder + "/tilt.dxf")
 
 
 def plain(path):
@@ -106,11 +168,101 @@ def plain(path):
     doc.saveas(path)
 
 
+def wcs2(e, p):
+    """A point of entity e's object coordinate system (with its elevation) in
+    world coordinates."""
+    return e.ocs().to_wcs(Vec3(p))
+
+
+def piece_of_polyline(e):
+    """Whether e is a segment ezdxf made from a polyline's bulges: made from a
+    polyline, or an ellipse made from such an arc."""
+    if e.dxftype() not in ("LINE", "ARC", "ELLIPSE"):
+        return False
+    src = e.source_of_copy
+    if src is None:
+        return e.dxf.handle is None and e.dxftype() == "ELLIPSE"
+    return src.dxftype() in ("LWPOLYLINE", "POLYLINE")
+
+
+def segment(e):
+    kind = e.dxftype()
+    if kind == "LINE":
+        return ["L", e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y]
+    if kind == "ARC":
+        ocs = e.ocs()
+        c = ocs.to_wcs(e.dxf.center)
+        a = ocs.ux * e.dxf.radius
+        b = ocs.uy * e.dxf.radius
+        t0, t1 = math.radians(e.dxf.start_angle), math.radians(e.dxf.end_angle)
+        arc = 1
+    else:  # ELLIPSE
+        c, a, b = e.dxf.center, e.dxf.major_axis, e.minor_axis
+        t0, t1 = e.dxf.start_param, e.dxf.end_param
+        arc = 0
+    while t1 < t0:
+        t1 += 2 * math.pi
+    return ["C", arc, c.x, c.y, a.x, a.y, b.x, b.y, t0, t1]
+
+
+def ends(seg):
+    if seg[0] == "L":
+        return [(seg[1], seg[2]), (seg[3], seg[4])]
+    _, _, cx, cy, ax, ay, bx, by, t0, t1 = seg
+    return [(cx + ax * math.cos(t) + bx * math.sin(t), cy + ay * math.cos(t) + by * math.sin(t))
+            for t in (t0, t1)]
+
+
+def near(p, q):
+    return abs(p[0] - q[0]) < 1e-6 and abs(p[1] - q[1]) < 1e-6
+
+
+def path(pieces, out):
+    """Polyline segments, in order, as one drawn object per chain."""
+    segs = [segment(e) for e in pieces]
+    chain, first, cur, layer = [], None, None, None
+
+    def flush():
+        if chain:
+            kind = "polygon" if near(cur, first) else "line"
+            out.append(("path", layer, kind, list(chain)))
+
+    for i, seg in enumerate(segs):
+        p, q = ends(seg)
+        if cur is not None and near(cur, q) and not near(cur, p):
+            p, q = q, p
+        if cur is None or not near(cur, p):
+            flush()
+            chain.clear()
+            # A chain may open on an arc that ezdxf runs backwards.
+            if i + 1 < len(segs) and not any(near(q, e) for e in ends(segs[i + 1])):
+                p, q = q, p
+            first = p
+            layer = pieces[i].dxf.layer
+        chain.append(seg)
+        cur = q
+    flush()
+
+
+def has_bulge(e):
+    if e.dxftype() == "LWPOLYLINE":
+        return any(p[4] for p in e.get_points("xyseb"))
+    return e.is_2d_polyline and any(v.dxf.bulge for v in e.vertices)
+
+
 def walk(entities, out):
+    pieces = []
     for e in entities:
+        if piece_of_polyline(e):
+            pieces.append(e)
+            continue
+        if pieces:
+            path(pieces, out)
+            pieces = []
         kind = e.dxftype()
         if kind == "INSERT":
-            walk(e.virtual_entities(), out)
+            for one in (e.multi_insert() if e.mcount > 1 else [e]):
+                walk(one.virtual_entities(), out)
             continue
         layer = e.dxf.layer
         if kind == "POINT":
@@ -118,15 +270,19 @@ def walk(entities, out):
             out.append(("point", layer, 0, 0, [p]))
         elif kind == "LINE":
             out.append(("line", layer, 0, 0, [e.dxf.start, e.dxf.end]))
+        elif kind in ("LWPOLYLINE", "POLYLINE") and has_bulge(e):
+            path(list(e.virtual_entities()), out)
         elif kind in ("LWPOLYLINE", "POLYLINE"):
             if kind == "LWPOLYLINE":
-                pts = [ezdxf.math.Vec3(x, y) for x, y in e.get_points("xy")]
-                pts = list(e.ocs().points_to_wcs(pts)) if e.dxf.hasattr("extrusion") else pts
+                z = e.dxf.elevation
+                pts = [wcs2(e, (x, y, z)) for x, y in e.get_points("xy")]
                 closed = e.closed
+            elif e.is_2d_polyline:
+                z = e.dxf.elevation.z
+                pts = [wcs2(e, (v.dxf.location.x, v.dxf.location.y, z)) for v in e.vertices]
+                closed = e.is_closed
             else:
                 pts = [v.dxf.location for v in e.vertices]
-                if e.is_2d_polyline:
-                    pts = [e.ocs().to_wcs(p) for p in pts]
                 closed = e.is_closed
             if closed and len(pts) >= 3:
                 if pts[-1] != pts[0]:
@@ -135,21 +291,34 @@ def walk(entities, out):
             else:
                 out.append(("line", layer, 0, 0, pts))
         elif kind == "CIRCLE":
-            c = e.ocs().to_wcs(e.dxf.center)
-            out.append(("circle", layer, 0, 0, [c, ezdxf.math.Vec3(e.dxf.radius, 0)]))
+            ocs = e.ocs()
+            c = ocs.to_wcs(e.dxf.center)
+            r = e.dxf.radius
+            out.append(("circle", layer, 0, 0, [c, ocs.ux * r, ocs.uy * r]))
+        elif kind == "ELLIPSE":
+            # A circle under unequal scales.
+            out.append(("circle", layer, 0, 0, [e.dxf.center, e.dxf.major_axis, e.minor_axis]))
         elif kind == "TEXT":
             align, p1, p2 = e.get_placement()
             pts = [p1]
             if align in (TextEntityAlignment.ALIGNED, TextEntityAlignment.FIT):
                 pts = [p1, p2]
             out.append(("text", layer, e.dxf.height, e.dxf.rotation % 360, pts))
+    if pieces:
+        path(pieces, out)
 
 
-def expect(path):
-    doc = ezdxf.readfile(path)
+def expect(path_):
+    doc = ezdxf.readfile(path_)
     out = []
     walk(doc.modelspace(), out)
-    for kind, layer, h, r, pts in out:
+    for item in out:
+        if item[0] == "path":
+            _, layer, kind, segs = item
+            print("path", kind, layer, len(segs), " ".join(" ".join(v if isinstance(v, str) else repr(v) for v in s)
+                                                          for s in segs))
+            continue
+        kind, layer, h, r, pts = item
         coords = " ".join("%r %r" % (p[0], p[1]) for p in pts)
         print(kind, layer, repr(float(h)), repr(float(r)), len(pts), coords)
 

@@ -21,10 +21,31 @@ namespace {
 
 using dxftest::file;
 
+// One segment of a polyline with arcs as ezdxf places it: a straight line
+// from p0 to p1, or the curve c + a cos t + b sin t for t from t0 to t1 (an
+// arc, or the ellipse an arc becomes under unequal scales).
+struct DxfSegment {
+  bool curve = false, arc = false;
+  xyrec p0, p1;  // line
+  xyrec c, a, b; // curve
+  double t0 = 0, t1 = 0;
+  xyrec at(double t) const {
+    return {c.x + a.x * std::cos(t) + b.x * std::sin(t),
+            c.y + a.y * std::cos(t) + b.y * std::sin(t)};
+  }
+  // The parameter of the curve's point nearest p (exact for a point on it).
+  double param(const xyrec& p) const {
+    const double det = a.x * b.y - b.x * a.y;
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    return std::atan2((a.x * dy - a.y * dx) / det, (b.y * dx - b.x * dy) / det);
+  }
+};
+
 struct DxfExpected {
   std::string kind, layer;
   double height = 0, rotation = 0;
   std::vector<xyrec> pts;
+  std::vector<DxfSegment> segs; // "path": a polyline with arcs
 };
 
 std::vector<DxfExpected> dxfReadExpected(const std::string& path) {
@@ -35,7 +56,28 @@ std::vector<DxfExpected> dxfReadExpected(const std::string& path) {
     std::istringstream l(line);
     DxfExpected e;
     size_t n = 0;
-    l >> e.kind >> e.layer >> e.height >> e.rotation >> n;
+    l >> e.kind;
+    if (e.kind == "path") {
+      l >> e.kind >> e.layer >> n;
+      for (size_t i = 0; i < n; ++i) {
+        DxfSegment s;
+        std::string t;
+        l >> t;
+        if (t == "L") {
+          l >> s.p0.x >> s.p0.y >> s.p1.x >> s.p1.y;
+        } else {
+          int arc = 0;
+          s.curve = true;
+          l >> arc >> s.c.x >> s.c.y >> s.a.x >> s.a.y >> s.b.x >> s.b.y >> s.t0 >> s.t1;
+          s.arc = arc == 1;
+          s.p0 = s.at(s.t0), s.p1 = s.at(s.t1);
+        }
+        e.segs.push_back(s);
+      }
+      out.push_back(e);
+      continue;
+    }
+    l >> e.layer >> e.height >> e.rotation >> n;
     for (size_t i = 0; i < n; ++i) {
       xyrec p;
       l >> p.x >> p.y;
@@ -44,6 +86,54 @@ std::vector<DxfExpected> dxfReadExpected(const std::string& path) {
     out.push_back(e);
   }
   return out;
+}
+
+bool dxfReadNear(const xyrec& p, const xyrec& q, double tol) {
+  return std::fabs(p.x - q.x) <= tol && std::fabs(p.y - q.y) <= tol;
+}
+
+// Checks a drawn polyline against ezdxf's segments: the vertices run through
+// every segment's ends in order (either way along an arc, which ezdxf keeps
+// counter-clockwise), every vertex between them lies on the curve within
+// its range to 1e-9, and an arc's chords span at most 4 degrees, so none
+// strays from the arc by more than r (1 - cos 2 deg).
+void dxfReadCheckPath(const Txyvalues& v, const std::vector<DxfSegment>& segs) {
+  constexpr double tol = 1e-9, step = 4 * M_PI / 180 + 1e-9;
+  ASSERT_FALSE(v.empty());
+  size_t at = 0;
+  for (size_t k = 0; k < segs.size(); ++k) {
+    SCOPED_TRACE("segment " + std::to_string(k));
+    const DxfSegment& s = segs[k];
+    const bool forward = dxfReadNear(v[at], s.p0, tol);
+    ASSERT_TRUE(forward || (s.curve && dxfReadNear(v[at], s.p1, tol)))
+        << "vertex " << at << " (" << v[at].x << ", " << v[at].y
+        << ") is not at the segment's start";
+    const xyrec end = forward ? s.p1 : s.p0;
+    if (!s.curve) {
+      ASSERT_LT(at + 1, v.size());
+      EXPECT_TRUE(dxfReadNear(v[at + 1], end, tol)) << "vertex " << at + 1;
+      ++at;
+      continue;
+    }
+    double last = forward ? s.t0 : s.t1;
+    size_t i = at + 1;
+    for (; i < v.size() && !dxfReadNear(v[i], end, tol); ++i) {
+      double t = s.param(v[i]);
+      while (t < s.t0 - 1e-12) t += 2 * M_PI;
+      EXPECT_LE(t, s.t1 + 1e-9) << "vertex " << i << " beyond the arc";
+      EXPECT_TRUE(dxfReadNear(v[i], s.at(t), tol)) << "vertex " << i << " off the curve";
+      if (s.arc) {
+        EXPECT_LE(std::fabs(t - last), step) << "vertex " << i;
+      }
+      last = t;
+    }
+    ASSERT_LT(i, v.size()) << "the segment's end is never reached";
+    if (s.arc) {
+      EXPECT_LE(std::fabs((forward ? s.t1 : s.t0) - last), step);
+    }
+    at = i;
+  }
+  EXPECT_EQ(at + 1, v.size()) << "vertices beyond the last segment";
 }
 
 const std::string& dxfReadFixtures() {
@@ -85,7 +175,7 @@ int32_t dxfReadTypeOf(const std::string& kind) {
 
 TEST(DxfRead, EveryPlacedVertexIsWhereEzdxfPutsIt) {
   DXF_NEED_EZDXF();
-  for (const char* name : {"r12.dxf", "r2000.dxf", "utf8.dxf", "ogr.dxf"}) {
+  for (const char* name : {"r12.dxf", "r2000.dxf", "utf8.dxf", "tilt.dxf", "ogr.dxf"}) {
     SCOPED_TRACE(name);
     const std::string path = dxfReadFixtures() + name;
     if (std::string(name) == "ogr.dxf" && !kvtest::haveTool("ogr2ogr")) continue;
@@ -108,11 +198,18 @@ TEST(DxfRead, EveryPlacedVertexIsWhereEzdxfPutsIt) {
       EXPECT_EQ(ob->obType(), dxfReadTypeOf(e.kind));
       ASSERT_EQ(ob->xy.size(), 1u);
       const Txyvalues& p = ob->xy[0];
+      if (!e.segs.empty()) {
+        dxfReadCheckPath(p, e.segs);
+        continue;
+      }
       if (e.kind == "circle") {
-        // A ring of 91 points on the circle ezdxf places.
+        // A ring of 91 points on the circle ezdxf places, seen from above
+        // (an ellipse when its plane is tilted or its scales unequal).
         ASSERT_EQ(p.size(), 91u);
-        for (const xyrec& q : p)
-          EXPECT_NEAR(std::hypot(q.x - e.pts[0].x, q.y - e.pts[0].y), e.pts[1].x, 1e-9);
+        DxfSegment ring;
+        ring.curve = true;
+        ring.c = e.pts[0], ring.a = e.pts[1], ring.b = e.pts[2];
+        for (const xyrec& q : p) EXPECT_TRUE(dxfReadNear(q, ring.at(ring.param(q)), 1e-9));
         EXPECT_EQ(p.front(), p.back());
         continue;
       }
@@ -159,7 +256,7 @@ TEST(DxfRead, TextsAttributesAndCodePages) {
   ASSERT_TRUE(r.doImport()) << r.err();
   const int32_t name = g.getColumns().indexOf("name");
   ASSERT_GE(name, 1);
-  // The insert that carries NAME=first fills it for its two objects; the
+  // The insert that carries NAME=first fills it for its three objects; the
   // other inserts of the block carry none.
   int first = 0, empty = 0;
   for (int32_t i = 0; i < g.getcount(); ++i) {
@@ -167,8 +264,8 @@ TEST(DxfRead, TextsAttributesAndCodePages) {
     first += v == "first";
     empty += v.empty();
   }
-  EXPECT_EQ(first, 2);
-  EXPECT_EQ(empty, g.getcount() - 2);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(empty, g.getcount() - 3);
 
   struct Case {
     const char* id;
@@ -242,15 +339,17 @@ TEST(DxfRead, GeometryEdgeCases) {
              {20, "3"}}),
        o_polyGon,
        {{0, 0}, {4, 0}, {4, 3}, {0, 0}}},
-      {"lw-2 vertices beyond code 90 are ignored",
+      {"lw-2 vertices beyond code 90 are ignored, their bulges too",
        file({{0, "LWPOLYLINE"},
              {90, "2"},
+             {70, "1"},
              {10, "0"},
              {20, "0"},
              {10, "4"},
              {20, "0"},
              {10, "9"},
-             {20, "9"}}),
+             {20, "9"},
+             {42, "1"}}),
        o_line,
        {{0, 0}, {4, 0}}},
       {"pl-1 closed POLYLINE repeating its first point gets no extra point",
@@ -321,6 +420,60 @@ TEST(DxfRead, GeometryEdgeCases) {
        o_polyGon,
        {{10, 22}}},
       {"ins-2 undefined block places nothing", file({{0, "INSERT"}, {2, "nowhere"}}), 0, {}},
+      // A bulge is the arc's sagitta over half its chord: tan(2 deg) bends
+      // the chord (0,0)-(2,0) by 8 degrees, two chords meeting at the apex,
+      // below the chord when positive (counter-clockwise), above when not.
+      {"bulge-1 LWPOLYLINE vertex bulge",
+       file({{0, "LWPOLYLINE"},
+             {90, "2"},
+             {10, "0"},
+             {20, "0"},
+             {42, "0.03492076949174773"},
+             {10, "2"},
+             {20, "0"}}),
+       o_line,
+       {{0, 0}, {1, -0.03492076949174773}, {2, 0}}},
+      {"bulge-2 VERTEX bulge, negative",
+       file({{0, "POLYLINE"},
+             {66, "1"},
+             {0, "VERTEX"},
+             {10, "0"},
+             {20, "0"},
+             {42, "-0.03492076949174773"},
+             {0, "VERTEX"},
+             {10, "2"},
+             {20, "0"},
+             {0, "SEQEND"}}),
+       o_line,
+       {{0, 0}, {1, 0.03492076949174773}, {2, 0}}},
+      {"bulge-3 a 3-D polyline has no arcs",
+       file({{0, "POLYLINE"},
+             {70, "8"},
+             {0, "VERTEX"},
+             {10, "0"},
+             {20, "0"},
+             {42, "1"},
+             {0, "VERTEX"},
+             {10, "2"},
+             {20, "0"},
+             {0, "SEQEND"}}),
+       o_line,
+       {{0, 0}, {2, 0}}},
+      {"bulge-4 a bulge whose centre overflows stays straight",
+       file({{0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {42, "1e308"}, {10, "1e300"}, {20, "0"}}),
+       o_line,
+       {{0, 0}, {1e300, 0}}},
+      {"bulge-5 a bulged zero-length segment adds nothing",
+       file({{0, "LWPOLYLINE"},
+             {10, "1"},
+             {20, "1"},
+             {42, "1"},
+             {10, "1"},
+             {20, "1"},
+             {10, "3"},
+             {20, "1"}}),
+       o_line,
+       {{1, 1}, {1, 1}, {3, 1}}},
       {"crlf-1 CR LF line ends",
        "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nPOINT\r\n 10\r\n1.5\r\n 20\r\n-2\r\n  "
        "0\r\nENDSEC\r\n  0\r\nEOF\r\n",
@@ -460,6 +613,71 @@ TEST(DxfRead, HostileFilesFailOrSkipInBoundedMemory) {
     EXPECT_FALSE(dxfReadText(g, file({{0, "INSERT"}, {2, "F9"}}, cat(blocks)), nullptr, &err));
     EXPECT_NE(err.find("more than 10000000 entities"), std::string::npos) << err;
     EXPECT_EQ(g.getcount(), 0);
+  }
+  // Grids of inserts: the counts multiply what one insert places, and the
+  // cap is met before anything is placed.
+  struct Grid {
+    const char* id;
+    std::vector<std::pair<int, std::string>> codes;
+    bool ok;
+    int32_t objects;
+  };
+  const Grid grids[] = {
+      {"grid-1 3 x 2", {{70, "3"}, {71, "2"}, {44, "10"}, {45, "5"}}, true, 6},
+      {"grid-2 zero spacing: one copy per column", {{70, "3"}, {71, "1000"}, {44, "10"}}, true, 3},
+      {"grid-3 counts below 1 read as 1", {{70, "0"}, {71, "-5"}, {44, "1"}, {45, "1"}}, true, 1},
+      {"grid-4 hostile counts", {{70, "100000"}, {71, "100000"}, {44, "1"}, {45, "1"}}, false, 0},
+      {"grid-5 counts beyond 64 bits",
+       {{70, "9223372036854775807"}, {71, "9223372036854775807"}, {44, "1"}, {45, "1"}},
+       false,
+       0},
+  };
+  for (const Grid& c : grids) {
+    SCOPED_TRACE(c.id);
+    std::vector<std::pair<int, std::string>> ins = {{0, "INSERT"}, {2, "X"}};
+    ins.insert(ins.end(), c.codes.begin(), c.codes.end());
+    TgobArray g;
+    std::string err;
+    EXPECT_EQ(dxfReadText(g, file(ins, block("X", {}, true)), nullptr, &err), c.ok) << err;
+    EXPECT_EQ(g.getcount(), c.objects);
+    if (!c.ok) {
+      EXPECT_NE(err.find("more than 10000000 entities"), std::string::npos) << err;
+    }
+  }
+  {
+    SCOPED_TRACE("grid-6 grids nested in grids fail at the cap");
+    TgobArray g;
+    std::string err;
+    const std::vector<std::pair<int, std::string>> inner = {
+        {0, "BLOCK"}, {2, "Y"},  {0, "INSERT"}, {2, "X"},
+        {70, "4000"}, {71, "1"}, {44, "1"},     {0, "ENDBLK"}};
+    EXPECT_FALSE(
+        dxfReadText(g,
+                    file({{0, "INSERT"}, {2, "Y"}, {70, "2000"}, {71, "2"}, {44, "1"}, {45, "1"}},
+                         cat({block("X", {}, true), inner})),
+                    nullptr, &err));
+    EXPECT_NE(err.find("more than 10000000 entities"), std::string::npos) << err;
+  }
+  {
+    SCOPED_TRACE("pts-1 arcs multiply the vertices, which are capped too");
+    // A half circle of 45 chords, in a grid of 30 inserts: 1380 vertices.
+    const std::vector<std::pair<int, std::string>> arc = {
+        {0, "BLOCK"}, {2, "H"},  {0, "LWPOLYLINE"}, {10, "0"},    {20, "0"},
+        {42, "1"},    {10, "2"}, {20, "0"},         {0, "ENDBLK"}};
+    for (int64_t cap : {1380, 1379}) {
+      TgobArray g;
+      TReadDxf r(g);
+      r.maxPoints = cap;
+      std::string err;
+      EXPECT_EQ(
+          dxfReadText(g, file({{0, "INSERT"}, {2, "H"}, {70, "30"}, {44, "3"}}, arc), &r, &err),
+          cap == 1380)
+          << err;
+      EXPECT_EQ(g.getcount(), cap == 1380 ? 30 : 0);
+      if (cap < 1380) {
+        EXPECT_NE(err.find("more than 1379 vertices"), std::string::npos) << err;
+      }
+    }
   }
   {
     SCOPED_TRACE("count-1 a LWPOLYLINE claiming 10^9 vertices");
