@@ -127,8 +127,8 @@ bool xmlBenchOsm(const std::string& raw, const std::string& sorted) {
     char b[160];
     for (int n = kXmlBenchFeatures * kXmlBenchOsmNodesPerWay; n-- > 0;) {
       const int w = n / kXmlBenchOsmNodesPerWay, k = n % kXmlBenchOsmNodesPerWay;
-      std::snprintf(b, sizeof b, " <node id=\"%d\" version=\"1\" lat=\"%.7f\" lon=\"%.7f\"/>\n", n + 1,
-                    51 + (w / 1000) * 0.001 + k * 2e-5, -3 + (w % 1000) * 0.001 + k * 1e-5);
+      std::snprintf(b, sizeof b, " <node id=\"%d\" version=\"1\" lat=\"%.7f\" lon=\"%.7f\"/>\n",
+                    n + 1, 51 + (w / 1000) * 0.001 + k * 2e-5, -3 + (w % 1000) * 0.001 + k * 1e-5);
       f << b;
     }
     f << "</osm>\n";

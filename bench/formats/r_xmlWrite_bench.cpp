@@ -179,7 +179,8 @@ XmlWriteSums xmlWriteReadBack(const std::string& file, const std::vector<std::st
 
 bool xmlWriteAgrees(const char* what, const XmlWriteSums& got, const XmlWriteSums& want) {
   if (got.features == want.features && got.points == want.points &&
-      got.nameBytes == want.nameBytes && std::fabs(got.sum - want.sum) <= 1e-6 * std::fabs(want.sum))
+      got.nameBytes == want.nameBytes &&
+      std::fabs(got.sum - want.sum) <= 1e-6 * std::fabs(want.sum))
     return true;
   std::fprintf(stderr, "%s: read back %ld/%ld/%.6f/%ld, drawn %ld/%ld/%.6f/%ld\n", what,
                got.features, got.points, got.sum, got.nameBytes, want.features, want.points,
@@ -252,9 +253,9 @@ int main(int argc, char** argv) {
     const bool agree =
         xmlWriteAgrees((std::string(c.name) + ", ours").c_str(), xmlWriteReadBack(ours, layers),
                        want) &
-        xmlWriteAgrees((std::string(c.name) + ", OGR's").c_str(),
-                       xmlWriteReadBack(theirs, c.fmt == xwOsm ? std::vector<std::string>{} : layers),
-                       want);
+        xmlWriteAgrees(
+            (std::string(c.name) + ", OGR's").c_str(),
+            xmlWriteReadBack(theirs, c.fmt == xwOsm ? std::vector<std::string>{} : layers), want);
     if (!agree) {
       status = 1;
       cleanup();
