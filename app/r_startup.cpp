@@ -19,6 +19,7 @@
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/pl_saveSet.h"
 #include "platform/shell/sh_assoc.h"
 #include "platform/shell/sh_instance.h"
 #include "platform/vcl/application.h"
@@ -215,6 +216,9 @@ int32_t removeStaleTemporaries(const std::vector<std::string>& folders,
     const std::string real = fs::weakly_canonical(folder, ec).string();
     if (ec || std::find(seen.begin(), seen.end(), real) != seen.end()) continue;
     seen.push_back(real);
+    // a set whose renames a kill cut short takes its new files' names first
+    if (const int32_t sets = platform::finishSetSaves(real))
+      log("finished " + std::to_string(sets) + " saves of file sets cut short in " + real);
     for (fs::directory_iterator it(real, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code e2;
       const std::string name = it->path().filename().string();

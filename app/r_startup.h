@@ -49,7 +49,8 @@ bool isOwnTemporaryName(const std::string& fileName);
 
 // Removes, directly in each folder, the files with one of our own temporary
 // names (isOwnTemporaryName) last written before `before`: what a save ended
-// by a kill left. Links, folders and files a writer holds locked stay.
+// by a kill left. Sets whose renames a kill cut short are finished first
+// (platform::finishSetSaves). Links, folders and files a writer holds locked stay.
 // Returns the number removed.
 int32_t removeStaleTemporaries(const std::vector<std::string>& folders,
                                std::filesystem::file_time_type before);

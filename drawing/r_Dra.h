@@ -142,6 +142,10 @@ public:
   // Moves a file finish held to its name and indexes it; false, `why` saying
   // why, with the target untouched, when it cannot.
   bool commitHeld(std::string& why);
+  // The temporary file a held finish keeps the drawing in, and the file it
+  // replaces; empty when none is held.
+  std::string heldPath() const;
+  std::string heldTarget() const;
   // Drops an unfinished file; the target is untouched.
   void cancel();
   // The file that writeState (state 0) makes of `g`, as bytes: written to a

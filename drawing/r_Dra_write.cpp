@@ -535,6 +535,14 @@ bool TwriteDra::finish() {
   return true;
 }
 
+std::string TwriteDra::heldPath() const {
+  return fsave && fsave->active() ? fsave->path() : std::string();
+}
+
+std::string TwriteDra::heldTarget() const {
+  return fsave && fsave->active() ? fsave->target() : std::string();
+}
+
 bool TwriteDra::commitHeld(std::string& why) {
   if (!fsave || !fsave->active()) {
     why = "nothing written";

@@ -34,6 +34,7 @@
 #include "geometry/r_trig.h"
 #include "geometry/r_util.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_saveSet.h"
 #include "storage/r_dbase.h"
 
 namespace korvane {
@@ -326,6 +327,9 @@ bool TReadShp::loadRecordTable(const std::string& shx) {
 bool TReadShp::setname(const std::string& filename) {
   log("TreadShp setname " + filename);
   closeFiles();
+  // a save of the set killed between its renames is finished first, so that
+  // its sides are of one version
+  platform::finishSetSave(filename);
   fname = filename;
   rows.clear();
   xy.clear();

@@ -37,6 +37,7 @@
 #include "formats/r_shp_internal.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/pl_saveSet.h"
 #include "storage/r_dbase.h"
 
 namespace korvane {
@@ -610,11 +611,7 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
     std::error_code sizeEc;
     const bool cpg = fs::file_size(side[2].file.path(), sizeEc) > 0 && !sizeEc;
     const bool prj = writeProjection(side[3].file.path());
-    if (!cpg) {
-      side[2].file.cancel();
-      std::error_code ec;
-      fs::remove(side[2].target, ec);
-    }
+    if (!cpg) side[2].file.cancel();
     if (!prj) side[3].file.cancel();
     // every file is complete and on the disk: the new set takes the old one's
     // names, the ".shp" last
@@ -624,18 +621,35 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
         cleanup();
         return guard.fail();
       }
+    // The renames are listed in the set's journal first, so that a kill
+    // between two of them is finished when the set is next opened, rather
+    // than leaving new sides beside an old ".shp". An old code page file
+    // would mislabel the new table, and spatial indexes other programs
+    // built for the old set would send their box searches to the wrong
+    // records of the new one: they go too.
+    platform::TsaveSet set(shpFile.target());
+    for (auto& sd : side)
+      if (sd.file.active()) set.rename(sd.file.path(), sd.file.target());
+    std::vector<std::string> removed;
+    if (!cpg) removed.push_back(side[2].target);
+    for (const char* ext : {"qix", "sbn", "sbx"}) removed.push_back(shpSibling(filename, ext));
+    for (const std::string& r : removed) set.remove(r);
+    if (!set.begin(why)) {
+      seterr("cannot write " + filename + ": " + why);
+      cleanup();
+      return guard.fail();
+    }
     for (auto& sd : side)
       if (sd.file.active() && !sd.file.commit(why)) {
         seterr("cannot replace " + sd.target + ": " + why);
         cleanup();
         return guard.fail();
       }
-    // spatial indexes other programs built for the old set would send their
-    // box searches to the wrong records of the new one
-    for (const char* ext : {"qix", "sbn", "sbx"}) {
+    for (const std::string& r : removed) {
       std::error_code ec;
-      fs::remove(shpSibling(filename, ext), ec);
+      fs::remove(r, ec);
     }
+    if (!set.end(why)) log("the shapefile set " + filename + " may not be on the disk: " + why);
     setpercent(0);
     return true;
   } catch (const std::exception& e) {

@@ -30,6 +30,7 @@
 #include "layers/r_mapCore.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/pl_saveSet.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
@@ -197,6 +198,10 @@ bool Tproject::LoadFromFile(const std::string& filename, double startx, double s
 
 bool Tproject::loadFile(const std::string& filename, const std::string& readName, double startx,
                         double starty, double startscale, bool isNew, bool fromStack) {
+  // a save killed between the renames of the project's files is finished
+  // first, so that the project and its companions are of one version
+  platform::finishSetSave(filename);
+  if (readName != filename) platform::finishSetSave(readName);
   auto owned = std::make_unique<TZQini>(readName, true);
   TZQini& ini = *owned;
   originalFileName = filename;
@@ -576,6 +581,28 @@ bool Tproject::writeFiles(const std::string& filename) {
   }
 
   // Everything is written: the files take their names, the project last.
+  // The renames are listed in the set's journal first, so that a kill
+  // between two of them is finished when the project is next opened rather
+  // than leaving new companions beside the old project file.
+  platform::TsaveSet set(filename);
+  for (const auto& p : pending) {
+    if (!p->dra) {
+      set.rename(p->file.path(), p->file.target());
+      continue;
+    }
+    const std::string held = p->dra->heldPath(), real = p->dra->heldTarget();
+    set.rename(held, real);
+    set.remove(draIndexFileName(real));
+    set.rename(draIndexFileName(held), draIndexFileName(real));
+  }
+  if (!withLive) {
+    set.remove(liveFile);
+    set.remove(draIndexFileName(liveFile));
+  }
+  {
+    std::string why;
+    if (!set.begin(why)) return fail(filename, why);
+  }
   for (const auto& p : pending) {
     std::string why;
     const bool moved = p->dra ? p->dra->commitHeld(why) : p->file.commit(why);
@@ -583,6 +610,10 @@ bool Tproject::writeFiles(const std::string& filename) {
   }
   if (!withLive && os.FileExists(liveFile)) os.deletefile(liveFile);
   if (!withLive) removeDraIndex(liveFile);
+  {
+    std::string why;
+    if (!set.end(why)) log("the project " + filename + " may not be on the disk: " + why);
+  }
   if (withLive)
     if (TlayerFile* lf = live->getItem(0)) lf->changed = false;
   return true;

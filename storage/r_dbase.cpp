@@ -31,6 +31,7 @@
 #include "foundation/r_fileTypes.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/pl_saveSet.h"
 #include "storage/r_dbase_internal.h"
 
 namespace korvane {
@@ -435,6 +436,8 @@ void Tdbf::setfname(const std::string& name) {
   fname = name;
   frecRow = -1;
   if (name.empty()) return;
+  // an export killed between its renames is finished first
+  platform::finishSetSave(name);
   std::FILE* h = std::fopen(name.c_str(), readonly ? "rb" : "r+b");
   if (!h && !readonly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // a file we may not change is opened for reading and says so, instead of
@@ -1042,13 +1045,23 @@ void registerDbaseExport() {
       ok = ok && !t.damaged();
     }
     if (driverOfCodePage(cp) != 0 || keepCpg) cpgFile.cancel();
-    if (ok && cpgFile.active() && hadCpg && cpgName != cpgFileOf(filename)) {
-      // the old ".CPG" goes: the new ".cpg" names the table's code page
+    // the old ".CPG" goes: the new ".cpg" names the table's code page
+    const bool dropOldCpg = cpgFile.active() && hadCpg && cpgName != cpgFileOf(filename);
+    // both files prepared, the renames are listed in the set's journal, so
+    // that a kill between them is finished when the table is next opened
+    if (ok) ok = table.prepare(why) && (!cpgFile.active() || cpgFile.prepare(why));
+    platform::TsaveSet set(table.target());
+    if (cpgFile.active()) set.rename(cpgFile.path(), cpgFile.target());
+    if (dropOldCpg) set.remove(cpgName);
+    set.rename(table.path(), table.target());
+    if (ok) ok = set.begin(why);
+    if (ok && dropOldCpg) {
       std::error_code ec;
       std::filesystem::remove(cpgName, ec);
     }
     if (ok && cpgFile.active()) ok = cpgFile.commit(why);
     if (ok) ok = table.commit(why);
+    if (ok && !set.end(why)) log("the table " + filename + " may not be on the disk: " + why);
     if (!ok && error.empty()) error = "cannot write " + filename + (why.empty() ? "" : ": " + why);
     return ok;
   };

@@ -222,25 +222,17 @@ TEST(SaveKill, EveryKilledSaveLeavesAWholeFileAndNoTemporaryAfterTheNextStart) {
                        return SaveVectorFile(g, file);
                      },
                      [&](std::string& why) {
-                       // The sides take their names one after another, so a
-                       // kill between two renames may find sides of both
-                       // versions: each one whole.
+                       // The sides take their names one after another; a
+                       // kill between two renames is finished when the set
+                       // is opened, so the points and the rows are of one
+                       // version.
                        TgobArray back;
                        TReadShp r;
                        if (!r.Read(back, file)) {
                          why = "shapefile does not open: " + r.err();
                          return -1;
                        }
-                       const int v = killVersionOf(back, false, why);
-                       const int32_t col = back.getColumns().indexOf("ver");
-                       if (v < 0 || col < 0) return v < 0 ? v : (why = "no table column", -1);
-                       const std::string t0 = back.getItem(0)->getcol(col);
-                       for (int32_t i = 1; i < back.getcount(); i++)
-                         if (back.getItem(i)->getcol(col) != t0) {
-                           why = "table rows of two versions";
-                           return -1;
-                         }
-                       return v;
+                       return killVersionOf(back, true, why);
                      }};
     killRun(c, dir, seed++, report);
   }

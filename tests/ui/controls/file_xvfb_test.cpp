@@ -74,7 +74,7 @@ TEST_F(RealXFile, saveIntoAClickedFolderByTypingAndDeleteAsksFirst) {
       at = "step 1";
       return;
     }
-    kvui::pumpUntil([] { return false; }, 300);
+    kvui::settle();
     TdirNode* start = p.dv->selected;
     TRect r = p.dv->nodeRect(start);
     if (!clickAt(*p.dv, start->level() * 16 + 8, (r.top + r.bottom) / 2)) {
@@ -130,7 +130,7 @@ TEST_F(RealXFile, saveIntoAClickedFolderByTypingAndDeleteAsksFirst) {
           return pop && pop->Showing();
         }))
       return;
-    kvui::pumpUntil([] { return false; }, 200);
+    kvui::settle();
     asked.push_back(pop->caption);
     presentWhenAsked = std::filesystem::exists(d + "maps/victim.dra");
     clickAt(*pop->okbut, pop->okbut->Width() / 2, pop->okbut->Height() / 2);
@@ -148,7 +148,7 @@ TEST_F(RealXFile, saveIntoAClickedFolderByTypingAndDeleteAsksFirst) {
       at = "step 10";
       return;
     }
-    kvui::pumpUntil([] { return false; }, 300);
+    kvui::settle();
     const int32_t row = p.dl->findCaption("victim.dra");
     if (row < 0) return;
     const TRect r = p.dl->rowRect(row);

@@ -222,7 +222,7 @@ TEST_F(RealX2, menuItemsChosenAndDismissed) {
   };
   EXPECT_FALSE(pm.PopUp(100, 100));
   EXPECT_EQ(pm.selected(), nullptr);
-  kvui::pumpUntil([] { return false; }, 300);
+  kvui::settle();
   EXPECT_EQ(downs, 0);
   EXPECT_EQ(ups, 0);
   Application().CancelCall(guard);
@@ -240,7 +240,7 @@ TEST_F(RealX2, wheelOverAClosedComboChangesNothing) {
   const TPoint p = c->ClientToScreen({60, c->Height() / 2});
   ASSERT_TRUE(xdoPumping({"mousemove", std::to_string(p.x), std::to_string(p.y), "click",
                           "--repeat", "3", "5", "click", "--repeat", "2", "4"}));
-  kvui::pumpUntil([] { return false; }, 300);
+  kvui::settle();
   EXPECT_EQ(c->getIndex(), 5);
   EXPECT_FALSE(c->DroppedDown());
   EXPECT_EQ(clicks, 0);

@@ -108,7 +108,7 @@ TEST_F(RealXEditors, aColumnNameInUseIsRefused) {
     if (!edType(f.nameedit, "NAME")) return;
     refused = !f.okbut->enabled() && f.nameedit->colour == 0xF2F2FF;
     edClick(f.okbut);
-    kvui::pumpUntil([] { return false; }, 200);
+    kvui::settle();
     stillOpen = f.Showing() && f.ModalResult() == mrNone;
     named = edType(f.nameedit, "Height") && f.okbut->enabled() && edClick(f.okbut);
   });

@@ -81,7 +81,7 @@ TEST_F(RealXSlider, aDraggedLightSlider) {
   EXPECT_EQ(confined->x + confined->w + o.x, bottom.x);
   EXPECT_EQ(confined->y + confined->h + o.y, bottom.y);
   ASSERT_TRUE(sliderXdo({"mousemove_relative", "--", "0", "150"}));
-  kvui::pumpUntil([] { return false; }, 200);
+  kvui::settle();
   const TPoint held = GetCursorPos();
   EXPECT_GE(held.y, top.y);
   EXPECT_LE(held.y, bottom.y);

@@ -80,7 +80,7 @@ TEST_F(RealXTabs, clickingTabs) {
   ASSERT_TRUE(tabsXdo({"mousemove", std::to_string(pcAt.x), std::to_string(pcAt.y)}));
   EXPECT_TRUE(kvui::pumpUntil([&] { return s->hitTab() == c; }));
   ASSERT_TRUE(tabsXdo({"click", "3"}));
-  kvui::pumpUntil([] { return false; }, 300);
+  kvui::settle();
   EXPECT_EQ(s->selectedTab(), b) << "a right click selects nothing";
   EXPECT_EQ(picked, 1);
 }

@@ -163,6 +163,6 @@ TEST_F(RealX, comboRowsAndMenuLeaves) {
   int downs = 0;
   f.onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int32_t, int32_t) { ++downs; };
   EXPECT_EQ(menu.Track(100, 100), 0);
-  kvui::pumpUntil([] { return false; }, 200);
+  kvui::settle();
   EXPECT_EQ(downs, 0);
 }

@@ -8,6 +8,7 @@
 #include "foundation/r_ini.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/screen.h"
+#include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_baseForm.h"
 
@@ -34,9 +35,8 @@ bool xdo(std::vector<std::string> args) {
   });
   pumpUntil([&] { return done.load(); }, 15000);
   t.join();
-  // Let the events the tool made reach the frame.
-  const uint32_t until = Application().TickCount() + 150;
-  while (Application().TickCount() < until) Application().ProcessMessages();
+  // every event the tool made is taken in and handled by the frame
+  kvui::settle();
   return r.exitCode == 0;
 }
 

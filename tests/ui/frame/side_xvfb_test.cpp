@@ -34,8 +34,8 @@ bool sideXdo(std::vector<std::string> args) {
   });
   sidePumpUntil([&] { return done.load(); }, 15000);
   t.join();
-  const uint32_t until = Application().TickCount() + 150;
-  while (Application().TickCount() < until) Application().ProcessMessages();
+  // every event the tool made is taken in and handled
+  kvui::settle();
   return r.exitCode == 0;
 }
 
