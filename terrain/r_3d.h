@@ -207,7 +207,7 @@ public:
   TERhead head;
   std::unique_ptr<TplaneMin> fplane;
   std::unique_ptr<TgridGeom2> g2;
-  bool isWord = false;
+  bool isWord = false; // 16-bit coded samples: the flags lack the value 2
   std::vector<uint8_t> buf;
   bool smoothen = false;
   int32_t cols = 0, rows = 0;

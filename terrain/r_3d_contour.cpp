@@ -5,7 +5,6 @@
 #include <cmath>
 #include <deque>
 #include <numeric>
-#include <unordered_map>
 
 #include "geometry/r_trig.h"
 #include "terrain/r_3d.h"
@@ -34,9 +33,51 @@ int64_t stitchCell(double v, double snap) {
   return static_cast<int64_t>(c);
 }
 
+// A multimap from end cells to line ids: open addressing with linear
+// probing; a removed entry is marked and skipped, and a search ends at the
+// first slot never used.
+class TendIndex {
+public:
+  explicit TendIndex(size_t entries) {
+    size_t cap = 16;
+    while (cap < entries * 2) cap *= 2;
+    slots.resize(cap);
+    mask = cap - 1;
+  }
+  void add(const StitchKey& k, uint32_t id) {
+    for (size_t i = slotOf(k);; i = (i + 1) & mask)
+      if (slots[i].state != 1) {
+        slots[i] = {k, id, 1};
+        return;
+      }
+  }
+  void drop(const StitchKey& k, uint32_t id) {
+    for (size_t i = slotOf(k); slots[i].state != 0; i = (i + 1) & mask)
+      if (slots[i].state == 1 && slots[i].id == id && slots[i].key == k) {
+        slots[i].state = 2;
+        return;
+      }
+  }
+  // Calls f(id) for every entry of key k.
+  template <class F> void each(const StitchKey& k, F&& f) const {
+    for (size_t i = slotOf(k); slots[i].state != 0; i = (i + 1) & mask)
+      if (slots[i].state == 1 && slots[i].key == k) f(slots[i].id);
+  }
+
+private:
+  struct Slot {
+    StitchKey key{0, 0};
+    uint32_t id = 0;
+    uint8_t state = 0; // 0 never used, 1 used, 2 removed
+  };
+  size_t slotOf(const StitchKey& k) const { return StitchHash()(k) & mask; }
+  std::vector<Slot> slots;
+  size_t mask = 0;
+};
+
 class Tstitcher {
 public:
-  Tstitcher(TpolyXyValues& l, double s) : lines(l), snap(s) {}
+  Tstitcher(TpolyXyValues& l, double s) : lines(l), snap(s), index(l.size() * 2) {}
 
   void run() {
     if (lines.size() < 2) return;
@@ -51,20 +92,14 @@ public:
 private:
   TpolyXyValues& lines;
   double snap;
-  std::unordered_map<StitchKey, std::vector<uint32_t>, StitchHash> index; // line ids by end cell
+  TendIndex index; // line ids by the cells of their ends
 
   bool meet(const xyrec& p, const xyrec& q) const {
     return std::abs(p.x - q.x) < snap && std::abs(p.y - q.y) < snap;
   }
   StitchKey key(const xyrec& p) const { return {stitchCell(p.x, snap), stitchCell(p.y, snap)}; }
-  void addEnd(const xyrec& p, uint32_t j) { index[key(p)].push_back(j); }
-  void dropEnd(const xyrec& p, uint32_t j) {
-    auto it = index.find(key(p));
-    if (it == index.end()) return;
-    auto& v = it->second;
-    auto f = std::find(v.begin(), v.end(), j);
-    if (f != v.end()) v.erase(f);
-  }
+  void addEnd(const xyrec& p, uint32_t j) { index.add(key(p), j); }
+  void dropEnd(const xyrec& p, uint32_t j) { index.drop(key(p), j); }
   void addEnds(size_t j) {
     if (lines[j].size() < 2) return;
     addEnd(lines[j].front(), uint32_t(j));
@@ -78,23 +113,16 @@ private:
   int32_t meeting(const xyrec& p, size_t n, size_t& first) const {
     const StitchKey k = key(p);
     int32_t count = 0;
-    for (int64_t dx = -1; dx <= 1; dx++)
-      for (int64_t dy = -1; dy <= 1; dy++) {
-        auto it = index.find({k.a + dx, k.b + dy});
-        if (it == index.end()) continue;
-        for (uint32_t j : it->second) {
-          if (j == n || (count == 1 && j == first)) continue;
+    for (int64_t dx = -1; dx <= 1 && count < 2; dx++)
+      for (int64_t dy = -1; dy <= 1 && count < 2; dy++)
+        index.each({k.a + dx, k.b + dy}, [&](uint32_t j) {
+          if (count >= 2 || j == n || (count == 1 && j == first)) return;
           const Txyvalues& o = lines[j];
           if (meet(p, o.front()) || meet(p, o.back())) {
-            if (count == 0) {
-              first = j;
-              count = 1;
-            } else {
-              return 2;
-            }
+            if (count == 0) first = j;
+            count++;
           }
-        }
-      }
+        });
     return count;
   }
   static bool hasRepeats(const Txyvalues& s) {
@@ -177,16 +205,23 @@ namespace {
 
 constexpr double contourSame = 1e-8; // points of one piece closer than this in x and y are one
 
-void contourAdd(Txyvalues& piece, double x, double y) {
-  for (const xyrec& p : piece)
-    if (std::abs(p.x - x) < contourSame && std::abs(p.y - y) < contourSame) return;
-  piece.push_back({x, y});
+// The points of one triangle's piece: at most three distinct ones.
+struct Tpiece {
+  xyrec p[6];
+  int n = 0;
+};
+
+void contourAdd(Tpiece& piece, double x, double y) {
+  for (int i = 0; i < piece.n; i++)
+    if (std::abs(piece.p[i].x - x) < contourSame && std::abs(piece.p[i].y - y) < contourSame)
+      return;
+  piece.p[piece.n++] = {x, y};
 }
 
 // The point of edge (A, B) at height z, computed from the edge's lower end
 // in (x, y) order so that the two triangles sharing an edge give the same
 // point to the last bit.
-void contourEdge(Txyvalues& piece, double z, double ax, double ay, double az, double bx, double by,
+void contourEdge(Tpiece& piece, double z, double ax, double ay, double az, double bx, double by,
                  double bz) {
   if (az == z && bz == z) {
     contourAdd(piece, ax, ay);
@@ -214,12 +249,11 @@ void contourTri(double z, double x1, double y1, double z1, double x2, double y2,
   if (z1 == z2 && z2 == z3) return;
   if (!std::isfinite(z1) || !std::isfinite(z2) || !std::isfinite(z3)) return;
   if (z < std::min({z1, z2, z3}) || z > std::max({z1, z2, z3})) return;
-  Txyvalues piece;
-  piece.reserve(4);
+  Tpiece piece;
   contourEdge(piece, z, x1, y1, z1, x2, y2, z2);
   contourEdge(piece, z, x1, y1, z1, x3, y3, z3);
   contourEdge(piece, z, x3, y3, z3, x2, y2, z2);
-  if (piece.size() >= 2) xy.push_back(std::move(piece));
+  if (piece.n >= 2) xy.emplace_back(piece.p, piece.p + piece.n);
 }
 
 } // namespace
@@ -322,7 +356,9 @@ bool Tgrid::GetContours(const std::vector<double>& levels, std::vector<TpolyXyVa
   for (size_t i : order) sorted.push_back(levels[i]);
   if (sorted.empty()) return false;
 
-  const bool direct = !onNeedNgrid;
+  // Each node's band: how many levels lie at or below it, twice, plus one
+  // when it lies on a level. A cell whose four corners share a band that no
+  // level touches is crossed by none.
   auto tri = [&](double xa, double ya, double za, double xb, double yb, double zb, double xc,
                  double yc, double zc) {
     const double lo = std::min({za, zb, zc}), hi = std::max({za, zb, zc});
@@ -332,19 +368,32 @@ bool Tgrid::GetContours(const std::vector<double>& levels, std::vector<TpolyXyVa
       contourTri(*it, xa, ya, za, xb, yb, zb, xc, yc, zc, lines[order[it - sorted.begin()]]);
   };
   const int32_t C = int32_t(fcols), R = int32_t(frows);
+  std::vector<double> z0(fcols), z1(fcols);
+  std::vector<uint32_t> b0(fcols), b1(fcols);
+  auto fill = [&](int32_t r, std::vector<double>& z, std::vector<uint32_t>& b) {
+    for (int32_t c = 0; c < C; c++) {
+      const double v = onNeedNgrid ? gridZ(c, r) : gmem[size_t(r) * fcols + size_t(c)];
+      z[size_t(c)] = v;
+      const size_t u = size_t(std::upper_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
+      b[size_t(c)] = uint32_t(2 * u + ((u > 0 && sorted[u - 1] == v) || !std::isfinite(v) ? 1 : 0));
+    }
+  };
+  fill(0, z0, b0);
   for (int32_t r = 0; r + 1 < R; r++) {
+    fill(r + 1, z1, b1);
     const double y0 = fminy + r * fstep, y1 = fminy + (r + 1) * fstep;
-    const double* low = direct ? &gmem[size_t(r) * fcols] : nullptr;
-    const double* up = direct ? &gmem[size_t(r + 1) * fcols] : nullptr;
     for (int32_t c = 0; c + 1 < C; c++) {
-      const double a = direct ? low[c] : gridZ(c, r);
-      const double b = direct ? up[c] : gridZ(c, r + 1);
-      const double cc = direct ? up[c + 1] : gridZ(c + 1, r + 1);
-      const double d = direct ? low[c + 1] : gridZ(c + 1, r);
+      const uint32_t k = b0[size_t(c)];
+      if ((k & 1) == 0 && b0[size_t(c) + 1] == k && b1[size_t(c)] == k && b1[size_t(c) + 1] == k)
+        continue;
+      const double a = z0[size_t(c)], b = z1[size_t(c)], cc = z1[size_t(c) + 1],
+                   d = z0[size_t(c) + 1];
       const double x0 = fminx + c * fstep, x1 = fminx + (c + 1) * fstep;
       tri(x0, y0, a, x0, y1, b, x1, y1, cc);
       tri(x0, y0, a, x1, y1, cc, x1, y0, d);
     }
+    z0.swap(z1);
+    b0.swap(b1);
   }
   bool any = false;
   for (TpolyXyValues& l : lines) {

@@ -79,11 +79,12 @@ bool terParseHead(const uint8_t* p, int64_t fileSize, TERhead& h, std::string& w
           " columns";
     return false;
   }
-  const int64_t need = terHeadSize + int64_t(h.rows) * h.cols * terWidth(h);
-  if (need > fileSize) {
+  // rows x cols is below 2^62; its bytes are compared by division.
+  const int64_t samples = int64_t(h.rows) * h.cols;
+  if (samples > (fileSize - terHeadSize) / terWidth(h)) {
     why = "the header's " + std::to_string(h.cols) + " x " + std::to_string(h.rows) +
-          " samples need " + std::to_string(need) + " bytes; the file holds " +
-          std::to_string(fileSize);
+          " samples of " + std::to_string(terWidth(h)) + " bytes do not fit in the file's " +
+          std::to_string(fileSize) + " bytes";
     return false;
   }
   return true;

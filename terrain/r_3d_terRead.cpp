@@ -28,7 +28,7 @@ TTerRead::TTerRead(const std::string& filename) {
     guard.fail();
     return;
   }
-  isWord = head.flags == 0;
+  isWord = (head.flags & 2) == 0; // as the whole-file loader reads it
   const int64_t width = isWord ? 2 : 4;
   const int64_t bytes = int64_t(head.rows) * head.cols * width;
   if (terHeadSize + bytes > s->size()) {

@@ -160,10 +160,14 @@ TEST(TerFile, DamagedFilesAreRefusedBeforeAnythingIsRead) {
   std::string wide = terFile(2, 2, {}, false, nullptr);
   storeLeI32(reinterpret_cast<uint8_t*>(wide.data()) + 28, 65536);
   storeLeI32(reinterpret_cast<uint8_t*>(wide.data()) + 32, 65536); // 2^32 samples
+  std::string square = terFile(2, 2, {}, false, nullptr);
+  storeLeI32(reinterpret_cast<uint8_t*>(square.data()) + 28, INT32_MAX);
+  storeLeI32(reinterpret_cast<uint8_t*>(square.data()) + 32, INT32_MAX); // bytes beyond 2^63
   struct {
     const char* id;
     std::string bytes;
   } cases[] = {
+      {"2^62 samples", square},
       {"header cut", terFile(2, 2, {1, 2, 3, 4}, false, nullptr).substr(0, 30)},
       {"last sample cut", terFile(2, 2, {1, 2, 3, 4}, false, nullptr).substr(0, 51)},
       {"2^31 rows", huge},
