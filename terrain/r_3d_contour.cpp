@@ -293,6 +293,10 @@ bool Tgrid::GetContour(double z, int32_t col1, int32_t row1, int32_t col2, int32
   if (col2 >= int64_t(fcols)) col2 = int32_t(fcols) - 1;
   if (row2 >= int64_t(frows)) row2 = int32_t(frows) - 1;
   if (col1 >= col2 || row1 >= row2 || !(z >= fminz && z <= fmaxz)) return false;
+  // At most 100 million curved sub-cells.
+  if (resolution > 1 &&
+      double(col2 - col1) * double(row2 - row1) * double(resolution) * double(resolution) > 1e8)
+    return false;
   xy.clear();
   if (resolution <= 1) {
     cutCells(z, col1, row1, col2, row2, xy);
@@ -329,10 +333,18 @@ bool Tgrid::GetContour(double x1, double y1, double x2, double y2, double z, dou
   auto curved = [&](double x, double y) {
     return CurvedZ((x - fminx) / fstep, (y - fminy) / fstep);
   };
-  for (double y = y1; y < y2; y += resolution) {
-    const double yn = std::min(y + resolution, y2);
-    for (double x = x1; x < x2; x += resolution) {
-      const double xn = std::min(x + resolution, x2);
+  // Steps counted, not added: far from the origin a small step may not
+  // change the coordinate it is added to.
+  const int64_t ny = int64_t(std::ceil((y2 - y1) / resolution));
+  const int64_t nx = int64_t(std::ceil((x2 - x1) / resolution));
+  for (int64_t j = 0; j < ny; j++) {
+    const double y = y1 + double(j) * resolution;
+    const double yn = std::min(y1 + double(j + 1) * resolution, y2);
+    if (!(y < y2)) break;
+    for (int64_t i = 0; i < nx; i++) {
+      const double x = x1 + double(i) * resolution;
+      const double xn = std::min(x1 + double(i + 1) * resolution, x2);
+      if (!(x < x2)) break;
       const double a = curved(x, y), b = curved(x, yn), c = curved(xn, yn), d = curved(xn, y);
       contourTri(z, x, y, a, x, yn, b, xn, yn, c, xy);
       contourTri(z, x, y, a, xn, yn, c, xn, y, d, xy);

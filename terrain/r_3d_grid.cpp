@@ -209,7 +209,7 @@ void Tgrid::resample(Tgrid& newGrid, double newcellsize) {
   if (std::abs(ratio - k) > 1e-9 * std::max(1.0, ratio) || k < 1) {
     const double nc = std::trunc((fmaxx - fminx) / newcellsize) + 1;
     const double nr = std::trunc((fmaxy - fminy) / newcellsize) + 1;
-    if (!(nc >= 1 && nr >= 1 && nc * nr <= 4e9)) return;
+    if (!(nc >= 1 && nr >= 1 && nc * nr <= double(1 << 28))) return;
     if (!newGrid.resize(uint32_t(nc), uint32_t(nr), fminx, fminy, newcellsize)) return;
     for (uint32_t r = 0; r < newGrid.frows; r++)
       for (uint32_t c = 0; c < newGrid.fcols; c++) {

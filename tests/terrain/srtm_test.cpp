@@ -138,6 +138,15 @@ TEST(DemTile, SrtmTilesFromGdalReadWhereGdalPlacesThemAndFillVoids) {
   EXPECT_NE(t.getHt(100, 100), tileVoid);
   double z = 0;
   EXPECT_FALSE(t.getZ(52 - 107.5 / 1200, -1 + 107.5 / 1200, z));
+  // A terrain tile over the block keeps -999 where no height was found.
+  Tsrtm s;
+  s.setDirH(dir);
+  s.isArcSecond = true;
+  EXPECT_FALSE(s.makeTile(dir + "v.ter", 3, 3, -1 + 106.0 / 1200, 52 - 108.0 / 1200, 1.0 / 1200));
+  TTer v;
+  ASSERT_TRUE(v.setname(dir + "v.ter"));
+  EXPECT_EQ(v.getItem(1, 1), -999);
+  EXPECT_TRUE(v.hasnulls);
 }
 
 TEST(DemTile, DtedTilesFromGdalDecodeSignedMagnitude) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -282,4 +283,41 @@ TEST(TerRead, FilesBelowAndAtTheLimitAnswerTheSameSamples) {
   TplaneMin* p = mem.getPlane(400100, 100100);
   EXPECT_NE(p, nullptr);
   EXPECT_EQ(mem.getPlane(400200, 100200), p);
+}
+
+TEST(TerRead, OffsetsBeyondFourGigabytesReachTheirSamples) {
+  // A sparse file of 40000 x 30000 samples (4.8 GB): the header, the last
+  // row's samples and the footer are written, the rest is a hole.
+  const std::string dir = kvtest::freshDir("terlarge");
+  const std::string f = dir + "big.ter";
+  constexpr int32_t cols = 40000, rows = 30000;
+  {
+    std::ofstream o(f, std::ios::binary);
+    const float m = -999;
+    const std::string head = terFile(cols, rows, {}, false, nullptr, 0, 0, 10);
+    o.write(head.data(), std::streamsize(head.size()));
+    const int64_t last = 36 + (int64_t(rows - 1) * cols + (cols - 2)) * 4;
+    o.seekp(std::streamoff(last));
+    for (float v : {12.5f, -3.25f}) {
+      uint8_t b[4];
+      storeLe32(b, std::bit_cast<uint32_t>(v));
+      o.write(reinterpret_cast<char*>(b), 4);
+    }
+    uint8_t foot[8];
+    storeLeI32(foot, 8);
+    storeLe32(foot + 4, std::bit_cast<uint32_t>(m));
+    o.write(reinterpret_cast<char*>(foot), 8);
+    ASSERT_TRUE(o.good());
+  }
+  TTerRead r(f);
+  ASSERT_TRUE(r.valid()) << r.err();
+  EXPECT_FALSE(r.inMemory());
+  EXPECT_EQ(r.getrawz(cols - 2, rows - 1), 12.5);
+  EXPECT_EQ(r.getrawz(cols + 5, rows + 5), -3.25);
+  EXPECT_EQ(r.getrawz(0, 0), 0);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cell = 0;
+  int32_t c = 0, rr = 0;
+  ASSERT_TRUE(TerBounds(f, x1, y1, x2, y2, cell, c, rr));
+  EXPECT_EQ(x2, (cols - 1) * 10.0);
+  EXPECT_EQ(rr, rows);
 }
