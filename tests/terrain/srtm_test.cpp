@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "coords/r_LL.h"
 #include "platform/core/byte_order.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_srtm.h"
@@ -163,6 +164,13 @@ TEST(DemTile, DtedTilesFromGdalDecodeSignedMagnitude) {
   EXPECT_EQ(t.getHt(200, 100), -5);
   EXPECT_EQ(t.getHt(17, 3000), -1234);
   srtmAgree(t, dir + "n55_w004_1arc_v3.dt2", 300);
+  // Through the folder: the sample's own position.
+  Tsrtm s;
+  s.setDirD(dir);
+  s.isArcSecond = true;
+  double z = 0;
+  ASSERT_TRUE(s.getZ(-4 + 200.0 / 1800, 56 - 100.0 / 3600, z));
+  EXPECT_NEAR(z, -5, 1e-6);
 }
 
 TEST(Srtm, AFolderMakesTerrainTilesAndLeavesUncoveredNodesWithoutHeight) {
@@ -194,4 +202,20 @@ TEST(Srtm, AFolderMakesTerrainTilesAndLeavesUncoveredNodesWithoutHeight) {
     EXPECT_EQ(t.getItem(c, 2), -1.5 + c * 0.05 < -1 - 1e-9 ? -999 : 42);
   }
   EXPECT_TRUE(s.makeTile(dir + "u.ter", 4, 4, -0.9, -0.9, 0.1));
+
+  // In the British National Grid: central London lies in N51W001.
+  srtmWrite(dir + "N51W001.hgt", 1201, 15);
+  epsgDatabasePath() = KV_EPSG_DB;
+  Tsrtm bng;
+  bng.setDirH(dir);
+  bng.ll().acceptNonOSTN = true; // without the OSTN15 shifts the datum's own is close enough
+  bng.ll().setEpsg(27700);
+  ASSERT_TRUE(bng.getZ(530000, 180000, z));
+  EXPECT_EQ(z, 15);
+  EXPECT_TRUE(bng.makeTile(dir + "london.ter", 529000.0, 179000.0, 531000.0, 181000.0));
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cell = 0;
+  int32_t cols = 0, rows = 0;
+  ASSERT_TRUE(TerBounds(dir + "london.ter", x1, y1, x2, y2, cell, cols, rows));
+  EXPECT_EQ(cell, 50); // 3 arc-second tiles
+  EXPECT_EQ(cols, 41);
 }
