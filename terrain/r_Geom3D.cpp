@@ -39,7 +39,9 @@ int32_t geom3dTrunc(double v) {
 TgridGeom2::TgridGeom2(double cell, TwantZ onWantZ) : TgridGeom2(cell, cell, std::move(onWantZ)) {}
 
 TgridGeom2::TgridGeom2(double xc, double yc, TwantZ onWantZ)
-    : pl(std::make_unique<TplaneMin>()), xcell(xc), ycell(yc), fonWantZ(std::move(onWantZ)) {}
+    : pl(std::make_unique<TplaneMin>()), xcell(xc), ycell(yc) {
+  fonWantZ = std::move(onWantZ);
+}
 
 TgridGeom2::~TgridGeom2() = default;
 
@@ -175,8 +177,8 @@ double TgridEdge::findZ(double x, double& straight) {
 
 // ---- TgridGeom3 ----
 
-TgridGeom3::TgridGeom3(TwantZ onWantz)
-    : pl(std::make_unique<TplaneMin>()), fonWantz(std::move(onWantz)) {
+TgridGeom3::TgridGeom3(TwantZ onWantz) : pl(std::make_unique<TplaneMin>()) {
+  fonWantz = std::move(onWantz);
   getLineman();
   setsteps(10);
 }
