@@ -1,0 +1,37 @@
+// Terrain files (".ter") on arbitrary bytes: the whole-file loader, the
+// extent, and the random-access reader with its curved heights.
+#include "fuzz/foundation/scratch_folder.h"
+#include "fuzz/terrain/fuzz_terrain_common.h"
+
+using namespace korvane;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::setUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 1 << 20) return 0;
+  const std::string file = fuzz::scratchFolder() + "/in.ter";
+  fuzz::writeFile(file, data, size);
+  TTer t;
+  const bool loaded = t.setname(file);
+  if (!loaded && t.err().empty()) fuzz::fail("refusal", "no cause given");
+  fuzz::checkGrid(t, size, 2);
+  if (loaded) fuzz::walkGrid(t);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cell = 0;
+  int32_t cols = 0, rows = 0;
+  if (TerBounds(file, x1, y1, x2, y2, cell, cols, rows) != loaded)
+    fuzz::fail("bounds", "TerBounds and the loader disagree");
+  TTerRead r(file);
+  if (r.valid() != loaded) fuzz::fail("reader", "the reader and the loader disagree");
+  if (r.valid()) {
+    r.getrawz(-1, r.rows + 1);
+    double z = 0, s = 0, b = 0;
+    const double cx = (r.minx + r.maxx) / 2, cy = (r.miny + r.maxy) / 2;
+    r.getZ(cx, cy, z);
+    r.GetZ(cx, cy, z, s, b);
+    r.getPlane(cx, cy, 2);
+  }
+  return 0;
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the terrain fuzz targets: small terrain files
+(float with a footer, coded, without a footer), ESRI ASCII and x,y,z grids,
+and the selector-prefixed SRTM and DTED tile starts.
+
+    fuzz/terrain/make_corpus.py fuzz/terrain/corpus
+"""
+import os
+import struct
+import sys
+
+out = sys.argv[1]
+
+
+def put(target, name, data):
+    os.makedirs(os.path.join(out, target), exist_ok=True)
+    with open(os.path.join(out, target, name), 'wb') as f:
+        f.write(data)
+
+
+def ter(cols, rows, samples, coded, footer):
+    head = struct.pack('<4B6f2i', 3, 0 if coded else 2, 0, 0, 400000, 100000,
+                       min(samples), max(samples), 50, 50, rows, cols)
+    body = b''.join(struct.pack('<H' if coded else '<f', s) for s in samples)
+    tail = struct.pack('<if', 8, footer) if footer is not None else b''
+    return head + body + tail
+
+
+put('ter', 'float-footer.ter', ter(3, 2, [1, 2, -32768, 4, 5, 6], False, -32768.0))
+put('ter', 'coded.ter', ter(2, 2, [0, 10001, 40001, 65535], True, -7100.0))
+put('ter', 'no-footer.ter', ter(4, 3, [float(i) for i in range(12)], False, None))
+put('arcgrid', 'corner.asc', b'ncols 3\nnrows 2\ncellsize 10\nxllcorner 0\nyllcorner 0\n'
+    b'NODATA_value -9999\n1 2 3\n4 -9999 6\n')
+put('arcgrid', 'centre-crlf.asc', b'NCOLS 2\r\nNROWS 2\r\nCELLSIZE 0.5\r\nXLLCENTER 1025\r\n'
+    b'YLLCENTER 7\r\n1.5 2e1\r\n-3 4')
+put('xyz', 'shuffled.xyz', b'10,0,5\n0,0,1\n20,20,9\n0,10,4\n20,0,3\n10,10,2\n0,20,7\n'
+    b'10,20,8\n20,10,6\n\n')
+put('xyz', 'decimal.xyz', b'0.05, 0.05, 1\n0.15, 0.05, 2\n0.05, 0.15, 3\n0.15, 0.15, 4\n')
+samples = b''.join(struct.pack('>h', v) for v in [100, -32768, 250, 7, -5, 3000] * 20)
+put('hgt', 'padded', b'\x01' + samples)
+put('hgt', 'raw-short', b'\x00' + samples)
+uhl = b'UHL1' + b' ' * 76
+dsi = b'DSI' + b' ' * 645
+acc = b'ACC' + b' ' * 2697
+rec = b'\xaa' + b'\x00' * 7 + b''.join(struct.pack('>H', v) for v in [5, 0x8005, 0xffff, 300] * 10)
+put('dt2', 'padded', b'\x02' + uhl + dsi + acc + rec)
+put('dt2', 'raw-short', b'\x00' + uhl + dsi + acc + rec)

@@ -1,0 +1,270 @@
+// Tgrid: sizing, node access, heights beyond the edges (plain and tiled
+// mode), curved heights, planes, resampling and segment intersection.
+#include <cmath>
+#include <exception>
+#include <new>
+
+#include "raster/r_planeMin.h"
+#include "terrain/r_3d.h"
+#include "terrain/r_Geom3D.h"
+
+namespace korvane {
+
+Tgrid::Tgrid() : fPlane(std::make_unique<TplaneMin>()) {}
+
+Tgrid::Tgrid(uint32_t cols, uint32_t rows, double minx, double miny, double cellsize)
+    : fPlane(std::make_unique<TplaneMin>()) {
+  resize(cols, rows, minx, miny, cellsize);
+}
+
+Tgrid::~Tgrid() = default;
+
+bool Tgrid::resize(uint32_t cols, uint32_t rows, double minx, double miny, double cellsize) {
+  const uint64_t n = uint64_t(cols) * rows;
+  try {
+    if (n > gmem.max_size()) throw std::bad_alloc();
+    gmem.resize(n);
+  } catch (const std::exception&) {
+    gmem.clear();
+    gmem.shrink_to_fit();
+    fcols = frows = 0;
+    seterr("no memory for a grid of " + std::to_string(cols) + " x " + std::to_string(rows) +
+           " nodes");
+    return false;
+  }
+  fcols = cols;
+  frows = rows;
+  fminx = minx;
+  fminy = miny;
+  fstep = cellsize;
+  fmaxx = minx + (double(cols) - 1) * cellsize;
+  fmaxy = miny + (double(rows) - 1) * cellsize;
+  fminz = 2147483647;
+  fmaxz = -2147483647;
+  nullvalue = -999;
+  g2.reset(); // cached heights belong to the old grid
+  return true;
+}
+
+double Tgrid::getItem(int64_t col, int64_t row) const {
+  if (fcols == 0 || frows == 0) return 0;
+  if (col < 0) col = 0;
+  if (col >= fcols) col = fcols - 1;
+  if (row < 0) row = 0;
+  if (row >= frows) row = frows - 1;
+  return gmem[size_t(row) * fcols + size_t(col)];
+}
+
+void Tgrid::setItem(int64_t col, int64_t row, double value) {
+  if (col < 0 || row < 0 || col >= fcols || row >= frows) return;
+  gmem[size_t(row) * fcols + size_t(col)] = value;
+  if (value == nullvalue) {
+    hasnulls = true;
+    return;
+  }
+  if (value > fmaxz) fmaxz = value;
+  if (value < fminz) fminz = value;
+}
+
+void Tgrid::updateMinMax() {
+  fminz = 2147483647;
+  fmaxz = -2147483647;
+  for (double v : gmem) {
+    if (v > fmaxz) fmaxz = v;
+    if (v < fminz) fminz = v;
+  }
+}
+
+double Tgrid::plainZ(int32_t col, int32_t row) const {
+  // A plain grid's every node is its own: no column or row is taken as the
+  // neighbour tile's first.
+  const int64_t C = fcols, R = frows;
+  auto z = [&](int64_t c, int64_t r) { return getItem(c, r); };
+  auto W = [&](int64_t r) { return 2 * z(0, r) - z(1, r); };
+  auto E = [&](int64_t r) { return 2 * z(C - 1, r) - z(C - 2, r); };
+  auto S = [&](int64_t c) { return 2 * z(c, 0) - z(c, 1); };
+  auto N = [&](int64_t c) { return 2 * z(c, R - 1) - z(c, R - 2); };
+  auto corner = [](double z0, double h, double v) { return 2 * h - 2 * z0 + v; };
+  if (col < 0) {
+    if (row < 0) return corner(z(0, 0), W(0), S(0));
+    if (row >= R) return corner(z(0, R - 1), W(R - 1), N(0));
+    return W(row);
+  }
+  if (col >= C) {
+    if (row < 0) return corner(z(C - 1, 0), E(0), S(C - 1));
+    if (row >= R) return corner(z(C - 1, R - 1), E(R - 1), N(C - 1));
+    return E(row);
+  }
+  if (row < 0) return S(col);
+  if (row >= R) return N(col);
+  return z(col, row);
+}
+
+double Tgrid::tiledZ(int32_t col, int32_t row) {
+  // Tiles of 101, 201 ... columns repeat their neighbours' first column and
+  // row as their last: those are read from the neighbour.
+  int64_t C = fcols, R = frows;
+  if (fcols % 100 == 1) {
+    C--;
+    R--;
+  }
+  int64_t c = col, r = row;
+  double answer = 0;
+  Tgrid* g = this;
+  if (c < 0) {
+    pendingGrid = 3;
+    if (!wGrid && onNeedWgrid) onNeedWgrid(this);
+    g = wGrid;
+    c += C;
+  } else if (c >= C) {
+    pendingGrid = 1;
+    if (!eGrid && onNeedEgrid) onNeedEgrid(this);
+    g = eGrid;
+    c -= C;
+  }
+  if (g) {
+    if (r < 0) {
+      pendingGrid = 2;
+      if (!g->sGrid && onNeedSgrid) onNeedSgrid(g);
+      g = g->sGrid;
+      r += R;
+    } else if (r >= R) {
+      pendingGrid = 0;
+      if (!g->nGrid && onNeedNgrid) onNeedNgrid(g);
+      g = g->nGrid;
+      r -= R;
+    }
+    if (g) answer = g->getItem(c, r);
+  }
+  if ((!g || answer == g->nullvalue) && onOffWorld) {
+    pendingz = 0;
+    pendingx = fminx + double(c) * fstep;
+    pendingy = fminy + double(r) * fstep;
+    onOffWorld(this);
+    answer = pendingz;
+  }
+  return answer;
+}
+
+double Tgrid::gridZ(int32_t col, int32_t row) {
+  if (fcols == 0 || frows == 0) return 0;
+  try {
+    return onNeedNgrid ? tiledZ(col, row) : plainZ(col, row);
+  } catch (...) {
+    return 0;
+  }
+}
+
+double Tgrid::CurvedZ(double col, double row) {
+  if (!g2)
+    g2 = std::make_unique<TgridGeom2>(
+        fstep, [this](TgridGeom2* s) { s->requestedZ = gridZ(s->col, s->row); });
+  g2->smoothen = smoothen;
+  return g2->getCurvedZ(col, row);
+}
+
+bool Tgrid::GetZ(double x, double y, double& z) {
+  if (fcols == 0 || frows == 0 || !(fstep > 0)) return false;
+  if (!(x >= fminx - 1 && x <= fmaxx + 1 && y >= fminy - 1 && y <= fmaxy + 1)) return false;
+  z = CurvedZ((x - fminx) / fstep, (y - fminy) / fstep);
+  return true;
+}
+
+bool Tgrid::GetZ(double x, double y, double& z, double& slope, double& bearing) {
+  if (fcols == 0 || frows == 0 || !(fstep > 0)) return false;
+  if (!(x >= fminx && x <= fmaxx && y >= fminy && y <= fmaxy)) return false;
+  CurvedZ(0, 0); // makes g2
+  g2->smoothen = smoothen;
+  z = g2->getCurvedZ((x - fminx) / fstep, (y - fminy) / fstep, slope, bearing);
+  return true;
+}
+
+TplaneMin* Tgrid::getPlane(double x, double y, int32_t resolution) {
+  if (fcols == 0 || frows == 0 || !(fstep > 0) || resolution < 1) return nullptr;
+  if (!(x >= fminx && x <= fmaxx && y >= fminy && y <= fmaxy)) return nullptr;
+  const double c = fstep / resolution;
+  auto curved = [&](double px, double py) {
+    return CurvedZ((px - fminx) / fstep, (py - fminy) / fstep);
+  };
+  const double z0 = curved(x, y);
+  const double z1 = curved(x, y + c);
+  const double z2 = curved(x + c, y);
+  fPlane->init(x, y, z0, x, y + c, z1, x + c, y, z2);
+  return fPlane.get();
+}
+
+TplaneMin* Tgrid::gridPlane(int32_t col, int32_t row) {
+  const double z = getItem(col, row);
+  const double zW = getItem(int64_t(col) - 1, row), zE = getItem(int64_t(col) + 1, row);
+  const double zS = getItem(col, int64_t(row) - 1), zN = getItem(col, int64_t(row) + 1);
+  const double x = fminx + col * fstep, y = fminy + row * fstep;
+  fPlane->init(x, y, z, x - fstep, y, z + (zW - zE) / 2, x, y + fstep, z + (zN - zS) / 2);
+  return fPlane.get();
+}
+
+void Tgrid::resample(Tgrid& newGrid, double newcellsize) {
+  if (fcols == 0 || frows == 0 || !(fstep > 0) || !(newcellsize > 0)) return;
+  const double ratio = newcellsize / fstep;
+  const double k = std::round(ratio);
+  if (std::abs(ratio - k) > 1e-9 * std::max(1.0, ratio) || k < 1) {
+    const double nc = std::trunc((fmaxx - fminx) / newcellsize) + 1;
+    const double nr = std::trunc((fmaxy - fminy) / newcellsize) + 1;
+    if (!(nc >= 1 && nr >= 1 && nc * nr <= double(1 << 28))) return;
+    if (!newGrid.resize(uint32_t(nc), uint32_t(nr), fminx, fminy, newcellsize)) return;
+    for (uint32_t r = 0; r < newGrid.frows; r++)
+      for (uint32_t c = 0; c < newGrid.fcols; c++) {
+        double z = 0;
+        GetZ(fminx + c * newcellsize, fminy + r * newcellsize, z);
+        newGrid.setItem(c, r, z);
+      }
+    return;
+  }
+  const uint32_t ki = uint32_t(k);
+  if (!newGrid.resize((fcols - 1) / ki + 1, (frows - 1) / ki + 1, fminx, fminy, fstep * ki)) return;
+  for (uint32_t r = 0; r < newGrid.frows; r++)
+    for (uint32_t c = 0; c < newGrid.fcols; c++)
+      newGrid.setItem(c, r, getItem(int64_t(c) * ki, int64_t(r) * ki));
+}
+
+bool Tgrid::GetIntersection(double& x, double& y, double& z, double x1, double y1, double z1,
+                            double x2, double y2, double z2, double /*tolerance*/) {
+  double s1 = 0, s2 = 0;
+  if (!GetZ(x1, y1, s1) || !GetZ(x2, y2, s2)) return false;
+  const double d1 = z1 - s1, d2 = z2 - s2;
+  if (d1 * d2 > 0) return false;
+  // An end on the surface is the crossing itself.
+  if (d1 == 0 || d2 == 0) {
+    x = d1 == 0 ? x1 : x2;
+    y = d1 == 0 ? y1 : y2;
+    z = d1 == 0 ? z1 : z2;
+    return true;
+  }
+  bool below = d1 < 0;
+  double u = 0, step = -1;
+  double px = x1, py = y1, pz = z1, d = d1;
+  // Each pass walks until the side changes, then turns back with a quarter
+  // of the step; 60 passes bring the step below any double's resolution.
+  for (int pass = 0; pass < 60; pass++) {
+    step = -step / 4;
+    for (int walk = 0; walk < 64; walk++) {
+      u += step;
+      px = x1 + u * (x2 - x1);
+      py = y1 + u * (y2 - y1);
+      pz = z1 + u * (z2 - z1);
+      double s = 0;
+      GetZ(px, py, s);
+      d = pz - s;
+      if ((d < 0) != below) break;
+    }
+    below = !below;
+    if (std::abs(d) < 0.1) {
+      x = px;
+      y = py;
+      z = pz;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace korvane

@@ -1,0 +1,128 @@
+// TTerRead: random access to a terrain file, in memory below 20,000,000
+// bytes and sample by sample from disk above (layout in r_3d_ter.cpp).
+#include <cmath>
+#include <exception>
+
+#include "foundation/r_stream.h"
+#include "platform/core/byte_order.h"
+#include "raster/r_planeMin.h"
+#include "terrain/r_3d.h"
+#include "terrain/r_Geom3D.h"
+
+namespace korvane {
+
+TTerRead::TTerRead(const std::string& filename) {
+  setproc("create");
+  ProcGuard guard(*this);
+  auto s = std::make_unique<Treadstream>(filename);
+  if (!s->opened()) {
+    seterr("cannot open " + filename + ": " + s->err());
+    guard.fail();
+    return;
+  }
+  uint8_t hb[terHeadSize] = {};
+  std::string why;
+  if (s->size() < terHeadSize || s->directread(0, hb, terHeadSize) != terHeadSize ||
+      !terParseHead(hb, s->size(), head, why)) {
+    seterr(filename + ": " + (why.empty() ? "shorter than the 36-byte terrain header" : why));
+    guard.fail();
+    return;
+  }
+  isWord = (head.flags & 2) == 0; // as the whole-file loader reads it
+  const int64_t width = isWord ? 2 : 4;
+  const int64_t bytes = int64_t(head.rows) * head.cols * width;
+  if (terHeadSize + bytes > s->size()) {
+    seterr(filename + ": the file ends before its last sample");
+    guard.fail();
+    return;
+  }
+  cols = head.cols;
+  rows = head.rows;
+  minx = head.leftX;
+  miny = head.bottomY;
+  maxx = minx + double(cols) * head.stepX;
+  maxy = miny + double(rows) * head.stepY;
+  minz = head.minZ;
+  maxz = head.maxZ;
+  cellsize = head.stepX;
+  if (s->size() < memoryLimit) {
+    try {
+      buf.resize(size_t(bytes));
+    } catch (const std::exception&) {
+      seterr(filename + ": no memory for its samples");
+      guard.fail();
+      return;
+    }
+    if (s->directread(terHeadSize, buf.data(), uint32_t(bytes)) != uint32_t(bytes)) {
+      buf.clear();
+      seterr(filename + ": the samples could not be read");
+      guard.fail();
+      return;
+    }
+  } else {
+    fs = std::move(s);
+  }
+  fvalid = true;
+}
+
+TTerRead::~TTerRead() = default;
+
+double TTerRead::getrawz(int32_t col, int32_t row) {
+  if (!fvalid) return 0;
+  if (col < 0) col = 0;
+  if (col >= cols) col = cols - 1;
+  if (row < 0) row = 0;
+  if (row >= rows) row = rows - 1;
+  const int64_t width = isWord ? 2 : 4;
+  const int64_t at = (int64_t(row) * cols + col) * width;
+  uint8_t b[4] = {};
+  const uint8_t* p = nullptr;
+  if (!buf.empty()) {
+    p = buf.data() + at;
+  } else {
+    if (fs->directread(uint64_t(terHeadSize + at), b, uint32_t(width)) != uint32_t(width)) return 0;
+    p = b;
+  }
+  if (isWord) return terDecode(loadLe16(p));
+  return std::bit_cast<float>(loadLe32(p));
+}
+
+double TTerRead::CurvedZ(double col, double row) {
+  if (!g2)
+    g2 = std::make_unique<TgridGeom2>(
+        head.stepX, [this](TgridGeom2* s) { s->requestedZ = getrawz(s->col, s->row); });
+  g2->smoothen = smoothen;
+  return g2->getCurvedZ(col, row);
+}
+
+bool TTerRead::getZ(double x, double y, double& z) {
+  z = 0;
+  if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) return false;
+  if (!(x >= minx - 1 && x <= maxx + 1 && y >= miny - 1 && y <= maxy + 1)) return false;
+  z = CurvedZ((x - minx) / head.stepX, (y - miny) / head.stepY);
+  return true;
+}
+
+bool TTerRead::GetZ(double x, double y, double& z, double& slope, double& bearing) {
+  if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) return false;
+  if (!(x >= minx && x <= maxx && y >= miny && y <= maxy)) return false;
+  CurvedZ(0, 0);
+  g2->smoothen = smoothen;
+  z = g2->getCurvedZ((x - minx) / head.stepX, (y - miny) / head.stepY, slope, bearing);
+  return true;
+}
+
+TplaneMin* TTerRead::getPlane(double x, double y, int32_t resolution) {
+  if (!fvalid || resolution < 1 || !(head.stepX > 0) || !(head.stepY > 0)) return nullptr;
+  if (!(x >= minx && x <= maxx && y >= miny && y <= maxy)) return nullptr;
+  if (!fplane) fplane = std::make_unique<TplaneMin>();
+  const double c = head.stepX / resolution;
+  auto curved = [&](double px, double py) {
+    return CurvedZ((px - minx) / head.stepX, (py - miny) / head.stepY);
+  };
+  const double z0 = curved(x, y), z1 = curved(x, y + c), z2 = curved(x + c, y);
+  fplane->init(x, y, z0, x, y + c, z1, x + c, y, z2);
+  return fplane.get();
+}
+
+} // namespace korvane

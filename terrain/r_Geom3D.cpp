@@ -1,0 +1,263 @@
+// TgridGeom2 (Catmull-Rom heights, diagonal smoothing, facets), TgridEdge
+// (Bezier edge curves) and TgridGeom3 (Coons patches of four edges).
+#include "terrain/r_Geom3D.h"
+
+#include <cmath>
+
+#include "geometry/r_Geom.h"
+#include "raster/r_planeMin.h"
+
+namespace korvane {
+
+double catmullRom(double z0, double z1, double z2, double z3, double u) {
+  // The Catmull-Rom segment as a cubic Bezier: controls z1, z1 + (z2 - z0)/6,
+  // z2 + (z1 - z3)/6, z2, in power form.
+  const double c1 = z1 + (z2 - z0) / 6, c2 = z2 + (z1 - z3) / 6;
+  const double a = 3 * (c1 - z1);
+  const double b = 3 * (c2 - c1) - a;
+  const double c = z2 - z1 - a - b;
+  return ((c * u + b) * u + a) * u + z1;
+}
+
+namespace {
+
+double geom3dPatch(const double (&p)[4][4], double s, double t) {
+  double v[4];
+  for (int j = 0; j < 4; j++) v[j] = catmullRom(p[0][j], p[1][j], p[2][j], p[3][j], s);
+  return catmullRom(v[0], v[1], v[2], v[3], t);
+}
+
+int32_t geom3dTrunc(double v) {
+  if (!(v > -2e9 && v < 2e9)) return v > 0 ? 2000000000 : -2000000000;
+  return static_cast<int32_t>(std::trunc(v));
+}
+
+} // namespace
+
+// ---- TgridGeom2 ----
+
+TgridGeom2::TgridGeom2(double cell, TwantZ onWantZ) : TgridGeom2(cell, cell, std::move(onWantZ)) {}
+
+TgridGeom2::TgridGeom2(double xc, double yc, TwantZ onWantZ)
+    : pl(std::make_unique<TplaneMin>()), xcell(xc), ycell(yc) {
+  fonWantZ = std::move(onWantZ);
+}
+
+TgridGeom2::~TgridGeom2() = default;
+
+double TgridGeom2::want(int32_t c, int32_t r) {
+  col = c;
+  row = r;
+  requestedZ = 0;
+  if (fonWantZ) fonWantZ(this);
+  return requestedZ;
+}
+
+double TgridGeom2::lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t ac, int32_t ar,
+                           double s, double t) {
+  if (ac != pc || ar != pr) {
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) p[i][j] = want(ac + i - j, ar - 2 + i + j);
+    pc = ac;
+    pr = ar;
+  }
+  return geom3dPatch(p, s, t);
+}
+
+double TgridGeom2::getCurvedZ(double colf, double rowf) {
+  const int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
+  const double fx = colf - c, fy = rowf - r;
+  if (c != fcol || r != frow) {
+    for (int j = 0; j < 4; j++)
+      for (int i = 0; i < 4; i++) z[i][j] = want(c - 1 + i, r - 1 + j);
+    isZero = z[1][1] == 0 && z[2][1] == 0 && z[1][2] == 0 && z[2][2] == 0;
+    fcol = c;
+    frow = r;
+  }
+  if (isZero) return 0;
+  const double axis = geom3dPatch(z, fx, fy);
+  if (!smoothen) return axis;
+
+  // The diamonds of the two diagonal lattices holding the position.
+  const bool odd = ((c + r) % 2) != 0;
+  auto diamond = [&](bool firstForm, int32_t& ac, int32_t& ar, double& s, double& t) {
+    if (firstForm) {
+      if (fy > fx) {
+        ac = c, ar = r, s = (fx + fy) / 2, t = (fy - fx) / 2;
+      } else {
+        ac = c + 1, ar = r - 1, s = (fx + fy) / 2, t = 1 - (fx - fy) / 2;
+      }
+    } else if (fx + fy > 1) {
+      ac = c + 1, ar = r, s = (fx + fy - 1) / 2, t = (fy + 1 - fx) / 2;
+    } else {
+      ac = c, ar = r - 1, s = (fx + fy) / 2 + 0.5, t = (fy - fx) / 2 + 0.5;
+    }
+  };
+  int32_t a2c = 0, a2r = 0, a3c = 0, a3r = 0;
+  diamond(odd, a2c, a2r, angleX, angleY);
+  diamond(!odd, a3c, a3r, angleX3, angleY3);
+  const double d2 = lattice(z2, fcol2, frow2, a2c, a2r, angleX, angleY);
+  const double d3 = lattice(z3, fcol3, frow3, a3c, a3r, angleX3, angleY3);
+  return (axis + d2 + d3) / 3;
+}
+
+double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& bearing) {
+  const double za = getCurvedZ(colf - 0.001, rowf);
+  const double zc = getCurvedZ(colf, rowf + 0.001);
+  const double zb = getCurvedZ(colf, rowf);
+  pl->init((colf - 0.001) * xcell, rowf * ycell, za, colf * xcell, rowf * ycell, zb, colf * xcell,
+           (rowf + 0.001) * ycell, zc);
+  pl->slopeBearing(slope, bearing);
+  return zb;
+}
+
+double TgridGeom2::facetZ(double colf, double rowf) {
+  const int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
+  const double fx = colf - c, fy = rowf - r;
+  if (!fhaveFacet || c != ffc || r != ffr) {
+    f00 = want(c, r);
+    f10 = want(c + 1, r);
+    f01 = want(c, r + 1);
+    f11 = want(c + 1, r + 1);
+    ffc = c;
+    ffr = r;
+    fhaveFacet = true;
+  }
+  if (fx + fy < 1) return f00 + (f10 - f00) * fx + (f01 - f00) * fy;
+  return f01 + (f11 - f01) * fx + (f10 - f11) * (1 - fy);
+}
+
+// ---- TgridEdge ----
+
+void TgridEdge::init(int32_t steps, double a0, double a1, double a2, double a3) {
+  z0 = a0;
+  z1 = a1;
+  z2 = a2;
+  z3 = a3;
+  setSteps(steps);
+}
+
+void TgridEdge::setSteps(int32_t n) {
+  fsteps = n < 1 ? 1 : n;
+  cx = 3 * f;
+  bx = 3 * (1 - 2 * f) - cx;
+  ax = 1 - cx - bx;
+  cy = 3 * (z1 - z0);
+  by = 3 * (z2 - z1) - cy;
+  ay = z3 - z0 - cy - by;
+  xy.assign(static_cast<size_t>(fsteps) + 1, xyrec{});
+  xy[0] = {0, z0};
+  for (int32_t i = 1; i < fsteps; i++) BezierPt(static_cast<double>(i) / fsteps, xy[i].x, xy[i].y);
+  xy[fsteps] = {1, z3};
+}
+
+void TgridEdge::BezierPt(double u, double& x, double& y) const {
+  x = ((ax * u + bx) * u + cx) * u;
+  y = ((ay * u + by) * u + cy) * u + z0;
+}
+
+double TgridEdge::findU(double x) {
+  int32_t i = 1;
+  while (i < fsteps && xy[i].x < x) i++;
+  const double w = xy[i].x - xy[i - 1].x;
+  localU = w != 0 ? (x - xy[i - 1].x) / w : 0;
+  return i - 1 + localU;
+}
+
+double TgridEdge::findTrueZ(double x) {
+  double bx_ = 0, y = 0;
+  BezierPt(findU(x) / fsteps, bx_, y);
+  return y;
+}
+
+double TgridEdge::findZ(double x, double& straight) {
+  straight = z0 + x * (z3 - z0);
+  return findTrueZ(x);
+}
+
+// ---- TgridGeom3 ----
+
+TgridGeom3::TgridGeom3(TwantZ onWantz) : pl(std::make_unique<TplaneMin>()) {
+  fonWantz = std::move(onWantz);
+  getLineman();
+  setsteps(10);
+}
+
+TgridGeom3::~TgridGeom3() = default;
+
+void TgridGeom3::setsteps(int32_t n) {
+  fsteps = n < 10 ? 10 : n;
+  for (TgridEdge* e : {&topE, &leftE, &bottomE, &rightE}) e->setSteps(fsteps);
+  fhave = false;
+}
+
+void TgridGeom3::init(int32_t col, int32_t row) {
+  if (fhave && col == lastCol && row == lastRow) return;
+  allZero = true;
+  valid = true;
+  static constexpr int take[12][2] = {{1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
+                                      {0, 2}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}};
+  for (const auto& ij : take) {
+    requestedcol = col - 1 + ij[0];
+    requestedrow = row - 1 + ij[1];
+    requestedZ = 0;
+    if (fonWantz) fonWantz(this);
+    gz[ij[0]][ij[1]] = requestedZ;
+    if (requestedZ == -999) valid = false;
+    if (requestedZ != 0) allZero = false;
+  }
+  if (!allZero) {
+    auto edge = [&](TgridEdge& e, double h0, double h1, double h2, double h3) {
+      e.f = 0.4;
+      e.init(fsteps, h1, h1 + (h2 - h0) * 0.2, h2 + (h1 - h3) * 0.2, h2);
+    };
+    edge(bottomE, gz[0][1], gz[1][1], gz[2][1], gz[3][1]);
+    edge(topE, gz[0][2], gz[1][2], gz[2][2], gz[3][2]);
+    edge(leftE, gz[1][0], gz[1][1], gz[1][2], gz[1][3]);
+    edge(rightE, gz[2][0], gz[2][1], gz[2][2], gz[2][3]);
+  }
+  lastCol = col;
+  lastRow = row;
+  fhave = true;
+}
+
+double TgridGeom3::patch(double ux, double uy) {
+  double sb = 0, st = 0, sl = 0, sr = 0;
+  const double zb = bottomE.findZ(ux, sb);
+  const double zt = topE.findZ(ux, st);
+  const double zl = leftE.findZ(uy, sl);
+  const double zr = rightE.findZ(uy, sr);
+  return zb + uy * (zt - zb) + (zl - sl) + ux * ((zr - sr) - (zl - sl));
+}
+
+double TgridGeom3::getZ(double col, double row) {
+  const int32_t c = geom3dTrunc(col), r = geom3dTrunc(row);
+  init(c, r);
+  if (allZero) return 0;
+  return patch(col - c, row - r);
+}
+
+double TgridGeom3::getZ(double col, double row, double cellsize, double& slope, double& bearing) {
+  const double zAt = getZ(col, row);
+  if (allZero) {
+    slope = bearing = 0;
+    return 0;
+  }
+  constexpr double d = 0.0001;
+  double c1 = col, r1 = row;
+  const double fc = col - std::trunc(col), fr = row - std::trunc(row);
+  if (fc > 1 - d || fr > 1 - d) {
+    if (fc >= 1 - d) c1 = std::trunc(col) + 1 - d - 0.00001;
+    if (fr >= 1 - d) r1 = std::trunc(row) + 1 - d - 0.00001;
+  }
+  const double za = getZ(c1, r1);
+  const double zb = getZ(c1 + d / 4, r1 + d);
+  const double zc = getZ(c1 + d, r1 + d / 2);
+  pl->init(c1 * cellsize, r1 * cellsize, za, (c1 + d / 4) * cellsize, (r1 + d) * cellsize, zb,
+           (c1 + d) * cellsize, (r1 + d / 2) * cellsize, zc);
+  pl->slopeBearing(slope, bearing);
+  getZ(col, row);
+  return zAt;
+}
+
+} // namespace korvane

@@ -1,0 +1,124 @@
+#pragma once
+// Smooth heights between the nodes of a regular grid. TgridGeom2 gives
+// bicubic Catmull-Rom heights (optionally averaged with the same curves on
+// the grid's two diagonal lattices) and flat facet heights; TgridGeom3 makes
+// every cell a Coons patch of four Bezier edge curves (TgridEdge). Neither
+// holds the grid: both ask their owner for node heights through a callback.
+// Positions are in cell units: col = (x - left) / cell, row = (y - bottom) /
+// cell; the integer part (truncated toward zero) names the cell.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "foundation/r_types.h"
+
+namespace korvane {
+
+class TplaneMin;
+
+class TgridGeom2 {
+public:
+  // The callback reads node (col, row) and stores its height in requestedZ.
+  using TwantZ = std::function<void(TgridGeom2* sender)>;
+  TgridGeom2(double cell, TwantZ onWantZ);
+  TgridGeom2(double xcell, double ycell, TwantZ onWantZ);
+  ~TgridGeom2();
+  TgridGeom2(const TgridGeom2&) = delete;
+  TgridGeom2& operator=(const TgridGeom2&) = delete;
+
+  // The curved height at (col, row); 0 inside a cell whose four corners are 0.
+  double getCurvedZ(double col, double row);
+  // The same, with the slope and bearing (radians) of the plane through the
+  // curved heights at (col - 0.001, row), (col, row) and (col, row + 0.001);
+  // the bearing is the direction in which the surface falls.
+  double getCurvedZ(double col, double row, double& slope, double& bearing);
+  // The height on the cell's two flat triangles (split along the diagonal
+  // from (c, r + 1) to (c + 1, r)).
+  double facetZ(double col, double row);
+
+  double z[4][4] = {};           // axis nodes around the cell, [column offset][row offset]
+  double z2[4][4] = {};          // the odd lattice's patch, [along (1,1)][along (-1,1)]
+  double z3[4][4] = {};          // the even lattice's patch
+  std::unique_ptr<TplaneMin> pl; // working plane for slope and bearing
+  double xcell = 1, ycell = 1;   // cell width and height in map units
+  double angleX = 0, angleY = 0, angleX3 = 0, angleY3 = 0; // positions in the diamonds
+  TwantZ fonWantZ;
+  bool isZero = false;                          // the current cell's four corners are 0
+  int32_t fcol = -1, frow = -1;                 // the cell held in z; -1 when none
+  int32_t fcol2 = INT32_MIN, frow2 = INT32_MIN; // anchor of z2; none at creation
+  int32_t fcol3 = INT32_MIN, frow3 = INT32_MIN; // anchor of z3
+  int32_t col = 0, row = 0;                     // the node asked for
+  double requestedZ = 0;                        // the callback's answer
+  bool smoothen = false;                        // average with the two diagonal lattices
+
+private:
+  double want(int32_t c, int32_t r);
+  double lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t ac, int32_t ar, double s,
+                 double t);
+  bool fhaveFacet = false;
+  int32_t ffc = 0, ffr = 0;                  // the cell of the facet corners
+  double f00 = 0, f10 = 0, f01 = 0, f11 = 0; // its corner heights
+};
+
+// One edge curve of a cell: a cubic Bezier with control abscissas 0, f,
+// 1 - f, 1 and control heights z0..z3, sampled at fsteps + 1 points.
+class TgridEdge {
+public:
+  void init(int32_t steps, double z0, double z1, double z2, double z3);
+  void setSteps(int32_t n);
+  void BezierPt(double u, double& x, double& y) const;
+  // The fractional step position of abscissa x (0..fsteps).
+  double findU(double x);
+  double findTrueZ(double x);
+  // The curve's height at x, and the chord's (z0 to z3) in straight.
+  double findZ(double x, double& straight);
+  int32_t steps() const { return fsteps; }
+
+  Txyvalues xy;       // samples along the curve's parameter
+  int32_t fsteps = 0; // at least 1 once initialised
+  double z0 = 0, z1 = 0, z2 = 0, z3 = 0;
+  double f = 0.42;   // abscissa of the first inner control
+  double localU = 0; // fraction within the step of the last findU
+  double ax = 0, bx = 0, cx = 0, ay = 0, by = 0, cy = 0;
+};
+
+class TgridGeom3 {
+public:
+  // The callback reads node (requestedcol, requestedrow) into requestedZ;
+  // -999 marks a node without data.
+  using TwantZ = std::function<void(TgridGeom3* sender)>;
+  explicit TgridGeom3(TwantZ onWantz);
+  ~TgridGeom3();
+  TgridGeom3(const TgridGeom3&) = delete;
+  TgridGeom3& operator=(const TgridGeom3&) = delete;
+
+  void setsteps(int32_t n); // below 10 becomes 10
+  int32_t steps() const { return fsteps; }
+  TplaneMin& plane() { return *pl; }
+  void init(int32_t col, int32_t row);
+  // The patch height; 0 when every fetched height is 0. `valid` tells
+  // whether any fetched height was -999.
+  double getZ(double col, double row);
+  // The same with slope and bearing (radians, the bearing uphill).
+  double getZ(double col, double row, double cellsize, double& slope, double& bearing);
+
+  double gz[4][4] = {};
+  std::unique_ptr<TplaneMin> pl;
+  int32_t fsteps = 10;
+  TgridEdge topE, leftE, bottomE, rightE;
+  TwantZ fonWantz;
+  int32_t lastCol = -1, lastRow = -1; // the current cell
+  bool allZero = true;
+  int32_t requestedcol = 0, requestedrow = 0;
+  double requestedZ = 0;
+  bool valid = true; // no fetched height of the current cell was -999
+
+private:
+  bool fhave = false;
+  double patch(double ux, double uy);
+};
+
+// The Catmull-Rom value between z1 (u 0) and z2 (u 1).
+double catmullRom(double z0, double z1, double z2, double z3, double u);
+
+} // namespace korvane

@@ -1,0 +1,120 @@
+// The curved surfaces: linear heights and nodes reproduced, the Coons
+// patches' flags, and the Catmull-Rom heights against GDAL's cubic warp.
+#include <cmath>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "terrain/r_3d.h"
+#include "terrain/r_Geom3D.h"
+#include "tests/common/kvtest.h"
+#include "tests/terrain/terrainFixtures.h"
+
+using namespace korvane;
+
+namespace {
+
+double geom3dHeight(int c, int r) {
+  return 40 * std::sin(c * 0.7) + 25 * std::cos(r * 0.45) + ((c * 7 + r * 3) % 5);
+}
+
+} // namespace
+
+TEST(CurvedSurface, LinearHeightsAndNodesAreReproduced) {
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "smoothen" : "axis only");
+    TgridGeom2 g(10, [](TgridGeom2* s) { s->requestedZ = 5 + 2 * s->col - 3 * s->row; });
+    g.smoothen = smooth;
+    for (double col : {0.25, 1.5, 2.9, 7.0, 3.33})
+      for (double row : {0.1, 1.75, 4.5, 6.0})
+        EXPECT_NEAR(g.getCurvedZ(col, row), 5 + 2 * col - 3 * row, 1e-9);
+  }
+  TgridGeom2 g(1, [](TgridGeom2* s) { s->requestedZ = geom3dHeight(s->col, s->row); });
+  for (int c = 1; c < 6; c++)
+    for (int r = 1; r < 6; r++) EXPECT_DOUBLE_EQ(g.getCurvedZ(c, r), geom3dHeight(c, r));
+  // The facets: corners exact, the diagonal on the upper triangle.
+  EXPECT_DOUBLE_EQ(g.facetZ(2, 3), geom3dHeight(2, 3));
+  EXPECT_NEAR(g.facetZ(2.5, 3.5),
+              geom3dHeight(2, 4) + (geom3dHeight(3, 4) - geom3dHeight(2, 4)) * 0.5 +
+                  (geom3dHeight(3, 3) - geom3dHeight(3, 4)) * 0.5,
+              1e-12);
+}
+
+TEST(CurvedSurface, CoonsPatchesFlagMissingHeightsAndKeepTenSteps) {
+  int asked = 0;
+  TgridGeom3 g([&](TgridGeom3* s) {
+    asked++;
+    s->requestedZ =
+        (s->requestedcol == 3 && s->requestedrow == 2) ? -999 : s->requestedcol + s->requestedrow;
+  });
+  g.setsteps(5);
+  EXPECT_EQ(g.steps(), 10);
+  EXPECT_EQ(g.bottomE.steps(), 10);
+  const double z = g.getZ(0.5, 0.5);
+  EXPECT_TRUE(g.valid);
+  EXPECT_NEAR(z, 1.0, 0.02);
+  EXPECT_EQ(asked, 12);
+  g.getZ(0.7, 0.2); // the same cell asks nothing
+  EXPECT_EQ(asked, 12);
+  g.getZ(2.5, 1.5); // node (3, 2) is a corner of this cell
+  EXPECT_FALSE(g.valid);
+  double slope = 0, bearing = 0;
+  g.getZ(5.99999, 5.5, 1, slope, bearing);
+  EXPECT_EQ(g.lastCol, 5); // the slope samples stay inside the cell
+}
+
+TEST(CurvedSurface, CurvedHeightsEqualGdalsCubicWarp) {
+  KV_NEED_GDAL_PYTHON();
+  const std::string dir = kvtest::freshDir("cubic");
+  constexpr int n = 12;
+  // Pixel (i, j) of the raster (j from the north) is node (i, n - 1 - j),
+  // its centre at (5 + 10 i, 115 - 10 j).
+  std::ostringstream rows;
+  rows.precision(17);
+  for (int j = 0; j < n; j++) {
+    rows << "[";
+    for (int i = 0; i < n; i++) rows << geom3dHeight(i, n - 1 - j) << ",";
+    rows << "],";
+  }
+  const std::string script = "from osgeo import gdal\n"
+                             "import numpy as np\n"
+                             "a = np.array([" +
+                             rows.str() +
+                             "], dtype=np.float64)\n"
+                             "d = gdal.GetDriverByName('GTiff').Create('" +
+                             dir + "src.tif', " + std::to_string(n) + ", " + std::to_string(n) +
+                             ", 1, gdal.GDT_Float64)\n"
+                             "d.SetGeoTransform((0, 10, 0, 120, 0, -10))\n"
+                             "d.GetRasterBand(1).WriteArray(a)\n"
+                             "d = None\n"
+                             "o = gdal.Warp('" +
+                             dir + "out.tif', '" + dir +
+                             "src.tif', "
+                             "outputBounds=(30, 30, 90, 90), xRes=2.5, yRes=2.5, "
+                             "resampleAlg='cubic', outputType=gdal.GDT_Float64)\n"
+                             "v = o.GetRasterBand(1).ReadAsArray()\n"
+                             "print(v.shape[1], v.shape[0])\n"
+                             "for row in v:\n"
+                             "  print(' '.join(repr(float(x)) for x in row))\n";
+  const kvtest::ToolResult r = kvtest::runTool({kvterrain::gdalPython(), "-"}, script);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream in(r.out);
+  int w = 0, h = 0;
+  in >> w >> h;
+  ASSERT_EQ(w, 24);
+  ASSERT_EQ(h, 24);
+  Tgrid g(n, n, 5, 5, 10);
+  for (int c = 0; c < n; c++)
+    for (int rr = 0; rr < n; rr++) g.setItem(c, rr, geom3dHeight(c, rr));
+  double worst = 0;
+  for (int j = 0; j < h; j++)
+    for (int i = 0; i < w; i++) {
+      double gdal = 0;
+      in >> gdal;
+      const double x = 30 + 1.25 + 2.5 * i, y = 90 - 1.25 - 2.5 * j;
+      double ours = 0;
+      ASSERT_TRUE(g.GetZ(x, y, ours));
+      worst = std::max(worst, std::abs(ours - gdal));
+    }
+  EXPECT_LT(worst, 1e-6);
+}

@@ -1,0 +1,323 @@
+// The terrain file: the writer's file, paging, the code table, footers,
+// GDAL reading our files, damaged files, and the random-access reader.
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/byte_order.h"
+#include "raster/r_planeMin.h"
+#include "terrain/r_3d.h"
+#include "terrain/r_Geom3D.h"
+#include "tests/common/kvtest.h"
+#include "tests/terrain/terrainFixtures.h"
+
+using namespace korvane;
+
+namespace {
+
+float terF32(const std::string& b, size_t at) {
+  return std::bit_cast<float>(loadLe32(reinterpret_cast<const uint8_t*>(b.data()) + at));
+}
+
+// A terrain file of its own making: header, samples (f32, or u16 codes when
+// `coded`), then the footer when one is given.
+std::string terFile(int32_t cols, int32_t rows, const std::vector<double>& samples, bool coded,
+                    const float* footer, double left = 0, double bottom = 0, double step = 1) {
+  std::string b(36, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(b.data());
+  p[0] = 3;
+  p[1] = coded ? 0 : 2;
+  storeLe32(p + 4, std::bit_cast<uint32_t>(float(left)));
+  storeLe32(p + 8, std::bit_cast<uint32_t>(float(bottom)));
+  storeLe32(p + 20, std::bit_cast<uint32_t>(float(step)));
+  storeLe32(p + 24, std::bit_cast<uint32_t>(float(step)));
+  storeLeI32(p + 28, rows);
+  storeLeI32(p + 32, cols);
+  for (double v : samples) {
+    uint8_t s[4];
+    if (coded) {
+      storeLe16(s, uint16_t(v));
+      b.append(reinterpret_cast<char*>(s), 2);
+    } else {
+      storeLe32(s, std::bit_cast<uint32_t>(float(v)));
+      b.append(reinterpret_cast<char*>(s), 4);
+    }
+  }
+  if (footer) {
+    uint8_t f[8];
+    storeLeI32(f, 8);
+    storeLe32(f + 4, std::bit_cast<uint32_t>(*footer));
+    b.append(reinterpret_cast<char*>(f), 8);
+  }
+  return b;
+}
+
+} // namespace
+
+TEST(TerWrite, ANewFileIsCompleteWithNullsAndTheHeaderTakesTheExtremes) {
+  const std::string dir = kvtest::freshDir("terwrite");
+  {
+    TTerWrite w(dir + "a.ter", 3, 2, 100, 200, 5);
+    ASSERT_TRUE(w.ok()) << w.err();
+  }
+  std::string b = kvtest::readFile(dir + "a.ter");
+  ASSERT_EQ(b.size(), 68u);
+  for (size_t at = 36; at < 60; at += 4) EXPECT_EQ(terF32(b, at), -999.0f);
+  EXPECT_EQ(terF32(b, 12), 0.0f);
+  EXPECT_EQ(terF32(b, 16), 0.0f);
+  EXPECT_EQ(terF32(b, 64), -999.0f);
+  {
+    TTerWrite w(dir + "a.ter", 3, 2, 100, 200, 5);
+    w.setZ(2, 1, 5.5);
+    w.setZ(3, 0, 7); // outside: ignored
+  }
+  b = kvtest::readFile(dir + "a.ter");
+  ASSERT_EQ(b.size(), 68u);
+  EXPECT_EQ(terF32(b, 56), 5.5f);
+  EXPECT_EQ(terF32(b, 12), 5.5f);
+  EXPECT_EQ(terF32(b, 16), 5.5f);
+  EXPECT_EQ(terF32(b, 4), 100.0f);
+  EXPECT_EQ(b[1], 2);
+}
+
+TEST(TerWrite, RowsPagedOutAndInKeepTheirValues) {
+  const std::string dir = kvtest::freshDir("terpage");
+  constexpr int32_t cols = 2500000, rows = 3; // two rows fit the buffer
+  {
+    TTerWrite w(dir + "p.ter", cols, rows, 0, 0, 1);
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(w.bufrows, 2);
+    w.setZ(7, 0, 1.5);
+    w.setZ(cols - 1, 2, 2.5); // pages row 0 and 1 out
+    w.setZ(9, 1, 3.5);        // and back in
+    w.setZ(8, 2, 4.5);
+  }
+  TTerRead r(dir + "p.ter");
+  ASSERT_TRUE(r.valid()) << r.err();
+  EXPECT_FALSE(r.inMemory());
+  EXPECT_EQ(r.getrawz(7, 0), 1.5);
+  EXPECT_EQ(r.getrawz(cols - 1, 2), 2.5);
+  EXPECT_EQ(r.getrawz(9, 1), 3.5);
+  EXPECT_EQ(r.getrawz(8, 2), 4.5);
+  EXPECT_EQ(r.getrawz(10, 1), -999);
+  EXPECT_EQ(r.minz, 1.5);
+  EXPECT_EQ(r.maxz, 4.5);
+}
+
+TEST(TerFile, CodedHeightsDecodeByTheTable) {
+  struct {
+    uint16_t code;
+    double z;
+  } table[] = {{10000, 0},     {10001, 0.1},    {40000, 3000}, {40001, 3000.2},
+               {60000, 7000},  {60001, 7000.4}, {65535, 9214}, {9000, -100},
+               {8999, -100.5}, {5000, -2100},   {4999, -2101}, {0, -7100}};
+  for (const auto& t : table) {
+    SCOPED_TRACE(t.code);
+    EXPECT_EQ(terDecode(t.code), float(t.z));
+  }
+  const std::string dir = kvtest::freshDir("tercoded");
+  kvtest::writeFile(dir + "c.ter", terFile(2, 1, {10001, 40001}, true, nullptr));
+  TTerRead r(dir + "c.ter");
+  ASSERT_TRUE(r.valid());
+  EXPECT_EQ(r.getrawz(0, 0), double(0.1f));
+  EXPECT_EQ(r.getrawz(1, 0), double(3000.2f));
+}
+
+TEST(TerFile, TheFootersNullMarkerIsFoundAfterSamplesOfEitherWidth) {
+  const std::string dir = kvtest::freshDir("terfooter");
+  const float m = -32768;
+  kvtest::writeFile(dir + "f.ter", terFile(2, 2, {1, -32768, 3, -32768}, false, &m));
+  TTer t;
+  ASSERT_TRUE(t.setname(dir + "f.ter")) << t.err();
+  EXPECT_TRUE(t.hasnulls);
+  EXPECT_EQ(t.getItem(1, 0), -999);
+  EXPECT_EQ(t.getItem(1, 1), -999);
+  EXPECT_EQ(t.minz(), 1);
+  EXPECT_EQ(t.maxz(), 3);
+  // A coded file's footer follows its 2-byte samples: code 0 (-7100 m) is its null.
+  const float coded = -7100;
+  kvtest::writeFile(dir + "c.ter", terFile(2, 2, {0, 10010, 10020, 0}, true, &coded));
+  TTer c;
+  ASSERT_TRUE(c.setname(dir + "c.ter"));
+  EXPECT_TRUE(c.hasnulls);
+  EXPECT_EQ(c.getItem(0, 0), -999);
+  EXPECT_EQ(c.getItem(1, 0), double(1.0f));
+  EXPECT_EQ(c.minz(), double(1.0f));
+  // Without a footer -999 is the marker.
+  kvtest::writeFile(dir + "n.ter", terFile(2, 1, {-999, 4}, false, nullptr));
+  TTer n;
+  ASSERT_TRUE(n.setname(dir + "n.ter"));
+  EXPECT_TRUE(n.hasnulls);
+  EXPECT_EQ(n.minz(), 4);
+}
+
+TEST(TerFile, DamagedFilesAreRefusedBeforeAnythingIsRead) {
+  const std::string dir = kvtest::freshDir("terbad");
+  std::string huge = terFile(4, 4, {}, false, nullptr);
+  storeLeI32(reinterpret_cast<uint8_t*>(huge.data()) + 28, INT32_MAX);
+  std::string wide = terFile(2, 2, {}, false, nullptr);
+  storeLeI32(reinterpret_cast<uint8_t*>(wide.data()) + 28, 65536);
+  storeLeI32(reinterpret_cast<uint8_t*>(wide.data()) + 32, 65536); // 2^32 samples
+  std::string square = terFile(2, 2, {}, false, nullptr);
+  storeLeI32(reinterpret_cast<uint8_t*>(square.data()) + 28, INT32_MAX);
+  storeLeI32(reinterpret_cast<uint8_t*>(square.data()) + 32, INT32_MAX); // bytes beyond 2^63
+  struct {
+    const char* id;
+    std::string bytes;
+  } cases[] = {
+      {"2^62 samples", square},
+      {"header cut", terFile(2, 2, {1, 2, 3, 4}, false, nullptr).substr(0, 30)},
+      {"last sample cut", terFile(2, 2, {1, 2, 3, 4}, false, nullptr).substr(0, 51)},
+      {"2^31 rows", huge},
+      {"2^32 samples", wide},
+      {"no columns", terFile(0, 2, {}, false, nullptr)},
+      {"negative rows", terFile(2, -2, {}, false, nullptr)},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    const std::string f = dir + "bad.ter";
+    kvtest::writeFile(f, k.bytes);
+    TTer t;
+    Tgrid g(3, 3, 0, 0, 1);
+    EXPECT_FALSE(t.read(g, f));
+    EXPECT_FALSE(t.err().empty());
+    EXPECT_EQ(g.cols(), 0u);
+    EXPECT_TRUE(g.gmem.empty());
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cell = 0;
+    int32_t cols = 0, rows = 0;
+    EXPECT_FALSE(TerBounds(f, x1, y1, x2, y2, cell, cols, rows));
+    EXPECT_FALSE(t.getBounds(f, x1, y1, x2, y2, cell));
+    TTerRead r(f);
+    EXPECT_FALSE(r.valid());
+    EXPECT_FALSE(r.err().empty());
+    EXPECT_EQ(r.getrawz(0, 0), 0);
+  }
+  TTer t;
+  EXPECT_FALSE(t.setname(dir + "missing.ter"));
+  EXPECT_NE(t.err().find("cannot open"), std::string::npos);
+  double a = 0;
+  int32_t i = 0;
+  EXPECT_FALSE(TerBounds(dir + "x.dem", a, a, a, a, a, i, i));
+}
+
+TEST(TerFile, GdalReadsOurFilesThroughARawVrtAtEveryNode) {
+  KV_NEED_TOOL("gdallocationinfo");
+  const std::string dir = kvtest::freshDir("tervrt");
+  constexpr int n = 201;
+  Tgrid g(n, n, 400000, 100000, 50);
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++) g.setItem(c, r, 0.25 * c - 0.5 * r + ((c * 31 + r * 17) % 11));
+  TTer t;
+  ASSERT_TRUE(t.saveAs(g, dir + "g.ter")) << t.err();
+  EXPECT_EQ(kvtest::readFile(dir + "g.ter").size(), size_t(36 + n * n * 4 + 8));
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cell = 0;
+  int32_t cols = 0, rows = 0;
+  ASSERT_TRUE(TerBounds(dir + "g.ter", x1, y1, x2, y2, cell, cols, rows));
+  EXPECT_EQ(x2, 410000);
+  EXPECT_EQ(y2, 110000);
+  EXPECT_EQ(cols, n);
+  // The raw VRT: the last row (the north) first, lines running backwards.
+  char vrt[1024];
+  snprintf(vrt, sizeof vrt,
+           "<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\">\n"
+           " <GeoTransform>%.17g, %.17g, 0, %.17g, 0, %.17g</GeoTransform>\n"
+           " <VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">\n"
+           "  <SourceFilename relativetoVRT=\"1\">g.ter</SourceFilename>\n"
+           "  <ImageOffset>%d</ImageOffset><PixelOffset>4</PixelOffset>\n"
+           "  <LineOffset>%d</LineOffset><ByteOrder>LSB</ByteOrder>\n"
+           " </VRTRasterBand>\n</VRTDataset>\n",
+           n, n, x1 - cell / 2, cell, y2 + cell / 2, -cell, 36 + (n - 1) * n * 4, -n * 4);
+  kvtest::writeFile(dir + "g.vrt", vrt);
+  std::vector<std::pair<double, double>> at;
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++) at.push_back({x1 + c * cell, y1 + r * cell});
+  const std::vector<double> v = kvterrain::gdalValues(dir + "g.vrt", at);
+  ASSERT_EQ(v.size(), at.size());
+  TTer back;
+  ASSERT_TRUE(back.setname(dir + "g.ter"));
+  size_t bad = 0;
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++) {
+      const double z = v[size_t(r) * n + c];
+      if (z != double(float(g.getItem(c, r))) || back.getItem(c, r) != z) bad++;
+    }
+  EXPECT_EQ(bad, 0u);
+}
+
+TEST(TerRead, FilesBelowAndAtTheLimitAnswerTheSameSamples) {
+  const std::string dir = kvtest::freshDir("terread");
+  constexpr int32_t cols = 1000, rows = 4999;
+  std::vector<double> s(size_t(cols) * rows);
+  for (size_t i = 0; i < s.size(); i++) s[i] = double(i % 977) * 0.5 - 100;
+  const float m = -999;
+  std::string b = terFile(cols, rows, s, false, &m, 400000, 100000, 50);
+  const size_t base = b.size();
+  b.resize(20000000 - 1, '\0');
+  kvtest::writeFile(dir + "mem.ter", b);
+  b.resize(20000000, '\0');
+  kvtest::writeFile(dir + "disk.ter", b);
+  ASSERT_LT(base, b.size());
+  TTerRead mem(dir + "mem.ter"), disk(dir + "disk.ter");
+  ASSERT_TRUE(mem.valid());
+  ASSERT_TRUE(disk.valid());
+  EXPECT_TRUE(mem.inMemory());
+  EXPECT_FALSE(disk.inMemory());
+  for (int32_t r = -3; r < rows + 3; r += 97)
+    for (int32_t c = -3; c < cols + 600; c += 41) {
+      const int32_t cc = std::clamp(c, 0, cols - 1), rc = std::clamp(r, 0, rows - 1);
+      EXPECT_EQ(mem.getrawz(c, r), disk.getrawz(c, r));
+      EXPECT_EQ(mem.getrawz(c, r), s[size_t(rc) * cols + cc]);
+    }
+  EXPECT_EQ(mem.maxx, 400000 + cols * 50.0);
+  double z = 0;
+  EXPECT_TRUE(mem.getZ(mem.maxx - 10, 100100, z));
+  // Columns beyond the last repeat it.
+  const double last = mem.getrawz(cols - 1, 2);
+  EXPECT_NEAR(z, catmullRom(mem.getrawz(cols - 2, 2), last, last, last, 0.8), 1e-9);
+  EXPECT_FALSE(mem.getZ(mem.maxx + 2, 100100, z));
+  EXPECT_EQ(z, 0);
+  EXPECT_EQ(mem.getPlane(mem.minx - 1, 100100), nullptr);
+  TplaneMin* p = mem.getPlane(400100, 100100);
+  EXPECT_NE(p, nullptr);
+  EXPECT_EQ(mem.getPlane(400200, 100200), p);
+}
+
+TEST(TerRead, OffsetsBeyondFourGigabytesReachTheirSamples) {
+  // A sparse file of 40000 x 30000 samples (4.8 GB): the header, the last
+  // row's samples and the footer are written, the rest is a hole.
+  const std::string dir = kvtest::freshDir("terlarge");
+  const std::string f = dir + "big.ter";
+  constexpr int32_t cols = 40000, rows = 30000;
+  {
+    std::ofstream o(f, std::ios::binary);
+    const float m = -999;
+    const std::string head = terFile(cols, rows, {}, false, nullptr, 0, 0, 10);
+    o.write(head.data(), std::streamsize(head.size()));
+    const int64_t last = 36 + (int64_t(rows - 1) * cols + (cols - 2)) * 4;
+    o.seekp(std::streamoff(last));
+    for (float v : {12.5f, -3.25f}) {
+      uint8_t b[4];
+      storeLe32(b, std::bit_cast<uint32_t>(v));
+      o.write(reinterpret_cast<char*>(b), 4);
+    }
+    uint8_t foot[8];
+    storeLeI32(foot, 8);
+    storeLe32(foot + 4, std::bit_cast<uint32_t>(m));
+    o.write(reinterpret_cast<char*>(foot), 8);
+    ASSERT_TRUE(o.good());
+  }
+  TTerRead r(f);
+  ASSERT_TRUE(r.valid()) << r.err();
+  EXPECT_FALSE(r.inMemory());
+  EXPECT_EQ(r.getrawz(cols - 2, rows - 1), 12.5);
+  EXPECT_EQ(r.getrawz(cols + 5, rows + 5), -3.25);
+  EXPECT_EQ(r.getrawz(0, 0), 0);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cell = 0;
+  int32_t c = 0, rr = 0;
+  ASSERT_TRUE(TerBounds(f, x1, y1, x2, y2, cell, c, rr));
+  EXPECT_EQ(x2, (cols - 1) * 10.0);
+  EXPECT_EQ(rr, rows);
+}
