@@ -57,6 +57,20 @@ rowmenu() {
 }
 # A menu entry: the pointer moves onto it first, as a hand would.
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+# The map's north-east quarter holds a drawn layer.
+lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
+# Adds the first file of the work folder as the new project's first layer,
+# through the Passive layers section and the program's file picker, and waits
+# for it to be drawn.
+addfirstlayer() {
+  click 100 415; sleep 0.5
+  click 250 90; sleep 0.5
+  entry 330 109
+  f=$(win '^Choose file'); geom "$f"
+  clickin "$f" 300 89
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor lit
+}
 )SH";
 
 } // namespace
@@ -246,18 +260,11 @@ TEST(XvfbSide, LayerRowsZoomMoveToLiveAndLiveLayerRows) {
           .exitCode,
       0);
   const std::string steps = std::string(sideHelpers) + R"SH(
-lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 step start
 start
 waitfor menuup
 step add the shapefile as the first layer
-click 100 415; sleep 0.5
-click 250 90; sleep 0.5
-entry 330 109
-f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
-waitfor lit
+addfirstlayer
 step pan away
 click 20 743
 waitfor 'grep -q "settool pan" "$log"'
@@ -383,18 +390,11 @@ inkat() {
   [ "$(timeout 30 import -window "$wid" png:- |
        convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
-lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 step start
 start
 waitfor menuup
 step add the shapefile as the first layer
-click 100 415; sleep 0.5
-click 250 90; sleep 0.5
-entry 330 109
-f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
-waitfor lit
+addfirstlayer
 step save the project as a new name
 # The Project section opened again, its save row drawn.
 click 100 42
