@@ -200,9 +200,13 @@ void TdataLinkPage::setLayer(Tlayer* layer) {
   serialBox->setchecked(serial);
   fillTables("");
   if (!data || !data->tables() || data->tables()->empty()) tableBox->SetEnabled(false);
-  intList->SetEnabled(!serial && data);
-  extList->SetEnabled(!serial && data);
   fillExternal();
+  // A table without a stored external field takes its first column, which
+  // makes the link a key link: the box and the lists show the mode it has.
+  serialBox->setchecked(link.serialOrder());
+  intList->SetEnabled(!link.serialOrder() && data);
+  extList->SetEnabled(!link.serialOrder() && data);
+  if (tableBox->Count() > 0) tableBox->SetEnabled(!link.serialOrder());
 
   intList->Clear();
   intList->add(os.wd("styles", "default caption"), dlCaptionId);
@@ -247,6 +251,9 @@ void TdataLinkPage::loadDatabase(const std::string& given) {
   link.setfname(file);
   fillTables(table);
   fillExternal();
+  // The first column taken as the external field made the link a key link.
+  serialBox->setchecked(link.serialOrder());
+  if (tableBox->Count() > 0) tableBox->SetEnabled(!link.serialOrder());
   serialBox->setenabled(link.data != nullptr);
   intList->SetEnabled(!link.serialOrder() && link.data);
   extList->SetEnabled(!link.serialOrder() && link.data);

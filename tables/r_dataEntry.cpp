@@ -491,14 +491,26 @@ void TdataEntry::layout() {
   }
   const int32_t natural = NaturalHeight();
   int32_t width = Width();
+  auto rowHeight = [this](const TdataField* f) {
+    return f->columnCode == col_caption && multiLineCaption ? 3 * itemheight : itemheight;
+  };
   if (Height() < natural) {
     const int32_t page = std::max(1, Height() / itemheight);
-    const int32_t maxTop = std::max(0, int32_t(a.size()) - page);
+    // The first row from which the rest fit: rows are not all one height
+    // (a multi-line caption takes three), so the last rows are reached.
+    int32_t maxTop = int32_t(a.size()) - 1, below = 0;
+    for (int32_t i = int32_t(a.size()) - 1; i >= 0; --i) {
+      below += rowHeight(a[size_t(i)]);
+      if (below > Height()) break;
+      maxTop = i;
+    }
     ftop = std::clamp(ftop, 0, maxTop);
     scroll->sliderwidth = os.gp(16);
     scroll->SetBounds(Width() - os.gp(16), 0, os.gp(16), Height());
+    // The bar's positions run to its maximum less its page: the top rows
+    // from 0 to maxTop.
     scroll->fmin = 0;
-    scroll->fmax = maxTop;
+    scroll->fmax = maxTop + page;
     scroll->pageSize = page;
     scroll->fpos = ftop;
     scroll->SetVisible(true);
@@ -511,8 +523,7 @@ void TdataEntry::layout() {
   int32_t y = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     TdataField* f = a[i];
-    const int32_t h =
-        f->columnCode == col_caption && multiLineCaption ? 3 * itemheight : itemheight;
+    const int32_t h = rowHeight(f);
     if (int32_t(i) < ftop) {
       f->SetVisible(false);
       continue;

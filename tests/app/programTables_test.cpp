@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
@@ -135,4 +137,93 @@ quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report << "\n" << kvtest::readFile(dir + "ink.txt");
+}
+
+// The live layer linked to a dBase table made by GDAL on the data link page:
+// the table's first column becomes the key matched with the object ids, and
+// the page shows the link as keyed, not in serial order. A polygon's
+// Attributes tab shows the linked row's columns below its own, its scroll
+// bar reaches the last of them, and a value typed there is written to the
+// table, as shapelib's dbfdump reads it.
+TEST(XvfbTables, TheLiveLayerLinkedToADbaseTableEditsItsRowsFromTheAttributesTab) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("dbfdump");
+  const std::string dir = kvtest::freshDir("programtables-dbf");
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + "t.csv", "id,name,pop\n1,Hill,12\n2,Dale,7\n"));
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "work/table.dbf",
+                             dir + "t.csv", "-oo", "AUTODETECT_TYPE=YES"})
+                .exitCode,
+            0);
+  const std::string steps = std::string(tablesHelpers) + R"SH(
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+form() { timeout 30 import -window "$wid" png:- | convert - -crop 290x240+0+120 +repage "$1"; }
+step start
+start
+waitfor menuup
+step the live layer editor, its data link page, the dBase table
+openeditor
+click 532 105
+waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+click 340 133
+f=$(win '^Choose file and table')
+[ -n "$f" ]
+rclick 679 284; sleep 0.5
+rclick 1200 550
+waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
+waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
+shot "$D/linked.png"
+step the serial order box is clear: the link is keyed
+[ "$(darkin 302 159 6 5)" -eq 0 ] || { step "the box shows serial order"; exit 1; }
+step the editor closed, a polygon, its Attributes tab
+click 918 78
+waitfor '! editorup'
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+click 600 300
+click 800 500
+click 1000 350
+click 1000 350 3
+waitfor editpanel
+click 45 280
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+step the lower arrow of the scroll bar brings the linked rows into view
+form "$D/f0.png"
+click 281 292
+click 281 292
+waitfor 'form "$D/f1.png" && ! same "$D/f0.png" "$D/f1.png" && form "$D/f2.png" && same "$D/f1.png" "$D/f2.png"'
+shot "$D/scrolled.png"
+step a population typed into the last linked row
+click 150 292
+typetext 30
+key Return
+shot "$D/edited.png"
+click 47 44
+waitfor '! editpanel'
+step the program closed
+click 1268 10
+waitfor '! kill -0 $pid 2>/dev/null || [ "$(xdotool search --onlyvisible --pid $pid | wc -l)" -gt 1 ]'
+if kill -0 $pid 2>/dev/null; then xdotool mousemove 612 396 click 1; fi
+waitfor '! kill -0 $pid 2>/dev/null'
+dbfdump "$D/work/table.dbf" > "$D/dump.txt"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The row of id 1 holds the typed population; the other row is as it was.
+  std::istringstream dump(kvtest::readFile(dir + "dump.txt"));
+  std::string line;
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(dump, line)) {
+    std::istringstream w(line);
+    std::vector<std::string> cells;
+    for (std::string c; w >> c;) cells.push_back(c);
+    rows.push_back(cells);
+  }
+  ASSERT_EQ(rows.size(), 3u) << kvtest::readFile(dir + "dump.txt");
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "Hill", "30"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"2", "Dale", "7"}));
 }
