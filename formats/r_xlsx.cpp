@@ -70,9 +70,10 @@ int32_t xlsxColumn(std::string_view ref) {
   return i == 0 ? -1 : int32_t(c - 1);
 }
 
-// SQLite's result codes and SQLITE_TRANSIENT (SQLite copies bound bytes).
+// SQLite's result codes and SQLITE_STATIC (bound bytes are used in place:
+// every cell of a row is bound again before its step).
 constexpr int xlsxRow = 100, xlsxDone = 101;
-void (*const xlsxTransient)(void*) = reinterpret_cast<void (*)(void*)>(-1);
+void (*const xlsxStatic)(void*) = nullptr;
 
 std::string xlsxColumnName(int32_t i) {
   return "c" + std::to_string(i);
@@ -434,9 +435,21 @@ std::string xlsxLiteral(std::string_view text) {
   return out + "]]>";
 }
 
+// Whether the tokenizer would change a t element's text: trim a blank (or
+// a reference that may stand for one) at either end, or make a line break a
+// blank. Other text it hands back as written, references decoded.
+bool xlsxTextChanges(std::string_view content) {
+  if (content.empty()) return false;
+  auto edge = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '&' || c == ';';
+  };
+  return edge(content.front()) || edge(content.back()) ||
+         content.find_first_of("\r\n") != std::string_view::npos;
+}
+
 // Rewrites the content of every t element of a part (with or without a
-// namespace prefix) with xlsxLiteral, so that blanks at either end and line
-// breaks of cell texts survive.
+// namespace prefix) that the tokenizer would change with xlsxLiteral, so
+// that blanks at either end and line breaks of cell texts survive.
 void xlsxPreserveText(std::string& bytes) {
   // most parts (a sheet of shared strings) have no t element at all
   if (bytes.find("<t") == std::string::npos && bytes.find(":t") == std::string::npos) return;
@@ -464,7 +477,7 @@ void xlsxPreserveText(std::string& bytes) {
     const size_t close = bytes.find(closeTag, tagEnd);
     if (close == std::string::npos) break;
     const std::string_view content(bytes.data() + tagEnd + 1, close - tagEnd - 1);
-    if (content.find('<') == std::string_view::npos) {
+    if (content.find('<') == std::string_view::npos && xlsxTextChanges(content)) {
       out.append(bytes, from, tagEnd + 1 - from);
       out += xlsxLiteral(xmlDecodeText(content));
       from = close;
@@ -726,7 +739,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
     for (int32_t c = 0; c < cols; c++) {
       if (c < n && present[size_t(c)])
         q->pbindtext(insert, c + 1, cells[size_t(c)].data(), int(cells[size_t(c)].size()),
-                     xlsxTransient);
+                     xlsxStatic);
       else
         q->pbindnull(insert, c + 1);
     }
@@ -734,7 +747,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
     frecords++;
     return true;
   };
-  auto typeOf = [&](int32_t c, const std::string& text, const std::string& k) {
+  auto typeOf = [&](int32_t c, const std::string& text, std::string_view k) {
     int32_t t = ftString;
     if (k == "b") {
       t = ftBoolean;
@@ -763,8 +776,9 @@ bool TxlsxRead::setSheet(const std::string& name) {
       const int32_t k = x.xmlType();
       const std::string_view tag = xlsxLocal(x.tag());
       if (k == xml_Start && tag == "row") {
-        cells.clear();
-        present.clear();
+        // the texts keep their room from row to row
+        for (std::string& c : cells) c.clear();
+        present.assign(present.size(), false);
         rowBlank = true;
         inRow = true;
         nextCol = 0;
@@ -812,23 +826,28 @@ bool TxlsxRead::setSheet(const std::string& name) {
       }
       if (k == xml_End && tag == "c") {
         if (hasValue) {
-          std::string text = value;
-          if (kind == "s") {
-            int32_t i = -1;
-            if (createOs().StrToInt(value, i) && i >= 0 && size_t(i) < fstringEnds.size())
-              text = sharedString(size_t(i));
-          } else if (kind == "b") {
-            text = value == "1" || value == "true" ? "yes" : "no";
-          }
           if (size_t(col) >= cells.size()) {
             cells.resize(size_t(col) + 1);
             present.resize(size_t(col) + 1, false);
           }
-          cells[size_t(col)] = text;
+          std::string& text = cells[size_t(col)];
+          if (kind == "s") {
+            int32_t i = -1;
+            if (createOs().StrToInt(value, i) && i >= 0 && size_t(i) < fstringEnds.size())
+              text.assign(sharedString(size_t(i)));
+            else
+              text.swap(value);
+          } else if (kind == "b") {
+            text = value == "1" || value == "true" ? "yes" : "no";
+          } else {
+            text.swap(value);
+          }
           present[size_t(col)] = true;
           rowBlank = false;
           if (haveHeader)
-            typeOf(col, text, kind == "s" || kind == "str" || kind == "inlineStr" ? "str" : kind);
+            typeOf(col, text,
+                   kind == "s" || kind == "str" || kind == "inlineStr" ? std::string_view("str")
+                                                                       : std::string_view(kind));
         }
         col = -1;
         continue;
