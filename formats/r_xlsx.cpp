@@ -79,6 +79,40 @@ std::string xlsxColumnName(int32_t i) {
   return "c" + std::to_string(i);
 }
 
+// The "r" and "t" attributes of a cell's tag text (as the tokenizer gives
+// it: the name, then the attributes), empty when absent; the cell's tag is
+// read once for both instead of once an attribute.
+void xlsxCellAttributes(std::string_view tag, std::string& r, std::string& t) {
+  r.clear();
+  t.clear();
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t i = 0;
+  const size_t n = tag.size();
+  while (i < n && !space(tag[i])) i++; // the element's name
+  while (i < n) {
+    while (i < n && (space(tag[i]) || tag[i] == '/')) i++;
+    const size_t nameFrom = i;
+    while (i < n && tag[i] != '=' && !space(tag[i])) i++;
+    const std::string_view name = tag.substr(nameFrom, i - nameFrom);
+    while (i < n && space(tag[i])) i++;
+    if (i >= n || tag[i] != '=') continue;
+    i++;
+    while (i < n && space(tag[i])) i++;
+    if (i >= n || (tag[i] != '"' && tag[i] != '\'')) continue;
+    const char quote = tag[i++];
+    const size_t valueFrom = i;
+    while (i < n && tag[i] != quote) i++;
+    const std::string_view value = tag.substr(valueFrom, i - valueFrom);
+    i++;
+    std::string* out = name == "r" ? &r : name == "t" ? &t : nullptr;
+    if (!out) continue;
+    if (value.find('&') == std::string_view::npos)
+      out->assign(value);
+    else
+      *out = xmlDecodeText(value);
+  }
+}
+
 // A part is refused when it inflates past the size cap, or past the ratio
 // cap once it is larger than 1 MiB (small parts compress well).
 bool xlsxTooLarge(uint64_t size, uint64_t comp) {
@@ -791,7 +825,8 @@ bool TxlsxRead::setSheet(const std::string& name) {
       }
       if (!inRow) continue;
       if ((k == xml_Start || k == xml_complete) && tag == "c") {
-        const std::string ref = x.getAttValue("r");
+        std::string ref;
+        xlsxCellAttributes(s, ref, kind);
         col = ref.empty() ? nextCol : xlsxColumn(ref);
         if (col < 0) col = nextCol;
         if (col >= maxColumns) {
@@ -799,7 +834,6 @@ bool TxlsxRead::setSheet(const std::string& name) {
           break;
         }
         nextCol = col + 1;
-        kind = x.getAttValue("t");
         hasValue = false;
         value.clear();
         if (k == xml_complete) col = -1; // no value

@@ -332,8 +332,10 @@ TEST_F(Xlsx, LargePartsReadWholeAcrossSegments) {
       sheet += "<" + p + "row r=\"" + r + "\">";
       if (i % 1009 == 0) sheet += "<!-- </row> -- -> -->";
       if (i % 1013 == 0) sheet += "<?note </row> ?>";
-      sheet += "<" + p + "c r=\"A" + r + "\"><" + p + "v>" + std::to_string(i) + "</" + p + "v></" +
-               p + "c>";
+      // now and then the attributes spaced out and in single quotes
+      sheet +=
+          i % 1013 == 0 ? "<" + p + "c\n r = 'A" + r + "' ><" : "<" + p + "c r=\"A" + r + "\"><";
+      sheet += p + "v>" + std::to_string(i) + "</" + p + "v></" + p + "c>";
       sheet += "<" + p + "c r=\"B" + r + "\" t=\"s\" note='a>b'><" + p + "v>" +
                std::to_string(i % kStrings) + "</" + p + "v></" + p + "c>";
       const std::string third = thirdCell(i);
