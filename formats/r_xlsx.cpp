@@ -329,18 +329,24 @@ public:
   // Holds `bytes`, in place of what the file held before.
   bool make(const std::string& bytes, std::string& why) {
     if (fd < 0) fd = ::memfd_create("korvane-xlsx-part", MFD_CLOEXEC);
-    if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    if (fd < 0) {
       why = "cannot hold a part in memory";
       return false;
     }
+    // written over the bytes before, then cut to length: the file's pages
+    // serve segment after segment
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
       if (n <= 0) {
         why = "cannot hold a part in memory";
         return false;
       }
       done += size_t(n);
+    }
+    if (::ftruncate(fd, off_t(bytes.size())) != 0) {
+      why = "cannot hold a part in memory";
+      return false;
     }
     return true;
   }
@@ -534,10 +540,10 @@ bool xlsxTokens(std::string& bytes, TxmlLite& x, TxlsxMemFile& mem, std::string&
   return true;
 }
 
-// The text of a string item (si or is): every run's t elements, phonetic
-// runs (rPh) left out. Called after the item's start tag; reads to its end.
-std::string xlsxItemText(TxmlLite& x, const std::string& itemTag) {
-  std::string text, s;
+// The text of a string item (si or is), appended to `text`: every run's t
+// elements, phonetic runs (rPh) left out. Called after the item's start tag;
+// reads to its end with `s` as the token buffer.
+void xlsxItemText(TxmlLite& x, std::string_view itemTag, std::string& text, std::string& s) {
   bool inT = false;
   int32_t phonetic = 0;
   while (x.readNext(s)) {
@@ -554,7 +560,6 @@ std::string xlsxItemText(TxmlLite& x, const std::string& itemTag) {
       text += s;
     }
   }
-  return text;
 }
 
 } // namespace
@@ -646,7 +651,7 @@ bool TxlsxRead::loadStrings(Tarchive& a, std::string& why) {
       if (!xlsxTokens(segment, x, mem, why)) return false;
       while (x.readNext(s)) {
         if (x.xmlType() == xml_Start && xlsxLocal(x.tag()) == "si")
-          fstringText += xlsxItemText(x, "si");
+          xlsxItemText(x, "si", fstringText, s);
         else if (x.xmlType() != xml_complete || xlsxLocal(x.tag()) != "si")
           continue;
         fstringEnds.push_back(uint32_t(fstringText.size()));
@@ -854,7 +859,8 @@ bool TxlsxRead::setSheet(const std::string& name) {
         continue;
       }
       if (k == xml_Start && tag == "is") {
-        value = xlsxItemText(x, "is");
+        value.clear();
+        xlsxItemText(x, "is", value, s);
         hasValue = true;
         continue;
       }
