@@ -575,6 +575,7 @@ TxlsxRead::~TxlsxRead() {
 void TxlsxRead::closeTable() {
   if (fselect && q) q->pfinalize(fselect);
   fselect = nullptr;
+  fcursorRow = -1;
   db.reset();
 }
 
@@ -956,21 +957,31 @@ bool TxlsxRead::setSheet(const std::string& name) {
 std::string TxlsxRead::getItem(int32_t col, int32_t row) {
   if (!db || row < 0 || row >= frecords || col < 0 || col >= int32_t(rowvalues.size())) return "";
   if (lastrow != row) {
-    std::fill(rowvalues.begin(), rowvalues.end(), std::string());
+    for (std::string& v : rowvalues) v.clear();
     if (!fselect &&
-        q->pprepare(db->db(), "SELECT * FROM data WHERE ROWID = ?", -1, &fselect, nullptr) != 0)
+        q->pprepare(db->db(), "SELECT ROWID, * FROM data WHERE ROWID >= ? ORDER BY ROWID", -1,
+                    &fselect, nullptr) != 0)
       fselect = nullptr;
     if (fselect) {
-      q->preset(fselect);
-      q->pbindInt64(fselect, 1, row + 1);
-      if (q->pstep(fselect) == xlsxRow) {
-        const int32_t n = std::min(q->pcolcount(fselect), int32_t(rowvalues.size()));
+      // rows are mostly read in order: the next row is one more step of the
+      // same query, any other row a new start
+      bool at = fcursorRow >= 0 && fcursorRow + 1 == row && q->pstep(fselect) == xlsxRow &&
+                q->pcolint64(fselect, 0) == row + 1;
+      if (!at) {
+        q->preset(fselect);
+        q->pbindInt64(fselect, 1, row + 1);
+        at = q->pstep(fselect) == xlsxRow && q->pcolint64(fselect, 0) == row + 1;
+      }
+      fcursorRow = at ? row : -1;
+      if (at) {
+        const int32_t n = std::min(q->pcolcount(fselect) - 1, int32_t(rowvalues.size()));
         for (int32_t c = 0; c < n; c++) {
-          const unsigned char* t = q->pcolText(fselect, c);
+          const unsigned char* t = q->pcolText(fselect, c + 1);
           if (t) rowvalues[size_t(c)].assign(reinterpret_cast<const char*>(t));
         }
+      } else {
+        q->preset(fselect);
       }
-      q->preset(fselect);
     }
     lastrow = row;
   }
@@ -981,6 +992,8 @@ bool TxlsxRead::setItem(int32_t col, int32_t row, const std::string& value) {
   if (!db || row < 0 || row >= frecords || col < 0 || col >= int32_t(rowvalues.size()))
     return false;
   lastrow = -1;
+  fcursorRow = -1;
+  if (fselect) q->preset(fselect);
   return db->ExecSQL("UPDATE data SET " + xlsxColumnName(col) + " = ? WHERE ROWID = ?",
                      {TsqlParam::Text(value), TsqlParam::Int(row + 1)}, true);
 }

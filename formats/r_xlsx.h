@@ -95,6 +95,7 @@ private:
   int32_t lastrow = -1;  // the row `rowvalues` holds; -1 none
   std::vector<std::string> rowvalues;
   sqlite3_stmt* fselect = nullptr; // the row query of getItem, prepared once per sheet
+  int32_t fcursorRow = -1;         // the row fselect stands on; -1 none
 };
 
 // Registers workbooks as a source kind of the attribute table (`Tdata`);

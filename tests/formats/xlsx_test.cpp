@@ -384,6 +384,15 @@ with zipfile.ZipFile(d + "big.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
                       << " | " << r.getItem(2, i - 1);
       }
     }
+    // out of order, and after an edit, rows read as well as in order
+    EXPECT_EQ(r.getItem(0, 100), "101");
+    EXPECT_EQ(r.getItem(0, 7), "8");
+    EXPECT_EQ(r.getItem(0, 8), "9");
+    ASSERT_TRUE(r.setItem(2, 9, "edited"));
+    EXPECT_EQ(r.getItem(0, 9), "10");
+    EXPECT_EQ(r.getItem(2, 9), "edited");
+    EXPECT_EQ(r.getItem(0, 10), "11");
+    EXPECT_EQ(r.getItem(0, kRows - 1), std::to_string(kRows));
   }
 }
 
