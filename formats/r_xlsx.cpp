@@ -1,8 +1,10 @@
 // Excel workbook reader (TxlsxRead): parts read from the archive with libzip
-// under the entry-name and size caps, each handed to the XML tokenizer
-// through an anonymous in-memory file (memfd), the sheet list through the
-// workbook's relationships, the shared strings, and a sheet streamed into an
-// SQLite database in memory; the workbook source kind of the attribute table.
+// under the entry-name and size caps and handed to the XML tokenizer through
+// an anonymous in-memory file (memfd), the large ones (the shared strings and
+// the sheets) in segments of whole elements, so that memory stays bounded by
+// a segment whatever the part's size; the sheet list through the workbook's
+// relationships, the shared strings, and a sheet streamed into an SQLite
+// database in memory; the workbook source kind of the attribute table.
 //
 // Parts read (ECMA-376 part 1, SpreadsheetML):
 //   xl/workbook.xml             <sheet name=".." r:id="rIdN"/> in workbook order
@@ -13,6 +15,7 @@
 #include "formats/r_xlsx.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -67,13 +70,254 @@ int32_t xlsxColumn(std::string_view ref) {
   return i == 0 ? -1 : int32_t(c - 1);
 }
 
-// SQLite's result codes and SQLITE_TRANSIENT (SQLite copies bound bytes).
+// SQLite's result codes and SQLITE_STATIC (bound bytes are used in place:
+// every cell of a row is bound again before its step).
 constexpr int xlsxRow = 100, xlsxDone = 101;
-void (*const xlsxTransient)(void*) = reinterpret_cast<void (*)(void*)>(-1);
+void (*const xlsxStatic)(void*) = nullptr;
 
 std::string xlsxColumnName(int32_t i) {
   return "c" + std::to_string(i);
 }
+
+// The "r" and "t" attributes of a cell's tag text (as the tokenizer gives
+// it: the name, then the attributes), empty when absent; the cell's tag is
+// read once for both instead of once an attribute.
+void xlsxCellAttributes(std::string_view tag, std::string& r, std::string& t) {
+  r.clear();
+  t.clear();
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t i = 0;
+  const size_t n = tag.size();
+  while (i < n && !space(tag[i])) i++; // the element's name
+  while (i < n) {
+    while (i < n && (space(tag[i]) || tag[i] == '/')) i++;
+    const size_t nameFrom = i;
+    while (i < n && tag[i] != '=' && !space(tag[i])) i++;
+    const std::string_view name = tag.substr(nameFrom, i - nameFrom);
+    while (i < n && space(tag[i])) i++;
+    if (i >= n || tag[i] != '=') continue;
+    i++;
+    while (i < n && space(tag[i])) i++;
+    if (i >= n || (tag[i] != '"' && tag[i] != '\'')) continue;
+    const char quote = tag[i++];
+    const size_t valueFrom = i;
+    while (i < n && tag[i] != quote) i++;
+    const std::string_view value = tag.substr(valueFrom, i - valueFrom);
+    i++;
+    std::string* out = name == "r" ? &r : name == "t" ? &t : nullptr;
+    if (!out) continue;
+    if (value.find('&') == std::string_view::npos)
+      out->assign(value);
+    else
+      *out = xmlDecodeText(value);
+  }
+}
+
+// A part is refused when it inflates past the size cap, or past the ratio
+// cap once it is larger than 1 MiB (small parts compress well).
+bool xlsxTooLarge(uint64_t size, uint64_t comp) {
+  return size > TxlsxRead::maxPartBytes ||
+         (size > (uint64_t(1) << 20) && size > comp * TxlsxRead::maxRatio);
+}
+
+// A part read from the archive in segments, each ending after an end tag of
+// one element (a sheet's rows, the shared strings' items), so that the
+// tokenizer reads each segment alone and one segment is held at a time,
+// whatever the part's size. A small scanner follows tags, quoted attribute
+// values, comments, CDATA sections and processing instructions across the
+// reads, so that a cut never falls inside one of them. The part's caps hold
+// for the bytes as they inflate.
+class TxlsxPartStream {
+public:
+  static constexpr size_t segmentBytes = size_t(1) << 20; // a segment is cut past this
+  TxlsxPartStream(zip_file_t* f, std::string part, uint64_t size, uint64_t comp,
+                  std::string_view cutTag)
+      : ff(f), fpart(std::move(part)), fsize(size), fcomp(comp), fcutTag(cutTag) {}
+  ~TxlsxPartStream() {
+    if (ff) zip_fclose(ff);
+  }
+  TxlsxPartStream(const TxlsxPartStream&) = delete;
+  TxlsxPartStream& operator=(const TxlsxPartStream&) = delete;
+
+  // The next segment in `out`; false at the end of the part (`out` empty),
+  // or when it cannot be read or breaks a cap (failed(), cause in `why`).
+  bool next(std::string& out, std::string& why) {
+    out.clear();
+    if (ffailed) return false;
+    char buf[65536];
+    while (!fended && fcut < segmentBytes) {
+      const zip_int64_t n = zip_fread(ff, buf, sizeof buf);
+      if (n < 0) {
+        why = "cannot read the part " + fpart + ": " + zip_file_strerror(ff);
+        return fail();
+      }
+      if (n == 0) {
+        fended = true;
+        break;
+      }
+      finflated += uint64_t(n);
+      if (finflated > fsize || xlsxTooLarge(finflated, fcomp)) {
+        why = "the part " + fpart + " inflates past its declared size";
+        return fail();
+      }
+      fpending.append(buf, size_t(n));
+      scan();
+    }
+    if (fended) {
+      out.swap(fpending);
+      fpending.clear();
+      fpos = 0;
+    } else {
+      out.assign(fpending, 0, fcut);
+      fpending.erase(0, fcut);
+      fpos -= fcut;
+      // an end tag's name being read lies past the cut
+      fwordStart = fwordStart >= fcut ? fwordStart - fcut : 0;
+      fwordEnd = fwordEnd >= fcut ? fwordEnd - fcut : 0;
+    }
+    fcut = 0;
+    fstart = fnext;
+    fnext += out.size();
+    return !out.empty();
+  }
+  bool failed() const { return ffailed; }
+  uint64_t segmentStart() const { return fstart; } // the part's offset of the last segment
+
+private:
+  enum Tstate { sText, sLt, sTag, sQuote, sEnd, sEndRest, sBang, sComment, sCdata, sPi };
+  bool fail() {
+    ffailed = true;
+    fpending = std::string();
+    return false;
+  }
+  // An end tag's '>' at `gt`: a cut after it when it ends the cut element.
+  void endTag(size_t gt) {
+    const std::string_view name(fpending.data() + fwordStart, fwordEnd - fwordStart);
+    if (xlsxLocal(name) == fcutTag) fcut = gt + 1;
+  }
+  // Runs the scanner from fpos to the end of fpending, noting in fcut the
+  // position after the last end tag of the cut element.
+  void scan() {
+    const char* d = fpending.data();
+    const size_t n = fpending.size();
+    while (fpos < n) {
+      const char c = d[fpos];
+      switch (fstate) {
+      case sText: {
+        const void* lt = std::memchr(d + fpos, '<', n - fpos);
+        if (!lt) {
+          fpos = n;
+          return;
+        }
+        fpos = size_t(static_cast<const char*>(lt) - d);
+        fstate = sLt;
+        break;
+      }
+      case sLt:
+        fstate = c == '/' ? sEnd : c == '!' ? sBang : c == '?' ? sPi : sTag;
+        fword.clear();
+        fwordStart = fpos + 1;
+        frun = 0;
+        if (fstate == sTag) continue; // the name's first byte, read as a tag's
+        break;
+      case sTag: { // to the tag's end or a quote
+        size_t k = fpos;
+        while (k < n && d[k] != '>' && d[k] != '"' && d[k] != '\'') k++;
+        if (k == n) {
+          fpos = n;
+          return;
+        }
+        if (d[k] == '>') {
+          fstate = sText;
+        } else {
+          fquote = d[k];
+          fstate = sQuote;
+        }
+        fpos = k + 1;
+        continue;
+      }
+      case sQuote: {
+        const void* q = std::memchr(d + fpos, fquote, n - fpos);
+        if (!q) {
+          fpos = n;
+          return;
+        }
+        fpos = size_t(static_cast<const char*>(q) - d) + 1;
+        fstate = sTag;
+        continue;
+      }
+      case sEnd: { // the end tag's name
+        size_t k = fpos;
+        while (k < n && d[k] != '>' && d[k] != ' ' && d[k] != '\t' && d[k] != '\r' && d[k] != '\n')
+          k++;
+        if (k == n) {
+          fpos = n;
+          return;
+        }
+        fwordEnd = k;
+        if (d[k] == '>') {
+          endTag(k);
+          fstate = sText;
+        } else {
+          fstate = sEndRest;
+        }
+        fpos = k + 1;
+        continue;
+      }
+      case sEndRest:
+        if (c == '>') {
+          endTag(fpos);
+          fstate = sText;
+        }
+        break;
+      case sBang: {
+        fword += c;
+        const std::string_view seen(fword);
+        if (seen == "--") {
+          fstate = sComment;
+        } else if (seen == "[CDATA[") {
+          fstate = sCdata;
+        } else if (!std::string_view("--").starts_with(seen) &&
+                   !std::string_view("[CDATA[").starts_with(seen)) {
+          fstate = sTag; // a declaration: ends at its '>' as a tag does
+          continue;
+        }
+        break;
+      }
+      case sComment:
+      case sCdata: {
+        const char mark = fstate == sComment ? '-' : ']';
+        if (c == '>' && frun >= 2)
+          fstate = sText;
+        else
+          frun = c == mark ? frun + 1 : 0;
+        break;
+      }
+      case sPi:
+        if (c == '>' && frun > 0) fstate = sText;
+        frun = c == '?' ? 1 : 0;
+        break;
+      }
+      fpos++;
+    }
+  }
+
+  zip_file_t* ff;
+  std::string fpart;
+  uint64_t fsize, fcomp;
+  std::string fcutTag;
+  std::string fpending;   // inflated bytes not yet handed out
+  size_t fpos = 0;        // the scanner's place in fpending
+  size_t fcut = 0;        // the end of the last cut element in fpending; 0 none
+  uint64_t finflated = 0; // bytes inflated so far
+  uint64_t fstart = 0, fnext = 0;
+  Tstate fstate = sText;
+  std::string fword;                   // the text after "<!"
+  size_t fwordStart = 0, fwordEnd = 0; // an end tag's name in fpending
+  char fquote = 0;
+  int32_t frun = 0; // '-', ']' or '?' just seen
+  bool fended = false, ffailed = false;
+};
 
 // A part's bytes as a file the tokenizer can open by name, held in memory
 // only (an anonymous file that disappears with its descriptor).
@@ -82,20 +326,27 @@ public:
   ~TxlsxMemFile() {
     if (fd >= 0) ::close(fd);
   }
+  // Holds `bytes`, in place of what the file held before.
   bool make(const std::string& bytes, std::string& why) {
-    fd = ::memfd_create("korvane-xlsx-part", MFD_CLOEXEC);
+    if (fd < 0) fd = ::memfd_create("korvane-xlsx-part", MFD_CLOEXEC);
     if (fd < 0) {
       why = "cannot hold a part in memory";
       return false;
     }
+    // written over the bytes before, then cut to length: the file's pages
+    // serve segment after segment
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
       if (n <= 0) {
         why = "cannot hold a part in memory";
         return false;
       }
       done += size_t(n);
+    }
+    if (::ftruncate(fd, off_t(bytes.size())) != 0) {
+      why = "cannot hold a part in memory";
+      return false;
     }
     return true;
   }
@@ -136,36 +387,48 @@ struct TxlsxRead::Tarchive {
     return true;
   }
   bool has(const std::string& part) { return zip_name_locate(z, part.c_str(), ZIP_FL_NOCASE) >= 0; }
-  // The inflated bytes of a part, under the caps.
-  bool read(const std::string& part, std::string& out, std::string& why) {
-    out.clear();
+  // Opens a part for reading after checking its size against the caps: its
+  // inflated and stored sizes in `size` and `comp`. Null (cause in `why`)
+  // when it is missing, too large or cannot be read.
+  zip_file_t* openPart(const std::string& part, uint64_t& size, uint64_t& comp, std::string& why) {
     const zip_int64_t idx = zip_name_locate(z, part.c_str(), ZIP_FL_NOCASE);
     if (idx < 0) {
       why = "the workbook has no part " + part;
-      return false;
+      return nullptr;
     }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, zip_uint64_t(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
       why = "cannot read the part " + part;
-      return false;
+      return nullptr;
     }
-    const uint64_t comp = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-    auto tooLarge = [&](uint64_t size) {
-      return size > maxPartBytes || (size > (uint64_t(1) << 20) && size > comp * maxRatio);
-    };
-    if (tooLarge(st.size)) {
-      why = "the part " + part + " inflates to " + std::to_string(st.size) +
+    size = st.size;
+    comp = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (xlsxTooLarge(size, comp)) {
+      why = "the part " + part + " inflates to " + std::to_string(size) +
             " bytes, past the limit of " + std::to_string(maxPartBytes >> 20) +
             " MiB or 200 times its stored size";
-      return false;
+      return nullptr;
     }
     zip_file_t* f = zip_fopen_index(z, zip_uint64_t(idx), 0);
-    if (!f) {
-      why = "cannot read the part " + part + ": " + zip_strerror(z);
-      return false;
-    }
-    out.reserve(size_t(st.size));
+    if (!f) why = "cannot read the part " + part + ": " + zip_strerror(z);
+    return f;
+  }
+  // A part read in segments cut after end tags of `cutTag`.
+  std::unique_ptr<TxlsxPartStream> stream(const std::string& part, std::string_view cutTag,
+                                          std::string& why) {
+    uint64_t size = 0, comp = 0;
+    zip_file_t* f = openPart(part, size, comp, why);
+    if (!f) return nullptr;
+    return std::make_unique<TxlsxPartStream>(f, part, size, comp, cutTag);
+  }
+  // The inflated bytes of a part, under the caps.
+  bool read(const std::string& part, std::string& out, std::string& why) {
+    out.clear();
+    uint64_t size = 0, comp = 0;
+    zip_file_t* f = openPart(part, size, comp, why);
+    if (!f) return false;
+    out.reserve(size_t(size));
     char buf[65536];
     bool ok = true;
     for (;;) {
@@ -177,7 +440,7 @@ struct TxlsxRead::Tarchive {
       }
       if (n == 0) break;
       out.append(buf, size_t(n));
-      if (out.size() > st.size || tooLarge(out.size())) {
+      if (out.size() > size || xlsxTooLarge(out.size(), comp)) {
         why = "the part " + part + " inflates past its declared size";
         ok = false;
         break;
@@ -212,16 +475,35 @@ std::string xlsxLiteral(std::string_view text) {
   return out + "]]>";
 }
 
-// Rewrites the content of every <t> element of a part with xlsxLiteral, so
+// Whether the tokenizer would change a t element's text: trim a blank (or
+// a reference that may stand for one) at either end, or make a line break a
+// blank. Other text it hands back as written, references decoded.
+bool xlsxTextChanges(std::string_view content) {
+  if (content.empty()) return false;
+  auto edge = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '&' || c == ';';
+  };
+  return edge(content.front()) || edge(content.back()) ||
+         content.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Rewrites the content of every t element of a part (with or without a
+// namespace prefix) that the tokenizer would change with xlsxLiteral, so
 // that blanks at either end and line breaks of cell texts survive.
 void xlsxPreserveText(std::string& bytes) {
+  // most parts (a sheet of shared strings) have no t element at all
+  if (bytes.find("<t") == std::string::npos && bytes.find(":t") == std::string::npos) return;
   std::string out;
   size_t from = 0, at = 0;
-  while ((at = bytes.find("<t", at)) != std::string::npos) {
-    const size_t nameEnd = at + 2;
+  while ((at = bytes.find('<', at)) != std::string::npos) {
+    size_t nameEnd = at + 1;
+    while (nameEnd < bytes.size() && bytes[nameEnd] != '>' && bytes[nameEnd] != '/' &&
+           bytes[nameEnd] != ' ' && bytes[nameEnd] != '\t' && bytes[nameEnd] != '\r' &&
+           bytes[nameEnd] != '\n' && nameEnd - at < 64)
+      nameEnd++;
     if (nameEnd >= bytes.size()) break;
-    const char after = bytes[nameEnd];
-    if (after != '>' && after != ' ' && after != '\t' && after != '\r' && after != '\n') {
+    const std::string_view name(bytes.data() + at + 1, nameEnd - at - 1);
+    if (xlsxLocal(name) != "t" || name.empty() || name[0] == '!' || name[0] == '?') {
       at = nameEnd;
       continue;
     }
@@ -231,15 +513,16 @@ void xlsxPreserveText(std::string& bytes) {
       at = tagEnd;
       continue;
     }
-    const size_t close = bytes.find("</t>", tagEnd);
+    const std::string closeTag = "</" + std::string(name) + ">";
+    const size_t close = bytes.find(closeTag, tagEnd);
     if (close == std::string::npos) break;
     const std::string_view content(bytes.data() + tagEnd + 1, close - tagEnd - 1);
-    if (content.find('<') == std::string_view::npos) {
+    if (content.find('<') == std::string_view::npos && xlsxTextChanges(content)) {
       out.append(bytes, from, tagEnd + 1 - from);
       out += xlsxLiteral(xmlDecodeText(content));
       from = close;
     }
-    at = close + 4;
+    at = close + closeTag.size();
   }
   if (from == 0) return;
   out.append(bytes, from, std::string::npos);
@@ -257,10 +540,10 @@ bool xlsxTokens(std::string& bytes, TxmlLite& x, TxlsxMemFile& mem, std::string&
   return true;
 }
 
-// The text of a string item (si or is): every run's t elements, phonetic
-// runs (rPh) left out. Called after the item's start tag; reads to its end.
-std::string xlsxItemText(TxmlLite& x, const std::string& itemTag) {
-  std::string text, s;
+// The text of a string item (si or is), appended to `text`: every run's t
+// elements, phonetic runs (rPh) left out. Called after the item's start tag;
+// reads to its end with `s` as the token buffer.
+void xlsxItemText(TxmlLite& x, std::string_view itemTag, std::string& text, std::string& s) {
   bool inT = false;
   int32_t phonetic = 0;
   while (x.readNext(s)) {
@@ -277,7 +560,6 @@ std::string xlsxItemText(TxmlLite& x, const std::string& itemTag) {
       text += s;
     }
   }
-  return text;
 }
 
 } // namespace
@@ -293,6 +575,7 @@ TxlsxRead::~TxlsxRead() {
 void TxlsxRead::closeTable() {
   if (fselect && q) q->pfinalize(fselect);
   fselect = nullptr;
+  fcursorRow = -1;
   db.reset();
 }
 
@@ -301,7 +584,9 @@ bool TxlsxRead::readWorkbook() {
   ProcGuard guard(*this);
   fsheets.clear();
   fparts.clear();
-  strings.clear();
+  fstringText.clear();
+  fstringEnds.clear();
+  fstringsRead = false;
   std::error_code ec;
   const auto t = std::filesystem::last_write_time(fname, ec);
   fmodified = ec ? 0 : int64_t(t.time_since_epoch().count());
@@ -350,22 +635,46 @@ bool TxlsxRead::readWorkbook() {
     }
     if (x.failed()) return seterr("the workbook part is damaged: " + x.err()), guard.fail();
   }
+  return true;
+}
+
+bool TxlsxRead::loadStrings(Tarchive& a, std::string& why) {
+  if (fstringsRead) return true;
+  fstringText.clear();
+  fstringEnds.clear();
   if (a.has("xl/sharedStrings.xml")) {
-    if (!a.read("xl/sharedStrings.xml", bytes, why)) return seterr(why), guard.fail();
+    std::unique_ptr<TxlsxPartStream> part = a.stream("xl/sharedStrings.xml", "si", why);
+    if (!part) return false;
     TxmlLite x;
     TxlsxMemFile mem;
-    std::string s;
-    if (!xlsxTokens(bytes, x, mem, why)) return seterr(why), guard.fail();
-    bytes = std::string();
-    while (x.readNext(s)) {
-      if (x.xmlType() == xml_Start && xlsxLocal(x.tag()) == "si")
-        strings.push_back(xlsxItemText(x, "si"));
-      else if (x.xmlType() == xml_complete && xlsxLocal(x.tag()) == "si")
-        strings.emplace_back();
+    std::string s, segment;
+    while (part->next(segment, why)) {
+      if (!xlsxTokens(segment, x, mem, why)) return false;
+      while (x.readNext(s)) {
+        if (x.xmlType() == xml_Start && xlsxLocal(x.tag()) == "si")
+          xlsxItemText(x, "si", fstringText, s);
+        else if (x.xmlType() != xml_complete || xlsxLocal(x.tag()) != "si")
+          continue;
+        fstringEnds.push_back(uint32_t(fstringText.size()));
+      }
+      if (x.failed()) {
+        why = "the shared strings are damaged: " + x.err() + " (in the bytes from " +
+              std::to_string(part->segmentStart()) + ")";
+        return false;
+      }
     }
-    if (x.failed()) return seterr("the shared strings are damaged: " + x.err()), guard.fail();
+    if (part->failed()) return false;
   }
+  fstringText.shrink_to_fit();
+  fstringEnds.shrink_to_fit();
+  fstringsRead = true;
   return true;
+}
+
+std::string_view TxlsxRead::sharedString(size_t i) const {
+  if (i >= fstringEnds.size()) return {};
+  const size_t from = i ? fstringEnds[i - 1] : 0;
+  return std::string_view(fstringText).substr(from, fstringEnds[i] - from);
 }
 
 bool TxlsxRead::getSheets(const std::string& filename, std::vector<std::string>& names,
@@ -397,12 +706,12 @@ bool TxlsxRead::setSheet(const std::string& name) {
     }
   fsheet = fsheets[index];
   Tarchive a;
-  std::string why, bytes;
-  if (!a.open(fname, why) || !a.read(fparts[index], bytes, why)) return seterr(why), guard.fail();
+  std::string why;
+  if (!a.open(fname, why) || !loadStrings(a, why)) return seterr(why), guard.fail();
+  std::unique_ptr<TxlsxPartStream> part = a.stream(fparts[index], "row", why);
+  if (!part) return seterr(why), guard.fail();
   TxmlLite x;
   TxlsxMemFile mem;
-  if (!xlsxTokens(bytes, x, mem, why)) return seterr(why), guard.fail();
-  bytes = std::string();
 
   auto base = std::make_unique<TliteDB>();
   base->setfile(":memory:");
@@ -470,7 +779,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
     for (int32_t c = 0; c < cols; c++) {
       if (c < n && present[size_t(c)])
         q->pbindtext(insert, c + 1, cells[size_t(c)].data(), int(cells[size_t(c)].size()),
-                     xlsxTransient);
+                     xlsxStatic);
       else
         q->pbindnull(insert, c + 1);
     }
@@ -478,7 +787,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
     frecords++;
     return true;
   };
-  auto typeOf = [&](int32_t c, const std::string& text, const std::string& k) {
+  auto typeOf = [&](int32_t c, const std::string& text, std::string_view k) {
     int32_t t = ftString;
     if (k == "b") {
       t = ftBoolean;
@@ -497,86 +806,107 @@ bool TxlsxRead::setSheet(const std::string& name) {
   };
 
   bool inRow = false;
-  while (fault.empty() && x.readNext(s)) {
-    const int32_t k = x.xmlType();
-    const std::string_view tag = xlsxLocal(x.tag());
-    if (k == xml_Start && tag == "row") {
-      cells.clear();
-      present.clear();
-      rowBlank = true;
-      inRow = true;
-      nextCol = 0;
-      continue;
+  std::string segment;
+  while (fault.empty() && part->next(segment, why)) {
+    if (!xlsxTokens(segment, x, mem, why)) {
+      fault = why;
+      break;
     }
-    if (k == xml_End && tag == "row") {
-      inRow = false;
-      if (!rowBlank && !storeRow()) fault = "cannot store the sheet: " + base->err();
-      continue;
-    }
-    if (!inRow) continue;
-    if ((k == xml_Start || k == xml_complete) && tag == "c") {
-      const std::string ref = x.getAttValue("r");
-      col = ref.empty() ? nextCol : xlsxColumn(ref);
-      if (col < 0) col = nextCol;
-      if (col >= maxColumns) {
-        fault = "a cell " + ref + " lies past the last column XFD";
-        break;
+    while (fault.empty() && x.readNext(s)) {
+      const int32_t k = x.xmlType();
+      const std::string_view tag = xlsxLocal(x.tag());
+      if (k == xml_Start && tag == "row") {
+        // the texts keep their room from row to row
+        for (std::string& c : cells) c.clear();
+        present.assign(present.size(), false);
+        rowBlank = true;
+        inRow = true;
+        nextCol = 0;
+        continue;
       }
-      nextCol = col + 1;
-      kind = x.getAttValue("t");
-      hasValue = false;
-      value.clear();
-      if (k == xml_complete) col = -1; // no value
-      continue;
-    }
-    if (col < 0) continue;
-    if (k == xml_Start && tag == "v") {
-      inValue = true;
-      continue;
-    }
-    if (k == xml_End && tag == "v") {
-      inValue = false;
-      continue;
-    }
-    if (k == xml_Content && inValue) {
-      value += s;
-      hasValue = true;
-      continue;
-    }
-    if (k == xml_Start && tag == "is") {
-      value = xlsxItemText(x, "is");
-      hasValue = true;
-      continue;
-    }
-    if (k == xml_End && tag == "c") {
-      if (hasValue) {
-        std::string text = value;
-        if (kind == "s") {
-          int32_t i = -1;
-          if (createOs().StrToInt(value, i) && i >= 0 && size_t(i) < strings.size())
-            text = strings[size_t(i)];
-        } else if (kind == "b") {
-          text = value == "1" || value == "true" ? "yes" : "no";
-        }
-        if (size_t(col) >= cells.size()) {
-          cells.resize(size_t(col) + 1);
-          present.resize(size_t(col) + 1, false);
-        }
-        cells[size_t(col)] = text;
-        present[size_t(col)] = true;
-        rowBlank = false;
-        if (haveHeader)
-          typeOf(col, text, kind == "s" || kind == "str" || kind == "inlineStr" ? "str" : kind);
+      if (k == xml_End && tag == "row") {
+        inRow = false;
+        if (!rowBlank && !storeRow()) fault = "cannot store the sheet: " + base->err();
+        continue;
       }
-      col = -1;
-      continue;
+      if (!inRow) continue;
+      if ((k == xml_Start || k == xml_complete) && tag == "c") {
+        std::string ref;
+        xlsxCellAttributes(s, ref, kind);
+        col = ref.empty() ? nextCol : xlsxColumn(ref);
+        if (col < 0) col = nextCol;
+        if (col >= maxColumns) {
+          fault = "a cell " + ref + " lies past the last column XFD";
+          break;
+        }
+        nextCol = col + 1;
+        hasValue = false;
+        value.clear();
+        if (k == xml_complete) col = -1; // no value
+        continue;
+      }
+      if (col < 0) continue;
+      if (k == xml_Start && tag == "v") {
+        inValue = true;
+        continue;
+      }
+      if (k == xml_End && tag == "v") {
+        inValue = false;
+        continue;
+      }
+      if (k == xml_Content && inValue) {
+        value += s;
+        hasValue = true;
+        continue;
+      }
+      if (k == xml_Start && tag == "is") {
+        value.clear();
+        xlsxItemText(x, "is", value, s);
+        hasValue = true;
+        continue;
+      }
+      if (k == xml_End && tag == "c") {
+        if (hasValue) {
+          if (size_t(col) >= cells.size()) {
+            cells.resize(size_t(col) + 1);
+            present.resize(size_t(col) + 1, false);
+          }
+          std::string& text = cells[size_t(col)];
+          if (kind == "s") {
+            int32_t i = -1;
+            if (createOs().StrToInt(value, i) && i >= 0 && size_t(i) < fstringEnds.size())
+              text.assign(sharedString(size_t(i)));
+            else
+              text.swap(value);
+          } else if (kind == "b") {
+            text = value == "1" || value == "true" ? "yes" : "no";
+          } else {
+            text.swap(value);
+          }
+          present[size_t(col)] = true;
+          rowBlank = false;
+          if (haveHeader)
+            typeOf(col, text,
+                   kind == "s" || kind == "str" || kind == "inlineStr" ? std::string_view("str")
+                                                                       : std::string_view(kind));
+        }
+        col = -1;
+        continue;
+      }
     }
+    if (fault.empty() && x.failed())
+      fault = "the sheet breaks off: " + x.err() + " (in the bytes from " +
+              std::to_string(part->segmentStart()) + " of the part)";
   }
   if (insert) q->pfinalize(insert);
+  if (part->failed()) {
+    // a part that breaks a cap is refused whole
+    frecords = 0;
+    return seterr(why), guard.fail();
+  }
   insert = nullptr;
   if (haveHeader && base->inTransaction() && !base->endUpdate())
     fault = "cannot store the sheet: " + base->err();
-  if (fault.empty() && x.failed()) fault = "the sheet breaks off: " + x.err();
   if (!haveHeader) {
     // a sheet without rows: an empty table
     base->ExecSQL("CREATE TABLE data (" + xlsxColumnName(0) + ")", TsqlParams{}, true);
@@ -627,21 +957,31 @@ bool TxlsxRead::setSheet(const std::string& name) {
 std::string TxlsxRead::getItem(int32_t col, int32_t row) {
   if (!db || row < 0 || row >= frecords || col < 0 || col >= int32_t(rowvalues.size())) return "";
   if (lastrow != row) {
-    std::fill(rowvalues.begin(), rowvalues.end(), std::string());
+    for (std::string& v : rowvalues) v.clear();
     if (!fselect &&
-        q->pprepare(db->db(), "SELECT * FROM data WHERE ROWID = ?", -1, &fselect, nullptr) != 0)
+        q->pprepare(db->db(), "SELECT ROWID, * FROM data WHERE ROWID >= ? ORDER BY ROWID", -1,
+                    &fselect, nullptr) != 0)
       fselect = nullptr;
     if (fselect) {
-      q->preset(fselect);
-      q->pbindInt64(fselect, 1, row + 1);
-      if (q->pstep(fselect) == xlsxRow) {
-        const int32_t n = std::min(q->pcolcount(fselect), int32_t(rowvalues.size()));
+      // rows are mostly read in order: the next row is one more step of the
+      // same query, any other row a new start
+      bool at = fcursorRow >= 0 && fcursorRow + 1 == row && q->pstep(fselect) == xlsxRow &&
+                q->pcolint64(fselect, 0) == row + 1;
+      if (!at) {
+        q->preset(fselect);
+        q->pbindInt64(fselect, 1, row + 1);
+        at = q->pstep(fselect) == xlsxRow && q->pcolint64(fselect, 0) == row + 1;
+      }
+      fcursorRow = at ? row : -1;
+      if (at) {
+        const int32_t n = std::min(q->pcolcount(fselect) - 1, int32_t(rowvalues.size()));
         for (int32_t c = 0; c < n; c++) {
-          const unsigned char* t = q->pcolText(fselect, c);
+          const unsigned char* t = q->pcolText(fselect, c + 1);
           if (t) rowvalues[size_t(c)].assign(reinterpret_cast<const char*>(t));
         }
+      } else {
+        q->preset(fselect);
       }
-      q->preset(fselect);
     }
     lastrow = row;
   }
@@ -652,6 +992,8 @@ bool TxlsxRead::setItem(int32_t col, int32_t row, const std::string& value) {
   if (!db || row < 0 || row >= frecords || col < 0 || col >= int32_t(rowvalues.size()))
     return false;
   lastrow = -1;
+  fcursorRow = -1;
+  if (fselect) q->preset(fselect);
   return db->ExecSQL("UPDATE data SET " + xlsxColumnName(col) + " = ? WHERE ROWID = ?",
                      {TsqlParam::Text(value), TsqlParam::Int(row + 1)}, true);
 }
@@ -714,11 +1056,36 @@ bool TxlsxRead::OriginalChanged() {
 }
 
 bool TxlsxRead::refreshFromOriginal() {
-  if (OriginalChanged()) readWorkbook();
-  const std::string want = fsheet;
-  return setSheet(std::find(fsheets.begin(), fsheets.end(), want) != fsheets.end()
-                      ? want
-                      : (fsheets.empty() ? std::string() : fsheets.front()));
+  setproc("refreshFromOriginal");
+  ProcGuard guard(*this);
+  // The workbook is read afresh beside the table loaded, which stays when
+  // the file cannot be read now (a save still under way, a damaged file).
+  TxlsxRead fresh(fname);
+  const bool kept =
+      std::find(fresh.fsheets.begin(), fresh.fsheets.end(), fsheet) != fresh.fsheets.end();
+  if (fresh.fsheets.empty() || !fresh.setSheet(kept ? fsheet : fresh.fsheets.front())) {
+    fmodified = fresh.fmodified; // tried again only once the file changes again
+    return seterr("the workbook cannot be read again, the table read before stays: " + fresh.err()),
+           guard.fail();
+  }
+  closeTable();
+  if (fresh.fselect && q) q->pfinalize(fresh.fselect);
+  fresh.fselect = nullptr;
+  fsheet = fresh.fsheet;
+  fsheets.swap(fresh.fsheets);
+  fparts.swap(fresh.fparts);
+  fstringText.swap(fresh.fstringText);
+  fstringEnds.swap(fresh.fstringEnds);
+  fstringsRead = fresh.fstringsRead;
+  fcolumns = std::move(fresh.fcolumns);
+  db = std::move(fresh.db);
+  frecords = fresh.frecords;
+  fmodified = fresh.fmodified;
+  complete = fresh.complete;
+  lastrow = -1;
+  rowvalues.assign(fresh.rowvalues.size(), std::string());
+  seterr(complete ? std::string() : fresh.err());
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/r_base.h"
@@ -32,9 +33,9 @@ public:
   static constexpr uint64_t maxRatio = 200;                     // inflated : stored
   static constexpr int32_t maxColumns = 16384;                  // XFD
 
-  // Opens the workbook and reads its sheet names and shared strings; no sheet
-  // is loaded. A file that is not a readable workbook leaves `sheets` empty
-  // with the cause in err().
+  // Opens the workbook and reads its sheet names; no sheet is loaded (the
+  // shared strings are read with the first sheet). A file that is not a readable workbook leaves
+  // `sheets` empty with the cause in err().
   explicit TxlsxRead(const std::string& filename);
   ~TxlsxRead() override;
   const char* moduleName() const override { return "r_xlsx"; }
@@ -64,8 +65,10 @@ public:
   bool saveToDbf(const std::string& filename, const TiList& rowList = {});
   // Whether the workbook file changed since it was read.
   bool OriginalChanged();
-  // Reads the workbook again when it changed and reloads the sheet (the
-  // first one when the loaded sheet is gone).
+  // Reads the workbook again and loads the same sheet (the first one when
+  // the loaded sheet is gone). False (cause in err()) when the file cannot
+  // be read now: the table loaded before stays, and OriginalChanged answers
+  // false until the file changes again.
   bool refreshFromOriginal();
 
   const std::string& filename() const { return fname; }
@@ -78,7 +81,13 @@ private:
   std::string fsheet;
   TStrings fsheets; // sheet names in workbook order
   TStrings fparts;  // each sheet's part in the archive
-  TStrings strings; // shared strings in index order
+  // The shared strings, read with the first sheet loaded: their texts one
+  // after the other, and where each ends.
+  bool loadStrings(Tarchive& a, std::string& why);
+  std::string_view sharedString(size_t i) const;
+  std::string fstringText;
+  std::vector<uint32_t> fstringEnds;
+  bool fstringsRead = false;
   std::unique_ptr<Tcolumns> fcolumns;
   std::unique_ptr<TliteDB> db;
   int32_t frecords = 0;
@@ -86,6 +95,7 @@ private:
   int32_t lastrow = -1;  // the row `rowvalues` holds; -1 none
   std::vector<std::string> rowvalues;
   sqlite3_stmt* fselect = nullptr; // the row query of getItem, prepared once per sheet
+  int32_t fcursorRow = -1;         // the row fselect stands on; -1 none
 };
 
 // Registers workbooks as a source kind of the attribute table (`Tdata`);

@@ -12,11 +12,15 @@
 // coordinate sums before timing; rounds alternate ours and OGR's and the
 // medians and their ratio are printed. Then each of our reads runs alone in
 // a child process, which prints its peak resident memory against the file's
-// size.
+// size: the whole peak, its growth over the process's size before reading,
+// and what stays once the reader is gone and only the result (the drawing,
+// or the loaded sheet) is kept.
 //
 //   r_tables_bench [folder] [rounds]
 //   r_tables_bench --rss csv|geojson|xlsx FILE   (the child)
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -176,6 +180,17 @@ Result ogrRead(const std::string& file, bool xyColumns, bool sumXY, bool fields 
   return r;
 }
 
+// The resident size now, freed heap pages given back first.
+double residentMiB() {
+  malloc_trim(0);
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -192,15 +207,37 @@ template <class F> double seconds(F&& f) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--rss") {
     const std::string kind = argv[2], file = argv[3];
-    const Result r = kind == "csv"       ? oursCsv(file)
-                     : kind == "geojson" ? oursJson(file)
-                                         : oursXlsx(file);
+    // The process's own resident size before reading (its libraries, GDAL's
+    // among them), so that the read's share is told from it.
+    const double start = residentMiB();
+    double held = 0; // resident once the reader is gone and only the result is kept
+    int64_t features = 0;
+    TgobArray g;
+    if (kind == "csv") {
+      {
+        TGobCsv imp(&g);
+        if (imp.setFilename(file)) imp.doImport();
+      }
+      features = g.getcount();
+      held = residentMiB();
+    } else if (kind == "geojson") {
+      Tjson j;
+      j.doImport(g, file);
+      features = g.getcount();
+      held = residentMiB();
+    } else {
+      TxlsxRead x(file);
+      if (!x.sheets().empty() && x.setSheet(x.sheets().front())) features = x.records();
+      held = residentMiB(); // the loaded table: the shared strings and the SQLite sheet
+    }
     struct rusage u {};
     getrusage(RUSAGE_SELF, &u);
-    const double mib = double(u.ru_maxrss) / 1024,
+    const double peak = double(u.ru_maxrss) / 1024,
                  size = double(std::filesystem::file_size(file)) / (1 << 20);
-    printf("%-8s peak RSS %.1f MiB, file %.1f MiB, ratio %.2f (%lld features)\n", kind.c_str(), mib,
-           size, mib / size, (long long)r.features);
+    printf("%-8s file %.1f MiB; peak RSS %.1f MiB (%.2f x the file); at start %.1f MiB; "
+           "growth %.1f MiB (%.2f x); held by the result %.1f MiB (%.2f x); %lld features\n",
+           kind.c_str(), size, peak, peak / size, start, peak - start, (peak - start) / size,
+           held - start, (held - start) / size, (long long)features);
     return 0;
   }
   const std::string dir =
@@ -239,6 +276,7 @@ int main(int argc, char** argv) {
            k.name, kRows, (long long)a.textSum, (long long)b.textSum, rounds, median(ours),
            median(ogr), median(ours) / median(ogr));
   }
+  fflush(stdout); // before the children's lines
   for (const Kind& k : kinds)
     run(std::string("'") + argv[0] + "' --rss " + k.name + " '" + k.file + "'");
   return failed;

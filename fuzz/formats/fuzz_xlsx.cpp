@@ -3,7 +3,8 @@
 // the workbook part, its relationships, the shared strings, the first
 // worksheet) packed here into an archive, so that the XML of each part is
 // fuzzed rather than the deflate stream. Every sheet is loaded, each cell
-// read, the sheets listed, and a loaded sheet saved as CSV.
+// read, the sheets listed, a loaded sheet saved as CSV, and the workbook
+// read again.
 #include <string>
 #include <vector>
 
@@ -62,5 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.records() > 0) r.setItem(0, 0, "x");
     r.saveToCsv(file + ".csv");
   }
+  // read again beside the loaded table, which stays when that fails
+  const bool had = r.columns() != nullptr;
+  if (!r.refreshFromOriginal() && had && !r.columns())
+    fuzz::fail("a failed refresh lost the loaded table", "", "");
   return 0;
 }

@@ -200,17 +200,27 @@ TEST(GeoJson, HandMadeCases) {
       {"bad-2 not json", "geometry", {}, 0, 0, false},
       {"bad-3 huge number", R"({"type":"Point","coordinates":[1e999,2]})", {}, 0, 0, false},
   };
+  // text in memory and a file read alike
+  const std::string dir = kvtest::freshDir("json-hand");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    Tjson j;
-    TgobArray g;
-    EXPECT_EQ(j.doImportText(g, c.text), c.ok) << j.err();
-    ASSERT_EQ(size_t(g.count()), c.types.size());
-    for (size_t i = 0; i < c.types.size(); i++)
-      EXPECT_EQ(g.getItem(int32_t(i))->obType(), c.types[i]);
-    if (!c.types.empty()) {
-      EXPECT_DOUBLE_EQ(g.getItem(0)->xy[0][0].x, c.x0);
-      EXPECT_DOUBLE_EQ(g.getItem(0)->xy[0][0].y, c.y0);
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.id) + (fromFile ? " (file)" : " (text)"));
+      Tjson j;
+      TgobArray g;
+      const std::string name = dir + "case.geojson";
+      if (fromFile) {
+        ASSERT_TRUE(kvtest::writeFile(name, c.text));
+        EXPECT_EQ(j.doImport(g, name), c.ok) << j.err();
+      } else {
+        EXPECT_EQ(j.doImportText(g, c.text), c.ok) << j.err();
+      }
+      ASSERT_EQ(size_t(g.count()), c.types.size());
+      for (size_t i = 0; i < c.types.size(); i++)
+        EXPECT_EQ(g.getItem(int32_t(i))->obType(), c.types[i]);
+      if (!c.types.empty()) {
+        EXPECT_DOUBLE_EQ(g.getItem(0)->xy[0][0].x, c.x0);
+        EXPECT_DOUBLE_EQ(g.getItem(0)->xy[0][0].y, c.y0);
+      }
     }
   }
   // the polygon keeps its hole and drops the ring of three positions
@@ -230,13 +240,26 @@ TEST(GeoJson, HostileInputFailsClearly) {
   const std::string file =
       R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":"a\"b"},)"
       R"("geometry":{"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,0]]]}}]})";
+  const std::string dir = kvtest::freshDir("json-hostile");
   for (size_t n = 0; n < file.size(); n++) {
-    TgobArray cut;
+    TgobArray cut, cutFile;
     const bool ok = j.doImportText(cut, file.substr(0, n));
     EXPECT_EQ(ok, n == 0) << n;
     EXPECT_LE(cut.count(), 1); // the geometries before the cut stay
+    ASSERT_TRUE(kvtest::writeFile(dir + "cut.geojson", file.substr(0, n)));
+    EXPECT_EQ(j.doImport(cutFile, dir + "cut.geojson"), n == 0) << n;
+    EXPECT_EQ(cutFile.count(), cut.count()) << n;
   }
-  const std::string dir = kvtest::freshDir("json-hostile");
+  // from a file too, deep nesting stops at the cap and a long string is read whole
+  ASSERT_TRUE(kvtest::writeFile(dir + "deep.geojson", deep));
+  EXPECT_FALSE(j.doImport(g, dir + "deep.geojson"));
+  EXPECT_NE(j.err().find("nested deeper than 128"), std::string::npos) << j.err();
+  const std::string longName = std::string(200000, 'n');
+  ASSERT_TRUE(kvtest::writeFile(dir + "long.geojson",
+                                R"({"type":"Feature","properties":{"n":")" + longName +
+                                    R"("},"geometry":{"type":"Point","coordinates":[1,2]}})"));
+  EXPECT_TRUE(j.doImport(g, dir + "long.geojson")) << j.err();
+  EXPECT_EQ(g.count(), 1);
   j.maxBytes = 10;
   ASSERT_TRUE(kvtest::writeFile(dir + "big.geojson", file));
   EXPECT_FALSE(j.doImport(g, dir + "big.geojson"));

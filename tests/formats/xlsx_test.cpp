@@ -4,6 +4,7 @@
 // a workbook of ogr2ogr read as ogrinfo reads it; hostile archives refused
 // with nothing written anywhere; the sheets through the attribute table.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -234,6 +235,9 @@ TEST_F(Xlsx, AgreesWithOgrinfo) {
 }
 
 TEST_F(Xlsx, HostileArchivesFailClearlyAndWriteNothing) {
+  // the environment makes the program's own folders on first use: made
+  // before the listing, so that the test runs alike alone and in the suite
+  createOs();
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
   const std::set<std::string> homeBefore = xlsxTestFiles(home), tmpBefore = xlsxTestFiles(tmp);
@@ -294,4 +298,169 @@ TEST_F(Xlsx, SheetsThroughTheAttributeTable) {
   EXPECT_NE(kvtest::readFile(dir + "alpha.csv").find("\"two, \"\"quoted\"\"\",4,0.125,no"),
             std::string::npos)
       << kvtest::readFile(dir + "alpha.csv");
+}
+
+// A sheet and shared strings many times the reader's segment, the sheet's
+// elements once plain and once with a namespace prefix, and "</row>" inside
+// CDATA, a comment and a processing instruction, where no row ends: every
+// row reads whole, however the part is cut.
+TEST_F(Xlsx, LargePartsReadWholeAcrossSegments) {
+  const std::string d = kvtest::freshDir("xlsx-large");
+  constexpr int32_t kRows = 40000, kStrings = 30000;
+  auto sharedText = [](int32_t i) {
+    return "shared string " + std::to_string(i) + std::string(size_t(i % 40), '.');
+  };
+  auto thirdCell = [](int32_t i) -> std::string {
+    if (i % 997 == 0) return "cdata </row> <row> " + std::to_string(i);
+    return "  inline " + std::to_string(i) + " ";
+  };
+  std::string strings = "<?xml version=\"1.0\"?><sst xmlns=\"ns\">";
+  for (int32_t i = 0; i < kStrings; i++)
+    strings += i % 3 ? "<si><t>" + sharedText(i) + "</t></si>"
+                     : "<si><r><t>" + sharedText(i).substr(0, 7) + "</t></r><r><t>" +
+                           sharedText(i).substr(7) + "</t></r></si>";
+  strings += "</sst>";
+  for (const std::string p : {"", "x:"}) {
+    std::string sheet = "<?xml version=\"1.0\"?><" + p + "worksheet xmlns:x=\"ns\"><" + p +
+                        "sheetData><" + p + "row r=\"1\"><" + p + "c r=\"A1\" t=\"inlineStr\"><" +
+                        p + "is><" + p + "t>id</" + p + "t></" + p + "is></" + p + "c><" + p +
+                        "c r=\"B1\" t=\"inlineStr\"><" + p + "is><" + p + "t>text</" + p + "t></" +
+                        p + "is></" + p + "c><" + p + "c r=\"C1\" t=\"inlineStr\"><" + p + "is><" +
+                        p + "t>third</" + p + "t></" + p + "is></" + p + "c></" + p + "row>";
+    for (int32_t i = 1; i <= kRows; i++) {
+      const std::string r = std::to_string(i + 1);
+      sheet += "<" + p + "row r=\"" + r + "\">";
+      if (i % 1009 == 0) sheet += "<!-- </row> -- -> -->";
+      if (i % 1013 == 0) sheet += "<?note </row> ?>";
+      // now and then the attributes spaced out and in single quotes
+      sheet +=
+          i % 1013 == 0 ? "<" + p + "c\n r = 'A" + r + "' ><" : "<" + p + "c r=\"A" + r + "\"><";
+      sheet += p + "v>" + std::to_string(i) + "</" + p + "v></" + p + "c>";
+      sheet += "<" + p + "c r=\"B" + r + "\" t=\"s\" note='a>b'><" + p + "v>" +
+               std::to_string(i % kStrings) + "</" + p + "v></" + p + "c>";
+      const std::string third = thirdCell(i);
+      sheet += "<" + p + "c r=\"C" + r + "\" t=\"inlineStr\"><" + p + "is><" + p + "t>" +
+               (i % 997 == 0 ? "<![CDATA[" + third + "]]>" : third) + "</" + p + "t></" + p +
+               "is></" + p + "c></" + p + "row>";
+    }
+    sheet += "</" + p + "sheetData></" + p + "worksheet>";
+    ASSERT_GT(sheet.size(), size_t(3) << 20);
+    ASSERT_TRUE(kvtest::writeFile(d + "sheet" + (p.empty() ? "1" : "2") + ".xml", sheet));
+  }
+  ASSERT_GT(strings.size(), size_t(1) << 20);
+  ASSERT_TRUE(kvtest::writeFile(d + "strings.xml", strings));
+  const std::string zip = R"(
+import sys, zipfile
+d = sys.argv[1]
+with zipfile.ZipFile(d + "big.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("xl/workbook.xml", '<workbook xmlns:r="r"><sheets><sheet name="Plain" r:id="rId1"/>'
+               '<sheet name="Prefixed" r:id="rId2"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", '<Relationships>'
+               '<Relationship Id="rId1" Target="worksheets/sheet1.xml"/>'
+               '<Relationship Id="rId2" Target="worksheets/sheet2.xml"/></Relationships>')
+    z.write(d + "strings.xml", "xl/sharedStrings.xml")
+    z.write(d + "sheet1.xml", "xl/worksheets/sheet1.xml")
+    z.write(d + "sheet2.xml", "xl/worksheets/sheet2.xml")
+)";
+  const kvtest::ToolResult made = kvtest::runTool({python, "-c", zip, d});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  TxlsxRead r(d + "big.xlsx");
+  ASSERT_EQ(r.sheets(), (TStrings{"Plain", "Prefixed"})) << r.err();
+  for (const std::string& sheet : r.sheets()) {
+    SCOPED_TRACE(sheet);
+    ASSERT_TRUE(r.setSheet(sheet)) << r.err();
+    EXPECT_TRUE(r.complete) << r.err();
+    ASSERT_EQ(r.records(), kRows);
+    ASSERT_EQ(r.columns()->getcount(), 3);
+    EXPECT_EQ(r.columns()->getName(2), "third");
+    int32_t wrong = 0;
+    for (int32_t i = 1; i <= kRows && wrong < 5; i++) {
+      const bool ok = r.getItem(0, i - 1) == std::to_string(i) &&
+                      r.getItem(1, i - 1) == sharedText(i % kStrings) &&
+                      r.getItem(2, i - 1) == thirdCell(i);
+      if (!ok) {
+        wrong++;
+        ADD_FAILURE() << "row " << i << ": " << r.getItem(0, i - 1) << " | " << r.getItem(1, i - 1)
+                      << " | " << r.getItem(2, i - 1);
+      }
+    }
+    // out of order, and after an edit, rows read as well as in order
+    EXPECT_EQ(r.getItem(0, 100), "101");
+    EXPECT_EQ(r.getItem(0, 7), "8");
+    EXPECT_EQ(r.getItem(0, 8), "9");
+    ASSERT_TRUE(r.setItem(2, 9, "edited"));
+    EXPECT_EQ(r.getItem(0, 9), "10");
+    EXPECT_EQ(r.getItem(2, 9), "edited");
+    EXPECT_EQ(r.getItem(0, 10), "11");
+    EXPECT_EQ(r.getItem(0, kRows - 1), std::to_string(kRows));
+  }
+}
+
+// A workbook rewritten under a loaded sheet: the refresh reads the new cells
+// through the new shared strings, keeps the sheet by name or falls back to
+// the first, and keeps the table it had while the file cannot be read.
+TEST_F(Xlsx, RefreshFollowsTheRewrittenWorkbook) {
+  const std::string d = kvtest::freshDir("xlsx-refresh");
+  const std::string book = d + "book.xlsx";
+  // each version: sheets in order, each "name:cell,cell;cell,cell" rows
+  const std::string write = R"(
+import sys, xlsxwriter
+path, spec = sys.argv[1], sys.argv[2]
+wb = xlsxwriter.Workbook(path)
+for sheet in spec.split("|"):
+    name, rows = sheet.split(":")
+    ws = wb.add_worksheet(name)
+    for r, row in enumerate(rows.split(";")):
+        for c, v in enumerate(row.split(",")):
+            ws.write_string(r, c, v)
+wb.close()
+)";
+  int32_t version = 0;
+  auto rewrite = [&](const std::string& spec) {
+    const kvtest::ToolResult r = kvtest::runTool({python, "-c", write, book, spec});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // a distinct modification time for every version, however fast they come
+    std::filesystem::last_write_time(book, std::filesystem::file_time_type::clock::now() +
+                                               std::chrono::seconds(++version));
+  };
+  auto cells = [](TxlsxRead& r) {
+    std::string out;
+    for (int32_t row = 0; row < r.records(); row++)
+      for (int32_t c = 0; c < r.columns()->getcount(); c++)
+        out += r.getItem(c, row) + (c + 1 < r.columns()->getcount() ? "," : ";");
+    return out;
+  };
+  rewrite("One:h1,h2;a,b|Two:k,v;x,first;y,second");
+  TxlsxRead r(book);
+  ASSERT_TRUE(r.setSheet("Two")) << r.err();
+  EXPECT_EQ(cells(r), "x,first;y,second;");
+  EXPECT_FALSE(r.OriginalChanged());
+
+  // new order, new strings first: every shared string index moves
+  rewrite("Two:k,v;new,row;x,changed;y,second|Three:a;b");
+  EXPECT_TRUE(r.OriginalChanged());
+  ASSERT_TRUE(r.refreshFromOriginal()) << r.err();
+  EXPECT_EQ(r.sheet(), "Two");
+  EXPECT_EQ(r.sheets(), (TStrings{"Two", "Three"}));
+  EXPECT_EQ(cells(r), "new,row;x,changed;y,second;");
+  EXPECT_FALSE(r.OriginalChanged());
+
+  // a file that is no workbook now: the table stays, tried once
+  ASSERT_TRUE(kvtest::writeFile(book, "half written"));
+  std::filesystem::last_write_time(book, std::filesystem::file_time_type::clock::now() +
+                                             std::chrono::seconds(++version));
+  EXPECT_TRUE(r.OriginalChanged());
+  EXPECT_FALSE(r.refreshFromOriginal());
+  EXPECT_NE(r.err().find("not a workbook"), std::string::npos) << r.err();
+  EXPECT_FALSE(r.OriginalChanged());
+  ASSERT_TRUE(r.columns());
+  EXPECT_EQ(cells(r), "new,row;x,changed;y,second;");
+
+  // the loaded sheet gone: the first sheet
+  rewrite("Only:c1,c2;p,q");
+  EXPECT_TRUE(r.OriginalChanged());
+  ASSERT_TRUE(r.refreshFromOriginal()) << r.err();
+  EXPECT_EQ(r.sheet(), "Only");
+  EXPECT_EQ(r.columns()->getName(1), "c2");
+  EXPECT_EQ(cells(r), "p,q;");
 }
