@@ -59,9 +59,11 @@ void expectRareFields(const Tgob& ob) {
 } // namespace
 
 // The figure that keeps a drawing of a million plain lines read from a file
-// within about 530 MB: 720 bytes before the rarely set fields moved out.
-TEST_F(GobStorage, anObjectTakesAtMost272Bytes) {
-  EXPECT_LE(sizeof(Tgob), 272u);
+// within about 530 MB: 720 bytes before the rarely set fields moved out. The
+// attribute values' list is held inside the object: 288 bytes replace 272
+// and a 32-byte heap block of its own.
+TEST_F(GobStorage, anObjectWithItsValuesListTakesAtMost288Bytes) {
+  EXPECT_LE(sizeof(Tgob), 288u);
   EXPECT_LE(sizeof(TzqObject), 32u);
 }
 
