@@ -340,25 +340,25 @@ struct TgobExtras {
 };
 
 // The attribute values of one object, held inside the object. It reads as an
-// owning pointer to the list would: false until the list is made (`make`),
-// `*values` and `values->` reach the list, `reset` frees the values and
-// forgets the list. Keeping it inline spares every object with values a heap
-// block of its own; an object whose list was never made reads as an empty
-// list through `*` too.
+// owning pointer to the list would: false until the list is made (`make`) or
+// holds a value, `*values` and `values->` reach the list, `reset` frees the
+// values and forgets the list. Keeping it inline spares every object with
+// values a heap block of its own; a list never made reads as an empty list
+// through `*` too, and values put in through `*` or `->` count as made.
 class TdataValues {
 public:
   TdataValues() = default;
   TdataValues(const TdataValues&) = delete;
   TdataValues& operator=(const TdataValues&) = delete;
 
-  explicit operator bool() const { return fmade; }
+  explicit operator bool() const { return fmade || !fv.empty(); }
   TStrings& operator*() { return fv; }
   const TStrings& operator*() const { return fv; }
   TStrings* operator->() { return &fv; }
   const TStrings* operator->() const { return &fv; }
   // The list; none until made.
-  TStrings* get() { return fmade ? &fv : nullptr; }
-  const TStrings* get() const { return fmade ? &fv : nullptr; }
+  TStrings* get() { return *this ? &fv : nullptr; }
+  const TStrings* get() const { return *this ? &fv : nullptr; }
   // The list, made empty when there is none yet.
   TStrings& make() {
     fmade = true;
