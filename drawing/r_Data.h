@@ -339,6 +339,42 @@ struct TgobExtras {
   int32_t transitoryIndex = 0;
 };
 
+// The attribute values of one object, held inside the object. It reads as an
+// owning pointer to the list would: false until the list is made (`make`) or
+// holds a value, `*values` and `values->` reach the list, `reset` frees the
+// values and forgets the list. Keeping it inline spares every object with
+// values a heap block of its own; a list never made reads as an empty list
+// through `*` too, and values put in through `*` or `->` count as made.
+class TdataValues {
+public:
+  TdataValues() = default;
+  TdataValues(const TdataValues&) = delete;
+  TdataValues& operator=(const TdataValues&) = delete;
+
+  explicit operator bool() const { return fmade || !fv.empty(); }
+  TStrings& operator*() { return fv; }
+  const TStrings& operator*() const { return fv; }
+  TStrings* operator->() { return &fv; }
+  const TStrings* operator->() const { return &fv; }
+  // The list; none until made.
+  TStrings* get() { return *this ? &fv : nullptr; }
+  const TStrings* get() const { return *this ? &fv : nullptr; }
+  // The list, made empty when there is none yet.
+  TStrings& make() {
+    fmade = true;
+    return fv;
+  }
+  // Frees the values and their storage; the list is none until made again.
+  void reset() {
+    TStrings().swap(fv);
+    fmade = false;
+  }
+
+private:
+  TStrings fv;
+  bool fmade = false;
+};
+
 // ---------------------------------------------------------------------------
 // One drawing object.
 class Tgob : public TzqObject {
@@ -432,11 +468,13 @@ public:
   int32_t tipType = 0;          // negative: from the style
   int32_t justifyFlags = 0;     // bit 1 horizontal, bit 2 vertical set explicitly
   int32_t symbolMultiply = 100; // symbol size percent; lines: label mode
+  // Attribute values, one per column; the small fields after it share its
+  // tail padding.
+  [[no_unique_address]] TdataValues fdataList;
   uint8_t transitoryHjustify = 0, transitoryVjustify = 0;
   uint8_t groupId = 0;                  // scratch mark
   bool isNoSymbol = false;              // set by the style engine
   TgobArray* g = nullptr;               // the drawing holding the object, not owned
-  std::unique_ptr<TStrings> fdataList;  // attribute values, one per column
   double z = 0;                         // altitude, metres
   double seedx = seed_unset, seedy = 0; // label point, world units
   double textheight = 0;

@@ -401,8 +401,7 @@ void Tgob::setcol(int32_t code, const std::string& text) {
 }
 
 TStrings& Tgob::getDataList() {
-  if (!fdataList) fdataList = std::make_unique<TStrings>();
-  return *fdataList;
+  return fdataList.make();
 }
 
 std::string Tgob::getdata(const std::string& columnName) {

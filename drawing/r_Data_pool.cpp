@@ -12,7 +12,8 @@
 // use after free and overruns of objects.
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
+#include <atomic>
+#include <thread>
 #include <new>
 
 #include "drawing/r_Data.h"
@@ -49,6 +50,30 @@ struct FreeSlot {
   FreeSlot* next;
 };
 
+// The pool's lock. Objects are made and freed on the main thread, so the lock
+// is almost never contended: one exchange to take it and one store to give it
+// back cost less than a mutex's calls, which a read of a million objects
+// makes two million of. A waiting thread yields.
+class PoolLock {
+public:
+  void lock() {
+    while (busy.exchange(true, std::memory_order_acquire))
+      while (busy.load(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  void unlock() { busy.store(false, std::memory_order_release); }
+
+private:
+  std::atomic<bool> busy{false};
+};
+
+struct PoolGuard {
+  explicit PoolGuard(PoolLock& l) : lock(l) { lock.lock(); }
+  ~PoolGuard() { lock.unlock(); }
+  PoolGuard(const PoolGuard&) = delete;
+  PoolGuard& operator=(const PoolGuard&) = delete;
+  PoolLock& lock;
+};
+
 // Placed at the start of its slab; slots follow at headBytes.
 struct Slab {
   Slab* prev = nullptr; // in the list of slabs with a free slot
@@ -64,7 +89,7 @@ static_assert(alignof(Tgob) <= 16 && headBytes % 16 == 0);
 class GobPool {
 public:
   void* take() {
-    std::lock_guard<std::mutex> lock(m);
+    PoolGuard guard(m);
     Slab* s = open;
     if (!s) {
       if (spare) {
@@ -94,7 +119,7 @@ public:
   }
 
   void give(void* p) {
-    std::lock_guard<std::mutex> lock(m);
+    PoolGuard guard(m);
     Slab* s = reinterpret_cast<Slab*>(uintptr_t(p) & ~(uintptr_t(slabBytes) - 1));
     auto* f = static_cast<FreeSlot*>(p);
     f->next = s->free;
@@ -144,7 +169,7 @@ private:
     s->listed = false;
   }
 
-  std::mutex m;
+  PoolLock m;
   Slab* open = nullptr;  // slabs with a free or untouched slot
   Slab* spare = nullptr; // empty slabs kept for reuse, linked by next
   size_t spareCount = 0; // slabs in the spare list

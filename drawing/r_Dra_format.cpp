@@ -632,6 +632,31 @@ struct TattributeCursor {
     else
       out.clear();
   }
+  // A UTF-16 text as values: one per CR LF, and the units after the last
+  // one when there are any; each piece decoded straight into its value.
+  void values16(Tgob& ob) {
+    const uint32_t count = u32();
+    const uint8_t* q = ok ? take(size_t(count) * 2) : nullptr;
+    if (!q) return;
+    TStrings& d = ob.getDataList();
+    d.clear();
+    // CR then LF: the units 0x000D 0x000A as one little-endian word.
+    auto breakAt = [q, count](uint32_t i) {
+      return i + 1 < count && loadLe32(q + 2 * size_t(i)) == 0x000A000Du;
+    };
+    size_t values = 0;
+    uint32_t after = 0;
+    for (uint32_t i = 0; i + 1 < count; ++i)
+      if (breakAt(i)) ++values, after = ++i + 1;
+    d.reserve(values + (after < count ? 1 : 0));
+    uint32_t start = 0;
+    while (start < count) {
+      uint32_t end = start;
+      while (end < count && !breakAt(end)) ++end;
+      utf16Units(q + 2 * size_t(start), end - start, d.emplace_back());
+      start = end + 2;
+    }
+  }
 };
 
 } // namespace
@@ -726,6 +751,9 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
         r.p += 8;
         ob.microstyle.push_back(p);
       }
+    } else if (tag == 54) {
+      r.values16(ob);
+      if (!r.ok) break;
     } else if (tag >= 50 && tag <= 63) {
       r.text16(s);
       if (!r.ok) break;
@@ -752,23 +780,6 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
         else
           ob.fcaption = s;
         break;
-      case 54: {
-        TStrings& d = ob.getDataList();
-        d.clear();
-        // One value per line ending, and the text after the last one.
-        size_t values = 0, after = 0;
-        for (size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", after))
-          ++values, after = at + 2;
-        d.reserve(values + (after < s.size() ? 1 : 0));
-        size_t start = 0;
-        while (start < s.size()) {
-          size_t end = s.find("\r\n", start);
-          if (end == std::string::npos) end = s.size();
-          d.emplace_back(s, start, end - start);
-          start = end + 2;
-        }
-        break;
-      }
       case 59:
         ob.symbolElements = std::make_unique<TsymbolElements>();
         ob.symbolElements->setdef(s);

@@ -566,6 +566,49 @@ TEST(DraText16, unitsReadAsUtf8) {
   EXPECT_FALSE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
 }
 
+// The values record splits at each CR LF only: empty values between and
+// before line endings stay, a line ending at the end adds no value, a lone
+// CR or LF is text, and a surrogate pair split by a line ending is two lone
+// halves.
+TEST(DraValues, splitAtEachLineEndingOnly) {
+  const struct {
+    const char* id;
+    std::u16string text;
+    TStrings want;
+  } cases[] = {
+      {"val-1 none", u"", {}},
+      {"val-2 one", u"a", {"a"}},
+      {"val-3 trailing", u"a\r\n", {"a"}},
+      {"val-4 empty between", u"a\r\n\r\nb", {"a", "", "b"}},
+      {"val-5 empty first", u"\r\nb\r\n", {"", "b"}},
+      {"val-6 lone cr and lf", u"a\rb\n\n\r", {"a\rb\n\n\r"}},
+      {"val-7 cr cr lf", u"a\r\r\nb", {"a\r", "b"}},
+      {"val-8 letters", u"\u0175\r\n\U0001F600", {"\xC5\xB5", "\xF0\x9F\x98\x80"}},
+      {"val-9 split pair", u"\xD83D\r\n\xDE00", {"\xEF\xBF\xBD", "\xEF\xBF\xBD"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+    dra::Tbytes a(rec);
+    a.i32(54);
+    a.u32(uint32_t(c.text.size()));
+    for (char16_t u : c.text) a.u16(uint16_t(u));
+    Tgob ob;
+    ASSERT_TRUE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
+    ASSERT_TRUE(bool(ob.fdataList));
+    EXPECT_EQ(*ob.fdataList, c.want);
+  }
+  // A count past the record's end fails and leaves the values as they were.
+  std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+  dra::Tbytes a(rec);
+  a.i32(54);
+  a.u32(3);
+  a.u16('a');
+  Tgob ob;
+  EXPECT_FALSE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
+  EXPECT_FALSE(ob.fdataList);
+}
+
 TEST_F(DraRead, scannersAnswerTheirQuestions) {
   TgobArray g;
   g.add(o_text, TpolyXyValues{{{5, 5}}});

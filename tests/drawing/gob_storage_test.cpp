@@ -59,9 +59,11 @@ void expectRareFields(const Tgob& ob) {
 } // namespace
 
 // The figure that keeps a drawing of a million plain lines read from a file
-// within about 530 MB: 720 bytes before the rarely set fields moved out.
-TEST_F(GobStorage, anObjectTakesAtMost272Bytes) {
-  EXPECT_LE(sizeof(Tgob), 272u);
+// within about 530 MB: 720 bytes before the rarely set fields moved out. The
+// attribute values' list is held inside the object: 288 bytes replace 272
+// and a 32-byte heap block of its own.
+TEST_F(GobStorage, anObjectWithItsValuesListTakesAtMost288Bytes) {
+  EXPECT_LE(sizeof(Tgob), 288u);
   EXPECT_LE(sizeof(TzqObject), 32u);
 }
 
@@ -121,4 +123,32 @@ TEST_F(GobStorage, plainObjectsMakeNoBlockAndRichOnesKeepEveryValue) {
   EXPECT_EQ(copy.notes, "a note");
   EXPECT_EQ(copy.labelFactor, 1.0);
   EXPECT_TRUE(copy.fcaption.empty());
+}
+
+// The values list held inside the object answers as the owning pointer it
+// replaced: none until made or filled, made and empty after getDataList,
+// none again after reset; copies between objects keep the values.
+TEST_F(GobStorage, valuesListAnswersAsAnOwningPointerWould) {
+  Tgob ob;
+  EXPECT_FALSE(ob.fdataList);
+  EXPECT_EQ(ob.fdataList.get(), nullptr);
+  EXPECT_TRUE(ob.fdataList->empty()); // reads as an empty list, never a null one
+  EXPECT_EQ(ob.getcol(0), "");
+  ob.getDataList();
+  EXPECT_TRUE(ob.fdataList);
+  EXPECT_TRUE(ob.fdataList->empty());
+  ob.fdataList.reset();
+  EXPECT_FALSE(ob.fdataList);
+  ob.fdataList->push_back("a"); // filled without getDataList: made all the same
+  EXPECT_TRUE(ob.fdataList);
+  EXPECT_EQ(ob.getcol(0), "a");
+
+  Tgob copy;
+  copy.assign(ob);
+  EXPECT_EQ(*copy.fdataList, TStrings{"a"});
+  ob.fdataList.reset();
+  EXPECT_TRUE(ob.fdataList->empty());
+  EXPECT_EQ(ob.fdataList->capacity(), 0u); // reset gives its storage back
+  copy.inherit(ob, true);                  // a source without values empties the copy's
+  EXPECT_TRUE(copy.fdataList->empty());
 }
