@@ -220,3 +220,60 @@ if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
   // The caption typed in the edit panel is in the saved live layer.
   EXPECT_NE(kvtest::readFile(dir + "work/drawings/second.dra").find("Hill"), std::string::npos);
 }
+
+// A captioned polygon's label is drawn in the same font after the project is
+// saved, the program ended and started again, and the project opened from
+// the start-up menu's recent list: the label's pixels agree.
+TEST(ProgramMustShow, ALabelKeepsItsFontAfterTheProjectIsReopenedInANewRun) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("program-labelfont");
+  std::filesystem::create_directories(dir + "work");
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, std::string(mustShowHelpers) + R"SH(
+label() { timeout 30 import -window "$wid" png:- | convert - -crop 160x40+520+280 +repage "$1"; }
+stable() { label "$D/l1.png" && label "$2" && same "$D/l1.png" "$2"; }
+step start
+start
+waitfor menuup
+key Escape
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+step a polygon captioned Hill Farm
+click 500 200
+click 750 250
+click 550 400
+click 550 400 3
+waitfor editpanel
+click 135 115
+typetext "Hill Farm"
+click 47 44
+waitfor '! editpanel'
+waitfor '[ "$(darkin 540 290 120 20)" -gt 20 ] && stable x "$D/before.png"'
+step the project saved under a new name
+inkat 190 87 80 14 || click 40 43
+waitfor 'inkat 190 87 80 14'
+click 240 94
+waitfor 'inkat 300 106 120 14'
+click 330 113
+name '^Select or name new "geo" file$' first
+waitfor '[ -s "$D/work/first.geo" ]'
+step the program ended and started again
+click 1268 10
+waitfor '! kill -0 $pid 2>/dev/null || [ "$(xdotool search --onlyvisible --pid $pid | wc -l)" -gt 1 ]'
+if kill -0 $pid 2>/dev/null; then xdotool mousemove 612 396 click 1; fi
+waitfor '! kill -0 $pid 2>/dev/null'
+start
+step the project opened from the recent list of the start-up menu
+waitfor 'inkat 400 102 200 12'
+click 420 108
+waitfor '[ "$(darkin 540 290 120 20)" -gt 20 ] && stable x "$D/after.png"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  const kvtest::ToolResult c =
+      kvtest::runTool({"compare", "-metric", "AE", dir + "before.png", dir + "after.png", "null:"});
+  EXPECT_EQ(std::atoi(c.err.c_str()), 0) << c.err;
+}
