@@ -360,8 +360,7 @@ bool Tcrop::crop(TgobArray& source, TgobArray& clipper) {
     std::vector<int32_t> areaAt;
     for (int32_t i = 0; i < source.count(); i++) {
       Tgob* ob = source.getItem(i);
-      if (!ob || (ob->obType() != o_polyGon && ob->obType() != o_multipolygon) ||
-          !finiteCR(ob->xy))
+      if (!ob || (ob->obType() != o_polyGon && ob->obType() != o_multipolygon) || !finiteCR(ob->xy))
         continue;
       TpolyXyValues rings;
       for (const Txyvalues& r : ob->xy)

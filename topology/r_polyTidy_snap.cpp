@@ -36,7 +36,9 @@ bool closedSN(const Txyvalues& p) {
 }
 
 // The vertices of a part that are examined (a closed ring's last is not).
-size_t examinedSN(const Txyvalues& p) { return closedSN(p) ? p.size() - 1 : p.size(); }
+size_t examinedSN(const Txyvalues& p) {
+  return closedSN(p) ? p.size() - 1 : p.size();
+}
 
 // Moves vertex v of a part, and the closing point with the first.
 void moveSN(Txyvalues& p, size_t v, const xyrec& to) {

@@ -172,7 +172,9 @@ template <class F> void chainTF(const std::vector<TrunTF>& runs, F&& keep, Tpoly
   if (cur.size() >= 2) out.push_back(std::move(cur));
 }
 
-int32_t atOrNoneTF(const std::vector<int32_t>& at, int32_t k) { return k < 0 ? -1 : at[size_t(k)]; }
+int32_t atOrNoneTF(const std::vector<int32_t>& at, int32_t k) {
+  return k < 0 ? -1 : at[size_t(k)];
+}
 
 bool holdsTF(const TrunTF& r, int32_t k) {
   return std::binary_search(r.in.begin(), r.in.end(), k);
@@ -213,7 +215,9 @@ int32_t transferSchemaTF(TgobArray& g, TgobArray& src, const TiList& colList, bo
 // ob takes from `from` the caption, id and style number when listed and
 // the listed columns (ascending) into c0, c0 + 1, ...
 void transferValuesTF(Tgob& ob, Tgob& from, TgobArray& src, const TiList& colList, int32_t c0) {
-  auto listed = [&](int32_t c) { return std::find(colList.begin(), colList.end(), c) != colList.end(); };
+  auto listed = [&](int32_t c) {
+    return std::find(colList.begin(), colList.end(), c) != colList.end();
+  };
   if (listed(col_caption)) ob.setcol(col_caption, from.getcaption());
   if (listed(col_id)) ob.setcol(col_id, from.getid());
   if (listed(col_stylenum)) ob.styleNumber = from.styleNumber;
@@ -264,14 +268,17 @@ bool labelPointTF(TgobArray& g, Tgob& ob, double& x, double& y) {
 
 } // namespace
 
-TtwoFiles::TtwoFiles() : source(std::make_unique<TgobArray>()), lil(std::make_unique<TlinksLite>()) {
+TtwoFiles::TtwoFiles()
+    : source(std::make_unique<TgobArray>()), lil(std::make_unique<TlinksLite>()) {
   source->addColumn("a", "-1", ftInteger, 0);
   source->addColumn("b", "-1", ftInteger, 0);
 }
 
 TtwoFiles::~TtwoFiles() = default;
 
-bool TtwoFiles::intersect(TgobArray& a, TgobArray& b) { return intersect(a, b, -1); }
+bool TtwoFiles::intersect(TgobArray& a, TgobArray& b) {
+  return intersect(a, b, -1);
+}
 
 bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
   TkeepEquality keepTol;
@@ -382,7 +389,8 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
             cutLineTF(side, part, runs);
             TpolyXyValues got;
             if (joinB) {
-              chainTF(runs, [](const TrunTF& r) { return !r.in.empty(); }, got);
+              chainTF(
+                  runs, [](const TrunTF& r) { return !r.in.empty(); }, got);
               for (const Txyvalues& l : got)
                 addPiece(o_line, {l}, n,
                          atOrNoneTF(atB, side.first((l[0].x + l[1].x) / 2, (l[0].y + l[1].y) / 2)));
@@ -394,7 +402,8 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
             ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
             for (int32_t k : ks) {
               got.clear();
-              chainTF(runs, [k](const TrunTF& r) { return holdsTF(r, k); }, got);
+              chainTF(
+                  runs, [k](const TrunTF& r) { return holdsTF(r, k); }, got);
               for (const Txyvalues& l : got) addPiece(o_line, {l}, n, atB[size_t(k)]);
             }
           }
@@ -429,11 +438,21 @@ TgobArray& TtwoFiles::view(std::unique_ptr<TgobArray>& v, int32_t which) {
   return *v;
 }
 
-TgobArray& TtwoFiles::getAandB() { return view(g1, 1); }
-TgobArray& TtwoFiles::getA() { return view(g2, 2); }
-TgobArray& TtwoFiles::getB() { return view(g3, 3); }
-TgobArray& TtwoFiles::getNotA() { return view(g5, 5); }
-TgobArray& TtwoFiles::getNotB() { return view(g6, 6); }
+TgobArray& TtwoFiles::getAandB() {
+  return view(g1, 1);
+}
+TgobArray& TtwoFiles::getA() {
+  return view(g2, 2);
+}
+TgobArray& TtwoFiles::getB() {
+  return view(g3, 3);
+}
+TgobArray& TtwoFiles::getNotA() {
+  return view(g5, 5);
+}
+TgobArray& TtwoFiles::getNotB() {
+  return view(g6, 6);
+}
 
 void TtwoFiles::inheritAttributes(TgobArray& resultG, std::unique_ptr<TgobArray>& newG, bool wantA,
                                   bool wantB) {

@@ -63,8 +63,7 @@ public:
                                      bool merge);
   // Each polygon of g takes the listed values of the points of src lying in
   // it (the last in src's order wins).
-  void inheritAttributesFromPoints(TgobArray& g, TgobArray& src, const TiList& colList,
-                                   bool merge);
+  void inheritAttributesFromPoints(TgobArray& g, TgobArray& src, const TiList& colList, bool merge);
   // As from points, each line of src represented by the middle of its first part.
   void inheritAttributesFromLines(TgobArray& g, TgobArray& src, const TiList& colList, bool merge);
   // Progress of the tidy (first half) and of the network (second half).
@@ -79,8 +78,8 @@ private:
 
   std::unique_ptr<TgobArray> source; // the pieces
   std::unique_ptr<TgobArray> g1, g2, g3, g5, g6;
-  std::unique_ptr<TlinksLite> lil;  // network of the last polygon overlay
-  TzqObject* ftidy = nullptr;       // the vertex tidy while it runs
+  std::unique_ptr<TlinksLite> lil; // network of the last polygon overlay
+  TzqObject* ftidy = nullptr;      // the vertex tidy while it runs
 };
 
 } // namespace korvane

@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   std::uniform_real_distribution<double> pos(0, side), step(-100, 100);
   for (int k = 0; k < n; k++) {
     Txyvalues l{{pos(rng), pos(rng)}};
-    for (int j = 1; j < 2 + k % 4; j++) l.push_back({l.back().x + step(rng), l.back().y + step(rng)});
+    for (int j = 1; j < 2 + k % 4; j++)
+      l.push_back({l.back().x + step(rng), l.back().y + step(rng)});
     lines.add(o_line, l);
     GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(l.size()), 2);
     for (size_t j = 0; j < l.size(); j++) GEOSCoordSeq_setXY_r(h, s, unsigned(j), l[j].x, l[j].y);
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
   TgobArray cells;
   std::vector<GEOSGeometry*> gc;
   coverage(h, n, side, side, 23, cells, &gc);
-  std::printf("%d lines, %d cells over %.0f x %.0f, width %.0f\n", lines.count(), cells.count(), side,
-              side, kWidthBB);
+  std::printf("%d lines, %d cells over %.0f x %.0f, width %.0f\n", lines.count(), cells.count(),
+              side, side, kWidthBB);
   if (!runBB("LineBuffers", h, lines, gl, true, 0, runs)) return 1;
   if (!runBB("ExternalBuffers", h, cells, gc, false, areaBB(cells), runs)) return 1;
   for (GEOSGeometry* g : gl) GEOSGeom_destroy_r(h, g);

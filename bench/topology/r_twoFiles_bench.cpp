@@ -239,8 +239,8 @@ int main(int argc, char** argv) {
   std::vector<GEOSGeometry*> all = ca;
   all.insert(all.end(), cb.begin(), cb.end());
   const double total = side * side;
-  std::printf("A and B: %d and %d cells over %.0f x %.0f, B shifted by (%.1f, %.1f)\n",
-              a.count(), b.count(), side, side, dx, dy);
+  std::printf("A and B: %d and %d cells over %.0f x %.0f, B shifted by (%.1f, %.1f)\n", a.count(),
+              b.count(), side, side, dx, dy);
   const double tiny = 1e-12;
   int tinyA = 0, tinyB = 0;
   const TlabelsTB wantA = geosTB(h, all, ca, &cb, tiny * total, &tinyA);

@@ -1,8 +1,8 @@
 // Small hostile drawings (repeated and collinear vertices, rings of no area,
 // self-crossing rings, coordinates near 1e15, values that are not finite)
 // through every drawing operation of the topology engines: buffers,
-// cropping, cleaning, snapping, squaring and the overlay of two drawings. None may crash, hang or leave the shared
-// equality tolerance or the list rule changed.
+// cropping, cleaning, snapping, squaring and the overlay of two drawings. None may crash, hang or
+// leave the shared equality tolerance or the list rule changed.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -114,7 +114,8 @@ TEST(Snap, VerticesGoOntoNeighboursEdgesWhichGainTheVertex) {
     EXPECT_EQ(g.getItem(0)->xy[0][0].y, c.want.y);
     EXPECT_TRUE(ringsClosedSN(g));
     EXPECT_EQ(vertexCountSN(g.getItem(1)), squareVertices + (c.squareGains ? 1 : 0));
-    EXPECT_EQ(hasVertexSN(g.getItem(1), c.want.x, c.want.y), c.squareGains || (c.want.x == 10 && c.want.y == 10));
+    EXPECT_EQ(hasVertexSN(g.getItem(1), c.want.x, c.want.y),
+              c.squareGains || (c.want.x == 10 && c.want.y == 10));
   }
 }
 

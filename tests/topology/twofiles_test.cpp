@@ -31,12 +31,15 @@ namespace {
 constexpr double kAreaTolTF = 1e-4;
 constexpr double kLengthTolTF = 1e-6;
 
-int32_t colTF(Tgob* ob, int32_t c) { return std::stoi(ob->getcol(c)); }
+int32_t colTF(Tgob* ob, int32_t c) {
+  return std::stoi(ob->getcol(c));
+}
 
 double lineLengthTF(const TpolyXyValues& parts) {
   double s = 0;
   for (const Txyvalues& l : parts)
-    for (size_t k = 0; k + 1 < l.size(); k++) s += std::hypot(l[k + 1].x - l[k].x, l[k + 1].y - l[k].y);
+    for (size_t k = 0; k + 1 < l.size(); k++)
+      s += std::hypot(l[k + 1].x - l[k].x, l[k + 1].y - l[k].y);
   return s;
 }
 
@@ -78,7 +81,8 @@ TEST(TwoFiles, TwoSquaresOverlappingByAQuarterGiveThreePiecesAndTheViews) {
   // A view holds the very pieces, and owns none of them.
   EXPECT_EQ(tf.getAandB().getItem(0)->getcol(1), "0");
   bool same = false;
-  for (int32_t i = 0; i < all.count(); i++) same = same || all.getItem(i) == tf.getAandB().getItem(0);
+  for (int32_t i = 0; i < all.count(); i++)
+    same = same || all.getItem(i) == tf.getAandB().getItem(0);
   EXPECT_TRUE(same);
 
   // Apart: a piece each, and no piece in both.
@@ -180,8 +184,10 @@ TEST(TwoFiles, LinesAndPointsOfATakeThePolygonsOfBAsGeosCutsThem) {
   TgobArray& all = tf.allPolys();
   for (int32_t i = 0; i < all.count(); i++) {
     Tgob* ob = all.getItem(i);
-    if (ob->obType() == o_line) got[{colTF(ob, 0), colTF(ob, 1)}] += lineLengthTF(ob->xy);
-    else pointIn[colTF(ob, 0)] = colTF(ob, 1);
+    if (ob->obType() == o_line)
+      got[{colTF(ob, 0), colTF(ob, 1)}] += lineLengthTF(ob->xy);
+    else
+      pointIn[colTF(ob, 0)] = colTF(ob, 1);
   }
   std::map<std::pair<int32_t, int32_t>, double> want;
   for (int32_t n = 0; n < 40; n++) {
