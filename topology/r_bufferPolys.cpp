@@ -190,42 +190,76 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
     zone::TnearIndex sources; // what the zone lies round, each with its width
     zone::TnearIndex cutOut;  // the polygons cut out of an external zone
     const int32_t n = g.count();
-    for (int32_t i = 0; i < n; i++) {
-      Tgob* ob = g.getItem(i);
-      if (!ob || ob->xy.empty() || !finitePartsBP(ob->xy)) continue;
-      const int32_t t = ob->obType();
-      if (polygons && t == o_polyGon) {
+    // The polygons first: when they all have one width, the zone round
+    // them is the zone round their union, so only the union's outlines are
+    // offset (on a coverage, a few rings instead of every cell's).
+    std::vector<TpolyXyValues> areas;
+    std::vector<double> widths;
+    if (polygons) {
+      for (int32_t i = 0; i < n; i++) {
+        Tgob* ob = g.getItem(i);
+        if (!ob || ob->obType() != o_polyGon || ob->xy.empty() || !finitePartsBP(ob->xy)) continue;
         TpolyXyValues rings;
         for (const Txyvalues& r : ob->xy) {
           Txyvalues c = cleanRingBP(r);
           if (!c.empty()) rings.push_back(std::move(c));
         }
         if (rings.empty()) continue;
+        areas.push_back(std::move(rings));
+        widths.push_back(widthBP(*ob, field, bufferwidth));
+      }
+      const bool oneWidth =
+          areas.size() > 1 && std::all_of(widths.begin(), widths.end(), [&](double w) {
+            return w == widths[0] && w > 0 && std::isfinite(w);
+          });
+      if (oneWidth) {
+        busyBP(20);
+        TpolyXyValues all;
+        zone::TnearIndex any;
+        for (const TpolyXyValues& a : areas) {
+          all.insert(all.end(), a.begin(), a.end());
+          any.add(a, 0);
+        }
+        any.build();
+        std::vector<TpolyPolyXYvalues> u;
+        zone::dissolveFaces(
+            all, [&](double x, double y) { return any.inside(x, y) ? 0 : -1; }, 1, u);
+        const double w = widths[0];
+        areas = std::move(u[0]);
+        widths.assign(areas.size(), w);
+      }
+      for (size_t i = 0; i < areas.size(); i++) {
+        const TpolyXyValues& rings = areas[i];
         cutOut.add(rings, 0);
-        const double w = widthBP(*ob, field, bufferwidth);
+        const double w = widths[i];
         if (!(w > 0) || !std::isfinite(w)) continue;
-        busyBP(40.0 * i / std::max(1, n));
+        busyBP(40.0 * double(i) / double(std::max<size_t>(1, areas.size())));
         for (const Txyvalues& r : rings) lineNet->xy.push_back(r);
         offsetRingsBP(buf, rings, w, false, lineNet->xy);
         sources.add(rings, w);
-      } else if (!polygons && (t == o_point || t == o_line)) {
-        const double w = widthBP(*ob, field, bufferwidth);
-        if (!(w > 0) || !std::isfinite(w)) continue;
-        busyBP(40.0 * i / std::max(1, n));
-        TpolyXyValues parts;
-        for (const Txyvalues& r : ob->xy) {
-          Txyvalues c = dedupBP(r);
-          if (c.empty()) continue;
-          if (t == o_point) c.resize(1);
-          buf.results.clear();
-          buf.ExecuteRoundEnded(c, w, false);
-          for (Txyvalues& piece : buf.results)
-            if (piece.size() >= 2) lineNet->xy.push_back(std::move(piece));
-          parts.push_back(std::move(c));
-          if (t == o_point) break;
-        }
-        if (!parts.empty()) sources.add(parts, w);
       }
+    }
+    for (int32_t i = 0; i < n && !polygons; i++) {
+      Tgob* ob = g.getItem(i);
+      if (!ob || ob->xy.empty() || !finitePartsBP(ob->xy)) continue;
+      const int32_t t = ob->obType();
+      if (t != o_point && t != o_line) continue;
+      const double w = widthBP(*ob, field, bufferwidth);
+      if (!(w > 0) || !std::isfinite(w)) continue;
+      busyBP(40.0 * i / std::max(1, n));
+      TpolyXyValues parts;
+      for (const Txyvalues& r : ob->xy) {
+        Txyvalues c = dedupBP(r);
+        if (c.empty()) continue;
+        if (t == o_point) c.resize(1);
+        buf.results.clear();
+        buf.ExecuteRoundEnded(c, w, false);
+        for (Txyvalues& piece : buf.results)
+          if (piece.size() >= 2) lineNet->xy.push_back(std::move(piece));
+        parts.push_back(std::move(c));
+        if (t == o_point) break;
+      }
+      if (!parts.empty()) sources.add(parts, w);
     }
     if (lineNet->xy.empty()) return;
     sources.build();

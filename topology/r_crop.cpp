@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "topology/r_linkBase.h"
 #include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
+#include "topology/r_twoFiles.h"
 #include "topology/r_zoneFaces.h"
 
 namespace korvane {
@@ -345,14 +347,111 @@ bool Tcrop::crop(TgobArray& source, TgobArray& clipper) {
   TkeepEquality keepTol;
   bool any = false;
   const bool ok = topo::guarded(*this, "crop", [&] {
+    // The overlay cuts every polygon, line and point of source at clipper's
+    // polygons; each piece names its object through "a".
+    TtwoFiles tf;
+    tf.joinB = true;
+    tf.onPercent = onPercent.get();
+    tf.intersect(source, clipper);
+    TgobArray& in = tf.getAandB();
+    // A face of overlapping polygons of source belongs to each of them, not
+    // only to the first: the polygons are indexed to find every holder.
+    zone::TnearIndex areas;
+    std::vector<int32_t> areaAt;
+    for (int32_t i = 0; i < source.count(); i++) {
+      Tgob* ob = source.getItem(i);
+      if (!ob || (ob->obType() != o_polyGon && ob->obType() != o_multipolygon) || !finiteCR(ob->xy))
+        continue;
+      TpolyXyValues rings;
+      for (const Txyvalues& r : ob->xy)
+        if (Txyvalues c = closedRingCR(r); !c.empty()) rings.push_back(std::move(c));
+      if (rings.empty()) continue;
+      areas.add(rings, 0);
+      areaAt.push_back(i);
+    }
+    areas.build();
+    std::vector<TpolyPolyXYvalues> faces(size_t(source.count()));
+    std::vector<TpolyXyValues> parts(size_t(source.count()));
+    std::vector<int32_t> holders;
+    for (int32_t p = 0; p < in.count(); p++) {
+      Tgob* piece = in.getItem(p);
+      if (!piece || piece->xy.empty()) continue;
+      if (piece->obType() == o_polyGon) {
+        double x = 0, y = 0;
+        if (!topo::interiorPoint(piece->xy, x, y)) continue;
+        areas.allInside(x, y, holders);
+        for (int32_t h : holders) faces[size_t(areaAt[size_t(h)])].push_back(piece->xy);
+        continue;
+      }
+      const int32_t ia = std::atoi(piece->getcol(0).c_str());
+      if (ia < 0 || ia >= source.count()) continue;
+      parts[size_t(ia)].insert(parts[size_t(ia)].end(), piece->xy.begin(), piece->xy.end());
+    }
+    // Objects of other types stay when every point lies inside or on the outline.
     ToutlineCR o;
     for (int32_t i = 0; i < clipper.count(); i++) {
       Tgob* ob = clipper.getItem(i);
       if (ob && (ob->obType() == o_polyGon || ob->obType() == o_multipolygon)) o.add(ob->xy);
     }
+    o.build();
     TgobArray r;
     r.inheritColumns(source);
-    cropIntoCR(o, source, -1, nullptr, r);
+    for (int32_t i = 0; i < source.count(); i++) {
+      Tgob* ob = source.getItem(i);
+      if (!ob) continue;
+      auto addPiece = [&](int32_t type, const TpolyXyValues& xy) {
+        Tgob* n = r.getItem(r.add(type, xy));
+        n->inherit(*ob, true);
+        n->updateBounds();
+      };
+      const int32_t t = ob->obType();
+      switch (t) {
+      case o_polyGon:
+      case o_multipolygon: {
+        TpolyPolyXYvalues& fs = faces[size_t(i)];
+        if (fs.empty()) break;
+        TpolyPolyXYvalues polys;
+        if (fs.size() == 1) {
+          polys = std::move(fs);
+        } else {
+          // The faces of one polygon joined again where they meet.
+          TpolyXyValues lines;
+          zone::TnearIndex mine;
+          for (const TpolyXyValues& f : fs) {
+            lines.insert(lines.end(), f.begin(), f.end());
+            mine.add(f, 0);
+          }
+          mine.build();
+          std::vector<TpolyPolyXYvalues> out;
+          zone::dissolveFaces(
+              lines, [&](double x, double y) { return mine.inside(x, y) ? 0 : -1; }, 1, out);
+          polys = std::move(out[0]);
+        }
+        if (t == o_polyGon) {
+          for (const TpolyXyValues& p : polys) addPiece(o_polyGon, p);
+        } else if (!polys.empty()) {
+          TpolyXyValues all;
+          for (const TpolyXyValues& p : polys) all.insert(all.end(), p.begin(), p.end());
+          addPiece(t, all);
+        }
+        break;
+      }
+      case o_line:
+        for (const Txyvalues& l : parts[size_t(i)]) addPiece(o_line, {l});
+        break;
+      case o_multiline:
+      case o_multipoint:
+        if (!parts[size_t(i)].empty()) addPiece(t, parts[size_t(i)]);
+        break;
+      case o_point:
+      case o_text:
+        if (!parts[size_t(i)].empty()) addPiece(t, ob->xy);
+        break;
+      default:
+        if (!o.empty()) cropObjectCR(o, *ob, r);
+        break;
+      }
+    }
     any = r.count() > 0;
     if (any) replaceCR(source, r);
   });

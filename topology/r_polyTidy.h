@@ -5,7 +5,8 @@
 // across their longest border), built exactly through the kernel's vertex
 // tidy, network and tracing; line work and polygon outlines become the
 // polygons they enclose; lines are stitched end to end; outlines are broken
-// at every crossing. Objects an operation does not work on stay as they are.
+// at every crossing; vertices snap onto neighbouring polygons and needle
+// spikes go. Objects an operation does not work on stay as they are.
 // Main thread only: the shared equality tolerance is put back on every way out.
 #include <cstdint>
 #include <vector>
@@ -46,6 +47,26 @@ public:
   // g's lines and polygon outlines replaced by the boundary lines between
   // their crossings and junctions; other objects stay.
   void spaghettiLines(TgobArray& g);
+
+  // The snapping operations visit the polygons in order, each seeing the
+  // changes made before it, and look only at other polygons whose bounds
+  // meet its own grown by max (world units); lines, points and texts are
+  // neither moved nor snapped to. A drawing of fewer than two objects stays.
+  // Each vertex of a polygon moves onto the nearest vertex of another
+  // polygon nearer than max; a vertex that already coincides with one met
+  // in the search stays.
+  void snapVertices(TgobArray& g, double max);
+  // Each vertex of a polygon moves onto the nearest point of another
+  // polygon's outline within max (a vertex within max is preferred); a
+  // point inside an edge becomes a vertex of that edge too.
+  void snapToLines(TgobArray& g, double max);
+  // An edge of another polygon gains a vertex at the position of a polygon's
+  // vertex lying within max of it across an empty gap, when exactly one
+  // such edge is found; no vertex moves.
+  void snapLinesToVertices(TgobArray& g, double max);
+  // Vertices of polygons whose angle is below 7 degrees are removed, rings
+  // staying closed.
+  void eliminateSpikes(TgobArray& g);
 };
 
 } // namespace korvane

@@ -79,6 +79,17 @@ int32_t TnearIndex::firstInside(double x, double y) {
   return -1;
 }
 
+void TnearIndex::allInside(double x, double y, std::vector<int32_t>& out) {
+  out.clear();
+  if (fparts.empty()) return;
+  if (!fbuilt) build();
+  const double box[4] = {x, y, x, y};
+  fgrid.query(box, fout);
+  for (int32_t i : fout)
+    if (TringSet(fparts[size_t(i)]).inside(x, y)) out.push_back(i);
+  std::sort(out.begin(), out.end());
+}
+
 bool TnearIndex::inside(double x, double y) {
   return firstInside(x, y) >= 0;
 }

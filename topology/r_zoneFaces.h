@@ -38,6 +38,8 @@ public:
   bool inside(double x, double y);
   // Index of the first object (in order added) whose rings hold the point; -1 none.
   int32_t firstInside(double x, double y);
+  // Indexes (ascending) of every object whose rings hold the point.
+  void allInside(double x, double y, std::vector<int32_t>& out);
   // Some object lies within its width of the point.
   bool within(double x, double y);
   const TpolyXyValues& parts(size_t i) const { return fparts[i]; }

@@ -1,16 +1,18 @@
 // Small hostile drawings (repeated and collinear vertices, rings of no area,
 // self-crossing rings, coordinates near 1e15, values that are not finite)
 // through every drawing operation of the topology engines: buffers,
-// cropping, cleaning and squaring. None may crash, hang or leave the shared
-// equality tolerance or the list rule changed.
+// cropping, cleaning, snapping, squaring and the overlay of two drawings. None may crash, hang or
+// leave the shared equality tolerance or the list rule changed.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_fileTypes.h"
 #include "fuzz/common/fuzz_common.h"
 #include "geometry/r_trig.h"
 #include "geometry/r_util.h"
@@ -18,6 +20,7 @@
 #include "topology/r_crop.h"
 #include "topology/r_polySquare.h"
 #include "topology/r_polyTidy.h"
+#include "topology/r_twoFiles.h"
 
 using namespace korvane;
 
@@ -140,6 +143,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkFZ(tol, rule, "spaghettiLines");
     TpolySquare().load(a);
     checkFZ(tol, rule, "squaring");
+  }
+  {
+    TpolyTidy t;
+    TgobArray a;
+    for (int32_t i = 0; i < g.count(); i++) a.getItem(a.add())->assign(*g.getItem(i));
+    t.snapVertices(a, width / 4);
+    checkFZ(tol, rule, "snapVertices");
+    t.snapToLines(a, width / 4);
+    checkFZ(tol, rule, "snapToLines");
+    t.eliminateSpikes(a);
+    checkFZ(tol, rule, "eliminateSpikes");
+    t.snapLinesToVertices(a, width / 4);
+    checkFZ(tol, rule, "snapLinesToVertices");
+  }
+  {
+    // A against B: the drawing's first half against its second half.
+    TgobArray a, b;
+    for (int32_t i = 0; i < g.count(); i++)
+      (i < g.count() / 2 ? a : b).getItem((i < g.count() / 2 ? a : b).add())->assign(*g.getItem(i));
+    a.addColumn("v", "", ftString);
+    b.addColumn("v", "", ftString);
+    TtwoFiles tf;
+    tf.joinB = ops & 64;
+    tf.intersect(a, b, ops & 128 ? 0 : -1);
+    checkFZ(tol, rule, "intersect");
+    tf.getAandB();
+    tf.getNotA();
+    tf.getNotB();
+    std::unique_ptr<TgobArray> out;
+    tf.inheritAttributes(tf.allPolys(), out, true, true);
+    tf.inheritAttributesFromPolygons(a, b, {0, col_caption, col_id, col_stylenum}, ops & 1);
+    tf.inheritAttributesFromPoints(b, a, {0}, ops & 2);
+    tf.inheritAttributesFromLines(b, a, {0}, ops & 4);
+    checkFZ(tol, rule, "attribute transfers");
   }
   return 0;
 }

@@ -93,6 +93,8 @@ combo() {
 # about a save outside the project's folder.
 savelive() {
   popmenu "$1" "$2"
+  xdotool mousemove "$3" "$4"
+  sleep 1; timeout 30 import -window root "$D/menu-$5.png"
   xdotool mousemove "$3" "$4" click 1
   f=$(win '^Select or name new "dra" file$'); geom "$f"
   clickin "$f" $((WIDTH-119)) 13
@@ -365,4 +367,158 @@ quit
   EXPECT_NEAR(geos.area(big) + geos.area(tri), wantArea, 1e-6 * wantArea);
   GEOSGeom_destroy_r(geos.h, big);
   GEOSGeom_destroy_r(geos.h, tri);
+}
+
+// A polygon drawn on the live layer, then the Live layer section's
+// "Properties", its Site mask tab, a mask file chosen there (the western half
+// of the box round the polygon, made from the polygon as the program saved
+// it) and the clip button: the map loses the polygon's eastern part and the
+// live layer saved then is GEOS's intersection of the polygon with the mask.
+TEST(ProgramTopology, TheSiteMaskClipCutsTheLiveLayerToTheMask) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("pt-sitemask");
+  const std::string steps = std::string(kPtHelpers) + R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+         xdotool mousemove --window "$wid" "$1" "$2"; }
+# Saves the live layer as savelive does, as NAME.dra in the work folder.
+# Once a file has been saved the row opens a list of recent files: its
+# first entry browses. The question about a save outside the project's
+# folder is answered when it comes (it comes once).
+savelive2() {
+  popmenu "$1" "$2"
+  local n; n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+  xdotool mousemove "$(($3-5))" "$4"; sleep 0.2
+  xdotool mousemove "$3" "$4"; sleep 1
+  if [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$n" ]; then
+    xdotool mousemove "$(($3+100))" "$(($4-2))"; sleep 0.3
+  fi
+  xdotool click 1
+  f=$(win '^Select or name new "dra" file$'); geom "$f"
+  clickin "$f" $((WIDTH-119)) 13
+  typetext "live.gpkg"
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor "! xdotool search --onlyvisible --name '^Select or name new' >/dev/null"
+  waitfor '[ -s "$D/work/live.gpkg.dra" ] || { ask=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$ask" ]; }'
+  if [ ! -s "$D/work/live.gpkg.dra" ]; then
+    geom "$ask"
+    clickin "$ask" $((WIDTH-17)) $((HEIGHT-13))
+  fi
+  waitfor '[ -s "$D/work/live.gpkg.dra" ]'
+  mv "$D/work/live.gpkg.dra" "$D/work/$5.dra"
+}
+# The program itself, without a window, on a script of its commands.
+headless() {
+  mkdir -p "$D/run2"; chmod 700 "$D/run2"
+  env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$D/run2" "$EXE" --script "$1"
+}
+step start
+start
+step polygon tool
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+click 600 300
+click 800 500
+click 1000 350
+click 1000 350 3
+confirmnew
+step save the live layer as drawn
+savelive2 700 350 730 444 before
+step the mask, the western half of the box round the polygon, written by the program
+printf 'command=load live layer\nfilename=%s\ncommand=save live layer\nfilename=%s\n' \
+  "$D/work/before.dra" "$D/work/before.gpkg" > "$D/work/c1.script"
+headless "$D/work/c1.script"
+ext=$(ogrinfo -so -al "$D/work/before.gpkg" | grep '^Extent')
+echo "$ext"
+nums=$(echo "$ext" | sed 's/[^0-9.]/ /g')
+read -r x1 y1 x2 y2 <<< "$nums"
+xm=$(awk -v a="$x1" -v b="$x2" 'BEGIN{printf "%.3f", (a+b)/2}')
+printf 'id,WKT\n1,"POLYGON ((%s %s,%s %s,%s %s,%s %s,%s %s))"\n' \
+  $((${x1%.*}-100)) $((${y1%.*}-100)) $((${x1%.*}-100)) $((${y2%.*}+100)) \
+  "$xm" $((${y2%.*}+100)) "$xm" $((${y1%.*}-100)) $((${x1%.*}-100)) $((${y1%.*}-100)) \
+  > "$D/work/mask.csv"
+cat "$D/work/mask.csv"
+ogr2ogr -f GPKG "$D/work/mask.gpkg" "$D/work/mask.csv" -oo GEOM_POSSIBLE_NAMES=WKT -nlt POLYGON
+printf 'command=load live layer\nfilename=%s\ncommand=save live layer\nfilename=%s\n' \
+  "$D/work/mask.gpkg" "$D/work/mask.dra" > "$D/work/c2.script"
+headless "$D/work/c2.script"
+[ -s "$D/work/mask.dra" ] || { step "no mask file"; exit 1; }
+step the Live layer section, then its properties
+click 100 399
+tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
+for n in 1 2 3 4 5; do
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
+done
+tabs || { step "no live layer editor"; exit 1; }
+step the site-mask tab
+click 403 105
+waitfor '[ "$(rootdark 300 385 160 20)" -gt 20 ]'
+step choose the mask file: the button, its Browse entry and the file dialog
+n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+click 350 143
+waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
+xdotool mousemove 315 158; sleep 0.3
+xdotool mousemove 320 162 click 1
+# The work folder's files are listed by name: before.dra, then mask.dra.
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 420 101
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
+step the preview shows the mask with its area
+waitfor '[ "$(rootdark 680 276 180 20)" -gt 10 ]'
+timeout 30 import -window root "$D/masktab.png"
+# The eastern part of the polygon, beside the editor, is drawn filled.
+east() { shot "$D/east.png" && [ "$(pixel "$D/east.png" 960 360)" != "255 255 255" ]; }
+east || { step "no polygon east of the editor"; exit 1; }
+step clip the live layer to the mask
+xdotool mousemove 375 392; sleep 0.3
+xdotool mousemove 380 396 click 1
+waitfor '! east'
+timeout 30 import -window root "$D/clipped.png"
+step close the editor
+xdotool mousemove 918 78 click 1
+waitfor '! tabs'
+step save the clipped live layer
+savelive2 700 350 730 444 clipped
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The drawings saved in the session, written as GeoPackages by the program.
+  const std::string work = dir + "work/";
+  std::string script;
+  for (const char* f : {"clipped"})
+    script += "command=load live layer\nfilename=" + work + f +
+              ".dra\ncommand=save live layer\nfilename=" + work + f + ".gpkg\n";
+  ASSERT_TRUE(kvtest::writeFile(work + "convert.script", script));
+  const kvprog::HeadlessResult h = kvprog::runHeadless(dir, work + "convert.script");
+  ASSERT_EQ(h.exitCode, 0) << h.out;
+  const std::vector<std::string> before = ptWkt(work + "before.gpkg"),
+                                 mask = ptWkt(work + "mask.gpkg"),
+                                 clipped = ptWkt(work + "clipped.gpkg");
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(mask.size(), 1u);
+  ASSERT_EQ(clipped.size(), 1u);
+  PtGeos geos;
+  GEOSGeometry* p = geos.read(before[0]);
+  GEOSGeometry* m = geos.read(mask[0]);
+  GEOSGeometry* c = geos.read(clipped[0]);
+  ASSERT_TRUE(p && m && c);
+  GEOSGeometry* want = GEOSIntersection_r(geos.h, p, m);
+  GEOSGeometry* x = GEOSSymDifference_r(geos.h, c, want);
+  EXPECT_GT(geos.area(want), 0.2 * geos.area(p));
+  EXPECT_LT(geos.area(want), 0.8 * geos.area(p));
+  // The drawings pass through the program's files (coordinates to a tenth of
+  // a millimetre or so): 1e-5 of the area is a sliver narrower than 0.3 mm.
+  EXPECT_LT(geos.area(x), 1e-5 * geos.area(want));
+  for (GEOSGeometry* g : {p, m, c, want, x}) GEOSGeom_destroy_r(geos.h, g);
 }
