@@ -111,9 +111,7 @@ TZQgrid::TZQgrid(Tcontrol* owner) : TZQdataDisplay(owner) {
   rowHt = std::max(editBox->Height(), os.gp(18));
   fpacer = std::make_unique<TredrawPacer>(
       [] { return Application().TickCount(); },
-      [this](uint32_t ms) {
-        fdelays.delay(ms, [this](TzqObject*) { fpacer->fire(); });
-      },
+      [this](uint32_t ms) { fdelays.delay(ms, [this](TzqObject*) { fpacer->fire(); }); },
       [this] { redraw(); });
   pickDate = [](double& date, int32_t x, int32_t y) {
     Tpickdate2 p;
@@ -190,9 +188,15 @@ void TZQgrid::restorePosition() {
 // ---------------------------------------------------------------------------
 // Layout and scrolling
 
-int32_t TZQgrid::pageRows() const { return rowHt > 0 ? bm->Height() / rowHt : 0; }
-int32_t TZQgrid::vscrollWidth() const { return vscroll->sliderwidth; }
-int32_t TZQgrid::hscrollHeight() const { return hscroll->sliderwidth; }
+int32_t TZQgrid::pageRows() const {
+  return rowHt > 0 ? bm->Height() / rowHt : 0;
+}
+int32_t TZQgrid::vscrollWidth() const {
+  return vscroll->sliderwidth;
+}
+int32_t TZQgrid::hscrollHeight() const {
+  return hscroll->sliderwidth;
+}
 
 void TZQgrid::Resize() {
   TZQdataDisplay::Resize();
@@ -392,8 +396,10 @@ void TZQgrid::redraw() {
       fmaxcol = leftcol - 1;
       for (int32_t i = leftcol, x = 0; i < colCount(); ++i) {
         x += colwidths[size_t(i)];
-        if (x - colwidths[size_t(i)] < bw) fmaxcol = i;
-        else break;
+        if (x - colwidths[size_t(i)] < bw)
+          fmaxcol = i;
+        else
+          break;
       }
       // Rows in view: fmaxrow is one past the last row drawn.
       fmaxrow = -1;
@@ -482,15 +488,20 @@ void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
   if (inner.right <= inner.left || inner.bottom <= inner.top) return;
   c.Brush.Style = bsSolid;
   int32_t fill = gc.colour;
-  if (!valid) fill = kGridInvalid;
-  else if (gc.setIndex > 0) fill = os.FadeColour(gc.colour, kGridBlue, 3);
+  if (!valid)
+    fill = kGridInvalid;
+  else if (gc.setIndex > 0)
+    fill = os.FadeColour(gc.colour, kGridBlue, 3);
   c.Brush.Color = TColor(fill);
   c.FillRect(inner);
   const bool clickable = (gc.onClick && !gc.readonly);
   int32_t ink = 0;
-  if (!valid) ink = kGridSilver;
-  else if (!clickable) ink = kGridGrey;
-  else if (gc.setIndex >= 1) ink = kGridBlue;
+  if (!valid)
+    ink = kGridSilver;
+  else if (!clickable)
+    ink = kGridGrey;
+  else if (gc.setIndex >= 1)
+    ink = kGridBlue;
   std::string text = value;
   bool more = false;
   if (gc.multiline) {
@@ -512,8 +523,10 @@ void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
   };
   switch (gc.ftType) {
   case ftBoolean:
-    if (os.StrAsBool(text)) mark(254, kGridGreen);
-    else mark(253, kGridMaroon);
+    if (os.StrAsBool(text))
+      mark(254, kGridGreen);
+    else
+      mark(253, kGridMaroon);
     return;
   case ftBlob:
     if (!text.empty()) mark(52, ink);
@@ -562,8 +575,8 @@ void TZQgrid::Paint(Tcanvas& canvas) {
     if (fcolOver >= 0 && frowOver >= 0 && fcolOver < colCount()) {
       const TgridCol& gc = *g[size_t(fcolOver)];
       if (os.blend())
-        Tint(*os.blend(), canvas, TRect{0, overBox.top, std::min(maxx, bm->Width()), overBox.bottom},
-             kGridRed, 5);
+        Tint(*os.blend(), canvas,
+             TRect{0, overBox.top, std::min(maxx, bm->Width()), overBox.bottom}, kGridRed, 5);
       if ((gc.onClick && !gc.readonly) || (gc.ftType == ftBoolean && !gc.readonly)) {
         canvas.Brush.Style = bsSolid;
         canvas.Brush.Color = TColor(kGridRed);

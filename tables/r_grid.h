@@ -53,26 +53,26 @@ public:
 // One column of the grid, owned by the grid.
 class TgridCol {
 public:
-  TZQgrid* g = nullptr;          // owning grid
-  TDrawCell onDraw;              // owner drawing of the cells; none: the grid draws
-  TStrings menuItems;            // column menu: captions
-  std::vector<int32_t> menuIds;  // the command id per caption; 0 ends a group
-  int32_t index = 0;             // position in the grid
-  intptr_t tag = 0;              // free for the owner
-  int32_t menuCode = 0;          // command chosen in the column's menu
-  TRect box;                     // header cell, header coordinates
-  TRect menuBox;                 // hot spot of the header's menu arrow; empty: no menu
-  TeditEvent onClick;            // a click on a cell; none: not clickable
+  TZQgrid* g = nullptr;               // owning grid
+  TDrawCell onDraw;                   // owner drawing of the cells; none: the grid draws
+  TStrings menuItems;                 // column menu: captions
+  std::vector<int32_t> menuIds;       // the command id per caption; 0 ends a group
+  int32_t index = 0;                  // position in the grid
+  intptr_t tag = 0;                   // free for the owner
+  int32_t menuCode = 0;               // command chosen in the column's menu
+  TRect box;                          // header cell, header coordinates
+  TRect menuBox;                      // hot spot of the header's menu arrow; empty: no menu
+  TeditEvent onClick;                 // a click on a cell; none: not clickable
   const TStrings* pickList = nullptr; // shared pick list (the pick-list manager's); none
-  int32_t colour = 0xFFFFFF;     // cell background, 0x00BBGGRR
-  bool multiline = false;        // "|"-separated multi-line values
-  bool readonly = false;         // never edited
-  int32_t setIndex = 0;          // 0 own columns, > 0 a linked set, < 0 default columns
-  Tcolumns* columns = nullptr;   // schema the column was made from; not owned
-  int32_t colIndex = 0;          // index in that schema
-  int32_t ftType = 1;            // ft* data type
-  int32_t decplaces = 2;         // decimal places of ftFloat values
-  bool filtered = false;         // a filter is active on the column
+  int32_t colour = 0xFFFFFF;          // cell background, 0x00BBGGRR
+  bool multiline = false;             // "|"-separated multi-line values
+  bool readonly = false;              // never edited
+  int32_t setIndex = 0;               // 0 own columns, > 0 a linked set, < 0 default columns
+  Tcolumns* columns = nullptr;        // schema the column was made from; not owned
+  int32_t colIndex = 0;               // index in that schema
+  int32_t ftType = 1;                 // ft* data type
+  int32_t decplaces = 2;              // decimal places of ftFloat values
+  bool filtered = false;              // a filter is active on the column
 };
 
 // Coalesces redraw requests into at most one redraw per frame: the first
@@ -160,7 +160,7 @@ public:
   int32_t cacheIndex(int32_t col, int32_t row) const;
   // The cached value of a cell in view; empty outside.
   std::string cachedValue(int32_t col, int32_t row) const;
-  int32_t pageRows() const; // whole rows the bitmap shows
+  int32_t pageRows() const;      // whole rows the bitmap shows
   int32_t vscrollWidth() const;  // the vertical bar's width
   int32_t hscrollHeight() const; // the horizontal bar's height
 
@@ -187,18 +187,18 @@ public:
   int32_t maxx = 0, maxy = 0;
   std::vector<std::unique_ptr<TgridCol>> g;
   TiList colwidths;
-  TStrings values;              // the cells of the last redraw, row-major
-  std::vector<uint8_t> valids;  // 1 where the owner marked the cell valid
-  int32_t currentValue = -1;    // cache index of the edited cell
+  TStrings values;             // the cells of the last redraw, row-major
+  std::vector<uint8_t> valids; // 1 where the owner marked the cell valid
+  int32_t currentValue = -1;   // cache index of the edited cell
   int32_t fcolOver = -1, frowOver = -1;
   TRect overBox, arrowBox;
-  Tquicklist* ql = nullptr;     // the open pick-list list; none
+  Tquicklist* ql = nullptr; // the open pick-list list; none
   std::unique_ptr<std::vector<TquickEntry>> qlEntries;
   int32_t qlCol = -1, qlRow = -1;
   int32_t editCol = -1, editRow = -1;
   TRect editRect;
   bool editing = false;
-  std::string editStart;        // the value when the editor opened
+  std::string editStart; // the value when the editor opened
   TgridEditBox* editBox = nullptr;
   TmultiLine* memo = nullptr;
   bool withNewRow = false, withDeleteRow = false, ffiltered = false, colDragging = false;
@@ -209,7 +209,7 @@ public:
   TVscrollBar2* vscroll = nullptr;
   int32_t sLeft = 0, sTop = 0;
   double sHpos = 0, sVpos = 0;
-  int32_t redrawCount = 0;      // redraws that ran (presented a picture)
+  int32_t redrawCount = 0; // redraws that ran (presented a picture)
   TeditEvent onNeedValue, onNeedRow, onEdited, onRedraw, onNewRow, onFilename, onRequestNewRow;
   std::function<void(TgridCol* col)> onMenu;
 

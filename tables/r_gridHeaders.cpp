@@ -112,7 +112,9 @@ void TrowList::redraw() {
   Invalidate();
 }
 
-void TrowList::Paint(Tcanvas& canvas) { canvas.Draw(0, 0, *bm); }
+void TrowList::Paint(Tcanvas& canvas) {
+  canvas.Draw(0, 0, *bm);
+}
 
 void TrowList::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TZQcontrol::MouseMove(shift, x, y);

@@ -45,7 +45,8 @@ double gridStartDate(const std::string& text) {
       const int32_t y = std::atoi(w[0].c_str());
       const int32_t m = dm.MonthIndex(w[1]) + 1;
       const int32_t d = std::atoi(w[2].c_str());
-      if (y > 0 && m >= 1 && m <= 12 && d >= 1 && d <= 31) return dm.EncodeDateTime(y, m, d, 0, 0, 0);
+      if (y > 0 && m >= 1 && m <= 12 && d >= 1 && d <= 31)
+        return dm.EncodeDateTime(y, m, d, 0, 0, 0);
     }
   }
   return 0;
@@ -93,8 +94,10 @@ void TZQgrid::doClick(void* sender) {
     hoverCell(gc.index, before);
   }
   if (frowOver >= rows) return;
-  if (gc.onClick) gc.onClick(this);
-  else if (editable) doStringClick(this);
+  if (gc.onClick)
+    gc.onClick(this);
+  else if (editable)
+    doStringClick(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -263,8 +266,7 @@ bool TZQgrid::closeEdit() {
         pickListMan->stillValid(gc->pickList)) {
       const std::string name = pickListMan->listName(gc->pickList);
       const int32_t li = pickListMan->find(name);
-      if (li >= 0 && pickListMan->getAuto(li))
-        pickListMan->UpdateList(pickListMan->getitem(li), s);
+      if (li >= 0 && pickListMan->getAuto(li)) pickListMan->UpdateList(pickListMan->getitem(li), s);
     }
     editBox->SetVisible(false);
     editing = false;

@@ -54,7 +54,9 @@ TplainTableView::~TplainTableView() {
   if (ftable) ftable->setCols(nullptr);
 }
 
-Tcontrol* TplainTableView::control() { return ftable; }
+Tcontrol* TplainTableView::control() {
+  return ftable;
+}
 
 void TplainTableView::show(Tlayer& layer) {
   ftable->setCols(nullptr);

@@ -139,16 +139,20 @@ void TZQstrTable::setWithRowNew(bool value) {
   fwithRowNew = value;
   g->withNewRow = value;
   rowList_->withEditing = rowList_->withEditing || value;
-  if (rowList_->withEditing) rowList_->onmenu = [this](int32_t id) { doMenuRow(id); };
-  else rowList_->onmenu = nullptr;
+  if (rowList_->withEditing)
+    rowList_->onmenu = [this](int32_t id) { doMenuRow(id); };
+  else
+    rowList_->onmenu = nullptr;
   rowList_->redraw();
 }
 
 void TZQstrTable::setWithRowMove(bool value) {
   fwithRowMoving = value;
   rowList_->withEditing = rowList_->withEditing || value;
-  if (rowList_->withEditing) rowList_->onmenu = [this](int32_t id) { doMenuRow(id); };
-  else rowList_->onmenu = nullptr;
+  if (rowList_->withEditing)
+    rowList_->onmenu = [this](int32_t id) { doMenuRow(id); };
+  else
+    rowList_->onmenu = nullptr;
   rowList_->redraw();
 }
 
@@ -156,11 +160,15 @@ void TZQstrTable::setWithRowDelete(bool value) {
   fwithRowDelete = value;
   g->withDeleteRow = value;
   rowList_->withEditing = rowList_->withEditing || value;
-  if (rowList_->withEditing) rowList_->onmenu = [this](int32_t id) { doMenuRow(id); };
-  else rowList_->onmenu = nullptr;
+  if (rowList_->withEditing)
+    rowList_->onmenu = [this](int32_t id) { doMenuRow(id); };
+  else
+    rowList_->onmenu = nullptr;
 }
 
-void TZQstrTable::reenter() { g->reenter(); }
+void TZQstrTable::reenter() {
+  g->reenter();
+}
 
 void TZQstrTable::refreshCell(int32_t viscol, int32_t visrow, const std::string& value) {
   if (!g->inView(viscol, visrow)) return;
@@ -186,8 +194,8 @@ void TZQstrTable::doChangeStructure() {
     Tcolumn* sc = fcolumns->getitem(i);
     if (!sc) continue;
     const int32_t width = std::max(40, os.gp(sc->width));
-    const int32_t k = g->addCol(width, strTypeColour(sc->fttype),
-                                [this](void* s) { g->doStringClick(s); }, nullptr);
+    const int32_t k = g->addCol(
+        width, strTypeColour(sc->fttype), [this](void* s) { g->doStringClick(s); }, nullptr);
     TgridCol& c = *g->g[size_t(k)];
     c.columns = fcolumns;
     c.setIndex = sc->columns ? sc->columns->setIndex : fcolumns->setIndex;
@@ -346,8 +354,10 @@ void TZQstrTable::doGetValue() {
   const TStrings* row = frows[size_t(r)].get();
   const int32_t ci = g->g[size_t(c)]->colIndex;
   Tcolumn* sc = fcolumns && ci < fcolumns->count() ? fcolumns->getitem(ci) : nullptr;
-  if (row && c < int32_t(row->size())) g->pendingValue = (*row)[size_t(c)];
-  else if (sc) g->pendingValue = sc->default_;
+  if (row && c < int32_t(row->size()))
+    g->pendingValue = (*row)[size_t(c)];
+  else if (sc)
+    g->pendingValue = sc->default_;
 }
 
 void TZQstrTable::doSetValue() {

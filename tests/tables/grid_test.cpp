@@ -35,8 +35,10 @@ struct GridFakeOwner {
         throwOnce = false;
         throw std::runtime_error("owner failed");
       }
-      if (!big.empty()) g.pendingValue = big;
-      else if (g.pendingrow < rows) g.pendingValue = std::to_string(g.pendingrow) + ":" + std::to_string(g.pendingcol);
+      if (!big.empty())
+        g.pendingValue = big;
+      else if (g.pendingrow < rows)
+        g.pendingValue = std::to_string(g.pendingrow) + ":" + std::to_string(g.pendingcol);
     };
   }
 };
@@ -93,8 +95,8 @@ TEST_F(GridTest, RedrawAsksForExactlyTheWindow) {
     const int64_t winCols = g->maxcol() - g->leftcol + 1;
     // What the bitmap shows: whole and partial rows and columns.
     const int bw = g->bm->Width(), bh = g->bm->Height();
-    const int64_t shownRows = std::min<int64_t>((bh + g->rowHt - 1) / g->rowHt,
-                                                1000000 + (c.newRow ? 1 : 0) - c.top);
+    const int64_t shownRows =
+        std::min<int64_t>((bh + g->rowHt - 1) / g->rowHt, 1000000 + (c.newRow ? 1 : 0) - c.top);
     EXPECT_EQ(g->maxrow(), c.top + shownRows);
     EXPECT_EQ(winCols, std::min<int64_t>((bw + 79) / 80, 30 - c.left));
     EXPECT_EQ(owner.needRow, winRows);
@@ -170,10 +172,11 @@ TEST_F(GridTest, HostileOwnerAndHugeCells) {
 
   g->g[1]->multiline = true;
   for (const std::string& big : {std::string(100000, 'W'), [] {
-         std::string s;
-         for (int i = 0; i < 10000; ++i) s += "line " + std::to_string(i) + "|";
-         return s;
-       }()}) {
+                                   std::string s;
+                                   for (int i = 0; i < 10000; ++i)
+                                     s += "line " + std::to_string(i) + "|";
+                                   return s;
+                                 }()}) {
     owner.big = big;
     const auto t0 = std::chrono::steady_clock::now();
     g->redraw();
@@ -196,9 +199,9 @@ TEST_F(GridTest, StringTableColumnsMenusAndRowStore) {
     int32_t width;
     int32_t colour;
   } defs[] = {
-      {"name", ftString, 10, 0xFFFFFF},     {"count", ftInteger, 60, 0xF5F5FF},
-      {"flag", ftBoolean, 60, 0xFCFDFF},    {"size", ftFloat, 60, 0xF0F0FF},
-      {"when", ftDateTime, 60, 0xF2FFF2},   {"blob", ftBlob, 60, 0xFFFFE6},
+      {"name", ftString, 10, 0xFFFFFF},   {"count", ftInteger, 60, 0xF5F5FF},
+      {"flag", ftBoolean, 60, 0xFCFDFF},  {"size", ftFloat, 60, 0xF0F0FF},
+      {"when", ftDateTime, 60, 0xF2FFF2}, {"blob", ftBlob, 60, 0xFFFFE6},
   };
   for (const Col& d : defs) {
     Tcolumn* c = cols.Add(d.type, d.name);

@@ -1,0 +1,121 @@
+// The attribute table of a layer in the assembled program: a shapefile of
+// points added as a layer, its properties opened and the Attributes
+// page shown. The table scrolls by wheel, page and thumb, highlights the
+// hovered row and takes a column-width drag; what it shows at the top and
+// after a jump to the end differs page by page. Nothing is set by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The features of the layer.
+constexpr int kTableViewRows = 20000;
+
+const char* const tableViewHelpers = R"SH(
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+# Whether two shots of a box X Y W H of the main window agree.
+steady() {
+  shot "$D/s1.png"; shot "$D/s2.png"
+  convert "$D/s1.png" -crop "$3x$4+$1+$2" +repage "$D/c1.png" &&
+    convert "$D/s2.png" -crop "$3x$4+$1+$2" +repage "$D/c2.png" || return 1
+  local n
+  n=$(compare -metric AE -fuzz 5% "$D/c1.png" "$D/c2.png" null: 2>&1 >/dev/null)
+  [ "${n%% *}" -lt 5 ] 2>/dev/null
+}
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+)SH";
+
+} // namespace
+
+TEST(XvfbTableView, ShapefileTableScrollsAndTakesAWidthDrag) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("programtableview");
+  const std::string work = dir + "work/";
+  fs::create_directories(work);
+  {
+    std::string csv = "id,name,x,y\n";
+    csv.reserve(40000000);
+    for (int i = 0; i < kTableViewRows; ++i) {
+      const std::string n = std::to_string(i);
+      csv += n + ",place" + n + "," + std::to_string(100000 + i % 1000 * 10) + "," +
+             std::to_string(100000 + i / 1000 * 10) + "\n";
+    }
+    ASSERT_TRUE(kvtest::writeFile(dir + "points.csv", csv));
+  }
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
+                       work + "points.shp", dir + "points.csv", "-oo", "X_POSSIBLE_NAMES=x", "-oo",
+                       "Y_POSSIBLE_NAMES=y", "-oo", "AUTODETECT_TYPE=YES", "-select", "id,name"})
+          .exitCode,
+      0);
+  const std::string steps = std::string(tableViewHelpers) + R"SH(
+step start
+start
+waitfor menuup
+step add the shapefile as the first layer
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
+entry 330 109
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+# OK is enabled once the file's preview has been read.
+waitfor 'clickin "$f" $((WIDTH-18)) $((HEIGHT-13)); sleep 0.5; ! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+waitfor '[ "$(darkin 20 140 240 12)" -gt 20 ]'
+shot "$D/added.png"
+step layer properties
+# The row's menu opens once the layer has been read and drawn.
+waitfor 'xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu; [ "$(rootdark 285 140 200 120)" -gt 60 ]'
+timeout 30 import -window root "$D/menuroot.png"
+entry 330 147
+waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
+step the Attributes page
+click 454 176
+# The records count in the corner shows once the table is up.
+waitfor '[ "$(darkin 297 212 40 12)" -gt 10 ] && steady 300 200 620 280'
+shot "$D/top.png"
+step wheel
+xdotool mousemove --window "$wid" 600 350
+for n in 1 2 3; do xdotool click 5; done
+waitfor 'steady 300 200 620 280'
+shot "$D/wheel.png"
+step thumb to the end
+xdotool mousemove --window "$wid" 918 278 mousedown 1 mousemove --window "$wid" 918 330 \
+  mousemove --window "$wid" 918 470 mouseup 1
+waitfor 'steady 300 200 620 280'
+shot "$D/end.png"
+step column width drag
+xdotool mousemove --window "$wid" 417 230 mousedown 1 mousemove --window "$wid" 430 230 \
+  mousemove --window "$wid" 480 230 mouseup 1
+waitfor 'steady 300 200 620 280'
+shot "$D/drag.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+
+  // Each scroll moved the cells: the three pictures of the table differ.
+  for (const auto& [x, y] : {std::pair{"top", "wheel"}, {"wheel", "end"}, {"top", "end"}})
+    EXPECT_GT(kvtest::differingPixels(dir + x + ".png", dir + y + ".png"), 200) << x << " " << y;
+  // The drag widened the first column: the second column's text moved right.
+  EXPECT_GT(kvtest::differingPixels(dir + "end.png", dir + "drag.png"), 200);
+}
