@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
@@ -15,7 +16,6 @@
 #include "tables/r_columnDialogs.h"
 #include "tables/r_gridEdit_internal.h"
 #include "tables/r_pickLists.h"
-#include "ui/controls/r_edit_editors.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel.h"
 
@@ -52,7 +52,91 @@ bool gridPickable(const TgridCol& c) {
          (c.ftType == ftString || c.ftType == ftInteger || c.ftType == ftFloat);
 }
 
+// The next code point of a UTF-8 text from i (moved past it); 0xFFFD for a
+// broken sequence.
+uint32_t gridCodePoint(const std::string& s, size_t& i) {
+  const uint8_t b = uint8_t(s[i++]);
+  if (b < 0x80) return b;
+  int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  uint32_t cp = b & (0x3F >> n);
+  for (; n > 0 && i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80; --n)
+    cp = cp << 6 | (uint8_t(s[i++]) & 0x3F);
+  return n == 0 ? cp : 0xFFFD;
+}
+
 } // namespace
+
+// Pictures of single characters in the cell font, each drawn once on its
+// background in its ink: a cell's text is then laid from them. Only texts of
+// characters below U+0300 (no combining marks or shaping) go this way.
+struct TZQgrid::TglyphCache {
+  static constexpr size_t kMax = 4096;
+  std::string face;
+  int32_t size = 0;
+  int32_t height = 0;
+  std::unordered_map<uint64_t, std::unique_ptr<Tbitmap>> glyphs;
+  Tbitmap scratch{4, 4};
+  const Tbitmap* glyph(uint32_t cp, int32_t ink, int32_t bg) {
+    const uint64_t key = uint64_t(cp) << 48 ^ uint64_t(uint32_t(ink) & 0xFFFFFF) << 24 ^
+                         uint64_t(uint32_t(bg) & 0xFFFFFF);
+    auto it = glyphs.find(key);
+    if (it != glyphs.end()) return it->second.get();
+    if (glyphs.size() >= kMax) glyphs.clear();
+    std::string ch;
+    if (cp < 0x80)
+      ch = char(cp);
+    else if (cp < 0x800)
+      ch = {char(0xC0 | cp >> 6), char(0x80 | (cp & 0x3F))};
+    else
+      ch = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)), char(0x80 | (cp & 0x3F))};
+    Tcanvas& sc = scratch.Canvas();
+    sc.Font.Name = face;
+    sc.Font.SetSize(size);
+    const int32_t w = std::max(1, sc.TextWidth(ch));
+    auto bmp = std::make_unique<Tbitmap>(w, std::max(1, height));
+    Tcanvas& bc = bmp->Canvas();
+    bc.Brush.Style = bsSolid;
+    bc.Brush.Color = TColor(bg);
+    bc.FillRect(TRect{0, 0, w, height});
+    bc.Font.Name = face;
+    bc.Font.SetSize(size);
+    bc.Font.Color = TColor(ink);
+    bc.Brush.Style = bsClear;
+    bc.TextOut(0, 0, ch);
+    const Tbitmap* out = bmp.get();
+    glyphs.emplace(key, std::move(bmp));
+    return out;
+  }
+};
+
+void TZQgrid::cellText(Tcanvas& c, const TRect& clip, int32_t x, int32_t y, const std::string& text,
+                       int32_t ink, int32_t bg) {
+  bool plain = true;
+  for (size_t i = 0; i < text.size() && plain;) plain = gridCodePoint(text, i) < 0x300;
+  if (!plain) {
+    c.Font.Color = TColor(ink);
+    c.Brush.Style = bsClear;
+    c.TextRect(clip, x, y, text);
+    return;
+  }
+  if (!fglyphs) fglyphs = std::make_unique<TglyphCache>();
+  TglyphCache& gc = *fglyphs;
+  if (gc.face != c.Font.Name || gc.size != c.Font.Size()) {
+    gc.glyphs.clear();
+    gc.face = c.Font.Name;
+    gc.size = c.Font.Size();
+    gc.height = c.TextHeight("Ay");
+  }
+  for (size_t i = 0; i < text.size() && x < clip.right;) {
+    const Tbitmap* b = gc.glyph(gridCodePoint(text, i), ink, bg);
+    const TRect dest{std::max(x, clip.left), std::max(y, clip.top),
+                     std::min(x + b->Width(), clip.right), std::min(y + b->Height(), clip.bottom)};
+    if (dest.right > dest.left && dest.bottom > dest.top)
+      c.CopyRect(dest, b->Canvas(),
+                 TRect{dest.left - x, dest.top - y, dest.right - x, dest.bottom - y});
+    x += b->Width();
+  }
+}
 
 // ---------------------------------------------------------------------------
 // TredrawPacer
@@ -113,13 +197,6 @@ TZQgrid::TZQgrid(Tcontrol* owner) : TZQdataDisplay(owner) {
       [] { return Application().TickCount(); },
       [this](uint32_t ms) { fdelays.delay(ms, [this](TzqObject*) { fpacer->fire(); }); },
       [this] { redraw(); });
-  pickDate = [](double& date, int32_t x, int32_t y) {
-    Tpickdate2 p;
-    p.setDate(date);
-    if (p.execute(x, y) != mrOk) return false;
-    date = p.getDate();
-    return true;
-  };
 }
 
 TZQgrid::~TZQgrid() {
@@ -389,9 +466,12 @@ void TZQgrid::redraw() {
       os.NullFill(c, TRect{0, 0, bw, bh});
     } else {
       c.Brush.Style = bsSolid;
-      c.Brush.Color = TColor(0xFFFFFF);
-      c.FillRect(TRect{0, 0, bw, bh});
       const int32_t y = (rows + (withNewRow ? 1 : 0) - toprow) * rowHt;
+      const int32_t yb = std::min(y, bh);
+      // The column strips cover the data area but for its left pixel column;
+      // the rest of the bitmap is hatched below.
+      c.Brush.Color = TColor(0xFFFFFF);
+      c.FillRect(TRect{0, 0, 1, yb});
       // Columns in view.
       fmaxcol = leftcol - 1;
       for (int32_t i = leftcol, x = 0; i < colCount(); ++i) {
@@ -410,9 +490,16 @@ void TZQgrid::redraw() {
       for (int32_t i = leftcol; i <= fmaxcol; ++i) {
         const int32_t w = colwidths[size_t(i)];
         c.Brush.Color = TColor(g[size_t(i)]->colour);
-        c.FillRect(TRect{x + 1, 0, x + w, std::min(y, bh)});
+        c.FillRect(TRect{x + 1, 0, x + w, yb});
         x += w;
       }
+      // The grey column edges, over the data height.
+      c.Brush.Color = TColor(kGridGrey);
+      if (rows > 0)
+        for (int32_t i = leftcol, ex = 0; i <= fmaxcol; ++i) {
+          ex += colwidths[size_t(i)];
+          c.FillRect(TRect{ex, 0, ex + 1, yb});
+        }
       const int32_t lastEdge = x;
       if (rows > 0) {
         size_t k = 0;
@@ -427,14 +514,9 @@ void TZQgrid::redraw() {
             if (absRow < rows) {
               const size_t at = k;
               drawcell(c, i, absRow, cell, at < values.size() ? values[at] : std::string(),
-                       at < valids.size() ? valids[at] != 0 : false);
+                       at < valids.size() ? valids[at] != 0 : false, true);
             }
             ++k;
-            c.Pen.Style = psSolid;
-            c.Pen.Color = TColor(kGridGrey);
-            c.Pen.Width = 1;
-            c.MoveTo(right, 0);
-            c.LineTo(right, std::min(y, bh));
             maxx = right;
           }
           if (absRow == rows && withNewRow && absRow < rows + 1) {
@@ -448,11 +530,11 @@ void TZQgrid::redraw() {
         maxx = std::min(lastEdge, bw);
       }
       // Row lines.
-      c.Pen.Color = TColor(kGridGrey);
+      c.Brush.Style = bsSolid;
+      c.Brush.Color = TColor(kGridGrey);
       maxy = rowHt;
       for (int32_t ly = rowHt; ly <= y && ly < bh + rowHt; ly += rowHt) {
-        c.MoveTo(0, ly);
-        c.LineTo(lastEdge, ly);
+        c.FillRect(TRect{0, ly, lastEdge, ly + 1});
         maxy = ly;
       }
       if (lastEdge + 1 < bw) os.NullFill(c, TRect{lastEdge + 1, 0, bw, std::min(y, bh)});
@@ -478,7 +560,7 @@ void TZQgrid::redraw() {
 // Cell painting
 
 void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
-                       const std::string& value, bool valid) {
+                       const std::string& value, bool valid, bool onStrip) {
   TgridCol& gc = *g[size_t(col)];
   if (gc.onDraw) {
     gc.onDraw(c, col, row, box);
@@ -492,8 +574,10 @@ void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
     fill = kGridInvalid;
   else if (gc.setIndex > 0)
     fill = os.FadeColour(gc.colour, kGridBlue, 3);
-  c.Brush.Color = TColor(fill);
-  c.FillRect(inner);
+  if (!onStrip || fill != gc.colour) {
+    c.Brush.Color = TColor(fill);
+    c.FillRect(inner);
+  }
   const bool clickable = (gc.onClick && !gc.readonly);
   int32_t ink = 0;
   if (!valid)
@@ -544,11 +628,9 @@ void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
   }
   c.Font.Name = os.ffontname;
   c.Font.SetSize(os.fontsize());
-  c.Font.Color = TColor(ink);
-  c.Brush.Style = bsClear;
   text = gridCut(text, std::min<size_t>(kGridCellChars, size_t(inner.width())));
-  const int32_t th = c.TextHeight("Ay");
-  c.TextRect(inner, box.left + 4, box.top + (box.height() - th) / 2, text);
+  if (rowTextHt <= 0) rowTextHt = c.TextHeight("Ay");
+  cellText(c, inner, box.left + 4, box.top + (box.height() - rowTextHt) / 2, text, ink, fill);
   if (more) {
     c.Font.Name = "Arial";
     c.Font.Color = TColor(kGridBlue);
@@ -662,8 +744,23 @@ void TZQgrid::hoverCell(int32_t c, int32_t r) {
   }
 }
 
+// The cell clicked is the one under the press, also when a redraw has
+// cleared the hovered cell since the pointer came onto it.
+void TZQgrid::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TZQdataDisplay::MouseDown(button, shift, x, y);
+  int32_t c = -1, r = -1;
+  if (!ql && cellFromXY(x, y, c, r) && (c != fcolOver || r != frowOver)) hoverCell(c, r);
+}
+
 void TZQgrid::Click() {
   TZQdataDisplay::Click();
+  doClick(this);
+}
+
+// The second click of a quick pair is a click of its own (a yes/no cell
+// toggles twice).
+void TZQgrid::DblClick() {
+  TZQdataDisplay::DblClick();
   doClick(this);
 }
 

@@ -28,6 +28,7 @@ class TVscrollBar2;
 class THscrollBar2;
 class TZQgrid;
 class TgridEditBox;
+class Tpickdate2;
 struct TquickEntry;
 
 // Owner drawing of a cell: canvas, column, row, cell rectangle.
@@ -177,10 +178,6 @@ public:
   // Draws one cell into the bitmap from a value and invalidates it.
   void drawCellNow(int32_t col, int32_t row, const std::string& value, bool valid);
 
-  // The picker of a date cell: true when a date was picked into `date`.
-  // Shows the toolkit's date picker at a screen point by default.
-  std::function<bool(double& date, int32_t screenx, int32_t screeny)> pickDate;
-
   // ---- state ----
   int32_t toprow = 0, leftcol = 0, rows = 0, rowHt = 18;
   int32_t fmaxcol = -1, fmaxrow = -1;
@@ -200,6 +197,7 @@ public:
   bool editing = false;
   std::string editStart; // the value when the editor opened
   TgridEditBox* editBox = nullptr;
+  Tpickdate2* picker = nullptr; // the date picker while it is open
   TmultiLine* memo = nullptr;
   bool withNewRow = false, withDeleteRow = false, ffiltered = false, colDragging = false;
   bool supressRedraw = false, wantDelay = true;
@@ -210,20 +208,24 @@ public:
   int32_t sLeft = 0, sTop = 0;
   double sHpos = 0, sVpos = 0;
   int32_t redrawCount = 0; // redraws that ran (presented a picture)
+  int32_t rowTextHt = 0;   // height of the cell font's text; 0 until measured
   TeditEvent onNeedValue, onNeedRow, onEdited, onRedraw, onNewRow, onFilename, onRequestNewRow;
   std::function<void(TgridCol* col)> onMenu;
 
   void Paint(Tcanvas& canvas) override;
   // The cell's painting into a canvas (the bitmap's by the redraw).
+  // onStrip: the cell's column strip is already painted in its colour.
   void drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box, const std::string& value,
-                bool valid);
+                bool valid, bool onStrip = false);
 
 protected:
   void Resize() override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseLeave() override;
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void Click() override;
+  void DblClick() override;
 
 private:
   void doScroll(void* sender);
@@ -234,6 +236,11 @@ private:
   void editDate(TgridCol& c, int32_t col, int32_t row);
   int32_t fetchedCols() const { return fmaxcol - leftcol + 1; }
   std::unique_ptr<TredrawPacer> fpacer;
+  struct TglyphCache;
+  std::unique_ptr<TglyphCache> fglyphs; // cell text pictures by character
+  // Writes a one-line text at (x, y) clipped to `clip`, on background `bg`.
+  void cellText(Tcanvas& c, const TRect& clip, int32_t x, int32_t y, const std::string& text,
+                int32_t ink, int32_t bg);
   TdelayedOwner fdelays; // last: frees pending timers first
 };
 

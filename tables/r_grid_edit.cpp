@@ -18,6 +18,7 @@
 #include "tables/r_grid.h"
 #include "tables/r_gridEdit_internal.h"
 #include "tables/r_pickLists.h"
+#include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_sidePanel.h"
 
 namespace korvane {
@@ -61,14 +62,17 @@ void TZQgrid::doClick(void* sender) {
   if (ql && sender == ql) {
     const std::string chosen = ql->result;
     const int32_t c = qlCol, r = qlRow;
-    closePickList();
     const std::string was = cachedValue(c, r);
-    if (chosen.empty() || chosen == was) return;
+    if (chosen.empty() || chosen == was) {
+      closePickList();
+      return;
+    }
     pendingcol = c;
     pendingrow = r;
     currentValue = cacheIndex(c, r);
     pendingValue = chosen;
     if (onEdited) onEdited(sender);
+    closePickList();
     if (currentValue >= 0) values[size_t(currentValue)] = pendingValue;
     drawCellNow(c, r, pendingValue, true);
     return;
@@ -178,7 +182,12 @@ void TZQgrid::editDate(TgridCol& gc, int32_t c, int32_t r) {
   editRow = r;
   const TPoint at = ClientToScreen(TPoint{overBox.left, overBox.bottom - 1});
   editRect = overBox;
-  const bool ok = pickDate && pickDate(date, at.x, at.y);
+  Tpickdate2 p;
+  p.setDate(date);
+  picker = &p;
+  const bool ok = p.execute(at.x, at.y) == mrOk;
+  picker = nullptr;
+  date = p.getDate();
   editing = false;
   if (!ok) return;
   std::string text = dm.SQLdatestampDT(date);
