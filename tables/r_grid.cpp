@@ -309,6 +309,9 @@ void TZQgrid::initScroll() {
   if (rowHt > 0 && bm->Height() < total * rowHt) {
     vscroll->setenabled(true);
     vscroll->setRange(0, total, pageRows());
+    // A press in the track moves by one page of rows, an arrow by one row.
+    vscroll->bigstep = std::max(1, pageRows());
+    vscroll->littlestep = 1;
     vscroll->setPos(toprow);
   } else {
     vscroll->setenabled(false);

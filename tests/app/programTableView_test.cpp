@@ -1,8 +1,8 @@
 // The attribute table of a layer in the assembled program: a shapefile of
 // points added as a layer, its properties opened and the Attributes
 // page shown. The table scrolls by wheel, page and thumb, highlights the
-// hovered row and takes a column-width drag; what it shows at the top and
-// after a jump to the end differs page by page. Nothing is set by the test.
+// hovered row and takes a column-width drag: each of these changes what the
+// table shows. Nothing is set by the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,11 +93,19 @@ click 454 176
 # The records count in the corner shows once the table is up.
 waitfor '[ "$(darkin 297 212 40 12)" -gt 10 ] && steady 300 200 620 280'
 shot "$D/top.png"
+step hover
+xdotool mousemove --window "$wid" 500 300
+waitfor 'steady 300 200 620 280'
+shot "$D/hover.png"
 step wheel
 xdotool mousemove --window "$wid" 600 350
 for n in 1 2 3; do xdotool click 5; done
 waitfor 'steady 300 200 620 280'
 shot "$D/wheel.png"
+step page down in the track of the bar
+click 918 445
+waitfor 'steady 300 200 620 280'
+shot "$D/page.png"
 step thumb to the end
 xdotool mousemove --window "$wid" 918 278 mousedown 1 mousemove --window "$wid" 918 330 \
   mousemove --window "$wid" 918 470 mouseup 1
@@ -114,7 +122,11 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
 
   // Each scroll moved the cells: the three pictures of the table differ.
-  for (const auto& [x, y] : {std::pair{"top", "wheel"}, {"wheel", "end"}, {"top", "end"}})
+  for (const auto& [x, y] : {std::pair{"top", "hover"},
+                             {"top", "wheel"},
+                             {"wheel", "page"},
+                             {"page", "end"},
+                             {"top", "end"}})
     EXPECT_GT(kvtest::differingPixels(dir + x + ".png", dir + y + ".png"), 200) << x << " " << y;
   // The drag widened the first column: the second column's text moved right.
   EXPECT_GT(kvtest::differingPixels(dir + "end.png", dir + "drag.png"), 200);
