@@ -15,9 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The features of the layer.
-constexpr int kTableViewRows = 20000;
-
 const char* const tableViewHelpers = R"SH(
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
@@ -43,19 +40,23 @@ rootdark() {
 
 } // namespace
 
-TEST(XvfbTableView, ShapefileTableScrollsAndTakesAWidthDrag) {
+namespace {
+
+// A session over a shapefile of `rows` points; `afterAdd` runs once the
+// layer has been added (before its menu is opened).
+void tableViewSession(const std::string& name, int rows, const std::string& afterAdd) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("ogr2ogr");
   KV_NEED_TOOL("ogrinfo");
-  const std::string dir = kvtest::freshDir("programtableview");
+  const std::string dir = kvtest::freshDir(name);
   const std::string work = dir + "work/";
   fs::create_directories(work);
   {
     std::string csv = "id,name,x,y\n";
     csv.reserve(40000000);
-    for (int i = 0; i < kTableViewRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
       const std::string n = std::to_string(i);
       csv += n + ",place" + n + "," + std::to_string(100000 + i % 1000 * 10) + "," +
              std::to_string(100000 + i / 1000 * 10) + "\n";
@@ -68,7 +69,7 @@ TEST(XvfbTableView, ShapefileTableScrollsAndTakesAWidthDrag) {
                        "Y_POSSIBLE_NAMES=y", "-oo", "AUTODETECT_TYPE=YES", "-select", "id,name"})
           .exitCode,
       0);
-  const std::string steps = std::string(tableViewHelpers) + R"SH(
+  std::string steps = std::string(tableViewHelpers) + R"SH(
 step start
 start
 waitfor menuup
@@ -82,6 +83,7 @@ clickin "$f" 300 89
 waitfor 'clickin "$f" $((WIDTH-18)) $((HEIGHT-13)); sleep 0.5; ! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 waitfor '[ "$(darkin 20 140 240 12)" -gt 20 ]'
 shot "$D/added.png"
+)SH" + afterAdd + R"SH(
 step layer properties
 # The row's menu opens once the layer has been read and drawn.
 waitfor 'xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu; [ "$(rootdark 285 140 200 120)" -gt 60 ]'
@@ -130,4 +132,22 @@ quit
     EXPECT_GT(kvtest::differingPixels(dir + x + ".png", dir + y + ".png"), 200) << x << " " << y;
   // The drag widened the first column: the second column's text moved right.
   EXPECT_GT(kvtest::differingPixels(dir + "end.png", dir + "drag.png"), 200);
+}
+
+} // namespace
+
+TEST(XvfbTableView, ShapefileTableScrollsAndTakesAWidthDrag) {
+  tableViewSession("programtableview", 20000, "");
+}
+
+// A million features: once the map has drawn them, the layer is hidden by
+// its check box so that the editor's pages do not wait for more redraws of
+// the map.
+TEST(XvfbTableView, MillionRowShapefileTableScrolls) {
+  tableViewSession("programtableview-million", 1000000, R"SH(
+step hide the layer once the map has drawn it
+waitfor 'grep -q "layer draw end" "$log"'
+click 8 146
+waitfor 'steady 300 40 900 600'
+)SH");
 }
