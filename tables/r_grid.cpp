@@ -600,7 +600,12 @@ void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
   }
   auto mark = [&](char16_t code, int32_t colour) {
     TsymbolMark m;
-    if (!symbolMark("Wingdings", code, m)) return;
+    if (!symbolMark("Wingdings", code, m)) {
+      // The toolkit has no mark of a blob: a page stands for it.
+      if (code != 52) return;
+      m.text = "\U0001F4C4";
+      m.face = "Symbola";
+    }
     c.Font.Color = TColor(colour);
     c.Brush.Style = bsClear;
     const int32_t side = std::max(1, inner.height() - 4);

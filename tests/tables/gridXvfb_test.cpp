@@ -16,6 +16,8 @@
 #include "tables/r_columnDialogs.h"
 #include "tables/r_grid.h"
 #include "tables/r_gridEdit_internal.h"
+#include "tables/r_strTable.h"
+#include "drawing/r_Data.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
@@ -237,4 +239,94 @@ TEST_F(RealXGrid, ADelayedRedrawKeepsTheEditorAndItsText) {
   EXPECT_TRUE(g->editBox->Visible());
   EXPECT_EQ(g->editBox->text(), "typing");
   EXPECT_TRUE(edits.empty());
+}
+
+namespace {
+
+// A string table of one column per kind of cell, four rows and the new-row
+// line, on a real window.
+class RealXTable : public kvui::RealXTest {
+protected:
+  void SetUp() override {
+    kvui::RealXTest::SetUp();
+    if (IsSkipped()) return;
+    createOs();
+    const struct {
+      const char* name;
+      int32_t type;
+    } defs[] = {{"text", ftString},   {"count", ftInteger}, {"flag", ftBoolean},
+                {"size", ftFloat},    {"when", ftDateTime}, {"blob", ftBlob},
+                {"file", ftFilename}, {"fixed", ftString},  {"chosen", ftString}};
+    for (const auto& d : defs) cols.Add(d.type, d.name)->width = 90;
+    cols.getitem(7)->readOnly = true;
+    form = std::make_unique<Tform>();
+    form->SetCaption("Table");
+    form->SetBounds(40, 40, 900, 260);
+    st = new TZQstrTable(form.get());
+    st->SetBounds(0, 0, 900, 260);
+    st->setWithRowNew(true);
+    st->setCols(&cols);
+    st->g->g[8]->filtered = true;
+    st->g->ffiltered = true;
+    st->onNeedRow = [this](void*) {
+      const int r = st->g->pendingrow;
+      st->g->pendingList = {"name " + std::to_string(r),
+                            std::to_string(r * 7),
+                            r % 2 ? "no" : "TRUE",
+                            "2.50",
+                            r % 2 ? "2024-01-02 10:15:00" : "2024-01-02 00:00:00",
+                            r == 1 ? "" : "data",
+                            r == 2 ? "" : "/tmp/a.txt",
+                            "kept",
+                            "x"};
+      st->g->pendingListSet = true;
+    };
+    st->setRows(4);
+    form->Show();
+    ASSERT_TRUE(kvui::pumpUntil([&] { return form->Showing(); }));
+    st->g->redraw();
+    kvui::settle();
+  }
+  void TearDown() override {
+    form.reset();
+    kvui::RealXTest::TearDown();
+  }
+  Tcolumns cols;
+  std::unique_ptr<Tform> form;
+  TZQstrTable* st = nullptr;
+};
+
+} // namespace
+
+TEST(XvfbGrid, TablePicturesOnARealXServer) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  EXPECT_TRUE(kvui::runRealXChild("RealXTable.*", 1));
+}
+
+// The cells by type (colours, yes/no, blob and file marks, the cut midnight
+// time), the tinted new-row line over the hatch, the "READ ONLY" and
+// filtered headers and the record count; then a width drag's dotted lines
+// and a drag that stops at 50 pixels.
+TEST_F(RealXTable, CellsHeadersAndAWidthDrag) {
+  EXPECT_TRUE(kvui::matchesGolden(*form, "tests/tables/ref/", "strtable_cells", 150, 5));
+  EXPECT_EQ(st->g->cachedValue(4, 0), "2024-01-02 00:00:00") << "the value itself is whole";
+
+  // The border between the first two columns, in the header.
+  const int border = st->leftmargin + st->g->colwidths[0];
+  const unsigned long win = kvui::x11WindowOf(*form);
+  const std::string w = std::to_string(win), y = std::to_string(st->topmargin / 2);
+  ASSERT_TRUE(kvui::xdo({"mousemove", "--window", w, std::to_string(border - 1), y}));
+  ASSERT_TRUE(kvui::xdo({"mousemove", "--window", w, std::to_string(border), y}));
+  ASSERT_TRUE(kvui::xdo({"mousedown", "1"}));
+  ASSERT_TRUE(kvui::xdo({"mousemove", "--window", w, std::to_string(border - 20), y}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->g->colDragging; }));
+  kvui::settle();
+  EXPECT_TRUE(kvui::matchesGolden(*form, "tests/tables/ref/", "strtable_drag", 150, 5));
+  ASSERT_TRUE(kvui::xdo({"mousemove", "--window", w, std::to_string(border - 120), y}));
+  ASSERT_TRUE(kvui::xdo({"mouseup", "1"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !st->g->colDragging; }));
+  EXPECT_EQ(st->g->colwidths[0], 50) << "a drag stops at 50 pixels";
 }
