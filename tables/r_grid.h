@@ -195,6 +195,7 @@ public:
   int32_t editCol = -1, editRow = -1;
   TRect editRect;
   bool editing = false;
+  int32_t editKind = 0;  // the open editor: 0 none, 1 the edit box, 2 the multi-line editor
   std::string editStart; // the value when the editor opened
   TgridEditBox* editBox = nullptr;
   Tpickdate2* picker = nullptr; // the date picker while it is open

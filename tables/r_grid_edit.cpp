@@ -215,12 +215,14 @@ void TZQgrid::startEditor(int32_t c, int32_t r) {
   editRect = overBox;
   editStart = values[size_t(currentValue)];
   if (gc.multiline) {
+    editKind = 2;
     memo->setBarText(editStart);
     memo->SetVisible(true);
     placeEditor();
     memo->BringToFront();
     if (memo->memo) memo->memo->SetFocus();
   } else {
+    editKind = 1;
     editBox->setValid(true);
     editBox->setText(editStart);
     editBox->SetVisible(true);
@@ -231,20 +233,37 @@ void TZQgrid::startEditor(int32_t c, int32_t r) {
   }
 }
 
-// The open editor over its cell; out of view it stays where it was.
+// The open editor over its cell. While the cell is scrolled out of view the
+// editor is hidden, keeping its text, and it shows again with the cell.
 void TZQgrid::placeEditor() {
-  if (!editing || editCol < 0 || editCol >= colCount()) return;
+  if (editKind == 0 || editCol < 0 || editCol >= colCount()) return;
+  Tcontrol* ed = editKind == 2 ? static_cast<Tcontrol*>(memo) : editBox;
   TRect box;
-  if (!getCellRect(box, editCol, editRow)) return;
+  if (!getCellRect(box, editCol, editRow) || editRow >= toprow + pageRows() + 1) {
+    if (ed->Visible()) {
+      const bool had = ed->Focused() || (editKind == 2 && memo->memo && memo->memo->Focused());
+      ed->SetVisible(false);
+      if (had) SetFocus();
+    }
+    return;
+  }
   editRect = TRect{box.left, box.top, box.right - 1, box.bottom - 1};
   const int32_t w = colwidths[size_t(editCol)];
-  if (memo->Visible()) {
+  if (editKind == 2) {
     const int32_t h = os.gp(60);
     int32_t top = box.top;
     if (top + h > bm->Height()) top = std::max(0, bm->Height() - h);
     memo->SetBounds(box.left, top, w, h);
-  } else if (editBox->Visible()) {
+  } else {
     editBox->SetBounds(box.left, box.top, w, rowHt);
+  }
+  if (!ed->Visible()) {
+    ed->SetVisible(true);
+    ed->BringToFront();
+    if (editKind == 2 && memo->memo)
+      memo->memo->SetFocus();
+    else
+      ed->SetFocus();
   }
 }
 
@@ -252,7 +271,7 @@ void TZQgrid::placeEditor() {
 // Commit and cancel
 
 bool TZQgrid::closeEdit() {
-  if (editBox->Visible() && editing) {
+  if (editKind == 1 && editing) {
     std::string s = editBox->text();
     TgridCol* gc = col(editCol);
     if (s == editStart) {
@@ -279,6 +298,7 @@ bool TZQgrid::closeEdit() {
     }
     editBox->SetVisible(false);
     editing = false;
+    editKind = 0;
     drawCellNow(editCol, editRow, s, true);
     pendingcol = editCol;
     pendingrow = editRow;
@@ -286,10 +306,11 @@ bool TZQgrid::closeEdit() {
     if (s != editStart && onEdited) onEdited(this);
     return true;
   }
-  if (memo->Visible() && editing) {
+  if (editKind == 2 && editing) {
     const std::string s = memo->barText();
     memo->SetVisible(false);
     editing = false;
+    editKind = 0;
     if (s == editStart) return true;
     const int32_t at = cacheIndex(editCol, editRow);
     if (at >= 0) values[size_t(at)] = s;
@@ -307,6 +328,7 @@ bool TZQgrid::closeEdit() {
 void TZQgrid::cancelEdit() {
   const bool was = editing;
   editing = false;
+  editKind = 0;
   if (editBox) editBox->SetVisible(false);
   if (memo) memo->SetVisible(false);
   if (was) SetFocus();

@@ -239,6 +239,24 @@ TEST_F(RealXGrid, ADelayedRedrawKeepsTheEditorAndItsText) {
   EXPECT_TRUE(g->editBox->Visible());
   EXPECT_EQ(g->editBox->text(), "typing");
   EXPECT_TRUE(edits.empty());
+
+  // Wheeled out of view the editor hides with its text; back in view it
+  // shows again over its cell, and Return writes the text.
+  ASSERT_TRUE(
+      kvui::xdo({"mousemove", "--window", std::to_string(kvui::x11WindowOf(*form)), "600", "200"}));
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(kvui::xdo({"click", "5"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return g->toprow == 8 && !g->editBox->Visible(); }));
+  EXPECT_TRUE(edits.empty());
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(kvui::xdo({"click", "4"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return g->toprow == 0 && g->editBox->Visible(); }));
+  EXPECT_EQ(g->editBox->Top(), 5 * g->rowHt);
+  EXPECT_EQ(g->editBox->text(), "typing");
+  ASSERT_TRUE(kvui::xClick(*g->editBox, 5, 5));
+  ASSERT_TRUE(key("End"));
+  ASSERT_TRUE(key("Return"));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !edits.empty(); }));
+  EXPECT_EQ(edits.back().value, "typing");
+  EXPECT_EQ(edits.back().row, 5);
 }
 
 namespace {
