@@ -42,9 +42,11 @@ rootdark() {
 
 namespace {
 
-// A session over a shapefile of `rows` points; `afterAdd` runs once the
-// layer has been added (before its menu is opened).
-void tableViewSession(const std::string& name, int rows, const std::string& afterAdd) {
+// A session over a shapefile of `rows` points, added as the first layer of
+// the new project through the program's file picker, or (inProject) in a
+// project made by a script of the program, its layer saved hidden so that
+// the map does not draw the points, and opened through the project panel.
+void tableViewSession(const std::string& name, int rows, bool inProject) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
@@ -69,10 +71,38 @@ void tableViewSession(const std::string& name, int rows, const std::string& afte
                        "Y_POSSIBLE_NAMES=y", "-oo", "AUTODETECT_TYPE=YES", "-select", "id,name"})
           .exitCode,
       0);
-  std::string steps = std::string(tableViewHelpers) + R"SH(
-step start
-start
-waitfor menuup
+  if (inProject) {
+    ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=add layer\nfilename=" + work +
+                                                           "points.shp\ncommand=save project\n"
+                                                           "filename=" +
+                                                           work + "table.geo\n"));
+    const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    std::string geo = kvtest::readFile(work + "table.geo");
+    const size_t at = geo.find("name=points");
+    ASSERT_NE(at, std::string::npos) << geo;
+    const size_t eol = geo.find('\n', at);
+    ASSERT_NE(eol, std::string::npos);
+    geo.insert(eol + 1, geo[eol - 1] == '\r' ? "hidden=yes\r\n" : "hidden=yes\n");
+    ASSERT_TRUE(kvtest::writeFile(work + "table.geo", geo));
+  }
+  const std::string add = inProject ? R"SH(
+step open the project
+openproject
+step the Passive layers section, the Project section closed
+# The project opens with its own section open: it is closed (the Live
+# layer header then stands at 58), the Passive layers section opened (its
+# first row at 90, where the Styles header stands while it is closed), and
+# the layer's row shows at 146 (in grey, the layer being hidden).
+header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
+sect() {
+  header 58 || { click 100 42; sleep 0.7; return 1; }
+  header 90 && { click 100 74; sleep 0.7; return 1; }
+  [ "$(darkin 20 140 240 12)" -gt 8 ]
+}
+waitfor sect
+)SH"
+                                    : R"SH(
 step add the shapefile as the first layer
 click 100 415; sleep 0.5
 click 250 90; sleep 0.5
@@ -82,14 +112,24 @@ clickin "$f" 300 89
 # OK is enabled once the file's preview has been read.
 waitfor 'clickin "$f" $((WIDTH-18)) $((HEIGHT-13)); sleep 0.5; ! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 waitfor '[ "$(darkin 20 140 240 12)" -gt 20 ]'
-shot "$D/added.png"
-)SH" + afterAdd + R"SH(
+)SH";
+  std::string steps = std::string(tableViewHelpers) + R"SH(
+step start
+start
+waitfor menuup
+)SH" + add + R"SH(
 step layer properties
-# The row's menu opens once the layer has been read and drawn.
-waitfor 'xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu; [ "$(rootdark 285 140 200 120)" -gt 60 ]'
-timeout 30 import -window root "$D/menuroot.png"
-entry 330 147
-waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
+# The row's menu, once the layer has been read (and drawn), and its first
+# entry; again while a click went to the map or the menu was not up yet.
+props() {
+  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
+  [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
+  entry 330 147
+  local k
+  for k in $(seq 1 40); do [ "$(pixel_at 600 300)" != "255 255 255" ] && return 0; sleep 0.25; done
+  return 1
+}
+waitfor props
 step the Attributes page
 click 454 176
 # The records count in the corner shows once the table is up.
@@ -137,17 +177,10 @@ quit
 } // namespace
 
 TEST(XvfbTableView, ShapefileTableScrollsAndTakesAWidthDrag) {
-  tableViewSession("programtableview", 20000, "");
+  tableViewSession("programtableview", 20000, false);
 }
 
-// A million features: once the map has drawn them, the layer is hidden by
-// its check box so that the editor's pages do not wait for more redraws of
-// the map.
+// A project whose layer is a shapefile of a million features.
 TEST(XvfbTableView, MillionRowShapefileTableScrolls) {
-  tableViewSession("programtableview-million", 1000000, R"SH(
-step hide the layer once the map has drawn it
-waitfor 'grep -q "layer draw end" "$log"'
-click 8 146
-waitfor 'steady 300 40 900 600'
-)SH");
+  tableViewSession("programtableview-million", 1000000, true);
 }
