@@ -18,6 +18,7 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_layerPageData.h"
 #include "layers/r_mapCore.h"
+#include "tables/r_layerTableView.h"
 #include "storage/r_File.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/controls/r_edit_filebtn.h"
@@ -140,6 +141,10 @@ void bindGlobalHooks() {
     return ok;
   };
   bindXmlHooks();
+  // The data page shows the layer's first file in a plain, read-only table.
+  makeLayerTableView = [](Tcontrol* owner) -> std::unique_ptr<TlayerTableView> {
+    return std::make_unique<TplainTableView>(owner);
+  };
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();
     x = projection->defaultX;

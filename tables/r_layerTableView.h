@@ -1,0 +1,31 @@
+#pragma once
+// The plain attribute table of a layer's data page: the layer's first file
+// read through the attribute table (Tdata) and shown read-only in a string
+// table, its cells fetched only when shown. A shapefile shows the dBase
+// table beside it; the live layer shows its drawing. Main thread only.
+#include <memory>
+
+#include "layers/r_layerPageData.h"
+
+namespace korvane {
+
+class Tdata;
+class TZQstrTable;
+
+class TplainTableView : public TlayerTableView {
+public:
+  explicit TplainTableView(Tcontrol* owner);
+  ~TplainTableView() override;
+  Tcontrol* control() override;
+  void show(Tlayer& layer) override;
+  bool options(Tcontrol*) override { return false; }
+
+  TZQstrTable* table() const { return ftable; }
+  Tdata* data() const { return fdata.get(); }
+
+private:
+  std::unique_ptr<Tdata> fdata;
+  TZQstrTable* ftable = nullptr; // a child of the owner
+};
+
+} // namespace korvane

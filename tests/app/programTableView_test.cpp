@@ -1,0 +1,186 @@
+// The attribute table of a layer in the assembled program: a shapefile of
+// points added as a layer, its properties opened and the Attributes
+// page shown. The table scrolls by wheel, page and thumb, highlights the
+// hovered row and takes a column-width drag: each of these changes what the
+// table shows. Nothing is set by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const tableViewHelpers = R"SH(
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+# Whether two shots of a box X Y W H of the main window agree.
+steady() {
+  shot "$D/s1.png"; shot "$D/s2.png"
+  convert "$D/s1.png" -crop "$3x$4+$1+$2" +repage "$D/c1.png" &&
+    convert "$D/s2.png" -crop "$3x$4+$1+$2" +repage "$D/c2.png" || return 1
+  local n
+  n=$(compare -metric AE -fuzz 5% "$D/c1.png" "$D/c2.png" null: 2>&1 >/dev/null)
+  [ "${n%% *}" -lt 5 ] 2>/dev/null
+}
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+)SH";
+
+} // namespace
+
+namespace {
+
+// A session over a shapefile of `rows` points, added as the first layer of
+// the new project through the program's file picker, or (inProject) in a
+// project made by a script of the program, its layer saved hidden so that
+// the map does not draw the points, and opened through the project panel.
+void tableViewSession(const std::string& name, int rows, bool inProject) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir(name);
+  const std::string work = dir + "work/";
+  fs::create_directories(work);
+  {
+    std::string csv = "id,name,x,y\n";
+    csv.reserve(40000000);
+    for (int i = 0; i < rows; ++i) {
+      const std::string n = std::to_string(i);
+      csv += n + ",place" + n + "," + std::to_string(100000 + i % 1000 * 10) + "," +
+             std::to_string(100000 + i / 1000 * 10) + "\n";
+    }
+    ASSERT_TRUE(kvtest::writeFile(dir + "points.csv", csv));
+  }
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
+                       work + "points.shp", dir + "points.csv", "-oo", "X_POSSIBLE_NAMES=x", "-oo",
+                       "Y_POSSIBLE_NAMES=y", "-oo", "AUTODETECT_TYPE=YES", "-select", "id,name"})
+          .exitCode,
+      0);
+  if (inProject) {
+    ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=add layer\nfilename=" + work +
+                                                           "points.shp\ncommand=save project\n"
+                                                           "filename=" +
+                                                           work + "table.geo\n"));
+    const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    std::string geo = kvtest::readFile(work + "table.geo");
+    const size_t at = geo.find("name=points");
+    ASSERT_NE(at, std::string::npos) << geo;
+    const size_t eol = geo.find('\n', at);
+    ASSERT_NE(eol, std::string::npos);
+    geo.insert(eol + 1, geo[eol - 1] == '\r' ? "hidden=yes\r\n" : "hidden=yes\n");
+    ASSERT_TRUE(kvtest::writeFile(work + "table.geo", geo));
+  }
+  const std::string add = inProject ? R"SH(
+step open the project
+openproject
+step the Passive layers section, the Project section closed
+# The project opens with its own section open: it is closed (the Live
+# layer header then stands at 58), the Passive layers section opened (its
+# first row at 90, where the Styles header stands while it is closed), and
+# the layer's row shows at 146 (in grey, the layer being hidden).
+header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
+sect() {
+  header 58 || { click 100 42; sleep 0.7; return 1; }
+  header 90 && { click 100 74; sleep 0.7; return 1; }
+  [ "$(darkin 20 140 240 12)" -gt 8 ]
+}
+waitfor sect
+)SH"
+                                    : R"SH(
+step add the shapefile as the first layer
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
+entry 330 109
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+# OK is enabled once the file's preview has been read.
+waitfor 'clickin "$f" $((WIDTH-18)) $((HEIGHT-13)); sleep 0.5; ! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+waitfor '[ "$(darkin 20 140 240 12)" -gt 20 ]'
+)SH";
+  std::string steps = std::string(tableViewHelpers) + R"SH(
+step start
+start
+waitfor menuup
+)SH" + add + R"SH(
+step layer properties
+# The row's menu, once the layer has been read (and drawn), and its first
+# entry; again while a click went to the map or the menu was not up yet.
+props() {
+  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
+  [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
+  entry 330 147
+  local k
+  for k in $(seq 1 40); do [ "$(pixel_at 600 300)" != "255 255 255" ] && return 0; sleep 0.25; done
+  return 1
+}
+waitfor props
+step the Attributes page
+click 454 176
+# The records count in the corner shows once the table is up.
+waitfor '[ "$(darkin 297 212 40 12)" -gt 10 ] && steady 300 200 620 280'
+shot "$D/top.png"
+step hover
+xdotool mousemove --window "$wid" 500 300
+waitfor 'steady 300 200 620 280'
+shot "$D/hover.png"
+step wheel
+xdotool mousemove --window "$wid" 600 350
+for n in 1 2 3; do xdotool click 5; done
+waitfor 'steady 300 200 620 280'
+shot "$D/wheel.png"
+step page down in the track of the bar
+click 918 445
+waitfor 'steady 300 200 620 280'
+shot "$D/page.png"
+step thumb to the end
+xdotool mousemove --window "$wid" 918 278 mousedown 1 mousemove --window "$wid" 918 330 \
+  mousemove --window "$wid" 918 470 mouseup 1
+waitfor 'steady 300 200 620 280'
+shot "$D/end.png"
+step column width drag
+xdotool mousemove --window "$wid" 417 230 mousedown 1 mousemove --window "$wid" 430 230 \
+  mousemove --window "$wid" 480 230 mouseup 1
+waitfor 'steady 300 200 620 280'
+shot "$D/drag.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+
+  // Each scroll moved the cells: the three pictures of the table differ.
+  for (const auto& [x, y] : {std::pair{"top", "hover"},
+                             {"top", "wheel"},
+                             {"wheel", "page"},
+                             {"page", "end"},
+                             {"top", "end"}})
+    EXPECT_GT(kvtest::differingPixels(dir + x + ".png", dir + y + ".png"), 200) << x << " " << y;
+  // The drag widened the first column: the second column's text moved right.
+  EXPECT_GT(kvtest::differingPixels(dir + "end.png", dir + "drag.png"), 200);
+}
+
+} // namespace
+
+TEST(XvfbTableView, ShapefileTableScrollsAndTakesAWidthDrag) {
+  tableViewSession("programtableview", 20000, false);
+}
+
+// A project whose layer is a shapefile of a million features.
+TEST(XvfbTableView, MillionRowShapefileTableScrolls) {
+  tableViewSession("programtableview-million", 1000000, true);
+}
