@@ -332,7 +332,10 @@ bool TwebTilesDb::doDownload(Tdownloader& window, int32_t downloadIndex, int32_t
   row = clampTile(row);
   const std::string url = getUrl(col, row);
   std::string body;
-  if (!window.execute(downloadIndex, downloadCnt, url, body, kTileMaxBytes)) return false;
+  if (!window.execute(downloadIndex, downloadCnt, url, body, kTileMaxBytes)) {
+    log("failed " + std::to_string(col) + " " + std::to_string(row) + ": " + window.dw->lastError);
+    return false;
+  }
   std::string why;
   int32_t found = format;
   if (!checkTileImage(reinterpret_cast<const uint8_t*>(body.data()), body.size(), found, why)) {
