@@ -20,13 +20,19 @@ namespace korvane {
 namespace {
 
 // Days from 30 December 1899 (the program's date-times) of Unix seconds.
-double httpDateTime(int64_t unixSeconds) { return double(unixSeconds) / 86400.0 + 25569.0; }
+double httpDateTime(int64_t unixSeconds) {
+  return double(unixSeconds) / 86400.0 + 25569.0;
+}
 
 } // namespace
 
-std::string webUserAgent() { return std::string("Korvane5/") + KORVANE_VERSION; }
+std::string webUserAgent() {
+  return std::string("Korvane5/") + KORVANE_VERSION;
+}
 
-void webLog(const std::string& text) { log(platform::redactSecrets(text)); }
+void webLog(const std::string& text) {
+  log(platform::redactSecrets(text));
+}
 
 std::string webWithScheme(const std::string& url) {
   if (url.find("://") != std::string::npos) return url;
@@ -41,8 +47,7 @@ platform::ThttpOptions webHttpOptions(int64_t maxBytes, bool pumped) {
   o.stallTimeout = webDeploy().stallLimit;
   o.maxRedirects = 5;
   o.userAgent = webUserAgent();
-  if (pumped && osExists())
-    o.progress = [](int64_t, int64_t) { return !os.getabort(); };
+  if (pumped && osExists()) o.progress = [](int64_t, int64_t) { return !os.getabort(); };
   return o;
 }
 

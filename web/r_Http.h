@@ -56,9 +56,9 @@ public:
   // The Content-Length of the last download; -1 when the server gave none.
   int64_t GetContentLength() const { return ftotal; }
 
-  int64_t totalsize = 0;   // expected body length of the save; 0 when unknown
-  bool slow = false;       // kept for callers; the transport chooses read sizes
-  TNotifyEvent onWait;     // called during a save, with this object as sender
+  int64_t totalsize = 0; // expected body length of the save; 0 when unknown
+  bool slow = false;     // kept for callers; the transport chooses read sizes
+  TNotifyEvent onWait;   // called during a save, with this object as sender
 
 private:
   int64_t ftotal = -1;

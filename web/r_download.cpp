@@ -23,8 +23,10 @@ void downloadSplit(const std::string& line, char sep, std::string& url, std::str
   bool quoted = false;
   size_t i = 0;
   for (; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    else if (line[i] == sep && !quoted) break;
+    if (line[i] == '"')
+      quoted = !quoted;
+    else if (line[i] == sep && !quoted)
+      break;
   }
   std::string u = line.substr(0, i);
   u.erase(std::remove(u.begin(), u.end(), '"'), u.end());
@@ -83,15 +85,15 @@ bool Tdownload::fetch(const std::string& url, const std::string* target, std::st
   };
   platform::ThttpReply reply;
   const bool ok = target ? fsession->getFile(furl, *target, o, reply)
-                        : fsession->getMemory(furl, o, reply, *body);
+                         : fsession->getMemory(furl, o, reply, *body);
   if (reply.size >= 0) fsize = reply.size;
   if (ok && fsize > 0 && shown < 100 && onPercent) {
     fpercent = 100;
     onPercent(this);
   }
   if (!ok) {
-    lastError = reply.incomplete ? "Incomplete download"
-                                 : platform::redactSecrets(platform::lastError());
+    lastError =
+        reply.incomplete ? "Incomplete download" : platform::redactSecrets(platform::lastError());
     webLog("download failed: " + lastError);
   }
   return ok && !abort;
@@ -199,7 +201,9 @@ std::string Tdownloader::title() const {
   return "Downloading " + fileStr + (numberOfFiles != 1 ? "s" : "");
 }
 
-bool Tdownloader::windowShowing() const { return fwin && fwin->showing(); }
+bool Tdownloader::windowShowing() const {
+  return fwin && fwin->showing();
+}
 
 void Tdownloader::start() {
   fpercentAll = 0;
@@ -218,8 +222,7 @@ void Tdownloader::progress() {
   if (numberOfFiles <= 1)
     fpercentAll = one;
   else
-    fpercentAll =
-        int32_t(std::lround(100.0 / numberOfFiles * (fcnt + one / 100.0)));
+    fpercentAll = int32_t(std::lround(100.0 / numberOfFiles * (fcnt + one / 100.0)));
   if (fwin) fwin->redraw();
   if (osExists() && os.getabort()) dw->abort = true;
 }
@@ -258,8 +261,9 @@ bool Tdownloader::series(int32_t index, int32_t count, const std::string& url,
     if (osExists()) os.setabort(false);
   }
   const bool ok = target ? dw->getfile(url, *target) : dw->getmem(url, *body, maxBytes);
-  if (!ok && !fwin) log("download " + std::to_string(index + 1) + " of " +
-                        std::to_string(count) + " failed: " + dw->lastError);
+  if (!ok && !fwin)
+    log("download " + std::to_string(index + 1) + " of " + std::to_string(count) +
+        " failed: " + dw->lastError);
   if (index + 1 >= count || dw->abort) {
     if (osExists()) os.setabort(dw->abort);
   }

@@ -29,7 +29,8 @@ std::string webDeployLower(std::string s) {
 bool webDeployServer(const std::string& value, std::string& out, std::string& why) {
   std::string v = value;
   const std::string lower = webDeployLower(v);
-  if (lower.find("://") == std::string::npos) v = "https://" + v;
+  if (lower.find("://") == std::string::npos)
+    v = "https://" + v;
   else if (lower.rfind("https://", 0) != 0 && lower.rfind("http://", 0) != 0) {
     why = "only http and https servers are used";
     return false;
@@ -72,11 +73,16 @@ bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why) 
     const std::string name = webDeployLower(webDeployTrim(line.substr(0, eq)));
     const std::string value = webDeployTrim(line.substr(eq + 1));
     std::string* server = nullptr;
-    if (name == "what3words") server = &out.what3words;
-    else if (name == "openstreetmap") server = &out.openStreetMap;
-    else if (name == "opentopomap") server = &out.openTopoMap;
-    else if (name == "world imagery") server = &out.worldImagery;
-    else if (name == "data hub") server = &out.dataHub;
+    if (name == "what3words")
+      server = &out.what3words;
+    else if (name == "openstreetmap")
+      server = &out.openStreetMap;
+    else if (name == "opentopomap")
+      server = &out.openTopoMap;
+    else if (name == "world imagery")
+      server = &out.worldImagery;
+    else if (name == "data hub")
+      server = &out.dataHub;
     if (server) {
       if (value.empty()) {
         server->clear();

@@ -27,8 +27,8 @@ public:
   bool getCoords(const std::string& words, double& Long, double& lat, std::string& nearest);
   bool getCoords(const std::string& words, double& Long, double& lat);
 
-  std::string key;          // the API key; never logged or shown
-  std::string lastError;    // the cause of the last failure, without the key
+  std::string key;                     // the API key; never logged or shown
+  std::string lastError;               // the cause of the last failure, without the key
   bool stopOnTransportFailure = false; // after one failed request, ask no more
   bool transportFailed = false;        // a request failed (the latch of the above)
 

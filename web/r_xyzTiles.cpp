@@ -44,7 +44,9 @@ uint32_t xyzToday() {
   return uint32_t(std::lround(unixDays + 2440587.5));
 }
 
-std::string xyzTableName(int32_t zoom) { return std::to_string(zoom); }
+std::string xyzTableName(int32_t zoom) {
+  return std::to_string(zoom);
+}
 
 } // namespace
 
@@ -108,8 +110,7 @@ void TxyzScheme::initServer(const std::string& name, const std::string& serverna
   TxyzScheme::setZoom(0);
 }
 
-void TxyzScheme::initTemplate(const std::string& name, const std::string& paramstr,
-                              int32_t limit) {
+void TxyzScheme::initTemplate(const std::string& name, const std::string& paramstr, int32_t limit) {
   initServer(name, "", "", paramstr.find(".png") != std::string::npos ? file_png : file_jpeg);
   zoomLimit = limit == 0 ? 19 : std::min(std::max(limit, 0), 22);
   const std::string hub = xyzDataHubTemplate();
@@ -185,13 +186,17 @@ std::string TxyzScheme::getUrl(int32_t col, int32_t row) {
   format = url.find(".png") != std::string::npos ? file_png : file_jpeg;
   if (dataHubKeyed) {
     std::string key, why;
-    if (dataHubKey(key, why)) url += key;
-    else if (!why.empty()) webLog(why);
+    if (dataHubKey(key, why))
+      url += key;
+    else if (!why.empty())
+      webLog(why);
   }
   return url;
 }
 
-std::string TxyzScheme::formatExt() const { return format == file_png ? "png" : "jpg"; }
+std::string TxyzScheme::formatExt() const {
+  return format == file_png ? "png" : "jpg";
+}
 
 // ---- TwebTilesDb ------------------------------------------------------------
 
@@ -216,7 +221,9 @@ TwebTilesDb::~TwebTilesDb() {
   db.reset();
 }
 
-bool TwebTilesDb::valid() const { return db && db->valid(); }
+bool TwebTilesDb::valid() const {
+  return db && db->valid();
+}
 
 void TwebTilesDb::openCache(const std::string& name) {
   setproc("create");
@@ -266,8 +273,8 @@ void TwebTilesDb::setZoom(int32_t zoom) {
     db->addField("tile", ftBlob);
     db->finishTable();
   }
-  db->ExecSQL("CREATE INDEX IF NOT EXISTS " + TsqlBase::qn("tiles" + t + "_colrow") +
-              " ON " + TsqlBase::qn(t) + " (col, row)");
+  db->ExecSQL("CREATE INDEX IF NOT EXISTS " + TsqlBase::qn("tiles" + t + "_colrow") + " ON " +
+              TsqlBase::qn(t) + " (col, row)");
 }
 
 sqlite3_stmt* TwebTilesDb::statement(int32_t zoom, int32_t which) {
@@ -279,11 +286,10 @@ sqlite3_stmt* TwebTilesDb::statement(int32_t zoom, int32_t which) {
     return it->second;
   }
   const std::string t = TsqlBase::qn(xyzTableName(zoom));
-  static const char* const forms[] = {
-      "SELECT tile FROM %s WHERE col = ? AND row = ? LIMIT 1",
-      "SELECT 1 FROM %s WHERE col = ? AND row = ? LIMIT 1",
-      "INSERT INTO %s (col, row, date, tile) VALUES (?, ?, ?, ?)",
-      "DELETE FROM %s WHERE col = ? AND row = ?"};
+  static const char* const forms[] = {"SELECT tile FROM %s WHERE col = ? AND row = ? LIMIT 1",
+                                      "SELECT 1 FROM %s WHERE col = ? AND row = ? LIMIT 1",
+                                      "INSERT INTO %s (col, row, date, tile) VALUES (?, ?, ?, ?)",
+                                      "DELETE FROM %s WHERE col = ? AND row = ?"};
   std::string sql = forms[which];
   sql.replace(sql.find("%s"), 2, t);
   sqlite3_stmt* s = db->start(sql);
@@ -380,8 +386,8 @@ TWebTiles::TWebTiles(const std::string& name, const std::string& paramstr, int32
   initTemplate(name, paramstr, limit);
 }
 
-TWebTiles::TWebTiles(const std::string& name, const std::string& servername,
-                     const std::string& sfx, int32_t fmt)
+TWebTiles::TWebTiles(const std::string& name, const std::string& servername, const std::string& sfx,
+                     int32_t fmt)
     : TxyzScheme("webTiles") {
   openFolder(name);
   initServer(name, servername, sfx, fmt);
@@ -459,8 +465,10 @@ int32_t TWebTiles::fetchBlock(int32_t col1, int32_t row1, int32_t col2, int32_t 
       const std::string f = tileFile(c, r);
       std::error_code ec;
       const bool exists = std::filesystem::is_regular_file(f, ec);
-      if (exists) std::filesystem::last_write_time(f, now, ec);
-      else ++missing;
+      if (exists)
+        std::filesystem::last_write_time(f, now, ec);
+      else
+        ++missing;
       fileList.push_back({f, exists ? 1 : 0});
       at.push_back({c, r});
       present.push_back(exists);

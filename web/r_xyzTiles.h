@@ -26,9 +26,9 @@ class TlatLong2;
 class TliteDB;
 class Tdownloader;
 
-constexpr int32_t kTileMaxSide = 512;                 // largest tile side kept, pixels
-constexpr int64_t kTileMaxBytes = int64_t(4) << 20;   // largest tile answer, bytes
-constexpr double kWebMercatorHalf = 20037508.342789;  // half the world's width, metres
+constexpr int32_t kTileMaxSide = 512;                // largest tile side kept, pixels
+constexpr int64_t kTileMaxBytes = int64_t(4) << 20;  // largest tile answer, bytes
+constexpr double kWebMercatorHalf = 20037508.342789; // half the world's width, metres
 
 // Checks tile bytes: true when they decode as a JPEG or PNG of at most
 // kTileMaxSide pixels a side. `format` (file_jpeg or file_png) is switched to
@@ -59,12 +59,11 @@ public:
   void getTile(double Long, double lat, int32_t& col, int32_t& row);
   // WGS84 corners of a tile; true when all four converted.
   bool getTileCorners(int32_t col, int32_t row, double& tlLong, double& tlLat, double& trLong,
-                      double& trLat, double& brLong, double& brLat, double& blLong,
-                      double& blLat);
+                      double& trLat, double& brLong, double& brLat, double& blLong, double& blLat);
   // The outer corners of the block of tiles (col1, row1) to (col2, row2).
   bool getTileCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, double& tlLong,
-                      double& tlLat, double& trLong, double& trLat, double& brLong,
-                      double& brLat, double& blLong, double& blLat);
+                      double& tlLat, double& trLong, double& trLat, double& brLong, double& brLat,
+                      double& blLong, double& blLat);
   // The request URL of a tile at the current zoom (a template source also
   // resets `format` from it). The Data Hub road template gets the deployment's
   // key appended here.
@@ -72,25 +71,25 @@ public:
   // The extension of `format`: "jpg" or "png".
   std::string formatExt() const;
 
-  std::unique_ptr<TlatLong2> LL; // Web Mercator
-  double w = kWebMercatorHalf;   // half the world's width, metres
-  int32_t fzoom = 0;             // current zoom level
-  int32_t rows = 1;              // tiles along one side at the current zoom
+  std::unique_ptr<TlatLong2> LL;     // Web Mercator
+  double w = kWebMercatorHalf;       // half the world's width, metres
+  int32_t fzoom = 0;                 // current zoom level
+  int32_t rows = 1;                  // tiles along one side at the current zoom
   double wid = 2 * kWebMercatorHalf; // side of a tile at the current zoom, metres
-  int32_t zoomLimit = 19;        // highest zoom getZoom returns
-  std::string paramstring;       // URL template; empty for a server-name source
-  std::string serverName;        // URL prefix of a server-name source (ends with "/")
-  std::string suffix;            // URL ending of a server-name source (".png")
-  bool colFirst = true;          // server-name sources: column before row
-  int32_t format = 5;            // file_jpeg 5 or file_png 140
-  bool lockZoomLevel = false;    // drawing keeps the zoom already set
-  std::string setname;           // the source's name
-  bool dataHubKeyed = false;     // the Data Hub road template: the key is added per request
+  int32_t zoomLimit = 19;            // highest zoom getZoom returns
+  std::string paramstring;           // URL template; empty for a server-name source
+  std::string serverName;            // URL prefix of a server-name source (ends with "/")
+  std::string suffix;                // URL ending of a server-name source (".png")
+  bool colFirst = true;              // server-name sources: column before row
+  int32_t format = 5;                // file_jpeg 5 or file_png 140
+  bool lockZoomLevel = false;        // drawing keeps the zoom already set
+  std::string setname;               // the source's name
+  bool dataHubKeyed = false;         // the Data Hub road template: the key is added per request
 
 protected:
   // The two constructors' common part.
-  void initServer(const std::string& name, const std::string& servername,
-                  const std::string& suffix, int32_t format);
+  void initServer(const std::string& name, const std::string& servername, const std::string& suffix,
+                  int32_t format);
   void initTemplate(const std::string& name, const std::string& paramstr, int32_t zoomLimit);
   int32_t clampTile(int32_t v) const { return v < 0 ? 0 : v >= rows ? rows - 1 : v; }
 };
@@ -121,11 +120,11 @@ public:
   const std::string& fileName() const { return ffile; }
   bool valid() const;
 
-  std::unique_ptr<TliteDB> db; // the cache
-  TdibSection tile;            // the decoded current tile
+  std::unique_ptr<TliteDB> db;     // the cache
+  TdibSection tile;                // the decoded current tile
   std::unique_ptr<Tdownloader> dr; // download window, made on first need
-  uint32_t day = 0;            // today's Julian day number, taken at creation
-  int32_t fmaxAge = 1000;      // maximum age in days
+  uint32_t day = 0;                // today's Julian day number, taken at creation
+  int32_t fmaxAge = 1000;          // maximum age in days
 
 private:
   void openCache(const std::string& name);
@@ -158,10 +157,10 @@ public:
   int32_t fetchBlock(int32_t col1, int32_t row1, int32_t col2, int32_t row2,
                      std::vector<bool>& present);
 
-  std::string cachedir;      // the cache folder, ending with '/'
-  TidStrings fileList;       // the tiles of the last fetchBlock
-  int32_t downloadCnt = 0;   // requests of the current fetch
-  int32_t downloadIndex = 0; // index of the request being made
+  std::string cachedir;            // the cache folder, ending with '/'
+  TidStrings fileList;             // the tiles of the last fetchBlock
+  int32_t downloadCnt = 0;         // requests of the current fetch
+  int32_t downloadIndex = 0;       // index of the request being made
   std::unique_ptr<Tdownloader> dr; // present while a fetch runs
 
 private:

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TwebDeploy d;
   std::string why;
   parseWebDeploy(text, d, why);
-  for (const std::string* s : {&d.what3words, &d.openStreetMap, &d.openTopoMap, &d.worldImagery,
-                               &d.dataHub}) {
+  for (const std::string* s :
+       {&d.what3words, &d.openStreetMap, &d.openTopoMap, &d.worldImagery, &d.dataHub}) {
     if (s->empty()) continue;
     if (s->rfind("https://", 0) != 0 && s->rfind("http://", 0) != 0)
       fuzz::fail("a server that is not http(s)", *s, "");

@@ -134,7 +134,9 @@ std::string httpCause(CURLcode rc, const char* errbuf, const ThttpOptions& o) {
 
 // A status that is no success once redirects are followed (a 3xx left over
 // when the library stopped, a 1xx); 4xx and 5xx fail inside the library.
-bool httpStatusOk(int32_t status) { return status >= 200 && status < 300; }
+bool httpStatusOk(int32_t status) {
+  return status >= 200 && status < 300;
+}
 
 // The one GET of the session handle `h` into a file or memory.
 bool httpGet(CURL*& h, const std::string& url, const std::string* path, std::string* body,
@@ -181,7 +183,8 @@ bool httpGet(CURL*& h, const std::string& url, const std::string* path, std::str
   if (reply.tooLarge)
     return fail("larger than " + std::to_string(options.maxBytes) + " bytes: " + shown);
   if (reply.cancelled) return fail("cancelled: " + shown);
-  if (sink.writeFailed) return fail("cannot write " + *path + ": " + std::strerror(sink.writeErrno));
+  if (sink.writeFailed)
+    return fail("cannot write " + *path + ": " + std::strerror(sink.writeErrno));
   if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + shown);
   if (!statusOk) return fail("status " + std::to_string(reply.status) + ": " + shown);
   return fail("cannot write " + *path + ": " + why);
@@ -250,8 +253,8 @@ bool ThttpSession::getFile(const std::string& url, const std::string& path,
   return ok;
 }
 
-bool ThttpSession::getMemory(const std::string& url, const ThttpOptions& options,
-                             ThttpReply& reply, std::string& body) {
+bool ThttpSession::getMemory(const std::string& url, const ThttpOptions& options, ThttpReply& reply,
+                             std::string& body) {
   CURL* h = static_cast<CURL*>(fh);
   const bool ok = httpGet(h, url, nullptr, &body, options, reply);
   fh = h;

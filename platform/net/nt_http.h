@@ -26,13 +26,13 @@ struct ThttpOptions {
 };
 
 struct ThttpReply {
-  int32_t status = 0;     // HTTP status of the last response; 0 when none came
-  int64_t size = -1;      // Content-Length of the last response; -1 when not sent
-  int64_t fileTime = -1;  // Last-Modified as Unix seconds; -1 when not sent
-  int64_t received = 0;   // body bytes received (GET)
-  bool tooLarge = false;  // the body was larger than maxBytes
-  bool cancelled = false; // the progress callback cancelled the transfer
-  bool timedOut = false;  // connecting or the transfer ran out of time
+  int32_t status = 0;      // HTTP status of the last response; 0 when none came
+  int64_t size = -1;       // Content-Length of the last response; -1 when not sent
+  int64_t fileTime = -1;   // Last-Modified as Unix seconds; -1 when not sent
+  int64_t received = 0;    // body bytes received (GET)
+  bool tooLarge = false;   // the body was larger than maxBytes
+  bool cancelled = false;  // the progress callback cancelled the transfer
+  bool timedOut = false;   // connecting or the transfer ran out of time
   bool incomplete = false; // the body ended before its Content-Length
 };
 

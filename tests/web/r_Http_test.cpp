@@ -96,8 +96,8 @@ TEST_F(HttpWeb, SeriesKeepsOneConnectionAndNamesTheProgram) {
     ASSERT_TRUE(srv.serve("s/" + std::to_string(i) + ".png", kvweb::tinyPng(2, 2, 10 * i)));
   Tdownloader dr;
   for (int i = 0; i < 4; ++i)
-    ASSERT_TRUE(dr.execute(i, 4, srv.base + "/s/" + std::to_string(i) + ".png",
-                           out + std::to_string(i)))
+    ASSERT_TRUE(
+        dr.execute(i, 4, srv.base + "/s/" + std::to_string(i) + ".png", out + std::to_string(i)))
         << dr.dw->lastError;
   std::istringstream in(srv.requestLog());
   std::string line;

@@ -62,8 +62,8 @@ TEST_F(TilesWeb, SchemeCases) {
   // Every placeholder spelling gives one URL.
   t.setZoom(5);
   const std::string want = "https://h/5/10/12.jpg";
-  for (const char* tpl : {"https://h/{z}/{x}/{y}.jpg", "https://h/{Z}/{X}/{Y}.jpg",
-                          "https://h/<z>/<x>/<y>.jpg"}) {
+  for (const char* tpl :
+       {"https://h/{z}/{x}/{y}.jpg", "https://h/{Z}/{X}/{Y}.jpg", "https://h/<z>/<x>/<y>.jpg"}) {
     SCOPED_TRACE(tpl);
     TWebTiles s("spell", tpl, 0);
     s.setZoom(5);
@@ -84,9 +84,8 @@ TEST_F(TilesWeb, SchemeCases) {
   TWebTiles h1("hub", hub, 18);
   EXPECT_EQ(h1.zoomLimit, 16);
   EXPECT_EQ(h1.paramstring, hub) << "no key in the template";
-  EXPECT_EQ(h1.getUrl(0, 0), srv.base +
-                                 "/maps/raster/v1/zxy/Road_3857/0/0/0.png?key="
-                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+  EXPECT_EQ(h1.getUrl(0, 0), srv.base + "/maps/raster/v1/zxy/Road_3857/0/0/0.png?key="
+                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
   TWebTiles h2("hub2", hub + "MINE", 18);
   EXPECT_EQ(h2.zoomLimit, 18);
   EXPECT_EQ(h2.getUrl(0, 0), srv.base + "/maps/raster/v1/zxy/Road_3857/0/0/0.png?key=MINE");
@@ -145,8 +144,9 @@ TEST_F(TilesWeb, SqliteCacheStoresCheckedTilesAndAges) {
     db.setZoom(5);
     const std::string old = std::to_string(int64_t(db.day) - 1001);
     for (const char* t : {"0", "5"}) {
-      const auto r = kvtest::runTool({"sqlite3", file, std::string("INSERT INTO `") + t +
-                                                           "` VALUES (7, 7, " + old + ", x'00')"});
+      const auto r = kvtest::runTool(
+          {"sqlite3", file,
+           std::string("INSERT INTO `") + t + "` VALUES (7, 7, " + old + ", x'00')"});
       ASSERT_EQ(r.exitCode, 0) << r.err;
     }
   }
@@ -169,8 +169,8 @@ TEST_F(TilesWeb, SqliteCacheStoresCheckedTilesAndAges) {
       {"sqlite3", file, "SELECT value FROM settings WHERE \"group\"='tiles' AND key='max age'"});
   EXPECT_EQ(age.out, "1000\n") << age.err;
   const auto count = [&](const char* t) {
-    return kvtest::runTool({"sqlite3", file, std::string("SELECT count(*) FROM `") + t +
-                                                 "` WHERE col = 7"})
+    return kvtest::runTool(
+               {"sqlite3", file, std::string("SELECT count(*) FROM `") + t + "` WHERE col = 7"})
         .out;
   };
   {

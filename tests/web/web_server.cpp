@@ -149,8 +149,12 @@ std::string webImage(int w, int h, unsigned char shade, bool png) {
 
 } // namespace
 
-std::string tinyPng(int w, int h, unsigned char shade) { return webImage(w, h, shade, true); }
-std::string tinyJpeg(int w, int h, unsigned char shade) { return webImage(w, h, shade, false); }
+std::string tinyPng(int w, int h, unsigned char shade) {
+  return webImage(w, h, shade, true);
+}
+std::string tinyJpeg(int w, int h, unsigned char shade) {
+  return webImage(w, h, shade, false);
+}
 
 bool TestServer::start(std::string& why) {
   namespace fs = std::filesystem;
@@ -158,17 +162,17 @@ bool TestServer::start(std::string& why) {
   root = dir + "www/";
   fs::create_directories(root);
   cert = dir + "cert.pem";
-  const auto made = kvtest::runTool(
-      {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-       "-nodes", "-keyout", dir + "key.pem", "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-       "-addext", "subjectAltName=IP:127.0.0.1"});
+  const auto made = kvtest::runTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                                     dir + "key.pem", "-out", cert, "-days", "2", "-subj",
+                                     "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
   if (made.exitCode != 0) {
     why = "openssl: " + made.err;
     return false;
   }
   if (!kvtest::writeFile(dir + "server.py", kWebServer)) return false;
-  std::vector<std::string> args{"python3",   dir + "server.py", root,           cert,
-                                dir + "key.pem", dir + "port", dir + "requests.log"};
+  std::vector<std::string> args{"python3",    dir + "server.py",   root, cert, dir + "key.pem",
+                                dir + "port", dir + "requests.log"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -200,7 +204,9 @@ bool TestServer::serve(const std::string& path, const std::string& bytes) const 
   return kvtest::writeFile(root + path, bytes);
 }
 
-std::string TestServer::requestLog() const { return kvtest::readFile(dir + "requests.log"); }
+std::string TestServer::requestLog() const {
+  return kvtest::readFile(dir + "requests.log");
+}
 
 int TestServer::requests(const std::string& prefix) const {
   std::istringstream in(requestLog());
