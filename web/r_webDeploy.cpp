@@ -40,6 +40,8 @@ bool webDeployServer(const std::string& value, std::string& out, std::string& wh
       why = "a server holds a blank or a control character";
       return false;
     }
+  // the scheme in lower case, as the transport and the checks compare it
+  for (size_t i = 0; i < v.find("://"); ++i) v[i] = char(std::tolower((unsigned char)v[i]));
   while (!v.empty() && v.back() == '/') v.pop_back();
   if (v.size() <= 8 || v.substr(v.find("://") + 3).empty()) {
     why = "a server without a host";
