@@ -28,6 +28,7 @@ class Tdownloader;
 
 constexpr int32_t kTileMaxSide = 512;                // largest tile side kept, pixels
 constexpr int64_t kTileMaxBytes = int64_t(4) << 20;  // largest tile answer, bytes
+constexpr int64_t kTileMosaicMaxPixels = 100000000;  // largest calibrated save, pixels
 constexpr double kWebMercatorHalf = 20037508.342789; // half the world's width, metres
 
 // Checks tile bytes: true when they decode as a JPEG or PNG of at most
@@ -156,6 +157,16 @@ public:
   // Returns the number of requests made.
   int32_t fetchBlock(int32_t col1, int32_t row1, int32_t col2, int32_t row2,
                      std::vector<bool>& present);
+  // One tile warped into the target system, saved as an image (its kind by
+  // the file's extension, BMP for others) with a world file and a ".prj".
+  // A tile wider than tall there is 256 pixels high. False (cause in err())
+  // when the tile cannot be had or the files cannot be written.
+  bool SaveAs(int32_t col, int32_t row, const std::string& filename, TlatLong2& target);
+  // The block of tiles (col1, row1) to (col2, row2) as one mosaic warped into
+  // the target system, saved likewise; a mosaic or image over 100 million
+  // pixels is refused. Missing tiles stay white.
+  bool SaveAs(int32_t col1, int32_t row1, int32_t col2, int32_t row2, const std::string& filename,
+              TlatLong2& target);
 
   std::string cachedir;            // the cache folder, ending with '/'
   TidStrings fileList;             // the tiles of the last fetchBlock
@@ -165,6 +176,8 @@ public:
 
 private:
   void openFolder(const std::string& name);
+  bool saveWarped(const TdibSection& mosaic, int32_t col1, int32_t row1, int32_t col2, int32_t row2,
+                  const std::string& filename, TlatLong2& target, bool square);
 };
 
 } // namespace korvane

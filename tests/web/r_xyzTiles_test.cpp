@@ -10,6 +10,8 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_log.h"
 #include "tests/common/kvtest.h"
+#include "coords/r_LL.h"
+#include "platform/imaging/image_codec.h"
 #include "tests/web/web_env.h"
 #include "web/r_download.h"
 
@@ -227,6 +229,51 @@ TEST_F(TilesWeb, FolderCacheNamesFetchesOnceAndStaysInside) {
     EXPECT_EQ(noSlash(s.cachedir).parent_path(), noSlash(common)) << s.cachedir;
     EXPECT_EQ(tileCacheName(name).find('/'), std::string::npos);
   }
+}
+
+TEST_F(TilesWeb, CalibratedSavesOpenInGdalWhereTheyBelong) {
+  KV_NEED_TOOL("gdalinfo");
+  for (int c = 127; c <= 128; ++c)
+    for (int r = 84; r <= 85; ++r)
+      ASSERT_TRUE(srv.serve("c/8/" + std::to_string(c) + "/" + std::to_string(r) + ".png",
+                            kvweb::tinyPng(256, 256, uint8_t(40 * (c - 126) + 20 * (r - 83)))));
+  TWebTiles t("Calibrated", srv.base + "/c/{z}/{x}/{y}.png", 0);
+  t.setZoom(8);
+  epsgDatabasePath() = KV_EPSG_DB; // the system's definition, without the OSTN15 grid
+  TlatLong2 bng;
+  bng.setEpsg(27700);
+  const std::string block = out + "block.png";
+  ASSERT_TRUE(t.SaveAs(127, 84, 128, 85, block, bng)) << t.err();
+  const auto info = kvtest::runTool({"gdalinfo", block});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  // Our world file's origin and pixel size, as GDAL reads them.
+  const std::string wld = kvtest::readFile(out + "block.pgw");
+  double v[6];
+  ASSERT_FALSE(wld.empty()) << wld;
+  ASSERT_EQ(
+      std::sscanf(wld.c_str(), "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]),
+      6);
+  char origin[128], size[128];
+  std::snprintf(origin, sizeof origin, "Origin = (%.6f", v[4] - v[0] / 2);
+  std::snprintf(size, sizeof size, "Pixel Size = (%.6f", v[0]);
+  EXPECT_NE(info.out.find(origin), std::string::npos) << origin << "\n" << wld << info.out;
+  EXPECT_NE(info.out.find(size), std::string::npos) << size << "\n" << info.out;
+  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", out + "block.prj"});
+  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out << srs.err;
+  // A single tile wider than tall there is 256 pixels high.
+  const std::string one = out + "one.bmp";
+  ASSERT_TRUE(t.SaveAs(127, 84, one, bng)) << t.err();
+  TdibSection bm;
+  ASSERT_TRUE(readImage(one, bm));
+  EXPECT_EQ(bm.height(), 256);
+  EXPECT_GT(bm.width(), 256);
+  EXPECT_TRUE(fs::exists(out + "one.bpw"));
+  EXPECT_TRUE(fs::exists(out + "one.prj"));
+  // A mosaic over 100 million pixels is refused before any request.
+  const int asked = srv.requests("/c/");
+  EXPECT_FALSE(t.SaveAs(0, 0, 60, 60, out + "huge.png", bng));
+  EXPECT_NE(t.err().find("100 million"), std::string::npos) << t.err();
+  EXPECT_EQ(srv.requests("/c/"), asked);
 }
 
 } // namespace
