@@ -201,6 +201,13 @@ std::string Tdownloader::title() const {
   return "Downloading " + fileStr + (numberOfFiles != 1 ? "s" : "");
 }
 
+int32_t Tdownloader::Width() const {
+  return os.gp(400);
+}
+int32_t Tdownloader::Height() const {
+  return os.gp(80);
+}
+
 bool Tdownloader::windowShowing() const {
   return fwin && fwin->showing();
 }

@@ -79,6 +79,9 @@ public:
   std::string title() const;
   // Whether the window is on the screen now.
   bool windowShowing() const;
+  // The window's size in screen pixels (400 x 80 design pixels).
+  int32_t Width() const;
+  int32_t Height() const;
 
   std::unique_ptr<Tdownload> dw; // the downloader, owned
   std::string fileStr = "file";  // the word for one item ("basemap tile")

@@ -4,6 +4,7 @@
 #include "web/r_Http.h"
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -160,6 +161,32 @@ TEST(HttpRedact, SecretsInQueriesAndPaths) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(platform::redactSecrets(c.in), c.out);
   }
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+// No deployment key is written in the sources: no 32 letters and digits
+// after "key=" in any file of the tree (builds and history aside).
+TEST(WebSources, HoldNoKey) {
+  const std::regex key("key=[A-Za-z0-9]{32}(?![A-Za-z0-9])");
+  std::vector<std::string> found;
+  const fs::path root = KORVANE_SOURCE_DIR;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.rfind("build", 0) == 0 || name == ".git")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file() || it->file_size() > (4 << 20)) continue;
+    const std::string text = kvtest::readFile(it->path().string());
+    if (std::regex_search(text, key)) found.push_back(it->path().string());
+  }
+  EXPECT_TRUE(found.empty()) << found.front();
 }
 
 } // namespace

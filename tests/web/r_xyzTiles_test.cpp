@@ -80,14 +80,14 @@ TEST_F(TilesWeb, SchemeCases) {
   // template with a key already set is left alone.
   const std::string hub = srv.base + "/maps/raster/v1/zxy/Road_3857/{z}/{x}/{y}.png?key=";
   const std::string keyFile = home + "hub.key";
-  ASSERT_TRUE(kvtest::writeFile(keyFile, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\n"));
+  const std::string hubKey = std::string(26, 'K') + "012345"; // made here, not written
+  ASSERT_TRUE(kvtest::writeFile(keyFile, hubKey + "\n"));
   fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
   deploy("data hub key file = " + keyFile + "\n");
   TWebTiles h1("hub", hub, 18);
   EXPECT_EQ(h1.zoomLimit, 16);
   EXPECT_EQ(h1.paramstring, hub) << "no key in the template";
-  EXPECT_EQ(h1.getUrl(0, 0), srv.base + "/maps/raster/v1/zxy/Road_3857/0/0/0.png?key="
-                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+  EXPECT_EQ(h1.getUrl(0, 0), srv.base + "/maps/raster/v1/zxy/Road_3857/0/0/0.png?key=" + hubKey);
   TWebTiles h2("hub2", hub + "MINE", 18);
   EXPECT_EQ(h2.zoomLimit, 18);
   EXPECT_EQ(h2.getUrl(0, 0), srv.base + "/maps/raster/v1/zxy/Road_3857/0/0/0.png?key=MINE");

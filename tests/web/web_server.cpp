@@ -107,7 +107,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 pass
             self.close_connection = True
         elif p.startswith('/slow/'):
-            parts = p.split('/')
+            parts = u.path.split('/')
             n, ms = int(parts[2]), int(parts[3])
             self.send_response(200)
             self.send_header('Content-Length', str(n))
