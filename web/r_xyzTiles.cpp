@@ -278,13 +278,14 @@ void TwebTilesDb::setZoom(int32_t zoom) {
 }
 
 sqlite3_stmt* TwebTilesDb::statement(int32_t zoom, int32_t which) {
-  if (!valid() || zoom < 0 || zoom > 30 || !db->tableExists(xyzTableName(zoom))) return nullptr;
+  if (!valid() || zoom < 0 || zoom > 30) return nullptr;
   const int32_t k = zoom * 4 + which;
   if (auto it = fstmt.find(k); it != fstmt.end()) {
     q->preset(it->second);
     q->presetbindings(it->second);
     return it->second;
   }
+  if (!db->tableExists(xyzTableName(zoom))) return nullptr;
   const std::string t = TsqlBase::qn(xyzTableName(zoom));
   static const char* const forms[] = {"SELECT tile FROM %s WHERE col = ? AND row = ? LIMIT 1",
                                       "SELECT 1 FROM %s WHERE col = ? AND row = ? LIMIT 1",
