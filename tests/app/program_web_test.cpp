@@ -77,41 +77,32 @@ mapdiff() {
 step start
 start
 step W over the map asks for the words of the point
-# A click on the map closes the start-up project menu and gives it the keys.
+# A click on the map closes the start-up project menu (its pointer rests on
+# the menu's first row) and gives the map the keys; W is pressed again until
+# the program has taken it.
+waitfor menuup
 click 785 521
-sleep 1
 xdotool mousemove --window "$wid" 790 525
-sleep 0.5
+waitfor '! menuup'
 shot "$D/before.png"
-key w
-waitfor 'grep -q convert-to-3wa "$SRVLOG"'
+waitfor 'grep -q convert-to-3wa "$SRVLOG" 2>/dev/null || { key w; sleep 1; false; }'
 waitfor 'shot "$D/marker.png" && mapdiff "$D/before.png" "$D/marker.png"'
 step go to what3words location on the go-to menu of the scale bar
-xdotool mousemove --window "$wid" 282 707
-sleep 0.3
-xdotool mousemove --window "$wid" 283 708
 # The menu is up once its highlighted row (the current scale) shows beside the bar.
-waitfor 'rootpink 400 689'
-sleep 0.5
-xdotool mousemove 340 401
-sleep 0.3
-xdotool click 1
+waitfor 'rootpink 400 689 || { xdotool mousemove --window "$wid" 282 707 mousemove --window "$wid" 283 708; sleep 1; false; }'
+xdotool mousemove 340 401 click 1
 # The dialog opens beside the bar: its "3 words" box, then OK.
 waitfor 'rootbox 350 700'
-timeout 30 import -window root "$D/dialog.png"
 xdotool mousemove 560 658 click 1
-sleep 0.3
 typetext index.home.raft
-timeout 30 import -window root "$D/typed.png"
+draws=$(grep -c "layers end" "$log")
 xdotool mousemove 688 706 click 1
 waitfor 'grep -q "convert-to-coordinates?words=index.home.raft" "$SRVLOG"'
-sleep 2
+waitfor '[ $(grep -c "layers end" "$log") -gt $draws ]'
 step W at the centre of the map gives the centre to the service
+asked=$(grep -c convert-to-3wa "$SRVLOG")
 xdotool mousemove --window "$wid" 785 521
-sleep 0.5
-key w
-waitfor '[ $(grep -c convert-to-3wa "$SRVLOG") -ge 2 ]'
-timeout 30 import -window root "$D/after.png"
+waitfor '[ $(grep -c convert-to-3wa "$SRVLOG") -gt $asked ] || { key w; sleep 1; false; }'
 quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;
