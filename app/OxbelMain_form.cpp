@@ -21,6 +21,7 @@
 #include "view/r_navTools.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
+#include "web/r_webInstall.h"
 
 namespace korvane {
 
@@ -55,6 +56,7 @@ TOxbelForm::TOxbelForm()
       fdelays(std::make_unique<TdelayedOwner>()) {
   SetCaption("Korvane");
   KeyPreview = true;
+  threeWords = webThreeWords;
 }
 
 TOxbelForm::~TOxbelForm() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/r_base.h"
+#include "web/r_imagePrj.h"
 
 namespace korvane {
 
@@ -46,17 +47,6 @@ public:
   double mp = 0;                 // metres per pixel across of the last image
   double mpy = 0;                // metres per pixel down of the last image
 };
-
-// The ESRI WKT of the British National Grid, as `projinfo EPSG:27700 -o
-// WKT1_ESRI` gives it: the ".prj" of images on that grid.
-extern const char* const ukPrj;
-
-// Writes the ".prj" beside an image (its extension replaced): `ukPrj` for
-// the British National Grid (projection type 0 or EPSG 27700), else the WKT
-// of a positive EPSG code. False, with the cause in `error`, when the text is
-// unknown or the file cannot be written; nothing written without a code.
-bool writeImagePrj(const std::string& imageName, int32_t projType, int32_t epsgCode,
-                   std::string& error);
 
 // The page output's one-page PDF of a bitmap `widthMM` wide; none until that
 // subsystem installs it, and a PDF target then fails clearly.

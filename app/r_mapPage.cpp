@@ -28,6 +28,7 @@
 #include "project/r_shortcut.h"
 #include "project/r_shortcutStrip.h"
 #include "storage/r_dataLinks.h"
+#include "web/r_webInstall.h"
 #include "tools_ui/r_objectMenu.h"
 #include "tools_ui/r_overPanel.h"
 #include "tools_ui/r_toolPick.h"
@@ -316,6 +317,7 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   navman->mapPage = this;
   navman->proj = proj;
   navman->projectGaz = proj ? &proj->gaz : nullptr;
+  navman->what3wordsCoords = webWordsToPosition;
   if (TliveMan& lm = tm.liveManRef(); lm.markers) navman->markers = lm.markers->g.get();
   navman->onPreviousView = [this](double& x, double& y, double& scale) {
     TviewHistory* vh = drawman->toolMan().viewHistory;

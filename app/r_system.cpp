@@ -19,6 +19,7 @@
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 #include "ui/frame/r_sidePanel.h"
+#include "web/r_webInstall.h"
 
 namespace korvane {
 
@@ -50,6 +51,7 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
 
   os.setAppDir(config);
   bindGlobalHooks();
+  installWeb();
   installMapDrawing();
   // Read only: the set, not this copy of the file, is written back when it changed.
   gazIni = std::make_unique<TZQini>(config + "gazetteers.gaz", true);
@@ -86,6 +88,7 @@ Tsystem::~Tsystem() {
     ms.reset();
   }
   customSymbols.reset();
+  releaseWeb();
   settings().save();
 }
 

@@ -13,6 +13,8 @@
 
 namespace korvane {
 
+std::function<std::string(double lng, double lat)> csvThreeWords;
+
 namespace {
 
 // A number in fixed notation with '.' as the decimal point.

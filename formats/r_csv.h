@@ -93,6 +93,10 @@ private:
 // ---------------------------------------------------------------------------
 // CSV tables and export.
 
+// The process-wide three-word lookup that every new Tcsv starts from; set by
+// the web services' start, unset (empty addresses) without them.
+extern std::function<std::string(double lng, double lat)> csvThreeWords;
+
 class Tcsv : public TzqObject {
 public:
   Tcsv();
@@ -147,7 +151,8 @@ public:
   int32_t epsgcode = 0;  // the EPSG code when projType is p_epsg
   // The three-word address of a longitude and latitude (degrees), given by
   // the web subsystem; empty when it gives none. Unset: empty addresses.
-  std::function<std::string(double lng, double lat)> threeWords;
+  // Every writer starts from the process-wide csvThreeWords.
+  std::function<std::string(double lng, double lat)> threeWords = csvThreeWords;
 
 private:
   bool writeRows(const std::string& file, const TiList& rows, bool ownEncoding);

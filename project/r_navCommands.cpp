@@ -81,7 +81,11 @@ std::string what3wordsKey() {
   static const char* const storeKey = "what3words key";
   TZQini& ini = settings();
   const std::string old = ini.readString("settings", "w3w key", "");
-  if (!old.empty() && platform::storeSecret(storeKey, old)) ini.EraseValue("settings", "w3w key");
+  if (!old.empty() && platform::storeSecret(storeKey, old)) {
+    // Written at once: a key in clear must not wait in the file for a clean exit.
+    ini.EraseValue("settings", "w3w key");
+    ini.save();
+  }
   std::string key;
   if (!platform::loadSecret(storeKey, key)) key.clear();
   return key;

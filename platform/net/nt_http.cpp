@@ -1,5 +1,5 @@
-// The HTTP(S) client over libcurl: one easy handle per request, no shared
-// state but the library's one-time start.
+// The HTTP(S) client over libcurl: one easy handle per session (a lone request
+// is a session of one), no shared state but the library's one-time start.
 #include "platform/net/nt_http.h"
 
 #include <curl/curl.h>
@@ -27,7 +27,8 @@ bool httpCurlReady() {
 // The body sink of a GET: the temporary file, the count against the limit and
 // the caller's progress callback.
 struct HttpSink {
-  int fd = -1;
+  int fd = -1;                // the file written, or
+  std::string* mem = nullptr; // the memory filled
   int64_t written = 0;
   int64_t limit = 0;
   bool tooLarge = false;
@@ -43,6 +44,11 @@ size_t httpWrite(char* data, size_t size, size_t n, void* user) {
   if (s->written + int64_t(bytes) > s->limit) {
     s->tooLarge = true;
     return 0; // a short count ends the transfer
+  }
+  if (s->mem) {
+    s->mem->append(data, bytes);
+    s->written += int64_t(bytes);
+    return bytes;
   }
   size_t done = 0;
   while (done < bytes) {
@@ -87,6 +93,7 @@ void httpCommonOptions(CURL* h, const ThttpOptions& o, const std::string& url, c
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(o.stallTimeout > 0 ? o.stallTimeout : 60));
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FILETIME, 1L);
+  if (!o.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, o.userAgent.c_str());
 }
 
 // Runs the request and fills the reply from the last response.
@@ -102,7 +109,14 @@ CURLcode httpPerform(CURL* h, ThttpReply& reply) {
   if (curl_easy_getinfo(h, CURLINFO_FILETIME_T, &v) == CURLE_OK && v >= 0)
     reply.fileTime = int64_t(v);
   reply.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+  reply.incomplete = rc == CURLE_PARTIAL_FILE;
   return rc;
+}
+
+bool httpIsSecretName(const std::string& name) {
+  std::string n = name;
+  for (char& c : n) c = char(std::tolower((unsigned char)c));
+  return n == "key" || n == "pwd" || n == "password" || n == "token";
 }
 
 // The cause of a failed request in our own words where the limits set here
@@ -112,49 +126,42 @@ std::string httpCause(CURLcode rc, const char* errbuf, const ThttpOptions& o) {
     return "only http and https addresses are fetched, a redirect to another scheme is refused";
   if (rc == CURLE_TOO_MANY_REDIRECTS)
     return "more than " + std::to_string(o.maxRedirects > 0 ? o.maxRedirects : 0) + " redirects";
-  return *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+  if (rc == CURLE_PARTIAL_FILE) return "Incomplete download";
+  if (rc == CURLE_OPERATION_TIMEDOUT)
+    return "timed out: " + redactSecrets(*errbuf ? std::string(errbuf) : std::string());
+  return redactSecrets(*errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
 }
 
-} // namespace
-
-bool isHttpAddress(const std::string& url) {
-  std::string head = url.substr(0, 8);
-  for (char& c : head) c = char(std::tolower((unsigned char)c));
-  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+// A status that is no success once redirects are followed (a 3xx left over
+// when the library stopped, a 1xx); 4xx and 5xx fail inside the library.
+bool httpStatusOk(int32_t status) {
+  return status >= 200 && status < 300;
 }
 
-bool httpHead(const std::string& url, const ThttpOptions& options, ThttpReply& reply) {
+// The one GET of the session handle `h` into a file or memory.
+bool httpGet(CURL*& h, const std::string& url, const std::string* path, std::string* body,
+             const ThttpOptions& options, ThttpReply& reply) {
   reply = ThttpReply{};
-  if (!isHttpAddress(url)) return fail("only http and https addresses are fetched: " + url);
+  const std::string shown = redactSecrets(url);
+  if (!isHttpAddress(url)) return fail("only http and https addresses are fetched: " + shown);
   if (!httpCurlReady()) return fail("the HTTP library could not start");
-  CURL* h = curl_easy_init();
-  if (!h) return fail("the HTTP library could not start");
-  char errbuf[CURL_ERROR_SIZE] = "";
-  httpCommonOptions(h, options, url, errbuf);
-  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-  const CURLcode rc = httpPerform(h, reply);
-  curl_easy_cleanup(h);
-  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + url);
-  return true;
-}
-
-bool httpGetFile(const std::string& url, const std::string& path, const ThttpOptions& options,
-                 ThttpReply& reply) {
-  reply = ThttpReply{};
-  if (!isHttpAddress(url)) return fail("only http and https addresses are fetched: " + url);
-  if (!httpCurlReady()) return fail("the HTTP library could not start");
-  // the download is saved by rename: a failed one leaves the old file
   TsaveFile save;
   std::string why;
-  if (!save.begin(path, why)) return fail("cannot write " + path + ": " + why);
+  // a download into a file is saved by rename: a failed one leaves the old file
+  if (path && !save.begin(*path, why)) return fail("cannot write " + *path + ": " + why);
   HttpSink sink;
   sink.limit = options.maxBytes;
   sink.progress = &options.progress;
-  sink.fd = save.handle();
-  CURL* h = curl_easy_init();
+  if (path) sink.fd = save.handle();
+  if (body) {
+    body->clear();
+    sink.mem = body;
+  }
+  if (!h) h = curl_easy_init();
   CURLcode rc = CURLE_FAILED_INIT;
   char errbuf[CURL_ERROR_SIZE] = "";
   if (h) {
+    curl_easy_reset(h); // keeps the live connection for the next request
     httpCommonOptions(h, options, url, errbuf);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, httpWrite);
@@ -165,19 +172,116 @@ bool httpGetFile(const std::string& url, const std::string& path, const ThttpOpt
       curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
     rc = httpPerform(h, reply);
-    curl_easy_cleanup(h);
   }
   reply.received = sink.written;
   reply.tooLarge = sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
   reply.cancelled = sink.cancelled;
-  if (rc == CURLE_OK && !sink.writeFailed && save.commit(why)) return true;
-  save.cancel();
+  const bool statusOk = httpStatusOk(reply.status);
+  if (rc == CURLE_OK && statusOk && !sink.writeFailed && (!path || save.commit(why))) return true;
+  if (path) save.cancel();
+  if (body) body->clear();
   if (reply.tooLarge)
-    return fail("larger than " + std::to_string(options.maxBytes) + " bytes: " + url);
-  if (reply.cancelled) return fail("cancelled: " + url);
-  if (sink.writeFailed) return fail("cannot write " + path + ": " + std::strerror(sink.writeErrno));
-  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + url);
-  return fail("cannot write " + path + ": " + why);
+    return fail("larger than " + std::to_string(options.maxBytes) + " bytes: " + shown);
+  if (reply.cancelled) return fail("cancelled: " + shown);
+  if (sink.writeFailed)
+    return fail("cannot write " + *path + ": " + std::strerror(sink.writeErrno));
+  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + shown);
+  if (!statusOk) return fail("status " + std::to_string(reply.status) + ": " + shown);
+  return fail("cannot write " + *path + ": " + why);
+}
+
+bool httpHeadOn(CURL*& h, const std::string& url, const ThttpOptions& options, ThttpReply& reply) {
+  reply = ThttpReply{};
+  const std::string shown = redactSecrets(url);
+  if (!isHttpAddress(url)) return fail("only http and https addresses are fetched: " + shown);
+  if (!httpCurlReady()) return fail("the HTTP library could not start");
+  if (!h) h = curl_easy_init();
+  if (!h) return fail("the HTTP library could not start");
+  char errbuf[CURL_ERROR_SIZE] = "";
+  curl_easy_reset(h);
+  httpCommonOptions(h, options, url, errbuf);
+  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  const CURLcode rc = httpPerform(h, reply);
+  if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + shown);
+  if (!httpStatusOk(reply.status))
+    return fail("status " + std::to_string(reply.status) + ": " + shown);
+  return true;
+}
+
+} // namespace
+
+std::string redactSecrets(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    out += c;
+    ++i;
+    if (c != '?' && c != '&' && c != ';' && c != '/') continue;
+    size_t j = i;
+    while (j < text.size() && std::isalpha((unsigned char)text[j])) ++j;
+    if (j == i || j >= text.size() || text[j] != '=' || !httpIsSecretName(text.substr(i, j - i)))
+      continue;
+    out.append(text, i, j - i + 1);
+    size_t e = j + 1;
+    while (e < text.size() && !std::strchr("&#;/ \t\r\n\"'", text[e])) ++e;
+    if (e > j + 1) out += "***";
+    i = e;
+  }
+  return out;
+}
+
+ThttpSession::ThttpSession() = default;
+
+ThttpSession::~ThttpSession() {
+  if (fh) curl_easy_cleanup(static_cast<CURL*>(fh));
+}
+
+bool ThttpSession::head(const std::string& url, const ThttpOptions& options, ThttpReply& reply) {
+  CURL* h = static_cast<CURL*>(fh);
+  const bool ok = httpHeadOn(h, url, options, reply);
+  fh = h;
+  return ok;
+}
+
+bool ThttpSession::getFile(const std::string& url, const std::string& path,
+                           const ThttpOptions& options, ThttpReply& reply) {
+  CURL* h = static_cast<CURL*>(fh);
+  const bool ok = httpGet(h, url, &path, nullptr, options, reply);
+  fh = h;
+  return ok;
+}
+
+bool ThttpSession::getMemory(const std::string& url, const ThttpOptions& options, ThttpReply& reply,
+                             std::string& body) {
+  CURL* h = static_cast<CURL*>(fh);
+  const bool ok = httpGet(h, url, nullptr, &body, options, reply);
+  fh = h;
+  return ok;
+}
+
+bool isHttpAddress(const std::string& url) {
+  std::string head = url.substr(0, 8);
+  for (char& c : head) c = char(std::tolower((unsigned char)c));
+  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+bool httpHead(const std::string& url, const ThttpOptions& options, ThttpReply& reply) {
+  ThttpSession once;
+  return once.head(url, options, reply);
+}
+
+bool httpGetFile(const std::string& url, const std::string& path, const ThttpOptions& options,
+                 ThttpReply& reply) {
+  ThttpSession once;
+  return once.getFile(url, path, options, reply);
+}
+
+bool httpGetMemory(const std::string& url, const ThttpOptions& options, ThttpReply& reply,
+                   std::string& body) {
+  ThttpSession once;
+  return once.getMemory(url, options, reply, body);
 }
 
 } // namespace korvane::platform

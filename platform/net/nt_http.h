@@ -1,9 +1,12 @@
 #pragma once
-// A small HTTP(S) client: HEAD for a file's date and size, GET into a file.
-// Only http and https addresses are fetched, redirects included; a server's
-// certificate and host name are always verified; connecting and a stalled
-// transfer have time limits, a download has a size limit. A routine that fails
-// returns false and records the cause with setLastError (platform/core/pl_error.h).
+// A small HTTP(S) client: HEAD for a file's date and size, GET into a file or
+// into memory, alone or as a series over one kept-alive connection
+// (ThttpSession). Only http and https addresses are fetched, redirects
+// included; a server's certificate and host name are always verified;
+// connecting and a stalled transfer have time limits, a download has a size
+// limit. A routine that fails returns false and records the cause with
+// setLastError (platform/core/pl_error.h); the values of key, pwd, password and
+// token in an address never reach an error text (redactSecrets).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,19 +19,47 @@ struct ThttpOptions {
   int32_t connectTimeout = 30;         // seconds to connect (TLS handshake included)
   int32_t stallTimeout = 60;           // seconds below 1 byte/s before giving up
   int32_t maxRedirects = 5;            // redirects followed; one more fails (0: any fails)
+  std::string userAgent;               // the User-Agent header; empty: the library's
   // Called now and then during a GET with the bytes received and the whole
   // size (-1 when the server did not say); returning false cancels it.
   std::function<bool(int64_t received, int64_t total)> progress;
 };
 
 struct ThttpReply {
-  int32_t status = 0;     // HTTP status of the last response; 0 when none came
-  int64_t size = -1;      // Content-Length of the last response; -1 when not sent
-  int64_t fileTime = -1;  // Last-Modified as Unix seconds; -1 when not sent
-  int64_t received = 0;   // body bytes received (GET)
-  bool tooLarge = false;  // the body was larger than maxBytes
-  bool cancelled = false; // the progress callback cancelled the transfer
-  bool timedOut = false;  // connecting or the transfer ran out of time
+  int32_t status = 0;      // HTTP status of the last response; 0 when none came
+  int64_t size = -1;       // Content-Length of the last response; -1 when not sent
+  int64_t fileTime = -1;   // Last-Modified as Unix seconds; -1 when not sent
+  int64_t received = 0;    // body bytes received (GET)
+  bool tooLarge = false;   // the body was larger than maxBytes
+  bool cancelled = false;  // the progress callback cancelled the transfer
+  bool timedOut = false;   // connecting or the transfer ran out of time
+  bool incomplete = false; // the body ended before its Content-Length
+};
+
+// `text` (an address, a log line, an error text) with the value of every
+// key, pwd, password and token parameter (any case, after '?', '&', ';' or
+// '/', up to the next '&', '#', ';', '/', blank or quote) written as "***".
+std::string redactSecrets(const std::string& text);
+
+// One connection kept alive through a series of requests to the same server:
+// the requests of a session reuse the library handle, so a series of tiles
+// costs one connection and one TLS handshake. Not shared between threads.
+class ThttpSession {
+public:
+  ThttpSession();
+  ~ThttpSession();
+  ThttpSession(const ThttpSession&) = delete;
+  ThttpSession& operator=(const ThttpSession&) = delete;
+
+  // As httpHead, httpGetFile and httpGetMemory below, on this session's connection.
+  bool head(const std::string& url, const ThttpOptions& options, ThttpReply& reply);
+  bool getFile(const std::string& url, const std::string& path, const ThttpOptions& options,
+               ThttpReply& reply);
+  bool getMemory(const std::string& url, const ThttpOptions& options, ThttpReply& reply,
+                 std::string& body);
+
+private:
+  void* fh = nullptr; // the library's easy handle; none until the first request
 };
 
 // True when `url` begins with http:// or https:// (any case).
@@ -45,5 +76,11 @@ bool httpHead(const std::string& url, const ThttpOptions& options, ThttpReply& r
 // transfer is cancelled or stalls, or the file cannot be written.
 bool httpGetFile(const std::string& url, const std::string& path, const ThttpOptions& options,
                  ThttpReply& reply);
+
+// GET request into memory: `body` holds the whole body (at most maxBytes)
+// when the answer is a 2xx that arrived whole; false (body empty, cause
+// recorded) as for httpGetFile.
+bool httpGetMemory(const std::string& url, const ThttpOptions& options, ThttpReply& reply,
+                   std::string& body);
 
 } // namespace korvane::platform

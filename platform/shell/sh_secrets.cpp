@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -158,6 +159,33 @@ bool deleteSecret(const std::string& key) {
   auto m = readStore();
   if (!m.erase(key)) return true;
   return writeStore(m);
+}
+
+bool readPrivateFile(const std::string& path, std::string& text, size_t maxBytes) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return fail("cannot open " + path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0) {
+    ::close(fd);
+    return fail(path + " is refused: a file that holds a key must be a regular file that only "
+                       "its owner can read (mode 0600)");
+  }
+  if (st.st_size < 0 || size_t(st.st_size) > maxBytes) {
+    ::close(fd);
+    return fail(path + " is larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  text.resize(size_t(st.st_size));
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  text.resize(got);
+  return true;
 }
 
 } // namespace korvane::platform

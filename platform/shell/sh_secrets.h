@@ -14,4 +14,10 @@ bool loadSecret(const std::string& key, std::string& value);
 // Removes a secret; true when none is left under the key.
 bool deleteSecret(const std::string& key);
 
+// Reads a file that holds a secret (a key file a deployment names): it must be
+// a regular file, not a link, that neither the group nor others may read or
+// write (mode 0600 or stricter), of at most `maxBytes`. False with the cause
+// recorded (the contents never appear in it) otherwise.
+bool readPrivateFile(const std::string& path, std::string& text, size_t maxBytes = 4096);
+
 } // namespace korvane::platform

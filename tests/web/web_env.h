@@ -1,0 +1,25 @@
+#pragma once
+// The web tests' environment: the environment object with a configuration
+// and common data folder of the test's own, the loopback server, and a
+// deployment file that names it for every host and trusts its certificate.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/web/web_server.h"
+
+namespace kvweb {
+
+struct WebTest : ::testing::Test {
+  void SetUp() override;
+  void TearDown() override;
+  // Rewrites the deployment file with the lines given after the defaults.
+  void deploy(const std::string& extra = "");
+  // Every file under the configuration folder, read whole.
+  std::string programFiles() const;
+
+  TestServer srv;
+  std::string home, config, common, out;
+};
+
+} // namespace kvweb

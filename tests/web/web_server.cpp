@@ -1,0 +1,224 @@
+// The web tests' loopback HTTPS server.
+#include "tests/web/web_server.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
+#include "tests/common/kvtest.h"
+
+extern char** environ;
+
+namespace kvweb {
+
+namespace {
+
+// Paths besides the files:
+//   /go/<address>          302 to <address>
+//   /nolength/<n>          n bytes, no Content-Length, connection closed
+//   /short/<n>             Content-Length n, n/2 bytes, then closed
+//   /stall                 Content-Length 1000, 10 bytes, then silence
+//   /status/<code>         an HTML page with that status
+//   /big/<n>               n bytes with Content-Length
+//   /slow/<n>/<ms>         n bytes in ten parts, <ms> apart
+//   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test)
+const char* const kWebServer = R"PY(
+import functools, http.server, json, os, socket, ssl, sys, time, urllib.parse
+root, cert, key, portfile, logfile = sys.argv[1:6]
+def w3w_answer(h, q):
+    if q.get('key', [''])[0] != 'K3Y-test':
+        return h.answer(401, json.dumps({'error': {'code': 'InvalidKey', 'message': 'bad key'}}).encode())
+    if h.path.startswith('/v3/convert-to-3wa'):
+        lat, lng = q['coordinates'][0].split(',')
+        body = {'country': 'GB', 'nearestPlace': 'Bayswater, London',
+                'coordinates': {'lng': float(lng), 'lat': float(lat)}, 'language': 'en',
+                'map': 'https://w3w.example/x', 'words': 'filled.count.soap'}
+        return h.answer(200, json.dumps(body).encode())
+    words = q.get('words', [''])[0]
+    if words.startswith('no.such'):
+        return h.answer(400, b'{"error":{"code":"BadWords"}}')
+    body = {'country': 'GB', 'square': {'southwest': {'lng': -0.1, 'lat': 51.5}},
+            'nearestPlace': 'Bayswater, London', 'coordinates': {'lng': -0.195543, 'lat': 51.520833},
+            'words': words, 'language': 'en'}
+    return h.answer(200, json.dumps(body).encode())
+class Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def log_message(self, *args):
+        pass
+    def answer(self, code, body, ctype='application/json'):
+        self.send_response(code)
+        self.send_header('Content-Type', ctype)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def special(self):
+        with open(logfile, 'a') as f:
+            f.write('%d %s %s %s\n' % (self.client_address[1], self.command, self.path,
+                                       self.headers.get('User-Agent', '-')))
+        p = self.path
+        u = urllib.parse.urlparse(p)
+        q = urllib.parse.parse_qs(u.query)
+        if p.startswith('/go/'):
+            self.send_response(302)
+            self.send_header('Location', urllib.parse.unquote(p[4:]))
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+        elif p.startswith('/nolength/'):
+            self.send_response(200)
+            self.send_header('Connection', 'close')
+            self.end_headers()
+            self.wfile.write(b'n' * int(p[10:]))
+            self.close_connection = True
+        elif p.startswith('/short/'):
+            n = int(p[7:])
+            self.send_response(200)
+            self.send_header('Content-Length', str(n))
+            self.end_headers()
+            self.wfile.write(b's' * (n // 2))
+            self.wfile.flush()
+            self.close_connection = True
+        elif p == '/stall':
+            self.send_response(200)
+            self.send_header('Content-Length', '1000')
+            self.end_headers()
+            self.wfile.write(b's' * 10)
+            self.wfile.flush()
+            time.sleep(120)
+        elif p.startswith('/status/'):
+            self.answer(int(u.path[8:]), b'<html><body>error page</body></html>', 'text/html')
+        elif p.startswith('/big/'):
+            n = int(p[5:])
+            self.send_response(200)
+            self.send_header('Content-Length', str(n))
+            self.end_headers()
+            chunk = b'b' * 65536
+            try:
+                while n > 0:
+                    k = min(n, len(chunk)); self.wfile.write(chunk[:k]); n -= k
+            except Exception:
+                pass
+            self.close_connection = True
+        elif p.startswith('/slow/'):
+            parts = u.path.split('/')
+            n, ms = int(parts[2]), int(parts[3])
+            self.send_response(200)
+            self.send_header('Content-Length', str(n))
+            self.end_headers()
+            for i in range(10):
+                k = n // 10 if i < 9 else n - 9 * (n // 10)
+                self.wfile.write(b'w' * k); self.wfile.flush(); time.sleep(ms / 1000.0)
+        elif u.path.startswith('/v3/'):
+            w3w_answer(self, q)
+        else:
+            return False
+        return True
+    def do_GET(self):
+        if not self.special():
+            super().do_GET()
+    def do_HEAD(self):
+        if not self.special():
+            super().do_HEAD()
+srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=root))
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+ctx.load_cert_chain(cert, key)
+srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
+with open(portfile + '.tmp', 'w') as f:
+    f.write('%d' % srv.server_address[1])
+os.rename(portfile + '.tmp', portfile)
+srv.serve_forever()
+)PY";
+
+std::string webImage(int w, int h, unsigned char shade, bool png) {
+  korvane::TdibSection bm(w, h, 24);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = bm.scanLine(y);
+    for (int i = 0; i < w * 3; ++i) row[i] = shade;
+  }
+  const std::string path = kvtest::freshDir("img") + (png ? "t.png" : "t.jpg");
+  if (!(png ? korvane::writePng(path, bm) : korvane::writeJpeg(path, bm))) return {};
+  return kvtest::readFile(path);
+}
+
+} // namespace
+
+std::string tinyPng(int w, int h, unsigned char shade) {
+  return webImage(w, h, shade, true);
+}
+std::string tinyJpeg(int w, int h, unsigned char shade) {
+  return webImage(w, h, shade, false);
+}
+
+bool TestServer::start(std::string& why) {
+  namespace fs = std::filesystem;
+  dir = kvtest::freshDir("websrv");
+  root = dir + "www/";
+  fs::create_directories(root);
+  cert = dir + "cert.pem";
+  const auto made = kvtest::runTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                                     dir + "key.pem", "-out", cert, "-days", "2", "-subj",
+                                     "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+  if (made.exitCode != 0) {
+    why = "openssl: " + made.err;
+    return false;
+  }
+  if (!kvtest::writeFile(dir + "server.py", kWebServer)) return false;
+  std::vector<std::string> args{"python3",    dir + "server.py",   root, cert, dir + "key.pem",
+                                dir + "port", dir + "requests.log"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) {
+    why = "cannot start python3";
+    return false;
+  }
+  for (int i = 0; i < 600 && !fs::exists(dir + "port"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  port = kvtest::readFile(dir + "port");
+  if (port.empty()) {
+    why = "the test server did not start";
+    return false;
+  }
+  base = "https://127.0.0.1:" + port;
+  return true;
+}
+
+void TestServer::stop() {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+  }
+}
+
+bool TestServer::serve(const std::string& path, const std::string& bytes) const {
+  std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
+  return kvtest::writeFile(root + path, bytes);
+}
+
+std::string TestServer::requestLog() const {
+  return kvtest::readFile(dir + "requests.log");
+}
+
+int TestServer::requests(const std::string& prefix) const {
+  std::istringstream in(requestLog());
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string portNo, method, path;
+    f >> portNo >> method >> path;
+    if (path.rfind(prefix, 0) == 0) ++n;
+  }
+  return n;
+}
+
+} // namespace kvweb

@@ -1,0 +1,30 @@
+#pragma once
+// A loopback HTTPS server for the web tests (python3 with a certificate made
+// for the run): files of a folder, plus answers made on request. Every request
+// is logged as "<client port> <method> <path> <User-Agent>".
+#include <string>
+#include <sys/types.h>
+
+namespace kvweb {
+
+struct TestServer {
+  // Starts the server; false (with `why`) when python3 or openssl is missing
+  // or it does not start. `root` gets the served files.
+  bool start(std::string& why);
+  void stop();
+  ~TestServer() { stop(); }
+  // Serves `bytes` at `path` (under root).
+  bool serve(const std::string& path, const std::string& bytes) const;
+  std::string requestLog() const;
+  // Requests logged whose path begins with `prefix`.
+  int requests(const std::string& prefix) const;
+
+  std::string dir, root, base, cert, port; // base: "https://127.0.0.1:<port>"
+  pid_t pid = 0;
+};
+
+// A small PNG or JPEG of w x h pixels of one colour, made with the codecs.
+std::string tinyPng(int w, int h, unsigned char shade = 90);
+std::string tinyJpeg(int w, int h, unsigned char shade = 90);
+
+} // namespace kvweb

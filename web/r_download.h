@@ -1,0 +1,106 @@
+#pragma once
+// Downloads behind the download window: Tdownload fetches one URL into a file
+// with progress events and an abort flag, over one connection kept alive for
+// the life of the object (a series or list of tiles costs one connection);
+// Tdownloader shows a small borderless stay-on-top window with the item word,
+// the progress bar and the percentage while it drives Tdownload for one file,
+// a numbered series or a list; DownloadFile and DownloadFiles run one of each.
+// Escape (the process-wide abort flag) stops a running transfer. Without a
+// display the same downloads run without a window and report to the log.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+namespace platform {
+class ThttpSession;
+}
+
+class Tdownload : public TzqObject {
+public:
+  Tdownload();
+  ~Tdownload() override;
+  const char* moduleName() const override { return "r_download"; }
+
+  // Downloads the URL (https when it has no scheme) into the file. onPercent
+  // is called at the start and as bytes arrive; a known size gives at least
+  // five steps and 100 with the last byte. True only for a final 2xx whose
+  // whole body arrived: else false with `lastError` ("Incomplete download",
+  // "cancelled", the status), no partial file, and an earlier file kept.
+  bool getfile(const std::string& url, const std::string& target);
+  // The same into memory: `body` holds the whole answer (at most `maxBytes`).
+  bool getmem(const std::string& url, std::string& body, int64_t maxBytes);
+  // The URL's Content-Length; -1 when it cannot be read or has none.
+  int64_t getFileSize(const std::string& url);
+  bool URLexists(const std::string& url);
+  double URLdate(const std::string& url);
+
+  int64_t filesize() const { return fsize; }
+
+  std::string furl;      // URL of the last request
+  int64_t fsize = -1;    // Content-Length of the current download; -1 when missing
+  bool abort = false;    // set by the onPercent handler to stop the download
+  bool nocache = false;  // kept for callers; every request asks the server
+  std::string lastError; // text of the last failure
+
+private:
+  bool fetch(const std::string& url, const std::string* target, std::string* body,
+             int64_t maxBytes);
+  std::unique_ptr<platform::ThttpSession> fsession;
+};
+
+class TdownloadWindow;
+
+class Tdownloader : public TzqObject {
+public:
+  Tdownloader();
+  ~Tdownloader() override;
+  const char* moduleName() const override { return "r_download"; }
+
+  // One file with the window shown; the window is hidden at the end.
+  bool execute(const std::string& url, const std::string& target);
+  // File `index` (from 0) of a series of `count`: the window shows at index 0
+  // and stays until this object is freed; the caller checks the abort flag
+  // between items.
+  bool execute(int32_t index, int32_t count, const std::string& url, const std::string& target);
+  // The same into memory (a tile of at most `maxBytes`).
+  bool execute(int32_t index, int32_t count, const std::string& url, std::string& body,
+               int64_t maxBytes);
+  // Every line of the list ("URL<separator>target", the URL may stand in
+  // double quotes) until done or aborted; true when every file arrived.
+  bool execute(const TStrings& list, char separator = '=');
+
+  // The overall percentage shown, 0 to 100.
+  int32_t overallPercent() const { return fpercentAll; }
+  // The title: "Downloading " + fileStr, with "s" for more than one file.
+  std::string title() const;
+  // Whether the window is on the screen now.
+  bool windowShowing() const;
+  // The window's size in screen pixels (400 x 80 design pixels).
+  int32_t Width() const;
+  int32_t Height() const;
+
+  std::unique_ptr<Tdownload> dw; // the downloader, owned
+  std::string fileStr = "file";  // the word for one item ("basemap tile")
+  int32_t fcnt = 0;              // index of the file being fetched, from 0
+  int32_t numberOfFiles = 0;     // files of the current run
+
+private:
+  bool series(int32_t index, int32_t count, const std::string& url, const std::string* target,
+              std::string* body, int64_t maxBytes);
+  void start();
+  void progress();
+  void finish();
+  int32_t fpercentAll = 0;
+  std::unique_ptr<TdownloadWindow> fwin; // none without a display
+};
+
+// One file through a download window made for the call.
+bool DownloadFile(const std::string& url, const std::string& target);
+// Every line of the list through a download window made for the call.
+bool DownloadFiles(const TStrings& list, char separator = '=');
+
+} // namespace korvane

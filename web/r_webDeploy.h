@@ -1,0 +1,54 @@
+#pragma once
+// The deployment values of the web services: the hosts of the what3words API,
+// OpenStreetMap, OpenTopoMap, world imagery and the Ordnance Survey Data Hub,
+// an extra certificate-authority file for private servers, and where the Data
+// Hub key is kept. They come from one settings file read at start
+// ("deployment.ini" in the configuration folder, else beside the program); no
+// host, key or password is written in the program.
+//
+// File layout: lines "name = value"; blank lines, lines starting with '#' or
+// ';' and section headers ("[web]") are skipped. Names (any case):
+//   what3words, openstreetmap, opentopomap, world imagery, data hub
+//       a server as "https://host[:port][/path]" ("host" alone means https)
+//   ca file            a PEM file of extra certificate authorities
+//   data hub key file  a file of mode 0600 holding the Data Hub key
+//   connect limit, stall limit   seconds, 1 to 600
+#include <cstdint>
+#include <string>
+
+namespace korvane {
+
+struct TwebDeploy {
+  std::string what3words;     // what3words API server, no trailing '/'; empty: none
+  std::string openStreetMap;  // OpenStreetMap tile server
+  std::string openTopoMap;    // OpenTopoMap tile server
+  std::string worldImagery;   // world imagery tile server
+  std::string dataHub;        // Ordnance Survey Data Hub server
+  std::string caFile;         // extra certificate authorities; empty: the system's only
+  std::string dataHubKeyFile; // key file of mode 0600; empty: the secret store only
+  int32_t connectLimit = 20;  // seconds to connect, handshake included
+  int32_t stallLimit = 30;    // seconds a transfer may send nothing
+};
+
+// Reads deployment text into `out` (fields of names not given stay empty).
+// False, the cause in `why`, for a line that is not "name = value", an
+// unknown name, or a server that is not an http(s) address of printable
+// characters; `out` then holds the lines before it.
+bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why);
+
+// The deployment of this run: read on the first call (or after
+// reloadWebDeploy) from the file named above; a file that does not parse is
+// logged and counts as empty.
+const TwebDeploy& webDeploy();
+// Reads the deployment file again (the installer at start, tests).
+void reloadWebDeploy();
+// The file the deployment is read from; empty when there is none.
+std::string webDeployFile();
+
+// The Data Hub key: the secret store's "os data hub key", else the key file the
+// deployment names. A key file that the group or others may read, or that is
+// not a regular file, is refused: false, `why` saying so. False with `why`
+// empty when no key is set.
+bool dataHubKey(std::string& key, std::string& why);
+
+} // namespace korvane

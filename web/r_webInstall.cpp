@@ -1,0 +1,74 @@
+// installWeb and releaseWeb, and the three-word lookups they set.
+#include "web/r_webInstall.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "foundation/r_base.h"
+#include "formats/r_csv.h"
+#include "web/r_what3words.h"
+#include "web/r_webDeploy.h"
+
+namespace korvane {
+
+namespace {
+
+// The client of the exports' three-word columns: after a transport failure it
+// asks nothing for a minute, so that an export while the network is down
+// sends one request and reports once, not once per object.
+std::mutex webInstallLock;
+std::unique_ptr<Twhat3words> webInstallBatch;
+std::chrono::steady_clock::time_point webInstallFailedAt;
+
+std::string webInstallColumnWords(double Long, double lat) {
+  std::lock_guard<std::mutex> hold(webInstallLock);
+  const auto now = std::chrono::steady_clock::now();
+  if (webInstallBatch && webInstallBatch->transportFailed &&
+      now - webInstallFailedAt > std::chrono::minutes(1))
+    webInstallBatch.reset();
+  if (!webInstallBatch) {
+    webInstallBatch = std::make_unique<Twhat3words>();
+    webInstallBatch->stopOnTransportFailure = true;
+  }
+  const bool failedBefore = webInstallBatch->transportFailed;
+  const std::string words = webInstallBatch->getThreeWords(Long, lat);
+  if (!failedBefore && webInstallBatch->transportFailed) webInstallFailedAt = now;
+  return words;
+}
+
+} // namespace
+
+bool webThreeWords(const std::string& key, double Long, double lat, std::string& words) {
+  Twhat3words w(key);
+  words = w.getThreeWords(Long, lat);
+  if (words.empty() && !w.lastError.empty()) log(w.lastError);
+  return !words.empty();
+}
+
+bool webWordsToPosition(const std::string& words, double& Long, double& lat) {
+  Twhat3words w;
+  const bool ok = w.getCoords(words, Long, lat);
+  if (!ok && !w.lastError.empty()) log(w.lastError);
+  return ok;
+}
+
+void installWeb() {
+  reloadWebDeploy();
+  if (osExists()) {
+    if (os.commonDataDir.empty()) os.commonDataDir = os.configdir() + "common data/";
+    std::error_code ec;
+    std::filesystem::create_directories(os.commonDataDir, ec);
+    if (ec) log("cannot make the common data folder " + os.commonDataDir + ": " + ec.message());
+  }
+  csvThreeWords = webInstallColumnWords;
+}
+
+void releaseWeb() {
+  csvThreeWords = nullptr;
+  std::lock_guard<std::mutex> hold(webInstallLock);
+  webInstallBatch.reset();
+}
+
+} // namespace korvane

@@ -1,0 +1,21 @@
+#pragma once
+// The web services' start and end, run by the window's start and the
+// headless start alike: reads the deployment file, settles the common data
+// folder (made when missing), and sets the process-wide three-word lookups
+// that the export writers start from; releaseWeb frees the web singletons.
+#include <functional>
+#include <string>
+
+namespace korvane {
+
+void installWeb();
+void releaseWeb();
+
+// The lookups the installer sets, for the bindings of the window's seams:
+// the three-word address of a position (given the key), and the position of
+// an address. Both answer false or empty with nothing asked when no key or
+// no server is set.
+bool webThreeWords(const std::string& key, double Long, double lat, std::string& words);
+bool webWordsToPosition(const std::string& words, double& Long, double& lat);
+
+} // namespace korvane
