@@ -156,6 +156,7 @@ void Ttri::clear(bool start) {
   fcells.clear();
   fstart = 0;
   fwalkable = true;
+  finserted = 0;
   abort = false;
   totalz = 0;
   last = -1;
@@ -308,8 +309,7 @@ void Ttri::doaddpoint(double x, double y, double z, int32_t n) {
   if (!abort) flips(q, p);
   if (!abort) flips(q + 1, p);
   // Bounds over the real points, the mean height on the frame.
-  const int32_t real = int32_t(fxyz.size()) - (primed ? 3 : 0);
-  if (real <= 1 && primed) {
+  if (++finserted == 1) {
     minx = maxx = x;
     miny = maxy = y;
     minz = maxz = z;
@@ -326,6 +326,27 @@ void Ttri::doaddpoint(double x, double y, double z, int32_t n) {
     const double mean = totalz / double(fxyz.size() - 3);
     for (int i = 0; i < 3; i++) fxyz[size_t(i)].z = mean;
   }
+}
+
+// The opposite-angle test of edge e-f between p and g. Where one of the four
+// is a frame point, the frame is taken as lying infinitely far out, so that
+// the real triangles are those of the points alone: an edge to a frame point
+// gives way to the real edge across it (when the two make a convex
+// quadrilateral), and a real edge never gives way to one.
+bool Ttri::flipWanted(uint32_t e, uint32_t f, uint32_t p, uint32_t g) const {
+  auto frame = [this](uint32_t v) { return primed && v < 3; };
+  const int onFrame = frame(e) + frame(f) + frame(p) + frame(g);
+  if (onFrame == 1) {
+    const xyzrec &P = fxyz[p], &G = fxyz[g];
+    const double se = triSide(fxyz[e].x, fxyz[e].y, P, G), sf = triSide(fxyz[f].x, fxyz[f].y, P, G);
+    const bool convex = (se < 0 && sf > 0) || (se > 0 && sf < 0);
+    // A real edge stays, unless the new point lies on it (a triangle of no area).
+    if (frame(p) || frame(g)) return convex && triSide(P.x, P.y, fxyz[e], fxyz[f]) == 0;
+    return convex;
+  }
+  const double alpha = triAngle(fxyz[p], fxyz[e], fxyz[f]);
+  const double beta = triAngle(fxyz[g], fxyz[e], fxyz[f]);
+  return alpha + beta > kPi;
 }
 
 // The flip chain from triangle t = (e, f, p): while the triangle beyond e-f
@@ -361,9 +382,7 @@ void Ttri::flips(int32_t t0, uint32_t p) {
       abort = true;
       return;
     }
-    const double alpha = triAngle(fxyz[p], fxyz[e], fxyz[f]);
-    const double beta = triAngle(fxyz[g], fxyz[e], fxyz[f]);
-    if (!(alpha + beta > kPi)) continue;
+    if (!flipWanted(e, f, p, g)) continue;
     const int32_t tnPE = fnb[size_t(t)][2], tnFP = fnb[size_t(t)][1];
     const int32_t unEG = fnb[size_t(u)][size_t((k + 1) % 3)];
     const int32_t unGF = fnb[size_t(u)][size_t((k + 2) % 3)];
@@ -383,7 +402,56 @@ void Ttri::setXYZ(const Txyzvalues& points) {
   fcells.reserve(points.size() + 3);
   tri.fa.reserve(points.size() * 2 + 8);
   fnb.reserve(points.size() * 2 + 8);
-  for (const xyzrec& p : points) addpoint(p.x, p.y, p.z);
+  // The points keep their order in the list (repeats and points beyond the
+  // frame left out, as addpoint leaves them) and go into the network along a
+  // Hilbert curve over their box, so that each search starts next to its
+  // point. The triangles are those of inserting them in list order.
+  const xyzrec f0 = fxyz[0];
+  const xyzrec f1 = fxyz[1];
+  const xyzrec f2 = fxyz[2];
+  for (const xyzrec& q : points) {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) continue;
+    if (triSide(q.x, q.y, f0, f1) > 0 || triSide(q.x, q.y, f1, f2) > 0 ||
+        triSide(q.x, q.y, f2, f0) > 0)
+      continue;
+    if (duplicate(q.x, q.y)) continue;
+    fxyz.push_back(q);
+    indexPoint(int32_t(fxyz.size()) - 1);
+  }
+  const size_t n = fxyz.size();
+  double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  for (size_t i = 3; i < n; i++) {
+    const xyzrec& q = fxyz[i];
+    if (i == 3) bx1 = bx2 = q.x, by1 = by2 = q.y;
+    bx1 = std::min(bx1, q.x), bx2 = std::max(bx2, q.x);
+    by1 = std::min(by1, q.y), by2 = std::max(by2, q.y);
+  }
+  const double sx = bx2 > bx1 ? 65535 / (bx2 - bx1) : 0, sy = by2 > by1 ? 65535 / (by2 - by1) : 0;
+  std::vector<std::pair<uint32_t, int32_t>> order;
+  order.reserve(n);
+  for (size_t i = 3; i < n; i++) {
+    uint32_t hx = uint32_t((fxyz[i].x - bx1) * sx), hy = uint32_t((fxyz[i].y - by1) * sy);
+    uint32_t d = 0;
+    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+      const uint32_t rx = (hx & s) ? 1 : 0, ry = (hy & s) ? 1 : 0;
+      d += s * s * ((3 * rx) ^ ry);
+      if (ry == 0) {
+        if (rx == 1) hx = 65535 - hx, hy = 65535 - hy;
+        std::swap(hx, hy);
+      }
+    }
+    order.push_back({d, int32_t(i)});
+  }
+  std::sort(order.begin(), order.end());
+  for (const auto& o : order) {
+    const xyzrec q = fxyz[size_t(o.second)];
+    doaddpoint(q.x, q.y, q.z, o.second);
+  }
+  // The frame's triangles take the final mean height of the frame.
+  for (int32_t i = 0; i < tri.count(); i++) {
+    const TTriRec& r = tri.item(i);
+    if (r.a < 3 || r.b < 3 || r.c < 3) setCorners(i, r.a, r.b, r.c);
+  }
   refreshNormals();
 }
 
@@ -395,6 +463,7 @@ void Ttri::deletePoint(int32_t index) {
   fcells.clear();
   fstart = 0;
   fwalkable = true;
+  finserted = 0;
   abort = false;
   totalz = 0;
   last = -1;

@@ -126,7 +126,8 @@ public:
 private:
   // Neighbour across edge k (corner k to corner k + 1) of each triangle; -1 outside.
   std::vector<std::array<int32_t, 3>> fnb;
-  int32_t fstart = 0; // where the walking search starts
+  int32_t fstart = 0;    // where the walking search starts
+  int64_t finserted = 0; // real points inserted since the last clear
   // The points by cell of side snap (by exact position when snap is 0).
   std::unordered_map<uint64_t, std::vector<int32_t>> fcells;
   uint64_t cellKey(double x, double y, int64_t dx, int64_t dy) const;
@@ -136,6 +137,7 @@ private:
   void setCorners(int32_t t, uint32_t a, uint32_t b, uint32_t c);
   void relink(int32_t t, uint32_t a, uint32_t b, int32_t to);
   void flips(int32_t t, uint32_t p);
+  bool flipWanted(uint32_t e, uint32_t f, uint32_t p, uint32_t g) const;
   std::vector<int32_t> ftodo; // the flip chain's triangles still to test
   bool fwalkable = true; // the links and the clockwise order of an insertion build hold
 };
