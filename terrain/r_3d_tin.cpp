@@ -177,8 +177,8 @@ bool TTriangles3d::GetContour(double level, TpolyXyValues& lines) const {
       const double zl = h(lo), zh = h(hi);
       if (level >= zl && level < zh) {
         const double u = (level - zl) / (zh - zl);
-        line.push_back({fxy[lo].x + u * (fxy[hi].x - fxy[lo].x),
-                        fxy[lo].y + u * (fxy[hi].y - fxy[lo].y)});
+        line.push_back(
+            {fxy[lo].x + u * (fxy[hi].x - fxy[lo].x), fxy[lo].y + u * (fxy[hi].y - fxy[lo].y)});
       }
     }
     lines.push_back(std::move(line));

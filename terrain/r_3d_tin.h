@@ -20,7 +20,7 @@ class TplaneLite;
 
 class TTriangles3d : public Ttriangles, public TzqObject {
 public:
-  static constexpr double unsetZ = -99;                 // defaultZ when not set
+  static constexpr double unsetZ = -99;               // defaultZ when not set
   static constexpr int64_t maxFileBytes = 64ll << 20; // largest ".ZQtri" read
 
   TTriangles3d();
@@ -53,15 +53,15 @@ public:
   // The working plane (the last triangle asked for); none before the first query.
   TplaneLite* plane() const { return p.get(); }
 
-  std::string fname;               // the file last loaded
-  int32_t lastIndex = -1;          // the triangle whose plane p holds; -1 none
+  std::string fname;      // the file last loaded
+  int32_t lastIndex = -1; // the triangle whose plane p holds; -1 none
   double lastSlope = 0, lastBearing = 0;
-  std::unique_ptr<TplaneLite> p;   // working plane, made on the first query
-  Txyvalues xy1;                   // data points, then context points
-  double minz = 0, maxz = 0;       // data heights
-  bool withContext = false;        // add the eight context points
-  int32_t datacnt = 0;             // nodes from datacnt on are context points
-  double defaultZ = unsetZ;        // height of the context points; -99 unset
+  std::unique_ptr<TplaneLite> p; // working plane, made on the first query
+  Txyvalues xy1;                 // data points, then context points
+  double minz = 0, maxz = 0;     // data heights
+  bool withContext = false;      // add the eight context points
+  int32_t datacnt = 0;           // nodes from datacnt on are context points
+  double defaultZ = unsetZ;      // height of the context points; -99 unset
 
 private:
   void loadPlane(int32_t index);

@@ -89,7 +89,8 @@ bool TconTer::extent(double cell, Extent& e) const {
   e.x1 = first(g->x1);
   e.y1 = first(g->y1);
   const double x2 = std::trunc(g->x2 / cell) * cell, y2 = std::trunc(g->y2 / cell) * cell;
-  const double c = std::nearbyint((x2 - e.x1) / cell) + 1, r = std::nearbyint((y2 - e.y1) / cell) + 1;
+  const double c = std::nearbyint((x2 - e.x1) / cell) + 1,
+               r = std::nearbyint((y2 - e.y1) / cell) + 1;
   // An extent under one cell gives one column or row.
   if (!(c < 1e9) || !(r < 1e9)) return false;
   e.cols = std::max<int64_t>(1, int64_t(c));
@@ -132,8 +133,8 @@ bool TconTer::make(double cell) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", fits);
     seterr("a cell of " + std::to_string(cell) + " needs a height raster of " +
-           std::to_string(bytes >> 20) + " MB, above the 256 MB bound; the finest cell that fits is " +
-           buf);
+           std::to_string(bytes >> 20) +
+           " MB, above the 256 MB bound; the finest cell that fits is " + buf);
     return guard.result(false);
   }
   const int32_t cols = int32_t(e.cols), rows = int32_t(e.rows);
@@ -227,7 +228,8 @@ bool TconTer::make(double cell) {
         prof.clear();
         for (int32_t n = 0; n <= steps; n++) {
           const double u = steps > 0 ? double(n) / steps : 0.5;
-          const double fx = std::nearbyint(x1 + u * (x2 - x1)), fy = std::nearbyint(y1 + u * (y2 - y1));
+          const double fx = std::nearbyint(x1 + u * (x2 - x1)),
+                       fy = std::nearbyint(y1 + u * (y2 - y1));
           if (fx < 0 || fy < 0 || fx >= w || fy >= h) continue;
           const int32_t v = pixel(int32_t(fx), int32_t(fy));
           if (v == conTerWhite) continue;

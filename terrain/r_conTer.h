@@ -47,15 +47,15 @@ public:
   int64_t rasterBytes(double cell) const;
 
   std::string fname;
-  std::unique_ptr<TTer> fter;         // the grid made by make
-  std::unique_ptr<TgobArray> g;       // the contour drawing
-  std::unique_ptr<TrawBitmap24> bm;   // the height raster, kept after make
-  int32_t dataCol = -10;              // column holding each line's height (caption)
-  uint64_t seed = defaultSeed;        // the probe directions start from it on each make
-  int32_t linesPainted = 0;           // lines with a height, painted by the last make
-  int32_t linesWithoutHeight = 0;     // lines whose height text is not a number
-  int32_t linesOutOfRange = 0;        // lines whose height cannot be encoded, left out
-  int32_t nodesWithoutData = 0;       // nodes no probe connected to a contour
+  std::unique_ptr<TTer> fter;       // the grid made by make
+  std::unique_ptr<TgobArray> g;     // the contour drawing
+  std::unique_ptr<TrawBitmap24> bm; // the height raster, kept after make
+  int32_t dataCol = -10;            // column holding each line's height (caption)
+  uint64_t seed = defaultSeed;      // the probe directions start from it on each make
+  int32_t linesPainted = 0;         // lines with a height, painted by the last make
+  int32_t linesWithoutHeight = 0;   // lines whose height text is not a number
+  int32_t linesOutOfRange = 0;      // lines whose height cannot be encoded, left out
+  int32_t nodesWithoutData = 0;     // nodes no probe connected to a contour
 
 private:
   struct Extent {

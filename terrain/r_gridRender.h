@@ -54,12 +54,12 @@ public:
   const TvalueColour* cr = nullptr; // optional ramp, not owned
   int32_t mincolour = 0, maxcolour = 16777215;
   int32_t altIntensity = 40, slopeIntensity = 40, directionIntensity = 60; // percent
-  int32_t resolution = 1;                 // preview cells per grid cell
-  double mincolourZ = 0, maxcolourZ = 0;  // fixed tint range when maxcolourZ > mincolourZ
+  int32_t resolution = 1;                // preview cells per grid cell
+  double mincolourZ = 0, maxcolourZ = 0; // fixed tint range when maxcolourZ > mincolourZ
 
 private:
-  bool fhaveTriPlane = false;              // the network preview's triangle plane
-  double ftriSlope = 0, ftriBearing = 0;   // radians
+  bool fhaveTriPlane = false;            // the network preview's triangle plane
+  double ftriSlope = 0, ftriBearing = 0; // radians
   int32_t shade(int32_t colour, double slope, double bearing) const;
 };
 

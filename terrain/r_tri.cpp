@@ -73,7 +73,9 @@ inline bool triHolds(const TTriRec& r, const Txyzvalues& p, double x, double y) 
          triSide(x, y, p[r.c], p[r.a]) <= 0;
 }
 
-inline uint32_t corner(const TTriRec& r, int k) { return k == 0 ? r.a : (k == 1 ? r.b : r.c); }
+inline uint32_t corner(const TTriRec& r, int k) {
+  return k == 0 ? r.a : (k == 1 ? r.b : r.c);
+}
 
 std::string triFixed6(double v) {
   char buf[64];
@@ -144,7 +146,9 @@ bool TtriList::isEdge(int32_t index) const {
 
 // ---- Ttri ----
 
-Ttri::Ttri() : plane(std::make_unique<TplaneLite>()) { clear(true); }
+Ttri::Ttri() : plane(std::make_unique<TplaneLite>()) {
+  clear(true);
+}
 
 Ttri::~Ttri() = default;
 
@@ -492,9 +496,8 @@ void Ttri::updateTri(int32_t i, uint32_t a, uint32_t b, uint32_t c) {
     return;
   }
   const xyzrec &A = fxyz[a], &B = fxyz[b], &C = fxyz[c];
-  const double s = ((B.x - A.x) * (A.y + B.y) + (C.x - B.x) * (B.y + C.y) +
-                    (A.x - C.x) * (C.y + A.y)) /
-                   2;
+  const double s =
+      ((B.x - A.x) * (A.y + B.y) + (C.x - B.x) * (B.y + C.y) + (A.x - C.x) * (C.y + A.y)) / 2;
   if (s < 0) std::swap(a, b);
   TTriRec& r = tri.item(i);
   r.a = a;
@@ -734,8 +737,8 @@ bool Ttri::savetofile(const std::string& filename) {
   std::string out = "# coordinates in metres\r\n";
   const size_t off = primed ? 3 : 0;
   for (size_t i = off; i < fxyz.size(); i++)
-    out += "v " + triFixed6(fxyz[i].x) + " " + triFixed6(fxyz[i].y) + " " +
-           triFixed6(fxyz[i].z) + "\r\n";
+    out += "v " + triFixed6(fxyz[i].x) + " " + triFixed6(fxyz[i].y) + " " + triFixed6(fxyz[i].z) +
+           "\r\n";
   for (const auto& t : realTriangles())
     out += "f " + std::to_string(t[0] + 1) + " " + std::to_string(t[1] + 1) + " " +
            std::to_string(t[2] + 1) + "\r\n";
@@ -820,8 +823,8 @@ bool Ttri::loadfromtext(const std::string& text, const std::string& name) {
   for (size_t i = 0; i < idx.size(); i++)
     if (idx[i] >= pts.size()) {
       seterr(name + " line " + std::to_string(faceLine[i / 3]) + ": a face names point " +
-             std::to_string(uint64_t(idx[i]) + 1) + ", the file has " +
-             std::to_string(pts.size()) + " points");
+             std::to_string(uint64_t(idx[i]) + 1) + ", the file has " + std::to_string(pts.size()) +
+             " points");
       return guard.result(false);
     }
   return guard.result(InitFromVertices(pts, idx));

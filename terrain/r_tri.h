@@ -53,9 +53,9 @@ public:
 
 class Ttri : public TzqObject {
 public:
-  static constexpr double frameX = 1073741823.5;  // 2147483647 / 2
-  static constexpr double frameY = 536870911.75;  // 2147483647 / 4
-  static constexpr int32_t maxFlipTests = 500;    // per flip chain
+  static constexpr double frameX = 1073741823.5;   // 2147483647 / 2
+  static constexpr double frameY = 536870911.75;   // 2147483647 / 4
+  static constexpr int32_t maxFlipTests = 500;     // per flip chain
   static constexpr int64_t maxTextBytes = 1 << 30; // largest network text file read
 
   Ttri();
@@ -139,7 +139,7 @@ private:
   void flips(int32_t t, uint32_t p);
   bool flipWanted(uint32_t e, uint32_t f, uint32_t p, uint32_t g) const;
   std::vector<int32_t> ftodo; // the flip chain's triangles still to test
-  bool fwalkable = true; // the links and the clockwise order of an insertion build hold
+  bool fwalkable = true;      // the links and the clockwise order of an insertion build hold
 };
 
 } // namespace korvane

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A point needs a line of at least 4 bytes ("v \n" and a field), a face 8.
   if (double(t.xyz().size()) * 3 > double(size) + 1 || double(t.count()) * 7 > double(size) + 1)
     fuzz::fail("memory", std::to_string(t.xyz().size()) + " points and " +
-                             std::to_string(t.count()) + " triangles from " +
-                             std::to_string(size) + " bytes");
+                             std::to_string(t.count()) + " triangles from " + std::to_string(size) +
+                             " bytes");
   for (int32_t i = 0; i < t.count(); i++) {
     const TTriRec& r = t.tri.item(i);
     if (r.a >= t.xyz().size() || r.b >= t.xyz().size() || r.c >= t.xyz().size())

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.a >= t.fxy.size() || r.b >= t.fxy.size() || r.c >= t.fxy.size())
       fuzz::fail("node", "a triangle names a missing node");
   for (const edgeRec& e : t.edge)
-    if (e.a >= t.fxy.size() || e.b >= t.fxy.size()) fuzz::fail("node", "an edge names a missing node");
+    if (e.a >= t.fxy.size() || e.b >= t.fxy.size())
+      fuzz::fail("node", "an edge names a missing node");
   const double x = (t.minx + t.maxx) / 2, y = (t.miny + t.maxy) / 2;
   double z = 0, s = 0, b = 0;
   if (t.tri.size() < 5000) t.getZ(x, y, z);

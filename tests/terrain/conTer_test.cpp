@@ -22,8 +22,8 @@ namespace {
 std::string conTerShapes(const std::string& name, const std::string& csv) {
   const std::string dir = kvtest::freshDir(name);
   EXPECT_TRUE(kvtest::writeFile(dir + name + ".csv", csv));
-  const kvtest::ToolResult r =
-      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + name + ".shp", dir + name + ".csv"});
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"ogr2ogr", "-f", "ESRI Shapefile", dir + name + ".shp", dir + name + ".csv"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return dir + name + ".shp";
 }
@@ -139,8 +139,7 @@ TEST(ConTer, SameSeedSameGridNegativeHeightsAndATinyExtent) {
 
 TEST(ConTer, ARasterAboveTheBoundIsRefusedBeforeAnythingIsMade) {
   KV_NEED_TOOL("ogr2ogr");
-  const std::string shp =
-      conTerShapes("wide", "WKT,ELEV\n\"LINESTRING (0 0,100000 100000)\",10\n");
+  const std::string shp = conTerShapes("wide", "WKT,ELEV\n\"LINESTRING (0 0,100000 100000)\",10\n");
   TconTer t;
   ASSERT_TRUE(t.setFile(shp));
   t.dataCol = conTerColumn(t, "ELEV");

@@ -42,7 +42,9 @@ struct RenderSurface {
   }
 };
 
-int32_t grey(int v) { return v | v << 8 | v << 16; }
+int32_t grey(int v) {
+  return v | v << 8 | v << 16;
+}
 
 // A grid of cols x rows 1 m cells from (0, 0) with heights f(x, y).
 template <class F> std::unique_ptr<Tgrid> renderGrid(uint32_t cols, uint32_t rows, F f) {

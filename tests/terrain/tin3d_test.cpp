@@ -15,7 +15,9 @@ using namespace korvane;
 
 namespace {
 
-Txyzvalues tinThree() { return {{0, 0, 0}, {10, 0, 10}, {0, 10, 20}}; }
+Txyzvalues tinThree() {
+  return {{0, 0, 0}, {10, 0, 10}, {0, 10, 20}};
+}
 
 // Points of a jittered lattice over 0..1000 with heights from f.
 template <class F> Txyzvalues tinSampled(F f, uint32_t seed) {
@@ -79,8 +81,8 @@ TEST(Tin3d, HeightsContextRingAndSlopes) {
   c.getZ(t0, 2, 2, s0, b0);
   TplaneLite ref;
   const TriRec r = c.gettri(t0);
-  ref.init(c.fxy[r.a].x, c.fxy[r.a].y, c.z[r.a], c.fxy[r.b].x, c.fxy[r.b].y, c.z[r.b],
-           c.fxy[r.c].x, c.fxy[r.c].y, c.z[r.c]);
+  ref.init(c.fxy[r.a].x, c.fxy[r.a].y, c.z[r.a], c.fxy[r.b].x, c.fxy[r.b].y, c.z[r.b], c.fxy[r.c].x,
+           c.fxy[r.c].y, c.z[r.c]);
   EXPECT_NEAR(s0, ref.TplaneMin::slope(), 1e-12);
   EXPECT_NEAR(b0, ref.TplaneMin::bearing(), 1e-12);
   // The plane z = x + 2y has slope atan(sqrt(5)).

@@ -254,16 +254,23 @@ TEST(Tri, HeightsAgreeWithGdalGridLinear) {
   for (const xyzrec& q : pts) csv << q.x << "," << q.y << "," << q.z << "\n";
   ASSERT_TRUE(kvtest::writeFile(dir + "pts.csv", csv.str()));
   ASSERT_TRUE(kvtest::writeFile(
-      dir + "pts.vrt",
-      "<OGRVRTDataSource><OGRVRTLayer name=\"pts\"><SrcDataSource>" + dir +
-          "pts.csv</SrcDataSource><GeometryType>wkbPoint</GeometryType>"
-          "<GeometryField encoding=\"PointFromColumns\" x=\"x\" y=\"y\" z=\"z\"/>"
-          "</OGRVRTLayer></OGRVRTDataSource>"));
+      dir + "pts.vrt", "<OGRVRTDataSource><OGRVRTLayer name=\"pts\"><SrcDataSource>" + dir +
+                           "pts.csv</SrcDataSource><GeometryType>wkbPoint</GeometryType>"
+                           "<GeometryField encoding=\"PointFromColumns\" x=\"x\" y=\"y\" z=\"z\"/>"
+                           "</OGRVRTLayer></OGRVRTDataSource>"));
   // 40 x 40 cells of 25 m over the points' square; the nodes are the cell centres.
-  const kvtest::ToolResult g = kvtest::runTool(
-      {"gdal_grid", "-q", "-a", "linear:radius=0:nodata=-9999", "-zfield", "z", "-l", "pts", "-txe",
-       "400000", "401000", "-tye", "100000", "101000", "-outsize", "40", "40", "-ot", "Float64",
-       "-of", "GTiff", dir + "pts.vrt", dir + "g.tif"});
+  const kvtest::ToolResult g = kvtest::runTool({"gdal_grid",  "-q",
+                                                "-a",         "linear:radius=0:nodata=-9999",
+                                                "-zfield",    "z",
+                                                "-l",         "pts",
+                                                "-txe",       "400000",
+                                                "401000",     "-tye",
+                                                "100000",     "101000",
+                                                "-outsize",   "40",
+                                                "40",         "-ot",
+                                                "Float64",    "-of",
+                                                "GTiff",      dir + "pts.vrt",
+                                                dir + "g.tif"});
   ASSERT_EQ(g.exitCode, 0) << g.err;
   const kvtest::ToolResult x =
       kvtest::runTool({"gdal_translate", "-q", "-of", "XYZ", dir + "g.tif", "/vsistdout/"});
