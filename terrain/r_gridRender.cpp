@@ -94,7 +94,7 @@ int32_t TgridRender::getColour(double x, double y, double z) {
 }
 
 void TgridRender::Preview(Tview& view, Tgrid& g, bool clipIt) {
-  if (!view.canvas || g.cols() == 0 || g.rows() == 0) return;
+  if (!view.canvas || g.cols() == 0 || g.rows() == 0 || !(view.mp() > 0)) return;
   Tcanvas& c = *view.canvas;
   minz = g.minz();
   maxz = g.maxz();
@@ -151,7 +151,8 @@ void TgridRender::Preview(Tview& view, Tgrid& g, bool clipIt) {
 }
 
 void TgridRender::Preview(Tview& view, TTerRead& ter) {
-  if (!view.canvas || ter.cols <= 0 || ter.rows <= 0 || !(ter.cellsize > 0)) return;
+  if (!view.canvas || ter.cols <= 0 || ter.rows <= 0 || !(ter.cellsize > 0) || !(view.mp() > 0))
+    return;
   Tcanvas& c = *view.canvas;
   minz = ter.minz;
   maxz = ter.maxz;
