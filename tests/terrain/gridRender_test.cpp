@@ -30,6 +30,7 @@ struct RenderSurface {
     view.box = TRect{0, 0, w, h};
     view.centrex = cx;
     view.centrey = cy;
+    view.setppmm(96 / 25.4);
     view.setmp(mp);
     view.canvas = canvas.get();
   }
@@ -171,4 +172,17 @@ TEST(GridRender, NetworkTrianglesAreShadedByTheirOwnPlanes) {
     EXPECT_EQ(s.at(25, 50), grey(255)) << "the level half";
     EXPECT_EQ(s.at(75, 50), grey(255 - int(std::lround(255 * 0.4)))) << "the 40 degree half";
   }
+}
+
+TEST(GridRender, FinerCellsBeyondTheEdgeTakeTheNearestEdgeHeight) {
+  // Heights rising east to 100 at the east edge; preview cells of 5 m without
+  // clipping reach 5 m past it, beyond the curved heights' 1 m margin.
+  Tgrid g(11, 11, 0, 0, 10);
+  for (uint32_t r = 0; r < 11; r++)
+    for (uint32_t c = 0; c < 11; c++) g.setItem(c, r, c * 10.0);
+  TgridRender p;
+  p.resolution = 2;
+  RenderSurface s(130, 110, 60, 50, 1);
+  p.Preview(s.view, g, false);
+  EXPECT_GE(s.at(103.5, 52.5) & 0xFF, 250) << "not the tint of 0 m";
 }
