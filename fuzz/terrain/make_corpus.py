@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the terrain fuzz targets: small terrain files
 (float with a footer, coded, without a footer), ESRI ASCII and x,y,z grids,
-and the selector-prefixed SRTM and DTED tile starts.
+and the selector-prefixed SRTM and DTED tile starts, and small network text and
+".ZQtri" files.
 
     fuzz/terrain/make_corpus.py fuzz/terrain/corpus
 """
@@ -45,3 +46,11 @@ acc = b'ACC' + b' ' * 2697
 rec = b'\xaa' + b'\x00' * 7 + b''.join(struct.pack('>H', v) for v in [5, 0x8005, 0xffff, 300] * 10)
 put('dt2', 'padded', b'\x02' + uhl + dsi + acc + rec)
 put('dt2', 'raw-short', b'\x00' + uhl + dsi + acc + rec)
+put('trinet', 'square.obj', b'# coordinates in metres\r\nv 0.000000 0.000000 1.000000\r\n'
+    b'v 10.000000 0.000000 2.000000\r\nv 0.000000 10.000000 3.000000\r\n'
+    b'v 10.000000 10.000000 4.000000\r\nf 1 3 2\r\nf 2 3 4\r\n')
+put('trinet', 'bad.obj', b'v 0 0 0\nv 1 0 nan\nf 1 2 5\n')
+put('zqtri', 'square.ZQtri', b'[nodes]\r\n0=0.000,0.000,1.000\r\n1=10.000,0.000,2.000\r\n'
+    b'2=0.000,10.000,3.000\r\n3=10.000,10.000,4.000\r\n\r\n[triangles]\r\n0=0,2,1\r\n1=1,2,3\r\n'
+    b'\r\n[edges]\r\n0=0,2\r\n1=2,1\r\n2=1,0\r\n3=2,3\r\n4=3,1\r\n')
+put('zqtri', 'bad.ZQtri', b'[nodes]\n0=0,0,1\n[triangles]\n0=0,0,9\n')
