@@ -65,7 +65,11 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
   if (!fkeys) fkeys = new Tfkey();
   fkeys->loadfromIni(settings(), "fkeys");
   if (!pickListMan) pickListMan = new TpickListMan(config + "pickLists.txt", headless);
+  if (onCreateLater) onCreateLater();
 }
+
+std::function<void()> Tsystem::onCreateLater;
+std::function<void()> Tsystem::onFreeLater;
 
 Tsystem::~Tsystem() {
   // Written when changed, as it is freed.
@@ -86,6 +90,7 @@ Tsystem::~Tsystem() {
     ms.reset();
   }
   customSymbols.reset();
+  if (onFreeLater) onFreeLater();
   settings().save();
 }
 
