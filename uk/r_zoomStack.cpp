@@ -444,7 +444,8 @@ void TzoomStack::Draw(Tview& view) {
       if (!view.screenXY(ob->xy, px, py)) continue;
       cv->Brush.Style = bsClear;
       cv->Font.Color = TColor(0);
-      fontman->VCentredText(*cv, px, py, ob->caption(), zsRgb(255, 255, 255));
+      if (TfontMan* fm = fontman.get())
+        fm->VCentredText(*cv, px, py, ob->caption(), zsRgb(255, 255, 255));
     }
   }
   dc->SetTextAlign(align);
