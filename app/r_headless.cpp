@@ -124,8 +124,7 @@ int runHeadless(const TheadlessArgs& a) {
   std::string prog = os.appname();
   for (char& c : prog)
     if (c == ' ') c = '_';
-  const std::string userSettings =
-      os.documents + "Korvane/configuration/" + prog + "/settings.ini";
+  const std::string userSettings = os.documents + "Korvane/configuration/" + prog + "/settings.ini";
   os.setconfig(session + "config/");
   os.setTempDir(session + "tmp/");
   const TStrings lines = textLines(os.ReadTextFile(script));

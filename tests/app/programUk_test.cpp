@@ -94,38 +94,49 @@ TEST(ProgramUk, ZoomStackFromThePassiveLayersMenuDrawsSavesAndReopens) {
             true);
   const std::string steps = ukSessionSetup(dir + "zs/zoomstack.gpkg", true) + R"SH(
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+# A grab once two in a row agree: the window has finished painting.
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
 step start with the UK features on
 start
 waitfor menuup
 step the UK basemap menu
-click 100 415; sleep 1
-xdotool mousemove --window "$wid" 240 126; sleep 0.3
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
 xdotool mousemove --window "$wid" 250 127
 waitfor '[ "$(darkin 300 138 200 14)" -gt 20 ]'
-shot "$D/menu.png"
+steady "$D/menu.png"
 step add ZoomStack
 n=$(drawn)
-xdotool mousemove --window "$wid" 320 139; sleep 0.2; click 330 145
+xdotool mousemove --window "$wid" 320 139; click 330 145
 waitfor "[ \$(drawn) -gt $n ]"
-sleep 1
-shot "$D/map1.png"
+steady "$D/map1.png"
 step names off on the Options page
 click 150 146
 waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
-click 367 176; sleep 1
+click 367 176
+# the Visibility page's "drop-in scale" text is gone, "show text labels" is there
+waitfor '[ "$(darkin 520 195 80 12)" -lt 3 ] && [ "$(darkin 330 196 80 12)" -gt 10 ]'
+box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+313+196 +repage rgb:- | md5sum; }
+ticked=$(box)
 n=$(drawn)
 click 319 202
-sleep 0.5
+waitfor '[ "$(box)" != "$ticked" ]'
 click 860 150
 waitfor "[ \$(drawn) -gt $n ]"
-click 917 148; sleep 1.5
-shot "$D/map2.png"
+click 917 148
+waitfor 'shot "$D/s0.png"; [ "$(pixel "$D/s0.png" 885 460)" = "230 255 230" ]'
+steady "$D/map2.png"
 step save the project
 for i in 1 2 3 4 5; do
   click 100 42; sleep 0.3; click 250 94; sleep 0.8
   xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
 done
-xdotool mousemove --window "$wid" 320 107; sleep 0.2; click 330 113
+xdotool mousemove --window "$wid" 320 107; click 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' uk
 waitfor '[ -f "$D/work/uk.geo" ]'
@@ -135,16 +146,17 @@ start
 waitfor menuup
 openproject 1
 openeddrawn
-sleep 1
-shot "$D/map3.png"
+steady "$D/map3.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
-  kvtest::runTool({"bash", "-c",
-                   "mkdir -p '" + kvtest::sourceDir() + "build/test-output/programUk' && cp '" +
-                       dir + "'*.png '" + kvtest::sourceDir() + "build/test-output/programUk/'"});
+  // The screen grabs are kept with the test's output.
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programUk/";
+  fs::create_directories(keep);
+  for (const char* f : {"menu.png", "map1.png", "map2.png", "map3.png"})
+    if (fs::exists(dir + f)) fs::copy_file(dir + f, keep + f, fs::copy_options::overwrite_existing);
   ASSERT_TRUE(r.ok) << r.report;
-  // The menu: Part of the rows enabled (black text), the others greyed.
+  // The menu: the installed libraries' rows enabled (black text), the others greyed.
   const std::string menu = dir + "menu.png";
   struct Row {
     int y;
