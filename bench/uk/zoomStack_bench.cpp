@@ -133,8 +133,10 @@ int main(int argc, char** argv) {
   const char* t = std::getenv("TMPDIR");
   const std::string dir = argc > 3 ? argv[3] : (t && *t ? t : "/tmp");
   const std::string keep = argc > 4 ? argv[4] : "";
-  std::string gpkg;
-  if (!makeFile(dir, count, gpkg)) {
+  // The pictures are compared on a sparse scene of the same make (a hundredth
+  // of the features), where each feature can be seen; the times on the full one.
+  std::string gpkg, sparse;
+  if (!makeFile(dir, count, gpkg) || !makeFile(dir, std::max(count / 100, 100), sparse)) {
     std::fprintf(stderr, "cannot make the GeoPackage\n");
     return 1;
   }
@@ -146,12 +148,12 @@ int main(int argc, char** argv) {
   view.setscale(scaleDen);
   view.canvas = bm.canvas();
   view.setbm24(&bm);
-  TzoomStack zs(gpkg);
-  if (!zs.valid()) return 1;
-  auto drawOurs = [&](int32_t shift) {
+  TzoomStack check(sparse), zs(gpkg);
+  if (!zs.valid() || !check.valid()) return 1;
+  auto drawOurs = [&](int32_t shift, TzoomStack& z) {
     view.centrex = cx0 + shift * view.mp();
     view.centrey = cy0;
-    zs.Draw(view);
+    z.Draw(view);
   };
 
   Py_Initialize();
@@ -209,65 +211,86 @@ int main(int argc, char** argv) {
       "halo-fill=\"white\" halo-radius=\"1\" "
       "allow-overlap=\"true\">[name]</TextSymbolizer></Rule></Style>"
       "</Map>";
-  std::string setup =
-      "import mapnik\nm = mapnik.Map(" + std::to_string(width) + ", " + std::to_string(height) +
-      ")\nmapnik.load_map_from_string(m, '''" + xml +
-      "''')\n"
-      "def add(layer, styles):\n"
-      "    l = mapnik.Layer(layer, 'epsg:27700')\n"
-      "    l.datasource = mapnik.Ogr(file='" +
-      gpkg +
-      "', layer=layer)\n"
-      "    for s in styles: l.styles.append(s)\n"
-      "    m.layers.append(l)\n"
-      "add('land', ['land'])\nadd('woodland', ['wood'])\nadd('surfacewater', ['water'])\n"
-      "for r in ('roads_local', 'roads_regional', 'roads_national'): add(r, ['casing'])\n"
-      "for r in ('roads_local', 'roads_regional', 'roads_national'): add(r, ['infill'])\n"
-      "add('local_buildings', ['buildings'])\nadd('names', ['names'])\n"
-      "im = mapnik.Image(" +
-      std::to_string(width) + ", " + std::to_string(height) + ")\n";
+  const std::string setup = "import mapnik\nstyle = \'\'\'" + xml +
+                            "\'\'\'\n"
+                            "def add(layer, styles, m, file):\n"
+                            "    l = mapnik.Layer(layer, 'epsg:27700')\n"
+                            "    l.datasource = mapnik.Ogr(file=file, layer=layer)\n"
+                            "    for s in styles: l.styles.append(s)\n"
+                            "    m.layers.append(l)\n"
+                            "def make(file):\n"
+                            "    m = mapnik.Map(" +
+                            std::to_string(width) + ", " + std::to_string(height) +
+                            ")\n"
+                            "    mapnik.load_map_from_string(m, style)\n"
+                            "    add('land', ['land'], m, file)\n"
+                            "    add('woodland', ['wood'], m, file)\n"
+                            "    add('surfacewater', ['water'], m, file)\n"
+                            "    for r in ('roads_local', 'roads_regional', 'roads_national'): "
+                            "add(r, ['casing'], m, file)\n"
+                            "    for r in ('roads_local', 'roads_regional', 'roads_national'): "
+                            "add(r, ['infill'], m, file)\n"
+                            "    add('local_buildings', ['buildings'], m, file)\n"
+                            "    add('names', ['names'], m, file)\n"
+                            "    return m\n"
+                            "full = make('" +
+                            gpkg + "')\ncheck = make('" + sparse +
+                            "')\n"
+                            "im = mapnik.Image(" +
+                            std::to_string(width) + ", " + std::to_string(height) + ")\n";
   if (!py(setup)) return 1;
-  auto drawMapnik = [&](int32_t shift) {
-    return py("m.zoom_to_box(" + boxOf(shift) + ")\nmapnik.render(m, im)\n");
+  auto drawMapnik = [&](int32_t shift, const std::string& m) {
+    return py(m + ".zoom_to_box(" + boxOf(shift) + ")\nmapnik.render(" + m + ", im)\n");
   };
+
   // The pictures first: the share of pixels whose colours differ.
-  drawOurs(0);
-  if (!drawMapnik(0) || !py("raw = im.tostring()")) return 1;
+  drawOurs(0, check);
+  if (!drawMapnik(0, "check") || !py("raw = im.tostring()")) return 1;
   PyObject* raw = PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), "raw");
   char* bytes = nullptr;
   Py_ssize_t n = 0;
   if (!raw || PyBytes_AsStringAndSize(raw, &bytes, &n) != 0 || n != Py_ssize_t(width) * height * 4)
     return 1;
-  int64_t differ = 0, total = int64_t(width) * height;
+  int64_t differ = 0, total = int64_t(width) * height, painted = 0;
+  // Features are what is neither sea nor land in either picture.
+  const auto ground = [](int r, int g, int b) {
+    return (r == 210 && g == 240 && b == 255) || (r == 230 && g == 255 && b == 230);
+  };
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = bm.rowPt(y);
     const uint8_t* peer = reinterpret_cast<const uint8_t*>(bytes) + size_t(y) * width * 4;
-    for (int32_t x = 0; x < width; ++x, row += 3, peer += 4)
-      differ += std::abs(row[2] - peer[0]) > 8 || std::abs(row[1] - peer[1]) > 8 ||
-                std::abs(row[0] - peer[2]) > 8;
+    for (int32_t x = 0; x < width; ++x, row += 3, peer += 4) {
+      const bool feature = !ground(row[2], row[1], row[0]) || !ground(peer[0], peer[1], peer[2]);
+      painted += feature;
+      differ += feature && (std::abs(row[2] - peer[0]) > 8 || std::abs(row[1] - peer[1]) > 8 ||
+                            std::abs(row[0] - peer[2]) > 8);
+    }
   }
   if (!keep.empty()) {
     writePng(keep + "-ours.png", *bm.bitmap());
     py("im.save('" + keep + "-mapnik.png', 'png')");
   }
-  std::printf("pictures: %lld of %lld pixels differ by more than 8 in a channel (%.1f%%); "
-              "ours loaded %d + %d + %d objects\n",
-              (long long)differ, (long long)total, 100.0 * differ / total, zs.g1->count(),
-              zs.g2->count(), zs.g3->count());
-  if (differ * 100 > total * 25) {
+  std::printf("pictures of the sparse scene: %lld of %lld pixels with features differ by more "
+              "than 8 in a channel (%.1f%%; %lld pixels in all)\n",
+              (long long)differ, (long long)painted, 100.0 * differ / std::max<int64_t>(painted, 1),
+              (long long)total);
+  // Most feature pixels are road edges: ours strokes a road with round ends
+  // and joins, mapnik with butt ends and miters; the fills agree.
+  if (painted == 0 || differ * 100 > painted * 50) {
     std::fprintf(stderr, "the pictures differ too much to compare times\n");
     return 1;
   }
   std::vector<double> tOurs, tPeer;
   for (int32_t r = 1; r <= runs; ++r) {
     auto t0 = std::chrono::steady_clock::now();
-    drawOurs(r % 2 ? r : -r); // a new box each run
+    drawOurs(r % 2 ? r : -r, zs); // a new box each run
     tOurs.push_back(seconds(t0));
     t0 = std::chrono::steady_clock::now();
-    drawMapnik(r % 2 ? r : -r);
+    drawMapnik(r % 2 ? r : -r, "full");
     tPeer.push_back(seconds(t0));
   }
   const double mo = median(tOurs), mm = median(tPeer);
+  std::printf("ours loaded %d + %d + %d objects\n", zs.g1->count(), zs.g2->count(), zs.g3->count());
   std::printf("%d features at %dx%d, 1:%.0f, median of %d draws on a new box: ours %.1f ms, "
               "mapnik %.1f ms, ratio %.2fx\n",
               count, width, height, scaleDen, runs, mo * 1000, mm * 1000, mo / mm);
