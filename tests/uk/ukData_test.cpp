@@ -8,8 +8,12 @@
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
+#include "platform/imaging/image_codec.h"
 #include "tests/common/kvtest.h"
 #include "layers/r_layerPredefined.h"
+#include "raster/r_imageMan.h"
 #include "uk/r_ukData.h"
 #include "uk/r_ukRender.h"
 
@@ -224,4 +228,87 @@ TEST(BaseMapFade, IntensityAndGreyOverTheBox) {
         ASSERT_EQ(p[2], want[2]) << x << "," << r;
       }
   }
+}
+
+TEST(BaseMapRender, NorthernIrelandTilesDrawWhereGdalPutsThem) {
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_TOOL("gdal_translate");
+  KV_NEED_TOOL("compare");
+  UkDataHome home;
+  const std::string ni = home.dir + "ni/";
+  std::filesystem::create_directories(ni);
+  // Two tiles side by side, 10 m pixels, of two colours with a stripe each.
+  struct Tile {
+    const char* name;
+    double x1;
+    const char* r;
+    const char* g;
+  } const tiles[] = {{"a", 100000, "200", "60"}, {"b", 100800, "40", "160"}};
+  for (const Tile& t : tiles) {
+    const std::string f = ni + t.name + ".tif";
+    ASSERT_EQ(kvtest::runTool({"gdal_create",
+                               "-q",
+                               "-of",
+                               "GTiff",
+                               "-outsize",
+                               "80",
+                               "60",
+                               "-bands",
+                               "3",
+                               "-ot",
+                               "Byte",
+                               "-burn",
+                               t.r,
+                               "-burn",
+                               t.g,
+                               "-burn",
+                               "90",
+                               "-a_srs",
+                               "EPSG:27700",
+                               "-a_ullr",
+                               std::to_string(t.x1),
+                               "500600",
+                               std::to_string(t.x1 + 800),
+                               "500000",
+                               "-co",
+                               "TFW=YES",
+                               f})
+                  .exitCode,
+              0);
+  }
+  uklib::setUKdataDir(uklib::ni_tif, ni);
+  ASSERT_TRUE(uklib::UKdataPresent(uklib::ni_tif));
+  // A view of 5 m pixels across the join of the two tiles; the image
+  // manager draws into the view's bitmap.
+  Tbitmap out(160, 100);
+  out.Dib().fill(0xFFFFFF);
+  Tview view;
+  view.box = TRect{0, 0, 160, 100};
+  view.setppmm(96 / 25.4);
+  view.setmp(5);
+  view.centrex = 100800;
+  view.centrey = 500300;
+  view.setbm(&out);
+  TukRender r;
+  TpredefinedOptions po;
+  po.predefined = uklib::ni_tif;
+  r.Draw(po, view);
+  TimageDir* d = r.getUk()->getNI();
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->count(), 2);
+  const std::string ours = home.dir + "ours.png", ref = home.dir + "gdal.png";
+  ASSERT_TRUE(writePng(ours, out.Dib()));
+  ASSERT_EQ(kvtest::runTool({"gdalbuildvrt", "-q", home.dir + "ni.vrt", ni + "a.tif", ni + "b.tif"})
+                .exitCode,
+            0);
+  ASSERT_EQ(
+      kvtest::runTool({"gdal_translate", "-q", "-of", "PNG", "-projwin", "100400", "500550",
+                       "101200", "500050", "-outsize", "160", "100", home.dir + "ni.vrt", ref})
+          .exitCode,
+      0);
+  const kvtest::ToolResult c = kvtest::runTool({"compare", "-metric", "RMSE", ours, ref, "null:"});
+  // "absolute (normalised)": the normalised error is below 2%.
+  const size_t open = c.err.find('(');
+  ASSERT_NE(open, std::string::npos) << c.err;
+  EXPECT_LT(std::atof(c.err.c_str() + open + 1), 0.02) << c.err;
 }
