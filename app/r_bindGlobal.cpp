@@ -1,5 +1,6 @@
 #include "app/r_bindGlobal.h"
 
+#include "app/r_bindUk.h"
 #include "app/r_bindXml.h"
 
 #include <memory>
@@ -145,6 +146,7 @@ void bindGlobalHooks() {
   makeLayerTableView = [](Tcontrol* owner) -> std::unique_ptr<TlayerTableView> {
     return std::make_unique<TplainTableView>(owner);
   };
+  bindUkHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();
     x = projection->defaultX;

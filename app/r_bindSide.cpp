@@ -15,6 +15,7 @@
 #include "app/r_livePanel.h"
 #include "app/r_liveReport.h"
 #include "app/r_mapPage.h"
+#include "app/r_notice.h"
 #include "app/r_passivePanel.h"
 #include "app/r_projectPanel.h"
 #include "app/r_sideBar.h"
@@ -190,6 +191,9 @@ void bindSideLayerPanel(TOxbelForm& f, TmapPage2& page, TlayerPanel& lp) {
   };
   l.saveExtract = [&page](Tlayer& layer, const std::string& file) {
     return page.view && layer.saveExtract(*page.view, file);
+  };
+  l.refreshNotice = [&page] {
+    if (page.notice && page.notice->refresh()) page.doMinimize();
   };
 }
 

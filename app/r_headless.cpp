@@ -118,6 +118,13 @@ int runHeadless(const TheadlessArgs& a) {
   // No window is opened: the screen services run on SDL's dummy video driver.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   createOs();
+  // The UK data libraries installed for the user are found where the
+  // window finds them: their section of the user's settings is read (never
+  // written) into the run's own settings.
+  std::string prog = os.appname();
+  for (char& c : prog)
+    if (c == ' ') c = '_';
+  const std::string userSettings = os.documents + "Korvane/configuration/" + prog + "/settings.ini";
   os.setconfig(session + "config/");
   os.setTempDir(session + "tmp/");
   const TStrings lines = textLines(os.ReadTextFile(script));
@@ -125,6 +132,13 @@ int runHeadless(const TheadlessArgs& a) {
   {
     Tsystem sys("", true);
     settings().writestring("preferences", "start project", "none");
+    if (os.FileExists(userSettings)) {
+      TZQini user(userSettings, true);
+      TStrings keys;
+      user.ReadSection("libraries", keys);
+      for (const std::string& k : keys)
+        settings().writestring("libraries", k, user.readString("libraries", k, ""));
+    }
     startUpProject.clear();
     Tview view;
     view.box = TRect{0, 0, a.width, a.height};

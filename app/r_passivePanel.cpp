@@ -6,9 +6,11 @@
 #include <cctype>
 
 #include "foundation/r_fileTypes.h"
+#include "coords/r_projectionBase.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
+#include "layers/r_layerPageFiles.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
 #include "platform/gdi/canvas.h"
@@ -47,10 +49,11 @@ TlayerPanel::TlayerPanel(Tcontrol* owner) : TZQcontrol(owner) {
   const auto wd = [](const char* s) { return os.wd("project", s); };
   sidemenu->add(wd("Add file or files as a layer"), lp_rowFiles);
   sidemenu->add(wd("Create a layer from a directory of files"), lp_rowDirectory);
-  // The UK base-map libraries are served by a later subsystem: the row is
-  // shown disabled until they exist.
-  sidemenu->add(wd("Add a UK basemap library layer"), lp_rowLibrary);
-  markRowNotAvailableYet(*sidemenu->find(lp_rowLibrary), wd("UK basemap libraries"));
+  // The UK base-map libraries: offered only while the UK features are on.
+  if (getProjection().UKenabled()) {
+    Tsidemenuitem* lib = sidemenu->add(wd("Add a UK basemap library layer"), lp_rowLibrary);
+    lib->onPopulate = [this](Tcontrol* row) { doPopulate(static_cast<Tsidemenuitem*>(row)); };
+  }
   sidemenu->onClick = [this](Tcontrol*) {
     sidemenu->clearSel();
     doHideDlg(false);
@@ -177,6 +180,41 @@ void TlayerPanel::buildAddMenus() {
   d.topid = lp_rowDirectory;
   // Only the types the stack's folder loader reads are offered.
   for (int32_t t : {1, 6, 4, 5, 3, 14, 210}) d.add(os.fileDescription(t), 400 + t);
+}
+
+void TlayerPanel::doPopulate(Tsidemenuitem* row) {
+  if (!row || !row->menu) return;
+  TmenuItem3& m = *row->menu;
+  m.clear();
+  m.topid = lp_rowLibrary;
+  struct TlpLib {
+    int32_t id;
+    const char* caption;
+  };
+  static const TlpLib libs[] = {{16, "Ordnance Survey online basemap (Open Data)"},
+                                {17, "Ordnance Survey Zoomstack"},
+                                {10, "Ordnance Survey Open Map"},
+                                {11, "Ordnance Survey Vector Map Local"},
+                                {12, "Ordnance Survey Open MasterMap Topography"},
+                                {13, "Ordnance Survey Terrain 50"},
+                                {15, "Water bodies"},
+                                {20, "Land Registry"},
+                                {21, "Forestry Commission's National Forest Inventory"},
+                                {23, "Northern Ireland base map tiles"},
+                                {24, "Northern Ireland Terrain 50"},
+                                {1033, "GB Web Map Tile Service"}};
+  for (const TlpLib& l : libs) {
+    TmenuItem3* e = m.add(l.caption, l.id);
+    e->topid = lp_rowLibrary;
+    if (l.id == 17) e->endOfGroup = true;
+    if (l.id == 16 || l.id == 1033) {
+      // Online tiles come with the web tile services.
+      e->enabled = false;
+      e->hint = notAvailableYet(l.caption);
+      continue;
+    }
+    e->enabled = UKdataPresent && UKdataPresent(l.id);
+  }
 }
 
 void TlayerPanel::update() {

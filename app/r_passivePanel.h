@@ -22,6 +22,7 @@
 
 namespace korvane {
 
+class Tsidemenuitem;
 class Tlayer;
 class TlayerItem;
 class TmenuItem3;
@@ -104,6 +105,8 @@ struct TlayerPanelLinks {
       pick;
   // A refusal or a notice; unset: errmsg / yo.
   std::function<void(const std::string&text)> error, notice;
+  // The data-source notice follows the layers (and the Map tab its height).
+  std::function<void()> refreshNotice;
   // The system's millisecond tick count; by default the application's.
   std::function<uint32_t()> tickCount = layerPanelTicks;
   static uint32_t layerPanelTicks();
@@ -186,6 +189,9 @@ public:
   // The side menu's command: row `topid`, entry `id`, `entry` the chosen
   // item (its hint holds a recent entry), choosers at the screen point.
   void command(int32_t topid, int32_t id, TmenuItem3* entry, int32_t sx, int32_t sy);
+  // Fills the UK library row's menu: one entry per library, enabled when
+  // that library is installed here.
+  void doPopulate(Tsidemenuitem* row);
   // A click on a row (its hit decides what happens).
   void doClick(TlayerItem* row);
   // After "move layer up" / "move layer down": update, then select the

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/r_passivePanel.h"
+#include "coords/r_projectionBase.h"
 #include "formats/r_GeoPackage.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
@@ -17,6 +18,7 @@
 #include "storage/r_File.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick.h"
+#include "uk/r_ukData.h"
 
 namespace korvane {
 
@@ -51,6 +53,33 @@ bool lpPick(const TlayerPanelLinks& links, Tcontrol* owner, int32_t x, int32_t y
   return !file.empty();
 }
 
+// The first view's scale of a library layer by its code.
+double lpLibraryScale(int32_t code) {
+  switch (code) {
+  case 10:
+  case 13:
+  case 20:
+  case 22:
+  case 24:
+    return 25000;
+  case 11:
+  case 21:
+  case 23:
+    return 10000;
+  case 12:
+    return 5000;
+  case 15:
+  case 17:
+    return 50000;
+  case 16:
+  case 30:
+  case 31:
+    return 4000000;
+  default:
+    return 10000;
+  }
+}
+
 } // namespace
 
 void TlayerPanel::refused() {
@@ -73,7 +102,18 @@ void TlayerPanel::addedOk(const std::string& viewFile) {
 void TlayerPanel::command(int32_t topid, int32_t id, TmenuItem3* entry, int32_t sx, int32_t sy) {
   Tproject* p = proj();
   if (!p || !p->layers) return;
-  if (topid == lp_rowLibrary) return; // served once the library services exist
+  if (topid == lp_rowLibrary) {
+    if (id == 1033 || id <= 0) return; // GB WMTS views come with the web tile services
+    p->layers->add(id);
+    if (links.freeEditor) links.freeEditor();
+    lastError.clear();
+    update();
+    firstLayerView("");
+    changed();
+    if (links.refreshNotice) links.refreshNotice();
+    redraw();
+    return;
+  }
   if (id >= 400 && id < 600) {
     const int32_t k = id - 400;
     std::string folder;
@@ -205,7 +245,13 @@ void TlayerPanel::firstLayerView(const std::string& file) {
             ini.readFloat("view", "scale", 10000));
     return;
   }
-  if (l.predefined != 0) return; // library layers centre on their data set's own place
+  if (l.predefined != 0) {
+    // A library layer opens on its data set's own place at its code's scale.
+    double x = 400000, y = 500000;
+    if (TukData* uk = getProjection().ukdata()) uk->defaultCentreOf(l.predefined, x, y);
+    setView(x, y, lpLibraryScale(l.predefined));
+    return;
+  }
   const double cx = (l.fx1 + l.fx2) / 2, cy = (l.fy1 + l.fy2) / 2;
   if (l.fileClass == 2) {
     if (links.zoomToMp) links.zoomToMp(cx, cy, l.fmp);

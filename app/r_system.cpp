@@ -67,7 +67,11 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
   if (!fkeys) fkeys = new Tfkey();
   fkeys->loadfromIni(settings(), "fkeys");
   if (!pickListMan) pickListMan = new TpickListMan(config + "pickLists.txt", headless);
+  if (onCreateLater) onCreateLater();
 }
+
+std::function<void()> Tsystem::onCreateLater;
+std::function<void()> Tsystem::onFreeLater;
 
 Tsystem::~Tsystem() {
   // Written when changed, as it is freed.
@@ -88,6 +92,9 @@ Tsystem::~Tsystem() {
     ms.reset();
   }
   customSymbols.reset();
+  // The UK libraries are freed (and write their keys) before the web
+  // services go and the settings file is saved.
+  if (onFreeLater) onFreeLater();
   releaseWeb();
   settings().save();
 }

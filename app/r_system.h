@@ -38,6 +38,12 @@ public:
   int32_t projection = 0;
   bool ukData = false; // the machine is set up for the UK, or [settings] "is uk" is "yes"
 
+  // Steps of later subsystems, chained by whoever binds them (keep the one
+  // found and call it too): run at the end of creation, and at exit before
+  // the settings file is written.
+  static std::function<void()> onCreateLater;
+  static std::function<void()> onFreeLater;
+
 private:
   std::unique_ptr<TZQini> gazIni; // "gazetteers.gaz", linked to the system gazetteer
 };

@@ -10,6 +10,7 @@
 namespace korvane {
 
 std::unique_ptr<TprojectionBase> projection;
+std::function<std::unique_ptr<TbaseMapRenderer>()> makeBaseMapRenderer;
 
 TprojectionBase& getProjection() {
   if (!projection) projection = std::make_unique<TprojectionBase>();
@@ -26,10 +27,22 @@ TprojectionBase::TprojectionBase() : TzqObject("") {
   else
     fukenabled = settings().readString("settings", "is uk", "no") == "yes";
   seterr("c");
+  renderer();
+  seterr("d");
   ferr.clear();
 }
 
 TprojectionBase::~TprojectionBase() = default;
+
+TbaseMapRenderer* TprojectionBase::renderer() {
+  if (!ukRender && makeBaseMapRenderer) ukRender = makeBaseMapRenderer();
+  return ukRender.get();
+}
+
+TukData* TprojectionBase::ukdata() {
+  TbaseMapRenderer* r = renderer();
+  return r ? r->ukdata() : nullptr;
+}
 
 std::string TprojectionBase::coordStr(int32_t projType, double x, double y, double scale) {
   if (!units) units = std::make_unique<Tunits>();

@@ -5,9 +5,10 @@
 // conversion of longitude/latitude drawings into the map's grid. The first
 // project makes it; it lives for the whole run. Main thread only.
 //
-// Not yet here: the base-map renderer and its UK data libraries (`ukdata`),
-// which belong to the UK base-map subsystem.
+// The base-map renderer with its UK data libraries (`ukdata`) belongs to the
+// UK base-map subsystem, which installs its maker; the base only owns it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,19 @@ namespace korvane {
 class TlatLong2;
 class Tepsg2;
 class TgobArray;
+class TukData;
+
+// The base-map renderer as the projection base holds it: the UK base-map
+// subsystem derives the real one and reaches its other operations itself.
+class TbaseMapRenderer {
+public:
+  virtual ~TbaseMapRenderer() = default;
+  // The UK data libraries, made on first read.
+  virtual TukData* ukdata() = 0;
+};
+// Makes the base-map renderer; installed once at start-up by the UK
+// base-map subsystem. Until then a projection base has no renderer.
+extern std::function<std::unique_ptr<TbaseMapRenderer>()> makeBaseMapRenderer;
 
 class TprojectionBase : public TzqObject {
 public:
@@ -44,6 +58,10 @@ public:
   void convertFromLatLong(TgobArray& g);
   // The display name of a coordinate system.
   std::string projectionString(int32_t projType, int32_t epsgCode) const;
+  // The renderer, made by makeBaseMapRenderer on first use; none without it.
+  TbaseMapRenderer* renderer();
+  // The UK data libraries of the renderer; none without one.
+  TukData* ukdata();
 
   std::unique_ptr<TlatLong2> fLL; // the map's converter; owned
   Tepsg2* fEpsg = nullptr;        // the converter's EPSG access; not owned
@@ -52,6 +70,7 @@ public:
   double defaultY = 100000;       // default view centre, world metres
   double defaultScale = 10000;    // default view scale, 1 : value
   int32_t coordLength = 0;        // characters of the last coordStr before the grid reference
+  std::unique_ptr<TbaseMapRenderer> ukRender; // the base-map renderer; owned
 };
 
 // The projection base; none until the first project makes it (getProjection).

@@ -24,6 +24,7 @@
 #include "layers/r_clickAction.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layerMask.h"
+#include "layers/r_layerPredefined.h"
 #include "layers/r_vecDraw.h"
 #include "layers/r_webFiles.h"
 #include "platform/gdi/canvas.h"
@@ -82,6 +83,7 @@ std::string layerTileNumber(double v) {
 
 Tlayer::Tlayer() : TzqObject("layer") {
   mask = std::make_unique<Tmask>();
+  preDefinedOptions = std::make_unique<TpredefinedOptions>();
   mask->layerFileClass = [this] { return fileClass; };
   readAutoId();
 }

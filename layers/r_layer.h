@@ -19,6 +19,7 @@ namespace korvane {
 
 class Tview;
 class TgobArray;
+class TpredefinedOptions;
 class Tcolumns;
 class TlayerFile;
 class TimageDir;
@@ -160,13 +161,14 @@ public:
   int32_t fileClass = 0;                      // file_class_* of ftype
   int32_t projectVersion = 5;                 // project form the layer came from: 3, 4, 5
   int32_t predefined = 0;                     // library code os_*; 0 for a file layer
-  std::string name;                           // shown to the user; copied into id
-  bool hitable = false;                       // object tools may hit the objects
-  bool snapAble = true;                       // objects offered to snapping
-  bool readOnly = false;                      // data never written back (web file)
-  bool isWebFile = false;                     // the file was fetched from the web
-  double showgridstep = 0;                    // grid spacing, world units; 0 automatic
-  bool valid = true;                          // the last load succeeded
+  std::unique_ptr<TpredefinedOptions> preDefinedOptions; // base-map options; made with the layer
+  std::string name;                                      // shown to the user; copied into id
+  bool hitable = false;                                  // object tools may hit the objects
+  bool snapAble = true;                                  // objects offered to snapping
+  bool readOnly = false;                                 // data never written back (web file)
+  bool isWebFile = false;                                // the file was fetched from the web
+  double showgridstep = 0;                               // grid spacing, world units; 0 automatic
+  bool valid = true;                                     // the last load succeeded
   bool showGrid = false, showGridNum = false, showCentre = false, showOverlaps = false;
   bool autoId = true;       // new live objects get automatic ids
   std::string autoIDprefix; // prefix of automatic ids

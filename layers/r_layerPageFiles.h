@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "layers/r_layerPredefined.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {
@@ -57,16 +58,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The options of a library base map (its library code's renderer reads
-// them). The libraries keep one set per layer.
-struct TpredefinedOptions {
-  bool withTer = false, withContours = false, withShade = false, withExtra = false,
-       withForest = false, withForestRoads = false, withLandRegIds = false, withText = true;
-  double contourSpacing = 10;  // metres
-  int32_t shadeIntensity = 50; // percent
-  double zoomFactor = 1;
-};
-
 // Library codes the predefined page handles.
 constexpr int32_t os_openmap = 10, os_vectormaplocal = 11, os_mastermap = 12, os_terrain = 13,
                   os_extra = 14, os_online = 16, os_zoomStack = 17, uk_landregistry = 20,

@@ -16,6 +16,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_trig.h"
+#include "layers/r_layerPredefined.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_bmSmooth.h"
@@ -155,6 +156,7 @@ int32_t Tlayers::add(int32_t libraryCode) {
   Tlayer& l = *a[size_t(at)];
   if (bottom) l.fileClass = file_class_bitmap;
   l.predefined = libraryCode;
+  l.preDefinedOptions->predefined = libraryCode;
   l.name = libraryName ? libraryName(libraryCode) : "library " + std::to_string(libraryCode);
   l.id = l.name;
   return at;

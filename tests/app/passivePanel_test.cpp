@@ -9,6 +9,7 @@
 
 #include "app/r_layerProps.h"
 #include "app/r_passivePanel.h"
+#include "coords/r_projectionBase.h"
 #include "app/r_sideBar.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
@@ -404,8 +405,9 @@ TEST_F(PassivePanelTest, RowMenuFollowsTheLayer) {
   p.a[0]->buildMenu();
   EXPECT_NE(p.a[0]->root->find(lpm_up), nullptr);
   EXPECT_EQ(p.a[0]->root->find(lpm_down), nullptr);
-  // The web and library rows stay disabled until their services exist.
-  EXPECT_FALSE(p.sidemenu->find(lp_rowLibrary)->enabled());
+  // The library row is there only while the UK features are on; the web
+  // rows stay disabled until their services exist.
+  EXPECT_EQ(p.sidemenu->find(lp_rowLibrary) != nullptr, getProjection().UKenabled());
   TmenuItem3* osm = p.sidemenu->find(lp_rowFiles)->menu->find(lp_osm);
   ASSERT_NE(osm, nullptr);
   EXPECT_FALSE(osm->enabled);

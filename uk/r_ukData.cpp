@@ -1,0 +1,198 @@
+// The UK data libraries (see r_ukData.h).
+#include "uk/r_ukData.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/r_ini.h"
+#include "raster/r_imageMan.h"
+#include "uk/r_zoomStack.h"
+
+namespace korvane {
+
+namespace uklib {
+
+bool terLiteFound = false;
+
+namespace {
+
+struct TukLib {
+  int32_t code;
+  const char* name;
+  const char* key;    // in [libraries]; empty for none
+  const char* folder; // in the UK tiles folder; empty for none
+  bool isFile;        // the key names a file
+};
+
+const TukLib kUkLibs[] = {
+    {10, "Open Map", "open map", "OpenMap Local/", false},
+    {11, "Vector Map Local", "vector map local", "VectorMap Local/", false},
+    {12, "MasterMap", "mastermap", "MasterMap/", false},
+    {13, "Terrain 50", "terrain50", "terrain50/", false},
+    {14, "Open Map extras", "open map extras", "OpenMap extras/", false},
+    {15, "Water bodies", "water bodies", "water bodies/", false},
+    {16, "Ordnance Survey online basemap", "", "", false},
+    {17, "Ordnance Survey ZoomStack", "zoomstack", "", true},
+    {20, "Land Registry", "land registry", "Land Registry/", false},
+    {21, "National Forest Estate", "forestry", "", true},
+    {22, "Forest roads", "forest roads", "", true},
+    {23, "Northern Ireland basemap", "northern ireland", "Northern Ireland/", false},
+    {24, "Northern Ireland terrain 50", "northern ireland terrain50",
+     "Northern Ireland terrain 50/", false},
+    {30, "Imagery", "", "", false},
+    {31, "Open Street Map", "", "", false},
+    {32, "Open Topo Map", "", "", false},
+    {33, "Web Map Tile Service (XYZ)", "", "", false},
+    {34, "GB Web Map Tile Services", "", "", false},
+};
+
+const TukLib* ukLib(int32_t code) {
+  for (const TukLib& l : kUkLibs)
+    if (l.code == code) return &l;
+  return nullptr;
+}
+
+std::string ukLower(std::string s) {
+  for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return s;
+}
+
+// At least one ordinary, not hidden file directly in the folder.
+bool ukFolderHoldsFile(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.empty() || n[0] == '.') continue;
+    std::error_code e2;
+    if (it->is_regular_file(e2)) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+std::string UKtilesDir() {
+  std::string d = os.documents;
+  if (d.empty()) {
+    const char* home = getenv("HOME");
+    d = std::string(home ? home : "") + "/Documents/";
+  }
+  if (d.back() != '/') d += '/';
+  return d + "Korvane/UK tiles/";
+}
+
+std::string UKdataDir(int32_t code) {
+  const TukLib* l = ukLib(code);
+  if (!l || !*l->folder) return {};
+  std::string d = settings().readString("libraries", l->key, UKtilesDir() + l->folder);
+  if (!d.empty() && !os.DirectoryExists(d)) os.MakeDirectory(d);
+  return d;
+}
+
+void setUKdataDir(int32_t code, const std::string& dir) {
+  const TukLib* l = ukLib(code);
+  if (!l || !*l->key) return;
+  if (!*l->folder && !l->isFile) return;
+  if (dir.empty())
+    settings().EraseValue("libraries", l->key);
+  else
+    settings().writestring("libraries", l->key, dir);
+}
+
+bool UKdataPresent(int32_t code) {
+  const TukLib* l = ukLib(code);
+  if (!l) return false;
+  if (l->isFile) {
+    const std::string f = settings().readString("libraries", l->key, "");
+    return !f.empty() && os.FileExists(f);
+  }
+  if (!*l->folder) return false;
+  const std::string d = UKdataDir(code);
+  return !d.empty() && os.DirectoryExists(d) && ukFolderHoldsFile(d);
+}
+
+std::string libraryName(int32_t code) {
+  const TukLib* l = ukLib(code);
+  return l ? l->name : "";
+}
+
+int32_t libraryCode(const std::string& name) {
+  const std::string n = ukLower(name);
+  if (n.empty()) return 0;
+  for (const TukLib& l : kUkLibs)
+    if (ukLower(l.name) == n) return l.code;
+  return 0;
+}
+
+bool withImagery() {
+  return os.FileExists(os.basedir() + "worldimagery.txt");
+}
+
+void findTerrainDatabase() {
+  terLiteFound = os.FileExists(UKtilesDir() + "GBterrain.db");
+}
+
+} // namespace uklib
+
+using namespace uklib;
+
+TukData::TukData() : TzqObject("ukData") {
+  fterDir = UKdataDir(os_terrain);
+  fExtraDir = UKdataDir(os_extra);
+  fniDir = UKdataDir(ni_tif);
+  fForest = settings().readString("libraries", "forestry", "");
+  fForestRoads = settings().readString("libraries", "forest roads", "");
+  fwithImagery = withImagery();
+}
+
+TukData::~TukData() {
+  // No GB terrain set is ever open here: the terrain sets come with their
+  // own subsystem, so the key goes and the default applies next time.
+  setUKdataDir(os_terrain, "");
+  fZoomStack.reset();
+  fniTif.reset();
+}
+
+TzoomStack* TukData::getZoomStack() {
+  if (!fZoomStack) {
+    const std::string f = settings().readString("libraries", "zoomstack", "");
+    if (!f.empty() && os.FileExists(f)) fZoomStack = std::make_unique<TzoomStack>(f);
+  }
+  return fZoomStack.get();
+}
+
+TimageDir* TukData::getNI() {
+  if (!fniTif && UKdataPresent(ni_tif)) fniTif = std::make_unique<TimageDir>(fniDir, "tif", false);
+  return fniTif.get();
+}
+
+void TukData::setNi(const std::string& dir) {
+  fniTif.reset();
+  setUKdataDir(ni_tif, dir);
+  fniDir = UKdataDir(ni_tif);
+  getNI();
+}
+
+bool TukData::defaultCentre(TimageDir& dir, double& x, double& y) const {
+  if (dir.count() < 1) return false;
+  TtileLite* t = dir.getItem(0);
+  if (!t) return false;
+  x = (t->x1 + t->x2) / 2;
+  y = (t->y1 + t->y2) / 2;
+  return true;
+}
+
+bool TukData::defaultCentre(double& x, double& y) const {
+  x = 400000;
+  y = 500000;
+  return true;
+}
+
+void TukData::defaultCentreOf(int32_t code, double& x, double& y) {
+  if (code == ni_tif)
+    if (TimageDir* d = getNI(); d && defaultCentre(*d, x, y)) return;
+  defaultCentre(x, y);
+}
+
+} // namespace korvane

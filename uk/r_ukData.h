@@ -1,0 +1,86 @@
+#pragma once
+// The UK data libraries: library codes with their names, settings keys and
+// folders, whether a library is installed, the names layer files store, and
+// TukData, which opens each library on first use and keeps it for the run.
+// Libraries whose readers come with later subsystems answer nothing from
+// their getters, as a missing library does. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class TimageDir;
+class TzoomStack;
+
+// The library routines live in their own namespace: the layer stack's seams
+// of the same names are bound to them.
+namespace uklib {
+
+constexpr int32_t os_openmap = 10, os_vectormaplocal = 11, os_mastermap = 12, os_terrain = 13,
+                  os_extra = 14, os_water = 15, os_online = 16, os_zoomStack = 17,
+                  uk_landregistry = 20, uk_forest = 21, uk_forestroads = 22, ni_tif = 23,
+                  ni_ter = 24, world_imagery = 30, openStreetMap = 31, openTopoMap = 32,
+                  wmts_xyz = 33, wmts_gb = 34;
+
+// The documents folder + "Korvane/UK tiles/".
+std::string UKtilesDir();
+// A library's folder (created when missing); empty for codes without one.
+std::string UKdataDir(int32_t code);
+// Stores a library's folder (or file for 21 and 22) in [libraries]; an
+// empty dir removes the key so that the default applies again.
+void setUKdataDir(int32_t code, const std::string& dir);
+// The library is installed on this machine.
+bool UKdataPresent(int32_t code);
+// The name of a library code; empty for any other code.
+std::string libraryName(int32_t code);
+// The code of a library name, letter case ignored; 0 for any other name.
+int32_t libraryCode(const std::string& name);
+// "worldimagery.txt" exists in the program folder.
+bool withImagery();
+// The terrain database "GBterrain.db" was found in the UK tiles folder.
+extern bool terLiteFound;
+// Sets terLiteFound from the terrain database's presence (at start-up).
+void findTerrainDatabase();
+
+} // namespace uklib
+
+class TukData : public TzqObject {
+public:
+  TukData();
+  // Removes the "terrain50" key while no GB terrain set is open, then frees
+  // the libraries.
+  ~TukData() override;
+  const char* moduleName() const override { return "r_ukData"; }
+
+  // The open ZoomStack renderer, opened on first ask; none when its file is
+  // missing.
+  TzoomStack* getZoomStack();
+  // The Northern Ireland base-map images, opened on first ask; none when
+  // the library is missing.
+  TimageDir* getNI();
+  void setNi(const std::string& dir);
+  const std::string& niDir() const { return fniDir; }
+  const std::string& extraDir() const { return fExtraDir; }
+  const std::string& terDir() const { return fterDir; }
+  const std::string& forestry() const { return fForest; }
+  const std::string& forestRoads() const { return fForestRoads; }
+  // A centre for the first view of a library layer: of the image folder's
+  // first image, or without a source 400000, 500000.
+  bool defaultCentre(TimageDir& dir, double& x, double& y) const;
+  bool defaultCentre(double& x, double& y) const;
+  // The centre for a library code: its data set's, else the fixed point.
+  void defaultCentreOf(int32_t code, double& x, double& y);
+  bool imagery() const { return fwithImagery; }
+
+  std::unique_ptr<TzoomStack> fZoomStack; // public: the set-up panel drops it
+
+private:
+  std::unique_ptr<TimageDir> fniTif;
+  bool fwithImagery = false;
+  std::string fterDir, fExtraDir, fniDir, fForest, fForestRoads;
+};
+
+} // namespace korvane

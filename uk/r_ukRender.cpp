@@ -1,0 +1,76 @@
+// The base-map renderer (see r_ukRender.h).
+#include "uk/r_ukRender.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "layers/r_layerPredefined.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
+#include "raster/r_imageMan.h"
+#include "uk/r_ukData.h"
+#include "uk/r_zoomStack.h"
+
+namespace korvane {
+
+TukRender::TukRender() = default;
+TukRender::~TukRender() = default;
+
+TukData* TukRender::getUk() {
+  if (!fukData) fukData = std::make_unique<TukData>();
+  return fukData.get();
+}
+
+void TukRender::freeLibraries() {
+  fukData.reset();
+}
+
+void fadeAndGrey(Tbm24& bm, const TRect& box, int32_t intensity, bool grey) {
+  if (intensity >= 100 && !grey) return;
+  const double u = 1 - intensity / 100.0;
+  const int32_t top = std::max(box.top, 0), bottom = std::min(box.bottom, bm.height());
+  const int32_t left = std::max(box.left, 0), right = std::min(box.right, bm.width());
+  if (top >= bottom || left >= right) return;
+  uint8_t lut[256];
+  for (int32_t c = 0; c < 256; c++) {
+    const double v = u > 0 ? std::nearbyint(c + u * (255 - c)) : c; // ties to even
+    lut[c] = uint8_t(std::clamp(v, 0.0, 255.0));
+  }
+  for (int32_t r = top; r < bottom; r++) {
+    uint8_t* p = bm.rowPt(r) + 3 * left;
+    for (int32_t x = left; x < right; x++, p += 3) {
+      if (u > 0) p[0] = lut[p[0]], p[1] = lut[p[1]], p[2] = lut[p[2]];
+      if (grey) p[0] = p[1] = p[2] = uint8_t((p[0] + p[1] + p[2]) / 3);
+    }
+  }
+}
+
+void TukRender::Draw(TpredefinedOptions& po, Tview& view) {
+  Tcanvas* cv = view.canvas;
+  Tdc* dc = cv ? cv->Handle() : nullptr;
+  int32_t saved = 0;
+  if (dc) {
+    saved = dc->SaveDC();
+    dc->IntersectClipRect(view.box.left, view.box.top, view.box.right, view.box.bottom);
+  }
+  TukData* uk = getUk();
+  switch (po.predefined) {
+  case uklib::os_zoomStack:
+    if (TzoomStack* zs = uk->getZoomStack()) {
+      zs->wantText = po.withText;
+      zs->Draw(view);
+    }
+    break;
+  case uklib::ni_tif:
+    if (TimageDir* d = uk->getNI()) imageManGet().Draw(view, *d);
+    break;
+  default:
+    break; // the other libraries draw once their readers exist
+  }
+  if (Tbm24* bm = view.bm24()) fadeAndGrey(*bm, view.box, po.intensity, po.grey);
+  if (dc) dc->RestoreDC(saved);
+}
+
+} // namespace korvane
