@@ -1,5 +1,6 @@
 #include "app/r_bindGlobal.h"
 
+#include "app/r_bindLegacy.h"
 #include "app/r_bindXml.h"
 
 #include <memory>
@@ -140,6 +141,7 @@ void bindGlobalHooks() {
     return ok;
   };
   bindXmlHooks();
+  bindLegacyHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();
     x = projection->defaultX;

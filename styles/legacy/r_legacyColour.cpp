@@ -50,8 +50,7 @@ std::string legacyColourField(const std::string& s, size_t& pos) {
 
 } // namespace
 
-bool legacyColourFromName(const std::string& text, int32_t& colour, int32_t& tint,
-                          bool grayscale) {
+bool legacyColourFromName(const std::string& text, int32_t& colour, int32_t& tint, bool grayscale) {
   tint = 100;
   if (text == "none") {
     colour = -1;

@@ -30,7 +30,7 @@ int32_t legacyColourCodeFromRGB(int32_t colour);
 // A colour value with its tint.
 class Tcolour {
 public:
-  int32_t base = 0;  // colour value, -1 none
+  int32_t base = 0;   // colour value, -1 none
   int32_t tint = 100; // percent of the colour's strength
 
   void clear() { base = 0, tint = 100; }

@@ -46,7 +46,9 @@ int32_t TstyleMan::colourFromName(const std::string& text) const {
 int32_t TstyleMan::colourCodeFromName(const std::string& name) const {
   return korvane::colourCodeFromName(name);
 }
-int32_t TstyleMan::colourFromCode(int32_t code) const { return korvane::colourFromCode(code); }
+int32_t TstyleMan::colourFromCode(int32_t code) const {
+  return korvane::colourFromCode(code);
+}
 std::string TstyleMan::colourNameFromCode(int32_t code) const {
   return korvane::colourNameFromCode(code);
 }
@@ -56,7 +58,9 @@ std::string TstyleMan::colourNameFromRGB(int32_t colour) const {
 int32_t TstyleMan::colourCodeFromRGB(int32_t colour) const {
   return legacyColourCodeFromRGB(colour);
 }
-int32_t TstyleMan::colourToGray(int32_t colour) const { return legacyColourToGray(colour); }
+int32_t TstyleMan::colourToGray(int32_t colour) const {
+  return legacyColourToGray(colour);
+}
 
 std::vector<std::string> TstyleMan::colourList() const {
   std::vector<std::string> names;
@@ -74,8 +78,12 @@ TstyleMan& styleman() {
   return *man;
 }
 
-TstyleMan* stylemanIfMade() { return legacyStyleManHolder().get(); }
+TstyleMan* stylemanIfMade() {
+  return legacyStyleManHolder().get();
+}
 
-int32_t stylemanMade() { return legacyStyleManCount; }
+int32_t stylemanMade() {
+  return legacyStyleManCount;
+}
 
 } // namespace korvane::r_style

@@ -20,8 +20,8 @@ public:
   TstyleMan& operator=(const TstyleMan&) = delete;
 
   // ---- defaults a cleared record starts with ----
-  double ppmm = 4.0;       // screen pixels per millimetre of the surface drawn
-  double currentMp = 1.0;  // metres per screen pixel of the map drawn
+  double ppmm = 4.0;      // screen pixels per millimetre of the surface drawn
+  double currentMp = 1.0; // metres per screen pixel of the map drawn
   double defLineWidth = 0.2, defLineGap = 1.0, defLineDot = 0.5, defLineDash = 2.0; // mm
   int32_t defaultColour = 0xDCFFFF; // "light yellow"
   int32_t defOpacity = 60;          // percent
@@ -32,11 +32,11 @@ public:
   int32_t defSymbolCode = 1;        // "solid circle"
   double defPointLabelOffset = 8.0; // mm
   int32_t mintextheight = 6;
-  int32_t lastcolour = -1;           // the colour last picked from the map; -1 none
+  int32_t lastcolour = -1; // the colour last picked from the map; -1 none
   int32_t ghostcolour = 0xDCDCDC;
-  bool grayscale = false;            // colours read from texts turn grey
-  std::string currentPolygonStyle = "none", currentLinestyle = "none",
-              currentPointstyle = "none", currentTextStyle = "none";
+  bool grayscale = false; // colours read from texts turn grey
+  std::string currentPolygonStyle = "none", currentLinestyle = "none", currentPointstyle = "none",
+              currentTextStyle = "none";
   // Fill names 0..11 and line names 19..27, 29, 30 with their codes.
   std::vector<std::pair<int32_t, std::string>> ffillTypes, flineTypes;
 

@@ -13,10 +13,41 @@
 namespace korvane::r_style {
 
 enum class Tvocab : int32_t {
-  arrow, arrowPath, captionBack, captionFill, caption, captionChoice, line, alignment,
-  fill, justify, lineJustify, text, endtype, anchor, border, furniture, paper, symbol,
-  tree, object, mod, label, effect, textEffect, size, criteria, relation, find, collar,
-  grid, time, tool, op, dataRule, token
+  arrow,
+  arrowPath,
+  captionBack,
+  captionFill,
+  caption,
+  captionChoice,
+  line,
+  alignment,
+  fill,
+  justify,
+  lineJustify,
+  text,
+  endtype,
+  anchor,
+  border,
+  furniture,
+  paper,
+  symbol,
+  tree,
+  object,
+  mod,
+  label,
+  effect,
+  textEffect,
+  size,
+  criteria,
+  relation,
+  find,
+  collar,
+  grid,
+  time,
+  tool,
+  op,
+  dataRule,
+  token
 };
 constexpr int32_t vocabFamilies = 35;
 
@@ -44,6 +75,8 @@ int32_t vocabOtherCode(Tvocab family);
 bool vocabAnyCase(Tvocab family);
 
 // Hatch fills, codes 2 to 8.
-inline bool isHatchFill(int32_t code) { return code >= 2 && code <= 8; }
+inline bool isHatchFill(int32_t code) {
+  return code >= 2 && code <= 8;
+}
 
 } // namespace korvane::r_style

@@ -9,7 +9,9 @@ using namespace korvane::r_style;
 
 namespace {
 
-constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int32_t rgb(int r, int g, int b) {
+  return r + 256 * g + 65536 * b;
+}
 
 struct TcolourTextCase {
   const char* id;

@@ -11,7 +11,9 @@ using namespace korvane::r_style;
 
 namespace {
 
-Tvocab legacyVocabAt(int32_t i) { return Tvocab(i); }
+Tvocab legacyVocabAt(int32_t i) {
+  return Tvocab(i);
+}
 
 } // namespace
 
