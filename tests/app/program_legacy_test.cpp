@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "app/r_system.h"
+#include "foundation/r_base.h"
+#include "styles/legacy/r_legacyStyleMan.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "ui/controls/r_edit_colour.h"
 
 namespace {
 
@@ -52,4 +56,43 @@ n=$(grep -c "legacy style manager made" "$log")
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
+}
+
+// Once the program's resources are made (as in the window's start and the
+// headless start), a colour button reads colour texts by the older engine's
+// rules: a fourth list field is a tint, hexadecimal is not a number.
+TEST(ProgramLegacy, ColourButtonsReadTheOlderColourTexts) {
+  using namespace korvane;
+  const std::string base = kvtest::freshDir("legacy-program"),
+                    config = kvtest::freshDir("legacy-config");
+  const std::string oldBase = os.basedir(), oldConfig = os.configdir();
+  os.setBaseDir(base);
+  os.setconfig(config);
+  {
+    Tsystem sys("");
+    struct {
+      const char* text;
+      int32_t colour, tint;
+    } cases[] = {{"none", -1, 100},
+                 {"none:50", 0xDCDCDC, 50},
+                 {"red:50%", 255, 50},
+                 {"Red", 0xDCDCDC, 100},
+                 {"255:30", 255, 30},
+                 {"-1", -1, 100},
+                 {"10,20,30,40", 0x1E140A, 40},
+                 {"10,20,30,x", 0x1E140A, 100},
+                 {"300,0,0", 44, 100},
+                 {"10,20", 0x140A, 100},
+                 {"$FF", 0xDCDCDC, 100}};
+    TcolourButton b(nullptr);
+    ASSERT_NE(r_style::stylemanIfMade(), nullptr);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      b.setstr(c.text);
+      EXPECT_EQ(b.selectedColour, c.colour);
+      EXPECT_EQ(b.selectedTint, c.tint);
+    }
+  }
+  os.setBaseDir(oldBase);
+  os.setconfig(oldConfig);
 }
