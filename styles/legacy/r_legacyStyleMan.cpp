@@ -7,6 +7,7 @@
 #include "foundation/r_base.h"
 #include "graphics/r_colour.h"
 #include "styles/legacy/r_legacyColour.h"
+#include "styles/legacy/r_legacySymbol.h"
 
 namespace korvane::r_style {
 
@@ -32,6 +33,11 @@ TstyleMan::TstyleMan() {
 }
 
 TstyleMan::~TstyleMan() = default;
+
+TsymbolMan& TstyleMan::symbolMan() {
+  if (!fsymbolMan) fsymbolMan = std::make_unique<TsymbolMan>();
+  return *fsymbolMan;
+}
 
 bool TstyleMan::colourFromName(const std::string& text, int32_t& colour, int32_t& tint) const {
   return legacyColourFromName(text, colour, tint, grayscale);

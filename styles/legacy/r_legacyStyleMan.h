@@ -4,6 +4,7 @@
 // tables. It is made once, by whichever user asks first (`styleman()`), and
 // freed at exit. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "styles/legacy/r_legacyVocab.h"
 
 namespace korvane::r_style {
+
+class TsymbolMan;
 
 class TstyleMan {
 public:
@@ -54,9 +57,15 @@ public:
   // The 23 names in code order.
   std::vector<std::string> colourList() const;
 
+  // The basic symbols, made on first request.
+  TsymbolMan& symbolMan();
+
   // ---- words (see r_legacyVocab.h) ----
   std::string name(Tvocab family, int32_t code) const { return vocabName(family, code); }
   int32_t code(Tvocab family, const std::string& text) const { return vocabCode(family, text); }
+
+private:
+  std::unique_ptr<TsymbolMan> fsymbolMan;
 };
 
 // The manager, made on first use (the log records it); freed at exit.
