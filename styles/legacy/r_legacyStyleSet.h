@@ -1,0 +1,116 @@
+#pragma once
+// Sets of the older style engine: ordered styles, each a list of key=value
+// lines under a numeric uid, stored as the [styles] section of a settings
+// file (".ZQstyles" files, or any settings file). Reading a set never marks
+// it changed; a set writes itself back into its own file only after an edit.
+// Bitmaps of the [bitmaps] section stay in the file as they are. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+class TZQini;
+}
+
+namespace korvane::r_style {
+
+class Tstylesetrec;
+
+// One style: its uid, identity across sets, object type and own lines.
+class Tstylerec {
+public:
+  explicit Tstylerec(Tstylesetrec* ssr = nullptr) : fssr(ssr) {}
+  Tstylesetrec* fssr = nullptr; // owning set; none for a loose style
+  std::string uid;              // number in the set, in decimal
+  uint32_t globalUid = 0;       // 0 none yet
+  int32_t obType = 6;           // object type (1 point, 2 line, 6 polygon, 20 text, 17 symbol, ...)
+  TStrings a;                   // key=value lines in order
+
+  // The value of a key (compared without case); empty when absent.
+  std::string read(const std::string& key) const;
+  // Replaces the key's line or appends it; an empty value removes it.
+  void write(const std::string& key, const std::string& value);
+  // Copies type, lines, and the identity of a symbol style; not the uid.
+  void assign(const Tstylerec& sr);
+
+private:
+  void doChange();
+};
+
+class Tstylesetrec {
+public:
+  Tstylesetrec();
+  // Reads the file (read only) and takes its name.
+  explicit Tstylesetrec(const std::string& filename);
+  // Writes itself back into its file when it was edited; a failed write is
+  // logged with its cause.
+  ~Tstylesetrec();
+  Tstylesetrec(const Tstylesetrec&) = delete;
+  Tstylesetrec& operator=(const Tstylesetrec&) = delete;
+
+  std::string fname; // the file read and saved to; empty none
+  bool allowEmpty = false;
+  int32_t lastNew = 0; // offset of the next uid to try in a type's block
+  std::vector<std::unique_ptr<Tstylerec>> list;
+  std::vector<int32_t> selection; // positions found by select
+  std::string polystyleID = "0", linestyleID = "10000", pointstyleID = "20000",
+              textstyleID = "30000";
+  TStrings customFields, fCapSymb;
+  bool changed = false; // edited since read or saved
+  std::string ferr;     // cause of the last failure
+
+  int32_t getcount() const { return int32_t(list.size()); }
+  Tstylerec* getrec(int32_t index) const;
+  // Reads [styles] of a settings file; false (cause in ferr) when the file
+  // cannot be read. The set is not marked changed.
+  bool loadFromFile(const std::string& filename);
+  bool loadFromFile(TZQini& ini);
+  // Writes the set into a settings file (other sections kept); only the
+  // styles of uids when given. False, cause in ferr, when it cannot be written.
+  bool savetofile(const std::string& filename, const std::set<std::string>* uids = nullptr);
+  void savetofile(TZQini& ini, const std::set<std::string>* uids = nullptr);
+  void savetolist(TStrings& out);
+
+  std::string NextFreeName(int32_t obType);
+  Tstylerec* add(int32_t obType);
+  void delete_(int32_t index);
+  int32_t IndexOf(int32_t obtype, const std::string& name) const;
+  int32_t IndexOfUid(const std::string& uid) const;
+  // Above 99999 a globalUid, else a uid number.
+  int32_t IndexOfGlobal(int64_t id) const;
+  std::string getname(int32_t index) const;
+  // "uid.key" = value; a type name with an optional ",first,last" range
+  // edits every such style; an empty key deletes.
+  void setProperty(const std::string& key, const std::string& value);
+  bool select(const std::set<int32_t>& obTypes, bool sortByType, bool sortByName, bool sortByCat,
+              bool includeHidden, const std::string& nameStartsWith = "",
+              const std::string& IdStartsWith = "");
+  // The style at a position with what it inherits through "based on":
+  // modifiers first, then its own lines, then each base's lines whose keys
+  // are not yet there; a chain that comes back ends.
+  TStrings resolvedLines(int32_t index, const TStrings& modifiers = {}) const;
+  // A new identity of at least 100000 that no style of the set holds.
+  uint32_t newGlobalUid();
+  void doChange() { changed = true; }
+  // A default uid that names no style of its type, where the set has one,
+  // becomes the first style of that type.
+  void settleDefaults();
+
+private:
+  Tstylerec* appendStyle(const std::string& uid, int32_t obType);
+  void noteKey(const std::string& uid, const std::string& key);
+  std::mt19937 gen;
+};
+
+// The type a bare uid stands for: uid div 10000 (0 polygon, 1 line, 2 point,
+// 3 text, 4 symbol, else polygon).
+int32_t typeFromUid(int64_t uid);
+// The base of a type's uid block.
+int32_t uidBase(int32_t obType);
+
+} // namespace korvane::r_style
