@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/OxbelMain.h"
+#include "app/r_bindLegacy.h"
 #include "app/r_system.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
@@ -55,6 +56,7 @@ TOxbelForm::TOxbelForm()
       fdelays(std::make_unique<TdelayedOwner>()) {
   SetCaption("Korvane");
   KeyPreview = true;
+  bindLegacyForm(*this);
 }
 
 TOxbelForm::~TOxbelForm() {

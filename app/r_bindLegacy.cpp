@@ -1,6 +1,8 @@
 // The older style engine's links into the program (see r_bindLegacy.h).
 #include "app/r_bindLegacy.h"
 
+#include "app/OxbelMain.h"
+#include "project/r_macro.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "ui/controls/r_edit_colour.h"
 
@@ -14,6 +16,17 @@ void bindLegacyHooks() {
   legacyColours.lastcolour = [] {
     const r_style::TstyleMan* man = r_style::stylemanIfMade();
     return man ? man->lastcolour : -1;
+  };
+}
+
+void bindLegacyForm(TOxbelForm& form) {
+  form.styleSetMacro = [&form](TmacroRec& mr) {
+    r_style::TstyleSetMan& man = r_style::styleSetMan();
+    // The block's lines as written: the uids and keys of the command.
+    const TStrings lines = form.macro ? form.macro->raw : TStrings{};
+    const bool ok = man.Macro(mr.command, lines, mr.filename);
+    form.macroCause = ok ? std::string() : "\"edit style\" failed: " + man.ferr;
+    return ok;
   };
 }
 

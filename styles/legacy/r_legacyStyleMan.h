@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacyVocab.h"
 
 namespace korvane::r_style {
@@ -56,6 +57,8 @@ public:
   int32_t colourToGray(int32_t colour) const;
   // The 23 names in code order.
   std::vector<std::string> colourList() const;
+
+  TstyleSetMan styleSetMan; // registry of open sets
 
   // The basic symbols, made on first request.
   TsymbolMan& symbolMan();

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "foundation/r_ini.h"
+#include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyVocab.h"
 
 namespace korvane::r_style {
@@ -127,9 +128,11 @@ Tstylesetrec::Tstylesetrec() : gen(std::random_device{}()) {}
 
 Tstylesetrec::Tstylesetrec(const std::string& filename) : Tstylesetrec() {
   loadFromFile(filename);
+  styleSetMan().doCreate(this, filename);
 }
 
 Tstylesetrec::~Tstylesetrec() {
+  styleSetMan().doDestroy(this);
   if (changed && !fname.empty() && !savetofile(fname)) log("style set not written back: " + ferr);
 }
 
@@ -503,6 +506,111 @@ TStrings Tstylesetrec::resolvedLines(int32_t index, const TStrings& modifiers) c
     basedon = b->read("based on");
   }
   return thisdef;
+}
+
+void Tstylesetrec::reload() {
+  customFields.clear();
+  fCapSymb.clear();
+  if (!fname.empty()) {
+    TZQini ini(fname, true);
+    const std::string keep = fname;
+    if (ini.sectionExists("styles")) loadFromFile(ini);
+    fname = keep;
+  }
+  changed = false;
+}
+
+// ---------------------------------------------------------------------------
+void TstyleSetMan::doCreate(Tstylesetrec* ssr, const std::string& filename) {
+  if (!filename.empty()) list.emplace_back(filename, ssr);
+}
+
+void TstyleSetMan::doDestroy(Tstylesetrec* ssr) {
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->second == ssr) {
+      list.erase(it);
+      return;
+    }
+}
+
+void TstyleSetMan::Update(const std::string& filename) {
+  for (auto& [name, set] : list)
+    if (name == filename) set->reload();
+}
+
+std::string styleSetFileRefused(const std::string& filename) {
+  if (filename.empty()) return "no style file named";
+  const size_t dot = filename.rfind('.');
+  if (dot == std::string::npos || setLower(filename.substr(dot + 1)) != "zqstyles")
+    return "not a style file (.ZQstyles): " + filename;
+  if (!os.FileExists(filename)) return "style file not found: " + filename;
+  TZQini ini(filename, true);
+  if (!ini.valid) return "not a settings file: " + filename;
+  return {};
+}
+
+bool TstyleSetMan::Macro(int32_t code, const TStrings& lines, const std::string& filename) {
+  ferr.clear();
+  if (code != 192) return true;
+  if (const std::string why = styleSetFileRefused(filename); !why.empty()) {
+    ferr = why;
+    return false;
+  }
+  TZQini ini(filename);
+  if (!ini.valid) {
+    ferr = ini.err().empty() ? "not a settings file: " + filename : ini.err();
+    return false;
+  }
+  Tstylesetrec set;
+  set.loadFromFile(ini);
+  std::string lastNew;
+  for (const std::string& line : lines) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = setTrim(line.substr(0, eq)), value = setTrim(line.substr(eq + 1));
+    if (key == "command" || key == "filename") continue;
+    const size_t dot = key.find('.');
+    if (dot != std::string::npos) {
+      const std::string uid = setTrim(key.substr(0, dot)), prop = setTrim(key.substr(dot + 1));
+      if (uid.empty()) continue;
+      if (uid != lastNew) {
+        if (set.IndexOfUid(uid) < 0)
+          set.setProperty(uid + ".type", vocabName(Tvocab::object, typeFromUid(setNumberOr0(uid))));
+        lastNew = uid;
+      }
+      if (prop == "id" || prop.empty()) continue;
+      set.setProperty(uid + "." + prop, value == "default" ? std::string() : value);
+      continue;
+    }
+    const int32_t i = set.IndexOfUid(key);
+    if (value == "delete") {
+      if (i >= 0) set.delete_(i);
+      if (lastNew == key) lastNew.clear();
+      continue;
+    }
+    const int32_t from = set.IndexOfUid(value);
+    if (from < 0) continue;
+    int32_t to = i;
+    if (to < 0) {
+      set.setProperty(key + ".type", vocabName(Tvocab::object, set.getrec(from)->obType));
+      to = set.IndexOfUid(key);
+      if (to < 0) continue;
+    }
+    set.getrec(to)->assign(*set.getrec(from));
+    set.changed = true;
+  }
+  set.savetofile(ini);
+  set.changed = false;
+  if (!ini.save()) {
+    ferr = ini.err().empty() ? "cannot write " + filename : ini.err();
+    return false;
+  }
+  Update(filename);
+  return true;
+}
+
+TstyleSetMan& styleSetMan() {
+  return styleman().styleSetMan;
 }
 
 } // namespace korvane::r_style

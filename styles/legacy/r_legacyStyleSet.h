@@ -46,6 +46,7 @@ class Tstylesetrec {
 public:
   Tstylesetrec();
   // Reads the file (read only) and takes its name.
+  // Registered under the file name while it lives.
   explicit Tstylesetrec(const std::string& filename);
   // Writes itself back into its file when it was edited; a failed write is
   // logged with its cause.
@@ -97,6 +98,8 @@ public:
   // A new identity of at least 100000 that no style of the set holds.
   uint32_t newGlobalUid();
   void doChange() { changed = true; }
+  // Reads fname again (styles replaced only when it has [styles]); not changed.
+  void reload();
   // A default uid that names no style of its type, where the set has one,
   // becomes the first style of that type.
   void settleDefaults();
@@ -106,6 +109,28 @@ private:
   void noteKey(const std::string& uid, const std::string& key);
   std::mt19937 gen;
 };
+
+// The registry of open sets by file, and the script command "edit style".
+class TstyleSetMan {
+public:
+  std::vector<std::pair<std::string, Tstylesetrec*>> list; // file name, set (not owned)
+  std::string ferr;                                        // why the last command failed
+
+  void doCreate(Tstylesetrec* ssr, const std::string& filename);
+  void doDestroy(Tstylesetrec* ssr);
+  // Every open set of that file reads it again.
+  void Update(const std::string& filename);
+  // Runs "edit style" (192) on its lines ("filename=", "uid=delete",
+  // "uid=other uid", "uid.key=value" with "default" for removal). Only an
+  // existing ".ZQstyles" file that reads as a settings file is edited; else
+  // false with the reason in ferr. The file is written back, and every other
+  // set open on it reads it again.
+  bool Macro(int32_t code, const TStrings& lines, const std::string& filename);
+};
+// The registry of the one legacy manager.
+TstyleSetMan& styleSetMan();
+// Why a file cannot be edited as a legacy style set; empty when it can.
+std::string styleSetFileRefused(const std::string& filename);
 
 // The type a bare uid stands for: uid div 10000 (0 polygon, 1 line, 2 point,
 // 3 text, 4 symbol, else polygon).

@@ -96,3 +96,59 @@ TEST(ProgramLegacy, ColourButtonsReadTheOlderColourTexts) {
   os.setBaseDir(oldBase);
   os.setconfig(oldConfig);
 }
+
+namespace {
+
+const char* const kEditStyleSet = "[styles]\r\npolygon style=3\r\nline style=10000\r\n"
+                                  "point style=20000\r\ntext style=30000\r\n"
+                                  "3.type=polygon\r\n3.id=100003\r\n3.name=wood\r\n"
+                                  "3.fill.colour=green\r\n3.fill.opacity=40\r\n"
+                                  "12.type=polygon\r\n12.id=100012\r\n12.name=gone\r\n"
+                                  "14.type=polygon\r\n14.id=100014\r\n14.name=old\r\n\r\n"
+                                  "[other]\r\nkept=yes\r\n\r\n";
+
+std::string legacySlurp(const std::string& path) {
+  bool ok = false;
+  return kvtest::readFile(path, &ok);
+}
+
+} // namespace
+
+// A script with "edit style", run headless with no display: style 12 goes,
+// style 14 becomes a copy of style 3 without its fill colour.
+TEST(ProgramLegacy, EditStyleScriptHeadless) {
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("program-editstyle");
+  const std::string set = dir + "my.ZQstyles";
+  ASSERT_TRUE(kvtest::writeFile(set, kEditStyleSet));
+  ASSERT_TRUE(kvtest::writeFile(dir + "edit.script", "command=edit style\nfilename=" + set +
+                                                         "\n12=delete\n14=3\n"
+                                                         "14.fill.colour=default\n"));
+  const kvprog::HeadlessResult r = kvprog::runHeadless(dir, dir + "edit.script");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const kvtest::ToolResult py =
+      kvtest::runTool({"python3", "-c",
+                       "import configparser,sys\n"
+                       "c=configparser.RawConfigParser()\nc.optionxform=str\nc.read(sys.argv[1])\n"
+                       "s=c['styles']\n"
+                       "print(sorted(k for k in s if k.startswith('12.')))\n"
+                       "print(s['14.name'],s['14.fill.opacity'],'14.fill.colour' in s)\n"
+                       "print(c['other']['kept'])\n",
+                       set});
+  ASSERT_EQ(py.exitCode, 0) << py.err << legacySlurp(set);
+  EXPECT_EQ(py.out, "[]\nwood 40 False\nyes\n") << legacySlurp(set);
+
+  // Any other target fails the script, naming the line, and stays as it was.
+  const std::string txt = dir + "notes.txt";
+  ASSERT_TRUE(kvtest::writeFile(txt, "[styles]\n1.name=x\n"));
+  const std::string before = legacySlurp(txt);
+  for (const std::string& target : {txt, dir + "missing.ZQstyles"}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(kvtest::writeFile(dir + "bad.script",
+                                  "command=edit style\nfilename=" + target + "\n1.name=changed\n"));
+    const kvprog::HeadlessResult b = kvprog::runHeadless(dir, dir + "bad.script");
+    EXPECT_NE(b.exitCode, 0) << b.out;
+    EXPECT_NE(b.out.find("bad.script:1:"), std::string::npos) << b.out;
+  }
+  EXPECT_EQ(legacySlurp(txt), before);
+}

@@ -178,3 +178,22 @@ TEST(LegacyStyleSet, BasedOnAndSelection) {
   ASSERT_TRUE(sel.select({2}, false, false, false, false, "*x"));
   ASSERT_EQ(sel.selection.size(), 1u);
 }
+
+// "edit style" on a file another set holds open: that set reads it again.
+TEST(LegacyStyleSet, EditStyleCommandReloadsTheOpenSets) {
+  const std::string path = styleSetFile("open.ZQstyles", "[styles]\n3.type=polygon\n3.name=a\n"
+                                                         "12.type=polygon\n12.name=b\n");
+  Tstylesetrec open(path);
+  ASSERT_EQ(open.getcount(), 2);
+  TstyleSetMan& man = styleSetMan();
+  ASSERT_TRUE(man.Macro(192, {"command=edit style", "12=delete", "14=3", "14.name=c"}, path))
+      << man.ferr;
+  ASSERT_EQ(open.getcount(), 2);
+  EXPECT_EQ(open.getrec(1)->uid, "14");
+  EXPECT_EQ(open.getrec(1)->read("name"), "c");
+  EXPECT_FALSE(open.changed);
+  for (const std::string& bad : {std::string("x.txt"), path + ".missing.ZQstyles"}) {
+    EXPECT_FALSE(man.Macro(192, {"1.name=x"}, bad));
+    EXPECT_FALSE(man.ferr.empty());
+  }
+}
