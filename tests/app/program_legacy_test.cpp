@@ -152,3 +152,45 @@ TEST(ProgramLegacy, EditStyleScriptHeadless) {
   }
   EXPECT_EQ(legacySlurp(txt), before);
 }
+
+// The same script sent as a second start reaches the running window through
+// the single-instance channel, and the window keeps answering clicks.
+TEST(ProgramLegacy, EditStyleScriptSentToTheRunningWindow) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("program-editstyle-window");
+  ASSERT_TRUE(kvtest::writeFile(dir + "my.ZQstyles", kEditStyleSet));
+  const std::string steps = std::string(legacyHelpers) + R"SH(
+cp "$D/my.ZQstyles" "$HOME/my.ZQstyles"
+printf 'command=edit style\nfilename=%s\n12=delete\n14=3\n14.fill.colour=default\n' \
+  "$HOME/my.ZQstyles" > "$D/edit.script"
+start
+waitfor menuup
+key Escape
+step the script handed to the running window
+"$EXE" "$D/edit.script"
+waitfor '! grep -q "^12\." "$HOME/my.ZQstyles"'
+python3 - "$HOME/my.ZQstyles" <<'PY' || exit 1
+import configparser, sys
+c = configparser.RawConfigParser(); c.optionxform = str; c.read(sys.argv[1])
+s = c['styles']
+assert not [k for k in s if k.startswith('12.')], list(s)
+assert s['14.name'] == 'wood' and s['14.fill.opacity'] == '40' and '14.fill.colour' not in s
+PY
+step the window still answers: the Live layer section opens
+click 100 399
+tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
+for n in 1 2 3 4 5; do
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
+done
+tabs || { step "the window did not answer"; exit 1; }
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
