@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "styles/r_ZQ3.h"
 
 namespace korvane {
 class TZQini;
@@ -42,7 +43,8 @@ private:
   void doChange();
 };
 
-class Tstylesetrec {
+// Also where the older-style converter puts a converted ".stl" file.
+class Tstylesetrec : public TstyleSetReader {
 public:
   Tstylesetrec();
   // Reads the file (read only) and takes its name.
@@ -50,7 +52,7 @@ public:
   explicit Tstylesetrec(const std::string& filename);
   // Writes itself back into its file when it was edited; a failed write is
   // logged with its cause.
-  ~Tstylesetrec();
+  ~Tstylesetrec() override;
   Tstylesetrec(const Tstylesetrec&) = delete;
   Tstylesetrec& operator=(const Tstylesetrec&) = delete;
 
@@ -69,7 +71,7 @@ public:
   Tstylerec* getrec(int32_t index) const;
   // Reads [styles] of a settings file; false (cause in ferr) when the file
   // cannot be read. The set is not marked changed.
-  bool loadFromFile(const std::string& filename);
+  bool loadFromFile(const std::string& filename) override;
   bool loadFromFile(TZQini& ini);
   // Writes the set into a settings file (other sections kept); only the
   // styles of uids when given. False, cause in ferr, when it cannot be written.

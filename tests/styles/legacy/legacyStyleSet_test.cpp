@@ -6,7 +6,9 @@
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "styles/legacy/r_legacyStyleSet.h"
+#include "styles/r_ZQ3.h"
 #include "tests/common/kvtest.h"
+#include "tests/styles/zq3_fixtures.h"
 
 using namespace korvane;
 using namespace korvane::r_style;
@@ -196,4 +198,24 @@ TEST(LegacyStyleSet, EditStyleCommandReloadsTheOpenSets) {
     EXPECT_FALSE(man.Macro(192, {"1.name=x"}, bad));
     EXPECT_FALSE(man.ferr.empty());
   }
+}
+
+// An older ".stl" file converted into a set: the first style of each type is
+// its default and every style has an identity.
+TEST(LegacyStyleSet, ConvertedStlFileReadsIntoASet) {
+  zq3test::Bytes file = zq3test::stlRecord("wood");
+  const zq3test::Bytes second = zq3test::stlRecord("path");
+  file.insert(file.end(), second.begin(), second.end());
+  const std::string dir = kvtest::freshDir("styleset-stl");
+  ASSERT_TRUE(kvtest::writeFile(dir + "old.stl", std::string(file.begin(), file.end())));
+  Tstl stl;
+  ASSERT_TRUE(stl.setSource(dir + "old.stl"));
+  Tstylesetrec set;
+  ASSERT_TRUE(stl.save(set));
+  ASSERT_GE(set.getcount(), 2);
+  EXPECT_EQ(set.getrec(set.IndexOfUid(set.polystyleID))->obType, 6);
+  EXPECT_EQ(set.getrec(set.IndexOfUid(set.linestyleID))->obType, 2);
+  EXPECT_EQ(set.getrec(set.IndexOfUid(set.polystyleID))->read("name"), "wood");
+  for (const auto& s : set.list) EXPECT_GE(s->globalUid, 100000u);
+  EXPECT_FALSE(set.changed);
 }
