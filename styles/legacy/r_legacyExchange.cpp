@@ -210,21 +210,16 @@ void exFill(Tstylesetrec& set, const std::vector<TexStyle>& styles) {
   set.list.clear();
   set.polystyleID = "0", set.linestyleID = "10000", set.pointstyleID = "20000",
   set.textstyleID = "30000";
+  std::unordered_set<std::string> uids;
   for (const TexStyle& s : styles) {
-    // A uid given twice keeps its first row's style; later rows of it add nothing.
-    if (set.IndexOfUid(s.uid) >= 0) continue;
-    set.setProperty(s.uid + ".type", vocabName(Tvocab::object, s.obType));
-    const int32_t i = set.IndexOfUid(s.uid);
-    if (i < 0) {
-      auto r = std::make_unique<Tstylerec>(&set);
-      r->uid = s.uid;
-      r->obType = s.obType;
-      r->globalUid = set.newGlobalUid();
-      set.list.push_back(std::move(r));
-    }
-    Tstylerec* r = set.getrec(set.IndexOfUid(s.uid));
+    // A uid given twice keeps its first row's style.
+    if (!uids.insert(s.uid).second) continue;
+    auto r = std::make_unique<Tstylerec>(&set);
+    r->uid = s.uid;
     r->obType = s.obType;
     r->a = s.lines;
+    r->globalUid = set.newGlobalUid();
+    set.list.push_back(std::move(r));
   }
   set.settleDefaults();
   set.changed = true;
