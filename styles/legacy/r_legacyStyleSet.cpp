@@ -8,6 +8,9 @@
 #include <unordered_set>
 
 #include "foundation/r_ini.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/bmp_header.h"
+#include "platform/imaging/image_codec.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyVocab.h"
 
@@ -42,6 +45,58 @@ bool setNumber(const std::string& s, int64_t& v) {
 int64_t setNumberOr0(const std::string& s) {
   int64_t v = 0;
   return setNumber(s, v) ? v : 0;
+}
+
+constexpr int32_t kMaxBitmapSide = 8192;
+
+// A bitmap of the [bitmaps] text: an even number of hexadecimal digits
+// holding a BMP stream whose sides are 1 to 8,192 pixels and whose header
+// sizes fit its bytes. None, cause in why, otherwise; nothing larger than
+// the bytes claim is allocated before the checks.
+std::unique_ptr<TdibSection> setDecodeBitmap(const std::string& hex, std::string& why) {
+  if (hex.size() % 2) {
+    why = "odd number of hexadecimal digits";
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes(hex.size() / 2);
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const int hi = digit(hex[2 * i]), lo = digit(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) {
+      why = "not hexadecimal";
+      return nullptr;
+    }
+    bytes[i] = uint8_t(hi * 16 + lo);
+  }
+  TbmpHeaders h;
+  if (bytes.size() < kBmpHeadersBytes || !readBmpHeaders(bytes.data(), bytes.size(), h)) {
+    why = "not a BMP stream";
+    return nullptr;
+  }
+  const int64_t w = h.width, ht = h.height < 0 ? -int64_t(h.height) : int64_t(h.height);
+  if (w < 1 || ht < 1 || w > kMaxBitmapSide || ht > kMaxBitmapSide) {
+    why = "bitmap sides outside 1 to 8192 pixels";
+    return nullptr;
+  }
+  const int64_t rowBytes = (w * std::max<int64_t>(h.bitCount, 1) + 31) / 32 * 4;
+  if (h.pixelOffset >= bytes.size() ||
+      (h.compression == 0 && int64_t(h.pixelOffset) + rowBytes * ht > int64_t(bytes.size()))) {
+    why = "bitmap header sizes past its bytes";
+    return nullptr;
+  }
+  TimageReadOptions o;
+  o.maxPixels = int64_t(kMaxBitmapSide) * kMaxBitmapSide;
+  auto bm = std::make_unique<TdibSection>();
+  if (!readImageMemory(bytes.data(), bytes.size(), *bm, &o)) {
+    why = "BMP stream not readable";
+    return nullptr;
+  }
+  return bm;
 }
 
 void setAddOnce(TStrings& list, const std::string& s) {
@@ -185,6 +240,27 @@ bool Tstylesetrec::loadFromFile(TZQini& ini) {
   list.clear();
   customFields.clear();
   fCapSymb.clear();
+  if (ini.sectionExists("bitmaps")) {
+    TStrings bmLines;
+    ini.ReadSectionWithValues("bitmaps", bmLines);
+    for (const std::string& line : bmLines) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string name = setTrim(line.substr(0, eq)), hex = setTrim(line.substr(eq + 1));
+      if (hex.empty()) continue;
+      bool held = false;
+      for (const Tbitmap& b : fBitmaps)
+        if (setLower(b.name) == setLower(name)) held = true;
+      if (held) continue;
+      std::string why;
+      std::unique_ptr<TdibSection> bm = setDecodeBitmap(hex, why);
+      if (!bm) {
+        log("style set bitmap \"" + name + "\" left out: " + why);
+        continue;
+      }
+      fBitmaps.push_back({name, std::move(bm)});
+    }
+  }
   TStrings lines;
   ini.ReadSectionWithValues("styles", lines);
   Tstylerec* cur = nullptr;
@@ -270,6 +346,35 @@ void Tstylesetrec::savetofile(TZQini& ini, const std::set<std::string>* uids) {
     for (const std::string& line : s->a) sec->add(s->uid + "." + line);
   }
   sec->endUpdate();
+  for (const Tbitmap& b : fBitmaps) {
+    std::vector<uint8_t> bytes;
+    if (encodeImage(TimageFormat::bmp, *b.bm, bytes))
+      ini.writeBinaryStream("bitmaps", b.name, bytes);
+  }
+}
+
+const TdibSection* Tstylesetrec::getBitmap(const std::string& name) {
+  for (const Tbitmap& b : fBitmaps)
+    if (setLower(b.name) == setLower(name)) return b.bm.get();
+  // Only a relative name whose parts never climb out of the set's folder.
+  if (name.empty() || name[0] == '/' || fname.empty()) return nullptr;
+  size_t pos = 0;
+  while (pos <= name.size()) {
+    size_t slash = name.find('/', pos);
+    if (slash == std::string::npos) slash = name.size();
+    if (name.substr(pos, slash - pos) == "..") return nullptr;
+    pos = slash + 1;
+  }
+  const size_t cut = fname.rfind('/');
+  const std::string path =
+      (cut == std::string::npos ? std::string() : fname.substr(0, cut + 1)) + name;
+  if (!os.FileExists(path)) return nullptr;
+  TimageReadOptions o;
+  o.maxPixels = int64_t(kMaxBitmapSide) * kMaxBitmapSide;
+  auto bm = std::make_unique<TdibSection>();
+  if (!readImage(path, *bm, &o)) return nullptr;
+  fBitmaps.push_back({name, std::move(bm)});
+  return fBitmaps.back().bm.get();
 }
 
 bool Tstylesetrec::savetofile(const std::string& filename, const std::set<std::string>* uids) {
@@ -509,6 +614,7 @@ TStrings Tstylesetrec::resolvedLines(int32_t index, const TStrings& modifiers) c
 }
 
 void Tstylesetrec::reload() {
+  fBitmaps.clear();
   customFields.clear();
   fCapSymb.clear();
   if (!fname.empty()) {

@@ -3,7 +3,8 @@
 // lines under a numeric uid, stored as the [styles] section of a settings
 // file (".ZQstyles" files, or any settings file). Reading a set never marks
 // it changed; a set writes itself back into its own file only after an edit.
-// Bitmaps of the [bitmaps] section stay in the file as they are. Main thread only.
+// The [bitmaps] section holds named BMP images as hexadecimal text, read with
+// limits (sides up to 8,192 pixels, sizes that fit the bytes). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -16,7 +17,8 @@
 
 namespace korvane {
 class TZQini;
-}
+class TdibSection;
+} // namespace korvane
 
 namespace korvane::r_style {
 
@@ -64,8 +66,13 @@ public:
   std::string polystyleID = "0", linestyleID = "10000", pointstyleID = "20000",
               textstyleID = "30000";
   TStrings customFields, fCapSymb;
-  bool changed = false; // edited since read or saved
-  std::string ferr;     // cause of the last failure
+  struct Tbitmap {
+    std::string name;
+    std::unique_ptr<TdibSection> bm;
+  };
+  std::vector<Tbitmap> fBitmaps; // named bitmaps; the set owns them
+  bool changed = false;          // edited since read or saved
+  std::string ferr;              // cause of the last failure
 
   int32_t getcount() const { return int32_t(list.size()); }
   Tstylerec* getrec(int32_t index) const;
@@ -97,6 +104,10 @@ public:
   // modifiers first, then its own lines, then each base's lines whose keys
   // are not yet there; a chain that comes back ends.
   TStrings resolvedLines(int32_t index, const TStrings& modifiers = {}) const;
+  // The bitmap of that name (case ignored) held by the set; else, for a
+  // relative name that stays inside the set's folder, the image file there,
+  // loaded and kept. None otherwise (absolute paths, "..").
+  const TdibSection* getBitmap(const std::string& name);
   // A new identity of at least 100000 that no style of the set holds.
   uint32_t newGlobalUid();
   void doChange() { changed = true; }

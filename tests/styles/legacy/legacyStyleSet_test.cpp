@@ -5,6 +5,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/r_ZQ3.h"
 #include "tests/common/kvtest.h"
@@ -218,4 +219,64 @@ TEST(LegacyStyleSet, ConvertedStlFileReadsIntoASet) {
   EXPECT_EQ(set.getrec(set.IndexOfUid(set.polystyleID))->read("name"), "wood");
   for (const auto& s : set.list) EXPECT_GE(s->globalUid, 100000u);
   EXPECT_FALSE(set.changed);
+}
+
+// Bitmaps of a set: a BMP made by ImageMagick and hex-encoded by Python
+// reads with its pixels, and what we write opens in ImageMagick again.
+TEST(LegacyStyleSet, BitmapsReadWithLimitsAndWriteBack) {
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("identify");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("styleset-bitmaps");
+  ASSERT_EQ(
+      kvtest::runTool({"convert", "-size", "7x5", "xc:rgb(10,20,30)", "-fill", "rgb(200,100,50)",
+                       "-draw", "point 1,0", "-type", "TrueColor", "BMP3:" + dir + "a.bmp"})
+          .exitCode,
+      0);
+  const kvtest::ToolResult hex = kvtest::runTool(
+      {"python3", "-c", "import sys;print(open(sys.argv[1],'rb').read().hex().upper(),end='')",
+       dir + "a.bmp"});
+  ASSERT_EQ(hex.exitCode, 0) << hex.err;
+  // A header claiming 100,000 x 100,000 pixels, odd text and non-hex text are left out.
+  std::string huge = hex.out;
+  auto put32 = [&huge](size_t at, uint32_t v) {
+    char b[9];
+    std::snprintf(b, sizeof b, "%02X%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF,
+                  v >> 24);
+    huge.replace(at * 2, 8, b);
+  };
+  put32(18, 100000);
+  put32(22, 100000);
+  const std::string path = dir + "b.ZQstyles";
+  ASSERT_TRUE(kvtest::writeFile(path, "[styles]\r\n1.name=x\r\n\r\n[bitmaps]\r\npic=" + hex.out +
+                                          "\r\nhuge=" + huge + "\r\nodd=424\r\nbad=42ZZ\r\n"));
+  Tstylesetrec set(path);
+  ASSERT_EQ(set.fBitmaps.size(), 1u);
+  const TdibSection* bm = set.getBitmap("PIC");
+  ASSERT_NE(bm, nullptr);
+  EXPECT_EQ(bm->width(), 7);
+  EXPECT_EQ(bm->height(), 5);
+  ASSERT_EQ(bm->bitCount(), 24);
+  const uint8_t* top = bm->scanLine(0);
+  EXPECT_EQ(top[3 * 1 + 2], 200); // red of (1, 0), BGR order
+  EXPECT_EQ(top[3 * 1 + 1], 100);
+  EXPECT_EQ(top[0], 30);
+  // A style naming a file outside the set's folder gets no bitmap.
+  ASSERT_TRUE(kvtest::writeFile(dir + "../x.bmp", std::string()));
+  EXPECT_EQ(set.getBitmap("../x.bmp"), nullptr);
+  EXPECT_EQ(set.getBitmap(dir + "a.bmp"), nullptr);
+  EXPECT_NE(set.getBitmap("a.bmp"), nullptr); // beside the set
+
+  TZQini out(dir + "c.ZQstyles");
+  set.savetofile(out);
+  ASSERT_TRUE(out.save());
+  const kvtest::ToolResult dump = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.RawConfigParser()\nc.optionxform=str\n"
+       "c.read(sys.argv[1])\nopen(sys.argv[2],'wb').write(bytes.fromhex(c['bitmaps']['pic']))\n",
+       dir + "c.ZQstyles", dir + "back.bmp"});
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const kvtest::ToolResult id =
+      kvtest::runTool({"identify", "-format", "%w %h %[pixel:p{1,0}]", dir + "back.bmp"});
+  EXPECT_EQ(id.out, "7 5 srgb(200,100,50)") << id.err;
 }
