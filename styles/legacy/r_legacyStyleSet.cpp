@@ -11,6 +11,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/imaging/bmp_header.h"
 #include "platform/imaging/image_codec.h"
+#include "styles/legacy/r_legacyExchange.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyVocab.h"
 
@@ -263,6 +264,9 @@ bool Tstylesetrec::loadFromFile(TZQini& ini) {
   }
   TStrings lines;
   ini.ReadSectionWithValues("styles", lines);
+  // Files written on Windows hold their names in Windows-1252: a line that is
+  // not UTF-8 is read in that code page.
+  for (std::string& line : lines) line = tableTextToUtf8(line);
   Tstylerec* cur = nullptr;
   std::string curUid;
   bool any = false;

@@ -280,3 +280,19 @@ TEST(LegacyStyleSet, BitmapsReadWithLimitsAndWriteBack) {
       kvtest::runTool({"identify", "-format", "%w %h %[pixel:p{1,0}]", dir + "back.bmp"});
   EXPECT_EQ(id.out, "7 5 srgb(200,100,50)") << id.err;
 }
+
+// A set file written on Windows by a Python script: CR LF line ends and
+// style names in Windows-1252 read as the same names in UTF-8.
+TEST(LegacyStyleSet, WindowsFileReadsItsNamesInUtf8) {
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("styleset-windows");
+  ASSERT_TRUE(kvtest::writeFile(dir + "w.py", R"PY(import sys
+open(sys.argv[1], 'w', encoding='cp1252', newline='\r\n').write(
+    '[styles]\n3.type=polygon\n3.name=Caf\u00e9 \u20ac\n')
+)PY"));
+  const kvtest::ToolResult w = kvtest::runTool({"python3", dir + "w.py", dir + "win.ZQstyles"});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  Tstylesetrec set(dir + "win.ZQstyles");
+  ASSERT_EQ(set.getcount(), 1);
+  EXPECT_EQ(set.getrec(0)->read("name"), "Caf\xC3\xA9 \xE2\x82\xAC");
+}
