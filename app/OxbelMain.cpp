@@ -91,6 +91,8 @@ bool TOxbelForm::domacro(const TStrings& block, bool& redrawLiveNeeded, TscriptR
       }
     } else if (c == 101 || c == 102) {
       ok = call(furnitureMacro, "the page furniture");
+    } else if (c == 192) {
+      ok = call(styleSetMacro, "the style sets");
     } else if (c == 199) {
       result.exitAsked = true;
     }

@@ -121,6 +121,7 @@ public:
   // fails the command.
   std::function<bool(TmacroRec& mr)> drawManMacro;   // 20..29: the drawing manager
   std::function<bool(TmacroRec& mr)> furnitureMacro; // 101, 102: the page furniture
+  std::function<bool(TmacroRec& mr)> styleSetMacro;  // 192: the older style sets
   // Why the last bound target failed, in the user's words; empty: the
   // command's own "failed" message is used.
   std::string macroCause;

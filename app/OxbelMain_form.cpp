@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/OxbelMain.h"
+#include "app/r_bindLegacy.h"
 #include "app/r_system.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
@@ -57,6 +58,7 @@ TOxbelForm::TOxbelForm()
   SetCaption("Korvane");
   KeyPreview = true;
   threeWords = webThreeWords;
+  bindLegacyForm(*this);
 }
 
 TOxbelForm::~TOxbelForm() {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
 #include "geometry/r_util.h"
 #include "graphics/r_colour.h"
 #include "project/r_fkeys.h"
@@ -379,6 +381,17 @@ bool Tmacro::check() {
   case 101:
   case 199:
     return true;
+  case 192: {
+    // "edit style" edits only an existing older style file that reads as settings.
+    const std::string& f = mr.filename;
+    const size_t dot = f.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : f.substr(dot + 1);
+    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext != "zqstyles") return false;
+    if (!os.FileExists(f)) return false;
+    TZQini ini(f, true);
+    return ini.valid;
+  }
   case 24:
   case 51:
   case 100:

@@ -1,0 +1,95 @@
+// The legacy style manager: construction, the process-wide accessor and the
+// colour operations.
+#include "styles/legacy/r_legacyStyleMan.h"
+
+#include <memory>
+
+#include "foundation/r_base.h"
+#include "graphics/r_colour.h"
+#include "styles/legacy/r_legacyColour.h"
+#include "styles/legacy/r_legacySymbol.h"
+
+namespace korvane::r_style {
+
+namespace {
+
+std::unique_ptr<TstyleMan>& legacyStyleManHolder() {
+  static std::unique_ptr<TstyleMan> man;
+  return man;
+}
+int32_t legacyStyleManCount = 0;
+
+} // namespace
+
+TstyleMan::TstyleMan() {
+  for (int32_t c = 0; c <= 15; ++c)
+    if (std::string n = vocabName(Tvocab::fill, c); !n.empty()) ffillTypes.emplace_back(c, n);
+  flineTypes.emplace_back(19, vocabName(Tvocab::line, 19));
+  for (int32_t c = 20; c <= 30; ++c) {
+    const std::string n = vocabName(Tvocab::line, c);
+    // Codes without a row of their own answer "none": not a line type.
+    if (n != vocabName(Tvocab::line, 19)) flineTypes.emplace_back(c, n);
+  }
+}
+
+TstyleMan::~TstyleMan() = default;
+
+TsymbolMan& TstyleMan::symbolMan() {
+  if (!fsymbolMan) fsymbolMan = std::make_unique<TsymbolMan>();
+  return *fsymbolMan;
+}
+
+bool TstyleMan::colourFromName(const std::string& text, int32_t& colour, int32_t& tint) const {
+  return legacyColourFromName(text, colour, tint, grayscale);
+}
+
+int32_t TstyleMan::colourFromName(const std::string& text) const {
+  int32_t colour, tint;
+  colourFromName(text, colour, tint);
+  return tint >= 100 ? colour : legacyTinted(colour, tint);
+}
+
+int32_t TstyleMan::colourCodeFromName(const std::string& name) const {
+  return korvane::colourCodeFromName(name);
+}
+int32_t TstyleMan::colourFromCode(int32_t code) const {
+  return korvane::colourFromCode(code);
+}
+std::string TstyleMan::colourNameFromCode(int32_t code) const {
+  return korvane::colourNameFromCode(code);
+}
+std::string TstyleMan::colourNameFromRGB(int32_t colour) const {
+  return korvane::colourNameFromRGB(colour);
+}
+int32_t TstyleMan::colourCodeFromRGB(int32_t colour) const {
+  return legacyColourCodeFromRGB(colour);
+}
+int32_t TstyleMan::colourToGray(int32_t colour) const {
+  return legacyColourToGray(colour);
+}
+
+std::vector<std::string> TstyleMan::colourList() const {
+  std::vector<std::string> names;
+  for (int32_t c = col_blue; c <= col_max; ++c) names.push_back(korvane::colourNameFromCode(c));
+  return names;
+}
+
+TstyleMan& styleman() {
+  std::unique_ptr<TstyleMan>& man = legacyStyleManHolder();
+  if (!man) {
+    man = std::make_unique<TstyleMan>();
+    ++legacyStyleManCount;
+    korvane::log("legacy style manager made");
+  }
+  return *man;
+}
+
+TstyleMan* stylemanIfMade() {
+  return legacyStyleManHolder().get();
+}
+
+int32_t stylemanMade() {
+  return legacyStyleManCount;
+}
+
+} // namespace korvane::r_style

@@ -1,0 +1,154 @@
+#pragma once
+// Sets of the older style engine: ordered styles, each a list of key=value
+// lines under a numeric uid, stored as the [styles] section of a settings
+// file (".ZQstyles" files, or any settings file). Reading a set never marks
+// it changed; a set writes itself back into its own file only after an edit.
+// The [bitmaps] section holds named BMP images as hexadecimal text, read with
+// limits (sides up to 8,192 pixels, sizes that fit the bytes). Main thread only.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "styles/r_ZQ3.h"
+
+namespace korvane {
+class TZQini;
+class TdibSection;
+} // namespace korvane
+
+namespace korvane::r_style {
+
+class Tstylesetrec;
+
+// One style: its uid, identity across sets, object type and own lines.
+class Tstylerec {
+public:
+  explicit Tstylerec(Tstylesetrec* ssr = nullptr) : fssr(ssr) {}
+  Tstylesetrec* fssr = nullptr; // owning set; none for a loose style
+  std::string uid;              // number in the set, in decimal
+  uint32_t globalUid = 0;       // 0 none yet
+  int32_t obType = 6;           // object type (1 point, 2 line, 6 polygon, 20 text, 17 symbol, ...)
+  TStrings a;                   // key=value lines in order
+
+  // The value of a key (compared without case); empty when absent.
+  std::string read(const std::string& key) const;
+  // Replaces the key's line or appends it; an empty value removes it.
+  void write(const std::string& key, const std::string& value);
+  // Copies type, lines, and the identity of a symbol style; not the uid.
+  void assign(const Tstylerec& sr);
+
+private:
+  void doChange();
+};
+
+// Also where the older-style converter puts a converted ".stl" file.
+class Tstylesetrec : public TstyleSetReader {
+public:
+  Tstylesetrec();
+  // Reads the file (read only) and takes its name.
+  // Registered under the file name while it lives.
+  explicit Tstylesetrec(const std::string& filename);
+  // Writes itself back into its file when it was edited; a failed write is
+  // logged with its cause.
+  ~Tstylesetrec() override;
+  Tstylesetrec(const Tstylesetrec&) = delete;
+  Tstylesetrec& operator=(const Tstylesetrec&) = delete;
+
+  std::string fname; // the file read and saved to; empty none
+  bool allowEmpty = false;
+  int32_t lastNew = 0; // offset of the next uid to try in a type's block
+  std::vector<std::unique_ptr<Tstylerec>> list;
+  std::vector<int32_t> selection; // positions found by select
+  std::string polystyleID = "0", linestyleID = "10000", pointstyleID = "20000",
+              textstyleID = "30000";
+  TStrings customFields, fCapSymb;
+  struct Tbitmap {
+    std::string name;
+    std::unique_ptr<TdibSection> bm;
+  };
+  std::vector<Tbitmap> fBitmaps; // named bitmaps; the set owns them
+  bool changed = false;          // edited since read or saved
+  std::string ferr;              // cause of the last failure
+
+  int32_t getcount() const { return int32_t(list.size()); }
+  Tstylerec* getrec(int32_t index) const;
+  // Reads [styles] of a settings file; false (cause in ferr) when the file
+  // cannot be read. The set is not marked changed.
+  bool loadFromFile(const std::string& filename) override;
+  bool loadFromFile(TZQini& ini);
+  // Writes the set into a settings file (other sections kept); only the
+  // styles of uids when given. False, cause in ferr, when it cannot be written.
+  bool savetofile(const std::string& filename, const std::set<std::string>* uids = nullptr);
+  void savetofile(TZQini& ini, const std::set<std::string>* uids = nullptr);
+  void savetolist(TStrings& out);
+
+  std::string NextFreeName(int32_t obType);
+  Tstylerec* add(int32_t obType);
+  void delete_(int32_t index);
+  int32_t IndexOf(int32_t obtype, const std::string& name) const;
+  int32_t IndexOfUid(const std::string& uid) const;
+  // Above 99999 a globalUid, else a uid number.
+  int32_t IndexOfGlobal(int64_t id) const;
+  std::string getname(int32_t index) const;
+  // "uid.key" = value; a type name with an optional ",first,last" range
+  // edits every such style; an empty key deletes.
+  void setProperty(const std::string& key, const std::string& value);
+  bool select(const std::set<int32_t>& obTypes, bool sortByType, bool sortByName, bool sortByCat,
+              bool includeHidden, const std::string& nameStartsWith = "",
+              const std::string& IdStartsWith = "");
+  // The style at a position with what it inherits through "based on":
+  // modifiers first, then its own lines, then each base's lines whose keys
+  // are not yet there; a chain that comes back ends.
+  TStrings resolvedLines(int32_t index, const TStrings& modifiers = {}) const;
+  // The bitmap of that name (case ignored) held by the set; else, for a
+  // relative name that stays inside the set's folder, the image file there,
+  // loaded and kept. None otherwise (absolute paths, "..").
+  const TdibSection* getBitmap(const std::string& name);
+  // A new identity of at least 100000 that no style of the set holds.
+  uint32_t newGlobalUid();
+  void doChange() { changed = true; }
+  // Reads fname again (styles replaced only when it has [styles]); not changed.
+  void reload();
+  // A default uid that names no style of its type, where the set has one,
+  // becomes the first style of that type.
+  void settleDefaults();
+
+private:
+  Tstylerec* appendStyle(const std::string& uid, int32_t obType);
+  void noteKey(const std::string& uid, const std::string& key);
+  std::mt19937 gen;
+};
+
+// The registry of open sets by file, and the script command "edit style".
+class TstyleSetMan {
+public:
+  std::vector<std::pair<std::string, Tstylesetrec*>> list; // file name, set (not owned)
+  std::string ferr;                                        // why the last command failed
+
+  void doCreate(Tstylesetrec* ssr, const std::string& filename);
+  void doDestroy(Tstylesetrec* ssr);
+  // Every open set of that file reads it again.
+  void Update(const std::string& filename);
+  // Runs "edit style" (192) on its lines ("filename=", "uid=delete",
+  // "uid=other uid", "uid.key=value" with "default" for removal). Only an
+  // existing ".ZQstyles" file that reads as a settings file is edited; else
+  // false with the reason in ferr. The file is written back, and every other
+  // set open on it reads it again.
+  bool Macro(int32_t code, const TStrings& lines, const std::string& filename);
+};
+// The registry of the one legacy manager.
+TstyleSetMan& styleSetMan();
+// Why a file cannot be edited as a legacy style set; empty when it can.
+std::string styleSetFileRefused(const std::string& filename);
+
+// The type a bare uid stands for: uid div 10000 (0 polygon, 1 line, 2 point,
+// 3 text, 4 symbol, else polygon).
+int32_t typeFromUid(int64_t uid);
+// The base of a type's uid block.
+int32_t uidBase(int32_t obType);
+
+} // namespace korvane::r_style

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "foundation/r_ini.h"
+#include "styles/legacy/r_legacyExchange.h"
+#include "styles/legacy/r_legacyStyleSet.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+using namespace korvane::r_style;
+
+namespace {
+
+std::string exchangeSlurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+kvtest::ToolResult exchangePython(const std::string& code, const std::string& arg) {
+  return kvtest::runTool({"python3", "-c", code, arg});
+}
+
+} // namespace
+
+TEST(LegacyExchange, ExportedTablesReadInPythonCsv) {
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("exchange-export");
+  Tstylesetrec set;
+  set.setProperty("1.b", "two words");
+  set.setProperty("1.A", "x,y");
+  set.setProperty("10002.b", "say \"hi\"");
+  set.setProperty("10002.name", "Caf\xC3\xA9");
+  std::string err;
+  ASSERT_TRUE(ExportStyles(set, dir + "t.csv", {}, err)) << err;
+  const kvtest::ToolResult r =
+      exchangePython("import csv,sys\n"
+                     "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline='')))\n"
+                     "print(rows[0])\nprint(rows[1])\nprint(rows[2])\n",
+                     dir + "t.csv");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "['id', 'type', 'A', 'b', 'name']\n"
+                   "['1', 'polygon', 'x,y', 'two words', '']\n"
+                   "['10002', 'line', '', 'say \"hi\"', 'Caf\xC3\xA9']\n");
+  // A character outside Windows-1252 makes the table UTF-8 with a byte-order mark.
+  set.setProperty("1.name", "\xE2\x86\x92");
+  ASSERT_TRUE(ExportStyles(set, dir + "u.csv", {6}, err)) << err;
+  EXPECT_EQ(exchangeSlurp(dir + "u.csv").substr(0, 3), "\xEF\xBB\xBF");
+  ASSERT_TRUE(ExportStyles(set, dir + "u.csv", {}, err)) << err;
+  const kvtest::ToolResult u = exchangePython(
+      "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+      "print(rows[1][4])\n",
+      dir + "u.csv");
+  EXPECT_EQ(u.out, "\xE2\x86\x92\n") << u.err;
+}
+
+TEST(LegacyExchange, TablesWrittenByPythonImportInBothEncodings) {
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("exchange-import");
+  for (const char* enc : {"cp1252", "utf-8-sig"}) {
+    SCOPED_TRACE(enc);
+    const std::string table = dir + enc + ".csv";
+    const kvtest::ToolResult w =
+        exchangePython(std::string("import csv,sys\n"
+                                   "f=open(sys.argv[1],'w',encoding='") +
+                           enc +
+                           "',newline='')\nw=csv.writer(f)\n"
+                           "w.writerow(['id','type','name','line.width'])\n"
+                           "w.writerow(['10005','line','','0.5'])\n"
+                           "w.writerow(['3','polygon','Caf\\u00e9, \"big\"',''])\nf.close()\n",
+                       table);
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    Tstylesetrec set;
+    std::string err;
+    ASSERT_TRUE(importStyles(table, set, err)) << err;
+    ASSERT_EQ(set.getcount(), 2);
+    EXPECT_EQ(set.getrec(0)->a, (TStrings{"type=line", "line.width=0.5"}));
+    EXPECT_EQ(set.getrec(0)->obType, 2);
+    EXPECT_EQ(set.getrec(1)->read("name"), "Caf\xC3\xA9, \"big\"");
+  }
+}
+
+TEST(LegacyExchange, RefusedTablesLeaveTheTargetAsItWas) {
+  const std::string dir = kvtest::freshDir("exchange-refused");
+  const std::string target = dir + "target.ZQstyles";
+  ASSERT_TRUE(kvtest::writeFile(target, "[styles]\r\n3.type=polygon\r\n3.name=keep\r\n\r\n"));
+  const std::string before = exchangeSlurp(target);
+  struct {
+    const char* id;
+    const char* table;
+    const char* err;
+  } cases[] = {
+      {"header", "name,type\n1,line\n", ":1:"},
+      {"header-only", "id,type\n", "no rows"},
+      {"width", "id,type,name\n1,line,a\n2,line\n3,line,c\n", ":3:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(kvtest::writeFile(dir + "t.csv", c.table));
+    std::string err;
+    EXPECT_FALSE(importStyles(dir + "t.csv", target, err));
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    EXPECT_EQ(exchangeSlurp(target), before);
+    Tstylesetrec set(target);
+    EXPECT_FALSE(importStyles(dir + "t.csv", set, err));
+    EXPECT_EQ(set.getcount(), 1);
+  }
+  std::string err;
+  EXPECT_FALSE(importStyles(dir + "missing.csv", target, err));
+  EXPECT_EQ(exchangeSlurp(target), before);
+  ASSERT_TRUE(kvtest::writeFile(dir + "ok.csv", "id,type,name\r\n5,polygon,new\r\n"));
+  ASSERT_TRUE(importStyles(dir + "ok.csv", target, err)) << err;
+  Tstylesetrec after(target);
+  ASSERT_EQ(after.getcount(), 1);
+  EXPECT_EQ(after.getrec(0)->read("name"), "new");
+}
+
+TEST(LegacyExchange, ImportBringsSymbolStylesOnceAroundACycle) {
+  Tstylesetrec source, target;
+  source.setProperty("3.fill.symbol.type", "s1");
+  source.setProperty("40000.type", "symbol");
+  source.setProperty("40000.name", "s1");
+  source.setProperty("40000.element.0.symbol.type", "s2");
+  source.setProperty("40001.type", "symbol");
+  source.setProperty("40001.name", "s2");
+  source.setProperty("40001.element.0.symbol.type", "s1");
+  source.setProperty("40002.type", "symbol");
+  source.setProperty("40002.name", "unused");
+  Importstyles(source, target, {"3"}, false);
+  EXPECT_EQ(target.getcount(), 3);
+  // Again, overwriting: the polygon is copied anew (it took a new uid), the
+  // symbol styles, found by name, are there once each.
+  Importstyles(source, target, {"3"}, true);
+  std::vector<std::string> names;
+  for (const auto& s : target.list) names.push_back(s->read("name"));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "s1"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "s2"), 1);
+}
+
+TEST(LegacyExchange, DefaultStylesAndChartKinds) {
+  TZQini ini;
+  ini.writestring("styles", "99.name", "old");
+  SaveDefaultStyles(ini);
+  EXPECT_EQ(ini.readString("styles", "99.name", "gone"), "gone");
+  Tstylesetrec set;
+  set.loadFromFile(ini);
+  ASSERT_EQ(set.getcount(), 4);
+  EXPECT_EQ(set.getrec(0)->uid, "0");
+  EXPECT_EQ(set.getrec(1)->uid, "10000");
+  EXPECT_EQ(set.getrec(2)->uid, "20000");
+  EXPECT_EQ(set.getrec(3)->uid, "30000");
+  EXPECT_EQ(set.getrec(2)->obType, 1);
+  EXPECT_EQ(ChartCode("rose"), 7);
+  EXPECT_EQ(ChartCode("single pie"), 3);
+  EXPECT_EQ(ChartCode("x"), 3);
+  EXPECT_EQ(ChartName(0), "single pie");
+  EXPECT_EQ(ChartName(8), "split circle");
+}

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "foundation/r_base.h"
+#include "foundation/r_ini.h"
+#include "platform/gdi/dib.h"
+#include "styles/legacy/r_legacyStyleSet.h"
+#include "styles/r_ZQ3.h"
+#include "tests/common/kvtest.h"
+#include "tests/styles/zq3_fixtures.h"
+
+using namespace korvane;
+using namespace korvane::r_style;
+
+namespace {
+
+std::string styleSetSlurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A [styles] section as the older-style converter writes it: types, names
+// and properties, no default lines and no identities.
+const char* const kConverted = "[styles]\r\n"
+                               "3.type=polygon\r\n3.name=wood\r\n3.fill.colour=green\r\n"
+                               "10004.type=line\r\n10004.name=path\r\n"
+                               "1.type=polygon\r\n1.name=field\r\n"
+                               "20002.type=point\r\n20002.name=tree\r\n"
+                               "30001.type=text\r\n30001.name=label\r\n";
+
+std::string styleSetFile(const std::string& name, const std::string& text) {
+  const std::string path = kvtest::freshDir("styleset") + name;
+  EXPECT_TRUE(kvtest::writeFile(path, text));
+  return path;
+}
+
+} // namespace
+
+TEST(LegacyStyleSet, ConvertedSectionTakesDefaultsAndIdentities) {
+  const std::string path = styleSetFile("conv.ZQstyles", kConverted);
+  Tstylesetrec set(path);
+  ASSERT_EQ(set.getcount(), 5);
+  EXPECT_EQ(set.polystyleID, "3");
+  EXPECT_EQ(set.linestyleID, "10004");
+  EXPECT_EQ(set.pointstyleID, "20002");
+  EXPECT_EQ(set.textstyleID, "30001");
+  std::set<uint32_t> ids;
+  for (const auto& s : set.list) {
+    EXPECT_GE(s->globalUid, 100000u);
+    ids.insert(s->globalUid);
+  }
+  EXPECT_EQ(ids.size(), 5u);
+  EXPECT_FALSE(set.changed);
+}
+
+TEST(LegacyStyleSet, ReadingAndFreeingLeavesTheFileAsItWas) {
+  const std::string path = styleSetFile("keep.ZQstyles", kConverted);
+  const std::string before = styleSetSlurp(path);
+  { Tstylesetrec set(path); }
+  EXPECT_EQ(styleSetSlurp(path), before);
+  // An edit is written back on freeing, into its own file.
+  {
+    Tstylesetrec set(path);
+    set.setProperty("3.fill.colour", "red");
+  }
+  const std::string after = styleSetSlurp(path);
+  EXPECT_NE(after.find("3.fill.colour=red"), std::string::npos) << after;
+  EXPECT_NE(after.find("3.id="), std::string::npos);
+}
+
+TEST(LegacyStyleSet, SaveLoadSaveGivesTheSameBytesAndPythonReadsIt) {
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("styleset-save");
+  {
+    Tstylesetrec set;
+    Tstylerec* a = set.add(6);
+    a->write("name", "Wood");
+    a->write("fill.colour", "0,128,0");
+    Tstylerec* b = set.add(2);
+    b->write("name", "path");
+    b->write("line.width", "0.300000");
+    ASSERT_TRUE(set.savetofile(dir + "a.ZQstyles"));
+  }
+  {
+    Tstylesetrec set(dir + "a.ZQstyles");
+    ASSERT_EQ(set.getcount(), 2);
+    ASSERT_TRUE(set.savetofile(dir + "b.ZQstyles"));
+  }
+  EXPECT_EQ(styleSetSlurp(dir + "a.ZQstyles"), styleSetSlurp(dir + "b.ZQstyles"));
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\n"
+       "c=configparser.RawConfigParser()\nc.optionxform=str\nc.read(sys.argv[1])\n"
+       "s=c['styles']\n"
+       "print(s['polygon style'],s['line style'],s['point style'],s['text style'])\n"
+       "print(s['0.type'],s['0.name'],s['0.fill.colour'],int(s['0.id'])>=100000)\n"
+       "print(s['10001.type'],s['10001.line.width'])\n",
+       dir + "a.ZQstyles"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "0 10001 20000 30000\npolygon Wood 0,128,0 True\nline 0.300000\n");
+}
+
+TEST(LegacyStyleSet, NumberingEditingAndNames) {
+  // Lines of 5, then 6, then 5 again: three styles.
+  const std::string path =
+      styleSetFile("three.ZQstyles", "[styles]\n5.name=a\n6.name=b\n5.name=c\n");
+  Tstylesetrec three(path);
+  ASSERT_EQ(three.getcount(), 3);
+  EXPECT_EQ(three.getrec(2)->uid, "5");
+  EXPECT_EQ(three.getrec(2)->read("name"), "c");
+
+  Tstylesetrec set;
+  EXPECT_EQ(set.add(6)->uid, "0");
+  EXPECT_EQ(set.add(2)->uid, "10001"); // one offset serves every type
+  for (const char* uid : {"10005", "10012", "10020", "10021", "5"})
+    set.setProperty(std::string(uid) + ".name", std::string("n") + uid);
+  const int32_t before = set.getcount();
+  set.setProperty("line,5,20.line.width", "0.3");
+  EXPECT_EQ(set.getcount(), before);
+  for (const auto& s : set.list) {
+    const bool inRange = s->uid == "10005" || s->uid == "10012" || s->uid == "10020";
+    EXPECT_EQ(s->read("line.width"), inRange ? "0.3" : "") << s->uid;
+  }
+  EXPECT_EQ(set.getrec(set.IndexOfUid("10005"))->obType, 2);
+  set.setProperty("5.name", "");
+  EXPECT_EQ(set.getrec(set.IndexOfUid("5"))->read("name"), "");
+  set.setProperty("5.", "x");
+  EXPECT_EQ(set.IndexOfUid("5"), -1);
+
+  Tstylesetrec named;
+  named.setProperty("20000.name", "x");
+  named.setProperty("12.colour", "red");
+  EXPECT_EQ(named.getname(0), os.wd("styles", "unclassified point"));
+  EXPECT_EQ(named.getname(1), "1");
+}
+
+TEST(LegacyStyleSet, BasedOnAndSelection) {
+  Tstylesetrec set;
+  set.setProperty("1.name", "A");
+  set.setProperty("1.fill.colour", "red");
+  set.setProperty("1.based on", "2");
+  set.setProperty("2.name", "B");
+  set.setProperty("2.fill.colour", "blue");
+  set.setProperty("2.fill.opacity", "50");
+  auto value = [](const TStrings& lines, const std::string& key) {
+    std::string v;
+    for (const std::string& l : lines)
+      if (l.rfind(key + "=", 0) == 0) v += l.substr(key.size() + 1) + ";";
+    return v;
+  };
+  TStrings own = set.resolvedLines(0);
+  EXPECT_EQ(value(own, "fill.colour"), "red;");
+  EXPECT_EQ(value(own, "fill.opacity"), "50;");
+  TStrings mod = set.resolvedLines(0, {"fill.colour=green"});
+  EXPECT_EQ(value(mod, "fill.colour"), "green;");
+  EXPECT_EQ(value(mod, "fill.opacity"), "50;");
+  // Based on each other: each style's lines are taken once.
+  set.setProperty("2.based on", "1");
+  set.setProperty("2.hatch", "x");
+  TStrings loop = set.resolvedLines(0);
+  EXPECT_EQ(value(loop, "hatch"), "x;");
+  EXPECT_EQ(value(loop, "name"), "A;");
+  // A base that does not exist ends the chain.
+  set.setProperty("1.based on", "999");
+  EXPECT_EQ(value(set.resolvedLines(0), "fill.opacity"), "");
+
+  Tstylesetrec sel;
+  for (const auto& [uid, name] : std::vector<std::pair<std::string, std::string>>{
+           {"20001", "pz"}, {"3", "b"}, {"10002", "y"}, {"1", "A"}, {"10003", "x"}, {"30001", "t"}})
+    sel.setProperty(uid + ".name", name);
+  sel.setProperty("30002.name", "hidden");
+  sel.setProperty("30002.hide in legends", "yes");
+  ASSERT_TRUE(sel.select({1, 2, 6, 20}, true, true, false, false));
+  std::vector<std::string> order;
+  for (int32_t i : sel.selection) order.push_back(sel.getrec(i)->read("name"));
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "b", "x", "y", "pz", "t"}));
+  ASSERT_TRUE(sel.select({2}, false, false, false, false, "*x"));
+  ASSERT_EQ(sel.selection.size(), 1u);
+}
+
+// "edit style" on a file another set holds open: that set reads it again.
+TEST(LegacyStyleSet, EditStyleCommandReloadsTheOpenSets) {
+  const std::string path = styleSetFile("open.ZQstyles", "[styles]\n3.type=polygon\n3.name=a\n"
+                                                         "12.type=polygon\n12.name=b\n");
+  Tstylesetrec open(path);
+  ASSERT_EQ(open.getcount(), 2);
+  TstyleSetMan& man = styleSetMan();
+  ASSERT_TRUE(man.Macro(192, {"command=edit style", "12=delete", "14=3", "14.name=c"}, path))
+      << man.ferr;
+  ASSERT_EQ(open.getcount(), 2);
+  EXPECT_EQ(open.getrec(1)->uid, "14");
+  EXPECT_EQ(open.getrec(1)->read("name"), "c");
+  EXPECT_FALSE(open.changed);
+  for (const std::string& bad : {std::string("x.txt"), path + ".missing.ZQstyles"}) {
+    EXPECT_FALSE(man.Macro(192, {"1.name=x"}, bad));
+    EXPECT_FALSE(man.ferr.empty());
+  }
+}
+
+// An older ".stl" file converted into a set: the first style of each type is
+// its default and every style has an identity.
+TEST(LegacyStyleSet, ConvertedStlFileReadsIntoASet) {
+  zq3test::Bytes file = zq3test::stlRecord("wood");
+  const zq3test::Bytes second = zq3test::stlRecord("path");
+  file.insert(file.end(), second.begin(), second.end());
+  const std::string dir = kvtest::freshDir("styleset-stl");
+  ASSERT_TRUE(kvtest::writeFile(dir + "old.stl", std::string(file.begin(), file.end())));
+  Tstl stl;
+  ASSERT_TRUE(stl.setSource(dir + "old.stl"));
+  Tstylesetrec set;
+  ASSERT_TRUE(stl.save(set));
+  ASSERT_GE(set.getcount(), 2);
+  EXPECT_EQ(set.getrec(set.IndexOfUid(set.polystyleID))->obType, 6);
+  EXPECT_EQ(set.getrec(set.IndexOfUid(set.linestyleID))->obType, 2);
+  EXPECT_EQ(set.getrec(set.IndexOfUid(set.polystyleID))->read("name"), "wood");
+  for (const auto& s : set.list) EXPECT_GE(s->globalUid, 100000u);
+  EXPECT_FALSE(set.changed);
+}
+
+// Bitmaps of a set: a BMP made by ImageMagick and hex-encoded by Python
+// reads with its pixels, and what we write opens in ImageMagick again.
+TEST(LegacyStyleSet, BitmapsReadWithLimitsAndWriteBack) {
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("identify");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("styleset-bitmaps");
+  ASSERT_EQ(
+      kvtest::runTool({"convert", "-size", "7x5", "xc:rgb(10,20,30)", "-fill", "rgb(200,100,50)",
+                       "-draw", "point 1,0", "-type", "TrueColor", "BMP3:" + dir + "a.bmp"})
+          .exitCode,
+      0);
+  const kvtest::ToolResult hex = kvtest::runTool(
+      {"python3", "-c", "import sys;print(open(sys.argv[1],'rb').read().hex().upper(),end='')",
+       dir + "a.bmp"});
+  ASSERT_EQ(hex.exitCode, 0) << hex.err;
+  // A header claiming 100,000 x 100,000 pixels, odd text and non-hex text are left out.
+  std::string huge = hex.out;
+  auto put32 = [&huge](size_t at, uint32_t v) {
+    char b[9];
+    std::snprintf(b, sizeof b, "%02X%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF,
+                  v >> 24);
+    huge.replace(at * 2, 8, b);
+  };
+  put32(18, 100000);
+  put32(22, 100000);
+  const std::string path = dir + "b.ZQstyles";
+  ASSERT_TRUE(kvtest::writeFile(path, "[styles]\r\n1.name=x\r\n\r\n[bitmaps]\r\npic=" + hex.out +
+                                          "\r\nhuge=" + huge + "\r\nodd=424\r\nbad=42ZZ\r\n"));
+  Tstylesetrec set(path);
+  ASSERT_EQ(set.fBitmaps.size(), 1u);
+  const TdibSection* bm = set.getBitmap("PIC");
+  ASSERT_NE(bm, nullptr);
+  EXPECT_EQ(bm->width(), 7);
+  EXPECT_EQ(bm->height(), 5);
+  ASSERT_EQ(bm->bitCount(), 24);
+  const uint8_t* top = bm->scanLine(0);
+  EXPECT_EQ(top[3 * 1 + 2], 200); // red of (1, 0), BGR order
+  EXPECT_EQ(top[3 * 1 + 1], 100);
+  EXPECT_EQ(top[0], 30);
+  // A style naming a file outside the set's folder gets no bitmap.
+  ASSERT_TRUE(kvtest::writeFile(dir + "../x.bmp", std::string()));
+  EXPECT_EQ(set.getBitmap("../x.bmp"), nullptr);
+  EXPECT_EQ(set.getBitmap(dir + "a.bmp"), nullptr);
+  EXPECT_NE(set.getBitmap("a.bmp"), nullptr); // beside the set
+
+  TZQini out(dir + "c.ZQstyles");
+  set.savetofile(out);
+  ASSERT_TRUE(out.save());
+  const kvtest::ToolResult dump = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.RawConfigParser()\nc.optionxform=str\n"
+       "c.read(sys.argv[1])\nopen(sys.argv[2],'wb').write(bytes.fromhex(c['bitmaps']['pic']))\n",
+       dir + "c.ZQstyles", dir + "back.bmp"});
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const kvtest::ToolResult id =
+      kvtest::runTool({"identify", "-format", "%w %h %[pixel:p{1,0}]", dir + "back.bmp"});
+  EXPECT_EQ(id.out, "7 5 srgb(200,100,50)") << id.err;
+}
+
+// A set file written on Windows by a Python script: CR LF line ends and
+// style names in Windows-1252 read as the same names in UTF-8.
+TEST(LegacyStyleSet, WindowsFileReadsItsNamesInUtf8) {
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("styleset-windows");
+  ASSERT_TRUE(kvtest::writeFile(dir + "w.py", R"PY(import sys
+open(sys.argv[1], 'w', encoding='cp1252', newline='\r\n').write(
+    '[styles]\n3.type=polygon\n3.name=Caf\u00e9 \u20ac\n')
+)PY"));
+  const kvtest::ToolResult w = kvtest::runTool({"python3", dir + "w.py", dir + "win.ZQstyles"});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  Tstylesetrec set(dir + "win.ZQstyles");
+  ASSERT_EQ(set.getcount(), 1);
+  EXPECT_EQ(set.getrec(0)->read("name"), "Caf\xC3\xA9 \xE2\x82\xAC");
+}
