@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/OxbelMain.h"
+#include "app/r_bindPage.h"
 #include "app/r_system.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
@@ -142,6 +143,7 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
     fownProject = true;
   }
   project = korvane::project.get();
+  bindProjectPage(*project, *this);
   fproject = true;
   log("project created");
 

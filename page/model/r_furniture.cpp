@@ -332,7 +332,6 @@ std::function<double()> Tfurniture::paperHeightMM;
 std::function<int64_t()> Tfurniture::bitmapLimit;
 std::function<bool(TdibSection&, const std::string&, double, double, double, std::string&)>
     Tfurniture::printBitmap;
-std::function<bool(TdibSection&, const std::string&, std::string&)> Tfurniture::saveImage;
 
 Tfurniture::Tfurniture() : TzqObject("") {
   root = std::make_unique<Tpageitem>();

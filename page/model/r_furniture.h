@@ -35,9 +35,12 @@ constexpr int32_t t_template = 1, t_blank = 2, t_map = 3, t_rtf = 4, t_north = 5
                   t_text = 7, t_emf = 8, t_page = 9, t_legend = 10, t_image = 11, t_screen = 12,
                   t_browser = 13, t_location = 14, t_doc = 15, t_button = 16, t_arrow = 17;
 
+// Hit-test results of Tfurniture::over (the window frame has hit codes of its own).
+namespace r_furniture {
 constexpr int32_t hit_none = 0, hit_inside = 1, hit_left = 2, hit_top = 4, hit_right = 8,
                   hit_bottom = 16, hit_topleft = 6, hit_topright = 12, hit_bottomleft = 18,
                   hit_bottomright = 24, hit_alledges = 30, hit_centre = 32, hit_arrow = 33;
+} // namespace r_furniture
 
 constexpr int32_t cm_print = 101, cm_loadtemplate = 102;
 
@@ -200,8 +203,8 @@ public:
   std::function<std::string(const std::string&)> onDetoken;
   std::function<void(Tfurniture*)> onSelChange;
 
-  // Where the page meets the rest of the program; unset ones take the
-  // "no printer" values (A4 portrait, 300 dpi) and the raster manager.
+  // Where the page meets the printer; unset, the "no printer" values hold
+  // (A4 portrait paper, a 200 MB bitmap limit, jobs failing with "no printer").
   static std::function<double()> paperWidthMM;  // the printer's raw paper width, mm
   static std::function<double()> paperHeightMM; // the printer's raw paper height, mm
   // The printer's largest page bitmap in bytes; unset: 200 MB.
@@ -211,9 +214,6 @@ public:
   static std::function<bool(TdibSection& bm, const std::string& target, double ppmm, double widthMM,
                             double heightMM, std::string& why)>
       printBitmap;
-  // Saves a bitmap as an image file (PNG, TIFF, JPEG, BMP) by its extension.
-  static std::function<bool(TdibSection& bm, const std::string& filename, std::string& why)>
-      saveImage;
   TdibSection* pageBm = nullptr;     // the bitmap Draw paints into; not owned
   double trimMM = 5, overlapMM = 10; // the printer papers' poster settings read with a page
 

@@ -203,13 +203,8 @@ bool Tfurniture::doMacro(TmacroRec& mr) {
       seterr("cannot write " + mr.filename + ": " + why);
       return guard.fail();
     }
-    bool ok = false;
-    if (saveImage) {
-      ok = saveImage(bm, save.path(), why);
-    } else {
-      ok = getBitman().savetofile(bm, save.path());
-      if (!ok) why = getBitman().err();
-    }
+    const bool ok = getBitman().savetofile(bm, save.path());
+    if (!ok) why = getBitman().err();
     if (!ok || !save.commit(why)) {
       save.cancel();
       seterr("cannot write " + mr.filename + ": " + why);
