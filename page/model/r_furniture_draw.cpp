@@ -16,6 +16,7 @@
 #include "platform/core/pl_save.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/imaging/image_codec.h"
 #include "project/r_macro.h"
 #include "raster/r_bitMan.h"
 
@@ -70,6 +71,58 @@ void drawHatch(TdibSection& bm, const TRect& box) {
       if ((x + y) % 8 == 0 || (x - y + 8000000) % 8 == 0) bm.setPixel(x, y, RGB(128, 128, 128));
 }
 
+// The picture rectangle of an image iw x ih inside `inner`: with
+// `fixedWidth` the inner width and the height that follows, else the largest
+// rectangle of the image's aspect, centred.
+TRect drawPictureRect(const TRect& inner, int32_t iw, int32_t ih, bool fixedWidth) {
+  const double w = inner.right - inner.left, h = inner.bottom - inner.top;
+  const double aspect = double(iw) / ih;
+  TRect r = inner;
+  if (fixedWidth) {
+    r.bottom = inner.top + int32_t(std::nearbyint(w / aspect));
+  } else if (w / h > aspect) {
+    const int32_t pw = int32_t(std::nearbyint(h * aspect));
+    r.left = inner.left + int32_t(std::nearbyint((w - pw) / 2));
+    r.right = r.left + pw;
+  } else {
+    const int32_t ph = int32_t(std::nearbyint(w / aspect));
+    r.top = inner.top + int32_t(std::nearbyint((h - ph) / 2));
+    r.bottom = r.top + ph;
+  }
+  return r;
+}
+
+// Draws `img` scaled into `pic`, only where `visible` allows; each target
+// pixel takes the mean of the source pixels it covers.
+void drawScaled(TdibSection& bm, const TdibSection& img, const TRect& pic, const TRect& visible) {
+  const TRect v = drawClip(bm, visible);
+  const double pw = pic.right - pic.left, ph = pic.bottom - pic.top;
+  if (pw <= 0 || ph <= 0) return;
+  const double sx = img.width() / pw, sy = img.height() / ph;
+  for (int32_t y = v.top; y < v.bottom; ++y) {
+    const int32_t y0 = std::clamp(int32_t((y - pic.top) * sy), 0, img.height() - 1);
+    const int32_t y1 = std::clamp(int32_t(std::ceil((y + 1 - pic.top) * sy)), y0 + 1, img.height());
+    uint8_t* d = bm.scanLine(y) + size_t(v.left) * 3;
+    for (int32_t x = v.left; x < v.right; ++x, d += 3) {
+      const int32_t x0 = std::clamp(int32_t((x - pic.left) * sx), 0, img.width() - 1);
+      const int32_t x1 =
+          std::clamp(int32_t(std::ceil((x + 1 - pic.left) * sx)), x0 + 1, img.width());
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int32_t yy = y0; yy < y1; ++yy) {
+        const uint8_t* s = img.scanLine(yy) + size_t(x0) * 3;
+        for (int32_t xx = x0; xx < x1; ++xx, s += 3, ++n) {
+          b += s[0];
+          g += s[1];
+          r += s[2];
+        }
+      }
+      d[0] = uint8_t((b + n / 2) / n);
+      d[1] = uint8_t((g + n / 2) / n);
+      d[2] = uint8_t((r + n / 2) / n);
+    }
+  }
+}
+
 } // namespace
 
 void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
@@ -94,9 +147,22 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
   if (t == t_map || t == t_rtf || t == t_north || t == t_scale || t == t_text || t == t_legend) {
     drawFill(bm, inner, kDrawSilver);
   } else if (t == t_image || t == t_emf || t == t_doc) {
-    if (p->filename.empty() || !os.FileExists(p->filename)) {
-      if (!p->filename.empty()) drawHatch(bm, inner);
+    TdibSection img;
+    TimageReadOptions opts;
+    opts.force24 = true;
+    if (p->filename.empty()) {
+      // nothing to show
+    } else if (!os.FileExists(p->filename)) {
+      drawHatch(bm, inner);
+    } else if (t == t_image && readImage(p->filename, img, &opts) && img.ok() &&
+               img.bitCount() == 24) {
+      const TRect pic = drawPictureRect(inner, img.width(), img.height(), p->fixedwidth);
+      const TRect visible{std::max(pic.left, inner.left), std::max(pic.top, inner.top),
+                          std::min(pic.right, inner.right), std::min(pic.bottom, inner.bottom)};
+      if (visible.right > visible.left && visible.bottom > visible.top)
+        drawScaled(bm, img, pic, visible);
     } else {
+      // metafiles and documents are drawn by later subsystems
       drawFill(bm, inner, kDrawSilver);
     }
   }

@@ -3,6 +3,7 @@
 #include "page/model/r_furniture.h"
 
 #include <filesystem>
+#include <cmath>
 #include <sstream>
 
 #include <unistd.h>
@@ -696,4 +697,93 @@ TEST(PageCommands, PrintAndLoadTemplate) {
   ASSERT_TRUE(g.saveToBitmap(bm, 2100));
   EXPECT_EQ(bm.height(), 2970);
   EXPECT_EQ(bm.pixel(300, 300), RGB(0, 255, 0));
+}
+
+// Image boxes match ImageMagick's resize of the same file into the picture
+// rectangle: at the box's aspect, with a fixed width, and partly off the paper.
+TEST(PageDraw, ImageBoxesMatchAResizeOfTheFile) {
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("page-image");
+  const std::string src = dir + "src.png";
+  ASSERT_EQ(kvtest::runTool({"convert", "-size", "200x100", "gradient:yellow-blue", "-fill", "red",
+                             "-draw", "rectangle 20,20 60,60", "-fill", "green", "-draw",
+                             "rectangle 120,10 190,40", src})
+                .exitCode,
+            0);
+  const struct {
+    const char* id;
+    double left, top, w, h;
+    bool fixed;
+    TRect pic; // expected picture rectangle in pixels
+  } cases[] = {
+      {"aspect-wide-box", 10, 10, 60, 20, false, {200, 100, 600, 300}},
+      {"fixed-width", 10, 5, 40, 40, true, {100, 50, 500, 250}},
+      {"partly-outside", -10, 10, 40, 20, false, {-100, 100, 300, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tfurniture f;
+    f.root->fwidth = 100;
+    f.root->fheight = 50;
+    Tpageitem* b = f.root->getItem(f.root->add(t_image));
+    b->marginmm = 0;
+    b->leftmm = c.left;
+    b->topmm = c.top;
+    b->fwidth = c.w;
+    b->fheight = c.h;
+    b->fixedwidth = c.fixed;
+    b->filename = src;
+    TdibSection bm;
+    ASSERT_TRUE(f.saveToBitmap(bm, 1000));
+    const int32_t pw = c.pic.right - c.pic.left, ph = c.pic.bottom - c.pic.top;
+    auto ref = kvtest::runTool({"convert", src, "-resize",
+                                std::to_string(pw) + "x" + std::to_string(ph) + "!", "-depth", "8",
+                                "ppm:-"});
+    ASSERT_EQ(ref.exitCode, 0);
+    std::istringstream in(ref.out);
+    std::string magic;
+    int w = 0, h = 0, maxv = 0;
+    in >> magic >> w >> h >> maxv;
+    in.get();
+    const std::string rgb = ref.out.substr(size_t(in.tellg()));
+    ASSERT_EQ(w, pw);
+    ASSERT_EQ(h, ph);
+    double sum = 0;
+    long n = 0;
+    for (int32_t y = std::max(0, c.pic.top); y < std::min(bm.height(), c.pic.bottom); ++y)
+      for (int32_t x = std::max(0, c.pic.left); x < std::min(bm.width(), c.pic.right); ++x) {
+        const TColorRef got = bm.pixel(x, y);
+        const auto* p = reinterpret_cast<const uint8_t*>(rgb.data()) +
+                        (size_t(y - c.pic.top) * size_t(pw) + size_t(x - c.pic.left)) * 3;
+        for (int k = 0; k < 3; ++k) {
+          const double d = double((got >> (8 * k)) & 255) - p[k];
+          sum += d * d;
+          ++n;
+        }
+      }
+    ASSERT_GT(n, 0);
+    EXPECT_LT(std::sqrt(sum / n), 8.0) << "RMSE over " << n / 3 << " pixels";
+    // Outside the picture the paper stays white.
+    if (c.pic.left > 0)
+      EXPECT_EQ(bm.pixel(c.pic.left - 2, (c.pic.top + c.pic.bottom) / 2), RGB(255, 255, 255));
+    EXPECT_EQ(bm.pixel(std::max(0, c.pic.left) + 2, c.pic.bottom + 2), RGB(255, 255, 255));
+  }
+}
+
+// A missing file draws the no-fill hatch and keeps its name in the page.
+TEST(PageDraw, MissingImageShowsTheHatch) {
+  Tfurniture f;
+  f.root->fwidth = 100;
+  f.root->fheight = 50;
+  Tpageitem* b = f.root->getItem(f.root->add(t_image));
+  b->filename = "/no/such/file.png";
+  TdibSection bm;
+  ASSERT_TRUE(f.saveToBitmap(bm, 1000));
+  long grey = 0;
+  for (int32_t y = 120; y < 200; ++y)
+    for (int32_t x = 120; x < 200; ++x) grey += bm.pixel(x, y) == RGB(128, 128, 128);
+  EXPECT_GT(grey, 100);
+  TStrings list;
+  f.SaveToList(f.root.get(), list);
+  EXPECT_NE(furnJoin(list).find("filename=/no/such/file.png\n"), std::string::npos);
 }
