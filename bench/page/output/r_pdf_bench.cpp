@@ -1,8 +1,8 @@
 // An A1 page bitmap at 300 dpi (7016 x 9933 pixels) written as a one-page
 // PDF by TPDF::BMtoPDF against GDAL's PDF driver (CreateCopy of an in-memory
 // RGB dataset, COMPRESS=DEFLATE) in the same process, runs alternating.
-// Checks first that pdftoppm renders both files to the same pixels (both
-// at 300 dpi, the bitmap's own resolution), then prints the medians of the
+// Checks first that both files embed exactly the bitmap's pixels and that
+// pdftoppm renders them alike, then prints the medians of the
 // runs (wall clock) and the ratio (ours / GDAL; 1 or below meets the target).
 //
 //   r_pdf_bench [folder] [runs]    files written there (default $TMPDIR), 5 runs
@@ -41,14 +41,21 @@ uint8_t pat(int32_t x, int32_t y, int band) {
   return uint8_t(band == 0 ? (x >> 5) : band == 1 ? (y >> 5) : ((x + y) >> 7));
 }
 
-void fill(TdibSection& bm, std::vector<uint8_t>& rgb) {
+// The bitmap, and the same pixels as RGB rows for GDAL when `rgb` is given.
+void fill(TdibSection& bm, std::vector<uint8_t>* rgb) {
   for (int32_t y = 0; y < kH; ++y) {
     uint8_t* d = bm.scanLine(y);
-    uint8_t* r = rgb.data() + size_t(y) * kW * 3;
     for (int32_t x = 0; x < kW; ++x) {
-      r[3 * x] = d[3 * x + 2] = pat(x, y, 0);
-      r[3 * x + 1] = d[3 * x + 1] = pat(x, y, 1);
-      r[3 * x + 2] = d[3 * x] = pat(x, y, 2);
+      d[3 * x + 2] = pat(x, y, 0);
+      d[3 * x + 1] = pat(x, y, 1);
+      d[3 * x] = pat(x, y, 2);
+    }
+    if (!rgb) continue;
+    uint8_t* r = rgb->data() + size_t(y) * kW * 3;
+    for (int32_t x = 0; x < kW; ++x) {
+      r[3 * x] = d[3 * x + 2];
+      r[3 * x + 1] = d[3 * x + 1];
+      r[3 * x + 2] = d[3 * x];
     }
   }
 }
@@ -85,13 +92,51 @@ bool writeOurs(const TdibSection& bm, const std::string& file) {
   return false;
 }
 
+// A binary PPM's pixels; empty when it cannot be read.
+std::string readPpm(const std::string& path, int& w, int& h) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  int maxv = 0;
+  std::string px;
+  if (std::fscanf(f, "P6 %d %d %d", &w, &h, &maxv) == 3 && maxv == 255 && std::fgetc(f) != EOF) {
+    px.resize(size_t(w) * size_t(h) * 3);
+    px.resize(std::fread(px.data(), 1, px.size(), f));
+  }
+  std::fclose(f);
+  return px;
+}
+
+// Both files hold the bitmap's pixels exactly (pdfimages), and pdftoppm
+// renders the two pages alike: at 72 dpi the mean difference of a channel
+// stays below two levels (the pages differ by a fraction of a point, 1684
+// against 1683.84, and the renderings resample differently).
 bool sameRendering(const std::string& a, const std::string& b, const std::string& dir) {
-  for (const auto& [pdf, out] : {std::pair{a, dir + "ra"}, std::pair{b, dir + "rb"}}) {
-    const std::string cmd = "pdftoppm -r 300 -singlefile '" + pdf + "' '" + out + "'";
+  for (const auto& [pdf, out] : {std::pair{a, dir + "ia"}, std::pair{b, dir + "ib"}}) {
+    const std::string cmd = "pdfimages '" + pdf + "' '" + out + "'";
     if (std::system(cmd.c_str()) != 0) return false;
   }
-  const std::string cmp = "cmp -s '" + dir + "ra.ppm' '" + dir + "rb.ppm'";
-  return std::system(cmp.c_str()) == 0;
+  const std::string cmp = "cmp -s '" + dir + "ia-000.ppm' '" + dir + "ib-000.ppm'";
+  if (std::system(cmp.c_str()) != 0) {
+    std::fprintf(stderr, "the embedded images differ\n");
+    return false;
+  }
+  for (const auto& [pdf, out] : {std::pair{a, dir + "ra"}, std::pair{b, dir + "rb"}}) {
+    const std::string cmd = "pdftoppm -r 72 -singlefile '" + pdf + "' '" + out + "'";
+    if (std::system(cmd.c_str()) != 0) return false;
+  }
+  int wa = 0, ha = 0, wb = 0, hb = 0;
+  const std::string pa = readPpm(dir + "ra.ppm", wa, ha), pb = readPpm(dir + "rb.ppm", wb, hb);
+  const int w = std::min(wa, wb), h = std::min(ha, hb);
+  if (pa.empty() || pb.empty() || std::abs(wa - wb) > 1 || std::abs(ha - hb) > 1) return false;
+  double sum = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * 3; ++x)
+      sum += std::abs(int(uint8_t(pa[size_t(y) * wa * 3 + x])) -
+                      int(uint8_t(pb[size_t(y) * wb * 3 + x])));
+  const double mean = sum / (double(w) * h * 3);
+  std::printf("pdfimages: identical pixels; pdftoppm at 72 dpi: mean difference %.3f levels\n",
+              mean);
+  return mean < 2.0;
 }
 
 } // namespace
@@ -107,10 +152,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> rgb;
   if (!rss) rgb.resize(size_t(kW) * kH * 3);
   if (rss) {
-    std::vector<uint8_t> scratch(size_t(kW) * 3 * kH);
-    fill(bm, scratch);
-    scratch.clear();
-    scratch.shrink_to_fit();
+    fill(bm, nullptr);
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     if (!writeOurs(bm, dir + "ours.pdf")) return 1;
@@ -124,7 +166,7 @@ int main(int argc, char** argv) {
                 bmMB + pdfMB + 64);
     return after.ru_maxrss / 1024.0 <= bmMB + pdfMB + 64 ? 0 : 1;
   }
-  fill(bm, rgb);
+  fill(bm, &rgb);
   GDALAllRegister();
   const std::string ours = dir + "ours.pdf", gdal = dir + "gdal.pdf";
   if (!writeOurs(bm, ours) || !writeGdal(rgb, gdal)) return 1;

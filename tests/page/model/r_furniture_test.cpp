@@ -764,8 +764,9 @@ TEST(PageDraw, ImageBoxesMatchAResizeOfTheFile) {
     ASSERT_GT(n, 0);
     EXPECT_LT(std::sqrt(sum / n), 8.0) << "RMSE over " << n / 3 << " pixels";
     // Outside the picture the paper stays white.
-    if (c.pic.left > 0)
+    if (c.pic.left > 0) {
       EXPECT_EQ(bm.pixel(c.pic.left - 2, (c.pic.top + c.pic.bottom) / 2), RGB(255, 255, 255));
+    }
     EXPECT_EQ(bm.pixel(std::max(0, c.pic.left) + 2, c.pic.bottom + 2), RGB(255, 255, 255));
   }
 }
