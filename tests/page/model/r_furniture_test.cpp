@@ -665,6 +665,7 @@ TEST(PageCommands, PrintAndLoadTemplate) {
   } failures[] = {
       {"folder-missing", cm_print, 0, dir + "none/page.pdf", "cannot write"},
       {"too-wide", cm_print, 100000, dir + "wide.pdf", "more than the limit"},
+      {"no-printer", cm_print, 0, "", "no printer"},
       {"template-missing", cm_loadtemplate, 0, dir + "none.ini", "does not exist"},
       {"template-without-page", cm_loadtemplate, 0, dir + "nopage.ini", "no page section"},
   };
