@@ -264,12 +264,17 @@ int32_t Tpageitem::add(int32_t itemType) {
 }
 
 int32_t Tpageitem::add(Tpageitem* p) {
+  // A box never goes under itself or its own sub-tree.
+  for (const Tpageitem* q = this; q; q = q->parent)
+    if (q == p) return -1;
   std::unique_ptr<Tpageitem> b;
   if (p->parent) {
     const int32_t i = p->parent->indexOf(p);
-    if (i >= 0) b = p->parent->detach(i);
+    if (i < 0) return -1;
+    b = p->parent->detach(i);
+  } else {
+    b.reset(p); // a box of no tree: this box takes it over
   }
-  if (!b) b.reset(p);
   b->parent = this;
   b->furniture = furniture;
   a.push_back(std::move(b));

@@ -118,6 +118,9 @@ public:
   void setType(int32_t value);
   int32_t add();
   int32_t add(int32_t itemType);
+  // Moves `p` (taken out of its parent; a box without one is taken over)
+  // to the end of this box's children; -1, nothing moved, when `p` is this
+  // box or one of its ancestors.
   int32_t add(Tpageitem* p);
   void delete_(int32_t index);
   void delete_(Tpageitem* p);

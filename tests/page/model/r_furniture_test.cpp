@@ -526,6 +526,10 @@ TEST(PageBoxes, OrderAddAndDelete) {
   EXPECT_TRUE(r->sendToBack(a));
   EXPECT_EQ(r->indexOf(a), 0);
   EXPECT_EQ(r->add(a), 2); // a child added again moves to the front
+  Tpageitem* inA = furnBox(a, 1, 1, 2, 2);
+  EXPECT_EQ(inA->add(a), -1); // never under its own sub-tree
+  EXPECT_EQ(a->add(a), -1);
+  EXPECT_EQ(inA->parent, a);
   EXPECT_EQ(r->indexOf(b), 0);
   r->delete_(&stranger);
   EXPECT_EQ(r->getCount(), 3);
