@@ -9,15 +9,21 @@
 namespace {
 
 const char* const kProgramPageWindowHelpers = R"SH(
-# The image-size dialog's OK, then the file dialog named TITLE gets NAME.
+# Save row Y of the project panel's Save menu, the image-size dialog's OK,
+# then the file dialog named TITLE gets NAME; each step waits for what it
+# opens or closes (the menu is drawn in the main window: its row's text).
 export_as() {
-  click 250 94; sleep 0.5
-  xdotool mousemove --window "$wid" 330 $(($1-6)); sleep 0.2
+  click 250 94
+  waitfor "[ \$(darkin 295 $(($1-8)) 140 16) -gt 20 ]"
+  xdotool mousemove --window "$wid" 330 $(($1-6))
   click 340 "$1"
   waitfor '[ -n "$(win "^Define extent of image$")" ]'
   dlg=$(win "^Define extent of image$")
   clickin "$dlg" 684 439
   name "$2" "$3"
+  waitfor "! xdotool search --onlyvisible --name '^Define extent of image$' >/dev/null"
+  xdotool mousemove --window "$wid" 700 900
+  waitfor "[ \$(darkin 295 $(($1-8)) 140 16) -lt 5 ]"
 }
 )SH";
 
