@@ -6,6 +6,7 @@
 
 #include "app/OxbelMain.h"
 #include "app/r_bindLegacy.h"
+#include "app/r_bindPage.h"
 #include "app/r_system.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
@@ -146,6 +147,7 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
     fownProject = true;
   }
   project = korvane::project.get();
+  bindProjectPage(*project, *this);
   fproject = true;
   log("project created");
 

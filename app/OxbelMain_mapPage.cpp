@@ -3,6 +3,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_bindDrawMan.h"
 #include "app/r_bindSeamsLower.h"
+#include "app/r_bindPage.h"
 #include "app/r_bindXml.h"
 #include "app/r_bindMasks.h"
 #include "app/r_bindSide.h"
@@ -62,6 +63,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   bindLowerHooks(f, *page);
   bindMaskPage(*page);
   bindXmlPage(*page);
+  bindPageExports(*page);
   // The side bar's bindings wrap some of the drawing manager's: they come last.
   bindSideHooks(f, *page);
   return true;

@@ -9,6 +9,7 @@
 
 #include "app/OxbelMain.h"
 #include "app/r_bindDrawMan.h"
+#include "app/r_bindPage.h"
 #include "app/r_system.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
@@ -153,6 +154,7 @@ int runHeadless(const TheadlessArgs& a) {
     form.project = project.get();
     form.view = &view;
     form.stopAtFailure = true;
+    bindProjectPage(*project, form);
     form.macroHub->scriptFolder = fs::path(script).parent_path().string();
     for (const std::string& f : a.saveFolders) form.macroHub->saveFolders.push_back(f);
     // The marker commands run on a drawing manager of the live layer, as in

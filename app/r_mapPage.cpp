@@ -234,7 +234,10 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   tm.viewHistory = viewHistory.get();
   if (proj) {
     TviewHistory* vh = viewHistory.get();
-    proj->onClearViews = [vh] { vh->clear(); };
+    proj->onClearViews = [vh, before = proj->onClearViews] {
+      vh->clear();
+      if (before) before();
+    };
     proj->onAddView = [vh](double x, double y, double scale) { vh->add(x, y, scale); };
   }
 

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "app/r_bindPage.h"
 #include "coords/r_LL.h"
+#include "page/model/r_furniture.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
@@ -54,7 +56,10 @@ public:
   void setOriginalFileName(const std::string& name) override { p.originalFileName = name; }
   std::string err() override { return p.err(); }
   Tlayers* layerStack() override { return p.layers.get(); }
-  bool pageHasBoxes() override { return false; } // the page furniture is not built yet
+  bool pageHasBoxes() override {
+    const Tfurniture* page = pageOf(&p);
+    return page && page->root->getCount() > 0;
+  }
   TStrings shortcutLines() override { return p.shortcuts; }
 
 private:

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/r_bindGlobal.h"
+#include "app/r_bindPage.h"
 #include "app/r_bindMasks.h"
 
 #include "drawing/r_DataSymbols.h"
@@ -52,6 +53,7 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
   os.setAppDir(config);
   bindGlobalHooks();
   installWeb();
+  installPageOutput();
   installMapDrawing();
   // Read only: the set, not this copy of the file, is written back when it changed.
   gazIni = std::make_unique<TZQini>(config + "gazetteers.gaz", true);

@@ -1,0 +1,292 @@
+// Drawing the page into a 24-bit bitmap and the page's script commands.
+// Operations: Tfurniture::Draw, drawBox, saveToBitmap, doMacro.
+//
+// Boxes are painted in pre-order (a box, then its children in drawing
+// order): the panel (filled, or tinted by its opacity), the content, then
+// the border. Kinds whose drawers are not built here show a silver
+// placeholder inside their margins; a box whose file is missing shows the
+// no-fill hatch.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_view.h"
+#include "page/model/r_furniture.h"
+#include "page/output/r_pdf.h"
+#include "platform/core/pl_save.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/imaging/image_codec.h"
+#include "project/r_macro.h"
+#include "raster/r_bitMan.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int64_t kDrawDefaultLimit = 200LL * 1000 * 1000; // bytes, without a printer
+constexpr int32_t kDrawSilver = 0xC0C0C0;
+
+// The rectangle clipped to the bitmap.
+TRect drawClip(const TdibSection& bm, TRect r) {
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, bm.width());
+  r.bottom = std::min(r.bottom, bm.height());
+  return r;
+}
+
+void drawFill(TdibSection& bm, const TRect& box, int32_t colour) {
+  const TRect r = drawClip(bm, box);
+  const uint8_t red = uint8_t(colour & 255), green = uint8_t((colour >> 8) & 255),
+                blue = uint8_t((colour >> 16) & 255);
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    uint8_t* p = bm.scanLine(y) + size_t(r.left) * 3;
+    for (int32_t x = r.left; x < r.right; ++x, p += 3) {
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
+    }
+  }
+}
+
+// Each channel c becomes round(c + (t - c) * opacity / 100), t the colour's.
+void drawTint(TdibSection& bm, const TRect& box, int32_t colour, int32_t opacity) {
+  const TRect r = drawClip(bm, box);
+  const int32_t t[3] = {(colour >> 16) & 255, (colour >> 8) & 255, colour & 255};
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    uint8_t* p = bm.scanLine(y) + size_t(r.left) * 3;
+    for (int32_t x = r.left; x < r.right; ++x, p += 3)
+      for (int k = 0; k < 3; ++k)
+        p[k] = uint8_t(
+            std::clamp(int32_t(std::nearbyint(p[k] + (t[k] - p[k]) * opacity / 100.0)), 0, 255));
+  }
+}
+
+// The no-fill hatch: a diagonal cross-hatch in grey over the rectangle.
+void drawHatch(TdibSection& bm, const TRect& box) {
+  const TRect r = drawClip(bm, box);
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x)
+      if ((x + y) % 8 == 0 || (x - y + 8000000) % 8 == 0) bm.setPixel(x, y, RGB(128, 128, 128));
+}
+
+// The picture rectangle of an image iw x ih inside `inner`: with
+// `fixedWidth` the inner width and the height that follows, else the largest
+// rectangle of the image's aspect, centred.
+TRect drawPictureRect(const TRect& inner, int32_t iw, int32_t ih, bool fixedWidth) {
+  const double w = inner.right - inner.left, h = inner.bottom - inner.top;
+  const double aspect = double(iw) / ih;
+  TRect r = inner;
+  if (fixedWidth) {
+    r.bottom = inner.top + int32_t(std::nearbyint(w / aspect));
+  } else if (w / h > aspect) {
+    const int32_t pw = int32_t(std::nearbyint(h * aspect));
+    r.left = inner.left + int32_t(std::nearbyint((w - pw) / 2));
+    r.right = r.left + pw;
+  } else {
+    const int32_t ph = int32_t(std::nearbyint(w / aspect));
+    r.top = inner.top + int32_t(std::nearbyint((h - ph) / 2));
+    r.bottom = r.top + ph;
+  }
+  return r;
+}
+
+// Draws `img` scaled into `pic`, only where `visible` allows; each target
+// pixel takes the mean of the source pixels it covers.
+void drawScaled(TdibSection& bm, const TdibSection& img, const TRect& pic, const TRect& visible) {
+  const TRect v = drawClip(bm, visible);
+  const double pw = pic.right - pic.left, ph = pic.bottom - pic.top;
+  if (pw <= 0 || ph <= 0) return;
+  const double sx = img.width() / pw, sy = img.height() / ph;
+  for (int32_t y = v.top; y < v.bottom; ++y) {
+    const int32_t y0 = std::clamp(int32_t((y - pic.top) * sy), 0, img.height() - 1);
+    const int32_t y1 = std::clamp(int32_t(std::ceil((y + 1 - pic.top) * sy)), y0 + 1, img.height());
+    uint8_t* d = bm.scanLine(y) + size_t(v.left) * 3;
+    for (int32_t x = v.left; x < v.right; ++x, d += 3) {
+      const int32_t x0 = std::clamp(int32_t((x - pic.left) * sx), 0, img.width() - 1);
+      const int32_t x1 =
+          std::clamp(int32_t(std::ceil((x + 1 - pic.left) * sx)), x0 + 1, img.width());
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int32_t yy = y0; yy < y1; ++yy) {
+        const uint8_t* s = img.scanLine(yy) + size_t(x0) * 3;
+        for (int32_t xx = x0; xx < x1; ++xx, s += 3, ++n) {
+          b += s[0];
+          g += s[1];
+          r += s[2];
+        }
+      }
+      d[0] = uint8_t((b + n / 2) / n);
+      d[1] = uint8_t((g + n / 2) / n);
+      d[2] = uint8_t((r + n / 2) / n);
+    }
+  }
+}
+
+} // namespace
+
+void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
+  if (!pageBm) return;
+  TdibSection& bm = *pageBm;
+  const TRect box = p->screenBox(view);
+  if (p == root.get()) {
+    if (withBoxes) drawFill(bm, TRect{0, 0, bm.width(), bm.height()}, 0x786450);
+    drawFill(bm, box, 0xFFFFFF);
+    return;
+  }
+  if (p->colour >= 0 && p->opacity > 0) {
+    if (p->opacity >= 100)
+      drawFill(bm, box, p->colour);
+    else
+      drawTint(bm, box, p->colour, p->opacity);
+  }
+  const int32_t t = p->ftype;
+  const bool inset = t == t_rtf || t == t_north || t == t_scale || t == t_text || t == t_emf ||
+                     t == t_legend || t == t_image || t == t_doc;
+  const TRect inner = inset ? p->innerBox(view) : box;
+  if (t == t_map || t == t_rtf || t == t_north || t == t_scale || t == t_text || t == t_legend) {
+    drawFill(bm, inner, kDrawSilver);
+  } else if (t == t_image || t == t_emf || t == t_doc) {
+    TdibSection img;
+    TimageReadOptions opts;
+    opts.force24 = true;
+    if (p->filename.empty()) {
+      // nothing to show
+    } else if (!os.FileExists(p->filename)) {
+      drawHatch(bm, inner);
+    } else if (t == t_image && readImage(p->filename, img, &opts) && img.ok() &&
+               img.bitCount() == 24) {
+      const TRect pic = drawPictureRect(inner, img.width(), img.height(), p->fixedwidth);
+      const TRect visible{std::max(pic.left, inner.left), std::max(pic.top, inner.top),
+                          std::min(pic.right, inner.right), std::min(pic.bottom, inner.bottom)};
+      if (visible.right > visible.left && visible.bottom > visible.top)
+        drawScaled(bm, img, pic, visible);
+    } else {
+      // metafiles and documents are drawn by later subsystems
+      drawFill(bm, inner, kDrawSilver);
+    }
+  }
+  if (p->linecolour >= 0 && p->linewidth > 0) {
+    const double px = p->linewidth * view.ppmm() * magnify;
+    const int32_t w = std::max(1, int32_t(std::nearbyint(px)));
+    const int32_t lo = w / 2, hi = w - lo;
+    const uint8_t e = p->edges;
+    if (e & 2)
+      drawFill(bm, TRect{box.left - lo, box.top - lo, box.left + hi, box.bottom + hi},
+               p->linecolour);
+    if (e & 8)
+      drawFill(bm, TRect{box.right - lo, box.top - lo, box.right + hi, box.bottom + hi},
+               p->linecolour);
+    if (e & 4)
+      drawFill(bm, TRect{box.left - lo, box.top - lo, box.right + hi, box.top + hi}, p->linecolour);
+    if (e & 16)
+      drawFill(bm, TRect{box.left - lo, box.bottom - lo, box.right + hi, box.bottom + hi},
+               p->linecolour);
+  }
+}
+
+void Tfurniture::Draw(Tview& view, Tpageitem* p, bool withBoxes) {
+  setproc("doDraw");
+  ProcGuard guard(*this);
+  if (!p) return;
+  for (Tpageitem* b : preorder(p, true)) drawBox(view, b, withBoxes);
+}
+
+bool Tfurniture::saveToBitmap(TdibSection& bm24, int32_t pixelwidth) {
+  setproc("saveToBitmap");
+  ProcGuard guard(*this);
+  const double W = root->fwidth, H = root->fheight;
+  if (!(W > 0) || !(H > 0) || !std::isfinite(W) || !std::isfinite(H)) {
+    seterr("the paper has no size");
+    return guard.fail();
+  }
+  if (pixelwidth < 1) {
+    seterr("the page bitmap must be at least one pixel wide");
+    return guard.fail();
+  }
+  const double hd = std::nearbyint(pixelwidth * H / W);
+  const int32_t height = int32_t(std::clamp(hd, 1.0, 2147483647.0));
+  const int64_t bytes = dibRowBytes(pixelwidth, 24) * int64_t(height);
+  const int64_t limit = bitmapLimit ? bitmapLimit() : kDrawDefaultLimit;
+  if (hd > 2147483647.0 || bytes > limit) {
+    seterr("the page bitmap of " + std::to_string(pixelwidth) + " x " +
+           std::to_string(int64_t(hd)) + " pixels would need " +
+           std::to_string((dibRowBytes(pixelwidth, 24) * int64_t(hd) + 999999) / 1000000) +
+           " MB, more than the limit of " + std::to_string(limit / 1000000) + " MB");
+    return guard.fail();
+  }
+  if (!bm24.create(pixelwidth, height, 24)) {
+    seterr("no memory for a page bitmap of " + std::to_string(pixelwidth) + " x " +
+           std::to_string(height) + " pixels");
+    return guard.fail();
+  }
+  Tview view;
+  view.box = TRect{0, 0, pixelwidth, height};
+  view.setppmm(pixelwidth / W);
+  view.setscale(1);
+  view.centrex = W / 2000;
+  view.centrey = H / 2000;
+  const double keep = magnify;
+  magnify = 1;
+  printing = true;
+  pageBm = &bm24;
+  Draw(view, false);
+  pageBm = nullptr;
+  printing = false;
+  magnify = keep;
+  return true;
+}
+
+bool Tfurniture::doMacro(TmacroRec& mr) {
+  setproc("doMacro");
+  ProcGuard guard(*this);
+  if (mr.command == cm_loadtemplate) {
+    if (mr.filename.empty()) {
+      seterr("load template needs a file name");
+      return guard.fail();
+    }
+    return guard.result(LoadFromFile(mr.filename));
+  }
+  if (mr.command != cm_print) return true;
+  const int32_t width =
+      mr.width > 0 ? mr.width : int32_t(std::clamp(std::nearbyint(root->fwidth * 10), 1.0, 1e9));
+  TdibSection bm;
+  if (!saveToBitmap(bm, width)) return guard.fail();
+  std::string why;
+  if (!mr.filename.empty()) {
+    if (os.getFileType(mr.filename) == file_pdf) {
+      TPDF pdf;
+      pdf.TITLE = os.ExtractFileName(mr.filename);
+      if (!pdf.BMtoPDF(bm, root->fwidth, mr.filename)) {
+        seterr(pdf.err());
+        return guard.fail();
+      }
+      return true;
+    }
+    // The image goes to a temporary file beside the target, renamed over it when whole.
+    platform::TsaveFile save;
+    if (!save.begin(mr.filename, why, true)) {
+      seterr("cannot write " + mr.filename + ": " + why);
+      return guard.fail();
+    }
+    const bool ok = getBitman().savetofile(bm, save.path());
+    if (!ok) why = getBitman().err();
+    if (!ok || !save.commit(why)) {
+      save.cancel();
+      seterr("cannot write " + mr.filename + ": " + why);
+      return guard.fail();
+    }
+    return true;
+  }
+  if (!printBitmap) {
+    seterr("no printer");
+    return guard.fail();
+  }
+  if (!printBitmap(bm, mr.target, mr.ppmm, root->fwidth, root->fheight, why)) {
+    seterr(why.empty() ? std::string("the print job failed") : why);
+    return guard.fail();
+  }
+  return true;
+}
+
+} // namespace korvane
