@@ -80,8 +80,7 @@ bool TstylePage::isVarious(int32_t code) const {
   return false;
 }
 
-void TstylePage::writeValue(int32_t code, int32_t value) {
-  const int32_t c = adjustCode(code);
+void TstylePage::writeCode(int32_t c, int32_t value) {
   if (ma != nullptr) {
     ma->setValue(c, value);
   } else if (mli != nullptr) {

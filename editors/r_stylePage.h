@@ -51,7 +51,9 @@ public:
   bool isVarious(int32_t code) const;
   // Writes into every bound target; nothing when unbound. The style model
   // drops a value equal to the code's default.
-  void writeValue(int32_t code, int32_t value);
+  void writeValue(int32_t code, int32_t value) { writeCode(adjustCode(code), value); }
+  // The write step for a code taken as it stands (no group offset).
+  void writeCode(int32_t code, int32_t value);
   // The object type of what is bound (the first style's or the object's); 0 none.
   int32_t boundType() const;
   // Whether lengths are metres on the ground.
