@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "drawing/r_Data.h"
+#include "editors/r_dotPage.h"
+#include "editors/r_insertionControl.h"
 #include "editors/r_labelPage.h"
 #include "editors/r_labelStyleEditor.h"
 #include "layers/r_layerPageLabel.h"
@@ -216,6 +218,72 @@ TEST_F(LabelPageTest, LayerEditorForm) {
   p->doClick(p->backBox);
   EXPECT_EQ(s->getvalue(caption_panel_type), back_panelAndBorder);
   EXPECT_EQ(edits, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Every page bound to styles holding the extremes in each of its codes, ids
+// that no list carries and unknown font ids, then painted.
+TEST_F(LabelPageTest, HostileValuesShowWithoutHarm) {
+  auto flat = [](const Tpoints& list) {
+    std::vector<int32_t> out;
+    for (const TPoint& p : list) {
+      out.push_back(p.x);
+      out.push_back(p.y);
+    }
+    return out;
+  };
+  const int32_t values[] = {INT32_MIN, -1, 0, INT32_MAX, 77777};
+  // Each page's own codes.
+  using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+  const Ranges common = {{20004, 20004}, {20013, 20013}};
+  const struct {
+    const char* id;
+    std::function<TstylePage*()> make;
+    Ranges codes;
+  } pages[] = {
+      {"caption",
+       [&] { return makePage(caption_font); },
+       {{1201, 1230}, {1301, 1310}, {1401, 1406}}},
+      {"text", [&] { return makePage(text_font); }, {{7201, 7220}}},
+      {"dots",
+       [&] {
+         auto* p = new TdotPage(form.get());
+         p->SetBounds(0, 0, 300, 200);
+         return p;
+       },
+       {{601, 623}}},
+      {"insertion",
+       [&] {
+         auto* p = new TinsertionControl(form.get());
+         p->SetBounds(0, 0, 120, 120);
+         return p;
+       },
+       {{8101, 8120}}},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.id);
+    for (const int32_t v : values) {
+      SCOPED_TRACE(v);
+      for (const int32_t type : {o_polyGon, o_point, o_text}) {
+        TmicroLibraryItem* s = add(type);
+        for (const Ranges* rs : {&page.codes, &common})
+          for (const auto& r : *rs)
+            for (int32_t c = r.first; c <= r.second; ++c) s->setvalue(c, v);
+        const std::vector<int32_t> before = flat(s->codes);
+        TstylePage* p = page.make();
+        p->ms = engine.get();
+        p->setmli(s);
+        p->Invalidate();
+        Application().ProcessMessages();
+        // Showing a style writes nothing back.
+        EXPECT_EQ(flat(s->codes), before);
+        delete p;
+      }
+    }
+  }
 }
 
 } // namespace
