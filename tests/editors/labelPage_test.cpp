@@ -129,6 +129,9 @@ TEST_F(LabelPageTest, NeverBoxDisablesAllButTheEditBoxes) {
 
 TEST_F(LabelPageTest, TypedLengths) {
   TlabelPage* p = makePage(caption_font);
+  // The controls alone: the preview of a style at the largest height is the
+  // style engine's to draw.
+  p->hideneverBox = true;
   TmicroLibraryItem* s = add(o_point);
   p->setmli(s);
   const struct {
@@ -235,6 +238,11 @@ TEST_F(LabelPageTest, HostileValuesShowWithoutHarm) {
     }
     return out;
   };
+  auto bare = [&](int32_t group) {
+    TlabelPage* p = makePage(group);
+    p->hideneverBox = true;
+    return p;
+  };
   const int32_t values[] = {INT32_MIN, -1, 0, INT32_MAX, 77777};
   // Each page's own codes.
   using Ranges = std::vector<std::pair<int32_t, int32_t>>;
@@ -244,10 +252,10 @@ TEST_F(LabelPageTest, HostileValuesShowWithoutHarm) {
     std::function<TstylePage*()> make;
     Ranges codes;
   } pages[] = {
-      {"caption",
-       [&] { return makePage(caption_font); },
-       {{1201, 1230}, {1301, 1310}, {1401, 1406}}},
-      {"text", [&] { return makePage(text_font); }, {{7201, 7220}}},
+      // The label pages' controls alone: the preview of such a style is the
+      // style engine's to draw.
+      {"caption", [&] { return bare(caption_font); }, {{1201, 1230}, {1301, 1310}, {1401, 1406}}},
+      {"text", [&] { return bare(text_font); }, {{7201, 7220}}},
       {"dots",
        [&] {
          auto* p = new TdotPage(form.get());
