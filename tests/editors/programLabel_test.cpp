@@ -73,10 +73,17 @@ waitfor menuup
 step add the shapefile
 addfirstlayer
 step layer properties, Labels, area, Apply one style
-# The layer's properties open over the map, on their Labels tab.
+# The layer's properties open over the map, on their Labels tab: the row's
+# menu is waited for (its rows' ink), then the editor (its close mark).
 props() {
-  rowmenu; entry 330 150
-  waitfor '[ "$(rootdark 296 142 120 16)" -gt 20 ]'
+  local n
+  for n in 1 2 3 4 5 6; do
+    rowmenu
+    [ "$(rootdark 290 160 150 100)" -gt 50 ] && break
+    sleep 1
+  done
+  entry 330 150
+  waitfor '[ "$(rootdark 905 140 25 20)" -gt 10 ]'
   click 355 175; sleep 1
 }
 props
