@@ -10,6 +10,7 @@
 
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
+#include "editors/r_labelStyleEditor.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_dxf.h"
 #include "formats/r_csv.h"
@@ -19,6 +20,7 @@
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layerPageData.h"
+#include "layers/r_layerPageLabel.h"
 #include "layers/r_mapCore.h"
 #include "tables/r_layerTableView.h"
 #include "storage/r_File.h"
@@ -94,6 +96,7 @@ std::unique_ptr<TpreviewSource> bindGlobalOpenPreview(const std::string& filenam
 } // namespace
 
 void bindGlobalHooks() {
+  makeLabelStyleEditor = [](Tcontrol* owner) { return makeLabelPageEditor(owner); };
   static TbindGlobalRecentFiles recentStore;
   setRecentFiles(&recentStore);
   groupDirs.getrecent = bindGlobalGroupDir;

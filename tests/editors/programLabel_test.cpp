@@ -1,0 +1,137 @@
+// The label page in the running program: a shapefile layer's properties,
+// its Labels tab, "Apply one style" and the page's tabs, driven by a user's
+// input on a real X server. The program binds everything itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const labelSessionHelpers = R"SH(
+rootgrab() { timeout 30 import -window root "$1"; }
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
+# The ink of a box once two grabs half a second apart agree.
+steady() {
+  local a b i
+  a=$(rootdark "$@")
+  for i in $(seq 1 120); do
+    sleep 0.5; b=$(rootdark "$@")
+    [ "$a" = "$b" ] && [ "$b" -gt 0 ] && break
+    a=$b
+  done
+  echo "$b"
+}
+addfirstlayer() {
+  click 100 415; sleep 0.5
+  click 250 90; sleep 0.5
+  entry 330 109
+  f=$(win '^Choose file'); geom "$f"
+  clickin "$f" 300 89
+  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  waitfor lit
+}
+)SH";
+
+} // namespace
+
+TEST(XvfbEditors, LabelTabAppliesOneStyle) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("programeditors-label");
+  const std::string work = dir + "work/";
+  fs::create_directories(work);
+  ASSERT_TRUE(kvtest::writeFile(work + "p.geojson", R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"Oakwood"},"geometry":{"type":"Polygon","coordinates":[[[99500,99700],[100400,99700],[100400,100300],[99500,100300],[99500,99700]]]}},
+{"type":"Feature","properties":{"name":"Elm"},"geometry":{"type":"Polygon","coordinates":[[[100600,99700],[101000,99700],[101000,100000],[100600,100000],[100600,99700]]]}}]})"));
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
+                             work + "parcels.shp", work + "p.geojson"})
+                .exitCode,
+            0);
+  const std::string steps = std::string(labelSessionHelpers) + R"SH(
+step start
+start
+waitfor menuup
+step add the shapefile
+addfirstlayer
+step layer properties, Labels, area, Apply one style
+# The layer's properties open over the map, on their Labels tab: the row's
+# menu is waited for (its rows' ink), then the editor (its close mark).
+props() {
+  local n
+  for n in 1 2 3 4 5 6; do
+    rowmenu
+    [ "$(rootdark 290 160 150 100)" -gt 50 ] && break
+    sleep 1
+  done
+  entry 330 150
+  waitfor '[ "$(rootdark 905 140 25 20)" -gt 10 ]'
+  click 355 175; sleep 1
+}
+props
+click 312 338; sleep 1
+click 615 222; sleep 1
+click 540 289; sleep 1
+step close: labels at the default height
+click 917 150
+steady 380 480 900 250 > "$D/ink1.txt"
+step font height 5
+props
+rootgrab "$D/before.png"
+click 682 325; key ctrl+a; typetext 5; key Return
+click 917 150
+waitfor '[ "$(steady 380 480 900 250)" -gt "$(cat "$D/ink1.txt")" ]'
+steady 380 480 900 250 > "$D/ink2.txt"
+step panel with border
+props
+click 580 249; sleep 1
+click 580 288; sleep 1
+click 580 339; sleep 1
+rootgrab "$D/chosen.png"
+click 917 150
+waitfor '[ "$(steady 380 480 900 250)" -gt "$(cat "$D/ink2.txt")" ]'
+steady 380 480 900 250 > "$D/ink3.txt"
+step reopened, the choices are kept
+props
+click 580 249; sleep 1
+rootgrab "$D/reopened.png"
+click 517 249; sleep 1
+rootgrab "$D/reopenedText.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  auto ink = [&](const char* name) { return std::atol(kvtest::readFile(dir + name).c_str()); };
+  // Taller labels, then each with its bordered panel, in the map.
+  const long atDefault = ink("ink1.txt"), at5 = ink("ink2.txt"), withPanel = ink("ink3.txt");
+  EXPECT_GT(at5, atDefault + atDefault / 3) << atDefault << " " << at5;
+  EXPECT_GT(withPanel, at5 + 500) << at5 << " " << withPanel;
+  // The editor opened again shows the panel type and the height as left.
+  auto same = [&](const std::string& a, const std::string& b, const std::string& box) {
+    const std::string ca = dir + "crop-a.png", cb = dir + "crop-b.png";
+    kvtest::runTool({"convert", dir + a, "-crop", box, "+repage", ca});
+    kvtest::runTool({"convert", dir + b, "-crop", box, "+repage", cb});
+    const kvtest::ToolResult c = kvtest::runTool({"compare", "-metric", "AE", ca, cb, "null:"});
+    return std::atol((c.out + c.err).c_str());
+  };
+  EXPECT_LT(same("chosen.png", "reopened.png", "220x24+500+276"), 10);
+  EXPECT_GT(same("before.png", "reopenedText.png", "40x22+664+314"), 8);
+}
