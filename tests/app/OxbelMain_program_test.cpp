@@ -41,15 +41,15 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
       // wait for a click.
       "wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)\n"
       "if [ -z \"$wid\" ]; then kill -9 $pid; echo 'no window'; exit 3; fi\n"
-      "sleep 3\n"
       // The window found first can be replaced while the program starts (the
-      // sanitizer build is slow): the photograph looks again and retries.
-      "for i in 1 2 3; do\n"
+      // sanitizer build is slow), and it paints in steps: the photograph is
+      // taken once two in a row agree.
+      "for i in $(seq 1 120); do\n"
       "  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Korvane$' | tail -1)\n"
       "  [ -n \"$wid\" ] && timeout 30 import -window \"$wid\" '" +
-      shot +
-      "' && break\n"
-      "  sleep 1\n"
+      shot + ".a.png' && sleep 0.5 && timeout 30 import -window \"$wid\" '" + shot +
+      "' && [ \"$(compare -metric AE '" + shot + ".a.png' '" + shot +
+      "' null: 2>&1)\" = 0 ] && break\n"
       "done\n"
       // Ended, and killed outright if it has not gone after a grace time.
       "kill $pid\n"
