@@ -50,13 +50,17 @@ void bindMaskEditor(TlayerEditHooks& h, TmapPage2& page) {
     TgobArray* mask = project->live->metaclip->clipG();
     if (!mask || mask->count() == 0) return false;
     TgobArray& g = project->live->liveG();
+    // A change still waiting to be stored (the mask's own choice schedules
+    // one) gets its step first: left pending, it would be stored after the
+    // clip as a copy of the clipped drawing, and undo would go back to that.
+    TbackUpLive* store = page.drawman ? page.drawman->undoStore() : nullptr;
+    if (store) store->applyPending();
     Tcrop crop;
     if (!crop.crop(g, *mask)) {
       g.clearObjects();
       g.updateBounds();
     }
-    if (TbackUpLive* store = page.drawman ? page.drawman->undoStore() : nullptr)
-      store->save("clip");
+    if (store) store->save("clip");
     page.doRedrawLiveLayer(nullptr);
     return true;
   };

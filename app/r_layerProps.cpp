@@ -298,7 +298,7 @@ void TlayerEdit::doClick(void* sender) {
     return;
   }
   if (editMaskPage && sender == editMaskPage->clipBut) {
-    if (hooks.clipLive) hooks.clipLive();
+    if (hooks.clipLive && hooks.clipLive() && hooks.setChanged) hooks.setChanged();
     refreshStep();
     return;
   }

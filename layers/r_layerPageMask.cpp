@@ -161,7 +161,12 @@ void TeditMaskPage::doClick(void* sender) {
     m.asMetres = metresBox->checked();
     Invalidate();
   } else if (sender == clipBut) {
+    // The clip changes the live drawing and stores its own undo step; no
+    // setting of the mask changed, so no change is reported (the host's
+    // change handler would schedule a copy of the clipped drawing as the
+    // next undo step, and undo would go back to that copy).
     if (onClipLive) onClipLive(clipBut);
+    return;
   } else {
     return;
   }

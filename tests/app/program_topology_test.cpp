@@ -383,6 +383,8 @@ quit
 // of the box round the polygon, made from the polygon as the program saved
 // it) and the clip button: the map loses the polygon's eastern part and the
 // live layer saved then is GEOS's intersection of the polygon with the mask.
+// The palette's undo button then brings the whole polygon back, on the map
+// and in the live layer saved after it.
 TEST(ProgramTopology, TheSiteMaskClipCutsTheLiveLayerToTheMask) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -498,6 +500,11 @@ xdotool mousemove 918 78 click 1
 waitfor '! tabs'
 step save the clipped live layer
 savelive2 700 350 730 444 clipped
+step the palette undo button brings the whole polygon back
+click 240 777
+waitfor 'east'
+timeout 30 import -window root "$D/undone.png"
+savelive2 700 350 730 444 undone
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -505,7 +512,7 @@ quit
   // The drawings saved in the session, written as GeoPackages by the program.
   const std::string work = dir + "work/";
   std::string script;
-  for (const char* f : {"clipped"})
+  for (const char* f : {"clipped", "undone"})
     script += "command=load live layer\nfilename=" + work + f +
               ".dra\ncommand=save live layer\nfilename=" + work + f + ".gpkg\n";
   ASSERT_TRUE(kvtest::writeFile(work + "convert.script", script));
@@ -513,15 +520,18 @@ quit
   ASSERT_EQ(h.exitCode, 0) << h.out;
   const std::vector<std::string> before = ptWkt(work + "before.gpkg"),
                                  mask = ptWkt(work + "mask.gpkg"),
-                                 clipped = ptWkt(work + "clipped.gpkg");
+                                 clipped = ptWkt(work + "clipped.gpkg"),
+                                 undone = ptWkt(work + "undone.gpkg");
   ASSERT_EQ(before.size(), 1u);
   ASSERT_EQ(mask.size(), 1u);
   ASSERT_EQ(clipped.size(), 1u);
+  ASSERT_EQ(undone.size(), 1u);
   PtGeos geos;
   GEOSGeometry* p = geos.read(before[0]);
   GEOSGeometry* m = geos.read(mask[0]);
   GEOSGeometry* c = geos.read(clipped[0]);
-  ASSERT_TRUE(p && m && c);
+  GEOSGeometry* u = geos.read(undone[0]);
+  ASSERT_TRUE(p && m && c && u);
   GEOSGeometry* want = GEOSIntersection_r(geos.h, p, m);
   GEOSGeometry* x = GEOSSymDifference_r(geos.h, c, want);
   EXPECT_GT(geos.area(want), 0.2 * geos.area(p));
@@ -529,5 +539,8 @@ quit
   // The drawings pass through the program's files (coordinates to a tenth of
   // a millimetre or so): 1e-5 of the area is a sliver narrower than 0.3 mm.
   EXPECT_LT(geos.area(x), 1e-5 * geos.area(want));
-  for (GEOSGeometry* g : {p, m, c, want, x}) GEOSGeom_destroy_r(geos.h, g);
+  // Undone, the live layer holds the whole polygon again.
+  GEOSGeometry* back = GEOSSymDifference_r(geos.h, u, p);
+  EXPECT_LT(geos.area(back), 1e-5 * geos.area(p));
+  for (GEOSGeometry* g : {p, m, c, u, want, x, back}) GEOSGeom_destroy_r(geos.h, g);
 }

@@ -183,7 +183,8 @@ TEST_F(MaskPageTest, BoundaryWidthsAndColours) {
     EXPECT_EQ(s, page->clipBut);
     ++clips;
   };
+  // The clip is the host's edit of the live drawing: no setting changed.
   page->doClick(page->clipBut);
   EXPECT_EQ(clips, 1);
-  EXPECT_EQ(changes, 9);
+  EXPECT_EQ(changes, 8);
 }
