@@ -181,7 +181,10 @@ bool exReadTable(const std::string& source, std::vector<TexStyle>& out, std::str
     return false;
   }
   const std::vector<TexRow> rows = exParse(tableTextToUtf8(bytes));
-  if (rows.size() < 2) {
+  // Blank lines are no rows: a header followed by them alone is as empty as
+  // a header alone (a set exported without styles reads the same way).
+  if (rows.size() < 2 ||
+      std::none_of(rows.begin() + 1, rows.end(), [](const TexRow& r) { return !r.blank; })) {
     err = source + ": no rows under the header";
     return false;
   }
@@ -256,6 +259,10 @@ std::string tableTextFromUtf8(const std::string& text) {
     if (found < 0) return "\xEF\xBB\xBF" + text;
     out += char(0x80 + found);
   }
+  // Code-page bytes that happen to form UTF-8 ("Ã¿" is C3 BF) would be read
+  // back as UTF-8: such a text is written as UTF-8 with its mark instead.
+  std::vector<uint32_t> again;
+  if (out != text && exDecodeUtf8(out, again)) return "\xEF\xBB\xBF" + text;
   return out;
 }
 

@@ -95,6 +95,7 @@ TEST(LegacyExchange, RefusedTablesLeaveTheTargetAsItWas) {
   } cases[] = {
       {"header", "name,type\n1,line\n", ":1:"},
       {"header-only", "id,type\n", "no rows"},
+      {"header-then-blank-lines", "id,type,name\r\r\n\n", "no rows"},
       {"width", "id,type,name\n1,line,a\n2,line\n3,line,c\n", ":3:"},
   };
   for (const auto& c : cases) {
@@ -158,4 +159,16 @@ TEST(LegacyExchange, DefaultStylesAndChartKinds) {
   EXPECT_EQ(ChartCode("x"), 3);
   EXPECT_EQ(ChartName(0), "single pie");
   EXPECT_EQ(ChartName(8), "split circle");
+}
+
+// A table's text written in the code page or in UTF-8 reads back as it was,
+// also when its code-page bytes would happen to form UTF-8 ("Ã¿" is C3 BF).
+TEST(LegacyExchange, TableTextsReadBackWhateverTheirBytes) {
+  for (const char* text : {"plain", "Caf\xC3\xA9",
+                           "\xC3\x83\xC2\xBF"
+                           "5",
+                           "\xE2\x82\xAC 5", "\xC5\xB5yn", "\xC3\x83\xC2\xA9t\xC3\xA9"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(tableTextToUtf8(tableTextFromUtf8(text)), text);
+  }
 }
