@@ -38,6 +38,10 @@ long sideMaskDiff(const std::string& a, const std::string& b) {
 // Shell helpers of these sessions: the project panel's rows and the file
 // dialog of "Open an existing project".
 const char* const sideHelpers = R"SH(
+# A user in Great Britain: the UK features (the Passive layers section's
+# library row among them) are on whatever the machine's language; only the
+# address category is British.
+export LC_ADDRESS=en_GB.UTF-8
 # A visible window other than the main one (a pop-up or a message box).
 popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }

@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const tableViewHelpers = R"SH(
+# A user in Great Britain: the UK features (the Passive layers section's
+# library row among them) are on whatever the machine's language; only the
+# address category is British.
+export LC_ADDRESS=en_GB.UTF-8
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }

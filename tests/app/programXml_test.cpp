@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const xmlSessionHelpers = R"SH(
+# A user in Great Britain: the UK features (the Passive layers section's
+# library row among them) are on whatever the machine's language; only the
+# address category is British.
+export LC_ADDRESS=en_GB.UTF-8
 # The first layer row's menu opens as the pointer comes onto its arrow.
 rowmenu() {
   xdotool mousemove --window "$wid" 270 146; sleep 0.3

@@ -130,10 +130,7 @@ cd "$D/work"
 
 std::string sessionEnvironment(const std::string& dir) {
   const std::string d = dir.substr(0, dir.size() - 1);
-  // The sessions are a user's in Great Britain: the program's UK features
-  // (the base-map libraries' rows among them) are on, whatever the machine's
-  // language. Only the address category is British, which nothing else reads.
-  return "export LC_ADDRESS=en_GB.UTF-8 D='" + d + "' HOME='" + d + "/home' XDG_CONFIG_HOME='" + d +
+  return "export D='" + d + "' HOME='" + d + "/home' XDG_CONFIG_HOME='" + d +
          "/home/.config' XDG_DATA_HOME='" + d + "/home/.local/share' XDG_STATE_HOME='" + d +
          "/home/.local/state' XDG_RUNTIME_DIR='" + d + "/run' TMPDIR='" + d +
          "/tmp' XDG_CACHE_HOME='" + d + "/home/.cache' XDG_DOCUMENTS_DIR='" + d +

@@ -58,6 +58,10 @@ struct PtGeos {
 
 // Shell helpers of the sessions below.
 const char* const kPtHelpers = R"SH(
+# A user in Great Britain: the UK features (the Passive layers section's
+# library row among them) are on whatever the machine's language; only the
+# address category is British.
+export LC_ADDRESS=en_GB.UTF-8
 # Whether two shots of the main window agree below the title bar: fewer
 # than 200 pixels differing by more than a tenth.
 same() {
