@@ -66,13 +66,6 @@ lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 # Adds the first file of the work folder as the new project's first layer,
 # through the Passive layers section and the program's file picker, and waits
 # for it to be drawn.
-# The side bar and the menus beside it have stopped changing: two shots of
-# them in a row agree.
-sidestill() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side1.png"
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
-  [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
-}
 addfirstlayer() {
   click 100 415
   waitfor sidestill

@@ -68,6 +68,13 @@ popmenu() {
   click "$1" "$2" 3
   waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
 }
+# The side bar and the menus beside it have stopped changing: two shots of
+# them in a row agree.
+sidestill() {
+  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side1.png"
+  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
+  [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
+}
 # Near-black pixels in the box X Y W H of the main window.
 darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \

@@ -71,12 +71,6 @@ same() {
   n=$(compare -metric AE -fuzz 10% "$1.map.png" "$2.map.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -lt 200 ] 2>/dev/null
 }
-# The side bar and the menus beside it have stopped changing.
-sidestill() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side1.png"
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
-  [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
-}
 # The map has settled: two shots in a row agree (the last one is $D/settled.png).
 settled() { shot "$D/s1.png" && shot "$D/settled.png" && same "$D/s1.png" "$D/settled.png"; }
 # The tool dialog the program opened last: its visible window of the given width.

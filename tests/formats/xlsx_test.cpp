@@ -405,9 +405,9 @@ TEST_F(Xlsx, RefreshFollowsTheRewrittenWorkbook) {
   // each version: sheets in order, each "name:cell,cell;cell,cell" rows
   const std::string write = R"(
 import sys, xlsxwriter
-path, spec = sys.argv[1], sys.argv[2]
+path, sheets = sys.argv[1], sys.argv[2]
 wb = xlsxwriter.Workbook(path)
-for sheet in spec.split("|"):
+for sheet in sheets.split("|"):
     name, rows = sheet.split(":")
     ws = wb.add_worksheet(name)
     for r, row in enumerate(rows.split(";")):
@@ -416,8 +416,8 @@ for sheet in spec.split("|"):
 wb.close()
 )";
   int32_t version = 0;
-  auto rewrite = [&](const std::string& spec) {
-    const kvtest::ToolResult r = kvtest::runTool({python, "-c", write, book, spec});
+  auto rewrite = [&](const std::string& sheets) {
+    const kvtest::ToolResult r = kvtest::runTool({python, "-c", write, book, sheets});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // a distinct modification time for every version, however fast they come
     std::filesystem::last_write_time(book, std::filesystem::file_time_type::clock::now() +
