@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const labelSessionHelpers = R"SH(
+# A user in Great Britain: the Passive layers section shows its library row
+# above the layers.
+export LC_ADDRESS=en_GB.UTF-8
 rootgrab() { timeout 30 import -window root "$1"; }
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
@@ -38,13 +41,32 @@ steady() {
   echo "$b"
 }
 addfirstlayer() {
-  click 100 415; sleep 0.5
-  click 250 90; sleep 0.5
+  click 100 415
+  waitfor sidestill
+  click 250 90
+  # The add row's menu opens beside the section.
+  waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
   entry 330 109
   f=$(win '^Choose file'); geom "$f"
   clickin "$f" 300 89
   clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
   waitfor lit
+}
+# The layer's properties open over the map, on their Labels tab: the row's
+# menu is waited for (its rows' ink), then the editor (its close mark). The
+# pointer leaves the row first, so that coming back onto the arrow opens the
+# menu again when a try is repeated.
+propsonce() {
+  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
+  [ "$(rootdark 290 160 150 100)" -gt 50 ] || return 1
+  entry 330 150
+  local k
+  for k in $(seq 1 80); do [ "$(rootdark 905 140 25 20)" -gt 10 ] && return 0; sleep 0.25; done
+  return 1
+}
+props() {
+  waitfor propsonce
+  click 355 175; sleep 1
 }
 )SH";
 
@@ -73,19 +95,6 @@ waitfor menuup
 step add the shapefile
 addfirstlayer
 step layer properties, Labels, area, Apply one style
-# The layer's properties open over the map, on their Labels tab: the row's
-# menu is waited for (its rows' ink), then the editor (its close mark).
-props() {
-  local n
-  for n in 1 2 3 4 5 6; do
-    rowmenu
-    [ "$(rootdark 290 160 150 100)" -gt 50 ] && break
-    sleep 1
-  done
-  entry 330 150
-  waitfor '[ "$(rootdark 905 140 25 20)" -gt 10 ]'
-  click 355 175; sleep 1
-}
 props
 click 312 338; sleep 1
 click 615 222; sleep 1
