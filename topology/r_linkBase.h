@@ -77,6 +77,7 @@ public:
   std::vector<TspokeLite> spokes; // ascending bearing
   uint64_t seq = 0;               // creation order within the network (list order key)
   bool dead = false;              // waiting to be freed by the network
+  TnodeLite* cellNext = nullptr;  // the next node of its cell in the network's index
 };
 
 // The bearing (0..2pi, clockwise from north) of the direction (dx, dy); pi/2 for (0, 0).

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/r_base.h"
@@ -50,6 +49,8 @@ public:
   void MakeFromLines(TgobArray& g);
   // One link per line of two or more points; lines snapped in place.
   void MakeFromLines(TpolyXyValues& lines);
+  // The same, taking the lines' points instead of copying them.
+  void MakeFromLines(TpolyXyValues&& lines);
   // The first node (in list order) within the equality tolerance of x, y on both
   // axes, else a new one there; x and y take the node's position.
   TnodeLite* FindNode(double& x, double& y);
@@ -100,28 +101,32 @@ public:
   TStrings levelNames;              // per source polygon: names coarse to fine, "|" separated
 
 private:
-  struct TcellKey {
-    int64_t ix, iy;
-    bool operator==(const TcellKey& o) const { return ix == o.ix && iy == o.iy; }
+  // The node index: an open-addressed table of grid cells eight tolerances
+  // wide, each holding the head of its nodes' chain (TnodeLite::cellNext).
+  struct TcellSlot {
+    int64_t ix = 0, iy = 0;
+    TnodeLite* head = nullptr; // nullptr: the slot is free
   };
-  struct TcellHash {
-    size_t operator()(const TcellKey& k) const;
-  };
-  TcellKey cellOf(double x, double y) const;
+  int64_t cellIndex(double v) const;
+  TcellSlot& slotOf(int64_t ix, int64_t iy);
+  TnodeLite* cellHead(int64_t ix, int64_t iy) const;
   void indexNode(TnodeLite* n);
   void rebuildIndex();
   // Links and nodes marked dead are freed and taken out of their lists.
   void compact();
   void detachLink(TlinkLite* link);
   TlinkLite* newLink(Txyvalues&& xy);
+  void buildFromLines(TpolyXyValues& lines, bool take);
   void buildFromPolys(TgobArray& g);
   void makepolys(int32_t level);
   void savePolys(TgobArray& g, int32_t level);
   std::string levelName(int32_t id, int32_t level) const;
 
   std::vector<std::unique_ptr<TgobArray>> polys; // per trace level; [0] the latest trace
-  std::unordered_map<TcellKey, std::vector<TnodeLite*>, TcellHash> fcells;
-  double fcellSize = -1; // the tolerance the index was built with; -1 none
+  std::vector<TcellSlot> fcells;                 // size a power of two, at most half used
+  size_t fcellsUsed = 0;
+  double fcellTol = -1; // the tolerance the index was built with; -1 none
+  double fcellSize = 0; // the cells' width: 8 tolerances; 0 exact positions
   bool findexValid = false;
   uint64_t fnextSeq = 0;
 };

@@ -242,24 +242,69 @@ TlinksLite::~TlinksLite() {
   clear();
 }
 
-size_t TlinksLite::TcellHash::operator()(const TcellKey& k) const {
-  uint64_t h = uint64_t(k.ix) * 0x9E3779B97F4A7C15ull;
-  h ^= uint64_t(k.iy) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-  h ^= h >> 31;
-  return size_t(h);
+int64_t TlinksLite::cellIndex(double v) const {
+  return cellIndexNL(v, fcellSize);
 }
 
-TlinksLite::TcellKey TlinksLite::cellOf(double x, double y) const {
-  return {cellIndexNL(x, fcellSize), cellIndexNL(y, fcellSize)};
+namespace {
+size_t cellHashNL(int64_t ix, int64_t iy) {
+  uint64_t h = uint64_t(ix) * 0x9E3779B97F4A7C15ull;
+  h ^= uint64_t(iy) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return size_t(h ^ (h >> 29));
+}
+} // namespace
+
+TlinksLite::TcellSlot& TlinksLite::slotOf(int64_t ix, int64_t iy) {
+  if (2 * (fcellsUsed + 1) > fcells.size()) {
+    std::vector<TcellSlot> old;
+    old.swap(fcells);
+    fcells.assign(std::max<size_t>(64, old.size() * 2), TcellSlot{});
+    fcellsUsed = 0;
+    for (const TcellSlot& o : old)
+      if (o.head) {
+        TcellSlot& d = slotOf(o.ix, o.iy);
+        d = o;
+      }
+  }
+  const size_t mask = fcells.size() - 1;
+  for (size_t i = cellHashNL(ix, iy) & mask;; i = (i + 1) & mask) {
+    TcellSlot& s = fcells[i];
+    if (!s.head) {
+      s.ix = ix;
+      s.iy = iy;
+      fcellsUsed++;
+      return s;
+    }
+    if (s.ix == ix && s.iy == iy) return s;
+  }
+}
+
+TnodeLite* TlinksLite::cellHead(int64_t ix, int64_t iy) const {
+  if (fcells.empty()) return nullptr;
+  const size_t mask = fcells.size() - 1;
+  for (size_t i = cellHashNL(ix, iy) & mask;; i = (i + 1) & mask) {
+    const TcellSlot& s = fcells[i];
+    if (!s.head) return nullptr;
+    if (s.ix == ix && s.iy == iy) return s.head;
+  }
 }
 
 void TlinksLite::indexNode(TnodeLite* n) {
-  fcells[cellOf(n->x, n->y)].push_back(n);
+  TcellSlot& s = slotOf(cellIndex(n->x), cellIndex(n->y));
+  n->cellNext = s.head;
+  s.head = n;
 }
 
 void TlinksLite::rebuildIndex() {
   fcells.clear();
-  fcellSize = getTrig().equality;
+  fcellsUsed = 0;
+  fcellTol = getTrig().equality;
+  fcellSize = fcellTol > 0 && std::isfinite(fcellTol) ? 8 * fcellTol : 0;
+  if (!(std::isfinite(fcellSize) && fcellSize > 0)) fcellSize = 0;
+  fcells.assign(64, TcellSlot{});
+  while (fcells.size() < 2 * nodes.size() + 2) fcells.resize(fcells.size() * 2);
   for (auto& n : nodes)
     if (!n->dead) indexNode(n.get());
   findexValid = true;
@@ -274,22 +319,29 @@ void TlinksLite::clear() {
   nodes.clear();
   levelNames.clear();
   fcells.clear();
+  fcellsUsed = 0;
   findexValid = false;
 }
 
 TnodeLite* TlinksLite::FindNode(double& x, double& y) {
   const Ttrig& t = getTrig();
-  if (!findexValid || fcellSize != t.equality) rebuildIndex();
-  const TcellKey c = cellOf(x, y);
+  if (!findexValid || fcellTol != t.equality) rebuildIndex();
+  // Every node within the tolerance lies in the cells of the box two
+  // tolerances round the point (the margin covers rounding): at most two
+  // cells a side, as the cells are eight tolerances wide.
+  const double m = fcellSize > 0 ? 2 * fcellTol : 0;
+  const int64_t x0 = cellIndex(x - m), x1 = cellIndex(x + m);
+  const int64_t y0 = cellIndex(y - m), y1 = cellIndex(y + m);
   TnodeLite* best = nullptr;
-  for (int64_t dy = -1; dy <= 1; dy++)
-    for (int64_t dx = -1; dx <= 1; dx++) {
-      auto it = fcells.find({c.ix + dx, c.iy + dy});
-      if (it == fcells.end()) continue;
-      for (TnodeLite* n : it->second)
+  for (int64_t cy = y0;; cy++) {
+    for (int64_t cx = x0;; cx++) {
+      for (TnodeLite* n = cellHead(cx, cy); n; n = n->cellNext)
         if (!n->dead && t.equal(x, n->x) && t.equal(y, n->y) && (!best || n->seq < best->seq))
           best = n;
+      if (cx == x1) break;
     }
+    if (cy == y1) break;
+  }
   if (best) {
     x = best->x;
     y = best->y;
@@ -550,47 +602,66 @@ void TlinksLite::MakeFromLines(TgobArray& g) {
 void TlinksLite::MakeFromLines(TpolyXyValues& lines) {
   setproc("MakeFromLines");
   ProcGuard guard(*this);
-  if (!guardedNL(*this, [&] {
-        clear();
-        TkeepEquality keep;
-        getTrig().equality = tidyCoordinates(lines);
-        const size_t count = lines.size();
-        // A line repeating one already taken (the same points, either way
-        // round, as where two lines overlap) is taken once: two links with
-        // one course would enclose nothing and confuse the turns at their nodes.
-        // Per pair of end nodes the last link taken between them; sameAs
-        // chains each to the one taken before it.
-        std::unordered_map<uint64_t, TlinkLite*> between;
-        std::unordered_map<const TlinkLite*, TlinkLite*> sameAs;
-        between.reserve(count);
-        links.reserve(links.size() + count);
-        for (size_t i = 0; i < count; i++) {
-          if (startPercent != finishPercent && osExists())
-            os.reportPercent(startPercent +
-                             (finishPercent - startPercent) * double(i) / double(count));
-          Txyvalues& xy = lines[i];
-          if (xy.size() < 2) continue;
-          TlinkLite* l = newLink(Txyvalues(xy));
-          attachLinkNL(*this, l);
-          const uint64_t a = l->start->seq, b = l->finish->seq;
-          auto [at, first] = between.try_emplace(a < b ? (a << 32 | b) : (b << 32 | a), l);
-          bool repeat = false;
-          for (const TlinkLite* o = first ? nullptr : at->second; o && !repeat;) {
-            repeat = o->xy.size() == l->xy.size() &&
-                     (o->xy == l->xy || std::equal(o->xy.begin(), o->xy.end(), l->xy.rbegin()));
-            auto before = sameAs.find(o);
-            o = before == sameAs.end() ? nullptr : before->second;
-          }
-          if (repeat) {
-            detachLink(l);
-            links.pop_back();
-          } else if (!first) {
-            sameAs[l] = at->second;
-            at->second = l;
-          }
-        }
-      }))
-    guard.fail();
+  if (!guardedNL(*this, [&] { buildFromLines(lines, false); })) guard.fail();
+}
+
+void TlinksLite::MakeFromLines(TpolyXyValues&& lines) {
+  setproc("MakeFromLines");
+  ProcGuard guard(*this);
+  if (!guardedNL(*this, [&] { buildFromLines(lines, true); })) guard.fail();
+}
+
+void TlinksLite::buildFromLines(TpolyXyValues& lines, bool take) {
+  clear();
+  TkeepEquality keep;
+  getTrig().equality = tidyCoordinates(lines);
+  const size_t count = lines.size();
+  // A line repeating one already taken (the same points, either way round, as
+  // where two lines overlap) is taken once: two links with one course would
+  // enclose nothing and confuse the turns at their nodes. Per pair of end
+  // nodes the last link taken between them (an open-addressed table), and
+  // per link the one taken before it between the same nodes.
+  struct TpairSlot {
+    uint64_t key = 0;
+    TlinkLite* last = nullptr; // nullptr: free
+  };
+  size_t cap = 64;
+  while (cap < 2 * count + 2) cap *= 2;
+  std::vector<TpairSlot> between(cap);
+  const size_t mask = cap - 1;
+  std::vector<TlinkLite*> sameAs; // by link index
+  sameAs.reserve(count);
+  links.reserve(links.size() + count);
+  const size_t base = links.size();
+  for (size_t i = 0; i < count; i++) {
+    if (startPercent != finishPercent && osExists())
+      os.reportPercent(startPercent + (finishPercent - startPercent) * double(i) / double(count));
+    Txyvalues& xy = lines[i];
+    if (xy.size() < 2) continue;
+    TlinkLite* l = newLink(take ? std::move(xy) : Txyvalues(xy));
+    attachLinkNL(*this, l);
+    const uint64_t a = l->start->seq, b = l->finish->seq;
+    const uint64_t key = a < b ? (a << 32 | b) : (b << 32 | a);
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    size_t at = size_t(h) & mask;
+    while (between[at].last && between[at].key != key) at = (at + 1) & mask;
+    TpairSlot& slot = between[at];
+    bool repeat = false;
+    for (const TlinkLite* o = slot.last; o && !repeat;) {
+      repeat = o->xy.size() == l->xy.size() &&
+               (o->xy == l->xy || std::equal(o->xy.begin(), o->xy.end(), l->xy.rbegin()));
+      o = sameAs[size_t(o->index) - base];
+    }
+    if (repeat) {
+      detachLink(l);
+      links.pop_back();
+    } else {
+      sameAs.push_back(slot.last);
+      slot.key = key;
+      slot.last = l;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -150,7 +150,7 @@ void TpolyNet::load(TgobArray& src, bool wellFormed) {
       vt.setg(&work);
       vt.SaveAsLines(lines);
     }
-    lil->MakeFromLines(lines);
+    lil->MakeFromLines(std::move(lines));
   }
   trace();
 }
