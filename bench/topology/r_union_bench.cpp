@@ -4,7 +4,8 @@
 //     random polygons and n separate squares each with a hole: TpolyNet's
 //     cascaded UnionOf, and the outline of the network of them all (load +
 //     OutsideEdge; well formed for the coverage), against GEOSUnaryUnion of
-//     the same polygons;
+//     the same polygons; the faces of the network of the overlapping ones
+//     (load) against GEOSPolygonize of their noded boundaries;
 //   - a g x g grid of crossing lines: TlineNet findIntersections + network +
 //     allPolys against GEOSNode + GEOSPolygonize, and findIntersections alone
 //     against GEOSNode.
@@ -151,6 +152,29 @@ GEOSGeometry* geosPolygonizeUB(GEOSContextHandle_t h, GEOSGeometry* lines) {
   return x;
 }
 
+// The faces of the network of the drawing's polygons, tidied first: every
+// piece their overlapping outlines enclose.
+void facesUB(TgobArray& src, TgobArray* out) {
+  const double tol = getTrig().equality;
+  TpolyNet pn;
+  pn.load(src, false);
+  if (out)
+    for (Tgob* f : pn.allPolygons().a) out->add(o_polyGon, f->xy);
+  getTrig().equality = tol;
+}
+
+// The faces GEOS makes of the same outlines: their boundaries noded, then
+// polygonized.
+GEOSGeometry* geosFacesUB(GEOSContextHandle_t h, GEOSGeometry* polys) {
+  GEOSGeometry* edges = GEOSBoundary_r(h, polys);
+  GEOSGeometry* noded = GEOSNode_r(h, edges);
+  GEOSGeom_destroy_r(h, edges);
+  const GEOSGeometry* parts[] = {noded};
+  GEOSGeometry* x = GEOSPolygonize_r(h, parts, 1);
+  GEOSGeom_destroy_r(h, noded);
+  return x;
+}
+
 // Empty when our polygons agree with GEOS's; else what differs.
 std::string compareUB(GEOSContextHandle_t h, const TgobArray& ours, GEOSGeometry* theirs) {
   GEOSGeometry* mine = collectionUB(h, ours);
@@ -227,6 +251,23 @@ int main(int argc, char** argv) {
       unionJob("coverage union (UnionOf)", cells, 2, gcells),
       unionJob("overlapping union (UnionOf)", blobs, 2, gblobs),
       unionJob("overlapping union (load + OutsideEdge)", blobs, 1, gblobs),
+      {"overlapping polygons' faces (load)", "GEOSNode + GEOSPolygonize",
+       [&] {
+         TgobArray out;
+         facesUB(blobs, &out);
+         GEOSGeometry* x = geosFacesUB(h, gblobs);
+         std::string why = compareUB(h, out, x);
+         // Crossings closer than the noding tolerance are one node here,
+         // so GEOS may make a few more slivers of no measurable area.
+         const int theirs = GEOSGetNumGeometries_r(h, x);
+         std::printf("  faces: ours %d, GEOS %d\n", out.getcount(), theirs);
+         if (why.empty() && std::abs(out.getcount() - theirs) > 1 + theirs / 10000)
+           why = std::to_string(out.getcount()) + " faces against " + std::to_string(theirs);
+         GEOSGeom_destroy_r(h, x);
+         return why;
+       },
+       [&] { facesUB(blobs, nullptr); },
+       [&] { GEOSGeom_destroy_r(h, geosFacesUB(h, gblobs)); }},
       unionJob("holed squares union (UnionOf)", holed, 2, gholed),
       unionJob("holed squares union (load + OutsideEdge)", holed, 1, gholed),
       {"grid polygonize (allPolys)", "GEOSNode + GEOSPolygonize",
