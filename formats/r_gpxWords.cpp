@@ -48,7 +48,8 @@ TexportWords::TexportWords() : TzqObject("exportWords") {
 TexportWords::~TexportWords() = default;
 
 std::string TexportWords::question(int32_t objects) {
-  return "Send the positions of " + std::to_string(objects) + (objects == 1 ? " object" : " objects") +
+  return "Send the positions of " + std::to_string(objects) +
+         (objects == 1 ? " object" : " objects") +
          " to the what3words service to add their three-word addresses?";
 }
 
@@ -93,8 +94,8 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
   }
   const int32_t n = int32_t(index.size());
   if (n > maxRequests) {
-    seterr("the export holds " + std::to_string(n) + " objects; three-word addresses are asked for at most " +
-           std::to_string(maxRequests));
+    seterr("the export holds " + std::to_string(n) +
+           " objects; three-word addresses are asked for at most " + std::to_string(maxRequests));
     return guard.fail();
   }
   if (unplaced > 0)

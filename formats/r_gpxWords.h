@@ -3,7 +3,8 @@
 // user once, then looks up the what3words address of every object the export
 // will write, off the main thread, before the file is written. The writers
 // take the addresses it found (TgpxWrite::words, TkmlWrite::words). Reading a
-// file never asks for addresses.
+// file never asks for addresses. Callers offer the column only while the user
+// has a what3words key (what3wordsOffered), and only when asked for it.
 #include <cstdint>
 #include <functional>
 #include <string>

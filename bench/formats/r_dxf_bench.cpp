@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
       Tgob* ob = g.getItem(i);
       if (!ob) continue;
       printf("%d type %d style %d z %.17g caption [%s] text %.17g %.17g %d %d\n", i, ob->obType(),
-             ob->styleNumber, ob->z, ob->caption().c_str(), ob->textheight,
-             ob->textrotation.get(), ob->hJustify(), ob->vJustify());
+             ob->styleNumber, ob->z, ob->caption().c_str(), ob->textheight, ob->textrotation.get(),
+             ob->hJustify(), ob->vJustify());
       for (const std::string& v : ob->getDataList()) printf("  value [%s]\n", v.c_str());
       for (const Txyvalues& part : ob->xy) {
         printf("  part");

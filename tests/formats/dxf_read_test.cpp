@@ -568,22 +568,20 @@ std::string dxfReadDump(TgobArray& g, const TReadDxf& r) {
 TEST(DxfRead, SectionOrderAndLateDefinitionsDoNotChangeWhatIsRead) {
   using P = std::vector<std::pair<int, std::string>>;
   // Block B holds a line and inserts block C; C holds a circle.
-  const P blockB = {{0, "BLOCK"}, {2, "B"},   {10, "1"},      {20, "1"},  {0, "LINE"},
-                    {8, "zz"},    {10, "0"},  {20, "0"},      {11, "2"},  {21, "3"},
-                    {0, "INSERT"}, {2, "C"},  {10, "5"},      {20, "5"},  {50, "30"},
-                    {0, "ENDBLK"}};
-  const P blockC = {{0, "BLOCK"}, {2, "C"}, {0, "CIRCLE"}, {8, "a"}, {10, "0"},
-                    {20, "0"},    {40, "3"}, {0, "ENDBLK"}};
+  const P blockB = {{0, "BLOCK"}, {2, "B"},  {10, "1"},  {20, "1"},    {0, "LINE"},   {8, "zz"},
+                    {10, "0"},    {20, "0"}, {11, "2"},  {21, "3"},    {0, "INSERT"}, {2, "C"},
+                    {10, "5"},    {20, "5"}, {50, "30"}, {0, "ENDBLK"}};
+  const P blockC = {{0, "BLOCK"}, {2, "C"},  {0, "CIRCLE"}, {8, "a"},
+                    {10, "0"},    {20, "0"}, {40, "3"},     {0, "ENDBLK"}};
   // A point, an insert of B with a tag no definition has, a text, an insert
   // of a block never defined, and a line on a layer that sorts before.
-  const P first = {{0, "POINT"},  {8, "m"},       {10, "1"},  {20, "2"},      {0, "INSERT"},
-                   {8, "ins"},    {66, "1"},      {2, "B"},   {10, "10"},     {20, "10"},
-                   {41, "2"},     {0, "ATTRIB"},  {2, "NAME"}, {1, "first"},  {0, "ATTRIB"},
-                   {2, "EXTRA"},  {1, "later"},   {0, "SEQEND"}};
-  const P second = {{0, "TEXT"},   {8, "beta"}, {1, "t & u"}, {10, "3"},  {20, "4"},
-                    {40, "2.5"},   {0, "INSERT"}, {2, "NOPE"}, {0, "LINE"}, {8, "Aa"},
-                    {10, "7"},     {20, "7"},   {11, "8"},    {21, "8"},   {0, "INSERT"},
-                    {2, "B"},      {10, "-4"},  {20, "0"}};
+  const P first = {{0, "POINT"}, {8, "m"},      {10, "1"},    {20, "2"},    {0, "INSERT"},
+                   {8, "ins"},   {66, "1"},     {2, "B"},     {10, "10"},   {20, "10"},
+                   {41, "2"},    {0, "ATTRIB"}, {2, "NAME"},  {1, "first"}, {0, "ATTRIB"},
+                   {2, "EXTRA"}, {1, "later"},  {0, "SEQEND"}};
+  const P second = {{0, "TEXT"},   {8, "beta"}, {1, "t & u"},  {10, "3"}, {20, "4"},  {40, "2.5"},
+                    {0, "INSERT"}, {2, "NOPE"}, {0, "LINE"},   {8, "Aa"}, {10, "7"},  {20, "7"},
+                    {11, "8"},     {21, "8"},   {0, "INSERT"}, {2, "B"},  {10, "-4"}, {20, "0"}};
   auto section = [](const char* name, const std::vector<P>& parts) {
     std::string s = dxftest::pairs({{0, "SECTION"}, {2, name}});
     for (const P& p : parts) s += dxftest::pairs(p);
@@ -602,8 +600,8 @@ TEST(DxfRead, SectionOrderAndLateDefinitionsDoNotChangeWhatIsRead) {
        section("BLOCKS", {blockB}) + section("ENTITIES", {first, second}) +
            section("BLOCKS", {blockC}) + eof},
       {"order-4 entities on both sides of a block section",
-       section("BLOCKS", {blockC}) + section("ENTITIES", {first}) +
-           section("BLOCKS", {blockB}) + section("ENTITIES", {second}) + eof},
+       section("BLOCKS", {blockC}) + section("ENTITIES", {first}) + section("BLOCKS", {blockB}) +
+           section("ENTITIES", {second}) + eof},
   };
   std::string expected;
   for (const auto& c : cases) {

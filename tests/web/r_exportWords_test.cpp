@@ -45,7 +45,9 @@ struct ExportWords : kvweb::WebTest {
         {o_point, "A & B", {{530000, 180000}}},
         {o_point, "B", {{531000, 181000}}},
         {o_line, "Road", {{530000, 180000}, {532000, 182500}, {533000, 181000}}},
-        {o_polyGon, "Field", {{530000, 180000}, {530100, 180000}, {530100, 180100}, {530000, 180000}}},
+        {o_polyGon,
+         "Field",
+         {{530000, 180000}, {530100, 180000}, {530100, 180100}, {530000, 180000}}},
     };
     for (const auto& o : obs) {
       Tgob* ob = g.getItem(g.add(o.type, Txyvalues(o.pts)));
@@ -117,8 +119,8 @@ TEST_F(ExportWords, GpxAndKmlGetOneAddressPerWrittenObjectAfterOneQuestion) {
     }
     if (kvtest::haveTool("ogrinfo")) {
       const std::string o = ogr(file);
-      const std::string field = kml ? "what3words (String) = filled.count.soap"
-                                    : "cmt (String) = filled.count.soap";
+      const std::string field =
+          kml ? "what3words (String) = filled.count.soap" : "cmt (String) = filled.count.soap";
       EXPECT_EQ(count(o, field), objects) << o;
       EXPECT_NE(o.find(kml ? "Name (String) = A & B" : "name (String) = A & B"), std::string::npos)
           << o;
@@ -155,7 +157,8 @@ TEST_F(ExportWords, RefusalsSendNothingAndFailuresAreReported) {
     bool sends;       // whether requests may go out
   };
   const Case cases[] = {
-      {"w-1 over the cap", TexportWords::maxRequests - 2, true, false, false, "at most 1000", false},
+      {"w-1 over the cap", TexportWords::maxRequests - 2, true, false, false, "at most 1000",
+       false},
       {"w-2 answered no", 0, false, false, false, "answered no", false},
       {"w-3 Escape", 0, true, true, false, "Escape", true},
       {"w-4 no answers", 0, true, false, true, "no three-word address", true},
@@ -164,7 +167,8 @@ TEST_F(ExportWords, RefusalsSendNothingAndFailuresAreReported) {
     SCOPED_TRACE(c.id);
     TgobArray many;
     drawing(many);
-    for (int i = 0; i < c.points; ++i) many.add(o_point, Txyvalues(1, xyrec{530000.0 + i, 180000.0}));
+    for (int i = 0; i < c.points; ++i)
+      many.add(o_point, Txyvalues(1, xyrec{530000.0 + i, 180000.0}));
     if (c.serverDown) srv.stop();
     int questions = 0;
     TexportWords w;
