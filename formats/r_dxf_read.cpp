@@ -119,6 +119,7 @@ struct DxfBlock {
   int64_t count = 0;                                        // objects one insert places, saturated
   int64_t points = 0;                                       // their vertices, saturated
   int32_t height = 0;                                       // longest chain of inserts below
+  bool unresolved = false; // an insert below names a block not (yet) defined
 };
 
 using DxfAtts = std::vector<std::pair<std::string, std::string>>;
@@ -321,6 +322,9 @@ private:
                      rd.maxPlaced + 1);
   }
   bool countBlocks();
+  void countBlockDefs();
+  bool startStream();
+  void flushTop();
   void expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values, int32_t depth, bool make);
   void emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bool make);
   void makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* values);
@@ -345,6 +349,19 @@ private:
   int32_t made = 0;
   int64_t toPlace = 0;
   bool aborted = false;
+  // Entities outside blocks are placed as soon as they are whole, once the
+  // blocks they may insert are defined, and then dropped, so the reader holds
+  // the block definitions and one entity, not the file's every entity. Their
+  // objects take their layer's index as style number until the file's layers
+  // are known (provisional), and are renumbered at the end.
+  int32_t pendingTop = -1;     // the entity outside blocks just closed
+  bool streamOn = false;       // entities outside blocks are being placed as read
+  bool streamOff = false;      // no longer: they are held and placed at the end
+  bool provisional = false;    // objects made now take a provisional style number
+  int32_t streamedMade = 0;    // objects made while streaming (the drawing's first)
+  int64_t streamedPlaced = 0;  // entities they place, saturated
+  int64_t streamedPoints = 0;  // their vertices, saturated
+  int32_t columnsAtStream = 0; // columns when the first was made
 
 public:
   std::string error;
@@ -466,6 +483,7 @@ void DxfParser::closeOpen() {
     extras.push_back(std::move(pending));
   }
   pending = DxfExtra();
+  if (e.block < 0) pendingTop = int32_t(&e - ents.data());
 }
 
 void DxfParser::endAtt() {
@@ -501,7 +519,14 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     }
     closeOpen();
     int32_t kind = 0;
+    if (v != "ATTRIB" && v != "SEQEND") {
+      flushTop();
+      if (failed) return;
+    }
     if (v == "BLOCK") {
+      // A block defined after entities were placed: those still to come wait
+      // for the end, when every block is known.
+      if (streamOn) streamOff = true;
       header = curBlock = int32_t(blocks.size());
       blocks.emplace_back();
     } else if (v == "ENDBLK") {
@@ -718,6 +743,7 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
   uint64_t pair = 0;
   int32_t lastPc = -1;
   for (;;) {
+    if (aborted) break;
     bool tooLong = false;
     if (!lines.next(codeLine, rd.maxLineBytes, tooLong)) {
       if (tooLong) break;
@@ -752,6 +778,8 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
           closeOpen();
           curBlock = -1;
           header = -1;
+          flushTop();
+          if (failed) return false;
         }
         section = ds_none;
         continue;
@@ -761,6 +789,8 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
         if (section == ds_blocks || section == ds_entities) {
           endAtt();
           closeOpen();
+          flushTop();
+          if (failed) return false;
         }
         section = ds_none;
       }
@@ -820,19 +850,21 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
   }
   endAtt();
   closeOpen();
-  return true;
+  flushTop();
+  return !failed;
 }
 
 // Counts what one insert of each block places, finds inserts that would
 // place a block inside itself, and the longest chain of inserts below each
 // block. Iterative, so a long chain of blocks cannot exhaust the stack.
-bool DxfParser::countBlocks() {
+void DxfParser::countBlockDefs() {
   for (DxfEnt& e : ents)
     if (e.kind == kDxfInsert) {
       auto it = blockIndex.find(e.text);
       e.target = it == blockIndex.end() ? -1 : it->second;
       if (e.target >= 0 && blocks[size_t(e.target)].paper) e.target = -1;
     }
+  for (DxfBlock& b : blocks) b.members.clear();
   for (size_t i = 0; i < ents.size(); ++i)
     if (ents[i].block >= 0 && !blocks[size_t(ents[i].block)].paper)
       blocks[size_t(ents[i].block)].members.push_back(int32_t(i));
@@ -852,7 +884,7 @@ bool DxfParser::countBlocks() {
       DxfBlock& b = blocks[size_t(fr.block)];
       if (fr.next < b.members.size()) {
         DxfEnt& m = ents[size_t(b.members[fr.next++])];
-        if (m.kind != kDxfInsert || m.target < 0) continue;
+        if (m.kind != kDxfInsert || m.target < 0 || m.cyclic) continue;
         if (colour[size_t(m.target)] == 1) {
           m.cyclic = true;
           problem("DXF: block " + blocks[size_t(m.target)].name +
@@ -866,10 +898,13 @@ bool DxfParser::countBlocks() {
       // All members are done: sum them.
       int64_t count = 0, points = 0;
       int32_t height = 0;
+      bool unresolved = false;
       for (int32_t mi : b.members) {
         const DxfEnt& m = ents[size_t(mi)];
         if (m.kind == kDxfInsert) {
+          if (m.target < 0 && blockIndex.find(m.text) == blockIndex.end()) unresolved = true;
           if (m.target < 0 || m.cyclic) continue;
+          unresolved = unresolved || blocks[size_t(m.target)].unresolved;
           const DxfBlock& t = blocks[size_t(m.target)];
           const int64_t cells = cellsOf(m);
           count = std::min(cap, count + dxfSatMul(t.count, cells, cap));
@@ -883,12 +918,18 @@ bool DxfParser::countBlocks() {
       b.count = count;
       b.points = points;
       b.height = height;
+      b.unresolved = unresolved;
       colour[size_t(fr.block)] = 2;
       stack.pop_back();
     }
   }
-  toPlace = 0;
-  int64_t points = 0;
+}
+
+bool DxfParser::countBlocks() {
+  countBlockDefs();
+  const int64_t cap = rd.maxPlaced + 1, pointCap = rd.maxPoints + 1;
+  toPlace = streamedPlaced;
+  int64_t points = streamedPoints;
   for (const DxfEnt& e : ents) {
     if (e.block >= 0) continue;
     if (e.kind == kDxfInsert) {
@@ -1024,9 +1065,16 @@ void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* valu
     offset = 30000, bit = 8;
     break;
   }
-  const int32_t place = layerStyle[size_t(layer)];
-  ob->styleNumber = place + offset;
-  rd.layers[size_t(place)].id |= bit;
+  if (provisional) {
+    // renumbered once the file's layers are known (place)
+    ob->styleNumber = layer;
+    if (layerUsed.size() <= size_t(layer)) layerUsed.resize(layerNames.size(), false);
+    layerUsed[size_t(layer)] = true;
+  } else {
+    const int32_t place = layerStyle[size_t(layer)];
+    ob->styleNumber = place + offset;
+    rd.layers[size_t(place)].id |= bit;
+  }
   if (e.kind == o_text) {
     ob->textheight = height;
     ob->textrotation = rotation;
@@ -1052,10 +1100,110 @@ void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* valu
   ++made;
 }
 
+bool DxfParser::startStream() {
+  if (streamOff) return false;
+  // Objects keep the file's order: only while no entity outside blocks is
+  // held may the next be placed at once.
+  for (size_t i = 0; i + 1 < ents.size(); ++i)
+    if (ents[i].block < 0) {
+      streamOff = true;
+      return false;
+    }
+  countBlockDefs();
+  reportedDepth.assign(blocks.size(), false);
+  columnsAtStream = g.getColumns().count();
+  streamOn = true;
+  return true;
+}
+
+void DxfParser::flushTop() {
+  if (pendingTop < 0) return;
+  const size_t i = size_t(pendingTop);
+  pendingTop = -1;
+  if (failed || aborted) return;
+  if (i + 1 != ents.size()) {
+    streamOff = true;
+    return;
+  }
+  if (!streamOn && !startStream()) return;
+  if (streamOff) return;
+  DxfEnt& e = ents[i];
+  if (e.kind == kDxfInsert) {
+    auto it = blockIndex.find(e.text);
+    // a block that is not defined yet, or one that inserts such a block, may
+    // be defined further on: this insert and everything after it wait for
+    // the end
+    if (it == blockIndex.end() || blocks[size_t(it->second)].unresolved) {
+      streamOff = true;
+      return;
+    }
+    e.target = blocks[size_t(it->second)].paper ? -1 : it->second;
+  }
+  const int64_t cap = rd.maxPlaced + 1, pointCap = rd.maxPoints + 1;
+  int64_t count = 0, points = 0;
+  if (e.kind == kDxfInsert) {
+    if (e.target >= 0 && !e.paper) {
+      const DxfBlock& t = blocks[size_t(e.target)];
+      const int64_t cells = cellsOf(e);
+      count = dxfSatMul(t.count, cells, cap);
+      points = dxfSatMul(t.points, cells, pointCap);
+    }
+  } else if (!e.dropped) {
+    count = 1;
+    points = int64_t(e.pts.size());
+  }
+  streamedPlaced = std::min(cap, streamedPlaced + count);
+  streamedPoints = std::min(pointCap, streamedPoints + points);
+  if (streamedPlaced > rd.maxPlaced) {
+    error = "DXF: the inserts place more than " + std::to_string(rd.maxPlaced) + " entities";
+    failed = true;
+    return;
+  }
+  if (streamedPoints > rd.maxPoints) {
+    error = "DXF: the inserts place more than " + std::to_string(rd.maxPoints) + " vertices";
+    failed = true;
+    return;
+  }
+  provisional = true;
+  const DxfAff identity;
+  if (e.kind == kDxfInsert) {
+    if (e.target >= 0 && !e.paper)
+      expand(e, identity, e.att >= 0 ? &atts[size_t(e.att)] : nullptr, 1, true);
+  } else {
+    emit(e, identity, nullptr, true);
+  }
+  provisional = false;
+  streamedMade = made;
+  // Dropped once placed, with what only it used.
+  if (e.att >= 0 && size_t(e.att) + 1 == atts.size()) atts.pop_back();
+  if (e.extra >= 0 && size_t(e.extra) + 1 == extras.size()) extras.pop_back();
+  if (lastInsert == int32_t(i)) lastInsert = -1;
+  ents.pop_back();
+}
+
+// The style number of an object of a kind on the layer at `place` of the
+// sorted layer list, and the kind's bit in that layer's id.
+void dxfKindStyle(int32_t kind, int32_t& offset, int32_t& bit) {
+  switch (kind) {
+  case o_point:
+    offset = 20000, bit = 1;
+    break;
+  case o_line:
+    offset = 10000, bit = 2;
+    break;
+  case o_polyGon:
+    offset = 0, bit = 4;
+    break;
+  default:
+    offset = 30000, bit = 8;
+    break;
+  }
+}
+
 bool DxfParser::place() {
   if (!countBlocks()) return false;
-  reportedDepth.assign(blocks.size(), false);
-  layerUsed.assign(layerNames.size(), false);
+  reportedDepth.resize(blocks.size(), false);
+  layerUsed.resize(layerNames.size(), false);
   // Two walks over what the file places: the first finds the layers in
   // use, so that each layer's style number is fixed before any object is
   // made; the second makes the objects.
@@ -1074,6 +1222,15 @@ bool DxfParser::place() {
         layerStyle[size_t(order[k])] = int32_t(k);
         rd.layers.push_back({layerNames[size_t(order[k])], 0});
       }
+      for (int32_t k = 0; k < streamedMade; ++k) {
+        Tgob* ob = g.getItem(k);
+        if (!ob) continue;
+        int32_t offset = 0, bit = 0;
+        dxfKindStyle(ob->obType(), offset, bit);
+        const int32_t at = layerStyle[size_t(ob->styleNumber)];
+        ob->styleNumber = at + offset;
+        rd.layers[size_t(at)].id |= bit;
+      }
     }
     const DxfAff identity;
     for (const DxfEnt& e : ents) {
@@ -1087,6 +1244,19 @@ bool DxfParser::place() {
       if (aborted) break;
     }
   }
+  // Objects made before a column was added (an ATTRIB tag met later) get
+  // its default, as objects made after it do.
+  const Tcolumns& cols = g.getColumns();
+  if (streamedMade > 0 && cols.count() > columnsAtStream)
+    for (int32_t k = 0; k < streamedMade; ++k) {
+      Tgob* ob = g.getItem(k);
+      if (!ob) continue;
+      TStrings& d = ob->getDataList();
+      for (int32_t c = int32_t(d.size()); c < cols.count(); ++c) {
+        const Tcolumn* col = cols.a[size_t(c)];
+        d.push_back(col ? col->default_ : std::string());
+      }
+    }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "coords/r_LL.h"
+#include "formats/r_gpxWords.h"
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
 #include "platform/core/pl_save.h"
@@ -232,12 +233,14 @@ void TgpxWrite::grow(double lon, double lat) {
 }
 
 void TgpxWrite::writeWayPt(double lon, double lat, double z, const std::string& name, double time,
-                           const std::string& feature, const std::string& desc) {
+                           const std::string& feature, const std::string& desc,
+                           const std::string& words) {
   grow(lon, lat);
   list.push_back("<wpt lat=\"" + num(lat) + "\" lon=\"" + num(lon) + "\">");
   list.push_back(" <ele>" + num(z) + "</ele>");
   list.push_back(" <time>" + dtstr(time) + "</time>");
   if (!name.empty()) list.push_back(" <name>" + xmlEscape(name) + "</name>");
+  if (!words.empty()) list.push_back(" <cmt>" + xmlEscape(words) + "</cmt>");
   list.push_back(" <desc>" + xmlCdata(desc) + "</desc>");
   list.push_back(" <sym>" + xmlEscape(feature) + "</sym>");
   list.push_back(" <type>" + xmlCdata(feature) + "</type>");
@@ -247,10 +250,11 @@ void TgpxWrite::writeWayPt(double lon, double lat, double z, const std::string& 
 
 void TgpxWrite::writeRoute(const Txyzvalues& xyz, const std::string& name,
                            const TStrings* wayPtNames, double time, const std::string& feature,
-                           const std::string& desc) {
+                           const std::string& desc, const std::string& words) {
   ++routecnt;
   list.push_back("<rte>");
   if (!name.empty()) list.push_back(" <name>" + xmlEscape(name) + "</name>");
+  if (!words.empty()) list.push_back(" <cmt>" + xmlEscape(words) + "</cmt>");
   if (!desc.empty()) list.push_back(" <desc>" + xmlCdata(desc) + "</desc>");
   list.push_back(" <number>" + std::to_string(routecnt) + "</number>");
   for (size_t i = 0; i < xyz.size(); ++i) {
@@ -272,11 +276,12 @@ void TgpxWrite::writeRoute(const Txyzvalues& xyz, const std::string& name,
 }
 
 void TgpxWrite::writeRoute(const Txyvalues& xy, const std::string& name, const TStrings* wayPtNames,
-                           double time, const std::string& feature, const std::string& desc) {
+                           double time, const std::string& feature, const std::string& desc,
+                           const std::string& words) {
   Txyzvalues xyz;
   xyz.reserve(xy.size());
   for (const xyrec& p : xy) xyz.push_back(xyzrec{p.x, p.y, 0});
-  writeRoute(xyz, name, wayPtNames, time, feature, desc);
+  writeRoute(xyz, name, wayPtNames, time, feature, desc, words);
 }
 
 void TgpxWrite::write(TgobArray& g, int32_t featurecol, int32_t descCol, int32_t zcol) {
@@ -296,10 +301,11 @@ void TgpxWrite::write(TgobArray& g, int32_t featurecol, int32_t descCol, int32_t
     xmlParseNumber(gobValue(*ob, zcol), z);
     const std::string feature = gobValue(*ob, featurecol);
     const std::string desc = gobValue(*ob, descCol);
+    const std::string w = words ? words->wordsOf(i) : std::string();
     if (type == o_point)
-      writeWayPt(pts[0].x, pts[0].y, z, ob->caption(), today, feature, desc);
+      writeWayPt(pts[0].x, pts[0].y, z, ob->caption(), today, feature, desc, w);
     else
-      writeRoute(pts, ob->caption(), nullptr, today, feature, desc);
+      writeRoute(pts, ob->caption(), nullptr, today, feature, desc, w);
   }
 }
 

@@ -17,6 +17,7 @@ namespace korvane {
 
 class TxmlLite;
 class TlatLong2;
+class TexportWords;
 
 // ---------------------------------------------------------------------------
 // Reads a GPX file. Waypoints (also written self-closing) become point
@@ -82,14 +83,19 @@ public:
   // featurecol, descCol and zcol are column indexes or col_* codes read as
   // text (gobValue); heights are metres. Other types are not written.
   void write(TgobArray& g, int32_t featurecol, int32_t descCol, int32_t zcol);
-  // One waypoint: degrees, height in metres, time as a date-time number.
+  // One waypoint: degrees, height in metres, time as a date-time number;
+  // a non-empty `words` (a three-word address) is the waypoint's comment.
   void writeWayPt(double lon, double lat, double z, const std::string& name, double time,
-                  const std::string& feature, const std::string& desc);
-  // One route; wayPtNames, when given, names the points one by one.
+                  const std::string& feature, const std::string& desc,
+                  const std::string& words = "");
+  // One route; wayPtNames, when given, names the points one by one; a
+  // non-empty `words` is the route's comment.
   void writeRoute(const Txyzvalues& xyz, const std::string& name, const TStrings* wayPtNames,
-                  double time, const std::string& feature, const std::string& desc);
+                  double time, const std::string& feature, const std::string& desc,
+                  const std::string& words = "");
   void writeRoute(const Txyvalues& xy, const std::string& name, const TStrings* wayPtNames,
-                  double time, const std::string& feature, const std::string& desc);
+                  double time, const std::string& feature, const std::string& desc,
+                  const std::string& words = "");
   // "yyyy-mm-ddThh:nn:ssZ" of a date-time number (days since 30 Dec 1899).
   static std::string dtstr(double dt);
   // Completes the document and writes it; false (cause in err(), old file
@@ -104,6 +110,9 @@ public:
   TlatLong2* LL = nullptr; // grid to longitude/latitude; none: the drawing is in degrees
   int32_t written = 0;     // waypoints and routes written
   int32_t unconverted = 0; // objects left out: a point that LL cannot place in degrees
+  // The three-word addresses that `write` gives each object, as the
+  // comment (cmt) of its waypoint or route; none: no addresses.
+  const TexportWords* words = nullptr;
 
 private:
   bool fsaved = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "formats/r_gpxWords.h"
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
 #include "platform/core/pl_save.h"
@@ -213,6 +214,11 @@ void TkmlWrite::head(const std::string& name, const std::string& feature, const 
   list.push_back("<name>" + xmlEscape(name) + "</name>");
   if (!feature.empty()) list.push_back("<styleUrl>#" + xmlEscape(feature) + "</styleUrl>");
   if (!desc.empty()) list.push_back("<description>" + xmlCdata(desc) + "</description>");
+  if (!fwords.empty()) {
+    list.push_back("<ExtendedData><Data name=\"what3words\"><value>" + xmlEscape(fwords) +
+                   "</value></Data></ExtendedData>");
+    fwords.clear();
+  }
   ++written;
 }
 
@@ -324,6 +330,7 @@ void TkmlWrite::write(TgobArray& g, int32_t featurecol, int32_t descCol, int32_t
     else if (!feature.empty())
       desc = feature + " - " + desc;
     if (feature.empty()) feature = "default";
+    fwords = words ? words->wordsOf(i) : std::string();
     if (type == o_point)
       writePoint(parts[0][0].x, parts[0][0].y, 0, ob->caption(), feature, desc);
     else if (type == o_line)

@@ -15,6 +15,7 @@ namespace korvane {
 
 class TxmlLite;
 class TlatLong2;
+class TexportWords;
 
 // ---------------------------------------------------------------------------
 // Reads a KML file. Each Point, LineString and Polygon becomes an object
@@ -82,9 +83,13 @@ public:
   TlatLong2* LL = nullptr; // grid to longitude/latitude; none: the drawing is in degrees
   int32_t written = 0;     // placemarks written
   int32_t unconverted = 0; // objects left out: a point that LL cannot place in degrees
+  // The three-word addresses that `write` gives each object's placemark, as
+  // its extended data "what3words"; none: no addresses.
+  const TexportWords* words = nullptr;
 
 private:
   bool fsaved = false;
+  std::string fwords; // the address of the placemark being written
   void head(const std::string& name, const std::string& feature, const std::string& desc);
   void ring(const Txyvalues& pts, double z);
   std::string tuple(double lon, double lat, double z) const;

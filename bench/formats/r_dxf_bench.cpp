@@ -7,11 +7,14 @@
 // number of features and point sums before timing; rounds alternate ours
 // and OGR's; the medians and their ratios are printed. With --rss FILE.dxf
 // the program reads the one file with ours and prints its peak resident
-// memory against the file's size.
+// memory against the file's size. With --dump FILE.dxf it prints every
+// object read (kind, style, texts, values, points to 17 digits), the layers
+// and the problems, so that two builds of the reader can be compared.
 //
 //   python3 bench/formats/r_dxf_bench_data.py FOLDER
 //   r_dxf_bench FOLDER [rounds]
 //   r_dxf_bench --rss FOLDER/bench.dxf
+//   r_dxf_bench --dump FILE.dxf
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,6 +25,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include <cpl_conv.h>
 #include <ogr_api.h>
@@ -160,8 +165,34 @@ bool bench(const char* what, const std::string& file, Result (*ours)(const std::
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--dump") {
+    TgobArray g;
+    TReadDxf rd(g);
+    rd.filename = argv[2];
+    if (!rd.doImport()) {
+      printf("failed: %s\n", rd.err().c_str());
+      return 0;
+    }
+    for (int32_t i = 0; i < g.getcount(); ++i) {
+      Tgob* ob = g.getItem(i);
+      if (!ob) continue;
+      printf("%d type %d style %d z %.17g caption [%s] text %.17g %.17g %d %d\n", i, ob->obType(),
+             ob->styleNumber, ob->z, ob->caption().c_str(), ob->textheight, ob->textrotation.get(),
+             ob->hJustify(), ob->vJustify());
+      for (const std::string& v : ob->getDataList()) printf("  value [%s]\n", v.c_str());
+      for (const Txyvalues& part : ob->xy) {
+        printf("  part");
+        for (const xyrec& p : part) printf(" %.17g,%.17g", p.x, p.y);
+        printf("\n");
+      }
+    }
+    for (const TdxfLayer& l : rd.layers) printf("layer [%s] %d\n", l.name.c_str(), l.id);
+    for (const std::string& p : rd.problems) printf("problem %s\n", p.c_str());
+    return 0;
+  }
   if (argc > 2 && std::string(argv[1]) == "--rss") {
     const int64_t before = currentRss();
+    const int64_t heapBefore = int64_t(mallinfo2().uordblks);
     TgobArray g;
     TReadDxf rd(g);
     rd.filename = argv[2];
@@ -177,6 +208,18 @@ int main(int argc, char** argv) {
            g.getcount(), size / 1e6, (peak - before) / 1e6, double(peak - before) / double(size),
            (held - before) / 1e6, double(held - before) / double(size), (peak - held) / 1e6,
            double(peak - held) / double(size));
+    // Where the held memory is: the general heap (points, value lists,
+    // captions, the object table) and, beside it, the object slabs.
+    const int64_t heap = int64_t(mallinfo2().uordblks) - heapBefore;
+    int64_t points = 0;
+    for (int32_t i = 0; i < g.getcount(); ++i)
+      if (Tgob* ob = g.getItem(i))
+        for (const Txyvalues& part : ob->xy) points += int64_t(part.size());
+    printf("held: heap %.1f MB (%.0f bytes an object; %lld vertices, %.1f an object), outside the "
+           "heap %.1f MB (objects of %zu bytes in slabs: %.1f MB)\n",
+           heap / 1e6, double(heap) / g.getcount(), static_cast<long long>(points),
+           double(points) / g.getcount(), (held - before - heap) / 1e6, sizeof(Tgob),
+           double(sizeof(Tgob)) * g.getcount() / 1e6);
     return 0;
   }
   const std::string dir =

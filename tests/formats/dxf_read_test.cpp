@@ -545,6 +545,89 @@ TEST(DxfRead, LayerStyleNumbersAreFixedOncePerFile) {
   EXPECT_EQ(r.layers[2].id, 2);
 }
 
+// Everything a drawing holds of what was read, as text, to compare reads.
+std::string dxfReadDump(TgobArray& g, const TReadDxf& r) {
+  std::string out;
+  char num[64];
+  for (int32_t i = 0; i < g.getcount(); ++i) {
+    Tgob* ob = g.getItem(i);
+    out += std::to_string(ob->obType()) + " " + std::to_string(ob->styleNumber) + " [" +
+           ob->getcaption() + "]";
+    for (const std::string& v : ob->getDataList()) out += " <" + v + ">";
+    for (const Txyvalues& part : ob->xy)
+      for (const xyrec& p : part) {
+        std::snprintf(num, sizeof num, " %.17g,%.17g", p.x, p.y);
+        out += num;
+      }
+    out += "\n";
+  }
+  for (const TdxfLayer& l : r.layers) out += "layer " + l.name + " " + std::to_string(l.id) + "\n";
+  return out;
+}
+
+TEST(DxfRead, SectionOrderAndLateDefinitionsDoNotChangeWhatIsRead) {
+  using P = std::vector<std::pair<int, std::string>>;
+  // Block B holds a line and inserts block C; C holds a circle.
+  const P blockB = {{0, "BLOCK"}, {2, "B"},  {10, "1"},  {20, "1"},    {0, "LINE"},   {8, "zz"},
+                    {10, "0"},    {20, "0"}, {11, "2"},  {21, "3"},    {0, "INSERT"}, {2, "C"},
+                    {10, "5"},    {20, "5"}, {50, "30"}, {0, "ENDBLK"}};
+  const P blockC = {{0, "BLOCK"}, {2, "C"},  {0, "CIRCLE"}, {8, "a"},
+                    {10, "0"},    {20, "0"}, {40, "3"},     {0, "ENDBLK"}};
+  // A point, an insert of B with a tag no definition has, a text, an insert
+  // of a block never defined, and a line on a layer that sorts before.
+  const P first = {{0, "POINT"}, {8, "m"},      {10, "1"},    {20, "2"},    {0, "INSERT"},
+                   {8, "ins"},   {66, "1"},     {2, "B"},     {10, "10"},   {20, "10"},
+                   {41, "2"},    {0, "ATTRIB"}, {2, "NAME"},  {1, "first"}, {0, "ATTRIB"},
+                   {2, "EXTRA"}, {1, "later"},  {0, "SEQEND"}};
+  const P second = {{0, "TEXT"},   {8, "beta"}, {1, "t & u"},  {10, "3"}, {20, "4"},  {40, "2.5"},
+                    {0, "INSERT"}, {2, "NOPE"}, {0, "LINE"},   {8, "Aa"}, {10, "7"},  {20, "7"},
+                    {11, "8"},     {21, "8"},   {0, "INSERT"}, {2, "B"},  {10, "-4"}, {20, "0"}};
+  auto section = [](const char* name, const std::vector<P>& parts) {
+    std::string s = dxftest::pairs({{0, "SECTION"}, {2, name}});
+    for (const P& p : parts) s += dxftest::pairs(p);
+    return s + dxftest::pairs({{0, "ENDSEC"}});
+  };
+  const std::string eof = dxftest::pairs({{0, "EOF"}});
+  const struct {
+    const char* id;
+    std::string text;
+  } cases[] = {
+      {"order-1 blocks, then entities",
+       section("BLOCKS", {blockB, blockC}) + section("ENTITIES", {first, second}) + eof},
+      {"order-2 entities, then blocks",
+       section("ENTITIES", {first, second}) + section("BLOCKS", {blockB, blockC}) + eof},
+      {"order-3 a block that B inserts defined after the entities",
+       section("BLOCKS", {blockB}) + section("ENTITIES", {first, second}) +
+           section("BLOCKS", {blockC}) + eof},
+      {"order-4 entities on both sides of a block section",
+       section("BLOCKS", {blockC}) + section("ENTITIES", {first}) + section("BLOCKS", {blockB}) +
+           section("ENTITIES", {second}) + eof},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobArray g;
+    TReadDxf r(g);
+    std::string err;
+    ASSERT_TRUE(dxfReadText(g, c.text, &r, &err)) << err;
+    const std::string dump = dxfReadDump(g, r);
+    if (expected.empty()) {
+      expected = dump;
+      // point, B's line and circle, text, line, B's line and circle again
+      ASSERT_EQ(g.getcount(), 7) << dump;
+      const Tcolumns& cols = g.getColumns();
+      ASSERT_EQ(cols.count(), 3); // feature, name, extra
+      for (int32_t i = 0; i < g.getcount(); ++i)
+        EXPECT_EQ(int32_t(g.getItem(i)->getDataList().size()), cols.count()) << i;
+      EXPECT_EQ(g.getItem(1)->getcol(2), "later");
+      EXPECT_EQ(g.getItem(2)->obType(), o_polyGon);
+      EXPECT_EQ(g.getItem(4)->styleNumber, 10001) << "layer Aa sorts after a";
+      EXPECT_EQ(g.getItem(0)->styleNumber, 20003);
+    }
+    EXPECT_EQ(dump, expected);
+  }
+}
+
 TEST(DxfRead, HostileFilesFailOrSkipInBoundedMemory) {
   const std::vector<std::pair<int, std::string>> line = {
       {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}};
