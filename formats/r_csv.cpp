@@ -14,6 +14,7 @@
 namespace korvane {
 
 std::function<std::string(double lng, double lat)> csvThreeWords;
+std::function<void()> csvThreeWordsReady;
 
 namespace {
 

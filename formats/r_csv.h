@@ -96,6 +96,9 @@ private:
 // The process-wide three-word lookup that every new Tcsv starts from; set by
 // the web services' start, unset (empty addresses) without them.
 extern std::function<std::string(double lng, double lat)> csvThreeWords;
+// Readies csvThreeWords on the calling thread (its key and settings are read
+// there), before a worker thread calls it; unset, nothing needs readying.
+extern std::function<void()> csvThreeWordsReady;
 
 class Tcsv : public TzqObject {
 public:

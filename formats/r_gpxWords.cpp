@@ -115,6 +115,8 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
     os.setabort(false);
     os.reportPercent(0);
   }
+  // The lookup's key and settings are read here, not on the worker.
+  if (csvThreeWordsReady) csvThreeWordsReady();
   std::thread worker([&run] { run.work(); });
   bool stopped = false;
   int32_t shown = 0;

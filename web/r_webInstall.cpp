@@ -8,6 +8,7 @@
 
 #include "foundation/r_base.h"
 #include "formats/r_csv.h"
+#include "project/r_navCommands.h"
 #include "web/r_what3words.h"
 #include "web/r_webDeploy.h"
 
@@ -26,8 +27,12 @@ std::string webInstallColumnWords(double Long, double lat) {
   std::lock_guard<std::mutex> hold(webInstallLock);
   const auto now = std::chrono::steady_clock::now();
   if (webInstallBatch && webInstallBatch->transportFailed &&
-      now - webInstallFailedAt > std::chrono::minutes(1))
-    webInstallBatch.reset();
+      now - webInstallFailedAt > std::chrono::minutes(1)) {
+    // A fresh client with the same key: the key is not read again here, as
+    // this may run on an export's worker thread.
+    webInstallBatch = std::make_unique<Twhat3words>(webInstallBatch->key);
+    webInstallBatch->stopOnTransportFailure = true;
+  }
   if (!webInstallBatch) {
     webInstallBatch = std::make_unique<Twhat3words>();
     webInstallBatch->stopOnTransportFailure = true;
@@ -54,6 +59,18 @@ bool webWordsToPosition(const std::string& words, double& Long, double& lat) {
   return ok;
 }
 
+// Reads the key for the exports' client on the calling thread (a key set
+// since the last export is taken; a recent transport failure is kept).
+static void webInstallReadyWords() {
+  std::lock_guard<std::mutex> hold(webInstallLock);
+  if (webInstallBatch) {
+    webInstallBatch->key = what3wordsKey();
+    return;
+  }
+  webInstallBatch = std::make_unique<Twhat3words>();
+  webInstallBatch->stopOnTransportFailure = true;
+}
+
 void installWeb() {
   reloadWebDeploy();
   if (osExists()) {
@@ -63,10 +80,12 @@ void installWeb() {
     if (ec) log("cannot make the common data folder " + os.commonDataDir + ": " + ec.message());
   }
   csvThreeWords = webInstallColumnWords;
+  csvThreeWordsReady = webInstallReadyWords;
 }
 
 void releaseWeb() {
   csvThreeWords = nullptr;
+  csvThreeWordsReady = nullptr;
   std::lock_guard<std::mutex> hold(webInstallLock);
   webInstallBatch.reset();
 }

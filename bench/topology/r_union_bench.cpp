@@ -266,8 +266,7 @@ int main(int argc, char** argv) {
          GEOSGeom_destroy_r(h, x);
          return why;
        },
-       [&] { facesUB(blobs, nullptr); },
-       [&] { GEOSGeom_destroy_r(h, geosFacesUB(h, gblobs)); }},
+       [&] { facesUB(blobs, nullptr); }, [&] { GEOSGeom_destroy_r(h, geosFacesUB(h, gblobs)); }},
       unionJob("holed squares union (UnionOf)", holed, 2, gholed),
       unionJob("holed squares union (load + OutsideEdge)", holed, 1, gholed),
       {"grid polygonize (allPolys)", "GEOSNode + GEOSPolygonize",
