@@ -149,7 +149,7 @@ public:
 private:
   std::unique_ptr<Tstyledef> sd;
   std::vector<const Tstylerec*> fresolving; // styles being resolved, outermost first
-  int32_t fresolveBudget = 0;                // nested resolutions left in this call
+  int32_t fresolveBudget = 0;               // nested resolutions left in this call
   Tstylerec* appendStyle(const std::string& uid, int32_t obType);
   void noteKey(const std::string& uid, const std::string& key);
   std::mt19937 gen;

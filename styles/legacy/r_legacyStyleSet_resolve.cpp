@@ -64,8 +64,10 @@ bool Tstylesetrec::getStyleDef(Tstyledef& d, int32_t obtype, const std::string& 
 bool Tstylesetrec::getStyleDef(Tstyledef& d, int32_t index, const TStrings& modifiers) {
   const Tstylerec* s = getrec(index);
   if (!s || resolving(index) || fresolving.size() >= kResolveDepth) return false;
-  if (fresolving.empty()) fresolveBudget = kResolveBudget;
-  else if (--fresolveBudget <= 0) return false;
+  if (fresolving.empty())
+    fresolveBudget = kResolveBudget;
+  else if (--fresolveBudget <= 0)
+    return false;
   fresolving.push_back(s);
   struct Pop {
     std::vector<const Tstylerec*>& v;
