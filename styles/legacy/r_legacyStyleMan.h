@@ -46,6 +46,7 @@ public:
   int32_t lastcolour = -1; // the colour last picked from the map; -1 none
   int32_t ghostcolour = 0xDCDCDC;
   bool grayscale = false; // colours read from texts turn grey
+  int32_t roadstatus = 0; // line pass: 0 back and front, 1 back only, 2 front only
   std::string currentPolygonStyle = "none", currentLinestyle = "none", currentPointstyle = "none",
               currentTextStyle = "none";
   // Fill names 0..11 and line names 19..27, 29, 30 with their codes.
