@@ -124,7 +124,9 @@ void TSimplelineDraw::flush(bool stroke) {
     bool degenerate = true;
     for (const TPoint& p : fpath) degenerate = degenerate && p == fpath.front();
     if (!degenerate) {
-      fdc->Polyline(fpath.data(), int32_t(fpath.size()));
+      // Figures of one pass share the pen: they are drawn together.
+      fbatch.insert(fbatch.end(), fpath.begin(), fpath.end());
+      fbatchCounts.push_back(uint32_t(fpath.size()));
     } else if (fround && fpenWidth > 1) {
       const Tpen keep = fdc->SelectPen(Tpen{PS_NULL, 1, 0, {}});
       Tbrush b;
@@ -138,6 +140,13 @@ void TSimplelineDraw::flush(bool stroke) {
     }
   }
   fpath.clear();
+}
+
+void TSimplelineDraw::drawBatch() {
+  if (!fbatchCounts.empty())
+    fdc->PolyPolyline(fbatch.data(), fbatchCounts.data(), int32_t(fbatchCounts.size()));
+  fbatch.clear();
+  fbatchCounts.clear();
 }
 
 bool TSimplelineDraw::strokeNow() const {
@@ -218,6 +227,7 @@ void TSimplelineDraw::walk(const std::vector<TPoint>& xy) {
     return;
   }
   flush(ftype == 26 || strokeNow());
+  drawBatch();
 }
 
 // The part of a segment inside the grown clip box, as fractions t0 <= t1

@@ -64,9 +64,11 @@ private:
   double fremnant = 0; // where the next step ends, from the segment start
   int32_t fpass = 0;
   bool fhasdots = false;
-  int32_t fsymbols = 0;      // symbols placed
-  double fstartOffset = 0;   // the side every walk starts on
-  std::vector<TPoint> fpath; // the open figure
+  int32_t fsymbols = 0;       // symbols placed
+  double fstartOffset = 0;    // the side every walk starts on
+  std::vector<TPoint> fpath;  // the open figure
+  std::vector<TPoint> fbatch; // the figures of this pass, drawn at its end
+  std::vector<uint32_t> fbatchCounts;
   int32_t fpenWidth = 1, fpenColour = 0;
   bool fround = false; // round ends (dots) rather than flat
   TRect fclip{};       // the clip box grown by the pen and the zig-zag
@@ -75,6 +77,7 @@ private:
   bool strokeNow() const;
   bool strokeAt(int32_t i) const;
   void flush(bool stroke);
+  void drawBatch();
   void setPen(int32_t w, int32_t c, bool round);
   bool visiblePart(const TPointF& a, const TPointF& b, double& t0, double& t1) const;
   void skipStretch(const TPointF& a, const TPointF& b, double d);

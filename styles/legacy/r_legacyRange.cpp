@@ -95,8 +95,13 @@ void rangeIntLine(TStrings& out, const std::string& key, int32_t v, int32_t def)
   if (v != def) out.push_back(key + "=" + std::to_string(v));
 }
 
+// The long name of a unit, in the form that reads back as the same code
+// (singular, else plural); empty when none does.
 std::string rangeUnitName(int32_t code) {
-  return units ? units->LongUnitName(code) : std::to_string(code);
+  if (!units) return "";
+  for (const std::string& n : {units->LongUnitName(code), units->rawLongUnitsName(code)})
+    if (!n.empty() && units->unitNameToCode(n) == code) return n;
+  return "";
 }
 
 int32_t rangeUnitCode(const std::string& name) {
@@ -409,7 +414,8 @@ std::string TcolourRange::getdef() const {
   rangeIntLine(out, "slope max", slopemax, 25);
   rangeIntLine(out, "direction of slope intensity", bearPercent, 20);
   if (withedges) out.push_back("with edges=yes");
-  if (units > 0) out.push_back("units=" + rangeUnitName(units));
+  if (const std::string n = units > 0 ? rangeUnitName(units) : ""; !n.empty())
+    out.push_back("units=" + n);
   if (hidden) out.push_back("hidden=yes");
   if (!legTitle.empty()) out.push_back("legend title=" + legTitle);
   if (legTitleFontColour != "black")
@@ -420,14 +426,17 @@ std::string TcolourRange::getdef() const {
   rangeNumLine(out, "legend margin", legMargin, 6);
   rangeNumLine(out, "legend column width", legColWidth, 30);
   if (LegTerrain) out.push_back("legend style=terrain");
-  if (LegUnits > 0) out.push_back("legend units=" + rangeUnitName(LegUnits));
-  if (!legFont.empty()) out.push_back("legend font=" + legFont);
+  if (const std::string n = LegUnits > 0 ? rangeUnitName(LegUnits) : ""; !n.empty())
+    out.push_back("legend units=" + n);
+  // The fonts are always written: an empty one must not read back as the
+  // environment's font that a cleared range starts with.
+  out.push_back("legend font=" + legFont);
   if (legFontColour != "black") out.push_back("legend font colour=" + legFontColour);
   if (legBold) out.push_back("legend bold=yes");
   if (legItalic) out.push_back("legend italic=yes");
   if (legUnderline) out.push_back("legend underline=yes");
   rangeNumLine(out, "legend font size", legFontSize, 3);
-  if (!legTitleFont.empty()) out.push_back("legend title font=" + legTitleFont);
+  out.push_back("legend title font=" + legTitleFont);
   if (legTitleBold) out.push_back("legend title bold=yes");
   if (legTitleItalic) out.push_back("legend title italic=yes");
   if (legTitleUnderline) out.push_back("legend title underline=yes");

@@ -202,6 +202,24 @@ TEST(LegacyRange, DefinitionsReadBackWhateverTheSeparator) {
   }
   os.decimalseparator = keep;
 
+  // Units read back as the same unit.
+  TcolourRange u;
+  u.setdef("type=range\r\nunits\r\nlegend units=feet");
+  ASSERT_GT(u.units, 0);
+  TcolourRange u2;
+  u2.setdef(u.getdef());
+  EXPECT_EQ(u2.units, u.units);
+  EXPECT_EQ(u2.LegUnits, u.LegUnits);
+  EXPECT_EQ(u2.getdef(), u.getdef());
+
+  // An empty legend font reads back empty.
+  TcolourRange f;
+  f.setdef("type=range\r\nlegend title font \r\nband 0=mincolour=red");
+  EXPECT_EQ(f.legTitleFont, "");
+  TcolourRange f2;
+  f2.setdef(f.getdef());
+  EXPECT_EQ(f2.legTitleFont, "");
+
   // A text range's default colour reads back also at full strength.
   TcolourRange t;
   t.setdef("type=range\r\nas strings=yes\r\ndefault colour=0:100\r\nband 0=mincolour=red");
