@@ -6,6 +6,9 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_units.h"
+#include "graphics/r_blendOps.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 
@@ -559,6 +562,39 @@ void TcolourRange::setdef(const std::string& text) {
     add();
     if (fType == "colour") bands[0]->maxColour = kRangeWhite;
   }
+}
+
+// ---------------------------------------------------------------------------
+void TcolourRange::DrawBand(Tcanvas& canvas, int32_t index, const TRect& r, double) {
+  if (fType != "colour" || !canvas.Handle()) return;
+  const Tbandrec* b = getItem(index);
+  if (!b && index != -1) return;
+  auto fill = [&canvas, &r](int32_t c) {
+    if (c < 0) return;
+    Tbrush brush;
+    brush.colour = TColorRef(c);
+    canvas.Handle()->FillRect(r, &brush);
+  };
+  if (asStrings || index == -1) {
+    fill(b ? rangeTinted(b->minColour, b->minIntensity)
+           : rangeTinted(defaultcolour, defaultintensity));
+    return;
+  }
+  const int32_t start = rangeTinted(b->minColour, b->minIntensity);
+  int32_t top;
+  if (b->mode == 1) {
+    top = rangeTinted(b->maxColour, b->maxIntensity);
+  } else if (b->mode == 2) {
+    const Tbandrec* next = getItem(index + 1);
+    top = next ? rangeTinted(next->minColour, next->minIntensity)
+               : rangeTinted(b->maxColour, b->maxIntensity);
+  } else {
+    fill(start);
+    return;
+  }
+  if (start < 0 || top < 0) return;
+  if (!grad) grad = std::make_unique<Tgradient>();
+  grad->gradBox(canvas, r, top, start);
 }
 
 } // namespace korvane::r_style

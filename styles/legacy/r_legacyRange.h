@@ -13,6 +13,11 @@
 
 #include "terrain/r_gridRender.h"
 
+namespace korvane {
+class Tcanvas;
+class Tgradient;
+} // namespace korvane
+
 namespace korvane::r_style {
 
 class Tstyledef;
@@ -49,6 +54,7 @@ public:
 
   std::string fType = "colour"; // "colour", or the styles' type: "fill", "line", "point"
   std::vector<std::unique_ptr<Tbandrec>> bands; // in order of min, lowest first
+  std::unique_ptr<Tgradient> grad;              // made when a band is first drawn
   std::unique_ptr<Tstyledef> sd;                // work definition of style bands
   Tstylesetrec* ssr = nullptr;                  // the set the bands' styles are in
   double topvalue = 100;                        // where the last band ends
@@ -108,6 +114,14 @@ public:
 
   std::string getdef() const;
   void setdef(const std::string& text);
+
+  // The swatch of a band of a colour range in a pixel rectangle: its tinted
+  // start colour, or a vertical gradient up to its end colour (mode 1) or
+  // the next band's start colour (mode 2). Index -1 is the row of text
+  // values that match no band. Style ranges draw their bands as style
+  // patches, which are not drawn here yet; an index outside the bands, or
+  // a colour of none, draws nothing.
+  void DrawBand(Tcanvas& canvas, int32_t index, const TRect& r, double ppmm);
 
 private:
   // Band i and the fraction along it for a value strictly inside the range.

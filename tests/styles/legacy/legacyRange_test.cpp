@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/r_base.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyRange.h"
 
 using namespace korvane;
@@ -228,4 +230,47 @@ TEST(LegacyRange, DefinitionsReadBackWhateverTheSeparator) {
   t2.setdef(t.getdef());
   EXPECT_EQ(t2.defaultintensity, 100);
   EXPECT_EQ(t2.getdef(), t.getdef());
+}
+
+TEST(LegacyRange, BandsDrawTheirSwatches) {
+  TcolourRange r;
+  rangeBand(r, 0, kRed, 0);
+  rangeBand(r, 10, kBlue, 2);
+  Tbandrec& last = rangeBand(r, 20, kBlue, 1);
+  last.maxColour = kWhite;
+  TdibSection dib(60, 100, 24);
+  Tcanvas canvas(&dib);
+  r.DrawBand(canvas, 0, {0, 0, 20, 100}, 4);
+  r.DrawBand(canvas, 1, {20, 0, 40, 100}, 4);
+  r.DrawBand(canvas, 2, {40, 0, 60, 100}, 4);
+  r.DrawBand(canvas, 7, {0, 0, 60, 100}, 4); // no such band: nothing
+  auto rgb = [](TColorRef c) { return int32_t(c & 0xFFFFFF); };
+  EXPECT_EQ(rgb(dib.pixel(10, 0)), kRed);
+  EXPECT_EQ(rgb(dib.pixel(10, 99)), kRed);
+  // Mode 2 runs from its own start at the bottom to the next start at the top.
+  EXPECT_EQ(rgb(dib.pixel(30, 99)) & 0xFF0000, kBlue & 0xFF0000);
+  EXPECT_EQ(rgb(dib.pixel(30, 0)), kBlue);
+  // Mode 1 runs up to its own end colour.
+  EXPECT_GT(GetRValue(dib.pixel(50, 0)), 200);
+  EXPECT_LT(GetRValue(dib.pixel(50, 99)), 50);
+
+  TcolourRange t;
+  t.asStrings = true;
+  t.defaultcolour = kRed;
+  t.defaultintensity = 50;
+  rangeBand(t, 0, kBlue).strValue = "a";
+  TdibSection dib2(10, 10, 24);
+  Tcanvas c2(&dib2);
+  t.DrawBand(c2, -1, {0, 0, 10, 5}, 4);
+  t.DrawBand(c2, 0, {0, 5, 10, 10}, 4);
+  EXPECT_EQ(rgb(dib2.pixel(5, 2)), 0x8080FF);
+  EXPECT_EQ(rgb(dib2.pixel(5, 7)), kBlue);
+
+  // A style range draws no swatch of its own here.
+  TcolourRange f;
+  f.setType("fill");
+  TdibSection dib3(10, 10, 24);
+  Tcanvas c3(&dib3);
+  f.DrawBand(c3, 0, {0, 0, 10, 10}, 4);
+  EXPECT_EQ(rgb(dib3.pixel(5, 5)), 0);
 }
