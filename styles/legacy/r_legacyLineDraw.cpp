@@ -16,6 +16,7 @@ namespace korvane::r_style {
 namespace {
 
 constexpr int32_t kLineWhite = 0xFFFFFF;
+constexpr int32_t kLineMaxPen = 1 << 16; // pixels
 
 int32_t lineRound(double v) {
   const double r = std::nearbyint(v);
@@ -66,7 +67,8 @@ void TSimplelineDraw::load(const TLineData* ld) {
     backcolour = os.FadeColour(kLineWhite, ld->backcolour, ld->backtint);
     backwidth = ld->linetype == 25 ? m.PixelWidth(ld->backextrawidth)
                                    : m.PixelWidth(ld->width + ld->backextrawidth);
-    if (ld->backextrawidth > 0 && backwidth < width + 2) backwidth = width + 2;
+    if (ld->backextrawidth > 0 && int64_t(backwidth) < int64_t(width) + 2)
+      backwidth = int32_t(std::min<int64_t>(int64_t(width) + 2, INT32_MAX));
   } else {
     backcolour = -1;
   }
@@ -108,6 +110,8 @@ void TSimplelineDraw::settype(int32_t value) {
 }
 
 void TSimplelineDraw::setPen(int32_t w, int32_t c, bool round) {
+  // A pen wider than any canvas covers it all the same.
+  w = std::min(w, kLineMaxPen);
   fpenWidth = w, fpenColour = c, fround = round;
   Tpen p;
   p.colour = TColorRef(c < 0 ? 0 : c);
@@ -173,8 +177,10 @@ void TSimplelineDraw::Draw(Tcanvas& canvas, const std::vector<TPoint>& xy) {
   fdc->GetClipBox(clip);
   // Symbols reach beyond the line by their own size, which is not known
   // here: their lines keep a wide margin.
-  const int32_t grow = std::max({width, backwidth, 0}) + 2 + lineRound(std::fabs(offset)) +
-                       (ftype == 25 ? 256 + lineRound(std::min(spacing, 1e6)) : 0);
+  const double growD = std::min(double(std::max({width, backwidth, 0})), double(kLineMaxPen)) + 2 +
+                       std::min(std::fabs(offset), 1e6) +
+                       (ftype == 25 ? 256 + std::min(spacing, 1e6) : 0);
+  const int32_t grow = int32_t(std::min(growD, 1e7));
   fclip = {clip.left - grow, clip.top - grow, clip.right + grow, clip.bottom + grow};
 
   if (backcolour != -1 && (road == 0 || road == 1)) {
@@ -371,7 +377,7 @@ void TSimplelineDraw::symbolWalk(const TPointF& a, const TPointF& b) {
   if (!(d > 0)) return;
   symboldx = (b.x - a.x) / d;
   symboldy = (b.y - a.y) / d;
-  const int32_t c = lineRound(step[0] / 4);
+  const int32_t c = lineRound(std::min(step[0] / 4, 1e6));
   double v = fremnant;
   while (v < d) {
     if (fi & 1) {
