@@ -4,7 +4,7 @@
 // steps (butt ends; the dots of a wide dot-dash line a second stroke with
 // round ends, as the drawer draws them). The painted pixel counts are
 // checked first; ours and cairo's runs alternate and the medians are
-// reported.
+// reported. Solid lines of the same widths come first as a reference.
 // Usage: legacyLineDraw_bench [count] [runs]   (default 20000 lines, 5 runs)
 #include <cairo.h>
 
@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
   Tcanvas canvas(&dib);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   bool ok = true;
-  for (int32_t type : {21, 23})
+  // Solid lines first: the same strokes without a pattern, for reference.
+  for (int32_t type : {20, 21, 23})
     for (int32_t w : {1, 3}) {
       TSimplelineDraw d;
       d.width = w;
@@ -140,9 +141,11 @@ int main(int argc, char** argv) {
       const double ratio = double(o.painted) / double(std::max<int64_t>(c.painted, 1));
       std::printf("%s width %d: painted ours %lld cairo %lld; %d lines: ours %.3f s, cairo %.3f s "
                   "(medians of %d), ratio ours/cairo %.2f\n",
-                  type == 21 ? "dashed  " : "dot dash", w, (long long)o.painted,
-                  (long long)c.painted, count, median(ours), median(theirs), runs,
-                  median(ours) / median(theirs));
+                  type == 20   ? "solid   "
+                  : type == 21 ? "dashed  "
+                               : "dot dash",
+                  w, (long long)o.painted, (long long)c.painted, count, median(ours),
+                  median(theirs), runs, median(ours) / median(theirs));
       if (!(ratio > 0.85 && ratio < 1.15)) ok = false;
     }
   cairo_surface_destroy(surface);

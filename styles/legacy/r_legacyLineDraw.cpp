@@ -127,7 +127,17 @@ void TSimplelineDraw::flush(bool stroke) {
   if (stroke && fpenColour >= 0 && fpath.size() >= 2) {
     bool degenerate = true;
     for (const TPoint& p : fpath) degenerate = degenerate && p == fpath.front();
-    if (!degenerate) {
+    if (!degenerate && fpath.size() == 2 && fpenWidth > 1 && !fround) {
+      // A straight wide piece with flat ends is the rectangle its stroke
+      // would fill: filled with the others of the pass at once.
+      const double ax = fpath[0].x + 0.5, ay = fpath[0].y + 0.5, bx = fpath[1].x + 0.5,
+                   by = fpath[1].y + 0.5;
+      const double len = std::hypot(bx - ax, by - ay);
+      const double nx = (ay - by) / len * fpenWidth / 2, ny = (bx - ax) / len * fpenWidth / 2;
+      fquads.insert(
+          fquads.end(),
+          {{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}});
+    } else if (!degenerate) {
       // Figures of one pass share the pen: they are drawn together.
       fbatch.insert(fbatch.end(), fpath.begin(), fpath.end());
       fbatchCounts.push_back(uint32_t(fpath.size()));
@@ -147,6 +157,19 @@ void TSimplelineDraw::flush(bool stroke) {
 }
 
 void TSimplelineDraw::drawBatch() {
+  if (!fquads.empty()) {
+    const Tpen keepPen = fdc->SelectPen(Tpen{PS_NULL, 1, 0, {}});
+    Tbrush b;
+    b.colour = TColorRef(fpenColour);
+    const Tbrush keepBrush = fdc->SelectBrush(b);
+    const int32_t keepMode = fdc->SetPolyFillMode(WINDING);
+    const std::vector<int32_t> counts(fquads.size() / 4, 4);
+    fdc->PolyPolygonF(fquads.data(), counts.data(), int32_t(counts.size()));
+    fdc->SetPolyFillMode(keepMode);
+    fdc->SelectBrush(keepBrush);
+    fdc->SelectPen(keepPen);
+    fquads.clear();
+  }
   if (!fbatchCounts.empty())
     fdc->PolyPolyline(fbatch.data(), fbatchCounts.data(), int32_t(fbatchCounts.size()));
   fbatch.clear();

@@ -69,6 +69,7 @@ private:
   std::vector<TPoint> fpath;  // the open figure
   std::vector<TPoint> fbatch; // the figures of this pass, drawn at its end
   std::vector<uint32_t> fbatchCounts;
+  std::vector<TPointF> fquads; // wide straight pieces with flat ends, four corners each
   int32_t fpenWidth = 1, fpenColour = 0;
   bool fround = false; // round ends (dots) rather than flat
   TRect fclip{};       // the clip box grown by the pen and the zig-zag
