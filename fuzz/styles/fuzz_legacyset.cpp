@@ -4,6 +4,8 @@
 
 #include "foundation/r_ini.h"
 #include "fuzz/common/fuzz_common.h"
+#include "styles/legacy/r_legacyStyleDef.h"
+#include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 
 using namespace korvane;
@@ -22,7 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tstylesetrec set;
   set.loadFromFile(*ini);
   if (set.changed) fuzz::fail("reading marked the set changed", "");
-  for (int32_t i = 0; i < set.getcount() && i < 64; ++i) set.resolvedLines(i, {"a=b"});
+  Tstyledef sd;
+  for (int32_t i = 0; i < set.getcount() && i < 64; ++i) {
+    set.resolvedLines(i, {"a=b"});
+    // Resolved into a definition, listed and applied again.
+    if (!set.getStyleDef(sd, i, TStrings{})) fuzz::fail("style not resolved", std::to_string(i));
+    const TStrings lines = sd.getResolved();
+    Tstyledef again;
+    again.ssr = &set;
+    again.setProperties(lines);
+    for (const std::string& l : lines) styleman().PropertyType(l.substr(0, l.find('=')));
+  }
+  set.apply(6, 0);
+  if (set.changed) fuzz::fail("resolving marked the set changed", "");
   TZQini out;
   set.savetofile(out);
   Tstylesetrec again;

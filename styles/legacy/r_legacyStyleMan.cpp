@@ -2,11 +2,13 @@
 // colour operations.
 #include "styles/legacy/r_legacyStyleMan.h"
 
+#include <cmath>
 #include <memory>
 
 #include "foundation/r_base.h"
 #include "graphics/r_colour.h"
 #include "styles/legacy/r_legacyColour.h"
+#include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacySymbol.h"
 
 namespace korvane::r_style {
@@ -18,10 +20,14 @@ std::unique_ptr<TstyleMan>& legacyStyleManHolder() {
   return man;
 }
 int32_t legacyStyleManCount = 0;
+// The manager from the start of its construction to the start of its
+// destruction: the definitions its constructor makes find it here.
+TstyleMan* legacyStyleManLive = nullptr;
 
 } // namespace
 
 TstyleMan::TstyleMan() {
+  legacyStyleManLive = this;
   for (int32_t c = 0; c <= 15; ++c)
     if (std::string n = vocabName(Tvocab::fill, c); !n.empty()) ffillTypes.emplace_back(c, n);
   flineTypes.emplace_back(19, vocabName(Tvocab::line, 19));
@@ -30,9 +36,46 @@ TstyleMan::TstyleMan() {
     // Codes without a row of their own answer "none": not a line type.
     if (n != vocabName(Tvocab::line, 19)) flineTypes.emplace_back(c, n);
   }
+  defStyleDef = std::make_unique<Tstyledef>();
+  Tstyledef* d = defStyleDef.get();
+  defLine = std::make_unique<TLineData>(d);
+  defBlankLine = std::make_unique<TLineData>(d);
+  defBlankLine->linetype = 19;
+  defFill = std::make_unique<TFillData>(d);
+  defSymbol = std::make_unique<TSymbolData>(d);
+  defFont = std::make_unique<TFontData>(d);
+  defArrow = std::make_unique<TarrowData>(d);
+  fstyleDef = d;
+  fsym = std::make_unique<Tsymbol>();
+  basicStyle = std::make_unique<Tstyledef>();
 }
 
-TstyleMan::~TstyleMan() = default;
+TstyleMan::~TstyleMan() {
+  legacyStyleManLive = nullptr;
+  fstyleDef = nullptr;
+}
+
+void TstyleMan::setStyleDef(Tstyledef* sd) {
+  fstyleDef = sd ? sd : defStyleDef.get();
+}
+
+double TstyleMan::PixelWidthD(double mm, double minimum) {
+  double r;
+  if (fstyleDef && fstyleDef->sizeOnTheGround) {
+    if (currentMp == 0) currentMp = 1;
+    r = mm / currentMp;
+  } else {
+    r = mm * ppmm;
+  }
+  if (r < minimum && mm > 0) return minimum;
+  return r;
+}
+
+int32_t TstyleMan::PixelWidth(double mm) {
+  const double r = std::nearbyint(PixelWidthD(mm));
+  if (!(r > -2147483648.0 && r < 2147483647.0)) return r > 0 ? INT32_MAX : INT32_MIN;
+  return int32_t(r);
+}
 
 TsymbolMan& TstyleMan::symbolMan() {
   if (!fsymbolMan) fsymbolMan = std::make_unique<TsymbolMan>();
@@ -75,6 +118,7 @@ std::vector<std::string> TstyleMan::colourList() const {
 }
 
 TstyleMan& styleman() {
+  if (legacyStyleManLive) return *legacyStyleManLive;
   std::unique_ptr<TstyleMan>& man = legacyStyleManHolder();
   if (!man) {
     man = std::make_unique<TstyleMan>();
@@ -85,7 +129,7 @@ TstyleMan& styleman() {
 }
 
 TstyleMan* stylemanIfMade() {
-  return legacyStyleManHolder().get();
+  return legacyStyleManLive;
 }
 
 int32_t stylemanMade() {

@@ -15,6 +15,13 @@
 namespace korvane::r_style {
 
 class TsymbolMan;
+class Tsymbol;
+class Tstyledef;
+class TLineData;
+class TFillData;
+class TSymbolData;
+class TFontData;
+class TarrowData;
 
 class TstyleMan {
 public:
@@ -39,6 +46,7 @@ public:
   int32_t lastcolour = -1; // the colour last picked from the map; -1 none
   int32_t ghostcolour = 0xDCDCDC;
   bool grayscale = false; // colours read from texts turn grey
+  int32_t roadstatus = 0; // line pass: 0 back and front, 1 back only, 2 front only
   std::string currentPolygonStyle = "none", currentLinestyle = "none", currentPointstyle = "none",
               currentTextStyle = "none";
   // Fill names 0..11 and line names 19..27, 29, 30 with their codes.
@@ -62,6 +70,76 @@ public:
 
   // The basic symbols, made on first request.
   TsymbolMan& symbolMan();
+  TsymbolMan& getSymbolMan() { return symbolMan(); }
+
+  // ---- the current style and the default records ----
+  std::unique_ptr<Tstyledef> defStyleDef;           // the current style when none is set
+  std::unique_ptr<Tstyledef> basicStyle;            // a second working definition
+  std::unique_ptr<TLineData> defLine, defBlankLine; // the second of type "none"
+  std::unique_ptr<TFillData> defFill;
+  std::unique_ptr<TSymbolData> defSymbol;
+  std::unique_ptr<TFontData> defFont;
+  std::unique_ptr<TarrowData> defArrow;
+  // The style the drawers use; never none.
+  Tstyledef* styleDef() const { return fstyleDef; }
+  // Makes sd the current style, or the default style when none is given.
+  // A definition that goes away while current hands the default back.
+  void setStyleDef(Tstyledef* sd);
+  // Pixels of a length: metres over `currentMp` (0 taken as 1 and kept) for
+  // a style sized on the ground, else millimetres times `ppmm`; a length
+  // above 0 gives at least the minimum.
+  double PixelWidthD(double mm, double minimum = 1.0);
+  int32_t PixelWidth(double mm);
+
+  // ---- style lookup and properties of a set ----
+  bool styleExists(const Tstylesetrec* ssr, int32_t obtype, const std::string& uid) const;
+  bool getStyle(Tstylesetrec* ssr, const std::string& name, int32_t obtype, Tstyledef& sd);
+  bool getStyle(Tstylesetrec* ssr, const std::string& name, int32_t obtype, Tstyledef& sd,
+                const TStrings& modifiers);
+  // A missing style gives a new, empty definition; modifiers are not applied.
+  bool getStyle(Tstylesetrec* ssr, const std::string& name, int32_t obtype, Tstyledef& sd,
+                const TStrings& modifiers, bool allownew);
+  // By uid; false when the set has none.
+  bool getStyle(Tstylesetrec* ssr, const std::string& uid, Tstyledef& sd);
+  bool getStyle(Tstylesetrec* ssr, const std::string& name, Tstyledef& sd,
+                const TStrings& modifiers, int32_t obtype, bool allownew);
+  bool quickGetStyle(Tstylesetrec* ssr, const std::string& name, int32_t obType, Tstyledef& sd);
+  // The style of that uid, else the first of the set; an empty set clears sd.
+  bool quickGetStyle(Tstylesetrec* ssr, int64_t id, Tstyledef& sd);
+  // sd cleared, typed and refreshed (false without a set).
+  bool getDefaultStyle(int32_t obType, Tstyledef& sd);
+  // The styles of the same type that may serve as base for the style of
+  // that uid (their base chains do not reach it), in set order.
+  void getAllowableBasedOn(Tstylesetrec* ssr, const std::string& uid,
+                           std::vector<std::pair<std::string, Tstylerec*>>& out);
+  bool CanBeBasedOn(Tstylesetrec* ssr, int32_t obtype, const std::string& listId,
+                    const std::string& basedon);
+  int32_t GetPriority(Tstylesetrec* ssr, const std::string& name, int32_t obtype);
+  bool RenameStyle(Tstylesetrec* ssr, int32_t obtype, const std::string& oldname,
+                   const std::string& newname);
+  void setProperty(Tstylesetrec* ssr, const std::string& uid, const std::string& key,
+                   const std::string& value);
+  void setProperty(Tstylesetrec* ssr, int32_t obtype, const std::string& name,
+                   const std::string& key, const std::string& value);
+  void deleteStyle(Tstylesetrec* ssr, int32_t obtype, const std::string& name);
+  // Modifiers, own lines, based-on lines (keys without case), else the
+  // polygon default.
+  std::string getProperty(const Tstyledef& sd, const std::string& key) const;
+  // The value type of a key by its last dotted part: 1 text, 3 integer,
+  // 5 boolean, 6 number, 51 colour.
+  int32_t PropertyType(const std::string& key) const;
+  // The key's line in basedOn when it has one, else the type's default.
+  std::string defProp(int32_t obtype, const std::string& key, const TStrings& basedOn) const;
+  std::string defProp(const std::string& key) const { return defProp(6, key); }
+  // The default of a key for an object type; empty when it has none.
+  std::string defProp(int32_t obtype, const std::string& key) const;
+  int32_t defPropI(const std::string& key) const;
+  double defPropD(const std::string& key) const;
+  // The work symbol filled from a symbol style; true.
+  bool getSymbol(Tstylesetrec* ssr, Tstylerec* sr, Tsymbol*& sym);
+  // The symbol a point style names: a symbol style of the set by number
+  // (false), else the basic symbol of that name or "solid circle" (true).
+  bool getSymbol(Tstylesetrec* ssr, const std::string& name, Tsymbol*& sym);
 
   // ---- words (see r_legacyVocab.h) ----
   std::string name(Tvocab family, int32_t code) const { return vocabName(family, code); }
@@ -69,6 +147,8 @@ public:
 
 private:
   std::unique_ptr<TsymbolMan> fsymbolMan;
+  std::unique_ptr<Tsymbol> fsym; // the work symbol getSymbol hands out
+  Tstyledef* fstyleDef = nullptr;
 };
 
 // The manager, made on first use (the log records it); freed at exit.

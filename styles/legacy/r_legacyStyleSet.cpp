@@ -12,6 +12,7 @@
 #include "platform/imaging/bmp_header.h"
 #include "platform/imaging/image_codec.h"
 #include "styles/legacy/r_legacyExchange.h"
+#include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyVocab.h"
 

@@ -23,6 +23,7 @@ class TdibSection;
 namespace korvane::r_style {
 
 class Tstylesetrec;
+class Tstyledef;
 
 // One style: its uid, identity across sets, object type and own lines.
 class Tstylerec {
@@ -117,7 +118,38 @@ public:
   // becomes the first style of that type.
   void settleDefaults();
 
+  // ---- resolving into style definitions ----
+  // The style of that type and name resolved into sd (modifier lines win
+  // over its own); false, sd untouched, when there is none.
+  bool getStyleDef(Tstyledef& sd, int32_t obtype, const std::string& name);
+  bool getStyleDef(Tstyledef& sd, int32_t obtype, const std::string& name,
+                   const TStrings& modifiers);
+  // As the first form; a missing style gives a new, empty definition of
+  // that type and name. Always true.
+  bool getStyleDef(Tstyledef& sd, int32_t obtype, const std::string& name, bool allowNew);
+  // The style at a position with what it inherits through "based on", its
+  // second fill and its bitmap symbol. False for a position outside the
+  // set, and for a style already being resolved further up (a second fill
+  // that leads back), sd untouched.
+  bool getStyleDef(Tstyledef& sd, int32_t index, const TStrings& modifiers);
+  // Whether the style at a position is being resolved just now.
+  bool resolving(int32_t index) const;
+  // The work definition loaded from a style and made the manager's current
+  // style; below 0 cleared and given the type.
+  Tstyledef* apply(int32_t obtype, int32_t index);
+  Tstyledef* apply(Tstylerec* sr);
+  Tstyledef* apply(Tstylerec* sr, Tstyledef& sd);
+  // The style of sd's uid takes sd's own lines, "based on" and "name";
+  // false when there is none.
+  bool update(const Tstyledef& sd);
+  // The set's work definition, made on first use.
+  Tstyledef& workDef();
+  int32_t lastIndex = -1; // position last made current by apply
+
 private:
+  std::unique_ptr<Tstyledef> sd;
+  std::vector<const Tstylerec*> fresolving; // styles being resolved, outermost first
+  int32_t fresolveBudget = 0;               // nested resolutions left in this call
   Tstylerec* appendStyle(const std::string& uid, int32_t obType);
   void noteKey(const std::string& uid, const std::string& key);
   std::mt19937 gen;

@@ -12,9 +12,14 @@
 #include <utility>
 #include <vector>
 
+namespace korvane {
+class TdibSection;
+} // namespace korvane
+
 namespace korvane::r_style {
 
 class Tsymbol;
+class Tstylesetrec;
 
 struct TsymbolPoint {
   double x = 0, y = 0;
@@ -46,6 +51,7 @@ public:
   int32_t linet = 100, fillt = 100, fontt = 100, symbolt = 100, trant = 100; // tints
   int32_t repeats = 1;
   std::vector<std::vector<TsymbolPoint>> xy; // parts of points
+  const TdibSection* bm = nullptr;           // the set's bitmap of `bitmapfile`, borrowed
 
   // Back to a new element's values; keeps the rotation, centre, text and switches.
   void clear();
@@ -78,6 +84,7 @@ public:
   int32_t colour = -1, colourc = -1, colourt = 100;
   double anchorx = 0, anchory = 0;
   bool hidden = false, transparent = true, bold = false, italic = false;
+  Tstylesetrec* ssr = nullptr; // the set it was looked up for, borrowed
 
   int32_t getcount() const { return int32_t(elements.size()); }
   void clear();
