@@ -146,9 +146,12 @@ void TvecDir::widen(const TvecTile& t, bool first) {
 
 void TvecDir::convertGml(const std::string& gml, TvecTile& t) {
   const std::string dra = drawingOf(gml);
-  std::error_code ec;
-  const bool have = std::filesystem::exists(dra, ec);
-  if (!have || os.FileDateTime(gml) > os.FileDateTime(dra)) {
+  // By modification time, to the file system's resolution: a GML file
+  // written again in place (its creation time kept) converts again.
+  std::error_code ec, e1, e2;
+  const auto gmlTime = std::filesystem::last_write_time(gml, e1);
+  const auto draTime = std::filesystem::last_write_time(dra, e2);
+  if (e2 || (!e1 && gmlTime > draTime)) {
     std::filesystem::create_directories(productDir(subType), ec);
     log("Importing " + gml);
     bool ok = false;
