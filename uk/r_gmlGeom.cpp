@@ -87,6 +87,7 @@ int32_t integer(std::string_view text) {
 
 bool posList(std::string_view text, int32_t dim, Txyvalues& out) {
   if (dim == 0) dim = 2;
+  if (dim < 2 || dim > 4) return false;
   const char* p = text.data();
   const char* end = p + text.size();
   double v[4] = {0, 0, 0, 0};

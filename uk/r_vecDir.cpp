@@ -2,6 +2,7 @@
 #include "uk/r_vecDir.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,8 +96,14 @@ TvecDir::TvecDir(const std::string& indexfile) : TzqObject("vecDir") {
     for (size_t k = 0; k < 4; ++k)
       *v[k] = k + 1 < f.size() ? os.StrToDoubleUK(f[k + 1]) : 0;
     if (f.size() > 5) {
-      double c = 0;
-      t->category = os.StrToDoubleUK(f[5], c) ? int32_t(c) : 0;
+      // A whole number; anything else (or out of range) is 0.
+      std::string c = f[5];
+      while (!c.empty() && (c.back() == ' ' || c.back() == '\t')) c.pop_back();
+      size_t b = 0;
+      while (b < c.size() && (c[b] == ' ' || c[b] == '\t')) ++b;
+      int32_t v = 0;
+      const auto r = std::from_chars(c.data() + b, c.data() + c.size(), v);
+      t->category = r.ec == std::errc() && r.ptr == c.data() + c.size() ? v : 0;
     }
     if (first) {
       ftype = os.getFileType(t->name);

@@ -418,6 +418,20 @@ TEST(GmlHostile, BadCoordinatesAndDimensionsDropTheirGeometry) {
       EXPECT_EQ(r.g()->getItem(0)->xy[0][1].y, 1);
     }
   }
+  // The product readers refuse a dimension out of range on the list itself.
+  const std::string vml = std::string(kvgml::vectorMapLocalGml);
+  const std::string om = std::string(kvgml::openMapGml);
+  const auto dim99 = [](std::string s) {
+    for (size_t p = 0; (p = s.find("<gml:posList", p)) != std::string::npos; p += 12)
+      s.insert(p + 12, " srsDimension=\"99\"");
+    return s;
+  };
+  TVectorMapLocal v;
+  ASSERT_TRUE(v.setName(gtWrite(dir, "v99.gml", dim99(vml))));
+  EXPECT_EQ(v.g()->count(), 2); // the text and the point use gml:pos
+  TOpenMap o;
+  ASSERT_TRUE(o.setName(gtWrite(dir, "o99.gml", dim99(om))));
+  EXPECT_EQ(o.g()->count(), 1);
   // Unterminated markup and a missing file: false, a cause, no drawing.
   const std::string cut = gtWrite(dir, "cut.gml", "<c><gml:Point><gml:pos>1 2</gml:po");
   for (const std::string& f : {cut, dir + "missing.gml"}) {

@@ -222,9 +222,10 @@ TEST(VecDir, DrawingTilesListReadFilterAndKeepTheirIndex) {
   back.listInView(0, 0, 1000, 1000);
   EXPECT_EQ(vdReadAll(back, -1), 8);
   // An index line without quotes reads as it always did.
-  kvtest::writeFile(dir + "plain.idx", "/tmp/a_Ornament.dra,1.5,2,3,4,13\nx.dra,bad\n");
+  kvtest::writeFile(dir + "plain.idx", "/tmp/a_Ornament.dra,1.5,2,3,4,13\nx.dra,bad\ny.dra,1,2,3,4,1300000000000000\n");
   TvecDir plain(dir + "plain.idx");
-  ASSERT_EQ(plain.count(), 2);
+  ASSERT_EQ(plain.count(), 3);
+  EXPECT_EQ(plain.getTile(2)->category, 0);
   EXPECT_EQ(plain.getTile(0)->x1, 1.5);
   EXPECT_EQ(plain.getTile(0)->category, 13);
   EXPECT_EQ(plain.getTile(1)->x1, 0);
