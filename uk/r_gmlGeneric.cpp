@@ -34,9 +34,12 @@ bool TgenericGML::setname(const std::string& filename) {
     const std::string& name = xml.tag();
     if (t == xml_End) {
       int32_t k = 0;
-      if (name == "gml:Polygon") k = o_polyGon;
-      else if (name == "gml:LineString") k = o_line;
-      else if (name == "gml:Point") k = o_point;
+      if (name == "gml:Polygon")
+        k = o_polyGon;
+      else if (name == "gml:LineString")
+        k = o_line;
+      else if (name == "gml:Point")
+        k = o_point;
       if (!k) continue;
       if (kind && !bad && !parts.empty()) {
         last = g->getItem(g->add(kind, parts));

@@ -13,7 +13,9 @@ namespace gmlgeo {
 
 namespace {
 
-inline bool gmlGeomBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool gmlGeomBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Parses one number of [b, e); '.' or ',' as the decimal point.
 bool gmlGeomParse(const char* b, const char* e, double& d) {

@@ -125,18 +125,27 @@ const TvmlName kVmlNames[] = {
 };
 
 // Columns of the drawing, in order.
-enum { vml_featureCode, vml_group, vml_roadName, vml_roadNumber, vml_drawLevel, vml_inTunnel,
-       vml_orientation, vml_font, vml_height, vml_anchor, vml_textString };
+enum {
+  vml_featureCode,
+  vml_group,
+  vml_roadName,
+  vml_roadNumber,
+  vml_drawLevel,
+  vml_inTunnel,
+  vml_orientation,
+  vml_font,
+  vml_height,
+  vml_anchor,
+  vml_textString
+};
 
 const struct {
   const char* name;
   int32_t type;
-} kVmlColumns[] = {{"featureCode", ftInteger}, {"group", ftString},
-                   {"roadName", ftString},     {"roadNumber", ftString},
-                   {"drawLevel", ftInteger},   {"inTunnel", ftInteger},
-                   {"orientation", ftInteger}, {"font", ftInteger},
-                   {"height", ftInteger},      {"anchorPosition", ftInteger},
-                   {"textString", ftString}};
+} kVmlColumns[] = {{"featureCode", ftInteger},    {"group", ftString},      {"roadName", ftString},
+                   {"roadNumber", ftString},      {"drawLevel", ftInteger}, {"inTunnel", ftInteger},
+                   {"orientation", ftInteger},    {"font", ftInteger},      {"height", ftInteger},
+                   {"anchorPosition", ftInteger}, {"textString", ftString}};
 
 std::string vmlWhole(double d) {
   const double r = std::round(d);
@@ -205,9 +214,12 @@ bool TVectorMapLocal::setName(const std::string& filename) {
   const auto complete = [&] {
     if (!geom || bad || parts.empty() || parts[0].empty()) return;
     TpolyXyValues keep;
-    if (geom == o_point || geom == o_text) keep.push_back({parts[0][0]});
-    else if (geom == o_line) keep.push_back(parts[0]);
-    else keep = parts;
+    if (geom == o_point || geom == o_text)
+      keep.push_back({parts[0][0]});
+    else if (geom == o_line)
+      keep.push_back(parts[0]);
+    else
+      keep = parts;
     Tgob* ob = fg->getItem(fg->add(geom, keep));
     ob->dataid = uint32_t(code);
     ob->setcol(vml_featureCode, std::to_string(code));
@@ -273,8 +285,10 @@ bool TVectorMapLocal::setName(const std::string& filename) {
                  isPos = name == "gml:pos";
       if (!isList && !isCoords && !isPos) {
         const int32_t d = gmlgeo::srsDimension(xml);
-        if (!gmlgeo::dimensionOk(d)) bad = true;
-        else if (d) geomDim = d;
+        if (!gmlgeo::dimensionOk(d))
+          bad = true;
+        else if (d)
+          geomDim = d;
         continue;
       }
       int32_t dim = gmlgeo::srsDimension(xml);
@@ -296,10 +310,14 @@ bool TVectorMapLocal::setName(const std::string& filename) {
     const std::string n = name.substr(prefix.size() + 1);
     int32_t g = 0;
     const char* grp = nullptr;
-    if (n == "point") g = o_point, grp = "VectorMapPoint";
-    else if (n == "polyline") g = o_line, grp = "Line";
-    else if (n == "polygon") g = o_polyGon, grp = "Area";
-    else if (n == "anchorPoint") g = o_text, grp = "Text";
+    if (n == "point")
+      g = o_point, grp = "VectorMapPoint";
+    else if (n == "polyline")
+      g = o_line, grp = "Line";
+    else if (n == "polygon")
+      g = o_polyGon, grp = "Area";
+    else if (n == "anchorPoint")
+      g = o_text, grp = "Text";
     if (g) {
       parts.clear();
       textString.clear();
@@ -336,7 +354,9 @@ bool TVectorMapLocal::setName(const std::string& filename) {
       drawLevel = std::to_string(gmlgeo::integer(text));
       if (geom) group = "RoadCLine";
     } else if (n == "inTunnel") {
-      inTunnel = text == "true" ? "1" : text == "false" ? "0" : std::to_string(gmlgeo::integer(text));
+      inTunnel = text == "true"    ? "1"
+                 : text == "false" ? "0"
+                                   : std::to_string(gmlgeo::integer(text));
       if (geom && group == "Line") group = "RailCLine";
     } else if (n == "roadNumber") {
       roadNumber = text;
@@ -416,8 +436,8 @@ bool TVectorMapLocal::read(TgobArray& out, double x1, double y1, double x2, doub
     for (int32_t k = 0; k < cols.count(); ++k) {
       const int32_t from = fg->getColumns().indexOf(cols.getName(k));
       if (from >= 0 && from < int32_t(ob->getDataList().size()))
-        c->getDataList().resize(size_t(cols.count())), c->getDataList()[size_t(k)] =
-                                                          ob->getDataList()[size_t(from)];
+        c->getDataList().resize(size_t(cols.count())),
+            c->getDataList()[size_t(k)] = ob->getDataList()[size_t(from)];
     }
   }
   out.updateBounds();

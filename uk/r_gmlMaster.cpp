@@ -319,10 +319,9 @@ const TmmFeature kMmFeatures[] = {
     {"Unclassified (Text)", 10213},
 };
 
-const char* const kMmThemes[] = {"Administrative boundaries", "Buildings",
-                                 "Heritage and antiquities", "Land", "Rail",
-                                 "Roads, tracks and paths", "Structures", "Terrain and height",
-                                 "Water"};
+const char* const kMmThemes[] = {
+    "Administrative boundaries", "Buildings",  "Heritage and antiquities", "Land", "Rail",
+    "Roads, tracks and paths",   "Structures", "Terrain and height",       "Water"};
 
 const char* const kMmGroups[] = {"A Road",
                                  "B Road",
@@ -402,7 +401,9 @@ void TMasterMap::getFeatures(TidStrings& list) {
   for (const TmmFeature& f : kMmFeatures) list.push_back({f.name, f.code});
 }
 
-bool TMasterMap::setName(const std::string& filename) { return read(filename, nullptr); }
+bool TMasterMap::setName(const std::string& filename) {
+  return read(filename, nullptr);
+}
 
 bool TMasterMap::read(const std::string& filename, TwriteDra* wr) {
   fg.reset();
@@ -473,9 +474,12 @@ bool TMasterMap::read(const std::string& filename, TwriteDra* wr) {
       pendingStyle = 0;
       onNeedStyle(this);
       int32_t st = pendingStyle;
-      if (kind == o_point) st += 20000;
-      else if (kind == o_line) st += 10000;
-      else if (kind == o_text) st += 30000;
+      if (kind == o_point)
+        st += 20000;
+      else if (kind == o_line)
+        st += 10000;
+      else if (kind == o_text)
+        st += 30000;
       ob->styleNumber = st;
     }
     if (kind == o_point) ob->textrotation = orient;
@@ -537,8 +541,10 @@ bool TMasterMap::read(const std::string& filename, TwriteDra* wr) {
       if (!isList && !isCoords && !isPos) {
         // A geometry element may give the dimension of its lists.
         const int32_t d = gmlgeo::srsDimension(xml);
-        if (!gmlgeo::dimensionOk(d)) bad = true;
-        else if (d) geomDim = d;
+        if (!gmlgeo::dimensionOk(d))
+          bad = true;
+        else if (d)
+          geomDim = d;
         continue;
       }
       int32_t dim = gmlgeo::srsDimension(xml);
@@ -557,24 +563,35 @@ bool TMasterMap::read(const std::string& filename, TwriteDra* wr) {
     if (name.compare(0, 5, "osgb:") != 0) continue;
     const char* n = name.c_str() + 5;
     std::string* target = nullptr;
-    if (!strcmp(n, "theme")) target = &theme;
-    else if (!strcmp(n, "descriptiveGroup")) target = &group;
-    else if (!strcmp(n, "descriptiveTerm")) target = &term;
-    else if (!strcmp(n, "physicalPresence")) target = &presence;
-    else if (!strcmp(n, "make")) target = &make;
-    else if (!strcmp(n, "textString")) target = &textString;
+    if (!strcmp(n, "theme"))
+      target = &theme;
+    else if (!strcmp(n, "descriptiveGroup"))
+      target = &group;
+    else if (!strcmp(n, "descriptiveTerm"))
+      target = &term;
+    else if (!strcmp(n, "physicalPresence"))
+      target = &presence;
+    else if (!strcmp(n, "make"))
+      target = &make;
+    else if (!strcmp(n, "textString"))
+      target = &textString;
     const bool isCode = !strcmp(n, "featureCode"), isAnchor = !strcmp(n, "anchorPosition"),
                isHeight = !strcmp(n, "height"), isOrient = !strcmp(n, "orientation");
     if (!target && !isCode && !isAnchor && !isHeight && !isOrient) continue;
     if (!gmlgeo::nextText(xml, text)) break;
-    if (target) *target = text;
-    else if (isCode) code = gmlgeo::integer(text);
-    else if (isAnchor) anchor = gmlgeo::integer(text);
+    if (target)
+      *target = text;
+    else if (isCode)
+      code = gmlgeo::integer(text);
+    else if (isAnchor)
+      anchor = gmlgeo::integer(text);
     else {
       double d = 0;
       if (!gmlgeo::number(text, d)) d = 0;
-      if (isHeight) height = d;
-      else orient = d / 10;
+      if (isHeight)
+        height = d;
+      else
+        orient = d / 10;
     }
   }
   if (!ok || xml.failed()) {

@@ -18,7 +18,9 @@ TOpenMap::TOpenMap() : TzqObject("openMap") {
 }
 TOpenMap::~TOpenMap() = default;
 
-bool TOpenMap::setName(const std::string& filename) { return read(filename, nullptr); }
+bool TOpenMap::setName(const std::string& filename) {
+  return read(filename, nullptr);
+}
 
 bool TOpenMap::read(const std::string& filename, TwriteDra* wr) {
   if (!fg) {
@@ -79,9 +81,12 @@ bool TOpenMap::read(const std::string& filename, TwriteDra* wr) {
       pendingStyle = 0;
       onNeedStyle(this);
       int32_t st = pendingStyle;
-      if (geom == o_point) st += 20000;
-      else if (geom == o_line) st += 10000;
-      else if (geom == o_text) st += 30000;
+      if (geom == o_point)
+        st += 20000;
+      else if (geom == o_line)
+        st += 10000;
+      else if (geom == o_text)
+        st += 30000;
       ob->styleNumber = st;
     }
     if (wr && !wr->writeGob(*ob) && wr->abort) {
@@ -127,7 +132,7 @@ bool TOpenMap::read(const std::string& filename, TwriteDra* wr) {
         if (!gmlgeo::nextText(xml, text)) break;
         Txyvalues pts;
         const bool isPos = name == "gml:pos";
-        const bool good = isPos                    ? gmlgeo::pos(text, pts)
+        const bool good = isPos                   ? gmlgeo::pos(text, pts)
                           : name == "gml:posList" ? gmlgeo::posList(text, dim, pts)
                                                   : gmlgeo::coordinates(text, pts);
         if (!good || pts.empty()) continue;
@@ -167,9 +172,12 @@ bool TOpenMap::read(const std::string& filename, TwriteDra* wr) {
     } else if (n == "textOrientation") {
       if (!gmlgeo::number(text, orient)) orient = 0;
     } else if (n == "fontHeight") {
-      if (text == "Small") height = small;
-      else if (text == "Medium") height = medium;
-      else if (text == "Large") height = large;
+      if (text == "Small")
+        height = small;
+      else if (text == "Medium")
+        height = medium;
+      else if (text == "Large")
+        height = large;
     } else if (n == "roadNumber") {
       roadNumber = text;
     } else {

@@ -23,7 +23,9 @@ std::string_view tagName(std::string_view token);
 // otherwise (-1 when it is not a whole number).
 int32_t srsDimension(TxmlLite& xml);
 // A dimension a geometry may use: 0 (not given) or 2 to 4.
-inline bool dimensionOk(int32_t d) { return d == 0 || (d >= 2 && d <= 4); }
+inline bool dimensionOk(int32_t d) {
+  return d == 0 || (d >= 2 && d <= 4);
+}
 
 // Blank-separated numbers, `dim` (2 when 0) a position, into points (x, y
 // kept, a point equal to the one before it not repeated). False when a

@@ -187,10 +187,18 @@ TvecDir* TukData::openVector(std::unique_ptr<TvecDir>& vd, int32_t code) {
   return vd.get();
 }
 
-TvecDir* TukData::getOpen() { return openVector(fOpenVd, os_openmap); }
-TvecDir* TukData::getMaster() { return openVector(fmasterVd, os_mastermap); }
-TvecDir* TukData::getWater() { return openVector(fwaterVd, os_water); }
-TvecDir* TukData::getReg() { return openVector(fRegVd, uk_landregistry); }
+TvecDir* TukData::getOpen() {
+  return openVector(fOpenVd, os_openmap);
+}
+TvecDir* TukData::getMaster() {
+  return openVector(fmasterVd, os_mastermap);
+}
+TvecDir* TukData::getWater() {
+  return openVector(fwaterVd, os_water);
+}
+TvecDir* TukData::getReg() {
+  return openVector(fRegVd, uk_landregistry);
+}
 
 TvecDir* TukData::getExtra() {
   if (!fextraVd && UKdataPresent(os_extra)) {
@@ -201,8 +209,10 @@ TvecDir* TukData::getExtra() {
       std::string n = std::filesystem::path(t->name).stem().string();
       const size_t u = n.find('_');
       if (u != std::string::npos) n = n.substr(u + 1);
-      if (n == "Ornament") t->category = 13;
-      else if (n == "Settlement_Area") t->category = 14;
+      if (n == "Ornament")
+        t->category = 13;
+      else if (n == "Settlement_Area")
+        t->category = 14;
     }
   }
   return fextraVd.get();
@@ -252,13 +262,26 @@ void TukData::defaultCentreOf(int32_t code, double& x, double& y) {
     if (TimageDir* d = getNI(); d && defaultCentre(*d, x, y)) return;
   TvecDir* vd = nullptr;
   switch (code) {
-  case os_openmap: vd = getOpen(); break;
-  case os_vectormaplocal: vd = getLocal(); break;
-  case os_mastermap: vd = getMaster(); break;
-  case os_extra: vd = getExtra(); break;
-  case os_water: vd = getWater(); break;
-  case uk_landregistry: vd = getReg(); break;
-  default: break;
+  case os_openmap:
+    vd = getOpen();
+    break;
+  case os_vectormaplocal:
+    vd = getLocal();
+    break;
+  case os_mastermap:
+    vd = getMaster();
+    break;
+  case os_extra:
+    vd = getExtra();
+    break;
+  case os_water:
+    vd = getWater();
+    break;
+  case uk_landregistry:
+    vd = getReg();
+    break;
+  default:
+    break;
   }
   if (vd && defaultCentre(*vd, x, y)) return;
   defaultCentre(x, y);

@@ -93,8 +93,7 @@ TvecDir::TvecDir(const std::string& indexfile) : TzqObject("vecDir") {
     auto t = std::make_unique<TvecTile>();
     t->name = f[0];
     double* v[4] = {&t->x1, &t->y1, &t->x2, &t->y2};
-    for (size_t k = 0; k < 4; ++k)
-      *v[k] = k + 1 < f.size() ? os.StrToDoubleUK(f[k + 1]) : 0;
+    for (size_t k = 0; k < 4; ++k) *v[k] = k + 1 < f.size() ? os.StrToDoubleUK(f[k + 1]) : 0;
     if (f.size() > 5) {
       // A whole number; anything else (or out of range) is 0.
       std::string c = f[5];
@@ -121,19 +120,26 @@ TvecDir::~TvecDir() = default;
 std::string TvecDir::productDir(int32_t sub) {
   std::string d = uklib::UKtilesDir();
   switch (sub) {
-  case gml_openmap: return d + "OpenMap Local/";
-  case gml_local: return d + "VectorMap Local/";
-  case gml_master: return d + "MasterMap/";
-  case gml_inspire: return d + "Land Registry/";
-  default: return d + "gml/";
+  case gml_openmap:
+    return d + "OpenMap Local/";
+  case gml_local:
+    return d + "VectorMap Local/";
+  case gml_master:
+    return d + "MasterMap/";
+  case gml_inspire:
+    return d + "Land Registry/";
+  default:
+    return d + "gml/";
   }
 }
 
 std::string TvecDir::drawingOf(const std::string& gml) const {
   const std::filesystem::path p(gml);
   std::string stem;
-  if (subType == gml_inspire) stem = p.parent_path().filename().string();
-  else stem = p.stem().string();
+  if (subType == gml_inspire)
+    stem = p.parent_path().filename().string();
+  else
+    stem = p.stem().string();
   return productDir(subType) + stem + ".dra";
 }
 
@@ -382,11 +388,21 @@ bool TvecDir::getnext(Tgob*& gob, int32_t obType, const TiList& styles, const Tc
     if (fcurrent && ftype == file_gpkg) {
       // The found objects run polygons, lines, roads, rails, points, texts.
       switch (obType) {
-      case o_point: fstart = fvml->cntRl, ffinish = fvml->cntPt; break;
-      case o_line: fstart = fvml->cntP, ffinish = fvml->cntRl; break;
-      case o_polyGon: fstart = 0, ffinish = fvml->cntP; break;
-      case o_text: fstart = fvml->cntPt, ffinish = fvml->cntTx; break;
-      default: fstart = 0, ffinish = fvml->cntTx; break;
+      case o_point:
+        fstart = fvml->cntRl, ffinish = fvml->cntPt;
+        break;
+      case o_line:
+        fstart = fvml->cntP, ffinish = fvml->cntRl;
+        break;
+      case o_polyGon:
+        fstart = 0, ffinish = fvml->cntP;
+        break;
+      case o_text:
+        fstart = fvml->cntPt, ffinish = fvml->cntTx;
+        break;
+      default:
+        fstart = 0, ffinish = fvml->cntTx;
+        break;
       }
       fvml->cnt = uint32_t(fstart);
     }

@@ -49,7 +49,8 @@ void gmlBenchWrite(const std::string& file, uint64_t bytes) {
           "</osgb:featureCode><osgb:version>3</osgb:version><osgb:theme>Buildings</osgb:theme>"
           "<osgb:calculatedAreaValue>0.81</osgb:calculatedAreaValue><osgb:descriptiveGroup>"
           "Building</osgb:descriptiveGroup><osgb:make>Manmade</osgb:make><osgb:physicalLevel>50"
-          "</osgb:physicalLevel><osgb:polygon><gml:Polygon srsName=\"osgb:BNG\"><gml:outerBoundaryIs>"
+          "</osgb:physicalLevel><osgb:polygon><gml:Polygon "
+          "srsName=\"osgb:BNG\"><gml:outerBoundaryIs>"
           "<gml:LinearRing><gml:coordinates>%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f"
           "</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs><gml:innerBoundaryIs>"
           "<gml:LinearRing><gml:coordinates>%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f"
@@ -118,12 +119,16 @@ long gmlBenchOurs(const std::string& src, const std::string& dra) {
 long gmlBenchGdal(const std::string& src, const std::string& gpkg) {
   fs::remove(gpkg);
   const char* const openOpts[] = {nullptr};
-  GDALDatasetH in = GDALOpenEx(src.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, openOpts,
-                               nullptr);
+  GDALDatasetH in =
+      GDALOpenEx(src.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, openOpts, nullptr);
   if (!in) return -1;
-  char* args[] = {const_cast<char*>("-f"), const_cast<char*>("GPKG"), const_cast<char*>("-lco"),
-                  const_cast<char*>("SPATIAL_INDEX=NO"), const_cast<char*>("-lco"),
-                  const_cast<char*>("FID=gpkg_fid"), nullptr};
+  char* args[] = {const_cast<char*>("-f"),
+                  const_cast<char*>("GPKG"),
+                  const_cast<char*>("-lco"),
+                  const_cast<char*>("SPATIAL_INDEX=NO"),
+                  const_cast<char*>("-lco"),
+                  const_cast<char*>("FID=gpkg_fid"),
+                  nullptr};
   GDALVectorTranslateOptions* o = GDALVectorTranslateOptionsNew(args, nullptr);
   int err = 0;
   GDALDatasetH out = GDALVectorTranslate(gpkg.c_str(), nullptr, 1, &in, o, &err);
@@ -157,8 +162,8 @@ int main(int argc, char** argv) {
   GDALAllRegister();
   // The ".gfs" beside the file, so that GDAL's timed reads read it once.
   {
-    GDALDatasetH in = GDALOpenEx(src.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
-                                 nullptr, nullptr);
+    GDALDatasetH in =
+        GDALOpenEx(src.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     if (!in) {
       std::fprintf(stderr, "GDAL cannot open %s\n", src.c_str());
       return 1;

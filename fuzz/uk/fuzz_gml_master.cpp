@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.setName(f)) return false;
     TMasterMap c;
     const std::string dra = korvane::fuzz::scratchFolder() + "/mm.dra";
-    if (!c.convert(f, dra) && c.err().empty()) korvane::fuzz::fail("a failed conversion without a cause", f);
+    if (!c.convert(f, dra) && c.err().empty())
+      korvane::fuzz::fail("a failed conversion without a cause", f);
     return true;
   });
   return 0;

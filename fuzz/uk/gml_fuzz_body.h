@@ -17,10 +17,12 @@ inline void checkDrawing(korvane::TgobArray* g, const std::string& file) {
   for (int32_t i = 0; i < g->count(); ++i) {
     korvane::Tgob* ob = g->getItem(i);
     if (!ob) continue;
-    if (ob->xy.empty() || ob->xy[0].empty()) korvane::fuzz::fail("an object without coordinates", file);
+    if (ob->xy.empty() || ob->xy[0].empty())
+      korvane::fuzz::fail("an object without coordinates", file);
     for (const auto& part : ob->xy)
       for (const auto& p : part)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) korvane::fuzz::fail("a coordinate not finite", file);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+          korvane::fuzz::fail("a coordinate not finite", file);
   }
 }
 

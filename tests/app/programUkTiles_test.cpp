@@ -127,7 +127,8 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
   KV_NEED_TOOL("ogr2ogr");
   KV_NEED_TOOL("python3");
   const std::string dir = kvtest::freshDir("programuktiles");
-  const std::string mm = dir + "mm/", vml = dir + "vml/", om = dir + "om/", vmlDra = dir + "vmldra/";
+  const std::string mm = dir + "mm/", vml = dir + "vml/", om = dir + "om/",
+                    vmlDra = dir + "vmldra/";
   for (const std::string& d : {mm, vml, om, vmlDra, dir + "gml/"}) fs::create_directories(d);
   // MasterMap: two GML tiles converted here into drawing tiles.
   for (int t = 0; t < 2; ++t) {
@@ -140,12 +141,12 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
   ASSERT_TRUE(utExtent(dir + "gml/SU0.gml", x1, y1, x2, y2));
   // VectorMap Local: two GeoPackage tiles of the product's Area table.
   for (int t = 0; t < 2; ++t) {
-    ASSERT_TRUE(kvtest::writeFile(
-        dir + "Area.csv", "WKT,featureCode,featureDescription\n\"POLYGON ((" +
-                              std::to_string(300000 + t * 5000) + " 100000," +
-                              std::to_string(301000 + t * 5000) + " 100000," +
-                              std::to_string(301000 + t * 5000) + " 101000," +
-                              std::to_string(300000 + t * 5000) + " 100000))\",15014,b\n"));
+    ASSERT_TRUE(kvtest::writeFile(dir + "Area.csv",
+                                  "WKT,featureCode,featureDescription\n\"POLYGON ((" +
+                                      std::to_string(300000 + t * 5000) + " 100000," +
+                                      std::to_string(301000 + t * 5000) + " 100000," +
+                                      std::to_string(301000 + t * 5000) + " 101000," +
+                                      std::to_string(300000 + t * 5000) + " 100000))\",15014,b\n"));
     ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "GPKG", vml + "v" + std::to_string(t) + ".gpkg",
                                dir + "Area.csv", "-nln", "Area", "-nlt", "POLYGON", "-oo",
                                "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO", "-oo",
@@ -166,8 +167,10 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
     int y;
     bool enabled;
     const char* name;
-  } const rows[] = {{163, false, "Open Map"}, {181, true, "Vector Map Local"},
-                    {199, true, "MasterMap"}, {217, false, "Terrain 50"}};
+  } const rows[] = {{163, false, "Open Map"},
+                    {181, true, "Vector Map Local"},
+                    {199, true, "MasterMap"},
+                    {217, false, "Terrain 50"}};
   for (const Row& row : rows) {
     const long ink = utInk(dir + "menu.png", 295, row.y - 6, 200, 12);
     if (row.enabled)
@@ -187,13 +190,14 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
   // The GML choice on: VectorMap Local as drawings converted from GML.
   const std::string vgml = dir + "gml/vml.gml";
   ASSERT_TRUE(kvtest::writeFile(
-      vgml, "<?xml version=\"1.0\"?>\n<os:FeatureCollection xmlns:os=\"http://namespaces.os.uk/"
-            "product/1.0\" xmlns:local=\"http://namespaces.os.uk/product/1.0/local/vml\" "
-            "xmlns:gml=\"http://www.opengis.net/gml/3.2\"><os:featureMember><local:Area>"
-            "<local:featureCode>15014</local:featureCode><local:polygon><gml:Polygon><gml:exterior>"
-            "<gml:LinearRing><gml:posList srsDimension=\"2\" count=\"4\">420000 300000 421000 "
-            "300000 421000 302000 420000 300000</gml:posList></gml:LinearRing></gml:exterior>"
-            "</gml:Polygon></local:polygon></local:Area></os:featureMember></os:FeatureCollection>\n"));
+      vgml,
+      "<?xml version=\"1.0\"?>\n<os:FeatureCollection xmlns:os=\"http://namespaces.os.uk/"
+      "product/1.0\" xmlns:local=\"http://namespaces.os.uk/product/1.0/local/vml\" "
+      "xmlns:gml=\"http://www.opengis.net/gml/3.2\"><os:featureMember><local:Area>"
+      "<local:featureCode>15014</local:featureCode><local:polygon><gml:Polygon><gml:exterior>"
+      "<gml:LinearRing><gml:posList srsDimension=\"2\" count=\"4\">420000 300000 421000 "
+      "300000 421000 302000 420000 300000</gml:posList></gml:LinearRing></gml:exterior>"
+      "</gml:Polygon></local:polygon></local:Area></os:featureMember></os:FeatureCollection>\n"));
   korvane::TVectorMapLocal v;
   ASSERT_TRUE(v.convert(vgml, vmlDra + "vml.dra")) << v.err();
   ASSERT_TRUE(utExtent(vgml, x1, y1, x2, y2));

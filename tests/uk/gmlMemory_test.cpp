@@ -84,8 +84,8 @@ TEST(GmlMemory, AConversionOf300MbStaysUnder150Mb) {
   gmWrite(gml, uint64_t(300) << 20);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const kvtest::ToolResult r =
-      kvtest::runTool({"/usr/bin/env", "KV_GML_CONVERT_SOURCE=" + gml, "KV_GML_CONVERT_TARGET=" + dra,
-                       "/usr/bin/time", "-v", self,
+      kvtest::runTool({"/usr/bin/env", "KV_GML_CONVERT_SOURCE=" + gml,
+                       "KV_GML_CONVERT_TARGET=" + dra, "/usr/bin/time", "-v", self,
                        "--gtest_filter=GmlMemoryChild.ConvertsTheFileTheEnvironmentNames"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const size_t p = r.err.find("Maximum resident set size (kbytes): ");

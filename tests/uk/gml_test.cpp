@@ -64,7 +64,8 @@ void gtSameAsGdal(TgobArray& g, const std::vector<kvgml::OgrFeature>& ogr) {
   for (const auto* f : withGeom) {
     bool found = false;
     for (int32_t i = 0; i < g.count() && !found; ++i)
-      if (!used[size_t(i)] && geos.equal(gtWkt(*g.getItem(i)), f->wkt)) used[size_t(i)] = found = true;
+      if (!used[size_t(i)] && geos.equal(gtWkt(*g.getItem(i)), f->wkt))
+        used[size_t(i)] = found = true;
     EXPECT_TRUE(found) << f->layer << " " << f->wkt;
   }
 }
@@ -358,17 +359,26 @@ TEST(GmlOpenMap, ReadsAsGdalDoesAndEachMemberStartsClean) {
 TEST(GmlGeneric, GdalWrittenGml2And3In2DAnd3DAndInspireLabels) {
   KV_NEED_TOOL("ogr2ogr");
   const std::string dir = kvtest::freshDir("gmlgen");
-  kvtest::writeFile(dir + "in.csv",
-                    "id,WKT\n1,\"POINT (1 2 3)\"\n2,\"LINESTRING (0 0 1,10 10 2,20 0 3)\"\n"
-                    "3,\"POLYGON ((0 0 1,30 0 1,30 30 1,0 30 1,0 0 1),(5 5 1,10 5 1,10 10 1,5 5 1))\"\n"
-                    "4,\"POINT (7.5 -8.25 0)\"\n");
+  kvtest::writeFile(
+      dir + "in.csv",
+      "id,WKT\n1,\"POINT (1 2 3)\"\n2,\"LINESTRING (0 0 1,10 10 2,20 0 3)\"\n"
+      "3,\"POLYGON ((0 0 1,30 0 1,30 30 1,0 30 1,0 0 1),(5 5 1,10 5 1,10 10 1,5 5 1))\"\n"
+      "4,\"POINT (7.5 -8.25 0)\"\n");
   for (const char* fmt : {"GML2", "GML3", "GML3.2"})
     for (bool flat : {false, true}) {
       SCOPED_TRACE(std::string(fmt) + (flat ? " 2D" : " 3D"));
       const std::string out = dir + fmt + (flat ? "_2d" : "_3d") + ".gml";
-      std::vector<std::string> args = {"ogr2ogr", "-f", "GML", out, dir + "in.csv", "-oo",
-                                       "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO",
-                                       "-dsco", std::string("FORMAT=") + fmt};
+      std::vector<std::string> args = {"ogr2ogr",
+                                       "-f",
+                                       "GML",
+                                       out,
+                                       dir + "in.csv",
+                                       "-oo",
+                                       "GEOM_POSSIBLE_NAMES=WKT",
+                                       "-oo",
+                                       "KEEP_GEOM_COLUMNS=NO",
+                                       "-dsco",
+                                       std::string("FORMAT=") + fmt};
       if (flat) args.insert(args.end(), {"-dim", "2"});
       ASSERT_EQ(kvtest::runTool(args).exitCode, 0);
       TgenericGML r;
@@ -399,7 +409,8 @@ TEST(GmlHostile, BadCoordinatesAndDimensionsDropTheirGeometry) {
       {"<gml:LineString srsDimension=\"99\"><gml:posList>0 0 1 1</gml:posList></gml:LineString>",
        0},
       {"<gml:LineString><gml:posList srsDimension=\"0\">0 0 1 1</gml:posList></gml:LineString>", 0},
-      {"<gml:LineString><gml:posList srsDimension=\"4\">0 0 9 9 1 1 9 9</gml:posList></gml:LineString>",
+      {"<gml:LineString><gml:posList srsDimension=\"4\">0 0 9 9 1 1 9 "
+       "9</gml:posList></gml:LineString>",
        1},
       {"<gml:LineString><gml:coordinates>0,0,5 1,1,6</gml:coordinates></gml:LineString>", 1},
       {"<gml:Point></gml:Point>", 0},

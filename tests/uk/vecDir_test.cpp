@@ -39,11 +39,9 @@ struct VdBox {
 // (code 200 + n) at its centre.
 void vdTile(const std::string& file, VdBox b, int n) {
   TgobArray g;
-  Tgob* p = g.getItem(g.add(o_polyGon, TpolyXyValues{{{b.x1, b.y1},
-                                                      {b.x2, b.y1},
-                                                      {b.x2, b.y2},
-                                                      {b.x1, b.y2},
-                                                      {b.x1, b.y1}}}));
+  Tgob* p = g.getItem(
+      g.add(o_polyGon,
+            TpolyXyValues{{{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}, {b.x1, b.y1}}}));
   p->dataid = uint32_t(100 + n);
   Tgob* q = g.getItem(g.addPoint((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2));
   q->dataid = uint32_t(200 + n);
@@ -72,8 +70,13 @@ VdBox vdOgrExtent(const std::string& file) {
 // Features GDAL counts in a layer under a where clause and a box.
 int vdOgrCount(const std::string& file, const std::string& layer, const std::string& where,
                VdBox b) {
-  std::vector<std::string> args = {"ogrinfo", "-ro", "-so", "-spat", std::to_string(b.x1),
-                                   std::to_string(b.y1), std::to_string(b.x2),
+  std::vector<std::string> args = {"ogrinfo",
+                                   "-ro",
+                                   "-so",
+                                   "-spat",
+                                   std::to_string(b.x1),
+                                   std::to_string(b.y1),
+                                   std::to_string(b.x2),
                                    std::to_string(b.y2)};
   if (!where.empty()) args.insert(args.end(), {"-where", where});
   args.insert(args.end(), {file, layer});
@@ -82,7 +85,9 @@ int vdOgrCount(const std::string& file, const std::string& layer, const std::str
   return p == std::string::npos ? -1 : std::atoi(r.out.c_str() + p + 15);
 }
 
-bool vdMeet(VdBox a, VdBox b) { return !(a.x2 < b.x1 || a.x1 > b.x2 || a.y2 < b.y1 || a.y1 > b.y2); }
+bool vdMeet(VdBox a, VdBox b) {
+  return !(a.x2 < b.x1 || a.x1 > b.x2 || a.y2 < b.y1 || a.y1 > b.y2);
+}
 
 int vdReadAll(TvecDir& d, int32_t cat) {
   if (!d.startRead(cat)) return 0;
@@ -130,11 +135,11 @@ void vdGpkg(const std::string& dir, const std::string& file, double x0, bool tex
             " 0))\"," + std::to_string(15014 + (i % 2) * 2) + ",b\n";
   }
   kvtest::writeFile(dir + "Area.csv", area);
-  const std::vector<std::string> common = {"-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                                           "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES",
-                                           "-a_srs", "EPSG:27700"};
-  std::vector<std::string> a = {"ogr2ogr", "-f", "GPKG", file, dir + "Area.csv", "-nln", "Area",
-                                "-nlt", "POLYGON"};
+  const std::vector<std::string> common = {
+      "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",    "KEEP_GEOM_COLUMNS=NO",
+      "-oo", "AUTODETECT_TYPE=YES",     "-a_srs", "EPSG:27700"};
+  std::vector<std::string> a = {"ogr2ogr", "-f",   "GPKG", file,     dir + "Area.csv",
+                                "-nln",    "Area", "-nlt", "POLYGON"};
   a.insert(a.end(), common.begin(), common.end());
   ASSERT_EQ(kvtest::runTool(a).exitCode, 0);
   if (!texts) return;
@@ -142,8 +147,8 @@ void vdGpkg(const std::string& dir, const std::string& file, double x0, bool tex
                     "WKT,featureCode,featureDescription,anchorPosition,font,height,orientation,"
                     "textString\n\"POINT (" +
                         std::to_string(x0 + 5) + " 5)\",15804,t,4,1,5,0,Name\n");
-  std::vector<std::string> t = {"ogr2ogr", "-update", file, dir + "Text.csv", "-nln", "Text",
-                                "-nlt", "POINT"};
+  std::vector<std::string> t = {"ogr2ogr", "-update", file,   dir + "Text.csv",
+                                "-nln",    "Text",    "-nlt", "POINT"};
   t.insert(t.end(), common.begin(), common.end());
   ASSERT_EQ(kvtest::runTool(t).exitCode, 0);
 }
@@ -222,7 +227,9 @@ TEST(VecDir, DrawingTilesListReadFilterAndKeepTheirIndex) {
   back.listInView(0, 0, 1000, 1000);
   EXPECT_EQ(vdReadAll(back, -1), 8);
   // An index line without quotes reads as it always did.
-  kvtest::writeFile(dir + "plain.idx", "/tmp/a_Ornament.dra,1.5,2,3,4,13\nx.dra,bad\ny.dra,1,2,3,4,1300000000000000\n");
+  kvtest::writeFile(
+      dir + "plain.idx",
+      "/tmp/a_Ornament.dra,1.5,2,3,4,13\nx.dra,bad\ny.dra,1,2,3,4,1300000000000000\n");
   TvecDir plain(dir + "plain.idx");
   ASSERT_EQ(plain.count(), 3);
   EXPECT_EQ(plain.getTile(2)->category, 0);
@@ -250,8 +257,11 @@ TEST(VecDir, ShapefileTilesMeetTheBoxesGdalReports) {
   }
   TvecDir d(dir + "shp", file_shp, false);
   ASSERT_EQ(d.count(), 3);
-  const VdBox boxes[] = {{0, 0, 100, 100}, {450, 0, 1050, 500}, {2450, 1040, 3000, 2000},
-                         {-10, -10, -1, -1}, {0, 0, 5000, 5000}};
+  const VdBox boxes[] = {{0, 0, 100, 100},
+                         {450, 0, 1050, 500},
+                         {2450, 1040, 3000, 2000},
+                         {-10, -10, -1, -1},
+                         {0, 0, 5000, 5000}};
   for (const VdBox& b : boxes) {
     SCOPED_TRACE(std::to_string(b.x1) + " " + std::to_string(b.y1));
     size_t want = 0;
@@ -340,7 +350,8 @@ TEST(VecDir, GmlTilesConvertOnceAgainWhenNewerOrCutShort) {
   for (int i = 0; i < 400000; ++i)
     big += "<osgb:topographicMember><osgb:TopographicPoint fid=\"p" + std::to_string(i) +
            "\"><osgb:featureCode>1</osgb:featureCode><osgb:point><gml:Point><gml:coordinates>" +
-           std::to_string(i) + ",5</gml:coordinates></gml:Point></osgb:point>"
+           std::to_string(i) +
+           ",5</gml:coordinates></gml:Point></osgb:point>"
            "</osgb:TopographicPoint></osgb:topographicMember>\n";
   big += "</osgb:FeatureCollection>\n";
   const std::string bigGml = product + "Big.gml";
