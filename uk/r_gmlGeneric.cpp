@@ -5,6 +5,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_xmlLite.h"
+#include "ui/controls/r_wait2.h"
 #include "uk/r_gml.h"
 #include "uk/r_gml_internal.h"
 
@@ -112,6 +113,7 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow) : TzqObject("gml2") {
   }
   fformat = gmlDetect(filename);
   if (!allow.empty() && !allow.has(fformat)) return;
+  wait(os.wd("utility", "importing"));
   switch (fformat) {
   case gml_openmap:
     openMap = std::make_unique<TOpenMap>();
@@ -141,6 +143,7 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow) : TzqObject("gml2") {
     fg = generic->g();
     break;
   }
+  waitHide();
   if (!fok) {
     fg = nullptr;
     ffeatures = nullptr;

@@ -15,6 +15,7 @@
 #include "formats/r_shp.h"
 #include "uk/r_gml.h"
 #include "uk/r_ukData.h"
+#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 
@@ -167,6 +168,7 @@ void TvecDir::convertGml(const std::string& gml, TvecTile& t) {
   if (e2 || (!e1 && gmlTime > draTime)) {
     std::filesystem::create_directories(productDir(subType), ec);
     log("Importing " + gml);
+    wait("Importing " + gml);
     bool ok = false;
     std::string why;
     switch (subType) {
@@ -197,6 +199,7 @@ void TvecDir::convertGml(const std::string& gml, TvecTile& t) {
     default:
       break;
     }
+    waitHide();
     if (!ok && !why.empty()) log("conversion failed: " + gml + ": " + why);
   }
   double a = 0, b = 0, c = 0, d = 0;
