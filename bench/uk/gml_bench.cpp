@@ -7,7 +7,7 @@
 // alternate ours and GDAL's, and the medians and their ratio are printed.
 //
 //   gml_bench [folder] [megabytes] [rounds]
-//   gml_bench --convert source.gml target.dra   (one conversion, for /usr/bin/time -v)
+//   gml_bench --convert source.gml target.dra   (the conversion alone, for /usr/bin/time -v)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -146,9 +146,13 @@ long gmlBenchGdal(const std::string& src, const std::string& gpkg) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--convert") {
-    const long n = gmlBenchOurs(argv[2], argv[3]);
-    std::printf("%ld objects\n", n);
-    return n < 0 ? 1 : 0;
+    // Only the conversion, so that its peak memory is what is measured.
+    TMasterMap m;
+    if (!m.convert(argv[2], argv[3])) {
+      std::fprintf(stderr, "conversion failed: %s\n", m.err().c_str());
+      return 1;
+    }
+    return 0;
   }
   const std::string dir = std::string(argc > 1 ? argv[1] : "/tmp/gml-bench") + "/";
   const uint64_t mb = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
