@@ -356,8 +356,9 @@ const char* const kMmGroups[] = {"A Road",
 
 bool mmInList(const TStrings* list, const std::string& v) {
   if (!list || list->empty()) return true;
+  // Letter case does not count, as in the filter lists' own look-ups.
   for (const std::string& s : *list)
-    if (s == v) return true;
+    if (gmlgeo::sameText(s, v)) return true;
   return false;
 }
 

@@ -212,6 +212,12 @@ TEST(GmlMasterMap, CodeTableFiltersAndCatalogue) {
   mm.themeFilter = &themes;
   ASSERT_TRUE(mm.setName(f));
   EXPECT_EQ(mm.g()->count(), 3);
+  const TStrings groups = {"building"};
+  mm.themeFilter = nullptr;
+  mm.groupFilter = &groups;
+  ASSERT_TRUE(mm.setName(f));
+  EXPECT_EQ(mm.g()->count(), 2);
+  mm.groupFilter = nullptr;
   const TiList codes = {10058};
   const TStrings terms = {"Step"};
   mm.themeFilter = nullptr;
@@ -386,6 +392,9 @@ TEST(GmlGeneric, GdalWrittenGml2And3In2DAnd3DAndInspireLabels) {
       gtSameAsGdal(*r.g(), kvgml::ogrFeatures(out));
     }
   const std::string lr = gtWrite(dir, "lr.gml", kvgml::inspireGml);
+  if (kvtest::haveTool("xmllint")) {
+    EXPECT_EQ(kvtest::runTool({"xmllint", "--noout", lr}).exitCode, 0);
+  }
   TgenericGML r;
   ASSERT_TRUE(r.setname(lr));
   const auto ogr = kvgml::ogrFeatures(lr);
