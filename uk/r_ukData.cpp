@@ -6,7 +6,9 @@
 
 #include "foundation/r_ini.h"
 #include "raster/r_imageMan.h"
+#include "uk/r_vecDir.h"
 #include "uk/r_zoomStack.h"
+#include "foundation/r_fileTypes.h"
 
 namespace korvane {
 
@@ -151,6 +153,12 @@ TukData::~TukData() {
   // own subsystem, so the key goes and the default applies next time.
   setUKdataDir(os_terrain, "");
   fZoomStack.reset();
+  fextraVd.reset();
+  fOpenVd.reset();
+  fRegVd.reset();
+  flocalVd.reset();
+  fmasterVd.reset();
+  fwaterVd.reset();
   fniTif.reset();
 }
 
@@ -174,6 +182,66 @@ void TukData::setNi(const std::string& dir) {
   getNI();
 }
 
+TvecDir* TukData::openVector(std::unique_ptr<TvecDir>& vd, int32_t code) {
+  if (!vd && UKdataPresent(code)) vd = std::make_unique<TvecDir>(UKdataDir(code), file_dra, false);
+  return vd.get();
+}
+
+TvecDir* TukData::getOpen() {
+  return openVector(fOpenVd, os_openmap);
+}
+TvecDir* TukData::getMaster() {
+  return openVector(fmasterVd, os_mastermap);
+}
+TvecDir* TukData::getWater() {
+  return openVector(fwaterVd, os_water);
+}
+TvecDir* TukData::getReg() {
+  return openVector(fRegVd, uk_landregistry);
+}
+
+TvecDir* TukData::getExtra() {
+  if (!fextraVd && UKdataPresent(os_extra)) {
+    fextraVd = std::make_unique<TvecDir>(UKdataDir(os_extra), file_dra, false);
+    // Categories by the tile's name: the part after the first "_".
+    for (int32_t i = 0; i < fextraVd->count(); ++i) {
+      TvecTile* t = fextraVd->getTile(i);
+      std::string n = std::filesystem::path(t->name).stem().string();
+      const size_t u = n.find('_');
+      if (u != std::string::npos) n = n.substr(u + 1);
+      if (n == "Ornament")
+        t->category = 13;
+      else if (n == "Settlement_Area")
+        t->category = 14;
+    }
+  }
+  return fextraVd.get();
+}
+
+void TukData::setExtra(const std::string& dir) {
+  fextraVd.reset();
+  setUKdataDir(os_extra, dir);
+  fExtraDir = UKdataDir(os_extra);
+  getExtra();
+}
+
+TvecDir* TukData::getLocal() {
+  const bool asGml = settings().readString("settings", "vectormap local as gml", "no") == "yes";
+  const int32_t want = asGml ? file_dra : file_gpkg;
+  if (flocalVd && flocalVd->ftype != want) flocalVd.reset();
+  if (!flocalVd && UKdataPresent(os_vectormaplocal))
+    flocalVd = std::make_unique<TvecDir>(UKdataDir(os_vectormaplocal), want, false);
+  return flocalVd.get();
+}
+
+bool TukData::defaultCentre(TvecDir& dir, double& x, double& y) const {
+  TvecTile* t = dir.getTile(0);
+  if (!t) return false;
+  x = (t->x1 + t->x2) / 2;
+  y = (t->y1 + t->y2) / 2;
+  return true;
+}
+
 bool TukData::defaultCentre(TimageDir& dir, double& x, double& y) const {
   if (dir.count() < 1) return false;
   TtileLite* t = dir.getItem(0);
@@ -192,6 +260,30 @@ bool TukData::defaultCentre(double& x, double& y) const {
 void TukData::defaultCentreOf(int32_t code, double& x, double& y) {
   if (code == ni_tif)
     if (TimageDir* d = getNI(); d && defaultCentre(*d, x, y)) return;
+  TvecDir* vd = nullptr;
+  switch (code) {
+  case os_openmap:
+    vd = getOpen();
+    break;
+  case os_vectormaplocal:
+    vd = getLocal();
+    break;
+  case os_mastermap:
+    vd = getMaster();
+    break;
+  case os_extra:
+    vd = getExtra();
+    break;
+  case os_water:
+    vd = getWater();
+    break;
+  case uk_landregistry:
+    vd = getReg();
+    break;
+  default:
+    break;
+  }
+  if (vd && defaultCentre(*vd, x, y)) return;
   defaultCentre(x, y);
 }
 

@@ -2,8 +2,7 @@
 // The UK data libraries: library codes with their names, settings keys and
 // folders, whether a library is installed, the names layer files store, and
 // TukData, which opens each library on first use and keeps it for the run.
-// Libraries whose readers come with later subsystems answer nothing from
-// their getters, as a missing library does. Main thread only.
+// A missing library answers nothing from its getter. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 namespace korvane {
 
 class TimageDir;
+class TvecDir;
 class TzoomStack;
 
 // The library routines live in their own namespace: the layer stack's seams
@@ -67,8 +67,25 @@ public:
   const std::string& terDir() const { return fterDir; }
   const std::string& forestry() const { return fForest; }
   const std::string& forestRoads() const { return fForestRoads; }
-  // A centre for the first view of a library layer: of the image folder's
-  // first image, or without a source 400000, 500000.
+  // The vector tile folders, opened on first ask from their library
+  // folders; none while the library is missing. VectorMap Local opens
+  // GeoPackages, or drawing files when [settings] "vectormap local as gml"
+  // is "yes" (a change of the choice reopens it).
+  TvecDir* getOpen();
+  TvecDir* getLocal();
+  TvecDir* getMaster();
+  TvecDir* getExtra();
+  TvecDir* getWater();
+  TvecDir* getReg();
+  // Stores the extras folder and reopens it; tiles named "<prefix>_Ornament"
+  // or "<prefix>_Settlement_Area" (or without prefix) get the ornament and
+  // settlement categories 13 and 14.
+  void setExtra(const std::string& dir);
+  // The water-bodies folder is dropped directly by the set-up page.
+  std::unique_ptr<TvecDir> fwaterVd;
+  // A centre for the first view of a library layer: of the tile folder's or
+  // the image folder's first tile, or without a source 400000, 500000.
+  bool defaultCentre(TvecDir& dir, double& x, double& y) const;
   bool defaultCentre(TimageDir& dir, double& x, double& y) const;
   bool defaultCentre(double& x, double& y) const;
   // The centre for a library code: its data set's, else the fixed point.
@@ -79,6 +96,8 @@ public:
 
 private:
   std::unique_ptr<TimageDir> fniTif;
+  std::unique_ptr<TvecDir> fextraVd, fOpenVd, fRegVd, flocalVd, fmasterVd;
+  TvecDir* openVector(std::unique_ptr<TvecDir>& vd, int32_t code);
   bool fwithImagery = false;
   std::string fterDir, fExtraDir, fniDir, fForest, fForestRoads;
 };

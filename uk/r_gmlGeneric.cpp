@@ -1,0 +1,178 @@
+// The generic GML reader and the GML import dispatcher (see r_gml.h).
+#include <algorithm>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "formats/r_xmlLite.h"
+#include "ui/controls/r_wait2.h"
+#include "uk/r_gml.h"
+#include "uk/r_gml_internal.h"
+
+namespace korvane {
+
+TgenericGML::TgenericGML() : TzqObject("genericGML") {}
+TgenericGML::~TgenericGML() = default;
+
+bool TgenericGML::setname(const std::string& filename) {
+  fg.reset();
+  fname.clear();
+  TxmlLite xml;
+  if (!xml.setname(filename)) {
+    seterr(xml.err());
+    return false;
+  }
+  fname = filename;
+  auto g = std::make_unique<TgobArray>();
+  int32_t kind = 0, geomDim = 0;
+  bool bad = false; // the geometry under way is refused
+  TpolyXyValues parts;
+  Tgob* last = nullptr;
+  std::string s, text;
+  while (xml.readNext(s)) {
+    const int32_t t = xml.xmlType();
+    if (t != xml_Start && t != xml_complete && t != xml_End) continue;
+    const std::string& name = xml.tag();
+    if (t == xml_End) {
+      int32_t k = 0;
+      if (name == "gml:Polygon")
+        k = o_polyGon;
+      else if (name == "gml:LineString")
+        k = o_line;
+      else if (name == "gml:Point")
+        k = o_point;
+      if (!k) continue;
+      if (kind && !bad && !parts.empty()) {
+        last = g->getItem(g->add(kind, parts));
+      }
+      kind = 0;
+      bad = false;
+      parts.clear();
+      continue;
+    }
+    if (name == "gml:Polygon" || name == "gml:LineString" || name == "gml:Point") {
+      kind = name == "gml:Polygon" ? o_polyGon : name == "gml:LineString" ? o_line : o_point;
+      parts.clear();
+      geomDim = gmlgeo::srsDimension(xml);
+      bad = !gmlgeo::dimensionOk(geomDim);
+      if (t == xml_complete) kind = 0;
+      continue;
+    }
+    if (name == "LR:LABEL") {
+      if (t == xml_Start && gmlgeo::nextText(xml, text) && last) last->fcaption = text;
+      continue;
+    }
+    if (!kind || t != xml_Start) continue;
+    const bool isList = name == "gml:posList", isCoords = name == "gml:coordinates",
+               isPos = name == "gml:pos";
+    if (!isList && !isCoords && !isPos) continue;
+    int32_t dim = gmlgeo::srsDimension(xml);
+    if (!gmlgeo::dimensionOk(dim)) bad = true;
+    if (dim == 0) dim = geomDim;
+    if (!gmlgeo::nextText(xml, text)) break;
+    if (bad) continue;
+    Txyvalues pts;
+    const bool ok = isList     ? gmlgeo::posList(text, dim, pts)
+                    : isCoords ? gmlgeo::coordinates(text, pts)
+                               : gmlgeo::pos(text, pts);
+    if (ok && !pts.empty()) parts.push_back(std::move(pts));
+  }
+  if (xml.failed()) {
+    seterr(xml.err());
+    fname.clear();
+    return false;
+  }
+  g->updateBounds();
+  fg = std::move(g);
+  return true;
+}
+
+bool TgenericGML::saveAs(const std::string& filename) {
+  if (!fg || fg->count() == 0) return false;
+  TwriteDra wr;
+  if (!wr.write(*fg, filename)) {
+    seterr(wr.err());
+    return false;
+  }
+  return true;
+}
+
+bool TgenericGML::convert(const std::string& source, const std::string& target) {
+  return setname(source) && saveAs(target);
+}
+
+// ---------------------------------------------------------------------------
+
+Tgml2::Tgml2(const std::string& filename, TgmlSet allow) : TzqObject("gml2") {
+  {
+    TxmlLite probe;
+    if (!probe.setname(filename)) {
+      seterr(probe.err());
+      return;
+    }
+  }
+  fformat = gmlDetect(filename);
+  if (!allow.empty() && !allow.has(fformat)) return;
+  wait(os.wd("utility", "importing"));
+  switch (fformat) {
+  case gml_openmap:
+    openMap = std::make_unique<TOpenMap>();
+    fok = openMap->setName(filename);
+    if (!fok) seterr(openMap->err());
+    fg = openMap->g();
+    ffeatures = &openMap->ffeatures;
+    break;
+  case gml_local:
+    vectorMap = std::make_unique<TVectorMapLocal>();
+    fok = vectorMap->setName(filename);
+    if (!fok) seterr(vectorMap->err());
+    fg = vectorMap->g();
+    ffeatures = &vectorMap->ffeatures;
+    break;
+  case gml_master:
+    masterMap = std::make_unique<TMasterMap>();
+    fok = masterMap->setName(filename);
+    if (!fok) seterr(masterMap->err());
+    fg = masterMap->g();
+    ffeatures = &masterMap->ffeatures;
+    break;
+  default:
+    generic = std::make_unique<TgenericGML>();
+    fok = generic->setname(filename);
+    if (!fok) seterr(generic->err());
+    fg = generic->g();
+    break;
+  }
+  waitHide();
+  if (!fok) {
+    fg = nullptr;
+    ffeatures = nullptr;
+    return;
+  }
+  if (ffeatures)
+    std::stable_sort(ffeatures->begin(), ffeatures->end(), [](const TidItem& a, const TidItem& b) {
+      return os.CompareText(a.text, b.text) < 0;
+    });
+}
+
+Tgml2::~Tgml2() = default;
+
+void Tgml2::releaseGandFeatures(std::unique_ptr<TgobArray>& g,
+                                std::unique_ptr<TgmlFeatures>& features) {
+  g.reset();
+  features.reset();
+  if (!fg) return;
+  if (openMap) g = std::move(openMap->fg);
+  if (vectorMap) g = std::move(vectorMap->fg);
+  if (masterMap) g = std::move(masterMap->fg);
+  if (generic) g = std::move(generic->fg);
+  if (ffeatures) features = std::make_unique<TgmlFeatures>(std::move(*ffeatures));
+  openMap.reset();
+  vectorMap.reset();
+  masterMap.reset();
+  generic.reset();
+  fg = nullptr;
+  ffeatures = nullptr;
+}
+
+} // namespace korvane

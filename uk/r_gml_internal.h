@@ -1,0 +1,54 @@
+#pragma once
+// Shared pieces of the GML readers: coordinate text to points, dimensions,
+// names and the conversion's finishing step.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/r_types.h"
+
+namespace korvane {
+
+class TxmlLite;
+class TgobArray;
+class TwriteDra;
+class Tgob;
+
+namespace gmlgeo {
+
+// The element name of a tag token without any attributes.
+std::string_view tagName(std::string_view token);
+
+// The srsDimension attribute of the current tag: 0 when absent, the value
+// otherwise (-1 when it is not a whole number).
+int32_t srsDimension(TxmlLite& xml);
+// A dimension a geometry may use: 0 (not given) or 2 to 4.
+inline bool dimensionOk(int32_t d) {
+  return d == 0 || (d >= 2 && d <= 4);
+}
+
+// Blank-separated numbers, `dim` (2 when 0) a position, into points (x, y
+// kept, a point equal to the one before it not repeated). False when a
+// position is not a finite number (the part is to be dropped). A number
+// that cannot be read at all counts as 0. Trailing numbers that do not
+// fill a position are ignored.
+bool posList(std::string_view text, int32_t dim, Txyvalues& out);
+// GML 2 tuples: blank-separated, each "x,y" or "x,y,z".
+bool coordinates(std::string_view text, Txyvalues& out);
+// The first position of a "gml:pos" text.
+bool pos(std::string_view text, Txyvalues& out);
+
+// One number: '.' or ',' as the decimal point, 0 when not a number; false
+// only for a number that is not finite.
+bool number(std::string_view text, double& d);
+int32_t integer(std::string_view text);
+
+// Equal ignoring ASCII case.
+bool sameText(std::string_view a, std::string_view b);
+
+// Reads the next token into `s`; true when it is element content (an empty
+// element gives an empty text).
+bool nextText(TxmlLite& xml, std::string& s);
+
+} // namespace gmlgeo
+} // namespace korvane
