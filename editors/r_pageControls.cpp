@@ -84,7 +84,7 @@ void drawPreview(Tcanvas& canvas, TstylePage& page, Tbitmap* background, const T
   const TRect r{box.left + m, box.top + m, box.right - m, box.bottom - m};
   if (r.isEmpty()) return;
   page.ms->ovalPreview = true;
-  page.ms->DrawPreview(canvas, r, style, os.getppmm());
+  page.ms->DrawPreview(canvas, r, style, os.getppmm(), background == nullptr);
   page.ms->ovalPreview = false;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -21,6 +23,7 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
+#include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_colour.h"
@@ -543,3 +546,100 @@ TEST_F(ElementPages, HostileValuesShowWithoutHarm) {
 }
 
 } // namespace
+
+// --- preview pictures ---------------------------------------------------------
+
+namespace {
+
+// The preview rectangle of a painted page as a PNG file.
+std::string elementPagesPreviewFile(Tbitmap& bm, const TRect& box, const std::string& name) {
+  const std::string dir = kvtest::freshDir("previews");
+  const std::string ppm = dir + name + ".ppm", png = dir + name + ".png";
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  std::string data = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (int32_t y = box.top; y < box.bottom; ++y)
+    for (int32_t x = box.left; x < box.right; ++x) {
+      const uint32_t c = uint32_t(bm.Canvas().Pixel(x, y));
+      data += char(c & 0xFF);
+      data += char((c >> 8) & 0xFF);
+      data += char((c >> 16) & 0xFF);
+    }
+  if (FILE* f = std::fopen(ppm.c_str(), "wb")) {
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+  kvtest::runTool({"convert", ppm, png});
+  return png;
+}
+
+} // namespace
+
+TEST_F(ElementPages, PreviewPicturesAt96And192Dpi) {
+  if (r_pageControls::previewBackground() == nullptr)
+    GTEST_SKIP() << "the preview background is not in the resource folder";
+  struct Fixture {
+    const char* name;
+    int32_t type;
+    std::vector<std::pair<int32_t, int32_t>> codes;
+    std::function<TstylePage*(Tcontrol*, const TRect*&)> make;
+  };
+  const auto poly = [](Tcontrol* o, const TRect*& box) {
+    auto* p = new TpolyPage(o);
+    p->bm = r_pageControls::previewBackground();
+    box = &p->previewBox;
+    return static_cast<TstylePage*>(p);
+  };
+  const Fixture fixtures[] = {
+      {"hatched_polygon", o_polyGon, {{fill_type, f_crosshatch}, {fill_hatch_colour, 0x0000C0}},
+       poly},
+      {"woodland_fill", o_polyGon, {{fill_type, f_deciduous}, {fill_edgewidth, 100}}, poly},
+      {"dot_fill", o_polyGon, {{fill_type, f_dots}, {fill_dotspacing, 150}}, poly},
+      {"feathered_band_arrows", o_line,
+       {{line_width, 50}, {line_righteffect_type, ef_variableband},
+        {line_righteffect_type + 1, 300}, {line_start_type, end_arrow},
+        {line_finish_type, end_arrowfine}},
+       [](Tcontrol* o, const TRect*& box) {
+         auto* p = new TsimpleLinePage(o, 12000);
+         p->previewbm = r_pageControls::previewBackground();
+         box = &p->previewbox;
+         return static_cast<TstylePage*>(p);
+       }},
+      {"point_symbol", o_point, {{symbol_type, symb_Windmill}, {symbol_size, 800}},
+       [](Tcontrol* o, const TRect*& box) {
+         auto* p = new TsymbolPage(o, symbol_type);
+         p->previewbm = r_pageControls::previewBackground();
+         box = &p->previewBox;
+         return static_cast<TstylePage*>(p);
+       }},
+      {"label_panel_arrow", o_point,
+       {{caption_panel_type, back_panelAndBorder}, {caption_arrow_type, arrow_arrow},
+        {caption_panel_colour, 0xC0FFFF}},
+       [](Tcontrol* o, const TRect*& box) {
+         auto* p = new TlabelPage(o, caption_font);
+         p->previewbm = r_pageControls::previewBackground();
+         box = &p->previewBox;
+         return static_cast<TstylePage*>(p);
+       }},
+  };
+  for (const double correct : {1.0, 0.5}) {
+    os.setcorrect(correct);
+    const std::string dpi = correct == 1.0 ? "96" : "192";
+    for (const Fixture& k : fixtures) {
+      SCOPED_TRACE(std::string(k.name) + " " + dpi);
+      TmicroLibraryItem* s = add(k.type);
+      for (const auto& [c, v] : k.codes) s->setvalue(c, v);
+      const TRect* box = nullptr;
+      TstylePage* page = k.make(form.get(), box);
+      page->SetBounds(0, 0, os.gp(360), os.gp(480));
+      page->ms = engine.get();
+      page->setmli(s);
+      auto bm = paintOf(*page);
+      EXPECT_GT(inkIn(*bm, *box), 1000);
+      const std::string name = std::string(k.name) + "_" + dpi;
+      EXPECT_TRUE(kvtest::matchesReference(elementPagesPreviewFile(*bm, *box, name),
+                                           "tests/editors/golden/" + name + ".png", 10, 40));
+      delete page;
+    }
+  }
+  os.setcorrect(1.0);
+}
