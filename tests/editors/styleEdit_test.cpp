@@ -11,6 +11,7 @@
 #include "editors/r_polyPage.h"
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
+#include "editors/r_styleSetEdit.h"
 #include "editors/r_symbolPage.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
@@ -177,6 +178,97 @@ TEST_F(StyleEditTest, ObjectModeHasNoNameBoxesOrAttributes) {
   EXPECT_EQ(engine->getvalue(ob, line_type), l_Dashed);
   obj->setgob(nullptr);
   EXPECT_FALSE(obj->lp->bound());
+}
+
+} // namespace
+
+// --- the style set editor ------------------------------------------------------
+
+namespace {
+
+TEST_F(StyleEditTest, StyleSetEditorOpensOnTheFirstPolygonStyle) {
+  TmicroLibraryItem* line = add(o_line);
+  TmicroLibraryItem* woods = add(o_polyGon);
+  TmicroLibraryItem* fields = add(o_polyGon);
+  woods->name = "Woods";
+  fields->name = "Fields";
+  (void)line;
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->show();
+  Application().ProcessMessages();
+  TstylesEdit& se = *panel->se;
+  EXPECT_EQ(se.listpage->listBox->Count(), 2);
+  EXPECT_EQ(se.listpage->selected(), woods);
+  EXPECT_TRUE(se.mse->Visible());
+  EXPECT_FALSE(se.emptyPage->Visible());
+  EXPECT_EQ(se.mse->mli, woods);
+  // Asked for a built-in default, which is never listed, it stays there.
+  panel->setMli(engine->library().getItem(0));
+  EXPECT_EQ(se.mse->mli, woods);
+  panel->setMli(fields);
+  EXPECT_EQ(se.mse->mli, fields);
+  se.listpage->listBox->SetItemIndex(0);
+  se.listpage->doClick(se.listpage->listBox);
+  // Two picked are edited together; none shows the empty page.
+  se.listpage->listBox->SetSelected(1, true);
+  se.listpage->doClick(se.listpage->listBox);
+  EXPECT_TRUE(se.mse->multi());
+  se.listpage->listBox->ClearSelection();
+  se.listpage->doClick(se.listpage->listBox);
+  EXPECT_FALSE(se.mse->Visible());
+  EXPECT_TRUE(se.emptyPage->Visible());
+  EXPECT_FALSE(se.mse->bound());
+}
+
+TEST_F(StyleEditTest, StyleSetEditorWithoutPolygonsShowsTheEmptyPage) {
+  add(o_line);
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), false);
+  panel->show();
+  Application().ProcessMessages();
+  EXPECT_EQ(panel->refreshBut, nullptr);
+  EXPECT_TRUE(panel->se->emptyPage->Visible());
+  EXPECT_FALSE(panel->se->mse->Visible());
+}
+
+TEST_F(StyleEditTest, DeletingStylesLetsTheEditorGoFirst) {
+  TmicroLibraryItem* a = add(o_polyGon);
+  TmicroLibraryItem* b = add(o_polyGon);
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->show();
+  Application().ProcessMessages();
+  TstylesEdit& se = *panel->se;
+  int changed = 0;
+  panel->onStyleSetChanged = [&](void*) { ++changed; };
+  ASSERT_EQ(se.mse->mli, a);
+  ASSERT_NE(se.mse->pp, nullptr);
+  se.listpage->doClick(se.listpage->delBut);
+  EXPECT_EQ(engine->library().IndexOf(a), -1);
+  EXPECT_EQ(se.mse->mli, b);
+  EXPECT_EQ(se.mse->pp->mli, b);
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(panel->refreshBut->enabled());
+  // A change in a page reaches the owner, and the refresh button.
+  se.mse->pp->fillStyleBox->setselid(f_crosshatch);
+  se.mse->pp->doClick(se.mse->pp->fillStyleBox);
+  EXPECT_EQ(b->getvalue(fill_type), f_crosshatch);
+  EXPECT_EQ(changed, 2);
+  EXPECT_TRUE(engine->library().changed);
+}
+
+TEST_F(StyleEditTest, TheCloseBoxTellsTheOwnerAfterTheClick) {
+  add(o_polyGon);
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->SetBounds(0, 0, 700, 600);
+  panel->show();
+  Application().ProcessMessages();
+  bool told = false;
+  panel->onHide = [&](void* sender) {
+    told = true;
+    delete static_cast<TstyleSetEdit*>(sender);
+  };
+  panel->closeClicked();
+  EXPECT_FALSE(told);
+  EXPECT_TRUE(kvui::pumpUntil([&] { return told; }));
 }
 
 } // namespace

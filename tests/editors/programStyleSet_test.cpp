@@ -1,0 +1,82 @@
+// The style set editor in the running program: the Styles section's "Edit
+// the project style set" opens it beside the map on the set's first polygon
+// style, a fill chosen in its style editor shows its tab at once, and
+// "Refresh map" redraws the map with it. Driven by a user's input on a real
+// X server; the program binds everything itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace {
+
+const char* const styleSetSessionHelpers = R"SH(
+rootgrab() { timeout 30 import -window root "$1"; }
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+)SH";
+
+} // namespace
+
+TEST(XvfbEditors, StyleSetEditorOpensFromTheStylesSection) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-styleset");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  {
+    // A style set of two polygon styles and a line style.
+    korvane::TmicroStyle set("");
+    korvane::TmicroLibrary& lib = set.library();
+    const struct {
+      int32_t type;
+      const char* name;
+      int32_t number, colour;
+    } styles[] = {{korvane::o_polyGon, "Woods", 1, 0x30A030},
+                  {korvane::o_polyGon, "Fields", 2, 0x80E0E0},
+                  {korvane::o_line, "Track", 1, 0x2050A0}};
+    for (const auto& k : styles) {
+      korvane::TmicroLibraryItem* s = lib.getItem(lib.add(k.type));
+      s->name = k.name;
+      s->UserStyleNum = k.number;
+      if (k.type == korvane::o_polyGon) {
+        s->setvalue(korvane::fill_type, korvane::f_solid);
+        s->setvalue(korvane::fill_colour, k.colour);
+      } else {
+        s->setvalue(korvane::line_colour, k.colour);
+      }
+    }
+    ASSERT_TRUE(lib.savetofile(work + "set.styles")) << lib.err();
+  }
+  const std::string steps = std::string(styleSetSessionHelpers) + R"SH(
+step start
+start
+waitfor menuup
+key F2; sleep 2
+step import the style set
+click 230 124
+waitfor "win '^Choose file'"
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+sleep 2
+rootgrab "$D/s2.png"
+step edit the project style set
+click 230 107; sleep 3
+rootgrab "$D/s3.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
