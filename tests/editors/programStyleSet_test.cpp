@@ -63,20 +63,61 @@ TEST(XvfbEditors, StyleSetEditorOpensFromTheStylesSection) {
 step start
 start
 waitfor menuup
-key F2; sleep 2
+key F2
+waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
 step import the style set
 click 230 124
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
 clickin "$f" 300 89
 clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
-sleep 2
-rootgrab "$D/s2.png"
+waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 step edit the project style set
-click 230 107; sleep 3
-rootgrab "$D/s3.png"
+# The row is enabled once the project has its own style set.
+waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
+click 230 107
+waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
+sleep 1
+rootgrab "$D/opened.png"
+step cross hatch
+click 815 166
+waitfor '[ "$(rootdark 610 290 200 14)" -gt 20 ]'
+click 660 297
+sleep 1
+rootgrab "$D/hatched.png"
+step close, then export the set
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+click 230 143
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
+  auto crop = [&](const std::string& picture, const std::string& box, const std::string& out) {
+    kvtest::runTool({"convert", dir + picture, "-crop", box, "+repage", dir + out});
+    return dir + out;
+  };
+  // The editor opened on the first polygon style: its name in the name box.
+  const kvtest::ToolResult name = kvtest::runTool(
+      {"convert", crop("opened.png", "120x16+690+74", "name.png"), "-colorspace", "Gray",
+       "-threshold", "50%", "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
+  EXPECT_GT(std::atol(name.out.c_str()), 20) << name.out;
+  // The hatch tab joined the row at once, and the preview is hatched.
+  const long tabs = kvtest::differingPixels(crop("opened.png", "300x20+600+122", "t0.png"),
+                                            crop("hatched.png", "300x20+600+122", "t1.png"), 10);
+  EXPECT_GT(tabs, 50);
+  const long preview = kvtest::differingPixels(crop("opened.png", "230x120+615+520", "p0.png"),
+                                               crop("hatched.png", "230x120+615+520", "p1.png"), 10);
+  EXPECT_GT(preview, 500);
+  // The project's style set holds the choice.
+  korvane::TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(work + "mine.styles")) << back.library().err();
+  korvane::TmicroLibrary& lib = back.library();
+  const int32_t at = lib.find("Woods", korvane::o_polyGon);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(lib.getItem(at)->getvalue(korvane::fill_type), korvane::f_crosshatch);
+  EXPECT_EQ(lib.getItem(lib.find("Fields", korvane::o_polyGon))->getvalue(korvane::fill_type),
+            korvane::f_solid);
 }
