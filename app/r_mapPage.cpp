@@ -116,12 +116,12 @@ void openMapStyleSetEditor(TmapPage2& page, std::unique_ptr<TstyleSetEdit>& edit
     e->onHide = [refresh](void*) { refresh(); };
   }
   editor->setCaption(caption);
-  if (style != nullptr && engine->library().IndexOf(style) >= 0)
-    editor->setMli(style);
+  if (style != nullptr && engine->library().IndexOf(style) >= 0) editor->setMli(style);
   const int32_t x = page.viewpanel ? page.viewpanel->Left() + os.gp(8) : os.gp(8);
   const int32_t y = page.viewpanel ? page.viewpanel->Top() + os.gp(8) : os.gp(8);
-  editor->SetBounds(x, y, editor->Width(), std::min(editor->Height(), std::max(os.gp(300),
-                                                                           page.ClientHeight() - y - os.gp(8))));
+  editor->SetBounds(
+      x, y, editor->Width(),
+      std::min(editor->Height(), std::max(os.gp(300), page.ClientHeight() - y - os.gp(8))));
   editor->show();
 }
 

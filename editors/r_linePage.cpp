@@ -57,8 +57,8 @@ void linePageEnable(Tcontrol* c, bool on) {
 TsimpleLinePage::TsimpleLinePage(Tcontrol* owner, int32_t group)
     : TstylePage(owner, group - line_type), rawlinegroup(group) {
   isHatch = group == fill_hatch_type || group == fill_hatch2_type;
-  passCodes = {fill_hassecondhatch, line_start_type, line_start_size, line_finish_type,
-               line_finish_size, sizeonground};
+  passCodes = {fill_hassecondhatch, line_start_type,  line_start_size,
+               line_finish_type,    line_finish_size, sizeonground};
   for (int32_t base : {line_righteffect_type, line_lefteffect_type, line_centreeffect_type})
     for (int32_t i = 0; i <= 6; ++i) passCodes.push_back(base + i);
   withBackground = true;
@@ -146,10 +146,9 @@ void TsimpleLinePage::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
   auto gp = [](int32_t v) { return os.gp(v); };
   const int32_t m = gp(4), left = gp(50), right = gp(50) + W / 2, sw = W / 2 - gp(54);
-  for (Tcontrol* c : std::vector<Tcontrol*>{widthBox, dashBox, dotBox, gapBox, spacingBox,
-                                            opacityBox, extraBox, startSizeBox, endSizeBox,
-                                            effectSizeBox, effectSpacingBox, effectRandomBox,
-                                            effectOpacityBox})
+  for (Tcontrol* c : std::vector<Tcontrol*>{
+           widthBox, dashBox, dotBox, gapBox, spacingBox, opacityBox, extraBox, startSizeBox,
+           endSizeBox, effectSizeBox, effectSpacingBox, effectRandomBox, effectOpacityBox})
     if (auto* s = dynamic_cast<TsliderLite*>(c)) s->rightMargin = gp(44);
   filling = true;
   lineStyleBox->SetBounds(m, gp(16), std::max(int32_t(20), W - 2 * m - colourBut->Width() - m),
@@ -202,11 +201,13 @@ void TsimpleLinePage::doResize() {
       startSizeBox->SetBounds(gp(30), y, std::max(int32_t(20), h - gp(44)), gp(12));
       endSizeBox->SetBounds(m + h + gp(30), y, std::max(int32_t(20), h - gp(44)), gp(12));
       if (startBox->Count() == 0) {
-        const std::pair<const char*, int32_t> ends[] = {
-            {"none", end_none},         {"blob", end_blob},
-            {"ring", end_ring},         {"arrow", end_arrow},
-            {"squat arrow", end_arrowsquat}, {"medium arrow", end_arrowmedium},
-            {"fine arrow", end_arrowfine}};
+        const std::pair<const char*, int32_t> ends[] = {{"none", end_none},
+                                                        {"blob", end_blob},
+                                                        {"ring", end_ring},
+                                                        {"arrow", end_arrow},
+                                                        {"squat arrow", end_arrowsquat},
+                                                        {"medium arrow", end_arrowmedium},
+                                                        {"fine arrow", end_arrowfine}};
         for (const auto& e : ends) {
           startBox->add(os.wd("styles", e.first), e.second);
           endBox->add(os.wd("styles", e.first), e.second);
@@ -254,8 +255,8 @@ void TsimpleLinePage::doResize() {
     previewbox = TRect{gp(12), y, W - gp(12), H - gp(12)};
   }
   if (previewbm != nullptr)
-    previewbox = TRect{gp(12), H - gp(12) - previewbm->Height(), gp(12) + previewbm->Width(),
-                       H - gp(12)};
+    previewbox =
+        TRect{gp(12), H - gp(12) - previewbm->Height(), gp(12) + previewbm->Width(), H - gp(12)};
   filling = false;
 }
 

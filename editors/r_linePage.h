@@ -38,7 +38,7 @@ public:
   // The effect type code of a band page (15901, 16901, 17901); 0 elsewhere.
   int32_t effectCode() const;
 
-  bool asStyleset = false;   // the all-styles button is offered
+  bool asStyleset = false;      // the all-styles button is offered
   Tbitmap* previewbm = nullptr; // not owned
   TRect previewbox;
   int32_t obType = 0;

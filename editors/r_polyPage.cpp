@@ -64,23 +64,22 @@ void TpolyPage::doResize() {
   fillStyleBox->SetBounds(m, gp(16), W - 2 * m, gp(20));
   if (fillStyleBox->Count() == 0) {
     filling = true;
-    const std::pair<const char*, int32_t> fills[] = {
-        {"empty fill", f_empty},
-        {"solid fill", f_solid},
-        {"left sloping hatch", f_lefthatch},
-        {"right sloping hatch", f_righthatch},
-        {"diagonal cross hatch", f_DiagCrossHatch},
-        {"vertical hatch", f_verticalHatch},
-        {"horizontal hatch", f_horizontalHatch},
-        {"cross hatch", f_crosshatch},
-        {"dots", f_dots},
-        {"deciduous woodland", f_deciduous},
-        {"coniferous woodland", f_conifer},
-        {"mixed woodland", f_mixedwood},
-        {"pasture", f_pasture},
-        {"rocks", f_rocks},
-        {"marsh", f_marsh},
-        {"symbols", f_symbols}};
+    const std::pair<const char*, int32_t> fills[] = {{"empty fill", f_empty},
+                                                     {"solid fill", f_solid},
+                                                     {"left sloping hatch", f_lefthatch},
+                                                     {"right sloping hatch", f_righthatch},
+                                                     {"diagonal cross hatch", f_DiagCrossHatch},
+                                                     {"vertical hatch", f_verticalHatch},
+                                                     {"horizontal hatch", f_horizontalHatch},
+                                                     {"cross hatch", f_crosshatch},
+                                                     {"dots", f_dots},
+                                                     {"deciduous woodland", f_deciduous},
+                                                     {"coniferous woodland", f_conifer},
+                                                     {"mixed woodland", f_mixedwood},
+                                                     {"pasture", f_pasture},
+                                                     {"rocks", f_rocks},
+                                                     {"marsh", f_marsh},
+                                                     {"symbols", f_symbols}};
     for (const auto& f : fills) fillStyleBox->add(os.wd("styles", f.first), f.second);
     filling = false;
   }

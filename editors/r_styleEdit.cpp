@@ -48,10 +48,9 @@ TmicroStyleEdit::TmicroStyleEdit(Tcontrol* owner, TmicroStyle* engine, bool styl
   tabs = new Ttabs(this);
   tabs->colour = dlgColour;
   const std::pair<const char*, Ttab**> rows[] = {
-      {"Fill", &fillT},        {"Hatch", &hatchT},  {"Symbol", &fillSymbolT},
-      {"Dots", &dotT},         {"Line", &lineT},    {"Point", &pointT},
-      {"Symbol", &lineSymbolT}, {"Edges", &edgeT},  {"Label", &labelT},
-      {"Text", &textT},        {"Attributes", &nameT}};
+      {"Fill", &fillT},   {"Hatch", &hatchT}, {"Symbol", &fillSymbolT}, {"Dots", &dotT},
+      {"Line", &lineT},   {"Point", &pointT}, {"Symbol", &lineSymbolT}, {"Edges", &edgeT},
+      {"Label", &labelT}, {"Text", &textT},   {"Attributes", &nameT}};
   tabs->setSupress(true);
   int32_t id = tabFill;
   for (const auto& [caption, field] : rows) {
@@ -187,7 +186,8 @@ void TmicroStyleEdit::setmli(TmicroLibraryItem* style) {
     numberEdit->setText(std::to_string(style->UserStyleNum));
     settingNumber = false;
   }
-  if (namepage != nullptr && (namepage->fma->getcount() != 1 || namepage->fma->getItem(0) != style)) {
+  if (namepage != nullptr &&
+      (namepage->fma->getcount() != 1 || namepage->fma->getItem(0) != style)) {
     namepage->fma->clear();
     namepage->fma->add(style);
     namepage->update();
@@ -246,7 +246,7 @@ void TmicroStyleEdit::unbind() {
     fma = nullptr;
   }
   for (TstylePage* p : std::initializer_list<TstylePage*>{pp, dp, lp, hp, hp2, clp, rlp, llp, fsp1,
-                                                         fsp2, sp1, sp2, sp, bp, tp})
+                                                          fsp2, sp1, sp2, sp, bp, tp})
     if (p != nullptr) p->unbind();
 }
 
@@ -267,7 +267,7 @@ void TmicroStyleEdit::prepare(TstylePage* page) {
 }
 
 Ttabs* TmicroStyleEdit::makeSubTabs(Ttab* owner,
-                                     std::initializer_list<std::pair<const char*, Ttab**>> rows) {
+                                    std::initializer_list<std::pair<const char*, Ttab**>> rows) {
   auto* t = new Ttabs(this);
   t->colour = dlgColour;
   t->setSupress(true);
@@ -293,69 +293,92 @@ void TmicroStyleEdit::chooseTab(Ttab* tab) {
     field->updatevalues();
   };
   if (tab == fillT) {
-    page(pp, [this] {
-      auto* p = new TpolyPage(this);
-      p->bm = previewbm;
-      p->symbolT = fillSymbolT;
-      p->dotT = dotT;
-      p->onFillChange = [this](void* sender) { doClick(sender); };
-      return p;
-    }, previewbm);
+    page(
+        pp,
+        [this] {
+          auto* p = new TpolyPage(this);
+          p->bm = previewbm;
+          p->symbolT = fillSymbolT;
+          p->dotT = dotT;
+          p->onFillChange = [this](void* sender) { doClick(sender); };
+          return p;
+        },
+        previewbm);
   } else if (tab == dotT) {
-    page(dp, [this] { return new TdotPage(this); }, nullptr);
+    page(
+        dp, [this] { return new TdotPage(this); }, nullptr);
   } else if (tab == fsymbol1T) {
-    page(fsp1, [this] {
-      auto* p = new TsymbolPage(this, fill_symbol_type);
-      p->previewbm = previewbm;
-      return p;
-    }, previewbm);
+    page(
+        fsp1,
+        [this] {
+          auto* p = new TsymbolPage(this, fill_symbol_type);
+          p->previewbm = previewbm;
+          return p;
+        },
+        previewbm);
   } else if (tab == fsymbol2T) {
-    page(fsp2, [this] {
-      auto* p = new TsymbolPage(this, fill_symbol2_type);
-      p->previewbm = previewbm;
-      return p;
-    }, previewbm);
+    page(
+        fsp2,
+        [this] {
+          auto* p = new TsymbolPage(this, fill_symbol2_type);
+          p->previewbm = previewbm;
+          return p;
+        },
+        previewbm);
   } else if (tab == lineT) {
-    page(lp, [this] {
-      auto* p = new TsimpleLinePage(this, line_type);
-      p->asStyleset = true;
-      p->symbolT = lineSymbolT;
-      return p;
-    }, nullptr);
+    page(
+        lp,
+        [this] {
+          auto* p = new TsimpleLinePage(this, line_type);
+          p->asStyleset = true;
+          p->symbolT = lineSymbolT;
+          return p;
+        },
+        nullptr);
     lp->previewbm = oneStyle ? previewbm : nullptr;
     lp->doResize();
   } else if (tab == symbol1T || tab == symbol2T) {
     TsymbolPage*& f = tab == symbol1T ? sp1 : sp2;
     const int32_t group = tab == symbol1T ? line_symbol_type : line_symbol2_type;
-    page(f, [this, group] { return new TsymbolPage(this, group); }, nullptr);
+    page(
+        f, [this, group] { return new TsymbolPage(this, group); }, nullptr);
     f->previewbm = oneStyle ? previewbm : nullptr;
     f->doResize();
   } else if (tab == Hatch1T || tab == Hatch2T) {
     TsimpleLinePage*& f = tab == Hatch1T ? hp : hp2;
     const int32_t group = tab == Hatch1T ? fill_hatch_type : fill_hatch2_type;
-    page(f, [this, group] {
-      auto* p = new TsimpleLinePage(this, group);
-      p->previewbm = previewbm;
-      return p;
-    }, previewbm);
+    page(
+        f,
+        [this, group] {
+          auto* p = new TsimpleLinePage(this, group);
+          p->previewbm = previewbm;
+          return p;
+        },
+        previewbm);
   } else if (tab == centreT || tab == leftT || tab == rightT) {
     TsimpleLinePage*& f = tab == centreT ? clp : tab == leftT ? llp : rlp;
     const int32_t group = tab == centreT ? 14000 : tab == leftT ? 13000 : 12000;
-    page(f, [this, group] { return new TsimpleLinePage(this, group); }, nullptr);
+    page(
+        f, [this, group] { return new TsimpleLinePage(this, group); }, nullptr);
     f->previewbm = oneStyle ? previewbm : nullptr;
     f->doResize();
   } else if (tab == pointT) {
-    page(sp, [this] { return new TsymbolPage(this, symbol_type); }, nullptr);
+    page(
+        sp, [this] { return new TsymbolPage(this, symbol_type); }, nullptr);
   } else if (tab == labelT) {
-    page(bp, [this] {
-      auto* p = new TlabelPage(this, caption_font);
-      p->asStyleSet = asStyleSet;
-      return p;
-    }, nullptr);
+    page(
+        bp,
+        [this] {
+          auto* p = new TlabelPage(this, caption_font);
+          p->asStyleSet = asStyleSet;
+          return p;
+        },
+        nullptr);
     bp->previewbm = oneStyle && (obType == o_line || obType == o_polyGon) ? previewbm : nullptr;
     bp->doResize();
   } else if (tab == textT) {
-    page(tp, [this] { return new TlabelPage(this, text_font); }, nullptr);
+    page(
+        tp, [this] { return new TlabelPage(this, text_font); }, nullptr);
     tp->previewbm = oneStyle ? previewbm : nullptr;
     tp->doResize();
   } else if (tab == fillSymbolT) {
@@ -385,7 +408,8 @@ void TmicroStyleEdit::chooseTab(Ttab* tab) {
       hatchTabs->setSel(Hatch1T);
   } else if (tab == edgeT) {
     if (edgeTabs == nullptr)
-      edgeTabs = makeSubTabs(tab, {{"Centre-line", &centreT}, {"Left", &leftT}, {"Right", &rightT}});
+      edgeTabs =
+          makeSubTabs(tab, {{"Centre-line", &centreT}, {"Left", &leftT}, {"Right", &rightT}});
     if (edgeTabs->selectedTab() == centreT)
       chooseTab(centreT);
     else
@@ -423,9 +447,9 @@ void TmicroStyleEdit::doClick(void* sender) {
     if (onchange) onchange(this);
   }
   // The strips report the tab chosen.
-  for (Ttab* t : {fillT, hatchT, fillSymbolT, dotT, lineT, pointT, lineSymbolT, edgeT, labelT,
-                  textT, fsymbol1T, fsymbol2T, symbol1T, symbol2T, Hatch1T, Hatch2T, centreT,
-                  leftT, rightT})
+  for (Ttab* t :
+       {fillT, hatchT, fillSymbolT, dotT, lineT, pointT, lineSymbolT, edgeT, labelT, textT,
+        fsymbol1T, fsymbol2T, symbol1T, symbol2T, Hatch1T, Hatch2T, centreT, leftT, rightT})
     if (t != nullptr && sender == t) chooseTab(t);
 }
 

@@ -55,7 +55,7 @@ public:
   bool multi() const;
 
   bool asStyleSet = false;
-  TmicroStyle* ms = nullptr; // not owned
+  TmicroStyle* ms = nullptr;    // not owned
   Tbitmap* previewbm = nullptr; // the preview background; not owned
   TmicroLibraryItem* mli = nullptr;
   TmicroArray* fma = nullptr;
@@ -66,8 +66,7 @@ public:
   Ttab *fillT = nullptr, *hatchT = nullptr, *fillSymbolT = nullptr, *dotT = nullptr,
        *lineT = nullptr, *pointT = nullptr, *lineSymbolT = nullptr, *edgeT = nullptr,
        *labelT = nullptr, *textT = nullptr, *nameT = nullptr;
-  Ttabs *fillSymbolTabs = nullptr, *symbolTabs = nullptr, *hatchTabs = nullptr,
-        *edgeTabs = nullptr;
+  Ttabs *fillSymbolTabs = nullptr, *symbolTabs = nullptr, *hatchTabs = nullptr, *edgeTabs = nullptr;
   Ttab *fsymbol1T = nullptr, *fsymbol2T = nullptr, *symbol1T = nullptr, *symbol2T = nullptr,
        *Hatch1T = nullptr, *Hatch2T = nullptr, *centreT = nullptr, *leftT = nullptr,
        *rightT = nullptr;

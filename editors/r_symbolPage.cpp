@@ -65,8 +65,8 @@ std::string symbolPageUtf8(int32_t code) {
 TsymbolPage::TsymbolPage(Tcontrol* owner, int32_t group)
     : TstylePage(owner, group - symbol_type), rawSymbolGroup(group),
       symbolGroup(group - symbol_type) {
-  passCodes = {fill_randomness, fill_symbolsspillout, fill_squarespacing, fill_symboltrim,
-               fill_symbolmix, sizeonground};
+  passCodes = {fill_randomness, fill_symbolsspillout, fill_squarespacing,
+               fill_symboltrim, fill_symbolmix,       sizeonground};
   withBackground = true;
   colour = dlgColour;
   symbolStyleBox = list(this);
@@ -273,8 +273,8 @@ void TsymbolPage::doResize() {
     insertionControl->SetBounds(L, fontTop, side, side);
   }
   if (previewbm != nullptr)
-    previewBox = TRect{gp(12), H - gp(12) - previewbm->Height(), gp(12) + previewbm->Width(),
-                       H - gp(12)};
+    previewBox =
+        TRect{gp(12), H - gp(12) - previewbm->Height(), gp(12) + previewbm->Width(), H - gp(12)};
   else
     previewBox = TRect{gp(12), H - gp(12) - gp(130), W - gp(12), H - gp(12)};
 }
@@ -297,8 +297,7 @@ void TsymbolPage::updatevalues() {
     symbol = getValue(symbol_type);
     symbolStyleBox->setIndex(-1);
     symbolStyleBox->setselid(symbol);
-    if (symbolStyleBox->getIndex() < 0 && symbolStyleBox->Count() > 1)
-      symbolStyleBox->setIndex(1);
+    if (symbolStyleBox->getIndex() < 0 && symbolStyleBox->Count() > 1) symbolStyleBox->setIndex(1);
   }
   fontMissing = false;
   if (!fp->various()) {
@@ -307,8 +306,8 @@ void TsymbolPage::updatevalues() {
     if (fontman) {
       name = fontman->fontnameFromId(id);
       // An id that no font here has reads as "Arial"; it is not rewritten.
-      fontMissing = bound() && symbol == symb_font && id != 0 && id != fontman->arialId &&
-                    name == "Arial";
+      fontMissing =
+          bound() && symbol == symb_font && id != 0 && id != fontman->arialId && name == "Arial";
     }
     fp->setname(name.empty() ? "Arial" : name);
   }

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   createOs();
   Application().Initialize();
   const PreviewCase cases[] = {
-      {"polygon page, deciduous woodland", o_polyGon,
+      {"polygon page, deciduous woodland",
+       o_polyGon,
        {{fill_type, f_deciduous}, {fill_edgewidth, 150}},
        [](Tcontrol* o, TsliderLite*& s, int32_t& code, const TRect*& box) {
          auto* p = new TpolyPage(o);
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
          box = &p->previewBox;
          return p;
        }},
-      {"polygon page, dots at 0.5 mm", o_polyGon,
+      {"polygon page, dots at 0.5 mm",
+       o_polyGon,
        {{fill_type, f_dots}, {fill_dotspacing, 50}, {fill_dotsize, 10}},
        [](Tcontrol* o, TsliderLite*& s, int32_t& code, const TRect*& box) {
          auto* p = new TpolyPage(o);
@@ -83,9 +85,12 @@ int main(int argc, char** argv) {
          box = &p->previewBox;
          return p;
        }},
-      {"fill symbol page, woodland symbols", o_polyGon,
-       {{fill_type, f_symbols}, {fill_symbol_type, symb_deciduous_group},
-        {fill_symbol_spacing, 100}, {fill_symbol_size, 200}},
+      {"fill symbol page, woodland symbols",
+       o_polyGon,
+       {{fill_type, f_symbols},
+        {fill_symbol_type, symb_deciduous_group},
+        {fill_symbol_spacing, 100},
+        {fill_symbol_size, 200}},
        [](Tcontrol* o, TsliderLite*& s, int32_t& code, const TRect*& box) {
          auto* p = new TsymbolPage(o, fill_symbol_type);
          p->previewbm = r_pageControls::previewBackground();
@@ -94,9 +99,13 @@ int main(int argc, char** argv) {
          box = &p->previewBox;
          return p;
        }},
-      {"right band page, feathered band", o_line,
-       {{line_type, l_solid}, {line_width, 60}, {line_righteffect_type, ef_variableband},
-        {line_righteffect_type + 1, 400}, {line_start_type, end_arrow},
+      {"right band page, feathered band",
+       o_line,
+       {{line_type, l_solid},
+        {line_width, 60},
+        {line_righteffect_type, ef_variableband},
+        {line_righteffect_type + 1, 400},
+        {line_start_type, end_arrow},
         {line_finish_type, end_arrow}},
        [](Tcontrol* o, TsliderLite*& s, int32_t& code, const TRect*& box) {
          auto* p = new TsimpleLinePage(o, 12000);
@@ -107,9 +116,9 @@ int main(int argc, char** argv) {
          box = &p->previewbox;
          return p;
        }},
-      {"label page, halo panel and arrow", o_point,
-       {{caption_panel_type, back_halo}, {caption_arrow_type, arrow_arrow},
-        {caption_height, 400}},
+      {"label page, halo panel and arrow",
+       o_point,
+       {{caption_panel_type, back_halo}, {caption_arrow_type, arrow_arrow}, {caption_height, 400}},
        [](Tcontrol* o, TsliderLite*& s, int32_t& code, const TRect*& box) {
          auto* p = new TlabelPage(o, caption_font);
          p->previewbm = r_pageControls::previewBackground();

@@ -172,7 +172,8 @@ TEST_F(ElementPages, PreviewsOnlyForLibraryStyles) {
     TstylePage* page;
     TmicroLibraryItem* style;
     const TRect* box;
-  } rows[] = {{pp, poly, &pp->previewBox}, {lp, line, &lp->previewbox}, {sp, line, &sp->previewBox}};
+  } rows[] = {
+      {pp, poly, &pp->previewBox}, {lp, line, &lp->previewbox}, {sp, line, &sp->previewBox}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.page->ClassName());
     r.page->setmli(r.style);
@@ -259,7 +260,9 @@ TEST_F(ElementPages, LinePageBandEffects) {
   const struct {
     int32_t effect;
     bool size, spacing;
-  } rows[] = {{ef_none, false, false}, {ef_band, true, false}, {ef_variableband, true, true},
+  } rows[] = {{ef_none, false, false},
+              {ef_band, true, false},
+              {ef_variableband, true, true},
               {ef_hedge, true, true}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.effect);
@@ -590,13 +593,18 @@ TEST_F(ElementPages, PreviewPicturesAt96And192Dpi) {
     return static_cast<TstylePage*>(p);
   };
   const Fixture fixtures[] = {
-      {"hatched_polygon", o_polyGon, {{fill_type, f_crosshatch}, {fill_hatch_colour, 0x0000C0}},
+      {"hatched_polygon",
+       o_polyGon,
+       {{fill_type, f_crosshatch}, {fill_hatch_colour, 0x0000C0}},
        poly},
       {"woodland_fill", o_polyGon, {{fill_type, f_deciduous}, {fill_edgewidth, 100}}, poly},
       {"dot_fill", o_polyGon, {{fill_type, f_dots}, {fill_dotspacing, 150}}, poly},
-      {"feathered_band_arrows", o_line,
-       {{line_width, 50}, {line_righteffect_type, ef_variableband},
-        {line_righteffect_type + 1, 300}, {line_start_type, end_arrow},
+      {"feathered_band_arrows",
+       o_line,
+       {{line_width, 50},
+        {line_righteffect_type, ef_variableband},
+        {line_righteffect_type + 1, 300},
+        {line_start_type, end_arrow},
         {line_finish_type, end_arrowfine}},
        [](Tcontrol* o, const TRect*& box) {
          auto* p = new TsimpleLinePage(o, 12000);
@@ -604,15 +612,19 @@ TEST_F(ElementPages, PreviewPicturesAt96And192Dpi) {
          box = &p->previewbox;
          return static_cast<TstylePage*>(p);
        }},
-      {"point_symbol", o_point, {{symbol_type, symb_Windmill}, {symbol_size, 800}},
+      {"point_symbol",
+       o_point,
+       {{symbol_type, symb_Windmill}, {symbol_size, 800}},
        [](Tcontrol* o, const TRect*& box) {
          auto* p = new TsymbolPage(o, symbol_type);
          p->previewbm = r_pageControls::previewBackground();
          box = &p->previewBox;
          return static_cast<TstylePage*>(p);
        }},
-      {"label_panel_arrow", o_point,
-       {{caption_panel_type, back_panelAndBorder}, {caption_arrow_type, arrow_arrow},
+      {"label_panel_arrow",
+       o_point,
+       {{caption_panel_type, back_panelAndBorder},
+        {caption_arrow_type, arrow_arrow},
         {caption_panel_colour, 0xC0FFFF}},
        [](Tcontrol* o, const TRect*& box) {
          auto* p = new TlabelPage(o, caption_font);

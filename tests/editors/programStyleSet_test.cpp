@@ -108,8 +108,9 @@ quit
   const long tabs = kvtest::differingPixels(crop("opened.png", "300x20+600+122", "t0.png"),
                                             crop("hatched.png", "300x20+600+122", "t1.png"), 10);
   EXPECT_GT(tabs, 50);
-  const long preview = kvtest::differingPixels(crop("opened.png", "230x120+615+520", "p0.png"),
-                                               crop("hatched.png", "230x120+615+520", "p1.png"), 10);
+  const long preview =
+      kvtest::differingPixels(crop("opened.png", "230x120+615+520", "p0.png"),
+                              crop("hatched.png", "230x120+615+520", "p1.png"), 10);
   EXPECT_GT(preview, 500);
   // The project's style set holds the choice.
   korvane::TmicroStyle back("");

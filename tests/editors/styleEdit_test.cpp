@@ -151,8 +151,8 @@ TEST_F(StyleEditTest, SeveralStylesShareTheNameAndNumberBoxes) {
   const struct {
     const char* typed;
     int32_t stored;
-  } rows[] = {{"42", 42}, {"9999", 9999}, {"10000", 9999}, {"100000", 9999}, {"abc", 9999},
-              {"0", 0},   {"-3", 0}};
+  } rows[] = {{"42", 42},    {"9999", 9999}, {"10000", 9999}, {"100000", 9999},
+              {"abc", 9999}, {"0", 0},       {"-3", 0}};
   for (const auto& r : rows) {
     ed->numberEdit->setText(r.typed);
     ed->doClick(ed->numberEdit);

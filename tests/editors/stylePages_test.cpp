@@ -92,14 +92,14 @@ TEST_F(StylePages, BindingOfEveryPage) {
        fill_opacity, 40, 70},
       {"line-main", [](Tcontrol* o) { return new TsimpleLinePage(o, 10000); }, o_line, line_width,
        line_width, 30, 90},
-      {"line-right", [](Tcontrol* o) { return new TsimpleLinePage(o, 12000); }, o_line,
-       line_width, 12001, 30, 90},
+      {"line-right", [](Tcontrol* o) { return new TsimpleLinePage(o, 12000); }, o_line, line_width,
+       12001, 30, 90},
       {"hatch2", [](Tcontrol* o) { return new TsimpleLinePage(o, 3000); }, o_polyGon, line_width,
        3001, 30, 90},
-      {"symbol-point", [](Tcontrol* o) { return new TsymbolPage(o, 8101); }, o_point,
-       symbol_size, symbol_size, 250, 330},
-      {"symbol-line1", [](Tcontrol* o) { return new TsymbolPage(o, 18101); }, o_line,
-       symbol_size, 18102, 250, 330},
+      {"symbol-point", [](Tcontrol* o) { return new TsymbolPage(o, 8101); }, o_point, symbol_size,
+       symbol_size, 250, 330},
+      {"symbol-line1", [](Tcontrol* o) { return new TsymbolPage(o, 18101); }, o_line, symbol_size,
+       18102, 250, 330},
       {"symbol-fill2", [](Tcontrol* o) { return new TsymbolPage(o, 5101); }, o_polyGon,
        symbol_colour, 5105, 0xFF, 0xFF00},
   };
@@ -184,17 +184,17 @@ TEST_F(StylePages, CodeGroupsOfThePages) {
   const struct {
     TstylePage* page;
     int32_t code, reached;
-  } rows[] = {{&right, line_type, 12000},        {&right, line_width, 12001},
-              {&right, sizeonground, 20004},     {&right, line_start_type, 11701},
-              {&right, line_start_size, 11702},  {&right, line_finish_type, 12201},
-              {&right, line_finish_size, 12202}, {&right, line_righteffect_type, 15901},
-              {&fill1, symbol_size, 4102},       {&fill1, fill_randomness, 604},
+  } rows[] = {{&right, line_type, 12000},          {&right, line_width, 12001},
+              {&right, sizeonground, 20004},       {&right, line_start_type, 11701},
+              {&right, line_start_size, 11702},    {&right, line_finish_type, 12201},
+              {&right, line_finish_size, 12202},   {&right, line_righteffect_type, 15901},
+              {&fill1, symbol_size, 4102},         {&fill1, fill_randomness, 604},
               {&fill1, fill_symbolsspillout, 618}, {&fill2, fill_squarespacing, 620},
-              {&fill2, fill_symboltrim, 621},    {&fill2, fill_symbolmix, 623},
-              {&line1, symbol_size, 18102},      {&line1, sizeonground, 20004},
-              {&text, caption_font, 7201},       {&text, caption_panel_type, 1301},
-              {&text, text_outline, 7204},       {&text, text_autoheight, 7217},
-              {&text, text_textheight, 7218},    {&text, -10, -10}};
+              {&fill2, fill_symboltrim, 621},      {&fill2, fill_symbolmix, 623},
+              {&line1, symbol_size, 18102},        {&line1, sizeonground, 20004},
+              {&text, caption_font, 7201},         {&text, caption_panel_type, 1301},
+              {&text, text_outline, 7204},         {&text, text_autoheight, 7217},
+              {&text, text_textheight, 7218},      {&text, -10, -10}};
   for (const auto& r : rows)
     EXPECT_EQ(r.page->adjustCode(r.code), r.reached) << r.page->ClassName() << " " << r.code;
   // The first line symbol page at 2.5 mm stores 250 in line_symbol_size.
