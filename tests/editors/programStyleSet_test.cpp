@@ -28,38 +28,33 @@ entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; cli
 
 } // namespace
 
-TEST(XvfbEditors, StyleSetEditorOpensFromTheStylesSection) {
-  KV_NEED_TOOL("xvfb-run");
-  KV_NEED_TOOL("xdotool");
-  KV_NEED_TOOL("import");
-  const std::string dir = kvtest::freshDir("programeditors-styleset");
-  const std::string work = dir + "work/";
-  std::filesystem::create_directories(work);
-  {
-    // A style set of two polygon styles and a line style.
-    korvane::TmicroStyle set("");
-    korvane::TmicroLibrary& lib = set.library();
-    const struct {
-      int32_t type;
-      const char* name;
-      int32_t number, colour;
-    } styles[] = {{korvane::o_polyGon, "Woods", 1, 0x30A030},
-                  {korvane::o_polyGon, "Fields", 2, 0x80E0E0},
-                  {korvane::o_line, "Track", 1, 0x2050A0}};
-    for (const auto& k : styles) {
-      korvane::TmicroLibraryItem* s = lib.getItem(lib.add(k.type));
-      s->name = k.name;
-      s->UserStyleNum = k.number;
-      if (k.type == korvane::o_polyGon) {
-        s->setvalue(korvane::fill_type, korvane::f_solid);
-        s->setvalue(korvane::fill_colour, k.colour);
-      } else {
-        s->setvalue(korvane::line_colour, k.colour);
-      }
+// A style set of two polygon styles and a line style, as a ".styles" file.
+static void writeStyleSetFixture(const std::string& file) {
+  korvane::TmicroStyle set("");
+  korvane::TmicroLibrary& lib = set.library();
+  const struct {
+    int32_t type;
+    const char* name;
+    int32_t number, colour;
+  } styles[] = {{korvane::o_polyGon, "Woods", 1, 0x30A030},
+                {korvane::o_polyGon, "Fields", 2, 0x80E0E0},
+                {korvane::o_line, "Track", 1, 0x2050A0}};
+  for (const auto& k : styles) {
+    korvane::TmicroLibraryItem* s = lib.getItem(lib.add(k.type));
+    s->name = k.name;
+    s->UserStyleNum = k.number;
+    if (k.type == korvane::o_polyGon) {
+      s->setvalue(korvane::fill_type, korvane::f_solid);
+      s->setvalue(korvane::fill_colour, k.colour);
+    } else {
+      s->setvalue(korvane::line_colour, k.colour);
     }
-    ASSERT_TRUE(lib.savetofile(work + "set.styles")) << lib.err();
   }
-  const std::string steps = std::string(styleSetSessionHelpers) + R"SH(
+  ASSERT_TRUE(lib.savetofile(file)) << lib.err();
+}
+
+// The Styles section imports the fixture set and opens its editor.
+static const char* const styleSetOpenSteps = R"SH(
 step start
 start
 waitfor menuup
@@ -78,6 +73,17 @@ waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
 click 230 107
 waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
 sleep 1
+)SH";
+
+TEST(XvfbEditors, StyleSetEditorOpensFromTheStylesSection) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-styleset");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
 rootgrab "$D/opened.png"
 step cross hatch
 click 815 166
@@ -121,4 +127,60 @@ quit
   EXPECT_EQ(lib.getItem(at)->getvalue(korvane::fill_type), korvane::f_crosshatch);
   EXPECT_EQ(lib.getItem(lib.find("Fields", korvane::o_polyGon))->getvalue(korvane::fill_type),
             korvane::f_solid);
+}
+
+// The pages driven through their own controls in the running program: the
+// fill page's opacity and edge band sliders and its "graded" box, the border
+// page's line type list and width slider; each change is read back from the
+// exported set.
+TEST(XvfbEditors, StylePagesAreDrivenThroughTheirControls) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-pages");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+step fill page: opacity, edge band, graded
+click 980 203; sleep 0.5
+click 700 253; sleep 0.5
+click 838 269; sleep 0.5
+rootgrab "$D/fill.png"
+step border page: dashed, wider, with a background line
+click 651 133
+waitfor '[ "$(rootdark 610 183 80 12)" -gt 15 ]'
+click 800 167
+waitfor '[ "$(rootdark 610 212 200 12)" -gt 20 ]'
+click 700 217; sleep 0.5
+click 750 193; sleep 0.5
+click 612 249; sleep 0.5
+rootgrab "$D/border.png"
+step close, then export the set
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+click 230 143
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  korvane::TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(work + "mine.styles")) << back.library().err();
+  const int32_t at = back.library().find("Woods", korvane::o_polyGon);
+  ASSERT_GE(at, 0);
+  korvane::TmicroLibraryItem& w = *back.library().getItem(at);
+  EXPECT_GT(w.getvalue(korvane::fill_opacity), 80);
+  EXPECT_LE(w.getvalue(korvane::fill_opacity), 100);
+  EXPECT_GT(w.getvalue(korvane::fill_edgewidth), 500);
+  EXPECT_EQ(w.getvalue(korvane::fill_edgegraded), 1);
+  EXPECT_EQ(w.getvalue(korvane::line_type), korvane::l_Dashed);
+  EXPECT_GT(w.getvalue(korvane::line_width), 100);
+  EXPECT_EQ(w.getvalue(korvane::line_withback), 1);
+  // The other polygon style is as it was.
+  korvane::TmicroLibraryItem& f =
+      *back.library().getItem(back.library().find("Fields", korvane::o_polyGon));
+  EXPECT_EQ(f.getvalue(korvane::fill_edgegraded), back.defaultValue(korvane::fill_edgegraded));
+  EXPECT_EQ(f.getvalue(korvane::line_type), back.defaultValue(korvane::line_type));
 }
