@@ -12,6 +12,7 @@
 #include "app/r_sideBar.h"
 #include "app/r_styleSetsPanel.h"
 #include "drawing/r_Data.h"
+#include "editors/r_styleSearch.h"
 #include "editors/r_styleSetEdit.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
@@ -195,6 +196,8 @@ public:
       };
       if (auto* pal = dynamic_cast<TmapToolPick*>(page.toolPick.get()))
         extra.paletteSetStyle = [pal](TmicroLibraryItem* style) { pal->palette().setStyle(style); };
+      // Names are searched without regard to case over all letters.
+      extra.searchValid = styleNameHolds;
       extra.openEditor = [&page, setEditor](TmicroLibraryItem* style, bool live) {
         openMapStyleSetEditor(page, *setEditor, style, live);
       };
