@@ -5,6 +5,8 @@
 #include "drawing/r_Data.h"
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
+#include "editors/r_styleSearch.h"
+#include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -18,6 +20,35 @@ namespace korvane {
 namespace {
 
 constexpr int32_t styleSetTabSet = 1, styleSetTabSymbols = 2;
+
+// The style lists' filter switches have their own key; the Styles section
+// keeps its "yes" or "no" under "with search". An older number there is
+// taken over once.
+constexpr const char* styleListSearchKey = "style list search";
+
+uint8_t styleSetReadWith() {
+  TZQini& ini = settings();
+  if (ini.valueExists("settings", styleListSearchKey))
+    return uint8_t(ini.readInteger("settings", styleListSearchKey, 0) & 0xF);
+  int32_t old = 0;
+  if (os.StrToInt(ini.readString("settings", "with search", ""), old)) return uint8_t(old & 0xF);
+  return 0;
+}
+
+uint8_t styleSetTypeBit(int32_t type) {
+  switch (type) {
+  case o_point:
+    return 1;
+  case o_line:
+    return 2;
+  case o_polyGon:
+    return 4;
+  case 20:
+    return 8;
+  default:
+    return 0;
+  }
+}
 
 TmicroLibraryItem* styleSetItem(const TlistBox* box, int32_t i) {
   return reinterpret_cast<TmicroLibraryItem*>(box->Objects(i));
@@ -75,6 +106,13 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   delBut = new Tbutton(this);
   delBut->setCaption(os.wd("style", "Delete"));
   delBut->onClick = [this](void* sender) { doClick(sender); };
+  withBox = new TcheckBox(this);
+  withBox->setcaption(os.wd("styles", "filter"));
+  withBox->setColour(dlgColour);
+  withBox->onClick = [this](void* sender) { doClick(sender); };
+  searchBox = new TmicroSearch(this);
+  searchBox->onchange = [this](void* sender) { doClick(sender); };
+  fwith = styleSetReadWith();
   onResize = [this](Tcontrol&) { doResize(); };
   filling = true;
   tabs->setid(o_polyGon);
@@ -84,19 +122,33 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
 
 TmicroPage::~TmicroPage() = default;
 
+bool TmicroPage::getwith(int32_t type) const {
+  return (fwith & styleSetTypeBit(type)) != 0;
+}
+
+void TmicroPage::setWith(int32_t type, bool on) {
+  const uint8_t bit = styleSetTypeBit(type);
+  fwith = on ? uint8_t(fwith | bit) : uint8_t(fwith & ~bit);
+  settings().writeInteger("settings", styleListSearchKey, fwith);
+}
+
 void TmicroPage::fill() {
   filling = true;
   listBox->Clear();
+  const bool filtered = getwith(obType);
+  withBox->setchecked(filtered);
+  searchBox->SetVisible(filtered);
   if (ms != nullptr) {
     TmicroLibrary& lib = ms->library();
     for (int32_t i = 0; i < lib.getcount(); ++i) {
       TmicroLibraryItem* s = lib.getItem(i);
-      if (s->obtype == obType && styleSetListed(lib, i))
+      if (s->obtype == obType && styleSetListed(lib, i) && (!filtered || searchBox->valid(*s)))
         listBox->Add(s->name, reinterpret_cast<intptr_t>(s));
     }
   }
   filling = false;
   delBut->setEnabled(false);
+  doResize();
 }
 
 void TmicroPage::setSel(TmicroLibraryItem* style) {
@@ -159,6 +211,19 @@ void TmicroPage::doClick(void* sender) {
     if (onSelected) onSelected(fselected);
     return;
   }
+  if (sender == withBox || sender == searchBox) {
+    if (sender == withBox) {
+      setWith(obType, withBox->checked());
+      // Filtering off forgets the search.
+      if (!withBox->checked()) searchBox->clear();
+      doResize();
+    }
+    TmicroLibraryItem* keep = fselected;
+    fill();
+    setSel(keep);
+    if (onSelected) onSelected(listBox->SelCount() > 0 ? fselected : nullptr);
+    return;
+  }
   if (ms == nullptr) return;
   TmicroLibrary& lib = ms->library();
   if (sender == addbut) {
@@ -195,7 +260,14 @@ void TmicroPage::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight(), m = os.gp(4);
   tabs->SetBounds(0, 0, W, os.gp(24));
   const int32_t bh = os.gp(22);
-  listBox->SetBounds(m, os.gp(28), W - 2 * m, std::max(int32_t(20), H - os.gp(28) - bh - 2 * m));
+  int32_t top = os.gp(28);
+  withBox->SetBounds(m, top, W - 2 * m, os.gp(16));
+  top += os.gp(20);
+  if (searchBox->Visible()) {
+    searchBox->SetBounds(m, top, W - 2 * m, os.gp(113));
+    top += os.gp(117);
+  }
+  listBox->SetBounds(m, top, W - 2 * m, std::max(int32_t(20), H - top - bh - 2 * m));
   addbut->setBounds(m, H - bh - m);
   delBut->setBounds(addbut->Left() + addbut->Width() + m, H - bh - m);
 }

@@ -18,6 +18,7 @@ namespace korvane {
 class TmicroArray;
 class TmicroLibraryItem;
 class TmicroNum;
+class TmicroSearch;
 class TmicroStyle;
 class TmicroStyleEdit;
 class Ttab;
@@ -55,8 +56,15 @@ public:
   void doResize();
   void Paint(Tcanvas& canvas) override;
 
+  // The filter switch of a type (point 1, line 2, polygon 4, text 8 bits),
+  // kept under the list's own settings key.
+  bool getwith(int32_t type) const;
+  void setWith(int32_t type, bool on);
+
   TmicroStyle* ms = nullptr; // not owned
   TmicroNum* microNum = nullptr;
+  TmicroSearch* searchBox = nullptr;
+  TcheckBox* withBox = nullptr; // "filter"
   int32_t obType = 6;
   bool withNumbers = true;
   Ttabs* tabs = nullptr;
@@ -72,6 +80,7 @@ private:
   void drawRow(int32_t index, const TRect& rect, uint32_t state);
   TmicroLibraryItem* fselected = nullptr;
   bool filling = false;
+  uint8_t fwith = 0;
 };
 
 // The "Style set" page: the list on the left, the editor on the right.

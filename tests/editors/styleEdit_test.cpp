@@ -11,6 +11,8 @@
 #include "editors/r_polyPage.h"
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
+#include "editors/r_styleSearch.h"
+#include "foundation/r_ini.h"
 #include "editors/r_styleSetEdit.h"
 #include "editors/r_symbolPage.h"
 #include "platform/vcl/application.h"
@@ -269,6 +271,37 @@ TEST_F(StyleEditTest, TheCloseBoxTellsTheOwnerAfterTheClick) {
   panel->closeClicked();
   EXPECT_FALSE(told);
   EXPECT_TRUE(kvui::pumpUntil([&] { return told; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleEditTest, StyleListFilterKeepsItsOwnKey) {
+  settings().writestring("settings", "with search", "yes");
+  TmicroLibraryItem* a = add(o_polyGon);
+  TmicroLibraryItem* b = add(o_polyGon);
+  a->name = "Main road";
+  b->name = "Baile Átha Cliath";
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->show();
+  Application().ProcessMessages();
+  TmicroPage& list = *panel->se->listpage;
+  list.withBox->setchecked(true);
+  list.doClick(list.withBox);
+  EXPECT_EQ(settings().readInteger("settings", "style list search", -1), 4);
+  EXPECT_EQ(settings().readString("settings", "with search", ""), "yes");
+  EXPECT_TRUE(list.searchBox->Visible());
+  list.searchBox->nameEdit->setText("ÁTHA");
+  list.searchBox->doClick(list.searchBox->nameEdit);
+  ASSERT_EQ(list.listBox->Count(), 1);
+  EXPECT_EQ(list.listBox->Strings(0), b->name);
+  // Off again: the whole list, and the search forgotten.
+  list.withBox->setchecked(false);
+  list.doClick(list.withBox);
+  EXPECT_EQ(list.listBox->Count(), 2);
+  EXPECT_TRUE(list.searchBox->name.empty());
+  EXPECT_EQ(settings().readInteger("settings", "style list search", -1), 0);
 }
 
 } // namespace
