@@ -184,3 +184,67 @@ quit
   EXPECT_EQ(f.getvalue(korvane::fill_edgegraded), back.defaultValue(korvane::fill_edgegraded));
   EXPECT_EQ(f.getvalue(korvane::line_type), back.defaultValue(korvane::line_type));
 }
+
+// A polygon drawn with the set's first polygon style is hatched on the map
+// once that style's fill becomes a cross hatch in the editor and the map is
+// refreshed.
+TEST(XvfbEditors, RefreshMapRedrawsThePolygonsOfAnEditedStyle) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-refresh");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + R"SH(
+# Near-black pixels of a box of the screen (the hatch lines, not the fill).
+blackin() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+step start
+start
+waitfor menuup
+key F2
+waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
+step import the style set
+click 230 124
+waitfor "win '^Choose file'"
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
+step the first polygon style for the palette
+click 100 294; sleep 0.5
+step a polygon
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+click 600 300; click 800 500; click 1000 350; click 1000 350 3
+confirmnew
+waitfor 'shot "$D/m.png" && [ "$(pixel "$D/m.png" 800 380)" != "255 255 255" ]'
+blackin 760 350 80 60 > "$D/black0.txt"
+rootgrab "$D/solid.png"
+step open the editor, cross hatch, refresh
+key F2
+waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
+click 230 107
+waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
+sleep 1
+click 815 166
+waitfor '[ "$(rootdark 610 290 200 14)" -gt 20 ]'
+click 660 297; sleep 0.5
+click 1009 57; sleep 1
+step close the editor
+click 1037 38
+waitfor '[ "$(blackin 760 350 80 60)" -gt $(( $(cat "$D/black0.txt") + 200 )) ]'
+rootgrab "$D/hatched.png"
+blackin 760 350 80 60 > "$D/black1.txt"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const long before = std::atol(kvtest::readFile(dir + "black0.txt").c_str());
+  const long after = std::atol(kvtest::readFile(dir + "black1.txt").c_str());
+  EXPECT_GT(after, before + 200) << before << " " << after;
+}
