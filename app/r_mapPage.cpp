@@ -135,7 +135,21 @@ public:
     // The style set editor of the Styles section, beside the map; one at a
     // time, freed with the side bar.
     auto setEditor = std::make_shared<std::unique_ptr<TstyleSetEdit>>();
-    h.styleEditorShowing = [setEditor] { return *setEditor && (*setEditor)->Visible(); };
+    // A project opened in the meantime brings its own style set: an editor
+    // of the old one is let go here (the side bar asks when a project opens).
+    h.styleEditorShowing = [setEditor] {
+      if (!*setEditor) return false;
+      TmicroStyle* ms = (*setEditor)->ms();
+      const bool current = project && project->layers &&
+                           (ms == project->layers->projectStyles.get() ||
+                            (project->live && project->live->styleChoice &&
+                             ms == project->live->styleChoice->getms()));
+      if (!current) {
+        setEditor->reset();
+        return false;
+      }
+      return (*setEditor)->Visible();
+    };
     h.freeStyleEditor = [setEditor] {
       if (!*setEditor) return;
       if ((*setEditor)->onHide) (*setEditor)->onHide(setEditor->get());

@@ -248,3 +248,35 @@ quit
   const long after = std::atol(kvtest::readFile(dir + "black1.txt").c_str());
   EXPECT_GT(after, before + 200) << before << " " << after;
 }
+
+// A new project replaces the project style set: the editor of the old set
+// is let go (leaving the Styles section frees it), and the program goes on
+// with the new project, whose Styles section offers no set to edit.
+TEST(XvfbEditors, ANewProjectLetsTheOldSetsEditorGo) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-newproject");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+step a new blank project
+click 100 42
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+entry 230 58
+waitfor '[ "$(rootdark 290 50 100 14)" -gt 20 ]'
+click 322 60
+sleep 2
+step the Styles section again
+key F2
+waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
+kill -0 "$pid"
+rootgrab "$D/after.png"
+# "Edit the project style set" is greyed again: no black ink on the row.
+[ "$(timeout 30 import -window root png:- | convert - -crop 130x14+150+100 +repage -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)" -lt 10 ]
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
