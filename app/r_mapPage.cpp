@@ -12,6 +12,8 @@
 #include "app/r_sideBar.h"
 #include "app/r_styleSetsPanel.h"
 #include "drawing/r_Data.h"
+#include "editors/r_styleSearch.h"
+#include "editors/r_styleSetEdit.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
@@ -20,6 +22,7 @@
 #include "layers/r_layer.h"
 #include "layers/r_layers.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_styleChoice.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_livelayer.h"
 #include "project/r_macroHub.h"
@@ -87,12 +90,71 @@ private:
   std::unique_ptr<TtoolPick> pick;
 };
 
+// Opens the style set editor over the project's style set, or the live
+// layer's own: on `style` when it belongs to that set, else on the set's
+// first polygon style. "Refresh map" puts the edited styles on the objects
+// that use them and redraws the map.
+void openMapStyleSetEditor(TmapPage2& page, std::unique_ptr<TstyleSetEdit>& editor,
+                           TmicroLibraryItem* style, bool live) {
+  if (!project || !project->layers) return;
+  TmicroStyle* engine = project->layers->projectStyles.get();
+  std::string caption;
+  if (live && project->live && project->live->styleChoice) {
+    engine = project->live->styleChoice->getms();
+    caption = project->live->styleChoice->stylefile();
+  }
+  if (engine == nullptr) return;
+  if (!editor || editor->ms() != engine) {
+    editor = std::make_unique<TstyleSetEdit>(&page, engine, true);
+    TstyleSetEdit* e = editor.get();
+    auto refresh = [engine] {
+      if (!project) return;
+      if (project->live) engine->library().updateInternalStyles(project->live->liveG());
+      project->redraw();
+    };
+    e->onNeedRefreshMap = [refresh](void*) { refresh(); };
+    e->onStyleSetChanged = [](void*) { os.setChanged(nullptr); };
+    e->onHide = [refresh](void*) { refresh(); };
+  }
+  editor->setCaption(caption);
+  if (style != nullptr && engine->library().IndexOf(style) >= 0) editor->setMli(style);
+  const int32_t x = page.viewpanel ? page.viewpanel->Left() + os.gp(8) : os.gp(8);
+  const int32_t y = page.viewpanel ? page.viewpanel->Top() + os.gp(8) : os.gp(8);
+  editor->SetBounds(
+      x, y, editor->Width(),
+      std::min(editor->Height(), std::max(os.gp(300), page.ClientHeight() - y - os.gp(8))));
+  editor->show();
+}
+
 // The Map side bar behind the page's side-bar interface; its hooks reach
 // back into the page for the parts the page owns.
 class TmapSidePanel : public TmapSideBar {
 public:
   TmapSidePanel(TmapPage2& page, TZQini* ini) : fpage(page) {
     TsideHooks h;
+    // The style set editor of the Styles section, beside the map; one at a
+    // time, freed with the side bar.
+    auto setEditor = std::make_shared<std::unique_ptr<TstyleSetEdit>>();
+    // A project opened in the meantime brings its own style set: an editor
+    // of the old one is let go here (the side bar asks when a project opens).
+    h.styleEditorShowing = [setEditor] {
+      if (!*setEditor) return false;
+      TmicroStyle* ms = (*setEditor)->ms();
+      const bool current = project && project->layers &&
+                           (ms == project->layers->projectStyles.get() ||
+                            (project->live && project->live->styleChoice &&
+                             ms == project->live->styleChoice->getms()));
+      if (!current) {
+        setEditor->reset();
+        return false;
+      }
+      return (*setEditor)->Visible();
+    };
+    h.freeStyleEditor = [setEditor] {
+      if (!*setEditor) return;
+      if ((*setEditor)->onHide) (*setEditor)->onHide(setEditor->get());
+      setEditor->reset();
+    };
     h.hideFloating = [&page] {
       if (page.childPanel && page.childPanel->Visible()) page.childPanel->Hide();
     };
@@ -130,7 +192,7 @@ public:
       return panel;
     };
     // The Styles section drops styles on the map and sets the palette's style.
-    h.makeSetPanel = [&page](TsidePanel& b, TsideItem& s, TsectionHooks& sh) {
+    h.makeSetPanel = [&page, setEditor](TsidePanel& b, TsideItem& s, TsectionHooks& sh) {
       TsetPanelHooks extra;
       extra.mapAt = [&page](int32_t sx, int32_t sy, double& wx, double& wy) -> Tview* {
         if (!page.viewpanel) return nullptr;
@@ -148,6 +210,11 @@ public:
       };
       if (auto* pal = dynamic_cast<TmapToolPick*>(page.toolPick.get()))
         extra.paletteSetStyle = [pal](TmicroLibraryItem* style) { pal->palette().setStyle(style); };
+      // Names are searched without regard to case over all letters.
+      extra.searchValid = styleNameHolds;
+      extra.openEditor = [&page, setEditor](TmicroLibraryItem* style, bool live) {
+        openMapStyleSetEditor(page, *setEditor, style, live);
+      };
       return makeStyleSetsPanel(b, s, sh, std::move(extra));
     };
     bar = std::make_unique<TsidePanel>(&page, project.get(), ini, std::move(h));

@@ -490,15 +490,7 @@ void TlabelPage::Paint(Tcanvas& canvas) {
     right(arrowSizeEdit, unit);
     right(arrowWidEdit, unit);
   }
-  if (mli != nullptr && ms != nullptr && !previewBox.isEmpty() && !hideneverBox) {
-    if (previewbm != nullptr) canvas.Draw(previewBox.left, previewBox.top, *previewbm);
-    const int32_t m = os.gp(8);
-    const TRect r{previewBox.left + m, previewBox.top + m, previewBox.right - m,
-                  previewBox.bottom - m};
-    ms->ovalPreview = true;
-    ms->DrawPreview(canvas, r, *mli, os.getppmm());
-    ms->ovalPreview = false;
-  }
+  if (mli != nullptr && !hideneverBox) drawPreview(canvas, *this, previewbm, previewBox, *mli);
 }
 
 } // namespace korvane

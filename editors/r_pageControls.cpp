@@ -1,8 +1,13 @@
 #include "editors/r_pageControls.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "editors/r_stylePage.h"
+#include "graphics/r_bitmapRaw.h"
+#include "platform/gdi/canvas.h"
+#include "styles/r_microStyle.h"
+#include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_slider.h"
 
@@ -27,6 +32,12 @@ TsliderLite* slider(TstylePage* page, double min, double max, double step, int32
   s->rightMargin = os.gp(40);
   s->onChange = [page](void* sender) { pageControlsRoute(page, sender); };
   return s;
+}
+
+TcomboBox* list(TstylePage* page) {
+  auto* b = new TcomboBox(page);
+  b->onClick = [page](void* sender) { pageControlsRoute(page, sender); };
+  return b;
 }
 
 TcheckBox* check(TstylePage* page, const std::string& caption) {
@@ -54,6 +65,41 @@ void showColour(TcolourButton* b, int32_t colour) {
 
 int32_t sliderCode(const TsliderLite* s) {
   return lengthCode(s->getPos());
+}
+
+void separator(Tcanvas& canvas, int32_t width, int32_t y) {
+  canvas.Pen.Color = TColor(0x808080);
+  canvas.Pen.Style = psDot;
+  canvas.Pen.Width = 1;
+  canvas.MoveTo(0, y);
+  canvas.LineTo(width, y);
+  canvas.Pen.Style = psSolid;
+}
+
+void drawPreview(Tcanvas& canvas, TstylePage& page, Tbitmap* background, const TRect& box,
+                 TmicroLibraryItem& style) {
+  if (page.ms == nullptr || box.isEmpty()) return;
+  if (background != nullptr) canvas.Draw(box.left, box.top, *background);
+  const int32_t m = os.gp(8);
+  const TRect r{box.left + m, box.top + m, box.right - m, box.bottom - m};
+  if (r.isEmpty()) return;
+  page.ms->ovalPreview = true;
+  page.ms->DrawPreview(canvas, r, style, os.getppmm(), background == nullptr);
+  page.ms->ovalPreview = false;
+}
+
+Tbitmap* previewBackground() {
+  static std::unique_ptr<Tbitmap> picture;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    TrawBitmap24 raw;
+    if (raw.loadFromResource("previewBack") && raw.width() > 0 && raw.height() > 0) {
+      picture = std::make_unique<Tbitmap>(raw.width(), raw.height());
+      raw.Draw(picture->Canvas().Handle(), 0, 0);
+    }
+  }
+  return picture.get();
 }
 
 } // namespace r_pageControls

@@ -12,6 +12,10 @@
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_dotPage.h"
 #include "editors/r_insertionControl.h"
+#include "editors/r_labelPage.h"
+#include "editors/r_linePage.h"
+#include "editors/r_polyPage.h"
+#include "editors/r_symbolPage.h"
 #include "editors/r_stylePage.h"
 #include "editors/r_styleNamePage.h"
 #include "platform/vcl/application.h"
@@ -84,6 +88,20 @@ TEST_F(StylePages, BindingOfEveryPage) {
          return c;
        },
        o_line, symbol_insertionx, 19114, 10, -40},
+      {"polygon", [](Tcontrol* o) { return new TpolyPage(o); }, o_polyGon, fill_opacity,
+       fill_opacity, 40, 70},
+      {"line-main", [](Tcontrol* o) { return new TsimpleLinePage(o, 10000); }, o_line, line_width,
+       line_width, 30, 90},
+      {"line-right", [](Tcontrol* o) { return new TsimpleLinePage(o, 12000); }, o_line, line_width,
+       12001, 30, 90},
+      {"hatch2", [](Tcontrol* o) { return new TsimpleLinePage(o, 3000); }, o_polyGon, line_width,
+       3001, 30, 90},
+      {"symbol-point", [](Tcontrol* o) { return new TsymbolPage(o, 8101); }, o_point, symbol_size,
+       symbol_size, 250, 330},
+      {"symbol-line1", [](Tcontrol* o) { return new TsymbolPage(o, 18101); }, o_line, symbol_size,
+       18102, 250, 330},
+      {"symbol-fill2", [](Tcontrol* o) { return new TsymbolPage(o, 5101); }, o_polyGon,
+       symbol_colour, 5105, 0xFF, 0xFF00},
   };
   for (const BindingCase& k : cases) {
     SCOPED_TRACE(k.id);
@@ -157,6 +175,36 @@ TEST_F(StylePages, CodeGroupsOfTheInsertionControl) {
     c.setSymbolGroup(r.group);
     EXPECT_EQ(c.adjustCode(r.code), r.reached) << r.group << " " << r.code;
   }
+}
+
+TEST_F(StylePages, CodeGroupsOfThePages) {
+  TsimpleLinePage right(form.get(), 12000);
+  TsymbolPage fill1(form.get(), 4101), fill2(form.get(), 5101), line1(form.get(), 18101);
+  TlabelPage text(form.get(), 7201);
+  const struct {
+    TstylePage* page;
+    int32_t code, reached;
+  } rows[] = {{&right, line_type, 12000},          {&right, line_width, 12001},
+              {&right, sizeonground, 20004},       {&right, line_start_type, 11701},
+              {&right, line_start_size, 11702},    {&right, line_finish_type, 12201},
+              {&right, line_finish_size, 12202},   {&right, line_righteffect_type, 15901},
+              {&fill1, symbol_size, 4102},         {&fill1, fill_randomness, 604},
+              {&fill1, fill_symbolsspillout, 618}, {&fill2, fill_squarespacing, 620},
+              {&fill2, fill_symboltrim, 621},      {&fill2, fill_symbolmix, 623},
+              {&line1, symbol_size, 18102},        {&line1, sizeonground, 20004},
+              {&text, caption_font, 7201},         {&text, caption_panel_type, 1301},
+              {&text, text_outline, 7204},         {&text, text_autoheight, 7217},
+              {&text, text_textheight, 7218},      {&text, -10, -10}};
+  for (const auto& r : rows)
+    EXPECT_EQ(r.page->adjustCode(r.code), r.reached) << r.page->ClassName() << " " << r.code;
+  // The first line symbol page at 2.5 mm stores 250 in line_symbol_size.
+  TmicroLibraryItem* s = add(o_line);
+  line1.ms = engine.get();
+  line1.setmli(s);
+  line1.sizeBox->setPos(2.5);
+  line1.doClick(line1.sizeBox);
+  EXPECT_EQ(s->getvalue(line_symbol_size), 250);
+  EXPECT_EQ(s->getvalue(symbol_size), engine->defaultValue(symbol_size));
 }
 
 TEST(StyleLengths, TypedLengthsBecomeHundredthsHeldWithin32Bits) {

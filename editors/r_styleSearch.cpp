@@ -1,0 +1,130 @@
+#include "editors/r_styleSearch.h"
+
+#include <algorithm>
+
+#include "graphics/r_Font.h"
+#include "platform/gdi/canvas.h"
+#include "styles/r_microStyle.h"
+
+namespace korvane {
+
+bool styleNameHolds(const TmicroLibraryItem& style, const std::string& text) {
+  if (text.empty()) return true;
+  return os.FoldCase(style.name).find(os.FoldCase(text)) != std::string::npos;
+}
+
+TmicroSearch::TmicroSearch(Tcontrol* owner) : TZQcontrol(owner) {
+  withBackground = true;
+  colour = dlgColour;
+  auto bind = [this](void* sender) {
+    if (active) doClick(sender);
+  };
+  nameEdit = new TeditPlus(this);
+  nameEdit->delay = 500;
+  nameEdit->onChange = bind;
+  memo = new TMemoPlus(this);
+  memo->delay = 500;
+  memo->onChange = bind;
+  minEdit = new Tedit(this);
+  minEdit->delay = 500;
+  minEdit->setText("0");
+  minEdit->onChange = bind;
+  maxEdit = new Tedit(this);
+  maxEdit->delay = 500;
+  maxEdit->setText("99999");
+  maxEdit->onChange = bind;
+  onResize = [this](Tcontrol&) { doResize(); };
+  SetBounds(Left(), Top(), Width(), os.gp(113));
+}
+
+bool TmicroSearch::valid(const TmicroLibraryItem& style) const {
+  if (style.UserStyleNum < min || style.UserStyleNum > max) return false;
+  if (!name.empty() && os.FoldCase(style.name).find(name) == std::string::npos) return false;
+  if (notes.empty()) return true;
+  if (style.category.empty()) return false;
+  std::vector<std::string> items;
+  std::string rest = style.category;
+  while (!rest.empty()) items.push_back(os.FoldCase(os.GetnextEx(rest, '|')));
+  for (const std::string& wanted : notes) {
+    const std::string w = os.FoldCase(wanted);
+    if (std::find(items.begin(), items.end(), w) == items.end()) return false;
+  }
+  return true;
+}
+
+void TmicroSearch::update() {
+  const bool was = active;
+  active = false;
+  nameEdit->setText(name);
+  minEdit->setText(std::to_string(min));
+  maxEdit->setText(std::to_string(max));
+  memo->setList(notes);
+  active = was;
+}
+
+void TmicroSearch::clear() {
+  min = 0;
+  max = 99999;
+  name.clear();
+  notes.clear();
+  update();
+}
+
+void TmicroSearch::setactive(bool on) {
+  active = on;
+}
+
+void TmicroSearch::doClick(void* sender) {
+  int32_t n = 0;
+  if (sender == nameEdit) {
+    name = os.FoldCase(nameEdit->text());
+  } else if (sender == memo) {
+    notes.clear();
+    memo->getLines(notes);
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [](const std::string& s) { return os.Trim(s).empty(); }),
+                notes.end());
+  } else if (sender == minEdit) {
+    if (!os.StrToInt(minEdit->text(), n)) return;
+    min = n;
+  } else if (sender == maxEdit) {
+    if (!os.StrToInt(maxEdit->text(), n)) return;
+    max = n;
+  } else {
+    return;
+  }
+  if (onchange) onchange(this);
+}
+
+void TmicroSearch::doResize() {
+  const int32_t W = ClientWidth();
+  auto gp = [](int32_t v) { return os.gp(v); };
+  const int32_t inner = std::max(int32_t(0), W - gp(160) - gp(4));
+  const int32_t A = std::max(int32_t(20), (inner - gp(40)) / 2);
+  const int32_t gap = std::max(gp(40), inner - 2 * A);
+  nameEdit->SetBounds(gp(100), gp(4), std::max(int32_t(20), W - gp(104)), gp(20));
+  memo->SetBounds(gp(100), gp(28), std::max(int32_t(20), W - gp(104)), gp(56));
+  minEdit->SetBounds(gp(160), gp(88), A, gp(20));
+  maxEdit->SetBounds(gp(160) + A + gap, gp(88), A, gp(20));
+}
+
+void TmicroSearch::Paint(Tcanvas& canvas) {
+  canvas.Brush.Color = TColor(os.FadeColour(0x00FFFF, 0xFFFFFF, 85));
+  canvas.Brush.Style = bsSolid;
+  canvas.Pen.Color = TColor(0x808080);
+  canvas.Rectangle(0, 0, ClientWidth(), ClientHeight());
+  if (!fontman) return;
+  TfontMan& f = *fontman;
+  f.CaptionL(canvas, nameEdit, os.wd("styles", "search on name"));
+  canvas.Brush.Style = bsClear;
+  int32_t y = memo->Top();
+  for (const char* line : {"search on", "user-defined", "categories"}) {
+    const std::string t = os.wd("styles", line);
+    f.TopTextOut(canvas, memo->Left() - os.gp(4) - canvas.TextWidth(t), y, t);
+    y += os.gp(12);
+  }
+  f.CaptionL(canvas, minEdit, os.wd("styles", "include style numbers from"));
+  f.CaptionL(canvas, maxEdit, os.wd("styles", "up to"));
+}
+
+} // namespace korvane

@@ -1,0 +1,52 @@
+#pragma once
+// The style search: a small panel that narrows a list of library styles by
+// a piece of the name, by categories a style must carry and by a range of
+// style numbers. Names and categories match without regard to case over
+// all letters (Unicode case folding), so "átha" finds "Baile Átha Cliath".
+// Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base_controls.h"
+#include "ui/controls/r_edit.h"
+
+namespace korvane {
+
+class TmicroLibraryItem;
+
+// Whether the style's name holds `text`, letter case ignored over all
+// letters; an empty text is held by every name.
+bool styleNameHolds(const TmicroLibraryItem& style, const std::string& text);
+
+class TmicroSearch : public TZQcontrol {
+public:
+  explicit TmicroSearch(Tcontrol* owner);
+  const char* ClassName() const override { return "TmicroSearch"; }
+  const char* moduleName() const override { return "r_styleSearch"; }
+
+  bool valid(const TmicroLibraryItem& style) const;
+  // Shows name, notes, min and max in the boxes.
+  void update();
+  // No name, no categories, numbers 0 to 99999.
+  void clear();
+  // Connects or disconnects the boxes' change events.
+  void setactive(bool on);
+  void doClick(void* sender);
+  void doResize();
+  void Paint(Tcanvas& canvas) override;
+
+  std::string name; // held case folded
+  std::vector<std::string> notes;
+  int32_t min = 0, max = 99999;
+  TeditPlus* nameEdit = nullptr;
+  TMemoPlus* memo = nullptr;
+  Tedit* minEdit = nullptr;
+  Tedit* maxEdit = nullptr;
+  TeditEvent onchange;
+
+private:
+  bool active = true;
+};
+
+} // namespace korvane

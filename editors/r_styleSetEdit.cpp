@@ -1,0 +1,545 @@
+#include "editors/r_styleSetEdit.h"
+
+#include <algorithm>
+
+#include "drawing/r_Data.h"
+#include "editors/r_styleEdit.h"
+#include "editors/r_styleNamePage.h"
+#include "editors/r_styleSearch.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_Font.h"
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
+#include "ui/controls/r_edit_hint.h"
+#include "ui/controls/r_edit_tabs.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int32_t styleSetTabSet = 1, styleSetTabSymbols = 2;
+
+// The style lists' filter switches have their own key; the Styles section
+// keeps its "yes" or "no" under "with search". An older number there is
+// taken over once.
+constexpr const char* styleListSearchKey = "style list search";
+
+uint8_t styleSetReadWith() {
+  TZQini& ini = settings();
+  if (ini.valueExists("settings", styleListSearchKey))
+    return uint8_t(ini.readInteger("settings", styleListSearchKey, 0) & 0xF);
+  int32_t old = 0;
+  if (os.StrToInt(ini.readString("settings", "with search", ""), old)) return uint8_t(old & 0xF);
+  return 0;
+}
+
+uint8_t styleSetTypeBit(int32_t type) {
+  switch (type) {
+  case o_point:
+    return 1;
+  case o_line:
+    return 2;
+  case o_polyGon:
+    return 4;
+  case 20:
+    return 8;
+  default:
+    return 0;
+  }
+}
+
+TmicroLibraryItem* styleSetItem(const TlistBox* box, int32_t i) {
+  return reinterpret_cast<TmicroLibraryItem*>(box->Objects(i));
+}
+
+// Styles the list never shows: the built-in defaults and the reserved uids.
+bool styleSetListed(const TmicroLibrary& lib, int32_t position) {
+  const TmicroLibraryItem* s = lib.getItem(position);
+  if (s == nullptr) return false;
+  if (lib.withDefaults() && position < 4) return false;
+  return s->uid % 10000 != 0;
+}
+
+} // namespace
+
+void TemptyPage::Paint(Tcanvas& canvas) {
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(ClientRect());
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Color = TColor(0x808080);
+  const std::string t = text.empty() ? os.wd("styles", "No style has been selected") : text;
+  if (fontman)
+    fontman->TopTextOut(canvas, os.gp(16), os.gp(40), t);
+  else
+    canvas.TextOut(os.gp(16), os.gp(40), t);
+}
+
+// ---------------------------------------------------------------------------
+
+TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner), ms(engine) {
+  withBackground = true;
+  colour = dlgColour;
+  tabs = new Ttabs(this);
+  tabs->colour = dlgColour;
+  tabs->setSupress(true);
+  tabs->add(os.wd("styles", "Polygon"), o_polyGon);
+  tabs->add(os.wd("styles", "Line"), o_line);
+  tabs->add(os.wd("styles", "Point"), o_point);
+  tabs->add(os.wd("styles", "Text"), 20);
+  tabs->setSupress(false);
+  tabs->onTab = [this](void* sender) { doClick(sender); };
+  listBox = new TlistBox(this);
+  listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+  listBox->SetItemHeight(os.gp(40));
+  listBox->SetMultiSelect(true);
+  listBox->SetExtendedSelect(true);
+  listBox->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
+    drawRow(i, r, st);
+  };
+  listBox->onSelChange = [this](TListBox&) { doClick(listBox); };
+  addbut = new Tbutton(this);
+  addbut->setCaption(os.wd("style", "Add style"));
+  addbut->onClick = [this](void* sender) { doClick(sender); };
+  delBut = new Tbutton(this);
+  delBut->setCaption(os.wd("style", "Delete"));
+  delBut->onClick = [this](void* sender) { doClick(sender); };
+  withBox = new TcheckBox(this);
+  withBox->setcaption(os.wd("styles", "filter"));
+  withBox->setColour(dlgColour);
+  withBox->onClick = [this](void* sender) { doClick(sender); };
+  searchBox = new TmicroSearch(this);
+  searchBox->onchange = [this](void* sender) { doClick(sender); };
+  fwith = styleSetReadWith();
+  onResize = [this](Tcontrol&) { doResize(); };
+  filling = true;
+  tabs->setid(o_polyGon);
+  filling = false;
+  fill();
+}
+
+TmicroPage::~TmicroPage() = default;
+
+bool TmicroPage::getwith(int32_t type) const {
+  return (fwith & styleSetTypeBit(type)) != 0;
+}
+
+void TmicroPage::setWith(int32_t type, bool on) {
+  const uint8_t bit = styleSetTypeBit(type);
+  fwith = on ? uint8_t(fwith | bit) : uint8_t(fwith & ~bit);
+  settings().writeInteger("settings", styleListSearchKey, fwith);
+}
+
+void TmicroPage::fill() {
+  filling = true;
+  listBox->Clear();
+  const bool filtered = getwith(obType);
+  withBox->setchecked(filtered);
+  searchBox->SetVisible(filtered);
+  if (ms != nullptr) {
+    TmicroLibrary& lib = ms->library();
+    for (int32_t i = 0; i < lib.getcount(); ++i) {
+      TmicroLibraryItem* s = lib.getItem(i);
+      if (s->obtype == obType && styleSetListed(lib, i) && (!filtered || searchBox->valid(*s)))
+        listBox->Add(s->name, reinterpret_cast<intptr_t>(s));
+    }
+  }
+  filling = false;
+  delBut->setEnabled(false);
+  doResize();
+}
+
+void TmicroPage::setSel(TmicroLibraryItem* style) {
+  fselected = style;
+  if (style != nullptr && style->obtype != obType) {
+    obType = style->obtype;
+    filling = true;
+    tabs->setid(obType);
+    filling = false;
+    fill();
+  } else if (listBox->Count() == 0) {
+    fill();
+  }
+  filling = true;
+  listBox->ClearSelection();
+  for (int32_t i = 0; i < listBox->Count(); ++i)
+    if (styleSetItem(listBox, i) == style) listBox->SetItemIndex(i);
+  filling = false;
+  delBut->setEnabled(pickedCount() > 0);
+}
+
+int32_t TmicroPage::pickedCount() const {
+  return listBox->SelCount();
+}
+
+void TmicroPage::pickedStyles(TmicroArray& into) const {
+  into.clear();
+  for (int32_t i = 0; i < listBox->Count(); ++i)
+    if (listBox->Selected(i)) into.add(styleSetItem(listBox, i));
+}
+
+void TmicroPage::refreshList() {
+  for (int32_t i = 0; i < listBox->Count(); ++i)
+    if (TmicroLibraryItem* s = styleSetItem(listBox, i)) listBox->SetString(i, s->name);
+  listBox->Invalidate();
+}
+
+void TmicroPage::doClick(void* sender) {
+  if (filling) return;
+  if (auto* t = static_cast<Ttab*>(sender); t != nullptr && tabs->indexOf(t) >= 0) {
+    obType = t->id;
+    fill();
+    if (listBox->Count() > 0) {
+      listBox->SetItemIndex(0);
+      fselected = styleSetItem(listBox, 0);
+    } else {
+      fselected = nullptr;
+    }
+    delBut->setEnabled(fselected != nullptr);
+    if (onSelected) onSelected(fselected);
+    return;
+  }
+  if (sender == listBox) {
+    const int32_t i = listBox->ItemIndex();
+    fselected = i >= 0 && listBox->Selected(i) ? styleSetItem(listBox, i) : nullptr;
+    if (fselected == nullptr && listBox->SelCount() > 0)
+      for (int32_t k = 0; k < listBox->Count() && fselected == nullptr; ++k)
+        if (listBox->Selected(k)) fselected = styleSetItem(listBox, k);
+    delBut->setEnabled(pickedCount() > 0);
+    if (onSelected) onSelected(fselected);
+    return;
+  }
+  if (sender == withBox || sender == searchBox) {
+    if (sender == withBox) {
+      setWith(obType, withBox->checked());
+      // Filtering off forgets the search.
+      if (!withBox->checked()) searchBox->clear();
+      doResize();
+    }
+    TmicroLibraryItem* keep = fselected;
+    fill();
+    setSel(keep);
+    if (onSelected) onSelected(listBox->SelCount() > 0 ? fselected : nullptr);
+    return;
+  }
+  if (ms == nullptr) return;
+  TmicroLibrary& lib = ms->library();
+  if (sender == addbut) {
+    const int32_t number = TmicroNum::nextFreeNumber(lib, obType, 0);
+    TmicroLibraryItem* s = lib.getItem(lib.add(obType));
+    s->ms = ms;
+    s->name = os.wd("general", "unnamed");
+    s->UserStyleNum = number;
+    if (microNum != nullptr) microNum->setLib(&lib);
+    fill();
+    setSel(s);
+    if (onChanged) onChanged(this);
+    if (onSelected) onSelected(s);
+  } else if (sender == delBut) {
+    TmicroArray doomed;
+    pickedStyles(doomed);
+    if (doomed.getcount() == 0) return;
+    int32_t at = listBox->ItemIndex();
+    // Whoever shows these styles lets them go before they are freed.
+    if (onBeforeDelete) onBeforeDelete();
+    fselected = nullptr;
+    for (TmicroLibraryItem* s : doomed.a) lib.delete_(s);
+    if (microNum != nullptr) microNum->setLib(&lib);
+    fill();
+    at = std::min(std::max(0, at - 1), listBox->Count() - 1);
+    TmicroLibraryItem* next = at >= 0 ? styleSetItem(listBox, at) : nullptr;
+    setSel(next);
+    if (onChanged) onChanged(this);
+    if (onSelected) onSelected(next);
+  }
+}
+
+void TmicroPage::doResize() {
+  const int32_t W = ClientWidth(), H = ClientHeight(), m = os.gp(4);
+  tabs->SetBounds(0, 0, W, os.gp(24));
+  const int32_t bh = os.gp(22);
+  int32_t top = os.gp(28);
+  withBox->SetBounds(m, top, W - 2 * m, os.gp(16));
+  top += os.gp(20);
+  if (searchBox->Visible()) {
+    searchBox->SetBounds(m, top, W - 2 * m, os.gp(113));
+    top += os.gp(117);
+  }
+  listBox->SetBounds(m, top, W - 2 * m, std::max(int32_t(20), H - top - bh - 2 * m));
+  addbut->setBounds(m, H - bh - m);
+  delBut->setBounds(addbut->Left() + addbut->Width() + m, H - bh - m);
+}
+
+void TmicroPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {
+  Tcanvas* cv = listBox->Canvas();
+  TmicroLibraryItem* s = styleSetItem(listBox, index);
+  if (cv == nullptr || s == nullptr) return;
+  const bool sel = (state & odSelected) != 0;
+  cv->Brush.Style = bsSolid;
+  cv->Brush.Color = TColor(sel ? os.selColour : 0xFFFFFF);
+  cv->FillRect(rect);
+  int32_t x = rect.left + os.gp(4);
+  cv->Font.Name = os.ffontname;
+  cv->Font.SetSize(os.fontsize());
+  cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
+  cv->Brush.Style = bsClear;
+  if (withNumbers && fontman) {
+    fontman->VCentredText(*cv, x, rect.top, rect.bottom, std::to_string(s->UserStyleNum));
+    x += os.gp(36);
+  }
+  const TRect box{x, rect.top + os.gp(2), x + os.gp(72), rect.bottom - os.gp(2)};
+  cv->Brush.Style = bsSolid;
+  cv->Brush.Color = TColor(0xFFFFFF);
+  if (ms != nullptr) ms->DrawPreview(*cv, box, *s, os.getppmm());
+  cv->Brush.Style = bsClear;
+  cv->Font.Name = os.ffontname;
+  cv->Font.SetSize(os.fontsize());
+  cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
+  if (fontman) fontman->VCentredText(*cv, box.right + os.gp(8), rect.top, rect.bottom, s->name);
+}
+
+void TmicroPage::Paint(Tcanvas& canvas) {
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(ClientRect());
+}
+
+// ---------------------------------------------------------------------------
+
+TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
+    : TZQcontrol(owner), fms(engine), microNum(std::make_unique<TmicroNum>()) {
+  withBackground = true;
+  colour = dlgColour;
+  if (fms != nullptr) microNum->setLib(&fms->library());
+  listpage = new TmicroPage(this, fms);
+  listpage->microNum = microNum.get();
+  mse = new TmicroStyleEdit(this, fms, true);
+  mse->fmicroNum = microNum.get();
+  mse->onchange = [this](void* sender) { definitionChanged(sender); };
+  mse->onNameChange = [this](void*) { listpage->refreshList(); };
+  ma = mse->fma;
+  if (fms != nullptr && fms->fsymbols) fms->fsymbols->StyleSetSymbols = fms->library().getSSS();
+  listpage->onSelected = [this](void* sender) { doSelected(sender); };
+  listpage->onChanged = [this](void* sender) {
+    if (onStyleSetChanged) onStyleSetChanged(sender);
+  };
+  listpage->onBeforeDelete = [this] { mse->unbind(); };
+  emptyPage = new TemptyPage(this);
+  emptyPage->SetVisible(false);
+  onResize = [this](Tcontrol&) { doResize(); };
+}
+
+TstylesEdit::~TstylesEdit() = default;
+
+void TstylesEdit::definitionChanged(void* sender) {
+  (void)sender;
+  listpage->refreshList();
+  if (mse->mli != nullptr) mse->mli->changed = true;
+  if (fms != nullptr) fms->library().changed = true;
+  if (onStyleSetChanged) onStyleSetChanged(this);
+}
+
+void TstylesEdit::doSelected(void* sender) {
+  TmicroLibrary* lib = fms != nullptr ? &fms->library() : nullptr;
+  auto* style = static_cast<TmicroLibraryItem*>(sender);
+  TmicroArray picked;
+  if (style != nullptr) listpage->pickedStyles(picked);
+  findex = style != nullptr && lib != nullptr ? lib->IndexOf(style) : -1;
+  if (picked.getcount() == 0) {
+    mse->unbind();
+    mse->SetVisible(false);
+    emptyPage->text.clear();
+    emptyPage->SetVisible(true);
+    emptyPage->BringToFront();
+    return;
+  }
+  if (picked.getcount() > 2) {
+    // Graded ranges over three or more styles come with their own page.
+    mse->unbind();
+    mse->SetVisible(false);
+    emptyPage->text = os.wd("styles", "Pick one or two styles to edit them");
+    emptyPage->SetVisible(true);
+    emptyPage->BringToFront();
+    emptyPage->Invalidate();
+    return;
+  }
+  emptyPage->SetVisible(false);
+  mse->SetVisible(true);
+  mse->setMa(&picked);
+  ma = mse->fma;
+}
+
+void TstylesEdit::setMli(TmicroLibraryItem* style) {
+  // A style the list never shows (a built-in default) opens the set on its
+  // first polygon style instead.
+  const int32_t at = style != nullptr && fms != nullptr ? fms->library().IndexOf(style) : -1;
+  if (at < 0 || !styleSetListed(fms->library(), at)) {
+    setIndex(-1);
+    return;
+  }
+  listpage->setSel(style);
+  doSelected(style);
+}
+
+void TstylesEdit::setIndex(int32_t n) {
+  TmicroLibrary* lib = fms != nullptr ? &fms->library() : nullptr;
+  if (lib == nullptr) return;
+  const int32_t from = lib->withDefaults() ? 4 : 0;
+  if (n < 0) {
+    for (int32_t i = from; i < lib->getcount() && n < 0; ++i)
+      if (lib->getItem(i)->obtype == o_polyGon && styleSetListed(*lib, i)) n = i;
+  } else {
+    n += from;
+  }
+  if (n >= 0 && n < lib->getcount()) {
+    setMli(lib->getItem(n));
+  } else {
+    listpage->obType = o_polyGon;
+    listpage->fill();
+    doSelected(nullptr);
+  }
+}
+
+void TstylesEdit::doResize() {
+  const int32_t W = ClientWidth(), H = ClientHeight();
+  const int32_t lw = std::min(os.gp(300), W / 2);
+  listpage->SetBounds(1, 1, lw, H - 2);
+  mse->SetBounds(lw + 2, 1, std::max(int32_t(20), W - lw - 3), H - 2);
+  emptyPage->SetBounds(lw + 2, 1, std::max(int32_t(20), W - lw - 3), H - 2);
+}
+
+void TstylesEdit::Paint(Tcanvas& canvas) {
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(ClientRect());
+}
+
+// ---------------------------------------------------------------------------
+
+TstyleSetEdit::TstyleSetEdit(Tcontrol* owner, TmicroStyle* engine, bool onMapTab)
+    : TZQcontrol(owner), fms(engine) {
+  withBackground = true;
+  colour = dlgColour;
+  capH = os.gp(18);
+  tabs = new Ttabs(this);
+  tabs->colour = dlgColour;
+  Ttab* setTab = tabs->add(os.wd("styles", "Style set"), styleSetTabSet);
+  se = new TstylesEdit(this, fms);
+  se->onStyleSetChanged = [this](void* sender) { changed(sender); };
+  setTab->setPage(se);
+  Ttab* symbolsTab = tabs->add(os.wd("styles", "Custom symbols"), styleSetTabSymbols);
+  symbolsNotice = new TemptyPage(this);
+  symbolsNotice->text = os.wd("styles", "Custom symbols come with the custom symbol manager");
+  symbolsTab->setPage(symbolsNotice);
+  tabs->onTab = [this](void* sender) { doClick(sender); };
+  if (onMapTab) {
+    refreshBut = new Tbutton(this);
+    refreshBut->setCaption(os.wd("general", "Refresh map"));
+    refreshBut->setEnabled(false);
+    refreshBut->onClick = [this](void* sender) { doClick(sender); };
+  }
+  onResize = [this](Tcontrol&) { doResize(); };
+  SetBounds(Left(), Top(), os.gp(750), os.gp(628));
+  tabs->setid(styleSetTabSet);
+  se->setIndex(-1);
+}
+
+TstyleSetEdit::~TstyleSetEdit() {
+  *alive = false;
+}
+
+void TstyleSetEdit::show() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TstyleSetEdit::setCaption(const std::string& text) {
+  fcaption = text;
+  Invalidate();
+}
+
+void TstyleSetEdit::setMli(TmicroLibraryItem* style) {
+  if (style == nullptr)
+    se->setIndex(-1);
+  else
+    se->setMli(style);
+}
+
+void TstyleSetEdit::setIndex(int32_t n) {
+  se->setIndex(n);
+}
+
+void TstyleSetEdit::changed(void* sender) {
+  if (refreshBut != nullptr) refreshBut->setEnabled(true);
+  if (onStyleSetChanged) onStyleSetChanged(sender);
+}
+
+void TstyleSetEdit::closeClicked() {
+  SetVisible(false);
+  // The owner may free the panel when told: not from inside this click.
+  std::weak_ptr<bool> live = alive;
+  Application().Queue([this, live] {
+    if (auto a = live.lock(); a && *a && onHide) onHide(this);
+  });
+}
+
+void TstyleSetEdit::doClick(void* sender) {
+  if (refreshBut != nullptr && sender == refreshBut) {
+    if (onNeedRefreshMap) onNeedRefreshMap(this);
+    refreshBut->setEnabled(false);
+    return;
+  }
+  if (auto* t = static_cast<Ttab*>(sender); t != nullptr && tabs->indexOf(t) >= 0) {
+    const bool symbols = t->id == styleSetTabSymbols;
+    SetBounds(Left(), Top(), os.gp(symbols ? 950 : 750), Height());
+    if (refreshBut != nullptr) refreshBut->SetVisible(!symbols);
+  }
+}
+
+void TstyleSetEdit::doResize() {
+  const int32_t W = ClientWidth(), H = ClientHeight();
+  closeBox = TRect{W - capH - 1, 1, W - 1, capH};
+  tabs->SetBounds(1, capH, std::max(int32_t(20), W - 3), std::max(int32_t(20), H - capH - 1));
+  if (refreshBut != nullptr)
+    refreshBut->SetBounds(W - refreshBut->Width() - os.gp(4), capH + 1, refreshBut->Width(),
+                          os.gp(18));
+}
+
+void TstyleSetEdit::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TZQcontrol::MouseDown(button, shift, x, y);
+  if (closeBox.contains(x, y)) closeClicked();
+}
+
+void TstyleSetEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TZQcontrol::MouseMove(shift, x, y);
+  SetCursor(closeBox.contains(x, y) ? crHandPoint : crDefault);
+}
+
+void TstyleSetEdit::Paint(Tcanvas& canvas) {
+  const int32_t W = ClientWidth(), H = ClientHeight();
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(ClientRect());
+  canvas.Pen.Color = TColor(0);
+  canvas.Brush.Style = bsClear;
+  canvas.Rectangle(0, 0, W, H);
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = TColor(0x800000);
+  canvas.FillRect(TRect{1, 1, W - 1, capH});
+  canvas.Pen.Color = TColor(0xFFFFFF);
+  os.drawCloseCross(canvas, closeBox);
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = os.ffontname;
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Color = TColor(0xFFFFFF);
+  const std::string text = fcaption.empty() ? os.wd("styles", "Edit the project style set")
+                                            : os.wd("styles", "Edit") + ": " + fcaption;
+  if (fontman)
+    fontman->VCentredText(canvas, os.gp(4), 1, capH, text);
+  else
+    canvas.TextOut(os.gp(4), 1, text);
+}
+
+} // namespace korvane

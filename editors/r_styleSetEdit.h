@@ -1,0 +1,157 @@
+#pragma once
+// The style set editor: a floating panel over one style engine's library.
+// Its "Style set" tab lists the set's styles by object type on the left
+// (TmicroPage: previews, picking one or several, adding and deleting) and
+// edits the picked ones in the style editor on the right (one or two
+// styles; nothing picked shows the empty page). On the Map tab it carries
+// "Refresh map". The close box hides the panel and tells its owner after
+// the click has been handled. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/r_base_controls.h"
+#include "ui/controls/r_edit.h"
+
+namespace korvane {
+
+class TmicroArray;
+class TmicroLibraryItem;
+class TmicroNum;
+class TmicroSearch;
+class TmicroStyle;
+class TmicroStyleEdit;
+class Ttab;
+class Ttabs;
+
+// The right-hand page while no style is picked.
+class TemptyPage : public TZQcontrol {
+public:
+  using TZQcontrol::TZQcontrol;
+  const char* ClassName() const override { return "TemptyPage"; }
+  void Paint(Tcanvas& canvas) override;
+  std::string text; // empty: "No style has been selected"
+};
+
+// The style list: one tab per object type, the styles of that type with
+// their previews, and the commands that add and delete styles.
+class TmicroPage : public TZQcontrol {
+public:
+  TmicroPage(Tcontrol* owner, TmicroStyle* engine);
+  ~TmicroPage() override;
+  const char* ClassName() const override { return "TmicroPage"; }
+  const char* moduleName() const override { return "r_styleSetEdit"; }
+
+  // Refills the list with the styles of obType, in library order; the four
+  // built-in defaults and uids that are multiples of 10000 are left out.
+  void fill();
+  // Selects a style's tab and entry; raises nothing.
+  void setSel(TmicroLibraryItem* style);
+  TmicroLibraryItem* selected() const { return fselected; }
+  // The picked styles, in list order.
+  void pickedStyles(TmicroArray& into) const;
+  int32_t pickedCount() const;
+  void refreshList();
+  void doClick(void* sender);
+  void doResize();
+  void Paint(Tcanvas& canvas) override;
+
+  // The filter switch of a type (point 1, line 2, polygon 4, text 8 bits),
+  // kept under the list's own settings key.
+  bool getwith(int32_t type) const;
+  void setWith(int32_t type, bool on);
+
+  TmicroStyle* ms = nullptr; // not owned
+  TmicroNum* microNum = nullptr;
+  TmicroSearch* searchBox = nullptr;
+  TcheckBox* withBox = nullptr; // "filter"
+  int32_t obType = 6;
+  bool withNumbers = true;
+  Ttabs* tabs = nullptr;
+  TlistBox* listBox = nullptr;
+  Tbutton* addbut = nullptr;
+  Tbutton* delBut = nullptr;
+  // Before the listed styles are freed: the owner lets its editors go.
+  std::function<void()> onBeforeDelete;
+  TeditEvent onSelected; // sender: the picked style, or none
+  TeditEvent onChanged;  // the list of styles changed; sender: the page
+
+private:
+  void drawRow(int32_t index, const TRect& rect, uint32_t state);
+  TmicroLibraryItem* fselected = nullptr;
+  bool filling = false;
+  uint8_t fwith = 0;
+};
+
+// The "Style set" page: the list on the left, the editor on the right.
+class TstylesEdit : public TZQcontrol {
+public:
+  TstylesEdit(Tcontrol* owner, TmicroStyle* engine);
+  ~TstylesEdit() override;
+  const char* ClassName() const override { return "TstylesEdit"; }
+  const char* moduleName() const override { return "r_styleSetEdit"; }
+
+  void setMli(TmicroLibraryItem* style);
+  // n < 0: the first polygon style; else the style at n past the defaults.
+  void setIndex(int32_t n);
+  int32_t index() const { return findex; }
+  // The list's pick, handed to the style editor or the empty page.
+  void doSelected(void* sender);
+  void doResize();
+  void Paint(Tcanvas& canvas) override;
+
+  TmicroStyle* fms = nullptr;
+  std::unique_ptr<TmicroNum> microNum;
+  TmicroPage* listpage = nullptr;
+  TmicroStyleEdit* mse = nullptr;
+  TemptyPage* emptyPage = nullptr;
+  TmicroArray* ma = nullptr; // the style editor's selection array
+  int32_t findex = -1;
+  TeditEvent onStyleSetChanged;
+
+private:
+  void definitionChanged(void* sender);
+};
+
+class TstyleSetEdit : public TZQcontrol {
+public:
+  // onMapTab: the panel carries "Refresh map".
+  TstyleSetEdit(Tcontrol* owner, TmicroStyle* engine, bool onMapTab);
+  ~TstyleSetEdit() override;
+  const char* ClassName() const override { return "TstyleSetEdit"; }
+  const char* moduleName() const override { return "r_styleSetEdit"; }
+
+  void show();
+  void setCaption(const std::string& text);
+  const std::string& caption() const { return fcaption; }
+  void setMli(TmicroLibraryItem* style);
+  void setIndex(int32_t n);
+  TmicroStyle* ms() const { return fms; }
+  // The close box: hides the panel; onHide follows once the click is over.
+  void closeClicked();
+  void doClick(void* sender);
+  void doResize();
+  void Paint(Tcanvas& canvas) override;
+
+  std::string fcaption;
+  int32_t capH = 18;
+  TRect closeBox;
+  TmicroStyle* fms = nullptr;
+  Ttabs* tabs = nullptr;
+  TstylesEdit* se = nullptr;
+  TemptyPage* symbolsNotice = nullptr;
+  Tbutton* refreshBut = nullptr;
+  TeditEvent onHide;
+  TeditEvent onNeedRefreshMap;
+  TeditEvent onStyleSetChanged;
+
+protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+
+private:
+  void changed(void* sender);
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+} // namespace korvane

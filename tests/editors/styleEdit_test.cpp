@@ -1,0 +1,307 @@
+// The style editor: which tabs it shows for the object and fill types, its
+// pages made on first use and re-bound, the name and number boxes over one
+// or several styles, and object mode.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "drawing/r_Data.h"
+#include "editors/r_labelPage.h"
+#include "editors/r_linePage.h"
+#include "editors/r_polyPage.h"
+#include "editors/r_styleEdit.h"
+#include "editors/r_styleNamePage.h"
+#include "editors/r_styleSearch.h"
+#include "foundation/r_ini.h"
+#include "editors/r_styleSetEdit.h"
+#include "editors/r_symbolPage.h"
+#include "platform/vcl/application.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_combo.h"
+#include "ui/controls/r_edit_tabs.h"
+
+using namespace korvane;
+
+namespace {
+
+class StyleEditTest : public kvui::VclTest {
+protected:
+  void SetUp() override {
+    kvui::VclTest::SetUp();
+    engine = std::make_unique<TmicroStyle>("");
+    form = std::make_unique<Tform>();
+    form->SetBounds(0, 0, 420, 640);
+    form->Show();
+    ed = new TmicroStyleEdit(form.get(), engine.get(), true);
+    ed->SetBounds(0, 0, 400, 620);
+    ed->onchange = [this](void*) { ++changes; };
+    ed->onNameChange = [this](void*) { ++nameChanges; };
+    Application().ProcessMessages();
+  }
+  void TearDown() override {
+    Application().ProcessMessages();
+    Tcontrol::ReleaseCapture();
+    form.reset();
+    engine.reset();
+  }
+  TmicroLibraryItem* add(int32_t type) {
+    TmicroLibrary& lib = engine->library();
+    TmicroLibraryItem* s = lib.getItem(lib.add(type));
+    s->ms = engine.get();
+    return s;
+  }
+  // The captions of the shown main tabs, joined by "|".
+  std::string shown() const {
+    std::string r;
+    for (int32_t i = 0; i < ed->tabs->getcount(); ++i)
+      if (ed->tabs->gettab(i)->enabled) r += ed->tabs->getname(i) + "|";
+    return r;
+  }
+  std::unique_ptr<TmicroStyle> engine;
+  std::unique_ptr<Tform> form;
+  TmicroStyleEdit* ed = nullptr;
+  int changes = 0, nameChanges = 0;
+};
+
+TEST_F(StyleEditTest, TabsByObjectAndFillType) {
+  const struct {
+    int32_t type, fill;
+    const char* tabs;
+    const char* first;
+  } rows[] = {
+      {o_polyGon, f_solid, "Fill|Border|Label|Attributes|", "Fill"},
+      {o_polyGon, f_crosshatch, "Fill|Hatch|Border|Label|Attributes|", "Fill"},
+      {o_polyGon, f_lefthatch, "Fill|Hatch|Border|Label|Attributes|", "Fill"},
+      {o_polyGon, f_symbols, "Fill|Symbol|Border|Label|Attributes|", "Fill"},
+      {o_polyGon, f_dots, "Fill|Dots|Border|Label|Attributes|", "Fill"},
+      {o_line, 0, "Line|Edges|Label|Attributes|", "Line"},
+      {o_point, 0, "Point|Label|Attributes|", "Point"},
+      {20, 0, "Text|Attributes|", "Text"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.tabs);
+    TmicroLibraryItem* s = add(r.type);
+    if (r.type == o_polyGon) s->setvalue(fill_type, r.fill);
+    ed->setmli(s);
+    EXPECT_EQ(shown(), r.tabs);
+    ASSERT_NE(ed->tabs->selectedTab(), nullptr);
+    EXPECT_EQ(ed->tabs->getname(ed->tabs->selectedTab()->index), r.first);
+    EXPECT_FALSE(ed->lineSymbolT->enabled);
+  }
+}
+
+TEST_F(StyleEditTest, FillChoiceShowsItsTabAtOnceAndPagesAreRebound) {
+  TmicroLibraryItem* a = add(o_polyGon);
+  ed->setmli(a);
+  ASSERT_NE(ed->pp, nullptr);
+  EXPECT_EQ(ed->pp->mli, a);
+  ed->pp->fillStyleBox->setselid(f_crosshatch);
+  ed->pp->doClick(ed->pp->fillStyleBox);
+  EXPECT_TRUE(ed->hatchT->enabled);
+  EXPECT_EQ(changes, 1);
+  ed->pp->fillStyleBox->setselid(f_dots);
+  ed->pp->doClick(ed->pp->fillStyleBox);
+  EXPECT_FALSE(ed->hatchT->enabled);
+  EXPECT_TRUE(ed->dotT->enabled);
+
+  // The border page made on its tab; a second polygon keeps the tab.
+  ed->tabs->setSel(ed->lineT);
+  ASSERT_NE(ed->lp, nullptr);
+  EXPECT_EQ(ed->lp->obType, o_polyGon);
+  TmicroLibraryItem* b = add(o_polyGon);
+  ed->setmli(b);
+  EXPECT_EQ(ed->tabs->selectedTab(), ed->lineT);
+  EXPECT_EQ(ed->lp->mli, b);
+  EXPECT_EQ(ed->pp->mli, b);
+  // A line style selects "Line", with the page laid out for lines.
+  TmicroLibraryItem* l = add(o_line);
+  ed->setmli(l);
+  EXPECT_EQ(ed->tabs->selectedTab(), ed->lineT);
+  EXPECT_EQ(ed->lp->obType, o_line);
+  EXPECT_TRUE(ed->lp->startBox->Visible());
+  // The edges' second row opens on the centre band.
+  ed->tabs->setSel(ed->edgeT);
+  ASSERT_NE(ed->clp, nullptr);
+  EXPECT_EQ(ed->clp->mli, l);
+  // Unbinding lets go in every page.
+  TmicroArray none;
+  ed->setMa(&none);
+  EXPECT_FALSE(ed->bound());
+  for (TstylePage* p : std::initializer_list<TstylePage*>{ed->pp, ed->lp, ed->clp})
+    EXPECT_FALSE(p->bound());
+}
+
+TEST_F(StyleEditTest, SeveralStylesShareTheNameAndNumberBoxes) {
+  TmicroLibraryItem* a = add(o_line);
+  TmicroLibraryItem* b = add(o_line);
+  TmicroArray arr;
+  arr.add(a);
+  arr.add(b);
+  ed->setMa(&arr);
+  EXPECT_FALSE(ed->nameT->enabled);
+  EXPECT_TRUE(ed->multi());
+  ASSERT_NE(ed->lp, nullptr);
+  EXPECT_EQ(ed->lp->ma, ed->fma);
+  ed->nameedit->setText("Footpath");
+  ed->doClick(ed->nameedit);
+  EXPECT_EQ(a->name, "Footpath");
+  EXPECT_EQ(b->name, "Footpath");
+  EXPECT_EQ(nameChanges, 1);
+  const struct {
+    const char* typed;
+    int32_t stored;
+  } rows[] = {{"42", 42},    {"9999", 9999}, {"10000", 9999}, {"100000", 9999},
+              {"abc", 9999}, {"0", 0},       {"-3", 0}};
+  for (const auto& r : rows) {
+    ed->numberEdit->setText(r.typed);
+    ed->doClick(ed->numberEdit);
+    EXPECT_EQ(a->UserStyleNum, r.stored) << r.typed;
+    EXPECT_EQ(b->UserStyleNum, r.stored) << r.typed;
+  }
+}
+
+TEST_F(StyleEditTest, ObjectModeHasNoNameBoxesOrAttributes) {
+  auto* obj = new TmicroStyleEdit(form.get(), engine.get(), false);
+  obj->SetBounds(0, 0, 400, 600);
+  EXPECT_EQ(obj->nameedit, nullptr);
+  EXPECT_EQ(obj->numberEdit, nullptr);
+  Tgob ob;
+  ob.fobtype = o_line;
+  obj->setgob(&ob);
+  EXPECT_FALSE(obj->nameT->enabled);
+  ASSERT_NE(obj->lp, nullptr);
+  EXPECT_EQ(obj->lp->g, &ob);
+  EXPECT_EQ(obj->tabs->Top(), 0);
+  obj->lp->lineStyleBox->setselid(l_Dashed);
+  obj->lp->doClick(obj->lp->lineStyleBox);
+  EXPECT_EQ(engine->getvalue(ob, line_type), l_Dashed);
+  obj->setgob(nullptr);
+  EXPECT_FALSE(obj->lp->bound());
+}
+
+} // namespace
+
+// --- the style set editor ------------------------------------------------------
+
+namespace {
+
+TEST_F(StyleEditTest, StyleSetEditorOpensOnTheFirstPolygonStyle) {
+  TmicroLibraryItem* line = add(o_line);
+  TmicroLibraryItem* woods = add(o_polyGon);
+  TmicroLibraryItem* fields = add(o_polyGon);
+  woods->name = "Woods";
+  fields->name = "Fields";
+  (void)line;
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->show();
+  Application().ProcessMessages();
+  TstylesEdit& se = *panel->se;
+  EXPECT_EQ(se.listpage->listBox->Count(), 2);
+  EXPECT_EQ(se.listpage->selected(), woods);
+  EXPECT_TRUE(se.mse->Visible());
+  EXPECT_FALSE(se.emptyPage->Visible());
+  EXPECT_EQ(se.mse->mli, woods);
+  // Asked for a built-in default, which is never listed, it stays there.
+  panel->setMli(engine->library().getItem(0));
+  EXPECT_EQ(se.mse->mli, woods);
+  panel->setMli(fields);
+  EXPECT_EQ(se.mse->mli, fields);
+  se.listpage->listBox->SetItemIndex(0);
+  se.listpage->doClick(se.listpage->listBox);
+  // Two picked are edited together; none shows the empty page.
+  se.listpage->listBox->SetSelected(1, true);
+  se.listpage->doClick(se.listpage->listBox);
+  EXPECT_TRUE(se.mse->multi());
+  se.listpage->listBox->ClearSelection();
+  se.listpage->doClick(se.listpage->listBox);
+  EXPECT_FALSE(se.mse->Visible());
+  EXPECT_TRUE(se.emptyPage->Visible());
+  EXPECT_FALSE(se.mse->bound());
+}
+
+TEST_F(StyleEditTest, StyleSetEditorWithoutPolygonsShowsTheEmptyPage) {
+  add(o_line);
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), false);
+  panel->show();
+  Application().ProcessMessages();
+  EXPECT_EQ(panel->refreshBut, nullptr);
+  EXPECT_TRUE(panel->se->emptyPage->Visible());
+  EXPECT_FALSE(panel->se->mse->Visible());
+}
+
+TEST_F(StyleEditTest, DeletingStylesLetsTheEditorGoFirst) {
+  TmicroLibraryItem* a = add(o_polyGon);
+  TmicroLibraryItem* b = add(o_polyGon);
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->show();
+  Application().ProcessMessages();
+  TstylesEdit& se = *panel->se;
+  int changed = 0;
+  panel->onStyleSetChanged = [&](void*) { ++changed; };
+  ASSERT_EQ(se.mse->mli, a);
+  ASSERT_NE(se.mse->pp, nullptr);
+  se.listpage->doClick(se.listpage->delBut);
+  EXPECT_EQ(engine->library().IndexOf(a), -1);
+  EXPECT_EQ(se.mse->mli, b);
+  EXPECT_EQ(se.mse->pp->mli, b);
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(panel->refreshBut->enabled());
+  // A change in a page reaches the owner, and the refresh button.
+  se.mse->pp->fillStyleBox->setselid(f_crosshatch);
+  se.mse->pp->doClick(se.mse->pp->fillStyleBox);
+  EXPECT_EQ(b->getvalue(fill_type), f_crosshatch);
+  EXPECT_EQ(changed, 2);
+  EXPECT_TRUE(engine->library().changed);
+}
+
+TEST_F(StyleEditTest, TheCloseBoxTellsTheOwnerAfterTheClick) {
+  add(o_polyGon);
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->SetBounds(0, 0, 700, 600);
+  panel->show();
+  Application().ProcessMessages();
+  bool told = false;
+  panel->onHide = [&](void* sender) {
+    told = true;
+    delete static_cast<TstyleSetEdit*>(sender);
+  };
+  panel->closeClicked();
+  EXPECT_FALSE(told);
+  EXPECT_TRUE(kvui::pumpUntil([&] { return told; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleEditTest, StyleListFilterKeepsItsOwnKey) {
+  settings().writestring("settings", "with search", "yes");
+  TmicroLibraryItem* a = add(o_polyGon);
+  TmicroLibraryItem* b = add(o_polyGon);
+  a->name = "Main road";
+  b->name = "Baile Átha Cliath";
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->show();
+  Application().ProcessMessages();
+  TmicroPage& list = *panel->se->listpage;
+  list.withBox->setchecked(true);
+  list.doClick(list.withBox);
+  EXPECT_EQ(settings().readInteger("settings", "style list search", -1), 4);
+  EXPECT_EQ(settings().readString("settings", "with search", ""), "yes");
+  EXPECT_TRUE(list.searchBox->Visible());
+  list.searchBox->nameEdit->setText("ÁTHA");
+  list.searchBox->doClick(list.searchBox->nameEdit);
+  ASSERT_EQ(list.listBox->Count(), 1);
+  EXPECT_EQ(list.listBox->Strings(0), b->name);
+  // Off again: the whole list, and the search forgotten.
+  list.withBox->setchecked(false);
+  list.doClick(list.withBox);
+  EXPECT_EQ(list.listBox->Count(), 2);
+  EXPECT_TRUE(list.searchBox->name.empty());
+  EXPECT_EQ(settings().readInteger("settings", "style list search", -1), 0);
+}
+
+} // namespace
