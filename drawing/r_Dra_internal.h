@@ -219,7 +219,7 @@ private:
   std::unique_ptr<platform::TsaveFile> fsave;
   std::unique_ptr<TwriteStream> fout;
   std::vector<uint8_t> fwaiting; // encoded entries not yet in the file
-  uint64_t fcount = 0;            // entries added
+  uint64_t fcount = 0;           // entries added
   int32_t fversion = 0;
   bool fhasIni = false;
   std::string finiText;

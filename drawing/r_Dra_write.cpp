@@ -140,7 +140,8 @@ std::string makeTempName(const std::string& target) {
 
 // Whether `name` is `prefix` followed by 16 hex digits and then `rest`.
 bool isPartName(const std::string& name, const std::string& prefix, const std::string& rest) {
-  return name.size() == prefix.size() + 16 + rest.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+  return name.size() == prefix.size() + 16 + rest.size() &&
+         name.compare(0, prefix.size(), prefix) == 0 &&
          name.compare(prefix.size() + 16, rest.size(), rest) == 0 &&
          name.find_first_not_of("0123456789abcdef", prefix.size()) >= prefix.size() + 16;
 }

@@ -12,6 +12,10 @@
 #include <fstream>
 #include <random>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "../common/kvtest.h"
 #include "dra_helpers.h"
 #include "drawing/r_Dra.h"
@@ -243,7 +247,7 @@ TEST_F(DraIndex, writtenIndexFilesAreTheBytesOfTheWalk) {
     int64_t minBytes;
     bool hold;
   } cases[] = {
-      {"random", 2500, false, 0, false}, {"with-file", 700, true, 0, false},
+      {"random", 2500, false, 0, false},  {"with-file", 700, true, 0, false},
       {"no-objects", 0, false, 0, false}, {"grows-past-limit", 3000, false, 64 << 10, false},
       {"held", 1200, true, 0, true},
   };
@@ -284,6 +288,81 @@ TEST_F(DraIndex, writtenIndexFilesAreTheBytesOfTheWalk) {
     const std::string n = e.path().filename().string();
     EXPECT_TRUE(n == "attached.bin" || n.ends_with(".dra") || n.ends_with(".dra.kvx")) << n;
   }
+}
+
+// A writer killed half-way leaves the drawing and its index file as they
+// were; the temporary drawing and index file it left are removed by the next
+// write of that drawing, as is the index of a temporary drawing that is gone,
+// while a held drawing's index stays. A writer dropped before finishing
+// leaves nothing behind.
+TEST_F(DraIndex, interruptedWritesLeaveTheOldIndexAndNoTemporaryFiles) {
+  namespace fs = std::filesystem;
+  const std::string f = save("k.dra", 1500, 31);
+  const std::string before = slurp(f), beforeIndex = slurp(dra::indexFileName(f));
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  const std::vector<std::string> clean = {"k.dra", "k.dra.kvx"};
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    TgobArray d;
+    dratest::randomDrawing(d, 3000, 32);
+    TwriteDra w;
+    if (!w.start(f)) ::_exit(1);
+    for (int32_t i = 0; i < d.getcount(); ++i) w.writeGob(*d.a[size_t(i)]);
+    const char c = 'w';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(slurp(f), before);
+  EXPECT_EQ(slurp(dra::indexFileName(f)), beforeIndex);
+  EXPECT_TRUE(indexValid(f));
+  // The killed writer's temporary drawing and the index file it was filling.
+  std::vector<std::string> left = names();
+  EXPECT_EQ(left.size(), 4u);
+  EXPECT_TRUE(std::any_of(left.begin(), left.end(),
+                          [](const std::string& n) { return n.find(".kvx.part-") != n.npos; }));
+
+  // An index whose temporary drawing is gone, and a held drawing with its index.
+  TwriteDra held;
+  held.holdRename = true;
+  ASSERT_TRUE(held.write(*g, f)) << held.err();
+  EXPECT_EQ(names().size(), 4u); // the killed writer's files are gone
+  const std::string orphan = f + ".part-00000000000000aa";
+  spit(dra::indexFileName(orphan), "x");
+  ASSERT_TRUE(fs::exists(dra::indexFileName(held.heldPath())));
+  EXPECT_EQ(slurp(f), before);
+  {
+    TwriteDra w;
+    ASSERT_TRUE(w.write(*g, f)) << w.err();
+  }
+  EXPECT_FALSE(fs::exists(dra::indexFileName(orphan)));
+  EXPECT_TRUE(fs::exists(held.heldPath()));
+  EXPECT_TRUE(fs::exists(dra::indexFileName(held.heldPath())));
+  held.cancel();
+  EXPECT_EQ(names(), clean);
+  EXPECT_TRUE(indexValid(f));
+
+  {
+    TwriteDra w;
+    ASSERT_TRUE(w.start(f));
+    for (int32_t i = 0; i < g->getcount(); ++i) w.writeGob(*g->a[size_t(i)]);
+  }
+  EXPECT_EQ(names(), clean);
+  EXPECT_TRUE(indexValid(f));
 }
 
 // An index file cut at any length is refused whole, never partly used.
