@@ -84,6 +84,45 @@ constexpr bool sameLayout = std::endian::native == std::endian::little &&
                             offsetof(DraRecord, size) == 4 && offsetof(DraRecord, obType) == 8 &&
                             offsetof(DraRecord, kind) == 12 && offsetof(DraRecord, v) == 16;
 
+// The first 72 bytes of an index file's head (the checksum is left 0).
+void putIndexHead(uint8_t* h, const Tstamp& stamp, uint64_t n, int32_t version, double x1,
+                  double y1, double x2, double y2, uint32_t iniLen) {
+  std::memset(h, 0, fileHeadSize);
+  std::memcpy(h, magic, 4);
+  storeLe32(h + 4, layoutVersion);
+  storeLe64(h + 8, uint64_t(stamp.size));
+  storeLe64(h + 16, uint64_t(stamp.mtime));
+  storeLe32(h + 24, uint32_t(n));
+  storeLe32(h + 28, uint32_t(version));
+  storeLe64(h + 32, std::bit_cast<uint64_t>(x1));
+  storeLe64(h + 40, std::bit_cast<uint64_t>(y1));
+  storeLe64(h + 48, std::bit_cast<uint64_t>(x2));
+  storeLe64(h + 56, std::bit_cast<uint64_t>(y2));
+  storeLe32(h + 64, iniLen);
+}
+
+// The checksum's state after the head, ready for the bytes after byte 80.
+Tsum headSum(const uint8_t* h) {
+  Tsum first(0);
+  first.blocks(h, 64);
+  return Tsum(first.finish(h + 64, 8));
+}
+
+// `count` entries as the index file holds them, entrySize bytes each.
+void putEntries(uint8_t* e, const DraRecord* r, size_t count) {
+  for (size_t i = 0; i < count; ++i, e += entrySize) {
+    storeLe32(e, r[i].position);
+    storeLe32(e + 4, uint32_t(r[i].size));
+    storeLe32(e + 8, uint32_t(r[i].obType));
+    e[12] = r[i].kind;
+    e[13] = e[14] = e[15] = 0;
+    for (int k = 0; k < 4; ++k) storeLe32(e + 16 + 4 * k, uint32_t(r[i].v[k]));
+  }
+}
+
+// Entries encoded, checksummed and written a piece at a time.
+constexpr size_t writePiece = 32768; // entries
+
 // The object-type code of each record kind (draKindType), looked up per entry.
 struct TkindTypes {
   int32_t t[256];
@@ -295,47 +334,174 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
 bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tindex& ix) {
   if (!ix.headOk || !ix.error.empty() || ix.a.size() > 0xFFFFFFF0u || ix.iniText.size() >= noIni)
     return false;
-  std::vector<uint8_t> data;
+  const size_t n = ix.a.size();
+  const size_t iniBytes = ix.hasIni ? ix.iniText.size() : 0;
+  const auto* ini = reinterpret_cast<const uint8_t*>(ix.iniText.data());
+  uint8_t h[fileHeadSize];
+  putIndexHead(h, stamp, n, ix.version, ix.x1, ix.y1, ix.x2, ix.y2,
+               ix.hasIni ? uint32_t(iniBytes) : noIni);
+  std::vector<uint8_t> piece;
   try {
-    data.assign(fileHeadSize + ix.a.size() * entrySize + (ix.hasIni ? ix.iniText.size() : 0), 0);
+    piece.resize(std::min(n, writePiece) * entrySize);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  uint8_t* h = data.data();
-  std::memcpy(h, magic, 4);
-  storeLe32(h + 4, layoutVersion);
-  storeLe64(h + 8, uint64_t(stamp.size));
-  storeLe64(h + 16, uint64_t(stamp.mtime));
-  storeLe32(h + 24, uint32_t(ix.a.size()));
-  storeLe32(h + 28, uint32_t(ix.version));
-  storeLe64(h + 32, std::bit_cast<uint64_t>(ix.x1));
-  storeLe64(h + 40, std::bit_cast<uint64_t>(ix.y1));
-  storeLe64(h + 48, std::bit_cast<uint64_t>(ix.x2));
-  storeLe64(h + 56, std::bit_cast<uint64_t>(ix.y2));
-  storeLe32(h + 64, ix.hasIni ? uint32_t(ix.iniText.size()) : noIni);
-  uint8_t* e = h + fileHeadSize;
-  for (const DraRecord& r : ix.a) {
-    storeLe32(e, r.position);
-    storeLe32(e + 4, uint32_t(r.size));
-    storeLe32(e + 8, uint32_t(r.obType));
-    e[12] = r.kind;
-    for (int k = 0; k < 4; ++k) storeLe32(e + 16 + 4 * k, uint32_t(r.v[k]));
-    e += entrySize;
+  // The checksum in a first pass over the entries, so that the head can be
+  // written first and the entries after it, a piece at a time, with no copy
+  // of the whole file.
+  Tsum sum = headSum(h);
+  for (size_t done = 0; done < n;) {
+    const size_t count = std::min(writePiece, n - done);
+    putEntries(piece.data(), ix.a.data() + done, count);
+    sum.blocks(piece.data(), count * entrySize);
+    done += count;
   }
-  if (ix.hasIni) std::memcpy(e, ix.iniText.data(), ix.iniText.size());
-  storeLe64(h + 72, indexFileChecksum(h, h + fileHeadSize, data.size() - fileHeadSize));
+  sum.blocks(ini, iniBytes & ~size_t(31));
+  storeLe64(h + 72, sum.finish(ini + (iniBytes & ~size_t(31)), iniBytes & 31));
 
   // Written under a name of its own and moved into place, so that a reader
   // never sees half a file and two writers never mix their bytes.
   platform::TsaveFile out;
   std::string why;
-  if (!out.begin(indexFileName(filename), why) || !out.write(data.data(), data.size(), why))
-    return false;
+  if (!out.begin(indexFileName(filename), why) || !out.write(h, fileHeadSize, why)) return false;
+  for (size_t done = 0; done < n;) {
+    const size_t count = std::min(writePiece, n - done);
+    putEntries(piece.data(), ix.a.data() + done, count);
+    if (!out.write(piece.data(), count * entrySize, why)) return false;
+    done += count;
+  }
+  if (iniBytes > 0 && !out.write(ini, iniBytes, why)) return false;
   // The drawing must still be the one indexed: a writer that replaced it
   // meanwhile would otherwise get our stale index under its stamp.
   Tstamp now;
   if (!fileStamp(filename, now) || now.size != stamp.size || now.mtime != stamp.mtime) return false;
   if (!out.commit(why)) return false;
+  return true;
+}
+
+TindexSpill::TindexSpill(const std::string& drawing) : fdrawing(drawing) {}
+
+TindexSpill::~TindexSpill() = default;
+
+void TindexSpill::fail() {
+  ffailed = true;
+  fout.reset();
+  fsave.reset(); // removes the temporary file
+  std::vector<uint8_t>().swap(fwaiting);
+  std::string().swap(finiText);
+}
+
+bool TindexSpill::open() {
+  fsave = std::make_unique<platform::TsaveFile>();
+  std::string why;
+  if (!fsave->begin(indexFileName(fdrawing), why)) return false;
+  fout = std::make_unique<TwriteStream>(fsave->path());
+  // Pieces of a megabyte reach the file: the stream's buffer is allocated
+  // larger, but only this much of it is ever touched.
+  fout->bufsize = std::min<uint32_t>(fout->bufsize, 1u << 20);
+  const uint8_t head[fileHeadSize] = {}; // written at finish
+  if (!fout->opened() || !fout->write(head, fileHeadSize) ||
+      !fout->write(fwaiting.data(), uint32_t(fwaiting.size())))
+    return false;
+  std::vector<uint8_t>().swap(fwaiting);
+  return true;
+}
+
+void TindexSpill::add(const uint8_t* rec, size_t size, uint64_t position) {
+  // The walk starts after the file head.
+  if (ffailed || position == 0) return;
+  if (size < size_t(headSize) || fcount >= 0xFFFFFFF0u || position > maxFileSize) return fail();
+  // The entry as the walk of the finished drawing makes it (buildIndex).
+  DraRecord e;
+  e.position = uint32_t(position);
+  e.size = loadLeI32(rec + 2);
+  e.obType = draKindType(rec[1]);
+  e.kind = rec[1];
+  if (e.size < headSize || size_t(e.size) != size) return fail();
+  try {
+    if (rec[1] == o_version) fversion = rec[10];
+    if (isObjectType(e.obType)) {
+      for (int k = 0; k < 4; ++k) e.v[k] = loadLeI32(rec + 6 + 4 * k);
+    } else if (e.obType == o_attribute && e.size >= headSize + 16) {
+      const uint8_t* t = rec + headSize;
+      if (loadLeI32(t + 8) == 2) e.v[0] = loadLeI32(t + 12);
+      if (loadLeI32(t) == 10) e.v[1] = loadLeI32(t + 4);
+    } else if (e.obType == o_ini && e.size >= headSize + 4) {
+      if (size_t(e.size) - 28 >= noIni) return fail();
+      finiText.assign(reinterpret_cast<const char*>(rec + 28), size_t(e.size) - 28);
+      fhasIni = true;
+    }
+    uint8_t entry[entrySize];
+    putEntries(entry, &e, 1);
+    ++fcount;
+    if (fout) {
+      if (!fout->write(entry, entrySize)) return fail();
+      return;
+    }
+    fwaiting.insert(fwaiting.end(), entry, entry + entrySize);
+    // Into the file once the drawing is large enough to be indexed.
+    if (int64_t(position + size) >= indexMinBytes && !open()) return fail();
+  } catch (const std::bad_alloc&) {
+    fail();
+  }
+}
+
+bool TindexSpill::finish(const int32_t head[4]) {
+  Tstamp stamp;
+  if (ffailed || !fileStamp(fdrawing, stamp) || stamp.size < indexMinBytes) {
+    fail();
+    return false;
+  }
+  try {
+    if (!fout && !open()) {
+      fail();
+      return false;
+    }
+    const size_t iniBytes = fhasIni ? finiText.size() : 0;
+    const auto* ini = reinterpret_cast<const uint8_t*>(finiText.data());
+    uint8_t h[fileHeadSize];
+    putIndexHead(h, stamp, fcount, fversion, head[0] / 100.0, head[1] / 100.0, head[2] / 100.0,
+                 head[3] / 100.0, fhasIni ? uint32_t(iniBytes) : noIni);
+    // The entries read back once for the checksum, a piece at a time.
+    Tsum sum = headSum(h);
+    if (!fout->commit()) {
+      fail();
+      return false;
+    }
+    {
+      Treadstream back(fsave->path());
+      std::vector<uint8_t> piece(size_t(std::min<uint64_t>(fcount, writePiece)) * entrySize);
+      for (uint64_t done = 0; done < fcount;) {
+        const uint32_t bytes = uint32_t(std::min<uint64_t>(writePiece, fcount - done) * entrySize);
+        if (back.directread(fileHeadSize + done * entrySize, piece.data(), bytes) != bytes) {
+          fail();
+          return false;
+        }
+        sum.blocks(piece.data(), bytes);
+        done += bytes / entrySize;
+      }
+    }
+    sum.blocks(ini, iniBytes & ~size_t(31));
+    storeLe64(h + 72, sum.finish(ini + (iniBytes & ~size_t(31)), iniBytes & 31));
+    if ((iniBytes > 0 && !fout->write(ini, uint32_t(iniBytes))) || !fout->setPos(0) ||
+        !fout->write(h, fileHeadSize) || !fout->close()) {
+      fail();
+      return false;
+    }
+    fout.reset();
+    // The drawing must still be the one indexed.
+    Tstamp now;
+    std::string why;
+    if (!fileStamp(fdrawing, now) || now.size != stamp.size || now.mtime != stamp.mtime ||
+        !fsave->commit(why)) {
+      fail();
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    fail();
+    return false;
+  }
+  fsave.reset();
   return true;
 }
 

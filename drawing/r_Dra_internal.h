@@ -190,6 +190,42 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
 // valid, else by buildIndex, then written to the index file for next time.
 void indexFile(Treadstream& f, const std::string& filename, Tindex& ix);
 
+// The index file of a drawing being written, made from the records as they
+// are written, so that finishing a large drawing never holds its whole index:
+// the entries go to the index's temporary file as they come (while the
+// drawing is below indexMinBytes they wait in memory), and finish reads them
+// back once for the checksum. The bytes are those writeIndexFile writes for
+// the walk of the finished drawing.
+class TindexSpill {
+public:
+  // For the drawing being written to `drawing`.
+  explicit TindexSpill(const std::string& drawing);
+  ~TindexSpill(); // an unfinished index file is removed
+  TindexSpill(const TindexSpill&) = delete;
+  TindexSpill& operator=(const TindexSpill&) = delete;
+  // The whole record at `rec` (`size` bytes, head included), written at
+  // `position` of the drawing, right after the record added before it.
+  void add(const uint8_t* rec, size_t size, uint64_t position);
+  // Writes the index file of the drawing, now closed and complete, whose file
+  // head holds the bounds `head` (hundredths, as at bytes 6..21). False,
+  // nothing left behind, when the drawing is below indexMinBytes, a step
+  // failed or the drawing changed meanwhile.
+  bool finish(const int32_t head[4]);
+
+private:
+  bool open(); // the temporary file, with the entries waiting in memory
+  void fail();
+  std::string fdrawing;
+  std::unique_ptr<platform::TsaveFile> fsave;
+  std::unique_ptr<TwriteStream> fout;
+  std::vector<uint8_t> fwaiting; // encoded entries not yet in the file
+  uint64_t fcount = 0;           // entries added
+  int32_t fversion = 0;
+  bool fhasIni = false;
+  std::string finiText;
+  bool ffailed = false;
+};
+
 // Steps over the tags 59, 62 and 63 that older files put after an attribute
 // record's declared end, from `pos` up to the next record marker; `extra`
 // gets the bytes stepped over. False when other bytes stand there.

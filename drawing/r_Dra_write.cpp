@@ -15,6 +15,7 @@
 // int32 0, byte 0; else uint16 C, int32 1, int32 L, L bytes, int32 2, int32 0.
 // Attribute record (kind 54): tagged values, int32 tag then the value.
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,22 +138,50 @@ std::string makeTempName(const std::string& target) {
   return target + partMark + hex;
 }
 
+// Whether `name` is `prefix` followed by 16 hex digits and then `rest`.
+bool isPartName(const std::string& name, const std::string& prefix, const std::string& rest) {
+  return name.size() == prefix.size() + 16 + rest.size() &&
+         name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(prefix.size() + 16, rest.size(), rest) == 0 &&
+         name.find_first_not_of("0123456789abcdef", prefix.size()) >= prefix.size() + 16;
+}
+
 // Removes the temporary files that writers of `target` left when they were
-// killed: names of our own pattern that no running writer holds locked.
+// killed: names of our own pattern that no running writer holds locked, and
+// the index files of temporary drawings that are gone.
 void removeStaleParts(const std::string& target) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path t(target);
   const fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
   const std::string prefix = t.filename().string() + partMark;
+  const std::string kvx = dra::indexFileName("");
+  std::vector<fs::path> indexes;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos)
-      continue;
-    platform::removeUnlockedFile(it->path().string());
+    if (isPartName(name, prefix, ""))
+      platform::removeUnlockedFile(it->path().string());
+    else if (isPartName(name, prefix, kvx))
+      indexes.push_back(it->path());
+    else if (name.size() == prefix.size() + 16 + kvx.size() + std::strlen(partMark) + 16 &&
+             isPartName(name.substr(0, prefix.size() + 16 + kvx.size()), prefix, kvx) &&
+             isPartName(name, name.substr(0, prefix.size() + 16 + kvx.size()) + partMark, ""))
+      platform::removeUnlockedFile(it->path().string()); // an index being written
+  }
+  // A held drawing keeps its temporary file, locked, until it takes its name.
+  for (const fs::path& p : indexes) {
+    const std::string s = p.string();
+    if (!fs::exists(s.substr(0, s.size() - kvx.size()), ec)) fs::remove(p, ec);
   }
 }
+
+// The drawing's output stream, with the index of the records written to it.
+class TdraOut : public TwriteStream {
+public:
+  explicit TdraOut(const std::string& filename)
+      : TwriteStream(filename), index(std::make_unique<dra::TindexSpill>(filename)) {}
+  std::unique_ptr<dra::TindexSpill> index; // none once finish has taken it
+};
 
 } // namespace
 
@@ -163,10 +192,15 @@ TwriteDra::~TwriteDra() {
 }
 
 bool TwriteDra::put(const std::vector<uint8_t>& bytes) {
+  const int64_t at = mem ? mem->getPos() : 0;
   if (!mem || !mem->write(bytes.data(), uint32_t(bytes.size()))) {
     seterr("write failed: " + (mem ? mem->err() : std::string("no file open")));
     return false;
   }
+  // Every record goes through here once, in file order (finish takes the
+  // index before it patches the head).
+  if (dra::TindexSpill* ix = static_cast<TdraOut&>(*mem).index.get())
+    ix->add(bytes.data(), bytes.size(), uint64_t(at));
   return true;
 }
 
@@ -193,7 +227,7 @@ bool TwriteDra::start(const std::string& filename) {
     return false;
   }
   removeStaleParts(fsave->target());
-  mem = std::make_unique<TwriteStream>(fsave->path());
+  mem = std::make_unique<TdraOut>(fsave->path());
   obcnt = 0;
   x1 = y1 = x2 = y2 = 0;
   abort = false;
@@ -491,14 +525,16 @@ bool TwriteDra::writeColumns(TgobArray& g) {
 
 bool TwriteDra::finish() {
   if (!mem) return false;
+  // The index, complete with the last record; an index that fails to be
+  // written leaves none (readers then walk the drawing and write it).
+  const std::unique_ptr<dra::TindexSpill> index = std::move(static_cast<TdraOut&>(*mem).index);
+  const int32_t head[4] = {dra::hundredths(x1), dra::hundredths(y1), dra::hundredths(x2),
+                           dra::hundredths(y2)};
   bool ok = !abort;
   if (ok) {
     buf.clear();
     Tbytes b(buf);
-    b.i32(dra::hundredths(x1));
-    b.i32(dra::hundredths(y1));
-    b.i32(dra::hundredths(x2));
-    b.i32(dra::hundredths(y2));
+    for (int32_t v : head) b.i32(v);
     b.u16(uint32_t(obcnt) & 0xFFFF);
     ok = mem->getPos() <= int64_t(dra::maxFileSize) && mem->setPos(6) && put(buf);
     if (!ok && err().empty()) seterr("drawing file too large");
@@ -518,16 +554,9 @@ bool TwriteDra::finish() {
     cancel();
     return false;
   }
-  if (holdRename) {
-    // indexed under its temporary name, so that the index moves with it
-    const std::string temp = fsave->path();
-    Treadstream back(temp);
-    if (back.opened() && back.size() >= dra::indexMinBytes) {
-      dra::Tindex ix;
-      dra::indexFile(back, temp, ix);
-    }
-    return true;
-  }
+  // indexed under its temporary name, so that the index moves with it
+  if (index) index->finish(head);
+  if (holdRename) return true;
   if (!commitHeld(why)) {
     seterr("cannot write " + fname + ": " + why);
     return false;
@@ -559,21 +588,12 @@ bool TwriteDra::commitHeld(std::string& why) {
   if (fname != real) std::filesystem::remove(dra::indexFileName(fname), ec);
   // The drawing moved first: a reader between the two moves finds an index
   // whose stamp does not match and walks the file instead. The old file's
-  // index no longer describes it.
-  if (holdRename) {
-    std::filesystem::rename(heldIndex, dra::indexFileName(real), ec);
-    if (ec) {
-      std::filesystem::remove(heldIndex, ec);
-      std::filesystem::remove(dra::indexFileName(real), ec);
-    }
-    return true;
-  }
-  std::filesystem::remove(dra::indexFileName(real), ec);
-  // indexed now so that its first reader need not walk it
-  Treadstream back(real);
-  if (back.opened() && back.size() >= dra::indexMinBytes) {
-    dra::Tindex ix;
-    dra::indexFile(back, real, ix);
+  // index no longer describes it; a drawing written without one (too small,
+  // or its index failed) is left to its first reader.
+  std::filesystem::rename(heldIndex, dra::indexFileName(real), ec);
+  if (ec) {
+    std::filesystem::remove(heldIndex, ec);
+    std::filesystem::remove(dra::indexFileName(real), ec);
   }
   return true;
 }
@@ -703,6 +723,7 @@ bool TwriteDra::saveToMem(TgobArray& g, std::vector<uint8_t>& out) {
     }
   }
   std::filesystem::remove(file, ec);
+  std::filesystem::remove(dra::indexFileName(file), ec);
   return ok;
 }
 

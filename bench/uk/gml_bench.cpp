@@ -8,6 +8,8 @@
 //
 //   gml_bench [folder] [megabytes] [rounds]
 //   gml_bench --convert source.gml target.dra   (the conversion alone, for /usr/bin/time -v)
+//   gml_bench --write target.gml megabytes      (the synthetic file alone)
+//   gml_bench --open file.dra                   (opens a drawing: indexes it when it has no index)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -152,6 +154,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "conversion failed: %s\n", m.err().c_str());
       return 1;
     }
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--write") {
+    gmlBenchWrite(argv[2], std::strtoull(argv[3], nullptr, 10) << 20);
+    return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--open") {
+    TfastDra d;
+    if (!d.Open(argv[2])) {
+      std::fprintf(stderr, "cannot open %s\n", argv[2]);
+      return 1;
+    }
+    std::printf("%ld objects\n", long(d.Count()));
     return 0;
   }
   const std::string dir = std::string(argc > 1 ? argv[1] : "/tmp/gml-bench") + "/";

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../common/kvtest.h"
 #include "dra_helpers.h"
@@ -187,6 +193,176 @@ TEST_F(DraIndex, missingStaleAndDamagedIndexFilesAreReplaced) {
     ASSERT_TRUE(r2.Open(f));
     expectSameIndex(want, r2.a, r2.obList);
   }
+}
+
+// Where two files' bytes first differ; npos when they are the same.
+size_t firstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return std::string::npos;
+  const auto m = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return size_t(m.first - a.begin());
+}
+
+// The index file of a walk, encoded here from the layout: what every writer
+// of index files must produce, byte for byte.
+std::string indexBytesOfWalk(const std::string& f) {
+  const dra::Tindex ix = walked(f);
+  dra::Tstamp st;
+  EXPECT_TRUE(dra::fileStamp(f, st));
+  std::vector<uint8_t> b(80 + 32 * ix.a.size() + (ix.hasIni ? ix.iniText.size() : 0), 0);
+  std::memcpy(b.data(), "KVX1", 4);
+  storeLe32(&b[4], 1);
+  storeLe64(&b[8], uint64_t(st.size));
+  storeLe64(&b[16], uint64_t(st.mtime));
+  storeLe32(&b[24], uint32_t(ix.a.size()));
+  storeLe32(&b[28], uint32_t(ix.version));
+  const double head[4] = {ix.x1, ix.y1, ix.x2, ix.y2};
+  for (int k = 0; k < 4; ++k) storeLe64(&b[32 + 8 * k], std::bit_cast<uint64_t>(head[k]));
+  storeLe32(&b[64], ix.hasIni ? uint32_t(ix.iniText.size()) : 0xFFFFFFFFu);
+  for (size_t i = 0; i < ix.a.size(); ++i) {
+    uint8_t* e = &b[80 + 32 * i];
+    storeLe32(e, ix.a[i].position);
+    storeLe32(e + 4, uint32_t(ix.a[i].size));
+    storeLe32(e + 8, uint32_t(ix.a[i].obType));
+    e[12] = ix.a[i].kind;
+    for (int k = 0; k < 4; ++k) storeLe32(e + 16 + 4 * k, uint32_t(ix.a[i].v[k]));
+  }
+  if (ix.hasIni) std::memcpy(&b[80 + 32 * ix.a.size()], ix.iniText.data(), ix.iniText.size());
+  storeLe64(&b[72], dra::indexFileChecksum(b.data(), b.data() + 80, b.size() - 80));
+  return std::string(b.begin(), b.end());
+}
+
+// The index file the writer makes while it writes, held or not, and the one
+// a reader writes after walking the drawing, are the bytes of the walk's
+// index: drawings of every kind of object, with settings, columns and an
+// attached file, one with no objects, and one that only grows past the size
+// limit for an index after its first records.
+TEST_F(DraIndex, writtenIndexFilesAreTheBytesOfTheWalk) {
+  namespace fs = std::filesystem;
+  const std::string attached = dir + "attached.bin";
+  spit(attached, std::string(5000, 'a'));
+  struct Case {
+    const char* id;
+    int32_t objects;
+    bool withFile;
+    int64_t minBytes;
+    bool hold;
+  } cases[] = {
+      {"random", 2500, false, 0, false},  {"with-file", 700, true, 0, false},
+      {"no-objects", 0, false, 0, false}, {"grows-past-limit", 3000, false, 64 << 10, false},
+      {"held", 1200, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dra::indexMinBytes = c.minBytes;
+    TgobArray d;
+    dratest::randomDrawing(d, c.objects, 21);
+    if (c.withFile) d.fileList.emplace_back(attached, nullptr);
+    d.getIni().writestring("test", "key", std::string(300, 'k'));
+    const std::string f = dir + c.id + ".dra";
+    TwriteDra w;
+    w.holdRename = c.hold;
+    ASSERT_TRUE(w.write(d, f)) << w.err();
+    if (c.hold) {
+      const std::string held = w.heldPath();
+      ASSERT_TRUE(fs::exists(dra::indexFileName(held)));
+      EXPECT_EQ(firstDifference(slurp(dra::indexFileName(held)), indexBytesOfWalk(held)),
+                std::string::npos);
+      std::string why;
+      ASSERT_TRUE(w.commitHeld(why)) << why;
+    }
+    ASSERT_TRUE(fs::exists(dra::indexFileName(f)));
+    const std::string want = indexBytesOfWalk(f);
+    EXPECT_EQ(firstDifference(slurp(dra::indexFileName(f)), want), std::string::npos);
+    EXPECT_TRUE(indexValid(f));
+    // A reader that finds no index walks the drawing and writes the same bytes.
+    fs::remove(dra::indexFileName(f));
+    {
+      Treadstream s(f);
+      dra::Tindex ix;
+      dra::indexFile(s, f, ix);
+    }
+    EXPECT_EQ(firstDifference(slurp(dra::indexFileName(f)), want), std::string::npos);
+  }
+  // Nothing but the drawings, their index files and the attached file.
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(n == "attached.bin" || n.ends_with(".dra") || n.ends_with(".dra.kvx")) << n;
+  }
+}
+
+// A writer killed half-way leaves the drawing and its index file as they
+// were; the temporary drawing and index file it left are removed by the next
+// write of that drawing, as is the index of a temporary drawing that is gone,
+// while a held drawing's index stays. A writer dropped before finishing
+// leaves nothing behind.
+TEST_F(DraIndex, interruptedWritesLeaveTheOldIndexAndNoTemporaryFiles) {
+  namespace fs = std::filesystem;
+  const std::string f = save("k.dra", 1500, 31);
+  const std::string before = slurp(f), beforeIndex = slurp(dra::indexFileName(f));
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  const std::vector<std::string> clean = {"k.dra", "k.dra.kvx"};
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    TgobArray d;
+    dratest::randomDrawing(d, 3000, 32);
+    TwriteDra w;
+    if (!w.start(f)) ::_exit(1);
+    for (int32_t i = 0; i < d.getcount(); ++i) w.writeGob(*d.a[size_t(i)]);
+    const char c = 'w';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(slurp(f), before);
+  EXPECT_EQ(slurp(dra::indexFileName(f)), beforeIndex);
+  EXPECT_TRUE(indexValid(f));
+  // The killed writer's temporary drawing and the index file it was filling.
+  std::vector<std::string> left = names();
+  EXPECT_EQ(left.size(), 4u);
+  EXPECT_TRUE(std::any_of(left.begin(), left.end(),
+                          [](const std::string& n) { return n.find(".kvx.part-") != n.npos; }));
+
+  // An index whose temporary drawing is gone, and a held drawing with its index.
+  TwriteDra held;
+  held.holdRename = true;
+  ASSERT_TRUE(held.write(*g, f)) << held.err();
+  EXPECT_EQ(names().size(), 4u); // the killed writer's files are gone
+  const std::string orphan = f + ".part-00000000000000aa";
+  spit(dra::indexFileName(orphan), "x");
+  ASSERT_TRUE(fs::exists(dra::indexFileName(held.heldPath())));
+  EXPECT_EQ(slurp(f), before);
+  {
+    TwriteDra w;
+    ASSERT_TRUE(w.write(*g, f)) << w.err();
+  }
+  EXPECT_FALSE(fs::exists(dra::indexFileName(orphan)));
+  EXPECT_TRUE(fs::exists(held.heldPath()));
+  EXPECT_TRUE(fs::exists(dra::indexFileName(held.heldPath())));
+  held.cancel();
+  EXPECT_EQ(names(), clean);
+  EXPECT_TRUE(indexValid(f));
+
+  {
+    TwriteDra w;
+    ASSERT_TRUE(w.start(f));
+    for (int32_t i = 0; i < g->getcount(); ++i) w.writeGob(*g->a[size_t(i)]);
+  }
+  EXPECT_EQ(names(), clean);
+  EXPECT_TRUE(indexValid(f));
 }
 
 // An index file cut at any length is refused whole, never partly used.

@@ -10,6 +10,7 @@
 #include "../common/kvtest.h"
 #include "dra_helpers.h"
 #include "drawing/r_Dra.h"
+#include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
 #include "platform/vcl/application.h"
 
@@ -92,15 +93,20 @@ TEST_F(DraMembers, saveToMemGivesTheFileBytes) {
     int n = 0;
     for (const auto& e :
          std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-      n += e.path().extension() == ".dra";
+      n += e.path().extension() == ".dra" || e.path().extension() == ".kvx";
     return n;
   };
   const int before = draFiles();
   TwriteDra w;
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(w.saveToMem(g, bytes));
+  // large enough for an index file, which goes with the temporary file
+  const int64_t keep = dra::indexMinBytes;
+  dra::indexMinBytes = 0;
+  const bool saved = w.saveToMem(g, bytes);
+  dra::indexMinBytes = keep;
+  ASSERT_TRUE(saved) << w.err();
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kvtest::readFile(file));
-  EXPECT_EQ(draFiles(), before); // the temporary file is gone
+  EXPECT_EQ(draFiles(), before); // the temporary file and its index are gone
 }
 
 TEST_F(DraMembers, indexedReaderClosesItsFileAfterTheLastLoad) {
