@@ -146,9 +146,10 @@ void bindGlobalHooks() {
     return ok;
   };
   bindXmlHooks();
-  // The data page shows the layer's first file in a plain, read-only table.
+  // The data page shows the layer's first file in the full table view, its
+  // data link's columns beside it.
   makeLayerTableView = [](Tcontrol* owner) -> std::unique_ptr<TlayerTableView> {
-    return std::make_unique<TplainTableView>(owner);
+    return std::make_unique<TfullTableView>(owner);
   };
   bindUkHooks();
   bindLegacyHooks();
