@@ -387,3 +387,28 @@ TEST_F(DataTableTest, PickListDialogOkMakesTheListTheMemosLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataTableTest, AWidthDragOnTheHeaderKeepsTheNewWidth) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("dt_drag");
+  ASSERT_TRUE(t->setname(makeDbf(dir, "id,name\n1,c\n2,a\n")));
+  form->Show();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return form->Showing(); }));
+  TZQstrTable* st = t->strTable();
+  st->g->redraw();
+  const int32_t w0 = st->g->colwidths[0];
+  const int border = st->Left() + t->Left() + st->leftmargin + w0;
+  const int y = t->Top() + st->Top() + st->topmargin / 2;
+  kvui::move(*form, border - 1, y);
+  kvui::move(*form, border, y);
+  kvui::button(*form, border, y, true);
+  kvui::move(*form, border + 20, y);
+  kvui::move(*form, border + 60, y);
+  kvui::button(*form, border + 60, y, false);
+  kvui::pumpUntil([&] { return false; }, 300);
+  EXPECT_EQ(st->g->colwidths[0], w0 + 60);
+}
+
+} // namespace
