@@ -39,8 +39,8 @@ namespace {
 // Two terms and an operator: the number for an integer target as the
 // nearest integer, else with the target's places; term 1 as it stands when
 // term 2 is empty or a term is not a number ("0" when term 1 reads as zero).
-std::string attEditCombine(const std::string& t1, const std::string& t2, int32_t op,
-                           int32_t ftType, int32_t places) {
+std::string attEditCombine(const std::string& t1, const std::string& t2, int32_t op, int32_t ftType,
+                           int32_t places) {
   if (t2.empty()) return t1;
   double a = 0, b = 0;
   const bool n1 = os.StrToDouble(t1, a), n2 = os.StrToDouble(t2, b);
@@ -183,8 +183,8 @@ bool TattEdit::run(int32_t x, int32_t y) {
   return execute(x, y) == 1 && canApply();
 }
 
-std::string TattEdit::termValue(int32_t row, Tgob* ob, Tdata* data, int32_t visrow,
-                                int32_t srcRow, bool objectSerial) {
+std::string TattEdit::termValue(int32_t row, Tgob* ob, Tdata* data, int32_t visrow, int32_t srcRow,
+                                bool objectSerial) {
   const int32_t id = sourceOf(row);
   Tos& o = os;
   switch (id) {
@@ -277,7 +277,8 @@ bool TattEdit::apply(Tdata& data, int32_t visrow, int32_t row) {
                            termValue(2, nullptr, &data, visrow, row, false), box[1]->getselId(),
                            ftType, decplaces);
       } else {
-        for (int32_t i = 0; i < rowCount; ++i) v += termValue(i, nullptr, &data, visrow, row, false);
+        for (int32_t i = 0; i < rowCount; ++i)
+          v += termValue(i, nullptr, &data, visrow, row, false);
       }
     }
     if (!data.setrawitem(index, row, v)) {

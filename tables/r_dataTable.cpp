@@ -31,9 +31,9 @@ struct TdataTableBuiltIn {
 };
 // The built-in columns of a drawing in the order they are added.
 constexpr TdataTableBuiltIn dataTableBuiltIns[] = {
-    {"ZQ:obtype", col_obtype}, {"ZQ:id", col_id},           {"ZQ:style", col_stylenum},
+    {"ZQ:obtype", col_obtype},       {"ZQ:id", col_id},           {"ZQ:style", col_stylenum},
     {"ZQ:stylename", col_stylename}, {"ZQ:caption", col_caption}, {"ZQ:hectares", col_hectares},
-    {"ZQ:acres", col_acres},   {"ZQ:area", col_area},       {"ZQ:length", col_length}};
+    {"ZQ:acres", col_acres},         {"ZQ:area", col_area},       {"ZQ:length", col_length}};
 
 std::string dataTableTrim(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -133,9 +133,8 @@ TStrings tableUniqueValues(const TStrings& values) {
 // ---------------------------------------------------------------------------
 
 TdataTable::TdataTable(Tcontrol* owner)
-    : TZQcontrol(owner), fdata(std::make_unique<Tdata>()),
-      ffilter(std::make_unique<TdataFilter>()), fvisible(std::make_unique<Tcolumns>()),
-      fall(std::make_unique<Tcolumns>()) {
+    : TZQcontrol(owner), fdata(std::make_unique<Tdata>()), ffilter(std::make_unique<TdataFilter>()),
+      fvisible(std::make_unique<Tcolumns>()), fall(std::make_unique<Tcolumns>()) {
   withBackground = true;
   colour = dlgColour;
   fvisible->ownsColumns = false;
@@ -255,8 +254,8 @@ void TdataTable::settable(const std::string& value) {
   const int32_t k = fdata->filetype();
   const bool editing = tb->withEditing();
   tb->setWithRowNew(editing && (k == file_dbf || k == file_csv || k == file_sqlite));
-  tb->setWithRowDelete(editing && (k == file_dra || k == file_dbf || k == file_csv ||
-                                   k == file_sqlite));
+  tb->setWithRowDelete(editing &&
+                       (k == file_dra || k == file_dbf || k == file_csv || k == file_sqlite));
   tb->setWithRowMove(editing && (k == file_dra || k == file_dbf || k == file_csv));
   tb->g->ffiltered = false;
   tb->setCols(fvisible.get());
@@ -352,7 +351,8 @@ void TdataTable::buildColumns() {
     Tcolumns& own = fdata->getcolumns();
     if (own.setname.empty()) own.setname = ffilename.empty() ? fgroup : ffilename;
     if (recent) recent->getcolumns(fieldOptions, own.setname, own);
-    const bool dataFirst = fdata->filetype() == file_dra && dataOption(fgroup, "ZQ:datafirst", fieldOptions);
+    const bool dataFirst =
+        fdata->filetype() == file_dra && dataOption(fgroup, "ZQ:datafirst", fieldOptions);
     if (dataFirst) addOwnColumns();
     if (fdata->filetype() == file_dra && fdata->g()) addBuiltIns();
     if (!dataFirst) addOwnColumns();
@@ -479,8 +479,8 @@ void TdataTable::editCell(int32_t viscol, int32_t row, const std::string& value)
       Tgob* ob = g && r < g->getcount() ? g->getItem(r) : nullptr;
       ok = ob && flink->setValue(ob, n, value);
     }
-    if (!ok) report(os.wd("data", "The linked table did not take the value") + ": " +
-                    flink->data->err());
+    if (!ok)
+      report(os.wd("data", "The linked table did not take the value") + ": " + flink->data->err());
     if (onLinkedDataChanged) onLinkedDataChanged(this);
     return;
   }

@@ -37,7 +37,7 @@ TRect TdataTable::pendingBox() const {
 
 void TdataTable::setRowsToFilter() {
   tb->setRows(ffilter->fList.empty() && !ffilter->filtered() ? fdata->getRecords()
-                                                              : int32_t(ffilter->fList.size()));
+                                                             : int32_t(ffilter->fList.size()));
 }
 
 void TdataTable::afterRowCountChange() {
@@ -84,7 +84,8 @@ void TdataTable::doCommand(int32_t id) {
   case d_deletecolumn: {
     if (!isOwnColumn(c)) break;
     if (!ask(os.wd("data", "Delete the column") + " \"" + c->name + "\"?")) break;
-    if (!fdata->DeleteColumn(n)) report(os.wd("data", "The column was not deleted") + ": " + fdata->err());
+    if (!fdata->DeleteColumn(n))
+      report(os.wd("data", "The column was not deleted") + ": " + fdata->err());
     refreshColumns();
     break;
   }
@@ -159,7 +160,8 @@ void TdataTable::doCommand(int32_t id) {
   case d_deleterow: {
     if (srcRow < 0) break;
     if (!fdata->deleteRow(srcRow)) {
-      if (!fdata->err().empty()) report(os.wd("data", "The row was not deleted") + ": " + fdata->err());
+      if (!fdata->err().empty())
+        report(os.wd("data", "The row was not deleted") + ": " + fdata->err());
       break;
     }
     TiList& l = ffilter->fList;

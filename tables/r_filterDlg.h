@@ -31,7 +31,7 @@ public:
 
   TdataFilterItem* f = nullptr; // not owned
   TcomboBox* opBox = nullptr;
-  Tedit* valueEdit = nullptr;   // text, integer and float conditions
+  Tedit* valueEdit = nullptr;    // text, integer and float conditions
   TcheckBox* valueBox = nullptr; // boolean conditions
   Tbutton* clearBut = nullptr;
   TeditEvent onClear, onChange;

@@ -54,14 +54,12 @@ protected:
       return fill ? fill(d) : false;
     };
   }
-  void TearDown() override {
-    form.reset();
-  }
+  void TearDown() override { form.reset(); }
   // A dBase table made by ogr2ogr from CSV lines (the first the header).
   std::string makeDbf(const std::string& dir, const std::string& csv) {
     EXPECT_TRUE(kvtest::writeFile(dir + "t.csv", csv));
-    const kvtest::ToolResult r = kvtest::runTool(
-        {"ogr2ogr", "-f", "ESRI Shapefile", dir + "t.dbf", dir + "t.csv", "-oo", "AUTODETECT_TYPE=YES"});
+    const kvtest::ToolResult r = kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "t.dbf",
+                                                  dir + "t.csv", "-oo", "AUTODETECT_TYPE=YES"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return dir + "t.dbf";
   }
@@ -263,7 +261,9 @@ TEST_F(DataTableTest, SqliteEditsLandAtOnceAndSortThenDeleteRemovesThatRow) {
   // The names are now c a q b: descending q c b a.
   EXPECT_EQ(shown(0, "id"), "3");
   command(d_deleterow, "name", 1);
-  EXPECT_EQ(kvtest::runTool({"sqlite3", db, "select group_concat(id) from (select id from t order by id)"}).out,
+  EXPECT_EQ(kvtest::runTool(
+                {"sqlite3", db, "select group_concat(id) from (select id from t order by id)"})
+                .out,
             "2,3,4\n");
   EXPECT_EQ(shown(1, "name"), "b");
   // Statistics of the real column go to the clipboard too.
@@ -304,7 +304,8 @@ TEST_F(DataTableTest, SetterExamplesOverRowsAsShown) {
     int32_t op;
     std::string by;
     std::vector<std::string> expect;
-  } cases[] = {{op_divide, "2", {"4", "2", "4", "2"}}, {op_divide, "0", {"0", "0", "0", "0"}},
+  } cases[] = {{op_divide, "2", {"4", "2", "4", "2"}},
+               {op_divide, "0", {"0", "0", "0", "0"}},
                {op_add, "0", {"0", "0", "0", "0"}}};
   command(d_clearfilters, "N");
   for (const Case& c : cases) {
