@@ -116,10 +116,15 @@ TpickListPanel::TpickListPanel(Tcontrol* owner) : TZQcontrol(owner) {
   if (!pickListMan) pickListMan = new TpickListMan();
   askFile = [this](bool save, std::string& file) {
     Tpick p;
-    const bool ok =
-        save ? p.Save(sidemenu, "picklist", file_txt) : p.Open(sidemenu, "picklist", file_txt);
+    bSet text;
+    text.set(file_txt);
+    const bool ok = save ? p.Save(sidemenu, "picklist", text) : p.Open(sidemenu, "picklist", text);
     if (!ok || p.filename().empty()) return false;
     file = p.filename();
+    // A name typed without an extension is a text file.
+    const size_t slash = file.find_last_of('/');
+    if (save && file.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+      file += ".txt";
     return true;
   };
   ask = [](const std::string& q) { return confirm(q); };
