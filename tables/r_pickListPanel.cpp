@@ -67,8 +67,14 @@ std::vector<std::pair<std::string, TStrings>> pickListImportGroups(const std::st
     const std::string_view line(text.data() + i, e - i);
     any = true;
     if (!line.empty() && line[0] == '[') {
-      const std::string name =
-          line.size() >= 2 ? std::string(line.substr(1, line.size() - 2)) : std::string();
+      // The line less its first and last characters (the last may take
+      // several bytes).
+      size_t last = line.size();
+      if (last > 1) {
+        --last;
+        while (last > 1 && (static_cast<unsigned char>(line[last]) & 0xC0) == 0x80) --last;
+      }
+      const std::string name = last > 1 ? std::string(line.substr(1, last - 1)) : std::string();
       // Groups without values take no memory beyond their slot.
       if (groups.back().second.empty())
         groups.back().first = name;
