@@ -13,6 +13,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/controls.h"
@@ -410,6 +411,49 @@ TEST_F(DataTableTest, AWidthDragOnTheHeaderKeepsTheNewWidth) {
   kvui::button(*form, border + 60, y, false);
   kvui::pumpUntil([&] { return false; }, 300);
   EXPECT_EQ(st->g->colwidths[0], w0 + 60);
+}
+
+} // namespace
+
+namespace {
+
+// A drawing's objects: the setter numbers the shown objects by their rows
+// as shown (objects 4 and 9 under a filter get P1 and P2; unfiltered, all
+// get P1 ...), and unique values of the column reach the clipboard.
+TEST_F(DataTableTest, SetterOverADrawingNumbersTheObjectsAsShown) {
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  for (int i = 0; i < 10; ++i)
+    g.getItem(g.add(o_point, Txyvalues{{double(i), 0}}))
+        ->setcol(0, i == 4 || i == 9 ? "keep" : "other");
+  ASSERT_TRUE(t->setg(&g));
+  fill = [](TmodalControl& d) {
+    static_cast<TfilterDlg&>(d).addCondition()->setValueText("keep");
+    return true;
+  };
+  command(d_addfilter, "name");
+  ASSERT_EQ(t->strTable()->rows(), 2);
+  auto setP = [](TmodalControl& d) {
+    auto& a = static_cast<TattEdit&>(d);
+    a.choose(0, att_constant, "P");
+    a.choose(1, att_serial, "1");
+    return a.canApply();
+  };
+  fill = setP;
+  command(d_setvalues, "name");
+  EXPECT_EQ(g.getItem(4)->getcol(0), "P1");
+  EXPECT_EQ(g.getItem(9)->getcol(0), "P2");
+  EXPECT_EQ(g.getItem(5)->getcol(0), "other");
+  command(d_clearfilters, "name");
+  command(d_exportunique, "name");
+  // In the locale's order, as the program's other sorted lists.
+  std::vector<std::string> order{"other", "P1", "P2"};
+  localeSortTexts(order);
+  EXPECT_EQ(Clipboard().AsText(), order[0] + "\r\n" + order[1] + "\r\n" + order[2] + "\r\n");
+  fill = setP;
+  command(d_setvalues, "name");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(g.getItem(i)->getcol(0), "P" + std::to_string(i + 1));
+  EXPECT_TRUE(t->data()->changed());
 }
 
 } // namespace
