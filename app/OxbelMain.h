@@ -176,6 +176,9 @@ public:
   // Makes the page of another tab (Page, Resources, Utilities, Help); none
   // or nullptr: an empty page with the tab's caption.
   static std::function<Tcontrol*(TOxbelForm& form, int32_t tabId)> makePage;
+  // Whether makePage makes a tab's page; none: every tab's. A tab without
+  // one shows disabled with its hint.
+  static std::function<bool(int32_t tabId)> hasPage;
   // The Map tab's own page (TmapPage2), makeMapPage's default.
   static bool makeMapTab(TOxbelForm& form, TmapTabLinks& links);
   // The exit dialog: asked when the window is closed; true lets it close.

@@ -32,6 +32,7 @@ bool withTiles = false;
 std::function<bool(TOxbelForm& form, TmapTabLinks& links)> TOxbelForm::makeMapPage =
     TOxbelForm::makeMapTab;
 std::function<Tcontrol*(TOxbelForm& form, int32_t tabId)> TOxbelForm::makePage;
+std::function<bool(int32_t tabId)> TOxbelForm::hasPage;
 std::function<bool(TOxbelForm& form)> TOxbelForm::exitDialog;
 
 namespace {
@@ -167,7 +168,7 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
     if (d.id == tab_page) t->spacer = os.gp(1);
     // The other tabs' pages come with later subsystems: until one can make
     // them, the tabs show disabled and say so.
-    if (d.id != tab_map && !makePage) {
+    if (d.id != tab_map && (!makePage || (hasPage && !hasPage(d.id)))) {
       t->unavailable = true;
       t->SetHint(notAvailableYet(os.wd("general", "The") + " " + os.wd("general", d.caption) + " " +
                                  os.wd("general", "tab")));

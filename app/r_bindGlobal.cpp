@@ -3,6 +3,7 @@
 #include "app/r_bindUk.h"
 #include "app/r_bindLegacy.h"
 #include "app/r_bindXml.h"
+#include "app/OxbelMain.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "layers/r_layerPageData.h"
 #include "layers/r_layerPageLabel.h"
 #include "layers/r_mapCore.h"
+#include "tables/r_dataPage.h"
 #include "tables/r_layerTableView.h"
 #include "storage/r_File.h"
 #include "ui/controls/r_edit_file.h"
@@ -146,10 +148,24 @@ void bindGlobalHooks() {
     return ok;
   };
   bindXmlHooks();
-  // The data page shows the layer's first file in a plain, read-only table.
+  // The data page shows the layer's first file in the full table view, its
+  // data link's columns beside it.
   makeLayerTableView = [](Tcontrol* owner) -> std::unique_ptr<TlayerTableView> {
-    return std::make_unique<TplainTableView>(owner);
+    return std::make_unique<TfullTableView>(owner);
   };
+  // The Resources tab's page holds its pick-list and data sections; the other
+  // tabs keep the pages made before.
+  {
+    auto pagesBefore = TOxbelForm::makePage;
+    auto hasBefore = TOxbelForm::hasPage;
+    TOxbelForm::makePage = [pagesBefore](TOxbelForm& form, int32_t tabId) -> Tcontrol* {
+      if (tabId == tab_resources) return new TresourcesPage(&form);
+      return pagesBefore ? pagesBefore(form, tabId) : nullptr;
+    };
+    TOxbelForm::hasPage = [pagesBefore, hasBefore](int32_t tabId) {
+      return tabId == tab_resources || (pagesBefore && (!hasBefore || hasBefore(tabId)));
+    };
+  }
   bindUkHooks();
   bindLegacyHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {

@@ -15,6 +15,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
+#include "foundation/r_types.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {

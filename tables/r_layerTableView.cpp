@@ -7,6 +7,9 @@
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "storage/r_dataBase.h"
+#include "storage/r_dataLinks.h"
+#include "tables/r_dataOptions.h"
+#include "tables/r_dataTable.h"
 #include "tables/r_grid.h"
 #include "tables/r_strTable.h"
 
@@ -80,6 +83,58 @@ void TplainTableView::show(Tlayer& layer) {
   ftable->setRows(fdata->getDisplayedRecords());
   ftable->g->initScroll();
   ftable->g->redraw();
+}
+
+// ---------------------------------------------------------------------------
+// The full view
+
+TfullTableView::TfullTableView(Tcontrol* owner) {
+  ftable = new TdataTable(owner);
+  ftable->withMenu = false;
+  ftable->onDataChanged = [this](void*) {
+    if (onDataChanged) onDataChanged();
+  };
+  ftable->onLinkedDataChanged = [this](void*) {
+    if (onLinkedDataChanged) onLinkedDataChanged();
+  };
+}
+
+TfullTableView::~TfullTableView() = default;
+
+Tcontrol* TfullTableView::control() {
+  return ftable;
+}
+
+void TfullTableView::show(Tlayer& layer) {
+  flayer = &layer;
+  TlayerFile* f = layer.getItem(0);
+  ftable->fieldOptions = layer.dataLink ? &layer.dataLink->fieldOptions : nullptr;
+  TgobArray* g = f ? f->getg() : nullptr;
+  if (g) {
+    ftable->withDRAcolumns = true;
+    ftable->setGroup(layer.fIsLive ? std::string("data options") : f->filename());
+    if (!ftable->setg(g)) return;
+  } else if (f && layerTableIsShp(f->filename())) {
+    // A shapefile whose objects are not held: its dBase table, written back
+    // over the file when the view leaves it.
+    ftable->withDRAcolumns = false;
+    const std::string dbf = layerTableDbf(f->filename());
+    if (!dbf.empty() && !ftable->setname(dbf)) return;
+  } else if (f) {
+    ftable->withDRAcolumns = false;
+    if (!ftable->setname(f->filename())) return;
+  } else {
+    return;
+  }
+  ftable->setLink(layer.dataLink.get());
+  ftable->reenter();
+}
+
+bool TfullTableView::options(Tcontrol* beside) {
+  TdataOptions d(nullptr, ftable->fieldOptions, ftable->group(), &ftable->data()->getcolumns());
+  if (d.execute(beside) != 1) return false;
+  ftable->refreshColumns();
+  return true;
 }
 
 } // namespace korvane

@@ -29,3 +29,28 @@ private:
 };
 
 } // namespace korvane
+
+namespace korvane {
+
+class TdataTable;
+
+// The full attribute table of a layer's data page: the layer's first file's
+// objects (a shapefile's or drawing's, with the drawing's built-in columns),
+// or its dBase table when the objects are not held, extended by the layer's
+// data link; every command of the table view.
+class TfullTableView : public TlayerTableView {
+public:
+  explicit TfullTableView(Tcontrol* owner);
+  ~TfullTableView() override;
+  Tcontrol* control() override;
+  void show(Tlayer& layer) override;
+  bool options(Tcontrol* beside) override;
+
+  TdataTable* table() const { return ftable; }
+
+private:
+  TdataTable* ftable = nullptr; // a child of the owner
+  Tlayer* flayer = nullptr;
+};
+
+} // namespace korvane

@@ -76,6 +76,9 @@ public:
   const std::string& filename() const { return fname; }
   // The lists differ from the file.
   bool changed() const { return fchanged; }
+  // A list's values were edited in place (moved, sorted, retyped): the file
+  // is written again.
+  void valuesEdited() { markChanged(); }
 
   int32_t current = -1;     // the list open in the pick-list editor page
   int32_t currentItem = -1; // the value selected there

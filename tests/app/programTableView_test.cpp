@@ -158,8 +158,9 @@ xdotool mousemove --window "$wid" 918 278 mousedown 1 mousemove --window "$wid" 
 waitfor 'steady 300 200 620 280'
 shot "$D/end.png"
 step column width drag
-xdotool mousemove --window "$wid" 417 230 mousedown 1 mousemove --window "$wid" 430 230 \
-  mousemove --window "$wid" 480 230 mouseup 1
+# The border between the first two columns: the drawing's object type and id.
+xdotool mousemove --window "$wid" 543 230 mousedown 1 mousemove --window "$wid" 556 230 \
+  mousemove --window "$wid" 606 230 mouseup 1
 waitfor 'steady 300 200 620 280'
 shot "$D/drag.png"
 quit

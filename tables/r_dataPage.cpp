@@ -1,0 +1,223 @@
+// The data page, data control, table chooser and the Resources tab's page
+// (see r_dataPage.h).
+#include "tables/r_dataPage.h"
+
+#include <algorithm>
+
+#include "foundation/r_fileTypes.h"
+#include "platform/vcl/screen.h"
+#include "storage/r_File.h"
+#include "storage/r_dataFilter.h"
+#include "tables/r_dataTable.h"
+#include "tables/r_grid.h"
+#include "tables/r_pickListPanel.h"
+#include "tables/r_strTable.h"
+#include "ui/controls/r_edit_filebtn.h"
+#include "ui/frame/r_pick.h"
+#include "ui/frame/r_sidePanel.h"
+
+namespace korvane {
+
+namespace {
+
+std::string dataPageTrim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return s.substr(a, b - a);
+}
+
+} // namespace
+
+TdataPage::TdataPage(Tcontrol* owner) : TZQcontrol(owner) {
+  withBackground = true;
+  colour = dlgColour;
+  table = new TdataTable(this);
+  table->withMenu = false;
+}
+
+TdataPage::~TdataPage() {
+  log("TdataPage destroying A");
+  delete table;
+  table = nullptr;
+  log("TdataPage destroying B");
+}
+
+void TdataPage::doCommand(int32_t id) {
+  if (id == 21 && table) {
+    table->filter()->clearFilterAndSelectAll();
+    TZQgrid* g = table->strTable()->g;
+    for (auto& c : g->g) c->filtered = false;
+    table->strTable()->setRows(int32_t(table->filter()->fList.size()));
+    g->ffiltered = false;
+    g->doRedraw();
+  }
+  if (table && table->onUpdateButtons) table->onUpdateButtons(table);
+}
+
+void TdataPage::Resize() {
+  TZQcontrol::Resize();
+  if (table) table->SetBounds(0, 0, Width(), Height());
+}
+
+// ---------------------------------------------------------------------------
+
+TdataControl::TdataControl(Tcontrol* owner) : TZQcontrol(owner) {
+  withBackground = true;
+  colour = dlgColour;
+  bSet kinds;
+  for (int32_t k : {file_dra, file_dbf, file_csv, file_xlsx}) kinds.set(k);
+  dataBut = new r_edit::TopenFileButton(this, "database", 0, kinds);
+  dataBut->setCaption(os.wd("data", "Choose database"));
+  dataBut->asData = true;
+  dataBut->onResult = [this](void*) { open(dataBut->filename()); };
+  clearBut = new Tbutton(this);
+  clearBut->setCaption(os.wd("data", "Clear filters"));
+  clearBut->setEnabled(false);
+  clearBut->onClick = [this](void*) {
+    if (dataPage) dataPage->doCommand(21);
+  };
+  askSheet = [](const std::string& workbook, std::string& sheet) {
+    TChooseTable c(workbook);
+    if (!c.run()) return false;
+    sheet = c.tablename;
+    return true;
+  };
+  SetBounds(Left(), Top(), Width(), os.gp(100));
+}
+
+TdataControl::~TdataControl() = default;
+
+void TdataControl::open(const std::string& result) {
+  if (!table || result.empty()) return;
+  std::string file = result, tab;
+  const size_t bar = result.find('|');
+  if (bar != std::string::npos) {
+    file = dataPageTrim(result.substr(0, bar));
+    tab = dataPageTrim(result.substr(bar + 1));
+  } else if (result.size() > 2 && result.back() == ']' && result.find('[') != std::string::npos) {
+    // The picker names a database's table after the file in brackets.
+    const size_t lb = result.rfind('[');
+    file = result.substr(0, lb);
+    tab = result.substr(lb + 1, result.size() - lb - 2);
+  }
+  fname = file;
+  const int32_t kind = os.getFileType(file);
+  if (kind == file_xlsx || kind == file_sqlite) {
+    if (tab.empty() && kind == file_xlsx && !askSheet(file, tab)) return;
+    if (tab.empty()) return;
+    if (!table->setname(file + "|" + tab)) return;
+    if (recent) recent->add("database", file + "|" + tab);
+  } else {
+    if (!table->setname(file)) return;
+    if (recent) recent->add("database", file);
+  }
+  updateButtons();
+}
+
+void TdataControl::updateButtons() {
+  clearBut->setEnabled(table && table->filter() && table->filter()->filtered());
+}
+
+void TdataControl::layout() {
+  const int32_t w = std::max(os.gp(120), std::max(dataBut->Width(), clearBut->Width()));
+  dataBut->SetBounds(os.gp(4), os.gp(4), w, os.gp(20));
+  clearBut->SetBounds(os.gp(4), os.gp(28), w, os.gp(20));
+  if (table) table->onUpdateButtons = [this](void*) { updateButtons(); };
+}
+
+void TdataControl::Resize() {
+  TZQcontrol::Resize();
+  layout();
+}
+
+// ---------------------------------------------------------------------------
+
+TChooseTable::TChooseTable(const std::string& workbook) : fname(workbook) {
+  SetColor(dlgColour);
+  title = os.wd("data", "Choose table");
+  listBox = new TlistBox(this);
+  std::vector<std::string> sheets;
+  if (getSheets) getSheets(workbook, sheets);
+  for (const std::string& s : sheets) listBox->Add(s);
+  const int32_t h = std::max(1, listBox->Count()) * os.gp(18);
+  SetBounds(Left(), Top(), os.gp(400), os.gp(50) + h);
+  listBox->SetBounds(os.gp(8), os.gp(44), Width() - os.gp(16) - os.gp(60), h);
+  listBox->onSelChange = [this](TListBox&) {
+    if (listBox->ItemIndex() < 0) return;
+    tablename = listBox->Strings(listBox->ItemIndex());
+    SetModalResult(TModalResult(1));
+  };
+}
+
+bool TChooseTable::run() {
+  return execute(Screen().Width() / 2 - Width() / 2, Screen().Height() / 3) == 1 &&
+         !tablename.empty();
+}
+
+void TChooseTable::Paint(Tcanvas& canvas) {
+  TmodalControl::Paint(canvas);
+  canvas.Font.Name = os.ffontname;
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Brush.Style = bsClear;
+  canvas.TextOut(os.gp(8), os.gp(8), fname);
+}
+
+// ---------------------------------------------------------------------------
+
+TresourcesPage::TresourcesPage(Tcontrol* owner) : TZQcontrol(owner) {
+  withBackground = true;
+  colour = dlgColour;
+  bar = new TsideBar(this);
+  pickSection = bar->add(os.wd("utility", "Pick lists"), 1);
+  dataSection = bar->add(os.wd("utility", "Data"), 2);
+  pickSection->onNeedPanel = [this](Tcontrol*) {
+    if (!pickPanel) {
+      pickPanel = new TpickListPanel(pickSection);
+      pickPanel->si = pickSection;
+    }
+    if (!pickPage) pickPage = new TpicklistPage(this);
+    pickPanel->picklistPage = pickPage;
+    pickPage->panel = pickPanel;
+    pickSection->setPanel(pickPanel);
+    pickSection->setPage(pickPage);
+  };
+  dataSection->onNeedPanel = [this](Tcontrol*) {
+    if (!dataPage) dataPage = new TdataPage(this);
+    if (!dataControl) dataControl = new TdataControl(dataSection);
+    dataControl->si = dataSection;
+    dataControl->dataPage = dataPage;
+    dataControl->table = dataPage->table;
+    dataControl->layout();
+    dataSection->setPanel(dataControl);
+    dataSection->setPage(dataPage);
+  };
+  bar->onOpen = [this](Tcontrol*) { showPage(); };
+  bar->onClose = [this](Tcontrol*) { showPage(); };
+}
+
+TresourcesPage::~TresourcesPage() = default;
+
+void TresourcesPage::showPage() {
+  TsideItem* open = bar->selected();
+  if (pickPage) {
+    if (open == pickSection)
+      pickPage->loadcurrent();
+    else
+      pickPage->SetVisible(false);
+  }
+  if (dataPage) dataPage->SetVisible(open == dataSection);
+  Resize();
+}
+
+void TresourcesPage::Resize() {
+  TZQcontrol::Resize();
+  const int32_t w = std::min(os.gp(280), Width());
+  bar->SetBounds(0, 0, w, Height());
+  for (Tcontrol* p : {static_cast<Tcontrol*>(pickPage), static_cast<Tcontrol*>(dataPage)})
+    if (p)
+      p->SetBounds(w + os.gp(4), os.gp(4), std::max(1, Width() - w - os.gp(8)),
+                   std::max(1, Height() - os.gp(8)));
+}
+
+} // namespace korvane

@@ -1,0 +1,133 @@
+#pragma once
+// The attribute table view: one attribute table (a drawing in memory, a
+// drawing, dBase, CSV, workbook or SQLite file, optionally extended by an
+// external data link) shown in a string table and edited in place. The view
+// decides the columns and their order, answers each cell as it shows, writes
+// each finished edit back and carries out the column and row menus'
+// commands (sort, filter, set values, statistics, unique values, pick lists,
+// structure). Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+
+namespace korvane {
+
+class Tcolumn;
+class Tcolumns;
+class Tdata;
+class TdataFilter;
+class TdataLinkLite;
+class TgobArray;
+class TgridCol;
+class TmodalControl;
+class TZQstrTable;
+class Tbutton;
+
+// The statistics lines of a column's values: the first blank-separated word
+// of each non-empty value, read with '.' as the separator. Words that are not
+// numbers are skipped and counted ("not numbers=n", only when there are
+// some); with no number only "records=0" (and that count) is given.
+TStrings tableStatistics(const TStrings& values);
+// The distinct non-empty values, letter case aside (the first spelling
+// kept), sorted in the locale's order ignoring case.
+TStrings tableUniqueValues(const TStrings& values);
+
+class TdataTable : public TZQcontrol {
+public:
+  explicit TdataTable(Tcontrol* owner);
+  ~TdataTable() override;
+  const char* ClassName() const override { return "TdataTable"; }
+  const char* moduleName() const override { return "r_dataTable"; }
+
+  // ---- sources: each first writes back the pending edits of the old one;
+  // false (the cause shown, the old source kept) when they cannot be written.
+  bool setg(TgobArray* g);
+  // A file, optionally followed by "|" and its table or sheet.
+  bool setname(const std::string& value);
+  void settable(const std::string& value);
+  void setGroup(const std::string& value);
+  void setLink(TdataLinkLite* link);
+  // Writes pending edits back to the source's file; false with the cause
+  // shown when it cannot, the edits kept in the working copy.
+  bool writeBack();
+
+  void refreshColumns();
+  void clearFilters();
+  void reenter();
+
+  // The command handler of the string table's menus (d_* ids); the grid's
+  // pending fields say which column, row and box.
+  void doCommand(int32_t id);
+
+  Tdata* data() const { return fdata.get(); }
+  TdataFilter* filter() const { return ffilter.get(); }
+  Tcolumns& visibleColumns() const { return *fvisible; }
+  Tcolumns& allColumns() const { return *fall; }
+  TZQstrTable* strTable() const { return tb; }
+  TgobArray* g() const { return fg; }
+  TdataLinkLite* dataLink() const { return flink; }
+  const std::string& filename() const { return ffilename; }
+  const std::string& table() const { return ftable; }
+  const std::string& group() const { return fgroup; }
+  int32_t ftype = 0;
+  // The visible column at a grid column and its number as the commands use
+  // it (a built-in code or the position in its set).
+  Tcolumn* visibleColumn(int32_t viscol) const;
+  int32_t columnNumber(const Tcolumn* c) const;
+  bool isLinkColumn(const Tcolumn* c) const;
+  bool isOwnColumn(const Tcolumn* c) const; // a column of the table's own schema
+  // The values of a column for unique values and statistics: the visible
+  // rows in display order.
+  TStrings columnValues(const Tcolumn* c, int32_t n);
+  // The text of a cell: displayed row, visible column.
+  std::string cellText(int32_t viscol, int32_t row);
+  // An edit of a cell as the grid finishes it.
+  void editCell(int32_t viscol, int32_t row, const std::string& value);
+
+  TStrings* fieldOptions = nullptr; // not owned
+  void* ms = nullptr;               // the style engine of the setter; not owned
+  bool withMenu = true, withDRAcolumns = true, withStylename = true;
+  TeditEvent onUpdateButtons, onDataChanged, onLinkedDataChanged, onNeedStyleName, onTableChanged;
+  // How a pop-up of the commands is run: by default `show` (the pop-up's
+  // own modal run); true for OK.
+  std::function<bool(TmodalControl& dialog, const std::function<bool()>& show)> runDialog;
+  // How a question is put before something is deleted; true for yes.
+  std::function<bool(const std::string& question)> ask;
+  // How a failure is shown.
+  std::function<void(const std::string& text)> report;
+  std::string noData;
+
+  void Paint(Tcanvas& canvas) override;
+
+protected:
+  void Resize() override;
+
+private:
+  void buildColumns();
+  void addOwnColumns();
+  void addBuiltIns();
+  std::string builtInText(int32_t code, int32_t row);
+  void afterRowCountChange();
+  void setRowsToFilter();
+  void doSetValues(Tcolumn* c, int32_t n);
+  void doFilter(Tcolumn* c, int32_t n);
+  void doStatistics(Tcolumn* c, int32_t n);
+  void doPickList(Tcolumn* c, int32_t n, const std::string& listName);
+  void bindPickList(Tcolumn* c);
+  TRect pendingBox() const;
+
+  std::unique_ptr<Tdata> fdata;
+  std::unique_ptr<TdataFilter> ffilter;
+  std::unique_ptr<Tcolumns> fvisible, fall;
+  TgobArray* fg = nullptr;
+  TdataLinkLite* flink = nullptr;
+  std::string ffilename, ftable, fgroup = "data options";
+  TZQstrTable* tb = nullptr;
+  Tbutton* menuBut = nullptr;
+};
+
+} // namespace korvane

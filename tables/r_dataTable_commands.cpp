@@ -1,0 +1,437 @@
+// The commands of the attribute table view's menus (see r_dataTable.h).
+#include <algorithm>
+
+#include "drawing/r_Data.h"
+#include "platform/vcl/clipboard.h"
+#include "platform/vcl/screen.h"
+#include "storage/r_File.h"
+#include "storage/r_dataBase.h"
+#include "storage/r_dataFilter.h"
+#include "storage/r_dataLinks.h"
+#include "tables/r_attEdit.h"
+#include "tables/r_columnDialogs.h"
+#include "tables/r_dataTable.h"
+#include "tables/r_filterDlg.h"
+#include "tables/r_grid.h"
+#include "tables/r_gridHeaders.h"
+#include "tables/r_pickLists.h"
+#include "tables/r_picklistDlg.h"
+#include "ui/controls/r_edit_ask.h"
+#include "tables/r_strTable.h"
+
+namespace korvane {
+
+namespace {
+
+std::string dataTableCmdLines(const TStrings& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+} // namespace
+
+TRect TdataTable::pendingBox() const {
+  return tb->g->pendingBox;
+}
+
+void TdataTable::setRowsToFilter() {
+  tb->setRows(ffilter->fList.empty() && !ffilter->filtered() ? fdata->getRecords()
+                                                             : int32_t(ffilter->fList.size()));
+}
+
+void TdataTable::afterRowCountChange() {
+  tb->setRows(fdata->getDisplayedRecords());
+  tb->g->doRedraw();
+}
+
+TStrings TdataTable::columnValues(const Tcolumn* c, int32_t n) {
+  TStrings out;
+  const int32_t rows = fdata->getDisplayedRecords();
+  out.reserve(size_t(std::max(0, rows)));
+  const bool link = isLinkColumn(c);
+  const bool builtIn = !link && c && !isOwnColumn(c);
+  for (int32_t i = 0; i < rows; ++i) {
+    const int32_t r = fdata->trueRow(i);
+    if (r < 0) continue;
+    if (link) {
+      if (flink->serialOrder()) {
+        out.push_back(flink->data->getRawItem(n, r));
+      } else {
+        TgobArray* g = fdata->g();
+        Tgob* ob = g && r < g->getcount() ? g->getItem(r) : nullptr;
+        out.push_back(ob ? flink->getValue(ob, n) : std::string());
+      }
+    } else if (builtIn) {
+      out.push_back(builtInText(n, r));
+    } else {
+      out.push_back(fdata->getRawItem(n, r));
+    }
+  }
+  return out;
+}
+
+void TdataTable::doCommand(int32_t id) {
+  TZQgrid* gr = tb->g;
+  gr->pendingcol = gr->pendingCommandCol;
+  Tcolumn* c = visibleColumn(gr->pendingCommandCol);
+  const int32_t n = columnNumber(c);
+  log("data table command " + std::to_string(id) + " column " + std::to_string(n));
+  const int32_t menuRow = gr->frowOver;
+  const int32_t srcRow = menuRow >= 0 ? fdata->trueRow(menuRow) : -1;
+  const int32_t kind = fdata->filetype();
+  switch (id) {
+  case d_deletecolumn: {
+    if (!isOwnColumn(c)) break;
+    if (!ask(os.wd("data", "Delete the column") + " \"" + c->name + "\"?")) break;
+    if (!fdata->DeleteColumn(n))
+      report(os.wd("data", "The column was not deleted") + ": " + fdata->err());
+    refreshColumns();
+    break;
+  }
+  case d_insertcolumn:
+  case d_addcolumn: {
+    TnewCol d(nullptr, &fdata->getcolumns());
+    d.fileType = kind;
+    if (id == d_insertcolumn) d.title = os.wd("data", "Insert new column");
+    const TRect at = pendingBox();
+    if (!runDialog(d, [&] { return d.execute(at); })) break;
+    const bool ok = id == d_insertcolumn && isOwnColumn(c)
+                        ? fdata->InsertColumn(n, d.fttype, d.decplaces, d.newname, d.default_)
+                        : fdata->addColumn(d.fttype, d.decplaces, d.newname, d.default_);
+    if (!ok) report(os.wd("data", "The column was not made") + ": " + fdata->err());
+    refreshColumns();
+    break;
+  }
+  case d_moveleft:
+  case d_moveright: {
+    if (!isOwnColumn(c)) break;
+    const int32_t step = id == d_moveleft ? -1 : 1;
+    Tcolumn* other = nullptr;
+    for (int32_t v = n + step; v >= 0 && v < fdata->getcolumns().count(); v += step) {
+      other = fdata->getcolumns().getitem(v);
+      if (other && !other->hidden) break;
+      other = nullptr;
+    }
+    if (!other) break;
+    if (!fdata->swapColumns(n, fdata->getcolumns().indexOf(other)))
+      report(os.wd("data", "The column was not moved") + ": " + fdata->err());
+    fdata->setchanged(true);
+    refreshColumns();
+    break;
+  }
+  case d_changewidth: {
+    TgridCol* gc = gr->col(gr->pendingCommandCol);
+    if (!c || !gc) break;
+    if (gr->pendingCommandCol < int32_t(gr->colwidths.size()))
+      c->width = gr->colwidths[size_t(gr->pendingCommandCol)];
+    c->customWidth = true;
+    if (recent) recent->updateCol(fieldOptions, *c);
+    gr->reenter();
+    break;
+  }
+  case d_renamecolumn: {
+    if (!isOwnColumn(c)) break;
+    TnameCol d(&fdata->getcolumns(), kind);
+    const TRect at = pendingBox();
+    if (!runDialog(d, [&] { return d.execute(at); })) break;
+    if (!fdata->RenameColumn(n, d.newname))
+      report(os.wd("data", "The column was not renamed") + ": " + fdata->err());
+    refreshColumns();
+    break;
+  }
+  case d_decplaces: {
+    if (!c) break;
+    TgobArray* g = fdata->g();
+    if (g && c->tag == col_hectares) c->decplaces = g->HaDecPlaces;
+    if (g && c->tag == col_length) c->decplaces = g->linearDecPlaces;
+    if (g && c->tag == col_area) c->decplaces = g->areaDecPlaces;
+    TplacesCol d;
+    int32_t places = c->decplaces;
+    const TRect at = pendingBox();
+    if (!runDialog(d, [&] { return d.execute(at, places); })) break;
+    c->decplaces = places;
+    if (g && (c->tag == col_hectares || c->tag == col_acres)) g->HaDecPlaces = places;
+    if (g && c->tag == col_length) g->linearDecPlaces = places;
+    if (g && c->tag == col_area) g->areaDecPlaces = places;
+    refreshColumns();
+    break;
+  }
+  case d_deleterow: {
+    if (srcRow < 0) break;
+    if (!fdata->deleteRow(srcRow)) {
+      if (!fdata->err().empty())
+        report(os.wd("data", "The row was not deleted") + ": " + fdata->err());
+      break;
+    }
+    TiList& l = ffilter->fList;
+    l.erase(std::remove(l.begin(), l.end(), srcRow), l.end());
+    for (int32_t& r : l)
+      if (r > srcRow) --r;
+    tb->setRows(int32_t(l.size()));
+    gr->doRedraw();
+    break;
+  }
+  case d_moveup:
+  case d_movedown: {
+    const int32_t other = menuRow + (id == d_moveup ? -1 : 1);
+    if (srcRow < 0 || other < 0 || other >= tb->rows()) break;
+    if (!fdata->swapRows(srcRow, fdata->trueRow(other)) && !fdata->err().empty())
+      report(fdata->err());
+    gr->doRedraw();
+    break;
+  }
+  case d_insertrow: {
+    int32_t s = -1;
+    if (menuRow < 0) {
+      s = fdata->addrow();
+      if (s < 0 && kind != file_sqlite) break;
+    } else {
+      s = srcRow;
+      if (s < 0 || !fdata->insertRow(s)) {
+        if (!fdata->err().empty()) report(fdata->err());
+        break;
+      }
+    }
+    ffilter->insertRow(s);
+    tb->setRows(fdata->getDisplayedRecords());
+    gr->doRedraw();
+    break;
+  }
+  case d_copyrow: {
+    if (srcRow < 0) break;
+    if (!fdata->insertRowAsCopy(srcRow)) {
+      if (!fdata->err().empty()) report(fdata->err());
+      break;
+    }
+    ffilter->insertRow(srcRow);
+    tb->setRows(fdata->getDisplayedRecords());
+    gr->doRedraw();
+    break;
+  }
+  case d_addfilter:
+    doFilter(c, n);
+    break;
+  case d_clearfilter: {
+    ffilter->clearFilterOnCol(n);
+    tb->setRows(fdata->getDisplayedRecords());
+    gr->ffiltered = ffilter->filtered();
+    if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->filtered = false;
+    gr->doRedraw();
+    break;
+  }
+  case d_clearfilters: {
+    ffilter->clearFilterAndSelectAll();
+    for (auto& gc : gr->g) gc->filtered = false;
+    tb->setRows(fdata->getDisplayedRecords());
+    gr->ffiltered = false;
+    gr->doRedraw();
+    break;
+  }
+  case d_cleardata: {
+    TgobArray* g = fdata->g();
+    if (!g || g->getColumns().count() == 0) break;
+    if (!ask(os.wd("data", "Delete every user-defined column") + " (" +
+             std::to_string(g->getColumns().count()) + ")?"))
+      break;
+    g->DeleteAllColumns();
+    fdata->setg(g);
+    fdata->setchanged(true);
+    settable(ftable);
+    break;
+  }
+  case d_setvalues:
+    doSetValues(c, n);
+    break;
+  case d_exportunique: {
+    if (!c) break;
+    const TStrings u = tableUniqueValues(columnValues(c, n));
+    Clipboard().SetAsText(dataTableCmdLines(u));
+    break;
+  }
+  case d_sortascending:
+  case d_sortdescending: {
+    if (!c) break;
+    const bool asc = id == d_sortascending;
+    const bool numeric = c->fttype != ftString;
+    if (isLinkColumn(c))
+      ffilter->SortSelection(flink->data.get(), n, asc, numeric);
+    else
+      ffilter->SortSelection(n, asc, numeric);
+    for (auto& gc : gr->g) gc->filtered = false;
+    if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->filtered = true;
+    gr->ffiltered = true;
+    gr->doRedraw();
+    break;
+  }
+  case d_statistics:
+    doStatistics(c, n);
+    break;
+  case d_removepicklist: {
+    if (!c) break;
+    if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->pickList = nullptr;
+    c->pickList = nullptr;
+    c->pickListName.clear();
+    if (recent) recent->updateCol(fieldOptions, *c);
+    gr->doRedraw();
+    break;
+  }
+  case d_editpicklist:
+    doPickList(c, n, c ? c->pickListName : std::string());
+    break;
+  case d_createPicklist:
+    doPickList(c, n, std::string());
+    break;
+  default:
+    // Every list of the manager is offered by its position.
+    if (id >= 5000 && pickListMan && id - 5000 < pickListMan->count() && c) {
+      const int32_t i = id - 5000;
+      c->pickListName = pickListMan->getname(i);
+      c->pickList = pickListMan->getitem(i);
+      if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->pickList = c->pickList;
+      if (recent) recent->updateCol(fieldOptions, *c);
+      gr->doRedraw();
+    } else {
+      log("data table: command " + std::to_string(id) + " on column " + std::to_string(n) +
+          " has no action");
+    }
+  }
+  gr->pendingcol = -1;
+  if (onUpdateButtons) onUpdateButtons(this);
+  if (id != d_addfilter && id != d_clearfilter && onDataChanged) {
+    // Only commands that change the table tell the owner so.
+    switch (id) {
+    case d_sortascending:
+    case d_sortdescending:
+    case d_clearfilters:
+    case d_exportunique:
+    case d_statistics:
+    case d_changewidth:
+    case d_removepicklist:
+    case d_editpicklist:
+    case d_createPicklist:
+      break;
+    default:
+      if (fdata->changed() || kind == file_dra) onDataChanged(this);
+    }
+  }
+}
+
+void TdataTable::doFilter(Tcolumn* c, int32_t n) {
+  if (!c) return;
+  TZQgrid* gr = tb->g;
+  TfilterDlg d(ffilter.get(), n);
+  const TRect at = pendingBox();
+  if (runDialog(d, [&] { return d.run(at); })) {
+    gr->ffiltered = true;
+    if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->filtered = ffilter->colIsFiltered(n);
+    if (isLinkColumn(c))
+      ffilter->search(flink->data.get());
+    else
+      ffilter->search();
+    tb->setRows(int32_t(ffilter->fList.size()));
+    gr->ffiltered = ffilter->filtered();
+    gr->scrollToTop();
+  } else {
+    d.restore();
+  }
+  gr->doRedraw();
+  gr->leave();
+}
+
+void TdataTable::doSetValues(Tcolumn* c, int32_t n) {
+  if (!c) return;
+  TZQgrid* gr = tb->g;
+  TgobArray* g = fdata->g();
+  const bool link = isLinkColumn(c);
+  TattEdit d(link ? nullptr : g, link ? &flink->data->getcolumns() : &fdata->getcolumns(), n,
+             static_cast<TmicroStyle*>(ms));
+  const TRect box = pendingBox();
+  int32_t x = box.left - 1;
+  if (x + d.Width() > Screen().Width()) x = box.right - d.Width();
+  if (!runDialog(d, [&] { return d.run(x, box.bottom - 1); })) return;
+  if (!d.canApply()) return;
+  int32_t failed = 0;
+  std::string why;
+  const int32_t rows = fdata->getDisplayedRecords();
+  if (link) {
+    // A linked column is set through the link, row by row as shown.
+    Tdata& ld = *flink->data;
+    for (int32_t i = 0; i < rows; ++i) {
+      const int32_t r = fdata->trueRow(i);
+      int32_t lr = r;
+      if (!flink->serialOrder()) {
+        Tgob* ob = g && r >= 0 && r < g->getcount() ? g->getItem(r) : nullptr;
+        lr = ob ? ld.rowFromValue(ld.getcolumns().indexOf(flink->externalField()),
+                                  ob->getcol(flink->internalCol()))
+                : -1;
+      }
+      if (lr < 0 || !d.apply(ld, i, lr)) {
+        ++failed;
+        why = d.err2;
+      }
+    }
+    if (onLinkedDataChanged) onLinkedDataChanged(this);
+  } else if (g && ffilter->filtered()) {
+    for (int32_t i = 0; i < rows; ++i) {
+      const int32_t r = fdata->trueRow(i);
+      Tgob* ob = r >= 0 && r < g->getcount() ? g->getItem(r) : nullptr;
+      if (!ob || !d.apply(*ob, i)) {
+        ++failed;
+        why = d.err2;
+      }
+    }
+    g->setChanged(true);
+  } else if (g) {
+    failed = d.apply(*g);
+    why = d.err2;
+    g->setChanged(true);
+  } else {
+    for (int32_t i = 0; i < rows; ++i) {
+      if (!d.apply(*fdata, i, fdata->trueRow(i))) {
+        ++failed;
+        why = d.err2;
+      }
+    }
+  }
+  if (g && !link) fdata->setchanged(true);
+  if (failed > 0)
+    report(std::to_string(failed) + " " + os.wd("data", "rows were not set") + ": " + why);
+  gr->refreshValues();
+  gr->doRedraw();
+}
+
+void TdataTable::doStatistics(Tcolumn* c, int32_t n) {
+  if (!c) return;
+  const TStrings lines = tableStatistics(columnValues(c, n));
+  Clipboard().SetAsText(dataTableCmdLines(lines));
+  const TRect box = pendingBox();
+  int32_t x = box.left - 1;
+  if (x + 200 > Screen().Width()) x = box.right - 200;
+  TpopMessage2 pop;
+  TStrings shown = lines;
+  runDialog(pop, [&] {
+    pop.showKeyValueList(x, box.bottom - 1, &shown);
+    return true;
+  });
+}
+
+void TdataTable::doPickList(Tcolumn* c, int32_t n, const std::string& listName) {
+  if (!c || !pickListMan) return;
+  TZQgrid* gr = tb->g;
+  TpicklistDlg d(fdata.get(), n);
+  d.listName = listName;
+  const TRect at = pendingBox();
+  if (runDialog(d, [&] { return d.run(at); })) {
+    d.SaveIt();
+    c->pickListName = d.nameedit->text();
+    const int32_t i = pickListMan->find(c->pickListName);
+    c->pickList = i >= 0 ? pickListMan->getitem(i) : nullptr;
+    if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->pickList = c->pickList;
+    if (recent) recent->updateCol(fieldOptions, *c);
+  }
+  gr->doRedraw();
+  gr->leave();
+}
+
+} // namespace korvane

@@ -1,0 +1,195 @@
+// The filter dialog of a table column (see r_filterDlg.h).
+#include "tables/r_filterDlg.h"
+
+#include <algorithm>
+
+#include "storage/r_dataFilter.h"
+#include "ui/controls/r_edit_combo.h"
+
+namespace korvane {
+
+TfilterRow::TfilterRow(Tcontrol* owner, TdataFilterItem* condition)
+    : TZQcontrol(owner), f(condition) {
+  withBackground = true;
+  colour = dlgColour;
+  clearBut = new Tbutton(this);
+  clearBut->setCaption(os.wd("data", "Clear filter"));
+  clearBut->onClick = [this](void*) {
+    if (onClear) onClear(this);
+  };
+  const int32_t t = f->ftType;
+  if (t != ftBoolean) {
+    opBox = new TcomboBox(this);
+    opBox->add(os.wd("data", "equals"), f_equal);
+    opBox->add(os.wd("data", "not equal to"), f_not_equal);
+    if (t != ftInteger && t != ftFloat && t != ftDate && t != ftTime && t != ftDateTime)
+      opBox->add(os.wd("data", "contains"), f_contains);
+    opBox->add(os.wd("data", "greater than"), 11);
+    opBox->add(os.wd("data", "greater than or equal to"), 12);
+    opBox->add(os.wd("data", "less than"), 13);
+    opBox->add(os.wd("data", "less than or equal to"), 14);
+    opBox->setselid(f->op);
+    opBox->onChange = [this](void*) {
+      if (onChange) onChange(this);
+      const int32_t id = opBox->getselId();
+      if (id > 0) f->op = id;
+    };
+  }
+  if (t == ftBoolean) {
+    valueBox = new TcheckBox(this);
+    valueBox->setchecked(f->bValue);
+    valueBox->onClick = [this](void*) { store(); };
+  } else {
+    valueEdit = new Tedit(this);
+    if (t == ftInteger)
+      valueEdit->setText(std::to_string(f->iValue));
+    else if (t == ftFloat)
+      valueEdit->setText(os.DoubleToStr(f->dValue, 3));
+    else
+      valueEdit->setText(f->strValue);
+    valueEdit->onChange = [this](void*) { store(); };
+  }
+}
+
+void TfilterRow::store() {
+  if (onChange) onChange(this);
+  const int32_t t = f->ftType;
+  if (valueBox) {
+    f->bValue = valueBox->checked();
+    Invalidate();
+    return;
+  }
+  const std::string text = valueEdit->text();
+  if (t == ftInteger) {
+    f->iValue = os.StrToInt(text);
+    f->strValue = text;
+  } else if (t == ftFloat) {
+    f->dValue = os.StrToDouble(text);
+    f->strValue = text;
+  } else {
+    f->setCriterion(text);
+  }
+}
+
+void TfilterRow::setValueText(const std::string& text) {
+  if (valueEdit) valueEdit->setText(text);
+  store();
+}
+
+void TfilterRow::setOperator(int32_t op) {
+  if (!opBox) return;
+  opBox->setselid(op);
+  f->op = op;
+  if (onChange) onChange(this);
+}
+
+void TfilterRow::setChecked(bool value) {
+  if (!valueBox) return;
+  valueBox->setchecked(value);
+  store();
+}
+
+void TfilterRow::Resize() {
+  TZQcontrol::Resize();
+  const int32_t bw = os.gp(80);
+  clearBut->SetBounds(os.gp(4), os.gp(4), bw, os.gp(20));
+  if (opBox)
+    opBox->SetBounds(os.gp(8) + bw, os.gp(4), std::max(1, Width() - bw - os.gp(12)), os.gp(20));
+  Tcontrol* v = valueEdit ? static_cast<Tcontrol*>(valueEdit) : valueBox;
+  if (v) v->SetBounds(os.gp(4), os.gp(40), std::max(1, Width() - os.gp(8)), os.gp(20));
+}
+
+void TfilterRow::Paint(Tcanvas& canvas) {
+  TZQcontrol::Paint(canvas);
+  canvas.Pen.Color = clBlue;
+  canvas.Pen.Style = psDot;
+  canvas.MoveTo(0, 0);
+  canvas.LineTo(Width(), 0);
+  canvas.Pen.Style = psSolid;
+  canvas.Font.Name = os.ffontname;
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Brush.Style = bsClear;
+  canvas.TextOut(os.gp(4), os.gp(26), os.wd("data", "Value"));
+}
+
+// ---------------------------------------------------------------------------
+
+TfilterDlg::TfilterDlg(TdataFilter* f, int32_t col) : filter(f), column(col) {
+  SetColor(dlgColour);
+  withClose = true;
+  title = os.wd("data", "Filter data");
+  addBut = new Tbutton(this);
+  addBut->setCaption(os.wd("data", "Add filter"));
+  addBut->onClick = [this](void*) { addCondition(); };
+  SetBounds(Left(), Top(), os.gp(300), os.gp(78));
+  // The column's conditions in force are shown, and kept to put back.
+  for (int32_t i = 0; filter && i < filter->count(); ++i) {
+    TdataFilterItem* it = filter->getItem(i);
+    if (it->colIndex != column) continue;
+    fsaved.push_back(static_cast<const TfilterCondition&>(*it));
+    TfilterRow* r = new TfilterRow(this, it);
+    r->onClear = [this](void* s) { clearRow(static_cast<TfilterRow*>(s)); };
+    r->onChange = [this](void*) {
+      if (okbut) okbut->setEnabled(true);
+    };
+    rows.push_back(r);
+  }
+  layout();
+}
+
+TfilterDlg::~TfilterDlg() = default;
+
+void TfilterDlg::layout() {
+  addBut->SetBounds(os.gp(4), os.gp(32), os.gp(90), os.gp(20));
+  int32_t y = os.gp(52);
+  for (TfilterRow* r : rows) {
+    r->SetBounds(1, y, Width() - 2, os.gp(64));
+    y += os.gp(64);
+  }
+  SetBounds(Left(), Top(), Width(), y + os.gp(30));
+  if (okbut) okbut->setEnabled(true);
+}
+
+TfilterRow* TfilterDlg::addCondition() {
+  if (!filter) return nullptr;
+  TdataFilterItem* it = filter->add(column);
+  if (!it) return nullptr;
+  it->op = f_equal;
+  TfilterRow* r = new TfilterRow(this, it);
+  r->onClear = [this](void* s) { clearRow(static_cast<TfilterRow*>(s)); };
+  r->onChange = [this](void*) {
+    if (okbut) okbut->setEnabled(true);
+  };
+  rows.push_back(r);
+  layout();
+  return r;
+}
+
+void TfilterDlg::clearRow(TfilterRow* row) {
+  auto at = std::find(rows.begin(), rows.end(), row);
+  if (at == rows.end()) return;
+  filter->delete_(row->f);
+  rows.erase(at);
+  delete row;
+  layout();
+}
+
+void TfilterDlg::restore() {
+  if (!filter) return;
+  for (int32_t i = filter->count() - 1; i >= 0; --i)
+    if (filter->getItem(i)->colIndex == column) filter->delete_(i);
+  for (const TfilterCondition& c : fsaved) {
+    TdataFilterItem* it = filter->add(column);
+    if (it) static_cast<TfilterCondition&>(*it) = c;
+  }
+  for (TfilterRow* r : rows) delete r;
+  rows.clear();
+}
+
+bool TfilterDlg::run(const TRect& at) {
+  if (execute(at)) return true;
+  restore();
+  return false;
+}
+
+} // namespace korvane

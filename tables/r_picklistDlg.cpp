@@ -1,0 +1,68 @@
+// The pick-list dialog of a table column (see r_picklistDlg.h).
+#include "tables/r_picklistDlg.h"
+
+#include "storage/r_dataBase.h"
+#include "tables/r_dataTable.h"
+#include "tables/r_pickLists.h"
+
+namespace korvane {
+
+TpicklistDlg::TpicklistDlg(Tdata* d, int32_t c) : data(d), col(c) {
+  SetColor(dlgColour);
+  withClose = true;
+  title = os.wd("data", "Edit pick list");
+  nameedit = new Tedit(this);
+  nameedit->leftCaption = os.wd("data", "List name");
+  asYouGoBox = new TcheckBox(this);
+  asYouGoBox->setcaption("Automatically add to list as you type");
+  memo = new Tmemo(this);
+  memo->setVerticalScroll(true);
+  SetBounds(Left(), Top(), os.gp(300), os.gp(300));
+  nameedit->SetBounds(os.gp(80), os.gp(30), Width() - os.gp(88), os.gp(20));
+  asYouGoBox->SetBounds(os.gp(8), os.gp(54), Width() - os.gp(8), os.gp(16));
+  memo->SetBounds(os.gp(8), os.gp(86), Width() - os.gp(16), Height() - os.gp(120));
+}
+
+TpicklistDlg::~TpicklistDlg() = default;
+
+void TpicklistDlg::prepare() {
+  if (fprepared || !pickListMan) return;
+  fprepared = true;
+  if (!listName.empty()) {
+    const int32_t i = pickListMan->findOrAdd(listName);
+    asYouGoBox->setchecked(pickListMan->getAuto(i));
+    nameedit->setText(pickListMan->getname(i));
+    memo->SetLines(*pickListMan->getitem(i));
+    return;
+  }
+  TStrings values;
+  const int32_t n = data ? data->getRecords() : 0;
+  values.reserve(size_t(n));
+  for (int32_t r = 0; r < n; ++r) values.push_back(data->getRawItem(col, r));
+  memo->SetLines(tableUniqueValues(values));
+  nameedit->setText(os.UniqueName(pickListMan->names(), "New"));
+}
+
+bool TpicklistDlg::run(const TRect& at) {
+  prepare();
+  return execute(at);
+}
+
+void TpicklistDlg::SaveIt() {
+  if (!pickListMan) return;
+  prepare();
+  TStrings lines;
+  for (const std::string& l : memo->Lines())
+    if (!l.empty()) lines.push_back(l);
+  if (lines.empty()) return;
+  const std::string name = nameedit->text();
+  if (name.empty()) return;
+  const int32_t i = pickListMan->findOrAdd(name);
+  // The list becomes what the memo holds: lines the user removed leave it.
+  const TStrings old = *pickListMan->getitem(i);
+  for (const std::string& v : old) pickListMan->deleteItem(name, v);
+  pickListMan->addItems(name, lines);
+  pickListMan->setAuto(pickListMan->find(name), asYouGoBox->checked());
+}
+
+} // namespace korvane

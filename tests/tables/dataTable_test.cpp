@@ -1,0 +1,459 @@
+// The attribute table view over real dBase and SQLite files and a drawing:
+// its commands, the setter and statistics, judged by dbfdump, ogrinfo,
+// sqlite3 and Python's statistics module.
+#include <gtest/gtest.h>
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "foundation/r_collate.h"
+#include "foundation/r_fileTypes.h"
+#include "platform/vcl/clipboard.h"
+#include "platform/vcl/controls.h"
+#include "storage/r_File.h"
+#include "storage/r_dataBase.h"
+#include "storage/r_dataFilter.h"
+#include "tables/r_attEdit.h"
+#include "tables/r_columnDialogs.h"
+#include "tables/r_dataTable.h"
+#include "tables/r_filterDlg.h"
+#include "tables/r_grid.h"
+#include "tables/r_pickLists.h"
+#include "tables/r_picklistDlg.h"
+#include "tables/r_strTable.h"
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "ui/controls/r_edit.h"
+
+using namespace korvane;
+
+namespace {
+
+class DataTableTest : public kvui::VclTest {
+protected:
+  void SetUp() override {
+    kvui::VclTest::SetUp();
+    createOs();
+    if (!recent) recent = std::make_unique<Trecent>();
+    form = std::make_unique<Tform>();
+    form->SetBounds(0, 0, 800, 600);
+    t = new TdataTable(form.get());
+    t->SetBounds(0, 0, 800, 600);
+    t->ask = [this](const std::string& q) {
+      questions.push_back(q);
+      return answer;
+    };
+    t->report = [this](const std::string& s) { reports.push_back(s); };
+    t->runDialog = [this](TmodalControl& d, const std::function<bool()>&) {
+      return fill ? fill(d) : false;
+    };
+  }
+  void TearDown() override { form.reset(); }
+  // A dBase table made by ogr2ogr from CSV lines (the first the header).
+  std::string makeDbf(const std::string& dir, const std::string& csv) {
+    EXPECT_TRUE(kvtest::writeFile(dir + "t.csv", csv));
+    const kvtest::ToolResult r = kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "t.dbf",
+                                                  dir + "t.csv", "-oo", "AUTODETECT_TYPE=YES"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return dir + "t.dbf";
+  }
+  int32_t viscolOf(const std::string& name) {
+    for (int32_t i = 0; i < t->visibleColumns().count(); ++i)
+      if (strcasecmp(t->visibleColumns().getitem(i)->name.c_str(), name.c_str()) == 0) return i;
+    return -1;
+  }
+  void command(int32_t id, const std::string& column, int32_t row = -1) {
+    TZQgrid* g = t->strTable()->g;
+    g->pendingCommandCol = viscolOf(column);
+    g->frowOver = row;
+    t->doCommand(id);
+  }
+  std::string shown(int32_t row, const std::string& column) {
+    return t->cellText(viscolOf(column), row);
+  }
+  std::string dbfdump(const std::string& f) { return kvtest::runTool({"dbfdump", f}).out; }
+
+  std::unique_ptr<Tform> form;
+  TdataTable* t = nullptr;
+  std::vector<std::string> questions, reports;
+  bool answer = true;
+  std::function<bool(TmodalControl&)> fill;
+};
+
+TEST(TableStatistics, ExamplesAndWordsThatAreNotNumbers) {
+  createOs();
+  struct Case {
+    TStrings values;
+    TStrings expected;
+  } cases[] = {
+      {{"1", "2", "3", "4"},
+       {"records=4", "total=10", "min value=1", "max value=4", "mean value=2.5",
+        "standard deviation=1.11803"}},
+      // The word is counted apart and lowers nothing; the unit is dropped.
+      {{"2.5", "", "abc", "4 m"},
+       {"records=2", "total=6.5", "min value=2.5", "max value=4", "mean value=3.25",
+        "standard deviation=0.75", "not numbers=1"}},
+      {{"", "  "}, {"records=0"}},
+      {{"x", "y"}, {"records=0", "not numbers=2"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tableStatistics(c.values), c.expected);
+}
+
+TEST(TableStatistics, RandomColumnsAgreeWithPython) {
+  KV_NEED_TOOL("python3");
+  createOs();
+  std::mt19937 rng(79);
+  for (int k = 0; k < 5; ++k) {
+    std::uniform_real_distribution<double> d(-1e4, 1e4);
+    TStrings v;
+    std::string py = "import statistics as s\nv=[";
+    for (int i = 0; i < 500 + k * 300; ++i) {
+      char buf[64];
+      snprintf(buf, sizeof buf, "%.4f", d(rng));
+      v.push_back(buf);
+      py += std::string(buf) + ",";
+    }
+    py += "]\nprint('%.5f %.5f' % (s.fmean(v), s.pstdev(v)))\n";
+    const kvtest::ToolResult r = kvtest::runTool({"python3", "-c", py});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const TStrings st = tableStatistics(v);
+    double mean = 0, sd = 0;
+    ASSERT_EQ(sscanf(r.out.c_str(), "%lf %lf", &mean, &sd), 2);
+    EXPECT_NEAR(std::stod(st[4].substr(st[4].find('=') + 1)), mean, 1e-5);
+    EXPECT_NEAR(std::stod(st[5].substr(st[5].find('=') + 1)), sd, 1e-5);
+  }
+}
+
+TEST(TableUniqueValues, OncePerValueLetterCaseAsideInLocaleOrder) {
+  createOs();
+  EXPECT_EQ(tableUniqueValues({"b", "A", "a", "B", ""}), (TStrings{"A", "b"}));
+}
+
+TEST_F(DataTableTest, DbaseSortDeleteInsertAndColumnsLandInTheFile) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("dbfdump");
+  const std::string dir = kvtest::freshDir("dt_dbf");
+  const std::string f = makeDbf(dir, "id,name\n1,c\n2,a\n3,d\n4,b\n");
+  ASSERT_TRUE(t->setname(f));
+  ASSERT_EQ(t->strTable()->rows(), 4);
+  // Sorted by name: a(2) b(4) c(1) d(3); displayed row 1 is id 4.
+  command(d_sortascending, "NAME");
+  EXPECT_TRUE(t->strTable()->g->ffiltered);
+  EXPECT_EQ(shown(1, "ID"), "4");
+  command(d_deleterow, "NAME", 1);
+  EXPECT_EQ(t->strTable()->rows(), 3);
+  EXPECT_EQ(shown(0, "NAME"), "a");
+  EXPECT_EQ(shown(1, "NAME"), "c");
+  EXPECT_EQ(shown(2, "NAME"), "d");
+  // Insert above displayed row 0 of the whole table.
+  command(d_clearfilters, "NAME");
+  command(d_insertrow, "NAME", 0);
+  EXPECT_EQ(t->strTable()->rows(), 4);
+  EXPECT_EQ(shown(0, "NAME"), "");
+  EXPECT_EQ(shown(1, "ID"), "1");
+  // A new column with a default, then renamed and moved left.
+  fill = [](TmodalControl& d) {
+    auto& n = static_cast<TnewCol&>(d);
+    n.newname = "KIND";
+    n.fttype = ftString;
+    n.decplaces = 0;
+    n.default_ = "oak";
+    return true;
+  };
+  command(d_addcolumn, "NAME");
+  ASSERT_GE(viscolOf("KIND"), 0);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(shown(r, "KIND"), "oak") << r;
+  fill = [](TmodalControl& d) {
+    static_cast<TnameCol&>(d).newname = "TREE";
+    return true;
+  };
+  command(d_renamecolumn, "KIND");
+  command(d_moveleft, "TREE");
+  ASSERT_TRUE(t->writeBack());
+  const std::string so = kvtest::runTool({"ogrinfo", "-so", "-al", f}).out;
+  const size_t id = so.find("ID:"), name = so.find("NAME:"), tree = so.find("TREE:");
+  ASSERT_NE(tree, std::string::npos) << so;
+  EXPECT_LT(id, tree);
+  EXPECT_LT(tree, name) << so;
+  const std::string dump = dbfdump(f);
+  EXPECT_EQ(dump.find(" b "), std::string::npos) << dump;
+  EXPECT_NE(dump.find("oak"), std::string::npos) << dump;
+  EXPECT_NE(so.find("Feature Count: 4"), std::string::npos) << so;
+}
+
+TEST_F(DataTableTest, DeleteColumnAsksFirstAndNoKeepsIt) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("dt_delcol");
+  const std::string f = makeDbf(dir, "id,name\n1,c\n");
+  ASSERT_TRUE(t->setname(f));
+  answer = false;
+  command(d_deletecolumn, "NAME");
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("\"name\""), std::string::npos) << questions[0];
+  EXPECT_GE(viscolOf("NAME"), 0);
+  answer = true;
+  command(d_deletecolumn, "NAME");
+  EXPECT_LT(viscolOf("NAME"), 0);
+}
+
+// A write-back made to fail: the file's place taken by a folder (which even
+// root cannot copy over), and a read-only folder when not root.
+TEST_F(DataTableTest, AWriteThatFailsIsReportedAndTheEditsStay) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("dbfdump");
+  for (const bool readOnlyFolder : {false, true}) {
+    if (readOnlyFolder && geteuid() == 0) continue; // root writes into a read-only folder
+    reports.clear();
+    const std::string dir = kvtest::freshDir("dt_fail");
+    const std::string f = makeDbf(dir, "id,name\n1,c\n2,a\n");
+    ASSERT_TRUE(t->setname(f));
+    t->editCell(viscolOf("NAME"), 0, "zz");
+    ASSERT_TRUE(t->data()->changed());
+    if (readOnlyFolder) {
+      ASSERT_EQ(::chmod(f.c_str(), 0444), 0);
+      ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    } else {
+      ASSERT_EQ(::rename(f.c_str(), (dir + "aside.dbf").c_str()), 0);
+      ASSERT_EQ(::mkdir(f.c_str(), 0755), 0);
+    }
+    const std::string other = makeDbf(kvtest::freshDir("dt_fail2"), "id,v\n9,1\n");
+    EXPECT_FALSE(t->setname(other)) << readOnlyFolder;
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_GT(reports[0].size(), std::string("The table's edits could not be written: ").size())
+        << reports[0];
+    // The view keeps its source and the edit.
+    EXPECT_EQ(t->filename(), f);
+    EXPECT_EQ(shown(0, "NAME"), "zz");
+    EXPECT_TRUE(t->data()->changed());
+    if (readOnlyFolder) {
+      ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+      ASSERT_EQ(::chmod(f.c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(::rmdir(f.c_str()), 0);
+      ASSERT_EQ(::rename((dir + "aside.dbf").c_str(), f.c_str()), 0);
+    }
+    EXPECT_TRUE(t->setname(other));
+    EXPECT_NE(dbfdump(f).find("zz"), std::string::npos);
+  }
+}
+
+TEST_F(DataTableTest, SqliteEditsLandAtOnceAndSortThenDeleteRemovesThatRow) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string dir = kvtest::freshDir("dt_sql");
+  const std::string db = dir + "t.db";
+  ASSERT_EQ(kvtest::runTool({"sqlite3", db,
+                             "create table t(id integer, name text, v real);"
+                             "insert into t values(1,'c',1.5),(2,'a',2),(3,'d',3),(4,'b',4);"})
+                .exitCode,
+            0);
+  ASSERT_TRUE(t->setname(db + "|t"));
+  ASSERT_EQ(t->strTable()->rows(), 4);
+  t->editCell(viscolOf("name"), 2, "q");
+  EXPECT_EQ(kvtest::runTool({"sqlite3", db, "select name from t where id=3"}).out, "q\n");
+  command(d_sortdescending, "name");
+  // The names are now c a q b: descending q c b a.
+  EXPECT_EQ(shown(0, "id"), "3");
+  command(d_deleterow, "name", 1);
+  EXPECT_EQ(kvtest::runTool(
+                {"sqlite3", db, "select group_concat(id) from (select id from t order by id)"})
+                .out,
+            "2,3,4\n");
+  EXPECT_EQ(shown(1, "name"), "b");
+  // Statistics of the real column go to the clipboard too.
+  command(d_statistics, "v");
+  const std::string clip = Clipboard().AsText();
+  EXPECT_NE(clip.find("records=3\r\n"), std::string::npos) << clip;
+  EXPECT_NE(clip.find("total=9\r\n"), std::string::npos) << clip;
+}
+
+TEST_F(DataTableTest, SetterExamplesOverRowsAsShown) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("dbfdump");
+  const std::string dir = kvtest::freshDir("dt_set");
+  const std::string f = makeDbf(dir, "id,name,n\n1,x,7\n2,x,5\n3,y,7\n4,x,5\n");
+  ASSERT_TRUE(t->setname(f));
+  // Filter "equals x", then "P" and a serial from 1: P1 P2 P3 on ids 1, 2, 4.
+  fill = [](TmodalControl& d) {
+    auto& fd = static_cast<TfilterDlg&>(d);
+    fd.addCondition()->setValueText("x");
+    return true;
+  };
+  command(d_addfilter, "NAME");
+  ASSERT_EQ(t->strTable()->rows(), 3);
+  fill = [](TmodalControl& d) {
+    auto& a = static_cast<TattEdit&>(d);
+    a.choose(0, att_constant, "P");
+    a.choose(1, att_serial, "1");
+    return a.canApply();
+  };
+  command(d_setvalues, "NAME");
+  ASSERT_TRUE(t->writeBack());
+  const std::string dump = dbfdump(f);
+  for (const char* v : {"P1", "P2", "P3"}) EXPECT_NE(dump.find(v), std::string::npos) << dump;
+  EXPECT_NE(dump.find(" y "), std::string::npos) << dump;
+  // Integer target: n / 2 rounds halves to even (7/2 -> 4, 5/2 -> 2); divide
+  // by 0 gives 0.
+  struct Case {
+    int32_t op;
+    std::string by;
+    std::vector<std::string> expect;
+  } cases[] = {{op_divide, "2", {"4", "2", "4", "2"}},
+               {op_divide, "0", {"0", "0", "0", "0"}},
+               {op_add, "0", {"0", "0", "0", "0"}}};
+  command(d_clearfilters, "N");
+  for (const Case& c : cases) {
+    fill = [&](TmodalControl& d) {
+      auto& a = static_cast<TattEdit&>(d);
+      a.choose(0, viscolOf("N") >= 0 ? t->data()->getcolumns().indexOf("N") : 0);
+      a.choose(1, c.op);
+      a.choose(2, att_constant, c.by);
+      return a.canApply();
+    };
+    command(d_setvalues, "N");
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(shown(r, "N"), c.expect[size_t(r)]) << c.op << c.by << r;
+  }
+}
+
+TEST_F(DataTableTest, ApplyNeedsATermWithASource) {
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  TattEdit a(&g, &g.columns(), 0, nullptr);
+  EXPECT_FALSE(a.canApply());
+  TattEdit num(&g, &g.columns(), col_stylenum, nullptr);
+  num.choose(1, op_subtract);
+  EXPECT_FALSE(num.canApply());
+  num.choose(0, col_stylenum);
+  EXPECT_TRUE(num.canApply());
+}
+
+TEST_F(DataTableTest, FilterDialogShowsTheColumnsConditionsAndCancelRestoresThem) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("dt_filter");
+  const std::string f = makeDbf(dir, "id,name\n1,x\n2,y\n3,x\n");
+  ASSERT_TRUE(t->setname(f));
+  fill = [](TmodalControl& d) {
+    static_cast<TfilterDlg&>(d).addCondition()->setValueText("x");
+    return true;
+  };
+  command(d_addfilter, "NAME");
+  ASSERT_EQ(t->strTable()->rows(), 2);
+  size_t seen = 0;
+  fill = [&](TmodalControl& d) {
+    auto& fd = static_cast<TfilterDlg&>(d);
+    seen = fd.rows.size();
+    fd.clearRow(fd.rows[0]);
+    fd.addCondition()->setValueText("y");
+    return false; // Cancel
+  };
+  command(d_addfilter, "NAME");
+  EXPECT_EQ(seen, 1u);
+  ASSERT_EQ(t->filter()->count(), 1);
+  EXPECT_EQ(t->filter()->getItem(0)->strValue, "x");
+  EXPECT_EQ(t->strTable()->rows(), 2);
+}
+
+TEST_F(DataTableTest, PickListDialogOkMakesTheListTheMemosLines) {
+  const std::string dir = kvtest::freshDir("dt_pick");
+  TpickListMan* saved = pickListMan;
+  TpickListMan own(dir + "pickLists.txt", true);
+  pickListMan = &own;
+  pickListMan->addItems("Trees", {"oak", "ash", "elm"});
+  Tdata data;
+  TpicklistDlg d(&data, 0);
+  d.listName = "Trees";
+  d.prepare();
+  d.memo->SetLines({"oak", "elm"});
+  d.SaveIt();
+  const int32_t i = pickListMan->find("Trees");
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(*pickListMan->getitem(i), (TStrings{"oak", "elm"}));
+  // Every list can be chosen from a column's menu, past position 99 too.
+  for (int k = 0; k < 120; ++k) pickListMan->findOrAdd("list " + std::to_string(1000 + k));
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  g.getItem(g.add(o_point, Txyvalues{{0, 0}}))->setcol(0, "a");
+  ASSERT_TRUE(t->setg(&g));
+  command(5000 + 110, "name");
+  Tcolumn* c = t->visibleColumn(viscolOf("name"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->pickListName, pickListMan->getname(110));
+  pickListMan = saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataTableTest, AWidthDragOnTheHeaderKeepsTheNewWidth) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("dt_drag");
+  ASSERT_TRUE(t->setname(makeDbf(dir, "id,name\n1,c\n2,a\n")));
+  form->Show();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return form->Showing(); }));
+  TZQstrTable* st = t->strTable();
+  st->g->redraw();
+  const int32_t w0 = st->g->colwidths[0];
+  const int border = st->Left() + t->Left() + st->leftmargin + w0;
+  const int y = t->Top() + st->Top() + st->topmargin / 2;
+  kvui::move(*form, border - 1, y);
+  kvui::move(*form, border, y);
+  kvui::button(*form, border, y, true);
+  kvui::move(*form, border + 20, y);
+  kvui::move(*form, border + 60, y);
+  kvui::button(*form, border + 60, y, false);
+  kvui::pumpUntil([&] { return false; }, 300);
+  EXPECT_EQ(st->g->colwidths[0], w0 + 60);
+}
+
+} // namespace
+
+namespace {
+
+// A drawing's objects: the setter numbers the shown objects by their rows
+// as shown (objects 4 and 9 under a filter get P1 and P2; unfiltered, all
+// get P1 ...), and unique values of the column reach the clipboard.
+TEST_F(DataTableTest, SetterOverADrawingNumbersTheObjectsAsShown) {
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  for (int i = 0; i < 10; ++i)
+    g.getItem(g.add(o_point, Txyvalues{{double(i), 0}}))
+        ->setcol(0, i == 4 || i == 9 ? "keep" : "other");
+  ASSERT_TRUE(t->setg(&g));
+  fill = [](TmodalControl& d) {
+    static_cast<TfilterDlg&>(d).addCondition()->setValueText("keep");
+    return true;
+  };
+  command(d_addfilter, "name");
+  ASSERT_EQ(t->strTable()->rows(), 2);
+  auto setP = [](TmodalControl& d) {
+    auto& a = static_cast<TattEdit&>(d);
+    a.choose(0, att_constant, "P");
+    a.choose(1, att_serial, "1");
+    return a.canApply();
+  };
+  fill = setP;
+  command(d_setvalues, "name");
+  EXPECT_EQ(g.getItem(4)->getcol(0), "P1");
+  EXPECT_EQ(g.getItem(9)->getcol(0), "P2");
+  EXPECT_EQ(g.getItem(5)->getcol(0), "other");
+  command(d_clearfilters, "name");
+  command(d_exportunique, "name");
+  // In the locale's order, as the program's other sorted lists.
+  std::vector<std::string> order{"other", "P1", "P2"};
+  localeSortTexts(order);
+  EXPECT_EQ(Clipboard().AsText(), order[0] + "\r\n" + order[1] + "\r\n" + order[2] + "\r\n");
+  fill = setP;
+  command(d_setvalues, "name");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(g.getItem(i)->getcol(0), "P" + std::to_string(i + 1));
+  EXPECT_TRUE(t->data()->changed());
+}
+
+} // namespace
