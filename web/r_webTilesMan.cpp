@@ -1,0 +1,115 @@
+// The tile services manager and its batch download.
+#include "web/r_webTilesMan.h"
+
+#include <stdexcept>
+
+#include "foundation/r_fileTypes.h"
+#include "web/r_download.h"
+#include "web/r_webDeploy.h"
+
+namespace korvane {
+
+namespace {
+
+std::unique_ptr<TwebTilesMan> fWebTilesMan;
+
+std::string webTilesManLower(std::string s) {
+  for (char& c : s) c = char(std::tolower((unsigned char)c));
+  return s;
+}
+
+} // namespace
+
+TwebTilesMan::TwebTilesMan() : TzqObject("webTilesMan") {}
+TwebTilesMan::~TwebTilesMan() = default;
+
+TwebTilesDb* TwebTilesMan::getItem(const std::string& name) const {
+  const std::string n = webTilesManLower(name);
+  for (const Titem& i : names)
+    if (webTilesManLower(i.name) == n) return i.source.get();
+  return nullptr;
+}
+
+TwebTilesDb* TwebTilesMan::FindOrAdd(const std::string& name, const std::string& paramstr,
+                                     int32_t zoomLimit) {
+  if (TwebTilesDb* s = getItem(name)) return s;
+  names.push_back({name, std::make_unique<TwebTilesDb>(name, paramstr, zoomLimit)});
+  return names.back().source.get();
+}
+
+TwebTilesDb* TwebTilesMan::FindOrAdd(const std::string& name, const std::string& servername,
+                                     const std::string& suffix, int32_t format) {
+  if (TwebTilesDb* s = getItem(name)) return s;
+  names.push_back({name, std::make_unique<TwebTilesDb>(name, servername, suffix, format)});
+  return names.back().source.get();
+}
+
+TwebTilesDb* TwebTilesMan::OSMmap() {
+  if (TwebTilesDb* s = getItem("osm")) return s;
+  const std::string host = webDeploy().openStreetMap;
+  if (host.empty()) return nullptr;
+  return FindOrAdd("osm", host + "/{Z}/{X}/{Y}.png", 19);
+}
+
+TwebTilesDb* TwebTilesMan::OpenTopoMap() {
+  if (TwebTilesDb* s = getItem("OpenTopo")) return s;
+  const std::string host = webDeploy().openTopoMap;
+  if (host.empty()) return nullptr;
+  return FindOrAdd("OpenTopo", host + "/", ".png", file_png);
+}
+
+bool TwebTilesMan::imageryOn() {
+  return osExists() && os.FileExists(os.basedir() + "worldimagery.txt");
+}
+
+TwebTilesDb* TwebTilesMan::Imagery() {
+  if (!imageryOn()) return nullptr;
+  if (TwebTilesDb* s = getItem("aerial")) return s;
+  const std::string host = webDeploy().worldImagery;
+  if (host.empty()) return nullptr;
+  return FindOrAdd("aerial", host + "/{Z}/{Y}/{X}.jpg", 19);
+}
+
+void TwebTilesMan::startDownloadCheck() {
+  download.clear();
+}
+
+void TwebTilesMan::DownloadCheck(TwebTilesDb& source, const Tview& view, const TlatLong2& target) {
+  std::vector<TtileRef> tiles;
+  source.DownloadCheck(view, target, tiles);
+  for (const TtileRef& t : tiles) download.push_back({t, &source});
+}
+
+int32_t TwebTilesMan::finishDownloadCheck() {
+  korvane::log("finishDownloadCheck: " + std::to_string(download.size()));
+  int32_t stored = 0;
+  if (!download.empty()) {
+    Tdownloader dr;
+    dr.fileStr = "basemap tile";
+    const int32_t n = int32_t(download.size());
+    for (int32_t i = 0; i < n; ++i) {
+      if (i > 0 && dr.dw->abort) break;
+      const Tjob& j = download[size_t(i)];
+      try {
+        j.source->setZoom(j.tile.zoom);
+        if (j.source->doDownload(dr, i, n, j.tile.col, j.tile.row)) ++stored;
+      } catch (const std::exception& e) {
+        log(std::string("finishDownloadCheck: ") + e.what());
+      }
+    }
+    if (osExists()) os.setabort(false);
+  }
+  download.clear();
+  return stored;
+}
+
+TwebTilesMan& webTilesMan() {
+  if (!fWebTilesMan) fWebTilesMan = std::make_unique<TwebTilesMan>();
+  return *fWebTilesMan;
+}
+
+void freeWebTilesMan() {
+  fWebTilesMan.reset();
+}
+
+} // namespace korvane
