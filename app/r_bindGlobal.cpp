@@ -1,6 +1,7 @@
 #include "app/r_bindGlobal.h"
 
 #include "app/r_bindUk.h"
+#include "app/r_bindWeb.h"
 #include "app/r_bindLegacy.h"
 #include "app/r_bindXml.h"
 
@@ -151,6 +152,7 @@ void bindGlobalHooks() {
     return std::make_unique<TplainTableView>(owner);
   };
   bindUkHooks();
+  bindWebHooks();
   bindLegacyHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();

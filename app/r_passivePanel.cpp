@@ -23,6 +23,8 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "web/r_webTilesMan.h"
+#include "web/r_wmtsList.h"
 
 namespace korvane {
 
@@ -161,13 +163,16 @@ void TlayerPanel::buildAddMenus() {
       k->hint = notAvailableYet(os.fileDescription(t));
     }
   }
-  // Web tile layers need the web tile service, which a later subsystem
-  // provides: listed disabled until then.
-  for (const auto& [caption, id] :
-       {std::pair<const char*, int32_t>{"Open Street Map", lp_osm}, {"Open Topo Map", lp_otm}}) {
-    TmenuItem3* w = m.add(caption, id);
-    w->enabled = false;
-    w->hint = notAvailableYet(caption);
+  // Web tile layers: the base maps, and the XYZ services of "WMTS.ini".
+  if (TwebTilesMan::imageryOn()) m.add("Satellite or aerial imagery", lp_imagery);
+  m.add("Open Street Map", lp_osm);
+  m.add("Open Topo Map", lp_otm);
+  TStrings services;
+  getWMTSlist(services);
+  if (!services.empty()) {
+    TmenuItem3* x = m.add("Web Map Tile Service (XYZ)", lp_wmts);
+    for (size_t i = 0; i < services.size() && i < 100; ++i)
+      x->add(services[i], lp_wmtsServer + int64_t(i));
   }
   TmenuItem3* last = type(152); // layer settings file
   if (recent) {
@@ -208,7 +213,8 @@ void TlayerPanel::doPopulate(Tsidemenuitem* row) {
     e->topid = lp_rowLibrary;
     if (l.id == 17) e->endOfGroup = true;
     if (l.id == 16 || l.id == 1033) {
-      // Online tiles come with the web tile services.
+      // The Data Hub tiles and the GB WMTS views are drawn by the web tile
+      // services, which are not built into this program yet.
       e->enabled = false;
       e->hint = notAvailableYet(l.caption);
       continue;

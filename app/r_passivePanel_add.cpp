@@ -19,6 +19,7 @@
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick.h"
 #include "uk/r_ukData.h"
+#include "app/r_bindWeb.h"
 
 namespace korvane {
 
@@ -130,6 +131,17 @@ void TlayerPanel::command(int32_t topid, int32_t id, TmenuItem3* entry, int32_t 
   }
   if (id == lp_recent) {
     if (entry) addRecent(entry->hint);
+    return;
+  }
+  if (id == lp_imagery || id == lp_osm || id == lp_otm ||
+      (id >= lp_wmtsServer && id < lp_wmtsServer + 100)) {
+    const int32_t k = id >= lp_wmtsServer ? addXyzLayer(*p->layers, entry ? entry->caption : "")
+                                          : p->layers->add(id - lp_imagery + 30);
+    if (k < 0) {
+      refused();
+      return;
+    }
+    addedOk("");
     return;
   }
   if (id == lp_bitmapTiles) {

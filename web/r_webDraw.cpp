@@ -30,9 +30,9 @@ double webDrawGroundMp(const Tview& view, TlatLong2& target) {
   double lo1 = 0, la1 = 0, lo2 = 0, la2 = 0;
   if (half <= 0 || !target.getLL(x1, y, lo1, la1) || !target.getLL(x2, y, lo2, la2)) return mp;
   const double d2r = 3.14159265358979323846 / 180;
-  const double a = std::pow(std::sin((la2 - la1) * d2r / 2), 2) +
-                   std::cos(la1 * d2r) * std::cos(la2 * d2r) *
-                       std::pow(std::sin((lo2 - lo1) * d2r / 2), 2);
+  const double a =
+      std::pow(std::sin((la2 - la1) * d2r / 2), 2) +
+      std::cos(la1 * d2r) * std::cos(la2 * d2r) * std::pow(std::sin((lo2 - lo1) * d2r / 2), 2);
   const double ground = 2 * 6371008.8 * std::asin(std::min(1.0, std::sqrt(a))) / (2 * half);
   if (!std::isfinite(ground) || ground <= 0) return mp;
   return ground > 10 * mp || ground < mp / 10 ? ground : mp;
@@ -237,8 +237,8 @@ void TWebTiles::Draw(Tview& view, const TlatLong2& target) {
         std::string bytes, why;
         if (!webDrawReadFile(f, bytes)) return nullptr;
         int32_t found = format;
-        if (checkTileImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), found,
-                           why, &bm))
+        if (checkTileImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), found, why,
+                           &bm))
           return &bm;
         log("tile file " + f + " removed: " + why);
         std::error_code ec;

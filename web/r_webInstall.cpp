@@ -10,6 +10,7 @@
 #include "formats/r_csv.h"
 #include "web/r_what3words.h"
 #include "web/r_webDeploy.h"
+#include "web/r_webTilesMan.h"
 
 namespace korvane {
 
@@ -67,6 +68,7 @@ void installWeb() {
 
 void releaseWeb() {
   csvThreeWords = nullptr;
+  freeWebTilesMan();
   std::lock_guard<std::mutex> hold(webInstallLock);
   webInstallBatch.reset();
 }

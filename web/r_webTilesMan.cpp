@@ -70,6 +70,16 @@ TwebTilesDb* TwebTilesMan::Imagery() {
   return FindOrAdd("aerial", host + "/{Z}/{Y}/{X}.jpg", 19);
 }
 
+TWebTiles* TwebTilesMan::layerSource(const std::string& name, const std::string& url,
+                                     int32_t zoomLimit) {
+  if (url.empty()) return nullptr;
+  const std::string key = name + "\n" + url + "\n" + std::to_string(zoomLimit);
+  for (auto& [k, s] : layers)
+    if (k == key) return s.get();
+  layers.emplace_back(key, std::make_unique<TWebTiles>(name.empty() ? url : name, url, zoomLimit));
+  return layers.back().second.get();
+}
+
 void TwebTilesMan::startDownloadCheck() {
   download.clear();
 }

@@ -34,6 +34,9 @@ public:
   TwebTilesDb* OpenTopoMap();
   TwebTilesDb* Imagery();
   static bool imageryOn();
+  // The folder-cache source of a user's XYZ layer, one per name, template
+  // and zoom limit, kept for the run.
+  TWebTiles* layerSource(const std::string& name, const std::string& url, int32_t zoomLimit);
 
   // The batch: empties the list; each source's DownloadCheck adds its
   // missing tiles; finishDownloadCheck fetches them all behind one window
@@ -54,6 +57,7 @@ private:
     TwebTilesDb* source;
   };
   std::vector<Titem> names;
+  std::vector<std::pair<std::string, std::unique_ptr<TWebTiles>>> layers;
   std::vector<Tjob> download;
 };
 

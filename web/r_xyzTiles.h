@@ -81,24 +81,24 @@ public:
   // The extension of `format`: "jpg" or "png".
   std::string formatExt() const;
 
-  std::unique_ptr<TlatLong2> LL;     // Web Mercator
-  double w = kWebMercatorHalf;       // half the world's width, metres
-  int32_t fzoom = 0;                 // current zoom level
-  int32_t rows = 1;                  // tiles along one side at the current zoom
-  double wid = 2 * kWebMercatorHalf; // side of a tile at the current zoom, metres
-  int32_t zoomLimit = 19;            // highest zoom getZoom returns
-  std::string paramstring;           // URL template; empty for a server-name source
-  std::string serverName;            // URL prefix of a server-name source (ends with "/")
-  std::string suffix;                // URL ending of a server-name source (".png")
-  bool colFirst = true;              // server-name sources: column before row
-  int32_t format = 5;                // file_jpeg 5 or file_png 140
-  bool lockZoomLevel = false;        // drawing keeps the zoom already set
-  std::string setname;               // the source's name
-  bool dataHubKeyed = false;         // the Data Hub road template: the key is added per request
+  std::unique_ptr<TlatLong2> LL;       // Web Mercator
+  double w = kWebMercatorHalf;         // half the world's width, metres
+  int32_t fzoom = 0;                   // current zoom level
+  int32_t rows = 1;                    // tiles along one side at the current zoom
+  double wid = 2 * kWebMercatorHalf;   // side of a tile at the current zoom, metres
+  int32_t zoomLimit = 19;              // highest zoom getZoom returns
+  std::string paramstring;             // URL template; empty for a server-name source
+  std::string serverName;              // URL prefix of a server-name source (ends with "/")
+  std::string suffix;                  // URL ending of a server-name source (".png")
+  bool colFirst = true;                // server-name sources: column before row
+  int32_t format = 5;                  // file_jpeg 5 or file_png 140
+  bool lockZoomLevel = false;          // drawing keeps the zoom already set
+  std::string setname;                 // the source's name
+  bool dataHubKeyed = false;           // the Data Hub road template: the key is added per request
   int32_t maxDrawTiles = kTileDrawMax; // tiles one draw may ask for; a larger range is cut
-  int32_t lastDrawRequests = 0;      // tiles the last draw fetched
-  int32_t lastDrawTiles = 0;         // tiles the last draw placed
-  bool lastDrawCut = false;          // the last draw's range was cut to maxDrawTiles
+  int32_t lastDrawRequests = 0;        // tiles the last draw fetched
+  int32_t lastDrawTiles = 0;           // tiles the last draw placed
+  bool lastDrawCut = false;            // the last draw's range was cut to maxDrawTiles
 
   // The tile range of a view, the common first steps of a draw. The view's
   // edges are sampled every 64 pixels (and its centre) through the target
@@ -106,8 +106,8 @@ public:
   // the view unless it is locked; a range of more than maxDrawTiles tiles is
   // taken at a coarser zoom, or cut about the view's centre when the zoom is
   // locked or already 0 (logged). False when no point converts.
-  bool drawRange(const Tview& view, TlatLong2& target, int32_t& col1, int32_t& row1,
-                 int32_t& col2, int32_t& row2);
+  bool drawRange(const Tview& view, TlatLong2& target, int32_t& col1, int32_t& row1, int32_t& col2,
+                 int32_t& row2);
   // The draw's own converter for the target system (made once per system and
   // kept): the caller's object is never changed. It accepts the datum-shift
   // fallback beyond OSTN15; EPSG code 0 means latitude/longitude.

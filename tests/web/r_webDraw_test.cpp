@@ -54,11 +54,14 @@ bool drawMbtiles(const std::string& cache, int32_t zoom, const std::string& mb) 
       "CREATE TABLE metadata(name text, value text);"
       "CREATE TABLE tiles(zoom_level integer, tile_column integer, tile_row integer, "
       "tile_data blob);"
-      "ATTACH '" + cache + "' AS c;"
-      "INSERT INTO tiles SELECT " + z + ", col, (1 << " + z + ") - 1 - row, tile FROM c.\"" + z +
+      "ATTACH '" +
+      cache +
+      "' AS c;"
+      "INSERT INTO tiles SELECT " +
+      z + ", col, (1 << " + z + ") - 1 - row, tile FROM c.\"" + z +
       "\";"
-      "INSERT INTO metadata VALUES ('name','t'),('format','png'),('minzoom','" + z +
-      "'),('maxzoom','" + z + "'),('bounds','-180,-85.0511287798,180,85.0511287798');";
+      "INSERT INTO metadata VALUES ('name','t'),('format','png'),('minzoom','" +
+      z + "'),('maxzoom','" + z + "'),('bounds','-180,-85.0511287798,180,85.0511287798');";
   return kvtest::runTool({"sqlite3", mb, sql}).exitCode == 0;
 }
 
@@ -70,11 +73,10 @@ bool drawGdal(const std::string& mb, int32_t zoom, int32_t epsg, const Tview& v,
   std::snprintf(te[1], 32, "%.9f", v.bottomy());
   std::snprintf(te[2], 32, "%.9f", v.rightx());
   std::snprintf(te[3], 32, "%.9f", v.topy());
-  auto r = kvtest::runTool({"gdalwarp", "-q", "-overwrite", "-oo",
-                            "ZOOM_LEVEL=" + std::to_string(zoom), "-t_srs",
-                            "EPSG:" + std::to_string(epsg), "-te", te[0], te[1], te[2], te[3],
-                            "-ts", std::to_string(v.width()), std::to_string(v.height()), "-r",
-                            "near", mb, stem + ".tif"});
+  auto r = kvtest::runTool(
+      {"gdalwarp", "-q", "-overwrite", "-oo", "ZOOM_LEVEL=" + std::to_string(zoom), "-t_srs",
+       "EPSG:" + std::to_string(epsg), "-te", te[0], te[1], te[2], te[3], "-ts",
+       std::to_string(v.width()), std::to_string(v.height()), "-r", "near", mb, stem + ".tif"});
   if (r.exitCode != 0) return why = "gdalwarp: " + r.err, false;
   r = kvtest::runTool({"gdal_translate", "-q", "-of", "PNG", "-b", "1", "-b", "2", "-b", "3",
                        stem + ".tif", stem + ".png"});
@@ -101,7 +103,8 @@ double drawAgree(Tbm24& ours, const TdibSection& gdal, int64_t& white) {
 std::string drawLogSince(size_t from) {
   std::string all;
   if (r_log::log && r_log::log->lines())
-    for (size_t i = from; i < r_log::log->lines()->size(); ++i) all += (*r_log::log->lines())[i] + "\n";
+    for (size_t i = from; i < r_log::log->lines()->size(); ++i)
+      all += (*r_log::log->lines())[i] + "\n";
   return all;
 }
 size_t drawLogLines() {
@@ -117,8 +120,10 @@ TEST_F(XyzDraw, BothSourcesPlaceTilesWhereGdalDoesInFiveSystems) {
     int32_t epsg;
     double x, y, mp;
   };
-  const Case cases[] = {{27700, 530000, 180000, 40},   {29903, 315000, 234000, 40},
-                        {32630, 700000, 5710000, 40},  {4326, -1.5, 53.0, 0.0006},
+  const Case cases[] = {{27700, 530000, 180000, 40},
+                        {29903, 315000, 234000, 40},
+                        {32630, 700000, 5710000, 40},
+                        {4326, -1.5, 53.0, 0.0006},
                         {3857, -150000, 6700000, 40}};
   const std::string tpl = srv.base + "/colour/{z}/{x}/{y}.png";
   for (const Case& c : cases) {
