@@ -14,10 +14,12 @@
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
+#include "layers/r_layerPageVis.h"
 #include "layers/r_layerPredefined.h"
 #include "layers/r_layerSettings.h"
 #include "layers/r_layers_stack.h"
 #include "web/r_webTilesMan.h"
+#include "web/r_wms.h"
 #include "web/r_wmtsList.h"
 #include "web/r_xyzTiles.h"
 
@@ -26,6 +28,31 @@ namespace korvane {
 namespace {
 
 constexpr int32_t bindWebImagery = 30, bindWebOsm = 31, bindWebOtm = 32, bindWebXyz = 33;
+
+// A WMS layer file's server with its chosen layer.
+class TbindWebWms : public TlayerWms {
+public:
+  bool chooseLayer(const std::string& title) override {
+    const int32_t i = w.LayerFromTitle(title);
+    if (i < 0) return false;
+    w.image().clear();
+    w.image().addLayer(w.layers[size_t(i)].first);
+    chosen = w.getItem(i);
+    return true;
+  }
+  bool bounds(const std::string& crs, double& x1, double& y1, double& x2, double& y2) override {
+    return w.bounds(crs, x1, y1, x2, y2) && x1 != x2;
+  }
+  bool draw(Tview& view, int32_t epsg) override { return w.image().Draw(view, epsg); }
+  bool scaleRange(double& in, double& out) override {
+    if (!chosen) return false;
+    in = chosen->dropIn;
+    out = chosen->dropOut;
+    return true;
+  }
+  Twms2 w;
+  TwmsLayer2* chosen = nullptr;
+};
 
 // The converter of the map's coordinate system, as the layer's stack names it.
 TlatLong2& bindWebTarget(Tlayer& layer) {
@@ -81,6 +108,16 @@ void bindWebProjectPanel(TprojectPanel& pp) {
 }
 
 void bindWebHooks() {
+  openWms = [](const std::string& url) -> std::unique_ptr<TlayerWms> {
+    auto s = std::make_unique<TbindWebWms>();
+    if (!s->w.setUrl(url)) log(s->w.lastError);
+    return s;
+  };
+  wmsScaleRange = [](Tlayer& layer, double& in, double& out) {
+    for (const auto& f : layer.a)
+      if (f && f->wms) return f->wms->scaleRange(in, out);
+    return false;
+  };
   const std::function<void(Tlayer&, Tview&)> drawBefore = drawLibraryLayer;
   drawLibraryLayer = [drawBefore](Tlayer& layer, Tview& view) {
     TwebTilesMan& man = webTilesMan();

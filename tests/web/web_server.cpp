@@ -30,6 +30,9 @@ namespace {
 //   /big/<n>               n bytes with Content-Length
 //   /slow/<n>/<ms>         n bytes in ten parts, <ms> apart
 //   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test)
+//   /wms<name>?REQUEST=...    a small WMS: GetCapabilities answers the file
+//                          <name>.xml of root, GetMap <name>-map.png, and
+//                          GetFeatureInfo <name>-info.xml (404 when absent)
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
 const char* const kWebServer = R"PY(
@@ -127,6 +130,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.wfile.write(b'w' * k); self.wfile.flush(); time.sleep(ms / 1000.0)
         elif u.path.startswith('/v3/'):
             w3w_answer(self, q)
+        elif u.path.startswith('/wms'):
+            req = {k.upper(): v[0] for k, v in q.items()}
+            kind = req.get('REQUEST', '').lower()
+            ends = {'getcapabilities': ('.xml', 'text/xml'), 'getmap': ('-map.png', 'image/png'),
+                    'getfeatureinfo': ('-info.xml', 'text/xml')}
+            f = os.path.join(root, u.path[1:] + ends.get(kind, ('.none', ''))[0])
+            if kind in ends and os.path.isfile(f):
+                with open(f, 'rb') as fh:
+                    self.answer(200, fh.read(), ends[kind][1])
+            else:
+                self.answer(404, b'<html>no such request</html>', 'text/html')
         elif u.path.startswith('/colour/'):
             z, x, y = u.path[8:-4].split('/')
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
