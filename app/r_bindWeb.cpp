@@ -4,6 +4,7 @@
 #include "app/r_projectPanel.h"
 #include "project/r_project.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int32_t bindWebImagery = 30, bindWebOsm = 31, bindWebOtm = 32, bindWebXyz = 33;
+constexpr int32_t bindWebDataHub = 16, bindWebImagery = 30, bindWebOsm = 31, bindWebOtm = 32,
+                  bindWebXyz = 33;
 
 // A WMS layer file's server with its chosen layer.
 class TbindWebWms : public TlayerWms {
@@ -123,6 +125,19 @@ void bindWebHooks() {
     TwebTilesMan& man = webTilesMan();
     TxyzScheme* src = nullptr;
     switch (layer.predefined) {
+    case bindWebDataHub: {
+      // Prints and exports keep the level the screen drew.
+      TosWmtsDB* o = man.OpenMap();
+      TpredefinedOptions* po = layer.preDefinedOptions.get();
+      const bool screen = std::fabs(view.magnify - 1) < 1e-9;
+      if (!screen && po) o->lockedZoomLevel = po->zoomLevel;
+      o->zoomFactor = po && po->zoomFactor > 0 ? po->zoomFactor : 1;
+      bindWebTarget(layer);
+      o->draw(view);
+      if (screen && po) po->zoomLevel = o->zoomLevel;
+      o->lockedZoomLevel = 0;
+      return;
+    }
     case bindWebImagery:
       src = man.Imagery();
       break;

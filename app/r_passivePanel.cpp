@@ -212,9 +212,12 @@ void TlayerPanel::doPopulate(Tsidemenuitem* row) {
     TmenuItem3* e = m.add(l.caption, l.id);
     e->topid = lp_rowLibrary;
     if (l.id == 17) e->endOfGroup = true;
-    if (l.id == 16 || l.id == 1033) {
-      // The Data Hub tiles and the GB WMTS views are drawn by the web tile
-      // services, which are not built into this program yet.
+    if (l.id == 16) {
+      e->enabled = true;
+      continue;
+    }
+    if (l.id == 1033) {
+      // The GB WMTS views are not built into this program yet.
       e->enabled = false;
       e->hint = notAvailableYet(l.caption);
       continue;

@@ -23,6 +23,11 @@ std::string webTilesManLower(std::string s) {
 TwebTilesMan::TwebTilesMan() : TzqObject("webTilesMan") {}
 TwebTilesMan::~TwebTilesMan() = default;
 
+TosWmtsDB* TwebTilesMan::OpenMap() {
+  if (!fOpenMap) fOpenMap = std::make_unique<TosWmtsDB>();
+  return fOpenMap.get();
+}
+
 TwebTilesDb* TwebTilesMan::getItem(const std::string& name) const {
   const std::string n = webTilesManLower(name);
   for (const Titem& i : names)

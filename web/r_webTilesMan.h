@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "web/r_osWmts.h"
 #include "web/r_xyzTiles.h"
 
 namespace korvane {
@@ -34,6 +35,8 @@ public:
   TwebTilesDb* OpenTopoMap();
   TwebTilesDb* Imagery();
   static bool imageryOn();
+  // The manager's own Data Hub source, made on first use.
+  TosWmtsDB* OpenMap();
   // The folder-cache source of a user's XYZ layer, one per name, template
   // and zoom limit, kept for the run.
   TWebTiles* layerSource(const std::string& name, const std::string& url, int32_t zoomLimit);
@@ -56,6 +59,7 @@ private:
     TtileRef tile;
     TwebTilesDb* source;
   };
+  std::unique_ptr<TosWmtsDB> fOpenMap;
   std::vector<Titem> names;
   std::vector<std::pair<std::string, std::unique_ptr<TWebTiles>>> layers;
   std::vector<Tjob> download;

@@ -33,6 +33,8 @@ namespace {
 //   /wms<name>?REQUEST=...    a small WMS: GetCapabilities answers the file
 //                          <name>.xml of root, GetMap <name>-map.png, and
 //                          GetFeatureInfo <name>-info.xml (404 when absent)
+//   /maps/raster/v1/wmts?...  the Data Hub's GetTile: a colour tile (below) of
+//                          its level, column and row; 401 without a key
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
 const char* const kWebServer = R"PY(
@@ -141,6 +143,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     self.answer(200, fh.read(), ends[kind][1])
             else:
                 self.answer(404, b'<html>no such request</html>', 'text/html')
+        elif u.path == '/maps/raster/v1/wmts':
+            req = {k.lower(): v[0] for k, v in q.items()}
+            if 'key' not in req:
+                self.answer(401, b'{"error":"no key"}')
+            else:
+                level = int(req['tilematrix'].split(':')[-1])
+                self.answer(200, colour_png(level, int(req['tilecol']), int(req['tilerow'])),
+                            'image/png')
         elif u.path.startswith('/colour/'):
             z, x, y = u.path[8:-4].split('/')
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
