@@ -92,7 +92,13 @@ void TwebTilesMan::startDownloadCheck() {
 void TwebTilesMan::DownloadCheck(TwebTilesDb& source, const Tview& view, const TlatLong2& target) {
   std::vector<TtileRef> tiles;
   source.DownloadCheck(view, target, tiles);
-  for (const TtileRef& t : tiles) download.push_back({t, &source});
+  for (const TtileRef& t : tiles) download.push_back({t, &source, nullptr});
+}
+
+void TwebTilesMan::DownloadCheck(TosWmtsDB& source, const Tview& view) {
+  std::vector<TtileRef> tiles;
+  source.getTiles(view, tiles);
+  for (const TtileRef& t : tiles) download.push_back({t, nullptr, &source});
 }
 
 int32_t TwebTilesMan::finishDownloadCheck() {
@@ -106,8 +112,13 @@ int32_t TwebTilesMan::finishDownloadCheck() {
       if (i > 0 && dr.dw->abort) break;
       const Tjob& j = download[size_t(i)];
       try {
-        j.source->setZoom(j.tile.zoom);
-        if (j.source->doDownload(dr, i, n, j.tile.col, j.tile.row)) ++stored;
+        if (j.source) {
+          j.source->setZoom(j.tile.zoom);
+          if (j.source->doDownload(dr, i, n, j.tile.col, j.tile.row)) ++stored;
+        } else if (j.hub) {
+          j.hub->zoomLevel = j.tile.zoom;
+          if (j.hub->doDownload(dr, i, n, j.tile.col, j.tile.row)) ++stored;
+        }
       } catch (const std::exception& e) {
         log(std::string("finishDownloadCheck: ") + e.what());
       }

@@ -47,6 +47,8 @@ public:
   // the rest. Returns the tiles stored.
   void startDownloadCheck();
   void DownloadCheck(TwebTilesDb& source, const Tview& view, const TlatLong2& target);
+  // The Data Hub source's missing tiles of a British National Grid view.
+  void DownloadCheck(TosWmtsDB& source, const Tview& view);
   int32_t finishDownloadCheck();
   size_t pending() const { return download.size(); }
 
@@ -57,7 +59,8 @@ private:
   };
   struct Tjob {
     TtileRef tile;
-    TwebTilesDb* source;
+    TwebTilesDb* source; // an XYZ source, or
+    TosWmtsDB* hub;      // the Data Hub source
   };
   std::unique_ptr<TosWmtsDB> fOpenMap;
   std::vector<Titem> names;

@@ -253,19 +253,28 @@ TEST_F(XyzDraw, ManagerKeepsOneSourceANameAndBatchesAcrossSources) {
   man.startDownloadCheck();
   EXPECT_EQ(man.finishDownloadCheck(), 0);
   EXPECT_NE(drawLogSince(from).find("finishDownloadCheck: 0"), std::string::npos);
-  // Two sources in one batch; the failing one's tiles do not stop the rest.
+  // Three sources in one batch (one the Data Hub's); the failing one's tiles
+  // do not stop the rest.
+  const std::string keyFile = home + "hub.key";
+  ASSERT_TRUE(kvtest::writeFile(keyFile, "HubKey123\n"));
+  fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
+  deploy("data hub key file = " + keyFile + "\n");
   TwebTilesDb* bad = man.FindOrAdd("bad", srv.base + "/missing/{z}/{x}/{y}.png", 19);
   std::unique_ptr<TlatLong2> mercp = drawSystem(3857);
   TlatLong2& merc = *mercp;
   DrawView v(256, 256, -150000, 6700000, 300);
+  DrawView hubView(256, 256, 530000, 180000, 1.75);
   man.startDownloadCheck();
   man.DownloadCheck(*bad, v.v, merc);
   man.DownloadCheck(*a, v.v, merc);
+  const size_t xyz = man.pending();
+  man.DownloadCheck(*man.OpenMap(), hubView.v);
   const size_t n = man.pending();
-  ASSERT_GT(n, 2u);
+  ASSERT_GT(xyz, 2u);
+  ASSERT_GT(n, xyz);
   const int32_t stored = man.finishDownloadCheck();
-  EXPECT_EQ(size_t(stored) * 2, n);
-  EXPECT_EQ(srv.requests("/missing/") + srv.requests("/colour/"), int(n));
+  EXPECT_EQ(size_t(stored), xyz / 2 + (n - xyz));
+  EXPECT_EQ(srv.requests("/missing/") + srv.requests("/colour/") + srv.requests("/maps/"), int(n));
   EXPECT_EQ(man.pending(), 0u);
 }
 
