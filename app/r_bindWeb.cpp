@@ -19,6 +19,7 @@
 #include "layers/r_layerPredefined.h"
 #include "layers/r_layerSettings.h"
 #include "layers/r_layers_stack.h"
+#include "web/r_gbWmts.h"
 #include "web/r_webTilesMan.h"
 #include "web/r_wms.h"
 #include "web/r_wmtsList.h"
@@ -29,7 +30,7 @@ namespace korvane {
 namespace {
 
 constexpr int32_t bindWebDataHub = 16, bindWebImagery = 30, bindWebOsm = 31, bindWebOtm = 32,
-                  bindWebXyz = 33;
+                  bindWebXyz = 33, bindWebGb = 34;
 
 // A WMS layer file's server with its chosen layer.
 class TbindWebWms : public TlayerWms {
@@ -138,6 +139,10 @@ void bindWebHooks() {
       o->lockedZoomLevel = 0;
       return;
     }
+    case bindWebGb:
+      if (layer.preDefinedOptions && bindWebTarget(layer).epsgcode() == 27700)
+        GBwmts().Draw(view, layer.preDefinedOptions->dataset);
+      return;
     case bindWebImagery:
       src = man.Imagery();
       break;

@@ -23,6 +23,7 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "web/r_gbWmts.h"
 #include "web/r_webTilesMan.h"
 #include "web/r_wmtsList.h"
 
@@ -217,9 +218,12 @@ void TlayerPanel::doPopulate(Tsidemenuitem* row) {
       continue;
     }
     if (l.id == 1033) {
-      // The GB WMTS views are not built into this program yet.
-      e->enabled = false;
-      e->hint = notAvailableYet(l.caption);
+      // The views of "wmts-gb.ini", in a British National Grid project.
+      const TStrings views = TgbWmts::viewNames();
+      Tproject* p = proj();
+      e->enabled = !views.empty() && p && p->layers && p->layers->epsgCode == 27700;
+      for (size_t i = 0; i < views.size() && i < 100; ++i)
+        e->add(views[i], lp_gbView + int64_t(i))->topid = lp_rowLibrary;
       continue;
     }
     e->enabled = UKdataPresent && UKdataPresent(l.id);

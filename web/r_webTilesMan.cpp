@@ -5,6 +5,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "web/r_download.h"
+#include "web/r_gbWmts.h"
 #include "web/r_webDeploy.h"
 
 namespace korvane {
@@ -12,6 +13,7 @@ namespace korvane {
 namespace {
 
 std::unique_ptr<TwebTilesMan> fWebTilesMan;
+std::unique_ptr<TgbWmts> fGbWmts;
 
 std::string webTilesManLower(std::string s) {
   for (char& c : s) c = char(std::tolower((unsigned char)c));
@@ -134,8 +136,14 @@ TwebTilesMan& webTilesMan() {
   return *fWebTilesMan;
 }
 
+TgbWmts& GBwmts() {
+  if (!fGbWmts) fGbWmts = std::make_unique<TgbWmts>();
+  return *fGbWmts;
+}
+
 void freeWebTilesMan() {
   fWebTilesMan.reset();
+  fGbWmts.reset();
 }
 
 } // namespace korvane

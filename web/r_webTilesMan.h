@@ -15,6 +15,8 @@
 
 namespace korvane {
 
+class TgbWmts;
+
 class TwebTilesMan : public TzqObject {
 public:
   TwebTilesMan();
@@ -69,7 +71,10 @@ private:
 };
 
 TwebTilesMan& webTilesMan();
-// Frees the manager and every source in it (the web installer at exit).
+// The one GB WMTS client, made on first use.
+TgbWmts& GBwmts();
+// Frees the manager and every source in it, then the GB WMTS client (the
+// web installer at exit).
 void freeWebTilesMan();
 
 } // namespace korvane

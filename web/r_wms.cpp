@@ -307,8 +307,11 @@ bool Twms2::readLayer(TxmlLite& x, TwmsLayer2* parent, const std::string&,
       std::string rel;
       for (size_t i = at; i < path.size(); ++i) rel += (rel.empty() ? "" : ".") + path[i];
       if (rel == "Name") {
-        l.name = s;
-        layers.push_back({s, &l});
+        // A layer has one name: a second Name element is not listed again.
+        if (l.name.empty()) {
+          l.name = s;
+          layers.push_back({s, &l});
+        }
       } else if (rel == "Title") {
         l.title = s;
       } else if (rel == "Abstract") {

@@ -322,6 +322,12 @@ TEST_F(WmsWeb, HostileCapabilitiesReadWithinBounds) {
   EXPECT_FALSE(w.readCapabilitiesText(deep));
   EXPECT_NE(w.lastError.find("64"), std::string::npos) << w.lastError;
   EXPECT_TRUE(w.layers.empty());
+  // A layer with two names is listed once, under its first.
+  ASSERT_TRUE(w.readCapabilitiesText("<WMS_Capabilities version=\"1.3.0\"><Capability><Layer>"
+                                     "<Name>a</Name><Name>b</Name></Layer></Capability>"
+                                     "</WMS_Capabilities>"));
+  ASSERT_EQ(w.layers.size(), 1u);
+  EXPECT_EQ(w.getItem(0)->name, "a");
   // A document of another kind gives no layers.
   EXPECT_FALSE(w.readCapabilitiesText("<html><body><Layer><Name>x</Name></Layer></body></html>"));
   EXPECT_TRUE(w.layers.empty());

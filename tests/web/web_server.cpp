@@ -33,6 +33,9 @@ namespace {
 //   /wms<name>?REQUEST=...    a small WMS: GetCapabilities answers the file
 //                          <name>.xml of root, GetMap <name>-map.png, and
 //                          GetFeatureInfo <name>-info.xml (404 when absent)
+//   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
+//                          of root (gbwmts.xml for /gbwmts), GetTile a colour
+//                          tile (below) with the matrix's identifier as level
 //   /maps/raster/v1/wmts?...  the Data Hub's GetTile: a colour tile (below) of
 //                          its level, column and row; 401 without a key
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
@@ -141,6 +144,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if kind in ends and os.path.isfile(f):
                 with open(f, 'rb') as fh:
                     self.answer(200, fh.read(), ends[kind][1])
+            else:
+                self.answer(404, b'<html>no such request</html>', 'text/html')
+        elif u.path.startswith('/gbwmts'):
+            req = {k.upper(): v[0] for k, v in q.items()}
+            kind = req.get('REQUEST', '').lower()
+            f = os.path.join(root, u.path[1:] + '.xml')
+            if kind == 'getcapabilities' and os.path.isfile(f):
+                with open(f, 'rb') as fh:
+                    self.answer(200, fh.read(), 'text/xml')
+            elif kind == 'gettile':
+                self.answer(200, colour_png(int(req['TILEMATRIX']), int(req['TILECOL']),
+                                            int(req['TILEROW'])), 'image/png')
             else:
                 self.answer(404, b'<html>no such request</html>', 'text/html')
         elif u.path == '/maps/raster/v1/wmts':
