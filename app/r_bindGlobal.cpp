@@ -1,6 +1,7 @@
 #include "app/r_bindGlobal.h"
 
 #include "app/r_bindUk.h"
+#include "app/r_bindWeb.h"
 #include "app/r_bindLegacy.h"
 #include "app/r_bindXml.h"
 #include "app/OxbelMain.h"
@@ -167,6 +168,7 @@ void bindGlobalHooks() {
     };
   }
   bindUkHooks();
+  bindWebHooks();
   bindLegacyHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();

@@ -11,6 +11,7 @@
 
 #include "app/OxbelMain.h"
 #include "app/r_bindMasks.h"
+#include "app/r_bindWeb.h"
 #include "app/r_layerProps.h"
 #include "app/r_livePanel.h"
 #include "app/r_liveReport.h"
@@ -107,6 +108,7 @@ void bindSideProjectPanel(TOxbelForm& f, TmapPage2& page, TprojectPanel& pp) {
   };
   pp.onSetView = [&page](double x, double y, double scale) { bindSideSetView(page, x, y, scale); };
   pp.onProjectSteps = [&page] { bindSideProjectSteps(page); };
+  bindWebProjectPanel(pp);
   pp.onStatus = [&f](const std::string& text) { f.setStatusName(text); };
   pp.onShortcutCommand = [](int32_t id, int32_t x, int32_t y) {
     if (auto* sm = navman ? dynamic_cast<TshortMan*>(navman->shortMan.get()) : nullptr)

@@ -23,6 +23,9 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "web/r_gbWmts.h"
+#include "web/r_webTilesMan.h"
+#include "web/r_wmtsList.h"
 
 namespace korvane {
 
@@ -161,13 +164,16 @@ void TlayerPanel::buildAddMenus() {
       k->hint = notAvailableYet(os.fileDescription(t));
     }
   }
-  // Web tile layers need the web tile service, which a later subsystem
-  // provides: listed disabled until then.
-  for (const auto& [caption, id] :
-       {std::pair<const char*, int32_t>{"Open Street Map", lp_osm}, {"Open Topo Map", lp_otm}}) {
-    TmenuItem3* w = m.add(caption, id);
-    w->enabled = false;
-    w->hint = notAvailableYet(caption);
+  // Web tile layers: the base maps, and the XYZ services of "WMTS.ini".
+  if (TwebTilesMan::imageryOn()) m.add("Satellite or aerial imagery", lp_imagery);
+  m.add("Open Street Map", lp_osm);
+  m.add("Open Topo Map", lp_otm);
+  TStrings services;
+  getWMTSlist(services);
+  if (!services.empty()) {
+    TmenuItem3* x = m.add("Web Map Tile Service (XYZ)", lp_wmts);
+    for (size_t i = 0; i < services.size() && i < 100; ++i)
+      x->add(services[i], lp_wmtsServer + int64_t(i));
   }
   TmenuItem3* last = type(152); // layer settings file
   if (recent) {
@@ -207,10 +213,17 @@ void TlayerPanel::doPopulate(Tsidemenuitem* row) {
     TmenuItem3* e = m.add(l.caption, l.id);
     e->topid = lp_rowLibrary;
     if (l.id == 17) e->endOfGroup = true;
-    if (l.id == 16 || l.id == 1033) {
-      // Online tiles come with the web tile services.
-      e->enabled = false;
-      e->hint = notAvailableYet(l.caption);
+    if (l.id == 16) {
+      e->enabled = true;
+      continue;
+    }
+    if (l.id == 1033) {
+      // The views of "wmts-gb.ini", in a British National Grid project.
+      const TStrings views = TgbWmts::viewNames();
+      Tproject* p = proj();
+      e->enabled = !views.empty() && p && p->layers && p->layers->epsgCode == 27700;
+      for (size_t i = 0; i < views.size() && i < 100; ++i)
+        e->add(views[i], lp_gbView + int64_t(i))->topid = lp_rowLibrary;
       continue;
     }
     e->enabled = UKdataPresent && UKdataPresent(l.id);

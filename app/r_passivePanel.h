@@ -37,7 +37,7 @@ constexpr int32_t lp_rowFiles = 1, lp_rowDirectory = 2, lp_rowLibrary = 3;
 // Ids of the add menus: file type + 100 (files), + 400 (directory), the
 // bitmap tiles, recent entries and the web layers.
 constexpr int32_t lp_bitmapTiles = 98, lp_recent = 100, lp_imagery = 1000, lp_osm = 1001,
-                  lp_otm = 1002, lp_wmts = 1003;
+                  lp_otm = 1002, lp_wmts = 1003, lp_wmtsServer = 2000, lp_gbView = 3000;
 // Row menu ids.
 constexpr int32_t lpm_remove = 1, lpm_hide = 2, lpm_up = 4, lpm_down = 5, lpm_toLive = 6,
                   lpm_appendLive = 7, lpm_extract = 8, lpm_zoom = 9, lpm_properties = 10,

@@ -19,6 +19,8 @@
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick.h"
 #include "uk/r_ukData.h"
+#include "app/r_bindWeb.h"
+#include "layers/r_layerPredefined.h"
 
 namespace korvane {
 
@@ -103,8 +105,17 @@ void TlayerPanel::command(int32_t topid, int32_t id, TmenuItem3* entry, int32_t 
   Tproject* p = proj();
   if (!p || !p->layers) return;
   if (topid == lp_rowLibrary) {
-    if (id == 1033 || id <= 0) return; // GB WMTS views come with the web tile services
-    p->layers->add(id);
+    if (id == 1033 || id <= 0) return;
+    if (id >= lp_gbView && id < lp_gbView + 100) {
+      const int32_t k = p->layers->add(34);
+      Tlayer* l = k >= 0 ? p->layers->getLayer(k) : nullptr;
+      if (!l) return;
+      if (!l->preDefinedOptions) l->preDefinedOptions = std::make_unique<TpredefinedOptions>();
+      l->preDefinedOptions->predefined = 34;
+      l->preDefinedOptions->dataset = entry ? entry->caption : "";
+    } else {
+      p->layers->add(id);
+    }
     if (links.freeEditor) links.freeEditor();
     lastError.clear();
     update();
@@ -130,6 +141,17 @@ void TlayerPanel::command(int32_t topid, int32_t id, TmenuItem3* entry, int32_t 
   }
   if (id == lp_recent) {
     if (entry) addRecent(entry->hint);
+    return;
+  }
+  if (id == lp_imagery || id == lp_osm || id == lp_otm ||
+      (id >= lp_wmtsServer && id < lp_wmtsServer + 100)) {
+    const int32_t k = id >= lp_wmtsServer ? addXyzLayer(*p->layers, entry ? entry->caption : "")
+                                          : p->layers->add(id - lp_imagery + 30);
+    if (k < 0) {
+      refused();
+      return;
+    }
+    addedOk("");
     return;
   }
   if (id == lp_bitmapTiles) {

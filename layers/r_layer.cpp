@@ -519,8 +519,11 @@ void Tlayer::drawFile(Tview& view, TlayerFile& f) {
     im.transparentColour = 0xFFFFFF;
     if (TimageOb* img = f.getimage()) im.Draw(view, *img, 100);
     break;
+  case file_wms:
+    if (f.wms && f.wmsLayerChosen) f.wms->draw(view, projectEpsg);
+    break;
   default:
-    break; // WMS maps draw through the web map services once they exist
+    break;
   }
 }
 

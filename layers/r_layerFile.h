@@ -36,6 +36,11 @@ public:
   // The box the server declares for the system `crs` ("EPSG:27700"); false
   // when it declares none.
   virtual bool bounds(const std::string& crs, double& x1, double& y1, double& x2, double& y2) = 0;
+  // Draws the chosen layer into the view in the system of EPSG code `epsg`;
+  // false when nothing was drawn.
+  virtual bool draw(Tview&, int32_t) { return false; }
+  // The chosen layer's scale range as the server gives it; false without one.
+  virtual bool scaleRange(double&, double&) { return false; }
 };
 
 // Seams to later subsystems, none until they are installed:

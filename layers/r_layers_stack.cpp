@@ -331,6 +331,8 @@ void Tlayers::Draw(Tview& view) {
   setproc("Tlayers.Draw");
   ProcGuard guard(*this);
   StackBusy busy;
+  // Web map layers ask their servers in the map's own system.
+  if (epsgCode > 0) projectEpsg = epsgCode;
   logEx("a");
   os.drawCnt = r_log::tickCount();
   allLines->clear();

@@ -11,6 +11,7 @@
 #include "project/r_navCommands.h"
 #include "web/r_what3words.h"
 #include "web/r_webDeploy.h"
+#include "web/r_webTilesMan.h"
 
 namespace korvane {
 
@@ -86,6 +87,7 @@ void installWeb() {
 void releaseWeb() {
   csvThreeWords = nullptr;
   csvThreeWordsReady = nullptr;
+  freeWebTilesMan();
   std::lock_guard<std::mutex> hold(webInstallLock);
   webInstallBatch.reset();
 }

@@ -10,6 +10,7 @@
 // rows are clamped to the world (0 <= column, row < 2^zoom). The Data Hub key
 // is added to a request only as it is sent, never to a template or a file.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,11 +26,19 @@ namespace korvane {
 class TlatLong2;
 class TliteDB;
 class Tdownloader;
+class Tview;
+class TbmTriangle2;
 
 constexpr int32_t kTileMaxSide = 512;                // largest tile side kept, pixels
 constexpr int64_t kTileMaxBytes = int64_t(4) << 20;  // largest tile answer, bytes
 constexpr int64_t kTileMosaicMaxPixels = 100000000;  // largest calibrated save, pixels
 constexpr double kWebMercatorHalf = 20037508.342789; // half the world's width, metres
+constexpr int32_t kTileDrawMax = 1024;               // tiles one draw may ask for
+
+// One tile of a batch download.
+struct TtileRef {
+  int32_t zoom = 0, col = 0, row = 0;
+};
 
 // Checks tile bytes: true when they decode as a JPEG or PNG of at most
 // kTileMaxSide pixels a side. `format` (file_jpeg or file_png) is switched to
@@ -72,22 +81,47 @@ public:
   // The extension of `format`: "jpg" or "png".
   std::string formatExt() const;
 
-  std::unique_ptr<TlatLong2> LL;     // Web Mercator
-  double w = kWebMercatorHalf;       // half the world's width, metres
-  int32_t fzoom = 0;                 // current zoom level
-  int32_t rows = 1;                  // tiles along one side at the current zoom
-  double wid = 2 * kWebMercatorHalf; // side of a tile at the current zoom, metres
-  int32_t zoomLimit = 19;            // highest zoom getZoom returns
-  std::string paramstring;           // URL template; empty for a server-name source
-  std::string serverName;            // URL prefix of a server-name source (ends with "/")
-  std::string suffix;                // URL ending of a server-name source (".png")
-  bool colFirst = true;              // server-name sources: column before row
-  int32_t format = 5;                // file_jpeg 5 or file_png 140
-  bool lockZoomLevel = false;        // drawing keeps the zoom already set
-  std::string setname;               // the source's name
-  bool dataHubKeyed = false;         // the Data Hub road template: the key is added per request
+  std::unique_ptr<TlatLong2> LL;       // Web Mercator
+  double w = kWebMercatorHalf;         // half the world's width, metres
+  int32_t fzoom = 0;                   // current zoom level
+  int32_t rows = 1;                    // tiles along one side at the current zoom
+  double wid = 2 * kWebMercatorHalf;   // side of a tile at the current zoom, metres
+  int32_t zoomLimit = 19;              // highest zoom getZoom returns
+  std::string paramstring;             // URL template; empty for a server-name source
+  std::string serverName;              // URL prefix of a server-name source (ends with "/")
+  std::string suffix;                  // URL ending of a server-name source (".png")
+  bool colFirst = true;                // server-name sources: column before row
+  int32_t format = 5;                  // file_jpeg 5 or file_png 140
+  bool lockZoomLevel = false;          // drawing keeps the zoom already set
+  std::string setname;                 // the source's name
+  bool dataHubKeyed = false;           // the Data Hub road template: the key is added per request
+  int32_t maxDrawTiles = kTileDrawMax; // tiles one draw may ask for; a larger range is cut
+  int32_t lastDrawRequests = 0;        // tiles the last draw fetched
+  int32_t lastDrawTiles = 0;           // tiles the last draw placed
+  bool lastDrawCut = false;            // the last draw's range was cut to maxDrawTiles
+
+  // The tile range of a view, the common first steps of a draw. The view's
+  // edges are sampled every 64 pixels (and its centre) through the target
+  // system; points that do not convert are left out. The zoom is chosen from
+  // the view unless it is locked; a range of more than maxDrawTiles tiles is
+  // taken at a coarser zoom, or cut about the view's centre when the zoom is
+  // locked or already 0 (logged). False when no point converts.
+  bool drawRange(const Tview& view, TlatLong2& target, int32_t& col1, int32_t& row1, int32_t& col2,
+                 int32_t& row2);
+  // The draw's own converter for the target system (made once per system and
+  // kept): the caller's object is never changed. It accepts the datum-shift
+  // fallback beyond OSTN15; EPSG code 0 means latitude/longitude.
+  TlatLong2& drawTarget(const TlatLong2& target);
 
 protected:
+  // Places the decoded tiles of the range: `tileAt` gives one tile's pixels
+  // (none leaves it blank). Returns the tiles placed.
+  int32_t placeTiles(Tview& view, TlatLong2& target, int32_t col1, int32_t row1, int32_t col2,
+                     int32_t row2,
+                     const std::function<const TdibSection*(int32_t, int32_t)>& tileAt);
+  std::unique_ptr<TlatLong2> fdrawLL; // drawTarget's converter
+  int32_t fdrawType = -1, fdrawCode = -1;
+
   // The two constructors' common part.
   void initServer(const std::string& name, const std::string& servername, const std::string& suffix,
                   int32_t format);
@@ -120,6 +154,14 @@ public:
   bool loadTile(int32_t zoom, int32_t col, int32_t row);
   const std::string& fileName() const { return ffile; }
   bool valid() const;
+  // Draws the view's tiles warped into the target system; missing tiles are
+  // fetched first behind one download window (Escape leaves the rest blank).
+  // A stored tile that does not decode is left blank and removed.
+  void Draw(Tview& view, const TlatLong2& target);
+  // Appends the view's missing tiles (zoom, column, row) to a batch that the
+  // tile services manager fetches later.
+  void DownloadCheck(const Tview& view, const TlatLong2& target, std::vector<TtileRef>& list);
+  bool highQuality = true; // kept for callers: tiles are always warped pixel by pixel
 
   std::unique_ptr<TliteDB> db;     // the cache
   TdibSection tile;                // the decoded current tile
@@ -167,6 +209,10 @@ public:
   // pixels is refused. Missing tiles stay white.
   bool SaveAs(int32_t col1, int32_t row1, int32_t col2, int32_t row2, const std::string& filename,
               TlatLong2& target);
+  // Draws the view's tiles warped into the target system, fetching the
+  // missing ones first behind one download window. A tile file that does not
+  // decode is left blank and removed.
+  void Draw(Tview& view, const TlatLong2& target);
 
   std::string cachedir;            // the cache folder, ending with '/'
   TidStrings fileList;             // the tiles of the last fetchBlock

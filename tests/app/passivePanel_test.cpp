@@ -406,11 +406,11 @@ TEST_F(PassivePanelTest, RowMenuFollowsTheLayer) {
   EXPECT_NE(p.a[0]->root->find(lpm_up), nullptr);
   EXPECT_EQ(p.a[0]->root->find(lpm_down), nullptr);
   // The library row is there only while the UK features are on; the web
-  // rows stay disabled until their services exist.
+  // base maps are offered.
   EXPECT_EQ(p.sidemenu->find(lp_rowLibrary) != nullptr, getProjection().UKenabled());
   TmenuItem3* osm = p.sidemenu->find(lp_rowFiles)->menu->find(lp_osm);
   ASSERT_NE(osm, nullptr);
-  EXPECT_FALSE(osm->enabled);
+  EXPECT_TRUE(osm->enabled);
 }
 
 // A click on a row's name opens the layer editor for its layer and selects

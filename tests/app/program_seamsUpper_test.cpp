@@ -39,10 +39,9 @@ rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
 
 } // namespace
 
-// The start-up project menu lists the new project's entries: the WMS and
-// tile-service entries are grey beside the black ones (GPX among them) and a rest on the
-// tile-service entry shows its hint. The Page tab is grey, shows its hint
-// and a click on it keeps the Map tab in front.
+// The start-up project menu lists the new project's entries, all offered
+// (GPX, WMS, Open Street Map, Open Topo Map, the tile services). The Page tab is grey, shows its
+// hint and a click on it keeps the Map tab in front.
 TEST(ProgramSeams, UnbuiltEntriesAndTabsShowDisabledWithTheirHint) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -57,14 +56,10 @@ waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
 # Rows of the "Create a new project" menu (one row each, text from x 290):
 # GPX, WMS, Open Street Map, Open Topo Map, tile services.
 for y in 235 253 271 289 307; do echo "row $y $(rootdark 290 $((y-5)) 150 10)"; done > "$D/rows.txt"
-step rest on the tile services
-rest 330 307
-waitfor 'hintin 300 315 400 60'
-echo "hint shown" >> "$D/rows.txt"
 key Escape
 step page tab
 xdotool mousemove --window "$wid" 700 500
-waitfor '[ "$(rootdark 290 266 150 10)" -lt 5 ] && ! hintin 300 315 400 60'
+waitfor '[ "$(rootdark 290 266 150 10)" -lt 5 ]'
 # The picture before is taken once two shots in a row agree.
 waitfor 'shot "$D/before.png" && shot "$D/before2.png" && same "$D/before.png" "$D/before2.png"'
 rest 352 12
@@ -88,9 +83,7 @@ quit
     return at == std::string::npos ? -1 : std::atoi(rows.c_str() + at + key.size());
   };
   // Black text leaves dark pixels; the grey text of a disabled entry none.
-  for (int y : {235, 271, 289}) EXPECT_GT(darkOf(y), 20) << "row " << y << "\n" << rows;
-  for (int y : {253, 307}) EXPECT_LT(darkOf(y), 5) << "row " << y << "\n" << rows;
-  EXPECT_NE(rows.find("hint shown"), std::string::npos) << rows;
+  for (int y : {235, 253, 271, 289, 307}) EXPECT_GT(darkOf(y), 20) << "row " << y << "\n" << rows;
   EXPECT_NE(rows.find("tab hint shown"), std::string::npos) << rows;
 
   // The click on the Page tab changed nothing: the map and its side bar

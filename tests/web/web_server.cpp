@@ -30,9 +30,27 @@ namespace {
 //   /big/<n>               n bytes with Content-Length
 //   /slow/<n>/<ms>         n bytes in ten parts, <ms> apart
 //   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test)
+//   /wms<name>?REQUEST=...    a small WMS: GetCapabilities answers the file
+//                          <name>.xml of root, GetMap <name>-map.png, and
+//                          GetFeatureInfo <name>-info.xml (404 when absent)
+//   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
+//                          of root (gbwmts.xml for /gbwmts), GetTile a colour
+//                          tile (below) with the matrix's identifier as level
+//   /maps/raster/v1/wmts?...  the Data Hub's GetTile: a colour tile (below) of
+//                          its level, column and row; 401 without a key
+//   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
+//                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
 const char* const kWebServer = R"PY(
-import functools, http.server, json, os, socket, ssl, sys, time, urllib.parse
+import functools, http.server, json, os, socket, ssl, struct, sys, time, urllib.parse, zlib
 root, cert, key, portfile, logfile = sys.argv[1:6]
+def colour_png(z, x, y):
+    px = bytes([x % 251, y % 251, (4 * z + 2) % 251])
+    raw = (b'\x00' + px * 256) * 256
+    def chunk(kind, data):
+        c = kind + data
+        return struct.pack('>I', len(data)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 256, 256, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
 def w3w_answer(h, q):
     if q.get('key', [''])[0] != 'K3Y-test':
         return h.answer(401, json.dumps({'error': {'code': 'InvalidKey', 'message': 'bad key'}}).encode())
@@ -117,6 +135,40 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.wfile.write(b'w' * k); self.wfile.flush(); time.sleep(ms / 1000.0)
         elif u.path.startswith('/v3/'):
             w3w_answer(self, q)
+        elif u.path.startswith('/wms'):
+            req = {k.upper(): v[0] for k, v in q.items()}
+            kind = req.get('REQUEST', '').lower()
+            ends = {'getcapabilities': ('.xml', 'text/xml'), 'getmap': ('-map.png', 'image/png'),
+                    'getfeatureinfo': ('-info.xml', 'text/xml')}
+            f = os.path.join(root, u.path[1:] + ends.get(kind, ('.none', ''))[0])
+            if kind in ends and os.path.isfile(f):
+                with open(f, 'rb') as fh:
+                    self.answer(200, fh.read(), ends[kind][1])
+            else:
+                self.answer(404, b'<html>no such request</html>', 'text/html')
+        elif u.path.startswith('/gbwmts'):
+            req = {k.upper(): v[0] for k, v in q.items()}
+            kind = req.get('REQUEST', '').lower()
+            f = os.path.join(root, u.path[1:] + '.xml')
+            if kind == 'getcapabilities' and os.path.isfile(f):
+                with open(f, 'rb') as fh:
+                    self.answer(200, fh.read(), 'text/xml')
+            elif kind == 'gettile':
+                self.answer(200, colour_png(int(req['TILEMATRIX']), int(req['TILECOL']),
+                                            int(req['TILEROW'])), 'image/png')
+            else:
+                self.answer(404, b'<html>no such request</html>', 'text/html')
+        elif u.path == '/maps/raster/v1/wmts':
+            req = {k.lower(): v[0] for k, v in q.items()}
+            if 'key' not in req:
+                self.answer(401, b'{"error":"no key"}')
+            else:
+                level = int(req['tilematrix'].split(':')[-1])
+                self.answer(200, colour_png(level, int(req['tilecol']), int(req['tilerow'])),
+                            'image/png')
+        elif u.path.startswith('/colour/'):
+            z, x, y = u.path[8:-4].split('/')
+            self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
         else:
             return False
         return True

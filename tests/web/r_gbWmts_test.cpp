@@ -1,0 +1,143 @@
+// GB WMTS views against a loopback WMTS: the matrix sets read from the
+// capabilities, the matrix picked for a scale, the password's way into the
+// secret store and onto the wire, per-server capabilities and clamped tiles.
+#include "web/r_gbWmts.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/r_ini.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/shell/sh_secrets.h"
+#include "tests/common/kvtest.h"
+#include "tests/web/web_env.h"
+
+namespace korvane {
+namespace {
+
+using GbWmtsWeb = kvweb::WebTest;
+
+// Matrices 0 to 3 of 28, 14, 7 and 3.5 m a pixel on the Data Hub's origin,
+// and a Web Mercator set that is left out.
+std::string gbCaps(bool withBng) {
+  std::string m;
+  const double mps[] = {28, 14, 7, 3.5};
+  for (int i = 0; i < 4; ++i) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "<TileMatrix><ows:Identifier>%d</ows:Identifier><ScaleDenominator>%.6f"
+                  "</ScaleDenominator><TopLeftCorner>-238375.0 1376256.0</TopLeftCorner>"
+                  "<TileWidth>256</TileWidth><TileHeight>256</TileHeight><MatrixWidth>%d"
+                  "</MatrixWidth><MatrixHeight>%d</MatrixHeight></TileMatrix>",
+                  i, mps[i] / 0.00028, 160 << i, 200 << i);
+    m += buf;
+  }
+  return std::string(
+             "<?xml version=\"1.0\"?>\n<Capabilities xmlns=\"http://www.opengis.net/wmts/1.0\" "
+             "xmlns:ows=\"http://www.opengis.net/ows/1.1\" version=\"1.0.0\"><Contents>"
+             "<Layer><ows:Identifier>OS_Open</ows:Identifier></Layer>") +
+         (withBng ? "<TileMatrixSet><ows:Identifier>BNG</ows:Identifier><ows:SupportedCRS>"
+                    "urn:ogc:def:crs:EPSG::27700</ows:SupportedCRS>" +
+                        m + "</TileMatrixSet>"
+                  : std::string()) +
+         "<TileMatrixSet><ows:Identifier>WM</ows:Identifier><ows:SupportedCRS>"
+         "urn:ogc:def:crs:EPSG::3857</ows:SupportedCRS><TileMatrix><ows:Identifier>0"
+         "</ows:Identifier><ScaleDenominator>500000</ScaleDenominator><TopLeftCorner>0 0"
+         "</TopLeftCorner><TileWidth>256</TileWidth><TileHeight>256</TileHeight><MatrixWidth>1"
+         "</MatrixWidth><MatrixHeight>1</MatrixHeight></TileMatrix></TileMatrixSet>"
+         "</Contents></Capabilities>";
+}
+
+struct GbView {
+  GbView(double x, double y, double mp) {
+    bm.setsize(200, 150);
+    bm.fillAll(Tbgr{0, 0, 0});
+    v.box = TRect{0, 0, 200, 150};
+    v.centrex = x;
+    v.centrey = y;
+    v.setmp(mp);
+    v.setbm24(&bm);
+  }
+  Tbm24 bm;
+  Tview v;
+};
+
+TEST_F(GbWmtsWeb, ViewsDrawFromTheirServersMatrices) {
+  // The secret store's file lives in this test's own data folder.
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const std::string keepData = oldData ? oldData : "";
+  setenv("XDG_DATA_HOME", (home + "data").c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ASSERT_TRUE(srv.serve("gbwmts.xml", gbCaps(true)));
+  ASSERT_TRUE(srv.serve("gbwmts2.xml", gbCaps(true)));
+  ASSERT_TRUE(srv.serve("gbwmtsmerc.xml", gbCaps(false)));
+  const auto view = [&](const std::string& name, const std::string& server,
+                        const std::string& set) {
+    return "[" + name + "]\nserver=" + server + "\nuser=me\npassword=p@ss word\nlayer=OS_Open\n" +
+           "matrixset=" + set + "\n\n";
+  };
+  ASSERT_TRUE(kvtest::writeFile(config + "wmts-gb.ini",
+                                view("A", srv.base + "/gbwmts", "BNG") +
+                                    view("B", srv.base + "/gbwmts2", "BNG") +
+                                    view("M", srv.base + "/gbwmtsmerc", "WM") +
+                                    view("Plain", "http://127.0.0.1:9/gbwmts", "BNG")));
+  EXPECT_EQ(TgbWmts::viewNames(), (TStrings{"A", "B", "M", "Plain"}));
+  TgbWmts g;
+  // 10 m a pixel picks the 7 m matrix; each pixel names its tile.
+  GbView a(530000, 180000, 10);
+  ASSERT_TRUE(g.Draw(a.v, "A")) << g.lastError;
+  ASSERT_GT(g.lastDrawTiles, 0);
+  const TwMatrixset* set = g.findMatrixSet("BNG");
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->a.size(), 4u);
+  EXPECT_EQ(g.findMatrixSet("WM"), nullptr) << "only British National Grid sets";
+  EXPECT_EQ(set->findClosest(10)->name, "2");
+  EXPECT_DOUBLE_EQ(set->a[2].mp, 7);
+  EXPECT_DOUBLE_EQ(set->a[0].leftx, -238375);
+  const int col = int((530000 + 238375) / (256 * 7)), row = int((1376256 - 180000) / (256 * 7));
+  Tbgr c;
+  a.bm.getPixel(100, 75, c);
+  EXPECT_EQ(int(c.red), col % 251);
+  EXPECT_EQ(int(c.green), row % 251);
+  EXPECT_EQ(int(c.blue), 4 * 2 + 2);
+  // The password moved to the secret store and left the file; it went out
+  // percent-encoded.
+  const std::string log = srv.requestLog();
+  EXPECT_NE(log.find("user=me&pwd=p%40ss%20word&service=WMTS&REQUEST=GetCapabilities"),
+            std::string::npos)
+      << log;
+  {
+    TZQini ini(config + "wmts-gb.ini", true);
+    EXPECT_FALSE(ini.valueExists("A", "password"));
+    EXPECT_TRUE(ini.valueExists("B", "password")) << "a view not drawn yet keeps its line";
+  }
+  std::string stored;
+  EXPECT_TRUE(platform::loadSecret("wmts-gb password A", stored));
+  EXPECT_EQ(stored, "p@ss word");
+  // Tiles are clamped to the matrix: a view over its west edge asks for
+  // column 0, never a negative one.
+  GbView west(-238375, 180000, 10);
+  ASSERT_TRUE(g.Draw(west.v, "A"));
+  EXPECT_EQ(srv.requestLog().find("TILECOL=-"), std::string::npos);
+  EXPECT_NE(srv.requestLog().find("TILECOL=0&"), std::string::npos);
+  // Two servers with one password each get their own capabilities.
+  GbView b(530000, 180000, 10);
+  ASSERT_TRUE(g.Draw(b.v, "B")) << g.lastError;
+  EXPECT_EQ(srv.requests("/gbwmts2?"), 1 + g.lastDrawTiles);
+  // Only a Web Mercator set: nothing drawn. A password over http: refused.
+  // The password is in no file of the configuration folder.
+  GbView m(530000, 180000, 10);
+  EXPECT_FALSE(g.Draw(m.v, "M"));
+  GbView p(530000, 180000, 10);
+  EXPECT_FALSE(g.Draw(p.v, "Plain"));
+  EXPECT_NE(g.lastError.find("https"), std::string::npos) << g.lastError;
+  EXPECT_EQ(programFiles().find("p@ss"), std::string::npos);
+  if (keepData.empty())
+    unsetenv("XDG_DATA_HOME");
+  else
+    setenv("XDG_DATA_HOME", keepData.c_str(), 1);
+}
+
+} // namespace
+} // namespace korvane

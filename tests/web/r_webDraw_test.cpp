@@ -1,0 +1,298 @@
+// XYZ tiles drawn into views of several projections, judged against GDAL's
+// warper over an MBTiles file of the same tile bytes; the tile services
+// manager and the tile-service list.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "coords/r_LL.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "foundation/r_log.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/imaging/image_codec.h"
+#include "tests/common/kvtest.h"
+#include "tests/web/web_env.h"
+#include "web/r_webTilesMan.h"
+#include "web/r_wmtsList.h"
+#include "web/r_xyzTiles.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using XyzDraw = kvweb::WebTest;
+
+// A view of w x h pixels centred on (x, y) at mp units a pixel, drawing
+// into its own white bitmap.
+struct DrawView {
+  DrawView(int32_t w, int32_t h, double x, double y, double mp) {
+    bm.setsize(w, h);
+    bm.fillWhite();
+    v.box = TRect{0, 0, w, h};
+    v.centrex = x;
+    v.centrey = y;
+    v.setmp(mp);
+    v.setbm24(&bm);
+  }
+  Tbm24 bm;
+  Tview v;
+};
+
+std::unique_ptr<TlatLong2> drawSystem(int32_t epsg) {
+  auto t = std::make_unique<TlatLong2>();
+  t->setEpsg(epsg);
+  return t;
+}
+
+// An MBTiles file of one zoom level of a SQLite tile cache (rows flipped).
+bool drawMbtiles(const std::string& cache, int32_t zoom, const std::string& mb) {
+  fs::remove(mb);
+  const std::string z = std::to_string(zoom);
+  const std::string sql =
+      "CREATE TABLE metadata(name text, value text);"
+      "CREATE TABLE tiles(zoom_level integer, tile_column integer, tile_row integer, "
+      "tile_data blob);"
+      "ATTACH '" +
+      cache +
+      "' AS c;"
+      "INSERT INTO tiles SELECT " +
+      z + ", col, (1 << " + z + ") - 1 - row, tile FROM c.\"" + z +
+      "\";"
+      "INSERT INTO metadata VALUES ('name','t'),('format','png'),('minzoom','" +
+      z + "'),('maxzoom','" + z + "'),('bounds','-180,-85.0511287798,180,85.0511287798');";
+  return kvtest::runTool({"sqlite3", mb, sql}).exitCode == 0;
+}
+
+// GDAL's nearest-neighbour warp of the MBTiles into the view's box.
+bool drawGdal(const std::string& mb, int32_t zoom, int32_t epsg, const Tview& v,
+              const std::string& stem, TdibSection& out, std::string& why) {
+  char te[4][32];
+  std::snprintf(te[0], 32, "%.9f", v.leftx());
+  std::snprintf(te[1], 32, "%.9f", v.bottomy());
+  std::snprintf(te[2], 32, "%.9f", v.rightx());
+  std::snprintf(te[3], 32, "%.9f", v.topy());
+  auto r = kvtest::runTool(
+      {"gdalwarp", "-q", "-overwrite", "-oo", "ZOOM_LEVEL=" + std::to_string(zoom), "-t_srs",
+       "EPSG:" + std::to_string(epsg), "-te", te[0], te[1], te[2], te[3], "-ts",
+       std::to_string(v.width()), std::to_string(v.height()), "-r", "near", mb, stem + ".tif"});
+  if (r.exitCode != 0) return why = "gdalwarp: " + r.err, false;
+  r = kvtest::runTool({"gdal_translate", "-q", "-of", "PNG", "-b", "1", "-b", "2", "-b", "3",
+                       stem + ".tif", stem + ".png"});
+  if (r.exitCode != 0) return why = "gdal_translate: " + r.err, false;
+  return readImage(stem + ".png", out);
+}
+
+// Share of pixels whose colours (tile names) agree, and the white ones of ours.
+double drawAgree(Tbm24& ours, const TdibSection& gdal, int64_t& white) {
+  int64_t same = 0;
+  white = 0;
+  for (int32_t y = 0; y < ours.height(); ++y)
+    for (int32_t x = 0; x < ours.width(); ++x) {
+      uint8_t r = 0, g = 0, b = 0;
+      ours.getPixel(x, y, r, g, b);
+      const TColorRef c = gdal.pixel(x, y);
+      if (r == 255 && g == 255 && b == 255) ++white;
+      same += r == GetRValue(c) && g == GetGValue(c) && b == GetBValue(c);
+    }
+  return double(same) / (double(ours.width()) * ours.height());
+}
+
+// The program log's lines from `from` on, joined.
+std::string drawLogSince(size_t from) {
+  std::string all;
+  if (r_log::log && r_log::log->lines())
+    for (size_t i = from; i < r_log::log->lines()->size(); ++i)
+      all += (*r_log::log->lines())[i] + "\n";
+  return all;
+}
+size_t drawLogLines() {
+  if (!r_log::log) r_log::log = std::make_unique<Tlog>(kvtest::freshDir("webdraw-log"));
+  return r_log::log->lines() ? r_log::log->lines()->size() : 0;
+}
+
+TEST_F(XyzDraw, BothSourcesPlaceTilesWhereGdalDoesInFiveSystems) {
+  KV_NEED_TOOL("gdalwarp");
+  KV_NEED_TOOL("sqlite3");
+  epsgDatabasePath() = KV_EPSG_DB; // the same datum shift as GDAL's, without OSTN15
+  struct Case {
+    int32_t epsg;
+    double x, y, mp;
+  };
+  const Case cases[] = {{27700, 530000, 180000, 40},
+                        {29903, 315000, 234000, 40},
+                        {32630, 700000, 5710000, 40},
+                        {4326, -1.5, 53.0, 0.0006},
+                        {3857, -150000, 6700000, 40}};
+  const std::string tpl = srv.base + "/colour/{z}/{x}/{y}.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epsg);
+    const std::string name = "colour" + std::to_string(c.epsg);
+    TwebTilesDb db(name, tpl, 19);
+    TWebTiles files(name, tpl, 19);
+    std::unique_ptr<TlatLong2> tp = drawSystem(c.epsg);
+    TlatLong2& target = *tp;
+    DrawView a(480, 360, c.x, c.y, c.mp), b(480, 360, c.x, c.y, c.mp);
+    db.Draw(a.v, target);
+    files.Draw(b.v, target);
+    ASSERT_GT(db.lastDrawTiles, 0) << db.err();
+    ASSERT_EQ(db.zoomLevel(), files.zoomLevel());
+    const int32_t zoom = db.zoomLevel();
+    // The caller's converter is left as it was.
+    EXPECT_EQ(target.epsgcode(), c.epsg);
+    const std::string mb = out + name + ".mbtiles";
+    ASSERT_TRUE(drawMbtiles(db.fileName(), zoom, mb));
+    TdibSection g;
+    std::string why;
+    ASSERT_TRUE(drawGdal(mb, zoom, c.epsg, a.v, out + name, g, why)) << why;
+    int64_t white = 0;
+    EXPECT_GE(drawAgree(a.bm, g, white), 0.99) << "TwebTilesDb at zoom " << zoom;
+    EXPECT_EQ(white, 0) << "a strip of tiles is missing";
+    EXPECT_GE(drawAgree(b.bm, g, white), 0.99) << "TWebTiles at zoom " << zoom;
+    EXPECT_EQ(white, 0);
+    // Drawn again from the caches: no request and no download window.
+    const int asked = srv.requests("/colour/");
+    DrawView a2(480, 360, c.x, c.y, c.mp), b2(480, 360, c.x, c.y, c.mp);
+    db.Draw(a2.v, target);
+    files.Draw(b2.v, target);
+    EXPECT_EQ(srv.requests("/colour/"), asked);
+    EXPECT_EQ(db.lastDrawRequests + files.lastDrawRequests, 0);
+  }
+}
+
+TEST_F(XyzDraw, EdgeViewsDrawWholly) {
+  epsgDatabasePath() = KV_EPSG_DB;
+  const std::string tpl = srv.base + "/colour/{z}/{x}/{y}.png";
+  std::unique_ptr<TlatLong2> bngp = drawSystem(27700);
+  TlatLong2& bng = *bngp;
+  // A view whose top-left corner lies on the Greenwich meridian.
+  double x0 = 0, y0 = 0;
+  bng.acceptNonOSTN = true;
+  bng.getXY(0.0, 52.0, x0, y0);
+  TwebTilesDb db("greenwich", tpl, 19);
+  DrawView g(256, 256, x0 + 128 * 30, y0 - 128 * 30, 30);
+  ASSERT_NEAR(g.v.leftx(), x0, 1e-6);
+  db.Draw(g.v, bng);
+  EXPECT_GT(db.lastDrawTiles, 0);
+  // All Great Britain at 1:5,000,000: the bulge of the top edge across the
+  // central meridian is covered (views a row of tiles apart in their tops,
+  // so that some top edge crosses a tile row between its corners and its
+  // middle), and the sea beyond OSTN15 draws.
+  for (int which = 0; which < 2; ++which) {
+    std::unique_ptr<TwebTilesDb> db2;
+    std::unique_ptr<TWebTiles> files;
+    if (which == 0)
+      db2 = std::make_unique<TwebTilesDb>("gb", tpl, 19);
+    else
+      files = std::make_unique<TWebTiles>("gb", tpl, 19);
+    for (double cy = 650000; cy <= 950000; cy += 25000) {
+      SCOPED_TRACE(std::to_string(which) + " " + std::to_string(cy));
+      DrawView gb(800, 600, 400000, cy, 1400);
+      if (db2)
+        db2->Draw(gb.v, bng);
+      else
+        files->Draw(gb.v, bng);
+      int64_t white = 0;
+      for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) {
+          uint8_t r = 0, gg = 0, b = 0;
+          gb.bm.getPixel(x, y, r, gg, b);
+          white += r == 255 && gg == 255 && b == 255;
+        }
+      EXPECT_EQ(white, 0);
+    }
+  }
+  // A whole-world latitude/longitude view at a fine scale asks for at most
+  // the stated number of tiles.
+  std::unique_ptr<TlatLong2> llp = drawSystem(4326);
+  TlatLong2& ll = *llp;
+  TwebTilesDb world("world", tpl, 19);
+  world.maxDrawTiles = 64;
+  int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  DrawView w(1000, 500, 0, 0, 0.36);
+  world.setZoom(0);
+  ASSERT_TRUE(world.drawRange(w.v, world.drawTarget(ll), c1, r1, c2, r2));
+  EXPECT_LE(int64_t(c2 - c1 + 1) * (r2 - r1 + 1), 64);
+  world.lockZoomLevel = true;
+  world.setZoom(12);
+  ASSERT_TRUE(world.drawRange(w.v, world.drawTarget(ll), c1, r1, c2, r2));
+  EXPECT_LE(int64_t(c2 - c1 + 1) * (r2 - r1 + 1), 64);
+  EXPECT_TRUE(world.lastDrawCut);
+}
+
+TEST_F(XyzDraw, UndecodableCachedTilesAreBlankAndRemoved) {
+  epsgDatabasePath() = KV_EPSG_DB;
+  std::unique_ptr<TlatLong2> mercp = drawSystem(3857);
+  TlatLong2& merc = *mercp;
+  const std::string tpl = srv.base + "/colour/{z}/{x}/{y}.png";
+  TWebTiles files("broken", tpl, 19);
+  DrawView a(256, 256, -150000, 6700000, 300);
+  files.Draw(a.v, merc);
+  ASSERT_GT(files.lastDrawTiles, 0);
+  ASSERT_FALSE(files.fileList.empty());
+  // Every cached file spoilt: the next draw leaves them blank (it does not
+  // repeat a neighbour's image) and removes them.
+  for (const auto& f : files.fileList) ASSERT_TRUE(kvtest::writeFile(f.text, "\x89PNG broken"));
+  DrawView b(256, 256, -150000, 6700000, 300);
+  files.Draw(b.v, merc);
+  EXPECT_EQ(files.lastDrawTiles, 0);
+  for (const auto& f : files.fileList) EXPECT_FALSE(fs::exists(f.text)) << f.text;
+}
+
+TEST_F(XyzDraw, ManagerKeepsOneSourceANameAndBatchesAcrossSources) {
+  TwebTilesMan man;
+  const std::string tpl = srv.base + "/colour/{z}/{x}/{y}.png";
+  TwebTilesDb* a = man.FindOrAdd("osm", tpl, 19);
+  TwebTilesDb* b = man.FindOrAdd("osm", srv.base + "/other/{z}/{x}/{y}.png", 12);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(b->paramstring, tpl);
+  EXPECT_EQ(man.getItem("OSM"), a);
+  EXPECT_EQ(man.getItem("none"), nullptr);
+  const size_t from = drawLogLines();
+  man.startDownloadCheck();
+  EXPECT_EQ(man.finishDownloadCheck(), 0);
+  EXPECT_NE(drawLogSince(from).find("finishDownloadCheck: 0"), std::string::npos);
+  // Three sources in one batch (one the Data Hub's); the failing one's tiles
+  // do not stop the rest.
+  const std::string keyFile = home + "hub.key";
+  ASSERT_TRUE(kvtest::writeFile(keyFile, "HubKey123\n"));
+  fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
+  deploy("data hub key file = " + keyFile + "\n");
+  TwebTilesDb* bad = man.FindOrAdd("bad", srv.base + "/missing/{z}/{x}/{y}.png", 19);
+  std::unique_ptr<TlatLong2> mercp = drawSystem(3857);
+  TlatLong2& merc = *mercp;
+  DrawView v(256, 256, -150000, 6700000, 300);
+  DrawView hubView(256, 256, 530000, 180000, 1.75);
+  man.startDownloadCheck();
+  man.DownloadCheck(*bad, v.v, merc);
+  man.DownloadCheck(*a, v.v, merc);
+  const size_t xyz = man.pending();
+  man.DownloadCheck(*man.OpenMap(), hubView.v);
+  const size_t n = man.pending();
+  ASSERT_GT(xyz, 2u);
+  ASSERT_GT(n, xyz);
+  const int32_t stored = man.finishDownloadCheck();
+  EXPECT_EQ(size_t(stored), xyz / 2 + (n - xyz));
+  EXPECT_EQ(srv.requests("/missing/") + srv.requests("/colour/") + srv.requests("/maps/"), int(n));
+  EXPECT_EQ(man.pending(), 0u);
+}
+
+TEST_F(XyzDraw, TileServiceListHasOneDefaultAndReadsLevels) {
+  TStrings names;
+  int32_t level = 0;
+  EXPECT_EQ(serviceUrl("Open Street Map", level), "") << "not created by serviceUrl";
+  EXPECT_FALSE(fs::exists(wmtsListFile()));
+  getWMTSlist(names);
+  ASSERT_EQ(names, (TStrings{"Open Street Map", "Open Street Map - no labels", "Ordnance Survey"}));
+  EXPECT_EQ(serviceUrl("Open Street Map", level), srv.base + "/{Z}/{X}/{Y}.png");
+  EXPECT_EQ(level, 19);
+  EXPECT_EQ(serviceUrl("Ordnance Survey", level).rfind(srv.base + "/maps/raster/", 0), 0u);
+  EXPECT_EQ(level, 16);
+  EXPECT_EQ(serviceUrl("none", level), "");
+  EXPECT_EQ(level, 19);
+  EXPECT_EQ(kvtest::readFile(wmtsListFile()).find("http:"), std::string::npos);
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,337 @@
+// The WMS client against a small loopback WMS: capabilities of both
+// versions (judged by xmllint and GDAL's WMS driver), GetMap and
+// GetFeatureInfo query texts from the server's log, the drawn answer, and
+// hostile documents and answers.
+#include "web/r_wms.h"
+
+#include <filesystem>
+#include <set>
+
+#include "formats/r_xmlLite.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
+#include "tests/common/kvtest.h"
+#include "tests/web/web_env.h"
+
+namespace korvane {
+namespace {
+
+using WmsWeb = kvweb::WebTest;
+
+const char* const kWms130 = R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<WMS_Capabilities version="1.3.0" xmlns="http://www.opengis.net/wms" xmlns:xlink="http://www.w3.org/1999/xlink">
+<Service><Name>WMS</Name><Title>Loopback maps</Title><Abstract>A test service</Abstract>
+<OnlineResource xlink:href="@URL@"/></Service>
+<Capability>
+<Request>
+<GetCapabilities><Format>text/xml</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetCapabilities>
+<GetMap><Format>image/png</Format><Format>image/jpeg</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetMap>
+<GetFeatureInfo><Format>text/xml</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetFeatureInfo>
+</Request>
+<Exception><Format>XML</Format></Exception>
+<Layer><Title>Everything</Title>
+<CRS>EPSG:27700</CRS><CRS>EPSG:4326</CRS><CRS>EPSG:29903</CRS>
+<EX_GeographicBoundingBox><westBoundLongitude>-8.5</westBoundLongitude><eastBoundLongitude>2</eastBoundLongitude><southBoundLatitude>49.9</southBoundLatitude><northBoundLatitude>60.9</northBoundLatitude></EX_GeographicBoundingBox>
+<BoundingBox CRS="EPSG:27700" minx="0" miny="0" maxx="700000" maxy="1300000"/>
+<BoundingBox CRS="EPSG:4326" minx="49.9" miny="-8.5" maxx="60.9" maxy="2"/>
+<BoundingBox CRS="EPSG:27700" minx="5" miny="5" maxx="6" maxy="6"/>
+<Layer queryable="1"><Name>roads</Name><Title>Roads</Title><Abstract>Road lines</Abstract>
+<MinScaleDenominator>1000</MinScaleDenominator><MaxScaleDenominator>50000</MaxScaleDenominator></Layer>
+<Layer queryable="0"><Name>land</Name><Title>Land, and sea</Title></Layer>
+<Layer><Title>Places</Title><Layer queryable="1"><Name>towns</Name><Title>Towns</Title></Layer></Layer>
+</Layer>
+</Capability>
+</WMS_Capabilities>
+)XML";
+
+// The same service in 1.1.1, without an XML declaration.
+const char* const kWms111 = R"XML(<WMT_MS_Capabilities version="1.1.1">
+<Service><Name>OGC:WMS</Name><Title>Loopback maps 1.1.1</Title>
+<OnlineResource xmlns:xlink="http://www.w3.org/1999/xlink" xlink:href="@URL@"/></Service>
+<Capability>
+<Request>
+<GetCapabilities><Format>application/vnd.ogc.wms_xml</Format><DCPType><HTTP><Get><OnlineResource xmlns:xlink="http://www.w3.org/1999/xlink" xlink:href="@URL@"/></Get></HTTP></DCPType></GetCapabilities>
+<GetMap><Format>image/png</Format><DCPType><HTTP><Get><OnlineResource xmlns:xlink="http://www.w3.org/1999/xlink" xlink:href="@URL@"/></Get></HTTP></DCPType></GetMap>
+</Request>
+<Exception><Format>application/vnd.ogc.se_xml</Format></Exception>
+<Layer><Title>Everything</Title><SRS>EPSG:27700</SRS><SRS>EPSG:4326</SRS>
+<LatLonBoundingBox minx="-8.5" miny="49.9" maxx="2" maxy="60.9"/>
+<BoundingBox SRS="EPSG:27700" minx="0" miny="0" maxx="700000" maxy="1300000"/>
+<Layer queryable="1"><Name>roads</Name><Title>Roads</Title></Layer>
+<Layer queryable="0"><Name>land</Name><Title>Land, and sea</Title></Layer>
+</Layer>
+</Capability>
+</WMT_MS_Capabilities>
+)XML";
+
+std::string wmsFixture(const char* text, const std::string& url) {
+  std::string s = text;
+  for (size_t at; (at = s.find("@URL@")) != std::string::npos;) s.replace(at, 5, url);
+  return s;
+}
+
+struct WmsView {
+  WmsView(int32_t w, int32_t h, double x, double y, double scale) {
+    bm.setsize(w, h);
+    bm.fillAll(Tbgr{0, 0, 0});
+    v.box = TRect{0, 0, w, h};
+    v.centrex = x;
+    v.centrey = y;
+    v.setppmm(4);
+    v.setscale(scale);
+    v.setbm24(&bm);
+  }
+  Tbm24 bm;
+  Tview v;
+};
+
+// The last logged request whose path begins with `prefix`.
+std::string wmsLastRequest(const kvweb::TestServer& srv, const std::string& prefix) {
+  std::string last;
+  for (const std::string& line : textLines(srv.requestLog())) {
+    const size_t p = line.find(" GET ");
+    if (p == std::string::npos) continue;
+    const std::string path = line.substr(p + 5, line.find(' ', p + 5) - p - 5);
+    if (path.rfind(prefix, 0) == 0) last = path;
+  }
+  return last;
+}
+
+TEST_F(WmsWeb, CapabilitiesOfBothVersionsReadAsXmllintAndGdalListThem) {
+  ASSERT_TRUE(srv.serve("wms130.xml", wmsFixture(kWms130, srv.base + "/wms130?")));
+  ASSERT_TRUE(srv.serve("wms111.xml", wmsFixture(kWms111, srv.base + "/wms111?")));
+  for (const char* f : {"wms130.xml", "wms111.xml"})
+    if (kvtest::haveTool("xmllint")) {
+      const auto r = kvtest::runTool({"xmllint", "--noout", srv.root + f});
+      EXPECT_EQ(r.exitCode, 0) << f << r.err;
+    }
+  Twms2 w;
+  ASSERT_TRUE(w.setUrl(srv.base + "/wms130")) << w.lastError;
+  EXPECT_EQ(w.furl, srv.base + "/wms130?");
+  EXPECT_EQ(wmsLastRequest(srv, "/wms130"), "/wms130?SERVICE=WMS&REQUEST=GetCapabilities");
+  EXPECT_EQ(w.fversion, "1.3.0");
+  EXPECT_EQ(w.title, "Loopback maps");
+  EXPECT_EQ(w.description, "A test service");
+  ASSERT_EQ(w.layers.size(), 3u);
+  const TwmsLayer2& roads = *w.getItem(0);
+  EXPECT_EQ(roads.name, "roads");
+  EXPECT_EQ(roads.title, "Roads");
+  EXPECT_TRUE(roads.queryable);
+  EXPECT_EQ(roads.dropIn, 1000);
+  EXPECT_EQ(roads.dropOut, 50000);
+  EXPECT_EQ(roads.description, "Road lines (range 1:1000 - 1:50000)");
+  ASSERT_EQ(w.root->childCount(), 1);
+  EXPECT_EQ(w.root->items[0]->minLong, -8.5);
+  EXPECT_EQ(roads.maxLat, 0) << "children keep their own geographic box";
+  const TwmsLayer2& land = *w.getItem(1);
+  EXPECT_FALSE(land.queryable);
+  EXPECT_EQ(land.dropOut, 1000000000);
+  EXPECT_EQ(w.getItem(2)->fullTitle(), "Everything|Places|Towns");
+  EXPECT_TRUE(w.hasHitableLayers());
+  EXPECT_EQ(w.LayerFromTitle("Places"), -1) << "a category layer has no name";
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(w.bounds("EPSG:27700", x1, y1, x2, y2));
+  EXPECT_EQ(x2, 700000) << "the first box is kept";
+  EXPECT_EQ(y2, 1300000);
+
+  // xmllint's listing of the named layers is ours.
+  std::set<std::string> ours;
+  for (const auto& [n, l] : w.layers) ours.insert(n + "=" + l->title);
+  if (kvtest::haveTool("xmllint")) {
+    const auto names = kvtest::runTool({"xmllint", "--xpath",
+                                        "//*[local-name()='Layer']/*[local-name()='Name']/text()",
+                                        srv.root + std::string("wms130.xml")});
+    for (const auto& [n, l] : w.layers) EXPECT_NE(names.out.find(n), std::string::npos) << n;
+  }
+  // GDAL's WMS driver lists the same layers with the same titles.
+  if (kvtest::haveTool("gdalinfo")) {
+    const auto g = kvtest::runTool({"env", "CURL_CA_BUNDLE=" + srv.cert, "GDAL_HTTP_TIMEOUT=20",
+                                    "gdalinfo", "WMS:" + srv.base + "/wms130?"});
+    ASSERT_EQ(g.exitCode, 0) << g.err << g.out;
+    std::set<std::string> gdal;
+    for (const std::string& line : textLines(g.out)) {
+      const size_t n = line.find("&LAYERS=");
+      if (line.find("_NAME=") == std::string::npos || n == std::string::npos) continue;
+      const std::string name = line.substr(n + 8, line.find('&', n + 8) - n - 8);
+      const std::string desc = line.substr(0, line.find("_NAME=")) + "_DESC=";
+      const size_t d = g.out.find(desc.substr(desc.find_first_not_of(' ')));
+      ASSERT_NE(d, std::string::npos) << desc;
+      const size_t e = g.out.find('\n', d);
+      gdal.insert(name + "=" +
+                  g.out.substr(d + desc.size() - desc.find_first_not_of(' '),
+                               e - d - (desc.size() - desc.find_first_not_of(' '))));
+    }
+    EXPECT_EQ(gdal, ours) << g.out;
+  }
+
+  // 1.1.1 without a declaration: the same layers, its scale-free ranges.
+  Twms2 old;
+  ASSERT_TRUE(old.setUrl(srv.base + "/wms111")) << old.lastError;
+  EXPECT_EQ(old.fversion, "1.1.1");
+  ASSERT_EQ(old.layers.size(), 2u);
+  EXPECT_EQ(old.root->items[0]->minLat, 49.9);
+  EXPECT_TRUE(old.bounds("EPSG:27700", x1, y1, x2, y2));
+
+  // A dead server after a live one shows no layers.
+  EXPECT_FALSE(w.setUrl(srv.base + "/wmsdead"));
+  EXPECT_TRUE(w.layers.empty());
+  EXPECT_FALSE(w.lastError.empty());
+}
+
+TEST_F(WmsWeb, AddressesAndTheWmsFile) {
+  Twms2 w;
+  w.fetch = [](const std::string&, std::string&, int64_t) { return false; };
+  struct Case {
+    const char* given;
+    const char* furl;
+  } cases[] = {{"maps.example/wms", "http://maps.example/wms?"},
+               {"https://maps.example/wms", "https://maps.example/wms?"},
+               {"HTTPS://maps.example/wms?map=a", "HTTPS://maps.example/wms?map=a&"},
+               {"https://maps.example/wms?map=a&", "https://maps.example/wms?map=a&"}};
+  for (const Case& c : cases) {
+    w.setCapabilities(c.given, "");
+    EXPECT_EQ(w.furl, c.furl) << c.given;
+  }
+  std::string asked;
+  w.fetch = [&asked](const std::string& url, std::string&, int64_t) {
+    asked = url;
+    return false;
+  };
+  w.setUrl("https://maps.example/wms?map=/data/x.map");
+  EXPECT_EQ(w.furl, "https://maps.example/wms?");
+  EXPECT_EQ(asked, "https://maps.example/wms?map=/data/x.map");
+  // The file keeps the normalised address and the title.
+  ASSERT_TRUE(srv.serve("wms130.xml", wmsFixture(kWms130, srv.base + "/wms130?")));
+  Twms2 live;
+  ASSERT_TRUE(live.setUrl(srv.base + "/wms130"));
+  const std::string f = out + "roads.wms";
+  ASSERT_TRUE(live.savetofile(f, "Roads"));
+  EXPECT_TRUE(Twms2::validfile(f));
+  Twms2 back;
+  ASSERT_TRUE(back.loadfromfile(f));
+  EXPECT_EQ(back.image().list, std::vector<std::string>{"roads"});
+  TZQini ini(f);
+  ini.writestring("wms", "layer", "Gone");
+  ini.save();
+  Twms2 gone;
+  std::string title = "x";
+  EXPECT_FALSE(gone.loadfromfile(f, title));
+  EXPECT_EQ(title, "");
+}
+
+TEST_F(WmsWeb, GetMapQueryDrawAndRanges) {
+  ASSERT_TRUE(srv.serve("wms130.xml", wmsFixture(kWms130, srv.base + "/wms130?")));
+  Twms2 w;
+  ASSERT_TRUE(w.setUrl(srv.base + "/wms130"));
+  w.image().addLayer("roads");
+  // The answer: left half blue, right half near white (the layer beneath shows).
+  TdibSection ans(200, 150, 24);
+  for (int32_t y = 0; y < 150; ++y)
+    for (int32_t x = 0; x < 200; ++x)
+      ans.setPixel(x, y, x < 100 ? RGB(10, 120, 200) : RGB(245, 250, 241));
+  ASSERT_TRUE(writePng(srv.root + "wms130-map.png", ans));
+  WmsView a(200, 150, 530000.5, 180000, 10000);
+  ASSERT_TRUE(w.image().Draw(a.v, 27700)) << w.lastError;
+  EXPECT_EQ(wmsLastRequest(srv, "/wms130?service"),
+            "/wms130?service=wms&version=1.3.0&REQUEST=GetMap&LAYERS=roads&STYLES=&SRS=EPSG:27700"
+            "&CRS=EPSG:27700&BBOX=529750.5,179812.5,530250.5,180187.5&WIDTH=200&HEIGHT=150"
+            "&FORMAT=image/jpeg");
+  uint8_t r = 0, g = 0, b = 0;
+  a.bm.getPixel(10, 10, r, g, b);
+  EXPECT_EQ(int(r) * 65536 + g * 256 + b, 10 * 65536 + 120 * 256 + 200);
+  a.bm.getPixel(150, 10, r, g, b);
+  EXPECT_EQ(r + g + b, 0) << "white of 240 and more shows the layer beneath";
+  // 1:1000 is drawn (drop-in inclusive), 1:50000 is not (drop-out
+  // exclusive): the view is painted white and nothing is asked.
+  const int asked = srv.requests("/wms130?service");
+  WmsView in(200, 150, 530000, 180000, 1000), outOf(200, 150, 530000, 180000, 50000);
+  EXPECT_TRUE(w.image().Draw(in.v, 27700));
+  EXPECT_FALSE(w.image().Draw(outOf.v, 27700));
+  EXPECT_EQ(srv.requests("/wms130?service"), asked + 1);
+  outOf.bm.getPixel(5, 5, r, g, b);
+  EXPECT_EQ(r + g + b, 3 * 255);
+  // A system the service lists first latitude or northing: 1.3.0 sends the
+  // box in that order.
+  w.image().clear();
+  w.image().addLayer("land");
+  WmsView ll(200, 150, -1.25, 52.5, 10000);
+  ll.v.setmp(0.0001);
+  w.image().Draw(ll.v, 4326);
+  EXPECT_NE(wmsLastRequest(srv, "/wms130?service").find("&BBOX=52.4925,-1.26,52.5075,-1.24&"),
+            std::string::npos)
+      << wmsLastRequest(srv, "/wms130?service");
+  EXPECT_TRUE(w.image().isLatLong);
+  EXPECT_TRUE(w.image().InView(ll.v, "EPSG:4326", *w.getItem(1)));
+  ll.v.centrex = 20;
+  EXPECT_FALSE(w.image().InView(ll.v, "EPSG:4326", *w.getItem(1)));
+  // An answer of another size is refused before it is decoded.
+  TdibSection small(20, 15, 24);
+  ASSERT_TRUE(writePng(srv.root + "wms130-map.png", small));
+  WmsView c(200, 150, 530000, 180000, 10000);
+  EXPECT_FALSE(w.image().Draw(c.v, 27700));
+  EXPECT_NE(w.lastError.find("20 x 15"), std::string::npos) << w.lastError;
+  // saveImage: exact short numbers and the PNG format.
+  ASSERT_TRUE(writePng(srv.root + "wms130-map.png", ans));
+  EXPECT_TRUE(w.image().saveImage("roads", 27700, 1000.4, 2000.6, 1, 10, 10, out + "s.png"));
+  EXPECT_NE(w.image().lastRequest.find("&BBOX=995.4,1995.6,1005.4,2005.6&"), std::string::npos)
+      << w.image().lastRequest;
+  EXPECT_NE(w.image().lastRequest.find("&FORMAT=image/png"), std::string::npos);
+  EXPECT_EQ(wmsNumber(995), "995");
+  EXPECT_EQ(wmsNumber(51.51234), "51.51234");
+}
+
+TEST_F(WmsWeb, FeatureInformationAsksWholePixels) {
+  ASSERT_TRUE(srv.serve("wms130.xml", wmsFixture(kWms130, srv.base + "/wms130?")));
+  ASSERT_TRUE(
+      srv.serve("wms130-info.xml", "<FeatureInfoResponse><Road name='A1'/></FeatureInfoResponse>"));
+  Twms2 w;
+  ASSERT_TRUE(w.setUrl(srv.base + "/wms130"));
+  w.image().addLayer("roads");
+  w.image().addLayer("land");
+  WmsView a(200, 150, 530000, 180000, 10000);
+  ASSERT_TRUE(w.image().Hit(a.v, 27700, 17, 42));
+  const std::string q = wmsLastRequest(srv, "/wms130?service");
+  EXPECT_NE(q.find("&QUERY_LAYERS=roads&"), std::string::npos) << q;
+  EXPECT_NE(q.find("&X=17&Y=42&I=17&J=42&"), std::string::npos) << q;
+  std::string s;
+  ASSERT_TRUE(w.image().xml->readNext(s));
+}
+
+TEST_F(WmsWeb, HostileCapabilitiesReadWithinBounds) {
+  Twms2 w;
+  // Entities are never expanded.
+  const std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+      "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+      "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>"
+      "<WMS_Capabilities version=\"1.3.0\"><Service><Title>&lol3;</Title></Service>"
+      "<Capability><Layer><Name>a</Name><Title>&lol3;</Title></Layer></Capability>"
+      "</WMS_Capabilities>";
+  ASSERT_TRUE(w.readCapabilitiesText(laughs)) << w.lastError;
+  EXPECT_EQ(w.title, "&lol3;");
+  ASSERT_EQ(w.layers.size(), 1u);
+  EXPECT_EQ(w.getItem(0)->title, "&lol3;");
+  // 10,000 nested layers stop at the depth limit.
+  std::string deep = "<WMS_Capabilities version=\"1.3.0\"><Capability>";
+  for (int i = 0; i < 10000; ++i) deep += "<Layer><Name>n</Name>";
+  for (int i = 0; i < 10000; ++i) deep += "</Layer>";
+  deep += "</Capability></WMS_Capabilities>";
+  EXPECT_FALSE(w.readCapabilitiesText(deep));
+  EXPECT_NE(w.lastError.find("64"), std::string::npos) << w.lastError;
+  EXPECT_TRUE(w.layers.empty());
+  // A layer with two names is listed once, under its first.
+  ASSERT_TRUE(w.readCapabilitiesText("<WMS_Capabilities version=\"1.3.0\"><Capability><Layer>"
+                                     "<Name>a</Name><Name>b</Name></Layer></Capability>"
+                                     "</WMS_Capabilities>"));
+  ASSERT_EQ(w.layers.size(), 1u);
+  EXPECT_EQ(w.getItem(0)->name, "a");
+  // A document of another kind gives no layers.
+  EXPECT_FALSE(w.readCapabilitiesText("<html><body><Layer><Name>x</Name></Layer></body></html>"));
+  EXPECT_TRUE(w.layers.empty());
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,58 @@
+// The XYZ tile-service list and its default file.
+#include "web/r_wmtsList.h"
+
+#include "foundation/r_ini.h"
+#include "platform/core/pl_save.h"
+#include "web/r_webDeploy.h"
+
+namespace korvane {
+
+std::string wmtsListFile() {
+  if (!osExists() || os.configdir().empty()) return {};
+  std::string d = os.configdir();
+  if (d.back() != '/') d += '/';
+  return d + "WMTS.ini";
+}
+
+bool ensureWmtsList(std::string& why) {
+  const std::string f = wmtsListFile();
+  if (f.empty()) {
+    why = "no configuration folder";
+    return false;
+  }
+  if (os.FileExists(f)) return true;
+  const TwebDeploy& d = webDeploy();
+  const auto section = [](const std::string& name, const std::string& url, int32_t level) {
+    return "[" + name + "]\nurl=" + url + "\nlevel=" + std::to_string(level) + "\n\n";
+  };
+  const std::string osm = d.openStreetMap, hub = d.dataHub;
+  const std::string text =
+      section("Open Street Map", osm.empty() ? "" : osm + "/{Z}/{X}/{Y}.png", 19) +
+      section("Open Street Map - no labels",
+              osm.empty() ? "" : osm + "/osm-no-labels/{Z}/{X}/{Y}.png", 19) +
+      section("Ordnance Survey",
+              hub.empty() ? "" : hub + "/maps/raster/v1/zxy/Road_3857/{z}/{x}/{y}.png?key=", 16);
+  return platform::saveFileBytes(f, text, why);
+}
+
+void getWMTSlist(TStrings& list) {
+  list.clear();
+  std::string why;
+  if (!ensureWmtsList(why)) {
+    log("WMTS.ini: " + why);
+    return;
+  }
+  TZQini ini(wmtsListFile(), true);
+  ini.ReadSections(list);
+}
+
+std::string serviceUrl(const std::string& name, int32_t& zoomLimit) {
+  zoomLimit = 19;
+  const std::string f = wmtsListFile();
+  if (f.empty() || !os.FileExists(f)) return {};
+  TZQini ini(f, true);
+  zoomLimit = ini.readInteger(name, "level", 19);
+  return ini.readString(name, "url", "");
+}
+
+} // namespace korvane
