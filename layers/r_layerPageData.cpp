@@ -65,12 +65,26 @@ void TdataTablePage::doClick(void* sender) {
   if (!flayer) return;
   if (sender == upDateBut && upDateBut) {
     if (TlayerFile* f = flayer->getItem(0)) {
-      if (!f->updatefile()) seterr(f->err());
+      if (!f->updatefile()) {
+        // The edits are not in the file: the user is told, and the button
+        // stays for another try.
+        const std::string why = f->err().empty() ? "the layer's file was not updated" : f->err();
+        seterr(why);
+        errmsg(why);
+        return;
+      }
     }
     upDateBut->setEnabled(false);
   } else if (sender == updateExtBut && updateExtBut) {
-    if (flayer->dataLink && flayer->dataLink->data)
-      flayer->dataLink->data->updateOriginal(flayer->dataLink->data->filename());
+    if (flayer->dataLink && flayer->dataLink->data &&
+        !flayer->dataLink->data->updateOriginal(flayer->dataLink->data->filename())) {
+      const std::string why = flayer->dataLink->data->err().empty()
+                                  ? "the linked table was not updated"
+                                  : flayer->dataLink->data->err();
+      seterr(why);
+      errmsg(why);
+      return;
+    }
     updateExtBut->setEnabled(false);
   } else if (sender == optBut) {
     if (view && view->options(optBut)) {

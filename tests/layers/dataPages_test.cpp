@@ -328,3 +328,26 @@ TEST_F(DataPagesTest, DataTablePageButtonsAndTitle) {
   page->doClick(&updExt);
   EXPECT_FALSE(updExt.enabled());
 }
+
+// A drawing layer whose file cannot be written: the update reports the
+// cause and the button stays for another try; once the file can be written
+// the button goes.
+TEST_F(DataPagesTest, AnUpdateThatFailsKeepsItsButton) {
+  Tbutton upd(form.get()), updExt(form.get());
+  auto* page = new TdataTablePage(form.get(), &upd, &updExt);
+  TgobArray g;
+  layer.a.push_back(TlayerFile::createAsLive(dir + "no such folder/roads.dra", &g));
+  g.add(o_line, TpolyXyValues{{{0, 0}, {10, 10}}});
+  g.updateBounds();
+  page->setLayer(&layer);
+  page->dataChanged();
+  ASSERT_TRUE(upd.enabled());
+  page->doClick(&upd);
+  EXPECT_TRUE(upd.enabled());
+  EXPECT_NE(page->err().find("not written"), std::string::npos) << page->err();
+  layer.a.back()->fname = layer.a.back()->fdrawName = dir + "roads.dra";
+  page->doClick(&upd);
+  EXPECT_FALSE(upd.enabled());
+  EXPECT_TRUE(std::filesystem::exists(dir + "roads.dra"));
+  layer.a.clear();
+}
