@@ -8,7 +8,9 @@
 #include "app/OxbelMain.h"
 #include "app/r_imageSave.h"
 #include "app/r_mapPage.h"
+#include "coords/r_LL.h"
 #include "foundation/r_ini.h"
+#include "layers/r_layers_stack.h"
 #include "page/model/r_furniture.h"
 #include "page/output/r_pdf.h"
 #include "project/r_macro.h"
@@ -53,7 +55,16 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
   project.savePage = [page](TZQini& ini) { page->saveToIni(ini); };
   // A cleared or new project starts an empty page.
   project.onClearViews = [page] { page->LoadNewpage(); };
-  form.furnitureMacro = [page, &form](TmacroRec& mr) {
+  // Map boxes draw the project's layers (or another project's).
+  Tproject* pr = &project;
+  page->onDrawMap = [pr](Tview& view, const TRect& box, const TRect& inner, double cx, double cy,
+                         double mp,
+                         TmapCore* other) { pr->drawMapBox(view, box, inner, cx, cy, mp, other); };
+  form.furnitureMacro = [page, pr, &form](TmacroRec& mr) {
+    // The map boxes follow the map view and the project's coordinate system.
+    page->projectView = form.view;
+    page->epsgCode = pr->layers ? pr->layers->epsgCode : 0;
+    if (page->LL && page->LL->fcode != pr->projType) page->LL->setcode(pr->projType);
     const bool ok = page->doMacro(mr);
     form.macroCause = ok ? std::string() : page->err();
     return ok;
