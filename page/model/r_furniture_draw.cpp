@@ -14,6 +14,7 @@
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_scaleBar.h"
+#include "page/model/r_tokenMan.h"
 #include "platform/gdi/canvas.h"
 #include "page/output/r_geoPdf.h"
 #include "page/output/r_pdf.h"
@@ -239,6 +240,25 @@ void Tfurniture::drawMapBox(Tview& view, Tpageitem* p, const TRect& box) {
   d.LL = LL.get();
   d.bm = pageBm;
   d.onDetoken = onDetoken;
+  if (!d.onDetoken && tokenman) {
+    // No page canvas fills the tokens: the token manager does, with the
+    // main map's centre and scale as its view.
+    d.onDetoken = [this](const std::string& text) {
+      Tview v;
+      const TboxRecPlus* mm = mainMap();
+      if (mm) {
+        v.setppmm(1);
+        v.centrex = mm->centrex;
+        v.centrey = mm->centrey;
+        v.setscale(mm->scale);
+      }
+      Tview* keep = tokenman->view;
+      if (mm) tokenman->view = &v;
+      const std::string out = tokenman->detoken(text);
+      tokenman->view = keep;
+      return out;
+    };
+  }
   d.onDrawMap = onDrawMap;
   d.pendingInnerBox = inner;
   d.DrawMap(view, box, projectView, printing);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "coords/r_projectionBase.h"
 #include "foundation/r_ini.h"
@@ -212,8 +213,9 @@ void Tmapdata::loadFromList(const TStrings& list) {
     const bool yes = value == "yes";
     if (key == "scale") {
       // A scale that is not a positive number would leave the map no extent.
+      // (and one that six decimals would write as 0 would not read back).
       double v = 0;
-      if (mapboxDouble(value, v) && v > 0) scale = v;
+      if (mapboxDouble(value, v) && v >= 0.0000005) scale = v;
     } else if (key == "centre x")
       mapboxDouble(value, centrex);
     else if (key == "centre y")
@@ -290,6 +292,12 @@ void Tmapdata::loadFromList(const TStrings& list) {
   const std::string other = p ? p->filename : filename;
   if (!mapCore) return;
   if (other.empty()) {
+    mapCore->setname("");
+    return;
+  }
+  // Only a project file is read: not a device or a folder the page names.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(other, ec)) {
     mapCore->setname("");
     return;
   }

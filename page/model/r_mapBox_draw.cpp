@@ -26,7 +26,13 @@ namespace korvane {
 
 namespace {
 
-constexpr double kMapboxMinGap = 2.0; // output pixels between grid positions, at least
+constexpr double kMapboxMinGap = 2.0;    // output pixels between grid positions, at least
+constexpr int32_t kMapboxMaxText = 4000; // texts taller than this (pixels) are not drawn
+constexpr int32_t kMapboxMaxPen = 10000; // pixels
+
+bool mapboxTextFits(int32_t height) {
+  return height != 0 && std::abs(int64_t(height)) <= kMapboxMaxText;
+}
 
 TRect mapboxClip(const TdibSection& bm, const TRect& view, TRect r) {
   r.left = std::max({r.left, 0, view.left});
@@ -151,11 +157,25 @@ int32_t TmapBox::doGridText(Tcanvas& canvas, int32_t x, int32_t y, double value,
   for (int i = 0; i < 3; ++i) {
     if (!shown[i] || parts[i].empty()) continue;
     heights[i] = fontman->fontHeight(canvas, canvas.Font.Name, ppmm, sizes[i]);
+    if (!mapboxTextFits(heights[i])) return 0;
     canvas.Font.Height = heights[i];
     widths[i] = canvas.TextWidth(parts[i]);
     width += widths[i];
   }
   if (!draw) return width;
+  const int32_t turn = canvas.Font.Orientation;
+  if (turn != 0) {
+    // Turned a quarter: the parts follow each other up the page (900) or
+    // down it (-900) from y, their tops on the line x.
+    int32_t at = y;
+    for (int i = 0; i < 3; ++i) {
+      if (!shown[i] || parts[i].empty()) continue;
+      canvas.Font.Height = heights[i];
+      canvas.TextOut(x, at, parts[i]);
+      at += turn > 0 ? -widths[i] : widths[i];
+    }
+    return width;
+  }
   int32_t at = corner ? x : x - width / 2;
   for (int i = 0; i < 3; ++i) {
     if (!shown[i] || parts[i].empty()) continue;
@@ -281,6 +301,7 @@ void TmapBox::Draw(Tview& view, const TRect& b, double outPpmm) {
   Tcanvas& cv = *view.canvas;
   cv.Font.Name = marginFont;
   cv.Font.Height = fontman->fontHeight(cv, marginFont, ppmm, marginTextSize);
+  if (!mapboxTextFits(cv.Font.Height)) return;
   cv.Font.Color = marginTextColour;
   cv.Font.Style = (marginBold ? fsBold : 0) | (marginItalic ? fsItalic : 0);
   cv.Font.Orientation = 0;
@@ -342,7 +363,7 @@ void TmapBox::DrawCollar(Tview& view, const TRect& b, double outPpmm) {
   auto sx = [&](double v) { return b.left + int32_t(std::nearbyint((v - x1) / fmp)); };
   auto sy = [&](double v) { return b.bottom - int32_t(std::nearbyint((v - y1) / fmp)); };
   if (withGrid) {
-    const int32_t w = std::max(1, px(gridlinewidth));
+    const int32_t w = std::clamp(px(gridlinewidth), 1, kMapboxMaxPen);
     for (double v : xs) {
       const int32_t x = sx(v) - w / 2;
       mapboxBlend(*bm, mapboxClip(*bm, view.box, TRect{x, b.top, x + w, b.bottom + 1}), gridcolour,
@@ -456,7 +477,7 @@ void TmapBox::DrawCollar(Tview& view, const TRect& b, double outPpmm) {
   if (collarType == c_fullll) DrawLLgrid(view, outerBox, b);
   if (collarType >= c_single) {
     cv.Pen.Color = 0;
-    cv.Pen.Width = std::max(1, px(linewidth));
+    cv.Pen.Width = std::clamp(px(linewidth), 1, kMapboxMaxPen);
     cv.Brush.Style = bsClear;
     cv.Rectangle(outerBox);
   }
@@ -564,6 +585,7 @@ void TmapBox::DrawLLgrid(Tview& view, const TRect& outer, const TRect& inner) {
     cv.Font.Name = gridfontname;
     cv.Font.Color = LLgridcolour;
     cv.Font.Height = fontman->fontHeight(cv, gridfontname, ppmm, 0.75 * gridfontht);
+    if (!mapboxTextFits(cv.Font.Height)) return;
     const int32_t t = px(gridfontht / 4);
     for (int e = 0; e < 4; ++e)
       for (size_t k = 0; k < edge[e].size(); ++k) {

@@ -25,6 +25,7 @@ namespace {
 constexpr double kScaleFoot = 0.304800609;
 constexpr double kScaleFeetMark = 10000000;
 constexpr int32_t kScaleMaxSteps = 100000; // more whole steps than this are not drawn
+constexpr int32_t kScaleMaxText = 4000;    // texts taller than this (pixels) are not drawn
 
 std::string scalebarTrim(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -46,6 +47,16 @@ bool scalebarInt(const std::string& text, int32_t& out) {
   double d = 0;
   if (!scalebarDouble(text, d) || std::fabs(d) > 2147483647.0) return false;
   out = int32_t(std::nearbyint(d));
+  return true;
+}
+
+// A length as two decimals will store it: positive, or false.
+bool scalebarStored(const std::string& text, double& out) {
+  double v = 0;
+  if (!scalebarDouble(text, v)) return false;
+  if (std::fabs(v) < 1e12) v = std::nearbyint(v * 100) / 100;
+  if (!(v > 0)) return false;
+  out = v;
   return true;
 }
 
@@ -143,20 +154,18 @@ void TscaleData::loadFromList(const TStrings& list) {
       scalebarInt(value, colour);
     else if (key == "font size") {
       double v = 0;
-      if (scalebarDouble(value, v) && v > 0 && v <= 1000) fontsizeMM = v;
+      if (scalebarStored(value, v) && v <= 1000) fontsizeMM = v;
     } else if (key == "bold")
       bold = yes;
     else if (key == "italic")
       italic = yes;
     else if (key == "with numeric")
       showNumericScale = yes;
-    else if (key == "max") {
-      double v = 0;
-      if (scalebarDouble(value, v) && v > 0) max = v;
-    } else if (key == "step") {
-      double v = 0;
-      if (scalebarDouble(value, v) && v > 0) step = v;
-    } else if (key == "justify") {
+    else if (key == "max")
+      scalebarStored(value, max);
+    else if (key == "step")
+      scalebarStored(value, step);
+    else if (key == "justify") {
       const std::string v = scalebarTrim(value);
       if (v == "centre") justify = 6;
       if (v == "right") justify = 2;
@@ -256,6 +265,7 @@ void TscaleBar::Draw(Tcanvas& cv, double scale, double ppmm, int32_t choice, int
   cv.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0);
   cv.Font.Orientation = 0;
   cv.Font.Height = fontman->fontHeight(cv, U(1));
+  const bool lettering = std::abs(int64_t(cv.Font.Height)) <= kScaleMaxText;
   const int32_t fill = c == 0xFFFFFF ? 0xC0C0C0 : c;
   cv.Pen.Width = bold ? U(0.1) : U(0.05);
   cv.Pen.Style = psSolid;
@@ -332,14 +342,14 @@ void TscaleBar::Draw(Tcanvas& cv, double scale, double ppmm, int32_t choice, int
     break;
   }
   auto centred = [&](int32_t at, const std::string& s) {
-    fontman->BaseTextOut(cv, at - cv.TextWidth(s) / 2, yl, s);
+    if (lettering) fontman->BaseTextOut(cv, at - cv.TextWidth(s) / 2, yl, s);
   };
   centred(x0, "0");
   if (stepLabel) centred(X(1), lay.stepText);
-  if (justify == 2)
-    fontman->BaseTextOut(cv, x0 + w - cv.TextWidth(lay.totalText), yl, lay.totalText);
-  else
+  if (justify != 2)
     centred(x0 + w, lay.totalText);
+  else if (lettering)
+    fontman->BaseTextOut(cv, x0 + w - cv.TextWidth(lay.totalText), yl, lay.totalText);
   cv.Brush.Color = 0xFFFFFF;
   cv.Pen.Width = 1;
 }

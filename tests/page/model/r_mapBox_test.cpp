@@ -492,7 +492,7 @@ TEST(ScaleBar, LengthsAtEachScale) {
        "1km", "1km"},
       {"step zero keeps", "step=0\nmax=-1\nscale type=2", 25000, 10, sc_bar, 2500, true, 5, 2000,
        "1km", "5km"},
-      {"tiny step, long max", "step=0.001\nmax=1e12\nscale type=0", 25000, 10, sc_simple, 0, false,
+      {"tiny step, long max", "step=0.01\nmax=1e12\nscale type=0", 25000, 10, sc_simple, 0, false,
        0, 0, "", ""},
       {"feet enlarged to 20 mm", "step=10000500\nmax=10005280\nscale type=2", 25000, 10, sc_bar, 0,
        true, 10, 0, "5000ft", "10 miles"},
