@@ -156,6 +156,7 @@ int32_t TmapBox::doGridText(Tcanvas& canvas, int32_t x, int32_t y, double value,
   int32_t heights[3], width = 0, widths[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     if (!shown[i] || parts[i].empty()) continue;
+    if (!(sizes[i] * ppmm <= kMapboxMaxText)) return 0;
     heights[i] = fontman->fontHeight(canvas, canvas.Font.Name, ppmm, sizes[i]);
     if (!mapboxTextFits(heights[i])) return 0;
     canvas.Font.Height = heights[i];
@@ -300,6 +301,7 @@ void TmapBox::Draw(Tview& view, const TRect& b, double outPpmm) {
   if (!view.canvas) return;
   Tcanvas& cv = *view.canvas;
   cv.Font.Name = marginFont;
+  if (!(marginTextSize * ppmm <= kMapboxMaxText)) return;
   cv.Font.Height = fontman->fontHeight(cv, marginFont, ppmm, marginTextSize);
   if (!mapboxTextFits(cv.Font.Height)) return;
   cv.Font.Color = marginTextColour;
@@ -584,6 +586,7 @@ void TmapBox::DrawLLgrid(Tview& view, const TRect& outer, const TRect& inner) {
     cv.Pen.Width = std::max(1, px(0.1));
     cv.Font.Name = gridfontname;
     cv.Font.Color = LLgridcolour;
+    if (!(0.75 * gridfontht * ppmm <= kMapboxMaxText)) return;
     cv.Font.Height = fontman->fontHeight(cv, gridfontname, ppmm, 0.75 * gridfontht);
     if (!mapboxTextFits(cv.Font.Height)) return;
     const int32_t t = px(gridfontht / 4);

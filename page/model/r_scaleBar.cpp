@@ -264,8 +264,8 @@ void TscaleBar::Draw(Tcanvas& cv, double scale, double ppmm, int32_t choice, int
   cv.Font.Color = c;
   cv.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0);
   cv.Font.Orientation = 0;
-  cv.Font.Height = fontman->fontHeight(cv, U(1));
-  const bool lettering = std::abs(int64_t(cv.Font.Height)) <= kScaleMaxText;
+  const bool lettering = U(1) <= kScaleMaxText;
+  if (lettering) cv.Font.Height = fontman->fontHeight(cv, U(1));
   const int32_t fill = c == 0xFFFFFF ? 0xC0C0C0 : c;
   cv.Pen.Width = bold ? U(0.1) : U(0.05);
   cv.Pen.Style = psSolid;
@@ -472,7 +472,9 @@ void Tnorth::Draw(Tcanvas& cv, int32_t choice, const TRect& box, double outPpmm)
   cv.Font.Style = 0;
   cv.Font.Orientation = 0;
   if (box.right <= box.left || box.bottom <= box.top) return;
-  if ((box.right - box.left) > 100000 || (box.bottom - box.top) > 100000) return;
+  // Designs larger than this are not drawn (their letters would be glyphs
+  // of thousands of pixels).
+  if (std::min(box.right - box.left, box.bottom - box.top) > 10000) return;
   if (choice >= n_arrow0 && choice <= n_arrow4) {
     drawArrow(cv, choice, box);
   } else if (choice >= n_rose0 && choice <= n_rose7) {

@@ -789,3 +789,61 @@ TEST(GeoPdf, PrintedPagesCarryTheirGround) {
   ASSERT_TRUE(plain.doMacro(mr)) << plain.err();
   EXPECT_EQ(kvtest::readFile(mr.filename).find("LGIDict"), std::string::npos);
 }
+
+// The latitude/longitude ticks of a c_fullll collar lie where PROJ puts the
+// meridians (the national grid over the flat shift files is the transverse
+// Mercator of GRS80 latitudes and longitudes moved by the files' base
+// shifts, 82.14 m east and 84.18 m south).
+TEST(MapBoxDraw, GraticuleTicksWhereProjPutsTheMeridians) {
+  KV_NEED_TOOL("cs2cs");
+  const std::string tm = "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400082.14 "
+                         "+y_0=-100084.18 +ellps=GRS80 +units=m +no_defs";
+  for (int32_t code : {p_UKgrid, p_latlong_wgs84}) {
+    SCOPED_TRACE(code);
+    Tfurniture f;
+    f.LL->setcode(code);
+    f.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
+    Tpageitem* b = mapboxAdd(f, 20, 20, 250, 170);
+    Tmapdata& m = *b->mapData;
+    m.collarType = c_fullll;
+    m.specifyCentre = m.specifyScale = true;
+    m.scale = 50000;
+    m.centrex = 412345;
+    m.centrey = 301234;
+    m.LLgridcolour = 0x0000C8; // red 200, found nowhere else
+    TdibSection bm;
+    ASSERT_TRUE(f.saveToBitmap(bm, 2970));
+    // The outer collar's edge is the box's: top 200, left 200, right 2700.
+    std::vector<int32_t> ticks;
+    for (int32_t x = 200; x < 2700; ++x)
+      if (mapboxPx(bm, x, 202) == 0x0000C8u) ticks.push_back(x);
+    if (code != p_UKgrid) {
+      EXPECT_TRUE(ticks.empty()) << "no labels on a latitude/longitude map";
+      continue;
+    }
+    ASSERT_GE(ticks.size(), 2u);
+    // The northing of the top edge, and where each ticked meridian meets it.
+    const double fmp = 5, ytop = 301234 + (1050 - 200) * fmp; // 850 pixels above the centre
+    int32_t unit = 0;
+    const double interval = f.LL->appropriateGrid(50000, unit);
+    const double step = unit == 0 ? interval : unit == 1 ? interval / 60 : interval / 3600;
+    const auto inv = kvtest::runTool({"cs2cs", "-f", "%.9f", tm, "+to", "EPSG:4326"},
+                                     std::to_string(412345.0) + " " + std::to_string(ytop) + "\n");
+    double lat0 = 0, lon0 = 0;
+    ASSERT_EQ(std::sscanf(inv.out.c_str(), "%lf %lf", &lat0, &lon0), 2) << inv.out << inv.err;
+    std::vector<double> expected;
+    for (double lon = std::floor((lon0 - 0.3) / step) * step; lon < lon0 + 0.3; lon += step) {
+      const std::string in = std::to_string(lat0 - 0.01) + " " + std::to_string(lon) + "\n" +
+                             std::to_string(lat0 + 0.01) + " " + std::to_string(lon) + "\n";
+      const auto r = kvtest::runTool({"cs2cs", "-f", "%.4f", "EPSG:4326", "+to", tm}, in);
+      double e1, n1, z1, e2, n2, z2;
+      std::istringstream out(r.out);
+      ASSERT_TRUE(out >> e1 >> n1 >> z1 >> e2 >> n2 >> z2) << r.out << r.err;
+      const double e = e1 + (ytop - n1) / (n2 - n1) * (e2 - e1);
+      const double sx = 1450 + (e - 412345) / fmp;
+      if (sx >= 330 && sx <= 2570) expected.push_back(sx);
+    }
+    ASSERT_EQ(ticks.size(), expected.size());
+    for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], expected[i], 1);
+  }
+}
