@@ -415,8 +415,22 @@ bool Tfurniture::doMacro(TmacroRec& mr) {
     return guard.result(LoadFromFile(mr.filename));
   }
   if (mr.command != cm_print) return true;
-  const int32_t width =
+  int32_t width =
       mr.width > 0 ? mr.width : int32_t(std::clamp(std::nearbyint(root->fwidth * 10), 1.0, 1e9));
+  if (!mr.filename.empty() && os.getFileType(mr.filename) == file_pdf && root->fwidth > 0 &&
+      root->fheight > 0) {
+    UpdateMapViews();
+    if (mainMap()) {
+      // A georeferenced page keeps within the printer's largest bitmap: its
+      // resolution is lowered until it fits (its ground points are in
+      // points of the page and do not change).
+      const int64_t limit = bitmapLimit ? bitmapLimit() : kDrawDefaultLimit;
+      while (width > 1 && dibRowBytes(width, 24) *
+                                  int64_t(std::nearbyint(width * root->fheight / root->fwidth)) >
+                              limit)
+        width = std::max(1, int32_t(width * 0.95));
+    }
+  }
   TdibSection bm;
   if (!saveToBitmap(bm, width)) return guard.fail();
   std::string why;

@@ -18,6 +18,7 @@
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_scaleBar.h"
+#include "page/output/r_geoPdf.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "project/r_macro.h"
@@ -780,6 +781,39 @@ TEST(GeoPdf, PrintedPagesCarryTheirGround) {
     const auto value = kvtest::runTool({"gdallocationinfo", "-valonly", "-b", "1", dir + "page.tif",
                                         std::to_string(int(px)), std::to_string(int(py))});
     EXPECT_EQ(value.out, "0\n") << "the marker's pixel is black";
+  }
+  // Over the printer's largest bitmap the georeferenced page is drawn at a
+  // lower resolution, with the same ground points; a page that cannot be
+  // built fails with its cause and writes nothing.
+  {
+    Tfurniture f;
+    f.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
+    Tpageitem* b = mapboxAdd(f, 20, 15, 200, 150);
+    b->mapData->specifyCentre = b->mapData->specifyScale = true;
+    b->mapData->scale = 25000;
+    b->mapData->centrex = 412000;
+    b->mapData->centrey = 301000;
+    Tfurniture::bitmapLimit = [] { return int64_t(4000000); };
+    TmacroRec mr;
+    mr.command = cm_print;
+    mr.filename = dir + "small.pdf";
+    const bool ok = f.doMacro(mr);
+    Tfurniture::bitmapLimit = nullptr;
+    ASSERT_TRUE(ok) << f.err();
+    const MapboxGeo g = mapboxGdalinfo(mr.filename);
+    ASSERT_EQ(g.gcps.size(), 8u);
+    EXPECT_TRUE(std::fabs(g.gcps[2] - 409000) < 1e-6 || std::fabs(g.gcps[6] - 409000) < 1e-6);
+    KV_NEED_TOOL("pdfimages");
+    const std::string list = kvtest::runTool({"pdfimages", "-list", mr.filename}).out;
+    EXPECT_EQ(list.find(" 2970 "), std::string::npos) << list;
+
+    mr.filename = dir + "none.pdf";
+    TgeoPdf geo;
+    TgeoFrame fr{0, 10, 10, 0};
+    EXPECT_FALSE(geo.startPage(TgeoProjection{}, 297, 210, fr, 0, 0, 0));
+    EXPECT_NE(geo.err().find("no scale"), std::string::npos) << geo.err();
+    EXPECT_FALSE(geo.saveToFile(TdibSection(10, 10, 24), mr.filename));
+    EXPECT_FALSE(std::filesystem::exists(mr.filename));
   }
   // A page without a map box is a plain page.
   Tfurniture plain;
