@@ -107,3 +107,46 @@ TEST(ProgramMapBox, ScriptPrintsMapsOfTwoProjectsWithTheirFurniture) {
   EXPECT_NE(info.out.find("-> (410000,297500,0)"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("NEATLINE=POLYGON"), std::string::npos);
 }
+
+// In the window: a title typed into the project panel is what the top-left
+// margin text of a page printed by a script sent to the running window shows.
+TEST(ProgramMapBox, TitleTypedInTheWindowIsPrintedInTheMarginText) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("tesseract");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("program-mapbox-window");
+  const std::string page =
+      "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
+      programMapBoxBox(1, 20, 40, 250, 150, "", "map",
+                       "scale=25000\ncentre x=412000\ncentre y=301000\nspecify centre=yes\n"
+                       "specify scale=yes\ncollar type=1\ntop left text=<project title>\n"
+                       "font size=8\n");
+  ASSERT_TRUE(kvtest::writeFile(dir + "page.ini", page));
+  ASSERT_TRUE(kvtest::writeFile(dir + "job.script", "command=load template\nfilename=" + dir +
+                                                        "page.ini\ncommand=print\nfilename=" + dir +
+                                                        "work/page.png\n"));
+  const std::string steps = R"SH(
+step start
+start
+waitfor menuup
+key Escape
+step type the title into the project panel
+click 146 171
+typetext 'Fenland Survey'
+key Tab
+step the script handed to the running window
+"$EXE" "$D/job.script"
+waitfor '[ -s "$D/work/page.png" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The margin text above the map's top-left corner, read back by tesseract.
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "work/page.png", "-crop", "1500x260+150+120",
+                             "+repage", dir + "title.png"})
+                .exitCode,
+            0);
+  const auto ocr = kvtest::runTool({"tesseract", dir + "title.png", "-", "--psm", "7"});
+  EXPECT_NE(ocr.out.find("Fenland Survey"), std::string::npos) << ocr.out << ocr.err;
+}
