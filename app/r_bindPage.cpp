@@ -8,7 +8,6 @@
 #include "app/OxbelMain.h"
 #include "app/r_imageSave.h"
 #include "app/r_mapPage.h"
-#include "coords/r_LL.h"
 #include "layers/r_layers_stack.h"
 #include "app/r_system.h"
 #include "foundation/r_ini.h"
@@ -99,7 +98,7 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
     // The map boxes follow the map view and the project's coordinate system.
     page->projectView = form.view;
     page->epsgCode = pr->layers ? pr->layers->epsgCode : 0;
-    if (page->LL && page->LL->fcode != pr->projType) page->LL->setcode(pr->projType);
+    page->projectionCode = pr->projType;
     bindPageTokens(*pr);
     const bool ok = page->doMacro(mr);
     form.macroCause = ok ? std::string() : page->err();

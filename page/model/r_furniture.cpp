@@ -355,12 +355,21 @@ std::function<bool(TdibSection&, const std::string&, double, double, double, std
 Tfurniture::Tfurniture() : TzqObject("") {
   root = std::make_unique<Tpageitem>();
   root->furniture = this;
-  LL = std::make_unique<TlatLong>();
   fselected = root.get();
   LoadNewpage();
 }
 
 Tfurniture::~Tfurniture() = default;
+
+TlatLong& Tfurniture::pageLL() {
+  if (!LL) {
+    LL = std::make_unique<TlatLong>();
+    LL->setcode(projectionCode);
+  } else if (LL->fcode != projectionCode) {
+    LL->setcode(projectionCode);
+  }
+  return *LL;
+}
 
 void Tfurniture::UpdateMapViews() {
   mapViews.clear();
@@ -390,11 +399,12 @@ void Tfurniture::UpdateMapViews() {
   }
   if (const TboxRecPlus* mm = mainMap()) {
     double tn = 0;
-    if (LL) {
-      tn = LL->TrueNorthBearing(mm->centrex, mm->centrey);
+    const std::vector<Tpageitem*> all = preorder(root.get());
+    if (std::any_of(all.begin(), all.end(), [](Tpageitem* b) { return b->ftype == t_north; })) {
+      tn = pageLL().TrueNorthBearing(mm->centrex, mm->centrey);
       if (!std::isfinite(tn)) tn = 0;
     }
-    for (Tpageitem* b : preorder(root.get()))
+    for (Tpageitem* b : all)
       if (b->ftype == t_north && b->northData) {
         b->northData->centrex = mm->centrex;
         b->northData->centrey = mm->centrey;

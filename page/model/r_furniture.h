@@ -217,7 +217,10 @@ public:
   std::vector<TboxRecPlus> mapViews;
   int32_t fmainMap = -1;        // index into mapViews; -1 without a map box
   Tview* projectView = nullptr; // the project's map view; not owned
-  std::unique_ptr<TlatLong> LL; // the page's coordinate system
+  std::unique_ptr<TlatLong> LL; // the page's coordinate system; made when first needed
+  int32_t projectionCode = 0;   // the project's projection type code, for LL
+  // LL on the project's projection, made on first use.
+  TlatLong& pageLL();
   // Draws the map content of a map box (the project binds it).
   std::function<void(Tview& view, const TRect& box, const TRect& inner, double centrex,
                      double centrey, double mp, TmapCore* other)>
@@ -234,6 +237,12 @@ public:
   // Draws box `p` and its sub-tree into the view's bitmap.
   void Draw(Tview& view, Tpageitem* p, bool withBoxes);
   void Draw(Tview& view, bool withBoxes) { Draw(view, root.get(), withBoxes); }
+  // Redraws one map box and the boxes inside it (those showing only their
+  // previews), then refreshes its view record.
+  void DrawMapItem(Tview& view, Tpageitem* p);
+  // Callout arrows with a ground point take their millimetre offsets from
+  // where the main map shows that point.
+  void followGroundPoints();
   // The page into a 24-bit bitmap `pixelwidth` wide at the paper's aspect.
   // False, err() saying why, for a bitmap above the limit (bitmapLimit
   // bytes) or one that cannot be made.

@@ -237,7 +237,7 @@ void Tfurniture::drawMapBox(Tview& view, Tpageitem* p, const TRect& box) {
   d.p = p;
   d.owner = &rec;
   d.mapCore.swap(rec.mapCore);
-  d.LL = LL.get();
+  d.LL = rec.collarType == c_fullll ? &pageLL() : LL.get();
   d.bm = pageBm;
   d.onDetoken = onDetoken;
   if (!d.onDetoken && tokenman) {
@@ -277,6 +277,48 @@ void Tfurniture::drawMapBox(Tview& view, Tpageitem* p, const TRect& box) {
   d.bm = nullptr;
 }
 
+void Tfurniture::followGroundPoints() {
+  if (mapViews.empty()) return;
+  const std::vector<Tpageitem*> boxes = preorder(root.get());
+  if (std::none_of(boxes.begin(), boxes.end(), [](Tpageitem* b) { return b->arrowUsed; })) return;
+  // The main map becomes the first map view once arrows are placed.
+  fmainMap = 0;
+  const TboxRecPlus& m = mapViews.front();
+  if (!(m.right > m.left) || !(m.top > m.bottom)) return;
+  for (Tpageitem* b : boxes) {
+    if (!b->arrowUsed || (b->arrowx == 0 && b->arrowy == 0)) continue;
+    double gx = b->arrowx, gy = b->arrowy;
+    if (b->ftype == t_map && b->mapData) {
+      gx = b->mapData->centrex;
+      gy = b->mapData->centrey;
+    }
+    const double u = (gx - m.left) / (m.right - m.left), v = (gy - m.bottom) / (m.top - m.bottom);
+    const double px = m.x + m.widthmm * u, py = m.y - (1 - v) * m.heightmm;
+    if (!std::isfinite(px) || !std::isfinite(py)) continue;
+    b->arrowxmm = px - (b->getx() + b->fwidth / 2);
+    b->arrowymm = py - (b->gety() - b->fheight / 2);
+  }
+}
+
+void Tfurniture::DrawMapItem(Tview& view, Tpageitem* p) {
+  if (!p || !pageBm) return;
+  drawBox(view, p, true);
+  refreshingMapItem = true;
+  for (int32_t i = 0; i < p->getCount(); ++i) Draw(view, p->getItem(i), true);
+  refreshingMapItem = false;
+  for (TboxRecPlus& r : mapViews)
+    if (r.p == p && p->mapData) {
+      p->mapData->getExtent(p->fwidth, p->fheight, r.left, r.bottom, r.right, r.top);
+      r.x = p->getx();
+      r.y = p->gety();
+      r.widthmm = p->fwidth;
+      r.heightmm = p->fheight;
+      r.centrex = p->mapData->centrex;
+      r.centrey = p->mapData->centrey;
+      r.scale = p->mapData->scale;
+    }
+}
+
 void Tfurniture::Draw(Tview& view, Tpageitem* p, bool withBoxes) {
   setproc("doDraw");
   ProcGuard guard(*this);
@@ -286,6 +328,8 @@ void Tfurniture::Draw(Tview& view, Tpageitem* p, bool withBoxes) {
     parentScalebars();
   }
   for (Tpageitem* b : preorder(p, true)) drawBox(view, b, withBoxes);
+  // Arrows that point at a ground point follow it on the main map.
+  followGroundPoints();
 }
 
 bool Tfurniture::saveToBitmap(TdibSection& bm24, int32_t pixelwidth) {
@@ -338,10 +382,11 @@ bool Tfurniture::saveToBitmap(TdibSection& bm24, int32_t pixelwidth) {
 
 TgeoProjection Tfurniture::pageProjection() {
   TgeoProjection g;
-  const int32_t code = LL ? LL->fcode : 0;
+  TlatLong& ll = pageLL();
+  const int32_t code = ll.fcode;
   g.projection = code;
-  if (LL && LL->fp) {
-    const TProjParams& pp = *LL->fp;
+  if (ll.fp) {
+    const TProjParams& pp = *ll.fp;
     g.reflatitude = pp.reflatitude;
     g.reflongitude = pp.reflongitude;
     g.scaling = pp.scaling;

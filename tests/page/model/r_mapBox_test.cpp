@@ -704,15 +704,15 @@ TEST(GeoPdf, PrintedPagesCarryTheirGround) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     Tfurniture f;
-    f.LL->setcode(c.code);
+    f.projectionCode = c.code;
     if (c.code == 62) {
-      f.LL->fp->singleParallel = true;
-      f.LL->fp->parallelNorth = 46.5;
-      f.LL->fp->reflatitude = 46.5;
-      f.LL->fp->reflongitude = 3;
-      f.LL->fp->scaling = 0.99;
-      f.LL->fp->refeasting = 700000;
-      f.LL->fp->refnorthing = 6600000;
+      f.pageLL().fp->singleParallel = true;
+      f.pageLL().fp->parallelNorth = 46.5;
+      f.pageLL().fp->reflatitude = 46.5;
+      f.pageLL().fp->reflongitude = 3;
+      f.pageLL().fp->scaling = 0.99;
+      f.pageLL().fp->refeasting = 700000;
+      f.pageLL().fp->refnorthing = 6600000;
     }
     f.onDrawMap = [](Tview& v, const TRect& box, const TRect&, double, double, double, TmapCore*) {
       // a marker at the map's centre
@@ -835,7 +835,7 @@ TEST(MapBoxDraw, GraticuleTicksWhereProjPutsTheMeridians) {
   for (int32_t code : {p_UKgrid, p_latlong_wgs84}) {
     SCOPED_TRACE(code);
     Tfurniture f;
-    f.LL->setcode(code);
+    f.projectionCode = code;
     f.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
     Tpageitem* b = mapboxAdd(f, 20, 20, 250, 170);
     Tmapdata& m = *b->mapData;
@@ -859,7 +859,7 @@ TEST(MapBoxDraw, GraticuleTicksWhereProjPutsTheMeridians) {
     // The northing of the top edge, and where each ticked meridian meets it.
     const double fmp = 5, ytop = 301234 + (1050 - 200) * fmp; // 850 pixels above the centre
     int32_t unit = 0;
-    const double interval = f.LL->appropriateGrid(50000, unit);
+    const double interval = f.pageLL().appropriateGrid(50000, unit);
     const double step = unit == 0 ? interval : unit == 1 ? interval / 60 : interval / 3600;
     const auto inv = kvtest::runTool({"cs2cs", "-f", "%.9f", tm, "+to", "EPSG:4326"},
                                      std::to_string(412345.0) + " " + std::to_string(ytop) + "\n");
@@ -880,4 +880,39 @@ TEST(MapBoxDraw, GraticuleTicksWhereProjPutsTheMeridians) {
     ASSERT_EQ(ticks.size(), expected.size());
     for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], expected[i], 1);
   }
+}
+
+// A callout arrow with a ground point takes its offset from where the main
+// map shows the point; without a map box it keeps its millimetres.
+TEST(MapBoxDraw, ArrowsFollowTheirGroundPoint) {
+  Tfurniture f;
+  f.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
+  Tpageitem* m = mapboxAdd(f, 20, 20, 200, 100);
+  m->mapData->specifyCentre = m->mapData->specifyScale = true;
+  m->mapData->scale = 10000; // 2000 x 1000 m
+  m->mapData->centrex = 5000;
+  m->mapData->centrey = 8000;
+  Tpageitem* t = f.root->getItem(f.root->add(t_blank));
+  t->leftmm = 240;
+  t->topmm = 20;
+  t->fwidth = 40;
+  t->fheight = 20;
+  t->arrowUsed = true;
+  t->arrowx = 4500; // 50 mm from the map's left edge
+  t->arrowy = 8250; // 25 mm above its centre, 25 mm below its top
+  t->arrowxmm = 1;
+  t->arrowymm = 2;
+  TdibSection bm;
+  ASSERT_TRUE(f.saveToBitmap(bm, 2970));
+  // The point lies at page x 70 mm and page y 190 - 25 = 165 mm; the box's
+  // centre at x 260 mm, y 190 - 10 = 180 mm.
+  EXPECT_NEAR(t->arrowxmm, 70 - 260, 1e-9);
+  EXPECT_NEAR(t->arrowymm, 165 - 180, 1e-9);
+  Tfurniture none;
+  Tpageitem* u = none.root->getItem(none.root->add(t_blank));
+  u->arrowUsed = true;
+  u->arrowx = 4500;
+  u->arrowxmm = 7;
+  ASSERT_TRUE(none.saveToBitmap(bm, 297));
+  EXPECT_EQ(u->arrowxmm, 7);
 }
