@@ -13,6 +13,8 @@
 #include "foundation/r_ini.h"
 #include "layers/r_layerPageData.h"
 #include "page/model/r_furniture.h"
+#include "layers/r_mapCore.h"
+#include "page/model/r_mapBox.h"
 #include "page/model/r_tokenMan.h"
 #include "page/output/r_pdf.h"
 #include "project/r_macro.h"
@@ -60,6 +62,12 @@ void installPageOutput() {
     };
     Tsystem::onFreeLater = [free] {
       tokenman.reset();
+      // Other projects' maps held by map boxes are freed while the settings
+      // they write on closing are still there.
+      for (auto& [owner, model] : bindPageModels())
+        if (model)
+          for (Tpageitem* b : model->preorder(model->root.get()))
+            if (b->mapData) b->mapData->mapCore.reset();
       if (free) free();
     };
   }

@@ -68,9 +68,7 @@ double mapboxDefaultScale() {
 
 } // namespace
 
-Tmapdata::Tmapdata()
-    : TzqObject("Tmapdata"), previewBm(std::make_unique<TdibSection>()),
-      mapCore(std::make_unique<TmapCore>()) {
+Tmapdata::Tmapdata() : TzqObject("Tmapdata"), previewBm(std::make_unique<TdibSection>()) {
   clear();
 }
 
@@ -289,18 +287,15 @@ void Tmapdata::loadFromList(const TStrings& list) {
     else if (key == "bottom right text")
       brtext = value;
   }
+  // The other project's map is held only by boxes that name one, and only a
+  // project file is read: not a device or a folder the page names.
   const std::string other = p ? p->filename : filename;
-  if (!mapCore) return;
-  if (other.empty()) {
-    mapCore->setname("");
-    return;
-  }
-  // Only a project file is read: not a device or a folder the page names.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(other, ec)) {
-    mapCore->setname("");
+  if (other.empty() || !std::filesystem::is_regular_file(other, ec)) {
+    mapCore.reset();
     return;
   }
+  if (!mapCore) mapCore = std::make_unique<TmapCore>();
   if (mapCore->setname(other)) {
     if (mapCore->scale > 0) originalScale = mapCore->scale;
     originalX = mapCore->centrex;

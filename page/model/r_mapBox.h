@@ -57,7 +57,7 @@ public:
   bool previewFull = false;
   TRect lastDrawBox;
   int32_t version = 5;
-  std::unique_ptr<TmapCore> mapCore;
+  std::unique_ptr<TmapCore> mapCore; // another project's map; none for the current project's
   bool useCurrent = true, specifyCentre = false, specifyScale = false, showPreview = false,
        asLocation = false;
   double originalScale = 10000, originalX = 100000, originalY = 100000;

@@ -239,7 +239,9 @@ void TmapBox::DrawMap(Tview& view, const TRect& b, const Tview* projectView, boo
                ((pendingBox.top + pendingBox.bottom) / 2.0 - (b.top + b.bottom) / 2.0) * pendingMp;
     pendingView = &view;
     mapboxBlend(*bm, pendingBox, 0xFFFFFF, 100);
-    if (onDrawMap && (showPreview || printing) && big) {
+    // A box naming another project that could not be read shows no map.
+    const bool otherMissing = p && !p->filename.empty() && !mapCore;
+    if (onDrawMap && (showPreview || printing) && big && !otherMissing) {
       Tbm24 part;
       part.setsize(pw, ph);
       part.fillWhite();
@@ -270,7 +272,7 @@ void TmapBox::DrawMap(Tview& view, const TRect& b, const Tview* projectView, boo
         rec->lastmp = pendingMp;
         rec->previewFull = pendingBox == b;
       }
-    } else if (view.canvas) {
+    } else if (view.canvas && !otherMissing) {
       Tcanvas& cv = *view.canvas;
       cv.Pen.Color = 0xC0C0C0;
       cv.Pen.Width = 1;
