@@ -8,8 +8,14 @@
 #include "app/OxbelMain.h"
 #include "app/r_imageSave.h"
 #include "app/r_mapPage.h"
+#include "layers/r_layers_stack.h"
+#include "app/r_system.h"
 #include "foundation/r_ini.h"
+#include "layers/r_layerPageData.h"
 #include "page/model/r_furniture.h"
+#include "layers/r_mapCore.h"
+#include "page/model/r_mapBox.h"
+#include "page/model/r_tokenMan.h"
 #include "page/output/r_pdf.h"
 #include "project/r_macro.h"
 #include "project/r_project.h"
@@ -33,8 +39,41 @@ bool bindPagePdf(TdibSection& bm, const std::string& filename, double widthMM) {
 
 } // namespace
 
+// The token manager takes the project's name, notes and token list.
+void bindPageTokens(Tproject& project) {
+  if (!tokenman) return;
+  tokenman->projectName = project.title;
+  tokenman->projectNotes = project.notes;
+  tokenman->projectTokens = &project.tokens;
+}
+
 void installPageOutput() {
   pdfPageWriter = bindPagePdf;
+  // The program's token manager lives with the system's resources, over the
+  // configuration folder's custom tokens.
+  static bool chained = false;
+  if (!chained) {
+    chained = true;
+    std::function<void()> create = Tsystem::onCreateLater, free = Tsystem::onFreeLater;
+    Tsystem::onCreateLater = [create] {
+      if (create) create();
+      const bool uk = os.isUK() || settings().readString("settings", "is uk", "no") == "yes";
+      tokenman = std::make_unique<TtokenMan>(os.configdir() + "system.tokens", uk);
+    };
+    Tsystem::onFreeLater = [free] {
+      tokenman.reset();
+      // Other projects' maps held by map boxes are freed while the settings
+      // they write on closing are still there.
+      for (auto& [owner, model] : bindPageModels())
+        if (model)
+          for (Tpageitem* b : model->preorder(model->root.get()))
+            if (b->mapData) b->mapData->mapCore.reset();
+      if (free) free();
+    };
+  }
+  addQueryTokens = [](TStrings& tokens) {
+    if (tokenman) tokenman->addQueryTokens(tokens);
+  };
 }
 
 Tfurniture* pageOf(const Tproject* project) {
@@ -47,13 +86,28 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
   auto& slot = bindPageModels()[&project];
   if (!slot) slot = std::make_unique<Tfurniture>();
   Tfurniture* page = slot.get();
-  project.loadPage = [page](TZQini& ini, int32_t) {
+  project.loadPage = [page, &project](TZQini& ini, int32_t) {
     if (!page->LoadFromIni(page->root.get(), ini)) page->LoadNewpage();
+    bindPageTokens(project);
   };
   project.savePage = [page](TZQini& ini) { page->saveToIni(ini); };
   // A cleared or new project starts an empty page.
-  project.onClearViews = [page] { page->LoadNewpage(); };
-  form.furnitureMacro = [page, &form](TmacroRec& mr) {
+  project.onClearViews = [page, &project] {
+    page->LoadNewpage();
+    bindPageTokens(project);
+  };
+  bindPageTokens(project);
+  // Map boxes draw the project's layers (or another project's).
+  Tproject* pr = &project;
+  page->onDrawMap = [pr](Tview& view, const TRect& box, const TRect& inner, double cx, double cy,
+                         double mp,
+                         TmapCore* other) { pr->drawMapBox(view, box, inner, cx, cy, mp, other); };
+  form.furnitureMacro = [page, pr, &form](TmacroRec& mr) {
+    // The map boxes follow the map view and the project's coordinate system.
+    page->projectView = form.view;
+    page->epsgCode = pr->layers ? pr->layers->epsgCode : 0;
+    page->projectionCode = pr->projType;
+    bindPageTokens(*pr);
     const bool ok = page->doMacro(mr);
     form.macroCause = ok ? std::string() : page->err();
     return ok;

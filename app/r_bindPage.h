@@ -18,6 +18,8 @@ void installPageOutput();
 void bindProjectPage(Tproject& project, TOxbelForm& form);
 // The Map tab's "Save as a pdf file".
 void bindPageExports(TmapPage2& page);
+// The token manager takes the project's name, notes and token list.
+void bindPageTokens(Tproject& project);
 // The page model of `project`; none before bindProjectPage.
 Tfurniture* pageOf(const Tproject* project);
 

@@ -44,6 +44,7 @@
 #include "view/r_selectTool.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
+#include "page/model/r_tokenMan.h"
 
 namespace korvane {
 
@@ -91,6 +92,12 @@ void bindSideSetView(TmapPage2& page, double x, double y, double scale) {
 
 // The project panel's seams to the main window and the Map tab.
 void bindSideProjectPanel(TOxbelForm& f, TmapPage2& page, TprojectPanel& pp) {
+  // Title and notes typed into the panel reach the page's tokens.
+  pp.onToken = [](const std::string& token, const std::string& value) {
+    if (!tokenman) return;
+    if (token == "projectName") tokenman->projectName = value;
+    if (token == "projectNotes") tokenman->projectNotes = value;
+  };
   pp.onOpenProject = [&f, &pp](const std::string& file) {
     if (!f.openProjectFile(file) && !f.ferr.empty())
       pp.onMessage ? pp.onMessage(f.ferr) : yo(f.ferr);

@@ -46,6 +46,7 @@
 #include "view/r_toolMan.h"
 #include "view/r_viewHistory.h"
 #include "view/r_viewPanel.h"
+#include "page/model/r_tokenMan.h"
 
 namespace korvane {
 
@@ -383,6 +384,12 @@ TmapPage2::TmapPage2(Tcontrol* owner, TmicroStyle* projectStyles, const std::str
   if (!makeShortMan) makeShortMan = [] { return std::make_unique<TshortMan>(); };
   navman = std::make_unique<TnavMan>();
   navman->onNavigate = [this](TzqObject* s) { doNavigate(s); };
+  // "<gazetteer location>" names the gazetteer entry of the token view (else the map view).
+  if (tokenman)
+    tokenman->onNeedLocation = [this](TtokenMan* t) {
+      const Tview* v = t->view ? t->view : view;
+      if (navman && v) t->key = navman->NamedLocation(v->centrex, v->centrey, v->scale());
+    };
   navman->view = view;
   navman->mapPage = this;
   navman->proj = proj;
@@ -424,6 +431,7 @@ TmapPage2::~TmapPage2() {
   if (childPanel && childPanel->Visible()) childPanel->Hide();
   log("TmapPage2.destroy a");
   delays.reset();
+  if (tokenman) tokenman->onNeedLocation = nullptr;
   if (navman && navman->mapPage == this) {
     navman->onNavigate = nullptr;
     navman->view = nullptr;

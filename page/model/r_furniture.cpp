@@ -8,6 +8,10 @@
 
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
+#include "coords/r_LL.h"
+#include "page/model/r_mapBox.h"
+#include "page/model/r_scaleBar.h"
+#include "styles/r_polyClip.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {
@@ -232,8 +236,9 @@ TRect Tpageitem::screenBox(const Tview& view) {
 
 TRect Tpageitem::innerBox(const Tview& view) {
   const double x = getx(), y = gety();
-  const double l = std::max(marginmm, leftMargin4), t = std::max(marginmm, topMargin4);
-  const double r = std::max(marginmm, rightMargin4), b = std::max(marginmm, bottomMargin4);
+  double l = std::max(marginmm, leftMargin4), t = std::max(marginmm, topMargin4);
+  double r = std::max(marginmm, rightMargin4), b = std::max(marginmm, bottomMargin4);
+  if (mapData && ftype == t_map) l = t = r = b = mapData->marginmm(); // the collar's width
   TRect out;
   view.screenXY((x + l) / 1000, (y - t) / 1000, out.left, out.top);
   view.screenXY((x + fwidth - r) / 1000, (y - fheight + b) / 1000, out.right, out.bottom);
@@ -243,7 +248,16 @@ TRect Tpageitem::innerBox(const Tview& view) {
 void Tpageitem::setType(int32_t value) {
   recordLines.clear();
   ftype = value;
-  if (value == t_map) fanchor = 15;
+  mapData.reset();
+  scaleData.reset();
+  northData.reset();
+  if (value == t_map) {
+    fanchor = 15;
+    mapData = std::make_unique<Tmapdata>();
+    mapData->p = this;
+  }
+  if (value == t_scale) scaleData = std::make_unique<TscaleData>();
+  if (value == t_north) northData = std::make_unique<Tnorthdata>();
   if (value == t_rtf || value == t_image || value == t_text || value == t_legend || value == t_doc)
     marginmm = 2.0;
 }
@@ -346,6 +360,85 @@ Tfurniture::Tfurniture() : TzqObject("") {
 }
 
 Tfurniture::~Tfurniture() = default;
+
+TlatLong& Tfurniture::pageLL() {
+  if (!LL) {
+    LL = std::make_unique<TlatLong>();
+    LL->setcode(projectionCode);
+  } else if (LL->fcode != projectionCode) {
+    LL->setcode(projectionCode);
+  }
+  return *LL;
+}
+
+void Tfurniture::UpdateMapViews() {
+  mapViews.clear();
+  fmainMap = -1;
+  for (Tpageitem* b : preorder(root.get())) {
+    if (b->ftype != t_map || !b->mapData) continue;
+    Tmapdata& m = *b->mapData;
+    if (projectView && !m.specifyCentre) {
+      m.centrex = projectView->centrex;
+      m.centrey = projectView->centrey;
+    }
+    if (projectView && !m.specifyScale && projectView->scale() > 0) m.scale = projectView->scale();
+    TboxRecPlus r;
+    m.getExtent(b->fwidth, b->fheight, r.left, r.bottom, r.right, r.top);
+    r.x = b->getx();
+    r.y = b->gety();
+    r.widthmm = b->fwidth;
+    r.heightmm = b->fheight;
+    r.centrex = m.centrex;
+    r.centrey = m.centrey;
+    r.scale = m.scale;
+    r.p = b;
+    mapViews.push_back(r);
+    if (fmainMap < 0 || r.widthmm > mapViews[size_t(fmainMap)].widthmm ||
+        r.heightmm > mapViews[size_t(fmainMap)].heightmm)
+      fmainMap = int32_t(mapViews.size()) - 1;
+  }
+  if (const TboxRecPlus* mm = mainMap()) {
+    double tn = 0;
+    const std::vector<Tpageitem*> all = preorder(root.get());
+    if (std::any_of(all.begin(), all.end(), [](Tpageitem* b) { return b->ftype == t_north; })) {
+      tn = pageLL().TrueNorthBearing(mm->centrex, mm->centrey);
+      if (!std::isfinite(tn)) tn = 0;
+    }
+    for (Tpageitem* b : all)
+      if (b->ftype == t_north && b->northData) {
+        b->northData->centrex = mm->centrex;
+        b->northData->centrey = mm->centrey;
+        b->northData->trueNorth = tn;
+      }
+    scaleForLegend = mm->scale;
+  } else {
+    scaleForLegend = 10000;
+  }
+}
+
+void Tfurniture::parentScalebars() {
+  const std::vector<Tpageitem*> boxes = preorder(root.get());
+  for (Tpageitem* s : boxes) {
+    if (s->ftype != t_scale || !s->scaleData) continue;
+    s->scaleData->mapdata = nullptr;
+    double best = 2147483647.0;
+    for (Tpageitem* m : boxes) {
+      if (m->ftype != t_map || !m->mapData) continue;
+      const double dx = s->leftmm < m->leftmm               ? m->leftmm - s->leftmm
+                        : s->leftmm > m->leftmm + m->fwidth ? s->leftmm - m->leftmm - m->fwidth
+                                                            : 0;
+      const double dy = s->topmm < m->topmm                ? m->topmm - s->topmm
+                        : s->topmm > m->topmm + m->fheight ? s->topmm - m->topmm - m->fheight
+                                                           : 0;
+      const double d = std::hypot(dx, dy);
+      if (!s->scaleData->mapdata || d < best) {
+        best = d;
+        s->scaleData->mapdata = m->mapData.get();
+      }
+      if (d == 0) break;
+    }
+  }
+}
 
 void Tfurniture::setsel(Tpageitem* p) {
   fselected = p;

@@ -7,10 +7,10 @@
 // ("page" and "furniture-N"), renders the page into a bitmap and runs the
 // "print" and "load template" script commands.
 //
-// Box kinds whose own records are not built here (map, text, rich text,
-// legend, scale bar, north point) keep the lines of their record as read
-// and write them back unchanged; they draw their panel, border and a silver
-// placeholder.
+// Map boxes, scale bars and north points carry their own records. Box kinds
+// whose records are not built here (text, rich text, legend) keep the lines
+// of their record as read and write them back unchanged; they draw their
+// panel, border and a silver placeholder.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +27,15 @@ class TdibSection;
 class TmacroRec;
 struct TRect;
 class Tfurniture;
+class Tmapdata;
+class TmapBox;
+class TscaleData;
+class TscaleBar;
+class Tnorthdata;
+class Tnorth;
+class TlatLong;
+class TmapCore;
+struct TgeoProjection;
 
 enum TAnchorType : uint8_t { anchor_tl = 1, anchor_tr = 2, anchor_br = 4, anchor_bl = 8 };
 using Tanchor = uint8_t; // set of TAnchorType bits; never empty
@@ -139,11 +148,24 @@ public:
   // Lines of the box's own record (keys other than the common ones), kept
   // as read and written back after "type=".
   TStrings recordLines;
+  // The records of map, scale-bar and north-point boxes; none for other kinds.
+  std::unique_ptr<Tmapdata> mapData;
+  std::unique_ptr<TscaleData> scaleData;
+  std::unique_ptr<Tnorthdata> northData;
 
 private:
   // Takes child `index` out without freeing it.
   std::unique_ptr<Tpageitem> detach(int32_t index);
   void stretch(double delta, bool horizontal);
+};
+
+// One map box's view record: its ground extent, centre and scale, and its
+// place on the page (x of the left edge, y of the top edge, mm).
+struct TboxRecPlus {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  double centrex = 0, centrey = 0, scale = 0;
+  double x = 0, y = 0, widthmm = 0, heightmm = 0;
+  Tpageitem* p = nullptr;
 };
 
 class Tfurniture : public TzqObject {
@@ -183,10 +205,44 @@ public:
   // False, err() saying why, for a missing file or one without a "page" section.
   bool LoadFromFile(Tpageitem* p, const std::string& filename);
 
+  // ---- map views ----
+  // One record per map box in pre-order; the main map is the widest or
+  // tallest; north points take its centre and true north.
+  void UpdateMapViews();
+  // Every scale bar takes the nearest map box.
+  void parentScalebars();
+  const TboxRecPlus* mainMap() const {
+    return fmainMap < 0 ? nullptr : &mapViews[size_t(fmainMap)];
+  }
+  std::vector<TboxRecPlus> mapViews;
+  int32_t fmainMap = -1;        // index into mapViews; -1 without a map box
+  Tview* projectView = nullptr; // the project's map view; not owned
+  std::unique_ptr<TlatLong> LL; // the page's coordinate system; made when first needed
+  int32_t projectionCode = 0;   // the project's projection type code, for LL
+  // LL on the project's projection, made on first use.
+  TlatLong& pageLL();
+  // Draws the map content of a map box (the project binds it).
+  std::function<void(Tview& view, const TRect& box, const TRect& inner, double centrex,
+                     double centrey, double mp, TmapCore* other)>
+      onDrawMap;
+  std::unique_ptr<TmapBox> mapBox;
+  std::unique_ptr<TscaleBar> scalebar;
+  std::unique_ptr<Tnorth> north;
+  bool refreshingMapItem = false;
+  int32_t epsgCode = 0; // the map's EPSG code when LL is an EPSG system
+  // The page's coordinate system for a georeferenced page, with its WKT.
+  TgeoProjection pageProjection();
+
   // ---- output ----
   // Draws box `p` and its sub-tree into the view's bitmap.
   void Draw(Tview& view, Tpageitem* p, bool withBoxes);
   void Draw(Tview& view, bool withBoxes) { Draw(view, root.get(), withBoxes); }
+  // Redraws one map box and the boxes inside it (those showing only their
+  // previews), then refreshes its view record.
+  void DrawMapItem(Tview& view, Tpageitem* p);
+  // Callout arrows with a ground point take their millimetre offsets from
+  // where the main map shows that point.
+  void followGroundPoints();
   // The page into a 24-bit bitmap `pixelwidth` wide at the paper's aspect.
   // False, err() saying why, for a bitmap above the limit (bitmapLimit
   // bytes) or one that cannot be made.
@@ -224,6 +280,7 @@ private:
   void readBox(Tpageitem* box, const std::string& section, const TStrings& lines,
                const std::string& rootDir);
   void drawBox(Tview& view, Tpageitem* p, bool withBoxes);
+  void drawMapBox(Tview& view, Tpageitem* p, const TRect& box);
 };
 
 // Type names written after "type=" and read back.

@@ -12,7 +12,13 @@
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
+#include "page/model/r_mapBox.h"
+#include "page/model/r_scaleBar.h"
+#include "page/model/r_tokenMan.h"
+#include "platform/gdi/canvas.h"
+#include "page/output/r_geoPdf.h"
 #include "page/output/r_pdf.h"
+#include "coords/r_LL.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_types.h"
@@ -144,7 +150,23 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
   const bool inset = t == t_rtf || t == t_north || t == t_scale || t == t_text || t == t_emf ||
                      t == t_legend || t == t_image || t == t_doc;
   const TRect inner = inset ? p->innerBox(view) : box;
-  if (t == t_map || t == t_rtf || t == t_north || t == t_scale || t == t_text || t == t_legend) {
+  if (t == t_map && p->mapData) {
+    if (box.right <= box.left || box.bottom <= box.top) return;
+    drawMapBox(view, p, box);
+  } else if (t == t_scale && p->scaleData && view.canvas) {
+    if (!scalebar) scalebar = std::make_unique<TscaleBar>();
+    view.canvas->Pen.Color = p->scaleData->colour;
+    scalebar->assign(*p->scaleData);
+    const TscaleData& sd = *p->scaleData;
+    const double sc = sd.mapdata && sd.mapdata->scale > 0 ? sd.mapdata->scale : 10000;
+    scalebar->Draw(*view.canvas, sc, view.ppmm() * magnify, sd.option, inner.left, inner.top,
+                   inner.right - inner.left);
+  } else if (t == t_north && p->northData && view.canvas) {
+    if (!north) north = std::make_unique<Tnorth>();
+    north->assign(*p->northData);
+    north->Draw(*view.canvas, p->northData->option, inner, view.ppmm());
+  } else if (t == t_map || t == t_rtf || t == t_north || t == t_scale || t == t_text ||
+             t == t_legend) {
     drawFill(bm, inner, kDrawSilver);
   } else if (t == t_image || t == t_emf || t == t_doc) {
     TdibSection img;
@@ -185,11 +207,129 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
   }
 }
 
+void Tfurniture::drawMapBox(Tview& view, Tpageitem* p, const TRect& box) {
+  Tmapdata& rec = *p->mapData;
+  if (!mapBox) {
+    mapBox = std::make_unique<TmapBox>();
+    refreshingMapItem = false;
+  }
+  const TRect inner = p->innerBox(view);
+  if (refreshingMapItem) {
+    if (rec.showPreview && inner.right - inner.left > 200 && inner.bottom - inner.top > 200 &&
+        rec.previewBm->ok()) {
+      const TdibSection& pv = *rec.previewBm;
+      const TRect r = drawClip(*pageBm, inner);
+      for (int32_t y = r.top; y < r.bottom && y - box.top < pv.height(); ++y) {
+        if (y < box.top) continue;
+        const int32_t x0 = std::max(r.left, box.left);
+        const int32_t x1 = std::min(r.right, box.left + pv.width());
+        if (x1 > x0)
+          std::copy_n(pv.scanLine(y - box.top) + size_t(x0 - box.left) * 3, size_t(x1 - x0) * 3,
+                      pageBm->scanLine(y) + size_t(x0) * 3);
+      }
+    }
+    return;
+  }
+  TmapBox& d = *mapBox;
+  rec.filename = p->filename;
+  rec.ppmm = view.ppmm();
+  d.assign(rec);
+  d.p = p;
+  d.owner = &rec;
+  d.mapCore.swap(rec.mapCore);
+  d.LL = rec.collarType == c_fullll ? &pageLL() : LL.get();
+  d.bm = pageBm;
+  d.onDetoken = onDetoken;
+  if (!d.onDetoken && tokenman) {
+    // No page canvas fills the tokens: the token manager does, with the
+    // main map's centre and scale as its view.
+    d.onDetoken = [this](const std::string& text) {
+      Tview v;
+      const TboxRecPlus* mm = mainMap();
+      if (mm) {
+        v.setppmm(1);
+        v.centrex = mm->centrex;
+        v.centrey = mm->centrey;
+        v.setscale(mm->scale);
+      }
+      Tview* keep = tokenman->view;
+      if (mm) tokenman->view = &v;
+      const std::string out = tokenman->detoken(text);
+      tokenman->view = keep;
+      return out;
+    };
+  }
+  d.onDrawMap = onDrawMap;
+  d.pendingInnerBox = inner;
+  d.DrawMap(view, box, projectView, printing);
+  // The record keeps the centre and scale the box was drawn at.
+  rec.centrex = d.centrex;
+  rec.centrey = d.centrey;
+  rec.scale = d.scale;
+  if (rec.asLocation)
+    for (const TboxRecPlus& v : mapViews)
+      if (v.p != p) d.DrawLocation(view, box, v.left, v.bottom, v.right, v.top);
+  d.Draw(view, inner, view.ppmm() * magnify);
+  if (!printing && d.showPreview) d.drawDragBox(view, box);
+  d.mapCore.swap(rec.mapCore);
+  d.p = nullptr;
+  d.owner = nullptr;
+  d.bm = nullptr;
+}
+
+void Tfurniture::followGroundPoints() {
+  if (mapViews.empty()) return;
+  const std::vector<Tpageitem*> boxes = preorder(root.get());
+  if (std::none_of(boxes.begin(), boxes.end(), [](Tpageitem* b) { return b->arrowUsed; })) return;
+  // The main map becomes the first map view once arrows are placed.
+  fmainMap = 0;
+  const TboxRecPlus& m = mapViews.front();
+  if (!(m.right > m.left) || !(m.top > m.bottom)) return;
+  for (Tpageitem* b : boxes) {
+    if (!b->arrowUsed || (b->arrowx == 0 && b->arrowy == 0)) continue;
+    double gx = b->arrowx, gy = b->arrowy;
+    if (b->ftype == t_map && b->mapData) {
+      gx = b->mapData->centrex;
+      gy = b->mapData->centrey;
+    }
+    const double u = (gx - m.left) / (m.right - m.left), v = (gy - m.bottom) / (m.top - m.bottom);
+    const double px = m.x + m.widthmm * u, py = m.y - (1 - v) * m.heightmm;
+    if (!std::isfinite(px) || !std::isfinite(py)) continue;
+    b->arrowxmm = px - (b->getx() + b->fwidth / 2);
+    b->arrowymm = py - (b->gety() - b->fheight / 2);
+  }
+}
+
+void Tfurniture::DrawMapItem(Tview& view, Tpageitem* p) {
+  if (!p || !pageBm) return;
+  drawBox(view, p, true);
+  refreshingMapItem = true;
+  for (int32_t i = 0; i < p->getCount(); ++i) Draw(view, p->getItem(i), true);
+  refreshingMapItem = false;
+  for (TboxRecPlus& r : mapViews)
+    if (r.p == p && p->mapData) {
+      p->mapData->getExtent(p->fwidth, p->fheight, r.left, r.bottom, r.right, r.top);
+      r.x = p->getx();
+      r.y = p->gety();
+      r.widthmm = p->fwidth;
+      r.heightmm = p->fheight;
+      r.centrex = p->mapData->centrex;
+      r.centrey = p->mapData->centrey;
+      r.scale = p->mapData->scale;
+    }
+}
+
 void Tfurniture::Draw(Tview& view, Tpageitem* p, bool withBoxes) {
   setproc("doDraw");
   ProcGuard guard(*this);
   if (!p) return;
+  if (p == root.get()) {
+    UpdateMapViews();
+    parentScalebars();
+  }
   for (Tpageitem* b : preorder(p, true)) drawBox(view, b, withBoxes);
+  // Arrows that point at a ground point follow it on the main map.
+  followGroundPoints();
 }
 
 bool Tfurniture::saveToBitmap(TdibSection& bm24, int32_t pixelwidth) {
@@ -230,11 +370,83 @@ bool Tfurniture::saveToBitmap(TdibSection& bm24, int32_t pixelwidth) {
   magnify = 1;
   printing = true;
   pageBm = &bm24;
+  Tcanvas canvas(&bm24);
+  view.canvas = &canvas;
   Draw(view, false);
+  view.canvas = nullptr;
   pageBm = nullptr;
   printing = false;
   magnify = keep;
   return true;
+}
+
+TgeoProjection Tfurniture::pageProjection() {
+  TgeoProjection g;
+  TlatLong& ll = pageLL();
+  const int32_t code = ll.fcode;
+  g.projection = code;
+  if (ll.fp) {
+    const TProjParams& pp = *ll.fp;
+    g.reflatitude = pp.reflatitude;
+    g.reflongitude = pp.reflongitude;
+    g.scaling = pp.scaling;
+    g.refeasting = pp.refeasting;
+    g.refnorthing = pp.refnorthing;
+    g.singleParallel = pp.singleParallel;
+    g.parallelNorth = pp.parallelNorth;
+    g.parallelSouth = pp.parallelSouth;
+  }
+  int32_t epsg = 0;
+  if (code == p_UKgrid)
+    epsg = 27700;
+  else if (code == p_irish)
+    epsg = 29902;
+  else if (code == p_irishtm)
+    epsg = 2157;
+  else if (code == 69)
+    epsg = 3857;
+  else if (code >= p_utmZone1 && code <= p_utmZone60)
+    epsg = 32600 + code;
+  else if (code >= p_utmZone1_south && code <= p_utmZone60_south)
+    epsg = 32700 + code - 200;
+  else if (code == p_epsg)
+    epsg = epsgCode;
+  if (code == 61 || code == 62) {
+    // Systems defined by their parameters: their WKT on WGS 84.
+    auto n = [](double v) { return os.DoubleToStrUK(v, 9); };
+    const std::string geog = "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\","
+                             "6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
+                             "UNIT[\"degree\",0.0174532925199433]]";
+    std::string p;
+    if (code == 61)
+      p = "PROJCS[\"Transverse Mercator\"," + geog +
+          ",PROJECTION[\"Transverse_Mercator\"],"
+          "PARAMETER[\"latitude_of_origin\"," +
+          n(g.reflatitude) + "],PARAMETER[\"central_meridian\"," + n(g.reflongitude) +
+          "],PARAMETER[\"scale_factor\"," + n(g.scaling) + "],";
+    else if (g.singleParallel)
+      p = "PROJCS[\"Lambert Conformal Conic\"," + geog +
+          ",PROJECTION[\"Lambert_Conformal_Conic_1SP\"],PARAMETER[\"latitude_of_origin\"," +
+          n(g.parallelNorth) + "],PARAMETER[\"central_meridian\"," + n(g.reflongitude) +
+          "],PARAMETER[\"scale_factor\"," + n(g.scaling) + "],";
+    else
+      p = "PROJCS[\"Lambert Conformal Conic\"," + geog +
+          ",PROJECTION[\"Lambert_Conformal_Conic_2SP\"],PARAMETER[\"standard_parallel_1\"," +
+          n(g.parallelNorth) + "],PARAMETER[\"standard_parallel_2\"," + n(g.parallelSouth) +
+          "],PARAMETER[\"latitude_of_origin\"," + n(g.reflatitude) +
+          "],PARAMETER[\"central_meridian\"," + n(g.reflongitude) + "],";
+    g.wkt = p + "PARAMETER[\"false_easting\"," + n(g.refeasting) +
+            "],PARAMETER[\"false_northing\"," + n(g.refnorthing) + "],UNIT[\"metre\",1]]";
+  }
+  if (epsg > 0) {
+    try {
+      Tepsg2 db;
+      g.wkt = db.getWKT(epsg);
+    } catch (...) {
+      g.wkt.clear();
+    }
+  }
+  return g;
 }
 
 bool Tfurniture::doMacro(TmacroRec& mr) {
@@ -248,12 +460,50 @@ bool Tfurniture::doMacro(TmacroRec& mr) {
     return guard.result(LoadFromFile(mr.filename));
   }
   if (mr.command != cm_print) return true;
-  const int32_t width =
+  int32_t width =
       mr.width > 0 ? mr.width : int32_t(std::clamp(std::nearbyint(root->fwidth * 10), 1.0, 1e9));
+  if (!mr.filename.empty() && os.getFileType(mr.filename) == file_pdf && root->fwidth > 0 &&
+      root->fheight > 0) {
+    UpdateMapViews();
+    if (mainMap()) {
+      // A georeferenced page keeps within the printer's largest bitmap: its
+      // resolution is lowered until it fits (its ground points are in
+      // points of the page and do not change).
+      const int64_t limit = bitmapLimit ? bitmapLimit() : kDrawDefaultLimit;
+      while (width > 1 && dibRowBytes(width, 24) *
+                                  int64_t(std::nearbyint(width * root->fheight / root->fwidth)) >
+                              limit)
+        width = std::max(1, int32_t(width * 0.95));
+    }
+  }
   TdibSection bm;
   if (!saveToBitmap(bm, width)) return guard.fail();
   std::string why;
   if (!mr.filename.empty()) {
+    if (os.getFileType(mr.filename) == file_pdf && mainMap()) {
+      TgeoPdf geo;
+      geo.TITLE = os.ExtractFileName(mr.filename);
+      const TboxRecPlus& m = *mainMap();
+      const double margin = m.p && m.p->mapData ? m.p->mapData->marginmm() : 0;
+      TgeoFrame f;
+      f.left = m.x + margin;
+      f.right = m.x + m.widthmm - margin;
+      f.top = m.y - margin;
+      f.bottom = m.y - m.heightmm + margin;
+      if (!(f.right > f.left && f.top > f.bottom)) {
+        f.left = m.x;
+        f.right = m.x + m.widthmm;
+        f.top = m.y;
+        f.bottom = m.y - m.heightmm;
+      }
+      if (!geo.startPage(pageProjection(), root->fwidth, root->fheight, f, m.centrex, m.centrey,
+                         m.scale) ||
+          !geo.saveToFile(bm, mr.filename)) {
+        seterr(geo.err());
+        return guard.fail();
+      }
+      return true;
+    }
     if (os.getFileType(mr.filename) == file_pdf) {
       TPDF pdf;
       pdf.TITLE = os.ExtractFileName(mr.filename);

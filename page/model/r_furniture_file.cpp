@@ -15,6 +15,8 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_colour.h"
 #include "page/model/r_furniture.h"
+#include "page/model/r_mapBox.h"
+#include "page/model/r_scaleBar.h"
 
 namespace korvane {
 
@@ -213,6 +215,14 @@ void r_furniture::TpanelData::saveToList(TStrings& list) const {
 void r_furniture::TpanelData::loadFromList(const TStrings& list) {
   clear();
   std::string key, value;
+  // The older names "opacity" and "border width" stand for the panel
+  // opacity and line width only in sections that lack the current names.
+  bool hasOpacity = false, hasWidth = false;
+  for (const std::string& line : list)
+    if (fileSplit(line, key, value)) {
+      hasOpacity = hasOpacity || key == "panel opacity";
+      hasWidth = hasWidth || key == "line width";
+    }
   for (const std::string& line : list) {
     if (!fileSplit(line, key, value)) continue;
     const bool yes = fileTrim(value) == "yes";
@@ -260,13 +270,13 @@ void r_furniture::TpanelData::loadFromList(const TStrings& list) {
       num(bottomMargin4);
     else if (key == "right margin")
       num(rightMargin4);
-    else if (key == "line width" || key == "border width")
+    else if (key == "line width" || (key == "border width" && !hasWidth))
       num(linewidth);
     else if (key == "line colour" || key == "border colour")
       colourOf(linecolour);
     else if (key == "panel colour")
       colourOf(colour);
-    else if (key == "panel opacity" || key == "opacity") {
+    else if (key == "panel opacity" || (key == "opacity" && !hasOpacity)) {
       if (fileInt32(value, opacity)) opacity = std::clamp(opacity, 0, 100);
     } else if (key == "edges") {
       int32_t v = 0;
@@ -319,6 +329,9 @@ void Tfurniture::SaveToList(Tpageitem* p, const std::string& dir, TStrings& list
     list.push_back("id=" + fileInt(b->id));
     b->saveToList(list);
     list.push_back("type=" + pageTypeName(b->ftype));
+    if (b->mapData) b->mapData->saveToList(list);
+    if (b->scaleData) b->scaleData->saveToList(list);
+    if (b->northData) b->northData->saveToList(list);
     for (const std::string& line : b->recordLines) list.push_back(line);
     list.push_back("");
   }
@@ -380,6 +393,29 @@ void Tfurniture::readBox(Tpageitem* box, const std::string& section, const TStri
   // A file that is missing now (an unmounted drive) keeps its name, so that
   // saving the page does not lose it; the box then shows the no-fill hatch.
   box->loadFromList(lines);
+  if (box->mapData || box->scaleData || box->northData) {
+    if (box->mapData) {
+      box->mapData->loadFromList(lines);
+      // An older map box section names its panel colour "colour".
+      bool hasPanel = false, hasOld = false;
+      std::string old;
+      for (const std::string& line : lines)
+        if (fileSplit(line, key, value)) {
+          hasPanel = hasPanel || key == "panel colour";
+          if (key == "colour") {
+            hasOld = true;
+            old = value;
+          }
+        }
+      if (hasOld && !hasPanel) {
+        int32_t v = 0;
+        box->colour = fileInt32(old, v) ? v : colourFromName(fileTrim(old));
+      }
+    }
+    if (box->scaleData) box->scaleData->loadFromList(lines);
+    if (box->northData) box->northData->loadFromList(lines);
+    return;
+  }
   for (const std::string& line : lines) {
     if (line.empty()) continue;
     if (!fileSplit(line, key, value) || !fileCommonKey(key)) box->recordLines.push_back(line);

@@ -215,6 +215,7 @@ void TPDF::BeginDoc(double widthMM, double heightMM) {
   fcontent.clear();
   fpageContents.clear();
   fimages.clear();
+  fpageObjects.clear();
   fdocErr.clear();
   foffsets.clear();
   fobj = 0;
@@ -259,6 +260,11 @@ void TPDF::closeContent() {
   writeObject(text);
   writeObject(pdfInt(int64_t(data.size())) + kPdfEol);
   fcontent.clear();
+}
+
+void TPDF::AddPageObject(const std::string& key, const std::string& object) {
+  if (!fopen) return;
+  fpageObjects.push_back(PageObject{fpages - 1, key, object});
 }
 
 void TPDF::NewPage() {
@@ -459,20 +465,33 @@ bool TPDF::EndDoc() {
   }
   images.clear(); // removes the parking files
   std::string rest;
+  // Indirect objects of the pages' own entries follow the catalog.
+  const std::vector<PageObject> pageObjects = std::move(fpageObjects);
+  fpageObjects.clear();
   for (int k = 0; k < P; ++k) {
     offsets.push_back(offset + int64_t(rest.size()));
+    std::string extra;
+    for (size_t e = 0; e < pageObjects.size(); ++e)
+      if (pageObjects[e].page == k)
+        extra +=
+            "/" + pageObjects[e].key + " " + pdfInt(catalog + 1 + int32_t(e)) + " 0 R" + kPdfEol;
     rest += pdfInt(firstPage + k) + " 0 obj" + kPdfEol + "<< /Type /Page" + kPdfEol + "/Parent " +
             pdfInt(pagesOb) + " 0 R" + kPdfEol + "/MediaBox [ 0 0 " + pdfInt(PageWidth) + " " +
             pdfInt(PageHeight) + "]" + kPdfEol + "/Contents " + pdfInt(fpageContents[size_t(k)]) +
-            " 0 R" + kPdfEol + "/Resources " + pdfInt(resources) + " 0 R" + kPdfEol + ">>" +
+            " 0 R" + kPdfEol + "/Resources " + pdfInt(resources) + " 0 R" + kPdfEol + extra + ">>" +
             kPdfEol + "endobj" + kPdfEol;
   }
   offsets.push_back(offset + int64_t(rest.size()));
   rest += pdfInt(catalog) + " 0 obj" + kPdfEol + "<< /Type /Catalog" + kPdfEol + "/Pages " +
           pdfInt(pagesOb) + " 0 R" + kPdfEol + "/Outlines " + pdfInt(outlines) + " 0 R" + kPdfEol +
           ">>" + kPdfEol + "endobj" + kPdfEol;
+  for (size_t e = 0; e < pageObjects.size(); ++e) {
+    offsets.push_back(offset + int64_t(rest.size()));
+    rest += pdfInt(catalog + 1 + int32_t(e)) + " 0 obj" + kPdfEol + pageObjects[e].text + kPdfEol +
+            "endobj" + kPdfEol;
+  }
   const int64_t xref = offset + int64_t(rest.size());
-  const int32_t S = catalog + 1;
+  const int32_t S = catalog + 1 + int32_t(pageObjects.size());
   rest +=
       std::string("xref") + kPdfEol + "0 " + pdfInt(S) + kPdfEol + "0000000000 65535 f" + kPdfEol;
   for (int64_t o : offsets) {

@@ -84,6 +84,11 @@ public:
 
   int32_t PageNumber() const { return fpages; }
 
+  // Adds the entry `key` to the current page's dictionary, referring to an
+  // indirect object whose text is `object` (a dictionary, "<< ... >>"),
+  // written after the page objects. Keys are PDF names without the '/'.
+  void AddPageObject(const std::string& key, const std::string& object);
+
   std::string FileName;
   std::string TITLE, Author = "Korvane", Creator = "Korvane", Producer = "Korvane";
   std::string Keywords, Subject;
@@ -104,6 +109,11 @@ private:
   std::vector<int64_t> foffsets;      // byte offset of each object written into fdoc
   std::vector<int32_t> fpageContents; // content-stream object number of each page
   std::vector<std::unique_ptr<Image>> fimages;
+  struct PageObject {
+    int32_t page; // 0-based
+    std::string key, text;
+  };
+  std::vector<PageObject> fpageObjects;
   int32_t fobj = 0;    // objects written
   int32_t fpages = 0;  // pages begun
   bool fopen = false;  // a document is begun

@@ -115,11 +115,12 @@ edges=30
 uid=7
 anchor=top left,top right,bottom left,bottom right
 type=map
-map file=<root>maps/base.geo
+scale=25000.000000
 centre x=450000.000000
 centre y=200000.000000
-scale=25000.000000
-collar=4
+collar type=4
+with grid=yes
+top left text=<project title>
 
 [furniture-2]
 parent=1
@@ -157,7 +158,7 @@ panel opacity=100
 edges=30
 anchor=top left
 type=north
-north style=2
+north type=2
 
 [furniture-4]
 parent=0
@@ -173,7 +174,10 @@ panel opacity=100
 edges=30
 anchor=top left
 type=scale bar
-units=metres
+scale type=2
+max=5000.00
+step=1000.00
+justify=centre
 
 [furniture-5]
 parent=0
