@@ -338,3 +338,18 @@ TEST(LegacyFillDraw, ExtremeRecordsDrawBoundedByTheCanvas) {
   d.DrawPerimeter(*im.canvas, ring, TRect{-900000000, 5, 900000000, 900000000});
   EXPECT_TRUE(im.on(100, 100)); // the dots cover the canvas
 }
+
+// The manager keeps one fill drawer; loaded from a style it draws that style.
+TEST(LegacyFillDraw, TheManagerOwnsOneFillDrawer) {
+  TfillDraw& a = styleman().fill();
+  EXPECT_EQ(&a, &styleman().fill());
+  auto sd = fillStyle(1, 2.0);
+  sd->Fill->colour = 0xFF0000;
+  sd->Fill->opacity = 100;
+  a.load(sd.get());
+  const FillImage im = fillDrawn(a, {0, 0, 10, 10});
+  EXPECT_EQ(im.dib->pixel(5, 5), TColorRef(0xFF0000));
+  a.clear();
+  EXPECT_EQ(a.colour, styleman().defaultColour);
+  EXPECT_EQ(a.filltype, 1);
+}
