@@ -353,3 +353,47 @@ TEST(LegacyFillDraw, TheManagerOwnsOneFillDrawer) {
   EXPECT_EQ(a.colour, styleman().defaultColour);
   EXPECT_EQ(a.filltype, 1);
 }
+
+// A jittered dot fill scatters exactly as a walk of the whole lattice that
+// draws from the linear rule x' = 134775813 x + 1 (mod 2^32) seeded with 1:
+// jitter in x, in y, then the size, point after point, row after row.
+TEST(LegacyFillDraw, DotJitterIsThatOfAWalkOfTheWholeLattice) {
+  auto sd = fillStyle(10, 1.0);
+  TFillData& f = *sd->Fill;
+  f.dotspacing = 2.0; // 8 pixels
+  f.dotsize = 0;
+  f.dotspacerandomness = 80;
+  TfillDraw d;
+  d.load(sd.get());
+  const TRect box{-30, -20, 170, 120};
+  const FillImage im = fillDrawn(d, box);
+
+  uint32_t s = 1;
+  auto next = [&s] {
+    s = s * 134775813u + 1u;
+    return s / 4294967296.0;
+  };
+  const double pitch = 8, pitch2 = 8 * std::sqrt(3.0) / 2;
+  const double left = box.left - pitch, top = box.top - pitch, right = box.right + pitch,
+               bottom = box.bottom + pitch;
+  const double x0 = std::trunc(left / pitch) * pitch;
+  std::vector<uint8_t> want(size_t(kFillW) * kFillH);
+  int32_t n = 0;
+  for (double y = std::trunc(top / pitch2) * pitch2; y <= bottom; y += pitch2, ++n) {
+    const double xs = (n % 2) ? x0 - pitch / 2 : x0;
+    for (double v = 0; v < right - xs; v += pitch) {
+      const double jx = pitch * 0.8 * (next() - 0.5), jy = pitch * 0.8 * (next() - 0.5);
+      (void)next(); // the size: 0 makes one pixel whatever it is
+      const int32_t px = int32_t(std::nearbyint(xs + v + jx)), py = int32_t(std::nearbyint(y + jy));
+      if (px >= 0 && px < kFillW && py >= 0 && py < kFillH) want[size_t(py) * kFillW + px] = 1;
+    }
+  }
+  int64_t differ = 0, painted = 0;
+  for (int32_t y = 0; y < kFillH; ++y)
+    for (int32_t x = 0; x < kFillW; ++x) {
+      differ += im.on(x, y) != (want[size_t(y) * kFillW + x] != 0);
+      painted += im.on(x, y);
+    }
+  EXPECT_GT(painted, 300);
+  EXPECT_EQ(differ, 0);
+}
