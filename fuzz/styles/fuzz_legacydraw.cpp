@@ -1,6 +1,7 @@
 // Older styles drawn from arbitrary style lines: the text is read as the
-// lines of one line style, resolved, and its base, side and centre lines are
-// drawn along a polyline at a random scale into a 256 x 256 image, extents
+// lines of one line or polygon style, resolved, and its base, side and
+// centre lines are drawn along a polyline, or its fill and outside edge into
+// a polygon with a hole, at a random scale into a 256 x 256 image, extents
 // of a billion pixels included. Drawing stays bounded by the image and
 // ends; there is no dialog.
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include "foundation/r_ini.h"
 #include "fuzz/common/fuzz_common.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "styles/legacy/r_legacyFillDraw.h"
 #include "styles/legacy/r_legacyLineDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
@@ -31,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t scaleBits;
   std::memcpy(&scaleBits, data, 4);
   const std::string text(reinterpret_cast<const char*>(data) + 8, size - 8);
-  std::string section = "[styles]\r\n10001.type=line\r\n10001.name=x\r\n";
+  const bool polygon = (scaleBits >> 16) & 1;
+  std::string section = std::string("[styles]\r\n10001.type=") + (polygon ? "polygon" : "line") +
+                        "\r\n10001.name=x\r\n";
   size_t from = 0;
   while (from < text.size()) {
     size_t end = text.find_first_of("\r\n", from);
@@ -57,6 +62,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tcanvas canvas(&dib);
   TstyleMan& m = styleman();
   m.roadstatus = int32_t(scaleBits >> 8) % 3;
+  if (polygon) {
+    // An outer ring and a hole, their box, the clip set to the polygon.
+    const double k = std::min(scale, 1e9);
+    auto at = [k](double u) { return int32_t(std::clamp(128 + u * k, -2e9, 2e9)); };
+    const Tpoints pts{{at(-1), at(-1)},    {at(1), at(-1)},    {at(1), at(1)},
+                      {at(-1), at(1)},     {at(-1), at(-1)},   {at(-0.5), at(-0.5)},
+                      {at(-0.5), at(0.5)}, {at(0.5), at(0.5)}, {at(0.5), at(-0.5)},
+                      {at(-0.5), at(-0.5)}};
+    const TiList parts{5, 5};
+    const TRect box{at(-1), at(-1), at(1) + 1, at(1) + 1};
+    TfillDraw f;
+    f.load(&sd);
+    Tdc* dc = canvas.Handle();
+    const int32_t saved = dc->SaveDC();
+    // The clip path cut to the canvas's surroundings, as a caller does.
+    Tpoints near;
+    TiList nearCounts;
+    fillClipRings(pts, parts, {-16, -16, 272, 272}, near, nearCounts);
+    dc->BeginPath();
+    if (!nearCounts.empty())
+      dc->PolyPolygon(near.data(), nearCounts.data(), int32_t(nearCounts.size()));
+    dc->EndPath();
+    dc->SelectClipPath(RGN_AND);
+    f.pa = &pts, f.pp = &parts;
+    f.Draw(canvas, box);
+    dc->RestoreDC(saved);
+    f.DrawPerimeter(canvas, pts, parts, box);
+    return 0;
+  }
   TSimplelineDraw d;
   if (sd.Line) {
     for (TLineData* l :

@@ -8,6 +8,7 @@
 #include "foundation/r_base.h"
 #include "graphics/r_colour.h"
 #include "styles/legacy/r_legacyColour.h"
+#include "styles/legacy/r_legacyFillDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacySymbol.h"
 
@@ -75,6 +76,11 @@ int32_t TstyleMan::PixelWidth(double mm) {
   const double r = std::nearbyint(PixelWidthD(mm));
   if (!(r > -2147483648.0 && r < 2147483647.0)) return r > 0 ? INT32_MAX : INT32_MIN;
   return int32_t(r);
+}
+
+TfillDraw& TstyleMan::fill() {
+  if (!ffill) ffill = std::make_unique<TfillDraw>();
+  return *ffill;
 }
 
 TsymbolMan& TstyleMan::symbolMan() {

@@ -22,6 +22,7 @@ class TFillData;
 class TSymbolData;
 class TFontData;
 class TarrowData;
+class TfillDraw;
 
 class TstyleMan {
 public:
@@ -141,12 +142,17 @@ public:
   // (false), else the basic symbol of that name or "solid circle" (true).
   bool getSymbol(Tstylesetrec* ssr, const std::string& name, Tsymbol*& sym);
 
+  // The one fill drawer, made on first use; callers load it from the style
+  // they draw.
+  TfillDraw& fill();
+
   // ---- words (see r_legacyVocab.h) ----
   std::string name(Tvocab family, int32_t code) const { return vocabName(family, code); }
   int32_t code(Tvocab family, const std::string& text) const { return vocabCode(family, text); }
 
 private:
   std::unique_ptr<TsymbolMan> fsymbolMan;
+  std::unique_ptr<TfillDraw> ffill;
   std::unique_ptr<Tsymbol> fsym; // the work symbol getSymbol hands out
   Tstyledef* fstyleDef = nullptr;
 };
