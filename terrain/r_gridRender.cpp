@@ -51,7 +51,7 @@ int32_t renderDirectionFade(const Tos& o, int32_t colour, double b, int32_t inte
 // angles give: the faded colour when every channel lands further than
 // renderFadeMargin from a rounding boundary (so both round alike), else -1.
 constexpr double renderFadeMargin = 1e-4;
-int32_t renderQuickFade(int32_t colour, double percent) {
+[[gnu::always_inline]] inline int32_t renderQuickFade(int32_t colour, double percent) {
   const double m = 1 - std::clamp(percent, 0.0, 100.0) * 0.01;
   if (((colour ^ (colour >> 8)) & 0xFFFF) == 0) { // a grey: one channel for all three
     const double t = double(colour & 0xFF) * m + 0.5;
@@ -78,7 +78,7 @@ struct TrenderAtan {
   TrenderAtan() {
     for (int i = 0; i <= 1025; i++) t[i] = std::atan(i / 1024.0);
   }
-  double operator()(double q) const {
+  [[gnu::always_inline]] double operator()(double q) const {
     const bool over = q > 1;
     const double u = (over ? 1 / q : q) * 1024;
     const int i = int(u);
@@ -274,7 +274,7 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   std::vector<char> colWhole(nc + 1), rowWhole(nr + 1);
   for (size_t k = 0; k <= nc; k++) colWhole[k] = atNodes && ca[k] == std::floor(ca[k]);
   for (size_t k = 0; k <= nr; k++) rowWhole[k] = atNodes && rb[k] == std::floor(rb[k]);
-  auto curved = [&](size_t k, size_t j) {
+  auto curved = [&](size_t k, size_t j) __attribute__((always_inline)) {
     const double cc = ca[k], rr = rb[j];
     if (colWhole[k] && rowWhole[j]) {
       const int32_t ic = int32_t(cc), ir = int32_t(rr);
@@ -351,6 +351,17 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   const TrenderAtan& atanq = renderAtan();
   const double invc = 1 / c;
   TplaneMin pl;
+  // The visible columns are one run, x rising with k.
+  size_t ka = 0, kb = nc;
+  while (ka < nc && xs[ka] < vx1) ka++;
+  while (kb > ka && xs[kb - 1] > vx2) kb--;
+  std::vector<char> inX(nc);
+  for (size_t k = 0; k < nc; k++) inX[k] = xs[k] >= g.fminx && xs[k] <= g.fmaxx;
+  std::vector<int32_t> rowColour(nc);
+  // Copies of the settings, so that the stores below cannot be taken to change them.
+  const bool wantSlope = showSlope, wantDirection = showDirection, wantAltitude = showAltitude;
+  const double dirI = directionIntensity;
+  const bool tameX = separable;
   bool painted = false;
   int32_t last = 0;
   for (size_t j = 0; j < nr; j++) {
@@ -358,55 +369,80 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
     const double y = ys[j];
     if (shaded)
       for (size_t k = 0; k <= nc; k++) zhi[k] = curved(k, j + 1);
-    if (y >= vy1 && y <= vy2) {
+    if (y >= vy1 && y <= vy2 && ka < kb) {
       const bool inY = y >= g.fminy && y <= g.fmaxy;
-      for (size_t k = 0; k < nc; k++) {
+      const double* zl = zlo.data();
+      const double* zh = zhi.data();
+      int32_t* out = rowColour.data();
+      for (size_t k = ka; k < kb; k++) {
         const double x = xs[k];
-        if (x < vx1 || x > vx2) continue;
-        const int64_t ci = c0 + int64_t(k);
-        int32_t sx = 0, sy = 0;
-        if (separable)
-          sx = pxs[k], sy = pys[j];
-        else
-          view.screenXY(x, y, sx, sy);
-        const int32_t base = showAltitude ? tint(nodeZ(ci, r, x, y)) : 16777215;
+        const int32_t base =
+            wantAltitude ? tint(nodeZ(c0 + int64_t(k), r, x, y)) : 16777215;
         int32_t colour = base;
-        if (shaded && inY && x >= g.fminx && x <= g.fmaxx) {
+        if (shaded && inY && inX[k]) {
           bool done = false;
           if (quick) {
-            const double dzx = zlo[k + 1] - zlo[k], dzy = zhi[k] - zlo[k];
+            const double dzx = zl[k + 1] - zl[k], dzy = zh[k] - zl[k];
             const double n2 = dzx * dzx + dzy * dzy;
             if (n2 > 1e-200 && n2 < 1e200) {
               const double len = std::sqrt(n2);
               done = true;
-              if (showSlope) {
+              if (wantSlope) {
                 const double sl = atanq(len * invc);
                 colour = sl > 4e-6 ? renderQuickFade(colour, sl * slopeK) : -1;
                 done = colour >= 0;
               }
-              if (done && showDirection) {
+              if (done && wantDirection) {
                 const double kk = std::clamp((dzx + dzy) / (len * 1.4142135623730951), -1.0, 1.0);
-                colour = renderQuickFade(colour, (kk + 1) / 2 * directionIntensity);
+                colour = renderQuickFade(colour, (kk + 1) / 2 * dirI);
                 done = colour >= 0;
               }
             }
           }
           if (!done) {
-            pl.init(x, y, zlo[k], x, y + c, zhi[k], x + c, y, zlo[k + 1]);
+            pl.init(x, y, zl[k], x, y + c, zh[k], x + c, y, zl[k + 1]);
             double sl = 0, be = 0;
             pl.slopeBearing(sl, be);
             colour = shade(base, sl, be);
           }
         }
-        painted = true;
-        last = colour;
-        const int64_t y0 = std::max<int64_t>(sy, T), y1 = std::min<int64_t>(int64_t(sy) + S, B);
-        const int64_t x0 = std::max<int64_t>(sx, L), x1 = std::min<int64_t>(int64_t(sx) + S, Rt);
-        const uint8_t red = uint8_t(colour), green = uint8_t(colour >> 8),
-                      blue = uint8_t(colour >> 16);
-        for (int64_t py = y0; py < y1; py++) {
-          uint8_t* px = bm.scanLine(int32_t(py)) + 3 * x0;
-          for (int64_t pxx = x0; pxx < x1; pxx++, px += 3) px[0] = blue, px[1] = green, px[2] = red;
+        out[k] = colour;
+      }
+      painted = true;
+      last = rowColour[kb - 1];
+      if (tameX) {
+        // Unrotated, the squares of a row share their pixel rows, and along a
+        // pixel row each square keeps the pixels up to the next one's start.
+        // Pixel rows the next row of squares paints over are left to it.
+        const int64_t sy = pys[j];
+        int64_t yStart = std::max<int64_t>(sy, T);
+        if (j + 1 < nr && ys[j + 1] >= vy1 && ys[j + 1] <= vy2 && pys[j + 1] <= sy)
+          yStart = std::max<int64_t>(yStart, int64_t(pys[j + 1]) + S);
+        const int64_t yEnd = std::min<int64_t>(sy + S, B);
+        for (int64_t py = yStart; py < yEnd; py++) {
+          uint8_t* line = bm.scanLine(int32_t(py));
+          for (size_t k = ka; k < kb; k++) {
+            const int64_t from = std::max<int64_t>(pxs[k], L);
+            int64_t to = int64_t(pxs[k]) + S;
+            if (k + 1 < kb) to = std::min<int64_t>(to, pxs[k + 1]);
+            to = std::min(to, Rt);
+            const int32_t colour = rowColour[k];
+            for (uint8_t* px = line + 3 * from; px < line + 3 * to; px += 3)
+              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+          }
+        }
+      } else {
+        for (size_t k = ka; k < kb; k++) {
+          int32_t sx = 0, sy = 0;
+          view.screenXY(xs[k], y, sx, sy);
+          const int32_t colour = rowColour[k];
+          const int64_t y0 = std::max<int64_t>(sy, T), y1 = std::min<int64_t>(int64_t(sy) + S, B);
+          const int64_t x0 = std::max<int64_t>(sx, L), x1 = std::min<int64_t>(int64_t(sx) + S, Rt);
+          for (int64_t py = y0; py < y1; py++) {
+            uint8_t* px = bm.scanLine(int32_t(py)) + 3 * x0;
+            for (int64_t pxx = x0; pxx < x1; pxx++, px += 3)
+              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+          }
         }
       }
     }
