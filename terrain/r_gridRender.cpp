@@ -92,6 +92,37 @@ const TrenderAtan& renderAtan() {
   return table;
 }
 
+// The quick shades of a run of nodes: zl holds the curved heights of the
+// run's row (one more than n), zh those of the row north of it; out[i] starts
+// as the node's tint and ends as its shaded colour, or -1 where the general
+// path must decide.
+template <bool slope, bool direction>
+void renderShadeRun(const double* __restrict zl, const double* __restrict zh,
+                    int32_t* __restrict out, size_t n, double invc, double slopeK, double dirI) {
+  const TrenderAtan& atanq = renderAtan();
+  for (size_t i = 0; i < n; i++) {
+    const double dzx = zl[i + 1] - zl[i], dzy = zh[i] - zl[i];
+    const double n2 = dzx * dzx + dzy * dzy;
+    if (!(n2 > 1e-200 && n2 < 1e200)) {
+      out[i] = -1;
+      continue;
+    }
+    const double len = std::sqrt(n2);
+    int32_t colour = out[i];
+    if constexpr (slope) {
+      const double sl = atanq(len * invc);
+      colour = sl > 4e-6 ? renderQuickFade(colour, sl * slopeK) : -1;
+    }
+    if constexpr (direction) {
+      if (colour >= 0) {
+        const double kk = std::clamp((dzx + dzy) / (len * 1.4142135623730951), -1.0, 1.0);
+        colour = renderQuickFade(colour, (kk + 1) / 2 * dirI);
+      }
+    }
+    out[i] = colour;
+  }
+}
+
 // Whether every height in the block of nodes (clamped into the grid) is finite
 // and far from overflow: there a node's curved height is its own height.
 bool renderTameBlock(const Tgrid& g, int64_t c0, int64_t c1, int64_t r0, int64_t r1) {
@@ -291,6 +322,31 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
     }
     return g.CurvedZ(cc, rr);
   };
+  // The columns whose positions are consecutive whole nodes of the grid's
+  // inside, where a row's curved heights are the stored ones but for zeros.
+  size_t wa = 0, wb = 0;
+  if (atNodes && resolution == 1) {
+    wa = 0;
+    while (wa <= nc && !(colWhole[wa] && ca[wa] >= 0)) wa++;
+    wb = wa;
+    while (wb <= nc && colWhole[wb] && ca[wb] + 1 < double(C) &&
+           (wb == wa || ca[wb] == ca[wb - 1] + 1))
+      wb++;
+  }
+  auto fillRow = [&](double* z, size_t j) {
+    const double rr = rb[j];
+    if (wa < wb && rowWhole[j] && rr >= 0 && rr + 1 < double(R)) {
+      for (size_t k = 0; k < wa; k++) z[k] = curved(k, j);
+      const size_t ic = size_t(ca[wa]);
+      const double* p = g.gmem.data() + size_t(rr) * C + ic;
+      for (size_t k = wa; k < wb; k++) z[k] = p[k - wa];
+      for (size_t k = wa; k < wb; k++)
+        if (z[k] == 0) z[k] = curved(k, j);
+      for (size_t k = wb; k <= nc; k++) z[k] = curved(k, j);
+    } else {
+      for (size_t k = 0; k <= nc; k++) z[k] = curved(k, j);
+    }
+  };
   auto nodeZ = [&](int64_t ci, int64_t ri, double x, double y) {
     if (resolution == 1) return g.gridZ(int32_t(ci), int32_t(ri));
     double z = 0;
@@ -332,8 +388,7 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   }
   // Curved heights of the current row of nodes and of the next, rolled north.
   std::vector<double> zlo(nc + 1), zhi(nc + 1);
-  if (shaded)
-    for (size_t k = 0; k <= nc; k++) zlo[k] = curved(k, 0);
+  if (shaded) fillRow(zlo.data(), 0);
   // The shading plane through (x, y, z0), (x, y + c, z1), (x + c, y, z2) has
   // the normal c (z2 - z0), c (z1 - z0), -c^2, up to the rounding of the
   // general path, which grows with |x| / c and |y| / c. The quick shade is
@@ -348,7 +403,6 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
                      directionIntensity >= 0 && directionIntensity <= 1000 &&
                      2.55 * (slopeK * (rel + 1e-7) + 2.0 * directionIntensity * rel) <
                          renderFadeMargin / 2;
-  const TrenderAtan& atanq = renderAtan();
   const double invc = 1 / c;
   TplaneMin pl;
   // The visible columns are one run, x rising with k.
@@ -362,51 +416,45 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   const bool wantSlope = showSlope, wantDirection = showDirection, wantAltitude = showAltitude;
   const double dirI = directionIntensity;
   const bool tameX = separable;
+  bool unitSteps = separable && ka < kb && pxs[ka] >= L && int64_t(pxs[kb - 1]) + S <= Rt;
+  for (size_t k = ka; unitSteps && k + 1 < kb; k++) unitSteps = pxs[k + 1] == pxs[k] + 1;
   bool painted = false;
   int32_t last = 0;
   for (size_t j = 0; j < nr; j++) {
     const int64_t r = r0 + int64_t(j);
     const double y = ys[j];
     if (shaded)
-      for (size_t k = 0; k <= nc; k++) zhi[k] = curved(k, j + 1);
+      fillRow(zhi.data(), j + 1);
     if (y >= vy1 && y <= vy2 && ka < kb) {
       const bool inY = y >= g.fminy && y <= g.fmaxy;
       const double* zl = zlo.data();
       const double* zh = zhi.data();
       int32_t* out = rowColour.data();
-      for (size_t k = ka; k < kb; k++) {
-        const double x = xs[k];
-        const int32_t base =
-            wantAltitude ? tint(nodeZ(c0 + int64_t(k), r, x, y)) : 16777215;
-        int32_t colour = base;
-        if (shaded && inY && inX[k]) {
-          bool done = false;
-          if (quick) {
-            const double dzx = zl[k + 1] - zl[k], dzy = zh[k] - zl[k];
-            const double n2 = dzx * dzx + dzy * dzy;
-            if (n2 > 1e-200 && n2 < 1e200) {
-              const double len = std::sqrt(n2);
-              done = true;
-              if (wantSlope) {
-                const double sl = atanq(len * invc);
-                colour = sl > 4e-6 ? renderQuickFade(colour, sl * slopeK) : -1;
-                done = colour >= 0;
-              }
-              if (done && wantDirection) {
-                const double kk = std::clamp((dzx + dzy) / (len * 1.4142135623730951), -1.0, 1.0);
-                colour = renderQuickFade(colour, (kk + 1) / 2 * dirI);
-                done = colour >= 0;
-              }
-            }
-          }
-          if (!done) {
-            pl.init(x, y, zl[k], x, y + c, zh[k], x + c, y, zl[k + 1]);
-            double sl = 0, be = 0;
-            pl.slopeBearing(sl, be);
-            colour = shade(base, sl, be);
-          }
+      for (size_t k = ka; k < kb; k++)
+        out[k] = wantAltitude ? tint(nodeZ(c0 + int64_t(k), r, xs[k], y)) : 16777215;
+      if (shaded && inY) {
+        // The columns inside the grid are one run too.
+        size_t ia = ka, ib = kb;
+        while (ia < ib && !inX[ia]) ia++;
+        while (ib > ia && !inX[ib - 1]) ib--;
+        if (quick && ia < ib) {
+          if (wantSlope && wantDirection)
+            renderShadeRun<true, true>(zl + ia, zh + ia, out + ia, ib - ia, invc, slopeK, dirI);
+          else if (wantSlope)
+            renderShadeRun<true, false>(zl + ia, zh + ia, out + ia, ib - ia, invc, slopeK, dirI);
+          else
+            renderShadeRun<false, true>(zl + ia, zh + ia, out + ia, ib - ia, invc, slopeK, dirI);
+        } else {
+          std::fill(out + ia, out + ib, -1);
         }
-        out[k] = colour;
+        for (size_t k = ia; k < ib; k++) {
+          if (out[k] >= 0) continue;
+          const double x = xs[k];
+          pl.init(x, y, zl[k], x, y + c, zh[k], x + c, y, zl[k + 1]);
+          double sl = 0, be = 0;
+          pl.slopeBearing(sl, be);
+          out[k] = shade(wantAltitude ? tint(nodeZ(c0 + int64_t(k), r, x, y)) : 16777215, sl, be);
+        }
       }
       painted = true;
       last = rowColour[kb - 1];
@@ -421,6 +469,18 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
         const int64_t yEnd = std::min<int64_t>(sy + S, B);
         for (int64_t py = yStart; py < yEnd; py++) {
           uint8_t* line = bm.scanLine(int32_t(py));
+          if (unitSteps) {
+            // One pixel a square but the last, whole inside the clip.
+            uint8_t* px = line + 3 * int64_t(pxs[ka]);
+            for (size_t k = ka; k < kb; k++, px += 3) {
+              const int32_t colour = rowColour[k];
+              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+            }
+            const int32_t colour = rowColour[kb - 1];
+            for (int32_t e = 1; e < S; e++, px += 3)
+              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+            continue;
+          }
           for (size_t k = ka; k < kb; k++) {
             const int64_t from = std::max<int64_t>(pxs[k], L);
             int64_t to = int64_t(pxs[k]) + S;
