@@ -98,27 +98,30 @@ const TrenderAtan& renderAtan() {
 // path must decide.
 template <bool slope, bool direction>
 void renderShadeRun(const double* __restrict zl, const double* __restrict zh,
-                    int32_t* __restrict out, size_t n, double invc, double slopeK, double dirI) {
+                    int32_t* __restrict out, double* __restrict ps, double* __restrict pd,
+                    size_t n, double invc, double slopeK, double dirI) {
+  // First the percentages (independent from node to node, so that the
+  // square roots and divisions of neighbours overlap), then the fades.
   const TrenderAtan& atanq = renderAtan();
   for (size_t i = 0; i < n; i++) {
     const double dzx = zl[i + 1] - zl[i], dzy = zh[i] - zl[i];
     const double n2 = dzx * dzx + dzy * dzy;
-    if (!(n2 > 1e-200 && n2 < 1e200)) {
-      out[i] = -1;
-      continue;
-    }
-    const double len = std::sqrt(n2);
-    int32_t colour = out[i];
+    const bool fine = n2 > 1e-200 && n2 < 1e200;
+    const double len = std::sqrt(fine ? n2 : 1.0);
     if constexpr (slope) {
       const double sl = atanq(len * invc);
-      colour = sl > 4e-6 ? renderQuickFade(colour, sl * slopeK) : -1;
+      ps[i] = fine && sl > 4e-6 ? sl * slopeK : -1;
     }
     if constexpr (direction) {
-      if (colour >= 0) {
-        const double kk = std::clamp((dzx + dzy) / (len * 1.4142135623730951), -1.0, 1.0);
-        colour = renderQuickFade(colour, (kk + 1) / 2 * dirI);
-      }
+      const double kk = std::clamp((dzx + dzy) / (len * 1.4142135623730951), -1.0, 1.0);
+      pd[i] = fine ? (kk + 1) / 2 * dirI : -1;
     }
+  }
+  for (size_t i = 0; i < n; i++) {
+    int32_t colour = out[i];
+    if constexpr (slope) colour = ps[i] >= 0 ? renderQuickFade(colour, ps[i]) : -1;
+    if constexpr (direction)
+      if (colour >= 0) colour = pd[i] >= 0 ? renderQuickFade(colour, pd[i]) : -1;
     out[i] = colour;
   }
 }
@@ -412,6 +415,7 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   std::vector<char> inX(nc);
   for (size_t k = 0; k < nc; k++) inX[k] = xs[k] >= g.fminx && xs[k] <= g.fmaxx;
   std::vector<int32_t> rowColour(nc);
+  std::vector<double> ps(nc), pd(nc);
   // Copies of the settings, so that the stores below cannot be taken to change them.
   const bool wantSlope = showSlope, wantDirection = showDirection, wantAltitude = showAltitude;
   const double dirI = directionIntensity;
@@ -439,11 +443,11 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
         while (ib > ia && !inX[ib - 1]) ib--;
         if (quick && ia < ib) {
           if (wantSlope && wantDirection)
-            renderShadeRun<true, true>(zl + ia, zh + ia, out + ia, ib - ia, invc, slopeK, dirI);
+            renderShadeRun<true, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia, invc, slopeK, dirI);
           else if (wantSlope)
-            renderShadeRun<true, false>(zl + ia, zh + ia, out + ia, ib - ia, invc, slopeK, dirI);
+            renderShadeRun<true, false>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia, invc, slopeK, dirI);
           else
-            renderShadeRun<false, true>(zl + ia, zh + ia, out + ia, ib - ia, invc, slopeK, dirI);
+            renderShadeRun<false, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia, invc, slopeK, dirI);
         } else {
           std::fill(out + ia, out + ib, -1);
         }
