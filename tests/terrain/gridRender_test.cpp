@@ -11,6 +11,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/region.h"
+#include "platform/imaging/image_codec.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_3d_tin.h"
 #include "terrain/r_gridRender.h"
@@ -277,5 +278,60 @@ TEST(GridRender, DirectPixelsEqualTheCanvasPath) {
     EXPECT_EQ(differ, 0);
     EXPECT_GT(painted, k.w * k.h / 8);
     EXPECT_EQ(direct->canvas->Brush.Color, canvas->canvas->Brush.Color);
+  }
+}
+
+// Reference pictures of one synthetic hill: from a grid at a pixel a cell
+// (flat squares), from a terrain file at four pixels a cell (gradient cells)
+// and from a network of points sampled from it (shaded triangles).
+TEST(GridRender, HillPicturesMatchTheirReferences) {
+  auto hill = [](double x, double y) {
+    const double dx = x - 1320, dy = y - 2280;
+    return 20 + 260 * std::exp(-(dx * dx + dy * dy) / 40000) + 0.04 * x - 0.03 * y;
+  };
+  Tgrid g(64, 64, 1000, 2000, 10);
+  for (uint32_t r = 0; r < 64; r++)
+    for (uint32_t c = 0; c < 64; c++) g.setItem(c, r, hill(1000 + c * 10.0, 2000 + r * 10.0));
+  TgridRender p;
+  p.showSlope = true;
+  p.showDirection = true;
+  p.mincolour = 0x407020;
+  p.maxcolour = 0xE0F0FF;
+  const std::string dir = kvtest::freshDir("renderhill");
+  auto judge = [&](RenderSurface& s, const std::string& name) {
+    const std::string shot = dir + name + ".png";
+    ASSERT_TRUE(writePng(shot, *s.bm.getBitmap()));
+    EXPECT_TRUE(kvtest::matchesReference(shot, "tests/terrain/ref/" + name + ".png", 2, 10));
+  };
+  {
+    RenderSurface s(64, 64, 1315, 2315, 10);
+    p.Preview(s.view, g);
+    judge(s, "hill_grid");
+  }
+  {
+    const std::string file = dir + "hill.ter";
+    TTer ter;
+    ASSERT_TRUE(ter.saveAs(g, file));
+    TTerRead rd(file);
+    ASSERT_TRUE(rd.valid());
+    RenderSurface s(256, 256, 1315, 2315, 2.5);
+    p.Preview(s.view, rd);
+    judge(s, "hill_terrain_file");
+  }
+  {
+    // A jittered lattice of points, so that the triangles are not all alike.
+    Txyzvalues pts;
+    for (int r = 0; r <= 16; r++)
+      for (int c = 0; c <= 16; c++) {
+        const double x = 1000 + c * 39.375 + ((c * 7 + r * 3) % 5 - 2) * 4.0 * (c % 16 != 0);
+        const double y = 2000 + r * 39.375 + ((c * 5 + r * 11) % 7 - 3) * 3.0 * (r % 16 != 0);
+        pts.push_back({x, y, hill(x, y)});
+      }
+    TTriangles3d t;
+    t.setXYZ(pts);
+    ASSERT_GT(t.getcount(), 400);
+    RenderSurface s(128, 128, 1315, 2315, 5);
+    p.Preview(s.view, t);
+    judge(s, "hill_network");
   }
 }
