@@ -98,8 +98,8 @@ const TrenderAtan& renderAtan() {
 // path must decide.
 template <bool slope, bool direction>
 void renderShadeRun(const double* __restrict zl, const double* __restrict zh,
-                    int32_t* __restrict out, double* __restrict ps, double* __restrict pd,
-                    size_t n, double invc, double slopeK, double dirI) {
+                    int32_t* __restrict out, double* __restrict ps, double* __restrict pd, size_t n,
+                    double invc, double slopeK, double dirI) {
   // First the percentages (independent from node to node, so that the
   // square roots and divisions of neighbours overlap), then the fades.
   const TrenderAtan& atanq = renderAtan();
@@ -298,12 +298,11 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   }
   // At a whole node without smoothing the curved surface passes through the
   // node's own height (the four corners all 0 give 0).
-  const bool atNodes = !g.smoothen && std::fabs(ca[0]) < 1e9 && std::fabs(ca[nc]) < 1e9 &&
-                       std::fabs(rb[0]) < 1e9 && std::fabs(rb[nr]) < 1e9 &&
-                       renderTameBlock(g, int64_t(std::floor(ca[0])) - 1,
-                                       int64_t(std::ceil(ca[nc])) + 2,
-                                       int64_t(std::floor(rb[0])) - 1,
-                                       int64_t(std::ceil(rb[nr])) + 2);
+  const bool atNodes =
+      !g.smoothen && std::fabs(ca[0]) < 1e9 && std::fabs(ca[nc]) < 1e9 && std::fabs(rb[0]) < 1e9 &&
+      std::fabs(rb[nr]) < 1e9 &&
+      renderTameBlock(g, int64_t(std::floor(ca[0])) - 1, int64_t(std::ceil(ca[nc])) + 2,
+                      int64_t(std::floor(rb[0])) - 1, int64_t(std::ceil(rb[nr])) + 2);
   const int64_t C = g.cols(), R = g.rows();
   std::vector<char> colWhole(nc + 1), rowWhole(nr + 1);
   for (size_t k = 0; k <= nc; k++) colWhole[k] = atNodes && ca[k] == std::floor(ca[k]);
@@ -402,10 +401,10 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   for (double v : {xs.front(), xs.back(), ys.front(), ys.back()}) farthest += std::fabs(v);
   const double rel = 16 * 2.3e-16 * farthest / c;
   const double slopeK = 57.29577951308232 / 40 * slopeIntensity;
-  const bool quick = c > 0 && slopeIntensity >= 0 && slopeIntensity <= 1000 &&
-                     directionIntensity >= 0 && directionIntensity <= 1000 &&
-                     2.55 * (slopeK * (rel + 1e-7) + 2.0 * directionIntensity * rel) <
-                         renderFadeMargin / 2;
+  const bool quick =
+      c > 0 && slopeIntensity >= 0 && slopeIntensity <= 1000 && directionIntensity >= 0 &&
+      directionIntensity <= 1000 &&
+      2.55 * (slopeK * (rel + 1e-7) + 2.0 * directionIntensity * rel) < renderFadeMargin / 2;
   const double invc = 1 / c;
   TplaneMin pl;
   // The visible columns are one run, x rising with k.
@@ -427,8 +426,7 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   for (size_t j = 0; j < nr; j++) {
     const int64_t r = r0 + int64_t(j);
     const double y = ys[j];
-    if (shaded)
-      fillRow(zhi.data(), j + 1);
+    if (shaded) fillRow(zhi.data(), j + 1);
     if (y >= vy1 && y <= vy2 && ka < kb) {
       const bool inY = y >= g.fminy && y <= g.fmaxy;
       const double* zl = zlo.data();
@@ -443,11 +441,14 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
         while (ib > ia && !inX[ib - 1]) ib--;
         if (quick && ia < ib) {
           if (wantSlope && wantDirection)
-            renderShadeRun<true, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia, invc, slopeK, dirI);
+            renderShadeRun<true, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
+                                       invc, slopeK, dirI);
           else if (wantSlope)
-            renderShadeRun<true, false>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia, invc, slopeK, dirI);
+            renderShadeRun<true, false>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
+                                        invc, slopeK, dirI);
           else
-            renderShadeRun<false, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia, invc, slopeK, dirI);
+            renderShadeRun<false, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
+                                        invc, slopeK, dirI);
         } else {
           std::fill(out + ia, out + ib, -1);
         }

@@ -205,28 +205,193 @@ TEST(GridRender, DirectPixelsEqualTheCanvasPath) {
     bool altitude, slope, direction;
   };
   const Case cases[] = {
-      {"whole view, one cell a pixel", 0, 0, 1, 60, 50, false, 1, 60, 50, {0, 0, 60, 50}, 29.5,
-       24.5, 1, false, true, true},
-      {"tinted, slope only", 0, 0, 1, 60, 50, false, 1, 60, 50, {0, 0, 60, 50}, 29.5, 24.5, 1,
-       true, true, false},
-      {"direction only, far origin", 412345, 1187654, 1, 40, 40, false, 1, 40, 40, {0, 0, 40, 40},
-       412345 + 19.5, 1187654 + 19.5, 1, true, false, true},
-      {"half-metre cells, odd origin", 1000.25, 2000.75, 0.5, 50, 45, false, 1, 60, 60,
-       {0, 0, 60, 60}, 1012.5, 2011.5, 0.5, true, true, true},
-      {"cells of 0.3", 10.1, 20.7, 0.3, 40, 40, false, 1, 50, 50, {0, 0, 50, 50}, 16, 26.5, 0.3,
-       true, true, true},
-      {"cells of 2.5 at two pixels", 7.5, 12.5, 2.5, 30, 30, false, 1, 40, 40, {0, 0, 40, 40},
-       45, 50, 1.25, false, true, true},
-      {"smoothen", 0, 0, 1, 40, 40, true, 1, 40, 40, {0, 0, 40, 40}, 19.5, 19.5, 1, true, true,
+      {"whole view, one cell a pixel",
+       0,
+       0,
+       1,
+       60,
+       50,
+       false,
+       1,
+       60,
+       50,
+       {0, 0, 60, 50},
+       29.5,
+       24.5,
+       1,
+       false,
+       true,
        true},
-      {"resolution 2", 0, 0, 1, 30, 30, false, 2, 60, 60, {0, 0, 60, 60}, 14.75, 14.75, 0.5, true,
-       true, true},
-      {"resolution 2, smoothen, odd origin", 3.25, 5.5, 1, 30, 30, true, 2, 60, 60,
-       {0, 0, 60, 60}, 18, 20, 0.5, false, true, true},
-      {"view partly outside, inner box", 0, 0, 1, 60, 50, false, 1, 70, 60, {5, 3, 45, 40}, 50,
-       10, 1, true, true, true},
-      {"view past the south-west corner", 100, 200, 1, 40, 40, false, 1, 40, 40, {0, 0, 40, 40},
-       95, 195, 1, false, true, true},
+      {"tinted, slope only",
+       0,
+       0,
+       1,
+       60,
+       50,
+       false,
+       1,
+       60,
+       50,
+       {0, 0, 60, 50},
+       29.5,
+       24.5,
+       1,
+       true,
+       true,
+       false},
+      {"direction only, far origin",
+       412345,
+       1187654,
+       1,
+       40,
+       40,
+       false,
+       1,
+       40,
+       40,
+       {0, 0, 40, 40},
+       412345 + 19.5,
+       1187654 + 19.5,
+       1,
+       true,
+       false,
+       true},
+      {"half-metre cells, odd origin",
+       1000.25,
+       2000.75,
+       0.5,
+       50,
+       45,
+       false,
+       1,
+       60,
+       60,
+       {0, 0, 60, 60},
+       1012.5,
+       2011.5,
+       0.5,
+       true,
+       true,
+       true},
+      {"cells of 0.3",
+       10.1,
+       20.7,
+       0.3,
+       40,
+       40,
+       false,
+       1,
+       50,
+       50,
+       {0, 0, 50, 50},
+       16,
+       26.5,
+       0.3,
+       true,
+       true,
+       true},
+      {"cells of 2.5 at two pixels",
+       7.5,
+       12.5,
+       2.5,
+       30,
+       30,
+       false,
+       1,
+       40,
+       40,
+       {0, 0, 40, 40},
+       45,
+       50,
+       1.25,
+       false,
+       true,
+       true},
+      {"smoothen",
+       0,
+       0,
+       1,
+       40,
+       40,
+       true,
+       1,
+       40,
+       40,
+       {0, 0, 40, 40},
+       19.5,
+       19.5,
+       1,
+       true,
+       true,
+       true},
+      {"resolution 2",
+       0,
+       0,
+       1,
+       30,
+       30,
+       false,
+       2,
+       60,
+       60,
+       {0, 0, 60, 60},
+       14.75,
+       14.75,
+       0.5,
+       true,
+       true,
+       true},
+      {"resolution 2, smoothen, odd origin",
+       3.25,
+       5.5,
+       1,
+       30,
+       30,
+       true,
+       2,
+       60,
+       60,
+       {0, 0, 60, 60},
+       18,
+       20,
+       0.5,
+       false,
+       true,
+       true},
+      {"view partly outside, inner box",
+       0,
+       0,
+       1,
+       60,
+       50,
+       false,
+       1,
+       70,
+       60,
+       {5, 3, 45, 40},
+       50,
+       10,
+       1,
+       true,
+       true,
+       true},
+      {"view past the south-west corner",
+       100,
+       200,
+       1,
+       40,
+       40,
+       false,
+       1,
+       40,
+       40,
+       {0, 0, 40, 40},
+       95,
+       195,
+       1,
+       false,
+       true,
+       true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -251,33 +416,41 @@ TEST(GridRender, DirectPixelsEqualTheCanvasPath) {
     p.mincolour = 0x2060A0;
     p.maxcolour = 0xC0E0F0;
     p.resolution = k.resolution;
-    auto paint = [&](bool clipFirst) {
-      auto s = std::make_unique<RenderSurface>(k.w, k.h, k.cx, k.cy, k.mp);
-      s->view.box = k.box;
-      s->view.centrex = k.cx;
-      s->view.centrey = k.cy;
-      s->view.setmp(k.mp);
-      if (clipFirst) {
-        const Trgn all(TRect{0, 0, k.w, k.h});
-        s->bm.getBMdc()->SelectClipRgn(&all);
+    // Each case unrotated and turned by 30 degrees (pixel positions then
+    // depend on both coordinates).
+    for (double turn : {0.0, 30.0}) {
+      SCOPED_TRACE(turn);
+      auto paint = [&](bool clipFirst) {
+        auto s = std::make_unique<RenderSurface>(k.w, k.h, k.cx, k.cy, k.mp);
+        s->view.box = k.box;
+        s->view.centrex = k.cx;
+        s->view.centrey = k.cy;
+        s->view.rotation = turn;
+        s->view.setmp(k.mp);
+        if (clipFirst) {
+          const Trgn all(TRect{0, 0, k.w, k.h});
+          s->bm.getBMdc()->SelectClipRgn(&all);
+        }
+        p.Preview(s->view, g);
+        return s;
+      };
+      auto direct = paint(false);
+      auto canvas = paint(true);
+      int32_t differ = 0, painted = 0;
+      for (int32_t y = 0; y < k.h; y++)
+        for (int32_t x = 0; x < k.w; x++) {
+          Tbgr a, b;
+          direct->bm.getPixel(x, y, a);
+          canvas->bm.getPixel(x, y, b);
+          differ += !(a == b);
+          painted += !(b == Tbgr{1, 2, 3});
+        }
+      EXPECT_EQ(differ, 0);
+      if (turn == 0) {
+        EXPECT_GT(painted, k.w * k.h / 8);
       }
-      p.Preview(s->view, g);
-      return s;
-    };
-    auto direct = paint(false);
-    auto canvas = paint(true);
-    int32_t differ = 0, painted = 0;
-    for (int32_t y = 0; y < k.h; y++)
-      for (int32_t x = 0; x < k.w; x++) {
-        Tbgr a, b;
-        direct->bm.getPixel(x, y, a);
-        canvas->bm.getPixel(x, y, b);
-        differ += !(a == b);
-        painted += !(b == Tbgr{1, 2, 3});
-      }
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(painted, k.w * k.h / 8);
-    EXPECT_EQ(direct->canvas->Brush.Color, canvas->canvas->Brush.Color);
+      EXPECT_EQ(direct->canvas->Brush.Color, canvas->canvas->Brush.Color);
+    }
   }
 }
 
