@@ -419,7 +419,7 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   const bool wantSlope = showSlope, wantDirection = showDirection, wantAltitude = showAltitude;
   const double dirI = directionIntensity;
   const bool tameX = separable;
-  bool unitSteps = separable && ka < kb && pxs[ka] >= L && int64_t(pxs[kb - 1]) + S <= Rt;
+  bool unitSteps = separable && ka < kb && pxs[ka] >= L && pxs[kb - 1] < Rt;
   for (size_t k = ka; unitSteps && k + 1 < kb; k++) unitSteps = pxs[k + 1] == pxs[k] + 1;
   bool painted = false;
   int32_t last = 0;
@@ -475,14 +475,15 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
         for (int64_t py = yStart; py < yEnd; py++) {
           uint8_t* line = bm.scanLine(int32_t(py));
           if (unitSteps) {
-            // One pixel a square but the last, whole inside the clip.
+            // One pixel a square but the last, all inside the clip but the
+            // last square's tail.
             uint8_t* px = line + 3 * int64_t(pxs[ka]);
             for (size_t k = ka; k < kb; k++, px += 3) {
               const int32_t colour = rowColour[k];
               px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
             }
             const int32_t colour = rowColour[kb - 1];
-            for (int32_t e = 1; e < S; e++, px += 3)
+            for (int64_t e = 1; e < S && pxs[kb - 1] + e < Rt; e++, px += 3)
               px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
             continue;
           }
