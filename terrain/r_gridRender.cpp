@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_trig.h"
@@ -11,6 +12,8 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/region.h"
 #include "raster/r_planeMin.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_3d_tin.h"
@@ -34,6 +37,110 @@ void renderUnclip(Tcanvas& c) {
   if (Tdc* dc = c.Handle()) dc->SelectClipRgn(nullptr);
 }
 
+int32_t renderSlopeFade(const Tos& o, int32_t colour, double s, int32_t intensity) {
+  return o.FadeColour(colour, 0, s * 57.29577951308232 / 40 * intensity);
+}
+
+int32_t renderDirectionFade(const Tos& o, int32_t colour, double b, int32_t intensity) {
+  const double k =
+      std::sin((std::fabs(getTrig().inPi(b + 2.356194490192345)) / renderPi - 0.5) * renderPi);
+  return o.FadeColour(colour, 0, (k + 1) / 2 * intensity);
+}
+
+// FadeColour(colour, 0, percent) from a percentage a little off the one the
+// angles give: the faded colour when every channel lands further than
+// renderFadeMargin from a rounding boundary (so both round alike), else -1.
+constexpr double renderFadeMargin = 1e-4;
+[[gnu::always_inline]] inline int32_t renderQuickFade(int32_t colour, double percent) {
+  const double m = 1 - std::clamp(percent, 0.0, 100.0) * 0.01;
+  if (((colour ^ (colour >> 8)) & 0xFFFF) == 0) { // a grey: one channel for all three
+    const double t = double(colour & 0xFF) * m + 0.5;
+    const int32_t n = int32_t(t);
+    const double f = t - n;
+    if (!(f >= renderFadeMargin && f <= 1 - renderFadeMargin)) return -1;
+    return std::min(n, 255) * 0x010101;
+  }
+  int32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double t = double((colour >> shift) & 0xFF) * m + 0.5;
+    const int32_t n = int32_t(t);
+    const double f = t - n;
+    if (!(f >= renderFadeMargin && f <= 1 - renderFadeMargin)) return -1;
+    out |= std::min(n, 255) << shift;
+  }
+  return out;
+}
+
+// atan on 0..1 at 1/1024 steps, read with linear interpolation (off by at
+// most 8e-8), and through atan(q) = pi/2 - atan(1/q) above 1.
+struct TrenderAtan {
+  double t[1026];
+  TrenderAtan() {
+    for (int i = 0; i <= 1025; i++) t[i] = std::atan(i / 1024.0);
+  }
+  [[gnu::always_inline]] double operator()(double q) const {
+    const bool over = q > 1;
+    const double u = (over ? 1 / q : q) * 1024;
+    const int i = int(u);
+    const double a = t[i] + (t[i + 1] - t[i]) * (u - i);
+    return over ? renderPi / 2 - a : a;
+  }
+};
+
+const TrenderAtan& renderAtan() {
+  static const TrenderAtan table;
+  return table;
+}
+
+// The quick shades of a run of nodes: zl holds the curved heights of the
+// run's row (one more than n), zh those of the row north of it; out[i] starts
+// as the node's tint and ends as its shaded colour, or -1 where the general
+// path must decide.
+template <bool slope, bool direction>
+void renderShadeRun(const double* __restrict zl, const double* __restrict zh,
+                    int32_t* __restrict out, double* __restrict ps, double* __restrict pd, size_t n,
+                    double invc, double slopeK, double dirI) {
+  // First the percentages (independent from node to node, so that the
+  // square roots and divisions of neighbours overlap), then the fades.
+  const TrenderAtan& atanq = renderAtan();
+  for (size_t i = 0; i < n; i++) {
+    const double dzx = zl[i + 1] - zl[i], dzy = zh[i] - zl[i];
+    const double n2 = dzx * dzx + dzy * dzy;
+    const bool fine = n2 > 1e-200 && n2 < 1e200;
+    const double len = std::sqrt(fine ? n2 : 1.0);
+    if constexpr (slope) {
+      const double sl = atanq(len * invc);
+      ps[i] = fine && sl > 4e-6 ? sl * slopeK : -1;
+    }
+    if constexpr (direction) {
+      const double kk = std::clamp((dzx + dzy) / (len * 1.4142135623730951), -1.0, 1.0);
+      pd[i] = fine ? (kk + 1) / 2 * dirI : -1;
+    }
+  }
+  for (size_t i = 0; i < n; i++) {
+    int32_t colour = out[i];
+    if constexpr (slope) colour = ps[i] >= 0 ? renderQuickFade(colour, ps[i]) : -1;
+    if constexpr (direction)
+      if (colour >= 0) colour = pd[i] >= 0 ? renderQuickFade(colour, pd[i]) : -1;
+    out[i] = colour;
+  }
+}
+
+// Whether every height in the block of nodes (clamped into the grid) is finite
+// and far from overflow: there a node's curved height is its own height.
+bool renderTameBlock(const Tgrid& g, int64_t c0, int64_t c1, int64_t r0, int64_t r1) {
+  const int64_t C = g.cols(), R = g.rows();
+  c0 = std::clamp<int64_t>(c0, 0, C - 1), c1 = std::clamp<int64_t>(c1, 0, C - 1);
+  r0 = std::clamp<int64_t>(r0, 0, R - 1), r1 = std::clamp<int64_t>(r1, 0, R - 1);
+  bool tame = true;
+  for (int64_t r = r0; r <= r1; r++) {
+    const double* row = g.gmem.data() + size_t(r) * C;
+    for (int64_t c = c0; c <= c1; c++) tame &= std::fabs(row[c]) < 1e290;
+    if (!tame) return false;
+  }
+  return true;
+}
+
 void renderSquare(Tcanvas& c, int32_t x, int32_t y, int32_t s, int32_t colour) {
   c.Brush.Color = colour;
   c.Brush.Style = bsSolid;
@@ -47,32 +154,26 @@ TgridRender::TgridRender() = default;
 TgridRender::~TgridRender() = default;
 
 int32_t TgridRender::shade(int32_t colour, double s, double b) const {
-  Tos& o = createOs();
-  if (showSlope) colour = o.FadeColour(colour, 0, s * 57.29577951308232 / 40 * slopeIntensity);
-  if (showDirection) {
-    const double k =
-        std::sin((std::fabs(getTrig().inPi(b + 2.356194490192345)) / renderPi - 0.5) * renderPi);
-    colour = o.FadeColour(colour, 0, (k + 1) / 2 * directionIntensity);
-  }
+  const Tos& o = createOs();
+  if (showSlope) colour = renderSlopeFade(o, colour, s, slopeIntensity);
+  if (showDirection) colour = renderDirectionFade(o, colour, b, directionIntensity);
   return colour;
 }
 
+int32_t TgridRender::tint(double z) const {
+  if (!showAltitude) return 16777215;
+  const Tos& o = createOs();
+  if (maxz == minz) return 14474460;
+  if (cr) return o.FadeColour(cr->colourOf(z), 16777215, 100 - altIntensity);
+  double lo = minz, hi = maxz;
+  if (maxcolourZ > mincolourZ) lo = mincolourZ, hi = maxcolourZ;
+  const double t = (z - lo) / (hi - lo);
+  const double p = altIntensity > 0 ? 100 - (1 - t) * altIntensity : t * 100;
+  return o.FadeColour(mincolour, maxcolour, p);
+}
+
 int32_t TgridRender::getColour(double x, double y, double z) {
-  Tos& o = createOs();
-  int32_t colour = 16777215;
-  if (showAltitude) {
-    if (maxz == minz) {
-      colour = 14474460;
-    } else if (cr) {
-      colour = o.FadeColour(cr->colourOf(z), 16777215, 100 - altIntensity);
-    } else {
-      double lo = minz, hi = maxz;
-      if (maxcolourZ > mincolourZ) lo = mincolourZ, hi = maxcolourZ;
-      const double t = (z - lo) / (hi - lo);
-      const double p = altIntensity > 0 ? 100 - (1 - t) * altIntensity : t * 100;
-      colour = o.FadeColour(mincolour, maxcolour, p);
-    }
-  }
+  const int32_t colour = tint(z);
   if (!showSlope && !showDirection) return colour;
   double s = 0, b = 0;
   if (fter) {
@@ -102,6 +203,16 @@ void TgridRender::Preview(Tview& view, Tgrid& g, bool clipIt) {
   int32_t ax, ay, bx, by;
   view.screenXY(g.minx(), g.maxy(), ax, ay);
   view.screenXY(g.maxx(), g.miny(), bx, by);
+  // Flat squares go straight into a 24-bit bitmap when nothing else (a clip
+  // of the caller's, a world transform, a patterned brush) shapes the fill.
+  bool direct = false;
+  if (Tdc* dc = c.Handle()) {
+    Trgn held;
+    const TdibSection* bm = dc->bitmap();
+    direct = bm && bm->ok() && bm->bitCount() == 24 && dc->GetClipRgn(held) == 0 &&
+             dc->GetWorldTransform() == TxForm{} && !(c.Brush.Bitmap && !c.Brush.Bitmap->Empty()) &&
+             !g.onNeedNgrid;
+  }
   if (clipIt) renderClip(c, view, ax, ay, bx + 1, by + 1);
   if (resolution < 1) resolution = 1;
   const double step = g.cellsize();
@@ -128,6 +239,13 @@ void TgridRender::Preview(Tview& view, Tgrid& g, bool clipIt) {
   const int64_t r1 = std::min<int64_t>(R, int64_t(std::ceil((vy2 - g.miny()) / d)));
   const int64_t c0 = std::max<int64_t>(0, int64_t(std::floor((vx1 - g.minx()) / d)));
   const int64_t c1 = std::min<int64_t>(C, int64_t(std::ceil((vx2 - g.minx()) / d)));
+  if (direct && !gradient && r0 <= r1 && c0 <= c1 &&
+      previewGridDirect(view, g, clipIt, r0, r1, c0, c1, S)) {
+    renderUnclip(c);
+    fgrid = nullptr;
+    grad.reset();
+    return;
+  }
   for (int64_t r = r0; r <= r1; r++)
     for (int64_t ci = c0; ci <= c1; ci++) {
       const double x = g.minx() + ci * d, y = g.miny() + r * d;
@@ -148,6 +266,259 @@ void TgridRender::Preview(Tview& view, Tgrid& g, bool clipIt) {
   renderUnclip(c);
   fgrid = nullptr;
   grad.reset();
+}
+
+bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t r0, int64_t r1,
+                                    int64_t c0, int64_t c1, int32_t S) {
+  Tcanvas& cv = *view.canvas;
+  TdibSection& bm = *cv.Handle()->bitmap();
+  const double d = g.cellsize() / resolution, c = g.fstep / resolution;
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  view.bounds(vx1, vy1, vx2, vy2);
+  vx1 -= d, vy1 -= d, vx2 += d, vy2 += d;
+  const bool shaded = showSlope || showDirection;
+  // Node positions along both axes in cell units, one beyond the last; the
+  // shading plane of a node meets its east and north neighbours only when
+  // x + c and y + c land exactly on them.
+  const size_t nc = size_t(c1 - c0 + 1), nr = size_t(r1 - r0 + 1);
+  std::vector<double> xs(nc + 1), ys(nr + 1), ca(nc + 1), rb(nr + 1);
+  for (size_t k = 0; k <= nc; k++) {
+    xs[k] = g.minx() + int64_t(c0 + int64_t(k)) * d;
+    ca[k] = (xs[k] - g.fminx) / g.fstep;
+  }
+  for (size_t k = 0; k <= nr; k++) {
+    ys[k] = g.miny() + int64_t(r0 + int64_t(k)) * d;
+    rb[k] = (ys[k] - g.fminy) / g.fstep;
+  }
+  if (shaded) {
+    for (size_t k = 0; k < nc; k++)
+      if (!(((xs[k] + c) - g.fminx) / g.fstep == ca[k + 1])) return false;
+    for (size_t k = 0; k < nr; k++)
+      if (!(((ys[k] + c) - g.fminy) / g.fstep == rb[k + 1])) return false;
+  }
+  // At a whole node without smoothing the curved surface passes through the
+  // node's own height (the four corners all 0 give 0).
+  const bool atNodes =
+      !g.smoothen && std::fabs(ca[0]) < 1e9 && std::fabs(ca[nc]) < 1e9 && std::fabs(rb[0]) < 1e9 &&
+      std::fabs(rb[nr]) < 1e9 &&
+      renderTameBlock(g, int64_t(std::floor(ca[0])) - 1, int64_t(std::ceil(ca[nc])) + 2,
+                      int64_t(std::floor(rb[0])) - 1, int64_t(std::ceil(rb[nr])) + 2);
+  const int64_t C = g.cols(), R = g.rows();
+  std::vector<char> colWhole(nc + 1), rowWhole(nr + 1);
+  for (size_t k = 0; k <= nc; k++) colWhole[k] = atNodes && ca[k] == std::floor(ca[k]);
+  for (size_t k = 0; k <= nr; k++) rowWhole[k] = atNodes && rb[k] == std::floor(rb[k]);
+  auto curved = [&](size_t k, size_t j) __attribute__((always_inline)) {
+    const double cc = ca[k], rr = rb[j];
+    if (colWhole[k] && rowWhole[j]) {
+      const int32_t ic = int32_t(cc), ir = int32_t(rr);
+      if (ic >= 0 && ir >= 0 && ic + 1 < C && ir + 1 < R) {
+        const double* p = g.gmem.data() + size_t(ir) * C + ic;
+        if (p[0] != 0) return p[0];
+        if (p[1] == 0 && p[C] == 0 && p[C + 1] == 0) return 0.0;
+      } else {
+        const double z00 = g.gridZ(ic, ir);
+        if (z00 != 0) return z00;
+        if (g.gridZ(ic + 1, ir) == 0 && g.gridZ(ic, ir + 1) == 0 && g.gridZ(ic + 1, ir + 1) == 0)
+          return 0.0;
+      }
+    }
+    return g.CurvedZ(cc, rr);
+  };
+  // The columns whose positions are consecutive whole nodes of the grid's
+  // inside, where a row's curved heights are the stored ones but for zeros.
+  size_t wa = 0, wb = 0;
+  if (atNodes && resolution == 1) {
+    wa = 0;
+    while (wa <= nc && !(colWhole[wa] && ca[wa] >= 0)) wa++;
+    wb = wa;
+    while (wb <= nc && colWhole[wb] && ca[wb] + 1 < double(C) &&
+           (wb == wa || ca[wb] == ca[wb - 1] + 1))
+      wb++;
+  }
+  auto fillRow = [&](double* z, size_t j) {
+    const double rr = rb[j];
+    if (wa < wb && rowWhole[j] && rr >= 0 && rr + 1 < double(R)) {
+      for (size_t k = 0; k < wa; k++) z[k] = curved(k, j);
+      const size_t ic = size_t(ca[wa]);
+      const double* p = g.gmem.data() + size_t(rr) * C + ic;
+      for (size_t k = wa; k < wb; k++) z[k] = p[k - wa];
+      for (size_t k = wa; k < wb; k++)
+        if (z[k] == 0) z[k] = curved(k, j);
+      for (size_t k = wb; k <= nc; k++) z[k] = curved(k, j);
+    } else {
+      for (size_t k = 0; k <= nc; k++) z[k] = curved(k, j);
+    }
+  };
+  auto nodeZ = [&](int64_t ci, int64_t ri, double x, double y) {
+    if (resolution == 1) return g.gridZ(int32_t(ci), int32_t(ri));
+    double z = 0;
+    if (g.GetZ(x, y, z)) return z;
+    g.GetZ(std::clamp(x, g.minx(), g.maxx()), std::clamp(y, g.miny(), g.maxy()), z);
+    return z;
+  };
+  // The pixels the canvas's clip would let through.
+  int64_t L = 0, T = 0, Rt = bm.width(), B = bm.height();
+  if (clipIt) {
+    int32_t ax, ay, bx, by;
+    view.screenXY(g.minx(), g.maxy(), ax, ay);
+    view.screenXY(g.maxx(), g.miny(), bx, by);
+    L = std::max<int64_t>({L, view.box.left, ax});
+    T = std::max<int64_t>({T, view.box.top, ay});
+    Rt = std::min<int64_t>({Rt, int64_t(view.box.right) + 1, int64_t(bx) + 1});
+    B = std::min<int64_t>({B, int64_t(view.box.bottom) + 1, int64_t(by) + 1});
+  }
+  // Unrotated and near the box, a node's pixel column depends on x alone and
+  // its pixel row on y alone.
+  std::vector<int32_t> pxs(nc), pys(nr);
+  bool separable = view.rotation == 0;
+  {
+    const double cx = (view.box.left + view.box.right) / 2.0;
+    const double cy = (view.box.top + view.box.bottom) / 2.0;
+    constexpr double nearPixels = double(1 << 27);
+    double sxd = 0, syd = 0;
+    int32_t unused = 0;
+    for (size_t k = 0; separable && k < nc; k++) {
+      view.screenXYd(xs[k], ys[0], sxd, syd);
+      separable = std::fabs(sxd - cx) <= nearPixels && std::fabs(syd - cy) <= nearPixels;
+      view.screenXY(xs[k], ys[0], pxs[k], unused);
+    }
+    for (size_t j = 0; separable && j < nr; j++) {
+      view.screenXYd(xs[0], ys[j], sxd, syd);
+      separable = std::fabs(sxd - cx) <= nearPixels && std::fabs(syd - cy) <= nearPixels;
+      view.screenXY(xs[0], ys[j], unused, pys[j]);
+    }
+  }
+  // Curved heights of the current row of nodes and of the next, rolled north.
+  std::vector<double> zlo(nc + 1), zhi(nc + 1);
+  if (shaded) fillRow(zlo.data(), 0);
+  // The shading plane through (x, y, z0), (x, y + c, z1), (x + c, y, z2) has
+  // the normal c (z2 - z0), c (z1 - z0), -c^2, up to the rounding of the
+  // general path, which grows with |x| / c and |y| / c. The quick shade is
+  // taken only where that rounding and the atan table's error together move a
+  // channel by less than half of renderFadeMargin; elsewhere the plane is
+  // made as the general path makes it.
+  double farthest = 2 * c;
+  for (double v : {xs.front(), xs.back(), ys.front(), ys.back()}) farthest += std::fabs(v);
+  const double rel = 16 * 2.3e-16 * farthest / c;
+  const double slopeK = 57.29577951308232 / 40 * slopeIntensity;
+  const bool quick =
+      c > 0 && slopeIntensity >= 0 && slopeIntensity <= 1000 && directionIntensity >= 0 &&
+      directionIntensity <= 1000 &&
+      2.55 * (slopeK * (rel + 1e-7) + 2.0 * directionIntensity * rel) < renderFadeMargin / 2;
+  const double invc = 1 / c;
+  TplaneMin pl;
+  // The visible columns are one run, x rising with k.
+  size_t ka = 0, kb = nc;
+  while (ka < nc && xs[ka] < vx1) ka++;
+  while (kb > ka && xs[kb - 1] > vx2) kb--;
+  std::vector<char> inX(nc);
+  for (size_t k = 0; k < nc; k++) inX[k] = xs[k] >= g.fminx && xs[k] <= g.fmaxx;
+  std::vector<int32_t> rowColour(nc);
+  std::vector<double> ps(nc), pd(nc);
+  // Copies of the settings, so that the stores below cannot be taken to change them.
+  const bool wantSlope = showSlope, wantDirection = showDirection, wantAltitude = showAltitude;
+  const double dirI = directionIntensity;
+  const bool tameX = separable;
+  bool unitSteps = separable && ka < kb && pxs[ka] >= L && pxs[kb - 1] < Rt;
+  for (size_t k = ka; unitSteps && k + 1 < kb; k++) unitSteps = pxs[k + 1] == pxs[k] + 1;
+  bool painted = false;
+  int32_t last = 0;
+  for (size_t j = 0; j < nr; j++) {
+    const int64_t r = r0 + int64_t(j);
+    const double y = ys[j];
+    if (shaded) fillRow(zhi.data(), j + 1);
+    if (y >= vy1 && y <= vy2 && ka < kb) {
+      const bool inY = y >= g.fminy && y <= g.fmaxy;
+      const double* zl = zlo.data();
+      const double* zh = zhi.data();
+      int32_t* out = rowColour.data();
+      for (size_t k = ka; k < kb; k++)
+        out[k] = wantAltitude ? tint(nodeZ(c0 + int64_t(k), r, xs[k], y)) : 16777215;
+      if (shaded && inY) {
+        // The columns inside the grid are one run too.
+        size_t ia = ka, ib = kb;
+        while (ia < ib && !inX[ia]) ia++;
+        while (ib > ia && !inX[ib - 1]) ib--;
+        if (quick && ia < ib) {
+          if (wantSlope && wantDirection)
+            renderShadeRun<true, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
+                                       invc, slopeK, dirI);
+          else if (wantSlope)
+            renderShadeRun<true, false>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
+                                        invc, slopeK, dirI);
+          else
+            renderShadeRun<false, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
+                                        invc, slopeK, dirI);
+        } else {
+          std::fill(out + ia, out + ib, -1);
+        }
+        for (size_t k = ia; k < ib; k++) {
+          if (out[k] >= 0) continue;
+          const double x = xs[k];
+          pl.init(x, y, zl[k], x, y + c, zh[k], x + c, y, zl[k + 1]);
+          double sl = 0, be = 0;
+          pl.slopeBearing(sl, be);
+          out[k] = shade(wantAltitude ? tint(nodeZ(c0 + int64_t(k), r, x, y)) : 16777215, sl, be);
+        }
+      }
+      painted = true;
+      last = rowColour[kb - 1];
+      if (tameX) {
+        // Unrotated, the squares of a row share their pixel rows, and along a
+        // pixel row each square keeps the pixels up to the next one's start.
+        // Pixel rows the next row of squares paints over are left to it.
+        const int64_t sy = pys[j];
+        int64_t yStart = std::max<int64_t>(sy, T);
+        if (j + 1 < nr && ys[j + 1] >= vy1 && ys[j + 1] <= vy2 && pys[j + 1] <= sy)
+          yStart = std::max<int64_t>(yStart, int64_t(pys[j + 1]) + S);
+        const int64_t yEnd = std::min<int64_t>(sy + S, B);
+        for (int64_t py = yStart; py < yEnd; py++) {
+          uint8_t* line = bm.scanLine(int32_t(py));
+          if (unitSteps) {
+            // One pixel a square but the last, all inside the clip but the
+            // last square's tail.
+            uint8_t* px = line + 3 * int64_t(pxs[ka]);
+            for (size_t k = ka; k < kb; k++, px += 3) {
+              const int32_t colour = rowColour[k];
+              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+            }
+            const int32_t colour = rowColour[kb - 1];
+            for (int64_t e = 1; e < S && pxs[kb - 1] + e < Rt; e++, px += 3)
+              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+            continue;
+          }
+          for (size_t k = ka; k < kb; k++) {
+            const int64_t from = std::max<int64_t>(pxs[k], L);
+            int64_t to = int64_t(pxs[k]) + S;
+            if (k + 1 < kb) to = std::min<int64_t>(to, pxs[k + 1]);
+            to = std::min(to, Rt);
+            const int32_t colour = rowColour[k];
+            for (uint8_t* px = line + 3 * from; px < line + 3 * to; px += 3)
+              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+          }
+        }
+      } else {
+        for (size_t k = ka; k < kb; k++) {
+          int32_t sx = 0, sy = 0;
+          view.screenXY(xs[k], y, sx, sy);
+          const int32_t colour = rowColour[k];
+          const int64_t y0 = std::max<int64_t>(sy, T), y1 = std::min<int64_t>(int64_t(sy) + S, B);
+          const int64_t x0 = std::max<int64_t>(sx, L), x1 = std::min<int64_t>(int64_t(sx) + S, Rt);
+          for (int64_t py = y0; py < y1; py++) {
+            uint8_t* px = bm.scanLine(int32_t(py)) + 3 * x0;
+            for (int64_t pxx = x0; pxx < x1; pxx++, px += 3)
+              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+          }
+        }
+      }
+    }
+    std::swap(zlo, zhi);
+  }
+  if (painted) {
+    cv.Brush.Color = last;
+    cv.Brush.Style = bsSolid;
+  }
+  return true;
 }
 
 void TgridRender::Preview(Tview& view, TTerRead& ter) {

@@ -61,6 +61,11 @@ private:
   bool fhaveTriPlane = false;            // the network preview's triangle plane
   double ftriSlope = 0, ftriBearing = 0; // radians
   int32_t shade(int32_t colour, double slope, double bearing) const;
+  int32_t tint(double z) const;
+  // The flat-square grid preview written straight into a 24-bit bitmap;
+  // false, nothing drawn, when the grid's node positions do not allow it.
+  bool previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t r0, int64_t r1, int64_t c0,
+                         int64_t c1, int32_t S);
 };
 
 } // namespace korvane

@@ -10,6 +10,8 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/region.h"
+#include "platform/imaging/image_codec.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_3d_tin.h"
 #include "terrain/r_gridRender.h"
@@ -185,4 +187,324 @@ TEST(GridRender, FinerCellsBeyondTheEdgeTakeTheNearestEdgeHeight) {
   RenderSurface s(130, 110, 60, 50, 1);
   p.Preview(s.view, g, false);
   EXPECT_GE(s.at(103.5, 52.5) & 0xFF, 250) << "not the tint of 0 m";
+}
+
+// A preview painted with no clip of the caller's goes straight into the
+// bitmap; with a clip covering the whole bitmap it goes through the canvas.
+// Both must give the same pixels.
+TEST(GridRender, DirectPixelsEqualTheCanvasPath) {
+  struct Case {
+    const char* name;
+    double minx, miny, cell;
+    uint32_t cols, rows;
+    bool smoothen;
+    int32_t resolution;
+    int32_t w, h;
+    TRect box;
+    double cx, cy, mp;
+    bool altitude, slope, direction;
+  };
+  const Case cases[] = {
+      {"whole view, one cell a pixel",
+       0,
+       0,
+       1,
+       60,
+       50,
+       false,
+       1,
+       60,
+       50,
+       {0, 0, 60, 50},
+       29.5,
+       24.5,
+       1,
+       false,
+       true,
+       true},
+      {"tinted, slope only",
+       0,
+       0,
+       1,
+       60,
+       50,
+       false,
+       1,
+       60,
+       50,
+       {0, 0, 60, 50},
+       29.5,
+       24.5,
+       1,
+       true,
+       true,
+       false},
+      {"direction only, far origin",
+       412345,
+       1187654,
+       1,
+       40,
+       40,
+       false,
+       1,
+       40,
+       40,
+       {0, 0, 40, 40},
+       412345 + 19.5,
+       1187654 + 19.5,
+       1,
+       true,
+       false,
+       true},
+      {"half-metre cells, odd origin",
+       1000.25,
+       2000.75,
+       0.5,
+       50,
+       45,
+       false,
+       1,
+       60,
+       60,
+       {0, 0, 60, 60},
+       1012.5,
+       2011.5,
+       0.5,
+       true,
+       true,
+       true},
+      {"cells of 0.3",
+       10.1,
+       20.7,
+       0.3,
+       40,
+       40,
+       false,
+       1,
+       50,
+       50,
+       {0, 0, 50, 50},
+       16,
+       26.5,
+       0.3,
+       true,
+       true,
+       true},
+      {"cells of 2.5 at two pixels",
+       7.5,
+       12.5,
+       2.5,
+       30,
+       30,
+       false,
+       1,
+       40,
+       40,
+       {0, 0, 40, 40},
+       45,
+       50,
+       1.25,
+       false,
+       true,
+       true},
+      {"smoothen",
+       0,
+       0,
+       1,
+       40,
+       40,
+       true,
+       1,
+       40,
+       40,
+       {0, 0, 40, 40},
+       19.5,
+       19.5,
+       1,
+       true,
+       true,
+       true},
+      {"resolution 2",
+       0,
+       0,
+       1,
+       30,
+       30,
+       false,
+       2,
+       60,
+       60,
+       {0, 0, 60, 60},
+       14.75,
+       14.75,
+       0.5,
+       true,
+       true,
+       true},
+      {"resolution 2, smoothen, odd origin",
+       3.25,
+       5.5,
+       1,
+       30,
+       30,
+       true,
+       2,
+       60,
+       60,
+       {0, 0, 60, 60},
+       18,
+       20,
+       0.5,
+       false,
+       true,
+       true},
+      {"view partly outside, inner box",
+       0,
+       0,
+       1,
+       60,
+       50,
+       false,
+       1,
+       70,
+       60,
+       {5, 3, 45, 40},
+       50,
+       10,
+       1,
+       true,
+       true,
+       true},
+      {"view past the south-west corner",
+       100,
+       200,
+       1,
+       40,
+       40,
+       false,
+       1,
+       40,
+       40,
+       {0, 0, 40, 40},
+       95,
+       195,
+       1,
+       false,
+       true,
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // A hill, a sea of zeros in the south-west, a notch below sea level and
+    // a flat shelf: every shading branch.
+    Tgrid g{k.cols, k.rows, k.minx, k.miny, k.cell};
+    for (uint32_t r = 0; r < k.rows; r++)
+      for (uint32_t c = 0; c < k.cols; c++) {
+        const double u = double(c) / k.cols, v = double(r) / k.rows;
+        double z = 80 * std::exp(-((u - 0.6) * (u - 0.6) + (v - 0.55) * (v - 0.55)) / 0.05) +
+                   7 * std::sin(c * 0.9) * std::cos(r * 0.7);
+        if (u < 0.25 && v < 0.3) z = 0;
+        if (u > 0.8 && v < 0.2) z = -12.5;
+        if (u < 0.2 && v > 0.8) z = 40;
+        g.setItem(c, r, z);
+      }
+    g.smoothen = k.smoothen;
+    TgridRender p;
+    p.showAltitude = k.altitude;
+    p.showSlope = k.slope;
+    p.showDirection = k.direction;
+    p.mincolour = 0x2060A0;
+    p.maxcolour = 0xC0E0F0;
+    p.resolution = k.resolution;
+    // Each case unrotated and turned by 30 degrees (pixel positions then
+    // depend on both coordinates).
+    for (double turn : {0.0, 30.0}) {
+      SCOPED_TRACE(turn);
+      auto paint = [&](bool clipFirst) {
+        auto s = std::make_unique<RenderSurface>(k.w, k.h, k.cx, k.cy, k.mp);
+        s->view.box = k.box;
+        s->view.centrex = k.cx;
+        s->view.centrey = k.cy;
+        s->view.rotation = turn;
+        s->view.setmp(k.mp);
+        if (clipFirst) {
+          const Trgn all(TRect{0, 0, k.w, k.h});
+          s->bm.getBMdc()->SelectClipRgn(&all);
+        }
+        p.Preview(s->view, g);
+        return s;
+      };
+      auto direct = paint(false);
+      auto canvas = paint(true);
+      int32_t differ = 0, painted = 0;
+      for (int32_t y = 0; y < k.h; y++)
+        for (int32_t x = 0; x < k.w; x++) {
+          Tbgr a, b;
+          direct->bm.getPixel(x, y, a);
+          canvas->bm.getPixel(x, y, b);
+          differ += !(a == b);
+          painted += !(b == Tbgr{1, 2, 3});
+        }
+      EXPECT_EQ(differ, 0);
+      if (turn == 0) {
+        EXPECT_GT(painted, k.w * k.h / 8);
+      }
+      EXPECT_EQ(direct->canvas->Brush.Color, canvas->canvas->Brush.Color);
+    }
+  }
+}
+
+// Reference pictures of one synthetic hill: from a grid at a pixel a cell
+// (flat squares), from a terrain file at four pixels a cell (gradient cells)
+// and from a network of points sampled from it (shaded triangles).
+TEST(GridRender, HillPicturesMatchTheirReferences) {
+  auto hill = [](double x, double y) {
+    const double dx = x - 1320, dy = y - 2280;
+    return 20 + 260 * std::exp(-(dx * dx + dy * dy) / 40000) + 0.04 * x - 0.03 * y;
+  };
+  Tgrid g(64, 64, 1000, 2000, 10);
+  for (uint32_t r = 0; r < 64; r++)
+    for (uint32_t c = 0; c < 64; c++) g.setItem(c, r, hill(1000 + c * 10.0, 2000 + r * 10.0));
+  TgridRender p;
+  p.showSlope = true;
+  p.showDirection = true;
+  p.mincolour = 0x407020;
+  p.maxcolour = 0xE0F0FF;
+  const std::string dir = kvtest::freshDir("renderhill");
+  auto judge = [&](RenderSurface& s, const std::string& name) {
+    const std::string shot = dir + name + ".png";
+    ASSERT_TRUE(writePng(shot, *s.bm.getBitmap()));
+    EXPECT_TRUE(kvtest::matchesReference(shot, "tests/terrain/ref/" + name + ".png", 2, 10));
+  };
+  {
+    RenderSurface s(64, 64, 1315, 2315, 10);
+    p.Preview(s.view, g);
+    judge(s, "hill_grid");
+  }
+  {
+    const std::string file = dir + "hill.ter";
+    TTer ter;
+    ASSERT_TRUE(ter.saveAs(g, file));
+    TTerRead rd(file);
+    ASSERT_TRUE(rd.valid());
+    RenderSurface s(256, 256, 1315, 2315, 2.5);
+    p.Preview(s.view, rd);
+    judge(s, "hill_terrain_file");
+  }
+  {
+    // A jittered lattice of points, so that the triangles are not all alike.
+    Txyzvalues pts;
+    for (int r = 0; r <= 16; r++)
+      for (int c = 0; c <= 16; c++) {
+        const double x = 1000 + c * 39.375 + ((c * 7 + r * 3) % 5 - 2) * 4.0 * (c % 16 != 0);
+        const double y = 2000 + r * 39.375 + ((c * 5 + r * 11) % 7 - 3) * 3.0 * (r % 16 != 0);
+        pts.push_back({x, y, hill(x, y)});
+      }
+    TTriangles3d t;
+    t.setXYZ(pts);
+    ASSERT_GT(t.getcount(), 400);
+    RenderSurface s(128, 128, 1315, 2315, 5);
+    p.Preview(s.view, t);
+    judge(s, "hill_network");
+  }
 }
