@@ -280,3 +280,56 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
 }
+
+// The live layer's style set is edited in place and held read-only in
+// memory, so closing its editor is what writes the edit to its file.
+TEST(XvfbEditors, ClosingTheLiveLayersSetEditorSavesItsStyleFile) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-livefile");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string before = kvtest::readFile(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+step close the project set editor
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+step the live layer takes the same file
+sha256sum < "$D/work/set.styles" > "$D/sum0"
+click 230 161
+waitfor "win '^Choose file'"
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+rootgrab "$D/livefile.png"
+step edit the live layer style set
+waitfor '[ "$(rootdark 150 172 130 14)" -gt 60 ]'
+click 230 179
+waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
+sleep 1
+rootgrab "$D/liveeditor.png"
+click 815 166
+waitfor '[ "$(rootdark 610 290 200 14)" -gt 20 ]'
+click 660 297; sleep 0.5
+[ "$(sha256sum < "$D/work/set.styles")" = "$(cat "$D/sum0")" ]
+step close it
+click 1037 38
+waitfor '[ "$(sha256sum < "$D/work/set.styles")" != "$(cat "$D/sum0")" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  korvane::TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(work + "set.styles")) << back.library().err();
+  korvane::TmicroLibrary& lib = back.library();
+  const int32_t woods = lib.find("Woods", korvane::o_polyGon);
+  ASSERT_GE(woods, 0);
+  EXPECT_EQ(lib.getItem(woods)->getvalue(korvane::fill_type), korvane::f_crosshatch);
+  EXPECT_EQ(lib.getItem(lib.find("Fields", korvane::o_polyGon))->getvalue(korvane::fill_type),
+            korvane::f_solid);
+  EXPECT_GE(lib.find("Track", korvane::o_line), 0);
+  EXPECT_NE(kvtest::readFile(work + "set.styles"), before);
+}
