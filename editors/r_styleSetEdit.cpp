@@ -14,6 +14,7 @@
 #include "styles/r_styleCodes.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
 
@@ -103,9 +104,33 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   addbut = new Tbutton(this);
   addbut->setCaption(os.wd("style", "Add style"));
   addbut->onClick = [this](void* sender) { doClick(sender); };
+  auto button = [this](const char* caption) {
+    auto* b = new Tbutton(this);
+    b->setCaption(os.wd("styles", caption));
+    b->onClick = [this](void* sender) { doClick(sender); };
+    return b;
+  };
+  insertBut = button("Insert");
   delBut = new Tbutton(this);
   delBut->setCaption(os.wd("style", "Delete"));
   delBut->onClick = [this](void* sender) { doClick(sender); };
+  upBut = button("Up");
+  upBut->SetHint(os.wd("styles", "Move style up"));
+  downBut = button("Down");
+  downBut->SetHint(os.wd("styles", "Move style down"));
+  cutBut = button("Cut");
+  copyBut = button("Copy");
+  pasteBut = button("Paste");
+  dupBut = button("Duplicate");
+  sortBut = new TquickButton(this);
+  sortBut->setCaption(os.wd("styles", "Sort"));
+  sortBut->onPopulate = [](Tcontrol* sender) {
+    auto* q = static_cast<TquickButton*>(sender);
+    q->root->add(os.wd("styles", "Sort by name"), 1);
+    q->root->add(os.wd("styles", "Sort by style number"), 2);
+  };
+  sortBut->onresult = [this](Tcontrol*) { doSort(sortBut->resultId); };
+  cutMa = std::make_unique<TmicroArray>();
   withBox = new TcheckBox(this);
   withBox->setcaption(os.wd("styles", "filter"));
   withBox->setColour(dlgColour);
@@ -120,7 +145,63 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   fill();
 }
 
+// Cut styles that were never pasted go with the page.
 TmicroPage::~TmicroPage() = default;
+
+const TmicroArray& TmicroPage::clipboard() const {
+  return *cutMa;
+}
+
+void TmicroPage::emptyClipboard() {
+  cutMa->clear();
+  cutHeld.clear();
+  isCopy = true;
+}
+
+int32_t TmicroPage::firstPicked() const {
+  for (int32_t i = 0; i < listBox->Count(); ++i)
+    if (listBox->Selected(i)) return i;
+  return -1;
+}
+
+void TmicroPage::updateButtons() {
+  const int32_t n = pickedCount(), first = firstPicked(), count = listBox->Count();
+  insertBut->setEnabled(n == 1);
+  delBut->setEnabled(n > 0);
+  upBut->setEnabled(n == 1 && first > 0);
+  downBut->setEnabled(n == 1 && first >= 0 && first < count - 1);
+  cutBut->setEnabled(n > 0);
+  copyBut->setEnabled(n > 0);
+  pasteBut->setEnabled(cutMa->getcount() > 0 && cutMa->getItem(0)->obtype == obType);
+  dupBut->setEnabled(n == 1);
+  sortBut->setEnabled(count > 1);
+}
+
+void TmicroPage::changedTo(TmicroLibraryItem* style) {
+  if (ms != nullptr) ms->library().changed = true;
+  if (microNum != nullptr && ms != nullptr) microNum->setLib(&ms->library());
+  fill();
+  setSel(style);
+  // A style the search leaves out is not picked.
+  if (style != nullptr && listBox->SelCount() == 0) style = nullptr;
+  fselected = style;
+  if (onChanged) onChanged(this);
+  if (onSelected) onSelected(style);
+}
+
+void TmicroPage::doSort(int32_t how) {
+  if (ms == nullptr) return;
+  TmicroLibrary& lib = ms->library();
+  const int32_t at = listBox->ItemIndex();
+  TmicroLibraryItem* keep = at >= 0 ? styleSetItem(listBox, at) : fselected;
+  if (how == 1)
+    lib.sort(obType);
+  else if (how == 2)
+    lib.sortByStyleNumber(obType);
+  else
+    return;
+  changedTo(keep);
+}
 
 bool TmicroPage::getwith(int32_t type) const {
   return (fwith & styleSetTypeBit(type)) != 0;
@@ -147,7 +228,7 @@ void TmicroPage::fill() {
     }
   }
   filling = false;
-  delBut->setEnabled(false);
+  updateButtons();
   doResize();
 }
 
@@ -167,7 +248,7 @@ void TmicroPage::setSel(TmicroLibraryItem* style) {
   for (int32_t i = 0; i < listBox->Count(); ++i)
     if (styleSetItem(listBox, i) == style) listBox->SetItemIndex(i);
   filling = false;
-  delBut->setEnabled(pickedCount() > 0);
+  updateButtons();
 }
 
 int32_t TmicroPage::pickedCount() const {
@@ -197,7 +278,7 @@ void TmicroPage::doClick(void* sender) {
     } else {
       fselected = nullptr;
     }
-    delBut->setEnabled(fselected != nullptr);
+    updateButtons();
     if (onSelected) onSelected(fselected);
     return;
   }
@@ -207,7 +288,7 @@ void TmicroPage::doClick(void* sender) {
     if (fselected == nullptr && listBox->SelCount() > 0)
       for (int32_t k = 0; k < listBox->Count() && fselected == nullptr; ++k)
         if (listBox->Selected(k)) fselected = styleSetItem(listBox, k);
-    delBut->setEnabled(pickedCount() > 0);
+    updateButtons();
     if (onSelected) onSelected(fselected);
     return;
   }
@@ -232,27 +313,91 @@ void TmicroPage::doClick(void* sender) {
     s->ms = ms;
     s->name = os.wd("general", "unnamed");
     s->UserStyleNum = number;
-    if (microNum != nullptr) microNum->setLib(&lib);
+    s->unique = true;
+    changedTo(s);
+  } else if (sender == insertBut) {
+    const int32_t first = firstPicked();
+    if (first < 0) return;
+    const int32_t base = first > 0 ? styleSetItem(listBox, first - 1)->UserStyleNum : 0;
+    const int32_t number = TmicroNum::nextFreeNumber(lib, obType, base + 1);
+    TmicroLibraryItem* s =
+        lib.getItem(lib.insert(lib.IndexOf(styleSetItem(listBox, first)), obType));
+    s->ms = ms;
+    s->name = os.wd("general", "unnamed");
+    s->UserStyleNum = number;
+    s->unique = true;
+    changedTo(s);
+  } else if (sender == upBut || sender == downBut) {
+    const int32_t first = firstPicked();
+    const int32_t other = sender == upBut ? first - 1 : first + 1;
+    if (first < 0 || other < 0 || other >= listBox->Count()) return;
+    TmicroLibraryItem* s = styleSetItem(listBox, first);
+    lib.exchange(s, styleSetItem(listBox, other));
+    lib.changed = true;
     fill();
     setSel(s);
+    fselected = s;
     if (onChanged) onChanged(this);
-    if (onSelected) onSelected(s);
-  } else if (sender == delBut) {
+  } else if (sender == delBut || sender == cutBut) {
     TmicroArray doomed;
     pickedStyles(doomed);
     if (doomed.getcount() == 0) return;
-    int32_t at = listBox->ItemIndex();
+    int32_t k = firstPicked();
     // Whoever shows these styles lets them go before they are freed.
     if (onBeforeDelete) onBeforeDelete();
     fselected = nullptr;
+    if (sender == cutBut) {
+      emptyClipboard();
+      isCopy = false;
+      for (TmicroLibraryItem* s : doomed.a)
+        if (auto held = lib.remove(s)) {
+          cutMa->add(held.get());
+          cutHeld.push_back(std::move(held));
+        }
+      changedTo(nullptr);
+      return;
+    }
+    // Copies of freed styles leave the clipboard with them.
+    if (isCopy)
+      std::erase_if(cutMa->a, [&](TmicroLibraryItem* c) {
+        return std::find(doomed.a.begin(), doomed.a.end(), c) != doomed.a.end();
+      });
     for (TmicroLibraryItem* s : doomed.a) lib.delete_(s);
-    if (microNum != nullptr) microNum->setLib(&lib);
+    const int32_t left = listBox->Count() - doomed.getcount();
+    if (k >= left) --k;
+    if (k > 0) --k;
     fill();
-    at = std::min(std::max(0, at - 1), listBox->Count() - 1);
-    TmicroLibraryItem* next = at >= 0 ? styleSetItem(listBox, at) : nullptr;
-    setSel(next);
-    if (onChanged) onChanged(this);
-    if (onSelected) onSelected(next);
+    changedTo(k >= 0 && k < listBox->Count() ? styleSetItem(listBox, k) : nullptr);
+  } else if (sender == copyBut) {
+    emptyClipboard();
+    pickedStyles(*cutMa);
+    isCopy = true;
+    // Copying alone leaves the set as it was: nothing to save.
+    updateButtons();
+  } else if (sender == pasteBut) {
+    if (cutMa->getcount() == 0 || cutMa->getItem(0)->obtype != obType) return;
+    int32_t i = firstPicked();
+    if (i < 0) i = listBox->Count() - 1;
+    const int32_t at = i >= 0 ? lib.IndexOf(styleSetItem(listBox, i)) : -1;
+    const int32_t before = lib.getcount();
+    lib.insert(at, *cutMa, isCopy);
+    TmicroLibraryItem* first = nullptr;
+    if (lib.getcount() > before) first = lib.getItem(at >= 0 ? at : before);
+    for (int32_t n = 0; n < cutMa->getcount(); ++n) {
+      TmicroLibraryItem* s = lib.getItem(at >= 0 ? at + n : before + n);
+      s->ms = ms;
+    }
+    emptyClipboard();
+    changedTo(first);
+  } else if (sender == dupBut) {
+    const int32_t first = firstPicked();
+    if (first < 0) return;
+    TmicroLibraryItem* src = styleSetItem(listBox, first);
+    const int32_t at = lib.IndexOf(src) + 1;
+    TmicroLibraryItem* s = lib.getItem(lib.insert(at, src->obtype));
+    s->assign(*src);
+    s->ms = ms;
+    changedTo(s);
   }
 }
 
@@ -267,9 +412,14 @@ void TmicroPage::doResize() {
     searchBox->SetBounds(m, top, W - 2 * m, os.gp(113));
     top += os.gp(117);
   }
-  listBox->SetBounds(m, top, W - 2 * m, std::max(int32_t(20), H - top - bh - 2 * m));
-  addbut->setBounds(m, H - bh - m);
-  delBut->setBounds(addbut->Left() + addbut->Width() + m, H - bh - m);
+  // Two rows of commands under the list.
+  listBox->SetBounds(m, top, W - 2 * m, std::max(int32_t(20), H - top - 2 * bh - 3 * m));
+  const int32_t gap = os.gp(2), bw = std::max(int32_t(8), (W - 2 * m - 4 * gap) / 5);
+  Tbutton* const rows[2][5] = {{addbut, insertBut, delBut, upBut, downBut},
+                               {cutBut, copyBut, pasteBut, dupBut, sortBut}};
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < 5; ++c)
+      rows[r][c]->SetBounds(m + c * (bw + gap), H - (2 - r) * (bh + m), bw, bh);
 }
 
 void TmicroPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {

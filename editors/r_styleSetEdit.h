@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base_controls.h"
 #include "ui/controls/r_edit.h"
@@ -17,6 +18,7 @@ namespace korvane {
 
 class TmicroArray;
 class TmicroLibraryItem;
+class TquickButton;
 class TmicroNum;
 class TmicroSearch;
 class TmicroStyle;
@@ -70,7 +72,22 @@ public:
   Ttabs* tabs = nullptr;
   TlistBox* listBox = nullptr;
   Tbutton* addbut = nullptr;
+  Tbutton* insertBut = nullptr;
   Tbutton* delBut = nullptr;
+  Tbutton* upBut = nullptr;
+  Tbutton* downBut = nullptr;
+  Tbutton* cutBut = nullptr;
+  Tbutton* copyBut = nullptr;
+  Tbutton* pasteBut = nullptr;
+  Tbutton* dupBut = nullptr;
+  TquickButton* sortBut = nullptr; // results: 1 by name, 2 by style number
+  // The sort menu's choice, as the quick button reports it.
+  void doSort(int32_t how);
+  // Enables the commands for the list and its selection.
+  void updateButtons();
+  // The clipboard: copies still belong to the library, cut styles to the page.
+  const TmicroArray& clipboard() const;
+  bool clipboardIsCopy() const { return isCopy; }
   // Before the listed styles are freed: the owner lets its editors go.
   std::function<void()> onBeforeDelete;
   TeditEvent onSelected; // sender: the picked style, or none
@@ -78,6 +95,13 @@ public:
 
 private:
   void drawRow(int32_t index, const TRect& rect, uint32_t state);
+  void emptyClipboard();
+  int32_t firstPicked() const;
+  // Refills the list and picks a style, reporting it and the change.
+  void changedTo(TmicroLibraryItem* style);
+  std::unique_ptr<TmicroArray> cutMa;
+  std::vector<std::unique_ptr<TmicroLibraryItem>> cutHeld; // cut, not yet pasted
+  bool isCopy = true;
   TmicroLibraryItem* fselected = nullptr;
   bool filling = false;
   uint8_t fwith = 0;

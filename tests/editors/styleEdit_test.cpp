@@ -305,3 +305,199 @@ TEST_F(StyleEditTest, StyleListFilterKeepsItsOwnKey) {
 }
 
 } // namespace
+
+// --- the style list's commands ---------------------------------------------------
+
+namespace {
+
+class StyleListTest : public StyleEditTest {
+protected:
+  // Polygon styles named after their numbers, and one line style.
+  TstyleSetEdit& open(std::initializer_list<int32_t> numbers) {
+    for (int32_t n : numbers) {
+      TmicroLibraryItem* s = add(o_polyGon);
+      s->UserStyleNum = n;
+      s->name = "p" + std::to_string(n);
+    }
+    add(o_line)->name = "track";
+    panel = new TstyleSetEdit(form.get(), engine.get(), true);
+    panel->onStyleSetChanged = [this](void*) { ++setChanges; };
+    panel->show();
+    Application().ProcessMessages();
+    list = panel->se->listpage;
+    return *panel;
+  }
+  void pick(std::initializer_list<int32_t> rows) {
+    list->listBox->ClearSelection();
+    for (int32_t r : rows) list->listBox->SetSelected(r, true);
+    if (rows.size() > 0) list->listBox->SetItemIndex(*rows.begin());
+    for (int32_t r : rows) list->listBox->SetSelected(r, true);
+    list->doClick(list->listBox);
+  }
+  void press(Tbutton* b) {
+    ASSERT_TRUE(b->enabled());
+    engine->library().changed = false;
+    const int before = setChanges;
+    list->doClick(b);
+    EXPECT_TRUE(engine->library().changed);
+    EXPECT_EQ(setChanges, before + 1);
+  }
+  // The listed styles' names, joined by blanks.
+  std::string names() const {
+    std::string r;
+    for (int32_t i = 0; i < list->listBox->Count(); ++i)
+      r += (i ? " " : "") + list->listBox->Strings(i);
+    return r;
+  }
+  int32_t pickedRow() const {
+    for (int32_t i = 0; i < list->listBox->Count(); ++i)
+      if (list->listBox->Selected(i)) return i;
+    return -1;
+  }
+  TmicroLibraryItem* row(int32_t i) const {
+    return reinterpret_cast<TmicroLibraryItem*>(list->listBox->Objects(i));
+  }
+  TstyleSetEdit* panel = nullptr;
+  TmicroPage* list = nullptr;
+  int setChanges = 0;
+};
+
+TEST_F(StyleListTest, DeleteReselectsByPosition) {
+  const struct {
+    std::initializer_list<int32_t> numbers;
+    int32_t deleted, picked;
+  } cases[] = {{{1, 2, 3, 4}, 1, 0}, {{1, 2, 3, 4}, 3, 1}, {{1, 2, 3, 4}, 0, 0}, {{7}, 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    open(c.numbers);
+    pick({c.deleted});
+    press(list->delBut);
+    EXPECT_EQ(pickedRow(), c.picked);
+    EXPECT_EQ(list->listBox->Count(), int32_t(c.numbers.size()) - 1);
+    EXPECT_EQ(panel->se->mse->Visible(), c.picked >= 0);
+    delete panel;
+    engine->library().clear();
+  }
+}
+
+TEST_F(StyleListTest, AddAndInsertTakeTheLowestFreeNumbers) {
+  open({0, 1, 5, 9});
+  press(list->addbut);
+  EXPECT_EQ(list->selected()->UserStyleNum, 2);
+  EXPECT_EQ(pickedRow(), 4);
+  EXPECT_TRUE(list->selected()->unique);
+  // Before p9: from 5 + 1 upward.
+  pick({3});
+  press(list->insertBut);
+  EXPECT_EQ(names(), "p0 p1 p5 unnamed p9 unnamed");
+  EXPECT_EQ(list->selected()->UserStyleNum, 6);
+  EXPECT_EQ(panel->se->mse->mli, list->selected());
+  // Before the first entry: from 1 upward.
+  pick({0});
+  press(list->insertBut);
+  EXPECT_EQ(list->selected()->UserStyleNum, 3);
+  EXPECT_EQ(pickedRow(), 0);
+}
+
+TEST_F(StyleListTest, CutCopyPasteAndDuplicateKeepOrRenewIdentity) {
+  open({1, 2, 3, 4});
+  TmicroLibraryItem* p2 = row(1);
+  const uint32_t uid2 = p2->uid;
+  EXPECT_FALSE(list->pasteBut->enabled());
+  // Cut p2 and paste it before p4: same uid and number.
+  pick({1});
+  press(list->cutBut);
+  EXPECT_EQ(names(), "p1 p3 p4");
+  EXPECT_FALSE(panel->se->mse->bound());
+  EXPECT_EQ(list->clipboard().getcount(), 1);
+  pick({2});
+  press(list->pasteBut);
+  EXPECT_EQ(names(), "p1 p3 p2 p4");
+  EXPECT_EQ(row(2)->uid, uid2);
+  EXPECT_EQ(row(2)->UserStyleNum, 2);
+  EXPECT_EQ(pickedRow(), 2);
+  EXPECT_EQ(list->clipboard().getcount(), 0);
+  // Copy p1, paste with nothing picked: before the last entry, a new uid.
+  pick({0});
+  list->doClick(list->copyBut); // changes nothing in the set
+  const uint32_t uid1 = row(0)->uid;
+  // Another type's tab cannot take it.
+  list->tabs->setid(o_line);
+  list->doClick(list->tabs->gettab(1));
+  EXPECT_FALSE(list->pasteBut->enabled());
+  list->tabs->setid(o_polyGon);
+  list->doClick(list->tabs->gettab(0));
+  pick({});
+  press(list->pasteBut);
+  EXPECT_EQ(names(), "p1 p3 p2 p1 p4");
+  EXPECT_EQ(row(3)->UserStyleNum, 1);
+  EXPECT_NE(row(3)->uid, uid1);
+  EXPECT_EQ(row(0)->uid, uid1);
+  // Duplicate p3: right after it, a new uid, the same number.
+  pick({1});
+  press(list->dupBut);
+  EXPECT_EQ(names(), "p1 p3 p3 p2 p1 p4");
+  EXPECT_EQ(pickedRow(), 2);
+  EXPECT_NE(row(2)->uid, row(1)->uid);
+  EXPECT_EQ(row(2)->UserStyleNum, 3);
+  // The line style never moved.
+  EXPECT_GE(engine->library().find("track", o_line), 0);
+}
+
+TEST_F(StyleListTest, CutStylesNeverPastedGoWithThePage) {
+  // Leak checking in the sanitizer build judges this one.
+  open({1, 2, 3});
+  pick({0, 2});
+  press(list->cutBut);
+  EXPECT_EQ(names(), "p2");
+  EXPECT_EQ(list->clipboard().getcount(), 2);
+  // A copied style that is deleted leaves the clipboard.
+  pick({0});
+  list->doClick(list->copyBut);
+  press(list->delBut);
+  EXPECT_EQ(list->clipboard().getcount(), 0);
+  EXPECT_FALSE(list->pasteBut->enabled());
+}
+
+TEST_F(StyleListTest, PasteIntoAnEmptyListAppends) {
+  open({1});
+  pick({0});
+  press(list->cutBut);
+  EXPECT_EQ(list->listBox->Count(), 0);
+  press(list->pasteBut);
+  EXPECT_EQ(names(), "p1");
+  EXPECT_EQ(engine->library().IndexOf(row(0)), engine->library().getcount() - 1);
+  EXPECT_EQ(pickedRow(), 0);
+}
+
+TEST_F(StyleListTest, MoveAndSortReorderTheLibrary) {
+  open({3, 1, 2});
+  TmicroLibrary& lib = engine->library();
+  pick({0});
+  EXPECT_FALSE(list->upBut->enabled());
+  press(list->downBut);
+  EXPECT_EQ(names(), "p1 p3 p2");
+  EXPECT_EQ(pickedRow(), 1);
+  press(list->upBut);
+  EXPECT_EQ(names(), "p3 p1 p2");
+  pick({2});
+  EXPECT_FALSE(list->downBut->enabled());
+  row(0)->name = "c";
+  row(1)->name = "a";
+  row(2)->name = "b";
+  engine->library().changed = false;
+  list->doSort(1);
+  EXPECT_EQ(names(), "a b c");
+  EXPECT_TRUE(lib.changed);
+  EXPECT_EQ(list->selected()->name, "b");
+  list->doSort(2);
+  EXPECT_EQ(names(), "a b c"); // 1, 2, 3
+  row(0)->UserStyleNum = 9;
+  list->doSort(2);
+  EXPECT_EQ(names(), "b c a");
+  EXPECT_EQ(setChanges, 5);
+  // The line style keeps its place after the polygons.
+  EXPECT_EQ(lib.getItem(lib.getcount() - 1)->name, "track");
+}
+
+} // namespace
