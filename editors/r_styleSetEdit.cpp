@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "editors/r_numberPage.h"
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
@@ -21,6 +22,7 @@ namespace korvane {
 namespace {
 
 constexpr int32_t styleSetTabSet = 1, styleSetTabSymbols = 2;
+constexpr int32_t styleSetRightEdit = 1, styleSetRightNumbers = 3;
 
 // The style lists' filter switches have their own key; the Styles section
 // keeps its "yes" or "no" under "with search". An older number there is
@@ -472,13 +474,51 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   ma = mse->fma;
   if (fms != nullptr && fms->fsymbols) fms->fsymbols->StyleSetSymbols = fms->library().getSSS();
   listpage->onSelected = [this](void* sender) { doSelected(sender); };
-  listpage->onChanged = [this](void* sender) {
-    if (onStyleSetChanged) onStyleSetChanged(sender);
-  };
   listpage->onBeforeDelete = [this] { mse->unbind(); };
   emptyPage = new TemptyPage(this);
   emptyPage->SetVisible(false);
+  numberPage = new TnumberPage(this, fms);
+  numberPage->microNum = microNum.get();
+  numberPage->onChanged = [this](void* sender) { definitionChanged(sender); };
+  // A reorder moves the listed styles: the list is filled again.
+  numberPage->onReorder = [this](void*) {
+    TmicroLibraryItem* keep = listpage->selected();
+    listpage->fill();
+    listpage->setSel(keep);
+  };
+  numberPage->setType(o_polyGon);
+  numberPage->SetVisible(false);
+  listpage->onChanged = [this](void* sender) {
+    if (numberPage->obype() != listpage->obType)
+      numberPage->setType(listpage->obType);
+    else
+      numberPage->reenter();
+    if (onStyleSetChanged) onStyleSetChanged(sender);
+  };
+  rightTabs = new Ttabs(this);
+  rightTabs->colour = dlgColour;
+  rightTabs->setSupress(true);
+  rightTabs->add(os.wd("style", "Edit selected style"), styleSetRightEdit);
+  rightTabs->add(os.wd("style", "Style numbers"), styleSetRightNumbers);
+  rightTabs->setid(styleSetRightEdit);
+  rightTabs->setSupress(false);
+  rightTabs->onTab = [this](void* sender) { doTab(sender); };
   onResize = [this](Tcontrol&) { doResize(); };
+}
+
+void TstylesEdit::doTab(void* sender) {
+  (void)sender;
+  if (rightTabs->getid() == styleSetRightNumbers) {
+    mse->SetVisible(false);
+    emptyPage->SetVisible(false);
+    numberPage->SetVisible(true);
+    numberPage->BringToFront();
+    numberPage->reenter();
+    return;
+  }
+  numberPage->SetVisible(false);
+  doSelected(listpage->selected() != nullptr && listpage->pickedCount() > 0 ? listpage->selected()
+                                                                             : nullptr);
 }
 
 TstylesEdit::~TstylesEdit() = default;
@@ -497,6 +537,12 @@ void TstylesEdit::doSelected(void* sender) {
   TmicroArray picked;
   if (style != nullptr) listpage->pickedStyles(picked);
   findex = style != nullptr && lib != nullptr ? lib->IndexOf(style) : -1;
+  const int32_t type = style != nullptr ? style->obtype : o_polyGon;
+  if (numberPage != nullptr && numberPage->obype() != type) numberPage->setType(type);
+  if (rightTabs != nullptr && rightTabs->getid() == styleSetRightNumbers) {
+    mse->unbind();
+    return;
+  }
   if (picked.getcount() == 0) {
     mse->unbind();
     mse->SetVisible(false);
@@ -555,9 +601,13 @@ void TstylesEdit::setIndex(int32_t n) {
 void TstylesEdit::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
   const int32_t lw = std::min(os.gp(300), W / 2);
+  if (rightTabs == nullptr) return;
+  const int32_t th = os.gp(22), rw = std::max(int32_t(20), W - lw - 3);
   listpage->SetBounds(1, 1, lw, H - 2);
-  mse->SetBounds(lw + 2, 1, std::max(int32_t(20), W - lw - 3), H - 2);
-  emptyPage->SetBounds(lw + 2, 1, std::max(int32_t(20), W - lw - 3), H - 2);
+  rightTabs->SetBounds(lw + 2, 1, rw, th);
+  mse->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
+  emptyPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
+  numberPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
 }
 
 void TstylesEdit::Paint(Tcanvas& canvas) {

@@ -23,6 +23,7 @@ class TmicroNum;
 class TmicroSearch;
 class TmicroStyle;
 class TmicroStyleEdit;
+class TnumberPage;
 class Ttab;
 class Ttabs;
 
@@ -129,6 +130,10 @@ public:
   TmicroPage* listpage = nullptr;
   TmicroStyleEdit* mse = nullptr;
   TemptyPage* emptyPage = nullptr;
+  TnumberPage* numberPage = nullptr;
+  // The right-hand tabs: "Edit selected style" (1), "Style numbers" (3).
+  Ttabs* rightTabs = nullptr;
+  void doTab(void* sender);
   TmicroArray* ma = nullptr; // the style editor's selection array
   int32_t findex = -1;
   TeditEvent onStyleSetChanged;

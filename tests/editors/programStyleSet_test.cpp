@@ -86,9 +86,9 @@ TEST(XvfbEditors, StyleSetEditorOpensFromTheStylesSection) {
   const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
 rootgrab "$D/opened.png"
 step cross hatch
-click 815 166
-waitfor '[ "$(rootdark 610 290 200 14)" -gt 20 ]'
-click 660 297
+click 815 188
+waitfor '[ "$(rootdark 610 312 200 14)" -gt 20 ]'
+click 660 319
 sleep 1
 rootgrab "$D/hatched.png"
 step close, then export the set
@@ -107,16 +107,16 @@ quit
   };
   // The editor opened on the first polygon style: its name in the name box.
   const kvtest::ToolResult name = kvtest::runTool(
-      {"convert", crop("opened.png", "120x16+690+74", "name.png"), "-colorspace", "Gray",
+      {"convert", crop("opened.png", "120x16+690+96", "name.png"), "-colorspace", "Gray",
        "-threshold", "50%", "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
   EXPECT_GT(std::atol(name.out.c_str()), 20) << name.out;
   // The hatch tab joined the row at once, and the preview is hatched.
-  const long tabs = kvtest::differingPixels(crop("opened.png", "300x20+600+122", "t0.png"),
-                                            crop("hatched.png", "300x20+600+122", "t1.png"), 10);
+  const long tabs = kvtest::differingPixels(crop("opened.png", "300x20+600+144", "t0.png"),
+                                            crop("hatched.png", "300x20+600+144", "t1.png"), 10);
   EXPECT_GT(tabs, 50);
   const long preview =
-      kvtest::differingPixels(crop("opened.png", "230x120+615+520", "p0.png"),
-                              crop("hatched.png", "230x120+615+520", "p1.png"), 10);
+      kvtest::differingPixels(crop("opened.png", "230x120+615+542", "p0.png"),
+                              crop("hatched.png", "230x120+615+542", "p1.png"), 10);
   EXPECT_GT(preview, 500);
   // The project's style set holds the choice.
   korvane::TmicroStyle back("");
@@ -143,18 +143,18 @@ TEST(XvfbEditors, StylePagesAreDrivenThroughTheirControls) {
   writeStyleSetFixture(work + "set.styles");
   const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
 step fill page: opacity, edge band, graded
-click 980 203; sleep 0.5
-click 700 253; sleep 0.5
-click 838 269; sleep 0.5
+click 980 225; sleep 0.5
+click 700 275; sleep 0.5
+click 838 291; sleep 0.5
 rootgrab "$D/fill.png"
 step border page: dashed, wider, with a background line
-click 651 133
-waitfor '[ "$(rootdark 610 183 80 12)" -gt 15 ]'
-click 800 167
-waitfor '[ "$(rootdark 610 212 200 12)" -gt 20 ]'
-click 700 217; sleep 0.5
-click 750 193; sleep 0.5
-click 612 249; sleep 0.5
+click 651 155
+waitfor '[ "$(rootdark 610 205 80 12)" -gt 15 ]'
+click 800 189
+waitfor '[ "$(rootdark 610 234 200 12)" -gt 20 ]'
+click 700 239; sleep 0.5
+click 750 215; sleep 0.5
+click 612 271; sleep 0.5
 rootgrab "$D/border.png"
 step close, then export the set
 click 1037 38
@@ -231,9 +231,9 @@ waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
 click 230 107
 waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
 sleep 1
-click 815 166
-waitfor '[ "$(rootdark 610 290 200 14)" -gt 20 ]'
-click 660 297; sleep 0.5
+click 815 188
+waitfor '[ "$(rootdark 610 312 200 14)" -gt 20 ]'
+click 660 319; sleep 0.5
 click 1009 57; sleep 1
 step close the editor
 click 1037 38
@@ -311,9 +311,9 @@ click 230 179
 waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
 sleep 1
 rootgrab "$D/liveeditor.png"
-click 815 166
-waitfor '[ "$(rootdark 610 290 200 14)" -gt 20 ]'
-click 660 297; sleep 0.5
+click 815 188
+waitfor '[ "$(rootdark 610 312 200 14)" -gt 20 ]'
+click 660 319; sleep 0.5
 [ "$(sha256sum < "$D/work/set.styles")" = "$(cat "$D/sum0")" ]
 step close it
 click 1037 38

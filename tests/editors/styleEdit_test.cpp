@@ -7,6 +7,7 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_labelPage.h"
+#include "editors/r_numberPage.h"
 #include "editors/r_linePage.h"
 #include "editors/r_polyPage.h"
 #include "editors/r_styleEdit.h"
@@ -498,6 +499,115 @@ TEST_F(StyleListTest, MoveAndSortReorderTheLibrary) {
   EXPECT_EQ(setChanges, 5);
   // The line style keeps its place after the polygons.
   EXPECT_EQ(lib.getItem(lib.getcount() - 1)->name, "track");
+}
+
+} // namespace
+
+// --- the numbering page ------------------------------------------------------------
+
+namespace {
+
+class NumberPageTest : public StyleListTest {
+protected:
+  TnumberPage& numbers() {
+    TstylesEdit& se = *panel->se;
+    se.rightTabs->setid(3);
+    Application().ProcessMessages();
+    EXPECT_TRUE(se.numberPage->Visible());
+    EXPECT_FALSE(se.mse->Visible());
+    return *se.numberPage;
+  }
+  void type(Tedit* box, const std::string& text) {
+    box->setText(text);
+    box->ForceChange();
+    panel->se->numberPage->doClick(box);
+  }
+  std::string listed() const {
+    std::string r;
+    for (int32_t i = 0; i < list->listBox->Count(); ++i)
+      r += (i ? " " : "") + std::to_string(row(i)->UserStyleNum);
+    return r;
+  }
+};
+
+TEST_F(NumberPageTest, RenumbersARunOfSerialPositions) {
+  const struct {
+    const char *start, *finish, *first, *expect;
+  } cases[] = {{"0", "4", "0", "0 1 2 3 4"},
+               {"2", "3", "10", "7 7 10 11 7"},
+               {"0", "4", "10005", "5 6 7 8 9"},
+               {"0", "9", "0", "0 1 2 3 4"}, // a finish past the last style is not taken
+               {"1", "x", "20", "7 20 21 22 23"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + ".." + c.finish + " from " + c.first);
+    open({7, 7, 7, 7, 7});
+    TnumberPage& page = numbers();
+    EXPECT_EQ(page.startEdit->text(), "0");
+    EXPECT_EQ(page.finishEdit->text(), "4");
+    EXPECT_EQ(page.firstEdit->text(), "0");
+    EXPECT_TRUE(page.duplicates);
+    type(page.startEdit, c.start);
+    type(page.finishEdit, c.finish);
+    type(page.firstEdit, c.first);
+    engine->library().changed = false;
+    const int before = setChanges;
+    page.doClick(page.applyBut);
+    EXPECT_EQ(listed(), c.expect);
+    EXPECT_EQ(setChanges, before + 1);
+    EXPECT_TRUE(engine->library().changed);
+    delete panel;
+    engine->library().clear();
+  }
+}
+
+TEST_F(NumberPageTest, StartAboveFinishDisablesRenumbering) {
+  open({1, 1, 2});
+  TnumberPage& page = numbers();
+  EXPECT_TRUE(page.duplicates);
+  type(page.startEdit, "2");
+  type(page.finishEdit, "1");
+  EXPECT_FALSE(page.applyBut->enabled());
+  type(page.finishEdit, "2");
+  EXPECT_TRUE(page.applyBut->enabled());
+  type(page.startEdit, "0");
+  type(page.firstEdit, "4");
+  page.doClick(page.applyBut);
+  EXPECT_FALSE(page.duplicates);
+  EXPECT_EQ(listed(), "4 5 6");
+}
+
+TEST_F(NumberPageTest, ReorderSortsOneTypeInItsOwnPositionsAndNotifies) {
+  // Polygons numbered 5, 1, 3 with line styles between them.
+  open({});
+  TmicroLibrary& lib = engine->library();
+  lib.clear();
+  const struct {
+    int32_t type, number;
+  } styles[] = {{o_polyGon, 5}, {o_line, 8}, {o_polyGon, 1}, {o_line, 9}, {o_polyGon, 3}};
+  for (const auto& k : styles) add(k.type)->UserStyleNum = k.number;
+  delete panel;
+  panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->onStyleSetChanged = [this](void*) { ++setChanges; };
+  panel->show();
+  Application().ProcessMessages();
+  list = panel->se->listpage;
+  TnumberPage& page = numbers();
+  lib.changed = false;
+  const int before = setChanges;
+  page.doClick(page.orderBut);
+  EXPECT_EQ(listed(), "1 3 5");
+  const int32_t from = lib.withDefaults() ? 4 : 0;
+  std::string all;
+  for (int32_t i = from; i < lib.getcount(); ++i)
+    all += std::to_string(lib.getItem(i)->UserStyleNum) + " ";
+  EXPECT_EQ(all, "1 8 3 9 5 ");
+  EXPECT_TRUE(lib.changed);
+  EXPECT_EQ(setChanges, before + 1);
+  // Back on the editor tab, the picked style is edited again.
+  panel->se->rightTabs->setid(1);
+  Application().ProcessMessages();
+  EXPECT_FALSE(page.Visible());
+  EXPECT_TRUE(panel->se->mse->Visible());
 }
 
 } // namespace
