@@ -333,3 +333,45 @@ quit
   EXPECT_GE(lib.find("Track", korvane::o_line), 0);
   EXPECT_NE(kvtest::readFile(work + "set.styles"), before);
 }
+
+// The "Style numbers" tab renumbers the polygon styles from a typed first
+// number; the exported set holds the new numbers.
+TEST(XvfbEditors, TheStyleNumbersTabRenumbersTheStyles) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-numbers");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+step the Style numbers tab
+click 728 80
+waitfor '[ "$(rootdark 612 154 220 14)" -gt 40 ]'
+rootgrab "$D/numbers.png"
+step numbered from 10
+click 819 190
+key End BackSpace BackSpace BackSpace
+typetext 10
+sleep 0.5
+click 720 162
+sleep 0.5
+rootgrab "$D/renumbered.png"
+step close, then export the set
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+click 230 143
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  korvane::TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(work + "mine.styles")) << back.library().err();
+  korvane::TmicroLibrary& lib = back.library();
+  ASSERT_GE(lib.find("Woods", korvane::o_polyGon), 0);
+  EXPECT_EQ(lib.getItem(lib.find("Woods", korvane::o_polyGon))->UserStyleNum, 10);
+  EXPECT_EQ(lib.getItem(lib.find("Fields", korvane::o_polyGon))->UserStyleNum, 11);
+  EXPECT_EQ(lib.getItem(lib.find("Track", korvane::o_line))->UserStyleNum, 1);
+}
