@@ -8,6 +8,7 @@
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
 #include "foundation/r_ini.h"
+#include "layers/r_styleChoice.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -495,6 +496,9 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
       numberPage->reenter();
     if (onStyleSetChanged) onStyleSetChanged(sender);
   };
+  saveBut = new Tbutton(this);
+  saveBut->setCaption(os.wd("style", "Save as the system style set"));
+  saveBut->onClick = [this](void*) { saveAsSystemSet(); };
   rightTabs = new Ttabs(this);
   rightTabs->colour = dlgColour;
   rightTabs->setSupress(true);
@@ -504,6 +508,33 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   rightTabs->setSupress(false);
   rightTabs->onTab = [this](void* sender) { doTab(sender); };
   onResize = [this](Tcontrol&) { doResize(); };
+}
+
+void TstylesEdit::showSaveButton(bool on) {
+  saveBut->SetVisible(on);
+  doResize();
+}
+
+bool TstylesEdit::saveAsSystemSet() {
+  if (fms == nullptr) return false;
+  const std::string file = os.configdir() + "styles.ini";
+  const TPoint at = saveBut->ClientToScreen({0, 0});
+  if (!confirm(os.wd("style", "Replace the system style set with this style set?"), at.x, at.y))
+    return false;
+  TmicroLibrary& lib = fms->library();
+  // Written under a temporary name and renamed: a failure keeps the old file.
+  if (!lib.savetofile(file)) {
+    yo(os.wd("style", "The system style set was not saved") + ": " + lib.err());
+    return false;
+  }
+  // The running system set takes the file, so that nothing older is
+  // written back over it at exit.
+  if (systemStyles != nullptr) {
+    TmicroLibrary& sys = systemStyles->library();
+    if (systemStyles != fms && !sys.loadfromfile(file)) yo(sys.err());
+    sys.changed = false;
+  }
+  return true;
 }
 
 void TstylesEdit::doTab(void* sender) {
@@ -518,7 +549,7 @@ void TstylesEdit::doTab(void* sender) {
   }
   numberPage->SetVisible(false);
   doSelected(listpage->selected() != nullptr && listpage->pickedCount() > 0 ? listpage->selected()
-                                                                             : nullptr);
+                                                                            : nullptr);
 }
 
 TstylesEdit::~TstylesEdit() = default;
@@ -603,7 +634,10 @@ void TstylesEdit::doResize() {
   const int32_t lw = std::min(os.gp(300), W / 2);
   if (rightTabs == nullptr) return;
   const int32_t th = os.gp(22), rw = std::max(int32_t(20), W - lw - 3);
-  listpage->SetBounds(1, 1, lw, H - 2);
+  const int32_t sh = saveBut->Visible() ? os.gp(28) : 0;
+  listpage->SetBounds(1, 1, lw, H - 2 - sh);
+  if (sh > 0)
+    saveBut->SetBounds(os.gp(4), H - os.gp(25), std::min(lw - os.gp(8), os.gp(220)), os.gp(22));
   rightTabs->SetBounds(lw + 2, 1, rw, th);
   mse->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
   emptyPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
@@ -657,6 +691,8 @@ void TstyleSetEdit::show() {
 
 void TstyleSetEdit::setCaption(const std::string& text) {
   fcaption = text;
+  // A set with a file of its own is saved there by its owner.
+  se->showSaveButton(text.empty());
   Invalidate();
 }
 

@@ -375,3 +375,60 @@ quit
   EXPECT_EQ(lib.getItem(lib.find("Fields", korvane::o_polyGon))->UserStyleNum, 11);
   EXPECT_EQ(lib.getItem(lib.find("Track", korvane::o_line))->UserStyleNum, 1);
 }
+
+// "Save as the system style set" asks first, then writes "styles.ini"; the
+// running system set takes that file, so the exit leaves it as saved.
+TEST(XvfbEditors, SaveAsTheSystemStyleSetAsksThenWritesStylesIni) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programeditors-system");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
+          while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
+conf="$HOME/Documents/Korvane/configuration/korvane5"
+step save as the system style set
+rootgrab "$D/before.png"
+if [ -f "$conf/styles.ini" ]; then cp "$conf/styles.ini" "$D/old.ini"; fi
+click 400 641
+waitfor '[ -n "$(popup)" ]'
+rootgrab "$D/question.png"
+if [ -f "$D/old.ini" ]; then cmp -s "$conf/styles.ini" "$D/old.ini"; else [ ! -f "$conf/styles.ini" ]; fi
+q=$(popup); geom "$q"
+# "Yes" at the question's lower right, pressed until the file is written.
+waitfor 'clickin "$q" $((WIDTH-24)) $((HEIGHT-12)); sleep 0.2; grep -q Woods "$conf/styles.ini" 2>/dev/null'
+cp "$conf/styles.ini" "$D/saved.ini"
+quit
+cp "$conf/styles.ini" "$D/after.ini"
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The exit wrote nothing older over it.
+  EXPECT_EQ(kvtest::readFile(dir + "after.ini"), kvtest::readFile(dir + "saved.ini"));
+  korvane::TmicroStyle source(""), back("");
+  ASSERT_TRUE(source.library().loadfromfile(work + "set.styles"));
+  ASSERT_TRUE(back.library().loadfromfile(dir + "saved.ini")) << back.library().err();
+  for (const char* name : {"Woods", "Fields"}) {
+    SCOPED_TRACE(name);
+    const int32_t a = source.library().find(name, korvane::o_polyGon);
+    const int32_t b = back.library().find(name, korvane::o_polyGon);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    // The project set is a copy of the imported file, so names, numbers
+    // and properties agree with it.
+    EXPECT_EQ(back.library().getItem(b)->UserStyleNum, source.library().getItem(a)->UserStyleNum);
+    EXPECT_EQ(back.library().getItem(b)->getvalue(korvane::fill_colour),
+              source.library().getItem(a)->getvalue(korvane::fill_colour));
+  }
+  EXPECT_GE(back.library().find("Track", korvane::o_line), 0);
+  const kvtest::ToolResult py = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.ConfigParser(strict=False,interpolation=None)\n"
+       "c.read(sys.argv[1],encoding='utf-8')\nprint(len(c.sections())>0)",
+       dir + "saved.ini"});
+  EXPECT_EQ(py.out, "True\n") << py.err;
+}

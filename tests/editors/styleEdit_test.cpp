@@ -19,6 +19,7 @@
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
+#include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
@@ -608,6 +609,31 @@ TEST_F(NumberPageTest, ReorderSortsOneTypeInItsOwnPositionsAndNotifies) {
   Application().ProcessMessages();
   EXPECT_FALSE(page.Visible());
   EXPECT_TRUE(panel->se->mse->Visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleListTest, TheSystemSetIsSavedOnlyAfterTheQuestion) {
+  open({1, 2});
+  TstylesEdit& se = *panel->se;
+  EXPECT_TRUE(se.saveBut->Visible());
+  const int32_t tall = se.listpage->Height();
+  panel->setCaption("own.styles");
+  EXPECT_FALSE(se.saveBut->Visible());
+  EXPECT_EQ(se.listpage->Height(), tall + 28);
+  panel->setCaption("");
+  ASSERT_TRUE(se.saveBut->Visible());
+  // No one answers the question here: nothing is written.
+  const std::string file = os.configdir() + "styles.ini";
+  const bool had = os.FileExists(file);
+  const std::string before = had ? kvtest::readFile(file) : std::string();
+  EXPECT_FALSE(se.saveAsSystemSet());
+  EXPECT_EQ(os.FileExists(file), had);
+  if (had) {
+    EXPECT_EQ(kvtest::readFile(file), before);
+  }
 }
 
 } // namespace
