@@ -126,6 +126,7 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   pasteBut = button("Paste");
   dupBut = button("Duplicate");
   sortBut = new TquickButton(this);
+  sortBut->option = but_normal; // its caption, not the arrow glyph
   sortBut->setCaption(os.wd("styles", "Sort"));
   sortBut->onPopulate = [](Tcontrol* sender) {
     auto* q = static_cast<TquickButton*>(sender);
