@@ -528,13 +528,10 @@ bool TstylesEdit::saveAsSystemSet() {
     yo(os.wd("style", "The system style set was not saved") + ": " + lib.err());
     return false;
   }
-  // The running system set takes the file, so that nothing older is
-  // written back over it at exit.
-  if (systemStyles != nullptr) {
-    TmicroLibrary& sys = systemStyles->library();
-    if (systemStyles != fms && !sys.loadfromfile(file)) yo(sys.err());
-    sys.changed = false;
-  }
+  // The file now holds the system set: the running one must not write
+  // itself back over it at exit. It is not reloaded in place, since the
+  // palette and the layers hold its styles.
+  if (systemStyles != nullptr) systemStyles->library().changed = false;
   return true;
 }
 

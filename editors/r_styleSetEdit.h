@@ -132,9 +132,9 @@ public:
   TemptyPage* emptyPage = nullptr;
   TnumberPage* numberPage = nullptr;
   Tbutton* saveBut = nullptr; // "Save as the system style set"; hidden for a set with its own file
-  // Asks, then writes the set as the system style set and reloads the
-  // running system set from the file; false when not asked for or failed
-  // (the old file is kept and the cause shown).
+  // Asks, then writes the set as the system style set, which the running
+  // system set then leaves alone at exit; false when not asked for or
+  // failed (the old file is kept and the cause shown).
   bool saveAsSystemSet();
   void showSaveButton(bool on);
   // The right-hand tabs: "Edit selected style" (1), "Style numbers" (3).

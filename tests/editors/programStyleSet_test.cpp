@@ -376,8 +376,8 @@ quit
   EXPECT_EQ(lib.getItem(lib.find("Track", korvane::o_line))->UserStyleNum, 1);
 }
 
-// "Save as the system style set" asks first, then writes "styles.ini"; the
-// running system set takes that file, so the exit leaves it as saved.
+// "Save as the system style set" asks first, then writes "styles.ini", and
+// the exit leaves that file as saved.
 TEST(XvfbEditors, SaveAsTheSystemStyleSetAsksThenWritesStylesIni) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
