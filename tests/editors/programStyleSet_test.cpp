@@ -432,3 +432,44 @@ cp "$conf/styles.ini" "$D/after.ini"
        dir + "saved.ini"});
   EXPECT_EQ(py.out, "True\n") << py.err;
 }
+
+// The list's commands in the running program: "Duplicate" copies the picked
+// style right after it, and "Add style" appends a new one.
+TEST(XvfbEditors, TheStyleListDuplicatesAndAddsStyles) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-listcommands");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+step duplicate the first polygon style, then add one
+click 482 611
+sleep 0.5
+click 330 585
+sleep 0.5
+rootgrab "$D/commands.png"
+step close, then export the set
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+click 230 143
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  korvane::TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(work + "mine.styles")) << back.library().err();
+  korvane::TmicroLibrary& lib = back.library();
+  std::string polygons;
+  for (int32_t i = lib.withDefaults() ? 4 : 0; i < lib.getcount(); ++i)
+    if (lib.getItem(i)->obtype == korvane::o_polyGon)
+      polygons += lib.getItem(i)->name + ":" + std::to_string(lib.getItem(i)->UserStyleNum) + " ";
+  // The copy follows its source, and the new style takes the lowest free
+  // number. (The reader gives one of two equal numbers a free one.)
+  EXPECT_TRUE(polygons == "Woods:3 Woods:1 Fields:2 unnamed:0 " ||
+              polygons == "Woods:1 Woods:3 Fields:2 unnamed:0 ")
+      << polygons;
+}
