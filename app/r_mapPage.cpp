@@ -93,7 +93,8 @@ private:
 
 // Opens the style set editor over the project's style set, or the live
 // layer's own: on `style` when it belongs to that set, else on the set's
-// first polygon style. "Refresh map" puts the edited styles on the objects
+// first polygon style. The live layer's set is saved to its style file when
+// the editor closes. "Refresh map" puts the edited styles on the objects
 // that use them and redraws the map.
 void openMapStyleSetEditor(TmapPage2& page, std::unique_ptr<TstyleSetEdit>& editor,
                            TmicroLibraryItem* style, bool live) {
@@ -115,7 +116,19 @@ void openMapStyleSetEditor(TmapPage2& page, std::unique_ptr<TstyleSetEdit>& edit
     };
     e->onNeedRefreshMap = [refresh](void*) { refresh(); };
     e->onStyleSetChanged = [](void*) { os.setChanged(nullptr); };
-    e->onHide = [refresh](void*) { refresh(); };
+    // The live layer's set is held read-only in memory: its edits reach
+    // its file only here, when the editor is closed or let go.
+    e->onHide = [refresh, e, engine](void*) {
+      TmicroLibrary& lib = engine->library();
+      const std::string& file = e->caption();
+      if (!file.empty() && lib.changed) {
+        if (lib.savetofile(file))
+          lib.changed = false;
+        else
+          yo(lib.err());
+      }
+      refresh();
+    };
   }
   editor->setCaption(caption);
   if (style != nullptr && engine->library().IndexOf(style) >= 0) editor->setMli(style);

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "editors/r_numberPage.h"
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
 #include "foundation/r_ini.h"
+#include "layers/r_styleChoice.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -14,12 +16,14 @@
 #include "styles/r_styleCodes.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
 
 namespace {
 
 constexpr int32_t styleSetTabSet = 1, styleSetTabSymbols = 2;
+constexpr int32_t styleSetRightEdit = 1, styleSetRightNumbers = 3;
 
 // The style lists' filter switches have their own key; the Styles section
 // keeps its "yes" or "no" under "with search". An older number there is
@@ -103,9 +107,34 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   addbut = new Tbutton(this);
   addbut->setCaption(os.wd("style", "Add style"));
   addbut->onClick = [this](void* sender) { doClick(sender); };
+  auto button = [this](const char* caption) {
+    auto* b = new Tbutton(this);
+    b->setCaption(os.wd("styles", caption));
+    b->onClick = [this](void* sender) { doClick(sender); };
+    return b;
+  };
+  insertBut = button("Insert");
   delBut = new Tbutton(this);
   delBut->setCaption(os.wd("style", "Delete"));
   delBut->onClick = [this](void* sender) { doClick(sender); };
+  upBut = button("Up");
+  upBut->SetHint(os.wd("styles", "Move style up"));
+  downBut = button("Down");
+  downBut->SetHint(os.wd("styles", "Move style down"));
+  cutBut = button("Cut");
+  copyBut = button("Copy");
+  pasteBut = button("Paste");
+  dupBut = button("Duplicate");
+  sortBut = new TquickButton(this);
+  sortBut->option = but_normal; // its caption, not the arrow glyph
+  sortBut->setCaption(os.wd("styles", "Sort"));
+  sortBut->onPopulate = [](Tcontrol* sender) {
+    auto* q = static_cast<TquickButton*>(sender);
+    q->root->add(os.wd("styles", "Sort by name"), 1);
+    q->root->add(os.wd("styles", "Sort by style number"), 2);
+  };
+  sortBut->onresult = [this](Tcontrol*) { doSort(sortBut->resultId); };
+  cutMa = std::make_unique<TmicroArray>();
   withBox = new TcheckBox(this);
   withBox->setcaption(os.wd("styles", "filter"));
   withBox->setColour(dlgColour);
@@ -120,7 +149,63 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   fill();
 }
 
+// Cut styles that were never pasted go with the page.
 TmicroPage::~TmicroPage() = default;
+
+const TmicroArray& TmicroPage::clipboard() const {
+  return *cutMa;
+}
+
+void TmicroPage::emptyClipboard() {
+  cutMa->clear();
+  cutHeld.clear();
+  isCopy = true;
+}
+
+int32_t TmicroPage::firstPicked() const {
+  for (int32_t i = 0; i < listBox->Count(); ++i)
+    if (listBox->Selected(i)) return i;
+  return -1;
+}
+
+void TmicroPage::updateButtons() {
+  const int32_t n = pickedCount(), first = firstPicked(), count = listBox->Count();
+  insertBut->setEnabled(n == 1);
+  delBut->setEnabled(n > 0);
+  upBut->setEnabled(n == 1 && first > 0);
+  downBut->setEnabled(n == 1 && first >= 0 && first < count - 1);
+  cutBut->setEnabled(n > 0);
+  copyBut->setEnabled(n > 0);
+  pasteBut->setEnabled(cutMa->getcount() > 0 && cutMa->getItem(0)->obtype == obType);
+  dupBut->setEnabled(n == 1);
+  sortBut->setEnabled(count > 1);
+}
+
+void TmicroPage::changedTo(TmicroLibraryItem* style) {
+  if (ms != nullptr) ms->library().changed = true;
+  if (microNum != nullptr && ms != nullptr) microNum->setLib(&ms->library());
+  fill();
+  setSel(style);
+  // A style the search leaves out is not picked.
+  if (style != nullptr && listBox->SelCount() == 0) style = nullptr;
+  fselected = style;
+  if (onChanged) onChanged(this);
+  if (onSelected) onSelected(style);
+}
+
+void TmicroPage::doSort(int32_t how) {
+  if (ms == nullptr) return;
+  TmicroLibrary& lib = ms->library();
+  const int32_t at = listBox->ItemIndex();
+  TmicroLibraryItem* keep = at >= 0 ? styleSetItem(listBox, at) : fselected;
+  if (how == 1)
+    lib.sort(obType);
+  else if (how == 2)
+    lib.sortByStyleNumber(obType);
+  else
+    return;
+  changedTo(keep);
+}
 
 bool TmicroPage::getwith(int32_t type) const {
   return (fwith & styleSetTypeBit(type)) != 0;
@@ -147,7 +232,7 @@ void TmicroPage::fill() {
     }
   }
   filling = false;
-  delBut->setEnabled(false);
+  updateButtons();
   doResize();
 }
 
@@ -167,7 +252,7 @@ void TmicroPage::setSel(TmicroLibraryItem* style) {
   for (int32_t i = 0; i < listBox->Count(); ++i)
     if (styleSetItem(listBox, i) == style) listBox->SetItemIndex(i);
   filling = false;
-  delBut->setEnabled(pickedCount() > 0);
+  updateButtons();
 }
 
 int32_t TmicroPage::pickedCount() const {
@@ -197,7 +282,7 @@ void TmicroPage::doClick(void* sender) {
     } else {
       fselected = nullptr;
     }
-    delBut->setEnabled(fselected != nullptr);
+    updateButtons();
     if (onSelected) onSelected(fselected);
     return;
   }
@@ -207,7 +292,7 @@ void TmicroPage::doClick(void* sender) {
     if (fselected == nullptr && listBox->SelCount() > 0)
       for (int32_t k = 0; k < listBox->Count() && fselected == nullptr; ++k)
         if (listBox->Selected(k)) fselected = styleSetItem(listBox, k);
-    delBut->setEnabled(pickedCount() > 0);
+    updateButtons();
     if (onSelected) onSelected(fselected);
     return;
   }
@@ -232,27 +317,91 @@ void TmicroPage::doClick(void* sender) {
     s->ms = ms;
     s->name = os.wd("general", "unnamed");
     s->UserStyleNum = number;
-    if (microNum != nullptr) microNum->setLib(&lib);
+    s->unique = true;
+    changedTo(s);
+  } else if (sender == insertBut) {
+    const int32_t first = firstPicked();
+    if (first < 0) return;
+    const int32_t base = first > 0 ? styleSetItem(listBox, first - 1)->UserStyleNum : 0;
+    const int32_t number = TmicroNum::nextFreeNumber(lib, obType, base + 1);
+    TmicroLibraryItem* s =
+        lib.getItem(lib.insert(lib.IndexOf(styleSetItem(listBox, first)), obType));
+    s->ms = ms;
+    s->name = os.wd("general", "unnamed");
+    s->UserStyleNum = number;
+    s->unique = true;
+    changedTo(s);
+  } else if (sender == upBut || sender == downBut) {
+    const int32_t first = firstPicked();
+    const int32_t other = sender == upBut ? first - 1 : first + 1;
+    if (first < 0 || other < 0 || other >= listBox->Count()) return;
+    TmicroLibraryItem* s = styleSetItem(listBox, first);
+    lib.exchange(s, styleSetItem(listBox, other));
+    lib.changed = true;
     fill();
     setSel(s);
+    fselected = s;
     if (onChanged) onChanged(this);
-    if (onSelected) onSelected(s);
-  } else if (sender == delBut) {
+  } else if (sender == delBut || sender == cutBut) {
     TmicroArray doomed;
     pickedStyles(doomed);
     if (doomed.getcount() == 0) return;
-    int32_t at = listBox->ItemIndex();
+    int32_t k = firstPicked();
     // Whoever shows these styles lets them go before they are freed.
     if (onBeforeDelete) onBeforeDelete();
     fselected = nullptr;
+    if (sender == cutBut) {
+      emptyClipboard();
+      isCopy = false;
+      for (TmicroLibraryItem* s : doomed.a)
+        if (auto held = lib.remove(s)) {
+          cutMa->add(held.get());
+          cutHeld.push_back(std::move(held));
+        }
+      changedTo(nullptr);
+      return;
+    }
+    // Copies of freed styles leave the clipboard with them.
+    if (isCopy)
+      std::erase_if(cutMa->a, [&](TmicroLibraryItem* c) {
+        return std::find(doomed.a.begin(), doomed.a.end(), c) != doomed.a.end();
+      });
     for (TmicroLibraryItem* s : doomed.a) lib.delete_(s);
-    if (microNum != nullptr) microNum->setLib(&lib);
+    const int32_t left = listBox->Count() - doomed.getcount();
+    if (k >= left) --k;
+    if (k > 0) --k;
     fill();
-    at = std::min(std::max(0, at - 1), listBox->Count() - 1);
-    TmicroLibraryItem* next = at >= 0 ? styleSetItem(listBox, at) : nullptr;
-    setSel(next);
-    if (onChanged) onChanged(this);
-    if (onSelected) onSelected(next);
+    changedTo(k >= 0 && k < listBox->Count() ? styleSetItem(listBox, k) : nullptr);
+  } else if (sender == copyBut) {
+    emptyClipboard();
+    pickedStyles(*cutMa);
+    isCopy = true;
+    // Copying alone leaves the set as it was: nothing to save.
+    updateButtons();
+  } else if (sender == pasteBut) {
+    if (cutMa->getcount() == 0 || cutMa->getItem(0)->obtype != obType) return;
+    int32_t i = firstPicked();
+    if (i < 0) i = listBox->Count() - 1;
+    const int32_t at = i >= 0 ? lib.IndexOf(styleSetItem(listBox, i)) : -1;
+    const int32_t before = lib.getcount();
+    lib.insert(at, *cutMa, isCopy);
+    TmicroLibraryItem* first = nullptr;
+    if (lib.getcount() > before) first = lib.getItem(at >= 0 ? at : before);
+    for (int32_t n = 0; n < cutMa->getcount(); ++n) {
+      TmicroLibraryItem* s = lib.getItem(at >= 0 ? at + n : before + n);
+      s->ms = ms;
+    }
+    emptyClipboard();
+    changedTo(first);
+  } else if (sender == dupBut) {
+    const int32_t first = firstPicked();
+    if (first < 0) return;
+    TmicroLibraryItem* src = styleSetItem(listBox, first);
+    const int32_t at = lib.IndexOf(src) + 1;
+    TmicroLibraryItem* s = lib.getItem(lib.insert(at, src->obtype));
+    s->assign(*src);
+    s->ms = ms;
+    changedTo(s);
   }
 }
 
@@ -267,9 +416,14 @@ void TmicroPage::doResize() {
     searchBox->SetBounds(m, top, W - 2 * m, os.gp(113));
     top += os.gp(117);
   }
-  listBox->SetBounds(m, top, W - 2 * m, std::max(int32_t(20), H - top - bh - 2 * m));
-  addbut->setBounds(m, H - bh - m);
-  delBut->setBounds(addbut->Left() + addbut->Width() + m, H - bh - m);
+  // Two rows of commands under the list.
+  listBox->SetBounds(m, top, W - 2 * m, std::max(int32_t(20), H - top - 2 * bh - 3 * m));
+  const int32_t gap = os.gp(2), bw = std::max(int32_t(8), (W - 2 * m - 4 * gap) / 5);
+  Tbutton* const rows[2][5] = {{addbut, insertBut, delBut, upBut, downBut},
+                               {cutBut, copyBut, pasteBut, dupBut, sortBut}};
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < 5; ++c)
+      rows[r][c]->SetBounds(m + c * (bw + gap), H - (2 - r) * (bh + m), bw, bh);
 }
 
 void TmicroPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {
@@ -322,13 +476,78 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   ma = mse->fma;
   if (fms != nullptr && fms->fsymbols) fms->fsymbols->StyleSetSymbols = fms->library().getSSS();
   listpage->onSelected = [this](void* sender) { doSelected(sender); };
-  listpage->onChanged = [this](void* sender) {
-    if (onStyleSetChanged) onStyleSetChanged(sender);
-  };
   listpage->onBeforeDelete = [this] { mse->unbind(); };
   emptyPage = new TemptyPage(this);
   emptyPage->SetVisible(false);
+  numberPage = new TnumberPage(this, fms);
+  numberPage->microNum = microNum.get();
+  numberPage->onChanged = [this](void* sender) { definitionChanged(sender); };
+  // A reorder moves the listed styles: the list is filled again.
+  numberPage->onReorder = [this](void*) {
+    TmicroLibraryItem* keep = listpage->selected();
+    listpage->fill();
+    listpage->setSel(keep);
+  };
+  numberPage->setType(o_polyGon);
+  numberPage->SetVisible(false);
+  listpage->onChanged = [this](void* sender) {
+    if (numberPage->obype() != listpage->obType)
+      numberPage->setType(listpage->obType);
+    else
+      numberPage->reenter();
+    if (onStyleSetChanged) onStyleSetChanged(sender);
+  };
+  saveBut = new Tbutton(this);
+  saveBut->setCaption(os.wd("style", "Save as the system style set"));
+  saveBut->onClick = [this](void*) { saveAsSystemSet(); };
+  rightTabs = new Ttabs(this);
+  rightTabs->colour = dlgColour;
+  rightTabs->setSupress(true);
+  rightTabs->add(os.wd("style", "Edit selected style"), styleSetRightEdit);
+  rightTabs->add(os.wd("style", "Style numbers"), styleSetRightNumbers);
+  rightTabs->setid(styleSetRightEdit);
+  rightTabs->setSupress(false);
+  rightTabs->onTab = [this](void* sender) { doTab(sender); };
   onResize = [this](Tcontrol&) { doResize(); };
+}
+
+void TstylesEdit::showSaveButton(bool on) {
+  saveBut->SetVisible(on);
+  doResize();
+}
+
+bool TstylesEdit::saveAsSystemSet() {
+  if (fms == nullptr) return false;
+  const std::string file = os.configdir() + "styles.ini";
+  const TPoint at = saveBut->ClientToScreen({0, 0});
+  if (!confirm(os.wd("style", "Replace the system style set with this style set?"), at.x, at.y))
+    return false;
+  TmicroLibrary& lib = fms->library();
+  // Written under a temporary name and renamed: a failure keeps the old file.
+  if (!lib.savetofile(file)) {
+    yo(os.wd("style", "The system style set was not saved") + ": " + lib.err());
+    return false;
+  }
+  // The file now holds the system set: the running one must not write
+  // itself back over it at exit. It is not reloaded in place, since the
+  // palette and the layers hold its styles.
+  if (systemStyles != nullptr) systemStyles->library().changed = false;
+  return true;
+}
+
+void TstylesEdit::doTab(void* sender) {
+  (void)sender;
+  if (rightTabs->getid() == styleSetRightNumbers) {
+    mse->SetVisible(false);
+    emptyPage->SetVisible(false);
+    numberPage->SetVisible(true);
+    numberPage->BringToFront();
+    numberPage->reenter();
+    return;
+  }
+  numberPage->SetVisible(false);
+  doSelected(listpage->selected() != nullptr && listpage->pickedCount() > 0 ? listpage->selected()
+                                                                            : nullptr);
 }
 
 TstylesEdit::~TstylesEdit() = default;
@@ -347,6 +566,12 @@ void TstylesEdit::doSelected(void* sender) {
   TmicroArray picked;
   if (style != nullptr) listpage->pickedStyles(picked);
   findex = style != nullptr && lib != nullptr ? lib->IndexOf(style) : -1;
+  const int32_t type = style != nullptr ? style->obtype : o_polyGon;
+  if (numberPage != nullptr && numberPage->obype() != type) numberPage->setType(type);
+  if (rightTabs != nullptr && rightTabs->getid() == styleSetRightNumbers) {
+    mse->unbind();
+    return;
+  }
   if (picked.getcount() == 0) {
     mse->unbind();
     mse->SetVisible(false);
@@ -405,9 +630,16 @@ void TstylesEdit::setIndex(int32_t n) {
 void TstylesEdit::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
   const int32_t lw = std::min(os.gp(300), W / 2);
-  listpage->SetBounds(1, 1, lw, H - 2);
-  mse->SetBounds(lw + 2, 1, std::max(int32_t(20), W - lw - 3), H - 2);
-  emptyPage->SetBounds(lw + 2, 1, std::max(int32_t(20), W - lw - 3), H - 2);
+  if (rightTabs == nullptr) return;
+  const int32_t th = os.gp(22), rw = std::max(int32_t(20), W - lw - 3);
+  const int32_t sh = saveBut->Visible() ? os.gp(28) : 0;
+  listpage->SetBounds(1, 1, lw, H - 2 - sh);
+  if (sh > 0)
+    saveBut->SetBounds(os.gp(4), H - os.gp(25), std::min(lw - os.gp(8), os.gp(220)), os.gp(22));
+  rightTabs->SetBounds(lw + 2, 1, rw, th);
+  mse->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
+  emptyPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
+  numberPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
 }
 
 void TstylesEdit::Paint(Tcanvas& canvas) {
@@ -457,6 +689,8 @@ void TstyleSetEdit::show() {
 
 void TstyleSetEdit::setCaption(const std::string& text) {
   fcaption = text;
+  // A set with a file of its own is saved there by its owner.
+  se->showSaveButton(text.empty());
   Invalidate();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base_controls.h"
 #include "ui/controls/r_edit.h"
@@ -17,10 +18,12 @@ namespace korvane {
 
 class TmicroArray;
 class TmicroLibraryItem;
+class TquickButton;
 class TmicroNum;
 class TmicroSearch;
 class TmicroStyle;
 class TmicroStyleEdit;
+class TnumberPage;
 class Ttab;
 class Ttabs;
 
@@ -70,7 +73,22 @@ public:
   Ttabs* tabs = nullptr;
   TlistBox* listBox = nullptr;
   Tbutton* addbut = nullptr;
+  Tbutton* insertBut = nullptr;
   Tbutton* delBut = nullptr;
+  Tbutton* upBut = nullptr;
+  Tbutton* downBut = nullptr;
+  Tbutton* cutBut = nullptr;
+  Tbutton* copyBut = nullptr;
+  Tbutton* pasteBut = nullptr;
+  Tbutton* dupBut = nullptr;
+  TquickButton* sortBut = nullptr; // results: 1 by name, 2 by style number
+  // The sort menu's choice, as the quick button reports it.
+  void doSort(int32_t how);
+  // Enables the commands for the list and its selection.
+  void updateButtons();
+  // The clipboard: copies still belong to the library, cut styles to the page.
+  const TmicroArray& clipboard() const;
+  bool clipboardIsCopy() const { return isCopy; }
   // Before the listed styles are freed: the owner lets its editors go.
   std::function<void()> onBeforeDelete;
   TeditEvent onSelected; // sender: the picked style, or none
@@ -78,6 +96,13 @@ public:
 
 private:
   void drawRow(int32_t index, const TRect& rect, uint32_t state);
+  void emptyClipboard();
+  int32_t firstPicked() const;
+  // Refills the list and picks a style, reporting it and the change.
+  void changedTo(TmicroLibraryItem* style);
+  std::unique_ptr<TmicroArray> cutMa;
+  std::vector<std::unique_ptr<TmicroLibraryItem>> cutHeld; // cut, not yet pasted
+  bool isCopy = true;
   TmicroLibraryItem* fselected = nullptr;
   bool filling = false;
   uint8_t fwith = 0;
@@ -105,6 +130,16 @@ public:
   TmicroPage* listpage = nullptr;
   TmicroStyleEdit* mse = nullptr;
   TemptyPage* emptyPage = nullptr;
+  TnumberPage* numberPage = nullptr;
+  Tbutton* saveBut = nullptr; // "Save as the system style set"; hidden for a set with its own file
+  // Asks, then writes the set as the system style set, which the running
+  // system set then leaves alone at exit; false when not asked for or
+  // failed (the old file is kept and the cause shown).
+  bool saveAsSystemSet();
+  void showSaveButton(bool on);
+  // The right-hand tabs: "Edit selected style" (1), "Style numbers" (3).
+  Ttabs* rightTabs = nullptr;
+  void doTab(void* sender);
   TmicroArray* ma = nullptr; // the style editor's selection array
   int32_t findex = -1;
   TeditEvent onStyleSetChanged;

@@ -86,9 +86,9 @@ TEST(XvfbEditors, StyleSetEditorOpensFromTheStylesSection) {
   const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
 rootgrab "$D/opened.png"
 step cross hatch
-click 815 166
-waitfor '[ "$(rootdark 610 290 200 14)" -gt 20 ]'
-click 660 297
+click 815 188
+waitfor '[ "$(rootdark 610 312 200 14)" -gt 20 ]'
+click 660 319
 sleep 1
 rootgrab "$D/hatched.png"
 step close, then export the set
@@ -107,16 +107,16 @@ quit
   };
   // The editor opened on the first polygon style: its name in the name box.
   const kvtest::ToolResult name = kvtest::runTool(
-      {"convert", crop("opened.png", "120x16+690+74", "name.png"), "-colorspace", "Gray",
+      {"convert", crop("opened.png", "120x16+690+96", "name.png"), "-colorspace", "Gray",
        "-threshold", "50%", "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
   EXPECT_GT(std::atol(name.out.c_str()), 20) << name.out;
   // The hatch tab joined the row at once, and the preview is hatched.
-  const long tabs = kvtest::differingPixels(crop("opened.png", "300x20+600+122", "t0.png"),
-                                            crop("hatched.png", "300x20+600+122", "t1.png"), 10);
+  const long tabs = kvtest::differingPixels(crop("opened.png", "300x20+600+144", "t0.png"),
+                                            crop("hatched.png", "300x20+600+144", "t1.png"), 10);
   EXPECT_GT(tabs, 50);
   const long preview =
-      kvtest::differingPixels(crop("opened.png", "230x120+615+520", "p0.png"),
-                              crop("hatched.png", "230x120+615+520", "p1.png"), 10);
+      kvtest::differingPixels(crop("opened.png", "230x120+615+542", "p0.png"),
+                              crop("hatched.png", "230x120+615+542", "p1.png"), 10);
   EXPECT_GT(preview, 500);
   // The project's style set holds the choice.
   korvane::TmicroStyle back("");
@@ -143,18 +143,18 @@ TEST(XvfbEditors, StylePagesAreDrivenThroughTheirControls) {
   writeStyleSetFixture(work + "set.styles");
   const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
 step fill page: opacity, edge band, graded
-click 980 203; sleep 0.5
-click 700 253; sleep 0.5
-click 838 269; sleep 0.5
+click 980 225; sleep 0.5
+click 700 275; sleep 0.5
+click 838 291; sleep 0.5
 rootgrab "$D/fill.png"
 step border page: dashed, wider, with a background line
-click 651 133
-waitfor '[ "$(rootdark 610 183 80 12)" -gt 15 ]'
-click 800 167
-waitfor '[ "$(rootdark 610 212 200 12)" -gt 20 ]'
-click 700 217; sleep 0.5
-click 750 193; sleep 0.5
-click 612 249; sleep 0.5
+click 651 155
+waitfor '[ "$(rootdark 610 205 80 12)" -gt 15 ]'
+click 800 189
+waitfor '[ "$(rootdark 610 234 200 12)" -gt 20 ]'
+click 700 239; sleep 0.5
+click 750 215; sleep 0.5
+click 612 271; sleep 0.5
 rootgrab "$D/border.png"
 step close, then export the set
 click 1037 38
@@ -231,9 +231,9 @@ waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
 click 230 107
 waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
 sleep 1
-click 815 166
-waitfor '[ "$(rootdark 610 290 200 14)" -gt 20 ]'
-click 660 297; sleep 0.5
+click 815 188
+waitfor '[ "$(rootdark 610 312 200 14)" -gt 20 ]'
+click 660 319; sleep 0.5
 click 1009 57; sleep 1
 step close the editor
 click 1037 38
@@ -279,4 +279,197 @@ quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
+}
+
+// The live layer's style set is edited in place and held read-only in
+// memory, so closing its editor is what writes the edit to its file.
+TEST(XvfbEditors, ClosingTheLiveLayersSetEditorSavesItsStyleFile) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-livefile");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string before = kvtest::readFile(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+step close the project set editor
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+step the live layer takes the same file
+sha256sum < "$D/work/set.styles" > "$D/sum0"
+click 230 161
+waitfor "win '^Choose file'"
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+rootgrab "$D/livefile.png"
+step edit the live layer style set
+waitfor '[ "$(rootdark 150 172 130 14)" -gt 60 ]'
+click 230 179
+waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
+sleep 1
+rootgrab "$D/liveeditor.png"
+click 815 188
+waitfor '[ "$(rootdark 610 312 200 14)" -gt 20 ]'
+click 660 319; sleep 0.5
+[ "$(sha256sum < "$D/work/set.styles")" = "$(cat "$D/sum0")" ]
+step close it
+click 1037 38
+waitfor '[ "$(sha256sum < "$D/work/set.styles")" != "$(cat "$D/sum0")" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  korvane::TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(work + "set.styles")) << back.library().err();
+  korvane::TmicroLibrary& lib = back.library();
+  const int32_t woods = lib.find("Woods", korvane::o_polyGon);
+  ASSERT_GE(woods, 0);
+  EXPECT_EQ(lib.getItem(woods)->getvalue(korvane::fill_type), korvane::f_crosshatch);
+  EXPECT_EQ(lib.getItem(lib.find("Fields", korvane::o_polyGon))->getvalue(korvane::fill_type),
+            korvane::f_solid);
+  EXPECT_GE(lib.find("Track", korvane::o_line), 0);
+  EXPECT_NE(kvtest::readFile(work + "set.styles"), before);
+}
+
+// The "Style numbers" tab renumbers the polygon styles from a typed first
+// number; the exported set holds the new numbers.
+TEST(XvfbEditors, TheStyleNumbersTabRenumbersTheStyles) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-numbers");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+step the Style numbers tab
+click 728 80
+waitfor '[ "$(rootdark 612 154 220 14)" -gt 40 ]'
+rootgrab "$D/numbers.png"
+step numbered from 10
+click 819 190
+key End BackSpace BackSpace BackSpace
+typetext 10
+sleep 0.5
+click 720 162
+sleep 0.5
+rootgrab "$D/renumbered.png"
+step close, then export the set
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+click 230 143
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  korvane::TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(work + "mine.styles")) << back.library().err();
+  korvane::TmicroLibrary& lib = back.library();
+  ASSERT_GE(lib.find("Woods", korvane::o_polyGon), 0);
+  EXPECT_EQ(lib.getItem(lib.find("Woods", korvane::o_polyGon))->UserStyleNum, 10);
+  EXPECT_EQ(lib.getItem(lib.find("Fields", korvane::o_polyGon))->UserStyleNum, 11);
+  EXPECT_EQ(lib.getItem(lib.find("Track", korvane::o_line))->UserStyleNum, 1);
+}
+
+// "Save as the system style set" asks first, then writes "styles.ini", and
+// the exit leaves that file as saved.
+TEST(XvfbEditors, SaveAsTheSystemStyleSetAsksThenWritesStylesIni) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programeditors-system");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
+          while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
+conf="$HOME/Documents/Korvane/configuration/korvane5"
+step save as the system style set
+rootgrab "$D/before.png"
+if [ -f "$conf/styles.ini" ]; then cp "$conf/styles.ini" "$D/old.ini"; fi
+click 400 641
+waitfor '[ -n "$(popup)" ]'
+rootgrab "$D/question.png"
+if [ -f "$D/old.ini" ]; then cmp -s "$conf/styles.ini" "$D/old.ini"; else [ ! -f "$conf/styles.ini" ]; fi
+q=$(popup); geom "$q"
+# "Yes" at the question's lower right, pressed until the file is written.
+waitfor 'clickin "$q" $((WIDTH-24)) $((HEIGHT-12)); sleep 0.2; grep -q Woods "$conf/styles.ini" 2>/dev/null'
+cp "$conf/styles.ini" "$D/saved.ini"
+quit
+cp "$conf/styles.ini" "$D/after.ini"
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The exit wrote nothing older over it.
+  EXPECT_EQ(kvtest::readFile(dir + "after.ini"), kvtest::readFile(dir + "saved.ini"));
+  korvane::TmicroStyle source(""), back("");
+  ASSERT_TRUE(source.library().loadfromfile(work + "set.styles"));
+  ASSERT_TRUE(back.library().loadfromfile(dir + "saved.ini")) << back.library().err();
+  for (const char* name : {"Woods", "Fields"}) {
+    SCOPED_TRACE(name);
+    const int32_t a = source.library().find(name, korvane::o_polyGon);
+    const int32_t b = back.library().find(name, korvane::o_polyGon);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    // The project set is a copy of the imported file, so names, numbers
+    // and properties agree with it.
+    EXPECT_EQ(back.library().getItem(b)->UserStyleNum, source.library().getItem(a)->UserStyleNum);
+    EXPECT_EQ(back.library().getItem(b)->getvalue(korvane::fill_colour),
+              source.library().getItem(a)->getvalue(korvane::fill_colour));
+  }
+  EXPECT_GE(back.library().find("Track", korvane::o_line), 0);
+  const kvtest::ToolResult py = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.ConfigParser(strict=False,interpolation=None)\n"
+       "c.read(sys.argv[1],encoding='utf-8')\nprint(len(c.sections())>0)",
+       dir + "saved.ini"});
+  EXPECT_EQ(py.out, "True\n") << py.err;
+}
+
+// The list's commands in the running program: "Duplicate" copies the picked
+// style right after it, and "Add style" appends a new one.
+TEST(XvfbEditors, TheStyleListDuplicatesAndAddsStyles) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-listcommands");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeStyleSetFixture(work + "set.styles");
+  const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
+step duplicate the first polygon style, then add one
+click 482 611
+sleep 0.5
+click 330 585
+sleep 0.5
+rootgrab "$D/commands.png"
+step close, then export the set
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
+click 230 143
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  korvane::TmicroStyle back("");
+  ASSERT_TRUE(back.library().loadfromfile(work + "mine.styles")) << back.library().err();
+  korvane::TmicroLibrary& lib = back.library();
+  std::string polygons;
+  for (int32_t i = lib.withDefaults() ? 4 : 0; i < lib.getcount(); ++i)
+    if (lib.getItem(i)->obtype == korvane::o_polyGon)
+      polygons += lib.getItem(i)->name + ":" + std::to_string(lib.getItem(i)->UserStyleNum) + " ";
+  // The copy follows its source, and the new style takes the lowest free
+  // number. (The reader gives one of two equal numbers a free one.)
+  EXPECT_TRUE(polygons == "Woods:3 Woods:1 Fields:2 unnamed:0 " ||
+              polygons == "Woods:1 Woods:3 Fields:2 unnamed:0 ")
+      << polygons;
 }

@@ -7,6 +7,7 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_labelPage.h"
+#include "editors/r_numberPage.h"
 #include "editors/r_linePage.h"
 #include "editors/r_polyPage.h"
 #include "editors/r_styleEdit.h"
@@ -18,6 +19,7 @@
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
+#include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
@@ -302,6 +304,336 @@ TEST_F(StyleEditTest, StyleListFilterKeepsItsOwnKey) {
   EXPECT_EQ(list.listBox->Count(), 2);
   EXPECT_TRUE(list.searchBox->name.empty());
   EXPECT_EQ(settings().readInteger("settings", "style list search", -1), 0);
+}
+
+} // namespace
+
+// --- the style list's commands ---------------------------------------------------
+
+namespace {
+
+class StyleListTest : public StyleEditTest {
+protected:
+  // Polygon styles named after their numbers, and one line style.
+  TstyleSetEdit& open(std::initializer_list<int32_t> numbers) {
+    for (int32_t n : numbers) {
+      TmicroLibraryItem* s = add(o_polyGon);
+      s->UserStyleNum = n;
+      s->name = "p" + std::to_string(n);
+    }
+    add(o_line)->name = "track";
+    panel = new TstyleSetEdit(form.get(), engine.get(), true);
+    panel->onStyleSetChanged = [this](void*) { ++setChanges; };
+    panel->show();
+    Application().ProcessMessages();
+    list = panel->se->listpage;
+    return *panel;
+  }
+  void pick(std::initializer_list<int32_t> rows) {
+    list->listBox->ClearSelection();
+    for (int32_t r : rows) list->listBox->SetSelected(r, true);
+    if (rows.size() > 0) list->listBox->SetItemIndex(*rows.begin());
+    for (int32_t r : rows) list->listBox->SetSelected(r, true);
+    list->doClick(list->listBox);
+  }
+  void press(Tbutton* b) {
+    ASSERT_TRUE(b->enabled());
+    engine->library().changed = false;
+    const int before = setChanges;
+    list->doClick(b);
+    EXPECT_TRUE(engine->library().changed);
+    EXPECT_EQ(setChanges, before + 1);
+  }
+  // The listed styles' names, joined by blanks.
+  std::string names() const {
+    std::string r;
+    for (int32_t i = 0; i < list->listBox->Count(); ++i)
+      r += (i ? " " : "") + list->listBox->Strings(i);
+    return r;
+  }
+  int32_t pickedRow() const {
+    for (int32_t i = 0; i < list->listBox->Count(); ++i)
+      if (list->listBox->Selected(i)) return i;
+    return -1;
+  }
+  TmicroLibraryItem* row(int32_t i) const {
+    return reinterpret_cast<TmicroLibraryItem*>(list->listBox->Objects(i));
+  }
+  TstyleSetEdit* panel = nullptr;
+  TmicroPage* list = nullptr;
+  int setChanges = 0;
+};
+
+TEST_F(StyleListTest, DeleteReselectsByPosition) {
+  const struct {
+    std::initializer_list<int32_t> numbers;
+    int32_t deleted, picked;
+  } cases[] = {{{1, 2, 3, 4}, 1, 0}, {{1, 2, 3, 4}, 3, 1}, {{1, 2, 3, 4}, 0, 0}, {{7}, 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    open(c.numbers);
+    pick({c.deleted});
+    press(list->delBut);
+    EXPECT_EQ(pickedRow(), c.picked);
+    EXPECT_EQ(list->listBox->Count(), int32_t(c.numbers.size()) - 1);
+    EXPECT_EQ(panel->se->mse->Visible(), c.picked >= 0);
+    delete panel;
+    engine->library().clear();
+  }
+}
+
+TEST_F(StyleListTest, AddAndInsertTakeTheLowestFreeNumbers) {
+  open({0, 1, 5, 9});
+  press(list->addbut);
+  EXPECT_EQ(list->selected()->UserStyleNum, 2);
+  EXPECT_EQ(pickedRow(), 4);
+  EXPECT_TRUE(list->selected()->unique);
+  // Before p9: from 5 + 1 upward.
+  pick({3});
+  press(list->insertBut);
+  EXPECT_EQ(names(), "p0 p1 p5 unnamed p9 unnamed");
+  EXPECT_EQ(list->selected()->UserStyleNum, 6);
+  EXPECT_EQ(panel->se->mse->mli, list->selected());
+  // Before the first entry: from 1 upward.
+  pick({0});
+  press(list->insertBut);
+  EXPECT_EQ(list->selected()->UserStyleNum, 3);
+  EXPECT_EQ(pickedRow(), 0);
+}
+
+TEST_F(StyleListTest, CutCopyPasteAndDuplicateKeepOrRenewIdentity) {
+  open({1, 2, 3, 4});
+  TmicroLibraryItem* p2 = row(1);
+  const uint32_t uid2 = p2->uid;
+  EXPECT_FALSE(list->pasteBut->enabled());
+  // Cut p2 and paste it before p4: same uid and number.
+  pick({1});
+  press(list->cutBut);
+  EXPECT_EQ(names(), "p1 p3 p4");
+  EXPECT_FALSE(panel->se->mse->bound());
+  EXPECT_EQ(list->clipboard().getcount(), 1);
+  pick({2});
+  press(list->pasteBut);
+  EXPECT_EQ(names(), "p1 p3 p2 p4");
+  EXPECT_EQ(row(2)->uid, uid2);
+  EXPECT_EQ(row(2)->UserStyleNum, 2);
+  EXPECT_EQ(pickedRow(), 2);
+  EXPECT_EQ(list->clipboard().getcount(), 0);
+  // Copy p1, paste with nothing picked: before the last entry, a new uid.
+  pick({0});
+  list->doClick(list->copyBut); // changes nothing in the set
+  const uint32_t uid1 = row(0)->uid;
+  // Another type's tab cannot take it.
+  list->tabs->setid(o_line);
+  list->doClick(list->tabs->gettab(1));
+  EXPECT_FALSE(list->pasteBut->enabled());
+  list->tabs->setid(o_polyGon);
+  list->doClick(list->tabs->gettab(0));
+  pick({});
+  press(list->pasteBut);
+  EXPECT_EQ(names(), "p1 p3 p2 p1 p4");
+  EXPECT_EQ(row(3)->UserStyleNum, 1);
+  EXPECT_NE(row(3)->uid, uid1);
+  EXPECT_EQ(row(0)->uid, uid1);
+  // Duplicate p3: right after it, a new uid, the same number.
+  pick({1});
+  press(list->dupBut);
+  EXPECT_EQ(names(), "p1 p3 p3 p2 p1 p4");
+  EXPECT_EQ(pickedRow(), 2);
+  EXPECT_NE(row(2)->uid, row(1)->uid);
+  EXPECT_EQ(row(2)->UserStyleNum, 3);
+  // The line style never moved.
+  EXPECT_GE(engine->library().find("track", o_line), 0);
+}
+
+TEST_F(StyleListTest, CutStylesNeverPastedGoWithThePage) {
+  // Leak checking in the sanitizer build judges this one.
+  open({1, 2, 3});
+  pick({0, 2});
+  press(list->cutBut);
+  EXPECT_EQ(names(), "p2");
+  EXPECT_EQ(list->clipboard().getcount(), 2);
+  // A copied style that is deleted leaves the clipboard.
+  pick({0});
+  list->doClick(list->copyBut);
+  press(list->delBut);
+  EXPECT_EQ(list->clipboard().getcount(), 0);
+  EXPECT_FALSE(list->pasteBut->enabled());
+}
+
+TEST_F(StyleListTest, PasteIntoAnEmptyListAppends) {
+  open({1});
+  pick({0});
+  press(list->cutBut);
+  EXPECT_EQ(list->listBox->Count(), 0);
+  press(list->pasteBut);
+  EXPECT_EQ(names(), "p1");
+  EXPECT_EQ(engine->library().IndexOf(row(0)), engine->library().getcount() - 1);
+  EXPECT_EQ(pickedRow(), 0);
+}
+
+TEST_F(StyleListTest, MoveAndSortReorderTheLibrary) {
+  open({3, 1, 2});
+  TmicroLibrary& lib = engine->library();
+  pick({0});
+  EXPECT_FALSE(list->upBut->enabled());
+  press(list->downBut);
+  EXPECT_EQ(names(), "p1 p3 p2");
+  EXPECT_EQ(pickedRow(), 1);
+  press(list->upBut);
+  EXPECT_EQ(names(), "p3 p1 p2");
+  pick({2});
+  EXPECT_FALSE(list->downBut->enabled());
+  row(0)->name = "c";
+  row(1)->name = "a";
+  row(2)->name = "b";
+  engine->library().changed = false;
+  list->doSort(1);
+  EXPECT_EQ(names(), "a b c");
+  EXPECT_TRUE(lib.changed);
+  EXPECT_EQ(list->selected()->name, "b");
+  list->doSort(2);
+  EXPECT_EQ(names(), "a b c"); // 1, 2, 3
+  row(0)->UserStyleNum = 9;
+  list->doSort(2);
+  EXPECT_EQ(names(), "b c a");
+  EXPECT_EQ(setChanges, 5);
+  // The line style keeps its place after the polygons.
+  EXPECT_EQ(lib.getItem(lib.getcount() - 1)->name, "track");
+}
+
+} // namespace
+
+// --- the numbering page ------------------------------------------------------------
+
+namespace {
+
+class NumberPageTest : public StyleListTest {
+protected:
+  TnumberPage& numbers() {
+    TstylesEdit& se = *panel->se;
+    se.rightTabs->setid(3);
+    Application().ProcessMessages();
+    EXPECT_TRUE(se.numberPage->Visible());
+    EXPECT_FALSE(se.mse->Visible());
+    return *se.numberPage;
+  }
+  void type(Tedit* box, const std::string& text) {
+    box->setText(text);
+    box->ForceChange();
+    panel->se->numberPage->doClick(box);
+  }
+  std::string listed() const {
+    std::string r;
+    for (int32_t i = 0; i < list->listBox->Count(); ++i)
+      r += (i ? " " : "") + std::to_string(row(i)->UserStyleNum);
+    return r;
+  }
+};
+
+TEST_F(NumberPageTest, RenumbersARunOfSerialPositions) {
+  const struct {
+    const char *start, *finish, *first, *expect;
+  } cases[] = {{"0", "4", "0", "0 1 2 3 4"},
+               {"2", "3", "10", "7 7 10 11 7"},
+               {"0", "4", "10005", "5 6 7 8 9"},
+               {"0", "9", "0", "0 1 2 3 4"}, // a finish past the last style is not taken
+               {"1", "x", "20", "7 20 21 22 23"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + ".." + c.finish + " from " + c.first);
+    open({7, 7, 7, 7, 7});
+    TnumberPage& page = numbers();
+    EXPECT_EQ(page.startEdit->text(), "0");
+    EXPECT_EQ(page.finishEdit->text(), "4");
+    EXPECT_EQ(page.firstEdit->text(), "0");
+    EXPECT_TRUE(page.duplicates);
+    type(page.startEdit, c.start);
+    type(page.finishEdit, c.finish);
+    type(page.firstEdit, c.first);
+    engine->library().changed = false;
+    const int before = setChanges;
+    page.doClick(page.applyBut);
+    EXPECT_EQ(listed(), c.expect);
+    EXPECT_EQ(setChanges, before + 1);
+    EXPECT_TRUE(engine->library().changed);
+    delete panel;
+    engine->library().clear();
+  }
+}
+
+TEST_F(NumberPageTest, StartAboveFinishDisablesRenumbering) {
+  open({1, 1, 2});
+  TnumberPage& page = numbers();
+  EXPECT_TRUE(page.duplicates);
+  type(page.startEdit, "2");
+  type(page.finishEdit, "1");
+  EXPECT_FALSE(page.applyBut->enabled());
+  type(page.finishEdit, "2");
+  EXPECT_TRUE(page.applyBut->enabled());
+  type(page.startEdit, "0");
+  type(page.firstEdit, "4");
+  page.doClick(page.applyBut);
+  EXPECT_FALSE(page.duplicates);
+  EXPECT_EQ(listed(), "4 5 6");
+}
+
+TEST_F(NumberPageTest, ReorderSortsOneTypeInItsOwnPositionsAndNotifies) {
+  // Polygons numbered 5, 1, 3 with line styles between them.
+  open({});
+  TmicroLibrary& lib = engine->library();
+  lib.clear();
+  const struct {
+    int32_t type, number;
+  } styles[] = {{o_polyGon, 5}, {o_line, 8}, {o_polyGon, 1}, {o_line, 9}, {o_polyGon, 3}};
+  for (const auto& k : styles) add(k.type)->UserStyleNum = k.number;
+  delete panel;
+  panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->onStyleSetChanged = [this](void*) { ++setChanges; };
+  panel->show();
+  Application().ProcessMessages();
+  list = panel->se->listpage;
+  TnumberPage& page = numbers();
+  lib.changed = false;
+  const int before = setChanges;
+  page.doClick(page.orderBut);
+  EXPECT_EQ(listed(), "1 3 5");
+  const int32_t from = lib.withDefaults() ? 4 : 0;
+  std::string all;
+  for (int32_t i = from; i < lib.getcount(); ++i)
+    all += std::to_string(lib.getItem(i)->UserStyleNum) + " ";
+  EXPECT_EQ(all, "1 8 3 9 5 ");
+  EXPECT_TRUE(lib.changed);
+  EXPECT_EQ(setChanges, before + 1);
+  // Back on the editor tab, the picked style is edited again.
+  panel->se->rightTabs->setid(1);
+  Application().ProcessMessages();
+  EXPECT_FALSE(page.Visible());
+  EXPECT_TRUE(panel->se->mse->Visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleListTest, TheSystemSetIsSavedOnlyAfterTheQuestion) {
+  open({1, 2});
+  TstylesEdit& se = *panel->se;
+  EXPECT_TRUE(se.saveBut->Visible());
+  const int32_t tall = se.listpage->Height();
+  panel->setCaption("own.styles");
+  EXPECT_FALSE(se.saveBut->Visible());
+  EXPECT_EQ(se.listpage->Height(), tall + 28);
+  panel->setCaption("");
+  ASSERT_TRUE(se.saveBut->Visible());
+  // No one answers the question here: nothing is written.
+  const std::string file = os.configdir() + "styles.ini";
+  const bool had = os.FileExists(file);
+  const std::string before = had ? kvtest::readFile(file) : std::string();
+  EXPECT_FALSE(se.saveAsSystemSet());
+  EXPECT_EQ(os.FileExists(file), had);
+  if (had) {
+    EXPECT_EQ(kvtest::readFile(file), before);
+  }
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+#include "editors/r_numberPage.h"
+
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "graphics/r_Font.h"
+#include "platform/gdi/canvas.h"
+#include "styles/r_microStyle.h"
+
+namespace korvane {
+
+namespace {
+
+const char* numberPageWarning(int32_t type) {
+  switch (type) {
+  case o_point:
+    return "Duplicate point style numbers found";
+  case o_line:
+    return "Duplicate line style numbers found";
+  case o_polyGon:
+    return "Duplicate polygon style numbers found";
+  case 20:
+    return "Duplicate text style numbers found";
+  default:
+    return nullptr;
+  }
+}
+
+// A whole number of the box; false leaves the value in force.
+bool numberPageValue(const Tedit& box, int32_t& value) {
+  return os.StrToInt(box.text(), value);
+}
+
+} // namespace
+
+TnumberPage::TnumberPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner) {
+  withBackground = true;
+  colour = dlgColour;
+  if (engine != nullptr) flibrary = &engine->library();
+  auto box = [this] {
+    auto* e = new Tedit(this);
+    e->numeric = edit_integer;
+    e->setText("0");
+    e->onChange = [this](void* sender) { doClick(sender); };
+    return e;
+  };
+  startEdit = box();
+  finishEdit = box();
+  firstEdit = box();
+  applyBut = new Tbutton(this);
+  applyBut->setCaption(os.wd("style", "Renumber styles in the serial range"));
+  applyBut->onClick = [this](void* sender) { doClick(sender); };
+  orderBut = new Tbutton(this);
+  orderBut->setCaption(os.wd("style", "Reorder styles by style number"));
+  orderBut->onClick = [this](void* sender) { doClick(sender); };
+  onResize = [this](Tcontrol&) { doResize(); };
+  doResize();
+}
+
+TnumberPage::~TnumberPage() = default;
+
+void TnumberPage::setType(int32_t type) {
+  fObType = type;
+  if (microNum == nullptr || flibrary == nullptr) return;
+  duplicates = TmicroNum::duplicatesExist(*flibrary, fObType);
+  const int32_t count = TmicroNum::typeCount(*flibrary, fObType);
+  for (Tcontrol* c : {static_cast<Tcontrol*>(applyBut), static_cast<Tcontrol*>(startEdit),
+                      static_cast<Tcontrol*>(finishEdit), static_cast<Tcontrol*>(firstEdit)})
+    c->SetEnabled(count > 0);
+  first = start = 0;
+  finish = limit = count > 0 ? count - 1 : 0;
+  startEdit->setText("0");
+  firstEdit->setText("0");
+  finishEdit->setText(std::to_string(finish));
+  Invalidate();
+}
+
+void TnumberPage::reenter() {
+  if (flibrary == nullptr) return;
+  duplicates = TmicroNum::duplicatesExist(*flibrary, fObType);
+  const int32_t count = TmicroNum::typeCount(*flibrary, fObType);
+  finish = limit = count > 0 ? count - 1 : 0;
+  Invalidate();
+}
+
+void TnumberPage::doClick(void* sender) {
+  int32_t v = 0;
+  if (sender == startEdit) {
+    if (numberPageValue(*startEdit, v) && v <= limit) start = v;
+    applyBut->setEnabled(start <= finish);
+    Invalidate();
+  } else if (sender == finishEdit) {
+    if (numberPageValue(*finishEdit, v) && v <= limit) finish = v;
+    applyBut->setEnabled(start <= finish);
+  } else if (sender == firstEdit) {
+    if (numberPageValue(*firstEdit, v)) first = v;
+  } else if (sender == applyBut) {
+    if (flibrary == nullptr || start > finish) return;
+    // Numbers are kept modulo 10000: 10005 numbers from 5.
+    const int32_t from = ((first % 10000) + 10000) % 10000;
+    if (!TmicroNum::renumber(*flibrary, fObType, start, from, finish - start + 1)) {
+      yo(os.wd("style", "failed: style numbers above 9999"));
+      return;
+    }
+    flibrary->changed = true;
+    if (microNum != nullptr) microNum->setLib(flibrary);
+    if (onChanged) onChanged(this);
+    duplicates = TmicroNum::duplicatesExist(*flibrary, fObType);
+    Invalidate();
+  } else if (sender == orderBut) {
+    if (flibrary == nullptr) return;
+    TmicroNum::reorder(*flibrary, fObType);
+    // The new order is an edit of the set like any other.
+    flibrary->changed = true;
+    if (onReorder) onReorder(this);
+    if (onChanged) onChanged(this);
+  }
+}
+
+void TnumberPage::doResize() {
+  const int32_t x = os.gp(190), w = os.gp(50), h = os.gp(20);
+  startEdit->SetBounds(x, os.gp(4), w, h);
+  finishEdit->SetBounds(x, os.gp(32), w, h);
+  applyBut->SetBounds(os.gp(8), os.gp(60), os.gp(232), h);
+  firstEdit->SetBounds(x, os.gp(88), w, h);
+  orderBut->SetBounds(os.gp(8), os.gp(156), os.gp(232), h);
+}
+
+void TnumberPage::Paint(Tcanvas& canvas) {
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(ClientRect());
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = os.ffontname;
+  canvas.Font.SetSize(os.fontsize());
+  auto caption = [&](const Tedit* box, const std::string& text) {
+    canvas.Font.Color = TColor(box->enabled() ? 0 : 0xC0C0C0);
+    const int32_t tw = canvas.TextWidth(text), th = canvas.TextHeight(text);
+    canvas.TextOut(box->Left() - os.gp(6) - tw, box->Top() + (box->Height() - th) / 2, text);
+  };
+  caption(startEdit, os.wd("style", "start serial number #:"));
+  caption(finishEdit, os.wd("style", "finish serial number #:"));
+  caption(firstEdit, os.wd("style", "start style number:"));
+  canvas.Font.Color = TColor(0);
+  const std::string after = os.wd("style", "for serial number") + " #" + startEdit->text();
+  canvas.TextOut(firstEdit->Left() + firstEdit->Width() + os.gp(6),
+                 firstEdit->Top() + (firstEdit->Height() - canvas.TextHeight(after)) / 2, after);
+  if (const char* warning = numberPageWarning(fObType); duplicates && warning != nullptr) {
+    const std::string t = os.wd("styles", warning);
+    canvas.Font.Color = TColor(0x0000FF);
+    canvas.TextOut(applyBut->Left() + applyBut->Width() - canvas.TextWidth(t),
+                   applyBut->Top() + applyBut->Height() + os.gp(8), t);
+  }
+}
+
+} // namespace korvane
