@@ -2,6 +2,7 @@
 // map image's PDF targets.
 #include "app/r_bindPage.h"
 
+#include <cctype>
 #include <map>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "layers/r_layers_stack.h"
 #include "app/r_system.h"
 #include "foundation/r_ini.h"
+#include "layers/r_layer.h"
 #include "layers/r_layerPageData.h"
 #include "page/model/r_furniture.h"
 #include "layers/r_mapCore.h"
@@ -73,6 +75,16 @@ void installPageOutput() {
   }
   addQueryTokens = [](TStrings& tokens) {
     if (tokenman) tokenman->addQueryTokens(tokens);
+  };
+  // Layers' click commands fill their tokens from the same manager.
+  layerTokenExists = [](const std::string& name) {
+    return tokenman && tokenman->tokenExists(name);
+  };
+  layerGetToken = [](const std::string& name) {
+    if (tokenman) return tokenman->getToken(name);
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
   };
 }
 

@@ -39,6 +39,8 @@ namespace korvane {
 std::function<void(Tlayer& layer, Tview& view)> drawLibraryLayer;
 std::function<bool(Tlayer& layer, Tview& view, TgobArray& g)> extractLibraryLayer;
 std::function<void(Tlayer& layer, Tview& view)> drawLayerBorders;
+std::function<bool(const std::string& name)> layerTokenExists;
+std::function<std::string(const std::string& name)> layerGetToken;
 std::function<bool(TgobArray& source, double x1, double y1, double x2, double y2, bool includeBox,
                    TgobArray& out)>
     clipDrawingToBox;
@@ -188,6 +190,17 @@ void Tlayer::makeVectorObjects() {
       const int32_t col =
           dataLink && dataLink->data ? layerColumnIndex(&dataLink->data->getcolumns(), column) : -1;
       return col >= 0 ? dataLink->getValue(&ob, col) : std::string();
+    };
+    // Without the program's tokens no name is a token, and a name's value
+    // is the name in lower case.
+    src.tokenExists = [](const std::string& name) {
+      return layerTokenExists && layerTokenExists(name);
+    };
+    src.getToken = [](const std::string& name) {
+      if (layerGetToken) return layerGetToken(name);
+      std::string lower = name;
+      for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+      return lower;
     };
   }
   if (!dataLink) {

@@ -60,6 +60,10 @@ extern std::function<void(Tlayer& layer, Tview& view)> drawLayerBorders;
 extern std::function<bool(TgobArray& source, double x1, double y1, double x2, double y2,
                           bool includeBox, TgobArray& out)>
     clipDrawingToBox;
+// The program's text tokens, read by the layers' click choices: whether a
+// token of that name exists, and its value.
+extern std::function<bool(const std::string& name)> layerTokenExists;
+extern std::function<std::string(const std::string& name)> layerGetToken;
 
 class Tlayer : public TzqObject, public TstyleLayer {
 public:

@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/r_bindPage.h"
+#include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "graphics/r_view.h"
+#include "layers/r_clickAction.h"
 #include "project/r_fkeys.h"
 #include "project/r_gaz.h"
 #include "project/r_macro.h"
 #include "layers/r_layerPageData.h"
 #include "layers/r_mapCore.h"
 #include "layers/r_styleChoice.h"
+#include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "styles/r_microStyle.h"
@@ -144,6 +149,46 @@ TEST(System, ExitWritesBackOnlyWhatChanged) {
   const TStrings& entries = read.getgaz(read.indexOf("default"));
   EXPECT_NE(std::find(entries.begin(), entries.end(), "work=300.00,400.00,5000"), entries.end());
   read.setIni(nullptr);
+}
+
+// A layer's click command fills the program's tokens (the project's title
+// and its own tokens) from the token manager the system keeps; without the
+// system they are not tokens and the command is refused.
+TEST(System, ClickCommandsTakeTheProgramsTokens) {
+  SystemFolders f;
+  ASSERT_TRUE(kvtest::writeFile(f.config + "styles.ini", kStyles));
+  Tview view;
+  TgobArray g;
+  Tgob& ob = *g.getItem(g.addPoint(1, 2));
+  ob.fid = "17";
+  const std::string line = "https://example.org/<project title>/<survey code>/<zq_id>";
+  {
+    Tsystem sys("");
+    Tproject project(&view, nullptr);
+    ASSERT_TRUE(project.live && project.live->clickChoice);
+    project.title = "Fenland";
+    project.tokens = {"survey code=FS12"};
+    bindPageTokens(project);
+    TclickChoice& c = *project.live->clickChoice;
+    c.option = click_web;
+    EXPECT_TRUE(c.checkFormat(line));
+    c.commandLine = line;
+    EXPECT_EQ(c.getCommand(ob), "https://example.org/Fenland/FS12/17");
+    std::vector<std::string> opened;
+    c.runner.openWeb = [&](const std::string& address) {
+      opened.push_back(address);
+      return true;
+    };
+    EXPECT_TRUE(c.execute(ob));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/Fenland/FS12/17"});
+    // An unknown name is still refused.
+    EXPECT_FALSE(c.checkFormat("https://example.org/<no such token>"));
+  }
+  Tproject project(&view, nullptr);
+  ASSERT_TRUE(project.live && project.live->clickChoice);
+  TclickChoice& c = *project.live->clickChoice;
+  c.option = click_web;
+  EXPECT_FALSE(c.checkFormat(line));
 }
 
 } // namespace
