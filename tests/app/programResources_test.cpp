@@ -54,9 +54,11 @@ click 460 51; sleep 0.3
 key ctrl+a
 typetext "Afonydd"
 step two items typed
-printf 'Tees\nWear\n' | xclip -selection clipboard
+# The letter outside ASCII comes through the clipboard: xdotool types such a
+# letter by remapping a spare key, which a loaded machine can lose.
+printf 'Tees\nDŵr\n' | xclip -selection clipboard
 click 682 91; sleep 0.5
-typetext "Dŵr"; sleep 0.3
+typetext "Wear"; sleep 0.3
 click 682 91; sleep 0.5
 typetext "[Eden]"; sleep 0.3
 step two items pasted
@@ -92,7 +94,7 @@ quit
        "import sys; print('|'.join(open(sys.argv[1], encoding='utf-8').read().splitlines()))",
        exported});
   ASSERT_EQ(py.exitCode, 0) << py.err;
-  EXPECT_EQ(py.out, "[Afonydd]|Dŵr|Tees|Wear|\\[Eden]\n");
+  EXPECT_EQ(py.out, "[Afonydd]|Wear|Tees|Dŵr|\\[Eden]\n");
   std::string lists;
   for (const auto& e : fs::recursive_directory_iterator(dir + "home"))
     if (e.path().filename() == "pickLists.txt") lists = kvtest::readFile(e.path().string());

@@ -53,14 +53,35 @@ waitfor 'grep -q "GET /colour/" "$SRVLOG" 2>/dev/null'
 waitfor 'shot "$D/map.png" && p=$(pixel "$D/map.png" 785 521) && [ "$p" != "255 255 255" ] && echo "$p" > "$D/centre.txt"'
 waitfor '[ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ]'
 step zoomed in, then out again: the way back comes from the cache
-draws=$(grep -c "layers end" "$log")
+# A zoom key is pressed again only when no draw has followed it for a long
+# while, so that a slow draw is never taken for a lost key (a second press
+# would change the level).
+zoomkey() {
+  local draws t end
+  draws=$(grep -c "layers end" "$log")
+  for t in 1 2 3; do
+    key "$1"
+    end=$((SECONDS+30))
+    until [ "$(grep -c "layers end" "$log")" -gt "$draws" ] || [ $SECONDS -ge $end ]; do sleep 0.2; done
+    [ "$(grep -c "layers end" "$log")" -gt "$draws" ] && return 0
+  done
+  return 1
+}
+# The tiles are all in once the download window has gone and the server's
+# count of requests holds still between two reads.
+settled() {
+  local a b
+  [ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ] || return 1
+  a=$(grep -c "GET /colour/" "$SRVLOG"); sleep 1; b=$(grep -c "GET /colour/" "$SRVLOG")
+  [ "$a" = "$b" ] && [ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ]
+}
+waitfor settled
 xdotool mousemove --window "$wid" 785 521
-waitfor '[ $(grep -c "layers end" "$log") -gt $draws ] || { key KP_Add; sleep 1; false; }'
-waitfor '[ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ]'
-sleep 1
+zoomkey KP_Add
+waitfor settled
 grep -c "GET /colour/" "$SRVLOG" > "$D/asked1.txt"
-draws=$(grep -c "layers end" "$log")
-waitfor '[ $(grep -c "layers end" "$log") -gt $draws ] || { key KP_Subtract; sleep 1; false; }'
+zoomkey KP_Subtract
+waitfor settled
 shot "$D/back.png"
 grep -c "GET /colour/" "$SRVLOG" > "$D/asked2.txt"
 quit
