@@ -47,20 +47,9 @@ popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid"
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
 rootgrab() { timeout 30 import -window root "$1"; }
 # Dark pixels in the box X Y W H of the screen (menus included).
-rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 # The "r g b" of a pixel of the main window.
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-# The first layer row's menu opens as the pointer comes onto its arrow.
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
-}
-# A menu entry: the pointer moves onto it first, as a hand would.
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # The map's north-east quarter holds a drawn layer.
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 # Adds the first file of the work folder as the new project's first layer,

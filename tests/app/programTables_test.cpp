@@ -20,12 +20,7 @@ namespace {
 const char* const tablesHelpers = R"SH(
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # Dark pixels in the box X Y W H of the screen.
-rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 # A press and release at X Y of the screen (the picker is a window of its own).
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # A section header (dark red) at row Y of the side bar.

@@ -30,7 +30,6 @@ bluish() {
 }
 bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # Types a name into the drawing manager's file dialog (its name box at the
 # top, with no folder line above it) and presses OK.
 drawingname() {

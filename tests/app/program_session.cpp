@@ -23,6 +23,11 @@ waitfor() {
     [ $SECONDS -lt $end ] || { step "timed out: $1"; return 1; }; sleep 0.1
   done
 }
+# Polls a shell condition for up to N seconds; false when it never held.
+within() {
+  local end=$((SECONDS+$1))
+  until eval "$2"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
 win() { timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 geom() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 runs=0
@@ -75,10 +80,63 @@ sidestill() {
   timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
   [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
 }
+# The program's visible windows (the main one, menus, dialogs).
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# Runs a command (a click, a hover) and waits until the program shows one
+# more window: the menu or dialog it opens is mapped.
+opens() {
+  local n; n=$(windows)
+  "$@"
+  waitfor "[ \$(windows) -gt $n ]"
+}
+# A grab of the box X Y W H of the screen (menus and dialogs included) into
+# FILE, and whether two such grabs agree.
+boxshot() { timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
+boxsame() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# Runs a command and waits until the screen's box X Y W H shows its answer:
+# the box has changed, and two grabs of it in a row agree.
+changes() {
+  local x=$1 y=$2 w=$3 h=$4; shift 4
+  boxshot $x $y $w $h "$D/box0.png"
+  "$@"
+  waitfor "boxshot $x $y $w $h '$D/box1.png' && ! boxsame '$D/box0.png' '$D/box1.png' &&
+           boxshot $x $y $w $h '$D/box2.png' && boxsame '$D/box1.png' '$D/box2.png'"
+}
+# Near-black pixels in the box X Y W H of the screen.
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
 # Near-black pixels in the box X Y W H of the main window.
 darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# Rests the pointer on (X, Y) of the main window, moving onto it as a hand.
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+         xdotool mousemove --window "$wid" "$1" "$2"; }
+# A menu entry at X Y: the pointer moves onto it first, as a hand would.
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+# The first layer row's menu is up: the left edge of its frame stands
+# beside the side bar.
+rowmenuup() {
+  [ "$(timeout 30 import -window "$wid" png:- | convert - -crop 1x60+288+150 +repage \
+       -colorspace Gray -format "%[fx:mean<0.4]" info:)" = 1 ]
+}
+# The first layer row's menu opens as the pointer comes onto its arrow:
+# false when it has not opened within a few seconds.
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146
+  within 10 rowmenuup
+}
+# Opens the Passive layers section (from the start-up state of the side
+# bar) and its add row's menu, which opens beside the section.
+addmenu() {
+  click 100 415
+  waitfor sidestill
+  click 250 90
+  waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
 }
 # Opens a project through "Open an existing project" -> "Browse for file":
 # the file at row $1 (default 1) of the dialog's list of the work folder.
@@ -105,7 +163,7 @@ openeddrawn() { waitfor "[ \$(grep -c 'layers end' \"\$log\") -gt $openDraws ]";
 # Picks the palette's line tool, again while a menu took the first click.
 linetool() {
   click 176 743
-  waitfor 'grep -q "settool line" "$log" || { click 176 743; sleep 1; false; }'
+  waitfor 'within 5 "grep -q \"settool line\" \"\$log\"" || { click 176 743; false; }'
 }
 # Draws the three-click line used by the sessions and confirms it.
 drawline() {

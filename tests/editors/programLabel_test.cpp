@@ -19,15 +19,6 @@ const char* const labelSessionHelpers = R"SH(
 # above the layers.
 export LC_ADDRESS=en_GB.UTF-8
 rootgrab() { timeout 30 import -window root "$1"; }
-rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
-}
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 # The ink of a box once two grabs half a second apart agree.
 steady() {
