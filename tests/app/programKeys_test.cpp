@@ -94,8 +94,7 @@ waitfor 'bar "$D/bar2.png" && ! same "$D/bar1.png" "$D/bar2.png"'
 xdotool mousemove --window "$wid" 100 687
 sleep 0.3
 xdotool mousemove --window "$wid" 700 600
-sleep 0.5
-bar "$D/bar3.png"
+waitfor 'bar "$D/bar3.png" && bar "$D/bar4.png" && same "$D/bar3.png" "$D/bar4.png"'
 same "$D/bar2.png" "$D/bar3.png"
 step the object menu stays open after the right release
 click 18 760
@@ -104,7 +103,12 @@ waitfor 'grep -q "settool edit" "$log"'
 xdotool mousemove --window "$wid" 644 461 mousedown 3
 waitfor 'notwhite 655 540'
 xdotool mouseup 3
-sleep 1
+# The pointer then rests on the menu's "edit object" row, which lights up:
+# the program has handled the release before that move. The menu is a
+# window of its own, so the screen is grabbed.
+xdotool mousemove --window "$wid" 700 527
+waitfor '[ "$(timeout 30 import -window root png:- |
+           convert - -format "%[fx:p{648,527}.b>p{648,527}.r+0.1]" info:)" = 1 ]'
 notwhite 655 540
 shot "$D/menu.png"
 key Escape

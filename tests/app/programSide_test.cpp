@@ -50,17 +50,15 @@ rootgrab() { timeout 30 import -window root "$1"; }
 # The "r g b" of a pixel of the main window.
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+# A section header (dark red) at row Y of the side bar.
+header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 # The map's north-east quarter holds a drawn layer.
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 # Adds the first file of the work folder as the new project's first layer,
 # through the Passive layers section and the program's file picker, and waits
 # for it to be drawn.
 addfirstlayer() {
-  click 100 415
-  waitfor sidestill
-  click 250 90
-  # The add row's menu opens beside the section.
-  waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
+  addmenu
   entry 330 109
   f=$(win '^Choose file'); geom "$f"
   clickin "$f" 300 89
@@ -89,7 +87,7 @@ step line
 drawline
 shot "$D/drawn.png"
 step save as
-click 250 94; sleep 0.3; click 330 113
+click 250 94; waitfor 'sidemenu 100 80'; click 330 113
 name '^Select or name new "geo" file$' one
 waitfor '[ -f "$D/work/one.geo" ]'
 step pan away
@@ -192,7 +190,7 @@ timeout 30 import -window root "$D/question2.png"
 xdotool click 1
 waitfor '[ -f "$D/out/fromscript.geo" ]'
 step open the older project
-click 100 42; sleep 0.5
+sideclick 100 42
 openproject 2
 waitfor '[ -n "$(popup)" ]'
 m=$(popup); geom "$m"
@@ -275,7 +273,7 @@ rowmenu
 entry 330 237
 step extract of the live layer
 waitfor 'grep -q "domenu b 6" "$log"'
-sleep 0.5
+waitfor sidestill
 entry 230 146
 name '^Select or name new "dra" file$' extract
 waitfor '[ -s "$D/work/extract.dra" ]'
@@ -289,7 +287,11 @@ click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 confirmnew
 # The section opened again shows the rows for the live layer as it is now.
-click 100 58; sleep 0.5; click 100 58; sleep 0.5
+click 100 58; waitfor 'header 74'
+# A hand's pace: a second click on the same spot within half a second
+# would be a double click.
+sleep 0.6
+click 100 58; waitfor '! header 74 && sidestill'
 entry 230 182
 waitfor '[ -n "$(popup)" ]'
 timeout 30 import -window root "$D/history.png"
@@ -317,9 +319,9 @@ same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 step start
 start
 waitfor menuup
-click 100 42; sleep 0.5
+sideclick 100 42
 step export the style set
-click 100 90; sleep 0.5
+sideclick 100 90
 region 0 152 140 18 "$D/live-set0.png"
 click 230 143
 name '^Select or name new' mine
@@ -331,7 +333,7 @@ for n in 1 2 3 4 5 6; do
   xdotool mousemove --window "$wid" 220 150; sleep 0.3
   xdotool mousemove --window "$wid" 230 161; sleep 0.3
   [ $((n % 2)) = 1 ] || click 230 161
-  for k in $(seq 1 20); do [ "$(rootdark 295 190 150 14)" -gt 10 ] && break 2; sleep 0.5; done
+  within 10 '[ "$(rootdark 295 190 150 14)" -gt 10 ]' && break
 done
 [ "$(rootdark 295 190 150 14)" -gt 10 ]
 entry 330 197
@@ -342,7 +344,7 @@ click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 confirmnew
 step the live layer editor
-click 100 58; sleep 0.5
+sideclick 100 58
 region 0 66 140 16 "$D/props0.png"
 entry 230 74
 waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'

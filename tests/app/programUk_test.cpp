@@ -133,8 +133,8 @@ waitfor 'shot "$D/s0.png"; [ "$(pixel "$D/s0.png" 885 460)" = "230 255 230" ]'
 steady "$D/map2.png"
 step save the project
 for i in 1 2 3 4 5; do
-  click 100 42; sleep 0.3; click 250 94; sleep 0.8
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+  sideclick 100 42; click 250 94
+  within 5 'sidemenu 100 80' && break
 done
 xdotool mousemove --window "$wid" 320 107; click 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
@@ -230,7 +230,9 @@ TEST(ProgramUk, WithoutTheUkFeaturesTheLibraryRowIsAbsent) {
 export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 start
 waitfor menuup
-click 100 415; sleep 1
+click 100 415
+# The section's second row is drawn and the side bar has settled.
+waitfor '[ "$(darkin 100 102 175 12)" -gt 20 ] && sidestill'
 shot "$D/section.png"
 quit
 )SH";

@@ -28,7 +28,7 @@ export LC_ADDRESS=en_GB.UTF-8
 savemenu() {
   local n
   for n in 1 2 3 4 5; do
-    click 100 42; waitfor sidestill
+    sideclick 100 42
     click 250 94
     within 5 '[ "$(rootdark 295 140 140 14)" -gt 10 ]' && break
   done
@@ -40,7 +40,8 @@ savemenu() {
 # bottom right.
 imageok() {
   waitfor '[ -n "$(xdotool search --onlyvisible --name ".*" 2>/dev/null | grep -vx "$wid" | head -1)" ]'
-  sleep 1
+  # Its OK button drawn.
+  waitfor '[ "$(rootdark 968 518 22 12)" -gt 5 ]'
   xdotool mousemove 978 524 click 1
 }
 )SH";

@@ -90,16 +90,15 @@ step start
 start
 waitfor menuup
 step a GeoPackage layer through the table list of the picker
-click 100 415; sleep 0.5
-click 250 90; sleep 0.5
+addmenu
 xdotool mousemove --window "$wid" 320 122; sleep 0.2
 click 330 128
 f=$(win '^Choose file and table$'); geom "$f"
-clickin "$f" 300 89
-sleep 0.5
-# The second table of the list, not the first the picker offers.
-clickin "$f" $((WIDTH-120)) 88
-sleep 0.5
+# The file, then its tables listed; the second table of the list, not the
+# first the picker offers, then its row lit.
+tables="$((X+WIDTH-206)) $((Y+60)) 170 60"
+changes $tables clickin "$f" 300 89
+changes $tables clickin "$f" $((WIDTH-120)) 88
 clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table$' >/dev/null"
 # Framed: the line from north to south down the middle of the map.
@@ -108,8 +107,7 @@ shot "$D/gpkg.png"
 [ "$(darkin 300 500 400 40)" -lt 40 ] || { step "the other table is drawn"; exit 1; }
 alive
 # The Project section opens in place of the Passive layers section.
-click 40 43
-sleep 0.5
+sideclick 40 43
 step a line, undone
 drawline
 click 240 777
@@ -194,8 +192,7 @@ alive
 step saved again: the file dialog opens in the folder last used for drawings
 popmenu 565 265
 # Now with a file of its own, the row offers "browse" beside it.
-xdotool mousemove 590 358
-sleep 0.8
+opens xdotool mousemove 590 358
 xdotool mousemove 640 358
 sleep 0.2
 xdotool mousemove 690 358 click 1

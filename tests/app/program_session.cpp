@@ -102,6 +102,9 @@ changes() {
   waitfor "boxshot $x $y $w $h '$D/box1.png' && ! boxsame '$D/box0.png' '$D/box1.png' &&
            boxshot $x $y $w $h '$D/box2.png' && boxsame '$D/box1.png' '$D/box2.png'"
 }
+# A click at X Y of the side bar that opens or closes a section, and its
+# answer: the side bar has changed and settled.
+sideclick() { changes 0 30 700 700 click "$1" "$2"; }
 # Near-black pixels in the box X Y W H of the screen.
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
@@ -117,12 +120,13 @@ rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
          xdotool mousemove --window "$wid" "$1" "$2"; }
 # A menu entry at X Y: the pointer moves onto it first, as a hand would.
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
-# The first layer row's menu is up: the left edge of its frame stands
-# beside the side bar.
-rowmenuup() {
-  [ "$(timeout 30 import -window "$wid" png:- | convert - -crop 1x60+288+150 +repage \
+# A menu opened from a side-bar row is up: the left edge of its frame
+# stands beside the side bar from row Y for H rows.
+sidemenu() {
+  [ "$(timeout 30 import -window "$wid" png:- | convert - -crop 1x$2+288+$1 +repage \
        -colorspace Gray -format "%[fx:mean<0.4]" info:)" = 1 ]
 }
+rowmenuup() { sidemenu 150 60; }
 # The first layer row's menu opens as the pointer comes onto its arrow:
 # false when it has not opened within a few seconds.
 rowmenu() {
@@ -133,8 +137,7 @@ rowmenu() {
 # Opens the Passive layers section (from the start-up state of the side
 # bar) and its add row's menu, which opens beside the section.
 addmenu() {
-  click 100 415
-  waitfor sidestill
+  sideclick 100 415
   click 250 90
   waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
 }
@@ -145,7 +148,8 @@ openproject() {
   # The row and its entry are tried again while the section is still
   # opening on a slow machine.
   for n in 1 2 3 4 5 6; do
-    click 250 76; sleep 0.3; click 330 77
+    click 250 76; within 5 'sidemenu 70 14' || continue
+    click 330 77
     f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
     [ -n "$f" ] && break
   done

@@ -35,6 +35,8 @@ struct SessionResult {
 //   opens CMD...         runs CMD and waits for one more visible window
 //   changes X Y W H CMD  runs CMD and waits until the screen's box has
 //                        changed and two grabs of it agree
+//   sideclick X Y        a click that opens or closes a side-bar section,
+//                        then waits until the side bar has changed and settled
 //   confirmnew           confirms a just-finished object in the edit panel
 //                        that opened over the side bar
 //   linetool             picks the palette's line tool
@@ -42,6 +44,8 @@ struct SessionResult {
 //                        (1000,350) with the line tool and confirms it
 //   rest X Y             moves the pointer onto (X, Y) as a hand would
 //   entry X Y            moves onto a menu entry, as a hand would, and clicks it
+//   sidemenu Y H         a menu opened from a side-bar row is up beside it,
+//                        its frame from row Y for H rows
 //   rowmenu              opens the first layer row's menu by a hover; false
 //                        when no menu window has shown within a few seconds
 //   addmenu              opens the Passive layers section and its add menu
