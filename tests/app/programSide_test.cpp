@@ -48,8 +48,8 @@ popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid"
 rootgrab() { timeout 30 import -window root "$1"; }
 # Dark pixels in the box X Y W H of the screen (menus included).
 # The "r g b" of a pixel of the main window.
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+pixel_at() { timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- | convert - -format \
+  "%[fx:round(255*p{0,0}.r)] %[fx:round(255*p{0,0}.g)] %[fx:round(255*p{0,0}.b)]" info:; }
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 # The map's north-east quarter holds a drawn layer.
@@ -314,7 +314,7 @@ TEST(XvfbSide, StyleFilesAndLiveLayerEditor) {
   KV_NEED_TOOL("import");
   const std::string dir = kvtest::freshDir("programside-styles");
   const std::string steps = std::string(sideHelpers) + R"SH(
-region() { timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
+region() { timeout 30 import -window "$wid" -crop "$3x$4+$1+$2" +repage png:- | convert - "$5"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 step start
 start
@@ -385,8 +385,8 @@ TEST(XvfbSide, ASavedProjectKeepsTheTypesOfALayersDbaseColumns) {
       0);
   const std::string steps = std::string(sideHelpers) + R"SH(
 inkat() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" -crop $3x$4+$1+$2 +repage png:- |
+       convert - -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 step start
 start

@@ -20,8 +20,8 @@ const char* const tableViewHelpers = R"SH(
 # library row among them) are on whatever the machine's language; only the
 # address category is British.
 export LC_ADDRESS=en_GB.UTF-8
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+pixel_at() { timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- | convert - -format \
+  "%[fx:round(255*p{0,0}.r)] %[fx:round(255*p{0,0}.g)] %[fx:round(255*p{0,0}.b)]" info:; }
 # Whether two shots of a box X Y W H of the main window agree.
 steady() {
   shot "$D/s1.png"; shot "$D/s2.png"

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const tablesHelpers = R"SH(
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+pixel_at() { timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- | convert - -format \
+  "%[fx:round(255*p{0,0}.r)] %[fx:round(255*p{0,0}.g)] %[fx:round(255*p{0,0}.b)]" info:; }
 # Dark pixels in the box X Y W H of the screen.
 # A press and release at X Y of the screen (the picker is a window of its own).
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
@@ -161,7 +161,7 @@ TEST(XvfbTables, TheLiveLayerLinkedToADbaseTableEditsItsRowsFromTheAttributesTab
             0);
   const std::string steps = std::string(tablesHelpers) + R"SH(
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-form() { timeout 30 import -window "$wid" png:- | convert - -crop 290x240+0+120 +repage "$1"; }
+form() { timeout 30 import -window "$wid" -crop 290x240+0+120 +repage png:- | convert - "$1"; }
 step start
 start
 waitfor menuup

@@ -21,14 +21,14 @@ const char* const mustShowHelpers = R"SH(
 popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
 inkat() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" -crop $3x$4+$1+$2 +repage png:- |
+       convert - -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 bluish() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- |
+       convert - -format "%[fx:p{0,0}.b>p{0,0}.r+0.03]" info:)" = 1 ]
 }
-bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
+bar() { timeout 30 import -window "$wid" -crop 290x25+0+695 +repage png:- | convert - "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # Types a name into the drawing manager's file dialog (its name box at the
 # top, with no folder line above it) and presses OK.
@@ -229,7 +229,7 @@ TEST(ProgramMustShow, ALabelKeepsItsFontAfterTheProjectIsReopenedInANewRun) {
   std::filesystem::create_directories(dir + "work");
   const kvprog::SessionResult r =
       kvprog::runProgramSession(dir, std::string(mustShowHelpers) + R"SH(
-label() { timeout 30 import -window "$wid" png:- | convert - -crop 160x40+520+280 +repage "$1"; }
+label() { timeout 30 import -window "$wid" -crop 160x40+520+280 +repage png:- | convert - "$1"; }
 stable() { label "$D/l1.png" && label "$2" && same "$D/l1.png" "$2"; }
 step start
 start

@@ -51,14 +51,14 @@ pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
 }
 dark() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- |
+       convert - -format "%[fx:max(p{0,0}.r,max(p{0,0}.g,p{0,0}.b))<0.25]" info:)" = 1 ]
 }
 # A finished new object opens its edit panel over the side bar (a light
 # title band where the side bar's dark one is): "Confirm new ..." closes it.
 editpanel() {
-  [ "$(timeout 30 import -window "$wid" png:- |
-       convert - -format "%[fx:p{200,27}.g>0.8]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" -crop 1x1+200+27 +repage png:- |
+       convert - -format "%[fx:p{0,0}.g>0.8]" info:)" = 1 ]
 }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
 # The start-up project menu is up: the pointer rests on its first row.
@@ -76,8 +76,8 @@ popmenu() {
 # The side bar and the menus beside it have stopped changing: two shots of
 # them in a row agree.
 sidestill() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side1.png"
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
+  timeout 30 import -window "$wid" -crop 700x700+0+30 +repage "$D/side1.png"
+  timeout 30 import -window "$wid" -crop 700x700+0+30 +repage "$D/side2.png"
   [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
 }
 # The program's visible windows (the main one, menus, dialogs).
@@ -91,7 +91,7 @@ opens() {
 }
 # A grab of the box X Y W H of the screen (menus and dialogs included) into
 # FILE, and whether two such grabs agree.
-boxshot() { timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
+boxshot() { timeout 30 import -window root -crop "$3x$4+$1+$2" +repage "$5"; }
 boxsame() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # Runs a command and waits until the screen's box X Y W H shows its answer:
 # the box has changed, and two grabs of it in a row agree.
@@ -107,12 +107,12 @@ changes() {
 sideclick() { changes 0 30 700 700 click "$1" "$2"; }
 # Near-black pixels in the box X Y W H of the screen.
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -crop "$3x$4+$1+$2" +repage png:- | convert - -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # Near-black pixels in the box X Y W H of the main window.
 darkin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window "$wid" -crop "$3x$4+$1+$2" +repage png:- | convert - -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # Rests the pointer on (X, Y) of the main window, moving onto it as a hand.
@@ -123,7 +123,7 @@ entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; cli
 # A menu opened from a side-bar row is up: the left edge of its frame
 # stands beside the side bar from row Y for H rows.
 sidemenu() {
-  [ "$(timeout 30 import -window "$wid" png:- | convert - -crop 1x$2+288+$1 +repage \
+  [ "$(timeout 30 import -window "$wid" -crop 1x$2+288+$1 +repage png:- | convert - \
        -colorspace Gray -format "%[fx:mean<0.4]" info:)" = 1 ]
 }
 rowmenuup() { sidemenu 150 60; }

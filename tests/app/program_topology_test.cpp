@@ -306,7 +306,7 @@ xdotool mousemove --window "$wid" 330 254; sleep 0.3
 # The entry's own menu opens as the pointer rests on it: the left edge of
 # its frame stands beside the row's menu.
 xdotool mousemove --window "$wid" 355 254
-waitfor '[ "$(timeout 30 import -window "$wid" png:- | convert - -crop 1x30+439+252 +repage \
+waitfor '[ "$(timeout 30 import -window "$wid" -crop 1x30+439+252 +repage png:- | convert - \
            -colorspace Gray -format "%[fx:mean<0.4]" info:)" = 1 ]'
 xdotool mousemove --window "$wid" 470 256; sleep 0.3
 step save to file
