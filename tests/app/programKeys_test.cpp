@@ -139,9 +139,10 @@ waitfor '! dark 700 400 && ! dark 900 425'
 step Project, Save this project, Save project as
 # The start-up project menu may have opened the Project section already.
 inkat 190 87 80 14 || click 40 43
-waitfor 'inkat 190 87 80 14'
+waitfor 'inkat 190 87 80 14 && sidestill'
+# The save row's menu; the row is clicked again when it has not opened.
 click 240 94
-waitfor 'inkat 300 106 120 14'
+waitfor 'within 5 "inkat 300 106 120 14" || { click 240 94; false; }'
 click 330 113
 name '^Select or name new "geo" file$' undone
 waitfor '[ -s "$D/work/undone.geo" ]'

@@ -265,11 +265,11 @@ waitfor 'grep -q "settool pan" "$log"'
 click 1250 1000
 waitfor '! lit'
 step zoom to the layer
-rowmenu
+waitfor rowmenu
 entry 330 218
 waitfor lit
 step copy the layer to the live layer
-rowmenu
+waitfor rowmenu
 entry 330 237
 step extract of the live layer
 waitfor 'grep -q "domenu b 6" "$log"'
@@ -396,9 +396,10 @@ addfirstlayer
 step save the project as a new name
 # The Project section opened again, its save row drawn.
 click 100 42
-waitfor 'inkat 190 87 80 14'
+waitfor 'inkat 190 87 80 14 && sidestill'
+# The save row's menu; the row is clicked again when it has not opened.
 click 240 94
-waitfor 'inkat 300 106 120 14'
+waitfor 'within 5 "inkat 300 106 120 14" || { click 240 94; false; }'
 click 330 113
 name '^Select or name new "geo" file$' first
 waitfor '[ -s "$D/work/first.geo" ]'

@@ -36,8 +36,8 @@ editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
 openeditor() {
   local n k
   for n in $(seq 1 12); do
-    if ! header 58; then click 100 42; within 5 'header 58'; continue; fi
-    if header 74; then click 100 58; within 5 '! header 74'; continue; fi
+    if ! header 58; then click 100 42; within 5 'header 58' || true; continue; fi
+    if header 74; then click 100 58; within 5 '! header 74' || true; continue; fi
     entry 230 74
     within 5 editorup && return 0
   done

@@ -107,7 +107,7 @@ step pan away and zoom to the layer
 click 20 743
 waitfor 'grep -q "settool pan" "$log"'
 changes 300 30 980 700 click 1250 1000
-rowmenu
+waitfor rowmenu
 entry 330 218
 waitfor lit
 step save the map as a calibrated jpg

@@ -115,9 +115,10 @@ waitfor '! dark 700 400 && ! dark 900 425'
 alive
 step save the project as a new name
 inkat 190 87 80 14 || click 40 43
-waitfor 'inkat 190 87 80 14'
+waitfor 'inkat 190 87 80 14 && sidestill'
+# The save row's menu; the row is clicked again when it has not opened.
 click 240 94
-waitfor 'inkat 300 106 120 14'
+waitfor 'within 5 "inkat 300 106 120 14" || { click 240 94; false; }'
 click 330 113
 name '^Select or name new "geo" file$' first
 waitfor '[ -s "$D/work/first.geo" ]'
@@ -250,9 +251,10 @@ waitfor '! editpanel'
 waitfor '[ "$(darkin 540 290 120 20)" -gt 20 ] && stable x "$D/before.png"'
 step the project saved under a new name
 inkat 190 87 80 14 || click 40 43
-waitfor 'inkat 190 87 80 14'
+waitfor 'inkat 190 87 80 14 && sidestill'
+# The save row's menu; the row is clicked again when it has not opened.
 click 240 94
-waitfor 'inkat 300 106 120 14'
+waitfor 'within 5 "inkat 300 106 120 14" || { click 240 94; false; }'
 click 330 113
 name '^Select or name new "geo" file$' first
 waitfor '[ -s "$D/work/first.geo" ]'

@@ -301,7 +301,7 @@ step zoomed in with the wheel until the map settles again
 xdotool mousemove --window "$wid" 780 520 click 4 click 4 click 4
 waitfor 'settled && ! same "$D/settled.png" "$D/whole.png"'
 shot "$D/layer.png"
-rowmenu
+waitfor rowmenu
 xdotool mousemove --window "$wid" 330 254; sleep 0.3
 # The entry's own menu opens as the pointer rests on it: the left edge of
 # its frame stands beside the row's menu.
