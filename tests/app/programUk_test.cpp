@@ -105,10 +105,16 @@ start
 waitfor menuup
 step the UK basemap menu
 click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 240 126
-xdotool mousemove --window "$wid" 250 127
-waitfor '[ "$(darkin 300 138 200 14)" -gt 20 ]'
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ] && sidestill'
+# The row's menu opens as the pointer comes onto the row; the pointer leaves
+# and comes back while it has not.
+ukmenu() {
+  xdotool mousemove --window "$wid" 200 300; sleep 0.3
+  xdotool mousemove --window "$wid" 240 126
+  xdotool mousemove --window "$wid" 250 127
+  within 10 '[ "$(darkin 300 138 200 14)" -gt 20 ]'
+}
+waitfor ukmenu
 steady "$D/menu.png"
 step add ZoomStack
 n=$(drawn)

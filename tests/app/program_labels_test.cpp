@@ -56,10 +56,8 @@ click 355 105
 # The label style list opens below its box.
 listup() { [ "$(rootdark 505 178 200 16)" -gt 20 ]; }
 waitfor 'listup || { click 718 151; within 5 listup; }'
-n=$(windows)
-click 555 187
-# The list has closed, its choice taken.
-waitfor "[ \$(windows) -lt $n ]"
+# The box shows the chosen style.
+changes 505 143 200 16 click 555 187
 step closed: one label, a line to the other triangle
 click 918 78
 waitfor '! tabs'
