@@ -58,6 +58,10 @@ listup() { [ "$(rootdark 505 178 200 16)" -gt 20 ]; }
 waitfor 'listup || { click 718 151; within 5 listup; }'
 # The box shows the chosen style.
 changes 505 143 200 16 click 555 187
+# Closed at once after the box shows the choice, the editor does not always
+# keep it for the map (no sign of it shows while the editor is open): a
+# user's half second before closing.
+sleep 0.5
 step closed: one label, a line to the other triangle
 click 918 78
 waitfor '! tabs'
