@@ -263,6 +263,7 @@ bool TlayerEdit::showTab(int32_t tabId) {
 }
 
 void TlayerEdit::sizeFor(int32_t tabId) {
+  updateBut->SetVisible(tabId == ltab_attributes);
   if (tabId == ltab_attributes) {
     const TSize p = hooks.parentSize ? hooks.parentSize() : TSize{Width(), Height()};
     SetBounds(Left(), Top(), std::max(minwidth, p.cx - Left() - os.gp(8)),
