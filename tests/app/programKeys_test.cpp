@@ -17,26 +17,26 @@ namespace {
 const std::string keysHelpers = R"SH(
 # True when the 5 x 5 pixels around (X, Y) hold a near-black one.
 darkat() {
-  [ "$(timeout 30 import -window "$wid" -crop 5x5+$(($1-2))+$(($2-2)) +repage png:- |
-       convert - -colorspace Gray \
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -crop 5x5+$(($1-2))+$(($2-2)) +repage -colorspace Gray \
          -format "%[fx:minima<0.25]" info:)" = 1 ]
 }
 # True when (X, Y) is no longer near white.
 notwhite() {
-  [ "$(timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- |
-       convert - -format "%[fx:min(p{0,0}.r,min(p{0,0}.g,p{0,0}.b))<0.9]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:min(p{$1,$2}.r,min(p{$1,$2}.g,p{$1,$2}.b))<0.9]" info:)" = 1 ]
 }
 # True when (X, Y) is blue-tinted (the Styles section's rows).
 bluish() {
-  [ "$(timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- |
-       convert - -format "%[fx:p{0,0}.b>p{0,0}.r+0.03]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
 }
-bar() { timeout 30 import -window "$wid" -crop 290x25+0+695 +repage png:- | convert - "$1"; }
+bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # True when the W x H pixels from (X, Y) hold text (a pixel darker than half grey).
 inkat() {
-  [ "$(timeout 30 import -window "$wid" -crop $3x$4+$1+$2 +repage png:- |
-       convert - -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 # Closes the window; where the program asks, takes "Discard any changes to
 # the project and exit"; waits for the program's own exit and its status.
@@ -94,7 +94,8 @@ waitfor 'bar "$D/bar2.png" && ! same "$D/bar1.png" "$D/bar2.png"'
 xdotool mousemove --window "$wid" 100 687
 sleep 0.3
 xdotool mousemove --window "$wid" 700 600
-waitfor 'bar "$D/bar3.png" && bar "$D/bar4.png" && same "$D/bar3.png" "$D/bar4.png"'
+sleep 0.5
+bar "$D/bar3.png"
 same "$D/bar2.png" "$D/bar3.png"
 step the object menu stays open after the right release
 click 18 760
@@ -103,12 +104,7 @@ waitfor 'grep -q "settool edit" "$log"'
 xdotool mousemove --window "$wid" 644 461 mousedown 3
 waitfor 'notwhite 655 540'
 xdotool mouseup 3
-# The pointer then rests on the menu's "edit object" row, which lights up:
-# the program has handled the release before that move. The menu is a
-# window of its own, so the screen is grabbed.
-xdotool mousemove --window "$wid" 700 527
-waitfor '[ "$(timeout 30 import -window root -crop 1x1+648+527 +repage png:- |
-           convert - -format "%[fx:p{0,0}.b>p{0,0}.r+0.1]" info:)" = 1 ]'
+sleep 1
 notwhite 655 540
 shot "$D/menu.png"
 key Escape
@@ -139,10 +135,9 @@ waitfor '! dark 700 400 && ! dark 900 425'
 step Project, Save this project, Save project as
 # The start-up project menu may have opened the Project section already.
 inkat 190 87 80 14 || click 40 43
-waitfor 'inkat 190 87 80 14 && sidestill'
-# The save row's menu; the row is clicked again when it has not opened.
+waitfor 'inkat 190 87 80 14'
 click 240 94
-waitfor 'within 5 "inkat 300 106 120 14" || { click 240 94; false; }'
+waitfor 'inkat 300 106 120 14'
 click 330 113
 name '^Select or name new "geo" file$' undone
 waitfor '[ -s "$D/work/undone.geo" ]'

@@ -47,18 +47,31 @@ popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid"
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
 rootgrab() { timeout 30 import -window root "$1"; }
 # Dark pixels in the box X Y W H of the screen (menus included).
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
 # The "r g b" of a pixel of the main window.
-pixel_at() { timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- | convert - -format \
-  "%[fx:round(255*p{0,0}.r)] %[fx:round(255*p{0,0}.g)] %[fx:round(255*p{0,0}.b)]" info:; }
-# A section header (dark red) at row Y of the side bar.
-header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+# The first layer row's menu opens as the pointer comes onto its arrow.
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+# A menu entry: the pointer moves onto it first, as a hand would.
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # The map's north-east quarter holds a drawn layer.
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 # Adds the first file of the work folder as the new project's first layer,
 # through the Passive layers section and the program's file picker, and waits
 # for it to be drawn.
 addfirstlayer() {
-  addmenu
+  click 100 415
+  waitfor sidestill
+  click 250 90
+  # The add row's menu opens beside the section.
+  waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
   entry 330 109
   f=$(win '^Choose file'); geom "$f"
   clickin "$f" 300 89
@@ -87,7 +100,7 @@ step line
 drawline
 shot "$D/drawn.png"
 step save as
-click 250 94; waitfor 'sidemenu 100 80'; click 330 113
+click 250 94; sleep 0.3; click 330 113
 name '^Select or name new "geo" file$' one
 waitfor '[ -f "$D/work/one.geo" ]'
 step pan away
@@ -190,7 +203,7 @@ timeout 30 import -window root "$D/question2.png"
 xdotool click 1
 waitfor '[ -f "$D/out/fromscript.geo" ]'
 step open the older project
-sideclick 100 42
+click 100 42; sleep 0.5
 openproject 2
 waitfor '[ -n "$(popup)" ]'
 m=$(popup); geom "$m"
@@ -265,15 +278,15 @@ waitfor 'grep -q "settool pan" "$log"'
 click 1250 1000
 waitfor '! lit'
 step zoom to the layer
-waitfor rowmenu
+rowmenu
 entry 330 218
 waitfor lit
 step copy the layer to the live layer
-waitfor rowmenu
+rowmenu
 entry 330 237
 step extract of the live layer
 waitfor 'grep -q "domenu b 6" "$log"'
-waitfor sidestill
+sleep 0.5
 entry 230 146
 name '^Select or name new "dra" file$' extract
 waitfor '[ -s "$D/work/extract.dra" ]'
@@ -287,11 +300,7 @@ click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 confirmnew
 # The section opened again shows the rows for the live layer as it is now.
-click 100 58; waitfor 'header 74'
-# A hand's pace: a second click on the same spot within half a second
-# would be a double click.
-sleep 0.6
-click 100 58; waitfor '! header 74 && sidestill'
+click 100 58; sleep 0.5; click 100 58; sleep 0.5
 entry 230 182
 waitfor '[ -n "$(popup)" ]'
 timeout 30 import -window root "$D/history.png"
@@ -314,14 +323,14 @@ TEST(XvfbSide, StyleFilesAndLiveLayerEditor) {
   KV_NEED_TOOL("import");
   const std::string dir = kvtest::freshDir("programside-styles");
   const std::string steps = std::string(sideHelpers) + R"SH(
-region() { timeout 30 import -window "$wid" -crop "$3x$4+$1+$2" +repage png:- | convert - "$5"; }
+region() { timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 step start
 start
 waitfor menuup
-sideclick 100 42
+click 100 42; sleep 0.5
 step export the style set
-sideclick 100 90
+click 100 90; sleep 0.5
 region 0 152 140 18 "$D/live-set0.png"
 click 230 143
 name '^Select or name new' mine
@@ -333,7 +342,7 @@ for n in 1 2 3 4 5 6; do
   xdotool mousemove --window "$wid" 220 150; sleep 0.3
   xdotool mousemove --window "$wid" 230 161; sleep 0.3
   [ $((n % 2)) = 1 ] || click 230 161
-  within 10 '[ "$(rootdark 295 190 150 14)" -gt 10 ]' && break
+  for k in $(seq 1 20); do [ "$(rootdark 295 190 150 14)" -gt 10 ] && break 2; sleep 0.5; done
 done
 [ "$(rootdark 295 190 150 14)" -gt 10 ]
 entry 330 197
@@ -344,7 +353,7 @@ click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 confirmnew
 step the live layer editor
-sideclick 100 58
+click 100 58; sleep 0.5
 region 0 66 140 16 "$D/props0.png"
 entry 230 74
 waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
@@ -385,8 +394,8 @@ TEST(XvfbSide, ASavedProjectKeepsTheTypesOfALayersDbaseColumns) {
       0);
   const std::string steps = std::string(sideHelpers) + R"SH(
 inkat() {
-  [ "$(timeout 30 import -window "$wid" -crop $3x$4+$1+$2 +repage png:- |
-       convert - -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 step start
 start
@@ -396,10 +405,9 @@ addfirstlayer
 step save the project as a new name
 # The Project section opened again, its save row drawn.
 click 100 42
-waitfor 'inkat 190 87 80 14 && sidestill'
-# The save row's menu; the row is clicked again when it has not opened.
+waitfor 'inkat 190 87 80 14'
 click 240 94
-waitfor 'within 5 "inkat 300 106 120 14" || { click 240 94; false; }'
+waitfor 'inkat 300 106 120 14'
 click 330 113
 name '^Select or name new "geo" file$' first
 waitfor '[ -s "$D/work/first.geo" ]'

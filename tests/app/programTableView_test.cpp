@@ -20,8 +20,13 @@ const char* const tableViewHelpers = R"SH(
 # library row among them) are on whatever the machine's language; only the
 # address category is British.
 export LC_ADDRESS=en_GB.UTF-8
-pixel_at() { timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- | convert - -format \
-  "%[fx:round(255*p{0,0}.r)] %[fx:round(255*p{0,0}.g)] %[fx:round(255*p{0,0}.b)]" info:; }
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
 # Whether two shots of a box X Y W H of the main window agree.
 steady() {
   shot "$D/s1.png"; shot "$D/s2.png"
@@ -30,6 +35,10 @@ steady() {
   local n
   n=$(compare -metric AE -fuzz 5% "$D/c1.png" "$D/c2.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -lt 5 ] 2>/dev/null
+}
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 )SH";
 
@@ -91,20 +100,21 @@ step the Passive layers section, the Project section closed
 # the layer's row shows at 146 (in grey, the layer being hidden).
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 sect() {
-  header 58 || { click 100 42; within 5 'header 58'; return 1; }
-  header 90 && { click 100 74; within 5 '! header 90'; return 1; }
+  header 58 || { click 100 42; sleep 0.7; return 1; }
+  header 90 && { click 100 74; sleep 0.7; return 1; }
   [ "$(darkin 20 140 240 12)" -gt 8 ]
 }
 waitfor sect
 )SH"
                                     : R"SH(
 step add the shapefile as the first layer
-addmenu
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
 entry 330 109
 f=$(win '^Choose file'); geom "$f"
 clickin "$f" 300 89
 # OK is enabled once the file's preview has been read.
-waitfor 'clickin "$f" $((WIDTH-18)) $((HEIGHT-13)); within 3 "! xdotool search --onlyvisible --name \"^Choose file\" >/dev/null"'
+waitfor 'clickin "$f" $((WIDTH-18)) $((HEIGHT-13)); sleep 0.5; ! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 waitfor '[ "$(darkin 20 140 240 12)" -gt 20 ]'
 )SH";
   std::string steps = std::string(tableViewHelpers) + R"SH(
@@ -116,10 +126,12 @@ step layer properties
 # The row's menu, once the layer has been read (and drawn), and its first
 # entry; again while a click went to the map or the menu was not up yet.
 props() {
-  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu || return 1
-  within 5 '[ "$(rootdark 285 140 200 120)" -gt 60 ]' || return 1
+  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
+  [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
   entry 330 147
-  within 10 '[ "$(pixel_at 600 300)" != "255 255 255" ]'
+  local k
+  for k in $(seq 1 40); do [ "$(pixel_at 600 300)" != "255 255 255" ] && return 0; sleep 0.25; done
+  return 1
 }
 waitfor props
 step the Attributes page

@@ -18,16 +18,18 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const tablesHelpers = R"SH(
-pixel_at() { timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- | convert - -format \
-  "%[fx:round(255*p{0,0}.r)] %[fx:round(255*p{0,0}.g)] %[fx:round(255*p{0,0}.b)]" info:; }
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # Dark pixels in the box X Y W H of the screen.
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
 # A press and release at X Y of the screen (the picker is a window of its own).
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
-# The picker's first file row and first table row are listed.
-filelisted() { [ "$(rootdark 630 278 60 12)" -gt 5 ]; }
-tablelisted() { [ "$(rootdark 1037 180 170 14)" -gt 0 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
 # The live layer's editor, from any state of the side bar: the Project
 # section closed (the Live layer header then stands at 58), the Live layer
@@ -36,10 +38,10 @@ editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
 openeditor() {
   local n k
   for n in $(seq 1 12); do
-    if ! header 58; then click 100 42; within 5 'header 58' || true; continue; fi
-    if header 74; then click 100 58; within 5 '! header 74' || true; continue; fi
+    if ! header 58; then click 100 42; sleep 0.5; continue; fi
+    if header 74; then click 100 58; sleep 0.5; continue; fi
     entry 230 74
-    within 5 editorup && return 0
+    for k in $(seq 1 20); do editorup && return 0; sleep 0.25; done
   done
   return 1
 }
@@ -80,8 +82,7 @@ step choose database: the picker, workbooks, the file
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-rclick 699 224
-waitfor filelisted
+rclick 699 224; sleep 0.5
 rclick 679 284
 waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
 timeout 30 import -window root "$D/picker.png"
@@ -89,7 +90,7 @@ row2=$(rootdark 1037 198 170 14); row3=$(rootdark 1037 216 170 14)
 echo "table rows: $row2 $row3" >> "$D/ink.txt"
 [ "$row2" -gt $((3 * row3)) ]
 step the second sheet, then OK
-changes 1037 180 170 50 rclick 1123 206
+rclick 1123 206; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 0 ]'
@@ -126,10 +127,8 @@ step choose database: the picker, CSV files, the file, OK
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-rclick 699 206
-waitfor filelisted
-rclick 679 284
-waitfor tablelisted
+rclick 699 206; sleep 0.5
+rclick 679 284; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 100 ]'
@@ -161,7 +160,7 @@ TEST(XvfbTables, TheLiveLayerLinkedToADbaseTableEditsItsRowsFromTheAttributesTab
             0);
   const std::string steps = std::string(tablesHelpers) + R"SH(
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-form() { timeout 30 import -window "$wid" -crop 290x240+0+120 +repage png:- | convert - "$1"; }
+form() { timeout 30 import -window "$wid" png:- | convert - -crop 290x240+0+120 +repage "$1"; }
 step start
 start
 waitfor menuup
@@ -172,9 +171,7 @@ waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-waitfor filelisted
-rclick 679 284
-waitfor tablelisted
+rclick 679 284; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'

@@ -105,16 +105,10 @@ start
 waitfor menuup
 step the UK basemap menu
 click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ] && sidestill'
-# The row's menu opens as the pointer comes onto the row; the pointer leaves
-# and comes back while it has not.
-ukmenu() {
-  xdotool mousemove --window "$wid" 200 300; sleep 0.3
-  xdotool mousemove --window "$wid" 240 126
-  xdotool mousemove --window "$wid" 250 127
-  within 10 '[ "$(darkin 300 138 200 14)" -gt 20 ]'
-}
-waitfor ukmenu
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
+xdotool mousemove --window "$wid" 250 127
+waitfor '[ "$(darkin 300 138 200 14)" -gt 20 ]'
 steady "$D/menu.png"
 step add ZoomStack
 n=$(drawn)
@@ -127,7 +121,7 @@ waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
 click 367 176
 # the Visibility page's "drop-in scale" text is gone, "show text labels" is there
 waitfor '[ "$(darkin 520 195 80 12)" -lt 3 ] && [ "$(darkin 330 196 80 12)" -gt 10 ]'
-box() { timeout 30 import -window "$wid" -crop 12x12+313+196 +repage png:- | convert - rgb:- | md5sum; }
+box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+313+196 +repage rgb:- | md5sum; }
 ticked=$(box)
 n=$(drawn)
 click 319 202
@@ -139,8 +133,8 @@ waitfor 'shot "$D/s0.png"; [ "$(pixel "$D/s0.png" 885 460)" = "230 255 230" ]'
 steady "$D/map2.png"
 step save the project
 for i in 1 2 3 4 5; do
-  sideclick 100 42; click 250 94
-  within 5 'sidemenu 100 80' && break
+  click 100 42; sleep 0.3; click 250 94; sleep 0.8
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
 done
 xdotool mousemove --window "$wid" 320 107; click 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
@@ -236,9 +230,7 @@ TEST(ProgramUk, WithoutTheUkFeaturesTheLibraryRowIsAbsent) {
 export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 start
 waitfor menuup
-click 100 415
-# The section's second row is drawn and the side bar has settled.
-waitfor '[ "$(darkin 100 102 175 12)" -gt 20 ] && sidestill'
+click 100 415; sleep 1
 shot "$D/section.png"
 quit
 )SH";

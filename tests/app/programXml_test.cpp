@@ -24,24 +24,31 @@ const char* const xmlSessionHelpers = R"SH(
 # library row among them) are on whatever the machine's language; only the
 # address category is British.
 export LC_ADDRESS=en_GB.UTF-8
+# The first layer row's menu opens as the pointer comes onto its arrow.
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+# A menu entry: the pointer moves onto it first, as a hand would.
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # The project section's "Save this project" menu, then one of its entries.
 savemenu() {
   local n
   for n in 1 2 3 4 5; do
-    sideclick 100 42
-    click 250 94
-    within 5 '[ "$(rootdark 295 140 140 14)" -gt 10 ]' && break
+    click 100 42; sleep 0.3
+    click 250 94; sleep 0.8
+    [ "$(rootdark 295 140 140 14)" -gt 10 ] && break
   done
-  # The whole menu drawn: two grabs of it agree.
-  waitfor 'boxshot 290 100 200 200 "$D/menu1.png" && boxshot 290 100 200 200 "$D/menu2.png" &&
-           boxsame "$D/menu1.png" "$D/menu2.png"'
+}
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # The image size dialog: a visible window beside the main one; OK at its
 # bottom right.
 imageok() {
   waitfor '[ -n "$(xdotool search --onlyvisible --name ".*" 2>/dev/null | grep -vx "$wid" | head -1)" ]'
-  # Its OK button drawn.
-  waitfor '[ "$(rootdark 968 518 22 12)" -gt 5 ]'
+  sleep 1
   xdotool mousemove 978 524 click 1
 }
 )SH";
@@ -95,7 +102,8 @@ step start
 start
 waitfor menuup
 step add the GPX file as the first layer
-addmenu
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
 # "GPS Exchange format (*.gpx)" in the list of file types
 entry 330 271
 f=$(win '^Choose file or files of type "gpx"'); geom "$f"
@@ -106,8 +114,9 @@ waitfor lit
 step pan away and zoom to the layer
 click 20 743
 waitfor 'grep -q "settool pan" "$log"'
-changes 300 30 980 700 click 1250 1000
-waitfor rowmenu
+click 1250 1000
+sleep 1
+rowmenu
 entry 330 218
 waitfor lit
 step save the map as a calibrated jpg
@@ -155,7 +164,7 @@ rootdark 295 250 140 14 > "$D/google-ink.txt"
 quit
 step register a fake KMZ program
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
-printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > "%s/args.part"\nmv "%s/args.part" "%s/args.txt"\n' "$D" "$D" "$D" > "$D/fake-earth.sh"
+printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > "%s/args.txt"\n' "$D" > "$D/fake-earth.sh"
 chmod +x "$D/fake-earth.sh"
 printf '[Desktop Entry]\nType=Application\nName=Fake Google Earth\nExec=%s %%f\n' "$D/fake-earth.sh" \
   > "$XDG_DATA_HOME/applications/fakegoogle.desktop"
@@ -177,6 +186,7 @@ savemenu
 entry 330 257
 imageok
 waitfor '[ -s "$D/args.txt" ]'
+sleep 1
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -78,7 +78,7 @@ step after a restart the row stays gone
 start
 waitfor menuup
 linetool
-waitfor 'within 5 "grep -q \"settool polygon\" \"\$log\"" || { click 123 743; false; }'
+waitfor 'grep -q "settool polygon" "$log" || { click 123 743; sleep 1; false; }'
 click 600 600
 click 800 700
 click 1000 650

@@ -11,6 +11,12 @@
 namespace {
 
 const char* const labelsHelpers = R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+         xdotool mousemove --window "$wid" "$1" "$2"; }
 # A triangle from (X, Y) with the caption TEXT typed into its new-object panel.
 captioned() {
   click $1 $2; click $(($1+150)) $(($2+50)); click $(($1+50)) $(($2+140))
@@ -48,19 +54,15 @@ step the label style: a circle for polygons
 click 100 399
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
 for n in 1 2 3 4 5; do
-  waitfor sidestill; rest 230 74; click 230 74
-  within 10 tabs && break
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
 done
 tabs || { step "no live layer editor"; exit 1; }
 click 355 105
 # The label style list opens below its box.
-listup() { [ "$(rootdark 505 178 200 16)" -gt 20 ]; }
-waitfor 'listup || { click 718 151; within 5 listup; }'
-# The box shows the chosen style.
-changes 505 143 200 16 click 555 187
-# Closed at once after the box shows the choice, the editor does not always
-# keep it for the map (no sign of it shows while the editor is open): a
-# user's half second before closing.
+waitfor '[ "$(rootdark 505 178 200 16)" -gt 20 ] || { click 718 151; sleep 1; false; }'
+click 555 187
 sleep 0.5
 step closed: one label, a line to the other triangle
 click 918 78

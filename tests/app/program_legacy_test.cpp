@@ -14,6 +14,13 @@
 namespace {
 
 const char* const legacyHelpers = R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+         xdotool mousemove --window "$wid" "$1" "$2"; }
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 )SH";
 
 } // namespace
@@ -34,8 +41,9 @@ step the Live layer section, then its properties
 click 100 399
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
 for n in 1 2 3 4 5; do
-  waitfor sidestill; rest 230 74; click 230 74
-  within 10 tabs && break
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
 done
 tabs || { step "no live layer editor"; exit 1; }
 step the site-mask tab
@@ -176,8 +184,9 @@ step the window still answers: the Live layer section opens
 click 100 399
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
 for n in 1 2 3 4 5; do
-  waitfor sidestill; rest 230 74; click 230 74
-  within 10 tabs && break
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
 done
 tabs || { step "the window did not answer"; exit 1; }
 quit

@@ -21,15 +21,16 @@ const char* const mustShowHelpers = R"SH(
 popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
 inkat() {
-  [ "$(timeout 30 import -window "$wid" -crop $3x$4+$1+$2 +repage png:- |
-       convert - -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 bluish() {
-  [ "$(timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- |
-       convert - -format "%[fx:p{0,0}.b>p{0,0}.r+0.03]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
 }
-bar() { timeout 30 import -window "$wid" -crop 290x25+0+695 +repage png:- | convert - "$1"; }
+bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # Types a name into the drawing manager's file dialog (its name box at the
 # top, with no folder line above it) and presses OK.
 drawingname() {
@@ -90,15 +91,16 @@ step start
 start
 waitfor menuup
 step a GeoPackage layer through the table list of the picker
-addmenu
+click 100 415; sleep 0.5
+click 250 90; sleep 0.5
 xdotool mousemove --window "$wid" 320 122; sleep 0.2
 click 330 128
 f=$(win '^Choose file and table$'); geom "$f"
-# The file, then its tables listed; the second table of the list, not the
-# first the picker offers, then its row lit.
-tables="$((X+WIDTH-206)) $((Y+60)) 170 60"
-changes $tables clickin "$f" 300 89
-changes $tables clickin "$f" $((WIDTH-120)) 88
+clickin "$f" 300 89
+sleep 0.5
+# The second table of the list, not the first the picker offers.
+clickin "$f" $((WIDTH-120)) 88
+sleep 0.5
 clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table$' >/dev/null"
 # Framed: the line from north to south down the middle of the map.
@@ -107,7 +109,8 @@ shot "$D/gpkg.png"
 [ "$(darkin 300 500 400 40)" -lt 40 ] || { step "the other table is drawn"; exit 1; }
 alive
 # The Project section opens in place of the Passive layers section.
-sideclick 40 43
+click 40 43
+sleep 0.5
 step a line, undone
 drawline
 click 240 777
@@ -115,10 +118,9 @@ waitfor '! dark 700 400 && ! dark 900 425'
 alive
 step save the project as a new name
 inkat 190 87 80 14 || click 40 43
-waitfor 'inkat 190 87 80 14 && sidestill'
-# The save row's menu; the row is clicked again when it has not opened.
+waitfor 'inkat 190 87 80 14'
 click 240 94
-waitfor 'within 5 "inkat 300 106 120 14" || { click 240 94; false; }'
+waitfor 'inkat 300 106 120 14'
 click 330 113
 name '^Select or name new "geo" file$' first
 waitfor '[ -s "$D/work/first.geo" ]'
@@ -193,7 +195,8 @@ alive
 step saved again: the file dialog opens in the folder last used for drawings
 popmenu 565 265
 # Now with a file of its own, the row offers "browse" beside it.
-opens xdotool mousemove 590 358
+xdotool mousemove 590 358
+sleep 0.8
 xdotool mousemove 640 358
 sleep 0.2
 xdotool mousemove 690 358 click 1
@@ -230,7 +233,7 @@ TEST(ProgramMustShow, ALabelKeepsItsFontAfterTheProjectIsReopenedInANewRun) {
   std::filesystem::create_directories(dir + "work");
   const kvprog::SessionResult r =
       kvprog::runProgramSession(dir, std::string(mustShowHelpers) + R"SH(
-label() { timeout 30 import -window "$wid" -crop 160x40+520+280 +repage png:- | convert - "$1"; }
+label() { timeout 30 import -window "$wid" png:- | convert - -crop 160x40+520+280 +repage "$1"; }
 stable() { label "$D/l1.png" && label "$2" && same "$D/l1.png" "$2"; }
 step start
 start
@@ -251,10 +254,9 @@ waitfor '! editpanel'
 waitfor '[ "$(darkin 540 290 120 20)" -gt 20 ] && stable x "$D/before.png"'
 step the project saved under a new name
 inkat 190 87 80 14 || click 40 43
-waitfor 'inkat 190 87 80 14 && sidestill'
-# The save row's menu; the row is clicked again when it has not opened.
+waitfor 'inkat 190 87 80 14'
 click 240 94
-waitfor 'within 5 "inkat 300 106 120 14" || { click 240 94; false; }'
+waitfor 'inkat 300 106 120 14'
 click 330 113
 name '^Select or name new "geo" file$' first
 waitfor '[ -s "$D/work/first.geo" ]'

@@ -15,8 +15,12 @@ namespace {
 // Shell helpers: dark pixels in a box X Y W H of the screen (menus
 // included), and whether the hint's pale yellow shows in a box of it.
 const char* const seamsHelpers = R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
 hintin() {
-  [ "$(timeout 30 import -window root -crop "$3x$4+$1+$2" +repage png:- | convert - \
+  [ "$(timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage \
        -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]
 }
 # Whether two shots of the main window agree below the title bar: fewer
@@ -28,6 +32,9 @@ same() {
   n=$(compare -metric AE -fuzz 10% "$1.map.png" "$2.map.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -lt 200 ] 2>/dev/null
 }
+# Rests the pointer on (X, Y) of the main window, moving onto it as a hand.
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+         xdotool mousemove --window "$wid" "$1" "$2"; }
 )SH";
 
 } // namespace
@@ -111,8 +118,9 @@ click 100 399
 # again while the section is still opening.
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
 for n in 1 2 3 4 5; do
-  waitfor sidestill; rest 230 74; click 230 74
-  within 10 tabs && break
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
 done
 tabs || { step "no live layer editor"; exit 1; }
 step the site-mask tab

@@ -23,11 +23,6 @@ waitfor() {
     [ $SECONDS -lt $end ] || { step "timed out: $1"; return 1; }; sleep 0.1
   done
 }
-# Polls a shell condition for up to N seconds; false when it never held.
-within() {
-  local end=$((SECONDS+$1))
-  until eval "$2"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
 win() { timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 geom() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 runs=0
@@ -51,14 +46,14 @@ pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
 }
 dark() {
-  [ "$(timeout 30 import -window "$wid" -crop "1x1+$1+$2" +repage png:- |
-       convert - -format "%[fx:max(p{0,0}.r,max(p{0,0}.g,p{0,0}.b))<0.25]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
 }
 # A finished new object opens its edit panel over the side bar (a light
 # title band where the side bar's dark one is): "Confirm new ..." closes it.
 editpanel() {
-  [ "$(timeout 30 import -window "$wid" -crop 1x1+200+27 +repage png:- |
-       convert - -format "%[fx:p{0,0}.g>0.8]" info:)" = 1 ]
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{200,27}.g>0.8]" info:)" = 1 ]
 }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
 # The start-up project menu is up: the pointer rests on its first row.
@@ -76,70 +71,14 @@ popmenu() {
 # The side bar and the menus beside it have stopped changing: two shots of
 # them in a row agree.
 sidestill() {
-  timeout 30 import -window "$wid" -crop 700x700+0+30 +repage "$D/side1.png"
-  timeout 30 import -window "$wid" -crop 700x700+0+30 +repage "$D/side2.png"
+  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side1.png"
+  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
   [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
-}
-# The program's visible windows (the main one, menus, dialogs).
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-# Runs a command (a click, a hover) and waits until the program shows one
-# more window: the menu or dialog it opens is mapped.
-opens() {
-  local n; n=$(windows)
-  "$@"
-  waitfor "[ \$(windows) -gt $n ]"
-}
-# A grab of the box X Y W H of the screen (menus and dialogs included) into
-# FILE, and whether two such grabs agree.
-boxshot() { timeout 30 import -window root -crop "$3x$4+$1+$2" +repage "$5"; }
-boxsame() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-# Runs a command and waits until the screen's box X Y W H shows its answer:
-# the box has changed, and two grabs of it in a row agree.
-changes() {
-  local x=$1 y=$2 w=$3 h=$4; shift 4
-  boxshot $x $y $w $h "$D/box0.png"
-  "$@"
-  waitfor "boxshot $x $y $w $h '$D/box1.png' && ! boxsame '$D/box0.png' '$D/box1.png' &&
-           boxshot $x $y $w $h '$D/box2.png' && boxsame '$D/box1.png' '$D/box2.png'"
-}
-# A click at X Y of the side bar that opens or closes a section, and its
-# answer: the side bar has changed and settled.
-sideclick() { changes 0 30 700 700 click "$1" "$2"; }
-# Near-black pixels in the box X Y W H of the screen.
-rootdark() {
-  timeout 30 import -window root -crop "$3x$4+$1+$2" +repage png:- | convert - -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # Near-black pixels in the box X Y W H of the main window.
 darkin() {
-  timeout 30 import -window "$wid" -crop "$3x$4+$1+$2" +repage png:- | convert - -colorspace Gray \
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
-# Rests the pointer on (X, Y) of the main window, moving onto it as a hand.
-rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
-         xdotool mousemove --window "$wid" "$1" "$2"; }
-# A menu entry at X Y: the pointer moves onto it first, as a hand would.
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
-# A menu opened from a side-bar row is up: the left edge of its frame
-# stands beside the side bar from row Y for H rows.
-sidemenu() {
-  [ "$(timeout 30 import -window "$wid" -crop 1x$2+288+$1 +repage png:- | convert - \
-       -colorspace Gray -format "%[fx:mean<0.4]" info:)" = 1 ]
-}
-rowmenuup() { sidemenu 150 60; }
-# The first layer row's menu opens as the pointer comes onto its arrow:
-# false when it has not opened within a few seconds.
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146
-  within 10 rowmenuup
-}
-# Opens the Passive layers section (from the start-up state of the side
-# bar) and its add row's menu, which opens beside the section.
-addmenu() {
-  sideclick 100 415
-  click 250 90
-  waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
 }
 # Opens a project through "Open an existing project" -> "Browse for file":
 # the file at row $1 (default 1) of the dialog's list of the work folder.
@@ -148,8 +87,7 @@ openproject() {
   # The row and its entry are tried again while the section is still
   # opening on a slow machine.
   for n in 1 2 3 4 5 6; do
-    click 250 76; within 5 'sidemenu 70 14' || continue
-    click 330 77
+    click 250 76; sleep 0.3; click 330 77
     f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
     [ -n "$f" ] && break
   done
@@ -167,7 +105,7 @@ openeddrawn() { waitfor "[ \$(grep -c 'layers end' \"\$log\") -gt $openDraws ]";
 # Picks the palette's line tool, again while a menu took the first click.
 linetool() {
   click 176 743
-  waitfor 'within 5 "grep -q \"settool line\" \"\$log\"" || { click 176 743; false; }'
+  waitfor 'grep -q "settool line" "$log" || { click 176 743; sleep 1; false; }'
 }
 # Draws the three-click line used by the sessions and confirms it.
 drawline() {

@@ -18,7 +18,6 @@ struct SessionResult {
 //   $D, $EXE, $HOME, $log (the program's log file)
 //   step TEXT            notes a step in the report
 //   waitfor 'COND'       polls a shell condition for up to two minutes
-//   within N 'COND'      polls a shell condition for up to N seconds
 //   start [ARGS...]      starts the program in the background ($pid) and waits
 //                        for its main window ($wid) and its first navigation
 //   win REGEX            the id of the visible window whose title matches
@@ -30,25 +29,11 @@ struct SessionResult {
 //   shot FILE            a screen grab of the main window
 //   pixel FILE X Y       the pixel's "r g b" (0-255) of a grab
 //   dark X Y             true when (X, Y) of the main window is near black
-//   rootdark X Y W H     near-black pixels in a box of the screen
-//   windows              the number of the program's visible windows
-//   opens CMD...         runs CMD and waits for one more visible window
-//   changes X Y W H CMD  runs CMD and waits until the screen's box has
-//                        changed and two grabs of it agree
-//   sideclick X Y        a click that opens or closes a side-bar section,
-//                        then waits until the side bar has changed and settled
 //   confirmnew           confirms a just-finished object in the edit panel
 //                        that opened over the side bar
 //   linetool             picks the palette's line tool
 //   drawline             draws a line through (600,300), (800,500) and
 //                        (1000,350) with the line tool and confirms it
-//   rest X Y             moves the pointer onto (X, Y) as a hand would
-//   entry X Y            moves onto a menu entry, as a hand would, and clicks it
-//   sidemenu Y H         a menu opened from a side-bar row is up beside it,
-//                        its frame from row Y for H rows
-//   rowmenu              opens the first layer row's menu by a hover; false
-//                        when no menu window has shown within a few seconds
-//   addmenu              opens the Passive layers section and its add menu
 //   openproject [ROW]    opens the project at ROW (default 1) of the work
 //                        folder through the project panel's "Open an
 //                        existing project" -> "Browse for file"

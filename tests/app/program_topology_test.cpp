@@ -98,7 +98,7 @@ combo() {
 savelive() {
   popmenu "$1" "$2"
   xdotool mousemove "$3" "$4"
-  sleep 0.2; timeout 30 import -window root "$D/menu-$5.png"
+  sleep 1; timeout 30 import -window root "$D/menu-$5.png"
   xdotool mousemove "$3" "$4" click 1
   f=$(win '^Select or name new "dra" file$'); geom "$f"
   clickin "$f" $((WIDTH-119)) 13
@@ -284,11 +284,20 @@ TEST(ProgramTopology, APassiveLayersExtractIsCutToTheView) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
   const std::string steps = std::string(kPtHelpers) + R"SH(
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 step start
 start
 waitfor menuup
 step add the polygons as the first layer
-addmenu
+click 100 415
+waitfor 'sidestill'
+click 250 90
+# The add row's menu opens beside the section.
+waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
 entry 330 109
 f=$(win '^Choose file'); geom "$f"
 clickin "$f" 300 107
@@ -301,13 +310,9 @@ step zoomed in with the wheel until the map settles again
 xdotool mousemove --window "$wid" 780 520 click 4 click 4 click 4
 waitfor 'settled && ! same "$D/settled.png" "$D/whole.png"'
 shot "$D/layer.png"
-waitfor rowmenu
+rowmenu
 xdotool mousemove --window "$wid" 330 254; sleep 0.3
-# The entry's own menu opens as the pointer rests on it: the left edge of
-# its frame stands beside the row's menu.
-xdotool mousemove --window "$wid" 355 254
-waitfor '[ "$(timeout 30 import -window "$wid" -crop 1x30+439+252 +repage png:- | convert - \
-           -colorspace Gray -format "%[fx:mean<0.4]" info:)" = 1 ]'
+xdotool mousemove --window "$wid" 355 254; sleep 0.8
 xdotool mousemove --window "$wid" 470 256; sleep 0.3
 step save to file
 click 480 256
@@ -386,6 +391,12 @@ TEST(ProgramTopology, TheSiteMaskClipCutsTheLiveLayerToTheMask) {
   KV_NEED_TOOL("ogrinfo");
   const std::string dir = kvtest::freshDir("pt-sitemask");
   const std::string steps = std::string(kPtHelpers) + R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+         xdotool mousemove --window "$wid" "$1" "$2"; }
 # Saves the live layer as savelive does, as NAME.dra in the work folder.
 # Once a file has been saved the row opens a list of recent files: its
 # first entry browses. The question about a save outside the project's
@@ -394,8 +405,8 @@ savelive2() {
   popmenu "$1" "$2"
   local n; n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
   xdotool mousemove "$(($3-5))" "$4"; sleep 0.2
-  xdotool mousemove "$3" "$4"
-  if within 3 "[ \$(windows) -gt $n ]"; then
+  xdotool mousemove "$3" "$4"; sleep 1
+  if [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$n" ]; then
     xdotool mousemove "$(($3+100))" "$(($4-2))"; sleep 0.3
   fi
   xdotool click 1
@@ -452,8 +463,9 @@ step the Live layer section, then its properties
 click 100 399
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
 for n in 1 2 3 4 5; do
-  waitfor sidestill; rest 230 74; click 230 74
-  within 10 tabs && break
+  sleep 0.5; rest 230 74; click 230 74
+  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  tabs && break
 done
 tabs || { step "no live layer editor"; exit 1; }
 step the site-mask tab

@@ -19,16 +19,33 @@ const char* const labelSessionHelpers = R"SH(
 # above the layers.
 export LC_ADDRESS=en_GB.UTF-8
 rootgrab() { timeout 30 import -window root "$1"; }
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+rowmenu() {
+  xdotool mousemove --window "$wid" 270 146; sleep 0.3
+  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+}
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
-# The ink of a box once two grabs in a row agree.
+# The ink of a box once two grabs half a second apart agree.
 steady() {
-  local a b
+  local a b i
   a=$(rootdark "$@")
-  waitfor "b=\$(rootdark $*); [ \"\$a\" = \"\$b\" ] && [ \"\$b\" -gt 0 ] || { a=\$b; false; }"
+  for i in $(seq 1 120); do
+    sleep 0.5; b=$(rootdark "$@")
+    [ "$a" = "$b" ] && [ "$b" -gt 0 ] && break
+    a=$b
+  done
   echo "$b"
 }
 addfirstlayer() {
-  addmenu
+  click 100 415
+  waitfor sidestill
+  click 250 90
+  # The add row's menu opens beside the section.
+  waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
   entry 330 109
   f=$(win '^Choose file'); geom "$f"
   clickin "$f" 300 89
@@ -40,28 +57,17 @@ addfirstlayer() {
 # pointer leaves the row first, so that coming back onto the arrow opens the
 # menu again when a try is repeated.
 propsonce() {
-  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu || return 1
+  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
   [ "$(rootdark 290 160 150 100)" -gt 50 ] || return 1
   entry 330 150
-  within 20 propsup
-}
-propsup() { [ "$(rootdark 905 140 25 20)" -gt 10 ]; }
-# A click in the editor and its answer: the editor changes (within a few
-# seconds, as a click on what is already chosen changes nothing) and two
-# grabs of it in a row agree.
-edclick() {
-  boxshot 290 140 650 350 "$D/ed0.png"
-  click "$1" "$2"
-  within 5 'boxshot 290 140 650 350 "$D/ed1.png" && ! boxsame "$D/ed0.png" "$D/ed1.png"' || true
-  waitfor 'boxshot 290 140 650 350 "$D/ed1.png" && boxshot 290 140 650 350 "$D/ed2.png" &&
-           boxsame "$D/ed1.png" "$D/ed2.png"'
+  local k
+  for k in $(seq 1 80); do [ "$(rootdark 905 140 25 20)" -gt 10 ] && return 0; sleep 0.25; done
+  return 1
 }
 props() {
   waitfor propsonce
-  edclick 355 175
+  click 355 175; sleep 1
 }
-# Closes the editor: its close mark has gone.
-closeprops() { click 917 150; waitfor '! propsup'; }
 )SH";
 
 } // namespace
@@ -90,33 +96,33 @@ step add the shapefile
 addfirstlayer
 step layer properties, Labels, area, Apply one style
 props
-edclick 312 338
-edclick 615 222
-edclick 540 289
+click 312 338; sleep 1
+click 615 222; sleep 1
+click 540 289; sleep 1
 step close: labels at the default height
-closeprops
+click 917 150
 steady 380 480 900 250 > "$D/ink1.txt"
 step font height 5
 props
 rootgrab "$D/before.png"
 click 682 325; key ctrl+a; typetext 5; key Return
-closeprops
+click 917 150
 waitfor '[ "$(steady 380 480 900 250)" -gt "$(cat "$D/ink1.txt")" ]'
 steady 380 480 900 250 > "$D/ink2.txt"
 step panel with border
 props
-edclick 580 249
-edclick 580 288
-edclick 580 339
+click 580 249; sleep 1
+click 580 288; sleep 1
+click 580 339; sleep 1
 rootgrab "$D/chosen.png"
-closeprops
+click 917 150
 waitfor '[ "$(steady 380 480 900 250)" -gt "$(cat "$D/ink2.txt")" ]'
 steady 380 480 900 250 > "$D/ink3.txt"
 step reopened, the choices are kept
 props
-edclick 580 249
+click 580 249; sleep 1
 rootgrab "$D/reopened.png"
-edclick 517 249
+click 517 249; sleep 1
 rootgrab "$D/reopenedText.png"
 quit
 )SH";

@@ -176,8 +176,6 @@ bool xdo(std::vector<std::string> args) {
   std::thread t([&] {
     r = kvtest::runTool(args);
     done = true;
-    // Wakes the main loop from its idle wait at once.
-    korvane::Application().Queue([] {});
   });
   pumpUntil([&] { return done.load(); }, 15000);
   t.join();
@@ -192,19 +190,9 @@ bool xdo(std::vector<std::string> args) {
 }
 
 bool xClick(const korvane::Tcontrol& c, int x, int y, int button) {
-  // A hand's pace: a click comes more than the desktop's double-click time
-  // (half a second) after the one before, so that two clicks in a row are
-  // never taken for a double click. The loop runs meanwhile.
-  static uint32_t lastClick = 0;
-  static bool clicked = false;
-  const uint32_t gap = 600, since = korvane::Application().TickCount() - lastClick;
-  if (clicked && since < gap) pumpUntil([] { return false; }, int(gap - since));
   const korvane::TPoint s = c.ClientToScreen({x, y});
-  const bool ok = xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)}) &&
-                  xdo({"click", std::to_string(button)});
-  lastClick = korvane::Application().TickCount();
-  clicked = true;
-  return ok;
+  return xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)}) &&
+         xdo({"click", std::to_string(button)});
 }
 
 ::testing::AssertionResult matchesGolden(const korvane::Tform& f, const std::string& refDir,
