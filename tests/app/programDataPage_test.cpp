@@ -55,12 +55,12 @@ TEST(XvfbDataPage, SortedTableEditIsWrittenToTheShapefilesRecord) {
                                                    "1,alder,100010,100000\n"
                                                    "4,damson,100020,100010\n"
                                                    "2,birch,100030,100010\n"));
-  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
-                             work + "trees.shp", dir + "trees.csv", "-oo", "X_POSSIBLE_NAMES=x",
-                             "-oo", "Y_POSSIBLE_NAMES=y", "-oo", "AUTODETECT_TYPE=YES", "-select",
-                             "num,tree"})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
+                       work + "trees.shp", dir + "trees.csv", "-oo", "X_POSSIBLE_NAMES=x", "-oo",
+                       "Y_POSSIBLE_NAMES=y", "-oo", "AUTODETECT_TYPE=YES", "-select", "num,tree"})
+          .exitCode,
+      0);
   const std::string steps = std::string(dataPageHelpers) + R"SH(
 step start
 start
