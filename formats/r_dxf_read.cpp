@@ -1008,6 +1008,25 @@ void DxfParser::expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values
     }
 }
 
+// The style number of an object of a kind on the layer at `place` of the
+// sorted layer list, and the kind's bit in that layer's id.
+void dxfKindStyle(int32_t kind, int32_t& offset, int32_t& bit) {
+  switch (kind) {
+  case o_point:
+    offset = 20000, bit = 1;
+    break;
+  case o_line:
+    offset = 10000, bit = 2;
+    break;
+  case o_polyGon:
+    offset = 0, bit = 4;
+    break;
+  default:
+    offset = 30000, bit = 8;
+    break;
+  }
+}
+
 void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* values) {
   TpolyXyValues parts(1);
   Txyvalues& part = parts[0];
@@ -1051,20 +1070,7 @@ void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* valu
   ob->setcol(0, layerNames[size_t(layer)]);
   if (rd.asContours) ob->setcol(1, os.DoubleToStringUK(e.z, 3));
   int32_t offset = 0, bit = 0;
-  switch (e.kind) {
-  case o_point:
-    offset = 20000, bit = 1;
-    break;
-  case o_line:
-    offset = 10000, bit = 2;
-    break;
-  case o_polyGon:
-    offset = 0, bit = 4;
-    break;
-  default:
-    offset = 30000, bit = 8;
-    break;
-  }
+  dxfKindStyle(e.kind, offset, bit);
   if (provisional) {
     // renumbered once the file's layers are known (place)
     ob->styleNumber = layer;
@@ -1179,25 +1185,6 @@ void DxfParser::flushTop() {
   if (e.extra >= 0 && size_t(e.extra) + 1 == extras.size()) extras.pop_back();
   if (lastInsert == int32_t(i)) lastInsert = -1;
   ents.pop_back();
-}
-
-// The style number of an object of a kind on the layer at `place` of the
-// sorted layer list, and the kind's bit in that layer's id.
-void dxfKindStyle(int32_t kind, int32_t& offset, int32_t& bit) {
-  switch (kind) {
-  case o_point:
-    offset = 20000, bit = 1;
-    break;
-  case o_line:
-    offset = 10000, bit = 2;
-    break;
-  case o_polyGon:
-    offset = 0, bit = 4;
-    break;
-  default:
-    offset = 30000, bit = 8;
-    break;
-  }
 }
 
 bool DxfParser::place() {
