@@ -66,8 +66,7 @@ step start
 start
 waitfor menuup
 step add the shapefile as the first layer
-click 100 415; sleep 0.5
-click 250 90; sleep 0.5
+addmenu
 entry 330 109
 f=$(win '^Choose file'); geom "$f"
 clickin "$f" 300 89

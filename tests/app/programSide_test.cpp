@@ -194,12 +194,21 @@ click 330 58
 waitfor '[ -n "$(popup)" ]'
 timeout 30 import -window root "$D/question.png"
 first=$(popup)
-# The question puts the pointer on "Yes".
+# The question puts the pointer on "Yes": the click waits until the pointer
+# is there.
+pointerin() {
+  geom "$1"; local wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+  eval "$(xdotool getmouselocation --shell)"
+  [ $X -ge $wx ] && [ $X -lt $((wx+ww)) ] && [ $Y -ge $wy ] && [ $Y -lt $((wy+wh)) ]
+}
+waitfor 'pointerin "$first"'
 xdotool click 1
 step the script asks before it saves outside the project folder
 waitfor 'p=$(popup); [ -n "$p" ] && [ "$p" != "$first" ]'
 timeout 30 import -window root "$D/question2.png"
 [ ! -f "$D/out/fromscript.geo" ] || { echo "saved before the user was asked"; exit 1; }
+second=$(popup)
+waitfor 'pointerin "$second"'
 xdotool click 1
 waitfor '[ -f "$D/out/fromscript.geo" ]'
 step open the older project
@@ -212,11 +221,13 @@ echo "message $X $Y $WIDTH $HEIGHT" > "$D/message.txt"
 clickin "$m" $((WIDTH/2)) $((HEIGHT/2))
 waitfor '[ -z "$(popup)" ]'
 xdotool mousemove 700 600
-shot "$D/b.png"
+# The older project's own strip, once it is painted.
+strip "$D/a.png" "$D/a-s.png"
+waitfor 'shot "$D/b.png" && strip "$D/b.png" "$D/b-s.png" &&
+         [ "$(compare -metric AE "$D/a-s.png" "$D/b-s.png" null: 2>&1)" -gt 20 ] 2>/dev/null'
 step previous project
 click 330 58
 xdotool mousemove 700 600
-strip "$D/a.png" "$D/a-s.png"
 waitfor 'shot "$D/c.png" && strip "$D/c.png" "$D/c-s.png" &&
          [ "$(compare -metric AE "$D/a-s.png" "$D/c-s.png" null: 2>&1)" = 0 ]'
 quit

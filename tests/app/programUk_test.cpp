@@ -230,7 +230,8 @@ TEST(ProgramUk, WithoutTheUkFeaturesTheLibraryRowIsAbsent) {
 export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 start
 waitfor menuup
-click 100 415; sleep 1
+click 100 415
+waitfor sidestill
 shot "$D/section.png"
 quit
 )SH";

@@ -44,12 +44,12 @@ rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-# The image size dialog: a visible window beside the main one; OK at its
-# bottom right.
+# The image extent dialog; OK at its bottom right. Until the dialog is up a
+# click there would land on the map.
 imageok() {
-  waitfor '[ -n "$(xdotool search --onlyvisible --name ".*" 2>/dev/null | grep -vx "$wid" | head -1)" ]'
-  sleep 1
-  xdotool mousemove 978 524 click 1
+  local f; f=$(win '^Define extent of image'); geom "$f"
+  clickin "$f" $((WIDTH-17)) $((HEIGHT-14))
+  waitfor "! xdotool search --onlyvisible --name '^Define extent of image' >/dev/null"
 }
 )SH";
 
@@ -102,8 +102,7 @@ step start
 start
 waitfor menuup
 step add the GPX file as the first layer
-click 100 415; sleep 0.5
-click 250 90; sleep 0.5
+addmenu
 # "GPS Exchange format (*.gpx)" in the list of file types
 entry 330 271
 f=$(win '^Choose file or files of type "gpx"'); geom "$f"
@@ -115,10 +114,16 @@ step pan away and zoom to the layer
 click 20 743
 waitfor 'grep -q "settool pan" "$log"'
 click 1250 1000
-sleep 1
-rowmenu
-entry 330 218
-waitfor lit
+# The row's menu is open before its entry is chosen: a click where the menu
+# should be would otherwise pan the map.
+zoomtolayer() {
+  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
+  [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
+  draws=$(grep -c "layers end" "$log" || true)
+  entry 330 218
+}
+waitfor zoomtolayer
+waitfor '[ $(grep -c "layers end" "$log") -gt $draws ] && lit'
 step save the map as a calibrated jpg
 savemenu
 entry 330 149

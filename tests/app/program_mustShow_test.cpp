@@ -91,8 +91,7 @@ step start
 start
 waitfor menuup
 step a GeoPackage layer through the table list of the picker
-click 100 415; sleep 0.5
-click 250 90; sleep 0.5
+addmenu
 xdotool mousemove --window "$wid" 320 122; sleep 0.2
 click 330 128
 f=$(win '^Choose file and table$'); geom "$f"

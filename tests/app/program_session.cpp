@@ -37,10 +37,15 @@ start() {
   waitfor 'grep -q doNavigate "$log" 2>/dev/null'
   step "started $pid window $wid"
 }
-clickin() { xdotool mousemove --window "$1" "$2" "$3" mousedown "${4:-1}" mouseup "${4:-1}"; }
+# Waits until the program has handled the input given so far: its main
+# window answers pings from its event loop, each only once the loop has come
+# round (kv_xsync). A loaded machine can leave a click unhandled for seconds;
+# the next step must not assume it was. Without a window it returns at once.
+settle() { [ -z "${wid:-}" ] || "$XSYNC" "$wid" 4 30 >/dev/null 2>&1 || true; }
+clickin() { xdotool mousemove --window "$1" "$2" "$3" mousedown "${4:-1}" mouseup "${4:-1}"; settle; }
 click() { clickin "$wid" "$@"; }
-key() { xdotool key --delay 30 "$@"; }
-typetext() { xdotool type --delay 20 "$1"; }
+key() { xdotool key --delay 30 "$@"; settle; }
+typetext() { xdotool type --delay 20 "$1"; settle; }
 shot() { timeout 30 import -window "$wid" "$1"; }
 pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
@@ -79,6 +84,14 @@ sidestill() {
 darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# Opens the Passive layers section and its add row's menu of file types
+# beside it, waiting for each to be drawn.
+addmenu() {
+  click 100 415
+  waitfor sidestill
+  click 250 90
+  waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
 }
 # Opens a project through "Open an existing project" -> "Browse for file":
 # the file at row $1 (default 1) of the dialog's list of the work folder.
@@ -147,9 +160,9 @@ std::string sessionEnvironment(const std::string& dir) {
 SessionResult runProgramSession(const std::string& dir, const std::string& steps,
                                 int limitSeconds) {
   fs::create_directories(dir + "work");
-  const std::string script = sessionEnvironment(dir) + "export EXE='" KORVANE5_EXE "'\nexport " +
-                             kvtest::xChildSanitizerOptions() + "\nset -e\n" + sessionHelpers +
-                             steps + "\n";
+  const std::string script =
+      sessionEnvironment(dir) + "export EXE='" KORVANE5_EXE "' XSYNC='" KV_XSYNC_EXE "'\nexport " +
+      kvtest::xChildSanitizerOptions() + "\nset -e\n" + sessionHelpers + steps + "\n";
   const kvtest::ToolResult r =
       kvtest::runTool({"timeout", std::to_string(limitSeconds), "xvfb-run", "-a", "-s",
                        "-screen 0 1280x1024x24", "bash", "-c", script});
