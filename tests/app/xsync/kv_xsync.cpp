@@ -59,8 +59,11 @@ int main(int argc, char** argv) {
     XCloseDisplay(d);
     return 2;
   }
-  // The answer is sent to the root window for its substructure listeners.
+  // The answer is sent to the root window for its substructure listeners. A
+  // window that goes away (the program quitting) answers nothing: its
+  // destruction ends the wait.
   XSelectInput(d, root, SubstructureNotifyMask);
+  XSelectInput(d, w, StructureNotifyMask);
   XSync(d, False);
   using clock = std::chrono::steady_clock;
   for (int r = 0; r < rounds; ++r) {
@@ -86,6 +89,11 @@ int main(int argc, char** argv) {
       while (!answered && XPending(d)) {
         XEvent a;
         XNextEvent(d, &a);
+        if ((a.type == DestroyNotify && a.xdestroywindow.window == w) ||
+            (a.type == UnmapNotify && a.xunmap.window == w)) {
+          XCloseDisplay(d);
+          return 0;
+        }
         answered = a.type == ClientMessage && a.xclient.message_type == protocols &&
                    static_cast<Atom>(a.xclient.data.l[0]) == ping && a.xclient.data.l[1] == stamp;
       }
