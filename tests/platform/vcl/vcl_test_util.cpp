@@ -176,6 +176,8 @@ bool xdo(std::vector<std::string> args) {
   std::thread t([&] {
     r = kvtest::runTool(args);
     done = true;
+    // Wakes the main loop from its idle wait at once.
+    korvane::Application().Queue([] {});
   });
   pumpUntil([&] { return done.load(); }, 15000);
   t.join();

@@ -39,14 +39,23 @@ void text(korvane::Tform& f, const std::string& utf8);
 void composition(korvane::Tform& f, const std::string& utf8);
 // The X window of a form; 0 when SDL does not run on X11.
 unsigned long x11WindowOf(const korvane::Tform& f);
-// Handles messages until `done` or the time is up; false on time-out.
+// Handles messages until `done` or the time is up; false on time-out. A call
+// due at the time limit bounds the loop's idle wait (half a second at most),
+// so that a short pump does not outlast its time.
 template <class F> bool pumpUntil(F done, int ms = 3000) {
-  const uint32_t until = korvane::Application().TickCount() + uint32_t(ms);
+  korvane::Tapplication& app = korvane::Application();
+  const uint32_t until = app.TickCount() + uint32_t(ms);
+  const uint64_t limit = app.CallLater(uint32_t(ms) + 1, [] {});
+  bool ok = true;
   while (!done()) {
-    if (korvane::Application().TickCount() > until) return false;
-    korvane::Application().HandleMessage();
+    if (app.TickCount() > until) {
+      ok = false;
+      break;
+    }
+    app.HandleMessage();
   }
-  return true;
+  app.CancelCall(limit);
+  return ok;
 }
 
 // Real-window tests. A test `XvfbX.Y` starts this test executable again under
