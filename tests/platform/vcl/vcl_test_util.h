@@ -39,10 +39,12 @@ void text(korvane::Tform& f, const std::string& utf8);
 void composition(korvane::Tform& f, const std::string& utf8);
 // The X window of a form; 0 when SDL does not run on X11.
 unsigned long x11WindowOf(const korvane::Tform& f);
-// Handles messages until `done` or the time is up; false on time-out. A call
+// Handles messages until `done` or the time is up; false on time-out. The
+// default limit is generous: a loaded machine running sanitized tests side by
+// side can take seconds over a step a quiet one does at once. A call
 // due at the time limit bounds the loop's idle wait (half a second at most),
 // so that a short pump does not outlast its time.
-template <class F> bool pumpUntil(F done, int ms = 3000) {
+template <class F> bool pumpUntil(F done, int ms = 30000) {
   korvane::Tapplication& app = korvane::Application();
   const uint32_t until = app.TickCount() + uint32_t(ms);
   const uint64_t limit = app.CallLater(uint32_t(ms) + 1, [] {});

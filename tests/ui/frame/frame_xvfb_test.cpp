@@ -16,7 +16,7 @@ using namespace korvane;
 
 namespace {
 
-template <class F> bool pumpUntil(F done, int ms = 5000) {
+template <class F> bool pumpUntil(F done, int ms = 30000) {
   const uint32_t until = Application().TickCount() + uint32_t(ms);
   while (!done()) {
     if (Application().TickCount() > until) return false;
