@@ -192,9 +192,19 @@ bool xdo(std::vector<std::string> args) {
 }
 
 bool xClick(const korvane::Tcontrol& c, int x, int y, int button) {
+  // A hand's pace: a click comes more than the desktop's double-click time
+  // (half a second) after the one before, so that two clicks in a row are
+  // never taken for a double click. The loop runs meanwhile.
+  static uint32_t lastClick = 0;
+  static bool clicked = false;
+  const uint32_t gap = 600, since = korvane::Application().TickCount() - lastClick;
+  if (clicked && since < gap) pumpUntil([] { return false; }, int(gap - since));
   const korvane::TPoint s = c.ClientToScreen({x, y});
-  return xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)}) &&
-         xdo({"click", std::to_string(button)});
+  const bool ok = xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)}) &&
+                  xdo({"click", std::to_string(button)});
+  lastClick = korvane::Application().TickCount();
+  clicked = true;
+  return ok;
 }
 
 ::testing::AssertionResult matchesGolden(const korvane::Tform& f, const std::string& refDir,
