@@ -32,8 +32,13 @@ constexpr double lbLinePitch = 1.3; // label line step, font heights
 constexpr int32_t lbSilver = 0xC0C0C0;
 constexpr int32_t lbWhite = 0xFFFFFF;
 
+constexpr int32_t lbMaxPx = 1 << 20;
+
+// Rounded and held within a billion either way (NaN gives 0), so that sums
+// and multiples of a few such values stay inside 32 bits.
 int32_t lbRound(double v) {
-  return int32_t(std::lround(v));
+  if (!(v == v)) return 0;
+  return int32_t(std::lround(std::clamp(v, -1e9, 1e9)));
 }
 
 bool lbIsLine(const Tgob& ob) {
@@ -376,6 +381,9 @@ TRect TmicroStyle::doDrawLabel(Tbm24& bm, const TRect& clip, int32_t x, int32_t 
     ob->transitoryVjustify = uint8_t(vj);
   }
   if (backType == back_nolabel) return box;
+  // A label taller than a million pixels shows on no screen or page; its
+  // panel or circle sizes (four times the height) would not fit 32 bits.
+  if (f > lbMaxPx || f < -lbMaxPx) return box;
   if (arrowType == arrow_grocer && tipdx == 0 && tipdy == 0) arrowType = arrow_none;
   const bool circle = backType == back_circle || backType == back_splitcircle;
   lastLabelCircle = circle;

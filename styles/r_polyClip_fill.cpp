@@ -6,6 +6,7 @@
 // blue, green, red bytes through the bitmap's row addresses.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -165,7 +166,10 @@ void TpolyClip::Fill(TrawBitmap24& bm, int32_t colour) {
 void TpolyClip::Fill(TrawBitmap24& bm, int32_t colour, int32_t percent, int32_t edgewidth,
                      int32_t edgecolour, int32_t edgeOpacity, bool edgeGraded, bool edgeOut) {
   if (!clampBounds(bm) || bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
-  const int32_t w = std::abs(edgewidth);
+  // A band wider than the bitmap paints what one as wide as the bitmap does;
+  // the cap keeps a hostile width from stroking billions of rings.
+  const int32_t w =
+      int32_t(std::min<int64_t>(std::llabs(int64_t(edgewidth)), std::max(bm.width(), bm.height())));
   Tbm24* work = nullptr;
   if (w > 0) {
     work = &pfWork(bm8, bm.width(), bm.height());

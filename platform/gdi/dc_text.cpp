@@ -3,6 +3,7 @@
 // rectangle, per-character advances, TA_UPDATECP), extents and metrics.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dc_impl.h"
@@ -174,7 +175,12 @@ bool Tdc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
 
 TSize Tdc::GetTextExtentPoint32(const std::string& utf8) const {
   TSize s = fimpl->font().textExtent(utf8);
-  if (fimpl->st.charExtra != 0) s.cx += fimpl->st.charExtra * int32_t(codePoints(utf8).size());
+  if (fimpl->st.charExtra != 0) {
+    // Held within 32 bits whatever the spacing and length.
+    const int64_t cx =
+        int64_t(s.cx) + int64_t(fimpl->st.charExtra) * int64_t(codePoints(utf8).size());
+    s.cx = int32_t(std::clamp<int64_t>(cx, INT32_MIN, INT32_MAX));
+  }
   return s;
 }
 

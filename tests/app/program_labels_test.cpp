@@ -63,7 +63,6 @@ click 355 105
 # The label style list opens below its box.
 waitfor '[ "$(rootdark 505 178 200 16)" -gt 20 ] || { click 718 151; sleep 1; false; }'
 click 555 187
-sleep 0.5
 step closed: one label, a line to the other triangle
 click 918 78
 waitfor '! tabs'

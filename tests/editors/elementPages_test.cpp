@@ -538,10 +538,9 @@ TEST_F(ElementPages, HostileValuesShowWithoutHarm) {
       const Tpoints before = s->codes;
       page->setmli(s);
       page->updatevalues();
-      // The style preview is left out: it has its own limits in the engine.
-      page->ms = nullptr;
+      // The preview is drawn too: the engine holds hostile sizes within
+      // what a bitmap can take.
       paintOf(*page);
-      page->ms = engine.get();
       EXPECT_EQ(s->codes, before);
       delete page;
     }

@@ -299,6 +299,19 @@ TEST(Label, RandomLabelsStayInsideTheBitmap) {
   }
 }
 
+TEST(Label, ImpossibleHeightsDrawNothing) {
+  // Heights past a million pixels (a hostile caption height): no panel or
+  // circle is sized from them, and nothing is drawn.
+  for (const int32_t f : {INT32_MAX, INT32_MIN, (1 << 20) + 1, -(1 << 21)})
+    for (const int32_t back : {back_panel, back_circle, back_splitcircle, back_panelAndBorder}) {
+      SCOPED_TRACE(std::to_string(f) + " " + std::to_string(back));
+      LbSheet g;
+      const TRect box = g.label(100, 60, f, 6, 6, back, {"Hill"}, 30, 2, 10, 10, arrow_none);
+      EXPECT_EQ(box.right - box.left, 0);
+      EXPECT_TRUE(g.blank());
+    }
+}
+
 TEST(Label, MeasureOnlyDrawsNothing) {
   LbSheet s, t;
   s.ms.measureOnly = true;

@@ -161,3 +161,19 @@ TEST(DcText, TextInAPathFillsLikeText) {
   EXPECT_EQ(std::string((const char*)direct.bits(), direct.sizeBytes()),
             std::string((const char*)viaPath.bits(), viaPath.sizeBytes()));
 }
+
+TEST(DcText, ExtentWithExtremeCharacterSpacingStaysInRange) {
+  TdibSection dib(40, 20, 24);
+  Tdc dc(&dib);
+  dc.SelectFont(testFont(0));
+  const int32_t plain = dc.GetTextExtentPoint32("Hello").cx;
+  const struct {
+    int32_t extra;
+    int32_t want;
+  } cases[] = {{3, plain + 15}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra);
+    dc.SetTextCharacterExtra(c.extra);
+    EXPECT_EQ(dc.GetTextExtentPoint32("Hello").cx, c.want);
+  }
+}
