@@ -77,9 +77,20 @@ long utInk(const std::string& png, int x, int y, int w, int h) {
   return std::atol(r.out.c_str());
 }
 
+// A shell condition: map.png's scale bar is the reference one of the first
+// MasterMap tile's view (centre and "1: 5,000").
+std::string utBarIs5000() {
+  return "[ \"$(convert \"$D/map.png\" -crop 290x36+0+645 +repage png:- | compare -metric AE - '" +
+         kvtest::sourceDir() + "tests/app/ref/uk_tiles_scalebar_5000.png' null: 2>&1)\" = 0 ]";
+}
+
 // Starts the program with the settings, adds the library row at `rowY` of
 // the UK basemap menu (grabbed to menu.png) and saves the project as `name`.
-std::string utSession(const std::string& settings, int rowY, const std::string& name) {
+// The map is grabbed to map.png once it holds still and, when `mapReady`
+// (a shell condition on map.png) is given, once that holds: a layer that
+// opens on its own view draws once where the map was and again there.
+std::string utSession(const std::string& settings, int rowY, const std::string& name,
+                      const std::string& mapReady = "true") {
   return "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
          "printf '" +
          settings + "' > \"$cfg/settings.ini\"\n" + R"SH(
@@ -106,7 +117,9 @@ n=$(drawn)
 )SH" + "xdotool mousemove --window \"$wid\" 320 " +
          std::to_string(rowY - 6) + "; click 330 " + std::to_string(rowY) + "\n" + R"SH(
 waitfor "[ \$(drawn) -gt $n ]"
-steady "$D/map.png"
+)SH" + "mapready() { " +
+         mapReady + "; }\n" + R"SH(
+waitfor 'steady "$D/map.png" && mapready'
 step save the project
 for i in 1 2 3 4 5; do
   click 100 42; sleep 0.3; click 250 94; sleep 0.8
@@ -157,7 +170,7 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
   const std::string libs = "[settings]\\nis uk=yes\\n[libraries]\\nmastermap=" + mm +
                            "\\nopen map=" + om + "\\nvector map local=";
   const kvprog::SessionResult r =
-      kvprog::runProgramSession(dir, utSession(libs + vml + "\\n", 199, "mm"));
+      kvprog::runProgramSession(dir, utSession(libs + vml + "\\n", 199, "mm", utBarIs5000()));
   const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programUkTiles/";
   fs::create_directories(keep);
   for (const char* f : {"menu.png", "map.png"})
