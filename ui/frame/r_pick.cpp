@@ -258,6 +258,10 @@ bool Tpick::Save(Tcontrol* button, int32_t fType) {
   const TPoint p = besideControl(button);
   return Save(p.x, p.y, os.getEXT(fType), fType);
 }
+bool Tpick::Save(Tcontrol* button, const std::string& group, int32_t fType) {
+  const TPoint p = besideControl(button);
+  return Save(p.x, p.y, group, fType);
+}
 bool Tpick::Save(int32_t screenx, int32_t screeny, const std::string& group, const bSet& fTypes) {
   return useWindows ? coreSave(screenx, screeny, group, fTypes, false)
                     : ownSave(screenx, screeny, group, fTypes, false);

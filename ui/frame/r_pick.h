@@ -127,6 +127,7 @@ public:
   bool Save(const std::string& group, int32_t fType);
   bool Save(int32_t fType);
   bool Save(Tcontrol* button, int32_t fType);
+  bool Save(Tcontrol* button, const std::string& group, int32_t fType);
   bool Save(int32_t screenx, int32_t screeny, const std::string& group, const bSet& fTypes);
   bool Save(const std::string& group, const bSet& fTypes);
   bool Save(Tcontrol* button, const std::string& group, const bSet& fTypes);

@@ -574,6 +574,30 @@ TEST_F(PickTest, aTypedAbsolutePathIsTakenAsTyped) {
   }
 }
 
+// Beside a control with a group and one file type: the type's extension,
+// not a set read from the type's number (20 once meant types 2 and 4).
+TEST_F(PickTest, saveBesideAControlWithAGroupTakesTheOneType) {
+  std::filesystem::create_directories(dir + "s");
+  folders["plans"] = dir + "s/";
+  Tform host(TWindowKind::wkNormal);
+  host.SetBounds(100, 100, 200, 100);
+  Tbutton* b = new Tbutton(&host);
+  b->SetBounds(10, 10, 40, 20);
+  host.Show();
+  kvframe::pump();
+  for (const int32_t type : {file_dra, file_shp}) {
+    SCOPED_TRACE(type);
+    Tpick p(nullptr);
+    drive(p, [](Tpick& p) {
+      p.saveedit->setText("plan");
+      p.nameTyped();
+      return true;
+    });
+    ASSERT_TRUE(p.Save(b, "plans", type));
+    EXPECT_EQ(p.filename(), dir + "s/plan." + os.getEXT(type));
+  }
+}
+
 TEST_F(PickTest, saveBesideAControlUsesTheExtensionsAsGroupAndAsksBeforeReplacing) {
   touch(dir + "g/roads.shp");
   folders["shp,gpkg"] = dir + "g/";
