@@ -28,6 +28,9 @@ rootdark() {
 }
 # A press and release at X Y of the screen (the picker is a window of its own).
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
+# The picker's file type at row Y, again until the file list shows a file
+# (the picker may still be filling its lists when it first shows).
+filetype() { waitfor "rclick 699 $1; sleep 0.3; [ \"\$(rootdark 620 278 200 12)\" -gt 0 ]"; }
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
@@ -82,7 +85,7 @@ step choose database: the picker, workbooks, the file
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-rclick 699 224; sleep 0.5
+filetype 224
 rclick 679 284
 waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
 timeout 30 import -window root "$D/picker.png"
@@ -127,7 +130,7 @@ step choose database: the picker, CSV files, the file, OK
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-rclick 699 206; sleep 0.5
+filetype 206
 rclick 679 284; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
@@ -171,6 +174,7 @@ waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
+filetype 188
 rclick 679 284; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"

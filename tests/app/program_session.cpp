@@ -20,7 +20,13 @@ step() { echo "step: $*" >&2; }
 waitfor() {
   local end=$((SECONDS+120))
   until eval "$1"; do
-    [ $SECONDS -lt $end ] || { step "timed out: $1"; return 1; }; sleep 0.1
+    [ $SECONDS -lt $end ] || {
+      step "timed out: $1"
+      # What the screen showed, kept with the test's files.
+      timeout 30 import -window root "$D/timed-out.png" 2>/dev/null || true
+      return 1
+    }
+    sleep 0.1
   done
 }
 win() { timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -1; }
@@ -42,10 +48,21 @@ start() {
 # round (kv_xsync). A loaded machine can leave a click unhandled for seconds;
 # the next step must not assume it was. Without a window it returns at once.
 settle() { [ -z "${wid:-}" ] || "$XSYNC" "$wid" 4 30 >/dev/null 2>&1 || true; }
-clickin() { xdotool mousemove --window "$1" "$2" "$3" mousedown "${4:-1}" mouseup "${4:-1}"; settle; }
+# Every xdotool call that clicks, releases a button, presses keys or types
+# settles after it, also where a session calls xdotool itself.
+xdotool() {
+  local rc=0 a input=0
+  command xdotool "$@" || rc=$?
+  for a in "$@"; do
+    case "$a" in click | mouseup | key | keyup | type) input=1 ;; esac
+  done
+  [ $input = 0 ] || settle
+  return $rc
+}
+clickin() { xdotool mousemove --window "$1" "$2" "$3" mousedown "${4:-1}" mouseup "${4:-1}"; }
 click() { clickin "$wid" "$@"; }
-key() { xdotool key --delay 30 "$@"; settle; }
-typetext() { xdotool type --delay 20 "$1"; settle; }
+key() { xdotool key --delay 30 "$@"; }
+typetext() { xdotool type --delay 20 "$1"; }
 shot() { timeout 30 import -window "$wid" "$1"; }
 pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
