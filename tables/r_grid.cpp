@@ -93,6 +93,7 @@ struct TZQgrid::TglyphCache {
     Tcanvas& sc = scratch.Canvas();
     sc.Font.Name = face;
     sc.Font.SetSize(size);
+    sc.Font.Quality = ANTIALIASED_QUALITY;
     const int32_t w = std::max(1, sc.TextWidth(ch));
     auto bmp = std::make_unique<Tbitmap>(w, std::max(1, height));
     Tcanvas& bc = bmp->Canvas();
@@ -101,6 +102,8 @@ struct TZQgrid::TglyphCache {
     bc.FillRect(TRect{0, 0, w, height});
     bc.Font.Name = face;
     bc.Font.SetSize(size);
+    // Smoothed: at the cell size aliased strokes break up ("9" reads as "3").
+    bc.Font.Quality = ANTIALIASED_QUALITY;
     bc.Font.Color = TColor(ink);
     bc.Brush.Style = bsClear;
     bc.TextOut(0, 0, ch);
