@@ -15,6 +15,7 @@ namespace korvane {
 
 std::function<std::string(double lng, double lat)> csvThreeWords;
 std::function<void()> csvThreeWordsReady;
+std::function<bool(const std::string& words, double& lng, double& lat)> csvWordsToPosition;
 
 namespace {
 

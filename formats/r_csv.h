@@ -24,6 +24,10 @@ class Tcolumns;
 // ---------------------------------------------------------------------------
 // Point and text import.
 
+// The process-wide position lookup of three-word addresses that every new
+// TGobCsv starts from; set by the web services' start, unset without them.
+extern std::function<bool(const std::string& words, double& lng, double& lat)> csvWordsToPosition;
+
 class TGobCsv : public TzqObject {
 public:
   // Coordinate notations of `numFormat`.
@@ -75,10 +79,12 @@ public:
   int32_t noPosition = 0; // data lines of the last import without a position
   int32_t dataLines = 0;  // data lines of the last import
   std::string report;     // the last import's note on lines without a position; empty when none
-  // The position of a three-word address, given by the web subsystem: false
-  // when it has none. Unset: three-word columns give no positions. An import
-  // asks it at most 1,000 times: a file with more addresses is refused.
-  std::function<bool(const std::string& words, double& lng, double& lat)> wordsToPosition;
+  // The position of a three-word address: false when it has none. It starts
+  // from csvWordsToPosition (the web services' lookup); unset, three-word
+  // columns give no positions. An import asks it at most 1,000 times: a
+  // file with more addresses is refused.
+  std::function<bool(const std::string& words, double& lng, double& lat)> wordsToPosition =
+      csvWordsToPosition;
 
 private:
   int32_t fieldIndex(const std::string& name) const; // ignoring case; -1 none

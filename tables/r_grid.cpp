@@ -13,6 +13,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/screen.h"
 #include "tables/r_columnDialogs.h"
 #include "tables/r_gridEdit_internal.h"
 #include "tables/r_pickLists.h"
@@ -92,6 +93,7 @@ struct TZQgrid::TglyphCache {
     Tcanvas& sc = scratch.Canvas();
     sc.Font.Name = face;
     sc.Font.SetSize(size);
+    sc.Font.Quality = ANTIALIASED_QUALITY;
     const int32_t w = std::max(1, sc.TextWidth(ch));
     auto bmp = std::make_unique<Tbitmap>(w, std::max(1, height));
     Tcanvas& bc = bmp->Canvas();
@@ -100,6 +102,8 @@ struct TZQgrid::TglyphCache {
     bc.FillRect(TRect{0, 0, w, height});
     bc.Font.Name = face;
     bc.Font.SetSize(size);
+    // Smoothed: at the cell size aliased strokes break up ("9" reads as "3").
+    bc.Font.Quality = ANTIALIASED_QUALITY;
     bc.Font.Color = TColor(ink);
     bc.Brush.Style = bsClear;
     bc.TextOut(0, 0, ch);
@@ -459,6 +463,10 @@ void TZQgrid::redraw() {
   redrawing = true;
   // The edited cell is kept apart: value requests reuse pendingcol/pendingrow.
   const int32_t keepCol = pendingcol, keepRow = pendingrow;
+  // The hourglass while the owner is asked for the cells; the cursor shown
+  // before comes back, so a redraw inside a longer task keeps its hourglass.
+  const TCursor keepCursor = Screen().Cursor();
+  Screen().SetCursor(crHourGlass);
   try {
     Tcanvas& c = bm->Canvas();
     const int32_t bw = bm->Width(), bh = bm->Height();
@@ -549,10 +557,12 @@ void TZQgrid::redraw() {
     Invalidate();
     if (onRedraw) onRedraw(this);
   } catch (const std::exception& e) {
-    log(std::string("redraw failed: ") + e.what());
+    // Always written: TzqObject::log writes only once logging is on.
+    korvane::log(std::string(moduleName()) + "." + getClassName() + ".redraw failed: " + e.what());
   } catch (...) {
-    log("redraw failed");
+    korvane::log(std::string(moduleName()) + "." + getClassName() + ".redraw failed");
   }
+  Screen().SetCursor(keepCursor);
   pendingcol = keepCol;
   pendingrow = keepRow;
   redrawing = false;

@@ -8,7 +8,9 @@
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"
 #include "tables/r_pickLists.h"
+#include "platform/vcl/application.h"
 #include "ui/controls/r_edit.h"
+#include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
 
@@ -49,12 +51,6 @@ void headArrow(Tcanvas& c, const TRect& r) {
   c.Font.Color = TColor(0);
   c.Brush.Style = bsClear;
   c.TextRect(r, r.left, r.top, "\u25BC");
-}
-
-int64_t headPopUp(TmenuItem3& root, int32_t x, int32_t y) {
-  TpopUpMenu3 m(nullptr);
-  if (!m.PopUp(x, y, &root)) return 0;
-  return m.result;
 }
 
 } // namespace
@@ -165,10 +161,11 @@ void TrowList::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
 
 TcolList::TcolList(Tcontrol* owner, TZQgrid* grid) : TZQcontrol(owner), g(grid) {
   bm = std::make_unique<Tbitmap>(1, 1);
-  popUp = headPopUp;
 }
 
-TcolList::~TcolList() = default;
+TcolList::~TcolList() {
+  closeMenu();
+}
 
 void TcolList::Resize() {
   TZQcontrol::Resize();
@@ -299,6 +296,18 @@ void TcolList::MouseMove(TShiftState shift, int32_t x, int32_t y) {
       left = right;
     }
   }
+  // The pointer on an arrow opens its menu; anywhere else in the header it
+  // closes an open one.
+  if (hit == -2 || hit >= 0) {
+    if (!qm) {
+      if (hit == -2)
+        openCornerMenu();
+      else
+        openColumnMenu(hit);
+    }
+  } else if (qm) {
+    closeMenu();
+  }
   for (size_t k = 0; k < pt.size(); ++k)
     if (std::abs(pt[k].first - x) <= 4) {
       overLine = int32_t(k);
@@ -331,12 +340,15 @@ void TcolList::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
     g->colDragging = false;
     return;
   }
-  if (hit == -2) {
-    chooseCornerMenu();
-    return;
-  }
-  if (hit >= 0) {
-    chooseColumnMenu(hit);
+  // A release on an arrow opens its menu when none is open (a touch
+  // screen's tap); elsewhere over the corner the owner hears of it.
+  if (hit == -2 || hit >= 0) {
+    if (!qm) {
+      if (hit == -2)
+        openCornerMenu();
+      else
+        openColumnMenu(hit);
+    }
     return;
   }
   if (x < leftMargin && onMenu) onMenu(nullptr, -1);
@@ -345,6 +357,7 @@ void TcolList::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
 void TcolList::MouseLeave() {
   TZQcontrol::MouseLeave();
   if (!dragging) overLine = -1;
+  if (qm && !qm->MouseInMenu()) closeMenu();
 }
 
 void TcolList::fillColumnMenu(TgridCol& c, TmenuItem3& root) const {
@@ -376,31 +389,78 @@ void TcolList::fillColumnMenu(TgridCol& c, TmenuItem3& root) const {
   }
 }
 
-void TcolList::chooseColumnMenu(int32_t column) {
+void TcolList::openColumnMenu(int32_t column) {
   TgridCol* c = g->col(column);
   if (!c) return;
-  TmenuItem3 root;
-  fillColumnMenu(*c, root);
+  spareRoot = std::move(root);
+  root = std::make_unique<TmenuItem3>();
+  fillColumnMenu(*c, *root);
+  if (root->count() == 0) return;
   const TPoint tl = ClientToScreen(TPoint{c->box.left, 0});
   g->pendingBox = TRect{tl.x, tl.y, tl.x + c->box.width(), tl.y + Height()};
-  const TPoint at = ClientToScreen(TPoint{c->box.left, Height()});
-  const int64_t id = popUp ? popUp(root, at.x, at.y) : 0;
-  if (id <= 0) return;
-  c->menuCode = int32_t(id);
-  g->leave();
-  if (g->onMenu) g->onMenu(c);
+  showMenu(TPoint{c->box.left, Height()}, column);
 }
 
-void TcolList::chooseCornerMenu() {
+void TcolList::openCornerMenu() {
   if (!onMenu) return;
-  TmenuItem3 root;
-  onMenu(&root, -1);
-  if (root.count() == 0) return;
+  spareRoot = std::move(root);
+  root = std::make_unique<TmenuItem3>();
+  onMenu(root.get(), -1);
+  if (root->count() == 0) return;
   const TPoint tl = ClientToScreen(TPoint{0, 0});
   g->pendingBox = TRect{tl.x, tl.y, tl.x + leftMargin, tl.y + Height()};
-  const TPoint at = ClientToScreen(TPoint{0, Height() - 2});
-  const int64_t id = popUp ? popUp(root, at.x, at.y) : 0;
-  if (id > 0) onMenu(&root, int32_t(id));
+  showMenu(TPoint{0, Height() - 2}, -2);
+}
+
+// A quick menu over `root` with its top left corner at `corner` of the
+// header, in the form that holds the header.
+void TcolList::showMenu(const TPoint& corner, int32_t column) {
+  qmColumn = column;
+  qm = new TquickMenu(this, root.get(), &qm);
+  qm->noCloseControl = this;
+  qm->ownerControl = ParentForm();
+  qm->onMenuClick = [this, h = Handle(), column](Tcontrol*, TmenuItem3* item) {
+    if (Tcontrol::FromHandle(h) == this) doMenuChoice(column, item);
+  };
+  qm->onMouseleave2 = [this, h = Handle()](Tcontrol*) {
+    if (Tcontrol::FromHandle(h) == this) doLeaveMenu();
+  };
+  Tcontrol* p = qm->ownerControl ? qm->ownerControl : qm->Parent();
+  const TPoint at = p ? p->ScreenToClient(ClientToScreen(corner)) : corner;
+  qm->forceX = std::max(0, at.x);
+  qm->forceY = at.y;
+  qm->show();
+  qm->BringToFront();
+}
+
+void TcolList::closeMenu() {
+  if (qm) closeQuickMenu(qm);
+  qm = nullptr;
+  qmColumn = -1;
+}
+
+// The pointer left the menu: it closes unless it went back to its arrow.
+void TcolList::doLeaveMenu() {
+  if (!qm || qm->MouseInMenu()) return;
+  const TPoint p = ScreenToClient(GetCursorPos());
+  const bool overHeader = p.x >= 0 && p.y >= 0 && p.x < Width() && p.y < Height();
+  if (!overHeader || hit != qmColumn) closeMenu();
+  Invalidate();
+}
+
+void TcolList::doMenuChoice(int32_t column, TmenuItem3* item) {
+  if (!item || item->id <= 0) return;
+  const int32_t id = int32_t(item->id);
+  closeMenu();
+  if (column == -2) {
+    if (onMenu) onMenu(root.get(), id);
+    return;
+  }
+  TgridCol* c = g->col(column);
+  if (!c) return;
+  c->menuCode = id;
+  g->leave();
+  if (g->onMenu) g->onMenu(c);
 }
 
 } // namespace korvane

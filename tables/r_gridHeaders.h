@@ -4,7 +4,8 @@
 // the selected row, and opens the row menu; TcolList, above the grid and
 // over the corner, shows a cell per column (the owner draws its text),
 // marks read-only, filtered, linked and default columns by colour, opens
-// each column's menu from its arrow, lets the user drag column borders
+// each column's menu and the corner menu as quick menus when the pointer
+// reaches their arrows, lets the user drag column borders
 // (never below 50 pixels) and shows the record count in the corner. Both
 // read the grid's geometry and are redrawn after every grid redraw.
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace korvane {
 class Tbitmap;
 class TmenuItem3;
 class TpopUpMenu3;
+class TquickMenu;
 class TZQstrTable;
 
 class TrowList : public TZQcontrol {
@@ -73,11 +75,16 @@ public:
   std::vector<std::pair<int32_t, int32_t>> pt; // borders: x, column
   bool dragging = false;
   TDrawCell onDrawCell, onPostDrawHeader;
-  // The corner menu: asked to fill `root` (chosen < 0), then told the choice.
+  // The corner menu: asked to fill `root` (chosen < 0), then told the choice;
+  // a release over the corner calls it with no root.
   std::function<void(TmenuItem3* root, int32_t chosen)> onMenu;
-  // Opens a menu tree at a screen point; the chosen id, 0 none. The
-  // toolkit's pop-up menu by default.
-  std::function<int64_t(TmenuItem3& root, int32_t x, int32_t y)> popUp;
+  // The open quick menu of a column or of the corner; none. At most one is
+  // open; it closes when the pointer leaves both it and its arrow.
+  TquickMenu* qm = nullptr;
+  int32_t qmColumn = -1;            // the column whose menu is open; -2 the corner's
+  std::unique_ptr<TmenuItem3> root; // the open menu's tree
+  // The tree before, kept while its closed menu waits to be freed.
+  std::unique_ptr<TmenuItem3> spareRoot;
 
   void Paint(Tcanvas& canvas) override;
 
@@ -89,8 +96,12 @@ protected:
   void MouseLeave() override;
 
 private:
-  void chooseColumnMenu(int32_t column);
-  void chooseCornerMenu();
+  void openColumnMenu(int32_t column);
+  void openCornerMenu();
+  void showMenu(const TPoint& corner, int32_t column);
+  void closeMenu();
+  void doMenuChoice(int32_t column, TmenuItem3* item);
+  void doLeaveMenu();
 };
 
 } // namespace korvane

@@ -3,6 +3,8 @@
 #include "tables/r_strTable.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
@@ -399,6 +401,101 @@ void TZQstrTable::doMenuCol(TgridCol* c) {
   fdelays.delay(50, [this](TzqObject*) {
     if (onCommand) onCommand(g);
   });
+}
+
+// ---------------------------------------------------------------------------
+// CSV save
+
+namespace {
+
+void strCsvField(std::string& out, const std::string& v) {
+  if (v.find_first_of(",\"\r\n") == std::string::npos) {
+    out += v;
+    return;
+  }
+  out += '"';
+  for (char ch : v) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+}
+
+} // namespace
+
+bool TZQstrTable::saveCsv(const std::string& filename) {
+  if (filename.empty()) {
+    seterr("no file name for the CSV save");
+    return false;
+  }
+  const std::string tmp = filename + ".part";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) {
+    seterr("cannot create " + tmp);
+    return false;
+  }
+  bool wrote = true;
+  std::string line;
+  auto flush = [&] {
+    line += "\r\n";
+    wrote = wrote && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    line.clear();
+  };
+  const int32_t cols = g->colCount();
+  for (int32_t c = 0; c < cols; ++c) {
+    const TgridCol& gc = *g->g[size_t(c)];
+    Tcolumn* sc = gc.columns && gc.colIndex >= 0 && gc.colIndex < gc.columns->count()
+                      ? gc.columns->getitem(gc.colIndex)
+                  : fcolumns && gc.colIndex >= 0 && gc.colIndex < fcolumns->count()
+                      ? fcolumns->getitem(gc.colIndex)
+                      : nullptr;
+    if (c > 0) line += ',';
+    strCsvField(line, sc ? sc->name : "column " + std::to_string(c + 1));
+  }
+  flush();
+  // The grid's value requests, as a redraw makes them; the edited cell's
+  // pending fields are put back afterwards.
+  const int32_t keepCol = g->pendingcol, keepRow = g->pendingrow;
+  const std::string keepValue = g->pendingValue;
+  const bool keepValid = g->pendingValid;
+  std::string why;
+  try {
+    for (int32_t r = 0; r < g->rows && wrote; ++r) {
+      g->pendingrow = r;
+      if (g->onNeedRow) g->onNeedRow(g);
+      for (int32_t c = 0; c < cols; ++c) {
+        g->pendingValue.clear();
+        g->pendingcol = c;
+        g->pendingrow = r;
+        g->pendingValid = true;
+        if (g->onNeedValue) g->onNeedValue(g);
+        if (c > 0) line += ',';
+        if (g->pendingValid) strCsvField(line, g->pendingValue);
+      }
+      flush();
+    }
+  } catch (const std::exception& e) {
+    why = std::string("CSV save failed: ") + e.what();
+    wrote = false;
+  }
+  g->pendingcol = keepCol;
+  g->pendingrow = keepRow;
+  g->pendingValue = keepValue;
+  g->pendingValid = keepValid;
+  const bool closed = std::fclose(f) == 0;
+  std::error_code ec;
+  if (!wrote || !closed) {
+    std::filesystem::remove(tmp, ec);
+    seterr(why.empty() ? "cannot write " + filename : why);
+    return false;
+  }
+  std::filesystem::rename(tmp, filename, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    seterr("cannot replace " + filename + ": " + ec.message());
+    return false;
+  }
+  return true;
 }
 
 } // namespace korvane

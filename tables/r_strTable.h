@@ -84,6 +84,14 @@ public:
   void doChangeStructure();
   // The row store's list of a row; none until fetched.
   const TStrings* rowList(int32_t row) const;
+  // Writes every row as a CSV file in UTF-8 (comma-separated, CR LF line
+  // ends, a field holding a comma, a double quote or a line break quoted
+  // with its quotes doubled): first the columns' names, then each row's
+  // values as the grid asks for them (the row store or the owner's answers;
+  // a cell the owner marks as having no value is empty). The file is
+  // written beside the target and renamed over it, so a failed save keeps
+  // an earlier file. False with err() set.
+  bool saveCsv(const std::string& filename);
 
   bool fwithEditing = false, fwithRowNew = false, fwithRowMoving = false, fwithRowDelete = false;
   bool fwithFilter = false, fcolEdit = true, fwithPick = false;

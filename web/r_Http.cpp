@@ -52,9 +52,10 @@ platform::ThttpOptions webHttpOptions(int64_t maxBytes, bool pumped) {
 }
 
 bool getRequest(const std::string& server, const std::string& path, std::string& body,
-                std::string& lastError) {
+                std::string& lastError, int32_t* status) {
   body.clear();
   lastError.clear();
+  if (status) *status = 0;
   if (server.empty()) {
     lastError = "no server is set";
     return false;
@@ -64,7 +65,9 @@ bool getRequest(const std::string& server, const std::string& path, std::string&
   const std::string url = base + (path.empty() || path[0] != '/' ? "/" : "") + path;
   platform::ThttpOptions o = webHttpOptions(kWebTextLimit, false);
   platform::ThttpReply reply;
-  if (platform::httpGetMemory(url, o, reply, body)) return true;
+  const bool ok = platform::httpGetMemory(url, o, reply, body);
+  if (status) *status = reply.status;
+  if (ok) return true;
   lastError = platform::redactSecrets(platform::lastError());
   body.clear();
   return false;

@@ -39,9 +39,10 @@ std::string webWithScheme(const std::string& url);
 // One HTTPS GET of `path` (with its query) on `server` (a host, or an
 // "https://host:port" address); the answer read to its end, at most 1 MiB.
 // True with `body` for a 2xx; false (body empty) with the status or cause in
-// `lastError`, the key and other secrets written as "***".
+// `lastError`, the key and other secrets written as "***". `status`, when
+// given, receives the answer's HTTP status (0: no answer came).
 bool getRequest(const std::string& server, const std::string& path, std::string& body,
-                std::string& lastError);
+                std::string& lastError, int32_t* status = nullptr);
 
 class Thttp : public TzqObject {
 public:

@@ -24,9 +24,9 @@ std::mutex webInstallLock;
 std::unique_ptr<Twhat3words> webInstallBatch;
 std::chrono::steady_clock::time_point webInstallFailedAt;
 
-std::string webInstallColumnWords(double Long, double lat) {
-  std::lock_guard<std::mutex> hold(webInstallLock);
-  const auto now = std::chrono::steady_clock::now();
+// The shared client, made again with the same key a minute after a transport
+// failure (the caller holds webInstallLock).
+Twhat3words& webInstallClient(std::chrono::steady_clock::time_point now) {
   if (webInstallBatch && webInstallBatch->transportFailed &&
       now - webInstallFailedAt > std::chrono::minutes(1)) {
     // A fresh client with the same key: the key is not read again here, as
@@ -38,10 +38,30 @@ std::string webInstallColumnWords(double Long, double lat) {
     webInstallBatch = std::make_unique<Twhat3words>();
     webInstallBatch->stopOnTransportFailure = true;
   }
-  const bool failedBefore = webInstallBatch->transportFailed;
-  const std::string words = webInstallBatch->getThreeWords(Long, lat);
-  if (!failedBefore && webInstallBatch->transportFailed) webInstallFailedAt = now;
+  return *webInstallBatch;
+}
+
+std::string webInstallColumnWords(double Long, double lat) {
+  std::lock_guard<std::mutex> hold(webInstallLock);
+  const auto now = std::chrono::steady_clock::now();
+  Twhat3words& w = webInstallClient(now);
+  const bool failedBefore = w.transportFailed;
+  const std::string words = w.getThreeWords(Long, lat);
+  if (!failedBefore && w.transportFailed) webInstallFailedAt = now;
   return words;
+}
+
+// The CSV import's positions of three-word addresses, through the same
+// client: while the service cannot be reached an import of many lines sends
+// one request and logs the failure once.
+bool webInstallWordsPosition(const std::string& words, double& Long, double& lat) {
+  std::lock_guard<std::mutex> hold(webInstallLock);
+  const auto now = std::chrono::steady_clock::now();
+  Twhat3words& w = webInstallClient(now);
+  const bool failedBefore = w.transportFailed;
+  const bool ok = w.getCoords(words, Long, lat);
+  if (!failedBefore && w.transportFailed) webInstallFailedAt = now;
+  return ok;
 }
 
 } // namespace
@@ -82,11 +102,13 @@ void installWeb() {
   }
   csvThreeWords = webInstallColumnWords;
   csvThreeWordsReady = webInstallReadyWords;
+  csvWordsToPosition = webInstallWordsPosition;
 }
 
 void releaseWeb() {
   csvThreeWords = nullptr;
   csvThreeWordsReady = nullptr;
+  csvWordsToPosition = nullptr;
   freeWebTilesMan();
   std::lock_guard<std::mutex> hold(webInstallLock);
   webInstallBatch.reset();

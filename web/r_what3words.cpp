@@ -107,12 +107,16 @@ bool Twhat3words::ask(const std::string& path, std::string& body) {
     return false;
   }
   std::string why;
-  if (getRequest(server, path + "&key=" + w3wEncode(key), body, why)) return true;
+  int32_t status = 0;
+  if (getRequest(server, path + "&key=" + w3wEncode(key), body, why, &status)) return true;
   // the platform writes the key as "***"; an encoded key is taken out too
   for (const std::string& k : {key, w3wEncode(key)})
     for (size_t at; !k.empty() && (at = why.find(k)) != std::string::npos;)
       why.replace(at, k.size(), "***");
   lastError = "what3words: " + why;
+  // An address the service does not know (400, 404) leaves the next ones to
+  // ask; no answer, a refused key or a spent quota ends a series.
+  if (status == 400 || status == 404) return false;
   if (!transportFailed && stopOnTransportFailure)
     webLog(lastError + "; no more addresses are asked for");
   transportFailed = true;

@@ -29,7 +29,8 @@ public:
 
   std::string key;                     // the API key; never logged or shown
   std::string lastError;               // the cause of the last failure, without the key
-  bool stopOnTransportFailure = false; // after one failed request, ask no more
+  bool stopOnTransportFailure = false; // after one request without an answer, or with the key or
+                                       // quota refused, ask no more
   bool transportFailed = false;        // a request failed (the latch of the above)
 
 private:

@@ -5,8 +5,10 @@
 // table shows. Nothing is set by the test.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
@@ -36,6 +38,24 @@ steady() {
   n=$(compare -metric AE -fuzz 5% "$D/c1.png" "$D/c2.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -lt 5 ] 2>/dev/null
 }
+# Whether the table's cells (a box of the main window) now differ from a shot.
+moved() {
+  shot "$D/now.png"
+  convert "$D/now.png" -crop 600x210+300+256 +repage "$D/n1.png" &&
+    convert "$1" -crop 600x210+300+256 +repage "$D/n2.png" || return 1
+  local n
+  n=$(compare -metric AE -fuzz 5% "$D/n1.png" "$D/n2.png" null: 2>&1 >/dev/null)
+  [ "${n%% *}" -gt 200 ] 2>/dev/null && steady 300 200 620 280
+}
+# The horizontal bar's thumb dragged to the end of its track, and back.
+hright() {
+  xdotool mousemove --window "$wid" 400 474 mousedown 1 mousemove --window "$wid" 500 474 \
+    mousemove --window "$wid" 900 474 mouseup 1
+}
+hleft() {
+  xdotool mousemove --window "$wid" 845 474 mousedown 1 mousemove --window "$wid" 745 474 \
+    mousemove --window "$wid" 300 474 mouseup 1
+}
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
@@ -45,6 +65,33 @@ rootdark() {
 } // namespace
 
 namespace {
+
+// The words of one column of a screenshot's table cells (window x from `x`,
+// `w` wide, the ten rows below the header), as tesseract reads them
+// enlarged, that begin with `prefix`, top to bottom.
+std::vector<std::string> tableViewTokens(const std::string& dir, const std::string& shot, int x,
+                                         int w, const std::string& prefix) {
+  const std::string big = dir + "ocr-" + std::to_string(x) + "-" + shot;
+  if (kvtest::runTool({"convert", dir + shot, "-crop",
+                       std::to_string(w) + "x210+" + std::to_string(x) + "+256", "+repage",
+                       "-colorspace", "Gray", "-resize", "500%", "-bordercolor", "white", "-border",
+                       "40", big})
+          .exitCode != 0)
+    return {};
+  const std::string text = kvtest::runTool({"tesseract", big, "-", "--psm", "6"}).out;
+  std::vector<std::string> out;
+  std::string word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += c;
+      continue;
+    }
+    if (word.rfind(prefix, 0) == 0) out.push_back(word);
+    word.clear();
+  }
+  return out;
+}
 
 // A session over a shapefile of `rows` points, added as the first layer of
 // the new project through the program's file picker, or (inProject) in a
@@ -138,6 +185,12 @@ click 454 176
 # The records count in the corner shows once the table is up.
 waitfor '[ "$(darkin 297 212 40 12)" -gt 10 ] && steady 300 200 620 280'
 shot "$D/top.png"
+step the own columns of the file at the top, and back
+hright
+waitfor 'moved "$D/top.png"'
+shot "$D/topright.png"
+hleft
+waitfor 'moved "$D/topright.png"'
 step hover
 xdotool mousemove --window "$wid" 500 300
 waitfor 'steady 300 200 620 280'
@@ -156,6 +209,12 @@ xdotool mousemove --window "$wid" 918 278 mousedown 1 mousemove --window "$wid" 
   mousemove --window "$wid" 918 470 mouseup 1
 waitfor 'steady 300 200 620 280'
 shot "$D/end.png"
+step the own columns of the file at the end, and back
+hright
+waitfor 'moved "$D/end.png"'
+shot "$D/endright.png"
+hleft
+waitfor 'moved "$D/endright.png"'
 step column width drag
 # The border between the first two columns: the drawing's object type and id.
 xdotool mousemove --window "$wid" 543 230 mousedown 1 mousemove --window "$wid" 556 230 \
@@ -176,6 +235,29 @@ quit
     EXPECT_GT(kvtest::differingPixels(dir + x + ".png", dir + y + ".png"), 200) << x << " " << y;
   // The drag widened the first column: the second column's text moved right.
   EXPECT_GT(kvtest::differingPixels(dir + "end.png", dir + "drag.png"), 200);
+
+  // tesseract reads the cells off the shots: the last ten features' ids in
+  // the drawing's id column and in the file's own id column, each as ogrinfo
+  // gives it for that feature; and a name in every row of the name column,
+  // at the top and at the end. (The names' digits, and single digits, are
+  // not read reliably at the cells' 8-pixel font: "place1" reads as
+  // "placel", so only their number is checked.)
+  if (!kvtest::haveTool("tesseract")) GTEST_SKIP() << "tesseract is not installed";
+  std::vector<std::string> lastIds;
+  for (int i = rows - 10; i < rows; ++i) lastIds.push_back(std::to_string(i));
+  const std::string lead = std::to_string(rows - 10).substr(0, 2);
+  EXPECT_EQ(tableViewTokens(dir, "end.png", 548, 80, lead), lastIds);
+  EXPECT_EQ(tableViewTokens(dir, "endright.png", 587, 74, lead), lastIds);
+  EXPECT_EQ(tableViewTokens(dir, "topright.png", 667, 190, "place").size(), 10u);
+  EXPECT_EQ(tableViewTokens(dir, "endright.png", 667, 190, "place").size(), 10u);
+  for (int fid : {rows - 10, rows - 1}) {
+    const std::string info = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", "-fid",
+                                              std::to_string(fid), work + "points.shp"})
+                                 .out;
+    const std::string n = std::to_string(fid);
+    EXPECT_NE(info.find(") = " + n + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("name (String) = place" + n + "\n"), std::string::npos) << info;
+  }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/vcl/application.h"
 #include "tables/r_columnDialogs.h"
 #include "tables/r_grid.h"
+#include "tables/r_gridHeaders.h"
 #include "tables/r_gridEdit_internal.h"
 #include "tables/r_strTable.h"
 #include "drawing/r_Data.h"
@@ -23,6 +24,7 @@
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_sidePanel.h"
+#include "ui/frame/r_sidePanel_menus.h"
 
 using namespace korvane;
 
@@ -321,7 +323,7 @@ TEST(XvfbGrid, TablePicturesOnARealXServer) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("compare");
-  EXPECT_TRUE(kvui::runRealXChild("RealXTable.*", 1));
+  EXPECT_TRUE(kvui::runRealXChild("RealXTable.*", 2));
 }
 
 // The cells by type (colours, yes/no, blob and file marks, the cut midnight
@@ -347,4 +349,75 @@ TEST_F(RealXTable, CellsHeadersAndAWidthDrag) {
   ASSERT_TRUE(kvui::xdo({"mouseup", "1"}));
   ASSERT_TRUE(kvui::pumpUntil([&] { return !st->g->colDragging; }));
   EXPECT_EQ(st->g->colwidths[0], 50) << "a drag stops at 50 pixels";
+}
+
+// A column's menu and the corner menu open as quick menus when the pointer
+// reaches their arrows; a row clicked reaches the owner as the column's
+// command; the pointer leaving header and menu closes the menu.
+TEST_F(RealXTable, ColumnAndCornerMenusOpenOnTheirArrows) {
+  int32_t command = 0, commandCol = -1, corner = 0;
+  st->onCommand = [&](void*) {
+    command = st->g->pendingCommand;
+    commandCol = st->g->pendingCommandCol;
+  };
+  st->colList->onMenu = [&](TmenuItem3* root, int32_t chosen) {
+    if (root && chosen < 0) {
+      root->add("first", 71);
+      root->add("second", 72);
+    } else if (root) {
+      corner = chosen;
+    }
+  };
+  st->colList->redraw();
+  st->colList->Invalidate();
+  kvui::settle();
+  TcolList& head = *st->colList;
+  const std::string w = std::to_string(kvui::x11WindowOf(*form));
+  auto hover = [&](int x, int y) {
+    // Two steps, so that the header sees a move inside it.
+    return kvui::xdo({"mousemove", "--window", w, std::to_string(head.Left() + x - 2),
+                      std::to_string(head.Top() + y)}) &&
+           kvui::xdo({"mousemove", "--window", w, std::to_string(head.Left() + x),
+                      std::to_string(head.Top() + y)});
+  };
+  auto rowOf = [&](int64_t id) -> Tquickmenuitem* {
+    if (!head.qm) return nullptr;
+    for (Tquickmenuitem* r : head.qm->a)
+      if (r->mi && r->mi->id == id) return r;
+    return nullptr;
+  };
+  // The second column's arrow: its menu opens below the header cell.
+  const int left = head.leftMargin + st->g->colwidths[0];
+  ASSERT_TRUE(hover(left + 8, head.Height() - 6));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return head.qm && head.qm->Visible(); }));
+  EXPECT_EQ(head.qmColumn, 1);
+  ASSERT_NE(rowOf(d_moveleft), nullptr);
+  EXPECT_TRUE(rowOf(d_moveleft)->clickable) << "the first column has a menu";
+  Tquickmenuitem* rename = rowOf(d_renamecolumn);
+  ASSERT_NE(rename, nullptr);
+  EXPECT_EQ(head.qm->ClientToScreen({0, 0}).x, head.ClientToScreen({left + 1, 0}).x);
+  EXPECT_EQ(head.qm->ClientToScreen({0, 0}).y, head.ClientToScreen({0, head.Height()}).y);
+  ASSERT_TRUE(kvui::xClick(*rename, 6, 4));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return command != 0; }));
+  EXPECT_EQ(command, d_renamecolumn);
+  EXPECT_EQ(commandCol, 1);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return head.qm == nullptr; }));
+
+  // Opened again, the pointer leaving for the cells closes it unchosen.
+  command = 0;
+  ASSERT_TRUE(hover(left + 8, head.Height() - 6));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return head.qm && head.qm->Visible(); }));
+  ASSERT_TRUE(kvui::xdo({"mousemove", "--window", w, "600", "220"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return head.qm == nullptr; }));
+  kvui::settle();
+  EXPECT_EQ(command, 0);
+
+  // The corner's arrow: the owner fills the menu and hears the choice.
+  ASSERT_TRUE(hover(8, head.Height() - 6));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return head.qm && head.qm->Visible(); }));
+  EXPECT_EQ(head.qmColumn, -2);
+  ASSERT_NE(rowOf(72), nullptr);
+  ASSERT_TRUE(kvui::xClick(*rowOf(72), 6, 4));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return corner != 0; }));
+  EXPECT_EQ(corner, 72);
 }

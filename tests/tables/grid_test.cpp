@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,10 +12,13 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_log.h"
 #include "platform/gdi/canvas.h"
+#include "platform/vcl/screen.h"
 #include "tables/r_grid.h"
 #include "tables/r_gridHeaders.h"
 #include "tables/r_strTable.h"
+#include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 
 using namespace korvane;
@@ -26,11 +30,13 @@ struct GridFakeOwner {
   int64_t rows = 1000000;
   int64_t needRow = 0, needValue = 0;
   bool throwOnce = false;
-  std::string big; // when set, every value
+  std::string big;             // when set, every value
+  TCursor cursorSeen = crNone; // the screen cursor while asked
   void bind(TZQgrid& g) {
     g.onNeedRow = [this](void*) { ++needRow; };
     g.onNeedValue = [this, &g](void*) {
       ++needValue;
+      cursorSeen = Screen().Cursor();
       if (throwOnce) {
         throwOnce = false;
         throw std::runtime_error("owner failed");
@@ -104,6 +110,18 @@ TEST_F(GridTest, RedrawAsksForExactlyTheWindow) {
     EXPECT_EQ(int64_t(g->values.size()), winRows * winCols);
     // The cache holds the owner's answer for each cell of the window.
     EXPECT_EQ(g->cachedValue(c.left, c.top), std::to_string(c.top) + ":" + std::to_string(c.left));
+    // The hourglass shows while the owner is asked, and goes afterwards.
+    EXPECT_EQ(owner.cursorSeen, crHourGlass);
+    EXPECT_EQ(Screen().Cursor(), crDefault);
+    delete g;
+  }
+  // A redraw inside a longer task leaves the task's hourglass.
+  {
+    TZQgrid* g = makeGrid(400, 300, 3, 10);
+    Screen().SetCursor(crHourGlass);
+    g->redraw();
+    EXPECT_EQ(Screen().Cursor(), crHourGlass);
+    Screen().SetCursor(crDefault);
     delete g;
   }
   // A grid without columns, or without rows, asks for nothing.
@@ -162,9 +180,18 @@ TEST(GridPacer, RequestsCoalesceIntoFramesAndAStreamPaintsEveryFrame) {
 // runs; values of 100,000 characters and 10,000 lines paint in bounded time.
 TEST_F(GridTest, HostileOwnerAndHugeCells) {
   TZQgrid* g = makeGrid(800, 600, 5, 100);
+  // The program's log, in memory for the test.
+  auto keepLog = std::move(r_log::log);
+  r_log::log = std::make_unique<Tlog>(testing::TempDir());
   owner.throwOnce = true;
   g->redraw();
   EXPECT_FALSE(g->redrawing);
+  std::string logged;
+  for (const std::string& l : *r_log::log->lines()) logged += l + "\n";
+  r_log::log->abandon();
+  r_log::log = std::move(keepLog);
+  EXPECT_NE(logged.find("r_grid.TZQgrid.redraw failed: owner failed"), std::string::npos) << logged;
+  EXPECT_EQ(Screen().Cursor(), crDefault) << "the hourglass goes with the failed redraw";
   const int before = g->redrawCount;
   g->redraw();
   EXPECT_EQ(g->redrawCount, before + 1);
@@ -254,6 +281,77 @@ TEST_F(GridTest, StringTableColumnsMenusAndRowStore) {
   EXPECT_EQ(st->rowList(2)->at(0), "r2");
   st->setRows(-4);
   EXPECT_EQ(st->rows(), 0);
+  delete st;
+}
+
+// The string table's CSV save, read back by Python's csv module: quoted
+// commas, quotes, line breaks and UTF-8, the owner's answers for rows whose
+// lists it never handed over, and a cell without a value left empty. A save
+// into a folder that does not exist fails and keeps nothing; a failed owner
+// keeps the earlier file.
+TEST_F(GridTest, StringTableSavesItsRowsAsCsv) {
+  KV_NEED_TOOL("python3");
+  Tcolumns cols;
+  cols.Add(ftString, "name");
+  cols.Add(ftInteger, "count");
+  cols.Add(ftString, "note, with comma");
+  auto* st = new TZQstrTable(form.get());
+  st->SetBounds(0, 0, 600, 400);
+  st->setCols(&cols);
+  const std::vector<std::vector<std::string>> rows = {
+      {"plain", "1", "a"},
+      {"a,b", "2", "say \"hi\""},
+      {"two\nlines", "3", "caf\xc3\xa9 |multi|line"},
+  };
+  bool fail = false;
+  st->onNeedRow = [&](void*) {
+    const int32_t r = st->g->pendingrow;
+    if (fail && r == 1) throw std::runtime_error("owner failed");
+    if (r < 3) {
+      st->g->pendingList = rows[size_t(r)];
+      st->g->pendingListSet = true;
+    }
+  };
+  st->setRows(4);
+  // Row 3 has no list: its cells are the owner's own; its last has no value.
+  auto inner = st->g->onNeedValue;
+  st->g->onNeedValue = [&](void* s) {
+    inner(s);
+    if (st->g->pendingrow == 3) {
+      st->g->pendingValue = st->g->pendingcol == 0 ? "owner" : "9";
+      st->g->pendingValid = st->g->pendingcol != 2;
+    }
+  };
+  st->g->pendingcol = 2;
+  st->g->pendingrow = 1;
+  const std::string dir = testing::TempDir() + "strtablecsv/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(st->saveCsv(dir + "t.csv")) << st->err();
+  EXPECT_EQ(st->g->pendingcol, 2) << "the edited cell's fields are kept";
+  EXPECT_EQ(st->g->pendingrow, 1);
+  const kvtest::ToolResult py =
+      kvtest::runTool({"python3", "-c",
+                       "import csv,json,sys\n"
+                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                       "  print(json.dumps(list(csv.reader(f)), ensure_ascii=False))",
+                       dir + "t.csv"});
+  ASSERT_EQ(py.exitCode, 0) << py.err;
+  EXPECT_EQ(py.out,
+            "[[\"name\", \"count\", \"note, with comma\"], [\"plain\", \"1\", \"a\"], "
+            "[\"a,b\", \"2\", \"say \\\"hi\\\"\"], "
+            "[\"two\\nlines\", \"3\", \"caf\xc3\xa9 |multi|line\"], [\"owner\", \"9\", \"\"]]\n");
+  EXPECT_EQ(kvtest::readFile(dir + "t.csv").substr(0, 31), "name,count,\"note, with comma\"\r\n");
+  // Failures: no folder; an owner that throws part-way keeps the earlier file.
+  EXPECT_FALSE(st->saveCsv(dir + "missing/t.csv"));
+  EXPECT_FALSE(st->err().empty());
+  const std::string before = kvtest::readFile(dir + "t.csv");
+  fail = true;
+  for (int r = 0; r < 4; ++r) st->frows[size_t(r)].reset();
+  EXPECT_FALSE(st->saveCsv(dir + "t.csv"));
+  EXPECT_NE(st->err().find("owner failed"), std::string::npos) << st->err();
+  EXPECT_EQ(kvtest::readFile(dir + "t.csv"), before);
+  EXPECT_FALSE(std::filesystem::exists(dir + "t.csv.part"));
   delete st;
 }
 

@@ -3,9 +3,12 @@
 // height, and Escape during item 2 of 4 removes item 2 and fetches no more.
 #include "web/r_download.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 #include <thread>
 
 #include "tests/common/kvtest.h"
@@ -105,10 +108,144 @@ TEST_F(DownloadRealX, EscapeDuringTheSecondOfFourStopsTheList) {
       << geometry;
 }
 
+// Light text on the window's dark ground, made dark on white and enlarged
+// for tesseract: the box x, y, w, h of a screenshot; the file made.
+std::string downloadOcrPicture(const std::string& shot, int x, int y, int w, int h, int scale,
+                               const std::string& file) {
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"convert", shot, "-crop",
+       std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+           std::to_string(y),
+       "+repage", "-colorspace", "Gray", "-resize", std::to_string(scale * 100) + "%", "-threshold",
+       "65%", "-negate", "-bordercolor", "white", "-border", "30", file});
+  return r.exitCode == 0 ? file : std::string();
+}
+
+// The words tesseract reads in a box of a screenshot, with their places:
+// "text left top width height" per word, in screen pixels.
+std::vector<std::string> downloadWordsOnScreen(const std::string& shot, int x, int y, int w, int h,
+                                               const std::string& dir) {
+  const int scale = 4;
+  const std::string big = downloadOcrPicture(shot, x, y, w, h, scale, dir + "ocr.png");
+  if (big.empty()) return {};
+  const kvtest::ToolResult r = kvtest::runTool({"tesseract", big, "-", "--psm", "11", "tsv"});
+  std::vector<std::string> words;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream cells(line);
+    for (std::string c; std::getline(cells, c, '\t');) f.push_back(c);
+    if (f.size() < 12 || f[0] != "5" || f[11].empty()) continue;
+    words.push_back(f[11] + " " + std::to_string(x + (std::stoi(f[6]) - 30) / scale) + " " +
+                    std::to_string(y + (std::stoi(f[7]) - 30) / scale) + " " +
+                    std::to_string(std::stoi(f[8]) / scale) + " " +
+                    std::to_string(std::stoi(f[9]) / scale));
+  }
+  return words;
+}
+
+// The one line of text tesseract reads in a box of a screenshot.
+std::string downloadLineOnScreen(const std::string& shot, int x, int y, int w, int h,
+                                 const std::string& dir) {
+  const std::string big = downloadOcrPicture(shot, x, y, w, h, 6, dir + "line.png");
+  return big.empty() ? std::string() : kvtest::runTool({"tesseract", big, "-", "--psm", "7"}).out;
+}
+
+// A list of four throttled files: the percentage rises through the run and is
+// 38 at half of file 2; a screenshot then shows the title, read by tesseract,
+// centred across the screen in a window whose top is at a third of the height.
+// The series form runs in the same window, and the single form shows its own.
+TEST_F(DownloadRealX, PercentRisesAndTheTitleIsCentredAtAThird) {
+  if (!kvtest::haveTool("tesseract") || !kvtest::haveTool("import"))
+    GTEST_SKIP() << "tesseract or ImageMagick is not installed";
+  messageMode = TmessageMode::windows;
+  TStrings list;
+  for (int i = 0; i < 4; ++i)
+    list.push_back(env.srv.base + "/slow/200000/40?" + std::to_string(i) + "=" + env.out +
+                   std::to_string(i));
+  Tdownloader d;
+  d.fileStr = "basemap tile";
+  std::vector<std::array<int32_t, 3>> seen; // file, its percentage, the overall one
+  const std::string shot = env.out + "half.png";
+  TNotifyEvent shown = d.dw->onPercent.get();
+  d.dw->onPercent = [&](TzqObject* o) {
+    shown(o);
+    seen.push_back({d.fcnt, d.dw->percent(), d.overallPercent()});
+    // The window is painted: the screen as the user sees it at half of file 2.
+    if (d.fcnt == 1 && d.dw->percent() == 50 && !fs::exists(shot))
+      kvtest::runTool({"import", "-window", "root", shot});
+  };
+  ASSERT_TRUE(d.execute(list)) << d.dw->lastError;
+  messageMode = TmessageMode::automatic;
+  ASSERT_FALSE(seen.empty());
+  for (size_t k = 1; k < seen.size(); ++k) EXPECT_GE(seen[k][2], seen[k - 1][2]) << "step " << k;
+  EXPECT_EQ(seen.back()[2], 100);
+  bool half = false;
+  for (const auto& e : seen)
+    if (e[0] == 1 && e[1] == 50) {
+      half = true;
+      EXPECT_EQ(e[2], 38);
+    }
+  ASSERT_TRUE(half) << "file 2 passed its half without a report";
+  ASSERT_TRUE(fs::exists(shot));
+
+  const int wx = (1280 - d.Width()) / 2, wy = (1024 - d.Height()) / 3;
+  const std::vector<std::string> words =
+      downloadWordsOnScreen(shot, wx, wy, d.Width(), d.Height(), env.out);
+  std::string all;
+  for (const std::string& w : words) all += w + "\n";
+  int left = -1, right = -1, top = -1;
+  for (const std::string& w : words) {
+    std::istringstream f(w);
+    std::string text;
+    int x = 0, y = 0, ww = 0, hh = 0;
+    f >> text >> x >> y >> ww >> hh;
+    if (text == "Downloading") left = x, top = y;
+    if (text == "tiles") right = x + ww;
+  }
+  ASSERT_GE(left, 0) << all;
+  ASSERT_GE(right, 0) << all;
+  EXPECT_NE(all.find("basemap "), std::string::npos) << all;
+  // The percentage, in the band between the title and the bar.
+  const std::string pc = downloadLineOnScreen(shot, wx + 24, wy + 24, d.Width() - 48, 16, env.out);
+  EXPECT_NE(pc.find("38%"), std::string::npos) << pc;
+  // The title's middle is the screen's, within a few pixels; the title stands
+  // in the window's top band, the window's top at a third of the height left.
+  EXPECT_NEAR((left + right) / 2.0, 640.0, 6.0) << all;
+  EXPECT_GE(top, wy);
+  EXPECT_LT(top, wy + d.Height() / 3) << all;
+
+  // The series form: the window stays from the first item to the last.
+  Tdownloader series;
+  series.fileStr = "basemap tile";
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(env.srv.serve("s/" + std::to_string(i), std::string(5000, 's')));
+    EXPECT_TRUE(series.execute(i, 3, env.srv.base + "/s/" + std::to_string(i),
+                               env.out + "s" + std::to_string(i)))
+        << series.dw->lastError;
+    EXPECT_TRUE(series.windowShowing()) << "item " << i;
+    EXPECT_EQ(kvtest::readFile(env.out + "s" + std::to_string(i)), std::string(5000, 's'));
+  }
+  EXPECT_EQ(series.overallPercent(), 100);
+  // The single form: shown during the file, hidden after it.
+  Tdownloader one;
+  bool showed = false;
+  TNotifyEvent onePercent = one.dw->onPercent.get();
+  one.dw->onPercent = [&](TzqObject* o) {
+    onePercent(o);
+    showed = showed || one.windowShowing();
+  };
+  EXPECT_TRUE(one.execute(env.srv.base + "/s/0", env.out + "one")) << one.dw->lastError;
+  EXPECT_TRUE(showed);
+  EXPECT_FALSE(one.windowShowing());
+  EXPECT_EQ(one.title(), "Downloading file");
+}
+
 TEST(XvfbDownload, TheWindowInARealXSession) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvui::runRealXChild("DownloadRealX.*", 1));
+  EXPECT_TRUE(kvui::runRealXChild("DownloadRealX.*", 2));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_log.h"
+#include "formats/r_csv.h"
 #include "formats/r_gpx.h"
 #include "formats/r_kml.h"
 #include "platform/shell/sh_secrets.h"
@@ -194,6 +196,54 @@ TEST_F(ExportWords, RefusalsSendNothingAndFailuresAreReported) {
   TexportWords none;
   EXPECT_FALSE(none.lookUp(g, &ll, false));
   EXPECT_NE(none.err().find("not set up"), std::string::npos) << none.err();
+}
+
+// The CSV import's three-word column asks the service the web start set up:
+// an address it does not know leaves the next ones to ask; with the service
+// gone one request fails, the rest are not sent and the log says so once.
+TEST_F(ExportWords, CsvImportTakesPositionsFromTheService) {
+  const std::string csv = out + "w.csv";
+  ASSERT_TRUE(kvtest::writeFile(
+      csv, "name,words\na,filled.count.soap\nb,no.such.place\nc,///index.home.raft\n"));
+  auto import = [&](TgobArray& g) {
+    TGobCsv imp(&g);
+    EXPECT_TRUE(imp.setFilename(csv)) << imp.err();
+    imp.w3wField = "words";
+    imp.projType = p_latlong_wgs84;
+    imp.doImport();
+    return imp.report;
+  };
+  TgobArray g;
+  EXPECT_EQ(import(g), "1 of 3 lines have no position");
+  ASSERT_EQ(g.count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(g.getItem(i)->xy[0][0].x, -0.195543, 1e-9);
+    EXPECT_NEAR(g.getItem(i)->xy[0][0].y, 51.520833, 1e-9);
+  }
+  EXPECT_EQ(srv.requests("/v3/convert-to-coordinates"), 3) << srv.requestLog();
+  EXPECT_NE(srv.requestLog().find("words=index.home.raft&key=K3Y-test"), std::string::npos)
+      << srv.requestLog();
+  EXPECT_EQ(programFiles().find("K3Y-test"), std::string::npos);
+
+  auto keepLog = std::move(r_log::log);
+  r_log::log = std::make_unique<Tlog>(testing::TempDir());
+  srv.stop();
+  TgobArray none;
+  EXPECT_EQ(import(none), "3 of 3 lines have no position");
+  EXPECT_EQ(none.count(), 0);
+  int said = 0;
+  for (const std::string& l : *r_log::log->lines()) {
+    said += l.find("no more addresses are asked for") != std::string::npos;
+    EXPECT_EQ(l.find("K3Y"), std::string::npos) << l;
+  }
+  r_log::log->abandon();
+  r_log::log = std::move(keepLog);
+  EXPECT_EQ(said, 1);
+  // Without the web services a new import has no address lookup.
+  releaseWeb();
+  TgobArray g2;
+  TGobCsv bare(&g2);
+  EXPECT_FALSE(bool(bare.wordsToPosition));
 }
 
 } // namespace
