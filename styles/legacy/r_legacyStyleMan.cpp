@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "foundation/r_base.h"
+#include "foundation/r_units.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_colour.h"
+#include "platform/gdi/canvas.h"
 #include "styles/legacy/r_legacyColour.h"
 #include "styles/legacy/r_legacyFillDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
@@ -76,6 +79,71 @@ int32_t TstyleMan::PixelWidth(double mm) {
   const double r = std::nearbyint(PixelWidthD(mm));
   if (!(r > -2147483648.0 && r < 2147483647.0)) return r > 0 ? INT32_MAX : INT32_MIN;
   return int32_t(r);
+}
+
+void TstyleMan::setProgress(double fraction) {
+  const double pc = std::nearbyint(fraction * 100);
+  setpercent(pc > 1e9 ? 1000000000 : pc < -1e9 ? -1000000000 : int32_t(pc));
+  if (onPercent) onPercent(this);
+}
+
+namespace {
+
+// The units service, or the defaults when the environment has none yet.
+Tunits& legacyStyleManUnits() {
+  static Tunits fallback;
+  return units ? *units : fallback;
+}
+
+} // namespace
+
+std::string TstyleMan::worldToMetric(const std::string& text) const {
+  Tunits& u = legacyStyleManUnits();
+  return os.DoubleToStr(u.ToMetric(os.StrToDouble(text), u.LinearUnits), 6);
+}
+
+std::string TstyleMan::ToMetric(const std::string& text) const {
+  Tunits& u = legacyStyleManUnits();
+  return os.DoubleToStr(u.ToMetric(os.StrToDouble(text), u.PaperUnits) * 1000, 6);
+}
+
+std::string TstyleMan::worldFromMetric(double metres) const {
+  Tunits& u = legacyStyleManUnits();
+  return os.DoubleToStr(u.FromMetric(metres, u.LinearUnits), 2);
+}
+
+std::string TstyleMan::FromMetric(double mm) const {
+  Tunits& u = legacyStyleManUnits();
+  return os.DoubleToStr(u.FromMetric(mm / 1000, u.PaperUnits), 2);
+}
+
+std::string TstyleMan::worldUnitStr() const {
+  return legacyStyleManUnits().LinearUnitStr();
+}
+
+std::string TstyleMan::UnitStr(bool onTheGround) const {
+  Tunits& u = legacyStyleManUnits();
+  return onTheGround ? u.LinearUnitStr() : u.PaperUnitStr();
+}
+
+void TstyleMan::SizeCaption(Tcanvas& canvas, const Tcontrol* c, const std::string& caption,
+                            bool onTheGround) const {
+  if (!c || !fontman) return;
+  fontman->CaptionL(canvas, c, os.wd("styles", caption));
+  fontman->CaptionR(canvas, c, UnitStr(onTheGround));
+}
+
+void TstyleMan::DefaultCanvas(Tcanvas& canvas) {
+  canvas.Pen.Handle.reset();
+  canvas.Pen.Width = 1;
+  canvas.Pen.Style = psSolid;
+  canvas.Pen.Color = clBlack;
+  canvas.Brush.Bitmap = nullptr;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clWhite;
+  canvas.Font.Name = "Arial";
+  canvas.Font.SetSize(9);
+  canvas.Font.Style = 0;
 }
 
 TfillDraw& TstyleMan::fill() {

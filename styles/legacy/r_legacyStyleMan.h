@@ -9,8 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacyVocab.h"
+
+namespace korvane {
+class Tcanvas;
+class Tcontrol;
+} // namespace korvane
 
 namespace korvane::r_style {
 
@@ -24,10 +30,11 @@ class TFontData;
 class TarrowData;
 class TfillDraw;
 
-class TstyleMan {
+class TstyleMan : public TzqObject {
 public:
   TstyleMan();
-  ~TstyleMan();
+  ~TstyleMan() override;
+  const char* moduleName() const override { return "r_legacyStyleMan"; }
   TstyleMan(const TstyleMan&) = delete;
   TstyleMan& operator=(const TstyleMan&) = delete;
 
@@ -145,6 +152,29 @@ public:
   // The one fill drawer, made on first use; callers load it from the style
   // they draw.
   TfillDraw& fill();
+
+  // ---- units and captions ----
+  // Progress as a fraction: the percentage (rounded) through the base's
+  // window, then onPercent once more when it is set.
+  void setProgress(double fraction);
+  // A number typed in the current linear unit, in metres with 6 decimals
+  // (0 when the text is not a number).
+  std::string worldToMetric(const std::string& text) const;
+  // A number typed in the current paper unit, in millimetres with 6 decimals.
+  std::string ToMetric(const std::string& text) const;
+  // Metres in the current linear unit, with 2 decimals.
+  std::string worldFromMetric(double metres) const;
+  // Millimetres in the current paper unit, with 2 decimals.
+  std::string FromMetric(double mm) const;
+  std::string worldUnitStr() const;
+  // The linear unit's short name on the ground, else the paper unit's.
+  std::string UnitStr(bool onTheGround) const;
+  // The caption (worded from the group "styles") left of the control and the
+  // unit right of it.
+  void SizeCaption(Tcanvas& canvas, const Tcontrol* c, const std::string& caption,
+                   bool onTheGround) const;
+  // Pen 1 pixel, solid, black; brush solid, white; font Arial 9 point, plain.
+  static void DefaultCanvas(Tcanvas& canvas);
 
   // ---- words (see r_legacyVocab.h) ----
   std::string name(Tvocab family, int32_t code) const { return vocabName(family, code); }
