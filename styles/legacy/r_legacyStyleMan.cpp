@@ -14,6 +14,7 @@
 #include "styles/legacy/r_legacyFillDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacySymbol.h"
+#include "styles/legacy/r_legacySymbolDraw.h"
 
 namespace korvane::r_style {
 
@@ -52,6 +53,7 @@ TstyleMan::TstyleMan() {
   fstyleDef = d;
   fsym = std::make_unique<Tsymbol>();
   basicStyle = std::make_unique<Tstyledef>();
+  onSymbolDraw = drawSymbolElements;
 }
 
 TstyleMan::~TstyleMan() {
@@ -149,6 +151,11 @@ void TstyleMan::DefaultCanvas(Tcanvas& canvas) {
 TfillDraw& TstyleMan::fill() {
   if (!ffill) ffill = std::make_unique<TfillDraw>();
   return *ffill;
+}
+
+TsymbolDraw& TstyleMan::symbol() {
+  if (!fsymbol) fsymbol = std::make_unique<TsymbolDraw>();
+  return *fsymbol;
 }
 
 TsymbolMan& TstyleMan::symbolMan() {

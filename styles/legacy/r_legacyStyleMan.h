@@ -4,6 +4,7 @@
 // tables. It is made once, by whichever user asks first (`styleman()`), and
 // freed at exit. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@ class TSymbolData;
 class TFontData;
 class TarrowData;
 class TfillDraw;
+class TsymbolDraw;
 
 class TstyleMan : public TzqObject {
 public:
@@ -54,6 +56,7 @@ public:
   int32_t lastcolour = -1; // the colour last picked from the map; -1 none
   int32_t ghostcolour = 0xDCDCDC;
   bool grayscale = false; // colours read from texts turn grey
+  bool ghost = false;     // symbols outlined in ghostcolour
   int32_t roadstatus = 0; // line pass: 0 back and front, 1 back only, 2 front only
   std::string currentPolygonStyle = "none", currentLinestyle = "none", currentPointstyle = "none",
               currentTextStyle = "none";
@@ -152,6 +155,11 @@ public:
   // The one fill drawer, made on first use; callers load it from the style
   // they draw.
   TfillDraw& fill();
+  // The symbol drawer, made on first use.
+  TsymbolDraw& symbol();
+  // Draws a symbol for the symbol drawer; the element painter
+  // (drawSymbolElements) from the start. Without one a silver disc is drawn.
+  std::function<void(TsymbolDraw&)> onSymbolDraw;
 
   // ---- units and captions ----
   // Progress as a fraction: the percentage (rounded) through the base's
@@ -183,6 +191,7 @@ public:
 private:
   std::unique_ptr<TsymbolMan> fsymbolMan;
   std::unique_ptr<TfillDraw> ffill;
+  std::unique_ptr<TsymbolDraw> fsymbol;
   std::unique_ptr<Tsymbol> fsym; // the work symbol getSymbol hands out
   Tstyledef* fstyleDef = nullptr;
 };
