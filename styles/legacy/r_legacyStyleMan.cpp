@@ -10,11 +10,14 @@
 #include "graphics/r_Font.h"
 #include "graphics/r_colour.h"
 #include "platform/gdi/canvas.h"
+#include "styles/legacy/r_legacyCaptionDraw.h"
 #include "styles/legacy/r_legacyColour.h"
+#include "styles/legacy/r_legacyCompositeLine.h"
 #include "styles/legacy/r_legacyFillDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacySymbol.h"
 #include "styles/legacy/r_legacySymbolDraw.h"
+#include "styles/legacy/r_legacyTextDraw.h"
 
 namespace korvane::r_style {
 
@@ -63,6 +66,12 @@ TstyleMan::~TstyleMan() {
 
 void TstyleMan::setStyleDef(Tstyledef* sd) {
   fstyleDef = sd ? sd : defStyleDef.get();
+  // The drawers hold nothing of the style before: callers load them.
+  if (fline) fline->clear();
+  if (ffill) ffill->clear();
+  if (fsymbol) fsymbol->load(nullptr);
+  if (ftext) ftext->load(nullptr);
+  if (fcaption) fcaption->load(nullptr);
 }
 
 double TstyleMan::PixelWidthD(double mm, double minimum) {
@@ -156,6 +165,24 @@ TfillDraw& TstyleMan::fill() {
 TsymbolDraw& TstyleMan::symbol() {
   if (!fsymbol) fsymbol = std::make_unique<TsymbolDraw>();
   return *fsymbol;
+}
+
+TlineDraw& TstyleMan::line() {
+  if (!fline) fline = std::make_unique<TlineDraw>();
+  return *fline;
+}
+
+TtextDraw& TstyleMan::text() {
+  if (!ftext) {
+    ftext = std::make_unique<TtextDraw>();
+    ftext->isTextObject = true;
+  }
+  return *ftext;
+}
+
+TcaptionDraw& TstyleMan::caption() {
+  if (!fcaption) fcaption = std::make_unique<TcaptionDraw>();
+  return *fcaption;
 }
 
 TsymbolMan& TstyleMan::symbolMan() {

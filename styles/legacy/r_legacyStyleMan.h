@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "platform/gdi/gdi_types.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacyVocab.h"
 
@@ -31,6 +32,9 @@ class TFontData;
 class TarrowData;
 class TfillDraw;
 class TsymbolDraw;
+class TlineDraw;
+class TtextDraw;
+class TcaptionDraw;
 
 class TstyleMan : public TzqObject {
 public:
@@ -56,7 +60,15 @@ public:
   int32_t lastcolour = -1; // the colour last picked from the map; -1 none
   int32_t ghostcolour = 0xDCDCDC;
   bool grayscale = false; // colours read from texts turn grey
-  bool ghost = false;     // symbols outlined in ghostcolour
+  bool ghost = false;     // plain shapes in ghostcolour, dotted
+  double pendingArea = 0; // square metres shown by a split circle caption
+  // Drawing switches of patches and objects.
+  bool quickpolys = false, quicktransparent = false, invisible = false, supressBoundaries = false,
+       actualSizePointsInPatch = false, selectedShowVertices = false, selected = false,
+       fillOnly = false, showLineEnds = false;
+  int32_t showvertices = 0; // 0 none, 1 squares, 2 arrow marks, 3 ticks
+  TRect LastCaptionBox{};   // the box of the caption drawn last
+  double LastCaptionAngle = 0;
   int32_t roadstatus = 0; // line pass: 0 back and front, 1 back only, 2 front only
   std::string currentPolygonStyle = "none", currentLinestyle = "none", currentPointstyle = "none",
               currentTextStyle = "none";
@@ -155,8 +167,11 @@ public:
   // The one fill drawer, made on first use; callers load it from the style
   // they draw.
   TfillDraw& fill();
-  // The symbol drawer, made on first use.
+  // The symbol, line, text and caption drawers, made on first use.
   TsymbolDraw& symbol();
+  TlineDraw& line();
+  TtextDraw& text();
+  TcaptionDraw& caption();
   // Draws a symbol for the symbol drawer; the element painter
   // (drawSymbolElements) from the start. Without one a silver disc is drawn.
   std::function<void(TsymbolDraw&)> onSymbolDraw;
@@ -192,6 +207,9 @@ private:
   std::unique_ptr<TsymbolMan> fsymbolMan;
   std::unique_ptr<TfillDraw> ffill;
   std::unique_ptr<TsymbolDraw> fsymbol;
+  std::unique_ptr<TlineDraw> fline;
+  std::unique_ptr<TtextDraw> ftext;
+  std::unique_ptr<TcaptionDraw> fcaption;
   std::unique_ptr<Tsymbol> fsym; // the work symbol getSymbol hands out
   Tstyledef* fstyleDef = nullptr;
 };
