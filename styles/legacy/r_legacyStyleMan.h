@@ -35,6 +35,7 @@ class TsymbolDraw;
 class TlineDraw;
 class TtextDraw;
 class TcaptionDraw;
+class TcolourRange;
 
 class TstyleMan : public TzqObject {
 public:
@@ -199,11 +200,31 @@ public:
   // Pen 1 pixel, solid, black; brush solid, white; font Arial 9 point, plain.
   static void DefaultCanvas(Tcanvas& canvas);
 
+  // ---- patches and previews ----
+  // The current style drawn small into box: a symbol 80% of the box's
+  // height, a wavy or straight line, a fill (an ellipse unless the style has
+  // rectangular previews, a compound style's symbol in the right half) or a
+  // sample text. False for other types and without a current style.
+  bool Patch(Tcanvas& canvas, const TRect& box, double pixelsPerMm);
+  bool Patch(Tcanvas& canvas, const TRect& box, double pixelsPerMm, bool withborder,
+             bool enabled);
+  // The bands of a range side by side: colours, gradients or the bands'
+  // styles found in ssr by name and type, else by uid.
+  void RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr, TcolourRange& cr,
+                  double pixelsPerMm);
+  void RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr, TcolourRange& cr,
+                  double pixelsPerMm, bool enabled);
+  // The style's preview, 140 x 50 pixels (polygons 140 x 66 with a white
+  // margin of 8), for point, line, polygon and text styles.
+  void UpdatePreview(Tstylerec* sr);
+  void UpdatePreviews(Tstylesetrec* ssr);
+
   // ---- words (see r_legacyVocab.h) ----
   std::string name(Tvocab family, int32_t code) const { return vocabName(family, code); }
   int32_t code(Tvocab family, const std::string& text) const { return vocabCode(family, text); }
 
 private:
+  bool polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder, bool enabled);
   std::unique_ptr<TsymbolMan> fsymbolMan;
   std::unique_ptr<TfillDraw> ffill;
   std::unique_ptr<TsymbolDraw> fsymbol;
