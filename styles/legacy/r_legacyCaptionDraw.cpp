@@ -12,6 +12,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
+#include "styles/legacy/r_legacyFillDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacySymbol.h"
@@ -67,6 +68,30 @@ void captionDrawPolygon(Tcanvas& c, const Tpoints& pts, int32_t colour) {
   c.Brush.Color = TColor(std::max(colour, 0));
   c.Polygon(pts.data(), int32_t(pts.size()));
   c.Pen.Style = psSolid;
+}
+
+// The region of a ring cut to the clip box grown by `grow` pixels.
+Trgn captionDrawRegion(Tdc* dc, const Tpoints& ring, int32_t grow) {
+  TRect clip{};
+  dc->GetClipBox(clip);
+  const TfillBox near{double(clip.left - grow), double(clip.top - grow), double(clip.right + grow),
+                      double(clip.bottom + grow)};
+  Tpoints pts;
+  TiList counts;
+  fillClipRings(ring, TiList{int32_t(ring.size())}, near, pts, counts);
+  if (counts.empty()) return Trgn();
+  return Trgn::fromPolyPolygon(pts.data(), counts.data(), int32_t(counts.size()), WINDING);
+}
+
+// A disc region, none when it lies wholly outside the clip box.
+Trgn captionDrawDisc(Tdc* dc, int32_t x, int32_t y, int32_t r) {
+  TRect clip{};
+  dc->GetClipBox(clip);
+  r = std::clamp(r, 0, 1 << 16);
+  if (int64_t(x) + r < clip.left || int64_t(x) - r > clip.right || int64_t(y) + r < clip.top ||
+      int64_t(y) - r > clip.bottom)
+    return Trgn();
+  return Trgn::fromEllipse(x - r, y - r, x + r, y + r);
 }
 
 Tpoints captionDrawTail(const TPoint& tip, double cx, double cy) {
@@ -296,8 +321,11 @@ void TrectPanel::Draw(Tcanvas& canvas, const TRect& box, double rotation, const 
   // 6. Tip and border.
   if (bubble) {
     const int32_t level = dc->SaveDC();
-    Trgn a = Trgn::fromPolygon(outline.data(), int32_t(outline.size()), WINDING);
-    Trgn b = Trgn::fromPolygon(tail.data(), int32_t(tail.size()), WINDING);
+    // The regions are cut to what the canvas shows: a tip far away gives
+    // a tail the canvas's size, not the tip's distance.
+    const int32_t grow = std::clamp(line.width, 1, 65536) + 4;
+    Trgn a = captionDrawRegion(dc, outline, grow);
+    Trgn b = captionDrawRegion(dc, tail, grow);
     Trgn both;
     both.combine(a, b, RGN_OR);
     if (opacity == 100) {
@@ -315,7 +343,7 @@ void TrectPanel::Draw(Tcanvas& canvas, const TRect& box, double rotation, const 
   if (hasTip && arrowType != 0 && tipOutside &&
       !(tip->x == captionDrawRound(tcx) && tip->y == captionDrawRound(tcy))) {
     const int32_t level = dc->SaveDC();
-    Trgn panelRgn = Trgn::fromPolygon(outline.data(), int32_t(outline.size()), WINDING);
+    Trgn panelRgn = captionDrawRegion(dc, outline, 4);
     dc->ExtSelectClipRgn(&panelRgn, RGN_DIFF);
     Tpoints path;
     double angle = 0;
@@ -355,7 +383,7 @@ void TrectPanel::Draw(Tcanvas& canvas, const TRect& box, double rotation, const 
     case 6: {
       const int32_t r = tipsize / 2 + 1;
       const int32_t inner = dc->SaveDC();
-      Trgn disc = Trgn::fromEllipse(tip->x - r, tip->y - r, tip->x + r, tip->y + r);
+      Trgn disc = captionDrawDisc(dc, tip->x, tip->y, r);
       dc->ExtSelectClipRgn(&disc, RGN_DIFF);
       line.Draw(canvas, path);
       dc->RestoreDC(inner);
@@ -414,7 +442,7 @@ void TarrowDraw::Draw(Tcanvas& canvas, const Tpoints& given) {
   if (tipType >= 2) {
     level = dc->SaveDC();
     const int32_t r = m.PixelWidth(tipType == 4 ? size / 4 : size / 2);
-    Trgn disc = Trgn::fromEllipse(pts[0].x - r, pts[0].y - r, pts[0].x + r, pts[0].y + r);
+    Trgn disc = captionDrawDisc(dc, pts[0].x, pts[0].y, r);
     dc->ExtSelectClipRgn(&disc, RGN_DIFF);
   }
   canvas.Polyline(pts.data(), int32_t(pts.size()));

@@ -7,6 +7,8 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_units.h"
+#include "graphics/r_blend.h"
+#include "platform/gdi/dib.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_colour.h"
 #include "platform/gdi/canvas.h"

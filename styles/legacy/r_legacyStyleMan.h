@@ -11,13 +11,17 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacyVocab.h"
 
 namespace korvane {
+class Tblend;
 class Tcanvas;
 class Tcontrol;
+class TdibSection;
+class Tview;
 } // namespace korvane
 
 namespace korvane::r_style {
@@ -219,12 +223,47 @@ public:
   void UpdatePreview(Tstylerec* sr);
   void UpdatePreviews(Tstylesetrec* ssr);
 
+  // ---- objects drawn into a view with the current style ----
+  void Polygon(Tview& vw, const TpolyPoints& rings);
+  // A polygon with holes: fill, outside edge and boundary; 1 to 3 points
+  // set one pixel.
+  void Polygon(Tview& vw, const Tpoints& pts, const TiList& parts);
+  void Polyline(Tview& vw, const Tpoints& pts, const TiList& parts);
+  void Polyline(Tview& vw, const Tpoints& pts);
+  void Polyline(Tview& vw, const Tpoints& pts, bool closed);
+  void Point(Tview& vw, int32_t x, int32_t y, Tstyledef* sd);
+  void Point(Tview& vw, int32_t x, int32_t y);
+  void TextObject(Tview& vw, const Tpoints& pts, double TextHeight, int32_t hJustify,
+                  int32_t Vjustify, double rotation, const std::string& value, double maxgap);
+  void TextObject(Tview& vw, int32_t x, int32_t y, double TextHeight, const std::string& value);
+  // A text object in world coordinates; its height in ground metres.
+  void TextObject(Tview& vw, const Txyvalues& xy, Tstyledef* sd);
+  // The path of a caption's arrow (see legacyArrowPath).
+  void ArrowPath(Tcanvas& canvas, int32_t tipsize, int32_t x, int32_t y, int32_t tipx,
+                 int32_t tipy, int32_t pathType, double labelRotation, const TRect& extent,
+                 Tpoints& points, double& arrowangle);
+  TRect DrawCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
+                    double rotation, const std::string& value);
+  TRect DrawCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
+                    const std::string& value);
+  TRect DrawCaption(Tview& vw, int32_t x, int32_t y, const std::string& value);
+  TRect MeasureCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
+                       double rotation, const std::string& value);
+  // A caption at a point of a line running along (dx, dy), kept upright.
+  void DrawLineCaption(Tview& vw, int32_t x, int32_t y, double dx, double dy,
+                       const std::string& value);
+  std::string BasicStyleName(int32_t code) const;
+  int32_t BasicStyleCode(const std::string& name) const;
+
   // ---- words (see r_legacyVocab.h) ----
   std::string name(Tvocab family, int32_t code) const { return vocabName(family, code); }
   int32_t code(Tvocab family, const std::string& text) const { return vocabCode(family, text); }
 
 private:
   bool polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder, bool enabled);
+  void vertexMarks(Tcanvas& c, const Tpoints& xy, bool closed);
+  std::unique_ptr<Tblend> blendWork;
+  std::unique_ptr<TdibSection> vertexBM, vertexBM2; // the arrow marks, made on first use
   std::unique_ptr<TsymbolMan> fsymbolMan;
   std::unique_ptr<TfillDraw> ffill;
   std::unique_ptr<TsymbolDraw> fsymbol;
