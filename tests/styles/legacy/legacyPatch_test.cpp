@@ -110,6 +110,7 @@ TEST(LegacyPatch, PreviewsOfEachType) {
     const kvtest::ToolResult id = kvtest::runTool({"identify", "-format", "%w %h", file});
     EXPECT_EQ(id.out, "140 66");
   }
+  m.ppmm = 4;
 }
 
 TEST(LegacyPatch, CompoundGreyedAndCappedPatches) {
@@ -195,5 +196,8 @@ TEST(LegacyPatch, RangesSideBySide) {
   EXPECT_GT(countNot(pb, clWhite, TRect{70, 0, 120, 40}),
             countNot(pb, clWhite, TRect{0, 0, 50, 40}));
   EXPECT_EQ(m.styleDef(), m.defStyleDef.get());
+  // Patches leave their scale with the manager; the next tests start afresh.
   m.actualSizePointsInPatch = false;
+  m.currentMp = 1;
+  m.ppmm = 4;
 }
