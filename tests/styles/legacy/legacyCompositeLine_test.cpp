@@ -7,11 +7,14 @@
 #include <random>
 #include <vector>
 
+#include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "styles/legacy/r_legacyCompositeLine.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
+#include "tests/common/kvtest.h"
 
 using namespace korvane;
 using namespace korvane::r_style;
@@ -149,4 +152,51 @@ TEST(LegacyCompositeLine, EndsPassesAndClosedLines) {
   // Repeated points give no direction and no fault.
   auto rep = drawn(*arrows, Tpoints{{50, 50}, {50, 50}, {50, 50}});
   (void)rep;
+}
+
+// Line ends and hierarchy levels drawn as sheets and compared with their
+// reference pictures.
+TEST(LegacyCompositeLine, EndsAndHierarchyLevelsMatchTheirPictures) {
+  KV_NEED_TOOL("compare");
+  TstyleMan& m = styleman();
+  m.ppmm = 4;
+  TdibSection sheet(360, 240, 24);
+  sheet.fill(clWhite);
+  {
+    Tcanvas c(&sheet);
+    const char* ends[] = {"blob", "ring", "arrow", "squat arrow", "medium arrow",
+                          "fine arrow", "hammerhead", "tail"};
+    for (int32_t i = 0; i < 8; ++i) {
+      const int32_t y = 15 + i * 28;
+      auto sd = lineStyle({"line.width=1", "line.colour=blue", "line.back line=yes",
+                           "line.back colour=red", "line.back extra width=0.5",
+                           std::string("line.start.type=") + ends[i], "line.start.size=4",
+                           std::string("line.finish.type=") + ends[i], "line.finish.size=3"});
+      TlineDraw d;
+      d.load(sd.get());
+      d.Draw(c, Tpoints{{30, y}, {170, y + 6}}, false);
+    }
+    // Hierarchy levels 2 and 7 without definitions, and a defined level 0.
+    Tview vw;
+    vw.canvas = &c;
+    vw.box = {180, 0, 360, 240};
+    vw.setppmm(4);
+    vw.setscale(1000);
+    vw.centrex = 0, vw.centrey = 0;
+    Tstyledef work;
+    TlineDraw line;
+    ThierarchyLines h;
+    h.styledef = &work;
+    h.line = &line;
+    h.loadDefs({"line.width=1.5,line.colour=red"});
+    const int32_t levels[] = {0, 2, 7};
+    for (int32_t k = 0; k < 3; ++k) {
+      const double y = 6 - k * 5.0;
+      h.DrawHierarchicalLine(vw, levels[k], Txyvalues{{-20, y}, {20, y - 2}, {30, y}});
+    }
+  }
+  m.ppmm = 4;
+  const std::string out = kvtest::freshDir("legacy_lines") + "/ends_levels.png";
+  ASSERT_TRUE(writePng(out, sheet));
+  EXPECT_TRUE(kvtest::matchesReference(out, "tests/styles/legacy/ref/ends_levels.png", 8, 40));
 }
