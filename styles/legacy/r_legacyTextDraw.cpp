@@ -239,7 +239,11 @@ void TtextDraw::showLine(Tcanvas& canvas, int32_t x, int32_t y, double drop, dou
     }
   }
   if (draw) {
+    // The text stands on what is under it: no background box.
+    const TbrushStyle keepBrush = canvas.Brush.Style;
+    canvas.Brush.Style = bsClear;
     canvas.TextOut(rx, ry, s);
+    canvas.Brush.Style = keepBrush;
     if (special && opacity < 100) {
       const int32_t tw = t.right - t.left, th = t.bottom - t.top;
       Tdc tdc(temp.get());
