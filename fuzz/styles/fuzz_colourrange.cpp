@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto* s = new Tstylesetrec();
       for (int32_t type : {6, 2, 1}) {
         Tstylerec* sr = s->add(type);
-        sr->a = {"name=default", "fill.type=symbols", "line.type=dot dash", "symbol.type=solid square"};
+        sr->a = {"name=default", "fill.type=symbols", "line.type=dot dash",
+                 "symbol.type=solid square"};
       }
       return s;
     }();

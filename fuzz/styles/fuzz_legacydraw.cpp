@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t kind = int32_t((scaleBits >> 16) & 3);
   const bool polygon = kind == 1;
   static const char* const kinds[] = {"line", "polygon", "point", "text"};
-  std::string section = std::string("[styles]\r\n10001.type=") + kinds[kind] +
-                        "\r\n10001.name=x\r\n";
+  std::string section =
+      std::string("[styles]\r\n10001.type=") + kinds[kind] + "\r\n10001.name=x\r\n";
   size_t from = 0;
   while (from < text.size()) {
     size_t end = text.find_first_of("\r\n", from);

@@ -96,8 +96,10 @@ Trgn captionDrawDisc(Tdc* dc, int32_t x, int32_t y, int32_t r) {
 
 Tpoints captionDrawTail(const TPoint& tip, double cx, double cy) {
   const double dx = (cx - tip.x) / 9, dy = (cy - tip.y) / 9;
-  return {tip, {captionDrawRound(cx + dy), captionDrawRound(cy - dx)},
-          {captionDrawRound(cx - dy), captionDrawRound(cy + dx)}, tip};
+  return {tip,
+          {captionDrawRound(cx + dy), captionDrawRound(cy - dx)},
+          {captionDrawRound(cx - dy), captionDrawRound(cy + dx)},
+          tip};
 }
 
 TPoint captionDrawBezier(const TPointF p[4], double t) {
@@ -122,16 +124,20 @@ void legacyArrowPath(int32_t tipsize, int32_t x, int32_t y, int32_t tipx, int32_
     arrowangle = std::atan2(double(tipx) - x, double(y) - tipy);
     break;
   case 1:
-    if (x > tipx && x - tipx < far) x = tipx + far;
-    else if (x < tipx && tipx - x < far) x = tipx - far;
+    if (x > tipx && x - tipx < far)
+      x = tipx + far;
+    else if (x < tipx && tipx - x < far)
+      x = tipx - far;
     captionDrawAdd(out, {x, y});
     captionDrawAdd(out, {x, tipy});
     captionDrawAdd(out, {tipx, tipy});
     arrowangle = std::atan2(double(tipx) - x, 0);
     break;
   case 2:
-    if (y > tipy && y - tipy < far) y = tipy + far;
-    else if (y < tipy && tipy - y < far) y = tipy - far;
+    if (y > tipy && y - tipy < far)
+      y = tipy + far;
+    else if (y < tipy && tipy - y < far)
+      y = tipy - far;
     captionDrawAdd(out, {x, y});
     captionDrawAdd(out, {tipx, y});
     captionDrawAdd(out, {tipx, tipy});
@@ -146,13 +152,15 @@ void legacyArrowPath(int32_t tipsize, int32_t x, int32_t y, int32_t tipx, int32_
     p[0] = {double(x), double(y)};
     if (pathType == 3) {
       const TPointF b{x > tipx ? t0.x + tipsize : t0.x - tipsize, t0.y};
-      p[1] = y < tipy ? TPointF{x - 2 * d * s, y + 2 * d * c} : TPointF{x + 2 * d * s, y - 2 * d * c};
+      p[1] =
+          y < tipy ? TPointF{x - 2 * d * s, y + 2 * d * c} : TPointF{x + 2 * d * s, y - 2 * d * c};
       p[2] = x <= tipx ? TPointF{b.x - d, t0.y} : TPointF{b.x + d, t0.y};
       p[3] = b;
       arrowangle = x <= tipx ? captionDrawPi / 2 : -captionDrawPi / 2;
     } else {
       const TPointF b{t0.x, y > tipy ? t0.y + tipsize : t0.y - tipsize};
-      p[1] = x < tipx ? TPointF{x + 2 * d * c, y + 2 * d * s} : TPointF{x - 2 * d * c, y - 2 * d * s};
+      p[1] =
+          x < tipx ? TPointF{x + 2 * d * c, y + 2 * d * s} : TPointF{x - 2 * d * c, y - 2 * d * s};
       p[2] = y <= tipy ? TPointF{t0.x, b.y - d} : TPointF{t0.x, b.y + d};
       p[3] = b;
       arrowangle = y <= tipy ? captionDrawPi : 0;
@@ -238,8 +246,11 @@ void TrectPanel::Draw(Tcanvas& canvas, const TRect& box, double rotation, const 
   outline.clear();
   cornerRadius = 0;
   if (backType == 0 || backType == 1) {
-    outline = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
-               {box.left, box.bottom}, {box.left, box.top}};
+    outline = {{box.left, box.top},
+               {box.right, box.top},
+               {box.right, box.bottom},
+               {box.left, box.bottom},
+               {box.left, box.top}};
   } else if (backType == 2) {
     int32_t r = 2 * hmargin;
     const int32_t half = (box.bottom - box.top) / 2;
@@ -625,8 +636,12 @@ TRect TcaptionDraw::run(Tcanvas& canvas, int32_t xi, int32_t yi, int32_t tipx, i
     int32_t dx = 0, dy = 0;
     switch (location) {
     case 1:
-      dx = hjustify == 1 ? captionDrawRound(w / 2 + h) : hjustify == 2 ? -captionDrawRound(w / 2 + h) : 0;
-      dy = vjustify == 100 ? -captionDrawRound(ht / 2) : vjustify == 500 ? captionDrawRound(ht / 2) : 0;
+      dx = hjustify == 1   ? captionDrawRound(w / 2 + h)
+           : hjustify == 2 ? -captionDrawRound(w / 2 + h)
+                           : 0;
+      dy = vjustify == 100   ? -captionDrawRound(ht / 2)
+           : vjustify == 500 ? captionDrawRound(ht / 2)
+                             : 0;
       break;
     case 3:
       dy = -captionDrawRound(h);
@@ -672,8 +687,8 @@ TRect TcaptionDraw::run(Tcanvas& canvas, int32_t xi, int32_t yi, int32_t tipx, i
       d->RestoreDC(saved);
       d->SetGraphicsMode(mode);
     } else {
-      text->Draw(canvas, {TPoint{(t.left + t.right) / 2, (t.top + t.bottom) / 2}}, th, 0, 0, 0,
-                 "", nullptr, nullptr, 0, false);
+      text->Draw(canvas, {TPoint{(t.left + t.right) / 2, (t.top + t.bottom) / 2}}, th, 0, 0, 0, "",
+                 nullptr, nullptr, 0, false);
     }
     text->list = nullptr;
   }

@@ -39,8 +39,7 @@ public:
     fsaved = fdc->SaveDC();
     fmode = fdc->SetGraphicsMode(GM_ADVANCED);
     TxForm xf;
-    xf.eM11 = ax * k, xf.eM12 = ay * k, xf.eM21 = bx * k, xf.eM22 = by * k, xf.eDx = x,
-    xf.eDy = y;
+    xf.eM11 = ax * k, xf.eM12 = ay * k, xf.eM21 = bx * k, xf.eM22 = by * k, xf.eDx = x, xf.eDy = y;
     fdc->ModifyWorldTransform(xf, MWT_LEFTMULTIPLY);
   }
   ~TcompositeLineFrame() {
@@ -115,7 +114,8 @@ void TlineEnd::load(const TlineEndData* led) {
   if (!(size >= 0)) size = 0;
 }
 
-void TlineEnd::shape(int32_t w, int32_t b, bool outline, std::vector<std::vector<TPointF>>& rings) const {
+void TlineEnd::shape(int32_t w, int32_t b, bool outline,
+                     std::vector<std::vector<TPointF>>& rings) const {
   auto circle = [&](double r) {
     std::vector<TPointF> ring;
     const int32_t n = std::clamp(int32_t(r * 2), 16, 256);
@@ -200,8 +200,7 @@ void TlineEnd::PreDraw(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int3
   std::vector<std::vector<TPointF>> rings;
   shape(i, b, true, rings);
   int32_t colour = line ? line->base.backcolour : int32_t(canvas.Pen.Color);
-  compositeLinePen(canvas, colour,
-                   line ? std::max(1, line->base.backwidth - line->base.width) : 1);
+  compositeLinePen(canvas, colour, line ? std::max(1, line->base.backwidth - line->base.width) : 1);
   compositeLineBrush(canvas, colour);
   TcompositeLineFrame f(canvas, x1, y1, -uy, ux, ux, uy, 1);
   canvas.applyPen();
@@ -415,10 +414,9 @@ void TlineDraw::walkEffect(Tcanvas& c, const Tpoints& xy, const TeffectData& ef,
     double v = remnant;
     // A long stretch wholly outside the clip box is stepped over at the
     // mean spacing instead of glyph by glyph.
-    const bool outside = std::max(ax, bx) < clip.left - margin ||
-                         std::min(ax, bx) > clip.right + margin ||
-                         std::max(ay, by) < clip.top - margin ||
-                         std::min(ay, by) > clip.bottom + margin;
+    const bool outside =
+        std::max(ax, bx) < clip.left - margin || std::min(ax, bx) > clip.right + margin ||
+        std::max(ay, by) < clip.top - margin || std::min(ay, by) > clip.bottom + margin;
     if (outside && ef.effectType != 22 && (d - v) / spacing > compositeLineMaxWalk) {
       const double n = std::floor((d - v) / spacing) + 1;
       count += int64_t(n);
@@ -529,17 +527,34 @@ void TlineDraw::glyph(Tcanvas& c, double x, double y, double ux, double uy, cons
   case 28: {
     if (away) break;
     const double k = count % 2 == 1 ? -1 : 1;
-    const double a = std::atan2(uy, ux) + (count % 2 == 1 ? 0.2617993877991494 : -0.2617993877991494);
+    const double a =
+        std::atan2(uy, ux) + (count % 2 == 1 ? 0.2617993877991494 : -0.2617993877991494);
     TcompositeLineFrame f(c, x, y, std::cos(a), std::sin(a), -std::sin(a), std::cos(a),
                           std::round(s) / 100);
     compositeLinePen(c, -1, 1);
     compositeLineBrush(c, colour);
-    std::vector<std::vector<TPointF>> r{
-        {{0, 30 * k},  {5, 45 * k},  {15, 48 * k}, {30, 50 * k}, {40, 46 * k},
-         {55, 44 * k}, {65, 42 * k}, {65, 18 * k}, {55, 16 * k}, {40, 14 * k},
-         {30, 10 * k}, {15, 12 * k}, {5, 15 * k},  {0, 30 * k}},
-        {{72, 43 * k}, {85, 46 * k}, {97, 41 * k}, {100, 30 * k}, {97, 19 * k}, {85, 14 * k},
-         {72, 17 * k}, {72, 43 * k}}};
+    std::vector<std::vector<TPointF>> r{{{0, 30 * k},
+                                         {5, 45 * k},
+                                         {15, 48 * k},
+                                         {30, 50 * k},
+                                         {40, 46 * k},
+                                         {55, 44 * k},
+                                         {65, 42 * k},
+                                         {65, 18 * k},
+                                         {55, 16 * k},
+                                         {40, 14 * k},
+                                         {30, 10 * k},
+                                         {15, 12 * k},
+                                         {5, 15 * k},
+                                         {0, 30 * k}},
+                                        {{72, 43 * k},
+                                         {85, 46 * k},
+                                         {97, 41 * k},
+                                         {100, 30 * k},
+                                         {97, 19 * k},
+                                         {85, 14 * k},
+                                         {72, 17 * k},
+                                         {72, 43 * k}}};
     compositeLineFill(c, r);
     c.Pen.Style = psSolid;
     break;
@@ -590,8 +605,9 @@ void ThierarchyLines::DrawHierarchicalLine(Tview& vw, int32_t level, const Txyva
       const std::string item = rest.substr(at, comma - at);
       const size_t eq = item.find('=');
       if (!item.empty())
-        styledef->setProperty(os.Trim(item.substr(0, eq)),
-                              eq == std::string::npos ? std::string() : os.Trim(item.substr(eq + 1)));
+        styledef->setProperty(os.Trim(item.substr(0, eq)), eq == std::string::npos
+                                                               ? std::string()
+                                                               : os.Trim(item.substr(eq + 1)));
       at = comma + 1;
     }
   } else {

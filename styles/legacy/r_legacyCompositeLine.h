@@ -76,8 +76,8 @@ public:
   // A polyline, open or closed (closed lines have no ends).
   void Draw(Tcanvas& c, const Tpoints& xy, bool closed);
   // One effect along a point list.
-  void Lineeffect(Tcanvas& c, Tpoints xy, const TeffectData& ef, int32_t linewidth,
-                  int32_t colour, bool isLeft, bool isCentre);
+  void Lineeffect(Tcanvas& c, Tpoints xy, const TeffectData& ef, int32_t linewidth, int32_t colour,
+                  bool isLeft, bool isCentre);
 
 private:
   std::unique_ptr<TbufferLite> buffer;
@@ -88,8 +88,8 @@ private:
   double random();
   void doLineSymbol(TSimplelineDraw& sender);
   void side(Tcanvas& c, const Tpoints& xy, bool closed, bool isLeft);
-  void walkEffect(Tcanvas& c, const Tpoints& xy, const TeffectData& ef, double size,
-                  double spacing, int32_t linewidth, int32_t colour, bool isCentre);
+  void walkEffect(Tcanvas& c, const Tpoints& xy, const TeffectData& ef, double size, double spacing,
+                  int32_t linewidth, int32_t colour, bool isCentre);
   void glyph(Tcanvas& c, double x, double y, double ux, double uy, const TeffectData& ef,
              double size, int32_t linewidth, int32_t colour, bool isCentre, int64_t count);
   void embankment(Tcanvas& c, const TeffectData& ef, double size, int32_t colour);

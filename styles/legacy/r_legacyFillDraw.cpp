@@ -377,8 +377,8 @@ void TfillDraw::dots(Tcanvas& canvas, const TfillBox& boxIn, const TfillBox& cli
   dc->SelectPen(keepPen);
 }
 
-void TfillDraw::symbols(Tcanvas& canvas, const TfillBox& boxIn, const TfillBox& clip,
-                        double pitch, double pitch2) {
+void TfillDraw::symbols(Tcanvas& canvas, const TfillBox& boxIn, const TfillBox& clip, double pitch,
+                        double pitch2) {
   Tdc* dc = canvas.Handle();
   const double g = std::nearbyint(pitch);
   const TfillBox box{boxIn.left - g, boxIn.top - g, boxIn.right + g, boxIn.bottom + g};
@@ -386,14 +386,14 @@ void TfillDraw::symbols(Tcanvas& canvas, const TfillBox& boxIn, const TfillBox& 
   const double jmax = pitch * jitter / 200 + 1;
   const bool two = hassecondsymbol;
   // Symbols reaching into the clip box from outside it count too.
-  const double reach =
-      std::max(symbol1->size, two ? symbol2->size : 0.0) / 2 + jmax + 1;
+  const double reach = std::max(symbol1->size, two ? symbol2->size : 0.0) / 2 + jmax + 1;
   const double x0 = std::trunc(box.left / pitch) * pitch;
   const double y00 = std::trunc(box.top / pitch2) * pitch2;
   const double ce = std::max(0.0, std::ceil((box.right - x0) / pitch));
   const double co = std::max(0.0, std::ceil((box.right - x0 + pitch / 2) / pitch));
   const uint64_t perPoint = randomness != 0 ? 2 : 0;
-  const double ylo = std::max(y00, clip.top - reach), yhi = std::min(box.bottom, clip.bottom + reach);
+  const double ylo = std::max(y00, clip.top - reach),
+               yhi = std::min(box.bottom, clip.bottom + reach);
   if (!(ylo <= yhi)) return;
   const double n0 = std::max(0.0, std::ceil((ylo - y00) / pitch2));
   // With spilling symbols only those whose centre lies inside the clip are

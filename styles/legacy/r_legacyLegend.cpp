@@ -105,7 +105,7 @@ void TcolourRange::drawStyleBand(Tcanvas& canvas, int32_t index, TRect r, double
       // The right arrow, drawn as a filled shape where the arrow font is missing.
       const int32_t s = std::max(3, legendPx(3, ppmm) / 2);
       const int32_t my = (r.top + r.bottom) / 2;
-      const Tpoints arrow{{mid - s, my - s / 3}, {mid, my - s / 3}, {mid, my - s * 2 / 3},
+      const Tpoints arrow{{mid - s, my - s / 3}, {mid, my - s / 3},     {mid, my - s * 2 / 3},
                           {mid + s, my},         {mid, my + s * 2 / 3}, {mid, my + s / 3},
                           {mid - s, my + s / 3}};
       canvas.Pen.Style = psClear;
@@ -185,7 +185,8 @@ void TcolourRange::DrawLegend(Tcanvas& canvas, int32_t left, int32_t top, double
   double dh = legHeight - legMargin - dy;
   const bool numberColour = fType == "colour" && !asStrings;
   if (numberColour && !bands.empty()) {
-    if (bands.front()->mode == 1 || bands.front()->mode == 2) dy += legFontSize / 2, dh -= legFontSize / 2;
+    if (bands.front()->mode == 1 || bands.front()->mode == 2)
+      dy += legFontSize / 2, dh -= legFontSize / 2;
     if (bands.back()->mode == 1 || bands.back()->mode == 2) dh -= legFontSize / 2;
   }
   drawBar(canvas, x1, p(dy), x2, p(dy + dh), ppmm);
@@ -239,7 +240,8 @@ void TcolourRange::drawBar(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, 
     }
     if (colourRange || fType == "fill") {
       const int32_t zeroRow = yOf(0);
-      const int32_t end = terrain && y < zeroRow ? x1 + int32_t(std::lround((x2 - x1) * 180.0 / 220)) : x1;
+      const int32_t end =
+          terrain && y < zeroRow ? x1 + int32_t(std::lround((x2 - x1) * 180.0 / 220)) : x1;
       canvas.MoveTo(x1 - p(2), y);
       canvas.LineTo(end, y);
     }
@@ -251,14 +253,20 @@ void TcolourRange::drawBar(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, 
       const int32_t rb = int32_t(std::lround(y1 + double(k + 1) / rows * (y2 - y1)));
       if (k < c) {
         const Tbandrec& b = *bands[size_t(k)];
-        if (colourRange) DrawBand(canvas, k, TRect{x1, ra, x2, rb}, ppmm);
-        else drawStyleBand(canvas, k, TRect{x1, ra, x2, rb}, ppmm);
-        legendFont(canvas, legFont, legFontColour, legBold, legItalic, legUnderline, legFontSize, ppmm);
+        if (colourRange)
+          DrawBand(canvas, k, TRect{x1, ra, x2, rb}, ppmm);
+        else
+          drawStyleBand(canvas, k, TRect{x1, ra, x2, rb}, ppmm);
+        legendFont(canvas, legFont, legFontColour, legBold, legItalic, legUnderline, legFontSize,
+                   ppmm);
         if (!b.strValue.empty()) bandCaption((ra + rb) / 2, b.strValue);
       } else {
-        if (colourRange) DrawBand(canvas, -1, TRect{x1, ra, x2, rb}, ppmm);
-        else drawStyleBand(canvas, -1, TRect{x1, ra, x2, rb}, ppmm);
-        legendFont(canvas, legFont, legFontColour, legBold, legItalic, legUnderline, legFontSize, ppmm);
+        if (colourRange)
+          DrawBand(canvas, -1, TRect{x1, ra, x2, rb}, ppmm);
+        else
+          drawStyleBand(canvas, -1, TRect{x1, ra, x2, rb}, ppmm);
+        legendFont(canvas, legFont, legFontColour, legBold, legItalic, legUnderline, legFontSize,
+                   ppmm);
         bandCaption((ra + rb) / 2, allOtherStr);
       }
     }
@@ -275,9 +283,9 @@ void TcolourRange::drawBar(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, 
     const int32_t a = bands.front()->min < 0 ? int32_t(std::lround(-getmin() * ppu)) : 0;
     outline = {{x2, y2 - a}, {x1, y2 - a}, {x1, y2}};
     for (int32_t i = 0; i <= 220; ++i)
-      outline.push_back({int32_t(std::lround(x1 + i * (x2 - x1) / 220.0)),
-                         int32_t(std::lround((y1 + y2) / 2.0 +
-                                             std::cos(i * legendPi / 180) * (y2 - y1) / 2.0))});
+      outline.push_back(
+          {int32_t(std::lround(x1 + i * (x2 - x1) / 220.0)),
+           int32_t(std::lround((y1 + y2) / 2.0 + std::cos(i * legendPi / 180) * (y2 - y1) / 2.0))});
     outline.push_back({x2, y2 - a});
   }
   // Swatches first, captions over them.
@@ -292,8 +300,10 @@ void TcolourRange::drawBar(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, 
     for (int32_t n = 0; n < c; ++n) {
       const int32_t top = n + 1 < c ? yOf(bands[size_t(n + 1)]->min) : y1;
       const TRect box{x1, top, x2, yOf(bands[size_t(n)]->min)};
-      if (colourRange) DrawBand(canvas, n, box, ppmm);
-      else drawStyleBand(canvas, n, box, ppmm);
+      if (colourRange)
+        DrawBand(canvas, n, box, ppmm);
+      else
+        drawStyleBand(canvas, n, box, ppmm);
     }
     dc->RestoreDC(level);
   }

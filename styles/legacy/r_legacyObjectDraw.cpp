@@ -30,12 +30,24 @@ constexpr double objectDrawPi = 3.14159265358979323846;
 constexpr TColor objectDrawYellow = 0x00FFFF, objectDrawRed = 0x0000FF, objectDrawBlue = 0xFF0000,
                  objectDrawLightBlue = 0xEAC8AC, objectDrawLightGrey = 0xE6E6E6;
 
-const std::pair<int32_t, const char*> objectDrawBasicStyles[] = {
-    {1, "land"},          {2, "agriculture"},   {3, "woodland"},   {4, "man-made surface"},
-    {5, "building"},      {6, "water"},         {7, "highlit area"}, {10, "road"},
-    {11, "minor road"},   {12, "path"},         {13, "river"},     {14, "general line"},
-    {15, "dashed line"},  {16, "dot line"},     {20, "red circle"}, {21, "blue square"},
-    {22, "green triangle"}, {23, "text"}};
+const std::pair<int32_t, const char*> objectDrawBasicStyles[] = {{1, "land"},
+                                                                 {2, "agriculture"},
+                                                                 {3, "woodland"},
+                                                                 {4, "man-made surface"},
+                                                                 {5, "building"},
+                                                                 {6, "water"},
+                                                                 {7, "highlit area"},
+                                                                 {10, "road"},
+                                                                 {11, "minor road"},
+                                                                 {12, "path"},
+                                                                 {13, "river"},
+                                                                 {14, "general line"},
+                                                                 {15, "dashed line"},
+                                                                 {16, "dot line"},
+                                                                 {20, "red circle"},
+                                                                 {21, "blue square"},
+                                                                 {22, "green triangle"},
+                                                                 {23, "text"}};
 
 void objectDrawPen(Tcanvas& c, TColor colour, int32_t width, TpenStyle style = psSolid) {
   c.Pen.Handle.reset();
@@ -101,8 +113,8 @@ int32_t TstyleMan::BasicStyleCode(const std::string& name) const {
 }
 
 void TstyleMan::ArrowPath(Tcanvas&, int32_t tipsize, int32_t x, int32_t y, int32_t tipx,
-                          int32_t tipy, int32_t pathType, double labelRotation,
-                          const TRect& extent, Tpoints& points, double& arrowangle) {
+                          int32_t tipy, int32_t pathType, double labelRotation, const TRect& extent,
+                          Tpoints& points, double& arrowangle) {
   legacyArrowPath(tipsize, x, y, tipx, tipy, pathType, labelRotation, extent, points, arrowangle);
 }
 
@@ -246,9 +258,11 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
     if (ps.size() > 1) {
       size_t at = 0;
       for (int32_t n : ps) {
-        if (n > 0) Polyline(vw, Tpoints(pts.begin() + std::ptrdiff_t(at),
-                                        pts.begin() + std::ptrdiff_t(at + size_t(n))),
-                            true);
+        if (n > 0)
+          Polyline(vw,
+                   Tpoints(pts.begin() + std::ptrdiff_t(at),
+                           pts.begin() + std::ptrdiff_t(at + size_t(n))),
+                   true);
         at += size_t(n);
       }
     } else {
@@ -262,8 +276,10 @@ void TstyleMan::Polyline(Tview& vw, const Tpoints& pts, const TiList& parts) {
     size_t at = 0;
     for (int32_t n : parts) {
       if (n < 0 || at + size_t(n) > pts.size()) break;
-      Polyline(vw, Tpoints(pts.begin() + std::ptrdiff_t(at), pts.begin() + std::ptrdiff_t(at + size_t(n))),
-               false);
+      Polyline(
+          vw,
+          Tpoints(pts.begin() + std::ptrdiff_t(at), pts.begin() + std::ptrdiff_t(at + size_t(n))),
+          false);
       at += size_t(n);
     }
   } else {

@@ -198,7 +198,10 @@ bool TstyleMan::polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder,
       step = "b1";
       const int32_t inner = dc->SaveDC();
       legacyPatchClip(canvas, t, box, true, sd, withborder, pts);
-      Tpoints perim{{t.left, t.top}, {t.right, t.top}, {t.right, t.bottom}, {t.left, t.bottom},
+      Tpoints perim{{t.left, t.top},
+                    {t.right, t.top},
+                    {t.right, t.bottom},
+                    {t.left, t.bottom},
                     {t.left, t.top}};
       TiList parts{5};
       if (f.edgewidth >= 1 && !f.edgeOut) {
@@ -229,8 +232,9 @@ bool TstyleMan::polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder,
       }
     } else if (!fr || fr->opacity > 0) {
       step = "c";
-      int32_t colour = fr ? (fr->tint >= 100 ? fr->colour : os.FadeColour(0xFFFFFF, fr->colour, fr->tint))
-                          : defFill->colour;
+      int32_t colour =
+          fr ? (fr->tint >= 100 ? fr->colour : os.FadeColour(0xFFFFFF, fr->colour, fr->tint))
+             : defFill->colour;
       if (!enabled) colour = legacyPatchGrey(colour);
       canvas.Pen.Handle.reset();
       canvas.Pen.Style = psClear;
@@ -250,8 +254,11 @@ bool TstyleMan::polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder,
     }
     step = "d";
     if (pts.empty())
-      pts = {{t.left, t.top}, {t.right - 1, t.top}, {t.right - 1, t.bottom - 1},
-             {t.left, t.bottom - 1}, {t.left, t.top}};
+      pts = {{t.left, t.top},
+             {t.right - 1, t.top},
+             {t.right - 1, t.bottom - 1},
+             {t.left, t.bottom - 1},
+             {t.left, t.top}};
     step = "e";
     if (withborder) {
       TlineDraw& l = line();
@@ -301,13 +308,13 @@ bool TstyleMan::polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder,
   return true;
 }
 
-void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
-                           TcolourRange& cr, double pixelsPerMm) {
+void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr, TcolourRange& cr,
+                           double pixelsPerMm) {
   RangePatch(canvas, box, ssr, cr, pixelsPerMm, true);
 }
 
-void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
-                           TcolourRange& cr, double pixelsPerMm, bool enabled) {
+void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr, TcolourRange& cr,
+                           double pixelsPerMm, bool enabled) {
   Tdc* dc = canvas.Handle();
   if (!dc) return;
   canvas.Brush.Bitmap = nullptr;
@@ -336,7 +343,8 @@ void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
     canvas.Brush.Color = enabled ? clWhite : TColor(0xC0C0C0);
     canvas.Pen.Color = TColor(0xC0C0C0);
     canvas.FillRect(r);
-    if (cr.fType != "fill") r = {r.left + os.gp(2), r.top + os.gp(6), r.right - os.gp(2), r.bottom - os.gp(6)};
+    if (cr.fType != "fill")
+      r = {r.left + os.gp(2), r.top + os.gp(6), r.right - os.gp(2), r.bottom - os.gp(6)};
     canvas.Pen.Color = clBlack;
     work->obType = obtype;
     if (cr.fType == "point") {
@@ -364,10 +372,9 @@ void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
         canvas.FillRect(r);
       } else if (b.mode == 1 || b.mode == 2) {
         if (!grad) grad = std::make_unique<Tgradient>();
-        const int32_t z = b.mode == 1 || n + 1 >= c
-                              ? faded(b.maxColour, b.maxIntensity)
-                              : faded(cr.bands[size_t(n + 1)]->minColour,
-                                      cr.bands[size_t(n + 1)]->minIntensity);
+        const int32_t z = b.mode == 1 || n + 1 >= c ? faded(b.maxColour, b.maxIntensity)
+                                                    : faded(cr.bands[size_t(n + 1)]->minColour,
+                                                            cr.bands[size_t(n + 1)]->minIntensity);
         grad->gradBoxH(canvas, r, a, z);
       }
     } else {
@@ -380,7 +387,7 @@ void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
         // The right arrow over the split.
         const int32_t s = std::max(4, (r.bottom - r.top) / 4);
         const int32_t my = (r.top + r.bottom) / 2;
-        const Tpoints arrowPts{{mid - s, my - s / 3}, {mid, my - s / 3}, {mid, my - s * 2 / 3},
+        const Tpoints arrowPts{{mid - s, my - s / 3}, {mid, my - s / 3},     {mid, my - s * 2 / 3},
                                {mid + s, my},         {mid, my + s * 2 / 3}, {mid, my + s / 3},
                                {mid - s, my + s / 3}};
         canvas.Pen.Style = psClear;

@@ -210,8 +210,7 @@ public:
   // rectangular previews, a compound style's symbol in the right half) or a
   // sample text. False for other types and without a current style.
   bool Patch(Tcanvas& canvas, const TRect& box, double pixelsPerMm);
-  bool Patch(Tcanvas& canvas, const TRect& box, double pixelsPerMm, bool withborder,
-             bool enabled);
+  bool Patch(Tcanvas& canvas, const TRect& box, double pixelsPerMm, bool withborder, bool enabled);
   // The bands of a range side by side: colours, gradients or the bands'
   // styles found in ssr by name and type, else by uid.
   void RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr, TcolourRange& cr,
@@ -239,16 +238,16 @@ public:
   // A text object in world coordinates; its height in ground metres.
   void TextObject(Tview& vw, const Txyvalues& xy, Tstyledef* sd);
   // The path of a caption's arrow (see legacyArrowPath).
-  void ArrowPath(Tcanvas& canvas, int32_t tipsize, int32_t x, int32_t y, int32_t tipx,
-                 int32_t tipy, int32_t pathType, double labelRotation, const TRect& extent,
-                 Tpoints& points, double& arrowangle);
-  TRect DrawCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
-                    double rotation, const std::string& value);
+  void ArrowPath(Tcanvas& canvas, int32_t tipsize, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
+                 int32_t pathType, double labelRotation, const TRect& extent, Tpoints& points,
+                 double& arrowangle);
+  TRect DrawCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy, double rotation,
+                    const std::string& value);
   TRect DrawCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
                     const std::string& value);
   TRect DrawCaption(Tview& vw, int32_t x, int32_t y, const std::string& value);
-  TRect MeasureCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
-                       double rotation, const std::string& value);
+  TRect MeasureCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy, double rotation,
+                       const std::string& value);
   // A caption at a point of a line running along (dx, dy), kept upright.
   void DrawLineCaption(Tview& vw, int32_t x, int32_t y, double dx, double dy,
                        const std::string& value);

@@ -140,8 +140,8 @@ void legacySymbolDrawElement(Tcanvas& cv, const Telement& e, const TlegacySymbol
     if (!(h >= 1) || h > 65536) break;
     cv.Font.Name = e.fontname.empty() ? "Arial" : e.fontname;
     cv.Font.Height = -int32_t(std::lround(h));
-    cv.Font.Style = (e.bold ? fsBold : 0) | (e.italic ? fsItalic : 0) |
-                    (e.underline ? fsUnderline : 0);
+    cv.Font.Style =
+        (e.bold ? fsBold : 0) | (e.italic ? fsItalic : 0) | (e.underline ? fsUnderline : 0);
     cv.Font.Orientation = 0;
     cv.Font.Color = TColor(std::max(e.fontcolour >= 0 ? e.fontcolour : colour, 0));
     cv.Brush.Style = bsClear;
@@ -161,8 +161,7 @@ void legacySymbolDrawElement(Tcanvas& cv, const Telement& e, const TlegacySymbol
     }
     if (r <= l || b <= t) break;
     Tdc src(const_cast<TdibSection*>(e.bm));
-    cv.Handle()->StretchBlt(l, t, r - l, b - t, &src, 0, 0, e.bm->width(), e.bm->height(),
-                            SRCCOPY);
+    cv.Handle()->StretchBlt(l, t, r - l, b - t, &src, 0, 0, e.bm->width(), e.bm->height(), SRCCOPY);
     break;
   }
   case el_symbol: {
@@ -218,7 +217,7 @@ void TsymbolDraw::load(const TSymbolData* syd) {
   if (!syd) syd = m.defSymbol.get();
   fsd = syd->fsd;
   symbolType = syd->symbolType.empty() || syd->symbolType == "none" ? std::string("solid circle")
-                                                                       : syd->symbolType;
+                                                                    : syd->symbolType;
   setname = syd->symbolset;
   colour = legacySymbolDrawFade(syd->colour, syd->tint);
   size = std::min(m.PixelWidthD(syd->size, 4), legacySymbolDrawMaxSize);
@@ -281,8 +280,8 @@ void drawSymbolElements(TsymbolDraw& sd) {
   // Nothing to do when the square lies outside what the canvas shows.
   TRect clip{};
   dc->GetClipBox(clip);
-  if (sd.extent.right < clip.left || sd.extent.left > clip.right ||
-      sd.extent.bottom < clip.top || sd.extent.top > clip.bottom)
+  if (sd.extent.right < clip.left || sd.extent.left > clip.right || sd.extent.bottom < clip.top ||
+      sd.extent.top > clip.bottom)
     return;
   const Tsymbol* sym = sd.symb && sd.symb->getcount() > 0 ? sd.symb : nullptr;
   Tsymbol basic;

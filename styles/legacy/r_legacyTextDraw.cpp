@@ -92,8 +92,8 @@ bool TtextDraw::Draw(Tcanvas& canvas, const std::vector<TPoint>& a, double TextH
     outlinePixelwidth = 1;
   }
   const double hd = TextHeight * percentsize / 100.0;
-  fh = std::isfinite(hd) ? legacyTextDrawRound(std::min(std::fabs(hd), legacyTextDrawMaxHeight))
-                         : 0;
+  fh =
+      std::isfinite(hd) ? legacyTextDrawRound(std::min(std::fabs(hd), legacyTextDrawMaxHeight)) : 0;
   const bool result = fh >= 4;
   if (a.size() >= 2) {
     const double dx = double(a[1].x) - a[0].x, dy = double(a[1].y) - a[0].y;
@@ -215,7 +215,7 @@ void TtextDraw::showLine(Tcanvas& canvas, int32_t x, int32_t y, double drop, dou
       tdc.BitBlt(0, 0, tw, th, dc, t.left, t.top, SRCCOPY);
       if (effect != 0) {
         const int32_t fs = std::abs(canvas.Font.Size());
-        const int32_t pen = effect == 1 || effect == 4 ? 0xFFFFFF
+        const int32_t pen = effect == 1 || effect == 4   ? 0xFFFFFF
                             : effect == 2 || effect == 5 ? 0xC0C0C0
                                                          : 0;
         if (effect <= 3) {
@@ -230,7 +230,9 @@ void TtextDraw::showLine(Tcanvas& canvas, int32_t x, int32_t y, double drop, dou
             PercentBlend(*fblend, dc, t.left, t.top, tw, th, &tdc, 0, 0, tw, th, p);
           }
           PercentBlend(*fblend, dc, t.left, t.top, tw, th, &tdc, 0, 0, tw, th,
-                       effect == 1 ? 15 : effect == 2 ? 50 : 75);
+                       effect == 1   ? 15
+                       : effect == 2 ? 50
+                                     : 75);
         } else {
           const int32_t b = std::max(4, legacyTextDrawRound(fs * 0.25));
           strokeOutline(canvas, rx, ry, s, b + (b % 2), pen);

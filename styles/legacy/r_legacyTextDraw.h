@@ -32,19 +32,19 @@ public:
 
   TRect fextent{}; // what the last call drew or measured
   const TRect& extent() const { return fextent; }
-  TRect t{};       // the working area of the last special line
+  TRect t{};                 // the working area of the last special line
   bool isTextObject = false; // else every draw is opaque
   std::string font = "Arial";
   bool bold = false, italic = false, outline = false, underline = false, selected = false;
   int32_t colour = 0, opacity = 100, outlinecolour = 0;
-  double outlinewidth = 3;        // per cent of the text height
-  int32_t outlinePixelwidth = 0;  // pixels; wins when 1 or more
-  int32_t effect = 0;             // 0 none, 1..3 soft halos, 4..6 hard halos
+  double outlinewidth = 3;       // per cent of the text height
+  int32_t outlinePixelwidth = 0; // pixels; wins when 1 or more
+  int32_t effect = 0;            // 0 none, 1..3 soft halos, 4..6 hard halos
   int32_t percentsize = 100;
-  int32_t multiLineJustify = 0;   // 0 follows hjustify; 1 and 2 set by captions
-  double height = 3;              // the record's height times its per cent size
+  int32_t multiLineJustify = 0;                   // 0 follows hjustify; 1 and 2 set by captions
+  double height = 3;                              // the record's height times its per cent size
   const std::vector<std::string>* list = nullptr; // the lines of a block; not owned
-  int32_t haloStrokes = 0;                         // strokes of the last soft halo
+  int32_t haloStrokes = 0;                        // strokes of the last soft halo
 
   void clear();
   void load(const TFontData* fd);

@@ -87,9 +87,9 @@ TEST(LegacyCompositeLine, SideLinesLieHalfTheBaseWidthAway) {
 }
 
 TEST(LegacyCompositeLine, EffectsRepeatAndDiamondsMirror) {
-  auto zig = lineStyle({"line.width=0.25", "line.centre effect.type=zigzag",
-                        "line.centre effect.width=2", "line.centre effect.spacing=2",
-                        "line.centre effect.colour=red"});
+  auto zig =
+      lineStyle({"line.width=0.25", "line.centre effect.type=zigzag", "line.centre effect.width=2",
+                 "line.centre effect.spacing=2", "line.centre effect.colour=red"});
   auto dia = lineStyle({"line.width=0.25", "line.centre effect.type=diamonds",
                         "line.centre effect.width=2", "line.centre effect.spacing=2",
                         "line.centre effect.colour=red"});
@@ -105,10 +105,10 @@ TEST(LegacyCompositeLine, EffectsRepeatAndDiamondsMirror) {
 
   // Random widths and spacings draw the same picture every time, whatever
   // other code did with random numbers in between.
-  auto rnd = lineStyle({"line.width=0.25", "line.right effect.type=lines",
-                        "line.right effect.width=3", "line.right effect.spacing=1.5",
-                        "line.right effect.random width=80", "line.right effect.random spacing=60",
-                        "line.right effect.colour=blue"});
+  auto rnd =
+      lineStyle({"line.width=0.25", "line.right effect.type=lines", "line.right effect.width=3",
+                 "line.right effect.spacing=1.5", "line.right effect.random width=80",
+                 "line.right effect.random spacing=60", "line.right effect.colour=blue"});
   auto a = drawn(*rnd, kLineAcross);
   std::srand(12345);
   for (int32_t i = 0; i < 100; ++i) (void)std::rand();
@@ -120,10 +120,10 @@ TEST(LegacyCompositeLine, EffectsRepeatAndDiamondsMirror) {
 }
 
 TEST(LegacyCompositeLine, EndsPassesAndClosedLines) {
-  auto arrows = lineStyle({"line.width=0.5", "line.colour=black", "line.start.type=arrow",
-                           "line.start.size=4", "line.finish.type=blob", "line.finish.size=4",
-                           "line.back line=yes", "line.back colour=red",
-                           "line.back extra width=1"});
+  auto arrows =
+      lineStyle({"line.width=0.5", "line.colour=black", "line.start.type=arrow",
+                 "line.start.size=4", "line.finish.type=blob", "line.finish.size=4",
+                 "line.back line=yes", "line.back colour=red", "line.back extra width=1"});
   auto both = drawn(*arrows, kLineAcross);
   // An arrow from the start point to a base 8 pixels each side of the line,
   // a blob at the finish, both over their red outlines.
@@ -164,8 +164,8 @@ TEST(LegacyCompositeLine, EndsAndHierarchyLevelsMatchTheirPictures) {
   sheet.fill(clWhite);
   {
     Tcanvas c(&sheet);
-    const char* ends[] = {"blob", "ring", "arrow", "squat arrow", "medium arrow",
-                          "fine arrow", "hammerhead", "tail"};
+    const char* ends[] = {"blob",         "ring",       "arrow",      "squat arrow",
+                          "medium arrow", "fine arrow", "hammerhead", "tail"};
     for (int32_t i = 0; i < 8; ++i) {
       const int32_t y = 15 + i * 28;
       auto sd = lineStyle({"line.width=1", "line.colour=blue", "line.back line=yes",

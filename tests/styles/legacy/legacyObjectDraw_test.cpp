@@ -90,11 +90,11 @@ TEST(LegacyObjectDraw, PolygonWithAHoleAgreesWithGdalRasterize) {
   ring(5, 4);
   js << "]]}}]}";
   ASSERT_TRUE(kvtest::writeFile(dir + "/poly.geojson", js.str()));
-  ASSERT_EQ(kvtest::runTool({"gdal_rasterize", "-q", "-burn", "1", "-ot", "Byte", "-ts", "100",
-                             "100", "-te", "0", "-100", "100", "0", dir + "/poly.geojson",
-                             dir + "/poly.tif"})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      kvtest::runTool({"gdal_rasterize", "-q", "-burn", "1", "-ot", "Byte", "-ts", "100", "100",
+                       "-te", "0", "-100", "100", "0", dir + "/poly.geojson", dir + "/poly.tif"})
+          .exitCode,
+      0);
   const kvtest::ToolResult xyz =
       kvtest::runTool({"gdal_translate", "-q", "-of", "XYZ", dir + "/poly.tif", "/vsistdout/"});
   ASSERT_EQ(xyz.exitCode, 0);

@@ -50,11 +50,11 @@ std::pair<int32_t, int32_t> inkRows(const TdibSection& bm) {
 TEST(LegacyPatch, PreviewsOfEachType) {
   TstyleMan& m = styleman();
   Tstylesetrec ssr;
-  Tstylerec* poly = addStyle(ssr, 6, {"name=field", "fill.colour=green", "fill.opacity=100",
-                                      "rectangular preview=no"});
+  Tstylerec* poly = addStyle(
+      ssr, 6, {"name=field", "fill.colour=green", "fill.opacity=100", "rectangular preview=no"});
   Tstylerec* rect = addStyle(ssr, 6, {"name=yard", "fill.colour=green", "fill.opacity=100"});
-  Tstylerec* point = addStyle(ssr, 1, {"name=post", "symbol.type=solid square",
-                                       "symbol.colour=blue"});
+  Tstylerec* point =
+      addStyle(ssr, 1, {"name=post", "symbol.type=solid square", "symbol.colour=blue"});
   Tstylerec* wavy = addStyle(ssr, 2, {"name=stream", "line.colour=blue", "line.width=0.5"});
   Tstylerec* chart = addStyle(ssr, 15, {"name=chart"});
 
@@ -116,9 +116,9 @@ TEST(LegacyPatch, PreviewsOfEachType) {
 TEST(LegacyPatch, CompoundGreyedAndCappedPatches) {
   TstyleMan& m = styleman();
   Tstylesetrec ssr;
-  Tstylerec* compound = addStyle(ssr, 53, {"name=orchard", "fill.colour=green",
-                                           "fill.opacity=100", "symbol.type=solid circle",
-                                           "symbol.colour=red"});
+  Tstylerec* compound = addStyle(ssr, 53,
+                                 {"name=orchard", "fill.colour=green", "fill.opacity=100",
+                                  "symbol.type=solid circle", "symbol.colour=red"});
   Tstyledef sd;
   ssr.apply(compound, sd);
   TdibSection bm(200, 60, 24);
@@ -134,8 +134,9 @@ TEST(LegacyPatch, CompoundGreyedAndCappedPatches) {
   EXPECT_EQ(bm.pixel(110, 5), clWhite);
 
   // Disabled patches are grey; the edge cap leaves the record as it was.
-  Tstylerec* edged = addStyle(ssr, 6, {"name=edged", "fill.colour=red", "fill.opacity=50",
-                                       "fill.edge width=9", "fill.edge colour=blue"});
+  Tstylerec* edged = addStyle(ssr, 6,
+                              {"name=edged", "fill.colour=red", "fill.opacity=50",
+                               "fill.edge width=9", "fill.edge colour=blue"});
   ssr.apply(edged, sd);
   TdibSection g(120, 60, 24);
   g.fill(clWhite);
@@ -183,7 +184,8 @@ TEST(LegacyPatch, RangesSideBySide) {
   Tstylesetrec ssr;
   addStyle(ssr, 1, {"name=dot", "symbol.type=solid circle"});
   TcolourRange pr;
-  pr.setdef("range type=point\r\nband 0=mincolour=red,maxcolour=red,minsize=1,maxsize=3,min=0,style=dot");
+  pr.setdef(
+      "range type=point\r\nband 0=mincolour=red,maxcolour=red,minsize=1,maxsize=3,min=0,style=dot");
   ASSERT_EQ(pr.getcount(), 1);
   TdibSection pb(120, 40, 24);
   pb.fill(clWhite);

@@ -55,7 +55,7 @@ TEST(LegacySymbolDraw, BasicSymbolsPaintTheirElements) {
   Tstylesetrec ssr;
   struct Case {
     const char* type;
-    int32_t lo, hi;  // red pixels expected
+    int32_t lo, hi; // red pixels expected
     bool centreInk; // the centre pixel is red
   };
   // A 40-pixel square is 1600 pixels, a disc of radius 20 about 1257.
@@ -89,8 +89,13 @@ TEST(LegacySymbolDraw, NestedSymbolsScaleAndEnd) {
              "element.0.multiply=0.5"};
   // A symbol that holds itself ends at the depth limit.
   Tstylerec* loop = ssr.add(17);
-  loop->a = {"name=loop", "count=2", "element.0.type=symbol", "element.0.symbol=" + loop->uid,
-             "element.0.multiply=0.9", "element.1.type=circle", "element.1.radius=10"};
+  loop->a = {"name=loop",
+             "count=2",
+             "element.0.type=symbol",
+             "element.0.symbol=" + loop->uid,
+             "element.0.multiply=0.9",
+             "element.1.type=circle",
+             "element.1.radius=10"};
   {
     PointStyle ps(ssr, half->uid);
     TsymbolDraw d;

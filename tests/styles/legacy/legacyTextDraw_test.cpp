@@ -74,7 +74,8 @@ TEST(LegacyTextDraw, TinyTextIsAShortLine) {
   loadedText(d);
   d.colour = 0x0000FF;
   TextImage im;
-  EXPECT_FALSE(d.Draw(im.canvas, {TPoint{120, 80}}, 3, 0, 0, 0, "Hello", nullptr, nullptr, 0, false));
+  EXPECT_FALSE(
+      d.Draw(im.canvas, {TPoint{120, 80}}, 3, 0, 0, 0, "Hello", nullptr, nullptr, 0, false));
   const std::vector<int32_t> rows = im.inkRows();
   EXPECT_EQ(rows, (std::vector<int32_t>{80}));
   EXPECT_GT(im.changed(clWhite), 0);
@@ -124,7 +125,7 @@ TEST(LegacyTextDraw, HalosSpreadAroundTheText) {
   TtextDraw r;
   loadedText(r);
   TextImage tr;
-  r.Draw(tr.canvas, {TPoint{120, 80}, TPoint{120, 140}}, 20, 0, 0, 0, "IIIII", nullptr, nullptr,
-         0, false);
+  r.Draw(tr.canvas, {TPoint{120, 80}, TPoint{120, 140}}, 20, 0, 0, 0, "IIIII", nullptr, nullptr, 0,
+         false);
   EXPECT_GT(r.extent().bottom - r.extent().top, r.extent().right - r.extent().left);
 }

@@ -36,29 +36,37 @@ struct WindowStyle {
 const std::vector<WindowStyle>& windowStyles() {
   static const std::vector<WindowStyle> styles = {
       {6, {"name=solid", "fill.colour=green", "fill.opacity=100"}},
-      {6, {"name=hatched", "fill.type=cross hatch", "fill.opacity=0", "fill.hatch.colour=blue",
-           "fill.hatch.spacing=1.5"}},
-      {6, {"name=trees", "fill.type=symbols", "fill.opacity=30", "fill.colour=green",
-           "fill.symbol.type=solid circle", "fill.symbol.size=2", "fill.symbol.spacing=3",
-           "fill.symbols spill out=yes"}},
-      {6, {"name=edged", "fill.colour=yellow", "fill.opacity=100", "fill.edge width=2",
-           "fill.edge colour=red", "fill.edge out=yes", "fill.edge opacity=60"}},
-      {2, {"name=road", "line.type=dashed", "line.width=0.75", "line.colour=red",
-           "line.back line=yes", "line.back colour=black", "line.back extra width=0.5",
-           "line.start.type=arrow", "line.start.size=4", "line.finish.type=sharp arrow"}},
-      {2, {"name=posts", "line.type=symbol", "line.spacing=4", "line.symbol.type=solid square",
-           "line.symbol.size=1.5", "line.symbol.colour=blue"}},
+      {6,
+       {"name=hatched", "fill.type=cross hatch", "fill.opacity=0", "fill.hatch.colour=blue",
+        "fill.hatch.spacing=1.5"}},
+      {6,
+       {"name=trees", "fill.type=symbols", "fill.opacity=30", "fill.colour=green",
+        "fill.symbol.type=solid circle", "fill.symbol.size=2", "fill.symbol.spacing=3",
+        "fill.symbols spill out=yes"}},
+      {6,
+       {"name=edged", "fill.colour=yellow", "fill.opacity=100", "fill.edge width=2",
+        "fill.edge colour=red", "fill.edge out=yes", "fill.edge opacity=60"}},
+      {2,
+       {"name=road", "line.type=dashed", "line.width=0.75", "line.colour=red", "line.back line=yes",
+        "line.back colour=black", "line.back extra width=0.5", "line.start.type=arrow",
+        "line.start.size=4", "line.finish.type=sharp arrow"}},
+      {2,
+       {"name=posts", "line.type=symbol", "line.spacing=4", "line.symbol.type=solid square",
+        "line.symbol.size=1.5", "line.symbol.colour=blue"}},
       {2, {"name=zigzag", "line.type=zig-zag", "line.width=0.25", "line.dash=1", "line.gap=1"}},
-      {2, {"name=bank", "line.width=1", "line.colour=gray", "line.right.type=solid",
-           "line.right.colour=blue", "line.left.type=dashed", "line.left.colour=red",
-           "line.right effect.type=hedge", "line.right effect.colour=green",
-           "line.right effect.width=2", "line.right effect.spacing=3"}},
-      {1, {"name=church", "symbol.type=solid square", "symbol.colour=red", "symbol.size=3",
-           "caption.location=horizontal label", "caption.panel.type=round cornered panel",
-           "caption.panel.colour=yellow", "caption.panel.opacity=100", "caption.font=Liberation Sans",
-           "caption.height=2.5"}},
-      {20, {"name=label", "text.font=Liberation Sans", "text.height=5", "text.colour=blue",
-            "text.effect=halo", "caption=Halo"}},
+      {2,
+       {"name=bank", "line.width=1", "line.colour=gray", "line.right.type=solid",
+        "line.right.colour=blue", "line.left.type=dashed", "line.left.colour=red",
+        "line.right effect.type=hedge", "line.right effect.colour=green",
+        "line.right effect.width=2", "line.right effect.spacing=3"}},
+      {1,
+       {"name=church", "symbol.type=solid square", "symbol.colour=red", "symbol.size=3",
+        "caption.location=horizontal label", "caption.panel.type=round cornered panel",
+        "caption.panel.colour=yellow", "caption.panel.opacity=100", "caption.font=Liberation Sans",
+        "caption.height=2.5"}},
+      {20,
+       {"name=label", "text.font=Liberation Sans", "text.height=5", "text.colour=blue",
+        "text.effect=halo", "caption=Halo"}},
   };
   return styles;
 }
@@ -109,13 +117,17 @@ TEST_F(RealXLegacy, objectsAndPreviewsOfAWrittenSet) {
       ssr.apply(sr, sd);
       switch (sr->obType) {
       case 6:
-        m.Polygon(vw, Tpoints{{x + 10, y + 10}, {x + 140, y + 20}, {x + 120, y + 80},
-                              {x + 20, y + 70}, {x + 10, y + 10}},
+        m.Polygon(vw,
+                  Tpoints{{x + 10, y + 10},
+                          {x + 140, y + 20},
+                          {x + 120, y + 80},
+                          {x + 20, y + 70},
+                          {x + 10, y + 10}},
                   TiList{5});
         break;
       case 2:
-        m.Polyline(vw, Tpoints{{x + 10, y + 60}, {x + 60, y + 20}, {x + 100, y + 50},
-                               {x + 150, y + 30}});
+        m.Polyline(
+            vw, Tpoints{{x + 10, y + 60}, {x + 60, y + 20}, {x + 100, y + 50}, {x + 150, y + 30}});
         break;
       case 1:
         m.Point(vw, x + 40, y + 45);
