@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/r_base.h"
+#include "geometry/r_Geom.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"
@@ -30,6 +31,25 @@ int32_t legacyTextDrawFade(int32_t colour, int32_t tint) {
 int32_t legacyTextDrawRound(double v) {
   if (!std::isfinite(v)) return 0;
   return int32_t(std::lround(std::clamp(v, -1e8, 1e8)));
+}
+
+// The characters of a UTF-8 text, one text each.
+std::vector<std::string> legacyTextDrawChars(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = 1;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
+    n = std::min(n, s.size() - i);
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
 }
 
 bool legacyTextDrawIntersect(const TRect& a, const TRect& b, TRect& out) {
@@ -95,6 +115,23 @@ bool TtextDraw::Draw(Tcanvas& canvas, const std::vector<TPoint>& a, double TextH
   fh =
       std::isfinite(hd) ? legacyTextDrawRound(std::min(std::fabs(hd), legacyTextDrawMaxHeight)) : 0;
   const bool result = fh >= 4;
+  const std::vector<std::string> chars = legacyTextDrawChars(value);
+  if (hjustify == 1000 && a.size() >= 2 && chars.size() > 1 && fh >= 4) {
+    if (!isTextObject) opacity = 100;
+    canvas.Font.Name = font.empty() ? std::string("Arial") : font;
+    canvas.Font.Color = TColor(std::max(colour, 0));
+    canvas.Font.Style =
+        (bold ? fsBold : 0) | (italic ? fsItalic : 0) | (underline ? fsUnderline : 0);
+    canvas.Font.Orientation = 0;
+    canvas.Font.Height = fontman->fontHeight(canvas, fh);
+    if (outline || outlinePixelwidth > 0) outline = true;
+    fjustExtent = justExtent;
+    fpbox = pbox;
+    curved(canvas, a, vjustify, chars, maxgap);
+    if (selected) outlinePixelwidth = 0;
+    canvas.Font = saved;
+    return result;
+  }
   if (a.size() >= 2) {
     const double dx = double(a[1].x) - a[0].x, dy = double(a[1].y) - a[0].y;
     // A repeated first point gives no direction: the rotation given stays.
@@ -114,7 +151,7 @@ bool TtextDraw::Draw(Tcanvas& canvas, const std::vector<TPoint>& a, double TextH
   }
   canvas.Font.Height = fontman->fontHeight(canvas, fh);
   dc->SetBkMode(TRANSPARENT);
-  if (value.size() == 1 && hjustify == 1000) hjustify = 1;
+  if (chars.size() == 1 && hjustify == 1000) hjustify = 1;
   if (hjustify >= 0 && hjustify <= 2 && maxgap != 0 && value.size() > 1)
     dc->SetTextCharacterExtra(legacyTextDrawRound(fh / 100.0 * maxgap));
   fjustExtent = justExtent;
@@ -260,6 +297,51 @@ void TtextDraw::showLine(Tcanvas& canvas, int32_t x, int32_t y, double drop, dou
   }
   dc->SetTextAlign(oldAlign);
   canvas.Font.Orientation = 0;
+}
+
+void TtextDraw::curved(Tcanvas& canvas, const std::vector<TPoint>& a, int32_t vjustify,
+                       const std::vector<std::string>& chars, double maxgap) {
+  Tsinuous curve;
+  curve.setXYi(a);
+  const double T = curve.totalLength();
+  if (!(T > 0) || !std::isfinite(T)) return;
+  std::string all;
+  for (const std::string& c : chars) all += c;
+  const double w = canvas.TextWidth(all);
+  const size_t n = chars.size();
+  double g = n < 2 ? 0 : (T - w) / double(n - 1);
+  if (maxgap > 0 && g / fh * 100 > maxgap) g = maxgap / 100 * fh;
+  const int32_t i = fh / 2;
+  const double yi = vjustify == 100 ? -i : vjustify == 500 ? i : 0;
+  // The characters are placed centred on the curve; each is one line of
+  // its own, turned with the curve, its halo over the background under it.
+  fblockOffset = 0;
+  placed.clear();
+  TRect all_{};
+  bool first = true;
+  std::string before;
+  for (size_t k = 0; k < n; ++k) {
+    const std::string& ch = chars[k];
+    const double dist = k == 0 ? 0 : canvas.TextWidth(before) + double(k) * g;
+    before += ch;
+    if (ch == " ") continue;
+    const double cw = canvas.TextWidth(ch);
+    const double u = std::min(1.0, (dist + cw / 2) / T);
+    double x = 0, y = 0;
+    curve.getXY(x, y, u);
+    const double r = -curve.getDirection(u);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) continue;
+    showLine(canvas, legacyTextDrawRound(x), legacyTextDrawRound(y), yi + fh / 2.0, r, 0, ch);
+    placed.push_back(fextent);
+    if (first) {
+      all_ = fextent;
+      first = false;
+    } else {
+      all_ = {std::min(all_.left, fextent.left), std::min(all_.top, fextent.top),
+              std::max(all_.right, fextent.right), std::max(all_.bottom, fextent.bottom)};
+    }
+  }
+  fextent = all_;
 }
 
 void TtextDraw::strokeOutline(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s,

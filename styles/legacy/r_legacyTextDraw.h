@@ -45,11 +45,14 @@ public:
   double height = 3;                              // the record's height times its per cent size
   const std::vector<std::string>* list = nullptr; // the lines of a block; not owned
   int32_t haloStrokes = 0;                        // strokes of the last soft halo
+  std::vector<TRect> placed; // ink boxes of the characters of the last curved text
 
   void clear();
   void load(const TFontData* fd);
   // The text at the first point of a (two or more: turned along the first
-  // segment); hjustify 0 centre, 1 left, 2 right; vjustify 0 centre, 100..499
+  // segment; with hjustify 1000 letter by letter along the curve through
+  // them, a single character at the first point); hjustify 0 centre, 1
+  // left, 2 right; vjustify 0 centre, 100..499
   // standing on the point, 500..899 hanging below it. False, after a short
   // line, when the text is under 4 pixels high. pbox limits translucent and
   // haloed text; justExtent only measures.
@@ -68,6 +71,8 @@ private:
   bool fjustExtent = false;
   const TRect* fpbox = nullptr;
 
+  void curved(Tcanvas& canvas, const std::vector<TPoint>& a, int32_t vjustify,
+              const std::vector<std::string>& chars, double maxgap);
   void showLine(Tcanvas& canvas, int32_t x, int32_t y, double drop, double rotation,
                 int32_t hjustify, const std::string& s);
   void strokeOutline(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s, int32_t width,

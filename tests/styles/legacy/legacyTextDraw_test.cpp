@@ -2,9 +2,11 @@
 // translucent text limited to its box, halos and the drawer's extent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "geometry/r_Geom.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyStyleMan.h"
@@ -128,4 +130,34 @@ TEST(LegacyTextDraw, HalosSpreadAroundTheText) {
   r.Draw(tr.canvas, {TPoint{120, 80}, TPoint{120, 140}}, 20, 0, 0, 0, "IIIII", nullptr, nullptr, 0,
          false);
   EXPECT_GT(r.extent().bottom - r.extent().top, r.extent().right - r.extent().left);
+}
+
+TEST(LegacyTextDraw, CurvedTextCentresItsCharactersOnTheCurve) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  const std::vector<TPoint> line{{20, 120}, {80, 60}, {160, 50}, {220, 110}};
+  TextImage im;
+  EXPECT_TRUE(d.Draw(im.canvas, line, 18, 1000, 0, 0, "HHHHHHHH", nullptr, nullptr, 0, false));
+  ASSERT_EQ(d.placed.size(), 8u);
+  Tsinuous curve;
+  curve.setXYi(line);
+  Txyvalues dense;
+  curve.GetXY(dense, 0.25);
+  for (const TRect& b : d.placed) {
+    const double cx = (b.left + b.right) / 2.0, cy = (b.top + b.bottom) / 2.0;
+    double best = 1e9;
+    for (const auto& p : dense) best = std::min(best, std::hypot(p.x - cx, p.y - cy));
+    EXPECT_LE(best, 1.0) << cx << "," << cy;
+  }
+  // Letters follow the curve: the first is turned up to the right, the last
+  // down to the right, so their boxes stand apart along it.
+  EXPECT_LT(d.placed.front().left, d.placed.back().left);
+  // A single character along a line is drawn at its first point.
+  TtextDraw one;
+  loadedText(one);
+  TextImage im1;
+  one.Draw(im1.canvas, {TPoint{40, 100}, TPoint{40, 100}, TPoint{200, 100}}, 18, 1000, 0, 0, "H",
+           nullptr, nullptr, 0, false);
+  EXPECT_NEAR(one.extent().left, 40, 2);
 }
