@@ -6,10 +6,12 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "styles/legacy/r_legacyCaptionDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyTextDraw.h"
+#include "tests/common/kvtest.h"
 
 using namespace korvane;
 using namespace korvane::r_style;
@@ -155,4 +157,50 @@ TEST(LegacyCaptionDraw, CaptionsPlaceAndMeasure) {
   EXPECT_TRUE(d.justSymbol);
   d.setcaption("");
   EXPECT_TRUE(d.justSymbol);
+}
+
+// Callout tips of panels and arrow heads, and a caption turned by 3
+// radians (drawn at 3 - pi, upright), against a reference sheet.
+TEST(LegacyCaptionDraw, TipsArrowsAndTurnedCaptionsMatchTheirPicture) {
+  KV_NEED_TOOL("compare");
+  TstyleMan& m = styleman();
+  m.ppmm = 4;
+  TdibSection sheet(400, 260, 24);
+  sheet.fill(clWhite);
+  {
+    Tcanvas c(&sheet);
+    TrectPanel p;
+    for (int32_t k = 0; k < 6; ++k) {
+      panelOf(p, k % 2 ? 2 : 1, 100);
+      p.colour = 0x80FFFF;
+      p.arrowType = k + 1;
+      p.arrowPath = k % 3 == 2 ? 3 : 0;
+      p.tipsize = 12;
+      const int32_t x = 10 + (k % 3) * 130, y = 10 + (k / 3) * 80;
+      const TPoint tip{x + 100, y + 70};
+      p.Draw(c, TRect{x, y, x + 60, y + 24}, 0, &tip);
+    }
+    TarrowDraw a;
+    for (int32_t t = 3; t <= 6; ++t) {
+      a.load(nullptr);
+      a.tipType = t;
+      a.size = 4;
+      a.colour = 0xFF0000;
+      const int32_t y = 180 + (t - 3) * 20;
+      a.Draw(c, 20, y, 120, y - 10);
+    }
+    Tstyledef sd;
+    TcaptionData cap(&sd);
+    cap.font->height = 3;
+    cap.font->font = "Liberation Sans";
+    TcaptionDraw d;
+    d.load(&cap);
+    d.panel.opacity = 100;
+    d.panel.colour = 0xC0FFC0;
+    d.setcaption("Turned");
+    d.draw(c, 280, 210, -1000, 0, 3.0, 0, 0);
+  }
+  const std::string out = kvtest::freshDir("legacy_caption") + "/tips_arrows.png";
+  ASSERT_TRUE(writePng(out, sheet));
+  EXPECT_TRUE(kvtest::matchesReference(out, "tests/styles/legacy/ref/tips_arrows.png", 8, 40));
 }
