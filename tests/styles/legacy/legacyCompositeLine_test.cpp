@@ -1,7 +1,9 @@
 // The legacy composite line drawer: side lines, effects that repeat, ends,
 // road passes and hierarchy levels.
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -199,4 +201,48 @@ TEST(LegacyCompositeLine, EndsAndHierarchyLevelsMatchTheirPictures) {
   const std::string out = kvtest::freshDir("legacy_lines") + "/ends_levels.png";
   ASSERT_TRUE(writePng(out, sheet));
   EXPECT_TRUE(kvtest::matchesReference(out, "tests/styles/legacy/ref/ends_levels.png", 8, 40));
+}
+
+// Side lines lie half the base width from the base line along a bent line,
+// as GEOS offsets the same line, to within one pixel.
+TEST(LegacyCompositeLine, SideLinesFollowGeosOffsetCurves) {
+  auto sd = lineStyle({"line.width=1", "line.colour=black", "line.right.type=solid",
+                       "line.right.width=0.25", "line.right.colour=red", "line.left.type=solid",
+                       "line.left.width=0.25", "line.left.colour=blue"});
+  const Tpoints bent{{20, 80}, {70, 30}, {120, 60}, {180, 20}};
+  auto im = drawn(*sd, bent);
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, uint32_t(bent.size()), 2);
+  for (uint32_t i = 0; i < bent.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, i, bent[i].x, bent[i].y);
+  GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq);
+  GEOSGeometry* sideA = GEOSOffsetCurve_r(h, line, 2, 8, GEOSBUF_JOIN_MITRE, 5);
+  GEOSGeometry* sideB = GEOSOffsetCurve_r(h, line, -2, 8, GEOSBUF_JOIN_MITRE, 5);
+  ASSERT_TRUE(sideA && sideB);
+  // The worst distance of a colour's pixels from a curve (pixel positions are
+  // the drawing's integer coordinates).
+  auto worst = [&](TColorRef c, const GEOSGeometry* curve) {
+    double most = 0;
+    int32_t n = 0;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        if (im->dib.pixel(x, y) != c) continue;
+        ++n;
+        GEOSGeometry* p = GEOSGeom_createPointFromXY_r(h, x, y);
+        double d = 0;
+        GEOSDistance_r(h, p, curve, &d);
+        GEOSGeom_destroy_r(h, p);
+        most = std::max(most, d);
+      }
+    return n > 0 ? most : 1e9;
+  };
+  const double redA = worst(0x0000FF, sideA), redB = worst(0x0000FF, sideB);
+  const double blueA = worst(0xFF0000, sideA), blueB = worst(0xFF0000, sideB);
+  // Each side follows one of the two offset curves, and not the same one.
+  EXPECT_LE(std::min(redA, redB), 1.0) << redA << " " << redB;
+  EXPECT_LE(std::min(blueA, blueB), 1.0) << blueA << " " << blueB;
+  EXPECT_NE(redA < redB, blueA < blueB);
+  GEOSGeom_destroy_r(h, sideA);
+  GEOSGeom_destroy_r(h, sideB);
+  GEOSGeom_destroy_r(h, line);
+  GEOS_finish_r(h);
 }
