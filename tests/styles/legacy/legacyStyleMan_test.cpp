@@ -3,6 +3,7 @@
 #include "foundation/r_units.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
+#include "platform/vcl/controls.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 
 using namespace korvane::r_style;
@@ -93,4 +94,33 @@ TEST(LegacyStyleMan, ProgressAndCanvasReset) {
   EXPECT_EQ(c.Font.Name, "Arial");
   EXPECT_EQ(c.Font.Size(), 9);
   EXPECT_EQ(c.Font.Style, 0u);
+}
+
+TEST(LegacyStyleMan, SizeCaptionsStandBesideTheirControl) {
+  ASSERT_TRUE(korvane::units);
+  korvane::Tunits& u = *korvane::units;
+  const int32_t paper = u.PaperUnits;
+  u.PaperUnits = korvane::u_metric_mm;
+  korvane::Tform form;
+  korvane::Tcontrol edit(&form);
+  edit.SetBounds(120, 20, 60, 20);
+  korvane::TdibSection dib(300, 60, 24);
+  dib.fill(korvane::clWhite);
+  korvane::Tcanvas c(&dib);
+  styleman().SizeCaption(c, &edit, "Width", false);
+  u.PaperUnits = paper;
+  int32_t left = 0, right = 0, over = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 300; ++x) {
+      if (dib.pixel(x, y) == korvane::clWhite) continue;
+      if (x < 120)
+        ++left;
+      else if (x >= 180)
+        ++right;
+      else
+        ++over;
+    }
+  EXPECT_GT(left, 20); // "Width"
+  EXPECT_GT(right, 5); // "mm"
+  EXPECT_EQ(over, 0);
 }
