@@ -100,6 +100,18 @@ bool objectDrawDirection(const Tpoints& xy, size_t n, bool closed, double& s, do
 
 } // namespace
 
+std::string TstyleMan::takeNotice() {
+  std::string n;
+  n.swap(fnotice);
+  return n;
+}
+
+void TstyleMan::drawingFailed(const std::string& step, const std::string& why) {
+  const std::string text = "TstyleMan " + step + ": " + why;
+  korvane::log(text);
+  if (fnotice.empty()) fnotice = text;
+}
+
 std::string TstyleMan::BasicStyleName(int32_t code) const {
   for (const auto& [c, n] : objectDrawBasicStyles)
     if (c == code) return n;
@@ -251,7 +263,7 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
       c.Pen.Style = psSolid;
     }
   } catch (const std::exception& e) {
-    korvane::log(std::string("TstyleMan ") + step + ": " + e.what());
+    drawingFailed(step, e.what());
   }
   selected = false;
   if (!supressBoundaries) {
@@ -323,7 +335,7 @@ void TstyleMan::Polyline(Tview& vw, const Tpoints& pts, bool closed) {
     l.load(fstyleDef);
     l.Draw(c, pts, closed);
   } catch (const std::exception& e) {
-    korvane::log(std::string("TstyleMan line: ") + e.what());
+    drawingFailed("line", e.what());
   }
   if (showvertices > 0) vertexMarks(c, pts, closed);
   endMarks();

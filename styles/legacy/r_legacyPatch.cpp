@@ -301,7 +301,7 @@ bool TstyleMan::polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder,
     }
   } catch (const std::exception& e) {
     dc->RestoreDC(level);
-    korvane::log(std::string("legacy patch failed at step ") + step + ": " + e.what());
+    drawingFailed(std::string("Patch ") + step, e.what());
     return false;
   }
   dc->RestoreDC(level);

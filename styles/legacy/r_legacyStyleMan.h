@@ -251,6 +251,10 @@ public:
   // A caption at a point of a line running along (dx, dy), kept upright.
   void DrawLineCaption(Tview& vw, int32_t x, int32_t y, double dx, double dy,
                        const std::string& value);
+  // The first drawing failure since the last call, for the one notice a
+  // caller shows after its paint; empty when drawing went well. Each
+  // failure is logged with its step where it happens, and drawing goes on.
+  std::string takeNotice();
   std::string BasicStyleName(int32_t code) const;
   int32_t BasicStyleCode(const std::string& name) const;
 
@@ -261,6 +265,8 @@ public:
 private:
   bool polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder, bool enabled);
   void vertexMarks(Tcanvas& c, const Tpoints& xy, bool closed);
+  void drawingFailed(const std::string& step, const std::string& why);
+  std::string fnotice;
   std::unique_ptr<Tblend> blendWork;
   std::unique_ptr<TdibSection> vertexBM, vertexBM2; // the arrow marks, made on first use
   std::unique_ptr<TsymbolMan> fsymbolMan;

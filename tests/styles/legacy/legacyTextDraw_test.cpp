@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "geometry/r_Geom.h"
+#include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyStyleMan.h"
@@ -160,4 +162,23 @@ TEST(LegacyTextDraw, CurvedTextCentresItsCharactersOnTheCurve) {
   one.Draw(im1.canvas, {TPoint{40, 100}, TPoint{40, 100}, TPoint{200, 100}}, 18, 1000, 0, 0, "H",
            nullptr, nullptr, 0, false);
   EXPECT_NEAR(one.extent().left, 40, 2);
+}
+
+TEST(LegacyTextDraw, AHaloOnFifteenPointTextTakesFourStrokes) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  d.effect = 1;
+  // The text height whose font is 15 points.
+  TextImage probe;
+  int32_t height = 0;
+  for (int32_t h = 4; h < 60 && !height; ++h) {
+    probe.canvas.Font.Name = "Liberation Sans";
+    probe.canvas.Font.Height = fontman->fontHeight(probe.canvas, h);
+    if (std::abs(probe.canvas.Font.Size()) == 15) height = h;
+  }
+  ASSERT_GT(height, 0);
+  TextImage im(clBlack);
+  d.Draw(im.canvas, {TPoint{120, 80}}, height, 0, 0, 0, "Halo", nullptr, nullptr, 0, false);
+  EXPECT_EQ(d.haloStrokes, 4);
 }
