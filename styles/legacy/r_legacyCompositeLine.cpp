@@ -290,8 +290,16 @@ void TlineDraw::load(const Tstyledef* sd) {
   right.load(L.right.get());
   centre.load(L.centre.get());
   left.load(L.left.get());
-  if (L.symbol) symbol1->load(L.symbol.get());
-  if (L.symbol2) symbol2->load(L.symbol2.get());
+  // A missing record clears its drawer: the definition a drawer borrows
+  // belongs to the style loaded before and may be gone.
+  if (L.symbol)
+    symbol1->load(L.symbol.get());
+  else
+    symbol1->clear();
+  if (L.symbol2)
+    symbol2->load(L.symbol2.get());
+  else
+    symbol2->clear();
   symbolorientation = L.symbolOrientation;
   righteffect->assign(L.righteffect.get());
   lefteffect->assign(L.lefteffect.get());

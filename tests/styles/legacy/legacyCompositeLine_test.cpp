@@ -16,6 +16,7 @@
 #include "styles/legacy/r_legacyCompositeLine.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
+#include "styles/legacy/r_legacyStyleSet.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -245,4 +246,41 @@ TEST(LegacyCompositeLine, SideLinesFollowGeosOffsetCurves) {
   GEOSGeom_destroy_r(h, sideB);
   GEOSGeom_destroy_r(h, line);
   GEOS_finish_r(h);
+}
+
+// A symbol line whose second symbol has no record of its own, loaded after
+// a style that had one and was freed since, draws its first symbol there,
+// not the freed one.
+TEST(LegacyCompositeLine, ALineWithoutItsOwnSecondSymbolForgetsTheLastOne) {
+  styleman().ppmm = 4;
+  Tstylesetrec ssr;
+  Tstylerec* a = ssr.add(2);
+  a->a = {"name=a",
+          "line.type=symbol",
+          "line.spacing=5",
+          "line.has second symbol=yes",
+          "line.symbol2.type=solid square",
+          "line.symbol2.colour=red"};
+  Tstylerec* b = ssr.add(2);
+  b->a = {"name=b", "line.type=symbol", "line.spacing=5", "line.has second symbol=yes"};
+  TlineDraw d;
+  {
+    Tstyledef first;
+    ssr.apply(a, first);
+    ASSERT_TRUE(first.Line && first.Line->symbol2);
+    d.load(&first);
+    LineImage im;
+    d.Draw(im.canvas, kLineAcross, false);
+    EXPECT_GT(im.count(0x0000FF), 0);
+  }
+  Tstyledef second;
+  ssr.apply(b, second);
+  ASSERT_TRUE(second.Line);
+  EXPECT_FALSE(second.Line->symbol2);
+  d.load(&second);
+  LineImage im;
+  d.Draw(im.canvas, kLineAcross, false);
+  EXPECT_EQ(im.count(0x0000FF), 0);
+  EXPECT_GT(im.count(clBlack), 0);
+  styleman().setStyleDef(nullptr);
 }
