@@ -1,10 +1,15 @@
 // Colour range definitions on arbitrary text: read, written, read again and
 // written again give the same text, and every lookup answers inside the
-// bands.
+// bands; the range then draws as a legend and as a row of patches into a
+// 256 x 256 image, its style bands found in a small set.
 #include <string>
 
 #include "fuzz/common/fuzz_common.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyRange.h"
+#include "styles/legacy/r_legacyStyleMan.h"
+#include "styles/legacy/r_legacyStyleSet.h"
 
 using namespace korvane;
 using namespace korvane::r_style;
@@ -32,6 +37,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.getStyle(v);
   }
   r.getStrStyle("a");
+  {
+    static Tstylesetrec* set = [] {
+      auto* s = new Tstylesetrec();
+      for (int32_t type : {6, 2, 1}) {
+        Tstylerec* sr = s->add(type);
+        sr->a = {"name=default", "fill.type=symbols", "line.type=dot dash",
+                 "symbol.type=solid square"};
+      }
+      return s;
+    }();
+    r.ssr = set;
+    TdibSection dib(256, 256, 24);
+    Tcanvas canvas(&dib);
+    const double ppmm = 1 + double(size % 8);
+    r.DrawLegend(canvas, int32_t(size % 40) - 20, 0, ppmm);
+    styleman().RangePatch(canvas, TRect{0, 0, 256, 40}, set, r, ppmm);
+    styleman().currentMp = 1;
+    r.ssr = nullptr;
+  }
   r.insert(0);
   r.insert(r.getcount() - 1);
   r.insert(r.getcount());

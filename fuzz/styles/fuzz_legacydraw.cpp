@@ -1,9 +1,11 @@
 // Older styles drawn from arbitrary style lines: the text is read as the
-// lines of one line or polygon style, resolved, and its base, side and
-// centre lines are drawn along a polyline, or its fill and outside edge into
-// a polygon with a hole, at a random scale into a 256 x 256 image, extents
-// of a billion pixels included. Drawing stays bounded by the image and
-// ends; there is no dialog.
+// lines of one line, polygon, point or text style, resolved, and drawn at a
+// random scale into a 256 x 256 image, extents of a billion pixels
+// included: a line's simple lines and its composite line along a polyline,
+// a polygon's fill and outside edge into a polygon with a hole, a point's
+// symbol with its caption, panel and callout, a text with its halo; then
+// the style's patch and its preview. Drawing stays bounded by the image
+// and ends; there is no dialog.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,11 +17,15 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "styles/legacy/r_legacyCaptionDraw.h"
+#include "styles/legacy/r_legacyCompositeLine.h"
 #include "styles/legacy/r_legacyFillDraw.h"
 #include "styles/legacy/r_legacyLineDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"
+#include "styles/legacy/r_legacySymbolDraw.h"
+#include "styles/legacy/r_legacyTextDraw.h"
 
 using namespace korvane;
 using namespace korvane::r_style;
@@ -29,14 +35,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+// The style drawn as a patch, and the preview of its record.
+void fuzzLegacyDrawPatch(Tstyledef& sd, Tstylesetrec& set) {
+  TstyleMan& m = styleman();
+  TdibSection dib(140, 66, 24);
+  Tcanvas canvas(&dib);
+  m.setStyleDef(&sd);
+  m.Patch(canvas, TRect{8, 8, 132, 58}, 4, true, false);
+  m.setStyleDef(nullptr);
+  if (Tstylerec* sr = set.getrec(0)) sr->getPreview();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8 || size > 8192) return 0;
   uint32_t scaleBits;
   std::memcpy(&scaleBits, data, 4);
   const std::string text(reinterpret_cast<const char*>(data) + 8, size - 8);
-  const bool polygon = (scaleBits >> 16) & 1;
-  std::string section = std::string("[styles]\r\n10001.type=") + (polygon ? "polygon" : "line") +
-                        "\r\n10001.name=x\r\n";
+  const int32_t kind = int32_t((scaleBits >> 16) & 3);
+  const bool polygon = kind == 1;
+  static const char* const kinds[] = {"line", "polygon", "point", "text"};
+  std::string section =
+      std::string("[styles]\r\n10001.type=") + kinds[kind] + "\r\n10001.name=x\r\n";
   size_t from = 0;
   while (from < text.size()) {
     size_t end = text.find_first_of("\r\n", from);
@@ -89,6 +112,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.Draw(canvas, box);
     dc->RestoreDC(saved);
     f.DrawPerimeter(canvas, pts, parts, box);
+    fuzzLegacyDrawPatch(sd, set);
+    return 0;
+  }
+  const int32_t k = int32_t(std::min(scale, 1e9));
+  if (kind == 2 || kind == 3) {
+    m.ppmm = 4;
+    m.setStyleDef(&sd);
+    const int32_t x = 128 + k / 2, y = 128 - k / 3;
+    if (kind == 2) {
+      TsymbolDraw& s = m.symbol();
+      s.load(sd.Symbol.get());
+      s.Draw(canvas, x, y);
+      s.Draw(canvas, x, y, 0.6, 0.8);
+    } else {
+      TtextDraw& t = m.text();
+      t.load(sd.Text.get());
+      const TRect whole{0, 0, 256, 256};
+      t.Draw(canvas, xy, m.PixelWidthD(sd.Text ? sd.Text->height : 2), int32_t(scaleBits >> 20) % 3,
+             int32_t(scaleBits >> 22) % 3 * 100, 0.3, "Text", nullptr, &whole, 5, false);
+    }
+    TcaptionDraw& c = m.caption();
+    c.load(sd.cap.get());
+    c.setcaption("A caption\r\nof two lines");
+    c.panel.arrowType = int32_t(scaleBits >> 24) % 7;
+    c.panel.arrowPath = int32_t(scaleBits >> 27) % 7;
+    c.draw(canvas, x, y, 128 - k, 128 + k, 3.0, 0, 50);
+    m.setStyleDef(nullptr);
+    fuzzLegacyDrawPatch(sd, set);
+    m.roadstatus = 0;
     return 0;
   }
   TSimplelineDraw d;
@@ -101,6 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       d.Draw(canvas, xy);
     }
   }
+  TlineDraw& line = m.line();
+  line.load(&sd);
+  line.Draw(canvas, xy, false);
+  line.Draw(canvas, xy, true);
   m.roadstatus = 0;
+  fuzzLegacyDrawPatch(sd, set);
   return 0;
 }

@@ -12,8 +12,10 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/region.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
+#include "styles/legacy/r_legacySymbolDraw.h"
 
 namespace korvane::r_style {
 
@@ -34,6 +36,8 @@ int32_t fillRound(double v) {
 // The generator of the lattices: the linear rule x' = 134775813 x + 1 modulo
 // 2^32, a number in [0, 1) being x' / 2^32. `skip` jumps ahead, so every
 // lattice point draws the numbers it would draw in a walk of the whole box.
+constexpr int64_t kFillMaxSymbols = 250000;
+
 struct TfillRandom {
   uint32_t s = 1;
   double next() {
@@ -136,7 +140,8 @@ void fillClipRings(const Tpoints& points, const TiList& parts, const TfillBox& b
 }
 
 TfillDraw::TfillDraw()
-    : fblend(std::make_unique<Tblend>()), graybm(std::make_unique<TdibSection>()) {
+    : symbol1(std::make_unique<TsymbolDraw>()), symbol2(std::make_unique<TsymbolDraw>()),
+      fblend(std::make_unique<Tblend>()), graybm(std::make_unique<TdibSection>()) {
   clear();
 }
 
@@ -192,6 +197,8 @@ void TfillDraw::loadDepth(const Tstyledef* sd, int32_t depth) {
     randomness = fd->randomness;
     hassecondsymbol = fd->hassecondsymbol;
     symbolsspillout = fd->symbolsspillout;
+    symbol1->load(fd->symbol ? fd->symbol.get() : m.defSymbol.get());
+    if (hassecondsymbol) symbol2->load(fd->symbol2 ? fd->symbol2.get() : m.defSymbol.get());
   } else if (filltype == 10) {
     dotsize = m.PixelWidthD(fd->dotsize);
     dotsizerandomness = fd->dotsizerandomness;
@@ -209,7 +216,7 @@ void TfillDraw::loadDepth(const Tstyledef* sd, int32_t depth) {
 
 void TfillDraw::pitches(double& pitch1, double& pitch2, double& pitch) const {
   if (filltype == 9)
-    pitch1 = 6; // the symbols' spacing waits for the symbol drawer
+    pitch1 = symbol1->spacing;
   else if (filltype == 10)
     pitch1 = dotspacing;
   else
@@ -370,6 +377,71 @@ void TfillDraw::dots(Tcanvas& canvas, const TfillBox& boxIn, const TfillBox& cli
   dc->SelectPen(keepPen);
 }
 
+void TfillDraw::symbols(Tcanvas& canvas, const TfillBox& boxIn, const TfillBox& clip, double pitch,
+                        double pitch2) {
+  Tdc* dc = canvas.Handle();
+  const double g = std::nearbyint(pitch);
+  const TfillBox box{boxIn.left - g, boxIn.top - g, boxIn.right + g, boxIn.bottom + g};
+  const double jitter = std::clamp(randomness, 0.0, kFillMaxJitter);
+  const double jmax = pitch * jitter / 200 + 1;
+  const bool two = hassecondsymbol;
+  // Symbols reaching into the clip box from outside it count too.
+  const double reach = std::max(symbol1->size, two ? symbol2->size : 0.0) / 2 + jmax + 1;
+  const double x0 = std::trunc(box.left / pitch) * pitch;
+  const double y00 = std::trunc(box.top / pitch2) * pitch2;
+  const double ce = std::max(0.0, std::ceil((box.right - x0) / pitch));
+  const double co = std::max(0.0, std::ceil((box.right - x0 + pitch / 2) / pitch));
+  const uint64_t perPoint = randomness != 0 ? 2 : 0;
+  const double ylo = std::max(y00, clip.top - reach),
+               yhi = std::min(box.bottom, clip.bottom + reach);
+  if (!(ylo <= yhi)) return;
+  const double n0 = std::max(0.0, std::ceil((ylo - y00) / pitch2));
+  // With spilling symbols only those whose centre lies inside the clip are
+  // kept, and drawn whole once the clip is lifted.
+  Trgn inside;
+  if (symbolsspillout) inside = dc->visibleRegion();
+  std::vector<std::pair<TPoint, bool>> kept;
+  // Symbols far larger than their pitch overlap by the thousand: past this
+  // many in one fill the rest is left out (logged).
+  int64_t budget = kFillMaxSymbols;
+  for (double n = n0;; ++n) {
+    const double y = y00 + n * pitch2;
+    if (y > yhi) break;
+    if (budget <= 0) {
+      korvane::log("legacy symbol fill: too many symbols overlap the canvas, the rest left out");
+      break;
+    }
+    const bool odd = std::fmod(n, 2) != 0;
+    const double xs = odd ? x0 - pitch / 2 : x0;
+    const double count = odd ? co : ce;
+    const double jlo = std::max(0.0, std::ceil((clip.left - reach - xs) / pitch));
+    const double jhi = std::min(count - 1, std::floor((clip.right + reach - xs) / pitch));
+    const double rowStart = std::floor(n / 2) * (ce + co) + (odd ? ce : 0);
+    for (double j = jlo; j <= jhi && budget > 0; ++j, --budget) {
+      double px = xs + j * pitch, py = y;
+      if (randomness != 0) {
+        TfillRandom r;
+        r.skip(uint64_t(rowStart + j) * perPoint);
+        px += pitch * jitter / 100 * (r.next() - 0.5);
+        py += pitch * jitter / 100 * (r.next() - 0.5);
+      }
+      const TPoint at{fillRound(px), fillRound(py)};
+      // The counter starts at the row's parity and grows by one a point.
+      const bool second = two && std::fmod(std::fmod(n, 2) + j, 2) != 0;
+      if (symbolsspillout) {
+        if (inside.contains(at.x, at.y)) kept.push_back({at, second});
+      } else {
+        (second ? *symbol2 : *symbol1).Draw(canvas, at.x, at.y);
+      }
+    }
+  }
+  if (!symbolsspillout) return;
+  const int32_t level = dc->SaveDC();
+  dc->SelectClipRgn(nullptr);
+  for (const auto& [at, second] : kept) (second ? *symbol2 : *symbol1).Draw(canvas, at.x, at.y);
+  dc->RestoreDC(level);
+}
+
 void TfillDraw::Draw(Tcanvas& canvas, TRect boxIn) {
   Tdc* dc = canvas.Handle();
   const Tpoints* perimeter = pa;
@@ -461,6 +533,9 @@ void TfillDraw::Draw(Tcanvas& canvas, TRect boxIn) {
     break;
   case 8:
     hatchHorizontal(canvas, box, clip, p1, p2, pitch, true);
+    break;
+  case 9:
+    symbols(canvas, box, clip, pitch, p2);
     break;
   case 10:
     dots(canvas, box, clip, pitch, p2);

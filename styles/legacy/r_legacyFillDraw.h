@@ -25,6 +25,7 @@ class Tview;
 namespace korvane::r_style {
 
 class Tstyledef;
+class TsymbolDraw;
 
 // A box in fractional pixels.
 struct TfillBox {
@@ -52,6 +53,7 @@ public:
   const Tstyledef* secondSD = nullptr; // not owned
   std::unique_ptr<TfillDraw> secondFd;
   TSimplelineDraw hatch1, hatch2;
+  std::unique_ptr<TsymbolDraw> symbol1, symbol2; // the symbols of a symbol fill
   // The polygon's points and part counts, used by the next Draw only.
   const Tpoints* pa = nullptr;
   const TiList* pp = nullptr;
@@ -91,6 +93,8 @@ private:
                      double p2, double pitch, bool right);
   void dots(Tcanvas& canvas, const TfillBox& box, const TfillBox& clip, double pitch,
             double pitch2);
+  void symbols(Tcanvas& canvas, const TfillBox& box, const TfillBox& clip, double pitch,
+               double pitch2);
 };
 
 } // namespace korvane::r_style

@@ -565,8 +565,12 @@ void TcolourRange::setdef(const std::string& text) {
 }
 
 // ---------------------------------------------------------------------------
-void TcolourRange::DrawBand(Tcanvas& canvas, int32_t index, const TRect& r, double) {
-  if (fType != "colour" || !canvas.Handle()) return;
+void TcolourRange::DrawBand(Tcanvas& canvas, int32_t index, const TRect& r, double ppmm) {
+  if (!canvas.Handle()) return;
+  if (fType != "colour") {
+    drawStyleBand(canvas, index, r, ppmm);
+    return;
+  }
   const Tbandrec* b = getItem(index);
   if (!b && index != -1) return;
   auto fill = [&canvas, &r](int32_t c) {

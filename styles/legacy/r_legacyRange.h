@@ -115,15 +115,27 @@ public:
   std::string getdef() const;
   void setdef(const std::string& text);
 
-  // The swatch of a band of a colour range in a pixel rectangle: its tinted
-  // start colour, or a vertical gradient up to its end colour (mode 1) or
-  // the next band's start colour (mode 2). Index -1 is the row of text
-  // values that match no band. Style ranges draw their bands as style
-  // patches, which are not drawn here yet; an index outside the bands, or
-  // a colour of none, draws nothing.
+  // The swatch of a band in a pixel rectangle. A colour range gives its
+  // tinted start colour, or a vertical gradient up to its end colour (mode
+  // 1) or the next band's start colour (mode 2); a style range the patch of
+  // the band's style (found in ssr by name and type), a point band of two
+  // ends as two halves with an arrow. Index -1 is the row of text values
+  // that match no band. An index outside the bands, or a colour of none,
+  // draws nothing.
   void DrawBand(Tcanvas& canvas, int32_t index, const TRect& r, double ppmm);
+  // The legend, legWidth by legHeight millimetres, its top-left corner at
+  // (left, top): title, a bar of swatches, value and band captions, ticks;
+  // shaped as a terrain section with LegTerrain.
+  void DrawLegend(Tcanvas& canvas, int32_t left, int32_t top, double ppmm);
+  // The caption the legend gives band n ("0...9", "< 2.5", ">= 2.5", its own
+  // caption, with legUserUnits), and the value caption of v (a terrain
+  // legend's 0 is "Sea level", others in the altitude unit).
+  std::string legendBandCaption(int32_t n) const;
+  std::string legendValueCaption(double v) const;
 
 private:
+  void drawStyleBand(Tcanvas& canvas, int32_t index, TRect r, double ppmm);
+  void drawBar(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double ppmm);
   // Band i and the fraction along it for a value strictly inside the range.
   void bandAt(double value, int32_t& i, double& u, bool useMaxBefore) const;
 };

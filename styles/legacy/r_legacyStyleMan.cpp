@@ -6,11 +6,20 @@
 #include <memory>
 
 #include "foundation/r_base.h"
+#include "foundation/r_units.h"
+#include "graphics/r_blend.h"
+#include "platform/gdi/dib.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_colour.h"
+#include "platform/gdi/canvas.h"
+#include "styles/legacy/r_legacyCaptionDraw.h"
 #include "styles/legacy/r_legacyColour.h"
+#include "styles/legacy/r_legacyCompositeLine.h"
 #include "styles/legacy/r_legacyFillDraw.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacySymbol.h"
+#include "styles/legacy/r_legacySymbolDraw.h"
+#include "styles/legacy/r_legacyTextDraw.h"
 
 namespace korvane::r_style {
 
@@ -49,6 +58,7 @@ TstyleMan::TstyleMan() {
   fstyleDef = d;
   fsym = std::make_unique<Tsymbol>();
   basicStyle = std::make_unique<Tstyledef>();
+  onSymbolDraw = drawSymbolElements;
 }
 
 TstyleMan::~TstyleMan() {
@@ -58,6 +68,12 @@ TstyleMan::~TstyleMan() {
 
 void TstyleMan::setStyleDef(Tstyledef* sd) {
   fstyleDef = sd ? sd : defStyleDef.get();
+  // The drawers hold nothing of the style before: callers load them.
+  if (fline) fline->clear();
+  if (ffill) ffill->clear();
+  if (fsymbol) fsymbol->load(nullptr);
+  if (ftext) ftext->load(nullptr);
+  if (fcaption) fcaption->load(nullptr);
 }
 
 double TstyleMan::PixelWidthD(double mm, double minimum) {
@@ -78,9 +94,97 @@ int32_t TstyleMan::PixelWidth(double mm) {
   return int32_t(r);
 }
 
+void TstyleMan::setProgress(double fraction) {
+  const double pc = std::nearbyint(fraction * 100);
+  setpercent(pc > 1e9 ? 1000000000 : pc < -1e9 ? -1000000000 : int32_t(pc));
+  if (onPercent) onPercent(this);
+}
+
+namespace {
+
+// The units service, or the defaults when the environment has none yet.
+Tunits& legacyStyleManUnits() {
+  static Tunits fallback;
+  return units ? *units : fallback;
+}
+
+} // namespace
+
+std::string TstyleMan::worldToMetric(const std::string& text) const {
+  Tunits& u = legacyStyleManUnits();
+  return os.DoubleToStr(u.ToMetric(os.StrToDouble(text), u.LinearUnits), 6);
+}
+
+std::string TstyleMan::ToMetric(const std::string& text) const {
+  Tunits& u = legacyStyleManUnits();
+  return os.DoubleToStr(u.ToMetric(os.StrToDouble(text), u.PaperUnits) * 1000, 6);
+}
+
+std::string TstyleMan::worldFromMetric(double metres) const {
+  Tunits& u = legacyStyleManUnits();
+  return os.DoubleToStr(u.FromMetric(metres, u.LinearUnits), 2);
+}
+
+std::string TstyleMan::FromMetric(double mm) const {
+  Tunits& u = legacyStyleManUnits();
+  return os.DoubleToStr(u.FromMetric(mm / 1000, u.PaperUnits), 2);
+}
+
+std::string TstyleMan::worldUnitStr() const {
+  return legacyStyleManUnits().LinearUnitStr();
+}
+
+std::string TstyleMan::UnitStr(bool onTheGround) const {
+  Tunits& u = legacyStyleManUnits();
+  return onTheGround ? u.LinearUnitStr() : u.PaperUnitStr();
+}
+
+void TstyleMan::SizeCaption(Tcanvas& canvas, const Tcontrol* c, const std::string& caption,
+                            bool onTheGround) const {
+  if (!c || !fontman) return;
+  fontman->CaptionL(canvas, c, os.wd("styles", caption));
+  fontman->CaptionR(canvas, c, UnitStr(onTheGround));
+}
+
+void TstyleMan::DefaultCanvas(Tcanvas& canvas) {
+  canvas.Pen.Handle.reset();
+  canvas.Pen.Width = 1;
+  canvas.Pen.Style = psSolid;
+  canvas.Pen.Color = clBlack;
+  canvas.Brush.Bitmap = nullptr;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clWhite;
+  canvas.Font.Name = "Arial";
+  canvas.Font.SetSize(9);
+  canvas.Font.Style = 0;
+}
+
 TfillDraw& TstyleMan::fill() {
   if (!ffill) ffill = std::make_unique<TfillDraw>();
   return *ffill;
+}
+
+TsymbolDraw& TstyleMan::symbol() {
+  if (!fsymbol) fsymbol = std::make_unique<TsymbolDraw>();
+  return *fsymbol;
+}
+
+TlineDraw& TstyleMan::line() {
+  if (!fline) fline = std::make_unique<TlineDraw>();
+  return *fline;
+}
+
+TtextDraw& TstyleMan::text() {
+  if (!ftext) {
+    ftext = std::make_unique<TtextDraw>();
+    ftext->isTextObject = true;
+  }
+  return *ftext;
+}
+
+TcaptionDraw& TstyleMan::caption() {
+  if (!fcaption) fcaption = std::make_unique<TcaptionDraw>();
+  return *fcaption;
 }
 
 TsymbolMan& TstyleMan::symbolMan() {

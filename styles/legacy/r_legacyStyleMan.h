@@ -4,13 +4,25 @@
 // tables. It is made once, by whichever user asks first (`styleman()`), and
 // freed at exit. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+#include "platform/gdi/gdi_types.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacyVocab.h"
+
+namespace korvane {
+class Tblend;
+class Tcanvas;
+class Tcontrol;
+class TdibSection;
+class Tview;
+} // namespace korvane
 
 namespace korvane::r_style {
 
@@ -23,11 +35,17 @@ class TSymbolData;
 class TFontData;
 class TarrowData;
 class TfillDraw;
+class TsymbolDraw;
+class TlineDraw;
+class TtextDraw;
+class TcaptionDraw;
+class TcolourRange;
 
-class TstyleMan {
+class TstyleMan : public TzqObject {
 public:
   TstyleMan();
-  ~TstyleMan();
+  ~TstyleMan() override;
+  const char* moduleName() const override { return "r_legacyStyleMan"; }
   TstyleMan(const TstyleMan&) = delete;
   TstyleMan& operator=(const TstyleMan&) = delete;
 
@@ -47,6 +65,15 @@ public:
   int32_t lastcolour = -1; // the colour last picked from the map; -1 none
   int32_t ghostcolour = 0xDCDCDC;
   bool grayscale = false; // colours read from texts turn grey
+  bool ghost = false;     // plain shapes in ghostcolour, dotted
+  double pendingArea = 0; // square metres shown by a split circle caption
+  // Drawing switches of patches and objects.
+  bool quickpolys = false, quicktransparent = false, invisible = false, supressBoundaries = false,
+       actualSizePointsInPatch = false, selectedShowVertices = false, selected = false,
+       fillOnly = false, showLineEnds = false;
+  int32_t showvertices = 0; // 0 none, 1 squares, 2 arrow marks, 3 ticks
+  TRect LastCaptionBox{};   // the box of the caption drawn last
+  double LastCaptionAngle = 0;
   int32_t roadstatus = 0; // line pass: 0 back and front, 1 back only, 2 front only
   std::string currentPolygonStyle = "none", currentLinestyle = "none", currentPointstyle = "none",
               currentTextStyle = "none";
@@ -145,14 +172,109 @@ public:
   // The one fill drawer, made on first use; callers load it from the style
   // they draw.
   TfillDraw& fill();
+  // The symbol, line, text and caption drawers, made on first use.
+  TsymbolDraw& symbol();
+  TlineDraw& line();
+  TtextDraw& text();
+  TcaptionDraw& caption();
+  // Draws a symbol for the symbol drawer; the element painter
+  // (drawSymbolElements) from the start. Without one a silver disc is drawn.
+  std::function<void(TsymbolDraw&)> onSymbolDraw;
+
+  // ---- units and captions ----
+  // Progress as a fraction: the percentage (rounded) through the base's
+  // window, then onPercent once more when it is set.
+  void setProgress(double fraction);
+  // A number typed in the current linear unit, in metres with 6 decimals
+  // (0 when the text is not a number).
+  std::string worldToMetric(const std::string& text) const;
+  // A number typed in the current paper unit, in millimetres with 6 decimals.
+  std::string ToMetric(const std::string& text) const;
+  // Metres in the current linear unit, with 2 decimals.
+  std::string worldFromMetric(double metres) const;
+  // Millimetres in the current paper unit, with 2 decimals.
+  std::string FromMetric(double mm) const;
+  std::string worldUnitStr() const;
+  // The linear unit's short name on the ground, else the paper unit's.
+  std::string UnitStr(bool onTheGround) const;
+  // The caption (worded from the group "styles") left of the control and the
+  // unit right of it.
+  void SizeCaption(Tcanvas& canvas, const Tcontrol* c, const std::string& caption,
+                   bool onTheGround) const;
+  // Pen 1 pixel, solid, black; brush solid, white; font Arial 9 point, plain.
+  static void DefaultCanvas(Tcanvas& canvas);
+
+  // ---- patches and previews ----
+  // The current style drawn small into box: a symbol 80% of the box's
+  // height, a wavy or straight line, a fill (an ellipse unless the style has
+  // rectangular previews, a compound style's symbol in the right half) or a
+  // sample text. False for other types and without a current style.
+  bool Patch(Tcanvas& canvas, const TRect& box, double pixelsPerMm);
+  bool Patch(Tcanvas& canvas, const TRect& box, double pixelsPerMm, bool withborder, bool enabled);
+  // The bands of a range side by side: colours, gradients or the bands'
+  // styles found in ssr by name and type, else by uid.
+  void RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr, TcolourRange& cr,
+                  double pixelsPerMm);
+  void RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr, TcolourRange& cr,
+                  double pixelsPerMm, bool enabled);
+  // The style's preview, 140 x 50 pixels (polygons 140 x 66 with a white
+  // margin of 8), for point, line, polygon and text styles.
+  void UpdatePreview(Tstylerec* sr);
+  void UpdatePreviews(Tstylesetrec* ssr);
+
+  // ---- objects drawn into a view with the current style ----
+  void Polygon(Tview& vw, const TpolyPoints& rings);
+  // A polygon with holes: fill, outside edge and boundary; 1 to 3 points
+  // set one pixel.
+  void Polygon(Tview& vw, const Tpoints& pts, const TiList& parts);
+  void Polyline(Tview& vw, const Tpoints& pts, const TiList& parts);
+  void Polyline(Tview& vw, const Tpoints& pts);
+  void Polyline(Tview& vw, const Tpoints& pts, bool closed);
+  void Point(Tview& vw, int32_t x, int32_t y, Tstyledef* sd);
+  void Point(Tview& vw, int32_t x, int32_t y);
+  void TextObject(Tview& vw, const Tpoints& pts, double TextHeight, int32_t hJustify,
+                  int32_t Vjustify, double rotation, const std::string& value, double maxgap);
+  void TextObject(Tview& vw, int32_t x, int32_t y, double TextHeight, const std::string& value);
+  // A text object in world coordinates; its height in ground metres.
+  void TextObject(Tview& vw, const Txyvalues& xy, Tstyledef* sd);
+  // The path of a caption's arrow (see legacyArrowPath).
+  void ArrowPath(Tcanvas& canvas, int32_t tipsize, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
+                 int32_t pathType, double labelRotation, const TRect& extent, Tpoints& points,
+                 double& arrowangle);
+  TRect DrawCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy, double rotation,
+                    const std::string& value);
+  TRect DrawCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy,
+                    const std::string& value);
+  TRect DrawCaption(Tview& vw, int32_t x, int32_t y, const std::string& value);
+  TRect MeasureCaption(Tview& vw, int32_t x, int32_t y, int32_t tipx, int32_t tipy, double rotation,
+                       const std::string& value);
+  // A caption at a point of a line running along (dx, dy), kept upright.
+  void DrawLineCaption(Tview& vw, int32_t x, int32_t y, double dx, double dy,
+                       const std::string& value);
+  // The first drawing failure since the last call, for the one notice a
+  // caller shows after its paint; empty when drawing went well. Each
+  // failure is logged with its step where it happens, and drawing goes on.
+  std::string takeNotice();
+  std::string BasicStyleName(int32_t code) const;
+  int32_t BasicStyleCode(const std::string& name) const;
 
   // ---- words (see r_legacyVocab.h) ----
   std::string name(Tvocab family, int32_t code) const { return vocabName(family, code); }
   int32_t code(Tvocab family, const std::string& text) const { return vocabCode(family, text); }
 
 private:
+  bool polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder, bool enabled);
+  void vertexMarks(Tcanvas& c, const Tpoints& xy, bool closed);
+  void drawingFailed(const std::string& step, const std::string& why);
+  std::string fnotice;
+  std::unique_ptr<Tblend> blendWork;
+  std::unique_ptr<TdibSection> vertexBM, vertexBM2; // the arrow marks, made on first use
   std::unique_ptr<TsymbolMan> fsymbolMan;
   std::unique_ptr<TfillDraw> ffill;
+  std::unique_ptr<TsymbolDraw> fsymbol;
+  std::unique_ptr<TlineDraw> fline;
+  std::unique_ptr<TtextDraw> ftext;
+  std::unique_ptr<TcaptionDraw> fcaption;
   std::unique_ptr<Tsymbol> fsym; // the work symbol getSymbol hands out
   Tstyledef* fstyleDef = nullptr;
 };

@@ -171,13 +171,25 @@ void Tstylerec::write(const std::string& key, const std::string& value) {
 }
 
 void Tstylerec::assign(const Tstylerec& sr) {
+  preview.reset();
   obType = sr.obType;
   if (obType == 17) globalUid = sr.globalUid;
   a = sr.a;
+  if (sr.preview) preview = std::make_shared<TdibSection>(*sr.preview);
 }
 
 void Tstylerec::doChange() {
+  preview.reset();
   if (fssr) fssr->doChange();
+}
+
+const TdibSection* Tstylerec::getPreview() {
+  if (!preview) refreshPreview();
+  return preview.get();
+}
+
+void Tstylerec::refreshPreview() {
+  styleman().UpdatePreview(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,10 @@ public:
   uint32_t globalUid = 0;       // 0 none yet
   int32_t obType = 6;           // object type (1 point, 2 line, 6 polygon, 20 text, 17 symbol, ...)
   TStrings a;                   // key=value lines in order
+  // The preview drawn last; none until asked for, dropped at every change.
+  std::shared_ptr<TdibSection> preview;
+  const TdibSection* getPreview();
+  void refreshPreview();
 
   // The value of a key (compared without case); empty when absent.
   std::string read(const std::string& key) const;

@@ -397,3 +397,47 @@ TEST(LegacyFillDraw, DotJitterIsThatOfAWalkOfTheWholeLattice) {
   EXPECT_GT(painted, 300);
   EXPECT_EQ(differ, 0);
 }
+
+// Symbol fills: the pitch is at least 6 pixels, jitter repeats, and symbols
+// spill over the clip only when asked.
+TEST(LegacyFillDraw, SymbolFillsKeepTheirPitchJitterAndSpill) {
+  auto sd = fillStyle(9, 1.0);
+  TFillData& f = *sd->Fill;
+  f.symbol = std::make_unique<TSymbolData>(sd.get());
+  f.symbol->size = 2;      // 8 pixels
+  f.symbol->spacing = 0.5; // 2 pixels, raised to 6
+  f.randomness = 40;
+  TfillDraw d;
+  d.load(sd.get());
+  double p1 = 0, p2 = 0, pitch = 0;
+  d.pitches(p1, p2, pitch);
+  EXPECT_EQ(pitch, 6);
+  f.symbol->spacing = 5; // 20 pixels: symbols apart
+  d.load(sd.get());
+  const TRect clip{50, 40, 150, 100};
+  const FillImage a = fillDrawn(d, {0, 0, kFillW, kFillH}, &clip);
+  std::srand(777);
+  (void)std::rand();
+  const FillImage b = fillDrawn(d, {0, 0, kFillW, kFillH}, &clip);
+  int64_t differ = 0, outside = 0;
+  for (int32_t y = 0; y < kFillH; ++y)
+    for (int32_t x = 0; x < kFillW; ++x) {
+      differ += a.dib->pixel(x, y) != b.dib->pixel(x, y);
+      if (!clip.contains(x, y)) outside += a.on(x, y);
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(outside, 0);
+  f.symbolsspillout = true;
+  d.load(sd.get());
+  const FillImage s = fillDrawn(d, {0, 0, kFillW, kFillH}, &clip);
+  int64_t spilled = 0, far = 0;
+  for (int32_t y = 0; y < kFillH; ++y)
+    for (int32_t x = 0; x < kFillW; ++x) {
+      if (clip.contains(x, y) || !s.on(x, y)) continue;
+      ++spilled;
+      // Nothing further out than half a symbol and the jitter.
+      if (x < clip.left - 9 || x > clip.right + 9 || y < clip.top - 9 || y > clip.bottom + 9) ++far;
+    }
+  EXPECT_GT(spilled, 0);
+  EXPECT_EQ(far, 0);
+}

@@ -1,6 +1,8 @@
 // Colour ranges: value lookups, band splitting, presets and definition texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

@@ -1,0 +1,184 @@
+// The legacy text drawer: blocks of lines, tiny text as a short line,
+// translucent text limited to its box, halos and the drawer's extent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "geometry/r_Geom.h"
+#include "graphics/r_Font.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
+#include "styles/legacy/r_legacyStyleMan.h"
+#include "styles/legacy/r_legacyTextDraw.h"
+
+using namespace korvane;
+using namespace korvane::r_style;
+
+namespace {
+
+struct TextImage {
+  TdibSection dib{240, 160, 24};
+  Tcanvas canvas{&dib};
+  explicit TextImage(TColorRef back = clWhite) { dib.fill(back); }
+  // Rows holding any pixel unlike the background.
+  std::vector<int32_t> inkRows(TColorRef back = clWhite) const {
+    std::vector<int32_t> rows;
+    for (int32_t y = 0; y < dib.height(); ++y)
+      for (int32_t x = 0; x < dib.width(); ++x)
+        if (dib.pixel(x, y) != back) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  }
+  int32_t changed(TColorRef back) const {
+    int32_t n = 0;
+    for (int32_t y = 0; y < dib.height(); ++y)
+      for (int32_t x = 0; x < dib.width(); ++x) n += dib.pixel(x, y) != back;
+    return n;
+  }
+};
+
+void loadedText(TtextDraw& d) {
+  d.clear();
+  d.font = "Liberation Sans";
+  d.isTextObject = true;
+}
+
+} // namespace
+
+TEST(LegacyTextDraw, ABlockStandsOnItsPointWithLinesApart) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  const std::vector<std::string> lines = {"HHH", "HH", "H"};
+  d.list = &lines;
+  TextImage im;
+  EXPECT_TRUE(d.Draw(im.canvas, {TPoint{120, 130}}, 20, 1, 100, 0, "", nullptr, nullptr, 0, false));
+  d.list = nullptr;
+  const std::vector<int32_t> rows = im.inkRows();
+  ASSERT_FALSE(rows.empty());
+  // The last baseline is on the point: capitals end on the row above it.
+  EXPECT_EQ(rows.back(), 129);
+  // Bands of ink end 1.4 heights (28 pixels) apart.
+  std::vector<int32_t> bottoms;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (i + 1 == rows.size() || rows[i + 1] != rows[i] + 1) bottoms.push_back(rows[i]);
+  EXPECT_EQ(bottoms, (std::vector<int32_t>{73, 101, 129}));
+  // The left-justified block starts at the point.
+  EXPECT_NEAR(d.extent().left, 120, 3);
+}
+
+TEST(LegacyTextDraw, TinyTextIsAShortLine) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  d.colour = 0x0000FF;
+  TextImage im;
+  EXPECT_FALSE(
+      d.Draw(im.canvas, {TPoint{120, 80}}, 3, 0, 0, 0, "Hello", nullptr, nullptr, 0, false));
+  const std::vector<int32_t> rows = im.inkRows();
+  EXPECT_EQ(rows, (std::vector<int32_t>{80}));
+  EXPECT_GT(im.changed(clWhite), 0);
+  EXPECT_EQ(im.dib.pixel(120, 80), 0x0000FFu);
+}
+
+TEST(LegacyTextDraw, TranslucentTextOutsideItsBoxDrawsNothing) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  d.opacity = 50;
+  const TRect far{0, 0, 20, 20};
+  TextImage im;
+  d.Draw(im.canvas, {TPoint{160, 100}}, 24, 0, 0, 0, "Text", nullptr, &far, 0, false);
+  EXPECT_EQ(im.changed(clWhite), 0);
+  // Inside the box, half way between text and paper.
+  const TRect all{0, 0, 240, 160};
+  d.Draw(im.canvas, {TPoint{160, 100}}, 24, 0, 0, 0, "Text", nullptr, &all, 0, false);
+  EXPECT_GT(im.changed(clWhite), 0);
+  int32_t black = 0;
+  for (int32_t y = 0; y < 160; ++y)
+    for (int32_t x = 0; x < 240; ++x) black += im.dib.pixel(x, y) == clBlack;
+  EXPECT_EQ(black, 0);
+  // Measuring draws nothing.
+  TextImage m;
+  d.Draw(m.canvas, {TPoint{160, 100}}, 24, 0, 0, 0, "Text", nullptr, nullptr, 0, true);
+  EXPECT_EQ(m.changed(clWhite), 0);
+  EXPECT_LT(d.extent().left, 160);
+  EXPECT_GT(d.extent().right, 160);
+}
+
+TEST(LegacyTextDraw, HalosSpreadAroundTheText) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  d.effect = 1; // a white soft halo over a black ground
+  TextImage im(clBlack);
+  d.Draw(im.canvas, {TPoint{120, 80}}, 20, 0, 0, 0, "Halo", nullptr, nullptr, 0, false);
+  EXPECT_GE(d.haloStrokes, 3);
+  EXPECT_LE(d.haloStrokes, 10);
+  // Light pixels reach beyond the glyph box.
+  int32_t light = 0;
+  for (int32_t x = 0; x < 240; ++x)
+    if (im.dib.pixel(x, d.extent().top - 2) != clBlack) ++light;
+  EXPECT_GT(light, 0);
+  // Text drawn along a line turns with its first segment.
+  TtextDraw r;
+  loadedText(r);
+  TextImage tr;
+  r.Draw(tr.canvas, {TPoint{120, 80}, TPoint{120, 140}}, 20, 0, 0, 0, "IIIII", nullptr, nullptr, 0,
+         false);
+  EXPECT_GT(r.extent().bottom - r.extent().top, r.extent().right - r.extent().left);
+}
+
+TEST(LegacyTextDraw, CurvedTextCentresItsCharactersOnTheCurve) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  const std::vector<TPoint> line{{20, 120}, {80, 60}, {160, 50}, {220, 110}};
+  TextImage im;
+  EXPECT_TRUE(d.Draw(im.canvas, line, 18, 1000, 0, 0, "HHHHHHHH", nullptr, nullptr, 0, false));
+  ASSERT_EQ(d.placed.size(), 8u);
+  Tsinuous curve;
+  curve.setXYi(line);
+  Txyvalues dense;
+  curve.GetXY(dense, 0.25);
+  for (const TRect& b : d.placed) {
+    const double cx = (b.left + b.right) / 2.0, cy = (b.top + b.bottom) / 2.0;
+    double best = 1e9;
+    for (const auto& p : dense) best = std::min(best, std::hypot(p.x - cx, p.y - cy));
+    EXPECT_LE(best, 1.0) << cx << "," << cy;
+  }
+  // Letters follow the curve: the first is turned up to the right, the last
+  // down to the right, so their boxes stand apart along it.
+  EXPECT_LT(d.placed.front().left, d.placed.back().left);
+  // A single character along a line is drawn at its first point.
+  TtextDraw one;
+  loadedText(one);
+  TextImage im1;
+  one.Draw(im1.canvas, {TPoint{40, 100}, TPoint{40, 100}, TPoint{200, 100}}, 18, 1000, 0, 0, "H",
+           nullptr, nullptr, 0, false);
+  EXPECT_NEAR(one.extent().left, 40, 2);
+}
+
+TEST(LegacyTextDraw, AHaloOnFifteenPointTextTakesFourStrokes) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  d.effect = 1;
+  // The text height whose font is 15 points.
+  TextImage probe;
+  int32_t height = 0;
+  for (int32_t h = 4; h < 60 && !height; ++h) {
+    probe.canvas.Font.Name = "Liberation Sans";
+    probe.canvas.Font.Height = fontman->fontHeight(probe.canvas, h);
+    if (std::abs(probe.canvas.Font.Size()) == 15) height = h;
+  }
+  ASSERT_GT(height, 0);
+  TextImage im(clBlack);
+  d.Draw(im.canvas, {TPoint{120, 80}}, height, 0, 0, 0, "Halo", nullptr, nullptr, 0, false);
+  EXPECT_EQ(d.haloStrokes, 4);
+}
