@@ -4,6 +4,7 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_numberPage.h"
+#include "editors/r_rangePage.h"
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
@@ -476,9 +477,19 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   ma = mse->fma;
   if (fms != nullptr && fms->fsymbols) fms->fsymbols->StyleSetSymbols = fms->library().getSSS();
   listpage->onSelected = [this](void* sender) { doSelected(sender); };
-  listpage->onBeforeDelete = [this] { mse->unbind(); };
+  listpage->onBeforeDelete = [this] {
+    mse->unbind();
+    rangePage->unbind();
+    rangeMa->clear();
+  };
   emptyPage = new TemptyPage(this);
   emptyPage->SetVisible(false);
+  rangeMa = std::make_unique<TmicroArray>();
+  rangePage = new TmicroRange(this);
+  rangePage->ms = fms;
+  rangePage->SetVisible(false);
+  // A graded change is an edit of the set like any other.
+  rangePage->onchange = [this](void* sender) { definitionChanged(sender); };
   numberPage = new TnumberPage(this, fms);
   numberPage->microNum = microNum.get();
   numberPage->onChanged = [this](void* sender) { definitionChanged(sender); };
@@ -568,7 +579,13 @@ void TstylesEdit::doSelected(void* sender) {
   findex = style != nullptr && lib != nullptr ? lib->IndexOf(style) : -1;
   const int32_t type = style != nullptr ? style->obtype : o_polyGon;
   if (numberPage != nullptr && numberPage->obype() != type) numberPage->setType(type);
-  if (rightTabs != nullptr && rightTabs->getid() == styleSetRightNumbers) {
+  if (picked.getcount() <= 2) {
+    rangePage->unbind();
+    rangeMa->clear();
+    rangePage->SetVisible(false);
+  }
+  if (rightTabs != nullptr && rightTabs->getid() == styleSetRightNumbers &&
+      picked.getcount() <= 2) {
     mse->unbind();
     return;
   }
@@ -581,16 +598,18 @@ void TstylesEdit::doSelected(void* sender) {
     return;
   }
   if (picked.getcount() > 2) {
-    // Graded ranges over three or more styles come with their own page.
     mse->unbind();
     mse->SetVisible(false);
-    emptyPage->text = os.wd("styles", "Pick one or two styles to edit them");
-    emptyPage->SetVisible(true);
-    emptyPage->BringToFront();
-    emptyPage->Invalidate();
+    emptyPage->SetVisible(false);
+    *rangeMa = picked;
+    rangePage->setma(rangeMa.get());
+    numberPage->SetVisible(false);
+    rangePage->SetVisible(true);
+    rangePage->BringToFront();
     return;
   }
   emptyPage->SetVisible(false);
+  numberPage->SetVisible(false);
   mse->SetVisible(true);
   mse->setMa(&picked);
   ma = mse->fma;
@@ -640,6 +659,7 @@ void TstylesEdit::doResize() {
   mse->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
   emptyPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
   numberPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
+  rangePage->SetBounds(lw + 2, 1, rw, std::max(int32_t(20), H - 2));
 }
 
 void TstylesEdit::Paint(Tcanvas& canvas) {

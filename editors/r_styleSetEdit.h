@@ -24,6 +24,7 @@ class TmicroSearch;
 class TmicroStyle;
 class TmicroStyleEdit;
 class TnumberPage;
+class TmicroRange;
 class Ttab;
 class Ttabs;
 
@@ -131,6 +132,9 @@ public:
   TmicroStyleEdit* mse = nullptr;
   TemptyPage* emptyPage = nullptr;
   TnumberPage* numberPage = nullptr;
+  // Three or more picked styles: graded over them, across the whole right part.
+  TmicroRange* rangePage = nullptr;
+  std::unique_ptr<TmicroArray> rangeMa; // the range page's selection
   Tbutton* saveBut = nullptr; // "Save as the system style set"; hidden for a set with its own file
   // Asks, then writes the set as the system style set, which the running
   // system set then leaves alone at exit; false when not asked for or
