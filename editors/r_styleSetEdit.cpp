@@ -5,6 +5,8 @@
 #include "drawing/r_Data.h"
 #include "editors/r_numberPage.h"
 #include "editors/r_rangePage.h"
+#include "editors/r_importPage.h"
+#include "drawing/r_DataSymbols.h"
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
@@ -24,7 +26,7 @@ namespace korvane {
 namespace {
 
 constexpr int32_t styleSetTabSet = 1, styleSetTabSymbols = 2;
-constexpr int32_t styleSetRightEdit = 1, styleSetRightNumbers = 3;
+constexpr int32_t styleSetRightEdit = 1, styleSetRightImport = 2, styleSetRightNumbers = 3;
 
 // The style lists' filter switches have their own key; the Styles section
 // keeps its "yes" or "no" under "with search". An older number there is
@@ -406,6 +408,50 @@ void TmicroPage::doClick(void* sender) {
   }
 }
 
+bool TmicroPage::dropFromImport() {
+  if (ms == nullptr || importPage == nullptr || !importPage->ms) return false;
+  TlistBox* from = importPage->listBox;
+  std::vector<TmicroLibraryItem*> dropped;
+  for (int32_t i = 0; i < from->Count(); ++i)
+    if (from->Selected(i)) dropped.push_back(importPage->row(i));
+  if (dropped.empty()) return false;
+  TmicroLibrary& lib = ms->library();
+  const int32_t k0 = std::max(int32_t(0), firstPicked());
+  // After the first picked entry; into an empty list, at the end.
+  const int32_t at = k0 < listBox->Count() ? lib.IndexOf(styleSetItem(listBox, k0)) + 1
+                                           : lib.getcount();
+  TcustomSymbols* source = importPage->ms->library().getSSS();
+  TcustomSymbols* into = ms->fsymbols ? ms->fsymbols->StyleSetSymbols : nullptr;
+  if (into == nullptr) {
+    into = lib.getSSS();
+    if (ms->fsymbols) ms->fsymbols->StyleSetSymbols = into;
+  }
+  TmicroLibraryItem* first = nullptr;
+  // Last to first at one place: they follow the target in list order.
+  for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+    const TmicroLibraryItem& src = **it;
+    TmicroLibraryItem* s = lib.getItem(lib.insert(at, src.obtype));
+    s->assign(src);
+    s->ms = ms;
+    first = s;
+    if (source == nullptr || into == nullptr || source == into) continue;
+    for (int32_t code : {symbol_type, line_symbol_type, 19101, fill_symbol_type, 5101}) {
+      const int32_t symbol = src.getvalue(code);
+      if (symbol > 999999 && source->exists(symbol) && !into->exists(symbol))
+        into->copy(*source, symbol);
+    }
+  }
+  if (dropped.size() == 1 && first->obtype != obType) {
+    obType = first->obtype;
+    filling = true;
+    tabs->setid(obType);
+    filling = false;
+  }
+  // An edit of the set like any other: saved by the owner, asked about on closing.
+  changedTo(first);
+  return true;
+}
+
 void TmicroPage::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight(), m = os.gp(4);
   tabs->SetBounds(0, 0, W, os.gp(24));
@@ -484,6 +530,16 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   };
   emptyPage = new TemptyPage(this);
   emptyPage->SetVisible(false);
+  importPage = new TimportPage(this);
+  importPage->SetVisible(false);
+  listpage->importPage = importPage;
+  // Rows dropped on the style list become copies there.
+  importPage->listBox->onDrop = [this](TPoint screen) {
+    TlistBox* target = listpage->listBox;
+    const TPoint p = target->ScreenToClient(screen);
+    if (p.x < 0 || p.y < 0 || p.x >= target->Width() || p.y >= target->Height()) return false;
+    return listpage->dropFromImport();
+  };
   rangeMa = std::make_unique<TmicroArray>();
   rangePage = new TmicroRange(this);
   rangePage->ms = fms;
@@ -516,6 +572,7 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   rightTabs->setSupress(true);
   rightTabs->add(os.wd("style", "Edit selected style"), styleSetRightEdit);
   rightTabs->add(os.wd("style", "Style numbers"), styleSetRightNumbers);
+  rightTabs->add(os.wd("style", "Import styles"), styleSetRightImport);
   rightTabs->setid(styleSetRightEdit);
   rightTabs->setSupress(false);
   rightTabs->onTab = [this](void* sender) { doTab(sender); };
@@ -548,6 +605,20 @@ bool TstylesEdit::saveAsSystemSet() {
 
 void TstylesEdit::doTab(void* sender) {
   (void)sender;
+  const bool importing = rightTabs->getid() == styleSetRightImport;
+  listpage->fWithImport = importing;
+  importPage->withDragHint = importing;
+  importPage->SetVisible(importing);
+  if (importing) {
+    mse->SetVisible(false);
+    emptyPage->SetVisible(false);
+    numberPage->SetVisible(false);
+    rangePage->SetVisible(false);
+    if (importPage->obType() != listpage->obType) importPage->FillList(listpage->obType);
+    importPage->BringToFront();
+    importPage->Invalidate();
+    return;
+  }
   if (rightTabs->getid() == styleSetRightNumbers) {
     mse->SetVisible(false);
     emptyPage->SetVisible(false);
@@ -579,6 +650,19 @@ void TstylesEdit::doSelected(void* sender) {
   findex = style != nullptr && lib != nullptr ? lib->IndexOf(style) : -1;
   const int32_t type = style != nullptr ? style->obtype : o_polyGon;
   if (numberPage != nullptr && numberPage->obype() != type) numberPage->setType(type);
+  const int32_t listed = style != nullptr ? style->obtype : listpage->obType;
+  if (importPage != nullptr && importPage->obType() != listed) importPage->FillList(listed);
+  if (rightTabs != nullptr && rightTabs->getid() == styleSetRightImport) {
+    // The import page stays in front; the editor follows the pick unseen.
+    rangePage->unbind();
+    rangeMa->clear();
+    if (picked.getcount() > 0 && picked.getcount() <= 2)
+      mse->setMa(&picked);
+    else
+      mse->unbind();
+    ma = mse->fma;
+    return;
+  }
   if (picked.getcount() <= 2) {
     rangePage->unbind();
     rangeMa->clear();
@@ -660,6 +744,7 @@ void TstylesEdit::doResize() {
   emptyPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
   numberPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
   rangePage->SetBounds(lw + 2, 1, rw, std::max(int32_t(20), H - 2));
+  importPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
 }
 
 void TstylesEdit::Paint(Tcanvas& canvas) {
