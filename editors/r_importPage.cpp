@@ -189,7 +189,8 @@ void TimportPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {
   cv->Font.SetSize(os.fontsize());
   cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
   cv->Brush.Style = bsClear;
-  if (fontman) fontman->VCentredText(*cv, x, rect.top, rect.bottom, std::to_string(s->UserStyleNum));
+  if (fontman)
+    fontman->VCentredText(*cv, x, rect.top, rect.bottom, std::to_string(s->UserStyleNum));
   x += os.gp(36);
   const TRect box{x, rect.top + os.gp(2), x + os.gp(72), rect.bottom - os.gp(2)};
   cv->Brush.Style = bsSolid;
@@ -216,8 +217,7 @@ void TimportPage::Paint(Tcanvas& canvas) {
                        : fobtype == o_polyGon ? "polygons in"
                                               : "text object in";
     const std::string prefix = os.wd("styles", kind) + " ";
-    const int32_t room =
-        W - os.gp(8) - canvas.TextWidth(prefix) - (withDragHint ? os.gp(60) : 0);
+    const int32_t room = W - os.gp(8) - canvas.TextWidth(prefix) - (withDragHint ? os.gp(60) : 0);
     std::string shown = fname;
     while (shown.size() > 4 && canvas.TextWidth(shown) > room) shown = "..." + shown.substr(4);
     canvas.Font.Color = TColor(0xFF0000);
@@ -227,8 +227,8 @@ void TimportPage::Paint(Tcanvas& canvas) {
     // An aqua arrow pointing left at the style list, "DRAG" in it.
     const int32_t w = os.gp(48), h = os.gp(16);
     const int32_t x = W - w - os.gp(6), y = os.gp(26);
-    const TPoint arrow[] = {{x, y + h / 2},      {x + h / 2, y},     {x + h / 2, y + h / 4},
-                            {x + w, y + h / 4},  {x + w, y + 3 * h / 4}, {x + h / 2, y + 3 * h / 4},
+    const TPoint arrow[] = {{x, y + h / 2},     {x + h / 2, y},         {x + h / 2, y + h / 4},
+                            {x + w, y + h / 4}, {x + w, y + 3 * h / 4}, {x + h / 2, y + 3 * h / 4},
                             {x + h / 2, y + h}};
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = TColor(0xFFFF00);
@@ -238,8 +238,10 @@ void TimportPage::Paint(Tcanvas& canvas) {
     canvas.Font.SetSize(8);
     canvas.Font.Color = TColor(0xFF0000);
     std::string drag = os.wd("general", "Drag");
-    std::transform(drag.begin(), drag.end(), drag.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    canvas.TextOut(x + (w - canvas.TextWidth(drag)) / 2 + h / 4, y + (h - canvas.TextHeight(drag)) / 2, drag);
+    std::transform(drag.begin(), drag.end(), drag.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    canvas.TextOut(x + (w - canvas.TextWidth(drag)) / 2 + h / 4,
+                   y + (h - canvas.TextHeight(drag)) / 2, drag);
   }
 }
 

@@ -283,7 +283,7 @@ void TmicroRange::showTab(int32_t id) {
   if (id == range_line || id == range_hatch) {
     if (linestylebox->Count() == 0) {
       const std::pair<const char*, int32_t> types[] = {
-          {"unchanged", 0},        {"no line", l_none},         {"solid line", l_solid},
+          {"unchanged", 0},          {"no line", l_none},          {"solid line", l_solid},
           {"dashed line", l_Dashed}, {"dot dash line", l_DotDash}, {"dot dot dash line", 24}};
       for (const auto& t : types) linestylebox->add(os.wd("styles", t.first), t.second);
     }
@@ -446,9 +446,12 @@ void TmicroRange::doClick(void* sender) {
   } else if (fp != nullptr && sender == fp) {
     if (fontman) fma->setValue(text_font, int32_t(fontman->fontID(fp->fontname())));
     changed();
-  } else if (boldBox != nullptr && (sender == boldBox || sender == italicBox || sender == outlineBox)) {
+  } else if (boldBox != nullptr &&
+             (sender == boldBox || sender == italicBox || sender == outlineBox)) {
     auto* b = static_cast<TcheckBox*>(sender);
-    fma->setValue(b == boldBox ? text_bold : b == italicBox ? text_italic : text_outline,
+    fma->setValue(b == boldBox     ? text_bold
+                  : b == italicBox ? text_italic
+                                   : text_outline,
                   b->checked() ? 1 : 0);
     changed();
   }
@@ -531,7 +534,8 @@ void TmicroRange::Paint(Tcanvas& canvas) {
                      : obType == o_text    ? "text objects"
                                            : "";
   canvas.Font.Style = fsBold;
-  const std::string head = os.wd("styles", "apply changes to a range of") + " " + os.wd("general", kind);
+  const std::string head =
+      os.wd("styles", "apply changes to a range of") + " " + os.wd("general", kind);
   if (fontman)
     fontman->VCentredText(canvas, os.gp(4), 0, os.gp(20), head);
   else

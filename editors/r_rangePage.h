@@ -27,8 +27,8 @@ class Ttab;
 class Ttabs;
 
 // Tab ids of the range page.
-constexpr int32_t range_fill = 1, range_hatch = 2, range_line = 3, range_symbol = 4,
-                  range_text = 5, range_name = 6;
+constexpr int32_t range_fill = 1, range_hatch = 2, range_line = 3, range_symbol = 4, range_text = 5,
+                  range_name = 6;
 
 class TmicroRange : public TZQcontrol {
 public:
@@ -65,8 +65,8 @@ public:
   double symbolMinMM = -1, symbolMaxMM = -1;
 
   Ttabs* tabs = nullptr;
-  Ttab *nameT = nullptr, *fillT = nullptr, *hatchT = nullptr, *lineT = nullptr,
-       *symbolT = nullptr, *textt = nullptr;
+  Ttab *nameT = nullptr, *fillT = nullptr, *hatchT = nullptr, *lineT = nullptr, *symbolT = nullptr,
+       *textt = nullptr;
   TcomboBox* fillStyleBox = nullptr;
   TcomboBox* linestylebox = nullptr;
   TcomboBox* symbolStyleBox = nullptr;

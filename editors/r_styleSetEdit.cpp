@@ -16,6 +16,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/controls/r_edit_tabs.h"
@@ -28,33 +29,12 @@ namespace {
 constexpr int32_t styleSetTabSet = 1, styleSetTabSymbols = 2;
 constexpr int32_t styleSetRightEdit = 1, styleSetRightImport = 2, styleSetRightNumbers = 3;
 
-// The style lists' filter switches have their own key; the Styles section
-// keeps its "yes" or "no" under "with search". An older number there is
-// taken over once.
-constexpr const char* styleListSearchKey = "style list search";
-
 uint8_t styleSetReadWith() {
-  TZQini& ini = settings();
-  if (ini.valueExists("settings", styleListSearchKey))
-    return uint8_t(ini.readInteger("settings", styleListSearchKey, 0) & 0xF);
-  int32_t old = 0;
-  if (os.StrToInt(ini.readString("settings", "with search", ""), old)) return uint8_t(old & 0xF);
-  return 0;
+  return styleListWithFlags();
 }
 
 uint8_t styleSetTypeBit(int32_t type) {
-  switch (type) {
-  case o_point:
-    return 1;
-  case o_line:
-    return 2;
-  case o_polyGon:
-    return 4;
-  case 20:
-    return 8;
-  default:
-    return 0;
-  }
+  return styleListTypeBit(type);
 }
 
 TmicroLibraryItem* styleSetItem(const TlistBox* box, int32_t i) {
@@ -217,7 +197,7 @@ bool TmicroPage::getwith(int32_t type) const {
 void TmicroPage::setWith(int32_t type, bool on) {
   const uint8_t bit = styleSetTypeBit(type);
   fwith = on ? uint8_t(fwith | bit) : uint8_t(fwith & ~bit);
-  settings().writeInteger("settings", styleListSearchKey, fwith);
+  writeStyleListWithFlags(fwith);
 }
 
 void TmicroPage::fill() {
@@ -418,8 +398,8 @@ bool TmicroPage::dropFromImport() {
   TmicroLibrary& lib = ms->library();
   const int32_t k0 = std::max(int32_t(0), firstPicked());
   // After the first picked entry; into an empty list, at the end.
-  const int32_t at = k0 < listBox->Count() ? lib.IndexOf(styleSetItem(listBox, k0)) + 1
-                                           : lib.getcount();
+  const int32_t at =
+      k0 < listBox->Count() ? lib.IndexOf(styleSetItem(listBox, k0)) + 1 : lib.getcount();
   TcustomSymbols* source = importPage->ms->library().getSSS();
   TcustomSymbols* into = ms->fsymbols ? ms->fsymbols->StyleSetSymbols : nullptr;
   if (into == nullptr) {

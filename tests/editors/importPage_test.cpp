@@ -151,7 +151,8 @@ protected:
   // The centre of a list row in form pixels.
   TPoint rowCentre(TlistBox* box, int32_t row) const {
     const TRect r = box->ItemRect(row);
-    return form->ScreenToClient(box->ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    return form->ScreenToClient(
+        box->ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
   }
   void drag(TPoint from, TPoint to) {
     kvui::move(*form, from.x, from.y);
