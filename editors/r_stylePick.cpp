@@ -71,6 +71,7 @@ TstylePickForm::TstylePickForm(Tcontrol* window) : TZQcontrol(window) {
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
   listBox->SetItemHeight(os.gp(40));
   listBox->hideFocusRect = true;
+  listBox->Border = false;
   listBox->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
     drawRow(i, r, st);
   };
@@ -213,6 +214,9 @@ void TstylePickForm::close(bool chosen) {
 
 bool TstylePickForm::execute() {
   result = 0;
+  // Opened from a click: the pressed control keeps the mouse until that
+  // click's handling ends, which is after this loop. The list takes it now.
+  Tcontrol::ReleaseCapture();
   SetVisible(true);
   BringToFront();
   Invalidate();

@@ -5,6 +5,8 @@
 // the program binds everything itself.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -170,4 +172,119 @@ quit
     EXPECT_EQ(lib.getItem(at)->getvalue(korvane::line_width), l.width) << l.name;
   }
   EXPECT_EQ(kvtest::readFile(work + "z-other.styles"), otherBytes) << "the imported file as it was";
+}
+
+// A set of two polygon styles of plain, far-apart colours.
+static void writePickFixture(const std::string& set) {
+  korvane::TmicroStyle ms("");
+  korvane::TmicroLibrary& lib = ms.library();
+  const struct {
+    const char* name;
+    int32_t number, colour;
+  } polys[] = {{"Pale", 1, 0xE0E0E0}, {"Blue lake", 2, 0xFF0000}};
+  for (const auto& p : polys) {
+    korvane::TmicroLibraryItem* s = lib.getItem(lib.add(korvane::o_polyGon));
+    s->name = p.name;
+    s->UserStyleNum = p.number;
+    s->setvalue(korvane::fill_type, korvane::f_solid);
+    s->setvalue(korvane::fill_colour, p.colour);
+    s->setvalue(korvane::fill_opacity, 100);
+  }
+  ASSERT_TRUE(lib.savetofile(set)) << lib.err();
+}
+
+// The palette's style button opens "Pick style" upward inside the main
+// window, ending at the button's bottom; the chosen style is used by the
+// next polygon drawn. With the live layer's styles one per object, the
+// object edit panel's "default style" tab lists the polygon styles with the
+// object's own picked, and a chosen row restyles the object on the map.
+TEST(XvfbEditors, ThePalettesStyleButtonPicksUpwardForTheNextPolygon) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-pick");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writePickFixture(work + "a-set.styles");
+  const std::string steps = std::string(rangeSessionHelpers) + R"SH(
+step start
+start
+waitfor menuup
+key F2
+waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
+step import the style set
+click 230 124
+waitfor "win '^Choose file'"
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+step the polygon tool
+waitfor 'grep -q "settool polygon" "$log" || { click 123 743; sleep 1; false; }'
+sleep 0.5
+rootgrab "$D/palette.png"
+step Pick style opens upward
+click 140 840
+waitfor '[ "$(rootdark 300 700 260 160)" -gt 2000 ]'
+rootgrab "$D/picking.png"
+step the blue style chosen
+click 430 837
+waitfor '[ "$(rootdark 300 700 260 150)" -lt 200 ]'
+rootgrab "$D/picked.png"
+step a polygon drawn
+click 600 300
+click 900 300
+click 900 600
+click 600 600 3
+waitfor editpanel
+sleep 0.5
+rootgrab "$D/drawn.png"
+step the default style tab restyles the object
+click 67 263
+waitfor '[ "$(rootdark 40 190 80 20)" -gt 100 ]'
+rootgrab "$D/defaultstyle.png"
+click 150 157
+sleep 1
+rootgrab "$D/restyled.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  auto rgb = [&](const std::string& shot, int x, int y) {
+    const kvtest::ToolResult t = kvtest::runTool(
+        {"convert", dir + shot, "-format",
+         "%[fx:round(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+             "}.r)] %[fx:round(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+             "}.g)] %[fx:round(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]",
+         "info:"});
+    int r = -1, g = -1, b = -1;
+    std::sscanf(t.out.c_str(), "%d %d %d", &r, &g, &b);
+    return std::array<int, 3>{r, g, b};
+  };
+  auto crop = [&](const std::string& shot, const std::string& box, const std::string& out) {
+    kvtest::runTool({"convert", dir + shot, "-crop", box, "+repage", dir + out});
+    return dir + out;
+  };
+  // The list lies right of the button, above its bottom edge (859), inside
+  // the window; what is above the list and below the button is untouched.
+  EXPECT_GT(kvtest::differingPixels(crop("palette.png", "290x130+290+725", "a0.png"),
+                                    crop("picking.png", "290x130+290+725", "a1.png"), 10),
+            10000);
+  EXPECT_LT(kvtest::differingPixels(crop("palette.png", "290x200+290+440", "b0.png"),
+                                    crop("picking.png", "290x200+290+440", "b1.png"), 10),
+            50);
+  EXPECT_LT(kvtest::differingPixels(crop("palette.png", "290x60+290+870", "c0.png"),
+                                    crop("picking.png", "290x60+290+870", "c1.png"), 10),
+            50);
+  // The button shows the chosen style; the new polygon is drawn blue.
+  EXPECT_GT(kvtest::differingPixels(crop("palette.png", "250x30+15+826", "d0.png"),
+                                    crop("picked.png", "250x30+15+826", "d1.png"), 10),
+            200);
+  const std::array<int, 3> inside = rgb("drawn.png", 860, 340);
+  EXPECT_LT(inside[0], 80) << inside[0] << " " << inside[1] << " " << inside[2];
+  EXPECT_GT(inside[2], 180) << inside[0] << " " << inside[1] << " " << inside[2];
+  // The tab's list shows the object's style picked (a dark selected row);
+  // choosing "Pale" draws the object pale.
+  const std::array<int, 3> pale = rgb("restyled.png", 860, 340);
+  for (int c = 0; c < 3; ++c) EXPECT_GT(pale[size_t(c)], 200) << c << ": " << pale[size_t(c)];
 }
