@@ -29,6 +29,7 @@
 #include "topology/r_intersect.h"
 #include "topology/r_nodesLinks.h"
 #include "tools_ui/r_gobEdit.h"
+#include "app/r_bindStyleEditors.h"
 #include "tables/r_dataEntry.h"
 #include "tables/r_dataOptions.h"
 #include "tools_ui/r_markerEdit.h"
@@ -79,6 +80,7 @@ public:
     };
     ed->onNeedRedrawlive = [this](void*) { fdm.toolMan().RedrawLive(nullptr); };
     ed->onLoadAttributeForm = [this](Tgob* gob) { loadAttributeForm(gob); };
+    bindObjectStylePanel(*ed);
     if (TbackUpLive* b = dm.undoStore()) {
       ed->backUp.position = [b] { return b->position(); };
       ed->backUp.clearToPosition = [b](int32_t n) { b->clearToPosition(n); };

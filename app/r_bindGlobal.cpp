@@ -1,3 +1,4 @@
+#include "app/r_bindStyleEditors.h"
 #include "app/r_bindGlobal.h"
 
 #include "app/r_bindUk.h"
@@ -170,6 +171,7 @@ void bindGlobalHooks() {
   bindUkHooks();
   bindWebHooks();
   bindLegacyHooks();
+  bindStyleEditorHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {
     if (!projection) projection = std::make_unique<TprojectionBase>();
     x = projection->defaultX;

@@ -3,6 +3,7 @@
 // main window, the Map tab, the palette, the drawing manager and the back-up
 // store; the main window's project switching and start-up steps reach the
 // side bar.
+#include "app/r_bindStyleEditors.h"
 #include "app/r_bindSide.h"
 
 #include "app/r_bindXml.h"
@@ -280,6 +281,9 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
         bindSideLiveStyles(page);
         page.doRedrawLiveLayer(nullptr);
       };
+      // The style page's "edit" opens the editor of the live layer's style file.
+      auto styleEditor = std::make_shared<TlayerStyleEditor>();
+      h.styleSetEdit = [&page, styleEditor](Tlayer* layer) { styleEditor->open(&page, layer); };
       // A new style choice: the drawing tool takes it up again and the
       // panel's rows follow.
       h.styleChoice = [&page, opener] {

@@ -14,6 +14,7 @@
 #include "drawing/r_Data.h"
 #include "editors/r_styleSearch.h"
 #include "editors/r_styleSetEdit.h"
+#include "app/r_bindStyleEditors.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
@@ -77,6 +78,7 @@ public:
     pick->onScaleChanged = [this](Tview*) {
       if (onScaleChanged) onScaleChanged();
     };
+    if (pick->stylePick) bindPaletteStylePick(*pick->stylePick);
   }
   Tcontrol& control() override { return *pick; }
   void setTool(int32_t t) override { pick->setTool(t); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/r_bindStyleEditors.h"
 #include "app/r_layerProps.h"
 #include "app/r_passivePanel.h"
 #include "app/r_sideBar.h"
@@ -32,10 +33,15 @@ std::unique_ptr<Tcontrol> newLayerPanel(TsidePanel& bar, TsideItem& section, Tse
   // clicked; it is made on first use as a child of the side bar's parent and
   // freed with it (or when the panel asks after an add).
   auto editor = std::make_shared<TlayerEdit*>(nullptr);
+  // The editor of a layer's own style file, beside the map.
+  auto styleEditor = std::make_shared<TlayerStyleEditor>();
+  l.editStyleFile = [styleEditor, &bar](Tlayer* layer) {
+    styleEditor->open(bar.Parent() ? bar.Parent() : &bar, layer);
+  };
   l.editorLayer = [editor]() -> Tlayer* {
     return *editor && !(*editor)->isHidden ? (*editor)->layer() : nullptr;
   };
-  l.openEditor = [editor, &bar, lp](TlayerItem& row, int32_t left, int32_t top) {
+  l.openEditor = [editor, styleEditor, &bar, lp](TlayerItem& row, int32_t left, int32_t top) {
     if (!bar.project || !bar.project->layers) return;
     Tlayers& layers = *bar.project->layers;
     int32_t n = -1;
@@ -67,6 +73,7 @@ std::unique_ptr<Tcontrol> newLayerPanel(TsidePanel& bar, TsideItem& section, Tse
       h.styleSetChanged = [&bar](Tlayer*) {
         if (bar.hooks.setDrawStyles) bar.hooks.setDrawStyles();
       };
+      h.styleSetEdit = [styleEditor, host](Tlayer* layer) { styleEditor->open(host, layer); };
     }
     const TPoint at = host->ScreenToClient({left, top});
     (*editor)->SetBounds(at.x, at.y, std::max((*editor)->Width(), (*editor)->minwidth),
@@ -85,7 +92,8 @@ std::unique_ptr<Tcontrol> newLayerPanel(TsidePanel& bar, TsideItem& section, Tse
     }
     if (bar.hooks.hideLayerEditor) bar.hooks.hideLayerEditor();
   };
-  l.freeEditor = [editor] {
+  l.freeEditor = [editor, styleEditor] {
+    styleEditor->close();
     delete *editor;
     *editor = nullptr;
   };

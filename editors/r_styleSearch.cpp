@@ -2,11 +2,44 @@
 
 #include <algorithm>
 
+#include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
 
 namespace korvane {
+
+namespace {
+constexpr const char* styleListSearchKey = "style list search";
+} // namespace
+
+uint8_t styleListWithFlags() {
+  TZQini& ini = settings();
+  if (ini.valueExists("settings", styleListSearchKey))
+    return uint8_t(ini.readInteger("settings", styleListSearchKey, 0) & 0xF);
+  int32_t old = 0;
+  if (os.StrToInt(ini.readString("settings", "with search", ""), old)) return uint8_t(old & 0xF);
+  return 0;
+}
+
+void writeStyleListWithFlags(uint8_t flags) {
+  settings().writeInteger("settings", styleListSearchKey, flags);
+}
+
+uint8_t styleListTypeBit(int32_t type) {
+  switch (type) {
+  case 1:
+    return 1;
+  case 2:
+    return 2;
+  case 6:
+    return 4;
+  case 20:
+    return 8;
+  default:
+    return 0;
+  }
+}
 
 bool styleNameHolds(const TmicroLibraryItem& style, const std::string& text) {
   if (text.empty()) return true;

@@ -19,6 +19,14 @@ class TmicroLibraryItem;
 // letters; an empty text is held by every name.
 bool styleNameHolds(const TmicroLibraryItem& style, const std::string& text);
 
+// The filter switches of the style lists (the set editor's list and the
+// predefined lists), one bit per type: point 1, line 2, polygon 4, text 8,
+// under a settings key of their own. An older number under "with search"
+// is taken over once; the pickers' "yes" or "no" there is not theirs.
+uint8_t styleListWithFlags();
+void writeStyleListWithFlags(uint8_t flags);
+uint8_t styleListTypeBit(int32_t type);
+
 class TmicroSearch : public TZQcontrol {
 public:
   explicit TmicroSearch(Tcontrol* owner);

@@ -4,6 +4,9 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_numberPage.h"
+#include "editors/r_rangePage.h"
+#include "editors/r_importPage.h"
+#include "drawing/r_DataSymbols.h"
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
@@ -13,6 +16,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/controls/r_edit_tabs.h"
@@ -23,35 +27,14 @@ namespace korvane {
 namespace {
 
 constexpr int32_t styleSetTabSet = 1, styleSetTabSymbols = 2;
-constexpr int32_t styleSetRightEdit = 1, styleSetRightNumbers = 3;
-
-// The style lists' filter switches have their own key; the Styles section
-// keeps its "yes" or "no" under "with search". An older number there is
-// taken over once.
-constexpr const char* styleListSearchKey = "style list search";
+constexpr int32_t styleSetRightEdit = 1, styleSetRightImport = 2, styleSetRightNumbers = 3;
 
 uint8_t styleSetReadWith() {
-  TZQini& ini = settings();
-  if (ini.valueExists("settings", styleListSearchKey))
-    return uint8_t(ini.readInteger("settings", styleListSearchKey, 0) & 0xF);
-  int32_t old = 0;
-  if (os.StrToInt(ini.readString("settings", "with search", ""), old)) return uint8_t(old & 0xF);
-  return 0;
+  return styleListWithFlags();
 }
 
 uint8_t styleSetTypeBit(int32_t type) {
-  switch (type) {
-  case o_point:
-    return 1;
-  case o_line:
-    return 2;
-  case o_polyGon:
-    return 4;
-  case 20:
-    return 8;
-  default:
-    return 0;
-  }
+  return styleListTypeBit(type);
 }
 
 TmicroLibraryItem* styleSetItem(const TlistBox* box, int32_t i) {
@@ -214,7 +197,7 @@ bool TmicroPage::getwith(int32_t type) const {
 void TmicroPage::setWith(int32_t type, bool on) {
   const uint8_t bit = styleSetTypeBit(type);
   fwith = on ? uint8_t(fwith | bit) : uint8_t(fwith & ~bit);
-  settings().writeInteger("settings", styleListSearchKey, fwith);
+  writeStyleListWithFlags(fwith);
 }
 
 void TmicroPage::fill() {
@@ -405,6 +388,50 @@ void TmicroPage::doClick(void* sender) {
   }
 }
 
+bool TmicroPage::dropFromImport() {
+  if (ms == nullptr || importPage == nullptr || !importPage->ms) return false;
+  TlistBox* from = importPage->listBox;
+  std::vector<TmicroLibraryItem*> dropped;
+  for (int32_t i = 0; i < from->Count(); ++i)
+    if (from->Selected(i)) dropped.push_back(importPage->row(i));
+  if (dropped.empty()) return false;
+  TmicroLibrary& lib = ms->library();
+  const int32_t k0 = std::max(int32_t(0), firstPicked());
+  // After the first picked entry; into an empty list, at the end.
+  const int32_t at =
+      k0 < listBox->Count() ? lib.IndexOf(styleSetItem(listBox, k0)) + 1 : lib.getcount();
+  TcustomSymbols* source = importPage->ms->library().getSSS();
+  TcustomSymbols* into = ms->fsymbols ? ms->fsymbols->StyleSetSymbols : nullptr;
+  if (into == nullptr) {
+    into = lib.getSSS();
+    if (ms->fsymbols) ms->fsymbols->StyleSetSymbols = into;
+  }
+  TmicroLibraryItem* first = nullptr;
+  // Last to first at one place: they follow the target in list order.
+  for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+    const TmicroLibraryItem& src = **it;
+    TmicroLibraryItem* s = lib.getItem(lib.insert(at, src.obtype));
+    s->assign(src);
+    s->ms = ms;
+    first = s;
+    if (source == nullptr || into == nullptr || source == into) continue;
+    for (int32_t code : {symbol_type, line_symbol_type, 19101, fill_symbol_type, 5101}) {
+      const int32_t symbol = src.getvalue(code);
+      if (symbol > 999999 && source->exists(symbol) && !into->exists(symbol))
+        into->copy(*source, symbol);
+    }
+  }
+  if (dropped.size() == 1 && first->obtype != obType) {
+    obType = first->obtype;
+    filling = true;
+    tabs->setid(obType);
+    filling = false;
+  }
+  // An edit of the set like any other: saved by the owner, asked about on closing.
+  changedTo(first);
+  return true;
+}
+
 void TmicroPage::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight(), m = os.gp(4);
   tabs->SetBounds(0, 0, W, os.gp(24));
@@ -476,9 +503,29 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   ma = mse->fma;
   if (fms != nullptr && fms->fsymbols) fms->fsymbols->StyleSetSymbols = fms->library().getSSS();
   listpage->onSelected = [this](void* sender) { doSelected(sender); };
-  listpage->onBeforeDelete = [this] { mse->unbind(); };
+  listpage->onBeforeDelete = [this] {
+    mse->unbind();
+    rangePage->unbind();
+    rangeMa->clear();
+  };
   emptyPage = new TemptyPage(this);
   emptyPage->SetVisible(false);
+  importPage = new TimportPage(this);
+  importPage->SetVisible(false);
+  listpage->importPage = importPage;
+  // Rows dropped on the style list become copies there.
+  importPage->listBox->onDrop = [this](TPoint screen) {
+    TlistBox* target = listpage->listBox;
+    const TPoint p = target->ScreenToClient(screen);
+    if (p.x < 0 || p.y < 0 || p.x >= target->Width() || p.y >= target->Height()) return false;
+    return listpage->dropFromImport();
+  };
+  rangeMa = std::make_unique<TmicroArray>();
+  rangePage = new TmicroRange(this);
+  rangePage->ms = fms;
+  rangePage->SetVisible(false);
+  // A graded change is an edit of the set like any other.
+  rangePage->onchange = [this](void* sender) { definitionChanged(sender); };
   numberPage = new TnumberPage(this, fms);
   numberPage->microNum = microNum.get();
   numberPage->onChanged = [this](void* sender) { definitionChanged(sender); };
@@ -505,6 +552,7 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   rightTabs->setSupress(true);
   rightTabs->add(os.wd("style", "Edit selected style"), styleSetRightEdit);
   rightTabs->add(os.wd("style", "Style numbers"), styleSetRightNumbers);
+  rightTabs->add(os.wd("style", "Import styles"), styleSetRightImport);
   rightTabs->setid(styleSetRightEdit);
   rightTabs->setSupress(false);
   rightTabs->onTab = [this](void* sender) { doTab(sender); };
@@ -537,6 +585,20 @@ bool TstylesEdit::saveAsSystemSet() {
 
 void TstylesEdit::doTab(void* sender) {
   (void)sender;
+  const bool importing = rightTabs->getid() == styleSetRightImport;
+  listpage->fWithImport = importing;
+  importPage->withDragHint = importing;
+  importPage->SetVisible(importing);
+  if (importing) {
+    mse->SetVisible(false);
+    emptyPage->SetVisible(false);
+    numberPage->SetVisible(false);
+    rangePage->SetVisible(false);
+    if (importPage->obType() != listpage->obType) importPage->FillList(listpage->obType);
+    importPage->BringToFront();
+    importPage->Invalidate();
+    return;
+  }
   if (rightTabs->getid() == styleSetRightNumbers) {
     mse->SetVisible(false);
     emptyPage->SetVisible(false);
@@ -568,7 +630,26 @@ void TstylesEdit::doSelected(void* sender) {
   findex = style != nullptr && lib != nullptr ? lib->IndexOf(style) : -1;
   const int32_t type = style != nullptr ? style->obtype : o_polyGon;
   if (numberPage != nullptr && numberPage->obype() != type) numberPage->setType(type);
-  if (rightTabs != nullptr && rightTabs->getid() == styleSetRightNumbers) {
+  const int32_t listed = style != nullptr ? style->obtype : listpage->obType;
+  if (importPage != nullptr && importPage->obType() != listed) importPage->FillList(listed);
+  if (rightTabs != nullptr && rightTabs->getid() == styleSetRightImport) {
+    // The import page stays in front; the editor follows the pick unseen.
+    rangePage->unbind();
+    rangeMa->clear();
+    if (picked.getcount() > 0 && picked.getcount() <= 2)
+      mse->setMa(&picked);
+    else
+      mse->unbind();
+    ma = mse->fma;
+    return;
+  }
+  if (picked.getcount() <= 2) {
+    rangePage->unbind();
+    rangeMa->clear();
+    rangePage->SetVisible(false);
+  }
+  if (rightTabs != nullptr && rightTabs->getid() == styleSetRightNumbers &&
+      picked.getcount() <= 2) {
     mse->unbind();
     return;
   }
@@ -581,16 +662,18 @@ void TstylesEdit::doSelected(void* sender) {
     return;
   }
   if (picked.getcount() > 2) {
-    // Graded ranges over three or more styles come with their own page.
     mse->unbind();
     mse->SetVisible(false);
-    emptyPage->text = os.wd("styles", "Pick one or two styles to edit them");
-    emptyPage->SetVisible(true);
-    emptyPage->BringToFront();
-    emptyPage->Invalidate();
+    emptyPage->SetVisible(false);
+    *rangeMa = picked;
+    rangePage->setma(rangeMa.get());
+    numberPage->SetVisible(false);
+    rangePage->SetVisible(true);
+    rangePage->BringToFront();
     return;
   }
   emptyPage->SetVisible(false);
+  numberPage->SetVisible(false);
   mse->SetVisible(true);
   mse->setMa(&picked);
   ma = mse->fma;
@@ -640,6 +723,8 @@ void TstylesEdit::doResize() {
   mse->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
   emptyPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
   numberPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
+  rangePage->SetBounds(lw + 2, 1, rw, std::max(int32_t(20), H - 2));
+  importPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
 }
 
 void TstylesEdit::Paint(Tcanvas& canvas) {

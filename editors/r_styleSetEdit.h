@@ -24,6 +24,8 @@ class TmicroSearch;
 class TmicroStyle;
 class TmicroStyleEdit;
 class TnumberPage;
+class TmicroRange;
+class TimportPage;
 class Ttab;
 class Ttabs;
 
@@ -86,6 +88,12 @@ public:
   void doSort(int32_t how);
   // Enables the commands for the list and its selection.
   void updateButtons();
+  // Copies of the import list's picked styles go in after the first picked
+  // entry (an empty list: at the end), with the custom symbols they use;
+  // one style of another type shows its tab. False when nothing came.
+  bool dropFromImport();
+  TimportPage* importPage = nullptr; // the drag source, set by the owner
+  bool fWithImport = false;          // the import tab is shown
   // The clipboard: copies still belong to the library, cut styles to the page.
   const TmicroArray& clipboard() const;
   bool clipboardIsCopy() const { return isCopy; }
@@ -131,13 +139,18 @@ public:
   TmicroStyleEdit* mse = nullptr;
   TemptyPage* emptyPage = nullptr;
   TnumberPage* numberPage = nullptr;
+  TimportPage* importPage = nullptr; // "Import styles"
+  // Three or more picked styles: graded over them, across the whole right part.
+  TmicroRange* rangePage = nullptr;
+  std::unique_ptr<TmicroArray> rangeMa; // the range page's selection
   Tbutton* saveBut = nullptr; // "Save as the system style set"; hidden for a set with its own file
   // Asks, then writes the set as the system style set, which the running
   // system set then leaves alone at exit; false when not asked for or
   // failed (the old file is kept and the cause shown).
   bool saveAsSystemSet();
   void showSaveButton(bool on);
-  // The right-hand tabs: "Edit selected style" (1), "Style numbers" (3).
+  // The right-hand tabs: "Edit selected style" (1), "Style numbers" (3),
+  // "Import styles" (2).
   Ttabs* rightTabs = nullptr;
   void doTab(void* sender);
   TmicroArray* ma = nullptr; // the style editor's selection array

@@ -1,7 +1,10 @@
-// The style set editor's list over a set of 2,000 polygon styles: the list
-// refilled for the type and repainted (every visible row draws its style's
-// preview), median of 10. Before timing, the refill is checked to list every
-// style. No peer lists styles: the figure is the budget, 100 ms a refill.
+// Style lists over a set of 2,000 polygon styles, median of 10 each: the
+// style set editor's list refilled for the type and repainted (every visible
+// row draws its style's preview); the predefined list listing the type and
+// repainted; the "Pick style" list made, filled with a style far down
+// selected and centred, and painted. Each is first checked to list every
+// style (and the picker its chosen row). No peer lists styles: the figure
+// is the budget, 100 ms each.
 // Usage: styleList_bench [repeats]   (default 10)
 #include <algorithm>
 #include <chrono>
@@ -10,7 +13,9 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "editors/r_predefinedList.h"
 #include "editors/r_styleSetEdit.h"
+#include "editors/r_stylePick.h"
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -70,5 +75,54 @@ int main(int argc, char** argv) {
   std::printf("style list of %d polygon styles: refill and repaint median %.2f ms, max %.2f ms (%d "
               "runs)\n",
               listed, ms[ms.size() / 2], ms.back(), repeats);
+
+  auto* pre = new TpredefinedStyleList(&form, &engine);
+  pre->SetBounds(0, 0, 300, 680);
+  Tbitmap pbm(pre->listBox->Width(), pre->listBox->Height());
+  std::vector<double> pms;
+  for (int r = 0; r < repeats; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    pre->ftype = 0;
+    pre->setType(o_polyGon);
+    pre->listBox->SetTopIndex((r * 137) % count);
+    pre->listBox->Paint(pbm.Canvas());
+    pms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (pre->listBox->Count() != listed) {
+      std::fprintf(stderr, "the predefined list listed %d of %d\n", pre->listBox->Count(), listed);
+      return 1;
+    }
+  }
+  std::sort(pms.begin(), pms.end());
+  std::printf("predefined list of %d polygon styles: listing and repaint median %.2f ms, max %.2f "
+              "ms\n",
+              listed, pms[pms.size() / 2], pms.back());
+
+  TmicroLibraryItem* chosen = lib.getItem(lib.getcount() - 300);
+  std::vector<double> kms;
+  for (int r = 0; r < repeats; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto* pick = new TstylePickForm(&form);
+    pick->withFilter = false;
+    pick->setSel(chosen);
+    pick->setml(&lib);
+    pick->SetBounds(0, 0, 300, 680);
+    Tbitmap kbm(pick->listBox->Width(), pick->listBox->Height());
+    pick->listBox->Paint(kbm.Canvas());
+    kms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    const int32_t at = pick->listBox->ItemIndex();
+    if (pick->listBox->Count() != count + 1 || at < 0 || pick->row(at) != chosen ||
+        pick->listBox->TopIndex() == 0) {
+      std::fprintf(stderr, "the picker listed %d rows, row %d chosen, top %d\n",
+                   pick->listBox->Count(), at, pick->listBox->TopIndex());
+      return 1;
+    }
+    delete pick;
+  }
+  std::sort(kms.begin(), kms.end());
+  std::printf("Pick style list of %d polygon styles: opening with its row selected median %.2f ms, "
+              "max %.2f ms\n",
+              listed, kms[kms.size() / 2], kms.back());
   return 0;
 }

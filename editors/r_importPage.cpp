@@ -1,0 +1,248 @@
+#include "editors/r_importPage.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "drawing/r_Data.h"
+#include "editors/r_styleSearch.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_Font.h"
+#include "platform/gdi/canvas.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_microSymbols.h"
+#include "ui/controls/r_edit_filebtn.h"
+
+namespace korvane {
+
+std::unique_ptr<TmicroStyle> openImportSet(const std::string& filename) {
+  // Made on no file and loaded afterwards: an engine with no file name of
+  // its own never writes one back.
+  auto set = std::make_unique<TmicroStyle>("");
+  set->readOnly = true;
+  TmicroLibrary& lib = set->library();
+  if (!filename.empty() && !lib.loadfromfile(filename))
+    set->loadFailed = true; // the set then holds what a failed load left
+  lib.changed = false;
+  lib.symbolsOption = symbols_internal;
+  if (set->fsymbols) set->fsymbols->StyleSetSymbols = lib.getSSS();
+  for (int32_t i = 0; i < lib.getcount(); ++i) lib.getItem(i)->ms = set.get();
+  return set;
+}
+
+void importRows(TmicroStyle& set, int32_t type, const TmicroSearch* search,
+                std::vector<TmicroLibraryItem*>& rows) {
+  rows.clear();
+  const TmicroLibrary& lib = set.library();
+  for (int32_t i = 0; i < lib.getcount(); ++i) {
+    TmicroLibraryItem* s = lib.getItem(i);
+    if (s->obtype != type || s->uid % 10000 == 0) continue;
+    if (search != nullptr && !search->valid(*s)) continue;
+    rows.push_back(s);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TimportList::TimportList(Tcontrol* owner) : TlistBox(owner) {}
+
+void TimportList::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  fdown = button == TMouseButton::mbLeft;
+  fdragging = false;
+  fpressX = x;
+  fpressY = y;
+  fkeepRow = -1;
+  const int32_t row = ItemAtPos({x, y});
+  // A plain press on a picked row keeps the pick: it may start a drag.
+  if (fdown && row >= 0 && Selected(row) && (shift & (ssCtrl | ssShift)) == 0 && SelCount() > 1) {
+    std::vector<int32_t> picked;
+    for (int32_t i = 0; i < Count(); ++i)
+      if (Selected(i)) picked.push_back(i);
+    TlistBox::MouseDown(button, shift, x, y);
+    for (int32_t i : picked) SetSelected(i, true);
+    fkeepRow = row;
+    return;
+  }
+  TlistBox::MouseDown(button, shift, x, y);
+}
+
+void TimportList::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TlistBox::MouseMove(shift, x, y);
+  if (!fdown || (shift & ssLeft) == 0 || SelCount() == 0) return;
+  if (!fdragging && std::abs(x - fpressX) + std::abs(y - fpressY) > os.gp(6)) fdragging = true;
+  if (fdragging) SetCursor(SelCount() > 1 ? crMultiDrag : crDrag);
+}
+
+void TimportList::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  const bool drop = fdown && fdragging && button == TMouseButton::mbLeft;
+  const int32_t keep = fkeepRow;
+  fdown = fdragging = false;
+  fkeepRow = -1;
+  SetCursor(crDefault);
+  TlistBox::MouseUp(button, shift, x, y);
+  if (drop) {
+    if (onDrop) onDrop(ClientToScreen({x, y}));
+    return;
+  }
+  // A press on a picked row that did not drag picks that row alone.
+  if (keep >= 0 && keep < Count()) {
+    ClearSelection();
+    SetItemIndex(keep);
+    if (onSelChange) onSelChange(*this);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TimportPage::TimportPage(Tcontrol* owner) : TZQcontrol(owner) {
+  withBackground = true;
+  colour = dlgColour;
+  auto route = [this](void* sender) { doClick(sender); };
+  listBox = new TimportList(this);
+  listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+  listBox->SetItemHeight(os.gp(40));
+  listBox->SetMultiSelect(true);
+  listBox->SetExtendedSelect(true);
+  listBox->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
+    drawRow(i, r, st);
+  };
+  searchBox = new TmicroSearch(this);
+  searchBox->onchange = route;
+  bSet types;
+  types.set(file_geo);
+  types.set(file_styles);
+  importBut = new r_edit::TopenFileButton(this, "day2day", file_styles, types);
+  importBut->setCaption(os.wd("styles", "Choose style set to import from"));
+  importBut->withclear = true;
+  importBut->onResult = route;
+  withBox = new TcheckBox(this);
+  withBox->setcaption(os.wd("general", "filter"));
+  withBox->setColour(dlgColour);
+  withBox->onClick = route;
+  onResize = [this](Tcontrol&) { doResize(); };
+  doResize();
+}
+
+TimportPage::~TimportPage() {
+  // The rows point into the opened set: they go first.
+  listBox->Clear();
+}
+
+TmicroLibraryItem* TimportPage::row(int32_t i) const {
+  return reinterpret_cast<TmicroLibraryItem*>(listBox->Objects(i));
+}
+
+void TimportPage::open(const std::string& filename) {
+  listBox->Clear();
+  ms.reset();
+  ms = openImportSet(filename);
+  fname = filename;
+  FillList(fobtype);
+  Invalidate();
+}
+
+void TimportPage::FillList(int32_t type) {
+  fobtype = type;
+  if (!ms) return;
+  listBox->SetItemHeight(os.gp(type == o_point ? 60 : 40));
+  listBox->Clear();
+  std::vector<TmicroLibraryItem*> rows;
+  // The search narrows the rows whether or not its switch is shown.
+  importRows(*ms, type, searchBox, rows);
+  for (TmicroLibraryItem* s : rows) listBox->Add(s->name, reinterpret_cast<intptr_t>(s));
+  Invalidate();
+}
+
+void TimportPage::doClick(void* sender) {
+  if (sender == importBut) {
+    open(importBut->filename());
+  } else if (sender == withBox) {
+    doResize();
+  } else if (sender == searchBox) {
+    FillList(fobtype);
+  }
+}
+
+void TimportPage::doResize() {
+  const int32_t W = ClientWidth(), H = ClientHeight();
+  importBut->SetBounds(os.gp(4), os.gp(4), importBut->Width(), os.gp(20));
+  const int32_t wx = importBut->Left() + importBut->Width() + os.gp(8);
+  withBox->SetBounds(wx, os.gp(6), std::max(int32_t(20), W - wx), os.gp(16));
+  int32_t top = os.gp(44);
+  searchBox->SetVisible(withBox->checked());
+  if (withBox->checked()) {
+    searchBox->SetBounds(0, top, W, os.gp(113));
+    top += os.gp(117);
+  }
+  listBox->SetBounds(0, top, W, std::max(int32_t(20), H - top));
+}
+
+void TimportPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {
+  Tcanvas* cv = listBox->Canvas();
+  TmicroLibraryItem* s = row(index);
+  if (cv == nullptr || s == nullptr || !ms) return;
+  const bool sel = (state & odSelected) != 0;
+  cv->Brush.Style = bsSolid;
+  cv->Brush.Color = TColor(sel ? os.selColour : 0xFFFFFF);
+  cv->FillRect(rect);
+  int32_t x = rect.left + os.gp(4);
+  cv->Font.Name = os.ffontname;
+  cv->Font.SetSize(os.fontsize());
+  cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
+  cv->Brush.Style = bsClear;
+  if (fontman)
+    fontman->VCentredText(*cv, x, rect.top, rect.bottom, std::to_string(s->UserStyleNum));
+  x += os.gp(36);
+  const TRect box{x, rect.top + os.gp(2), x + os.gp(72), rect.bottom - os.gp(2)};
+  cv->Brush.Style = bsSolid;
+  cv->Brush.Color = TColor(0xFFFFFF);
+  ms->DrawPreview(*cv, box, *s, os.getppmm());
+  cv->Brush.Style = bsClear;
+  cv->Font.Name = os.ffontname;
+  cv->Font.SetSize(os.fontsize());
+  cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
+  if (fontman) fontman->VCentredText(*cv, box.right + os.gp(8), rect.top, rect.bottom, s->name);
+}
+
+void TimportPage::Paint(Tcanvas& canvas) {
+  const int32_t W = ClientWidth();
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.FillRect(TRect{0, 0, W, listBox->Top()});
+  canvas.Font.Name = os.ffontname;
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Brush.Style = bsClear;
+  if (ms && !fname.empty()) {
+    const char* kind = fobtype == o_point     ? "points in"
+                       : fobtype == o_line    ? "lines in"
+                       : fobtype == o_polyGon ? "polygons in"
+                                              : "text object in";
+    const std::string prefix = os.wd("styles", kind) + " ";
+    const int32_t room = W - os.gp(8) - canvas.TextWidth(prefix) - (withDragHint ? os.gp(60) : 0);
+    std::string shown = fname;
+    while (shown.size() > 4 && canvas.TextWidth(shown) > room) shown = "..." + shown.substr(4);
+    canvas.Font.Color = TColor(0xFF0000);
+    canvas.TextOut(os.gp(4), os.gp(26), prefix + shown);
+  }
+  if (withDragHint) {
+    // An aqua arrow pointing left at the style list, "DRAG" in it.
+    const int32_t w = os.gp(48), h = os.gp(16);
+    const int32_t x = W - w - os.gp(6), y = os.gp(26);
+    const TPoint arrow[] = {{x, y + h / 2},     {x + h / 2, y},         {x + h / 2, y + h / 4},
+                            {x + w, y + h / 4}, {x + w, y + 3 * h / 4}, {x + h / 2, y + 3 * h / 4},
+                            {x + h / 2, y + h}};
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = TColor(0xFFFF00);
+    canvas.Pen.Color = TColor(0xFFFF00);
+    canvas.Polygon(arrow, 7);
+    canvas.Brush.Style = bsClear;
+    canvas.Font.SetSize(8);
+    canvas.Font.Color = TColor(0xFF0000);
+    std::string drag = os.wd("general", "Drag");
+    std::transform(drag.begin(), drag.end(), drag.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    canvas.TextOut(x + (w - canvas.TextWidth(drag)) / 2 + h / 4,
+                   y + (h - canvas.TextHeight(drag)) / 2, drag);
+  }
+}
+
+} // namespace korvane
