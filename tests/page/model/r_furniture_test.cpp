@@ -647,6 +647,69 @@ TEST(PageDraw, OpacityAndBorderSides) {
   EXPECT_EQ(bm.pixel(600, 100), RGB(255, 255, 255)); // no top side
 }
 
+// Callout arrows: a stem from the box's centre that never crosses its box,
+// with the head style's mark at the tip, bent along a circle when curved.
+TEST(PageDraw, CalloutArrowsAndTheirHeads) {
+  // 10 pixels a mm; the box covers pixels 200..600 x 200..400, its centre
+  // (400, 300); the tip 60 mm to the right, at (1000, 300).
+  auto draw = [](int32_t head, int32_t curve, double dxmm, Tfurniture* keep = nullptr) {
+    Tfurniture local;
+    Tfurniture& f = keep ? *keep : local;
+    f.root->fwidth = 200;
+    f.root->fheight = 100;
+    Tpageitem* b = furnBox(f.root.get(), 20, 20, 40, 20);
+    b->colour = -1;
+    b->arrowUsed = true;
+    b->arrowxmm = dxmm;
+    b->arrowType = head;
+    b->arrowCurve = curve;
+    TdibSection bm;
+    EXPECT_TRUE(f.saveToBitmap(bm, 2000));
+    EXPECT_EQ(f.hasArrows(), dxmm > 20);
+    return bm;
+  };
+  const auto black = [](const TdibSection& bm, int32_t x, int32_t y) {
+    return (uint32_t(bm.pixel(x, y)) & 0xFFFFFF) == 0;
+  };
+  const struct {
+    int32_t head;
+    bool atTip, besideStem, ringTop;
+  } heads[] = {
+      {1, true, false, false}, // a plain line to the tip
+      {3, true, true, false},  // a triangle 40 pixels long, 16 wide each side at its base
+      {5, true, false, true},  // a blob of radius 20 (its top at y 280)
+      {6, false, false, true}, // a ring of radius 20; the stem stops short of it
+  };
+  for (const auto& c : heads) {
+    SCOPED_TRACE(c.head);
+    const TdibSection bm = draw(c.head, 0, 60);
+    EXPECT_TRUE(black(bm, 800, 300));  // the stem, 6 pixels wide
+    EXPECT_FALSE(black(bm, 500, 300)); // not inside its own box
+    EXPECT_FALSE(black(bm, 800, 310));
+    EXPECT_EQ(black(bm, 997, 300), c.atTip);
+    EXPECT_EQ(black(bm, 975, 308), c.besideStem);
+    EXPECT_EQ(black(bm, 1000, 281), c.ringTop);
+  }
+  // Curved by 50: the stem runs along a circle through the top point (700, 127).
+  const TdibSection bent = draw(3, 50, 60);
+  EXPECT_FALSE(black(bent, 700, 300));
+  bool top = false;
+  for (int32_t y = 122; y <= 132; ++y) top = top || black(bent, 700, y);
+  EXPECT_TRUE(top);
+  // A tip inside its own box draws nothing.
+  const TdibSection inside = draw(3, 0, 10);
+  EXPECT_FALSE(black(inside, 500, 300));
+  EXPECT_FALSE(black(inside, 597, 300));
+  // With a main map, a tip outside the map is not drawn.
+  Tfurniture withMap;
+  Tpageitem* m = furnBox(withMap.root.get(), 0, 60, 200, 40);
+  m->setType(t_map);
+  m->colour = -1;
+  withMap.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
+  const TdibSection off = draw(3, 0, 60, &withMap);
+  EXPECT_FALSE(black(off, 800, 300));
+}
+
 // ---------------------------------------------------------------- commands
 
 TEST(PageCommands, PrintAndLoadTemplate) {

@@ -15,6 +15,7 @@
 #include "coords/r_OStn15.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_scaleBar.h"
@@ -23,6 +24,7 @@
 #include "platform/gdi/dib.h"
 #include "project/r_macro.h"
 #include "tests/common/kvtest.h"
+#include "tests/styles/zq3_fixtures.h"
 
 using namespace korvane;
 
@@ -636,6 +638,119 @@ TEST(NorthPoint, DesignsAtPixels) {
   d.ch = 66;
   d.saveToList(list);
   EXPECT_EQ(mapboxJoin(list), "north type=14\nsymbol=66\n");
+}
+
+// The older designs are black whatever the colour, and each has its own
+// marks at the places its outline gives.
+TEST(NorthPoint, OlderDesignsInBlack) {
+  // The box 200 x 200 at (0, 0): centre (100, 100), R = 100.
+  struct Mark {
+    int32_t x, y;
+    uint32_t colour;
+  };
+  const struct {
+    int32_t type;
+    std::vector<Mark> marks;
+  } cases[] = {
+      // circle edge, inside the triangle, under it (white), the north text's band
+      {n_old0, {{0, 100, 0}, {50, 90, 0}, {100, 105, 0xFFFFFF}}},
+      // the stem, inside the head, beside the head
+      {n_old0 + 1, {{100, 180, 0}, {100, 40, 0}, {60, 40, 0xFFFFFF}}},
+      // a long tick at 0 degrees (down), the ring inside, the cross, the triangle
+      {n_old0 + 2, {{100, 190, 0}, {100, 80, 0}, {40, 100, 0}, {100, 55, 0}, {130, 80, 0xFFFFFF}}},
+      // the north point's white and grey halves
+      {n_old3, {{97, 70, 0xFFFFFF}, {103, 70, 0x808080}, {130, 103, 0x808080}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Tnorth n;
+    n.colour = 0x0000FF; // red: never used by these designs
+    TdibSection bm(200, 200, 24);
+    bm.fill(RGB(255, 255, 255));
+    Tcanvas cv(&bm);
+    n.Draw(cv, c.type, TRect{0, 0, 200, 200}, 10);
+    int32_t red = 0, ink = 0;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        const uint32_t px = mapboxPx(bm, x, y);
+        ink += px != 0xFFFFFF;
+        const int32_t r = px & 255, g = (px >> 8) & 255, b = (px >> 16) & 255;
+        red += r > g + 40 && r > b + 40;
+      }
+    EXPECT_GT(ink, 300);
+    EXPECT_EQ(red, 0);
+    for (const Mark& m : c.marks) EXPECT_EQ(mapboxPx(bm, m.x, m.y), m.colour) << m.x << "," << m.y;
+  }
+}
+
+// Metafile pictures are read from the file, copied with the record and drawn
+// centred at their aspect without painting under them; a symbol of a font
+// the desktop lacks is drawn as the table's symbol.
+TEST(NorthPoint, MetafilePicturesAndSymbolFonts) {
+  const std::string dir = kvtest::freshDir("north-pictures");
+  zq3test::Emf e(40, 20); // 2:1
+  e.brush(1, 0x0000FF).select(1).pen(2, 0x0000FF).select(2).rectangle(0, 0, 40, 20);
+  const zq3test::Bytes bytes = e.bytes();
+  kvtest::writeFile(dir + "pic.emf", std::string(bytes.begin(), bytes.end()));
+  kvtest::writeFile(dir + "bad.emf", "not a metafile");
+  Tnorthdata d;
+  d.loadFromList(mapboxLines("north type=0\nfilename=" + dir + "pic.emf"));
+  EXPECT_EQ(d.option, n_emf);
+  EXPECT_EQ(d.meta.size(), bytes.size());
+  TStrings list;
+  d.saveToList(list);
+  EXPECT_EQ(mapboxJoin(list), "north type=16\nfilename=" + dir + "pic.emf\n");
+  Tnorthdata bad;
+  bad.loadFromList(mapboxLines("north type=3\nfilename=" + dir + "bad.emf"));
+  EXPECT_EQ(bad.option, 3);
+  EXPECT_TRUE(bad.meta.empty());
+
+  Tnorth n;
+  n.assign(d);
+  TdibSection bm(200, 200, 24);
+  bm.fill(RGB(0, 255, 0));
+  Tcanvas cv(&bm);
+  n.Draw(cv, n_emf, TRect{0, 0, 200, 200}, 10);
+  EXPECT_EQ(mapboxPx(bm, 100, 100), 0x0000FFu); // the picture, 200 x 100 in the middle
+  EXPECT_EQ(mapboxPx(bm, 12, 60), 0x0000FFu);
+  EXPECT_EQ(mapboxPx(bm, 100, 30), 0x00FF00u); // above it, untouched
+  EXPECT_EQ(mapboxPx(bm, 100, 170), 0x00FF00u);
+  // copying a record without a picture leaves the drawer without one
+  n.assign(Tnorthdata{});
+  EXPECT_TRUE(n.meta.empty());
+  bm.fill(RGB(255, 255, 255));
+  n.Draw(cv, n_emf, TRect{10, 10, 190, 190}, 10);
+  EXPECT_EQ(mapboxPx(bm, 10, 100), 0xC0C0C0u);
+
+  // Wingdings is not installed: its arrow 233 is drawn as U+1F879 in Symbola,
+  // and a code the table lacks as that character of the label font.
+  ASSERT_FALSE(fontman->installed("Wingdings"));
+  auto drawn = [](Tnorth& nn) {
+    TdibSection b(120, 120, 24);
+    b.fill(RGB(255, 255, 255));
+    Tcanvas c(&b);
+    nn.Draw(c, n_font, TRect{0, 0, 120, 120}, 10);
+    return b;
+  };
+  auto direct = [](const std::string& text, const std::string& face) {
+    TdibSection b(120, 120, 24);
+    b.fill(RGB(255, 255, 255));
+    Tcanvas c(&b);
+    fontman->drawCharInBox(c, text, face, TRect{12, 12, 108, 108});
+    return b;
+  };
+  auto same = [](const TdibSection& a, const TdibSection& b) {
+    return std::memcmp(a.bits(), b.bits(), a.sizeBytes()) == 0;
+  };
+  Tnorth sym;
+  sym.ch = 233;
+  const TdibSection arrow = drawn(sym);
+  EXPECT_TRUE(same(arrow, direct("\U0001F879", "Symbola")));
+  sym.ch = 'Q';
+  EXPECT_TRUE(same(drawn(sym), direct("Q", sym.fontname)));
+  sym.symbolfont = "DejaVu Sans"; // installed: its own character
+  sym.ch = 0x21E7;
+  EXPECT_TRUE(same(drawn(sym), direct("\u21E7", "DejaVu Sans")));
 }
 
 // True north at a map centre agrees with the bearing of a meridian through it.
