@@ -372,6 +372,60 @@ TEST(MapBoxDraw, GridLinesWhereGdalBurnsThem) {
 
 // A stored grid step of 1 m on a 1:1,000,000 map would be far below a pixel:
 // such lines are left out and the page is drawn at once.
+// The grid numbers of the left and right sides read along their sides,
+// centred on their ticks, as far out as the top numbers and in the same
+// shortened form.
+TEST(MapBoxDraw, SideGridNumbersMatchTheTopOnes) {
+  Tfurniture f;
+  f.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
+  Tpageitem* b = mapboxAdd(f, 20, 20, 180, 140);
+  Tmapdata& m = *b->mapData;
+  m.collarType = c_numbered;
+  m.withGrid = true;
+  m.specifyCentre = m.specifyScale = true;
+  m.scale = 25000;
+  m.centrex = 412345;
+  m.centrey = 298765;
+  TdibSection bm;
+  ASSERT_TRUE(f.saveToBitmap(bm, 2970));
+  const TRect r{230, 230, 1970, 1570}; // the map rectangle, 2.5 m a pixel
+  // The ink of the numbers (dark blue, unlike the black collar) in a rectangle.
+  auto inkBox = [&](const TRect& w) {
+    TRect out{w.right, w.bottom, w.left, w.top};
+    for (int32_t y = w.top; y < w.bottom; ++y)
+      for (int32_t x = w.left; x < w.right; ++x) {
+        const uint32_t px = mapboxPx(bm, x, y);
+        if (int32_t((px >> 16) & 255) > int32_t(px & 255) + 60) {
+          out.left = std::min(out.left, x);
+          out.right = std::max(out.right, x + 1);
+          out.top = std::min(out.top, y);
+          out.bottom = std::max(out.bottom, y + 1);
+        }
+      }
+    return out;
+  };
+  const double y2 = 298765 + (r.bottom - r.top) / 2.0 * 2.5;
+  const int32_t tick = r.top + int32_t(std::nearbyint((y2 - 299000) / 2.5)); // 299000
+  const TRect left = inkBox(TRect{r.left - 80, tick - 80, r.left - 1, tick + 80});
+  const TRect right = inkBox(TRect{r.right + 1, tick - 80, r.right + 80, tick + 80});
+  const double x1 = 412345 - (r.right - r.left) / 2.0 * 2.5;
+  const int32_t col = r.left + int32_t(std::nearbyint((412000 - x1) / 2.5));
+  const TRect top = inkBox(TRect{col - 80, r.top - 80, col + 80, r.top - 1});
+  ASSERT_LT(left.left, left.right);
+  ASSERT_LT(right.left, right.right);
+  ASSERT_LT(top.left, top.right);
+  // "99" and "12": two figures of the same size each
+  EXPECT_NEAR((left.top + left.bottom) / 2.0, tick, 2);
+  EXPECT_NEAR((right.top + right.bottom) / 2.0, tick, 2);
+  EXPECT_NEAR((top.left + top.right) / 2.0, col, 2);
+  EXPECT_NEAR(left.bottom - left.top, top.right - top.left, 2);
+  EXPECT_NEAR(right.bottom - right.top, top.right - top.left, 2);
+  EXPECT_NEAR(r.left - left.left, r.top - top.top, 1);
+  EXPECT_NEAR(right.right - r.right, r.top - top.top, 1);
+  EXPECT_NEAR(r.left - left.right, r.top - top.bottom, 1);
+  EXPECT_NEAR(right.left - r.right, r.top - top.bottom, 1);
+}
+
 TEST(MapBoxDraw, FineGridStepsAreLeftOut) {
   Tfurniture f;
   Tpageitem* b = mapboxAdd(f, 20, 20, 250, 170);
