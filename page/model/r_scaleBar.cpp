@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -400,6 +401,9 @@ void Tnorthdata::loadImage(const std::string& name) {
   meta.clear();
   filename = name;
   if (name.empty() || !os.FileExists(name)) return;
+  // Only a regular file is read: a device or pipe of a picture's name is not.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return;
   const int32_t t = os.getFileType(name);
   if (t == file_emf) {
     std::ifstream in(name, std::ios::binary);

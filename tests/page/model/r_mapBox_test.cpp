@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
 #include "foundation/r_ini.h"
@@ -758,6 +760,17 @@ TEST(NorthPoint, MetafilePicturesAndSymbolFonts) {
   bad.loadFromList(mapboxLines("north type=3\nfilename=" + dir + "bad.emf"));
   EXPECT_EQ(bad.option, 3);
   EXPECT_TRUE(bad.meta.empty());
+  // A pipe or a folder of a picture's name is not read (opening the pipe
+  // would wait for a writer for ever).
+  ASSERT_EQ(::mkfifo((dir + "pipe.emf").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "folder.bmp");
+  for (const char* name : {"pipe.emf", "folder.bmp"}) {
+    Tnorthdata p;
+    p.option = 3;
+    p.loadImage(dir + name);
+    EXPECT_EQ(p.option, 3) << name;
+    EXPECT_TRUE(p.meta.empty() && !p.fbm) << name;
+  }
 
   Tnorth n;
   n.assign(d);
